@@ -61,6 +61,8 @@
 #include "zivudid/framework/commontool/tasks/HTaskMng.h"
 #include "zivudid/framework/commontool/tasks/HUserConvention.h"
 #include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HCheckBox.h"
+#include "zivudid/component/report/print/HPrintViewDialog.h"
 #include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/peripheral/Print/localprint/HLocalPrintDC.h"
 #include "zivudid/framework/widgets/HEditText.h"
@@ -115,8 +117,24 @@ class DialogSteps : public HObject {
   std::chrono::steady_clock::time_point m_waitingSince;
 };
 
+// The sizes of the portions in which a deletion tells of the exams gone.
+class DeletedPortions : public HObject {
+ public:
+  explicit DeletedPortions(HObject* parent) : HObject(parent, HObject::AutoId{}) {
+    SubscribeMail(PATIENT_MAIL_EXAMS_DELETED, ANY_SENDER);
+  }
+  ~DeletedPortions() override { UnsubscribeMail(PATIENT_MAIL_EXAMS_DELETED, ANY_SENDER); }
+  void OnMail(HMessage& r) override {
+    if (r.mailId == PATIENT_MAIL_EXAMS_DELETED && r.data)
+      sizes.push_back(reinterpret_cast<const HPatientTransRequest*>(r.data)->exams.size());
+  }
+  std::vector<size_t> sizes;
+};
+
 HImgReviewDialog* Review() { return dynamic_cast<HImgReviewDialog*>(FindObjectById(HImgReviewDialog::kObjectId)); }
 HAmbreloDialog* Browser() { return dynamic_cast<HAmbreloDialog*>(FindObjectById(HAmbreloDialog::kObjectId)); }
+// The pointer on one of the review's grid choices.
+void ClickGrid(int32_t id) { ClickOn(dynamic_cast<HGraphObject*>(Review()->GetGridChoice()->FindChildById(id))); }
 
 
 // The list's step that chooses every exam and presses Send To.
@@ -316,6 +334,26 @@ class PatientList : public AppFixture {
                                           ") ORDER BY TAG_UserInfoID;"})
         .out;
   }
+  // Rex's exam saved and ended, then Bella's saved and running.
+  void RexEndedThenBellaRunning() {
+    RunFor(1000);
+    RegisterAndSave("VET-0001", "Rex", 1);
+    Key(SDLK_n, kListCtrl);
+    ASSERT_TRUE(Eventually([&] { return Sql("SELECT TAG_ExamStatus FROM PatientSeriesInfo;") == "0\n"; }));
+    RegisterAndSave("VET-0002", "Bella", 2);
+  }
+  // Each exam's animal and state, in the archive's order.
+  std::string Statuses() const {
+    return Sql("SELECT TAG_PatientID || ':' || TAG_ExamStatus FROM PatientSeriesInfo JOIN PatientBasicInfo USING "
+               "(TAG_PatientIndex) ORDER BY TAG_SeriesIndex;");
+  }
+  // The machine's running exam: animal, series and state.
+  static std::string Running() {
+    HPatientRecord current;
+    HPatientManager::Instance()->GetCurrentRecord(current);
+    return current.basic->TAG_PatientID + ":" + std::to_string(current.series->TAG_SeriesIndex) + ":" +
+           std::to_string(current.series->TAG_ExamStatus);
+  }
   // The Info key with a new animal, then one still saved into its exam.
   void RegisterAndSave(const char* id, const char* name, size_t filesAfter) {
     DialogSteps user(app, {{HPatientInfoInputDialog::kObjectId, [&] {
@@ -459,8 +497,9 @@ TEST_F(PatientList, ThirtyExamsAreListedNewestFirstOverTwoPages) {
   EXPECT_EQ(boxes.shown, std::vector<std::string>{});
 }
 
-// Review on the older exam: its one still in the grid, 2 x 2 and 1 x 1;
-// Open ends both screens and the patient application shows the file in
+// Review on the older exam: its one still in the grid, 2 x 2, then 4 x 4
+// and 1 x 1 as the pointer chooses them; the review opened again keeps the
+// last choice; Open ends both screens and the patient application shows the file in
 // frozen review.
 TEST_F(PatientList, ReviewShowsTheChosenExamsFileAndOpenShowsItFrozen) {
   TwoExamsThenRestart();
@@ -468,7 +507,7 @@ TEST_F(PatientList, ReviewShowsTheChosenExamsFileAndOpenShowsItFrozen) {
       "SELECT f.TAG_ExamFiles FROM ExamFiles f JOIN PatientBasicInfo p USING (TAG_PatientIndex) WHERE "
       "p.TAG_PatientID = 'VET-0001';");
   ASSERT_FALSE(stored.empty());
-  std::string chosen, title, file;
+  std::string chosen, title, file, layoutKept;
   int32_t shown = -1;
   std::vector<uint32_t> listFrame, lastFrame;
   // The frame is the last one, and the first cell's picture is not one
@@ -506,7 +545,7 @@ TEST_F(PatientList, ReviewShowsTheChosenExamsFileAndOpenShowsItFrozen) {
                             ExpectFirstCellShowsTheCover(2, file);
                             ExpectGoldenFrame(AppGoldenPath("image_review_2x2.png"), ReviewFrame(2), HAmbreloDialog::kWidth,
                                               HAmbreloDialog::kHeight);
-                            Review()->SetGridLayout(HImgReviewDialog::kGrid4x4);
+                            ClickGrid(HImgReviewDialog::kGrid4x4Id);
                           },
                           // The screen is composed on the display's tick, not
                           // in the loop's pass, and thumbnails load on the
@@ -525,7 +564,8 @@ TEST_F(PatientList, ReviewShowsTheChosenExamsFileAndOpenShowsItFrozen) {
                             ExpectFirstCellShowsTheCover(4, file);
                             ExpectGoldenFrame(AppGoldenPath("image_review_4x4.png"), ReviewFrame(4), HAmbreloDialog::kWidth,
                                               HAmbreloDialog::kHeight);
-                            Review()->SetGridLayout(HImgReviewDialog::kGrid1x1);
+                            EXPECT_EQ(Review()->GetGridLayout(), HImgReviewDialog::kGrid4x4);
+                            ClickGrid(HImgReviewDialog::kGrid1x1Id);
                           },
                           [&] {
                             const bool stands = Stands(4);
@@ -537,23 +577,35 @@ TEST_F(PatientList, ReviewShowsTheChosenExamsFileAndOpenShowsItFrozen) {
                             ExpectFirstCellShowsTheCover(1, file);
                             ExpectGoldenFrame(AppGoldenPath("image_review_1x1.png"), ReviewFrame(1), HAmbreloDialog::kWidth,
                                               HAmbreloDialog::kHeight);
-                            Review()->GetThumbCtrl()->SetCurrentRow(0);
-                            Review()->GetThumbCtrl()->SelectRows({0}, true);
-                            Review()->UpdateButtons();
-                            EXPECT_TRUE(Review()->GetButton(HImgReviewDialog::kOpenId)->IsOwnEnabled());
-                            Click(Review(), HImgReviewDialog::kOpenId);
-                            chosen = Review()->GetChosenFile();
+                            Click(Review(), HImgReviewDialog::kPatientListId);
                           },
                           // The thumbnail loads again at its new size.
                           [&] {
                             const bool stands = Stands(1);
                             return stands && FirstCellAgainstTheCover(1, file) >= 0 &&
                                    FirstCellAgainstTheCover(1, file) < kSameGreys;
+                          }},
+                         {HAmbreloDialog::kObjectId,
+                          [&] {
+                            layoutKept = UserChoices("'TAG_ImageReviewDialogLayout'");
+                            Click(Browser(), HAmbreloDialog::kReviewId);
+                          }},
+                         // The review opens again in the grid the user chose last.
+                         {HImgReviewDialog::kObjectId, [&] {
+                            EXPECT_EQ(Review()->GetGridLayout(), HImgReviewDialog::kGrid1x1);
+                            EXPECT_EQ(Review()->GetGridChoice()->GetCheckedIndex(), HImgReviewDialog::kGrid1x1);
+                            Review()->GetThumbCtrl()->SetCurrentRow(0);
+                            Review()->GetThumbCtrl()->SelectRows({0}, true);
+                            Review()->UpdateButtons();
+                            EXPECT_TRUE(Review()->GetButton(HImgReviewDialog::kOpenId)->IsOwnEnabled());
+                            Click(Review(), HImgReviewDialog::kOpenId);
+                            chosen = Review()->GetChosenFile();
                           }}});
   Key(SDLK_o, kListCtrl);
   ASSERT_TRUE(Eventually([&] { return user.Done() && !Browser() && !Review(); }));
   EXPECT_EQ(shown, 1);
   EXPECT_EQ(title, "Rex   VET-0001   ABD");
+  EXPECT_EQ(layoutKept, "1\n") << "the grid chosen last is the user's setting";
   EXPECT_EQ(chosen.substr(chosen.rfind('\\') + 1) + "\n", stored);
   EXPECT_TRUE(Eventually(Frozen)) << "the file is shown in review";
   EXPECT_EQ(boxes.shown, std::vector<std::string>{});
@@ -667,6 +719,7 @@ TEST_F(PatientList, HeadersSortByTheirColumnAndDeleteRemovesTheExamsRowsAndFolde
   ASSERT_FALSE(folderRow.empty());
   const fs::path folder = root.Host(std::string(kListPatientData) + "\\" + folderRow.substr(0, folderRow.size() - 1));
   ASSERT_TRUE(fs::is_directory(folder)) << folder;
+  DeletedPortions portions(app);
   std::vector<std::string> byIdUp, byIdDown, afterDelete;
   DialogSteps user(app, {{HAmbreloDialog::kObjectId, [&] {
                             HNewTreeView* list = Browser()->GetExamPanel()->GetList();
@@ -689,6 +742,7 @@ TEST_F(PatientList, HeadersSortByTheirColumnAndDeleteRemovesTheExamsRowsAndFolde
   EXPECT_EQ(byIdDown, (std::vector<std::string>{"VET-0002|Bella|1", "VET-0001|Rex|1"}));
   EXPECT_EQ(boxes.questions, std::vector<std::string>{"Confirm: Are you sure you want to delete selected items?"});
   EXPECT_EQ(afterDelete, (std::vector<std::string>{"VET-0002|Bella|1"}));
+  EXPECT_EQ(portions.sizes, std::vector<size_t>{1}) << "the rest of the program is told of the exam gone";
   EXPECT_EQ(ArchiveOrder(), afterDelete);
   EXPECT_EQ(Sql("SELECT count(*) FROM ExamFiles;"), "1\n");
   EXPECT_FALSE(fs::exists(folder)) << "the exam's folder went with its rows";
@@ -745,6 +799,77 @@ TEST_F(PatientList, TheRockerKeysPressTheListsSoftKeysAndSendToCopiesTheExamToTh
   EXPECT_EQ(rel.begin()->string(), "RexVET-0001");
   EXPECT_EQ(std::distance(rel.begin(), rel.end()), 3);
   EXPECT_EQ(RunProgram({"djpeg", "-pnm", files[0].string()}).status, 0);
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{});
+}
+
+// The review's Send To and Delete, pressed with the pointer on the chosen
+// thumbnail: Send To copies it to the USB folder and the review stays open;
+// Delete asks, then removes the file, its row (sqlite3) and its thumbnail.
+TEST_F(PatientList, TheReviewsSendToKeepsItOpenAndItsDeleteRemovesTheChosenFile) {
+  const std::string usb = root.Path() + "/usbstick";
+  const UsbFolder stick(usb);
+  ASSERT_NE(stick.letter, 0);
+  RunFor(1000);
+  RegisterAndSave("VET-0001", "Rex", 1);
+  ASSERT_NO_FATAL_FAILURE(SaveStill(2));
+  const auto UsbJpegs = [&] {
+    std::vector<fs::path> files;
+    for (const auto& e : fs::recursive_directory_iterator(usb))
+      if (e.is_regular_file() && e.path().extension() == ".JPG") files.push_back(e.path());
+    return files;
+  };
+  const auto ChooseFirst = [] {
+    Review()->GetThumbCtrl()->SetCurrentRow(0);
+    Review()->GetThumbCtrl()->SelectRows({0}, true);
+    Review()->UpdateButtons();
+  };
+  std::string deleted;
+  bool existed = false;
+  int32_t shownBefore = -1, shownAfter = -1;
+  DialogSteps user(app, {{HAmbreloDialog::kObjectId, [] { Click(Browser(), HAmbreloDialog::kReviewId); }},
+                         {HImgReviewDialog::kObjectId,
+                          [&] {
+                            shownBefore = Review()->GetThumbCtrl()->GetRowCount();
+                            ChooseFirst();
+                            ClickOn(Review()->GetButton(HImgReviewDialog::kSendToId));
+                          }},
+                         {HSendToDialog::kObjectId,
+                          [&] {
+                            auto* send = dynamic_cast<HSendToDialog*>(FindObjectById(HSendToDialog::kObjectId));
+                            const int32_t row = send->FindTarget(std::string(1, stick.letter) + ":", HEquipmentList::kUsb);
+                            ASSERT_GE(row, 0);
+                            send->SelectTarget(row);
+                            Click(send, DIALOG_OK_ID);
+                          }},
+                         // The review runs on after the send.
+                         {HImgReviewDialog::kObjectId,
+                          [&] {
+                            ChooseFirst();
+                            ASSERT_TRUE(Review()->GetThumbCtrl()->GetPath(0, deleted));
+                            existed = fs::exists(root.Host(deleted));
+                            ClickOn(Review()->GetButton(HImgReviewDialog::kDeleteId));
+                          },
+                          // The send's task has copied the file it took.
+                          [&] { return !FindObjectById(HSendToDialog::kObjectId) && UsbJpegs().size() == 1; }},
+                         {HImgReviewDialog::kObjectId,
+                          [&] {
+                            shownAfter = Review()->GetThumbCtrl()->GetRowCount();
+                            Click(Review(), HImgReviewDialog::kExitId);
+                          },
+                          [] { return Review()->FilesChanged(); }}});
+  Key(SDLK_o, kListCtrl);
+  ASSERT_TRUE(Eventually([&] { return user.Done() && !Browser() && !Review(); }));
+  EXPECT_EQ(shownBefore, 2);
+  EXPECT_EQ(shownAfter, 1);
+  const std::vector<fs::path> files = UsbJpegs();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(RunProgram({"djpeg", "-pnm", files[0].string()}).status, 0);
+  const std::string name = deleted.substr(deleted.rfind('\\') + 1);
+  EXPECT_EQ(Sql("SELECT count(*) FROM ExamFiles WHERE TAG_ExamFiles = '" + name + "';"), "0\n");
+  EXPECT_EQ(Sql("SELECT count(*) FROM ExamFiles;"), "1\n");
+  EXPECT_TRUE(existed) << deleted;
+  EXPECT_FALSE(fs::exists(root.Host(deleted))) << deleted;
+  EXPECT_EQ(boxes.questions, std::vector<std::string>{"Confirm: Are you sure you want to delete selected items?"});
   EXPECT_EQ(boxes.shown, std::vector<std::string>{});
 }
 
@@ -862,21 +987,7 @@ TEST_F(PatientList, AStickHoldingADicomDirListsItsStudiesReadOnlyAndTheReviewSho
 // running exam's record. The archive's rows (sqlite3) and the machine's
 // running exam follow.
 TEST_F(PatientList, ActivateContinueNewExamAndInfoActOnTheChosenExam) {
-  RunFor(1000);
-  RegisterAndSave("VET-0001", "Rex", 1);
-  Key(SDLK_n, kListCtrl);
-  ASSERT_TRUE(Eventually([&] { return Sql("SELECT TAG_ExamStatus FROM PatientSeriesInfo;") == "0\n"; }));
-  RegisterAndSave("VET-0002", "Bella", 2);
-  const auto Statuses = [&] {
-    return Sql("SELECT TAG_PatientID || ':' || TAG_ExamStatus FROM PatientSeriesInfo JOIN PatientBasicInfo USING "
-               "(TAG_PatientIndex) ORDER BY TAG_SeriesIndex;");
-  };
-  const auto Running = [] {
-    HPatientRecord current;
-    HPatientManager::Instance()->GetCurrentRecord(current);
-    return current.basic->TAG_PatientID + ":" + std::to_string(current.series->TAG_SeriesIndex) + ":" +
-           std::to_string(current.series->TAG_ExamStatus);
-  };
+  ASSERT_NO_FATAL_FAILURE(RexEndedThenBellaRunning());
   ASSERT_EQ(Statuses(), "VET-0001:0\nVET-0002:3\n");
   // The newest row of an animal, chosen alone; then the rocker keys.
   const auto Choose = [](const char* id) {
@@ -954,6 +1065,73 @@ TEST_F(PatientList, ActivateContinueNewExamAndInfoActOnTheChosenExam) {
   }
   EXPECT_EQ(Sql("SELECT TAG_PatientsLastName FROM PatientBasicInfo ORDER BY TAG_PatientIndex;"), "Rex\nBella-Rose\n");
   EXPECT_EQ(boxes.shown, std::vector<std::string>{});
+}
+
+// The review's own exam keys, pressed with the pointer: Info shows the
+// ended exam's record read-only, Report opens its report, New Exam
+// registers another exam of its animal (the running one ends); then the
+// Activate Exam soft key's mail continues the other animal's ended exam.
+// The archive's rows (sqlite3) and the running exam follow.
+TEST_F(PatientList, TheReviewsInfoReportNewExamAndActivateActOnItsExam) {
+  ASSERT_NO_FATAL_FAILURE(RexEndedThenBellaRunning());
+  ASSERT_EQ(Statuses(), "VET-0001:0\nVET-0002:3\n");
+  // The review of an animal's newest exam, from the list.
+  const auto ReviewOf = [](const char* id) {
+    return std::vector<DialogSteps::Step>{{HAmbreloDialog::kObjectId,
+                                           [id] {
+                                             HPatientExamPanel* panel = Browser()->GetExamPanel();
+                                             panel->SelectAll(false);
+                                             for (int32_t r = 0; r < panel->RowCount(); ++r)
+                                               if (panel->CellText(r, kExamColumnIdent) == id) panel->SelectRow(r);
+                                           }},
+                                          {HAmbreloDialog::kObjectId, [] { Click(Browser(), HAmbreloDialog::kReviewId); }}};
+  };
+  const auto Enabled = [](int32_t id) { return Review()->GetButton(id)->IsOwnEnabled(); };
+  bool infoEditable = true;
+  std::vector<bool> enabled;
+  std::vector<DialogSteps::Step> first = ReviewOf("VET-0001");
+  first.push_back({HImgReviewDialog::kObjectId, [&] {
+                     enabled = {Enabled(HImgReviewDialog::kInfoId), Enabled(HImgReviewDialog::kReportId),
+                                Enabled(HImgReviewDialog::kNewExamId), Review()->CanActivate()};
+                     ClickOn(Review()->GetButton(HImgReviewDialog::kInfoId));
+                   }});
+  first.push_back({HPatientInfoInputDialog::kObjectId, [&] {
+                     auto* d = dynamic_cast<HPatientInfoInputDialog*>(FindObjectById(HPatientInfoInputDialog::kObjectId));
+                     infoEditable = d->IsEditable();
+                     d->OnCancel();
+                   }});
+  bool reportOpened = false;
+  first.push_back({HImgReviewDialog::kObjectId, [] { ClickOn(Review()->GetButton(HImgReviewDialog::kReportId)); },
+                   [] { return Review()->IsShown(); }});
+  first.push_back({CURRENT_REPORT_DIALOG_ID, [&] {
+                     reportOpened = true;
+                     dynamic_cast<HBaseDialog*>(FindObjectById(CURRENT_REPORT_DIALOG_ID))->OnCancel();
+                   }});
+  first.push_back({HImgReviewDialog::kObjectId, [] { ClickOn(Review()->GetButton(HImgReviewDialog::kNewExamId)); }});
+  first.push_back({HPatientInfoInputDialog::kObjectId, [] { WindowInputCapture().KeyDown(SDLK_i, kListCtrl, false, false); }});
+  {
+    DialogSteps run(app, first);
+    Key(SDLK_o, kListCtrl);
+    ASSERT_TRUE(Eventually([&] { return run.Done() && !Browser() && !Review() && !FindObjectById(HPatientInfoInputDialog::kObjectId); }));
+  }
+  EXPECT_EQ(enabled, (std::vector<bool>{true, true, true, true}));
+  EXPECT_FALSE(infoEditable) << "an ended exam's record is only shown";
+  EXPECT_TRUE(reportOpened) << "the saved exam's report";
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{});
+  EXPECT_TRUE(Eventually([&] { return Statuses() == "VET-0001:0\nVET-0002:0\nVET-0001:3\n"; })) << Statuses();
+  EXPECT_EQ(Running(), "VET-0001:3:3");
+
+  std::vector<DialogSteps::Step> second = ReviewOf("VET-0002");
+  second.push_back({HImgReviewDialog::kObjectId, [] {
+                      Review()->SendMail(HImgReviewDialog::kObjectId, HAmbreloDialog::kActivateMail, 0, 0);
+                    }});
+  {
+    DialogSteps run(app, second);
+    Key(SDLK_o, kListCtrl);
+    ASSERT_TRUE(Eventually([&] { return run.Done() && !Browser() && !Review(); }));
+  }
+  EXPECT_TRUE(Eventually([&] { return Statuses() == "VET-0001:0\nVET-0002:3\nVET-0001:0\n"; })) << Statuses();
+  EXPECT_EQ(Running(), "VET-0002:2:3");
 }
 
 // The Patient List's Send To on the printer: the dialog's printer page

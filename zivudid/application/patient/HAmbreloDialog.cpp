@@ -20,6 +20,7 @@
 #include "zivudid/component/patient/HPatientInterfaces.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/component/patient/HPatientTransfer.h"
+#include "zivudid/framework/widgets/HStockDialogs.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/commontool/HStringUtil.h"
 #include "zivudid/framework/commontool/HTranslate.h"
@@ -132,20 +133,27 @@ void HPatientExamPanel::Setup(HNewTreeView* list, HArchivesHandle* handle) {
   m_list->CreateHeader(kExamListColumnCount, widths);
 }
 
-void HPatientExamPanel::LoadCurrentExams() {
-  m_activeSeries = m_pausedSeries = 0;
-  m_activeSeriesId.clear();
+HCurrentExams ReadCurrentExams() {
+  HCurrentExams exams;
   HPatientRecord current;
-  if (SendMail(kPatientAppObjectId, PATIENT_MAIL_CURRENT_RECORD, 9, reinterpret_cast<intptr_t>(&current)) == 0)
+  HObject asker;
+  if (asker.SendMail(kPatientAppObjectId, PATIENT_MAIL_CURRENT_RECORD, 9, reinterpret_cast<intptr_t>(&current)) == 0)
     HPatientManager::Instance()->GetCurrentRecord(current);
-  if (current.series->TAG_SeriesIndex <= 0) return;
-  m_activeSeriesId.clear();
+  if (current.series->TAG_SeriesIndex <= 0) return exams;
   if (current.series->TAG_ExamStatus == EXAM_IN_PROGRESS) {
-    m_activeSeries = current.series->TAG_SeriesIndex;
-    m_activeSeriesId = current.series->TAG_SeriesID;
+    exams.active = current.series->TAG_SeriesIndex;
+    exams.activeId = current.series->TAG_SeriesID;
   } else {
-    m_pausedSeries = current.series->TAG_SeriesIndex;
+    exams.paused = current.series->TAG_SeriesIndex;
   }
+  return exams;
+}
+
+void HPatientExamPanel::LoadCurrentExams() {
+  const HCurrentExams exams = ReadCurrentExams();
+  m_activeSeries = exams.active;
+  m_pausedSeries = exams.paused;
+  m_activeSeriesId = exams.activeId;
 }
 
 int32_t HPatientExamPanel::RunQuery(HPatientFilter* filter) {
@@ -321,6 +329,43 @@ std::vector<HButtonState> ExamButtonStates(const HExamButtonFacts& f) {
   };
 }
 
+bool DeleteExamsInPortions(HPatientArchives* archives, const std::vector<HExamNodeData>& exams) {
+  if (!archives) return false;
+  if (exams.empty()) return true;
+  HProgressDlgHolder progress(Translate("Please Wait While Deleting Data!"), static_cast<int32_t>(exams.size()) + 2,
+                              nullptr);
+  HPatientTransRequest deleted;
+  deleted.folder = archives->GetFolder();
+  HObject sender;
+  // The rest of the program hears of the exams gone in portions, while the
+  // box still shows.
+  const auto publish = [&] {
+    if (deleted.exams.empty()) return;
+    sender.PublishMail(PATIENT_MAIL_EXAMS_DELETED, 0, reinterpret_cast<intptr_t>(&deleted));
+    deleted.exams.clear();
+  };
+  bool ok = archives->BeginTransaction();
+  UpdateProgressCounter(progress, 1);
+  for (size_t i = 0; ok && i < exams.size(); ++i) {
+    ok = archives->DeleteExam(MakeQueryRecord(exams[i], archives->GetFolder()));
+    if (ok) {
+      deleted.exams.push_back(exams[i]);
+      if (i > 0 && i % kDeletedPortion == 0) publish();
+      // A long deletion commits as it goes, so that a power loss keeps most of it.
+      if (i > 0 && i % kDeleteCommitEvery == 0) {
+        archives->EndTransaction(true);
+        archives->BeginTransaction();
+      }
+    }
+    UpdateProgressCounter(progress, 1);
+  }
+  publish();
+  // What went before a refusal stays gone.
+  archives->EndTransaction(true);
+  UpdateProgressCounter(progress, 1);
+  return ok;
+}
+
 bool HPatientExamPanel::DeleteExams() {
   HPatientArchives* shown = m_handle ? m_handle->archives : nullptr;
   if (shown && shown->IsReadOnly() && !SelectedSeries().empty()) {
@@ -332,13 +377,10 @@ bool HPatientExamPanel::DeleteExams() {
   HInfoHandlerBox& box = GetInfoHandlerBox();
   if (!box.Confirm(Translate(kDeleteQuestion), Translate("Confirm"), Translate("OK"), Translate("Cancel"))) return true;
   HPatientArchives* archives = m_handle->archives;
-  bool ok = archives->BeginTransaction();
-  for (int32_t series : SelectedSeries()) {
-    if (!ok) break;
-    ok = archives->DeleteExam(MakeQueryRecord(m_source->GetExam(series), archives->GetFolder()));
-  }
-  // What went before a refusal stays gone.
-  archives->EndTransaction(true);
+  // The records first: the list follows the deletion's mails as it goes.
+  std::vector<HExamNodeData> exams;
+  for (int32_t series : SelectedSeries()) exams.push_back(m_source->GetExam(series));
+  const bool ok = DeleteExamsInPortions(archives, exams);
   RunQuery(nullptr);
   if (!ok) {
     NotifyParentAsync(kDeleteFailedNotify, 0, 0);
@@ -787,6 +829,17 @@ void HAmbreloDialog::ReviewExams() {
     OnCancel();
     return;
   }
+  // The review registered a new exam (posted already), or ended the running
+  // exam for the one it chose: the list gives way as its own keys would.
+  if (result == HImgReviewDialog::kNewExamResult) {
+    EndDialog(kNewExamResult);
+    return;
+  }
+  if (result == HImgReviewDialog::kActivateResult && review.GetChosenExam()) {
+    m_selection = *review.GetChosenExam();
+    EndDialog(kActivateResult);
+    return;
+  }
   // Back to the list: what the review deleted is gone from it.
   if (review.FilesChanged()) {
     m_examPanel->RunQuery(nullptr);
@@ -820,16 +873,10 @@ void PostNewExam(const HPatientRecord* record) {
 }
 }  // namespace
 
-void HAmbreloDialog::NewExam() {
-  HPatientArchives* archives = m_handle.archives;
-  const int32_t series = m_examPanel->CurrentSeries();
-  if (!archives || !m_handle.systemArchive || series <= 0) return;
-  if (SendMail(kPatientAppObjectId, kPatientExamOperationMail, kEndCurrentExam, 0) != 1) return;
-  HideDialog();
-  m_selection = m_examPanel->GetExam(series);
+intptr_t RegisterNewExamOf(HPatientArchives* archives, const HExamNodeData& exam) {
   // The animal as the archive has it; the exam is a new one.
   HPatientRecord record;
-  archives->LoadBasic(m_selection.TAG_PatientIndex, record);
+  archives->LoadBasic(exam.TAG_PatientIndex, record);
   HDate today;
   GetCurrentDate(today);
   int32_t value = 0, unit = 0;
@@ -841,13 +888,25 @@ void HAmbreloDialog::NewExam() {
   intptr_t result = DIALOG_CANCEL;
   HPatientRecord edited;
   {
-    HPatientInfoInputDialog registration(&record, archives->GetFolder().c_str(), 0, 0, kWidth, kHeight);
+    HPatientInfoInputDialog registration(&record, archives->GetFolder().c_str(), 0, 0, HAmbreloDialog::kWidth,
+                                         HAmbreloDialog::kHeight);
     result = registration.DoModal();
     edited = registration.GetRecord();
   }
+  // The running exam has ended: without a new one the anonymous exam follows.
+  if (result == DIALOG_OK || result == DIALOG_CANCEL) PostNewExam(result == DIALOG_OK ? &edited : nullptr);
+  return result;
+}
+
+void HAmbreloDialog::NewExam() {
+  HPatientArchives* archives = m_handle.archives;
+  const int32_t series = m_examPanel->CurrentSeries();
+  if (!archives || !m_handle.systemArchive || series <= 0) return;
+  if (SendMail(kPatientAppObjectId, kPatientExamOperationMail, kEndCurrentExam, 0) != 1) return;
+  HideDialog();
+  m_selection = m_examPanel->GetExam(series);
+  const intptr_t result = RegisterNewExamOf(archives, m_selection);
   if (result == DIALOG_OK || result == DIALOG_CANCEL) {
-    // The running exam has ended: without a new one the anonymous exam follows.
-    PostNewExam(result == DIALOG_OK ? &edited : nullptr);
     EndDialog(kNewExamResult);
     return;
   }
@@ -857,34 +916,41 @@ void HAmbreloDialog::NewExam() {
   ShowDialog();
 }
 
+bool ShowExamRecord(HPatientArchives* archives, const HExamNodeData& exam, bool editable) {
+  HPatientRecord record;
+  if (!archives->LoadRecord(exam.TAG_PatientIndex, exam.TAG_StudyIndex, exam.TAG_SeriesIndex, record)) return false;
+  intptr_t result = DIALOG_CANCEL;
+  HPatientRecord edited;
+  {
+    HPatientInfoInputDialog registration(&record, archives->GetFolder().c_str(), 0, 0, HAmbreloDialog::kWidth,
+                                         HAmbreloDialog::kHeight);
+    registration.SetEditingAllowed(editable);
+    result = registration.DoModal();
+    edited = registration.GetRecord();
+  }
+  if (result != DIALOG_OK || !editable) return false;
+  if (edited.series->TAG_SeriesIndex != exam.TAG_SeriesIndex) {
+    // The dialog began another exam (its New Patient or New Exam): it runs
+    // from now on, and the screen that asked gives way to it.
+    PostNewExam(&edited);
+    return true;
+  }
+  HObject sender;
+  sender.SendMail(kPatientAppObjectId, PATIENT_MAIL_CURRENT_RECORD, HPatientApp::kStoreRecord,
+                  reinterpret_cast<intptr_t>(&edited));
+  return false;
+}
+
 void HAmbreloDialog::ShowInfo() {
   HPatientArchives* archives = m_handle.archives;
   const int32_t series = m_examPanel->CurrentSeries();
   if (!archives || series <= 0) return;
   const HExamNodeData exam = m_examPanel->GetExam(series);
-  HPatientRecord record;
-  if (!archives->LoadRecord(exam.TAG_PatientIndex, exam.TAG_StudyIndex, exam.TAG_SeriesIndex, record)) return;
   const bool editable = m_handle.systemArchive && series == m_examPanel->GetActiveSeries();
   HideDialog();
-  intptr_t result = DIALOG_CANCEL;
-  HPatientRecord edited;
-  {
-    HPatientInfoInputDialog registration(&record, archives->GetFolder().c_str(), 0, 0, kWidth, kHeight);
-    registration.SetEditingAllowed(editable);
-    result = registration.DoModal();
-    edited = registration.GetRecord();
-  }
-  if (result == DIALOG_OK && editable) {
-    const bool same = edited.series->TAG_SeriesIndex == series;
-    if (!same) {
-      // The dialog began another exam (its New Patient or New Exam): it
-      // runs from now on, and the list gives way to it.
-      PostNewExam(&edited);
-      EndDialog(kNewExamResult);
-      return;
-    }
-    SendMail(kPatientAppObjectId, PATIENT_MAIL_CURRENT_RECORD, HPatientApp::kStoreRecord,
-             reinterpret_cast<intptr_t>(&edited));
+  if (ShowExamRecord(archives, exam, editable)) {
+    EndDialog(kNewExamResult);
+    return;
   }
   m_examPanel->LoadCurrentExams();
   m_examPanel->RunQuery(nullptr);
@@ -894,6 +960,20 @@ void HAmbreloDialog::ShowInfo() {
   ShowDialog();
 }
 
+void ShowArchivedReport(HPatientArchives* archives, const HExamNodeData& exam, bool current) {
+  const int32_t series = exam.TAG_SeriesIndex;
+  if (!current && !(archives->GetExamTable() && archives->GetExamTable()->HasSeriesMeasurements(series))) {
+    GetInfoHandlerBox().ShowMessage(Translate(HPatientExamPanel::kNoReport), Translate("Warning"));
+    return;
+  }
+  const std::string texts[] = {std::to_string(exam.TAG_PatientIndex), std::to_string(exam.TAG_StudyIndex),
+                               std::to_string(series), archives->GetFolder(), std::to_string(exam.TAG_ExamMode)};
+  const char* request[REPORT_ARCHIVED_TEXTS];
+  for (int32_t i = 0; i < REPORT_ARCHIVED_TEXTS; ++i) request[i] = texts[i].c_str();
+  HObject sender;
+  sender.SendMail(MEAS_MANAGER_OBJECT_ID, REPORT_MAIL_ARCHIVED, REPORT_ARCHIVED_TEXTS, reinterpret_cast<intptr_t>(request));
+}
+
 void HAmbreloDialog::ShowReport() {
   const std::vector<int32_t> chosen = m_examPanel->SelectedSeries();
   HPatientArchives* archives = m_handle.archives;
@@ -901,19 +981,9 @@ void HAmbreloDialog::ShowReport() {
   const int32_t series = chosen.front();
   // The machine's own exam has its report in its running data, stored or not.
   const bool current = series == m_examPanel->GetActiveSeries() || series == m_examPanel->GetPausedSeries();
-  if (!current && !(archives->GetExamTable() && archives->GetExamTable()->HasSeriesMeasurements(series))) {
-    GetInfoHandlerBox().ShowMessage(Translate(HPatientExamPanel::kNoReport), Translate("Warning"));
-    return;
-  }
   HExamListSource source(archives);
-  const HExamNodeData& exam = source.GetExam(series);
-  const std::string texts[] = {std::to_string(exam.TAG_PatientIndex), std::to_string(exam.TAG_StudyIndex),
-                               std::to_string(exam.TAG_SeriesIndex), archives->GetFolder(),
-                               std::to_string(exam.TAG_ExamMode)};
-  const char* request[REPORT_ARCHIVED_TEXTS];
-  for (int32_t i = 0; i < REPORT_ARCHIVED_TEXTS; ++i) request[i] = texts[i].c_str();
   m_reportRunning = true;
-  SendMail(MEAS_MANAGER_OBJECT_ID, REPORT_MAIL_ARCHIVED, REPORT_ARCHIVED_TEXTS, reinterpret_cast<intptr_t>(request));
+  ShowArchivedReport(archives, source.GetExam(series), current);
   m_reportRunning = false;
 }
 

@@ -195,6 +195,31 @@ class HDriverPanel : public HPanelCtrl {
 
 class HImgReviewDialog;
 
+// The machine's running exam: its series while it runs (with its ID) or
+// while it is paused; 0 for none.
+struct HCurrentExams {
+  int32_t active = 0, paused = 0;
+  std::string activeId;
+};
+HCurrentExams ReadCurrentExams();
+// Deletes the exams in order under "Please Wait While Deleting Data!",
+// stopping at the first refused; mail 2954 tells of the exams gone every
+// tenth exam and at the end, and the archive commits every hundredth.
+// What went before a refusal stays gone. False when one was refused.
+constexpr size_t kDeletedPortion = 10, kDeleteCommitEvery = 100;
+bool DeleteExamsInPortions(HPatientArchives* archives, const std::vector<HExamNodeData>& exams);
+// A new exam of that exam's animal through the registration dialog, once
+// the running exam has ended; its record (or none, on Cancel) goes to the
+// patient application. The dialog's result.
+intptr_t RegisterNewExamOf(HPatientArchives* archives, const HExamNodeData& exam);
+// The exam's record in the registration dialog; edits of the running exam
+// are stored. True when the dialog began another exam, which now runs.
+bool ShowExamRecord(HPatientArchives* archives, const HExamNodeData& exam, bool editable);
+// The exam's report through the measurement manager; the running or
+// paused exam has one always, another only when its measurements are
+// stored, else a warning says so.
+void ShowArchivedReport(HPatientArchives* archives, const HExamNodeData& exam, bool current);
+
 class HAmbreloDialog : public HPatientBaseDialog {
  public:
   static constexpr int32_t kObjectId = 1348;

@@ -11,7 +11,9 @@
 #include "zivudid/framework/commontool/ui/HInfoHandlerBox.h"
 #include "zivudid/framework/commontool/ui/HThumbCtrl.h"
 #include "zivudid/framework/commontool/tasks/HFileTool.h"
+#include "zivudid/framework/commontool/tasks/HUserConvention.h"
 #include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HCheckBox.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
 #include "zivudid/framework/widgets/HNewListView.h"
 #include "zivudid/framework/widgets/HNewTreeView.h"
@@ -74,6 +76,7 @@ HImgReviewDialog::HImgReviewDialog(const HReviewRequest& request, HArchivesHandl
 HImgReviewDialog::~HImgReviewDialog() {
   for (int32_t mail : {HAmbreloDialog::kReviewMail, HAmbreloDialog::kPatientListMail})
     UnsubscribeMail(mail, ANY_SENDER);
+  GetUserConvention().SetInt(kLayoutSetting, m_grid);
   m_thumbs.reset();
   if (m_tree) m_tree->SetModel(nullptr);
   delete m_treeModel;
@@ -137,9 +140,24 @@ void HImgReviewDialog::Build() {
     button->SetText(Translate(b.text));
     m_buttons.push_back(button);
   }
+  // The grid choice: the group tells the 1-based position of its radio,
+  // which is the grid's own number.
+  m_gridChoice = f->CreateGroupBox(this, kGridChoiceId, 20, 26, 250, 32);
+  const struct {
+    int32_t id, x;
+    const char* text;
+  } grids[] = {{kGrid1x1Id, 6, "1x1"}, {kGrid2x2Id, 86, "2x2"}, {kGrid4x4Id, 166, "4x4"}};
+  for (const auto& g : grids) {
+    HWidget* radio = f->CreateRadioButton(m_gridChoice, g.id, g.x, 1, 76, 30);
+    radio->SetText(g.text);
+    radio->SetFocusIndex(g.id - kGrid1x1Id + 1);
+  }
   images->MoveToFront();
   history->MoveToBack();
-  SetGridLayout(kGrid2x2);
+  // The grid the user chose last; the 2 x 2 one the first time.
+  int32_t grid = kGrid2x2;
+  if (!GetUserConvention().GetInt(kLayoutSetting, grid) || grid < kGrid1x1 || grid > kGrid4x4) grid = kGrid2x2;
+  SetGridLayout(grid);
 }
 
 void HImgReviewDialog::Show() {
@@ -167,6 +185,7 @@ void HImgReviewDialog::SetGridLayout(int32_t choice) {
   const int32_t cells = choice == kGrid1x1 ? 1 : choice == kGrid2x2 ? 2 : 4;
   m_thumbs->Layout(cells, cells, kGridIndent, kGridIndent);
   m_grid = choice;
+  if (m_gridChoice && m_gridChoice->GetCheckedIndex() != choice) m_gridChoice->SetCheckedIndex(choice);
 }
 
 void HImgReviewDialog::SelectExam(int32_t index) {
@@ -268,8 +287,75 @@ void HImgReviewDialog::UpdateButtons() {
   set(kSelectAllId, shown > 0);
   if (shown == 0 && m_selectAll) m_selectAll->SetState(true);
   set(kSendToId, GetChosenExam() && chosen > 0);
-  // Their screens come later.
-  for (int32_t id : {kNewExamId, kInfoId, kReportId}) set(id, false);
+  const HExamNodeData* exam = GetChosenExam();
+  const bool examChosen = exam && exam->TAG_SeriesIndex > 0 && archives;
+  set(kNewExamId, system && examChosen && exam->TAG_PatientIndex > 0);
+  set(kInfoId, examChosen);
+  set(kReportId, examChosen);
+  set(kActivateId, CanActivate());
+}
+
+bool HImgReviewDialog::CanActivate() const {
+  const HExamNodeData* exam = GetChosenExam();
+  HPatientArchives* archives = m_handle ? m_handle->archives : nullptr;
+  if (!exam || !archives || !m_handle->systemArchive || archives->IsReadOnly() || exam->TAG_PatientIndex <= 0 ||
+      exam->TAG_SeriesIndex <= 0)
+    return false;
+  // Read again: the exam may have changed since the review opened.
+  HExamListSource source(archives);
+  const HExamNodeData& now = source.GetExam(exam->TAG_SeriesIndex);
+  return now.TAG_SeriesIndex == exam->TAG_SeriesIndex && now.TAG_ExamStatus == EXAM_ENDED &&
+         ReadCurrentExams().active != exam->TAG_SeriesIndex;
+}
+
+void HImgReviewDialog::ShowInfo() {
+  const HExamNodeData* exam = GetChosenExam();
+  HPatientArchives* archives = m_handle ? m_handle->archives : nullptr;
+  if (!exam || !archives) return;
+  const bool editable = m_handle->systemArchive && ReadCurrentExams().active == exam->TAG_SeriesIndex;
+  HideDialog();
+  if (ShowExamRecord(archives, *exam, editable)) {
+    EndDialog(kNewExamResult);
+    return;
+  }
+  // What was edited shows in the tree and the title.
+  HExamListSource source(archives);
+  const HExamNodeData& now = source.GetExam(exam->TAG_SeriesIndex);
+  if (now.TAG_SeriesIndex == exam->TAG_SeriesIndex) m_request.exams[static_cast<size_t>(m_exam)] = now;
+  UpdateTitle();
+  UpdateButtons();
+  ShowDialog();
+}
+
+void HImgReviewDialog::ShowReport() {
+  const HExamNodeData* exam = GetChosenExam();
+  HPatientArchives* archives = m_handle ? m_handle->archives : nullptr;
+  if (!exam || !archives) return;
+  const HCurrentExams current = ReadCurrentExams();
+  const bool own = m_handle->systemArchive &&
+                   (current.active == exam->TAG_SeriesIndex || current.paused == exam->TAG_SeriesIndex);
+  ShowArchivedReport(archives, *exam, own);
+}
+
+void HImgReviewDialog::StartNewExam() {
+  const HExamNodeData* exam = GetChosenExam();
+  HPatientArchives* archives = m_handle ? m_handle->archives : nullptr;
+  if (!exam || !archives || !m_handle->systemArchive || exam->TAG_PatientIndex <= 0) return;
+  if (SendMail(kPatientAppObjectId, kPatientExamOperationMail, HAmbreloDialog::kEndCurrentExam, 0) != 1) return;
+  HideDialog();
+  const intptr_t result = RegisterNewExamOf(archives, *exam);
+  if (result == DIALOG_OK || result == DIALOG_CANCEL) {
+    EndDialog(kNewExamResult);
+    return;
+  }
+  UpdateButtons();
+  ShowDialog();
+}
+
+void HImgReviewDialog::ActivateExam() {
+  if (!CanActivate()) return;
+  if (SendMail(kPatientAppObjectId, kPatientExamOperationMail, HAmbreloDialog::kEndCurrentExam, 0) == 1)
+    EndDialog(kActivateResult);
 }
 
 void HImgReviewDialog::OpenImage(int32_t index) {
@@ -327,6 +413,19 @@ void HImgReviewDialog::OnMail(HMessage& record) {
     OnCancel();
     return;
   }
+  // The soft keys' mails, as the buttons.
+  const struct {
+    int32_t mail, button;
+  } softKeys[] = {{HAmbreloDialog::kInfoMail, kInfoId}, {HAmbreloDialog::kReportMail, kReportId},
+                  {HAmbreloDialog::kNewExamMail, kNewExamId}, {HAmbreloDialog::kActivateMail, kActivateId},
+                  {HAmbreloDialog::kSendToMail, kSendToId}};
+  for (const auto& k : softKeys)
+    if (record.mailId == k.mail) {
+      MarkHandled(record);
+      // Activate Exam is hidden: only its own rule decides.
+      if (HButton* b = GetButton(k.button); b && (k.button == kActivateId || !b->IsDisabled())) OnButtonClick(k.button);
+      return;
+    }
   if (record.mailId == HAmbreloDialog::kPatientListMail) {
     MarkHandled(record);
     if (HButton* list = GetButton(kPatientListId); list && !list->IsDisabled()) EndDialog(kPatientListResult);
@@ -355,6 +454,10 @@ bool HImgReviewDialog::OnButtonClick(int32_t id) {
       return true;
     case kDeleteId: DeleteSelected(); return true;
     case kSendToId: SendSelected(); return true;
+    case kInfoId: ShowInfo(); return true;
+    case kReportId: ShowReport(); return true;
+    case kNewExamId: StartNewExam(); return true;
+    case kActivateId: ActivateExam(); return true;
     default: return false;
   }
 }
@@ -363,6 +466,12 @@ void HImgReviewDialog::OnChildMail(HChildMessage& record) {
   switch (record.mailId) {
     case WN_CLICK:
       if (OnButtonClick(record.senderId)) return;
+      break;
+    case WN_GROUP_CHANGED:
+      if (record.senderId == kGridChoiceId) {
+        SetGridLayout(record.param);
+        return;
+      }
       break;
     case IV_ACTIVATED:
       if (record.senderId == kThumbListId) {

@@ -14,6 +14,7 @@
 
 class HBoolButton;
 class HButton;
+class HGroupBox;
 class HLabel;
 class HNewListView;
 class HNewTreeView;
@@ -40,11 +41,17 @@ class HImgReviewDialog : public HPatientBaseDialog {
     kImagePanelId = 32768, kThumbListId = 32769, kHistoryPanelId = 32770, kInfoId = 32771, kExamTreeId = 32772,
     kReportId = 32773, kNewExamId = 32774, kActivateId = 32775, kOpenId = 32776, kPatientListId = 32777,
     kExitId = 32778, kTitleId = 32779, kSelectAllId = 32780, kDeleteId = 32781, kSendToId = 32782,
+    kGridChoiceId = 32783, kGrid1x1Id = 32784, kGrid2x2Id = 32785, kGrid4x4Id = 32786,
   };
   // How the review ended.
   static constexpr intptr_t kOpenResult = 32776, kPatientListResult = 32777;
+  // A new exam was registered (its record is posted already); the chosen
+  // exam is to continue, the running one having ended.
+  static constexpr intptr_t kNewExamResult = 32774, kActivateResult = 32775;
   // Grid choices: 1 x 1, 2 x 2, 4 x 4.
   enum Grid : int32_t { kGrid1x1 = 1, kGrid2x2 = 2, kGrid4x4 = 3 };
+  // The user's last grid, kept across reviews and runs.
+  static constexpr const char* kLayoutSetting = "TAG_ImageReviewDialogLayout";
   static constexpr const char* kDeleteQuestion = "Are you sure you want to delete selected items?";
   static constexpr const char* kFilesInUse = "Image Files In Use";
 
@@ -69,6 +76,13 @@ class HImgReviewDialog : public HPatientBaseDialog {
   void OpenImage(int32_t index);
   bool DeleteSelected();
   bool SendSelected();
+  // The chosen exam's record (editable for the running exam), its report,
+  // a new exam of its animal, or the ended exam continued.
+  void ShowInfo();
+  void ShowReport();
+  void StartNewExam();
+  void ActivateExam();
+  bool CanActivate() const;
   // The full paths of the chosen thumbnails' files.
   std::vector<std::string> SelectedPaths() const;
   void UpdateButtons();
@@ -77,6 +91,7 @@ class HImgReviewDialog : public HPatientBaseDialog {
   bool FilesChanged() const { return m_filesChanged; }
   HThumbCtrl* GetThumbCtrl() const { return m_thumbs.get(); }
   HButton* GetButton(int32_t id) const;
+  HGroupBox* GetGridChoice() const { return m_gridChoice; }
   HLabel* GetTitleLabel() const { return m_title; }
 
  private:
@@ -91,6 +106,7 @@ class HImgReviewDialog : public HPatientBaseDialog {
   HTreeModel* m_treeModel = nullptr;
   HLabel* m_title = nullptr;
   HBoolButton* m_selectAll = nullptr;
+  HGroupBox* m_gridChoice = nullptr;
   std::vector<HButton*> m_buttons;
   std::string m_chosen;
   HSendRequest m_sendRequest;

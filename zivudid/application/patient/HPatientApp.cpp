@@ -744,19 +744,19 @@ intptr_t HPatientApp::ShowPatientBrowser() {
   dialog.GetResultTexts(texts);
   if (result == DIALOG_OK && texts.size() == 4)
     OpenArchivedFile(std::atoi(texts[0].c_str()), std::atoi(texts[1].c_str()), std::atoi(texts[2].c_str()), texts[3]);
-  if (result == HAmbreloDialog::kActivateResult || result == HAmbreloDialog::kContinueResult) {
-    // The chosen exam as the archive holds it now; the running one has ended.
-    const HExamNodeData& chosen = dialog.GetSelection();
-    auto record = std::make_unique<HPatientRecord>();
-    HPatientArchives* archives = HPatientArchivesManager::Instance()->GetCurrentArchives(nullptr);
-    const bool loaded = archives && archives->LoadRecord(chosen.TAG_PatientIndex, chosen.TAG_StudyIndex,
-                                                         chosen.TAG_SeriesIndex, *record);
-    HPatientArchivesManager::Instance()->ReleaseArchives(archives);
-    if (loaded)
-      PostMail(kObjectId, kExamOperationMail, result == HAmbreloDialog::kActivateResult ? kOpContinue : kOpResume,
-               reinterpret_cast<intptr_t>(record.release()));
-  }
+  if (result == HAmbreloDialog::kActivateResult || result == HAmbreloDialog::kContinueResult)
+    ContinueChosenExam(dialog.GetSelection(), result == HAmbreloDialog::kActivateResult ? kOpContinue : kOpResume);
   return result;
+}
+
+void HPatientApp::ContinueChosenExam(const HExamNodeData& chosen, uint16_t operation) {
+  // The chosen exam as the archive holds it now; the running one has ended.
+  auto record = std::make_unique<HPatientRecord>();
+  HPatientArchives* archives = HPatientArchivesManager::Instance()->GetCurrentArchives(nullptr);
+  const bool loaded = archives && archives->LoadRecord(chosen.TAG_PatientIndex, chosen.TAG_StudyIndex,
+                                                       chosen.TAG_SeriesIndex, *record);
+  HPatientArchivesManager::Instance()->ReleaseArchives(archives);
+  if (loaded) PostMail(kObjectId, kExamOperationMail, operation, reinterpret_cast<intptr_t>(record.release()));
 }
 
 intptr_t HPatientApp::ShowRecycleBin() {
@@ -802,6 +802,8 @@ intptr_t HPatientApp::ShowImageReview() {
     OpenArchivedFile(exam.TAG_PatientIndex, exam.TAG_StudyIndex, exam.TAG_SeriesIndex, chosen);
   else if (result == HImgReviewDialog::kPatientListResult)
     ShowPatientBrowser();
+  else if (result == HImgReviewDialog::kActivateResult)
+    ContinueChosenExam(exam, kOpContinue);
   return result;
 }
 

@@ -22,6 +22,7 @@
 #include "zivudid/framework/commontool/tasks/HTaskMngStateNotify.h"
 #include "zivudid/framework/widgets/HBaseDialog.h"
 
+struct HExamNodeData;
 class HButton;
 class HExamInfoPageBase;
 class HImageListWindow;
@@ -191,6 +192,9 @@ class HPatientApp : public HObject {
   // "Patient List" (Ctrl+O): the archive's exams; a review there may end
   // by opening one file, which is then shown here.
   intptr_t ShowPatientBrowser();
+  // The exam the list or the review chose continues (or resumes) as the
+  // running exam.
+  void ContinueChosenExam(const HExamNodeData& chosen, uint16_t operation);
   // The current exam's images (Ctrl+V).
   intptr_t ShowImageReview();
   // "Recycle Bin" (item 45163, mail 20825): the current archive's bin, at

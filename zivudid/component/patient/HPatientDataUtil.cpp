@@ -1,4 +1,5 @@
 #include "zivudid/component/patient/HPatientDataUtil.h"
+#include "zivudid/framework/commontool/tasks/HTaskObject.h"
 
 #include <algorithm>
 #include <cmath>
@@ -443,3 +444,10 @@ int32_t BurnArchiveFiles(const char* discRoot, const std::vector<std::string>& f
   int32_t jobId = job;
   return HBurnMng::Instance()->StartDiscBurn(list, &jobId, 0) == BURN_ACCEPTED ? 0 : 2;
 }
+
+bool IsCopyTaskStopping(HTaskObject& task) {
+  const int32_t state = task.GetState();
+  return state == TASK_CANCELING || state == TASK_CANCEL || state == TASK_FAILED || IsTaskAbortRequested();
+}
+
+int32_t HCopyTaskStopper::OnProgress(uint64_t, uint64_t) { return IsCopyTaskStopping(m_task) ? 1 : 0; }

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "zivudid/framework/commontool/HDateTime.h"
+#include "zivudid/peripheral/file/HFileUtil.h"
 
 class HDBMeasManage;
 class HInfoHandlerStrategy;
 class HPatientArchives;
+class HTaskObject;
 class HPatientRecord;
 struct HPatientQueryRecord;
 
@@ -117,6 +119,21 @@ bool DeleteExamFiles(HPatientArchives* archives, const HPatientQueryRecord& key,
 bool DeleteExamFiles(const char* archiveFolder, const HPatientQueryRecord& key,
                      const std::vector<std::string>& paths);
 bool DeleteExamFiles(const HPatientQueryRecord& key, const std::vector<std::string>& paths);
+
+// True once the task that copies is cancelled, failed or asked to stop.
+// Each copying task asks about itself: tasks copy side by side on their
+// workers, so one process-wide "current" task would stop the wrong copy.
+bool IsCopyTaskStopping(HTaskObject& task);
+// Stops a file copy between its blocks once its task stops; the copy then
+// leaves no partial file.
+class HCopyTaskStopper : public HFileUtilProgressNotify {
+ public:
+  explicit HCopyTaskStopper(HTaskObject& task) : m_task(task) {}
+  int32_t OnProgress(uint64_t total, uint64_t done) override;
+
+ private:
+  HTaskObject& m_task;
+};
 
 // The disc-burn call-back of the archive: the files staged below
 // "TempCDROMArchives" go to the same places below the disc root. 0 when the

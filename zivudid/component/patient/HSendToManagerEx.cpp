@@ -288,7 +288,10 @@ bool HSendToDiskImpTaskObject::SendOne(const std::string& source, const std::str
     const std::string temporary = destination + ".PART";
     HFileUtil copier;
     HFsObj fs;
-    if (!copier.CopyOneFile(temporary.c_str(), source.c_str())) {
+    // A cancel stops the copy between blocks: a large clip need not end first.
+    HCopyTaskStopper stopper(*this);
+    fs.DeleteFile(temporary.c_str());
+    if (!copier.CopyFile(temporary.c_str(), source.c_str(), &stopper, nullptr)) {
       fs.DeleteFile(temporary.c_str());
       error = SendCopyErrorText(copier.GetError());
       return false;
@@ -374,7 +377,7 @@ bool HSendToDiskImpTaskObject::OnStart() {
   m_staged.clear();
   for (size_t i = 0; i < m_sources.size(); ++i) {
     std::string error;
-    if (!SendOne(m_sources[i], Where(m_destinations[i]), error)) return Fail(error.c_str());
+    if (!SendOne(m_sources[i], Where(m_destinations[i]), error)) return CancelIfAsked() ? false : Fail(error.c_str());
     if (!m_staging.empty()) m_staged.push_back({Where(m_destinations[i]), m_destinations[i]});
     if (CancelIfAsked()) return false;
     SetState(TASK_ACTIVE, nullptr, share * double(i + 1) / double(m_sources.size()), nullptr, true);
@@ -541,8 +544,9 @@ bool HSendToManagerEx::Send(const std::vector<HSendToExamItem>& given, HInfoHand
       if (m_reportType != SEND_TYPE_NONE && !PrepareReports(items))
         HLOG_INFO("HSendToManagerEx::Send: a report could not be prepared");
       if (!HasData(items)) {
+        // Nothing was queued: the caller must not take it for a send.
         if (reporter) reporter->ShowError(Translate("No data for creating the task"));
-        return true;
+        return false;
       }
       // DICOM files come from the DICOM application's image preparation.
       if (m_singleType == SEND_TYPE_DCM && !HDicomAppInterface::GetInstance()->IsAvailable()) {

@@ -1,6 +1,7 @@
 #include "zivudid/framework/widgets/HViewHeader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 
 #include "src/kernel/HResManager.h"
@@ -342,32 +343,16 @@ void HViewHeader::OnChildMail(HChildMessage& record) {
 
 // ------------------------------------------------------------------ pinyin
 
-HPinYinTool& HPinYinTool::Instance() {
-  static HPinYinTool tool;
-  return tool;
-}
+namespace {
+std::atomic<HPinyinReader> g_pinyinReader{nullptr};
+}  // namespace
 
-void HPinYinTool::AddReading(uint8_t lead, uint8_t trail, const char* reading) {
-  m_readings.push_back({static_cast<uint16_t>((lead << 8) | trail), reading ? reading : ""});
-}
+void SetPinyinReader(HPinyinReader reader) { g_pinyinReader.store(reader); }
 
-bool HPinYinTool::GetSpellings(const char* text, std::vector<std::string>& out, int32_t count) {
+bool PinyinReadingsOf(const char* text, std::vector<std::string>& out, int32_t count) {
   out.clear();
-  if (!text) return false;
-  std::vector<std::string> combos{std::string()};
-  const auto* p = reinterpret_cast<const uint8_t*>(text);
-  for (int32_t i = 0; i < count; ++i, p += 2) {
-    if (!p[0] || !p[1]) return false;
-    const auto code = static_cast<uint16_t>((p[0] << 8) | p[1]);
-    std::vector<std::string> next;
-    for (const Entry& e : m_readings)
-      if (e.code == code)
-        for (const std::string& c : combos) next.push_back(c + e.reading);
-    if (next.empty()) return false;
-    combos.swap(next);
-  }
-  out = combos;
-  return true;
+  const HPinyinReader reader = g_pinyinReader.load();
+  return text && reader && reader(text, out, count);
 }
 
 // ----------------------------------------------------------- text compare
@@ -393,8 +378,8 @@ int32_t CompareItemText(const char* a, const char* b, const HFontDescriptor* fon
       result = std::toupper(static_cast<unsigned char>(*a)) - std::toupper(static_cast<unsigned char>(*b));
     } else if (la == 2) {
       std::vector<std::string> ra, rb;
-      const bool hasA = HPinYinTool::Instance().GetSpellings(a, ra, 1);
-      const bool hasB = HPinYinTool::Instance().GetSpellings(b, rb, 1);
+      const bool hasA = PinyinReadingsOf(a, ra, 1);
+      const bool hasB = PinyinReadingsOf(b, rb, 1);
       if (hasA && hasB) result = CompareNoCase(ra.back().c_str(), rb.back().c_str());
       // Characters without a reading keep the order of their codes.
       if (result == 0 && !(hasA && hasB))

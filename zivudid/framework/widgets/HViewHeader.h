@@ -88,24 +88,13 @@ class HViewHeader : public HWidget {
   bool m_sortingEnabled = false;
 };
 
-// The pinyin readings of double-byte characters, which the input methods
-// fill; a character outside the table has none.
-class HPinYinTool {
- public:
-  static HPinYinTool& Instance();
-  // The readings of the first count characters, every combination; false
-  // when one of them has no reading.
-  bool GetSpellings(const char* text, std::vector<std::string>& out, int32_t count);
-  void AddReading(uint8_t lead, uint8_t trail, const char* reading);
-  void ClearReadings() { m_readings.clear(); }
-
- private:
-  struct Entry {
-    uint16_t code;
-    std::string reading;
-  };
-  std::vector<Entry> m_readings;
-};
+// The pinyin readings of a text's first count double-byte characters, every
+// combination, from the input methods' pinyin tool once it has loaded its
+// map (it installs its reader here: this library lies below it). False when
+// one of them has no reading, or no map is loaded.
+using HPinyinReader = bool (*)(const char* text, std::vector<std::string>& out, int32_t count);
+void SetPinyinReader(HPinyinReader reader);
+bool PinyinReadingsOf(const char* text, std::vector<std::string>& out, int32_t count);
 
 // The pattern record of the 9 x 5 sort triangle of head buttons: rows of
 // 1, 3, 5, 7 and 9 points, the apex on top for an ascending order.

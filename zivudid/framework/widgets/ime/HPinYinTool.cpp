@@ -11,6 +11,7 @@
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/component/patient/database/HDBManage.h"
 #include "zivudid/component/patient/database/HDBText.h"
+#include "zivudid/framework/widgets/HViewHeader.h"
 #include "zivudid/peripheral/file/HFile.h"
 
 namespace {
@@ -37,6 +38,12 @@ uint16_t CodeOf(const char* p) {
 }
 bool InRange(uint16_t code) { return code >= HPinYinTool::kFirstCode && code <= HPinYinTool::kLastCode; }
 const std::vector<uint16_t>& ReadingsOf(uint16_t code) { return T().readings[code - HPinYinTool::kFirstCode]; }
+
+// The header's sorting reads a character's pinyin from here; one without a
+// reading has none.
+bool HeaderReadings(const char* text, std::vector<std::string>& out, int32_t count) {
+  return HPinYinTool::ToAllPinyin(text, out, count) && !out.empty() && !out.back().empty();
+}
 }  // namespace
 
 HPinYinTool::HPinYinTool() { Load(); }
@@ -86,11 +93,13 @@ void HPinYinTool::Load() {
     }
   }
   t.comparer = std::make_unique<HPYComparer>(new HPYNameCompare);
+  SetPinyinReader(&HeaderReadings);
 }
 
 void HPinYinTool::Unload() {
   Tables& t = T();
   if (--t.refs > 0) return;
+  SetPinyinReader(nullptr);
   for (auto& s : t.syllables) s.clear();
   for (auto& r : t.readings) r.clear();
   t.comparer.reset();

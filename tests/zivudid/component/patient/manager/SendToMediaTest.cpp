@@ -43,6 +43,21 @@ TEST(SendToMedia, AMediumNotBuiltSaysSo) {
   }
 }
 
+// An exam without a still, a clip or a report to copy queues no task and
+// says so.
+TEST(SendToMedia, NothingToSendAnswersFalse) {
+  HSendToExamItem exam;
+  exam.patientId = "VET-1";
+  for (int32_t medium : {SEND_MEDIUM_DISK, SEND_MEDIUM_USB, SEND_MEDIUM_DISC}) {
+    SCOPED_TRACE(medium);
+    MessageBoxes boxes;
+    HSendToManagerEx manager(medium);
+    manager.SetFileTypes(SEND_TYPE_JPG, SEND_TYPE_NONE, SEND_TYPE_NONE);
+    EXPECT_FALSE(manager.Send({exam}, &boxes));
+    EXPECT_EQ(boxes.errors, std::vector<std::string>{"No data for creating the task"});
+  }
+}
+
 std::vector<std::vector<std::string>> g_printed;
 size_t g_failAt = 99;
 bool RecordPrint(const std::vector<std::string>& files, const HSendToPrinterSettings& settings) {

@@ -8,6 +8,7 @@
 #include "support/TempRoot.h"
 #include "zivudid/component/patient/database/HDBManage.h"
 #include "zivudid/framework/widgets/ime/HPinYinTool.h"
+#include "zivudid/framework/widgets/HViewHeader.h"
 
 namespace {
 // GBK: 长 B3A4 (chang, zhang), 张 D5C5, 三 C8FD, 李 C0EE, 西 CEF7, 安 B0B2,
@@ -44,6 +45,17 @@ void CharLike(sqlite3_context* c, int, sqlite3_value** v) {
   DBResultInt(c, text && pattern && MatchCharLike(pattern, text, true) ? 1 : 0);
 }
 }  // namespace
+
+// The list headers sort Chinese names by the readings of this one tool's map.
+TEST_F(PinYinTool, HeadersReadTheLoadedMap) {
+  std::vector<std::string> list;
+  EXPECT_TRUE(PinyinReadingsOf(kChang, list, 1));
+  EXPECT_EQ(list, (std::vector<std::string>{"chang", "zhang"}));
+  EXPECT_FALSE(PinyinReadingsOf("\xB0\xA1", list, 1)) << "a character the map leaves out has no reading";
+  HPinYinTool::Unload();
+  EXPECT_FALSE(PinyinReadingsOf(kChang, list, 1)) << "no map, no reading";
+  HPinYinTool::Load();
+}
 
 TEST_F(PinYinTool, ConvertsByFirstOrEveryReading) {
   EXPECT_EQ(First(kChang), "chang");
