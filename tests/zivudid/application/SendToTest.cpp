@@ -102,6 +102,13 @@ std::vector<uint32_t> DialogFrame() {
   return frame;
 }
 
+// The display's 10-ms tick, which the review and the cine's replay run on,
+// while the case lives.
+struct DisplayTicks {
+  DisplayTicks() { KernelStartDisplayTimer(); }
+  ~DisplayTicks() { KernelStopDisplayTimer(); }
+};
+
 std::string Md5(const std::string& path) {
   const ProgramResult r = RunProgram({"md5sum", path});
   return r.status == 0 ? r.out.substr(0, 32) : "";
@@ -321,10 +328,7 @@ TEST_F(SendTo, TheExamsReportGoesWithItsStillsToTheUsbFolderAsAnRtfFile) {
 TEST_F(SendTo, ExistingFilesAreAskedAboutUntilAnAllAnswerOrCancel) {
   // The worker's questions reach the screen on the loop's tick mails, which
   // the 10-ms timer drives as it does in the program.
-  struct Ticks {
-    Ticks() { KernelStartDisplayTimer(); }
-    ~Ticks() { KernelStopDisplayTimer(); }
-  } ticks;
+  const DisplayTicks ticks;
   SaveTwoStills();
   {
     DialogQueue first(app);
@@ -391,10 +395,7 @@ TEST_F(SendTo, ALastNameThatClimbsStaysInsideTheDrive) {
 // of its frames and the cine export takes the save area; ffprobe and ffmpeg
 // read the clip whole.
 TEST_F(SendTo, ASavedCineGoesToTheUsbFolderAsAnAviClip) {
-  struct Ticks {
-    Ticks() { KernelStartDisplayTimer(); }
-    ~Ticks() { KernelStopDisplayTimer(); }
-  } ticks;
+  const DisplayTicks ticks;
   FreezeAndSaveACine();
   if (HasFatalFailure()) return;
   std::string source;
@@ -439,10 +440,7 @@ TEST_F(SendTo, ASavedCineGoesToTheUsbFolderAsAnAviClip) {
 // clean, pydicom reads the running animal's ID, the classes of a still and
 // of a cine with its frames, and the UIDs the archive gave the files.
 TEST_F(SendTo, AStillAndACineGoToTheUsbFolderAsDicomFilesWithTheArchivesUids) {
-  struct Ticks {
-    Ticks() { KernelStartDisplayTimer(); }
-    ~Ticks() { KernelStopDisplayTimer(); }
-  } ticks;
+  const DisplayTicks ticks;
   FreezeAndSaveACine();
   if (HasFatalFailure()) return;
   SaveStillsOfTheFrozenPicture(1);
