@@ -904,7 +904,14 @@ TEST_F(PatientList, AStickHoldingADicomDirListsItsStudiesReadOnlyAndTheReviewSho
   int32_t shown = -1;
   uint32_t pixel = 0;
   bool imported = false, closed = false;
-  const fs::path cache = root.Host(std::string(kListPatientData) + "\\TempCDROMArchives");
+  // The stick's DICOMDIR converted into the cache of converted databases.
+  const fs::path cache = root.Host("D:\\T7\\temporary\\PatientInfo\\TeleArchives");
+  const auto copies = [&] {
+    int32_t n = 0;
+    if (fs::exists(cache))
+      for (const auto& e : fs::directory_iterator(cache)) n += e.path().filename() != "TeleArchivesList.PID";
+    return n;
+  };
   FrameStands stands;
   DialogSteps user(
       app, {// The stick is chosen as a user does: the drive box opened with
@@ -950,7 +957,7 @@ TEST_F(PatientList, AStickHoldingADicomDirListsItsStudiesReadOnlyAndTheReviewSho
             // The stick is pulled while the list shows it.
             {HAmbreloDialog::kObjectId,
              [&] {
-               imported = !fs::is_empty(cache);
+               imported = copies() == 1;
                HDrvSymbol::Instance().SetMounted(stick.letter, false);
                HDrvSymbol::Instance().SetDriveKind(stick.letter, DRIVE_NONE);
                PublishDriveChange(stick.letter, false);
@@ -958,14 +965,14 @@ TEST_F(PatientList, AStickHoldingADicomDirListsItsStudiesReadOnlyAndTheReviewSho
              onStick},
             {HAmbreloDialog::kObjectId,
              [&] {
-               closed = fs::is_empty(cache);
+               closed = copies() == 1;
                WindowInputCapture().KeyDown(SDLK_o, kListCtrl, false, false);
              },
              [] { return Browser()->GetShownArchives() && Browser()->GetShownArchives()->IsDefault(); }}});
   Key(SDLK_o, kListCtrl);
   ASSERT_TRUE(Eventually([&] { return user.Done() && !Browser() && !Review(); }));
   EXPECT_TRUE(imported);
-  EXPECT_TRUE(closed) << "the rows of the stick that left stay";
+  EXPECT_TRUE(closed) << "the converted copy of the stick that left stays for its return";
   std::sort(rows.begin(), rows.end());
   EXPECT_EQ(rows, (std::vector<std::string>{"CAT-2|Tom|1", "DOG-1|Rex|2"}));
   EXPECT_TRUE(readOnly);

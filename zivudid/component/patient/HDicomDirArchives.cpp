@@ -14,6 +14,8 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmIOBuffer.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmSequenceOfItems.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmStatus.h"
+#include "src/kernel/HMd5.h"
+#include "zivudid/component/patient/HPatTeleArchivesMng.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/framework/commontool/HStringUtil.h"
@@ -256,15 +258,6 @@ class DicomDirImport {
   std::vector<Exam> m_exams;
 };
 
-// Content key of a DICOMDIR: its size and a 64-bit FNV-1a of its bytes.
-std::string ContentKey(const char* bytes, int64_t size) {
-  uint64_t hash = 14695981039346656037ull;
-  for (int64_t i = 0; i < size; ++i) hash = (hash ^ static_cast<uint8_t>(bytes[i])) * 1099511628211ull;
-  char text[48];
-  std::snprintf(text, sizeof text, "%016llx-%lld", static_cast<unsigned long long>(hash), static_cast<long long>(size));
-  return text;
-}
-
 }  // namespace
 
 bool DicomDirSeriesFolder(const std::string& root, const std::string& series, std::string& folder) {
@@ -278,11 +271,15 @@ bool DicomDirSeriesFolder(const std::string& root, const std::string& series, st
   return true;
 }
 
-bool HPatientArchives::OpenDicomDir(const std::string& cachePath, HInfoHandlerStrategy* reporter) {
+bool HPatientArchives::OpenDicomDir(HInfoHandlerStrategy* reporter) {
   m_dicomDir = true;
+  HPatTeleArchivesMng cache(this);
+  return cache.OpenConverted(m_folder + "\\DICOMDIR", 0, false, reporter);
+}
+
+bool HPatientArchives::BuildFromDicomDir(const std::string& cachePath, HInfoHandlerStrategy* reporter) {
   m_databasePath = cachePath;
   HFsObj fs;
-  if (fs.IsFileExist(cachePath.c_str())) fs.DeleteFile(cachePath.c_str());
   DicomFileText directory;
   bool ok = directory.Read(m_folder + "\\DICOMDIR") && Open(nullptr);
   if (ok) {
@@ -343,19 +340,14 @@ bool HPatientArchivesManager::HasDicomDir(char drive) {
 HPatientArchives* HPatientArchivesManager::GetDicomDirArchives(char drive, HInfoHandlerStrategy* reporter) {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   const std::string root = std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(drive)))) + ":";
-  char* bytes = nullptr;
-  const int64_t size = ReadWholeFile((root + "\\DICOMDIR").c_str(), bytes);
-  std::unique_ptr<char[]> owned(bytes);
-  if (size <= 0) return nullptr;
-  // The same DICOMDIR is imported once a run; another medium in the drive
-  // is another archive.
-  const std::string content = ContentKey(bytes, size);
-  const std::string key = root + "|DICOMDIR|" + content;
+  char digest[33] = {};
+  if (!Md5FileHex((root + "\\DICOMDIR").c_str(), digest, sizeof digest)) return nullptr;
+  // The same DICOMDIR is imported once a run, and kept converted for the
+  // next time; another medium in the drive is another archive.
+  const std::string key = root + "|DICOMDIR|" + digest;
   CloseLeftBrowsing();
   if (auto it = m_open.find(key); it != m_open.end()) return HandOutBrowsing(it->second.get());
-  const std::string temp = PatientDataSettings::Instance().patientDataFolder + "\\TempCDROMArchives";
-  if (!FolderExists(temp.c_str()) && !CreateFolderPath(temp.c_str())) return nullptr;
   auto archives = std::make_unique<HPatientArchives>(root);
-  if (!archives->OpenDicomDir(temp + "\\DICOMDIR-" + content + ".UDB", reporter)) return nullptr;
+  if (!archives->OpenDicomDir(reporter)) return nullptr;
   return HandOutBrowsing((m_open[key] = std::move(archives)).get());
 }

@@ -1,5 +1,7 @@
 #include "zivudid/component/patient/HPatientArchives.h"
 
+#include "zivudid/component/patient/HPatTeleArchivesMng.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 
 #include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/HInterrupt.h"
+#include "zivudid/component/patient/HPatTeleArchivesMng.h"
 #include "zivudid/component/patient/HPatientArchivesCheck.h"
 #include "zivudid/component/patient/database/HDBEventNotify.h"
 #include "zivudid/component/patient/database/HDBHost.h"
@@ -353,7 +356,15 @@ bool HPatientArchives::IsDefault() const {
 }
 
 bool HPatientArchives::Open(HInfoHandlerStrategy* reporter, bool readOnly) {
-  if (readOnly) return OpenReadOnly(reporter);
+  if (readOnly) {
+    // Nothing is read in place: the medium's file is digested and copied
+    // into the converted-database cache, and the copy is browsed.
+    m_refusedAtOpen = false;
+    HPatTeleArchivesMng cache(this);
+    if (cache.OpenConverted(GetDatabasePath(), 0, true, reporter)) return true;
+    if (!m_refusedAtOpen) Refuse(reporter, GetDatabasePath(), "unreadable", "", kDamaged);
+    return false;
+  }
   bool mayRestore = IsDefault();
   for (;;) {
     // The engine owns its notifier.
@@ -391,28 +402,68 @@ bool HPatientArchives::Open(HInfoHandlerStrategy* reporter, bool readOnly) {
   return true;
 }
 
-bool HPatientArchives::OpenReadOnly(HInfoHandlerStrategy* reporter) {
+bool HPatientArchives::OpenReadOnly(HInfoHandlerStrategy* reporter, bool convert) {
   const std::string path = GetDatabasePath();
   m_session = std::make_unique<HDBSession>(path.c_str(), new HPatientArchivesEventNotify(false, nullptr), HDBSession::kReadOnly);
   if (!m_session->IsOpen()) {
     // Unreadable, or its pages failed the quick check.
     m_session.reset();
+    m_refusedAtOpen = reporter != nullptr;
     Refuse(reporter, path, "damaged or unreadable", "", kDamaged);
     return false;
   }
   AddNameCollation(m_session.get());
   if (PatientDataSettings::Instance().sqlFunctions) PatientDataSettings::Instance().sqlFunctions(m_session.get());
+  const int32_t version = m_session->GetUserVersion();
+  if (convert && version > 0 && version < kPatientDatabaseVersion) {
+    // An older program's database, sound by the quick check: the copy is
+    // brought up to this version, nothing the file holds running with the
+    // program's functions, and read again as it now stands.
+    m_session.reset();
+    auto writer = std::make_unique<HDBSession>(path.c_str(), new HPatientArchivesEventNotify(false, nullptr));
+    bool ok = writer->IsOpen() && writer->Execute("PRAGMA trusted_schema=OFF;");
+    if (ok) {
+      AddNameCollation(writer.get());
+      if (PatientDataSettings::Instance().sqlFunctions) PatientDataSettings::Instance().sqlFunctions(writer.get());
+      HPatientDBInit init(writer.get());
+      init.SetDefault(false);
+      init.SetRestoreLater(false);
+      ok = init.Open(reporter);
+      m_refusedAtOpen = !ok && reporter != nullptr;
+    }
+    writer.reset();
+    return ok && OpenReadOnly(reporter, false);
+  }
   // Nothing may be created or upgraded in place: only a database of this
   // version whose tables are whole is listed.
   HPatientDBInit init(m_session.get());
   int32_t stored = 0;
-  if (m_session->GetUserVersion() != kPatientDatabaseVersion || !init.CheckTable(nullptr, stored)) {
+  if (version != kPatientDatabaseVersion || !init.CheckTable(nullptr, stored)) {
     m_session.reset();
+    m_refusedAtOpen = reporter != nullptr;
     Refuse(reporter, path, "not of this version", "", kNotThisMachine);
     return false;
   }
   m_exam = std::make_unique<HExamDataBase>(this);
   return true;
+}
+
+bool HPatientArchives::OpenAt(const std::string& path, int32_t, HInfoHandlerStrategy* reporter) {
+  const std::string before = m_databasePath;
+  m_databasePath = path;
+  HFsObj fs;
+  const bool ok = m_dicomDir && !fs.IsFileExist(path.c_str()) ? BuildFromDicomDir(path, reporter)
+                                                               : OpenReadOnly(reporter, !m_dicomDir);
+  if (!ok) {
+    CloseSession();
+    m_databasePath = before;
+  }
+  return ok;
+}
+
+void HPatientArchives::CloseSession() {
+  m_exam.reset();
+  m_session.reset();
 }
 
 bool HPatientArchives::TakeDamageMark() {
@@ -446,7 +497,7 @@ void HPatientArchives::TellRepair(HInfoHandlerStrategy* reporter) {
   m_untoldRepair = Repair::None;
 }
 
-bool HPatientArchives::IsReadOnly() const { return !m_session || m_session->IsReadOnly(); }
+bool HPatientArchives::IsReadOnly() const { return m_readOnlyView || !m_session || m_session->IsReadOnly(); }
 
 int32_t HPatientArchives::FindPatientIndex(const char* patientId) {
   if (!m_session) return 0;
@@ -1067,11 +1118,9 @@ void HPatientArchivesManager::CloseLeftBrowsing() {
       ++it;
       continue;
     }
-    const std::string cache = archives->IsDicomDir() ? archives->GetDatabasePath() : std::string();
+    // Its converted copy stays in the cache for the medium's next visit.
     m_holds.erase(held);
     it = m_open.erase(it);
-    HFsObj fs;
-    if (!cache.empty()) fs.DeleteFile(cache.c_str());
   }
 }
 

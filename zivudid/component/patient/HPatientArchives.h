@@ -98,10 +98,18 @@ class HPatientArchives {
     return m_databasePath.empty() ? m_folder + "\\" + kDatabaseName : m_databasePath;
   }
   // A medium's DICOMDIR, its records turned into rows of a database of our
-  // own at cachePath (made anew), then browsed read-only. The archive's
-  // folder is the medium's root ("E:"), the series' folders lie below it.
-  bool OpenDicomDir(const std::string& cachePath, HInfoHandlerStrategy* reporter);
+  // own in the converted-database cache (or the copy made when the same
+  // DICOMDIR was last seen), then browsed read-only. The archive's folder is
+  // the medium's root ("E:"), the series' folders lie below it.
+  bool OpenDicomDir(HInfoHandlerStrategy* reporter);
   bool IsDicomDir() const { return m_dicomDir; }
+  // The converted-database cache's hooks: the database file at path (a
+  // copy, or for a DICOMDIR archive one built there when missing) opened in
+  // this archive's place, older versions converted in the copy; the session
+  // closed before the own file is copied; writes refused while a view.
+  bool OpenAt(const std::string& path, int32_t flag, HInfoHandlerStrategy* reporter);
+  void CloseSession();
+  void SetReadOnlyView(bool on) { m_readOnlyView = on; }
   HDBSession* GetSession() const { return m_session.get(); }
   HExamDataBase* GetExamTable() const { return m_exam.get(); }
   bool IsReadOnly() const;
@@ -184,7 +192,9 @@ class HPatientArchives {
 
  private:
   int32_t CountRows(const char* table);
-  bool OpenReadOnly(HInfoHandlerStrategy* reporter);
+  // convert: an older version is first brought up to date (a copy only).
+  bool OpenReadOnly(HInfoHandlerStrategy* reporter, bool convert = false);
+  bool BuildFromDicomDir(const std::string& cachePath, HInfoHandlerStrategy* reporter);
   bool WriteExamRows(HPatientRecord& record);
   std::string SelectText(const char* table, const char* column, const char* key, int32_t index);
 
@@ -209,6 +219,8 @@ class HPatientArchives {
   std::string m_folder;
   std::string m_databasePath;  // empty: the folder's own
   bool m_dicomDir = false;
+  bool m_readOnlyView = false;
+  bool m_refusedAtOpen = false;  // the last open's refusal was told
   Created m_created;
   std::unique_ptr<HDBSession> m_session;
   std::unique_ptr<HExamDataBase> m_exam;

@@ -141,6 +141,17 @@ bool HDBMaintenance::CheckAndUpgrade(int32_t oldDatabaseVersion, int32_t newData
   return ok;
 }
 
+bool HDBMaintenance::CheckFileVersion(int32_t version, const HDBTableDef& probe) {
+  HDBSession* session = GetSession();
+  if (!session || !session->IsOpen()) return false;
+  const int32_t stored = session->GetUserVersion();
+  if (session->IsReadOnly()) return true;
+  if (stored < 0) return false;
+  if (stored == 0) return session->TableExists(probe.name) ? CheckAndUpgrade(0, version) : CreateAll(version);
+  if (stored < version) return CheckAndUpgrade(stored, version);
+  return true;
+}
+
 bool HDBMaintenance::CreateAllTriggers() {
   for (const auto& t : m_tables)
     if (!m_session->CreateTriggers(*t.table, 7)) return false;

@@ -60,6 +60,12 @@ class HDBMaintenance {
   bool MigrateVersionRows(int32_t storedVersion);
   bool CreateAll(int32_t databaseVersion);
   bool CheckAndUpgrade(int32_t oldDatabaseVersion, int32_t newDatabaseVersion);
+  // The check of a small file of the program's own: a new file gets every
+  // table at the version, one without a version that holds the probe table
+  // (saved before versions were kept) or an older one is brought up to it in
+  // one transaction; a header that cannot be read is no older version. A
+  // read-only file is taken as it is.
+  bool CheckFileVersion(int32_t version, const HDBTableDef& probe);
   bool CreateAllTriggers();
   bool DropAllTriggers();
   void ShowMismatchMessage();

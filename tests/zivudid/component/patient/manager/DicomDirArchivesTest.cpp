@@ -1,9 +1,13 @@
 // A USB stick holding a DICOM file-set made by DCMTK (img2dcm, dcmmkdir)
 // browsed as an archive: its patients, studies and images as rows, read-only.
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <fstream>
 
 #include "PatientTestSupport.h"
 #include "support/DicomFileSet.h"
+#include "zivudid/component/patient/HPatTeleArchivesMng.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
 
 namespace {
@@ -29,6 +33,25 @@ class DicomDirArchives : public PatientTest {
     HPatientArchivesManager::ReleaseInstance();
     HDrvSymbol::Instance().ResetToHostDefaults();
     PatientTest::TearDown();
+  }
+  fs::path Cache() { return root.Host("D:\\T7\\temporary\\PatientInfo\\TeleArchives"); }
+  fs::path List() { return Cache() / "TeleArchivesList.PID"; }
+  // The cached copies' names, in order.
+  std::vector<std::string> CachedCopies() {
+    std::vector<std::string> names;
+    if (!fs::exists(Cache())) return names;
+    for (const auto& e : fs::directory_iterator(Cache()))
+      if (e.path().filename() != "TeleArchivesList.PID") names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::string ListRows() {
+    if (!fs::exists(List())) return "";
+    return RunProgram({"sqlite3", List().string(), "SELECT MD5Code, FileLength > 0 FROM TeleArchivesList;"}).out;
+  }
+  static std::string Upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
   }
   std::string Sql(HPatientArchives* archives, const std::string& command) {
     return RunProgram({"sqlite3", root.Host(archives->GetDatabasePath()), command}).out;
@@ -78,24 +101,103 @@ TEST_F(DicomDirArchives, AFileTheDirectoryNamesButTheStickLacksFailsTheWholeImpo
   fs::remove(stick / "IMAGES" / "IM3");
   EXPECT_EQ(HPatientArchivesManager::Instance()->GetDicomDirArchives('F', &reporter), nullptr);
   EXPECT_EQ(reporter.errors, std::vector<std::string>{"File Parse Failed."});
-  EXPECT_TRUE(fs::is_empty(root.Host(std::string(kFolder) + "\\TempCDROMArchives")));
+  EXPECT_EQ(CachedCopies(), std::vector<std::string>{}) << "nothing half-made is kept";
+  EXPECT_EQ(ListRows(), "");
 }
 
-TEST_F(DicomDirArchives, TheArchiveClosesWithItsLastHolderOnceTheStickHasLeft) {
+TEST_F(DicomDirArchives, TheArchiveClosesWithItsLastHolderOnceTheStickHasLeftAndItsCopyServesItsReturn) {
   HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
-  const fs::path cache = root.Host(std::string(kFolder) + "\\TempCDROMArchives");
   HPatientArchives* first = manager->GetDicomDirArchives('F', &reporter);
   ASSERT_NE(first, nullptr);
   ASSERT_EQ(manager->GetDicomDirArchives('F', &reporter), first);
+  const std::string md5 = Upper(RunProgram({"md5sum", (stick / "DICOMDIR").string()}).out.substr(0, 32));
+  ASSERT_EQ(CachedCopies(), std::vector<std::string>{md5 + ".PID"}) << "named by the DICOMDIR's digest";
+  const fs::path copy = Cache() / (md5 + ".PID");
+  const auto made = fs::last_write_time(copy);
   // Handed back while the stick is in: kept for the next look.
   manager->ReleaseArchives(first);
   manager->ReleaseArchives(first);
-  ASSERT_FALSE(fs::is_empty(cache));
   ASSERT_EQ(manager->GetDicomDirArchives('F', &reporter), first);
   HDrvSymbol::Instance().SetMounted('F', false);
-  EXPECT_FALSE(fs::is_empty(cache)) << "closed while held";
   manager->ReleaseArchives(first);
-  EXPECT_TRUE(fs::is_empty(cache)) << "the rows of a stick that left stay";
+  // Back in a later run: the copy is opened, not imported again (an image
+  // gone from the stick would fail an import).
+  HPatientArchivesManager::ReleaseInstance();
+  HDrvSymbol::Instance().SetMounted('F', true);
+  fs::remove(stick / "IMAGES" / "IM3");
+  HPatientArchives* back = HPatientArchivesManager::Instance()->GetDicomDirArchives('F', &reporter);
+  ASSERT_NE(back, nullptr) << (reporter.errors.empty() ? "" : reporter.errors.front());
+  EXPECT_EQ(back->CountPatients(), 2);
+  EXPECT_TRUE(back->IsReadOnly());
+  EXPECT_EQ(fs::last_write_time(copy), made);
+  EXPECT_EQ(ListRows(), md5 + "|1\n");
+}
+
+// A copy deleted by hand is made again under its name; a DICOMDIR that
+// changed is another copy beside the first.
+TEST_F(DicomDirArchives, AMissingCopyIsMadeAgainAndAChangedDirectoryGetsItsOwn) {
+  ASSERT_NE(HPatientArchivesManager::Instance()->GetDicomDirArchives('F', &reporter), nullptr);
+  HPatientArchivesManager::ReleaseInstance();
+  const std::vector<std::string> one = CachedCopies();
+  ASSERT_EQ(one.size(), 1u);
+  fs::remove(Cache() / one[0]);
+  ASSERT_NE(HPatientArchivesManager::Instance()->GetDicomDirArchives('F', &reporter), nullptr);
+  HPatientArchivesManager::ReleaseInstance();
+  EXPECT_EQ(CachedCopies(), one);
+  EXPECT_EQ(ListRows(), one[0].substr(0, 32) + "|1\n");
+  std::string why;
+  ASSERT_TRUE(MakeDicomFileSet(stick, {{"IM9", "Max", "DOG-9", "1.2.826.0.1.3680043.2.1143.71.9",
+                                        "1.2.826.0.1.3680043.2.1143.71.9.1", "1"}},
+                               0x80, why))
+      << why;
+  HPatientArchives* other = HPatientArchivesManager::Instance()->GetDicomDirArchives('F', &reporter);
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(other->CountPatients(), 3) << "the stick's new directory lists the new image too";
+  EXPECT_EQ(CachedCopies().size(), 2u);
+  EXPECT_EQ(reporter.errors, std::vector<std::string>{});
+}
+
+// A list that is no list: the whole cache goes and that open fails; the
+// next one starts with an empty cache.
+TEST_F(DicomDirArchives, AListThatIsNoDatabaseEmptiesTheCache) {
+  ASSERT_NE(HPatientArchivesManager::Instance()->GetDicomDirArchives('F', &reporter), nullptr);
+  HPatientArchivesManager::ReleaseInstance();
+  ASSERT_EQ(CachedCopies().size(), 1u);
+  std::ofstream(List(), std::ios::trunc) << std::string(4096, 'x');
+  EXPECT_EQ(HPatientArchivesManager::Instance()->GetDicomDirArchives('F', &reporter), nullptr);
+  HPatientArchivesManager::ReleaseInstance();
+  EXPECT_FALSE(fs::exists(Cache()));
+  ASSERT_NE(HPatientArchivesManager::Instance()->GetDicomDirArchives('F', &reporter), nullptr);
+  EXPECT_EQ(CachedCopies().size(), 1u);
+  EXPECT_EQ(ListRows().size(), 35u);
+}
+
+// The cache holds at most 81 copies: at 82 the oldest are removed, files and
+// rows, until 41 stay.
+TEST_F(DicomDirArchives, TheCacheIsTrimmedToFortyOneCopiesOnceItHoldsEightyTwo) {
+  for (const int32_t held : {81, 82}) {
+    HPatTeleArchivesMng cache(nullptr);
+    HPatientArchives scratch("F:");
+    HPatTeleArchivesMng owned(&scratch);
+    ASSERT_FALSE(owned.OpenConverted("F:\\NOSUCHFILE", 0, false, &reporter)) << "an unreadable source fails";
+    ASSERT_EQ(ListRows(), "") << "and leaves the list alone";
+    std::string sql = "BEGIN;";
+    for (int32_t i = 0; i < held; ++i) {
+      const std::string name = std::to_string(1000 + i) + ".PID";
+      std::ofstream(Cache() / name) << "x";
+      // Made in an order of their own: the digits are not the age.
+      sql += "INSERT INTO TeleArchivesList VALUES ('" + std::to_string(1000 + i) + "','" + cache.GetFolder() +
+             "\\" + name + "'," + std::to_string((i * 37) % held) + ",1);";
+    }
+    ASSERT_EQ(RunProgram({"sqlite3", List().string(), sql + "COMMIT;"}).status, 0);
+    ASSERT_TRUE(owned.TrimCache()) << held;
+    const std::string left = RunProgram({"sqlite3", List().string(),
+                                         "SELECT count(*), min(FileCreateDate) FROM TeleArchivesList;"}).out;
+    EXPECT_EQ(left, held == 81 ? "81|0\n" : "41|41\n") << held;
+    EXPECT_EQ(CachedCopies().size(), held == 81 ? 81u : 41u) << held;
+    RunProgram({"sqlite3", List().string(), "DELETE FROM TeleArchivesList;"});
+    for (const std::string& name : CachedCopies()) fs::remove(Cache() / name);
+  }
 }
 
 TEST(DicomDirSeriesFolders, OnlyPlainStepsBelowTheRootAreFolders) {

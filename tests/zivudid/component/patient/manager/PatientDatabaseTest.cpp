@@ -1,4 +1,5 @@
 #include <stdlib.h>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
@@ -135,6 +136,54 @@ TEST_F(PatientTest, OlderDatabasesAreUpgradedKeepingTheirRows) {
     EXPECT_EQ(Sql("SELECT count(*) FROM PatientDBVersion;"), "8\n") << old.name;
     EXPECT_EQ(Sql("PRAGMA integrity_check;"), "ok\n");
   }
+}
+
+// A stick is never written: its database is browsed through a copy in the
+// converted-database cache, named by the file's MD5, an older version
+// converted in the copy, and the copy found again by the digest next time.
+TEST_F(PatientTest, AnOlderDatabaseOnAStickIsBrowsedThroughItsConvertedCopy) {
+  constexpr const char* kStick = "U:\\T7\\PATIENTDATA";
+  HDrvSymbol& drives = HDrvSymbol::Instance();
+  drives.SetMounted('U', true);
+  drives.SetDriveKind('U', DRIVE_USB);
+  const std::string file = root.Host(std::string(kStick) + "\\PATIENTINFO.UDB");
+  root.WriteFile(std::string(kStick) + "\\x", "");
+  ASSERT_EQ(RunProgram({"sqlite3", file, kOldVersions[0].sql}).status, 0);
+  const std::string md5 = RunProgram({"md5sum", file}).out.substr(0, 32);
+  std::string upper = md5;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  HPatientArchivesManager* archives = HPatientArchivesManager::Instance();
+  HPatientArchives* browsed = archives->GetArchivesForBrowsing(kStick, &reporter);
+  ASSERT_NE(browsed, nullptr) << (reporter.errors.empty() ? "" : reporter.errors.front());
+  EXPECT_TRUE(browsed->IsReadOnly());
+  EXPECT_EQ(browsed->GetDatabasePath(), "D:\\T7\\temporary\\PatientInfo\\TeleArchives\\" + upper + ".PID");
+  EXPECT_EQ(browsed->CountPatients(), 1);
+  EXPECT_EQ(RunProgram({"md5sum", file}).out.substr(0, 32), md5) << "the stick's file is not touched";
+  const std::string copy = root.Host(browsed->GetDatabasePath());
+  EXPECT_EQ(RunProgram({"sqlite3", copy, "PRAGMA user_version; SELECT TAG_PatientID FROM PatientBasicInfo;"}).out,
+            "10200\nOLD-1\n");
+  const std::string list = root.Host("D:\\T7\\temporary\\PatientInfo\\TeleArchives\\TeleArchivesList.PID");
+  EXPECT_EQ(RunProgram({"sqlite3", list, "SELECT MD5Code, FilePath, FileLength > 0 FROM TeleArchivesList;"}).out,
+            upper + "|" + browsed->GetDatabasePath() + "|1\n");
+  HPatientQueryRecord key;
+  key.patientIndex = key.studyIndex = key.seriesIndex = 1;
+  EXPECT_FALSE(browsed->DeleteExamRows(key)) << "a view is not written";
+  const std::string cached = browsed->GetDatabasePath();
+
+  // The stick leaves and comes back: the same copy, not converted again.
+  const auto made = std::filesystem::last_write_time(copy);
+  drives.SetMounted('U', false);
+  archives->ReleaseArchives(browsed);
+  drives.SetMounted('U', true);
+  HPatientArchives* again = archives->GetArchivesForBrowsing(kStick, &reporter);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->GetDatabasePath(), cached);
+  EXPECT_EQ(again->CountPatients(), 1);
+  EXPECT_EQ(std::filesystem::last_write_time(copy), made);
+  EXPECT_EQ(RunProgram({"sqlite3", list, "SELECT count(*) FROM TeleArchivesList;"}).out, "1\n");
+  EXPECT_EQ(reporter.errors, std::vector<std::string>{});
+  drives.SetDriveKind('U', DRIVE_NONE);
+  drives.SetMounted('U', false);
 }
 
 // Files written by Python's sqlite3 module as two older versions left them:

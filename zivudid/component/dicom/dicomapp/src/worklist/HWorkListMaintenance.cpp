@@ -15,16 +15,5 @@ bool HWorkListMaintenance::Check() {
   HDBSession* session = GetSession();
   if (!session || !session->IsOpen()) return false;
   if (PatientDataSettings::Instance().sqlFunctions) PatientDataSettings::Instance().sqlFunctions(session);
-  const int32_t version = session->GetUserVersion();
-  if (session->IsReadOnly()) return true;
-  // A header that cannot be read is no older version: nothing is upgraded.
-  if (version < 0) return false;
-  if (version == 0) {
-    // Version 0 with the rows' table is a file saved before versions were
-    // kept; without it, a new file.
-    if (session->TableExists(WorkListPatientInfo.name)) return CheckAndUpgrade(0, kWorklistTablesVersion);
-    return CreateAll(kWorklistTablesVersion);
-  }
-  if (version < kWorklistTablesVersion) return CheckAndUpgrade(version, kWorklistTablesVersion);
-  return true;
+  return CheckFileVersion(kWorklistTablesVersion, WorkListPatientInfo);
 }
