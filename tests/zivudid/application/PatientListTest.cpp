@@ -25,6 +25,7 @@
 
 #include "../component/dicom/dcmnet/NetTestSupport.h"
 #include "AppFixture.h"
+#include "DialogSteps.h"
 #include "PointerClick.h"
 #include "PrintServices.h"
 #include "patient/RecycleClashSample.h"
@@ -78,44 +79,6 @@ namespace {
 namespace fs = std::filesystem;
 constexpr uint8_t kListCtrl = 4;
 constexpr const char* kListPatientData = "D:\\T7\\PATIENTDATA";
-
-// Steps run inside the modal loops of the patient dialogs, one per idle
-// pass, each once the dialog it names runs and what it waits for is there.
-class DialogSteps : public HObject {
- public:
-  struct Step {
-    int32_t dialog;
-    std::function<void()> act;
-    std::function<bool()> ready = [] { return true; };
-  };
-  DialogSteps(HObject* parent, std::vector<Step> steps) : HObject(parent, HObject::AutoId{}), m_steps(std::move(steps)) {
-    SubscribeMail(LOOP_MAIL_IDLE, ANY_SENDER);
-  }
-  ~DialogSteps() override { UnsubscribeMail(LOOP_MAIL_IDLE, ANY_SENDER); }
-  void OnMail(HMessage& r) override {
-    if (r.mailId != LOOP_MAIL_IDLE || Done()) return;
-    auto* d = dynamic_cast<HBaseDialog*>(FindObjectById(m_steps[m_next].dialog));
-    if (!d || !d->IsRunning()) return;
-    // The deadline is a safety net only: a step whose wait is not met by
-    // then runs anyway, and fails, instead of holding the loop for ever.
-    if (m_waitingSince == std::chrono::steady_clock::time_point()) m_waitingSince = std::chrono::steady_clock::now();
-    const bool late = std::chrono::steady_clock::now() - m_waitingSince > std::chrono::seconds(20);
-    if (!m_steps[m_next].ready() && !late) return;
-    EXPECT_FALSE(late) << "step " << m_next << " waited in vain";
-    m_waitingSince = {};
-    m_steps[m_next++].act();
-    // A failed step leaves no loop running.
-    if (::testing::Test::HasFatalFailure() || ::testing::Test::HasFailure())
-      for (int32_t id : {HSendToDialog::kObjectId, HImgReviewDialog::kObjectId, HAmbreloDialog::kObjectId})
-        if (auto* open = dynamic_cast<HBaseDialog*>(FindObjectById(id)); open && open->IsRunning()) open->OnCancel();
-  }
-  bool Done() const { return m_next == m_steps.size(); }
-
- private:
-  std::vector<Step> m_steps;
-  size_t m_next = 0;
-  std::chrono::steady_clock::time_point m_waitingSince;
-};
 
 // The sizes of the portions in which a deletion tells of the exams gone.
 class DeletedPortions : public HObject {

@@ -22,6 +22,7 @@
 
 #include "../component/dicom/dcmnet/NetTestSupport.h"
 #include "AppFixture.h"
+#include "DialogSteps.h"
 #include "PrintServices.h"
 #include "SetupRoad.h"
 #include "LoginSteps.h"
@@ -33,6 +34,7 @@
 #include "zivudid/application/HDicomCineReplay.h"
 #include "zivudid/application/maintenance/HMaintConfigServer.h"
 #include "zivudid/application/patient/HPatientApp.h"
+#include "zivudid/application/patient/HPatientTaskMngDlg.h"
 #include "zivudid/component/patient/HExamInfoPages.h"
 #include "zivudid/component/measure/HMeasLayer.h"
 #include "src/kernel/HUiObjectIds.h"
@@ -1152,6 +1154,17 @@ TEST_F(DicomRoad, AnExamOfStillsACineAndAPictureIsOneTaskForBothDefaultServers) 
   EXPECT_EQ(tasks[0].leaves[1].state, HDicomSendLeaf::Failed);
   EXPECT_EQ(tasks[0].leaves[1].text, "Connection failed");
   EXPECT_EQ(tasks[0].leaves[1].tries, 1) << "tried again once, as its Maximum Retries says";
+  // The task screen's tree of the send: one leaf per server, as it ended.
+  const auto leafStates = [] {
+    std::vector<HTaskObject*> roots;
+    GetTaskMng()->GetTasks(roots);
+    std::vector<int32_t> states;
+    for (HTaskObject* r : roots)
+      if (r->GetType() == 3)
+        for (int32_t i = 0; i < r->GetChildCount(); ++i) states.push_back(r->GetChild(i)->GetState());
+    return states;
+  };
+  EXPECT_TRUE(Eventually([&] { return leafStates() == std::vector<int32_t>{TASK_SUCCESS, TASK_FAILED}; }));
   HToolButton* button = TaskButton();
   ASSERT_NE(button, nullptr);
   EXPECT_TRUE(Eventually([&] { return std::string(button->GetPictureName()) == "IconTaskManagerAbnormal"; }));
@@ -1233,6 +1246,84 @@ TEST_F(DicomRoad, TheTaskButtonShowsAFailedSendUntilItIsCleared) {
   EXPECT_EQ(registry.GetOverallState(), HPatTaskInfoRegistry::kIdle);
   ASSERT_TRUE(Eventually([&] { return std::string(button->GetPictureName()) == "IconTaskManager"; }));
   EXPECT_TRUE(Eventually([&] { return red() == 0; }));
+}
+
+// A send to a server that is down is a row of Task Management that failed
+// and why; once the server is up, the dialog's Retry sends the exam there
+// again and the row ends in success.
+TEST_F(DicomRoad, AFailedSendIsRetriedFromTaskManagementOnceItsServerIsUp) {
+  if (!ProgramAvailable("storescp")) GTEST_SKIP() << "DCMTK missing";
+  const uint16_t port = nettest::FreePort();
+  received = root.Path() + "/received";
+  fs::create_directories(received);
+  RunFor(1000);
+  UseDefaultStorage(port);
+  HObject asker;
+  asker.SendMail(272, HPatientApp::kEndExamDicomSendMail, 4, 1);
+  HBackgroundDicomSender::GetInstance().ClearEndedTasks();
+  Register({[](HPatientInfoInputDialog* d) {
+    d->GetForm().animalId->SetText("VET-0066");
+    d->GetForm().lastName->SetText("Rex");
+    Accept();
+  }});
+  SaveWithF10(1);
+  if (HasFatalFailure()) return;
+  const std::vector<HDicomSendTask> first = EndExamAndSend("VET-0066");
+  ASSERT_EQ(first.size(), 1u) << SendTasks();
+  ASSERT_EQ(first[0].state, HDicomSendTask::Failed);
+  const auto tasks = [] { return dynamic_cast<HPatientTaskMngDlg*>(FindObjectById(HPatientTaskMngDlg::kObjectId)); };
+  const auto cell = [&](int32_t column) {
+    HListView* list = tasks() ? tasks()->GetPage()->GetList() : nullptr;
+    return list && list->GetItemCount() == 1 ? std::string(list->GetItemText(column, 0)) : std::string();
+  };
+  std::vector<std::string> failed, retried;
+  std::string detail;
+  std::unique_ptr<nettest::Peer> peer;
+  const auto row = [&] {
+    std::vector<std::string> r;
+    for (int32_t c = 0; c < HStorageTabPage::kColumnCount - 1; ++c) r.push_back(cell(c));
+    return r;
+  };
+  DialogSteps user(app, {{HPatientTaskMngDlg::kObjectId,
+                          [&] {
+                            failed = row();
+                            // The server comes up while the dialog is open.
+                            peer = std::make_unique<nettest::Peer>(
+                                std::vector<std::string>{"storescp", "-aet", "ARCHIVE", "-od", received,
+                                                         std::to_string(port)},
+                                port);
+                            ASSERT_TRUE(peer->Ready());
+                            // Enabled for a failed row, as the user finds it.
+                            ASSERT_TRUE(tasks()->GetPage()->GetButton(HStorageTabPage::kRetryId)->IsOwnEnabled());
+                            HChildMessage press{HStorageTabPage::kRetryId, WN_CLICK, 0, 0, 0};
+                            tasks()->GetPage()->OnChildMail(press);
+                          },
+                          [&] { return cell(5) == "Failed"; }},
+                         {HPatientTaskMngDlg::kObjectId,
+                          [&] {
+                            retried = row();
+                            HChildMessage exit{HPatientTaskMngDlg::kExitId, WN_CLICK, 0, 0, 0};
+                            tasks()->OnChildMail(exit);
+                          },
+                          [&] { return cell(5) == "Success"; }}});
+  PostUiInput(HTaskMngStateNotifyImp::kTaskManagementItem, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return user.Done() && !tasks(); }, 120)) << SendTasks();
+  ASSERT_EQ(failed.size(), 7u);
+  EXPECT_EQ((std::vector<std::string>{failed[0], failed[1], failed[2], failed[4], failed[5], failed[6]}),
+            (std::vector<std::string>{"VET-0066", "Rex", "PACS", "PtTask Send DCM", "Failed", "1"}));
+  EXPECT_EQ(retried[5], "Success");
+  EXPECT_EQ(retried[3], "100.0%");
+  // The retry was a send of its own, and storescp holds the still.
+  const std::vector<HDicomSendTask> sends = HBackgroundDicomSender::GetInstance().GetTasks();
+  ASSERT_EQ(sends.size(), 2u) << SendTasks();
+  EXPECT_EQ(sends[1].state, HDicomSendTask::Done);
+  int32_t files = 0;
+  for (const auto& e : fs::directory_iterator(received)) files += e.is_regular_file();
+  EXPECT_EQ(files, 1);
+  HToolButton* button = TaskButton();
+  ASSERT_NE(button, nullptr);
+  EXPECT_TRUE(Eventually([&] { return std::string(button->GetPictureName()) == "IconTaskManager"; }))
+      << "nothing failed is left";
 }
 
 // Storage commitment at End Exam against Orthanc: the exam stored there and

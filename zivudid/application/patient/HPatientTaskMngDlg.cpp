@@ -24,8 +24,9 @@
 
 namespace {
 constexpr int32_t kTaskScreenW = 1368, kTaskScreenH = 768;
-// The jobs whose exams are listed, one row per exam (their direct children).
-constexpr int32_t kListedTypes[] = {0, 1, 2, 7, 8, 9, 12};
+// The jobs whose exams (or servers) are listed, one row each (their direct
+// children).
+constexpr int32_t kListedTypes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12};
 constexpr int32_t kChildLevel = 2;
 // The power switch's line, for "Exit APP".
 constexpr uint32_t kPowerOffLine = 1u << 31;

@@ -141,6 +141,8 @@ class HTaskMng {
   // that the manager's destruction still waits for it.
   bool KillWorker();
   bool IsBusy();
+  // Whether queued jobs run on the worker thread (not on the caller's).
+  bool HasWorkerThread() const { return m_queue != nullptr && !m_stopQueued; }
   bool IsWorkerEnded();
   void SetAddingEnabled(bool enabled);
   bool IsAddingEnabled();

@@ -319,6 +319,7 @@ void HBackgroundDicomSender::UpdateTask(int32_t taskId, const std::function<void
   }
   // Reported outside the lock: the registry's state callback takes it.
   for (const HPAT_TASK_INFO& report : reports) HPatTaskInfoRegistry::Instance().UpdateTask(report);
+  if (!reports.empty()) m_taskChanged.Set();
 }
 
 void HBackgroundDicomSender::OnJobInfo(const DcmJobInfo& info) {

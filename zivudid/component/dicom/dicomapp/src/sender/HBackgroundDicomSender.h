@@ -98,6 +98,9 @@ class HBackgroundDicomSender : public DcmFrmDataStruct::DcmInfoNotify {
   void SetStateNotify(HTaskMngStateNotify* notify);
   // Forgets the ended tasks; the state goes back to idle or busy.
   void ClearEndedTasks();
+  // Waits up to the ticks (10 ms each) for a change of any task; false on
+  // time-out. One waiter at a time (the task worker watching a send).
+  bool WaitForTaskChange(int32_t ticks) { return m_taskChanged.Wait(ticks) == 0; }
 
   // The framework's job reports (any thread).
   void OnJobInfo(const DcmFrmDataStruct::DcmJobInfo& info) override;
@@ -121,6 +124,7 @@ class HBackgroundDicomSender : public DcmFrmDataStruct::DcmInfoNotify {
 
   HOperationSystem::HLock m_lock;
   HOperationSystem::HEvent m_wake{false, true};
+  HOperationSystem::HEvent m_taskChanged{false, true};
   std::unique_ptr<Worker> m_worker;
   std::atomic<bool> m_running{false};
   std::atomic<int32_t> m_overall{Idle};

@@ -1,4 +1,7 @@
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomTaskTreeAppProvider.h"
+
+#include "zivudid/component/dicom/dicomapp/src/sender/HDicomSendToTask.h"
+#include "zivudid/framework/commontool/tasks/HTaskMng.h"
 #include "zivudid/component/dicom/dicomapp/src/HDicomAppToolkit.h"
 #include "zivudid/component/dicom/dicomapp/src/mpps/HDiscontinuationReasonDialog.h"
 #include "zivudid/component/dicom/dicomapp/src/mpps/HMppsRequests.h"
@@ -275,12 +278,23 @@ bool HDicomTaskTreeAppProvider::PrepareRequest(const HPatientQueryRecord& query,
   return true;
 }
 
+int32_t HDicomTaskTreeAppProvider::QueueWatched(HDicomSendRequest request) {
+  HDicomSendRequest kept = request;
+  const int32_t id = HBackgroundDicomSender::GetInstance().Queue(std::move(request));
+  // The send's rows on the task screen, watched by the common task worker;
+  // without its thread the watch would hold up the asker, so none is made.
+  HTaskMng* tasks = GetTaskMng();
+  if (id != 0 && tasks->HasWorkerThread() && tasks->IsAddingEnabled())
+    tasks->AddTask(new HDicomSendToTransObject(kept, id), nullptr);
+  return id;
+}
+
 bool HDicomTaskTreeAppProvider::SendExam(const HPatientQueryRecord& query, const char* archiveFolder) {
   m_lastTask = 0;
   HDicomSendRequest request;
   request.servers = HDicomPresetCache::GetInstance().GetDefaultServices(kStorage);
   if (request.servers.empty() || !PrepareRequest(query, archiveFolder ? archiveFolder : "", request)) return false;
-  m_lastTask = HBackgroundDicomSender::GetInstance().Queue(std::move(request));
+  m_lastTask = QueueWatched(std::move(request));
   return m_lastTask != 0;
 }
 
@@ -303,7 +317,7 @@ bool HDicomTaskTreeAppProvider::SendFilesToServers(int32_t kind, const HPatientQ
   if (request.servers.empty()) return false;
   AddFiles(files.files, request);
   if (!PrepareRequest(files, files.archiveFolder, request)) return false;
-  m_lastTask = HBackgroundDicomSender::GetInstance().Queue(std::move(request));
+  m_lastTask = QueueWatched(std::move(request));
   return m_lastTask != 0;
 }
 
@@ -329,7 +343,7 @@ bool HDicomTaskTreeAppProvider::QueueExams(const std::vector<HPatientQueryRecord
       ++empty;
       continue;
     }
-    if (const int32_t task = HBackgroundDicomSender::GetInstance().Queue(std::move(request))) {
+    if (const int32_t task = QueueWatched(std::move(request))) {
       m_lastTask = task;
       ++queued;
     }

@@ -52,5 +52,7 @@ class HDicomTaskTreeAppProvider : public HDicomAppInterface {
   // Exam by exam to the servers; false when none was queued.
   bool QueueExams(const std::vector<HPatientQueryRecord>& exams,
                   const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& servers);
+  // Queued to the sender, and shown on the task screen as a task tree.
+  int32_t QueueWatched(HDicomSendRequest request);
   int32_t m_lastTask = 0;
 };

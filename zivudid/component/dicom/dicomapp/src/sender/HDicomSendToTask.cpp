@@ -1,0 +1,88 @@
+#include "zivudid/component/dicom/dicomapp/src/sender/HDicomSendToTask.h"
+
+#include "zivudid/component/patient/HPatientTransfer.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+
+HDicomSendToTransLeaf::HDicomSendToTransLeaf(HTaskObject* parent, const std::string& server,
+                                             const std::string& patientId, const std::string& patientName,
+                                             int32_t files)
+    : HTaskObject(parent, nullptr), m_server(server) {
+  auto* info = new HPatientTaskInfo(this, GetCreationTime());
+  info->patientId = patientId;
+  info->patientName = patientName;
+  info->destination = server;
+  info->value = files;
+  SetTaskInfo(info);
+}
+
+HDicomSendToTransObject::HDicomSendToTransObject(const HDicomSendRequest& request, int32_t senderTask)
+    : HTaskObject(nullptr, nullptr), m_request(request), m_senderTask(senderTask) {
+  SetType(kDicomSendTaskType);
+  const auto& basic = request.exam.record.basic;
+  const std::string id = basic->TAG_PatientID;
+  std::string name = basic->TAG_PatientsLastName;
+  if (!basic->TAG_PatientsFirstName.empty()) name += " " + basic->TAG_PatientsFirstName;
+  const auto files = static_cast<int32_t>(request.files.size());
+  for (const auto& server : request.servers) {
+    auto* leaf = new HDicomSendToTransLeaf(this, server.service.serviceName, id, name, files);
+    AddChild(leaf, static_cast<int32_t>(request.servers.size()), 0.0);
+  }
+  // Cancel takes a row away; a send already under way is not stopped by it
+  // (the sender cannot take it back), its row ends cancelled.
+  SetPermissionsAndPropagate(true, false, true);
+}
+
+bool HDicomSendToTransObject::OnStart() {
+  const bool go = HTaskObject::OnStart();
+  if (!m_ranOnce) {
+    m_ranOnce = true;
+    return go;
+  }
+  // Run again after a retry: the servers whose leaves were reset get the
+  // exam once more, in a send of their own.
+  HDicomSendRequest again = m_request;
+  again.servers.clear();
+  again.commitments.clear();
+  for (int32_t i = 0; i < GetChildCount(); ++i) {
+    auto* leaf = static_cast<HDicomSendToTransLeaf*>(GetChild(i));
+    if (leaf->GetState() != TASK_PENDING) continue;
+    for (const auto& server : m_request.servers)
+      if (server.service.serviceName == leaf->GetServer()) again.servers.push_back(server);
+  }
+  m_senderTask = again.servers.empty() ? 0 : HBackgroundDicomSender::GetInstance().Queue(std::move(again));
+  return go;
+}
+
+void HDicomSendToTransObject::OnFinish() {
+  HBackgroundDicomSender& sender = HBackgroundDicomSender::GetInstance();
+  HDicomSendTask task;
+  bool ended = false;
+  // The worker's own wait: a stop of the worker or of the sender ends it.
+  while (m_senderTask != 0 && !IsTaskAbortRequested() && sender.IsRunning()) {
+    if (!sender.GetTask(m_senderTask, task)) break;
+    if (task.state == HDicomSendTask::Done || task.state == HDicomSendTask::Failed) {
+      ended = true;
+      break;
+    }
+    sender.WaitForTaskChange(kLookTicks);
+  }
+  for (int32_t i = 0; i < GetChildCount(); ++i) {
+    auto* leaf = static_cast<HDicomSendToTransLeaf*>(GetChild(i));
+    const int32_t state = leaf->GetState();
+    if (state == TASK_CANCELING) {
+      leaf->SetState(TASK_CANCEL, nullptr, -1.0, nullptr, false);
+      continue;
+    }
+    if (state != TASK_PENDING && state != TASK_ACTIVE) continue;
+    const HDicomSendLeaf* result = nullptr;
+    for (const HDicomSendLeaf& l : task.leaves)
+      if (l.server == leaf->GetServer()) result = &l;
+    if (ended && result && result->state == HDicomSendLeaf::Success) {
+      leaf->SetState(TASK_SUCCESS, nullptr, 1.0, nullptr, false);
+      continue;
+    }
+    std::string why = result && !result->text.empty() ? result->text : task.text;
+    if (!ended) why = "The send did not end";
+    leaf->SetState(TASK_FAILED, Translate(why.empty() ? "Failed" : why.c_str()), -1.0, nullptr, false);
+  }
+}

@@ -1,0 +1,44 @@
+#pragma once
+// A DICOM send as the task screen shows it: a root task per send with one
+// leaf per storage server, run on the common task worker. The root's finish
+// step waits for the background sender's outcome and gives each leaf its
+// server's result; a failed leaf that the user retries runs the tree again,
+// which sends the exam once more to the failed servers only.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
+#include "zivudid/framework/commontool/tasks/HTaskObject.h"
+
+// Task kinds of the task screen's "Type" column.
+constexpr int32_t kDicomSendTaskType = 3;
+
+class HDicomSendToTransLeaf : public HTaskObject {
+ public:
+  HDicomSendToTransLeaf(HTaskObject* parent, const std::string& server, const std::string& patientId,
+                        const std::string& patientName, int32_t files);
+  const std::string& GetServer() const { return m_server; }
+
+ private:
+  std::string m_server;
+};
+
+class HDicomSendToTransObject : public HTaskObject {
+ public:
+  // The request is kept for a retry; senderTask is the send already queued
+  // for it.
+  HDicomSendToTransObject(const HDicomSendRequest& request, int32_t senderTask);
+
+  bool OnStart() override;
+  void OnFinish() override;
+  int32_t GetSenderTask() const { return m_senderTask; }
+
+  // Ticks (10 ms) the finish step waits between looks at the sender.
+  static constexpr int32_t kLookTicks = 20;
+
+ private:
+  HDicomSendRequest m_request;
+  int32_t m_senderTask;
+  bool m_ranOnce = false;
+};
