@@ -204,9 +204,7 @@ bool HGrowthCurveDlg::PageControlChanged(const HChildMessage& record) {
   if (!m_handler || !m_handler->GetInfo() || offset < 0 || offset >= CELL_IDS * 4) return false;
   const int32_t cell = offset % CELL_IDS;
   const int32_t row = m_currentPage * m_handler->GetInfo()->ChartsPerPage() + offset / CELL_IDS;
-  HObject* control = nullptr;
-  for (HWidget* w : m_pageWidgets)
-    if (w->GetObjectId() == record.senderId) control = w;
+  HWidget* control = GetPageControl(record.senderId);
   if (!control) return false;
   if (cell == CELL_PRINT && record.mailId == WN_CHECK_TOGGLED) {
     m_handler->SetCellText(row, GROWTH_CELL_PRINT, nullptr, static_cast<HCheckBox*>(control)->GetCheck() ? "TRUE" : "FALSE");
@@ -221,6 +219,12 @@ bool HGrowthCurveDlg::PageControlChanged(const HChildMessage& record) {
     return true;
   }
   return false;
+}
+
+HWidget* HGrowthCurveDlg::GetPageControl(int32_t id) const {
+  for (HWidget* w : m_pageWidgets)
+    if (w->GetObjectId() == id) return w;
+  return nullptr;
 }
 
 void HGrowthCurveDlg::OnChildMail(HChildMessage& record) {
