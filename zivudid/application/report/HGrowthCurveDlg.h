@@ -65,6 +65,7 @@ class HGrowthCurveDlg : public HBaseDialog {
   const std::vector<HGrowCurve*>& GetCharts() const { return m_charts; }
   // A control of the page shown by its id; null for none.
   HWidget* GetPageControl(int32_t id) const;
+  HComboBox* GetLayoutChoice() const { return m_layout; }
   // Fetus box 0 (A) to 2 (C).
   HCheckBox* GetFetusBox(int32_t i) const { return i >= 0 && i < 3 ? m_fetus[i] : nullptr; }
   void NextPage();

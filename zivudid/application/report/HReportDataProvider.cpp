@@ -733,6 +733,8 @@ void HOBReportDataProvider::LoadGrowthCurves() {
   m_database->GetPatientData(&exam);
   // What the growth-curve dialog chose for this exam, when it chose.
   const HGrowCurveChoice* choice = FindGrowthCurveChoice(exam.patientIndex, exam.seriesIndex);
+  // One chart a page is one a row; two or four, two.
+  m_curvesPerRow = choice && choice->layout == 0 ? 1 : kCurvesPerRow;
   std::vector<HGrowCurveRow> rows;
   if (choice) {
     rows = choice->rows;
@@ -744,7 +746,8 @@ void HOBReportDataProvider::LoadGrowthCurves() {
     if (!row.shown || row.item == kNoGrowthCurveItem || row.author == kNoGrowthCurveItem) continue;
     HGrowCurveChartRequest request;
     if (!GatherGrowthCurve(row.item, row.author, choice ? &choice->fetuses : nullptr, request)) continue;
-    if (std::unique_ptr<HPictureGlyph> chart = MakeGrowthCurvePicture(request, 100.0 / kCurvesPerRow))
+    if (std::unique_ptr<HPictureGlyph> chart =
+            MakeGrowthCurvePicture(request, 100.0 / static_cast<double>(m_curvesPerRow)))
       m_curves.push_back(std::move(chart));
   }
 }
@@ -1034,7 +1037,7 @@ bool HOBReportDataProvider::CheckCondition(int32_t itemId, const std::string& co
     if (condition == kPictureRows[perRow - 1])
       return m_template && m_template->imagesPerRow == perRow && m_pictureCursor < m_pictures.size();
   if (condition == "FetalGrowth_OneColPerRow()" || condition == "FetalGrowth_TwoColsPerRow()")
-    return (condition == "FetalGrowth_TwoColsPerRow()") == (kCurvesPerRow == 2) && m_curveCursor < m_curves.size();
+    return (condition == "FetalGrowth_TwoColsPerRow()") == (m_curvesPerRow == 2) && m_curveCursor < m_curves.size();
   if (condition == "IsFetalScoreGroup()") return itemId == 8074;
   if (condition == "IsTotalFetalScore()") return itemId == 8052;
   if (condition == "IsDiagnoseItem()") return itemId == 8053 || itemId == 8054 || itemId == 8055;

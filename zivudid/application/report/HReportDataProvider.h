@@ -167,6 +167,8 @@ class HOBReportDataProvider : public HReportDataProvider {
   // The charts not yet handed to a page, and the next one to hand out.
   std::vector<std::unique_ptr<HPictureGlyph>> m_curves;
   size_t m_curveCursor = 0;
+  // Charts side by side on a report row.
+  size_t m_curvesPerRow = 2;
 };
 
 // The growth-curve worksheet's provider, in the least form the worksheet

@@ -35,7 +35,7 @@
 
 namespace {
 
-constexpr int32_t kGs = 108950, kSac = 900, kDistance = 100005;
+constexpr int32_t kGs = 108950, kCrl = 108937, kSac = 900, kDistance = 100005;
 constexpr int32_t kUnit = 3001, kDogGsTable = 10074, kDogGestation = 64;
 constexpr uint32_t kPen = HGrowCurve::kPen;
 
@@ -162,12 +162,13 @@ std::unique_ptr<HReportTemplate> SacTemplate() {
   HReportItemDataDef* sac =
       t->AddItem(t->GetReportItemRoot(), CreateReportItem(kSac, "Gestational Sac", "", REPORT_ITEM_GROUP, 0));
   t->AddItem(sac, CreateReportItem(kGs, "GS", "", REPORT_ITEM_MEASURE, kGs));
+  t->AddItem(sac, CreateReportItem(kCrl, "CRL", "", REPORT_ITEM_MEASURE, kCrl));
   return t;
 }
 
 // A running dog exam with the sac measured on each of its fetuses.
 struct SacExam {
-  explicit SacExam(int32_t fetuses) {
+  explicit SacExam(int32_t fetuses, bool withCrl = false) {
     if (!HMeasDefManagerEx::Instance().FindItemDef(kDistance)) LoadBuiltinDefinitions();
     ForgetGrowthCurveChoice();
     MeasPatientInfo info = DogExam();
@@ -176,6 +177,7 @@ struct SacExam {
     const int32_t table = HObMeasStudyDef().GetSelectedFormula(kGs);
     manager.SetTemplate(SacTemplate());
     for (int32_t n = 1; n <= fetuses; ++n) ChooseGaAuthor(*live, kGs, n, table);
+    if (withCrl) ChooseGaAuthor(*live, kCrl, 1, HObMeasStudyDef().GetSelectedFormula(kCrl));
     db = manager.OpenCurrentExam(live.get());
     const float values[] = {2.5f, 1.5f};
     for (int32_t n = 1; n <= fetuses && db; ++n) {
@@ -186,6 +188,7 @@ struct SacExam {
       d.unit = kUnit;
       d.value = values[n - 1];
       db->SetFloatData(&d, kGs, MEAS_RESULT_NEXT, &q);
+      if (withCrl && n == 1) db->SetFloatData(&d, kCrl, MEAS_RESULT_NEXT, &q);
     }
   }
   ~SacExam() { ForgetGrowthCurveChoice(); }
@@ -275,6 +278,19 @@ TEST(GrowthCurveHandler, TheRowsAndFetusesChosenReachThePrintedReportOnlyWhenApp
   ASSERT_GT(b.x, 0);
   EXPECT_EQ(pixel(b.x - 6, b.y - 6), 0) << "B's cross";
   (void)a;
+  // One chart a page prints one a row.
+  const auto oneARow = [&] {
+    HOBReportDataProvider provider(exam.manager.GetTemplate(),
+                                   BuildReportPageData(exam.manager.GetTemplate(), exam.db, exam.live.get(), 1),
+                                   exam.db, 1, 0);
+    provider.LoadGrowthCurves();
+    return provider.CheckCondition(-1, "FetalGrowth_OneColPerRow()") &&
+           !provider.CheckCondition(-1, "FetalGrowth_TwoColsPerRow()");
+  };
+  EXPECT_FALSE(oneARow());
+  handler->SetGraphLayout(0);
+  handler->ApplyRows();
+  EXPECT_TRUE(oneARow());
   // A new handler starts from the choice applied.
   std::unique_ptr<HGrowCurveReportDataHandler> again = exam.manager.CreateGrowCurveHandler();
   EXPECT_FALSE(again->IsFetusSelected(1));
@@ -376,6 +392,60 @@ TEST_F(GrowthCurveDialog, FramesForOneFetusAndTwoAndWhatOkAndCancelKeep) {
       EXPECT_EQ(kept->fetuses.Contains(2), fetuses == 2);
     }
   }
+}
+
+// Two rows: one chart a page gives two pages, Next and Prev Page stop at
+// the ends, and a new layout starts again from the first page.
+// The growth-curve key, the report key and an imaging mode key commit and
+// close it; mail 23839 closes it without a commit.
+TEST_F(GrowthCurveDialog, KeysCommitAndCloseItAndTheQuitMailOnlyCloses) {
+  SacExam exam(1);
+  for (int32_t mail : {3449, 3441, 2455, 23839}) {
+    ForgetGrowthCurveChoice();
+    HGrowthCurveDlg dialog(GROWTH_DIALOG_ID, 0, 0, 0, &exam.manager);
+    Script({[&] {
+      HMessage key(nullptr, 0, mail, 0, 0);
+      Shown()->OnMail(key);
+    }});
+    dialog.DoModal();
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_FALSE(dialog.IsRunning());
+    EXPECT_EQ(FindGrowthCurveChoice(3, 0) != nullptr, mail != 23839) << mail;
+  }
+}
+
+TEST_F(GrowthCurveDialog, PagesTurnWithinTheirEndsAndANewLayoutStartsAgain) {
+  SacExam exam(1, true);
+  HGrowthCurveDlg dialog(GROWTH_DIALOG_ID, 0, 0, 0, &exam.manager);
+  ASSERT_NE(dialog.GetHandler(), nullptr);
+  ASSERT_EQ(dialog.GetHandler()->GetRowCount(), 2);
+  EXPECT_EQ(dialog.GetPageCount(), 1) << "two charts a page at first";
+  EXPECT_EQ(dialog.GetCharts().size(), 2u);
+  HComboBox* combo = dialog.GetLayoutChoice();
+  ASSERT_EQ(combo->GetCount(), 3);
+  EXPECT_EQ(combo->GetCurSel(), 1);
+  HChildMessage layout{GROWTH_ID_LAYOUT, COMBO_MAIL_CHOSEN, 0, 0, 0};
+  const struct {
+    int32_t mail;
+    int32_t page;
+  } steps[] = {{GROWTH_ID_PREVIOUS, 0}, {GROWTH_ID_NEXT, 1}, {GROWTH_ID_NEXT, 1}, {GROWTH_ID_PREVIOUS, 0}, {GROWTH_ID_NEXT, 1}};
+  // The layout entry "1 * 1" chosen.
+  combo->SetCurSel(0);
+  dialog.OnChildMail(layout);
+  EXPECT_EQ(dialog.GetHandler()->GetGraphLayout(), 0);
+  EXPECT_EQ(dialog.GetPageCount(), 2);
+  for (const auto& step : steps) {
+    HChildMessage press{step.mail, WN_CLICK, 0, 0, 0};
+    dialog.OnChildMail(press);
+    EXPECT_EQ(dialog.GetCurrentPage(), step.page);
+  }
+  EXPECT_EQ(dialog.GetCharts().size(), 1u);
+  EXPECT_EQ(dialog.GetCharts()[0]->Data().itemId, dialog.GetHandler()->GetInfo()->Row(1)->item);
+  // Back to "2 * 1": one page again, from the first.
+  combo->SetCurSel(1);
+  dialog.OnChildMail(layout);
+  EXPECT_EQ(dialog.GetPageCount(), 1);
+  EXPECT_EQ(dialog.GetCurrentPage(), 0);
 }
 
 }  // namespace
