@@ -449,7 +449,9 @@ TEST_F(ReportWithStill, TheGrowthCurveKeyOpensTheCurvesAndTheirChoiceReachesTheR
     HDBMeasManage* meas = patients->GetMeasDatabase();
     ASSERT_NE(meas, nullptr);
     ASSERT_TRUE(WriteFetusValue(meas, kHd, 2.0f, 3001, 1));
-    if (fetuses == 2) ASSERT_TRUE(WriteFetusValue(meas, kHd, 1.5f, 3001, 2));
+    if (fetuses == 2) {
+      ASSERT_TRUE(WriteFetusValue(meas, kHd, 1.5f, 3001, 2));
+    }
     ASSERT_TRUE(GetFuncItemCatalog().Exists(GROWTH_FUNC_ITEM));
     // The printed report's growth charts now, and the first of them.
     std::unique_ptr<HPictureGlyph> chart;
