@@ -473,7 +473,7 @@ TEST_F(ReportWithStill, TheGrowthCurveKeyOpensTheCurvesAndTheirChoiceReachesTheR
       return static_cast<int32_t>(provider.GrowthCurveCount());
     };
     ASSERT_EQ(growthCharts(), 1);
-    int32_t bDays = -1;
+    int32_t aDays = -1, bDays = -1;
     for (bool print : {false, true}) {
       driver->ran = false;
       driver->OnNextDialog([&] {
@@ -483,11 +483,17 @@ TEST_F(ReportWithStill, TheGrowthCurveKeyOpensTheCurvesAndTheirChoiceReachesTheR
         EXPECT_GE(dialog->GetCharts()[0]->Mark(0).x, 0) << "A's value is placed";
         EXPECT_EQ(dialog->GetFetusBox(1)->IsShown(), fetuses == 2);
         if (fetuses == 2 && print) {
+          // B drawn in A's place.
+          aDays = dialog->GetCharts()[0]->Data().slots[0].gaDays;
           dialog->GetFetusBox(1)->SetCheck(true);
           HChildMessage tickB{GROWTH_ID_FETUS_B, WN_CHECK_TOGGLED, 1, 0, 0};
           dialog->OnChildMail(tickB);
+          dialog->GetFetusBox(0)->SetCheck(false);
+          HChildMessage untickA{GROWTH_ID_FETUS_A, WN_CHECK_TOGGLED, 0, 0, 0};
+          dialog->OnChildMail(untickA);
           ASSERT_EQ(dialog->GetCharts().size(), 1u);
           EXPECT_GE(dialog->GetCharts()[0]->Mark(1).x, 0) << "B's value is placed";
+          EXPECT_EQ(dialog->GetCharts()[0]->Mark(0).x, -1) << "A's is not";
           bDays = dialog->GetCharts()[0]->Data().slots[1].gaDays;
         }
         auto* box = dynamic_cast<HCheckBox*>(dialog->GetPageControl(GROWTH_ID_CHART_FIRST + 2));
@@ -509,11 +515,17 @@ TEST_F(ReportWithStill, TheGrowthCurveKeyOpensTheCurvesAndTheirChoiceReachesTheR
       ASSERT_NE(table, nullptr);
       float maximum = 0;
       for (const HGrowthRow& r : table->rows) maximum = std::max(maximum, r.upper);
-      const HGrowCurvePoint b =
-          HGrowCurveLayout(kGrowCurveChartWidth, kGrowCurveChartHeight, maximum).MarkPoint(bDays, 1.5f, 64);
+      const HGrowCurveLayout layout(kGrowCurveChartWidth, kGrowCurveChartHeight, maximum);
+      const HGrowCurvePoint b = layout.MarkPoint(bDays, 1.5f, 64), a = layout.MarkPoint(aDays, 2.0f, 64);
       ASSERT_GT(b.x, 0);
-      const uint8_t* bits = chart->dib.GetBits() + (static_cast<size_t>(b.y - 6) * kGrowCurveChartWidth + b.x - 6) * 3;
-      EXPECT_EQ(bits[0] | bits[1] | bits[2], 0) << "B's cross on the printed chart";
+      ASSERT_GT(a.x, 0);
+      const auto pixel = [&](int32_t x, int32_t y) {
+        const uint8_t* bits = chart->dib.GetBits() + (static_cast<size_t>(y) * kGrowCurveChartWidth + x) * 3;
+        return bits[0] | bits[1] << 8 | bits[2] << 16;
+      };
+      EXPECT_EQ(pixel(b.x - 6, b.y - 6), 0) << "B's cross on the printed chart";
+      EXPECT_NE(pixel(a.x - 7, a.y), 0) << "no plus of A's, which the dialog took off";
+      EXPECT_NE(pixel(a.x, a.y + 7), 0);
     }
     ForgetGrowthCurveChoice();
   }
