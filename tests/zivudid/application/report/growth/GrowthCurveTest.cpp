@@ -30,6 +30,7 @@
 #include "zivudid/component/report/presets/HReportItems.h"
 #include "zivudid/component/report/presets/HReportTemplate.h"
 #include "zivudid/component/report/print/HPictureGlyph.h"
+#include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/widgets/HCheckBox.h"
 #include "zivudid/framework/widgets/HComboBox.h"
 
@@ -397,20 +398,32 @@ TEST_F(GrowthCurveDialog, FramesForOneFetusAndTwoAndWhatOkAndCancelKeep) {
 // Two rows: one chart a page gives two pages, Next and Prev Page stop at
 // the ends, and a new layout starts again from the first page.
 // The growth-curve key, the report key and an imaging mode key commit and
-// close it; mail 23839 closes it without a commit.
+// close it; mail 23839 closes it without a commit. While it exists the
+// growth-curve function's flag is off.
 TEST_F(GrowthCurveDialog, KeysCommitAndCloseItAndTheQuitMailOnlyCloses) {
   SacExam exam(1);
+  AddFunctionItems(GROWTH_FUNC_ITEM, 1, FUNC_FLAG_OFF);
+  const auto flagOn = [] {
+    HFuncItem item;
+    GetFuncItemCatalog().Find(item, GROWTH_FUNC_ITEM);
+    return (item.flags & FUNC_FLAG_OFF) != 0;
+  };
   for (int32_t mail : {3449, 3441, 2455, 23839}) {
     ForgetGrowthCurveChoice();
-    HGrowthCurveDlg dialog(GROWTH_DIALOG_ID, 0, 0, 0, &exam.manager);
+    auto dialog = std::make_unique<HGrowthCurveDlg>(GROWTH_DIALOG_ID, 0, 0, 0, &exam.manager);
+    Settle();
+    EXPECT_FALSE(flagOn());
     Script({[&] {
       HMessage key(nullptr, 0, mail, 0, 0);
       Shown()->OnMail(key);
     }});
-    dialog.DoModal();
+    dialog->DoModal();
     EXPECT_TRUE(ScriptDone());
-    EXPECT_FALSE(dialog.IsRunning());
+    EXPECT_FALSE(dialog->IsRunning());
     EXPECT_EQ(FindGrowthCurveChoice(3, 0) != nullptr, mail != 23839) << mail;
+    dialog.reset();
+    Settle();
+    EXPECT_TRUE(flagOn());
   }
 }
 
