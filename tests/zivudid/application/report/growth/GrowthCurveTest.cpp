@@ -454,6 +454,29 @@ TEST_F(GrowthCurveDialog, PagesTurnWithinTheirEndsAndANewLayoutStartsAgain) {
   }
   EXPECT_EQ(dialog.GetCharts().size(), 1u);
   EXPECT_EQ(dialog.GetCharts()[0]->Data().itemId, dialog.GetHandler()->GetInfo()->Row(1)->item);
+  // The page's item choice set to "None": the row has no table, its table
+  // choice offers only "None"; the item chosen back brings its table.
+  auto* item = dynamic_cast<HComboBox*>(dialog.GetPageControl(GROWTH_ID_CHART_FIRST));
+  ASSERT_NE(item, nullptr);
+  const std::string name = item->GetText();
+  const auto choose = [&](const std::string& text) {
+    auto* combo = dynamic_cast<HComboBox*>(dialog.GetPageControl(GROWTH_ID_CHART_FIRST));
+    ASSERT_NE(combo, nullptr);
+    const int16_t at = combo->FindStringExact(text.c_str(), 0);
+    ASSERT_GE(at, 0) << text;
+    combo->SetCurSel(at);
+    HChildMessage chosen{GROWTH_ID_CHART_FIRST, COMBO_MAIL_CHOSEN, 0, at, 0};
+    dialog.OnChildMail(chosen);
+  };
+  choose("None");
+  EXPECT_EQ(dialog.GetHandler()->GetInfo()->Row(1)->item, kNoGrowthCurveItem);
+  EXPECT_LE(dialog.GetCharts()[0]->Data().RowCount(), 0) << "no standard data";
+  auto* table = dynamic_cast<HComboBox*>(dialog.GetPageControl(GROWTH_ID_CHART_FIRST + 1));
+  ASSERT_NE(table, nullptr);
+  EXPECT_STREQ(table->GetText(), "None");
+  EXPECT_EQ(table->GetCount(), 1);
+  choose(name);
+  EXPECT_GT(dialog.GetCharts()[0]->Data().RowCount(), 0);
   // Back to "2 * 1": one page again, from the first.
   combo->SetCurSel(1);
   dialog.OnChildMail(layout);
