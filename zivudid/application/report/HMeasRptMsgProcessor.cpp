@@ -7,6 +7,9 @@
 
 #include "src/kernel/HMail.h"
 #include "zivudid/application/report/HCurPatientReportDlg.h"
+#include "zivudid/application/report/HGrowthCurveDlg.h"
+#include "zivudid/application/report/HCurExamReport.h"
+#include "zivudid/application/report/HReportDataManager.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/component/report/print/HPrintViewDialog.h"
@@ -56,6 +59,7 @@ void HMeasRptMsgProcessor::RegisterFunctionItems() {
   } keys[] = {
       {REPORT_FUNC_ITEM, REPORT_MAIL_KEY, "Report", "Press to display saved patient calculation data on the imaging screen"},
       {PRINT_VIEW_FUNC_ITEM, REPORT_MAIL_PRINT_VIEW, "Print View", "Press to display the print view"},
+      {GROWTH_FUNC_ITEM, MEAS_MAIL_GROWTH, "", ""},
   };
   for (const auto& k : keys) {
     if (catalogue.Exists(k.id)) continue;
@@ -95,8 +99,10 @@ intptr_t HMeasRptMsgProcessor::Handle(HMessage& mail) {
                                         : nullptr)
                  ? 1
                  : 0;
+    case MEAS_MAIL_GROWTH:
+      if (!m_growthOpen && !m_reportOpen) OpenGrowthCurves();
+      return 0;
     default:
-      // The growth curves wait for their screen.
       return 0;
   }
 }
@@ -109,6 +115,21 @@ bool HMeasRptMsgProcessor::OpenCurrentExamReport() {
       record.series->TAG_SeriesIndex, record.series->TAG_ExamMode, nullptr, 0, 0, m_directReport);
   RunReport(std::move(dialog));
   return true;
+}
+
+void HMeasRptMsgProcessor::OpenGrowthCurves() {
+  HPatientManager* patients = HPatientManager::Instance();
+  if (!patients) return;
+  HCurExamReportData data = ReadCurrentExamReport(*patients);
+  HPatientRecord record;
+  patients->GetCurrentRecord(record);
+  m_growthOpen = true;
+  {
+    // Without the exam's data the dialog has no pages and commits nothing.
+    HGrowthCurveDlg dialog(GROWTH_DIALOG_ID, 0, 0, record.series->TAG_SeriesIndex, data.reportData.get());
+    dialog.DoModal();
+  }
+  m_growthOpen = false;
 }
 
 bool HMeasRptMsgProcessor::OpenArchivedExamReport(const char* const* texts) {

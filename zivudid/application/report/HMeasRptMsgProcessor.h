@@ -30,6 +30,8 @@ class HMeasRptMsgProcessor : public HObject {
 
  private:
   bool OpenCurrentExamReport();
+  // The growth-curve dialog over the running exam, run modally.
+  void OpenGrowthCurves();
   // The report of an exam of the archive in a folder; false (and the
   // warning box) when the texts name no exam it holds.
   bool OpenArchivedExamReport(const char* const* texts);
@@ -39,6 +41,7 @@ class HMeasRptMsgProcessor : public HObject {
 
   bool m_reportOpen = false;
   bool m_directReport = false;
+  bool m_growthOpen = false;
 };
 
 // The processor's place in the measurement manager's chain; the processor

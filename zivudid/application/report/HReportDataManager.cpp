@@ -1,5 +1,6 @@
 #include "zivudid/application/report/HReportDataManager.h"
 
+#include "zivudid/application/report/HGrowCurveInfo.h"
 #include "zivudid/application/report/HReportDataHandler.h"
 #include "zivudid/application/report/HReportDataProvider.h"
 #include "zivudid/component/measure/HDBInterface.h"
@@ -109,6 +110,10 @@ std::unique_ptr<HReportDataHandler> HReportDataManager::CreateGeneralHandler() {
 std::unique_ptr<HReportDataHandler> HReportDataManager::CreateIMTHandler() {
   if (m_current && !m_history && !m_current->IsInTransaction()) m_current->BeginTransaction();
   return std::make_unique<HIMTReportDataHandler>(this);
+}
+
+std::unique_ptr<HGrowCurveReportDataHandler> HReportDataManager::CreateGrowCurveHandler() {
+  return std::make_unique<HGrowCurveReportDataHandler>(this);
 }
 
 std::unique_ptr<HGeneralReportDataProviderV2> HReportDataManager::CreateGeneralProviderV2(bool templateOnly) {

@@ -13,6 +13,7 @@
 class HDBInterface;
 class HPatientArchives;
 class HGeneralReportDataProviderV2;
+class HGrowCurveReportDataHandler;
 class HPatientRecord;
 class HReportDataHandler;
 class HReportTemplate;
@@ -47,6 +48,9 @@ class HReportDataManager {
   std::unique_ptr<HReportDataHandler> CreateGeneralHandler();
   // The IMT template's handler, likewise.
   std::unique_ptr<HReportDataHandler> CreateIMTHandler();
+  // The growth-curve dialog's handler over the exam's values, likewise; it
+  // has no rows without a data source.
+  std::unique_ptr<HGrowCurveReportDataHandler> CreateGrowCurveHandler();
   // The growth-curve worksheet's provider over the current template (its
   // page data from the template alone, or with the exam's values and the
   // current fetus); null without a data source. The caller owns it and

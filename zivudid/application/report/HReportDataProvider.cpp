@@ -15,6 +15,7 @@
 #include "zivudid/component/measure/HDBMeasManage.h"
 #include "zivudid/component/measure/model/HGACalculator.h"
 #include "zivudid/component/measure/model/HGestation.h"
+#include "zivudid/component/measure/model/HGrowthTables.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
@@ -664,55 +665,89 @@ std::vector<HGrowCurveEarlierValue> EarlierExamValues(const MeasPatientInfo& exa
 }
 }  // namespace
 
-void HOBReportDataProvider::LoadGrowthCurves() {
-  if (!m_curves.empty() || !m_general || !m_database) return;
+std::vector<int32_t> HOBReportDataProvider::GrowthCurveItems() const {
+  std::vector<int32_t> out;
+  if (!m_general) return out;
   std::vector<const HRptItem*> items;
   CollectItems(m_general->items, items);
   const HObMeasStudyDef study;
+  for (const HRptItem* item : items)
+    if (GetItemFormatType(item->id) == 1 && FindGrowthTable(study.GetSelectedFormula(item->id)) &&
+        std::find(out.begin(), out.end(), item->id) == out.end())
+      out.push_back(item->id);
+  return out;
+}
+
+bool HOBReportDataProvider::GatherGrowthCurve(int32_t itemId, int32_t tableId, const FetusNumberSet* fetuses,
+                                              HGrowCurveChartRequest& request) {
+  request = HGrowCurveChartRequest{};
+  if (!m_database) return false;
   // The curves span the exam's own species' gestation.
   MeasPatientInfo exam;
   m_database->GetPatientData(&exam);
-  const int32_t gestation = GestationDaysForSpecies(exam.species);
-  // Every fetus of the exam has its marks on the item's one chart.
-  const int32_t fetuses = std::clamp(exam.gestation, 1, kMaxChartFetuses);
-  for (const HRptItem* item : items) {
-    if (GetItemFormatType(item->id) != 1) continue;
-    const HBaseMeasItemDefEx* def = HMeasDefManagerEx::Instance().FindItemDef(item->id);
-    const bool perFetus = def && def->GetProperty(MEAS_PROP_FETUS) == 1;
-    HGrowCurveChartRequest request;
-    request.itemId = item->id;
-    if (def) request.itemName = def->GetName() ? def->GetName() : "";
-    request.tableId = study.GetSelectedFormula(item->id);
-    request.gestationDays = gestation;
-    request.otherFetuses.resize(static_cast<size_t>(perFetus ? fetuses - 1 : 0));
-    bool any = false;
-    for (int32_t n = 1; n <= 1 + static_cast<int32_t>(request.otherFetuses.size()); ++n) {
-      std::unique_ptr<HMeasQualifier> q = BuildQualifier(item->id, "", nullptr);
-      // The first fetus's values are where the item keeps them; the others
-      // under their own fetus.
-      if (q && n > 1) q->SetFetus(n);
-      if (!m_database->ReadItemRows(item->id, q.get())) continue;
-      const HMeasRowData* shown = ShownRow(m_database->CachedRows());
-      if (!shown || shown->dataType != MEAS_TYPE_FLOAT) continue;
-      HGrowCurveChartRequest::Fetus values;
-      values.value = shown->number;
-      values.unit = shown->unit;
-      HDBIntData ga;
-      m_database->GetGAData(&ga, item->id, shown->resultNo, q.get());
-      values.gaDays = ga.state == 2 ? ga.value : -1;
-      values.earlier = EarlierExamValues(exam, item->id, q ? q->GetText() : std::string(), request.tableId);
-      any = true;
-      if (n > 1) {
-        request.otherFetuses[static_cast<size_t>(n - 2)] = std::move(values);
-        continue;
-      }
-      request.value = values.value;
-      request.unit = values.unit;
-      request.gaDays = values.gaDays;
-      request.earlier = std::move(values.earlier);
+  const HBaseMeasItemDefEx* def = HMeasDefManagerEx::Instance().FindItemDef(itemId);
+  const bool perFetus = def && def->GetProperty(MEAS_PROP_FETUS) == 1;
+  request.itemId = itemId;
+  if (def) request.itemName = def->GetName() ? def->GetName() : "";
+  request.tableId = tableId;
+  request.gestationDays = GestationDaysForSpecies(exam.species);
+  // Every fetus of the exam has its slot on the item's one chart.
+  const int32_t count = std::clamp(exam.gestation, 1, kMaxChartFetuses);
+  request.otherFetuses.resize(static_cast<size_t>(perFetus ? count - 1 : 0));
+  bool any = false;
+  for (int32_t n = 1; n <= 1 + static_cast<int32_t>(request.otherFetuses.size()); ++n) {
+    if (fetuses && !fetuses->Contains(n)) continue;
+    std::unique_ptr<HMeasQualifier> q = BuildQualifier(itemId, "", nullptr);
+    // The first fetus's values are where the item keeps them; the others
+    // under their own fetus.
+    if (q && n > 1) q->SetFetus(n);
+    if (!m_database->ReadItemRows(itemId, q.get())) continue;
+    const HMeasRowData* shown = ShownRow(m_database->CachedRows());
+    if (!shown || shown->dataType != MEAS_TYPE_FLOAT) continue;
+    HGrowCurveChartRequest::Fetus values;
+    values.value = shown->number;
+    values.unit = shown->unit;
+    HDBIntData ga;
+    m_database->GetGAData(&ga, itemId, shown->resultNo, q.get());
+    values.gaDays = ga.state == 2 ? ga.value : -1;
+    values.earlier = EarlierExamValues(exam, itemId, q ? q->GetText() : std::string(), tableId);
+    any = true;
+    if (n > 1) {
+      request.otherFetuses[static_cast<size_t>(n - 2)] = std::move(values);
+      continue;
     }
-    if (!any) continue;
-    if (std::unique_ptr<HPictureGlyph> chart = MakeGrowthCurvePicture(request, 100.0 / kCurvesPerRow))
+    request.value = values.value;
+    request.unit = values.unit;
+    request.gaDays = values.gaDays;
+    request.earlier = std::move(values.earlier);
+  }
+  return any;
+}
+
+void HOBReportDataProvider::LoadGrowthCurves() {
+  // A repeated load replaces the charts and starts handing them out again.
+  m_curves.clear();
+  m_curveCursor = 0;
+  if (!m_general || !m_database) return;
+  MeasPatientInfo exam;
+  m_database->GetPatientData(&exam);
+  // What the growth-curve dialog chose for this exam, when it chose.
+  const HGrowCurveChoice* choice = FindGrowthCurveChoice(exam.patientIndex, exam.seriesIndex);
+  // One chart a page is one a row; two or four, two.
+  m_curvesPerRow = choice && choice->layout == 0 ? 1 : kCurvesPerRow;
+  std::vector<HGrowCurveRow> rows;
+  if (choice) {
+    rows = choice->rows;
+  } else {
+    const HObMeasStudyDef study;
+    for (int32_t item : GrowthCurveItems()) rows.push_back({item, study.GetSelectedFormula(item), true});
+  }
+  for (const HGrowCurveRow& row : rows) {
+    if (!row.shown || row.item == kNoGrowthCurveItem || row.author == kNoGrowthCurveItem) continue;
+    HGrowCurveChartRequest request;
+    if (!GatherGrowthCurve(row.item, row.author, choice ? &choice->fetuses : nullptr, request)) continue;
+    if (std::unique_ptr<HPictureGlyph> chart =
+            MakeGrowthCurvePicture(request, 100.0 / static_cast<double>(m_curvesPerRow)))
       m_curves.push_back(std::move(chart));
   }
 }
@@ -1002,7 +1037,7 @@ bool HOBReportDataProvider::CheckCondition(int32_t itemId, const std::string& co
     if (condition == kPictureRows[perRow - 1])
       return m_template && m_template->imagesPerRow == perRow && m_pictureCursor < m_pictures.size();
   if (condition == "FetalGrowth_OneColPerRow()" || condition == "FetalGrowth_TwoColsPerRow()")
-    return (condition == "FetalGrowth_TwoColsPerRow()") == (kCurvesPerRow == 2) && m_curveCursor < m_curves.size();
+    return (condition == "FetalGrowth_TwoColsPerRow()") == (m_curvesPerRow == 2) && m_curveCursor < m_curves.size();
   if (condition == "IsFetalScoreGroup()") return itemId == 8074;
   if (condition == "IsTotalFetalScore()") return itemId == 8052;
   if (condition == "IsDiagnoseItem()") return itemId == 8053 || itemId == 8054 || itemId == 8055;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "zivudid/application/report/HGrowCurveChoice.h"
+#include "zivudid/application/report/HReportGrowthCurve.h"
 #include "zivudid/component/measure/results/HRptPageData.h"
 #include "zivudid/component/report/template/HReportDataProviderInterface.h"
 
@@ -44,6 +46,7 @@ class HReportDataProvider : public HReportDataProviderInterface {
 
   void GetItemTree(std::vector<ReportItemNode>& tree) override { tree = m_tree; }
   void SetPageData(std::unique_ptr<HRptPageData> page, int32_t fetus);
+  HDBInterface* GetDatabase() const { return m_database; }
   virtual void BuildItemTree() = 0;
 
   // A new qualifier from the context text: side (Right 2 before Left 1),
@@ -143,10 +146,19 @@ class HOBReportDataProvider : public HReportDataProvider {
   // How many of the pictures the template has laid out.
   size_t PicturesGivenOut() const { return m_pictureCursor; }
   ~HOBReportDataProvider() override;
-  // A growth-curve chart for each value with an age table (in report
-  // order), once; then the node the template prints them at, when there
-  // are any.
+  // A growth-curve chart for each value with a growth table (in report
+  // order), or, once the growth-curve dialog chose for this exam, for the
+  // rows it marked for print with their tables and the fetuses it drew; a
+  // repeated load replaces them. Then the node the template prints them at,
+  // when there are any.
   void LoadGrowthCurves();
+  // The template's items that have a growth table, in report order.
+  std::vector<int32_t> GrowthCurveItems() const;
+  // An item's chart request over the table: the values of the fetuses in
+  // the set (every fetus of the exam without one); false when none of them
+  // has a value.
+  bool GatherGrowthCurve(int32_t itemId, int32_t tableId, const FetusNumberSet* fetuses,
+                         HGrowCurveChartRequest& request);
   void AddGrowthCurveNode();
   size_t GrowthCurveCount() const { return m_curves.size(); }
 
@@ -155,6 +167,8 @@ class HOBReportDataProvider : public HReportDataProvider {
   // The charts not yet handed to a page, and the next one to hand out.
   std::vector<std::unique_ptr<HPictureGlyph>> m_curves;
   size_t m_curveCursor = 0;
+  // Charts side by side on a report row.
+  size_t m_curvesPerRow = 2;
 };
 
 // The growth-curve worksheet's provider, in the least form the worksheet

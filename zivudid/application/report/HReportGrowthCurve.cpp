@@ -15,12 +15,12 @@ namespace {
 constexpr int32_t kCentimetre = 3001;  // the growth tables' unit
 }  // namespace
 
-std::unique_ptr<HPictureGlyph> MakeGrowthCurvePicture(const HGrowCurveChartRequest& request, double widthPercent) {
-  const HGrowthTable* table = FindGrowthTable(request.tableId);
-  if (!table || table->rows.empty() || request.gestationDays <= 0) return nullptr;
+HTrendData GrowthCurveTrend(const HGrowCurveChartRequest& request) {
   HTrendData record;
   record.itemId = request.itemId;
   record.tableId = request.tableId;
+  const HGrowthTable* table = FindGrowthTable(request.tableId);
+  if (!table || table->rows.empty()) return record;
   record.unit = kCentimetre;
   record.hasRange = true;
   std::vector<HTrendData::Row> rows;
@@ -45,7 +45,21 @@ std::unique_ptr<HPictureGlyph> MakeGrowthCurvePicture(const HGrowCurveChartReque
     fill(i + 1, f.value, f.unit, f.gaDays, f.earlier);
   }
   record.fetusCount = static_cast<int32_t>(1 + others);
+  return record;
+}
 
+std::string GrowthTableName(int32_t tableId) {
+  const HGrowthTable* table = FindGrowthTable(tableId);
+  if (!table) return std::string();
+  // "DOG.OB.Dog.GS" is named by what follows its exam part: "Dog.GS".
+  const size_t ob = table->itemKey.find(".OB.");
+  return ob == std::string::npos ? table->itemKey : table->itemKey.substr(ob + 4);
+}
+
+std::unique_ptr<HPictureGlyph> MakeGrowthCurvePicture(const HGrowCurveChartRequest& request, double widthPercent) {
+  if (request.gestationDays <= 0) return nullptr;
+  const HTrendData record = GrowthCurveTrend(request);
+  if (record.RowCount() <= 0) return nullptr;
   HGrowCurveChart chart(record, kGrowCurveChartWidth, kGrowCurveChartHeight, true, true, request.gestationDays);
   chart.SetItemName(request.itemName);
   HImage image(kGrowCurveChartWidth, kGrowCurveChartHeight, nullptr);

@@ -9,6 +9,7 @@
 #include <vector>
 
 class HPictureGlyph;
+class HTrendData;
 
 struct HGrowCurveEarlierValue {
   float value = 0;
@@ -40,6 +41,12 @@ struct HGrowCurveChartRequest {
 
 // Four charts a page on the 1368 x 768 report page, two side by side.
 constexpr int32_t kGrowCurveChartWidth = 669, kGrowCurveChartHeight = 324;
+
+// The chart's record: the item's growth table (no rows when the table has
+// no growth data) with each fetus's value and earlier values in its slot.
+HTrendData GrowthCurveTrend(const HGrowCurveChartRequest& request);
+// The name a growth table is offered under; empty for none.
+std::string GrowthTableName(int32_t tableId);
 
 // A new chart picture (24-bit, no parent), or null when the table has no
 // growth data.

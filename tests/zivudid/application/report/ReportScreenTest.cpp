@@ -39,6 +39,16 @@
 #include "zivudid/application/report/HIMTTemplateCreator.h"
 #include "zivudid/application/report/HIMTItemDefs.h"
 #include "zivudid/application/report/HCurPatientReportDlg.h"
+#include "zivudid/application/report/HGrowCurveChoice.h"
+#include "zivudid/application/report/HGrowCurveInfo.h"
+#include "zivudid/application/report/HGrowthCurveDlg.h"
+#include "zivudid/application/report/HReportGrowthCurve.h"
+#include "zivudid/component/measure/model/HObMeasStudyDef.h"
+#include "zivudid/component/measure/model/HGrowthTables.h"
+#include "zivudid/component/measure/HGrowCurveGeometry.h"
+#include "zivudid/application/report/HReportDataProvider.h"
+#include "zivudid/component/report/growth/HGrowCurve.h"
+#include "zivudid/framework/widgets/HCheckBox.h"
 #include "zivudid/application/report/HReportDataHandler.h"
 #include "zivudid/application/report/HReportDataManager.h"
 #include "zivudid/component/report/presets/HReportTemplatePresetServer.h"
@@ -83,7 +93,7 @@ constexpr uint16_t kObExamMode = 4;
 // Steps inside the report's modal loop (and the preview's).
 class Driver : public DialogStepDriver {
  public:
-  explicit Driver(HObject* parent) : DialogStepDriver(parent, {HFileManager::kDialogId, kPrintViewDialogId, CURRENT_REPORT_DIALOG_ID}) {}
+  explicit Driver(HObject* parent) : DialogStepDriver(parent, {HFileManager::kDialogId, kPrintViewDialogId, CURRENT_REPORT_DIALOG_ID, GROWTH_DIALOG_ID}) {}
 };
 
 // The boxes the program shows, kept instead of shown, on the test's thread
@@ -284,10 +294,11 @@ class ReportWithStill : public ReportScreenTest {
     for (const std::string& page : PrintedPages()) text += page;
   }
   // A dog's exam under the id, the one in progress ended first.
-  void NewDogExam(const char* id) {
+  void NewDogExam(const char* id, int32_t fetuses = 1) {
     HPatientRecord record;
     record.basic->TAG_PatientID = id;
     record.basic->TAG_AnimalSpecies = 0;
+    record.series->TAG_Gestation = fetuses;
     MessageBoxes boxes;
     ASSERT_TRUE(patients->EndExam(&boxes, EXAM_OP_END_QUIET));
     ASSERT_TRUE(patients->NewExam(&record, &boxes, nullptr, EXAM_OP_NEW));
@@ -422,6 +433,102 @@ TEST_F(ReportWithStill, AnObValueWrittenIntoTheExamPrintsWithItsGestationalAge) 
   EXPECT_NE(text.find("HD (Fetus=A) EDD"), std::string::npos) << text;
   // 6*HD + 3*BD.
   EXPECT_TRUE(std::regex_search(text, std::regex("\nHD/BD +15.00 +cm\n"))) << text;
+}
+
+// The growth-curve key (its function item, as a key assigned to it presses
+// it) opens "Obstetric Growth Curve" over the exam in progress: the head
+// diameter's chart with fetus A's value placed. Its print box taken off and
+// OK: the printed report has no growth chart; ticked again, it has. With
+// twins, B ticked in the dialog puts B's cross on the printed chart too.
+TEST_F(ReportWithStill, TheGrowthCurveKeyOpensTheCurvesAndTheirChoiceReachesTheReport) {
+  constexpr int32_t kHd = 108947;
+  for (int32_t fetuses : {1, 2}) {
+    SCOPED_TRACE(fetuses);
+    ASSERT_NO_FATAL_FAILURE(NewDogExam(fetuses == 1 ? "DOG-GROW" : "DOG-TWINS", fetuses));
+    ForgetGrowthCurveChoice();
+    HDBMeasManage* meas = patients->GetMeasDatabase();
+    ASSERT_NE(meas, nullptr);
+    ASSERT_TRUE(WriteFetusValue(meas, kHd, 2.0f, 3001, 1));
+    if (fetuses == 2) {
+      ASSERT_TRUE(WriteFetusValue(meas, kHd, 1.5f, 3001, 2));
+    }
+    ASSERT_TRUE(GetFuncItemCatalog().Exists(GROWTH_FUNC_ITEM));
+    // The printed report's growth charts now, and the first of them.
+    std::unique_ptr<HPictureGlyph> chart;
+    const auto growthCharts = [&] {
+      HCurPatientReportDlg report(nullptr, CURRENT_REPORT_DIALOG_ID, 0, 0, 0, 0, nullptr, 0, 0, false);
+      const HCurExamReportData& data = report.GetReportData();
+      if (!data.reportData) return -1;
+      HOBReportDataProvider provider(data.reportData->GetTemplate(),
+                                     BuildReportPageData(data.reportData->GetTemplate(),
+                                                         data.reportData->GetDataSource(),
+                                                         data.reportData->GetDataStore(), 1),
+                                     data.reportData->GetDataSource(), 1, 0);
+      provider.LoadGrowthCurves();
+      provider.AddGrowthCurveNode();
+      std::vector<HReportDataPair> curve(1);
+      curve[0].key = "FetalGrowth";
+      provider.GetTagData(-1001, "", curve);
+      chart.reset(curve[0].picture);
+      return static_cast<int32_t>(provider.GrowthCurveCount());
+    };
+    ASSERT_EQ(growthCharts(), 1);
+    int32_t aDays = -1, bDays = -1;
+    for (bool print : {false, true}) {
+      driver->ran = false;
+      driver->OnNextDialog([&] {
+        auto* dialog = dynamic_cast<HGrowthCurveDlg*>(FindObjectById(GROWTH_DIALOG_ID));
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_EQ(dialog->GetCharts().size(), 1u);
+        EXPECT_GE(dialog->GetCharts()[0]->Mark(0).x, 0) << "A's value is placed";
+        EXPECT_EQ(dialog->GetFetusBox(1)->IsShown(), fetuses == 2);
+        if (fetuses == 2 && print) {
+          // B drawn in A's place.
+          aDays = dialog->GetCharts()[0]->Data().slots[0].gaDays;
+          dialog->GetFetusBox(1)->SetCheck(true);
+          HChildMessage tickB{GROWTH_ID_FETUS_B, WN_CHECK_TOGGLED, 1, 0, 0};
+          dialog->OnChildMail(tickB);
+          dialog->GetFetusBox(0)->SetCheck(false);
+          HChildMessage untickA{GROWTH_ID_FETUS_A, WN_CHECK_TOGGLED, 0, 0, 0};
+          dialog->OnChildMail(untickA);
+          ASSERT_EQ(dialog->GetCharts().size(), 1u);
+          EXPECT_GE(dialog->GetCharts()[0]->Mark(1).x, 0) << "B's value is placed";
+          EXPECT_EQ(dialog->GetCharts()[0]->Mark(0).x, -1) << "A's is not";
+          bDays = dialog->GetCharts()[0]->Data().slots[1].gaDays;
+        }
+        auto* box = dynamic_cast<HCheckBox*>(dialog->GetPageControl(GROWTH_ID_CHART_FIRST + 2));
+        ASSERT_NE(box, nullptr);
+        box->SetCheck(print);
+        HChildMessage tick{GROWTH_ID_CHART_FIRST + 2, WN_CHECK_TOGGLED, static_cast<uint16_t>(print), 0, 0};
+        dialog->OnChildMail(tick);
+        HChildMessage ok{GROWTH_ID_OK, WN_CLICK, 0, 0, 0};
+        dialog->OnChildMail(ok);
+      });
+      PostUiInput(GROWTH_FUNC_ITEM, UI_CLICK, 0);
+      ASSERT_TRUE(Eventually([&] { return driver->ran && !FindObjectById(GROWTH_DIALOG_ID); }));
+      EXPECT_EQ(growthCharts(), print ? 1 : 0);
+    }
+    if (fetuses == 2) {
+      ASSERT_NE(chart, nullptr);
+      ASSERT_GT(bDays, 0);
+      const HGrowthTable* table = FindGrowthTable(HObMeasStudyDef().GetSelectedFormula(kHd));
+      ASSERT_NE(table, nullptr);
+      float maximum = 0;
+      for (const HGrowthRow& r : table->rows) maximum = std::max(maximum, r.upper);
+      const HGrowCurveLayout layout(kGrowCurveChartWidth, kGrowCurveChartHeight, maximum);
+      const HGrowCurvePoint b = layout.MarkPoint(bDays, 1.5f, 64), a = layout.MarkPoint(aDays, 2.0f, 64);
+      ASSERT_GT(b.x, 0);
+      ASSERT_GT(a.x, 0);
+      const auto pixel = [&](int32_t x, int32_t y) {
+        const uint8_t* bits = chart->dib.GetBits() + (static_cast<size_t>(y) * kGrowCurveChartWidth + x) * 3;
+        return bits[0] | bits[1] << 8 | bits[2] << 16;
+      };
+      EXPECT_EQ(pixel(b.x - 6, b.y - 6), 0) << "B's cross on the printed chart";
+      EXPECT_NE(pixel(a.x - 7, a.y), 0) << "no plus of A's, which the dialog took off";
+      EXPECT_NE(pixel(a.x, a.y + 7), 0);
+    }
+    ForgetGrowthCurveChoice();
+  }
 }
 
 // The age a report prints follows the user's GA table as the OB table store

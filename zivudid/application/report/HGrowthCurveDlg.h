@@ -1,0 +1,98 @@
+#pragma once
+// "Obstetric Growth Curve": the exam's growth charts page by page before
+// they go into the report. Each chart has its item, its growth table and
+// whether it prints; the dialog chooses the charts per page and the fetuses
+// drawn. Only OK makes the choices the exam's; Cancel leaves its report as
+// it was.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "zivudid/framework/widgets/HBaseDialog.h"
+
+class HCheckBox;
+class HComboBox;
+class HGroupBox;
+class HGrowCurve;
+class HGrowCurveReportDataHandler;
+class HReportDataManager;
+class HWidget;
+
+constexpr int32_t GROWTH_DIALOG_ID = 2135;
+
+enum HGrowthCurveDlgIds : int32_t {
+  GROWTH_ID_LAYOUT = 32768,
+  GROWTH_ID_LAYOUT_LABEL = 32769,
+  GROWTH_ID_NEXT = 32770,
+  GROWTH_ID_CANCEL = 32771,
+  GROWTH_ID_OK = 32772,
+  GROWTH_ID_PREVIOUS = 32773,
+  GROWTH_ID_FETUS_PANEL = 32774,
+  GROWTH_ID_FETUS_A = 32775,
+  GROWTH_ID_FETUS_B = 32776,
+  GROWTH_ID_FETUS_C = 32777,
+  // A page's chart c has its item, table and print controls and its chart
+  // at GROWTH_ID_CHART_FIRST + 4c + 0..3.
+  GROWTH_ID_CHART_FIRST = 33024,
+};
+
+// The function item that publishes the growth-curve key's mail.
+constexpr int32_t GROWTH_FUNC_ITEM = 44986;
+constexpr int32_t GROWTH_MAIL_CLOSED = 26676;
+
+class HGrowthCurveDlg : public HBaseDialog {
+ public:
+  static constexpr int32_t kWidth = 1024, kHeight = 768;
+  static constexpr int32_t kPageTop = 25, kPageLeft = 5;
+
+  // The manager (not owned) outlives the dialog; the series key is not
+  // used.
+  HGrowthCurveDlg(int32_t id, int32_t x, int32_t y, int32_t seriesKey, HReportDataManager* manager);
+  ~HGrowthCurveDlg() override;
+  const char* GetClassName() const override { return "HGrowthCurveDlg"; }
+  void OnMail(HMessage& mail) override;
+  void OnChildMail(HChildMessage& record) override;
+  // Commits the choices, then ends as OK and tells the parent.
+  void OnOK() override;
+
+  int32_t GetPageCount() const { return m_pageCount; }
+  int32_t GetCurrentPage() const { return m_currentPage; }
+  // The page area's height: up to the buttons, less the fetus panel when
+  // there is more than one fetus.
+  int32_t GetPageHeight() const { return m_pageHeight; }
+  HGrowCurveReportDataHandler* GetHandler() const { return m_handler.get(); }
+  // The charts of the page shown, in order.
+  const std::vector<HGrowCurve*>& GetCharts() const { return m_charts; }
+  // A control of the page shown by its id; null for none.
+  HWidget* GetPageControl(int32_t id) const;
+  HComboBox* GetLayoutChoice() const { return m_layout; }
+  // Fetus box 0 (A) to 2 (C).
+  HCheckBox* GetFetusBox(int32_t i) const { return i >= 0 && i < 3 ? m_fetus[i] : nullptr; }
+  void NextPage();
+  void PreviousPage();
+
+ private:
+  void BuildPageSet();
+  void ShowPage(int32_t page);
+  void ClearPage();
+  void UpdatePageButtons();
+  void SetFetusBoxes();
+  void FetusBoxChanged(int32_t id);
+  void LayoutChanged();
+  // A page control changed its row's item, table or print flag.
+  bool PageControlChanged(const HChildMessage& record);
+
+  int32_t m_pageCount = 0;
+  int32_t m_currentPage = 0;
+  int32_t m_pageHeight = 0;
+  HReportDataManager* m_manager;
+  std::unique_ptr<HGrowCurveReportDataHandler> m_handler;
+  HComboBox* m_layout = nullptr;
+  HWidget* m_next = nullptr;
+  HWidget* m_previous = nullptr;
+  HGroupBox* m_fetusPanel = nullptr;
+  HCheckBox* m_fetus[3] = {};
+  std::vector<HWidget*> m_pageWidgets;
+  std::vector<HGrowCurve*> m_charts;
+  bool m_closing = false;
+};
