@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "zivudid/framework/widgets/HHelpBarResManager.h"
+#include "zivudid/framework/widgets/HStaticCtrls.h"
 #include "SavedStills.h"
 #include "DialogStepDriver.h"
 #include "support/ExamDatabaseCopy.h"
@@ -886,6 +888,15 @@ TEST_F(MeasureModeWithProbe, TheTrackballPlacesADistanceMeasuredByTheImagesPixel
   set();
   ASSERT_TRUE(ruler->IsStarted());
   EXPECT_EQ(ruler->GetHelpText(), "[Set] End point;[Update] Switch") << "the machine's prompt for the state";
+  // The prompt stands on the help bar.
+  auto* help = dynamic_cast<HHelpBarResManager*>(FindObjectById(HELP_BAR_MANAGER_ID));
+  ASSERT_TRUE(help && help->GetHelpBar());
+  const auto barText = [&] {
+    Pump();
+    const char* text = help->GetHelpBar()->GetText();
+    return std::string(text ? text : "");
+  };
+  EXPECT_EQ(barText(), "[Set] End point;[Update] Switch");
   trackball(9, 6);
   const HPoint end = ruler->GetCursor();
   set();
@@ -923,9 +934,13 @@ TEST_F(MeasureModeWithProbe, TheTrackballPlacesADistanceMeasuredByTheImagesPixel
   ASSERT_TRUE(Eventually([&] { return layer->GetCaliper() && layer->GetCaliper() != ruler; }))
       << "the next distance starts by itself";
 
+  EXPECT_EQ(barText(), "[Set] Start point") << "the next distance's first step";
+
   Key(SDLK_f, kMeasKeyCtrl);
   ASSERT_TRUE(Eventually([] { return !Frozen(); }));
   EXPECT_TRUE(layer->GetFinishedRulers().empty()) << "the marks leave the image that runs again";
+  EXPECT_TRUE(Eventually([&] { return barText().find("[Set]") == std::string::npos; }))
+      << "no caliper's prompt outlives the calipers: " << barText();
 }
 
 // The Area item measures with its tool, the ellipse: the fixed axis's two

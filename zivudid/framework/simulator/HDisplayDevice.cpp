@@ -769,6 +769,8 @@ bool HDisplayDevice::CaptureScreen(bool lowerLayersOnly, uint32_t* dst, int32_t 
     HASSERT_TEXT(m_index == 0, "m_DevIdx == 0");
     return ComposeArea(r, 1, dst, dstPitch);
   }
+  // Lent to the presenter between frames: nothing to copy from.
+  if (!m_backBuffer) return false;
   CopyRows(dst, dstPitch, m_backBuffer.get() + r.left + static_cast<intptr_t>(r.top) * m_width, m_width, r.Width(),
            r.Height());
   return true;

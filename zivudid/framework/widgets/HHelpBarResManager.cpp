@@ -65,7 +65,9 @@ void HHelpBarResManager::OnMail(HMessage& record) {
       request.tag = 0;
       if (record.param != 0) {
         const char* text = reinterpret_cast<const char*>(record.data);
-        if (text && IsStatusText(text)) request.SetOwnedText(text);
+        // A prompt (param 2) is shown whatever it says: what the next key
+        // press does while a step waits for it.
+        if (text && (record.param == kPromptParam || IsStatusText(text))) request.SetOwnedText(text);
         request.ownsText = 1;  // shows its text, or nothing when it has none
       } else {
         request.text = reinterpret_cast<char*>(record.data);  // borrowed, never shown
@@ -147,6 +149,11 @@ void HHelpBarResManager::PublishOwner() {
 
 intptr_t ShowHelpBarText(HObject* sender, const char* text) {
   return sender->SendMail(HELP_BAR_MANAGER_ID, RES_MAIL_APPLY, 1, reinterpret_cast<intptr_t>(text));
+}
+
+intptr_t ShowHelpBarPrompt(HObject* sender, const char* text) {
+  return sender->SendMail(HELP_BAR_MANAGER_ID, RES_MAIL_APPLY, HHelpBarResManager::kPromptParam,
+                          reinterpret_cast<intptr_t>(text));
 }
 
 void ClearHelpBarText(HObject* sender) { sender->SendMail(HELP_BAR_MANAGER_ID, RES_MAIL_RELEASE, 0, 0); }

@@ -22,6 +22,9 @@ class HHelpBarManagerAlarmee : public HInterrupt {
 
 class HHelpBarResManager : public HResManager {
  public:
+  // The apply parameter of a request whose text is shown as it is; with 1
+  // only the status texts are shown.
+  static constexpr int32_t kPromptParam = 2;
   explicit HHelpBarResManager(HObject* parent);
   ~HHelpBarResManager() override;
   void OnMail(HMessage& record) override;
@@ -46,4 +49,6 @@ class HHelpBarResManager : public HResManager {
 
 // The request of an object: apply with a text (1: granted) and release.
 intptr_t ShowHelpBarText(HObject* sender, const char* text);
+// The sender's prompt on the help bar, while its request holds the bar.
+intptr_t ShowHelpBarPrompt(HObject* sender, const char* text);
 void ClearHelpBarText(HObject* sender);

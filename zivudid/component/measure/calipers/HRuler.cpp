@@ -15,6 +15,8 @@
 #include "zivudid/component/measure/calipers/HTwoAnchorDrawer.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/widgets/HHelpBarResManager.h"
 #include "zivudid/framework/widgets/HWidget.h"
 
 namespace {
@@ -55,6 +57,7 @@ HRuler::HRuler(HObject* parent, HRulerView* view, const HRulerRequest& request)
 }
 
 HRuler::~HRuler() {
+  if (m_helpShown) ClearHelpBarText(this);
   if (m_started && !m_finished) ReleaseTrackball();
   if (m_knob && m_knob->Query(RES_TAG_ANY) != 0) m_knob->Release(RES_TAG_ANY);
   m_knob.reset();
@@ -295,6 +298,19 @@ void HRuler::OnShapeChanged() {
 
 void HRuler::OnDrawerFinished() {}
 
+void HRuler::ShowHelpText(const std::string& text) {
+  m_help = text;
+  if (m_finished) return;
+  if (text.empty()) {
+    if (m_helpShown) ClearHelpBarText(this);
+    m_helpShown = false;
+    return;
+  }
+  // The next key press's meaning, in the current language.
+  ShowHelpBarPrompt(this, Translate(text.c_str()));
+  m_helpShown = true;
+}
+
 void HRuler::OnDrawerBackAtStart(bool) { GoIdle(); }
 
 void HRuler::GoIdle() {
@@ -306,6 +322,9 @@ void HRuler::GoIdle() {
 
 void HRuler::ShowInactive() {
   if (m_marks) m_marks->SetColor(InactiveColour());
+  // A mark that stands has no next step to tell of.
+  if (m_helpShown) ClearHelpBarText(this);
+  m_helpShown = false;
 }
 
 std::vector<std::unique_ptr<HShapePersistObject>> HRuler::CreatePersistShapes() const {

@@ -169,7 +169,8 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
   void OnDrawerFinished() override;
   void OnDrawerBackAtStart(bool beyond) override;
   void OnShapeChanged() override;
-  void ShowHelpText(const std::string& text) override { m_help = text; }
+  // Kept, and shown on the help bar while the ruler is being drawn.
+  void ShowHelpText(const std::string& text) override;
   std::string GetLabel() override { return m_label; }
   void MoveCursorTo(int32_t x, int32_t y) override;
   void SetNudgeCursor(bool nudge) override { m_nudgeOnce = nudge; }
@@ -216,6 +217,7 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
   std::string m_help;
   bool m_started = false;
   bool m_finished = false;
+  bool m_helpShown = false;  // this ruler's request holds the help bar
   bool m_inputEnabled = true;
   bool m_nudgeOnce = true;
   bool m_nudgeDefault = true;
