@@ -25,6 +25,7 @@
 
 #include "../component/dicom/dcmnet/NetTestSupport.h"
 #include "AppFixture.h"
+#include "FrameStands.h"
 #include "PointerClick.h"
 #include "PrintServices.h"
 #include "patient/RecycleClashSample.h"
@@ -234,27 +235,10 @@ void ExpectFirstCellShowsTheCover(int32_t cells, const std::string& file) {
   EXPECT_LT(worst, kSameGreys) << cells << " x " << cells;
 }
 
-// Whether the dialogs' area has stood still: the screen is composed on the
-// display's tick, not in the loop's pass, and the live picture a dialog
-// covers never stands still.
-class FrameStands {
+// Whether the dialogs' area has stood still.
+class FrameStands : public LookStands {
  public:
-  bool operator()() {
-    // The pointer hides after three seconds without a move, on the wall
-    // clock: on a loaded machine a list stood only after that, without the
-    // pointer its golden frame shows. A trackball step off and back brings
-    // it again where it was (the host's own pointer would hide it).
-    auto* pointers = dynamic_cast<HMouseResManager*>(FindObjectById(MOUSE_MANAGER_ID));
-    if (pointers && pointers->GetIdleTicks() > 200) {
-      HObject trackball;
-      for (int16_t dx : {1, -1})
-        trackball.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, static_cast<intptr_t>(static_cast<uint16_t>(dx)));
-    }
-    return m_still.Stands(DialogFrame());
-  }
-
- private:
-  StillFrame m_still;
+  FrameStands() : LookStands(&DialogFrame) {}
 };
 
 // The dialogs' title bar, which names the screen shown.

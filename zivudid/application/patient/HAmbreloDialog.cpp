@@ -745,13 +745,24 @@ HPatientArchives* SourceArchives(const std::string& source) {
     return manager->GetCurrentArchives(nullptr);
   const std::string folder = ArchiveFolderOfDrive(source[0]);
   HFsObj fs;
-  const bool own = fs.IsFileExist((folder + "\\" + HPatientArchives::kDatabaseName).c_str());
+  const bool database = fs.IsFileExist((folder + "\\" + HPatientArchives::kDatabaseName).c_str());
+  const bool own = HPatientArchivesManager::HasPatientDatabase(folder);
   const bool dicom = HPatientArchivesManager::HasDicomDir(source[0]);
+  HPatientArchives* archives = nullptr;
   if (own && (!dicom || GetInfoHandlerBox().Confirm(Translate("There are two kinds of data on the media, SFR/MFR and "
                                                               "DICOMDIR. Please confirm one format and open this file."),
-                                                    Translate("Confirm"), "SFR/MFR", "DICOMDIR")))
-    return manager->GetArchivesForBrowsing(folder.c_str(), &GetInfoHandlerBox());
-  return dicom ? manager->GetDicomDirArchives(source[0], &GetInfoHandlerBox()) : nullptr;
+                                                    Translate("Confirm"), "SFR/MFR", "DICOMDIR"))) {
+    if (database) archives = manager->GetArchivesForBrowsing(folder.c_str(), &GetInfoHandlerBox());
+  } else if (dicom) {
+    archives = manager->GetDicomDirArchives(source[0], &GetInfoHandlerBox());
+  }
+  // A folder marked by the older "DBFILE.DBF" alone gets its database made
+  // beside it on a hard disk; a removable medium is browsed and never
+  // written, so there it lists nothing.
+  if (!archives && !database && HPatientArchivesManager::HasOlderDatabaseMarker(folder) &&
+      HDrvSymbol::Instance().GetDriveKind(source[0]) == DRIVE_HARD_DISK)
+    archives = manager->GetArchives(folder.c_str(), &GetInfoHandlerBox());
+  return archives;
 }
 }  // namespace
 
