@@ -734,6 +734,40 @@ TEST_F(PatientList, HeadersSortByTheirColumnAndDeleteRemovesTheExamsRowsAndFolde
   EXPECT_EQ(ls.find(folder.filename().string()), std::string::npos) << ls;
 }
 
+// Each header sorts by its own column's kind: names by their readings, the
+// date and time by the moment; a column width the user
+// left is the user's at the next opening (sqlite3 reads it in the settings).
+TEST_F(PatientList, EachHeaderSortsByItsOwnKindAndTheWidthsStayTheUsers) {
+  TwoExamsThenRestart();
+  std::vector<std::string> byName, byNameDown, byDate;
+  int32_t widthAgain = 0;
+  DialogSteps user(app, {{HAmbreloDialog::kObjectId, [&] {
+                            HNewTreeView* list = Browser()->GetExamPanel()->GetList();
+                            list->SortByColumn(kExamColumnName, 0, 0);
+                            byName = ListedRows();
+                            list->SortByColumn(kExamColumnName, 0, 0);
+                            byNameDown = ListedRows();
+                            list->SortByColumn(kExamColumnDateTime, 0, 0);
+                            byDate = ListedRows();
+                            // As a drag of the header's grip leaves it.
+                            list->OnColumnResized(0, kExamColumnName, 200);
+                            Click(Browser(), HAmbreloDialog::kExitId);
+                          }}});
+  Key(SDLK_o, kListCtrl);
+  ASSERT_TRUE(Eventually([&] { return user.Done() && !Browser(); }));
+  EXPECT_EQ(byName, (std::vector<std::string>{"VET-0002|Bella|1", "VET-0001|Rex|1"}));
+  EXPECT_EQ(byNameDown, (std::vector<std::string>{"VET-0001|Rex|1", "VET-0002|Bella|1"}));
+  EXPECT_EQ(byDate, (std::vector<std::string>{"VET-0001|Rex|1", "VET-0002|Bella|1"})) << "the older first";
+  EXPECT_EQ(UserChoices("'TAG_PtStudyListViewGUID0','TAG_PtStudyListViewGUID1'"), "200\n170\n");
+  DialogSteps again(app, {{HAmbreloDialog::kObjectId, [&] {
+                             widthAgain = Browser()->GetExamPanel()->GetList()->ColumnWidth(kExamColumnName);
+                             Click(Browser(), HAmbreloDialog::kExitId);
+                           }}});
+  Key(SDLK_o, kListCtrl);
+  ASSERT_TRUE(Eventually([&] { return again.Done() && !Browser(); }));
+  EXPECT_EQ(widthAgain, 200);
+}
+
 // The list lends the bar its soft keys while it is shown; the rocker key
 // under the fourth place presses Send To, which copies the chosen exam to
 // the USB folder as pictures under its animal's folder; the bar goes back
