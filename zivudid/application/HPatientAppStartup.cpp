@@ -4,6 +4,7 @@
 
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/application/patient/HExamListColumns.h"
+#include "zivudid/application/periapp/media/HNetShare.h"
 #include "zivudid/application/periapp/player/HFileManager.h"
 #include "zivudid/application/report/HCurExamReport.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
@@ -14,6 +15,7 @@
 #include "zivudid/component/patient/HPatientFileSaveStrategy.h"
 #include "zivudid/component/patient/HPatientInterfaces.h"
 #include "zivudid/component/patient/HPatientManager.h"
+#include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/commontool/pictures/HImageFactories.h"
 #include "zivudid/peripheral/file/HFileError.h"
 
@@ -97,9 +99,25 @@ class HPatientFileHandlerInterfaceImp : public HPatientFileHandlerInterface {
     return handler.SaveFile(flags, path);
   }
 
+  bool ConnectNetworkStorage(std::string (&service)[6], const char* drive, std::string& error) override;
+  void DisconnectNetworkDrive(const char* drive) override {
+    if (HNetShareClient* client = GetNetShareClient(); client && drive && *drive) client->UnmapShare(drive[0]);
+  }
+
  private:
   static bool IsOwnFileType(int32_t type) { return type == 1 || type == 2; }
 };
+
+bool HPatientFileHandlerInterfaceImp::ConnectNetworkStorage(std::string (&service)[6], const char* drive,
+                                                            std::string& error) {
+  HNetShareClient* client = GetNetShareClient();
+  if (!client) {
+    error = Translate("not available");
+    return false;
+  }
+  return ConnectNetworkShare(*client, service[NET_HOST], service[NET_USER], service[NET_PASSWORD], service[NET_SHARE],
+                             drive ? drive : "", service[NET_LOCAL_PATH], error);
+}
 
 HPatientFileHandlerInterfaceImp* g_files = nullptr;
 

@@ -16,6 +16,8 @@
 #include "zivudid/component/UpdateFrame/HRestartJournal.h"
 #include "zivudid/application/preset/HBodyMarkPresetDlg.h"
 #include "zivudid/application/preset/HBodyMarkLibDlgs.h"
+#include "zivudid/application/periapp/media/HNetShare.h"
+#include "zivudid/peripheral/file/HHostPath.h"
 #include "zivudid/application/periapp/player/HFileDialog.h"
 #include "zivudid/application/periapp/player/HFileDlgConfig.h"
 #include "zivudid/application/periapp/player/HPresetFilePickers.h"
@@ -288,6 +290,17 @@ void HZivudidPlatform::Start() {
   // own device events are followed.
   if (const char* usb = HEnvironmentConfig::Instance().GetValue("UsbDriveFolder"); usb && *usb) {
     if (!MountHostFolderAsUsb(usb)) HLogFormat(HLogLevel::Warning, "USB folder %s not mounted", usb);
+  }
+  // The host folder that stands for the file servers of network storage
+  // (one sub-folder per server address, its sub-folders the shares).
+  static std::unique_ptr<HFolderShareClient> shares;
+  if (const char* servers = HEnvironmentConfig::Instance().GetValue("NetworkShareFolder"); servers && *servers) {
+    std::string host;
+    if (HHostPath::HasDriveLetter(servers) ? HHostPath::ToHost(servers, host) : (host = servers, true)) {
+      auto client = std::make_unique<HFolderShareClient>(host);
+      SetNetShareClient(client.get());
+      shares = std::move(client);
+    }
   }
   // The login dialog comes once the loop runs.
   // The manager is looked up: whoever holds its id answers for it.

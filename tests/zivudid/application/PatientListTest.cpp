@@ -26,6 +26,7 @@
 #include "../component/dicom/dcmnet/NetTestSupport.h"
 #include "AppFixture.h"
 #include "DialogSteps.h"
+#include "FrameStands.h"
 #include "PointerClick.h"
 #include "PrintServices.h"
 #include "patient/RecycleClashSample.h"
@@ -197,27 +198,10 @@ void ExpectFirstCellShowsTheCover(int32_t cells, const std::string& file) {
   EXPECT_LT(worst, kSameGreys) << cells << " x " << cells;
 }
 
-// Whether the dialogs' area has stood still: the screen is composed on the
-// display's tick, not in the loop's pass, and the live picture a dialog
-// covers never stands still.
-class FrameStands {
+// Whether the dialogs' area has stood still.
+class FrameStands : public LookStands {
  public:
-  bool operator()() {
-    // The pointer hides after three seconds without a move, on the wall
-    // clock: on a loaded machine a list stood only after that, without the
-    // pointer its golden frame shows. A trackball step off and back brings
-    // it again where it was (the host's own pointer would hide it).
-    auto* pointers = dynamic_cast<HMouseResManager*>(FindObjectById(MOUSE_MANAGER_ID));
-    if (pointers && pointers->GetIdleTicks() > 200) {
-      HObject trackball;
-      for (int16_t dx : {1, -1})
-        trackball.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, static_cast<intptr_t>(static_cast<uint16_t>(dx)));
-    }
-    return m_still.Stands(DialogFrame());
-  }
-
- private:
-  StillFrame m_still;
+  FrameStands() : LookStands(&DialogFrame) {}
 };
 
 // The dialogs' title bar, which names the screen shown.
@@ -711,6 +695,40 @@ TEST_F(PatientList, HeadersSortByTheirColumnAndDeleteRemovesTheExamsRowsAndFolde
   EXPECT_FALSE(fs::exists(folder)) << "the exam's folder went with its rows";
   const std::string ls = RunProgram({"ls", folder.parent_path().string()}).out;
   EXPECT_EQ(ls.find(folder.filename().string()), std::string::npos) << ls;
+}
+
+// Each header sorts by its own column's kind: names by their readings, the
+// date and time by the moment; a column width the user
+// left is the user's at the next opening (sqlite3 reads it in the settings).
+TEST_F(PatientList, EachHeaderSortsByItsOwnKindAndTheWidthsStayTheUsers) {
+  TwoExamsThenRestart();
+  std::vector<std::string> byName, byNameDown, byDate;
+  int32_t widthAgain = 0;
+  DialogSteps user(app, {{HAmbreloDialog::kObjectId, [&] {
+                            HNewTreeView* list = Browser()->GetExamPanel()->GetList();
+                            list->SortByColumn(kExamColumnName, 0, 0);
+                            byName = ListedRows();
+                            list->SortByColumn(kExamColumnName, 0, 0);
+                            byNameDown = ListedRows();
+                            list->SortByColumn(kExamColumnDateTime, 0, 0);
+                            byDate = ListedRows();
+                            // As a drag of the header's grip leaves it.
+                            list->OnColumnResized(0, kExamColumnName, 200);
+                            Click(Browser(), HAmbreloDialog::kExitId);
+                          }}});
+  Key(SDLK_o, kListCtrl);
+  ASSERT_TRUE(Eventually([&] { return user.Done() && !Browser(); }));
+  EXPECT_EQ(byName, (std::vector<std::string>{"VET-0002|Bella|1", "VET-0001|Rex|1"}));
+  EXPECT_EQ(byNameDown, (std::vector<std::string>{"VET-0001|Rex|1", "VET-0002|Bella|1"}));
+  EXPECT_EQ(byDate, (std::vector<std::string>{"VET-0001|Rex|1", "VET-0002|Bella|1"})) << "the older first";
+  EXPECT_EQ(UserChoices("'TAG_PtStudyListViewGUID0','TAG_PtStudyListViewGUID1'"), "200\n170\n");
+  DialogSteps again(app, {{HAmbreloDialog::kObjectId, [&] {
+                             widthAgain = Browser()->GetExamPanel()->GetList()->ColumnWidth(kExamColumnName);
+                             Click(Browser(), HAmbreloDialog::kExitId);
+                           }}});
+  Key(SDLK_o, kListCtrl);
+  ASSERT_TRUE(Eventually([&] { return again.Done() && !Browser(); }));
+  EXPECT_EQ(widthAgain, 200);
 }
 
 // The list lends the bar its soft keys while it is shown; the rocker key

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <deque>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "FrameStands.h"
 #include "UsbStick.h"
 #include "support/GoldenFrame.h"
 #include "support/RunProgram.h"
@@ -26,6 +29,11 @@
 #include "zivudid/application/patient/HImageListWindow.h"
 #include "zivudid/application/patient/HPatientApp.h"
 #include "zivudid/application/patient/HSendToDialog.h"
+#include "zivudid/application/periapp/media/HNetShare.h"
+#include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/application/preset/keypresets/HNetworkStoragePreset.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+#include "pal/HLog.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/framework/commontool/tasks/HTaskMng.h"
@@ -53,12 +61,16 @@ class DialogQueue : public HObject {
   struct Step {
     int32_t dialog;
     std::function<void(HBaseDialog*)> act;
+    // The step waits while this says no (each idle pass asks again).
+    std::function<bool()> ready;
   };
   explicit DialogQueue(HObject* parent) : HObject(parent, HObject::AutoId{}) {
     SubscribeMail(LOOP_MAIL_IDLE, ANY_SENDER);
   }
   ~DialogQueue() override { UnsubscribeMail(LOOP_MAIL_IDLE, ANY_SENDER); }
-  void Then(int32_t dialog, std::function<void(HBaseDialog*)> act) { m_steps.push_back({dialog, std::move(act)}); }
+  void Then(int32_t dialog, std::function<void(HBaseDialog*)> act, std::function<bool()> ready = {}) {
+    m_steps.push_back({dialog, std::move(act), std::move(ready)});
+  }
   void OnMail(HMessage& r) override {
     if (r.mailId != LOOP_MAIL_IDLE) return;
     for (int32_t id : {HSendToDialog::kObjectId, HFileConflictDialog::kObjectId}) {
@@ -74,6 +86,7 @@ class DialogQueue : public HObject {
         }
         return;
       }
+      if (m_steps.front().ready && !m_steps.front().ready()) return;
       Step step = std::move(m_steps.front());
       m_steps.pop_front();
       ++asked[id];
@@ -389,6 +402,142 @@ TEST_F(SendTo, ALastNameThatClimbsStaysInsideTheDrive) {
   // Nothing beside the drive's folder.
   for (const auto& e : fs::directory_iterator(root.Path()))
     EXPECT_NE(e.path().filename(), "out") << e.path();
+}
+
+// The log lines of the running program, kept while a case looks.
+struct LogLines {
+  LogLines() { previous = HSetLogSink(&Keep); }
+  ~LogLines() { HSetLogSink(previous); }
+  static void Keep(HLogLevel, const char* text) {
+    std::lock_guard<std::mutex> g(lock);
+    lines.emplace_back(text ? text : "");
+  }
+  static bool Hold(const std::string& text) {
+    std::lock_guard<std::mutex> g(lock);
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+  }
+  HLogSink previous = nullptr;
+  static inline std::mutex lock;
+  static inline std::vector<std::string> lines;
+};
+
+// Network storage: a file server's share (a host folder behind the share
+// client) configured as two services, one with the right login and one
+// with a wrong password. The strip's Send To on "Network Storage" with the
+// first service puts the stills in the share's sub-folder exactly as the same
+// send puts them on the USB drive (md5sum); the second fails with the
+// server's own reason and writes nothing; the choice stays (sqlite3); the
+// password stands neither in the preset file nor in the log, and no share
+// stays mapped.
+TEST_F(SendTo, TheStripSendsItsStillsToANetworkShareWithTheServicesLoginAndAWrongPasswordSaysSo) {
+  ASSERT_NE(thumbs, nullptr);
+  const DisplayTicks ticks;
+  const LogLines log;
+  const std::string servers = root.Path() + "/servers", share = servers + "/10.0.0.7/Exams";
+  fs::create_directories(share + "/ward");
+  ASSERT_TRUE(HFolderShareClient::WriteLogin(servers + "/10.0.0.7", "vet", "s3cret!"));
+  HFolderShareClient client(servers);
+  SetNetShareClient(&client);
+  struct Uninstall {
+    ~Uninstall() { SetNetShareClient(nullptr); }
+  } uninstall;
+  std::vector<HNetworkStoragePresetData> services{
+      {"Ward PC", "Z:", "10.0.0.7", "vet", "s3cret!", "exams\\ward", true},
+      {"Wrong PC", "Z:", "10.0.0.7", "vet", "guess", "Exams", false}};
+  HObject setter;
+  ASSERT_EQ(setter.SendMail(NETWORK_STORAGE_STORE_ID, MAIL_NETWORK_STORAGE_LIST, NETWORK_STORAGE_SET,
+                            reinterpret_cast<intptr_t>(&services)),
+            1);
+  SaveTwoStills();
+  {
+    DialogQueue dialogs(app);
+    ChooseUsbThenOk(dialogs);
+    SendBoth(dialogs);
+  }
+  const std::vector<std::string> onUsb = Sent();
+  ASSERT_EQ(onUsb.size(), 2u) << JobTexts();
+  const auto chooseService = [&](DialogQueue& dialogs, const char* name, bool frame) {
+    dialogs.Then(HSendToDialog::kObjectId, [](HBaseDialog* d) {
+      auto* send = dynamic_cast<HSendToDialog*>(d);
+      const int32_t row = send->FindTarget(Translate("Network Storage"), HSendToDialog::kNetworkKind);
+      ASSERT_GE(row, 0);
+      send->SelectTarget(row);
+    });
+    // Once the list's own selection mail has shown the page, the service
+    // is ticked.
+    dialogs.Then(HSendToDialog::kObjectId, [name](HBaseDialog* d) {
+      auto* send = dynamic_cast<HSendToDialog*>(d);
+      HListView* list = send->GetServiceList();
+      ASSERT_EQ(list->GetItemCount(), 2);
+      for (int32_t r = 0; r < list->GetItemCount(); ++r)
+        list->SetItemSelected(r, std::string(list->GetItemText(1, r)) == name);
+      EXPECT_TRUE(send->GetOkButton()->IsOwnEnabled());
+      d->Refresh();
+    });
+    // The page as the display has composed it.
+    auto stands = std::make_shared<LookStands>(&DialogFrame);
+    dialogs.Then(
+        HSendToDialog::kObjectId,
+        [frame, stands](HBaseDialog* d) {
+          if (frame)
+            ExpectGoldenFrame(std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/golden/send_to_network.png",
+                              stands->Frame(), HSendToDialog::kWidth, HSendToDialog::kHeight);
+          Click(d, DIALOG_OK_ID);
+        },
+        [frame, stands] { return !frame || (*stands)(); });
+  };
+  const auto onShare = [&] {
+    std::vector<std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(share))
+      if (e.is_regular_file()) files.push_back(fs::relative(e.path(), share).string());
+    std::sort(files.begin(), files.end());
+    return files;
+  };
+  {
+    DialogQueue dialogs(app);
+    chooseService(dialogs, "Ward PC", true);
+    SendBoth(dialogs);
+    EXPECT_EQ(dialogs.unexpected, 0);
+  }
+  ASSERT_NE(lastJob, nullptr);
+  EXPECT_EQ(lastJob->PeekState(), TASK_SUCCESS) << JobTexts();
+  const std::vector<std::string> files = onShare();
+  ASSERT_EQ(files.size(), 2u) << JobTexts();
+  for (size_t i = 0; i < files.size(); ++i) {
+    SCOPED_TRACE(files[i]);
+    // "ward\<last name><ID>\<type><date-time>\<file>.JPG", as on the stick.
+    const fs::path usbRelative = fs::relative(onUsb[i], Usb());
+    EXPECT_EQ(fs::path(files[i]), fs::path("ward") / usbRelative);
+    EXPECT_EQ(Md5(share + "/" + files[i]), Md5(onUsb[i]));
+  }
+  EXPECT_NE(HDrvSymbol::Instance().GetDriveKind('Z'), DRIVE_NETWORK);
+
+  {
+    DialogQueue dialogs(app);
+    chooseService(dialogs, "Wrong PC", false);
+    SendBoth(dialogs);
+  }
+  ASSERT_NE(lastJob, nullptr);
+  EXPECT_NE(lastJob->PeekState(), TASK_SUCCESS);
+  EXPECT_EQ(JobTexts(), std::to_string(TASK_FAILED) + ":Logon failure: unknown user name or bad password.;");
+  EXPECT_EQ(onShare(), files);
+  EXPECT_NE(HDrvSymbol::Instance().GetDriveKind('Z'), DRIVE_NETWORK);
+
+  std::string db;
+  ASSERT_TRUE(HHostPath::ToHost(GetUserConvention().GetPath(), db));
+  EXPECT_EQ(Sql(db, "SELECT TAG_UserInfoValue FROM UserInfo WHERE TAG_UserInfoID IN ('TAG_SendMediumType',"
+                    "'TAG_SendNetServiceList','TAG_SendNetSingleFrameFileType','TAG_SendIsNetDataValid') "
+                    "ORDER BY TAG_UserInfoID;"),
+            "1\n5\nWrong PC^\n14\n");
+  for (const auto& e : fs::recursive_directory_iterator(root.Path())) {
+    if (!e.is_regular_file() || e.path().filename() != "NetworkStoragePreset.PSD") continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes.find("s3cret!"), std::string::npos) << e.path();
+    EXPECT_EQ(bytes.find("guess"), std::string::npos) << e.path();
+  }
+  EXPECT_FALSE(LogLines::Hold("s3cret!"));
+  EXPECT_FALSE(LogLines::Hold("guess"));
 }
 
 // A saved cine goes to the USB folder as an AVI clip: the review shows each

@@ -30,6 +30,7 @@
 #include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
 #include "zivudid/framework/widgets/HItemSelectionModel.h"
+#include "zivudid/framework/commontool/tasks/HColumnRecorder.h"
 #include "zivudid/framework/widgets/HNewTreeView.h"
 #include "zivudid/framework/widgets/HTypedListCells.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
@@ -108,8 +109,33 @@ HPatientExamPanel::HPatientExamPanel(HObject* parent, int32_t id, int32_t x, int
   LoadCurrentExams();
 }
 
+namespace {
+// The exam list's columns as the user left them, kept per user.
+constexpr const char* kExamListWidthsKey = "TAG_PtStudyListViewGUID";
+
+class HExamListColumnView : public HColumnView {
+ public:
+  explicit HExamListColumnView(HNewTreeView* list) : m_list(list) {}
+  int32_t GetColumnCount() const override { return m_list ? m_list->ColumnCount(false) : 0; }
+  int16_t GetColumnWidth(int32_t column) const override { return static_cast<int16_t>(m_list->ColumnWidth(column)); }
+  void SetColumnWidth(int32_t column, int16_t width) override {
+    // A stored width the header could not show is not taken.
+    if (width < 8 || width > 1024) return;
+    m_list->SetColumnWidth(column, width);
+    m_list->SetHeadButtonWidth(column, width);
+  }
+
+ private:
+  HNewTreeView* m_list;
+};
+}  // namespace
+
 HPatientExamPanel::~HPatientExamPanel() {
-  if (m_list) m_list->SetModel(nullptr);
+  if (m_list) {
+    HExamListColumnView columns(m_list);
+    HColumnRecorder::SaveListViewColumns(kExamListWidthsKey, columns);
+    m_list->SetModel(nullptr);
+  }
   delete m_model;
 }
 
@@ -131,6 +157,8 @@ void HPatientExamPanel::Setup(HNewTreeView* list, HArchivesHandle* handle) {
   m_list->SetModel(m_model);
   m_list->SetRootIndex(HModelIndex());
   m_list->CreateHeader(kExamListColumnCount, widths);
+  HExamListColumnView columns(m_list);
+  HColumnRecorder::LoadListViewColumns(kExamListWidthsKey, columns);
 }
 
 HCurrentExams ReadCurrentExams() {
@@ -745,13 +773,24 @@ HPatientArchives* SourceArchives(const std::string& source) {
     return manager->GetCurrentArchives(nullptr);
   const std::string folder = ArchiveFolderOfDrive(source[0]);
   HFsObj fs;
-  const bool own = fs.IsFileExist((folder + "\\" + HPatientArchives::kDatabaseName).c_str());
+  const bool database = fs.IsFileExist((folder + "\\" + HPatientArchives::kDatabaseName).c_str());
+  const bool own = HPatientArchivesManager::HasPatientDatabase(folder);
   const bool dicom = HPatientArchivesManager::HasDicomDir(source[0]);
+  HPatientArchives* archives = nullptr;
   if (own && (!dicom || GetInfoHandlerBox().Confirm(Translate("There are two kinds of data on the media, SFR/MFR and "
                                                               "DICOMDIR. Please confirm one format and open this file."),
-                                                    Translate("Confirm"), "SFR/MFR", "DICOMDIR")))
-    return manager->GetArchivesForBrowsing(folder.c_str(), &GetInfoHandlerBox());
-  return dicom ? manager->GetDicomDirArchives(source[0], &GetInfoHandlerBox()) : nullptr;
+                                                    Translate("Confirm"), "SFR/MFR", "DICOMDIR"))) {
+    if (database) archives = manager->GetArchivesForBrowsing(folder.c_str(), &GetInfoHandlerBox());
+  } else if (dicom) {
+    archives = manager->GetDicomDirArchives(source[0], &GetInfoHandlerBox());
+  }
+  // A folder marked by the older "DBFILE.DBF" alone gets its database made
+  // beside it on a hard disk; a removable medium is browsed and never
+  // written, so there it lists nothing.
+  if (!archives && !database && HPatientArchivesManager::HasOlderDatabaseMarker(folder) &&
+      HDrvSymbol::Instance().GetDriveKind(source[0]) == DRIVE_HARD_DISK)
+    archives = manager->GetArchives(folder.c_str(), &GetInfoHandlerBox());
+  return archives;
 }
 }  // namespace
 

@@ -16,12 +16,13 @@
 #include "zivudid/framework/widgets/HCheckBox.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
 #include "zivudid/framework/widgets/HNewListView.h"
-#include "zivudid/framework/widgets/HNewTreeView.h"
-#include "zivudid/framework/widgets/HTreeModel.h"
+#include "zivudid/component/patient/HStudyTreeViewMng.h"
+#include "zivudid/framework/widgets/HTreeView.h"
+#include "zivudid/framework/widgets/HTreeViewMail.h"
 #include "zivudid/framework/widgets/HTypedListCells.h"
 
 namespace {
-constexpr int32_t kReviewTreeKind = 47, kReviewListKind = 48;
+constexpr int32_t kReviewListKind = 48;
 constexpr int16_t kGridIndent = 2;
 
 struct ReviewButton {
@@ -78,8 +79,7 @@ HImgReviewDialog::~HImgReviewDialog() {
     UnsubscribeMail(mail, ANY_SENDER);
   GetUserConvention().SetInt(kLayoutSetting, m_grid);
   m_thumbs.reset();
-  if (m_tree) m_tree->SetModel(nullptr);
-  delete m_treeModel;
+  m_history.reset();
 }
 
 void HImgReviewDialog::Build() {
@@ -100,28 +100,17 @@ void HImgReviewDialog::Build() {
       area->Show();
   }
   HPanelCtrl* history = f->CreatePanelCtrl(images, kHistoryPanelId, 730, 10, 251, 581);
-  m_tree = dynamic_cast<HNewTreeView*>(f->CreateByKind(history, kExamTreeId, 0, 0, 251, 511, kReviewTreeKind));
-  m_treeModel = new HTreeModel(nullptr);
-  m_treeModel->SetColumnCount(1);
-  int32_t patientRow = -1, lastPatient = 0;
-  for (const HExamNodeData& exam : m_request.exams) {
-    if (patientRow < 0 || exam.TAG_PatientIndex != lastPatient) {
-      patientRow = m_treeModel->RowCount(HModelIndex());
-      lastPatient = exam.TAG_PatientIndex;
-      m_treeModel->InsertRows(patientRow, 1, HModelIndex());
-      m_treeModel->SetData(m_treeModel->Index(patientRow, 0, HModelIndex()), HVariant(JoinedName(exam).c_str()),
-                           ROLE_DISPLAY, false);
-    }
-    const HModelIndex patient = m_treeModel->Index(patientRow, 0, HModelIndex());
-    const int32_t row = m_treeModel->RowCount(patient);
-    m_treeModel->InsertRows(row, 1, patient);
-    m_treeModel->SetData(m_treeModel->Index(row, 0, patient), HVariant(ExamNodeText(exam).c_str()), ROLE_DISPLAY, false);
-  }
+  m_tree = f->CreateTreeView(history, kExamTreeId, 0, 0, 251, 511);
+  m_history = std::make_unique<HPatientStudyTreeViewMng>(m_tree);
+  m_history->SetRowTexts(&JoinedName, &ExamNodeText, true);
+  m_history->InitTree(false);
+  // The first exam listed is the one shown at first.
+  const int32_t first = m_request.exams.empty() ? 0 : m_request.exams.front().TAG_SeriesIndex;
+  for (const HExamNodeData& exam : m_request.exams) m_history->AddExam(exam, 0, first);
+  m_history->ExpandPatients();
   if (m_tree) {
     m_tree->SetFocusIndex(1);
-    m_tree->SetModel(m_treeModel);
-    m_tree->SetRootIndex(HModelIndex());
-    for (int32_t r = 0; r < m_tree->RowCount(); ++r) m_tree->Expand(r);
+    m_tree->Show();
   }
   for (const auto& [id, x, y, w, h, text] :
        {ReviewButton{kInfoId, 0, 530, 110, 44, "Info#01"}, ReviewButton{kReportId, 130, 530, 110, 44, "Report"}}) {
@@ -483,17 +472,18 @@ void HImgReviewDialog::OnChildMail(HChildMessage& record) {
     case IV_CLICK_ON_NOTHING:
       UpdateButtons();
       return;
+    case TV_ACTIVATED:
     case TV_ROW_SELECTED:
-      if (record.senderId == kExamTreeId && m_tree && m_treeModel) {
-        const HModelIndex current = m_tree->CurrentIndex();
-        const HModelIndex parent = current.IsValid() ? m_treeModel->Parent(current) : HModelIndex();
-        if (parent.IsValid()) {
-          // Exams follow one another under their patients in request order.
-          int32_t index = current.Row();
-          for (int32_t p = 0; p < parent.Row(); ++p)
-            index += m_treeModel->RowCount(m_treeModel->Index(p, 0, HModelIndex()));
-          SelectExam(index);
-        }
+    case TV_ROW_EXPANDED:
+      if (record.senderId == kExamTreeId && m_history) {
+        m_history->HandleUiEvent(record.mailId);
+        // The exam chosen in the tree, by its place in the list asked for.
+        if (const HExamNodeData* exam = m_history->GetSelectedRecord(); exam && record.mailId != TV_ROW_EXPANDED)
+          for (size_t i = 0; i < m_request.exams.size(); ++i)
+            if (m_request.exams[i].TAG_SeriesIndex == exam->TAG_SeriesIndex) {
+              if (static_cast<int32_t>(i) != m_exam) SelectExam(static_cast<int32_t>(i));
+              break;
+            }
         return;
       }
       break;

@@ -1,6 +1,7 @@
 #pragma once
 // "Review#01": the stored images and cines of a patient's exams. A tree on
-// the right lists the exams; the grid in the middle shows the files of the
+// the right, "Exam history", lists the exams under their patients (each
+// with its image and clip totals); the grid in the middle shows the files of the
 // one chosen, one, four or sixteen at a time. The dialog opens nothing
 // itself: it ends with the chosen file for the patient application to show.
 #include <cstdint>
@@ -17,9 +18,9 @@ class HButton;
 class HGroupBox;
 class HLabel;
 class HNewListView;
-class HNewTreeView;
+class HPatientStudyTreeViewMng;
 class HThumbCtrl;
-class HTreeModel;
+class HTreeView;
 
 // What the creator asks to review: the exams to list and the file to
 // select when the screen opens.
@@ -93,6 +94,8 @@ class HImgReviewDialog : public HPatientBaseDialog {
   HButton* GetButton(int32_t id) const;
   HGroupBox* GetGridChoice() const { return m_gridChoice; }
   HLabel* GetTitleLabel() const { return m_title; }
+  // The "Exam history" tree of the exams listed.
+  HPatientStudyTreeViewMng* GetHistory() const { return m_history.get(); }
 
  private:
   void Build();
@@ -102,8 +105,8 @@ class HImgReviewDialog : public HPatientBaseDialog {
   HArchivesHandle* m_handle;
   HNewListView* m_thumbList = nullptr;
   std::unique_ptr<HThumbCtrl> m_thumbs;
-  HNewTreeView* m_tree = nullptr;
-  HTreeModel* m_treeModel = nullptr;
+  HTreeView* m_tree = nullptr;
+  std::unique_ptr<HPatientStudyTreeViewMng> m_history;
   HLabel* m_title = nullptr;
   HBoolButton* m_selectAll = nullptr;
   HGroupBox* m_gridChoice = nullptr;

@@ -193,7 +193,13 @@ HCopyConflictDialog::HCopyConflictDialog(const char* patientId, const char* exam
 
 void HCopyConflictDialog::OnChildMail(HChildMessage& record) {
   if (record.mailId == WN_CLICK && record.senderId >= kOverwriteId && record.senderId <= kCancelId) {
-    m_result = record.senderId - kOverwriteId;
+    switch (record.senderId) {
+      case kOverwriteId: m_result = TRANS_OVERWRITE; break;
+      case kLeaveId: m_result = TRANS_LEAVE; break;
+      case kOverwriteAllId: m_result = TRANS_OVERWRITE_ALL; break;
+      case kLeaveAllId: m_result = TRANS_LEAVE_ALL; break;
+      default: m_result = TRANS_CANCEL; break;
+    }
     EndDialog(record.senderId);
     return;
   }

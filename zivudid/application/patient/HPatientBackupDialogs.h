@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "zivudid/component/patient/HPatientVerifiers.h"
 #include "zivudid/framework/widgets/HBaseDialog.h"
 
 class HButton;
@@ -72,12 +73,13 @@ class HCopyConflictDialog : public HBaseDialog {
   HCopyConflictDialog(const char* patientId, const char* examDate);
   const char* GetClassName() const override { return "HCopyConflictDialog"; }
   void OnChildMail(HChildMessage& record) override;
-  // 0 Overwrite, 1 Leave, 2 Overwrite All, 3 Leave All, 4 Cancel (also for
-  // a dialog closed any other way, the power switch included).
+  // The file conflict question's codes (0 Leave, 1 Overwrite, 2 Leave All,
+  // 3 Overwrite All, 4 Cancel); Cancel also for a dialog closed any other
+  // way, the power switch included.
   int32_t GetResult() const { return m_result; }
 
  private:
-  int32_t m_result = 4;
+  int32_t m_result = HFileConflictPrompt::CANCEL;
 };
 
 // The copy conflict question as the transfers ask it (application thread).

@@ -9,6 +9,7 @@
 #include "zivudid/application/patient/HAmbreloDialog.h"
 #include "zivudid/application/patient/HSendToPrinter.h"
 #include "zivudid/application/periapp/media/HPrintServiceMng.h"
+#include "zivudid/application/preset/keypresets/HNetworkStoragePreset.h"
 #include "zivudid/component/patient/HPatientInterfaces.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HToolkit.h"
@@ -32,6 +33,7 @@ namespace {
 constexpr const char* kIllegalPath = "Operation failed. The path of the file or directory is illegal.";
 constexpr const char* kNoServer = "Please select dicom storage or print servers. ";
 constexpr const char* kNoPrintService = "Fail to get preset parameters of selected print service";
+constexpr const char* kNoNetworkService = "Please select network storage service.";
 
 struct IconInfo {
   const char* name;
@@ -128,6 +130,25 @@ void HSendToChoices::SetPrinters(const std::vector<std::string>& names) {
 bool HSendToChoices::GetPrinters(std::vector<std::string>& names) const {
   if (!printValid) return false;
   names = printers;
+  return true;
+}
+
+void HSendToChoices::SetNetworkChoices(int32_t single, int32_t multi, int32_t report,
+                                       const std::vector<std::string>& services) {
+  netSingleType = single;
+  netMultiType = multi;
+  netReportType = report;
+  networkServices = services;
+  networkValid = true;
+}
+
+bool HSendToChoices::GetNetworkChoices(int32_t& single, int32_t& multi, int32_t& report,
+                                       std::vector<std::string>& services) const {
+  if (!networkValid) return false;
+  single = netSingleType;
+  multi = netMultiType;
+  report = netReportType;
+  services = networkServices;
   return true;
 }
 
@@ -307,6 +328,13 @@ void HSendToDialog::Build() {
   printer->SetIcon("Equipment_Printer", 0);
   printer->SetUserData(kPrinterKind);
   m_targets->InsertItem(printer, -1);
+  if (!QueryNetworkStorageServices().empty()) {
+    const char* networkCells[] = {Translate("Network Storage")};
+    auto* network = new HListItem(1, networkCells);
+    network->SetIcon("Equipment_Network", 0);
+    network->SetUserData(kNetworkKind);
+    m_targets->InsertItem(network, -1);
+  }
 
   m_property = f->CreateGroupBox(this, kPropertyGroupId, 280, 60, 281, 131);
   Shown(m_property, "Property#01");
@@ -356,6 +384,25 @@ void HSendToDialog::Build() {
   m_printerCombo = f->CreateComboBox(m_printerGroup, kPrinterComboId, 16, 30, 391, 40);
   m_printerCombo->Show();
 
+  // The network storage page, in the same place again.
+  m_networkPage = f->CreateGroupBox(this, kNetworkPageId, 10, 240, 571, 421);
+  HGroupBox* services = f->CreateGroupBox(m_networkPage, kServiceGroupId, 10, 20, 551, 250);
+  Shown(services, "Select Network Storage Service");
+  m_services = f->CreateListView(m_networkPage, kServiceListId, 25, 45, 521, 210);
+  const int16_t serviceColumns[] = {55, static_cast<int16_t>(521 - 100)};
+  m_services->SetColumnWidths(2, serviceColumns);
+  m_services->SetSelectionMode(2);
+  m_services->Show();
+  Shown(f->CreateGroupBox(m_networkPage, kNetOptionsId, 10, 280, 551, 130), nullptr);
+  m_netFormats = f->CreateGroupBox(m_networkPage, kNetFormatGroupId, 20, 290, 531, 62);
+  Shown(m_netFormats, "Format Transfer");
+  const int32_t netIds[] = {kNetJpgId, kNetBmpId, kNetTiffId, kNetDcmId};
+  for (size_t i = 0; i < std::size(netIds); ++i)
+    Shown(f->CreateRadioButton(m_netFormats, netIds[i], 10 + 110 * static_cast<int32_t>(i), 28, 105, 23), names[i]);
+  m_netFormats->RebuildList();
+  m_netReport = f->CreateCheckBox(m_networkPage, kNetExportReportId, 20, 368, 250, 23);
+  Shown(m_netReport, "Export Report");
+
   m_ok = f->CreateButton(this, DIALOG_OK_ID, 250, 680, 113, 38);
   Shown(m_ok, "OK");
   Shown(f->CreateButton(this, DIALOG_CANCEL_ID, 410, 680, 113, 38), "Cancel");
@@ -367,7 +414,7 @@ void HSendToDialog::Build() {
 void HSendToDialog::HidePages() {
   for (HWidget* w : {static_cast<HWidget*>(m_pathGroup), static_cast<HWidget*>(m_property),
                      static_cast<HWidget*>(m_tree), static_cast<HWidget*>(m_servers),
-                     static_cast<HWidget*>(m_printerGroup)})
+                     static_cast<HWidget*>(m_printerGroup), static_cast<HWidget*>(m_networkPage)})
     if (w) w->Hide();
 }
 
@@ -436,6 +483,7 @@ void HSendToDialog::OnTargetChanged() {
     case HEquipmentList::kDvd: ShowDiskPage(); break;
     case kDicomKind: ShowDicomPage(); break;
     case kPrinterKind: ShowPrinterPage(); break;
+    case kNetworkKind: ShowNetworkPage(); break;
     default: SetOkEnabled(false); break;
   }
   Refresh();
@@ -517,6 +565,34 @@ void HSendToDialog::ShowPrinterPage() {
   RestorePrinter();
 }
 
+void HSendToDialog::ShowNetworkPage() {
+  m_networkPage->Show();
+  m_services->DeleteAllItems();
+  for (const HNetworkStoragePresetData& service : QueryNetworkStorageServices()) {
+    const char* cells[] = {"", service.name.c_str()};
+    m_services->InsertItem(new HListItem(2, cells), -1);
+  }
+  m_services->Refresh();
+  SetOkEnabled(m_services->GetItemCount() > 0);
+  m_choices.mediumType = kNetworkKind;
+  m_choices.mediumName = SelectedName();
+  if (m_choices.networkValid) {
+    MarkSavedNames(m_services, m_choices.networkServices);
+    SelectNetworkFormat(m_choices.netSingleType);
+  } else {
+    SelectNetworkFormat(SEND_TYPE_JPG);
+  }
+  m_netReport->SetCheck(m_choices.netReportType == SEND_TYPE_RTF);
+}
+
+void HSendToDialog::SelectNetworkFormat(int32_t type) {
+  for (size_t i = 0; i < std::size(kDiskFormats); ++i)
+    if (kDiskFormats[i].single == type) {
+      m_netFormat = static_cast<int32_t>(i);
+      m_netFormats->SetCheckedIndex(m_netFormat + 1);
+    }
+}
+
 void HSendToDialog::RestorePrinter() {
   if (m_printerCombo->GetCount() == 0) return;
   int16_t chosen = 0;
@@ -569,6 +645,12 @@ void HSendToDialog::CollectPageChoices() {
     m_choices.SetPrinters(name ? std::vector<std::string>{name} : std::vector<std::string>{});
     return;
   }
+  if (m_choices.mediumType == kNetworkKind) {
+    const FormatPair& format = kDiskFormats[std::clamp<int32_t>(m_netFormat, 0, std::size(kDiskFormats) - 1)];
+    m_choices.SetNetworkChoices(format.single, format.multi, m_netReport->GetCheck() ? SEND_TYPE_RTF : SEND_TYPE_NONE,
+                                CheckedNames(m_services));
+    return;
+  }
   if (m_choices.mediumType < 0 || m_choices.mediumType > 2) return;
   char path[kTreePathSize] = {};
   std::string chosen = m_tree && m_tree->GetSelectedPath(path) == 0 && path[0] ? path : m_choices.mediumName;
@@ -595,6 +677,10 @@ void HSendToDialog::OnChildMail(HChildMessage& record) {
   }
   if (record.mailId == WN_CHECK_TOGGLED && record.senderId == kExportReportId) {
     m_report = record.param != 0;
+    return;
+  }
+  if (record.mailId == WN_GROUP_CHANGED && record.senderId == kNetFormatGroupId) {
+    if (record.param >= 1 && record.param <= static_cast<int32_t>(std::size(kDiskFormats))) m_netFormat = record.param - 1;
     return;
   }
   if (record.mailId == LV_MAIL_SELECTION && record.senderId == kTargetListId) {
@@ -633,6 +719,11 @@ void HSendToDialog::OnOK() {
   } else if (m_choices.mediumType == kDicomKind) {
     if (m_choices.storageServers.empty() && m_choices.printServers.empty()) {
       ShowWarningBoxUi(Translate(kNoServer));
+      return;
+    }
+  } else if (m_choices.mediumType == kNetworkKind) {
+    if (m_choices.networkServices.empty()) {
+      ShowWarningBoxUi(Translate(kNoNetworkService));
       return;
     }
   }
@@ -746,8 +837,29 @@ bool HSendRequest::ChooseSendDestination() {
     }
     case SEND_MEDIUM_DICOM: c.GetDicomServers(storageServers, printServers); return true;
     case SEND_MEDIUM_PRINTER: c.GetPrinters(printers); return true;
+    case SEND_MEDIUM_NETWORK: c.GetNetworkChoices(singleType, multiType, reportType, networkServices); return true;
     default: return false;
   }
+}
+
+std::vector<HSendToExamItem> NetworkItems(const std::vector<HSendToExamItem>& exams,
+                                          const std::vector<std::string>& chosen,
+                                          const std::vector<HNetworkStoragePresetData>& services) {
+  std::vector<HSendToExamItem> items;
+  for (const std::string& name : chosen)
+    for (const HNetworkStoragePresetData& service : services) {
+      if (service.name != name) continue;
+      for (HSendToExamItem item : exams) {
+        item.extra[HPatientFileHandlerInterface::NET_LOCAL_PATH].clear();
+        item.extra[HPatientFileHandlerInterface::NET_NAME] = service.name;
+        item.extra[HPatientFileHandlerInterface::NET_HOST] = service.ipAddress;
+        item.extra[HPatientFileHandlerInterface::NET_USER] = service.userName;
+        item.extra[HPatientFileHandlerInterface::NET_PASSWORD] = service.password;
+        item.extra[HPatientFileHandlerInterface::NET_SHARE] = service.sharedDirectory;
+        items.push_back(std::move(item));
+      }
+    }
+  return items;
 }
 
 bool HSendRequest::SendSelectedFiles(const std::vector<HExamInfoData>& exams, HInfoHandlerStrategy* reporter) {
@@ -783,6 +895,10 @@ bool HSendRequest::Queue(const std::vector<HExamInfoData>& exams, HInfoHandlerSt
     manager.SetFileTypes(singleType, multiType, reportType);
   } else if (medium == SEND_MEDIUM_DICOM) {
     manager.SetDicomServers(storageServers, printServers);
+  } else if (medium == SEND_MEDIUM_NETWORK) {
+    manager.SetConflictPrompt(HFileConflictPromptImp::Shared());
+    manager.SetFileTypes(singleType, multiType, reportType);
+    items = NetworkItems(items, networkServices, QueryNetworkStorageServices());
   } else if (medium == SEND_MEDIUM_PRINTER) {
     HSendToPrinterSettings settings;
     if (printers.empty() || !FindPrintService(printers.front(), settings)) {

@@ -47,6 +47,8 @@ struct HSendToChoices {
   bool GetDicomServers(std::vector<std::string>& storage, std::vector<std::string>& print) const;
   void SetPrinters(const std::vector<std::string>& names);
   bool GetPrinters(std::vector<std::string>& names) const;
+  void SetNetworkChoices(int32_t single, int32_t multi, int32_t report, const std::vector<std::string>& services);
+  bool GetNetworkChoices(int32_t& single, int32_t& multi, int32_t& report, std::vector<std::string>& services) const;
 };
 
 bool LoadSendToChoices(HSendToChoices& choices);
@@ -90,10 +92,15 @@ class HSendToDialog : public HBaseDialog {
     kFormatTransferId = 0x8014, kFormatGroupId = 0x8017, kJpgId = 0x8018, kBmpId = 0x8019, kTiffId = 0x801A,
     kDcmId = 0x801B, kExportReportId = 0x8015, kServerGroupId = 0x8026, kStorageListId = 0x8028,
     kPrintListId = 0x802A, kDiscMessageId = 0x8000, kPrinterGroupId = 0x800F, kPrinterComboId = 0x8010,
+    kNetworkPageId = 0x8003, kServiceGroupId = 0x800D, kServiceListId = 0x800E, kNetOptionsId = 0x8004,
+    kNetFormatGroupId = 0x8008, kNetJpgId = 0x8009, kNetBmpId = 0x800A, kNetTiffId = 0x800B, kNetDcmId = 0x800C,
+    kNetExportReportId = 0x8006,
   };
   // The items of the DICOM and printer targets.
   static constexpr int32_t kDicomKind = 3;
   static constexpr int32_t kPrinterKind = 4;
+  // Offered while at least one network storage service is configured.
+  static constexpr int32_t kNetworkKind = 5;
 
   HSendToDialog();
   ~HSendToDialog() override;
@@ -113,6 +120,9 @@ class HSendToDialog : public HBaseDialog {
   HListView* GetStorageList() const { return m_storage; }
   // The print services offered on the printer page.
   HComboBox* GetPrinterCombo() const { return m_printerCombo; }
+  // The network storage services offered, and the page's format radios.
+  HListView* GetServiceList() const { return m_services; }
+  HGroupBox* GetNetworkFormats() const { return m_netFormats; }
   // The DICOM servers offered (tests and the DICOM application fill them).
   using ServerSource = std::vector<std::string> (*)(int32_t serviceKind);
   static void SetServerSource(ServerSource source);
@@ -125,6 +135,8 @@ class HSendToDialog : public HBaseDialog {
   void ShowDicomPage();
   void ShowPrinterPage();
   void RestorePrinter();
+  void ShowNetworkPage();
+  void SelectNetworkFormat(int32_t type);
   bool UpdateProperty();
   void LoadTree();
   void CollectPageChoices();
@@ -150,6 +162,10 @@ class HSendToDialog : public HBaseDialog {
   HListView* m_print = nullptr;
   HGroupBox* m_printerGroup = nullptr;
   HComboBox* m_printerCombo = nullptr;
+  HGroupBox* m_networkPage = nullptr;
+  HListView* m_services = nullptr;
+  HGroupBox* m_netFormats = nullptr;
+  HCheckBox* m_netReport = nullptr;
   HFileTreeView* m_tree = nullptr;
   HCheckBox* m_formatTransfer = nullptr;
   HCheckBox* m_exportReport = nullptr;
@@ -161,6 +177,8 @@ class HSendToDialog : public HBaseDialog {
   // The disk options (their widgets stay hidden).
   bool m_transfer = true, m_report = false;
   int32_t m_format = 0;
+  // The network page's format radio (an index of the format table).
+  int32_t m_netFormat = 0;
 };
 
 // The shared question about an existing destination file, asked on the
@@ -206,6 +224,13 @@ HExamInfoData ExamInfoOf(const HExamNodeData& exam, const std::string& folder, c
 // The settings of the user's print service of that name (its printer, paper,
 // grid and margins); false when there is none.
 bool FindPrintService(const std::string& name, HSendToPrinterSettings& settings);
+
+struct HNetworkStoragePresetData;
+// One item per chosen service and exam (by service, then exam), each with
+// the service's texts; a name no configured service has adds nothing.
+std::vector<HSendToExamItem> NetworkItems(const std::vector<HSendToExamItem>& exams,
+                                          const std::vector<std::string>& chosen,
+                                          const std::vector<HNetworkStoragePresetData>& services);
 
 // The request a screen starts a send with; it keeps the last choice.
 struct HSendRequest {

@@ -6,3 +6,5 @@ hal_library(hal_preset DIRS zivudid/application/preset
        hal_widgets hal_opticaldisc hal_obtableedit)
 # File-local helpers of the same name as a folder-mate's: compiled on their own.
 hal_compile_alone(hal_preset HLocalePresetServer.cpp HNetAdapter.cpp)
+# The network storage passwords are kept encrypted with the machine's key.
+target_link_libraries(hal_preset PUBLIC OpenSSL::Crypto)

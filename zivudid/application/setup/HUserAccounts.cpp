@@ -20,6 +20,7 @@
 #include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/HMd5.h"
 #include "zivudid/application/setup/HLoginUI.h"
+#include "zivudid/framework/commontool/HHexText.h"
 #include "zivudid/peripheral/file/HHostPath.h"
 #include "zivudid/peripheral/file/HWinFile.h"
 
@@ -71,33 +72,6 @@ bool HRoleCollection::IsReserved(const std::string& role) const {
 
 namespace {
 
-std::string ToHex(const uint8_t* p, size_t n) {
-  static const char digits[] = "0123456789abcdef";
-  std::string s;
-  for (size_t i = 0; i < n; ++i) {
-    s += digits[p[i] >> 4];
-    s += digits[p[i] & 15];
-  }
-  return s;
-}
-
-bool FromHex(const std::string& s, std::vector<uint8_t>& out) {
-  if (s.size() % 2) return false;
-  out.clear();
-  auto nibble = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
-  for (size_t i = 0; i < s.size(); i += 2) {
-    const int hi = nibble(s[i]), lo = nibble(s[i + 1]);
-    if (hi < 0 || lo < 0) return false;
-    out.push_back(static_cast<uint8_t>(hi * 16 + lo));
-  }
-  return true;
-}
-
 bool SameBytes(const std::string& a, const std::string& b) {
   return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
@@ -139,8 +113,8 @@ std::string HPbkdf2Encryptor::Encrypt(const std::string& plain) const {
     HLogLine(HLogLevel::Error, "The password could not be hashed; the account takes no password until it is set again.\n");
     return "!";
   }
-  return std::string(kScheme) + "$" + std::to_string(m_iterations) + "$" + ToHex(salt.data(), salt.size()) + "$" +
-         ToHex(hash, kHashBytes);
+  return std::string(kScheme) + "$" + std::to_string(m_iterations) + "$" + BytesToHex(salt.data(), salt.size()) + "$" +
+         BytesToHex(hash, kHashBytes);
 }
 
 bool HPbkdf2Encryptor::Verify(const std::string& plain, const std::string& stored) const {
@@ -158,8 +132,8 @@ bool HPbkdf2Encryptor::Verify(const std::string& plain, const std::string& store
   const long iterations = std::stol(count);
   if (iterations < kMinIterations || iterations > kMaxIterations) return false;
   std::vector<uint8_t> salt, expected;
-  if (!FromHex(stored.substr(b + 1, c - b - 1), salt) || salt.empty() || salt.size() > 64) return false;
-  if (!FromHex(stored.substr(c + 1), expected) || expected.size() != kHashBytes) return false;
+  if (!HexToBytes(stored.substr(b + 1, c - b - 1), salt) || salt.empty() || salt.size() > 64) return false;
+  if (!HexToBytes(stored.substr(c + 1), expected) || expected.size() != kHashBytes) return false;
   uint8_t hash[kHashBytes];
   if (!Pbkdf2(plain, salt, static_cast<int32_t>(iterations), hash)) return false;
   return CRYPTO_memcmp(hash, expected.data(), kHashBytes) == 0;

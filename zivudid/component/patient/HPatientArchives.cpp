@@ -1136,6 +1136,10 @@ HPatientArchives* HPatientArchivesManager::GetArchivesByPath(const char* folder,
   return Open(folder ? folder : "", reporter, false);
 }
 
+HPatientArchives* HPatientArchivesManager::GetArchives(const char* folder, HInfoHandlerStrategy* reporter) {
+  return Open(folder ? folder : "", reporter, true);
+}
+
 HPatientArchives* HPatientArchivesManager::GetArchivesForBrowsing(const char* folder, HInfoHandlerStrategy* reporter) {
   const std::string path = folder ? folder : "";
   return Open(path, reporter, false, IsRemovableFolder(path));
@@ -1172,6 +1176,24 @@ bool HPatientArchivesManager::LockExam(HPatientArchives* archives, const char* p
   studyIndex = archives->FindStudyIndex(patientIndex, studyId);
   seriesIndex = archives->FindSeriesIndex(studyIndex, seriesId);
   if (patientIndex <= 0 || studyIndex <= 0 || seriesIndex <= 0 || IsSeriesInUse(archives, seriesIndex)) return false;
+  m_inUse[{UpperText(archives->GetFolder()), seriesIndex}] = std::this_thread::get_id();
+  return true;
+}
+
+bool HPatientArchivesManager::HasOlderDatabaseMarker(const std::string& folder) {
+  HFsObj fs;
+  return !folder.empty() && fs.IsFileExist((UpperText(folder) + "\\DBFILE.DBF").c_str());
+}
+
+bool HPatientArchivesManager::HasPatientDatabase(const std::string& folder) {
+  HFsObj fs;
+  return !folder.empty() &&
+         (fs.IsFileExist((folder + "\\" + HPatientArchives::kDatabaseName).c_str()) || HasOlderDatabaseMarker(folder));
+}
+
+bool HPatientArchivesManager::LockSeries(HPatientArchives* archives, int32_t seriesIndex) {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  if (!archives || seriesIndex <= 0 || IsSeriesInUse(archives, seriesIndex)) return false;
   m_inUse[{UpperText(archives->GetFolder()), seriesIndex}] = std::this_thread::get_id();
   return true;
 }

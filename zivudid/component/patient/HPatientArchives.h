@@ -242,6 +242,8 @@ class HPatientArchivesManager {
   // The same, but only when the folder exists.
   HPatientArchives* GetCurrentArchives(HInfoHandlerStrategy* reporter);
   HPatientArchives* GetArchivesByPath(const char* folder, HInfoHandlerStrategy* reporter);
+  // The archive of any folder, its database made when missing.
+  HPatientArchives* GetArchives(const char* folder, HInfoHandlerStrategy* reporter);
   // The archive of a folder as the Patient List browses it: on a removable
   // medium (USB, disc) read-only, apart from the archive writers use.
   HPatientArchives* GetArchivesForBrowsing(const char* folder, HInfoHandlerStrategy* reporter);
@@ -250,6 +252,10 @@ class HPatientArchivesManager {
   void ReleaseArchives(HPatientArchives* archives, bool flag = false);
   // The drive's root holds a DICOMDIR.
   static bool HasDicomDir(char drive);
+  // The folder holds a patient database of this machine's kind: its
+  // "PATIENTINFO.UDB", or the older marker "DBFILE.DBF" (names in any case).
+  static bool HasPatientDatabase(const std::string& folder);
+  static bool HasOlderDatabaseMarker(const std::string& folder);
   // The archive of the DICOMDIR in the drive's root, imported once per
   // DICOMDIR content and run; null when it cannot be read.
   HPatientArchives* GetDicomDirArchives(char drive, HInfoHandlerStrategy* reporter);
@@ -259,6 +265,9 @@ class HPatientArchivesManager {
   bool LockExam(HPatientArchives* archives, const char* patientId, const char* studyId, const char* seriesId,
                 int32_t& patientIndex, int32_t& studyIndex, int32_t& seriesIndex);
   void UnlockExam(const char* folder, int32_t seriesIndex);
+  // Holds an exam by its index for this thread (a send copying its files);
+  // false while another thread holds it.
+  bool LockSeries(HPatientArchives* archives, int32_t seriesIndex);
   // Closes the writable archive of a folder (a staging database that then
   // goes elsewhere whole); false, and it stays open, while anyone holds it
   // or an exam of it is locked.

@@ -149,6 +149,16 @@ class HPatientFileHandlerInterface {
   virtual bool LoadPicture(const char* path) { return false; }
   // The destination chosen for removable media, or empty when no drive is there.
   virtual std::string GetRemovableDestination() { return {}; }
+  // A network storage service as a send carries it: the local folder (written
+  // on success), the service's name, its host, user name, password and share
+  // path (the share, then sub-folders after "\").
+  enum NetworkServiceField : int32_t { NET_LOCAL_PATH = 0, NET_NAME, NET_HOST, NET_USER, NET_PASSWORD, NET_SHARE };
+  // Maps the service's share to the drive ("z:"); false with the reason.
+  virtual bool ConnectNetworkStorage(std::string (&service)[6], const char* drive, std::string& error) {
+    error = "not available";
+    return false;
+  }
+  virtual void DisconnectNetworkDrive(const char* drive) {}
 };
 
 HPatientFileHandlerInterface& GetPatientFileHandler();

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "zivudid/component/patient/HExamListSource.h"
+#include "zivudid/component/patient/HPatientVerifiers.h"
 #include "zivudid/framework/commontool/tasks/HTaskObject.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
 
@@ -41,13 +42,14 @@ enum HPatientTransKind : int32_t {
   TRANS_KIND_SEND_TO = 8,
 };
 
-// The answers to "Patient&Exam already exists.".
+// The answers to "Patient&Exam already exists.": the codes of the file
+// conflict question, so that every question of a copy answers alike.
 enum HTransConflictAnswer : int32_t {
-  TRANS_OVERWRITE = 0,
-  TRANS_LEAVE = 1,
-  TRANS_OVERWRITE_ALL = 2,
-  TRANS_LEAVE_ALL = 3,
-  TRANS_CANCEL = 4,
+  TRANS_LEAVE = HFileConflictPrompt::LEAVE,
+  TRANS_OVERWRITE = HFileConflictPrompt::OVERWRITE,
+  TRANS_LEAVE_ALL = HFileConflictPrompt::LEAVE_ALL,
+  TRANS_OVERWRITE_ALL = HFileConflictPrompt::OVERWRITE_ALL,
+  TRANS_CANCEL = HFileConflictPrompt::CANCEL,
 };
 
 struct HPatientTransRequest {

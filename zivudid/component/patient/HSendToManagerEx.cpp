@@ -367,11 +367,7 @@ bool HSendToDiskImpTaskObject::OnStart() {
   if (CancelIfAsked()) return false;
   HTaskObject::OnStart();
   if (!PrepareLists()) return false;
-  HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
-  HPatientArchives* archives = manager->GetArchivesByPath(m_item.archiveFolder.c_str(), nullptr);
-  const bool inUse = !archives || manager->IsSeriesInUse(archives, m_item.examIndex);
-  manager->ReleaseArchives(archives);
-  if (inUse) return Fail("Exam is not exist or in use");
+  if (!LockExam()) return Fail("Exam is not exist or in use");
   // Onto a disc the writing here is half of the exam, the burn the rest.
   const double share = m_staging.empty() ? 1.0 : 0.5;
   m_staged.clear();
@@ -385,7 +381,25 @@ bool HSendToDiskImpTaskObject::OnStart() {
   return false;
 }
 
+bool HSendToDiskImpTaskObject::LockExam() {
+  if (m_locked) return true;
+  // While its files are copied the exam is held: a delete from the review,
+  // the strip or the list is refused ("in use") rather than taking a file
+  // the copy still reads.
+  HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
+  HPatientArchives* archives = manager->GetArchivesByPath(m_item.archiveFolder.c_str(), nullptr);
+  m_locked = archives && manager->LockSeries(archives, m_item.examIndex);
+  manager->ReleaseArchives(archives);
+  return m_locked;
+}
+
+void HSendToDiskImpTaskObject::UnlockExam() {
+  if (m_locked) HPatientArchivesManager::Instance()->UnlockExam(m_item.archiveFolder.c_str(), m_item.examIndex);
+  m_locked = false;
+}
+
 void HSendToDiskImpTaskObject::OnFinish() {
+  UnlockExam();
   const int32_t state = GetState();
   // A staged exam ends with the burn.
   if (state == TASK_ACTIVE && !m_staging.empty()) return;
@@ -395,10 +409,47 @@ void HSendToDiskImpTaskObject::OnFinish() {
     SetState(TASK_CANCEL, nullptr, -1.0, nullptr, false);
 }
 
+// ---------------------------------------------------------------- network
+
+namespace {
+std::mutex g_networkDrive;
+}
+
+HSendToNetworkImpTaskObject::HSendToNetworkImpTaskObject(HTaskObject* parent, const HSendToExamItem& item)
+    : HSendToDiskImpTaskObject(parent, item), m_drive(g_networkDrive, std::defer_lock) {
+  // The task list names the service, never its login.
+  if (auto* info = dynamic_cast<HPatientTaskInfo*>(GetTaskInfo()))
+    info->destination = item.extra[HPatientFileHandlerInterface::NET_NAME];
+}
+
+bool HSendToNetworkImpTaskObject::OnStart() {
+  const int32_t state = GetState();
+  if (state == TASK_FAILED || state == TASK_CANCEL) return false;
+  if (CancelIfAsked()) return false;
+  HTaskObject::OnStart();
+  if (!LockExam()) return Fail("Exam is not exist or in use");
+  m_drive.lock();
+  std::string error;
+  if (!GetPatientFileHandler().ConnectNetworkStorage(m_item.extra, kDrive, error)) {
+    m_drive.unlock();
+    return CancelIfAsked() ? false : Fail(error.c_str());
+  }
+  m_connected = true;
+  m_item.destination = m_item.extra[HPatientFileHandlerInterface::NET_LOCAL_PATH];
+  return HSendToDiskImpTaskObject::OnStart();
+}
+
+void HSendToNetworkImpTaskObject::OnFinish() {
+  if (m_connected) GetPatientFileHandler().DisconnectNetworkDrive(kDrive);
+  m_connected = false;
+  if (m_drive.owns_lock()) m_drive.unlock();
+  HSendToDiskImpTaskObject::OnFinish();
+}
+
 // ---------------------------------------------------------------- the send
 
 HSendToDiskTaskObject::HSendToDiskTaskObject(const std::vector<HSendToExamItem>& items, HFileConflictPrompt* prompt,
-                                             int32_t preset, HInfoHandlerStrategy* reporter)
+                                             int32_t preset, HInfoHandlerStrategy* reporter, bool network)
     : HTaskObject(nullptr, reporter), m_resolver(prompt, preset) {
   SetType(TRANS_KIND_SEND_TO);
   if (!items.empty()) m_folder = items.front().archiveFolder;
@@ -407,7 +458,7 @@ HSendToDiskTaskObject::HSendToDiskTaskObject(const std::vector<HSendToExamItem>&
   const auto count = static_cast<int32_t>(items.size());
   for (const HSendToExamItem& item : items) {
     if (!item.Counts()) continue;
-    auto* child = new HSendToDiskImpTaskObject(this, item);
+    auto* child = network ? new HSendToNetworkImpTaskObject(this, item) : new HSendToDiskImpTaskObject(this, item);
     m_exams.push_back(child);
     AddChild(child, count, m_disc && count > 0 ? 0.5 / count : 0.0);
   }
@@ -538,7 +589,9 @@ bool HSendToManagerEx::Send(const std::vector<HSendToExamItem>& given, HInfoHand
   switch (m_medium) {
     case SEND_MEDIUM_DISK:
     case SEND_MEDIUM_USB:
-    case SEND_MEDIUM_DISC: {
+    case SEND_MEDIUM_DISC:
+    case SEND_MEDIUM_NETWORK: {
+      const bool network = m_medium == SEND_MEDIUM_NETWORK;
       // A report that cannot be written is not sent; what could be written
       // still goes.
       if (m_reportType != SEND_TYPE_NONE && !PrepareReports(items))
@@ -554,9 +607,10 @@ bool HSendToManagerEx::Send(const std::vector<HSendToExamItem>& given, HInfoHand
         return false;
       }
       if (m_singleType != SEND_TYPE_BMP && m_singleType != SEND_TYPE_JPG && m_singleType != SEND_TYPE_TIF &&
-          m_singleType != SEND_TYPE_DCM && m_singleType != SEND_TYPE_NONE)
+          m_singleType != SEND_TYPE_DCM && (m_singleType != SEND_TYPE_NONE || network))
         return false;
-      auto* task = new HSendToDiskTaskObject(items, m_prompt, m_preset, reporter);
+      // Reports alone go to a drive's root, which a share does not offer.
+      auto* task = new HSendToDiskTaskObject(items, m_prompt, m_preset, reporter, network);
       task->SetFileTypes(m_singleType, m_multiType);
       return GetTaskMng()->AddTask(task, reporter);
     }

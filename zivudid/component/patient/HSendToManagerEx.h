@@ -150,6 +150,9 @@ class HSendToDiskImpTaskObject : public HTaskObject {
   bool SendOne(const std::string& source, const std::string& destination, std::string& error);
   bool Fail(const char* text);
   bool CancelIfAsked();
+  // The exam held for this send from its first copy to its end.
+  bool LockExam();
+  void UnlockExam();
 
   HSendToExamItem m_item;
   HSendToConflictResolver* m_resolver = nullptr;
@@ -159,17 +162,34 @@ class HSendToDiskImpTaskObject : public HTaskObject {
   std::vector<std::string> m_sources, m_destinations;
   std::string m_staging;
   HBurnList m_staged;
+  bool m_locked = false;
 
  private:
   // Where a destination's file is written.
   std::string Where(const std::string& destination) const;
 };
 
-// The parent task of one send to a folder.
+// One exam's part of a send to network storage: the item's service (its
+// extra texts, in the file handler's order) is connected as drive "z:" for
+// the copy and let go after it.
+class HSendToNetworkImpTaskObject : public HSendToDiskImpTaskObject {
+ public:
+  static constexpr const char* kDrive = "z:";
+  HSendToNetworkImpTaskObject(HTaskObject* parent, const HSendToExamItem& item);
+  bool OnStart() override;
+  void OnFinish() override;
+
+ private:
+  // One send holds the drive letter from its connection to its release.
+  std::unique_lock<std::mutex> m_drive;
+  bool m_connected = false;
+};
+
+// The parent task of one send to a folder, or to network storage.
 class HSendToDiskTaskObject : public HTaskObject {
  public:
   HSendToDiskTaskObject(const std::vector<HSendToExamItem>& items, HFileConflictPrompt* prompt, int32_t preset,
-                        HInfoHandlerStrategy* reporter);
+                        HInfoHandlerStrategy* reporter, bool network = false);
   ~HSendToDiskTaskObject() override;
   void SetFileTypes(int32_t singleType, int32_t multiType);
   bool OnStart() override;

@@ -156,11 +156,21 @@ TEST_F(BackupDialogs, ThePowerSwitchAnswersCancelNotOverwriteAll) {
   HMessage power{};
   power.mailId = POWER_MAIL_OFF;
   d.OnMail(power);
-  EXPECT_EQ(d.GetResult(), 4);
-  HCopyConflictDialog asked("VET-0001", "2026/03/01 09:15:00");
-  HChildMessage leaveAll{HCopyConflictDialog::kLeaveAllId, WN_CLICK, 0, 0, 0};
-  asked.OnChildMail(leaveAll);
-  EXPECT_EQ(asked.GetResult(), 3);
+  EXPECT_EQ(d.GetResult(), HFileConflictPrompt::CANCEL);
+  // Each button answers with the file conflict question's own code.
+  const struct {
+    int32_t button, answer;
+  } buttons[] = {{HCopyConflictDialog::kLeaveId, 0},
+                 {HCopyConflictDialog::kOverwriteId, 1},
+                 {HCopyConflictDialog::kLeaveAllId, 2},
+                 {HCopyConflictDialog::kOverwriteAllId, 3},
+                 {HCopyConflictDialog::kCancelId, 4}};
+  for (const auto& b : buttons) {
+    HCopyConflictDialog asked("VET-0001", "2026/03/01 09:15:00");
+    HChildMessage click{b.button, WN_CLICK, 0, 0, 0};
+    asked.OnChildMail(click);
+    EXPECT_EQ(asked.GetResult(), b.answer) << b.button;
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "zivudid/application/preset/HPanelCfgPresetSpec.h"
 #include "zivudid/application/preset/keypresets/HImgKPMPreset.h"
+#include "zivudid/application/preset/keypresets/HNetworkStoragePreset.h"
 #include "zivudid/component/presetframework/HPlainDataServer.h"
 
 class HSystemPresetServer;
@@ -59,13 +60,3 @@ class HSystemServer : public HPlainDataServer {
   HAdminPresetServer* m_admin = nullptr;
 };
 
-// Site data: kept on restore.
-class HNetworkStoragePresetServer : public HPlainDataServer {
- public:
-  HNetworkStoragePresetServer(HObject* parent, int32_t objectId, int32_t serverId)
-      : HPlainDataServer(parent, objectId, serverId, "NETWORK_STORAGE_PRESET_DATA", "Peripheral\\",
-                         "NetworkStoragePreset.PSD") {
-    SetListed(true);
-    Load();
-  }
-};

@@ -964,3 +964,33 @@ TEST_F(PatientTest, ABinExamOfAnAnimalRegisteredAgainJoinsItOrIsAskedAbout) {
   }
   HPatientArchivesManager::Instance()->ReleaseArchives(archives);
 }
+
+namespace {
+
+// A folder counts as a patient-data folder by its database or by the older
+// marker "DBFILE.DBF", the names in any case; opened to be written, a
+// marked folder gets its database beside the marker, which stays as it was.
+TEST_F(PatientTest, TheOlderMarkerFileMakesAFolderAPatientDataFolderInAnyCase) {
+  const struct {
+    const char* file;
+    bool marker, database;
+  } cases[] = {{"DBFILE.DBF", true, true},  {"dbfile.dbf", true, true}, {"PATIENTINFO.UDB", false, true},
+               {"patientinfo.udb", false, true}, {"DBFILE.BAK", false, false}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string folder = "E:\\ARCHIVE" + std::to_string(n++);
+    root.WriteFile(folder + "\\" + c.file, "older");
+    EXPECT_EQ(HPatientArchivesManager::HasOlderDatabaseMarker(folder), c.marker);
+    EXPECT_EQ(HPatientArchivesManager::HasPatientDatabase(folder), c.database);
+  }
+  RecordingReporter reporter;
+  HPatientArchives* archives = HPatientArchivesManager::Instance()->GetArchives("E:\\ARCHIVE1", &reporter);
+  ASSERT_NE(archives, nullptr);
+  HPatientArchivesManager::Instance()->ReleaseArchives(archives);
+  EXPECT_TRUE(std::filesystem::exists(root.Host("E:\\ARCHIVE1\\PATIENTINFO.UDB")));
+  EXPECT_EQ(root.ReadFile("E:\\ARCHIVE1\\dbfile.dbf"), "older");
+  EXPECT_EQ(RunProgram({"sqlite3", root.Host("E:\\ARCHIVE1\\PATIENTINFO.UDB"), "PRAGMA quick_check;"}).out, "ok\n");
+}
+
+}  // namespace

@@ -1,11 +1,16 @@
-// Send To on media whose sending is not here (network storage; DICOM copies
-// on a drive and a printer while the program has installed no DICOM
+// Send To on media whose sending is not here (DICOM copies on a drive or on
+// network storage and a printer while the program has installed no DICOM
 // application or no printing): the user is told "not available" and the
 // send answers false (a queued task answers true). A printer prints each
 // exam's chosen files, or all its images. Onto a disc the files go in one
 // burn, DICOM files with the configured viewer at the disc's root.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,6 +22,7 @@
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/component/patient/HPatientInterfaces.h"
 #include "zivudid/component/patient/HSendToManagerEx.h"
+#include "zivudid/peripheral/file/HHostPath.h"
 
 namespace {
 
@@ -27,7 +33,7 @@ TEST(SendToMedia, AMediumNotBuiltSaysSo) {
   };
   const Case cases[] = {
       {"printer", SEND_MEDIUM_PRINTER, SEND_TYPE_NONE},
-      {"network storage", SEND_MEDIUM_NETWORK, SEND_TYPE_JPG},
+      {"DICOM copies on network storage", SEND_MEDIUM_NETWORK, SEND_TYPE_DCM},
       {"DICOM copies on a USB drive", SEND_MEDIUM_USB, SEND_TYPE_DCM},
   };
   HSendToExamItem exam;
@@ -58,6 +64,20 @@ TEST(SendToMedia, NothingToSendAnswersFalse) {
   }
 }
 
+// Reports alone go to a drive's root: network storage has none, and such a
+// send queues nothing.
+TEST(SendToMedia, NetworkStorageRefusesASendOfReportsAlone) {
+  HSendToExamItem exam;
+  exam.patientId = "VET-1";
+  exam.imageCount = 1;
+  exam.reportFiles = {"D:\\T7\\temporary\\sendtorpt\\1\\REPORT.RTF"};
+  MessageBoxes boxes;
+  HSendToManagerEx manager(SEND_MEDIUM_NETWORK);
+  manager.SetFileTypes(SEND_TYPE_NONE, SEND_TYPE_NONE, SEND_TYPE_NONE);
+  EXPECT_FALSE(manager.Send({exam}, &boxes));
+  EXPECT_TRUE(boxes.errors.empty());
+}
+
 std::vector<std::vector<std::string>> g_printed;
 size_t g_failAt = 99;
 bool RecordPrint(const std::vector<std::string>& files, const HSendToPrinterSettings& settings) {
@@ -83,6 +103,18 @@ void AddExamWithFiles(HPatientArchives* own, HPatientRecord record, const std::v
     ASSERT_TRUE(own->AddExamFile(file));
     if (writeIn) writeIn->WriteFile(folder + "\\" + name, std::string("picture ") + name);
   }
+}
+
+// The send's item of an exam of the machine's archive.
+HSendToExamItem ExamItem(const HPatientQueryRecord& key, const char* patientId, int32_t images) {
+  HSendToExamItem exam;
+  exam.archiveFolder = PatientTest::kFolder;
+  exam.patientId = patientId;
+  exam.patientIndex = key.patientIndex;
+  exam.studyIndex = key.studyIndex;
+  exam.examIndex = key.seriesIndex;
+  exam.imageCount = images;
+  return exam;
 }
 
 class SendToPrinter : public PatientTest {};
@@ -150,13 +182,7 @@ TEST_F(SendToDisc, TheExamsPicturesAreBurntInOneJob) {
   std::string folder;
   AddExamWithFiles(own, Patient("VET-8", "Tom"), {"A.JPG", "B.JPG"}, &root, key, folder);
   if (HasFatalFailure()) return;
-  HSendToExamItem exam;
-  exam.archiveFolder = kFolder;
-  exam.patientId = "VET-8";
-  exam.patientIndex = key.patientIndex;
-  exam.studyIndex = key.studyIndex;
-  exam.examIndex = key.seriesIndex;
-  exam.imageCount = 2;
+  HSendToExamItem exam = ExamItem(key, "VET-8", 2);
   exam.destination = "E:";
   HSendToManagerEx send(SEND_MEDIUM_DISC);
   send.SetPresetAnswer(HFileConflictPrompt::OVERWRITE);
@@ -203,13 +229,7 @@ TEST_F(SendToDisc, DicomFilesTakeTheConfiguredViewerToTheDiscsRoot) {
   std::string folder;
   AddExamWithFiles(own, Patient("VET-9", "Kit"), {"A.SFR"}, &root, key, folder);
   if (HasFatalFailure()) return;
-  HSendToExamItem exam;
-  exam.archiveFolder = kFolder;
-  exam.patientId = "VET-9";
-  exam.patientIndex = key.patientIndex;
-  exam.studyIndex = key.studyIndex;
-  exam.examIndex = key.seriesIndex;
-  exam.imageCount = 1;
+  HSendToExamItem exam = ExamItem(key, "VET-9", 1);
   exam.destination = "E:";
   DicomFilesStandIn dicom;
   HDicomAppInterface* before = HDicomAppInterface::GetInstance();
@@ -248,6 +268,142 @@ TEST_F(SendToDisc, DicomFilesTakeTheConfiguredViewerToTheDiscsRoot) {
   }
   HDicomAppInterface::SetInstance(before);
   HEnvironmentConfig::Instance().Reset();
+  HPatientArchivesManager::Instance()->ReleaseArchives(own);
+}
+
+// A share for the network children: "z:" stands for a host folder while
+// the service's login is right; the connections are counted.
+class ShareStandIn : public TestFileHandlers {
+ public:
+  explicit ShareStandIn(std::string folder) : m_folder(std::move(folder)) {}
+  bool ConnectNetworkStorage(std::string (&service)[6], const char* drive, std::string& error) override {
+    ++connects;
+    if (service[NET_USER] != "vet" || service[NET_PASSWORD] != "s3cret!") {
+      error = "Logon failure: unknown user name or bad password.";
+      return false;
+    }
+    HHostPath::SetDriveFolder(drive[0], m_folder);
+    service[NET_LOCAL_PATH] = std::string(drive) + "\\ward";
+    return true;
+  }
+  void DisconnectNetworkDrive(const char* drive) override {
+    ++disconnects;
+    HHostPath::SetDriveFolder(drive[0], "");
+  }
+  int32_t connects = 0, disconnects = 0;
+
+ private:
+  std::string m_folder;
+};
+
+class SendToNetworkTask : public PatientTest {};
+
+// Each exam of the send connects its service, copies into the exam's folder
+// below the share's sub-folder and lets the share go; a wrong login fails
+// that exam with the server's text and writes nothing.
+TEST_F(SendToNetworkTask, EachExamCopiesIntoItsServicesShareOrFailsWithTheLoginsReason) {
+  const std::string share = root.Path() + "/share";
+  std::filesystem::create_directories(share + "/ward");
+  ShareStandIn shares(share);
+  SetPatientFileHandler(&shares);
+  HPatientArchives* own = HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter);
+  ASSERT_NE(own, nullptr);
+  HPatientQueryRecord key;
+  std::string folder;
+  AddExamWithFiles(own, Patient("VET-9", "Bella"), {"A.JPG", "B.JPG"}, &root, key, folder);
+  if (HasFatalFailure()) return;
+  HSendToExamItem exam = ExamItem(key, "VET-9", 2);
+  using F = HPatientFileHandlerInterface;
+  exam.extra[F::NET_NAME] = "Ward PC";
+  exam.extra[F::NET_USER] = "vet";
+  HSendToExamItem wrong = exam;
+  exam.extra[F::NET_PASSWORD] = "s3cret!";
+  wrong.extra[F::NET_PASSWORD] = "guess";
+  HSendToDiskTaskObject task({exam, wrong}, nullptr, -1, &reporter, true);
+  task.SetFileTypes(SEND_TYPE_JPG, SEND_TYPE_NONE);
+  task.Run();
+  ASSERT_EQ(task.GetChildCount(), 2);
+  EXPECT_EQ(task.GetChild(0)->GetState(), TASK_SUCCESS) << task.GetChild(0)->GetMessageText();
+  EXPECT_EQ(task.GetChild(1)->GetState(), TASK_FAILED);
+  EXPECT_EQ(task.GetChild(1)->GetMessageText(), "Logon failure: unknown user name or bad password.");
+  EXPECT_EQ(shares.connects, 2);
+  EXPECT_EQ(shares.disconnects, 1);
+  char exported[512];
+  int32_t length = sizeof exported;
+  ASSERT_TRUE(GetExportExamFolder(kFolder, key.seriesIndex, "z:\\ward", exported, length, nullptr));
+  const std::string relative = std::string(exported).substr(2);
+  std::vector<std::string> sent;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(share))
+    if (e.is_regular_file()) sent.push_back(std::filesystem::relative(e.path(), share).string());
+  std::sort(sent.begin(), sent.end());
+  std::string base = relative;
+  std::replace(base.begin(), base.end(), '\\', '/');
+  base = base.substr(1);
+  EXPECT_EQ(sent, (std::vector<std::string>{base + "/A.JPG", base + "/B.JPG"}));
+  std::ifstream a(share + "/" + base + "/A.JPG");
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>()), "picture A.JPG");
+  HPatientArchivesManager::Instance()->ReleaseArchives(own);
+}
+
+// A DICOM "conversion" that holds the send inside its copy until the test
+// lets it go.
+class HeldConversion : public HDicomAppInterface {
+ public:
+  bool ConvertFileToDicom(const HPatientQueryRecord&, const std::string&, const std::string& target,
+                          std::string& error) override {
+    std::unique_lock<std::mutex> g(lock);
+    converting = true;
+    changed.notify_all();
+    changed.wait_for(g, std::chrono::seconds(30), [&] { return released; });
+    std::string host;
+    if (!HHostPath::ToHost(target, host)) return false;
+    std::ofstream(host) << "DICOM";
+    error.clear();
+    return true;
+  }
+  bool IsAvailable() override { return true; }
+  std::mutex lock;
+  std::condition_variable changed;
+  bool converting = false, released = false;
+};
+
+// While a send copies an exam's files, deleting one of them (the review's
+// or the strip's Delete) is refused and the file stays; once the send has
+// ended the delete goes through.
+class SendToHold : public PatientTest {};
+
+TEST_F(SendToHold, AFileASendIsCopyingCannotBeDeletedUntilTheSendEnds) {
+  HPatientArchives* own = HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter);
+  ASSERT_NE(own, nullptr);
+  HPatientQueryRecord key;
+  std::string folder;
+  AddExamWithFiles(own, Patient("VET-5", "Max"), {"A.JPG"}, &root, key, folder);
+  if (HasFatalFailure()) return;
+  HeldConversion held;
+  HDicomAppInterface::SetInstance(&held);
+  HSendToExamItem exam = ExamItem(key, "VET-5", 1);
+  exam.destination = "D:\\out";
+  HSendToDiskTaskObject task({exam}, nullptr, HFileConflictPrompt::OVERWRITE, &reporter);
+  task.SetFileTypes(SEND_TYPE_DCM, SEND_TYPE_DCM_CINE);
+  std::thread sending([&] { task.Run(); });
+  {
+    std::unique_lock<std::mutex> g(held.lock);
+    ASSERT_TRUE(held.changed.wait_for(g, std::chrono::seconds(30), [&] { return held.converting; }));
+  }
+  const std::string file = folder + "\\A.JPG";
+  EXPECT_FALSE(own->DeleteExamFiles(key, {file}));
+  EXPECT_TRUE(std::filesystem::exists(root.Host(file)));
+  {
+    std::lock_guard<std::mutex> g(held.lock);
+    held.released = true;
+  }
+  held.changed.notify_all();
+  sending.join();
+  ASSERT_EQ(task.GetChildCount(), 1);
+  EXPECT_EQ(task.GetChild(0)->GetState(), TASK_SUCCESS) << task.GetChild(0)->GetMessageText();
+  EXPECT_TRUE(own->DeleteExamFiles(key, {file}));
+  EXPECT_FALSE(std::filesystem::exists(root.Host(file)));
+  HDicomAppInterface::SetInstance(&dicom);
   HPatientArchivesManager::Instance()->ReleaseArchives(own);
 }
 

@@ -1,0 +1,70 @@
+#pragma once
+// The client of shared folders on file servers, through which exams go to
+// network storage: it logs in, lists a server's shares and maps one to a
+// drive letter of the file layer. The program reaches servers only through
+// this interface; HFolderShareClient stands for the servers with host
+// folders (one folder per server, its sub-folders the shares).
+#include <cstdint>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+// The error codes the client answers, as the file servers report them.
+enum HNetShareError : int32_t {
+  NET_SHARE_OK = 0,
+  NET_SHARE_BAD_NET_NAME = 67,
+  NET_SHARE_DEVICE_IN_USE = 85,
+  NET_SHARE_PATH_NOT_FOUND = 53,
+  NET_SHARE_UNREACHABLE = 1231,
+  NET_SHARE_LOGON_FAILURE = 1326,
+};
+
+// The text shown for an error code (translated).
+std::string NetShareErrorText(int32_t code);
+
+class HNetShareClient {
+ public:
+  virtual ~HNetShareClient() = default;
+  virtual bool Ping(const std::string& host) = 0;
+  // Logs in to the host; empty texts ask for the guest login.
+  virtual int32_t Connect(const std::string& host, const std::string& user, const std::string& password) = 0;
+  virtual int32_t ListShares(const std::string& host, std::vector<std::string>& shares) = 0;
+  // The share of a host the client is logged in to, as a drive letter.
+  virtual int32_t MapShare(char drive, const std::string& host, const std::string& share) = 0;
+  virtual int32_t UnmapShare(char drive) = 0;
+};
+
+// Maps the share path's share (the part before the first "\\", matched
+// whatever its case) of the host to the drive ("z:") and gives the local
+// folder: the drive and the rest of the share path, which must exist. The
+// user's login is tried first, then the guest's. False with the reason.
+bool ConnectNetworkShare(HNetShareClient& client, const std::string& host, const std::string& user,
+                         const std::string& password, const std::string& sharePath, const std::string& drive,
+                         std::string& localPath, std::string& error);
+
+// The installed client, or null when the program reaches no file servers.
+HNetShareClient* GetNetShareClient();
+void SetNetShareClient(HNetShareClient* client);
+
+class HFolderShareClient : public HNetShareClient {
+ public:
+  // root: the host folder whose sub-folders stand for the servers, named by
+  // their address. A server folder holding a ".login" file (WriteLogin)
+  // takes only that user and password; without one, any login.
+  explicit HFolderShareClient(std::string root);
+  static bool WriteLogin(const std::string& serverFolder, const std::string& user, const std::string& password);
+
+  bool Ping(const std::string& host) override;
+  int32_t Connect(const std::string& host, const std::string& user, const std::string& password) override;
+  int32_t ListShares(const std::string& host, std::vector<std::string>& shares) override;
+  int32_t MapShare(char drive, const std::string& host, const std::string& share) override;
+  int32_t UnmapShare(char drive) override;
+
+ private:
+  // The server's folder; empty for a host text that is no plain address.
+  std::string ServerFolder(const std::string& host) const;
+  std::string m_root;
+  std::mutex m_lock;
+  std::set<std::string> m_loggedIn;
+};
