@@ -464,6 +464,12 @@ TEST_F(AnnotationRoad, CtrlTTypesACommentCtrlADropsAnArrowAndCtrlSemicolonClears
   EXPECT_EQ(placed.arrows[0].size, 2);
   const HRect& area = board->GetRect();
   const int32_t x = area.left + placed.texts[0].x - 40, y = area.top + placed.texts[0].y - 10;
+  // Enter left the pointer (in arrow mode an arrow itself) on the line
+  // below the text; it goes out of the picture.
+  WindowInputCapture().MouseMove(x + 300, y + 200);
+  Pump();
+  WindowInputCapture().MouseMove(x + 310, y + 200);
+  Pump();
   ExpectGoldenFrame(Golden("comment_liver_arrow.png"), Crop(UiFrame(), x, y, 160, 120), 160, 120);
   Key(SDLK_a, kRoadCtrl);
   EXPECT_EQ(board->GetMode(), HCommentBoard::kOff);
@@ -931,6 +937,82 @@ TEST_F(AnnotationRoad, ATextIsTypedAtItsCaretWhichTheArrowKeysMoveAndEnterFinish
   EXPECT_EQ(board->GetComments(), std::vector<std::string>{"Kidney"});
 }
 
+// The knob continues what is typed with the library's texts that begin so;
+// Enter takes the pointer to the next line, where the next text starts; a
+// click on the text being typed takes it just after the text. A double
+// click into a text being typed puts the caret at the end of the word.
+TEST_F(AnnotationRoad, TheKnobContinuesATypedTextAndEnterOrAClickTakeThePointerOn) {
+  ASSERT_TRUE(FreezeAPicture());
+  auto* board = dynamic_cast<HCommentBoard*>(FindObjectById(COMMENT_BOARD_ID));
+  ASSERT_NE(board, nullptr);
+  auto newest = [&] {
+    return board->Comments().empty() ? nullptr : dynamic_cast<HCommentTextCell*>(board->Comments().back());
+  };
+  auto pointer = [&] {
+    Pump();
+    const HCursor* c = GetTheScreen()->GetCursor();
+    return std::make_pair(int32_t{c->GetX()}, int32_t{c->GetY()});
+  };
+  Key(SDLK_t, kRoadCtrl);
+  Type("sp");
+  HCommentTextCell* spleen = newest();
+  // The wheel turned down walks forward.
+  ASSERT_NE(spleen, nullptr);
+  for (const auto& [notch, text] : std::vector<std::pair<int32_t, std::string>>{
+           {-1, "Spleen"}, {-1, "Splenic A"}, {-1, "Splenic V"}, {1, "Splenic A"}, {1, "Spleen"}}) {
+    Notch(notch);
+    ASSERT_NE(board->GetTypedComment(), nullptr);
+    EXPECT_EQ(*board->GetTypedComment(), text) << notch;
+  }
+  EXPECT_EQ(board->CommentCount(), 1) << "the typed text takes the offers";
+  Type("\r");
+  const HRect s = spleen->GetRect();
+  EXPECT_EQ(pointer(), std::make_pair(s.left, s.top + s.Height() * 3 / 2)) << "the next line";
+  Type("Rt Kidney\r");
+  HCommentTextCell* kidney = newest();
+  ASSERT_NE(kidney, spleen);
+  EXPECT_EQ(kidney->GetRect().left, s.left);
+  EXPECT_EQ(kidney->GetRect().top, s.bottom) << "on the line below";
+  const HRect k = kidney->GetRect();
+  ExpectGoldenFrame(Golden("comment_next_line.png"), Crop(UiFrame(), s.left - 2, s.top - 2, 120, k.bottom - s.top + 4),
+                    120, k.bottom - s.top + 4);
+
+  // A double click types into it at the pointer; a double press while it
+  // is typed puts the caret at the end of the word there.
+  const int32_t y = k.top + k.Height() / 2;
+  WindowInputCapture().MouseMove(k.left - 20, y);
+  Pump();
+  WindowInputCapture().MouseMove(k.left + 3, y);
+  Pump();
+  for (const bool twice : {false, true, true}) {
+    WindowInputCapture().ButtonDown(HInputCapture::BUTTON_LEFT, k.left + 3, y, 0, twice);
+    WindowInputCapture().ButtonUp(HInputCapture::BUTTON_LEFT, k.left + 3, y, 0);
+    Pump();
+    if (twice && kidney->Caret() == 0) {
+      EXPECT_EQ(kidney->GetCellState(), HCommentTextCell::kStateEditing) << "at the pointer, before the R";
+    }
+  }
+  ASSERT_EQ(kidney->GetCellState(), HCommentTextCell::kStateEditing);
+  EXPECT_EQ(kidney->Caret(), 2u) << "after \"Rt\"";
+  Type(".");
+  ASSERT_NE(board->GetTypedComment(), nullptr);
+  EXPECT_EQ(*board->GetTypedComment(), "Rt. Kidney");
+
+  // A click on it places it; the pointer waits just after it, and the
+  // next text starts there.
+  const HRect k2 = kidney->GetRect();
+  WindowInputCapture().ButtonDown(HInputCapture::BUTTON_LEFT, k.left + 3, y, 0, false);
+  WindowInputCapture().ButtonUp(HInputCapture::BUTTON_LEFT, k.left + 3, y, 0);
+  Pump();
+  EXPECT_EQ(board->GetTypedComment(), nullptr);
+  EXPECT_NE(kidney->GetCellState(), HCommentTextCell::kStateEditing);
+  EXPECT_EQ(pointer(), std::make_pair(k2.right + 2, k2.top + k2.Height() / 2));
+  Type("Cyst\r");
+  EXPECT_EQ(board->GetComments(), (std::vector<std::string>{"Spleen", "Rt. Kidney", "Cyst"}));
+  EXPECT_EQ(newest()->GetRect().left, k2.right + 2);
+  EXPECT_EQ(newest()->GetRect().top, k2.top);
+}
+
 // Near the board's right edge the knob offers only the library's texts that
 // fit there; the text never runs past the edge.
 TEST_F(AnnotationRoad, NearTheRightEdgeTheKnobOffersOnlyLibraryTextsThatFit) {
@@ -939,7 +1021,7 @@ TEST_F(AnnotationRoad, NearTheRightEdgeTheKnobOffersOnlyLibraryTextsThatFit) {
   ASSERT_NE(board, nullptr);
   Key(SDLK_t, kRoadCtrl);
   board->SetRememberedPosition(board->GetRect().Width() - 70, 100);
-  Type("A");
+  Notch(1);
   ASSERT_FALSE(board->Comments().empty());
   auto* cell = dynamic_cast<HCommentTextCell*>(board->Comments().back());
   ASSERT_NE(cell, nullptr);
