@@ -304,6 +304,69 @@ TEST_F(AnnotationRoad, TheBrowserLaysAClickedThumbnailsMarkAndTheKnobWalksTheStr
   EXPECT_EQ(FindObjectById(BODYMARK_BROWSER_ID), nullptr);
 }
 
+// A thumbnail pressed and moved is dragged out of the strip: its picture
+// follows the trackball, with a red sign where it may not be dropped and
+// the image area outlined in green where it may; the next press lays the
+// mark there, in the dock's second slot, its marker edited.
+TEST_F(AnnotationRoad, AThumbnailDraggedOutOfTheStripIsLaidWhereItIsDropped) {
+  ASSERT_TRUE(FreezeAPicture());
+  Key(SDLK_b, kRoadCtrl);
+  auto* browser = dynamic_cast<HBodyMarkBrowser*>(FindObjectById(BODYMARK_BROWSER_ID));
+  ASSERT_NE(browser, nullptr);
+  ASSERT_NE(Mark(), nullptr);
+  HBodyMarkDock* dock = Layer()->GetDock(0);
+  ASSERT_NE(dock, nullptr);
+  EXPECT_EQ(dock->GetMark(1), nullptr);
+  const HBodyMarkDef* dragged = browser->Library()->GetVisibleDef(3);
+  ASSERT_NE(dragged, nullptr);
+  HBodyMarkBrowserItem* fourth = browser->Item(3);
+  const int32_t x = fourth->GetX() + 28, y = fourth->GetY() + 20;
+  WindowInputCapture().MouseMove(x - 8, y);
+  Pump();
+  WindowInputCapture().MouseMove(x, y);
+  Pump();
+  WindowInputCapture().ButtonDown(HInputCapture::BUTTON_LEFT, x, y, 0, false);
+  Pump();
+  WindowInputCapture().MouseMove(x + 5, y);
+  Pump();
+  WindowInputCapture().ButtonUp(HInputCapture::BUTTON_LEFT, x + 5, y, 0);
+  Pump();
+  HFloatingBodyMark* floating = Layer()->GetFloating();
+  ASSERT_NE(floating, nullptr) << "pressed and moved, the thumbnail is dragged";
+  EXPECT_EQ(Mark()->BodyMarkId(), HBodyMarkLayer::kDefaultBodyMark) << "nothing laid by the press";
+  const HRect start = floating->GetRect();
+
+  // Further down, over the strip: not to be dropped there.
+  Roll(0, 4, 2);
+  EXPECT_GT(floating->GetRect().top, start.top) << "the picture follows the trackball";
+  EXPECT_FALSE(floating->IsAccepted());
+  ASSERT_NE(floating->GetSign(), nullptr);
+  EXPECT_FALSE(dock->DropHighlightShown());
+  const HRect over = floating->GetRect();
+  ExpectGoldenFrame(Golden("body_mark_drag_refused.png"), Crop(UiFrame(), over.left, over.top, over.Width(), over.Height()),
+                    over.Width(), over.Height());
+  // Up over the image: there it may.
+  Roll(-10, -10, 20);
+  EXPECT_TRUE(floating->IsAccepted());
+  EXPECT_EQ(floating->GetSign(), nullptr);
+  EXPECT_TRUE(dock->DropHighlightShown());
+  const HRect at = floating->GetRect();
+  EXPECT_LT(at.left, start.left);
+  EXPECT_LT(at.bottom, dock->GetRect().bottom);
+  TrackballClick();
+  Pump();
+  HBodyMarkCtrl* laid = dock->GetMark(1);
+  ASSERT_NE(laid, nullptr) << "dropped into the free slot";
+  EXPECT_EQ(laid->BodyMarkId(), dragged->Id());
+  EXPECT_EQ(laid->GetX(), at.left);
+  EXPECT_EQ(laid->GetY(), std::min(at.top, dock->GetRect().bottom - 70)) << "where it lies, inside the image";
+  EXPECT_EQ(laid->GetStateId(), 2) << "its marker edited";
+  EXPECT_EQ(dock->GetMark(0)->BodyMarkId(), HBodyMarkLayer::kDefaultBodyMark) << "the first stays";
+  EXPECT_EQ(Layer()->GetFloating(), nullptr);
+  EXPECT_FALSE(dock->DropHighlightShown());
+  EXPECT_FALSE(Blank(Crop(UiFrame(), at.left, at.top, 56, 70)));
+}
+
 // In body-mark mode the soft keys offer Exit, Library, Display and Clear
 // All: Library shows the next library in the strip, Display hides the marks
 // (and no thumbnail lays one then) and shows them again, Exit ends the mode.
