@@ -1074,6 +1074,20 @@ TEST_F(AnnotationRoad, TheKnobContinuesATypedTextAndEnterOrAClickTakeThePointerO
   EXPECT_EQ(board->GetComments(), (std::vector<std::string>{"Spleen", "Rt. Kidney", "Cyst"}));
   EXPECT_EQ(newest()->GetRect().left, k2.right + 2);
   EXPECT_EQ(newest()->GetRect().top, k2.top);
+
+  // Wherever the trackball takes the pointer on the board, typing starts
+  // there: the pointer at the middle of the text's line.
+  const int32_t tx = board->GetRect().left + 100, ty = board->GetRect().top + 60;
+  WindowInputCapture().MouseMove(tx + 10, ty);
+  Pump();
+  WindowInputCapture().MouseMove(tx, ty);
+  Pump();
+  Type("Aorta");
+  HCommentTextCell* aorta = newest();
+  ASSERT_NE(board->GetTypedComment(), nullptr);
+  EXPECT_EQ(*board->GetTypedComment(), "Aorta");
+  EXPECT_EQ(aorta->GetRect().left, tx);
+  EXPECT_EQ(aorta->GetRect().top, ty - aorta->GetRect().Height() / 2);
 }
 
 // Near the board's right edge the knob offers only the library's texts that
@@ -1083,11 +1097,17 @@ TEST_F(AnnotationRoad, NearTheRightEdgeTheKnobOffersOnlyLibraryTextsThatFit) {
   auto* board = dynamic_cast<HCommentBoard*>(FindObjectById(COMMENT_BOARD_ID));
   ASSERT_NE(board, nullptr);
   Key(SDLK_t, kRoadCtrl);
-  board->SetRememberedPosition(board->GetRect().Width() - 70, 100);
+  // The pointer near the right edge: the knob's text starts there.
+  const int32_t px = board->GetRect().right - 70, py = board->GetRect().top + 100;
+  WindowInputCapture().MouseMove(px - 10, py);
+  Pump();
+  WindowInputCapture().MouseMove(px, py);
+  Pump();
   Notch(1);
   ASSERT_FALSE(board->Comments().empty());
   auto* cell = dynamic_cast<HCommentTextCell*>(board->Comments().back());
   ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(cell->GetRect().left, px);
   const HCommentLibDef* library = board->GetCurrentLibrary();
   ASSERT_NE(library, nullptr);
   int32_t tooWide = 0;

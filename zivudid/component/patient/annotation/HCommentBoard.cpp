@@ -85,6 +85,44 @@ void HCommentBoard::NextPoint(int32_t& x, int32_t& y) const {
   y = GetRect().Height() / 2;
 }
 
+namespace {
+// Half a line of the typing font, and its letter width: how a pointer point
+// becomes a text's corner.
+int32_t HalfLine() {
+  const HFontDescriptor* font = HCommentFontTable::GetInstance().GetFont(0);
+  return ((font ? font->GetLineHeight() : HCommentFontTable::GetSizeValue(0)) + 2) / 2;
+}
+int32_t LetterM() {
+  const HFontDescriptor* font = HCommentFontTable::GetInstance().GetFont(0);
+  return font ? font->GetTextExtent("M").width : HCommentFontTable::GetSizeValue(0);
+}
+}  // namespace
+
+void HCommentBoard::TypingPoint(int32_t& x, int32_t& y) const {
+  NextPoint(x, y);
+  const HAbstractScreen* screen = GetTheScreen();
+  const HCursor* cursor = screen ? screen->GetCursor() : nullptr;
+  const HRect& r = GetRect();
+  if (!cursor || !r.ContainsPoint(cursor->GetX(), cursor->GetY())) return;
+  // The pointer stands at the middle of the text's first line, kept a
+  // letter inside the right edge and half a line inside the top and bottom.
+  const int32_t h = HalfLine();
+  x = std::clamp(cursor->GetX() - r.left, 0, std::max(0, r.Width() - LetterM()));
+  y = std::clamp(cursor->GetY() - r.top, h, std::max(h, r.Height() - h)) - h;
+}
+
+HCommentTextCell* HCommentBoard::NewTypedCell() {
+  int32_t x = 0, y = 0;
+  TypingPoint(x, y);
+  return AddTextCell(x, y, 0, "");
+}
+
+void HCommentBoard::PointAtNextPoint() {
+  int32_t x = 0, y = 0;
+  NextPoint(x, y);
+  SendMail(SCREEN_OBJECT_ID, RES_MAIL_CURSOR_POS, 0, PackData(GetY() + y + HalfLine(), GetX() + x));
+}
+
 // ------------------------------------------------------------------ modes
 
 void HCommentBoard::ChangeMode(Mode mode) {
@@ -135,6 +173,8 @@ void HCommentBoard::ChangeMode(Mode mode) {
 
 void HCommentBoard::OnTextKey() {
   ChangeMode(m_mode == kText || m_mode == kTextTrace ? kOff : kText);
+  // Typing starts where the next text goes.
+  if (m_mode == kText) PointAtNextPoint();
 }
 void HCommentBoard::OnArrowKey() {
   ChangeMode(m_mode == kArrow || m_mode == kArrowTrace ? kOff : kArrow);
@@ -270,9 +310,7 @@ bool HCommentBoard::InsertLibraryText(const char* text) {
   if (!text || !*text || std::strcmp(text, " ") == 0) return false;
   if (m_mode != kText) ChangeMode(kText);
   if (!m_editing) {
-    int32_t x = 0, y = 0;
-    NextPoint(x, y);
-    SetEditingCell(AddTextCell(x, y, 0, ""));
+    SetEditingCell(NewTypedCell());
     if (!m_editing) return false;
   }
   const std::string before = m_editing->GetText();
@@ -313,9 +351,7 @@ void HCommentBoard::StepLibraryText(int32_t steps) {
   // library's texts, one after another, and keeps the walk for later turns.
   HCommentLibDef* lib = CurrentLibrary();
   if (!lib || HSortingIterator(lib, nullptr, false).GetCount() == 0) return;
-  int32_t x = 0, y = 0;
-  NextPoint(x, y);
-  HCommentTextCell* cell = AddTextCell(x, y, 0, "");
+  HCommentTextCell* cell = NewTypedCell();
   if (!cell) return;
   cell->SetLibraryWalk(cycle(new HSortingIterator(lib, nullptr, false)), false);
   if (!cell->StepLibraryWalk(steps, GetRect())) {
@@ -348,9 +384,7 @@ void HCommentBoard::OnKey(HMessage& key) {
     if (!printable || code == ' ') return;
     ChangeMode(kText);
     if (!m_editing) {
-      int32_t x = 0, y = 0;
-      NextPoint(x, y);
-      SetEditingCell(AddTextCell(x, y, 0, ""));
+      SetEditingCell(NewTypedCell());
       if (!m_editing) return;
     }
     m_editing->InsertChar(static_cast<char>(code >= 'a' && code <= 'z' ? code - 'a' + 'A' : code), GetRect());
@@ -392,12 +426,13 @@ void HCommentBoard::OnKey(HMessage& key) {
     return;
   }
   if (!printable) return;
-  if (m_mode == kOff) ChangeMode(kText);
+  if (m_mode == kOff) {
+    ChangeMode(kText);
+    PointAtNextPoint();
+  }
   if (!m_editing) {
     if (code == ' ') return;
-    int32_t x = 0, y = 0;
-    NextPoint(x, y);
-    SetEditingCell(AddTextCell(x, y, 0, ""));
+    SetEditingCell(NewTypedCell());
     if (!m_editing) return;
   }
   // Nothing is typed past the board's right edge.

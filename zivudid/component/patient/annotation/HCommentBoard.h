@@ -180,6 +180,12 @@ class HCommentBoard : public HGraphGroup {
   void ChangeMode(Mode mode);
   // The next point relative to the board, the board's middle when unset.
   void NextPoint(int32_t& x, int32_t& y) const;
+  // Where a text typed now starts (its corner relative to the board): at
+  // the pointer when it stands on the board, else at the next point.
+  void TypingPoint(int32_t& x, int32_t& y) const;
+  HCommentTextCell* NewTypedCell();
+  // The pointer to where the next text goes.
+  void PointAtNextPoint();
   HCommentTextCell* EditingCell() const { return m_editing; }
   // A text taken away on the user's word; the pointer goes where it began.
   void RemoveText(HCommentTextCell* cell);
