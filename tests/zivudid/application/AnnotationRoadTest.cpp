@@ -304,6 +304,69 @@ TEST_F(AnnotationRoad, TheBrowserLaysAClickedThumbnailsMarkAndTheKnobWalksTheStr
   EXPECT_EQ(FindObjectById(BODYMARK_BROWSER_ID), nullptr);
 }
 
+// A thumbnail pressed and moved is dragged out of the strip: its picture
+// follows the trackball, with a red sign where it may not be dropped and
+// the image area outlined in green where it may; the next press lays the
+// mark there, in the dock's second slot, its marker edited.
+TEST_F(AnnotationRoad, AThumbnailDraggedOutOfTheStripIsLaidWhereItIsDropped) {
+  ASSERT_TRUE(FreezeAPicture());
+  Key(SDLK_b, kRoadCtrl);
+  auto* browser = dynamic_cast<HBodyMarkBrowser*>(FindObjectById(BODYMARK_BROWSER_ID));
+  ASSERT_NE(browser, nullptr);
+  ASSERT_NE(Mark(), nullptr);
+  HBodyMarkDock* dock = Layer()->GetDock(0);
+  ASSERT_NE(dock, nullptr);
+  EXPECT_EQ(dock->GetMark(1), nullptr);
+  const HBodyMarkDef* dragged = browser->Library()->GetVisibleDef(3);
+  ASSERT_NE(dragged, nullptr);
+  HBodyMarkBrowserItem* fourth = browser->Item(3);
+  const int32_t x = fourth->GetX() + 28, y = fourth->GetY() + 20;
+  WindowInputCapture().MouseMove(x - 8, y);
+  Pump();
+  WindowInputCapture().MouseMove(x, y);
+  Pump();
+  WindowInputCapture().ButtonDown(HInputCapture::BUTTON_LEFT, x, y, 0, false);
+  Pump();
+  WindowInputCapture().MouseMove(x + 5, y);
+  Pump();
+  WindowInputCapture().ButtonUp(HInputCapture::BUTTON_LEFT, x + 5, y, 0);
+  Pump();
+  HFloatingBodyMark* floating = Layer()->GetFloating();
+  ASSERT_NE(floating, nullptr) << "pressed and moved, the thumbnail is dragged";
+  EXPECT_EQ(Mark()->BodyMarkId(), HBodyMarkLayer::kDefaultBodyMark) << "nothing laid by the press";
+  const HRect start = floating->GetRect();
+
+  // Further down, over the strip: not to be dropped there.
+  Roll(0, 4, 2);
+  EXPECT_GT(floating->GetRect().top, start.top) << "the picture follows the trackball";
+  EXPECT_FALSE(floating->IsAccepted());
+  ASSERT_NE(floating->GetSign(), nullptr);
+  EXPECT_FALSE(dock->DropHighlightShown());
+  const HRect over = floating->GetRect();
+  ExpectGoldenFrame(Golden("body_mark_drag_refused.png"), Crop(UiFrame(), over.left, over.top, over.Width(), over.Height()),
+                    over.Width(), over.Height());
+  // Up over the image: there it may.
+  Roll(-10, -10, 20);
+  EXPECT_TRUE(floating->IsAccepted());
+  EXPECT_EQ(floating->GetSign(), nullptr);
+  EXPECT_TRUE(dock->DropHighlightShown());
+  const HRect at = floating->GetRect();
+  EXPECT_LT(at.left, start.left);
+  EXPECT_LT(at.bottom, dock->GetRect().bottom);
+  TrackballClick();
+  Pump();
+  HBodyMarkCtrl* laid = dock->GetMark(1);
+  ASSERT_NE(laid, nullptr) << "dropped into the free slot";
+  EXPECT_EQ(laid->BodyMarkId(), dragged->Id());
+  EXPECT_EQ(laid->GetX(), at.left);
+  EXPECT_EQ(laid->GetY(), std::min(at.top, dock->GetRect().bottom - 70)) << "where it lies, inside the image";
+  EXPECT_EQ(laid->GetStateId(), 2) << "its marker edited";
+  EXPECT_EQ(dock->GetMark(0)->BodyMarkId(), HBodyMarkLayer::kDefaultBodyMark) << "the first stays";
+  EXPECT_EQ(Layer()->GetFloating(), nullptr);
+  EXPECT_FALSE(dock->DropHighlightShown());
+  EXPECT_FALSE(Blank(Crop(UiFrame(), at.left, at.top, 56, 70)));
+}
+
 // In body-mark mode the soft keys offer Exit, Library, Display and Clear
 // All: Library shows the next library in the strip, Display hides the marks
 // (and no thumbnail lays one then) and shows them again, Exit ends the mode.
@@ -464,6 +527,12 @@ TEST_F(AnnotationRoad, CtrlTTypesACommentCtrlADropsAnArrowAndCtrlSemicolonClears
   EXPECT_EQ(placed.arrows[0].size, 2);
   const HRect& area = board->GetRect();
   const int32_t x = area.left + placed.texts[0].x - 40, y = area.top + placed.texts[0].y - 10;
+  // Enter left the pointer (in arrow mode an arrow itself) on the line
+  // below the text; it goes out of the picture.
+  WindowInputCapture().MouseMove(x + 300, y + 200);
+  Pump();
+  WindowInputCapture().MouseMove(x + 310, y + 200);
+  Pump();
   ExpectGoldenFrame(Golden("comment_liver_arrow.png"), Crop(UiFrame(), x, y, 160, 120), 160, 120);
   Key(SDLK_a, kRoadCtrl);
   EXPECT_EQ(board->GetMode(), HCommentBoard::kOff);
@@ -931,6 +1000,96 @@ TEST_F(AnnotationRoad, ATextIsTypedAtItsCaretWhichTheArrowKeysMoveAndEnterFinish
   EXPECT_EQ(board->GetComments(), std::vector<std::string>{"Kidney"});
 }
 
+// The knob continues what is typed with the library's texts that begin so;
+// Enter takes the pointer to the next line, where the next text starts; a
+// click on the text being typed takes it just after the text. A double
+// click into a text being typed puts the caret at the end of the word.
+TEST_F(AnnotationRoad, TheKnobContinuesATypedTextAndEnterOrAClickTakeThePointerOn) {
+  ASSERT_TRUE(FreezeAPicture());
+  auto* board = dynamic_cast<HCommentBoard*>(FindObjectById(COMMENT_BOARD_ID));
+  ASSERT_NE(board, nullptr);
+  auto newest = [&] {
+    return board->Comments().empty() ? nullptr : dynamic_cast<HCommentTextCell*>(board->Comments().back());
+  };
+  auto pointer = [&] {
+    Pump();
+    const HCursor* c = GetTheScreen()->GetCursor();
+    return std::make_pair(int32_t{c->GetX()}, int32_t{c->GetY()});
+  };
+  Key(SDLK_t, kRoadCtrl);
+  Type("sp");
+  HCommentTextCell* spleen = newest();
+  // The wheel turned down walks forward.
+  ASSERT_NE(spleen, nullptr);
+  for (const auto& [notch, text] : std::vector<std::pair<int32_t, std::string>>{
+           {-1, "Spleen"}, {-1, "Splenic A"}, {-1, "Splenic V"}, {1, "Splenic A"}, {1, "Spleen"}}) {
+    Notch(notch);
+    ASSERT_NE(board->GetTypedComment(), nullptr);
+    EXPECT_EQ(*board->GetTypedComment(), text) << notch;
+  }
+  EXPECT_EQ(board->CommentCount(), 1) << "the typed text takes the offers";
+  Type("\r");
+  const HRect s = spleen->GetRect();
+  EXPECT_EQ(pointer(), std::make_pair(s.left, s.top + s.Height() * 3 / 2)) << "the next line";
+  Type("Rt Kidney\r");
+  HCommentTextCell* kidney = newest();
+  ASSERT_NE(kidney, spleen);
+  EXPECT_EQ(kidney->GetRect().left, s.left);
+  EXPECT_EQ(kidney->GetRect().top, s.bottom) << "on the line below";
+  const HRect k = kidney->GetRect();
+  ExpectGoldenFrame(Golden("comment_next_line.png"), Crop(UiFrame(), s.left - 2, s.top - 2, 120, k.bottom - s.top + 4),
+                    120, k.bottom - s.top + 4);
+
+  // A double click types into it at the pointer; a double press while it
+  // is typed puts the caret at the end of the word there.
+  const int32_t y = k.top + k.Height() / 2;
+  WindowInputCapture().MouseMove(k.left - 20, y);
+  Pump();
+  WindowInputCapture().MouseMove(k.left + 3, y);
+  Pump();
+  for (const bool twice : {false, true, true}) {
+    WindowInputCapture().ButtonDown(HInputCapture::BUTTON_LEFT, k.left + 3, y, 0, twice);
+    WindowInputCapture().ButtonUp(HInputCapture::BUTTON_LEFT, k.left + 3, y, 0);
+    Pump();
+    if (twice && kidney->Caret() == 0) {
+      EXPECT_EQ(kidney->GetCellState(), HCommentTextCell::kStateEditing) << "at the pointer, before the R";
+    }
+  }
+  ASSERT_EQ(kidney->GetCellState(), HCommentTextCell::kStateEditing);
+  EXPECT_EQ(kidney->Caret(), 2u) << "after \"Rt\"";
+  Type(".");
+  ASSERT_NE(board->GetTypedComment(), nullptr);
+  EXPECT_EQ(*board->GetTypedComment(), "Rt. Kidney");
+
+  // A click on it places it; the pointer waits just after it, and the
+  // next text starts there.
+  const HRect k2 = kidney->GetRect();
+  WindowInputCapture().ButtonDown(HInputCapture::BUTTON_LEFT, k.left + 3, y, 0, false);
+  WindowInputCapture().ButtonUp(HInputCapture::BUTTON_LEFT, k.left + 3, y, 0);
+  Pump();
+  EXPECT_EQ(board->GetTypedComment(), nullptr);
+  EXPECT_NE(kidney->GetCellState(), HCommentTextCell::kStateEditing);
+  EXPECT_EQ(pointer(), std::make_pair(k2.right + 2, k2.top + k2.Height() / 2));
+  Type("Cyst\r");
+  EXPECT_EQ(board->GetComments(), (std::vector<std::string>{"Spleen", "Rt. Kidney", "Cyst"}));
+  EXPECT_EQ(newest()->GetRect().left, k2.right + 2);
+  EXPECT_EQ(newest()->GetRect().top, k2.top);
+
+  // Wherever the trackball takes the pointer on the board, typing starts
+  // there: the pointer at the middle of the text's line.
+  const int32_t tx = board->GetRect().left + 100, ty = board->GetRect().top + 60;
+  WindowInputCapture().MouseMove(tx + 10, ty);
+  Pump();
+  WindowInputCapture().MouseMove(tx, ty);
+  Pump();
+  Type("Aorta");
+  HCommentTextCell* aorta = newest();
+  ASSERT_NE(board->GetTypedComment(), nullptr);
+  EXPECT_EQ(*board->GetTypedComment(), "Aorta");
+  EXPECT_EQ(aorta->GetRect().left, tx);
+  EXPECT_EQ(aorta->GetRect().top, ty - aorta->GetRect().Height() / 2);
+}
+
 // Near the board's right edge the knob offers only the library's texts that
 // fit there; the text never runs past the edge.
 TEST_F(AnnotationRoad, NearTheRightEdgeTheKnobOffersOnlyLibraryTextsThatFit) {
@@ -938,11 +1097,17 @@ TEST_F(AnnotationRoad, NearTheRightEdgeTheKnobOffersOnlyLibraryTextsThatFit) {
   auto* board = dynamic_cast<HCommentBoard*>(FindObjectById(COMMENT_BOARD_ID));
   ASSERT_NE(board, nullptr);
   Key(SDLK_t, kRoadCtrl);
-  board->SetRememberedPosition(board->GetRect().Width() - 70, 100);
-  Type("A");
+  // The pointer near the right edge: the knob's text starts there.
+  const int32_t px = board->GetRect().right - 70, py = board->GetRect().top + 100;
+  WindowInputCapture().MouseMove(px - 10, py);
+  Pump();
+  WindowInputCapture().MouseMove(px, py);
+  Pump();
+  Notch(1);
   ASSERT_FALSE(board->Comments().empty());
   auto* cell = dynamic_cast<HCommentTextCell*>(board->Comments().back());
   ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(cell->GetRect().left, px);
   const HCommentLibDef* library = board->GetCurrentLibrary();
   ASSERT_NE(library, nullptr);
   int32_t tooWide = 0;

@@ -205,6 +205,9 @@ class HAppCommentBoard : public HCommentBoard {
   void HideSoftKeys() override {
     if (m_keys && m_keys->Query(0xFFFF)) m_keys->Release(0xFFFF);
   }
+  // Under the first language the built-in terms are not offered in English
+  // as well.
+  bool OffersEnglishTexts() override { return SendMail(LOCALE_STORE_ID, MAIL_LOCALE_LANGUAGE_FIELD, 24, 0) != 1; }
 
  private:
   std::unique_ptr<HMultiButtonResApplicant> m_keys;

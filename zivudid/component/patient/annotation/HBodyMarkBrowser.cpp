@@ -48,6 +48,12 @@ HPointList ScaleBodyMarkPicture(const HPointList& picture, int32_t num, int32_t 
   return out;
 }
 
+HPointList BodyMarkThumbnail(HBodyMarkDef& def, int32_t height) {
+  const HPointList& full = def.GetPicture();
+  const int32_t h = HPointListPicture::Height(full);
+  return h > height ? ScaleBodyMarkPicture(full, height, h) : full;
+}
+
 // --------------------------------------------------------------- thumbnail
 
 HBodyMarkBrowserItem::HBodyMarkBrowserItem(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
@@ -55,9 +61,7 @@ HBodyMarkBrowserItem::HBodyMarkBrowserItem(HObject* parent, int32_t id, int32_t 
     : HColorChangableWidget(parent, id, x, y, width, height) {
   SetBorderColor(kItemBorderColour);
   if (!def) return;
-  const HPointList& full = def->GetPicture();
-  const int32_t h = HPointListPicture::Height(full);
-  const HPointList small = h > height ? ScaleBodyMarkPicture(full, height, h) : full;
+  const HPointList small = BodyMarkThumbnail(*def, height);
   const int32_t pw = HPointListPicture::Width(small), ph = HPointListPicture::Height(small);
   m_picture = new HSinglePtn(this, kPictureId, (width - pw) / 2, (height - ph) / 2, pw, ph);
   AppendPicturePoints(m_picture, small, m_picture->GetX(), m_picture->GetY());
@@ -316,6 +320,19 @@ void HBodyMarkBrowser::PickItem(int32_t item) {
            PackData(m_library->Id(), item));
 }
 
+void HBodyMarkBrowser::DragItem(int32_t item) {
+  const HBodyMarkBrowserItem* it = Item(item);
+  if (!it || !m_library) return;
+  if (SendMail(BODY_MARK_LAYER_ID, BODYMARK_MAIL_SHOWN_SWITCH, kAskShown, 0) == 0) return;
+  const HBodyMarkDef* def = m_library->GetVisibleDef(m_page * kPerPage + item);
+  if (!def) return;
+  HBodyMarkDrag drag;
+  drag.bodyMarkId = def->Id();
+  drag.libraryId = m_library->Id();
+  drag.rect = it->GetRect();
+  SendMail(BODY_MARK_LAYER_ID, BODYMARK_MAIL_DRAG_OUT, 0, reinterpret_cast<intptr_t>(&drag));
+}
+
 void HBodyMarkBrowser::PointerIn() {
   if (VisibleCount() == 0) {
     SendMail(SCREEN_OBJECT_ID, RES_MAIL_CURSOR_POS, 0, PackData(kY, kX));
@@ -398,6 +415,7 @@ void HBodyMarkBrowser::OnChildNotify(HChildMessage& record) {
       PickItem(static_cast<int32_t>(record.data) - HBodyMarkBrowserItem::kFirstId);
       return;
     case HBodyMarkBrowserItem::kNotifyDrag:
+      DragItem(static_cast<int32_t>(record.data) - HBodyMarkBrowserItem::kFirstId);
       return;
     case HBodyMarkBrowserItem::kNotifyEntered:
       TakeEncoder();

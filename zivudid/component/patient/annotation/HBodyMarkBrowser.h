@@ -35,6 +35,17 @@ constexpr int32_t BODYMARK_BROWSER_MAIL_TURN_PAGE = 3772;
 constexpr int32_t BODYMARK_BROWSER_MAIL_SELECTED = 27500;
 constexpr int32_t BODYMARK_BROWSER_MAIL_POINTER_IN = 27501;
 
+// A mark dragged out of the browser onto a dock: the layer is told the drag
+// starts (parameter 0; data: the drag) or its picture went (parameter 1),
+// asked whether a picture over the docks may be dropped there (data: its
+// screen rectangle; 1 yes) and told it was dropped (data: the drag with
+// the picture's last rectangle).
+constexpr int32_t BODYMARK_MAIL_DROP = 3761, BODYMARK_MAIL_DRAG_OVER = 3762, BODYMARK_MAIL_DRAG_OUT = 3765;
+struct HBodyMarkDrag {
+  int32_t bodyMarkId = -1, libraryId = 0;
+  HRect rect;  // screen
+};
+
 // One thumbnail: the mark's picture scaled to the strip's height, green
 // while the pointer is over it.
 class HBodyMarkBrowserItem : public HColorChangableWidget {
@@ -92,6 +103,8 @@ class HBodyMarkBrowser : public HColorChangableWidget {
   // the library.
   void Step(int32_t& page, int32_t& item, bool forward, int32_t steps) const;
   void PickItem(int32_t item);
+  // Pressed and moved, the thumbnail's mark is dragged out onto the image.
+  void DragItem(int32_t item);
   void PointerIn();
 
   HBodyMarkLibDef* Library() const { return m_library; }
@@ -132,3 +145,5 @@ class HBodyMarkBrowser : public HColorChangableWidget {
 // A picture scaled by num / den each way (a point wherever a source point
 // lands), for thumbnails.
 HPointList ScaleBodyMarkPicture(const HPointList& picture, int32_t num, int32_t den);
+// A mark's picture as a thumbnail shows it: no higher than `height`.
+HPointList BodyMarkThumbnail(HBodyMarkDef& def, int32_t height);

@@ -201,6 +201,146 @@ void HBodyMarkDock::OnChildNotify(HChildMessage& record) {
   HGraphGroup::OnChildNotify(record);
 }
 
+namespace {
+bool Inside(const HRect& inner, const HRect& outer) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+         inner.bottom <= outer.bottom;
+}
+}  // namespace
+
+void HBodyMarkDock::ShowDropHighlight(bool on) {
+  if (!on) {
+    delete m_dropHighlight;
+    m_dropHighlight = nullptr;
+    return;
+  }
+  if (m_dropHighlight) return;
+  const int32_t w = GetRect().Width(), h = GetRect().Height();
+  m_dropHighlight = new HSinglePtn(this, -1, 0, 0, w, h);
+  std::vector<HPatternPoint> outline;
+  const auto x0 = static_cast<int16_t>(GetX()), y0 = static_cast<int16_t>(GetY());
+  for (int32_t x = 0; x < w; ++x) {
+    outline.push_back({static_cast<int16_t>(x0 + x), y0});
+    outline.push_back({static_cast<int16_t>(x0 + x), static_cast<int16_t>(y0 + h - 1)});
+  }
+  for (int32_t y = 1; y + 1 < h; ++y) {
+    outline.push_back({x0, static_cast<int16_t>(y0 + y)});
+    outline.push_back({static_cast<int16_t>(x0 + w - 1), static_cast<int16_t>(y0 + y)});
+  }
+  m_dropHighlight->AppendPoints(outline.data(), static_cast<int32_t>(outline.size()));
+  m_dropHighlight->SetColor(0x00FF00);
+  m_dropHighlight->SetMouseTransparent(true);
+  if (IsShown()) m_dropHighlight->Show();
+}
+
+bool HBodyMarkDock::DragOver(const HRect& picture) {
+  const bool adds = Inside(picture, GetRect()) && !AllSlotsFull();
+  ShowDropHighlight(adds);
+  if (adds) return true;
+  return std::any_of(m_marks.begin(), m_marks.end(), [&](HBodyMarkCtrl* m) { return m && Inside(picture, m->GetRect()); });
+}
+
+bool HBodyMarkDock::Drop(const HBodyMarkDrag& drag) {
+  ShowDropHighlight(false);
+  const HRect& r = drag.rect;
+  const HRect& dock = GetRect();
+  if (!Inside(r, dock)) return false;
+  int32_t slot = -1;
+  for (int32_t s = 0; s < kSlots && slot < 0; ++s)
+    if (HBodyMarkCtrl* m = m_marks[static_cast<size_t>(s)]; m && Inside(r, m->GetRect())) slot = s;
+  const bool replaces = slot >= 0;
+  for (int32_t s = 0; s < kSlots && slot < 0; ++s)
+    if (!m_marks[static_cast<size_t>(s)]) slot = s;
+  if (slot < 0) return false;
+  HBodyMarkCtrl* mark = PlaceMark(slot, drag.libraryId, drag.bodyMarkId);
+  if (!mark) return false;
+  if (!replaces) {
+    // Where the picture was dropped; the mark, larger than the picture, is
+    // pushed back inside the dock.
+    const int32_t w = mark->GetRect().Width(), h = mark->GetRect().Height();
+    const int32_t x = std::max(dock.left, std::min(r.left, dock.right - w));
+    const int32_t y = std::max(dock.top, std::min(r.top, dock.bottom - h));
+    mark->MoveBy(x - mark->GetX(), y - mark->GetY());
+  }
+  mark->BeginEdit(false);
+  StoreSlot(slot, mark);
+  return true;
+}
+
+// -------------------------------------------------------- floating mark
+
+HFloatingBodyMark::HFloatingBodyMark(HGraphObject* parent, const HBodyMarkDrag& drag, const HPointList& picture,
+                                     HFloatingBodyMark** holder)
+    : HGraphGroup(parent, -1, drag.rect.left - parent->GetX(), drag.rect.top - parent->GetY(),
+                  std::max(HPointListPicture::Width(picture), 1), std::max(HPointListPicture::Height(picture), 1)),
+      m_bodyMarkId(drag.bodyMarkId),
+      m_libraryId(drag.libraryId),
+      m_holder(holder) {
+  auto* shown = new HSinglePtn(this, -1, 0, 0, GetRect().Width(), GetRect().Height());
+  AppendPicturePoints(shown, picture, shown->GetX(), shown->GetY());
+  shown->SetColor(kColour);
+  shown->SetMouseTransparent(true);
+  SetMouseTransparent(false);
+  Show();
+  // It follows the trackball anywhere on the screen.
+  SetState(new HGraphObjectRealTimeMovingState(this, HRect(0, 0, 1368, 768), false));
+}
+
+HFloatingBodyMark::~HFloatingBodyMark() {
+  // The layer it lies in may go first.
+  if (m_holder && *m_holder == this) *m_holder = nullptr;
+}
+
+void HFloatingBodyMark::ShowSign(bool on) {
+  if (!on) {
+    delete m_sign;
+    m_sign = nullptr;
+    return;
+  }
+  if (m_sign) return;
+  const int32_t cx = GetRect().Width() / 2, cy = GetRect().Height() / 2, half = kSignSize / 2;
+  m_sign = new HSinglePtn(this, -1, cx - half, cy - half, kSignSize, kSignSize);
+  // A circle and its diagonal.
+  std::vector<HPatternPoint> points;
+  const int32_t ox = m_sign->GetX() + half, oy = m_sign->GetY() + half;
+  for (int32_t y = -half; y < half; ++y)
+    for (int32_t x = -half; x < half; ++x) {
+      const int32_t d = x * x + y * y;
+      const bool ring = d <= (half - 1) * (half - 1) && d >= (half - 3) * (half - 3);
+      const bool diagonal = x == y && x >= -6 && x <= 6;
+      if (ring || diagonal) points.push_back({static_cast<int16_t>(ox + x), static_cast<int16_t>(oy + y)});
+    }
+  m_sign->AppendPoints(points.data(), static_cast<int32_t>(points.size()));
+  m_sign->SetColor(kSignColour);
+  m_sign->SetMouseTransparent(true);
+  if (IsShown()) m_sign->Show();
+}
+
+void HFloatingBodyMark::OnMouseMove(HMessage& mail) {
+  HGraphGroup::OnMouseMove(mail);
+  if (m_dropped) return;
+  HRect at = GetRect();
+  const bool accepted =
+      SendMail(BODY_MARK_LAYER_ID, BODYMARK_MAIL_DRAG_OVER, static_cast<uint16_t>(m_bodyMarkId),
+               reinterpret_cast<intptr_t>(&at)) == 1;
+  if (accepted != m_accepted) ShowSign(!accepted);
+  m_accepted = accepted;
+}
+
+void HFloatingBodyMark::OnLButtonDown(HMessage&) {
+  if (m_dropped) return;
+  m_dropped = true;
+  ResetState();
+  Hide();
+  HBodyMarkDrag drop;
+  drop.bodyMarkId = m_bodyMarkId;
+  drop.libraryId = m_libraryId;
+  drop.rect = GetRect();
+  SendMail(BODY_MARK_LAYER_ID, BODYMARK_MAIL_DROP, 0, reinterpret_cast<intptr_t>(&drop));
+  // Later: the picture is still handling the press.
+  PostMail(BODY_MARK_LAYER_ID, BODYMARK_MAIL_DRAG_OUT, 1, 0);
+}
+
 // ------------------------------------------------------------------ layer
 
 HBodyMarkLayer::HBodyMarkLayer(HObject* parent, int32_t id, HObject* control, int32_t flags)
@@ -211,6 +351,7 @@ HBodyMarkLayer::HBodyMarkLayer(HObject* parent, int32_t id, HObject* control, in
 }
 
 HBodyMarkLayer::~HBodyMarkLayer() {
+  delete m_floating;
   CloseBrowser();
   UnsubscribeMail(BODYMARK_MAIL_TOGGLE, ANY_SENDER);
   if (m_active) {
@@ -375,10 +516,18 @@ void HBodyMarkLayer::DeselectAll() {
     if (d) d->Deselect();
 }
 
+void HBodyMarkLayer::DropFloating() {
+  delete m_floating;
+  m_floating = nullptr;
+  for (HBodyMarkDock* d : m_docks)
+    if (d) d->EndDrag();
+}
+
 void HBodyMarkLayer::TurnOff() {
   DeselectAll();
   if (!m_active) return;
   m_active = false;
+  DropFloating();
   CloseBrowser();
   HideSoftKeys();
   if (m_pointer) m_pointer->Release(RES_TAG_ANY);
@@ -457,6 +606,37 @@ void HBodyMarkLayer::OnMail(HMessage& record) {
         return;
       }
       if (m_active && (record.param == 2 || record.param == 3)) NextLibrary(record.param == 2);
+      return;
+    case BODYMARK_MAIL_DRAG_OUT:
+      if (record.param == 1) {
+        if (m_floating && m_floating->IsDropped()) DropFloating();
+        return;
+      }
+      if (const auto* drag = reinterpret_cast<const HBodyMarkDrag*>(record.data); drag && m_active) {
+        DropFloating();
+        auto* top = dynamic_cast<HGraphObject*>(FindObjectById(SYSTEM_LAYER_ID));
+        if (HBodyMarkDef* def = HBodyMarkDefPool::Instance().Find(drag->bodyMarkId); def && top)
+          m_floating =
+              new HFloatingBodyMark(top, *drag, BodyMarkThumbnail(*def, HBodyMarkBrowser::kHeight), &m_floating);
+      }
+      return;
+    case BODYMARK_MAIL_DRAG_OVER:
+      if (const auto* at = reinterpret_cast<const HRect*>(record.data)) {
+        bool accepted = false;
+        for (HBodyMarkDock* d : m_docks)
+          if (d && d->DragOver(*at)) accepted = true;
+        record.result = accepted ? 1 : 0;
+      }
+      return;
+    case BODYMARK_MAIL_DROP:
+      if (const auto* drop = reinterpret_cast<const HBodyMarkDrag*>(record.data); drop && m_active) {
+        record.result = 0;
+        for (HBodyMarkDock* d : m_docks)
+          if (d && d->Drop(*drop)) {
+            record.result = 1;
+            break;
+          }
+      }
       return;
     case BODYMARK_MAIL_FIRST_ACTIVE: {
       HBodyMarkDock* dock = TargetDock();

@@ -47,6 +47,36 @@ struct BodyMarkRecord {
 class HBodyMarkBrowser;
 class HBodyMarkLayer;
 class HMouseResApplicant;
+struct HBodyMarkDrag;
+
+// The picture of a mark dragged out of the browser: it follows the
+// trackball over the whole screen, a red sign on it where it may not be
+// dropped, and the next press drops it (the layer gives it to the dock
+// under it).
+class HFloatingBodyMark : public HGraphGroup {
+ public:
+  static constexpr uint32_t kColour = 0xFFFFFF, kSignColour = 0xFF0000;
+  static constexpr int32_t kSignSize = 20;
+  // Drawn over everything, the strip included (`parent`: the topmost
+  // layer); `holder` is whoever keeps the picture, told when it goes.
+  HFloatingBodyMark(HGraphObject* parent, const HBodyMarkDrag& drag, const HPointList& picture,
+                    HFloatingBodyMark** holder);
+  ~HFloatingBodyMark() override;
+  const char* GetClassName() const override { return "HFloatingBodyMark"; }
+  bool IsAccepted() const { return m_accepted; }
+  bool IsDropped() const { return m_dropped; }
+  // The forbidden sign while it shows (none otherwise).
+  HSinglePtn* GetSign() const { return m_sign; }
+  void OnMouseMove(HMessage& mail) override;
+  void OnLButtonDown(HMessage& mail) override;
+
+ private:
+  void ShowSign(bool on);
+  int32_t m_bodyMarkId, m_libraryId;
+  HFloatingBodyMark** m_holder;
+  HSinglePtn* m_sign = nullptr;  // a child
+  bool m_accepted = true, m_dropped = false;
+};
 
 class HBodyMarkDock : public HGraphGroup {
  public:
@@ -75,6 +105,15 @@ class HBodyMarkDock : public HGraphGroup {
   int32_t AreaId() const { return m_areaId; }
   const BodyMarkRecord& Record(int32_t slot) const { return m_records[static_cast<size_t>(slot)]; }
   void OnChildNotify(HChildMessage& record) override;
+  // A dragged picture (screen rectangle) over the dock: true where it may
+  // be dropped (wholly inside, over a mark it would replace or with a free
+  // slot); the dock shows its green outline while a drop would add a mark.
+  bool DragOver(const HRect& picture);
+  // The dropped picture takes the mark it lies on, else the first free
+  // slot at its place; true when a mark was laid.
+  bool Drop(const HBodyMarkDrag& drag);
+  bool DropHighlightShown() const { return m_dropHighlight != nullptr; }
+  void EndDrag() { ShowDropHighlight(false); }
 
  private:
   // Reports the slot's record to the image area, which keeps it with the
@@ -87,6 +126,8 @@ class HBodyMarkDock : public HGraphGroup {
   std::array<BodyMarkRecord, kSlots> m_records;
   int32_t m_positionKey;
   HBodyMarkPosiMng* m_positions;  // the layer's
+  void ShowDropHighlight(bool on);
+  HSinglePtn* m_dropHighlight = nullptr;  // a child
 };
 
 class HBodyMarkLayer : public HLayer {
@@ -161,6 +202,11 @@ class HBodyMarkLayer : public HLayer {
   std::unique_ptr<HMouseResApplicant> m_pointer;
   HBodyMarkBrowser* m_browser = nullptr;  // a child of the system layer
   bool m_shown = true;
+  void DropFloating();
+  HFloatingBodyMark* m_floating = nullptr;  // a child of the system layer
+
+ public:
+  HFloatingBodyMark* GetFloating() const { return m_floating; }
 };
 
 // The layer's mail front: the system's mails for body marks reach the layer

@@ -45,8 +45,6 @@ HCommentLibDef* HCommentBoard::CurrentLibrary() const {
   m_library = again ? again : pool.GetAt(0);
   m_libraryId = m_library ? m_library->GetId() : 0;
   m_libraryGeneration = HCommentLibDefPool::Generation();
-  m_walk.reset();
-  m_walkCell = nullptr;
   return m_library;
 }
 
@@ -87,6 +85,44 @@ void HCommentBoard::NextPoint(int32_t& x, int32_t& y) const {
   y = GetRect().Height() / 2;
 }
 
+namespace {
+// Half a line of the typing font, and its letter width: how a pointer point
+// becomes a text's corner.
+int32_t HalfLine() {
+  const HFontDescriptor* font = HCommentFontTable::GetInstance().GetFont(0);
+  return ((font ? font->GetLineHeight() : HCommentFontTable::GetSizeValue(0)) + 2) / 2;
+}
+int32_t LetterM() {
+  const HFontDescriptor* font = HCommentFontTable::GetInstance().GetFont(0);
+  return font ? font->GetTextExtent("M").width : HCommentFontTable::GetSizeValue(0);
+}
+}  // namespace
+
+void HCommentBoard::TypingPoint(int32_t& x, int32_t& y) const {
+  NextPoint(x, y);
+  const HAbstractScreen* screen = GetTheScreen();
+  const HCursor* cursor = screen ? screen->GetCursor() : nullptr;
+  const HRect& r = GetRect();
+  if (!cursor || !r.ContainsPoint(cursor->GetX(), cursor->GetY())) return;
+  // The pointer stands at the middle of the text's first line, kept a
+  // letter inside the right edge and half a line inside the top and bottom.
+  const int32_t h = HalfLine();
+  x = std::clamp(cursor->GetX() - r.left, 0, std::max(0, r.Width() - LetterM()));
+  y = std::clamp(cursor->GetY() - r.top, h, std::max(h, r.Height() - h)) - h;
+}
+
+HCommentTextCell* HCommentBoard::NewTypedCell() {
+  int32_t x = 0, y = 0;
+  TypingPoint(x, y);
+  return AddTextCell(x, y, 0, "");
+}
+
+void HCommentBoard::PointAtNextPoint() {
+  int32_t x = 0, y = 0;
+  NextPoint(x, y);
+  SendMail(SCREEN_OBJECT_ID, RES_MAIL_CURSOR_POS, 0, PackData(GetY() + y + HalfLine(), GetX() + x));
+}
+
 // ------------------------------------------------------------------ modes
 
 void HCommentBoard::ChangeMode(Mode mode) {
@@ -101,8 +137,6 @@ void HCommentBoard::ChangeMode(Mode mode) {
   // A comment being carried is put down where it stands.
   for (HGraphObject* c : Comments())
     if (IsCommentCarried(*c)) c->ResetState();
-  m_walk.reset();
-  m_walkCell = nullptr;
   m_mode = mode;
   if (wasTrace && !IsTraceMode(mode)) PublishMail(COMMENT_MAIL_TRACE_SHOWN, 65, 0);
   // Off, the board lets the pointer through to what lies below (the body
@@ -139,6 +173,8 @@ void HCommentBoard::ChangeMode(Mode mode) {
 
 void HCommentBoard::OnTextKey() {
   ChangeMode(m_mode == kText || m_mode == kTextTrace ? kOff : kText);
+  // Typing starts where the next text goes.
+  if (m_mode == kText) PointAtNextPoint();
 }
 void HCommentBoard::OnArrowKey() {
   ChangeMode(m_mode == kArrow || m_mode == kArrowTrace ? kOff : kArrow);
@@ -186,7 +222,7 @@ void HCommentBoard::ShowLibraryMenu(int32_t index) {
   HCommentLibDef* lib = libs.GetAt(index);
   if (!lib) return;
   SetLibrary(lib);
-  m_walk.reset();
+  if (m_editing) m_editing->DropLibraryWalk();
   if (m_mode == kOff) {
     ChangeMode(kText);
     return;
@@ -234,8 +270,6 @@ void HCommentBoard::CommitTyped() {
   HCommentTextCell* cell = m_editing;
   if (cell) cell->SetEditing(false);
   m_editing = nullptr;
-  m_walk.reset();
-  m_walkCell = nullptr;
   if (!cell) return;
   if (cell->GetText().empty()) {
     delete cell;
@@ -245,20 +279,38 @@ void HCommentBoard::CommitTyped() {
   SetRememberedPosition(cell->GetX() - GetX(), cell->GetY() - GetY() + cell->LineHeight() + 4);
 }
 
+void HCommentBoard::FinishTyped(Then then) {
+  HCommentTextCell* cell = m_editing;
+  if (!cell || cell->GetText().empty()) {
+    CommitTyped();
+    return;
+  }
+  const HRect r = cell->GetRect();
+  CommitTyped();
+  // The next text starts where the pointer now waits; kept inside the
+  // board, a letter's width from its right edge.
+  const int32_t h = r.Height();
+  int32_t x = r.left, y = r.top + h;
+  if (then == Then::kAfter) {
+    x = r.right + 2;
+    y = r.top;
+  }
+  SetRememberedPosition(std::clamp(x - GetX(), 0, std::max(0, GetRect().Width() - cell->LetterWidth())),
+                        std::clamp(y - GetY(), 0, std::max(0, GetRect().Height() - h)));
+  SendMail(SCREEN_OBJECT_ID, RES_MAIL_CURSOR_POS, 0, PackData(y + h / 2, x));
+  cell->PointerMovedOff();
+}
+
 void HCommentBoard::EndEditing() {
   delete m_editing;
   m_editing = nullptr;
-  m_walk.reset();
-  m_walkCell = nullptr;
 }
 
 bool HCommentBoard::InsertLibraryText(const char* text) {
   if (!text || !*text || std::strcmp(text, " ") == 0) return false;
   if (m_mode != kText) ChangeMode(kText);
   if (!m_editing) {
-    int32_t x = 0, y = 0;
-    NextPoint(x, y);
-    SetEditingCell(AddTextCell(x, y, 0, ""));
+    SetEditingCell(NewTypedCell());
     if (!m_editing) return false;
   }
   const std::string before = m_editing->GetText();
@@ -275,42 +327,39 @@ bool HCommentBoard::InsertLibraryText(const char* text) {
 }
 
 void HCommentBoard::StepLibraryText(int32_t steps) {
-  if (!CurrentLibrary() || steps == 0) return;
-  if (!m_walk || !m_editing || m_walkCell != m_editing) {
-    m_walk = std::make_unique<HSortingIterator>(m_library, nullptr, false);
-    m_walkCell = nullptr;
-  }
-  const int32_t count = m_walk->GetCount();
-  if (count == 0) return;
-  auto step = [&] {
-    const bool moved = steps > 0 ? m_walk->Next() : m_walk->Prev();
-    if (moved) return;
-    // Past either end the walk comes round again.
-    if (steps > 0) {
-      m_walk->Reset();
-      m_walk->Next();
-    } else {
-      m_walk->SetEnd();
-      m_walk->Prev();
+  if (steps == 0) return;
+  auto cycle = [](HCommentTextIterator* inner) { return std::make_unique<HCycleTextIterator>(inner, true); };
+  if (m_editing) {
+    if (m_editing->HasLibraryWalk()) {
+      m_editing->StepLibraryWalk(steps, GetRect());
+      return;
     }
-  };
-  for (int32_t i = 0; i < std::abs(steps); ++i) step();
-  if (!m_walk->GetCurrent()) return;
-  if (!m_editing) {
-    int32_t x = 0, y = 0;
-    NextPoint(x, y);
-    SetEditingCell(AddTextCell(x, y, 0, ""));
-    if (!m_editing) return;
+    // A text being typed offers the library's texts that begin with what
+    // it holds: the exam's own library's, else its category's.
+    HCommentLibDefPool& pool = HCommentLibDefPool::GetInstance();
+    const std::string prefix = m_editing->GetText();
+    m_editing->SetLibraryWalk(
+        cycle(new HSortingIterator(pool.GetLibraryForExamMode(m_examMode), prefix.c_str(), false)), false);
+    if (m_editing->StepLibraryWalk(steps, GetRect()) || !OffersEnglishTexts()) return;
+    // None in the shown language: the category's built-in terms in English.
+    const HCommentLibDef* standard = pool.FindById(pool.GetStandardLibraryOfExamMode(m_examMode));
+    m_editing->SetLibraryWalk(cycle(new HEnglishCommentIterator(standard, prefix.c_str(), false)), true);
+    m_editing->StepLibraryWalk(steps, GetRect());
+    return;
   }
-  // A text that would run past the board's right edge is passed over; when
-  // none fits, the cell keeps what it shows.
-  auto fits = [&] {
-    const HCommentDef* def = m_walk->GetCurrent();
-    return def && def->GetText() && m_editing->Fits(def->GetText(), GetRect());
-  };
-  for (int32_t tried = 0; tried < count && !fits(); ++tried) step();
-  m_walkCell = m_editing;
-  if (fits()) m_editing->SetText(m_walk->GetCurrent()->GetText());
+  // Nothing typed: a new text at the next point offers the current
+  // library's texts, one after another, and keeps the walk for later turns.
+  HCommentLibDef* lib = CurrentLibrary();
+  if (!lib || HSortingIterator(lib, nullptr, false).GetCount() == 0) return;
+  HCommentTextCell* cell = NewTypedCell();
+  if (!cell) return;
+  cell->SetLibraryWalk(cycle(new HSortingIterator(lib, nullptr, false)), false);
+  if (!cell->StepLibraryWalk(steps, GetRect())) {
+    // No text fits there.
+    delete cell;
+    return;
+  }
+  SetEditingCell(cell);
 }
 
 std::vector<std::string> HCommentBoard::GetComments() const {
@@ -335,9 +384,7 @@ void HCommentBoard::OnKey(HMessage& key) {
     if (!printable || code == ' ') return;
     ChangeMode(kText);
     if (!m_editing) {
-      int32_t x = 0, y = 0;
-      NextPoint(x, y);
-      SetEditingCell(AddTextCell(x, y, 0, ""));
+      SetEditingCell(NewTypedCell());
       if (!m_editing) return;
     }
     m_editing->InsertChar(static_cast<char>(code >= 'a' && code <= 'z' ? code - 'a' + 'A' : code), GetRect());
@@ -363,7 +410,7 @@ void HCommentBoard::OnKey(HMessage& key) {
       carried && OnCarriedTextKey(carried, code, printable))
     return;
   if (code == kEnter) {
-    CommitTyped();
+    FinishTyped(Then::kNextLine);
     return;
   }
   // The caret keys move in the text being typed.
@@ -379,12 +426,13 @@ void HCommentBoard::OnKey(HMessage& key) {
     return;
   }
   if (!printable) return;
-  if (m_mode == kOff) ChangeMode(kText);
+  if (m_mode == kOff) {
+    ChangeMode(kText);
+    PointAtNextPoint();
+  }
   if (!m_editing) {
     if (code == ' ') return;
-    int32_t x = 0, y = 0;
-    NextPoint(x, y);
-    SetEditingCell(AddTextCell(x, y, 0, ""));
+    SetEditingCell(NewTypedCell());
     if (!m_editing) return;
   }
   // Nothing is typed past the board's right edge.
@@ -398,7 +446,6 @@ void HCommentBoard::RemoveText(HCommentTextCell* cell) {
   if (cell == m_editing) {
     EndEditing();
   } else {
-    if (cell == m_walkCell) m_walkCell = nullptr;
     delete cell;
   }
   // The pointer waits where the text began, and the next one starts there.
@@ -426,7 +473,6 @@ bool HCommentBoard::DeleteNewest() {
   const std::vector<HGraphObject*> all = Comments();
   if (all.empty()) return false;
   if (all.back() == m_editing) m_editing = nullptr;
-  if (all.back() == m_walkCell) m_walkCell = nullptr;
   const bool open = all.back() == m_trace;
   delete all.back();
   if (open) {
@@ -438,7 +484,6 @@ bool HCommentBoard::DeleteNewest() {
 
 void HCommentBoard::ClearAll() {
   m_editing = nullptr;
-  m_walkCell = nullptr;
   for (HGraphObject* c : Comments()) {
     if (c == m_trace) m_trace = nullptr;
     delete c;
@@ -516,7 +561,7 @@ void HCommentBoard::OnMail(HMessage& record) {
       return;
     }
     case COMMENT_MAIL_FINISH_EDITING:
-      CommitTyped();
+      FinishTyped(Then::kAfter);
       return;
     case COMMENT_MAIL_MENU_SHOWN:
       // A menu that opens ends the typing; the text stays.
@@ -558,7 +603,7 @@ void HCommentBoard::OnMail(HMessage& record) {
         record.result = reinterpret_cast<intptr_t>(CurrentLibrary());
       } else if (record.param == 4 && record.data) {
         SetLibrary(reinterpret_cast<HCommentLibDef*>(record.data));
-        m_walk.reset();
+        if (m_editing) m_editing->DropLibraryWalk();
         if (m_mode == kArrow) ChangeMode(kText);
         if (m_mode != kOff) ShowMenu();
       }
@@ -590,7 +635,8 @@ void HCommentBoard::OnBroadcast(HMessage& record) {
 
 void HCommentBoard::OnChildMail(HChildMessage& record) {
   if (record.mailId == COMMENT_NOTIFY_FINISHED) {
-    if (m_editing && record.data == reinterpret_cast<intptr_t>(static_cast<HGraphObject*>(m_editing))) CommitTyped();
+    if (m_editing && record.data == reinterpret_cast<intptr_t>(static_cast<HGraphObject*>(m_editing)))
+      FinishTyped(Then::kAfter);
     return;
   }
   if (record.mailId == COMMENT_NOTIFY_DELETE_ME) {
@@ -643,7 +689,6 @@ void HCommentBoard::OnChildNotify(HChildMessage& record) {
         if (m_mode != kText) ChangeMode(kText);
         if (m_editing != cell) CommitTyped();
         SetEditingCell(cell);
-        m_walk.reset();
       }
       return;
     case COMMENT_NOTIFY_MAY_TAKE:

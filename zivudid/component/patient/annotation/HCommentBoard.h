@@ -101,6 +101,11 @@ class HCommentBoard : public HGraphGroup {
   void CommitTyped();
   // Closes the comment being typed without placing it.
   void EndEditing();
+  // The comment being typed is placed and the pointer goes where the next
+  // one would start: on the next line (Enter) or just after it (a press on
+  // it, the select key, the finish mail). An empty one goes.
+  enum class Then : int32_t { kNextLine, kAfter };
+  void FinishTyped(Then then);
   // The texts of the placed text cells, oldest first.
   std::vector<std::string> GetComments() const;
   int32_t CommentCount() const { return m_count; }
@@ -122,6 +127,9 @@ class HCommentBoard : public HGraphGroup {
   void OnChildNotify(HChildMessage& record) override;
   void OnChildMail(HChildMessage& record) override;
   // The soft keys of the comment modes, shown while one is on.
+  // Whether a text being typed that no library text of the shown language
+  // continues is offered the built-in terms in English.
+  virtual bool OffersEnglishTexts() { return true; }
   virtual void ShowSoftKeys() {}
   virtual void HideSoftKeys() {}
   HCommentMenu* GetMenu() const { return m_menu; }
@@ -172,6 +180,12 @@ class HCommentBoard : public HGraphGroup {
   void ChangeMode(Mode mode);
   // The next point relative to the board, the board's middle when unset.
   void NextPoint(int32_t& x, int32_t& y) const;
+  // Where a text typed now starts (its corner relative to the board): at
+  // the pointer when it stands on the board, else at the next point.
+  void TypingPoint(int32_t& x, int32_t& y) const;
+  HCommentTextCell* NewTypedCell();
+  // The pointer to where the next text goes.
+  void PointAtNextPoint();
   HCommentTextCell* EditingCell() const { return m_editing; }
   // A text taken away on the user's word; the pointer goes where it began.
   void RemoveText(HCommentTextCell* cell);
@@ -198,13 +212,9 @@ class HCommentBoard : public HGraphGroup {
   mutable HCommentLibDef* m_library = nullptr;
   mutable int32_t m_libraryId = 0;
   mutable uint32_t m_libraryGeneration = 0;
-  // The knob's walk and the cell it offers its texts in; the walk holds
-  // definitions of the pool and goes with a rebuilt one.
-  mutable std::unique_ptr<HSortingIterator> m_walk;
   std::unique_ptr<HMenuResApplicant> m_menuApplicant;
   std::unique_ptr<HCascadingMenuSpec> m_menuSpec;
   bool m_english = false;
   void ShowMenu();
   void HideMenu();
-  mutable HCommentTextCell* m_walkCell = nullptr;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <utility>
 
 #include "graphics/src/HFontConfig.h"
 #include "graphics/src/HFontManager.h"
@@ -255,6 +256,7 @@ void HCommentTextCell::Measure() {
 
 bool HCommentTextCell::InsertChar(char c, const HRect& bounds) {
   if (m_text.size() >= kMaxChars) return false;
+  m_walk.reset();
   const std::string before = m_text;
   const size_t caret = m_caret;
   m_text.insert(caret, 1, c);
@@ -271,6 +273,7 @@ bool HCommentTextCell::InsertChar(char c, const HRect& bounds) {
 
 void HCommentTextCell::DeleteBackward() {
   if (m_caret == 0) return;
+  m_walk.reset();
   m_text.erase(--m_caret, 1);
   Measure();
   Invalidate();
@@ -278,6 +281,7 @@ void HCommentTextCell::DeleteBackward() {
 
 void HCommentTextCell::DeleteForward() {
   if (m_caret >= m_text.size()) return;
+  m_walk.reset();
   m_text.erase(m_caret, 1);
   Measure();
   Invalidate();
@@ -331,10 +335,56 @@ void HCommentTextCell::SetCaretFromX(int32_t x) {
 }
 
 void HCommentTextCell::SetText(const std::string& text) {
+  // Typed into, the cell's walk through the library ends.
+  m_walk.reset();
   m_text = text;
   m_caret = m_text.size();
   Measure();
   Invalidate();
+}
+
+void HCommentTextCell::MoveCaretToWordEnd() {
+  const size_t blank = m_text.find(' ', m_caret);
+  m_caret = blank == std::string::npos ? m_text.size() : blank;
+  Invalidate();
+}
+
+int32_t HCommentTextCell::LetterWidth() const {
+  const HFontDescriptor* font = HCommentFontTable::GetInstance().GetFont(m_font);
+  return font ? font->GetTextExtent("M").width : HCommentFontTable::GetSizeValue(m_font);
+}
+
+void HCommentTextCell::SetLibraryWalk(std::unique_ptr<HCommentTextIterator> walk, bool english) {
+  m_walk = std::move(walk);
+  m_walkEnglish = english;
+  m_walkGeneration = HCommentLibDefPool::Generation();
+}
+
+bool HCommentTextCell::HasLibraryWalk() const {
+  // A walk over pools that were rebuilt points at definitions that went.
+  return m_walk && m_walkGeneration == HCommentLibDefPool::Generation();
+}
+
+bool HCommentTextCell::StepLibraryWalk(int32_t steps, const HRect& bounds) {
+  if (!HasLibraryWalk() || steps == 0) return false;
+  auto step = [&] { return steps > 0 ? m_walk->Next() : m_walk->Prev(); };
+  auto offered = [&](const HCommentDef* def) { return def ? (m_walkEnglish ? def->GetEnglishText() : def->GetText()) : nullptr; };
+  for (int32_t i = 0; i < std::abs(steps); ++i)
+    if (!step()) return false;  // nothing to walk
+  // A text that would run past the right edge is passed over; once round
+  // without one that fits, the cell keeps what it shows.
+  const HCommentDef* first = m_walk->GetCurrent();
+  for (const HCommentDef* def = first;;) {
+    const char* text = offered(def);
+    if (text && *text && Fits(text, bounds)) {
+      m_text = text;
+      m_caret = m_text.size();
+      Measure();
+      Invalidate();
+      return true;
+    }
+    if (!step() || (def = m_walk->GetCurrent()) == first) return false;
+  }
 }
 
 void HCommentTextCell::Paint(HPainter& painter) {
@@ -380,6 +430,7 @@ void HCommentTextCell::SetEditing(bool on) {
     // The bar keeps the request; what it shows is its own rule.
     ShowHelpBarText(this, Translate("[TB] Finish editing"));
   } else {
+    m_walk.reset();
     UnsubscribeMail(COMMENT_MAIL_EDITING_QUERY, ANY_SENDER);
     UnsubscribeMail(INPUT_MAIL_SELECT, ANY_SENDER);
     ClearHelpBarText(this);
@@ -420,13 +471,18 @@ void HCommentTextCell::OnLButtonDown(HMessage&) {
 }
 
 void HCommentTextCell::OnLButtonExtra(HMessage& mail) {
-  if (!m_editing) {
-    // The first press of the two picked the text up: it stays where it
-    // is, and the board types into it.
-    if (IsCommentCarried(*this)) ResetState();
-    NotifyParent(COMMENT_NOTIFY_ACTIVATED, 0, reinterpret_cast<intptr_t>(this));
-    UpdateColour();
+  if (m_editing) {
+    // Typed into already, a double press marks the word under the pointer:
+    // the caret goes to its end.
+    SetCaretFromX(PointerX(mail));
+    MoveCaretToWordEnd();
+    return;
   }
+  // The first press of the two picked the text up: it stays where it is,
+  // and the board types into it at the pointer.
+  if (IsCommentCarried(*this)) ResetState();
+  NotifyParent(COMMENT_NOTIFY_ACTIVATED, 0, reinterpret_cast<intptr_t>(this));
+  UpdateColour();
   if (m_editing) SetCaretFromX(PointerX(mail));
 }
 

@@ -9,6 +9,7 @@
 
 #include "graphics/src/Hfontdesc.h"
 #include "src/kernel/HResManager.h"
+#include "zivudid/component/patient/annotation/HCommentLib.h"
 #include "zivudid/component/measure/calipers/HDrawerTrace.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/simulator/HGraphObject.h"
@@ -153,6 +154,23 @@ class HCommentTextCell : public HRectView {
   int32_t CaretX() const;
   // The caret to the character boundary nearest a screen x.
   void SetCaretFromX(int32_t x);
+  // The caret to the end of the word it stands in (the first blank after
+  // it, or the end of the text).
+  void MoveCaretToWordEnd();
+  // The knob's walk through library texts, the cell's own: kept while the
+  // cell offers its texts, dropped once it is typed into, placed, or the
+  // pools the walk points into are rebuilt. An English walk offers the
+  // texts' English words.
+  void SetLibraryWalk(std::unique_ptr<HCommentTextIterator> walk, bool english);
+  bool HasLibraryWalk() const;
+  void DropLibraryWalk() { m_walk.reset(); }
+  // The walk moved by steps (negative: back) and on to the first text that
+  // fits inside `bounds` (screen), once round at most; true when such a
+  // text now stands in the cell.
+  bool StepLibraryWalk(int32_t steps, const HRect& bounds);
+  // The width of "M" in the cell's font: how near the board's right edge a
+  // text may start.
+  int32_t LetterWidth() const;
   // Whether the text, in place of the cell's, would stay 2 pixels inside
   // the right edge of `bounds` (screen).
   bool Fits(const std::string& text, const HRect& bounds) const;
@@ -169,6 +187,12 @@ class HCommentTextCell : public HRectView {
   void OnRButtonDown(HMessage& mail) override;
   void OnMouseEnter(HMessage& mail) override;
   void OnMouseLeave() override;
+  // The board moved the pointer off the cell (the screen tells a cell only
+  // of the pointer moves the user makes).
+  void PointerMovedOff() {
+    m_hovered = false;
+    UpdateColour();
+  }
   void ResetState() override;
   void OnMail(HMessage& record) override;
 
@@ -177,6 +201,9 @@ class HCommentTextCell : public HRectView {
   void UpdateColour();
   int32_t TextWidth(size_t n) const;
   std::string m_text;
+  std::unique_ptr<HCommentTextIterator> m_walk;
+  bool m_walkEnglish = false;
+  uint32_t m_walkGeneration = 0;
   size_t m_caret = 0;
   int32_t m_font;
   uint32_t m_colour = kColour;

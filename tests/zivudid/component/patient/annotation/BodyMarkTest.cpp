@@ -353,6 +353,56 @@ TEST_F(BodyMarks, TheDockNumbersItsMarksAndKeepsTheirPlaceInTheCreationOrder) {
   EXPECT_FALSE(layer.DeleteLastMark());
 }
 
+// A dragged picture may be dropped wholly inside the dock while a slot is
+// free, or on a mark it then replaces (which keeps its place); dropped, it
+// lays its mark where it lies, pushed back inside the dock.
+TEST_F(BodyMarks, ADroppedPictureTakesAFreeSlotWhereItLiesOrReplacesTheMarkUnderIt) {
+  HBodyMarkLayer layer(nullptr, 0, nullptr, 0);
+  layer.Relayout({{0, HRect(160, 60, 800, 540)}});
+  HBodyMarkDock* dock = layer.GetDock(0);
+  ASSERT_NE(dock, nullptr);
+  auto drag = [](int32_t id, const HRect& r) {
+    HBodyMarkDrag d;
+    d.bodyMarkId = id;
+    d.libraryId = 1006;
+    d.rect = r;
+    return d;
+  };
+  struct Over {
+    HRect at;
+    bool accepted;
+  };
+  for (const Over& o : {Over{HRect(200, 100, 232, 140), true}, Over{HRect(780, 100, 812, 140), false},
+                        Over{HRect(100, 100, 132, 140), false}, Over{HRect(300, 520, 332, 560), false}}) {
+    EXPECT_EQ(dock->DragOver(o.at), o.accepted) << o.at.left << "," << o.at.top;
+    EXPECT_EQ(dock->DropHighlightShown(), o.accepted);
+  }
+  EXPECT_FALSE(dock->Drop(drag(3, HRect(780, 100, 812, 140)))) << "sticking out of the dock";
+  ASSERT_TRUE(dock->Drop(drag(3, HRect(200, 100, 232, 140))));
+  EXPECT_FALSE(dock->DropHighlightShown());
+  HBodyMarkCtrl* first = dock->GetMark(0);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->BodyMarkId(), 3);
+  EXPECT_EQ(first->GetX(), 200);
+  EXPECT_EQ(first->GetY(), 100);
+  // The second goes into the other slot; near the dock's corner the mark,
+  // larger than the picture, is pushed back inside.
+  ASSERT_TRUE(dock->Drop(drag(4, HRect(760, 495, 792, 535))));
+  ASSERT_NE(dock->GetMark(1), nullptr);
+  EXPECT_EQ(dock->GetMark(1)->GetX(), 800 - 56);
+  EXPECT_EQ(dock->GetMark(1)->GetY(), 540 - 70);
+  // Full: only a picture over a mark may be dropped, and it replaces it
+  // where it stood.
+  EXPECT_FALSE(dock->DragOver(HRect(400, 200, 432, 240)));
+  EXPECT_FALSE(dock->Drop(drag(5, HRect(400, 200, 432, 240))));
+  EXPECT_TRUE(dock->DragOver(HRect(205, 110, 237, 150)));
+  ASSERT_TRUE(dock->Drop(drag(5, HRect(205, 110, 237, 150))));
+  EXPECT_EQ(dock->GetMark(0)->BodyMarkId(), 5);
+  EXPECT_EQ(dock->GetMark(0)->GetX(), 200);
+  EXPECT_EQ(dock->GetMark(0)->GetY(), 100);
+  EXPECT_EQ(dock->Record(0).id, 5) << "the slot is reported";
+}
+
 TEST_F(BodyMarks, TurningOnLaysTheDogAndEditsItsMarker) {
   // The encoder's resource manager, which an editing mark applies to.
   HMultiEncResManager knobs(nullptr, 11);

@@ -11,6 +11,7 @@
 #include "zivudid/component/patient/annotation/HCommentCells.h"
 #include "zivudid/component/patient/annotation/HCommentLib.h"
 #include "zivudid/framework/arch/HInputResManager.h"
+#include "zivudid/framework/commontool/HTranslate.h"
 
 namespace {
 
@@ -184,6 +185,39 @@ TEST_F(Board, ClearTakesTheTextBeingTypedAndTheFinishMailPlacesIt) {
   EXPECT_EQ(board.GetComments(), (std::vector<std::string>{"Spleen", "Aorta"}));
 }
 
+// Enter places the text and the next one starts on the line below; the
+// finish mail (as a press on the text) starts it just after the text, a
+// letter's width inside the board at most.
+TEST_F(Board, EnterStartsTheNextTextOnTheLineBelowAndAFinishJustAfterIt) {
+  Mail(COMMENT_MAIL_TEXT_KEY);
+  Type("Liver");
+  Press(13);
+  Type("GB");
+  auto* gb = dynamic_cast<HCommentTextCell*>(board.Comments().back());
+  ASSERT_NE(gb, nullptr);
+  Mail(COMMENT_MAIL_FINISH_EDITING);
+  Type("Wall");
+  Press(13);
+  const HCommentRecords r = board.Collect();
+  ASSERT_EQ(r.texts.size(), 3u);
+  const int32_t height = gb->GetRect().Height();
+  EXPECT_EQ(r.texts[1].x, r.texts[0].x) << "the line below";
+  EXPECT_EQ(r.texts[1].y, r.texts[0].y + height);
+  EXPECT_EQ(r.texts[2].x, gb->GetRect().right + 2 - board.GetX()) << "just after";
+  EXPECT_EQ(r.texts[2].y, r.texts[1].y);
+  // At the right edge the next one starts a letter inside it.
+  board.SetRememberedPosition(board.GetRect().Width() - 6, 100);
+  Type("x");
+  auto* edge = dynamic_cast<HCommentTextCell*>(board.Comments().back());
+  ASSERT_NE(edge, nullptr);
+  Mail(COMMENT_MAIL_FINISH_EDITING);
+  Type("y");
+  auto* next = dynamic_cast<HCommentTextCell*>(board.Comments().back());
+  ASSERT_NE(next, edge) << "the next text was made";
+  EXPECT_EQ(next->GetRect().left, board.GetRect().right - edge->LetterWidth());
+  EXPECT_EQ(board.CommentCount(), 5);
+}
+
 TEST_F(Board, ALibraryRebuiltUnderTheBoardIsFoundAgainByItsId) {
   HCommentLibDef* before = HCommentLibDefPool::GetInstance().FindById(1021);
   Mail(COMMENT_MAIL_TEXT_KEY);
@@ -195,6 +229,9 @@ TEST_F(Board, ALibraryRebuiltUnderTheBoardIsFoundAgainByItsId) {
   HCommentDefPool::DestroyInstance();
   HCommentLibDef* after = HCommentLibDefPool::GetInstance().FindById(1021);
   EXPECT_EQ(board.GetCurrentLibrary(), after);
+  // The text's own walk went with the pools it pointed into.
+  board.StepLibraryText(1);
+  Press(13);
   board.StepLibraryText(1);
   auto* cell = board.Comments().empty() ? nullptr : dynamic_cast<HCommentTextCell*>(board.Comments().back());
   ASSERT_NE(cell, nullptr);
@@ -427,6 +464,67 @@ TEST_F(LibraryBoard, InTextModeTheKnobOffersTheExamLibrarysTextsInTurnAndRoundAg
   HMessage query(nullptr, 0, COMMENT_MAIL_LIBRARY, 9, 0);
   board.OnMail(query);
   EXPECT_EQ(query.result, reinterpret_cast<intptr_t>(own));
+}
+
+// A text being typed offers the library texts that begin with what it
+// holds, in library order and round again; typing into it starts afresh
+// from the new text.
+TEST_F(LibraryBoard, TheKnobOffersTheTextsThatContinueWhatIsTyped) {
+  Mail(COMMENT_MAIL_TEXT_KEY);
+  Type("sp");
+  struct Turn {
+    int32_t direction, steps;
+    const char* text;
+  };
+  const Turn turns[] = {{2, 1, "Spleen"},  {2, 1, "Splenic A"}, {2, 2, "Splenic"},
+                        {2, 1, "Spleen"},  {3, 1, "Splenic"},   {3, 5, "Splenic V"}};
+  for (const Turn& t : turns) {
+    Knob(t.direction, t.steps);
+    ASSERT_NE(board.GetTypedComment(), nullptr);
+    EXPECT_EQ(*board.GetTypedComment(), t.text) << t.direction << " " << t.steps;
+  }
+  EXPECT_EQ(board.CommentCount(), 1);
+  // Typed into, the walk starts again from what it holds now.
+  Press(8);
+  Press(8);
+  Knob(2, 1);
+  EXPECT_EQ(*board.GetTypedComment(), "Splenic A") << "after \"Splenic \"";
+  // Nothing begins so: the text stays.
+  Press(13);
+  Type("Qz");
+  Knob(2, 1);
+  EXPECT_EQ(*board.GetTypedComment(), "Qz");
+}
+
+// Where no text of the shown language continues the typed one, the
+// category's built-in terms are offered in English, unless the board says
+// its language does not want them.
+TEST_F(LibraryBoard, WithoutATextInTheShownLanguageTheEnglishTermsAreOffered) {
+  static const char kGerman[] = "Liver\0Leber\0Lt Lobe\0Linker Lappen\0Lig.teres\0Lig. teres hepatis\0";
+  LoadDictionary(kGerman, sizeof kGerman - 1);
+  struct Case {
+    bool english;
+    const char* typed;
+    const char* offered;
+  };
+  const Case cases[] = {{true, "Live", "Liver"}, {true, "Le", "Leber"}, {false, "Live", "Live"}};
+  for (const Case& c : cases) {
+    struct OwnBoard : HCommentBoard {
+      OwnBoard(bool english) : HCommentBoard(nullptr, 2900, 0, 60, 816, 480, nullptr, 11), m_english(english) {}
+      bool OffersEnglishTexts() override { return m_english; }
+      bool m_english;
+    } own(c.english);
+    HMessage text(nullptr, 0, COMMENT_MAIL_TEXT_KEY, 0, 0);
+    own.OnMail(text);
+    for (const char* k = c.typed; *k; ++k) {
+      HMessage key(nullptr, 0, INPUT_MAIL_KEY, static_cast<uint8_t>(*k), 0);
+      own.OnKey(key);
+    }
+    Knob(2, 1);
+    ASSERT_NE(own.GetTypedComment(), nullptr) << c.typed;
+    EXPECT_EQ(*own.GetTypedComment(), c.offered) << c.typed << " " << c.english;
+  }
+  UnloadLanguage();
 }
 
 TEST_F(LibraryBoard, APickedLibraryTextIsTypedWithABlank) {
