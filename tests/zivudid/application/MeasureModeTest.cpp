@@ -40,6 +40,7 @@
 #include "zivudid/component/measure/calipers/HSplinePWDrawer.h"
 #include "zivudid/component/measure/calipers/HRulerDialog.h"
 #include "zivudid/component/measure/calipers/HTwoAnchorDrawer.h"
+#include "zivudid/component/measure/calipers/HIMTROIRuler.h"
 #include "zivudid/component/measure/calipers/HRulerIMT.h"
 #include "zivudid/component/measure/calipers/HRulerJoint.h"
 #include "zivudid/component/measure/calipers/HRulerShortAxis.h"
@@ -69,6 +70,9 @@
 #include "zivudid/component/measure/runtime/HMeasController.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/patient/HPatientManager.h"
+#include "zivudid/component/measure/HDBInterface.h"
+#include "zivudid/component/measure/HIMTData.h"
+#include "zivudid/peripheral/usb/simprobe/HSimPhantom.h"
 #include "zivudid/component/patient/HPatientRecord.h"
 #include "support/MessageBoxes.h"
 #include "zivudid/application/Gui/HMeasGUIMsgProcessor.h"
@@ -2193,6 +2197,29 @@ TEST_F(MeasureModeOnScreen, BHistAndBProfileChartWhatTheImageHoldsUnderTheirCali
   ASSERT_TRUE(Eventually([&] { return !graphs->Chart(0) && !graphs->Chart(1); })) << "the charts leave with the calipers";
 }
 
+// The vessel's lumen where it crosses the picture's middle column: the
+// longest dark run down it, below the sector's top edge (its rows and its
+// last row).
+struct LumenRun {
+  int32_t x = 0, rows = 0, end = 0;
+};
+LumenRun FindLumenRun(const HRect& region) {
+  const std::vector<uint32_t> picture = ScreenArea::Layer();
+  const int32_t width = GetDisplayDevice(0)->GetWidth();
+  LumenRun best;
+  best.x = (region.left + region.right) / 2;
+  int32_t run = 0;
+  bool inSector = false;
+  for (int32_t y = region.top; y < region.bottom; ++y) {
+    const uint32_t p = picture[static_cast<size_t>(y) * width + best.x];
+    const uint32_t grey = ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / 3;
+    inSector = inSector || grey > 40;
+    run = inSector && grey < 12 ? run + 1 : 0;
+    if (run > best.rows) best.rows = run, best.end = y;
+  }
+  return best;
+}
+
 TEST_F(MeasureModeOnScreen, TheShortAxisCircleFindsTheLumensWall) {
   constexpr int32_t kCardiacPackage = 2, kSaxOperation = 115803, kSaxAreaItem = 115801;
   ASSERT_TRUE(MeasureOb(kCardiacPackage));
@@ -2210,19 +2237,8 @@ TEST_F(MeasureModeOnScreen, TheShortAxisCircleFindsTheLumensWall) {
   const HRect region = ruler->GetRegion();
   const float s = HBImageRulerView().GetMmPerPixel();
   ASSERT_GT(s, 0.0f);
-  // The lumen: the longest dark run down the picture's middle column,
-  // below the sector's top edge.
-  const std::vector<uint32_t> picture = ScreenArea::Layer();
-  const int32_t width = GetDisplayDevice(0)->GetWidth(), x = (region.left + region.right) / 2;
-  int32_t best = 0, bestEnd = 0, run = 0;
-  bool inSector = false;
-  for (int32_t y = region.top; y < region.bottom; ++y) {
-    const uint32_t p = picture[static_cast<size_t>(y) * width + x];
-    const uint32_t grey = ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / 3;
-    inSector = inSector || grey > 40;
-    run = inSector && grey < 12 ? run + 1 : 0;
-    if (run > best) best = run, bestEnd = y;
-  }
+  const LumenRun lumen = FindLumenRun(region);
+  const int32_t x = lumen.x, best = lumen.rows, bestEnd = lumen.end;
   ASSERT_GT(best * s, 5.0f) << "the lumen crosses the middle column over about 7 mm";
   const HPoint centre(x, bestEnd - best / 2);
   ResultWatcher watcher;
@@ -2253,6 +2269,111 @@ TEST_F(MeasureModeOnScreen, TheShortAxisCircleFindsTheLumensWall) {
   for (const ResultWatcher::Row& row : watcher.rows) last[row.label] = row.value;
   EXPECT_NEAR(last["LV SAX Area"], area, 1e-4f * area) << "cm2";
   ExpectStoredValues("sax-copy.db", {{kSaxAreaItem, area}}, 3);
+}
+
+// The vessels' package's IMT on the frozen B image: the region follows the
+// trackball; [Set] just below the lumen searches the far wall. Its right
+// edge drawn in to 3 mm and the region moved back onto the middle column,
+// the wall crosses the whole region and each change searches again; [Set]
+// beside it ends. The borders stand as far apart as the phantom's intima
+// and media, measured down a column (0.7 mm across a wall 30 degrees off
+// level), within two pixels; the window shows the values, and the exam
+// keeps them with the side, segment and wall they were measured at, where
+// the IMT report's summary finds them.
+// On the screen as MeasureModeOnScreen, with the simulated linear probe.
+class MeasureImtOnScreen : public MeasureModeWithProbe {
+ protected:
+  MeasureImtOnScreen() : MeasureModeWithProbe(&WithLinearProbe) { started = StartDisplay(&presenter); }
+  ~MeasureImtOnScreen() override {
+    app->ReleaseUiSources();
+    if (started) StopDisplay();
+  }
+  void SetUp() override { ASSERT_TRUE(started); }
+  HHeadlessPresenter presenter;
+  bool started = false;
+};
+
+TEST_F(MeasureImtOnScreen, TheImtRegionFindsTheFarWallsLayers) {
+  constexpr int32_t kCcaImtOperation = 113268, kCcaMaxItem = 107344, kCcaMeanItem = 107352;
+  HMeasLayer* layer = nullptr;
+  auto* ruler = dynamic_cast<HIMTRuler*>(MeasureWith(kVascularPackage, kCcaImtOperation, 82, layer));
+  ASSERT_NE(ruler, nullptr) << ::testing::PrintToString(MenuRows());
+  EXPECT_EQ(ruler->GetHelpText(), "[TrackBall] Move ROI; [Set] Start measurement.");
+  const float s = HBImageRulerView().GetMmPerPixel();
+  ASSERT_GT(s, 0.0f);
+  const LumenRun lumen = FindLumenRun(ruler->GetRegion());
+  ASSERT_GT(lumen.rows * s, 5.0f);
+  ResultWatcher watcher;
+  HROIRulerDrawer& d = *ruler->Drawer();
+  const HPoint centre(lumen.x, lumen.end + static_cast<int32_t>(0.6f / s));
+  CursorTo(*ruler, centre);
+  EXPECT_EQ(d.Roi().x1, centre.x - d.Roi().Width() / 2) << "the region follows the cursor";
+  EXPECT_NEAR(d.Roi().Width() * s, 10.0f, s) << "10 mm";
+  Set();
+  ASSERT_EQ(ruler->GetHelpText(), "[Set] End measurement.");
+  // The right edge in to 3 mm.
+  HIMTRoi r = d.Roi();
+  CursorTo(*ruler, HPoint(r.x2, r.y1 + r.Height() / 2 + 7));
+  ASSERT_EQ(ruler->GetHelpText(), "[Set] Edit ROI size.");
+  Set();
+  CursorTo(*ruler, HPoint(r.x1 + static_cast<int32_t>(3.0f / s), ruler->GetCursor().y));
+  Set();
+  ASSERT_EQ(ruler->GetHelpText(), "[Set] End measurement.");
+  r = d.Roi();
+  EXPECT_NEAR(r.Width() * s, 3.0f, 2 * s);
+  // Back onto the middle column: [Set] on the region's interior, away from
+  // its traces.
+  HPoint inside(-1, -1);
+  for (int32_t y = r.y1; y <= r.y2 && inside.x < 0; ++y)
+    for (int32_t x = r.x1; x <= r.x2 && inside.x < 0; ++x)
+      if (HIMTSensorRegistry::KindAt(d, x, y) == 3) inside = HPoint(x, y);
+  ASSERT_GE(inside.x, 0);
+  CursorTo(*ruler, inside);
+  ASSERT_EQ(ruler->GetHelpText(), "[Set] Move ROI.");
+  Set();
+  CursorTo(*ruler, centre);
+  Set();
+  ASSERT_EQ(ruler->GetHelpText(), "[Set] End measurement.");
+  r = d.Roi();
+  EXPECT_EQ(r.x1 + r.Width() / 2, centre.x);
+  const HIMTTraceData& data = d.TraceData();
+  ASSERT_NE(data.GetMean(), kIMTNoValue);
+  EXPECT_GE(data.GetQualityIndex(), 0.9f) << "the wall crosses the whole region";
+  const float across = static_cast<float>(HSimPhantom::kIntimaMediaMm / std::cos(30.0 * M_PI / 180.0));
+  EXPECT_NEAR(data.GetMean() * s, across, 2 * s) << "mm down a column; pixel " << s;
+  RecordProperty("mean_mm", std::to_string(data.GetMean() * s) + " of " + std::to_string(across) + ", pixel " +
+                                std::to_string(s) + " mm, sd " + std::to_string(data.GetStd() * s) + " mm");
+  // The upper border is the lumen's.
+  for (int32_t i = 0; i < data.GetPointCount(1); ++i)
+    if (data.GetPoints(1)[i].x == lumen.x && data.GetPoints(1)[i].flag) EXPECT_NEAR(data.GetPoints(1)[i].y, lumen.end + 1, 3);
+  // [Set] beside the region ends.
+  CursorTo(*ruler, HPoint(r.x2 + 20, r.y1 - 10));
+  Set();
+  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 1; }));
+  std::map<std::string, float> last;
+  for (const ResultWatcher::Row& row : watcher.rows) last[row.label] = row.value;
+  const float mean = data.GetMean() * s, max = data.GetMax() * s;
+  ASSERT_EQ(last.count("Dist CCA IMT Mean"), 1u) << watcher.rows.size();
+  EXPECT_NEAR(last["Dist CCA IMT Mean"], mean / 10.0f, 1e-5f) << "cm";
+  EXPECT_NEAR(last["Dist CCA IMT Max"], max / 10.0f, 1e-5f);
+  EXPECT_NEAR(last["Dist CCA IMT Quality Index"], data.GetQualityIndex(), 1e-5f);
+  // Side 2 (right), segment 1 (the angle slot's first, "60"), the far wall.
+  const ProgramResult rows = StoredRows("imt-roi-copy.db", "SELECT DataId, Qualifier, printf('%.4f', Value) FROM TempHistTable "
+                                                           "WHERE ResultNo = 0 AND DataId IN (107344, 107352) ORDER BY DataId;");
+  ASSERT_EQ(rows.status, 0) << rows.out;
+  char want[160];
+  std::snprintf(want, sizeof want, "%d|Loc=Right;Wall=Far;Angle=60|%.4f\n%d|Loc=Right;Wall=Far;Angle=60|%.4f\n", kCcaMaxItem,
+                static_cast<double>(max / 10.0f), kCcaMeanItem, static_cast<double>(mean / 10.0f));
+  EXPECT_EQ(rows.out, want);
+  HDBInterface db(HPatientManager::Instance()->GetMeasDatabase(), -1);
+  std::vector<HIMTSummaryRow> summary;
+  GetIMTSummaryRows(db, summary);
+  ASSERT_EQ(summary.size(), 1u);
+  EXPECT_EQ(summary[0].operationId, kCcaImtOperation);
+  EXPECT_EQ(summary[0].side, 2);
+  EXPECT_EQ(summary[0].segment, 1);
+  ASSERT_FALSE(summary[0].values.empty());
+  EXPECT_NEAR(summary[0].values[0].values[0].second, max, 1e-4f) << "millimetres on the report's page";
 }
 
 class MeasureZivudid : public MeasureModeWithProbe {

@@ -185,9 +185,17 @@ bool HSimPhantom::SetZivudidBeam(const HSimZivudidBeam& beam) {
 
 double HSimPhantom::EchoAt(double x, double z, double lateralMm, uint64_t speckle) const {
   double a = Rayleigh(HashUniform(speckle));
-  // The vessel's wall echoes as the tissue does: a bright wall running
-  // slant across the middle would stand out as a point target.
-  if (VesselDistanceMm(x, z) < kVesselRadiusMm) a *= kLumenEcho;
+  // The vessel's wall in its layers (the adventitia a few times brighter
+  // than the tissue, far below the point targets).
+  const double fromLumen = VesselDistanceMm(x, z) - kVesselRadiusMm;
+  if (fromLumen < 0)
+    a *= kLumenEcho;
+  else if (fromLumen < kIntimaMm)
+    a = 1.6 + 0.3 * a;
+  else if (fromLumen < kIntimaMediaMm)
+    a *= 0.1;
+  else if (fromLumen < kIntimaMediaMm + kAdventitiaMm)
+    a = 4.0 + 0.5 * a;
   if (InCircle(x, z, -8.0, 45.0, 5.0)) a *= 0.03;  // anechoic cyst
   if (InCircle(x, z, 8.0, 65.0, 6.0)) a *= 3.5;    // bright inclusion
   // Point targets every 10 mm down the middle (only the nearest counts).
