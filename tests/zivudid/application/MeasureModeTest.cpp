@@ -72,6 +72,8 @@
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HIMTData.h"
+#include "zivudid/component/measure/presets/HMeasPresetStores.h"
+#include "zivudid/component/measure/HDcmSRMeasInfo.h"
 #include "zivudid/peripheral/usb/simprobe/HSimPhantom.h"
 #include "zivudid/component/patient/HPatientRecord.h"
 #include "support/MessageBoxes.h"
@@ -842,6 +844,24 @@ class MeasureModeWithProbe : public MeasureMode {
     ASSERT_EQ(rows.status, 0) << rows.out;
     EXPECT_EQ(rows.out, want);
   }
+  // Ctrl+C, Ctrl+R, the report's Print and Close: the printout as poppler
+  // reads it.
+  void PrintReportByKeys(ProgramResult& text) {
+    Key(SDLK_c, kMeasKeyCtrl);
+    DialogStepDriver driver(app, {CURRENT_REPORT_DIALOG_ID});
+    driver.OnNextDialog([&] {
+      auto* report = dynamic_cast<HCurPatientReportDlg*>(FindObjectById(CURRENT_REPORT_DIALOG_ID));
+      ASSERT_NE(report, nullptr);
+      for (int32_t control : {CUR_REPORT_PRINT, CUR_REPORT_CLOSE}) {
+        HChildMessage click{control, WN_CLICK, 0, 0, 0};
+        report->OnChildMail(click);
+      }
+    });
+    Key(SDLK_r, kMeasKeyCtrl);
+    ASSERT_TRUE(driver.ran);
+    text = RunProgram({"pdftotext", "-layout", root.Host(GetLastPrintJob().pdf), "-"});
+    ASSERT_EQ(text.status, 0) << text.out;
+  }
   // The trackball's left button: [Set].
   // Wheel notches as the keyboard panel hands them to the knob, a step each.
   void Knob(int32_t notches) {
@@ -1584,20 +1604,8 @@ class MeasureObWithProbe : public MeasureModeWithProbe {
   // item's row with its value, then its GA and EDD rows.
   void ExpectPrinted(const std::string& row, const std::string& value, const std::string& ga, const std::string& due) {
     if (!ProgramAvailable("pdftotext")) return;
-    Key(SDLK_c, kMeasKeyCtrl);
-    DialogStepDriver driver(app, {CURRENT_REPORT_DIALOG_ID});
-    driver.OnNextDialog([&] {
-      auto* report = dynamic_cast<HCurPatientReportDlg*>(FindObjectById(CURRENT_REPORT_DIALOG_ID));
-      ASSERT_NE(report, nullptr);
-      for (int32_t control : {CUR_REPORT_PRINT, CUR_REPORT_CLOSE}) {
-        HChildMessage click{control, WN_CLICK, 0, 0, 0};
-        report->OnChildMail(click);
-      }
-    });
-    Key(SDLK_r, kMeasKeyCtrl);
-    ASSERT_TRUE(driver.ran);
-    const ProgramResult text = RunProgram({"pdftotext", "-layout", root.Host(GetLastPrintJob().pdf), "-"});
-    ASSERT_EQ(text.status, 0) << text.out;
+    ProgramResult text;
+    ASSERT_NO_FATAL_FAILURE(PrintReportByKeys(text));
     const std::regex rows(std::regex_replace(row, std::regex("[()]"), "\\$&") + " +" + value + " +cm *\n *GA +" + ga + " *\n *EDD +" + due + " *\n");
     EXPECT_TRUE(std::regex_search(text.out, rows)) << text.out;
   }
@@ -2059,7 +2067,9 @@ TEST_F(MeasureModeWithProbe, TheHipsThreeLinesGiveAlphaAndBeta) {
 // The pictures on the screen's main layer, which needs a display.
 class MeasureModeOnScreen : public MeasureModeWithProbe {
  protected:
-  MeasureModeOnScreen() { started = StartDisplay(&presenter); }
+  explicit MeasureModeOnScreen(void (*prepare)(const TempRoot& root) = &WithProbeData) : MeasureModeWithProbe(prepare) {
+    started = StartDisplay(&presenter);
+  }
   ~MeasureModeOnScreen() override {
     app->ReleaseUiSources();
     if (started) StopDisplay();
@@ -2279,22 +2289,32 @@ TEST_F(MeasureModeOnScreen, TheShortAxisCircleFindsTheLumensWall) {
 // and media, measured down a column (0.7 mm across a wall 30 degrees off
 // level), within two pixels; the window shows the values, and the exam
 // keeps them with the side, segment and wall they were measured at, where
-// the IMT report's summary finds them.
-// On the screen as MeasureModeOnScreen, with the simulated linear probe.
-class MeasureImtOnScreen : public MeasureModeWithProbe {
+// the IMT report's summary and the structured report's records find them.
+// On the screen as MeasureModeOnScreen, with the simulated linear probe and
+// the program's own fonts and layouts, which the report prints with.
+class MeasureImtOnScreen : public MeasureModeOnScreen {
  protected:
-  MeasureImtOnScreen() : MeasureModeWithProbe(&WithLinearProbe) { started = StartDisplay(&presenter); }
-  ~MeasureImtOnScreen() override {
-    app->ReleaseUiSources();
-    if (started) StopDisplay();
+  MeasureImtOnScreen() : MeasureModeOnScreen(&WithLinearProbeAndProgramFolder) {}
+  static void WithLinearProbeAndProgramFolder(const TempRoot& root) {
+    WithLinearProbe(root);
+    WithShippedProgramFolder(root);
   }
-  void SetUp() override { ASSERT_TRUE(started); }
-  HHeadlessPresenter presenter;
-  bool started = false;
 };
 
 TEST_F(MeasureImtOnScreen, TheImtRegionFindsTheFarWallsLayers) {
-  constexpr int32_t kCcaImtOperation = 113268, kCcaMaxItem = 107344, kCcaMeanItem = 107352;
+  constexpr int32_t kCcaImtOperation = 113268, kCcaMaxItem = 107344, kCcaMeanItem = 107352, kExamMode = 4;
+  // A dog's exam in an exam mode whose report is the IMT report.
+  {
+    HPatientRecord record;
+    record.basic->TAG_PatientID = "DOG-IMT";
+    record.basic->TAG_AnimalSpecies = SPECIES_DOG;
+    record.series->TAG_ExamMode = kExamMode;
+    MessageBoxes boxes;
+    ASSERT_TRUE(HPatientManager::Instance()->EndExam(&boxes, EXAM_OP_END_QUIET));
+    ASSERT_TRUE(HPatientManager::Instance()->NewExam(&record, &boxes, nullptr, EXAM_OP_NEW));
+    std::string key = "IMTReportTemplate";
+    HObject().SendMail(EXAM_MODE_MANAGER_ID, MEAS_MAIL_SET_REPORT_TEMPLATE, kExamMode, reinterpret_cast<intptr_t>(&key));
+  }
   HMeasLayer* layer = nullptr;
   auto* ruler = dynamic_cast<HIMTRuler*>(MeasureWith(kVascularPackage, kCcaImtOperation, 82, layer));
   ASSERT_NE(ruler, nullptr) << ::testing::PrintToString(MenuRows());
@@ -2344,8 +2364,13 @@ TEST_F(MeasureImtOnScreen, TheImtRegionFindsTheFarWallsLayers) {
   RecordProperty("mean_mm", std::to_string(data.GetMean() * s) + " of " + std::to_string(across) + ", pixel " +
                                 std::to_string(s) + " mm, sd " + std::to_string(data.GetStd() * s) + " mm");
   // The upper border is the lumen's.
-  for (int32_t i = 0; i < data.GetPointCount(1); ++i)
-    if (data.GetPoints(1)[i].x == lumen.x && data.GetPoints(1)[i].flag) EXPECT_NEAR(data.GetPoints(1)[i].y, lumen.end + 1, 3);
+  int32_t checked = 0;
+  for (int32_t i = 0; i < data.GetPointCount(1); ++i) {
+    if (data.GetPoints(1)[i].x != lumen.x || !data.GetPoints(1)[i].flag) continue;
+    EXPECT_NEAR(data.GetPoints(1)[i].y, lumen.end + 1, 3);
+    ++checked;
+  }
+  EXPECT_EQ(checked, 1) << "the middle column measured";
   // [Set] beside the region ends.
   CursorTo(*ruler, HPoint(r.x2 + 20, r.y1 - 10));
   Set();
@@ -2374,6 +2399,28 @@ TEST_F(MeasureImtOnScreen, TheImtRegionFindsTheFarWallsLayers) {
   EXPECT_EQ(summary[0].segment, 1);
   ASSERT_FALSE(summary[0].values.empty());
   EXPECT_NEAR(summary[0].values[0].values[0].second, max, 1e-4f) << "millimetres on the report's page";
+  // The structured report's records: the site's values under their side,
+  // segment and wall.
+  std::vector<HDcmSRMeasInfo> records;
+  db.GetSRMeasInfo(1, records);
+  const auto record = std::find_if(records.begin(), records.end(),
+                                   [&](const HDcmSRMeasInfo& r) { return r.m_nItemId == kCcaMeanItem; });
+  ASSERT_NE(record, records.end()) << records.size();
+  EXPECT_EQ(record->m_nLoc, 2);
+  EXPECT_EQ(record->m_nWall, 2);
+  EXPECT_EQ(record->m_nAngle, 1);
+  EXPECT_NEAR(std::stof(record->m_strValues[0]), mean / 10.0f, 1e-4f) << record->m_strValues[0];
+  // The exam's report (Ctrl+R) prints the site's Max and Mean and their
+  // composite mean in millimetres.
+  if (!ProgramAvailable("pdftotext")) return;
+  ProgramResult text;
+  ASSERT_NO_FATAL_FAILURE(PrintReportByKeys(text));
+  for (const float mm : {max, mean}) {
+    char printed[16];
+    std::snprintf(printed, sizeof printed, "%.3fmm", static_cast<double>(mm));
+    EXPECT_NE(text.out.find(printed), std::string::npos) << printed << " in\n" << text.out;
+  }
+  EXPECT_NE(text.out.find("Composite Mean IMT"), std::string::npos) << text.out;
 }
 
 class MeasureZivudid : public MeasureModeWithProbe {

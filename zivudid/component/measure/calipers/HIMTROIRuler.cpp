@@ -844,21 +844,19 @@ HPoint HROIRulerDrawer::GetMarkerPoint() const {
 }
 
 bool HROIRulerDrawer::ResizeROIHeight(int32_t edge, int32_t delta) {
-  const HIMTRoi kept = m_roi;
-  (edge == 3 ? m_roi.y2 : m_roi.y1) += delta;
-  const int32_t mm = ImtWholeMm(m_roi.Height(), m_pixelSize);
-  if (static_cast<int16_t>(m_roi.Height()) < 1 || mm < 1 || mm > 10) {
-    m_roi = kept;
-    return false;
-  }
-  return true;
+  return ResizeROI(edge == 3 ? m_roi.y2 : m_roi.y1, delta, true, 1, 10);
 }
 
 bool HROIRulerDrawer::ResizeROIWidth(int32_t edge, int32_t delta) {
+  return ResizeROI(edge == 4 ? m_roi.x1 : m_roi.x2, delta, false, 2, 20);
+}
+
+bool HROIRulerDrawer::ResizeROI(int32_t& side, int32_t delta, bool height, int32_t minMm, int32_t maxMm) {
   const HIMTRoi kept = m_roi;
-  (edge == 4 ? m_roi.x1 : m_roi.x2) += delta;
-  const int32_t mm = ImtWholeMm(m_roi.Width(), m_pixelSize);
-  if (static_cast<int16_t>(m_roi.Width()) < 1 || mm < 2 || mm > 20) {
+  side += delta;
+  const int32_t pixels = height ? m_roi.Height() : m_roi.Width();
+  const int32_t mm = ImtWholeMm(pixels, m_pixelSize);
+  if (static_cast<int16_t>(pixels) < 1 || mm < minMm || mm > maxMm) {
     m_roi = kept;
     return false;
   }

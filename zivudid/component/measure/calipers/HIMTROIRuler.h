@@ -302,6 +302,8 @@ class HROIRulerDrawer : public HShapeDrawer {
   void CreateStates() override;
 
  private:
+  // One side moved by delta; undone when the size leaves [minMm, maxMm].
+  bool ResizeROI(int32_t& side, int32_t delta, bool height, int32_t minMm, int32_t maxMm);
   HRuler* m_ruler;
   HIMTRoi m_roi;
   HIMTTraceData m_data;
