@@ -2295,6 +2295,7 @@ TEST_F(MeasureModeOnScreen, TheShortAxisCircleFindsTheLumensWall) {
 class MeasureImtOnScreen : public MeasureModeOnScreen {
  protected:
   MeasureImtOnScreen() : MeasureModeOnScreen(&WithLinearProbeAndProgramFolder) {}
+  ~MeasureImtOnScreen() override { unsetenv("HALCYRA_SIM_PROBE"); }
   static void WithLinearProbeAndProgramFolder(const TempRoot& root) {
     WithLinearProbe(root);
     WithShippedProgramFolder(root);
