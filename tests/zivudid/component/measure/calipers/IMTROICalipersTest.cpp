@@ -302,6 +302,24 @@ TEST_F(IMTCalipers, TheTargetsUnderTheCursorInTheirOrder) {
   EXPECT_EQ(ruler->GetHelpText(), "[Set] End measurement.");
 }
 
+// Each measurement starts with nothing under the cursor reported: a new
+// region after one left on its interior shows the interior's prompt again.
+TEST_F(IMTCalipers, ANewRegionStartsWithNoTargetReported) {
+  std::unique_ptr<HIMTRuler> first = Ruler(5.0f);
+  PlaceAndSet(*first, 100, 75);
+  const HIMTRoi r = first->Drawer()->Roi();
+  first->MoveTo(r.x1 + 25, image->wall.LumenRow(r.x1 + 25) + 4);
+  ASSERT_EQ(HIMTSensorRegistry::GetInstance().LastKind(), 3);
+  first.reset();
+  EXPECT_EQ(HIMTSensorRegistry::GetInstance().LastKind(), -1);
+  std::unique_ptr<HIMTRuler> second = Ruler(5.0f);
+  EXPECT_EQ(HIMTSensorRegistry::GetInstance().LastKind(), -1);
+  HROIRulerDrawer& d = *second->Drawer();
+  second->ShowHelpText("");
+  EXPECT_EQ(HIMTSensorRegistry::GetInstance().Sense(d, d.Roi().x1 + 25, image->wall.LumenRow(d.Roi().x1 + 25) + 4), 3);
+  EXPECT_EQ(second->GetHelpText(), "[Set] Move ROI.");
+}
+
 // [Set] on the interior: the results read no value while the region
 // moves; [Set] again searches at the new place, and [Set] on empty ground
 // ends the measurement with the results of the last search.
