@@ -1062,6 +1062,11 @@ void MeasGraphics() {
   HDataSet timeLine(TAG_KIND_INT);
   HMeasGraphicsFile::Write({spline.get(), distance.get(), mSlope.get()}, {}, &timeLine);
   Put("meas_graphics", "spline_and_m_rulers", DataSetBytes(timeLine));
+  // The automatic IMT's region with its two traces, ended beside it.
+  auto region = measured(82, {HPoint(100, 75), HPoint(190, 10)});
+  HDataSet imtRegion(TAG_KIND_INT);
+  HMeasGraphicsFile::Write({region.get()}, {}, &imtRegion);
+  Put("meas_graphics", "imt_region", DataSetBytes(imtRegion));
 }
 
 // Body-mark export files: the common store's block as an export holds it

@@ -42,6 +42,7 @@
 #include "zivudid/component/measure/calipers/HSplinePWDrawer.h"
 #include "zivudid/component/measure/calipers/HRulerDialog.h"
 #include "zivudid/component/measure/calipers/HTwoAnchorDrawer.h"
+#include "zivudid/component/measure/calipers/HIMTROIRuler.h"
 #include "zivudid/component/measure/calipers/HRulerIMT.h"
 #include "zivudid/component/measure/calipers/HRulerJoint.h"
 #include "zivudid/component/measure/calipers/HRulerShortAxis.h"
@@ -71,6 +72,11 @@
 #include "zivudid/component/measure/runtime/HMeasController.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/patient/HPatientManager.h"
+#include "zivudid/component/measure/HDBInterface.h"
+#include "zivudid/component/measure/HIMTData.h"
+#include "zivudid/component/measure/presets/HMeasPresetStores.h"
+#include "zivudid/component/measure/HDcmSRMeasInfo.h"
+#include "zivudid/peripheral/usb/simprobe/HSimPhantom.h"
 #include "zivudid/component/patient/HPatientRecord.h"
 #include "support/MessageBoxes.h"
 #include "zivudid/application/Gui/HMeasGUIMsgProcessor.h"
@@ -840,6 +846,24 @@ class MeasureModeWithProbe : public MeasureMode {
     ASSERT_EQ(rows.status, 0) << rows.out;
     EXPECT_EQ(rows.out, want);
   }
+  // Ctrl+C, Ctrl+R, the report's Print and Close: the printout as poppler
+  // reads it.
+  void PrintReportByKeys(ProgramResult& text) {
+    Key(SDLK_c, kMeasKeyCtrl);
+    DialogStepDriver driver(app, {CURRENT_REPORT_DIALOG_ID});
+    driver.OnNextDialog([&] {
+      auto* report = dynamic_cast<HCurPatientReportDlg*>(FindObjectById(CURRENT_REPORT_DIALOG_ID));
+      ASSERT_NE(report, nullptr);
+      for (int32_t control : {CUR_REPORT_PRINT, CUR_REPORT_CLOSE}) {
+        HChildMessage click{control, WN_CLICK, 0, 0, 0};
+        report->OnChildMail(click);
+      }
+    });
+    Key(SDLK_r, kMeasKeyCtrl);
+    ASSERT_TRUE(driver.ran);
+    text = RunProgram({"pdftotext", "-layout", root.Host(GetLastPrintJob().pdf), "-"});
+    ASSERT_EQ(text.status, 0) << text.out;
+  }
   // The trackball's left button: [Set].
   // Wheel notches as the keyboard panel hands them to the knob, a step each.
   void Knob(int32_t notches) {
@@ -1595,20 +1619,8 @@ class MeasureObWithProbe : public MeasureModeWithProbe {
   // item's row with its value, then its GA and EDD rows.
   void ExpectPrinted(const std::string& row, const std::string& value, const std::string& ga, const std::string& due) {
     if (!ProgramAvailable("pdftotext")) return;
-    Key(SDLK_c, kMeasKeyCtrl);
-    DialogStepDriver driver(app, {CURRENT_REPORT_DIALOG_ID});
-    driver.OnNextDialog([&] {
-      auto* report = dynamic_cast<HCurPatientReportDlg*>(FindObjectById(CURRENT_REPORT_DIALOG_ID));
-      ASSERT_NE(report, nullptr);
-      for (int32_t control : {CUR_REPORT_PRINT, CUR_REPORT_CLOSE}) {
-        HChildMessage click{control, WN_CLICK, 0, 0, 0};
-        report->OnChildMail(click);
-      }
-    });
-    Key(SDLK_r, kMeasKeyCtrl);
-    ASSERT_TRUE(driver.ran);
-    const ProgramResult text = RunProgram({"pdftotext", "-layout", root.Host(GetLastPrintJob().pdf), "-"});
-    ASSERT_EQ(text.status, 0) << text.out;
+    ProgramResult text;
+    ASSERT_NO_FATAL_FAILURE(PrintReportByKeys(text));
     const std::regex rows(std::regex_replace(row, std::regex("[()]"), "\\$&") + " +" + value + " +cm *\n *GA +" + ga + " *\n *EDD +" + due + " *\n");
     EXPECT_TRUE(std::regex_search(text.out, rows)) << text.out;
   }
@@ -2070,7 +2082,9 @@ TEST_F(MeasureModeWithProbe, TheHipsThreeLinesGiveAlphaAndBeta) {
 // The pictures on the screen's main layer, which needs a display.
 class MeasureModeOnScreen : public MeasureModeWithProbe {
  protected:
-  MeasureModeOnScreen() { started = StartDisplay(&presenter); }
+  explicit MeasureModeOnScreen(void (*prepare)(const TempRoot& root) = &WithProbeData) : MeasureModeWithProbe(prepare) {
+    started = StartDisplay(&presenter);
+  }
   ~MeasureModeOnScreen() override {
     app->ReleaseUiSources();
     if (started) StopDisplay();
@@ -2208,6 +2222,29 @@ TEST_F(MeasureModeOnScreen, BHistAndBProfileChartWhatTheImageHoldsUnderTheirCali
   ASSERT_TRUE(Eventually([&] { return !graphs->Chart(0) && !graphs->Chart(1); })) << "the charts leave with the calipers";
 }
 
+// The vessel's lumen where it crosses the picture's middle column: the
+// longest dark run down it, below the sector's top edge (its rows and its
+// last row).
+struct LumenRun {
+  int32_t x = 0, rows = 0, end = 0;
+};
+LumenRun FindLumenRun(const HRect& region) {
+  const std::vector<uint32_t> picture = ScreenArea::Layer();
+  const int32_t width = GetDisplayDevice(0)->GetWidth();
+  LumenRun best;
+  best.x = (region.left + region.right) / 2;
+  int32_t run = 0;
+  bool inSector = false;
+  for (int32_t y = region.top; y < region.bottom; ++y) {
+    const uint32_t p = picture[static_cast<size_t>(y) * width + best.x];
+    const uint32_t grey = ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / 3;
+    inSector = inSector || grey > 40;
+    run = inSector && grey < 12 ? run + 1 : 0;
+    if (run > best.rows) best.rows = run, best.end = y;
+  }
+  return best;
+}
+
 TEST_F(MeasureModeOnScreen, TheShortAxisCircleFindsTheLumensWall) {
   constexpr int32_t kCardiacPackage = 2, kSaxOperation = 115803, kSaxAreaItem = 115801;
   ASSERT_TRUE(MeasureOb(kCardiacPackage));
@@ -2225,19 +2262,8 @@ TEST_F(MeasureModeOnScreen, TheShortAxisCircleFindsTheLumensWall) {
   const HRect region = ruler->GetRegion();
   const float s = HBImageRulerView().GetMmPerPixel();
   ASSERT_GT(s, 0.0f);
-  // The lumen: the longest dark run down the picture's middle column,
-  // below the sector's top edge.
-  const std::vector<uint32_t> picture = ScreenArea::Layer();
-  const int32_t width = GetDisplayDevice(0)->GetWidth(), x = (region.left + region.right) / 2;
-  int32_t best = 0, bestEnd = 0, run = 0;
-  bool inSector = false;
-  for (int32_t y = region.top; y < region.bottom; ++y) {
-    const uint32_t p = picture[static_cast<size_t>(y) * width + x];
-    const uint32_t grey = ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / 3;
-    inSector = inSector || grey > 40;
-    run = inSector && grey < 12 ? run + 1 : 0;
-    if (run > best) best = run, bestEnd = y;
-  }
+  const LumenRun lumen = FindLumenRun(region);
+  const int32_t x = lumen.x, best = lumen.rows, bestEnd = lumen.end;
   ASSERT_GT(best * s, 5.0f) << "the lumen crosses the middle column over about 7 mm";
   const HPoint centre(x, bestEnd - best / 2);
   ResultWatcher watcher;
@@ -2268,6 +2294,149 @@ TEST_F(MeasureModeOnScreen, TheShortAxisCircleFindsTheLumensWall) {
   for (const ResultWatcher::Row& row : watcher.rows) last[row.label] = row.value;
   EXPECT_NEAR(last["LV SAX Area"], area, 1e-4f * area) << "cm2";
   ExpectStoredValues("sax-copy.db", {{kSaxAreaItem, area}}, 3);
+}
+
+// The vessels' package's IMT on the frozen B image: the region follows the
+// trackball; [Set] just below the lumen searches the far wall. Its right
+// edge drawn in to 3 mm and the region moved back onto the middle column,
+// the wall crosses the whole region and each change searches again; [Set]
+// beside it ends. The borders stand as far apart as the phantom's intima
+// and media, measured down a column (0.7 mm across a wall 30 degrees off
+// level), within two pixels; the window shows the values, and the exam
+// keeps them with the side, segment and wall they were measured at, where
+// the IMT report's summary and the structured report's records find them.
+// On the screen as MeasureModeOnScreen, with the simulated linear probe and
+// the program's own fonts and layouts, which the report prints with.
+class MeasureImtOnScreen : public MeasureModeOnScreen {
+ protected:
+  MeasureImtOnScreen() : MeasureModeOnScreen(&WithLinearProbeAndProgramFolder) {}
+  ~MeasureImtOnScreen() override { unsetenv("HALCYRA_SIM_PROBE"); }
+  static void WithLinearProbeAndProgramFolder(const TempRoot& root) {
+    WithLinearProbe(root);
+    WithShippedProgramFolder(root);
+  }
+};
+
+TEST_F(MeasureImtOnScreen, TheImtRegionFindsTheFarWallsLayers) {
+  constexpr int32_t kCcaImtOperation = 113268, kCcaMaxItem = 107344, kCcaMeanItem = 107352, kExamMode = 4;
+  // A dog's exam in an exam mode whose report is the IMT report.
+  {
+    HPatientRecord record;
+    record.basic->TAG_PatientID = "DOG-IMT";
+    record.basic->TAG_AnimalSpecies = SPECIES_DOG;
+    record.series->TAG_ExamMode = kExamMode;
+    MessageBoxes boxes;
+    ASSERT_TRUE(HPatientManager::Instance()->EndExam(&boxes, EXAM_OP_END_QUIET));
+    ASSERT_TRUE(HPatientManager::Instance()->NewExam(&record, &boxes, nullptr, EXAM_OP_NEW));
+    std::string key = "IMTReportTemplate";
+    HObject().SendMail(EXAM_MODE_MANAGER_ID, MEAS_MAIL_SET_REPORT_TEMPLATE, kExamMode, reinterpret_cast<intptr_t>(&key));
+  }
+  HMeasLayer* layer = nullptr;
+  auto* ruler = dynamic_cast<HIMTRuler*>(MeasureWith(kVascularPackage, kCcaImtOperation, 82, layer));
+  ASSERT_NE(ruler, nullptr) << ::testing::PrintToString(MenuRows());
+  EXPECT_EQ(ruler->GetHelpText(), "[TrackBall] Move ROI; [Set] Start measurement.");
+  const float s = HBImageRulerView().GetMmPerPixel();
+  ASSERT_GT(s, 0.0f);
+  const LumenRun lumen = FindLumenRun(ruler->GetRegion());
+  ASSERT_GT(lumen.rows * s, 5.0f);
+  ResultWatcher watcher;
+  HROIRulerDrawer& d = *ruler->Drawer();
+  const HPoint centre(lumen.x, lumen.end + static_cast<int32_t>(0.6f / s));
+  CursorTo(*ruler, centre);
+  EXPECT_EQ(d.Roi().x1, centre.x - d.Roi().Width() / 2) << "the region follows the cursor";
+  EXPECT_NEAR(d.Roi().Width() * s, 10.0f, s) << "10 mm";
+  Set();
+  ASSERT_EQ(ruler->GetHelpText(), "[Set] End measurement.");
+  // The right edge in to 3 mm.
+  HIMTRoi r = d.Roi();
+  CursorTo(*ruler, HPoint(r.x2, r.y1 + r.Height() / 2 + 7));
+  ASSERT_EQ(ruler->GetHelpText(), "[Set] Edit ROI size.");
+  Set();
+  CursorTo(*ruler, HPoint(r.x1 + static_cast<int32_t>(3.0f / s), ruler->GetCursor().y));
+  Set();
+  ASSERT_EQ(ruler->GetHelpText(), "[Set] End measurement.");
+  r = d.Roi();
+  EXPECT_NEAR(r.Width() * s, 3.0f, 2 * s);
+  // Back onto the middle column: [Set] on the region's interior, away from
+  // its traces.
+  HPoint inside(-1, -1);
+  for (int32_t y = r.y1; y <= r.y2 && inside.x < 0; ++y)
+    for (int32_t x = r.x1; x <= r.x2 && inside.x < 0; ++x)
+      if (HIMTSensorRegistry::KindAt(d, x, y) == 3) inside = HPoint(x, y);
+  ASSERT_GE(inside.x, 0);
+  CursorTo(*ruler, inside);
+  ASSERT_EQ(ruler->GetHelpText(), "[Set] Move ROI.");
+  Set();
+  CursorTo(*ruler, centre);
+  Set();
+  ASSERT_EQ(ruler->GetHelpText(), "[Set] End measurement.");
+  r = d.Roi();
+  EXPECT_EQ(r.x1 + r.Width() / 2, centre.x);
+  const HIMTTraceData& data = d.TraceData();
+  ASSERT_NE(data.GetMean(), kIMTNoValue);
+  EXPECT_GE(data.GetQualityIndex(), 0.9f) << "the wall crosses the whole region";
+  const float across = static_cast<float>(HSimPhantom::kIntimaMediaMm / std::cos(30.0 * M_PI / 180.0));
+  EXPECT_NEAR(data.GetMean() * s, across, 2 * s) << "mm down a column; pixel " << s;
+  RecordProperty("mean_mm", std::to_string(data.GetMean() * s) + " of " + std::to_string(across) + ", pixel " +
+                                std::to_string(s) + " mm, sd " + std::to_string(data.GetStd() * s) + " mm");
+  // The upper border is the lumen's.
+  int32_t checked = 0;
+  for (int32_t i = 0; i < data.GetPointCount(1); ++i) {
+    if (data.GetPoints(1)[i].x != lumen.x || !data.GetPoints(1)[i].flag) continue;
+    EXPECT_NEAR(data.GetPoints(1)[i].y, lumen.end + 1, 3);
+    ++checked;
+  }
+  EXPECT_EQ(checked, 1) << "the middle column measured";
+  // [Set] beside the region ends.
+  CursorTo(*ruler, HPoint(r.x2 + 20, r.y1 - 10));
+  Set();
+  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 1; }));
+  std::map<std::string, float> last;
+  for (const ResultWatcher::Row& row : watcher.rows) last[row.label] = row.value;
+  const float mean = data.GetMean() * s, max = data.GetMax() * s;
+  ASSERT_EQ(last.count("Dist CCA IMT Mean"), 1u) << watcher.rows.size();
+  EXPECT_NEAR(last["Dist CCA IMT Mean"], mean / 10.0f, 1e-5f) << "cm";
+  EXPECT_NEAR(last["Dist CCA IMT Max"], max / 10.0f, 1e-5f);
+  EXPECT_NEAR(last["Dist CCA IMT Quality Index"], data.GetQualityIndex(), 1e-5f);
+  // Side 2 (right), segment 1 (the angle slot's first, "60"), the far wall.
+  const ProgramResult rows = StoredRows("imt-roi-copy.db", "SELECT DataId, Qualifier, printf('%.4f', Value) FROM TempHistTable "
+                                                           "WHERE ResultNo = 0 AND DataId IN (107344, 107352) ORDER BY DataId;");
+  ASSERT_EQ(rows.status, 0) << rows.out;
+  char want[160];
+  std::snprintf(want, sizeof want, "%d|Loc=Right;Wall=Far;Angle=60|%.4f\n%d|Loc=Right;Wall=Far;Angle=60|%.4f\n", kCcaMaxItem,
+                static_cast<double>(max / 10.0f), kCcaMeanItem, static_cast<double>(mean / 10.0f));
+  EXPECT_EQ(rows.out, want);
+  HDBInterface db(HPatientManager::Instance()->GetMeasDatabase(), -1);
+  std::vector<HIMTSummaryRow> summary;
+  GetIMTSummaryRows(db, summary);
+  ASSERT_EQ(summary.size(), 1u);
+  EXPECT_EQ(summary[0].operationId, kCcaImtOperation);
+  EXPECT_EQ(summary[0].side, 2);
+  EXPECT_EQ(summary[0].segment, 1);
+  ASSERT_FALSE(summary[0].values.empty());
+  EXPECT_NEAR(summary[0].values[0].values[0].second, max, 1e-4f) << "millimetres on the report's page";
+  // The structured report's records: the site's values under their side,
+  // segment and wall.
+  std::vector<HDcmSRMeasInfo> records;
+  db.GetSRMeasInfo(1, records);
+  const auto record = std::find_if(records.begin(), records.end(),
+                                   [&](const HDcmSRMeasInfo& r) { return r.m_nItemId == kCcaMeanItem; });
+  ASSERT_NE(record, records.end()) << records.size();
+  EXPECT_EQ(record->m_nLoc, 2);
+  EXPECT_EQ(record->m_nWall, 2);
+  EXPECT_EQ(record->m_nAngle, 1);
+  EXPECT_NEAR(std::stof(record->m_strValues[0]), mean / 10.0f, 1e-4f) << record->m_strValues[0];
+  // The exam's report (Ctrl+R) prints the site's Max and Mean and their
+  // composite mean in millimetres.
+  if (!ProgramAvailable("pdftotext")) return;
+  ProgramResult text;
+  ASSERT_NO_FATAL_FAILURE(PrintReportByKeys(text));
+  for (const float mm : {max, mean}) {
+    char printed[16];
+    std::snprintf(printed, sizeof printed, "%.3fmm", static_cast<double>(mm));
+    EXPECT_NE(text.out.find(printed), std::string::npos) << printed << " in\n" << text.out;
+  }
+  EXPECT_NE(text.out.find("Composite Mean IMT"), std::string::npos) << text.out;
 }
 
 class MeasureZivudid : public MeasureModeWithProbe {

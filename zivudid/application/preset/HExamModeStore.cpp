@@ -75,18 +75,23 @@ class HMeasImgInterfaceImp : public HMeasImgInterface {
       default: return 1u << 0;
     }
   }
-  // Our own border search on the picture the main layer shows (the image
+  // Our own border searches on the picture the main layer shows (the image
   // without the calipers drawn over it).
   bool DetectCardiacBorder(HBorderContour& contour) override {
+    return SearchWorkingImage([&](const HGreyAt& grey) { return DetectBorderFromCircle(grey, contour); });
+  }
+  bool DetectIMTBorders(HIMTBorderRecord& record) override {
+    return SearchWorkingImage([&](const HGreyAt& grey) { return ::DetectIMTBorders(grey, record); });
+  }
+  template <class Search>
+  bool SearchWorkingImage(Search search) {
     std::vector<uint32_t> pixels;
     int32_t w = 0, h = 0;
     if (!GetWorkingImage(pixels, w, h)) return false;
-    return DetectBorderFromCircle(
-        [&](int32_t x, int32_t y) -> int32_t {
-          if (x < 0 || y < 0 || x >= w || y >= h) return -1;
-          return MeasGreyOfPixel(pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)]);
-        },
-        contour);
+    return search([&](int32_t x, int32_t y) -> int32_t {
+      if (x < 0 || y < 0 || x >= w || y >= h) return -1;
+      return MeasGreyOfPixel(pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)]);
+    });
   }
   // The main layer holds the image; the calipers draw on the layers above.
   bool GetWorkingImage(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height) override {

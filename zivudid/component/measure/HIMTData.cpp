@@ -5,9 +5,11 @@
 #include <strings.h>
 
 #include "zivudid/component/measure/HDBInterface.h"
+#include "zivudid/component/measure/HMeasParamMng.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
+#include "zivudid/framework/commontool/HUnits.h"
 
 namespace {
 
@@ -41,6 +43,13 @@ std::vector<int32_t> ItemsOf(int32_t operationId) {
 std::string NameOf(int32_t operationId) {
   const HBaseMeasOpDef* op = HMeasPoolDefEx::GetInstance()->FindOpDef(operationId);
   return op && op->GetName() ? op->GetName() : "";
+}
+
+// The pages lay out millimetres; the items keep the unit they measure in.
+float InMillimetres(const HDBFloatData& v) {
+  return v.unit > 0 && v.unit != kMillimetres && GetUnitBase(v.unit) == GetUnitBase(kMillimetres)
+             ? ConvertUnit(v.unit, v.value, kMillimetres)
+             : v.value;
 }
 
 HMeasQualifier Qualifier(int32_t side, int32_t segment, int32_t wall) {
@@ -78,6 +87,21 @@ bool IsIMTSegmentOfSide(const HMeasQualifier& qualifier) {
   if (qualifier.GetLoc() == 2) return (segment >= 1 && segment <= 5) || (segment >= 10 && segment <= 12);
   if (qualifier.GetLoc() == 1) return segment >= 5 && segment <= 12;
   return false;
+}
+
+bool IsIMTOperationItem(int32_t item) {
+  for (int32_t op : IMTOperationIds())
+    for (int32_t j : ItemsOf(op))
+      if (j == item) return true;
+  return false;
+}
+
+HMeasQualifier CurrentIMTQualifier() {
+  const HMeasParamMng& settings = *HMeasParamMng::GetInstance();
+  const int32_t side = settings.GetSide();
+  HMeasQualifier q = Qualifier(side, settings.GetAngle(), settings.GetWall());
+  if (!IsIMTSegmentOfSide(q)) q.SetAngle(side == 1 ? 5 : 1);
+  return q;
 }
 
 bool SetIMTFloatData(HDBInterface& db, HDBFloatData* value, int32_t item, int32_t code, HMeasQualifier* qualifier,
@@ -145,7 +169,7 @@ void GetIMTSummaryRows(HDBInterface& db, std::vector<HIMTSummaryRow>& out) {
               HDBFloatData v;
               db.GetFloatData(&v, j, r, &q);
               if (v.state != kCountedState || !(v.value > -1e-6f)) continue;
-              counted.push_back(v.value);
+              counted.push_back(InMillimetres(v));
               if (!edited && db.IsEdited(j, r, &q)) edited = 1;
             }
           }
@@ -180,7 +204,7 @@ void GetIMTWallRows(HDBInterface& db, std::vector<HIMTWallRow>& out) {
             for (int32_t r = 0; r < kRepetitions; ++r) {
               HDBFloatData v;
               db.GetFloatData(&v, j, r, &q);
-              item.values.push_back(v.state != 0 ? v.value : -1.0f);
+              item.values.push_back(v.state != 0 ? (v.value < 0 ? v.value : InMillimetres(v)) : -1.0f);
               any = any || v.state != 0;
             }
             if (any) row.items.push_back(std::move(item));

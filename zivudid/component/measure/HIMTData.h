@@ -9,7 +9,7 @@
 #include <vector>
 
 class HDBInterface;
-class HMeasQualifier;
+#include "zivudid/component/measure/model/HMeasQualifier.h"
 struct HDBFloatData;
 
 // The IMT operations (the catalogue's carotid, bulb, internal and external
@@ -19,6 +19,13 @@ bool IsIMTOperationKey(const char* key);
 // Whether the qualifier's side (Loc) and segment (Angle) are a pair the
 // worksheet uses: side 2 segments 1-5 and 10-12, side 1 segments 5-12.
 bool IsIMTSegmentOfSide(const HMeasQualifier& qualifier);
+
+// Whether the item is one of the IMT operations' results.
+bool IsIMTOperationItem(int32_t item);
+// The side, segment and wall a value measured now is kept under: the
+// measurement settings' side and wall, and their segment when the side has
+// it (else the side's first: 1 on side 2, 5 on side 1).
+HMeasQualifier CurrentIMTQualifier();
 
 struct HIMTValueGroup {
   std::string key;

@@ -7,6 +7,7 @@
 #include "zivudid/component/measure/calipers/HParallelDrawer.h"
 #include "zivudid/component/measure/calipers/HRulerDialog.h"
 #include "zivudid/component/measure/calipers/HRulerGreyLevels.h"
+#include "zivudid/component/measure/calipers/HIMTROIRuler.h"
 #include "zivudid/component/measure/calipers/HRulerIMT.h"
 #include "zivudid/component/measure/calipers/HRulerJoint.h"
 #include "zivudid/component/measure/calipers/HRulerShortAxis.h"
@@ -61,7 +62,8 @@ enum RulerKind : int32_t {
   RULER_SPLINE,
   RULER_SPLINE_L,
   RULER_HIST_SPLINE,
-  RULER_FOLD_LINE
+  RULER_FOLD_LINE,
+  RULER_IMT_ROI
 };
 
 struct RulerRow {
@@ -124,6 +126,7 @@ constexpr RulerRow kRulers[] = {
     {31, RULER_SPLINE_L, "HRulerSplineL"},            // Spline (open)
     {60, RULER_HIST_SPLINE, "HRulerHistSpline"},      // Spline (B-Hist)
     {83, RULER_FOLD_LINE, "HRulerFoldLine"},          // FoldLine
+    {82, RULER_IMT_ROI, "HIMTRuler"},                 // ROI(B)
 };
 
 const RulerRow* Find(int32_t code) {
@@ -231,6 +234,8 @@ HRuler* CreateCaliperRuler(HObject* parent, HRulerView* view, const HRulerReques
       return new (std::nothrow) HRulerHistSpline(parent, view, request);
     case RULER_FOLD_LINE:
       return new (std::nothrow) HRulerFoldLine(parent, view, request);
+    case RULER_IMT_ROI:
+      return new (std::nothrow) HIMTRuler(parent, view, request);
   }
   return nullptr;
 }

@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr int32_t kAreaMeaning = 10, kCircumferenceMeaning = 9, kDistanceMeaning = 15;
-constexpr int32_t kSquareMillimetreUnit = 2003, kMillimetreUnit = 3002;
+constexpr int32_t kAreaMeaning = 10, kCircumferenceMeaning = 9, kSaxDistanceMeaning = 15;
+constexpr int32_t kSquareMillimetreUnit = 2003, kSaxMillimetreUnit = 3002;
 constexpr double kPi = 3.14159265358979323846;
 
 HShorAxisAutoDetectDrawer& AxisOf(HShapeDrawer& d) { return static_cast<HShorAxisAutoDetectDrawer&>(d); }
@@ -291,6 +291,6 @@ void HRulerShortAxisAutoDetection::FillResults(std::vector<HRulerValue>& set) {
   const auto area = static_cast<float>(static_cast<uint32_t>(drawer->GetOutline().Area()));
   const auto perimeter = static_cast<float>(static_cast<uint16_t>(drawer->GetOutline().Perimeter()));
   if (Asks(kAreaMeaning)) set.push_back({kAreaMeaning, kSquareMillimetreUnit, area * s * s});
-  if (Asks(kCircumferenceMeaning)) set.push_back({kCircumferenceMeaning, kMillimetreUnit, perimeter * s});
-  if (Asks(kDistanceMeaning)) set.push_back({kDistanceMeaning, kMillimetreUnit, perimeter * s});
+  if (Asks(kCircumferenceMeaning)) set.push_back({kCircumferenceMeaning, kSaxMillimetreUnit, perimeter * s});
+  if (Asks(kSaxDistanceMeaning)) set.push_back({kSaxDistanceMeaning, kSaxMillimetreUnit, perimeter * s});
 }

@@ -90,7 +90,7 @@ const MeasMethodRow kMethodRows[kMeasMethodRows] = {
     {76, "TriPoint Auto Trace", 0x05, 1, {{15, "Distance", 3002}}},
     {77, "Auto Trace", 0x05, 1, {{10, "Area", 2003}, {9, "Circ", 3002}, {12, "B-Hist", 13000}}},
     {81, "PISA", 0x04, 1, {{15, "PISA R", 3002}}},
-    {82, "ROI(B)", 0x35, 7, {{0, "Distance", 3002}, {1, "Distance", 3002}, {15, "Distance", 3002}, {15, "Variance", 13000}, {15, "Distance", 3002}, {15, "Distance", 3002}, {5, "QualityIndex", 13000}}},
+    {82, "ROI(B)", 0x35, 7, {{0, "Distance", 3002}, {1, "Distance", 3002}, {2, "Distance", 3002}, {3, "Distance", 3002}, {75, "Distance", 3002}, {15, "Distance", 3002}, {76, "QualityIndex", 13000}}},
     {84, "HR", 0x35, 1, {{21, "HR", 11000}}},
     {85, "HR", 0x02, 1, {{21, "HR", 11000}}},
     {86, "HR", 0x08, 1, {{21, "HR", 11000}}},

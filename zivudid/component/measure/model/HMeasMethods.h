@@ -89,6 +89,8 @@ struct HRulerRequest {
   uint8_t plainBMethod = 1;
   // The result group the values go to (its number); 0 for none.
   int32_t group = 0;
+  // The wall the measurement settings name (1 near, 2 far; 0 none given).
+  int32_t wall = 0;
 
   // Only the first meaningCount meanings were asked for.
   bool HasMeaning(int32_t meaning) const;

@@ -8,6 +8,7 @@
 
 #include "zivudid/component/measure/presets/HBorderContour.h"
 #include "zivudid/component/measure/presets/HEnvelopeCurve.h"
+#include "zivudid/component/measure/presets/HIMTBorders.h"
 #include "zivudid/component/report/presets/HReportTemplate.h"
 
 template <class T>
@@ -55,6 +56,18 @@ class HMeasImgInterface {
     (void)contour;
     return false;
   }
+  // One IMT measurement's border searches lie between these two calls.
+  virtual void BeginBorderDetection() {}
+  virtual void EndBorderDetection() {}
+  // The borders of the wall in the region the record's seeded traces span;
+  // false, the record as it was, when nothing was searched.
+  virtual bool DetectIMTBorders(HIMTBorderRecord& record) {
+    (void)record;
+    return false;
+  }
+  // The results from the record's traces as they stand (after a search or
+  // an edit).
+  virtual void InterpolateIMTBorders(HIMTBorderRecord& record) { ComputeIMTResults(record); }
   // A working copy of the frozen display frame, the image without the
   // calipers over it: width x height pixels, 0x00RRGGBB, row after row;
   // false when there is none.

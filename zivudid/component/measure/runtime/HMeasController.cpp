@@ -7,6 +7,7 @@
 #include "src/kernel/HFormulaCalculator.h"
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
+#include "zivudid/component/measure/HIMTData.h"
 #include "zivudid/component/measure/HMeasResultGroup.h"
 #include "zivudid/component/measure/HMeasRowData.h"
 #include "zivudid/component/measure/HObDating.h"
@@ -97,6 +98,7 @@ bool HRulerController::Start() {
   request.operationId = static_cast<int16_t>(GetKey() & 0x7FFF);
   request.listener = this;
   request.group = m_number;
+  request.wall = HMeasParamMng::GetInstance()->GetWall();
   m_live = SendMail(MEAS_LAYER_ID, MEAS_MAIL_START_RULER, 0, reinterpret_cast<intptr_t>(&request)) != 0;
   return m_live;
 }
@@ -246,6 +248,11 @@ int32_t CommitMeasResults(std::vector<HMeasControllerResult>& results) {
   if (!database) return 0;
   HDBInterface db(database, -1);
   HMeasQualifier qualifier;
+  // An IMT operation's values keep the side, segment and wall they were
+  // measured at, all under one repetition, the operation's other items
+  // held in line beside them.
+  HMeasQualifier imt = CurrentIMTQualifier();
+  int32_t imtRepetition = -1;
   int32_t written = 0;
   for (HMeasControllerResult& r : results) {
     if (!r.has) continue;
@@ -254,6 +261,13 @@ int32_t CommitMeasResults(std::vector<HMeasControllerResult>& results) {
     const HBaseMeasItemDefEx* def = HMeasDefManagerEx::Instance().FindItemDef(r.itemId);
     data.unit = def ? def->GetUnit() : 0;
     data.value = r.value;
+    if (IsIMTOperationItem(r.itemId)) {
+      if (imtRepetition < 0) imtRepetition = db.GetNextResultNo(r.itemId, &imt);
+      if (!SetIMTFloatData(db, &data, r.itemId, imtRepetition, &imt, false)) continue;
+      r.entry = imtRepetition;
+      ++written;
+      continue;
+    }
     if (!db.SetFloatData(&data, r.itemId, MEAS_RESULT_NEXT, &qualifier)) continue;
     r.entry = db.GetLastStoredResultNo();
     ++written;

@@ -120,6 +120,15 @@ const double kReferenceChordMm = 2.0 * HSimPhantom::kVesselRadiusMm / kAxisCos;
 // and wall clutter, is 1).
 constexpr double kLumenEcho = 0.05;
 
+// The echo of speckle a at fromLumen mm out from the lumen's edge: the
+// intima, the media, the adventitia, then the tissue's own.
+double LayeredWallEcho(double fromLumen, double a) {
+  if (fromLumen < HSimPhantom::kIntimaMm) return 1.6 + 0.3 * a;
+  if (fromLumen < HSimPhantom::kIntimaMediaMm) return 0.1 * a;
+  if (fromLumen < HSimPhantom::kIntimaMediaMm + HSimPhantom::kAdventitiaMm) return 4.0 + 0.5 * a;
+  return a;
+}
+
 // The phases of a stream's groups start where the seed puts them.
 void SeedPhases(std::vector<double>& phases, size_t n, uint64_t seed) {
   HSimRandom r(seed);
@@ -185,9 +194,15 @@ bool HSimPhantom::SetZivudidBeam(const HSimZivudidBeam& beam) {
 
 double HSimPhantom::EchoAt(double x, double z, double lateralMm, uint64_t speckle) const {
   double a = Rayleigh(HashUniform(speckle));
-  // The vessel's wall echoes as the tissue does: a bright wall running
-  // slant across the middle would stand out as a point target.
-  if (VesselDistanceMm(x, z) < kVesselRadiusMm) a *= kLumenEcho;
+  // The vessel's wall in its layers (the adventitia a few times brighter
+  // than the tissue, far below the point targets) where a linear probe
+  // looks at it, as it would for an intima-media thickness; the other heads
+  // see it echo as the tissue does.
+  const double fromLumen = VesselDistanceMm(x, z) - kVesselRadiusMm;
+  if (fromLumen < 0)
+    a *= kLumenEcho;
+  else if (m_head.kind == HSimScanHead::Kind::Linear)
+    a = LayeredWallEcho(fromLumen, a);
   if (InCircle(x, z, -8.0, 45.0, 5.0)) a *= 0.03;  // anechoic cyst
   if (InCircle(x, z, 8.0, 65.0, 6.0)) a *= 3.5;    // bright inclusion
   // Point targets every 10 mm down the middle (only the nearest counts).

@@ -85,6 +85,12 @@ class HSimPhantom {
   static constexpr double kVesselDepthMm = 25.0;
   static constexpr double kVesselTilt = 0.57735026918962576;
   static constexpr double kVesselRadiusMm = 3.0;
+  // The vessel's wall in layers out from the lumen, as the linear head sees
+  // it: a bright intima, a dark media (together the intima-media thickness,
+  // measured at right angles to the axis) and a brighter adventitia.
+  static constexpr double kIntimaMm = 0.2;
+  static constexpr double kIntimaMediaMm = 0.7;
+  static constexpr double kAdventitiaMm = 0.8;
   static constexpr double kNyquistMs = 0.3;  // colour velocity scale (m/s)
   static constexpr double kPrfHz = 4000.0;
   // The line the M lines run along until the probe is told its M line

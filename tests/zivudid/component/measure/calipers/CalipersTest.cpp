@@ -817,6 +817,7 @@ TEST(RulerFactory, CodesGiveTheirRulerClassOrNone) {
                            : code == 31                          ? "HRulerSplineL"
                            : code == 60                          ? "HRulerHistSpline"
                            : code == 83                          ? "HRulerFoldLine"
+                           : code == 82                          ? "HIMTRuler"
                                                                  : nullptr;
     if (expected)
       EXPECT_STREQ(name, expected) << code;
