@@ -20,6 +20,7 @@
 #include "FetusValueSteps.h"
 #include "zivudid/component/measure/runtime/HMeasController.h"
 #include "zivudid/application/periapp/powersave/HPowerSaveCtrl.h"
+#include "support/ExamDatabaseCopy.h"
 #include "support/GoldenFrame.h"
 #include "support/MessageBoxes.h"
 #include "support/RunProgram.h"
@@ -32,6 +33,7 @@
 #include "zivudid/application/report/HCurPatientReportDlg.h"
 #include "zivudid/application/report/HDiagnosEditDlg.h"
 #include "zivudid/application/report/HDiagnosTemplateTreeView.h"
+#include "zivudid/application/report/HGeneralWorkSheetDlg.h"
 #include "zivudid/application/report/HReportImgSelectWidget.h"
 #include "zivudid/application/report/HReportValueEditWidget.h"
 #include "zivudid/framework/widgets/HEditText.h"
@@ -974,3 +976,93 @@ TEST_F(ReportCommit, AStoredExamsReportThatCannotBeReadWarnsAndOpensNothing) {
 }
 
 }  // namespace
+
+// The report's "Worksheet" of a dog's OB exam with two fetuses: each fetus
+// in turn (golden frames of both), the head diameter of fetus A typed over
+// in its value cell (real key presses, Enter to take it): the exam's
+// measurement table (sqlite3 on a copy of the running exam's database)
+// the report prints it on return, the report's OK keeps it, marked edited,
+// in the running exam's measurement table (sqlite3 on a copy of it) and, at
+// the exam's end, in the patient database.
+TEST_F(ReportCommit, TheWorksheetShowsEachFetusAndAValueTypedThereReachesTheExamAndTheReport) {
+  for (const char* tool : {"sqlite3", "pdftotext"})
+    if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " is not installed";
+  ASSERT_NO_FATAL_FAILURE(NewDogObExam("DOG-SHEET"));
+  ASSERT_TRUE(WriteFetusValue(patients->GetMeasDatabase(), kCommitDogHd, 2.2f, 3001, 2));
+  std::vector<uint32_t> frame;
+  std::vector<int32_t> fetuses;
+  std::string typedShown, printed;
+  int32_t pages = 0;
+  const std::string golden = std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/golden/";
+  driver->OnNextDialog([&] {
+    HCurPatientReportDlg* report = Report();
+    ASSERT_NE(report, nullptr);
+    driver->OnNextDialog([&, report] {
+      HGeneralWorkSheetDlg* sheet = report->GetWorkSheet();
+      ASSERT_NE(sheet, nullptr);
+      fetuses = sheet->GetFetuses();
+      pages = sheet->GetProxy()->GetPageCount();
+      idle->When(ReportDrawn(frame, {{820, 722}}), [&, sheet, report] {
+        ExpectGoldenFrame(golden + "worksheet_dog_ob_fetus_a.png", frame, kReportWidth, kReportHeight);
+        Click(sheet, WORKSHEET_FETUS);
+        idle->When(ReportDrawn(frame, {{820, 722}}), [&, sheet, report] {
+          ExpectGoldenFrame(golden + "worksheet_dog_ob_fetus_b.png", frame, kReportWidth, kReportHeight);
+          Click(sheet, WORKSHEET_FETUS);
+          // Fetus A's head diameter: the first value cell of its row.
+          HEditText* cell = nullptr;
+          for (auto& row : *sheet->GetProxy()->GetLayout()->GetPage(0)) {
+            auto* cells = dynamic_cast<HWorkSheetGeneralRow*>(row.get());
+            if (cells && cells->GetColumnCount() > 1 && cells->GetColumn(0)->GetText().find("HD") != std::string::npos)
+              cell = dynamic_cast<HEditText*>(cells->GetColumn(1)->GetControl());
+          }
+          if (!cell) {
+            ADD_FAILURE() << "no row of fetus A's HD";
+            return Click(sheet, WORKSHEET_CANCEL);
+          }
+          EXPECT_EQ(std::string(cell->GetText()), "2.00");
+          cell->SetText("");
+          cell->SetFocus();
+          for (char ch : std::string("2.4")) WindowInputCapture().Character(static_cast<uint8_t>(ch), 0, false);
+          // Enter, as the window hands it over: the character 13.
+          WindowInputCapture().Character(13, 0, false);
+          idle->When([report, cell] { return report->GetWorkSheet() && std::string(cell->GetText()) == "2.40"; },
+                     [&, sheet, cell] {
+                       typedShown = cell->GetText();
+                       Click(sheet, WORKSHEET_OK);
+                     });
+        });
+      });
+    });
+    Click(report, CUR_REPORT_WORKSHEET);
+    EXPECT_EQ(report->GetWorkSheet(), nullptr);
+    Click(report, CUR_REPORT_PRINT);
+    const ProgramResult text = RunProgram({"pdftotext", "-layout", root.Host(GetLastPrintJob().pdf), "-"});
+    const size_t at = text.out.find("HD (Fetus=A)");
+    printed = at == std::string::npos ? text.out : text.out.substr(at, text.out.find('\n', at) - at);
+    Click(report, CUR_REPORT_OK);
+  });
+  Key(SDLK_r, kCommitCtrl);
+  ASSERT_TRUE(driver->ran);
+  // The running exam's measurement table, as the report's OK kept it.
+  HDBMeasManage* meas = patients->GetMeasDatabase();
+  ASSERT_NE(meas, nullptr);
+  const std::string copy = root.Host("sheet-copy.db");
+  ASSERT_TRUE(CopyExamMeasDatabase(*meas, copy));
+  const ProgramResult tempHist = RunProgram(
+      {"sqlite3", copy,
+       "SELECT Qualifier || '=' || ResultNo || '=' || Value || '=' || Edit FROM TempHistTable WHERE DataId = " +
+           std::to_string(kCommitDogHd) + " AND DataItemId = 0 ORDER BY Qualifier, ResultNo;"});
+  EXPECT_EQ(tempHist.status, 0) << tempHist.out;
+  EXPECT_EQ(tempHist.out,
+            "Fetus=A=-1=2.4000001=0\nFetus=A=0=2.4000001=1\nFetus=B=-1=2.2000000=0\nFetus=B=0=2.2000000=0\n");
+  EXPECT_EQ(fetuses, (std::vector<int32_t>{1, 2}));
+  EXPECT_EQ(pages, 1);
+  EXPECT_EQ(typedShown, "2.40") << "the cell shows the value as the exam keeps it";
+  EXPECT_NE(printed.find("2.40"), std::string::npos) << printed;
+  MessageBoxes boxes;
+  ASSERT_TRUE(patients->EndExam(&boxes, EXAM_OP_END_QUIET));
+  EXPECT_EQ(StoredRows("DOG-SHEET", "m.Qualifier || '=' || m.ResultNo || '=' || m.Value || '=' || m.Edit",
+                       "m.DataId = " + std::to_string(kCommitDogHd) + " AND m.DataItemId = 0 AND m.Qualifier = "
+                       "'Fetus=A' ORDER BY m.ResultNo"),
+            "Fetus=A=-1=2.4000001=0\nFetus=A=0=2.4000001=1\n");
+}

@@ -10,8 +10,10 @@
 class HReportDataHandlerInterface {
  public:
   virtual ~HReportDataHandlerInterface() = default;
-  // The value as the report shows it; empty for none.
-  virtual void GetCellText(int32_t row, int32_t column, const std::string& qualifier, std::string& text) = 0;
+  // The value as the report shows it (empty for none); false, and the text
+  // left as it was, for a kind of cell whose text the handler does not keep
+  // (a name or a caption the walk gave).
+  virtual bool GetCellText(int32_t row, int32_t column, const std::string& qualifier, std::string& text) = 0;
   // False when nothing was written.
   virtual bool SetCellText(int32_t row, int32_t column, const std::string& qualifier, const std::string& text) = 0;
   virtual void BackupValue(int32_t row, int32_t column, const std::string& qualifier) = 0;

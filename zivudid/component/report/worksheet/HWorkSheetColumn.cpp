@@ -55,7 +55,9 @@ void HWorkSheetColumn::ReloadIfBound() {
 }
 
 void HWorkSheetColumn::ReadValue(std::string& text) {
-  if (IsBound()) m_handler->GetCellText(m_dataRow, m_dataColumn, m_qualifier, text);
+  if (!IsBound()) return;
+  std::string kept;
+  if (m_handler->GetCellText(m_dataRow, m_dataColumn, m_qualifier, kept)) text = std::move(kept);
 }
 
 void HWorkSheetColumn::SetValueStyle(bool edited) {

@@ -45,7 +45,8 @@ class HWorkSheetColumn {
   void ReloadIfBound();
   bool IsBound() const;
 
-  // The handler's current value into text (when bound).
+  // The handler's current value into text (when bound and the handler
+  // keeps that kind of value).
   void ReadValue(std::string& text);
   // An edited value looks set apart from a measured one.
   void SetValueStyle(bool edited);

@@ -16,12 +16,17 @@ HWorkSheetPageEx::HWorkSheetPageEx(HObject* parent, int32_t id, int32_t x, int32
   CreateChildMailQueue(kPageMailQueue);
 }
 
+void HWorkSheetPageEx::OnChildNotify(HChildMessage& record) {
+  // Enter in a field takes its value, then moves on as usual.
+  if (m_listener && record.mailId == GN_FOCUS_NEXT) m_listener(record.senderId, HWorkSheetEvent::Commit);
+  HPanelCtrl::OnChildNotify(record);
+}
+
 void HWorkSheetPageEx::OnChildMail(HChildMessage& record) {
   if (m_listener) {
     switch (record.mailId) {
       case WN_CLICK:
       case COMBO_MAIL_CHOSEN:
-      case GN_FOCUS_NEXT:
       case WN_FOCUS_LOST:
         m_listener(record.senderId, HWorkSheetEvent::Commit);
         record.result = 1;

@@ -26,6 +26,7 @@ class HWorkSheetPageEx : public HPanelCtrl {
   // A list choice, a tick, Enter in a field or a field left: the listener
   // hears which control and that its value may have changed.
   void OnChildMail(HChildMessage& record) override;
+  void OnChildNotify(HChildMessage& record) override;
   virtual void OnItemsCreated() {}
   virtual void OnPageShown() {}
   virtual void OnPageHidden() {}

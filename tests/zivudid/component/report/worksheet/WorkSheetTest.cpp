@@ -61,11 +61,15 @@ class Provider : public HReportDataProviderInterface {
 class Handler : public HReportDataHandlerInterface {
  public:
   using Key = std::tuple<int32_t, int32_t, std::string>;
-  void GetCellText(int32_t r, int32_t c, const std::string& q, std::string& text) override {
+  bool GetCellText(int32_t r, int32_t c, const std::string& q, std::string& text) override {
     ++reads;
+    if (c == kNameColumn) return false;
     auto v = values.find({r, c, q});
     text = v == values.end() ? "" : v->second;
+    return true;
   }
+  // Names are the walk's: the handler keeps none.
+  static constexpr int32_t kNameColumn = 24;
   bool SetCellText(int32_t r, int32_t c, const std::string& q, const std::string& text) override {
     writes.push_back(std::to_string(r) + "/" + std::to_string(c) + "/" + q + "=" + text);
     values[{r, c, q}] = text + " kept";
@@ -363,6 +367,7 @@ TEST_F(WorkSheet, AnEditedCellWritesThroughTheHandlerAndItsGroupReadsAgain) {
   provider.items = 2;
   provider.answers["V"] = {-2, 11, true, {}, ""};
   provider.answers["L"] = {-2, 3, true, {"a", "b"}, ""};
+  provider.answers["N"] = {-2, Handler::kNameColumn, false, {}, ""};
   handler.values[{1, 11, "Fetus=A"}] = "2.00";
   handler.values[{2, 11, "Fetus=A"}] = "3.00";
   const std::string row = DataRow(30, "<td type=\"LABEL\" width=\"1\">@N@</td><td type=\"TEXT\" width=\"1\">@V@</td>"
@@ -396,6 +401,7 @@ TEST_F(WorkSheet, AnEditedCellWritesThroughTheHandlerAndItsGroupReadsAgain) {
   EXPECT_EQ(std::string(second->GetColumn(1)->GetControl()->GetText()), "3.10 r")
       << "the group read every row again";
   EXPECT_GT(handler.reads, readsBefore);
+  EXPECT_EQ(first->GetColumn(0)->GetText(), "N#1") << "a name the handler does not keep stays as the walk gave it";
   // The second list of the group fetched its options anew.
   auto* list = dynamic_cast<HComboBox*>(second->GetColumn(2)->GetControl());
   ASSERT_NE(list, nullptr);
@@ -414,7 +420,7 @@ TEST_F(WorkSheet, AnEditedCellWritesThroughTheHandlerAndItsGroupReadsAgain) {
   proxy.PrevPage(SystemLayer());
   EXPECT_EQ(proxy.GetCurrentPage(), 0);
   HChildMessage enter{edit->GetObjectId(), GN_FOCUS_NEXT, 0, 0, 0};
-  proxy.GetPageWidget()->OnChildMail(enter);
+  proxy.GetPageWidget()->OnChildNotify(enter);
   EXPECT_EQ(heard, (std::vector<int32_t>{edit->GetObjectId()}));
   EXPECT_TRUE(proxy.Save());
 }
