@@ -1066,3 +1066,68 @@ TEST_F(ReportCommit, TheWorksheetShowsEachFetusAndAValueTypedThereReachesTheExam
                        "'Fetus=A' ORDER BY m.ResultNo"),
             "Fetus=A=-1=2.4000001=0\nFetus=A=0=2.4000001=1\n");
 }
+
+// A general exam with thirty measured values: its worksheet runs onto a
+// second page that begins with the table's title again (golden frames of
+// both pages, turned by the worksheet's page buttons); Cancel leaves the
+// report as it was.
+TEST_F(ReportCommit, AWorksheetLongerThanItsPageTurnsOntoASecondPageUnderTheSameTitle) {
+  HPatientRecord record;
+  record.basic->TAG_PatientID = "GEN-SHEET";
+  record.series->TAG_ExamType = 4;
+  MessageBoxes boxes;
+  ASSERT_TRUE(patients->EndExam(&boxes, EXAM_OP_END_QUIET));
+  ASSERT_TRUE(patients->NewExam(&record, &boxes, nullptr, EXAM_OP_NEW));
+  constexpr int32_t kItems[] = {100041, 100068, 100005, 100011, 100036, 100057, 100058, 102901, 103247, 102504,
+                                102481, 102497, 102474, 102496, 102473, 102829, 102834, 102893, 102894, 102702,
+                                102706, 102898, 102509, 102486, 102500, 102478, 102171, 102173, 102854, 102855};
+  {
+    HDBInterface db(patients->GetMeasDatabase(), -1);
+    HMeasQualifier none;
+    for (size_t i = 0; i < std::size(kItems); ++i) {
+      HDBFloatData value;
+      value.state = 2;
+      value.unit = 3001;
+      value.value = 1.0f + 0.1f * static_cast<float>(i);
+      ASSERT_TRUE(db.SetFloatData(&value, kItems[i], MEAS_RESULT_NEXT, &none)) << kItems[i];
+    }
+  }
+  std::vector<uint32_t> frame;
+  std::vector<std::string> labels;
+  int32_t pages = 0;
+  std::string secondPageTitle;
+  const std::string golden = std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/golden/";
+  driver->OnNextDialog([&] {
+    HCurPatientReportDlg* report = Report();
+    ASSERT_NE(report, nullptr);
+    driver->OnNextDialog([&, report] {
+      HGeneralWorkSheetDlg* sheet = report->GetWorkSheet();
+      ASSERT_NE(sheet, nullptr);
+      pages = sheet->GetProxy()->GetPageCount();
+      labels.push_back(sheet->GetPageLabel()->GetText());
+      idle->When(ReportDrawn(frame, {{820, 722}}), [&, sheet] {
+        ExpectGoldenFrame(golden + "worksheet_general_page1.png", frame, kReportWidth, kReportHeight);
+        Click(sheet, WORKSHEET_NEXT);
+        labels.push_back(sheet->GetPageLabel()->GetText());
+        HWorkSheetRowList* rows = sheet->GetProxy()->GetLayout()->GetPage(1);
+        auto* title = rows && !rows->empty() ? dynamic_cast<HWorkSheetGeneralRow*>(rows->front().get()) : nullptr;
+        if (title && title->GetColumnCount() > 0) secondPageTitle = title->GetColumn(0)->GetText();
+        idle->When(ReportDrawn(frame, {{820, 722}}), [&, sheet] {
+          ExpectGoldenFrame(golden + "worksheet_general_page2.png", frame, kReportWidth, kReportHeight);
+          Click(sheet, WORKSHEET_NEXT);
+          labels.push_back(sheet->GetPageLabel()->GetText());
+          Click(sheet, WORKSHEET_PREV);
+          labels.push_back(sheet->GetPageLabel()->GetText());
+          Click(sheet, WORKSHEET_CANCEL);
+        });
+      });
+    });
+    Click(report, CUR_REPORT_WORKSHEET);
+    Click(report, CUR_REPORT_CLOSE);
+  });
+  Key(SDLK_r, kCommitCtrl);
+  ASSERT_TRUE(driver->ran);
+  EXPECT_EQ(pages, 2);
+  EXPECT_EQ(labels, (std::vector<std::string>{"1 / 2 Page", "2 / 2 Page", "2 / 2 Page", "1 / 2 Page"}));
+  EXPECT_EQ(secondPageTitle, "Meas Item") << "the title opens the page it runs onto";
+}
