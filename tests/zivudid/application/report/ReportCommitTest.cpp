@@ -58,6 +58,10 @@
 #include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/framework/simulator/HPresenter.h"
 #include "zivudid/framework/widgets/HCheckBox.h"
+#include "zivudid/framework/widgets/HComboBox.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/component/measure/presets/HMeasPresetStores.h"
+#include "zivudid/component/measure/presets/HEMDefinitions.h"
 #include "zivudid/framework/widgets/HEditBox.h"
 #include "zivudid/framework/widgets/HTreeNode.h"
 #include "zivudid/framework/widgets/HTreeView.h"
@@ -1130,4 +1134,80 @@ TEST_F(ReportCommit, AWorksheetLongerThanItsPageTurnsOntoASecondPageUnderTheSame
   EXPECT_EQ(pages, 2);
   EXPECT_EQ(labels, (std::vector<std::string>{"1 / 2 Page", "2 / 2 Page", "2 / 2 Page", "1 / 2 Page"}));
   EXPECT_EQ(secondPageTitle, "Meas Item") << "the title opens the page it runs onto";
+}
+
+// An exam reported on the emergency template "EM_FAST": its worksheet lists
+// each finding with its answers; the answer picked from a finding's list
+// (as the list's click picks it) is what the report marks "X " when
+// printed, and the report's OK keeps its number in the exam's measurement
+// table.
+TEST_F(ReportCommit, AnAnswerPickedOnTheEmergencyWorksheetIsTheOneTheReportMarks) {
+  for (const char* tool : {"sqlite3", "pdftotext"})
+    if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " is not installed";
+  constexpr int32_t kPericardial = 2002;
+  HPatientRecord record;
+  record.basic->TAG_PatientID = "EM-SHEET";
+  record.series->TAG_ExamType = 4;
+  MessageBoxes boxes;
+  ASSERT_TRUE(patients->EndExam(&boxes, EXAM_OP_END_QUIET));
+  ASSERT_TRUE(patients->NewExam(&record, &boxes, nullptr, EXAM_OP_NEW));
+  HPatientRecord exam;
+  patients->GetCurrentRecord(exam);
+  const std::string key = "EM_FAST";
+  driver->SendMail(EXAM_MODE_MANAGER_ID, MEAS_MAIL_SET_REPORT_TEMPLATE, exam.series->TAG_ExamMode,
+                   reinterpret_cast<intptr_t>(&key));
+  const HEMDefineData* pericardial = GetEMDefineData(kPericardial);
+  ASSERT_NE(pericardial, nullptr);
+  ASSERT_GE(pericardial->answers.size(), 3u);
+  std::string templatePath, shown, printed;
+  std::vector<std::string> offered;
+  driver->OnNextDialog([&] {
+    HCurPatientReportDlg* report = Report();
+    ASSERT_NE(report, nullptr);
+    driver->OnNextDialog([&, report] {
+      HGeneralWorkSheetDlg* sheet = report->GetWorkSheet();
+      ASSERT_NE(sheet, nullptr);
+      templatePath = sheet->GetTemplatePath();
+      HComboBox* list = nullptr;
+      for (auto& row : *sheet->GetProxy()->GetLayout()->GetPage(0)) {
+        auto* cells = dynamic_cast<HWorkSheetGeneralRow*>(row.get());
+        if (cells && cells->GetColumnCount() > 1 && cells->GetColumn(0)->GetText() == pericardial->name)
+          list = dynamic_cast<HComboBox*>(cells->GetColumn(1)->GetControl());
+      }
+      if (!list) {
+        ADD_FAILURE() << "no row of the finding";
+        return Click(sheet, WORKSHEET_CANCEL);
+      }
+      for (int16_t i = 0; i < list->GetCount(); ++i) offered.push_back(list->GetItemText(i));
+      list->SelectAndNotify(2);
+      const std::string want = pericardial->answers[2];
+      idle->When([report, list, want] { return report->GetWorkSheet() && std::string(list->GetText()) == want; },
+                 [&, sheet, list] {
+                   shown = list->GetText();
+                   Click(sheet, WORKSHEET_OK);
+                 });
+    });
+    Click(report, CUR_REPORT_WORKSHEET);
+    Click(report, CUR_REPORT_PRINT);
+    const ProgramResult text = RunProgram({"pdftotext", "-layout", root.Host(GetLastPrintJob().pdf), "-"});
+    const size_t at = text.out.find(pericardial->name);
+    printed = at == std::string::npos ? text.out : text.out.substr(at, text.out.find('\n', at) - at);
+    Click(report, CUR_REPORT_OK);
+  });
+  Key(SDLK_r, kCommitCtrl);
+  ASSERT_TRUE(driver->ran);
+  EXPECT_NE(templatePath.find("WorkSheet_EM.xml"), std::string::npos) << templatePath;
+  EXPECT_EQ(offered, pericardial->answers);
+  EXPECT_EQ(shown, pericardial->answers[2]);
+  EXPECT_NE(printed.find("X " + pericardial->answers[2]), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("X " + pericardial->answers[1]), std::string::npos) << printed;
+  HDBMeasManage* meas = patients->GetMeasDatabase();
+  ASSERT_NE(meas, nullptr);
+  const std::string copy = root.Host("em-copy.db");
+  ASSERT_TRUE(CopyExamMeasDatabase(*meas, copy));
+  const ProgramResult stored = RunProgram(
+      {"sqlite3", copy,
+       "SELECT Qualifier || '=' || ResultNo || '=' || CAST(Value AS INTEGER) || '=' || DataType FROM TempHistTable WHERE DataId = " +
+           std::to_string(kPericardial) + " AND DataItemId = 0;"});
+  EXPECT_EQ(stored.out, "Fetus=A=-1=3=1\nFetus=A=0=3=1\n") << "the third answer, as a single value and the item's own";
 }
