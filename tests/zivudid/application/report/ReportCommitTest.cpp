@@ -156,6 +156,34 @@ class ReportCommit : public AppFixture {
     ASSERT_NE(meas, nullptr);
     ASSERT_TRUE(WriteFetusValue(meas, kCommitDogHd, hd, 3001));
   }
+  // The report printed: the line of the printout (as poppler reads it) that
+  // holds the text, or the whole printout when none does.
+  std::string PrintedLine(HCurPatientReportDlg* report, const std::string& text) {
+    Click(report, CUR_REPORT_PRINT);
+    const ProgramResult out = RunProgram({"pdftotext", "-layout", root.Host(GetLastPrintJob().pdf), "-"});
+    const size_t at = out.out.find(text);
+    return at == std::string::npos ? out.out : out.out.substr(at, out.out.find('\n', at) - at);
+  }
+  // A new exam of an exam type, with no values.
+  void NewExamOfType(const char* id, int32_t examType) {
+    HPatientRecord record;
+    record.basic->TAG_PatientID = id;
+    record.series->TAG_ExamType = examType;
+    MessageBoxes boxes;
+    ASSERT_TRUE(patients->EndExam(&boxes, EXAM_OP_END_QUIET));
+    ASSERT_TRUE(patients->NewExam(&record, &boxes, nullptr, EXAM_OP_NEW));
+  }
+  // Lines of one column expression over an item's main rows in the running
+  // exam's measurement table, as the sqlite3 shell reads a copy of it.
+  std::string ExamMeasRows(const std::string& column, int32_t dataId) {
+    HDBMeasManage* meas = patients->GetMeasDatabase();
+    const std::string copy = root.Host("exam-copy.db");
+    if (!meas || !CopyExamMeasDatabase(*meas, copy)) return "no copy of the exam's database";
+    const ProgramResult out = RunProgram({"sqlite3", copy,
+                                          "SELECT " + column + " FROM TempHistTable WHERE DataId = " +
+                                              std::to_string(dataId) + " AND DataItemId = 0 ORDER BY Qualifier, ResultNo;"});
+    return out.status == 0 ? out.out : "sqlite3 failed: " + out.out;
+  }
   static int32_t PowerSaveState() {
     auto* c = dynamic_cast<HPowerSaveCtrlContext*>(FindObjectById(HPowerSaveCtrlContext::kId));
     return c ? c->CurrentStateId() : -1;
@@ -1039,25 +1067,13 @@ TEST_F(ReportCommit, TheWorksheetShowsEachFetusAndAValueTypedThereReachesTheExam
     });
     Click(report, CUR_REPORT_WORKSHEET);
     EXPECT_EQ(report->GetWorkSheet(), nullptr);
-    Click(report, CUR_REPORT_PRINT);
-    const ProgramResult text = RunProgram({"pdftotext", "-layout", root.Host(GetLastPrintJob().pdf), "-"});
-    const size_t at = text.out.find("HD (Fetus=A)");
-    printed = at == std::string::npos ? text.out : text.out.substr(at, text.out.find('\n', at) - at);
+    printed = PrintedLine(report, "HD (Fetus=A)");
     Click(report, CUR_REPORT_OK);
   });
   Key(SDLK_r, kCommitCtrl);
   ASSERT_TRUE(driver->ran);
   // The running exam's measurement table, as the report's OK kept it.
-  HDBMeasManage* meas = patients->GetMeasDatabase();
-  ASSERT_NE(meas, nullptr);
-  const std::string copy = root.Host("sheet-copy.db");
-  ASSERT_TRUE(CopyExamMeasDatabase(*meas, copy));
-  const ProgramResult tempHist = RunProgram(
-      {"sqlite3", copy,
-       "SELECT Qualifier || '=' || ResultNo || '=' || Value || '=' || Edit FROM TempHistTable WHERE DataId = " +
-           std::to_string(kCommitDogHd) + " AND DataItemId = 0 ORDER BY Qualifier, ResultNo;"});
-  EXPECT_EQ(tempHist.status, 0) << tempHist.out;
-  EXPECT_EQ(tempHist.out,
+  EXPECT_EQ(ExamMeasRows("Qualifier || '=' || ResultNo || '=' || Value || '=' || Edit", kCommitDogHd),
             "Fetus=A=-1=2.4000001=0\nFetus=A=0=2.4000001=1\nFetus=B=-1=2.2000000=0\nFetus=B=0=2.2000000=0\n");
   EXPECT_EQ(fetuses, (std::vector<int32_t>{1, 2}));
   EXPECT_EQ(pages, 1);
@@ -1076,12 +1092,7 @@ TEST_F(ReportCommit, TheWorksheetShowsEachFetusAndAValueTypedThereReachesTheExam
 // both pages, turned by the worksheet's page buttons); Cancel leaves the
 // report as it was.
 TEST_F(ReportCommit, AWorksheetLongerThanItsPageTurnsOntoASecondPageUnderTheSameTitle) {
-  HPatientRecord record;
-  record.basic->TAG_PatientID = "GEN-SHEET";
-  record.series->TAG_ExamType = 4;
-  MessageBoxes boxes;
-  ASSERT_TRUE(patients->EndExam(&boxes, EXAM_OP_END_QUIET));
-  ASSERT_TRUE(patients->NewExam(&record, &boxes, nullptr, EXAM_OP_NEW));
+  ASSERT_NO_FATAL_FAILURE(NewExamOfType("GEN-SHEET", 4));
   constexpr int32_t kItems[] = {100041, 100068, 100005, 100011, 100036, 100057, 100058, 102901, 103247, 102504,
                                 102481, 102497, 102474, 102496, 102473, 102829, 102834, 102893, 102894, 102702,
                                 102706, 102898, 102509, 102486, 102500, 102478, 102171, 102173, 102854, 102855};
@@ -1145,12 +1156,7 @@ TEST_F(ReportCommit, AnAnswerPickedOnTheEmergencyWorksheetIsTheOneTheReportMarks
   for (const char* tool : {"sqlite3", "pdftotext"})
     if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " is not installed";
   constexpr int32_t kPericardial = 2002;
-  HPatientRecord record;
-  record.basic->TAG_PatientID = "EM-SHEET";
-  record.series->TAG_ExamType = 4;
-  MessageBoxes boxes;
-  ASSERT_TRUE(patients->EndExam(&boxes, EXAM_OP_END_QUIET));
-  ASSERT_TRUE(patients->NewExam(&record, &boxes, nullptr, EXAM_OP_NEW));
+  ASSERT_NO_FATAL_FAILURE(NewExamOfType("EM-SHEET", 4));
   HPatientRecord exam;
   patients->GetCurrentRecord(exam);
   const std::string key = "EM_FAST";
@@ -1188,10 +1194,7 @@ TEST_F(ReportCommit, AnAnswerPickedOnTheEmergencyWorksheetIsTheOneTheReportMarks
                  });
     });
     Click(report, CUR_REPORT_WORKSHEET);
-    Click(report, CUR_REPORT_PRINT);
-    const ProgramResult text = RunProgram({"pdftotext", "-layout", root.Host(GetLastPrintJob().pdf), "-"});
-    const size_t at = text.out.find(pericardial->name);
-    printed = at == std::string::npos ? text.out : text.out.substr(at, text.out.find('\n', at) - at);
+    printed = PrintedLine(report, pericardial->name);
     Click(report, CUR_REPORT_OK);
   });
   Key(SDLK_r, kCommitCtrl);
@@ -1201,13 +1204,7 @@ TEST_F(ReportCommit, AnAnswerPickedOnTheEmergencyWorksheetIsTheOneTheReportMarks
   EXPECT_EQ(shown, pericardial->answers[2]);
   EXPECT_NE(printed.find("X " + pericardial->answers[2]), std::string::npos) << printed;
   EXPECT_EQ(printed.find("X " + pericardial->answers[1]), std::string::npos) << printed;
-  HDBMeasManage* meas = patients->GetMeasDatabase();
-  ASSERT_NE(meas, nullptr);
-  const std::string copy = root.Host("em-copy.db");
-  ASSERT_TRUE(CopyExamMeasDatabase(*meas, copy));
-  const ProgramResult stored = RunProgram(
-      {"sqlite3", copy,
-       "SELECT Qualifier || '=' || ResultNo || '=' || CAST(Value AS INTEGER) || '=' || DataType FROM TempHistTable WHERE DataId = " +
-           std::to_string(kPericardial) + " AND DataItemId = 0;"});
-  EXPECT_EQ(stored.out, "Fetus=A=-1=3=1\nFetus=A=0=3=1\n") << "the third answer, as a single value and the item's own";
+  EXPECT_EQ(ExamMeasRows("Qualifier || '=' || ResultNo || '=' || CAST(Value AS INTEGER) || '=' || DataType", kPericardial),
+            "Fetus=A=-1=3=1\nFetus=A=0=3=1\n")
+      << "the third answer, as a single value and the item's own";
 }

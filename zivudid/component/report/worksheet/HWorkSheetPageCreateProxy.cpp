@@ -8,12 +8,12 @@
 
 namespace {
 constexpr int32_t kFirstWidgetId = 29186;
-constexpr int32_t kPageMailQueue = 32;
+constexpr int32_t kPageQueueLength = 32;
 }  // namespace
 
 HWorkSheetPageEx::HWorkSheetPageEx(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height)
     : HPanelCtrl(parent, id, x, y, width, height) {
-  CreateChildMailQueue(kPageMailQueue);
+  CreateChildMailQueue(kPageQueueLength);
 }
 
 void HWorkSheetPageEx::OnChildNotify(HChildMessage& record) {
