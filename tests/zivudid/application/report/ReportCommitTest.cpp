@@ -156,6 +156,27 @@ class ReportCommit : public AppFixture {
     ASSERT_NE(meas, nullptr);
     ASSERT_TRUE(WriteFetusValue(meas, kCommitDogHd, hd, 3001));
   }
+  // Ctrl+R's report with its Worksheet opened: the sheet's steps run in the
+  // worksheet's loop and end it; the report's run once it has closed and
+  // end the report.
+  void RunWorkSheet(std::function<void(HCurPatientReportDlg*, HGeneralWorkSheetDlg*)> sheetSteps,
+                    std::function<void(HCurPatientReportDlg*)> reportSteps) {
+    driver->OnNextDialog([this, sheetSteps, reportSteps] {
+      HCurPatientReportDlg* report = Report();
+      ASSERT_NE(report, nullptr);
+      driver->OnNextDialog([report, sheetSteps] {
+        HGeneralWorkSheetDlg* sheet = report->GetWorkSheet();
+        ASSERT_NE(sheet, nullptr);
+        sheetSteps(report, sheet);
+      });
+      Click(report, CUR_REPORT_WORKSHEET);
+      reportSteps(report);
+    });
+    Key(SDLK_r, kCommitCtrl);
+  }
+  static std::string Golden(const char* name) {
+    return std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/golden/" + name;
+  }
   // The report printed: the line of the printout (as poppler reads it) that
   // holds the text, or the whole printout when none does.
   std::string PrintedLine(HCurPatientReportDlg* report, const std::string& text) {
@@ -1025,52 +1046,47 @@ TEST_F(ReportCommit, TheWorksheetShowsEachFetusAndAValueTypedThereReachesTheExam
   std::vector<int32_t> fetuses;
   std::string typedShown, printed;
   int32_t pages = 0;
-  const std::string golden = std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/golden/";
-  driver->OnNextDialog([&] {
-    HCurPatientReportDlg* report = Report();
-    ASSERT_NE(report, nullptr);
-    driver->OnNextDialog([&, report] {
-      HGeneralWorkSheetDlg* sheet = report->GetWorkSheet();
-      ASSERT_NE(sheet, nullptr);
-      fetuses = sheet->GetFetuses();
-      pages = sheet->GetProxy()->GetPageCount();
-      idle->When(ReportDrawn(frame, {{820, 722}}), [&, sheet, report] {
-        ExpectGoldenFrame(golden + "worksheet_dog_ob_fetus_a.png", frame, kReportWidth, kReportHeight);
-        Click(sheet, WORKSHEET_FETUS);
+  RunWorkSheet(
+      [&](HCurPatientReportDlg* report, HGeneralWorkSheetDlg* sheet) {
+        fetuses = sheet->GetFetuses();
+        pages = sheet->GetProxy()->GetPageCount();
         idle->When(ReportDrawn(frame, {{820, 722}}), [&, sheet, report] {
-          ExpectGoldenFrame(golden + "worksheet_dog_ob_fetus_b.png", frame, kReportWidth, kReportHeight);
+          ExpectGoldenFrame(Golden("worksheet_dog_ob_fetus_a.png"), frame, kReportWidth, kReportHeight);
           Click(sheet, WORKSHEET_FETUS);
-          // Fetus A's head diameter: the first value cell of its row.
-          HEditText* cell = nullptr;
-          for (auto& row : *sheet->GetProxy()->GetLayout()->GetPage(0)) {
-            auto* cells = dynamic_cast<HWorkSheetGeneralRow*>(row.get());
-            if (cells && cells->GetColumnCount() > 1 && cells->GetColumn(0)->GetText().find("HD") != std::string::npos)
-              cell = dynamic_cast<HEditText*>(cells->GetColumn(1)->GetControl());
-          }
-          if (!cell) {
-            ADD_FAILURE() << "no row of fetus A's HD";
-            return Click(sheet, WORKSHEET_CANCEL);
-          }
-          EXPECT_EQ(std::string(cell->GetText()), "2.00");
-          cell->SetText("");
-          cell->SetFocus();
-          for (char ch : std::string("2.4")) WindowInputCapture().Character(static_cast<uint8_t>(ch), 0, false);
-          // Enter, as the window hands it over: the character 13.
-          WindowInputCapture().Character(13, 0, false);
-          idle->When([report, cell] { return report->GetWorkSheet() && std::string(cell->GetText()) == "2.40"; },
-                     [&, sheet, cell] {
-                       typedShown = cell->GetText();
-                       Click(sheet, WORKSHEET_OK);
-                     });
+          idle->When(ReportDrawn(frame, {{820, 722}}), [&, sheet, report] {
+            ExpectGoldenFrame(Golden("worksheet_dog_ob_fetus_b.png"), frame, kReportWidth, kReportHeight);
+            Click(sheet, WORKSHEET_FETUS);
+            // Fetus A's head diameter: the first value cell of its row.
+            HEditText* cell = nullptr;
+            for (auto& row : *sheet->GetProxy()->GetLayout()->GetPage(0)) {
+              auto* cells = dynamic_cast<HWorkSheetGeneralRow*>(row.get());
+              if (cells && cells->GetColumnCount() > 1 &&
+                  cells->GetColumn(0)->GetText().find("HD") != std::string::npos)
+                cell = dynamic_cast<HEditText*>(cells->GetColumn(1)->GetControl());
+            }
+            if (!cell) {
+              ADD_FAILURE() << "no row of fetus A's HD";
+              return Click(sheet, WORKSHEET_CANCEL);
+            }
+            EXPECT_EQ(std::string(cell->GetText()), "2.00");
+            cell->SetText("");
+            cell->SetFocus();
+            for (char ch : std::string("2.4")) WindowInputCapture().Character(static_cast<uint8_t>(ch), 0, false);
+            // Enter, as the window hands it over: the character 13.
+            WindowInputCapture().Character(13, 0, false);
+            idle->When([report, cell] { return report->GetWorkSheet() && std::string(cell->GetText()) == "2.40"; },
+                       [&, sheet, cell] {
+                         typedShown = cell->GetText();
+                         Click(sheet, WORKSHEET_OK);
+                       });
+          });
         });
+      },
+      [&](HCurPatientReportDlg* report) {
+        EXPECT_EQ(report->GetWorkSheet(), nullptr);
+        printed = PrintedLine(report, "HD (Fetus=A)");
+        Click(report, CUR_REPORT_OK);
       });
-    });
-    Click(report, CUR_REPORT_WORKSHEET);
-    EXPECT_EQ(report->GetWorkSheet(), nullptr);
-    printed = PrintedLine(report, "HD (Fetus=A)");
-    Click(report, CUR_REPORT_OK);
-  });
-  Key(SDLK_r, kCommitCtrl);
   ASSERT_TRUE(driver->ran);
   // The running exam's measurement table, as the report's OK kept it.
   EXPECT_EQ(ExamMeasRows("Qualifier || '=' || ResultNo || '=' || Value || '=' || Edit", kCommitDogHd),
@@ -1082,8 +1098,9 @@ TEST_F(ReportCommit, TheWorksheetShowsEachFetusAndAValueTypedThereReachesTheExam
   MessageBoxes boxes;
   ASSERT_TRUE(patients->EndExam(&boxes, EXAM_OP_END_QUIET));
   EXPECT_EQ(StoredRows("DOG-SHEET", "m.Qualifier || '=' || m.ResultNo || '=' || m.Value || '=' || m.Edit",
-                       "m.DataId = " + std::to_string(kCommitDogHd) + " AND m.DataItemId = 0 AND m.Qualifier = "
-                       "'Fetus=A' ORDER BY m.ResultNo"),
+                       "m.DataId = " + std::to_string(kCommitDogHd) +
+                           " AND m.DataItemId = 0 AND m.Qualifier = "
+                           "'Fetus=A' ORDER BY m.ResultNo"),
             "Fetus=A=-1=2.4000001=0\nFetus=A=0=2.4000001=1\n");
 }
 
@@ -1111,36 +1128,28 @@ TEST_F(ReportCommit, AWorksheetLongerThanItsPageTurnsOntoASecondPageUnderTheSame
   std::vector<std::string> labels;
   int32_t pages = 0;
   std::string secondPageTitle;
-  const std::string golden = std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/golden/";
-  driver->OnNextDialog([&] {
-    HCurPatientReportDlg* report = Report();
-    ASSERT_NE(report, nullptr);
-    driver->OnNextDialog([&, report] {
-      HGeneralWorkSheetDlg* sheet = report->GetWorkSheet();
-      ASSERT_NE(sheet, nullptr);
-      pages = sheet->GetProxy()->GetPageCount();
-      labels.push_back(sheet->GetPageLabel()->GetText());
-      idle->When(ReportDrawn(frame, {{820, 722}}), [&, sheet] {
-        ExpectGoldenFrame(golden + "worksheet_general_page1.png", frame, kReportWidth, kReportHeight);
-        Click(sheet, WORKSHEET_NEXT);
+  RunWorkSheet(
+      [&](HCurPatientReportDlg* report, HGeneralWorkSheetDlg* sheet) {
+        pages = sheet->GetProxy()->GetPageCount();
         labels.push_back(sheet->GetPageLabel()->GetText());
-        HWorkSheetRowList* rows = sheet->GetProxy()->GetLayout()->GetPage(1);
-        auto* title = rows && !rows->empty() ? dynamic_cast<HWorkSheetGeneralRow*>(rows->front().get()) : nullptr;
-        if (title && title->GetColumnCount() > 0) secondPageTitle = title->GetColumn(0)->GetText();
         idle->When(ReportDrawn(frame, {{820, 722}}), [&, sheet] {
-          ExpectGoldenFrame(golden + "worksheet_general_page2.png", frame, kReportWidth, kReportHeight);
+          ExpectGoldenFrame(Golden("worksheet_general_page1.png"), frame, kReportWidth, kReportHeight);
           Click(sheet, WORKSHEET_NEXT);
           labels.push_back(sheet->GetPageLabel()->GetText());
-          Click(sheet, WORKSHEET_PREV);
-          labels.push_back(sheet->GetPageLabel()->GetText());
-          Click(sheet, WORKSHEET_CANCEL);
+          HWorkSheetRowList* rows = sheet->GetProxy()->GetLayout()->GetPage(1);
+          auto* title = rows && !rows->empty() ? dynamic_cast<HWorkSheetGeneralRow*>(rows->front().get()) : nullptr;
+          if (title && title->GetColumnCount() > 0) secondPageTitle = title->GetColumn(0)->GetText();
+          idle->When(ReportDrawn(frame, {{820, 722}}), [&, sheet] {
+            ExpectGoldenFrame(Golden("worksheet_general_page2.png"), frame, kReportWidth, kReportHeight);
+            Click(sheet, WORKSHEET_NEXT);
+            labels.push_back(sheet->GetPageLabel()->GetText());
+            Click(sheet, WORKSHEET_PREV);
+            labels.push_back(sheet->GetPageLabel()->GetText());
+            Click(sheet, WORKSHEET_CANCEL);
+          });
         });
-      });
-    });
-    Click(report, CUR_REPORT_WORKSHEET);
-    Click(report, CUR_REPORT_CLOSE);
-  });
-  Key(SDLK_r, kCommitCtrl);
+      },
+      [&](HCurPatientReportDlg* report) { Click(report, CUR_REPORT_CLOSE); });
   ASSERT_TRUE(driver->ran);
   EXPECT_EQ(pages, 2);
   EXPECT_EQ(labels, (std::vector<std::string>{"1 / 2 Page", "2 / 2 Page", "2 / 2 Page", "1 / 2 Page"}));
@@ -1167,44 +1176,40 @@ TEST_F(ReportCommit, AnAnswerPickedOnTheEmergencyWorksheetIsTheOneTheReportMarks
   ASSERT_GE(pericardial->answers.size(), 3u);
   std::string templatePath, shown, printed;
   std::vector<std::string> offered;
-  driver->OnNextDialog([&] {
-    HCurPatientReportDlg* report = Report();
-    ASSERT_NE(report, nullptr);
-    driver->OnNextDialog([&, report] {
-      HGeneralWorkSheetDlg* sheet = report->GetWorkSheet();
-      ASSERT_NE(sheet, nullptr);
-      templatePath = sheet->GetTemplatePath();
-      HComboBox* list = nullptr;
-      for (auto& row : *sheet->GetProxy()->GetLayout()->GetPage(0)) {
-        auto* cells = dynamic_cast<HWorkSheetGeneralRow*>(row.get());
-        if (cells && cells->GetColumnCount() > 1 && cells->GetColumn(0)->GetText() == pericardial->name)
-          list = dynamic_cast<HComboBox*>(cells->GetColumn(1)->GetControl());
-      }
-      if (!list) {
-        ADD_FAILURE() << "no row of the finding";
-        return Click(sheet, WORKSHEET_CANCEL);
-      }
-      for (int16_t i = 0; i < list->GetCount(); ++i) offered.push_back(list->GetItemText(i));
-      list->SelectAndNotify(2);
-      const std::string want = pericardial->answers[2];
-      idle->When([report, list, want] { return report->GetWorkSheet() && std::string(list->GetText()) == want; },
-                 [&, sheet, list] {
-                   shown = list->GetText();
-                   Click(sheet, WORKSHEET_OK);
-                 });
-    });
-    Click(report, CUR_REPORT_WORKSHEET);
-    printed = PrintedLine(report, pericardial->name);
-    Click(report, CUR_REPORT_OK);
-  });
-  Key(SDLK_r, kCommitCtrl);
+  RunWorkSheet(
+      [&](HCurPatientReportDlg* report, HGeneralWorkSheetDlg* sheet) {
+        templatePath = sheet->GetTemplatePath();
+        HComboBox* list = nullptr;
+        for (auto& row : *sheet->GetProxy()->GetLayout()->GetPage(0)) {
+          auto* cells = dynamic_cast<HWorkSheetGeneralRow*>(row.get());
+          if (cells && cells->GetColumnCount() > 1 && cells->GetColumn(0)->GetText() == pericardial->name)
+            list = dynamic_cast<HComboBox*>(cells->GetColumn(1)->GetControl());
+        }
+        if (!list) {
+          ADD_FAILURE() << "no row of the finding";
+          return Click(sheet, WORKSHEET_CANCEL);
+        }
+        for (int16_t i = 0; i < list->GetCount(); ++i) offered.push_back(list->GetItemText(i));
+        list->SelectAndNotify(2);
+        const std::string want = pericardial->answers[2];
+        idle->When([report, list, want] { return report->GetWorkSheet() && std::string(list->GetText()) == want; },
+                   [&, sheet, list] {
+                     shown = list->GetText();
+                     Click(sheet, WORKSHEET_OK);
+                   });
+      },
+      [&](HCurPatientReportDlg* report) {
+        printed = PrintedLine(report, pericardial->name);
+        Click(report, CUR_REPORT_OK);
+      });
   ASSERT_TRUE(driver->ran);
   EXPECT_NE(templatePath.find("WorkSheet_EM.xml"), std::string::npos) << templatePath;
   EXPECT_EQ(offered, pericardial->answers);
   EXPECT_EQ(shown, pericardial->answers[2]);
   EXPECT_NE(printed.find("X " + pericardial->answers[2]), std::string::npos) << printed;
   EXPECT_EQ(printed.find("X " + pericardial->answers[1]), std::string::npos) << printed;
-  EXPECT_EQ(ExamMeasRows("Qualifier || '=' || ResultNo || '=' || CAST(Value AS INTEGER) || '=' || DataType", kPericardial),
-            "Fetus=A=-1=3=1\nFetus=A=0=3=1\n")
+  EXPECT_EQ(
+      ExamMeasRows("Qualifier || '=' || ResultNo || '=' || CAST(Value AS INTEGER) || '=' || DataType", kPericardial),
+      "Fetus=A=-1=3=1\nFetus=A=0=3=1\n")
       << "the third answer, as a single value and the item's own";
 }
