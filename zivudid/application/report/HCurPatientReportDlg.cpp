@@ -1,10 +1,13 @@
 #include "zivudid/application/report/HCurPatientReportDlg.h"
 
+#include "zivudid/application/report/HGeneralWorkSheetDlg.h"
+
 #include <cctype>
 #include <cstdio>
 
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/application/report/HDiagnosTemplateTreeView.h"
+#include "zivudid/application/report/HGeneralWorkSheetDlg.h"
 #include "zivudid/application/report/HReportDataHandler.h"
 #include "zivudid/application/report/HReportDataManager.h"
 #include "zivudid/application/report/HReportImgSelectWidget.h"
@@ -161,6 +164,7 @@ void HCurPatientReportDlg::CreateButtons() {
   f->CreateButton(this, CUR_REPORT_IMAGE, 760, 650, 80, 45)->SetText(Translate("Image"));
   m_diagnosisButton = f->CreateButton(this, CUR_REPORT_DIAGNOSIS, 841, 650, 80, 45);
   m_diagnosisButton->SetText(Translate("Diagnos Template"));
+  f->CreateButton(this, CUR_REPORT_WORKSHEET, 922, 650, 80, 45)->SetText(Translate("Worksheet"));
   BuildReportView();
   // The report key stays enabled while the report runs: it closes it.
   const int32_t reportKey = 44983;
@@ -316,8 +320,23 @@ void HCurPatientReportDlg::OnButton(int32_t id) {
       if (m_diagnosis) m_diagnosis->EditDiagnosis();
       return;
     case CUR_REPORT_PRINTER: SendMail(PRINT_SERVICE_ID, MAIL_PRINTER_SETTINGS_DIALOG, 0, 0); return;
+    case CUR_REPORT_WORKSHEET: return OpenWorkSheet();
     default: return;
   }
+}
+
+namespace {
+constexpr int32_t kObstetricExamType = 0;
+}  // namespace
+
+void HCurPatientReportDlg::OpenWorkSheet() {
+  if (!m_data.reportData || !m_handler || m_workSheet) return;
+  HGeneralWorkSheetDlg sheet(this, 0, GetX(), GetY(), m_data.reportData.get(), m_handler.get(),
+                             m_data.examTypeCode == kObstetricExamType);
+  m_workSheet = &sheet;
+  const intptr_t result = sheet.DoModal();
+  m_workSheet = nullptr;
+  if (result == DIALOG_OK && sheet.Changed()) RebuildPreview();
 }
 
 void HCurPatientReportDlg::PrintReport() {

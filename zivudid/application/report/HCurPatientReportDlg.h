@@ -16,6 +16,7 @@
 
 class GlyphFormatBase;
 class HDiagnosTemplateTreeView;
+class HGeneralWorkSheetDlg;
 class HReportImgSelectWidget;
 class HReportValueEditWidget;
 class HReportDataHandler;
@@ -48,6 +49,7 @@ enum HCurReportControl : int32_t {
   CUR_REPORT_EXPORT = 32788,
   CUR_REPORT_PRINTER = 32789,
   CUR_REPORT_VALUES = 32790,
+  CUR_REPORT_WORKSHEET = 32791,
 };
 
 // Where the RTF export goes: the user's choice of a file, starting in a
@@ -84,6 +86,11 @@ class HCurPatientReportDlg : public HWorkSheetDlg {
   HReportImgSelectWidget* GetPicturePanel() const { return m_pictures; }
   HReportValueEditWidget* GetValuePanel() const { return m_values; }
   HReportDataHandler* GetReportDataHandler() const { return m_handler.get(); }
+  // The exam's worksheet over the report's data, run modally; the report is
+  // laid out again when it changed anything. None without report data.
+  void OpenWorkSheet();
+  // The worksheet while it runs; none otherwise.
+  HGeneralWorkSheetDlg* GetWorkSheet() const { return m_workSheet; }
   const HCurExamReportData& GetReportData() const { return m_data; }
   // False when the exam's report data could not be read.
   bool HasReportData() const { return m_data.reportData != nullptr; }
@@ -127,6 +134,7 @@ class HCurPatientReportDlg : public HWorkSheetDlg {
   HWidget* m_exportButton = nullptr;
   HButton* m_diagnosisButton = nullptr;
   bool m_printOnly = false;
+  HGeneralWorkSheetDlg* m_workSheet = nullptr;
   std::string m_exportPath;
   int32_t m_exportResult = 0;
 };

@@ -92,6 +92,20 @@ void HEMReportDataProvider::GetTagData(int32_t itemId, const std::string& qualif
     } else if (StoredAnswer(itemId) == option) {
       tag.value = std::string(1, kEMCheckedMark);
     }
+  } else if (key == "MEAS_EM_ITEM_ANSWER") {
+    // The worksheet's list of a finding's answers, showing the one held.
+    if (const HEMDefineData* item = GetEMDefineData(itemId)) {
+      tag.options = item->answers;
+      const int32_t stored = StoredAnswer(itemId);
+      if (stored >= 1 && static_cast<size_t>(stored) <= item->answers.size())
+        tag.value = item->answers[static_cast<size_t>(stored - 1)];
+      HMeasQualifier q;
+      if (m_fetus != 0) q.SetFetus(m_fetus);
+      tag.dataRow = itemId;
+      tag.dataColumn = kEMAnswerCell;
+      tag.qualifier = q.GetText();
+      tag.editable = false;
+    }
   } else if (key == "Prompts" || key == "Findings" || key == "Comments") {
     // Kept under the worksheet's key, as written, without the framing
     // line breaks of the general report.

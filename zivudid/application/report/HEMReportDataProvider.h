@@ -12,6 +12,9 @@
 
 // The text of a picked answer's cell: one character of code 25.
 constexpr char kEMCheckedMark = '\x19';
+// The cell kind under which a worksheet picks a finding's answer: its text
+// is the answer's, stored as the answer's number under the fetus.
+constexpr int32_t kEMAnswerCell = 45;
 
 class HEMReportDataProvider final : public HOBReportDataProvider {
  public:

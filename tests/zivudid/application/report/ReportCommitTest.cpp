@@ -20,6 +20,7 @@
 #include "FetusValueSteps.h"
 #include "zivudid/component/measure/runtime/HMeasController.h"
 #include "zivudid/application/periapp/powersave/HPowerSaveCtrl.h"
+#include "support/ExamDatabaseCopy.h"
 #include "support/GoldenFrame.h"
 #include "support/MessageBoxes.h"
 #include "support/RunProgram.h"
@@ -32,6 +33,7 @@
 #include "zivudid/application/report/HCurPatientReportDlg.h"
 #include "zivudid/application/report/HDiagnosEditDlg.h"
 #include "zivudid/application/report/HDiagnosTemplateTreeView.h"
+#include "zivudid/application/report/HGeneralWorkSheetDlg.h"
 #include "zivudid/application/report/HReportImgSelectWidget.h"
 #include "zivudid/application/report/HReportValueEditWidget.h"
 #include "zivudid/framework/widgets/HEditText.h"
@@ -56,6 +58,10 @@
 #include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/framework/simulator/HPresenter.h"
 #include "zivudid/framework/widgets/HCheckBox.h"
+#include "zivudid/framework/widgets/HComboBox.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/component/measure/presets/HMeasPresetStores.h"
+#include "zivudid/component/measure/presets/HEMDefinitions.h"
 #include "zivudid/framework/widgets/HEditBox.h"
 #include "zivudid/framework/widgets/HTreeNode.h"
 #include "zivudid/framework/widgets/HTreeView.h"
@@ -149,6 +155,55 @@ class ReportCommit : public AppFixture {
     HDBMeasManage* meas = patients->GetMeasDatabase();
     ASSERT_NE(meas, nullptr);
     ASSERT_TRUE(WriteFetusValue(meas, kCommitDogHd, hd, 3001));
+  }
+  // Ctrl+R's report with its Worksheet opened: the sheet's steps run in the
+  // worksheet's loop and end it; the report's run once it has closed and
+  // end the report.
+  void RunWorkSheet(std::function<void(HCurPatientReportDlg*, HGeneralWorkSheetDlg*)> sheetSteps,
+                    std::function<void(HCurPatientReportDlg*)> reportSteps) {
+    driver->OnNextDialog([this, sheetSteps, reportSteps] {
+      HCurPatientReportDlg* report = Report();
+      ASSERT_NE(report, nullptr);
+      driver->OnNextDialog([report, sheetSteps] {
+        HGeneralWorkSheetDlg* sheet = report->GetWorkSheet();
+        ASSERT_NE(sheet, nullptr);
+        sheetSteps(report, sheet);
+      });
+      Click(report, CUR_REPORT_WORKSHEET);
+      reportSteps(report);
+    });
+    Key(SDLK_r, kCommitCtrl);
+  }
+  static std::string Golden(const char* name) {
+    return std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/golden/" + name;
+  }
+  // The report printed: the line of the printout (as poppler reads it) that
+  // holds the text, or the whole printout when none does.
+  std::string PrintedLine(HCurPatientReportDlg* report, const std::string& text) {
+    Click(report, CUR_REPORT_PRINT);
+    const ProgramResult out = RunProgram({"pdftotext", "-layout", root.Host(GetLastPrintJob().pdf), "-"});
+    const size_t at = out.out.find(text);
+    return at == std::string::npos ? out.out : out.out.substr(at, out.out.find('\n', at) - at);
+  }
+  // A new exam of an exam type, with no values.
+  void NewExamOfType(const char* id, int32_t examType) {
+    HPatientRecord record;
+    record.basic->TAG_PatientID = id;
+    record.series->TAG_ExamType = examType;
+    MessageBoxes boxes;
+    ASSERT_TRUE(patients->EndExam(&boxes, EXAM_OP_END_QUIET));
+    ASSERT_TRUE(patients->NewExam(&record, &boxes, nullptr, EXAM_OP_NEW));
+  }
+  // Lines of one column expression over an item's main rows in the running
+  // exam's measurement table, as the sqlite3 shell reads a copy of it.
+  std::string ExamMeasRows(const std::string& column, int32_t dataId) {
+    HDBMeasManage* meas = patients->GetMeasDatabase();
+    const std::string copy = root.Host("exam-copy.db");
+    if (!meas || !CopyExamMeasDatabase(*meas, copy)) return "no copy of the exam's database";
+    const ProgramResult out = RunProgram({"sqlite3", copy,
+                                          "SELECT " + column + " FROM TempHistTable WHERE DataId = " +
+                                              std::to_string(dataId) + " AND DataItemId = 0 ORDER BY Qualifier, ResultNo;"});
+    return out.status == 0 ? out.out : "sqlite3 failed: " + out.out;
   }
   static int32_t PowerSaveState() {
     auto* c = dynamic_cast<HPowerSaveCtrlContext*>(FindObjectById(HPowerSaveCtrlContext::kId));
@@ -974,3 +1029,187 @@ TEST_F(ReportCommit, AStoredExamsReportThatCannotBeReadWarnsAndOpensNothing) {
 }
 
 }  // namespace
+
+// The report's "Worksheet" of a dog's OB exam with two fetuses: each fetus
+// in turn (golden frames of both), the head diameter of fetus A typed over
+// in its value cell (real key presses, Enter to take it): the exam's
+// measurement table (sqlite3 on a copy of the running exam's database)
+// the report prints it on return, the report's OK keeps it, marked edited,
+// in the running exam's measurement table (sqlite3 on a copy of it) and, at
+// the exam's end, in the patient database.
+TEST_F(ReportCommit, TheWorksheetShowsEachFetusAndAValueTypedThereReachesTheExamAndTheReport) {
+  for (const char* tool : {"sqlite3", "pdftotext"})
+    if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " is not installed";
+  ASSERT_NO_FATAL_FAILURE(NewDogObExam("DOG-SHEET"));
+  ASSERT_TRUE(WriteFetusValue(patients->GetMeasDatabase(), kCommitDogHd, 2.2f, 3001, 2));
+  std::vector<uint32_t> frame;
+  std::vector<int32_t> fetuses;
+  std::string typedShown, printed;
+  int32_t pages = 0;
+  RunWorkSheet(
+      [&](HCurPatientReportDlg* report, HGeneralWorkSheetDlg* sheet) {
+        fetuses = sheet->GetFetuses();
+        pages = sheet->GetProxy()->GetPageCount();
+        idle->When(ReportDrawn(frame, {{820, 722}}), [&, sheet, report] {
+          ExpectGoldenFrame(Golden("worksheet_dog_ob_fetus_a.png"), frame, kReportWidth, kReportHeight);
+          Click(sheet, WORKSHEET_FETUS);
+          idle->When(ReportDrawn(frame, {{820, 722}}), [&, sheet, report] {
+            ExpectGoldenFrame(Golden("worksheet_dog_ob_fetus_b.png"), frame, kReportWidth, kReportHeight);
+            Click(sheet, WORKSHEET_FETUS);
+            // Fetus A's head diameter: the first value cell of its row.
+            HEditText* cell = nullptr;
+            for (auto& row : *sheet->GetProxy()->GetLayout()->GetPage(0)) {
+              auto* cells = dynamic_cast<HWorkSheetGeneralRow*>(row.get());
+              if (cells && cells->GetColumnCount() > 1 &&
+                  cells->GetColumn(0)->GetText().find("HD") != std::string::npos)
+                cell = dynamic_cast<HEditText*>(cells->GetColumn(1)->GetControl());
+            }
+            if (!cell) {
+              ADD_FAILURE() << "no row of fetus A's HD";
+              return Click(sheet, WORKSHEET_CANCEL);
+            }
+            EXPECT_EQ(std::string(cell->GetText()), "2.00");
+            cell->SetText("");
+            cell->SetFocus();
+            for (char ch : std::string("2.4")) WindowInputCapture().Character(static_cast<uint8_t>(ch), 0, false);
+            // Enter, as the window hands it over: the character 13.
+            WindowInputCapture().Character(13, 0, false);
+            idle->When([report, cell] { return report->GetWorkSheet() && std::string(cell->GetText()) == "2.40"; },
+                       [&, sheet, cell] {
+                         typedShown = cell->GetText();
+                         Click(sheet, WORKSHEET_OK);
+                       });
+          });
+        });
+      },
+      [&](HCurPatientReportDlg* report) {
+        EXPECT_EQ(report->GetWorkSheet(), nullptr);
+        printed = PrintedLine(report, "HD (Fetus=A)");
+        Click(report, CUR_REPORT_OK);
+      });
+  ASSERT_TRUE(driver->ran);
+  // The running exam's measurement table, as the report's OK kept it.
+  EXPECT_EQ(ExamMeasRows("Qualifier || '=' || ResultNo || '=' || Value || '=' || Edit", kCommitDogHd),
+            "Fetus=A=-1=2.4000001=0\nFetus=A=0=2.4000001=1\nFetus=B=-1=2.2000000=0\nFetus=B=0=2.2000000=0\n");
+  EXPECT_EQ(fetuses, (std::vector<int32_t>{1, 2}));
+  EXPECT_EQ(pages, 1);
+  EXPECT_EQ(typedShown, "2.40") << "the cell shows the value as the exam keeps it";
+  EXPECT_NE(printed.find("2.40"), std::string::npos) << printed;
+  MessageBoxes boxes;
+  ASSERT_TRUE(patients->EndExam(&boxes, EXAM_OP_END_QUIET));
+  EXPECT_EQ(StoredRows("DOG-SHEET", "m.Qualifier || '=' || m.ResultNo || '=' || m.Value || '=' || m.Edit",
+                       "m.DataId = " + std::to_string(kCommitDogHd) +
+                           " AND m.DataItemId = 0 AND m.Qualifier = "
+                           "'Fetus=A' ORDER BY m.ResultNo"),
+            "Fetus=A=-1=2.4000001=0\nFetus=A=0=2.4000001=1\n");
+}
+
+// A general exam with thirty measured values: its worksheet runs onto a
+// second page that begins with the table's title again (golden frames of
+// both pages, turned by the worksheet's page buttons); Cancel leaves the
+// report as it was.
+TEST_F(ReportCommit, AWorksheetLongerThanItsPageTurnsOntoASecondPageUnderTheSameTitle) {
+  ASSERT_NO_FATAL_FAILURE(NewExamOfType("GEN-SHEET", 4));
+  constexpr int32_t kItems[] = {100041, 100068, 100005, 100011, 100036, 100057, 100058, 102901, 103247, 102504,
+                                102481, 102497, 102474, 102496, 102473, 102829, 102834, 102893, 102894, 102702,
+                                102706, 102898, 102509, 102486, 102500, 102478, 102171, 102173, 102854, 102855};
+  {
+    HDBInterface db(patients->GetMeasDatabase(), -1);
+    HMeasQualifier none;
+    for (size_t i = 0; i < std::size(kItems); ++i) {
+      HDBFloatData value;
+      value.state = 2;
+      value.unit = 3001;
+      value.value = 1.0f + 0.1f * static_cast<float>(i);
+      ASSERT_TRUE(db.SetFloatData(&value, kItems[i], MEAS_RESULT_NEXT, &none)) << kItems[i];
+    }
+  }
+  std::vector<uint32_t> frame;
+  std::vector<std::string> labels;
+  int32_t pages = 0;
+  std::string secondPageTitle;
+  RunWorkSheet(
+      [&](HCurPatientReportDlg* report, HGeneralWorkSheetDlg* sheet) {
+        pages = sheet->GetProxy()->GetPageCount();
+        labels.push_back(sheet->GetPageLabel()->GetText());
+        idle->When(ReportDrawn(frame, {{820, 722}}), [&, sheet] {
+          ExpectGoldenFrame(Golden("worksheet_general_page1.png"), frame, kReportWidth, kReportHeight);
+          Click(sheet, WORKSHEET_NEXT);
+          labels.push_back(sheet->GetPageLabel()->GetText());
+          HWorkSheetRowList* rows = sheet->GetProxy()->GetLayout()->GetPage(1);
+          auto* title = rows && !rows->empty() ? dynamic_cast<HWorkSheetGeneralRow*>(rows->front().get()) : nullptr;
+          if (title && title->GetColumnCount() > 0) secondPageTitle = title->GetColumn(0)->GetText();
+          idle->When(ReportDrawn(frame, {{820, 722}}), [&, sheet] {
+            ExpectGoldenFrame(Golden("worksheet_general_page2.png"), frame, kReportWidth, kReportHeight);
+            Click(sheet, WORKSHEET_NEXT);
+            labels.push_back(sheet->GetPageLabel()->GetText());
+            Click(sheet, WORKSHEET_PREV);
+            labels.push_back(sheet->GetPageLabel()->GetText());
+            Click(sheet, WORKSHEET_CANCEL);
+          });
+        });
+      },
+      [&](HCurPatientReportDlg* report) { Click(report, CUR_REPORT_CLOSE); });
+  ASSERT_TRUE(driver->ran);
+  EXPECT_EQ(pages, 2);
+  EXPECT_EQ(labels, (std::vector<std::string>{"1 / 2 Page", "2 / 2 Page", "2 / 2 Page", "1 / 2 Page"}));
+  EXPECT_EQ(secondPageTitle, "Meas Item") << "the title opens the page it runs onto";
+}
+
+// An exam reported on the emergency template "EM_FAST": its worksheet lists
+// each finding with its answers; the answer picked from a finding's list
+// (as the list's click picks it) is what the report marks "X " when
+// printed, and the report's OK keeps its number in the exam's measurement
+// table.
+TEST_F(ReportCommit, AnAnswerPickedOnTheEmergencyWorksheetIsTheOneTheReportMarks) {
+  for (const char* tool : {"sqlite3", "pdftotext"})
+    if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " is not installed";
+  constexpr int32_t kPericardial = 2002;
+  ASSERT_NO_FATAL_FAILURE(NewExamOfType("EM-SHEET", 4));
+  HPatientRecord exam;
+  patients->GetCurrentRecord(exam);
+  const std::string key = "EM_FAST";
+  driver->SendMail(EXAM_MODE_MANAGER_ID, MEAS_MAIL_SET_REPORT_TEMPLATE, exam.series->TAG_ExamMode,
+                   reinterpret_cast<intptr_t>(&key));
+  const HEMDefineData* pericardial = GetEMDefineData(kPericardial);
+  ASSERT_NE(pericardial, nullptr);
+  ASSERT_GE(pericardial->answers.size(), 3u);
+  std::string templatePath, shown, printed;
+  std::vector<std::string> offered;
+  RunWorkSheet(
+      [&](HCurPatientReportDlg* report, HGeneralWorkSheetDlg* sheet) {
+        templatePath = sheet->GetTemplatePath();
+        HComboBox* list = nullptr;
+        for (auto& row : *sheet->GetProxy()->GetLayout()->GetPage(0)) {
+          auto* cells = dynamic_cast<HWorkSheetGeneralRow*>(row.get());
+          if (cells && cells->GetColumnCount() > 1 && cells->GetColumn(0)->GetText() == pericardial->name)
+            list = dynamic_cast<HComboBox*>(cells->GetColumn(1)->GetControl());
+        }
+        if (!list) {
+          ADD_FAILURE() << "no row of the finding";
+          return Click(sheet, WORKSHEET_CANCEL);
+        }
+        for (int16_t i = 0; i < list->GetCount(); ++i) offered.push_back(list->GetItemText(i));
+        list->SelectAndNotify(2);
+        const std::string want = pericardial->answers[2];
+        idle->When([report, list, want] { return report->GetWorkSheet() && std::string(list->GetText()) == want; },
+                   [&, sheet, list] {
+                     shown = list->GetText();
+                     Click(sheet, WORKSHEET_OK);
+                   });
+      },
+      [&](HCurPatientReportDlg* report) {
+        printed = PrintedLine(report, pericardial->name);
+        Click(report, CUR_REPORT_OK);
+      });
+  ASSERT_TRUE(driver->ran);
+  EXPECT_NE(templatePath.find("WorkSheet_EM.xml"), std::string::npos) << templatePath;
+  EXPECT_EQ(offered, pericardial->answers);
+  EXPECT_EQ(shown, pericardial->answers[2]);
+  EXPECT_NE(printed.find("X " + pericardial->answers[2]), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("X " + pericardial->answers[1]), std::string::npos) << printed;
+  EXPECT_EQ(
+      ExamMeasRows("Qualifier || '=' || ResultNo || '=' || CAST(Value AS INTEGER) || '=' || DataType", kPericardial),
+      "Fetus=A=-1=3=1\nFetus=A=0=3=1\n")
+      << "the third answer, as a single value and the item's own";
+}

@@ -17,6 +17,7 @@
 #include "support/UserGaTable.h"
 #include "zivudid/application/report/HReportDataHandler.h"
 #include "zivudid/application/report/HReportDataManager.h"
+#include "zivudid/application/report/HWorkSheetDataAdapter.h"
 #include "zivudid/application/report/HReportGrowthCurve.h"
 #include "zivudid/application/report/HReportDataProvider.h"
 #include "zivudid/component/measure/HDBInterface.h"
@@ -1014,3 +1015,44 @@ TEST(ReportCurrentExam, TheSecondFetussValueIsMarkedOnTheItemsGrowthChart) {
 }
 
 }  // namespace
+
+// The worksheet writes through the report's handler: its Cancel puts back
+// every cell it wrote (a measured value as measured, a text as it was), its
+// OK leaves them with the report; names are not the handler's to give.
+TEST(ReportCurrentExam, TheWorksheetsCancelPutsBackEveryCellItWroteAndItsOkKeepsThem) {
+  RunningExamReport exam;
+  ASSERT_NE(exam.db, nullptr);
+  HMeasQualifier fetus;
+  fetus.SetFetus(1);
+  ASSERT_TRUE(exam.Set(kGs, fetus, 2.5f, 1));
+  std::unique_ptr<HReportDataHandler> handler = exam.manager.CreateGeneralHandler();
+  HWorkSheetDataAdapter sheet(handler.get());
+  const std::string q = fetus.GetText();
+  const auto cell = [&](int32_t item, int32_t kind, const std::string& qualifier) {
+    std::string text = "untouched";
+    const bool kept = sheet.GetCellText(item, kind, qualifier, text);
+    return (kept ? "" : "not kept: ") + text;
+  };
+  EXPECT_EQ(cell(kGs, REPORT_CELL_FIRST_VALUE, q), "2.50");
+  EXPECT_EQ(cell(kGs, 24, q), "not kept: untouched") << "the item's name is the walk's";
+  for (bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "OK" : "Cancel");
+    ASSERT_TRUE(sheet.SetCellText(kGs, REPORT_CELL_FIRST_VALUE, q, "3.1"));
+    ASSERT_TRUE(sheet.SetCellText(kGs, REPORT_CELL_FIRST_VALUE, q, "3.2"));
+    ASSERT_TRUE(sheet.SetCellText(REPORT_ITEM_PROMPT, REPORT_DATA_COMMENT, "", "Two sacs"));
+    EXPECT_EQ(sheet.ChangedCells(), 2u);
+    EXPECT_EQ(cell(kGs, REPORT_CELL_FIRST_VALUE, q), "3.20");
+    if (keep) {
+      EXPECT_TRUE(sheet.Save());
+      sheet.Discard();
+      EXPECT_EQ(cell(kGs, REPORT_CELL_FIRST_VALUE, q), "3.20") << "kept for the report";
+      EXPECT_EQ(cell(REPORT_ITEM_PROMPT, REPORT_DATA_COMMENT, ""), "Two sacs");
+    } else {
+      sheet.Discard();
+      EXPECT_EQ(cell(kGs, REPORT_CELL_FIRST_VALUE, q), "2.50") << "as measured";
+      EXPECT_FALSE(sheet.IsEdited(kGs, REPORT_CELL_FIRST_VALUE, q));
+      EXPECT_FALSE(sheet.HasBackup(kGs, REPORT_CELL_FIRST_VALUE, q));
+      EXPECT_EQ(cell(REPORT_ITEM_PROMPT, REPORT_DATA_COMMENT, ""), "");
+    }
+  }
+}

@@ -1,0 +1,151 @@
+#include "zivudid/application/report/HWorkSheetDataAdapter.h"
+
+#include "zivudid/application/report/HEMReportDataProvider.h"
+#include "zivudid/application/report/HReportDataHandler.h"
+#include "zivudid/application/report/HReportDataManager.h"
+#include "zivudid/component/measure/HDBInterface.h"
+#include "zivudid/component/measure/model/HMeasQualifier.h"
+#include "zivudid/component/measure/presets/HEMDefinitions.h"
+
+namespace {
+// The cells whose text the report's handlers give: the values and their
+// units, the check of a listed item, and the report's texts.
+bool KeptKind(int32_t kind) {
+  switch (kind) {
+    case REPORT_CELL_AVERAGE:
+    case REPORT_CELL_CHECK:
+    case REPORT_CELL_FIRST_VALUE:
+    case REPORT_CELL_FIRST_VALUE + 1:
+    case REPORT_CELL_THIRD_VALUE:
+    case REPORT_CELL_UNIT:
+    case REPORT_CELL_VALUE_AND_UNIT:
+    case REPORT_DATA_COMMENT: return true;
+    default: return false;
+  }
+}
+
+HMeasQualifier Qualifier(const std::string& text) {
+  HMeasQualifier q;
+  q.SetText(text);
+  return q;
+}
+}  // namespace
+
+HDBInterface* HWorkSheetDataAdapter::Source() const {
+  return m_handler && m_handler->GetManager() ? m_handler->GetManager()->GetDataSource() : nullptr;
+}
+
+bool HWorkSheetDataAdapter::ReadAnswer(int32_t item, const std::string& qualifier, std::string& text) const {
+  const HEMDefineData* finding = GetEMDefineData(item);
+  HDBInterface* source = Source();
+  if (!finding || !source) return false;
+  HMeasQualifier q = Qualifier(qualifier);
+  HDBIntData value;
+  source->GetIntData(item, 0, &value, &q);
+  if (value.IsSet() && value.value >= 1 && static_cast<size_t>(value.value) <= finding->answers.size())
+    text = finding->answers[static_cast<size_t>(value.value - 1)];
+  return true;
+}
+
+bool HWorkSheetDataAdapter::WriteAnswer(int32_t item, const std::string& qualifier, const std::string& text) {
+  const HEMDefineData* finding = GetEMDefineData(item);
+  HDBInterface* source = Source();
+  if (!finding || !source) return false;
+  // An answer the finding does not offer (or none) leaves it unanswered.
+  int32_t number = 0;
+  for (size_t i = 0; i < finding->answers.size(); ++i)
+    if (finding->answers[i] == text) number = static_cast<int32_t>(i + 1);
+  HMeasQualifier q = Qualifier(qualifier);
+  HDBIntData value;
+  value.state = number > 0 ? 2 : 0;
+  value.value = number;
+  return source->SetIntSlotData(&value, item, 0, MEAS_SLOT_MAIN, &q);
+}
+
+bool HWorkSheetDataAdapter::GetCellText(int32_t row, int32_t column, const std::string& qualifier, std::string& text) {
+  if (!m_handler) return false;
+  if (column == kEMAnswerCell) {
+    text.clear();
+    return ReadAnswer(row, qualifier, text);
+  }
+  if (!KeptKind(column)) return false;
+  text.clear();
+  HMeasQualifier q = Qualifier(qualifier);
+  m_handler->GetCellText(row, column, &q, text);
+  return true;
+}
+
+bool HWorkSheetDataAdapter::SetCellText(int32_t row, int32_t column, const std::string& qualifier,
+                                        const std::string& text) {
+  if (!m_handler) return false;
+  HMeasQualifier q = Qualifier(qualifier);
+  const Key key{row, column, qualifier};
+  if (!m_before.count(key)) {
+    Before before;
+    GetCellText(row, column, qualifier, before.text);
+    // A measured value is kept as measured before its first edit, so that
+    // the worksheet's Cancel, and the report's Restore, can put it back.
+    before.backedUp = !m_handler->HasBackup(row, column, &q);
+    if (before.backedUp) m_handler->BackupValue(row, column, &q);
+    before.backedUp = before.backedUp && m_handler->HasBackup(row, column, &q);
+    m_before.emplace(key, std::move(before));
+  }
+  if (column == kEMAnswerCell) return WriteAnswer(row, qualifier, text);
+  return m_handler->SetCellText(row, column, &q, text);
+}
+
+void HWorkSheetDataAdapter::BackupValue(int32_t row, int32_t column, const std::string& qualifier) {
+  if (!m_handler) return;
+  HMeasQualifier q = Qualifier(qualifier);
+  m_handler->BackupValue(row, column, &q);
+}
+
+bool HWorkSheetDataAdapter::HasBackup(int32_t row, int32_t column, const std::string& qualifier) {
+  if (!m_handler) return false;
+  HMeasQualifier q = Qualifier(qualifier);
+  return m_handler->HasBackup(row, column, &q);
+}
+
+void HWorkSheetDataAdapter::RestoreValue(int32_t row, int32_t column, const std::string& qualifier) {
+  if (!m_handler) return;
+  HMeasQualifier q = Qualifier(qualifier);
+  m_handler->RestoreValue(row, column, &q);
+}
+
+void HWorkSheetDataAdapter::DropBackup(int32_t row, int32_t column, const std::string& qualifier) {
+  if (!m_handler) return;
+  HMeasQualifier q = Qualifier(qualifier);
+  m_handler->DropBackup(row, column, &q);
+}
+
+bool HWorkSheetDataAdapter::IsEdited(int32_t row, int32_t column, const std::string& qualifier) {
+  if (!m_handler) return false;
+  HMeasQualifier q = Qualifier(qualifier);
+  return m_handler->IsEdited(row, column, &q);
+}
+
+void HWorkSheetDataAdapter::ClearPageData() {
+  if (m_handler) m_handler->ClearPageData();
+}
+
+bool HWorkSheetDataAdapter::Save() {
+  m_before.clear();
+  return m_handler != nullptr;
+}
+
+void HWorkSheetDataAdapter::Discard() {
+  if (!m_handler) return;
+  for (const auto& [key, before] : m_before) {
+    const auto& [row, column, qualifier] = key;
+    HMeasQualifier q = Qualifier(qualifier);
+    if (column == kEMAnswerCell) {
+      WriteAnswer(row, qualifier, before.text);
+    } else if (before.backedUp && m_handler->HasBackup(row, column, &q)) {
+      m_handler->RestoreValue(row, column, &q);
+      m_handler->DropBackup(row, column, &q);
+    } else {
+      m_handler->SetCellText(row, column, &q, before.text);
+    }
+  }
+  m_before.clear();
+}
