@@ -921,6 +921,18 @@ TEST_F(MeasureModeWithProbe, TheTrackballPlacesADistanceMeasuredByTheImagesPixel
     return std::string(text ? text : "");
   };
   EXPECT_EQ(barText(), "[Set] End point;[Update] Switch");
+  // On the screen: the bar's own strip, with the prompt's text.
+  {
+    Pump();
+    const HRect at = help->GetHelpBar()->GetRect();
+    std::vector<uint32_t> frame(size_t(kScreenWidth) * size_t(kScreenHeight)), bar;
+    HFrameDevice* device = GetFrameDeviceRegistry().Get(0);
+    ASSERT_NE(device, nullptr);
+    device->ReadBlockEx(0, 0, kScreenWidth, kScreenHeight, frame.data(), kScreenWidth);
+    for (int32_t y = at.top; y < at.bottom; ++y)
+      for (int32_t x = at.left; x < at.right; ++x) bar.push_back(frame[size_t(y) * size_t(kScreenWidth) + size_t(x)]);
+    ExpectGoldenFrame(AppGoldenPath("caliper_prompt_end_point.png"), bar, at.Width(), at.Height());
+  }
   trackball(9, 6);
   const HPoint end = ruler->GetCursor();
   set();

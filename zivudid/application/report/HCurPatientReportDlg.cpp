@@ -1,7 +1,5 @@
 #include "zivudid/application/report/HCurPatientReportDlg.h"
 
-#include "zivudid/application/report/HGeneralWorkSheetDlg.h"
-
 #include <cctype>
 #include <cstdio>
 

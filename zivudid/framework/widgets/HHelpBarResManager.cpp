@@ -94,7 +94,6 @@ void HHelpBarResManager::OnMail(HMessage& record) {
       m_ticks = 0;
       m_transientShown = true;
       m_bar->SetText(reinterpret_cast<const char*>(record.data));
-      m_bar->SetShownFlag(true);
       m_bar->Show();
       return;
     case 2:
@@ -115,8 +114,9 @@ void HHelpBarResManager::ShowRequest(const ResUserInfo& request) {
   const std::string text = r->text ? r->text : "";
   m_bar->SetText(text.c_str());
   m_bar->SetToolTipText(text.c_str());
+  // Shown by Show() alone: a bar already marked shown is only redrawn,
+  // never given its place on the screen, and stays unpainted.
   if (!text.empty()) {
-    m_bar->SetShownFlag(true);
     m_bar->Show();
   } else {
     m_bar->Hide();

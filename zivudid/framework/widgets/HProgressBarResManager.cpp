@@ -51,10 +51,9 @@ void HProgressBarResManager::OnMail(HMessage& record) {
       return;
     case PROGRESS_MAIL_SHOW:
       m_visible = 1;
-      if (m_bar) {
-        m_bar->SetShownFlag(true);
-        m_bar->Show();
-      }
+      // Show() alone: a bar marked shown beforehand is only redrawn, never
+      // given its place on the screen.
+      if (m_bar) m_bar->Show();
       return;
     default:
       return;
@@ -77,10 +76,7 @@ void HProgressBarResManager::ShowFor(int32_t position, int32_t maximum) {
   m_bar->Reset(100);
   m_bar->SetRange(maximum);  // a maximum of 0 or less becomes 100
   m_bar->StepBy(position);   // clamped to the range
-  if (m_visible) {
-    m_bar->SetShownFlag(true);
-    m_bar->Show();
-  }
+  if (m_visible) m_bar->Show();
 }
 
 intptr_t HProgressBarResManager::Apply(const ResUserInfo& request) {

@@ -27,20 +27,27 @@ class SystemParts : public WidgetHarness {
   HHelpBarResManager* Manager() { return dynamic_cast<HHelpBarResManager*>(FindObjectById(HELP_BAR_MANAGER_ID)); }
   HHelpBar* Bar() { return Manager()->GetHelpBar(); }
   std::string BarText() { return Bar()->GetText() ? Bar()->GetText() : ""; }
+  // Marked shown and given its place on the screen, where it paints.
+  bool OnScreen() { return Bar()->IsShown() && Bar()->HasVisibleArea(); }
 };
 
 TEST_F(SystemParts, TheHelpBarShowsTheOwnersStatusTextOnly) {
   HObject a(App(), 0x7100), b(App(), 0x7101);
   EXPECT_EQ(ShowHelpBarText(&a, "Saving Image. . ."), 1);
-  EXPECT_TRUE(Bar()->IsShown());
+  EXPECT_TRUE(OnScreen());
   EXPECT_EQ(BarText(), "Saving Image. . .");
   EXPECT_EQ(ShowHelpBarText(&b, "Hello"), 1);  // granted, but not a status text
   EXPECT_FALSE(Bar()->IsShown());
   ClearHelpBarText(&b);  // a's request owns again and comes back
-  EXPECT_TRUE(Bar()->IsShown());
+  EXPECT_TRUE(OnScreen());
   EXPECT_EQ(BarText(), "Saving Image. . .");
   ShowHelpBarText(&b, "Sending to node 3");
   EXPECT_EQ(BarText(), "Sending to node 3");
+  ClearHelpBarText(&b);
+  // A prompt is shown whatever it says.
+  EXPECT_EQ(ShowHelpBarPrompt(&b, "[Set] Start point"), 1);
+  EXPECT_TRUE(OnScreen());
+  EXPECT_EQ(BarText(), "[Set] Start point");
   ClearHelpBarText(&b);
   ClearHelpBarText(&a);
   EXPECT_FALSE(Bar()->IsShown());
@@ -49,6 +56,7 @@ TEST_F(SystemParts, TheHelpBarShowsTheOwnersStatusTextOnly) {
 TEST_F(SystemParts, ATransientTextFadesAfterFiveHundredIdleMails) {
   App()->PublishMail(HELP_BAR_MAIL_TRANSIENT, 0, reinterpret_cast<intptr_t>("Printing"));
   EXPECT_EQ(BarText(), "Printing");
+  EXPECT_TRUE(OnScreen());
   Idle(1, 501);
   EXPECT_EQ(BarText(), "Printing");
   Idle(1);
@@ -252,8 +260,10 @@ class ProgressBar : public WidgetHarness {
     return dynamic_cast<HProgressBarResManager*>(FindObjectById(PROGRESS_BAR_MANAGER_ID));
   }
   HProgressCtrl* Bar() { return Manager()->GetProgressCtrl(); }
-  // {maximum, position, shown} of the bar.
-  std::tuple<int32_t, int32_t, bool> State() { return {Bar()->GetMax(), Bar()->GetPos(), Bar()->IsShown()}; }
+  // {maximum, position, on the screen} of the bar.
+  std::tuple<int32_t, int32_t, bool> State() {
+    return {Bar()->GetMax(), Bar()->GetPos(), Bar()->IsShown() && Bar()->HasVisibleArea()};
+  }
   HObject a{App(), 0x7100}, b{App(), 0x7101}, stranger{App(), 0x7102};
 };
 
