@@ -98,7 +98,9 @@ double ReferenceMean(const cv::Mat& roi) {
   return n ? sum / n : 0;
 }
 
-float OursMean(std::vector<HIMTTracePoint>& t1, std::vector<HIMTTracePoint>& t2) {
+// Ours reads the same picture the reference's region was cut from, as the
+// program reads the frozen image.
+float OursMean(const std::vector<uint8_t>& picture, std::vector<HIMTTracePoint>& t1, std::vector<HIMTTracePoint>& t2) {
   HIMTBorderRecord record;
   record.width = kCols;
   record.height = kRows;
@@ -110,7 +112,12 @@ float OursMean(std::vector<HIMTTracePoint>& t1, std::vector<HIMTTracePoint>& t2)
   record.trace2 = t2.data();
   record.count1 = record.count2 = kCols;
   record.results[IMT_MEAN] = kPixelMm;
-  DetectIMTBorders(WallGrey, record);
+  DetectIMTBorders(
+      [&](int32_t x, int32_t y) -> int32_t {
+        if (x < 0 || y < 0 || x >= 400 || y >= 200) return -1;
+        return picture[static_cast<size_t>(y * 400 + x)];
+      },
+      record);
   ComputeIMTResults(record);
   return record.results[IMT_MEAN];
 }
@@ -124,7 +131,7 @@ void BM_IMTBorders(benchmark::State& state) {
   float ours = 0;
   double reference = 0;
   benchratio::Alternate(
-      state, "imt search", "cv::Sobel + paths", [&] { benchmark::DoNotOptimize(ours = OursMean(t1, t2)); },
+      state, "imt search", "cv::Sobel + paths", [&] { benchmark::DoNotOptimize(ours = OursMean(picture, t1, t2)); },
       [&] { benchmark::DoNotOptimize(reference = ReferenceMean(roi)); });
   state.counters["ours_mean_px"] = ours;
   state.counters["reference_mean_px"] = reference;

@@ -6,66 +6,83 @@
 
 namespace {
 
-constexpr int64_t kUnreached = std::numeric_limits<int64_t>::min() / 4;
+// Path sums stay far inside 32 bits: a rise is at most 255 and a region
+// at most a few hundred columns wide.
+constexpr int32_t kUnreached = std::numeric_limits<int32_t>::min() / 4;
 
-// The rise into each row: its level and the next one's less the two levels
-// before it (halved), so that a step from dark to bright rises most at its
-// first bright row; 0 where the rows around it run off the profile.
-std::vector<int32_t> Rises(const std::vector<int32_t>& p) {
-  const auto n = static_cast<int32_t>(p.size());
-  std::vector<int32_t> d(p.size(), 0);
-  for (int32_t k = 2; k + 1 < n; ++k) {
-    const auto at = [&](int32_t j) { return p[static_cast<size_t>(j)]; };
-    d[static_cast<size_t>(k)] = (at(k) + at(k + 1) - at(k - 1) - at(k - 2)) / 2;
+// The columns' rises, one row of `stride` values a column: the rise into
+// each row is its level and the next one's less the two levels before it
+// (halved), so that a step from dark to bright rises most at its first
+// bright row; 0 where the rows around it run off the profile.
+struct Rises {
+  size_t stride = 0;
+  std::vector<int32_t> value;
+  std::vector<int32_t> rows;  // each column's profile length
+  int32_t At(size_t c, int32_t k) const { return value[c * stride + static_cast<size_t>(k)]; }
+};
+
+Rises RisesOf(const std::vector<std::vector<int32_t>>& profiles) {
+  Rises r;
+  for (const auto& p : profiles) r.stride = std::max(r.stride, p.size());
+  r.value.assign(profiles.size() * r.stride, 0);
+  r.rows.resize(profiles.size());
+  for (size_t c = 0; c < profiles.size(); ++c) {
+    const int32_t* p = profiles[c].data();
+    const auto n = static_cast<int32_t>(profiles[c].size());
+    r.rows[c] = n;
+    int32_t* d = r.value.data() + c * r.stride;
+    for (int32_t k = 2; k + 1 < n; ++k) d[k] = (p[k] + p[k + 1] - p[k - 1] - p[k - 2]) / 2;
   }
-  return d;
+  return r;
 }
 
 // The path through the columns' rises with the largest sum, each column's
 // row within [lo[c], hi[c]] and at most one row from its neighbour's;
 // -1 in columns whose range is empty (the path starts again after them).
-std::vector<int32_t> BestPath(const std::vector<std::vector<int32_t>>& rises, const std::vector<int32_t>& lo,
-                              const std::vector<int32_t>& hi) {
-  const size_t columns = rises.size();
+// One flat table for the whole region: the search runs again on every
+// move and size of the region while the user edits it.
+std::vector<int32_t> BestPath(const Rises& rises, const std::vector<int32_t>& lo, const std::vector<int32_t>& hi) {
+  const size_t columns = rises.rows.size(), stride = rises.stride;
   std::vector<int32_t> path(columns, -1);
-  std::vector<std::vector<int64_t>> score(columns);
-  std::vector<std::vector<int8_t>> step(columns);
+  std::vector<int32_t> score(columns * stride, kUnreached);
+  std::vector<int8_t> step(columns * stride, 0);
   for (size_t c = 0; c < columns; ++c) {
-    const size_t rows = rises[c].size();
-    score[c].assign(rows, kUnreached);
-    step[c].assign(rows, 0);
-    for (int32_t k = std::max(lo[c], 0); k <= hi[c] && static_cast<size_t>(k) < rows; ++k) {
-      int64_t best = 0;
+    const int32_t rows = rises.rows[c];
+    int32_t* here = score.data() + c * stride;
+    const int32_t* before = c > 0 ? score.data() + (c - 1) * stride : nullptr;
+    const int32_t beforeRows = c > 0 ? rises.rows[c - 1] : 0;
+    for (int32_t k = std::max(lo[c], 0); k <= hi[c] && k < rows; ++k) {
+      int32_t best = 0;
       int8_t from = 0;
-      if (c > 0) {
+      if (before) {
         for (int8_t s = -1; s <= 1; ++s) {
           const int32_t j = k + s;
-          if (j < 0 || static_cast<size_t>(j) >= score[c - 1].size() || score[c - 1][static_cast<size_t>(j)] == kUnreached)
-            continue;
-          if (score[c - 1][static_cast<size_t>(j)] > best || from == 0) {
-            best = score[c - 1][static_cast<size_t>(j)];
+          if (j < 0 || j >= beforeRows || before[j] == kUnreached) continue;
+          if (before[j] > best || from == 0) {
+            best = before[j];
             from = static_cast<int8_t>(s + 2);  // 1..3: the row before was k + s
           }
         }
         if (from == 0) best = 0;
       }
-      score[c][static_cast<size_t>(k)] = best + rises[c][static_cast<size_t>(k)];
-      step[c][static_cast<size_t>(k)] = from;
+      here[k] = best + rises.At(c, k);
+      step[c * stride + static_cast<size_t>(k)] = from;
     }
   }
   // Back from each run's last column to where the run began.
   for (auto e = static_cast<int64_t>(columns) - 1; e >= 0;) {
-    const auto& last = score[static_cast<size_t>(e)];
+    const int32_t* last = score.data() + static_cast<size_t>(e) * stride;
+    const int32_t rows = rises.rows[static_cast<size_t>(e)];
     int32_t k = -1;
-    for (size_t r = 0; r < last.size(); ++r)
-      if (last[r] != kUnreached && (k < 0 || last[r] > last[static_cast<size_t>(k)])) k = static_cast<int32_t>(r);
+    for (int32_t r = 0; r < rows; ++r)
+      if (last[r] != kUnreached && (k < 0 || last[r] > last[k])) k = r;
     if (k < 0) {
       --e;
       continue;
     }
     for (;;) {
       path[static_cast<size_t>(e)] = k;
-      const int8_t from = step[static_cast<size_t>(e)][static_cast<size_t>(k)];
+      const int8_t from = step[static_cast<size_t>(e) * stride + static_cast<size_t>(k)];
       --e;
       if (e < 0 || from == 0) break;
       k += from - 2;
@@ -88,13 +105,12 @@ HIMTSearchLimits HIMTSearchLimits::ForPixelSize(float mmPerPixel) {
 void FindIMTBorderRows(const std::vector<std::vector<int32_t>>& profiles, const HIMTSearchLimits& limits,
                        std::vector<int32_t>& rows1, std::vector<int32_t>& rows2) {
   const size_t columns = profiles.size();
-  std::vector<std::vector<int32_t>> rises(columns);
+  const Rises rises = RisesOf(profiles);
   std::vector<int32_t> lo(columns), hi(columns);
   for (size_t c = 0; c < columns; ++c) {
-    rises[c] = Rises(profiles[c]);
     // The adventitia lies past the thinnest wall from the region's edge.
     lo[c] = limits.minGap + 2;
-    hi[c] = static_cast<int32_t>(profiles[c].size()) - 2;
+    hi[c] = rises.rows[c] - 2;
   }
   rows2 = BestPath(rises, lo, hi);
   for (size_t c = 0; c < columns; ++c) {
@@ -105,8 +121,7 @@ void FindIMTBorderRows(const std::vector<std::vector<int32_t>>& profiles, const 
   // A column counts when both borders rise there as a wall does.
   for (size_t c = 0; c < columns; ++c) {
     const int32_t a = rows1[c], b = rows2[c];
-    const bool wall = a >= 0 && b >= 0 && rises[c][static_cast<size_t>(a)] >= limits.minRise &&
-                      rises[c][static_cast<size_t>(b)] >= limits.minRise;
+    const bool wall = a >= 0 && b >= 0 && rises.At(c, a) >= limits.minRise && rises.At(c, b) >= limits.minRise;
     if (!wall) rows1[c] = rows2[c] = -1;
   }
 }
@@ -124,19 +139,30 @@ bool DetectIMTBorders(const HGreyAt& grey, HIMTBorderRecord& record) {
   }
   // Each column's levels from the lumen's side: downwards for the far
   // wall, upwards for the near one; three columns across smooth the
-  // speckle.
+  // speckle. The region's pixels, and one column each side, are read once.
+  int32_t xMin = record.trace1[0].x, xMax = xMin;
+  for (int32_t c = 0; c < n; ++c) {
+    xMin = std::min<int32_t>(xMin, record.trace1[c].x);
+    xMax = std::max<int32_t>(xMax, record.trace1[c].x);
+  }
+  // One point a column: the seeds span no more columns than they hold.
+  if (xMax - xMin + 1 > n) return false;
+  const int32_t span = xMax - xMin + 3;
+  std::vector<int32_t> levels(static_cast<size_t>(span) * static_cast<size_t>(record.height));
+  for (int32_t k = 0; k < record.height; ++k)
+    for (int32_t i = 0; i < span; ++i)
+      levels[static_cast<size_t>(k) * static_cast<size_t>(span) + static_cast<size_t>(i)] = grey(xMin - 1 + i, top + k);
   std::vector<std::vector<int32_t>> profiles(static_cast<size_t>(n));
   for (int32_t c = 0; c < n; ++c) {
     std::vector<int32_t>& p = profiles[static_cast<size_t>(c)];
     p.resize(static_cast<size_t>(record.height));
-    const int32_t x = record.trace1[c].x;
+    const int32_t i = record.trace1[c].x - xMin + 1;
     for (int32_t k = 0; k < record.height; ++k) {
-      const int32_t y = record.wall == 1 ? bottom - k : top + k;
+      const int32_t row = record.wall == 1 ? record.height - 1 - k : k;
+      const int32_t* at = levels.data() + static_cast<size_t>(row) * static_cast<size_t>(span) + static_cast<size_t>(i);
       int32_t sum = 0, m = 0;
-      for (int32_t dx = -1; dx <= 1; ++dx) {
-        const int32_t g = grey(x + dx, y);
-        if (g >= 0) sum += g, ++m;
-      }
+      for (int32_t dx = -1; dx <= 1; ++dx)
+        if (at[dx] >= 0) sum += at[dx], ++m;
       p[static_cast<size_t>(k)] = m ? sum / m : 0;
     }
   }

@@ -144,6 +144,29 @@ TEST_F(IMTCalipers, ColumnsWithoutAWallMeasureNothing) {
   EXPECT_EQ(off.GetMean(), kIMTNoValue);
 }
 
+// Seeds that skip columns are not one point a column: the search refuses
+// them and leaves the traces as they were (a stored region may hold any
+// points, and a far-flung one would have the search read the whole row).
+TEST(IMTBorderSearch, SeedsThatSkipColumnsAreRefused) {
+  const LayeredWall wall;
+  std::vector<HIMTTracePoint> top(4), bottom(4);
+  const int16_t xs[4] = {40, 41, 42, 30000};
+  for (size_t i = 0; i < 4; ++i) {
+    top[i] = {xs[i], 50, 7, 0};
+    bottom[i] = {xs[i], 89, 7, 0};
+  }
+  HIMTBorderRecord record;
+  record.width = 4;
+  record.height = 40;
+  record.trace1 = top.data();
+  record.trace2 = bottom.data();
+  record.count1 = record.count2 = 4;
+  // A picture wide enough to hold every seed.
+  EXPECT_FALSE(DetectIMTBorders([&](int32_t x, int32_t y) { return x < 0 || y < 0 ? -1 : x < 200 ? wall(x, y) : 90; },
+                                record));
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(top[i].flag, 7) << i;
+}
+
 // The seeds: one point a column on the region's top and bottom rows.
 TEST(IMTTraceData, TheSeedsAreOnePointAColumnOnTheTopAndBottomRows) {
   HIMTTraceData data(1);
