@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+
 // Named, not anonymous: the folder is compiled as one unit.
 namespace colour_mode {
 constexpr int32_t kColourLineRange = 3611, kColourLineRangeMail = 24375;
@@ -78,6 +80,8 @@ void HFeColorMode::ResetToDefault() {
 
 void HFeColorMode::Apply() {
   using namespace colour_mode;
+  // The front end scans the kind: velocity (1, 3), power (2, 4) or none.
+  if (m_values[kB].changed) HFeParamFacade::SetCPowerMode(m_values[kB].value);
   // The colour box of the new kind is laid out again.
   if (m_values[kB].changed && m_values[kB].value != 0) {
     SendMail(kColourLineRange, kColourLineRangeMail, ParaOp::kRecalculate, 0);
