@@ -6,7 +6,7 @@
 
 // Named, not anonymous: the folder is compiled as one unit.
 namespace colour_mode {
-constexpr int32_t kColourLineRange = 3611, kColourLineRangeMail = 24375;
+constexpr int32_t kColourLineRange = HCScanPara::kColourLineRangeId, kColourLineRangeMail = HCScanPara::kColourLineRangeMail;
 constexpr int32_t kColourPointRange = 3645, kColourPointRangeMail = 24410;
 constexpr int32_t kTrapezoid = 3579, kTrapezoidMail = 24355;
 constexpr int32_t kBSteer = 3637, kBSteerMail = 24396;
