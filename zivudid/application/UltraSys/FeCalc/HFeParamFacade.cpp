@@ -112,6 +112,9 @@ void HFeParamFacade::SetPwGatePos(float cm) {
 void HFeParamFacade::SetPwGateSize(float cm) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetPwGateSize(cm);
 }
+void HFeParamFacade::SetCwGatePos(float cm) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetCwGatePos(cm);
+}
 void HFeParamFacade::SetPwSteer(int32_t code) {
   CursorChange([code](HFeParamCalc& c) { c.SetPwSteer(code); });
 }

@@ -114,6 +114,8 @@ class HFeParamFacade {
   // picture; high PRF on or off and the gates it samples (cm, six at most).
   static void SetPwGatePos(float cm);
   static void SetPwGateSize(float cm);
+  // The CW gate (focus) depth, cm; the probe takes it while CW scans.
+  static void SetCwGatePos(float cm);
   static void SetPwSteer(int32_t code);
   static void SetPwFocus(int32_t index);
   static void SetMLine(float line);
