@@ -76,12 +76,13 @@ int32_t HCDDispRange::BImageId() const {
   return proxy ? proxy->GetImgId() : 0;
 }
 
-bool HCDDispRange::Geometry(HScanGeometry& g) const {
+bool HCDDispRange::Geometry(HScanGeometry& g, int32_t* probeId) const {
   const auto* proxy = reinterpret_cast<const HImgQueryProxy*>(
       const_cast<HCDDispRange*>(this)->SendMail(B_TRANSMITTER_ID, IMG_MAIL_QUERY_PROXY, IMG_PROXY_BC, 0));
   const auto* bc = dynamic_cast<const HBCImgQueryProxy*>(proxy);
   if (!bc) return false;
   FillScanGeometry(bc, &g);
+  if (probeId) *probeId = bc->GetProbeId();
   return g.SampleSpacing > 0 && g.LineLast > g.LineFirst && g.SampleLast > g.SampleFirst;
 }
 
@@ -96,6 +97,7 @@ bool HCDDispRange::EnsureSet() {
   const float top = DepthOfSample(g, g.SampleFirst), bottom = DepthOfSample(g, g.SampleLast);
   m_gateDepth = ClampGate(bottom / 2, m_gateSize, top, bottom, static_cast<float>(g.SampleSpacing));
   m_cwGateDepth = ClampGate(bottom / 2, 0, top, bottom, static_cast<float>(g.SampleSpacing));
+  m_cwGateProbe = kNoProbe;
   m_set = true;
   return true;
 }
@@ -113,7 +115,11 @@ void HCDDispRange::StepLine(uint16_t op, intptr_t count) {
 
 void HCDDispRange::StepGate(uint16_t op, intptr_t count, bool cw) {
   HScanGeometry g;
-  if (!EnsureSet() || !Geometry(g)) return;
+  int32_t probe = kNoProbe;
+  if (!EnsureSet() || !Geometry(g, &probe)) return;
+  // A CW gate not yet placed on this probe's field steps from mid-depth.
+  if (cw && probe != m_cwGateProbe) SendCwGate();
+  if (cw) m_cwGateProbe = probe;
   // The count is in screen pixels of the current image. The CW gate is a
   // focus point: no length.
   float& gate = cw ? m_cwGateDepth : m_gateDepth;
@@ -157,14 +163,19 @@ void HCDDispRange::SendGate() {
 }
 
 void HCDDispRange::SendCwGate() {
-  // A gate beyond the field shown was set for another probe or depth: it
-  // starts again at mid-depth; one inside stays where the user put it.
+  // Until the user places it, the gate stands at mid-depth of the field
+  // shown, whichever field the B image had when the cursor values were
+  // first set. One the user placed on another probe, or left beyond the
+  // field after a depth change, starts again at mid-depth; one inside the
+  // field of the probe it was placed on stays where the user put it.
   HScanGeometry g;
-  if (Geometry(g)) {
+  int32_t probe = kNoProbe;
+  if (Geometry(g, &probe)) {
     const float top = DepthOfSample(g, g.SampleFirst), bottom = DepthOfSample(g, g.SampleLast);
     const auto spacing = static_cast<float>(g.SampleSpacing);
-    const float centre = m_cwGateDepth < top || m_cwGateDepth > bottom ? bottom / 2 : m_cwGateDepth;
-    m_cwGateDepth = ClampGate(centre, 0, top, bottom, spacing);
+    const bool placedHere = probe == m_cwGateProbe && m_cwGateDepth >= top && m_cwGateDepth <= bottom;
+    if (!placedHere) m_cwGateProbe = kNoProbe;
+    m_cwGateDepth = ClampGate(placedHere ? m_cwGateDepth : bottom / 2, 0, top, bottom, spacing);
   }
   // The probe focuses CW where the gate is drawn.
   HFeParamFacade::SetCwGatePos(m_cwGateDepth);

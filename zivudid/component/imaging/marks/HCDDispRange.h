@@ -38,7 +38,8 @@ class HCDDispRange : public HObject {
 
  private:
   // The scan of the current B image; false when it has none yet.
-  bool Geometry(HScanGeometry& g) const;
+  // probeId, when given, takes the probe of that image.
+  bool Geometry(HScanGeometry& g, int32_t* probeId = nullptr) const;
   // Defaults the first time the scan is known.
   bool EnsureSet();
   void StepLine(uint16_t op, intptr_t count);
@@ -54,4 +55,8 @@ class HCDDispRange : public HObject {
   float m_gateDepth = 0;
   float m_gateSize = 0;
   float m_cwGateDepth = 0;
+  // The probe on whose field the user placed the CW gate; none until the
+  // user moves it.
+  static constexpr int32_t kNoProbe = -1;
+  int32_t m_cwGateProbe = kNoProbe;
 };
