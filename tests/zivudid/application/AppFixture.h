@@ -170,12 +170,16 @@ class AppFixture : public ::testing::Test {
   }
   // A prepare step: the probe data, and the simulated linear probe (id 5)
   // in the socket; the fixture unsets HALCYRA_SIM_PROBE at its end.
-  static void WithLinearProbe(const TempRoot& root) {
+  static void WithLinearProbe(const TempRoot& root) { WithSimulatedProbe(root, 5, "LA-5 Linear"); }
+  // The same with the simulated phased array (id 115), the probe that can
+  // do CW.
+  static void WithPhasedProbe(const TempRoot& root) { WithSimulatedProbe(root, 115, "PV-115 Array"); }
+  static void WithSimulatedProbe(const TempRoot& root, int32_t id, const char* model) {
     WithProbeData(root);
-    setenv("HALCYRA_SIM_PROBE", "5", 1);
+    setenv("HALCYRA_SIM_PROBE", std::to_string(id).c_str(), 1);
     HProbeDataEntry probe;
-    probe.id = 5;
-    probe.model = "LA-5 Linear";
+    probe.id = id;
+    probe.model = model;
     HPodProbeDirectory::GetInstance().SetProbeData({probe});
   }
   // A prepare step: the program folder as the build lays it out (resource

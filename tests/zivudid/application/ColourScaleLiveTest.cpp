@@ -2,19 +2,25 @@
 // probe: colour starts at the medium-flow state's scale, so that its frames
 // come at a usable rate; the colour bar's end labels are the velocities of
 // the pulse rate and transmit frequency the front end scans colour with (as
-// Python computes them from those two), and follow the scale knob.
+// Python computes them from those two), and follow the scale knob. The
+// power key shows the flow's power through a one-sided map, on the screen
+// and on the bar, and the board scans power.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL_keycode.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "AppFixture.h"
 #include "support/FindBArea.h"
 #include "support/ImageArea.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/framework/simulator/HDisplayDevice.h"
 #include "support/RunProgram.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
@@ -45,6 +51,11 @@ class ColourScaleLive : public AppFixture {
     Pump();
     Key(SDLK_F3);
     ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == kColourScanMode; })) << "B with colour";
+  }
+  void EnterPower() {
+    Pump();
+    Key(SDLK_q, kCtrl);
+    ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == kColourScanMode; })) << "B with power";
   }
   static HComboColorBar* Bar() { return FindFirstOf<HComboColorBar>(HMsgManager::Instance()); }
   static std::string Label(const HValueItem* label) { return label ? label->GetValueText() : std::string(); }
@@ -105,6 +116,123 @@ TEST_F(ColourScaleLive, ColourStartsAtTheFlowStatesScaleAndComesAtAUsableRate) {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const int64_t frames = Rendered() - before;
   EXPECT_GE(frames, 5) << frames << " pictures in " << seconds << " s";
+}
+
+// The colour word the board converts colour data by: bit 4 the power type.
+constexpr int32_t kColourWord = 45;
+uint32_t Red(uint32_t p) { return p >> 16 & 0xFF; }
+uint32_t Green(uint32_t p) { return p >> 8 & 0xFF; }
+uint32_t Blue(uint32_t p) { return p & 0xFF; }
+bool Grey(uint32_t p) { return Red(p) == Green(p) && Green(p) == Blue(p); }
+uint32_t Brightness(uint32_t p) { return Red(p) + Green(p) + Blue(p); }
+
+// The pixels of the colour bar's middle column, top to bottom, as the
+// screen shows them.
+std::vector<uint32_t> BarColumn(const HComboColorBar* bar) {
+  std::vector<uint32_t> column;
+  if (!bar || !bar->GetColorBar()) return column;
+  const HRect r = bar->GetColorBar()->GetRect();
+  const std::vector<uint32_t> ui = ScreenArea::UiLayer();
+  const int32_t width = GetDisplayDevice(0)->GetWidth();
+  for (int32_t y = r.top; y < r.bottom; ++y) column.push_back(ui[static_cast<size_t>(y) * width + (r.left + r.right) / 2]);
+  return column;
+}
+
+
+// The coloured pixels of the picture on the screen: those of the power
+// map's colours (red above green above blue) and those of flow away in the
+// velocity map (blue above red).
+struct FlowPixels {
+  int64_t power = 0;
+  int64_t away = 0;
+};
+FlowPixels FlowShown(const HViewRect& rect) {
+  const std::vector<uint32_t> layer = ScreenArea::Layer();
+  const int32_t width = GetDisplayDevice(0)->GetWidth();
+  FlowPixels n;
+  for (int32_t y = rect.top; y < rect.bottom; ++y)
+    for (int32_t x = rect.left; x < rect.right; ++x) {
+      const uint32_t p = layer[static_cast<size_t>(y) * width + x];
+      if (Grey(p)) continue;
+      n.power += Red(p) > Green(p) && Green(p) >= Blue(p);
+      n.away += Blue(p) > Red(p);
+    }
+  return n;
+}
+
+// The picture's pixels that are not grey, row by row.
+std::vector<bool> ColouredPixels(const HViewRect& rect) {
+  const std::vector<uint32_t> layer = ScreenArea::Layer();
+  const int32_t width = GetDisplayDevice(0)->GetWidth();
+  std::vector<bool> shown;
+  for (int32_t y = rect.top; y < rect.bottom; ++y)
+    for (int32_t x = rect.left; x < rect.right; ++x) shown.push_back(!Grey(layer[static_cast<size_t>(y) * width + x]));
+  return shown;
+}
+
+TEST_F(ColourScaleLive, ThePowerKeyShowsTheFlowsPowerThroughAOneSidedMapAndTheBoardScansPower) {
+  auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
+  ASSERT_NE(probe, nullptr);
+  EnterPower();
+  EXPECT_EQ(GetFeParaInfo().C_PowerMode, 1) << "the front end's colour type is power";
+  ASSERT_TRUE(Eventually([&] { return (probe->CtrlWord(kColourWord) >> 4 & 1) == 1; })) << "the board scans velocity";
+  ASSERT_TRUE(Eventually([] { return BarColumn(Bar()).size() > 16; })) << "no colour bar";
+  // One-sided: the bar brightens from no flow at the bottom to the
+  // strongest on top, red above green above blue all the way.
+  ASSERT_TRUE(Eventually([] {
+    const std::vector<uint32_t> c = BarColumn(Bar());
+    return !c.empty() && Red(c.back()) > Blue(c.back()) && Brightness(c.front()) > Brightness(c.back()) + 200;
+  })) << "the bar shows no power map";
+  const std::vector<uint32_t> column = BarColumn(Bar());
+  for (size_t i = 1; i < column.size(); ++i) {
+    EXPECT_GE(Brightness(column[i - 1]), Brightness(column[i])) << "row " << i;
+    EXPECT_GE(Red(column[i]), Green(column[i])) << "row " << i;
+    EXPECT_GE(Green(column[i]), Blue(column[i])) << "row " << i;
+  }
+  HViewRect rect{};
+  {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    rect = HBeImgParam::GetInstance()->GetRecord(0)->imageRect;
+  }
+  // Power shows the whole lumen in every phase of the heart: the pictures
+  // that come show it, and none of the velocity map's flow away.
+  const int64_t drawn = Rendered();
+  ASSERT_TRUE(Eventually([&] { return Rendered() > drawn + 6 && FlowShown(rect).power > 200; })) << "no power shown";
+  const FlowPixels power = FlowShown(rect);
+  EXPECT_EQ(power.away, 0) << power.power << " power pixels";
+  const std::vector<bool> powerMask = ColouredPixels(rect);
+
+  // The colour key from power goes to velocity: the board, the bar and the
+  // picture follow.
+  Key(SDLK_F3);
+  ASSERT_TRUE(Eventually([&] { return (probe->CtrlWord(kColourWord) >> 4 & 1) == 0; })) << "the board scans power";
+  EXPECT_EQ(GetFeParaInfo().C_PowerMode, 0);
+  ASSERT_TRUE(Eventually([] {
+    const std::vector<uint32_t> c = BarColumn(Bar());
+    return !c.empty() && Blue(c.back()) > Red(c.back());
+  })) << "the bar's bottom shows no flow away";
+  EXPECT_GT(Red(BarColumn(Bar()).front()), Blue(BarColumn(Bar()).front())) << "towards on top";
+  // Where the velocity map showed flow over a heart period and a half, the
+  // power map showed it too: both lie on the vessel.
+  std::vector<bool> velocityShown(powerMask.size(), false);
+  const auto start = std::chrono::steady_clock::now();
+  const auto period = std::chrono::milliseconds(static_cast<int64_t>(1.5 * HSimHeart{}.periodMs));
+  for (int64_t seen = Rendered(), pictures = 0; pictures < 12 || std::chrono::steady_clock::now() - start < period;) {
+    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(30)) break;
+    Pump();
+    if (Rendered() == seen) continue;
+    seen = Rendered();
+    ++pictures;
+    const std::vector<bool> now = ColouredPixels(rect);
+    for (size_t i = 0; i < now.size(); ++i) velocityShown[i] = velocityShown[i] || now[i];
+  }
+  int64_t velocity = 0, onPower = 0;
+  for (size_t i = 0; i < velocityShown.size(); ++i) {
+    velocity += velocityShown[i];
+    onPower += velocityShown[i] && powerMask[i];
+  }
+  ASSERT_GT(velocity, 200) << "no velocity shown";
+  EXPECT_GT(onPower, velocity * 7 / 10) << onPower << " of " << velocity << " velocity pixels lie in the power shown";
 }
 
 }  // namespace

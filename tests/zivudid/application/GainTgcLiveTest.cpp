@@ -321,4 +321,41 @@ TEST_F(GainTgcLive, InColourTheKnobStepsTheColourGainTheBoardsThresholdsAndTheFl
   EXPECT_GT(up, full * 8 / 10) << "the flow comes back to " << up << " of " << full;
 }
 
+// Each colour kind keeps its own colour gain: the gain turned down in
+// velocity is there again when velocity comes back after power, and power's
+// own comes back with power; the front end scans with the kind's gain.
+TEST_F(GainTgcLive, EachColourKindKeepsItsOwnColourGain) {
+  constexpr int32_t kColourScanMode = 8;
+  Key(SDLK_F3);
+  ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == kColourScanMode; })) << "B with colour";
+  ChooseWheelFunction(kGainWheelFunction);
+  const auto* gain = dynamic_cast<const HCGain*>(FindObjectById(HCGain::kObjectId));
+  ASSERT_NE(gain, nullptr);
+  const auto power = [&] {
+    Key(SDLK_q, kCtrl);
+    return Eventually([] { return GetFeParaInfo().C_PowerMode == 1; });
+  };
+  const auto velocity = [&] {
+    Key(SDLK_F3);
+    return Eventually([] { return GetFeParaInfo().C_PowerMode == 0; });
+  };
+  const int32_t start = gain->GetValue();
+  ASSERT_GE(start, 5);
+  Turn(-5);
+  const int32_t velocityGain = gain->GetValue();
+  ASSERT_EQ(velocityGain, start - 5);
+  ASSERT_TRUE(power()) << "the power key";
+  const int32_t powerStart = gain->GetValue();
+  EXPECT_EQ(powerStart, start) << "power starts at its own gain";
+  Turn(3);
+  const int32_t powerGain = gain->GetValue();
+  ASSERT_EQ(powerGain, std::min(powerStart + 3, HCGain::kTop));
+  ASSERT_TRUE(velocity()) << "the colour key";
+  EXPECT_EQ(gain->GetValue(), velocityGain) << "velocity's gain comes back";
+  EXPECT_EQ(GetFeParaInfo().C_GainLevel, velocityGain) << "and the front end scans with it";
+  ASSERT_TRUE(power());
+  EXPECT_EQ(gain->GetValue(), powerGain) << "power's gain comes back";
+  EXPECT_EQ(GetFeParaInfo().C_GainLevel, powerGain);
+}
+
 }  // namespace

@@ -4,22 +4,27 @@
 // (its lumen some 2 to 3 cm deep where it crosses the convex probe's centre
 // line) gives a bright pulsatile spectrum, the still tissue below it only
 // noise. The Optimize key measures the vessel's spectrum and sets the PW
-// scale and base line from it, and the spectrum follows both.
+// scale and base line from it, and the spectrum follows both. On the
+// phased probe in CW+B the trackball moves the CW gate: the front end
+// focuses there and the probe receives the gate's time.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL_keycode.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstdint>
 #include <vector>
 
 #include "AppFixture.h"
+#include "UltraSys/ImagingTreeSupport.h"
 #include "zivudid/application/UltraSys/FeCalc/HAutoZivudidScale.h"
 #include "src/kernel/HInputMails.h"
 #include "support/ImageArea.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/component/imaging/marks/HCDDispRange.h"
+#include "zivudid/component/imaging/image/HMarkValues.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
@@ -27,14 +32,19 @@
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
 #include "zivudid/framework/simulator/HDisplayStartup.h"
+#include "zivudid/framework/simulator/HInputCapture.h"
 #include "zivudid/framework/simulator/HPresenter.h"
+#include "zivudid/peripheral/usb/libusb/HUsbTransport.h"
+#include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 
 namespace {
 
 class PwGate : public AppFixture {
  protected:
   // The spectrum goes to the screen's main layer, which needs a display.
-  PwGate() : AppFixture(WithProbeData) { started = StartDisplay(&presenter); }
+  explicit PwGate(void (*prepare)(const TempRoot& root) = WithProbeData) : AppFixture(prepare) {
+    started = StartDisplay(&presenter);
+  }
   ~PwGate() override {
     app->ReleaseUiSources();
     if (started) StopDisplay();
@@ -151,6 +161,53 @@ TEST_F(PwGate, TheOptimizeKeySetsTheScaleAndBaseLineFromTheVesselsSpectrum) {
   EXPECT_FLOAT_EQ(pw->GetDispParaRec().velocity[0], range.bottom);
   EXPECT_FLOAT_EQ(pw->GetDispParaRec().velocity[1], range.top);
   EXPECT_GT(BrightShare(), 0.0f) << "the spectrum goes on under the new scale";
+}
+
+// The phased probe, which can do CW.
+class CwGate : public PwGate {
+ protected:
+  static constexpr uint8_t kCtrl = 4;
+  static constexpr int32_t kCwB = 0x5004;
+  CwGate() : PwGate(WithPhasedProbe) {}
+  ~CwGate() override { unsetenv("HALCYRA_SIM_PROBE"); }
+  // The gate's one-way time the probe holds (control 0x802E, 160-MHz
+  // ticks) as a depth.
+  static double ProbeGateMm(HSimProbe& probe) {
+    return static_cast<double>(probe.CtrlWord(kGateTimeWord) >> 16) * HSimPhantom::kSoundMmPerUs / 160.0;
+  }
+  static constexpr int32_t kGateTimeWord = 11;
+  static float ImageGate() {
+    return CwMarkValues(dynamic_cast<const HImg*>(FindObjectById(HCwImg::kObjectId))).gateDepth;
+  }
+};
+
+TEST_F(CwGate, TheTrackballMovesTheCwGateTheProbeFocusesAndTheCursorShowsIt) {
+  auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
+  ASSERT_NE(probe, nullptr);
+  Pump();
+  WindowInputCapture().Character(23, kCtrl, false);
+  Pump();
+  ASSERT_EQ(Mode(), kCwB) << "CW+B";
+  ASSERT_NE(Range(), nullptr);
+  ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CW_GatePos > 0.0f; })) << "the front end has no CW gate";
+  ASSERT_FLOAT_EQ(GetFeParaInfo().CW_GatePos, Range()->GetCwGateDepth());
+  const float start = Range()->GetCwGateDepth();
+  const float pwGate = GetFeParaInfo().PW_GatePos;
+  for (int16_t dy : {10, 10, 10, -4}) Trackball(dy);
+  const float moved = Range()->GetCwGateDepth();
+  ASSERT_GT(moved, start + 0.2f) << "the trackball moves the CW gate deeper";
+  EXPECT_FLOAT_EQ(GetFeParaInfo().CW_GatePos, moved) << "the front end's CW gate";
+  EXPECT_FLOAT_EQ(GetFeParaInfo().PW_GatePos, pwGate) << "the PW gate stays";
+  // The probe holds the gate's one-way time (within a millimetre of the
+  // cursor's depth).
+  ASSERT_TRUE(Eventually([&] { return std::fabs(ProbeGateMm(*probe) - moved * 10.0) < 1.0; }))
+      << "the probe's gate lies at " << ProbeGateMm(*probe) << " mm, the cursor's at " << moved * 10 << " mm";
+  EXPECT_FLOAT_EQ(ImageGate(), moved) << "the cursor's gate";
+  for (int16_t dy : {-10, -10, -10, -10, -10}) Trackball(dy);
+  const float back = Range()->GetCwGateDepth();
+  ASSERT_LT(back, moved - 0.2f);
+  EXPECT_TRUE(Eventually([&] { return std::fabs(ProbeGateMm(*probe) - back * 10.0) < 1.0; }))
+      << "the probe's gate lies at " << ProbeGateMm(*probe) << " mm, the cursor's at " << back * 10 << " mm";
 }
 
 }  // namespace

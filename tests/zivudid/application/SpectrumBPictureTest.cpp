@@ -45,19 +45,11 @@ struct SpectrumCase {
 
 class SpectrumBPicture : public AppFixture, public testing::WithParamInterface<SpectrumCase> {
  protected:
-  SpectrumBPicture() : AppFixture(Prepare) { started = StartDisplay(&presenter); }
+  SpectrumBPicture() : AppFixture(WithPhasedProbe) { started = StartDisplay(&presenter); }
   ~SpectrumBPicture() override {
     unsetenv("HALCYRA_SIM_PROBE");
     app->ReleaseUiSources();
     if (started) StopDisplay();
-  }
-  static void Prepare(const TempRoot& root) {
-    WithProbeData(root);
-    setenv("HALCYRA_SIM_PROBE", "115", 1);
-    HProbeDataEntry probe;
-    probe.id = 115;
-    probe.model = "PV-115 Array";
-    HPodProbeDirectory::GetInstance().SetProbeData({probe});
   }
   static HViewRect Window() {
     HBeImgParamLock lock(HBeImgParam::GetInstance());

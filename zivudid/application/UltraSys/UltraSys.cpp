@@ -100,6 +100,10 @@ constexpr MailKey kMailKeys[] = {
     {HModeKeyCtrl::kBItem, static_cast<int32_t>(MAIL_PUBLISH), HModeKeyCtrl::kBKey, "B"},
     {HModeKeyCtrl::kUpdateItem, static_cast<int32_t>(MAIL_PUBLISH), HModeKeyCtrl::kUpdateKey, "Update Mode"},
     {53275, HColorModeCtrl::kObjectId, HColorModeCtrl::kColourKey, "color"},
+    // The power key goes by the mode keys' controller, which keeps it from
+    // a scan that holds the second volume channel and lets the cursor of a
+    // one-dimensional mode have it first.
+    {53281, HModeKeyCtrl::kObjectId, HColorModeCtrl::kPowerKey, "power"},
     {49163, static_cast<int32_t>(MAIL_PUBLISH), SAVE_MAIL_STILL, "Save Image#01"},
     {45091, static_cast<int32_t>(MAIL_PUBLISH), SAVE_MAIL_CINE, "Save Cine"},
     // Cines recorded while scanning: the stretch before the press, or the

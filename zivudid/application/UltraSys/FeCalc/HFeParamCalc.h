@@ -191,6 +191,12 @@ class HFeParamCalc {
   // goes out whole.
   void SetPwGatePos(float cm);
   void SetPwGateSize(float cm);
+  // The CW focus depth (cm): in CW the Zivudid pulse is focused, and its
+  // gate time set, there.
+  void SetCwGatePos(float cm);
+  // The depth the Zivudid gate's time and focus follow: the CW gate in CW,
+  // else the PW gate.
+  float GateInForce() const;
   // The M and the Zivudid transmit line from a line of the B picture (in
   // its lines, a fraction between two): the transmit lines are counted from
   // the centre line; the sequence fires them from the next download on.

@@ -112,6 +112,9 @@ void HFeParamFacade::SetPwGatePos(float cm) {
 void HFeParamFacade::SetPwGateSize(float cm) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetPwGateSize(cm);
 }
+void HFeParamFacade::SetCwGatePos(float cm) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetCwGatePos(cm);
+}
 void HFeParamFacade::SetPwSteer(int32_t code) {
   CursorChange([code](HFeParamCalc& c) { c.SetPwSteer(code); });
 }
@@ -202,6 +205,20 @@ void HFeParamFacade::GetBFocusTable(float depths[16]) {
 }
 void HFeParamFacade::SetBSteer(int32_t value) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetBSteer(value);
+}
+int32_t HFeParamFacade::GetBSteerAngle(int32_t value, int32_t probeId) {
+  // The table's B row has three entries, one per steering value.
+  if (value < -1 || value > 1) return 0;
+  const double degrees = static_cast<double>(PodGetDeflectAngle(0, value + 1, probeId)) / 3.1415926 * 180.0;
+  return static_cast<int32_t>(degrees + (degrees < 0 ? -0.5 : 0.5));
+}
+void HFeParamFacade::SetBTrapezia(bool on) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetExpandMode(on ? 1 : 0);
+}
+bool HFeParamFacade::IsTrapeziaForced() {
+  // No probe's data names a view it must keep: every linear and convex
+  // probe may switch the expanded view off.
+  return false;
 }
 void HFeParamFacade::SetTeqOn(bool on) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetTeqOn(on);

@@ -54,6 +54,13 @@ class HFeParamFacade {
   static void SetBCompound(int32_t on);
   static void SetBDynamicRange(int32_t db);
   static void SetBSteer(int32_t value);
+  // The probe's B steering angle of a steering value (-1..1), in whole
+  // degrees rounded half away from zero; 0 for a value the table lacks.
+  static int32_t GetBSteerAngle(int32_t value, int32_t probeId = 0);
+  // The expanded (trapezoid) view of a linear or convex probe, and whether
+  // the probe allows no other view.
+  static void SetBTrapezia(bool on);
+  static bool IsTrapeziaForced();
   // The B focal zones as a mask (bit i = focus position i): the transmit
   // focus goes to the middle of the zones set. The probe's 16 positions
   // (cm, shallowest first) at the current B frequency; zeros without one.
@@ -114,6 +121,8 @@ class HFeParamFacade {
   // picture; high PRF on or off and the gates it samples (cm, six at most).
   static void SetPwGatePos(float cm);
   static void SetPwGateSize(float cm);
+  // The CW gate (focus) depth, cm; the probe takes it while CW scans.
+  static void SetCwGatePos(float cm);
   static void SetPwSteer(int32_t code);
   static void SetPwFocus(int32_t index);
   static void SetMLine(float line);

@@ -342,13 +342,14 @@ void HFeParamCalc::UpdatePWGate() {
   FE_FRAME(UpdatePWGate);
   FeParaInfo& p = *m_info;
   MapPwGate();
-  GetFeRegImage().SetPwGate(p.PW_GatePos * 10.0f);
+  const float gate = GateInForce();
+  GetFeRegImage().SetPwGate(gate * 10.0f);
   // The list holds tenths of a millimetre; the gate position is in cm.
   float depths[16];
   PodGetCurCDFocusRow(depths, p.PW_Freq + 2);
   int32_t focus = 15;
   for (int32_t i = 0; i < 16; ++i)
-    if (p.PW_GatePos * 10.0f <= depths[i]) {
+    if (gate * 10.0f <= depths[i]) {
       focus = i;
       break;
     }

@@ -25,6 +25,18 @@ void HFeParamCalc::SetPwGatePos(float cm) {
   SendGateChange(focus);
 }
 
+void HFeParamCalc::SetCwGatePos(float cm) {
+  const int32_t focus = m_info->PW_FocusNo;
+  m_info->CW_GatePos = cm;
+  if (!IsCwMode(m_info->CurScanMode)) return;
+  UpdatePWGate();
+  SendGateChange(focus);
+}
+
+float HFeParamCalc::GateInForce() const {
+  return IsCwMode(m_info->CurScanMode) ? m_info->CW_GatePos : m_info->PW_GatePos;
+}
+
 void HFeParamCalc::SetPwGateSize(float cm) {
   const int32_t focus = m_info->PW_FocusNo;
   m_info->PW_GateSize = cm;

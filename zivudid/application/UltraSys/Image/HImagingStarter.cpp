@@ -73,37 +73,6 @@ int32_t WriteBackBytes(const HBcFePara& fe, bool colour) {
   return 32 + fe.BLineCount * 512 * (colour ? 2 : 1) + (colour ? fe.CLineCount * 512 : 0);
 }
 
-// The colour velocity map until the exam presets and colour maps provide
-// one. The converter codes flow away from the probe as 0x80 (slowest) ..
-// 0xBF (fastest) and flow towards it as 0xC0 .. 0xFF; below 0x80 lies the
-// 7-bit B picture, shown through every second step of the gray ramp.
-// Away runs dark blue to cyan, towards dark red to yellow.
-struct ColourStop {
-  int32_t code;
-  uint8_t red, green, blue;
-};
-constexpr ColourStop kVelocityStops[] = {
-    {0x80, 0, 0, 96},  {0x98, 0, 40, 200}, {0xA8, 0, 120, 255}, {0xBF, 0, 255, 255},
-    {0xC0, 96, 0, 0},  {0xD8, 200, 0, 0},  {0xE8, 255, 110, 0}, {0xFF, 255, 255, 0},
-};
-
-std::array<uint32_t, 256> AuthoredColourPalette() {
-  std::array<uint32_t, 256> palette{};
-  for (uint32_t i = 0; i < 128; ++i) palette[i] = (2 * i) * 0x010101u;
-  for (size_t k = 0; k + 1 < std::size(kVelocityStops); ++k) {
-    const ColourStop& a = kVelocityStops[k];
-    const ColourStop& b = kVelocityStops[k + 1];
-    // Away and towards meet between 0xBF and 0xC0: no ramp across them.
-    if (a.code == 0xBF) continue;
-    for (int32_t c = a.code; c <= b.code; ++c) {
-      const double t = static_cast<double>(c - a.code) / (b.code - a.code);
-      auto mix = [t](uint8_t from, uint8_t to) { return static_cast<uint32_t>(std::lround(from + (to - from) * t)); };
-      palette[static_cast<size_t>(c)] = mix(a.red, b.red) << 16 | mix(a.green, b.green) << 8 | mix(a.blue, b.blue);
-    }
-  }
-  return palette;
-}
-
 // Until the exam presets set them: the colour box over the middle half of
 // the lines and the shallow part of the colour samples (where the vessel
 // of a superficial exam lies), velocities within a few phase steps of zero
@@ -302,8 +271,9 @@ void HImagingStarter::SizeForMode(int32_t code, bool ecg) {
     HBeImgParamLock lock(HBeImgParam::GetInstance());
     R->colourOn = g_bModeC;
     if (g_bModeC) {
-      static const std::array<uint32_t, 256> palette = AuthoredColourPalette();
-      R->colourPalette = palette;
+      // The kind the colour mode chose stays: a velocity-to-power switch
+      // keeps the scan mode, a scan-mode change keeps the kind.
+      R->colourPalette = AuthoredColourPalette(R->powerDisplay);
       const float lines = static_cast<float>(std::max<int32_t>(fe.m_Bc.CLineCount, 1));
       R->colourWindow = HColourWindow{kColourBoxFirstSample, kColourBoxLastSample, std::floor(lines / 4),
                                       std::floor(lines * 3 / 4)};

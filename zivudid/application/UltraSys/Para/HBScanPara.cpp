@@ -1,5 +1,7 @@
 #include "zivudid/application/UltraSys/Para/HBScanPara.h"
 
+#include <algorithm>
+
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/framework/arch/HParamToStr.h"
 #include "zivudid/application/UltraSys/Para/HBFocus.h"
@@ -48,7 +50,7 @@ HBScanPara::HBScanPara(HObject* parent, int32_t id) : HObject(parent, id) {
   new HBDispDensity(this);
   MakePlain(this, {3610, 24367, 1913, 0x7FFFFFFF, 0, 1, false, 0, {3594, 3580, 3606}});  // displayed lines
   new HBSteer(this);
-  MakePlain(this, {3579, 24355, 1901, 1, 0, 1, true, 0, {}});                           // trapezoid view
+  new HBTrapezia(this);
   new HFrameRate(this);
   new HBDispPointRange(this);
   MakeSwitch(this, 3667, 24452, 1989, false, {HDepth::kObjectId, 3594, kScanMode, 3610});  // scan zoom
@@ -80,8 +82,119 @@ HBProbeFrq::HBProbeFrq(HObject* parent) : HDataParameter(parent, 3633) {
 }
 void HBProbeFrq::Apply() { HFeParamFacade::SetBFreq(m_value); }
 
-HBSteer::HBSteer(HObject* parent) : HDataParameter(parent, 3637) { Configure(24396, 1940, 1, -1, 1, true, 0); }
+// Named, not anonymous: the folder is compiled as one unit.
+namespace steer_view {
+// The probe types whose lines steer and whose view may be expanded.
+bool LinearOrConvex(int32_t type) { return type == 0 || type == 1; }
+constexpr int32_t kPhasedType = 2;
+bool IsStep(uint8_t op) { return op <= ParaOp::kStepDownBy; }
+}  // namespace steer_view
+using steer_view::IsStep;
+using steer_view::kPhasedType;
+using steer_view::LinearOrConvex;
+
+HBSteer::HBSteer(HObject* parent) : HDataParameter(parent, kObjectId) {
+  Configure(kMailId, 1940, 1, -1, 1, true, 0);
+  AddDependency(HBTrapezia::kObjectId);
+}
+
+bool HBSteer::TrapeziumOn() {
+  HObject asker;
+  return asker.SendMail(HBTrapezia::kObjectId, HBTrapezia::kMailId, ParaOp::kQuery, 0) != 0;
+}
+
+void HBSteer::OnMail(HMessage& record) {
+  if (IsOwnMail(record.mailId)) {
+    const uint8_t op = ParaOpOf(record);
+    if (op == ParaOp::kQueryAlt) {
+      record.result = HFeParamFacade::GetBSteerAngle(m_value);
+      return;
+    }
+    if (IsStep(op) && TrapeziumOn()) {
+      m_selfChange = true;
+      HObject asker;
+      asker.SendMail(HBTrapezia::kObjectId, HBTrapezia::kMailId, ParaOp::kSet, 0);
+      m_selfChange = false;
+    }
+  }
+  HDataParameter::OnMail(record);
+}
+
+void HBSteer::ResetToDefault() {
+  const int32_t type = HFeParamFacade::GetProbeType();
+  if (LinearOrConvex(type)) {
+    m_maximum = 1;
+    m_minimum = -1;
+    int32_t v = GetDefaultValue();
+    v = std::clamp(v, m_minimum, m_maximum);
+    m_value = v;
+    m_saved = v;
+    m_selfChange = false;
+    if (TrapeziumOn()) m_value = 0;
+  } else if (type == kPhasedType) {
+    m_maximum = 0;
+    m_minimum = 0;
+    m_value = 0;
+    m_saved = 0;
+  } else {
+    int32_t v = GetDefaultValue();
+    m_value = std::clamp(v, m_minimum, m_maximum);
+  }
+  Update();
+}
+
+void HBSteer::Recalculate() {
+  if (TrapeziumOn()) {
+    m_saved = m_value;
+    if (m_value != 0) SetValue(0);
+  } else if (!m_selfChange) {
+    SetValue(m_saved);
+  }
+}
+
 void HBSteer::Apply() { HFeParamFacade::SetBSteer(m_value); }
+
+HBTrapezia::HBTrapezia(HObject* parent) : HDataParameter(parent, kObjectId) {
+  Configure(kMailId, 1901, 1, 0, 1, true, 0);
+}
+
+void HBTrapezia::OnMail(HMessage& record) {
+  const uint8_t op = ParaOpOf(record);
+  if (!IsOwnMail(record.mailId) || !IsStep(op)) {
+    HDataParameter::OnMail(record);
+    return;
+  }
+  if (!m_forced) {
+    if (op == ParaOp::kStepUp || op == ParaOp::kStepUpBy)
+      StepUp();
+    else
+      StepDown();
+  }
+  record.result = m_value;
+}
+
+void HBTrapezia::ResetToDefault() {
+  m_probeType = HFeParamFacade::GetProbeType();
+  m_forced = false;
+  if (LinearOrConvex(m_probeType)) {
+    m_maximum = 1;
+    m_minimum = 0;
+    m_value = GetDefaultValue();
+  } else if (m_probeType == kPhasedType) {
+    m_maximum = 0;
+    m_minimum = 0;
+    m_value = 0;
+  }
+  if (HFeParamFacade::IsTrapeziaForced()) {
+    m_forced = true;
+    m_maximum = 0;
+    m_minimum = 0;
+    m_value = 1;
+  }
+  Update();
+}
+
+void HBTrapezia::Apply() { HFeParamFacade::SetBTrapezia(m_value != 0); }
 
 HBTHI::HBTHI(HObject* parent) : HBoolParameter(parent, 3634) { Configure(24429, 1965, false); }
 

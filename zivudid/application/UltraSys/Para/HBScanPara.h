@@ -39,11 +39,45 @@ class HBProbeFrq : public HDataParameter {
   void Apply() override;
 };
 
-// B steering outside compounding, -1..1.
+// B steering outside compounding, -1..1. The trapezoid view takes the
+// lines straight: while it is on the steering stands at 0 and keeps the
+// value it had, which comes back when the view goes. A steering step
+// switches the view off first. Published as the value the images and the
+// key read; op 79 answers its angle in degrees.
 class HBSteer : public HDataParameter {
  public:
+  static constexpr int32_t kObjectId = 3637, kMailId = 24396;
   explicit HBSteer(HObject* parent);
+  void OnMail(HMessage& record) override;
+  // The preset's value, else straight lines (not the far left).
+  int32_t GetDefaultValue() override { return PresetDefaultOr(0); }
+  void ResetToDefault() override;
+  void Recalculate() override;
   void Apply() override;
+
+ private:
+  static bool TrapeziumOn();
+  int32_t m_saved = 0;
+  // Set while a step of this parameter switches the view off: the value
+  // kept for the view is then not brought back.
+  bool m_selfChange = false;
+};
+
+// The expanded (trapezoid) view of a linear or convex probe; a phased
+// array has none, and a probe that forces the view keeps it on.
+class HBTrapezia : public HDataParameter {
+ public:
+  static constexpr int32_t kObjectId = 3579, kMailId = 24355;
+  explicit HBTrapezia(HObject* parent);
+  // Steps move one step whatever count they carry; none while forced.
+  void OnMail(HMessage& record) override;
+  void ResetToDefault() override;
+  void Apply() override;
+  bool IsForced() const { return m_forced; }
+
+ private:
+  int32_t m_probeType = 0;
+  bool m_forced = false;
 };
 
 // Published only: the B transmit frequency reads it.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/Para/HColorPowerSwitch.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/preset/HPresetIds.h"
 
@@ -78,20 +79,14 @@ HCBloodStatus::HCBloodStatus(HObject* parent, int32_t id) : HDataParameter(paren
   new HCScale(this);
 }
 
-intptr_t HCBloodStatus::QueryKindPreset(int32_t mailId, int32_t kind, bool& found) {
-  int32_t flag = 0;
-  const intptr_t answer = SendMailPackParam(IMG_PRESET_PROXY_ID, mailId, static_cast<uint32_t>(kind),
-                                            ParaOp::kDefaultQuery, reinterpret_cast<intptr_t>(&flag));
-  found = flag != 0;
-  return answer;
-}
+HCScale* HCBloodStatus::Scale() { return dynamic_cast<HCScale*>(FindChildById(HCScale::kObjectId)); }
 
 void HCBloodStatus::ResetToDefault() {
   for (int32_t k = 0; k < kKinds; ++k) {
     auto& row = m_rows[static_cast<size_t>(k)];
     row = {};
     bool found = false;
-    const intptr_t rows = QueryKindPreset(kRowsMail, k, found);
+    const intptr_t rows = QueryPresetValue(kRowsMail, found, static_cast<uint32_t>(k));
     if (found && rows) {
       // Six 16-bit values: scale and wall filter of states 1, 2 and 3.
       int16_t values[2 * kStates];
@@ -99,22 +94,35 @@ void HCBloodStatus::ResetToDefault() {
       for (int32_t s = 0; s < kStates; ++s)
         row[static_cast<size_t>(s)] = {values[2 * s], values[2 * s + 1]};
     }
-    auto state = static_cast<int32_t>(QueryKindPreset(kMailId, k, found));
+    auto state = static_cast<int32_t>(QueryPresetValue(kMailId, found, static_cast<uint32_t>(k)));
     if (!found) state = m_minimum;
     ClampParaValue(state, m_maximum, m_minimum, true);
     m_savedWallFilter[static_cast<size_t>(k)] = row[static_cast<size_t>(state - 1)].wallFilter;
-    m_savedScale[static_cast<size_t>(k)] = row[0].scale;
+    // A kind starts at the scale of the state it starts in, as its wall
+    // filter does (the first state's scale is the slowest pulse rate).
+    m_savedScale[static_cast<size_t>(k)] = row[static_cast<size_t>(state - 1)].scale;
   }
   m_row = 0;
   HDataParameter::ResetToDefault();
 }
 
 void HCBloodStatus::OnMail(HMessage& record) {
+  const auto kind = static_cast<int32_t>(record.data);
+  const bool aKind = kind >= 0 && kind < kKinds;
+  HCScale* scale = Scale();
+  if (record.mailId == kSaveRowMail) {
+    if (aKind && scale) m_savedScale[static_cast<size_t>(kind)] = scale->GetValue();
+    return;
+  }
+  if (record.mailId == kSwitchRowMail) {
+    if (!aKind || kind == m_row) return;
+    m_row = kind;
+    if (scale) scale->SetValue(m_savedScale[static_cast<size_t>(kind)]);
+    return;
+  }
   if (record.mailId == HCScale::kMailId && ParaOpOf(record) == ParaOp::kQuery) {
     // The scale of a colour kind's row: the live one for the current row.
-    const auto kind = static_cast<int32_t>(record.data);
-    if (kind < 0 || kind >= kKinds) return;
-    auto* scale = dynamic_cast<HCScale*>(FindChildById(HCScale::kObjectId));
+    if (!aKind) return;
     record.result = kind == m_row && scale ? scale->GetValue() : m_savedScale[static_cast<size_t>(kind)];
     return;
   }
@@ -134,4 +142,6 @@ void HCBloodStatus::Apply() { HFeParamFacade::SetCBloodStatus(m_value - 1); }
 HCDspPara::HCDspPara(HObject* parent, int32_t id) : HObject(parent, id) {
   new HCGain(this);
   new HCBloodStatus(this);
+  // After the values it keeps per colour kind: its reset reads them.
+  new HColorPowerSwitch(this);
 }

@@ -34,6 +34,9 @@ class HCBloodStatus : public HDataParameter {
  public:
   static constexpr int32_t kObjectId = 3686, kMailId = IMG_PRESET_BLOOD_STATUS_MAIL, kTargetMailId = 1998;
   static constexpr int32_t kRowsMail = IMG_PRESET_BLOOD_ROWS_MAIL;
+  // From the colour kind switch, data = a kind: the live scale is kept as
+  // that kind's (before a change), or that kind's row becomes current.
+  static constexpr int32_t kSaveRowMail = 24469, kSwitchRowMail = 24466;
   static constexpr int32_t kKinds = 4, kStates = 3;
   struct Entry {
     int32_t scale = 0;
@@ -50,8 +53,7 @@ class HCBloodStatus : public HDataParameter {
   int32_t GetCurrentRow() const { return m_row; }
 
  private:
-  // The preset's value of a mail for one colour kind (its high byte).
-  intptr_t QueryKindPreset(int32_t mailId, int32_t kind, bool& found);
+  HCScale* Scale();
   const Entry& Current() const { return RowEntry(m_row, m_value); }
 
   std::array<std::array<Entry, kStates>, kKinds> m_rows{};

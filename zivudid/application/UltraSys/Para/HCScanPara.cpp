@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/Para/HBScanPara.h"
+
 // Named, not anonymous: the folder is compiled as one unit.
 namespace colour_mode {
-constexpr int32_t kColourLineRange = 3611, kColourLineRangeMail = 24375;
+constexpr int32_t kColourLineRange = HCScanPara::kColourLineRangeId, kColourLineRangeMail = HCScanPara::kColourLineRangeMail;
 constexpr int32_t kColourPointRange = 3645, kColourPointRangeMail = 24410;
-constexpr int32_t kTrapezoid = 3579, kTrapezoidMail = 24355;
-constexpr int32_t kBSteer = 3637, kBSteerMail = 24396;
 enum : size_t { kMain, kB, kPwTissue, kM };
 }  // namespace colour_mode
 
@@ -78,6 +79,8 @@ void HFeColorMode::ResetToDefault() {
 
 void HFeColorMode::Apply() {
   using namespace colour_mode;
+  // The front end scans the kind: velocity (1, 3), power (2, 4) or none.
+  if (m_values[kB].changed) HFeParamFacade::SetCPowerMode(m_values[kB].value);
   // The colour box of the new kind is laid out again.
   if (m_values[kB].changed && m_values[kB].value != 0) {
     SendMail(kColourLineRange, kColourLineRangeMail, ParaOp::kRecalculate, 0);
@@ -85,8 +88,8 @@ void HFeColorMode::Apply() {
   }
   // Colour M scans straight down: no trapezoid, no steering.
   if (m_values[kM].changed && m_values[kM].value != 0) {
-    SendMail(kTrapezoid, kTrapezoidMail, ParaOp::kSet, 0);
-    SendMail(kBSteer, kBSteerMail, ParaOp::kSet, 0);
+    SendMail(HBTrapezia::kObjectId, HBTrapezia::kMailId, ParaOp::kSet, 0);
+    SendMail(HBSteer::kObjectId, HBSteer::kMailId, ParaOp::kSet, 0);
   }
 }
 

@@ -11,6 +11,8 @@
 class HCScanPara : public HObject {
  public:
   static constexpr int32_t kObjectId = 3616;
+  // The colour box's line range, recalculated for a new colour kind.
+  static constexpr int32_t kColourLineRangeId = 3611, kColourLineRangeMail = 24375;
   explicit HCScanPara(HObject* parent, int32_t id = kObjectId);
   const char* GetClassName() const override { return "HCScanPara"; }
 };

@@ -26,10 +26,10 @@ void HParameter::Update() {
   NotifyParent(kParaChangeEnd, 0, 0);
 }
 
-intptr_t HParameter::QueryPresetValue(int32_t mailId, bool& found) {
+intptr_t HParameter::QueryPresetValue(int32_t mailId, bool& found, uint32_t kind) {
   int32_t flag = 0;
   const intptr_t answer =
-      SendMailPackParam(IMG_PRESET_PROXY_ID, mailId, 0, ParaOp::kDefaultQuery, reinterpret_cast<intptr_t>(&flag));
+      SendMailPackParam(IMG_PRESET_PROXY_ID, mailId, kind, ParaOp::kDefaultQuery, reinterpret_cast<intptr_t>(&flag));
   found = flag != 0;
   return answer;
 }

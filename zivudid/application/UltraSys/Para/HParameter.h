@@ -67,8 +67,9 @@ class HParameter : public HParaDepElem {
   // The current preset's value of this parameter: found tells whether the
   // preset knew one (the answer means nothing otherwise).
   intptr_t QueryPresetDefault(bool& found) { return QueryPresetValue(m_mailId, found); }
-  // The same for another mail id of the preset.
-  intptr_t QueryPresetValue(int32_t mailId, bool& found);
+  // The same for another mail id of the preset, for one colour kind (the
+  // high byte of the query).
+  intptr_t QueryPresetValue(int32_t mailId, bool& found, uint32_t kind = 0);
   // Publishes data under the target mail id with op 65; nothing when the
   // target mail id is 0.
   void PublishValue(intptr_t data);

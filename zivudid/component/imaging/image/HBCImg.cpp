@@ -163,7 +163,7 @@ const uint32_t* HBCImg::GrayColours() {
 
 const uint32_t* HBCImg::LegendColours() {
   return CopyOfArea(GetImgIndex(), m_legendColours,
-                    [](const HBeImgRecord& r) { return ColourLegend(r.colourPalette); });
+                    [](const HBeImgRecord& r) { return ColourLegend(r.colourPalette, r.powerDisplay); });
 }
 
 void HBCImg::OnChildNotify(HChildMessage& record) {
@@ -334,8 +334,12 @@ void HBCImg::ReceiveFeParameter(const HFeParaRecord& record) {
   for (const HImgParaValue& v : values)
     if (v.paraId == ID_GUIDE_SWITCH || v.paraId == ID_BRACKET) ApplyParaValue(v);
   for (const HImgParaValue& v : values) PublishParaValue(&v);
+  const auto any = [&values](auto match) { return std::any_of(values.begin(), values.end(), match); };
+  // The engine converts and colours the kind the front end scans now.
+  if (m_answersRecordColour && any([](const HImgParaValue& v) { return v.paraId == ID_COLOUR_MODE; }))
+    ShowColourKind(m_paraRec.colorMode);
   // The colour bar's velocities follow the scale, frequency and mode.
-  if (std::any_of(values.begin(), values.end(), [](const HImgParaValue& v) {
+  if (any([](const HImgParaValue& v) {
         return v.paraId == ID_C_SCALE || v.paraId == ID_C_PROBE_FRQ || v.paraId == ID_COLOUR_MODE;
       }))
     RecalcColourVelocity();
@@ -480,7 +484,22 @@ void HBCImg::ApplyColourEncode(int32_t mode) {
                            m_paraRec.cBloodStatus);
 }
 
-void HBCImg::ApplyColourMode(int32_t mode) { m_colourMode = mode; }
+void HBCImg::ApplyColourMode(int32_t mode) {
+  m_colourMode = mode;
+  ShowColourKind(mode);
+}
+
+void HBCImg::ShowColourKind(int32_t mode) {
+  // The power kinds show how much flow there is, not which way it goes:
+  // the converter takes the power lines and the map has one side.
+  const bool power = mode == 2 || mode == 4;
+  HBeImgParam* engine = HBeImgParam::GetInstance();
+  HBeImgParamLock lock(engine);
+  HBeImgRecord* record = engine->GetRecord(GetImgIndex());
+  if (!record) return;
+  record->powerDisplay = power;
+  record->colourPalette = AuthoredColourPalette(power);
+}
 
 void HBCImg::ApplyParaValue(const HImgParaValue& value) {
   const int32_t index = GetImgIndex();
@@ -700,6 +719,8 @@ void HBCImg::ApplyParaRec(const HBCImgParaRec* record) {
     f.SetColourPriority(index, r.colorMode, r.cPriority);
     ApplyColourEncode(r.colorMode);
   }
+  // A stored picture of a power kind is shown through a power map.
+  if (m_answersRecordColour) ShowColourKind(r.colorMode);
   m_puncturePilot->RefreshShown();
 }
 

@@ -92,6 +92,9 @@ class HBCImg : public HImg, public HFeParaReceiver {
 
  private:
   void ApplyColourEncode(int32_t mode);
+  // The engine area converts and colours the flow of the kind: velocity,
+  // or power for the power kinds (2, 4).
+  void ShowColourKind(int32_t mode);
   // The picture's grey palette from the display record's map (its curve
   // through its remap and reject level), tinted when the tint is on.
   void ApplyGrayPalette();

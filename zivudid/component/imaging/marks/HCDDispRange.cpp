@@ -20,6 +20,7 @@ namespace {
 
 constexpr int32_t kPwImage = 3813, kCwImage = 3814;
 constexpr int32_t kMLineValue = 1912, kDLineValue = 1916, kGateDepthValue = 1917, kGateSizeValue = 1918;
+constexpr int32_t kCwGateValue = 1984;
 constexpr uint16_t kQuery = 9;
 constexpr float kTolerance = 0.000001f;
 // Before a mode is entered (so that the views it builds find the B image's
@@ -75,12 +76,13 @@ int32_t HCDDispRange::BImageId() const {
   return proxy ? proxy->GetImgId() : 0;
 }
 
-bool HCDDispRange::Geometry(HScanGeometry& g) const {
+bool HCDDispRange::Geometry(HScanGeometry& g, int32_t* probeId) const {
   const auto* proxy = reinterpret_cast<const HImgQueryProxy*>(
       const_cast<HCDDispRange*>(this)->SendMail(B_TRANSMITTER_ID, IMG_MAIL_QUERY_PROXY, IMG_PROXY_BC, 0));
   const auto* bc = dynamic_cast<const HBCImgQueryProxy*>(proxy);
   if (!bc) return false;
   FillScanGeometry(bc, &g);
+  if (probeId) *probeId = bc->GetProbeId();
   return g.SampleSpacing > 0 && g.LineLast > g.LineFirst && g.SampleLast > g.SampleFirst;
 }
 
@@ -94,6 +96,8 @@ bool HCDDispRange::EnsureSet() {
   m_gateSize = SnapGateSize((kGateSizes[1] + kGateSizes[12]) / 2);
   const float top = DepthOfSample(g, g.SampleFirst), bottom = DepthOfSample(g, g.SampleLast);
   m_gateDepth = ClampGate(bottom / 2, m_gateSize, top, bottom, static_cast<float>(g.SampleSpacing));
+  m_cwGateDepth = ClampGate(bottom / 2, 0, top, bottom, static_cast<float>(g.SampleSpacing));
+  m_cwGateProbe = kNoProbe;
   m_set = true;
   return true;
 }
@@ -109,17 +113,26 @@ void HCDDispRange::StepLine(uint16_t op, intptr_t count) {
   SendLine();
 }
 
-void HCDDispRange::StepGate(uint16_t op, intptr_t count) {
+void HCDDispRange::StepGate(uint16_t op, intptr_t count, bool cw) {
   HScanGeometry g;
-  if (!EnsureSet() || !Geometry(g)) return;
-  // The count is in screen pixels of the current image.
+  int32_t probe = kNoProbe;
+  if (!EnsureSet() || !Geometry(g, &probe)) return;
+  // A CW gate not yet placed on this probe's field steps from mid-depth.
+  if (cw && probe != m_cwGateProbe) SendCwGate();
+  if (cw) m_cwGateProbe = probe;
+  // The count is in screen pixels of the current image. The CW gate is a
+  // focus point: no length.
+  float& gate = cw ? m_cwGateDepth : m_gateDepth;
   const auto amount = static_cast<float>(static_cast<double>(count) * PixelScale(g) / 10);
   const float top = DepthOfSample(g, g.SampleFirst), bottom = DepthOfSample(g, g.SampleLast);
-  const float depth = ClampGate(m_gateDepth + (op == MARK_OP_STEP_UP ? amount : -amount), m_gateSize, top, bottom,
+  const float depth = ClampGate(gate + (op == MARK_OP_STEP_UP ? amount : -amount), cw ? 0 : m_gateSize, top, bottom,
                                 static_cast<float>(g.SampleSpacing));
-  if (std::fabs(depth - m_gateDepth) < kTolerance) return;
-  m_gateDepth = depth;
-  SendGate();
+  if (std::fabs(depth - gate) < kTolerance) return;
+  gate = depth;
+  if (cw)
+    SendCwGate();
+  else
+    SendGate();
 }
 
 void HCDDispRange::SendToImage(int32_t imageId, int32_t paraId, intptr_t value) {
@@ -149,6 +162,26 @@ void HCDDispRange::SendGate() {
   SendToImage(kPwImage, kGateSizeValue, reinterpret_cast<intptr_t>(&m_gateSize));
 }
 
+void HCDDispRange::SendCwGate() {
+  // Until the user places it, the gate stands at mid-depth of the field
+  // shown, whichever field the B image had when the cursor values were
+  // first set. One the user placed on another probe, or left beyond the
+  // field after a depth change, starts again at mid-depth; one inside the
+  // field of the probe it was placed on stays where the user put it.
+  HScanGeometry g;
+  int32_t probe = kNoProbe;
+  if (Geometry(g, &probe)) {
+    const float top = DepthOfSample(g, g.SampleFirst), bottom = DepthOfSample(g, g.SampleLast);
+    const auto spacing = static_cast<float>(g.SampleSpacing);
+    const bool placedHere = probe == m_cwGateProbe && m_cwGateDepth >= top && m_cwGateDepth <= bottom;
+    if (!placedHere) m_cwGateProbe = kNoProbe;
+    m_cwGateDepth = ClampGate(placedHere ? m_cwGateDepth : bottom / 2, 0, top, bottom, spacing);
+  }
+  // The probe focuses CW where the gate is drawn.
+  HFeParamFacade::SetCwGatePos(m_cwGateDepth);
+  SendToImage(kCwImage, kCwGateValue, reinterpret_cast<intptr_t>(&m_cwGateDepth));
+}
+
 void HCDDispRange::OnMail(HMessage& record) {
   const uint16_t op = record.param & 0xFF;
   switch (record.mailId) {
@@ -158,9 +191,12 @@ void HCDDispRange::OnMail(HMessage& record) {
       if (op == kQuery) record.result = m_line;
       return;
     case MARK_STEP_PW_GATE:
-      if (op == MARK_OP_STEP_UP || op == MARK_OP_STEP_DOWN) StepGate(op, record.data);
-      if (op == kQuery) record.result = reinterpret_cast<intptr_t>(&m_gateDepth);
+    case MARK_STEP_CW_GATE: {
+      const bool cw = record.mailId == MARK_STEP_CW_GATE;
+      if (op == MARK_OP_STEP_UP || op == MARK_OP_STEP_DOWN) StepGate(op, record.data, cw);
+      if (op == kQuery) record.result = reinterpret_cast<intptr_t>(cw ? &m_cwGateDepth : &m_gateDepth);
       return;
+    }
     case 2314:
     case DISP_MODE_CHANGED_MAIL: {
       const HViewImgQuery* b = QueryViewImage(B_TRANSMITTER_ID, IMG_PROXY_OWN);
@@ -169,6 +205,7 @@ void HCDDispRange::OnMail(HMessage& record) {
       HFeParamFacade::BeginParaChange();
       SendLine();
       SendGate();
+      SendCwGate();
       HFeParamFacade::EndParaChange();
       return;
     }

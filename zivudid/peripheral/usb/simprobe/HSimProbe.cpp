@@ -274,6 +274,11 @@ uint32_t HSimProbe::Register(int32_t r) {
   return r >= 0 && r < kRegisters ? m_registers[r] : 0;
 }
 
+uint32_t HSimProbe::CtrlWord(int32_t w) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return w >= 0 && static_cast<size_t>(w) < m_ctrl.size() ? m_ctrl[static_cast<size_t>(w)] : 0;
+}
+
 std::vector<HSimProbe::RegisterWrite> HSimProbe::TakeWriteLog() {
   std::lock_guard<std::mutex> guard(m_lock);
   std::vector<RegisterWrite> log;

@@ -153,6 +153,8 @@ class HSimProbe : public HUsbTransport {
   // The socket whose probe scans now (0 with a single probe).
   int32_t ActiveSocket();
   uint32_t Register(int32_t r);
+  // Control word w (at 0x8000 + 4 w) as the front end last wrote it.
+  uint32_t CtrlWord(int32_t w);
   std::vector<RegisterWrite> WriteLog();
   // The log so far, which starts again empty.
   std::vector<RegisterWrite> TakeWriteLog();

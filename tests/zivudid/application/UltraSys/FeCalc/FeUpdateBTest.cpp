@@ -572,6 +572,25 @@ TEST_F(FeUpdateBTest, GateDepthPicksTheZivudidFocusAndItsTransmitFrequency) {
   }
 }
 
+// In CW the CW gate focuses the pulse, and only there: the PW gate stays as
+// it was, and outside CW the CW gate is kept for the next CW scan.
+TEST_F(FeUpdateBTest, InCwTheCwGatePicksTheFocusAndThePwGateStays) {
+  Select(5);
+  info.PW_Freq = 0;
+  info.PW_GatePos = 0.5f;
+  info.CurScanMode = 4;
+  calc->SetCwGatePos(5.0f);
+  EXPECT_FLOAT_EQ(info.CW_GatePos, 5.0f);
+  EXPECT_EQ(info.PW_FocusNo, 8) << "50 mm";
+  EXPECT_FLOAT_EQ(info.PW_GatePos, 0.5f);
+  info.CurScanMode = 5;
+  calc->SetCwGatePos(2.2f);
+  EXPECT_FLOAT_EQ(info.CW_GatePos, 2.2f);
+  EXPECT_EQ(info.PW_FocusNo, 8) << "PW keeps its own focus";
+  calc->UpdatePWGate();
+  EXPECT_EQ(info.PW_FocusNo, 0) << "the PW gate's focus";
+}
+
 // The 16-bit values of a table's words, low half first.
 std::vector<int32_t> Halves(const HFeRegImage::Block& b, int32_t words) {
   std::vector<int32_t> v;

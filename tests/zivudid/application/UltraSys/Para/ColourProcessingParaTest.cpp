@@ -9,6 +9,8 @@
 
 #include "ParaTestSupport.h"
 #include "zivudid/application/UltraSys/Para/HCDspPara.h"
+#include "zivudid/application/UltraSys/Para/HCScanPara.h"
+#include "zivudid/application/UltraSys/Para/HColorPowerSwitch.h"
 #include "zivudid/application/UltraSys/Para/HParamValueList.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 
@@ -20,6 +22,13 @@ struct ColourGroup {
     status = dynamic_cast<HCBloodStatus*>(group->FindChildById(HCBloodStatus::kObjectId));
     scale = status ? dynamic_cast<HCScale*>(status->FindChildById(HCScale::kObjectId)) : nullptr;
     gain = dynamic_cast<HCGain*>(group->FindChildById(HCGain::kObjectId));
+    kinds = dynamic_cast<HColorPowerSwitch*>(group->FindChildById(HColorPowerSwitch::kObjectId));
+  }
+  void Reset() {
+    gain->ResetToDefault();
+    status->ResetToDefault();
+    scale->ResetToDefault();
+    kinds->ResetToDefault();
   }
   FakePresetProxy presets;
   ChangeWatch root;
@@ -27,6 +36,7 @@ struct ColourGroup {
   HCBloodStatus* status = nullptr;
   HCScale* scale = nullptr;
   HCGain* gain = nullptr;
+  HColorPowerSwitch* kinds = nullptr;
 };
 
 TEST(ColourProcessingPara, TheScaleStartsAtTheBloodStatesRowAndWithoutAPresetAtZero) {
@@ -85,8 +95,8 @@ TEST(ColourProcessingPara, AKindsScaleIsTheLiveOneForTheCurrentRowAndTheSavedOne
   g.scale->SetValue(12);
   HObject sender;
   EXPECT_EQ(sender.SendMail(HCBloodStatus::kObjectId, HCScale::kMailId, ParaOp::kQuery, 0), 12);
-  // Another kind's row keeps the scale of its first state.
-  EXPECT_EQ(sender.SendMail(HCBloodStatus::kObjectId, HCScale::kMailId, ParaOp::kQuery, 1), 7);
+  // Another kind's row keeps the scale of the state it starts in.
+  EXPECT_EQ(sender.SendMail(HCBloodStatus::kObjectId, HCScale::kMailId, ParaOp::kQuery, 1), 15);
   EXPECT_EQ(sender.SendMail(HCBloodStatus::kObjectId, HCScale::kMailId, ParaOp::kQuery, 4), 0) << "no such kind";
 }
 
@@ -139,6 +149,67 @@ TEST(ColourProcessingPara, TheColourGainStartsAtThePresetsLevelElseInTheMiddleOf
     if (preset) g.presets.values[HCGain::kMailId] = 12;
     g.gain->ResetToDefault();
     EXPECT_EQ(g.gain->GetValue(), preset ? 12 : kColourGainStartLevel);
+  }
+}
+
+// A change of colour kind keeps the values of the kind left and brings
+// back those of the kind entered: the kind's preset the first time (the
+// value as it stands when the preset has none for the kind), what the user
+// left there after. A kind's kept value is answered by the switch.
+TEST(ColourProcessingPara, AColourKindChangeKeepsTheValuesLeftAndBringsBackTheKindsOwn) {
+  static const int16_t kRows[6] = {7, 1, 15, 3, 23, 5};
+  ColourGroup g;
+  ASSERT_NE(g.kinds, nullptr);
+  g.presets.kindValues[{HCGain::kMailId, 0}] = 20;
+  g.presets.kindValues[{HCGain::kMailId, 1}] = 30;
+  g.presets.values[HCBloodStatus::kRowsMail] = reinterpret_cast<intptr_t>(kRows);
+  g.presets.values[HCBloodStatus::kMailId] = 2;
+  g.Reset();
+  ASSERT_EQ(g.gain->GetValue(), 20);
+  ASSERT_EQ(g.scale->GetValue(), 15);
+  HObject sender;
+  const auto kept = [&](int32_t mail, int32_t kind) {
+    return sender.SendMail(HColorPowerSwitch::kObjectId, mail, ParaOp::kQuery, kind);
+  };
+  EXPECT_EQ(kept(HCGain::kMailId, 2), 20) << "no preset for tissue velocity: the gain as it stood";
+
+  sender.SendMail(HCGain::kObjectId, HCGain::kMailId, ParaOp::kSet, 25);
+  g.scale->SetValue(22);
+  g.kinds->SetValue(1);
+  EXPECT_EQ(g.gain->GetValue(), 30) << "power starts at its preset's gain";
+  EXPECT_EQ(g.scale->GetValue(), 15) << "and at its state's scale";
+  EXPECT_EQ(kept(HCGain::kMailId, 0), 25) << "velocity's gain is kept";
+  sender.SendMail(HCGain::kObjectId, HCGain::kMailId, ParaOp::kSet, 33);
+  EXPECT_EQ(kept(HCGain::kMailId, 1), 33) << "the current kind answers the live value";
+  EXPECT_EQ(kept(HCGain::kMailId, 4), 0) << "no such kind";
+
+  g.kinds->SetValue(0);
+  EXPECT_EQ(g.gain->GetValue(), 25) << "velocity's gain comes back";
+  EXPECT_EQ(g.scale->GetValue(), 22) << "and its scale";
+  EXPECT_EQ(g.kinds->GetPrevious(), 1);
+  EXPECT_EQ(kept(HCGain::kMailId, 1), 33) << "power's is kept";
+}
+
+// The kind follows the front end's colour mode: the B image's kind, else
+// the M image's; with neither on it stays.
+TEST(ColourProcessingPara, TheColourKindFollowsTheFrontEndsColourMode) {
+  ColourGroup g;
+  ASSERT_NE(g.kinds, nullptr);
+  auto* mode = new HFeColorMode(&g.root);
+  g.Reset();
+  mode->ResetToDefault();
+  HObject sender;
+  const auto setModes = [&](int32_t b, int32_t m) {
+    int32_t record[4] = {-1, b, -1, m};
+    sender.SendMail(HFeColorMode::kObjectId, ColorModeMail::kBlock, ParaOp::kSet, reinterpret_cast<intptr_t>(record));
+  };
+  struct Case {
+    int32_t b, m, kind;
+  };
+  for (const Case& c : {Case{2, 0, 1}, Case{4, 0, 3}, Case{0, 0, 3}, Case{0, 3, 2}, Case{1, 0, 0}}) {
+    SCOPED_TRACE(testing::Message() << "B " << c.b << " M " << c.m);
+    setModes(c.b, c.m);
+    EXPECT_EQ(g.kinds->GetValue(), c.kind);
   }
 }
 

@@ -280,15 +280,17 @@ TEST_F(ParaCtrlTest, EveryParameterBelowButTheScanModeDependsOnTheController) {
   // 3570, 3572, 3574, 3585, 3599, 3601, 3625, 3678, 3686, 3691, 3697, 3701,
   // 3717, 3719), the ECG switch and trigger settings (3669, 3696) and the
   // contrast destructer with its duration and power (3704 to 3706) hang below
-  // the controller like the scan groups'. The scan mode
+  // the controller like the scan groups'; the colour kind switch (3650)
+  // follows the colour mode and the scan mode. The scan mode
   // (3630) comes in only through the colour mode (3668) it follows.
   EXPECT_EQ(sorted, (std::vector<int32_t>{3565, 3566, 3569, 3570, 3572, 3574, 3579, 3580, 3581, 3585, 3587, 3594,
                                           3599, 3601, 3604, 3610, 3612, 3625, 3628, 3630, 3633, 3634, 3636, 3637, 3647,
-                                          3657, 3667, 3668, 3669, 3673, 3674, 3678, 3685, 3686, 3691, 3696, 3697,
+                                          3650, 3657, 3667, 3668, 3669, 3673, 3674, 3678, 3685, 3686, 3691, 3696, 3697,
                                           3701, 3704, 3705, 3706, 3707, 3709, 3715, 3717, 3719, 3720, 3730, 3731,
                                           3736}));
   auto at = [&](int32_t id) { return std::find(ids.begin(), ids.end(), id); };
   EXPECT_LT(at(3668), at(3630)) << "the scan mode follows the colour mode";
+  EXPECT_LT(at(3630), at(3650)) << "the colour kind follows the scan mode";
   EXPECT_LT(at(3634), at(3633)) << "the frequency follows the harmonic switch it depends on";
   EXPECT_LT(at(3565), at(3636)) << "the focus follows the depth";
   EXPECT_LT(at(3594), at(3610)) << "the displayed lines follow the density";

@@ -42,12 +42,19 @@ class FakePresetProxy : public HObject {
   FakePresetProxy() : HObject(nullptr, IMG_PRESET_PROXY_ID) {}
   void OnMail(HMessage& record) override {
     if (ParaOpOf(record) != ParaOp::kDefaultQuery) return;
+    if (auto k = kindValues.find({record.mailId, record.param >> 8}); k != kindValues.end()) {
+      *reinterpret_cast<int32_t*>(record.data) = 1;
+      record.result = k->second;
+      return;
+    }
     auto it = values.find(record.mailId);
     if (it == values.end()) return;
     *reinterpret_cast<int32_t*>(record.data) = 1;
     record.result = it->second;
   }
   std::map<int32_t, intptr_t> values;
+  // A colour kind's own value (the query's high byte), before values.
+  std::map<std::pair<int32_t, int32_t>, intptr_t> kindValues;
 };
 
 // A mail to a parameter as a caller sends it; answers the record so that

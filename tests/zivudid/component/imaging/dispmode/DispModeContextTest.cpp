@@ -4,6 +4,8 @@
 
 #include "tests/zivudid/component/imaging/dispmode/DispModeFixture.h"
 #include "zivudid/component/imaging/dispmode/HVolumeModeStates.h"
+#include "zivudid/component/imaging/dispmode/HWideViewModeStates.h"
+#include "zivudid/component/ultrasys/src/algorithm/widesweep/HWidesweepPara.h"
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
 
 
@@ -169,6 +171,31 @@ TEST_F(DispModeTest, TreeHoldsEveryStateAndSharedIdsGoToTheLastMade) {
   EXPECT_EQ(FindObjectById(3859), endpoint(0xD001));
   EXPECT_EQ(FindObjectById(3865), endpoint(0xA003));
   EXPECT_EQ(FindObjectById(3806), endpoint(0x1401));
+}
+
+// The stored panorama's knob: each step closer by 1.1 (direction 2) or
+// 0.9, a turn back by the inverse; however many steps come, the scale stays
+// between 0.1 and 2.
+TEST(WideViewKnob, StepsScaleByPowersOfTheBaseAndTheScaleStaysInItsRange) {
+  struct Case {
+    int32_t steps;
+    bool up;
+    float factor;
+  };
+  for (const Case& c : {Case{-3, true, 1.0f / 1.331f}, Case{3, true, 1.331f}, Case{1, false, 0.9f},
+                        Case{-2, false, 1.0f / 0.81f}}) {
+    SCOPED_TRACE(testing::Message() << c.steps << (c.up ? " up" : " down"));
+    EXPECT_NEAR(HWVZoomCtrl::KnobFactor(c.steps, c.up), c.factor, 1e-5f);
+  }
+  AuxImaging::HAuxImagePara& p = AuxImaging::HAuxImagePara::Instance();
+  p.ActualSize();
+  p.ZoomStep(HWVZoomCtrl::KnobFactor(-3, true));
+  EXPECT_NEAR(p.View(0).zoom, 1.0f / 1.331f, 1e-5f);
+  for (int32_t i = 0; i < 40; ++i) p.ZoomStep(HWVZoomCtrl::KnobFactor(-3, true));
+  EXPECT_FLOAT_EQ(p.View(0).zoom, 0.1f);
+  for (int32_t i = 0; i < 40; ++i) p.ZoomStep(HWVZoomCtrl::KnobFactor(3, true));
+  EXPECT_FLOAT_EQ(p.View(0).zoom, 2.0f);
+  p.ActualSize();
 }
 
 TEST(ScanStateNames, Lookups) {

@@ -95,6 +95,44 @@ TEST_F(CursorValuesTest, TheGateStepsByScreenPixelsAndKeepsClearOfTheScansEnds) 
   EXPECT_FLOAT_EQ(range.GetGateSize(), 1.0f);
 }
 
+// The CW gate keeps the middle of the field shown until the trackball
+// places it, whatever field the B image had when the values were first set;
+// once placed it stays through a depth change that keeps it inside, and
+// starts again at mid-depth on another probe.
+TEST_F(CursorValuesTest, TheCwGateKeepsMidDepthUntilPlacedAndStaysOnItsProbe) {
+  StripImage cw(3814, 3);
+  auto changeMode = [&] { context.PublishMail(DISP_MODE_CHANGED_MAIL, 0, 0); };
+  auto sent = [&] {
+    return cw.last.count(1984) ? *reinterpret_cast<const float*>(cw.last[1984]) : -1.0f;
+  };
+  auto deepen = [&](float mmPerSample) {
+    b.GetParaRec().depthScale = mmPerSample;
+    b.GetParaRec().depthValue = mmPerSample * 40;
+  };
+  b.SetLive(true);  // a mode change sets the cursors of live imaging
+  changeMode();
+  ASSERT_TRUE(range.IsSet());
+  EXPECT_NEAR(range.GetCwGateDepth(), 4.0f, 1e-4) << "mid-depth of 8 cm";
+  // Twice as deep before the user touched it: the middle of the new field.
+  deepen(0.4f);
+  changeMode();
+  EXPECT_NEAR(range.GetCwGateDepth(), 8.0f, 1e-4);
+  EXPECT_NEAR(sent(), 8.0f, 1e-4) << "the CW image is sent it";
+  // Ten pixels deeper.
+  Step(MARK_STEP_CW_GATE, 2, 10);
+  const float placed = range.GetCwGateDepth();
+  EXPECT_GT(placed, 8.0f);
+  deepen(0.3f);
+  changeMode();
+  EXPECT_NEAR(range.GetCwGateDepth(), placed, 1e-4) << "inside 12 cm: where the user put it";
+  // Another probe's field: the middle again.
+  b.GetParaRec().probeId = 115;
+  changeMode();
+  EXPECT_NEAR(range.GetCwGateDepth(), 6.0f, 1e-4);
+  // The PW gate was never the CW gate's.
+  EXPECT_NEAR(range.GetGateDepth(), 4.0f, 1e-4);
+}
+
 TEST_F(CursorValuesTest, NothingIsSetOrSentBeforeTheBImageHasAScan) {
   StripImage m(3741, 1);
   transmitter.scanned = false;

@@ -98,7 +98,11 @@ void HColourDsc::ConvertPower(uint8_t* out, const HBeImgRecord& R, const uint8_t
   if (m_entries.size() < 3) return;
   const size_t n = m_entries.size() & ~static_cast<size_t>(1);
   std::memset(out, 0, DSC_PIXELS);
-  const int32_t offset = R.colourSampleCount >= 256 ? m_window.firstSample : 0;
+  // The power lines are laid out as the velocity lines are (sample k at
+  // place k, unless the front end sent the window's samples alone): an
+  // offset of their own put the power a window's start deeper than the
+  // flow it shows.
+  const int32_t offset = R.colourSampleCount >= 512 ? m_window.firstSample : 0;
   for (size_t i = 0; i < n; ++i) {
     const DscCoefEntry& e = m_entries[i];
     const int32_t v = static_cast<int32_t>(DscDiv255(Bilinear(e, lines, offset, Same)));

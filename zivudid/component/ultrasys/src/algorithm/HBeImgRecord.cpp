@@ -1,7 +1,9 @@
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgRecord.h"
 
 #include <locale.h>
+#include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -78,11 +80,60 @@ void HBeImgRecord::ReleaseBuffers() {
   for (auto& p : ring) std::vector<uint8_t>().swap(p);
 }
 
-std::array<uint32_t, 256> ColourLegend(const std::array<uint32_t, 256>& colourPalette) {
+std::array<uint32_t, 256> ColourLegend(const std::array<uint32_t, 256>& colourPalette, bool power) {
   std::array<uint32_t, 256> legend{};
+  if (power) {
+    // One side only: no flow at the bottom, the strongest on top.
+    for (uint32_t i = 0; i < 256; ++i) legend[i] = colourPalette[kColourAwayFirst + i / 2];
+    return legend;
+  }
   for (uint32_t i = 0; i < 128; ++i) {
     legend[128 + i] = colourPalette[kColourTowardsFirst + i * kColourCodesPerSide / 128];
     legend[127 - i] = colourPalette[kColourAwayFirst + i * kColourCodesPerSide / 128];
   }
   return legend;
+}
+
+namespace {
+
+// The colour maps until the exam presets and colour-map files provide them.
+// Below 0x80 lies the 7-bit B picture, shown through every second step of
+// the gray ramp. Velocity: away runs dark blue to cyan, towards dark red to
+// yellow. Power: one ramp from dark red to pale yellow over the power codes.
+struct ColourStop {
+  int32_t code;
+  uint8_t red, green, blue;
+};
+constexpr ColourStop kVelocityStops[] = {
+    {0x80, 0, 0, 96},  {0x98, 0, 40, 200}, {0xA8, 0, 120, 255}, {0xBF, 0, 255, 255},
+    {0xC0, 96, 0, 0},  {0xD8, 200, 0, 0},  {0xE8, 255, 110, 0}, {0xFF, 255, 255, 0},
+};
+constexpr ColourStop kPowerStops[] = {
+    {0x80, 64, 0, 0}, {0xA0, 150, 24, 0}, {0xC0, 220, 90, 0}, {0xE0, 255, 170, 30}, {0xFF, 255, 240, 140},
+};
+
+template <size_t N>
+std::array<uint32_t, 256> RampPalette(const ColourStop (&stops)[N]) {
+  std::array<uint32_t, 256> palette{};
+  for (uint32_t i = 0; i < 128; ++i) palette[i] = (2 * i) * 0x010101u;
+  for (size_t k = 0; k + 1 < N; ++k) {
+    const ColourStop& a = stops[k];
+    const ColourStop& b = stops[k + 1];
+    // Away and towards meet between 0xBF and 0xC0: no ramp across them.
+    if (b.code == a.code + 1) continue;
+    for (int32_t c = a.code; c <= b.code; ++c) {
+      const double t = static_cast<double>(c - a.code) / (b.code - a.code);
+      auto mix = [t](uint8_t from, uint8_t to) { return static_cast<uint32_t>(std::lround(from + (to - from) * t)); };
+      palette[static_cast<size_t>(c)] = mix(a.red, b.red) << 16 | mix(a.green, b.green) << 8 | mix(a.blue, b.blue);
+    }
+  }
+  return palette;
+}
+
+}  // namespace
+
+const std::array<uint32_t, 256>& AuthoredColourPalette(bool power) {
+  static const std::array<uint32_t, 256> velocity = RampPalette(kVelocityStops);
+  static const std::array<uint32_t, 256> powerMap = RampPalette(kPowerStops);
+  return power ? powerMap : velocity;
 }

@@ -24,17 +24,22 @@ constexpr int32_t DSC_B_SLOTS = 3;
 // samples around it. Weights are in units of 1/255 and the four of an entry
 // add up to 255, so a constant input converts to itself.
 // The colour codes of a picture with colour on: 0x80 (slowest) to 0xBF
-// (fastest) for flow away from the probe, 0xC0 to 0xFF for flow towards it.
+// (fastest) for flow away from the probe, 0xC0 to 0xFF for flow towards it;
+// with power shown, 0x80 (weakest) to 0xFF (strongest) whatever the way.
 constexpr uint32_t kColourAwayFirst = 0x80, kColourTowardsFirst = 0xC0, kColourCodesPerSide = 64;
-// The legend of a colour palette as a bar shows it from its last entry at
-// the top to its first at the bottom: the fastest flow towards the probe
-// on top, zero in the middle, the fastest flow away at the bottom.
 // The tuning file's values: every "=" starts one, running to the line's end
 // or the data's; the first count are stored, and the number stored comes
 // back. A value that is not a number is 0.
 int32_t ParseVelocityTuning(const char* data, size_t bytes, float* values, int32_t count);
 
-std::array<uint32_t, 256> ColourLegend(const std::array<uint32_t, 256>& colourPalette);
+// The legend of a colour palette as a bar shows it from its last entry at
+// the top to its first at the bottom: the fastest flow towards the probe
+// on top, zero in the middle, the fastest flow away at the bottom; a power
+// palette's legend runs from no flow at the bottom to the strongest on top.
+std::array<uint32_t, 256> ColourLegend(const std::array<uint32_t, 256>& colourPalette, bool power = false);
+// The palette colour flow is shown in (velocity or power) until the colour
+// maps come from the presets.
+const std::array<uint32_t, 256>& AuthoredColourPalette(bool power);
 
 struct DscCoefEntry {
   int32_t dst = 0;

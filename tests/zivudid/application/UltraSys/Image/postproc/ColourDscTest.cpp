@@ -76,6 +76,35 @@ TEST_F(ColourDscTest, PowerAboveTheThresholdIsShown) {
   }
 }
 
+// Flow in one band of samples, once as velocity and once as power: both
+// show it at the same pixels, with the colour window starting below the
+// lines' first sample.
+TEST_F(ColourDscTest, PowerAndVelocityOfTheSameSamplesLandOnTheSamePixels) {
+  r->colourWindow = HColourWindow{24, 300, 0.0f, 256.0f};
+  r->colourThreshold = 6;
+  std::vector<uint8_t> velocity(kLinesBytes, 0), power(kLinesBytes, 0);
+  for (size_t l = 0; l < DSC_MAX_LINES; ++l)
+    for (size_t k = 120; k < 160; ++k) {
+      velocity[l * DSC_LINE_PITCH + k] = 60;
+      power[l * DSC_LINE_PITCH + k] = 100;
+    }
+  r->powerDisplay = false;
+  Convert(velocity, none);
+  const std::vector<uint8_t> shownVelocity = out1;
+  r->powerDisplay = true;
+  Convert(none, power);
+  int64_t both = 0, velocityOnly = 0, powerOnly = 0;
+  for (size_t i = 0; i < out3.size(); ++i) {
+    const bool v = shownVelocity[i] != 0, p = out3[i] != 0;
+    both += v && p;
+    velocityOnly += v && !p;
+    powerOnly += p && !v;
+  }
+  ASSERT_GT(both, 1000) << "no flow shown";
+  // The band's edges may round to neighbouring pixels one way or the other.
+  EXPECT_LT(velocityOnly + powerOnly, both / 20) << velocityOnly << " " << powerOnly << " of " << both;
+}
+
 // Colour replaces the gray pixel only where the gray picture is darker
 // than the priority's threshold (p x 127 x p).
 TEST_F(ColourDscTest, PriorityDecidesWhereColourIsLaidOver) {
