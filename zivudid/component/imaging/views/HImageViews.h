@@ -341,7 +341,11 @@ template <>
 struct HViewOf<HCwImageViewLayout> {
   using type = HCwImageView;
 };
-using HAMImageView = HLayoutImageView<HAMImageViewLayout>;
+class HAMImageView;
+template <>
+struct HViewOf<HAMImageViewLayout> {
+  using type = HAMImageView;
+};
 using HEcgImageView = HLayoutImageView<HEcgImageViewLayout>;
 using HVolumeRenderImageView = HLayoutImageView<HVolumeRenderImageViewLayout>;
 using HPansweepImageView = HLayoutImageView<HPansweepImageViewLayout>;
