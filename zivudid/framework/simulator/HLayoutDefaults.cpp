@@ -258,10 +258,6 @@ constexpr HLayoutDefault kDefaults[] = {
     {"Kavrin_ZOOM_NAVI_IMG_Y", 480},
     {"Kavrin_ZOOM_NAVI_IMG_WIDTH", 160},
     {"Kavrin_ZOOM_NAVI_IMG_HEIGHT", 120},
-    // The zoom navigation's brackets take the moving lines' colour, its
-    // finder yellow, as the layout file gives them.
-    {"Zoom_Image_View_Color", 4302457},
-    {"Zoom_View_Finder_Color", 16776960},
     {"PARAM_AREA_POSI_X", 0},
     {"PARAM_AREA_POSI_Y", 60},
     {"PARAM_AREA_DOCK_WIDTH", 110},

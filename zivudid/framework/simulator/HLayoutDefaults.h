@@ -14,7 +14,7 @@ struct HLayoutDefault {
   int32_t value;
 };
 
-constexpr size_t kLayoutDefaultCount = 917;
+constexpr size_t kLayoutDefaultCount = 915;
 
 // The table in installation order.
 std::span<const HLayoutDefault> LayoutDefaults();

@@ -33,7 +33,7 @@ class BuiltInLayout : public ::testing::Test {
 TEST_F(BuiltInLayout, EveryKeyIsDistinctAndInstalledWithItsValue) {
   const auto table = LayoutDefaults();
   ASSERT_EQ(table.size(), kLayoutDefaultCount);
-  ASSERT_EQ(kLayoutDefaultCount, 917u);
+  ASSERT_EQ(kLayoutDefaultCount, 915u);
   std::set<std::string> keys;
   for (const HLayoutDefault& d : table) {
     ASSERT_NE(d.name, nullptr);
@@ -42,7 +42,7 @@ TEST_F(BuiltInLayout, EveryKeyIsDistinctAndInstalledWithItsValue) {
     EXPECT_TRUE(Table().HasValue(d.name)) << d.name;
     EXPECT_EQ(Table().GetValue(d.name), d.value) << d.name;
   }
-  EXPECT_EQ(keys.size(), 917u);
+  EXPECT_EQ(keys.size(), 915u);
 }
 
 TEST_F(BuiltInLayout, FixedValuesOfTheMainScreenKeysAndColours) {

@@ -41,6 +41,13 @@ void ZoomStroke(HSinglePtn* pattern, int32_t x1, int32_t y1, int32_t x2, int32_t
   HLine(x1, y1, x2, y2).Export(&sink, 0);
 }
 
+// The layout file gives the colours; without it, the moving lines' colour
+// for the brackets and yellow for the finder, as the shipped file has them.
+uint32_t ZoomColour(const char* key, uint32_t otherwise) {
+  const HLayoutInfoFile& layout = HLayoutInfoFile::Instance();
+  return layout.HasValue(key) ? static_cast<uint32_t>(layout.GetValue(key)) : otherwise;
+}
+
 int16_t ZoomClamp16(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX)); }
 
 }  // namespace
@@ -52,9 +59,9 @@ HPostZoomImageView::HPostZoomImageView(HObject* parent) : HChangeInterestedGraph
   SetHeight(t.Height() + 2 * kViewMargin);
   const HRect& r = GetRect();
   m_frame = new HSinglePtn(this, -1, 0, 0, r.Width(), r.Height());
-  m_frame->SetColor(static_cast<uint32_t>(::Layout("Zoom_Image_View_Color")));
+  m_frame->SetColor(ZoomColour("Zoom_Image_View_Color", static_cast<uint32_t>(::Layout("Kavrin_MOVE_LINE_COLOR"))));
   m_finder = new HSinglePtn(this, -1, 0, 0, r.Width(), r.Height());
-  m_finder->SetColor(static_cast<uint32_t>(::Layout("Zoom_View_Finder_Color")));
+  m_finder->SetColor(ZoomColour("Zoom_View_Finder_Color", 0xFFFF00));
   DrawFrame();
   for (int32_t image : kZoomBImages)
     for (int32_t change : {kZoomGeometryChange, kZoomRowShown}) AddInterest(change, image);
