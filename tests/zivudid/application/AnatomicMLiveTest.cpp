@@ -15,11 +15,15 @@
 
 #include "LiveDisplayFixture.h"
 #include "support/FindBArea.h"
+#include "support/GoldenFrame.h"
 #include "support/ImageArea.h"
 #include "zivudid/application/UltraSys/Image/Algm/HAMImgAlgm.h"
+#include "zivudid/application/UltraSys/Para/HBDspPara.h"
 #include "zivudid/component/imaging/views/HAnatomicMMarkLines.h"
+#include "zivudid/component/imaging/views/HDispModeLayouting.h"
 #include "zivudid/component/imaging/views/HImageLayer.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
+#include "zivudid/component/imaging/views/HTimeLineViews.h"
 #include "zivudid/component/ultrasys/src/algorithm/HAMSamplingParams.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
@@ -106,6 +110,16 @@ class AnatomicMLive : public LiveDisplayFixture {
         }
     return lit;
   }
+  // What the interface draws over a rectangle of the screen.
+  static std::vector<uint32_t> Drawn(const HRect& r) {
+    const std::vector<uint32_t> ui = ScreenArea::UiLayer();
+    const int32_t width = GetDisplayDevice(0)->GetWidth();
+    std::vector<uint32_t> out;
+    for (int32_t y = r.top; y < r.bottom; ++y)
+      for (int32_t x = r.left; x < r.right; ++x) out.push_back(ui[static_cast<size_t>(y) * width + x]);
+    return out;
+  }
+  static HAMImageView* AmView() { return dynamic_cast<HAMImageView*>(FindObjectById(VIEW_ID_AMB_AM)); }
   static std::vector<uint32_t> Strip(const HImgRect& r) {
     const std::vector<uint32_t> layer = ScreenArea::Layer();
     const int32_t width = GetDisplayDevice(0)->GetWidth();
@@ -253,6 +267,67 @@ TEST_F(AnatomicMLive, TheMiddleLineStandsInTheMiddleOfThePicture) {
   ASSERT_TRUE(Eventually([&] { return frames() > f0 + 40; }));
   const int32_t f1 = frames(), l1 = AmLines();
   EXPECT_NEAR(static_cast<double>(l1 - l0) / (f1 - f0), 1000.0 / (8.0 * rate), 0.5);
+}
+
+// The strip of the middle line stands with its time ticks along its bottom,
+// its depth beside it along the line's length, the line under the strip of
+// the current line, and the AM values in the parameter column: the B gain
+// the trace is taken from, which follows the gain knob, and the sweep
+// speed. Frozen, the decorations stand as their committed frames.
+TEST_F(AnatomicMLive, TheStripStandsWithItsAxesAndTheGainAndSpeedRows) {
+  Pump();
+  PostUiInput(IMG_FUNC_AM, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0xA000; }));
+  ASSERT_TRUE(Eventually([] { return AmLines() > 300; })) << "no trace lines come";
+  HAMImageView* view = nullptr;
+  ASSERT_TRUE(Eventually([&] {
+    view = AmView();
+    return view && view->GetAxis() && view->GetParaArea();
+  })) << "the AM view has no axes or values";
+  const HAMImageAxis* axis = view->GetAxis();
+  const HImgRect image = HBaseImgParam::GetAmRect(HBaseImgParam::GetAmSn(0));
+  // One line on: its strip is the whole image; the others have no axes.
+  int32_t active = -1;
+  for (int32_t i = 0; i < HAMImageAxis::kLines; ++i)
+    if (axis->GetTimeAxis(i)) {
+      EXPECT_EQ(active, -1) << "a second set of axes";
+      active = i;
+    }
+  ASSERT_GE(active, 0) << "no strip has axes";
+  const HStripRect strip = axis->StripOf(active);
+  EXPECT_EQ(strip.y, image.top);
+  EXPECT_EQ(strip.y + strip.height, image.bottom);
+  ASSERT_NE(axis->GetDepthAxis(active), nullptr);
+  EXPECT_GT(axis->GetTimeAxis(active)->GetScale().ticks.size(), 10u) << "no time ticks along the strip";
+  const HAxisScale& depth = axis->GetDepthAxis(active)->GetScale();
+  ASSERT_GT(depth.pixelsPerUnit, 0) << "no depth along the line";
+  EXPECT_EQ(depth.firstPixel, strip.y);
+  EXPECT_GT(depth.ticks.size(), 2u);
+  EXPECT_EQ(axis->GetStripMarks()->GetPointCount(), strip.width) << "the current strip's line";
+  // The rows: the gain follows the knob.
+  const HAMParaArea* values = view->GetParaArea();
+  ASSERT_TRUE(values->GetGainItem() && values->GetSpeedItem());
+  HObject asker;
+  auto gain = [&] { return static_cast<int32_t>(asker.SendMail(HBGain::kObjectId, HBGain::kMailId, 9, 0)); };
+  const int32_t before = gain();
+  EXPECT_EQ(values->GetGainItem()->GetValueText(), std::to_string(before));
+  EXPECT_FALSE(values->GetSpeedItem()->GetValueText().empty());
+  PostUiInput(IMG_FUNC_GAIN, UI_INC_DEC, 2);
+  ASSERT_TRUE(Eventually([&] { return gain() != before; })) << "the knob does not step the gain";
+  EXPECT_TRUE(Eventually([&] { return values->GetGainItem()->GetValueText() == std::to_string(gain()); }))
+      << "the gain row stays at " << values->GetGainItem()->GetValueText();
+  PostUiInput(IMG_FUNC_GAIN, UI_INC_DEC, -2);
+  ASSERT_TRUE(Eventually([&] { return gain() == before; }));
+  ASSERT_TRUE(Eventually([&] { return values->GetGainItem()->GetValueText() == std::to_string(before); }));
+
+  PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually(Frozen));
+  RunFor(300);
+  // The strip and its axes' margins; the values' rows.
+  const HRect around(image.left, image.top, std::min(image.right + 45, GetDisplayDevice(0)->GetWidth()), image.bottom);
+  ExpectGoldenFrame(AppGoldenPath("am_strip_axes.png"), Drawn(around), around.Width(), around.Height());
+  const HRect rows = values->GetRect();
+  ExpectGoldenFrame(AppGoldenPath("am_values.png"), Drawn(rows), rows.Width(), rows.Height());
 }
 
 }  // namespace

@@ -200,3 +200,53 @@ TEST_F(FlipZoomKeys, TheTrackballPansTheZoomedPicture) {
 }
 
 }  // namespace
+
+namespace {
+
+// Zoomed, the navigation view stands over the thumbnail's place: corner
+// brackets around it and the finder of the part of the picture the zoomed
+// display shows, published for the picture's cutting; a pan moves the
+// finder with the window, and unzoomed the view goes.
+TEST_F(FlipZoomKeys, TheZoomedPictureShowsWhereItStandsOnTheNavigationView) {
+  Pump();
+  auto* view = dynamic_cast<HPostZoomImageView*>(FindObjectById(POST_ZOOM_VIEW_ID));
+  ASSERT_NE(view, nullptr);
+  EXPECT_FALSE(view->IsZoomShown()) << "a navigation view before the zoom";
+  const HRect thumbnail = HPostZoomImageView::Thumbnail();
+  auto expected = [&] { return HPostZoomImageView::FinderOf(Record().zoomWindow, thumbnail, false); };
+  Key(SDLK_z, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return Record().zoomWindow[2] - Record().zoomWindow[0] < DSC_WIDTH; }));
+  ASSERT_TRUE(Eventually([&] { return view->IsZoomShown() && view->IsShown(); })) << "no navigation view";
+  ASSERT_TRUE(Eventually([&] { return HPostZoomImageView::PublishedFinder() == expected(); }));
+  // About the picture's middle at 1.2 times: a quarter of the picture's
+  // units a pixel, the thumbnail's width showing its middle 640.
+  const HPostZoomImageView::FinderRect f = HPostZoomImageView::PublishedFinder();
+  EXPECT_NEAR((f.left + f.right) / 2.0, (thumbnail.left + thumbnail.right - 1) / 2.0, 1.0);
+  EXPECT_NEAR((f.top + f.bottom) / 2.0, (thumbnail.top + thumbnail.bottom - 1) / 2.0, 1.0);
+  EXPECT_NEAR(f.bottom - f.top + 1, DSC_HEIGHT / 1.2 / 4, 1.5);
+  EXPECT_GT(view->GetFinder()->GetPointCount(), 2 * (f.right - f.left));
+  Pump();
+  const HRect shown = view->GetRect();
+  const std::vector<uint32_t> ui = ScreenArea::UiLayer();
+  const int32_t pitch = GetDisplayDevice(0)->GetWidth();
+  std::vector<uint32_t> drawn;
+  for (int32_t y = shown.top; y < shown.bottom; ++y)
+    for (int32_t x = shown.left; x < shown.right; ++x) drawn.push_back(ui[static_cast<size_t>(y) * pitch + x]);
+  ExpectGoldenFrame(AppGoldenPath("zoom_navigation.png"), drawn, shown.Width(), shown.Height());
+
+  WindowInputCapture().CaptureMouse();
+  for (int32_t i = 0; i < 10; ++i) {
+    WindowInputCapture().MouseMoveBy(3, 2);
+    Pump();
+  }
+  ASSERT_TRUE(Eventually([&] { return Record().zoomWindow[0] < 60; })) << "the window does not move";
+  EXPECT_TRUE(Eventually([&] { return HPostZoomImageView::PublishedFinder() == expected(); }))
+      << "the finder stays where the window was";
+  EXPECT_LT(HPostZoomImageView::PublishedFinder().left, f.left);
+
+  Key(SDLK_z, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return Record().zoomWindow[2] - Record().zoomWindow[0] == DSC_WIDTH; }));
+  EXPECT_TRUE(Eventually([&] { return !view->IsZoomShown() && !view->IsShown(); })) << "the view stays unzoomed";
+}
+
+}  // namespace

@@ -97,11 +97,10 @@ class EnhancedPicture : public ProcessedPicture {
   EnhancedPicture() : ProcessedPicture(WithProbeDataAndProgramFolder) {}
 };
 
-// Held back: in full runs its frozen picture came out brighter than its
-// frame over most of the picture (165,889 pixels), after other programs of
-// its process and once alone beside the other processes; alone it matches.
-// Until the cause is found it does not run.
-TEST_F(CompoundedPicture, DISABLED_TheSteeredFramesCompoundedStandOnTheScreen) {
+// Turned on while scanning, the probe's first steered sub-frames may repeat
+// an angle before the last one comes: the picture is the same whatever
+// order they came in.
+TEST_F(CompoundedPicture, TheSteeredFramesCompoundedStandOnTheScreen) {
   ExpectProcessedPicture(kCompoundFunction, HBFrameComp::kObjectId, HBFrameComp::kMailId, 1, "b_compounded.png", 0, 0);
 }
 

@@ -279,6 +279,8 @@ class HFeParamCalc {
   // The processor's new profile with its overall gain, as the receive
   // weights, written at once.
   void ApplyTeqGain(float gain);
+  // The B gain range (low and high dB) of the selected frequency.
+  void GetBGainRange(int8_t& low, int8_t& high) const;
   static void SetRawCapture(HFeRawCapture* capture) { RawCapture() = capture; }
   // The wider dynamic range of the gray map (24 steps over the probe's 15
   // curves instead of 18), as the unit's options give it.

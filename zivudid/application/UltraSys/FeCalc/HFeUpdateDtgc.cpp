@@ -200,12 +200,19 @@ void HFeParamCalc::ApplyTeqGain(float gain) {
   float curve[256];
   FeKernel::TeqSliderCurve(p.DTGCLevel, p.DTGCBackup, curve);
   int8_t range[2];
-  std::memcpy(range, PodGetBGainList(p.B_Freq), 2);
+  GetBGainRange(range[0], range[1]);
   uint16_t weights[256];
   FeKernel::TeqWeights(p.TEQ_Profile, gain, curve, FeKernel::TeqFrequencyGain(range, p.TEQ_FreqGainShare), weights);
   uint32_t* words = GetFeRegImage().GetBlock(kBlockDtgc).source;
   for (int32_t i = 0; i < 256; ++i) words[i] = (words[i] & 0xFFFF0000u) | weights[i];
   HFeCtrlParams::GetInstance().WriteDspWeightTable();
+}
+
+void HFeParamCalc::GetBGainRange(int8_t& low, int8_t& high) const {
+  int8_t range[2];
+  std::memcpy(range, PodGetBGainList(m_info->B_Freq), 2);
+  low = range[0];
+  high = range[1];
 }
 
 void HFeParamCalc::CalibrateChannelGain() {

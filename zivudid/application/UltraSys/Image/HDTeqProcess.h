@@ -4,6 +4,10 @@
 // the live picture yet, gives the front end a flat profile over depth at
 // unity gain, so that switching equalisation on leaves the sliders' own
 // shape and every later profile reaches the receive weights the same way.
+// Switched on, it has the equalisation service put the governed imaging
+// values back at their defaults; the levels are the service's selections.
+// The service's gain step is not applied: with no analysis its gain is 0,
+// which would drop the B gain to its lowest step at every level change.
 #include <cstdint>
 
 #include "zivudid/application/UltraSys/FeCalc/HFeTeqProcessor.h"
@@ -11,9 +15,9 @@
 class HDTeqProcess : public HFeTeqProcessor {
  public:
   static HDTeqProcess& GetInstance();
-  void SetEnhance(bool on) override { m_on = on; }
-  void SetLevel1(int32_t level) override { m_level1 = level; }
-  void SetLevel2(int32_t level) override { m_level2 = level; }
+  void SetEnhance(bool on) override;
+  void SetLevel1(int32_t level) override;
+  void SetLevel2(int32_t level) override;
   float OverallGain() override { return 1.0f; }
   void UpdateProfile(float gain) override;
   void ApplyStep() override;

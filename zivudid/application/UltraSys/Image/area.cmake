@@ -4,4 +4,4 @@
 # the engine needs so far, the image tool and the image factory; the
 # start-up probe's block set and front end.
 hal_library(hal_ultrasys_image DIRS zivudid/application/UltraSys/Image
-            DEPS hal_timeline_algm hal_fecalc hal_sysctrl hal_probedata hal_imgcore hal_periapp_driver hal_usbprobe hal_media hal_usb hal_simulator hal_arch hal_file hal_kernel hal_pal)
+            DEPS hal_timeline_algm hal_fecalc hal_preset hal_sysctrl hal_probedata hal_imgcore hal_periapp_driver hal_usbprobe hal_media hal_usb hal_simulator hal_arch hal_file hal_kernel hal_pal)

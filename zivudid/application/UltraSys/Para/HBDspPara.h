@@ -15,7 +15,7 @@
 // where the front end set it up.
 class HBGain : public HGainTableParameter {
  public:
-  static constexpr int32_t kObjectId = 3569, kMailId = GAIN_MAIL_LEVEL, kTargetMailId = 1892;
+  static constexpr int32_t kObjectId = B_GAIN_PARAMETER_ID, kMailId = GAIN_MAIL_LEVEL, kTargetMailId = 1892;
   // The preset's saved gain of the first frequency band.
   static constexpr int32_t kBandGainMail = 24511;
   explicit HBGain(HObject* parent, int32_t id = kObjectId);

@@ -30,7 +30,7 @@ HCWScanPara::HCWScanPara(HObject* parent, int32_t id) : HObject(parent, id) { ne
 // ------------------------------------------------------------------ M speed
 
 HMDESpeed::HMDESpeed(HObject* parent) : HDataParameter(parent, kObjectId) {
-  Configure(24443, 1981, 3, 1, 1, true, 0);
+  Configure(kMailId, kTargetMailId, 3, 1, 1, true, 0);
 }
 
 int32_t HMDESpeed::SpeedFactor(int32_t value) {

@@ -37,7 +37,7 @@ class HCWScanPara : public HObject {
 // Sweep speed 1..3; op 79 answers the lines-per-column factor (4, 8, 16).
 class HMDESpeed : public HDataParameter {
  public:
-  static constexpr int32_t kObjectId = 3673;
+  static constexpr int32_t kObjectId = 3673, kMailId = 24443, kTargetMailId = 1981;
   explicit HMDESpeed(HObject* parent);
   void OnMail(HMessage& record) override;
   void Apply() override;

@@ -305,6 +305,8 @@ class HAMBLayouting : public HDispModeLayouting {
     m_am.colorParams.visible = false;
     m_am.colorBar.barItem.visible = false;
     m_am.colorBar.grayBar.visible = false;
+    // Beside the B picture the AM values show the sweep speed under the gain.
+    m_am.amParams.spareItem.visible = true;
     if (variant != 0) m_am.lineItem.optionD = false;
     SetColorBarGeometry(m_am.colorBar, 0);
   }

@@ -77,7 +77,8 @@ void HImageLayer::ChangeFormat(const HDispFormatInfo& info) {
                  static_cast<int>(info.Code()));
     return;
   }
-  (new HPostZoomImageView(this))->Show();
+  // The display zoom's view shows itself while the B picture is zoomed.
+  new HPostZoomImageView(this);
   (new HScanZoomImageView(this))->Show();
 }
 

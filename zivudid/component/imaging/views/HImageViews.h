@@ -179,6 +179,7 @@ class HLayoutImageView : public HImageView {
 };
 
 class HBCImgQueryProxy;
+class HSinglePtn;
 class HCinePlayer;
 class HTouchScreenResApplicant;
 class HBImageAxis;
@@ -341,7 +342,11 @@ template <>
 struct HViewOf<HCwImageViewLayout> {
   using type = HCwImageView;
 };
-using HAMImageView = HLayoutImageView<HAMImageViewLayout>;
+class HAMImageView;
+template <>
+struct HViewOf<HAMImageViewLayout> {
+  using type = HAMImageView;
+};
 using HEcgImageView = HLayoutImageView<HEcgImageViewLayout>;
 using HVolumeRenderImageView = HLayoutImageView<HVolumeRenderImageViewLayout>;
 using HPansweepImageView = HLayoutImageView<HPansweepImageViewLayout>;
@@ -357,10 +362,49 @@ void CreateImageView(HObject* parent, int32_t id, const Layout& layout, int32_t 
 constexpr int32_t POST_ZOOM_VIEW_ID = 3852;
 constexpr int32_t SCAN_ZOOM_VIEW_ID = 3853;
 
+// The display zoom's navigation view over the thumbnail's place: corner
+// brackets around the thumbnail and the finder of the part of the whole
+// picture the zoomed display shows, while the current B picture is zoomed.
+// The finder's rectangle is published whole, for whoever cuts the zoomed
+// part out of the whole picture.
 class HPostZoomImageView : public HChangeInterestedGraphGroup {
  public:
-  HPostZoomImageView(HObject* parent) : HChangeInterestedGraphGroup(parent, POST_ZOOM_VIEW_ID, 0, 0) {}
+  // The brackets stand this far outside the thumbnail; the view reaches
+  // further still, for the touch buttons.
+  static constexpr int32_t kBracketOffset = 15, kViewMargin = 55;
+  struct FinderRect {
+    int16_t left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const FinderRect&) const = default;
+  };
+  explicit HPostZoomImageView(HObject* parent);
+  ~HPostZoomImageView() override;
   const char* GetClassName() const override { return "HPostZoomImageView"; }
+  // A zoom, pan or other geometry change of a B image: shown with the
+  // finder while the current B is zoomed, hidden otherwise.
+  void OnMail(HMessage& record) override;
+  void Update();
+  // The thumbnail's rectangle on the screen.
+  static HRect Thumbnail();
+  // The finder of a zoom window (the whole picture's units, left, top,
+  // right, bottom) on a thumbnail: the thumbnail shows the picture's
+  // middle at its height, and a corner beyond it stands on its edge (one
+  // pixel inside at the left and top).
+  static FinderRect FinderOf(const int32_t window[4], const HRect& thumbnail, bool clamp);
+  static FinderRect PublishedFinder();
+  HSinglePtn* GetFrame() const { return m_frame; }
+  HSinglePtn* GetFinder() const { return m_finder; }
+  bool IsZoomShown() const { return m_shown; }
+
+ private:
+  void DrawFrame();
+  // The current B image's zoom window; false when there is none or it
+  // shows the whole picture.
+  static bool CurrentZoomWindow(int32_t window[4]);
+  void DrawFinder(const int32_t window[4]);
+
+  HSinglePtn* m_frame = nullptr;
+  HSinglePtn* m_finder = nullptr;
+  bool m_shown = false;
 };
 
 class HScanZoomImageView : public HChangeInterestedGraphGroup {

@@ -117,6 +117,9 @@ void HItemSpecRecord::PlaceFullRow(HValueItemLayout& item, int32_t row, int32_t 
 HAMParaAreaSpec::HAMParaAreaSpec() : HItemSpecRecord(66, true, true) {
   title.text = "[AM]";
   Full(gainItem, 22, "Gain", kTranslated);
+  // The speed row has its place under the gain; a layout that wants it
+  // shows it.
+  Full(spareItem, 44, "Speed", kTranslated).visible = false;
 }
 
 HBParaAreaSpec::HBParaAreaSpec() : HItemSpecRecord(110, true, true) {

@@ -8,8 +8,11 @@
 #include <type_traits>
 #include <utility>
 
+#include "zivudid/application/UltraSys/Para/HBDspPara.h"
 #include "zivudid/application/UltraSys/Para/HDepth.h"
+#include "zivudid/application/UltraSys/Para/HTimeLineScanPara.h"
 #include "zivudid/application/UltraSys/Para/HZivudidDspPara.h"
+#include "zivudid/component/ultrasys/src/algorithm/HAMSamplingParams.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
@@ -27,7 +30,7 @@
 namespace {
 
 // Changes of the images the axes and rows follow.
-constexpr int32_t kSweepChange = 1981;
+constexpr int32_t kSweepChange = HMDESpeed::kTargetMailId;
 constexpr int32_t kMTimeMarkChange = 2246, kDTimeMarkChange = 2278;
 constexpr int32_t kVelocityChange = 2292, kReverseChange = 2294, kTdiReverseChange = 2409;
 constexpr int32_t kTdiModeChange = 2397;
@@ -113,6 +116,49 @@ void FaceValueAxis(HAxis* axis, HAxisStyle& style, bool left, bool labelSide) {
   axis->SetSide(left == labelSide ? 1 : 0);
 }
 
+// Time ticks along a strip at its bottom (or top) row, lift pixels inside
+// it, no labels; the end beside the value axis stays clear.
+void PlaceTimeTicks(HHorizontalAxis* axis, const HStripRect& r, float msPerColumn, bool onTop, bool tickSide,
+                    bool valueAxisLeft, int32_t lift, int32_t rectHeight) {
+  axis->SetLine((onTop ? r.y : r.Bottom()) - lift);
+  axis->SetSide(tickSide ? 1 : 0);
+  HAxisStyle style = axis->GetStyle();
+  style.flags[3] = style.flags[4] = false;
+  style.labelExclusions = {valueAxisLeft ? std::pair{r.x, r.x + kTimeLabelZone}
+                                         : std::pair{r.Right() - kTimeLabelZone, r.Right()}};
+  axis->SetStyle(style);
+  axis->SetScale(TimeScale(r, msPerColumn));
+  const int32_t bottom = r.y + r.height;
+  axis->SetAxisRect(ScreenClipped(r.x, onTop ? r.y - lift : bottom - rectHeight, r.x + r.width + 30,
+                                  onTop ? r.y - lift + rectHeight : bottom));
+  axis->DrawTicks();
+}
+
+// A depth axis beside a strip, lift pixels off its edge: perCm pixels a
+// centimetre from start (cm) at the strip's top, labels kept off the
+// strip's first or last rows and off the image's top half digit.
+void PlaceDepthAxis(HVerticalAxis* axis, const HStripRect& r, int32_t first, int32_t last, float start, float perCm,
+                    const HImageAxisLayout& a, bool clearTop, int32_t imageTop) {
+  const bool left = a.placement;
+  axis->SetLine((left ? r.x : r.Right()) + 4);
+  HAxisScale scale;
+  if (perCm > 0) {
+    const HTickSpacing spacing = FindDemarcation(static_cast<float>(last - first + 1) / perCm, a.demarcation);
+    scale.Set(first, std::min(last, r.Bottom()), start, 0.0f, perCm, spacing.interval, spacing.period);
+  }
+  HAxisStyle style = axis->GetStyle();
+  FaceValueAxis(axis, style, left, a.optionC);
+  const int32_t end = r.Bottom();
+  style.labelExclusions = {clearTop ? std::pair{r.y, r.y + 2} : std::pair{end - 2, end},
+                           {imageTop, imageTop + HalfDigitHeight()}};
+  axis->SetStyle(style);
+  axis->SetScale(scale);
+  const int32_t line = axis->GetLine();
+  axis->SetAxisRect(left ? ScreenClipped(line - 42, r.y, line + 5, r.y + r.height)
+                         : ScreenClipped(line - 5, r.y, line + 42, r.y + r.height));
+  axis->DrawTicks();
+}
+
 void ShowPattern(HSinglePtn* pattern, uint32_t color) {
   if (!pattern) return;
   pattern->SetColor(color);
@@ -183,19 +229,7 @@ HStripRect HTimeLineAxis::ImageRect() const {
 
 void HTimeLineAxis::PlaceTimeAxis(float msPerColumn, bool onTop, bool tickSide, bool valueAxisLeft, int32_t lift,
                                   int32_t rectHeight) {
-  const HStripRect r = ImageRect();
-  m_time->SetLine((onTop ? r.y : r.Bottom()) - lift);
-  m_time->SetSide(tickSide ? 1 : 0);
-  HAxisStyle style = m_time->GetStyle();
-  style.flags[3] = style.flags[4] = false;
-  style.labelExclusions = {valueAxisLeft ? std::pair{r.x, r.x + kTimeLabelZone}
-                                         : std::pair{r.Right() - kTimeLabelZone, r.Right()}};
-  m_time->SetStyle(style);
-  m_time->SetScale(TimeScale(r, msPerColumn));
-  const int32_t bottom = r.y + r.height;
-  m_time->SetAxisRect(ScreenClipped(r.x, onTop ? r.y - lift : bottom - rectHeight, r.x + r.width + 30,
-                                    onTop ? r.y - lift + rectHeight : bottom));
-  m_time->DrawTicks();
+  PlaceTimeTicks(m_time, ImageRect(), msPerColumn, onTop, tickSide, valueAxisLeft, lift, rectHeight);
 }
 
 void HTimeLineAxis::UpdateGrid(bool shown) {
@@ -237,30 +271,12 @@ void HMImageAxis::LayoutTimeAxis() {
 
 void HMImageAxis::LayoutDepthAxis() {
   if (!m_proxy) return;
-  const HImageAxisLayout& a = m_layout.timeAxis;
   const HStripRect r = ImageRect();
-  const bool left = a.placement;
-  m_value->SetLine((left ? r.x : r.Right()) + 4);
   const float perCm =
       MDepthPixelsPerCm(10.0f * m_proxy->GetDepthValue(), m_proxy->GetZoomFactor(), r.height, m_proxy->GetDisplayScale());
-  const int32_t first = r.y, last = r.y + MDepthRunPixels(m_proxy->GetZoomFactor(), r.height) - 1;
-  HAxisScale scale;
-  if (perCm > 0) {
-    const HTickSpacing spacing = FindDemarcation(static_cast<float>(last - first + 1) / perCm, a.demarcation);
-    scale.Set(first, std::min(last, r.Bottom()), m_proxy->GetZoomStartDepth() / 10.0f, 0.0f, perCm,
-              spacing.interval, spacing.period);
-  }
-  HAxisStyle style = m_value->GetStyle();
-  FaceValueAxis(m_value, style, left, a.optionC);
-  const int32_t end = r.Bottom();
-  style.labelExclusions = {a.optionA ? std::pair{r.y, r.y + 2} : std::pair{end - 2, end},
-                           {r.y, r.y + HalfDigitHeight()}};
-  m_value->SetStyle(style);
-  m_value->SetScale(scale);
-  const int32_t line = m_value->GetLine();
-  m_value->SetAxisRect(left ? ScreenClipped(line - 42, r.y, line + 5, r.y + r.height)
-                            : ScreenClipped(line - 5, r.y, line + 42, r.y + r.height));
-  m_value->DrawTicks();
+  const int32_t last = r.y + MDepthRunPixels(m_proxy->GetZoomFactor(), r.height) - 1;
+  PlaceDepthAxis(m_value, r, r.y, last, m_proxy->GetZoomStartDepth() / 10.0f, perCm, m_layout.timeAxis,
+                 m_layout.timeAxis.optionA, r.y);
   UpdateGrid(TimeMarksShown());
 }
 
@@ -451,6 +467,266 @@ const char* HSpecImageAxis<Proxy, Layout>::GetClassName() const {
 
 template class HSpecImageAxis<HPwImgQueryProxy, HPwImageViewLayout>;
 template class HSpecImageAxis<HCwImgQueryProxy, HCwImageViewLayout>;
+
+// ---- anatomical M ----
+
+namespace {
+// The line changes of the AM image: one selected, moved or turned, the
+// whole set; and its time marks.
+constexpr int32_t kAMTimeMarkChange = 2356, kAMFirstLineChange = 2357, kAMLastLineChange = 2363;
+// A parameter's value query.
+constexpr uint16_t kValueQuery = 9;
+
+bool IsAMLineChange(int32_t id) { return id >= kAMFirstLineChange && id <= kAMLastLineChange; }
+
+// The length of a sampling line in millimetres: the model's, else the
+// distance between its ends.
+float AMLineLength(const HAMLineEntry& line) {
+  if (line.length > 0) return line.length;
+  if (!line.points) return 0;
+  return static_cast<float>(std::hypot(line.points[2] - line.points[0], line.points[3] - line.points[1]));
+}
+}  // namespace
+
+HAMImageAxis::HAMImageAxis(HObject* parent, int32_t id, const HViewImgQuery* face, const HAMImageViewLayout& layout)
+    : HChangeInterestedGraphGroup(parent, id, 0, 0), m_face(face), m_am(AMQueryOf(face)), m_layout(layout) {
+  const HStripRect r = ImageRect();
+  // The marks' canvas covers the image and its axes' margins.
+  m_marks = new HSinglePtn(this, -1, r.x, r.y, r.width, r.height);
+  m_marks->SetColor(static_cast<uint32_t>(::Layout("Kavrin_MOVE_LINE_COLOR")));
+  m_marks->Show();
+  Rebuild();
+}
+
+HAMImageAxis::~HAMImageAxis() {
+  for (int32_t i = 0; i < kLines; ++i) {
+    delete m_time[i];
+    delete m_depth[i];
+    delete m_grids[i];
+  }
+  delete m_marks;
+}
+
+HStripRect HAMImageAxis::ImageRect() const {
+  if (!m_face) return {};
+  return {m_face->GetRectX(), m_face->GetRectY(), m_face->GetRectWidth(), m_face->GetRectHeight()};
+}
+
+HStripRect HAMImageAxis::StripOf(int32_t line) const {
+  if (!Valid(line) || !m_am || !m_am->GetLineSet()) return {};
+  const HStripRect r = ImageRect();
+  const HAMStrips strips = AMStrips(*m_am->GetLineSet(), m_am->GetZoom(), r.height);
+  const int32_t k = strips.index[line];
+  if (k < 0 || strips.height <= 0) return {};
+  return {r.x, r.y + k * (strips.height + strips.gap), r.width, strips.height};
+}
+
+void HAMImageAxis::SetLayout(const HAMImageViewLayout& layout) {
+  m_layout = layout;
+  Rebuild();
+}
+
+void HAMImageAxis::Rebuild() {
+  RebuildTimeAxes();
+  RebuildDepthAxes();
+  RebuildGrids();
+  DrawStripMarks();
+}
+
+void HAMImageAxis::RebuildTimeAxes() {
+  for (int32_t i = 0; i < kLines; ++i) {
+    delete m_time[i];
+    m_time[i] = nullptr;
+    const HStripRect strip = StripOf(i);
+    if (strip.height > 0) CreateTimeAxis(i, strip);
+  }
+}
+
+void HAMImageAxis::RebuildDepthAxes() {
+  for (int32_t i = 0; i < kLines; ++i) {
+    delete m_depth[i];
+    m_depth[i] = nullptr;
+    const HStripRect strip = StripOf(i);
+    if (strip.height > 0) CreateDepthAxis(i, strip);
+  }
+}
+
+// The strip advances a trace line a column, one every line period.
+void HAMImageAxis::CreateTimeAxis(int32_t line, const HStripRect& strip) {
+  auto* axis = new HHorizontalAxis(this, -1);
+  const float msPerColumn = static_cast<float>(HAMSamplingParams::GetInstance().Get().linePeriod);
+  PlaceTimeTicks(axis, strip, msPerColumn, false, m_layout.lineItem.optionC, m_layout.timeAxis.placement, 4, 22);
+  axis->Show();
+  m_time[line] = axis;
+}
+
+// Depth down the strip is the distance along the line from its start.
+void HAMImageAxis::CreateDepthAxis(int32_t line, const HStripRect& strip) {
+  auto* axis = new HVerticalAxis(this, -1);
+  const float length = AMLineLength(m_am->GetLineSet()->lines[line]);
+  const float perCm = length > 0 ? 10.0f * static_cast<float>(strip.height) / length : 0.0f;
+  PlaceDepthAxis(axis, strip, strip.y, strip.Bottom(), 0.0f, perCm, m_layout.timeAxis, m_layout.lineItem.optionC,
+                 ImageRect().y);
+  axis->Show();
+  m_depth[line] = axis;
+}
+
+// The AM image keeps no time-mark switch of its own: the grids stand
+// cleared until it does.
+void HAMImageAxis::RebuildGrids() {
+  for (int32_t i = 0; i < kLines; ++i) {
+    delete m_grids[i];
+    m_grids[i] = nullptr;
+    if (StripOf(i).height <= 0) continue;
+    m_grids[i] = new HAxisGrid(this, -1);
+    m_grids[i]->Show();
+  }
+}
+
+void HAMImageAxis::DrawStripMarks() {
+  m_marks->ClearPoints();
+  const HAMViewLineSet* set = m_am ? m_am->GetLineSet() : nullptr;
+  if (set) {
+    const HStripRect strip = StripOf(set->currentLine);
+    if (strip.height > 0)
+      for (int32_t x = strip.x; x <= strip.Right(); ++x) m_marks->AppendPoint(x, strip.Bottom());
+  }
+  m_marks->Show();
+}
+
+void HAMImageAxis::OnMail(HMessage& record) {
+  if (record.mailId == kSweepChange) {
+    RebuildTimeAxes();
+    RebuildGrids();
+    return;
+  }
+  if (record.mailId == kAMTimeMarkChange) {
+    RebuildGrids();
+    return;
+  }
+  if (IsAMLineChange(record.mailId)) {
+    Rebuild();
+    return;
+  }
+  HChangeInterestedGraphGroup::OnMail(record);
+}
+
+HAMParaArea::HAMParaArea(HObject* parent, int32_t id, const HViewImgQuery* face, const HAMParaAreaSpec& spec,
+                         HDockGraphGroup* dock)
+    : HParaArea(parent, id, spec, dock), m_face(face) {
+  EnsureValueItem(this, m_gain, spec.gainItem, kGainFunction);
+  EnsureValueItem(this, m_speed, spec.spareItem, kSpeedFunction);
+  ApplyLiveAccess();
+}
+
+HAMParaArea::~HAMParaArea() {
+  delete m_gain;
+  delete m_speed;
+}
+
+void HAMParaArea::ApplyLiveAccess() { HParaArea::ApplyLiveAccess({m_gain, m_speed}, m_face && m_face->IsLive()); }
+
+// The trace is sampled from the B picture: its gain, and the sweep speed
+// the time-line modes share.
+void HAMParaArea::RefreshValues() {
+  if (m_gain) m_gain->SetValueInt(static_cast<int32_t>(SendMail(HBGain::kObjectId, HBGain::kMailId, kValueQuery, 0)));
+  if (m_speed)
+    m_speed->SetValueInt(static_cast<int32_t>(SendMail(HMDESpeed::kObjectId, HMDESpeed::kMailId, kValueQuery, 0)));
+}
+
+void HAMParaArea::OnMail(HMessage& record) {
+  switch (record.mailId) {
+    case HBGain::kTargetMailId:
+    case HMDESpeed::kTargetMailId:
+      RefreshValues();
+      return;
+    case HImgIds::kLiveChanged:
+      ApplyLiveAccess();
+      return;
+    default:
+      HParaArea::OnMail(record);
+  }
+}
+
+HAMImageView::HAMImageView(HObject* parent, int32_t id, const HAMImageViewLayout& layout, int32_t imageId)
+    : HLayoutImageView<HAMImageViewLayout>(parent, id, layout, imageId) {
+  static constexpr int32_t kOwnChanges[] = {2357, 2358, 2359, 2360, 2361, 2362, 2363, kAMTimeMarkChange,
+                                            kSweepChange, HImgIds::kLiveChanged, kColorMapChange};
+  AddInterestPairs(kOwnChanges, static_cast<int32_t>(std::size(kOwnChanges)), imageId);
+  // The gain is the B picture's, which the B image tells.
+  static constexpr int32_t kBChanges[] = {HBGain::kTargetMailId};
+  AddInterestPairs(kBChanges, 1, HBackendControllers::kFirstBImageId);
+}
+
+HAMImageView::~HAMImageView() {
+  delete m_paraArea;
+  m_paraArea = nullptr;
+  HAMImageView::DestroyDecorations();
+}
+
+void HAMImageView::BuildParaArea() { RebuildParaArea(m_paraArea, this, GetProxy(), GetLayout().amParams, m_dock); }
+
+void HAMImageView::DockDecorations(HDockGraphGroup* dock) {
+  m_dock = dock;
+  BuildParaArea();
+}
+
+void HAMImageView::EnsureAxis() {
+  const HAMImageViewLayout& l = GetLayout();
+  if (!l.visible || !l.timeAxis.visible || !AMQueryOf(GetProxy())) {
+    delete m_axis;
+    m_axis = nullptr;
+  } else if (m_axis) {
+    m_axis->SetLayout(l);
+  } else {
+    m_axis = new HAMImageAxis(this, -1, GetProxy(), l);
+    m_axis->Show();
+  }
+}
+
+void HAMImageView::CreateDecorations() {
+  HLayoutImageView<HAMImageViewLayout>::CreateDecorations();
+  EnsureAxis();
+}
+
+void HAMImageView::RefreshDecorations() {
+  HLayoutImageView<HAMImageViewLayout>::RefreshDecorations();
+  if (m_paraArea) m_paraArea->RefreshValues();
+  if (m_axis) m_axis->Rebuild();
+}
+
+void HAMImageView::DestroyDecorations() {
+  HLayoutImageView<HAMImageViewLayout>::DestroyDecorations();
+  delete m_axis;
+  m_axis = nullptr;
+}
+
+void HAMImageView::OnMail(HMessage& record) {
+  const int32_t id = record.mailId;
+  if (id == HBGain::kTargetMailId) {
+    if (m_paraArea) m_paraArea->OnMail(record);
+    return;
+  }
+  if (id == kSweepChange) {
+    if (m_axis) m_axis->OnMail(record);
+    if (m_paraArea) m_paraArea->OnMail(record);
+    return;
+  }
+  if (id == kAMTimeMarkChange || IsAMLineChange(id)) {
+    if (m_axis) m_axis->OnMail(record);
+    return;
+  }
+  if (id == HImgIds::kLiveChanged) {
+    HLayoutImageView<HAMImageViewLayout>::OnMail(record);
+    if (m_paraArea) m_paraArea->OnMail(record);
+    return;
+  }
+  if (id == kColorMapChange) {
+    if (HComboColorBar* legend = GetColorLegend()) legend->RefreshBars();
+    return;
+  }
+  HLayoutImageView<HAMImageViewLayout>::OnMail(record);
+}
 
 // ---- automatic calculation over a spectral strip ----
 

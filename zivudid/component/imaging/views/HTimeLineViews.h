@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "zivudid/component/imaging/views/HAMLineSet.h"
 #include "zivudid/component/imaging/views/HImageAxes.h"
 #include "zivudid/component/imaging/views/HImageParameterItem.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
@@ -354,6 +355,93 @@ class HMImageView : public HLayoutImageView<HMImageViewLayout> {
   HFocusMark* m_focusMark = nullptr;
   HSTCGraph* m_tgcGraph = nullptr;
   HTgcLevelsSeen m_tgcSeen;
+};
+
+// The axes of the anatomical M strips, one set per active sampling line at
+// that line's strip: time along the strip at the trace's line period, depth
+// down it along the line's length, the grid, and a line under the strip of
+// the current sampling line.
+class HAMImageAxis : public HChangeInterestedGraphGroup {
+ public:
+  static constexpr int32_t kLines = 3;
+  HAMImageAxis(HObject* parent, int32_t id, const HViewImgQuery* face, const HAMImageViewLayout& layout);
+  ~HAMImageAxis() override;
+  const char* GetClassName() const override { return "HAMImageAxis"; }
+  // The sweep lays out the time axes and the grids again; the time marks
+  // the grids; a changed line set every part.
+  void OnMail(HMessage& record) override;
+  void SetLayout(const HAMImageViewLayout& layout);
+  void Rebuild();
+  void RebuildTimeAxes();
+  void RebuildDepthAxes();
+  void RebuildGrids();
+  void DrawStripMarks();
+  HHorizontalAxis* GetTimeAxis(int32_t line) const { return Valid(line) ? m_time[line] : nullptr; }
+  HVerticalAxis* GetDepthAxis(int32_t line) const { return Valid(line) ? m_depth[line] : nullptr; }
+  HAxisGrid* GetGrid(int32_t line) const { return Valid(line) ? m_grids[line] : nullptr; }
+  HSinglePtn* GetStripMarks() const { return m_marks; }
+  // The strip of line i on the screen; empty when the line has none.
+  HStripRect StripOf(int32_t line) const;
+
+ private:
+  static bool Valid(int32_t line) { return line >= 0 && line < kLines; }
+  HStripRect ImageRect() const;
+  void CreateTimeAxis(int32_t line, const HStripRect& strip);
+  void CreateDepthAxis(int32_t line, const HStripRect& strip);
+
+  const HViewImgQuery* m_face;
+  const HAMImgQuery* m_am;
+  HAMImageViewLayout m_layout;
+  HHorizontalAxis* m_time[kLines] = {};
+  HVerticalAxis* m_depth[kLines] = {};
+  HAxisGrid* m_grids[kLines] = {};
+  HSinglePtn* m_marks = nullptr;
+};
+
+// The anatomical M values beside the strips: the gain of the B picture the
+// trace is taken from, and the sweep speed when the layout shows its row.
+// The rows take the pointer only while the image is live.
+class HAMParaArea : public HParaArea {
+ public:
+  static constexpr int32_t kGainFunction = IMG_FUNC_GAIN, kSpeedFunction = HMParaArea::kSpeedFunction;
+  HAMParaArea(HObject* parent, int32_t id, const HViewImgQuery* face, const HAMParaAreaSpec& spec,
+              HDockGraphGroup* dock);
+  ~HAMParaArea() override;
+  const char* GetClassName() const override { return "HAMParaArea"; }
+  void OnMail(HMessage& record) override;
+  void RefreshValues() override;
+  HImageParameterItem* GetGainItem() const { return m_gain; }
+  HImageParameterItem* GetSpeedItem() const { return m_speed; }
+
+ private:
+  void ApplyLiveAccess();
+
+  const HViewImgQuery* m_face;
+  HImageParameterItem* m_gain = nullptr;
+  HImageParameterItem* m_speed = nullptr;
+};
+
+// The anatomical M image's view: the strips' area with its newest-column
+// marks, the axes of every strip and the AM values.
+class HAMImageView : public HLayoutImageView<HAMImageViewLayout> {
+ public:
+  HAMImageView(HObject* parent, int32_t id, const HAMImageViewLayout& layout, int32_t imageId);
+  ~HAMImageView() override;
+  void OnMail(HMessage& record) override;
+  void DockDecorations(HDockGraphGroup* dock) override;
+  void CreateDecorations() override;
+  void RefreshDecorations() override;
+  void DestroyDecorations() override;
+  HAMImageAxis* GetAxis() const { return m_axis; }
+  HAMParaArea* GetParaArea() const { return m_paraArea; }
+
+ private:
+  void BuildParaArea();
+  void EnsureAxis();
+
+  HDockGraphGroup* m_dock = nullptr;
+  HAMParaArea* m_paraArea = nullptr;
+  HAMImageAxis* m_axis = nullptr;
 };
 
 class HPwImageView : public HLayoutImageView<HPwImageViewLayout> {

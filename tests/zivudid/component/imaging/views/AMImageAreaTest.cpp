@@ -1,5 +1,5 @@
 // The anatomical M image area: one indicator per active line, on its
-// strip's bottom rows, under the newest sampled column.
+// strip's bottom rows, under the newest sampled column; and the strips' axes.
 #include <gtest/gtest.h>
 
 #include "FakeCinePlayer.h"
@@ -8,6 +8,7 @@
 #include "zivudid/component/imaging/image/HAMImg.h"
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/views/HAMImageArea.h"
+#include "zivudid/component/imaging/views/HTimeLineViews.h"
 
 namespace {
 
@@ -117,3 +118,79 @@ TEST(AMStrips, ZoomSetsTheGapAndTheTotalHeight) {
 }
 
 }  // namespace
+
+namespace {
+
+// The axes of the strips: a set per active line at its own strip, the depth
+// along the line's length, the mark under the current line's strip.
+class AMImageAxisTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    face.id = 3886;
+    face.height = 480;
+    face.lines.linesOn = true;
+    face.lines.currentLine = 2;
+    // Lines 0 and 2 active, 1 drawn but not shown; line 0 of 40 mm.
+    face.lines.lines[0] = {2, true, 40.0f, nullptr};
+    face.lines.lines[1] = {1, false, 30.0f, nullptr};
+    face.lines.lines[2] = {1, true, 0, ends};
+  }
+  double ends[6] = {0, 10, 0, 70, 0, 40};  // 60 mm down the middle
+  FakeAMFace face;
+  HGraphGroup view{nullptr, -1, 0, 0, 1368, 768};
+};
+
+}  // namespace
+
+TEST_F(AMImageAxisTest, EachActiveLineHasItsAxesAtItsOwnStrip) {
+  struct Case {
+    const char* what;
+    bool depthOnLeft;
+  };
+  for (const Case& c : {Case{"depth on the right", false}, Case{"depth on the left", true}}) {
+    SCOPED_TRACE(c.what);
+    HAMImageViewLayout layout;
+    layout.timeAxis.placement = c.depthOnLeft;
+    HAMImageAxis axis(&view, -1, &face, layout);
+    EXPECT_EQ(axis.GetTimeAxis(1), nullptr);
+    EXPECT_EQ(axis.GetDepthAxis(1), nullptr);
+    // Zoom 1: gap 10, strips of (480 - 10) / 2 = 235.
+    const HStripRect first = axis.StripOf(0), second = axis.StripOf(2);
+    EXPECT_EQ(first.y, 50);
+    EXPECT_EQ(first.height, 235);
+    EXPECT_EQ(second.y, 50 + 245);
+    EXPECT_EQ(axis.StripOf(1).height, 0);
+    for (int32_t line : {0, 2}) {
+      SCOPED_TRACE(line);
+      const HStripRect s = axis.StripOf(line);
+      ASSERT_NE(axis.GetTimeAxis(line), nullptr);
+      ASSERT_NE(axis.GetDepthAxis(line), nullptr);
+      ASSERT_NE(axis.GetGrid(line), nullptr);
+      EXPECT_EQ(axis.GetTimeAxis(line)->GetLine(), s.Bottom() - 4) << "the time ticks inside the strip's bottom";
+      EXPECT_EQ(axis.GetDepthAxis(line)->GetLine(), (c.depthOnLeft ? s.x : s.Right()) + 4);
+      const HAxisScale& depth = axis.GetDepthAxis(line)->GetScale();
+      EXPECT_EQ(depth.firstPixel, s.y);
+      EXPECT_EQ(depth.lastPixel, s.Bottom());
+      // The model's length, else the distance between the line's ends.
+      EXPECT_FLOAT_EQ(depth.pixelsPerUnit, 10.0f * 235 / (line == 0 ? 40.0f : 60.0f));
+    }
+    // The line under the current line's strip, across it.
+    const HSinglePtn* marks = axis.GetStripMarks();
+    ASSERT_EQ(marks->GetPointCount(), second.width);
+    const PointSet points = PointsOf(marks);
+    EXPECT_TRUE(points.count({second.x, second.Bottom()}) && points.count({second.Right(), second.Bottom()}));
+  }
+}
+
+TEST_F(AMImageAxisTest, ALineChangeLaysTheStripsOutAgain) {
+  HAMImageAxis axis(&view, -1, &face, HAMImageViewLayout{});
+  face.lines.lines[0].shown = false;
+  face.lines.currentLine = 0;
+  HMessage change(nullptr, 0, 2363, 0, 0);
+  axis.OnMail(change);
+  EXPECT_EQ(axis.GetTimeAxis(0), nullptr);
+  ASSERT_NE(axis.GetTimeAxis(2), nullptr);
+  EXPECT_EQ(axis.StripOf(2).y, 50);
+  EXPECT_EQ(axis.StripOf(2).height, 480) << "alone, the strip takes the image";
+  EXPECT_EQ(axis.GetStripMarks()->GetPointCount(), 0) << "the current line has no strip";
+}

@@ -52,6 +52,7 @@ void HSpatialCompounder::Build(const HBSpatCompPara& p, int32_t probeType) {
     std::fill(m_resampled[static_cast<size_t>(a)].begin(), m_resampled[static_cast<size_t>(a)].end(), 0);
   }
   std::fill(m_sum.begin(), m_sum.end(), 0);
+  m_inSum.fill(false);
   ++m_builds;
   const int32_t N = std::clamp<int32_t>(p.m_nScanAngleNum, 0, kMaxAngles);
   const int32_t L = std::clamp<int32_t>(p.m_BeforeLineCount, 0, kRows);
@@ -156,14 +157,17 @@ bool HSpatialCompounder::Run(uint8_t* frame, int32_t angle, int32_t counter, con
   if (counter == 0) {
     for (auto& r : m_resampled) std::fill(r.begin(), r.end(), 0);
     std::fill(m_sum.begin(), m_sum.end(), 0);
+    m_inSum.fill(false);
   }
   uint8_t* mine = m_resampled[static_cast<size_t>(angle)].data();
   uint8_t* sum = m_sum.data();
-  if (counter >= N)
+  bool& held = m_inSum[static_cast<size_t>(angle)];
+  if (held)
     for (size_t i = 0; i < bytes; ++i) sum[i] = static_cast<uint8_t>(sum[i] - mine[i]);
   Resample(angle, frame, rows, cols);
   for (size_t i = 0; i < bytes; ++i) sum[i] = static_cast<uint8_t>(sum[i] + mine[i]);
-  if (counter < N) return false;
+  held = true;
+  if (counter < N || !std::all_of(m_inSum.begin(), m_inSum.begin() + N, [](bool in) { return in; })) return false;
   std::memcpy(frame, sum, bytes);
   return true;
 }

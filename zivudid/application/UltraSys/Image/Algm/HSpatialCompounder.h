@@ -6,6 +6,11 @@
 // sum keeps the newest frame of every angle. Once every angle was seen the
 // sum replaces the frame. The tables are rebuilt only when the geometry
 // changes.
+// Which angles the sum holds is remembered, not inferred from the count of
+// frames: after a start the probe's first sub-frames need not be one of
+// each angle (a sequence restarted by the new steering repeats an angle),
+// and an angle added twice and taken out once stayed in the sum, a picture
+// a third brighter until the next start.
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -55,5 +60,6 @@ class HSpatialCompounder {
   std::array<std::vector<uint16_t>, kMaxAngles> m_overlap;
   std::array<std::vector<uint8_t>, kMaxAngles> m_resampled;
   std::vector<uint8_t> m_sum;
+  std::array<bool, kMaxAngles> m_inSum{};
   int32_t m_builds = 0;
 };

@@ -26,6 +26,16 @@ class HImgPostProcAbstract : public HImgPostProcAlgmBC {
   // This family keeps no lines: the request's byte count (its first word)
   // becomes -1.
   void CopyLines(intptr_t request) override;
+  // The measurement tools' border searches: the points' image area is cut
+  // out of the screen, the points moved into it, the border library called
+  // and its results moved back. Points outside one active area, or no
+  // library, leave the record as it was.
+  void InitCardiacBorder(intptr_t record) override;
+  void SearchCardiacApex(intptr_t record) override;
+  void DetectCardiacBorder(intptr_t record) override;
+  void InterpolateCardiacBorder(intptr_t record) override;
+  void DetectImtBorder(intptr_t record) override;
+  void InterpolateImtBorder(intptr_t record) override;
 
   bool FetchFrame(HBeImgRecord& R, int32_t area, int32_t cineKind, int32_t cineIndex, int32_t index);
   virtual void PostProcess(uint8_t* out1, uint8_t* out2, uint8_t* out3, HBeImgRecord& R, int32_t area) = 0;

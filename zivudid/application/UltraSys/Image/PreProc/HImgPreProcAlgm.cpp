@@ -9,6 +9,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
 #include "zivudid/component/ultrasys/src/algorithm/thread/HImgThreads.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
@@ -347,6 +348,32 @@ bool HImgPreProcAlgmS::StoreDisplayFrame(const uint8_t* header, const uint8_t* p
 bool HImgPreProcAlgmBC::PreProcess(uint8_t* data, const uint8_t* header, int32_t counter, bool colour) {
   AssembleFrame(header, data, counter, colour);
   return WriteFrameIfComplete(header, colour);
+}
+
+// ------------------------------------------------------- one-key capture
+
+bool HImgPreProcAlgmGlimtap::PreProcess(uint8_t* data, const uint8_t*, int32_t, bool) {
+  HFeImgParam& fe = HFeImgParam::GetInstance();
+  HBaseImgParam* base = HBaseImgParam::GetInstance();
+  base->Lock();
+  uint8_t* capture = HRealImgTool::GetCaptureBuffer();
+  std::memset(capture, 0, HRealImgTool::kCaptureBytes);
+  const HBcFePara& bc = fe.m_Bc;
+  if (!bc.TwoLinesPerRecord && data) {
+    const size_t lineBytes = 2 * static_cast<size_t>(bc.BDotInRect);
+    const size_t stride = lineBytes + 8;
+    const size_t frameBytes = static_cast<size_t>(bc.BLineCount) * PREPROC_LINE_BYTES;
+    for (size_t i = 0; i < bc.BLineCount && lineBytes > 0; ++i) {
+      const size_t from = 8 + i * stride;
+      if (from + lineBytes > frameBytes || (i + 1) * lineBytes > HRealImgTool::kCaptureBytes) break;
+      std::memcpy(capture + i * lineBytes, data + from, lineBytes);
+    }
+  }
+  base->Unlock();
+  base->Lock();
+  fe.m_bCaptureDone = 1;
+  base->Unlock();
+  return false;
 }
 
 // ------------------------------------------------------------------ holder

@@ -117,9 +117,15 @@ class HImgPreProcAlgmWv : public HImgPreProcAlgmBC {
   int32_t m_frameRate;
 };
 
+// The one-key optimisation's capture: each frame's raw lines (L lines of
+// 2 x P bytes, each followed by 8 bytes, after 8 bytes of their own) go
+// into the capture buffer and the capture is marked done; nothing reaches
+// the cine and the 2-D thread is not woken. Only lines wholly inside the
+// frame's B part and the buffer are taken.
 class HImgPreProcAlgmGlimtap : public HImgPreProcAlgmBC {
  public:
   int32_t GetKind() const override { return 2; }
+  bool PreProcess(uint8_t* data, const uint8_t* header, int32_t counter, bool colour) override;
 };
 
 // The 16-byte package record a package processor hands over.

@@ -10,6 +10,7 @@ constexpr int32_t EXAM_MODE_MANAGER_ID = 258;
 constexpr int32_t IMAGING_TREE_ROOT_ID = 3561;
 constexpr int32_t CHIEF_CTRL_ID = 3562;
 constexpr int32_t DEPTH_PARAMETER_ID = 3565;
+constexpr int32_t B_GAIN_PARAMETER_ID = 3569;
 constexpr int32_t PW_SCALE_ID = 3587;
 constexpr int32_t COLOUR_SCALE_ID = 3625;
 constexpr int32_t SCAN_MODE_PARAMETER_ID = 3630;

@@ -110,6 +110,11 @@ HSpecAutoCalcShow HRealImgTool::GetAutoCalcShow(int16_t kind) const {
 void HRealImgTool::Install(HRealImgTool* tool) { g_tool.store(tool, std::memory_order_release); }
 HRealImgTool* HRealImgTool::GetInstance() { return g_tool.load(std::memory_order_acquire); }
 
+uint8_t* HRealImgTool::GetCaptureBuffer() {
+  static std::vector<uint8_t> capture(kCaptureBytes, 0);
+  return capture.data();
+}
+
 void HRealImgTool::ReadSimFile(const char* name, void* record, int32_t size) {
   HImgTools::ReadDataFile(name, record, size);
 }

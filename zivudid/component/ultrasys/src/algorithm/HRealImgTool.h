@@ -5,6 +5,7 @@
 // timer, and the two delivery helpers of every imaging request. The base
 // gives the defaults; the application installs its own tool.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -146,6 +147,12 @@ class HRealImgTool {
   // The installed tool (owned by the slot's installer).
   static void Install(HRealImgTool* tool);
   static HRealImgTool* GetInstance();
+
+  // The raw frame the one-key optimisation captures, one for the process
+  // whichever tool is installed; written and read under the HBaseImgParam
+  // lock.
+  static constexpr size_t kCaptureBytes = 262144;
+  static uint8_t* GetCaptureBuffer();
 
  private:
   HSpecAutoCalcShow* Show(int16_t kind);

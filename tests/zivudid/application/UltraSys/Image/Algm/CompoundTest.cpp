@@ -97,31 +97,39 @@ TEST(SpatialCompounder, FramesOnceEveryAngleCameEqualTheModelOverTheTables) {
     const char* what;
     int32_t probe, lines, rows, cols;
     float steer;
-    int32_t frames;
+    std::vector<int32_t> angles;
+    int32_t firstWritten;
   };
   const Case cases[] = {
       // Counters 0..2 fill the sum; counter 3 is the first compounded frame.
-      {"linear, the first compounded frame", HSpatialCompounder::kLinear, 64, 64, 96, 0.12f, 4},
-      {"linear, a frame replacing its angle's", HSpatialCompounder::kLinear, 64, 64, 96, 0.12f, 6},
-      {"convex", HSpatialCompounder::kConvex, 48, 48, 128, 0.1f, 4},
+      {"linear, the first compounded frame", HSpatialCompounder::kLinear, 64, 64, 96, 0.12f, {0, 1, 2, 0}, 3},
+      {"linear, a frame replacing its angle's", HSpatialCompounder::kLinear, 64, 64, 96, 0.12f, {0, 1, 2, 0, 1, 2}, 3},
+      {"convex", HSpatialCompounder::kConvex, 48, 48, 128, 0.1f, {0, 1, 2, 0}, 3},
+      // A sequence that restarted repeats an angle before the last came:
+      // the repeated angle's newer frame replaces its older one, and the sum
+      // is written once the third angle came.
+      {"linear, an angle repeated before every angle came", HSpatialCompounder::kLinear, 64, 64, 96, 0.12f,
+       {0, 1, 0, 1, 2}, 4},
+      {"linear, after a repeat, a frame replacing its angle's", HSpatialCompounder::kLinear, 64, 64, 96, 0.12f,
+       {1, 1, 2, 0, 2, 1}, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const HBSpatCompPara p = CompoundPara(c.lines, c.rows, c.cols, c.steer);
     HSpatialCompounder compounder;
     std::vector<std::vector<uint8_t>> frames;
-    std::vector<int32_t> angles;
     std::vector<uint8_t> last;
-    for (int32_t n = 0; n < c.frames; ++n) {
-      frames.push_back(SteeredFrame(c.rows, c.cols, n + 1));
-      angles.push_back(n % 3);
+    for (size_t n = 0; n < c.angles.size(); ++n) {
+      const int32_t counter = static_cast<int32_t>(n);
+      frames.push_back(SteeredFrame(c.rows, c.cols, counter + 1));
       last = frames.back();
-      EXPECT_EQ(compounder.Run(last.data(), n % 3, n, p, c.probe), n >= 3) << "frame " << n;
-      if (n < 3) {
+      EXPECT_EQ(compounder.Run(last.data(), c.angles[n], counter, p, c.probe), counter >= c.firstWritten)
+          << "frame " << n;
+      if (counter < c.firstWritten) {
         EXPECT_EQ(last, frames.back()) << "a frame before every angle came changed";
       }
     }
-    const std::vector<uint8_t> want = CompoundReference(frames, angles, c.probe, p);
+    const std::vector<uint8_t> want = CompoundReference(frames, c.angles, c.probe, p);
     ASSERT_EQ(want.size(), last.size());
     size_t bad = 0;
     for (size_t i = 0; i < last.size(); ++i)

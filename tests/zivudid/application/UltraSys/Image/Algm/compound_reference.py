@@ -2,7 +2,8 @@
 """Reference of the spatial compounding of steered B frames, written from
 its description only: the per-angle resampling tables of the linear and the
 convex geometry, the overlap profiles and their normalisation, and the
-byte-wise running sum over the newest frame of each angle.
+byte-wise running sum over the newest frame of each angle, which replaces a
+frame once every angle came.
 
 usage: compound_reference.py IN OUT PROBE L ROWS COLS N A0 A1 A2 B0 B1 B2 C0 C1 C2 S0 S1 S2 E0 E1 E2 W0 W1 W2
 IN holds frames of ROWS*COLS bytes, each preceded by its angle index byte;
@@ -114,11 +115,14 @@ def main(argv):
         if counter == 0:
             resampled[:] = 0
             total[:] = 0
-        if counter >= N:
+            held = set()
+        if k in held:
             total = (total - resampled[k]) & 0xFF
         resampled[k] = resample(frame, k, ys, xs, ws, rows, cols)
         total = (total + resampled[k]) & 0xFF
-        out = total.astype(np.uint8) if counter >= N else frame
+        held.add(k)
+        full = counter >= N and len(held) == N
+        out = total.astype(np.uint8) if full else frame
     out.tofile(argv[2])
     return 0
 

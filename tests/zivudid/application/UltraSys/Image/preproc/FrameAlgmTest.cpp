@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
 #include "zivudid/component/ultrasys/src/algorithm/thread/HImgThreads.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
@@ -393,6 +395,43 @@ TEST_F(FrameGroups, RawLinesAreClampedAndShortInputRefused) {
   const uint8_t* l = algm.LineBuffer();
   EXPECT_EQ(std::vector<uint8_t>(l, l + 4), (std::vector<uint8_t>{0, 255, 128, 0}));
   EXPECT_EQ(l[3 * 512 + 1], 255) << "the last line repeats the one before";
+}
+
+TEST_F(FrameGroups, TheOneKeyCaptureTakesTheRawLinesInsideTheFrameAndWritesNothing) {
+  const struct {
+    const char* what;
+    uint16_t samples;
+    uint8_t twoLines;
+    int32_t linesTaken;
+  } cases[] = {
+      {"every line inside the frame", 100, 0, 4},
+      {"lines past the frame's end are left", 512, 0, 1},
+      {"two lines a record: nothing copied", 100, 1, 0},
+  };
+  HBcFePara& bc = HFeImgParam::GetInstance().m_Bc;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    bc.BDotInRect = c.samples;
+    bc.TwoLinesPerRecord = c.twoLines;
+    HFeImgParam::GetInstance().m_bCaptureDone = 0;
+    uint8_t* capture = HRealImgTool::GetCaptureBuffer();
+    std::memset(capture, 0xAA, HRealImgTool::kCaptureBytes);
+    HBcPreProcessor pre;
+    pre.Holder().Reset(false);
+    pre.Holder().UseGlimtap();
+    std::vector<uint8_t> lines(4 * 512);
+    for (size_t k = 0; k < lines.size(); ++k) lines[k] = static_cast<uint8_t>(k * 7 + 1);
+    EXPECT_FALSE(pre.Process(lines.data(), static_cast<int32_t>(lines.size()), HFrameTag{}));
+    EXPECT_EQ(Frames(CINE_KIND_PRE_2D), 0) << "the capture reached the cine";
+    EXPECT_EQ(HFeImgParam::GetInstance().m_bCaptureDone.load(), 1);
+    const size_t lineBytes = 2u * c.samples;
+    std::vector<uint8_t> want(HRealImgTool::kCaptureBytes, 0);
+    for (int32_t i = 0; i < c.linesTaken; ++i)
+      std::memcpy(&want[i * lineBytes], &lines[8 + i * (lineBytes + 8)], lineBytes);
+    EXPECT_TRUE(std::equal(want.begin(), want.end(), capture)) << "the capture buffer";
+  }
+  bc.BDotInRect = 512;
+  bc.TwoLinesPerRecord = 0;
 }
 
 // ---------------------------------------------------- pre-processor object

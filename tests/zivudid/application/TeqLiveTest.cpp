@@ -1,0 +1,51 @@
+// The B tissue equalisation in the whole running program: the Optimize key
+// switches it on in B, which puts the dynamic range the user moved back at
+// its default; switched off again, the values stay as they are.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "AppFixture.h"
+#include "src/kernel/HObject.h"
+#include "zivudid/application/UltraSys/Para/HBDspPara.h"
+#include "zivudid/component/imaging/views/HMultiFuncLib.h"
+
+namespace {
+
+class TeqLive : public AppFixture {
+ protected:
+  TeqLive() : AppFixture(WithProbeData) {}
+  static int32_t Query(int32_t object, int32_t mail) {
+    HObject asker;
+    return static_cast<int32_t>(asker.SendMail(object, mail, ParaOp::kQuery, 0));
+  }
+  static int32_t Dynamic() { return Query(HBDynamic::kObjectId, HBDynamic::kMailId); }
+  static bool TeqOn() { return Query(HBTeq::kObjectId, HBTeq::kMailId) != 0; }
+};
+
+TEST_F(TeqLive, TheOptimizeKeyInBPutsTheDynamicRangeBackAtItsDefault) {
+  Pump();
+  ASSERT_EQ(Mode(), 0x1101) << "B imaging";
+  ASSERT_FALSE(TeqOn());
+  // The shipped presets hold no dynamic range: the parameter's own.
+  const int32_t preset = HBDynamic::kUnsetDefault;
+  const int32_t before = Dynamic();
+  PostUiInput(IMG_FUNC_DYNAMIC, UI_INC_DEC, 2);
+  ASSERT_TRUE(Eventually([&] { return Dynamic() != before; })) << "the knob does not move the dynamic range";
+  const int32_t moved = Dynamic();
+  ASSERT_NE(moved, preset);
+
+  PostUiInput(IMG_FUNC_OPTIMIZE, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually(TeqOn)) << "the key does not switch equalisation on";
+  EXPECT_TRUE(Eventually([&] { return Dynamic() == preset; })) << "the dynamic range stays at " << Dynamic();
+
+  PostUiInput(IMG_FUNC_DYNAMIC, UI_INC_DEC, 2);
+  ASSERT_TRUE(Eventually([&] { return Dynamic() != preset; }));
+  const int32_t again = Dynamic();
+  PostUiInput(IMG_FUNC_OPTIMIZE, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return !TeqOn(); })) << "the key does not switch equalisation off";
+  Pump();
+  EXPECT_EQ(Dynamic(), again) << "switching off put a value back";
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+// The display zoom's navigation view: where on the thumbnail of the whole
+// picture the zoomed display stands.
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+
+#include "zivudid/component/imaging/image/HBeGeomTransPara.h"
+#include "zivudid/component/imaging/image/HImgQueryProxy.h"
+#include "zivudid/component/imaging/views/HImageViews.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/framework/commontool/HShape.h"
+#include "zivudid/framework/simulator/HBitPattern.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
+
+namespace {
+
+// The changes of a B image that move its zoomed window: its geometry record
+// and its zoom row.
+constexpr int32_t kZoomGeometryChange = HBeGeomTransPara::kGeometryParaId,
+                  kZoomRowShown = HBeGeomTransPara::kZoomRowChange;
+constexpr int32_t kZoomBImages[] = {HBackendControllers::kFirstBImageId, HBackendControllers::kSecondBImageId};
+// The brackets' arms: along the thumbnail's edge, and towards it.
+constexpr int32_t kZoomArmLength = 41, kZoomArmDrop = 9;
+
+// The four 16-bit sides in one word, so that a reader never sees the sides
+// of two rectangles mixed.
+std::atomic<uint64_t> g_zoomFinder{0};
+
+uint64_t PackFinder(const HPostZoomImageView::FinderRect& r) {
+  auto u = [](int16_t v) { return static_cast<uint64_t>(static_cast<uint16_t>(v)); };
+  return u(r.left) | u(r.top) << 16 | u(r.right) << 32 | u(r.bottom) << 48;
+}
+
+HPostZoomImageView::FinderRect UnpackFinder(uint64_t v) {
+  auto s = [v](int32_t shift) { return static_cast<int16_t>(static_cast<uint16_t>(v >> shift)); };
+  return {s(0), s(16), s(32), s(48)};
+}
+
+void ZoomStroke(HSinglePtn* pattern, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  HBitPatternExport sink(pattern);
+  HLine(x1, y1, x2, y2).Export(&sink, 0);
+}
+
+// The layout file gives the colours; without it, the moving lines' colour
+// for the brackets and yellow for the finder, as the shipped file has them.
+uint32_t ZoomColour(const char* key, uint32_t otherwise) {
+  const HLayoutInfoFile& layout = HLayoutInfoFile::Instance();
+  return layout.HasValue(key) ? static_cast<uint32_t>(layout.GetValue(key)) : otherwise;
+}
+
+int16_t ZoomClamp16(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX)); }
+
+}  // namespace
+
+HPostZoomImageView::HPostZoomImageView(HObject* parent) : HChangeInterestedGraphGroup(parent, POST_ZOOM_VIEW_ID, 0, 0) {
+  const HRect t = Thumbnail();
+  MoveTo(t.left, t.top - kViewMargin);
+  SetWidth(t.Width());
+  SetHeight(t.Height() + 2 * kViewMargin);
+  const HRect& r = GetRect();
+  m_frame = new HSinglePtn(this, -1, 0, 0, r.Width(), r.Height());
+  m_frame->SetColor(ZoomColour("Zoom_Image_View_Color", static_cast<uint32_t>(::Layout("Kavrin_MOVE_LINE_COLOR"))));
+  m_finder = new HSinglePtn(this, -1, 0, 0, r.Width(), r.Height());
+  m_finder->SetColor(ZoomColour("Zoom_View_Finder_Color", 0xFFFF00));
+  DrawFrame();
+  for (int32_t image : kZoomBImages)
+    for (int32_t change : {kZoomGeometryChange, kZoomRowShown}) AddInterest(change, image);
+  Update();
+}
+
+HPostZoomImageView::~HPostZoomImageView() {
+  delete m_finder;
+  delete m_frame;
+}
+
+HRect HPostZoomImageView::Thumbnail() {
+  const int32_t x = ::Layout("Kavrin_ZOOM_NAVI_IMG_X"), y = ::Layout("Kavrin_ZOOM_NAVI_IMG_Y");
+  return HRect(x, y, x + ::Layout("Kavrin_ZOOM_NAVI_IMG_WIDTH"), y + ::Layout("Kavrin_ZOOM_NAVI_IMG_HEIGHT"));
+}
+
+void HPostZoomImageView::OnMail(HMessage& record) {
+  if (record.mailId == kZoomGeometryChange || record.mailId == kZoomRowShown) {
+    Update();
+    return;
+  }
+  HChangeInterestedGraphGroup::OnMail(record);
+}
+
+void HPostZoomImageView::Update() {
+  int32_t window[4];
+  m_shown = CurrentZoomWindow(window);
+  if (!m_shown) {
+    m_finder->ClearPoints();
+    SetVisibleFlag(false);
+    Hide();
+    return;
+  }
+  DrawFinder(window);
+  // Over the pictures and views beside it.
+  MoveToBack();
+  SetVisibleFlag(true);
+  Show();
+  m_frame->Show();
+  m_finder->Show();
+}
+
+bool HPostZoomImageView::CurrentZoomWindow(int32_t window[4]) {
+  const HImgQueryProxy* proxy = ImgQueryProxyOf(QueryViewImage(B_TRANSMITTER_ID, IMG_PROXY_OWN));
+  if (!proxy) return false;
+  HBeImgParam* engine = HBeImgParam::GetInstance();
+  HBeImgParamLock lock(engine);
+  const HBeImgRecord* r = engine->GetRecord(proxy->GetImgIndex());
+  if (!r) return false;
+  std::copy(r->zoomWindow, r->zoomWindow + 4, window);
+  const int32_t w = window[2] - window[0], h = window[3] - window[1];
+  return w > 0 && h > 0 && (w < DSC_WIDTH || h < DSC_HEIGHT);
+}
+
+HPostZoomImageView::FinderRect HPostZoomImageView::FinderOf(const int32_t window[4], const HRect& t, bool clamp) {
+  // The thumbnail is the whole picture at its height, its middle shown.
+  const double scale = static_cast<double>(t.Height()) / DSC_HEIGHT;
+  const double shown = t.Width() / scale, from = (DSC_WIDTH - shown) / 2;
+  auto x = [&](int32_t v) { return t.left + static_cast<int32_t>((v - from) * scale); };
+  auto y = [&](int32_t v) { return t.top + static_cast<int32_t>(v * scale); };
+  FinderRect f{ZoomClamp16(x(window[0])), ZoomClamp16(y(window[1])), ZoomClamp16(x(window[2] - 1)), ZoomClamp16(y(window[3] - 1))};
+  if (!clamp) return f;
+  auto fit = [](int16_t v, int32_t low, int32_t high) {
+    return static_cast<int16_t>(v < low ? low + 1 : v > high ? high : v);
+  };
+  return {fit(f.left, t.left, t.right - 1), fit(f.top, t.top, t.bottom - 1), fit(f.right, t.left, t.right - 1),
+          fit(f.bottom, t.top, t.bottom - 1)};
+}
+
+HPostZoomImageView::FinderRect HPostZoomImageView::PublishedFinder() { return UnpackFinder(g_zoomFinder.load()); }
+
+void HPostZoomImageView::DrawFrame() {
+  m_frame->ClearPoints();
+  const HRect t = Thumbnail();
+  const int32_t x = t.left, y = t.top, w = t.Width(), h = t.Height();
+  const int32_t above = y - kBracketOffset, below = y + h + kBracketOffset - 1;
+  const int32_t arm = kZoomArmLength - 1, drop = kZoomArmDrop;
+  for (const int32_t left : {x, x + w - 1 - arm}) {
+    ZoomStroke(m_frame, left, above, left + arm, above);
+    ZoomStroke(m_frame, left, below, left + arm, below);
+  }
+  for (const int32_t side : {x, x + w - 1}) {
+    ZoomStroke(m_frame, side, above, side, above + drop);
+    ZoomStroke(m_frame, side, below - drop, side, below);
+  }
+}
+
+void HPostZoomImageView::DrawFinder(const int32_t window[4]) {
+  m_finder->ClearPoints();
+  const HRect t = Thumbnail();
+  g_zoomFinder.store(PackFinder(FinderOf(window, t, false)));
+  const FinderRect f = FinderOf(window, t, true);
+  ZoomStroke(m_finder, f.left, f.top, f.right, f.top);
+  ZoomStroke(m_finder, f.left, f.bottom, f.right, f.bottom);
+  ZoomStroke(m_finder, f.left, f.top, f.left, f.bottom);
+  ZoomStroke(m_finder, f.right, f.top, f.right, f.bottom);
+}
