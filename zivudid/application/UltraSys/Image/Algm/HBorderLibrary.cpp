@@ -1,6 +1,7 @@
-// The border library the program loads by name ("BorderDetection" and
-// "IMTCalculation" in the environment configuration): a gradient border
-// search behind both libraries' entry points. The cardiac border moves each
+// The border search built into the program, which the environment
+// configuration's "BorderDetection" and "IMTCalculation" select by name (no
+// library is ever loaded for them): a gradient border search behind both
+// libraries' entry points. The cardiac border moves each
 // point along its ray from the points' centre to the strongest dark-to-
 // bright step near it; the intima-media border moves each wall point up or
 // down its column to the strongest such step within the search range. Every
@@ -11,6 +12,8 @@
 #include <cstdlib>
 #include <new>
 #include <vector>
+
+#include "zivudid/application/UltraSys/Image/Algm/HBorderLibrary.h"
 
 namespace {
 
@@ -92,19 +95,15 @@ void DetectWall(const Instance& in, const int32_t* block, int16_t* points, int32
 
 bool Valid(intptr_t handle) { return handle != 0; }
 
-}  // namespace
-
-extern "C" {
-
-__attribute__((visibility("default"))) intptr_t dllGetInstance() {
+intptr_t dllGetInstance() {
   return reinterpret_cast<intptr_t>(new (std::nothrow) Instance);
 }
 
-__attribute__((visibility("default"))) void dllDestroyInstance(intptr_t handle) {
+void dllDestroyInstance(intptr_t handle) {
   delete reinterpret_cast<Instance*>(handle);
 }
 
-__attribute__((visibility("default"))) int32_t dllInitialParam(intptr_t handle, const uint8_t* picture,
+int32_t dllInitialParam(intptr_t handle, const uint8_t* picture,
                                                                const int32_t* description, const float*, int32_t,
                                                                const float*) {
   if (!Valid(handle) || !picture || !description) return 0;
@@ -118,7 +117,7 @@ __attribute__((visibility("default"))) int32_t dllInitialParam(intptr_t handle, 
 }
 
 // The apex is the point farthest from the middle of the other two.
-__attribute__((visibility("default"))) int32_t dllSearchCardiacApex(intptr_t handle, int32_t** points,
+int32_t dllSearchCardiacApex(intptr_t handle, int32_t** points,
                                                                     int32_t* extra, int32_t count) {
   if (!Valid(handle) || !points || !extra || count < 3) return 0;
   int32_t apex = 0;
@@ -137,7 +136,7 @@ __attribute__((visibility("default"))) int32_t dllSearchCardiacApex(intptr_t han
 // Each point moves along the ray from the points' centre, between 0.7 and
 // 1.3 of its distance, to the strongest rise of brightness outwards; its
 // third value becomes that rise.
-__attribute__((visibility("default"))) int32_t dllCardiacBorderDetection(intptr_t handle, int32_t** points,
+int32_t dllCardiacBorderDetection(intptr_t handle, int32_t** points,
                                                                          int32_t*, int32_t count) {
   auto* in = reinterpret_cast<Instance*>(handle);
   if (!Valid(handle) || !points || count <= 0 || in->picture.empty()) return 0;
@@ -171,7 +170,7 @@ __attribute__((visibility("default"))) int32_t dllCardiacBorderDetection(intptr_
 }
 
 // The inner points become the weighted mean of their neighbours.
-__attribute__((visibility("default"))) int32_t dllCardiacSplineInterpolation(intptr_t handle, int32_t** points,
+int32_t dllCardiacSplineInterpolation(intptr_t handle, int32_t** points,
                                                                              int32_t*, int32_t count) {
   if (!Valid(handle) || !points || count < 3) return 0;
   std::vector<int32_t> x(static_cast<size_t>(count)), y(static_cast<size_t>(count));
@@ -186,7 +185,7 @@ __attribute__((visibility("default"))) int32_t dllCardiacSplineInterpolation(int
 
 // block: height, width, then the region: first and last row of the search
 // (0: the picture's) and the search range each way (0: 8 rows).
-__attribute__((visibility("default"))) int32_t BorderAutoDetection(intptr_t handle, const uint8_t* picture,
+int32_t BorderAutoDetection(intptr_t handle, const uint8_t* picture,
                                                                    const int32_t* block, int16_t* upper,
                                                                    int32_t upperCount, int16_t* lower,
                                                                    int32_t lowerCount, int32_t* result) {
@@ -204,7 +203,7 @@ __attribute__((visibility("default"))) int32_t BorderAutoDetection(intptr_t hand
   return 1;
 }
 
-__attribute__((visibility("default"))) int32_t BorderSplineInterplation(intptr_t handle, int16_t* upper,
+int32_t BorderSplineInterplation(intptr_t handle, int16_t* upper,
                                                                         int32_t upperCount, int16_t* lower,
                                                                         int32_t lowerCount, int32_t* result) {
   if (!Valid(handle) || !result || (upperCount > 0 && !upper) || (lowerCount > 0 && !lower)) return 0;
@@ -214,4 +213,14 @@ __attribute__((visibility("default"))) int32_t BorderSplineInterplation(intptr_t
   return 1;
 }
 
-}  // extern "C"
+}  // namespace
+
+const HBorderSearchEntries& BuiltInBorderSearch() {
+  static const HBorderSearchEntries entries = {
+      {reinterpret_cast<void*>(&dllGetInstance), reinterpret_cast<void*>(&dllDestroyInstance),
+       reinterpret_cast<void*>(&dllInitialParam), reinterpret_cast<void*>(&dllSearchCardiacApex),
+       reinterpret_cast<void*>(&dllCardiacBorderDetection), reinterpret_cast<void*>(&dllCardiacSplineInterpolation)},
+      {reinterpret_cast<void*>(&dllGetInstance), reinterpret_cast<void*>(&dllDestroyInstance),
+       reinterpret_cast<void*>(&BorderAutoDetection), reinterpret_cast<void*>(&BorderSplineInterplation)}};
+  return entries;
+}

@@ -5,7 +5,7 @@
 # and the colour phase smoothing.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(FFTW3 REQUIRED IMPORTED_TARGET fftw3)
-hal_library(hal_timeline_algm DIRS zivudid/application/UltraSys/Image/Algm EXCLUDE HEnhanceLibrary.cpp HBorderLibrary.cpp
+hal_library(hal_timeline_algm DIRS zivudid/application/UltraSys/Image/Algm EXCLUDE HEnhanceLibrary.cpp
             DEPS hal_sysctrl hal_imgcore hal_pal PkgConfig::FFTW3)
 # The enhancement library the program loads by name from its own folder
 # (the environment configuration's "Enhance"): the B-frame enhancer behind
@@ -21,14 +21,3 @@ add_custom_command(TARGET halenhance POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:halenhance> ${CMAKE_BINARY_DIR}/tests/)
 add_dependencies(hal_timeline_algm halenhance)
 target_link_libraries(hal_timeline_algm PUBLIC ${CMAKE_DL_LIBS})
-# The border library, loaded the same way under "BorderDetection" and
-# "IMTCalculation": the gradient border search behind both libraries' entry
-# points. A copy lies beside the test programs too.
-add_library(halborder MODULE zivudid/application/UltraSys/Image/Algm/HBorderLibrary.cpp)
-target_include_directories(halborder PRIVATE ${CMAKE_SOURCE_DIR})
-target_compile_options(halborder PRIVATE ${HAL_WARNINGS} -fvisibility=hidden)
-set_target_properties(halborder PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-add_custom_command(TARGET halborder POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/tests
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:halborder> ${CMAKE_BINARY_DIR}/tests/)
-add_dependencies(hal_timeline_algm halborder)

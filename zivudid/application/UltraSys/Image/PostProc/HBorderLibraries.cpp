@@ -1,11 +1,9 @@
 #include "zivudid/application/UltraSys/Image/PostProc/HBorderLibraries.h"
 
-#include <dlfcn.h>
-
 #include <iterator>
 
 #include "src/kernel/HEnvironmentConfig.h"
-#include "zivudid/application/UltraSys/Image/Algm/HBEnhanceProcessor.h"
+#include "zivudid/application/UltraSys/Image/Algm/HBorderLibrary.h"
 
 namespace {
 
@@ -43,44 +41,40 @@ const char* HAnalysisLibrary::EntryName(int32_t slot) const {
 }
 
 bool HAnalysisLibrary::Complete() const {
-  if (!m_handle || !m_hasInstance) return false;
+  if (!m_bound || !m_hasInstance) return false;
   for (int32_t i = 0; i < EntryCount(); ++i)
     if (!m_entries[i]) return false;
   return true;
 }
 
 int32_t HAnalysisLibrary::Load() {
-  return LoadPath(HBEnhanceAlgmDll::LibraryPath(HEnvironmentConfig::Instance().GetValue(Key())));
+  const char* name = HEnvironmentConfig::Instance().GetValue(Key());
+  return Bind(name ? name : "");
 }
 
-int32_t HAnalysisLibrary::LoadPath(const std::string& path) {
+int32_t HAnalysisLibrary::Bind(const std::string& name) {
   if (Complete()) return 0;
-  if (m_handle && !Unload()) return 2;
-  if (path.empty()) return 1;
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle) return 1;
-  m_handle = handle;
-  bool all = true;
-  for (int32_t i = 0; i < EntryCount(); ++i) {
-    m_entries[i] = dlsym(handle, EntryName(i));
-    all = all && m_entries[i];
-  }
-  if (all) {
-    m_instance = reinterpret_cast<HAnalysisGetInstance>(m_entries[0])();
-    m_hasInstance = m_instance != 0;
-  }
+  if (m_bound && !Unload()) return 2;
+  // The name selects a search built into the program; nothing else is
+  // taken, and no code is ever loaded from a file the setting names.
+  if (name != kBuiltInBorderSearchName) return 1;
+  const HBorderSearchEntries& search = BuiltInBorderSearch();
+  void* const* entries = m_kind == kBorder ? search.border : search.imt;
+  m_bound = true;
+  for (int32_t i = 0; i < EntryCount(); ++i) m_entries[i] = entries[i];
+  m_instance = reinterpret_cast<HAnalysisGetInstance>(m_entries[0])();
+  m_hasInstance = m_instance != 0;
   if (Complete()) return 0;
   Unload();
   return 2;
 }
 
 bool HAnalysisLibrary::Unload() {
-  if (!m_handle) return true;
+  if (!m_bound) return true;
   if (m_hasInstance && m_entries[1]) reinterpret_cast<HAnalysisDestroyInstance>(m_entries[1])(m_instance);
   m_hasInstance = false;
   m_instance = 0;
-  if (dlclose(m_handle) != 0) return false;
-  m_handle = nullptr;
+  m_bound = false;
   for (void*& e : m_entries) e = nullptr;
   return true;
 }

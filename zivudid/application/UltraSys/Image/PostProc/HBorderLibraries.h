@@ -1,9 +1,10 @@
 #pragma once
 // The cardiac border and the intima-media border libraries the measurement
 // tools reach through the 2-D post-processor: the records the tools hand
-// over, the entry points each library has, and its process-wide binding,
-// loaded by the plain file name the environment configuration gives under
-// the library's key, from the program's own folder only.
+// over, the entry points each library has, and its process-wide binding to
+// the search the environment configuration selects by name under the
+// library's key. Only the search built into the program can be selected:
+// no library file is ever loaded.
 #include <cstdint>
 #include <string>
 
@@ -70,14 +71,14 @@ class HAnalysisLibrary {
   HAnalysisLibrary(const HAnalysisLibrary&) = delete;
   HAnalysisLibrary& operator=(const HAnalysisLibrary&) = delete;
 
-  // 0 when the library, every entry point and the instance are there; 1
-  // when the module cannot be loaded; 2 when an entry point or the
-  // instance is missing (the module is let go again). A complete library
-  // stays as it is; an incomplete one is let go first (2 when that fails).
+  // 0 when the search, every entry point and the instance are there; 1
+  // when the configured name selects no search; 2 when an entry point or
+  // the instance is missing (the binding is let go again). A complete
+  // binding stays as it is.
   int32_t Load();
-  // The same, from a path (the installation's file the key names).
-  int32_t LoadPath(const std::string& path);
-  // Destroys the instance and lets the module go; false when it cannot.
+  // The same, for a name (as the key gives it).
+  int32_t Bind(const std::string& name);
+  // Destroys the instance and lets the binding go.
   bool Unload();
   bool Complete() const;
   intptr_t Instance() const { return m_instance; }
@@ -89,7 +90,7 @@ class HAnalysisLibrary {
 
  private:
   Kind m_kind;
-  void* m_handle = nullptr;
+  bool m_bound = false;
   void* m_entries[kMaxEntries] = {};
   intptr_t m_instance = 0;
   bool m_hasInstance = false;

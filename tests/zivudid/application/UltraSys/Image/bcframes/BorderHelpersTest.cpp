@@ -1,5 +1,5 @@
-// The border libraries and the post-processor's side of them: what Load
-// reports for a missing, an incomplete and a complete library; points that
+// The border searches and the post-processor's side of them: what Load
+// reports for a name that selects no search and for the built-in one; points that
 // do not share one image area call nothing; the cardiac and intima-media
 // borders found in the area's picture cut out of the screen, the points
 // moved into the area and back.
@@ -16,8 +16,6 @@
 #include "zivudid/component/ultrasys/src/algorithm/tools/HImgTools.h"
 
 namespace {
-
-std::string Beside(const char* name) { return HImgTools::ModuleDirectory() + "/" + name; }
 
 // The screen's surface 1, 1368 x 768.
 class ScreenTool : public HRealImgTool {
@@ -43,8 +41,8 @@ class BorderHelpers : public DscFixture {
  protected:
   void SetUp() override {
     DscFixture::SetUp();
-    ASSERT_EQ(HAnalysisLibrary::Border().LoadPath(Beside("libhalborder.so")), 0);
-    ASSERT_EQ(HAnalysisLibrary::Imt().LoadPath(Beside("libhalborder.so")), 0);
+    ASSERT_EQ(HAnalysisLibrary::Border().Bind("halborder"), 0);
+    ASSERT_EQ(HAnalysisLibrary::Imt().Bind("halborder"), 0);
     const HViewRect rects[2] = {{100, 50, 500, 450}, {600, 50, 1000, 450}};
     for (int32_t a = 0; a < 2; ++a) {
       Record(a)->active = true;
@@ -63,28 +61,29 @@ class BorderHelpers : public DscFixture {
 
 }  // namespace
 
-TEST(BorderLibraries, LoadReportsAMissingAnIncompleteAndACompleteLibrary) {
+TEST(BorderLibraries, OnlyTheBuiltInSearchIsBoundAndNoFileIsLoaded) {
   HAnalysisLibrary lib(HAnalysisLibrary::kBorder);
-  EXPECT_EQ(lib.LoadPath(""), 1);
-  EXPECT_EQ(lib.LoadPath(Beside("libnothere.so")), 1);
-  // The enhancement library has none of these entry points: let go again.
-  EXPECT_EQ(lib.LoadPath(Beside("libhalenhance.so")), 2);
-  EXPECT_FALSE(lib.Complete());
-  EXPECT_EQ(lib.Entry(0), nullptr);
-  EXPECT_EQ(lib.LoadPath(Beside("libhalborder.so")), 0);
+  // Library files, even ones that exist beside the program, and paths
+  // select nothing.
+  for (const std::string& name : {std::string(), std::string("libhalenhance.so"), std::string("libnothere.so"),
+                                  HImgTools::ModuleDirectory() + "/libhalenhance.so", std::string("../halborder")}) {
+    EXPECT_EQ(lib.Bind(name), 1) << name;
+    EXPECT_FALSE(lib.Complete());
+    EXPECT_EQ(lib.Entry(0), nullptr);
+  }
+  EXPECT_EQ(lib.Bind("halborder"), 0);
   EXPECT_TRUE(lib.Complete());
   EXPECT_NE(lib.Instance(), 0);
-  EXPECT_EQ(lib.LoadPath(""), 0) << "a complete library stays";
+  EXPECT_EQ(lib.Bind(""), 0) << "a complete binding stays";
   EXPECT_TRUE(lib.Unload());
   EXPECT_FALSE(lib.Complete());
   EXPECT_EQ(lib.Instance(), 0);
   for (int32_t i = 0; i < lib.EntryCount(); ++i) EXPECT_EQ(lib.Entry(i), nullptr) << lib.EntryName(i);
-  // The intima-media library needs its own two calls, which the border
-  // library has too.
+  // The intima-media search has its own two calls besides the instance's.
   HAnalysisLibrary imt(HAnalysisLibrary::kImt);
   EXPECT_EQ(imt.EntryCount(), 4);
-  EXPECT_EQ(imt.LoadPath(Beside("libhalborder.so")), 0);
-  // Without a configured name nothing is loaded.
+  EXPECT_EQ(imt.Bind("halborder"), 0);
+  // Without a configured name nothing is bound.
   HAnalysisLibrary unset(HAnalysisLibrary::kImt);
   EXPECT_EQ(unset.Load(), 1);
 }
