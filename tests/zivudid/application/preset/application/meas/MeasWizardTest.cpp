@@ -1,0 +1,450 @@
+// The custom measurement wizard: its buttons follow the data object and the
+// page shown, the first page's name rules and its change of kind, the
+// formula page's keys, checks and units, the sequence page's order; a road
+// by clicks and keys from "New" on the measure page makes a calculation
+// that "Apply" writes into the custom measurement store's file.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "MeasPresetSteps.h"
+#include "SetupFixture.h"
+#include "zivudid/application/preset/application/meas/HMeasLibPresetDlg.h"
+#include "zivudid/application/preset/application/meas/HMeasWizardDlg.h"
+#include "zivudid/application/preset/application/meas/HUnitListCell.h"
+#include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/model/HMeasDefs.h"
+#include "zivudid/component/measure/model/HMeasPoolDefEx.h"
+#include "zivudid/component/measure/presets/wizard/HMeasWizardData.h"
+#include "zivudid/framework/widgets/HAbstractItemView.h"
+#include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HCheckBox.h"
+#include "zivudid/framework/widgets/HComboBox.h"
+#include "zivudid/framework/widgets/HEditText.h"
+#include "zivudid/framework/widgets/HListItem.h"
+#include "zivudid/framework/widgets/HListView.h"
+#include "zivudid/framework/widgets/HTreeNode.h"
+#include "zivudid/framework/widgets/HTreeView.h"
+
+namespace {
+
+HMeasPoolDefEx& WizardPool() { return *HMeasPoolDefEx::GetInstance(); }
+
+class MeasWizard : public SetupFixture {
+ protected:
+  MeasWizard() { new ManagerStandIn(App()); }
+  using W = HMeasWizardMainDlg;
+  static HMeasLibPresetDlgEx* Dialog() { return dynamic_cast<HMeasLibPresetDlgEx*>(CurrentSetupPage); }
+  // Which of Prev, Next and Complete are enabled, in that order.
+  static std::string Buttons(const W& w) {
+    std::string out;
+    for (int32_t id : {W::kPrev, W::kNext, W::kComplete}) out += w.GetButton(id)->IsDisabled() ? '-' : '+';
+    return out;
+  }
+  static void Press(W& w, int32_t id) {
+    HChildMessage r{id, WN_CLICK, 0, 0, 0};
+    w.OnChildMail(r);
+  }
+  // The select page's type chosen as a click on its radio would, and the
+  // page's word to the wizard.
+  static void ChooseType(W& w, int32_t kind) {
+    auto* page = dynamic_cast<HMeasWizardSelectPanel*>(w.GetPanel());
+    ASSERT_NE(page, nullptr);
+    page->GetTypeGroup()->SetCheckedIndex(kind);
+    HChildMessage r{HMeasWizardSelectPanel::kType, WN_GROUP_CHANGED, static_cast<uint16_t>(kind), 0, 0};
+    w.OnChildMail(r);
+  }
+  std::vector<std::string> Messages() {
+    std::vector<std::string> out;
+    for (const auto& b : boxes.boxes) out.push_back(b.text);
+    boxes.boxes.clear();
+    return out;
+  }
+  // Two items of one package that a formula may use, by their shown names.
+  static bool TwoOperands(const HMeasWizardCalcDataInterface& calc, std::string& a, std::string& b) {
+    std::vector<std::string> names;
+    for (int32_t id : calc.Candidates())
+      if (const HBaseMeasItemDefEx* item = WizardPool().FindItemDef(id); item && item->GetName())
+        names.push_back(StripNameMarker(item->GetName()));
+    if (names.size() < 2) return false;
+    a = names[0];
+    b = names[1];
+    return true;
+  }
+};
+
+TEST_F(MeasWizard, ButtonsFollowTheDataObjectAndThePage) {
+  {
+    W w(nullptr, 0, 284, 84, 1368, 700, new HMeasWizardDataInterface);
+    EXPECT_EQ(w.GetWidth(), 800);
+    EXPECT_EQ(w.GetHeight(), 614);
+    EXPECT_EQ(w.GetStep(), MEAS_WIZARD_SELECT);
+    // A study ends on the first page.
+    EXPECT_EQ(Buttons(w), "--+");
+    ChooseType(w, 3);
+    EXPECT_EQ(Buttons(w), "-+-");
+    ChooseType(w, 2);
+    EXPECT_EQ(Buttons(w), "-+-");
+    ChooseType(w, 3);
+    Press(w, W::kNext);
+    EXPECT_EQ(w.GetStep(), MEAS_WIZARD_CALC);
+    EXPECT_NE(dynamic_cast<HMeasWizardCalcDataInterface*>(w.GetData()), nullptr);
+    // The run may end without the sequence page.
+    EXPECT_EQ(Buttons(w), "+++");
+  }
+  const struct {
+    const char* what;
+    int32_t first, last;
+    const char* buttons;
+    const char* afterNext;
+  } cases[] = {
+      {"adding an item: the formula page alone", 6, 6, "--+", nullptr},
+      {"changing an operation: formula, then sequence", 6, 2, "-++", "+-+"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* data = new HMeasWizardCalcDataInterface;
+    data->firstStep = c.first;
+    data->lastStep = c.last;
+    W w(nullptr, 0, 284, 84, 1368, 700, data);
+    EXPECT_EQ(w.GetStep(), MEAS_WIZARD_CALC);
+    EXPECT_EQ(Buttons(w), c.buttons);
+    if (!c.afterNext) continue;
+    // A formula the page accepts, so that Next moves on.
+    std::string a, b;
+    ASSERT_TRUE(TwoOperands(*data, a, b));
+    auto* page = dynamic_cast<HMeasWizardAddCalcPanel*>(w.GetPanel());
+    page->GetNameEdit()->SetText("Wizard Ratio");
+    page->GetFormulaEdit()->SetText(("[" + a + "]/[" + b + "]").c_str());
+    Press(w, W::kNext);
+    EXPECT_EQ(w.GetStep(), MEAS_WIZARD_CALC_SEQ);
+    EXPECT_EQ(Buttons(w), c.afterNext);
+    Press(w, W::kPrev);
+    EXPECT_EQ(w.GetStep(), MEAS_WIZARD_CALC);
+    EXPECT_EQ(dynamic_cast<HMeasWizardAddCalcPanel*>(w.GetPanel())->GetFormulaEdit()->GetText(),
+              "[" + a + "]/[" + b + "]");
+  }
+}
+
+TEST_F(MeasWizard, TheFirstPagesNameRulesAndItsChangeOfKind) {
+  auto* start = new HMeasWizardDataInterface;
+  start->parentStudyId = 77;
+  W w(nullptr, 0, 284, 84, 1368, 700, start);
+  auto* page = dynamic_cast<HMeasWizardSelectPanel*>(w.GetPanel());
+  ASSERT_NE(page, nullptr);
+  ASSERT_GT(page->GetRegionCombo()->GetCount(), 1);
+  // The package asked for is not offered: the first one is chosen.
+  EXPECT_EQ(page->GetRegionCombo()->GetCurSel(), 0);
+  EXPECT_STREQ(page->GetNameEdit()->GetText(), "Custom1");
+  std::string taken;
+  for (const auto& [id, item] : WizardPool().Items())
+    if (item && item->GetName() && *item->GetName()) {
+      taken = StripNameMarker(item->GetName());
+      break;
+    }
+  ASSERT_FALSE(taken.empty());
+  ChooseType(w, 3);
+  const struct {
+    std::string typed;
+    std::vector<std::string> messages;
+  } refusals[] = {
+      {"   ", {"Name can not be blank"}},
+      {"A[b", {"Name contains invalid char:\n["}},
+      {"A*b", {"Name contains invalid char:\n*"}},
+      {taken, {"Name has existed"}},
+  };
+  for (const auto& r : refusals) {
+    SCOPED_TRACE(r.typed);
+    page->GetNameEdit()->SetText(r.typed.c_str());
+    Press(w, W::kNext);
+    EXPECT_EQ(w.GetStep(), MEAS_WIZARD_SELECT);
+    EXPECT_EQ(Messages(), r.messages);
+  }
+  // Trimmed; the region and the parent study go with the kind's new object.
+  page->GetNameEdit()->SetText("  Wizard Ratio ");
+  page->GetRegionCombo()->SetCurSel(1);
+  const int32_t region = page->GetRegionCombo()->GetItemData(1);
+  Press(w, W::kNext);
+  ASSERT_EQ(w.GetStep(), MEAS_WIZARD_CALC);
+  EXPECT_TRUE(Messages().empty());
+  auto* calc = dynamic_cast<HMeasWizardCalcDataInterface*>(w.GetData());
+  ASSERT_NE(calc, nullptr);
+  EXPECT_EQ(calc->name, "Wizard Ratio");
+  EXPECT_EQ(calc->packageId, region);
+  EXPECT_EQ(calc->packageIndex, 1);
+  EXPECT_EQ(calc->parentStudyId, 77);
+  // The name is the first page's; the formula page shows it fixed.
+  auto* formula = dynamic_cast<HMeasWizardAddCalcPanel*>(w.GetPanel());
+  EXPECT_STREQ(formula->GetNameEdit()->GetText(), "Wizard Ratio");
+  EXPECT_TRUE(formula->GetNameEdit()->IsDisabled());
+  for (int32_t id : calc->Candidates()) EXPECT_TRUE(WizardPool().FindItemDef(id)->IsInPackage(region)) << id;
+  // Back, another kind: the measurement's object has the same header.
+  Press(w, W::kPrev);
+  ASSERT_EQ(w.GetStep(), MEAS_WIZARD_SELECT);
+  page = dynamic_cast<HMeasWizardSelectPanel*>(w.GetPanel());
+  EXPECT_STREQ(page->GetNameEdit()->GetText(), "Wizard Ratio");
+  EXPECT_EQ(page->GetRegionCombo()->GetCurSel(), 1);
+  EXPECT_EQ(page->GetTypeGroup()->GetCheckedIndex(), 3);
+  ChooseType(w, 2);
+  Press(w, W::kNext);
+  auto* meas = dynamic_cast<HMeasWizardMeasDataInterface*>(w.GetData());
+  ASSERT_NE(meas, nullptr);
+  EXPECT_EQ(meas->name, "Wizard Ratio");
+  EXPECT_EQ(meas->packageId, region);
+  EXPECT_EQ(meas->parentStudyId, 77);
+}
+
+TEST_F(MeasWizard, TheFormulaPagesKeysChecksAndUnits) {
+  auto* data = new HMeasWizardCalcDataInterface;
+  data->firstStep = data->lastStep = MEAS_WIZARD_CALC;
+  W w(nullptr, 0, 284, 84, 1368, 700, data);
+  auto* page = dynamic_cast<HMeasWizardAddCalcPanel*>(w.GetPanel());
+  ASSERT_NE(page, nullptr);
+  HEditText* formula = page->GetFormulaEdit();
+  // A function key leaves the caret between its parentheses; an item row
+  // activated goes there in brackets.
+  HChildMessage sqrt{0x8026, WN_CLICK, 0, 0, 0};
+  page->OnWizardMail(sqrt);
+  EXPECT_STREQ(formula->GetText(), "sqrt()");
+  EXPECT_EQ(formula->GetCaret(), 5);
+  HListView* items = page->GetItemList();
+  ASSERT_GE(items->GetItemCount(), 2);
+  items->SetCurSel(0, true);
+  HChildMessage activated{HMeasWizardAddCalcPanel::kItems, IV_ACTIVATED, 0, 0, 0};
+  page->OnWizardMail(activated);
+  const std::string first = items->GetItemText(0, 0);
+  EXPECT_EQ(std::string(formula->GetText()), "sqrt([" + first + "])");
+  for (int32_t key : {0x8003, 0x8005, 0x802B}) {
+    HChildMessage k{key, WN_CLICK, 0, 0, 0};
+    page->OnWizardMail(k);
+  }
+  EXPECT_EQ(std::string(formula->GetText()), "sqrt([" + first + "]+2PI)");
+  // Verify says what the parser finds and keeps the run's object as it was.
+  formula->SetText("  ");
+  page->Verify();
+  formula->SetText(("[" + first + "]*2").c_str());
+  page->Verify();
+  formula->SetText(("[" + first + "]*").c_str());
+  page->Verify();
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"Formula can not be blank", "Formula is OK", "Formula is error"}));
+  EXPECT_TRUE(data->VariableFormula().empty());
+  // The no-unit entry gives 0 to 100000 with two decimals.
+  HComboBox* unit = page->GetUnitCombo();
+  EXPECT_EQ(unit->GetItemData(0), 13000);
+  for (int16_t i = 0; i < unit->GetCount(); ++i)
+    for (int32_t left : {13001, 13002, 19000}) EXPECT_NE(unit->GetItemData(i), left);
+  unit->SetCurSel(0);
+  page->ChangeUnit();
+  EXPECT_STREQ(page->GetMinEdit()->GetText(), "0.00");
+  EXPECT_STREQ(page->GetMaxEdit()->GetText(), "100000.00");
+  // Complete refuses what Validate refuses, in its order.
+  page->GetNameEdit()->SetText("Wizard Ratio");
+  const struct {
+    std::string formula, min, max, message;
+  } refusals[] = {
+      {"", "0", "1", "Formula can not be blank"},
+      {"[" + first + "]+", "0", "1", "Formula is error"},
+      {"[" + first + "]*2", "10", "10", "Unit config is error"},
+      {"[" + first + "]*2", "", "10", "Unit config is error"},
+  };
+  for (const auto& r : refusals) {
+    SCOPED_TRACE(r.formula + " " + r.min + " " + r.max);
+    formula->SetText(r.formula.c_str());
+    page->GetMinEdit()->SetText(r.min.c_str());
+    page->GetMaxEdit()->SetText(r.max.c_str());
+    w.OnOK();
+    EXPECT_FALSE(w.IsRunning());
+    EXPECT_EQ(data->newItemId, -1);
+    EXPECT_EQ(Messages(), std::vector<std::string>{r.message});
+  }
+}
+
+TEST_F(MeasWizard, TheSequencePageMovesRowsWithTheirTicks) {
+  auto* data = new HMeasWizardCalcDataInterface;
+  data->firstStep = MEAS_WIZARD_CALC;
+  std::vector<int32_t> ops;
+  for (const auto& [id, op] : WizardPool().Ops())
+    if (dynamic_cast<const HMeasOpDef*>(op.get()) && ops.size() < 3) ops.push_back(id);
+  ASSERT_EQ(ops.size(), 3u);
+  for (size_t i = 0; i < ops.size(); ++i) data->AppendSubOpState(ops[i], i != 1);
+  // The formula page left with the formula empty keeps the states.
+  W w(nullptr, 0, 284, 84, 1368, 700, data);
+  auto* formula = dynamic_cast<HMeasWizardAddCalcPanel*>(w.GetPanel());
+  std::string a, b;
+  ASSERT_TRUE(TwoOperands(*data, a, b));
+  formula->GetNameEdit()->SetText("Wizard Ratio");
+  data->displayFormula = "[" + a + "]";
+  formula->GetFormulaEdit()->SetText(data->displayFormula.c_str());
+  Press(w, W::kNext);
+  auto* page = dynamic_cast<HMeasWizardAddCalcSeqPanel*>(w.GetPanel());
+  ASSERT_NE(page, nullptr);
+  HListView* list = page->GetList();
+  ASSERT_EQ(list->GetItemCount(), 3);
+  EXPECT_TRUE(page->GetUpButton()->IsDisabled());
+  EXPECT_TRUE(page->GetDownButton()->IsDisabled());
+  auto rows = [&] {
+    std::vector<std::pair<int32_t, bool>> out;
+    for (int32_t r = 0; r < list->GetItemCount(); ++r)
+      out.emplace_back(static_cast<int32_t>(list->GetItemData(r)),
+                       dynamic_cast<HCheckBoxListCell*>(list->GetCell(0, r))->IsChecked());
+    return out;
+  };
+  // No row chosen: nothing moves.
+  page->Move(HMeasWizardAddCalcSeqPanel::kUp);
+  list->SetCurSel(1, true);
+  page->UpdateMoveButtons();
+  EXPECT_FALSE(page->GetUpButton()->IsDisabled());
+  page->Move(HMeasWizardAddCalcSeqPanel::kUp);
+  EXPECT_EQ(rows(), (std::vector<std::pair<int32_t, bool>>{{ops[1], false}, {ops[0], true}, {ops[2], true}}));
+  EXPECT_EQ(list->GetFirstSelectedIndex(), 0);
+  EXPECT_TRUE(page->GetUpButton()->IsDisabled());
+  page->Move(HMeasWizardAddCalcSeqPanel::kDown);
+  page->Move(HMeasWizardAddCalcSeqPanel::kDown);
+  EXPECT_EQ(rows(), (std::vector<std::pair<int32_t, bool>>{{ops[0], true}, {ops[2], true}, {ops[1], false}}));
+  EXPECT_TRUE(page->GetDownButton()->IsDisabled());
+  // Complete stores the order shown before the commit.
+  w.OnOK();
+  ASSERT_EQ(data->SubOpStates().size(), 3u);
+  EXPECT_EQ(data->SubOpStates()[1].opId, ops[2]);
+  EXPECT_FALSE(data->SubOpStates()[2].selected);
+  const auto* made = dynamic_cast<const HCalcOpDefCustom*>(WizardPool().FindOpDef(data->newOpId));
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->SubOpIds(), (std::vector<int32_t>{ops[0], ops[2]}));
+}
+
+TEST_F(MeasWizard, OkFinishesOnlyWhileCompleteIsEnabledAndCancelCommitsNothing) {
+  const size_t items = WizardPool().Items().size(), ops = WizardPool().Ops().size();
+  {
+    W w(nullptr, 0, 284, 84, 1368, 700, new HMeasWizardDataInterface);
+    ChooseType(w, 2);
+    // The dialog's own OK mail while "Complete" is disabled.
+    w.OnOK();
+    EXPECT_EQ(w.GetData()->newOpId, -1);
+    ChooseType(w, 3);
+    Press(w, W::kNext);
+    w.OnCancel();
+  }
+  EXPECT_EQ(WizardPool().Items().size(), items);
+  EXPECT_EQ(WizardPool().Ops().size(), ops);
+}
+
+// The road by clicks and keys: a new package's study, "New", the name typed,
+// "Add Calc", Next, a formula over two items of the package chosen from
+// the list and the keypad, Next, Complete: the calculation joins the study;
+// "Apply" writes it.
+TEST_F(MeasWizard, ANewCalculationMadeByClicksReachesTheFileOnApply) {
+  const std::vector<int32_t> modes = MeasPresetExamModeIds();
+  ASSERT_FALSE(modes.empty());
+  HMeasPresetAppPanel* panel = nullptr;
+  HMeasWizardMainDlg* wizard = nullptr;
+  std::string a, b;
+  int32_t made = -1, item = -1;
+  auto panelOf = [&] {
+    auto* page = dynamic_cast<HScanModeStudyPage*>(Dialog()->GetMeasurePage()->GetScanPages()->GetCurrentPage());
+    return page ? dynamic_cast<HMeasPresetAppPanel*>(page->GetPanel()) : nullptr;
+  };
+  auto activateRow = [&](HListView* list, const std::string& name) {
+    for (int32_t r = 0; r < list->GetItemCount(); ++r)
+      if (name == list->GetItemText(0, r)) {
+        const HRect rect = list->GetItemRect(r);
+        DoubleClick(rect.left + 20, (rect.top + rect.bottom) / 2);
+        return;
+      }
+    ADD_FAILURE() << name;
+  };
+  // The steps once the wizard's loop has ended.
+  std::function<void()> AfterWizard = [&] {
+    if (ShownDialog<HMeasWizardMainDlg>()) {
+      Script({AfterWizard});
+      return;
+    }
+    Script({
+        [&] {
+          EXPECT_TRUE(boxes.boxes.empty());
+          HMeasStudyDefEx* study = FindStudyDefInMap(*Dialog()->GetMeasurePage()->GetPackage(), 0);
+          ASSERT_NE(study, nullptr);
+          ASSERT_EQ(study->SubOpIds().size(), 1u);
+          made = study->SubOpIds()[0];
+          const auto* op = dynamic_cast<const HCalcOpDefCustom*>(WizardPool().FindOpDef(made));
+          ASSERT_NE(op, nullptr);
+          ASSERT_EQ(op->items.size(), 1u);
+          item = op->items[0].first;
+          const auto* calc = dynamic_cast<const HCalcItemDefCustomEx*>(WizardPool().FindItemDef(item));
+          ASSERT_NE(calc, nullptr);
+          ASSERT_NE(calc->GetFormula(), nullptr);
+          EXPECT_EQ(calc->GetFormula()->GetText(), "M1/M2");
+          EXPECT_TRUE(Dialog()->IsModified());
+          ClickCentre(Dialog()->GetApplyButton());
+        },
+        [&] {
+          EXPECT_TRUE(boxes.boxes.empty());
+          EXPECT_FALSE(Dialog()->IsModified());
+          CloseSetupPage();
+          Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0);
+        }
+    });
+  };
+  Script({
+      [&] { Mail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_OPEN_PRESET_DIALOG, HPresetDlgMsgProcessor::kParamExamModeGiven, modes[0]); },
+      [&] { ClickCentre(Descendant(Dialog(), HAppPresetTopPage::kNewPackage)); },
+      [&] { ClickCentre(Dialog()->GetMeasurePage()->GetNameEdit()); },
+      [&] { Type("Beagle"); },
+      [&] {
+        panel = panelOf();
+        ASSERT_NE(panel, nullptr);
+        ASSERT_FALSE(panel->GetButton(HMeasPresetAppPanel::kNew)->IsDisabled());
+        ClickCentre(panel->GetButton(HMeasPresetAppPanel::kNew));
+      },
+  });
+  WhenShown<HMeasWizardMainDlg>([&](HMeasWizardMainDlg* w) {
+    wizard = w;
+    Script({
+        [&] {
+          EXPECT_EQ(wizard->GetX(), 284);
+          ExpectGolden("meas_wizard_select.png", wizard->GetRect());
+          auto* page = dynamic_cast<HMeasWizardSelectPanel*>(wizard->GetPanel());
+          for (int32_t i = 0; i < 7; ++i) Key(KEY_BACKSPACE);
+          Type("Wizard Ratio");
+          ClickCentre(page->GetRadio(3));
+        },
+        [&] {
+          EXPECT_FALSE(wizard->GetButton(W::kNext)->IsDisabled());
+          EXPECT_TRUE(wizard->GetButton(W::kComplete)->IsDisabled());
+          ClickCentre(wizard->GetButton(W::kNext));
+        },
+        [&] {
+          ASSERT_EQ(wizard->GetStep(), MEAS_WIZARD_CALC);
+          auto* calc = dynamic_cast<HMeasWizardCalcDataInterface*>(wizard->GetData());
+          ASSERT_TRUE(TwoOperands(*calc, a, b));
+          ExpectGolden("meas_wizard_formula.png", wizard->GetRect());
+          activateRow(dynamic_cast<HMeasWizardAddCalcPanel*>(wizard->GetPanel())->GetItemList(), a);
+        },
+        [&] { ClickCentre(dynamic_cast<HMeasWizardAddCalcPanel*>(wizard->GetPanel())->GetKey(0x800D)); },
+        [&] { activateRow(dynamic_cast<HMeasWizardAddCalcPanel*>(wizard->GetPanel())->GetItemList(), b); },
+        [&] {
+          EXPECT_EQ(std::string(dynamic_cast<HMeasWizardAddCalcPanel*>(wizard->GetPanel())->GetFormulaEdit()->GetText()),
+                    "[" + a + "]/[" + b + "]");
+          ClickCentre(wizard->GetButton(W::kNext));
+        },
+        [&] {
+          ASSERT_EQ(wizard->GetStep(), MEAS_WIZARD_CALC_SEQ);
+          ExpectGolden("meas_wizard_sequence.png", wizard->GetRect());
+          ClickCentre(wizard->GetButton(W::kComplete));
+        },
+        [&] { AfterWizard(); },
+    });
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  EXPECT_TRUE(ScriptDone());
+  ASSERT_GE(made, 0);
+  const std::string stored = StoredMeasurements(root);
+  EXPECT_NE(stored.find("Wizard Ratio"), std::string::npos) << stored;
+  EXPECT_NE(stored.find("M1/M2"), std::string::npos) << stored;
+  EXPECT_NE(stored.find(std::to_string(made)), std::string::npos) << stored;
+  EXPECT_NE(stored.find(std::to_string(item)), std::string::npos) << stored;
+}
+
+}  // namespace
