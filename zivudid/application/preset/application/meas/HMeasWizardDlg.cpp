@@ -1,5 +1,6 @@
 #include "zivudid/application/preset/application/meas/HMeasWizardDlg.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -9,6 +10,8 @@
 #include "zivudid/application/preset/application/meas/HUnitListCell.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
+#include "zivudid/component/measure/model/HMeasIds.h"
+#include "zivudid/component/measure/model/HMeasMethods.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/measure/model/HMeasUnitDisplay.h"
 #include "zivudid/component/measure/presets/wizard/HMeasWizardData.h"
@@ -108,6 +111,9 @@ HMeasWizardPanel* HMeasWizardPanelMng::ShowPanel(int32_t step) {
 HMeasWizardPanel* HMeasWizardPanelMng::CreatePanel(HObject* parent, int32_t step, HMeasWizardDataInterface* data) {
   switch (step) {
     case MEAS_WIZARD_SELECT: return new HMeasWizardSelectPanel(parent, data);
+    case MEAS_WIZARD_MEAS:
+      if (dynamic_cast<HMeasWizardMeasDataInterface*>(data)) return new HMeasWizardAddMeasPanel(parent, data);
+      return nullptr;
     case MEAS_WIZARD_CALC:
       if (dynamic_cast<HMeasWizardCalcDataInterface*>(data)) return new HMeasWizardAddCalcPanel(parent, data);
       return nullptr;
@@ -398,10 +404,403 @@ void HMeasWizardSelectPanel::Leave() {
     HMeasWizardDataInterface* replacement = MakeWizardDataOfKind(kind);
     replacement->CopyHeaderFrom(*m_data);
     if (auto* calc = dynamic_cast<HMeasWizardCalcDataInterface*>(replacement)) calc->BuildCandidates(nullptr);
+    // A measurement's result items would stay in the pool with nothing to
+    // own them.
+    m_data->OnWizardCancel();
     delete m_data;
     m_data = replacement;
   }
   if (m_data->packageId != oldPackage) m_data->Reset();
+}
+
+// --------------------------------------------------- the measurement page
+
+namespace {
+struct WizardToolType {
+  int32_t code;
+  int32_t defaults[4];
+  int32_t defaultCount;
+};
+// The caliper tools a user measurement is made with, and the results each
+// shows unless the user chooses otherwise.
+constexpr WizardToolType kWizardToolTypes[] = {
+    {19, {36, 37, 40}, 3}, {2, {4}, 1},          {44, {10}, 1},     {20, {28}, 1},        {15, {0, 1}, 2},
+    {65, {41, 42}, 2},     {21, {31}, 1},        {38, {15}, 1},     {1, {15}, 1},         {8, {15}, 1},
+    {11, {21}, 1},         {12, {0, 1, 2, 3}, 4}, {24, {33, 34, 30}, 3}, {10, {15, 19, 20}, 3}, {9, {19}, 1},
+    {46, {15}, 1},         {18, {32}, 1},
+};
+constexpr int32_t kWizardSkippedMeaning = 12;
+constexpr int32_t kWizardPV = 70, kWizardMD = 43, kWizardTraceAngle = 69;
+
+// The methods a tool type (or the trace's derived method) is measured with.
+std::vector<int32_t> WizardMethodsOf(int32_t code) {
+  switch (code) {
+    case 44: return {5, 6};
+    case 46: return {6};
+    case 66: return {32, 34};
+    default: return {code};
+  }
+}
+
+int32_t WizardTraceKind(int32_t meaning) {
+  switch (meaning) {
+    case 70: case 41: case 42: case 43: case 45: return 1;
+    case 50: case 51: case 53: case 255: return 3;
+    case 44: case 46: case 47: case 48: case 49: case 52: case 21: case 54: case 55: return 7;
+    default: return 0;
+  }
+}
+}  // namespace
+
+bool HMeasWizardAddMeasPanel::IsDefaultResult(int32_t meaning, int32_t toolType) {
+  for (const WizardToolType& t : kWizardToolTypes)
+    if (t.code == toolType) {
+      for (int32_t i = 0; i < t.defaultCount; ++i)
+        if (t.defaults[i] == meaning) return true;
+      return false;
+    }
+  return false;
+}
+
+int32_t HMeasWizardAddMeasPanel::DeriveTraceMethodCode(const std::vector<int32_t>& meanings) {
+  int32_t kind = 1, singles = 0;
+  bool md = false;
+  for (int32_t m : meanings) {
+    const int32_t k = WizardTraceKind(m);
+    md = md || m == kWizardMD;
+    if (k == 0) continue;
+    if (k == 1 && singles < 2) ++singles;
+    kind = kind < 4 ? (kind | k | singles) : 7;
+  }
+  if (kind < 4 && singles == 2 && md) kind = 7;
+  switch (kind) {
+    case 1: return 18;
+    case 3: return 43;
+    case 7: return 66;
+    default: return 18;
+  }
+}
+
+HMeasWizardAddMeasPanel::HMeasWizardAddMeasPanel(HObject* parent, HMeasWizardDataInterface* data)
+    : HMeasWizardPanel(parent), m_data(dynamic_cast<HMeasWizardMeasDataInterface*>(data)) {
+  SetWidth(780);
+  SetHeight(500);
+  HCtrlAbstractFactory* f = GetDialogFactory(0);
+  WizardLabel(f, this, 0x8000, 60, 10, 591, "Step2: Set the tool type and related results for the measure operations");
+  m_buttons.push_back(WizardButton(f, this, kUp, 500, 390, 113, 38, "Move Up", 11));
+  m_buttons.push_back(WizardButton(f, this, kDown, 500, 435, 113, 38, "Move Down", 12));
+  m_name = WizardEdit(f, this, kName, 200, 60, 201, 0, 1);
+  m_toolType = f->CreateComboBox(this, kToolType, 200, 110, 201, 23);
+  m_toolType->SetFocusIndex(3);
+  m_toolType->Show();
+  m_results = f->CreateListView(this, kResults, 60, 240, 341, 231);
+  m_results->SetFocusIndex(7);
+  m_results->Show();
+  WizardLabel(f, this, 0x8006, 60, 110, 121, "Tool Type");
+  WizardLabel(f, this, 0x8007, 60, 200, 141, "Measure Result");
+  m_method = f->CreateComboBox(this, kMethod, 200, 160, 201, 23);
+  m_method->SetFocusIndex(5);
+  m_method->Show();
+  WizardLabel(f, this, 0x8009, 60, 160, 121, "Meas Method");
+  const struct {
+    int32_t id, y, w;
+    const char* text;
+    int32_t focus;
+  } boxes[] = {{kMultiFetus, 70, 191, "Has Multi-Fetus", 2},
+               {kLeftRight, 110, 191, "Has Left-Right", 4},
+               {kProxMidDist, 150, 181, "Has Prox-Mid-Dist", 6}};
+  for (const auto& b : boxes) {
+    HCheckBox* box = f->CreateCheckBox(this, b.id, 500, b.y, b.w, 23);
+    box->SetText(Translate(b.text));
+    box->SetFocusIndex(b.focus);
+    box->Show();
+    m_boxes.push_back(box);
+  }
+  WizardLabel(f, this, 0x8010, 60, 60, 121, "Name#04");
+  UpdateResultButtons();
+  m_name->SetEnabled(false);
+}
+
+HMeasWizardDataInterface* HMeasWizardAddMeasPanel::GetData() { return m_data; }
+
+HButton* HMeasWizardAddMeasPanel::GetButton(int32_t id) const {
+  for (HButton* b : m_buttons)
+    if (b->GetObjectId() == id) return b;
+  return nullptr;
+}
+
+HCheckBox* HMeasWizardAddMeasPanel::GetBox(int32_t id) const {
+  for (HCheckBox* b : m_boxes)
+    if (b->GetObjectId() == id) return b;
+  return nullptr;
+}
+
+int32_t HMeasWizardAddMeasPanel::ToolCode() const {
+  const int16_t row = m_toolType->GetCurSel();
+  return row >= 0 ? m_toolType->GetItemData(row) : -1;
+}
+
+void HMeasWizardAddMeasPanel::AddResultRow(int32_t index, const std::string& name, bool checked, int32_t position) {
+  auto* row = new HListItem(name.c_str());
+  row->SetOwner(m_results);
+  auto* text = new HEditTextListCell(row, kResultNameChars);
+  text->SetText(name.c_str());
+  row->AddCell(text);
+  row->AddCell(new HCheckBoxListCell(row, checked, ""));
+  row->SetUserData(index);
+  m_results->InsertItem(row, position);
+}
+
+std::string HMeasWizardAddMeasPanel::RowName(int32_t row) const {
+  const char* t = m_results->GetItemText(0, row);
+  return std::string(t ? t : "").substr(0, kResultNameChars);
+}
+
+bool HMeasWizardAddMeasPanel::IsChecked(int32_t row) const {
+  auto* box = dynamic_cast<HCheckBoxListCell*>(m_results->GetCell(1, row));
+  return box && box->IsChecked();
+}
+
+int32_t HMeasWizardAddMeasPanel::MeaningOfRow(int32_t row) const {
+  const auto index = static_cast<size_t>(m_results->GetItemData(row));
+  if (index >= m_data->results.size()) return -1;
+  auto it = m_meanings.find(m_data->results[index].itemId);
+  return it == m_meanings.end() ? -1 : it->second;
+}
+
+void HMeasWizardAddMeasPanel::BuildResults() {
+  const int32_t code = ToolCode();
+  const MeasMethodRow* method = FindMeasMethod(code);
+  if (!method) return;
+  int32_t chosenRows = 0;
+  for (int32_t i = 0; i < method->resultCount && i < kMeasMethodResultSlots; ++i) {
+    const MeasMethodResult& r = method->results[i];
+    if (r.meaning == kWizardSkippedMeaning) continue;
+    const std::string name = m_data->name + "." + Translate(r.label ? r.label : "");
+    const int32_t id = HMeasGlobalIdGenerator::GetInstance()->NextId(9);
+    auto* item = new HMeasItemDefCustomEx(id, "", r.unit, -1);
+    item->SetName(name.c_str());
+    item->SetProperty(1, m_data->packageId);
+    if (!HMeasPoolDefEx::GetInstance()->AddItemDef(item)) {
+      delete item;
+      continue;
+    }
+    HMeasWizardMeasDataInterface::ResultItem result;
+    result.resultCode = r.meaning;
+    result.name = name;
+    result.enabled = IsDefaultResult(r.meaning, code);
+    result.itemId = id;
+    m_data->results.push_back(result);
+    m_meanings[id] = r.meaning;
+    const auto index = static_cast<int32_t>(m_data->results.size() - 1);
+    AddResultRow(index, name, result.enabled, result.enabled ? chosenRows++ : -1);
+  }
+}
+
+void HMeasWizardAddMeasPanel::RebuildResults() {
+  const int16_t widths[] = {205, 100};
+  const char* titles[] = {Translate("Result"), Translate("Choose")};
+  m_results->SetSortable(true);
+  m_results->SetHeaderTitles(2, widths, titles);
+  m_results->DeleteAllItems();
+  m_meanings.clear();
+  if (m_data->results.empty()) {
+    BuildResults();
+  } else {
+    int32_t chosenRows = 0;
+    for (size_t i = 0; i < m_data->results.size(); ++i) {
+      HMeasWizardMeasDataInterface::ResultItem& r = m_data->results[i];
+      HBaseMeasItemDefEx* def = HMeasPoolDefEx::GetInstance()->FindItemDef(r.itemId);
+      if (!def) continue;
+      // The measurement may have been renamed on the first page.
+      if (const size_t dot = r.name.find('.'); dot != std::string::npos) r.name = m_data->name + r.name.substr(dot);
+      if (auto* measured = dynamic_cast<HMeasItemDefCustomEx*>(def))
+        measured->SetName(r.name.c_str());
+      else if (auto* calculated = dynamic_cast<HCalcItemDefCustomEx*>(def))
+        calculated->SetName(r.name.c_str());
+      AddResultRow(static_cast<int32_t>(i), r.name, r.enabled, r.enabled ? chosenRows++ : -1);
+      m_meanings[r.itemId] = r.resultCode;
+    }
+  }
+  m_results->NotifyContentChanged();
+  m_results->Refresh(0);
+}
+
+void HMeasWizardAddMeasPanel::RecreateResults() {
+  m_data->Rollback();
+  m_results->DeleteAllItems();
+  m_meanings.clear();
+  m_data->results.clear();
+  BuildResults();
+  m_results->NotifyContentChanged();
+  m_results->Refresh(0);
+}
+
+int32_t HMeasWizardAddMeasPanel::DeriveTraceMethod() const {
+  std::vector<int32_t> meanings;
+  for (int32_t r = 0; r < m_results->GetItemCount(); ++r)
+    if (IsChecked(r)) meanings.push_back(MeaningOfRow(r));
+  return DeriveTraceMethodCode(meanings);
+}
+
+void HMeasWizardAddMeasPanel::FillMethods(int32_t code) {
+  m_method->DeleteAllItems();
+  for (int32_t m : WizardMethodsOf(code)) m_method->InsertItem(GetMeasMethodName(m), -1, m, nullptr, 0);
+}
+
+void HMeasWizardAddMeasPanel::RefreshMethods() {
+  const int32_t code = ToolCode();
+  FillMethods(code == kTraceTool ? DeriveTraceMethod() : code);
+  if (m_method->GetCount() > 0) m_method->SetCurSel(0);
+}
+
+void HMeasWizardAddMeasPanel::Enter() {
+  if (m_data) {
+    m_name->SetText(m_data->name.c_str());
+    for (const WizardToolType& t : kWizardToolTypes) m_toolType->InsertItem(GetMeasMethodName(t.code), -1, t.code, nullptr, 0);
+    m_toolType->SetCurSel(static_cast<int16_t>(std::min<int32_t>(m_data->toolTypeIndex, m_toolType->GetCount() - 1)));
+    RebuildResults();
+    const int32_t code = ToolCode();
+    FillMethods(code == kTraceTool ? DeriveTraceMethod() : code);
+    if (m_method->GetCount() > 0)
+      m_method->SetCurSel(static_cast<int16_t>(std::min<int32_t>(m_data->methodIndex, m_method->GetCount() - 1)));
+    GetBox(kMultiFetus)->SetCheck(m_data->hasMultiFetus);
+    GetBox(kLeftRight)->SetCheck(m_data->hasLeftRight);
+    GetBox(kProxMidDist)->SetCheck(m_data->hasProxMidDist);
+    UpdateResultButtons();
+  }
+  HMeasWizardPanel::Enter();
+}
+
+void HMeasWizardAddMeasPanel::SaveToData() {
+  if (!m_data) return;
+  m_data->toolTypeIndex = m_toolType->GetCurSel();
+  m_data->methodIndex = m_method->GetCurSel();
+  m_data->toolType = ToolCode();
+  m_data->methodCode = m_method->GetCurSel() >= 0 ? m_method->GetItemData(m_method->GetCurSel()) : m_data->toolType;
+  m_data->hasMultiFetus = GetBox(kMultiFetus)->GetCheck();
+  m_data->hasLeftRight = GetBox(kLeftRight)->GetCheck();
+  m_data->hasProxMidDist = GetBox(kProxMidDist)->GetCheck();
+  std::vector<HMeasWizardMeasDataInterface::ResultItem> shown;
+  for (int32_t r = 0; r < m_results->GetItemCount(); ++r) {
+    const auto index = static_cast<size_t>(m_results->GetItemData(r));
+    if (index >= m_data->results.size()) continue;
+    HMeasWizardMeasDataInterface::ResultItem item = m_data->results[index];
+    item.name = RowName(r);
+    item.enabled = IsChecked(r);
+    shown.push_back(item);
+    m_results->SetItemValue(r, static_cast<intptr_t>(shown.size() - 1));
+  }
+  // Rows no longer shown take their items out of the pool with them.
+  for (const auto& old : m_data->results) {
+    bool kept = false;
+    for (const auto& s : shown) kept = kept || s.itemId == old.itemId;
+    if (!kept && old.itemId >= 0) HMeasPoolDefEx::GetInstance()->RemoveItemDef(old.itemId);
+  }
+  m_data->results = std::move(shown);
+}
+
+bool HMeasWizardAddMeasPanel::Validate() {
+  if (!m_data) return false;
+  const int32_t count = m_results->GetItemCount();
+  auto refuse = [&](const char* text, int32_t row) {
+    if (text) ShowWarningBoxUi(Translate(text));
+    if (row >= 0) {
+      m_results->SetFocus();
+      m_results->SelectAllItems(false);
+      m_results->SetCurSel(row, true);
+    }
+    return false;
+  };
+  for (int32_t i = 0; i < count; ++i) {
+    const std::string name = RowName(i);
+    if (TrimBlanks(name).empty()) return refuse("Name can not be blank", -1);
+    if (WizardNameCharsRefused(name)) return refuse(nullptr, i);
+    for (int32_t j = i + 1; j < count; ++j)
+      if (RowName(j) == name) return refuse("Name has existed", j);
+  }
+  bool any = false;
+  for (int32_t i = 0; i < count; ++i) {
+    const auto index = static_cast<size_t>(m_results->GetItemData(i));
+    const int32_t own = index < m_data->results.size() ? m_data->results[index].itemId : -1;
+    if (IsItemNameUsed(RowName(i), own)) return refuse("Name has existed", -1);
+    any = any || IsChecked(i);
+  }
+  if (!any) return refuse("At least choose one result!", -1);
+  return true;
+}
+
+void HMeasWizardAddMeasPanel::OnResultCheckToggled(int32_t row, bool checked) {
+  const int32_t m = MeaningOfRow(row);
+  auto setCheck = [&](int32_t r, bool on) {
+    if (auto* box = dynamic_cast<HCheckBoxListCell*>(m_results->GetCell(1, r))) box->SetChecked(on);
+  };
+  if (checked && m == kWizardPV) {
+    for (int32_t r = 0; r < m_results->GetItemCount(); ++r) {
+      const int32_t other = MeaningOfRow(r);
+      if (other != kWizardPV && other != kWizardTraceAngle) setCheck(r, false);
+    }
+  } else if (checked && m != kWizardTraceAngle) {
+    for (int32_t r = 0; r < m_results->GetItemCount(); ++r)
+      if (MeaningOfRow(r) == kWizardPV) {
+        setCheck(r, false);
+        break;
+      }
+  }
+  FillMethods(DeriveTraceMethod());
+  if (m_method->GetCount() > 0) m_method->SetCurSel(0);
+  m_results->RepaintAll();
+}
+
+void HMeasWizardAddMeasPanel::OnChildNotify(HChildMessage& r) {
+  if (r.mailId == WN_CHECK_TOGGLED && r.senderId == kResults) {
+    if (ToolCode() == kTraceTool) OnResultCheckToggled(static_cast<int32_t>((r.data >> 16) & 0xFFFF), r.param != 0);
+    return;
+  }
+  HMeasWizardPanel::OnChildNotify(r);
+}
+
+void HMeasWizardAddMeasPanel::MoveResult(int32_t button) {
+  const int32_t count = m_results->GetItemCount();
+  const int32_t s = m_results->GetFirstSelectedIndex();
+  if (count < 2 || s < 0) return;
+  const int32_t to = button == kUp ? s - 1 : s + 1;
+  if (to < 0 || to >= count) return;
+  const std::string name = RowName(s);
+  const bool on = IsChecked(s);
+  const auto index = static_cast<int32_t>(m_results->GetItemData(s));
+  m_results->RemoveItemAt(s);
+  AddResultRow(index, name, on, to);
+  m_results->SetCurSel(to, true);
+  m_results->NotifyContentChanged();
+  m_results->Refresh(0);
+  UpdateResultButtons();
+}
+
+void HMeasWizardAddMeasPanel::UpdateResultButtons() {
+  const int32_t s = m_results->GetFirstSelectedIndex();
+  const int32_t count = m_results->GetItemCount();
+  GetButton(kUp)->SetEnabled(s > 0);
+  GetButton(kDown)->SetEnabled(s >= 0 && s < count - 1);
+  // Only the obstetric package counts fetuses.
+  if (m_data && m_data->packageId != 7) GetBox(kMultiFetus)->SetEnabled(false);
+}
+
+bool HMeasWizardAddMeasPanel::OnWizardMail(HChildMessage& r) {
+  if (r.mailId == WN_CLICK && (r.senderId == kUp || r.senderId == kDown)) {
+    MoveResult(r.senderId);
+    return true;
+  }
+  if (r.mailId == COMBO_MAIL_CHOSEN && r.senderId == kToolType) {
+    RecreateResults();
+    RefreshMethods();
+    return true;
+  }
+  if ((r.mailId == COMBO_MAIL_CHOSEN || r.mailId == IV_CURRENT_ROW) && r.senderId == kResults) {
+    UpdateResultButtons();
+    return true;
+  }
+  return r.senderId == kMethod;
 }
 
 // ------------------------------------------------------- the formula page

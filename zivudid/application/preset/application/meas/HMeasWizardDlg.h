@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "zivudid/framework/widgets/HBaseDialog.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
@@ -19,6 +21,8 @@ class HGroupBox;
 class HListView;
 class HMeasWizardDataInterface;
 class HMeasWizardCalcDataInterface;
+class HMeasWizardMeasDataInterface;
+class HCheckBox;
 
 // The wizard's steps; 1 ends the run, 2 lets the page shown decide.
 enum HMeasWizardStep : int32_t {
@@ -153,6 +157,72 @@ class HMeasWizardSelectPanel final : public HMeasWizardPanel {
   HGroupBox* m_type = nullptr;
   HGraphObject* m_radios[3] = {};
   HMeasWizardDataInterface* m_data;
+};
+
+// Step 5: a measurement's caliper tool, its method, the results it yields
+// under their names and which of them it shows. The result items are in the
+// pool from the moment their rows are made; another tool type replaces them.
+class HMeasWizardAddMeasPanel final : public HMeasWizardPanel {
+ public:
+  enum : int32_t {
+    kUp = 0x8001,
+    kDown = 0x8002,
+    kName = 0x8003,
+    kToolType = 0x8004,
+    kResults = 0x8005,
+    kMethod = 0x8008,
+    kMultiFetus = 0x800D,
+    kLeftRight = 0x800E,
+    kProxMidDist = 0x800F,
+  };
+  static constexpr uint16_t kResultNameChars = 64;
+  // The trace tool whose method follows the results chosen.
+  static constexpr int32_t kTraceTool = 65;
+  HMeasWizardAddMeasPanel(HObject* parent, HMeasWizardDataInterface* data);
+  const char* GetClassName() const override { return "HMeasWizardAddMeasPanel"; }
+  void OnChildNotify(HChildMessage& record) override;
+  bool OnWizardMail(HChildMessage& record) override;
+  int32_t GetStepId() const override { return MEAS_WIZARD_MEAS; }
+  bool Validate() override;
+  void SaveToData() override;
+  void Enter() override;
+  void Leave() override { SaveToData(); }
+  HMeasWizardDataInterface* GetData() override;
+  // Whether the tool type chooses the result by default.
+  static bool IsDefaultResult(int32_t meaning, int32_t toolType);
+  // The method of the trace tool for the items chosen, from the meanings of
+  // their results: 18 one velocity, 43 two points, 66 a whole trace.
+  static int32_t DeriveTraceMethodCode(const std::vector<int32_t>& meanings);
+  void RecreateResults();
+  void MoveResult(int32_t button);
+  void UpdateResultButtons();
+  HComboBox* GetToolTypeCombo() const { return m_toolType; }
+  HComboBox* GetMethodCombo() const { return m_method; }
+  HListView* GetResultList() const { return m_results; }
+  HButton* GetButton(int32_t id) const;
+  HCheckBox* GetBox(int32_t id) const;
+
+ private:
+  int32_t ToolCode() const;
+  void BuildResults();
+  void RebuildResults();
+  void FillMethods(int32_t code);
+  void RefreshMethods();
+  int32_t DeriveTraceMethod() const;
+  void AddResultRow(int32_t index, const std::string& name, bool checked, int32_t position);
+  void OnResultCheckToggled(int32_t row, bool checked);
+  int32_t MeaningOfRow(int32_t row) const;
+  bool IsChecked(int32_t row) const;
+  std::string RowName(int32_t row) const;
+
+  HEditText* m_name = nullptr;
+  HComboBox* m_toolType = nullptr;
+  HComboBox* m_method = nullptr;
+  HListView* m_results = nullptr;
+  std::vector<HButton*> m_buttons;
+  std::vector<HCheckBox*> m_boxes;
+  std::map<int32_t, int32_t> m_meanings;
+  HMeasWizardMeasDataInterface* m_data;
 };
 
 // Step 6: the formula over the package's items, the result's unit and range,

@@ -5,6 +5,7 @@
 // that "Apply" writes into the custom measurement store's file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -56,6 +57,15 @@ class MeasWizard : public SetupFixture {
     page->GetTypeGroup()->SetCheckedIndex(kind);
     HChildMessage r{HMeasWizardSelectPanel::kType, WN_GROUP_CHANGED, static_cast<uint16_t>(kind), 0, 0};
     w.OnChildMail(r);
+  }
+  // Steps that run once the wizard's loop has ended.
+  void AfterWizard(std::vector<std::function<void()>> steps) {
+    Script({[this, steps] {
+      if (ShownDialog<HMeasWizardMainDlg>())
+        AfterWizard(steps);
+      else
+        Script(steps);
+    }});
   }
   std::vector<std::string> Messages() {
     std::vector<std::string> out;
@@ -331,6 +341,124 @@ TEST_F(MeasWizard, OkFinishesOnlyWhileCompleteIsEnabledAndCancelCommitsNothing) 
   EXPECT_EQ(WizardPool().Ops().size(), ops);
 }
 
+// The measurement page on its first visit and after other tool types; the
+// trace's method follows the results ticked.
+TEST_F(MeasWizard, TheMeasurementPagesResultsAndMethodsFollowTheToolType) {
+  const size_t itemsBefore = WizardPool().Items().size();
+  W w(nullptr, 0, 284, 84, 1368, 700, new HMeasWizardDataInterface);
+  ChooseType(w, 2);
+  dynamic_cast<HMeasWizardSelectPanel*>(w.GetPanel())->GetNameEdit()->SetText("Pup");
+  Press(w, W::kNext);
+  ASSERT_EQ(w.GetStep(), MEAS_WIZARD_MEAS);
+  EXPECT_EQ(Buttons(w), "+-+");
+  auto* page = dynamic_cast<HMeasWizardAddMeasPanel*>(w.GetPanel());
+  ASSERT_NE(page, nullptr);
+  HListView* list = page->GetResultList();
+  using P = HMeasWizardAddMeasPanel;
+  auto rows = [&] {
+    std::vector<std::string> out;
+    for (int32_t r = 0; r < list->GetItemCount(); ++r)
+      out.push_back(std::string(dynamic_cast<HCheckBoxListCell*>(list->GetCell(1, r))->IsChecked() ? "+" : "-") +
+                    list->GetItemText(0, r));
+    return out;
+  };
+  auto methods = [&] {
+    std::vector<int32_t> out;
+    for (int16_t i = 0; i < page->GetMethodCombo()->GetCount(); ++i) out.push_back(page->GetMethodCombo()->GetItemData(i));
+    return out;
+  };
+  auto pick = [&](int32_t code) {
+    HComboBox* tools = page->GetToolTypeCombo();
+    for (int16_t i = 0; i < tools->GetCount(); ++i)
+      if (tools->GetItemData(i) == code) tools->SetCurSel(i);
+    HChildMessage r{P::kToolType, COMBO_MAIL_CHOSEN, 0, 0, 0};
+    page->OnWizardMail(r);
+  };
+  auto tick = [&](const std::string& name, bool on) {
+    for (int32_t r = 0; r < list->GetItemCount(); ++r)
+      if (name == list->GetItemText(0, r)) {
+        dynamic_cast<HCheckBoxListCell*>(list->GetCell(1, r))->SetChecked(on);
+        HChildMessage m{P::kResults, WN_CHECK_TOGGLED, static_cast<uint16_t>(on), (static_cast<intptr_t>(r) << 16) | 1, 0};
+        page->OnChildNotify(m);
+        return;
+      }
+    ADD_FAILURE() << name;
+  };
+  // "Accel": the three it shows by default first, in the method's order.
+  EXPECT_EQ(page->GetToolTypeCombo()->GetItemData(0), 19);
+  EXPECT_EQ(rows(), (std::vector<std::string>{"+Pup.V1#2", "+Pup.V2#2", "+Pup.Acceleration", "-Pup.Time"}));
+  EXPECT_EQ(methods(), std::vector<int32_t>{19});
+  EXPECT_EQ(WizardPool().Items().size(), itemsBefore + 4);
+  EXPECT_TRUE(page->GetBox(P::kMultiFetus)->IsDisabled());
+  pick(2);
+  EXPECT_EQ(rows(), (std::vector<std::string>{"+Pup.Angle", "-Pup.Dist1", "-Pup.Dist2"}));
+  EXPECT_EQ(WizardPool().Items().size(), itemsBefore + 3);
+  pick(44);
+  EXPECT_EQ(methods(), (std::vector<int32_t>{5, 6}));
+  pick(P::kTraceTool);
+  EXPECT_EQ(rows().size(), 16u);
+  EXPECT_EQ(rows()[0], "+Pup.PS");
+  EXPECT_EQ(rows()[1], "+Pup.ED");
+  EXPECT_EQ(methods(), std::vector<int32_t>{43});
+  tick("Pup.PV", true);
+  for (const std::string& r : rows()) EXPECT_TRUE(r[0] == '-' || r == "+Pup.PV") << r;
+  EXPECT_EQ(methods(), std::vector<int32_t>{18});
+  tick("Pup.MD", true);
+  const std::vector<std::string> afterMd = rows();
+  EXPECT_EQ(std::count(afterMd.begin(), afterMd.end(), "+Pup.PV"), 0);
+  EXPECT_EQ(methods(), std::vector<int32_t>{18});
+  tick("Pup.PS", true);
+  EXPECT_EQ(methods(), (std::vector<int32_t>{32, 34}));
+  tick("Pup.PS", false);
+  tick("Pup.MD", false);
+  EXPECT_EQ(methods(), std::vector<int32_t>{18});
+  // Nothing ticked, then two rows named alike.
+  EXPECT_FALSE(page->Validate());
+  tick("Pup.TAMAX", true);
+  EXPECT_EQ(methods(), (std::vector<int32_t>{32, 34}));
+  list->SetItemText(0, 1, "Pup.Twin");
+  list->SetItemText(0, 2, "Pup.Twin");
+  EXPECT_FALSE(page->Validate());
+  EXPECT_EQ(list->GetFirstSelectedIndex(), 2);
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"At least choose one result!", "Name has existed"}));
+  list->SetItemText(0, 2, "Pup.Other");
+  // Cancel takes the results' items out of the pool.
+  w.OnCancel();
+  EXPECT_EQ(WizardPool().Items().size(), itemsBefore);
+}
+
+// Complete on the measurement page: one user measurement with the results
+// in the order shown, the ticked ones shown.
+TEST_F(MeasWizard, CompleteMakesTheMeasurementWithItsResults) {
+  W w(nullptr, 0, 284, 84, 1368, 700, new HMeasWizardDataInterface);
+  ChooseType(w, 2);
+  dynamic_cast<HMeasWizardSelectPanel*>(w.GetPanel())->GetNameEdit()->SetText("Pup");
+  Press(w, W::kNext);
+  auto* page = dynamic_cast<HMeasWizardAddMeasPanel*>(w.GetPanel());
+  ASSERT_NE(page, nullptr);
+  HListView* list = page->GetResultList();
+  // "Time" moved to the top.
+  list->SetCurSel(3, true);
+  for (int32_t i = 0; i < 3; ++i) page->MoveResult(HMeasWizardAddMeasPanel::kUp);
+  EXPECT_STREQ(list->GetItemText(0, 0), "Pup.Time");
+  EXPECT_TRUE(page->GetButton(HMeasWizardAddMeasPanel::kUp)->IsDisabled());
+  w.OnOK();
+  auto* data = dynamic_cast<HMeasWizardMeasDataInterface*>(w.GetData());
+  ASSERT_NE(data, nullptr);
+  const auto* op = dynamic_cast<const HMeasOpDef*>(WizardPool().FindOpDef(data->newOpId));
+  ASSERT_NE(op, nullptr);
+  EXPECT_EQ(op->GetMethod(), 19);
+  ASSERT_EQ(op->GetEntryCount(), 4);
+  std::vector<std::pair<std::string, int32_t>> entries;
+  for (int32_t i = 0; i < op->GetEntryCount(); ++i) {
+    const HBaseMeasItemDefEx* item = WizardPool().FindItemDef(op->GetEntry(i)->itemId);
+    ASSERT_NE(item, nullptr);
+    entries.emplace_back(StripNameMarker(item->GetName()), op->GetEntry(i)->enabled);
+  }
+  EXPECT_EQ(entries, (std::vector<std::pair<std::string, int32_t>>{
+                         {"Pup.Time", 0}, {"Pup.V1#2", 1}, {"Pup.V2#2", 1}, {"Pup.Acceleration", 1}}));
+}
+
 // The road by clicks and keys: a new package's study, "New", the name typed,
 // "Add Calc", Next, a formula over two items of the package chosen from
 // the list and the keypad, Next, Complete: the calculation joins the study;
@@ -445,6 +573,91 @@ TEST_F(MeasWizard, ANewCalculationMadeByClicksReachesTheFileOnApply) {
   EXPECT_NE(stored.find("M1/M2"), std::string::npos) << stored;
   EXPECT_NE(stored.find(std::to_string(made)), std::string::npos) << stored;
   EXPECT_NE(stored.find(std::to_string(item)), std::string::npos) << stored;
+}
+
+}  // namespace
+
+namespace {
+
+// A study and a measurement made by clicks from "New": the study's name is
+// typed and Complete ends on the first page; the measurement's page shows
+// its tool type's results, and both join the package's study.
+TEST_F(MeasWizard, AStudyAndAMeasurementMadeByClicksJoinThePackagesStudy) {
+  const std::vector<int32_t> modes = MeasPresetExamModeIds();
+  ASSERT_FALSE(modes.empty());
+  HMeasPresetAppPanel* panel = nullptr;
+  auto panelOf = [&] {
+    auto* page = dynamic_cast<HScanModeStudyPage*>(Dialog()->GetMeasurePage()->GetScanPages()->GetCurrentPage());
+    return page ? dynamic_cast<HMeasPresetAppPanel*>(page->GetPanel()) : nullptr;
+  };
+  auto study = [&] { return FindStudyDefInMap(*Dialog()->GetMeasurePage()->GetPackage(), 0); };
+  // One wizard run: the name typed over "Custom1", the type's radio, then
+  // the steps on the page that follows.
+  auto run = [&](const char* name, int32_t kind, std::vector<std::function<void()>> then,
+                 std::vector<std::function<void()>> after) {
+    // Waiting first: the click runs the wizard's loop before it returns.
+    WhenShown<HMeasWizardMainDlg>([=, this](HMeasWizardMainDlg* w) {
+      std::vector<std::function<void()>> steps = {[=, this] {
+        for (int32_t i = 0; i < 7; ++i) Key(KEY_BACKSPACE);
+        Type(name);
+        ClickCentre(dynamic_cast<HMeasWizardSelectPanel*>(w->GetPanel())->GetRadio(kind));
+      }};
+      for (const auto& s : then) steps.push_back([w, s] { s(); (void)w; });
+      Script(steps);
+      AfterWizard(after);
+    });
+    ClickCentre(panel->GetButton(HMeasPresetAppPanel::kNew));
+  };
+  HMeasWizardMainDlg* wizard = nullptr;
+  Script({
+      [&] { Mail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_OPEN_PRESET_DIALOG, HPresetDlgMsgProcessor::kParamExamModeGiven, modes[0]); },
+      [&] { ClickCentre(Descendant(Dialog(), HAppPresetTopPage::kNewPackage)); },
+      // One more pass of the loop: the new package's page is laid out on it.
+      [] {},
+      [&] {
+        panel = panelOf();
+        ASSERT_NE(panel, nullptr);
+        run("Litter", 1,
+            {[&] {
+              wizard = ShownDialog<HMeasWizardMainDlg>();
+              EXPECT_FALSE(wizard->GetButton(W::kComplete)->IsDisabled());
+              EXPECT_TRUE(wizard->GetButton(W::kNext)->IsDisabled());
+              ClickCentre(wizard->GetButton(W::kComplete));
+            }},
+            {[&] {
+              ASSERT_EQ(study()->SubOpIds().size(), 1u);
+              const HMeasStudyDefEx* made = HMeasDefManagerEx::Instance().FindStudyDef(study()->SubOpIds()[0]);
+              ASSERT_NE(made, nullptr);
+              EXPECT_STREQ(made->GetName(), "Litter");
+              // Selected afterwards: the next item goes beside it.
+              panel->GetBinding()->SelectNodeById(study()->GetId());
+              run("Pup", 2,
+                  {[&] {
+                     wizard = ShownDialog<HMeasWizardMainDlg>();
+                     ClickCentre(wizard->GetButton(W::kNext));
+                   },
+                   [&] {
+                     ASSERT_EQ(wizard->GetStep(), MEAS_WIZARD_MEAS);
+                     EXPECT_EQ(Buttons(*wizard), "+-+");
+                     ExpectGolden("meas_wizard_measurement.png", wizard->GetRect());
+                     ClickCentre(wizard->GetButton(W::kComplete));
+                   }},
+                  {[&] {
+                    EXPECT_TRUE(boxes.boxes.empty());
+                    ASSERT_EQ(study()->SubOpIds().size(), 2u);
+                    const auto* op = dynamic_cast<const HMeasOpDef*>(WizardPool().FindOpDef(study()->SubOpIds()[1]));
+                    ASSERT_NE(op, nullptr);
+                    EXPECT_EQ(StripNameMarker(op->GetName()), "Pup");
+                    EXPECT_EQ(op->GetEntryCount(), 4);
+                    boxes.answer = DLG_RESULT_CANCEL;
+                    CloseSetupPage();
+                    Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0);
+                  }});
+            }});
+      },
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  EXPECT_TRUE(ScriptDone());
 }
 
 }  // namespace
