@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "PcKeyboard.h"
 #include "SetupRoad.h"
 #include "support/GoldenFrame.h"
 #include "support/RunProgram.h"
@@ -24,6 +25,9 @@
 #include "zivudid/application/preset/application/meas/HMeasLibPresetDlg.h"
 #include "zivudid/application/preset/application/meas/HPackageCustomDlg.h"
 #include "zivudid/application/preset/application/meas/HMeasPropertyControllers.h"
+#include "zivudid/application/preset/application/meas/HMeasWizardDlg.h"
+#include "zivudid/component/measure/model/HMeasPoolDefEx.h"
+#include "zivudid/component/measure/presets/wizard/HMeasWizardData.h"
 #include "zivudid/application/preset/application/meas/HPresetDlgMsgProcessor.h"
 #include "zivudid/component/measure/presets/HMeasPresetStores.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
@@ -80,9 +84,8 @@ std::vector<int32_t> Ticked() {
   return ids;
 }
 
-// What the dialog shows on the screen.
-void ExpectDialogFrame(const char* golden) {
-  HMeasLibPresetDlgEx* d = Dialog();
+// What a dialog shows on the screen.
+void ExpectFrameOf(HGraphObject* d, const char* golden) {
   // Inside the Setup screen's loop the step runs before the pass repaints.
   if (auto* screen = dynamic_cast<HAbstractScreen*>(FindObjectById(SCREEN_OBJECT_ID))) screen->Repaint();
   HFrameDevice* device = GetFrameDeviceRegistry().Get(0);
@@ -91,6 +94,7 @@ void ExpectDialogFrame(const char* golden) {
   device->ReadBlockEx(d->GetX(), d->GetY(), d->GetWidth(), d->GetHeight(), area.data(), d->GetWidth());
   ExpectGoldenFrame(AppGoldenPath(golden), area, d->GetWidth(), d->GetHeight());
 }
+void ExpectDialogFrame(const char* golden) { ExpectFrameOf(Dialog(), golden); }
 
 // "Apply", then the Setup tree's "Exit" once nothing is left unapplied.
 bool Apply() {
@@ -471,6 +475,131 @@ TEST_F(MeasPresetRoad, ANewPackageBuiltByClicksAndKeysReachesTheFileOnApply) {
     EXPECT_NE(entry, std::string::npos) << id << " " << line;
   }
   EXPECT_NE(line.find(" 7=0"), std::string::npos) << line;
+}
+
+// The custom measurement wizard from the measure page's "New", by the
+// window's pointer and keys: a new package named, "New", the calculation's
+// name typed, "Add Calc", Next, its formula typed over two items of the
+// package offered, Verify, Next, Complete; "Apply" writes the calculation
+// into the custom measurement store's file, which the Python reader reads.
+TEST_F(MeasPresetRoad, ACalculationTypedInTheWizardReachesTheFileOnApply) {
+  Pump();
+  HMeasPresetAppPanel* panel = nullptr;
+  HMeasWizardMainDlg* wizard = nullptr;
+  std::string formula;
+  int32_t made = -1;
+  auto typeText = [](const std::string& text) {
+    for (char c : text) WindowInputCapture().Character(static_cast<uint8_t>(c), 0, false);
+  };
+  auto wizardButton = [&](int32_t id) {
+    wizard = RunningDialog<HMeasWizardMainDlg>();
+    if (!wizard) return false;
+    ClickCentre(wizard->GetButton(id));
+    return true;
+  };
+  SetupUser user({
+      [] { return ClickSetupEntry("Measure Preset"); },
+      [&] {
+        if (!Dialog()) return false;
+        ClickCentre(dynamic_cast<HGraphObject*>(Dialog()->GetMeasurePage()->FindChildById(HAppPresetTopPage::kNewPackage)));
+        return true;
+      },
+      [] { return true; },
+      [&] {
+        ClickCentre(Dialog()->GetMeasurePage()->GetNameEdit());
+        return true;
+      },
+      [&] {
+        typeText("Beagle");
+        return true;
+      },
+      [&] {
+        auto* page = dynamic_cast<HScanModeStudyPage*>(Dialog()->GetMeasurePage()->GetScanPages()->GetCurrentPage());
+        panel = page ? dynamic_cast<HMeasPresetAppPanel*>(page->GetPanel()) : nullptr;
+        EXPECT_NE(panel, nullptr);
+        if (!panel) return ClickSetupEntry("Exit");
+        ClickCentre(panel->GetButton(HMeasPresetAppPanel::kNew));
+        return true;
+      },
+      // The wizard runs its own loop: these steps run inside it.
+      [&] {
+        wizard = RunningDialog<HMeasWizardMainDlg>();
+        if (!wizard) return false;
+        ExpectFrameOf(wizard, "setup_meas_wizard_select.png");
+        TypeOnPcKeyboard("\b\b\b\b\b\b\b");
+        return true;
+      },
+      [&] {
+        typeText("Beagle Ratio");
+        return true;
+      },
+      [&] {
+        ClickCentre(dynamic_cast<HMeasWizardSelectPanel*>(wizard->GetPanel())->GetRadio(3));
+        return true;
+      },
+      [&] { return wizardButton(HMeasWizardMainDlg::kNext); },
+      [&] {
+        auto* calc = dynamic_cast<HMeasWizardCalcDataInterface*>(wizard->GetData());
+        auto* page = dynamic_cast<HMeasWizardAddCalcPanel*>(wizard->GetPanel());
+        EXPECT_TRUE(calc && page);
+        if (!calc || !page) return wizardButton(HMeasWizardMainDlg::kCancel);
+        std::vector<std::string> names;
+        for (int32_t id : calc->Candidates())
+          if (const HBaseMeasItemDefEx* item = HMeasPoolDefEx::GetInstance()->FindItemDef(id); item && item->GetName())
+            names.push_back(StripNameMarker(item->GetName()));
+        EXPECT_GE(names.size(), 2u);
+        if (names.size() < 2) return wizardButton(HMeasWizardMainDlg::kCancel);
+        formula = "([" + names[0] + "]+[" + names[1] + "])/2";
+        ExpectFrameOf(wizard, "setup_meas_wizard_formula.png");
+        ClickCentre(page->GetFormulaEdit());
+        return true;
+      },
+      [&] {
+        typeText(formula);
+        return true;
+      },
+      [&] {
+        ClickCentre(dynamic_cast<HMeasWizardAddCalcPanel*>(wizard->GetPanel())->GetKey(HMeasWizardAddCalcPanel::kVerify));
+        return true;
+      },
+      [&] {
+        // Verify's word on the formula typed.
+        EXPECT_TRUE(!boxes.shown.empty() && boxes.shown.back().find("Formula is OK") != std::string::npos)
+            << (boxes.shown.empty() ? std::string("no box") : boxes.shown.back());
+        return wizardButton(HMeasWizardMainDlg::kNext);
+      },
+      [&] {
+        EXPECT_EQ(wizard->GetStep(), MEAS_WIZARD_CALC_SEQ);
+        ExpectFrameOf(wizard, "setup_meas_wizard_sequence.png");
+        return wizardButton(HMeasWizardMainDlg::kComplete);
+      },
+      [&] {
+        if (RunningDialog<HMeasWizardMainDlg>()) return false;
+        HMeasStudyDefEx* study = FindStudyDefInMap(*Dialog()->GetMeasurePage()->GetPackage(), 0);
+        EXPECT_TRUE(study && study->SubOpIds().size() == 1u);
+        if (study && !study->SubOpIds().empty()) made = study->SubOpIds()[0];
+        return Apply();
+      },
+      ExitAfterApply,
+  });
+  RunSetup();
+  EXPECT_EQ(user.done, 17u) << "the user did not get through Setup";
+  EXPECT_TRUE(boxes.questions.empty());
+  ASSERT_GE(made, 0);
+  std::string found;
+  for (int32_t id : {2155, 2150}) {
+    auto* store = dynamic_cast<HDataServerBase*>(FindObjectById(id));
+    ASSERT_NE(store, nullptr) << id;
+    char path[kPresetPathBuffer] = {};
+    ASSERT_TRUE(store->GetDataFilePath(path, sizeof path));
+    ProgramResult r = RunProgram(
+        {"/usr/bin/python3", HALCYRA_SOURCE_DIR "/tests/tools/meas_psd_reader.py", root.Host(path)}, "", {}, true);
+    EXPECT_EQ(r.status, 0) << r.out;
+    found += r.out;
+  }
+  EXPECT_NE(found.find("Beagle Ratio"), std::string::npos) << found;
+  EXPECT_NE(found.find("(M1+M2)/2"), std::string::npos) << found;
+  EXPECT_NE(found.find(std::to_string(made)), std::string::npos) << found;
 }
 
 }  // namespace

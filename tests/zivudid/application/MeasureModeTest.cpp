@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "PcKeyboard.h"
 #include "SavedStills.h"
 #include "DialogStepDriver.h"
 #include "support/ExamDatabaseCopy.h"
@@ -1700,24 +1701,6 @@ class DialogEndGuard : public HObject {
   int32_t m_idles = 0;
   bool m_armed = false;
 };
-
-// Keys typed on the PC keyboard as the window hands them on: each key's
-// press, then the text SDL makes of it ('\b' is the backspace key and
-// '\x01' the End key, which make none), through the window's own
-// translation.
-void TypeOnPcKeyboard(const std::string& keys) {
-  for (char c : keys) {
-    SDL_Event press{};
-    press.type = SDL_KEYDOWN;
-    press.key.keysym.sym = c == '\b' ? SDLK_BACKSPACE : c == '\x01' ? SDLK_END : static_cast<SDL_Keycode>(c);
-    TranslateSdlEvent(press, kScreenWidth, kScreenHeight);
-    if (c == '\b' || c == '\x01') continue;
-    SDL_Event text{};
-    text.type = SDL_TEXTINPUT;
-    text.text.text[0] = c;
-    TranslateSdlEvent(text, kScreenWidth, kScreenHeight);
-  }
-}
 
 // Urology's PSA is typed in, not measured: choosing it in the menu opens its
 // dialog, which refuses 100.01 ng/ml with the legal-data warning and stays,
