@@ -65,6 +65,12 @@ T* RunningDialog() {
   return found;
 }
 
+// The panel of the measure page's scan-mode page shown.
+HMeasPresetAppPanel* ShownStudyPanel() {
+  auto* page = dynamic_cast<HScanModeStudyPage*>(Dialog()->GetMeasurePage()->GetScanPages()->GetCurrentPage());
+  return page ? dynamic_cast<HMeasPresetAppPanel*>(page->GetPanel()) : nullptr;
+}
+
 void ClickTab(int32_t index) {
   const HRect r = Dialog()->GetPages()->GetEntry(index)->GetTab()->GetRect();
   ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
@@ -143,6 +149,46 @@ class MeasPresetRoad : public AppFixture {
       files[e.path().string()] = std::string(std::istreambuf_iterator<char>(in), {});
     }
     return files;
+  }
+  // The custom and common measurement stores' files as the Python reader
+  // prints them.
+  std::string StoredMeasurements() {
+    std::string found;
+    for (int32_t id : {2155, 2150}) {
+      auto* store = dynamic_cast<HDataServerBase*>(FindObjectById(id));
+      EXPECT_NE(store, nullptr) << id;
+      char path[kPresetPathBuffer] = {};
+      if (!store || !store->GetDataFilePath(path, sizeof path)) continue;
+      ProgramResult r = RunProgram(
+          {"/usr/bin/python3", HALCYRA_SOURCE_DIR "/tests/tools/meas_psd_reader.py", root.Host(path)}, "", {}, true);
+      EXPECT_EQ(r.status, 0) << r.out;
+      found += r.out;
+    }
+    return found;
+  }
+  static void TypeText(const std::string& text) {
+    for (char c : text) WindowInputCapture().Character(static_cast<uint8_t>(c), 0, false);
+  }
+  // "Measure Preset", then a new package on the measure page, named.
+  static std::vector<std::function<bool()>> NewPackageSteps(const char* name) {
+    return {
+        [] { return ClickSetupEntry("Measure Preset"); },
+        [] {
+          if (!Dialog()) return false;
+          ClickCentre(dynamic_cast<HGraphObject*>(Dialog()->GetMeasurePage()->FindChildById(HAppPresetTopPage::kNewPackage)));
+          return true;
+        },
+        [] { return true; },
+        [] {
+          HEditText* edit = Dialog()->GetMeasurePage()->GetNameEdit();
+          ClickAt(edit->GetX() + 4, edit->GetY() + edit->GetHeight() / 2);
+          return true;
+        },
+        [name] {
+          TypeText(name);
+          return true;
+        },
+    };
   }
   // Ctrl+G: Setup, until the steps leave it.
   void RunSetup() {
@@ -303,33 +349,14 @@ TEST_F(MeasPresetRoad, ANewPackageBuiltByClicksAndKeysReachesTheFileOnApply) {
   int32_t row = -1, studyId = -1, itemId = -1;
   std::string item;
   std::vector<int32_t> storedIds;
-  auto typeText = [](const char* text) {
-    for (const char* c = text; *c; ++c) WindowInputCapture().Character(static_cast<uint8_t>(*c), 0, false);
-  };
   auto press = [&](int32_t which) {
     ClickCentre(panel->GetButton(which));
     return true;
   };
-  SetupUser user({
-      [] { return ClickSetupEntry("Measure Preset"); },
+  std::vector<std::function<bool()>> steps = NewPackageSteps("Beagle");
+  steps.insert(steps.end(), {
       [&] {
-        if (!Dialog()) return false;
-        ClickCentre(dynamic_cast<HGraphObject*>(Dialog()->GetMeasurePage()->FindChildById(HAppPresetTopPage::kNewPackage)));
-        return true;
-      },
-      [] { return true; },
-      [&] {
-        HEditText* name = Dialog()->GetMeasurePage()->GetNameEdit();
-        ClickAt(name->GetX() + 4, name->GetY() + name->GetHeight() / 2);
-        return true;
-      },
-      [&] {
-        typeText("Beagle");
-        return true;
-      },
-      [&] {
-        auto* page = dynamic_cast<HScanModeStudyPage*>(Dialog()->GetMeasurePage()->GetScanPages()->GetCurrentPage());
-        panel = page ? dynamic_cast<HMeasPresetAppPanel*>(page->GetPanel()) : nullptr;
+        panel = ShownStudyPanel();
         EXPECT_NE(panel, nullptr);
         if (!panel) return ClickSetupEntry("Exit");
         HListView* list = panel->GetAvailable();
@@ -376,7 +403,7 @@ TEST_F(MeasPresetRoad, ANewPackageBuiltByClicksAndKeysReachesTheFileOnApply) {
       [&] {
         auto* box = RunningDialog<HInputDlg>();
         if (!box) return false;
-        typeText("Chest");
+        TypeText("Chest");
         return true;
       },
       [&] {
@@ -415,7 +442,7 @@ TEST_F(MeasPresetRoad, ANewPackageBuiltByClicksAndKeysReachesTheFileOnApply) {
       },
       [&] {
         if (!RunningDialog<HPackNameInputDlg>()) return false;
-        typeText("Terrier");
+        TypeText("Terrier");
         return true;
       },
       [&] {
@@ -447,21 +474,12 @@ TEST_F(MeasPresetRoad, ANewPackageBuiltByClicksAndKeysReachesTheFileOnApply) {
       },
       ExitAfterApply,
   });
+  SetupUser user(std::move(steps));
   RunSetup();
   EXPECT_EQ(user.done, 26u) << "the user did not get through Setup";
   EXPECT_TRUE(boxes.questions.empty());
   // The user package and its studies are in the custom or the common store's file.
-  std::string found;
-  for (int32_t id : {2155, 2150}) {
-    auto* store = dynamic_cast<HDataServerBase*>(FindObjectById(id));
-    ASSERT_NE(store, nullptr) << id;
-    char path[kPresetPathBuffer] = {};
-    ASSERT_TRUE(store->GetDataFilePath(path, sizeof path));
-    ProgramResult r = RunProgram(
-        {"/usr/bin/python3", HALCYRA_SOURCE_DIR "/tests/tools/meas_psd_reader.py", root.Host(path)}, "", {}, true);
-    EXPECT_EQ(r.status, 0) << r.out;
-    found += r.out;
-  }
+  const std::string found = StoredMeasurements();
   for (const char* name : {"\"Beagle\"", "\"Chest\"", "\"Terrier\""}) EXPECT_NE(found.find(name), std::string::npos) << name << found;
   // The 2D study's row: its items in the tree's order, the first the default.
   const size_t at = found.find(" Study 1=" + std::to_string(studyId) + " ");
@@ -488,34 +506,16 @@ TEST_F(MeasPresetRoad, ACalculationTypedInTheWizardReachesTheFileOnApply) {
   HMeasWizardMainDlg* wizard = nullptr;
   std::string formula;
   int32_t made = -1;
-  auto typeText = [](const std::string& text) {
-    for (char c : text) WindowInputCapture().Character(static_cast<uint8_t>(c), 0, false);
-  };
   auto wizardButton = [&](int32_t id) {
     wizard = RunningDialog<HMeasWizardMainDlg>();
     if (!wizard) return false;
     ClickCentre(wizard->GetButton(id));
     return true;
   };
-  SetupUser user({
-      [] { return ClickSetupEntry("Measure Preset"); },
+  std::vector<std::function<bool()>> steps = NewPackageSteps("Beagle");
+  steps.insert(steps.end(), {
       [&] {
-        if (!Dialog()) return false;
-        ClickCentre(dynamic_cast<HGraphObject*>(Dialog()->GetMeasurePage()->FindChildById(HAppPresetTopPage::kNewPackage)));
-        return true;
-      },
-      [] { return true; },
-      [&] {
-        ClickCentre(Dialog()->GetMeasurePage()->GetNameEdit());
-        return true;
-      },
-      [&] {
-        typeText("Beagle");
-        return true;
-      },
-      [&] {
-        auto* page = dynamic_cast<HScanModeStudyPage*>(Dialog()->GetMeasurePage()->GetScanPages()->GetCurrentPage());
-        panel = page ? dynamic_cast<HMeasPresetAppPanel*>(page->GetPanel()) : nullptr;
+        panel = ShownStudyPanel();
         EXPECT_NE(panel, nullptr);
         if (!panel) return ClickSetupEntry("Exit");
         ClickCentre(panel->GetButton(HMeasPresetAppPanel::kNew));
@@ -530,7 +530,7 @@ TEST_F(MeasPresetRoad, ACalculationTypedInTheWizardReachesTheFileOnApply) {
         return true;
       },
       [&] {
-        typeText("Beagle Ratio");
+        TypeText("Beagle Ratio");
         return true;
       },
       [&] {
@@ -555,7 +555,7 @@ TEST_F(MeasPresetRoad, ACalculationTypedInTheWizardReachesTheFileOnApply) {
         return true;
       },
       [&] {
-        typeText(formula);
+        TypeText(formula);
         return true;
       },
       [&] {
@@ -582,21 +582,12 @@ TEST_F(MeasPresetRoad, ACalculationTypedInTheWizardReachesTheFileOnApply) {
       },
       ExitAfterApply,
   });
+  SetupUser user(std::move(steps));
   RunSetup();
   EXPECT_EQ(user.done, 17u) << "the user did not get through Setup";
   EXPECT_TRUE(boxes.questions.empty());
   ASSERT_GE(made, 0);
-  std::string found;
-  for (int32_t id : {2155, 2150}) {
-    auto* store = dynamic_cast<HDataServerBase*>(FindObjectById(id));
-    ASSERT_NE(store, nullptr) << id;
-    char path[kPresetPathBuffer] = {};
-    ASSERT_TRUE(store->GetDataFilePath(path, sizeof path));
-    ProgramResult r = RunProgram(
-        {"/usr/bin/python3", HALCYRA_SOURCE_DIR "/tests/tools/meas_psd_reader.py", root.Host(path)}, "", {}, true);
-    EXPECT_EQ(r.status, 0) << r.out;
-    found += r.out;
-  }
+  const std::string found = StoredMeasurements();
   EXPECT_NE(found.find("Beagle Ratio"), std::string::npos) << found;
   EXPECT_NE(found.find("(M1+M2)/2"), std::string::npos) << found;
   EXPECT_NE(found.find(std::to_string(made)), std::string::npos) << found;

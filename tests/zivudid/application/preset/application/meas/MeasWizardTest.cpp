@@ -39,6 +39,10 @@ class MeasWizard : public SetupFixture {
   MeasWizard() { new ManagerStandIn(App()); }
   using W = HMeasWizardMainDlg;
   static HMeasLibPresetDlgEx* Dialog() { return dynamic_cast<HMeasLibPresetDlgEx*>(CurrentSetupPage); }
+  static HMeasPresetAppPanel* ShownStudyPanel() {
+    auto* page = dynamic_cast<HScanModeStudyPage*>(Dialog()->GetMeasurePage()->GetScanPages()->GetCurrentPage());
+    return page ? dynamic_cast<HMeasPresetAppPanel*>(page->GetPanel()) : nullptr;
+  }
   // Which of Prev, Next and Complete are enabled, in that order.
   static std::string Buttons(const W& w) {
     std::string out;
@@ -470,10 +474,6 @@ TEST_F(MeasWizard, ANewCalculationMadeByClicksReachesTheFileOnApply) {
   HMeasWizardMainDlg* wizard = nullptr;
   std::string a, b;
   int32_t made = -1, item = -1;
-  auto panelOf = [&] {
-    auto* page = dynamic_cast<HScanModeStudyPage*>(Dialog()->GetMeasurePage()->GetScanPages()->GetCurrentPage());
-    return page ? dynamic_cast<HMeasPresetAppPanel*>(page->GetPanel()) : nullptr;
-  };
   auto activateRow = [&](HListView* list, const std::string& name) {
     for (int32_t r = 0; r < list->GetItemCount(); ++r)
       if (name == list->GetItemText(0, r)) {
@@ -521,7 +521,7 @@ TEST_F(MeasWizard, ANewCalculationMadeByClicksReachesTheFileOnApply) {
       [&] { ClickCentre(Dialog()->GetMeasurePage()->GetNameEdit()); },
       [&] { Type("Beagle"); },
       [&] {
-        panel = panelOf();
+        panel = ShownStudyPanel();
         ASSERT_NE(panel, nullptr);
         ASSERT_FALSE(panel->GetButton(HMeasPresetAppPanel::kNew)->IsDisabled());
         ClickCentre(panel->GetButton(HMeasPresetAppPanel::kNew));
@@ -586,10 +586,6 @@ TEST_F(MeasWizard, AStudyAndAMeasurementMadeByClicksJoinThePackagesStudy) {
   const std::vector<int32_t> modes = MeasPresetExamModeIds();
   ASSERT_FALSE(modes.empty());
   HMeasPresetAppPanel* panel = nullptr;
-  auto panelOf = [&] {
-    auto* page = dynamic_cast<HScanModeStudyPage*>(Dialog()->GetMeasurePage()->GetScanPages()->GetCurrentPage());
-    return page ? dynamic_cast<HMeasPresetAppPanel*>(page->GetPanel()) : nullptr;
-  };
   auto study = [&] { return FindStudyDefInMap(*Dialog()->GetMeasurePage()->GetPackage(), 0); };
   // One wizard run: the name typed over "Custom1", the type's radio, then
   // the steps on the page that follows.
@@ -615,7 +611,7 @@ TEST_F(MeasWizard, AStudyAndAMeasurementMadeByClicksJoinThePackagesStudy) {
       // One more pass of the loop: the new package's page is laid out on it.
       [] {},
       [&] {
-        panel = panelOf();
+        panel = ShownStudyPanel();
         ASSERT_NE(panel, nullptr);
         run("Litter", 1,
             {[&] {
