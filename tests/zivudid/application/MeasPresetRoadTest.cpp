@@ -169,8 +169,9 @@ class MeasPresetRoad : public AppFixture {
   static void TypeText(const std::string& text) {
     for (char c : text) WindowInputCapture().Character(static_cast<uint8_t>(c), 0, false);
   }
-  // "Measure Preset", then a new package on the measure page, named.
-  static std::vector<std::function<bool()>> NewPackageSteps(const char* name) {
+  // "Measure Preset", then a new package on the measure page, named; the
+  // panel of its scan-mode page shown.
+  static std::vector<std::function<bool()>> NewPackageSteps(const char* name, HMeasPresetAppPanel*& panel) {
     return {
         [] { return ClickSetupEntry("Measure Preset"); },
         [] {
@@ -186,6 +187,11 @@ class MeasPresetRoad : public AppFixture {
         },
         [name] {
           TypeText(name);
+          return true;
+        },
+        [&panel] {
+          panel = ShownStudyPanel();
+          EXPECT_NE(panel, nullptr);
           return true;
         },
     };
@@ -353,11 +359,9 @@ TEST_F(MeasPresetRoad, ANewPackageBuiltByClicksAndKeysReachesTheFileOnApply) {
     ClickCentre(panel->GetButton(which));
     return true;
   };
-  std::vector<std::function<bool()>> steps = NewPackageSteps("Beagle");
+  std::vector<std::function<bool()>> steps = NewPackageSteps("Beagle", panel);
   steps.insert(steps.end(), {
       [&] {
-        panel = ShownStudyPanel();
-        EXPECT_NE(panel, nullptr);
         if (!panel) return ClickSetupEntry("Exit");
         HListView* list = panel->GetAvailable();
         for (int32_t i = 0; i < list->GetItemCount() && row < 0; ++i)
@@ -476,7 +480,7 @@ TEST_F(MeasPresetRoad, ANewPackageBuiltByClicksAndKeysReachesTheFileOnApply) {
   });
   SetupUser user(std::move(steps));
   RunSetup();
-  EXPECT_EQ(user.done, 26u) << "the user did not get through Setup";
+  EXPECT_EQ(user.done, 27u) << "the user did not get through Setup";
   EXPECT_TRUE(boxes.questions.empty());
   // The user package and its studies are in the custom or the common store's file.
   const std::string found = StoredMeasurements();
@@ -512,11 +516,9 @@ TEST_F(MeasPresetRoad, ACalculationTypedInTheWizardReachesTheFileOnApply) {
     ClickCentre(wizard->GetButton(id));
     return true;
   };
-  std::vector<std::function<bool()>> steps = NewPackageSteps("Beagle");
+  std::vector<std::function<bool()>> steps = NewPackageSteps("Beagle", panel);
   steps.insert(steps.end(), {
       [&] {
-        panel = ShownStudyPanel();
-        EXPECT_NE(panel, nullptr);
         if (!panel) return ClickSetupEntry("Exit");
         ClickCentre(panel->GetButton(HMeasPresetAppPanel::kNew));
         return true;
@@ -584,7 +586,7 @@ TEST_F(MeasPresetRoad, ACalculationTypedInTheWizardReachesTheFileOnApply) {
   });
   SetupUser user(std::move(steps));
   RunSetup();
-  EXPECT_EQ(user.done, 17u) << "the user did not get through Setup";
+  EXPECT_EQ(user.done, 18u) << "the user did not get through Setup";
   EXPECT_TRUE(boxes.questions.empty());
   ASSERT_GE(made, 0);
   const std::string found = StoredMeasurements();

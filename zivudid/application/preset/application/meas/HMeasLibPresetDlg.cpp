@@ -345,8 +345,12 @@ bool HMeasPresetAppPanel::EditProperty() {
   auto* study = dynamic_cast<HMeasStudyPropertyController*>(controller.get());
   if (study) study->SetParentId(parentId);
   {
-    HMeasPropertyDlg dialog(*controller);
-    if (dialog.DoModal() != DIALOG_OK) return false;
+    std::unique_ptr<HMeasPanelDlg> dialog;
+    if (study)
+      dialog = std::make_unique<HMeasStudyPropertyDlg>(*controller);
+    else
+      dialog = std::make_unique<HMeasPropertyDlg>(*controller);
+    if (dialog->DoModal() != DIALOG_OK) return false;
   }
   HMeasPropertyBaseController::ApplyContext context;
   context.studyId = parentId;

@@ -372,7 +372,7 @@ HMeasPropertyBasePanel* HMeasPropertyPanelFactoryImp::CreatePanel(int32_t kind, 
 namespace {
 constexpr int32_t kPanelWidth = HMeasPropertyDlg::kWidth - 16, kPanelHeight = HMeasPropertyDlg::kHeight - 90;
 constexpr int32_t kRowHeight = 26, kMaxResultRows = 12;
-constexpr int32_t kStudyName = 1, kStudyExtended = 2, kStudySequence = 3, kFirstResultBox = 10;
+constexpr int32_t kFirstResultBox = 10;
 constexpr int32_t kExtendSubMenuBox = 4, kCompositeMenuBox = 5, kToolCombo = 6;
 // A trace's two menu boxes take the last two rows.
 constexpr int32_t kMenuRows = 2;
@@ -461,36 +461,38 @@ void HMeasItemPropertyPanel::SaveToController() {
 
 HMeasStudyPropertyPanel::HMeasStudyPropertyPanel(HGraphObject* parent, int32_t x, int32_t y,
                                                  HMeasStudyPropertyController& controller)
-    : HMeasPropertyBasePanel(parent, 0, x, y, kPanelWidth, kPanelHeight), m_controller(controller) {}
+    : HMeasPropertyBasePanel(parent, 0, x, y, kWidth, kHeight), m_controller(controller) {}
 
 void HMeasStudyPropertyPanel::InitContent() {
   HCtrlAbstractFactory* f = GetDialogFactory(0);
-  HLabel* label = f->CreateLabel(this, -2, 10, 10, 120, 23);
-  label->SetText(Translate("Study Name"));
-  label->Show();
-  m_name = f->CreateEditText(this, kStudyName, 140, 10, 220, 23);
-  m_name->SetMaxLength(50);
+  for (const auto& [id, y, text] : {std::tuple{0x8001, 140, "Measure Sequence"}, std::tuple{0x8003, 60, "Study Name"}}) {
+    HLabel* label = f->CreateLabel(this, id, 60, y, 181, 23);
+    label->SetText(Translate(text));
+    label->Show();
+  }
+  m_name = f->CreateEditText(this, kName, 260, 60, 231, 23);
+  m_name->SetMaxLength(kNameChars);
   m_name->SetText(m_controller.GetEditedName().c_str());
   m_name->SetEnabled(m_controller.IsNameEditable());
   m_name->SetFocusIndex(1);
   m_name->Show();
-  m_extended = f->CreateCheckBox(this, kStudyExtended, 10, 50, 300, 23);
+  m_extended = f->CreateCheckBox(this, kExtended, 60, 220, 181, 23);
   m_extended->SetText(Translate("Extended Menu"));
   m_extended->SetCheck(m_controller.GetExtendedMenu() != 0);
-  m_extended->SetFocusIndex(2);
+  m_extended->SetFocusIndex(3);
   m_extended->Show();
-  m_sequence = f->CreateComboBox(this, kStudySequence, 140, 90, 160, 23);
+  m_sequence = f->CreateComboBox(this, kSequence, 260, 140, 231, 23);
   const char* const kSequences[] = {"None", "Repeat", "Next#02"};
   for (int32_t i = 0; i < 3; ++i) m_sequence->InsertItem(Translate(kSequences[i]), -1, i + 1, nullptr, 0);
   const int32_t sequence = m_controller.GetMeasureSequence();
   m_sequence->SetCurSel(static_cast<int16_t>(sequence >= 1 && sequence <= 3 ? sequence - 1 : 0));
   m_sequence->SetEnabled(m_extended->GetCheck());
-  m_sequence->SetFocusIndex(3);
+  m_sequence->SetFocusIndex(2);
   m_sequence->Show();
 }
 
 bool HMeasStudyPropertyPanel::OnControlEvent(const HControlEvent* event) {
-  if (!event || event->controlId != kStudyExtended) return false;
+  if (!event || event->controlId != kExtended) return false;
   // The sequence is chosen only with the extended menu.
   m_sequence->SetEnabled(m_extended->GetCheck());
   return true;
@@ -500,11 +502,11 @@ bool HMeasStudyPropertyPanel::Validate() {
   if (!m_controller.IsNameEditable()) return true;
   const std::string name = m_name->GetText();
   if (name.find_first_not_of(' ') == std::string::npos) {
-    ShowErrorBoxUi(Translate("Name can not be blank"));
+    ShowWarningBoxUi(Translate("Name can not be blank"));
     return false;
   }
   if (m_controller.NameExists(name.c_str())) {
-    ShowErrorBoxUi(Translate("Name has existed"));
+    ShowWarningBoxUi(Translate("Name has existed"));
     return false;
   }
   return true;
@@ -518,34 +520,64 @@ void HMeasStudyPropertyPanel::SaveToController() {
 
 // ----------------------------------------------------------------- dialog
 
-HMeasPropertyDlg::HMeasPropertyDlg(HMeasPropertyBaseController& controller)
-    : HBaseDialog(nullptr, 0, 474, 174, kWidth, kHeight, GetDialogFactory(0)) {
+HMeasPanelDlg::HMeasPanelDlg(HMeasPropertyBaseController& controller, int32_t x, int32_t y, int32_t width,
+                             int32_t height, const Button (&buttons)[2])
+    : HBaseDialog(nullptr, 0, x, y, width, height, GetDialogFactory(0)), m_okId(buttons[0].id), m_cancelId(buttons[1].id) {
+  SetWidth(width);
+  SetHeight(height);
   SetTitle(Translate("Property"));
   m_panel = controller.CreatePanel(this, 8, 30);
   if (m_panel) m_panel->Show();
   HCtrlAbstractFactory* f = GetDialogFactory(0);
-  for (const auto& [id, text, x] : {std::tuple{DIALOG_OK_ID, "OK", 80}, std::tuple{DIALOG_CANCEL_ID, "Cancel", 240}}) {
-    HButton* b = f->CreateButton(this, id, x, kHeight - 50, 100, 38);
-    b->SetText(Translate(text));
+  int32_t focus = 1;
+  for (const Button& spec : buttons) {
+    HButton* b = f->CreateButton(this, spec.id, spec.x, spec.y, spec.width, spec.height);
+    b->SetText(Translate(spec.text));
+    b->SetFocusIndex(focus++);
     b->Show();
   }
 }
 
-void HMeasPropertyDlg::OnOK() {
+void HMeasPanelDlg::OnOK() {
   if (m_panel && !m_panel->Validate()) return;
   if (m_panel) m_panel->SaveToController();
   HBaseDialog::OnOK();
 }
 
-void HMeasPropertyDlg::OnCancel() {
+void HMeasPanelDlg::OnCancel() {
   if (m_panel) m_panel->RestoreOnCancel();
   HBaseDialog::OnCancel();
 }
 
-void HMeasPropertyDlg::OnChildMail(HChildMessage& r) {
-  if (m_panel && r.senderId != DIALOG_OK_ID && r.senderId != DIALOG_CANCEL_ID) {
+void HMeasPanelDlg::OnChildMail(HChildMessage& r) {
+  if (r.mailId == WN_CLICK && (r.senderId == m_okId || r.senderId == m_cancelId)) {
+    if (r.senderId == m_okId)
+      OnOK();
+    else
+      OnCancel();
+    return;
+  }
+  if (m_panel) {
     const HControlEvent event{r.senderId, r.mailId};
     if (m_panel->OnControlEvent(&event)) return;
   }
   HBaseDialog::OnChildMail(r);
+}
+
+namespace {
+constexpr HMeasPanelDlg::Button kPropertyButtons[2] = {
+    {DIALOG_OK_ID, "OK", 80, HMeasPropertyDlg::kHeight - 50, 100, 38},
+    {DIALOG_CANCEL_ID, "Cancel", 240, HMeasPropertyDlg::kHeight - 50, 100, 38}};
+constexpr HMeasPanelDlg::Button kStudyButtons[2] = {{HMeasStudyPropertyDlg::kOk, "OK", 300, 350, 120, 32},
+                                                    {HMeasStudyPropertyDlg::kCancel, "Cancel", 440, 350, 120, 32}};
+}  // namespace
+
+HMeasPropertyDlg::HMeasPropertyDlg(HMeasPropertyBaseController& controller)
+    : HMeasPanelDlg(controller, 474, 174, kWidth, kHeight, kPropertyButtons) {}
+
+HMeasStudyPropertyDlg::HMeasStudyPropertyDlg(HMeasPropertyBaseController& controller)
+    : HMeasPanelDlg(controller, 401, 183, kWidth, kHeight, kStudyButtons) {
+  // The pointer waits on OK.
+  SetPointerHome(GetX() + kStudyButtons[0].x + kStudyButtons[0].width / 2,
+                 GetY() + kStudyButtons[0].y + kStudyButtons[0].height / 2);
 }

@@ -218,6 +218,9 @@ class HMeasItemPropertyPanel final : public HMeasPropertyBasePanel {
 
 class HMeasStudyPropertyPanel final : public HMeasPropertyBasePanel {
  public:
+  static constexpr int32_t kWidth = 520, kHeight = 312;
+  enum : int32_t { kSequence = 0x8000, kName = 0x8002, kExtended = 0x8004 };
+  static constexpr uint16_t kNameChars = 32;
   HMeasStudyPropertyPanel(HGraphObject* parent, int32_t x, int32_t y, HMeasStudyPropertyController& controller);
   const char* GetClassName() const override { return "HMeasStudyPropertyPanel"; }
   void InitContent() override;
@@ -242,13 +245,18 @@ class HMeasPropertyPanelFactoryImp final : public HMeasPropertyPanelFactoryInter
                                       int32_t x, int32_t y) override;
 };
 
-// The "Property" dialog around one panel: OK checks and saves the panel into
+// A "Property" dialog around one panel: OK checks and saves the panel into
 // the controller; Cancel lets the panel undo what it changed.
-class HMeasPropertyDlg final : public HBaseDialog {
+class HMeasPanelDlg : public HBaseDialog {
  public:
-  static constexpr int32_t kWidth = 420, kHeight = 420;
-  explicit HMeasPropertyDlg(HMeasPropertyBaseController& controller);
-  const char* GetClassName() const override { return "HMeasPropertyDlg"; }
+  struct Button {
+    int32_t id;
+    const char* text;
+    int32_t x, y, width, height;
+  };
+  // The buttons: OK, then Cancel.
+  HMeasPanelDlg(HMeasPropertyBaseController& controller, int32_t x, int32_t y, int32_t width, int32_t height,
+                const Button (&buttons)[2]);
   void OnOK() override;
   void OnCancel() override;
   void OnChildMail(HChildMessage& record) override;
@@ -256,4 +264,22 @@ class HMeasPropertyDlg final : public HBaseDialog {
 
  private:
   HMeasPropertyBasePanel* m_panel = nullptr;
+  int32_t m_okId, m_cancelId;
+};
+
+// An item's results.
+class HMeasPropertyDlg final : public HMeasPanelDlg {
+ public:
+  static constexpr int32_t kWidth = 420, kHeight = 420;
+  explicit HMeasPropertyDlg(HMeasPropertyBaseController& controller);
+  const char* GetClassName() const override { return "HMeasPropertyDlg"; }
+};
+
+// A study's name, extended menu and measure sequence.
+class HMeasStudyPropertyDlg final : public HMeasPanelDlg {
+ public:
+  static constexpr int32_t kWidth = 596, kHeight = 415;
+  enum : int32_t { kCancel = 0x8000, kOk = 0x8001 };
+  explicit HMeasStudyPropertyDlg(HMeasPropertyBaseController& controller);
+  const char* GetClassName() const override { return "HMeasStudyPropertyDlg"; }
 };

@@ -14,6 +14,7 @@
 #include "MeasPresetSteps.h"
 #include "SetupFixture.h"
 #include "zivudid/application/preset/application/meas/HMeasLibPresetDlg.h"
+#include "zivudid/application/preset/application/meas/HMeasPropertyControllers.h"
 #include "zivudid/application/preset/application/meas/HMeasWizardDlg.h"
 #include "zivudid/application/preset/application/meas/HUnitListCell.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
@@ -36,7 +37,10 @@ HMeasPoolDefEx& WizardPool() { return *HMeasPoolDefEx::GetInstance(); }
 
 class MeasWizard : public SetupFixture {
  protected:
-  MeasWizard() { new ManagerStandIn(App()); }
+  MeasWizard() {
+    new ManagerStandIn(App());
+    modes = MeasPresetExamModeIds();
+  }
   using W = HMeasWizardMainDlg;
   static HMeasLibPresetDlgEx* Dialog() { return dynamic_cast<HMeasLibPresetDlgEx*>(CurrentSetupPage); }
   static HMeasPresetAppPanel* ShownStudyPanel() {
@@ -62,11 +66,12 @@ class MeasWizard : public SetupFixture {
     HChildMessage r{HMeasWizardSelectPanel::kType, WN_GROUP_CHANGED, static_cast<uint16_t>(kind), 0, 0};
     w.OnChildMail(r);
   }
-  // Steps that run once the wizard's loop has ended.
+  // Steps that run once the dialog's loop has ended.
+  template <class T = HMeasWizardMainDlg>
   void AfterWizard(std::vector<std::function<void()>> steps) {
     Script({[this, steps] {
-      if (ShownDialog<HMeasWizardMainDlg>())
-        AfterWizard(steps);
+      if (ShownDialog<T>())
+        AfterWizard<T>(steps);
       else
         Script(steps);
     }});
@@ -77,6 +82,24 @@ class MeasWizard : public SetupFixture {
     boxes.boxes.clear();
     return out;
   }
+  // The dialog opened on the first exam mode and a new package made; then
+  // `then` with the panel of its scan-mode page shown.
+  void OnNewPackage(HMeasPresetAppPanel*& panel, std::function<void()> then) {
+    Script({
+        [this] {
+          Mail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_OPEN_PRESET_DIALOG, HPresetDlgMsgProcessor::kParamExamModeGiven, modes[0]);
+        },
+        [this] { ClickCentre(Descendant(Dialog(), HAppPresetTopPage::kNewPackage)); },
+        // One more pass of the loop: the new package's page is laid out on it.
+        [] {},
+        [&panel, then] {
+          panel = ShownStudyPanel();
+          ASSERT_NE(panel, nullptr);
+          then();
+        },
+    });
+  }
+  std::vector<int32_t> modes;
   // Two items of one package that a formula may use, by their shown names.
   static bool TwoOperands(const HMeasWizardCalcDataInterface& calc, std::string& a, std::string& b) {
     std::vector<std::string> names;
@@ -468,7 +491,6 @@ TEST_F(MeasWizard, CompleteMakesTheMeasurementWithItsResults) {
 // the list and the keypad, Next, Complete: the calculation joins the study;
 // "Apply" writes it.
 TEST_F(MeasWizard, ANewCalculationMadeByClicksReachesTheFileOnApply) {
-  const std::vector<int32_t> modes = MeasPresetExamModeIds();
   ASSERT_FALSE(modes.empty());
   HMeasPresetAppPanel* panel = nullptr;
   HMeasWizardMainDlg* wizard = nullptr;
@@ -575,15 +597,10 @@ TEST_F(MeasWizard, ANewCalculationMadeByClicksReachesTheFileOnApply) {
   EXPECT_NE(stored.find(std::to_string(item)), std::string::npos) << stored;
 }
 
-}  // namespace
-
-namespace {
-
 // A study and a measurement made by clicks from "New": the study's name is
 // typed and Complete ends on the first page; the measurement's page shows
 // its tool type's results, and both join the package's study.
 TEST_F(MeasWizard, AStudyAndAMeasurementMadeByClicksJoinThePackagesStudy) {
-  const std::vector<int32_t> modes = MeasPresetExamModeIds();
   ASSERT_FALSE(modes.empty());
   HMeasPresetAppPanel* panel = nullptr;
   auto study = [&] { return FindStudyDefInMap(*Dialog()->GetMeasurePage()->GetPackage(), 0); };
@@ -605,14 +622,7 @@ TEST_F(MeasWizard, AStudyAndAMeasurementMadeByClicksJoinThePackagesStudy) {
     ClickCentre(panel->GetButton(HMeasPresetAppPanel::kNew));
   };
   HMeasWizardMainDlg* wizard = nullptr;
-  Script({
-      [&] { Mail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_OPEN_PRESET_DIALOG, HPresetDlgMsgProcessor::kParamExamModeGiven, modes[0]); },
-      [&] { ClickCentre(Descendant(Dialog(), HAppPresetTopPage::kNewPackage)); },
-      // One more pass of the loop: the new package's page is laid out on it.
-      [] {},
-      [&] {
-        panel = ShownStudyPanel();
-        ASSERT_NE(panel, nullptr);
+  OnNewPackage(panel, [&] {
         run("Litter", 1,
             {[&] {
               wizard = ShownDialog<HMeasWizardMainDlg>();
@@ -650,7 +660,61 @@ TEST_F(MeasWizard, AStudyAndAMeasurementMadeByClicksJoinThePackagesStudy) {
                     Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0);
                   }});
             }});
-      },
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  EXPECT_TRUE(ScriptDone());
+}
+
+// "Property" on a user study: its own dialog; a blank name is refused and
+// the dialog stays; unticking "Extended Menu" disables the sequence; OK
+// renames the study and clears its extended menu.
+TEST_F(MeasWizard, AStudysPropertyDialogRenamesItAndTakesItsMenuAway) {
+  ASSERT_FALSE(modes.empty());
+  HMeasPresetAppPanel* panel = nullptr;
+  int32_t studyId = -1;
+  WhenShown<HMeasStudyPropertyDlg>([&](HMeasStudyPropertyDlg* d) {
+    auto* page = dynamic_cast<HMeasStudyPropertyPanel*>(d->GetPanel());
+    ASSERT_NE(page, nullptr);
+    Script({
+        [=, this] {
+          EXPECT_EQ(d->GetWidth(), HMeasStudyPropertyDlg::kWidth);
+          EXPECT_EQ(d->GetHeight(), HMeasStudyPropertyDlg::kHeight);
+          EXPECT_FALSE(page->GetNameEdit()->IsDisabled());
+          ExpectGolden("meas_study_property.png", d->GetRect());
+          page->GetNameEdit()->SetText("   ");
+          ClickCentre(dynamic_cast<HGraphObject*>(d->FindChildById(HMeasStudyPropertyDlg::kOk)));
+        },
+        [=, this] {
+          EXPECT_TRUE(d->IsRunning());
+          EXPECT_EQ(Messages(), std::vector<std::string>{"Name can not be blank"});
+          page->GetNameEdit()->SetText("Thorax");
+          HCheckBox* box = page->GetExtendedBox();
+          Click(box->GetX() + 8, box->GetY() + box->GetHeight() / 2);
+        },
+        [=, this] {
+          EXPECT_FALSE(page->GetExtendedBox()->GetCheck());
+          EXPECT_TRUE(page->GetSequenceCombo()->IsDisabled());
+          ClickCentre(dynamic_cast<HGraphObject*>(d->FindChildById(HMeasStudyPropertyDlg::kOk)));
+        },
+    });
+    AfterWizard<HMeasStudyPropertyDlg>({[&, this] {
+      EXPECT_TRUE(boxes.boxes.empty());
+      const HMeasStudyDefEx* study = HMeasDefManagerEx::Instance().FindStudyDef(studyId);
+      ASSERT_NE(study, nullptr);
+      EXPECT_STREQ(study->GetName(), "Thorax");
+      EXPECT_EQ(study->GetProperty(6), 0);
+      EXPECT_STREQ(panel->GetBinding()->GetSelectedNode()->GetText(), "Thorax");
+      boxes.answer = DLG_RESULT_CANCEL;
+      CloseSetupPage();
+      Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0);
+    }});
+  });
+  OnNewPackage(panel, [&] {
+        ASSERT_EQ(panel->GetBinding()->AddStudy(0, "Chest"), HMeasPresetTreeBinding::StudyRefusal::None);
+        studyId = FindStudyDefInMap(*Dialog()->GetMeasurePage()->GetPackage(), 0)->SubOpIds().at(0);
+        SetDefinitionProperty(studyId, 6, 1);
+        panel->GetBinding()->SelectNodeById(studyId);
+        ClickCentre(panel->GetButton(HMeasPresetAppPanel::kProperty));
   });
   Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
   EXPECT_TRUE(ScriptDone());
