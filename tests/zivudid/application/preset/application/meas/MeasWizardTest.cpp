@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -718,6 +722,58 @@ TEST_F(MeasWizard, AStudysPropertyDialogRenamesItAndTakesItsMenuAway) {
   });
   Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
   EXPECT_TRUE(ScriptDone());
+}
+
+}  // namespace
+
+namespace {
+
+// A calculation the wizard made, left without "Apply": every file of the
+// drive tree stays as it was.
+TEST_F(MeasWizard, LeavingWithoutApplyAfterTheWizardLeavesEveryFileAsItWas) {
+  auto files = [&] {
+    std::map<std::string, std::string> out;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root.Path())) {
+      if (!e.is_regular_file() || e.path().string().find("/Log/") != std::string::npos) continue;
+      std::ifstream in(e.path(), std::ios::binary);
+      out[e.path().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return out;
+  };
+  ASSERT_FALSE(modes.empty());
+  const std::map<std::string, std::string> before = files();
+  HMeasPresetAppPanel* panel = nullptr;
+  int32_t made = -1;
+  WhenShown<HMeasWizardMainDlg>([&](HMeasWizardMainDlg* w) {
+    Script({[&, w] {
+      ChooseType(*w, 3);
+      dynamic_cast<HMeasWizardSelectPanel*>(w->GetPanel())->GetNameEdit()->SetText("Unkept Ratio");
+      Press(*w, W::kNext);
+      std::string a, b;
+      ASSERT_TRUE(TwoOperands(*dynamic_cast<HMeasWizardCalcDataInterface*>(w->GetData()), a, b));
+      dynamic_cast<HMeasWizardAddCalcPanel*>(w->GetPanel())->GetFormulaEdit()->SetText(("[" + a + "]-[" + b + "]").c_str());
+      w->OnOK();
+    }});
+    AfterWizard({[&, this] {
+      made = FindStudyDefInMap(*Dialog()->GetMeasurePage()->GetPackage(), 0)->SubOpIds().at(0);
+      EXPECT_NE(WizardPool().FindOpDef(made), nullptr);
+      boxes.answer = DLG_RESULT_CANCEL;
+      CloseSetupPage();
+      Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0);
+    }});
+  });
+  OnNewPackage(panel, [&] { ClickCentre(panel->GetButton(HMeasPresetAppPanel::kNew)); });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  EXPECT_TRUE(ScriptDone());
+  ASSERT_GE(made, 0);
+  EXPECT_EQ(WizardPool().FindOpDef(made), nullptr) << "the stores did not read their files again";
+  const std::map<std::string, std::string> after = files();
+  EXPECT_EQ(after.size(), before.size());
+  for (const auto& [path, bytes] : before) {
+    auto it = after.find(path);
+    ASSERT_NE(it, after.end()) << path;
+    EXPECT_TRUE(it->second == bytes) << path << " changed";
+  }
 }
 
 }  // namespace
