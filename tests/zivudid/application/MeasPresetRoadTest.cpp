@@ -388,7 +388,7 @@ TEST_F(MeasPresetRoad, ANewPackageBuiltByClicksAndKeysReachesTheFileOnApply) {
       // "Property": the item's first result unticked, OK.
       [&] { return press(HMeasPresetAppPanel::kProperty); },
       [&] {
-        HMeasPropertyDlg* dialog = RunningDialog<HMeasPropertyDlg>();
+        HMeasItemPropertyDlg* dialog = RunningDialog<HMeasItemPropertyDlg>();
         auto* panel = dialog ? dynamic_cast<HMeasItemPropertyPanel*>(dialog->GetPanel()) : nullptr;
         if (!panel) return false;
         EXPECT_FALSE(panel->GetBoxes().empty());
@@ -396,11 +396,11 @@ TEST_F(MeasPresetRoad, ANewPackageBuiltByClicksAndKeysReachesTheFileOnApply) {
         return true;
       },
       [&] {
-        ClickCentre(dynamic_cast<HGraphObject*>(RunningDialog<HMeasPropertyDlg>()->FindChildById(DIALOG_OK_ID)));
+        ClickCentre(dynamic_cast<HGraphObject*>(RunningDialog<HMeasItemPropertyDlg>()->FindChildById(DIALOG_OK_ID)));
         return true;
       },
       [&] {
-        if (RunningDialog<HMeasPropertyDlg>()) return false;
+        if (RunningDialog<HMeasItemPropertyDlg>()) return false;
         return press(HMeasPresetAppPanel::kNewStudy);
       },
       // The input box runs its own loop: these steps run inside it.

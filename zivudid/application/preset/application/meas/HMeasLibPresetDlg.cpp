@@ -349,7 +349,7 @@ bool HMeasPresetAppPanel::EditProperty() {
     if (study)
       dialog = std::make_unique<HMeasStudyPropertyDlg>(*controller);
     else
-      dialog = std::make_unique<HMeasPropertyDlg>(*controller);
+      dialog = std::make_unique<HMeasItemPropertyDlg>(*controller);
     if (dialog->DoModal() != DIALOG_OK) return false;
   }
   HMeasPropertyBaseController::ApplyContext context;

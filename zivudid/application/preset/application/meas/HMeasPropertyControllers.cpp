@@ -370,7 +370,7 @@ HMeasPropertyBasePanel* HMeasPropertyPanelFactoryImp::CreatePanel(int32_t kind, 
 // ----------------------------------------------------------------- panels
 
 namespace {
-constexpr int32_t kPanelWidth = HMeasPropertyDlg::kWidth - 16, kPanelHeight = HMeasPropertyDlg::kHeight - 90;
+constexpr int32_t kPanelWidth = HMeasItemPropertyDlg::kWidth - 16, kPanelHeight = HMeasItemPropertyDlg::kPanelBottom - 30;
 constexpr int32_t kRowHeight = 26, kMaxResultRows = 12;
 constexpr int32_t kFirstResultBox = 10;
 constexpr int32_t kExtendSubMenuBox = 4, kCompositeMenuBox = 5, kToolCombo = 6;
@@ -536,6 +536,8 @@ HMeasPanelDlg::HMeasPanelDlg(HMeasPropertyBaseController& controller, int32_t x,
     b->SetFocusIndex(focus++);
     b->Show();
   }
+  // The pointer waits on OK.
+  SetPointerHome(GetX() + buttons[0].x + buttons[0].width / 2, GetY() + buttons[0].y + buttons[0].height / 2);
 }
 
 void HMeasPanelDlg::OnOK() {
@@ -565,19 +567,15 @@ void HMeasPanelDlg::OnChildMail(HChildMessage& r) {
 }
 
 namespace {
-constexpr HMeasPanelDlg::Button kPropertyButtons[2] = {
-    {DIALOG_OK_ID, "OK", 80, HMeasPropertyDlg::kHeight - 50, 100, 38},
-    {DIALOG_CANCEL_ID, "Cancel", 240, HMeasPropertyDlg::kHeight - 50, 100, 38}};
+constexpr HMeasPanelDlg::Button kPropertyButtons[2] = {{DIALOG_OK_ID, "OK", 360, 480, 130, 45},
+                                                       {DIALOG_CANCEL_ID, "Cancel", 510, 480, 130, 45}};
 constexpr HMeasPanelDlg::Button kStudyButtons[2] = {{HMeasStudyPropertyDlg::kOk, "OK", 300, 350, 120, 32},
                                                     {HMeasStudyPropertyDlg::kCancel, "Cancel", 440, 350, 120, 32}};
 }  // namespace
 
-HMeasPropertyDlg::HMeasPropertyDlg(HMeasPropertyBaseController& controller)
-    : HMeasPanelDlg(controller, 474, 174, kWidth, kHeight, kPropertyButtons) {}
+// Both are placed where a dialog a little smaller would stand centred.
+HMeasItemPropertyDlg::HMeasItemPropertyDlg(HMeasPropertyBaseController& controller)
+    : HMeasPanelDlg(controller, 346, 104, kWidth, kHeight, kPropertyButtons) {}
 
 HMeasStudyPropertyDlg::HMeasStudyPropertyDlg(HMeasPropertyBaseController& controller)
-    : HMeasPanelDlg(controller, 401, 183, kWidth, kHeight, kStudyButtons) {
-  // The pointer waits on OK.
-  SetPointerHome(GetX() + kStudyButtons[0].x + kStudyButtons[0].width / 2,
-                 GetY() + kStudyButtons[0].y + kStudyButtons[0].height / 2);
-}
+    : HMeasPanelDlg(controller, 401, 183, kWidth, kHeight, kStudyButtons) {}

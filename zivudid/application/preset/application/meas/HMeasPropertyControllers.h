@@ -268,11 +268,13 @@ class HMeasPanelDlg : public HBaseDialog {
 };
 
 // An item's results.
-class HMeasPropertyDlg final : public HMeasPanelDlg {
+class HMeasItemPropertyDlg final : public HMeasPanelDlg {
  public:
-  static constexpr int32_t kWidth = 420, kHeight = 420;
-  explicit HMeasPropertyDlg(HMeasPropertyBaseController& controller);
-  const char* GetClassName() const override { return "HMeasPropertyDlg"; }
+  static constexpr int32_t kWidth = 676, kHeight = 559;
+  // Where the panel ends, above the buttons.
+  static constexpr int32_t kPanelBottom = 470;
+  explicit HMeasItemPropertyDlg(HMeasPropertyBaseController& controller);
+  const char* GetClassName() const override { return "HMeasItemPropertyDlg"; }
 };
 
 // A study's name, extended menu and measure sequence.

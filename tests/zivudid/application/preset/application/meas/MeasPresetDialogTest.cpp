@@ -70,7 +70,7 @@ class MeasPresetDialog : public SetupFixture {
   // A click on the Property dialog's box, then OK.
   std::vector<std::function<void()>> ClickBoxThenOk(HCheckBox* box) {
     return {[box, this] { Click(box->GetX() + 8, box->GetY() + box->GetHeight() / 2); },
-            [this] { ClickCentre(dynamic_cast<HGraphObject*>(ShownDialog<HMeasPropertyDlg>()->FindChildById(DIALOG_OK_ID))); }};
+            [this] { ClickCentre(dynamic_cast<HGraphObject*>(ShownDialog<HMeasItemPropertyDlg>()->FindChildById(DIALOG_OK_ID))); }};
   }
   // The study's first item clicked in the tree, then Property.
   std::vector<std::function<void()>> PropertyOfFirstItem(HMeasPresetAppPanel*& panel) {
@@ -467,10 +467,13 @@ TEST_F(MeasPresetDialog, PropertyTurnsAFactoryItemIntoAUserStandInInItsPlace) {
         Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0);
       },
   };
-  WhenShown<HMeasPropertyDlg>([&](HMeasPropertyDlg* dialog) {
+  WhenShown<HMeasItemPropertyDlg>([&](HMeasItemPropertyDlg* dialog) {
     auto* itemPanel = dynamic_cast<HMeasItemPropertyPanel*>(dialog->GetPanel());
     ASSERT_NE(itemPanel, nullptr);
     ASSERT_FALSE(itemPanel->GetBoxes().empty());
+    EXPECT_EQ(dialog->GetX(), 346);
+    EXPECT_EQ(dialog->GetWidth(), HMeasItemPropertyDlg::kWidth);
+    ExpectGolden("meas_item_property.png", dialog->GetRect());
     HCheckBox* box = itemPanel->GetBoxes()[0].first;
     firstResult = itemPanel->GetBoxes()[0].second;
     EXPECT_TRUE(box->GetCheck());
@@ -523,7 +526,7 @@ TEST_F(MeasPresetDialog, PropertysToolChoiceIsTheCaliperTheStandInMeasuresWith) 
         Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0);
       },
   };
-  WhenShown<HMeasPropertyDlg>([&](HMeasPropertyDlg* dialog) {
+  WhenShown<HMeasItemPropertyDlg>([&](HMeasItemPropertyDlg* dialog) {
     auto* itemPanel = dynamic_cast<HMeasItemPropertyPanel*>(dialog->GetPanel());
     ASSERT_NE(itemPanel, nullptr);
     HComboBox* tool = itemPanel->GetToolCombo();
@@ -538,7 +541,7 @@ TEST_F(MeasPresetDialog, PropertysToolChoiceIsTheCaliperTheStandInMeasuresWith) 
     const auto other = static_cast<int16_t>(shown == 0 ? 1 : 0);
     chosen = tool->GetItemData(other);
     Script({[tool, other] { tool->SelectAndNotify(other); },
-            [this] { ClickCentre(dynamic_cast<HGraphObject*>(ShownDialog<HMeasPropertyDlg>()->FindChildById(DIALOG_OK_ID))); }});
+            [this] { ClickCentre(dynamic_cast<HGraphObject*>(ShownDialog<HMeasItemPropertyDlg>()->FindChildById(DIALOG_OK_ID))); }});
     Script(afterDialog);
   });
   Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
@@ -597,7 +600,7 @@ TEST_F(MeasPresetDialog, APWItemsSubMenuSplitsItsResultsIntoMeasurementsOfTheirO
         Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0);
       },
   };
-  WhenShown<HMeasPropertyDlg>([&](HMeasPropertyDlg* dialog) {
+  WhenShown<HMeasItemPropertyDlg>([&](HMeasItemPropertyDlg* dialog) {
     auto* itemPanel = dynamic_cast<HMeasItemPropertyPanel*>(dialog->GetPanel());
     ASSERT_NE(itemPanel, nullptr);
     HCheckBox* box = itemPanel->GetExtendSubMenuBox();
