@@ -316,7 +316,7 @@ void HMeasPresetAppPanel::Act(int32_t button) {
 
 bool HMeasPresetAppPanel::NewItem() {
   auto* data = new HMeasWizardDataInterface;
-  data->packageId = kWizardPackageId;
+  data->packageId = kWizardFirstPackage;
   data->parentStudyId = m_binding->GetTargetStudyId();
   int32_t made = -1;
   {

@@ -73,7 +73,7 @@ class HMeasPresetAppPanel : public HMeasPresetItemPanel {
     kNew,
   };
   // The package the wizard offers first for a new item.
-  static constexpr int32_t kWizardPackageId = 9;
+  static constexpr int32_t kWizardFirstPackage = 9;
   HMeasPresetAppPanel(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
   ~HMeasPresetAppPanel() override;
   const char* GetClassName() const override { return "HMeasPresetAppPanel"; }
