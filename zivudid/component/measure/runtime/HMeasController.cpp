@@ -196,7 +196,7 @@ HMeasResultItem MakeMeasResultItem(int32_t operationId, int32_t itemId, float va
   const HBaseMeasItemDefEx* def = HMeasDefManagerEx::Instance().FindItemDef(itemId);
   item.key = std::make_unique<std::string>(MakeResultKey(operationId, itemId));
   item.shown = 1;
-  item.label = std::make_unique<std::string>(def && def->GetName() ? def->GetName() : "");
+  item.label = std::make_unique<std::string>(def ? ShownMeasName(def->GetName()) : std::string());
   // Range state: 0 inside the item's limits, 1 outside.
   const bool inside = !def || (value >= def->GetMinValue().value && value <= def->GetMaxValue().value);
   item.kind = inside ? 0 : 1;

@@ -68,10 +68,7 @@ bool IsOpNameUsed(const std::string& name, int32_t excludeOpId) {
   return false;
 }
 
-std::string StripNameMarker(const std::string& text) {
-  if (text.size() > 1 && text.back() == '*') return text.substr(0, text.size() - 1);
-  return text;
-}
+std::string StripNameMarker(const std::string& text) { return ShownMeasName(text); }
 
 // --- the common part ---
 
