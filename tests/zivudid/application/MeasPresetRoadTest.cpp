@@ -7,20 +7,32 @@
 
 #include <SDL2/SDL_keycode.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "AppFixture.h"
+#include "DialogStepDriver.h"
+#include "MeasureSteps.h"
 #include "PcKeyboard.h"
 #include "SetupRoad.h"
+#include "support/ExamDatabaseCopy.h"
 #include "support/GoldenFrame.h"
 #include "support/RunProgram.h"
 #include "zivudid/application/preset/HExamModeStore.h"
+#include "zivudid/application/report/HCurPatientReportDlg.h"
+#include "zivudid/component/measure/HMeasLayer.h"
+#include "zivudid/component/measure/runtime/HStepController.h"
+#include "zivudid/component/patient/HPatientManager.h"
+#include "zivudid/component/report/print/HPrintViewDialog.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/application/preset/HSetupPages.h"
 #include "zivudid/application/preset/application/meas/HMeasLibPresetDlg.h"
 #include "zivudid/application/preset/application/meas/HPackageCustomDlg.h"
@@ -193,6 +205,99 @@ class MeasPresetRoad : public AppFixture {
           panel = ShownStudyPanel();
           EXPECT_NE(panel, nullptr);
           return true;
+        },
+    };
+  }
+  // A calculation the wizard makes: its name, its formula (when empty, the
+  // mean of the first two items the formula page offers) and, once made,
+  // its operation and the package of the study it joins.
+  struct WizardCalculation {
+    std::string name, formula;
+    int32_t made = -1, package = -1;
+  };
+  // On the shown study panel: "New", the name typed, "Add Calc", Next, the
+  // formula typed, Verify, Next, Complete and "Apply"; frames of the
+  // wizard's pages when asked.
+  std::vector<std::function<bool()>> WizardCalculationSteps(HMeasPresetAppPanel*& panel, WizardCalculation& calc,
+                                                            bool frames) {
+    auto wizard = std::make_shared<HMeasWizardMainDlg*>(nullptr);
+    auto button = [wizard](int32_t id) {
+      *wizard = RunningDialog<HMeasWizardMainDlg>();
+      if (!*wizard) return false;
+      ClickCentre((*wizard)->GetButton(id));
+      return true;
+    };
+    auto frame = [wizard, frames](const char* golden) {
+      if (frames) ExpectFrameOf(*wizard, golden);
+    };
+    return {
+        [&panel] {
+          if (!panel) return ClickSetupEntry("Exit");
+          ClickCentre(panel->GetButton(HMeasPresetAppPanel::kNew));
+          return true;
+        },
+        // The wizard runs its own loop: these steps run inside it.
+        [wizard, frame] {
+          *wizard = RunningDialog<HMeasWizardMainDlg>();
+          if (!*wizard) return false;
+          frame("setup_meas_wizard_select.png");
+          TypeOnPcKeyboard("\b\b\b\b\b\b\b");
+          return true;
+        },
+        [&calc] {
+          TypeText(calc.name);
+          return true;
+        },
+        [wizard] {
+          ClickCentre(dynamic_cast<HMeasWizardSelectPanel*>((*wizard)->GetPanel())->GetRadio(3));
+          return true;
+        },
+        [button] { return button(HMeasWizardMainDlg::kNext); },
+        [wizard, button, frame, &calc] {
+          auto* data = dynamic_cast<HMeasWizardCalcDataInterface*>((*wizard)->GetData());
+          auto* page = dynamic_cast<HMeasWizardAddCalcPanel*>((*wizard)->GetPanel());
+          EXPECT_TRUE(data && page);
+          if (!data || !page) return button(HMeasWizardMainDlg::kCancel);
+          if (calc.formula.empty()) {
+            std::vector<std::string> names;
+            for (int32_t id : data->Candidates())
+              if (const HBaseMeasItemDefEx* item = HMeasPoolDefEx::GetInstance()->FindItemDef(id); item && item->GetName())
+                names.push_back(StripNameMarker(item->GetName()));
+            EXPECT_GE(names.size(), 2u);
+            if (names.size() < 2) return button(HMeasWizardMainDlg::kCancel);
+            calc.formula = "([" + names[0] + "]+[" + names[1] + "])/2";
+          }
+          frame("setup_meas_wizard_formula.png");
+          ClickCentre(page->GetFormulaEdit());
+          return true;
+        },
+        [&calc] {
+          TypeText(calc.formula);
+          return true;
+        },
+        [wizard] {
+          ClickCentre(dynamic_cast<HMeasWizardAddCalcPanel*>((*wizard)->GetPanel())->GetKey(HMeasWizardAddCalcPanel::kVerify));
+          return true;
+        },
+        [this, button] {
+          // Verify's word on the formula typed.
+          EXPECT_TRUE(!boxes.shown.empty() && boxes.shown.back().find("Formula is OK") != std::string::npos)
+              << (boxes.shown.empty() ? std::string("no box") : boxes.shown.back());
+          return button(HMeasWizardMainDlg::kNext);
+        },
+        [wizard, button, frame] {
+          EXPECT_EQ((*wizard)->GetStep(), MEAS_WIZARD_CALC_SEQ);
+          frame("setup_meas_wizard_sequence.png");
+          return button(HMeasWizardMainDlg::kComplete);
+        },
+        [&calc] {
+          if (RunningDialog<HMeasWizardMainDlg>()) return false;
+          const HMeasPackDefEx* package = Dialog()->GetMeasurePage()->GetPackage();
+          HMeasStudyDefEx* study = FindStudyDefInMap(*package, 0);
+          EXPECT_TRUE(study && study->SubOpIds().size() == 1u);
+          if (study && !study->SubOpIds().empty()) calc.made = study->SubOpIds()[0];
+          calc.package = package->GetId();
+          return Apply();
         },
     };
   }
@@ -507,92 +612,131 @@ TEST_F(MeasPresetRoad, ANewPackageBuiltByClicksAndKeysReachesTheFileOnApply) {
 TEST_F(MeasPresetRoad, ACalculationTypedInTheWizardReachesTheFileOnApply) {
   Pump();
   HMeasPresetAppPanel* panel = nullptr;
-  HMeasWizardMainDlg* wizard = nullptr;
-  std::string formula;
-  int32_t made = -1;
-  auto wizardButton = [&](int32_t id) {
-    wizard = RunningDialog<HMeasWizardMainDlg>();
-    if (!wizard) return false;
-    ClickCentre(wizard->GetButton(id));
-    return true;
-  };
+  WizardCalculation calc{"Beagle Ratio", ""};
   std::vector<std::function<bool()>> steps = NewPackageSteps("Beagle", panel);
-  steps.insert(steps.end(), {
-      [&] {
-        if (!panel) return ClickSetupEntry("Exit");
-        ClickCentre(panel->GetButton(HMeasPresetAppPanel::kNew));
-        return true;
-      },
-      // The wizard runs its own loop: these steps run inside it.
-      [&] {
-        wizard = RunningDialog<HMeasWizardMainDlg>();
-        if (!wizard) return false;
-        ExpectFrameOf(wizard, "setup_meas_wizard_select.png");
-        TypeOnPcKeyboard("\b\b\b\b\b\b\b");
-        return true;
-      },
-      [&] {
-        TypeText("Beagle Ratio");
-        return true;
-      },
-      [&] {
-        ClickCentre(dynamic_cast<HMeasWizardSelectPanel*>(wizard->GetPanel())->GetRadio(3));
-        return true;
-      },
-      [&] { return wizardButton(HMeasWizardMainDlg::kNext); },
-      [&] {
-        auto* calc = dynamic_cast<HMeasWizardCalcDataInterface*>(wizard->GetData());
-        auto* page = dynamic_cast<HMeasWizardAddCalcPanel*>(wizard->GetPanel());
-        EXPECT_TRUE(calc && page);
-        if (!calc || !page) return wizardButton(HMeasWizardMainDlg::kCancel);
-        std::vector<std::string> names;
-        for (int32_t id : calc->Candidates())
-          if (const HBaseMeasItemDefEx* item = HMeasPoolDefEx::GetInstance()->FindItemDef(id); item && item->GetName())
-            names.push_back(StripNameMarker(item->GetName()));
-        EXPECT_GE(names.size(), 2u);
-        if (names.size() < 2) return wizardButton(HMeasWizardMainDlg::kCancel);
-        formula = "([" + names[0] + "]+[" + names[1] + "])/2";
-        ExpectFrameOf(wizard, "setup_meas_wizard_formula.png");
-        ClickCentre(page->GetFormulaEdit());
-        return true;
-      },
-      [&] {
-        TypeText(formula);
-        return true;
-      },
-      [&] {
-        ClickCentre(dynamic_cast<HMeasWizardAddCalcPanel*>(wizard->GetPanel())->GetKey(HMeasWizardAddCalcPanel::kVerify));
-        return true;
-      },
-      [&] {
-        // Verify's word on the formula typed.
-        EXPECT_TRUE(!boxes.shown.empty() && boxes.shown.back().find("Formula is OK") != std::string::npos)
-            << (boxes.shown.empty() ? std::string("no box") : boxes.shown.back());
-        return wizardButton(HMeasWizardMainDlg::kNext);
-      },
-      [&] {
-        EXPECT_EQ(wizard->GetStep(), MEAS_WIZARD_CALC_SEQ);
-        ExpectFrameOf(wizard, "setup_meas_wizard_sequence.png");
-        return wizardButton(HMeasWizardMainDlg::kComplete);
-      },
-      [&] {
-        if (RunningDialog<HMeasWizardMainDlg>()) return false;
-        HMeasStudyDefEx* study = FindStudyDefInMap(*Dialog()->GetMeasurePage()->GetPackage(), 0);
-        EXPECT_TRUE(study && study->SubOpIds().size() == 1u);
-        if (study && !study->SubOpIds().empty()) made = study->SubOpIds()[0];
-        return Apply();
-      },
-      ExitAfterApply,
-  });
+  const std::vector<std::function<bool()>> wizard = WizardCalculationSteps(panel, calc, true);
+  steps.insert(steps.end(), wizard.begin(), wizard.end());
+  steps.push_back(ExitAfterApply);
   SetupUser user(std::move(steps));
   RunSetup();
   EXPECT_EQ(user.done, 18u) << "the user did not get through Setup";
   EXPECT_TRUE(boxes.questions.empty());
-  ASSERT_GE(made, 0);
+  ASSERT_GE(calc.made, 0);
   const std::string found = StoredMeasurements();
   EXPECT_NE(found.find("Beagle Ratio"), std::string::npos) << found;
   EXPECT_NE(found.find("(M1+M2)/2"), std::string::npos) << found;
-  EXPECT_NE(found.find(std::to_string(made)), std::string::npos) << found;
+  EXPECT_NE(found.find(std::to_string(calc.made)), std::string::npos) << found;
+}
+
+// The typical road to the end: a calculation over the Abdomen package's
+// Liver and Spleen typed in the wizard for a new package, applied; then on
+// the frozen picture Ctrl+M measures with that package, the calculation
+// chosen in its menu measures the two distances one after the other (each
+// ended by the [Change] key) and the result window gets the mean of the two
+// as Python works it out from the formula typed; the exam holds it, as
+// sqlite3 reads, and the exam's report (Ctrl+R) lists it by name. The menu,
+// the result window and the report show the name as typed, without the
+// marker the pool keeps on a user's names.
+TEST_F(MeasPresetRoad, AWizardsCalculationComputesInMeasurementModeWhatPythonComputes) {
+  Pump();
+  HMeasPresetAppPanel* panel = nullptr;
+  WizardCalculation calc{"Organ Mean", "([Liver]+[Spleen])/2"};
+  std::vector<std::function<bool()>> steps = NewPackageSteps("Beagle", panel);
+  const std::vector<std::function<bool()>> wizard = WizardCalculationSteps(panel, calc, false);
+  steps.insert(steps.end(), wizard.begin(), wizard.end());
+  steps.push_back(ExitAfterApply);
+  SetupUser user(std::move(steps));
+  RunSetup();
+  ASSERT_EQ(user.done, 18u) << "the user did not get through Setup";
+  ASSERT_GE(calc.made, 0);
+  ASSERT_GT(calc.package, 0);
+
+  // Frozen, Ctrl+M, and the new package by the menu's package switch.
+  ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; }));
+  Key(SDLK_f, kCtrl);
+  ASSERT_TRUE(Eventually(Frozen));
+  Key(SDLK_m, kCtrl);
+  ASSERT_TRUE(Eventually([] { return RunningMeasStudy() != nullptr; }));
+  if (RunningMeasPackage() != calc.package) {
+    const int32_t package = MeasMenuSlotFor(MEAS_MAIL_SELECT_PACKAGE, calc.package);
+    ASSERT_GE(package, 0) << "the exam mode offers the new package";
+    PostUiInput(package, UI_CLICK, 0);
+  }
+  ASSERT_TRUE(Eventually([&] { return RunningMeasStudy() && RunningMeasPackage() == calc.package; }));
+  const int32_t slot = MeasMenuSlotFor(MEAS_MAIL_SELECT_ITEM, calc.made);
+  ASSERT_GE(slot, 0) << "the package's menu offers the calculation";
+  HFuncItem shown;
+  GetFuncItemCatalog().Find(shown, slot);
+  EXPECT_EQ(shown.name, calc.name) << "the menu shows the name as typed";
+  PostUiInput(slot, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return RunningMeasStudy()->GetStepController() && RunningMeasStudy()->GetController(); }));
+
+  auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
+  ASSERT_NE(layer, nullptr);
+  ResultWatcher watcher;
+  const std::vector<float> lengths = {4.2f, 5.75f};
+  layer->ScriptLengths(lengths);
+  for (size_t step = 0; step < lengths.size(); ++step) {
+    Key(SDLK_RETURN, kCtrl);  // [Change]: the distance is done
+    ASSERT_TRUE(Eventually([&] { return watcher.rows.size() > step; })) << "step " << step;
+  }
+  // The newest row of that label.
+  auto row = [&watcher](const std::string& label) -> const ResultWatcher::Row* {
+    const ResultWatcher::Row* found = nullptr;
+    for (const ResultWatcher::Row& r : watcher.rows)
+      if (r.label == label) found = &r;
+    return found;
+  };
+  ASSERT_TRUE(Eventually([&] { return row(calc.name) != nullptr; })) << [&] {
+    std::string shown;
+    for (const ResultWatcher::Row& r : watcher.rows) shown += r.label + " " + r.key + " " + std::to_string(r.value) + "; ";
+    return shown;
+  }();
+  ASSERT_TRUE(row("Liver") && row("Spleen"));
+  const ResultWatcher::Row mean = *row(calc.name);
+
+  // Python evaluates the formula as typed, the names standing for the
+  // values measured.
+  std::string expression;
+  for (char c : calc.formula)
+    if (c != '[' && c != ']') expression += c;
+  char binding[128];
+  std::snprintf(binding, sizeof binding, "Liver=%.9g;Spleen=%.9g;", double(row("Liver")->value),
+                double(row("Spleen")->value));
+  const ProgramResult python =
+      RunProgram({"/usr/bin/python3", "-c", std::string(binding) + "print(repr(" + expression + "))"});
+  ASSERT_EQ(python.status, 0) << python.out;
+  EXPECT_NEAR(mean.value, std::stof(python.out), 1e-4f) << python.out;
+  EXPECT_NEAR(mean.value, (lengths[0] + lengths[1]) / 2, 1e-4f);
+
+  // The exam holds the calculation's value under its item.
+  const size_t bar = mean.key.find('_');
+  ASSERT_NE(bar, std::string::npos) << mean.key;
+  const std::string item = mean.key.substr(bar + 1);
+  HDBMeasManage* meas = HPatientManager::Instance()->GetMeasDatabase();
+  ASSERT_NE(meas, nullptr);
+  const std::string copy = root.Host("wizard-copy.db");
+  ASSERT_TRUE(CopyExamMeasDatabase(*meas, copy));
+  const ProgramResult stored = RunProgram(
+      {"sqlite3", copy, "SELECT printf('%.4f', Value) FROM TempHistTable WHERE ResultNo = 0 AND DataId = " + item + ";"});
+  ASSERT_EQ(stored.status, 0) << stored.out;
+  char expected[32];
+  std::snprintf(expected, sizeof expected, "%.4f\n", double(mean.value));
+  EXPECT_EQ(stored.out, expected);
+
+  // Ctrl+R: the exam's report lists it.
+  Key(SDLK_m, kCtrl);
+  DialogStepDriver driver(app, {CURRENT_REPORT_DIALOG_ID});
+  std::vector<std::string> names;
+  driver.OnNextDialog([&] {
+    auto* report = dynamic_cast<HCurPatientReportDlg*>(FindObjectById(CURRENT_REPORT_DIALOG_ID));
+    ASSERT_NE(report, nullptr);
+    for (const HReportValueRow& r : report->GetReportData().values) names.push_back(r.item);
+    report->OnCancel();
+  });
+  Key(SDLK_r, kCtrl);
+  ASSERT_TRUE(driver.ran);
+  EXPECT_NE(std::find(names.begin(), names.end(), calc.name), names.end()) << ::testing::PrintToString(names);
 }
 
 }  // namespace

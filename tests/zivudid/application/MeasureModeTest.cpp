@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "MeasureSteps.h"
 #include "PcKeyboard.h"
 #include "SavedStills.h"
 #include "DialogStepDriver.h"
@@ -119,12 +120,9 @@ class MeasureMode : public AppFixture {
  protected:
   MeasureMode() = default;
   explicit MeasureMode(void (*prepare)(const TempRoot& root)) : AppFixture(prepare) {}
-  static HMeasManager* Manager() { return dynamic_cast<HMeasManager*>(FindObjectById(MEAS_MANAGER_OBJECT_ID)); }
-  static HMeasStudy* Study() { return DeepestActiveStudy(Manager()->GetRoot()); }
-  static int32_t ActivePackage() {
-    HMeasPackage* p = Manager()->GetRoot()->GetActivePackage();
-    return p ? p->GetKey() : 0;
-  }
+  static HMeasManager* Manager() { return RunningMeasManager(); }
+  static HMeasStudy* Study() { return RunningMeasStudy(); }
+  static int32_t ActivePackage() { return RunningMeasPackage(); }
   static bool Off(int32_t item) {
     HFuncItem found;
     GetFuncItemCatalog().Find(found, item);
@@ -150,16 +148,7 @@ class MeasureMode : public AppFixture {
     }
     return rows;
   }
-  // The slot of the shown menu that mails the manager this mail and data
-  // (and this parameter, when one is given).
-  static int32_t SlotFor(int32_t mail, intptr_t data, int32_t param = -1) {
-    for (int32_t i = 0; i < HMeasMenuFuncPackage::Instance().UsedSlots(); ++i) {
-      HFuncItem f;
-      GetFuncItemCatalog().Find(f, HMeasMenuFuncPackage::kFirstItem + i);
-      if (f.mail == mail && f.data == data && (param < 0 || f.param == param)) return f.id;
-    }
-    return -1;
-  }
+  static int32_t SlotFor(int32_t mail, intptr_t data, int32_t param = -1) { return MeasMenuSlotFor(mail, data, param); }
   // The soft-key bar's first two rows as shown: each key's function id, or
   // 0 for a place without a key or a key not on the screen.
   static std::vector<int32_t> BarRows() {
@@ -371,30 +360,6 @@ TEST_F(MeasureModeOnTouchScreen, ThePadsDistanceStartsTheMenusDistance) {
   Key(SDLK_c, kMeasKeyCtrl);
   EXPECT_EQ(manager->CurrentStateIndex(), HMeasManager::STATE_OFF);
 }
-
-// Notes every result group published, as the result windows get them.
-class ResultWatcher : public HObject {
- public:
-  ResultWatcher() : HObject(nullptr, HObject::AutoId{}) { SubscribeMail(MEAS_MAIL_RESULTS, ANY_SENDER); }
-  ~ResultWatcher() override { UnsubscribeAllMails(); }
-  void OnMail(HMessage& r) override {
-    if (r.mailId != MEAS_MAIL_RESULTS) return;
-    const auto* group = reinterpret_cast<const HMeasResultGroup*>(r.data);
-    for (const HMeasResultItem& item : group->items) {
-      float v = 0;
-      item.value->GetFloat(&v);
-      rows.push_back({*item.label, *item.key, item.properties.size(), item.kind, v, item.unit});
-    }
-  }
-  struct Row {
-    std::string label, key;
-    size_t qualifiers;
-    int32_t range;
-    float value;
-    int32_t unit;
-  };
-  std::vector<Row> rows;
-};
 
 // The Distance of the calipers asks the layer for a ruler of method 1; each
 // step of the scripted ruler, ended by the [Change] key (Ctrl+Enter), publishes
