@@ -4,10 +4,12 @@
 #include <cstring>
 #include <tuple>
 
+#include "zivudid/application/preset/application/meas/HMeasWizardDlg.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasMethods.h"
 #include "zivudid/component/measure/model/HMeasModeRequirement.h"
 #include "zivudid/component/measure/presets/HTraceItemSplitter.h"
+#include "zivudid/component/measure/presets/wizard/HMeasWizardData.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/widgets/HButton.h"
@@ -388,20 +390,32 @@ void HMeasItemPropertyPanel::InitContent() {
   m_controller.GetAssignList(selected, available);
   HCtrlAbstractFactory* f = GetDialogFactory(0);
   auto* pw = dynamic_cast<HMeasPWItemPropertyController*>(&m_controller);
-  // A composite method's caliper is chosen on the first row.
+  // The name on the first row: only a user's own measurement (not one that
+  // stands in for a factory measurement) is renamed.
+  HLabel* nameLabel = f->CreateLabel(this, 0x800C, 10, 10, 120, 23);
+  nameLabel->SetText(Translate("Item_Name"));
+  nameLabel->Show();
+  m_name = f->CreateEditText(this, kNameEdit, 140, 10, 245, 23);
+  m_name->SetMaxLength(kNameChars);
+  m_name->SetText(ShownMeasName(m_controller.GetName()).c_str());
+  const HBaseMeasOpDef* op = m_controller.GetOpDef();
+  m_name->SetEnabled(IsUserOp(op) && !IsPseudo(op));
+  m_name->SetFocusIndex(1);
+  m_name->Show();
+  // A composite method's caliper is chosen on the next row.
   std::vector<int32_t> tools;
   int32_t chosen = 0;
   m_controller.GetToolList(m_controller.GetMethodCode(), tools, chosen);
-  const int32_t firstRow = tools.empty() ? 0 : 1;
+  const int32_t firstRow = tools.empty() ? 1 : 2;
   if (!tools.empty()) {
-    HLabel* label = f->CreateLabel(this, -2, 10, 10, 120, 23);
+    HLabel* label = f->CreateLabel(this, -2, 10, 10 + kRowHeight, 120, 23);
     label->SetText(Translate("Tool"));
     label->Show();
-    m_tool = f->CreateComboBox(this, kToolCombo, 140, 10, 200, 23);
+    m_tool = f->CreateComboBox(this, kToolCombo, 140, 10 + kRowHeight, 200, 23);
     for (size_t i = 0; i < tools.size(); ++i)
       m_tool->InsertItem(GetMeasMethodName(tools[i]), -1, tools[i], nullptr, 0);
     m_tool->SetCurSel(static_cast<int16_t>(chosen));
-    m_tool->SetFocusIndex(1);
+    m_tool->SetFocusIndex(2);
     m_tool->Show();
   }
   const int32_t resultRows = (pw ? kMaxResultRows - kMenuRows : kMaxResultRows) - firstRow;
@@ -434,7 +448,28 @@ void HMeasItemPropertyPanel::InitContent() {
   }
 }
 
+bool HMeasItemPropertyPanel::Validate() {
+  if (!m_name->IsOwnEnabled()) return true;
+  const std::string name = m_name->GetText();
+  const char* refusal = nullptr;
+  if (TrimBlanks(name).empty())
+    refusal = "Name can not be blank";
+  else if (IsOpNameUsed(name, m_controller.GetId()))
+    refusal = "Name has existed";
+  if (refusal) {
+    ShowWarningBoxUi(Translate(refusal));
+    m_name->SetFocus();
+    return false;
+  }
+  if (MeasNameCharsRefused(name)) {
+    m_name->SetFocus();
+    return false;
+  }
+  return true;
+}
+
 void HMeasItemPropertyPanel::SaveToController() {
+  if (m_name->IsOwnEnabled()) m_controller.SetItemName(m_name->GetText());
   // The ticked results in the panel's order; the others stay, not shown.
   std::vector<HMeasPropertyBaseController::ListParamStruct> params;
   for (bool ticked : {true, false})

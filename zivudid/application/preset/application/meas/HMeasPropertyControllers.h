@@ -193,13 +193,19 @@ class HMeasPropertyPanelFactoryHolder {
 // ticked first), a study's name, extended menu and sequence.
 class HMeasItemPropertyPanel final : public HMeasPropertyBasePanel {
  public:
+  enum : int32_t { kNameEdit = 0x8005 };
+  static constexpr uint16_t kNameChars = 32;
   HMeasItemPropertyPanel(HGraphObject* parent, int32_t x, int32_t y, HMeasItemPropertyController& controller);
   const char* GetClassName() const override { return "HMeasItemPropertyPanel"; }
   void InitContent() override;
   bool OnControlEvent(const HControlEvent*) override { return false; }
   void SaveToController() override;
   void RestoreOnCancel() override {}
-  bool Validate() override { return true; }
+  // A user's own measurement takes a name that is not blank, holds no
+  // character names may not hold and no other operation has.
+  bool Validate() override;
+  // The measurement's name, editable for a user's own measurement only.
+  HEditText* GetNameEdit() const { return m_name; }
   // The result boxes in their order, with the items they stand for.
   const std::vector<std::pair<HCheckBox*, int32_t>>& GetBoxes() const { return m_boxes; }
   // A trace's menu boxes; null for other items.
@@ -211,6 +217,7 @@ class HMeasItemPropertyPanel final : public HMeasPropertyBasePanel {
  private:
   HMeasItemPropertyController& m_controller;
   std::vector<std::pair<HCheckBox*, int32_t>> m_boxes;
+  HEditText* m_name = nullptr;
   HCheckBox* m_extendSubMenu = nullptr;
   HCheckBox* m_compositeMenu = nullptr;
   HComboBox* m_tool = nullptr;

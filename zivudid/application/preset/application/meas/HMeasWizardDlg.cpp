@@ -71,15 +71,14 @@ void WizardFocusAtEnd(HEditText* edit) {
 
 std::string WizardShownName(const char* stored) { return stored ? StripNameMarker(stored) : std::string(); }
 
-// The message of a name holding a character names may not hold; null when
-// it holds none.
-bool WizardNameCharsRefused(const std::string& name) {
+}  // namespace
+
+bool MeasNameCharsRefused(const std::string& name) {
   char c = 0;
   if (!FindInvalidNameChar(name, c)) return false;
   ShowWarningBoxUi((std::string(Translate("Name contains invalid char:\n")) + c).c_str());
   return true;
 }
-}  // namespace
 
 // ------------------------------------------------------------- the frame
 
@@ -357,7 +356,7 @@ bool HMeasWizardSelectPanel::Validate() {
   const char* refusal = nullptr;
   if (name.empty()) {
     refusal = "Name can not be blank";
-  } else if (WizardNameCharsRefused(name)) {
+  } else if (MeasNameCharsRefused(name)) {
     FocusFirst();
     return false;
   } else if (m_type->GetCheckedIndex() == 1 ? m_data && m_data->StudyNameExists(name)
@@ -715,7 +714,7 @@ bool HMeasWizardAddMeasPanel::Validate() {
   for (int32_t i = 0; i < count; ++i) {
     const std::string name = RowName(i);
     if (TrimBlanks(name).empty()) return refuse("Name can not be blank", -1);
-    if (WizardNameCharsRefused(name)) return refuse(nullptr, i);
+    if (MeasNameCharsRefused(name)) return refuse(nullptr, i);
     for (int32_t j = i + 1; j < count; ++j)
       if (RowName(j) == name) return refuse("Name has existed", j);
   }
@@ -1046,7 +1045,7 @@ bool HMeasWizardAddCalcPanel::Validate() {
   bool nameFault = true;
   if (name.empty()) {
     refusal = "Name can not be blank";
-  } else if (WizardNameCharsRefused(name)) {
+  } else if (MeasNameCharsRefused(name)) {
     refusal = "";
   } else if (m_data->NameExists(name)) {
     refusal = "Name has existed";

@@ -14,6 +14,10 @@
 #include "zivudid/framework/widgets/HBaseDialog.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 
+// Shows the box naming the first character a measurement name may not hold
+// and answers true, or answers false for a name without one.
+bool MeasNameCharsRefused(const std::string& name);
+
 class HButton;
 class HComboBox;
 class HEditText;

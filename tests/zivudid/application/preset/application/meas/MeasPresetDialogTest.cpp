@@ -473,6 +473,9 @@ TEST_F(MeasPresetDialog, PropertyTurnsAFactoryItemIntoAUserStandInInItsPlace) {
     ASSERT_FALSE(itemPanel->GetBoxes().empty());
     EXPECT_EQ(dialog->GetX(), 346);
     EXPECT_EQ(dialog->GetWidth(), HMeasItemPropertyDlg::kWidth);
+    // A factory measurement keeps its name.
+    EXPECT_TRUE(itemPanel->GetNameEdit()->IsDisabled());
+    EXPECT_STREQ(itemPanel->GetNameEdit()->GetText(), HMeasDefManagerEx::Instance().FindDef(factoryId)->GetName());
     ExpectGolden("meas_item_property.png", dialog->GetRect());
     HCheckBox* box = itemPanel->GetBoxes()[0].first;
     firstResult = itemPanel->GetBoxes()[0].second;

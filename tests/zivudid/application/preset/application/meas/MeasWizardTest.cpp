@@ -724,6 +724,76 @@ TEST_F(MeasWizard, AStudysPropertyDialogRenamesItAndTakesItsMenuAway) {
   EXPECT_TRUE(ScriptDone());
 }
 
+// "Property" on a user's own measurement: its name shows without the
+// marker the pool keeps and can be edited; OK refuses a blank name, the
+// name of another measurement and a name holding "[", each with its box
+// and the dialog staying; a free name renames the measurement.
+TEST_F(MeasWizard, AUserMeasurementsPropertyDialogRenamesItUnderTheNameRules) {
+  ASSERT_FALSE(modes.empty());
+  HMeasPresetAppPanel* panel = nullptr;
+  int32_t opId = -1;
+  WhenShown<HMeasItemPropertyDlg>([&](HMeasItemPropertyDlg* d) {
+    auto* page = dynamic_cast<HMeasItemPropertyPanel*>(d->GetPanel());
+    ASSERT_NE(page, nullptr);
+    HEditText* name = page->GetNameEdit();
+    auto ok = [d, this] { ClickCentre(dynamic_cast<HGraphObject*>(d->FindChildById(DIALOG_OK_ID))); };
+    struct Refused {
+      const char* typed;
+      const char* message;
+    };
+    // Blank; a factory measurement's name; another user measurement's name
+    // without its marker; a character names may not hold.
+    static const Refused kRefused[] = {
+        {"  ", "Name can not be blank"}, {"Liver", "Name has existed"}, {"Kit", "Name has existed"},
+        {"Pup[1", "Name contains invalid char:\n["}};
+    std::vector<std::function<void()>> steps = {[=] {
+      EXPECT_FALSE(name->IsDisabled());
+      EXPECT_STREQ(name->GetText(), "Pup");
+    }};
+    for (const Refused& r : kRefused) {
+      steps.push_back([=] {
+        name->SetText(r.typed);
+        ok();
+      });
+      steps.push_back([=, this] {
+        EXPECT_TRUE(d->IsRunning()) << r.typed;
+        EXPECT_EQ(Messages(), std::vector<std::string>{r.message}) << r.typed;
+      });
+    }
+    steps.push_back([=] {
+      name->SetText("Kidney Pole");
+      ok();
+    });
+    Script(steps);
+    AfterWizard<HMeasItemPropertyDlg>({[&, this] {
+      EXPECT_TRUE(boxes.boxes.empty());
+      const HBaseMeasOpDef* op = WizardPool().FindOpDef(opId);
+      ASSERT_NE(op, nullptr);
+      EXPECT_STREQ(op->GetName(), "Kidney Pole*");
+      boxes.answer = DLG_RESULT_CANCEL;
+      CloseSetupPage();
+      Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0);
+    }});
+  });
+  OnNewPackage(panel, [&] {
+    // Two user measurements: the one edited, and another whose name is
+    // taken.
+    for (const char* made : {"Pup", "Kit"}) {
+      HMeasWizardMeasDataInterface meas;
+      meas.name = made;
+      meas.packageId = 9;
+      meas.Commit();
+      ASSERT_GE(meas.newOpId, 0);
+      if (opId < 0) opId = meas.newOpId;
+      panel->GetBinding()->AddItemAtSelection(meas.newOpId);
+    }
+    panel->GetBinding()->SelectNodeById(opId);
+    ClickCentre(panel->GetButton(HMeasPresetAppPanel::kProperty));
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  EXPECT_TRUE(ScriptDone());
+}
+
 }  // namespace
 
 namespace {
