@@ -1,6 +1,7 @@
 #include "zivudid/application/preset/application/meas/HMeasPropertyControllers.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <tuple>
 
@@ -11,11 +12,13 @@
 #include "zivudid/component/measure/presets/HTraceItemSplitter.h"
 #include "zivudid/component/measure/presets/wizard/HMeasWizardData.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
+#include "zivudid/framework/commontool/HToolkit.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HCheckBox.h"
 #include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
+#include "zivudid/framework/widgets/HEditCtrlVerifier.h"
 #include "zivudid/framework/widgets/HEditText.h"
 
 namespace {
@@ -87,6 +90,11 @@ HMeasItemPropertyController::HMeasItemPropertyController(int32_t id) : HMeasProp
 }
 
 HBaseMeasOpDef* HMeasItemPropertyController::GetOpDef() const { return ThePool().FindOpDef(m_id); }
+
+float HMeasItemPropertyController::GetRoiWidth() const {
+  const auto* op = dynamic_cast<const HMeasOpDef*>(GetOpDef());
+  return op ? op->GetRulerParam() : -1.0f;
+}
 
 void HMeasItemPropertyController::GetToolList(int32_t methodCode, std::vector<int32_t>& tools,
                                               int32_t& selected) const {
@@ -183,6 +191,7 @@ void HMeasItemPropertyController::WriteEntries(HMeasOpDef& target, bool captions
   }
   target.SetProperty(kPropToolType, m_toolType);
   target.SetOpFlag(m_onlineSelect);
+  if (m_roiWidth >= 0) target.SetRulerParam(m_roiWidth);
 }
 
 void HMeasItemPropertyController::Apply(ApplyContext& context) {
@@ -374,6 +383,7 @@ HMeasPropertyBasePanel* HMeasPropertyPanelFactoryImp::CreatePanel(int32_t kind, 
 namespace {
 constexpr int32_t kPanelWidth = HMeasItemPropertyDlg::kWidth - 16, kPanelHeight = HMeasItemPropertyDlg::kPanelBottom - 30;
 constexpr int32_t kRowHeight = 26, kMaxResultRows = 12;
+constexpr float kRoiLowest = 5.0f, kRoiHighest = 20.0f;
 constexpr int32_t kFirstResultBox = 10;
 constexpr int32_t kExtendSubMenuBox = 4, kCompositeMenuBox = 5, kToolCombo = 6;
 // A trace's two menu boxes take the last two rows.
@@ -406,7 +416,7 @@ void HMeasItemPropertyPanel::InitContent() {
   std::vector<int32_t> tools;
   int32_t chosen = 0;
   m_controller.GetToolList(m_controller.GetMethodCode(), tools, chosen);
-  const int32_t firstRow = tools.empty() ? 1 : 2;
+  int32_t firstRow = tools.empty() ? 1 : 2;
   if (!tools.empty()) {
     HLabel* label = f->CreateLabel(this, -2, 10, 10 + kRowHeight, 120, 23);
     label->SetText(Translate("Tool"));
@@ -417,6 +427,19 @@ void HMeasItemPropertyPanel::InitContent() {
     m_tool->SetCurSel(static_cast<int16_t>(chosen));
     m_tool->SetFocusIndex(2);
     m_tool->Show();
+  }
+  if (m_controller.GetMethodCode() == kRoiMethod) {
+    const int32_t y = 10 + firstRow++ * kRowHeight;
+    for (const auto& [id, x, width, text] : {std::tuple{0x800E, 10, 120, "ROI Width"}, std::tuple{0x8009, 260, 54, "mm"}}) {
+      HLabel* label = f->CreateLabel(this, id, x, y, width, 23);
+      label->SetText(Translate(text));
+      label->Show();
+    }
+    m_roi = f->CreateEditText(this, kRoiEdit, 140, y, 111, 23);
+    m_roi->SetVerifier(new HFloatVerifier(kRoiLowest, kRoiHighest + 0.001f));
+    m_roi->SetText(FormatFloatString(m_controller.GetRoiWidth(), 1).c_str());
+    m_roi->SetFocusIndex(3);
+    m_roi->Show();
   }
   const int32_t resultRows = (pw ? kMaxResultRows - kMenuRows : kMaxResultRows) - firstRow;
   auto add = [&](int32_t itemId, const char* name, bool ticked) {
@@ -448,8 +471,29 @@ void HMeasItemPropertyPanel::InitContent() {
   }
 }
 
+bool HMeasItemPropertyPanel::OnControlEvent(const HControlEvent* event) {
+  if (!event || !m_roi || event->controlId != kRoiEdit || event->code != WN_TEXT_CHANGED) return false;
+  // One decimal: what follows it is cut as it is typed.
+  const std::string text = m_roi->GetText();
+  const size_t point = text.find('.');
+  if (point != std::string::npos && text.size() > point + 2) m_roi->SetText(text.substr(0, point + 2).c_str());
+  return true;
+}
+
 bool HMeasItemPropertyPanel::Validate() {
-  if (!m_name->IsOwnEnabled()) return true;
+  if (m_name->IsOwnEnabled() && !ValidateName()) return false;
+  if (m_roi) {
+    const float width = std::strtof(m_roi->GetText(), nullptr);
+    if (!(width >= kRoiLowest && width <= kRoiHighest)) {
+      ShowWarningBoxUi(Translate("ROI Width value should between 5~20 mm"));
+      m_roi->SetFocus();
+      return false;
+    }
+  }
+  return true;
+}
+
+bool HMeasItemPropertyPanel::ValidateName() {
   const std::string name = m_name->GetText();
   const char* refusal = nullptr;
   if (TrimBlanks(name).empty())
@@ -470,6 +514,7 @@ bool HMeasItemPropertyPanel::Validate() {
 
 void HMeasItemPropertyPanel::SaveToController() {
   if (m_name->IsOwnEnabled()) m_controller.SetItemName(m_name->GetText());
+  const float roiWidth = m_roi ? std::strtof(m_roi->GetText(), nullptr) : -1.0f;
   // The ticked results in the panel's order; the others stay, not shown.
   std::vector<HMeasPropertyBaseController::ListParamStruct> params;
   for (bool ticked : {true, false})
@@ -491,7 +536,7 @@ void HMeasItemPropertyPanel::SaveToController() {
                             m_extendSubMenu ? m_extendSubMenu->GetCheck() : pw->GetExtendSubMenu() == 1,
                             m_compositeMenu ? m_compositeMenu->GetCheck() : pw->GetCompositeMenu() == 1);
   else
-    m_controller.SetItemProperties(params, toolType, m_controller.GetOnlineSelect(), -1.0f);
+    m_controller.SetItemProperties(params, toolType, m_controller.GetOnlineSelect(), roiWidth);
 }
 
 HMeasStudyPropertyPanel::HMeasStudyPropertyPanel(HGraphObject* parent, int32_t x, int32_t y,

@@ -88,6 +88,8 @@ class HMeasItemPropertyController : public HMeasPropertyBaseController {
   void SetItemProperties(const std::vector<ListParamStruct>& params, int32_t toolType, uint8_t onlineSelect,
                          float roiWidth);
   void SetItemName(const char* name) { m_itemName = name ? name : ""; }
+  // The region's width the measurement's calipers lay (mm).
+  float GetRoiWidth() const;
 
  protected:
   // The edited entries, tool, method and online select onto the target.
@@ -193,19 +195,24 @@ class HMeasPropertyPanelFactoryHolder {
 // ticked first), a study's name, extended menu and sequence.
 class HMeasItemPropertyPanel final : public HMeasPropertyBasePanel {
  public:
-  enum : int32_t { kNameEdit = 0x8005 };
+  enum : int32_t { kNameEdit = 0x8005, kRoiEdit = 0x8008 };
   static constexpr uint16_t kNameChars = 32;
+  // The method whose calipers lay a region of interest of a width.
+  static constexpr int32_t kRoiMethod = 82;
   HMeasItemPropertyPanel(HGraphObject* parent, int32_t x, int32_t y, HMeasItemPropertyController& controller);
   const char* GetClassName() const override { return "HMeasItemPropertyPanel"; }
   void InitContent() override;
-  bool OnControlEvent(const HControlEvent*) override { return false; }
+  bool OnControlEvent(const HControlEvent* event) override;
   void SaveToController() override;
   void RestoreOnCancel() override {}
   // A user's own measurement takes a name that is not blank, holds no
   // character names may not hold and no other operation has.
+  // The region's width lies within 5 to 20 mm.
   bool Validate() override;
   // The measurement's name, editable for a user's own measurement only.
   HEditText* GetNameEdit() const { return m_name; }
+  // The region's width in mm; null but for a region-of-interest method.
+  HEditText* GetRoiEdit() const { return m_roi; }
   // The result boxes in their order, with the items they stand for.
   const std::vector<std::pair<HCheckBox*, int32_t>>& GetBoxes() const { return m_boxes; }
   // A trace's menu boxes; null for other items.
@@ -215,9 +222,11 @@ class HMeasItemPropertyPanel final : public HMeasPropertyBasePanel {
   HComboBox* GetToolCombo() const { return m_tool; }
 
  private:
+  bool ValidateName();
   HMeasItemPropertyController& m_controller;
   std::vector<std::pair<HCheckBox*, int32_t>> m_boxes;
   HEditText* m_name = nullptr;
+  HEditText* m_roi = nullptr;
   HCheckBox* m_extendSubMenu = nullptr;
   HCheckBox* m_compositeMenu = nullptr;
   HComboBox* m_tool = nullptr;

@@ -551,6 +551,82 @@ TEST_F(MeasPresetDialog, PropertysToolChoiceIsTheCaliperTheStandInMeasuresWith) 
   EXPECT_TRUE(ScriptDone());
 }
 
+// "Property" on a factory measurement whose calipers lay a region of
+// interest: its width shows in mm with one decimal and keeps one decimal as
+// it is typed; OK refuses widths outside 5 to 20 mm with a box, the dialog
+// staying; 20 is taken by the user stand-in, the factory item keeps its own.
+TEST_F(MeasPresetDialog, PropertysRoiWidthIsTypedWithOneDecimalWithinItsRange) {
+  const std::vector<int32_t> modes = MeasPresetExamModeIds();
+  ASSERT_FALSE(modes.empty());
+  HMeasPresetAppPanel* panel = nullptr;
+  int32_t factoryId = -1;
+  float factoryWidth = 0;
+  std::vector<std::function<void()>> steps = {
+      [&] { Open(HPresetDlgMsgProcessor::kParamExamModeGiven, modes[0]); },
+      [&] { ClickCentre(dynamic_cast<HGraphObject*>(Descendant(Dialog(), HAppPresetTopPage::kNewPackage))); },
+      [&] {
+        panel = ShownStudyPanel();
+        ASSERT_NE(panel, nullptr);
+        factoryId = SelectAvailable(
+            panel, [](const HMeasStdOpDef& op) { return op.GetMethod() == HMeasItemPropertyPanel::kRoiMethod; });
+        ASSERT_GE(factoryId, 0) << "no region-of-interest measurement";
+        factoryWidth = dynamic_cast<const HMeasOpDef*>(HMeasDefManagerEx::Instance().FindDef(factoryId))->GetRulerParam();
+      },
+      [&] { ClickCentre(panel->GetButton(HMeasPresetAppPanel::kAdd)); },
+  };
+  for (auto& step : PropertyOfFirstItem(panel)) steps.push_back(std::move(step));
+  Script(std::move(steps));
+  WhenShown<HMeasItemPropertyDlg>([&](HMeasItemPropertyDlg* dialog) {
+    auto* itemPanel = dynamic_cast<HMeasItemPropertyPanel*>(dialog->GetPanel());
+    ASSERT_NE(itemPanel, nullptr);
+    HEditText* roi = itemPanel->GetRoiEdit();
+    ASSERT_NE(roi, nullptr);
+    EXPECT_STREQ(roi->GetText(), "10.0");
+    auto ok = [this] { ClickCentre(dynamic_cast<HGraphObject*>(ShownDialog<HMeasItemPropertyDlg>()->FindChildById(DIALOG_OK_ID))); };
+    std::vector<std::function<void()>> edits = {
+        [roi, this] {
+          roi->SetText("");
+          ClickCentre(roi);
+        },
+        [this] { Type("12.34"); },
+        [roi] { EXPECT_STREQ(roi->GetText(), "12.3"); },
+    };
+    for (const char* refused : {"4.9", "20.1"}) {
+      edits.push_back([roi, ok, refused] {
+        roi->SetText(refused);
+        ok();
+      });
+      edits.push_back([dialog, refused, this] {
+        EXPECT_TRUE(dialog->IsRunning()) << refused;
+        ASSERT_EQ(boxes.boxes.size(), 1u) << refused;
+        EXPECT_EQ(boxes.boxes[0].text, "ROI Width value should between 5~20 mm");
+        boxes.boxes.clear();
+      });
+    }
+    edits.push_back([roi, ok] {
+      roi->SetText("20");
+      ok();
+    });
+    edits.push_back([&] {
+      EXPECT_TRUE(boxes.boxes.empty());
+      HMeasStudyDefEx* study = FindStudyDefInMap(*Dialog()->GetMeasurePage()->GetPackage(), 0);
+      ASSERT_EQ(study->SubOpIds().size(), 1u);
+      const auto* made = dynamic_cast<const HMeasOpDef*>(HMeasPoolDefEx::GetInstance()->FindOpDef(study->SubOpIds()[0]));
+      ASSERT_NE(made, nullptr);
+      EXPECT_NE(made->GetId(), factoryId);
+      EXPECT_FLOAT_EQ(made->GetRulerParam(), 20.0f);
+      EXPECT_FLOAT_EQ(dynamic_cast<const HMeasOpDef*>(HMeasDefManagerEx::Instance().FindDef(factoryId))->GetRulerParam(),
+                      factoryWidth);
+      boxes.answer = DLG_RESULT_CANCEL;
+      CloseSetupPage();
+      Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0);
+    });
+    Script(edits);
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  EXPECT_TRUE(ScriptDone());
+}
+
 // "Property" on the spectrum trace of a new package's PW page, by clicks:
 // "Extend Sub Menu" ticked and OK, the trace's stand-in in the study is
 // split into measurements of its own results, PS measured as method 18 and
