@@ -81,6 +81,30 @@ class MeasPresetDialog : public SetupFixture {
             },
             [&panel, this] { ClickCentre(panel->GetButton(HMeasPresetAppPanel::kProperty)); }};
   }
+  // The dialog opened on the first exam mode, a new package, the first
+  // "Available Items" measurement `pick` takes (its id in factoryId, then
+  // `noted`), "Add", and "Property" on it in the study.
+  std::vector<std::function<void()>> PropertyOfNewFactoryItem(HMeasPresetAppPanel*& panel, int32_t& factoryId,
+                                                              std::function<bool(const HMeasStdOpDef&)> pick,
+                                                              std::function<void()> noted) {
+    const std::vector<int32_t> modes = MeasPresetExamModeIds();
+    EXPECT_FALSE(modes.empty());
+    const int32_t mode = modes.empty() ? -1 : modes[0];
+    std::vector<std::function<void()>> steps = {
+        [this, mode] { Open(HPresetDlgMsgProcessor::kParamExamModeGiven, mode); },
+        [this] { ClickCentre(dynamic_cast<HGraphObject*>(Descendant(Dialog(), HAppPresetTopPage::kNewPackage))); },
+        [&panel, &factoryId, pick, noted, this] {
+          panel = ShownStudyPanel();
+          ASSERT_NE(panel, nullptr);
+          factoryId = SelectAvailable(panel, pick);
+          ASSERT_GE(factoryId, 0) << "no such measurement";
+          noted();
+        },
+        [&panel, this] { ClickCentre(panel->GetButton(HMeasPresetAppPanel::kAdd)); },
+    };
+    for (auto& step : PropertyOfFirstItem(panel)) steps.push_back(std::move(step));
+    return steps;
+  }
   // The step after Apply: nothing is left unsaved, the dialog closes
   // without a question and Setup ends.
   void LeaveAfterApply() {
@@ -430,23 +454,10 @@ TEST_F(MeasPresetDialog, PropertyTurnsAFactoryItemIntoAUserStandInInItsPlace) {
     for (int32_t i = 0; op && i < op->GetEntryCount(); ++i) out.emplace_back(op->GetEntry(i)->itemId, op->GetEntry(i)->enabled);
     return out;
   };
-  std::vector<std::function<void()>> steps = {
-      [&] { Open(HPresetDlgMsgProcessor::kParamExamModeGiven, modes[0]); },
-      [&] { ClickCentre(dynamic_cast<HGraphObject*>(Descendant(Dialog(), HAppPresetTopPage::kNewPackage))); },
-      [&] {
-        panel = ShownStudyPanel();
-        ASSERT_NE(panel, nullptr);
-        // A measurement the dialog gives a result box.
-        factoryId = SelectAvailable(panel, [](const HMeasStdOpDef& op) {
-          return op.GetEntryCount() > 0 && op.GetEntry(0)->enabled;
-        });
-        ASSERT_GE(factoryId, 0);
-        factoryEntries = entries(HMeasDefManagerEx::Instance().FindDef(factoryId));
-      },
-      [&] { ClickCentre(panel->GetButton(HMeasPresetAppPanel::kAdd)); },
-  };
-  for (auto& step : PropertyOfFirstItem(panel)) steps.push_back(std::move(step));
-  Script(std::move(steps));
+  // A measurement the dialog gives a result box.
+  Script(PropertyOfNewFactoryItem(
+      panel, factoryId, [](const HMeasStdOpDef& op) { return op.GetEntryCount() > 0 && op.GetEntry(0)->enabled; },
+      [&] { factoryEntries = entries(HMeasDefManagerEx::Instance().FindDef(factoryId)); }));
   std::vector<std::function<void()>> afterDialog = {
       [&] {
         HMeasStudyDefEx* study = FindStudyDefInMap(*Dialog()->GetMeasurePage()->GetPackage(), 0);
@@ -496,24 +507,14 @@ TEST_F(MeasPresetDialog, PropertysToolChoiceIsTheCaliperTheStandInMeasuresWith) 
   ASSERT_FALSE(modes.empty());
   HMeasPresetAppPanel* panel = nullptr;
   int32_t factoryId = -1, chosen = -1, factoryTool = -2;
-  std::vector<std::function<void()>> steps = {
-      [&] { Open(HPresetDlgMsgProcessor::kParamExamModeGiven, modes[0]); },
-      [&] { ClickCentre(dynamic_cast<HGraphObject*>(Descendant(Dialog(), HAppPresetTopPage::kNewPackage))); },
-      [&] {
-        panel = ShownStudyPanel();
-        ASSERT_NE(panel, nullptr);
-        factoryId = SelectAvailable(panel, [](const HMeasStdOpDef& op) {
-          std::vector<int32_t> tools;
-          GetMethodExtraMeanings(op.GetMethod(), tools);
-          return tools.size() >= 2;
-        });
-        ASSERT_GE(factoryId, 0) << "no item with a choice of calipers";
-        factoryTool = HMeasDefManagerEx::Instance().FindDef(factoryId)->GetProperty(MEAS_PROP_SECOND_METHOD);
+  Script(PropertyOfNewFactoryItem(
+      panel, factoryId,
+      [](const HMeasStdOpDef& op) {
+        std::vector<int32_t> tools;
+        GetMethodExtraMeanings(op.GetMethod(), tools);
+        return tools.size() >= 2;
       },
-      [&] { ClickCentre(panel->GetButton(HMeasPresetAppPanel::kAdd)); },
-  };
-  for (auto& step : PropertyOfFirstItem(panel)) steps.push_back(std::move(step));
-  Script(std::move(steps));
+      [&] { factoryTool = HMeasDefManagerEx::Instance().FindDef(factoryId)->GetProperty(MEAS_PROP_SECOND_METHOD); }));
   std::vector<std::function<void()>> afterDialog = {
       [&] {
         HMeasStudyDefEx* study = FindStudyDefInMap(*Dialog()->GetMeasurePage()->GetPackage(), 0);
@@ -561,21 +562,11 @@ TEST_F(MeasPresetDialog, PropertysRoiWidthIsTypedWithOneDecimalWithinItsRange) {
   HMeasPresetAppPanel* panel = nullptr;
   int32_t factoryId = -1;
   float factoryWidth = 0;
-  std::vector<std::function<void()>> steps = {
-      [&] { Open(HPresetDlgMsgProcessor::kParamExamModeGiven, modes[0]); },
-      [&] { ClickCentre(dynamic_cast<HGraphObject*>(Descendant(Dialog(), HAppPresetTopPage::kNewPackage))); },
+  Script(PropertyOfNewFactoryItem(
+      panel, factoryId, [](const HMeasStdOpDef& op) { return op.GetMethod() == HMeasItemPropertyPanel::kRoiMethod; },
       [&] {
-        panel = ShownStudyPanel();
-        ASSERT_NE(panel, nullptr);
-        factoryId = SelectAvailable(
-            panel, [](const HMeasStdOpDef& op) { return op.GetMethod() == HMeasItemPropertyPanel::kRoiMethod; });
-        ASSERT_GE(factoryId, 0) << "no region-of-interest measurement";
         factoryWidth = dynamic_cast<const HMeasOpDef*>(HMeasDefManagerEx::Instance().FindDef(factoryId))->GetRulerParam();
-      },
-      [&] { ClickCentre(panel->GetButton(HMeasPresetAppPanel::kAdd)); },
-  };
-  for (auto& step : PropertyOfFirstItem(panel)) steps.push_back(std::move(step));
-  Script(std::move(steps));
+      }));
   WhenShown<HMeasItemPropertyDlg>([&](HMeasItemPropertyDlg* dialog) {
     auto* itemPanel = dynamic_cast<HMeasItemPropertyPanel*>(dialog->GetPanel());
     ASSERT_NE(itemPanel, nullptr);
