@@ -632,8 +632,8 @@ TEST_F(MeasPresetRoad, ACalculationTypedInTheWizardReachesTheFileOnApply) {
 // Liver and Spleen typed in the wizard for a new package, applied; then on
 // the frozen picture Ctrl+M measures with that package, the calculation
 // chosen in its menu measures the two distances one after the other (each
-// ended by the [Change] key) and the result window gets the mean of the two
-// as Python works it out from the formula typed; the exam holds it, as
+// ended by the [Change] key) and the result window shows the mean of the two
+// once, as Python works it out from the formula typed; the exam holds it, as
 // sqlite3 reads, and the exam's report (Ctrl+R) lists it by name. The menu,
 // the result window and the report show the name as typed, without the
 // marker the pool keeps on a user's names.
@@ -708,6 +708,10 @@ TEST_F(MeasPresetRoad, AWizardsCalculationComputesInMeasurementModeWhatPythonCom
   ASSERT_EQ(python.status, 0) << python.out;
   EXPECT_NEAR(mean.value, std::stof(python.out), 1e-4f) << python.out;
   EXPECT_NEAR(mean.value, (lengths[0] + lengths[1]) / 2, 1e-4f);
+  // The window shows each once: the distances, then the calculation.
+  char meanRow[64];
+  std::snprintf(meanRow, sizeof meanRow, "%s=%.2f", calc.name.c_str(), double(mean.value));
+  EXPECT_EQ(ResultWindowRows(), (std::vector<std::string>{"Liver=4.20 cm", "Spleen=5.75 cm", meanRow}));
 
   // The exam holds the calculation's value under its item.
   const size_t bar = mean.key.find('_');

@@ -510,18 +510,7 @@ TEST_F(MeasureModeWithReports, ThreeDistancesOfTheVolumeGiveTheEllipsoidsVolumeI
 // is where the run's default puts it, inside the image area, and its frame
 // matches the committed picture. Moved, it stands in the same place after
 // the program starts again.
-std::vector<std::string> WindowRows(int32_t group = -1) {
-  std::vector<std::string> rows;
-  auto* window = dynamic_cast<HResultWindow*>(FindObjectById(MEAS_RESULT_WINDOW_ID));
-  if (!window) return rows;
-  for (HDockWidget* p : window->Docked()) {
-    auto* panel = dynamic_cast<HResultGroupPanel*>(p);
-    if (!panel || (group >= 0 && panel->GetKey() != group)) continue;
-    for (HResultRow* row : panel->DockedRows())
-      if (row->IsDockVisible()) rows.push_back(std::string(row->GetLabelText()) + "=" + row->GetValueText());
-  }
-  return rows;
-}
+std::vector<std::string> WindowRows(int32_t group = -1) { return ResultWindowRows(group); }
 
 TEST_F(MeasureMode, TheResultWindowShowsTheVolumeWithItsDistancesAndKeepsItsPlace) {
   ASSERT_TRUE(FreezeByKey());

@@ -7,6 +7,9 @@
 
 #include "zivudid/component/measure/HMeasMenuFuncPackage.h"
 #include "zivudid/component/measure/HMeasResultGroup.h"
+#include "zivudid/component/measure/HTouchMeasButtons.h"
+#include "zivudid/component/measure/results/HResultGroupPanel.h"
+#include "zivudid/component/measure/results/HResultWindow.h"
 #include "zivudid/component/measure/runtime/HMeasManager.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/component/measure/runtime/HMeasTree.h"
@@ -56,3 +59,18 @@ class ResultWatcher : public HObject {
   };
   std::vector<Row> rows;
 };
+
+// The rows of the result window's panels as shown, "label=value"; only the
+// panel of that group when one is given.
+inline std::vector<std::string> ResultWindowRows(int32_t group = -1) {
+  std::vector<std::string> rows;
+  auto* window = dynamic_cast<HResultWindow*>(FindObjectById(MEAS_RESULT_WINDOW_ID));
+  if (!window) return rows;
+  for (HDockWidget* p : window->Docked()) {
+    auto* panel = dynamic_cast<HResultGroupPanel*>(p);
+    if (!panel || (group >= 0 && panel->GetKey() != group)) continue;
+    for (HResultRow* row : panel->DockedRows())
+      if (row->IsDockVisible()) rows.push_back(std::string(row->GetLabelText()) + "=" + row->GetValueText());
+  }
+  return rows;
+}

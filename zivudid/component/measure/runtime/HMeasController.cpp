@@ -313,7 +313,8 @@ bool ReadExamItemValue(int32_t itemId, float& value, int32_t& unit) {
   return ReadValue(db, itemId, value, unit);
 }
 
-std::vector<HMeasControllerResult> UpdateDependentCalcItems(const std::vector<HMeasControllerResult>& written) {
+std::vector<HMeasControllerResult> UpdateDependentCalcItems(const std::vector<HMeasControllerResult>& written,
+                                                            const std::vector<int32_t>& left) {
   std::vector<HMeasControllerResult> computed;
   HDBMeasManage* database = MeasExamDatabase();
   if (!database) return computed;
@@ -323,6 +324,7 @@ std::vector<HMeasControllerResult> UpdateDependentCalcItems(const std::vector<HM
     return ReadValue(db, item, value, unit);
   };
   for (int32_t id : DependentCalcItems(written)) {
+    if (std::find(left.begin(), left.end(), id) != left.end()) continue;
     const auto* calc = dynamic_cast<const HCalcItemDefEx*>(defs.FindItemDef(id));
     if (!calc) continue;
     const float value = EvaluateBoundFormula(*calc, input);
@@ -342,7 +344,7 @@ void HRulerController::OnRulerComplete() {
   m_complete = true;
   m_committed += CommitMeasResults(m_results);
   // What the new values complete is shown with them.
-  const std::vector<HMeasControllerResult> computed = UpdateDependentCalcItems(m_results);
+  const std::vector<HMeasControllerResult> computed = UpdateDependentCalcItems(m_results, m_leftCalcItems);
   if (!computed.empty()) {
     std::vector<HMeasControllerResult> shown = m_results;
     shown.insert(shown.end(), computed.begin(), computed.end());
