@@ -610,9 +610,9 @@ HMeasPanelDlg::HMeasPanelDlg(HMeasPropertyBaseController& controller, int32_t x,
   if (m_panel) m_panel->Show();
   HCtrlAbstractFactory* f = GetDialogFactory(0);
   int32_t focus = 1;
-  for (const Button& spec : buttons) {
-    HButton* b = f->CreateButton(this, spec.id, spec.x, spec.y, spec.width, spec.height);
-    b->SetText(Translate(spec.text));
+  for (const Button& button : buttons) {
+    HButton* b = f->CreateButton(this, button.id, button.x, button.y, button.width, button.height);
+    b->SetText(Translate(button.text));
     b->SetFocusIndex(focus++);
     b->Show();
   }
