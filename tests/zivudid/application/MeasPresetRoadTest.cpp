@@ -7,23 +7,39 @@
 
 #include <SDL2/SDL_keycode.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "AppFixture.h"
+#include "DialogStepDriver.h"
+#include "MeasureSteps.h"
+#include "PcKeyboard.h"
 #include "SetupRoad.h"
+#include "support/ExamDatabaseCopy.h"
 #include "support/GoldenFrame.h"
 #include "support/RunProgram.h"
 #include "zivudid/application/preset/HExamModeStore.h"
+#include "zivudid/application/report/HCurPatientReportDlg.h"
+#include "zivudid/component/measure/HMeasLayer.h"
+#include "zivudid/component/measure/runtime/HStepController.h"
+#include "zivudid/component/patient/HPatientManager.h"
+#include "zivudid/component/report/print/HPrintViewDialog.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/application/preset/HSetupPages.h"
 #include "zivudid/application/preset/application/meas/HMeasLibPresetDlg.h"
 #include "zivudid/application/preset/application/meas/HPackageCustomDlg.h"
 #include "zivudid/application/preset/application/meas/HMeasPropertyControllers.h"
+#include "zivudid/application/preset/application/meas/HMeasWizardDlg.h"
+#include "zivudid/component/measure/model/HMeasPoolDefEx.h"
+#include "zivudid/component/measure/presets/wizard/HMeasWizardData.h"
 #include "zivudid/application/preset/application/meas/HPresetDlgMsgProcessor.h"
 #include "zivudid/component/measure/presets/HMeasPresetStores.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
@@ -61,6 +77,12 @@ T* RunningDialog() {
   return found;
 }
 
+// The panel of the measure page's scan-mode page shown.
+HMeasPresetAppPanel* ShownStudyPanel() {
+  auto* page = dynamic_cast<HScanModeStudyPage*>(Dialog()->GetMeasurePage()->GetScanPages()->GetCurrentPage());
+  return page ? dynamic_cast<HMeasPresetAppPanel*>(page->GetPanel()) : nullptr;
+}
+
 void ClickTab(int32_t index) {
   const HRect r = Dialog()->GetPages()->GetEntry(index)->GetTab()->GetRect();
   ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
@@ -80,9 +102,8 @@ std::vector<int32_t> Ticked() {
   return ids;
 }
 
-// What the dialog shows on the screen.
-void ExpectDialogFrame(const char* golden) {
-  HMeasLibPresetDlgEx* d = Dialog();
+// What a dialog shows on the screen.
+void ExpectFrameOf(HGraphObject* d, const char* golden) {
   // Inside the Setup screen's loop the step runs before the pass repaints.
   if (auto* screen = dynamic_cast<HAbstractScreen*>(FindObjectById(SCREEN_OBJECT_ID))) screen->Repaint();
   HFrameDevice* device = GetFrameDeviceRegistry().Get(0);
@@ -91,6 +112,7 @@ void ExpectDialogFrame(const char* golden) {
   device->ReadBlockEx(d->GetX(), d->GetY(), d->GetWidth(), d->GetHeight(), area.data(), d->GetWidth());
   ExpectGoldenFrame(AppGoldenPath(golden), area, d->GetWidth(), d->GetHeight());
 }
+void ExpectDialogFrame(const char* golden) { ExpectFrameOf(Dialog(), golden); }
 
 // "Apply", then the Setup tree's "Exit" once nothing is left unapplied.
 bool Apply() {
@@ -139,6 +161,145 @@ class MeasPresetRoad : public AppFixture {
       files[e.path().string()] = std::string(std::istreambuf_iterator<char>(in), {});
     }
     return files;
+  }
+  // The custom and common measurement stores' files as the Python reader
+  // prints them.
+  std::string StoredMeasurements() {
+    std::string found;
+    for (int32_t id : {2155, 2150}) {
+      auto* store = dynamic_cast<HDataServerBase*>(FindObjectById(id));
+      EXPECT_NE(store, nullptr) << id;
+      char path[kPresetPathBuffer] = {};
+      if (!store || !store->GetDataFilePath(path, sizeof path)) continue;
+      ProgramResult r = RunProgram(
+          {"/usr/bin/python3", HALCYRA_SOURCE_DIR "/tests/tools/meas_psd_reader.py", root.Host(path)}, "", {}, true);
+      EXPECT_EQ(r.status, 0) << r.out;
+      found += r.out;
+    }
+    return found;
+  }
+  static void TypeText(const std::string& text) {
+    for (char c : text) WindowInputCapture().Character(static_cast<uint8_t>(c), 0, false);
+  }
+  // "Measure Preset", then a new package on the measure page, named; the
+  // panel of its scan-mode page shown.
+  static std::vector<std::function<bool()>> NewPackageSteps(const char* name, HMeasPresetAppPanel*& panel) {
+    return {
+        [] { return ClickSetupEntry("Measure Preset"); },
+        [] {
+          if (!Dialog()) return false;
+          ClickCentre(dynamic_cast<HGraphObject*>(Dialog()->GetMeasurePage()->FindChildById(HAppPresetTopPage::kNewPackage)));
+          return true;
+        },
+        [] { return true; },
+        [] {
+          HEditText* edit = Dialog()->GetMeasurePage()->GetNameEdit();
+          ClickAt(edit->GetX() + 4, edit->GetY() + edit->GetHeight() / 2);
+          return true;
+        },
+        [name] {
+          TypeText(name);
+          return true;
+        },
+        [&panel] {
+          panel = ShownStudyPanel();
+          EXPECT_NE(panel, nullptr);
+          return true;
+        },
+    };
+  }
+  // A calculation the wizard makes: its name, its formula (when empty, the
+  // mean of the first two items the formula page offers) and, once made,
+  // its operation and the package of the study it joins.
+  struct WizardCalculation {
+    std::string name, formula;
+    int32_t made = -1, package = -1;
+  };
+  // On the shown study panel: "New", the name typed, "Add Calc", Next, the
+  // formula typed, Verify, Next, Complete and "Apply"; frames of the
+  // wizard's pages when asked.
+  std::vector<std::function<bool()>> WizardCalculationSteps(HMeasPresetAppPanel*& panel, WizardCalculation& calc,
+                                                            bool frames) {
+    auto wizard = std::make_shared<HMeasWizardMainDlg*>(nullptr);
+    auto button = [wizard](int32_t id) {
+      *wizard = RunningDialog<HMeasWizardMainDlg>();
+      if (!*wizard) return false;
+      ClickCentre((*wizard)->GetButton(id));
+      return true;
+    };
+    auto frame = [wizard, frames](const char* golden) {
+      if (frames) ExpectFrameOf(*wizard, golden);
+    };
+    return {
+        [&panel] {
+          if (!panel) return ClickSetupEntry("Exit");
+          ClickCentre(panel->GetButton(HMeasPresetAppPanel::kNew));
+          return true;
+        },
+        // The wizard runs its own loop: these steps run inside it.
+        [wizard, frame] {
+          *wizard = RunningDialog<HMeasWizardMainDlg>();
+          if (!*wizard) return false;
+          frame("setup_meas_wizard_select.png");
+          TypeOnPcKeyboard("\b\b\b\b\b\b\b");
+          return true;
+        },
+        [&calc] {
+          TypeText(calc.name);
+          return true;
+        },
+        [wizard] {
+          ClickCentre(dynamic_cast<HMeasWizardSelectPanel*>((*wizard)->GetPanel())->GetRadio(3));
+          return true;
+        },
+        [button] { return button(HMeasWizardMainDlg::kNext); },
+        [wizard, button, frame, &calc] {
+          auto* data = dynamic_cast<HMeasWizardCalcDataInterface*>((*wizard)->GetData());
+          auto* page = dynamic_cast<HMeasWizardAddCalcPanel*>((*wizard)->GetPanel());
+          EXPECT_TRUE(data && page);
+          if (!data || !page) return button(HMeasWizardMainDlg::kCancel);
+          if (calc.formula.empty()) {
+            std::vector<std::string> names;
+            for (int32_t id : data->Candidates())
+              if (const HBaseMeasItemDefEx* item = HMeasPoolDefEx::GetInstance()->FindItemDef(id); item && item->GetName())
+                names.push_back(StripNameMarker(item->GetName()));
+            EXPECT_GE(names.size(), 2u);
+            if (names.size() < 2) return button(HMeasWizardMainDlg::kCancel);
+            calc.formula = "([" + names[0] + "]+[" + names[1] + "])/2";
+          }
+          frame("setup_meas_wizard_formula.png");
+          ClickCentre(page->GetFormulaEdit());
+          return true;
+        },
+        [&calc] {
+          TypeText(calc.formula);
+          return true;
+        },
+        [wizard] {
+          ClickCentre(dynamic_cast<HMeasWizardAddCalcPanel*>((*wizard)->GetPanel())->GetKey(HMeasWizardAddCalcPanel::kVerify));
+          return true;
+        },
+        [this, button] {
+          // Verify's word on the formula typed.
+          EXPECT_TRUE(!boxes.shown.empty() && boxes.shown.back().find("Formula is OK") != std::string::npos)
+              << (boxes.shown.empty() ? std::string("no box") : boxes.shown.back());
+          return button(HMeasWizardMainDlg::kNext);
+        },
+        [wizard, button, frame] {
+          EXPECT_EQ((*wizard)->GetStep(), MEAS_WIZARD_CALC_SEQ);
+          frame("setup_meas_wizard_sequence.png");
+          return button(HMeasWizardMainDlg::kComplete);
+        },
+        [&calc] {
+          if (RunningDialog<HMeasWizardMainDlg>()) return false;
+          const HMeasPackDefEx* package = Dialog()->GetMeasurePage()->GetPackage();
+          HMeasStudyDefEx* study = FindStudyDefInMap(*package, 0);
+          EXPECT_TRUE(study && study->SubOpIds().size() == 1u);
+          if (study && !study->SubOpIds().empty()) calc.made = study->SubOpIds()[0];
+          calc.package = package->GetId();
+          return Apply();
+        },
+    };
   }
   // Ctrl+G: Setup, until the steps leave it.
   void RunSetup() {
@@ -299,34 +460,13 @@ TEST_F(MeasPresetRoad, ANewPackageBuiltByClicksAndKeysReachesTheFileOnApply) {
   int32_t row = -1, studyId = -1, itemId = -1;
   std::string item;
   std::vector<int32_t> storedIds;
-  auto typeText = [](const char* text) {
-    for (const char* c = text; *c; ++c) WindowInputCapture().Character(static_cast<uint8_t>(*c), 0, false);
-  };
   auto press = [&](int32_t which) {
     ClickCentre(panel->GetButton(which));
     return true;
   };
-  SetupUser user({
-      [] { return ClickSetupEntry("Measure Preset"); },
+  std::vector<std::function<bool()>> steps = NewPackageSteps("Beagle", panel);
+  steps.insert(steps.end(), {
       [&] {
-        if (!Dialog()) return false;
-        ClickCentre(dynamic_cast<HGraphObject*>(Dialog()->GetMeasurePage()->FindChildById(HAppPresetTopPage::kNewPackage)));
-        return true;
-      },
-      [] { return true; },
-      [&] {
-        HEditText* name = Dialog()->GetMeasurePage()->GetNameEdit();
-        ClickAt(name->GetX() + 4, name->GetY() + name->GetHeight() / 2);
-        return true;
-      },
-      [&] {
-        typeText("Beagle");
-        return true;
-      },
-      [&] {
-        auto* page = dynamic_cast<HScanModeStudyPage*>(Dialog()->GetMeasurePage()->GetScanPages()->GetCurrentPage());
-        panel = page ? dynamic_cast<HMeasPresetAppPanel*>(page->GetPanel()) : nullptr;
-        EXPECT_NE(panel, nullptr);
         if (!panel) return ClickSetupEntry("Exit");
         HListView* list = panel->GetAvailable();
         for (int32_t i = 0; i < list->GetItemCount() && row < 0; ++i)
@@ -353,7 +493,7 @@ TEST_F(MeasPresetRoad, ANewPackageBuiltByClicksAndKeysReachesTheFileOnApply) {
       // "Property": the item's first result unticked, OK.
       [&] { return press(HMeasPresetAppPanel::kProperty); },
       [&] {
-        HMeasPropertyDlg* dialog = RunningDialog<HMeasPropertyDlg>();
+        HMeasItemPropertyDlg* dialog = RunningDialog<HMeasItemPropertyDlg>();
         auto* panel = dialog ? dynamic_cast<HMeasItemPropertyPanel*>(dialog->GetPanel()) : nullptr;
         if (!panel) return false;
         EXPECT_FALSE(panel->GetBoxes().empty());
@@ -361,18 +501,18 @@ TEST_F(MeasPresetRoad, ANewPackageBuiltByClicksAndKeysReachesTheFileOnApply) {
         return true;
       },
       [&] {
-        ClickCentre(dynamic_cast<HGraphObject*>(RunningDialog<HMeasPropertyDlg>()->FindChildById(DIALOG_OK_ID)));
+        ClickCentre(dynamic_cast<HGraphObject*>(RunningDialog<HMeasItemPropertyDlg>()->FindChildById(DIALOG_OK_ID)));
         return true;
       },
       [&] {
-        if (RunningDialog<HMeasPropertyDlg>()) return false;
+        if (RunningDialog<HMeasItemPropertyDlg>()) return false;
         return press(HMeasPresetAppPanel::kNewStudy);
       },
       // The input box runs its own loop: these steps run inside it.
       [&] {
         auto* box = RunningDialog<HInputDlg>();
         if (!box) return false;
-        typeText("Chest");
+        TypeText("Chest");
         return true;
       },
       [&] {
@@ -411,7 +551,7 @@ TEST_F(MeasPresetRoad, ANewPackageBuiltByClicksAndKeysReachesTheFileOnApply) {
       },
       [&] {
         if (!RunningDialog<HPackNameInputDlg>()) return false;
-        typeText("Terrier");
+        TypeText("Terrier");
         return true;
       },
       [&] {
@@ -443,21 +583,12 @@ TEST_F(MeasPresetRoad, ANewPackageBuiltByClicksAndKeysReachesTheFileOnApply) {
       },
       ExitAfterApply,
   });
+  SetupUser user(std::move(steps));
   RunSetup();
-  EXPECT_EQ(user.done, 26u) << "the user did not get through Setup";
+  EXPECT_EQ(user.done, 27u) << "the user did not get through Setup";
   EXPECT_TRUE(boxes.questions.empty());
   // The user package and its studies are in the custom or the common store's file.
-  std::string found;
-  for (int32_t id : {2155, 2150}) {
-    auto* store = dynamic_cast<HDataServerBase*>(FindObjectById(id));
-    ASSERT_NE(store, nullptr) << id;
-    char path[kPresetPathBuffer] = {};
-    ASSERT_TRUE(store->GetDataFilePath(path, sizeof path));
-    ProgramResult r = RunProgram(
-        {"/usr/bin/python3", HALCYRA_SOURCE_DIR "/tests/tools/meas_psd_reader.py", root.Host(path)}, "", {}, true);
-    EXPECT_EQ(r.status, 0) << r.out;
-    found += r.out;
-  }
+  const std::string found = StoredMeasurements();
   for (const char* name : {"\"Beagle\"", "\"Chest\"", "\"Terrier\""}) EXPECT_NE(found.find(name), std::string::npos) << name << found;
   // The 2D study's row: its items in the tree's order, the first the default.
   const size_t at = found.find(" Study 1=" + std::to_string(studyId) + " ");
@@ -471,6 +602,145 @@ TEST_F(MeasPresetRoad, ANewPackageBuiltByClicksAndKeysReachesTheFileOnApply) {
     EXPECT_NE(entry, std::string::npos) << id << " " << line;
   }
   EXPECT_NE(line.find(" 7=0"), std::string::npos) << line;
+}
+
+// The custom measurement wizard from the measure page's "New", by the
+// window's pointer and keys: a new package named, "New", the calculation's
+// name typed, "Add Calc", Next, its formula typed over two items of the
+// package offered, Verify, Next, Complete; "Apply" writes the calculation
+// into the custom measurement store's file, which the Python reader reads.
+TEST_F(MeasPresetRoad, ACalculationTypedInTheWizardReachesTheFileOnApply) {
+  Pump();
+  HMeasPresetAppPanel* panel = nullptr;
+  WizardCalculation calc{"Beagle Ratio", ""};
+  std::vector<std::function<bool()>> steps = NewPackageSteps("Beagle", panel);
+  const std::vector<std::function<bool()>> wizard = WizardCalculationSteps(panel, calc, true);
+  steps.insert(steps.end(), wizard.begin(), wizard.end());
+  steps.push_back(ExitAfterApply);
+  SetupUser user(std::move(steps));
+  RunSetup();
+  EXPECT_EQ(user.done, 18u) << "the user did not get through Setup";
+  EXPECT_TRUE(boxes.questions.empty());
+  ASSERT_GE(calc.made, 0);
+  const std::string found = StoredMeasurements();
+  EXPECT_NE(found.find("Beagle Ratio"), std::string::npos) << found;
+  EXPECT_NE(found.find("(M1+M2)/2"), std::string::npos) << found;
+  EXPECT_NE(found.find(std::to_string(calc.made)), std::string::npos) << found;
+}
+
+// The typical road to the end: a calculation over the Abdomen package's
+// Liver and Spleen typed in the wizard for a new package, applied; then on
+// the frozen picture Ctrl+M measures with that package, the calculation
+// chosen in its menu measures the two distances one after the other (each
+// ended by the [Change] key) and the result window shows the mean of the two
+// once, as Python works it out from the formula typed; the exam holds it, as
+// sqlite3 reads, and the exam's report (Ctrl+R) lists it by name. The menu,
+// the result window and the report show the name as typed, without the
+// marker the pool keeps on a user's names.
+TEST_F(MeasPresetRoad, AWizardsCalculationComputesInMeasurementModeWhatPythonComputes) {
+  Pump();
+  HMeasPresetAppPanel* panel = nullptr;
+  WizardCalculation calc{"Organ Mean", "([Liver]+[Spleen])/2"};
+  std::vector<std::function<bool()>> steps = NewPackageSteps("Beagle", panel);
+  const std::vector<std::function<bool()>> wizard = WizardCalculationSteps(panel, calc, false);
+  steps.insert(steps.end(), wizard.begin(), wizard.end());
+  steps.push_back(ExitAfterApply);
+  SetupUser user(std::move(steps));
+  RunSetup();
+  ASSERT_EQ(user.done, 18u) << "the user did not get through Setup";
+  ASSERT_GE(calc.made, 0);
+  ASSERT_GT(calc.package, 0);
+
+  // Frozen, Ctrl+M, and the new package by the menu's package switch.
+  ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; }));
+  Key(SDLK_f, kCtrl);
+  ASSERT_TRUE(Eventually(Frozen));
+  Key(SDLK_m, kCtrl);
+  ASSERT_TRUE(Eventually([] { return RunningMeasStudy() != nullptr; }));
+  if (RunningMeasPackage() != calc.package) {
+    const int32_t package = MeasMenuSlotFor(MEAS_MAIL_SELECT_PACKAGE, calc.package);
+    ASSERT_GE(package, 0) << "the exam mode offers the new package";
+    PostUiInput(package, UI_CLICK, 0);
+  }
+  ASSERT_TRUE(Eventually([&] { return RunningMeasStudy() && RunningMeasPackage() == calc.package; }));
+  const int32_t slot = MeasMenuSlotFor(MEAS_MAIL_SELECT_ITEM, calc.made);
+  ASSERT_GE(slot, 0) << "the package's menu offers the calculation";
+  HFuncItem shown;
+  GetFuncItemCatalog().Find(shown, slot);
+  EXPECT_EQ(shown.name, calc.name) << "the menu shows the name as typed";
+  PostUiInput(slot, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return RunningMeasStudy()->GetStepController() && RunningMeasStudy()->GetController(); }));
+
+  auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
+  ASSERT_NE(layer, nullptr);
+  ResultWatcher watcher;
+  const std::vector<float> lengths = {4.2f, 5.75f};
+  layer->ScriptLengths(lengths);
+  for (size_t step = 0; step < lengths.size(); ++step) {
+    Key(SDLK_RETURN, kCtrl);  // [Change]: the distance is done
+    ASSERT_TRUE(Eventually([&] { return watcher.rows.size() > step; })) << "step " << step;
+  }
+  // The newest row of that label.
+  auto row = [&watcher](const std::string& label) -> const ResultWatcher::Row* {
+    const ResultWatcher::Row* found = nullptr;
+    for (const ResultWatcher::Row& r : watcher.rows)
+      if (r.label == label) found = &r;
+    return found;
+  };
+  ASSERT_TRUE(Eventually([&] { return row(calc.name) != nullptr; })) << [&] {
+    std::string shown;
+    for (const ResultWatcher::Row& r : watcher.rows) shown += r.label + " " + r.key + " " + std::to_string(r.value) + "; ";
+    return shown;
+  }();
+  ASSERT_TRUE(row("Liver") && row("Spleen"));
+  const ResultWatcher::Row mean = *row(calc.name);
+
+  // Python evaluates the formula as typed, the names standing for the
+  // values measured.
+  std::string expression;
+  for (char c : calc.formula)
+    if (c != '[' && c != ']') expression += c;
+  char binding[128];
+  std::snprintf(binding, sizeof binding, "Liver=%.9g;Spleen=%.9g;", double(row("Liver")->value),
+                double(row("Spleen")->value));
+  const ProgramResult python =
+      RunProgram({"/usr/bin/python3", "-c", std::string(binding) + "print(repr(" + expression + "))"});
+  ASSERT_EQ(python.status, 0) << python.out;
+  EXPECT_NEAR(mean.value, std::stof(python.out), 1e-4f) << python.out;
+  EXPECT_NEAR(mean.value, (lengths[0] + lengths[1]) / 2, 1e-4f);
+  // The window shows each once: the distances, then the calculation.
+  char meanRow[64];
+  std::snprintf(meanRow, sizeof meanRow, "%s=%.2f", calc.name.c_str(), double(mean.value));
+  EXPECT_EQ(ResultWindowRows(), (std::vector<std::string>{"Liver=4.20 cm", "Spleen=5.75 cm", meanRow}));
+
+  // The exam holds the calculation's value under its item.
+  const size_t bar = mean.key.find('_');
+  ASSERT_NE(bar, std::string::npos) << mean.key;
+  const std::string item = mean.key.substr(bar + 1);
+  HDBMeasManage* meas = HPatientManager::Instance()->GetMeasDatabase();
+  ASSERT_NE(meas, nullptr);
+  const std::string copy = root.Host("wizard-copy.db");
+  ASSERT_TRUE(CopyExamMeasDatabase(*meas, copy));
+  const ProgramResult stored = RunProgram(
+      {"sqlite3", copy, "SELECT printf('%.4f', Value) FROM TempHistTable WHERE ResultNo = 0 AND DataId = " + item + ";"});
+  ASSERT_EQ(stored.status, 0) << stored.out;
+  char expected[32];
+  std::snprintf(expected, sizeof expected, "%.4f\n", double(mean.value));
+  EXPECT_EQ(stored.out, expected);
+
+  // Ctrl+R: the exam's report lists it.
+  Key(SDLK_m, kCtrl);
+  DialogStepDriver driver(app, {CURRENT_REPORT_DIALOG_ID});
+  std::vector<std::string> names;
+  driver.OnNextDialog([&] {
+    auto* report = dynamic_cast<HCurPatientReportDlg*>(FindObjectById(CURRENT_REPORT_DIALOG_ID));
+    ASSERT_NE(report, nullptr);
+    for (const HReportValueRow& r : report->GetReportData().values) names.push_back(r.item);
+    report->OnCancel();
+  });
+  Key(SDLK_r, kCtrl);
+  ASSERT_TRUE(driver.ran);
+  EXPECT_NE(std::find(names.begin(), names.end(), calc.name), names.end()) << ::testing::PrintToString(names);
 }
 
 }  // namespace

@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "MeasureSteps.h"
+#include "PcKeyboard.h"
 #include "zivudid/framework/widgets/HHelpBarResManager.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 #include "SavedStills.h"
@@ -126,12 +128,9 @@ class MeasureMode : public AppFixture {
  protected:
   MeasureMode() = default;
   explicit MeasureMode(void (*prepare)(const TempRoot& root)) : AppFixture(prepare) {}
-  static HMeasManager* Manager() { return dynamic_cast<HMeasManager*>(FindObjectById(MEAS_MANAGER_OBJECT_ID)); }
-  static HMeasStudy* Study() { return DeepestActiveStudy(Manager()->GetRoot()); }
-  static int32_t ActivePackage() {
-    HMeasPackage* p = Manager()->GetRoot()->GetActivePackage();
-    return p ? p->GetKey() : 0;
-  }
+  static HMeasManager* Manager() { return RunningMeasManager(); }
+  static HMeasStudy* Study() { return RunningMeasStudy(); }
+  static int32_t ActivePackage() { return RunningMeasPackage(); }
   static bool Off(int32_t item) {
     HFuncItem found;
     GetFuncItemCatalog().Find(found, item);
@@ -157,16 +156,7 @@ class MeasureMode : public AppFixture {
     }
     return rows;
   }
-  // The slot of the shown menu that mails the manager this mail and data
-  // (and this parameter, when one is given).
-  static int32_t SlotFor(int32_t mail, intptr_t data, int32_t param = -1) {
-    for (int32_t i = 0; i < HMeasMenuFuncPackage::Instance().UsedSlots(); ++i) {
-      HFuncItem f;
-      GetFuncItemCatalog().Find(f, HMeasMenuFuncPackage::kFirstItem + i);
-      if (f.mail == mail && f.data == data && (param < 0 || f.param == param)) return f.id;
-    }
-    return -1;
-  }
+  static int32_t SlotFor(int32_t mail, intptr_t data, int32_t param = -1) { return MeasMenuSlotFor(mail, data, param); }
   // The soft-key bar's first two rows as shown: each key's function id, or
   // 0 for a place without a key or a key not on the screen.
   static std::vector<int32_t> BarRows() {
@@ -379,30 +369,6 @@ TEST_F(MeasureModeOnTouchScreen, ThePadsDistanceStartsTheMenusDistance) {
   EXPECT_EQ(manager->CurrentStateIndex(), HMeasManager::STATE_OFF);
 }
 
-// Notes every result group published, as the result windows get them.
-class ResultWatcher : public HObject {
- public:
-  ResultWatcher() : HObject(nullptr, HObject::AutoId{}) { SubscribeMail(MEAS_MAIL_RESULTS, ANY_SENDER); }
-  ~ResultWatcher() override { UnsubscribeAllMails(); }
-  void OnMail(HMessage& r) override {
-    if (r.mailId != MEAS_MAIL_RESULTS) return;
-    const auto* group = reinterpret_cast<const HMeasResultGroup*>(r.data);
-    for (const HMeasResultItem& item : group->items) {
-      float v = 0;
-      item.value->GetFloat(&v);
-      rows.push_back({*item.label, *item.key, item.properties.size(), item.kind, v, item.unit});
-    }
-  }
-  struct Row {
-    std::string label, key;
-    size_t qualifiers;
-    int32_t range;
-    float value;
-    int32_t unit;
-  };
-  std::vector<Row> rows;
-};
-
 // The Distance of the calipers asks the layer for a ruler of method 1; each
 // step of the scripted ruler, ended by the [Change] key (Ctrl+Enter), publishes
 // its length and writes it into the exam's database, which sqlite3 reads
@@ -552,18 +518,7 @@ TEST_F(MeasureModeWithReports, ThreeDistancesOfTheVolumeGiveTheEllipsoidsVolumeI
 // is where the run's default puts it, inside the image area, and its frame
 // matches the committed picture. Moved, it stands in the same place after
 // the program starts again.
-std::vector<std::string> WindowRows(int32_t group = -1) {
-  std::vector<std::string> rows;
-  auto* window = dynamic_cast<HResultWindow*>(FindObjectById(MEAS_RESULT_WINDOW_ID));
-  if (!window) return rows;
-  for (HDockWidget* p : window->Docked()) {
-    auto* panel = dynamic_cast<HResultGroupPanel*>(p);
-    if (!panel || (group >= 0 && panel->GetKey() != group)) continue;
-    for (HResultRow* row : panel->DockedRows())
-      if (row->IsDockVisible()) rows.push_back(std::string(row->GetLabelText()) + "=" + row->GetValueText());
-  }
-  return rows;
-}
+std::vector<std::string> WindowRows(int32_t group = -1) { return ResultWindowRows(group); }
 
 TEST_F(MeasureMode, TheResultWindowShowsTheVolumeWithItsDistancesAndKeepsItsPlace) {
   ASSERT_TRUE(FreezeByKey());
@@ -1739,24 +1694,6 @@ class DialogEndGuard : public HObject {
   int32_t m_idles = 0;
   bool m_armed = false;
 };
-
-// Keys typed on the PC keyboard as the window hands them on: each key's
-// press, then the text SDL makes of it ('\b' is the backspace key and
-// '\x01' the End key, which make none), through the window's own
-// translation.
-void TypeOnPcKeyboard(const std::string& keys) {
-  for (char c : keys) {
-    SDL_Event press{};
-    press.type = SDL_KEYDOWN;
-    press.key.keysym.sym = c == '\b' ? SDLK_BACKSPACE : c == '\x01' ? SDLK_END : static_cast<SDL_Keycode>(c);
-    TranslateSdlEvent(press, kScreenWidth, kScreenHeight);
-    if (c == '\b' || c == '\x01') continue;
-    SDL_Event text{};
-    text.type = SDL_TEXTINPUT;
-    text.text.text[0] = c;
-    TranslateSdlEvent(text, kScreenWidth, kScreenHeight);
-  }
-}
 
 // Urology's PSA is typed in, not measured: choosing it in the menu opens its
 // dialog, which refuses 100.01 ng/ml with the legal-data warning and stays,

@@ -121,7 +121,7 @@ void ReadMeasuredValues(HDBMeasManage& meas, std::vector<HReportValueRow>& out) 
         shown = &r;
     std::string label;
     const HBaseMeasItemDefEx* def = HMeasDefManagerEx::Instance().FindItemDef(key.first);
-    if (def && def->GetName()) label = def->GetName();
+    if (def) label = ShownMeasName(def->GetName());
     if (label.empty()) {
       // Only an id that no definition knows is shown by its number.
       char item[64];

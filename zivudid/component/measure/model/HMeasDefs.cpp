@@ -48,6 +48,11 @@ void HMeasKeyedDef::RemoveProperty(int32_t key) {
   if (key == MEAS_PROP_PACKAGE && old >= 0) RemovePackageId(old);
 }
 
+std::string ShownMeasName(const std::string& stored) {
+  if (stored.size() > 1 && stored.back() == '*') return stored.substr(0, stored.size() - 1);
+  return stored;
+}
+
 void GetEnabledQualifierKeys(const HBaseMeasItemDefEx& def, std::vector<int32_t>& out) {
   for (int32_t key : {MEAS_PROP_LOC, MEAS_PROP_DIST, MEAS_PROP_FETUS, MEAS_PROP_WALL})
     if (def.GetProperty(key) == 1) out.push_back(key);

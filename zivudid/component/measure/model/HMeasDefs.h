@@ -116,6 +116,11 @@ class HBaseMeasItemDefEx : public HMeasKeyedDef {
   mutable std::string m_idTextCache;
 };
 
+// The name the screens show for a stored one: the pool keeps a trailing "*"
+// on the names of a user's definitions, which no screen shows.
+std::string ShownMeasName(const std::string& stored);
+inline std::string ShownMeasName(const char* stored) { return stored ? ShownMeasName(std::string(stored)) : std::string(); }
+
 // Appends, in the order 2, 3, 4, 14, each qualifier key whose property is 1.
 void GetEnabledQualifierKeys(const HBaseMeasItemDefEx& def, std::vector<int32_t>& out);
 

@@ -198,7 +198,7 @@ HMeasResultItem MakeMeasResultItem(int32_t operationId, int32_t itemId, float va
   const HBaseMeasItemDefEx* def = HMeasDefManagerEx::Instance().FindItemDef(itemId);
   item.key = std::make_unique<std::string>(MakeResultKey(operationId, itemId));
   item.shown = 1;
-  item.label = std::make_unique<std::string>(def && def->GetName() ? def->GetName() : "");
+  item.label = std::make_unique<std::string>(def ? ShownMeasName(def->GetName()) : std::string());
   // Range state: 0 inside the item's limits, 1 outside.
   const bool inside = !def || (value >= def->GetMinValue().value && value <= def->GetMaxValue().value);
   item.kind = inside ? 0 : 1;
@@ -327,7 +327,8 @@ bool ReadExamItemValue(int32_t itemId, float& value, int32_t& unit) {
   return ReadValue(db, itemId, value, unit);
 }
 
-std::vector<HMeasControllerResult> UpdateDependentCalcItems(const std::vector<HMeasControllerResult>& written) {
+std::vector<HMeasControllerResult> UpdateDependentCalcItems(const std::vector<HMeasControllerResult>& written,
+                                                            const std::vector<int32_t>& left) {
   std::vector<HMeasControllerResult> computed;
   HDBMeasManage* database = MeasExamDatabase();
   if (!database) return computed;
@@ -337,6 +338,7 @@ std::vector<HMeasControllerResult> UpdateDependentCalcItems(const std::vector<HM
     return ReadValue(db, item, value, unit);
   };
   for (int32_t id : DependentCalcItems(written)) {
+    if (std::find(left.begin(), left.end(), id) != left.end()) continue;
     const auto* calc = dynamic_cast<const HCalcItemDefEx*>(defs.FindItemDef(id));
     if (!calc) continue;
     const float value = EvaluateBoundFormula(*calc, input);
@@ -356,7 +358,7 @@ void HRulerController::OnRulerComplete() {
   m_complete = true;
   m_committed += CommitMeasResults(m_results);
   // What the new values complete is shown with them.
-  const std::vector<HMeasControllerResult> computed = UpdateDependentCalcItems(m_results);
+  const std::vector<HMeasControllerResult> computed = UpdateDependentCalcItems(m_results, m_leftCalcItems);
   if (!computed.empty()) {
     std::vector<HMeasControllerResult> shown = m_results;
     shown.insert(shown.end(), computed.begin(), computed.end());

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "zivudid/component/measure/HMeasRuler.h"
@@ -59,7 +60,9 @@ int32_t CommitMeasResults(std::vector<HMeasControllerResult>& results);
 // formulas read one of the written results, each from the values the exam
 // holds for its inputs; a value is written as the item's one value. Answers
 // the items that got one.
-std::vector<HMeasControllerResult> UpdateDependentCalcItems(const std::vector<HMeasControllerResult>& written);
+// The calculations in `left` are left out: whoever gave them computes them.
+std::vector<HMeasControllerResult> UpdateDependentCalcItems(const std::vector<HMeasControllerResult>& written,
+                                                            const std::vector<int32_t>& left = {});
 // The value the exam holds for an item, the one its selection names; false
 // when it has none.
 bool ReadExamItemValue(int32_t itemId, float& value, int32_t& unit);
@@ -97,6 +100,9 @@ class HRulerController : public HMeasControlBaseElement, public HMeasRulerListen
   const std::vector<Result>& Results() const { return m_results; }
   // The records written when the step completed.
   int32_t CommittedCount() const { return m_committed; }
+  // The calculations the step's own controller computes once its steps are
+  // in: the step does not compute and show them as well.
+  void LeaveCalcItems(std::vector<int32_t> items) { m_leftCalcItems = std::move(items); }
 
  private:
   int32_t m_method;
@@ -107,4 +113,5 @@ class HRulerController : public HMeasControlBaseElement, public HMeasRulerListen
   bool m_complete = false;
   bool m_curveShown = false;
   int32_t m_committed = 0;
+  std::vector<int32_t> m_leftCalcItems;
 };

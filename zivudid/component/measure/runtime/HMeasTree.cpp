@@ -158,7 +158,7 @@ void HMeasStudy::BuildItemList() {
     HBaseMeasOpDef* def = it.GetSubOpDef();
     if (!def) continue;
     HMeasMenuItem e;
-    e.text = def->GetName() ? def->GetName() : "";
+    e.text = ShownMeasName(def->GetName());
     e.itemId = e.defId = def->GetId();
     const int32_t type = def->GetType();
     if (type & MEAS_KIND_STUDY) {

@@ -39,6 +39,7 @@ bool HStepController::StartStep() {
   const auto* op = dynamic_cast<const HMeasOpDef*>(HMeasDefManagerEx::Instance().FindDef(m_ops[m_cursor]));
   if (!op) return false;
   m_step = new HRulerController(this, *op, m_number);
+  m_step->LeaveCalcItems(m_calcItems);
   return m_step->Start();
 }
 

@@ -11,15 +11,18 @@
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/HSetupPages.h"
 #include "zivudid/application/preset/application/meas/HMeasPropertyControllers.h"
+#include "zivudid/application/preset/application/meas/HMeasWizardDlg.h"
 #include "zivudid/application/preset/application/meas/HPackageCustomDlg.h"
 #include "zivudid/application/preset/application/meas/HReportTemplateConfigDlg.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasPresetMails.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/measure/presets/HMeasPresetStores.h"
+#include "zivudid/component/measure/presets/wizard/HMeasWizardData.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/widgets/HAbstractItemView.h"
 #include "zivudid/framework/widgets/HButton.h"
@@ -186,7 +189,7 @@ constexpr PanelButton kPanelButtons[] = {
     {HMeasPresetAppPanel::kAdd, "Add"},         {HMeasPresetAppPanel::kDelete, "Delete"},
     {HMeasPresetAppPanel::kUp, "Up"},           {HMeasPresetAppPanel::kDown, "Down"},
     {HMeasPresetAppPanel::kDefault, "Default"}, {HMeasPresetAppPanel::kNewStudy, "New Study"},
-    {HMeasPresetAppPanel::kProperty, "Property"},
+    {HMeasPresetAppPanel::kProperty, "Property"}, {HMeasPresetAppPanel::kNew, "New"},
 };
 
 }  // namespace
@@ -302,10 +305,33 @@ void HMeasPresetAppPanel::Act(int32_t button) {
     case kProperty:
       if (!EditProperty()) return;
       break;
+    case kNew:
+      if (!NewItem()) return;
+      break;
     default: return;
   }
   m_tree->RepaintAll();
   Changed();
+}
+
+bool HMeasPresetAppPanel::NewItem() {
+  auto* data = new HMeasWizardDataInterface;
+  data->packageId = kWizardFirstPackage;
+  data->parentStudyId = m_binding->GetTargetStudyId();
+  int32_t made = -1;
+  {
+    HMeasWizardMainDlg wizard(nullptr, 0, (1368 - HMeasWizardMainDlg::kWidth) / 2, (768 - 600) / 2, 1368,
+                              768 - Layout("MUF_FOOTER_HEIGHT"), data);
+    if (wizard.DoModal() == DIALOG_OK && wizard.GetData()) made = wizard.GetData()->newOpId;
+  }
+  // The pointer goes back to the button it left for the wizard.
+  if (HButton* b = GetButton(kNew))
+    SendMail(SCREEN_OBJECT_ID, RES_MAIL_CURSOR_POS, 0,
+             (static_cast<intptr_t>(b->GetY() + b->GetHeight() / 2) << 16) | (b->GetX() + b->GetWidth() / 2));
+  if (made < 0) return false;
+  m_binding->AddItemAtSelection(made);
+  FillAvailable();
+  return true;
 }
 
 bool HMeasPresetAppPanel::EditProperty() {
@@ -319,8 +345,12 @@ bool HMeasPresetAppPanel::EditProperty() {
   auto* study = dynamic_cast<HMeasStudyPropertyController*>(controller.get());
   if (study) study->SetParentId(parentId);
   {
-    HMeasPropertyDlg dialog(*controller);
-    if (dialog.DoModal() != DIALOG_OK) return false;
+    std::unique_ptr<HMeasPanelDlg> dialog;
+    if (study)
+      dialog = std::make_unique<HMeasStudyPropertyDlg>(*controller);
+    else
+      dialog = std::make_unique<HMeasItemPropertyDlg>(*controller);
+    if (dialog->DoModal() != DIALOG_OK) return false;
   }
   HMeasPropertyBaseController::ApplyContext context;
   context.studyId = parentId;

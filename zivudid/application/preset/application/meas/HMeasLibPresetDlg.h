@@ -70,7 +70,10 @@ class HMeasPresetAppPanel : public HMeasPresetItemPanel {
     kNewStudy,
     kProperty,
     kFilter,
+    kNew,
   };
+  // The package the wizard offers first for a new item.
+  static constexpr int32_t kWizardFirstPackage = 9;
   HMeasPresetAppPanel(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
   ~HMeasPresetAppPanel() override;
   const char* GetClassName() const override { return "HMeasPresetAppPanel"; }
@@ -90,6 +93,8 @@ class HMeasPresetAppPanel : public HMeasPresetItemPanel {
   void Act(int32_t button);
   // The "Property" dialog of the selected node; true when OK changed it.
   bool EditProperty();
+  // "New": the custom measurement wizard; what it made joins the study.
+  bool NewItem();
 
   HTreeView* m_tree = nullptr;
   HListView* m_available = nullptr;

@@ -1,19 +1,24 @@
 #include "zivudid/application/preset/application/meas/HMeasPropertyControllers.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <tuple>
 
+#include "zivudid/application/preset/application/meas/HMeasWizardDlg.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasMethods.h"
 #include "zivudid/component/measure/model/HMeasModeRequirement.h"
 #include "zivudid/component/measure/presets/HTraceItemSplitter.h"
+#include "zivudid/component/measure/presets/wizard/HMeasWizardData.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
+#include "zivudid/framework/commontool/HToolkit.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HCheckBox.h"
 #include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
+#include "zivudid/framework/widgets/HEditCtrlVerifier.h"
 #include "zivudid/framework/widgets/HEditText.h"
 
 namespace {
@@ -85,6 +90,11 @@ HMeasItemPropertyController::HMeasItemPropertyController(int32_t id) : HMeasProp
 }
 
 HBaseMeasOpDef* HMeasItemPropertyController::GetOpDef() const { return ThePool().FindOpDef(m_id); }
+
+float HMeasItemPropertyController::GetRoiWidth() const {
+  const auto* op = dynamic_cast<const HMeasOpDef*>(GetOpDef());
+  return op ? op->GetRulerParam() : -1.0f;
+}
 
 void HMeasItemPropertyController::GetToolList(int32_t methodCode, std::vector<int32_t>& tools,
                                               int32_t& selected) const {
@@ -181,6 +191,7 @@ void HMeasItemPropertyController::WriteEntries(HMeasOpDef& target, bool captions
   }
   target.SetProperty(kPropToolType, m_toolType);
   target.SetOpFlag(m_onlineSelect);
+  if (m_roiWidth >= 0) target.SetRulerParam(m_roiWidth);
 }
 
 void HMeasItemPropertyController::Apply(ApplyContext& context) {
@@ -370,9 +381,10 @@ HMeasPropertyBasePanel* HMeasPropertyPanelFactoryImp::CreatePanel(int32_t kind, 
 // ----------------------------------------------------------------- panels
 
 namespace {
-constexpr int32_t kPanelWidth = HMeasPropertyDlg::kWidth - 16, kPanelHeight = HMeasPropertyDlg::kHeight - 90;
+constexpr int32_t kPanelWidth = HMeasItemPropertyDlg::kWidth - 16, kPanelHeight = HMeasItemPropertyDlg::kPanelBottom - 30;
 constexpr int32_t kRowHeight = 26, kMaxResultRows = 12;
-constexpr int32_t kStudyName = 1, kStudyExtended = 2, kStudySequence = 3, kFirstResultBox = 10;
+constexpr float kRoiLowest = 5.0f, kRoiHighest = 20.0f;
+constexpr int32_t kFirstResultBox = 10;
 constexpr int32_t kExtendSubMenuBox = 4, kCompositeMenuBox = 5, kToolCombo = 6;
 // A trace's two menu boxes take the last two rows.
 constexpr int32_t kMenuRows = 2;
@@ -388,21 +400,46 @@ void HMeasItemPropertyPanel::InitContent() {
   m_controller.GetAssignList(selected, available);
   HCtrlAbstractFactory* f = GetDialogFactory(0);
   auto* pw = dynamic_cast<HMeasPWItemPropertyController*>(&m_controller);
-  // A composite method's caliper is chosen on the first row.
+  // The name on the first row: only a user's own measurement (not one that
+  // stands in for a factory measurement) is renamed.
+  HLabel* nameLabel = f->CreateLabel(this, 0x800C, 10, 10, 120, 23);
+  nameLabel->SetText(Translate("Item_Name"));
+  nameLabel->Show();
+  m_name = f->CreateEditText(this, kNameEdit, 140, 10, 245, 23);
+  m_name->SetMaxLength(kNameChars);
+  m_name->SetText(ShownMeasName(m_controller.GetName()).c_str());
+  const HBaseMeasOpDef* op = m_controller.GetOpDef();
+  m_name->SetEnabled(IsUserOp(op) && !IsPseudo(op));
+  m_name->SetFocusIndex(1);
+  m_name->Show();
+  // A composite method's caliper is chosen on the next row.
   std::vector<int32_t> tools;
   int32_t chosen = 0;
   m_controller.GetToolList(m_controller.GetMethodCode(), tools, chosen);
-  const int32_t firstRow = tools.empty() ? 0 : 1;
+  int32_t firstRow = tools.empty() ? 1 : 2;
   if (!tools.empty()) {
-    HLabel* label = f->CreateLabel(this, -2, 10, 10, 120, 23);
+    HLabel* label = f->CreateLabel(this, -2, 10, 10 + kRowHeight, 120, 23);
     label->SetText(Translate("Tool"));
     label->Show();
-    m_tool = f->CreateComboBox(this, kToolCombo, 140, 10, 200, 23);
+    m_tool = f->CreateComboBox(this, kToolCombo, 140, 10 + kRowHeight, 200, 23);
     for (size_t i = 0; i < tools.size(); ++i)
       m_tool->InsertItem(GetMeasMethodName(tools[i]), -1, tools[i], nullptr, 0);
     m_tool->SetCurSel(static_cast<int16_t>(chosen));
-    m_tool->SetFocusIndex(1);
+    m_tool->SetFocusIndex(2);
     m_tool->Show();
+  }
+  if (m_controller.GetMethodCode() == kRoiMethod) {
+    const int32_t y = 10 + firstRow++ * kRowHeight;
+    for (const auto& [id, x, width, text] : {std::tuple{0x800E, 10, 120, "ROI Width"}, std::tuple{0x8009, 260, 54, "mm"}}) {
+      HLabel* label = f->CreateLabel(this, id, x, y, width, 23);
+      label->SetText(Translate(text));
+      label->Show();
+    }
+    m_roi = f->CreateEditText(this, kRoiEdit, 140, y, 111, 23);
+    m_roi->SetVerifier(new HFloatVerifier(kRoiLowest, kRoiHighest + 0.001f));
+    m_roi->SetText(FormatFloatString(m_controller.GetRoiWidth(), 1).c_str());
+    m_roi->SetFocusIndex(3);
+    m_roi->Show();
   }
   const int32_t resultRows = (pw ? kMaxResultRows - kMenuRows : kMaxResultRows) - firstRow;
   auto add = [&](int32_t itemId, const char* name, bool ticked) {
@@ -434,7 +471,50 @@ void HMeasItemPropertyPanel::InitContent() {
   }
 }
 
+bool HMeasItemPropertyPanel::OnControlEvent(const HControlEvent* event) {
+  if (!event || !m_roi || event->controlId != kRoiEdit || event->code != WN_TEXT_CHANGED) return false;
+  // One decimal: what follows it is cut as it is typed.
+  const std::string text = m_roi->GetText();
+  const size_t point = text.find('.');
+  if (point != std::string::npos && text.size() > point + 2) m_roi->SetText(text.substr(0, point + 2).c_str());
+  return true;
+}
+
+bool HMeasItemPropertyPanel::Validate() {
+  if (m_name->IsOwnEnabled() && !ValidateName()) return false;
+  if (m_roi) {
+    const float width = std::strtof(m_roi->GetText(), nullptr);
+    if (!(width >= kRoiLowest && width <= kRoiHighest)) {
+      ShowWarningBoxUi(Translate("ROI Width value should between 5~20 mm"));
+      m_roi->SetFocus();
+      return false;
+    }
+  }
+  return true;
+}
+
+bool HMeasItemPropertyPanel::ValidateName() {
+  const std::string name = m_name->GetText();
+  const char* refusal = nullptr;
+  if (TrimBlanks(name).empty())
+    refusal = "Name can not be blank";
+  else if (IsOpNameUsed(name, m_controller.GetId()))
+    refusal = "Name has existed";
+  if (refusal) {
+    ShowWarningBoxUi(Translate(refusal));
+    m_name->SetFocus();
+    return false;
+  }
+  if (MeasNameCharsRefused(name)) {
+    m_name->SetFocus();
+    return false;
+  }
+  return true;
+}
+
 void HMeasItemPropertyPanel::SaveToController() {
+  if (m_name->IsOwnEnabled()) m_controller.SetItemName(m_name->GetText());
+  const float roiWidth = m_roi ? std::strtof(m_roi->GetText(), nullptr) : -1.0f;
   // The ticked results in the panel's order; the others stay, not shown.
   std::vector<HMeasPropertyBaseController::ListParamStruct> params;
   for (bool ticked : {true, false})
@@ -456,41 +536,43 @@ void HMeasItemPropertyPanel::SaveToController() {
                             m_extendSubMenu ? m_extendSubMenu->GetCheck() : pw->GetExtendSubMenu() == 1,
                             m_compositeMenu ? m_compositeMenu->GetCheck() : pw->GetCompositeMenu() == 1);
   else
-    m_controller.SetItemProperties(params, toolType, m_controller.GetOnlineSelect(), -1.0f);
+    m_controller.SetItemProperties(params, toolType, m_controller.GetOnlineSelect(), roiWidth);
 }
 
 HMeasStudyPropertyPanel::HMeasStudyPropertyPanel(HGraphObject* parent, int32_t x, int32_t y,
                                                  HMeasStudyPropertyController& controller)
-    : HMeasPropertyBasePanel(parent, 0, x, y, kPanelWidth, kPanelHeight), m_controller(controller) {}
+    : HMeasPropertyBasePanel(parent, 0, x, y, kWidth, kHeight), m_controller(controller) {}
 
 void HMeasStudyPropertyPanel::InitContent() {
   HCtrlAbstractFactory* f = GetDialogFactory(0);
-  HLabel* label = f->CreateLabel(this, -2, 10, 10, 120, 23);
-  label->SetText(Translate("Study Name"));
-  label->Show();
-  m_name = f->CreateEditText(this, kStudyName, 140, 10, 220, 23);
-  m_name->SetMaxLength(50);
+  for (const auto& [id, y, text] : {std::tuple{0x8001, 140, "Measure Sequence"}, std::tuple{0x8003, 60, "Study Name"}}) {
+    HLabel* label = f->CreateLabel(this, id, 60, y, 181, 23);
+    label->SetText(Translate(text));
+    label->Show();
+  }
+  m_name = f->CreateEditText(this, kName, 260, 60, 231, 23);
+  m_name->SetMaxLength(kNameChars);
   m_name->SetText(m_controller.GetEditedName().c_str());
   m_name->SetEnabled(m_controller.IsNameEditable());
   m_name->SetFocusIndex(1);
   m_name->Show();
-  m_extended = f->CreateCheckBox(this, kStudyExtended, 10, 50, 300, 23);
+  m_extended = f->CreateCheckBox(this, kExtended, 60, 220, 181, 23);
   m_extended->SetText(Translate("Extended Menu"));
   m_extended->SetCheck(m_controller.GetExtendedMenu() != 0);
-  m_extended->SetFocusIndex(2);
+  m_extended->SetFocusIndex(3);
   m_extended->Show();
-  m_sequence = f->CreateComboBox(this, kStudySequence, 140, 90, 160, 23);
+  m_sequence = f->CreateComboBox(this, kSequence, 260, 140, 231, 23);
   const char* const kSequences[] = {"None", "Repeat", "Next#02"};
   for (int32_t i = 0; i < 3; ++i) m_sequence->InsertItem(Translate(kSequences[i]), -1, i + 1, nullptr, 0);
   const int32_t sequence = m_controller.GetMeasureSequence();
   m_sequence->SetCurSel(static_cast<int16_t>(sequence >= 1 && sequence <= 3 ? sequence - 1 : 0));
   m_sequence->SetEnabled(m_extended->GetCheck());
-  m_sequence->SetFocusIndex(3);
+  m_sequence->SetFocusIndex(2);
   m_sequence->Show();
 }
 
 bool HMeasStudyPropertyPanel::OnControlEvent(const HControlEvent* event) {
-  if (!event || event->controlId != kStudyExtended) return false;
+  if (!event || event->controlId != kExtended) return false;
   // The sequence is chosen only with the extended menu.
   m_sequence->SetEnabled(m_extended->GetCheck());
   return true;
@@ -500,11 +582,11 @@ bool HMeasStudyPropertyPanel::Validate() {
   if (!m_controller.IsNameEditable()) return true;
   const std::string name = m_name->GetText();
   if (name.find_first_not_of(' ') == std::string::npos) {
-    ShowErrorBoxUi(Translate("Name can not be blank"));
+    ShowWarningBoxUi(Translate("Name can not be blank"));
     return false;
   }
   if (m_controller.NameExists(name.c_str())) {
-    ShowErrorBoxUi(Translate("Name has existed"));
+    ShowWarningBoxUi(Translate("Name has existed"));
     return false;
   }
   return true;
@@ -518,34 +600,62 @@ void HMeasStudyPropertyPanel::SaveToController() {
 
 // ----------------------------------------------------------------- dialog
 
-HMeasPropertyDlg::HMeasPropertyDlg(HMeasPropertyBaseController& controller)
-    : HBaseDialog(nullptr, 0, 474, 174, kWidth, kHeight, GetDialogFactory(0)) {
+HMeasPanelDlg::HMeasPanelDlg(HMeasPropertyBaseController& controller, int32_t x, int32_t y, int32_t width,
+                             int32_t height, const Button (&buttons)[2])
+    : HBaseDialog(nullptr, 0, x, y, width, height, GetDialogFactory(0)), m_okId(buttons[0].id), m_cancelId(buttons[1].id) {
+  SetWidth(width);
+  SetHeight(height);
   SetTitle(Translate("Property"));
   m_panel = controller.CreatePanel(this, 8, 30);
   if (m_panel) m_panel->Show();
   HCtrlAbstractFactory* f = GetDialogFactory(0);
-  for (const auto& [id, text, x] : {std::tuple{DIALOG_OK_ID, "OK", 80}, std::tuple{DIALOG_CANCEL_ID, "Cancel", 240}}) {
-    HButton* b = f->CreateButton(this, id, x, kHeight - 50, 100, 38);
-    b->SetText(Translate(text));
+  int32_t focus = 1;
+  for (const Button& button : buttons) {
+    HButton* b = f->CreateButton(this, button.id, button.x, button.y, button.width, button.height);
+    b->SetText(Translate(button.text));
+    b->SetFocusIndex(focus++);
     b->Show();
   }
+  // The pointer waits on OK.
+  SetPointerHome(GetX() + buttons[0].x + buttons[0].width / 2, GetY() + buttons[0].y + buttons[0].height / 2);
 }
 
-void HMeasPropertyDlg::OnOK() {
+void HMeasPanelDlg::OnOK() {
   if (m_panel && !m_panel->Validate()) return;
   if (m_panel) m_panel->SaveToController();
   HBaseDialog::OnOK();
 }
 
-void HMeasPropertyDlg::OnCancel() {
+void HMeasPanelDlg::OnCancel() {
   if (m_panel) m_panel->RestoreOnCancel();
   HBaseDialog::OnCancel();
 }
 
-void HMeasPropertyDlg::OnChildMail(HChildMessage& r) {
-  if (m_panel && r.senderId != DIALOG_OK_ID && r.senderId != DIALOG_CANCEL_ID) {
+void HMeasPanelDlg::OnChildMail(HChildMessage& r) {
+  if (r.mailId == WN_CLICK && (r.senderId == m_okId || r.senderId == m_cancelId)) {
+    if (r.senderId == m_okId)
+      OnOK();
+    else
+      OnCancel();
+    return;
+  }
+  if (m_panel) {
     const HControlEvent event{r.senderId, r.mailId};
     if (m_panel->OnControlEvent(&event)) return;
   }
   HBaseDialog::OnChildMail(r);
 }
+
+namespace {
+constexpr HMeasPanelDlg::Button kPropertyButtons[2] = {{DIALOG_OK_ID, "OK", 360, 480, 130, 45},
+                                                       {DIALOG_CANCEL_ID, "Cancel", 510, 480, 130, 45}};
+constexpr HMeasPanelDlg::Button kStudyButtons[2] = {{HMeasStudyPropertyDlg::kOk, "OK", 300, 350, 120, 32},
+                                                    {HMeasStudyPropertyDlg::kCancel, "Cancel", 440, 350, 120, 32}};
+}  // namespace
+
+// Both are placed where a dialog a little smaller would stand centred.
+HMeasItemPropertyDlg::HMeasItemPropertyDlg(HMeasPropertyBaseController& controller)
+    : HMeasPanelDlg(controller, 346, 104, kWidth, kHeight, kPropertyButtons) {}
+
+HMeasStudyPropertyDlg::HMeasStudyPropertyDlg(HMeasPropertyBaseController& controller)
+    : HMeasPanelDlg(controller, 401, 183, kWidth, kHeight, kStudyButtons) {}

@@ -88,6 +88,8 @@ class HMeasItemPropertyController : public HMeasPropertyBaseController {
   void SetItemProperties(const std::vector<ListParamStruct>& params, int32_t toolType, uint8_t onlineSelect,
                          float roiWidth);
   void SetItemName(const char* name) { m_itemName = name ? name : ""; }
+  // The region's width the measurement's calipers lay (mm).
+  float GetRoiWidth() const;
 
  protected:
   // The edited entries, tool, method and online select onto the target.
@@ -193,13 +195,24 @@ class HMeasPropertyPanelFactoryHolder {
 // ticked first), a study's name, extended menu and sequence.
 class HMeasItemPropertyPanel final : public HMeasPropertyBasePanel {
  public:
+  enum : int32_t { kNameEdit = 0x8005, kRoiEdit = 0x8008 };
+  static constexpr uint16_t kNameChars = 32;
+  // The method whose calipers lay a region of interest of a width.
+  static constexpr int32_t kRoiMethod = 82;
   HMeasItemPropertyPanel(HGraphObject* parent, int32_t x, int32_t y, HMeasItemPropertyController& controller);
   const char* GetClassName() const override { return "HMeasItemPropertyPanel"; }
   void InitContent() override;
-  bool OnControlEvent(const HControlEvent*) override { return false; }
+  bool OnControlEvent(const HControlEvent* event) override;
   void SaveToController() override;
   void RestoreOnCancel() override {}
-  bool Validate() override { return true; }
+  // A user's own measurement takes a name that is not blank, holds no
+  // character names may not hold and no other operation has.
+  // The region's width lies within 5 to 20 mm.
+  bool Validate() override;
+  // The measurement's name, editable for a user's own measurement only.
+  HEditText* GetNameEdit() const { return m_name; }
+  // The region's width in mm; null but for a region-of-interest method.
+  HEditText* GetRoiEdit() const { return m_roi; }
   // The result boxes in their order, with the items they stand for.
   const std::vector<std::pair<HCheckBox*, int32_t>>& GetBoxes() const { return m_boxes; }
   // A trace's menu boxes; null for other items.
@@ -209,8 +222,11 @@ class HMeasItemPropertyPanel final : public HMeasPropertyBasePanel {
   HComboBox* GetToolCombo() const { return m_tool; }
 
  private:
+  bool ValidateName();
   HMeasItemPropertyController& m_controller;
   std::vector<std::pair<HCheckBox*, int32_t>> m_boxes;
+  HEditText* m_name = nullptr;
+  HEditText* m_roi = nullptr;
   HCheckBox* m_extendSubMenu = nullptr;
   HCheckBox* m_compositeMenu = nullptr;
   HComboBox* m_tool = nullptr;
@@ -218,6 +234,9 @@ class HMeasItemPropertyPanel final : public HMeasPropertyBasePanel {
 
 class HMeasStudyPropertyPanel final : public HMeasPropertyBasePanel {
  public:
+  static constexpr int32_t kWidth = 520, kHeight = 312;
+  enum : int32_t { kSequence = 0x8000, kName = 0x8002, kExtended = 0x8004 };
+  static constexpr uint16_t kNameChars = 32;
   HMeasStudyPropertyPanel(HGraphObject* parent, int32_t x, int32_t y, HMeasStudyPropertyController& controller);
   const char* GetClassName() const override { return "HMeasStudyPropertyPanel"; }
   void InitContent() override;
@@ -242,13 +261,18 @@ class HMeasPropertyPanelFactoryImp final : public HMeasPropertyPanelFactoryInter
                                       int32_t x, int32_t y) override;
 };
 
-// The "Property" dialog around one panel: OK checks and saves the panel into
+// A "Property" dialog around one panel: OK checks and saves the panel into
 // the controller; Cancel lets the panel undo what it changed.
-class HMeasPropertyDlg final : public HBaseDialog {
+class HMeasPanelDlg : public HBaseDialog {
  public:
-  static constexpr int32_t kWidth = 420, kHeight = 420;
-  explicit HMeasPropertyDlg(HMeasPropertyBaseController& controller);
-  const char* GetClassName() const override { return "HMeasPropertyDlg"; }
+  struct Button {
+    int32_t id;
+    const char* text;
+    int32_t x, y, width, height;
+  };
+  // The buttons: OK, then Cancel.
+  HMeasPanelDlg(HMeasPropertyBaseController& controller, int32_t x, int32_t y, int32_t width, int32_t height,
+                const Button (&buttons)[2]);
   void OnOK() override;
   void OnCancel() override;
   void OnChildMail(HChildMessage& record) override;
@@ -256,4 +280,24 @@ class HMeasPropertyDlg final : public HBaseDialog {
 
  private:
   HMeasPropertyBasePanel* m_panel = nullptr;
+  int32_t m_okId, m_cancelId;
+};
+
+// An item's results.
+class HMeasItemPropertyDlg final : public HMeasPanelDlg {
+ public:
+  static constexpr int32_t kWidth = 676, kHeight = 559;
+  // Where the panel ends, above the buttons.
+  static constexpr int32_t kPanelBottom = 470;
+  explicit HMeasItemPropertyDlg(HMeasPropertyBaseController& controller);
+  const char* GetClassName() const override { return "HMeasItemPropertyDlg"; }
+};
+
+// A study's name, extended menu and measure sequence.
+class HMeasStudyPropertyDlg final : public HMeasPanelDlg {
+ public:
+  static constexpr int32_t kWidth = 596, kHeight = 415;
+  enum : int32_t { kCancel = 0x8000, kOk = 0x8001 };
+  explicit HMeasStudyPropertyDlg(HMeasPropertyBaseController& controller);
+  const char* GetClassName() const override { return "HMeasStudyPropertyDlg"; }
 };

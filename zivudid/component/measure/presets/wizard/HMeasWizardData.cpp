@@ -68,14 +68,27 @@ bool IsOpNameUsed(const std::string& name, int32_t excludeOpId) {
   return false;
 }
 
-std::string StripNameMarker(const std::string& text) {
-  if (text.size() > 1 && text.back() == '*') return text.substr(0, text.size() - 1);
-  return text;
-}
+std::string StripNameMarker(const std::string& text) { return ShownMeasName(text); }
 
 // --- the common part ---
 
 HMeasWizardDataInterface::HMeasWizardDataInterface() : m_pool(HMeasPoolDefEx::GetInstance()) {}
+
+void HMeasWizardDataInterface::CopyHeaderFrom(const HMeasWizardDataInterface& other) {
+  packageId = other.packageId;
+  packageIndex = other.packageIndex;
+  parentStudyId = other.parentStudyId;
+  name = other.name;
+}
+
+bool HMeasWizardDataInterface::StudyNameExists(const std::string& text) const {
+  const HMeasStudyDefEx* parent = HMeasDefManagerEx::Instance().FindStudyDef(parentStudyId);
+  if (!parent) return false;
+  for (int32_t id : parent->SubOpIds())
+    if (const HMeasStudyDefEx* s = HMeasDefManagerEx::Instance().FindStudyDef(id); s && NameMatches(s->GetName(), text))
+      return true;
+  return false;
+}
 
 void HMeasWizardDataInterface::Commit() {
   newOpId = HMeasGlobalIdGenerator::GetInstance()->NextId(4);
@@ -139,6 +152,29 @@ HMeasWizardCalcDataInterface::HMeasWizardCalcDataInterface() {
 void HMeasWizardCalcDataInterface::Reset() {
   displayFormula.clear();
   BuildCandidates(nullptr);
+}
+
+bool HMeasWizardCalcDataInterface::NameExists(const std::string& text) const {
+  return IsItemNameUsed(text, -1) || IsOpNameUsed(text, -1);
+}
+
+void HMeasWizardCalcDataInterface::BuildSubOpStates() {
+  m_subOps.clear();
+  std::set<std::string> names;
+  for (int32_t operand : m_operands)
+    for (const auto& [id, def] : m_pool->Ops()) {
+      const auto* op = dynamic_cast<const HMeasOpDef*>(def.get());
+      if (!op) continue;
+      bool measures = false;
+      for (int32_t i = 0; i < op->GetEntryCount() && !measures; ++i)
+        measures = op->GetEntry(i) && op->GetEntry(i)->itemId == operand;
+      if (!measures) continue;
+      const std::string opName = op->GetName() ? op->GetName() : "";
+      bool known = !names.insert(opName).second;
+      for (const HWizardSubOpState& s : m_subOps) known = known || s.opId == id;
+      if (!known) m_subOps.push_back({id, true, 0});
+      break;
+    }
 }
 
 void HMeasWizardCalcDataInterface::BuildCandidates(const std::set<int32_t>* exclude) {

@@ -46,12 +46,25 @@ class HMeasWizardDataInterface {
   virtual void Reset() {}
   // A study: a user study of the package under a new study id.
   virtual void Commit();
+  // The wizard left by Cancel: whatever the run put in the pool goes.
+  virtual void OnWizardCancel() {}
+  // Complete asks this before anything is committed.
+  virtual bool ConfirmComplete() { return true; }
   virtual int32_t GetKind() const { return m_kind; }
+  // The header the wizard's first page fills, taken over when the page
+  // replaces the object by one of another kind.
+  void CopyHeaderFrom(const HMeasWizardDataInterface& other);
+  // Whether a study directly under the parent study has the name.
+  bool StudyNameExists(const std::string& name) const;
 
   int32_t newOpId = -1, newItemId = -1;
   int32_t packageId = 1;
+  int32_t packageIndex = 0;
   int32_t parentStudyId = -1;
   std::string name = "Custom1";
+  // The wizard's first and last page (a last page 2 means the page shown
+  // decides).
+  int32_t firstStep = 3, lastStep = 2;
 
  protected:
   HMeasPoolDefEx* m_pool;
@@ -75,6 +88,7 @@ class HMeasWizardMeasDataInterface : public HMeasWizardDataInterface {
   void Commit() override;
   // The results' items leave the pool (a cancelled wizard).
   void Rollback();
+  void OnWizardCancel() override { Rollback(); }
 
   int32_t toolTypeIndex = 0, methodIndex = 0;
   int32_t methodCode = 255, toolType = 255;
@@ -90,6 +104,13 @@ class HMeasWizardCalcDataInterface : public HMeasWizardDataInterface {
   HMeasWizardCalcDataInterface();
   int32_t GetKind() const override { return 3; }
   void Reset() override;
+  // A new calculation is named on the first page.
+  virtual bool CanEditName() const { return false; }
+  // A measurement item or an operation of the pool has the name.
+  virtual bool NameExists(const std::string& text) const;
+  // The operations that measure the formula's operands, each once, all
+  // chosen: what the sequence page offers.
+  void BuildSubOpStates();
 
   void BuildCandidates(const std::set<int32_t>* exclude);
   static bool IsExcludedOperand(const HBaseMeasItemDefEx& item, int32_t packageId);

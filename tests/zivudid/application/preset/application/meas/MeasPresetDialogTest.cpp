@@ -70,7 +70,7 @@ class MeasPresetDialog : public SetupFixture {
   // A click on the Property dialog's box, then OK.
   std::vector<std::function<void()>> ClickBoxThenOk(HCheckBox* box) {
     return {[box, this] { Click(box->GetX() + 8, box->GetY() + box->GetHeight() / 2); },
-            [this] { ClickCentre(dynamic_cast<HGraphObject*>(ShownDialog<HMeasPropertyDlg>()->FindChildById(DIALOG_OK_ID))); }};
+            [this] { ClickCentre(dynamic_cast<HGraphObject*>(ShownDialog<HMeasItemPropertyDlg>()->FindChildById(DIALOG_OK_ID))); }};
   }
   // The study's first item clicked in the tree, then Property.
   std::vector<std::function<void()>> PropertyOfFirstItem(HMeasPresetAppPanel*& panel) {
@@ -80,6 +80,30 @@ class MeasPresetDialog : public SetupFixture {
               Click(view->GetX() + 60, view->GetY() + view->GetBorderWidth() + h + h / 2);
             },
             [&panel, this] { ClickCentre(panel->GetButton(HMeasPresetAppPanel::kProperty)); }};
+  }
+  // The dialog opened on the first exam mode, a new package, the first
+  // "Available Items" measurement `pick` takes (its id in factoryId, then
+  // `noted`), "Add", and "Property" on it in the study.
+  std::vector<std::function<void()>> PropertyOfNewFactoryItem(HMeasPresetAppPanel*& panel, int32_t& factoryId,
+                                                              std::function<bool(const HMeasStdOpDef&)> pick,
+                                                              std::function<void()> noted) {
+    const std::vector<int32_t> modes = MeasPresetExamModeIds();
+    EXPECT_FALSE(modes.empty());
+    const int32_t mode = modes.empty() ? -1 : modes[0];
+    std::vector<std::function<void()>> steps = {
+        [this, mode] { Open(HPresetDlgMsgProcessor::kParamExamModeGiven, mode); },
+        [this] { ClickCentre(dynamic_cast<HGraphObject*>(Descendant(Dialog(), HAppPresetTopPage::kNewPackage))); },
+        [&panel, &factoryId, pick, noted, this] {
+          panel = ShownStudyPanel();
+          ASSERT_NE(panel, nullptr);
+          factoryId = SelectAvailable(panel, pick);
+          ASSERT_GE(factoryId, 0) << "no such measurement";
+          noted();
+        },
+        [&panel, this] { ClickCentre(panel->GetButton(HMeasPresetAppPanel::kAdd)); },
+    };
+    for (auto& step : PropertyOfFirstItem(panel)) steps.push_back(std::move(step));
+    return steps;
   }
   // The step after Apply: nothing is left unsaved, the dialog closes
   // without a question and Setup ends.
@@ -430,23 +454,10 @@ TEST_F(MeasPresetDialog, PropertyTurnsAFactoryItemIntoAUserStandInInItsPlace) {
     for (int32_t i = 0; op && i < op->GetEntryCount(); ++i) out.emplace_back(op->GetEntry(i)->itemId, op->GetEntry(i)->enabled);
     return out;
   };
-  std::vector<std::function<void()>> steps = {
-      [&] { Open(HPresetDlgMsgProcessor::kParamExamModeGiven, modes[0]); },
-      [&] { ClickCentre(dynamic_cast<HGraphObject*>(Descendant(Dialog(), HAppPresetTopPage::kNewPackage))); },
-      [&] {
-        panel = ShownStudyPanel();
-        ASSERT_NE(panel, nullptr);
-        // A measurement the dialog gives a result box.
-        factoryId = SelectAvailable(panel, [](const HMeasStdOpDef& op) {
-          return op.GetEntryCount() > 0 && op.GetEntry(0)->enabled;
-        });
-        ASSERT_GE(factoryId, 0);
-        factoryEntries = entries(HMeasDefManagerEx::Instance().FindDef(factoryId));
-      },
-      [&] { ClickCentre(panel->GetButton(HMeasPresetAppPanel::kAdd)); },
-  };
-  for (auto& step : PropertyOfFirstItem(panel)) steps.push_back(std::move(step));
-  Script(std::move(steps));
+  // A measurement the dialog gives a result box.
+  Script(PropertyOfNewFactoryItem(
+      panel, factoryId, [](const HMeasStdOpDef& op) { return op.GetEntryCount() > 0 && op.GetEntry(0)->enabled; },
+      [&] { factoryEntries = entries(HMeasDefManagerEx::Instance().FindDef(factoryId)); }));
   std::vector<std::function<void()>> afterDialog = {
       [&] {
         HMeasStudyDefEx* study = FindStudyDefInMap(*Dialog()->GetMeasurePage()->GetPackage(), 0);
@@ -467,10 +478,16 @@ TEST_F(MeasPresetDialog, PropertyTurnsAFactoryItemIntoAUserStandInInItsPlace) {
         Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0);
       },
   };
-  WhenShown<HMeasPropertyDlg>([&](HMeasPropertyDlg* dialog) {
+  WhenShown<HMeasItemPropertyDlg>([&](HMeasItemPropertyDlg* dialog) {
     auto* itemPanel = dynamic_cast<HMeasItemPropertyPanel*>(dialog->GetPanel());
     ASSERT_NE(itemPanel, nullptr);
     ASSERT_FALSE(itemPanel->GetBoxes().empty());
+    EXPECT_EQ(dialog->GetX(), 346);
+    EXPECT_EQ(dialog->GetWidth(), HMeasItemPropertyDlg::kWidth);
+    // A factory measurement keeps its name.
+    EXPECT_TRUE(itemPanel->GetNameEdit()->IsDisabled());
+    EXPECT_STREQ(itemPanel->GetNameEdit()->GetText(), HMeasDefManagerEx::Instance().FindDef(factoryId)->GetName());
+    ExpectGolden("meas_item_property.png", dialog->GetRect());
     HCheckBox* box = itemPanel->GetBoxes()[0].first;
     firstResult = itemPanel->GetBoxes()[0].second;
     EXPECT_TRUE(box->GetCheck());
@@ -490,24 +507,14 @@ TEST_F(MeasPresetDialog, PropertysToolChoiceIsTheCaliperTheStandInMeasuresWith) 
   ASSERT_FALSE(modes.empty());
   HMeasPresetAppPanel* panel = nullptr;
   int32_t factoryId = -1, chosen = -1, factoryTool = -2;
-  std::vector<std::function<void()>> steps = {
-      [&] { Open(HPresetDlgMsgProcessor::kParamExamModeGiven, modes[0]); },
-      [&] { ClickCentre(dynamic_cast<HGraphObject*>(Descendant(Dialog(), HAppPresetTopPage::kNewPackage))); },
-      [&] {
-        panel = ShownStudyPanel();
-        ASSERT_NE(panel, nullptr);
-        factoryId = SelectAvailable(panel, [](const HMeasStdOpDef& op) {
-          std::vector<int32_t> tools;
-          GetMethodExtraMeanings(op.GetMethod(), tools);
-          return tools.size() >= 2;
-        });
-        ASSERT_GE(factoryId, 0) << "no item with a choice of calipers";
-        factoryTool = HMeasDefManagerEx::Instance().FindDef(factoryId)->GetProperty(MEAS_PROP_SECOND_METHOD);
+  Script(PropertyOfNewFactoryItem(
+      panel, factoryId,
+      [](const HMeasStdOpDef& op) {
+        std::vector<int32_t> tools;
+        GetMethodExtraMeanings(op.GetMethod(), tools);
+        return tools.size() >= 2;
       },
-      [&] { ClickCentre(panel->GetButton(HMeasPresetAppPanel::kAdd)); },
-  };
-  for (auto& step : PropertyOfFirstItem(panel)) steps.push_back(std::move(step));
-  Script(std::move(steps));
+      [&] { factoryTool = HMeasDefManagerEx::Instance().FindDef(factoryId)->GetProperty(MEAS_PROP_SECOND_METHOD); }));
   std::vector<std::function<void()>> afterDialog = {
       [&] {
         HMeasStudyDefEx* study = FindStudyDefInMap(*Dialog()->GetMeasurePage()->GetPackage(), 0);
@@ -523,7 +530,7 @@ TEST_F(MeasPresetDialog, PropertysToolChoiceIsTheCaliperTheStandInMeasuresWith) 
         Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0);
       },
   };
-  WhenShown<HMeasPropertyDlg>([&](HMeasPropertyDlg* dialog) {
+  WhenShown<HMeasItemPropertyDlg>([&](HMeasItemPropertyDlg* dialog) {
     auto* itemPanel = dynamic_cast<HMeasItemPropertyPanel*>(dialog->GetPanel());
     ASSERT_NE(itemPanel, nullptr);
     HComboBox* tool = itemPanel->GetToolCombo();
@@ -538,8 +545,74 @@ TEST_F(MeasPresetDialog, PropertysToolChoiceIsTheCaliperTheStandInMeasuresWith) 
     const auto other = static_cast<int16_t>(shown == 0 ? 1 : 0);
     chosen = tool->GetItemData(other);
     Script({[tool, other] { tool->SelectAndNotify(other); },
-            [this] { ClickCentre(dynamic_cast<HGraphObject*>(ShownDialog<HMeasPropertyDlg>()->FindChildById(DIALOG_OK_ID))); }});
+            [this] { ClickCentre(dynamic_cast<HGraphObject*>(ShownDialog<HMeasItemPropertyDlg>()->FindChildById(DIALOG_OK_ID))); }});
     Script(afterDialog);
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  EXPECT_TRUE(ScriptDone());
+}
+
+// "Property" on a factory measurement whose calipers lay a region of
+// interest: its width shows in mm with one decimal and keeps one decimal as
+// it is typed; OK refuses widths outside 5 to 20 mm with a box, the dialog
+// staying; 20 is taken by the user stand-in, the factory item keeps its own.
+TEST_F(MeasPresetDialog, PropertysRoiWidthIsTypedWithOneDecimalWithinItsRange) {
+  const std::vector<int32_t> modes = MeasPresetExamModeIds();
+  ASSERT_FALSE(modes.empty());
+  HMeasPresetAppPanel* panel = nullptr;
+  int32_t factoryId = -1;
+  float factoryWidth = 0;
+  Script(PropertyOfNewFactoryItem(
+      panel, factoryId, [](const HMeasStdOpDef& op) { return op.GetMethod() == HMeasItemPropertyPanel::kRoiMethod; },
+      [&] {
+        factoryWidth = dynamic_cast<const HMeasOpDef*>(HMeasDefManagerEx::Instance().FindDef(factoryId))->GetRulerParam();
+      }));
+  WhenShown<HMeasItemPropertyDlg>([&](HMeasItemPropertyDlg* dialog) {
+    auto* itemPanel = dynamic_cast<HMeasItemPropertyPanel*>(dialog->GetPanel());
+    ASSERT_NE(itemPanel, nullptr);
+    HEditText* roi = itemPanel->GetRoiEdit();
+    ASSERT_NE(roi, nullptr);
+    EXPECT_STREQ(roi->GetText(), "10.0");
+    auto ok = [this] { ClickCentre(dynamic_cast<HGraphObject*>(ShownDialog<HMeasItemPropertyDlg>()->FindChildById(DIALOG_OK_ID))); };
+    std::vector<std::function<void()>> edits = {
+        [roi, this] {
+          roi->SetText("");
+          ClickCentre(roi);
+        },
+        [this] { Type("12.34"); },
+        [roi] { EXPECT_STREQ(roi->GetText(), "12.3"); },
+    };
+    for (const char* refused : {"4.9", "20.1"}) {
+      edits.push_back([roi, ok, refused] {
+        roi->SetText(refused);
+        ok();
+      });
+      edits.push_back([dialog, refused, this] {
+        EXPECT_TRUE(dialog->IsRunning()) << refused;
+        ASSERT_EQ(boxes.boxes.size(), 1u) << refused;
+        EXPECT_EQ(boxes.boxes[0].text, "ROI Width value should between 5~20 mm");
+        boxes.boxes.clear();
+      });
+    }
+    edits.push_back([roi, ok] {
+      roi->SetText("20");
+      ok();
+    });
+    edits.push_back([&] {
+      EXPECT_TRUE(boxes.boxes.empty());
+      HMeasStudyDefEx* study = FindStudyDefInMap(*Dialog()->GetMeasurePage()->GetPackage(), 0);
+      ASSERT_EQ(study->SubOpIds().size(), 1u);
+      const auto* made = dynamic_cast<const HMeasOpDef*>(HMeasPoolDefEx::GetInstance()->FindOpDef(study->SubOpIds()[0]));
+      ASSERT_NE(made, nullptr);
+      EXPECT_NE(made->GetId(), factoryId);
+      EXPECT_FLOAT_EQ(made->GetRulerParam(), 20.0f);
+      EXPECT_FLOAT_EQ(dynamic_cast<const HMeasOpDef*>(HMeasDefManagerEx::Instance().FindDef(factoryId))->GetRulerParam(),
+                      factoryWidth);
+      boxes.answer = DLG_RESULT_CANCEL;
+      CloseSetupPage();
+      Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0);
+    });
+    Script(edits);
   });
   Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
   EXPECT_TRUE(ScriptDone());
@@ -597,7 +670,7 @@ TEST_F(MeasPresetDialog, APWItemsSubMenuSplitsItsResultsIntoMeasurementsOfTheirO
         Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0);
       },
   };
-  WhenShown<HMeasPropertyDlg>([&](HMeasPropertyDlg* dialog) {
+  WhenShown<HMeasItemPropertyDlg>([&](HMeasItemPropertyDlg* dialog) {
     auto* itemPanel = dynamic_cast<HMeasItemPropertyPanel*>(dialog->GetPanel());
     ASSERT_NE(itemPanel, nullptr);
     HCheckBox* box = itemPanel->GetExtendSubMenuBox();

@@ -289,3 +289,31 @@ TEST_F(WizardCalcTest, NamesInUseWithOrWithoutTheMarker) {
 }
 
 }  // namespace
+
+namespace {
+
+// The sequence page's operations: each operation that measures an operand
+// once, in the operands' order, all chosen; a name already listed is not
+// listed again.
+TEST_F(WizardCalcTest, SubOperationsAreTheOperandsMeasuringOperationsEachOnce) {
+  auto addOp = [](int32_t id, const char* name, std::initializer_list<int32_t> items) {
+    auto* op = new HMeasOpDefCustom(id, name, 1, -1);
+    for (int32_t item : items) {
+      HMeasResultEntry e;
+      e.itemId = item;
+      op->AddEntry(e, -1);
+    }
+    ASSERT_TRUE(Pool().AddOpDef(op));
+  };
+  addOp(910001, "Both", {900001, 900002});
+  addOp(910002, "Third", {900003});
+  addOp(910003, "Third", {900003, 900001});
+  HMeasWizardCalcDataInterface calc;
+  ASSERT_TRUE(calc.SetFormula("[Dist C]+[A]*[B]"));
+  calc.BuildSubOpStates();
+  std::vector<std::pair<int32_t, bool>> got;
+  for (const HWizardSubOpState& s : calc.SubOpStates()) got.emplace_back(s.opId, s.selected);
+  EXPECT_EQ(got, (std::vector<std::pair<int32_t, bool>>{{910002, true}, {910001, true}}));
+}
+
+}  // namespace
