@@ -117,6 +117,11 @@ EXCEPTIONS = {
                    'view\'s notice'),
     ('mail', 63): ('MENU_MAIL_REPOSITION_SUBMENU SN_VIEWPORT_HEIGHT', 'the menu\'s; a scroll view\'s notice'),
     ('mail', 65): ('LAYER_MAIL_HIDE_BARS TV_NODE_SELECTED', 'the screen layers\'; a tree view\'s notice'),
+    ('mail', 96): ('MODEL_ROWS_INSERTED WN_INPUT_REFUSED', 'an item model\'s notice to its views; a control\'s '
+                   'notice to its parent'),
+    # Two dialogs' own control ids, which are their controls' notice codes.
+    ('mail', 32770): ('kPageDownId GROWTH_ID_NEXT', 'the image list window\'s page-down button; the growth-curve '
+                      'dialog\'s next-page button'),
     ('mail', 66): ('SK_MAIL_ZOOM LAYER_MAIL_SHOW_BARS', 'the soft-key bar\'s; the screen layers\''),
     ('mail', 76): ('MAIL_DISC_MOUNTED SN_HEADER_SHIFTED', 'the disc side of the status area\'s; a scroll view\'s '
                    'notice'),

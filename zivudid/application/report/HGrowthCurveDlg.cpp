@@ -4,10 +4,12 @@
 #include <string>
 
 #include "src/kernel/HMail.h"
+#include "zivudid/application/report/HDiagnosTemplateTreeView.h"
 #include "zivudid/application/report/HGrowCurveInfo.h"
 #include "zivudid/application/report/HReportDataManager.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/component/report/growth/HGrowCurve.h"
+#include "zivudid/component/report/print/HPrintViewDialog.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/commontool/HTranslate.h"
@@ -18,7 +20,6 @@
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 
 namespace {
-constexpr int32_t kCloseMail = 23838, kQuitMail = 23839, kPrevMail = 26533, kNextMail = 26534;
 // Mail 16420's parameter: one item, its flag cleared (1) or set again (257).
 constexpr uint16_t kOneItemClear = 1, kOneItemSet = 257;
 constexpr int32_t kButtonsTop = 700;
@@ -255,17 +256,17 @@ void HGrowthCurveDlg::OnMail(HMessage& mail) {
   switch (mail.mailId) {
     case MODE_MAIL_B_KEY:
     case PROBE_MAIL_CONNECTION:
-    case kCloseMail:
+    case DLG_MAIL_CONFIRM:
     case REPORT_MAIL_KEY:
     case MEAS_MAIL_GROWTH:
       MarkHandled(mail);
       if (IsRunning()) OnOK();
       return;
-    case kQuitMail:
+    case DLG_MAIL_CANCEL:
       if (IsRunning()) HBaseDialog::OnOK();
       return;
-    case kPrevMail: return PreviousPage();
-    case kNextMail: return NextPage();
+    case MAIL_PREVIEW_PREV: return PreviousPage();
+    case MAIL_PREVIEW_NEXT: return NextPage();
     default: HBaseDialog::OnMail(mail);
   }
 }
@@ -273,5 +274,5 @@ void HGrowthCurveDlg::OnMail(HMessage& mail) {
 void HGrowthCurveDlg::OnOK() {
   if (m_handler) m_handler->ApplyRows();
   HBaseDialog::OnOK();
-  NotifyParentAsync(GROWTH_MAIL_CLOSED, 0, 0);
+  NotifyParentAsync(REPORT_NOTIFY_CONTENT_CHANGED, 0, 0);
 }

@@ -38,7 +38,6 @@ enum HGrowthCurveDlgIds : int32_t {
 
 // The function item that publishes the growth-curve key's mail.
 constexpr int32_t GROWTH_FUNC_ITEM = 44986;
-constexpr int32_t GROWTH_MAIL_CLOSED = 26676;
 
 class HGrowthCurveDlg : public HBaseDialog {
  public:
