@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <string>
+#include <thread>
 
 #include "support/TempRoot.h"
 #include "zivudid/component/dicom/dicomapp/src/pal/MyDcmFile.h"
@@ -12,6 +14,7 @@
 #include "zivudid/component/dicom/dicomapp/src/pal/MyDcmThread.h"
 #include "zivudid/component/dicom/dicomapp/src/pal/MyMediaVisitor.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmAssert.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmToolkit.h"
 
 class MyDcmPlatformTest : public ::testing::Test {
  protected:
@@ -104,6 +107,27 @@ TEST_F(MyDcmPlatformTest, FolderSearchAndDirectories) {
   EXPECT_TRUE(file.RemoveDirectory("D:\\DIR\\SUB"));
   EXPECT_TRUE(file.CreateNewFile("D:\\DIR\\C.DCM"));
   EXPECT_FALSE(file.CreateNewFile("D:\\DIR\\C.DCM"));
+}
+
+// Two jobs making their folders under one new parent at once (a send's
+// instances and a medium's work folder under the temporary folder): each
+// gets its folders, whichever makes the shared parent first.
+TEST_F(MyDcmPlatformTest, FoldersMadeAtOnceUnderOneNewParentAllStand) {
+  for (int round = 0; round < 200; ++round) {
+    const std::string parent = "D:\\RACE\\R" + std::to_string(round);
+    std::atomic<int> ready{0};
+    bool made[2] = {false, false};
+    auto make = [&](int i) {
+      ++ready;
+      while (ready.load() < 2) {
+      }
+      made[i] = DcmToolkit::MakeFoldersOfPath((parent + "\\J" + std::to_string(i) + "\\Temp.dcm").c_str());
+    };
+    std::thread a(make, 0), b(make, 1);
+    a.join();
+    b.join();
+    ASSERT_TRUE(made[0] && made[1]) << "round " << round;
+  }
 }
 
 TEST_F(MyDcmPlatformTest, DiskBackupMakesFoldersAndStopsWhenCancelled) {

@@ -34,7 +34,11 @@ bool MakeFoldersOfPath(const char* path) {
         break;
       }
       std::string prefix = p.substr(0, i);
-      if (!file->IsDirectory(prefix.c_str()) && !file->MakeDirectory(prefix.c_str())) ok = false;
+      // Another thread may make the same folder between the look and the
+      // making: a folder that is there afterwards is what was wanted.
+      if (!file->IsDirectory(prefix.c_str()) && !file->MakeDirectory(prefix.c_str()) &&
+          !file->IsDirectory(prefix.c_str()))
+        ok = false;
     }
   }
   f->ReleaseFile(file);
