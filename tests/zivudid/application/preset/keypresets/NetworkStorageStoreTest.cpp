@@ -140,4 +140,41 @@ TEST_F(NetworkStorageStore, AnOlderPlainPasswordIsTakenAndSealedAtTheNextSaveAnd
   EXPECT_EQ(list[0].password, "plainpw");
 }
 
+// Bytes no save of ours writes: a value too long to hold, a group inside a
+// service and a group of another kind in the list are passed over by their
+// lengths, and what follows them still reads.
+TEST_F(NetworkStorageStore, LongValuesAndForeignGroupsAreSkippedByLengthAndTheRestStillReads) {
+  {
+    Root parent;
+    Records r;
+    auto text = [&](uint32_t tag, const std::string& value) {
+      r.Word(tag).Word(static_cast<uint32_t>(value.size()));
+      r.bytes.insert(r.bytes.end(), value.begin(), value.end());
+    };
+    r.Open(0x804037).Open(0x804038);
+    text(0x804039, "Ward PC");
+    text(0x80403A, std::string(5000, 'x'));
+    r.Open(0x804041);
+    text(0x80403B, "10.9.9.9");
+    r.Close(0x804041);
+    text(0x80403B, "10.0.0.7");
+    r.Close(0x804038).Open(0x804050);
+    text(0x804039, "Foreign");
+    r.Close(0x804050).Open(0x804038);
+    text(0x804039, "Lab PC");
+    r.Close(0x804038).Close(0x804037);
+    RawWriter writer(&parent, 1038, "NETWORK_STORAGE_PRESET_DATA", "Peripheral\\", "NetworkStoragePreset.PSD",
+                     r.bytes);
+    ASSERT_TRUE(writer.Save());
+  }
+  Start();
+  std::vector<HNetworkStoragePresetData> list;
+  Exchange(NETWORK_STORAGE_GET, &list);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].name, "Ward PC");
+  EXPECT_EQ(list[0].device, "");
+  EXPECT_EQ(list[0].ipAddress, "10.0.0.7");
+  EXPECT_EQ(list[1].name, "Lab PC");
+}
+
 }  // namespace
