@@ -135,6 +135,21 @@ std::string Md5(const std::string& path) {
   return r.status == 0 ? r.out.substr(0, 32) : "";
 }
 
+// A file server at 10.0.0.7 (a host folder under `servers`) whose share
+// "Exams" holds the folder "ward" and which takes only the login vet /
+// "s3cret!"; the share client stands for it while this lives.
+struct WardServer {
+  explicit WardServer(const std::string& servers) : share(servers + "/10.0.0.7/Exams"), client(servers) {
+    fs::create_directories(share + "/ward");
+    ready = HFolderShareClient::WriteLogin(servers + "/10.0.0.7", "vet", "s3cret!");
+    SetNetShareClient(&client);
+  }
+  ~WardServer() { SetNetShareClient(nullptr); }
+  std::string share;
+  HFolderShareClient client;
+  bool ready = false;
+};
+
 class SendTo : public AppFixture {
  protected:
   // A USB stick plugged in: a host folder outside the drive tree, mounted
@@ -441,14 +456,10 @@ TEST_F(SendTo, TheStripSendsItsStillsToANetworkShareWithTheServicesLoginAndAWron
   ASSERT_NE(thumbs, nullptr);
   const DisplayTicks ticks;
   const LogLines log;
-  const std::string servers = root.Path() + "/servers", share = servers + "/10.0.0.7/Exams";
-  fs::create_directories(share + "/ward");
-  ASSERT_TRUE(HFolderShareClient::WriteLogin(servers + "/10.0.0.7", "vet", "s3cret!"));
-  HFolderShareClient client(servers);
-  SetNetShareClient(&client);
-  struct Uninstall {
-    ~Uninstall() { SetNetShareClient(nullptr); }
-  } uninstall;
+  const std::string servers = root.Path() + "/servers";
+  const WardServer server(servers);
+  ASSERT_TRUE(server.ready);
+  const std::string& share = server.share;
   std::vector<HNetworkStoragePresetData> services{
       {"Ward PC", "Z:", "10.0.0.7", "vet", "s3cret!", "exams\\ward", true},
       {"Wrong PC", "Z:", "10.0.0.7", "vet", "guess", "Exams", false}};
@@ -654,15 +665,10 @@ TEST_F(SendTo, AStillAndACineGoToTheUsbFolderAsDicomFilesWithTheArchivesUids) {
 TEST_F(SendTo, AServiceAddedOnTheNetworkStoragePageIsStoredAndOfferedBySendTo) {
   using namespace SetupRoad;
   ASSERT_NE(thumbs, nullptr);
-  const std::string servers = root.Path() + "/servers", share = servers + "/10.0.0.7/Exams";
-  fs::create_directories(share + "/ward");
+  const std::string servers = root.Path() + "/servers";
+  const WardServer server(servers);
+  ASSERT_TRUE(server.ready);
   fs::create_directories(servers + "/10.0.0.7/Public");
-  ASSERT_TRUE(HFolderShareClient::WriteLogin(servers + "/10.0.0.7", "vet", "s3cret!"));
-  HFolderShareClient client(servers);
-  SetNetShareClient(&client);
-  struct Uninstall {
-    ~Uninstall() { SetNetShareClient(nullptr); }
-  } uninstall;
   Pump();
   const auto page = [] { return dynamic_cast<HNetworkStoragePresetDialog*>(CurrentSetupPage); };
   const auto browser = [] {

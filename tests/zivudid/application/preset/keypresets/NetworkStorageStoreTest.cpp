@@ -28,6 +28,12 @@ std::string HexOf(const std::string& text) {
   return hex;
 }
 
+// One text record: tag, length, the bytes.
+void TextRecord(Records& r, uint32_t tag, const std::string& value) {
+  r.Word(tag).Word(static_cast<uint32_t>(value.size()));
+  r.bytes.insert(r.bytes.end(), value.begin(), value.end());
+}
+
 class NetworkStorageStore : public ::testing::Test {
  protected:
   NetworkStorageStore() {
@@ -108,10 +114,7 @@ TEST_F(NetworkStorageStore, AnOlderPlainPasswordIsTakenAndSealedAtTheNextSaveAnd
     Root parent;
     Records r;
     r.Open(0x804037).Open(0x804038);
-    auto text = [&](uint32_t tag, const std::string& value) {
-      r.Word(tag).Word(static_cast<uint32_t>(value.size()));
-      r.bytes.insert(r.bytes.end(), value.begin(), value.end());
-    };
+    auto text = [&](uint32_t tag, const std::string& value) { TextRecord(r, tag, value); };
     text(0x804039, "Old PC");
     text(0x80403B, "10.0.0.9");
     text(0x80403D, "plainpw");
@@ -147,10 +150,7 @@ TEST_F(NetworkStorageStore, LongValuesAndForeignGroupsAreSkippedByLengthAndTheRe
   {
     Root parent;
     Records r;
-    auto text = [&](uint32_t tag, const std::string& value) {
-      r.Word(tag).Word(static_cast<uint32_t>(value.size()));
-      r.bytes.insert(r.bytes.end(), value.begin(), value.end());
-    };
+    auto text = [&](uint32_t tag, const std::string& value) { TextRecord(r, tag, value); };
     r.Open(0x804037).Open(0x804038);
     text(0x804039, "Ward PC");
     text(0x80403A, std::string(5000, 'x'));
