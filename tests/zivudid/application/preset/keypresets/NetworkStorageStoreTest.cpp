@@ -54,6 +54,19 @@ class NetworkStorageStore : public ::testing::Test {
     file = path;
     return *store;
   }
+  // The list a new store reads from a file holding these records.
+  std::vector<HNetworkStoragePresetData> LoadFrom(const Records& r) {
+    {
+      Root parent;
+      RawWriter writer(&parent, 1038, "NETWORK_STORAGE_PRESET_DATA", "Peripheral\\", "NetworkStoragePreset.PSD",
+                       r.bytes);
+      EXPECT_TRUE(writer.Save());
+    }
+    Start();
+    std::vector<HNetworkStoragePresetData> list;
+    Exchange(NETWORK_STORAGE_GET, &list);
+    return list;
+  }
   intptr_t Exchange(int32_t phase, std::vector<HNetworkStoragePresetData>* list) {
     HObject sender;
     return sender.SendMail(NETWORK_STORAGE_STORE_ID, MAIL_NETWORK_STORAGE_LIST, static_cast<uint16_t>(phase),
@@ -110,9 +123,8 @@ TEST_F(NetworkStorageStore, AListSetIsSavedAtOnceWithItsPasswordSealedAndComesBa
 }
 
 TEST_F(NetworkStorageStore, AnOlderPlainPasswordIsTakenAndSealedAtTheNextSaveAndACutServiceIsDropped) {
+  Records r;
   {
-    Root parent;
-    Records r;
     r.Open(0x804037).Open(0x804038);
     auto text = [&](uint32_t tag, const std::string& value) { TextRecord(r, tag, value); };
     text(0x804039, "Old PC");
@@ -121,13 +133,8 @@ TEST_F(NetworkStorageStore, AnOlderPlainPasswordIsTakenAndSealedAtTheNextSaveAnd
     r.Value(0x804040, 0x01000000);  // big-endian 1
     r.Close(0x804038).Open(0x804038);
     text(0x804039, "Cut PC");
-    RawWriter writer(&parent, 1038, "NETWORK_STORAGE_PRESET_DATA", "Peripheral\\", "NetworkStoragePreset.PSD",
-                     r.bytes);
-    ASSERT_TRUE(writer.Save());
   }
-  Start();
-  std::vector<HNetworkStoragePresetData> list;
-  Exchange(NETWORK_STORAGE_GET, &list);
+  std::vector<HNetworkStoragePresetData> list = LoadFrom(r);
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0].name, "Old PC");
   EXPECT_EQ(list[0].password, "plainpw");
@@ -147,9 +154,8 @@ TEST_F(NetworkStorageStore, AnOlderPlainPasswordIsTakenAndSealedAtTheNextSaveAnd
 // service and a group of another kind in the list are passed over by their
 // lengths, and what follows them still reads.
 TEST_F(NetworkStorageStore, LongValuesAndForeignGroupsAreSkippedByLengthAndTheRestStillReads) {
+  Records r;
   {
-    Root parent;
-    Records r;
     auto text = [&](uint32_t tag, const std::string& value) { TextRecord(r, tag, value); };
     r.Open(0x804037).Open(0x804038);
     text(0x804039, "Ward PC");
@@ -163,13 +169,8 @@ TEST_F(NetworkStorageStore, LongValuesAndForeignGroupsAreSkippedByLengthAndTheRe
     r.Close(0x804050).Open(0x804038);
     text(0x804039, "Lab PC");
     r.Close(0x804038).Close(0x804037);
-    RawWriter writer(&parent, 1038, "NETWORK_STORAGE_PRESET_DATA", "Peripheral\\", "NetworkStoragePreset.PSD",
-                     r.bytes);
-    ASSERT_TRUE(writer.Save());
   }
-  Start();
-  std::vector<HNetworkStoragePresetData> list;
-  Exchange(NETWORK_STORAGE_GET, &list);
+  std::vector<HNetworkStoragePresetData> list = LoadFrom(r);
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0].name, "Ward PC");
   EXPECT_EQ(list[0].device, "");
