@@ -1,6 +1,7 @@
 // The blocks of the application's small preset stores from outside bytes:
 // the common exam map's key and value group, the temporary application
-// data's tables and the touch-panel layout record. The stores are made once in a temporary drive tree (making
+// data's tables, the touch-panel layout record and the network storage
+// services. The stores are made once in a temporary drive tree (making
 // them writes their default files); each input is then read into both.
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "zivudid/application/preset/HAppTempStore.h"
 #include "zivudid/application/preset/HExamPodMap.h"
 #include "zivudid/application/preset/keypresets/HKeyPresetStores.h"
+#include "zivudid/application/preset/keypresets/HNetworkStoragePreset.h"
 #include "zivudid/component/presetframework/HPlainDataServer.h"
 #include "zivudid/peripheral/file/HHostPath.h"
 
@@ -24,11 +26,13 @@ struct Stores {
     map = new HExamPodMapCommonServer(root.get(), 0, 1104);
     app = new HAppPresetSvr4tmpData(root.get(), 0, 2057);
     touch = new HImgKPMSubServer(root.get(), 0, 1100);
+    storage = new HNetworkStoragePresetServer(root.get(), 0, 1038);
   }
   std::unique_ptr<HPresetRootServer> root;
   HExamPodMapCommonServer* map;
   HAppPresetSvr4tmpData* app;
   HImgKPMSubServer* touch;
+  HNetworkStoragePresetServer* storage;
 };
 
 }  // namespace
@@ -37,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Stores stores;
   std::vector<uint8_t> bytes(data, data + size);
   for (HDataServerBase* store : {static_cast<HDataServerBase*>(stores.map), static_cast<HDataServerBase*>(stores.app),
-                                 static_cast<HDataServerBase*>(stores.touch)}) {
+                                 static_cast<HDataServerBase*>(stores.touch),
+                                 static_cast<HDataServerBase*>(stores.storage)}) {
     HMemBuffer s(IOB_READ, bytes.data(), static_cast<uint32_t>(bytes.size()));
     uint32_t tag, length;
     if (ReadPresetRecordHeader(s, tag, length)) store->ReadData(s);

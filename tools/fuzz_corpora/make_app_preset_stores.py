@@ -3,7 +3,9 @@
 fuzz/corpus/app_preset_stores/ (or the folder given): store blocks (little-endian tag and length words)
 with the common exam map's key and value group, the touch-panel layout
 record (a count, then six 32-bit words per button) and the key presets'
-context groups (item sets with their menu, soft-key and touch lists)."""
+context groups (item sets with their menu, soft-key and touch lists) and
+the network storage services (text records, a sealed or plain password, the
+big-endian default flag)."""
 import os
 import sys
 import struct
@@ -39,7 +41,20 @@ item_set = group(0x00804003, word(0x00804004, 0x00010001) +
                  group(0x00804006, word(0x00804007, 2) + word(0x0080400A, 94) + word(0x0080400A, 509)) +
                  group(0x00804008, word(0x00804009, 3) + word(0x0080400A, 268) * 3) +
                  group(0x0080400B, word(0x0080400C, 1) + rec(0x0080400D, struct.pack("<5i", 115, 1, 0, 1, 1))))
+def text(tag, value):
+    return rec(tag, value.encode("latin-1"))
+
+
+service = group(0x00804038, text(0x00804039, "Ward PC") + text(0x0080403A, "Z:") + text(0x0080403B, "10.0.0.7") +
+                text(0x0080403C, "vet") + text(0x0080403D, "plainpw") + text(0x0080403E, "Exams\\ward") +
+                rec(0x00804040, b"\0\0\0\1"))
 seeds = {
+    "storage_services": block(group(0x00804037, service * 2)),
+    # A sealed password that opens with no key here, a value longer than any
+    # text, a group inside a service and a service cut short.
+    "storage_odd": block(group(0x00804037, group(0x00804038, text(0x0080403D, "~P1:00ff") +
+                                                 rec(0x0080403A, b"x" * 3000) + group(0x77, text(0x00804039, "in"))) +
+                               struct.pack("<II", 0x00804038, 0xFFFFFFFF) + text(0x00804039, "cut"))),
     "map_group": block(group(0x00804001, pairs)),
     # A value before its key, a key of four bytes and a nested group inside.
     "odd_records": block(group(0x00804001, u16(0x00804003, 9) + rec(0x00804002, b"\1\0\0\0") + u16(0x00804003, 3) +

@@ -4,7 +4,7 @@
 
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/application/patient/HExamListColumns.h"
-#include "zivudid/application/periapp/media/HNetShare.h"
+#include "zivudid/application/preset/keypresets/HNetShare.h"
 #include "zivudid/application/periapp/player/HFileManager.h"
 #include "zivudid/application/report/HCurExamReport.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"

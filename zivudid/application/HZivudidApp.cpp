@@ -16,8 +16,10 @@
 #include "zivudid/component/UpdateFrame/HRestartJournal.h"
 #include "zivudid/application/preset/HBodyMarkPresetDlg.h"
 #include "zivudid/application/preset/HBodyMarkLibDlgs.h"
-#include "zivudid/application/periapp/media/HNetShare.h"
+#include "zivudid/application/preset/keypresets/HNetworkStoragePage.h"
+#include "zivudid/application/preset/keypresets/HNetShare.h"
 #include "zivudid/peripheral/file/HHostPath.h"
+#include "zivudid/application/periapp/player/HNetDiskBrowseDlg.h"
 #include "zivudid/application/periapp/player/HFileDialog.h"
 #include "zivudid/application/periapp/player/HFileDlgConfig.h"
 #include "zivudid/application/periapp/player/HPresetFilePickers.h"
@@ -542,6 +544,8 @@ void HZivudidArchitecture::InitPC() {
   // The preset pages pick their files and folders in the file dialogs.
   static HPresetFilePickers presetPickers;
   SetPresetPathPickers(&presetPickers);
+  // The network storage page picks a service's shared directory on its server.
+  SetNetDiskBrowser(&HNetDiskBrowseDlg::Browse);
   // The report's RTF export is saved where the user chooses in the file dialog.
   SetReportExportChooser([](const std::string& folder, const std::string& name) {
     HFileDialog dialog(HFileManager::kDialogId, 0, 0, false, "rtf", folder.c_str(), nullptr);
@@ -572,6 +576,7 @@ void HZivudidArchitecture::ExitPC() {
   // The Setup screen needs the screen and toolkit that go with this machine.
   SetSetupTreeRunner(nullptr);
   SetPresetPathPickers(nullptr);
+  SetNetDiskBrowser(nullptr);
   HFileDlgConfig::Instance().Reset();
   RemoveSystemInfoEntry();
   SetRestartHandler(nullptr);

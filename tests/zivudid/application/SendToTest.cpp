@@ -7,6 +7,8 @@
 // that climbs ("..\") stays inside the drive.
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL_keycode.h>
+
 #include <algorithm>
 #include <deque>
 #include <map>
@@ -29,9 +31,15 @@
 #include "zivudid/application/patient/HImageListWindow.h"
 #include "zivudid/application/patient/HPatientApp.h"
 #include "zivudid/application/patient/HSendToDialog.h"
-#include "zivudid/application/periapp/media/HNetShare.h"
+#include "zivudid/application/preset/keypresets/HNetShare.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/keypresets/HNetworkStoragePreset.h"
+#include "zivudid/application/preset/keypresets/HNetworkStoragePage.h"
+#include "zivudid/application/periapp/player/HNetDiskBrowseDlg.h"
+#include "zivudid/application/preset/HSetupPages.h"
+#include "zivudid/framework/simulator/HAbstractScreen.h"
+#include "zivudid/framework/widgets/HEditText.h"
+#include "SetupRoad.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "pal/HLog.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
@@ -126,6 +134,21 @@ std::string Md5(const std::string& path) {
   const ProgramResult r = RunProgram({"md5sum", path});
   return r.status == 0 ? r.out.substr(0, 32) : "";
 }
+
+// A file server at 10.0.0.7 (a host folder under `servers`) whose share
+// "Exams" holds the folder "ward" and which takes only the login vet /
+// "s3cret!"; the share client stands for it while this lives.
+struct WardServer {
+  explicit WardServer(const std::string& servers) : share(servers + "/10.0.0.7/Exams"), client(servers) {
+    fs::create_directories(share + "/ward");
+    ready = HFolderShareClient::WriteLogin(servers + "/10.0.0.7", "vet", "s3cret!");
+    SetNetShareClient(&client);
+  }
+  ~WardServer() { SetNetShareClient(nullptr); }
+  std::string share;
+  HFolderShareClient client;
+  bool ready = false;
+};
 
 class SendTo : public AppFixture {
  protected:
@@ -433,14 +456,10 @@ TEST_F(SendTo, TheStripSendsItsStillsToANetworkShareWithTheServicesLoginAndAWron
   ASSERT_NE(thumbs, nullptr);
   const DisplayTicks ticks;
   const LogLines log;
-  const std::string servers = root.Path() + "/servers", share = servers + "/10.0.0.7/Exams";
-  fs::create_directories(share + "/ward");
-  ASSERT_TRUE(HFolderShareClient::WriteLogin(servers + "/10.0.0.7", "vet", "s3cret!"));
-  HFolderShareClient client(servers);
-  SetNetShareClient(&client);
-  struct Uninstall {
-    ~Uninstall() { SetNetShareClient(nullptr); }
-  } uninstall;
+  const std::string servers = root.Path() + "/servers";
+  const WardServer server(servers);
+  ASSERT_TRUE(server.ready);
+  const std::string& share = server.share;
   std::vector<HNetworkStoragePresetData> services{
       {"Ward PC", "Z:", "10.0.0.7", "vet", "s3cret!", "exams\\ward", true},
       {"Wrong PC", "Z:", "10.0.0.7", "vet", "guess", "Exams", false}};
@@ -635,6 +654,203 @@ TEST_F(SendTo, AStillAndACineGoToTheUsbFolderAsDicomFilesWithTheArchivesUids) {
   const std::string id = current.basic->TAG_PatientID;
   EXPECT_EQ(read, (std::vector<std::string>{id + " 1.2.840.10008.5.1.4.1.1.3.1 True ",
                                             id + " 1.2.840.10008.5.1.4.1.1.6.1 False "}));
+}
+
+// The user's road to a network storage service: Ctrl+G, "Network Storage",
+// the form typed in, "Browse" opening the server's share and a folder of
+// it, "Add", the row marked default, "Apply". The preset file then holds
+// the service (Python reads its records: the default flag 00 00 00 01, the
+// password in no plain form anywhere in the bytes), no share stays mapped,
+// and the strip's Send To lists the service under "Network Storage".
+TEST_F(SendTo, AServiceAddedOnTheNetworkStoragePageIsStoredAndOfferedBySendTo) {
+  using namespace SetupRoad;
+  ASSERT_NE(thumbs, nullptr);
+  const std::string servers = root.Path() + "/servers";
+  const WardServer server(servers);
+  ASSERT_TRUE(server.ready);
+  fs::create_directories(servers + "/10.0.0.7/Public");
+  Pump();
+  const auto page = [] { return dynamic_cast<HNetworkStoragePresetDialog*>(CurrentSetupPage); };
+  const auto browser = [] {
+    auto* d = dynamic_cast<HNetDiskBrowseDlg*>(FindObjectById(8));
+    return d && d->IsRunning() ? d : nullptr;
+  };
+  const auto frame = [](HGraphObject* g, const char* golden) {
+    if (auto* screen = dynamic_cast<HAbstractScreen*>(FindObjectById(SCREEN_OBJECT_ID))) screen->Repaint();
+    HFrameDevice* device = GetFrameDeviceRegistry().Get(0);
+    ASSERT_NE(device, nullptr);
+    std::vector<uint32_t> area(size_t(g->GetWidth()) * size_t(g->GetHeight()));
+    device->ReadBlockEx(g->GetX(), g->GetY(), g->GetWidth(), g->GetHeight(), area.data(), g->GetWidth());
+    ExpectGoldenFrame(AppGoldenPath(golden), area, g->GetWidth(), g->GetHeight());
+  };
+  // The second press of a double click on a row the first one picked.
+  const auto secondPress = [](HListView* list, int32_t row) {
+    if (list->GetFirstSelectedIndex() != row) return false;
+    const HRect r = list->GetItemRect(row);
+    const int32_t x = list->GetX() + 100, y = (r.top + r.bottom) / 2;
+    WindowInputCapture().ButtonDown(HInputCapture::BUTTON_LEFT, x, y, 0, true);
+    WindowInputCapture().ButtonUp(HInputCapture::BUTTON_LEFT, x, y, 0);
+    return true;
+  };
+  const auto clickRow = [](HListView* list, int32_t row) {
+    const HRect r = list->GetItemRect(row);
+    ClickAt(list->GetX() + 100, (r.top + r.bottom) / 2);
+  };
+  char mappedDrive = 0;
+  // Each field clicked, then typed into once the click has given it the focus.
+  std::vector<std::function<bool()>> steps{[] { return ClickSetupEntry("Network Storage"); }};
+  const std::pair<HEditText* HServiceForm::*, const char*> fields[] = {
+      {&HServiceForm::name, "Ward PC"}, {&HServiceForm::device, "Z:"},    {&HServiceForm::ip, "10.0.0.7"},
+      {&HServiceForm::user, "vet"},     {&HServiceForm::password, "s3cret!"}};
+  HEditText* HServiceForm::*typed = nullptr;
+  std::string typedText;
+  for (const auto& [field, text] : fields) {
+    // The next field only once the last one holds what was typed.
+    steps.push_back([&, field = field, before = typed, beforeText = typedText] {
+      if (!page() || (before && (page()->Form().*before)->GetText() != beforeText)) return false;
+      ClickCentre(page()->Form().*field);
+      return true;
+    });
+    typed = field;
+    typedText = text;
+    steps.push_back([&, field = field, text = std::string(text)] {
+      if (!(page()->Form().*field)->IsFocused()) return false;
+      for (char c : text) WindowInputCapture().Character(static_cast<uint8_t>(c), 0, false);
+      return true;
+    });
+  }
+  std::vector<std::function<bool()>> road({
+      [&] { return (page()->Form().*typed)->GetText() == typedText; },
+      // Cancel inside a share: nothing chosen, the drive given back.
+      [&] {
+        ClickCentre(page()->Form().browse);
+        return true;
+      },
+      [&] {
+        HNetDiskBrowseDlg* d = browser();
+        if (!d) return false;
+        clickRow(d->Directories(), 0);
+        return true;
+      },
+      [&] { return secondPress(browser()->Directories(), 0); },
+      [&] {
+        HNetDiskBrowseDlg* d = browser();
+        if (!d || d->Depth() != 1) return false;
+        EXPECT_EQ(HDrvSymbol::Instance().GetDriveKind(d->DriveLetter()), DRIVE_NETWORK);
+        mappedDrive = d->DriveLetter();
+        ClickCentre(dynamic_cast<HGraphObject*>(d->FindChildById(DIALOG_CANCEL_ID)));
+        return true;
+      },
+      [&] {
+        if (browser()) return false;
+        EXPECT_NE(HDrvSymbol::Instance().GetDriveKind(mappedDrive), DRIVE_NETWORK);
+        EXPECT_STREQ(page()->Form().share->GetText(), "");
+        ClickCentre(page()->Form().browse);
+        return true;
+      },
+      [&] {
+        HNetDiskBrowseDlg* d = browser();
+        if (!d) return false;
+        EXPECT_EQ(d->Depth(), 0);
+        clickRow(d->Directories(), 0);  // "Exams", listed first
+        return true;
+      },
+      [&] { return secondPress(browser()->Directories(), 0); },
+      [&] {
+        HNetDiskBrowseDlg* d = browser();
+        if (!d || d->Depth() != 1) return false;
+        // ".." first, then the share's folder.
+        clickRow(d->Directories(), 1);
+        return true;
+      },
+      [&] {
+        HNetDiskBrowseDlg* d = browser();
+        if (!d) return false;
+        frame(d, "network_storage_browse.png");
+        ClickCentre(dynamic_cast<HGraphObject*>(d->FindChildById(DIALOG_OK_ID)));
+        return true;
+      },
+      [&] {
+        if (browser()) return false;
+        HServiceForm& f = page()->Form();
+        EXPECT_STREQ(f.share->GetText(), "Exams\\ward");
+        EXPECT_STREQ(f.password->GetText(), "s3cret!");
+        ClickCentre(f.add);
+        return true;
+      },
+      [&] {
+        clickRow(page()->Form().list, 0);
+        return true;
+      },
+      [&] {
+        ClickCentre(page()->Form().makeDefault);
+        return true;
+      },
+      [&] {
+        ClickCentre(page()->Form().apply);
+        return true;
+      },
+      [&] {
+        if (page()->IsModified()) return false;
+        frame(page(), "network_storage_page.png");
+        return ClickSetupEntry("Exit");
+      },
+  });
+  steps.insert(steps.end(), road.begin(), road.end());
+  SetupUser user(steps);
+  WindowInputCapture().KeyDown(SDLK_g, 4, false, false);  // Ctrl+G: Setup
+  Pump();
+  EXPECT_EQ(user.done, steps.size()) << "the user did not get through Setup";
+  ASSERT_EQ(FindObjectById(SETUP_TREE_DIALOG_ID), nullptr) << "Setup is still open";
+  // The drive the browser used is no longer mapped.
+  ASSERT_NE(mappedDrive, 0);
+  EXPECT_NE(HDrvSymbol::Instance().GetDriveKind(mappedDrive), DRIVE_NETWORK);
+
+  char path[kPresetPathBuffer] = "";
+  auto* store = dynamic_cast<HDataServerBase*>(FindObjectById(NETWORK_STORAGE_STORE_ID));
+  ASSERT_NE(store, nullptr);
+  ASSERT_TRUE(store->GetDataFilePath(path, sizeof path));
+  const std::string file = root.Host(path);
+  const ProgramResult r = RunProgram({"/usr/bin/python3", HALCYRA_SOURCE_DIR "/tests/tools/psd_records.py", file}, "", {}, true);
+  ASSERT_EQ(r.status, 0) << r.out;
+  const auto hex = [](const std::string& text) {
+    std::string h;
+    static const char digits[] = "0123456789abcdef";
+    for (unsigned char c : text) h += {digits[c >> 4], digits[c & 15]};
+    return h;
+  };
+  EXPECT_NE(r.out.find("/00804037/00804038/00804039 " + hex("Ward PC") + "\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("/00804037/00804038/0080403E " + hex("Exams\\ward") + "\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("/00804037/00804038/00804040 00000001"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("/00804037/00804038/0080403D "), std::string::npos) << r.out;
+  std::ifstream in(file, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes.find("s3cret!"), std::string::npos);
+  EXPECT_EQ(r.out.find(hex("s3cret!")), std::string::npos);
+
+  SaveTwoStills();
+  std::vector<std::string> offered;
+  {
+    DialogQueue dialogs(app);
+    dialogs.Then(HSendToDialog::kObjectId, [](HBaseDialog* d) {
+      auto* send = dynamic_cast<HSendToDialog*>(d);
+      const int32_t row = send->FindTarget(Translate("Network Storage"), HSendToDialog::kNetworkKind);
+      ASSERT_GE(row, 0);
+      send->SelectTarget(row);
+    });
+    dialogs.Then(HSendToDialog::kObjectId, [&](HBaseDialog* d) {
+      HListView* list = dynamic_cast<HSendToDialog*>(d)->GetServiceList();
+      for (int32_t i = 0; i < list->GetItemCount(); ++i) offered.push_back(list->GetItemText(1, i));
+      Click(d, DIALOG_CANCEL_ID);
+    });
+    thumbs->SelectRows({0, 1}, true);
+    strip->UpdateButtons();
+    HChildMessage click{HImageListWindow::kSendToId, WN_CLICK, 0, 0, 0};
+    strip->OnChildMail(click);
+    ASSERT_TRUE(Eventually([&] { return !FindObjectById(HSendToDialog::kObjectId); }));
+    EXPECT_EQ(dialogs.unexpected, 0);
+  }
+  EXPECT_EQ(offered, std::vector<std::string>{"Ward PC"});
 }
 
 }  // namespace send_to_test

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/application/preset/keypresets/HNetworkStoragePage.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/commontool/HTranslate.h"
@@ -73,6 +74,7 @@ const std::vector<HSetupTreeEntry>& SetupTreeEntries() {
       {"DICOM Local Setting", SETUP_FUNC_DICOM_LOCAL, 948, false},
       {"DICOM Server Setting", SETUP_FUNC_DICOM_SERVER, 949, false},
       {"DICOM Service Setting", SETUP_FUNC_DICOM_SERVICE, 950, false},
+      {"Network Storage", SETUP_FUNC_NETWORK_STORAGE, 951, false},
       {"BatchUpdate", SETUP_FUNC_BATCH_UPDATE, 952, false},
       {"Exit", SETUP_FUNC_EXIT, 0, false},
   };
@@ -109,6 +111,8 @@ void RegisterSetupFunctionItems() {
   if (!GetFuncItemCatalog().Exists(item.id)) GetFuncItemCatalog().AddItem(item);
   item.Set(SETUP_FUNC_EXIT, 0, 0, PRESET_MANAGER_ID, 8, 0, 0, 0, "Return", 1, "", 0);
   if (!GetFuncItemCatalog().Exists(item.id)) GetFuncItemCatalog().AddItem(item);
+  // The store of the services opens their page itself.
+  RegisterNetworkStoragePage();
   for (const HSetupTreeEntry& e : SetupTreeEntries())
     if (e.functionId != SETUP_FUNC_EXIT) AddOpenerItem(e.functionId, e.text);
 }

@@ -11,6 +11,8 @@
 #include <mutex>
 
 #include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/application/preset/HSetupPages.h"
+#include "zivudid/application/preset/keypresets/HNetworkStoragePage.h"
 #include "zivudid/framework/commontool/HHexText.h"
 #include "zivudid/peripheral/file/HHostPath.h"
 
@@ -126,6 +128,16 @@ HNetworkStoragePresetServer::HNetworkStoragePresetServer(HObject* parent, int32_
 }
 
 void HNetworkStoragePresetServer::OnMail(HMessage& r) {
+  if (r.mailId == MAIL_NETWORK_STORAGE_PAGE) {
+    // Only inside the Setup screen, in its page area.
+    if (HObject* dialog = FindObjectById(SETUP_TREE_DIALOG_ID)) {
+      auto* page = new HNetworkStoragePresetDialog(dialog, HNetworkStoragePresetDialog::kPageId, kSetupPageX,
+                                                   kSetupPageY, 1024, 768);
+      ShowSetupPage(page, HNetworkStoragePresetDialog::kPageId);
+    }
+    r.result = 1;
+    return;
+  }
   if (r.mailId != MAIL_NETWORK_STORAGE_LIST) return HDataServerBase::OnMail(r);
   auto* list = reinterpret_cast<std::vector<HNetworkStoragePresetData>*>(r.data);
   if (!list) {
@@ -175,11 +187,11 @@ bool HNetworkStoragePresetServer::ReadRecord(HIOBuffer& s, uint32_t tag, uint32_
   for (;;) {
     uint32_t t = 0, len = 0;
     if (!ReadPresetRecordHeader(s, t, len) || len == 0) return true;
-    if (len != kPresetGroupLength) {
+    // Anything but a service group is passed over whole, a group up to its end.
+    if (len != kPresetGroupLength || t != kServiceTag) {
       if (!SkipPresetRecord(s, len)) return true;
       continue;
     }
-    if (t != kServiceTag) continue;
     HNetworkStoragePresetData service;
     bool complete = false;
     if (!ReadService(s, service, complete)) return true;
@@ -197,8 +209,7 @@ bool HNetworkStoragePresetServer::ReadService(HIOBuffer& s, HNetworkStoragePrese
       complete = t == kServiceTag;
       return complete;
     }
-    if (len == kPresetGroupLength) continue;
-    if (len > kMaxValue) {
+    if (len == kPresetGroupLength || len > kMaxValue) {
       if (!SkipPresetRecord(s, len)) return false;
       continue;
     }

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "support/TempRoot.h"
-#include "zivudid/application/periapp/media/HNetShare.h"
+#include "zivudid/application/preset/keypresets/HNetShare.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
 #include "zivudid/peripheral/file/HHostPath.h"
 

@@ -28,6 +28,12 @@ std::string HexOf(const std::string& text) {
   return hex;
 }
 
+// One text record: tag, length, the bytes.
+void TextRecord(Records& r, uint32_t tag, const std::string& value) {
+  r.Word(tag).Word(static_cast<uint32_t>(value.size()));
+  r.bytes.insert(r.bytes.end(), value.begin(), value.end());
+}
+
 class NetworkStorageStore : public ::testing::Test {
  protected:
   NetworkStorageStore() {
@@ -47,6 +53,19 @@ class NetworkStorageStore : public ::testing::Test {
     store->GetDataFilePath(path, sizeof path);
     file = path;
     return *store;
+  }
+  // The list a new store reads from a file holding these records.
+  std::vector<HNetworkStoragePresetData> LoadFrom(const Records& r) {
+    {
+      Root parent;
+      RawWriter writer(&parent, 1038, "NETWORK_STORAGE_PRESET_DATA", "Peripheral\\", "NetworkStoragePreset.PSD",
+                       r.bytes);
+      EXPECT_TRUE(writer.Save());
+    }
+    Start();
+    std::vector<HNetworkStoragePresetData> list;
+    Exchange(NETWORK_STORAGE_GET, &list);
+    return list;
   }
   intptr_t Exchange(int32_t phase, std::vector<HNetworkStoragePresetData>* list) {
     HObject sender;
@@ -104,27 +123,18 @@ TEST_F(NetworkStorageStore, AListSetIsSavedAtOnceWithItsPasswordSealedAndComesBa
 }
 
 TEST_F(NetworkStorageStore, AnOlderPlainPasswordIsTakenAndSealedAtTheNextSaveAndACutServiceIsDropped) {
+  Records r;
   {
-    Root parent;
-    Records r;
     r.Open(0x804037).Open(0x804038);
-    auto text = [&](uint32_t tag, const std::string& value) {
-      r.Word(tag).Word(static_cast<uint32_t>(value.size()));
-      r.bytes.insert(r.bytes.end(), value.begin(), value.end());
-    };
+    auto text = [&](uint32_t tag, const std::string& value) { TextRecord(r, tag, value); };
     text(0x804039, "Old PC");
     text(0x80403B, "10.0.0.9");
     text(0x80403D, "plainpw");
     r.Value(0x804040, 0x01000000);  // big-endian 1
     r.Close(0x804038).Open(0x804038);
     text(0x804039, "Cut PC");
-    RawWriter writer(&parent, 1038, "NETWORK_STORAGE_PRESET_DATA", "Peripheral\\", "NetworkStoragePreset.PSD",
-                     r.bytes);
-    ASSERT_TRUE(writer.Save());
   }
-  Start();
-  std::vector<HNetworkStoragePresetData> list;
-  Exchange(NETWORK_STORAGE_GET, &list);
+  std::vector<HNetworkStoragePresetData> list = LoadFrom(r);
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0].name, "Old PC");
   EXPECT_EQ(list[0].password, "plainpw");
@@ -138,6 +148,34 @@ TEST_F(NetworkStorageStore, AnOlderPlainPasswordIsTakenAndSealedAtTheNextSaveAnd
   Exchange(NETWORK_STORAGE_GET, &list);
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0].password, "plainpw");
+}
+
+// Bytes no save of ours writes: a value too long to hold, a group inside a
+// service and a group of another kind in the list are passed over by their
+// lengths, and what follows them still reads.
+TEST_F(NetworkStorageStore, LongValuesAndForeignGroupsAreSkippedByLengthAndTheRestStillReads) {
+  Records r;
+  {
+    auto text = [&](uint32_t tag, const std::string& value) { TextRecord(r, tag, value); };
+    r.Open(0x804037).Open(0x804038);
+    text(0x804039, "Ward PC");
+    text(0x80403A, std::string(5000, 'x'));
+    r.Open(0x804041);
+    text(0x80403B, "10.9.9.9");
+    r.Close(0x804041);
+    text(0x80403B, "10.0.0.7");
+    r.Close(0x804038).Open(0x804050);
+    text(0x804039, "Foreign");
+    r.Close(0x804050).Open(0x804038);
+    text(0x804039, "Lab PC");
+    r.Close(0x804038).Close(0x804037);
+  }
+  std::vector<HNetworkStoragePresetData> list = LoadFrom(r);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].name, "Ward PC");
+  EXPECT_EQ(list[0].device, "");
+  EXPECT_EQ(list[0].ipAddress, "10.0.0.7");
+  EXPECT_EQ(list[1].name, "Lab PC");
 }
 
 }  // namespace

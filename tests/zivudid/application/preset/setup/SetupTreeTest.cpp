@@ -29,7 +29,7 @@ using SetupTree = SetupFixture;
 TEST_F(SetupTree, EntriesFollowTheMachineAndRegisteredPagesStandAboveExit) {
   const std::vector<std::string> withoutAdapter = {
       "System Preset", "Exam Preset", "Image Preset", "DICOM Local Setting", "DICOM Server Setting",
-      "DICOM Service Setting", "BatchUpdate", "Manage Settings", "Edited", "Exit"};
+      "DICOM Service Setting", "Network Storage", "BatchUpdate", "Manage Settings", "Edited", "Exit"};
   RegisterSetupPage({kEditedFunction, kEditedPage, "Edited", &MakeEditedPage});
   for (bool adapter : {false, true}) {
     SCOPED_TRACE(adapter);

@@ -1,4 +1,4 @@
-#include "zivudid/application/periapp/media/HNetShare.h"
+#include "zivudid/application/preset/keypresets/HNetShare.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -225,4 +225,47 @@ bool ConnectNetworkShare(HNetShareClient& client, const std::string& host, const
   }
   error = Translate("The shared directory does not exist");
   return false;
+}
+
+void HNetDiskConnection::SetServer(const std::string& device, const std::string& host, const std::string& user,
+                                   const std::string& password) {
+  m_device = device;
+  m_host = host;
+  m_user = user;
+  m_password = password;
+}
+
+bool HNetDiskConnection::List(const std::string& user, const std::string& password) {
+  m_shares.clear();
+  if (!m_client || !m_client->Ping(m_host)) {
+    m_error = NET_SHARE_UNREACHABLE;
+    return false;
+  }
+  m_error = m_client->Connect(m_host, user, password);
+  if (m_error == NET_SHARE_OK) m_error = m_client->ListShares(m_host, m_shares);
+  return m_error == NET_SHARE_OK;
+}
+
+bool HNetDiskConnection::ListShares() { return List(m_user, m_password); }
+
+bool HNetDiskConnection::ListSharesAs(const std::string& host) {
+  m_host = host;
+  if (!List("", "")) return false;
+  m_user.clear();
+  m_password.clear();
+  return true;
+}
+
+bool HNetDiskConnection::Connect(const std::string& share, const std::string& drive) {
+  if (!m_client || drive.empty()) {
+    m_error = NET_SHARE_UNREACHABLE;
+    return false;
+  }
+  m_client->UnmapShare(drive[0]);
+  m_error = m_client->MapShare(drive[0], m_host, share);
+  return m_error == NET_SHARE_OK;
+}
+
+void HNetDiskConnection::Disconnect(const std::string& drive) {
+  if (m_client && !drive.empty()) m_client->UnmapShare(drive[0]);
 }

@@ -43,6 +43,36 @@ bool ConnectNetworkShare(HNetShareClient& client, const std::string& host, const
                          const std::string& password, const std::string& sharePath, const std::string& drive,
                          std::string& localPath, std::string& error);
 
+// One server as a storage service names it, for listing its shares and
+// mapping one of them to a drive letter while its folders are browsed.
+class HNetDiskConnection {
+ public:
+  explicit HNetDiskConnection(HNetShareClient* client) : m_client(client) {}
+  void SetServer(const std::string& device, const std::string& host, const std::string& user,
+                 const std::string& password);
+  // Logs in with the service's user and lists the shares.
+  bool ListShares();
+  // Lists them with the machine's own (guest) login; on success the
+  // service's user and password are dropped, as that login is the one used.
+  bool ListSharesAs(const std::string& host);
+  // Maps a listed share to the drive ("A:").
+  bool Connect(const std::string& share, const std::string& drive);
+  void Disconnect(const std::string& drive);
+  const std::vector<std::string>& Shares() const { return m_shares; }
+  const std::string& Device() const { return m_device; }
+  const std::string& Host() const { return m_host; }
+  const std::string& User() const { return m_user; }
+  const std::string& Password() const { return m_password; }
+  std::string GetErrorText() const { return NetShareErrorText(m_error); }
+
+ private:
+  bool List(const std::string& user, const std::string& password);
+  HNetShareClient* m_client;
+  std::string m_device, m_host, m_user, m_password;
+  std::vector<std::string> m_shares;
+  int32_t m_error = NET_SHARE_OK;
+};
+
 // The installed client, or null when the program reaches no file servers.
 HNetShareClient* GetNetShareClient();
 void SetNetShareClient(HNetShareClient* client);

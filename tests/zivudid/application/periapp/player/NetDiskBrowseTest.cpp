@@ -1,0 +1,139 @@
+// The network disk browser over a server that is a host folder: the shares
+// at the top (names that are no plain folder name left out), a share mapped
+// to the first free letter while the dialog is inside it, ".." going up and
+// out, the file operations only inside a share, the directory count without
+// "..", and OK giving the share and folders, each after a "\".
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "WidgetHarness.h"
+#include "support/BoxTexts.h"
+#include "support/TempRoot.h"
+#include "zivudid/application/periapp/player/HNetDiskBrowseDlg.h"
+#include "zivudid/application/preset/keypresets/HNetShare.h"
+#include "zivudid/framework/widgets/HAbstractItemView.h"
+#include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HListView.h"
+#include "zivudid/framework/widgets/HStaticCtrls.h"
+#include "zivudid/peripheral/file/HDrvSymbol.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Shares listed as the server gives them, odd names included.
+class ListedClient : public HFolderShareClient {
+ public:
+  using HFolderShareClient::HFolderShareClient;
+  int32_t ListShares(const std::string& host, std::vector<std::string>& shares) override {
+    const int32_t code = HFolderShareClient::ListShares(host, shares);
+    shares.push_back("..");
+    return code;
+  }
+};
+
+class NetDiskBrowse : public WidgetHarness {
+ protected:
+  NetDiskBrowse() : client(root.Path() + "/servers") {
+    fs::create_directories(root.Path() + "/servers/10.0.0.7/Exams/ward/2026");
+    fs::create_directories(root.Path() + "/C");
+    fs::create_directories(root.Path() + "/D");
+    fs::create_directories(root.Path() + "/E");
+    connection.SetServer("Z:", "10.0.0.7", "", "");
+    EXPECT_TRUE(connection.ListShares());
+  }
+  ~NetDiskBrowse() override { HDrvSymbol::Instance().ResetToHostDefaults(); }
+  static HNetDiskBrowseDlg* Dialog() { return dynamic_cast<HNetDiskBrowseDlg*>(FindObjectById(8)); }
+  static std::vector<std::string> Rows(HListView* list) {
+    std::vector<std::string> rows;
+    for (int32_t i = 0; i < list->GetItemCount(); ++i) rows.push_back(list->GetItem(i)->GetName());
+    return rows;
+  }
+  // The user double-clicks a row of the directories.
+  static void Open(int32_t row) {
+    Dialog()->Directories()->SelectAllItems(false);
+    Dialog()->Directories()->SetItemSelected(row, true);
+    HChildMessage m;
+    m.senderId = HNetDiskBrowseDlg::kDirectories;
+    m.mailId = IV_ACTIVATED;
+    m.data = row;
+    Dialog()->OnChildMail(m);
+  }
+  static bool FileButtonsOn() {
+    bool on = true;
+    for (int32_t id : {HNetDiskBrowseDlg::kNew, HNetDiskBrowseDlg::kDelete, HNetDiskBrowseDlg::kRename})
+      on = on && !dynamic_cast<HButton*>(Dialog()->FindChildById(id))->IsDisabled();
+    return on;
+  }
+  static std::string Label(int32_t id) { return dynamic_cast<HLabel*>(Dialog()->FindChildById(id))->GetText(); }
+
+  TempRoot root;
+  BoxTexts boxes{App()};
+  ListedClient client;
+  HNetDiskConnection connection{&client};
+};
+
+TEST_F(NetDiskBrowse, WalksAShareOnAFreeLetterAndGivesTheShareAndFolders) {
+  HNetDiskBrowseDlg dialog(8, 0, 0, connection);
+  Script({[&] {
+    EXPECT_EQ(Rows(Dialog()->Directories()), std::vector<std::string>{"Exams"});
+    EXPECT_FALSE(FileButtonsOn());
+    EXPECT_EQ(Dialog()->DriveLetter(), 'A');
+    Open(0);
+    EXPECT_EQ(Dialog()->Depth(), 1);
+    EXPECT_EQ(HDrvSymbol::Instance().GetDriveKind('A'), DRIVE_NETWORK);
+    EXPECT_TRUE(FileButtonsOn());
+    EXPECT_EQ(Rows(Dialog()->Directories()), (std::vector<std::string>{"..", "ward"}));
+    EXPECT_EQ(Label(HNetDiskBrowseDlg::kDirectoriesLabel), "Directories:1");
+    Open(1);
+    Open(1);  // "2026"
+    EXPECT_EQ(Dialog()->Path(), "Exams\\ward\\2026");
+    EXPECT_EQ(Dialog()->LocalFolder(), "A:\\ward\\2026");
+    Open(0);  // ".." below the root goes up one folder
+    EXPECT_EQ(Dialog()->Path(), "Exams\\ward");
+    EXPECT_EQ(Dialog()->LocalFolder(), "A:\\ward");
+    EXPECT_EQ(Label(HNetDiskBrowseDlg::kPathValue), "Exams\\ward");
+    ExpectGolden("net_disk_browse_ward.png", Dialog()->GetRect());
+    Dialog()->Directories()->SetItemSelected(1, true);
+    Dialog()->OnOK();
+  }});
+  EXPECT_EQ(dialog.DoModal(), DIALOG_OK);
+  std::string path;
+  ASSERT_TRUE(dialog.GetChosenPath(path));
+  EXPECT_EQ(path, "Exams\\ward\\2026");
+  EXPECT_TRUE(boxes.texts.empty());
+}
+
+TEST_F(NetDiskBrowse, OkAtTheShareLevelGivesTheSelectedShareOrNothingAndLeavingUnmaps) {
+  for (bool select : {true, false}) {
+    HNetDiskBrowseDlg dialog(8, 0, 0, connection);
+    Script({[&] {
+      if (select) Dialog()->Directories()->SetItemSelected(0, true);
+      Dialog()->OnOK();
+    }});
+    EXPECT_EQ(dialog.DoModal(), DIALOG_OK);
+    std::string path = "unset";
+    ASSERT_TRUE(dialog.GetChosenPath(path));
+    EXPECT_EQ(path, select ? "Exams" : "");
+  }
+  {
+    HNetDiskBrowseDlg dialog(8, 0, 0, connection);
+    Script({[&] {
+      Open(0);
+      Open(0);  // ".." at the share's root: back to the shares, unmapped
+      EXPECT_EQ(Dialog()->Depth(), 0);
+      EXPECT_NE(HDrvSymbol::Instance().GetDriveKind('A'), DRIVE_NETWORK);
+      Open(0);
+      EXPECT_EQ(HDrvSymbol::Instance().GetDriveKind('A'), DRIVE_NETWORK);
+      Dialog()->OnCancel();
+    }});
+    EXPECT_EQ(dialog.DoModal(), DIALOG_CANCEL);
+  }
+  // The dialog gone, the letter is free again.
+  EXPECT_NE(HDrvSymbol::Instance().GetDriveKind('A'), DRIVE_NETWORK);
+}
+
+}  // namespace
