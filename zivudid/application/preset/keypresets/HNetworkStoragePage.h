@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "zivudid/application/preset/HSetupPages.h"
 #include "zivudid/application/preset/keypresets/HNetworkStoragePreset.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 
@@ -115,7 +116,7 @@ class HNetworkStoragePresetDialog : public HPanelCtrl {
   };
   static constexpr int32_t kPageId = 951;
   // The function item of the Setup menu that opens the page.
-  static constexpr int32_t kFunctionId = 36921;
+  static constexpr int32_t kFunctionId = SETUP_FUNC_NETWORK_STORAGE;
   static constexpr uint16_t kIpLimit = 16, kShareLimit = 256;
   // Longest shared directory the share layer takes.
   static constexpr size_t kMaxSharePath = 255;
