@@ -5,16 +5,6 @@
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/application/UltraSys/Image/Algm/HBorderLibrary.h"
 
-namespace {
-
-constexpr const char* kBorderEntries[] = {"dllGetInstance",           "dllDestroyInstance",
-                                          "dllInitialParam",          "dllSearchCardiacApex",
-                                          "dllCardiacBorderDetection", "dllCardiacSplineInterpolation"};
-constexpr const char* kImtEntries[] = {"dllGetInstance", "dllDestroyInstance", "BorderAutoDetection",
-                                       "BorderSplineInterplation"};
-
-}  // namespace
-
 HAnalysisLibrary& HAnalysisLibrary::Border() {
   static HAnalysisLibrary* library = new HAnalysisLibrary(kBorder);  // outlives the 2-D thread
   return *library;
@@ -32,12 +22,8 @@ HAnalysisLibrary::~HAnalysisLibrary() { Unload(); }
 const char* HAnalysisLibrary::Key() const { return m_kind == kBorder ? "BorderDetection" : "IMTCalculation"; }
 
 int32_t HAnalysisLibrary::EntryCount() const {
-  return m_kind == kBorder ? static_cast<int32_t>(std::size(kBorderEntries)) : static_cast<int32_t>(std::size(kImtEntries));
-}
-
-const char* HAnalysisLibrary::EntryName(int32_t slot) const {
-  if (slot < 0 || slot >= EntryCount()) return nullptr;
-  return m_kind == kBorder ? kBorderEntries[slot] : kImtEntries[slot];
+  const HBorderSearchEntries& search = BuiltInBorderSearch();
+  return m_kind == kBorder ? static_cast<int32_t>(std::size(search.border)) : static_cast<int32_t>(std::size(search.imt));
 }
 
 bool HAnalysisLibrary::Complete() const {

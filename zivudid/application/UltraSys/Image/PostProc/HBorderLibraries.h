@@ -83,10 +83,9 @@ class HAnalysisLibrary {
   bool Complete() const;
   intptr_t Instance() const { return m_instance; }
   void* Entry(int32_t slot) const { return slot >= 0 && slot < kMaxEntries ? m_entries[slot] : nullptr; }
-  // The configuration key and the entry point names.
+  // The configuration key and the number of entry points.
   const char* Key() const;
   int32_t EntryCount() const;
-  const char* EntryName(int32_t slot) const;
 
  private:
   Kind m_kind;

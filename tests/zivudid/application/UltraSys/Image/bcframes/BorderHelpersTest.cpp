@@ -78,7 +78,7 @@ TEST(BorderLibraries, OnlyTheBuiltInSearchIsBoundAndNoFileIsLoaded) {
   EXPECT_TRUE(lib.Unload());
   EXPECT_FALSE(lib.Complete());
   EXPECT_EQ(lib.Instance(), 0);
-  for (int32_t i = 0; i < lib.EntryCount(); ++i) EXPECT_EQ(lib.Entry(i), nullptr) << lib.EntryName(i);
+  for (int32_t i = 0; i < lib.EntryCount(); ++i) EXPECT_EQ(lib.Entry(i), nullptr) << "slot " << i;
   // The intima-media search has its own two calls besides the instance's.
   HAnalysisLibrary imt(HAnalysisLibrary::kImt);
   EXPECT_EQ(imt.EntryCount(), 4);
