@@ -6,12 +6,14 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "AppFixture.h"
+#include "FileDialogSteps.h"
 #include "IdleSteps.h"
 #include "PointerClick.h"
 #include "UsbStick.h"
@@ -35,6 +37,11 @@
 #include "zivudid/framework/widgets/HListView.h"
 #include "zivudid/framework/widgets/HMenuSpecs.h"
 #include "zivudid/framework/widgets/HStockDialogs.h"
+#include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HSimMmcDrive.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HOpticalStartup.h"
+#include "zivudid/peripheral/OpticalDiscFunc/isofs/HISOFile.h"
+#include "zivudid/peripheral/file/HDrvSymbol.h"
 
 namespace {
 
@@ -91,7 +98,12 @@ void EndSetupScreen() {
     }
 }
 
-using FileManagerRoadTest = AppFixture;
+class FileManagerRoadTest : public AppFixture {
+ protected:
+  FileManagerRoadTest() = default;
+  explicit FileManagerRoadTest(void (*prepare)(const TempRoot& root)) : AppFixture(prepare) {}
+  void ExportAllThroughTheFileDialog(char drive, std::initializer_list<const char*> folders, const char* name);
+};
 
 TEST_F(FileManagerRoadTest, TheFileManagerOnTheOtherMenuManagesTheUsbStick) {
   const std::string stick = root.Path() + "/usbstick";
@@ -192,18 +204,16 @@ TEST_F(FileManagerRoadTest, TheFileManagerOnTheOtherMenuManagesTheUsbStick) {
   EXPECT_FALSE(std::filesystem::exists(stick + "/usb/old"));
 }
 
-// "Manage Settings" asks for its file in the file dialog, not for a typed
-// path: "Export All" opens it on the preset type, and the chosen name on
-// the USB stick receives the settings.
-TEST_F(FileManagerRoadTest, ManageSettingsExportsAllIntoAFileChosenInTheFileDialog) {
-  const std::string stick = root.Path() + "/usbstick";
-  UsbStick usb(stick);
-  ASSERT_NE(usb.letter, 0);
-  std::filesystem::create_directories(stick + "/presets");
-  auto files = [] {
-    auto* d = dynamic_cast<HFileDialog*>(FindObjectById(HFileManager::kDialogId));
-    return d && d->IsRunning() ? d : nullptr;
-  };
+HFileDialog* OpenFileDialog() {
+  auto* d = dynamic_cast<HFileDialog*>(FindObjectById(HFileManager::kDialogId));
+  return d && d->IsRunning() ? d : nullptr;
+}
+
+// "Export All" of "Manage Settings" as a user gives it from the Setup
+// screen: the file dialog on the preset type, a drive and its folders
+// entered one by one, the name typed, OK; then Setup is left.
+void FileManagerRoadTest::ExportAllThroughTheFileDialog(char drive, std::initializer_list<const char*> folders,
+                                                        const char* name) {
   bool asked = false;
   IdleSteps steps(app, {
       [&] {
@@ -221,32 +231,92 @@ TEST_F(FileManagerRoadTest, ManageSettingsExportsAllIntoAFileChosenInTheFileDial
   }, kWatchedDialogs);
   IdleSteps dialog(app, {
       [&] {
-        HFileDialog* d = files();
+        HFileDialog* d = OpenFileDialog();
         if (!d) return false;
         EXPECT_EQ(d->GetFilters(), std::vector<std::string>{"PSD"});
-        d->GetDriveBox()->SetCurSel(static_cast<int16_t>(d->GetDrives().find(usb.letter)));
-        HChildMessage m;
-        m.senderId = d->GetDriveBox()->GetObjectId();
-        m.mailId = COMBO_MAIL_CHOSEN;
-        d->OnChildMail(m);
-        m.senderId = d->GetFolderList()->GetObjectId();
-        m.mailId = IV_ACTIVATED;
-        m.data = std::find(d->GetFolderRows().begin(), d->GetFolderRows().end(), "presets") - d->GetFolderRows().begin();
-        d->OnChildMail(m);
-        d->GetNameBox()->SetText("settings");
+        EnterFolders(d, drive, folders);
+        d->GetNameBox()->SetText(name);
         d->OnOK();
         return true;
       },
       [&] {
-        if (files()) return false;
+        if (OpenFileDialog()) return false;
         EndSetupScreen();
         return true;
       },
   }, kWatchedDialogs);
   PostUiInput(SETUP_FUNC_ENTER, UI_CLICK, 0);
-  ASSERT_TRUE(Eventually([&] { return steps.Done() && dialog.Done() && !files(); }));
+  ASSERT_TRUE(Eventually([&] { return steps.Done() && dialog.Done() && !OpenFileDialog(); }));
   Pump();
+}
+
+// "Manage Settings" asks for its file in the file dialog, not for a typed
+// path: "Export All" opens it on the preset type, and the chosen name on
+// the USB stick receives the settings.
+TEST_F(FileManagerRoadTest, ManageSettingsExportsAllIntoAFileChosenInTheFileDialog) {
+  const std::string stick = root.Path() + "/usbstick";
+  UsbStick usb(stick);
+  ASSERT_NE(usb.letter, 0);
+  std::filesystem::create_directories(stick + "/presets");
+  ExportAllThroughTheFileDialog(usb.letter, {"presets"}, "settings");
   EXPECT_GT(std::filesystem::file_size(stick + "/presets/settings.PSD"), 0u);
+}
+
+// Files bound for a disc are staged in the folder the configuration names,
+// as the shipped configuration names one.
+class ManageSettingsOnDisc : public FileManagerRoadTest {
+ protected:
+  ManageSettingsOnDisc() : FileManagerRoadTest(&WithStagingFolder) {}
+  static void WithStagingFolder(const TempRoot& root) {
+    root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini", "[CONFIG]\nPresetDataBackupDir=D:\\T7\\temporary\\DiscStage\\\n");
+    HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
+  }
+};
+
+// The same backup onto a blank CD-R in the recorder: the export goes out as
+// a burnt session that the outside reader lists, with the bytes of the same
+// export onto the USB stick, and a second backup appends a session that
+// still lists the first file (read by xorriso from the second session's start).
+TEST_F(ManageSettingsOnDisc, BacksUpOntoABlankDiscAndASecondBackupAppendsASession) {
+  if (RunProgram({"sh", "-c", "command -v isoinfo && command -v xorriso"}).status != 0)
+    GTEST_SKIP() << "isoinfo or xorriso missing";
+  const std::string stick = root.Path() + "/usbstick";
+  UsbStick usb(stick);
+  ASSERT_NE(usb.letter, 0);
+  ExportAllThroughTheFileDialog(usb.letter, {}, "settings");
+  std::filesystem::create_directories(root.Path() + "/disc");
+  const std::string image = root.Path() + "/disc/backup.img";
+  ASSERT_TRUE(UseSimulatedDisc('E', image, "CD-R"));
+  HBurnMng::Instance()->SetDiscFormat(BURN_FORMAT_ISO);
+  struct DiscOut {
+    ~DiscOut() {
+      HISOFile::ReleaseAll();
+      HSimMmcDrive::Instance().Unload();
+      HDrvSymbol::Instance().ResetToHostDefaults();
+    }
+  } discOut;
+
+  ExportAllThroughTheFileDialog('E', {}, "settings");
+  ASSERT_EQ(HBurnMng::Instance()->WaitForIdle(HOperationSystem::PAL_WAIT_FOREVER), HOperationSystem::PAL_OK);
+  const std::string first = RunProgram({"isoinfo", "-J", "-l", "-i", image}).out;
+  EXPECT_NE(first.find("settings.PSD"), std::string::npos) << first;
+  const ProgramResult extracted = RunProgram({"sh", "-c", "isoinfo -i '" + image + "' -x '/SETTINGS.PSD;1' | md5sum"});
+  EXPECT_EQ(extracted.out.substr(0, 32), Md5(stick + "/settings.PSD")) << "the disc holds other bytes than the stick";
+
+  ExportAllThroughTheFileDialog('E', {}, "again");
+  ASSERT_EQ(HBurnMng::Instance()->WaitForIdle(HOperationSystem::PAL_WAIT_FOREVER), HOperationSystem::PAL_OK);
+  // A flat image of a CD-R shows outside readers its first session at block
+  // 16; the second is read from where the disc's track list says it starts.
+  const auto tracks = HSimMmcDrive::Instance().Tracks();
+  ASSERT_GE(tracks.size(), 2u);
+  EXPECT_EQ(tracks[1].start, tracks[0].start + tracks[0].size + 11400) << "the CD gap after the first session";
+  const std::string second = RunProgram({"xorriso", "-indev", "stdio:" + image, "-load", "sbsector",
+                                         std::to_string(tracks[1].start), "-find", "/", "-name", "*.PSD"}).out;
+  EXPECT_NE(second.find("/settings.PSD"), std::string::npos) << second;
+  EXPECT_NE(second.find("/again.PSD"), std::string::npos) << second;
+  const std::string listed = RunProgram({"isoinfo", "-J", "-l", "-i", image}).out;
+  EXPECT_NE(listed.find("settings.PSD"), std::string::npos) << listed;
+  EXPECT_EQ(listed.find("again.PSD"), std::string::npos) << "the first session is left as it was";
 }
 
 // "Measure Preset" of "Manage Settings" in the running program: exported,

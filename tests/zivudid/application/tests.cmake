@@ -36,7 +36,7 @@ set(hal_after_disc_case "SendTo.TheStripSendsItsChosenStillsToTheUsbFolderAsJpeg
 # in their shards differed after them, so they run in that process too, as
 # does the query/retrieve server's road through Setup.
 set(hal_setup_road_case
-    "DicomSetupRoad.*:ImagePresetStart.*:FileManagerRoadTest.*:BodyMarkSetupRoad.*:QRSetupRoad.*")
+    "DicomSetupRoad.*:ImagePresetStart.*:FileManagerRoadTest.*:ManageSettingsOnDisc.*:BodyMarkSetupRoad.*:QRSetupRoad.*")
 # The log's export to a USB stick leaves a later program of its process
 # another USB folder: the Send To dialog's frame of the strip's stills then
 # differed (alone, and after the other cases of its shard, it matches): the

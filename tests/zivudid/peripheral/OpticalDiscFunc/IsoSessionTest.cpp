@@ -11,6 +11,7 @@
 #include "zivudid/peripheral/OpticalDiscFunc/HCDRWRecorder.h"
 #include "zivudid/peripheral/OpticalDiscFunc/discbackup/HISOImageBuilder.h"
 #include "zivudid/peripheral/OpticalDiscFunc/discbackup/HISOWriter.h"
+#include "zivudid/peripheral/OpticalDiscFunc/isofs/HISOCacheMng.h"
 #include "zivudid/peripheral/file/HFile.h"
 #include "zivudid/peripheral/file/HFileFind.h"
 #include "zivudid/peripheral/peripheral/common/src/HPeriPal.h"
@@ -239,6 +240,26 @@ TEST_F(IsoSessionTest, DvdPlusRwAppendCopiesDescriptorsToTheDiscStart) {
   bool ok = false;
   const std::string toc = RunPeer({"xorriso", "-dev", "stdio:" + image, "-toc"}, &ok);
   EXPECT_TRUE(ok) << toc;
+  // The second session starts where the first one's size ends, rounded up
+  // to 16 blocks; its own descriptors give its size N, the copy at the disc's
+  // start S + N, and the peer reads the second tree from S.
+  std::ifstream disc(image, std::ios::binary);
+  auto volumeBlocks = [&](uint32_t block) {
+    uint8_t d[2048] = {};
+    disc.seekg(std::streamoff(block) * 2048);
+    disc.read(reinterpret_cast<char*>(d), sizeof d);
+    if (d[0] != 1 || std::memcmp(d + 1, "CD001", 5) != 0) return uint32_t{0};
+    return uint32_t(d[80]) | uint32_t(d[81]) << 8 | uint32_t(d[82]) << 16 | uint32_t(d[83]) << 24;
+  };
+  const uint32_t total = volumeBlocks(16);
+  uint32_t start = 16;
+  while (start < total && volumeBlocks(start + 16) == 0) start += 16;
+  ASSERT_LT(start, total) << "no second session's own descriptor";
+  EXPECT_EQ(start + volumeBlocks(start + 16), total);
+  const std::string second = RunPeer({"xorriso", "-indev", "stdio:" + image, "-load", "sbsector",
+                                      std::to_string(start), "-find", "/", "-name", "*.bin"});
+  EXPECT_NE(second.find("/ONE/a.bin"), std::string::npos) << second;
+  EXPECT_NE(second.find("/TWO/b.bin"), std::string::npos) << second;
   EXPECT_EQ(ReadOnDisc("E:\\ONE\\a.bin"), Bytes(70000, 'q'));
   EXPECT_EQ(ReadOnDisc("E:\\TWO\\b.bin"), Bytes(3000, 'r'));
 }
@@ -258,6 +279,137 @@ TEST_F(IsoSessionTest, HisoFileReadsSessionsThatXorrisoWrote) {
   std::string label;
   EXPECT_TRUE(HDiscStatusMng::GetInstance().GetVolumeLabel('E', label));
   EXPECT_EQ(label, "PEERDISC");
+}
+
+// Two sessions the peer appended on an overwritable medium: the tree its
+// copy at the disc's start describes holds both sessions' files.
+TEST_F(IsoSessionTest, HisoFileReadsBothSessionsThatXorrisoAppended) {
+  if (!HavePeer("xorriso")) GTEST_SKIP() << "xorriso missing";
+  root.WriteFile("D:\\A\\first.txt", Bytes(5000, 'm'));
+  root.WriteFile("D:\\B\\second.txt", "appended");
+  const std::string image = Image();
+  bool ok = false;
+  for (const char* folder : {"A", "B"}) {
+    RunPeer({"xorriso", "-dev", "stdio:" + image, "-joliet", "on", "-volid", "PEERSESS", "-map",
+             root.Host(std::string("D:\\") + folder), std::string("/") + folder, "-commit"}, &ok);
+    ASSERT_TRUE(ok) << folder;
+  }
+  const std::string toc = RunPeer({"xorriso", "-indev", "stdio:" + image, "-toc"});
+  ASSERT_NE(toc.find("2 sessions"), std::string::npos) << toc;
+  std::ofstream(image + ".state") << "sim-mmc-medium 1\nprofile 8\n";
+  Insert("CD-ROM");
+  EXPECT_EQ(ReadOnDisc("E:\\A\\first.txt"), Bytes(5000, 'm'));
+  EXPECT_EQ(ReadOnDisc("E:\\B\\second.txt"), "appended");
+}
+
+// The reader's block cache over the drive: a miss reads the 32 blocks of
+// its slot (cut at the track's end) in one drive read, a hit reads nothing,
+// five slots are kept and the one filled longest ago is given up first (a
+// hit does not renew it), and a block outside every recorded track is
+// refused.
+TEST_F(IsoSessionTest, TheBlockCacheReadsWholeSlotsAndGivesUpTheOldestFilled) {
+  Insert("CD-R");
+  root.WriteFile("D:\\BIG\\big.bin", Bytes(600000, 'k'));
+  ASSERT_TRUE(Burn({{"D:\\BIG", ""}}));
+  const auto tracks = HSimMmcDrive::Instance().Tracks();
+  ASSERT_GE(tracks.front().size, 7u * 32u);
+  const uint32_t end = tracks.front().start + tracks.front().size;
+  std::ifstream disc(Image(), std::ios::binary);
+  auto onImage = [&](uint32_t block) {
+    std::string d(2048, '\0');
+    disc.seekg(std::streamoff(block) * 2048);
+    disc.read(d.data(), 2048);
+    return d;
+  };
+  HISOCacheMng& cache = HISOCacheMng::GetInstance();
+  cache.Release(-1);
+  ASSERT_TRUE(cache.LoadTracks('E'));
+  const uint8_t* sector = nullptr;
+  auto read = [&](uint32_t block) {
+    const int64_t before = cache.DriveReads();
+    EXPECT_TRUE(cache.ReadSector('E', block, &sector)) << block;
+    if (sector) {
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(sector), 2048), onImage(block)) << block;
+    }
+    return cache.DriveReads() - before;
+  };
+  EXPECT_EQ(read(40), 1);
+  EXPECT_EQ(read(32), 0) << "the slot of blocks 32..63 came with block 40";
+  EXPECT_EQ(read(63), 0);
+  for (uint32_t slot = 2; slot <= 5; ++slot) EXPECT_EQ(read(slot * 32), 1) << slot;
+  EXPECT_EQ(read(33), 0) << "five slots are held";
+  EXPECT_EQ(read(6 * 32), 1);
+  EXPECT_EQ(read(2 * 32 + 5), 0) << "the second slot filled stays";
+  EXPECT_EQ(read(45), 1) << "the slot filled first was given up, though hit last";
+  EXPECT_EQ(read(end - 1), 1) << "the track's last slot is read short";
+  EXPECT_FALSE(cache.ReadSector('E', end + 11400, &sector));
+  EXPECT_EQ(sector, nullptr);
+  cache.Release(-1);
+}
+
+// A disc whose names hold a path separator, a drive colon or a NUL, or are
+// "." or "..", in its Joliet tree or in its plain one: those entries are
+// passed over and the rest of the folder lists and reads. The peer gives the
+// plain tree Rock Ridge fields, so its "." and ".." records are longer than
+// the bare 34 bytes.
+TEST_F(IsoSessionTest, NamesThatAreNotOnePathPartAreSkipped) {
+  if (!HavePeer("xorriso")) GTEST_SKIP() << "xorriso missing";
+  for (const char* name : {"good.txt", "p1Qa.txt", "p2Qa.txt", "p3Qa.txt", "p4Qa.txt", "QQ", "Q"})
+    root.WriteFile(std::string("D:\\NAMES\\") + name, "x");
+  using Patch = std::pair<std::string, std::string>;
+  auto u16 = [](const std::string& text) {
+    std::string out;
+    for (char c : text) out += std::string(1, '\0') + c;
+    return out;
+  };
+  const struct {
+    bool joliet;
+    std::string good;
+    std::vector<Patch> patches;
+  } cases[] = {
+      {false, "GOOD.TXT",
+       {{"P1QA", "P1\\A"}, {"P2QA", "P2/A"}, {"P3QA", "P3:A"}, {"P4QA", std::string("P4\0A", 4)},
+        {"\x05QQ.;1", std::string("\x05..;1\0", 6)}, {"\x04Q.;1", std::string("\x04.;1\0", 5)}}},
+      {true, "good.txt",
+       {{u16("p1Q"), u16("p1\\")}, {u16("p2Q"), u16("p2/")}, {u16("p3Q"), u16("p3:")},
+        {u16("p4Q"), u16("p4") + std::string(2, '\0')}, {"\x04" + u16("QQ"), "\x04" + u16("..")},
+        {"\x02" + u16("Q"), "\x02" + u16(".")}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.joliet ? "Joliet" : "plain");
+    const std::string image = Image();
+    std::vector<std::string> argv = {"xorriso", "-as", "mkisofs", "-o", image};
+    if (c.joliet) argv.push_back("-J");
+    argv.push_back(root.Host("D:\\NAMES"));
+    bool ok = false;
+    RunPeer(argv, &ok);
+    ASSERT_TRUE(ok);
+    std::string bytes;
+    {
+      std::ifstream in(image, std::ios::binary);
+      bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    for (const auto& [from, to] : c.patches) {
+      const size_t at = bytes.find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      bytes.replace(at, from.size(), to);
+    }
+    std::ofstream(image, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+    std::ofstream(image + ".state") << "sim-mmc-medium 1\nprofile 8\n";
+    Insert("CD-ROM");
+    std::vector<std::string> names;
+    HFileFind find;
+    HFindRecord r;
+    if (find.FindFirst("E:\\*.*", r)) {
+      do names.push_back(r.name);
+      while (find.FindNext(r));
+      find.Close();
+    }
+    EXPECT_EQ(names, std::vector<std::string>{c.good});
+    EXPECT_EQ(ReadOnDisc("E:\\" + c.good), "x");
+    HISOFile::ReleaseAll();
+    HSimMmcDrive::Instance().Unload();
+  }
 }
 
 TEST_F(IsoSessionTest, FoldersTooDeepFailTheBuildAndWriteNothing) {

@@ -291,6 +291,11 @@ WalkResult WalkDirectory(const HIsoVolume& v, const SectorReader& read, DirWalk&
       if (s[0] < 34) return WalkResult::Error;  // the "." record is missing
       w.length = GetLE32(s + 10);
       if (w.length > static_cast<int64_t>(kMaxDirectoryBytes)) return WalkResult::Error;
+      // The names start behind the "." and ".." records by their own lengths:
+      // a system-use area (Rock Ridge writes one into both) makes them longer
+      // than 34 bytes each.
+      if (s[s[0]] < 34) return WalkResult::Error;
+      w.offset = s[0] + s[s[0]];
     }
     while (true) {
       const int64_t at = w.offset % 2048;
