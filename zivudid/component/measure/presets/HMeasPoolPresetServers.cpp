@@ -1129,11 +1129,9 @@ void HMeasExamFreeExportModeDataSvr::FillTable(MetaTable& table) {
           for (int32_t sub : subs) AddIntRow(table, {{1, trace}, {2, sub}});
       return;
     case T_METHOD:
-      for (int32_t id : m_items) {
-        const HBaseMeasItemDefEx* item = Pool().FindItemDef(id);
-        if (!item) return;
-        AddIntRow(table, {{1, id}, {2, item->GetMethod()}});
-      }
+      // An item the pool lacks has no method to write; the items after it do.
+      for (int32_t id : m_items)
+        if (const HBaseMeasItemDefEx* item = Pool().FindItemDef(id)) AddIntRow(table, {{1, id}, {2, item->GetMethod()}});
       return;
     case T_PHITM:
       for (int32_t id : m_ops)

@@ -451,8 +451,15 @@ TEST_F(PoolPresetServers, AnExamModesSetupComesBackFromItsExchangeFileUnderNewId
   const MeasFixture f = MakeMeasFixture();
   Manager().AddRow(kExamMode, Manager().FindPackDef(f.package), false);
   std::string path;
+  // A calculation naming an item the pool lacks, with an id below every
+  // other: the items after it still get their method rows.
+  auto* calcOp = dynamic_cast<HCalcOpDefCustom*>(Pool().FindOpDef(f.calcOp));
+  ASSERT_NE(calcOp, nullptr);
+  ASSERT_EQ(Pool().FindItemDef(1), nullptr);
+  calcOp->items.emplace_back(1, 1);
   {
     HMeasCommonExportModeDataSvr out(root.get(), 0, 1099, kExamMode);
+    calcOp->items.pop_back();
     const HMeasExamFreeExportModeDataSvr& data = *out.GetExportData();
     EXPECT_EQ(data.PackageIds(), std::set<int32_t>{f.package});
     EXPECT_EQ(data.StudyIds(), std::set<int32_t>{f.study});
@@ -475,6 +482,8 @@ TEST_F(PoolPresetServers, AnExamModesSetupComesBackFromItsExchangeFileUnderNewId
     EXPECT_NE(rows.find("2054 S2Pack 1=" + std::to_string(f.package) + " 2=" + std::to_string(f.study) + " 3=0"),
               std::string::npos)
         << rows;
+    for (int32_t item : {f.item, f.calcItem})
+      EXPECT_NE(rows.find("2054 method 1=" + std::to_string(item) + " "), std::string::npos) << item << "\n" << rows;
   }
   HMeasIdMap ids;
   {
