@@ -44,6 +44,8 @@
 #include "zivudid/component/report/worksheet/HWorkSheetPageCreateProxy.h"
 #include "src/kernel/HEnvironmentConfig.h"
 #include "PointerClick.h"
+#include "zivudid/application/preset/keypresets/HKeyFunctionPages.h"
+#include "zivudid/framework/simulator/HInputEventRing.h"
 #include "zivudid/application/report/HReportImgSelectWidget.h"
 #include "zivudid/application/report/HReportValueEditWidget.h"
 #include "zivudid/framework/widgets/HEditText.h"
@@ -1127,8 +1129,8 @@ TEST_F(ReportCommit, TheWorksheetShowsEachFetusAndAValueTypedThereReachesTheExam
             "Fetus=A=-1=2.4000001=0\nFetus=A=0=2.4000001=1\n");
 }
 
-// The growth-curve key over a dog's OB exam of twins opens "Obstetric Growth
-// Curve" with its pages laid out from the shipped growth-curve template
+// The growth-curve function, put on a panel key in "Key Preset", pressed over
+// a dog's OB exam of twins opens "Obstetric Growth Curve" with its pages laid out from the shipped growth-curve template
 // (golden frame): the head diameter's chart with fetus A placed, boxes A and
 // B below. Its print box
 // clicked off, "1 * 1" chosen and OK: the OB formula presets' file holds the
@@ -1176,7 +1178,35 @@ TEST_F(ReportCommit, AGrowthCurveChoiceMadeInItsDialogIsKeptAcrossARestart) {
                      });
         });
   });
-  PostUiInput(GROWTH_FUNC_ITEM, UI_CLICK, 0);
+  // "Key Preset" gives the panel's first blank key "Trend Dlg", as a user
+  // does; then that key is pressed.
+  constexpr int32_t kBlank1 = 56;
+  {
+    HKeyAndFootPage page(nullptr, 200, 0);
+    HListView* keys = page.CurrentPanelPage()->GetList();
+    ASSERT_NE(keys, nullptr);
+    keys->SetCurSel(2, true);  // "blank1"
+    HChildMessage chosen{HPanelPageBase::kListId, 4020, 0, page.CurrentPanelPage()->GetKeyCodeAt(2), 0};
+    page.OnChildNotify(chosen);
+    ASSERT_EQ(page.ChosenKey(), kBlank1);
+    HFuncPageBase* measurement = nullptr;
+    for (int32_t i = 0; i < page.FunctionPages()->GetPageCount(); ++i)
+      if (auto* functions = dynamic_cast<HFuncPageBase*>(page.FunctionPages()->GetEntry(i)->GetPage());
+          functions && functions->GetCategory() == 1)
+        measurement = functions;
+    ASSERT_NE(measurement, nullptr);
+    page.FunctionPages()->SetCurrentPage(measurement);
+    ASSERT_EQ(page.CurrentFunctionPage(), measurement);
+    int32_t row = -1;
+    for (int32_t i = 0; row < 0 && i < measurement->GetList()->GetItemCount(); ++i)
+      if (measurement->GetFunctionIdAt(i) == GROWTH_FUNC_ITEM) row = i;
+    ASSERT_GE(row, 0) << "the measurement functions offer \"Trend Dlg\"";
+    measurement->GetList()->SetCurSel(row, true);
+    HChildMessage activated{HFuncPageBase::kListId, 4017, 0, measurement->GetCategory(), 0};
+    page.OnChildNotify(activated);
+    ASSERT_TRUE(page.Save());
+  }
+  PostInputEvent(INPUT_FUNCTION, 0, kBlank1, 0);
   ASSERT_TRUE(Eventually([&] { return driver->ran && !FindObjectById(GROWTH_DIALOG_ID); }));
   EXPECT_TRUE(fromTemplate) << "the pages are the configured template's";
   EXPECT_EQ(charts, 1u);
