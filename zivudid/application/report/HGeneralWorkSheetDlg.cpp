@@ -5,6 +5,7 @@
 
 #include "zivudid/application/report/HCurExamReport.h"
 #include "zivudid/application/report/HEMReportDataProvider.h"
+#include "zivudid/application/report/HGrowCurveInfo.h"
 #include "zivudid/application/report/HReportDataHandler.h"
 #include "zivudid/application/report/HReportDataManager.h"
 #include "zivudid/application/report/HReportDataProvider.h"
@@ -58,7 +59,14 @@ HGeneralWorkSheetDlg::HGeneralWorkSheetDlg(HObject* parent, int32_t id, int32_t 
     : HBaseDialog(parent, id, x, y, kWidth, kHeight), m_manager(manager), m_adapter(handler) {
   SetTitle(Translate("Worksheet"));
   const HReportTemplate* chosen = manager ? manager->GetTemplate() : nullptr;
-  m_templatePath = WorkSheetTemplatePath(chosen && chosen->IsEmergencyTemplate(), obstetric);
+  const bool emergency = chosen && chosen->IsEmergencyTemplate();
+  m_templatePath = WorkSheetTemplatePath(emergency, obstetric);
+  InstallGrowthCurveCells();
+  // The obstetric layout shows the exam's growth curves as they are chosen.
+  if (obstetric && !emergency && manager && manager->GetDataSource()) {
+    m_growth = manager->CreateGrowCurveHandler();
+    m_adapter.SetGrowthHandler(m_growth.get());
+  }
   m_fetuses = ExamFetuses(manager);
   m_fetusBefore = manager ? manager->GetCurrentFetus() : 1;
   m_fetus = std::find(m_fetuses.begin(), m_fetuses.end(), m_fetusBefore) != m_fetuses.end() ? m_fetusBefore
@@ -86,6 +94,8 @@ HGeneralWorkSheetDlg::~HGeneralWorkSheetDlg() {
   // Rows and cells go before the provider they were built from.
   m_proxy.reset();
   m_provider.reset();
+  m_adapter.SetGrowthHandler(nullptr);
+  m_growth.reset();
   if (m_manager) m_manager->SetCurrentFetus(m_fetusBefore);
 }
 
@@ -104,7 +114,7 @@ void HGeneralWorkSheetDlg::Build() {
       em->SetDataManager(m_manager);
       m_provider = std::move(em);
     } else {
-      m_provider = m_manager->CreateGeneralProviderV2(false);
+      m_provider = m_manager->CreateGeneralProviderV2(false, m_growth ? m_growth->GetInfo() : nullptr);
     }
   }
   m_proxy = std::make_unique<HGeneralWorkSheetPageCreateProxy>(kPageX, kPageY, kPageWidth, kPageHeight,

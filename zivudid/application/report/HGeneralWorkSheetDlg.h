@@ -15,6 +15,7 @@
 #include "zivudid/framework/widgets/HBaseDialog.h"
 
 class HButton;
+class HGrowCurveReportDataHandler;
 class HLabel;
 class HReportDataHandler;
 class HReportDataManager;
@@ -52,6 +53,7 @@ class HGeneralWorkSheetDlg : public HBaseDialog {
   // The next fetus of the exam's, after the last the first.
   void NextFetus();
   const std::string& GetTemplatePath() const { return m_templatePath; }
+  HGrowCurveReportDataHandler* GetGrowthHandler() const { return m_growth.get(); }
   // Whether anything was changed (the report lays itself out again).
   bool Changed() const { return m_changed; }
 
@@ -63,6 +65,8 @@ class HGeneralWorkSheetDlg : public HBaseDialog {
   void OnCellEvent(int32_t widgetId, HWorkSheetEvent event);
 
   HReportDataManager* m_manager;
+  // The obstetric worksheet's growth-curve rows; none for another.
+  std::unique_ptr<HGrowCurveReportDataHandler> m_growth;
   HWorkSheetDataAdapter m_adapter;
   std::unique_ptr<HReportDataProviderInterface> m_provider;
   std::unique_ptr<HWorkSheetPageCreateProxy> m_proxy;

@@ -25,11 +25,14 @@ HGrowCurveInfo::HGrowCurveInfo(std::unique_ptr<HOBReportDataProvider> provider, 
   m_choice.patientIndex = m_exam.patientIndex;
   m_choice.seriesIndex = m_exam.seriesIndex;
   const HObMeasStudyDef study;
+  std::vector<HGrowCurveRow> measured;
   for (int32_t item : m_items) {
     HGrowCurveChartRequest request;
     const int32_t table = study.GetSelectedFormula(item);
-    if (m_provider->GatherGrowthCurve(item, table, nullptr, request)) m_choice.rows.push_back({item, table, true});
+    if (m_provider->GatherGrowthCurve(item, table, nullptr, request)) measured.push_back({item, table, true});
   }
+  // The charts as last chosen, for the items this exam measured.
+  m_choice.rows = KeptGrowthCurveRows(measured, m_choice.layout);
   m_choice.fetuses.Add(std::clamp(fetus, 1, FetusCount()));
 }
 

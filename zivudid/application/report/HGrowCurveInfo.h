@@ -42,7 +42,6 @@ class HGrowCurveInfo {
   // 0 one chart a page, 1 two, 2 four; another index is ignored.
   int32_t GetLayout() const { return m_choice.layout; }
   void SetLayout(int32_t layout);
-  int32_t ChartsPerPage() const { return m_choice.layout == 2 ? 4 : m_choice.layout == 1 ? 2 : 1; }
 
   bool PatientHasId() const { return m_patientHasId; }
   // The species' gestation length in days.

@@ -3,16 +3,20 @@
 #include <algorithm>
 #include <string>
 
+#include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/HMail.h"
 #include "zivudid/application/report/HDiagnosTemplateTreeView.h"
 #include "zivudid/application/report/HGrowCurveInfo.h"
 #include "zivudid/application/report/HReportDataManager.h"
+#include "zivudid/application/report/HReportDataProvider.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/component/report/growth/HGrowCurve.h"
 #include "zivudid/component/report/print/HPrintViewDialog.h"
+#include "zivudid/component/report/worksheet/HWorkSheetPageCreateProxy.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/commontool/ui/HInfoHandlerBox.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HCheckBox.h"
 #include "zivudid/framework/widgets/HComboBox.h"
@@ -23,24 +27,14 @@ namespace {
 // Mail 16420's parameter: one item, its flag cleared (1) or set again (257).
 constexpr uint16_t kOneItemClear = 1, kOneItemSet = 257;
 constexpr int32_t kButtonsTop = 700;
-// A chart's strip of controls above it.
-constexpr int32_t kStripHeight = 28;
-
-enum Cell : int32_t { CELL_ITEM, CELL_AUTHOR, CELL_PRINT, CELL_CHART, CELL_IDS };
+// The configuration entry naming the pages' worksheet template.
+constexpr const char* kTemplateKey = "GROWTHCURVE_TEMPLATE";
 
 void SetFunctionItemFlag(HObject& from, uint16_t parameter) {
   int32_t item = GROWTH_FUNC_ITEM;
   from.SendMail(UI_CENTER_ID, UI_MAIL_SET_OFF, parameter, reinterpret_cast<intptr_t>(&item));
 }
 
-void FillCombo(HComboBox* combo, const std::vector<std::string>& entries, const std::string& shown) {
-  combo->DeleteAllItems();
-  for (size_t i = 0; i < entries.size(); ++i)
-    combo->InsertItem(entries[i].c_str(), static_cast<int16_t>(i), static_cast<int32_t>(i), nullptr, 0);
-  const int16_t at = combo->FindStringExact(shown.c_str(), 0);
-  if (at >= 0) combo->SetCurSel(at);
-  else combo->SetShownText(shown.c_str());
-}
 }  // namespace
 
 HGrowthCurveDlg::HGrowthCurveDlg(int32_t id, int32_t x, int32_t y, int32_t, HReportDataManager* manager)
@@ -67,6 +61,7 @@ HGrowthCurveDlg::HGrowthCurveDlg(int32_t id, int32_t x, int32_t y, int32_t, HRep
   cancel->SetText(Translate("Cancel"));
   // The dialog's own Cancel ends it without a commit.
   cancel->SetObjectId(DIALOG_CANCEL_ID);
+  InstallGrowthCurveCells();
   BuildPageSet();
   SetFetusBoxes();
   const char* layouts[] = {"1 * 1", "2 * 1", "2 * 2"};
@@ -82,71 +77,74 @@ HGrowthCurveDlg::HGrowthCurveDlg(int32_t id, int32_t x, int32_t y, int32_t, HRep
 }
 
 HGrowthCurveDlg::~HGrowthCurveDlg() {
-  ClearPage();
+  ClearPageSet();
+  m_adapter.SetGrowthHandler(nullptr);
   m_handler.reset();
   SetFunctionItemFlag(*this, kOneItemSet);
 }
 
 void HGrowthCurveDlg::BuildPageSet() {
-  if (!m_handler && m_manager) m_handler = m_manager->CreateGrowCurveHandler();
-  ClearPage();
-  m_pageCount = 0;
-  m_currentPage = 0;
+  if (!m_handler && m_manager) {
+    m_handler = m_manager->CreateGrowCurveHandler();
+    m_adapter.SetGrowthHandler(m_handler.get());
+  }
   if (!m_handler) return;
   const int32_t reserved = m_handler->GetFetusCount() > 1 ? m_fetusPanel->GetHeight() : 0;
+  ClearPageSet();
   m_pageHeight = kButtonsTop - reserved - kPageTop;
-  const int32_t perPage = m_handler->GetInfo() ? m_handler->GetInfo()->ChartsPerPage() : 1;
-  m_pageCount = (m_handler->GetRowCount() + perPage - 1) / perPage;
-  if (m_pageCount > 0) ShowPage(0);
-}
-
-void HGrowthCurveDlg::ClearPage() {
-  for (HWidget* w : m_pageWidgets) delete w;
-  m_pageWidgets.clear();
-  m_charts.clear();
-}
-
-void HGrowthCurveDlg::ShowPage(int32_t page) {
-  ClearPage();
-  HGrowCurveInfo* info = m_handler ? m_handler->GetInfo() : nullptr;
-  if (!info || page < 0 || page >= m_pageCount) return;
-  m_currentPage = page;
-  const int32_t perPage = info->ChartsPerPage();
-  const int32_t columns = perPage == 4 ? 2 : 1, rows = perPage == 1 ? 1 : 2;
-  const int32_t width = (GetWidth() - 16) / columns, height = m_pageHeight / rows;
-  HCtrlAbstractFactory* f = HCtrlAbstractFactory::GetFactory(0);
-  for (int32_t c = 0; c < perPage; ++c) {
-    const int32_t row = page * perPage + c;
-    if (row >= m_handler->GetRowCount()) break;
-    const int32_t x = kPageLeft + (c % columns) * width, y = kPageTop + (c / columns) * height;
-    const int32_t ids = GROWTH_ID_CHART_FIRST + CELL_IDS * c;
-    std::vector<std::string> choices;
-    std::string text;
-    HComboBox* item = f->CreateComboBox(this, ids + CELL_ITEM, x + 5, y + 2, 220, 23);
-    m_handler->GetChoices(row, GROWTH_CELL_ITEM, choices);
-    m_handler->GetCellText(row, GROWTH_CELL_ITEM, nullptr, text);
-    FillCombo(item, choices, text);
-    HComboBox* author = f->CreateComboBox(this, ids + CELL_AUTHOR, x + 235, y + 2, 160, 23);
-    m_handler->GetChoices(row, GROWTH_CELL_AUTHOR, choices);
-    text.clear();
-    m_handler->GetCellText(row, GROWTH_CELL_AUTHOR, nullptr, text);
-    FillCombo(author, choices, text);
-    HCheckBox* print = f->CreateCheckBox(this, ids + CELL_PRINT, x + 405, y + 2, 90, 23);
-    print->SetText(Translate("print"));
-    text.clear();
-    m_handler->GetCellText(row, GROWTH_CELL_PRINT, nullptr, text);
-    print->SetCheck(text == "TRUE");
-    HTrendData record;
-    m_handler->GetCurveData(row, GROWTH_CELL_DATA, record);
-    auto* chart = new HGrowCurve(this, ids + CELL_CHART, x, y + kStripHeight, width - 4, height - kStripHeight - 2,
-                                 info->PatientHasId(), record, true, info->GestationDays());
-    m_charts.push_back(chart);
-    for (HWidget* w : {static_cast<HWidget*>(item), static_cast<HWidget*>(author), static_cast<HWidget*>(print),
-                       static_cast<HWidget*>(chart)}) {
-      m_pageWidgets.push_back(w);
-      if (IsShown()) w->Show();
-    }
+  const char* path = HEnvironmentConfig::Instance().GetValue(kTemplateKey);
+  if (!path || !*path) {
+    GetInfoHandlerBox().ShowMessage(Translate("Report Template Missing!"), Translate("Information"));
+    return;
   }
+  m_provider = m_manager->CreateGeneralProviderV2(false, m_handler->GetInfo());
+  m_pages = std::make_unique<HGeneralWorkSheetPageCreateProxy>(kPageLeft, kPageTop, GetWidth() - 16, m_pageHeight,
+                                                               m_provider.get(), &m_adapter, true, path);
+  m_pages->SetListener([this](int32_t id, HWorkSheetEvent event) {
+    if (event == HWorkSheetEvent::Commit) PageControlChanged(id);
+  });
+  m_pages->ShowPage(this);
+  m_pageCount = m_pages->GetPageCount();
+  m_currentPage = 0;
+}
+
+void HGrowthCurveDlg::ClearPageSet() {
+  // The cells go before the provider they were built from.
+  m_pages.reset();
+  m_provider.reset();
+  m_pageCount = 0;
+  m_currentPage = 0;
+}
+
+std::vector<HGrowCurve*> HGrowthCurveDlg::GetCharts() const {
+  std::vector<HGrowCurve*> charts;
+  for (int32_t c = 0;; ++c) {
+    auto* chart = dynamic_cast<HGrowCurve*>(GetChartControl(c, GROWTH_CHART_GRAPH));
+    if (!chart) return charts;
+    charts.push_back(chart);
+  }
+}
+
+HWidget* HGrowthCurveDlg::GetChartControl(int32_t chart, HGrowthChartCell cell) const {
+  HWorkSheetRowList* rows = m_pages && m_pages->GetLayout() ? m_pages->GetLayout()->GetPage(m_currentPage) : nullptr;
+  if (!rows) return nullptr;
+  for (auto& row : *rows) {
+    auto* group = dynamic_cast<HGrowthCurveRowGroup*>(row.get());
+    // The second chart of a last pair may have nothing to show.
+    if (!group || group->GetRows().empty()) continue;
+    if (chart-- > 0) continue;
+    std::vector<HWidget*> controls;
+    for (auto& inner : group->GetRows()) {
+      auto* cells = dynamic_cast<HWorkSheetGeneralRow*>(inner.get());
+      for (int32_t i = 0; cells && i < cells->GetColumnCount(); ++i) {
+        const std::string kind = cells->GetColumn(i)->GetTypeName();
+        if (kind == "ComboBoxColumn" || kind == "CheckBoxColumn" || kind == "GrowthCurvePictureColumn")
+          controls.push_back(cells->GetColumn(i)->GetControl());
+      }
+    }
+    return static_cast<size_t>(cell) < controls.size() ? controls[static_cast<size_t>(cell)] : nullptr;
+  }
+  return nullptr;
 }
 
 void HGrowthCurveDlg::UpdatePageButtons() {
@@ -155,12 +153,18 @@ void HGrowthCurveDlg::UpdatePageButtons() {
 }
 
 void HGrowthCurveDlg::NextPage() {
-  if (m_pageCount > 0 && m_currentPage < m_pageCount - 1) ShowPage(m_currentPage + 1);
+  if (m_pages && m_currentPage < m_pageCount - 1) {
+    ++m_currentPage;
+    m_pages->NextPage(this);
+  }
   UpdatePageButtons();
 }
 
 void HGrowthCurveDlg::PreviousPage() {
-  if (m_pageCount > 0 && m_currentPage > 0) ShowPage(m_currentPage - 1);
+  if (m_pages && m_currentPage > 0) {
+    --m_currentPage;
+    m_pages->PrevPage(this);
+  }
   UpdatePageButtons();
 }
 
@@ -200,40 +204,16 @@ void HGrowthCurveDlg::LayoutChanged() {
   UpdatePageButtons();
 }
 
-bool HGrowthCurveDlg::PageControlChanged(const HChildMessage& record) {
-  const int32_t offset = record.senderId - GROWTH_ID_CHART_FIRST;
-  if (!m_handler || !m_handler->GetInfo() || offset < 0 || offset >= CELL_IDS * 4) return false;
-  const int32_t cell = offset % CELL_IDS;
-  const int32_t row = m_currentPage * m_handler->GetInfo()->ChartsPerPage() + offset / CELL_IDS;
-  HWidget* control = GetPageControl(record.senderId);
-  if (!control) return false;
-  if (cell == CELL_PRINT && record.mailId == WN_CHECK_TOGGLED) {
-    m_handler->SetCellText(row, GROWTH_CELL_PRINT, nullptr, static_cast<HCheckBox*>(control)->GetCheck() ? "TRUE" : "FALSE");
-    return true;
-  }
-  if ((cell == CELL_ITEM || cell == CELL_AUTHOR) && record.mailId == COMBO_MAIL_CHOSEN) {
-    auto* combo = static_cast<HComboBox*>(control);
-    const char* text = combo->GetItemText(combo->GetCurSel());
-    m_handler->SetCellText(row, cell == CELL_ITEM ? GROWTH_CELL_ITEM : GROWTH_CELL_AUTHOR, nullptr, text ? text : "");
-    // The row's other controls and its chart follow its new item or table.
-    ShowPage(m_currentPage);
-    return true;
-  }
-  return false;
-}
-
-HWidget* HGrowthCurveDlg::GetPageControl(int32_t id) const {
-  for (HWidget* w : m_pageWidgets)
-    if (w->GetObjectId() == id) return w;
-  return nullptr;
+void HGrowthCurveDlg::PageControlChanged(int32_t widgetId) {
+  if (!m_pages || !m_pages->CommitValue(widgetId)) return;
+  m_pages->ReloadValues();
 }
 
 void HGrowthCurveDlg::OnChildMail(HChildMessage& record) {
   switch (record.mailId) {
     case WN_CHECK_TOGGLED:
       if (record.senderId >= GROWTH_ID_FETUS_A && record.senderId <= GROWTH_ID_FETUS_C) return FetusBoxChanged(record.senderId);
-      PageControlChanged(record);
-      return;
+      return PageControlChanged(record.senderId);
     case WN_CLICK:
       switch (record.senderId) {
         case GROWTH_ID_NEXT: return NextPage();
@@ -244,7 +224,9 @@ void HGrowthCurveDlg::OnChildMail(HChildMessage& record) {
       break;
     case COMBO_MAIL_CHOSEN:
       if (record.senderId == GROWTH_ID_LAYOUT) return LayoutChanged();
-      if (PageControlChanged(record)) return;
+      // A page's own list.
+      if (record.senderId < GROWTH_ID_LAYOUT || record.senderId > GROWTH_ID_FETUS_C)
+        return PageControlChanged(record.senderId);
       break;
     default:
       break;

@@ -1,22 +1,26 @@
 #pragma once
 // "Obstetric Growth Curve": the exam's growth charts page by page before
 // they go into the report. Each chart has its item, its growth table and
-// whether it prints; the dialog chooses the charts per page and the fetuses
-// drawn. Only OK makes the choices the exam's; Cancel leaves its report as
-// it was.
+// whether it prints; the pages are laid out by the growth-curve worksheet
+// template the configuration names. The dialog chooses the charts per page
+// and the fetuses drawn. Only OK makes the choices the exam's; Cancel
+// leaves its report as it was.
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "zivudid/application/report/HWorkSheetDataAdapter.h"
 #include "zivudid/framework/widgets/HBaseDialog.h"
 
 class HCheckBox;
 class HComboBox;
 class HGroupBox;
 class HGrowCurve;
+class HGeneralReportDataProviderV2;
 class HGrowCurveReportDataHandler;
 class HReportDataManager;
 class HWidget;
+class HWorkSheetPageCreateProxy;
 
 constexpr int32_t GROWTH_DIALOG_ID = 2135;
 
@@ -31,10 +35,10 @@ enum HGrowthCurveDlgIds : int32_t {
   GROWTH_ID_FETUS_A = 32775,
   GROWTH_ID_FETUS_B = 32776,
   GROWTH_ID_FETUS_C = 32777,
-  // A page's chart c has its item, table and print controls and its chart
-  // at GROWTH_ID_CHART_FIRST + 4c + 0..3.
-  GROWTH_ID_CHART_FIRST = 33024,
 };
+
+// The controls of a page's chart, in the order the page made them.
+enum HGrowthChartCell : int32_t { GROWTH_CHART_ITEM, GROWTH_CHART_AUTHOR, GROWTH_CHART_PRINT, GROWTH_CHART_GRAPH };
 
 // The function item that publishes the growth-curve key's mail.
 constexpr int32_t GROWTH_FUNC_ITEM = 44986;
@@ -61,9 +65,10 @@ class HGrowthCurveDlg : public HBaseDialog {
   int32_t GetPageHeight() const { return m_pageHeight; }
   HGrowCurveReportDataHandler* GetHandler() const { return m_handler.get(); }
   // The charts of the page shown, in order.
-  const std::vector<HGrowCurve*>& GetCharts() const { return m_charts; }
-  // A control of the page shown by its id; null for none.
-  HWidget* GetPageControl(int32_t id) const;
+  std::vector<HGrowCurve*> GetCharts() const;
+  // A control of the page's chart (0 the first); null for none.
+  HWidget* GetChartControl(int32_t chart, HGrowthChartCell cell) const;
+  HWorkSheetPageCreateProxy* GetPageCreator() const { return m_pages.get(); }
   HComboBox* GetLayoutChoice() const { return m_layout; }
   // Fetus box 0 (A) to 2 (C).
   HCheckBox* GetFetusBox(int32_t i) const { return i >= 0 && i < 3 ? m_fetus[i] : nullptr; }
@@ -72,26 +77,27 @@ class HGrowthCurveDlg : public HBaseDialog {
 
  private:
   void BuildPageSet();
-  void ShowPage(int32_t page);
-  void ClearPage();
+  void ClearPageSet();
   void UpdatePageButtons();
   void SetFetusBoxes();
   void FetusBoxChanged(int32_t id);
   void LayoutChanged();
-  // A page control changed its row's item, table or print flag.
-  bool PageControlChanged(const HChildMessage& record);
+  // A page control changed its row's item, table or print flag: the row
+  // takes it and its controls and chart follow.
+  void PageControlChanged(int32_t widgetId);
 
   int32_t m_pageCount = 0;
   int32_t m_currentPage = 0;
   int32_t m_pageHeight = 0;
   HReportDataManager* m_manager;
   std::unique_ptr<HGrowCurveReportDataHandler> m_handler;
+  // The page set's cells read and write the handler through it.
+  HWorkSheetDataAdapter m_adapter{nullptr};
+  std::unique_ptr<HGeneralReportDataProviderV2> m_provider;
+  std::unique_ptr<HWorkSheetPageCreateProxy> m_pages;
   HComboBox* m_layout = nullptr;
   HWidget* m_next = nullptr;
   HWidget* m_previous = nullptr;
   HGroupBox* m_fetusPanel = nullptr;
   HCheckBox* m_fetus[3] = {};
-  std::vector<HWidget*> m_pageWidgets;
-  std::vector<HGrowCurve*> m_charts;
-  bool m_closing = false;
 };

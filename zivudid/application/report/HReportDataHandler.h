@@ -25,6 +25,7 @@ constexpr int32_t REPORT_CELL_THIRD_VALUE = 13;
 constexpr int32_t REPORT_CELL_AVERAGE = 1;
 constexpr int32_t REPORT_CELL_CHECK = 5;
 constexpr int32_t REPORT_CELL_METHOD = 27;
+constexpr int32_t REPORT_CELL_GA_FORMULA = 9;
 constexpr int32_t REPORT_CELL_UNIT = 16;
 constexpr int32_t REPORT_CELL_VALUE_AND_UNIT = 17;
 

@@ -116,14 +116,15 @@ std::unique_ptr<HGrowCurveReportDataHandler> HReportDataManager::CreateGrowCurve
   return std::make_unique<HGrowCurveReportDataHandler>(this);
 }
 
-std::unique_ptr<HGeneralReportDataProviderV2> HReportDataManager::CreateGeneralProviderV2(bool templateOnly) {
+std::unique_ptr<HGeneralReportDataProviderV2> HReportDataManager::CreateGeneralProviderV2(bool templateOnly,
+                                                                                         HGrowCurveInfo* growth) {
   if (!m_source) return nullptr;
   std::unique_ptr<HRptPageData> page = templateOnly
                                            ? BuildReportPageData(m_template.get(), nullptr, nullptr, m_fetus)
                                            : BuildReportPageData(m_template.get(), m_source.get(), GetDataStore(), m_fetus);
   const bool running = !m_history && m_current;
   return std::make_unique<HGeneralReportDataProviderV2>(m_template.get(), std::move(page), m_source.get(), m_fetus,
-                                                        m_seriesIndex, this, running);
+                                                        m_seriesIndex, this, running, growth);
 }
 
 bool HReportDataManager::GetPatientRecord(HPatientRecord& record) const {

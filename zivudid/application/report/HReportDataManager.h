@@ -13,6 +13,7 @@
 class HDBInterface;
 class HPatientArchives;
 class HGeneralReportDataProviderV2;
+class HGrowCurveInfo;
 class HGrowCurveReportDataHandler;
 class HPatientRecord;
 class HReportDataHandler;
@@ -53,9 +54,11 @@ class HReportDataManager {
   std::unique_ptr<HGrowCurveReportDataHandler> CreateGrowCurveHandler();
   // The growth-curve worksheet's provider over the current template (its
   // page data from the template alone, or with the exam's values and the
-  // current fetus); null without a data source. The caller owns it and
-  // deletes it before the manager.
-  std::unique_ptr<HGeneralReportDataProviderV2> CreateGeneralProviderV2(bool templateOnly);
+  // current fetus) and the growth-curve rows of the information given (not
+  // owned; none: no rows); null without a data source. The caller owns it
+  // and deletes it before the manager and the information.
+  std::unique_ptr<HGeneralReportDataProviderV2> CreateGeneralProviderV2(bool templateOnly,
+                                                                        HGrowCurveInfo* growth = nullptr);
   // The exam's patient, study and series: the running exam's from the
   // patient manager, an earlier one's from the archive; false when neither
   // holds it.

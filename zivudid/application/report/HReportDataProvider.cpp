@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "zivudid/application/report/HGrowCurveInfo.h"
 #include "zivudid/application/report/HPatientFieldTextMap.h"
 #include "zivudid/application/report/HReportDataHandler.h"
 #include "zivudid/application/report/HReportFindings.h"
@@ -733,15 +734,19 @@ void HOBReportDataProvider::LoadGrowthCurves() {
   m_database->GetPatientData(&exam);
   // What the growth-curve dialog chose for this exam, when it chose.
   const HGrowCurveChoice* choice = FindGrowthCurveChoice(exam.patientIndex, exam.seriesIndex);
-  // One chart a page is one a row; two or four, two.
-  m_curvesPerRow = choice && choice->layout == 0 ? 1 : kCurvesPerRow;
   std::vector<HGrowCurveRow> rows;
+  int32_t layout = 1;
   if (choice) {
     rows = choice->rows;
+    layout = choice->layout;
   } else {
     const HObMeasStudyDef study;
     for (int32_t item : GrowthCurveItems()) rows.push_back({item, study.GetSelectedFormula(item), true});
+    // Without a choice for this exam, the charts come as last chosen.
+    rows = KeptGrowthCurveRows(rows, layout);
   }
+  // One chart a page is one a row; two or four, two.
+  m_curvesPerRow = layout == 0 ? 1 : kCurvesPerRow;
   for (const HGrowCurveRow& row : rows) {
     if (!row.shown || row.item == kNoGrowthCurveItem || row.author == kNoGrowthCurveItem) continue;
     HGrowCurveChartRequest request;
@@ -1073,15 +1078,127 @@ bool HOBReportDataProvider::CheckCondition(int32_t itemId, const std::string& co
 HGeneralReportDataProviderV2::HGeneralReportDataProviderV2(HReportTemplate* reportTemplate,
                                                            std::unique_ptr<HRptPageData> page, HDBInterface* database,
                                                            int32_t fetus, int32_t examKey,
-                                                           HReportDataManager* manager, bool currentExam)
-    : HOBReportDataProvider(reportTemplate, std::move(page), database, fetus, examKey), m_currentExam(currentExam) {
+                                                           HReportDataManager* manager, bool currentExam,
+                                                           HGrowCurveInfo* growth)
+    : HOBReportDataProvider(reportTemplate, std::move(page), database, fetus, examKey),
+      m_currentExam(currentExam),
+      m_growth(growth) {
   SetDataManager(manager);
+  // The base laid out its own tree while it was being built.
+  m_tree.clear();
+  BuildItemTree();
+}
+
+void HGeneralReportDataProviderV2::LoadGrowthCurveStudies() {
+  // A repeated load replaces the rows and starts at the first again.
+  m_growthStudies.clear();
+  m_growthIndex = 0;
+  if (!m_growth) return;
+  // Every row keeps its place, one without a growth table too (with no
+  // table to offer), so that a row's tags always describe that row.
+  for (int32_t row = 0; row < m_growth->GetRowCount(); ++row) {
+    ItemAuthor study;
+    study.item = m_growth->Row(row)->item;
+    if (study.item == kNoGrowthCurveItem) {
+      study.authors.emplace_back(kNoGrowthCurveItem, Translate("None"));
+    } else {
+      for (int32_t author : m_growth->AuthorsOf(study.item)) study.authors.emplace_back(author, GrowthTableName(author));
+    }
+    m_growthStudies.push_back(std::move(study));
+  }
+  ItemAuthor none;
+  none.item = kNoGrowthCurveItem;
+  none.authors.emplace_back(kNoGrowthCurveItem, Translate("None"));
+  m_growthStudies.push_back(std::move(none));
+}
+
+void HGeneralReportDataProviderV2::BuildItemTree() {
+  LoadGrowthCurveStudies();
+  AddGeneralNodes();
+  AddFindingNodes(m_obFindings);
+  AddFetalScoreNode();
+  AddFindingNodes(m_otherFindings);
+  for (size_t i = 0; i < m_growthStudies.size(); ++i) m_tree.push_back({kGrowthCurveNodeId, {}});
+  AddStudyNodes();
+}
+
+void HGeneralReportDataProviderV2::GetItemTree(std::vector<ReportItemNode>& tree) {
+  // A layout walks the template again for each page it builds anew.
+  m_growthIndex = 0;
+  HOBReportDataProvider::GetItemTree(tree);
+}
+
+void HGeneralReportDataProviderV2::FillGrowthCurveTag(HReportDataPair& tag) {
+  const std::string& key = tag.key;
+  HGrowCurveRow* row = m_growth ? m_growth->Row(m_growthIndex) : nullptr;
+  tag.dataRow = m_growthIndex;
+  tag.editable = false;
+  if (key == "GROWTH_CURVE_ITEM") {
+    tag.dataColumn = GROWTH_CELL_ITEM;
+    tag.options.clear();
+    if (m_growth)
+      for (int32_t item : m_growth->ChoosableItems()) tag.options.push_back(m_growth->ItemName(item));
+    tag.options.push_back(Translate("None"));
+    if (row) tag.value = m_growth->ItemName(row->item);
+  } else if (key == "GROWTH_CURVE_AUTHOR") {
+    tag.dataColumn = GROWTH_CELL_AUTHOR;
+    tag.options.clear();
+    tag.value.clear();
+    if (m_growthIndex >= 0 && static_cast<size_t>(m_growthIndex) < m_growthStudies.size()) {
+      for (const auto& [id, name] : m_growthStudies[static_cast<size_t>(m_growthIndex)].authors) {
+        tag.options.push_back(name);
+        if (row && id == row->author) tag.value = name;
+      }
+    }
+  } else if (key == "GROWTH_CURVE_PRINT") {
+    tag.dataColumn = GROWTH_CELL_PRINT;
+    tag.value = row && row->shown ? "TRUE" : "FALSE";
+  } else {
+    // The chart's record is read through the handler by the cell; the
+    // next row's tags describe the next row.
+    tag.dataColumn = GROWTH_CELL_DATA;
+    ++m_growthIndex;
+  }
 }
 
 void HGeneralReportDataProviderV2::GetTagData(int32_t itemId, const std::string& qualifier,
                                               std::vector<HReportDataPair>& tags) {
   if (tags.empty()) return;
+  const std::string& key = tags[0].key;
+  if (key == "GROWTH_CURVE_ITEM" || key == "GROWTH_CURVE_AUTHOR" || key == "GROWTH_CURVE_PRINT" ||
+      key == "GROWTH_CURVE_DATA") {
+    FillGrowthCurveTag(tags[0]);
+    return;
+  }
   HOBReportDataProvider::GetTagData(itemId, qualifier, tags);
-  // Only a cell that names where it is kept can take an edit.
-  for (HReportDataPair& tag : tags) tag.editable = m_currentExam && tag.dataRow >= 0 && tag.dataColumn >= 0;
+  // Only a cell that names where it is kept can take an edit; a formula
+  // choice and the method index are lists, not typing.
+  for (HReportDataPair& tag : tags)
+    tag.editable = m_currentExam && tag.dataRow >= 0 && tag.dataColumn >= 0 &&
+                   tag.dataColumn != REPORT_CELL_GA_FORMULA && tag.dataColumn != REPORT_CELL_METHOD;
+}
+
+bool HGeneralReportDataProviderV2::CheckCondition(int32_t itemId, const std::string& condition) {
+  static const char* const kFormats[] = {"FetalGrowth_SingleFormat()", "FetalGrowth_DoubleFormat()",
+                                         "FetalGrowth_QuadFormat()"};
+  for (int32_t layout = 0; layout < 3; ++layout)
+    if (condition == kFormats[layout])
+      return m_growth && m_growth->GetLayout() == layout &&
+             static_cast<size_t>(m_growthIndex) + 1 < m_growthStudies.size();
+  if (condition == "HasMultipleFetus()") {
+    MeasPatientInfo exam;
+    if (m_database) m_database->GetPatientData(&exam);
+    return m_database && exam.gestation > 1;
+  }
+  static const struct {
+    const char* name;
+    int32_t application;
+  } kHeads[] = {{"IsAbdPatientInfoHead()", 9},  {"IsObPatientInfoHead()", 7},  {"IsGynPatientInfoHead()", 5},
+                {"IsCardPatientInfoHead()", 2}, {"IsUroPatientInfoHead()", 6}, {"IsVasPatientInfoHead()", 8},
+                {"IsEMPatientInfoHead()", 16}};
+  for (const auto& head : kHeads)
+    if (condition == head.name) return m_template && m_template->application == head.application;
+  // The picture node is the printed report's alone.
+  if (condition == "IsUSPicture()") return false;
+  return HOBReportDataProvider::CheckCondition(itemId, condition);
 }

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "zivudid/application/report/HGrowCurveChoice.h"
@@ -16,6 +17,7 @@
 
 class HDBInterface;
 class HDataBase;
+class HGrowCurveInfo;
 class HPictureGlyph;
 class HReportDataManager;
 struct HFindGroup;
@@ -171,20 +173,42 @@ class HOBReportDataProvider : public HReportDataProvider {
   size_t m_curvesPerRow = 2;
 };
 
-// The growth-curve worksheet's provider, in the least form the worksheet
-// needs until it exists: the general provider's tags and item tree with no
-// picture node; the values of a report on the running exam are marked
-// editable.
+// The growth-curve worksheet's provider: the general provider's tags and
+// item tree with no picture node, and a node per growth-curve row of the
+// exam's growth-curve information, whose rows the "GROWTH_CURVE_*" tags
+// answer one after another; the values of a report on the running exam are
+// marked editable.
 class HGeneralReportDataProviderV2 : public HOBReportDataProvider {
  public:
+  // One growth-curve row's item with the growth tables it offers (ids and
+  // names); the last row of all is the choice "None".
+  struct ItemAuthor {
+    int32_t item = 0;
+    std::vector<std::pair<int32_t, std::string>> authors;
+  };
   // The manager (not owned) gives the current fetus and whether the exam
-  // is the running one; it may be null.
+  // is the running one; it may be null. So may the growth-curve
+  // information (not owned), which then gives no growth-curve rows.
   HGeneralReportDataProviderV2(HReportTemplate* reportTemplate, std::unique_ptr<HRptPageData> page,
                                HDBInterface* database, int32_t fetus, int32_t examKey, HReportDataManager* manager,
-                               bool currentExam);
+                               bool currentExam, HGrowCurveInfo* growth = nullptr);
   void GetTagData(int32_t itemId, const std::string& qualifier, std::vector<HReportDataPair>& tags) override;
+  bool CheckCondition(int32_t itemId, const std::string& condition) override;
+  // Each walk starts at the first growth-curve row again.
+  void GetItemTree(std::vector<ReportItemNode>& tree) override;
+  // Collects the growth-curve rows afresh, then the tree.
+  void BuildItemTree() override;
   bool IsCurrentExam() const { return m_currentExam; }
+  const std::vector<ItemAuthor>& GrowthCurveStudies() const { return m_growthStudies; }
+  int32_t GrowthCurveIndex() const { return m_growthIndex; }
 
  private:
+  void LoadGrowthCurveStudies();
+  // The growth-curve row tags of the row at the index.
+  void FillGrowthCurveTag(HReportDataPair& tag);
+
   bool m_currentExam;
+  HGrowCurveInfo* m_growth;
+  std::vector<ItemAuthor> m_growthStudies;
+  int32_t m_growthIndex = 0;
 };

@@ -1,11 +1,14 @@
 #include "zivudid/application/report/HWorkSheetDataAdapter.h"
 
 #include "zivudid/application/report/HEMReportDataProvider.h"
+#include "zivudid/application/report/HGrowCurveInfo.h"
 #include "zivudid/application/report/HReportDataHandler.h"
 #include "zivudid/application/report/HReportDataManager.h"
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
 #include "zivudid/component/measure/presets/HEMDefinitions.h"
+#include "zivudid/component/report/growth/HGrowCurve.h"
+#include "zivudid/component/report/worksheet/HWorkSheetColumn.h"
 
 namespace {
 // The cells whose text the report's handlers give: the values and their
@@ -62,7 +65,23 @@ bool HWorkSheetDataAdapter::WriteAnswer(int32_t item, const std::string& qualifi
   return source->SetIntSlotData(&value, item, 0, MEAS_SLOT_MAIN, &q);
 }
 
+bool HWorkSheetDataAdapter::IsGrowthCell(int32_t column) const {
+  return m_growth && column >= GROWTH_CELL_ITEM && column <= GROWTH_CELL_DATA;
+}
+
+void HWorkSheetDataAdapter::GetChoices(int32_t row, int32_t column, std::vector<std::string>& choices) {
+  choices.clear();
+  if (IsGrowthCell(column)) m_growth->GetChoices(row, column, choices);
+}
+
 bool HWorkSheetDataAdapter::GetCellText(int32_t row, int32_t column, const std::string& qualifier, std::string& text) {
+  if (IsGrowthCell(column)) {
+    // The chart's record is no text.
+    if (column == GROWTH_CELL_DATA) return false;
+    text.clear();
+    m_growth->GetCellText(row, column, nullptr, text);
+    return true;
+  }
   if (!m_handler) return false;
   if (column == kEMAnswerCell) {
     text.clear();
@@ -77,6 +96,7 @@ bool HWorkSheetDataAdapter::GetCellText(int32_t row, int32_t column, const std::
 
 bool HWorkSheetDataAdapter::SetCellText(int32_t row, int32_t column, const std::string& qualifier,
                                         const std::string& text) {
+  if (IsGrowthCell(column)) return m_growth->SetCellText(row, column, nullptr, text);
   if (!m_handler) return false;
   HMeasQualifier q = Qualifier(qualifier);
   const Key key{row, column, qualifier};
@@ -95,31 +115,31 @@ bool HWorkSheetDataAdapter::SetCellText(int32_t row, int32_t column, const std::
 }
 
 void HWorkSheetDataAdapter::BackupValue(int32_t row, int32_t column, const std::string& qualifier) {
-  if (!m_handler) return;
+  if (!m_handler || IsGrowthCell(column)) return;
   HMeasQualifier q = Qualifier(qualifier);
   m_handler->BackupValue(row, column, &q);
 }
 
 bool HWorkSheetDataAdapter::HasBackup(int32_t row, int32_t column, const std::string& qualifier) {
-  if (!m_handler) return false;
+  if (!m_handler || IsGrowthCell(column)) return false;
   HMeasQualifier q = Qualifier(qualifier);
   return m_handler->HasBackup(row, column, &q);
 }
 
 void HWorkSheetDataAdapter::RestoreValue(int32_t row, int32_t column, const std::string& qualifier) {
-  if (!m_handler) return;
+  if (!m_handler || IsGrowthCell(column)) return;
   HMeasQualifier q = Qualifier(qualifier);
   m_handler->RestoreValue(row, column, &q);
 }
 
 void HWorkSheetDataAdapter::DropBackup(int32_t row, int32_t column, const std::string& qualifier) {
-  if (!m_handler) return;
+  if (!m_handler || IsGrowthCell(column)) return;
   HMeasQualifier q = Qualifier(qualifier);
   m_handler->DropBackup(row, column, &q);
 }
 
 bool HWorkSheetDataAdapter::IsEdited(int32_t row, int32_t column, const std::string& qualifier) {
-  if (!m_handler) return false;
+  if (!m_handler || IsGrowthCell(column)) return false;
   HMeasQualifier q = Qualifier(qualifier);
   return m_handler->IsEdited(row, column, &q);
 }
@@ -130,7 +150,8 @@ void HWorkSheetDataAdapter::ClearPageData() {
 
 bool HWorkSheetDataAdapter::Save() {
   m_before.clear();
-  return m_handler != nullptr;
+  if (m_growth) m_growth->ApplyRows();
+  return m_handler != nullptr || m_growth != nullptr;
 }
 
 void HWorkSheetDataAdapter::Discard() {
@@ -148,4 +169,26 @@ void HWorkSheetDataAdapter::Discard() {
     }
   }
   m_before.clear();
+}
+
+void InstallGrowthCurveCells() {
+  static const bool installed = [] {
+    SetGrowthCurveCellFactory([](HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
+                                 int32_t height, bool, int32_t dataRow, int32_t dataColumn,
+                                 HReportDataHandlerInterface* handler) -> HWidget* {
+      auto* adapter = dynamic_cast<HWorkSheetDataAdapter*>(handler);
+      HGrowCurveReportDataHandler* growth = adapter ? adapter->GetGrowthHandler() : nullptr;
+      HGrowCurveInfo* info = growth ? growth->GetInfo() : nullptr;
+      if (!info || dataColumn != GROWTH_CELL_DATA) return nullptr;
+      // A row without a table still shows why nothing is drawn.
+      HTrendData record;
+      growth->GetCurveData(dataRow, dataColumn, record);
+      auto* chart =
+          new HGrowCurve(parent, id, x, y, width, height, info->PatientHasId(), record, true, info->GestationDays());
+      chart->Show();
+      return chart;
+    });
+    return true;
+  }();
+  (void)installed;
 }

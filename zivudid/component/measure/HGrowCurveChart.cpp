@@ -122,7 +122,7 @@ void HGrowCurveChart::DrawAxes(HPainter& p, int32_t plotWidth) {
       const int32_t y = m_height - static_cast<int32_t>(std::trunc(v * m_layout.PixelsPerUnit() + 0.5f)) -
                         HGrowCurveLayout::kBottomMargin;
       p.DrawLine(HGrowCurveLayout::kLeft, y, HGrowCurveLayout::kLeft + 3, y);
-      const std::string label = GrowCurveTickLabel(v, ticks.exponent);
+      const std::string label = GrowCurveTickLabel(v, ticks.step, ticks.exponent);
       Text(p, std::max(0, HGrowCurveLayout::kLeft - 3 - TextWidth(p, label.c_str())), y - 5, label);
     }
   }

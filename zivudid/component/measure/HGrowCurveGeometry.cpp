@@ -38,9 +38,9 @@ HGrowCurveTicks GrowCurveTicksFor(float maximum) {
   return t;
 }
 
-std::string GrowCurveTickLabel(float value, int32_t exponent) {
+std::string GrowCurveTickLabel(float value, float step, int32_t exponent) {
   char text[48];
-  if (value > 0.999999f)
+  if (step > 0.999999f)
     std::snprintf(text, sizeof text, "%.0f", std::floor(static_cast<double>(value) + 0.5));
   else
     std::snprintf(text, sizeof text, "%.*f", std::max(0, -exponent), static_cast<double>(value));

@@ -23,8 +23,9 @@ struct HGrowCurveTicks {
 // the maximum) that needs 3 to 7 ticks; none (all 0) for a maximum that is
 // not a finite number above 0.
 HGrowCurveTicks GrowCurveTicksFor(float maximum);
-// A tick's label: whole from 1 up, else with the step exponent's decimals.
-std::string GrowCurveTickLabel(float value, int32_t exponent);
+// A tick's label: whole for a step of 1 or more, else with the step
+// exponent's decimals (a half step shows its half).
+std::string GrowCurveTickLabel(float value, float step, int32_t exponent);
 
 struct HGrowCurvePoint {
   int16_t x = -1, y = -1;  // (-1, -1): not drawn

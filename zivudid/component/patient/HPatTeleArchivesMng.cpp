@@ -10,6 +10,7 @@
 #include "zivudid/component/patient/database/HPatientTables.h"
 #include "zivudid/component/patient/database/HQueryExpression.h"
 #include "zivudid/framework/commontool/HDateTime.h"
+#include "zivudid/framework/commontool/HStringUtil.h"
 #include "zivudid/framework/commontool/pictures/HToolkitValues.h"
 #include "zivudid/framework/commontool/tasks/HFileTool.h"
 #include "zivudid/peripheral/file/HFile.h"
@@ -19,6 +20,8 @@
 
 namespace {
 constexpr int32_t kPlainBitsMask = ~(FILE_ATTR_READONLY | FILE_ATTR_HIDDEN | FILE_ATTR_SYSTEM);
+
+bool SameNoCase(const std::string& a, const std::string& b) { return EqualsNoCase(a.c_str(), b.c_str()) == 0; }
 
 bool ClearAttributes(const std::string& path, int32_t mask) {
   HFsObj fs;
@@ -59,6 +62,15 @@ HPatTeleArchivesMng::HPatTeleArchivesMng(HPatientArchives* owner)
 
 HPatTeleArchivesMng::~HPatTeleArchivesMng() = default;
 
+bool HPatTeleArchivesMng::IsOwnCopy(const std::string& path) const {
+  const size_t cut = path.find_last_of("\\/");
+  if (cut == std::string::npos || !SameNoCase(path.substr(0, cut), m_folder)) return false;
+  const std::string leaf = path.substr(cut + 1);
+  constexpr size_t kSuffix = 4;
+  return leaf.size() > kSuffix && leaf.find("..") == std::string::npos && !SameNoCase(leaf, kListName) &&
+         SameNoCase(leaf.substr(leaf.size() - kSuffix), ".PID");
+}
+
 bool HPatTeleArchivesMng::OpenConverted(const std::string& source, int32_t openFlag, bool copy,
                                         HInfoHandlerStrategy* reporter) {
   if (!m_session || !m_owner) return false;
@@ -81,7 +93,10 @@ bool HPatTeleArchivesMng::OpenConverted(const std::string& source, int32_t openF
   HFsObj fs;
   if (m_session->Query(&byDigest, &object)) {
     m_session->FinalizeLast();
-    if (fs.IsFileExist(row.FilePath.c_str())) {
+    // A row naming any other file than this digest's copy is dropped, and
+    // that file left alone.
+    const bool own = IsOwnCopy(row.FilePath) && SameNoCase(row.FilePath, m_folder + "\\" + digest + ".PID");
+    if (own && fs.IsFileExist(row.FilePath.c_str())) {
       m_owner->SetReadOnlyView(true);
       ClearAttributes(row.FilePath, kPlainBitsMask);
       if (m_owner->OpenAt(row.FilePath, openFlag, nullptr)) return true;
@@ -130,8 +145,9 @@ bool HPatTeleArchivesMng::TrimCache() {
   HFileUtil util;
   HFsObj fs;
   for (const std::string& path : oldest) {
-    // A copy already gone by hand is no reason to keep its row.
-    if (fs.IsFileExist(path.c_str()) && !util.DeleteFile(path.c_str(), nullptr)) break;
+    // A copy already gone by hand is no reason to keep its row; a row that
+    // names a file outside the cache goes without touching that file.
+    if (IsOwnCopy(path) && fs.IsFileExist(path.c_str()) && !util.DeleteFile(path.c_str(), nullptr)) break;
     HQueryExpression byPath(1);
     byPath.AddAnd(MakeCharEqual("FilePath", path.c_str()));
     if (!m_session->DeleteRecords(TeleArchivesList.name, &byPath)) break;

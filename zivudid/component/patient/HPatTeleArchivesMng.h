@@ -42,6 +42,11 @@ class HPatTeleArchivesMng {
   bool CopyOwnerDatabase(const std::string& target);
 
   const std::string& GetFolder() const { return m_folder; }
+  // Whether a path the list names is one of the cache's own copies: a
+  // ".PID" file right inside the cache folder, not the list itself. The
+  // list is a file anyone can edit; no other file is opened or deleted by
+  // its rows.
+  bool IsOwnCopy(const std::string& path) const;
 
  private:
   std::string m_folder;

@@ -34,6 +34,18 @@
 #include "zivudid/application/report/HDiagnosEditDlg.h"
 #include "zivudid/application/report/HDiagnosTemplateTreeView.h"
 #include "zivudid/application/report/HGeneralWorkSheetDlg.h"
+#include "zivudid/application/report/HGrowCurveInfo.h"
+#include "zivudid/application/report/HGrowthCurveDlg.h"
+#include "zivudid/application/report/HReportDataManager.h"
+#include "zivudid/application/report/HReportDataProvider.h"
+#include "zivudid/component/measure/model/HObFormulaMails.h"
+#include "zivudid/component/presetframework/HDataServerBase.h"
+#include "zivudid/component/report/growth/HGrowCurve.h"
+#include "zivudid/component/report/worksheet/HWorkSheetPageCreateProxy.h"
+#include "src/kernel/HEnvironmentConfig.h"
+#include "PointerClick.h"
+#include "zivudid/application/preset/keypresets/HKeyFunctionPages.h"
+#include "zivudid/framework/simulator/HInputEventRing.h"
 #include "zivudid/application/report/HReportImgSelectWidget.h"
 #include "zivudid/application/report/HReportValueEditWidget.h"
 #include "zivudid/framework/widgets/HEditText.h"
@@ -141,9 +153,10 @@ class ReportCommit : public AppFixture {
 
   // A dog's OB exam with a head diameter of 2.0 cm, as a measurement writes it,
   // held on one day so that its due date prints the same on every run.
-  void NewDogObExam(const char* id, float hd = 2.0f) {
+  void NewDogObExam(const char* id, float hd = 2.0f, int32_t fetuses = 1) {
     HPatientRecord record;
     record.basic->TAG_PatientID = id;
+    record.series->TAG_Gestation = fetuses;
     record.study->TAG_StudyID = std::string("1.2.999.7317.57.") + std::to_string(++m_exams);
     record.study->TAG_StudyDateTime = DateTimeToMs(HDateTime(HDate::HDateYMD(2026, 3, 20), HTime::HTimeHMS(10, 30, 0, 0)));
     record.basic->TAG_AnimalSpecies = 0;
@@ -1046,10 +1059,20 @@ TEST_F(ReportCommit, TheWorksheetShowsEachFetusAndAValueTypedThereReachesTheExam
   std::vector<int32_t> fetuses;
   std::string typedShown, printed;
   int32_t pages = 0;
+  std::vector<int32_t> curveMarks;
   RunWorkSheet(
       [&](HCurPatientReportDlg* report, HGeneralWorkSheetDlg* sheet) {
         fetuses = sheet->GetFetuses();
         pages = sheet->GetProxy()->GetPageCount();
+        // The growth-curve group draws the head diameter's chart with the
+        // value of the fetus the exam's choice draws.
+        for (auto& row : *sheet->GetProxy()->GetLayout()->GetPage(0))
+          if (auto* group = dynamic_cast<HGrowthCurveRowGroup*>(row.get()))
+            for (auto& inner : group->GetRows())
+              if (auto* cells = dynamic_cast<HWorkSheetGeneralRow*>(inner.get()))
+                for (int32_t i = 0; i < cells->GetColumnCount(); ++i)
+                  if (auto* chart = dynamic_cast<HGrowCurve*>(cells->GetColumn(i)->GetControl()))
+                    curveMarks.push_back(chart->Mark(0).x);
         idle->When(ReportDrawn(frame, {{820, 722}}), [&, sheet, report] {
           ExpectGoldenFrame(Golden("worksheet_dog_ob_fetus_a.png"), frame, kReportWidth, kReportHeight);
           Click(sheet, WORKSHEET_FETUS);
@@ -1093,6 +1116,8 @@ TEST_F(ReportCommit, TheWorksheetShowsEachFetusAndAValueTypedThereReachesTheExam
             "Fetus=A=-1=2.4000001=0\nFetus=A=0=2.4000001=1\nFetus=B=-1=2.2000000=0\nFetus=B=0=2.2000000=0\n");
   EXPECT_EQ(fetuses, (std::vector<int32_t>{1, 2}));
   EXPECT_EQ(pages, 1);
+  ASSERT_EQ(curveMarks.size(), 1u) << "one growth chart, the head diameter's";
+  EXPECT_GE(curveMarks[0], 0) << "fetus A's value is placed";
   EXPECT_EQ(typedShown, "2.40") << "the cell shows the value as the exam keeps it";
   EXPECT_NE(printed.find("2.40"), std::string::npos) << printed;
   MessageBoxes boxes;
@@ -1102,6 +1127,123 @@ TEST_F(ReportCommit, TheWorksheetShowsEachFetusAndAValueTypedThereReachesTheExam
                            " AND m.DataItemId = 0 AND m.Qualifier = "
                            "'Fetus=A' ORDER BY m.ResultNo"),
             "Fetus=A=-1=2.4000001=0\nFetus=A=0=2.4000001=1\n");
+}
+
+// The growth-curve function, put on a panel key in "Key Preset", pressed over
+// a dog's OB exam of twins opens "Obstetric Growth Curve" with its pages laid out from the shipped growth-curve template
+// (golden frame): the head diameter's chart with fetus A placed, boxes A and
+// B below. Its print box
+// clicked off, "1 * 1" chosen and OK: the OB formula presets' file holds the
+// choice (the Python reader), and after a restart a new exam's growth
+// curves come as chosen: the chart does not print, one a page.
+TEST_F(ReportCommit, AGrowthCurveChoiceMadeInItsDialogIsKeptAcrossARestart) {
+  ASSERT_NO_FATAL_FAILURE(NewDogObExam("DOG-CURVE", 2.0f, 2));
+  ASSERT_TRUE(WriteFetusValue(patients->GetMeasDatabase(), kCommitDogHd, 2.2f, 3001, 2));
+  std::vector<uint32_t> frame;
+  bool printed = true, fromTemplate = false, twins = false;
+  size_t charts = 0;
+  int32_t markA = -1;
+  driver->OnNextDialog([&] {
+    auto* dialog = dynamic_cast<HGrowthCurveDlg*>(FindObjectById(GROWTH_DIALOG_ID));
+    ASSERT_NE(dialog, nullptr);
+    fromTemplate = dialog->GetPageCreator() && dialog->GetPageCreator()->GetLayout() &&
+                   dialog->GetPageCreator()->GetLayout()->GetTemplatePath() ==
+                       HEnvironmentConfig::Instance().GetValue("GROWTHCURVE_TEMPLATE");
+    charts = dialog->GetCharts().size();
+    twins = dialog->GetFetusBox(1)->IsShown() && !dialog->GetFetusBox(2)->IsShown();
+    if (charts) markA = dialog->GetCharts()[0]->Mark(0).x;
+    auto passes = std::make_shared<int64_t>(0);
+    idle->When(
+        [&, dialog, passes] {
+          std::vector<uint32_t> now = Crop(Frame(), dialog->GetX(), dialog->GetY(), kReportWidth, kReportHeight);
+          const bool settled = now == frame;
+          frame = std::move(now);
+          return (settled && *passes > 2) || ++*passes > kMaxSettlePasses;
+        },
+        [&, dialog] {
+          ExpectGoldenFrame(Golden("growth_dialog_program.png"), frame, kReportWidth, kReportHeight);
+          auto* print = dynamic_cast<HCheckBox*>(dialog->GetChartControl(0, GROWTH_CHART_PRINT));
+          if (!print) {
+            ADD_FAILURE() << "no print box on the page";
+            return Click(dialog, GROWTH_ID_OK);
+          }
+          ClickOn(print);
+          idle->When([print] { return !print->GetCheck(); },
+                     [&, dialog, print] {
+                       printed = print->GetCheck();
+                       dialog->GetLayoutChoice()->SetCurSel(0);
+                       HChildMessage layout{GROWTH_ID_LAYOUT, COMBO_MAIL_CHOSEN, 0, 0, 0};
+                       dialog->OnChildMail(layout);
+                       Click(dialog, GROWTH_ID_OK);
+                     });
+        });
+  });
+  // "Key Preset" gives the panel's first blank key "Trend Dlg", as a user
+  // does; then that key is pressed.
+  constexpr int32_t kBlank1 = 56;
+  {
+    HKeyAndFootPage page(nullptr, 200, 0);
+    HListView* keys = page.CurrentPanelPage()->GetList();
+    ASSERT_NE(keys, nullptr);
+    keys->SetCurSel(2, true);  // "blank1"
+    HChildMessage chosen{HPanelPageBase::kListId, 4020, 0, page.CurrentPanelPage()->GetKeyCodeAt(2), 0};
+    page.OnChildNotify(chosen);
+    ASSERT_EQ(page.ChosenKey(), kBlank1);
+    HFuncPageBase* measurement = nullptr;
+    for (int32_t i = 0; i < page.FunctionPages()->GetPageCount(); ++i)
+      if (auto* functions = dynamic_cast<HFuncPageBase*>(page.FunctionPages()->GetEntry(i)->GetPage());
+          functions && functions->GetCategory() == 1)
+        measurement = functions;
+    ASSERT_NE(measurement, nullptr);
+    page.FunctionPages()->SetCurrentPage(measurement);
+    ASSERT_EQ(page.CurrentFunctionPage(), measurement);
+    int32_t row = -1;
+    for (int32_t i = 0; row < 0 && i < measurement->GetList()->GetItemCount(); ++i)
+      if (measurement->GetFunctionIdAt(i) == GROWTH_FUNC_ITEM) row = i;
+    ASSERT_GE(row, 0) << "the measurement functions offer \"Trend Dlg\"";
+    measurement->GetList()->SetCurSel(row, true);
+    HChildMessage activated{HFuncPageBase::kListId, 4017, 0, measurement->GetCategory(), 0};
+    page.OnChildNotify(activated);
+    ASSERT_TRUE(page.Save());
+  }
+  PostInputEvent(INPUT_FUNCTION, 0, kBlank1, 0);
+  ASSERT_TRUE(Eventually([&] { return driver->ran && !FindObjectById(GROWTH_DIALOG_ID); }));
+  EXPECT_TRUE(fromTemplate) << "the pages are the configured template's";
+  EXPECT_EQ(charts, 1u);
+  EXPECT_GE(markA, 0) << "fetus A's value is placed";
+  EXPECT_TRUE(twins) << "boxes A and B";
+  EXPECT_FALSE(printed);
+
+  auto* store = dynamic_cast<HDataServerBase*>(FindObjectById(OB_FORMULA_STORE_ID));
+  ASSERT_NE(store, nullptr);
+  char path[kPresetPathBuffer] = {};
+  ASSERT_TRUE(store->GetDataFilePath(path, sizeof path));
+  const ProgramResult rows = RunProgram(
+      {"/usr/bin/python3", HALCYRA_SOURCE_DIR "/tests/tools/meas_psd_reader.py", root.Host(path)}, "", {}, true);
+  ASSERT_EQ(rows.status, 0) << rows.out;
+  EXPECT_NE(rows.out.find("GCOpt 14=0 15=" + std::to_string(kCommitDogHd) + " 16=" +
+                          std::to_string(kCommitDogHdTable) + " 17=0\n"),
+            std::string::npos)
+      << rows.out;
+  EXPECT_NE(rows.out.find("GCLayout 18=0\n"), std::string::npos) << rows.out;
+
+  MessageBoxes boxes;
+  ASSERT_TRUE(patients->EndExam(&boxes, EXAM_OP_END_QUIET));
+  Restart();
+  patients = HPatientManager::Instance();
+  ASSERT_NO_FATAL_FAILURE(NewDogObExam("DOG-CURVE-2"));
+  HCurPatientReportDlg report(nullptr, CURRENT_REPORT_DIALOG_ID, 0, 0, 0, 0, nullptr, 0, 0, false);
+  HReportDataManager* data = report.GetReportData().reportData.get();
+  ASSERT_NE(data, nullptr);
+  std::unique_ptr<HGrowCurveReportDataHandler> growth = data->CreateGrowCurveHandler();
+  ASSERT_EQ(growth->GetRowCount(), 1);
+  EXPECT_FALSE(growth->GetInfo()->Row(0)->shown) << "the print box as it was left";
+  EXPECT_EQ(growth->GetGraphLayout(), 0);
+  HOBReportDataProvider provider(data->GetTemplate(),
+                                 BuildReportPageData(data->GetTemplate(), data->GetDataSource(), data->GetDataStore(), 1),
+                                 data->GetDataSource(), 1, 0);
+  provider.LoadGrowthCurves();
+  EXPECT_EQ(provider.GrowthCurveCount(), 0u) << "the chart does not print";
 }
 
 // A general exam with thirty measured values: its worksheet runs onto a

@@ -496,10 +496,10 @@ TEST_F(ReportWithStill, TheGrowthCurveKeyOpensTheCurvesAndTheirChoiceReachesTheR
           EXPECT_EQ(dialog->GetCharts()[0]->Mark(0).x, -1) << "A's is not";
           bDays = dialog->GetCharts()[0]->Data().slots[1].gaDays;
         }
-        auto* box = dynamic_cast<HCheckBox*>(dialog->GetPageControl(GROWTH_ID_CHART_FIRST + 2));
+        auto* box = dynamic_cast<HCheckBox*>(dialog->GetChartControl(0, GROWTH_CHART_PRINT));
         ASSERT_NE(box, nullptr);
         box->SetCheck(print);
-        HChildMessage tick{GROWTH_ID_CHART_FIRST + 2, WN_CHECK_TOGGLED, static_cast<uint16_t>(print), 0, 0};
+        HChildMessage tick{box->GetObjectId(), WN_CHECK_TOGGLED, static_cast<uint16_t>(print), 0, 0};
         dialog->OnChildMail(tick);
         HChildMessage ok{GROWTH_ID_OK, WN_CLICK, 0, 0, 0};
         dialog->OnChildMail(ok);

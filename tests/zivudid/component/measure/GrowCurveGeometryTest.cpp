@@ -34,7 +34,7 @@ TEST(GrowCurveGeometry, TicksTakeThreeToSevenStepsOfOneTwoOrFive) {
     std::vector<std::string> labels;
   } cases[] = {
       {100.0f, 20.0f, 1, 5, {"20", "40", "60", "80", "100"}},
-      {2.5f, 0.5f, -1, 5, {"0.5", "1", "2", "2", "3"}},
+      {2.5f, 0.5f, -1, 5, {"0.5", "1.0", "1.5", "2.0", "2.5"}},
       {7.0f, 1.0f, 0, 7, {"1", "2", "3", "4", "5", "6", "7"}},
       {0.33f, 0.05f, -2, 7, {"0.05", "0.10", "0.15", "0.20", "0.25", "0.30", "0.35"}},
       {0.0f, 0, 0, 0, {}},
@@ -48,7 +48,7 @@ TEST(GrowCurveGeometry, TicksTakeThreeToSevenStepsOfOneTwoOrFive) {
     EXPECT_EQ(t.exponent, c.exponent) << c.maximum;
     EXPECT_EQ(t.count, c.count) << c.maximum;
     std::vector<std::string> labels;
-    for (int32_t k = 1; k <= t.count; ++k) labels.push_back(GrowCurveTickLabel(static_cast<float>(k) * t.step, t.exponent));
+    for (int32_t k = 1; k <= t.count; ++k) labels.push_back(GrowCurveTickLabel(static_cast<float>(k) * t.step, t.step, t.exponent));
     EXPECT_EQ(labels, c.labels) << c.maximum;
   }
   const HGrowCurveLayout none(669, 324, nan);

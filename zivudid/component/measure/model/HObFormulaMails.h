@@ -29,4 +29,22 @@ enum HObFormulaMail : int32_t {
   // 26452): the further formulas an item allows, in the same request.
   OB_FORMULA_MAIL_GA_ALLOWED_MORE = 26387,
   OB_FORMULA_MAIL_FG_ALLOWED_MORE = 26453,
+  // The growth-curve dialog's last choice (an ObGrowthCurveChoice at the
+  // data word): copied out (answer: its row count), or taken over.
+  OB_FORMULA_MAIL_GET_GROWTH_CHOICE = 26610,
+  OB_FORMULA_MAIL_SET_GROWTH_CHOICE = 26611,
+};
+
+// One chart of the growth-curve choice: its item, its growth table and
+// whether it prints.
+struct ObGrowthCurveRow {
+  int32_t item = 0;
+  int32_t author = kNoObFormula;
+  uint8_t shown = 1;
+};
+struct ObGrowthCurveChoice {
+  // 0 one chart a page, 1 two, 2 four.
+  int32_t layout = 1;
+  int32_t count = 0;
+  ObGrowthCurveRow rows[kObFormulaSlots];
 };

@@ -11,7 +11,15 @@ using namespace MetaCells;
 
 namespace {
 
-enum ObFormulaTable : uint8_t { T_OB_OPT = 1, T_GA_OPT = 2, T_FG_OPT = 3, T_FW_OPT = 4, T_FW_UNIT = 5 };
+enum ObFormulaTable : uint8_t {
+  T_OB_OPT = 1,
+  T_GA_OPT = 2,
+  T_FG_OPT = 3,
+  T_FW_OPT = 4,
+  T_FW_UNIT = 5,
+  T_GROWTH_ROWS = 6,
+  T_GROWTH_LAYOUT = 7
+};
 enum ObFormulaColumn : int32_t {
   C_TAG = 0,
   C_ITEM = 1,
@@ -27,6 +35,11 @@ enum ObFormulaColumn : int32_t {
   C_FWD = 11,
   C_FW_UNIT = 12,
   C_FGP = 13,
+  C_GROWTH_ROW = 14,
+  C_GROWTH_ITEM = 15,
+  C_GROWTH_AUTHOR = 16,
+  C_GROWTH_PRINT = 17,
+  C_GROWTH_LAYOUT = 18,
 };
 
 const MetaColumnDescriptor kObOptColumns[] = {
@@ -42,10 +55,16 @@ const MetaColumnDescriptor kFwOptColumns[] = {{C_FWG, "FWG", META_INT, 1, 0, 0},
                                               {C_FWF, "FWF", META_INT, 1, 0, 0},
                                               {C_FWD, "FWD", META_INT, 1, 0, 0}};
 const MetaColumnDescriptor kFwUnitColumns[] = {{C_FW_UNIT, "FWUnit", META_INT, 1, 0, 0}};
+const MetaColumnDescriptor kGrowthRowColumns[] = {{C_GROWTH_ROW, "GCR", META_INT, 1, 0, 0},
+                                                  {C_GROWTH_ITEM, "GCI", META_INT, 1, 0, 0},
+                                                  {C_GROWTH_AUTHOR, "GCA", META_INT, 1, kNoObFormula, 0},
+                                                  {C_GROWTH_PRINT, "GCP", META_INT, 1, 1, 0}};
+const MetaColumnDescriptor kGrowthLayoutColumns[] = {{C_GROWTH_LAYOUT, "GCL", META_INT, 1, 1, 0}};
 const MetaTableDescriptor kObFormulaTables[] = {
     {T_OB_OPT, "ObOpt", kObOptColumns, 3},    {T_GA_OPT, "GAOpt", kGaOptColumns, 2},
     {T_FG_OPT, "FGOpt", kFgOptColumns, 4},    {T_FW_OPT, "FWOpt", kFwOptColumns, 4},
-    {T_FW_UNIT, "FWUnit", kFwUnitColumns, 1},
+    {T_FW_UNIT, "FWUnit", kFwUnitColumns, 1}, {T_GROWTH_ROWS, "GCOpt", kGrowthRowColumns, 4},
+    {T_GROWTH_LAYOUT, "GCLayout", kGrowthLayoutColumns, 1},
 };
 
 // The OB items in the order their age and growth formulas are kept.
@@ -91,6 +110,7 @@ void HObFormulaPreSvr::SetDefaults() {
   m_gaCycle = 280;
   m_fwCount = Count(kFetalWeightItems);
   for (int32_t i = 0; i < m_fwCount; ++i) m_fw[i] = {kFetalWeightItems[i], kFetalWeightFormula, 1};
+  m_growth = ObGrowthCurveChoice{};
 }
 
 bool HObFormulaPreSvr::IsFetalWeightItem(int32_t item) const {
@@ -143,6 +163,18 @@ void HObFormulaPreSvr::ApplyRow(const MetaTable& table, const MetaRow& row, int3
     case T_FW_UNIT:
       if (i < kObFormulaSlots && IntOf(row, C_FW_UNIT, v)) m_fwUnit = v;
       return;
+    case T_GROWTH_ROWS:
+      // The table's rows are the whole choice, in order; rows past the
+      // slots are dropped.
+      if (i >= kObFormulaSlots) return;
+      m_growth.rows[i] = {IntOr(row, C_GROWTH_ITEM, 0), IntOr(row, C_GROWTH_AUTHOR, kNoObFormula),
+                          static_cast<uint8_t>(IntOr(row, C_GROWTH_PRINT, 1) != 0)};
+      m_growth.count = i + 1;
+      return;
+    case T_GROWTH_LAYOUT:
+      v = IntOr(row, C_GROWTH_LAYOUT, 1);
+      m_growth.layout = v >= 0 && v <= 2 ? v : 1;
+      return;
     default:
       return;
   }
@@ -168,6 +200,14 @@ void HObFormulaPreSvr::FillTable(MetaTable& table) {
         add({{C_FWG, i}, {C_FWM, m_fw[i].item}, {C_FWF, m_fw[i].formula}, {C_FWD, m_fw[i].enabled ? 1 : 0}});
       return;
     case T_FW_UNIT: add({{C_FW_UNIT, m_fwUnit}}); return;
+    case T_GROWTH_ROWS:
+      for (int32_t i = 0; i < m_growth.count; ++i)
+        add({{C_GROWTH_ROW, i},
+             {C_GROWTH_ITEM, m_growth.rows[i].item},
+             {C_GROWTH_AUTHOR, m_growth.rows[i].author},
+             {C_GROWTH_PRINT, m_growth.rows[i].shown ? 1 : 0}});
+      return;
+    case T_GROWTH_LAYOUT: add({{C_GROWTH_LAYOUT, m_growth.layout}}); return;
     default: return;
   }
 }
@@ -291,6 +331,17 @@ void HObFormulaPreSvr::OnMail(HMessage& r) {
       for (int32_t i = 0; i < m_fgCount; ++i) {
         m_fg[i].formula = exchange[i].formula;
         m_fg[i].enabled = exchange[i].enabled != 0;
+      }
+      return;
+    case OB_FORMULA_MAIL_GET_GROWTH_CHOICE:
+      if (auto* out = reinterpret_cast<ObGrowthCurveChoice*>(r.data)) *out = m_growth;
+      r.result = m_growth.count;
+      return;
+    case OB_FORMULA_MAIL_SET_GROWTH_CHOICE:
+      if (const auto* in = reinterpret_cast<const ObGrowthCurveChoice*>(r.data)) {
+        m_growth.layout = in->layout >= 0 && in->layout <= 2 ? in->layout : 1;
+        m_growth.count = std::clamp(in->count, 0, kObFormulaSlots);
+        std::copy(in->rows, in->rows + m_growth.count, m_growth.rows);
       }
       return;
     case OB_FORMULA_MAIL_GET_FW:

@@ -1,8 +1,8 @@
 #pragma once
 // Which published formula the system uses for each obstetric item: the
 // gestational-age formula of each OB item, the fetal-growth formula and its
-// switch, the fetal-weight formulas, and the units, kept in "ObFormula.PSD"
-// and answered by mail.
+// switch, the fetal-weight formulas, the units and the growth-curve charts
+// last chosen for the reports, kept in "ObFormula.PSD" and answered by mail.
 #include <cstdint>
 
 #include "zivudid/component/measure/model/HObFormulaMails.h"
@@ -36,6 +36,7 @@ class HObFormulaPreSvr : public HMetaDataPresetServer {
   const ObFormulaSlot* GaFormulas() const { return m_ga; }
   const ObFormulaSlot* FgFormulas() const { return m_fg; }
   const ObFormulaSlot* FwFormulas() const { return m_fw; }
+  const ObGrowthCurveChoice& GrowthCurveChoice() const { return m_growth; }
   int32_t GaCount() const { return m_gaCount; }
   int32_t FgCount() const { return m_fgCount; }
   int32_t FwCount() const { return m_fwCount; }
@@ -54,4 +55,6 @@ class HObFormulaPreSvr : public HMetaDataPresetServer {
   int32_t m_fgCount = 0;
   ObFormulaSlot m_fw[kObFormulaSlots];
   int32_t m_fwCount = 0;
+  // The growth-curve dialog's last choice; no rows until one is made.
+  ObGrowthCurveChoice m_growth;
 };

@@ -144,7 +144,7 @@ void HGrowCurve::DrawAxes(HPainter& painter) {
       const float v = static_cast<float>(k) * ticks.step;
       const int32_t y = static_cast<int32_t>(std::trunc(m_layout.PixelsPerUnit() * v + 0.5f));
       painter.DrawLine(left, bottom - y, left + 3, bottom - y);
-      const std::string label = GrowCurveTickLabel(v, ticks.exponent);
+      const std::string label = GrowCurveTickLabel(v, ticks.step, ticks.exponent);
       const int32_t w = font ? font->GetTextWidth(label.c_str(), -1) : 0;
       Text(painter, std::max(0, left - w - 5), bottom - y - 5, width, label);
     }

@@ -26,6 +26,7 @@ void HWorkSheetPageEx::OnChildMail(HChildMessage& record) {
   if (m_listener) {
     switch (record.mailId) {
       case WN_CLICK:
+      case WN_CHECK_TOGGLED:
       case COMBO_MAIL_CHOSEN:
       case WN_FOCUS_LOST:
         m_listener(record.senderId, HWorkSheetEvent::Commit);

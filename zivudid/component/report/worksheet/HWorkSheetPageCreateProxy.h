@@ -23,7 +23,7 @@ class HWorkSheetPageEx : public HPanelCtrl {
  public:
   HWorkSheetPageEx(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
   const char* GetClassName() const override { return "HWorkSheetPageEx"; }
-  // A list choice, a tick, Enter in a field or a field left: the listener
+  // A list choice, a click, a tick, Enter in a field or a field left: the listener
   // hears which control and that its value may have changed.
   void OnChildMail(HChildMessage& record) override;
   void OnChildNotify(HChildMessage& record) override;

@@ -7,13 +7,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "WidgetHarness.h"
+#include "src/kernel/HEnvironmentConfig.h"
 #include "support/DogExamInfo.h"
 #include "support/GoldenFrame.h"
+#include "support/MessageBoxes.h"
+#include "support/TempRoot.h"
 #include "support/UserGaTable.h"
 #include "zivudid/application/report/HGrowCurveChoice.h"
 #include "zivudid/application/report/HGrowCurveInfo.h"
@@ -323,8 +328,24 @@ TEST(GrowthCurveHandler, ARepeatedLoadReplacesTheChartsAndStartsAgain) {
 
 // ----------------------------------------------------------- the dialog
 
+
+
+// The pages are laid out by the shipped growth-curve template, which the
+// configuration names.
 class GrowthCurveDialog : public WidgetHarness {
  protected:
+  GrowthCurveDialog() {
+    std::ifstream shipped(std::string(HALCYRA_SOURCE_DIR) +
+                          "/data/root/C/Corbanite/app/exe/Template/WorkSheet_GrowthCurve.xml");
+    std::stringstream layout;
+    layout << shipped.rdbuf();
+    root.WriteFile("C:\\T\\GrowthCurve.xml", layout.str());
+    root.WriteFile("C:\\T\\growth.ini", "[CONFIG]\nGROWTHCURVE_TEMPLATE=C:\\T\\GrowthCurve.xml\n");
+    HEnvironmentConfig::Instance().SetFile("C:\\T\\growth.ini");
+    HEnvironmentConfig::Instance().Load();
+  }
+  ~GrowthCurveDialog() override { HEnvironmentConfig::Instance().Reset(); }
+  TempRoot root;
   HGrowthCurveDlg* Shown() {
     HGrowthCurveDlg* found = nullptr;
     SystemLayer()->ForEachChild(
@@ -336,6 +357,110 @@ class GrowthCurveDialog : public WidgetHarness {
   }
   static HCheckBox* Box(HGrowthCurveDlg* d, int32_t id) { return d->GetFetusBox(id - GROWTH_ID_FETUS_A); }
 };
+
+// The worksheet provider over a choice of two rows: a tree node per row
+// and one for the closing "None"; each row's tags describe it until its
+// chart's tag moves on; the format conditions hold for the rows, not for
+// the last node; a new walk and a new load start at the first row again;
+// on the running exam measured values take typing, a formula or method
+// choice does not.
+TEST(GrowthCurveHandler, TheWorksheetProviderAnswersEachRowsTagsInTurn) {
+  SacExam exam(1, true);
+  std::unique_ptr<HGrowCurveReportDataHandler> handler = exam.manager.CreateGrowCurveHandler();
+  ASSERT_EQ(handler->GetRowCount(), 2);
+  HGrowCurveInfo* info = handler->GetInfo();
+  info->Row(1)->shown = false;
+  handler->SetGraphLayout(0);
+  std::unique_ptr<HGeneralReportDataProviderV2> provider = exam.manager.CreateGeneralProviderV2(false, info);
+  ASSERT_NE(provider, nullptr);
+  ASSERT_EQ(provider->GrowthCurveStudies().size(), 3u);
+  EXPECT_EQ(provider->GrowthCurveStudies().back().item, kNoGrowthCurveItem);
+  std::vector<ReportItemNode> tree;
+  provider->GetItemTree(tree);
+  EXPECT_EQ(std::count_if(tree.begin(), tree.end(), [](const ReportItemNode& n) { return n.id == -1001; }), 3);
+  EXPECT_EQ(std::count_if(tree.begin(), tree.end(), [](const ReportItemNode& n) { return n.id == -1002; }), 0);
+
+  const auto ask = [&](const char* key) {
+    std::vector<HReportDataPair> tags(1);
+    tags[0].key = key;
+    provider->GetTagData(-1001, "", tags);
+    return tags[0];
+  };
+  const auto formats = [&] {
+    std::string held;
+    for (const char* c : {"FetalGrowth_SingleFormat()", "FetalGrowth_DoubleFormat()", "FetalGrowth_QuadFormat()"})
+      held += provider->CheckCondition(-1001, c) ? "1" : "0";
+    return held;
+  };
+  const struct {
+    std::string item, author, print;
+  } rows[] = {{info->ItemName(info->Row(0)->item), GrowthTableName(info->Row(0)->author), "TRUE"},
+              {info->ItemName(info->Row(1)->item), GrowthTableName(info->Row(1)->author), "FALSE"}};
+  for (int32_t row = 0; row < 2; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(formats(), "100");
+    const HReportDataPair item = ask("GROWTH_CURVE_ITEM");
+    EXPECT_EQ(item.value, rows[row].item);
+    EXPECT_EQ(item.options.size(), info->ChoosableItems().size() + 1);
+    EXPECT_EQ(item.options.back(), "None");
+    EXPECT_EQ(item.dataRow, row);
+    EXPECT_EQ(item.dataColumn, GROWTH_CELL_ITEM);
+    const HReportDataPair author = ask("GROWTH_CURVE_AUTHOR");
+    EXPECT_EQ(author.value, rows[row].author);
+    EXPECT_EQ(author.options, std::vector<std::string>{rows[row].author});
+    EXPECT_EQ(ask("GROWTH_CURVE_PRINT").value, rows[row].print);
+    EXPECT_EQ(ask("GROWTH_CURVE_PRINT").dataRow, row) << "only the chart's tag moves on";
+    const HReportDataPair chart = ask("GROWTH_CURVE_DATA");
+    EXPECT_EQ(chart.dataRow, row);
+    EXPECT_EQ(chart.dataColumn, GROWTH_CELL_DATA);
+  }
+  EXPECT_EQ(formats(), "000") << "the closing node shows nothing";
+  handler->SetGraphLayout(2);
+  provider->GetItemTree(tree);
+  EXPECT_EQ(formats(), "001") << "a new walk starts at the first row";
+  ask("GROWTH_CURVE_DATA");
+  provider->SetPageData(BuildReportPageData(exam.manager.GetTemplate(), exam.db, exam.live.get(), 1), 1);
+  EXPECT_EQ(provider->GrowthCurveStudies().size(), 3u) << "a repeated load replaces the rows";
+  EXPECT_EQ(provider->GrowthCurveIndex(), 0);
+
+  const auto editable = [&](const char* key) {
+    std::vector<HReportDataPair> tags(1);
+    tags[0].key = key;
+    provider->GetTagData(kGs, "", tags);
+    return tags[0].editable;
+  };
+  ASSERT_TRUE(provider->IsCurrentExam());
+  EXPECT_TRUE(editable("MEAS_VALUE_1"));
+  EXPECT_TRUE(editable("MEAS_AVER_VALUE"));
+  EXPECT_FALSE(editable("GA_FORMULA_ID"));
+  EXPECT_FALSE(editable("MEAS_VALUE_SELECT_INDEX"));
+  EXPECT_FALSE(ask("GROWTH_CURVE_ITEM").editable) << "a list to choose from, not typing";
+  // Without growth-curve information there are no rows and no nodes.
+  std::unique_ptr<HGeneralReportDataProviderV2> plain = exam.manager.CreateGeneralProviderV2(false);
+  EXPECT_TRUE(plain->GrowthCurveStudies().empty());
+  EXPECT_FALSE(plain->CheckCondition(-1001, "FetalGrowth_SingleFormat()"));
+}
+
+// The pages' template missing from the configuration: the box says so, the
+// dialog has no pages and its page buttons do nothing; OK still commits.
+TEST_F(GrowthCurveDialog, WithoutItsTemplateTheDialogSaysSoAndHasNoPages) {
+  HEnvironmentConfig::Instance().Reset();
+  SacExam exam(1);
+  BoxStandIn boxes;
+  HGrowthCurveDlg dialog(GROWTH_DIALOG_ID, 0, 0, 0, &exam.manager);
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{"Information: Report Template Missing!"});
+  EXPECT_EQ(dialog.GetPageCount(), 0);
+  EXPECT_TRUE(dialog.GetCharts().empty());
+  dialog.NextPage();
+  EXPECT_EQ(dialog.GetCurrentPage(), 0);
+  Script({[&] {
+    HChildMessage press{GROWTH_ID_OK, WN_CLICK, 0, 0, 0};
+    Shown()->OnChildMail(press);
+  }});
+  dialog.DoModal();
+  EXPECT_TRUE(ScriptDone());
+  EXPECT_NE(FindGrowthCurveChoice(3, 0), nullptr);
+}
 
 // One fetus: no fetus boxes, the pages reach down to the buttons. Two:
 // boxes A and B (A ticked, as the handler starts), C hidden, the pages end
@@ -456,22 +581,22 @@ TEST_F(GrowthCurveDialog, PagesTurnWithinTheirEndsAndANewLayoutStartsAgain) {
   EXPECT_EQ(dialog.GetCharts()[0]->Data().itemId, dialog.GetHandler()->GetInfo()->Row(1)->item);
   // The page's item choice set to "None": the row has no table, its table
   // choice offers only "None"; the item chosen back brings its table.
-  auto* item = dynamic_cast<HComboBox*>(dialog.GetPageControl(GROWTH_ID_CHART_FIRST));
+  auto* item = dynamic_cast<HComboBox*>(dialog.GetChartControl(0, GROWTH_CHART_ITEM));
   ASSERT_NE(item, nullptr);
   const std::string name = item->GetText();
   const auto choose = [&](const std::string& text) {
-    auto* combo = dynamic_cast<HComboBox*>(dialog.GetPageControl(GROWTH_ID_CHART_FIRST));
+    auto* combo = dynamic_cast<HComboBox*>(dialog.GetChartControl(0, GROWTH_CHART_ITEM));
     ASSERT_NE(combo, nullptr);
     const int16_t at = combo->FindStringExact(text.c_str(), 0);
     ASSERT_GE(at, 0) << text;
     combo->SetCurSel(at);
-    HChildMessage chosen{GROWTH_ID_CHART_FIRST, COMBO_MAIL_CHOSEN, 0, at, 0};
+    HChildMessage chosen{combo->GetObjectId(), COMBO_MAIL_CHOSEN, 0, at, 0};
     dialog.OnChildMail(chosen);
   };
   choose("None");
   EXPECT_EQ(dialog.GetHandler()->GetInfo()->Row(1)->item, kNoGrowthCurveItem);
   EXPECT_LE(dialog.GetCharts()[0]->Data().RowCount(), 0) << "no standard data";
-  auto* table = dynamic_cast<HComboBox*>(dialog.GetPageControl(GROWTH_ID_CHART_FIRST + 1));
+  auto* table = dynamic_cast<HComboBox*>(dialog.GetChartControl(0, GROWTH_CHART_AUTHOR));
   ASSERT_NE(table, nullptr);
   EXPECT_STREQ(table->GetText(), "None");
   EXPECT_EQ(table->GetCount(), 1);

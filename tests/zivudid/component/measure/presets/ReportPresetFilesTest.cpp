@@ -181,6 +181,43 @@ TEST_F(FreshPresetRoot, OlderObFormulaRowsLoadWithinTheStoresRules) {
   EXPECT_EQ(store.GaFormulas()[0].formula, kNoObFormula) << "indexes outside the slots are refused";
 }
 
+// The growth-curve charts last chosen reach the file as the reader reads
+// them and come back to a store that loads it; a choice of more rows than
+// the slots keeps the slots' worth, a layout out of range is the default.
+TEST_F(FreshPresetRoot, TheGrowthCurveChoiceIsKeptInTheObFormulaFile) {
+  auto* store = new HObFormulaPreSvr(root.get(), 0, 2193);
+  ObGrowthCurveChoice none;
+  EXPECT_EQ(Mail(*store, OB_FORMULA_MAIL_GET_GROWTH_CHOICE, reinterpret_cast<intptr_t>(&none)), 0);
+  ObGrowthCurveChoice choice;
+  choice.layout = 2;
+  choice.count = 3;
+  choice.rows[0] = {108947, 10072, 1};
+  choice.rows[1] = {38039, 38039, 0};
+  choice.rows[2] = {108950, 10074, 0};
+  Mail(*store, OB_FORMULA_MAIL_SET_GROWTH_CHOICE, reinterpret_cast<intptr_t>(&choice));
+  Mail(*store, OB_FORMULA_MAIL_SAVE, 0);
+  const std::string rows = Rows(*store);
+  EXPECT_EQ(LinesOf(rows, "2193 GCOpt "),
+            (std::vector<std::string>{"2193 GCOpt 14=0 15=108947 16=10072 17=1", "2193 GCOpt 14=1 15=38039 16=38039 17=0",
+                                      "2193 GCOpt 14=2 15=108950 16=10074 17=0"}))
+      << rows;
+  EXPECT_EQ(LinesOf(rows, "2193 GCLayout "), std::vector<std::string>{"2193 GCLayout 18=2"});
+  EXPECT_EQ(LinesOf(rows, "2193 FGOpt ").size(), 16u) << "the formulas are kept beside it";
+
+  auto* again = new HObFormulaPreSvr(root.get(), 0, 2193);
+  ObGrowthCurveChoice loaded;
+  ASSERT_EQ(Mail(*again, OB_FORMULA_MAIL_GET_GROWTH_CHOICE, reinterpret_cast<intptr_t>(&loaded)), 3);
+  EXPECT_EQ(loaded.layout, 2);
+  EXPECT_EQ(loaded.rows[2].item, 108950);
+  EXPECT_EQ(loaded.rows[2].author, 10074);
+  EXPECT_EQ(loaded.rows[1].shown, 0);
+  choice.count = 500;
+  choice.layout = 9;
+  Mail(*again, OB_FORMULA_MAIL_SET_GROWTH_CHOICE, reinterpret_cast<intptr_t>(&choice));
+  EXPECT_EQ(Mail(*again, OB_FORMULA_MAIL_GET_GROWTH_CHOICE, reinterpret_cast<intptr_t>(&loaded)), kObFormulaSlots);
+  EXPECT_EQ(loaded.layout, 1);
+}
+
 // The option file's one row as the reader prints it (columns by id).
 std::string OptionRow(int32_t dist) {
   return "2128 MeasOpt 16801794=1 16801803=2 16801833=0 16801834=1 16801835=1 16801836=0 16801837=0 16801838=1 "

@@ -200,6 +200,46 @@ TEST_F(DicomDirArchives, TheCacheIsTrimmedToFortyOneCopiesOnceItHoldsEightyTwo) 
   }
 }
 
+// The list is a file anyone can edit: rows that name files outside the
+// cache (its parent, another folder, a folder inside it, the list itself)
+// go when they are trimmed or found stale, and those files stay.
+TEST_F(DicomDirArchives, OnlyTheCachesOwnCopiesAreDeletedWhateverTheListNames) {
+  HPatTeleArchivesMng cache(nullptr);
+  HPatientArchives scratch("F:");
+  HPatTeleArchivesMng owned(&scratch);
+  // The list's table is made by the first use.
+  ASSERT_FALSE(owned.OpenConverted("F:\\NOSUCHFILE", 0, false, &reporter));
+  const std::string folder = cache.GetFolder();
+  const std::vector<std::string> outside = {folder + "\\..\\OUTSIDE.PID", "D:\\T7\\KEEP.PID",
+                                            folder + "\\SUB\\DEEP.PID", folder + "\\TeleArchivesList.PID"};
+  for (const std::string& path : outside)
+    if (path != outside.back()) root.WriteFile(path, "keep");
+  std::string sql = "BEGIN;";
+  for (int32_t i = 0; i < 82; ++i) {
+    std::string path = i < 4 ? outside[static_cast<size_t>(i)] : folder + "\\" + std::to_string(1000 + i) + ".PID";
+    if (i >= 4) std::ofstream(Cache() / (std::to_string(1000 + i) + ".PID")) << "x";
+    sql += "INSERT INTO TeleArchivesList VALUES ('" + std::to_string(1000 + i) + "','" + path + "'," +
+           std::to_string(i) + ",1);";
+  }
+  ASSERT_EQ(RunProgram({"sqlite3", List().string(), sql + "COMMIT;"}).status, 0);
+  ASSERT_TRUE(owned.TrimCache());
+  EXPECT_EQ(RunProgram({"sqlite3", List().string(), "SELECT count(*) FROM TeleArchivesList;"}).out, "41\n");
+  for (const std::string& path : outside) EXPECT_TRUE(fs::exists(root.Host(path))) << path;
+
+  // A row of the stick's own digest that names a file elsewhere: that file
+  // stays, the stick gets a copy of its own.
+  RunProgram({"sqlite3", List().string(), "DELETE FROM TeleArchivesList;"});
+  const std::string md5 = Upper(RunProgram({"md5sum", (stick / "DICOMDIR").string()}).out.substr(0, 32));
+  ASSERT_EQ(RunProgram({"sqlite3", List().string(),
+                        "INSERT INTO TeleArchivesList VALUES ('" + md5 + "','D:\\T7\\KEEP.PID',1,1);"})
+                .status,
+            0);
+  ASSERT_NE(HPatientArchivesManager::Instance()->GetDicomDirArchives('F', &reporter), nullptr);
+  HPatientArchivesManager::ReleaseInstance();
+  EXPECT_EQ(root.ReadFile("D:\\T7\\KEEP.PID"), "keep");
+  EXPECT_TRUE(fs::exists(Cache() / (md5 + ".PID")));
+}
+
 TEST(DicomDirSeriesFolders, OnlyPlainStepsBelowTheRootAreFolders) {
   const struct {
     const char* series;
