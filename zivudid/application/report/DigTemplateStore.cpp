@@ -260,7 +260,9 @@ bool DigTemplateStore::RenameType(const std::string& oldName, const std::string&
   }
   HFsObj fs;
   const bool existed = fs.IsFileExist(FilePath(oldName).c_str());
-  fs.Rename(FilePath(oldName).c_str(), FilePath(newName).c_str());
+  // A file that keeps its old name would be loaded again under it: the type
+  // keeps that name too.
+  if (existed && !fs.Rename(FilePath(oldName).c_str(), FilePath(newName).c_str())) return false;
   type->name = newName;
   return existed;
 }

@@ -158,6 +158,12 @@ TEST(DiagnosisStore, TypeNamesAreOnePlainFileNameAndTextsWhatTheFileGivesBack) {
   EXPECT_TRUE(fs::exists(root.Host(kFolder + "Liver 3.txt")));
   EXPECT_EQ(store.FindType("Liver 2"), nullptr);
   EXPECT_EQ(DigTemplateStore::FindElem(store.FindType("Liver 3"), "normal")->typeName, "Liver 2");
+  // A rename the file layer refuses (a folder holds the new file name) keeps
+  // the type under the name its file still has.
+  fs::create_directories(root.Host(kFolder + "Liver 4.txt"));
+  EXPECT_FALSE(store.RenameType("Liver 3", "Liver 4"));
+  EXPECT_NE(store.FindType("Liver 3"), nullptr);
+  EXPECT_TRUE(fs::exists(root.Host(kFolder + "Liver 3.txt")));
   EXPECT_TRUE(store.DeleteType("Abd-1"));
   EXPECT_FALSE(fs::exists(root.Host(kFolder + "Abd-1.txt")));
 }
