@@ -22,6 +22,7 @@
 #include "zivudid/component/measure/model/HMeasQualifier.h"
 #include "zivudid/component/measure/model/HMeasUnitDisplay.h"
 #include "zivudid/component/measure/model/HObAuthors.h"
+#include "zivudid/component/measure/model/HObMeasStudyDef.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/framework/commontool/HUnits.h"
 
@@ -161,11 +162,12 @@ std::unique_ptr<HMeasValue> MakeFetalWeightValue(const HBaseMeasItemDefEx& def, 
 
 std::unique_ptr<HMeasValue> MakeObValue(const HBaseMeasItemDefEx* def, float value) {
   if (def && IsObTableItemId(def->GetId())) return MakeFetalWeightValue(*def, value);
-  const int32_t table = def && def->GetIdText() ? SpeciesObTableOfItem(def->GetIdText()) : kNoObTable;
-  if (table == kNoObTable) return nullptr;
+  const int32_t species = def && def->GetIdText() ? SpeciesObTableOfItem(def->GetIdText()) : kNoObTable;
+  if (species == kNoObTable) return nullptr;
   HObGaRequest request;
   request.itemId = def->GetId();
-  request.tableId = table;
+  // The user's table when the presets made one the item's default.
+  request.tableId = HObMeasStudyDef().GetSelectedFormula(def->GetId());
   request.value = value;
   request.unit = def->GetUnit();
   HGACalculator* calculator = GetGACalculator();
@@ -174,7 +176,7 @@ std::unique_ptr<HMeasValue> MakeObValue(const HBaseMeasItemDefEx* def, float val
   // without one by the exam's.
   int32_t gestation = HMeasParamMng::GetInstance()->GetGestationDays();
   for (const HGAFormulaRow& row : BuiltinGAFormulas())
-    if (row.tableId == table && row.days > 0) gestation = row.days;
+    if (row.tableId == species && row.days > 0) gestation = row.days;
   const bool dated = calculator && calculator->LookUpRowGa(request) && request.gaDays >= 1 && request.gaDays <= gestation;
   OBGaPair ga{dated ? request.gaDays : 0, dated ? 0 : 1};
   OBDateState due;
