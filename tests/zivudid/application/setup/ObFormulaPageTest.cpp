@@ -477,6 +477,69 @@ TEST_F(ObFormulaPage, WithoutAFreeTableIdOkRefusesWithAMessageAndStagesNothing) 
   EXPECT_EQ(StoredTables().size(), storedBefore);
 }
 
+// The growth page's edits are handed on as the other pages' are: its graph
+// layout, chosen in its box, reaches the measurement options with "Apply"
+// after the user moved on to another OB page.
+TEST_F(ObFormulaPage, TheGrowthPagesLayoutIsStoredLikeTheOtherPagesEdits) {
+  HMeasOptionRecord before;
+  Mail(MEAS_OPTION_STORE_ID, MEAS_OPTION_MAIL_RECORD, MEAS_OPTION_RECORD_OUT, reinterpret_cast<intptr_t>(&before));
+  ASSERT_NE(before.trendG, 2);
+  OpenObPage(OB_KIND_FG);
+  Script({
+      [&] {
+        HComboBox* layout = Panel(OB_KIND_FG)->GetOptionBox();
+        ASSERT_EQ(layout->GetCount(), 3);
+        EXPECT_EQ(layout->GetCurSel(), before.trendG);
+        layout->SelectAndNotify(2);
+      },
+      [&] { ClickRect(Page()->GetObPages()->GetEntry(0)->GetTab()->GetRect()); },
+      [&] {
+        EXPECT_NE(Panel(OB_KIND_GA), nullptr);
+        EXPECT_TRUE(Pane()->HasUnsavedChanges());
+        ClickRect(Pane()->GetUI().applyButton->GetRect());
+      },
+      [&] { Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0); },
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  EXPECT_TRUE(ScriptDone());
+  HMeasOptionRecord after;
+  Mail(MEAS_OPTION_STORE_ID, MEAS_OPTION_MAIL_RECORD, MEAS_OPTION_RECORD_OUT, reinterpret_cast<intptr_t>(&after));
+  EXPECT_EQ(after.trendG, 2);
+}
+
+// A built-in table is only shown: its boxes and cells take nothing, "Exit"
+// stands for "OK" and "Cancel", and an OK request closes it without a
+// check, the table as it was.
+TEST_F(ObFormulaPage, ABuiltInTableOpensReadOnlyAndOkClosesItUnchecked) {
+  HCustomObTable table;
+  table.itemId = kFirstItem;
+  table.tableId = 8;
+  table.gaRows = {{1.5f, 0, 30, 0}, {2.5f, 0, 50, 0}};
+  table.gaHeader.valueUnit = 3001;
+  table.gaHeader.ageUnit = 21000;
+  table.gaHeader.rowCount = 2;
+  HAddOBGATableDlg dialog(269, 71, &table);
+  EXPECT_FALSE(dialog.IsEditable());
+  intptr_t result = 0;
+  Script({[&] {
+    ASSERT_TRUE(dialog.IsRunning());
+    EXPECT_TRUE(dialog.GetButton(32783)->IsShown()) << "Exit";
+    EXPECT_FALSE(dialog.GetButton(32781)->IsShown()) << "OK";
+    EXPECT_FALSE(dialog.GetButton(32782)->IsShown()) << "Cancel";
+    EXPECT_FALSE(dialog.GetAuthorEdit()->IsOwnEnabled());
+    EXPECT_FALSE(dialog.GetSdTypeBox()->IsOwnEnabled());
+    EXPECT_STREQ(dialog.GetGrid()->GetItemText(3, 1), "50d");
+    EXPECT_TRUE(dialog.GetCell(1, 0)->IsReadOnly());
+    dialog.OnOK();
+  }});
+  result = dialog.DoModal();
+  EXPECT_TRUE(ScriptDone());
+  EXPECT_EQ(result, DIALOG_OK);
+  EXPECT_TRUE(BoxTexts().empty()) << "no check ran";
+  EXPECT_EQ(table.tableId, 8);
+  EXPECT_FLOAT_EQ(table.gaRows[1].value, 2.5f);
+}
+
 TEST(ObFormulaPageExport, NamesBecomePlainFileNames) {
   EXPECT_EQ(HObFormulaConfigPage::ExportPath("Mine"), "D:\\OBTable\\Mine.OBI");
   EXPECT_EQ(HObFormulaConfigPage::ExportPath("..\\x/y: z"), "D:\\OBTable\\___x_y__z.OBI");
