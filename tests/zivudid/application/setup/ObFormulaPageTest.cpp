@@ -507,6 +507,47 @@ TEST_F(ObFormulaPage, TheGrowthPagesLayoutIsStoredLikeTheOtherPagesEdits) {
   EXPECT_EQ(after.trendG, 2);
 }
 
+// The fetal weight page: its items with a check each, whose unticking hides
+// the item's weight, and the weight unit; both reach the OB formula store
+// with "Apply".
+TEST_F(ObFormulaPage, TheFetalWeightPagesChecksAndUnitReachTheFormulaStore) {
+  constexpr int32_t kWeightItem = 38000;
+  ASSERT_EQ(Mail(OB_FORMULA_STORE_ID, OB_FORMULA_MAIL_FW_ENABLED, 0, kWeightItem), 1);
+  ASSERT_EQ(Mail(OB_FORMULA_STORE_ID, OB_FORMULA_MAIL_GET_FW_UNIT, 0, 0), 0);
+  Script({
+      [&] { ClickRect(Pane()->GetUI().pageCtrl->GetEntry(2)->GetTab()->GetRect()); },
+      [&] { ClickRect(Page()->GetObPages()->GetEntry(2)->GetTab()->GetRect()); },
+      [&] {
+        HOBPresetPanelPage* panel = Panel(OB_KIND_FW);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->GetColumnMode(), 2);
+        EXPECT_FALSE(panel->GetButton(HOBPresetPanelPage::kAdd)->IsShown());
+        const int32_t row = RowOfItem(OB_KIND_FW, kWeightItem);
+        ASSERT_GE(row, 0);
+        auto* check = dynamic_cast<HCheckBoxListCell*>(panel->GetItemList()->GetCell(0, row));
+        ASSERT_NE(check, nullptr);
+        EXPECT_TRUE(check->IsChecked());
+        ClickCell(panel->GetItemList(), 0, row);
+      },
+      [&] {
+        HOBPresetPanelPage* panel = Panel(OB_KIND_FW);
+        auto* check = dynamic_cast<HCheckBoxListCell*>(
+            panel->GetItemList()->GetCell(0, RowOfItem(OB_KIND_FW, kWeightItem)));
+        EXPECT_FALSE(check->IsChecked());
+        panel->GetOptionBox()->SelectAndNotify(1);
+      },
+      [&] {
+        EXPECT_TRUE(Pane()->HasUnsavedChanges());
+        ClickRect(Pane()->GetUI().applyButton->GetRect());
+      },
+      [&] { Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0); },
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  EXPECT_TRUE(ScriptDone());
+  EXPECT_EQ(Mail(OB_FORMULA_STORE_ID, OB_FORMULA_MAIL_FW_ENABLED, 0, kWeightItem), 0);
+  EXPECT_EQ(Mail(OB_FORMULA_STORE_ID, OB_FORMULA_MAIL_GET_FW_UNIT, 0, 0), 1);
+}
+
 // A built-in table is only shown: its boxes and cells take nothing, "Exit"
 // stands for "OK" and "Cancel", and an OK request closes it without a
 // check, the table as it was.
