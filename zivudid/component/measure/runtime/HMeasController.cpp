@@ -29,6 +29,8 @@
 namespace {
 HMeasExamDatabaseSource g_examDatabase = nullptr;
 constexpr int32_t kStoredState = 2;
+// The method whose calipers lay a region of interest of a width.
+constexpr int32_t kImtRoiMethod = 82;
 }  // namespace
 
 void SetMeasExamDatabaseSource(HMeasExamDatabaseSource source) { g_examDatabase = source; }
@@ -100,6 +102,10 @@ bool HRulerController::Start() {
   request.listener = this;
   request.group = m_number;
   request.wall = HMeasParamMng::GetInstance()->GetWall();
+  // A region's width the measurement's properties chose.
+  if (m_method == kImtRoiMethod)
+    if (const auto* op = dynamic_cast<const HMeasOpDef*>(HMeasDefManagerEx::Instance().FindDef(GetKey())))
+      request.rulerParam = op->GetRulerParam();
   m_live = SendMail(MEAS_LAYER_ID, MEAS_MAIL_START_RULER, 0, reinterpret_cast<intptr_t>(&request)) != 0;
   return m_live;
 }
