@@ -160,8 +160,14 @@ TEST_F(ObFormulaPage, ATypedGATableIsCheckedStagedExportedAndStored) {
     HListView* items = Panel(OB_KIND_GA)->GetItemList();
     EXPECT_EQ(items->GetFirstSelectedIndex(), RowOfItem(OB_KIND_GA, kFirstItem));
     EXPECT_STREQ(items->GetItemText(0, RowOfItem(OB_KIND_GA, kFirstItem)), "OB Dog CRL");
-    // The species' own formula is the item's one author.
+    // The species' own formula is the item's one author: a built-in one,
+    // not deleted, and without rows to browse.
     EXPECT_EQ(AuthorNames(OB_KIND_GA), std::vector<std::string>{"Built-in"});
+    HButton* edit = Panel(OB_KIND_GA)->GetButton(HOBPresetPanelPage::kEdit);
+    EXPECT_STREQ(edit->GetText(), "Browse");
+    EXPECT_FALSE(edit->IsOwnEnabled());
+    EXPECT_FALSE(Panel(OB_KIND_GA)->GetButton(HOBPresetPanelPage::kDelete)->IsOwnEnabled());
+    EXPECT_FALSE(Panel(OB_KIND_GA)->GetButton(HOBPresetPanelPage::kDefault)->IsOwnEnabled()) << "it is the default";
     ExpectGolden("ob_formula_page.png", Pane()->GetRect());
   }});
   AddEmptyTable(

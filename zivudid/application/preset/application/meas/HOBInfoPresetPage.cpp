@@ -242,6 +242,16 @@ void HOBPresetPanelPage::SelectDefaultAuthor() {
     }
 }
 
+bool HOBPresetPanelPage::HasBuiltInRows(int32_t item, int32_t author) const {
+  HObTableQuery query;
+  query.itemId = item;
+  query.tableId = author;
+  query.kind = m_data ? m_data->GetKindCode() : OB_KIND_GA;
+  HObject asker;
+  asker.SendMail(kGACalculatorId, GA_MAIL_COPY_TABLE, 0, reinterpret_cast<intptr_t>(&query));
+  return query.table != nullptr;
+}
+
 bool HOBPresetPanelPage::IsRestrictedItem(int32_t item) const {
   return m_data && m_data->GetKindCode() == OB_KIND_GA &&
          (item == 38012 || item == 38013 || item == 38016 || item == 38017);
@@ -263,6 +273,8 @@ void HOBPresetPanelPage::UpdateButtons() {
   if (author >= 0 && m_data && m_data->IsBuiltInAuthor(item, author)) {
     if (HButton* edit = GetButton(kEdit)) edit->SetText(Translate("Browse"));
     enable(kDelete, false);
+    // A built-in formula has no rows to browse.
+    if (!HasBuiltInRows(item, author)) enable(kEdit, false);
   }
   if (author >= 0 && m_data && m_data->IsDefaultAuthor(item, author)) enable(kDefault, false);
   if (author < 0) {

@@ -101,6 +101,7 @@ class HOBPresetPanelPage : public HPanelCtrl {
   void BuildLayout();
   void SetupColumns();
   bool IsRestrictedItem(int32_t item) const;
+  bool HasBuiltInRows(int32_t item, int32_t author) const;
   void OnButton(int32_t id);
 
   HOBPresetDataInterface* m_data = nullptr;
