@@ -11,6 +11,7 @@
 #include "SetupFixture.h"
 #include "support/RunProgram.h"
 #include "zivudid/application/preset/HPresetDataManagerDlg.h"
+#include "zivudid/application/preset/HSetupPages.h"
 #include "zivudid/application/preset/application/meas/HAddNewObFormulaDlg.h"
 #include "zivudid/application/preset/application/meas/HAddOBTableDlg.h"
 #include "zivudid/application/preset/application/meas/HOBInfoPresetPage.h"
@@ -481,6 +482,43 @@ TEST_F(ObFormulaPage, WithoutAFreeTableIdOkRefusesWithAMessageAndStagesNothing) 
   Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
   EXPECT_TRUE(ScriptDone());
   EXPECT_EQ(StoredTables().size(), storedBefore);
+}
+
+// A table made and chosen as the item's default, then Setup left with "No"
+// to the question: neither store's file changes, nor what the stores hold.
+TEST_F(ObFormulaPage, LeavingWithoutSavingKeepsTheStoresAndTheirFiles) {
+  auto file = [&](int32_t store) {
+    char path[kPresetPathBuffer] = {};
+    auto* server = dynamic_cast<HDataServerBase*>(FindObjectById(store));
+    return server && server->GetDataFilePath(path, sizeof path) ? root.ReadFile(path) : std::string("no store");
+  };
+  const std::string tables = file(2129), formulas = file(OB_FORMULA_STORE_ID);
+  const size_t storedBefore = StoredTables().size();
+  const intptr_t defaultBefore = Mail(OB_FORMULA_STORE_ID, OB_FORMULA_MAIL_GA_FORMULA, 0, kFirstItem);
+  OpenObPage(OB_KIND_GA);
+  AddEmptyTable(OB_KIND_GA, {
+                                [&] {
+                                  Editor()->GetAuthorEdit()->SetText("Unsaved");
+                                  Editor()->GetCell(1, 0)->SetValueInUnit(3001, 2);
+                                  Editor()->GetCell(3, 0)->SetValue(40);
+                                  ClickEditorButton(kEditorOk);
+                                },
+                                [&] { ClickCell(Panel(OB_KIND_GA)->GetAuthorList(), 1, 1); },
+                                [&] { ClickPanelButton(OB_KIND_GA, HOBPresetPanelPage::kDefault); },
+                                [&] {
+                                  EXPECT_EQ(AuthorNames(OB_KIND_GA), (std::vector<std::string>{"Built-in", "Unsaved"}));
+                                  EXPECT_TRUE(Pane()->HasUnsavedChanges());
+                                  boxes.answer = DLG_RESULT_CANCEL;
+                                  CloseSetupPage();
+                                  Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0);
+                                },
+                            });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  EXPECT_TRUE(ScriptDone());
+  EXPECT_EQ(StoredTables().size(), storedBefore);
+  EXPECT_EQ(Mail(OB_FORMULA_STORE_ID, OB_FORMULA_MAIL_GA_FORMULA, 0, kFirstItem), defaultBefore);
+  EXPECT_EQ(file(2129), tables);
+  EXPECT_EQ(file(OB_FORMULA_STORE_ID), formulas);
 }
 
 // The growth page's edits are handed on as the other pages' are: its graph
