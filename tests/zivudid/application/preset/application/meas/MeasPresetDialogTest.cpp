@@ -81,6 +81,36 @@ class MeasPresetDialog : public SetupFixture {
             },
             [&panel, this] { ClickCentre(panel->GetButton(HMeasPresetAppPanel::kProperty)); }};
   }
+  // The dialog on the first exam mode, a new package's PW page with the
+  // general spectrum trace in its study, and "Property" on the trace.
+  std::vector<std::function<void()>> PropertyOfPWTrace(HMeasPresetAppPanel*& panel) {
+    constexpr int32_t kTrace = 100418;
+    std::vector<std::function<void()>> steps = {
+        [this] {
+          const std::vector<int32_t> modes = MeasPresetExamModeIds();
+          ASSERT_FALSE(modes.empty());
+          Open(HPresetDlgMsgProcessor::kParamExamModeGiven, modes[0]);
+        },
+        [this] { ClickCentre(dynamic_cast<HGraphObject*>(Descendant(Dialog(), HAppPresetTopPage::kNewPackage))); },
+        [this] {
+          const HRect r = Dialog()->GetMeasurePage()->GetScanPages()->GetEntry(2)->GetTab()->GetRect();
+          Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        },
+        [&panel] {
+          auto* page = dynamic_cast<HScanModeStudyPage*>(Dialog()->GetMeasurePage()->GetScanPages()->GetCurrentPage());
+          ASSERT_NE(page, nullptr);
+          ASSERT_EQ(page->GetKey(), MEAS_KEY_PW);
+          panel = ShownStudyPanel();
+          ASSERT_NE(panel, nullptr);
+          // The shipped exam modes offer no trace with these results on this
+          // page: the general one goes into the study as a set-up step.
+          ASSERT_TRUE(panel->GetBinding()->AddItemAtSelection(kTrace));
+          panel->GetTree()->RepaintAll();
+        },
+    };
+    for (auto& step : PropertyOfFirstItem(panel)) steps.push_back(std::move(step));
+    return steps;
+  }
   // The dialog opened on the first exam mode, a new package, the first
   // "Available Items" measurement `pick` takes (its id in factoryId, then
   // `noted`), "Add", and "Property" on it in the study.
@@ -623,31 +653,9 @@ TEST_F(MeasPresetDialog, PropertysRoiWidthIsTypedWithOneDecimalWithinItsRange) {
 // split into measurements of its own results, PS measured as method 18 and
 // TAMAX as 32; the pool records them as the stand-in's split.
 TEST_F(MeasPresetDialog, APWItemsSubMenuSplitsItsResultsIntoMeasurementsOfTheirOwn) {
-  const std::vector<int32_t> modes = MeasPresetExamModeIds();
-  ASSERT_FALSE(modes.empty());
-  constexpr int32_t kTrace = 100418, kPS = 100136, kTAMAX = 100139;
+  constexpr int32_t kPS = 100136, kTAMAX = 100139;
   HMeasPresetAppPanel* panel = nullptr;
-  std::vector<std::function<void()>> steps = {
-      [&] { Open(HPresetDlgMsgProcessor::kParamExamModeGiven, modes[0]); },
-      [&] { ClickCentre(dynamic_cast<HGraphObject*>(Descendant(Dialog(), HAppPresetTopPage::kNewPackage))); },
-      [&] {
-        const HRect r = Dialog()->GetMeasurePage()->GetScanPages()->GetEntry(2)->GetTab()->GetRect();
-        Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-      },
-      [&] {
-        auto* page = dynamic_cast<HScanModeStudyPage*>(Dialog()->GetMeasurePage()->GetScanPages()->GetCurrentPage());
-        ASSERT_NE(page, nullptr);
-        ASSERT_EQ(page->GetKey(), MEAS_KEY_PW);
-        panel = ShownStudyPanel();
-        ASSERT_NE(panel, nullptr);
-        // The shipped exam modes offer no trace with these results on this
-        // page: the general one goes into the study as a set-up step.
-        ASSERT_TRUE(panel->GetBinding()->AddItemAtSelection(kTrace));
-        panel->GetTree()->RepaintAll();
-      },
-  };
-  for (auto& step : PropertyOfFirstItem(panel)) steps.push_back(std::move(step));
-  Script(std::move(steps));
+  Script(PropertyOfPWTrace(panel));
   std::vector<std::function<void()>> afterDialog = {
       [&] {
         HMeasStudyDefEx* study = FindStudyDefInMap(*Dialog()->GetMeasurePage()->GetPackage(), MEAS_KEY_PW);
@@ -693,26 +701,8 @@ TEST_F(MeasPresetDialog, APWItemsSubMenuSplitsItsResultsIntoMeasurementsOfTheirO
 // choice, but for "Online_Select"), unticking it opens them all again; the
 // online choice OK takes is the stand-in's (the factory trace's is on).
 TEST_F(MeasPresetDialog, TheTracesMenuBoxesExcludeEachOtherAndOnlineSelectIsKept) {
-  const std::vector<int32_t> modes = MeasPresetExamModeIds();
-  ASSERT_FALSE(modes.empty());
-  constexpr int32_t kTrace = 100418;
   HMeasPresetAppPanel* panel = nullptr;
-  std::vector<std::function<void()>> steps = {
-      [&] { Open(HPresetDlgMsgProcessor::kParamExamModeGiven, modes[0]); },
-      [&] { ClickCentre(dynamic_cast<HGraphObject*>(Descendant(Dialog(), HAppPresetTopPage::kNewPackage))); },
-      [&] {
-        const HRect r = Dialog()->GetMeasurePage()->GetScanPages()->GetEntry(2)->GetTab()->GetRect();
-        Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-      },
-      [&] {
-        panel = ShownStudyPanel();
-        ASSERT_NE(panel, nullptr);
-        ASSERT_TRUE(panel->GetBinding()->AddItemAtSelection(kTrace));
-        panel->GetTree()->RepaintAll();
-      },
-  };
-  for (auto& step : PropertyOfFirstItem(panel)) steps.push_back(std::move(step));
-  Script(std::move(steps));
+  Script(PropertyOfPWTrace(panel));
   WhenShown<HMeasItemPropertyDlg>([&](HMeasItemPropertyDlg* dialog) {
     auto* item = dynamic_cast<HMeasItemPropertyPanel*>(dialog->GetPanel());
     ASSERT_NE(item, nullptr);
