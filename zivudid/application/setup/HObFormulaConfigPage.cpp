@@ -118,10 +118,14 @@ HObFormulaConfigPage::HObFormulaConfigPage() : HSystemPresetPage(32852, "Meas#02
 HObFormulaConfigPage::~HObFormulaConfigPage() { GetCustomObTableList().DeleteAll(); }
 
 bool HObFormulaConfigPage::IsPageModified() {
-  bool pageEdit = false;
+  // An OB page answers once for an edit: the edit is staged then, so that
+  // the next question still sees it.
   if (m_obPages)
-    if (auto* page = dynamic_cast<HOBInfoPresetPage*>(m_obPages->GetCurrentPage())) pageEdit = page->IsModified();
-  return m_modified || pageEdit || m_fwUnit != m_savedFwUnit || !OptionsEqual(m_options, m_savedOptions);
+    if (auto* page = dynamic_cast<HOBInfoPresetPage*>(m_obPages->GetCurrentPage()); page && page->IsModified()) {
+      page->CommitToFormulaPage();
+      m_modified = true;
+    }
+  return m_modified || m_fwUnit != m_savedFwUnit || !OptionsEqual(m_options, m_savedOptions);
 }
 
 void HObFormulaConfigPage::LoadFactory() {

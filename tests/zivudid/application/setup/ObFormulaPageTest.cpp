@@ -228,6 +228,8 @@ TEST_F(ObFormulaPage, ATypedGATableIsCheckedStagedExportedAndStored) {
             EXPECT_TRUE(BoxTexts().empty());
             EXPECT_EQ(Editor(), nullptr);
             EXPECT_EQ(AuthorNames(OB_KIND_GA), (std::vector<std::string>{"Built-in", "Mine"}));
+            // Asked twice, the answer stays.
+            EXPECT_TRUE(Pane()->HasUnsavedChanges());
             EXPECT_TRUE(Pane()->HasUnsavedChanges());
             // The new table becomes the item's default.
             ClickCell(Panel(OB_KIND_GA)->GetAuthorList(), 1, 1);
