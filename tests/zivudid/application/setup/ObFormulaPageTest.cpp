@@ -5,6 +5,7 @@
 // reader), made the item's default and handed to the stores on "Apply".
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "zivudid/application/setup/HLoginUI.h"
 #include "zivudid/application/setup/HSystemPresetDlg.h"
 #include "zivudid/application/setup/HUserAccounts.h"
+#include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/measure/presets/HMeasPresetStores.h"
 #include "zivudid/component/presetframework/HDataServerBase.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
@@ -521,6 +523,50 @@ TEST_F(ObFormulaPage, LeavingWithoutSavingKeepsTheStoresAndTheirFiles) {
   EXPECT_EQ(Mail(OB_FORMULA_STORE_ID, OB_FORMULA_MAIL_GA_FORMULA, 0, kFirstItem), defaultBefore);
   EXPECT_EQ(file(2129), tables);
   EXPECT_EQ(file(OB_FORMULA_STORE_ID), formulas);
+}
+
+// A stored user table that is the item's default, deleted after the
+// question: the item's remaining author, the species' formula, becomes its
+// default again, and "Apply" takes the table out of the store.
+TEST_F(ObFormulaPage, DeletingTheDefaultTableGivesTheItemItsOtherAuthorAndLeavesTheStore) {
+  const size_t storedBefore = StoredTables().size();
+  const intptr_t species = Mail(OB_FORMULA_STORE_ID, OB_FORMULA_MAIL_GA_FORMULA, 0, kFirstItem);
+  HCustomObTable table;
+  table.itemId = kFirstItem;
+  table.tableId = kFirstUserObTableId + 7;
+  std::strcpy(table.name, "Old");
+  table.gaRows = {{1.0f, 0, 20, 0}, {2.0f, 0, 40, 0}};
+  table.gaHeader.valueUnit = 3001;
+  table.gaHeader.rowCount = 2;
+  table.gaHeader.itemId = kFirstItem;
+  table.gaHeader.tableId = table.tableId;
+  ASSERT_NE(GetMeasPresetInfoAccessorHolder().Get(), nullptr);
+  GetMeasPresetInfoAccessorHolder().Get()->AddCustomObTable(&table);
+  ASSERT_EQ(StoredTables().size(), storedBefore + 1);
+  OpenObPage(OB_KIND_GA);
+  Script({
+      [&] {
+        EXPECT_EQ(AuthorNames(OB_KIND_GA), (std::vector<std::string>{"Built-in", "Old"}));
+        ClickCell(Panel(OB_KIND_GA)->GetAuthorList(), 1, 1);
+      },
+      [&] { ClickPanelButton(OB_KIND_GA, HOBPresetPanelPage::kDefault); },
+      [&] {
+        EXPECT_STREQ(Panel(OB_KIND_GA)->GetAuthorList()->GetItemText(0, 1), "\x19");
+        EXPECT_TRUE(Panel(OB_KIND_GA)->GetButton(HOBPresetPanelPage::kDelete)->IsOwnEnabled());
+        ClickPanelButton(OB_KIND_GA, HOBPresetPanelPage::kDelete);
+      },
+      [&] {
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Are you sure you want to delete selected items?"});
+        EXPECT_EQ(AuthorNames(OB_KIND_GA), std::vector<std::string>{"Built-in"});
+        EXPECT_STREQ(Panel(OB_KIND_GA)->GetAuthorList()->GetItemText(0, 0), "\x19");
+        ClickRect(Pane()->GetUI().applyButton->GetRect());
+      },
+      [&] { Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0); },
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  EXPECT_TRUE(ScriptDone());
+  for (const HCustomObTable& t : StoredTables()) EXPECT_NE(t.tableId, table.tableId) << "the table left the store";
+  EXPECT_EQ(Mail(OB_FORMULA_STORE_ID, OB_FORMULA_MAIL_GA_FORMULA, 0, kFirstItem), species);
 }
 
 // The growth page's edits are handed on as the other pages' are: its graph
