@@ -34,7 +34,21 @@
 #include "zivudid/component/report/print/HPrintViewDialog.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/application/preset/HSetupPages.h"
+#include "zivudid/application/preset/application/meas/HAddNewObFormulaDlg.h"
+#include "zivudid/application/preset/application/meas/HAddOBTableDlg.h"
 #include "zivudid/application/preset/application/meas/HMeasLibPresetDlg.h"
+#include "zivudid/application/preset/application/meas/HOBInfoPresetPage.h"
+#include "zivudid/application/setup/HObFormulaConfigPage.h"
+#include "zivudid/application/setup/HSystemPresetDlg.h"
+#include "zivudid/component/measure/HDBInterface.h"
+#include "zivudid/component/measure/HMeasParamMng.h"
+#include "zivudid/component/measure/model/HMeasQualifier.h"
+#include "zivudid/component/measure/runtime/HMeasMenus.h"
+#include "zivudid/component/measure/model/HGACalculator.h"
+#include "zivudid/component/measure/model/HGestation.h"
+#include "zivudid/component/measure/model/HObMeasStudyDef.h"
+#include "zivudid/component/patient/HPatientRecord.h"
+#include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/application/preset/application/meas/HPackageCustomDlg.h"
 #include "zivudid/application/preset/application/meas/HMeasPropertyControllers.h"
 #include "zivudid/application/preset/application/meas/HMeasWizardDlg.h"
@@ -741,6 +755,222 @@ TEST_F(MeasPresetRoad, AWizardsCalculationComputesInMeasurementModeWhatPythonCom
   Key(SDLK_r, kCtrl);
   ASSERT_TRUE(driver.ran);
   EXPECT_NE(std::find(names.begin(), names.end(), calc.name), names.end()) << ::testing::PrintToString(names);
+}
+
+// The OB road to the end: on the System Preset pane's "Meas#02" tab the
+// dog's HD gets a user GA table by clicks and keys ("Add", an empty table
+// named, two rows typed in the table editor, "OK"), which "Default#04"
+// makes the item's author and "Apply" stores. A new dog exam in the OB exam
+// mode then dates the HD measured on the frozen picture by that table: the
+// result window shows the age Python interpolates from the stored rows (and
+// the due date it counts from the dog's gestation), and the exam database
+// holds that age, as sqlite3 reads it.
+TEST_F(MeasPresetRoad, ASavedCustomGaTableGivesADogExamItsAge) {
+  Pump();
+  constexpr int32_t kDogHd = 108947, kDogHdOperation = 108966, kDogObPackage = 10, kObExamMode = 4;
+  auto pane = [] { return dynamic_cast<HSystemPresetDlg*>(CurrentSetupPage); };
+  auto panel = [pane]() -> HOBPresetPanelPage* {
+    auto* page = pane() ? dynamic_cast<HObFormulaConfigPage*>(pane()->GetUI().obFormulaPage) : nullptr;
+    HOBInfoPresetPage* ga = page ? page->GetInfoPage(OB_KIND_GA) : nullptr;
+    return ga ? ga->GetPanel() : nullptr;
+  };
+  auto clickRow = [](HListView* list, int32_t column, int32_t row) {
+    const HRect r = list->GetItemRect(row);
+    ClickAt(list->GetX() + list->GetItem(row)->GetCellX(column) + 10, (r.top + r.bottom) / 2);
+  };
+  auto rowOf = [](HListView* list, intptr_t data) {
+    for (int32_t r = 0; r < list->GetItemCount(); ++r)
+      if (list->GetItemData(r) == data) return r;
+    return -1;
+  };
+  // The rows typed: the HD in cm, the age in weeks and days, a key a step.
+  const std::vector<std::pair<std::string, std::string>> typed = {{"1.2", "3w4"}, {"2.6", "7w6"}};
+  std::vector<std::function<bool()>> steps = {
+      [] { return ClickSetupEntry("System Preset"); },
+      [pane] {
+        if (!pane()) return false;
+        ClickCentre(pane()->GetUI().pageCtrl->GetEntry(2)->GetTab());
+        return true;
+      },
+      [&] {
+        HOBPresetPanelPage* p = panel();
+        if (!p || rowOf(p->GetItemList(), kDogHd) < 0) return false;
+        clickRow(p->GetItemList(), 0, rowOf(p->GetItemList(), kDogHd));
+        return true;
+      },
+      [&] {
+        if (panel()->SelectedItem() != kDogHd) return false;
+        ExpectFrameOf(pane(), "setup_ob_formula_page.png");
+        ClickCentre(panel()->GetButton(HOBPresetPanelPage::kAdd));
+        return true;
+      },
+      [] {
+        auto* d = RunningDialog<HAddNewObFormulaDlg>();
+        if (!d) return false;
+        ClickCentre(d->GetAuthorEdit());
+        return true;
+      },
+      [] {
+        TypeText("Beagle GA");
+        return true;
+      },
+      [] {
+        ClickCentre(RunningDialog<HAddNewObFormulaDlg>()->GetOkButton());
+        return true;
+      },
+      [] { return RunningDialog<HAddOBGATableDlg>() != nullptr; },
+  };
+  for (size_t r = 0; r < typed.size(); ++r) {
+    const auto row = static_cast<int32_t>(r);
+    steps.push_back([clickRow, row] {
+      clickRow(RunningDialog<HAddOBGATableDlg>()->GetGrid(), 1, row);
+      return true;
+    });
+    steps.push_back([value = typed[r].first] {
+      TypeText(value);
+      return true;
+    });
+    steps.push_back([clickRow, row] {
+      clickRow(RunningDialog<HAddOBGATableDlg>()->GetGrid(), 3, row);
+      return true;
+    });
+    for (char c : typed[r].second)
+      steps.push_back([c] {
+        TypeText(std::string(1, c));
+        return true;
+      });
+  }
+  const std::vector<std::function<bool()>> rest = {
+      [clickRow] {
+        HAddOBGATableDlg* editor = RunningDialog<HAddOBGATableDlg>();
+        // A cell away from the rows ends the last edit.
+        clickRow(editor->GetGrid(), 0, 4);
+        return true;
+      },
+      [] {
+        HAddOBGATableDlg* editor = RunningDialog<HAddOBGATableDlg>();
+        EXPECT_STREQ(editor->GetGrid()->GetItemText(3, 1), "7w6d");
+        ExpectFrameOf(editor, "setup_ob_ga_table.png");
+        ClickCentre(editor->GetButton(editor->GetIds().ok));
+        return true;
+      },
+      [&] {
+        if (RunningDialog<HAddOBGATableDlg>()) return false;
+        HListView* authors = panel()->GetAuthorList();
+        int32_t mine = -1;
+        for (int32_t r = 0; r < authors->GetItemCount(); ++r)
+          if (std::string(authors->GetItemText(1, r)) == "Beagle GA") mine = r;
+        EXPECT_GE(mine, 0) << "the new table is among the item's authors";
+        if (mine < 0) return ClickSetupEntry("Exit");
+        clickRow(authors, 1, mine);
+        return true;
+      },
+      [&] {
+        ClickCentre(panel()->GetButton(HOBPresetPanelPage::kDefault));
+        return true;
+      },
+      [&] {
+        HListView* authors = panel()->GetAuthorList();
+        const int32_t chosen = authors->GetFirstSelectedIndex();
+        EXPECT_STREQ(authors->GetItemText(0, chosen), "\x19") << "marked the item's default";
+        ClickCentre(pane()->GetUI().applyButton);
+        return true;
+      },
+      [pane] {
+        EXPECT_FALSE(pane()->HasUnsavedChanges());
+        return ClickSetupEntry("Exit");
+      },
+  };
+  steps.insert(steps.end(), rest.begin(), rest.end());
+  const size_t count = steps.size();
+  SetupUser user(std::move(steps));
+  RunSetup();
+  ASSERT_EQ(user.done, count) << "the user did not get through Setup";
+
+  // The table as the OB table store keeps it, and the item's default.
+  const auto* stored =
+      reinterpret_cast<const std::vector<HCustomObTable>*>(HObject().SendMail(2129, OB_MAIL_GET_TABLES, 0, 0));
+  ASSERT_NE(stored, nullptr);
+  const HCustomObTable* table = nullptr;
+  for (const HCustomObTable& t : *stored)
+    if (t.itemId == kDogHd && std::string(t.name) == "Beagle GA") table = &t;
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(table->gaRows.size(), 2u);
+  EXPECT_EQ(table->gaRows[0].gaDays, 25);
+  EXPECT_EQ(table->gaRows[1].gaDays, 55);
+  EXPECT_EQ(HObMeasStudyDef().GetSelectedFormula(kDogHd), table->tableId);
+
+  // A dog's exam in the OB exam mode; Ctrl+F, Ctrl+M, the HD measured.
+  HPatientRecord record;
+  record.basic->TAG_PatientID = "DOG-OWN-TABLE";
+  record.basic->TAG_AnimalSpecies = SPECIES_DOG;
+  record.series->TAG_ExamType = 0;
+  record.series->TAG_ExamMode = kObExamMode;
+  MessageBoxes reporter;
+  HPatientManager* patients = HPatientManager::Instance();
+  ASSERT_TRUE(patients->EndExam(&reporter, EXAM_OP_END_QUIET));
+  ASSERT_TRUE(patients->NewExam(&record, &reporter, nullptr, EXAM_OP_NEW));
+  ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; }));
+  Key(SDLK_f, kCtrl);
+  ASSERT_TRUE(Eventually(Frozen));
+  HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
+  defs.AddRow(MeasCurrentExamMode(), defs.FindPackDef(kDogObPackage), true);
+  Key(SDLK_m, kCtrl);
+  ASSERT_TRUE(Eventually([] { return RunningMeasStudy() && RunningMeasPackage() == kDogObPackage; }));
+  const int32_t slot = MeasMenuSlotFor(MEAS_MAIL_SELECT_ITEM, kDogHdOperation);
+  ASSERT_GE(slot, 0) << "the dog's OB menu offers HD";
+  PostUiInput(slot, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return RunningMeasStudy()->GetCurrentItem() == kDogHdOperation; }));
+  auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
+  ASSERT_NE(layer, nullptr);
+  const float measured = 2.0f;
+  layer->ScriptLengths({measured});
+  Key(SDLK_RETURN, kCtrl);  // [Change]: the distance is done
+  ASSERT_TRUE(Eventually([] { return ResultWindowRows().size() >= 3; })) << ::testing::PrintToString(ResultWindowRows());
+
+  // Python interpolates the age between the stored rows around the value and
+  // counts the due date from the dog's gestation.
+  const int32_t gestation = HMeasParamMng::GetInstance()->GetGestationDays();
+  char program[512];
+  std::snprintf(program, sizeof program,
+                "import datetime as t;rows=[(%.9g,%d),(%.9g,%d)];x=%.9g;(k1,g1),(k2,g2)=rows;"
+                "ga=int(g1+(g1-g2)/(k1-k2)*(x-k1)+0.5);d=t.date.today()+t.timedelta(%d-ga);"
+                "print(ga,'%%dw%%dd'%%(ga//7,ga%%7),d.year,d.month,d.day)",
+                double(table->gaRows[0].value), table->gaRows[0].gaDays, double(table->gaRows[1].value),
+                table->gaRows[1].gaDays, double(measured), gestation);
+  const ProgramResult python = RunProgram({"/usr/bin/python3", "-c", program});
+  ASSERT_EQ(python.status, 0) << python.out;
+  int ga = 0, y = 0, m = 0, d = 0;
+  char weeks[32] = {};
+  ASSERT_EQ(std::sscanf(python.out.c_str(), "%d %31s %d %d %d", &ga, weeks, &y, &m, &d), 5) << python.out;
+  EXPECT_NE(ga, 50) << "the species' own formula gives 50 days for 2.0 cm";
+  char due[64] = {};
+  FormatPackedDate(PackDate(y, m, d), due, sizeof due, 4, 0);
+  EXPECT_EQ(ResultWindowRows(),
+            (std::vector<std::string>{"OB Dog HD=2.00 cm", std::string("GA=") + weeks, std::string("EDD=") + due}));
+
+  // The exam holds the value and, for its fetuses, the table that dates it,
+  // as sqlite3 reads them; its database interface dates the value by that
+  // table as Python does.
+  HDBMeasManage* meas = patients->GetMeasDatabase();
+  ASSERT_NE(meas, nullptr);
+  const std::string copy = root.Host("ob-table-copy.db");
+  ASSERT_TRUE(CopyExamMeasDatabase(*meas, copy));
+  const std::string item = std::to_string(kDogHd);
+  const ProgramResult rows = RunProgram(
+      {"sqlite3", copy,
+       "SELECT printf('%.2f', Value) FROM TempHistTable WHERE DataId = " + item + " AND ResultNo = 0;"
+       "SELECT Value FROM TempHistTable WHERE DataId = " + item +
+           " AND ResultNo = -3 AND DataItemId = 1 AND Qualifier = 'Fetus=A';"});
+  ASSERT_EQ(rows.status, 0) << rows.out;
+  EXPECT_EQ(rows.out, "2.00\n" + std::to_string(table->tableId) + "\n")
+      << RunProgram({"sqlite3", "-header", copy, "SELECT * FROM TempHistTable WHERE DataId = " + item + ";"}).out;
+  HDBInterface db(meas, -1);
+  HMeasQualifier first;
+  HDBIntData age;
+  db.GetGAData(&age, kDogHd, db.GetSelectMode(kDogHd, &first), &first);
+  EXPECT_EQ(age.state, 2);
+  EXPECT_EQ(age.value, ga);
 }
 
 }  // namespace

@@ -3,38 +3,31 @@
 #include <algorithm>
 #include <cstring>
 
-#include "zivudid/application/preset/application/meas/HAddNewObFormulaDlg.h"
-#include "zivudid/application/preset/application/meas/HEditObFormulaDlg.h"
-#include "zivudid/application/preset/application/meas/HObFormulaFile.h"
+#include "zivudid/application/preset/application/meas/HOBInfoPresetPage.h"
 #include "zivudid/component/measure/model/HGACalculator.h"
+#include "zivudid/component/measure/model/HObFormulaMails.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/measure/presets/HMeasPresetStores.h"
 #include "zivudid/component/measure/presets/obtable/HObFormulaNameCheckers.h"
-#include "zivudid/component/measure/presets/obtable/HObTableCells.h"
-#include "zivudid/component/measure/presets/obtable/HObTableExport.h"
-#include "zivudid/component/measure/presets/obtable/HObTableVerifiers.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HCheckBox.h"
 #include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
-#include "zivudid/framework/widgets/HEditText.h"
-#include "zivudid/framework/widgets/HListView.h"
+#include "zivudid/framework/widgets/HPageCtrl.h"
+#include "zivudid/framework/widgets/HStaticCtrls.h"
 
 namespace {
 constexpr int32_t kObTableStoreId = OB_TABLE_STORE_ID;
-// The GA item a table is made for when the OB items are not known.
-constexpr int32_t kFirstObItem = 30000;
-constexpr int32_t kLabelBase = 0x8280;
-// The name checks ask for an item's user tables and formulas, GA and growth.
-constexpr int32_t kObMailGaItemTables = 26524, kObMailFgItemTables = 26525;
-// Where the creation and formula dialogs open.
-constexpr int32_t kObDialogX = 324, kObDialogY = 114;
-
-}  // namespace
-
-namespace {
 constexpr int32_t kOptionsLoadFactoryId = 32851;
+// The page's mails that belong to one OB page.
+constexpr int32_t kGaPageMails[] = {OB_STAGE_MAIL_GA_FORMULA_ADDED, OB_MAIL_REFRESH_AUTHORS, OB_STAGE_MAIL_GA_TABLE_ADDED,
+                                    26524};
+constexpr int32_t kFgPageMails[] = {OB_STAGE_MAIL_FG_FORMULA_ADDED, OB_STAGE_MAIL_FG_TABLE_ADDED, 26525};
+// The measurement options the OB pages show: SD display, EDD display and
+// the OB graph layout, by their places in the option record.
+constexpr int32_t kSdDisplayOption = 6, kEddDisplayOption = 7, kGraphLayoutOption = 9;
 
 void ReadOptions(HObject& asker, HMeasOptionRecord& into) {
   asker.SendMail(MEAS_OPTION_STORE_ID, MEAS_OPTION_MAIL_RECORD, MEAS_OPTION_RECORD_OUT, reinterpret_cast<intptr_t>(&into));
@@ -46,14 +39,94 @@ bool OptionsEqual(const HMeasOptionRecord& a, const HMeasOptionRecord& b) {
   left.sd = b.sd;
   return left == b;
 }
+
+intptr_t OptionValue(HMeasOptionRecord& record, int32_t index) {
+  const HMeasOptionField f = FindMeasOptionField(record, index);
+  return f.i32 ? *f.i32 : f.u8 ? *f.u8 : 0;
+}
+
+// True when the value changed.
+bool SetOptionValue(HMeasOptionRecord& record, int32_t index, intptr_t value) {
+  const HMeasOptionField f = FindMeasOptionField(record, index);
+  if (f.i32 && *f.i32 != static_cast<int32_t>(value)) {
+    *f.i32 = static_cast<int32_t>(value);
+    return true;
+  }
+  if (f.u8 && *f.u8 != static_cast<uint8_t>(value != 0)) {
+    *f.u8 = static_cast<uint8_t>(value != 0);
+    return true;
+  }
+  return false;
+}
+
+struct UnitBoxRow {
+  int32_t box, label, x, y;
+  const char* caption;
+};
+// The five unit boxes and their labels inside the unit group.
+constexpr UnitBoxRow kUnitBoxes[] = {{HObFormulaConfigPage::kDistanceBox, 32861, 20, 30, "Distance"},
+                                     {HObFormulaConfigPage::kSlopeBox, 32865, 280, 30, "Slope"},
+                                     {HObFormulaConfigPage::kVolumeBox, 32863, 520, 30, "Volume#02"},
+                                     {HObFormulaConfigPage::kAreaBox, 32862, 20, 90, "Area"},
+                                     {HObFormulaConfigPage::kTimeBox, 32864, 280, 90, "Time#02"}};
+}  // namespace
+
+const std::vector<int32_t>& HObFormulaConfigPage::UnitChoices(int32_t boxId) {
+  static const std::vector<int32_t> distance{3002, 3001}, area{2003, 2002}, volume{6001, 6000}, time{10002, 10000},
+      slope{17001, 17002, 17000}, none;
+  switch (boxId) {
+    case kDistanceBox: return distance;
+    case kAreaBox: return area;
+    case kVolumeBox: return volume;
+    case kTimeBox: return time;
+    case kSlopeBox: return slope;
+    default: return none;
+  }
+}
+
+namespace {
+const char* UnitText(int32_t unit) {
+  switch (unit) {
+    case 3002: return "mm";
+    case 3001: return "cm";
+    case 2003: return "mm\x1a";
+    case 2002: return "cm\x1a";
+    case 6001: return "mm\x1b";
+    case 6000: return "cm\x1b";
+    case 10002: return "ms";
+    case 10000: return "S";
+    case 17001: return "mm/s";
+    case 17002: return "cm/s";
+    case 17000: return "m/s";
+    default: return "";
+  }
+}
 }  // namespace
 
 HObFormulaConfigPage::HObFormulaConfigPage() : HSystemPresetPage(32852, "Meas#02") {
   ReadOptions(*this, m_savedOptions);
   m_options = m_savedOptions;
+  m_fwUnit = m_savedFwUnit = static_cast<int32_t>(SendMail(OB_FORMULA_STORE_ID, OB_FORMULA_MAIL_GET_FW_UNIT, 0, 0));
+  // The user formulas of the two kinds the pages edit, as the calculator
+  // holds them; Apply stores them back whole.
+  if (const auto* stored = reinterpret_cast<const std::vector<HCustomObFormulaInfo>*>(
+          SendMail(kGACalculatorId, GA_MAIL_USER_FORMULAS, 0, 0)))
+    for (const HCustomObFormulaInfo& f : *stored)
+      if (f.kind == OB_KIND_GA || f.kind == OB_KIND_FG) m_stages[f.kind].formulas.push_back(f);
 }
 
-bool HObFormulaConfigPage::IsPageModified() { return m_modified || !OptionsEqual(m_options, m_savedOptions); }
+HObFormulaConfigPage::~HObFormulaConfigPage() { GetCustomObTableList().DeleteAll(); }
+
+bool HObFormulaConfigPage::IsPageModified() {
+  // An OB page answers once for an edit: the edit is staged then, so that
+  // the next question still sees it.
+  if (m_obPages)
+    if (auto* page = dynamic_cast<HOBInfoPresetPage*>(m_obPages->GetCurrentPage()); page && page->IsModified()) {
+      page->CommitToFormulaPage();
+      m_modified = true;
+    }
+  return m_modified || m_fwUnit != m_savedFwUnit || !OptionsEqual(m_options, m_savedOptions);
+}
 
 void HObFormulaConfigPage::LoadFactory() {
   if (!ConfirmFactoryRestore(*this, MEAS_OPTION_STORE_ID)) return;
@@ -61,20 +134,64 @@ void HObFormulaConfigPage::LoadFactory() {
   ReadOptions(*this, m_options);
 }
 
-HObFormulaConfigPage::~HObFormulaConfigPage() {
-  // The list's cells point at the transformers: the list goes first.
-  delete m_list;
-  m_list = nullptr;
-  m_data.reset();
-  m_fgData.reset();
-  GetCustomObTableList().DeleteAll();
-}
-
 HObFormulaConfigPage::Stage* HObFormulaConfigPage::StageOf(int32_t kind) {
   return kind >= 0 && kind < 3 ? &m_stages[kind] : nullptr;
 }
 
+HOBInfoPresetPage* HObFormulaConfigPage::GetInfoPage(int32_t category) const {
+  return category >= 0 && category < 3 ? m_infoPages[category] : nullptr;
+}
+
+HComboBox* HObFormulaConfigPage::GetUnitBox(int32_t id) const {
+  auto* group = const_cast<HObFormulaConfigPage*>(this)->FindChildById(kUnitGroup);
+  return group ? dynamic_cast<HComboBox*>(group->FindChildById(id)) : nullptr;
+}
+
+bool HObFormulaConfigPage::ForwardToInfoPage(HMessage& r) {
+  int32_t category = -1;
+  if (std::find(std::begin(kGaPageMails), std::end(kGaPageMails), r.mailId) != std::end(kGaPageMails))
+    category = OB_KIND_GA;
+  else if (std::find(std::begin(kFgPageMails), std::end(kFgPageMails), r.mailId) != std::end(kFgPageMails))
+    category = OB_KIND_FG;
+  else if (r.mailId == OB_MAIL_FW_PAGE)
+    category = OB_KIND_FW;
+  if (category < 0) return false;
+  // A page that is not built takes none of its mails.
+  if (HOBInfoPresetPage* page = GetInfoPage(category); page && page->GetPanel()) page->OnMail(r);
+  return true;
+}
+
+bool HObFormulaConfigPage::AnswerDisplayMail(HMessage& r) {
+  auto reread = [&] {
+    if (r.param != 0) ReadOptions(*this, m_options);
+  };
+  auto set = [&](int32_t index) {
+    if (SetOptionValue(m_options, index, r.data)) m_modified = true;
+  };
+  switch (r.mailId) {
+    case OB_FORMULA_MAIL_SET_FW_UNIT:
+      if (m_fwUnit != static_cast<int32_t>(r.data)) m_modified = true;
+      m_fwUnit = static_cast<int32_t>(r.data);
+      return true;
+    case OB_FORMULA_MAIL_GET_FW_UNIT:
+      if (r.param != 0)
+        m_fwUnit = static_cast<int32_t>(SendMail(OB_FORMULA_STORE_ID, OB_FORMULA_MAIL_GET_FW_UNIT, 0, 0));
+      else
+        r.result = m_fwUnit;
+      return true;
+    case OB_MAIL_EDD_DISPLAY: reread(); r.result = OptionValue(m_options, kEddDisplayOption); return true;
+    case OB_MAIL_SD_DISPLAY: reread(); r.result = OptionValue(m_options, kSdDisplayOption); return true;
+    case OB_MAIL_GRAPH_LAYOUT: reread(); r.result = OptionValue(m_options, kGraphLayoutOption); return true;
+    case OB_MAIL_SET_EDD_DISPLAY: set(kEddDisplayOption); return true;
+    case OB_MAIL_SET_SD_DISPLAY: set(kSdDisplayOption); return true;
+    case OB_MAIL_SET_GRAPH_LAYOUT: set(kGraphLayoutOption); return true;
+    case OB_MAIL_PAGE_MODIFIED: m_modified = true; return true;
+    default: return false;
+  }
+}
+
 void HObFormulaConfigPage::OnMail(HMessage& r) {
+  if (ForwardToInfoPage(r) || AnswerDisplayMail(r)) return;
   Stage* s = StageOf(static_cast<int16_t>(r.param));
   switch (r.mailId) {
     case OB_STAGE_MAIL_GET_BLOCK:
@@ -105,6 +222,7 @@ void HObFormulaConfigPage::OnMail(HMessage& r) {
         for (HCustomObTable* t : *reinterpret_cast<std::vector<HCustomObTable*>*>(r.data))
           s->tables.push_back(GetCustomObTableList().AddCopy(*t));
         s->hasTables = true;
+        m_modified = true;
       }
       return;
     case OB_STAGE_MAIL_PUT_FORMULAS:
@@ -112,30 +230,21 @@ void HObFormulaConfigPage::OnMail(HMessage& r) {
         s->formulas.clear();
         for (HCustomObFormulaInfo* f : *reinterpret_cast<std::vector<HCustomObFormulaInfo*>*>(r.data))
           s->formulas.push_back(*f);
+        m_modified = m_formulasChanged = true;
       }
       return;
     case OB_STAGE_MAIL_GET_FORMULAS:
       if (Stage* k = StageOf(static_cast<int32_t>(r.data))) r.result = reinterpret_cast<intptr_t>(&k->formulas);
       return;
     case OB_STAGE_MAIL_DELETED_TABLES:
-      if (s && r.data) s->deletedIds = *reinterpret_cast<std::vector<int32_t>*>(r.data);
+      if (s && r.data) {
+        s->deletedIds = *reinterpret_cast<std::vector<int32_t>*>(r.data);
+        if (!s->deletedIds.empty()) m_modified = true;
+      }
       return;
     case 26477:  // data: the modified flag
       m_modified = r.data != 0;
-      return;
-    case OB_STAGE_MAIL_GA_FORMULA_ADDED:
-    case OB_STAGE_MAIL_FG_FORMULA_ADDED:
-      EditFormula(reinterpret_cast<HCustomObFormulaInfo*>(r.data), r.mailId == OB_STAGE_MAIL_FG_FORMULA_ADDED);
-      return;
-    case OB_STAGE_MAIL_GA_TABLE_ADDED:
-    case OB_STAGE_MAIL_FG_TABLE_ADDED:
-      EditTable(reinterpret_cast<HCustomObTable*>(r.data), r.mailId == OB_STAGE_MAIL_FG_TABLE_ADDED);
-      return;
-    case kObMailGaItemTables:
-    case kObMailFgItemTables:
-      ListItemTables(r.mailId == kObMailGaItemTables ? static_cast<HOBPresetDataInterface*>(m_data.get())
-                                                     : m_fgData.get(),
-                     reinterpret_cast<HObTableList*>(r.data));
+      if (m_modified) m_formulasChanged = true;
       return;
     default:
       HSystemPresetPage::OnMail(r);
@@ -143,386 +252,81 @@ void HObFormulaConfigPage::OnMail(HMessage& r) {
 }
 
 void HObFormulaConfigPage::CreateContent() {
-  HSystemPresetPage::CreateContent();
   HCtrlAbstractFactory* f = GetFactory() ? GetFactory() : GetDialogFactory(0);
-  if (!m_data) {
-    m_data = std::make_unique<HGAMeasItemDataInterface>();
-    m_data->Load();
-    m_fgData = std::make_unique<HFGMeasItemDataInterface>();
-    m_fgData->Load();
-  }
-  HOBTableUnitRegistry registry;
-  m_gaTransformer = std::make_unique<HGAUnitTransformer>();
-  m_valueTransformer.reset(static_cast<HMeasValueUnitTransformer*>(registry.CreateUnitTransformer(OB_UNIT_MM)));
-  m_filter = std::make_unique<HWeekDayCharFilter>();
-  m_dotLimit.reset(HOBTableUnitRegistry::CreateDotLimitStrategy(2));
-
-  auto label = [&](int32_t id, int32_t x, int32_t y, int32_t w, const char* text) {
-    HLabel* l = f->CreateLabel(this, kLabelBase + id, x, y, w, 30);
-    l->SetText(Translate(text));
-    l->Show();
-  };
-  m_kindBox = f->CreateComboBox(this, OB_PAGE_KIND_ID, 20, 60, 340, 32);
-  for (HOBPresetDataInterface* d : {static_cast<HOBPresetDataInterface*>(m_data.get()),
-                                    static_cast<HOBPresetDataInterface*>(m_fgData.get())}) {
-    const char* text = d->AddMenuText(5);
-    m_kindBox->InsertItem(text ? text : "", -1, d->GetKindCode(), nullptr, 0);
-  }
-  m_kindBox->SetCurSel(0);
-  m_kindBox->Show();
-  label(1, 20, 100, 120, "Author");
-  m_name = f->CreateEditText(this, OB_PAGE_NAME_ID, 140, 100, 220, 32);
-  m_name->SetMaxLength(30);
-  m_name->Show();
-
-  auto chooser = [&](int32_t id, int32_t x, int32_t y, HOBTableUnitTypeStrategy* units) {
-    HComboBox* box = f->CreateComboBox(this, id, x, y, 150, 32);
-    std::unique_ptr<HOBTableUnitTypeStrategy> own(units);
-    for (int32_t i = 0; own && i < own->GetCount(); ++i)
-      box->InsertItem(own->GetText(i).c_str(), -1, own->GetUnit(i), nullptr, 0);
-    box->SetCurSel(0);
+  HGroupBox* group = f->CreateGroupBox(this, kUnitGroup, 20, 10, 741, 131);
+  group->SetText(Translate("Unit"));
+  group->SetFocusIndex(50);
+  group->Show();
+  int32_t focus = 51;
+  for (const UnitBoxRow& row : kUnitBoxes) {
+    HLabel* label = f->CreateLabel(group, row.label, row.x, row.y, 100, 23);
+    label->SetText(Translate(row.caption));
+    label->Show();
+    HComboBox* box = f->CreateComboBox(group, row.box, row.x + 110, row.y - 5, 90, 40);
+    const int32_t* current = UnitField(row.box);
+    int16_t chosen = 0;
+    const std::vector<int32_t>& units = UnitChoices(row.box);
+    for (size_t i = 0; i < units.size(); ++i) {
+      box->InsertItem(Translate(UnitText(units[i])), -1, units[i], nullptr, 0);
+      if (current && *current == units[i]) chosen = static_cast<int16_t>(i);
+    }
+    box->SetCurSel(chosen);
+    box->SetFocusIndex(focus++);
     box->Show();
-    return box;
-  };
-  label(2, 380, 100, 100, "Value");
-  m_valueUnit = chooser(OB_PAGE_VALUE_UNIT_ID, 480, 100, registry.CreateUnitTypeStrategy(OB_UNIT_MM));
-  label(3, 380, 140, 100, "GA");
-  m_gaUnit = chooser(OB_PAGE_GA_UNIT_ID, 480, 140, registry.CreateUnitTypeStrategy(OB_UNIT_GA_WEEK_DAY));
-  m_gaUnit->SetCurSel(1);
-  label(4, 20, 140, 120, "SD Type");
-  m_sdType = f->CreateComboBox(this, OB_PAGE_SD_TYPE_ID, 140, 140, 220, 32);
-  HSDTypeStringMapMng sd;
-  for (int32_t i = 0; i < sd.GetCount(); ++i) m_sdType->InsertItem(sd.GetText(i).c_str(), -1, sd.GetType(i), nullptr, 0);
-  m_sdType->SetCurSel(static_cast<int16_t>(sd.IndexOfType(0)));
-  m_sdType->Show();
-
-  m_list = f->CreateListView(this, OB_PAGE_LIST_ID, 20, 185, 740, 360);
-  m_list->SetSelectionMode(0);
-  FillList(m_list, true);
-  m_list->Show();
-
-  m_ok = f->CreateButton(this, OB_PAGE_OK_ID, 480, 555, 130, 45);
-  m_ok->SetText(Translate("OK"));
-  m_ok->Show();
-  m_export = f->CreateButton(this, OB_PAGE_EXPORT_ID, 630, 555, 130, 45);
-  m_export->SetText(Translate("Export"));
-  m_export->Show();
-  m_add = f->CreateButton(this, OB_PAGE_ADD_ID, 330, 555, 130, 45);
-  m_add->SetText(Translate("Add"));
-  m_add->Show();
+  }
   // The pane's "Load Factory" (object 320) over the measurement options, in
-  // the page's row of buttons (the pane is too narrow for it at the right).
-  HButton* factory = f->CreateButton(this, kOptionsLoadFactoryId, 180, 555, 130, 45);
+  // the unit group's free corner.
+  HButton* factory = f->CreateButton(this, kOptionsLoadFactoryId, 600, 85, 130, 45);
   factory->SetText(Translate("Load Factory"));
   factory->SetObjectId(kLoadFactoryButtonId);
   factory->Show();
-}
 
-int32_t HObFormulaConfigPage::GetEditorKind() const {
-  return m_kindBox && m_kindBox->GetCurSel() >= 0 ? m_kindBox->GetItemData(m_kindBox->GetCurSel()) : OB_KIND_GA;
-}
-
-HOBPresetDataInterface* HObFormulaConfigPage::Data() {
-  return IsGa() ? static_cast<HOBPresetDataInterface*>(m_data.get()) : m_fgData.get();
-}
-
-void HObFormulaConfigPage::FillList(HListView* list, bool ga) {
-  // The list stays; its rows are made again for the kind.
-  list->EndEdit();
-  list->DeleteAllItems();
-  const UnitType value = ValueUnit(), age = GaUnit();
-  auto gaCell = [&](HListItem* row) {
-    auto* g = new HGAHEditTextCell(row, age);
-    g->SetTransformer(m_gaTransformer.get());
-    g->SetCharFilter(m_filter.get());
-    row->AddCell(g);
-  };
-  auto valueCell = [&](HListItem* row) {
-    auto* v = new HMeasValueListCell(row, value);
-    v->SetTransformer(m_valueTransformer.get());
-    v->SetDotLimit(m_dotLimit.get());
-    row->AddCell(v);
-  };
-  for (int32_t i = 0; i < kObEditorRows; ++i) {
-    const std::string number = std::to_string(i + 1);
-    const char* texts[] = {number.c_str()};
-    auto* row = new HListItem(1, texts);
-    row->SetOwner(list);
-    // GA: value, then SD(-), GA, SD(+) in days; growth: GA, then the bounds
-    // and the mean as values.
-    if (ga) {
-      valueCell(row);
-      for (int32_t c = 2; c <= 4; ++c) gaCell(row);
-    } else {
-      gaCell(row);
-      for (int32_t c = 2; c <= 4; ++c) valueCell(row);
-    }
-    list->InsertItem(row, -1);
+  m_obPages = f->CreatePageCtrl(this, kObPages, 20, 148, 751, 474);
+  m_obPages->SetFocusIndex(56);
+  m_obPages->Show();
+  const struct {
+    int32_t id;
+    int32_t category;
+    const char* title;
+  } pages[] = {{OB_PAGE_GA, OB_KIND_GA, "Fetal Gestational Age"},
+               {OB_PAGE_FG, OB_KIND_FG, "Fetal Growth"},
+               {OB_PAGE_FW, OB_KIND_FW, "Fetal Weight"}};
+  for (const auto& p : pages) {
+    m_infoPages[p.category] = new HOBInfoPresetPage(p.id);
+    m_obPages->AddPage(Translate(p.title), m_infoPages[p.category]);
   }
-  const int16_t widths[] = {80, 160, 160, 160, 160};
-  const char* gaTitles[] = {"No.", Translate("Value"), Translate("SD(-)"), Translate("GA"), Translate("SD(+)")};
-  const char* fgTitles[] = {"No.", Translate("GA"), Translate("SD(-)"), Translate("Value"), Translate("SD(+)")};
-  list->SetHeaderTitles(5, widths, ga ? gaTitles : fgTitles);
-  list->NotifyContentChanged();
-  list->Refresh(0);
-}
-
-void HObFormulaConfigPage::ShowEditorOfKind() {
-  m_editing = nullptr;
-  if (m_list) FillList(m_list, IsGa());
 }
 
 void HObFormulaConfigPage::ReleaseContent() {
-  if (m_list) m_list->EndEdit();
-  m_list = nullptr;
-  m_name = nullptr;
-  m_valueUnit = m_gaUnit = m_sdType = m_kindBox = nullptr;
-  m_ok = m_export = m_add = nullptr;
+  // The OB page control hands the current page's edits over as it goes.
+  m_obPages = nullptr;
+  for (HOBInfoPresetPage*& p : m_infoPages) p = nullptr;
 }
 
-UnitType HObFormulaConfigPage::ValueUnit() const {
-  return m_valueUnit && m_valueUnit->GetCurSel() >= 0 ? m_valueUnit->GetItemData(m_valueUnit->GetCurSel())
-                                                      : OB_UNIT_MM;
-}
-UnitType HObFormulaConfigPage::GaUnit() const {
-  return m_gaUnit && m_gaUnit->GetCurSel() >= 0 ? m_gaUnit->GetItemData(m_gaUnit->GetCurSel())
-                                                : OB_UNIT_GA_WEEK_DAY;
-}
-int32_t HObFormulaConfigPage::SdType() const {
-  return m_sdType && m_sdType->GetCurSel() >= 0 ? m_sdType->GetItemData(m_sdType->GetCurSel()) : 0;
-}
-
-void HObFormulaConfigPage::SetColumnUnit(int32_t column, UnitType unit) {
-  if (!m_list) return;
-  m_list->EndEdit();
-  for (int32_t r = 0; r < m_list->GetItemCount(); ++r)
-    if (auto* cell = dynamic_cast<HOBTableListCell*>(m_list->GetCell(column, r))) cell->SetUnit(unit);
-  m_list->Refresh(0);
+int32_t* HObFormulaConfigPage::UnitField(int32_t boxId) {
+  switch (boxId) {
+    case kDistanceBox: return &m_options.dist;
+    case kAreaBox: return &m_options.area;
+    case kVolumeBox: return &m_options.volume;
+    case kTimeBox: return &m_options.time;
+    case kSlopeBox: return &m_options.slope;
+    default: return nullptr;
+  }
 }
 
 void HObFormulaConfigPage::OnChildMail(HChildMessage& r) {
-  // The value column is 1 of a GA table and 2 to 4 of a growth table; the
-  // GA columns the others.
-  if (r.mailId == COMBO_MAIL_CHOSEN && r.senderId == OB_PAGE_VALUE_UNIT_ID) {
-    for (int32_t c = IsGa() ? 1 : 2; c <= (IsGa() ? 1 : 4); ++c) SetColumnUnit(c, ValueUnit());
-    return;
-  }
-  if (r.mailId == COMBO_MAIL_CHOSEN && r.senderId == OB_PAGE_GA_UNIT_ID) {
-    for (int32_t c = IsGa() ? 2 : 1; c <= (IsGa() ? 4 : 1); ++c) SetColumnUnit(c, GaUnit());
-    return;
-  }
-  if (r.mailId == COMBO_MAIL_CHOSEN && r.senderId == OB_PAGE_KIND_ID) {
-    ShowEditorOfKind();
-    return;
-  }
-  if (r.mailId == WN_CLICK && r.senderId == OB_PAGE_OK_ID) {
-    AcceptTable();
-    return;
-  }
-  if (r.mailId == WN_CLICK && r.senderId == OB_PAGE_EXPORT_ID) {
-    ExportTable();
-    return;
-  }
-  if (r.mailId == WN_CLICK && r.senderId == OB_PAGE_ADD_ID) {
-    AddAuthor();
-    return;
+  if (r.mailId == COMBO_MAIL_CHOSEN) {
+    if (int32_t* field = UnitField(r.senderId)) {
+      HComboBox* box = GetUnitBox(r.senderId);
+      const std::vector<int32_t>& units = UnitChoices(r.senderId);
+      const int32_t index = box ? box->GetCurSel() : -1;
+      // A unit the box does not offer is its first.
+      *field = index >= 0 && index < static_cast<int32_t>(units.size()) ? units[static_cast<size_t>(index)]
+                                                                         : units.front();
+      return;
+    }
   }
   HSystemPresetPage::OnChildMail(r);
-}
-
-void HObFormulaConfigPage::BuildTable(HCustomObTable& t) {
-  t.gaRows.clear();
-  t.fgRows.clear();
-  const UnitType gaUnit = GaUnit(), valueUnit = ValueUnit();
-  const bool ga = IsGa();
-  for (int32_t r = 0; m_list && r < m_list->GetItemCount(); ++r) {
-    auto cell = [&](int32_t c) { return dynamic_cast<HOBTableListCell*>(m_list->GetCell(c, r)); };
-    auto days = [&](int32_t c) { return static_cast<int16_t>(std::max(0.0, cell(c)->GetValue())); };
-    auto value = [&](int32_t c) {
-      const double v = GetValueInUnit(*cell(c), valueUnit);
-      return static_cast<float>(v < 0 ? 0.0 : v);
-    };
-    if (ga) {
-      if (!(cell(1)->GetValue() > 0 && cell(3)->GetValue() >= 0)) continue;
-      t.gaRows.push_back({value(1), days(2), days(3), days(4)});
-    } else {
-      if (!(cell(3)->GetValue() > 0 && cell(1)->GetValue() >= 0)) continue;
-      t.fgRows.push_back({days(1), value(2), value(3), value(4)});
-    }
-  }
-  HObTableHeader& h = ga ? t.gaHeader : t.fgHeader;
-  if (ga) {
-    h.rowCount = static_cast<int32_t>(t.gaRows.size());
-    h.minValue = t.gaRows.empty() ? 0.f : t.gaRows.front().value;
-    h.maxValue = t.gaRows.empty() ? 0.f : t.gaRows.back().value;
-    h.secondUnit = gaUnit;
-  } else {
-    h.rowCount = static_cast<int32_t>(t.fgRows.size());
-    h.minValue = t.fgRows.empty() ? 0.f : t.fgRows.front().gaDays;
-    h.maxValue = t.fgRows.empty() ? 0.f : t.fgRows.back().gaDays;
-    h.secondUnit = valueUnit;
-  }
-  h.valueUnit = valueUnit;
-  h.sdType = SdType();
-  h.itemId = t.itemId;
-  h.tableId = t.tableId;
-  h.ageUnit = gaUnit;
-  const char* name = m_name ? m_name->GetText() : "";
-  std::memset(t.name, 0, sizeof t.name);
-  std::strncpy(t.name, name, sizeof t.name - 1);
-}
-
-HOBTableVerifierChain HObFormulaConfigPage::Chain(const HCustomObTable* table) {
-  return IsGa() ? BuildGATableChain(m_list, m_name, table, SdType())
-                : BuildFGTableChain(m_list, m_name, table, SdType(), ValueUnit());
-}
-
-bool HObFormulaConfigPage::AcceptTable() {
-  HOBPresetDataInterface* data = Data();
-  if (!m_list || !data) return false;
-  m_list->EndEdit();
-  const int32_t item = EditedItem();
-  if (!m_editing) m_editing = GetCustomObTableList().Create(item, kNoObAuthorId, "");
-  if (!RunVerifierChain(Chain(m_editing))) return false;
-  if (m_editing->tableId == kNoObAuthorId) {
-    // Without a free id the table is not taken: another id would stand for
-    // a table that exists already.
-    const int32_t id = AllocObAuthorId(item);
-    if (id < 0) {
-      ShowWarningBox(Translate(kObNoAuthorIdLeft));
-      return false;
-    }
-    m_editing->tableId = id;
-  }
-  BuildTable(*m_editing);
-  data->AddCustomTable(m_editing);
-  data->SetListsChanged(true);
-  data->SetModified(true);
-  data->Commit();
-  m_editing = nullptr;
-  return true;
-}
-
-std::string HObFormulaConfigPage::ExportPath(const char* name) {
-  std::string file;
-  for (const char* p = name ? name : ""; *p; ++p) {
-    const char c = *p;
-    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
-    file += plain ? c : '_';
-  }
-  if (file.empty()) file = "Table";
-  return std::string(kObExportFolder) + file + ".OBI";
-}
-
-bool HObFormulaConfigPage::ExportTable() {
-  if (!m_list) return false;
-  m_list->EndEdit();
-  HCustomObTable table;
-  table.itemId = kFirstObItem;
-  table.tableId = kNoObAuthorId;
-  table.isNew = 1;
-  if (!RunVerifierChain(Chain(&table))) return false;
-  BuildTable(table);
-  const char* name = m_name ? m_name->GetText() : "";
-  if (IsGa()) return ExportObTable(HGATable(table.gaHeader, table.gaRows), name, ExportPath(name).c_str());
-  return ExportObTable(HFGTable(table.fgHeader, table.fgRows), name, ExportPath(name).c_str());
-}
-
-int32_t HObFormulaConfigPage::EditedItem() {
-  HOBPresetDataInterface* data = Data();
-  const ObFormulaSlot* first = data ? data->GetItemEntry(0) : nullptr;
-  return first && first->item > 0 ? first->item : kFirstObItem;
-}
-
-void HObFormulaConfigPage::AddAuthor() {
-  HOBPresetDataInterface* data = Data();
-  if (!data) return;
-  HAddNewObFormulaDlg dialog(nullptr, -1, kObDialogX, kObDialogY, EditedItem(), data);
-  if (dialog.DoModal() == DIALOG_OK) data->SetListsChanged(true);
-}
-
-bool HObFormulaConfigPage::EditFormula(HCustomObFormulaInfo* record, bool growth) {
-  HOBPresetDataInterface* data = growth ? static_cast<HOBPresetDataInterface*>(m_fgData.get()) : m_data.get();
-  if (!record || !data || data->FindCustomFormula(record->itemId, record->formulaId) != record) return false;
-  if (!record->imported) FillObFormulaDefaults(*record, growth);
-  const int32_t oldId = record->formulaId;
-  std::unique_ptr<HObFormulaEditDlg> dialog;
-  if (growth)
-    dialog = std::make_unique<HEditObFGFormulaDlg>(nullptr, -1, kObDialogX, kObDialogY, 720, 540, record);
-  else
-    dialog = std::make_unique<HEditObFormulaDlg>(nullptr, -1, kObDialogX, kObDialogY, 630, 450, record);
-  if (dialog->DoModal() != DIALOG_OK) {
-    // A record the editor was opened on new goes; an edited one stays as it was.
-    if (record->isNew) data->RemoveCustomFormula(oldId);
-    return false;
-  }
-  record->isNew = 0;
-  data->SetListsChanged(true);
-  data->SetModified(true);
-  data->Commit();
-  m_formulasChanged = true;
-  m_modified = true;
-  return true;
-}
-
-void HObFormulaConfigPage::EditTable(HCustomObTable* table, bool growth) {
-  if (!table) return;
-  HOBPresetDataInterface* data = growth ? static_cast<HOBPresetDataInterface*>(m_fgData.get()) : m_data.get();
-  // Made by the creation dialog; the editor's "OK" hands it back (without
-  // an editor it is not taken at all).
-  if (data) data->DetachCustomTable(table);
-  if (!m_list || !m_kindBox) return;
-  for (int16_t i = 0; i < m_kindBox->GetCount(); ++i)
-    if (m_kindBox->GetItemData(i) == (growth ? OB_KIND_FG : OB_KIND_GA)) m_kindBox->SetCurSel(i);
-  // The units and spread type of the table before its rows are made.
-  const HObTableHeader& h = growth ? table->fgHeader : table->gaHeader;
-  if (m_valueUnit && h.valueUnit)
-    for (int16_t i = 0; i < m_valueUnit->GetCount(); ++i)
-      if (m_valueUnit->GetItemData(i) == h.valueUnit) m_valueUnit->SetCurSel(i);
-  if (m_sdType && h.sdType)
-    for (int16_t i = 0; i < m_sdType->GetCount(); ++i)
-      if (m_sdType->GetItemData(i) == h.sdType) m_sdType->SetCurSel(i);
-  ShowEditorOfKind();
-  m_editing = table;
-  m_editing->tableId = kNoObAuthorId;
-  if (m_name) m_name->SetText(std::string(table->name, strnlen(table->name, sizeof table->name)).c_str());
-  const UnitType unit = ValueUnit();
-  auto cell = [&](int32_t c, int32_t r) { return dynamic_cast<HOBTableListCell*>(m_list->GetCell(c, r)); };
-  const auto rows = static_cast<int32_t>(growth ? table->fgRows.size() : table->gaRows.size());
-  for (int32_t r = 0; r < rows && r < m_list->GetItemCount(); ++r) {
-    if (growth) {
-      const HFGTableRow& row = table->fgRows[static_cast<size_t>(r)];
-      cell(1, r)->SetValue(static_cast<int32_t>(row.gaDays));
-      cell(2, r)->SetValueInUnit(unit, row.low);
-      cell(3, r)->SetValueInUnit(unit, row.mean);
-      cell(4, r)->SetValueInUnit(unit, row.high);
-    } else {
-      const HGATableRow& row = table->gaRows[static_cast<size_t>(r)];
-      cell(1, r)->SetValueInUnit(unit, row.value);
-      cell(2, r)->SetValue(static_cast<int32_t>(row.lowDays));
-      cell(3, r)->SetValue(static_cast<int32_t>(row.gaDays));
-      cell(4, r)->SetValue(static_cast<int32_t>(row.highDays));
-    }
-  }
-  m_list->Refresh(0);
-}
-
-void HObFormulaConfigPage::ListItemTables(HOBPresetDataInterface* data, HObTableList* list) {
-  if (!data || !list) return;
-  int32_t n = 0;
-  // One not registered yet is the one being named: no author to repeat.
-  auto put = [&](int32_t id, const char* name, size_t room) {
-    if (n >= HObTableList::kMaxEntries || id == kNoObAuthorId) return;
-    HObTableList::Entry& e = list->entries[n++];
-    e.tableId = id;
-    std::memset(e.name, 0, sizeof e.name);
-    std::memcpy(e.name, name, std::min(strnlen(name, room), sizeof e.name - 1));
-  };
-  for (const HCustomObTable* t : data->Tables())
-    if (t->itemId == list->itemId) put(t->tableId, t->name, sizeof t->name);
-  for (const HCustomObFormulaInfo* f : data->Formulas())
-    if (f->itemId == list->itemId) put(f->formulaId, f->name, sizeof f->name);
-  list->count = n;
 }
 
 void HObFormulaConfigPage::SaveFormulas() {
@@ -535,24 +339,48 @@ void HObFormulaConfigPage::SaveFormulas() {
   if (stored)
     for (const HCustomObFormulaInfo& f : *stored)
       if (f.kind != OB_KIND_GA && f.kind != OB_KIND_FG) all.push_back(f);
-  for (HOBPresetDataInterface* data : {static_cast<HOBPresetDataInterface*>(m_fgData.get()),
-                                       static_cast<HOBPresetDataInterface*>(m_data.get())}) {
-    if (!data) continue;
-    for (const HCustomObFormulaInfo* f : data->Formulas())
-      if (f->formulaId != kNoObAuthorId) all.push_back(*f);
-  }
+  for (const int32_t kind : {OB_KIND_FG, OB_KIND_GA})
+    for (const HCustomObFormulaInfo& f : m_stages[kind].formulas)
+      if (f.formulaId != kNoObAuthorId) all.push_back(f);
   presets->SetObTableRecords(&all);
   HObject sender;
   sender.SendMail(kObTableStoreId, MAIL_PRESET_SAVE, 0, 0);
   m_formulasChanged = false;
 }
 
+void HObFormulaConfigPage::SaveAuthorBlocks() {
+  HMeasPresetInfoAccessor* presets = GetMeasPresetInfoAccessorHolder().Get();
+  if (!presets) return;
+  bool changed = false;
+  if (m_stages[OB_KIND_GA].hasBlock) {
+    presets->SetObGAFormulaList(m_stages[OB_KIND_GA].block.items);
+    changed = true;
+  }
+  if (m_stages[OB_KIND_FG].hasBlock) {
+    presets->SetObFGFormulaList(m_stages[OB_KIND_FG].block.items);
+    changed = true;
+  }
+  if (m_stages[OB_KIND_FW].hasBlock) {
+    presets->SetObFWFormulaList(m_stages[OB_KIND_FW].block.items);
+    changed = true;
+  }
+  if (m_fwUnit >= 0 && m_fwUnit != m_savedFwUnit) {
+    SendMail(OB_FORMULA_STORE_ID, OB_FORMULA_MAIL_SET_FW_UNIT, 0, m_fwUnit);
+    m_savedFwUnit = m_fwUnit;
+    changed = true;
+  }
+  if (changed) SendMail(OB_FORMULA_STORE_ID, MAIL_PRESET_SAVE, 0, 0);
+  for (Stage& s : m_stages) s.hasBlock = false;
+}
+
 bool HObFormulaConfigPage::ApplyPage() {
+  if (m_obPages)
+    if (auto* page = dynamic_cast<HOBInfoPresetPage*>(m_obPages->GetCurrentPage())) page->CommitToFormulaPage();
   if (!OptionsEqual(m_options, m_savedOptions)) {
     SendMail(MEAS_OPTION_STORE_ID, MEAS_PRESET_MAIL_PUT_DATA, 0, reinterpret_cast<intptr_t>(&m_options));
     ReadOptions(*this, m_savedOptions);
   }
-  if (!m_modified) return true;
+  if (!m_modified && m_fwUnit == m_savedFwUnit) return true;
   SaveFormulas();
   HMeasPresetInfoAccessor* presets = GetMeasPresetInfoAccessorHolder().Get();
   for (const int32_t kind : {OB_KIND_GA, OB_KIND_FG}) {
@@ -570,6 +398,8 @@ bool HObFormulaConfigPage::ApplyPage() {
       t->isNew = 0;
     }
   }
+  // The defaults name the tables: they are stored after them.
+  SaveAuthorBlocks();
   m_modified = false;
   return true;
 }

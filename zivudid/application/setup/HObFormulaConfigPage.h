@@ -1,47 +1,36 @@
 #pragma once
-// "Meas#02" of the System Preset pane: the OB formula configuration page. It
-// stages the OB pages' edits (object 2128) until "Apply", and holds the
-// least form of the user table editor, GA or growth (FG) by its first
-// chooser: 320 rows (GA: measured value, SD(-), GA, SD(+) in days; FG: GA,
-// lower, mean and upper value), the units of the value and GA columns, the
-// SD type, the author name, "OK" (the table's checks, then staged) and
-// "Export".
+// "Meas#02" of the System Preset pane: the OB formula configuration page
+// (object 2128). Its unit boxes choose the measurement units; its three OB
+// pages (gestational age, growth, fetal weight) edit the OB items' default
+// authors and the user's tables and formulas. The OB pages hand their edits
+// to this page, which keeps them until "Apply" stores them: the user tables
+// and formulas in the OB table store, the defaults and the weight unit in
+// the OB formula store, the units and display choices in the measurement
+// option store.
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "zivudid/application/preset/application/meas/HAddOBTableDlg.h"
 #include "zivudid/application/setup/HSystemPresetDlg.h"
 #include "zivudid/component/measure/presets/HMeasOptionPresetSvr.h"
 #include "zivudid/component/measure/presets/obtable/HObEditorData.h"
-#include "zivudid/component/measure/presets/obtable/HObTableUnits.h"
-#include "zivudid/component/measure/presets/obtable/HObTableVerifiers.h"
 
 class HComboBox;
-class HEditText;
-class HListView;
-class HGAUnitTransformer;
-class HMeasValueUnitTransformer;
-class HWeekDayCharFilter;
-class HOBTableDotLimitStrategy;
-class HButton;
-
-enum HObConfigPageIds : int32_t {
-  OB_PAGE_LIST_ID = 0x8200,
-  OB_PAGE_NAME_ID,
-  OB_PAGE_VALUE_UNIT_ID,
-  OB_PAGE_GA_UNIT_ID,
-  OB_PAGE_SD_TYPE_ID,
-  OB_PAGE_OK_ID,
-  OB_PAGE_EXPORT_ID,
-  OB_PAGE_KIND_ID,
-  OB_PAGE_ADD_ID,
-};
-// Where "Export" writes a table: the folder, then the author name.
-constexpr const char* kObExportFolder = "D:\\OBTable\\";
+class HOBInfoPresetPage;
+class HPageCtrl;
 
 class HObFormulaConfigPage : public HSystemPresetPage {
  public:
+  enum Control : int32_t {
+    kObPages = 32853,
+    kUnitGroup = 32860,
+    kDistanceBox = 32866,
+    kAreaBox = 32867,
+    kVolumeBox = 32868,
+    kTimeBox = 32869,
+    kSlopeBox = 32870,
+  };
   HObFormulaConfigPage();
   ~HObFormulaConfigPage() override;
   const char* GetClassName() const override { return "HObFormulaConfigPage"; }
@@ -49,42 +38,25 @@ class HObFormulaConfigPage : public HSystemPresetPage {
   void CreateContent() override;
   void ReleaseContent() override;
   void OnChildMail(HChildMessage& record) override;
-  // The tables staged, or measurement options other than the store's.
+  // Staged OB edits, an OB page's edit since the last question, or
+  // measurement options other than the store's.
   bool IsPageModified() override;
-  // Hands the staged user tables to the OB table store, and the options
-  // to the measurement option store.
+  // The current OB page's edits, then everything staged, to the stores.
   bool ApplyPage() override;
   // "Load Factory": the measurement options the store's factory holds,
   // after the question; stored with Apply.
   void LoadFactory() override;
   const HMeasOptionRecord& GetOptions() const { return m_options; }
 
-  // What "OK" and "Export" do; false when a check refused the table.
-  bool AcceptTable();
-  bool ExportTable();
-  HListView* GetList() const { return m_list; }
-  HEditText* GetNameField() const { return m_name; }
-  HComboBox* GetValueUnitBox() const { return m_valueUnit; }
-  HComboBox* GetGaUnitBox() const { return m_gaUnit; }
-  HComboBox* GetSdTypeBox() const { return m_sdType; }
-  HComboBox* GetKindBox() const { return m_kindBox; }
-  // 1 GA, 0 growth.
-  int32_t GetEditorKind() const;
-  HButton* GetOkButton() const { return m_ok; }
-  HButton* GetAddButton() const { return m_add; }
-  // "Add": the creation dialog for the chosen kind's first OB item.
-  void AddAuthor();
-  // The formula editor of the kind on a record the data holds; on OK the
-  // record is staged, on Cancel a new one is dropped.
-  bool EditFormula(HCustomObFormulaInfo* record, bool growth);
-  // A table the creation dialog made goes into the editor.
-  void EditTable(HCustomObTable* table, bool growth);
-  // The OB item the page edits tables and formulas for.
-  int32_t EditedItem();
-  HButton* GetExportButton() const { return m_export; }
-  // The path "Export" writes for an author name (blanks and other signs
-  // outside letters and digits become '_').
-  static std::string ExportPath(const char* name);
+  HPageCtrl* GetObPages() const { return m_obPages; }
+  // The OB page of a category (0 growth, 1 GA, 2 fetal weight) while the
+  // page is built.
+  HOBInfoPresetPage* GetInfoPage(int32_t category) const;
+  HComboBox* GetUnitBox(int32_t id) const;
+  // The path a table's "Export" writes for an author name.
+  static std::string ExportPath(const char* name) { return HAddOBTableDlg::ExportPath(name); }
+  // The unit ids a unit box offers, in its order.
+  static const std::vector<int32_t>& UnitChoices(int32_t boxId);
 
  private:
   // A kind's staged state.
@@ -97,43 +69,21 @@ class HObFormulaConfigPage : public HSystemPresetPage {
     std::vector<int32_t> deletedIds;
   };
   Stage* StageOf(int32_t kind);
-  // The filled rows of the editor as a table of the GA item.
-  void BuildTable(HCustomObTable& table);
-  UnitType ValueUnit() const;
-  UnitType GaUnit() const;
-  int32_t SdType() const;
-  void SetColumnUnit(int32_t column, UnitType unit);
-  // The editor's 320 empty rows of a kind.
-  void FillList(HListView* list, bool ga);
-  void ShowEditorOfKind();
-  // The user tables and formulas of an item for the name checks.
-  void ListItemTables(HOBPresetDataInterface* data, HObTableList* list);
+  // The mails of an OB page, handed to it while it is built.
+  bool ForwardToInfoPage(HMessage& record);
+  bool AnswerDisplayMail(HMessage& record);
+  int32_t* UnitField(int32_t boxId);
   // Every user formula to the OB table store, when one changed.
   void SaveFormulas();
-  // The checks of the current kind's table.
-  HOBTableVerifierChain Chain(const HCustomObTable* table);
-  HOBPresetDataInterface* Data();
-  bool IsGa() const { return GetEditorKind() == OB_KIND_GA; }
+  void SaveAuthorBlocks();
 
   Stage m_stages[3];
   bool m_modified = false;
+  bool m_formulasChanged = false;
+  // The weight unit of the OB formula store, as the fetal weight page chose.
+  int32_t m_fwUnit = -1, m_savedFwUnit = -1;
   // The measurement options: the copy Apply stores, the one last read.
   HMeasOptionRecord m_options, m_savedOptions;
-  bool m_formulasChanged = false;
-  std::unique_ptr<HGAMeasItemDataInterface> m_data;
-  std::unique_ptr<HFGMeasItemDataInterface> m_fgData;
-  HComboBox* m_kindBox = nullptr;
-  HCustomObTable* m_editing = nullptr;
-  HListView* m_list = nullptr;
-  HEditText* m_name = nullptr;
-  HComboBox* m_valueUnit = nullptr;
-  HComboBox* m_gaUnit = nullptr;
-  HComboBox* m_sdType = nullptr;
-  HButton* m_ok = nullptr;
-  HButton* m_export = nullptr;
-  HButton* m_add = nullptr;
-  std::unique_ptr<HGAUnitTransformer> m_gaTransformer;
-  std::unique_ptr<HMeasValueUnitTransformer> m_valueTransformer;
-  std::unique_ptr<HWeekDayCharFilter> m_filter;
-  std::unique_ptr<HOBTableDotLimitStrategy> m_dotLimit;
+  HPageCtrl* m_obPages = nullptr;
+  HOBInfoPresetPage* m_infoPages[3] = {};
 };

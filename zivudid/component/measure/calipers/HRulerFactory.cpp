@@ -235,7 +235,7 @@ HRuler* CreateCaliperRuler(HObject* parent, HRulerView* view, const HRulerReques
     case RULER_FOLD_LINE:
       return new (std::nothrow) HRulerFoldLine(parent, view, request);
     case RULER_IMT_ROI:
-      return new (std::nothrow) HIMTRuler(parent, view, request);
+      return new (std::nothrow) HIMTRuler(parent, view, request, request.rulerParam);
   }
   return nullptr;
 }

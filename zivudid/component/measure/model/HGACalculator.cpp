@@ -10,6 +10,7 @@
 #include "zivudid/component/measure/model/HObFormulaMails.h"
 #include "zivudid/component/measure/model/HObAuthors.h"
 #include "zivudid/component/measure/model/HObMeasStudyDef.h"
+#include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/commontool/HUnits.h"
 
 namespace {
@@ -163,7 +164,9 @@ void HObTableStore::ListGaTables(HObTableList& list) const {
   list.count = 0;
   if (const HBaseMeasItemDefEx* def = HMeasPoolDefEx::GetInstance()->FindItemDef(ConvertToNewMeasId(list.itemId))) {
     list.entries[0].tableId = FindObSpeciesTable(def->GetIdText());
-    list.entries[1].name[0] = 0;
+    // The species' own formula, named for the OB page's author list.
+    std::snprintf(list.entries[0].name, sizeof list.entries[0].name, "%s",
+                  list.entries[0].tableId == kNoObTable ? "" : Translate("Built-in"));
     list.count = 1;
   }
   AppendEntries(m_gaEntries, list);

@@ -91,6 +91,9 @@ struct HRulerRequest {
   int32_t group = 0;
   // The wall the measurement settings name (1 near, 2 far; 0 none given).
   int32_t wall = 0;
+  // The operation's own caliper size: the width in mm of an IMT region (0:
+  // the caliper's default).
+  float rulerParam = 0;
 
   // Only the first meaningCount meanings were asked for.
   bool HasMeaning(int32_t meaning) const;

@@ -1,6 +1,7 @@
 #include "zivudid/component/measure/model/HObMeasStudyDef.h"
 
 #include "src/kernel/HObject.h"
+#include "zivudid/component/measure/model/HGACalculator.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/measure/model/HObAuthors.h"
 #include "zivudid/component/measure/model/HObFormulaMails.h"
@@ -66,7 +67,12 @@ int32_t HObMeasStudyDef::GetSelectedFormula(int32_t id) const {
   const HBaseMeasItemDefEx* item = m_pool->FindItemDef(id);
   if (item && item->GetIdText()) {
     const int32_t table = FindObSpeciesTable(item->GetIdText());
-    if (table != kNoObAuthor) return table;
+    if (table != kNoObAuthor) {
+      // A species item dates by its own formula unless the user made one of
+      // their tables its default.
+      const auto chosen = static_cast<int16_t>(AskFormulaStore(OB_FORMULA_MAIL_GA_FORMULA, id));
+      return chosen >= kFirstUserObTableId && chosen < kFirstUserObTableId + kUserObTableIds ? chosen : table;
+    }
   }
   const int32_t old = ConvertToOldMeasId(id);
   if (!HasOldForm(old)) return kNoObAuthor;

@@ -67,9 +67,12 @@ const MetaTableDescriptor kObFormulaTables[] = {
     {T_GROWTH_LAYOUT, "GCLayout", kGrowthLayoutColumns, 1},
 };
 
-// The OB items in the order their age and growth formulas are kept.
-constexpr int32_t kObItems[] = {30000, 30001, 30002, 30004, 30005, 30003, 30011, 30006,
-                                30007, 30009, 30012, 30013, 30014, 30010, 30008, 38000};
+// The OB items in the order their age and growth formulas are kept: the
+// older human items (by their older ids), then the species' dating items
+// of the catalogue (by their own ids), whose user tables the OB page makes.
+constexpr int32_t kObItems[] = {30000,  30001,  30002,  30004,  30005,  30003,  30011,  30006,  30007,  30009,
+                                30012,  30013,  30014,  30010,  30008,  38000,  108937, 108942, 108947, 108950,
+                                108972, 108974, 108988, 108993, 109000, 109005, 109007, 109018, 109019};
 // The fetal-weight items (older ids) and their default formula.
 constexpr int32_t kFetalWeightItems[] = {38000, 38032};
 constexpr int16_t kFetalWeightFormula = 69;

@@ -22,12 +22,15 @@
 #include "zivudid/component/measure/model/HMeasQualifier.h"
 #include "zivudid/component/measure/model/HMeasUnitDisplay.h"
 #include "zivudid/component/measure/model/HObAuthors.h"
+#include "zivudid/component/measure/model/HObMeasStudyDef.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/framework/commontool/HUnits.h"
 
 namespace {
 HMeasExamDatabaseSource g_examDatabase = nullptr;
 constexpr int32_t kStoredState = 2;
+// The method whose calipers lay a region of interest of a width.
+constexpr int32_t kImtRoiMethod = 82;
 }  // namespace
 
 void SetMeasExamDatabaseSource(HMeasExamDatabaseSource source) { g_examDatabase = source; }
@@ -99,6 +102,10 @@ bool HRulerController::Start() {
   request.listener = this;
   request.group = m_number;
   request.wall = HMeasParamMng::GetInstance()->GetWall();
+  // A region's width the measurement's properties chose.
+  if (m_method == kImtRoiMethod)
+    if (const auto* op = dynamic_cast<const HMeasOpDef*>(HMeasDefManagerEx::Instance().FindDef(GetKey())))
+      request.rulerParam = op->GetRulerParam();
   m_live = SendMail(MEAS_LAYER_ID, MEAS_MAIL_START_RULER, 0, reinterpret_cast<intptr_t>(&request)) != 0;
   return m_live;
 }
@@ -161,11 +168,12 @@ std::unique_ptr<HMeasValue> MakeFetalWeightValue(const HBaseMeasItemDefEx& def, 
 
 std::unique_ptr<HMeasValue> MakeObValue(const HBaseMeasItemDefEx* def, float value) {
   if (def && IsObTableItemId(def->GetId())) return MakeFetalWeightValue(*def, value);
-  const int32_t table = def && def->GetIdText() ? SpeciesObTableOfItem(def->GetIdText()) : kNoObTable;
-  if (table == kNoObTable) return nullptr;
+  const int32_t species = def && def->GetIdText() ? SpeciesObTableOfItem(def->GetIdText()) : kNoObTable;
+  if (species == kNoObTable) return nullptr;
   HObGaRequest request;
   request.itemId = def->GetId();
-  request.tableId = table;
+  // The user's table when the presets made one the item's default.
+  request.tableId = HObMeasStudyDef().GetSelectedFormula(def->GetId());
   request.value = value;
   request.unit = def->GetUnit();
   HGACalculator* calculator = GetGACalculator();
@@ -174,7 +182,7 @@ std::unique_ptr<HMeasValue> MakeObValue(const HBaseMeasItemDefEx* def, float val
   // without one by the exam's.
   int32_t gestation = HMeasParamMng::GetInstance()->GetGestationDays();
   for (const HGAFormulaRow& row : BuiltinGAFormulas())
-    if (row.tableId == table && row.days > 0) gestation = row.days;
+    if (row.tableId == species && row.days > 0) gestation = row.days;
   const bool dated = calculator && calculator->LookUpRowGa(request) && request.gaDays >= 1 && request.gaDays <= gestation;
   OBGaPair ga{dated ? request.gaDays : 0, dated ? 0 : 1};
   OBDateState due;

@@ -12,6 +12,7 @@
 
 #include "support/CaliperScreen.h"
 #include "zivudid/component/measure/calipers/HIMTROIRuler.h"
+#include "zivudid/component/measure/calipers/HRulerFactory.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 
@@ -75,6 +76,24 @@ class IMTCalipers : public CaliperScreen {
   WallImage* image;
   int32_t wall = 2;
 };
+
+// A region the caliper factory makes is as wide as its request asks (in
+// mm, the image's pixels apart), 10 mm when it asks for none.
+TEST_F(IMTCalipers, TheFactorysRegionIsAsWideAsTheRequestAsks) {
+  for (const auto& [asked, columns] : {std::pair{15.0f, 150u}, {0.0f, 100u}}) {
+    HRulerRequest r;
+    r.methodCode = 82;
+    r.wall = wall;
+    r.rulerParam = asked;
+    std::unique_ptr<HRuler> made(CreateCaliperRuler(screen, &view, r));
+    auto* ruler = dynamic_cast<HIMTRuler*>(made.get());
+    ASSERT_NE(ruler, nullptr);
+    PlaceAndSet(*ruler, 100, 75);
+    const HIMTTraceData& data = ruler->Drawer()->TraceData();
+    ASSERT_TRUE(data.HasRecord()) << asked;
+    EXPECT_EQ(Valid(data, 1).size(), columns) << asked;
+  }
+}
 
 // The search finds both borders of the far wall in every column, on the
 // rows the wall was made with: the thickness is 7 rows throughout.

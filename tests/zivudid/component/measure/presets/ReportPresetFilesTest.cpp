@@ -118,10 +118,13 @@ TEST_F(FreshPresetRoot, TheObFormulaFileHoldsTheDefaultTables) {
   auto* formulas = new HObFormulaPreSvr(root.get(), 0, 2193);
   const std::string rows = Rows(*formulas);
   const std::vector<std::string> ga = LinesOf(rows, "2193 ObOpt ");
-  ASSERT_EQ(ga.size(), 16u) << rows;
+  // The older items, then the species' dating items.
+  ASSERT_EQ(ga.size(), 29u) << rows;
   EXPECT_EQ(ga.front(), "2193 ObOpt 0=0 1=30000 2=10374");
-  EXPECT_EQ(ga.back(), "2193 ObOpt 0=15 1=38000 2=10374");
-  EXPECT_EQ(LinesOf(rows, "2193 FGOpt ").size(), 16u);
+  EXPECT_EQ(ga[15], "2193 ObOpt 0=15 1=38000 2=10374");
+  EXPECT_EQ(ga[18], "2193 ObOpt 0=18 1=108947 2=10374") << "the dog's HD";
+  EXPECT_EQ(ga.back(), "2193 ObOpt 0=28 1=109019 2=10374");
+  EXPECT_EQ(LinesOf(rows, "2193 FGOpt ").size(), 29u);
   EXPECT_EQ(LinesOf(rows, "2193 GAOpt "), std::vector<std::string>{"2193 GAOpt 3=-1 4=280"});
   EXPECT_EQ(LinesOf(rows, "2193 FWOpt "),
             (std::vector<std::string>{"2193 FWOpt 8=0 9=38000 10=69 11=1", "2193 FWOpt 8=1 9=38032 10=69 11=1"}));
@@ -158,12 +161,12 @@ TEST_F(FreshPresetRoot, OlderObFormulaRowsLoadWithinTheStoresRules) {
   EXPECT_EQ(Mail(store, OB_FORMULA_MAIL_GET_FW_UNIT, 0), 1);
   store.ApplyRow(ga, *row(ga, {{3, 7}, {4, 280}}), 0);
   EXPECT_EQ(store.GetGaUnit(), -1) << "a unit out of range";
-  // Rows past the sixteen in use load but do not count; past 99 they are dropped.
-  store.ApplyRow(ob, *row(ob, {{0, 19}, {1, 30099}, {2, 12}}), 19);
+  // Rows past the 29 in use load but do not count; past 99 they are dropped.
+  store.ApplyRow(ob, *row(ob, {{0, 40}, {1, 30099}, {2, 12}}), 40);
   store.ApplyRow(ob, *row(ob, {{0, 100}, {1, 30100}, {2, 12}}), 100);
   store.ApplyRow(ob, *row(ob, {{0, -1}, {1, 30101}, {2, 12}}), -1);
-  EXPECT_EQ(store.GaCount(), 16);
-  EXPECT_EQ(store.GaFormulas()[19].item, 30099);
+  EXPECT_EQ(store.GaCount(), 29);
+  EXPECT_EQ(store.GaFormulas()[40].item, 30099);
   // A growth row without its switch column takes the column's default (on).
   auto noSwitch = fg.CreateRow();
   noSwitch->SetValue(6, MetaValue::Int(30001));

@@ -52,7 +52,10 @@ class LayerStandIn : public HObject {
     mails.push_back({r.mailId, r.param, r.data});
     if (r.mailId == MEAS_MAIL_VIEW_MASK) r.result = *m_mask;
     if (r.mailId == MEAS_MAIL_CAN_MEASURE) r.result = *m_mask != 0;
+    if (r.mailId == MEAS_MAIL_START_RULER && r.data) rulerParam = reinterpret_cast<const HRulerRequest*>(r.data)->rulerParam;
   }
+  // The caliper size the last ruler was started with.
+  float rulerParam = -1;
   struct Got {
     int32_t mail;
     uint16_t param;
@@ -609,6 +612,25 @@ TEST_F(Runtime, ATypedHeartRateReachesItsItemByItsMeaning) {
   for (float none : {HRuler::kNoValue, HRuler::kOffImage, std::numeric_limits<float>::quiet_NaN()}) {
     controller.OnRulerValuesByMeaning({{21, 11000, none}});
     EXPECT_FALSE(controller.Results()[0].has) << none;
+  }
+}
+
+// An IMT region starts as wide as its measurement holds: a user's own IMT
+// (the stand-in the properties dialog makes) the width typed there, a
+// built-in one the caliper's 10 mm.
+TEST_F(Runtime, AnImtRegionStartsAsWideAsItsMeasurementHolds) {
+  constexpr int32_t kCcaImt = 113268, kOwnImt = 990001;  // MOPID.VAS.Dist.CCA.IMT
+  const auto* builtIn = dynamic_cast<const HMeasOpDef*>(HMeasDefManagerEx::Instance().FindDef(kCcaImt));
+  ASSERT_NE(builtIn, nullptr);
+  ASSERT_EQ(builtIn->GetMethod(), 82);
+  auto* own = new HMeasOpDefCustom(kOwnImt, "Own IMT", 8, kCcaImt);
+  own->SetMethod(82);
+  own->SetRulerParam(15.0f);
+  ASSERT_TRUE(HMeasPoolDefEx::GetInstance()->AddOpDef(own));
+  for (const auto& [op, width] : {std::pair<const HMeasOpDef*, float>{builtIn, 10.0f}, {own, 15.0f}}) {
+    HRulerController controller(nullptr, *op, 1);
+    controller.Start();
+    EXPECT_FLOAT_EQ(layer.rulerParam, width) << op->GetId();
   }
 }
 

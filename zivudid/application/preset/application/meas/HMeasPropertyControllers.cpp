@@ -385,7 +385,7 @@ constexpr int32_t kPanelWidth = HMeasItemPropertyDlg::kWidth - 16, kPanelHeight 
 constexpr int32_t kRowHeight = 26, kMaxResultRows = 12;
 constexpr float kRoiLowest = 5.0f, kRoiHighest = 20.0f;
 constexpr int32_t kFirstResultBox = 10;
-constexpr int32_t kExtendSubMenuBox = 4, kCompositeMenuBox = 5, kToolCombo = 6;
+constexpr int32_t kExtendSubMenuBox = 4, kCompositeMenuBox = 5, kToolCombo = 6, kOnlineSelectBox = 0x800F;
 // A trace's two menu boxes take the last two rows.
 constexpr int32_t kMenuRows = 2;
 }  // namespace
@@ -412,6 +412,13 @@ void HMeasItemPropertyPanel::InitContent() {
   m_name->SetEnabled(IsUserOp(op) && !IsPseudo(op));
   m_name->SetFocusIndex(1);
   m_name->Show();
+  if (IsOnlineCapableTool(m_controller.GetMethodCode())) {
+    m_onlineSelect = f->CreateCheckBox(this, kOnlineSelectBox, 420, 10, 141, 23);
+    m_onlineSelect->SetText(Translate("Online_Select"));
+    m_onlineSelect->SetCheck(m_controller.GetOnlineSelect() != 0);
+    m_onlineSelect->SetFocusIndex(2);
+    m_onlineSelect->Show();
+  }
   // A composite method's caliper is chosen on the next row.
   std::vector<int32_t> tools;
   int32_t chosen = 0;
@@ -469,9 +476,50 @@ void HMeasItemPropertyPanel::InitContent() {
     box->Show();
     *slot = box;
   }
+  ApplyMenuExclusivity();
+}
+
+bool HMeasItemPropertyPanel::IsOnlineCapableTool(int32_t tool) {
+  return (tool >= 44 && tool <= 50) || tool == 63 || (tool >= 65 && tool <= 70) || tool == 80 ||
+         (tool >= 84 && tool <= 86);
+}
+
+void HMeasItemPropertyPanel::ApplyMenuExclusivity() {
+  auto exclude = [](HCheckBox* box) {
+    if (!box) return;
+    box->SetCheck(false);
+    box->SetEnabled(false);
+  };
+  auto ticked = [](const HCheckBox* box) { return box && box->GetCheck(); };
+  if (ticked(m_extendSubMenu)) {
+    exclude(m_onlineSelect);
+    exclude(m_compositeMenu);
+    if (m_tool) m_tool->SetEnabled(false);
+  } else if (ticked(m_compositeMenu)) {
+    exclude(m_onlineSelect);
+    exclude(m_extendSubMenu);
+    if (m_tool) m_tool->SetEnabled(false);
+  } else if (ticked(m_onlineSelect)) {
+    exclude(m_extendSubMenu);
+    exclude(m_compositeMenu);
+  }
+}
+
+void HMeasItemPropertyPanel::OnMenuBoxToggled() {
+  // With none ticked every box and the caliper choice are open again.
+  for (HCheckBox* box : {m_extendSubMenu, m_compositeMenu, m_onlineSelect})
+    if (box) box->SetEnabled(true);
+  if (m_tool) m_tool->SetEnabled(true);
+  ApplyMenuExclusivity();
 }
 
 bool HMeasItemPropertyPanel::OnControlEvent(const HControlEvent* event) {
+  if (event && event->code == WN_CHECK_TOGGLED &&
+      (event->controlId == kExtendSubMenuBox || event->controlId == kCompositeMenuBox ||
+       event->controlId == kOnlineSelectBox)) {
+    OnMenuBoxToggled();
+    return true;
+  }
   if (!event || !m_roi || event->controlId != kRoiEdit || event->code != WN_TEXT_CHANGED) return false;
   // One decimal: what follows it is cut as it is typed.
   const std::string text = m_roi->GetText();
@@ -531,12 +579,13 @@ void HMeasItemPropertyPanel::SaveToController() {
   // Without a choice the caliper is the method's own.
   const int16_t tool = m_tool ? m_tool->GetCurSel() : -1;
   const int32_t toolType = tool >= 0 ? m_tool->GetItemData(tool) : 0;
+  const uint8_t online = m_onlineSelect ? (m_onlineSelect->GetCheck() ? 1 : 0) : m_controller.GetOnlineSelect();
   if (auto* pw = dynamic_cast<HMeasPWItemPropertyController*>(&m_controller))
-    pw->SetPWItemProperties(params, toolType, m_controller.GetOnlineSelect(),
+    pw->SetPWItemProperties(params, toolType, online,
                             m_extendSubMenu ? m_extendSubMenu->GetCheck() : pw->GetExtendSubMenu() == 1,
                             m_compositeMenu ? m_compositeMenu->GetCheck() : pw->GetCompositeMenu() == 1);
   else
-    m_controller.SetItemProperties(params, toolType, m_controller.GetOnlineSelect(), roiWidth);
+    m_controller.SetItemProperties(params, toolType, online, roiWidth);
 }
 
 HMeasStudyPropertyPanel::HMeasStudyPropertyPanel(HGraphObject* parent, int32_t x, int32_t y,

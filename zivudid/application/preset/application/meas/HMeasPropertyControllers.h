@@ -220,15 +220,24 @@ class HMeasItemPropertyPanel final : public HMeasPropertyBasePanel {
   HCheckBox* GetCompositeMenuBox() const { return m_compositeMenu; }
   // The caliper choice; null when the method offers none.
   HComboBox* GetToolCombo() const { return m_tool; }
+  // Whether the measurement's calipers select online; null for a method
+  // that cannot.
+  HCheckBox* GetOnlineSelectBox() const { return m_onlineSelect; }
+  static bool IsOnlineCapableTool(int32_t tool);
 
  private:
   bool ValidateName();
+  // The three menu boxes exclude each other: a ticked one unticks and
+  // disables the other two (and the caliper choice, but for online).
+  void ApplyMenuExclusivity();
+  void OnMenuBoxToggled();
   HMeasItemPropertyController& m_controller;
   std::vector<std::pair<HCheckBox*, int32_t>> m_boxes;
   HEditText* m_name = nullptr;
   HEditText* m_roi = nullptr;
   HCheckBox* m_extendSubMenu = nullptr;
   HCheckBox* m_compositeMenu = nullptr;
+  HCheckBox* m_onlineSelect = nullptr;
   HComboBox* m_tool = nullptr;
 };
 

@@ -6,6 +6,7 @@
 
 #include "src/kernel/HObject.h"
 #include "zivudid/component/measure/model/HGACalculator.h"
+#include "zivudid/component/measure/model/HObAuthors.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/measure/presets/HObFormulaHelpers.h"
 #include "zivudid/framework/commontool/HTranslate.h"
@@ -189,9 +190,25 @@ void HOBPresetDataInterface::LoadTablesAndFormulas(int32_t tableMail, int32_t pa
       a->GetObFGFormulaList(m_block.items);
   }
   m_block.itemsLoaded = 1;
+  CountItems();
   if (!staged) LoadCustomTables(tableMail, partCode);
   LoadFormulas(kind);
   RebuildAddMenu();
+}
+
+void HOBPresetDataInterface::CountItems() {
+  // The store's list ends at its first empty entry.
+  int32_t n = 0;
+  while (n < kObItemEntries && m_block.items[n].item > 0) ++n;
+  SetItemCount(n);
+}
+
+void HOBPresetDataInterface::SetDefaultAuthor(int32_t itemId, int32_t authorId) {
+  ObFormulaSlot* e = FindItem(itemId);
+  if (!e) return;
+  e->formula = static_cast<int16_t>(authorId);
+  m_defaultsChanged = true;
+  m_modified = true;
 }
 
 void HOBPresetDataInterface::AssignDefaultAuthor(int32_t itemId, int32_t authorId) {
@@ -347,7 +364,8 @@ void ListCalculatorTables(int32_t mail, int32_t itemId, int32_t kindCode, std::v
     query.tableId = e.tableId;
     query.kind = kindCode;
     SendTo(kGACalculatorId, GA_MAIL_COPY_TABLE, 0, reinterpret_cast<intptr_t>(&query));
-    if (!query.table) continue;
+    // A built-in author without rows is a formula the calculator names.
+    if (!query.table && e.name[0] == 0) continue;
     list.push_back({e.tableId, std::string(e.name, strnlen(e.name, sizeof e.name))});
     ++count;
   }
@@ -395,4 +413,42 @@ void HObTableMeasItemDataInterface::ListBuiltInAuthors(std::vector<HObAuthorDesc
 }
 void HObTableMeasItemDataInterface::FillAddMenu(std::map<HADD_UI_DESC_ENUM, std::string>& menu) {
   for (int32_t k = 0; k < 6; ++k) menu[k] = Translate(m_traits.addMenu[k]);
+}
+
+// --- FW ---
+
+void HFWMeasItemDataInterface::Load() {
+  m_tables.clear();
+  SendPage(OB_STAGE_MAIL_GET_BLOCK, static_cast<uint16_t>(OB_KIND_FW), reinterpret_cast<intptr_t>(&m_block));
+  if (!m_block.itemsLoaded && GetMeasPresetInfoAccessorHolder().Has())
+    GetMeasPresetInfoAccessorHolder().Get()->GetObFWFormulaList(m_block.items);
+  m_block.itemsLoaded = 1;
+  CountItems();
+}
+
+void HFWMeasItemDataInterface::ListBuiltInAuthors(std::vector<HObAuthorDesc>& list, int32_t) {
+  m_listCount = 0;
+  for (const HObAuthorTable::Author& a : GetObAuthorTable().Authors()) {
+    list.push_back({a.author, a.name ? a.name : ""});
+    ++m_listCount;
+  }
+}
+
+void HFWMeasItemDataInterface::GetColumnLayout(int32_t width, int32_t* widths, int32_t& count, std::string* titles) {
+  count = 2;
+  widths[0] = 120;
+  widths[1] = width - 55;
+  if (titles) {
+    titles[0] = Translate("Display");
+    titles[1] = Translate("Item Name");
+  }
+}
+
+void HFWMeasItemDataInterface::SetHiddenItems(std::vector<int32_t> itemIds) {
+  for (int32_t i = 0; i < GetItemCount(); ++i) {
+    ObFormulaSlot& e = m_block.items[i];
+    const uint8_t shown = std::find(itemIds.begin(), itemIds.end(), e.item) == itemIds.end() ? 1 : 0;
+    if (e.enabled != shown) m_defaultsChanged = true;
+    e.enabled = shown;
+  }
 }

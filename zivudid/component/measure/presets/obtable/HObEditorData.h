@@ -86,7 +86,10 @@ class HOBPresetDataInterface {
   virtual void LoadCalculatorFormulas(int32_t mail, int32_t kind);
   virtual void LoadFormulas(int32_t kind);
   virtual void Load() = 0;
+  // Only for an item without a default yet.
   virtual void AssignDefaultAuthor(int32_t itemId, int32_t authorId);
+  // The user's choice: the item's default becomes the author.
+  void SetDefaultAuthor(int32_t itemId, int32_t authorId);
   virtual HCustomObTable* CopyBuiltInTable(int32_t itemId, int32_t tableId, const char* name) { return nullptr; }
   virtual void RebuildAddMenu();
   virtual void GetColumnLayout(int32_t width, int32_t* widths, int32_t& count, std::string* titles);
@@ -137,6 +140,8 @@ class HOBPresetDataInterface {
   void LoadTablesAndFormulas(int32_t tableMail, int32_t partCode, int32_t kind);
   void ClearFormulas();
   intptr_t SendPage(int32_t mail, uint16_t param, intptr_t data);
+  // The item count: the entries before the block's first empty one.
+  void CountItems();
 
   std::vector<HCustomObTable*> m_tables;
   std::vector<HCustomObFormulaInfo*> m_formulas;
@@ -192,3 +197,18 @@ class HFGMeasItemDataInterface : public HObTableMeasItemDataInterface {
 // can copy for an item.
 void ListCalculatorTables(int32_t mail, int32_t itemId, int32_t kindCode, std::vector<HObAuthorDesc>& list,
                           int32_t& count);
+
+// The fetal weight page's data: the weight items, each shown or not, with
+// the weight author each computes by; no user tables or formulas.
+class HFWMeasItemDataInterface : public HOBPresetDataInterface {
+ public:
+  HFWMeasItemDataInterface() : HOBPresetDataInterface(OB_KIND_FW) {}
+  void NotifyTableAdded(HCustomObTable*) override {}
+  void NotifyFormulaAdded(HCustomObFormulaInfo*) override {}
+  void Load() override;
+  int32_t GetTableKind() override { return 2; }
+  void ListBuiltInAuthors(std::vector<HObAuthorDesc>& list, int32_t itemId) override;
+  void FillAddMenu(std::map<HADD_UI_DESC_ENUM, std::string>&) override {}
+  void GetColumnLayout(int32_t width, int32_t* widths, int32_t& count, std::string* titles) override;
+  void SetHiddenItems(std::vector<int32_t> itemIds) override;
+};

@@ -48,6 +48,7 @@ void HOBTableListCell::OpenEdit(bool forTyping) {
 }
 
 void HOBTableListCell::BeginEdit(int32_t x, int32_t y, int32_t width, int32_t height, const HMessage*) {
+  if (m_readOnly) return;
   m_editX = x;
   m_editY = y;
   m_editWidth = width;

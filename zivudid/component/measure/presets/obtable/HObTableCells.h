@@ -44,6 +44,9 @@ class HOBTableListCell : public HListCell {
   virtual void Backspace();
 
   UnitType GetUnit() const { return m_unit; }
+  // A cell of a table the user may only look at opens no edit.
+  void SetReadOnly(bool on) { m_readOnly = on; }
+  bool IsReadOnly() const { return m_readOnly; }
   HOBTableUnitTransformer* GetTransformer() const { return m_transformer; }
   HEditText* GetEdit() const { return m_edit; }
   bool IsEditing() const { return m_edit != nullptr; }
@@ -62,6 +65,7 @@ class HOBTableListCell : public HListCell {
   int32_t m_editX = 0, m_editY = 0, m_editWidth = 0, m_editHeight = 0;
   std::string m_storedText;
   HOBTableDotLimitStrategy* m_dotLimit = nullptr;
+  bool m_readOnly = false;
 };
 
 class HGAHEditTextCell : public HOBTableListCell {

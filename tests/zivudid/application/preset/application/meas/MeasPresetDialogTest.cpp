@@ -81,6 +81,36 @@ class MeasPresetDialog : public SetupFixture {
             },
             [&panel, this] { ClickCentre(panel->GetButton(HMeasPresetAppPanel::kProperty)); }};
   }
+  // The dialog on the first exam mode, a new package's PW page with the
+  // general spectrum trace in its study, and "Property" on the trace.
+  std::vector<std::function<void()>> PropertyOfPWTrace(HMeasPresetAppPanel*& panel) {
+    constexpr int32_t kTrace = 100418;
+    std::vector<std::function<void()>> steps = {
+        [this] {
+          const std::vector<int32_t> modes = MeasPresetExamModeIds();
+          ASSERT_FALSE(modes.empty());
+          Open(HPresetDlgMsgProcessor::kParamExamModeGiven, modes[0]);
+        },
+        [this] { ClickCentre(dynamic_cast<HGraphObject*>(Descendant(Dialog(), HAppPresetTopPage::kNewPackage))); },
+        [this] {
+          const HRect r = Dialog()->GetMeasurePage()->GetScanPages()->GetEntry(2)->GetTab()->GetRect();
+          Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        },
+        [&panel] {
+          auto* page = dynamic_cast<HScanModeStudyPage*>(Dialog()->GetMeasurePage()->GetScanPages()->GetCurrentPage());
+          ASSERT_NE(page, nullptr);
+          ASSERT_EQ(page->GetKey(), MEAS_KEY_PW);
+          panel = ShownStudyPanel();
+          ASSERT_NE(panel, nullptr);
+          // The shipped exam modes offer no trace with these results on this
+          // page: the general one goes into the study as a set-up step.
+          ASSERT_TRUE(panel->GetBinding()->AddItemAtSelection(kTrace));
+          panel->GetTree()->RepaintAll();
+        },
+    };
+    for (auto& step : PropertyOfFirstItem(panel)) steps.push_back(std::move(step));
+    return steps;
+  }
   // The dialog opened on the first exam mode, a new package, the first
   // "Available Items" measurement `pick` takes (its id in factoryId, then
   // `noted`), "Add", and "Property" on it in the study.
@@ -623,31 +653,9 @@ TEST_F(MeasPresetDialog, PropertysRoiWidthIsTypedWithOneDecimalWithinItsRange) {
 // split into measurements of its own results, PS measured as method 18 and
 // TAMAX as 32; the pool records them as the stand-in's split.
 TEST_F(MeasPresetDialog, APWItemsSubMenuSplitsItsResultsIntoMeasurementsOfTheirOwn) {
-  const std::vector<int32_t> modes = MeasPresetExamModeIds();
-  ASSERT_FALSE(modes.empty());
-  constexpr int32_t kTrace = 100418, kPS = 100136, kTAMAX = 100139;
+  constexpr int32_t kPS = 100136, kTAMAX = 100139;
   HMeasPresetAppPanel* panel = nullptr;
-  std::vector<std::function<void()>> steps = {
-      [&] { Open(HPresetDlgMsgProcessor::kParamExamModeGiven, modes[0]); },
-      [&] { ClickCentre(dynamic_cast<HGraphObject*>(Descendant(Dialog(), HAppPresetTopPage::kNewPackage))); },
-      [&] {
-        const HRect r = Dialog()->GetMeasurePage()->GetScanPages()->GetEntry(2)->GetTab()->GetRect();
-        Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-      },
-      [&] {
-        auto* page = dynamic_cast<HScanModeStudyPage*>(Dialog()->GetMeasurePage()->GetScanPages()->GetCurrentPage());
-        ASSERT_NE(page, nullptr);
-        ASSERT_EQ(page->GetKey(), MEAS_KEY_PW);
-        panel = ShownStudyPanel();
-        ASSERT_NE(panel, nullptr);
-        // The shipped exam modes offer no trace with these results on this
-        // page: the general one goes into the study as a set-up step.
-        ASSERT_TRUE(panel->GetBinding()->AddItemAtSelection(kTrace));
-        panel->GetTree()->RepaintAll();
-      },
-  };
-  for (auto& step : PropertyOfFirstItem(panel)) steps.push_back(std::move(step));
-  Script(std::move(steps));
+  Script(PropertyOfPWTrace(panel));
   std::vector<std::function<void()>> afterDialog = {
       [&] {
         HMeasStudyDefEx* study = FindStudyDefInMap(*Dialog()->GetMeasurePage()->GetPackage(), MEAS_KEY_PW);
@@ -676,8 +684,76 @@ TEST_F(MeasPresetDialog, APWItemsSubMenuSplitsItsResultsIntoMeasurementsOfTheirO
     HCheckBox* box = itemPanel->GetExtendSubMenuBox();
     ASSERT_NE(box, nullptr);
     EXPECT_FALSE(box->GetCheck());
+    // The factory trace selects online, which shuts the sub-menu box: the
+    // user unticks it first.
+    HCheckBox* online = itemPanel->GetOnlineSelectBox();
+    ASSERT_NE(online, nullptr);
+    Script({[this, online] { Click(online->GetX() + 8, online->GetY() + online->GetHeight() / 2); }});
     Script(ClickBoxThenOk(box));
     Script(afterDialog);
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  EXPECT_TRUE(ScriptDone());
+}
+
+// The trace's three menu boxes exclude each other, clicked one after the
+// other: a ticked one unticks and disables the other two (and the caliper
+// choice, but for "Online_Select"), unticking it opens them all again; the
+// online choice OK takes is the stand-in's (the factory trace's is on).
+TEST_F(MeasPresetDialog, TheTracesMenuBoxesExcludeEachOtherAndOnlineSelectIsKept) {
+  HMeasPresetAppPanel* panel = nullptr;
+  Script(PropertyOfPWTrace(panel));
+  WhenShown<HMeasItemPropertyDlg>([&](HMeasItemPropertyDlg* dialog) {
+    auto* item = dynamic_cast<HMeasItemPropertyPanel*>(dialog->GetPanel());
+    ASSERT_NE(item, nullptr);
+    HCheckBox* extend = item->GetExtendSubMenuBox();
+    HCheckBox* composite = item->GetCompositeMenuBox();
+    HCheckBox* online = item->GetOnlineSelectBox();
+    ASSERT_TRUE(extend && composite && online) << "the trace's tool selects online";
+    // The box clicked, then each box's tick and enabled state afterwards
+    // (extend, composite, online).
+    struct Case {
+      HCheckBox* clicked;
+      bool ticks[3], enabled[3];
+    };
+    // The factory trace selects online: the other two start shut.
+    EXPECT_TRUE(online->GetCheck());
+    EXPECT_FALSE(extend->IsOwnEnabled());
+    EXPECT_FALSE(composite->IsOwnEnabled());
+    const std::vector<Case> cases = {
+        {online, {false, false, false}, {true, true, true}},     {extend, {true, false, false}, {true, false, false}},
+        {extend, {false, false, false}, {true, true, true}},     {composite, {false, true, false}, {false, true, false}},
+        {composite, {false, false, false}, {true, true, true}},  {online, {false, false, true}, {false, false, true}},
+        {online, {false, false, false}, {true, true, true}},
+    };
+    std::vector<std::function<void()>> clicks;
+    for (size_t i = 0; i < cases.size(); ++i) {
+      clicks.push_back([this, c = cases[i]] { Click(c.clicked->GetX() + 8, c.clicked->GetY() + c.clicked->GetHeight() / 2); });
+      clicks.push_back([=] {
+        const Case& c = cases[i];
+        HCheckBox* boxes3[] = {extend, composite, online};
+        for (int32_t k = 0; k < 3; ++k) {
+          EXPECT_EQ(boxes3[k]->GetCheck(), c.ticks[k]) << "click " << i << " box " << k;
+          EXPECT_EQ(boxes3[k]->IsOwnEnabled(), c.enabled[k]) << "click " << i << " box " << k;
+        }
+      });
+    }
+    clicks.push_back([this] {
+      ClickCentre(dynamic_cast<HGraphObject*>(ShownDialog<HMeasItemPropertyDlg>()->FindChildById(DIALOG_OK_ID)));
+    });
+    clicks.push_back([&] {
+      HMeasStudyDefEx* study = FindStudyDefInMap(*Dialog()->GetMeasurePage()->GetPackage(), MEAS_KEY_PW);
+      ASSERT_NE(study, nullptr);
+      ASSERT_EQ(study->SubOpIds().size(), 1u);
+      const auto* standIn = dynamic_cast<const HMeasOpDef*>(HMeasPoolDefEx::GetInstance()->FindOpDef(study->SubOpIds()[0]));
+      ASSERT_NE(standIn, nullptr);
+      EXPECT_EQ(standIn->GetOpFlag(), 0) << "online select, unticked at the end";
+      EXPECT_EQ(standIn->GetProperty(MEAS_PROP_SUBMENU), 0);
+      boxes.answer = DLG_RESULT_CANCEL;
+      CloseSetupPage();
+      Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0);
+    });
+    Script(std::move(clicks));
   });
   Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
   EXPECT_TRUE(ScriptDone());
