@@ -205,7 +205,7 @@ TEST_F(FreshPresetRoot, TheGrowthCurveChoiceIsKeptInTheObFormulaFile) {
                                       "2193 GCOpt 14=2 15=108950 16=10074 17=0"}))
       << rows;
   EXPECT_EQ(LinesOf(rows, "2193 GCLayout "), std::vector<std::string>{"2193 GCLayout 18=2"});
-  EXPECT_EQ(LinesOf(rows, "2193 FGOpt ").size(), 16u) << "the formulas are kept beside it";
+  EXPECT_EQ(LinesOf(rows, "2193 FGOpt ").size(), 29u) << "the formulas are kept beside it";
 
   auto* again = new HObFormulaPreSvr(root.get(), 0, 2193);
   ObGrowthCurveChoice loaded;
