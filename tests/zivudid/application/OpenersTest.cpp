@@ -182,6 +182,7 @@ class FileChooser : public HObject {
     files = d->GetFileRows();
     const auto file = std::find(files.begin(), files.end(), m_file);
     if (file != files.end()) TellFileDialog(d, d->GetFileList()->GetObjectId(), IV_CURRENT_ROW, file - files.begin());
+    else d->GetNameBox()->SetText(m_file.c_str());  // a new file's name, typed
     d->OnOK();
     if (d->IsRunning()) d->EndDialog(DIALOG_CANCEL);
   }
@@ -192,6 +193,68 @@ class FileChooser : public HObject {
  private:
   std::string m_folder, m_file;
 };
+
+// "Save BMP" and "Save JPG" (catalogue items a user puts on a key) on a
+// frozen picture: the name
+// typed in the file dialog receives the screen's 800 x 600 save area as the
+// user sees it. PIL reads both pictures: the BMP holds the screen's own
+// pixels there, the JPG the same within its coding.
+TEST_F(OpenersTest, SaveBmpAndSaveJpgWriteTheScreensSaveAreaIntoTheChosenFile) {
+  BoxTexts boxes(app);
+  root.WriteFile("D:\\pics\\old.bmp", BmpFile(8, 8));
+  Key(SDLK_f, KMOD_CTRL);
+  Pump();
+  const HRect area = HPhotoView::GetSaveArea(0);
+  ASSERT_EQ(area.right - area.left, 800);
+  ASSERT_EQ(area.bottom - area.top, 600);
+  constexpr int32_t kClockBand = 40;
+  for (const auto& [item, name] : {std::pair(HFileManager::kSaveBmp, "shot.bmp"), std::pair(HFileManager::kSaveJpg, "shot.jpg")}) {
+    SCOPED_TRACE(name);
+    {
+      FileChooser chooser(app, "D:\\pics", name);
+      PostUiInput(item, UI_CLICK, 0);
+      Pump();
+      EXPECT_EQ(chooser.runs, 1);
+    }
+    const std::string host = root.Host(std::string("D:\\pics\\") + name);
+    const ProgramResult read = RunProgram(
+        {"/usr/bin/python3", "-c",
+         "import sys; from PIL import Image; im = Image.open(sys.argv[1]).convert('RGB'); "
+         "print(im.size[0], im.size[1]); open(sys.argv[2], 'wb').write(im.tobytes())",
+         host, host + ".rgb"});
+    ASSERT_EQ(read.status, 0) << read.out;
+    EXPECT_EQ(read.out, "800 600\n");
+    const std::string rgb = root.ReadFile(std::string("D:\\pics\\") + name + ".rgb");
+    ASSERT_EQ(rgb.size(), 800u * 600u * 3u);
+    HMsgManager::Instance()->GetScreen()->Repaint();
+    HFrameDevice* frame = GetFrameDeviceRegistry().Get(0);
+    ASSERT_NE(frame, nullptr);
+    // The band of the date and the clock may have turned a second since the
+    // save; the screen shows the pointer, which no capture holds.
+    int64_t differences = 0;
+    HRect differing(800, 600, 0, 0);
+    for (int32_t y = kClockBand; y < 600; ++y)
+      for (int32_t x = 0; x < 800; ++x) {
+        const uint32_t p = frame->GetPixel(area.left + x, area.top + y);
+        const size_t at = (static_cast<size_t>(y) * 800 + x) * 3;
+        const int32_t channels[3] = {int32_t(p >> 16 & 0xFF), int32_t(p >> 8 & 0xFF), int32_t(p & 0xFF)};
+        for (int c = 0; c < 3; ++c) {
+          const int64_t d = std::abs(channels[c] - static_cast<uint8_t>(rgb[at + c]));
+          differences += d;
+          if (d != 0) differing = HRect(std::min(differing.left, x), std::min(differing.top, y),
+                                        std::max(differing.right, x + 1), std::max(differing.bottom, y + 1));
+        }
+      }
+    if (item == HFileManager::kSaveBmp) {
+      EXPECT_LE(differing.right - differing.left, 16) << "the BMP holds other pixels than the screen";
+      EXPECT_LE(differing.bottom - differing.top, 24) << "the BMP holds other pixels than the screen";
+    }
+    else EXPECT_LT(differences / (800 * (600 - kClockBand) * 3), 4) << "the JPG's mean difference from the screen";
+    EXPECT_NE(rgb.find_first_not_of(std::string(1, '\0')), std::string::npos) << "an empty picture";
+  }
+  EXPECT_EQ(root.ReadFile("D:\\pics\\old.bmp"), BmpFile(8, 8));
+  EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+}
 
 TEST_F(OpenersTest, APictureChosenInTheFileManagerFillsTheReviewAreaUntilItsExit) {
   BoxTexts boxes(app);

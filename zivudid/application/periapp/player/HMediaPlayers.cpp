@@ -6,6 +6,7 @@
 #include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "src/kernel/KernelGlue.h"
+#include "zivudid/application/periapp/player/HCineExport.h"
 #include "zivudid/application/periapp/player/HFileManager.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
 #include "zivudid/application/Gui/HGuiObjectIds.h"
@@ -14,11 +15,13 @@
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/commontool/pictures/HPhotoFile.h"
+#include "zivudid/framework/commontool/tasks/HFileUtilDialogs.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "zivudid/framework/simulator/HImage.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/peripheral/file/HFileFind.h"
+#include "zivudid/peripheral/file/HFileUtil.h"
 
 namespace {
 
@@ -92,7 +95,68 @@ bool HPhotoView::LoadPicture(const char* path) {
   return true;
 }
 
+HRect HPhotoView::GetSaveArea(int32_t layoutCode) {
+  static const struct {
+    const char *x, *y;
+    int32_t width, height;
+  } kAreas[] = {{"IMAGE_SAVE_AREA_800_600_POSI_X", "IMAGE_SAVE_AREA_800_600_POSI_Y", 800, 600},
+                {"IMAGE_SAVE_AREA_1024_768_POSI_X", "IMAGE_SAVE_AREA_1024_768_POSI_Y", 1368, 768},
+                {"IMAGE_SAVE_AREA_640_480_POSI_X", "IMAGE_SAVE_AREA_640_480_POSI_Y", 640, 480}};
+  if (layoutCode < 0 || layoutCode >= static_cast<int32_t>(std::size(kAreas))) return HRect(0, 0, 0, 0);
+  const auto& a = kAreas[layoutCode];
+  const int32_t x = HLayoutInfoFile::Instance().GetValue(a.x), y = HLayoutInfoFile::Instance().GetValue(a.y);
+  return HRect(x, y, x + a.width, y + a.height);
+}
+
+bool HPhotoView::SavePicture(const char* path, int32_t layoutCode) {
+  return SaveScreenArea(path, GetSaveArea(layoutCode));
+}
+
+bool HPhotoView::SaveScreenArea(const char* path, const HRect& rect) {
+  if (!path || !*path) return false;
+  const char* dot = std::strrchr(path, '.');
+  if (!dot || !dot[1]) {
+    ShowErrorBoxUi(Translate("Operation failed. The path of the file or directory is illegal."));
+    return false;
+  }
+  const std::string ext = ExtensionOf(path);
+  if (ext != "BMP" && ext != "JPG" && ext != "JPEG" && ext != "TIF" && ext != "PNG" && ext != "GIF") return false;
+  const int32_t width = rect.right - rect.left, height = rect.bottom - rect.top;
+  if (width <= 0 || height <= 0 || rect.left < 0 || rect.top < 0 || rect.right > HImageCapture::kScreenWidth ||
+      rect.bottom > HImageCapture::kScreenHeight)
+    return false;
+  HFileUtil util;
+  HFileInquireDlgShow inquiry;
+  constexpr uint32_t kNeededKiB = 1368 * 768 * 3 / 1024 + 1;
+  if (!util.PrepareTarget(path, &inquiry, kNeededKiB)) {
+    const int32_t error = util.GetError();
+    if (error != FILE_ERR_NONE && error != FILE_ERR_REPLACE_REFUSED) ShowErrorBoxUi(HFileErrInfo::GetErrorText(error));
+    return false;
+  }
+  std::vector<uint8_t> bits(static_cast<size_t>(width) * height * 3);
+  HDIB dib(height, width, 24, bits.data());
+  {
+    HImageCapture capture(this, &rect);
+    capture.Prepare();
+    const HImage* shot = capture.Capture(0);
+    const bool whole = shot && shot->GetWidth() == width && shot->GetHeight() == height;
+    if (whole) shot->CopyToDIB(dib);
+    capture.Release();
+    if (!whole) return false;
+  }
+  std::unique_ptr<HPhotoFile> file(CreatePhotoFileByExtension(path));
+  return file && file->SetDib(dib) && file->Save(path);
+}
+
 void HPhotoView::OnMail(HMessage& record) {
+  if (record.mailId == FILE_MAIL_HAND_OVER) {
+    // Low byte 0 asks for a save; the high byte names the save area.
+    record.result = (record.param & 0xFF) == 0 &&
+                            SavePicture(reinterpret_cast<const char*>(record.data), record.param >> 8)
+                        ? 1
+                        : 0;
+    return;
+  }
   if (record.mailId != MEDIA_MAIL_LOAD) {
     HObject::OnMail(record);
     return;

@@ -48,6 +48,13 @@ class HPhotoView : public HObject {
   // Reads the picture; a refused or unreadable file keeps the previous one.
   bool LoadPicture(const char* path);
   const HImage* GetImage() const { return m_image.get(); }
+  // The screen rectangle a picture of the layout code (0 800 x 600, 1 the
+  // whole screen, 2 640 x 480) is saved from; empty for any other code.
+  static HRect GetSaveArea(int32_t layoutCode);
+  // Writes that rectangle of the screen as the user sees it into a picture
+  // file of the path's type (BMP, JPG, TIF, PNG, GIF).
+  bool SavePicture(const char* path, int32_t layoutCode);
+  bool SaveScreenArea(const char* path, const HRect& rect);
 
  private:
   std::unique_ptr<HImage> m_image;
