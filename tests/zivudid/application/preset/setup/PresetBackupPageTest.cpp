@@ -110,6 +110,35 @@ TEST_F(BackupPage, ExportWritesTheTickedCategoriesIntoTheFolder) {
   EXPECT_NE(before, "old");
 }
 
+// Three files there already: "Yes" and "No" ask for each, "Yes to all"
+// and "No to all" answer for the rest at the first question.
+TEST_F(BackupPage, ThreeFilesThereAreAskedAboutUntilAnAnswerForAll) {
+  const char* const files[] = {"D:\\Backup\\System Preset.PSD", "D:\\Backup\\Comment Preset.PSD",
+                               "D:\\Backup\\Peripheral.PSD"};
+  for (int32_t box : {0, 4, 5}) page->GetCategoryBox(box)->SetCheck(true);
+  chooser.folder = "D:\\Backup";
+  HFileUtil().MakeDirs("D:\\Backup\\");
+  const struct {
+    int32_t answer;
+    size_t questions;
+    bool written;
+  } cases[] = {{HPresetPathChooser::NO_TO_ALL, 1, false},
+               {HPresetPathChooser::NO, 3, false},
+               {HPresetPathChooser::YES, 3, true},
+               {HPresetPathChooser::YES_TO_ALL, 1, true}};
+  for (const auto& c : cases) {
+    for (const char* f : files) root.WriteFile(f, "old");
+    chooser.questions.clear();
+    chooser.overwrite = c.answer;
+    Press(PDM_EXPORT);
+    EXPECT_EQ(chooser.questions.size(), c.questions) << c.answer;
+    if (!chooser.questions.empty()) {
+      EXPECT_EQ(chooser.questions[0], files[0]) << c.answer;
+    }
+    for (const char* f : files) EXPECT_EQ(root.ReadFile(f) != "old", c.written) << c.answer << " " << f;
+  }
+}
+
 TEST_F(BackupPage, FileNamesOfCategoriesLeaveOutPathCharacters) {
   const struct {
     const char* label;
