@@ -141,10 +141,15 @@ TEST_F(MenuPresetRoad, AMovedSoftKeyShowsOnLiveBAfterSetupAndAfterARestart) {
   EXPECT_TRUE(Eventually([&] { return FirstRow() == moved; })) << ::testing::PrintToString(FirstRow());
   EXPECT_EQ(Layout(0, probeType).menuIds, rotated);
   // Live B's bar as it starts: the frame compounding key and the one beside
-  // it have changed places.
+  // it have changed places. The first key is left out, and the status
+  // icons at the right: what they show depends on the start's timing.
   const std::vector<uint32_t> bar = SettledBarPixels();
   ASSERT_FALSE(bar.empty());
-  ExpectGoldenFrame(AppGoldenPath("menu_preset_b_live.png"), bar, KeysRect().Width(), KeysRect().Height());
+  const int32_t width = KeysRect().Width(), height = KeysRect().Height(), from = 150, to = 1010;
+  ASSERT_GT(width, to);
+  std::vector<uint32_t> keys;
+  for (int32_t y = 0; y < height; ++y) keys.insert(keys.end(), bar.begin() + y * width + from, bar.begin() + y * width + to);
+  ExpectGoldenFrame(AppGoldenPath("menu_preset_b_live.png"), keys, to - from, height);
 }
 
 TEST_F(MenuPresetRoad, TheFactoryLayoutsTakenAndTheDialogCancelledLeaveTheFileAsItWas) {
