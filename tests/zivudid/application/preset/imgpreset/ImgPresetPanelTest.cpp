@@ -279,12 +279,7 @@ TEST_F(ImgPresetPanel, ExportWritesAllPresetDataAndImportBringsAnAppliedDepthBac
 // passes the Python package reader's checksum.
 TEST_F(ImgPresetPanel, ExportToTheDiscBurnsThePackageUnderItsChosenName) {
   if (!HavePeer("isoinfo")) GTEST_SKIP() << "isoinfo missing";
-  root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini", "[CONFIG]\nPresetDataBackupDir=D:\\Stage\\\n");
-  HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
-  HEnvironmentConfig::Instance().Load();
-  ASSERT_TRUE(UseSimulatedDisc('E', root.Host("D:\\disc.img"), "CD-R"));
-  HBurnMng::Instance()->SetRecorderDrive('E');
-  HDiscStatusMng::GetInstance().SetPollPause(0);
+  ASSERT_TRUE(InsertRecorderDisc());
   PathChooser chooser;
   chooser.file = "E:\\presets.PSD";
   Script({

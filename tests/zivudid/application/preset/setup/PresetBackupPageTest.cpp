@@ -303,12 +303,7 @@ TEST_F(BackupPage, LawDialogStoresTheChosenTypeOnlyOnOk) {
 // second export appends a session that still holds the first file.
 TEST_F(BackupPage, ExportToTheDiscBurnsSessions) {
   if (!HavePeer("isoinfo")) GTEST_SKIP() << "isoinfo missing";
-  root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini", "[CONFIG]\nPresetDataBackupDir=D:\\Stage\\\n");
-  HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
-  HEnvironmentConfig::Instance().Load();
-  ASSERT_TRUE(UseSimulatedDisc('E', root.Host("D:\\disc.img"), "CD-R"));
-  HBurnMng::Instance()->SetRecorderDrive('E');
-  HDiscStatusMng::GetInstance().SetPollPause(0);
+  ASSERT_TRUE(InsertRecorderDisc());
 
   page->GetCategoryBox(5)->SetCheck(true);  // "Peripheral"
   chooser.file = "E:\\peripheral.PSD";
@@ -346,13 +341,8 @@ TEST_F(BackupPage, ExportToTheDiscBurnsSessions) {
 // its file beside the first in a new session that continues the volume.
 TEST_F(BackupPage, ExportToAUdfDiscCopiesOntoItsVolume) {
   if (!HavePeer("udfinfo")) GTEST_SKIP() << "udfinfo missing";
-  root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini", "[CONFIG]\nPresetDataBackupDir=D:\\Stage\\\n");
-  HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
-  HEnvironmentConfig::Instance().Load();
-  ASSERT_TRUE(UseSimulatedDisc('E', root.Host("D:\\disc.img"), "CD-R"));
-  HBurnMng::Instance()->SetRecorderDrive('E');
+  ASSERT_TRUE(InsertRecorderDisc());
   HBurnMng::Instance()->SetDiscFormat(BURN_FORMAT_UDF);
-  HDiscStatusMng::GetInstance().SetPollPause(0);
 
   page->GetCategoryBox(5)->SetCheck(true);  // "Peripheral"
   for (const char* file : {"E:\\peripheral.PSD", "E:\\second.PSD"}) {
