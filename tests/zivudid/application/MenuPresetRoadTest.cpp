@@ -1,8 +1,8 @@
 // Setup's "Menu Preset" in the whole running program: a soft key moved in
 // the dialog by clicks shows on live B's bar once Setup is left and after
 // the machine is switched off and on, a menu row taken off and put back
-// stands at the end of B's menu; the factory layouts taken and the dialog
-// cancelled leave the layouts' file byte for byte as it was.
+// stands at the end of B's menu; an edit cancelled leaves the layouts' file
+// byte for byte as it was.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL_keycode.h>
@@ -152,7 +152,12 @@ TEST_F(MenuPresetRoad, AMovedSoftKeyShowsOnLiveBAfterSetupAndAfterARestart) {
   ExpectGoldenFrame(AppGoldenPath("menu_preset_b_live.png"), keys, to - from, height);
 }
 
-TEST_F(MenuPresetRoad, TheFactoryLayoutsTakenAndTheDialogCancelledLeaveTheFileAsItWas) {
+// An edit cancelled leaves the layouts' file byte for byte as it was. The
+// factory layouts are not taken here: their load unpacks the factory set
+// onto drive C, the build's shipped tree that every test shares (the
+// dialog's factory load and Cancel are the Setup tests' case, on a drive
+// tree of their own).
+TEST_F(MenuPresetRoad, AnEditCancelledLeavesTheFileAsItWas) {
   std::vector<int32_t> first;
   ASSERT_TRUE(Eventually([&] {
     first = FirstRow();
@@ -160,21 +165,7 @@ TEST_F(MenuPresetRoad, TheFactoryLayoutsTakenAndTheDialogCancelledLeaveTheFileAs
   }));
   const std::string file = LayoutFile();
   ASSERT_FALSE(file.empty());
-  // The factory copy: B's layouts with the first soft key blank.
   HObject asker;
-  HContextItemsInfo stored;
-  stored.context = 0;
-  asker.SendMail(IMG_KPM_STORE_ID, MAIL_KPM_GET_CONTEXT, 0, reinterpret_cast<intptr_t>(&stored));
-  HContextItemsInfo blanked = stored;
-  for (HItemSet& set : blanked.itemSets)
-    if (!set.softKeyIds.empty()) set.softKeyIds[0] = kBlankSoftKeyFunction;
-  asker.SendMail(IMG_KPM_STORE_ID, MAIL_KPM_SET_CONTEXT, 0, reinterpret_cast<intptr_t>(&blanked));
-  ASSERT_EQ(asker.SendMail(IMG_KPM_STORE_ID, MAIL_KPM_SET_CONTEXT, 1, 0), 1);
-  char factory[kPresetPathBuffer];
-  ASSERT_TRUE(Store()->GetFactoryFilePath(factory, sizeof factory));
-  fs::create_directories(fs::path(root.Host(factory)).parent_path());
-  fs::copy_file(file, root.Host(factory), fs::copy_options::overwrite_existing);
-  asker.SendMail(IMG_KPM_STORE_ID, MAIL_KPM_SET_CONTEXT, 0, reinterpret_cast<intptr_t>(&stored));
   ASSERT_EQ(asker.SendMail(IMG_KPM_STORE_ID, MAIL_KPM_SET_CONTEXT, 1, 0), 1);
   const std::string kept = root.Path() + "/layouts-before.PSD";
   fs::copy_file(file, kept);
@@ -188,14 +179,13 @@ TEST_F(MenuPresetRoad, TheFactoryLayoutsTakenAndTheDialogCancelledLeaveTheFileAs
       [&] {
         HSoftKeyViewBox* box = Panel()->KeyPage()->Box();
         if (!box) return false;
-        ClickCentre(box->Key(0));
+        ClickCentre(box->Key(1));
         return true;
       },
       [&] {
         ClickCentre(Panel()->KeyPage()->Button(HImgKeyPresetSubPage::kRight));
         return true;
       },
-      [] { return ClickDialogButton(HSoftKeyPlusMenuPresetDlgEx::kLoadFactory); },
       [&] {
         HSoftKeyViewBox* box = Panel() ? Panel()->KeyPage()->Box() : nullptr;
         if (!box) return false;
@@ -204,13 +194,11 @@ TEST_F(MenuPresetRoad, TheFactoryLayoutsTakenAndTheDialogCancelledLeaveTheFileAs
       },
       [] { return !Dialog() && SetupRoad::ClickSetupEntry("Exit"); },
   });
-  EnterSetup(user, 7);
-  EXPECT_EQ(boxes.questions,
-            std::vector<std::string>{"Confirm: This option will cover current data,are you sure continue?"});
-  // The dialog showed the factory layouts: the moved key's place blank.
-  ASSERT_GE(keysSeen.size(), 2u);
-  EXPECT_EQ(keysSeen[0], kBlankSoftKeyFunction);
-  EXPECT_EQ(keysSeen[1], first[1]);
+  EnterSetup(user, 6);
+  EXPECT_TRUE(boxes.questions.empty());
+  // The edit stood in the dialog until Cancel.
+  ASSERT_GE(keysSeen.size(), 3u);
+  EXPECT_EQ(keysSeen[2], first[1]);
   const ProgramResult cmp = RunProgram({"/usr/bin/cmp", file, kept}, "", {}, true);
   EXPECT_EQ(cmp.status, 0) << cmp.out;
   EXPECT_TRUE(Eventually([&] { return FirstRow() == first; }));
