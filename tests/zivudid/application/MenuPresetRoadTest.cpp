@@ -8,6 +8,7 @@
 #include <SDL2/SDL_keycode.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,29 @@ class MenuPresetRoad : public SoftKeyBarProgram {
     const HItemSet* set = entry.GetItemSet(probeType, kKeyPresetLive);
     return set ? *set : HItemSet{};
   }
+  // Setup's "Menu Preset", its soft keys, the second key picked and moved
+  // one to the right.
+  static std::vector<std::function<bool()>> MoveSecondKeyRight() {
+    return {
+        [] { return SetupRoad::ClickSetupEntry("Menu Preset"); },
+        [] { return Panel() && ClickTab(1); },
+        [] {
+          HSoftKeyViewBox* box = Panel()->KeyPage()->Box();
+          if (!box) return false;
+          ClickCentre(box->Key(1));
+          return true;
+        },
+        [] {
+          ClickCentre(Panel()->KeyPage()->Button(HImgKeyPresetSubPage::kRight));
+          return true;
+        },
+    };
+  }
+  static std::vector<std::function<bool()>> Then(std::vector<std::function<bool()>> first,
+                                                 const std::vector<std::function<bool()>>& more) {
+    first.insert(first.end(), more.begin(), more.end());
+    return first;
+  }
   void EnterSetup(SetupRoad::SetupUser& user, size_t steps) {
     WindowInputCapture().KeyDown(SDLK_g, kCtrl, false, false);
     Pump();
@@ -91,25 +115,12 @@ TEST_F(MenuPresetRoad, AMovedSoftKeyShowsOnLiveBAfterSetupAndAfterARestart) {
   }));
   int32_t probeType = 0;
   std::vector<int32_t> menu;
-  SetupRoad::SetupUser user({
-      [] { return SetupRoad::ClickSetupEntry("Menu Preset"); },
+  SetupRoad::SetupUser user(Then(MoveSecondKeyRight(), {
       [&] {
-        if (!Panel()) return false;
         probeType = Dialog()->GetProbeType();
         EXPECT_EQ(Dialog()->GetContext(), 0) << "live B";
-        return ClickTab(1);
+        return ClickTab(0);
       },
-      [&] {
-        HSoftKeyViewBox* box = Panel()->KeyPage()->Box();
-        if (!box) return false;
-        ClickCentre(box->Key(1));
-        return true;
-      },
-      [&] {
-        ClickCentre(Panel()->KeyPage()->Button(HImgKeyPresetSubPage::kRight));
-        return true;
-      },
-      [&] { return ClickTab(0); },
       [&] {
         HImgMenuPresetSubPage* page = Panel()->MenuPage();
         if (!page->List() || !page->Ids()) return false;
@@ -128,7 +139,7 @@ TEST_F(MenuPresetRoad, AMovedSoftKeyShowsOnLiveBAfterSetupAndAfterARestart) {
       },
       [] { return ClickDialogButton(HSoftKeyPlusMenuPresetDlgEx::kOk); },
       [] { return !Dialog() && SetupRoad::ClickSetupEntry("Exit"); },
-  });
+  }));
   EnterSetup(user, 10);
   std::vector<int32_t> moved = first;
   std::swap(moved[1], moved[2]);
@@ -170,22 +181,7 @@ TEST_F(MenuPresetRoad, AnEditCancelledLeavesTheFileAsItWas) {
   const std::string kept = root.Path() + "/layouts-before.PSD";
   fs::copy_file(file, kept);
   std::vector<int32_t> keysSeen;
-  SetupRoad::SetupUser user({
-      [] { return SetupRoad::ClickSetupEntry("Menu Preset"); },
-      [&] {
-        if (!Panel()) return false;
-        return ClickTab(1);
-      },
-      [&] {
-        HSoftKeyViewBox* box = Panel()->KeyPage()->Box();
-        if (!box) return false;
-        ClickCentre(box->Key(1));
-        return true;
-      },
-      [&] {
-        ClickCentre(Panel()->KeyPage()->Button(HImgKeyPresetSubPage::kRight));
-        return true;
-      },
+  SetupRoad::SetupUser user(Then(MoveSecondKeyRight(), {
       [&] {
         HSoftKeyViewBox* box = Panel() ? Panel()->KeyPage()->Box() : nullptr;
         if (!box) return false;
@@ -193,7 +189,7 @@ TEST_F(MenuPresetRoad, AnEditCancelledLeavesTheFileAsItWas) {
         return ClickDialogButton(HSoftKeyPlusMenuPresetDlgEx::kCancel);
       },
       [] { return !Dialog() && SetupRoad::ClickSetupEntry("Exit"); },
-  });
+  }));
   EnterSetup(user, 6);
   EXPECT_TRUE(boxes.questions.empty());
   // The edit stood in the dialog until Cancel.
