@@ -32,6 +32,7 @@
 #include "zivudid/application/preset/HPresetTreeDlg.h"
 #include "zivudid/application/preset/keypresets/HInstallPresetServer.h"
 #include "zivudid/application/preset/keypresets/HKeyFunctionPages.h"
+#include "zivudid/application/preset/keypresets/HSoftKeyPlusMenuPresetDlg.h"
 #include "zivudid/application/board4d/H4DBoard.h"
 #include "zivudid/application/Gui/TouchScreen/HImgParamTouchPanel.h"
 #include "zivudid/application/periapp/driver/HVideoPrintApp.h"
@@ -58,6 +59,7 @@
 #include "zivudid/component/dicom/dicomapp/src/HDicomStartup.h"
 #include "zivudid/application/HImagingLayout.h"
 #include "zivudid/application/Gui/HDiffConicAcceleratorStrategy.h"
+#include "zivudid/application/Gui/HKeyPresetQuery.h"
 #include "zivudid/application/Gui/HMultiButtonResManager.h"
 #include "zivudid/application/Gui/HMultiButtonFuncCtrl.h"
 #include "zivudid/application/HImgTimer.h"
@@ -506,6 +508,7 @@ void HZivudidArchitecture::InitPC() {
   // The preset tree: every store reads its file while it is made, the key
   // presets checked against the imaging function library.
   InstallKeyPresetFunctionLibrary();
+  InstallSoftKeyMenuPresetDialog();
   // The image menu puts its soft keys on the bar through this.
   InstallImgSoftKeyBar();
   new HPresetServerMng(this, 870, 0);
@@ -566,6 +569,7 @@ void HZivudidArchitecture::InitPC() {
   RegisterExamPresetPage();
   RegisterMeasPresetEntry();
   RegisterKeyPresetPage();
+  RegisterMenuPresetEntry();
   SetInputLanguageFromLocale(this);
   SendMail(SCREEN_OBJECT_ID, SCREEN_MAIL_STARTUP_STATUS, 1, 0);
   SendMail(SCREEN_OBJECT_ID, SCREEN_MAIL_STARTUP_STATUS, 1, 0);

@@ -9,6 +9,7 @@
 #include "pal/HPALFactory.h"
 #include "zivudid/application/UltraSys/Image/HImagingStarter.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/application/preset/keypresets/HImgKPMPreset.h"
 #include "zivudid/application/UltraSys/UltraSysObjectTreeRoot.h"
 #include "zivudid/application/UltraSys/probedata/HProbeData.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
@@ -128,6 +129,8 @@ void HZivudidImage::FollowWideView(const HDispModeInfo* info) {
 
 void HZivudidImage::Reconfigure(int32_t) {
   if (m_tree) m_tree->ReapplyImaging();
+  // Layouts changed in Setup reach the bar once imaging runs again.
+  PostMail(IMG_MENU_CTRL_ID, MAIL_KPM_LAYOUTS_CHANGED, 1, 0);
 }
 
 void HZivudidImage::OnMachineNotify(HChildMessage& record) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "SoftKeyBarProgram.h"
 #include "support/GoldenFrame.h"
 #include "zivudid/application/Gui/HMultiButtonElem.h"
 #include "zivudid/application/Gui/HMultiButtonResManager.h"
@@ -85,26 +86,8 @@ TEST_F(ImageMenuLive, EachPressAndEachRepeatOfADepthKeyStepsTheDepthOnce) {
   }
 }
 
-// The program on the shipped drive C, whose fonts write the keys' texts.
-class ImageMenuBar : public AppFixture {
+class ImageMenuBar : public SoftKeyBarProgram {
  protected:
-  ImageMenuBar() : AppFixture(&WithShippedDriveC) {}
-  ~ImageMenuBar() override {
-    // The views leave the display before it stops.
-    app->ReleaseUiSources();
-    StopDisplay();
-    ResourcePackInstance().Unload();
-  }
-  static HMultiButtonResManager* Bar() {
-    return dynamic_cast<HMultiButtonResManager*>(FindObjectById(SOFTKEY_BAR_ID));
-  }
-  // The functions of one row of the bar's keys.
-  static std::vector<int32_t> Row(int32_t row) {
-    std::vector<int32_t> ids;
-    for (int32_t c = 0; Bar() && c < SOFTKEY_COLUMNS; ++c)
-      if (HMultiButtonElem* k = Bar()->GetKey(row, c)) ids.push_back(k->GetFunctionId());
-    return ids;
-  }
   static std::vector<int32_t> FirstShownRow() { return Bar() ? Row(Bar()->GetFirstRow()) : std::vector<int32_t>{}; }
   static HParamMultiButton* KeyOf(int32_t funcId) {
     for (int32_t r = 0; Bar() && r < Bar()->GetRowCount(); ++r)
@@ -112,22 +95,6 @@ class ImageMenuBar : public AppFixture {
         if (HMultiButtonElem* k = Bar()->GetKey(r, c); k && k->GetFunctionId() == funcId)
           return dynamic_cast<HParamMultiButton*>(k);
     return nullptr;
-  }
-  // The bar without its last rows, which lie over the picture.
-  static HRect KeysRect() {
-    HRect r = Bar() ? Bar()->GetBarRect() : HRect();
-    r.bottom -= 10;
-    return r;
-  }
-  // The user interface's layer over the keys.
-  static std::vector<uint32_t> BarPixels() {
-    HFrameDevice* device = GetFrameDeviceRegistry().Get(0);
-    std::vector<uint32_t> out;
-    if (!device || !Bar()) return out;
-    const HRect r = KeysRect();
-    out.resize(size_t(r.Width()) * size_t(r.Height()));
-    device->ReadBlockEx(r.left, r.top, r.Width(), r.Height(), out.data(), r.Width());
-    return out;
   }
   static constexpr int32_t kFrequency = 53267, kDepth = 53282;
   // B imaging's first live keys on the convex probe: frequency, frame
@@ -144,15 +111,10 @@ TEST_F(ImageMenuBar, LiveBShowsBImagingsSoftKeysWithTheirValues) {
   HParamMultiButton* frequency = KeyOf(kFrequency);
   ASSERT_NE(frequency, nullptr);
   EXPECT_TRUE(frequency->GetValueText() && *frequency->GetValueText()) << "the frequency key shows no value";
-  std::vector<uint32_t> last;
-  ASSERT_TRUE(Eventually([&] {
-    std::vector<uint32_t> now = BarPixels();
-    const bool same = !now.empty() && now == last;
-    last = std::move(now);
-    return same;
-  }));
+  const std::vector<uint32_t> bar = SettledBarPixels();
+  ASSERT_FALSE(bar.empty());
   const HRect r = KeysRect();
-  ExpectGoldenFrame(std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/golden/image_menu_b_live.png", last,
+  ExpectGoldenFrame(std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/golden/image_menu_b_live.png", bar,
                     r.Width(), r.Height());
 }
 

@@ -34,9 +34,10 @@ set(hal_after_disc_case "SendTo.TheStripSendsItsChosenStillsToTheUsbFolderAsJpeg
 # Setup, the USB stick's manager shows its own lists) leave the same kind of
 # trace: the dual and quad frames, and the worklist's frame, of a later case
 # in their shards differed after them, so they run in that process too, as
-# does the query/retrieve server's road through Setup.
+# does the query/retrieve server's road through Setup, and the menu preset road
+# (its bar frames are of live B after Setup).
 set(hal_setup_road_case
-    "DicomSetupRoad.*:ImagePresetStart.*:FileManagerRoadTest.*:ManageSettingsOnDisc.*:BodyMarkSetupRoad.*:QRSetupRoad.*")
+    "DicomSetupRoad.*:ImagePresetStart.*:FileManagerRoadTest.*:ManageSettingsOnDisc.*:BodyMarkSetupRoad.*:QRSetupRoad.*:MenuPresetRoad.*")
 # The log's export to a USB stick leaves a later program of its process
 # another USB folder: the Send To dialog's frame of the strip's stills then
 # differed (alone, and after the other cases of its shard, it matches): the

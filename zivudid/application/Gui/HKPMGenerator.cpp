@@ -190,6 +190,8 @@ int32_t HKPMGenerator::Fill(int32_t menuKind, HMultiButtonPackageSpec* package) 
   int32_t page = -1, freezeBit = 0;
   MapMenuKind(menuKind, page, freezeBit);
   const int32_t probeBits = menuKind == 10 || menuKind == 25 ? FUNC_PROBE_ALL : GetProbeTypeBits(page);
+  m_lastPage = page;
+  m_lastProbeBits = probeBits;
   for (int32_t id : LoadSoftKeys(page, probeBits, freezeBit)) AddSoftKey(id, page, package);
   return freezeBit;
 }

@@ -4,7 +4,8 @@
 // layout of that page and state from the key-plus-menu store, and one key
 // spec per function of the layout, from the page's catalogue item.
 // Variable functions stand for one of several, chosen by the imaging state
-// when the keys are made. Application thread only; keeps no state.
+// when the keys are made. Application thread only; keeps only what it
+// last built the bar for.
 #include <cstdint>
 #include <vector>
 
@@ -29,4 +30,11 @@ class HKPMGenerator {
   int32_t ResolveFuncId(int32_t funcId) const;
   // The whole sequence for a menu kind; answers the layout state used.
   int32_t Fill(int32_t menuKind, HMultiButtonPackageSpec* package) const;
+  // The probe type bits the bar was last built with for the page; 0 when
+  // the last bar was of another page (or none was built).
+  int32_t LastProbeTypeBits(int32_t page) const { return page == m_lastPage ? m_lastProbeBits : 0; }
+
+ private:
+  mutable int32_t m_lastPage = -1;
+  mutable int32_t m_lastProbeBits = 0;
 };

@@ -1,11 +1,14 @@
 #include "zivudid/application/Gui/HKeyPresetQuery.h"
 
+#include "zivudid/application/Gui/HKPMGenerator.h"
+
 #include "src/kernel/HObject.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Para/HParaCtrl.h"
 #include "zivudid/application/preset/HExamModeConfigLibServer.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/keypresets/HInstallPresetServer.h"
+#include "zivudid/application/preset/keypresets/HSoftKeyPlusMenuPresetDlg.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/views/HAnatomicMMarkLines.h"
 #include "zivudid/component/imaging/views/HMarkActivation.h"
@@ -84,4 +87,20 @@ int32_t QueryProbeType(HObject& asker, int32_t context) {
       shape = proxy->GetProbeType();
   }
   return ProbeTypeOfShape(shape);
+}
+
+void InstallSoftKeyMenuPresetDialog() {
+  SetKPMEditDialogRunner([]() -> intptr_t {
+    HObject asker;
+    HKPMDialogStart start;
+    start.hardware = QueryKeyPresetHardware(asker);
+    start.context = QueryCurrentContext(asker);
+    // The probe type the bar on the screen was built for (Setup has taken
+    // the images away by now), so that the layouts edited are the ones the
+    // user saw; one that cannot be told edits the linear ones.
+    start.probeType = HKPMGenerator::GetInstance().LastProbeTypeBits(start.context.context);
+    if (start.probeType == 0) start.probeType = QueryProbeType(asker, start.context.context);
+    if (start.probeType == 0) start.probeType = kProbeTypeLinear;
+    return RunSoftKeyPlusMenuPresetDialog(start);
+  });
 }

@@ -21,3 +21,6 @@ HKeyPresetContext QueryCurrentContext(HObject& asker);
 int32_t QueryProbeType(HObject& asker, int32_t context);
 // The probe type bit of a probe shape (0 linear, 1 convex, 2 phased).
 int32_t ProbeTypeOfShape(int32_t shape);
+// Mail 1127 to the layout store runs the soft-key and menu preset dialog,
+// started from the imaging situation at that moment.
+void InstallSoftKeyMenuPresetDialog();

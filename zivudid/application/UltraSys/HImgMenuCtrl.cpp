@@ -6,6 +6,8 @@
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+#include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/application/preset/keypresets/HImgKPMPreset.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderFuncSelection.h"
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
 #include "zivudid/component/imaging/dispmode/HDispModeInfo.h"
@@ -124,6 +126,7 @@ HImgMenuCtrl::HImgMenuCtrl(HObject* parent) : HObject(parent, kObjectId) {
     SubscribeMail(mail, kMenuDispModeContext);
   SubscribeMail(kMenuSetupSwitched, kMenuImagingRoot);
   SubscribeMail(kMenuPwColourSync, 3854);
+  SubscribeMail(MAIL_KPM_LAYOUTS_CHANGED, IMG_KPM_STORE_ID);
   // The imaging system may show a display mode already.
   if (const HDispModeInfo* r = Record(); r && r->modeId != 0) ApplyDispMode(*r);
 }
@@ -399,6 +402,17 @@ void HImgMenuCtrl::OnMail(HMessage& record) {
       return;
     case DISP_MODE_MAIL_CHANGING:
       m_modeChanging = true;
+      return;
+    case MAIL_KPM_LAYOUTS_CHANGED:
+      // Setup's preset dialog took new layouts (parameter 0, published);
+      // the imaging that the keys are made for is back once Setup has
+      // ended (parameter 1, from the machine), and the menu is shown again.
+      if (record.param == 0) {
+        m_layoutsChanged = true;
+      } else if (m_layoutsChanged) {
+        m_layoutsChanged = false;
+        if (m_menuKind != 0) ShowMenuKind(m_menuKind);
+      }
       return;
     case DISP_MODE_CHANGED_MAIL:
       m_modeChanging = false;

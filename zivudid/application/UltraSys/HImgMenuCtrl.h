@@ -64,5 +64,6 @@ class HImgMenuCtrl : public HObject {
   int32_t m_menuKind = 0;
   int32_t m_lastDispMode = -1;
   bool m_modeChanging = false;
+  bool m_layoutsChanged = false;
   Family m_current = kNull;
 };

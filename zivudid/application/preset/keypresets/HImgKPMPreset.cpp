@@ -106,6 +106,7 @@ HContextItemsInfo* FindEntry(HContextItemsTable& table, int32_t context) {
 }  // namespace
 
 void SetKeyPresetFunctionLibrary(const HKeyPresetFunctionLibrary* library) { g_library = library; }
+const HKeyPresetFunctionLibrary* GetKeyPresetFunctionLibrary() { return g_library; }
 
 const HTouchSizeRule& HTouchSizeRule::Instance() {
   static const HTouchSizeRule rule;
@@ -207,6 +208,8 @@ void HImgKPMSubServer::OnMail(HMessage& r) {
 void HImgKPMSubServer::EndEdit(bool ok) {
   if (ok && m_active != &m_main) m_main = *m_active;
   m_active = &m_main;
+  // The bar on the screen shows what it was built from until told.
+  if (ok) PublishMail(MAIL_KPM_LAYOUTS_CHANGED, 0, 0);
 }
 
 intptr_t HImgKPMSubServer::LoadFactory(HMessage& r) {

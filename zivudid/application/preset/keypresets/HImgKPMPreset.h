@@ -13,6 +13,8 @@
 constexpr int32_t MAIL_KPM_GET_CONTEXT = 1060;
 constexpr int32_t MAIL_KPM_EDIT = 1127;
 constexpr int32_t MAIL_KPM_SET_CONTEXT = 1128;
+// Published when the preset dialog's OK has put new layouts in place.
+constexpr int32_t MAIL_KPM_LAYOUTS_CHANGED = 1131;
 constexpr int32_t kBlankSoftKeyFunction = 53250;
 constexpr int32_t kNoKeyPresetFunction = -10;
 constexpr int32_t kTouchSlotEmpty = 10;
@@ -92,6 +94,8 @@ class HKeyPresetFunctionLibrary {
   }
 };
 void SetKeyPresetFunctionLibrary(const HKeyPresetFunctionLibrary* library);
+// The installed library; none before the imaging side installs one.
+const HKeyPresetFunctionLibrary* GetKeyPresetFunctionLibrary();
 
 // The Setup page's touch-panel arrangement: one button's function and the
 // cells it takes (top-left cell, size) on one of the pages.

@@ -28,6 +28,8 @@
 #include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/framework/widgets/HPageCtrl.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
+#include "zivudid/peripheral/OpticalDiscFunc/DiscFixture.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
 
 namespace {
 
@@ -270,6 +272,50 @@ TEST_F(ImgPresetPanel, ExportWritesAllPresetDataAndImportBringsAnAppliedDepthBac
                             sum.out.substr(0, 32);
   EXPECT_NE(r.out.find(entry), std::string::npos) << entry << "\n" << r.out;
   EXPECT_EQ(Records(), "exam=" + std::to_string(exam) + " probe=" + std::to_string(kFallbackProbeId) + " 446=4 453=0\n");
+}
+
+// Export onto the recorder's disc: the package is staged as temp.dat and
+// burnt under the chosen name; the copy on the disc, as isoinfo extracts it,
+// passes the Python package reader's checksum.
+TEST_F(ImgPresetPanel, ExportToTheDiscBurnsThePackageUnderItsChosenName) {
+  if (!HavePeer("isoinfo")) GTEST_SKIP() << "isoinfo missing";
+  ASSERT_TRUE(InsertRecorderDisc());
+  PathChooser chooser;
+  chooser.file = "E:\\presets.PSD";
+  Script({
+      [&] { ClickEntry("Image Preset"); },
+      [&] {
+        ASSERT_NE(Panel(), nullptr);
+        Panel()->SetPathChooser(&chooser);
+        ClickCentre(dynamic_cast<HGraphObject*>(Descendant(Panel(), HExamImgDlg::kExport)));
+      },
+      [&] { ClickEntry("Exit"); },
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  ASSERT_TRUE(ScriptDone());
+  for (const auto& b : boxes.boxes) ADD_FAILURE() << b.text;
+  ASSERT_EQ(HBurnMng::Instance()->WaitForIdle(HOperationSystem::PAL_WAIT_FOREVER), HOperationSystem::PAL_OK);
+  const std::string image = root.Host("D:\\disc.img");
+  const std::string listed = RunPeer({"isoinfo", "-J", "-l", "-i", image});
+  EXPECT_NE(listed.find("presets.PSD"), std::string::npos) << listed;
+  EXPECT_EQ(listed.find("temp.dat"), std::string::npos) << "the staging name reached the disc";
+  const std::string extracted = root.Path() + "/extracted.PSD";
+  const std::string bytes = RunPeer({"isoinfo", "-i", image, "-x", "/PRESETS.PSD;1"});
+  ASSERT_FALSE(bytes.empty());
+  {
+    std::FILE* f = std::fopen(extracted.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  ProgramResult r = RunProgram({"/usr/bin/python3", HALCYRA_SOURCE_DIR "/tests/tools/formats_reader.py", "package",
+                                extracted, "1L"},
+                               "", {}, true);
+  EXPECT_EQ(r.status, 0) << r.out;
+  HISOFile::ReleaseAll();
+  HSimMmcDrive::Instance().Unload();
+  resetScsiTransport();
+  HDrvSymbol::Instance().ResetToHostDefaults();
 }
 
 TEST_F(ImgPresetPanel, ShowsTheColourPagesOnlyWithTheColourOption) {

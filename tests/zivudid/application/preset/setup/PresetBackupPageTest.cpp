@@ -110,6 +110,35 @@ TEST_F(BackupPage, ExportWritesTheTickedCategoriesIntoTheFolder) {
   EXPECT_NE(before, "old");
 }
 
+// Three files there already: "Yes" and "No" ask for each, "Yes to all"
+// and "No to all" answer for the rest at the first question.
+TEST_F(BackupPage, ThreeFilesThereAreAskedAboutUntilAnAnswerForAll) {
+  const char* const files[] = {"D:\\Backup\\System Preset.PSD", "D:\\Backup\\Comment Preset.PSD",
+                               "D:\\Backup\\Peripheral.PSD"};
+  for (int32_t box : {0, 4, 5}) page->GetCategoryBox(box)->SetCheck(true);
+  chooser.folder = "D:\\Backup";
+  HFileUtil().MakeDirs("D:\\Backup\\");
+  const struct {
+    int32_t answer;
+    size_t questions;
+    bool written;
+  } cases[] = {{HPresetPathChooser::NO_TO_ALL, 1, false},
+               {HPresetPathChooser::NO, 3, false},
+               {HPresetPathChooser::YES, 3, true},
+               {HPresetPathChooser::YES_TO_ALL, 1, true}};
+  for (const auto& c : cases) {
+    for (const char* f : files) root.WriteFile(f, "old");
+    chooser.questions.clear();
+    chooser.overwrite = c.answer;
+    Press(PDM_EXPORT);
+    EXPECT_EQ(chooser.questions.size(), c.questions) << c.answer;
+    if (!chooser.questions.empty()) {
+      EXPECT_EQ(chooser.questions[0], files[0]) << c.answer;
+    }
+    for (const char* f : files) EXPECT_EQ(root.ReadFile(f) != "old", c.written) << c.answer << " " << f;
+  }
+}
+
 TEST_F(BackupPage, FileNamesOfCategoriesLeaveOutPathCharacters) {
   const struct {
     const char* label;
@@ -274,12 +303,7 @@ TEST_F(BackupPage, LawDialogStoresTheChosenTypeOnlyOnOk) {
 // second export appends a session that still holds the first file.
 TEST_F(BackupPage, ExportToTheDiscBurnsSessions) {
   if (!HavePeer("isoinfo")) GTEST_SKIP() << "isoinfo missing";
-  root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini", "[CONFIG]\nPresetDataBackupDir=D:\\Stage\\\n");
-  HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
-  HEnvironmentConfig::Instance().Load();
-  ASSERT_TRUE(UseSimulatedDisc('E', root.Host("D:\\disc.img"), "CD-R"));
-  HBurnMng::Instance()->SetRecorderDrive('E');
-  HDiscStatusMng::GetInstance().SetPollPause(0);
+  ASSERT_TRUE(InsertRecorderDisc());
 
   page->GetCategoryBox(5)->SetCheck(true);  // "Peripheral"
   chooser.file = "E:\\peripheral.PSD";
@@ -317,13 +341,8 @@ TEST_F(BackupPage, ExportToTheDiscBurnsSessions) {
 // its file beside the first in a new session that continues the volume.
 TEST_F(BackupPage, ExportToAUdfDiscCopiesOntoItsVolume) {
   if (!HavePeer("udfinfo")) GTEST_SKIP() << "udfinfo missing";
-  root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini", "[CONFIG]\nPresetDataBackupDir=D:\\Stage\\\n");
-  HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
-  HEnvironmentConfig::Instance().Load();
-  ASSERT_TRUE(UseSimulatedDisc('E', root.Host("D:\\disc.img"), "CD-R"));
-  HBurnMng::Instance()->SetRecorderDrive('E');
+  ASSERT_TRUE(InsertRecorderDisc());
   HBurnMng::Instance()->SetDiscFormat(BURN_FORMAT_UDF);
-  HDiscStatusMng::GetInstance().SetPollPause(0);
 
   page->GetCategoryBox(5)->SetCheck(true);  // "Peripheral"
   for (const char* file : {"E:\\peripheral.PSD", "E:\\second.PSD"}) {

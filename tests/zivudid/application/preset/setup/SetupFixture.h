@@ -21,6 +21,9 @@
 #include "zivudid/framework/widgets/HCommonDlgManager.h"
 #include "zivudid/framework/widgets/HTreeNode.h"
 #include "zivudid/framework/widgets/HTreeView.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HDiscStatusMng.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HOpticalStartup.h"
 
 // Records every box and answers confirmations as told.
 class ScriptedBoxes : public HCommonDlgPresenter {
@@ -140,6 +143,17 @@ class SetupFixture : public WidgetHarness {
     Click(widget->GetX() + widget->GetWidth() / 2, widget->GetY() + widget->GetHeight() / 2);
   }
   intptr_t Mail(int32_t id, int32_t mail, uint16_t param, intptr_t data) { return sender.SendMail(id, mail, param, data); }
+  // A blank CD-R in the recorder as drive E: (its image D:\disc.img), the
+  // exports to it staged under D:\Stage\.
+  bool InsertRecorderDisc() {
+    root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini", "[CONFIG]\nPresetDataBackupDir=D:\\Stage\\\n");
+    HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
+    HEnvironmentConfig::Instance().Load();
+    if (!UseSimulatedDisc('E', root.Host("D:\\disc.img"), "CD-R")) return false;
+    HBurnMng::Instance()->SetRecorderDrive('E');
+    HDiscStatusMng::GetInstance().SetPollPause(0);
+    return true;
+  }
 
   TempRoot root;
   HObject sender;

@@ -1,0 +1,203 @@
+// Setup's "Menu Preset" in the whole running program: a soft key moved in
+// the dialog by clicks shows on live B's bar once Setup is left and after
+// the machine is switched off and on, a menu row taken off and put back
+// stands at the end of B's menu; an edit cancelled leaves the layouts' file
+// byte for byte as it was.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL_keycode.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "AppFixture.h"
+#include "SetupRoad.h"
+#include "SoftKeyBarProgram.h"
+#include "support/GoldenFrame.h"
+#include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/application/preset/keypresets/HImgKPMPreset.h"
+#include "zivudid/application/preset/keypresets/HImgKPMPresetPanel.h"
+#include "zivudid/application/preset/keypresets/HSoftKeyPlusMenuPresetDlg.h"
+#include "zivudid/application/preset/keypresets/HSoftKeyView.h"
+#include "zivudid/component/presetframework/HDataServerBase.h"
+#include "zivudid/framework/simulator/HInputCapture.h"
+#include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HListView.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using SetupRoad::ClickCentre;
+constexpr uint8_t kCtrl = 4;
+
+class MenuPresetRoad : public SoftKeyBarProgram {
+ protected:
+  static std::vector<int32_t> FirstRow() { return Row(0); }
+  static HSoftKeyPlusMenuPresetDlgEx* Dialog() {
+    auto* d = dynamic_cast<HSoftKeyPlusMenuPresetDlgEx*>(FindObjectById(HSoftKeyPlusMenuPresetDlgEx::kObjectId));
+    return d && d->IsRunning() ? d : nullptr;
+  }
+  static HImgKPMPresetPanel* Panel() {
+    HKPMCfgPageBase* page = Dialog() ? Dialog()->CurrentPage() : nullptr;
+    return page ? page->ShownPanel() : nullptr;
+  }
+  static bool ClickDialogButton(int32_t id) {
+    if (!Dialog()) return false;
+    for (HObject* c = Dialog()->GetFirstChild(); c; c = c->IsLastChild() ? nullptr : c->NextSibling())
+      if (c->GetObjectId() == id) {
+        ClickCentre(dynamic_cast<HGraphObject*>(c));
+        return true;
+      }
+    return false;
+  }
+  static bool ClickTab(int32_t index) {
+    if (!Panel()) return false;
+    ClickCentre(Panel()->Pages()->GetEntry(index)->GetTab());
+    return true;
+  }
+  static bool ClickRow(HListView* list, int32_t row) {
+    if (!list || !list->IsValidIndex(row)) return false;
+    const HRect r = list->GetItemRect(row);
+    SetupRoad::ClickAt(list->GetX() + 30, (r.top + r.bottom) / 2);
+    return true;
+  }
+  static HImgKPMSubServer* Store() { return dynamic_cast<HImgKPMSubServer*>(FindObjectById(IMG_KPM_STORE_ID)); }
+  std::string LayoutFile() {
+    char path[kPresetPathBuffer];
+    return Store() && Store()->GetDataFilePath(path, sizeof path) ? root.Host(path) : std::string();
+  }
+  // The layouts of one context and probe type, live, as the store holds them.
+  static HItemSet Layout(int32_t context, int32_t probeType) {
+    HContextItemsInfo entry;
+    entry.context = context;
+    HObject asker;
+    asker.SendMail(IMG_KPM_STORE_ID, MAIL_KPM_GET_CONTEXT, 0, reinterpret_cast<intptr_t>(&entry));
+    const HItemSet* set = entry.GetItemSet(probeType, kKeyPresetLive);
+    return set ? *set : HItemSet{};
+  }
+  // Setup's "Menu Preset", its soft keys, the second key picked and moved
+  // one to the right.
+  static std::vector<std::function<bool()>> MoveSecondKeyRight() {
+    return {
+        [] { return SetupRoad::ClickSetupEntry("Menu Preset"); },
+        [] { return Panel() && ClickTab(1); },
+        [] {
+          HSoftKeyViewBox* box = Panel()->KeyPage()->Box();
+          if (!box) return false;
+          ClickCentre(box->Key(1));
+          return true;
+        },
+        [] {
+          ClickCentre(Panel()->KeyPage()->Button(HImgKeyPresetSubPage::kRight));
+          return true;
+        },
+    };
+  }
+  static std::vector<std::function<bool()>> Then(std::vector<std::function<bool()>> first,
+                                                 const std::vector<std::function<bool()>>& more) {
+    first.insert(first.end(), more.begin(), more.end());
+    return first;
+  }
+  void EnterSetup(SetupRoad::SetupUser& user, size_t steps) {
+    WindowInputCapture().KeyDown(SDLK_g, kCtrl, false, false);
+    Pump();
+    ASSERT_EQ(user.done, steps) << "the user did not get through Setup";
+  }
+};
+
+TEST_F(MenuPresetRoad, AMovedSoftKeyShowsOnLiveBAfterSetupAndAfterARestart) {
+  std::vector<int32_t> first;
+  ASSERT_TRUE(Eventually([&] {
+    first = FirstRow();
+    return first.size() == 6u;
+  }));
+  int32_t probeType = 0;
+  std::vector<int32_t> menu;
+  SetupRoad::SetupUser user(Then(MoveSecondKeyRight(), {
+      [&] {
+        probeType = Dialog()->GetProbeType();
+        EXPECT_EQ(Dialog()->GetContext(), 0) << "live B";
+        return ClickTab(0);
+      },
+      [&] {
+        HImgMenuPresetSubPage* page = Panel()->MenuPage();
+        if (!page->List() || !page->Ids()) return false;
+        menu = *page->Ids();
+        return ClickRow(page->List(), 0);
+      },
+      [&] {
+        ClickCentre(Panel()->Button(HImgKPMPresetPanel::kRemove));
+        return true;
+      },
+      [&] {
+        // The row taken off is the available list's last, and selected.
+        EXPECT_TRUE(Panel()->CanAdd());
+        ClickCentre(Panel()->Button(HImgKPMPresetPanel::kAdd));
+        return true;
+      },
+      [] { return ClickDialogButton(HSoftKeyPlusMenuPresetDlgEx::kOk); },
+      [] { return !Dialog() && SetupRoad::ClickSetupEntry("Exit"); },
+  }));
+  EnterSetup(user, 10);
+  std::vector<int32_t> moved = first;
+  std::swap(moved[1], moved[2]);
+  EXPECT_TRUE(Eventually([&] { return FirstRow() == moved; })) << ::testing::PrintToString(FirstRow());
+  ASSERT_FALSE(menu.empty());
+  std::vector<int32_t> rotated(menu.begin() + 1, menu.end());
+  rotated.push_back(menu.front());
+  EXPECT_EQ(Layout(0, probeType).menuIds, rotated) << "the menu row put back stands last";
+  Restart();
+  EXPECT_TRUE(Eventually([&] { return FirstRow() == moved; })) << ::testing::PrintToString(FirstRow());
+  EXPECT_EQ(Layout(0, probeType).menuIds, rotated);
+  // Live B's bar as it starts: the frame compounding key and the one beside
+  // it have changed places. The first key is left out, and the status
+  // icons at the right: what they show depends on the start's timing.
+  const std::vector<uint32_t> bar = SettledBarPixels();
+  ASSERT_FALSE(bar.empty());
+  const int32_t width = KeysRect().Width(), height = KeysRect().Height(), from = 150, to = 1010;
+  ASSERT_GT(width, to);
+  std::vector<uint32_t> keys;
+  for (int32_t y = 0; y < height; ++y) keys.insert(keys.end(), bar.begin() + y * width + from, bar.begin() + y * width + to);
+  ExpectGoldenFrame(AppGoldenPath("menu_preset_b_live.png"), keys, to - from, height);
+}
+
+// An edit cancelled leaves the layouts' file byte for byte as it was. The
+// factory layouts are not taken here: their load unpacks the factory set
+// onto drive C, the build's shipped tree that every test shares (the
+// dialog's factory load and Cancel are the Setup tests' case, on a drive
+// tree of their own).
+TEST_F(MenuPresetRoad, AnEditCancelledLeavesTheFileAsItWas) {
+  std::vector<int32_t> first;
+  ASSERT_TRUE(Eventually([&] {
+    first = FirstRow();
+    return first.size() == 6u;
+  }));
+  const std::string file = LayoutFile();
+  ASSERT_FALSE(file.empty());
+  HObject asker;
+  ASSERT_EQ(asker.SendMail(IMG_KPM_STORE_ID, MAIL_KPM_SET_CONTEXT, 1, 0), 1);
+  const std::string kept = root.Path() + "/layouts-before.PSD";
+  fs::copy_file(file, kept);
+  std::vector<int32_t> keysSeen;
+  SetupRoad::SetupUser user(Then(MoveSecondKeyRight(), {
+      [&] {
+        HSoftKeyViewBox* box = Panel() ? Panel()->KeyPage()->Box() : nullptr;
+        if (!box) return false;
+        box->GetFunctionIds(keysSeen);
+        return ClickDialogButton(HSoftKeyPlusMenuPresetDlgEx::kCancel);
+      },
+      [] { return !Dialog() && SetupRoad::ClickSetupEntry("Exit"); },
+  }));
+  EnterSetup(user, 6);
+  EXPECT_TRUE(boxes.questions.empty());
+  // The edit stood in the dialog until Cancel.
+  ASSERT_GE(keysSeen.size(), 3u);
+  EXPECT_EQ(keysSeen[2], first[1]);
+  const ProgramResult cmp = RunProgram({"/usr/bin/cmp", file, kept}, "", {}, true);
+  EXPECT_EQ(cmp.status, 0) << cmp.out;
+  EXPECT_TRUE(Eventually([&] { return FirstRow() == first; }));
+}
+
+}  // namespace
