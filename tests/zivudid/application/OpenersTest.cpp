@@ -36,6 +36,7 @@
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/widgets/HAbstractItemView.h"
 #include "zivudid/framework/widgets/HComboBox.h"
+#include "zivudid/framework/widgets/HEditBox.h"
 #include "zivudid/framework/widgets/HListView.h"
 #include "zivudid/framework/widgets/HMenuSpecs.h"
 #include "zivudid/framework/widgets/HPageCtrl.h"
