@@ -248,9 +248,11 @@ void HObFormulaPreSvr::Validate() {
 }
 
 bool HObFormulaPreSvr::ReadRecords(HIOBuffer& s) {
-  if (!HMetaDataPresetServer::ReadRecords(s)) return false;
-  Validate();
-  return true;
+  // The formulas read are kept as stored: they are checked when asked for.
+  // At the file's reading the calculator may not hold every table yet (it
+  // held none at a first start, and all of them after a restart in the same
+  // run), and checking them then replaced stored choices by that chance.
+  return HMetaDataPresetServer::ReadRecords(s);
 }
 
 void HObFormulaPreSvr::OnMail(HMessage& r) {
