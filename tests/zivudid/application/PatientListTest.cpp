@@ -56,6 +56,10 @@
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/commontool/pictures/HToolkitValues.h"
 #include "zivudid/framework/commontool/ui/HThumbCtrl.h"
+#include "zivudid/application/Gui/HParamLayer.h"
+#include "zivudid/application/patient/HDissociativeFileHandler.h"
+#include "zivudid/application/patient/HImageListWindow.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/application/UltraSys/Image/HImagingStarter.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/framework/widgets/HListView.h"
@@ -601,6 +605,50 @@ TEST_F(PatientList, CtrlVReviewsTheCurrentExam) {
   ASSERT_TRUE(Eventually([&] { return user.Done() && !Review(); }));
   EXPECT_EQ(std::to_string(shown) + "\n", Sql("SELECT count(*) FROM ExamFiles;"));
   EXPECT_EQ(title, "Milo   VET-0003   ABD");
+}
+
+// A stored file of another exam shown on the imaging screen through the
+// mails of object 271: the header shows the texts handed with it and the
+// file stands frozen; a file that cannot be opened answers no, its texts
+// shown all the same; the restore mail makes the picture live again under
+// the running exam's own header.
+TEST_F(PatientList, AnotherExamsFileIsShownUnderItsOwnHeaderUntilTheRunningExamIsRestored) {
+  RunFor(1000);
+  RegisterAndSave("VET-0003", "Milo", 1);
+  auto* strip = dynamic_cast<HImageListWindow*>(FindObjectById(HImageListWindow::kObjectId));
+  ASSERT_NE(strip, nullptr);
+  ASSERT_TRUE(Eventually([&] { return strip->GetThumbCtrl()->GetRowCount() == 1; }));
+  std::string path;
+  ASSERT_TRUE(strip->GetThumbCtrl()->GetPath(0, path));
+  if (Frozen()) {
+    PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
+    ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  }
+  auto* header = dynamic_cast<HParamLayer*>(FindObjectById(PARAM_LAYER_ID));
+  ASSERT_NE(header, nullptr);
+  const auto texts = [&] {
+    return std::vector<std::string>{header->GetPatientInfo()->GetText(), header->GetOperatorName()->GetText(),
+                                    header->GetAccessionNumber()->GetText()};
+  };
+  const std::vector<std::string> own = texts();
+  ASSERT_NE(own[0].find("VET-0003"), std::string::npos) << own[0];
+  HObject caller;
+  const auto show = [&](const HDissociativeFileHandler::Texts& t) {
+    return caller.SendMail(HDissociativeFileHandler::kObjectId, HDissociativeFileHandler::kShowFileMail, 0,
+                           reinterpret_cast<intptr_t>(&t));
+  };
+  EXPECT_EQ(show({"Luna", "Dr Ash", "ACC-7", "Ward 2", "D:\\T7\\gone.jpg"}), 0);
+  EXPECT_EQ(texts(), (std::vector<std::string>{"Luna", "Dr Ash", "ACC-7"}));
+  EXPECT_FALSE(Frozen());
+  EXPECT_EQ(show({"Luna  VET-0100", "Dr Ash", "ACC-8", "Ward 2", path}), 1);
+  EXPECT_TRUE(Eventually(Frozen)) << "the file is shown in review";
+  EXPECT_EQ(texts(), (std::vector<std::string>{"Luna  VET-0100", "Dr Ash", "ACC-8"}));
+  caller.SendMail(HDissociativeFileHandler::kObjectId, HDissociativeFileHandler::kRestoreMail, 0, 0);
+  EXPECT_TRUE(Eventually([] { return !Frozen(); })) << "the running exam's picture is live again";
+  EXPECT_TRUE(Eventually([&] { return texts() == own; }));
+  EXPECT_EQ(texts(), own);
+  // Too few texts carry no file.
+  EXPECT_EQ(show({"Luna"}), 0);
 }
 
 // Stills saved while the list, then the review, shows the running exam:
