@@ -93,10 +93,13 @@ class DeletedPortions : public HObject {
   }
   ~DeletedPortions() override { UnsubscribeMail(PATIENT_MAIL_EXAMS_DELETED, ANY_SENDER); }
   void OnMail(HMessage& r) override {
-    if (r.mailId == PATIENT_MAIL_EXAMS_DELETED && r.data)
-      sizes.push_back(reinterpret_cast<const HPatientTransRequest*>(r.data)->exams.size());
+    if (r.mailId != PATIENT_MAIL_EXAMS_DELETED || !r.data) return;
+    sizes.push_back(reinterpret_cast<const HPatientTransRequest*>(r.data)->exams.size());
+    if (onEach) onEach();
   }
   std::vector<size_t> sizes;
+  // Runs at each portion, while the deletion goes on.
+  std::function<void()> onEach;
 };
 
 HImgReviewDialog* Review() { return dynamic_cast<HImgReviewDialog*>(FindObjectById(HImgReviewDialog::kObjectId)); }
@@ -329,6 +332,32 @@ class PatientList : public AppFixture {
     WindowInputCapture().KeyDown(SDLK_F10, 0, false, false);
     ASSERT_TRUE(Eventually([&] { return Sql("SELECT count(*) FROM ExamFiles;") == std::to_string(filesAfter) + "\n"; }));
   }
+  // The saved exam 1 (animal, study and exam rows) copied with sqlite3 as
+  // exams 2 to last, a day apart each from the day answered, of several
+  // types and counts, ended.
+  std::string CopyTheFirstExam(int32_t last) {
+    const std::string day0 = std::to_string(DateTimeToMs(HDateTime(HDate::HDateYMD(2026, 3, 1), HTime::HTimeHMS(9, 0, 0, 0))));
+    constexpr int64_t kDayMs = 86400000;
+    // Each table's row of the saved exam, copied with new keys.
+    const auto Copy = [&](const char* table, const char* keyColumn, const std::string& changes) {
+      Sql("CREATE TEMP TABLE n(k); WITH RECURSIVE c(k) AS (SELECT 2 UNION ALL SELECT k + 1 FROM c WHERE k < " +
+          std::to_string(last) +
+          ") INSERT INTO n SELECT k FROM c; CREATE TEMP TABLE b AS SELECT n.k AS k, t.* FROM n, " +
+          table + " t WHERE t." + keyColumn + " = 1; UPDATE b SET " + changes + "; ALTER TABLE b DROP COLUMN k; INSERT INTO " +
+          table + " SELECT * FROM b;");
+    };
+    Copy("PatientBasicInfo", "TAG_PatientIndex",
+         "TAG_PatientIndex = k, TAG_PatientID = printf('VET-%04d', k), TAG_PatientsLastName = printf('Animal%02d', k), "
+         "TAG_PatientsSex = k % 5, TAG_PatientPath = printf('P%04d', k)");
+    Copy("PatientStudyInfo", "TAG_StudyIndex",
+         "TAG_StudyIndex = k, TAG_PatientIndex = k, TAG_StudyID = printf('S%04d', k), TAG_StudyPath = printf('P%04d\\S%04d', k, k), "
+         "TAG_PatientsAgeValue = k % 12, TAG_PatientsAgeUnit = 21000 + k % 4");
+    Copy("PatientSeriesInfo", "TAG_SeriesIndex",
+         "TAG_SeriesIndex = k, TAG_StudyIndex = k, TAG_PatientIndex = k, TAG_SeriesID = printf('E%04d', k), "
+         "TAG_SeriesPath = printf('E%04d', k), TAG_ExamStatus = 0, TAG_ImageNumber = k % 4, TAG_ClipNumber = k % 3, "
+         "TAG_ExamType = k % 10, TAG_SeriesDateTime = " + day0 + " + k * " + std::to_string(kDayMs));
+    return day0;
+  }
   // Two animals' exams saved, their dates fixed (so that the frames do not
   // follow the clock), and the program started again.
   void TwoExamsThenRestart() {
@@ -387,25 +416,7 @@ TEST_F(PatientList, CtrlOShowsTheExamsSavedBeforeARestartNewestFirst) {
 TEST_F(PatientList, ThirtyExamsAreListedNewestFirstOverTwoPages) {
   RunFor(1000);
   RegisterAndSave("VET-0001", "Rex", 1);
-  const std::string day0 = std::to_string(DateTimeToMs(HDateTime(HDate::HDateYMD(2026, 3, 1), HTime::HTimeHMS(9, 0, 0, 0))));
-  constexpr int64_t kDayMs = 86400000;
-  // Each table's row of the saved exam, copied with new keys.
-  const auto Copy = [&](const char* table, const char* keyColumn, const std::string& changes) {
-    Sql(std::string("CREATE TEMP TABLE n(k); WITH RECURSIVE c(k) AS (SELECT 2 UNION ALL SELECT k + 1 FROM c WHERE k < 30) "
-                    "INSERT INTO n SELECT k FROM c; CREATE TEMP TABLE b AS SELECT n.k AS k, t.* FROM n, ") +
-        table + " t WHERE t." + keyColumn + " = 1; UPDATE b SET " + changes + "; ALTER TABLE b DROP COLUMN k; INSERT INTO " +
-        table + " SELECT * FROM b;");
-  };
-  Copy("PatientBasicInfo", "TAG_PatientIndex",
-       "TAG_PatientIndex = k, TAG_PatientID = printf('VET-%04d', k), TAG_PatientsLastName = printf('Animal%02d', k), "
-       "TAG_PatientsSex = k % 5, TAG_PatientPath = printf('P%04d', k)");
-  Copy("PatientStudyInfo", "TAG_StudyIndex",
-       "TAG_StudyIndex = k, TAG_PatientIndex = k, TAG_StudyID = printf('S%04d', k), TAG_StudyPath = printf('S%04d', k), "
-       "TAG_PatientsAgeValue = k % 12, TAG_PatientsAgeUnit = 21000 + k % 4");
-  Copy("PatientSeriesInfo", "TAG_SeriesIndex",
-       "TAG_SeriesIndex = k, TAG_StudyIndex = k, TAG_PatientIndex = k, TAG_SeriesID = printf('E%04d', k), "
-       "TAG_SeriesPath = printf('E%04d', k), TAG_ExamStatus = 0, TAG_ImageNumber = k % 4, TAG_ClipNumber = k % 3, "
-       "TAG_ExamType = k % 10, TAG_SeriesDateTime = " + day0 + " + k * " + std::to_string(kDayMs));
+  const std::string day0 = CopyTheFirstExam(30);
   Sql("UPDATE PatientSeriesInfo SET TAG_SeriesDateTime = " + day0 + ", TAG_ExamStatus = 0 WHERE TAG_SeriesIndex = 1;");
   app->ReleaseUiSources();
   StopDisplay();
@@ -743,6 +754,61 @@ TEST_F(PatientList, HeadersSortByTheirColumnAndDeleteRemovesTheExamsRowsAndFolde
   EXPECT_FALSE(fs::exists(folder)) << "the exam's folder went with its rows";
   const std::string ls = RunProgram({"ls", folder.parent_path().string()}).out;
   EXPECT_EQ(ls.find(folder.filename().string()), std::string::npos) << ls;
+}
+
+// Many exams deleted at once: the rest of the program hears of them in
+// portions (the first after the eleventh exam, then every ten, the rest at
+// the end), and a long deletion commits after the exam with index 100, as
+// sqlite3 sees from outside at each portion while the deletion still runs.
+TEST_F(PatientList, ManyExamsAreDeletedInPortionsAndALongDeletionCommitsOnTheWay) {
+  RunFor(1000);
+  RegisterAndSave("VET-0001", "Rex", 1);
+  struct Case {
+    int32_t exams;
+    std::vector<size_t> portions;
+    // The copies sqlite3 counts at each portion.
+    std::vector<std::string> seen;
+  };
+  const auto repeat = [](std::vector<std::string> v, size_t n, const std::string& s) {
+    v.insert(v.end(), n, s);
+    return v;
+  };
+  std::vector<size_t> long150{11};
+  long150.insert(long150.end(), 13, 10);
+  long150.push_back(9);
+  const Case cases[] = {
+      {25, {11, 10, 4}, repeat({}, 3, "25\n")},
+      {150, long150, repeat(repeat({}, 10, "150\n"), 5, "49\n")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.exams);
+    // The saved exam stays; its copies go.
+    CopyTheFirstExam(c.exams + 1);
+    ASSERT_EQ(Sql("SELECT count(*) FROM PatientSeriesInfo;"), std::to_string(c.exams + 1) + "\n");
+    DeletedPortions portions(app);
+    std::vector<std::string> seen;
+    portions.onEach = [&] { seen.push_back(Sql("SELECT count(*) FROM PatientSeriesInfo WHERE TAG_SeriesIndex > 1;")); };
+    DialogSteps user(app, {{HAmbreloDialog::kObjectId, [&] {
+                              HPatientExamPanel* panel = Browser()->GetExamPanel();
+                              ASSERT_EQ(panel->RowCount(), c.exams + 1);
+                              panel->SelectAll(true);
+                              HNewTreeView* list = panel->GetList();
+                              list->SetIndexSelected(list->GetModel()->Index(panel->RowOfSeries(1), 0, HModelIndex()),
+                                                     false);
+                            }},
+                           {HAmbreloDialog::kObjectId, [&] {
+                              ASSERT_EQ(Browser()->GetExamPanel()->SelectedCount(), c.exams);
+                              ASSERT_TRUE(Browser()->GetButton(HAmbreloDialog::kDeleteId)->IsOwnEnabled());
+                              Click(Browser(), HAmbreloDialog::kDeleteId);
+                              Click(Browser(), HAmbreloDialog::kExitId);
+                            }}});
+    Key(SDLK_o, kListCtrl);
+    ASSERT_TRUE(Eventually([&] { return user.Done() && !Browser(); }, 120));
+    EXPECT_EQ(portions.sizes, c.portions);
+    EXPECT_EQ(seen, c.seen);
+    EXPECT_EQ(boxes.errors, std::vector<std::string>{});
+    EXPECT_EQ(Sql("SELECT TAG_SeriesIndex FROM PatientSeriesInfo;"), "1\n");
+  }
 }
 
 // Each header sorts by its own column's kind: names by their readings, the
