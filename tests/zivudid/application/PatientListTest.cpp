@@ -28,6 +28,7 @@
 #include "DialogSteps.h"
 #include "FrameStands.h"
 #include "PointerClick.h"
+#include "zivudid/framework/widgets/HViewHeader.h"
 #include "PrintServices.h"
 #include "patient/RecycleClashSample.h"
 #include "src/kernel/HLoopMails.h"
@@ -809,6 +810,42 @@ TEST_F(PatientList, ManyExamsAreDeletedInPortionsAndALongDeletionCommitsOnTheWay
     EXPECT_EQ(boxes.errors, std::vector<std::string>{});
     EXPECT_EQ(Sql("SELECT TAG_SeriesIndex FROM PatientSeriesInfo;"), "1\n");
   }
+}
+
+// The user's click on a header, with the pointer: the list sorts by that
+// column, up first, and a second click turns the order round; the header
+// marks the column it is sorted by.
+TEST_F(PatientList, AClickOnAHeaderSortsByItsColumnAndASecondClickTurnsTheOrder) {
+  TwoExamsThenRestart();
+  const std::vector<std::string> up = {"VET-0001|Rex|1", "VET-0002|Bella|1"};
+  const std::vector<std::string> down = {"VET-0002|Bella|1", "VET-0001|Rex|1"};
+  std::vector<std::string> before, afterFirst, afterSecond;
+  int32_t marked = -1;
+  const auto header = [] { return Browser()->GetExamPanel()->GetList()->GetHeaderWidget(); };
+  DialogSteps user(app, {{HAmbreloDialog::kObjectId,
+                          [&] {
+                            before = ListedRows();
+                            ClickOn(header()->GetHeadButton(kExamColumnIdent));
+                          }},
+                         {HAmbreloDialog::kObjectId,
+                          [&] {
+                            afterFirst = ListedRows();
+                            ClickOn(header()->GetHeadButton(kExamColumnIdent));
+                          },
+                          [&] { return ListedRows() == up; }},
+                         {HAmbreloDialog::kObjectId,
+                          [&] {
+                            afterSecond = ListedRows();
+                            marked = header()->GetSortedColumn();
+                            Click(Browser(), HAmbreloDialog::kExitId);
+                          },
+                          [&] { return ListedRows() == down && header()->GetSortedColumn() == kExamColumnIdent; }}});
+  Key(SDLK_o, kListCtrl);
+  ASSERT_TRUE(Eventually([&] { return user.Done() && !Browser(); }));
+  EXPECT_EQ(before, down) << "newest first before any click";
+  EXPECT_EQ(afterFirst, up);
+  EXPECT_EQ(afterSecond, down);
+  EXPECT_EQ(marked, kExamColumnIdent);
 }
 
 // Each header sorts by its own column's kind: names by their readings, the
