@@ -28,6 +28,8 @@
 #include "DialogSteps.h"
 #include "FrameStands.h"
 #include "PointerClick.h"
+#include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HSimMmcDrive.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HOpticalStartup.h"
 #include "zivudid/framework/widgets/HViewHeader.h"
 #include "PrintServices.h"
 #include "patient/RecycleClashSample.h"
@@ -846,6 +848,43 @@ TEST_F(PatientList, AClickOnAHeaderSortsByItsColumnAndASecondClickTurnsTheOrder)
   EXPECT_EQ(afterFirst, up);
   EXPECT_EQ(afterSecond, down);
   EXPECT_EQ(marked, kExamColumnIdent);
+}
+
+// The disc chosen as the data source is taken out: the list goes back to
+// the machine's own drive and its exams.
+TEST_F(PatientList, TheDataSourceReturnsToTheOwnDriveWhenItsDiscIsTakenOut) {
+  TwoExamsThenRestart();
+  ASSERT_TRUE(UseSimulatedDisc('E', root.Path() + "/disc/list.img", "CD-R"));
+  std::string onDisc, afterRemoval;
+  int32_t rowsAfter = -1;
+  DialogSteps user(app, {{HAmbreloDialog::kObjectId,
+                          [&] {
+                            HComboBox* drives = Browser()->GetDriverPanel()->GetDrives();
+                            int16_t disc = -1;
+                            for (int16_t i = 0; i < drives->GetCount(); ++i)
+                              if (drives->GetItemData(i) == 'E') disc = i;
+                            ASSERT_GE(disc, 1) << "the disc drive is offered after the machine's own";
+                            drives->SelectAndNotify(disc);
+                          }},
+                         {HAmbreloDialog::kObjectId,
+                          [&] {
+                            onDisc = Browser()->GetDriverPanel()->GetSource();
+                            HSimMmcDrive::Instance().SetRemoved(true);
+                          },
+                          [] { return Browser()->GetDriverPanel()->GetSource() == "E"; }},
+                         {HAmbreloDialog::kObjectId,
+                          [&] {
+                            afterRemoval = Browser()->GetDriverPanel()->GetSource();
+                            rowsAfter = Browser()->GetExamPanel()->RowCount();
+                            Click(Browser(), HAmbreloDialog::kExitId);
+                          },
+                          [] { return Browser()->GetDriverPanel()->GetSource() == "D"; }}});
+  Key(SDLK_o, kListCtrl);
+  ASSERT_TRUE(Eventually([&] { return user.Done() && !Browser(); }, 60));
+  HSimMmcDrive::Instance().SetRemoved(false);
+  EXPECT_EQ(onDisc, "E");
+  EXPECT_EQ(afterRemoval, "D");
+  EXPECT_EQ(rowsAfter, 2);
 }
 
 // Each header sorts by its own column's kind: names by their readings, the
