@@ -28,6 +28,9 @@
 #include "DialogSteps.h"
 #include "FrameStands.h"
 #include "PointerClick.h"
+#include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HSimMmcDrive.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HOpticalStartup.h"
+#include "zivudid/framework/widgets/HViewHeader.h"
 #include "PrintServices.h"
 #include "patient/RecycleClashSample.h"
 #include "src/kernel/HLoopMails.h"
@@ -56,6 +59,10 @@
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/commontool/pictures/HToolkitValues.h"
 #include "zivudid/framework/commontool/ui/HThumbCtrl.h"
+#include "zivudid/application/Gui/HParamLayer.h"
+#include "zivudid/application/patient/HDissociativeFileHandler.h"
+#include "zivudid/application/patient/HImageListWindow.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/application/UltraSys/Image/HImagingStarter.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/framework/widgets/HListView.h"
@@ -89,10 +96,13 @@ class DeletedPortions : public HObject {
   }
   ~DeletedPortions() override { UnsubscribeMail(PATIENT_MAIL_EXAMS_DELETED, ANY_SENDER); }
   void OnMail(HMessage& r) override {
-    if (r.mailId == PATIENT_MAIL_EXAMS_DELETED && r.data)
-      sizes.push_back(reinterpret_cast<const HPatientTransRequest*>(r.data)->exams.size());
+    if (r.mailId != PATIENT_MAIL_EXAMS_DELETED || !r.data) return;
+    sizes.push_back(reinterpret_cast<const HPatientTransRequest*>(r.data)->exams.size());
+    if (onEach) onEach();
   }
   std::vector<size_t> sizes;
+  // Runs at each portion, while the deletion goes on.
+  std::function<void()> onEach;
 };
 
 HImgReviewDialog* Review() { return dynamic_cast<HImgReviewDialog*>(FindObjectById(HImgReviewDialog::kObjectId)); }
@@ -325,6 +335,32 @@ class PatientList : public AppFixture {
     WindowInputCapture().KeyDown(SDLK_F10, 0, false, false);
     ASSERT_TRUE(Eventually([&] { return Sql("SELECT count(*) FROM ExamFiles;") == std::to_string(filesAfter) + "\n"; }));
   }
+  // The saved exam 1 (animal, study and exam rows) copied with sqlite3 as
+  // exams 2 to last, a day apart each from the day answered, of several
+  // types and counts, ended.
+  std::string CopyTheFirstExam(int32_t last) {
+    const std::string day0 = std::to_string(DateTimeToMs(HDateTime(HDate::HDateYMD(2026, 3, 1), HTime::HTimeHMS(9, 0, 0, 0))));
+    constexpr int64_t kDayMs = 86400000;
+    // Each table's row of the saved exam, copied with new keys.
+    const auto Copy = [&](const char* table, const char* keyColumn, const std::string& changes) {
+      Sql("CREATE TEMP TABLE n(k); WITH RECURSIVE c(k) AS (SELECT 2 UNION ALL SELECT k + 1 FROM c WHERE k < " +
+          std::to_string(last) +
+          ") INSERT INTO n SELECT k FROM c; CREATE TEMP TABLE b AS SELECT n.k AS k, t.* FROM n, " +
+          table + " t WHERE t." + keyColumn + " = 1; UPDATE b SET " + changes + "; ALTER TABLE b DROP COLUMN k; INSERT INTO " +
+          table + " SELECT * FROM b;");
+    };
+    Copy("PatientBasicInfo", "TAG_PatientIndex",
+         "TAG_PatientIndex = k, TAG_PatientID = printf('VET-%04d', k), TAG_PatientsLastName = printf('Animal%02d', k), "
+         "TAG_PatientsSex = k % 5, TAG_PatientPath = printf('P%04d', k)");
+    Copy("PatientStudyInfo", "TAG_StudyIndex",
+         "TAG_StudyIndex = k, TAG_PatientIndex = k, TAG_StudyID = printf('S%04d', k), TAG_StudyPath = printf('P%04d\\S%04d', k, k), "
+         "TAG_PatientsAgeValue = k % 12, TAG_PatientsAgeUnit = 21000 + k % 4");
+    Copy("PatientSeriesInfo", "TAG_SeriesIndex",
+         "TAG_SeriesIndex = k, TAG_StudyIndex = k, TAG_PatientIndex = k, TAG_SeriesID = printf('E%04d', k), "
+         "TAG_SeriesPath = printf('E%04d', k), TAG_ExamStatus = 0, TAG_ImageNumber = k % 4, TAG_ClipNumber = k % 3, "
+         "TAG_ExamType = k % 10, TAG_SeriesDateTime = " + day0 + " + k * " + std::to_string(kDayMs));
+    return day0;
+  }
   // Two animals' exams saved, their dates fixed (so that the frames do not
   // follow the clock), and the program started again.
   void TwoExamsThenRestart() {
@@ -383,25 +419,7 @@ TEST_F(PatientList, CtrlOShowsTheExamsSavedBeforeARestartNewestFirst) {
 TEST_F(PatientList, ThirtyExamsAreListedNewestFirstOverTwoPages) {
   RunFor(1000);
   RegisterAndSave("VET-0001", "Rex", 1);
-  const std::string day0 = std::to_string(DateTimeToMs(HDateTime(HDate::HDateYMD(2026, 3, 1), HTime::HTimeHMS(9, 0, 0, 0))));
-  constexpr int64_t kDayMs = 86400000;
-  // Each table's row of the saved exam, copied with new keys.
-  const auto Copy = [&](const char* table, const char* keyColumn, const std::string& changes) {
-    Sql(std::string("CREATE TEMP TABLE n(k); WITH RECURSIVE c(k) AS (SELECT 2 UNION ALL SELECT k + 1 FROM c WHERE k < 30) "
-                    "INSERT INTO n SELECT k FROM c; CREATE TEMP TABLE b AS SELECT n.k AS k, t.* FROM n, ") +
-        table + " t WHERE t." + keyColumn + " = 1; UPDATE b SET " + changes + "; ALTER TABLE b DROP COLUMN k; INSERT INTO " +
-        table + " SELECT * FROM b;");
-  };
-  Copy("PatientBasicInfo", "TAG_PatientIndex",
-       "TAG_PatientIndex = k, TAG_PatientID = printf('VET-%04d', k), TAG_PatientsLastName = printf('Animal%02d', k), "
-       "TAG_PatientsSex = k % 5, TAG_PatientPath = printf('P%04d', k)");
-  Copy("PatientStudyInfo", "TAG_StudyIndex",
-       "TAG_StudyIndex = k, TAG_PatientIndex = k, TAG_StudyID = printf('S%04d', k), TAG_StudyPath = printf('S%04d', k), "
-       "TAG_PatientsAgeValue = k % 12, TAG_PatientsAgeUnit = 21000 + k % 4");
-  Copy("PatientSeriesInfo", "TAG_SeriesIndex",
-       "TAG_SeriesIndex = k, TAG_StudyIndex = k, TAG_PatientIndex = k, TAG_SeriesID = printf('E%04d', k), "
-       "TAG_SeriesPath = printf('E%04d', k), TAG_ExamStatus = 0, TAG_ImageNumber = k % 4, TAG_ClipNumber = k % 3, "
-       "TAG_ExamType = k % 10, TAG_SeriesDateTime = " + day0 + " + k * " + std::to_string(kDayMs));
+  const std::string day0 = CopyTheFirstExam(30);
   Sql("UPDATE PatientSeriesInfo SET TAG_SeriesDateTime = " + day0 + ", TAG_ExamStatus = 0 WHERE TAG_SeriesIndex = 1;");
   app->ReleaseUiSources();
   StopDisplay();
@@ -603,6 +621,50 @@ TEST_F(PatientList, CtrlVReviewsTheCurrentExam) {
   EXPECT_EQ(title, "Milo   VET-0003   ABD");
 }
 
+// A stored file of another exam shown on the imaging screen through the
+// mails of object 271: the header shows the texts handed with it and the
+// file stands frozen; a file that cannot be opened answers no, its texts
+// shown all the same; the restore mail makes the picture live again under
+// the running exam's own header.
+TEST_F(PatientList, AnotherExamsFileIsShownUnderItsOwnHeaderUntilTheRunningExamIsRestored) {
+  RunFor(1000);
+  RegisterAndSave("VET-0003", "Milo", 1);
+  auto* strip = dynamic_cast<HImageListWindow*>(FindObjectById(HImageListWindow::kObjectId));
+  ASSERT_NE(strip, nullptr);
+  ASSERT_TRUE(Eventually([&] { return strip->GetThumbCtrl()->GetRowCount() == 1; }));
+  std::string path;
+  ASSERT_TRUE(strip->GetThumbCtrl()->GetPath(0, path));
+  if (Frozen()) {
+    PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
+    ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  }
+  auto* header = dynamic_cast<HParamLayer*>(FindObjectById(PARAM_LAYER_ID));
+  ASSERT_NE(header, nullptr);
+  const auto texts = [&] {
+    return std::vector<std::string>{header->GetPatientInfo()->GetText(), header->GetOperatorName()->GetText(),
+                                    header->GetAccessionNumber()->GetText()};
+  };
+  const std::vector<std::string> own = texts();
+  ASSERT_NE(own[0].find("VET-0003"), std::string::npos) << own[0];
+  HObject caller;
+  const auto show = [&](const HDissociativeFileHandler::Texts& t) {
+    return caller.SendMail(HDissociativeFileHandler::kObjectId, HDissociativeFileHandler::kShowFileMail, 0,
+                           reinterpret_cast<intptr_t>(&t));
+  };
+  EXPECT_EQ(show({"Luna", "Dr Ash", "ACC-7", "Ward 2", "D:\\T7\\gone.jpg"}), 0);
+  EXPECT_EQ(texts(), (std::vector<std::string>{"Luna", "Dr Ash", "ACC-7"}));
+  EXPECT_FALSE(Frozen());
+  EXPECT_EQ(show({"Luna  VET-0100", "Dr Ash", "ACC-8", "Ward 2", path}), 1);
+  EXPECT_TRUE(Eventually(Frozen)) << "the file is shown in review";
+  EXPECT_EQ(texts(), (std::vector<std::string>{"Luna  VET-0100", "Dr Ash", "ACC-8"}));
+  caller.SendMail(HDissociativeFileHandler::kObjectId, HDissociativeFileHandler::kRestoreMail, 0, 0);
+  EXPECT_TRUE(Eventually([] { return !Frozen(); })) << "the running exam's picture is live again";
+  EXPECT_TRUE(Eventually([&] { return texts() == own; }));
+  EXPECT_EQ(texts(), own);
+  // Too few texts carry no file.
+  EXPECT_EQ(show({"Luna"}), 0);
+}
+
 // Stills saved while the list, then the review, shows the running exam:
 // its row counts them, the review's grid takes each (the name the archive
 // gave it) after those shown.
@@ -695,6 +757,134 @@ TEST_F(PatientList, HeadersSortByTheirColumnAndDeleteRemovesTheExamsRowsAndFolde
   EXPECT_FALSE(fs::exists(folder)) << "the exam's folder went with its rows";
   const std::string ls = RunProgram({"ls", folder.parent_path().string()}).out;
   EXPECT_EQ(ls.find(folder.filename().string()), std::string::npos) << ls;
+}
+
+// Many exams deleted at once: the rest of the program hears of them in
+// portions (the first after the eleventh exam, then every ten, the rest at
+// the end), and a long deletion commits after the exam with index 100, as
+// sqlite3 sees from outside at each portion while the deletion still runs.
+TEST_F(PatientList, ManyExamsAreDeletedInPortionsAndALongDeletionCommitsOnTheWay) {
+  RunFor(1000);
+  RegisterAndSave("VET-0001", "Rex", 1);
+  struct Case {
+    int32_t exams;
+    std::vector<size_t> portions;
+    // The copies sqlite3 counts at each portion.
+    std::vector<std::string> seen;
+  };
+  const auto repeat = [](std::vector<std::string> v, size_t n, const std::string& s) {
+    v.insert(v.end(), n, s);
+    return v;
+  };
+  std::vector<size_t> long150{11};
+  long150.insert(long150.end(), 13, 10);
+  long150.push_back(9);
+  const Case cases[] = {
+      {25, {11, 10, 4}, repeat({}, 3, "25\n")},
+      {150, long150, repeat(repeat({}, 10, "150\n"), 5, "49\n")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.exams);
+    // The saved exam stays; its copies go.
+    CopyTheFirstExam(c.exams + 1);
+    ASSERT_EQ(Sql("SELECT count(*) FROM PatientSeriesInfo;"), std::to_string(c.exams + 1) + "\n");
+    DeletedPortions portions(app);
+    std::vector<std::string> seen;
+    portions.onEach = [&] { seen.push_back(Sql("SELECT count(*) FROM PatientSeriesInfo WHERE TAG_SeriesIndex > 1;")); };
+    DialogSteps user(app, {{HAmbreloDialog::kObjectId, [&] {
+                              HPatientExamPanel* panel = Browser()->GetExamPanel();
+                              ASSERT_EQ(panel->RowCount(), c.exams + 1);
+                              panel->SelectAll(true);
+                              HNewTreeView* list = panel->GetList();
+                              list->SetIndexSelected(list->GetModel()->Index(panel->RowOfSeries(1), 0, HModelIndex()),
+                                                     false);
+                            }},
+                           {HAmbreloDialog::kObjectId, [&] {
+                              ASSERT_EQ(Browser()->GetExamPanel()->SelectedCount(), c.exams);
+                              ASSERT_TRUE(Browser()->GetButton(HAmbreloDialog::kDeleteId)->IsOwnEnabled());
+                              Click(Browser(), HAmbreloDialog::kDeleteId);
+                              Click(Browser(), HAmbreloDialog::kExitId);
+                            }}});
+    Key(SDLK_o, kListCtrl);
+    ASSERT_TRUE(Eventually([&] { return user.Done() && !Browser(); }, 120));
+    EXPECT_EQ(portions.sizes, c.portions);
+    EXPECT_EQ(seen, c.seen);
+    EXPECT_EQ(boxes.errors, std::vector<std::string>{});
+    EXPECT_EQ(Sql("SELECT TAG_SeriesIndex FROM PatientSeriesInfo;"), "1\n");
+  }
+}
+
+// The user's click on a header, with the pointer: the list sorts by that
+// column, up first, and a second click turns the order round; the header
+// marks the column it is sorted by.
+TEST_F(PatientList, AClickOnAHeaderSortsByItsColumnAndASecondClickTurnsTheOrder) {
+  TwoExamsThenRestart();
+  const std::vector<std::string> up = {"VET-0001|Rex|1", "VET-0002|Bella|1"};
+  const std::vector<std::string> down = {"VET-0002|Bella|1", "VET-0001|Rex|1"};
+  std::vector<std::string> before, afterFirst, afterSecond;
+  int32_t marked = -1;
+  const auto header = [] { return Browser()->GetExamPanel()->GetList()->GetHeaderWidget(); };
+  DialogSteps user(app, {{HAmbreloDialog::kObjectId,
+                          [&] {
+                            before = ListedRows();
+                            ClickOn(header()->GetHeadButton(kExamColumnIdent));
+                          }},
+                         {HAmbreloDialog::kObjectId,
+                          [&] {
+                            afterFirst = ListedRows();
+                            ClickOn(header()->GetHeadButton(kExamColumnIdent));
+                          },
+                          [&] { return ListedRows() == up; }},
+                         {HAmbreloDialog::kObjectId,
+                          [&] {
+                            afterSecond = ListedRows();
+                            marked = header()->GetSortedColumn();
+                            Click(Browser(), HAmbreloDialog::kExitId);
+                          },
+                          [&] { return ListedRows() == down && header()->GetSortedColumn() == kExamColumnIdent; }}});
+  Key(SDLK_o, kListCtrl);
+  ASSERT_TRUE(Eventually([&] { return user.Done() && !Browser(); }));
+  EXPECT_EQ(before, down) << "newest first before any click";
+  EXPECT_EQ(afterFirst, up);
+  EXPECT_EQ(afterSecond, down);
+  EXPECT_EQ(marked, kExamColumnIdent);
+}
+
+// The disc chosen as the data source is taken out: the list goes back to
+// the machine's own drive and its exams.
+TEST_F(PatientList, TheDataSourceReturnsToTheOwnDriveWhenItsDiscIsTakenOut) {
+  TwoExamsThenRestart();
+  ASSERT_TRUE(UseSimulatedDisc('E', root.Path() + "/disc/list.img", "CD-R"));
+  std::string onDisc, afterRemoval;
+  int32_t rowsAfter = -1;
+  DialogSteps user(app, {{HAmbreloDialog::kObjectId,
+                          [&] {
+                            HComboBox* drives = Browser()->GetDriverPanel()->GetDrives();
+                            int16_t disc = -1;
+                            for (int16_t i = 0; i < drives->GetCount(); ++i)
+                              if (drives->GetItemData(i) == 'E') disc = i;
+                            ASSERT_GE(disc, 1) << "the disc drive is offered after the machine's own";
+                            drives->SelectAndNotify(disc);
+                          }},
+                         {HAmbreloDialog::kObjectId,
+                          [&] {
+                            onDisc = Browser()->GetDriverPanel()->GetSource();
+                            HSimMmcDrive::Instance().SetRemoved(true);
+                          },
+                          [] { return Browser()->GetDriverPanel()->GetSource() == "E"; }},
+                         {HAmbreloDialog::kObjectId,
+                          [&] {
+                            afterRemoval = Browser()->GetDriverPanel()->GetSource();
+                            rowsAfter = Browser()->GetExamPanel()->RowCount();
+                            Click(Browser(), HAmbreloDialog::kExitId);
+                          },
+                          [] { return Browser()->GetDriverPanel()->GetSource() == "D"; }}});
+  Key(SDLK_o, kListCtrl);
+  ASSERT_TRUE(Eventually([&] { return user.Done() && !Browser(); }, 60));
+  HSimMmcDrive::Instance().SetRemoved(false);
+  EXPECT_EQ(onDisc, "E");
+  EXPECT_EQ(afterRemoval, "D");
+  EXPECT_EQ(rowsAfter, 2);
 }
 
 // Each header sorts by its own column's kind: names by their readings, the

@@ -10,6 +10,7 @@
 #include <SDL2/SDL_keycode.h>
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <map>
 #include <memory>
@@ -48,6 +49,7 @@
 #include "zivudid/framework/commontool/tasks/HUserConvention.h"
 #include "zivudid/framework/commontool/ui/HThumbCtrl.h"
 #include "zivudid/framework/simulator/HDIB.h"
+#include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HSimMmcDrive.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HListView.h"
@@ -325,6 +327,75 @@ TEST_F(SendTo, TheStripSendsItsChosenStillsOntoADiscInOneBurn) {
   for (size_t at = listed.find(".JPG"); at != std::string::npos; at = listed.find(".JPG", at + 1)) ++pictures;
   EXPECT_EQ(pictures, 2u) << listed;
   EXPECT_NE(listed.find("Directory listing of /"), std::string::npos);
+  EXPECT_TRUE(Sent().empty());
+}
+
+// The disc taken out of the recorder while Send To shows it: the dialog
+// hears the drive's medium event and reads the drive again, so OK waits
+// until a disc is back; the drive's row stays all the while.
+TEST_F(SendTo, TheDiscPageFollowsADiscTakenOutAndPutBackWhileTheDialogIsOpen) {
+  ASSERT_NE(thumbs, nullptr);
+  ASSERT_TRUE(UseSimulatedDisc('E', root.Path() + "/disc/send.img", "CD-R"));
+  // The disc's room as the recorder tells it; the other drives as before.
+  HDriverPanel::SetCapacityQuery([](char drive, uint32_t& total, uint32_t& available) {
+    if (drive == 'E') return HBurnMng::Instance()->GetDiscSpace(total, available);
+    total = 10 * 1024 * 1024;
+    available = 2621440;
+    return true;
+  });
+  SaveTwoStills();
+  DialogQueue dialogs(app);
+  const auto ok = [] {
+    auto* send = dynamic_cast<HSendToDialog*>(FindObjectById(HSendToDialog::kObjectId));
+    return send && send->GetOkButton()->IsOwnEnabled();
+  };
+  // A step whose event never comes goes on at its deadline, and fails.
+  std::chrono::steady_clock::time_point deadline;
+  const auto restart = [&] { deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30); };
+  const auto late = [&] { return std::chrono::steady_clock::now() > deadline; };
+  bool leftOk = true, backOk = false;
+  dialogs.Then(HSendToDialog::kObjectId, [&](HBaseDialog* d) {
+    auto* send = dynamic_cast<HSendToDialog*>(d);
+    const int32_t row = send->FindTarget("E:", HEquipmentList::kDvd);
+    ASSERT_GE(row, 0);
+    send->SelectTarget(row);
+    restart();
+  });
+  bool roomOk = false;
+  // Once the page has settled on the disc, it is taken out.
+  dialogs.Then(
+      HSendToDialog::kObjectId,
+      [&](HBaseDialog*) {
+        roomOk = ok();
+        restart();
+        HSimMmcDrive::Instance().SetRemoved(true);
+      },
+      [&] { return ok() || late(); });
+  dialogs.Then(
+      HSendToDialog::kObjectId,
+      [&](HBaseDialog* d) {
+        leftOk = ok();
+        EXPECT_GE(dynamic_cast<HSendToDialog*>(d)->FindTarget("E:", HEquipmentList::kDvd), 0);
+        restart();
+        HSimMmcDrive::Instance().SetRemoved(false);
+      },
+      [&] { return !ok() || late(); });
+  dialogs.Then(
+      HSendToDialog::kObjectId,
+      [&](HBaseDialog* d) {
+        backOk = ok();
+        d->OnCancel();
+      },
+      [&] { return ok() || late(); });
+  thumbs->SelectRows({0, 1}, true);
+  strip->UpdateButtons();
+  HChildMessage click{HImageListWindow::kSendToId, WN_CLICK, 0, 0, 0};
+  strip->OnChildMail(click);
+  ASSERT_TRUE(Eventually([&] { return dialogs.Done() && !FindObjectById(HSendToDialog::kObjectId); }, 100));
+  EXPECT_TRUE(roomOk) << "a blank disc has room";
+  EXPECT_FALSE(leftOk) << "OK stayed usable with no disc in the drive";
+  EXPECT_TRUE(backOk) << "OK did not come back with the disc";
+  EXPECT_EQ(dialogs.unexpected, 0);
   EXPECT_TRUE(Sent().empty());
 }
 

@@ -157,6 +157,7 @@ void HPatientExamPanel::Setup(HNewTreeView* list, HArchivesHandle* handle) {
   m_list->SetModel(m_model);
   m_list->SetRootIndex(HModelIndex());
   m_list->CreateHeader(kExamListColumnCount, widths);
+  m_list->SetColumnDelegate(kExamColumnDateTime, new HPatientAgeDelegate);
   HExamListColumnView columns(m_list);
   HColumnRecorder::LoadListViewColumns(kExamListWidthsKey, columns);
 }
@@ -515,9 +516,13 @@ HDriverPanel::HDriverPanel(HObject* parent, int32_t id, int32_t x, int32_t y, in
   CreateChildMailQueue(8);
   SetFocusable();
   SubscribeMail(DEVICE_MAIL_DRIVES_CHANGED, ANY_SENDER);
+  SubscribeMail(MAIL_DISC_MOUNTED, ANY_SENDER);
 }
 
-HDriverPanel::~HDriverPanel() { UnsubscribeMail(DEVICE_MAIL_DRIVES_CHANGED, ANY_SENDER); }
+HDriverPanel::~HDriverPanel() {
+  UnsubscribeMail(MAIL_DISC_MOUNTED, ANY_SENDER);
+  UnsubscribeMail(DEVICE_MAIL_DRIVES_CHANGED, ANY_SENDER);
+}
 
 void HDriverPanel::SetCapacityQuery(CapacityQuery query) { CapacityOverride() = std::move(query); }
 
@@ -566,6 +571,19 @@ void HDriverPanel::OnChildMail(HChildMessage& record) {
 }
 
 void HDriverPanel::OnMail(HMessage& record) {
+  if (record.mailId == MAIL_DISC_MOUNTED) {
+    // The disc of the drive shown was taken out: its archive is gone, so
+    // the machine's own drive is listed instead; other drives' discs and a
+    // disc put in change nothing until the user chooses that drive.
+    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(record.data & 0xFF)));
+    if (record.param == 0 && !m_source.empty() &&
+        std::toupper(static_cast<unsigned char>(m_source[0])) == letter) {
+      FillDrives();
+      if (m_drives) m_drives->SetCurSel(0);
+      ChooseSource(m_dataDrive);
+    }
+    return;
+  }
   if (record.mailId != DEVICE_MAIL_DRIVES_CHANGED) {
     HPanelCtrl::OnMail(record);
     return;

@@ -10,6 +10,7 @@
 #include "zivudid/component/patient/HPatientDataUtil.h"
 #include "zivudid/component/patient/database/HQueryExpression.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/simulator/HPainter.h"
 #include "zivudid/framework/widgets/HTypedListCells.h"
 
 namespace {
@@ -214,4 +215,24 @@ std::string ExamListCellText(const HExamListCell& cell) {
     }
     default: return cell.text;
   }
+}
+
+bool HPatientAgeDelegate::Paint(HPainter& painter, const HModelIndex& index, const HItemStyleOption& option) {
+  if (!index.IsValid()) return false;
+  painter.SetColor(0xFFFFFF);
+  const HRect& r = option.itemRect;
+  if (r.right - r.left < 2) return true;
+  HVariant value;
+  index.Data(ROLE_DISPLAY, value);
+  if (value.IsEmpty()) return true;
+  const char* text = value.ToString();
+  if (!text || !*text) return true;
+  HPainterFont* font = painter.GetFont();
+  const int32_t x = r.left + 2;
+  const int32_t y = r.top + (r.bottom - r.top - (font ? font->GetLineHeight() : 0)) / 2;
+  if (option.elideText)
+    painter.DrawTextEllipsis(x, y, r.right - x, text);
+  else
+    painter.DrawText(x, y, text, static_cast<int32_t>(std::strlen(text)));
+  return true;
 }

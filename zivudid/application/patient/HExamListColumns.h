@@ -8,6 +8,7 @@
 #include "zivudid/application/setup/HSessionManager.h"
 #include "zivudid/component/patient/HExamListSource.h"
 #include "zivudid/framework/commontool/HDateTime.h"
+#include "zivudid/framework/widgets/HItemDelegate.h"
 
 // The login facts the patient screens read: whether login is in force, who
 // is logged in and whether that user may modify patient data. They follow
@@ -90,3 +91,12 @@ void FillExamListCell(HExamListCell& cell, const HExamNodeData& row);
 const char* ExamTypeName(int32_t type);
 // What a cell shows, as the list draws it.
 std::string ExamListCellText(const HExamListCell& cell);
+
+// The painter of the exam date and time column: the cell's text alone, in
+// white, two pixels in and centred on the painter's own line height (the
+// list's row drawing knows no font height and would set the text low).
+class HPatientAgeDelegate : public HAbstractDelegate {
+ public:
+  bool Paint(HPainter& painter, const HModelIndex& index, const HItemStyleOption& option) override;
+  HAbstractDelegate* Clone() override { return new HPatientAgeDelegate; }
+};

@@ -7,6 +7,7 @@
 
 #include "zivudid/application/HPatientAppStartup.h"
 #include "zivudid/application/patient/HAmbreloDialog.h"
+#include "zivudid/application/patient/HDissociativeFileHandler.h"
 #include "zivudid/application/patient/HImageListWindow.h"
 #include "zivudid/application/patient/HPatientBackupDialogs.h"
 #include "zivudid/application/patient/HPatientRecycleDlg.h"
@@ -560,6 +561,7 @@ HPatientApp::HPatientApp(HObject* parent) : HObject(parent, kObjectId) {
   SubscribeMail(HAmbreloDialog::kReviewMail, ANY_SENDER);
   // A transfer or the bin removed rows: the bin's item follows what it holds.
   SubscribeMail(PATIENT_MAIL_EXAMS_DELETED, ANY_SENDER);
+  new HDissociativeFileHandler(this);
   new HPatientSessionManager(this);
   // The Patient List (Ctrl+O) and the review of the current exam (Ctrl+V)
   // are published for whichever patient screen is open to take first.

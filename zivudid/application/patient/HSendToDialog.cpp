@@ -232,9 +232,11 @@ HEquipmentList::HEquipmentList(HObject* dialog, HListView* list)
     if (medium != kNoMedium) AppendDrive(letters[i], medium);
   }
   SubscribeMail(kDriveChangedMail, ANY_SENDER);
+  SubscribeMail(kMediumEventMail, ANY_SENDER);
 }
 
 HEquipmentList::~HEquipmentList() {
+  UnsubscribeMail(kMediumEventMail, ANY_SENDER);
   UnsubscribeMail(kDriveChangedMail, ANY_SENDER);
 }
 
@@ -259,6 +261,10 @@ void HEquipmentList::AppendDrive(char letter, int32_t medium) {
 }
 
 void HEquipmentList::OnMail(HMessage& record) {
+  if (record.mailId == kMediumEventMail) {
+    NotifyParent(kMediumEventNotify, static_cast<uint16_t>(record.param), record.data);
+    return;
+  }
   if (record.mailId != kDriveChangedMail || !record.data || !m_list) return;
   const int32_t count = std::min<int32_t>(record.param & 0xFF, 26);
   const bool arrived = (record.param >> 8) != 0;
@@ -702,8 +708,19 @@ void HSendToDialog::OnChildNotify(HChildMessage& record) {
     }
     return;
   }
-  if (record.mailId == HEquipmentList::kMediumEventNotify || record.mailId == HEquipmentList::kDriveArrivedOrRemovedNotify)
+  if (record.mailId == HEquipmentList::kMediumEventNotify) {
+    // The chosen disc drive's medium came or went: its space and the OK
+    // button follow what is in the drive now.
+    const std::string name = SelectedName();
+    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(record.data & 0xFF)));
+    const bool named = name.size() == 2 && name[1] == ':' &&
+                       std::toupper(static_cast<unsigned char>(name[0])) == letter;
+    if (SelectedKind() == HEquipmentList::kDvd || named) {
+      OnTargetChanged();
+    }
     return;
+  }
+  if (record.mailId == HEquipmentList::kDriveArrivedOrRemovedNotify) return;
   HBaseDialog::OnChildNotify(record);
 }
 

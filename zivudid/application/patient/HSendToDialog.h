@@ -58,11 +58,13 @@ std::string JoinSendList(const std::vector<std::string>& items);
 void SplitSendList(const std::string& text, std::vector<std::string>& items);
 
 // The mounted drives as rows of a list (the drive letter and ":"), each with
-// its medium; follows drives that arrive or leave (mail 46). Disc medium
-// events matter only to disc targets, which are not offered yet.
+// its medium; follows drives that arrive or leave (mail 46) and hands a
+// drive's medium events (a disc put in or taken out, mail 76) to the dialog,
+// whose page of that drive then reads it again.
 class HEquipmentList : public HObject {
  public:
   static constexpr int32_t kDriveChangedMail = DEVICE_MAIL_DRIVES_CHANGED;
+  static constexpr int32_t kMediumEventMail = 76;
   static constexpr int32_t kMediumEventNotify = 2658, kDriveArrivedOrRemovedNotify = 2659;
   enum Medium : int32_t { kNoMedium = -1, kHardDisk = 0, kUsb = 1, kDvd = 2 };
 

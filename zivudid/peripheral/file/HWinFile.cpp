@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -160,6 +161,12 @@ bool HWinFile::HostPath(const char* path, std::string& host) {
 
 // Free (available to us) or total space of the path's drive, in KiB capped
 // to 32 bits.
+uint32_t ClampedKiB(uint64_t blocks, uint64_t blockSize) {
+  constexpr uint64_t kMost = 0xFFFFFFFFu;
+  if (blockSize != 0 && blocks > UINT64_MAX / blockSize) return static_cast<uint32_t>(kMost);
+  return static_cast<uint32_t>(std::min<uint64_t>(blocks * blockSize / 1024, kMost));
+}
+
 bool HWinFile::DriveSpace(const char* path, bool total, uint32_t& kilobytes) {
   if (!path || !*path) {
     m_error = FILE_ERR_BAD_ARGUMENT;
@@ -170,9 +177,8 @@ bool HWinFile::DriveSpace(const char* path, bool total, uint32_t& kilobytes) {
     m_error = MapErrno(errno);
     return false;
   }
-  uint64_t blocks = total ? static_cast<uint64_t>(vs.f_blocks) : static_cast<uint64_t>(vs.f_bavail);
-  uint64_t kib = blocks * vs.f_frsize / 1024;
-  kilobytes = static_cast<uint32_t>(std::min<uint64_t>(kib, 0xFFFFFFFFu));
+  const uint64_t blocks = total ? static_cast<uint64_t>(vs.f_blocks) : static_cast<uint64_t>(vs.f_bavail);
+  kilobytes = ClampedKiB(blocks, static_cast<uint64_t>(vs.f_frsize));
   m_error = FILE_ERR_NONE;
   return true;
 }

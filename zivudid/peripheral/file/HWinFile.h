@@ -22,6 +22,11 @@ constexpr const char* kPresetScrambleKeySetting = "PresetScrambleKey";
 void SetPresetScrambleKey(uint8_t key);
 uint8_t GetPresetScrambleKey();
 
+// A drive's size in KiB from its block count and block size, clamped at the
+// 32-bit KiB interface (4 TiB and beyond read as its largest value); the
+// product is never allowed to wrap.
+uint32_t ClampedKiB(uint64_t blocks, uint64_t blockSize);
+
 class HWinFile : public HMediumFile {
  public:
   HWinFile();

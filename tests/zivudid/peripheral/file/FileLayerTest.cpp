@@ -3,11 +3,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "support/RunProgram.h"
 #include "support/TempRoot.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
 #include "zivudid/peripheral/file/HFile.h"
@@ -267,6 +269,38 @@ TEST_F(FileLayer, PathOperationsCheckTheirArgumentsFirst) {
   uint32_t kib = 0;
   EXPECT_TRUE(fs.GetDiskFreeSpace("D:\\made\\g.txt", kib));
   EXPECT_GT(kib, 0u);
+}
+
+// Sizes are worked in 64 bits and clamped only where the 32-bit KiB
+// interface takes them; a product that would wrap is clamped too.
+TEST(DriveSpace, SizesAreClampedAtTheKiBInterfaceOnly) {
+  const struct {
+    uint64_t blocks, blockSize;
+    uint32_t kib;
+  } cases[] = {
+      {1000, 4096, 4000},
+      {3, 512, 1},
+      {0xFFFFFFFFull, 1024, 0xFFFFFFFFu},
+      {1ull << 30, 4096, 0xFFFFFFFFu},          // 4 TiB, one KiB past the largest
+      {5ull << 28, 4096, 0xFFFFFFFFu},          // 5 TiB
+      {1ull << 62, 4096, 0xFFFFFFFFu},          // the product would wrap 64 bits
+      {0, 4096, 0},
+      {123, 0, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ClampedKiB(c.blocks, c.blockSize), c.kib) << c.blocks << " x " << c.blockSize;
+}
+
+// The drive's total is the host file system's, as df counts it.
+TEST_F(FileLayer, ADrivesTotalSpaceIsTheHostFileSystemsAsDfCountsIt) {
+  root.WriteFile("D:\\space\\f.txt", "x");
+  HFsObj fs;
+  uint32_t kib = 0;
+  ASSERT_TRUE(fs.GetDiskTotalSpace("D:\\space\\f.txt", kib));
+  const ProgramResult df = RunProgram({"df", "-k", "--output=size", root.Host("D:\\space")});
+  ASSERT_EQ(df.status, 0);
+  // Below the heading, the size in KiB.
+  const uint64_t size = std::stoull(df.out.substr(df.out.find('\n') + 1));
+  EXPECT_EQ(kib, std::min<uint64_t>(size, 0xFFFFFFFFu));
 }
 
 TEST(FileNames, NamingRulesOfTheHostMedium) {

@@ -96,7 +96,12 @@ TEST_F(ExamListSourceTest, EachOrderSortsByItsColumnBothWays) {
       {HExamListSource::kByDate, 1, {1, 4, 2, 3}},    {HExamListSource::kByDate, -1, {3, 2, 4, 1}},
       {HExamListSource::kByImages, -1, {1, 4, 2, 3}}, {HExamListSource::kByClips, -1, {2, 3}},
       {HExamListSource::kByType, 1, {2, 3, 1, 4}},    {HExamListSource::kBySex, -1, {3, 2}},
+      {HExamListSource::kByStatus, 1, {2, 3, 1, 4}},  {HExamListSource::kByStatus, -1, {4, 1, 3, 2}},
+      {HExamListSource::kByBackup, -1, {3}},
   };
+  // Four exam states and one exam backed up.
+  Sql("UPDATE PatientSeriesInfo SET TAG_ExamStatus = CASE TAG_SeriesIndex WHEN 1 THEN 2 WHEN 2 THEN 0 WHEN 3 THEN 1 "
+      "ELSE 3 END, TAG_IsBackedUp = (TAG_SeriesIndex = 3);");
   HExamListSource source(archives);
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.kind) + " " + std::to_string(c.direction));

@@ -345,6 +345,33 @@ TEST_F(SendToNetworkTask, EachExamCopiesIntoItsServicesShareOrFailsWithTheLogins
   HPatientArchivesManager::Instance()->ReleaseArchives(own);
 }
 
+class SendToWithoutPrompt : public PatientTest {};
+
+// A send that has no one to ask (no prompt, no preset answer) leaves every
+// file already at the destination as it is and copies the others.
+TEST_F(SendToWithoutPrompt, FilesAlreadyThereAreLeftAndTheOthersCopied) {
+  HPatientArchives* own = HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter);
+  ASSERT_NE(own, nullptr);
+  HPatientQueryRecord key;
+  std::string folder;
+  AddExamWithFiles(own, Patient("VET-6", "Luna"), {"A.JPG", "B.JPG"}, &root, key, folder);
+  if (HasFatalFailure()) return;
+  HSendToExamItem exam = ExamItem(key, "VET-6", 2);
+  exam.destination = "D:\\out";
+  char exported[512];
+  int32_t length = sizeof exported;
+  ASSERT_TRUE(GetExportExamFolder(kFolder, key.seriesIndex, exam.destination.c_str(), exported, length, nullptr));
+  root.WriteFile(std::string(exported) + "\\A.JPG", "kept");
+  HSendToDiskTaskObject task({exam}, nullptr, -1, &reporter);
+  task.SetFileTypes(SEND_TYPE_JPG, SEND_TYPE_NONE);
+  task.Run();
+  ASSERT_EQ(task.GetChildCount(), 1);
+  EXPECT_EQ(task.GetChild(0)->GetState(), TASK_SUCCESS) << task.GetChild(0)->GetMessageText();
+  EXPECT_EQ(root.ReadFile(std::string(exported) + "\\A.JPG"), "kept");
+  EXPECT_EQ(root.ReadFile(std::string(exported) + "\\B.JPG"), "picture B.JPG");
+  HPatientArchivesManager::Instance()->ReleaseArchives(own);
+}
+
 // A DICOM "conversion" that holds the send inside its copy until the test
 // lets it go.
 class HeldConversion : public HDicomAppInterface {
