@@ -2,6 +2,8 @@
 
 #include "zivudid/application/Gui/HParamLayer.h"
 #include "zivudid/application/HZivudidApp.h"
+#include "zivudid/application/preset/HLocalePresetServer.h"
+#include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/patient/HPatientFileAgent.h"
 #include "zivudid/component/patient/HPatientFileSaveStrategy.h"
 #include "zivudid/component/patient/HPatientRecord.h"
@@ -11,8 +13,6 @@
 
 namespace {
 constexpr int32_t kFileClosedMail = 1313;
-constexpr int32_t kFourthHeaderTextMail = 618;
-constexpr int32_t kImagingStoppedMail = 24973;
 constexpr int32_t kCommentTextMail = 3178;
 constexpr uint16_t kRecordShownParam = 65;
 }  // namespace
@@ -37,7 +37,7 @@ bool HDissociativeFileHandler::ShowFile(const Texts& texts) {
   if (texts.size() < 5) return false;
   PublishMail(kFileClosedMail, 0, 0);
   const int32_t textMails[] = {PARAM_MAIL_PATIENT_TEXT, PARAM_MAIL_OPERATOR_TEXT, PARAM_MAIL_ACCESSION_TEXT,
-                               kFourthHeaderTextMail};
+                               MAIL_LOCALE_HOSPITAL_CHANGED};
   for (size_t i = 0; i < std::size(textMails); ++i)
     PublishMail(textMails[i], 0, reinterpret_cast<intptr_t>(texts[i].c_str()));
   if (texts[4].empty()) return false;
@@ -46,7 +46,7 @@ bool HDissociativeFileHandler::ShowFile(const Texts& texts) {
 }
 
 void HDissociativeFileHandler::RestoreRunningExam() {
-  if (SendMail(IMAGING_SYSTEM_ID, kImagingStoppedMail, 0, 0) != 0) SendMail(IMAGING_SYSTEM_ID, IMAGING_MAIL_FREEZE, 0, 0);
+  if (SendMail(IMAGING_SYSTEM_ID, MAIL_IMAGING_STOPPED, 0, 0) != 0) SendMail(IMAGING_SYSTEM_ID, IMAGING_MAIL_FREEZE, 0, 0);
   HPatientRecord current;
   SendMail(kPatientAppObjectId, PATIENT_MAIL_CURRENT_RECORD, 9, reinterpret_cast<intptr_t>(&current));
   PublishMail(PARAM_MAIL_PATIENT_RECORD, kRecordShownParam, reinterpret_cast<intptr_t>(&current));

@@ -232,11 +232,11 @@ HEquipmentList::HEquipmentList(HObject* dialog, HListView* list)
     if (medium != kNoMedium) AppendDrive(letters[i], medium);
   }
   SubscribeMail(kDriveChangedMail, ANY_SENDER);
-  SubscribeMail(kMediumEventMail, ANY_SENDER);
+  SubscribeMail(MAIL_DISC_MOUNTED, ANY_SENDER);
 }
 
 HEquipmentList::~HEquipmentList() {
-  UnsubscribeMail(kMediumEventMail, ANY_SENDER);
+  UnsubscribeMail(MAIL_DISC_MOUNTED, ANY_SENDER);
   UnsubscribeMail(kDriveChangedMail, ANY_SENDER);
 }
 
@@ -261,7 +261,7 @@ void HEquipmentList::AppendDrive(char letter, int32_t medium) {
 }
 
 void HEquipmentList::OnMail(HMessage& record) {
-  if (record.mailId == kMediumEventMail) {
+  if (record.mailId == MAIL_DISC_MOUNTED) {
     NotifyParent(kMediumEventNotify, static_cast<uint16_t>(record.param), record.data);
     return;
   }

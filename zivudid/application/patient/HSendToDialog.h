@@ -15,6 +15,7 @@
 #include "zivudid/component/patient/HPatientVerifiers.h"
 #include "zivudid/component/patient/HSendToManagerEx.h"
 #include "zivudid/framework/widgets/HBaseDialog.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
 
 class HButton;
 class HCheckBox;
@@ -64,7 +65,6 @@ void SplitSendList(const std::string& text, std::vector<std::string>& items);
 class HEquipmentList : public HObject {
  public:
   static constexpr int32_t kDriveChangedMail = DEVICE_MAIL_DRIVES_CHANGED;
-  static constexpr int32_t kMediumEventMail = 76;
   static constexpr int32_t kMediumEventNotify = 2658, kDriveArrivedOrRemovedNotify = 2659;
   enum Medium : int32_t { kNoMedium = -1, kHardDisk = 0, kUsb = 1, kDvd = 2 };
 
