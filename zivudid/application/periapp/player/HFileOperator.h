@@ -34,7 +34,7 @@ class HFileOperator {
   static constexpr uint32_t kMaxNameLength = 20;
   // The name box of New and Rename; not the id of the dialog that asks, which
   // stays reachable by its own.
-  static constexpr int32_t kNameDialogId = 337;
+  static constexpr int32_t kNameDialogId = 2718;
 
   // The operation a command button runs (9: none).
   static int32_t CommandIndex(int32_t buttonId);
