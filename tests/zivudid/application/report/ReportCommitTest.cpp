@@ -1053,7 +1053,8 @@ TEST_F(ReportCommit, ATypedValueRecomputesTheCalculationsThatReadIt) {
 }
 
 // A value typed into an ended exam's report goes into that exam's copy:
-// only OK writes it back into the archive, marked edited.
+// only OK writes it back into the archive, marked edited, and not even OK
+// into an archive open for reading only (a stick's or a disc's).
 TEST_F(ReportCommit, AValueTypedIntoAStoredExamsReportIsWrittenBackByOkOnly) {
   if (!ProgramAvailable("sqlite3")) GTEST_SKIP() << "the sqlite3 shell is not installed";
   ASSERT_NO_FATAL_FAILURE(NewDogObExam("DOG-STORED-VALUE"));
@@ -1065,11 +1066,14 @@ TEST_F(ReportCommit, AValueTypedIntoAStoredExamsReportIsWrittenBackByOkOnly) {
   ASSERT_NE(archive, nullptr);
   const std::string hdRows = "m.DataId = " + std::to_string(kCommitDogHd) + " AND m.DataItemId = 0 ORDER BY m.ResultNo";
   const struct {
-    bool ok;
+    bool ok, readOnly;
     const char* stored;
-  } cases[] = {{false, "-1=2.0000000=0\n0=2.0000000=0\n"}, {true, "-1=2.2000000=0\n0=2.2000000=1\n"}};
+  } cases[] = {{false, false, "-1=2.0000000=0\n0=2.0000000=0\n"},
+               {true, true, "-1=2.0000000=0\n0=2.0000000=0\n"},
+               {true, false, "-1=2.2000000=0\n0=2.2000000=1\n"}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.ok ? "OK" : "Close");
+    SCOPED_TRACE(testing::Message() << (c.ok ? "OK" : "Close") << (c.readOnly ? ", read-only archive" : ""));
+    archive->SetReadOnlyView(c.readOnly);
     {
       HCurPatientReportDlg report(nullptr, CURRENT_REPORT_DIALOG_ID, exam.basic->TAG_PatientIndex,
                                   exam.study->TAG_StudyIndex, exam.series->TAG_SeriesIndex, 0, archive, 0, 0, false);
@@ -1087,6 +1091,7 @@ TEST_F(ReportCommit, AValueTypedIntoAStoredExamsReportIsWrittenBackByOkOnly) {
       EXPECT_EQ(std::string(panel->GetList()->GetItemText(1, line)), "2.20");
       if (c.ok) report.OnOK();
     }
+    archive->SetReadOnlyView(false);
     EXPECT_EQ(StoredRows("DOG-STORED-VALUE", "m.ResultNo || '=' || m.Value || '=' || m.Edit", hdRows), c.stored);
   }
   HPatientArchivesManager::Instance()->ReleaseArchives(archive);
