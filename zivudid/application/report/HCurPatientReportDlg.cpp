@@ -291,6 +291,7 @@ void HCurPatientReportDlg::OnMail(HMessage& mail) {
 
 void HCurPatientReportDlg::OnChildMail(HChildMessage& record) {
   if (record.mailId == WN_CLICK) return OnButton(record.senderId);
+  if (record.mailId == CUR_REPORT_FETUS_CHOSEN) return SelectFetus(static_cast<int32_t>(record.data));
   HWorkSheetDlg::OnChildMail(record);
 }
 
@@ -329,12 +330,31 @@ constexpr int32_t kObstetricExamType = 0;
 
 void HCurPatientReportDlg::OpenWorkSheet() {
   if (!m_data.reportData || !m_handler || m_workSheet) return;
-  HGeneralWorkSheetDlg sheet(this, 0, GetX(), GetY(), m_data.reportData.get(), m_handler.get(),
-                             m_data.examTypeCode == kObstetricExamType);
-  m_workSheet = &sheet;
-  const intptr_t result = sheet.DoModal();
-  m_workSheet = nullptr;
-  if (result == DIALOG_OK && sheet.Changed()) RebuildPreview();
+  intptr_t result = 0;
+  bool changed = false;
+  int32_t fetus = m_data.reportData->GetCurrentFetus();
+  {
+    HGeneralWorkSheetDlg sheet(this, 0, GetX(), GetY(), m_data.reportData.get(), m_handler.get(),
+                               m_data.examTypeCode == kObstetricExamType);
+    m_workSheet = &sheet;
+    result = sheet.DoModal();
+    m_workSheet = nullptr;
+    changed = result == DIALOG_OK && sheet.Changed();
+    fetus = sheet.GetFetus();
+  }
+  // The sheet gives the report's fetus back as it ends; the one the user
+  // looked at last is the one chosen.
+  if (fetus != m_data.reportData->GetCurrentFetus()) {
+    HChildMessage chosen{WORKSHEET_FETUS, CUR_REPORT_FETUS_CHOSEN, 0, fetus, 0};
+    return OnChildMail(chosen);
+  }
+  if (changed) RebuildPreview();
+}
+
+void HCurPatientReportDlg::SelectFetus(int32_t fetus) {
+  if (!m_data.reportData || fetus == m_data.reportData->GetCurrentFetus()) return;
+  m_data.reportData->SetCurrentFetus(fetus);
+  RebuildPreview();
 }
 
 void HCurPatientReportDlg::PrintReport() {

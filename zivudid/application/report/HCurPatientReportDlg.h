@@ -35,6 +35,8 @@ enum HCurReportMail : int32_t {
   CUR_REPORT_MAIL_QUIET = 26548,
   // The direct output of a dialog made in print-only mode.
   CUR_REPORT_MAIL_DIRECT = 26551,
+  // Child mail of a fetus selector: data = the fetus number chosen.
+  CUR_REPORT_FETUS_CHOSEN = 26444,
 };
 
 enum HCurReportControl : int32_t {
@@ -87,8 +89,11 @@ class HCurPatientReportDlg : public HWorkSheetDlg {
   HReportValueEditWidget* GetValuePanel() const { return m_values; }
   HReportDataHandler* GetReportDataHandler() const { return m_handler.get(); }
   // The exam's worksheet over the report's data, run modally; the report is
-  // laid out again when it changed anything. None without report data.
+  // laid out again when it changed anything, and shows the fetus last
+  // chosen there. None without report data.
   void OpenWorkSheet();
+  // Another fetus becomes the report's, and the preview shows its values.
+  void SelectFetus(int32_t fetus);
   // The worksheet while it runs; none otherwise.
   HGeneralWorkSheetDlg* GetWorkSheet() const { return m_workSheet; }
   const HCurExamReportData& GetReportData() const { return m_data; }

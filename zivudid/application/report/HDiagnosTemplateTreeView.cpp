@@ -1,5 +1,6 @@
 #include "zivudid/application/report/HDiagnosTemplateTreeView.h"
 
+#include "zivudid/application/report/HDiagnosMaintainDlg.h"
 #include "zivudid/application/report/HReportDataHandler.h"
 #include "zivudid/application/report/HReportDataManager.h"
 #include "zivudid/component/report/presets/HReportTemplate.h"
@@ -18,16 +19,16 @@ HDiagnosTemplateTreeView::HDiagnosTemplateTreeView(HObject* parent, int32_t id, 
     : HWidget(parent, id, x, y, width, height),
       m_reportData(reportData),
       m_store(store ? store : &DigTemplateStore::Instance()) {
+  // The panel answers its own controls' mails; without a queue of its own
+  // they would pass it by on their way to the report.
+  CreateChildMailQueue(kChildMails);
   HCtrlAbstractFactory* f = HCtrlAbstractFactory::GetFactory(0);
   const int32_t third = width / 3;
   m_tree = f->CreateTreeView(this, TREE, 4, 4, width - 8, height - 44);
   m_add = f->CreateCheckBox(this, ADD_CHECK, 1, height - 40, third - 1, 40);
   m_add->SetText(Translate("Add"));
   f->CreateButton(this, SELECT_BUTTON, third, height - 40, third - 1, 40)->SetText(Translate("Select"));
-  // The maintenance dialog is not part of the report screen yet.
-  HButton* maintain = f->CreateButton(this, MAINTAIN_BUTTON, 2 * third, height - 40, third - 1, 40);
-  maintain->SetText(Translate("Maintain"));
-  maintain->SetEnabled(false);
+  f->CreateButton(this, MAINTAIN_BUTTON, 2 * third, height - 40, third - 1, 40)->SetText(Translate("Maintain"));
   RebuildTree();
   if (m_reportData) {
     m_reportData->GetData(REPORT_ITEM_PROMPT, REPORT_DATA_COMMENT, 0, m_prompt);
@@ -44,11 +45,7 @@ HDiagnosTemplateTreeView::~HDiagnosTemplateTreeView() {
 void HDiagnosTemplateTreeView::RebuildTree() {
   m_tree->SetRootNode(nullptr);
   delete m_root;
-  m_root = new HTreeNode(nullptr, Translate("Diagnos Template"), nullptr, false);
-  for (const DigTemplateType* type : m_store->GetTypes()) {
-    auto* node = new HTreeNode(m_root, type->name.c_str(), nullptr, false);
-    for (const auto& elem : type->elems) new HTreeNode(node, elem->name.c_str(), nullptr, false);
-  }
+  m_root = BuildTemplateTree(*m_store);
   m_tree->SetRootNode(m_root);
   m_tree->SetShowRoot(true);
   m_root->SetExpanded(true);
@@ -63,7 +60,22 @@ void HDiagnosTemplateTreeView::OnChildMail(HChildMessage& record) {
     record.result = 1;
     return;
   }
+  if (record.mailId == WN_CLICK && record.senderId == MAINTAIN_BUTTON) {
+    Maintain();
+    record.result = 1;
+    return;
+  }
   HWidget::OnChildMail(record);
+}
+
+void HDiagnosTemplateTreeView::Maintain() {
+  {
+    HDiagnosMaintainDlg dialog(this, DIAG_MAINTAIN_DIALOG_ID, *m_store);
+    m_maintaining = &dialog;
+    dialog.DoModal();
+    m_maintaining = nullptr;
+  }
+  RebuildTree();
 }
 
 void HDiagnosTemplateTreeView::ApplySelected() {

@@ -13,6 +13,7 @@
 #include "zivudid/framework/widgets/HWidget.h"
 
 class HCheckBox;
+class HDiagnosMaintainDlg;
 class HReportDataHandler;
 class HTreeNode;
 class HTreeView;
@@ -28,6 +29,7 @@ class HDiagnosTemplateTreeView : public HWidget {
     TREE = 33028,
     ADD_CHECK = 33029,
   };
+  static constexpr int32_t kChildMails = 32;
   // Longest report text an append may make (bytes, exclusive).
   static constexpr size_t kMaxAppendedText = 1024;
 
@@ -44,6 +46,10 @@ class HDiagnosTemplateTreeView : public HWidget {
   void RebuildTree();
   HTreeView* GetTree() const { return m_tree; }
   HCheckBox* GetAddCheck() const { return m_add; }
+  // Runs the "Maintain" dialog over the store, then shows the store again.
+  void Maintain();
+  // The "Maintain" dialog while it runs, else none.
+  HDiagnosMaintainDlg* GetMaintainDialog() const { return m_maintaining; }
   // Runs the "Diagnostic" dialog over the report's texts.
   void EditDiagnosis();
 
@@ -66,4 +72,5 @@ class HDiagnosTemplateTreeView : public HWidget {
   std::string m_reportName;
   std::unique_ptr<DigTemplateElem> m_lastApplied;
   HDiagnosEditDlg* m_editing = nullptr;
+  HDiagnosMaintainDlg* m_maintaining = nullptr;
 };

@@ -32,6 +32,7 @@
 #include "zivudid/application/report/DigTemplateStore.h"
 #include "zivudid/application/report/HCurPatientReportDlg.h"
 #include "zivudid/application/report/HDiagnosEditDlg.h"
+#include "zivudid/application/report/HDiagnosMaintainDlg.h"
 #include "zivudid/application/report/HDiagnosTemplateTreeView.h"
 #include "zivudid/application/report/HGeneralWorkSheetDlg.h"
 #include "zivudid/application/report/HGrowCurveInfo.h"
@@ -254,6 +255,51 @@ class ReportCommit : public AppFixture {
       if (c->NextSibling() == first) break;
     }
     return out;
+  }
+  // User actions, one after the other: each acts, then the next waits for
+  // the loop to bring what it did about (a pass cap fails a step whose
+  // effect never comes, and cancels the dialogs that run).
+  struct UserStep {
+    std::function<void()> act;
+    std::function<bool()> done;
+  };
+  void UserSteps(std::vector<UserStep> steps) { RunUserStep(std::make_shared<std::vector<UserStep>>(std::move(steps)), 0); }
+  void RunUserStep(std::shared_ptr<std::vector<UserStep>> steps, size_t at) {
+    if (at == steps->size()) return;
+    (*steps)[at].act();
+    auto passes = std::make_shared<int64_t>(0);
+    idle->When([steps, at, passes] { return (*steps)[at].done() || ++*passes > kMaxSettlePasses; },
+               [this, steps, at] {
+                 if (!(*steps)[at].done()) {
+                   ADD_FAILURE() << "step " << at << " never took effect";
+                   for (int32_t id : {DIAG_MAINTAIN_DIALOG_ID, CURRENT_REPORT_DIALOG_ID})
+                     if (auto* dialog = dynamic_cast<HBaseDialog*>(FindObjectById(id)); dialog && dialog->IsRunning())
+                       dialog->OnCancel();
+                   return;
+                 }
+                 RunUserStep(steps, at + 1);
+               });
+  }
+  // A screen area once two reads in a row agree.
+  std::function<bool()> FrameSettled(std::vector<uint32_t>& frame, int32_t x, int32_t y) {
+    auto passes = std::make_shared<int64_t>(0);
+    return [this, &frame, passes, x, y] {
+      std::vector<uint32_t> now = Crop(Frame(), x, y, kReportWidth, kReportHeight);
+      const bool settled = now == frame;
+      frame = std::move(now);
+      return (settled && *passes > 2) || ++*passes > kMaxSettlePasses;
+    };
+  }
+  // The pointer on the text of the shown row with that text, clicked.
+  static void ClickRow(HTreeView* view, const char* text) {
+    int32_t row = 0;
+    HTreeNode* n = view->GetRootNode();
+    for (int32_t rows = view->CountVisibleRows(); n && row < rows && std::string(n->GetText()) != text; ++row)
+      n = view->NextVisibleNode(n);
+    ASSERT_TRUE(n && row < view->CountVisibleRows()) << text << " is not shown";
+    const int32_t h = view->GetRowHeight();
+    ClickOn(HRect(view->GetX() + 40, view->GetY() + view->GetBorderWidth() + row * h, view->GetX() + 80,
+                  view->GetY() + view->GetBorderWidth() + (row + 1) * h));
   }
   static void Click(HObject* dialog, int32_t control) {
     HChildMessage click{control, WN_CLICK, 0, 0, 0};
@@ -635,6 +681,116 @@ TEST_F(ReportCommit, AppendedTemplatesStopAtTheLimitAndSaveThenCancelKeepsTheRep
                 "</find>\r\n<prom>\r\nb\r\np</prom>\r\n");
 }
 
+// "Maintain" in the diagnosis panel, used with the pointer and the keyboard:
+// a new type gets a new template with typed findings, the old type is
+// renamed and loses a template (after the question), and "Complete" writes
+// it all. The files beside the program, read by Python, hold what the dialog
+// showed, and the panel's tree shows the store again and applies what is
+// clicked in it.
+TEST_F(ReportCommit, TheMaintainDialogAddsRenamesAndDeletesTypesAndTemplatesInTheirFiles) {
+  const std::string folder = DigTemplateStore::FolderFor(0);
+  root.WriteFile(folder + "Abdomen.txt",
+                 "<name>Normal liver</name>\r\n<find>Homogeneous.</find>\r\n<prom>Normal.</prom>\r\n"
+                 "<name>Cyst</name>\r\n<find>Anechoic.</find>\r\n<prom>Cyst.</prom>\r\n");
+  DigTemplateStore& store = DigTemplateStore::Instance();
+  store.Load(0);
+  ASSERT_NO_FATAL_FAILURE(NewDogObExam("DOG-MAINTAIN"));
+  std::vector<std::string> panelTree;
+  bool completed = false;
+  std::vector<uint32_t> frame;
+  auto typeText = [](HDiagnosMaintainDlg* d, int32_t id) {
+    auto* edit = dynamic_cast<HEditText*>(d->GetControl(id));
+    return std::string(edit ? edit->GetText() : "");
+  };
+  auto findingsText = [](HDiagnosMaintainDlg* d) {
+    auto* box = dynamic_cast<HEditBox*>(d->GetControl(DIAG_MAINTAIN_FINDINGS));
+    return std::string(box ? box->GetText() : "");
+  };
+  auto elem = [&store](const char* type, const char* name) {
+    return DigTemplateStore::FindElem(store.FindType(type), name);
+  };
+  auto typeChars = [](const std::string& text) {
+    for (char ch : text) WindowInputCapture().Character(static_cast<uint8_t>(ch), 0, false);
+  };
+  driver->OnNextDialog([&] {
+    HCurPatientReportDlg* report = Report();
+    ASSERT_NE(report, nullptr);
+    Click(report, CUR_REPORT_DIAGNOSIS);
+    HDiagnosTemplateTreeView* panel = report->GetDiagnosisPanel();
+    auto* maintain = dynamic_cast<HWidget*>(panel->FindChildById(HDiagnosTemplateTreeView::MAINTAIN_BUTTON));
+    ASSERT_NE(maintain, nullptr);
+    ASSERT_TRUE(maintain->IsOwnEnabled());
+    driver->OnNextDialog([&, report, panel] {
+      HDiagnosMaintainDlg* d = panel->GetMaintainDialog();
+      ASSERT_NE(d, nullptr);
+      auto button = [d](int32_t id) { return [d, id] { ClickOn(d->GetControl(id)); }; };
+      auto selected = [d](const char* text) {
+        return [d, text] { return d->GetTree()->GetSelectedNode() && std::string(d->GetTree()->GetSelectedNode()->GetText()) == text; };
+      };
+      UserSteps({
+          {[] {}, FrameSettled(frame, 0, 0)},
+          {[&, d] {
+             ExpectGoldenFrame(Golden("diagnosis_maintain.png"), frame, kReportWidth, kReportHeight);
+             ClickRow(d->GetTree(), "Diagnos Template");
+           },
+           [d] { return d->GetControl(DIAG_MAINTAIN_ADD_TYPE)->IsOwnEnabled(); }},
+          {button(DIAG_MAINTAIN_ADD_TYPE), selected("new type0")},
+          {button(DIAG_MAINTAIN_ADD_TEMPLATE), selected("new elem0")},
+          {[&, d] {
+             ClickOn(d->GetControl(DIAG_MAINTAIN_FINDINGS));
+             typeChars("Small liver.");
+           },
+           [&, d] { return findingsText(d) == "Small liver."; }},
+          {button(DIAG_MAINTAIN_SAVE),
+           [&] { return elem("new type0", "new elem0") && elem("new type0", "new elem0")->findings == "Small liver."; }},
+          {[d] { ClickRow(d->GetTree(), "Abdomen"); }, [&, d] { return typeText(d, DIAG_MAINTAIN_TYPE) == "Abdomen"; }},
+          {[&, d] {
+             ClickOn(d->GetControl(DIAG_MAINTAIN_TYPE));
+             // The caret is at the end: the old name is rubbed out, as the
+             // window hands Backspace over.
+             typeChars(std::string(7, '\b') + "Liver");
+           },
+           [&, d] { return typeText(d, DIAG_MAINTAIN_TYPE) == "Liver"; }},
+          {button(DIAG_MAINTAIN_SAVE), [&] { return store.FindType("Liver") != nullptr; }},
+          {[d] { ClickRow(d->GetTree(), "Cyst"); }, [&, d] { return typeText(d, DIAG_MAINTAIN_NAME) == "Cyst"; }},
+          {button(DIAG_MAINTAIN_DELETE), [&] { return elem("Liver", "Cyst") == nullptr; }},
+          {button(DIAG_MAINTAIN_COMPLETE), [&, panel] { return panel->GetMaintainDialog() == nullptr; }},
+          // The panel's own tree, clicked: the renamed type opens, and its
+          // template fills the report.
+          {[&, panel] {
+             completed = true;
+             for (HTreeNode* type : Children(panel->GetTree()->GetRootNode()))
+               for (HTreeNode* e : Children(type)) panelTree.push_back(std::string(type->GetText()) + "/" + e->GetText());
+             ClickRow(panel->GetTree(), "Liver");
+           },
+           [panel] { return Children(panel->GetTree()->GetRootNode()).at(0)->IsExpanded(); }},
+          {[panel] { ClickRow(panel->GetTree(), "Normal liver"); },
+           [report] { return report->GetReportData().findings == "Homogeneous."; }},
+          {[report] { Click(report, CUR_REPORT_CLOSE); }, [] { return true; }},
+      });
+    });
+    ClickOn(maintain);
+  });
+  Key(SDLK_r, kCommitCtrl);
+  ASSERT_TRUE(driver->ran);
+  EXPECT_TRUE(completed);
+  EXPECT_EQ(boxes.questions, std::vector<std::string>{"Confirm: Are you sure to delete the selected template?"});
+  EXPECT_EQ(panelTree, (std::vector<std::string>{"Liver/Normal liver", "new type0/new elem0"}));
+  // Each file as its own reader sees it: "file: name|findings|prompt" lines.
+  const ProgramResult files = RunProgram(
+      {"/usr/bin/python3", "-c",
+       "import glob, os, re, sys\n"
+       "for path in sorted(glob.glob(os.path.join(sys.argv[1], '*'))):\n"
+       "    data = open(path, 'rb').read().decode('latin-1')\n"
+       "    for m in re.finditer(r'<name>(.*?)</name>\\r\\n<find>(.*?)</find>\\r\\n<prom>(.*?)</prom>\\r\\n', data, re.S):\n"
+       "        print('%s: %s|%s|%s' % ((os.path.basename(path),) + m.groups()))\n",
+       root.Host(folder)});
+  ASSERT_EQ(files.status, 0) << files.out;
+  EXPECT_EQ(files.out,
+            "Liver.txt: Normal liver|Homogeneous.|Normal.\n"
+            "new type0.txt: new elem0|Small liver.|\n");
+}
+
 // "Print" prints the report through the page device into a PDF on A4:
 // poppler reads one page holding the patient block and the measured row, and
 // its first page drawn at 50 dpi is the committed picture.
@@ -897,7 +1053,8 @@ TEST_F(ReportCommit, ATypedValueRecomputesTheCalculationsThatReadIt) {
 }
 
 // A value typed into an ended exam's report goes into that exam's copy:
-// only OK writes it back into the archive, marked edited.
+// only OK writes it back into the archive, marked edited, and not even OK
+// into an archive open for reading only (a stick's or a disc's).
 TEST_F(ReportCommit, AValueTypedIntoAStoredExamsReportIsWrittenBackByOkOnly) {
   if (!ProgramAvailable("sqlite3")) GTEST_SKIP() << "the sqlite3 shell is not installed";
   ASSERT_NO_FATAL_FAILURE(NewDogObExam("DOG-STORED-VALUE"));
@@ -909,11 +1066,14 @@ TEST_F(ReportCommit, AValueTypedIntoAStoredExamsReportIsWrittenBackByOkOnly) {
   ASSERT_NE(archive, nullptr);
   const std::string hdRows = "m.DataId = " + std::to_string(kCommitDogHd) + " AND m.DataItemId = 0 ORDER BY m.ResultNo";
   const struct {
-    bool ok;
+    bool ok, readOnly;
     const char* stored;
-  } cases[] = {{false, "-1=2.0000000=0\n0=2.0000000=0\n"}, {true, "-1=2.2000000=0\n0=2.2000000=1\n"}};
+  } cases[] = {{false, false, "-1=2.0000000=0\n0=2.0000000=0\n"},
+               {true, true, "-1=2.0000000=0\n0=2.0000000=0\n"},
+               {true, false, "-1=2.2000000=0\n0=2.2000000=1\n"}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.ok ? "OK" : "Close");
+    SCOPED_TRACE(testing::Message() << (c.ok ? "OK" : "Close") << (c.readOnly ? ", read-only archive" : ""));
+    archive->SetReadOnlyView(c.readOnly);
     {
       HCurPatientReportDlg report(nullptr, CURRENT_REPORT_DIALOG_ID, exam.basic->TAG_PatientIndex,
                                   exam.study->TAG_StudyIndex, exam.series->TAG_SeriesIndex, 0, archive, 0, 0, false);
@@ -931,6 +1091,7 @@ TEST_F(ReportCommit, AValueTypedIntoAStoredExamsReportIsWrittenBackByOkOnly) {
       EXPECT_EQ(std::string(panel->GetList()->GetItemText(1, line)), "2.20");
       if (c.ok) report.OnOK();
     }
+    archive->SetReadOnlyView(false);
     EXPECT_EQ(StoredRows("DOG-STORED-VALUE", "m.ResultNo || '=' || m.Value || '=' || m.Edit", hdRows), c.stored);
   }
   HPatientArchivesManager::Instance()->ReleaseArchives(archive);
@@ -942,6 +1103,7 @@ TEST_F(ReportCommit, TheListsReportOpensAStoredExamAndOnlyItsOkWritesTheExamsRow
   MessageBoxes ended;
   ASSERT_TRUE(patients->EndExam(&ended, EXAM_OP_END_QUIET));
   ASSERT_EQ(StoredTexts("DOG-STORED"), "");
+  std::vector<uint32_t> frame;
   const std::string typedStored = "8053=Two sacs\n8055=\n";
   const struct {
     int32_t closeWith;
@@ -974,19 +1136,27 @@ TEST_F(ReportCommit, TheListsReportOpensAStoredExamAndOnlyItsOkWritesTheExamsRow
         patientShown = report->GetReportData().patientId;
         promptShown = report->GetReportData().prompt;
         for (const HReportValueRow& v : report->GetReportData().values) valuesShown.push_back(v.value);
-        if (c.type) {
-          driver->OnNextDialog([&] {
-            for (char ch : std::string("Two sacs")) WindowInputCapture().Character(static_cast<uint8_t>(ch), 0, false);
-            HDiagnosEditDlg* dialog = Report()->GetDiagnosisPanel()->GetEditDialog();
-            ASSERT_NE(dialog, nullptr);
-            idle->When([dialog] { return std::string(dialog->GetPromptEditor()->GetText()) == "Two sacs"; },
-                       [dialog] { Click(dialog, DIAG_EDIT_OK); });
-          });
-          Click(report, CUR_REPORT_EDIT);
-        }
-        // Back in the list once the report is gone: Exit.
-        idle->When([] { return Report() == nullptr; }, [list] { Click(list, HAmbreloDialog::kExitId); });
-        Click(report, c.closeWith);
+        auto proceed = [&, list, report] {
+          if (c.type) {
+            driver->OnNextDialog([&] {
+              for (char ch : std::string("Two sacs")) WindowInputCapture().Character(static_cast<uint8_t>(ch), 0, false);
+              HDiagnosEditDlg* dialog = Report()->GetDiagnosisPanel()->GetEditDialog();
+              ASSERT_NE(dialog, nullptr);
+              idle->When([dialog] { return std::string(dialog->GetPromptEditor()->GetText()) == "Two sacs"; },
+                         [dialog] { Click(dialog, DIAG_EDIT_OK); });
+            });
+            Click(report, CUR_REPORT_EDIT);
+          }
+          // Back in the list once the report is gone: Exit.
+          idle->When([] { return Report() == nullptr; }, [list] { Click(list, HAmbreloDialog::kExitId); });
+          Click(report, c.closeWith);
+        };
+        if (&c != &cases[0]) return proceed();
+        // The stored exam's report as it first shows.
+        idle->When(ReportDrawn(frame, {{900, 672}}), [&, proceed] {
+          ExpectGoldenFrame(Golden("report_dog_ob_stored.png"), frame, kReportWidth, kReportHeight);
+          proceed();
+        });
       });
       // The Report key, pressed while the list runs.
       WindowInputCapture().KeyDown(SDLK_r, kCommitCtrl, false, false);
@@ -1042,6 +1212,39 @@ TEST_F(ReportCommit, AStoredExamsReportThatCannotBeReadWarnsAndOpensNothing) {
 }
 
 }  // namespace
+
+// The fetus looked at last in the Worksheet of a two-fetus exam (its button
+// clicked) becomes the report's: its pages are laid out again with fetus
+// B's values, and the printout shows fetus B's head diameter.
+TEST_F(ReportCommit, TheFetusChosenInTheWorksheetIsTheOneTheReportShows) {
+  if (!ProgramAvailable("pdftotext")) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  ASSERT_NO_FATAL_FAILURE(NewDogObExam("DOG-TWINS", 2.0f, 2));
+  ASSERT_TRUE(WriteFetusValue(patients->GetMeasDatabase(), kCommitDogHd, 2.2f, 3001, 2));
+  int32_t fetusBefore = 0, fetusAfter = 0;
+  std::string printed;
+  RunWorkSheet(
+      [&](HCurPatientReportDlg* report, HGeneralWorkSheetDlg* sheet) {
+        fetusBefore = report->GetReportData().reportData->GetCurrentFetus();
+        auto* fetusButton = dynamic_cast<HWidget*>(sheet->FindChildById(WORKSHEET_FETUS));
+        if (!fetusButton) {
+          ADD_FAILURE() << "no fetus button on a two-fetus sheet";
+          return Click(sheet, WORKSHEET_CANCEL);
+        }
+        ClickOn(fetusButton);
+        idle->When([sheet] { return sheet->GetFetus() == 2; },
+                   [sheet] { ClickOn(dynamic_cast<HWidget*>(sheet->FindChildById(WORKSHEET_OK))); });
+      },
+      [&](HCurPatientReportDlg* report) {
+        fetusAfter = report->GetReportData().reportData->GetCurrentFetus();
+        printed = PrintedLine(report, "HD (Fetus=");
+        Click(report, CUR_REPORT_CLOSE);
+      });
+  ASSERT_TRUE(driver->ran);
+  EXPECT_EQ(fetusBefore, 1);
+  EXPECT_EQ(fetusAfter, 2);
+  EXPECT_NE(printed.find("HD (Fetus=B)"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("2.20"), std::string::npos) << printed;
+}
 
 // The report's "Worksheet" of a dog's OB exam with two fetuses: each fetus
 // in turn (golden frames of both), the head diameter of fetus A typed over
