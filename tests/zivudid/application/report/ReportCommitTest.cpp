@@ -1154,7 +1154,12 @@ TEST_F(ReportCommit, TheListsReportOpensAStoredExamAndOnlyItsOkWritesTheExamsRow
         if (&c != &cases[0]) return proceed();
         // The stored exam's report as it first shows.
         idle->When(ReportDrawn(frame, {{900, 672}}), [&, proceed] {
-          ExpectGoldenFrame(Golden("report_dog_ob_stored.png"), frame, kReportWidth, kReportHeight);
+          // The strip between the preview and the side panel shows what lay
+          // behind the report (the list's rows, which vary): it is left out.
+          std::vector<uint32_t> shown = frame;
+          for (int32_t y = 0; y < kReportHeight; ++y)
+            for (int32_t x = 728; x < 757 && x < kReportWidth; ++x) shown[size_t(y) * kReportWidth + x] = 0;
+          ExpectGoldenFrame(Golden("report_dog_ob_stored.png"), shown, kReportWidth, kReportHeight);
           proceed();
         });
       });
