@@ -14,6 +14,7 @@
 #include "support/RunProgram.h"
 #include "zivudid/application/patient/HPatientApp.h"
 #include "zivudid/application/preset/keypresets/HKeyFunctionPages.h"
+#include "KeyPresetSteps.h"
 #include "zivudid/component/imaging/cine/CineSaveFixture.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
@@ -123,17 +124,12 @@ TEST_F(LiveSaveKeys, ASaveTheDiskRefusesLeavesNoExamBehind) {
 // Apply, that key stores a still as the Save key does.
 TEST_F(LiveSaveKeys, AKeyGivenSaveInKeyPresetStoresAStill) {
   RunFor(1000);
-  constexpr int32_t kBlank1 = 56;
+  constexpr int32_t kBlank1 = kFirstBlankKey;
   {
     HKeyAndFootPage page(nullptr, 200, 0);
     // The Setup screen's clicks are another test's: here the page hears
     // them as the key list and the function list tell it.
-    HListView* keys = page.CurrentPanelPage()->GetList();
-    ASSERT_NE(keys, nullptr);
-    keys->SetCurSel(2, true);  // "blank1"
-    HChildMessage chosen{HPanelPageBase::kListId, 4020, 0, page.CurrentPanelPage()->GetKeyCodeAt(2), 0};
-    page.OnChildNotify(chosen);
-    ASSERT_EQ(page.ChosenKey(), kBlank1);
+    ChooseFirstBlankKey(page);
     HFuncPageBase* output = page.CurrentFunctionPage();
     ASSERT_NE(output, nullptr);
     ASSERT_EQ(output->GetFunctionIdAt(0), 49163);  // "Save Image#01"

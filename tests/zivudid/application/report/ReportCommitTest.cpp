@@ -46,6 +46,7 @@
 #include "src/kernel/HEnvironmentConfig.h"
 #include "PointerClick.h"
 #include "zivudid/application/preset/keypresets/HKeyFunctionPages.h"
+#include "KeyPresetSteps.h"
 #include "zivudid/framework/simulator/HInputEventRing.h"
 #include "zivudid/application/report/HReportImgSelectWidget.h"
 #include "zivudid/application/report/HReportValueEditWidget.h"
@@ -1388,15 +1389,10 @@ TEST_F(ReportCommit, AGrowthCurveChoiceMadeInItsDialogIsKeptAcrossARestart) {
   });
   // "Key Preset" gives the panel's first blank key "Trend Dlg", as a user
   // does; then that key is pressed.
-  constexpr int32_t kBlank1 = 56;
+  constexpr int32_t kBlank1 = kFirstBlankKey;
   {
     HKeyAndFootPage page(nullptr, 200, 0);
-    HListView* keys = page.CurrentPanelPage()->GetList();
-    ASSERT_NE(keys, nullptr);
-    keys->SetCurSel(2, true);  // "blank1"
-    HChildMessage chosen{HPanelPageBase::kListId, 4020, 0, page.CurrentPanelPage()->GetKeyCodeAt(2), 0};
-    page.OnChildNotify(chosen);
-    ASSERT_EQ(page.ChosenKey(), kBlank1);
+    ChooseFirstBlankKey(page);
     HFuncPageBase* measurement = nullptr;
     for (int32_t i = 0; i < page.FunctionPages()->GetPageCount(); ++i)
       if (auto* functions = dynamic_cast<HFuncPageBase*>(page.FunctionPages()->GetEntry(i)->GetPage());
