@@ -12,6 +12,7 @@
 #include "zivudid/peripheral/OpticalDiscFunc/discbackup/HISOImageBuilder.h"
 #include "zivudid/peripheral/OpticalDiscFunc/discbackup/HISOWriter.h"
 #include "zivudid/peripheral/OpticalDiscFunc/isofs/HISOCacheMng.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/peripheral/file/HFile.h"
 #include "zivudid/peripheral/file/HFileFind.h"
 #include "zivudid/peripheral/peripheral/common/src/HPeriPal.h"
@@ -249,7 +250,7 @@ TEST_F(IsoSessionTest, DvdPlusRwAppendCopiesDescriptorsToTheDiscStart) {
     disc.seekg(std::streamoff(block) * 2048);
     disc.read(reinterpret_cast<char*>(d), sizeof d);
     if (d[0] != 1 || std::memcmp(d + 1, "CD001", 5) != 0) return uint32_t{0};
-    return uint32_t(d[80]) | uint32_t(d[81]) << 8 | uint32_t(d[82]) << 16 | uint32_t(d[83]) << 24;
+    return GetLE32(d + 80);
   };
   const uint32_t total = volumeBlocks(16);
   uint32_t start = 16;

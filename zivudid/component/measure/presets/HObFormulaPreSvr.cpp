@@ -240,19 +240,15 @@ int16_t HObFormulaPreSvr::ValidFormula(int32_t item, int16_t formula, int32_t fi
   return static_cast<int16_t>(first.entries[0].tableId);
 }
 
+// The formulas a file gives are kept as stored and checked when asked for,
+// not when the file is read: the calculator may not hold every table by
+// then (none at a first start, all of them after a restart in the same
+// run), and a check at the reading replaced stored choices by that chance.
 void HObFormulaPreSvr::Validate() {
   for (int32_t i = 0; i < m_gaCount; ++i)
     m_ga[i].formula = ValidFormula(m_ga[i].item, m_ga[i].formula, GA_MAIL_LIST_GA_TABLES, OB_FORMULA_MAIL_GA_ALLOWED_MORE);
   for (int32_t i = 0; i < m_fgCount; ++i)
     m_fg[i].formula = ValidFormula(m_fg[i].item, m_fg[i].formula, GA_MAIL_LIST_GROWTH_TABLES, OB_FORMULA_MAIL_FG_ALLOWED_MORE);
-}
-
-bool HObFormulaPreSvr::ReadRecords(HIOBuffer& s) {
-  // The formulas read are kept as stored: they are checked when asked for.
-  // At the file's reading the calculator may not hold every table yet (it
-  // held none at a first start, and all of them after a restart in the same
-  // run), and checking them then replaced stored choices by that chance.
-  return HMetaDataPresetServer::ReadRecords(s);
 }
 
 void HObFormulaPreSvr::OnMail(HMessage& r) {

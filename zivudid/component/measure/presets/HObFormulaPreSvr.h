@@ -19,7 +19,6 @@ class HObFormulaPreSvr : public HMetaDataPresetServer {
   HObFormulaPreSvr(HObject* parent, int32_t objectId, int32_t serverId);
 
   void OnMail(HMessage& record) override;
-  bool ReadRecords(HIOBuffer& stream) override;
   void SetDefaults() override;
   std::unique_ptr<MetaTableList> GetTables() override;
   void ApplyRow(const MetaTable& table, const MetaRow& row, int32_t index) override;
