@@ -1020,8 +1020,13 @@ TEST_F(PatientList, TheReviewsSendToKeepsItOpenAndItsDeleteRemovesTheChosenFile)
                             existed = fs::exists(root.Host(deleted));
                             ClickOn(Review()->GetButton(HImgReviewDialog::kDeleteId));
                           },
-                          // The send's task has copied the file it took.
-                          [&] { return !FindObjectById(HSendToDialog::kObjectId) && UsbJpegs().size() == 1; }},
+                          // The send's task has copied the file it took and ended:
+                          // while it runs it holds the exam, and a delete then
+                          // is refused as in use.
+                          [&] {
+                            return !FindObjectById(HSendToDialog::kObjectId) && UsbJpegs().size() == 1 &&
+                                   !GetTaskMng()->IsBusy();
+                          }},
                          {HImgReviewDialog::kObjectId,
                           [&] {
                             shownAfter = Review()->GetThumbCtrl()->GetRowCount();
