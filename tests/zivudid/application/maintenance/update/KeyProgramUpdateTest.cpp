@@ -30,9 +30,10 @@ class KeyProgram : public ::testing::Test {
  protected:
   KeyProgram() {
     RegisterUpdateTypes();
-    // A wait ends as soon as the simulated panel answers; on a loaded
-    // machine its thread answered a 20 ms wait too late now and then.
-    HKeyProgramUpdate::SetPollWaits(20, 20, 20);
+    // A wait ends as soon as the simulated panel answers, so a long one
+    // costs nothing; on a loaded machine its thread answered even 200 ms
+    // too late now and then.
+    HKeyProgramUpdate::SetPollWaits(300, 300, 300);
     device = std::make_unique<HPanelDevice>(HPanelDevice::PANEL_SIMULATED);
     sim = device->Simulated();
     HPCKeyPhy::Instance().ReceiveRing().Clear();
