@@ -24,10 +24,13 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmDict.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmSequenceOfItems.h"
+#include "support/TempRoot.h"
+#include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/component/patient/HPatientInterfaces.h"
 #include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/framework/commontool/pictures/HPhotoFile.h"
 #include "zivudid/framework/commontool/pictures/HToolkitValues.h"
+#include "zivudid/peripheral/file/HDataSet.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
 #include "zivudid/peripheral/file/HHostPath.h"
 
@@ -167,6 +170,43 @@ TEST(DicomExamObjects, PixelsBecomeTopDownRgbAndBadSizesAreRefused) {
   c.record.study->TAG_StudyDateTime = DateTimeToMs(LocalDateTimeNow());
   EXPECT_EQ(HDicomExamObjects::MakeImageDataset(c, "1.2.840.10008.5.1.4.1.1.7", HDicomInstanceRequest{}, 2, 2, rgb), nullptr)
       << "fewer pixel bytes than rows x columns x 3";
+}
+
+// A still is an ultrasound image of the screen area it was saved from; a
+// picture of a size no save area has is refused rather than sent with
+// regions that would calibrate the wrong pixels.
+TEST(DicomExamObjects, AStillOfNoSaveAreasSizeIsRefused) {
+  ASSERT_TRUE(DcmDict::Instance().Load(true));
+  dicomtest::InstallPlatform();
+  TempRoot root;
+  HDicomExamContext c;
+  c.record.study->TAG_StudyDateTime = DateTimeToMs(LocalDateTimeNow());
+  for (auto [width, height, made] : {std::tuple(640, 480, true), std::tuple(936, 544, true), std::tuple(641, 480, false),
+                                     std::tuple(100, 80, false)}) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    HDicomInstanceRequest r;
+    r.sourcePath = "D:\\Exam\\IMG0001.SFR";
+    r.fileType = 1;
+    root.WriteFile(r.sourcePath, std::string(1024, '\0'));
+    HIntIDTag one(1);
+    HGroupElement container(TAG_KIND_INT, &one);
+    ASSERT_TRUE(HOwnFile::WriteContainer(r.sourcePath, HOwnFile::kSingleFrameKind, HOwnFile::kSingleFrameWord, container));
+    HOwnFileAppData data;
+    const std::vector<uint32_t> screen(size_t(width) * height, 0x00406080);
+    data.hasCover = true;
+    data.cover = HOwnFileCover::FromScreen(screen.data(), width, height);
+    ASSERT_TRUE(HOwnFile::AppendApplicationData(r.sourcePath, data));
+    std::string error;
+    const std::unique_ptr<DcmDataset> ds = HDicomExamObjects::MakeInstance(c, r, error);
+    EXPECT_EQ(ds != nullptr, made) << error;
+    if (made) {
+      uint16_t columns = 0;
+      EXPECT_TRUE(ds->FindUint16(0x0028, 0x0011, columns));
+      EXPECT_EQ(columns, width);
+    } else {
+      EXPECT_EQ(error, "Image size error");
+    }
+  }
 }
 
 // The multi-frame timing of a cine follows its frame count and rate; a rate

@@ -470,9 +470,14 @@ std::unique_ptr<DcmDataset> MakeInstance(const HDicomExamContext& c, const HDico
       return nullptr;
     }
     sopClass = kUltrasoundImage;
-    // The regions lie in screen coordinates: without the screen area the
-    // picture was taken from they would calibrate the wrong pixels.
-    regionCount = SaveAreaOfPicture(width, height, saveArea) ? HOwnFile::ReadUsRegions(r.sourcePath, regions, kMaxUsRegions) : 0;
+    // The regions lie in screen coordinates: a picture of no screen area the
+    // program saves from cannot say which of its pixels they calibrate, so
+    // it is not sent as an ultrasound image at all.
+    if (!SaveAreaOfPicture(width, height, saveArea)) {
+      error = "Image size error";
+      return nullptr;
+    }
+    regionCount = HOwnFile::ReadUsRegions(r.sourcePath, regions, kMaxUsRegions);
   } else if (r.fileType == 0 || r.fileType == 14) {
     std::unique_ptr<HPhotoFile> picture(r.fileType == 0 ? static_cast<HPhotoFile*>(new HBmpFile) : new HJpgFile);
     if (!picture->Load(r.sourcePath.c_str())) {
