@@ -6,6 +6,7 @@
 #include "zivudid/application/patient/HExamListColumns.h"
 #include "zivudid/application/preset/keypresets/HNetShare.h"
 #include "zivudid/application/periapp/player/HFileManager.h"
+#include "zivudid/application/periapp/player/HMediaPlayers.h"
 #include "zivudid/application/report/HCurExamReport.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
@@ -17,6 +18,7 @@
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/commontool/pictures/HImageFactories.h"
+#include "zivudid/peripheral/file/HDrvSymbol.h"
 #include "zivudid/peripheral/file/HFileError.h"
 
 #include <algorithm>
@@ -70,8 +72,8 @@ HPatientManagerInterfaceImp* g_face = nullptr;
 //
 // Who shows (variant 1) or writes (variant 0) a file of each type: the
 // object, which gets the path by mail 31057. The first row of a type and
-// variant decides. The picture and clip writers of the media output are not
-// there yet, so BMP, JPEG and AVI files have no writer row.
+// variant decides. BMP and JPEG pictures are written by a writer function
+// (below) rather than a row; AVI clips have no writer here.
 struct FileFunction {
   int32_t type, command, variant;
 };
@@ -81,9 +83,21 @@ constexpr FileFunction kFileFunctions[] = {
     {16, 261, 1}, {1, 261, 1},  {2, 261, 1},  {23, 261, 1},
 };
 
+// Writes the screen's rectangle as a picture of the path's type, as the
+// user sees it; the photo view makes the capture.
+bool WriteScreenPicture(const char* path, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  auto* view = dynamic_cast<HPhotoView*>(FindObjectById(HPhotoView::kId));
+  return view && view->SaveScreenArea(path, HRect(left, top, right, bottom));
+}
+
 class HPatientFileHandlerInterfaceImp : public HPatientFileHandlerInterface {
  public:
   bool GetFileHandler(int32_t type, int32_t mode, int32_t& receiver, intptr_t& second) override {
+    if (mode == 0 && (type == 0 || type == 14)) {
+      receiver = HPhotoView::kId;
+      second = reinterpret_cast<intptr_t>(&WriteScreenPicture);
+      return true;
+    }
     for (const FileFunction& f : kFileFunctions) {
       if (f.type != type || f.variant != mode) continue;
       receiver = f.command;
@@ -93,6 +107,16 @@ class HPatientFileHandlerInterfaceImp : public HPatientFileHandlerInterface {
     return false;
   }
   bool CanSaveFile(int32_t type) override { return IsOwnFileType(type); }
+  // Screen pictures go onto removable media; the program's own image and
+  // cine files stay in the exam, and clips have no writer here.
+  bool CanSaveToUsb(int32_t type) override { return type == 0 || type == 14; }
+  // The root of the first stick plugged in; none: no destination.
+  std::string GetRemovableDestination() override {
+    char letter = 0;
+    HDrvSymbol& drives = HDrvSymbol::Instance();
+    if (!drives.FindFirstDriveOfKind(letter, DRIVE_USB) || !drives.IsMounted(letter)) return {};
+    return std::string(1, letter) + ":\\";
+  }
   bool SaveImageFile(const int32_t* captureArea, int32_t flags, const char* path) override {
     HSysFileHandler handler(nullptr);
     if (captureArea) handler.SetSaveArea(HRect(captureArea[0], captureArea[1], captureArea[2], captureArea[3]));

@@ -25,6 +25,7 @@
 #include "FrameStands.h"
 #include "UsbStick.h"
 #include "support/GoldenFrame.h"
+#include "support/MessageBoxes.h"
 #include "support/RunProgram.h"
 #include "src/kernel/HLoopMails.h"
 #include "src/kernel/KernelGlue.h"
@@ -44,6 +45,7 @@
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "pal/HLog.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
+#include "zivudid/component/patient/HExamState.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/framework/commontool/tasks/HTaskMng.h"
 #include "zivudid/framework/commontool/tasks/HUserConvention.h"
@@ -496,6 +498,39 @@ TEST_F(SendTo, ALastNameThatClimbsStaysInsideTheDrive) {
   // Nothing beside the drive's folder.
   for (const auto& e : fs::directory_iterator(root.Path()))
     EXPECT_NE(e.path().filename(), "out") << e.path();
+}
+
+// The header's USB spot: a click puts a picture of the whole screen, as
+// the user sees it, at the stick's root, without adding it to the exam;
+// with no stick in, the user is told the save failed.
+TEST_F(SendTo, TheUsbSpotPutsAPictureOfTheWholeScreenOnTheStick) {
+  BoxStandIn boxes;
+  RunFor(1000);
+  SetupRoad::ClickAt(1004, 15);
+  ASSERT_TRUE(Eventually([&] { return Sent().size() == 1; }));
+  const fs::path picture = Sent()[0];
+  EXPECT_EQ(fs::relative(picture, Usb()).string(), picture.filename().string()) << "at the stick's root";
+  EXPECT_EQ(picture.extension(), ".BMP");
+  // PIL reads the whole screen, with more than one colour on it.
+  const ProgramResult read = RunProgram(
+      {"/usr/bin/python3", "-c",
+       "import sys; from PIL import Image; i = Image.open(sys.argv[1]); "
+       "print(i.format, i.size[0], i.size[1], len(i.getcolors(1 << 20) or [0, 0]) > 1)",
+       picture.string()});
+  ASSERT_EQ(read.status, 0) << read.out;
+  EXPECT_EQ(read.out, "BMP 1368 768 True\n");
+  EXPECT_EQ(thumbs->GetRowCount(), 0) << "nothing was added to the exam";
+  EXPECT_TRUE(boxes.errors.empty());
+  EXPECT_EQ(GetExamSettings().captureArea[0], 0);
+
+  const char letter = UsbLetter();
+  ASSERT_NE(letter, 0);
+  HDrvSymbol::Instance().SetMounted(letter, false);
+  SetupRoad::ClickAt(1004, 15);
+  ASSERT_TRUE(Eventually([&] { return !boxes.errors.empty(); }));
+  EXPECT_EQ(boxes.errors, std::vector<std::string>{"File save failed."});
+  HDrvSymbol::Instance().SetMounted(letter, true);
+  EXPECT_EQ(Sent().size(), 1u);
 }
 
 // The log lines of the running program, kept while a case looks.

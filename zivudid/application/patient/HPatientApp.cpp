@@ -1,6 +1,7 @@
 #include "zivudid/application/patient/HPatientApp.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
 #include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListDlg.h"
 #include "zivudid/component/patient/HExamState.h"
+#include "zivudid/component/patient/HPatientFileSaveStrategy.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/commontool/ui/HInfoHandlerBox.h"
@@ -48,6 +50,7 @@
 #include "zivudid/framework/commontool/tasks/HUserConvention.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HCheckBox.h"
+#include "zivudid/framework/widgets/HWidget.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
 #include "zivudid/framework/widgets/HPageCtrl.h"
 #include "zivudid/framework/widgets/HToolBar.h"
@@ -854,6 +857,20 @@ bool HPatientApp::SaveAndDistribute(int32_t type, int32_t value) {
   return true;
 }
 
+bool HPatientApp::SaveStillToUsb(int32_t value) {
+  // The whole screen goes, whatever area saves into the exam take; that
+  // area is back afterwards.
+  int32_t (&area)[4] = GetExamSettings().captureArea;
+  const std::array<int32_t, 4> kept{area[0], area[1], area[2], area[3]};
+  area[0] = area[1] = 0;
+  area[2] = kScreenWidth;
+  area[3] = kScreenHeight;
+  HUSBSaveStrategy usb;
+  const bool saved = HPatientManager::Instance()->SaveFileOnly(0, &usb, value, &GetInfoHandlerBox());
+  std::copy(kept.begin(), kept.end(), area);
+  return saved;
+}
+
 void HPatientApp::AutoPrint(const HPatientQueryRecord& saved, int32_t type) {
   if ((type != 0 && type != 1) || saved.files.empty() || !Setting(kPrintOnSaveMail)) return;
   PrintServiceInfo printer;
@@ -1058,6 +1075,13 @@ void HPatientApp::OnMail(HMessage& record) {
     SendMail(BODY_MARK_LAYER_MNG_ID, kBodyMarksToImage, 0, 0);
     const int32_t type = record.mailId == kSaveStillMail ? 1 : 2;
     record.result = SaveAndDistribute(type, static_cast<int32_t>(record.data)) ? 1 : 0;
+    return;
+  }
+  if (record.mailId == kUsbStillMail) {
+    if (!LoginAllows()) return;
+    SendMail(BODY_MARK_LAYER_MNG_ID, kBodyMarksToImage, 0, 0);
+    if (!SaveStillToUsb(static_cast<int32_t>(record.data)))
+      GetInfoHandlerBox().ShowError(Translate("File save failed."));
     return;
   }
   if (record.mailId == kDicomStoreSavedMail || record.mailId == kDicomPrintSavedMail ||

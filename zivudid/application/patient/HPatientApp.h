@@ -152,6 +152,9 @@ class HPatientApp : public HObject {
   // A still (1555) or a cine (1554, data the live kind) saved into the
   // current exam; the Save keys publish them.
   static constexpr int32_t kSaveCineMail = SAVE_MAIL_CINE, kSaveStillMail = SAVE_MAIL_STILL;
+  // A picture of the whole screen onto the USB stick, not into the exam
+  // (the header's USB spot sends it).
+  static constexpr int32_t kUsbStillMail = 25878;
   // The current exam's record: parameter 9 copies it into the data's
   // HPatientRecord, parameter 4 stores the data's record as the exam's.
   static constexpr int32_t kCurrentRecordMail = PATIENT_MAIL_CURRENT_RECORD;
@@ -214,6 +217,7 @@ class HPatientApp : public HObject {
   // Saves into the current exam and hands the new file on as the settings
   // ask; false when the save failed (then nothing is sent).
   bool SaveAndDistribute(int32_t type, int32_t value);
+  bool SaveStillToUsb(int32_t value);
   void AutoSendToDicom(const HPatientQueryRecord& saved, int32_t type);
   // A saved picture (type 0 or 1) printed on the default print service
   // when the setting asks: one picture a page, the page's width.
