@@ -1,11 +1,13 @@
 // A Part 10 file read the way stored images are shown: the data set first,
 // then frame after frame through the pixel data builders, decoded in the
 // file's syntax. The frame buffer is what a caller sizes from the data set.
+// Then as the viewer opens it: its frames turned into pictures.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "fuzz/FuzzPeer.h"
+#include "zivudid/component/dicom/dicomapp/src/HDcmFile.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmStatus.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmFileService.h"
@@ -31,5 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reader.ReadFrame(f, frame.data(), static_cast<uint32_t>(frame.size()), &length);
     if (length > frame.size()) __builtin_trap();
   }
+  HDcmFile file;
+  if (!file.Read("D:\\frames.dcm")) return 0;
+  std::vector<uint8_t> picture(file.GetFrameSize());
+  for (int32_t f = 0; f < file.GetFrameCount() && f < 8; ++f) file.ReadFrame(f, picture.data(), picture.size());
   return 0;
 }

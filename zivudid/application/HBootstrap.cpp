@@ -7,6 +7,7 @@
 #include "zivudid/application/periapp/HPeriObjects.h"
 #include "zivudid/application/periapp/media/HMediaObjects.h"
 #include "zivudid/application/periapp/player/HAnimationHandler.h"
+#include "zivudid/application/periapp/player/HDcmView.h"
 #include "zivudid/application/periapp/player/HFileManager.h"
 #include "zivudid/application/periapp/player/HMediaPlayers.h"
 #include "zivudid/application/preset/HPeripheralPresets.h"
@@ -80,9 +81,7 @@ void HZivudidSubPeripheral::InitUltrasoundSoftware() {
   new HPhotoView(this);
   new HMonitorTestCtrl(this);
   new HShowcastPlayCtrl(this);
-  // The body-mark touch panel holds the same id; the later object would
-  // only shadow it.
-  if (!FindObjectById(HDcmView::kId)) new HDcmView(this);
+  new HDcmView(this);
   new HAnimationHandler(this);
   new HTxtReader(this);
 }

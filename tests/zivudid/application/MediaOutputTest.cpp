@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,11 +26,13 @@
 #include "zivudid/application/periapp/media/HAviFile.h"
 #include "zivudid/application/periapp/media/HOpticalDiscUI.h"
 #include "zivudid/application/periapp/player/HAnimationHandler.h"
+#include "zivudid/application/periapp/player/HDcmView.h"
 #include "zivudid/application/periapp/player/HFileDialog.h"
 #include "zivudid/application/periapp/player/HFileManager.h"
 #include "zivudid/application/periapp/player/HMediaPlayers.h"
 #include "zivudid/component/imaging/views/HMenuFunctionItems.h"
 #include "zivudid/framework/simulator/HDIB.h"
+#include "zivudid/framework/simulator/HImage.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
 #include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/framework/widgets/HEditBox.h"
@@ -255,6 +259,127 @@ TEST_F(DiscJobNoticeTest, TheEndOfAJobIsPublishedAfterAFullQueue) {
   ASSERT_EQ(listener.finished.size(), 1u);
   EXPECT_EQ(listener.finished[0][2], 1) << "cancelled";
   EXPECT_LT(listener.progress, 100);
+}
+
+}  // namespace
+
+namespace {
+
+// DICOM files in the review, as the file manager hands a chosen file over.
+// pydicom writes them (a three-frame colour clip with its frame time, a
+// 12-bit grey still); what the review is shown is each file's frame as
+// pydicom reads it, and the clip moves on with the loop's tick until the
+// review ends. A file that is no picture is refused and shows nothing.
+class DicomViewTest : public AppFixture {
+ protected:
+  // Writes the files and answers the frames pydicom reads back from them, one
+  // line of hexadecimal 0xRRGGBB pixels per frame (grey as three equal bytes).
+  std::vector<std::string> WriteFiles() {
+    const std::string script = R"(
+import sys, numpy as np
+from pydicom.dataset import Dataset, FileMetaDataset
+from pydicom.uid import ExplicitVRLittleEndian, generate_uid
+def base(sop, rows, cols):
+    ds = Dataset()
+    ds.file_meta = FileMetaDataset()
+    ds.file_meta.TransferSyntaxUID = ExplicitVRLittleEndian
+    ds.file_meta.MediaStorageSOPClassUID = sop
+    ds.file_meta.MediaStorageSOPInstanceUID = generate_uid()
+    ds.SOPClassUID = sop
+    ds.SOPInstanceUID = ds.file_meta.MediaStorageSOPInstanceUID
+    ds.Modality = 'US'
+    ds.Rows, ds.Columns = rows, cols
+    ds.PixelRepresentation = 0
+    return ds
+clip = base('1.2.840.10008.5.1.4.1.1.3.1', 48, 64)
+clip.SamplesPerPixel, clip.PhotometricInterpretation, clip.PlanarConfiguration = 3, 'RGB', 0
+clip.BitsAllocated = clip.BitsStored = 8
+clip.HighBit = 7
+clip.NumberOfFrames = 3
+clip.FrameTime = '100'
+y, x = np.mgrid[0:48, 0:64]
+frames = np.stack([np.stack([(x * 4 + f * 60) % 256, y * 5, np.full_like(x, 40 + f * 90)], -1) for f in range(3)])
+clip.PixelData = frames.astype(np.uint8).tobytes()
+clip.is_little_endian, clip.is_implicit_VR = True, False
+clip.save_as(sys.argv[1], write_like_original=False)
+still = base('1.2.840.10008.5.1.4.1.1.6.1', 30, 40)
+still.SamplesPerPixel, still.PhotometricInterpretation = 1, 'MONOCHROME2'
+still.BitsAllocated, still.BitsStored, still.HighBit = 16, 12, 11
+still.PixelData = ((np.mgrid[0:30, 0:40][1] * 100 + np.mgrid[0:30, 0:40][0]) % 4096).astype('<u2').tobytes()
+still.is_little_endian, still.is_implicit_VR = True, False
+still.save_as(sys.argv[2], write_like_original=False)
+import pydicom
+# Pure black is the screen's near-black.
+shown = lambda v: '%06x' % (v or 0x010101)
+for f in pydicom.dcmread(sys.argv[1]).pixel_array:
+    print(' '.join(shown(int(p[0]) << 16 | int(p[1]) << 8 | int(p[2])) for p in f.reshape(-1, 3)))
+g = pydicom.dcmread(sys.argv[2]).pixel_array.reshape(-1) >> 4
+print(' '.join(shown(int(v) * 0x010101) for v in g))
+)";
+    root.WriteFile("D:\\clip.dcm", "");
+    root.WriteFile("D:\\still.dcm", "");
+    const ProgramResult r =
+        RunProgram({"/usr/bin/python3", "-c", script, root.Host("D:\\clip.dcm"), root.Host("D:\\still.dcm")});
+    EXPECT_EQ(r.status, 0) << r.out;
+    std::vector<std::string> lines;
+    size_t at = 0;
+    for (size_t nl; (nl = r.out.find('\n', at)) != std::string::npos; at = nl + 1) lines.push_back(r.out.substr(at, nl - at));
+    return lines;
+  }
+  // The picture as the same line of pixels.
+  static std::string Pixels(const HImage* image) {
+    std::string line;
+    char hex[8];
+    for (size_t i = 0; image && i < size_t(image->GetWidth()) * image->GetHeight(); ++i) {
+      std::snprintf(hex, sizeof hex, "%06x", image->GetPixels()[i] & 0xFFFFFF);
+      line += (line.empty() ? "" : " ") + std::string(hex);
+    }
+    return line;
+  }
+};
+
+TEST_F(DicomViewTest, AClipPlaysInTheReviewAndAStillShowsItsFrame) {
+  const std::vector<std::string> frames = WriteFiles();
+  ASSERT_EQ(frames.size(), 4u);
+  struct Ticks {
+    Ticks() { KernelStartDisplayTimer(); }
+    ~Ticks() { KernelStopDisplayTimer(); }
+  } ticks;
+  auto* viewer = dynamic_cast<HDcmView*>(FindObjectById(HDcmView::kId));
+  ASSERT_NE(viewer, nullptr);
+  auto* review = dynamic_cast<HUltraPlayer*>(FindObjectById(HUltraPlayer::kId));
+  ASSERT_NE(review, nullptr);
+
+  ASSERT_EQ(app->SendMail(HUltraPlayer::kId, FILE_MAIL_HAND_OVER, 1, reinterpret_cast<intptr_t>("D:\\clip.dcm")), 1);
+  HAnimationPlayer* player = viewer->GetPlayer();
+  ASSERT_NE(player, nullptr);
+  EXPECT_TRUE(player->IsPlaying());
+  EXPECT_NE(review->GetPictureCtrl(), nullptr) << "the review shows the clip";
+  EXPECT_EQ(player->GetSource()->GetFrameRate(), 10) << "from the file's frame time";
+  const auto shownIsSaved = [&] {
+    const int32_t at = player->GetSource()->GetPosition() - 1;
+    return at >= 0 && at < 3 && Pixels(player->GetFramePicture()) == frames[size_t(at)];
+  };
+  EXPECT_TRUE(shownIsSaved());
+  std::set<int32_t> seen;
+  ASSERT_TRUE(Eventually([&] {
+    if (!viewer->GetPlayer()) return false;
+    if (shownIsSaved()) seen.insert(player->GetSource()->GetPosition());
+    return seen.size() >= 2;
+  })) << "the clip moves on, each frame as saved";
+
+  // A still replaces the clip in the review.
+  ASSERT_EQ(app->SendMail(HUltraPlayer::kId, FILE_MAIL_HAND_OVER, 1, reinterpret_cast<intptr_t>("D:\\still.dcm")), 1);
+  EXPECT_EQ(viewer->GetPlayer(), nullptr);
+  ASSERT_NE(viewer->GetStill(), nullptr);
+  EXPECT_EQ(viewer->GetStill()->GetWidth(), 40);
+  EXPECT_EQ(Pixels(viewer->GetStill()), frames[3]);
+  app->SendMail(HUltraPlayer::kId, FILE_MAIL_HAND_OVER, 2, 0);
+
+  root.WriteFile("D:\\not.dcm", "no DICOM file");
+  EXPECT_EQ(app->SendMail(HUltraPlayer::kId, FILE_MAIL_HAND_OVER, 1, reinterpret_cast<intptr_t>("D:\\not.dcm")), 0);
+  EXPECT_EQ(viewer->GetPlayer(), nullptr);
+  EXPECT_EQ(review->GetPictureCtrl(), nullptr);
 }
 
 }  // namespace

@@ -1,13 +1,10 @@
 #pragma once
-// Media output's managers that so far only hold their ids: printing service,
-// the video recorder and the viewer of DICOM files.
+// Media output's managers that so far only hold their ids: printing service
+// and the video recorder.
 #include "src/kernel/HFixedIdObject.h"
 #include "zivudid/application/periapp/media/HOpticalDiscUI.h"
 #include "zivudid/application/periapp/media/HPrintServiceMng.h"
 
 class Hdvr : public HFixedIdObject<367> {
-  using HFixedIdObject::HFixedIdObject;
-};
-class HDcmView : public HFixedIdObject<1360> {
   using HFixedIdObject::HFixedIdObject;
 };

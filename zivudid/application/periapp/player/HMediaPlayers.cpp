@@ -7,6 +7,7 @@
 #include "src/kernel/HUiObjectIds.h"
 #include "src/kernel/KernelGlue.h"
 #include "zivudid/application/periapp/player/HCineExport.h"
+#include "zivudid/application/periapp/player/HDcmView.h"
 #include "zivudid/application/periapp/player/HFileManager.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
 #include "zivudid/application/Gui/HGuiObjectIds.h"
@@ -25,7 +26,7 @@
 
 namespace {
 
-constexpr int32_t kDicomView = 1360, kAnimationPlayer = 259;
+constexpr int32_t kAnimationPlayer = 259;
 constexpr size_t kMaxPath = 255;
 constexpr int32_t kDefaultInterval = 5;  // seconds
 constexpr uint16_t kFileShow = 1, kFileClose = 2;
@@ -58,7 +59,7 @@ int32_t MediaViewerOf(const char* path) {
   static const struct {
     const char* ext;
     int32_t viewer;
-  } kTypes[] = {{"DCM", kDicomView},       {"BMP", HPhotoView::kId}, {"JPG", HPhotoView::kId},
+  } kTypes[] = {{"DCM", HDcmView::kId},       {"BMP", HPhotoView::kId}, {"JPG", HPhotoView::kId},
                 {"JPEG", HPhotoView::kId}, {"TIF", HPhotoView::kId}, {"AVI", kAnimationPlayer},
                 {"SFR", 0},                {"MFR", 0}};
   const std::string ext = ExtensionOf(path);

@@ -1,0 +1,46 @@
+#pragma once
+// A DICOM Part 10 file opened for viewing: its frames as pictures, 8-bit
+// grey (MONOCHROME1 turned round, 16-bit samples cut to their top eight
+// stored bits) or 24-bit blue-green-red, rows top first without gaps. The
+// library's coders decode compressed frames. Nothing larger than the file
+// could hold, and no kind of picture this program cannot show, is opened.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class DcmMRead;
+
+class HDcmFile {
+ public:
+  HDcmFile();
+  ~HDcmFile();
+  HDcmFile(const HDcmFile&) = delete;
+  HDcmFile& operator=(const HDcmFile&) = delete;
+
+  // Reads the file's data set; false for anything that is not a picture
+  // of at least one frame this program can show.
+  bool Read(const char* path);
+  int32_t GetFrameCount() const { return m_frames; }
+  int32_t GetWidth() const { return static_cast<int32_t>(m_columns); }
+  int32_t GetHeight() const { return static_cast<int32_t>(m_rows); }
+  // Of the pictures ReadFrame gives: 8 or 24.
+  int32_t GetBitCount() const { return m_samples == 1 ? 8 : 24; }
+  // Bytes of one picture as ReadFrame gives it.
+  size_t GetFrameSize() const { return size_t(m_rows) * m_columns * size_t(GetBitCount() / 8); }
+  // More than one frame: a clip to play.
+  bool IsCine() const { return m_frames > 1; }
+  // Frames a second the file asks to be played at (its frame time or cine
+  // rate), 0 when it names none.
+  int32_t GetFrameRate() const { return m_rate; }
+  // Frame index (from 0) into out, which holds GetFrameSize() bytes.
+  bool ReadFrame(int32_t index, uint8_t* out, size_t size);
+
+ private:
+  std::unique_ptr<DcmMRead> m_reader;
+  uint32_t m_rows = 0, m_columns = 0, m_samples = 0, m_bitsAllocated = 0, m_bitsStored = 0;
+  std::string m_photometric;
+  int32_t m_frames = 0;
+  int32_t m_rate = 0;
+  std::vector<uint8_t> m_frame;
+};
