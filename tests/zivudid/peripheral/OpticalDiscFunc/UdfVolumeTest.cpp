@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "DiscFixture.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HCDRWRecorder.h"
 #include "zivudid/peripheral/OpticalDiscFunc/udffs/HUDFFile.h"
 #include "zivudid/peripheral/OpticalDiscFunc/udffs/HUdfBlocks.h"
 #include "zivudid/peripheral/OpticalDiscFunc/udffs/HUdfVolume.h"
@@ -249,6 +250,126 @@ TEST_F(UdfVolumeTest, RefusedWriteIsSparedAndReadsBack) {
     const uint32_t spare = GetLE32(t.data() + 60);
     EXPECT_GE(spare, 352u);
     EXPECT_LT(spare, 2176u);
+  }
+}
+
+// Writes the drive refuses where nothing can take them instead (a
+// restricted-overwrite DVD-RW whose spare packets are refused as well, a
+// write-once disc, which has none): the bytes of the refused call are handed
+// back, those taken before wait and reach the disc once the drive writes
+// again, and a close or an unmount whose write-back fails says so. A spare
+// that could not be written is not left standing in for its packet.
+TEST_F(UdfVolumeTest, RefusedWriteBackThatCannotBeSparedIsReported) {
+  HSimMmcDrive& sim = HSimMmcDrive::Instance();
+  HDiscStatusMng& status = HDiscStatusMng::GetInstance();
+  const uint32_t everything = 0xFFFFFFFFu;
+  for (const char* profile : {"DVD-RW", "CD-R"}) {
+    SCOPED_TRACE(profile);
+    const bool writeOnce = std::string(profile) == "CD-R";
+    sim.Unload();
+    RunPeer({"rm", "-f", Image(), Image() + ".state"});
+    if (writeOnce) {
+      Insert(profile);
+      ASSERT_TRUE(status.MakeUdfFileSystem('E', "NOSPARE")) << status.GetError();
+    } else {
+      FormatRewritable(profile, "NOSPARE");
+    }
+    ASSERT_TRUE(WriteDiscFile("E:\\KEEP.TXT", "kept"));
+
+    const std::string head = Pattern(10 * 2048, 1), tail = Pattern(30 * 2048, 2);
+    const auto size = [](const std::string& s) { return static_cast<int32_t>(s.size()); };
+    HUDFFile big;
+    ASSERT_TRUE(big.Open("E:\\BIG.BIN", UDF_OPEN_WRITE | UDF_OPEN_CREATE));
+    ASSERT_EQ(big.Write(head.data(), size(head)), size(head));
+    sim.InjectWriteFailure(0, everything);
+    EXPECT_EQ(big.Write(tail.data(), size(tail)), -1) << "the write-back of 40 blocks was refused";
+    EXPECT_EQ(big.GetError(), 35);
+    sim.InjectWriteFailure(-1);
+    ASSERT_EQ(big.Write(tail.data(), size(tail)), size(tail));
+    ASSERT_TRUE(big.Close()) << big.GetError();
+    EXPECT_TRUE(ReadDiscFile("E:\\BIG.BIN") == head + tail) << "nothing lost, nothing twice";
+
+    HUDFFile small;
+    ASSERT_TRUE(small.Open("E:\\SMALL.TXT", UDF_OPEN_WRITE | UDF_OPEN_CREATE));
+    ASSERT_EQ(small.Write("abc", 3), 3);
+    sim.InjectWriteFailure(0, everything);
+    EXPECT_FALSE(small.Close());
+    EXPECT_EQ(small.GetError(), 35);
+    sim.InjectWriteFailure(-1);
+    EXPECT_EQ(ReadDiscFile("E:\\SMALL.TXT"), "<absent>");
+
+    HUDFFile late;
+    ASSERT_TRUE(late.Open("E:\\LATE.TXT", UDF_OPEN_WRITE | UDF_OPEN_CREATE));
+    ASSERT_EQ(late.Write("late", 4), 4);
+    sim.InjectWriteFailure(0, everything);
+    EXPECT_FALSE(HUDFFile::UnmountVolume('E')) << "the open file's write-back failed";
+    EXPECT_EQ(HUDFFile::LastVolumeError(), 35);
+    EXPECT_FALSE(late.Close());
+    sim.InjectWriteFailure(-1);
+    ASSERT_TRUE(HUDFFile::MountVolume('E')) << HUDFFile::LastVolumeError();
+    EXPECT_EQ(ReadDiscFile("E:\\LATE.TXT"), "<absent>");
+    if (writeOnce) {
+      // The session's files are reached through the table its unmount
+      // could not write: the disc mounts as it was before them.
+      EXPECT_EQ(ReadDiscFile("E:\\KEEP.TXT"), "<absent>");
+      EXPECT_TRUE(WriteDiscFile("E:\\AGAIN.TXT", "again"));
+      ASSERT_TRUE(HUDFFile::UnmountVolume('E')) << HUDFFile::LastVolumeError();
+      ASSERT_TRUE(HUDFFile::MountVolume('E'));
+      EXPECT_EQ(ReadDiscFile("E:\\AGAIN.TXT"), "again");
+    } else {
+      EXPECT_EQ(ReadDiscFile("E:\\KEEP.TXT"), "kept");
+      EXPECT_TRUE(ReadDiscFile("E:\\BIG.BIN") == head + tail) << "no spare holds the file's blocks";
+    }
+    ASSERT_TRUE(HUDFFile::UnmountVolume('E'));
+  }
+}
+
+// A block the drive cannot read fails the read of the file that holds it,
+// on an ISO 9660 session and on a UDF volume alike: never a short or
+// zero-filled file. The blocks before it still read.
+TEST_F(UdfVolumeTest, ABlockTheDriveCannotReadFailsTheFilesRead) {
+  HSimMmcDrive& sim = HSimMmcDrive::Instance();
+  const std::string data = Pattern(300000, 3);
+  for (const bool iso : {true, false}) {
+    SCOPED_TRACE(iso ? "ISO 9660" : "UDF");
+    HISOFile::ReleaseAll();
+    sim.Unload();
+    RunPeer({"rm", "-f", Image(), Image() + ".state"});
+    if (iso) {
+      Insert("CD-R");
+      root.WriteFile("D:\\SRC\\DATA.BIN", data);
+      struct : BurnProgressNotice {
+        bool Step(int32_t) override { return true; }
+      } progress;
+      HCDRWRecorder recorder('E');
+      ASSERT_TRUE(recorder.BurnImage({{"D:\\SRC", ""}}, &progress, "READS", true)) << recorder.GetError();
+      ASSERT_TRUE(HDiscStatusMng::GetInstance().SetDiscPresent('E', true));
+      ASSERT_EQ(HDrvSymbol::Instance().GetFsType('E'), Fs_ISO9660);
+    } else {
+      FormatRewritable("DVD+RW", "READS");
+      ASSERT_TRUE(HUDFFile().MakeDir("E:\\SRC"));
+      ASSERT_TRUE(WriteDiscFile("E:\\SRC\\DATA.BIN", data));
+    }
+    // The file's first block, among the first blocks of the medium.
+    int64_t first = -1;
+    {
+      std::ifstream disc(Image(), std::ios::binary);
+      std::string b(2048, '\0');
+      for (int64_t lba = 0; lba < 40000 && first < 0 && disc.read(b.data(), 2048); ++lba)
+        if (b.compare(0, 2048, data, 0, 2048) == 0) first = lba;
+    }
+    ASSERT_GE(first, 0);
+    sim.InjectReadFailure(first + 120);
+    HFile f;
+    ASSERT_TRUE(f.Open("E:\\SRC\\DATA.BIN", HFile::MODE_READ)) << f.GetError();
+    std::string back(data.size(), '\0');
+    EXPECT_EQ(f.Read(back.data(), static_cast<int32_t>(back.size())), -1);
+    EXPECT_EQ(f.GetError(), iso ? 55 : 35) << "a read error, not success";
+    ASSERT_EQ(f.Seek(0, 0), 0);
+    EXPECT_EQ(f.Read(back.data(), 120 * 2048), 120 * 2048);
+    EXPECT_EQ(back.substr(0, 120 * 2048), data.substr(0, 120 * 2048));
+    f.Close();
+    sim.InjectReadFailure(-1);
   }
 }
 

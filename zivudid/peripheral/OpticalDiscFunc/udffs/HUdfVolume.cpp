@@ -356,7 +356,7 @@ int32_t updateSparingTable(pcdvd_disc& d) {
     if (code) result = code;
   }
   d.sparingTable = table;
-  d.sparing_dirty = false;
+  d.sparing_dirty = result != UDF_OK;  // a table not written is written again at finalise
   return result;
 }
 
@@ -438,6 +438,11 @@ int32_t writeBlocks(pcdvd_disc& d, uint32_t lbn, uint16_t ref, uint32_t count, c
         if (translate(d, packet + j, 0, r)) d.device->Read(r, 1, whole.data() + static_cast<size_t>(j) * kBlock);
       }
       std::memcpy(whole.data() + static_cast<size_t>(b - packet) * kBlock, src, kBlock);
+      // A spare that could not be written holds nothing of the packet: the
+      // packet keeps the place it had, so that a later write and the table
+      // on the disc still agree with what the packet's blocks hold.
+      const std::vector<std::pair<uint32_t, uint32_t>> sparingBefore = d.sparing;
+      const bool dirtyBefore = d.sparing_dirty;
       bool done = false;
       for (int attempt = 0; attempt < 2 && !done; ++attempt) {
         const uint32_t spare = newSparingTableEntry(d, packet);
@@ -445,6 +450,8 @@ int32_t writeBlocks(pcdvd_disc& d, uint32_t lbn, uint16_t ref, uint32_t count, c
         done = d.device->Write(spare, plen, whole.data()) == UDF_OK;
       }
       if (!done) {
+        d.sparing = sparingBefore;
+        d.sparing_dirty = dirtyBefore;
         HLogFormat(HLogLevel::Warning, "writeBlock, write Block Error! LBA: %u, PartRef: %u\n", b, ref);
         return UDF_WRITE_FAILED;
       }
@@ -1777,10 +1784,18 @@ int32_t writefile(HUdfMount& m, HUdfOpenFile* file, const uint8_t* data, uint32_
   if (std::find(m.disc->file_list.begin(), m.disc->file_list.end(), file) == m.disc->file_list.end())
     return UDF_NOT_OPEN;
   if (!file->writing) return UDF_BUSY;
+  const size_t before = file->pending.size();
   file->pending.insert(file->pending.end(), data, data + length);
   file->size += length;
-  if (file->pending.size() >= 32 * kBlock) return FlushPending(*m.disc, *file, false);
-  return UDF_OK;
+  if (file->pending.size() < 32 * kBlock) return UDF_OK;
+  const int32_t code = FlushPending(*m.disc, *file, false);
+  if (code) {
+    // The caller is told these bytes were not taken, so they are not kept;
+    // what earlier calls handed over stays waiting for closefile.
+    file->pending.resize(before);
+    file->size -= length;
+  }
+  return code;
 }
 
 int32_t closefile(HUdfMount& m, HUdfOpenFile* file) {
