@@ -424,6 +424,65 @@ TEST_F(IsoSessionTest, FoldersTooDeepFailTheBuildAndWriteNothing) {
   EXPECT_EQ(HSimMmcDrive::Instance().Tracks().front().nwa, 0u) << "nothing written";
 }
 
+// A folder whose contents the builder cannot list fails the build rather
+// than go onto the disc empty, and nothing is written.
+class UnlistableFolderTest : public IsoSessionTest {
+ protected:
+  // A folder of the source tree, with a file in it, on the host.
+  std::string MakeFolder(const std::string& hostName) {
+    const std::string folder = root.Host("D:\\SRC") + "/" + hostName;
+    bool ok = false;
+    RunPeer({"mkdir", "-p", folder}, &ok);
+    EXPECT_TRUE(ok);
+    std::ofstream(folder + "/inside.txt") << "inside";
+    return folder;
+  }
+  void ExpectTheBuildFails() {
+    Insert("CD-R");
+    int32_t error = 0;
+    EXPECT_FALSE(Burn({{"D:\\SRC", ""}}, &error));
+    EXPECT_EQ(error, 52);
+    EXPECT_EQ(HSimMmcDrive::Instance().Tracks().front().nwa, 0u) << "nothing written";
+  }
+};
+
+// One whose host name the code page cannot spell: its parent lists it, but
+// the name listed does not lead back to it. A folder that is simply empty
+// still burns.
+TEST_F(UnlistableFolderTest, AFolderTheCodePageCannotSpellFailsTheBuild) {
+  root.WriteFile("D:\\SRC\\kept.txt", "kept");
+  bool ok = false;
+  RunPeer({"mkdir", "-p", root.Host("D:\\SRC") + "/empty"}, &ok);
+  ASSERT_TRUE(ok);
+  Insert("CD-R");
+  int32_t error = 0;
+  ASSERT_TRUE(Burn({{"D:\\SRC", ""}}, &error)) << error;
+  HFileFind find;
+  HFindRecord r;
+  const bool burnt = find.FindFirst("E:\\SRC\\empty", r);
+  if (burnt) find.Close();
+  EXPECT_TRUE(burnt) << "the empty folder is on the disc";
+  EXPECT_EQ(ReadOnDisc("E:\\SRC\\kept.txt"), "kept");
+  HSimMmcDrive::Instance().Unload();
+  RunPeer({"rm", "-f", Image(), Image() + ".state"});
+
+  MakeFolder("\xe4\xb8\xad");  // a CJK ideograph
+  ExpectTheBuildFails();
+}
+
+TEST_F(UnlistableFolderTest, AFolderWithoutReadPermissionFailsTheBuild) {
+  if (geteuid() == 0) {
+    GTEST_SKIP() << "running as root, which lists a folder whatever its mode (the folder the code page cannot "
+                    "spell stands for an unlistable one in AFolderTheCodePageCannotSpellFailsTheBuild)";
+  }
+  const std::string folder = MakeFolder("locked");
+  bool ok = false;
+  RunPeer({"chmod", "000", folder}, &ok);
+  ASSERT_TRUE(ok);
+  ExpectTheBuildFails();
+  RunPeer({"chmod", "755", folder});
+}
+
 TEST_F(IsoSessionTest, BuilderRefusesBadTargetsAndMissingSources) {
   Insert("CD-R");
   root.WriteFile("D:\\F.TXT", "x");
