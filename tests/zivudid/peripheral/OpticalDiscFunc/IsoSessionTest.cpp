@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <sstream>
 
@@ -345,6 +346,46 @@ TEST_F(IsoSessionTest, TheBlockCacheReadsWholeSlotsAndGivesUpTheOldestFilled) {
   EXPECT_EQ(read(end - 1), 1) << "the track's last slot is read short";
   EXPECT_FALSE(cache.ReadSector('E', end + 11400, &sector));
   EXPECT_EQ(sector, nullptr);
+  cache.Release(-1);
+}
+
+// The slots' use counter reaching its end starts again without losing the
+// order the slots were filled in, and every block still reads as recorded.
+TEST_F(IsoSessionTest, TheBlockCacheKeepsItsOrderWhenItsUseCounterStartsAgain) {
+  Insert("CD-R");
+  root.WriteFile("D:\\BIG\\big.bin", Bytes(600000, 'w'));
+  ASSERT_TRUE(Burn({{"D:\\BIG", ""}}));
+  ASSERT_GE(HSimMmcDrive::Instance().Tracks().front().size, 7u * 32u);
+  std::ifstream disc(Image(), std::ios::binary);
+  HISOCacheMng& cache = HISOCacheMng::GetInstance();
+  cache.Release(-1);
+  ASSERT_TRUE(cache.LoadTracks('E'));
+  auto read = [&](uint32_t block) {
+    const int64_t before = cache.DriveReads();
+    const uint8_t* sector = nullptr;
+    EXPECT_TRUE(cache.ReadSector('E', block, &sector)) << block;
+    std::string want(2048, '\0');
+    disc.seekg(std::streamoff(block) * 2048);
+    disc.read(want.data(), 2048);
+    if (sector) {
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(sector), 2048), want) << block;
+    }
+    return cache.DriveReads() - before;
+  };
+  // Each case starts the counter so many fills before its end.
+  for (int32_t left : {1, 3, 5}) {
+    SCOPED_TRACE(left);
+    ASSERT_TRUE(cache.LoadTracks('E'));
+    cache.SeedUseCounter(std::numeric_limits<int32_t>::max() - left);
+    for (uint32_t slot = 1; slot <= 5; ++slot) EXPECT_EQ(read(slot * 32 + 1), 1) << slot;
+    EXPECT_EQ(read(6 * 32), 1);
+    EXPECT_EQ(read(2 * 32), 0) << "the second slot filled stays";
+    EXPECT_EQ(read(3 * 32), 0);
+    EXPECT_EQ(read(32), 1) << "the slot filled first was given up";
+    EXPECT_EQ(read(4 * 32), 0);
+    EXPECT_EQ(read(2 * 32), 1) << "then the one filled second";
+    for (uint32_t slot = 1; slot <= 6; ++slot) read(slot * 32 + 7);
+  }
   cache.Release(-1);
 }
 
