@@ -845,12 +845,18 @@ TEST(UdfOutsideVolumes, NamesThatAreNotOnePathPartAreSkipped) {
   bool ok = false;
   std::vector<uint8_t> image = OutsideImage(root.Host("D:\\"), "hd", ok);
   ASSERT_TRUE(ok);
-  const std::vector<std::pair<std::string, char>> bad{{"A_1", '/'}, {"A_2", '\\'}, {"A_3", ':'}, {"A_4", '\0'}};
+  // Each recorded name and the hostile one of the same length put in its place.
+  const std::vector<std::pair<std::string, std::string>> bad{{"A_1", "A/1"},
+                                                             {"A_2", "A\\2"},
+                                                             {"A_3", "A:3"},
+                                                             {"A_4", std::string("A\0" "4", 3)},
+                                                             {"Z", "."},
+                                                             {"ZZ", ".."}};
   {
     HUdfMount m;
     m.device = MemoryUdfDevice(image, 0x12, false);
     ASSERT_EQ(initialise(m), UDF_OK);
-    for (const char* name : {"A_1", "A_2", "A_3", "A_4", "KEEP"}) {
+    for (const char* name : {"A_1", "A_2", "A_3", "A_4", "Z", "ZZ", "KEEP"}) {
       HUdfOpenFile* file = nullptr;
       ASSERT_EQ(openfile(m, std::string("\\") + name, UDF_OPEN_WRITE | UDF_OPEN_CREATE, file), UDF_OK);
       ASSERT_EQ(closefile(m, file), UDF_OK);
@@ -858,9 +864,9 @@ TEST(UdfOutsideVolumes, NamesThatAreNotOnePathPartAreSkipped) {
     ASSERT_EQ(finalise(m), UDF_OK);
     ASSERT_EQ(m.device->Read(0, static_cast<uint32_t>(image.size() / 2048), image.data()), UDF_OK);
   }
-  // Put the forbidden character in place of the '_' of each recorded name
-  // and tag the entry again, as a hostile disc would hold it.
-  for (const auto& [name, c] : bad) {
+  // Put the hostile name in place of each recorded one and tag the entry
+  // again, as a hostile disc would hold it.
+  for (const auto& [name, hostile] : bad) {
     uint8_t cs0[8] = {};
     const size_t n = UdfLocalToCs0(name, cs0, sizeof(cs0));
     // Earlier copies of the folder lie in freed blocks: every copy changes.
@@ -869,8 +875,8 @@ TEST(UdfOutsideVolumes, NamesThatAreNotOnePathPartAreSkipped) {
          at = std::search(at + 1, image.end(), cs0, cs0 + n)) {
       uint8_t* id = &*at;
       uint8_t* fid = id - 38;
-      if (GetLE16(fid) != UDF_TAG_FID) continue;
-      id[4] = static_cast<uint8_t>(c);
+      if (GetLE16(fid) != UDF_TAG_FID || fid[19] != n) continue;
+      for (size_t k = 0; k < hostile.size(); ++k) id[2 + 2 * k] = static_cast<uint8_t>(hostile[k]);
       UdfMakeTag(fid, UDF_TAG_FID, GetLE16(fid + 2), GetLE32(fid + 12), (38 + n + 3) & ~size_t{3});
       ++copies;
     }
