@@ -837,6 +837,95 @@ TEST(UdfOutsideVolumes, HostileDiscsFailWithACode) {
   }
 }
 
+// A file goes into the first free run from where files start that holds it
+// whole: a run of exactly its length, left by a deleted file, is used, and
+// the file lies in one piece there rather than spread over the single free
+// blocks that rewritten folders left in front of it. The runs are read from
+// the space bitmap the disc holds.
+TEST(UdfOutsideVolumes, AFreeRunOfExactlyTheFilesLengthHoldsItInOnePiece) {
+  if (!HavePeer("mkudffs")) GTEST_SKIP() << "mkudffs missing";
+  TempRoot root;
+  bool ok = false;
+  const std::vector<uint8_t> image = OutsideImage(root.Host("D:\\"), "hd", ok);
+  ASSERT_TRUE(ok);
+  HUdfMount m;
+  m.device = MemoryUdfDevice(image, 0x12, false);
+  ASSERT_EQ(initialise(m), UDF_OK);
+  auto write = [&](const std::string& path, const std::string& data) {
+    HUdfOpenFile* file = nullptr;
+    ASSERT_EQ(openfile(m, path, UDF_OPEN_WRITE | UDF_OPEN_CREATE, file), UDF_OK) << path;
+    ASSERT_EQ(writefile(m, file, reinterpret_cast<const uint8_t*>(data.data()), static_cast<uint32_t>(data.size())),
+              UDF_OK);
+    ASSERT_EQ(closefile(m, file), UDF_OK) << path;
+  };
+  const uint32_t blocks = static_cast<uint32_t>(image.size() / 2048);
+  auto placeOf = [&](const std::string& data) {
+    std::vector<uint8_t> b(2048);
+    for (uint32_t lba = 0; lba < blocks; ++lba)
+      if (m.device->Read(lba, 1, b.data()) == UDF_OK && std::memcmp(b.data(), data.data(), 2048) == 0) return lba;
+    return blocks;
+  };
+  // The space bitmap descriptor on the disc: which blocks of the partition
+  // are free, and where the partition starts (the descriptor records its
+  // own place in it).
+  uint32_t partStart = 0;
+  auto freeBlocks = [&] {
+    std::vector<bool> free;
+    std::vector<uint8_t> b(2048);
+    for (uint32_t lba = 0; lba < blocks && free.empty(); ++lba) {
+      if (m.device->Read(lba, 1, b.data()) != UDF_OK || GetLE16(b.data()) != 264) continue;
+      partStart = lba - GetLE32(b.data() + 12);
+      const uint32_t bits = GetLE32(b.data() + 16);
+      std::vector<uint8_t> all((24 + (bits + 7) / 8 + 2047) / 2048 * 2048);
+      if (m.device->Read(lba, static_cast<uint32_t>(all.size() / 2048), all.data()) != UDF_OK) break;
+      for (uint32_t i = 0; i < bits; ++i) free.push_back((all[24 + i / 8] >> (i % 8)) & 1);
+    }
+    return free;
+  };
+  const std::string hole = Pattern(8 * 2048, 1);
+  write("\\HOLE.BIN", hole);
+  write("\\NEXT.BIN", Pattern(2048, 2));
+  for (int i = 0; i < 6; ++i) write("\\F" + std::to_string(i), Pattern(3 * 2048, 10 + i));
+  const uint32_t at = placeOf(hole);
+  ASSERT_LT(at, blocks);
+  ASSERT_EQ(udf_removefile(m, "\\HOLE.BIN", false), UDF_OK);
+  ASSERT_EQ(finalise(m), UDF_OK);
+
+  // The free run the deleted file left, and that no run in front of it is
+  // as long.
+  const std::vector<bool> free = freeBlocks();
+  ASSERT_GT(free.size(), at - partStart);
+  uint32_t first = at - partStart, end = first;
+  ASSERT_TRUE(free[first]);
+  while (first > 0 && free[first - 1]) --first;
+  while (end < free.size() && free[end]) ++end;
+  const uint32_t length = end - first;
+  ASSERT_GE(length, 8u);
+  ASSERT_LT(end, free.size()) << "a run that ends where something is recorded";
+  for (uint32_t b = 0, run = 0; b < first; ++b) {
+    run = free[b] ? run + 1 : 0;
+    ASSERT_LT(run, length) << "an earlier run would hold the file";
+  }
+
+  // Mounted again, files start from the volume's first free space.
+  ASSERT_EQ(initialise(m), UDF_OK);
+  const std::string fill = Pattern(static_cast<size_t>(length) * 2048, 5);
+  write("\\FILL.BIN", fill);
+  std::vector<uint8_t> run(fill.size());
+  ASSERT_EQ(m.device->Read(partStart + first, length, run.data()), UDF_OK);
+  EXPECT_TRUE(std::memcmp(run.data(), fill.data(), run.size()) == 0)
+      << "the " << length << " blocks from " << partStart + first << " hold the file in order";
+  HUdfOpenFile* file = nullptr;
+  ASSERT_EQ(openfile(m, "\\FILL.BIN", 0, file), UDF_OK);
+  std::string back(fill.size(), '\0');
+  uint32_t got = 0;
+  ASSERT_EQ(readfile(m, file, 0, reinterpret_cast<uint8_t*>(back.data()), static_cast<uint32_t>(back.size()), got),
+            UDF_OK);
+  EXPECT_TRUE(back == fill);
+  ASSERT_EQ(closefile(m, file), UDF_OK);
+  EXPECT_EQ(finalise(m), UDF_OK);
+}
+
 // Entries whose recorded names would reach outside their folder when joined
 // into a path are left out of listings and lookups.
 TEST(UdfOutsideVolumes, NamesThatAreNotOnePathPartAreSkipped) {

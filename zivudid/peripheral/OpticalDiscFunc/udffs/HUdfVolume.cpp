@@ -494,9 +494,31 @@ void markBlock(pcdvd_disc& d, uint32_t block, bool release) {
   }
 }
 
+// The first run of at least blocks free blocks that starts in [from, to),
+// measured up to bits; bits when there is none.
+uint32_t FindFreeRun(const pcdvd_disc& d, uint32_t from, uint32_t to, uint32_t bits, uint32_t blocks) {
+  for (uint32_t b = from; b < to;) {
+    if (b % 8 == 0 && b + 8 <= bits && d.space_bitmap[24 + b / 8] == 0) {  // eight blocks in use
+      b += 8;
+      continue;
+    }
+    if (!BlockFree(d, b)) {
+      ++b;
+      continue;
+    }
+    uint32_t end = b + 1;
+    while (end < bits && end - b < blocks && BlockFree(d, end)) ++end;
+    if (end - b >= blocks) return b;
+    b = end;
+  }
+  return bits;
+}
+
 // Finds free space for blocks blocks from the hint (wrapping once), as
-// extents of consecutive free blocks; marks nothing. A free run of exactly
-// the blocks wanted is taken whole.
+// extents of consecutive free blocks; marks nothing. The first free run
+// that holds them all is taken, so a run of exactly the blocks wanted is
+// used whole and the data lie in one piece; only when no run is long
+// enough are they spread over the free blocks from the hint on.
 int32_t allocateBlocks(const pcdvd_disc& d, uint32_t hint, uint32_t blocks, std::vector<Extent>& out) {
   out.clear();
   if (d.vatWritable) {
@@ -505,8 +527,26 @@ int32_t allocateBlocks(const pcdvd_disc& d, uint32_t hint, uint32_t blocks, std:
     return UDF_OK;
   }
   if (d.space_bitmap.empty()) return UDF_READ_ONLY;
-  const uint32_t bits = std::min<uint32_t>(d.partLength, GetLE32(d.space_bitmap.data() + 16));
+  const uint32_t bits = std::min<uint32_t>(
+      {d.partLength, GetLE32(d.space_bitmap.data() + 16), static_cast<uint32_t>((d.space_bitmap.size() - 24) * 8)});
   if (hint >= bits) hint = 0;
+  if (blocks == 0) return UDF_OK;
+  uint32_t run = FindFreeRun(d, hint, bits, bits, blocks);
+  if (run == bits) run = FindFreeRun(d, 0, hint, bits, blocks);
+  if (run != bits) {
+    constexpr uint32_t kExtentBlocks = 0x3FFFF800u / kBlock;  // the longest extent a descriptor holds
+    for (uint32_t left = blocks, at = run; left;) {
+      const uint32_t n = std::min(left, kExtentBlocks);
+      if (out.size() >= kMaxExtents) {
+        out.clear();
+        return UDF_AD_ROOM;
+      }
+      out.push_back(Extent{n * kBlock, 0, at, 0});
+      at += n;
+      left -= n;
+    }
+    return UDF_OK;
+  }
   uint32_t wanted = blocks;
   for (int pass = 0; pass < 2 && wanted; ++pass) {
     const uint32_t from = pass == 0 ? hint : 0, to = pass == 0 ? bits : hint;
