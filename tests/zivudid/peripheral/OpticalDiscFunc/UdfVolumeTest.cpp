@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "DiscFixture.h"
@@ -924,6 +925,83 @@ TEST(UdfOutsideVolumes, AFreeRunOfExactlyTheFilesLengthHoldsItInOnePiece) {
   EXPECT_TRUE(back == fill);
   ASSERT_EQ(closefile(m, file), UDF_OK);
   EXPECT_EQ(finalise(m), UDF_OK);
+}
+
+// A folder whose entries had to go into several free runs, the volume
+// having no run long enough for them, lists whole after a remount, for us
+// and for the outside extractor.
+TEST(UdfOutsideVolumes, AFolderSpreadOverSeveralExtentsListsWhole) {
+  if (!HavePeer("mkudffs") || !HavePeer("7z")) GTEST_SKIP() << "peers missing";
+  TempRoot root;
+  bool ok = false;
+  const std::vector<uint8_t> image = OutsideImage(root.Host("D:\\"), "hd", ok);
+  ASSERT_TRUE(ok);
+  HUdfMount m;
+  m.device = MemoryUdfDevice(image, 0x12, false);
+  ASSERT_EQ(initialise(m), UDF_OK);
+  auto write = [&](const std::string& path, size_t size) {
+    HUdfOpenFile* file = nullptr;
+    ASSERT_EQ(openfile(m, path, UDF_OPEN_WRITE | UDF_OPEN_CREATE, file), UDF_OK) << path;
+    const std::string data = Pattern(size, static_cast<int>(path.size()));
+    if (size) {
+      ASSERT_EQ(writefile(m, file, reinterpret_cast<const uint8_t*>(data.data()), static_cast<uint32_t>(size)),
+                UDF_OK);
+    }
+    ASSERT_EQ(closefile(m, file), UDF_OK) << path;
+  };
+  auto name = [](int i) {
+    char n[8];
+    std::snprintf(n, sizeof n, "N%03d", i);
+    return std::string(n);
+  };
+  // A folder of four blocks of entries while there is room for it.
+  ASSERT_EQ(makeDir(m, "\\D"), UDF_OK);
+  const int entries = 150;
+  for (int i = 0; i < entries; ++i) ASSERT_NO_FATAL_FAILURE(write("\\D\\" + name(i), 0));
+  // Then small files, the rest filled, and every other small file deleted:
+  // the free space is left in short runs only.
+  for (int i = 0; i < 40; ++i) ASSERT_NO_FATAL_FAILURE(write("\\S" + std::to_string(i), 2048));
+  ASSERT_EQ(makeDir(m, "\\R"), UDF_OK);
+  for (int k = 0; freespace(m) > 8; ++k) {
+    const uint32_t blocks = std::min<uint32_t>(freespace(m) - 8, 64);
+    ASSERT_NO_FATAL_FAILURE(write("\\R\\" + name(k), static_cast<size_t>(blocks) * 2048));
+  }
+  for (int i = 1; i < 40; i += 2) ASSERT_EQ(udf_removefile(m, "\\S" + std::to_string(i), false), UDF_OK) << i;
+  // One entry more makes the folder be written anew into those runs.
+  ASSERT_NO_FATAL_FAILURE(write("\\D\\" + name(entries), 0));
+  ASSERT_EQ(finalise(m), UDF_OK);
+
+  ASSERT_EQ(initialise(m), UDF_OK);
+  HUdfEntry folder;
+  ASSERT_EQ(udfStat(m, "\\D", folder), UDF_OK);
+  // The folder's File Entry on the disc: its allocation descriptors name
+  // more than one extent.
+  std::vector<uint8_t> disc(image.size());
+  ASSERT_EQ(m.device->Read(0, static_cast<uint32_t>(disc.size() / 2048), disc.data()), UDF_OK);
+  size_t extents = 0;
+  for (size_t b = 0; b < disc.size() / 2048; ++b) {
+    const uint8_t* p = disc.data() + b * 2048;
+    const uint16_t tag = GetLE16(p);
+    if ((tag != 261 && tag != 266) || GetLE32(p + 12) != folder.icbBlock || p[27] != 4) continue;
+    const size_t base = tag == 261 ? 176 : 216;
+    ASSERT_EQ(GetLE16(p + 34) & 7, 1) << "long allocation descriptors";
+    extents = GetLE32(p + base - 4) / 16;
+  }
+  ASSERT_GE(extents, 2u) << "the folder lies in one run: the case did not come about";
+  std::vector<HUdfEntry> listed;
+  ASSERT_EQ(udfListDirectory(m, "\\D", listed), UDF_OK);
+  ASSERT_EQ(listed.size(), static_cast<size_t>(entries + 1));
+  std::set<std::string> names;
+  for (const HUdfEntry& e : listed) names.insert(e.name);
+  for (int i = 0; i <= entries; ++i) EXPECT_EQ(names.count(name(i)), 1u) << name(i);
+  ASSERT_EQ(finalise(m), UDF_OK);
+
+  const std::string written = root.Host("D:\\spread.img");
+  std::ofstream(written, std::ios::binary).write(reinterpret_cast<const char*>(disc.data()),
+                                                 static_cast<std::streamsize>(disc.size()));
+  const std::string list = RunPeer({"7z", "l", "-slt", written}, &ok);
+  ASSERT_TRUE(ok) << list;
+  for (int i = 0; i <= entries; ++i) EXPECT_NE(list.find("Path = D/" + name(i) + "\n"), std::string::npos) << name(i);
 }
 
 // Entries whose recorded names would reach outside their folder when joined
