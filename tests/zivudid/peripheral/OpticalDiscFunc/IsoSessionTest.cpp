@@ -227,43 +227,73 @@ TEST_F(IsoSessionTest, SecondCdRSessionKeepsTheFirstSessionsBlocks) {
   EXPECT_EQ(HDiscStatusMng::GetInstance().GetDiscStatus('E'), DISC_WRITABLE);
 }
 
-TEST_F(IsoSessionTest, DvdPlusRwAppendCopiesDescriptorsToTheDiscStart) {
+// Sessions appended on an overwritable disc: the first starts behind the
+// copy area at block 32, each next one where the one before ends, rounded
+// up to 16 blocks; each session's own descriptors give its size N and the
+// copy at blocks 16-18 the newest session's S + N, which readers that start
+// at block 16 take as the whole disc. The outside table-of-contents reader
+// lists every session from that, and loading any of them gives the tree as
+// it stood then.
+TEST_F(IsoSessionTest, OverwritableDiscAppendsListEverySession) {
   if (!HavePeer("xorriso") || !HavePeer("isoinfo")) GTEST_SKIP() << "peers missing";
-  Insert("DVD+RW");
-  root.WriteFile("D:\\ONE\\a.bin", Bytes(70000, 'q'));
-  ASSERT_TRUE(Burn({{"D:\\ONE", ""}}));
-  root.WriteFile("D:\\TWO\\b.bin", Bytes(3000, 'r'));
-  ASSERT_TRUE(Burn({{"D:\\TWO", ""}}));
-  const std::string image = Image();
-  // Readers that start at block 16 see the newest tree with both folders.
-  const std::string list = RunPeer({"isoinfo", "-J", "-l", "-i", image});
-  EXPECT_NE(list.find("a.bin"), std::string::npos) << list;
-  EXPECT_NE(list.find("b.bin"), std::string::npos);
-  bool ok = false;
-  const std::string toc = RunPeer({"xorriso", "-dev", "stdio:" + image, "-toc"}, &ok);
-  EXPECT_TRUE(ok) << toc;
-  // The second session starts where the first one's size ends, rounded up
-  // to 16 blocks; its own descriptors give its size N, the copy at the disc's
-  // start S + N, and the peer reads the second tree from S.
-  std::ifstream disc(image, std::ios::binary);
-  auto volumeBlocks = [&](uint32_t block) {
-    uint8_t d[2048] = {};
-    disc.seekg(std::streamoff(block) * 2048);
-    disc.read(reinterpret_cast<char*>(d), sizeof d);
-    if (d[0] != 1 || std::memcmp(d + 1, "CD001", 5) != 0) return uint32_t{0};
-    return GetLE32(d + 80);
-  };
-  const uint32_t total = volumeBlocks(16);
-  uint32_t start = 16;
-  while (start < total && volumeBlocks(start + 16) == 0) start += 16;
-  ASSERT_LT(start, total) << "no second session's own descriptor";
-  EXPECT_EQ(start + volumeBlocks(start + 16), total);
-  const std::string second = RunPeer({"xorriso", "-indev", "stdio:" + image, "-load", "sbsector",
-                                      std::to_string(start), "-find", "/", "-name", "*.bin"});
-  EXPECT_NE(second.find("/ONE/a.bin"), std::string::npos) << second;
-  EXPECT_NE(second.find("/TWO/b.bin"), std::string::npos) << second;
-  EXPECT_EQ(ReadOnDisc("E:\\ONE\\a.bin"), Bytes(70000, 'q'));
-  EXPECT_EQ(ReadOnDisc("E:\\TWO\\b.bin"), Bytes(3000, 'r'));
+  const struct {
+    const char* folder;
+    const char* file;
+    size_t size;
+  } sessions[] = {{"ONE", "a.bin", 70000}, {"TWO", "b.bin", 3000}, {"THREE", "c.bin", 40000}};
+  for (const char* profile : {"DVD+RW", "DVD-RW"}) {
+    SCOPED_TRACE(profile);
+    HSimMmcDrive::Instance().Unload();
+    RunPeer({"rm", "-f", Image(), Image() + ".state"});
+    Insert(profile);
+    for (const auto& s : sessions) {
+      const std::string folder = std::string("D:\\") + s.folder;
+      root.WriteFile(folder + "\\" + s.file, Bytes(s.size, s.file[0]));
+      ASSERT_TRUE(Burn({{folder, ""}})) << s.folder;
+    }
+    const std::string image = Image();
+    bool ok = false;
+    const std::string toc = RunPeer({"xorriso", "-indev", "stdio:" + image, "-toc"}, &ok);
+    ASSERT_TRUE(ok) << toc;
+    // "ISO session  :   1 ,        32 ,        66s , FIXTURE_LABEL"
+    std::vector<std::pair<uint32_t, uint32_t>> listed;
+    std::istringstream lines(toc);
+    for (std::string line; std::getline(lines, line);) {
+      unsigned index = 0, start = 0, size = 0;
+      if (std::sscanf(line.c_str(), "ISO session : %u , %u , %us", &index, &start, &size) == 3)
+        listed.emplace_back(start, size);
+    }
+    ASSERT_EQ(listed.size(), 3u) << toc;
+    std::ifstream disc(image, std::ios::binary);
+    auto recordedSize = [&](uint32_t block) {
+      uint8_t d[2048] = {};
+      disc.seekg(std::streamoff(block) * 2048);
+      disc.read(reinterpret_cast<char*>(d), sizeof d);
+      if (d[0] != 1 || std::memcmp(d + 1, "CD001", 5) != 0) return uint32_t{0};
+      return GetLE32(d + 80);
+    };
+    EXPECT_EQ(listed[0].first, 32u);
+    for (size_t k = 0; k < listed.size(); ++k) {
+      const auto [start, size] = listed[k];
+      EXPECT_EQ(recordedSize(start + 16), size) << "session " << k + 1 << "'s own descriptors give N";
+      if (k + 1 < listed.size()) {
+        EXPECT_EQ(listed[k + 1].first, (start + size + 15) / 16 * 16) << k;
+      }
+      const std::string tree = RunPeer({"xorriso", "-indev", "stdio:" + image, "-load", "sbsector",
+                                        std::to_string(start), "-find", "/", "-name", "*.bin"});
+      for (size_t j = 0; j < 3; ++j) {
+        const std::string path = std::string("/") + sessions[j].folder + "/" + sessions[j].file;
+        EXPECT_EQ(tree.find(path) != std::string::npos, j <= k) << "session " << k + 1 << " " << path << tree;
+      }
+    }
+    EXPECT_EQ(recordedSize(16), listed[2].first + listed[2].second) << "the copy gives S + N";
+    // Readers that start at block 16 see the newest tree with every folder.
+    const std::string list = RunPeer({"isoinfo", "-J", "-l", "-i", image});
+    for (const auto& s : sessions) {
+      EXPECT_NE(list.find(s.file), std::string::npos) << list;
+      EXPECT_EQ(ReadOnDisc(std::string("E:\\") + s.folder + "\\" + s.file), Bytes(s.size, s.file[0]));
+    }
+  }
 }
 
 TEST_F(IsoSessionTest, HisoFileReadsSessionsThatXorrisoWrote) {
