@@ -334,6 +334,51 @@ TEST_F(IsoSessionTest, HisoFileReadsBothSessionsThatXorrisoAppended) {
   EXPECT_EQ(ReadOnDisc("E:\\B\\second.txt"), "appended");
 }
 
+// A CD-R whose two sessions the peer wrote as a multi-session writer does
+// (the second made with -C and -M against the first, behind the gap the
+// disc leaves after a session): we mount the last session and read the
+// files of both, as the peer's own view of that session holds them.
+TEST_F(IsoSessionTest, HisoFileReadsACdRWhoseSessionsXorrisoWrote) {
+  if (!HavePeer("xorriso")) GTEST_SKIP() << "xorriso missing";
+  root.WriteFile("D:\\A\\first.txt", Bytes(5000, 'm'));
+  root.WriteFile("D:\\B\\second.txt", "appended");
+  const std::string image = Image(), part = root.Host("D:\\part.iso");
+  bool ok = false;
+  RunPeer({"xorriso", "-as", "mkisofs", "-J", "-V", "PEERCD", "-graft-points", "-o", image,
+           "/A=" + root.Host("D:\\A")}, &ok);
+  ASSERT_TRUE(ok);
+  auto blocksOf = [](const std::string& path) {
+    std::ifstream f(path, std::ios::binary | std::ios::ate);
+    return static_cast<uint32_t>(f.tellg() / 2048);
+  };
+  const uint32_t first = blocksOf(image), second = first + 11400;
+  RunPeer({"xorriso", "-as", "mkisofs", "-J", "-V", "PEERCD", "-graft-points", "-C",
+           "0," + std::to_string(second), "-M", image, "-o", part, "/B=" + root.Host("D:\\B")}, &ok);
+  ASSERT_TRUE(ok);
+  const uint32_t size = blocksOf(part);
+  {
+    std::ifstream in(part, std::ios::binary);
+    std::fstream out(image, std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(std::streamoff(second) * 2048);
+    out << in.rdbuf();
+  }
+  std::ofstream(image + ".state") << "sim-mmc-medium 1\nprofile 9\nmultisession 3\n"
+                                  << "track 1 0 " << first << ' ' << first << " 1\n"
+                                  << "track 2 " << second << ' ' << size << ' ' << second + size << " 1\n"
+                                  << "track 3 " << second + size + 6900 << " 0 " << second + size + 6900 << " 0\n";
+  const std::string view = RunPeer({"xorriso", "-indev", "stdio:" + image, "-load", "sbsector",
+                                    std::to_string(second), "-find", "/", "-name", "*.txt"}, &ok);
+  ASSERT_TRUE(ok);
+  ASSERT_NE(view.find("/A/first.txt"), std::string::npos) << view;
+  ASSERT_NE(view.find("/B/second.txt"), std::string::npos) << view;
+  Insert("CD-R");
+  ASSERT_TRUE(HDiscStatusMng::GetInstance().SetDiscPresent('E', true));
+  EXPECT_EQ(HDrvSymbol::Instance().GetFsType('E'), Fs_ISO9660);
+  EXPECT_EQ(HDiscStatusMng::GetInstance().GetDiscStatus('E'), DISC_WRITABLE);
+  EXPECT_EQ(ReadOnDisc("E:\\A\\first.txt"), Bytes(5000, 'm'));
+  EXPECT_EQ(ReadOnDisc("E:\\B\\second.txt"), "appended");
+}
+
 // The reader's block cache over the drive: a miss reads the 32 blocks of
 // its slot (cut at the track's end) in one drive read, a hit reads nothing,
 // five slots are kept and the one filled longest ago is given up first (a
