@@ -61,6 +61,24 @@ std::vector<uint8_t> OutsideImage(const std::string& dir, const std::string& med
   return ok ? ReadHostFile(img) : std::vector<uint8_t>{};
 }
 
+// The outside formatter's small plain volume, mounted writable from memory.
+void MountOutsideVolume(TempRoot& root, HUdfMount& m, std::vector<uint8_t>& image) {
+  bool ok = false;
+  image = OutsideImage(root.Host("D:\\"), "hd", ok);
+  ASSERT_TRUE(ok);
+  m.device = MemoryUdfDevice(image, 0x12, false);
+  ASSERT_EQ(initialise(m), UDF_OK);
+}
+
+// A whole file put onto a mounted volume through its open, write and close.
+void PutVolumeFile(HUdfMount& m, const std::string& path, const std::string& data) {
+  HUdfOpenFile* file = nullptr;
+  ASSERT_EQ(openfile(m, path, UDF_OPEN_WRITE | UDF_OPEN_CREATE, file), UDF_OK) << path;
+  ASSERT_EQ(writefile(m, file, reinterpret_cast<const uint8_t*>(data.data()), static_cast<uint32_t>(data.size())),
+            UDF_OK);
+  ASSERT_EQ(closefile(m, file), UDF_OK) << path;
+}
+
 }  // namespace
 
 TEST(UdfBlocks, WorkedExamples) {
@@ -846,19 +864,10 @@ TEST(UdfOutsideVolumes, HostileDiscsFailWithACode) {
 TEST(UdfOutsideVolumes, AFreeRunOfExactlyTheFilesLengthHoldsItInOnePiece) {
   if (!HavePeer("mkudffs")) GTEST_SKIP() << "mkudffs missing";
   TempRoot root;
-  bool ok = false;
-  const std::vector<uint8_t> image = OutsideImage(root.Host("D:\\"), "hd", ok);
-  ASSERT_TRUE(ok);
   HUdfMount m;
-  m.device = MemoryUdfDevice(image, 0x12, false);
-  ASSERT_EQ(initialise(m), UDF_OK);
-  auto write = [&](const std::string& path, const std::string& data) {
-    HUdfOpenFile* file = nullptr;
-    ASSERT_EQ(openfile(m, path, UDF_OPEN_WRITE | UDF_OPEN_CREATE, file), UDF_OK) << path;
-    ASSERT_EQ(writefile(m, file, reinterpret_cast<const uint8_t*>(data.data()), static_cast<uint32_t>(data.size())),
-              UDF_OK);
-    ASSERT_EQ(closefile(m, file), UDF_OK) << path;
-  };
+  std::vector<uint8_t> image;
+  ASSERT_NO_FATAL_FAILURE(MountOutsideVolume(root, m, image));
+  auto write = [&](const std::string& path, const std::string& data) { PutVolumeFile(m, path, data); };
   const uint32_t blocks = static_cast<uint32_t>(image.size() / 2048);
   auto placeOf = [&](const std::string& data) {
     std::vector<uint8_t> b(2048);
@@ -933,21 +942,11 @@ TEST(UdfOutsideVolumes, AFreeRunOfExactlyTheFilesLengthHoldsItInOnePiece) {
 TEST(UdfOutsideVolumes, AFolderSpreadOverSeveralExtentsListsWhole) {
   if (!HavePeer("mkudffs") || !HavePeer("7z")) GTEST_SKIP() << "peers missing";
   TempRoot root;
-  bool ok = false;
-  const std::vector<uint8_t> image = OutsideImage(root.Host("D:\\"), "hd", ok);
-  ASSERT_TRUE(ok);
   HUdfMount m;
-  m.device = MemoryUdfDevice(image, 0x12, false);
-  ASSERT_EQ(initialise(m), UDF_OK);
+  std::vector<uint8_t> image;
+  ASSERT_NO_FATAL_FAILURE(MountOutsideVolume(root, m, image));
   auto write = [&](const std::string& path, size_t size) {
-    HUdfOpenFile* file = nullptr;
-    ASSERT_EQ(openfile(m, path, UDF_OPEN_WRITE | UDF_OPEN_CREATE, file), UDF_OK) << path;
-    const std::string data = Pattern(size, static_cast<int>(path.size()));
-    if (size) {
-      ASSERT_EQ(writefile(m, file, reinterpret_cast<const uint8_t*>(data.data()), static_cast<uint32_t>(size)),
-                UDF_OK);
-    }
-    ASSERT_EQ(closefile(m, file), UDF_OK) << path;
+    PutVolumeFile(m, path, Pattern(size, static_cast<int>(path.size())));
   };
   auto name = [](int i) {
     char n[8];
@@ -999,6 +998,7 @@ TEST(UdfOutsideVolumes, AFolderSpreadOverSeveralExtentsListsWhole) {
   const std::string written = root.Host("D:\\spread.img");
   std::ofstream(written, std::ios::binary).write(reinterpret_cast<const char*>(disc.data()),
                                                  static_cast<std::streamsize>(disc.size()));
+  bool ok = false;
   const std::string list = RunPeer({"7z", "l", "-slt", written}, &ok);
   ASSERT_TRUE(ok) << list;
   for (int i = 0; i <= entries; ++i) EXPECT_NE(list.find("Path = D/" + name(i) + "\n"), std::string::npos) << name(i);
