@@ -37,6 +37,14 @@ ScsiAddress AddressOf(char drive) {
   return UnpackScsiAddress(static_cast<uint32_t>(packed));
 }
 
+// An overwritable disc has no table of sessions: readers find them from
+// the copy of the newest session's descriptors at blocks 16-18 (its volume
+// space reaching the disc's recorded end) and, session by session, from
+// each one's own descriptors, which give its size. The first session
+// therefore starts behind that copy, at block 32, so that its own
+// descriptors are never overwritten by it.
+constexpr uint32_t kOverwritableFirstSession = 32;
+
 // The first block after a volume whose copy at blocks 16-18 may count the
 // whole disc (S + N) rather than its own session.
 uint32_t VolumeEnd(const HIsoVolume& v) {
@@ -254,6 +262,7 @@ bool HCDRWRecorder::BurnImage(const std::vector<BurnSource>& sources, BurnProgre
     std::vector<BurnSource> list = sources;
     HIsoVolume volume;
     bool haveVolume = false;
+    if (IsOverwritable(profile)) start = kOverwritableFirstSession;
     if (append) {
       if (IsOverwritable(profile)) {
         if (HISOCacheMng::GetInstance().LoadTracks(m_drive) && ReadIsoVolume(m_drive, 1, volume)) {
@@ -309,7 +318,7 @@ bool HCDRWRecorder::BurnImage(const std::vector<BurnSource>& sources, BurnProgre
       m_error = result;  // the builder's reason, not that of the closing after it
       return false;
     }
-    if (append && IsOverwritable(m_profile) && !RewriteVolumeDescriptors(start)) return m_error = REC_FAILED, false;
+    if (IsOverwritable(m_profile) && !RewriteVolumeDescriptors(start)) return m_error = REC_FAILED, false;
     if (WriteOnceMedium(profile)) {
       if (!CloseRecordedTrack() || !CloseRecordedSession()) return false;
     } else if (IsDvdRw(m_profile) && !CloseRecordedSession()) {

@@ -88,6 +88,40 @@ TEST_F(DiscDeviceTest, SenseDataBecomeDeviceErrors) {
   EXPECT_EQ(readDisk(&d, 0, 1, block.data()), DEV_FORMATTING);
 }
 
+// A unit is ready only when its sense carries no key: a drive that turns
+// TEST UNIT READY down while it becomes ready, or one that accepts the
+// command but leaves not-ready sense behind it (with a zero ASCQ or a
+// missing medium as well), is not ready until its sense key is 0.
+TEST_F(DiscDeviceTest, NotReadySenseKeepsTheUnitNotReadyUntilItsKeyIsZero) {
+  Insert("CD-R");
+  HSimMmcDrive& sim = HSimMmcDrive::Instance();
+  const struct {
+    uint8_t asc, ascq;
+    bool accepting;
+  } cases[] = {{0x04, 0x01, false}, {0x04, 0x01, true}, {0x04, 0x00, true}, {0x3A, 0x00, true}, {0x04, 0x04, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "2/" << std::hex << int(c.asc) << "/" << int(c.ascq)
+                                      << (c.accepting ? " accepted" : " refused"));
+    sim.InjectNotReady(3, 0x00, c.asc, c.ascq, c.accepting);
+    for (int poll = 0; poll < 3; ++poll) {
+      EXPECT_EQ(scsiTestUnitReady(&address), 0) << poll;
+      ScsiStatus s;
+      scsiGetLastError(&s);
+      EXPECT_EQ(s.senseKey, 2);
+      EXPECT_EQ(s.asc, c.asc);
+      EXPECT_EQ(s.ascq, c.ascq);
+    }
+    EXPECT_EQ(scsiTestUnitReady(&address), 1);
+    sim.InjectNotReady(3, 0x00, c.asc, c.ascq, c.accepting);
+    VirtualSleptTicks() = 0;
+    EXPECT_EQ(testUnitReady(&address, 1), DEV_OK);
+    EXPECT_EQ(VirtualSleptTicks(), 30u) << "three polls waited for";
+    sim.InjectNotReady(40, 0x00, c.asc, c.ascq, c.accepting);
+    EXPECT_NE(testUnitReady(&address, 1), DEV_OK);
+    sim.InjectNotReady(0);
+  }
+}
+
 // A write-once CD: the data go at the next writable address, closing the
 // session leaves the blocks where they were and opens the next session
 // behind the gap.

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <sstream>
 
@@ -226,43 +227,73 @@ TEST_F(IsoSessionTest, SecondCdRSessionKeepsTheFirstSessionsBlocks) {
   EXPECT_EQ(HDiscStatusMng::GetInstance().GetDiscStatus('E'), DISC_WRITABLE);
 }
 
-TEST_F(IsoSessionTest, DvdPlusRwAppendCopiesDescriptorsToTheDiscStart) {
+// Sessions appended on an overwritable disc: the first starts behind the
+// copy area at block 32, each next one where the one before ends, rounded
+// up to 16 blocks; each session's own descriptors give its size N and the
+// copy at blocks 16-18 the newest session's S + N, which readers that start
+// at block 16 take as the whole disc. The outside table-of-contents reader
+// lists every session from that, and loading any of them gives the tree as
+// it stood then.
+TEST_F(IsoSessionTest, OverwritableDiscAppendsListEverySession) {
   if (!HavePeer("xorriso") || !HavePeer("isoinfo")) GTEST_SKIP() << "peers missing";
-  Insert("DVD+RW");
-  root.WriteFile("D:\\ONE\\a.bin", Bytes(70000, 'q'));
-  ASSERT_TRUE(Burn({{"D:\\ONE", ""}}));
-  root.WriteFile("D:\\TWO\\b.bin", Bytes(3000, 'r'));
-  ASSERT_TRUE(Burn({{"D:\\TWO", ""}}));
-  const std::string image = Image();
-  // Readers that start at block 16 see the newest tree with both folders.
-  const std::string list = RunPeer({"isoinfo", "-J", "-l", "-i", image});
-  EXPECT_NE(list.find("a.bin"), std::string::npos) << list;
-  EXPECT_NE(list.find("b.bin"), std::string::npos);
-  bool ok = false;
-  const std::string toc = RunPeer({"xorriso", "-dev", "stdio:" + image, "-toc"}, &ok);
-  EXPECT_TRUE(ok) << toc;
-  // The second session starts where the first one's size ends, rounded up
-  // to 16 blocks; its own descriptors give its size N, the copy at the disc's
-  // start S + N, and the peer reads the second tree from S.
-  std::ifstream disc(image, std::ios::binary);
-  auto volumeBlocks = [&](uint32_t block) {
-    uint8_t d[2048] = {};
-    disc.seekg(std::streamoff(block) * 2048);
-    disc.read(reinterpret_cast<char*>(d), sizeof d);
-    if (d[0] != 1 || std::memcmp(d + 1, "CD001", 5) != 0) return uint32_t{0};
-    return GetLE32(d + 80);
-  };
-  const uint32_t total = volumeBlocks(16);
-  uint32_t start = 16;
-  while (start < total && volumeBlocks(start + 16) == 0) start += 16;
-  ASSERT_LT(start, total) << "no second session's own descriptor";
-  EXPECT_EQ(start + volumeBlocks(start + 16), total);
-  const std::string second = RunPeer({"xorriso", "-indev", "stdio:" + image, "-load", "sbsector",
-                                      std::to_string(start), "-find", "/", "-name", "*.bin"});
-  EXPECT_NE(second.find("/ONE/a.bin"), std::string::npos) << second;
-  EXPECT_NE(second.find("/TWO/b.bin"), std::string::npos) << second;
-  EXPECT_EQ(ReadOnDisc("E:\\ONE\\a.bin"), Bytes(70000, 'q'));
-  EXPECT_EQ(ReadOnDisc("E:\\TWO\\b.bin"), Bytes(3000, 'r'));
+  const struct {
+    const char* folder;
+    const char* file;
+    size_t size;
+  } sessions[] = {{"ONE", "a.bin", 70000}, {"TWO", "b.bin", 3000}, {"THREE", "c.bin", 40000}};
+  for (const char* profile : {"DVD+RW", "DVD-RW"}) {
+    SCOPED_TRACE(profile);
+    HSimMmcDrive::Instance().Unload();
+    RunPeer({"rm", "-f", Image(), Image() + ".state"});
+    Insert(profile);
+    for (const auto& s : sessions) {
+      const std::string folder = std::string("D:\\") + s.folder;
+      root.WriteFile(folder + "\\" + s.file, Bytes(s.size, s.file[0]));
+      ASSERT_TRUE(Burn({{folder, ""}})) << s.folder;
+    }
+    const std::string image = Image();
+    bool ok = false;
+    const std::string toc = RunPeer({"xorriso", "-indev", "stdio:" + image, "-toc"}, &ok);
+    ASSERT_TRUE(ok) << toc;
+    // "ISO session  :   1 ,        32 ,        66s , FIXTURE_LABEL"
+    std::vector<std::pair<uint32_t, uint32_t>> listed;
+    std::istringstream lines(toc);
+    for (std::string line; std::getline(lines, line);) {
+      unsigned index = 0, start = 0, size = 0;
+      if (std::sscanf(line.c_str(), "ISO session : %u , %u , %us", &index, &start, &size) == 3)
+        listed.emplace_back(start, size);
+    }
+    ASSERT_EQ(listed.size(), 3u) << toc;
+    std::ifstream disc(image, std::ios::binary);
+    auto recordedSize = [&](uint32_t block) {
+      uint8_t d[2048] = {};
+      disc.seekg(std::streamoff(block) * 2048);
+      disc.read(reinterpret_cast<char*>(d), sizeof d);
+      if (d[0] != 1 || std::memcmp(d + 1, "CD001", 5) != 0) return uint32_t{0};
+      return GetLE32(d + 80);
+    };
+    EXPECT_EQ(listed[0].first, 32u);
+    for (size_t k = 0; k < listed.size(); ++k) {
+      const auto [start, size] = listed[k];
+      EXPECT_EQ(recordedSize(start + 16), size) << "session " << k + 1 << "'s own descriptors give N";
+      if (k + 1 < listed.size()) {
+        EXPECT_EQ(listed[k + 1].first, (start + size + 15) / 16 * 16) << k;
+      }
+      const std::string tree = RunPeer({"xorriso", "-indev", "stdio:" + image, "-load", "sbsector",
+                                        std::to_string(start), "-find", "/", "-name", "*.bin"});
+      for (size_t j = 0; j < 3; ++j) {
+        const std::string path = std::string("/") + sessions[j].folder + "/" + sessions[j].file;
+        EXPECT_EQ(tree.find(path) != std::string::npos, j <= k) << "session " << k + 1 << " " << path << tree;
+      }
+    }
+    EXPECT_EQ(recordedSize(16), listed[2].first + listed[2].second) << "the copy gives S + N";
+    // Readers that start at block 16 see the newest tree with every folder.
+    const std::string list = RunPeer({"isoinfo", "-J", "-l", "-i", image});
+    for (const auto& s : sessions) {
+      EXPECT_NE(list.find(s.file), std::string::npos) << list;
+      EXPECT_EQ(ReadOnDisc(std::string("E:\\") + s.folder + "\\" + s.file), Bytes(s.size, s.file[0]));
+    }
+  }
 }
 
 TEST_F(IsoSessionTest, HisoFileReadsSessionsThatXorrisoWrote) {
@@ -299,6 +330,51 @@ TEST_F(IsoSessionTest, HisoFileReadsBothSessionsThatXorrisoAppended) {
   ASSERT_NE(toc.find("2 sessions"), std::string::npos) << toc;
   std::ofstream(image + ".state") << "sim-mmc-medium 1\nprofile 8\n";
   Insert("CD-ROM");
+  EXPECT_EQ(ReadOnDisc("E:\\A\\first.txt"), Bytes(5000, 'm'));
+  EXPECT_EQ(ReadOnDisc("E:\\B\\second.txt"), "appended");
+}
+
+// A CD-R whose two sessions the peer wrote as a multi-session writer does
+// (the second made with -C and -M against the first, behind the gap the
+// disc leaves after a session): we mount the last session and read the
+// files of both, as the peer's own view of that session holds them.
+TEST_F(IsoSessionTest, HisoFileReadsACdRWhoseSessionsXorrisoWrote) {
+  if (!HavePeer("xorriso")) GTEST_SKIP() << "xorriso missing";
+  root.WriteFile("D:\\A\\first.txt", Bytes(5000, 'm'));
+  root.WriteFile("D:\\B\\second.txt", "appended");
+  const std::string image = Image(), part = root.Host("D:\\part.iso");
+  bool ok = false;
+  RunPeer({"xorriso", "-as", "mkisofs", "-J", "-V", "PEERCD", "-graft-points", "-o", image,
+           "/A=" + root.Host("D:\\A")}, &ok);
+  ASSERT_TRUE(ok);
+  auto blocksOf = [](const std::string& path) {
+    std::ifstream f(path, std::ios::binary | std::ios::ate);
+    return static_cast<uint32_t>(f.tellg() / 2048);
+  };
+  const uint32_t first = blocksOf(image), second = first + 11400;
+  RunPeer({"xorriso", "-as", "mkisofs", "-J", "-V", "PEERCD", "-graft-points", "-C",
+           "0," + std::to_string(second), "-M", image, "-o", part, "/B=" + root.Host("D:\\B")}, &ok);
+  ASSERT_TRUE(ok);
+  const uint32_t size = blocksOf(part);
+  {
+    std::ifstream in(part, std::ios::binary);
+    std::fstream out(image, std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(std::streamoff(second) * 2048);
+    out << in.rdbuf();
+  }
+  std::ofstream(image + ".state") << "sim-mmc-medium 1\nprofile 9\nmultisession 3\n"
+                                  << "track 1 0 " << first << ' ' << first << " 1\n"
+                                  << "track 2 " << second << ' ' << size << ' ' << second + size << " 1\n"
+                                  << "track 3 " << second + size + 6900 << " 0 " << second + size + 6900 << " 0\n";
+  const std::string view = RunPeer({"xorriso", "-indev", "stdio:" + image, "-load", "sbsector",
+                                    std::to_string(second), "-find", "/", "-name", "*.txt"}, &ok);
+  ASSERT_TRUE(ok);
+  ASSERT_NE(view.find("/A/first.txt"), std::string::npos) << view;
+  ASSERT_NE(view.find("/B/second.txt"), std::string::npos) << view;
+  Insert("CD-R");
+  ASSERT_TRUE(HDiscStatusMng::GetInstance().SetDiscPresent('E', true));
+  EXPECT_EQ(HDrvSymbol::Instance().GetFsType('E'), Fs_ISO9660);
+  EXPECT_EQ(HDiscStatusMng::GetInstance().GetDiscStatus('E'), DISC_WRITABLE);
   EXPECT_EQ(ReadOnDisc("E:\\A\\first.txt"), Bytes(5000, 'm'));
   EXPECT_EQ(ReadOnDisc("E:\\B\\second.txt"), "appended");
 }
@@ -345,6 +421,46 @@ TEST_F(IsoSessionTest, TheBlockCacheReadsWholeSlotsAndGivesUpTheOldestFilled) {
   EXPECT_EQ(read(end - 1), 1) << "the track's last slot is read short";
   EXPECT_FALSE(cache.ReadSector('E', end + 11400, &sector));
   EXPECT_EQ(sector, nullptr);
+  cache.Release(-1);
+}
+
+// The slots' use counter reaching its end starts again without losing the
+// order the slots were filled in, and every block still reads as recorded.
+TEST_F(IsoSessionTest, TheBlockCacheKeepsItsOrderWhenItsUseCounterStartsAgain) {
+  Insert("CD-R");
+  root.WriteFile("D:\\BIG\\big.bin", Bytes(600000, 'w'));
+  ASSERT_TRUE(Burn({{"D:\\BIG", ""}}));
+  ASSERT_GE(HSimMmcDrive::Instance().Tracks().front().size, 7u * 32u);
+  std::ifstream disc(Image(), std::ios::binary);
+  HISOCacheMng& cache = HISOCacheMng::GetInstance();
+  cache.Release(-1);
+  ASSERT_TRUE(cache.LoadTracks('E'));
+  auto read = [&](uint32_t block) {
+    const int64_t before = cache.DriveReads();
+    const uint8_t* sector = nullptr;
+    EXPECT_TRUE(cache.ReadSector('E', block, &sector)) << block;
+    std::string want(2048, '\0');
+    disc.seekg(std::streamoff(block) * 2048);
+    disc.read(want.data(), 2048);
+    if (sector) {
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(sector), 2048), want) << block;
+    }
+    return cache.DriveReads() - before;
+  };
+  // Each case starts the counter so many fills before its end.
+  for (int32_t left : {1, 3, 5}) {
+    SCOPED_TRACE(left);
+    ASSERT_TRUE(cache.LoadTracks('E'));
+    cache.SeedUseCounter(std::numeric_limits<int32_t>::max() - left);
+    for (uint32_t slot = 1; slot <= 5; ++slot) EXPECT_EQ(read(slot * 32 + 1), 1) << slot;
+    EXPECT_EQ(read(6 * 32), 1);
+    EXPECT_EQ(read(2 * 32), 0) << "the second slot filled stays";
+    EXPECT_EQ(read(3 * 32), 0);
+    EXPECT_EQ(read(32), 1) << "the slot filled first was given up";
+    EXPECT_EQ(read(4 * 32), 0);
+    EXPECT_EQ(read(2 * 32), 1) << "then the one filled second";
+    for (uint32_t slot = 1; slot <= 6; ++slot) read(slot * 32 + 7);
+  }
   cache.Release(-1);
 }
 
@@ -422,6 +538,65 @@ TEST_F(IsoSessionTest, FoldersTooDeepFailTheBuildAndWriteNothing) {
   EXPECT_FALSE(Burn({{"D:\\DEEP", ""}}, &error));
   EXPECT_EQ(error, 54);
   EXPECT_EQ(HSimMmcDrive::Instance().Tracks().front().nwa, 0u) << "nothing written";
+}
+
+// A folder whose contents the builder cannot list fails the build rather
+// than go onto the disc empty, and nothing is written.
+class UnlistableFolderTest : public IsoSessionTest {
+ protected:
+  // A folder of the source tree, with a file in it, on the host.
+  std::string MakeFolder(const std::string& hostName) {
+    const std::string folder = root.Host("D:\\SRC") + "/" + hostName;
+    bool ok = false;
+    RunPeer({"mkdir", "-p", folder}, &ok);
+    EXPECT_TRUE(ok);
+    std::ofstream(folder + "/inside.txt") << "inside";
+    return folder;
+  }
+  void ExpectTheBuildFails() {
+    Insert("CD-R");
+    int32_t error = 0;
+    EXPECT_FALSE(Burn({{"D:\\SRC", ""}}, &error));
+    EXPECT_EQ(error, 52);
+    EXPECT_EQ(HSimMmcDrive::Instance().Tracks().front().nwa, 0u) << "nothing written";
+  }
+};
+
+// One whose host name the code page cannot spell: its parent lists it, but
+// the name listed does not lead back to it. A folder that is simply empty
+// still burns.
+TEST_F(UnlistableFolderTest, AFolderTheCodePageCannotSpellFailsTheBuild) {
+  root.WriteFile("D:\\SRC\\kept.txt", "kept");
+  bool ok = false;
+  RunPeer({"mkdir", "-p", root.Host("D:\\SRC") + "/empty"}, &ok);
+  ASSERT_TRUE(ok);
+  Insert("CD-R");
+  int32_t error = 0;
+  ASSERT_TRUE(Burn({{"D:\\SRC", ""}}, &error)) << error;
+  HFileFind find;
+  HFindRecord r;
+  const bool burnt = find.FindFirst("E:\\SRC\\empty", r);
+  if (burnt) find.Close();
+  EXPECT_TRUE(burnt) << "the empty folder is on the disc";
+  EXPECT_EQ(ReadOnDisc("E:\\SRC\\kept.txt"), "kept");
+  HSimMmcDrive::Instance().Unload();
+  RunPeer({"rm", "-f", Image(), Image() + ".state"});
+
+  MakeFolder("\xe4\xb8\xad");  // a CJK ideograph
+  ExpectTheBuildFails();
+}
+
+TEST_F(UnlistableFolderTest, AFolderWithoutReadPermissionFailsTheBuild) {
+  if (geteuid() == 0) {
+    GTEST_SKIP() << "running as root, which lists a folder whatever its mode (the folder the code page cannot "
+                    "spell stands for an unlistable one in AFolderTheCodePageCannotSpellFailsTheBuild)";
+  }
+  const std::string folder = MakeFolder("locked");
+  bool ok = false;
+  RunPeer({"chmod", "000", folder}, &ok);
+  ASSERT_TRUE(ok);
+  ExpectTheBuildFails();
+  RunPeer({"chmod", "755", folder});
 }
 
 TEST_F(IsoSessionTest, BuilderRefusesBadTargetsAndMissingSources) {

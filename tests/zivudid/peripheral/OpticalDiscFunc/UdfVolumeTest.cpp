@@ -7,9 +7,11 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "DiscFixture.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HCDRWRecorder.h"
 #include "zivudid/peripheral/OpticalDiscFunc/udffs/HUDFFile.h"
 #include "zivudid/peripheral/OpticalDiscFunc/udffs/HUdfBlocks.h"
 #include "zivudid/peripheral/OpticalDiscFunc/udffs/HUdfVolume.h"
@@ -57,6 +59,24 @@ std::vector<uint8_t> OutsideImage(const std::string& dir, const std::string& med
   if (!ok) return {};
   RunPeer({"mkudffs", "--media-type=" + media, "--blocksize=2048", "--label=OUTSIDE", img}, &ok);
   return ok ? ReadHostFile(img) : std::vector<uint8_t>{};
+}
+
+// The outside formatter's small plain volume, mounted writable from memory.
+void MountOutsideVolume(TempRoot& root, HUdfMount& m, std::vector<uint8_t>& image) {
+  bool ok = false;
+  image = OutsideImage(root.Host("D:\\"), "hd", ok);
+  ASSERT_TRUE(ok);
+  m.device = MemoryUdfDevice(image, 0x12, false);
+  ASSERT_EQ(initialise(m), UDF_OK);
+}
+
+// A whole file put onto a mounted volume through its open, write and close.
+void PutVolumeFile(HUdfMount& m, const std::string& path, const std::string& data) {
+  HUdfOpenFile* file = nullptr;
+  ASSERT_EQ(openfile(m, path, UDF_OPEN_WRITE | UDF_OPEN_CREATE, file), UDF_OK) << path;
+  ASSERT_EQ(writefile(m, file, reinterpret_cast<const uint8_t*>(data.data()), static_cast<uint32_t>(data.size())),
+            UDF_OK);
+  ASSERT_EQ(closefile(m, file), UDF_OK) << path;
 }
 
 }  // namespace
@@ -249,6 +269,126 @@ TEST_F(UdfVolumeTest, RefusedWriteIsSparedAndReadsBack) {
     const uint32_t spare = GetLE32(t.data() + 60);
     EXPECT_GE(spare, 352u);
     EXPECT_LT(spare, 2176u);
+  }
+}
+
+// Writes the drive refuses where nothing can take them instead (a
+// restricted-overwrite DVD-RW whose spare packets are refused as well, a
+// write-once disc, which has none): the bytes of the refused call are handed
+// back, those taken before wait and reach the disc once the drive writes
+// again, and a close or an unmount whose write-back fails says so. A spare
+// that could not be written is not left standing in for its packet.
+TEST_F(UdfVolumeTest, RefusedWriteBackThatCannotBeSparedIsReported) {
+  HSimMmcDrive& sim = HSimMmcDrive::Instance();
+  HDiscStatusMng& status = HDiscStatusMng::GetInstance();
+  const uint32_t everything = 0xFFFFFFFFu;
+  for (const char* profile : {"DVD-RW", "CD-R"}) {
+    SCOPED_TRACE(profile);
+    const bool writeOnce = std::string(profile) == "CD-R";
+    sim.Unload();
+    RunPeer({"rm", "-f", Image(), Image() + ".state"});
+    if (writeOnce) {
+      Insert(profile);
+      ASSERT_TRUE(status.MakeUdfFileSystem('E', "NOSPARE")) << status.GetError();
+    } else {
+      FormatRewritable(profile, "NOSPARE");
+    }
+    ASSERT_TRUE(WriteDiscFile("E:\\KEEP.TXT", "kept"));
+
+    const std::string head = Pattern(10 * 2048, 1), tail = Pattern(30 * 2048, 2);
+    const auto size = [](const std::string& s) { return static_cast<int32_t>(s.size()); };
+    HUDFFile big;
+    ASSERT_TRUE(big.Open("E:\\BIG.BIN", UDF_OPEN_WRITE | UDF_OPEN_CREATE));
+    ASSERT_EQ(big.Write(head.data(), size(head)), size(head));
+    sim.InjectWriteFailure(0, everything);
+    EXPECT_EQ(big.Write(tail.data(), size(tail)), -1) << "the write-back of 40 blocks was refused";
+    EXPECT_EQ(big.GetError(), 35);
+    sim.InjectWriteFailure(-1);
+    ASSERT_EQ(big.Write(tail.data(), size(tail)), size(tail));
+    ASSERT_TRUE(big.Close()) << big.GetError();
+    EXPECT_TRUE(ReadDiscFile("E:\\BIG.BIN") == head + tail) << "nothing lost, nothing twice";
+
+    HUDFFile small;
+    ASSERT_TRUE(small.Open("E:\\SMALL.TXT", UDF_OPEN_WRITE | UDF_OPEN_CREATE));
+    ASSERT_EQ(small.Write("abc", 3), 3);
+    sim.InjectWriteFailure(0, everything);
+    EXPECT_FALSE(small.Close());
+    EXPECT_EQ(small.GetError(), 35);
+    sim.InjectWriteFailure(-1);
+    EXPECT_EQ(ReadDiscFile("E:\\SMALL.TXT"), "<absent>");
+
+    HUDFFile late;
+    ASSERT_TRUE(late.Open("E:\\LATE.TXT", UDF_OPEN_WRITE | UDF_OPEN_CREATE));
+    ASSERT_EQ(late.Write("late", 4), 4);
+    sim.InjectWriteFailure(0, everything);
+    EXPECT_FALSE(HUDFFile::UnmountVolume('E')) << "the open file's write-back failed";
+    EXPECT_EQ(HUDFFile::LastVolumeError(), 35);
+    EXPECT_FALSE(late.Close());
+    sim.InjectWriteFailure(-1);
+    ASSERT_TRUE(HUDFFile::MountVolume('E')) << HUDFFile::LastVolumeError();
+    EXPECT_EQ(ReadDiscFile("E:\\LATE.TXT"), "<absent>");
+    if (writeOnce) {
+      // The session's files are reached through the table its unmount
+      // could not write: the disc mounts as it was before them.
+      EXPECT_EQ(ReadDiscFile("E:\\KEEP.TXT"), "<absent>");
+      EXPECT_TRUE(WriteDiscFile("E:\\AGAIN.TXT", "again"));
+      ASSERT_TRUE(HUDFFile::UnmountVolume('E')) << HUDFFile::LastVolumeError();
+      ASSERT_TRUE(HUDFFile::MountVolume('E'));
+      EXPECT_EQ(ReadDiscFile("E:\\AGAIN.TXT"), "again");
+    } else {
+      EXPECT_EQ(ReadDiscFile("E:\\KEEP.TXT"), "kept");
+      EXPECT_TRUE(ReadDiscFile("E:\\BIG.BIN") == head + tail) << "no spare holds the file's blocks";
+    }
+    ASSERT_TRUE(HUDFFile::UnmountVolume('E'));
+  }
+}
+
+// A block the drive cannot read fails the read of the file that holds it,
+// on an ISO 9660 session and on a UDF volume alike: never a short or
+// zero-filled file. The blocks before it still read.
+TEST_F(UdfVolumeTest, ABlockTheDriveCannotReadFailsTheFilesRead) {
+  HSimMmcDrive& sim = HSimMmcDrive::Instance();
+  const std::string data = Pattern(300000, 3);
+  for (const bool iso : {true, false}) {
+    SCOPED_TRACE(iso ? "ISO 9660" : "UDF");
+    HISOFile::ReleaseAll();
+    sim.Unload();
+    RunPeer({"rm", "-f", Image(), Image() + ".state"});
+    if (iso) {
+      Insert("CD-R");
+      root.WriteFile("D:\\SRC\\DATA.BIN", data);
+      struct : BurnProgressNotice {
+        bool Step(int32_t) override { return true; }
+      } progress;
+      HCDRWRecorder recorder('E');
+      ASSERT_TRUE(recorder.BurnImage({{"D:\\SRC", ""}}, &progress, "READS", true)) << recorder.GetError();
+      ASSERT_TRUE(HDiscStatusMng::GetInstance().SetDiscPresent('E', true));
+      ASSERT_EQ(HDrvSymbol::Instance().GetFsType('E'), Fs_ISO9660);
+    } else {
+      FormatRewritable("DVD+RW", "READS");
+      ASSERT_TRUE(HUDFFile().MakeDir("E:\\SRC"));
+      ASSERT_TRUE(WriteDiscFile("E:\\SRC\\DATA.BIN", data));
+    }
+    // The file's first block, among the first blocks of the medium.
+    int64_t first = -1;
+    {
+      std::ifstream disc(Image(), std::ios::binary);
+      std::string b(2048, '\0');
+      for (int64_t lba = 0; lba < 40000 && first < 0 && disc.read(b.data(), 2048); ++lba)
+        if (b.compare(0, 2048, data, 0, 2048) == 0) first = lba;
+    }
+    ASSERT_GE(first, 0);
+    sim.InjectReadFailure(first + 120);
+    HFile f;
+    ASSERT_TRUE(f.Open("E:\\SRC\\DATA.BIN", HFile::MODE_READ)) << f.GetError();
+    std::string back(data.size(), '\0');
+    EXPECT_EQ(f.Read(back.data(), static_cast<int32_t>(back.size())), -1);
+    EXPECT_EQ(f.GetError(), iso ? 55 : 35) << "a read error, not success";
+    ASSERT_EQ(f.Seek(0, 0), 0);
+    EXPECT_EQ(f.Read(back.data(), 120 * 2048), 120 * 2048);
+    EXPECT_EQ(back.substr(0, 120 * 2048), data.substr(0, 120 * 2048));
+    f.Close();
+    sim.InjectReadFailure(-1);
   }
 }
 
@@ -716,6 +856,154 @@ TEST(UdfOutsideVolumes, HostileDiscsFailWithACode) {
   }
 }
 
+// A file goes into the first free run from where files start that holds it
+// whole: a run of exactly its length, left by a deleted file, is used, and
+// the file lies in one piece there rather than spread over the single free
+// blocks that rewritten folders left in front of it. The runs are read from
+// the space bitmap the disc holds.
+TEST(UdfOutsideVolumes, AFreeRunOfExactlyTheFilesLengthHoldsItInOnePiece) {
+  if (!HavePeer("mkudffs")) GTEST_SKIP() << "mkudffs missing";
+  TempRoot root;
+  HUdfMount m;
+  std::vector<uint8_t> image;
+  ASSERT_NO_FATAL_FAILURE(MountOutsideVolume(root, m, image));
+  auto write = [&](const std::string& path, const std::string& data) { PutVolumeFile(m, path, data); };
+  const uint32_t blocks = static_cast<uint32_t>(image.size() / 2048);
+  auto placeOf = [&](const std::string& data) {
+    std::vector<uint8_t> b(2048);
+    for (uint32_t lba = 0; lba < blocks; ++lba)
+      if (m.device->Read(lba, 1, b.data()) == UDF_OK && std::memcmp(b.data(), data.data(), 2048) == 0) return lba;
+    return blocks;
+  };
+  // The space bitmap descriptor on the disc: which blocks of the partition
+  // are free, and where the partition starts (the descriptor records its
+  // own place in it).
+  uint32_t partStart = 0;
+  auto freeBlocks = [&] {
+    std::vector<bool> free;
+    std::vector<uint8_t> b(2048);
+    for (uint32_t lba = 0; lba < blocks && free.empty(); ++lba) {
+      if (m.device->Read(lba, 1, b.data()) != UDF_OK || GetLE16(b.data()) != 264) continue;
+      partStart = lba - GetLE32(b.data() + 12);
+      const uint32_t bits = GetLE32(b.data() + 16);
+      std::vector<uint8_t> all((24 + (bits + 7) / 8 + 2047) / 2048 * 2048);
+      if (m.device->Read(lba, static_cast<uint32_t>(all.size() / 2048), all.data()) != UDF_OK) break;
+      for (uint32_t i = 0; i < bits; ++i) free.push_back((all[24 + i / 8] >> (i % 8)) & 1);
+    }
+    return free;
+  };
+  const std::string hole = Pattern(8 * 2048, 1);
+  write("\\HOLE.BIN", hole);
+  write("\\NEXT.BIN", Pattern(2048, 2));
+  for (int i = 0; i < 6; ++i) write("\\F" + std::to_string(i), Pattern(3 * 2048, 10 + i));
+  const uint32_t at = placeOf(hole);
+  ASSERT_LT(at, blocks);
+  ASSERT_EQ(udf_removefile(m, "\\HOLE.BIN", false), UDF_OK);
+  ASSERT_EQ(finalise(m), UDF_OK);
+
+  // The free run the deleted file left, and that no run in front of it is
+  // as long.
+  const std::vector<bool> free = freeBlocks();
+  ASSERT_GT(free.size(), at - partStart);
+  uint32_t first = at - partStart, end = first;
+  ASSERT_TRUE(free[first]);
+  while (first > 0 && free[first - 1]) --first;
+  while (end < free.size() && free[end]) ++end;
+  const uint32_t length = end - first;
+  ASSERT_GE(length, 8u);
+  ASSERT_LT(end, free.size()) << "a run that ends where something is recorded";
+  for (uint32_t b = 0, run = 0; b < first; ++b) {
+    run = free[b] ? run + 1 : 0;
+    ASSERT_LT(run, length) << "an earlier run would hold the file";
+  }
+
+  // Mounted again, files start from the volume's first free space.
+  ASSERT_EQ(initialise(m), UDF_OK);
+  const std::string fill = Pattern(static_cast<size_t>(length) * 2048, 5);
+  write("\\FILL.BIN", fill);
+  std::vector<uint8_t> run(fill.size());
+  ASSERT_EQ(m.device->Read(partStart + first, length, run.data()), UDF_OK);
+  EXPECT_TRUE(std::memcmp(run.data(), fill.data(), run.size()) == 0)
+      << "the " << length << " blocks from " << partStart + first << " hold the file in order";
+  HUdfOpenFile* file = nullptr;
+  ASSERT_EQ(openfile(m, "\\FILL.BIN", 0, file), UDF_OK);
+  std::string back(fill.size(), '\0');
+  uint32_t got = 0;
+  ASSERT_EQ(readfile(m, file, 0, reinterpret_cast<uint8_t*>(back.data()), static_cast<uint32_t>(back.size()), got),
+            UDF_OK);
+  EXPECT_TRUE(back == fill);
+  ASSERT_EQ(closefile(m, file), UDF_OK);
+  EXPECT_EQ(finalise(m), UDF_OK);
+}
+
+// A folder whose entries had to go into several free runs, the volume
+// having no run long enough for them, lists whole after a remount, for us
+// and for the outside extractor.
+TEST(UdfOutsideVolumes, AFolderSpreadOverSeveralExtentsListsWhole) {
+  if (!HavePeer("mkudffs") || !HavePeer("7z")) GTEST_SKIP() << "peers missing";
+  TempRoot root;
+  HUdfMount m;
+  std::vector<uint8_t> image;
+  ASSERT_NO_FATAL_FAILURE(MountOutsideVolume(root, m, image));
+  auto write = [&](const std::string& path, size_t size) {
+    PutVolumeFile(m, path, Pattern(size, static_cast<int>(path.size())));
+  };
+  auto name = [](int i) {
+    char n[8];
+    std::snprintf(n, sizeof n, "N%03d", i);
+    return std::string(n);
+  };
+  // A folder of four blocks of entries while there is room for it.
+  ASSERT_EQ(makeDir(m, "\\D"), UDF_OK);
+  const int entries = 150;
+  for (int i = 0; i < entries; ++i) ASSERT_NO_FATAL_FAILURE(write("\\D\\" + name(i), 0));
+  // Then small files, the rest filled, and every other small file deleted:
+  // the free space is left in short runs only.
+  for (int i = 0; i < 40; ++i) ASSERT_NO_FATAL_FAILURE(write("\\S" + std::to_string(i), 2048));
+  ASSERT_EQ(makeDir(m, "\\R"), UDF_OK);
+  for (int k = 0; freespace(m) > 8; ++k) {
+    const uint32_t blocks = std::min<uint32_t>(freespace(m) - 8, 64);
+    ASSERT_NO_FATAL_FAILURE(write("\\R\\" + name(k), static_cast<size_t>(blocks) * 2048));
+  }
+  for (int i = 1; i < 40; i += 2) ASSERT_EQ(udf_removefile(m, "\\S" + std::to_string(i), false), UDF_OK) << i;
+  // One entry more makes the folder be written anew into those runs.
+  ASSERT_NO_FATAL_FAILURE(write("\\D\\" + name(entries), 0));
+  ASSERT_EQ(finalise(m), UDF_OK);
+
+  ASSERT_EQ(initialise(m), UDF_OK);
+  HUdfEntry folder;
+  ASSERT_EQ(udfStat(m, "\\D", folder), UDF_OK);
+  // The folder's File Entry on the disc: its allocation descriptors name
+  // more than one extent.
+  std::vector<uint8_t> disc(image.size());
+  ASSERT_EQ(m.device->Read(0, static_cast<uint32_t>(disc.size() / 2048), disc.data()), UDF_OK);
+  size_t extents = 0;
+  for (size_t b = 0; b < disc.size() / 2048; ++b) {
+    const uint8_t* p = disc.data() + b * 2048;
+    const uint16_t tag = GetLE16(p);
+    if ((tag != 261 && tag != 266) || GetLE32(p + 12) != folder.icbBlock || p[27] != 4) continue;
+    const size_t base = tag == 261 ? 176 : 216;
+    ASSERT_EQ(GetLE16(p + 34) & 7, 1) << "long allocation descriptors";
+    extents = GetLE32(p + base - 4) / 16;
+  }
+  ASSERT_GE(extents, 2u) << "the folder lies in one run: the case did not come about";
+  std::vector<HUdfEntry> listed;
+  ASSERT_EQ(udfListDirectory(m, "\\D", listed), UDF_OK);
+  ASSERT_EQ(listed.size(), static_cast<size_t>(entries + 1));
+  std::set<std::string> names;
+  for (const HUdfEntry& e : listed) names.insert(e.name);
+  for (int i = 0; i <= entries; ++i) EXPECT_EQ(names.count(name(i)), 1u) << name(i);
+  ASSERT_EQ(finalise(m), UDF_OK);
+
+  const std::string written = root.Host("D:\\spread.img");
+  std::ofstream(written, std::ios::binary).write(reinterpret_cast<const char*>(disc.data()),
+                                                 static_cast<std::streamsize>(disc.size()));
+  bool ok = false;
+  const std::string list = RunPeer({"7z", "l", "-slt", written}, &ok);
+  ASSERT_TRUE(ok) << list;
+  for (int i = 0; i <= entries; ++i) EXPECT_NE(list.find("Path = D/" + name(i) + "\n"), std::string::npos) << name(i);
+}
+
 // Entries whose recorded names would reach outside their folder when joined
 // into a path are left out of listings and lookups.
 TEST(UdfOutsideVolumes, NamesThatAreNotOnePathPartAreSkipped) {
@@ -724,12 +1012,18 @@ TEST(UdfOutsideVolumes, NamesThatAreNotOnePathPartAreSkipped) {
   bool ok = false;
   std::vector<uint8_t> image = OutsideImage(root.Host("D:\\"), "hd", ok);
   ASSERT_TRUE(ok);
-  const std::vector<std::pair<std::string, char>> bad{{"A_1", '/'}, {"A_2", '\\'}, {"A_3", ':'}, {"A_4", '\0'}};
+  // Each recorded name and the hostile one of the same length put in its place.
+  const std::vector<std::pair<std::string, std::string>> bad{{"A_1", "A/1"},
+                                                             {"A_2", "A\\2"},
+                                                             {"A_3", "A:3"},
+                                                             {"A_4", std::string("A\0" "4", 3)},
+                                                             {"Z", "."},
+                                                             {"ZZ", ".."}};
   {
     HUdfMount m;
     m.device = MemoryUdfDevice(image, 0x12, false);
     ASSERT_EQ(initialise(m), UDF_OK);
-    for (const char* name : {"A_1", "A_2", "A_3", "A_4", "KEEP"}) {
+    for (const char* name : {"A_1", "A_2", "A_3", "A_4", "Z", "ZZ", "KEEP"}) {
       HUdfOpenFile* file = nullptr;
       ASSERT_EQ(openfile(m, std::string("\\") + name, UDF_OPEN_WRITE | UDF_OPEN_CREATE, file), UDF_OK);
       ASSERT_EQ(closefile(m, file), UDF_OK);
@@ -737,9 +1031,9 @@ TEST(UdfOutsideVolumes, NamesThatAreNotOnePathPartAreSkipped) {
     ASSERT_EQ(finalise(m), UDF_OK);
     ASSERT_EQ(m.device->Read(0, static_cast<uint32_t>(image.size() / 2048), image.data()), UDF_OK);
   }
-  // Put the forbidden character in place of the '_' of each recorded name
-  // and tag the entry again, as a hostile disc would hold it.
-  for (const auto& [name, c] : bad) {
+  // Put the hostile name in place of each recorded one and tag the entry
+  // again, as a hostile disc would hold it.
+  for (const auto& [name, hostile] : bad) {
     uint8_t cs0[8] = {};
     const size_t n = UdfLocalToCs0(name, cs0, sizeof(cs0));
     // Earlier copies of the folder lie in freed blocks: every copy changes.
@@ -748,8 +1042,8 @@ TEST(UdfOutsideVolumes, NamesThatAreNotOnePathPartAreSkipped) {
          at = std::search(at + 1, image.end(), cs0, cs0 + n)) {
       uint8_t* id = &*at;
       uint8_t* fid = id - 38;
-      if (GetLE16(fid) != UDF_TAG_FID) continue;
-      id[4] = static_cast<uint8_t>(c);
+      if (GetLE16(fid) != UDF_TAG_FID || fid[19] != n) continue;
+      for (size_t k = 0; k < hostile.size(); ++k) id[2 + 2 * k] = static_cast<uint8_t>(hostile[k]);
       UdfMakeTag(fid, UDF_TAG_FID, GetLE16(fid + 2), GetLE32(fid + 12), (38 + n + 3) & ~size_t{3});
       ++copies;
     }

@@ -19,6 +19,12 @@ constexpr uint32_t kFirstGap = 11400;      // lead-out, lead-in and pre-gap afte
 constexpr uint32_t kLaterGap = 6900;       // after every later one
 constexpr int kBusyResends = 10;
 
+// Whether an injected fault over blocks from..from+blocks-1 touches a
+// command's blocks; a negative start injects nothing.
+bool Overlaps(int64_t from, uint32_t blocks, uint32_t lba, uint32_t count) {
+  return from >= 0 && from < static_cast<int64_t>(lba) + count && static_cast<int64_t>(lba) < from + blocks;
+}
+
 const struct {
   const char* name;
   uint16_t profile;
@@ -87,7 +93,7 @@ bool HSimMmcDrive::Load(const std::string& hostImage, uint16_t blankProfile) {
   m_image = hostImage;
   m_busy = m_notReady = 0;
   m_formatPolls = 0;  // a disc put in is not formatting
-  m_writeFailLba = -1;
+  m_writeFailLba = m_readFailLba = -1;
   m_blockLength = 2048;
   m_removed = false;
   m_fd = ::open(hostImage.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
@@ -131,14 +137,23 @@ void HSimMmcDrive::InjectBusy(int32_t commands) {
   std::lock_guard<std::recursive_mutex> g(m_lock);
   m_busy = commands;
 }
-void HSimMmcDrive::InjectNotReady(int32_t commands, int32_t opcode) {
+void HSimMmcDrive::InjectNotReady(int32_t commands, int32_t opcode, uint8_t asc, uint8_t ascq, bool accepting) {
   std::lock_guard<std::recursive_mutex> g(m_lock);
   m_notReady = commands;
   m_notReadyOpcode = opcode;
+  m_notReadyAsc = asc;
+  m_notReadyAscq = ascq;
+  m_notReadyAccepting = accepting;
 }
-void HSimMmcDrive::InjectWriteFailure(int64_t lba) {
+void HSimMmcDrive::InjectWriteFailure(int64_t lba, uint32_t blocks) {
   std::lock_guard<std::recursive_mutex> g(m_lock);
   m_writeFailLba = lba;
+  m_writeFailBlocks = blocks;
+}
+void HSimMmcDrive::InjectReadFailure(int64_t lba, uint32_t blocks) {
+  std::lock_guard<std::recursive_mutex> g(m_lock);
+  m_readFailLba = lba;
+  m_readFailBlocks = blocks;
 }
 void HSimMmcDrive::SetReportedBlockLength(uint32_t length) {
   std::lock_guard<std::recursive_mutex> g(m_lock);
@@ -408,7 +423,8 @@ HSimMmcDrive::Answer HSimMmcDrive::Run(const uint8_t* cdb, int cdbLength, uint8_
   if (m_fd < 0 || m_removed) return Fail(2, 0x3A, m_removed ? 0x02 : 0x00);
   if (m_notReady > 0 && (m_notReadyOpcode < 0 || m_notReadyOpcode == op)) {
     --m_notReady;
-    return Fail(2, 0x04, 0x01);
+    Fail(2, m_notReadyAsc, m_notReadyAscq);
+    if (!m_notReadyAccepting) return Answer::Check;
   }
   if (m_formatPolls > 0) {
     if (op == 0x00) --m_formatPolls;
@@ -612,6 +628,7 @@ HSimMmcDrive::Answer HSimMmcDrive::ReadBlocks(uint32_t lba, uint32_t count, uint
     }
     if (!ok) return Fail(5, 0x21, 0);
   }
+  if (Overlaps(m_readFailLba, m_readFailBlocks, lba, count)) return Fail(3, 0x11, 0x00);
   const size_t bytes = static_cast<size_t>(count) * 2048;
   std::memset(buffer, 0, bytes);
   ssize_t got = ::pread(m_fd, buffer, bytes, static_cast<off_t>(lba) * 2048);
@@ -632,7 +649,7 @@ HSimMmcDrive::Answer HSimMmcDrive::WriteBlocks(uint32_t lba, uint32_t count, con
     open = &m_tracks.back();
     if (lba != open->nwa) return Fail(5, 0x21, 0x02);
   }
-  if (m_writeFailLba >= lba && m_writeFailLba < static_cast<int64_t>(lba) + count) return Fail(3, 0x0C, 0x00);
+  if (Overlaps(m_writeFailLba, m_writeFailBlocks, lba, count)) return Fail(3, 0x0C, 0x00);
   const size_t bytes = static_cast<size_t>(count) * 2048;
   if (::pwrite(m_fd, buffer, bytes, static_cast<off_t>(lba) * 2048) != static_cast<ssize_t>(bytes))
     return Fail(3, 0x0C, 0x00);

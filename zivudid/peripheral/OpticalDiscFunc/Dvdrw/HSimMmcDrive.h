@@ -59,8 +59,14 @@ class HSimMmcDrive {
 
   // Injected faults (tests, and by hand through the state file).
   void InjectBusy(int32_t commands);
-  void InjectNotReady(int32_t commands, int32_t opcode = -1);
-  void InjectWriteFailure(int64_t lba);  // -1: none
+  // The next commands (of one opcode, or any for -1) answer not ready with
+  // the additional sense given; an accepting drive carries out the command
+  // and only leaves that sense to be fetched.
+  void InjectNotReady(int32_t commands, int32_t opcode = -1, uint8_t asc = 0x04, uint8_t ascq = 0x01,
+                      bool accepting = false);
+  // Writes (reads) touching blocks lba .. lba + blocks - 1 fail; -1: none.
+  void InjectWriteFailure(int64_t lba, uint32_t blocks = 1);
+  void InjectReadFailure(int64_t lba, uint32_t blocks = 1);
   void SetReportedBlockLength(uint32_t length);
   void SetRemoved(bool removed);
   void SetFinalised(bool finalised);  // a closed write-once disc
@@ -114,7 +120,12 @@ class HSimMmcDrive {
   int32_t m_busy = 0;
   int32_t m_notReady = 0;
   int32_t m_notReadyOpcode = -1;
+  uint8_t m_notReadyAsc = 0x04, m_notReadyAscq = 0x01;
+  bool m_notReadyAccepting = false;
   int64_t m_writeFailLba = -1;
+  uint32_t m_writeFailBlocks = 1;
+  int64_t m_readFailLba = -1;
+  uint32_t m_readFailBlocks = 1;
   uint32_t m_blockLength = 2048;
   std::vector<std::vector<uint8_t>> m_log;
 };

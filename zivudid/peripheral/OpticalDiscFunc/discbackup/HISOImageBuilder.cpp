@@ -288,6 +288,20 @@ bool Builder::Insert(IsoDirectory* d, const std::string& name, const HFindRecord
   return true;
 }
 
+// An empty listing is an empty folder only when the folder itself is
+// there: a folder listed by its parent under a name that does not lead back
+// to it (one the code page cannot spell), or gone since, lists nothing too.
+bool FolderReachable(const std::string& folder) {
+  std::string path = folder;
+  while (path.size() > 3 && path.back() == '\\') path.pop_back();
+  if (path.size() <= 3) return true;  // a drive's root
+  HFileFind find;
+  HFindRecord r;
+  if (!find.FindFirst(path.c_str(), r)) return false;
+  find.Close();
+  return (r.attribute & FILE_ATTR_DIRECTORY) != 0;
+}
+
 bool Builder::Scan(IsoDirectory* d, const std::string& folder) {
   HFileFind find;
   HFindRecord r;
@@ -300,7 +314,7 @@ bool Builder::Scan(IsoDirectory* d, const std::string& folder) {
       listed.emplace_back(n, r);
     } while (find.FindNext(r));
     find.Close();
-  } else if (find.GetError() != FILE_ERR_NOT_FOUND) {
+  } else if (find.GetError() != FILE_ERR_NOT_FOUND || !FolderReachable(folder)) {
     return false;  // a folder that cannot be listed would be left out
   }
   bool content = false;

@@ -62,10 +62,23 @@ bool HISOCacheMng::ReadInto(char drive, uint32_t block, uint32_t count, uint8_t*
 
 void HISOCacheMng::Stamp(Slot& s) {
   s.stamp = ++m_counter;
-  if (m_counter == std::numeric_limits<int32_t>::max()) {  // never let the stamps overflow
-    for (Slot& x : m_cache) x.stamp = 0;
+  if (m_counter == std::numeric_limits<int32_t>::max()) {
+    // The stamps start again from 1 before the counter could overflow, in
+    // the order they had, so the slot filled longest ago still goes first.
+    std::vector<Slot*> filled;
+    for (Slot& x : m_cache) {
+      if (x.drv == -1) x.stamp = 0;
+      else filled.push_back(&x);
+    }
+    std::sort(filled.begin(), filled.end(), [](const Slot* a, const Slot* b) { return a->stamp < b->stamp; });
     m_counter = 0;
+    for (Slot* x : filled) x->stamp = ++m_counter;
   }
+}
+
+void HISOCacheMng::SeedUseCounter(int32_t value) {
+  std::lock_guard<std::recursive_mutex> g(m_lock);
+  m_counter = value;
 }
 
 bool HISOCacheMng::ReadSector(char drive, uint32_t block, const uint8_t** sector) {

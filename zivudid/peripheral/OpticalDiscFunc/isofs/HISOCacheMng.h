@@ -18,6 +18,8 @@ class HISOCacheMng {
   void Release(int drive);
   // Counters of reads sent to the drive (benchmarks and tests).
   int64_t DriveReads() const { return m_driveReads; }
+  // Sets where the slots' use counter stands (tests run it up to its end).
+  void SeedUseCounter(int32_t value);
 
  private:
   struct Slot {

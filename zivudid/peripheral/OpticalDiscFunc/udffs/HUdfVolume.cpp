@@ -356,7 +356,7 @@ int32_t updateSparingTable(pcdvd_disc& d) {
     if (code) result = code;
   }
   d.sparingTable = table;
-  d.sparing_dirty = false;
+  d.sparing_dirty = result != UDF_OK;  // a table not written is written again at finalise
   return result;
 }
 
@@ -438,6 +438,11 @@ int32_t writeBlocks(pcdvd_disc& d, uint32_t lbn, uint16_t ref, uint32_t count, c
         if (translate(d, packet + j, 0, r)) d.device->Read(r, 1, whole.data() + static_cast<size_t>(j) * kBlock);
       }
       std::memcpy(whole.data() + static_cast<size_t>(b - packet) * kBlock, src, kBlock);
+      // A spare that could not be written holds nothing of the packet: the
+      // packet keeps the place it had, so that a later write and the table
+      // on the disc still agree with what the packet's blocks hold.
+      const std::vector<std::pair<uint32_t, uint32_t>> sparingBefore = d.sparing;
+      const bool dirtyBefore = d.sparing_dirty;
       bool done = false;
       for (int attempt = 0; attempt < 2 && !done; ++attempt) {
         const uint32_t spare = newSparingTableEntry(d, packet);
@@ -445,6 +450,8 @@ int32_t writeBlocks(pcdvd_disc& d, uint32_t lbn, uint16_t ref, uint32_t count, c
         done = d.device->Write(spare, plen, whole.data()) == UDF_OK;
       }
       if (!done) {
+        d.sparing = sparingBefore;
+        d.sparing_dirty = dirtyBefore;
         HLogFormat(HLogLevel::Warning, "writeBlock, write Block Error! LBA: %u, PartRef: %u\n", b, ref);
         return UDF_WRITE_FAILED;
       }
@@ -487,9 +494,31 @@ void markBlock(pcdvd_disc& d, uint32_t block, bool release) {
   }
 }
 
+// The first run of at least blocks free blocks that starts in [from, to),
+// measured up to bits; bits when there is none.
+uint32_t FindFreeRun(const pcdvd_disc& d, uint32_t from, uint32_t to, uint32_t bits, uint32_t blocks) {
+  for (uint32_t b = from; b < to;) {
+    if (b % 8 == 0 && b + 8 <= bits && d.space_bitmap[24 + b / 8] == 0) {  // eight blocks in use
+      b += 8;
+      continue;
+    }
+    if (!BlockFree(d, b)) {
+      ++b;
+      continue;
+    }
+    uint32_t end = b + 1;
+    while (end < bits && end - b < blocks && BlockFree(d, end)) ++end;
+    if (end - b >= blocks) return b;
+    b = end;
+  }
+  return bits;
+}
+
 // Finds free space for blocks blocks from the hint (wrapping once), as
-// extents of consecutive free blocks; marks nothing. A free run of exactly
-// the blocks wanted is taken whole.
+// extents of consecutive free blocks; marks nothing. The first free run
+// that holds them all is taken, so a run of exactly the blocks wanted is
+// used whole and the data lie in one piece; only when no run is long
+// enough are they spread over the free blocks from the hint on.
 int32_t allocateBlocks(const pcdvd_disc& d, uint32_t hint, uint32_t blocks, std::vector<Extent>& out) {
   out.clear();
   if (d.vatWritable) {
@@ -498,8 +527,26 @@ int32_t allocateBlocks(const pcdvd_disc& d, uint32_t hint, uint32_t blocks, std:
     return UDF_OK;
   }
   if (d.space_bitmap.empty()) return UDF_READ_ONLY;
-  const uint32_t bits = std::min<uint32_t>(d.partLength, GetLE32(d.space_bitmap.data() + 16));
+  const uint32_t bits = std::min<uint32_t>(
+      {d.partLength, GetLE32(d.space_bitmap.data() + 16), static_cast<uint32_t>((d.space_bitmap.size() - 24) * 8)});
   if (hint >= bits) hint = 0;
+  if (blocks == 0) return UDF_OK;
+  uint32_t run = FindFreeRun(d, hint, bits, bits, blocks);
+  if (run == bits) run = FindFreeRun(d, 0, hint, bits, blocks);
+  if (run != bits) {
+    constexpr uint32_t kExtentBlocks = 0x3FFFF800u / kBlock;  // the longest extent a descriptor holds
+    for (uint32_t left = blocks, at = run; left;) {
+      const uint32_t n = std::min(left, kExtentBlocks);
+      if (out.size() >= kMaxExtents) {
+        out.clear();
+        return UDF_AD_ROOM;
+      }
+      out.push_back(Extent{n * kBlock, 0, at, 0});
+      at += n;
+      left -= n;
+    }
+    return UDF_OK;
+  }
   uint32_t wanted = blocks;
   for (int pass = 0; pass < 2 && wanted; ++pass) {
     const uint32_t from = pass == 0 ? hint : 0, to = pass == 0 ? bits : hint;
@@ -1777,10 +1824,18 @@ int32_t writefile(HUdfMount& m, HUdfOpenFile* file, const uint8_t* data, uint32_
   if (std::find(m.disc->file_list.begin(), m.disc->file_list.end(), file) == m.disc->file_list.end())
     return UDF_NOT_OPEN;
   if (!file->writing) return UDF_BUSY;
+  const size_t before = file->pending.size();
   file->pending.insert(file->pending.end(), data, data + length);
   file->size += length;
-  if (file->pending.size() >= 32 * kBlock) return FlushPending(*m.disc, *file, false);
-  return UDF_OK;
+  if (file->pending.size() < 32 * kBlock) return UDF_OK;
+  const int32_t code = FlushPending(*m.disc, *file, false);
+  if (code) {
+    // The caller is told these bytes were not taken, so they are not kept;
+    // what earlier calls handed over stays waiting for closefile.
+    file->pending.resize(before);
+    file->size -= length;
+  }
+  return code;
 }
 
 int32_t closefile(HUdfMount& m, HUdfOpenFile* file) {
