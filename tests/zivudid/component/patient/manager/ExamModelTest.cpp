@@ -171,8 +171,10 @@ TEST_F(ExamModelTest, RowsAreReadWhenShownAndKeptUntilARefreshReadsTheArchiveAga
 }
 
 TEST_F(ExamModelTest, ChangesReachTheListeningViewAndItsChosenRowsStayWithTheirExams) {
-  manager->SelectRow(1, true);  // series 2
-  ASSERT_EQ(Chosen(), "2");
+  // Two chosen: series 2 and 1 (listed by row).
+  manager->SelectRow(1, true);
+  view->GetSelectionModel()->Select(Model()->Index(3, 0, HModelIndex()), SelSelect | SelRows);
+  ASSERT_EQ(Chosen(), "21");
   const struct {
     const char* what;
     void (*change)(HPatientStudyListViewMng& m);
@@ -182,21 +184,21 @@ TEST_F(ExamModelTest, ChangesReachTheListeningViewAndItsChosenRowsStayWithTheirE
   } kCases[] = {
       {"sorted by date, oldest first: the row map and the kind",
        [](HPatientStudyListViewMng& m) { m.GetModel()->Sort(HExamListSource::kByDate, 1); }, "99 3 2 1 0; 98 kind 3",
-       "1423", "2"},
+       "1423", "12"},
       {"sorted by images, most first",
        [](HPatientStudyListViewMng& m) { m.GetModel()->Sort(HExamListSource::kByImages, -1); },
-       "99 3 0 2 1; 98 kind 4", "4321", "2"},
+       "99 3 0 2 1; 98 kind 4", "4321", "21"},
       {"an exam removed leaves its row, announced while it can still be read",
-       [](HPatientStudyListViewMng& m) { m.RemoveExam(3); }, "101; 97 1+1", "421", "2"},
-      {"a series not listed: nothing", [](HPatientStudyListViewMng& m) { m.RemoveExam(3); }, "", "421", "2"},
-      {"the chosen exam removed", [](HPatientStudyListViewMng& m) { m.RemoveExam(2); }, "101; 97 1+1", "41", ""},
+       [](HPatientStudyListViewMng& m) { m.RemoveExam(3); }, "101; 97 1+1", "421", "21"},
+      {"a series not listed: nothing", [](HPatientStudyListViewMng& m) { m.RemoveExam(3); }, "", "421", "21"},
+      {"a chosen exam removed", [](HPatientStudyListViewMng& m) { m.RemoveExam(2); }, "101; 97 1+1", "41", "1"},
       {"exams listed already are not appended",
        [](HPatientStudyListViewMng& m) {
          HExamNodeData listed;
          listed.TAG_SeriesIndex = 4;
          m.AppendExams({listed});
        },
-       "", "41", ""},
+       "", "41", "1"},
       {"new exams join at the end",
        [](HPatientStudyListViewMng& m) {
          HExamNodeData two, three;
@@ -204,13 +206,13 @@ TEST_F(ExamModelTest, ChangesReachTheListeningViewAndItsChosenRowsStayWithTheirE
          three.TAG_SeriesIndex = 3;
          m.AppendExams({three, two});
        },
-       "96 2+2", "4132", ""},
+       "96 2+2", "4132", "1"},
       {"a header's column sorts by the order the owner gave it",
        [](HPatientStudyListViewMng& m) {
          m.GetModel()->SetColumnSortKinds({HExamListSource::kByName, HExamListSource::kByDate});
          m.GetModel()->Sort(1, -1);
        },
-       "99 2 3 0 1; 98 kind 1", "3241", ""},
+       "99 2 3 0 1; 98 kind 1", "3241", "1"},
       {"a reset", [](HPatientStudyListViewMng& m) { m.ResetModel(); }, "103", "", ""},
   };
   for (const auto& c : kCases) {
