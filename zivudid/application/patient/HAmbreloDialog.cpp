@@ -13,6 +13,7 @@
 #include "zivudid/component/dicom/dicomapp/src/qr/HQRDlg.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/component/patient/HPatientArchives.h"
+#include "zivudid/component/patient/HPatientDrvComboBox.h"
 #include "zivudid/component/patient/HExamState.h"
 #include "zivudid/component/patient/HPatientFileAgent.h"
 #include "zivudid/component/patient/HPatientFileSaveStrategy.h"
@@ -71,35 +72,12 @@ void HPatientBaseDialog::ShowDialog() {
   Show();
 }
 
-// ------------------------------------------------------------ handle
-
-HArchivesHandle::~HArchivesHandle() { Take(nullptr); }
-
-void HArchivesHandle::Take(HPatientArchives* other) {
-  if (other == archives) {
-    // The manager counts every hand-out; the second one goes back.
-    if (other) HPatientArchivesManager::Instance()->ReleaseArchives(other);
-    return;
-  }
-  if (archives) HPatientArchivesManager::Instance()->ReleaseArchives(archives);
-  archives = other;
-  systemArchive = other && other->IsDefault();
-}
-
-// ------------------------------------------------------------ model
-
-bool HPatientExamModel::Sort(int32_t column, int32_t order) {
-  if (!m_sort) return HTreeModel::Sort(column, order);
-  m_sort(column, order);
-  return true;
-}
-
 // ------------------------------------------------------------ exam panel
 
 namespace {
 constexpr int32_t kNewTreeViewKind = 47;
-// Multiple rows may be chosen.
-constexpr int32_t kMultipleSelection = 2;
+
+void FillCell(HExamListCell* cell, const HExamNodeData* record) { FillExamListCell(*cell, *record); }
 }  // namespace
 
 HPatientExamPanel::HPatientExamPanel(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t w, int32_t h)
@@ -134,28 +112,28 @@ HPatientExamPanel::~HPatientExamPanel() {
   if (m_list) {
     HExamListColumnView columns(m_list);
     HColumnRecorder::SaveListViewColumns(kExamListWidthsKey, columns);
-    m_list->SetModel(nullptr);
   }
-  delete m_model;
+  m_manager.reset();
 }
 
-void HPatientExamPanel::Setup(HNewTreeView* list, HArchivesHandle* handle) {
+void HPatientExamPanel::Setup(HNewTreeView* list, HPatientArchivesAccess* handle) {
   m_list = list;
   m_handle = handle;
-  m_source = std::make_unique<HExamListSource>(handle ? handle->archives : nullptr);
+  m_manager = std::make_unique<HPatientStudyListViewMng>(nullptr, list, &FillCell, handle);
+  for (int32_t c = 0; c < kExamListColumnCount; ++c) m_cells[c] = ExamListCells()[c];
+  m_manager->SetColumns(m_cells, kExamListColumnCount);
+  // A header sorts by what its own column shows.
+  std::vector<int32_t> kinds;
+  for (int32_t c = 0; c < kExamListColumnCount; ++c) kinds.push_back(ExamListSortKind(c));
+  m_manager->GetModel()->SetColumnSortKinds(std::move(kinds));
   if (!m_list) return;
-  m_model = new HPatientExamModel(nullptr);
-  m_model->SetColumnCount(kExamListColumnCount);
+  HPatientExamModel* model = m_manager->GetModel();
   int16_t widths[kExamListColumnCount];
   for (int32_t c = 0; c < kExamListColumnCount; ++c) {
-    m_model->SetHeaderData(c, 0, HVariant(Translate(ExamListColumns()[c].header)), ROLE_DISPLAY);
+    model->SetHeaderData(c, 0, HVariant(Translate(ExamListColumns()[c].header)), ROLE_DISPLAY);
     widths[c] = ExamListColumns()[c].width;
   }
-  m_model->SetSortRequest([this](int32_t column, int32_t order) { SortBy(column, order); });
   m_list->SetRootDecorated(false);
-  m_list->SetSelectionMode(kMultipleSelection);
-  m_list->SetModel(m_model);
-  m_list->SetRootIndex(HModelIndex());
   m_list->CreateHeader(kExamListColumnCount, widths);
   m_list->SetColumnDelegate(kExamColumnDateTime, new HPatientAgeDelegate);
   HExamListColumnView columns(m_list);
@@ -186,82 +164,66 @@ void HPatientExamPanel::LoadCurrentExams() {
 }
 
 int32_t HPatientExamPanel::RunQuery(HPatientFilter* filter) {
-  if (!m_source) return 0;
-  m_source->SetArchives(m_handle ? m_handle->archives : nullptr);
-  SetBrowsingSystemArchive(m_handle && m_handle->systemArchive);
+  if (!m_manager) return 0;
+  SetBrowsingSystemArchive(m_handle && m_handle->IsDefault());
   // Without a filter of the caller's, the listing still keeps to the login.
-  Fill(m_source->QueryByDate(filter ? filter : &m_filter));
+  m_manager->SetFilter(filter ? filter : &m_filter, 0);
+  if (m_list) m_list->Invalidate();
   return RowCount();
 }
 
 void HPatientExamPanel::SortBy(int32_t column, int32_t order) {
-  if (!m_source) return;
-  const std::vector<int32_t> chosen = SelectedSeries();
-  Fill(m_source->QuerySorted(&m_filter, ExamListSortKind(column), order));
-  for (int32_t row = 0; row < RowCount(); ++row)
-    if (std::find(chosen.begin(), chosen.end(), m_rows[static_cast<size_t>(row)]) != chosen.end())
-      m_list->SetIndexSelected(m_model->Index(row, 0, HModelIndex()), true);
-}
-
-void HPatientExamPanel::Fill(const std::vector<int32_t>& series) {
-  m_rows = series;
-  if (!m_model) return;
-  m_model->Clear();
-  m_model->SetColumnCount(kExamListColumnCount);
-  if (m_rows.empty()) return;
-  m_model->InsertRows(0, static_cast<int32_t>(m_rows.size()), HModelIndex());
-  for (size_t row = 0; row < m_rows.size(); ++row) FillRow(static_cast<int32_t>(row));
+  // The model reorders its rows; the chosen ones stay chosen.
+  if (m_manager) m_manager->GetModel()->Sort(column, order);
   if (m_list) m_list->Invalidate();
-}
-
-void HPatientExamPanel::FillRow(int32_t row) {
-  const HExamNodeData& exam = m_source->GetExam(m_rows[static_cast<size_t>(row)]);
-  for (int32_t c = 0; c < kExamListColumnCount; ++c) {
-    HExamListCell cell = ExamListCells()[c];
-    FillExamListCell(cell, exam);
-    HVariant value;
-    if (cell.kind == HExamListCell::kNumber) value.SetInt(cell.number);
-    else value = HVariant(ExamListCellText(cell).c_str());
-    m_model->SetData(m_model->Index(row, c, HModelIndex()), value, ROLE_DISPLAY, false);
-  }
 }
 
 void HPatientExamPanel::RefreshRow(int32_t series) {
   const int32_t row = RowOfSeries(series);
-  if (row < 0 || !m_model || !m_source) return;
-  FillRow(row);
+  if (row >= 0) m_manager->RefreshRow(row);
+}
+
+void HPatientExamPanel::FollowTransfer(int32_t mail, const std::vector<HExamNodeData>& exams) {
+  if (!m_manager) return;
+  HPatientExamModel* model = m_manager->GetModel();
+  if (mail == PATIENT_MAIL_EXAMS_DELETED) {
+    for (const HExamNodeData& exam : exams) m_manager->RemoveExam(exam.TAG_SeriesIndex);
+  } else if (mail == PATIENT_MAIL_EXAM_ADDED) {
+    // Only what the list's filter lists joins: a restricted user sees no
+    // other user's exam arrive.
+    HExamListSource listing(m_handle ? m_handle->GetArchives() : nullptr);
+    const std::vector<int32_t>& listed = listing.QueryByDate(model->GetFilter() ? model->GetFilter() : &m_filter);
+    std::vector<HExamNodeData> joining;
+    for (const HExamNodeData& exam : exams)
+      if (std::find(listed.begin(), listed.end(), exam.TAG_SeriesIndex) != listed.end()) joining.push_back(exam);
+    m_manager->AppendExams(joining);
+  } else {
+    for (const HExamNodeData& exam : exams) RefreshRow(exam.TAG_SeriesIndex);
+  }
   if (m_list) m_list->Invalidate();
 }
 
-int32_t HPatientExamPanel::RowCount() const { return static_cast<int32_t>(m_rows.size()); }
+int32_t HPatientExamPanel::RowCount() const {
+  return m_manager ? static_cast<int32_t>(m_manager->GetModel()->GetSeriesList().size()) : 0;
+}
 
 int32_t HPatientExamPanel::SelectedCount() const { return static_cast<int32_t>(SelectedSeries().size()); }
 
 std::vector<int32_t> HPatientExamPanel::SelectedSeries() const {
-  std::vector<int32_t> out;
-  if (!m_list) return out;
-  std::vector<int32_t> rows;
-  for (const HModelIndex& index : m_list->SelectedRows(true)) rows.push_back(index.Row());
-  std::sort(rows.begin(), rows.end());
-  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-  for (int32_t row : rows)
-    if (row >= 0 && row < RowCount()) out.push_back(m_rows[static_cast<size_t>(row)]);
-  return out;
+  return m_manager ? m_manager->SelectedSeries() : std::vector<int32_t>{};
 }
 
-int32_t HPatientExamPanel::SeriesOfRow(int32_t row) const {
-  return row >= 0 && row < RowCount() ? m_rows[static_cast<size_t>(row)] : 0;
-}
+int32_t HPatientExamPanel::SeriesOfRow(int32_t row) const { return m_manager ? m_manager->GetModel()->SeriesOfRow(row) : 0; }
 
 int32_t HPatientExamPanel::RowOfSeries(int32_t series) const {
-  const auto at = std::find(m_rows.begin(), m_rows.end(), series);
-  return at == m_rows.end() ? -1 : static_cast<int32_t>(at - m_rows.begin());
+  return m_manager ? m_manager->GetModel()->RowOfSeries(series) : -1;
 }
 
 std::string HPatientExamPanel::CellText(int32_t row, int32_t column) const {
-  if (!m_model || row < 0 || row >= RowCount()) return "";
+  if (!m_manager || row < 0 || row >= RowCount()) return "";
+  HPatientExamModel* model = m_manager->GetModel();
   HVariant value;
-  m_model->Data(m_model->Index(row, column, HModelIndex()), value, ROLE_DISPLAY);
+  model->Data(model->Index(row, column, HModelIndex()), value, ROLE_DISPLAY);
   return value.IsEmpty() ? "" : value.ToString();
 }
 
@@ -274,7 +236,7 @@ void HPatientExamPanel::SelectRow(int32_t row) {
   if (!m_list || row < 0 || row >= RowCount()) return;
   m_list->SetCurrentRow(row, true, false, true);
   // The current row stays current: it is chosen again all the same.
-  if (m_model) m_list->SetIndexSelected(m_model->Index(row, 0, HModelIndex()), true);
+  m_list->SetIndexSelected(m_manager->GetModel()->Index(row, 0, HModelIndex()), true);
   NotifyParentAsync(kSelectionNotify, 0, 0);
 }
 
@@ -290,19 +252,19 @@ bool HPatientExamPanel::SelectStudy(const std::string& patientId, const std::str
 }
 
 bool HPatientExamPanel::CanDelete() const {
-  HPatientArchives* archives = m_handle ? m_handle->archives : nullptr;
+  HPatientArchives* archives = m_handle ? m_handle->GetArchives() : nullptr;
   if (!archives || archives->IsReadOnly()) return false;
   const std::vector<int32_t> chosen = SelectedSeries();
   if (chosen.empty()) return false;
   // The exam that runs on the machine cannot go from under it.
   const bool activeChosen = std::find(chosen.begin(), chosen.end(), m_activeSeries) != chosen.end();
-  return !(m_handle->systemArchive && activeChosen);
+  return !(m_handle->IsDefault() && activeChosen);
 }
 
 int32_t HPatientExamPanel::CurrentSeries() const {
   if (m_list) {
     const HModelIndex current = m_list->CurrentIndex();
-    if (current.IsValid() && current.Row() < RowCount()) return m_rows[static_cast<size_t>(current.Row())];
+    if (current.IsValid() && current.Row() < RowCount()) return SeriesOfRow(current.Row());
   }
   const std::vector<int32_t> chosen = SelectedSeries();
   return chosen.empty() ? 0 : chosen.front();
@@ -310,14 +272,18 @@ int32_t HPatientExamPanel::CurrentSeries() const {
 
 const HExamNodeData& HPatientExamPanel::GetExam(int32_t series) const {
   static const HExamNodeData none;
-  return m_source ? m_source->GetExam(series) : none;
+  if (!m_manager) return none;
+  // The source reads the archive as it is now, not the row's cached copy.
+  HExamListSource* source = m_manager->GetSource();
+  source->SetArchives(m_handle ? m_handle->GetArchives() : nullptr);
+  return source->GetExam(series);
 }
 
 bool HPatientExamPanel::CurrentHasStatus(int32_t status) const {
-  HPatientArchives* archives = m_handle ? m_handle->archives : nullptr;
+  HPatientArchives* archives = m_handle ? m_handle->GetArchives() : nullptr;
   const int32_t series = CurrentSeries();
   // Read again: the exam may have changed since it was listed.
-  return archives && m_handle->systemArchive && !archives->IsReadOnly() && series > 0 &&
+  return archives && m_handle->IsDefault() && !archives->IsReadOnly() && series > 0 &&
          GetExam(series).TAG_SeriesIndex == series && GetExam(series).TAG_ExamStatus == status;
 }
 
@@ -329,7 +295,7 @@ HExamButtonFacts HPatientExamPanel::ButtonFacts() const {
   const std::vector<int32_t> chosen = SelectedSeries();
   facts.selected = static_cast<int32_t>(chosen.size());
   facts.rows = RowCount();
-  facts.systemArchive = m_handle && m_handle->archives && m_handle->systemArchive;
+  facts.systemArchive = m_handle && m_handle->GetArchives() && m_handle->IsDefault();
   facts.activeSelected =
       m_activeSeries > 0 && std::find(chosen.begin(), chosen.end(), m_activeSeries) != chosen.end();
   if (!m_activeSeriesId.empty())
@@ -358,45 +324,8 @@ std::vector<HButtonState> ExamButtonStates(const HExamButtonFacts& f) {
   };
 }
 
-bool DeleteExamsInPortions(HPatientArchives* archives, const std::vector<HExamNodeData>& exams) {
-  if (!archives) return false;
-  if (exams.empty()) return true;
-  HProgressDlgHolder progress(Translate("Please Wait While Deleting Data!"), static_cast<int32_t>(exams.size()) + 2,
-                              nullptr);
-  HPatientTransRequest deleted;
-  deleted.folder = archives->GetFolder();
-  HObject sender;
-  // The rest of the program hears of the exams gone in portions, while the
-  // box still shows.
-  const auto publish = [&] {
-    if (deleted.exams.empty()) return;
-    sender.PublishMail(PATIENT_MAIL_EXAMS_DELETED, 0, reinterpret_cast<intptr_t>(&deleted));
-    deleted.exams.clear();
-  };
-  bool ok = archives->BeginTransaction();
-  UpdateProgressCounter(progress, 1);
-  for (size_t i = 0; ok && i < exams.size(); ++i) {
-    ok = archives->DeleteExam(MakeQueryRecord(exams[i], archives->GetFolder()));
-    if (ok) {
-      deleted.exams.push_back(exams[i]);
-      if (i > 0 && i % kDeletedPortion == 0) publish();
-      // A long deletion commits as it goes, so that a power loss keeps most of it.
-      if (i > 0 && i % kDeleteCommitEvery == 0) {
-        archives->EndTransaction(true);
-        archives->BeginTransaction();
-      }
-    }
-    UpdateProgressCounter(progress, 1);
-  }
-  publish();
-  // What went before a refusal stays gone.
-  archives->EndTransaction(true);
-  UpdateProgressCounter(progress, 1);
-  return ok;
-}
-
 bool HPatientExamPanel::DeleteExams() {
-  HPatientArchives* shown = m_handle ? m_handle->archives : nullptr;
+  HPatientArchives* shown = m_handle ? m_handle->GetArchives() : nullptr;
   if (shown && shown->IsReadOnly() && !SelectedSeries().empty()) {
     // The medium is only read here: it stays as it is, and the user is told why.
     GetInfoHandlerBox().ShowError(Translate(HFileErrInfo::GetErrorText(FILE_ERR_READ_ONLY)));
@@ -405,12 +334,11 @@ bool HPatientExamPanel::DeleteExams() {
   if (!CanDelete()) return false;
   HInfoHandlerBox& box = GetInfoHandlerBox();
   if (!box.Confirm(Translate(kDeleteQuestion), Translate("Confirm"), Translate("OK"), Translate("Cancel"))) return true;
-  HPatientArchives* archives = m_handle->archives;
   // The records first: the list follows the deletion's mails as it goes.
   std::vector<HExamNodeData> exams;
-  for (int32_t series : SelectedSeries()) exams.push_back(m_source->GetExam(series));
-  const bool ok = DeleteExamsInPortions(archives, exams);
-  RunQuery(nullptr);
+  for (int32_t series : SelectedSeries()) exams.push_back(GetExam(series));
+  // The rows leave as the deletion tells of the exams gone.
+  const bool ok = m_handle->DeleteExams(exams);
   if (!ok) {
     NotifyParentAsync(kDeleteFailedNotify, 0, 0);
     box.ShowError(Translate("Exam In Use"));
@@ -420,19 +348,19 @@ bool HPatientExamPanel::DeleteExams() {
 }
 
 bool HPatientExamPanel::SendTo() {
-  HPatientArchives* archives = m_handle ? m_handle->archives : nullptr;
+  HPatientArchives* archives = m_handle ? m_handle->GetArchives() : nullptr;
   const std::vector<int32_t> chosen = SelectedSeries();
-  if (!archives || !m_source || chosen.empty()) return false;
+  if (!archives || chosen.empty()) return false;
   // Whole exams: no file list, the counts of the archive's rows.
   std::vector<HExamInfoData> exams;
-  for (int32_t series : chosen) exams.push_back(ExamInfoOf(m_source->GetExam(series), archives->GetFolder(), {}));
+  for (int32_t series : chosen) exams.push_back(ExamInfoOf(GetExam(series), archives->GetFolder(), {}));
   HSendRequest request;
   return request.SendSelectedFiles(exams, &GetInfoHandlerBox());
 }
 
 // Backup and Restore act only where the buttons' table enables them.
 bool HPatientExamPanel::TableAllows(int32_t button) const {
-  if (!m_handle || !m_handle->archives || !m_source) return false;
+  if (!m_handle || !m_handle->GetArchives() || !m_manager) return false;
   for (const HButtonState& state : ExamButtonStates(ButtonFacts()))
     if (state.id == button) return state.enabled;
   return false;
@@ -442,10 +370,10 @@ bool HPatientExamPanel::CanBackup() const { return TableAllows(HAmbreloDialog::k
 bool HPatientExamPanel::CanRestore() const { return TableAllows(HAmbreloDialog::kRestoreId); }
 
 bool HPatientExamPanel::QueueTransfer(const std::string& destination, bool move) {
-  HPatientArchives* archives = m_handle->archives;
+  HPatientArchives* archives = m_handle->GetArchives();
   HPatientTransRequest request;
   request.folder = archives->GetFolder();
-  for (int32_t series : SelectedSeries()) request.exams.push_back(m_source->GetExam(series));
+  for (int32_t series : SelectedSeries()) request.exams.push_back(GetExam(series));
   HInfoHandlerBox& box = GetInfoHandlerBox();
   return StartPatientTransfer(request, destination, move, &box);
 }
@@ -453,7 +381,7 @@ bool HPatientExamPanel::QueueTransfer(const std::string& destination, bool move)
 bool HPatientExamPanel::Backup() {
   if (!CanBackup()) return false;
   const std::string& own = PatientDataSettings::Instance().patientDataFolder;
-  const std::string& folder = m_handle->archives->GetFolder();
+  const std::string& folder = m_handle->GetArchives()->GetFolder();
   // Neither the machine's own drive nor the records' drive is offered.
   std::string excluded = own.substr(0, 1);
   if (!folder.empty() && std::toupper(static_cast<unsigned char>(folder[0])) !=
@@ -466,7 +394,7 @@ bool HPatientExamPanel::Backup() {
     // The exams as a DICOM file-set at the drive's root.
     std::vector<HPatientQueryRecord> exams;
     for (int32_t series : SelectedSeries())
-      exams.push_back(MakeQueryRecord(m_source->GetExam(series), m_handle->archives->GetFolder()));
+      exams.push_back(MakeQueryRecord(GetExam(series), m_handle->GetArchives()->GetFolder()));
     HDicomAppInterface* dicom = HDicomAppInterface::GetInstance();
     return dicom && dicom->IsAvailable() &&
            dicom->ExportExams(exams, dialog.GetDestination(), HPatientArchiveDlg::GetAttachViewer());
@@ -515,14 +443,9 @@ HDriverPanel::HDriverPanel(HObject* parent, int32_t id, int32_t x, int32_t y, in
     : HPanelCtrl(parent, id, x, y, w, h) {
   CreateChildMailQueue(8);
   SetFocusable();
-  SubscribeMail(DEVICE_MAIL_DRIVES_CHANGED, ANY_SENDER);
-  SubscribeMail(MAIL_DISC_MOUNTED, ANY_SENDER);
 }
 
-HDriverPanel::~HDriverPanel() {
-  UnsubscribeMail(MAIL_DISC_MOUNTED, ANY_SENDER);
-  UnsubscribeMail(DEVICE_MAIL_DRIVES_CHANGED, ANY_SENDER);
-}
+HDriverPanel::~HDriverPanel() = default;
 
 void HDriverPanel::SetCapacityQuery(CapacityQuery query) { CapacityOverride() = std::move(query); }
 
@@ -530,27 +453,17 @@ bool QueryDriveCapacity(char drive, uint32_t& total, uint32_t& available) {
   return DiskCapacity(drive, total, available);
 }
 
-void HDriverPanel::Setup(HComboBox* drives, HLabel* percent, HProgressCtrl* bar) {
+void HDriverPanel::Setup(HPatientDrvComboBox* drives, HLabel* percent, HProgressCtrl* bar) {
   m_drives = drives;
   m_percent = percent;
   m_bar = bar;
-  // The machine's own patient data drive.
+  // The machine's own patient data drive, listed first.
   const PatientDataSettings& settings = PatientDataSettings::Instance();
   if (!settings.patientDataFolder.empty()) m_dataDrive = settings.patientDataFolder.substr(0, 1);
   m_source = m_dataDrive;
-  FillDrives();
-}
-
-void HDriverPanel::FillDrives() {
   if (!m_drives) return;
-  m_drives->DeleteAllItems();
-  m_drives->InsertItem((m_dataDrive + ":").c_str(), -1, m_dataDrive[0], nullptr, 0);
-  AppendDriveEntries(m_drives, m_dataDrive, {DRIVE_HARD_DISK, DRIVE_USB, DRIVE_RECORDER});
-  int16_t chosen = 0;
-  for (int16_t i = 0; i < m_drives->GetCount(); ++i)
-    if (CompareNoCase(std::string(1, static_cast<char>(m_drives->GetItemData(i))).c_str(), m_source.c_str()) == 0)
-      chosen = i;
-  m_drives->SetCurSel(chosen);
+  m_drives->SetLeadingEntry(m_dataDrive + ":", m_dataDrive[0]);
+  m_drives->SelectDrive(m_source);
 }
 
 void HDriverPanel::ChooseSource(const std::string& source) {
@@ -561,40 +474,34 @@ void HDriverPanel::ChooseSource(const std::string& source) {
 }
 
 void HDriverPanel::OnChildMail(HChildMessage& record) {
-  if (record.senderId == HAmbreloDialog::kDriveComboId && record.mailId == COMBO_MAIL_CHOSEN && m_drives) {
-    const int16_t at = m_drives->GetCurSel();
-    if (at >= 0 && at < m_drives->GetCount())
-      ChooseSource(std::string(1, static_cast<char>(m_drives->GetItemData(at))));
+  if (record.senderId != HAmbreloDialog::kDriveComboId || !m_drives) {
+    HPanelCtrl::OnChildMail(record);
     return;
   }
-  HPanelCtrl::OnChildMail(record);
-}
-
-void HDriverPanel::OnMail(HMessage& record) {
-  if (record.mailId == MAIL_DISC_MOUNTED) {
-    // The disc of the drive shown was taken out: its archive is gone, so
-    // the machine's own drive is listed instead; other drives' discs and a
-    // disc put in change nothing until the user chooses that drive.
-    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(record.data & 0xFF)));
-    if (record.param == 0 && !m_source.empty() &&
-        std::toupper(static_cast<unsigned char>(m_source[0])) == letter) {
-      FillDrives();
-      if (m_drives) m_drives->SetCurSel(0);
-      ChooseSource(m_dataDrive);
+  switch (record.mailId) {
+    case COMBO_MAIL_CHOSEN: {
+      const char letter = m_drives->LetterAt(m_drives->GetCurSel());
+      if (letter) ChooseSource(std::string(1, letter));
+      return;
     }
-    return;
+    case HPatientDrvComboBox::kDrivesChangedNotify: {
+      // The drive shown went away: the box chose the machine's own drive.
+      if (record.param != 1) return;
+      const char letter = static_cast<char>(record.data & 0xFF);
+      ChooseSource(letter ? std::string(1, letter) : m_dataDrive);
+      return;
+    }
+    case HPatientDrvComboBox::kMediumNotify: {
+      // The disc of the drive shown was taken out: its archive is gone, so
+      // the machine's own drive is listed instead; a disc put in changes
+      // nothing until the user chooses that drive again.
+      const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(record.data & 0xFF)));
+      if (record.param == 0 && !m_source.empty() && std::toupper(static_cast<unsigned char>(m_source[0])) == letter)
+        ChooseSource(m_dataDrive);
+      return;
+    }
+    default: HPanelCtrl::OnChildMail(record); return;
   }
-  if (record.mailId != DEVICE_MAIL_DRIVES_CHANGED) {
-    HPanelCtrl::OnMail(record);
-    return;
-  }
-  FillDrives();
-  // The drive shown went away: the machine's own drive is listed instead.
-  const int16_t at = m_drives ? m_drives->GetCurSel() : -1;
-  const bool gone = !m_drives || at < 0 ||
-                    CompareNoCase(std::string(1, static_cast<char>(m_drives->GetItemData(at))).c_str(),
-                                  m_source.c_str()) != 0;
-  if (gone) ChooseSource(m_dataDrive);
 }
 
 bool HDriverPanel::UpdateCapacity(const std::string& source) {
@@ -742,7 +649,7 @@ void HAmbreloDialog::BuildLayout() {
   m_driverPanel->SetFocusIndex(8);
   HGroupBox* source = f->CreateGroupBox(m_driverPanel, kDataSourceBoxId, 0, 0, 391, 81);
   source->SetText(Translate("Data Source"));
-  HComboBox* drives = f->CreateComboBox(source, kDriveComboId, 20, 30, 150, 40);
+  auto* drives = new HPatientDrvComboBox(source, kDriveComboId, 20, 30, 150, 40, 0, f);
   drives->SetFocusIndex(10);
   HLabel* percent = f->CreateLabel(source, kPercentId, 330, 50, 55, 21);
   HLabel* used = f->CreateLabel(source, kUsedCapacityId, 200, 25, 120, 20);
@@ -813,7 +720,7 @@ HPatientArchives* SourceArchives(const std::string& source) {
 }  // namespace
 
 void HAmbreloDialog::OpenDataSource() {
-  m_handle.Take(SourceArchives(m_driverPanel->GetSource()));
+  m_handle.Attach(SourceArchives(m_driverPanel->GetSource()));
   m_examPanel->LoadCurrentExams();
   m_examPanel->RunQuery(nullptr);
   if (m_examPanel->RowCount() > 0) m_examPanel->SelectRow(0);
@@ -841,7 +748,7 @@ void HAmbreloDialog::UpdateButtons() {
 }
 
 bool HAmbreloDialog::BinHoldsItems() const {
-  HPatientArchives* archives = m_handle.archives;
+  HPatientArchives* archives = m_handle.GetArchives();
   return archives && archives->HasRecycleBin() && archives->GetRecycleBin()->HasItems();
 }
 
@@ -865,17 +772,16 @@ void HAmbreloDialog::GetResultTexts(std::vector<std::string>& out) const {
 }
 
 void HAmbreloDialog::ReviewExams() {
-  const std::vector<int32_t> chosen = m_examPanel->SelectedSeries();
-  if (chosen.empty()) return;
+  HExamSelection chosen;
+  if (m_examPanel->GetListManager()->GetSelectedExams(chosen) == 0) return;
   HReviewRequest request;
-  HExamListSource source(m_handle.archives);
-  for (int32_t series : chosen) request.exams.push_back(source.GetExam(series));
+  for (const HExamNodeData* exam : chosen.exams) request.exams.push_back(*exam);
   HideDialog();
   HImgReviewDialog review(request, &m_handle);
   m_review = &review;
   const intptr_t result = review.DoModal();
   m_review = nullptr;
-  if (result == HImgReviewDialog::kOpenResult && m_handle.systemArchive && review.GetChosenExam()) {
+  if (result == HImgReviewDialog::kOpenResult && m_handle.IsDefault() && review.GetChosenExam()) {
     const HExamNodeData& exam = *review.GetChosenExam();
     m_resultTexts = {std::to_string(exam.TAG_PatientIndex), std::to_string(exam.TAG_StudyIndex),
                      std::to_string(exam.TAG_SeriesIndex), review.GetChosenFile()};
@@ -956,9 +862,9 @@ intptr_t RegisterNewExamOf(HPatientArchives* archives, const HExamNodeData& exam
 }
 
 void HAmbreloDialog::NewExam() {
-  HPatientArchives* archives = m_handle.archives;
+  HPatientArchives* archives = m_handle.GetArchives();
   const int32_t series = m_examPanel->CurrentSeries();
-  if (!archives || !m_handle.systemArchive || series <= 0) return;
+  if (!archives || !m_handle.IsDefault() || series <= 0) return;
   if (SendMail(kPatientAppObjectId, kPatientExamOperationMail, kEndCurrentExam, 0) != 1) return;
   HideDialog();
   m_selection = m_examPanel->GetExam(series);
@@ -999,11 +905,11 @@ bool ShowExamRecord(HPatientArchives* archives, const HExamNodeData& exam, bool 
 }
 
 void HAmbreloDialog::ShowInfo() {
-  HPatientArchives* archives = m_handle.archives;
+  HPatientArchives* archives = m_handle.GetArchives();
   const int32_t series = m_examPanel->CurrentSeries();
   if (!archives || series <= 0) return;
   const HExamNodeData exam = m_examPanel->GetExam(series);
-  const bool editable = m_handle.systemArchive && series == m_examPanel->GetActiveSeries();
+  const bool editable = m_handle.IsDefault() && series == m_examPanel->GetActiveSeries();
   HideDialog();
   if (ShowExamRecord(archives, exam, editable)) {
     EndDialog(kNewExamResult);
@@ -1033,7 +939,7 @@ void ShowArchivedReport(HPatientArchives* archives, const HExamNodeData& exam, b
 
 void HAmbreloDialog::ShowReport() {
   const std::vector<int32_t> chosen = m_examPanel->SelectedSeries();
-  HPatientArchives* archives = m_handle.archives;
+  HPatientArchives* archives = m_handle.GetArchives();
   if (chosen.size() != 1 || !archives || m_reportRunning) return;
   const int32_t series = chosen.front();
   // The machine's own exam has its report in its running data, stored or not.
@@ -1117,8 +1023,8 @@ void HAmbreloDialog::OnMail(HMessage& record) {
     case PATIENT_MAIL_EXAM_ADDED: {
       // The list follows what a transfer did to the archive it shows.
       const auto* request = reinterpret_cast<const HPatientTransRequest*>(record.data);
-      if (request && m_handle.archives && CompareNoCase(request->folder.c_str(), m_handle.archives->GetFolder().c_str()) == 0) {
-        m_examPanel->RunQuery(nullptr);
+      if (request && m_handle.GetArchives() && CompareNoCase(request->folder.c_str(), m_handle.GetFolder().c_str()) == 0) {
+        m_examPanel->FollowTransfer(record.mailId, request->exams);
         UpdateButtons();
       }
       return;

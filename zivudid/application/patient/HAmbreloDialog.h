@@ -14,8 +14,10 @@
 #include "zivudid/application/Gui/HMultiButtonResApplicant.h"
 #include "zivudid/application/patient/HExamListColumns.h"
 #include "zivudid/component/patient/HExamListSource.h"
+#include "zivudid/component/patient/HPatientArchivesAccess.h"
+#include "zivudid/component/patient/HPatientDrvComboBox.h"
+#include "zivudid/component/patient/HPatientStudyListViewMng.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
-#include "zivudid/framework/widgets/HTreeModel.h"
 
 class HBoolButton;
 class HButton;
@@ -61,27 +63,6 @@ struct HButtonState {
 // The enabled state of each of the list's ten exam buttons.
 std::vector<HButtonState> ExamButtonStates(const HExamButtonFacts& facts);
 
-// The archive the screens browse, and whether it is the machine's own.
-struct HArchivesHandle {
-  HPatientArchives* archives = nullptr;
-  bool systemArchive = false;
-  ~HArchivesHandle();
-  void Take(HPatientArchives* other);
-};
-
-// The list's model: a row per exam, its series key kept with it; a header
-// sorts by asking its owner to list again in that column's order.
-class HPatientExamModel : public HTreeModel {
- public:
-  using SortRequest = std::function<void(int32_t column, int32_t order)>;
-  explicit HPatientExamModel(HObject* parent) : HTreeModel(parent) {}
-  bool Sort(int32_t column, int32_t order) override;
-  void SetSortRequest(SortRequest request) { m_sort = std::move(request); }
-
- private:
-  SortRequest m_sort;
-};
-
 class HPatientExamPanel : public HPanelCtrl {
  public:
   // To the browser.
@@ -93,7 +74,7 @@ class HPatientExamPanel : public HPanelCtrl {
   const char* GetClassName() const override { return "HPatientExamPanel"; }
   void OnChildMail(HChildMessage& record) override;
 
-  void Setup(HNewTreeView* list, HArchivesHandle* handle);
+  void Setup(HNewTreeView* list, HPatientArchivesAccess* handle);
   // Lists the archive through the filter (none: every exam), newest first.
   int32_t RunQuery(HPatientFilter* filter);
   // Lists again in a column's order (-1 descending, 1 ascending).
@@ -126,7 +107,13 @@ class HPatientExamPanel : public HPanelCtrl {
   bool CanContinue() const;
   HExamButtonFacts ButtonFacts() const;
   const HExamNodeData& GetExam(int32_t series) const;
-  HArchivesHandle* GetHandle() const { return m_handle; }
+  HPatientArchivesAccess* GetHandle() const { return m_handle; }
+  // The list's manager: its model, its source and what is chosen.
+  HPatientStudyListViewMng* GetListManager() const { return m_manager.get(); }
+  // The list follows what a transfer or a deletion did to the archive it
+  // shows: exams gone leave their rows, new ones the filter lists join at
+  // the end, changed ones are read again.
+  void FollowTransfer(int32_t mail, const std::vector<HExamNodeData>& exams);
   // The selected exams, whole, through Send To; true when a send was queued.
   bool SendTo();
   // The selected exams copied to the drive chosen in "Backup Patient
@@ -142,17 +129,15 @@ class HPatientExamPanel : public HPanelCtrl {
   HNewTreeView* GetList() const { return m_list; }
 
  private:
-  void Fill(const std::vector<int32_t>& series);
   bool QueueTransfer(const std::string& destination, bool move);
   bool TableAllows(int32_t button) const;
-  void FillRow(int32_t row);
   bool CurrentHasStatus(int32_t status) const;
   HNewTreeView* m_list = nullptr;
-  HArchivesHandle* m_handle = nullptr;
-  HPatientExamModel* m_model = nullptr;
-  std::unique_ptr<HExamListSource> m_source;
+  HPatientArchivesAccess* m_handle = nullptr;
+  std::unique_ptr<HPatientStudyListViewMng> m_manager;
+  // One cell per column, refilled by every read of the model.
+  HExamListCell m_cells[kExamListColumnCount];
   HPatientExamComboFilter m_filter;
-  std::vector<int32_t> m_rows;
   int32_t m_activeSeries = 0, m_pausedSeries = 0;
   std::string m_activeSeriesId;
 };
@@ -171,23 +156,20 @@ class HDriverPanel : public HPanelCtrl {
   HDriverPanel(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t w, int32_t h);
   ~HDriverPanel() override;
   const char* GetClassName() const override { return "HDriverPanel"; }
-  void Setup(HComboBox* drives, HLabel* percent, HProgressCtrl* bar);
+  void Setup(HPatientDrvComboBox* drives, HLabel* percent, HProgressCtrl* bar);
   bool UpdateCapacity(const std::string& source);
   // The chosen drive's letter, as text.
   const std::string& GetSource() const { return m_source; }
-  HComboBox* GetDrives() const { return m_drives; }
+  HPatientDrvComboBox* GetDrives() const { return m_drives; }
+  // The drive box's choice, the drives it lists and its drive's medium.
   void OnChildMail(HChildMessage& record) override;
-  // Drives that arrive or leave (mail 46).
-  void OnMail(HMessage& record) override;
   // Tests answer for the disk.
   static void SetCapacityQuery(CapacityQuery query);
 
  private:
-  // The machine's own drive first, then the other mounted drives.
-  void FillDrives();
   void ChooseSource(const std::string& source);
   std::string m_dataDrive = "D";
-  HComboBox* m_drives = nullptr;
+  HPatientDrvComboBox* m_drives = nullptr;
   HLabel* m_percent = nullptr;
   HProgressCtrl* m_bar = nullptr;
   std::string m_source = "D";
@@ -202,12 +184,6 @@ struct HCurrentExams {
   std::string activeId;
 };
 HCurrentExams ReadCurrentExams();
-// Deletes the exams in order under "Please Wait While Deleting Data!",
-// stopping at the first refused; mail 2954 tells of the exams gone every
-// tenth exam and at the end, and the archive commits every hundredth.
-// What went before a refusal stays gone. False when one was refused.
-constexpr size_t kDeletedPortion = 10, kDeleteCommitEvery = 100;
-bool DeleteExamsInPortions(HPatientArchives* archives, const std::vector<HExamNodeData>& exams);
 // A new exam of that exam's animal through the registration dialog, once
 // the running exam has ended; its record (or none, on Cancel) goes to the
 // patient application. The dialog's result.
@@ -289,7 +265,7 @@ class HAmbreloDialog : public HPatientBaseDialog {
   HPatientExamPanel* GetExamPanel() const { return m_examPanel; }
   HDriverPanel* GetDriverPanel() const { return m_driverPanel; }
   // The archive the list shows (none when the drive holds none).
-  HPatientArchives* GetShownArchives() const { return m_handle.archives; }
+  HPatientArchives* GetShownArchives() const { return m_handle.GetArchives(); }
   HButton* GetButton(int32_t id) const;
   HImgReviewDialog* GetReview() const { return m_review; }
 
@@ -310,7 +286,7 @@ class HAmbreloDialog : public HPatientBaseDialog {
   HPanelCtrl* m_queryPanel = nullptr;
   HPanelCtrl* m_imagePanel = nullptr;
   std::vector<HButton*> m_buttons;
-  HArchivesHandle m_handle;
+  HPatientArchivesAccess m_handle;
   std::vector<std::string> m_resultTexts;
   HImgReviewDialog* m_review = nullptr;
   // While the report runs, its own keys reach it.

@@ -48,25 +48,6 @@ class HPatientExamComboFilter : public HPatientFilter {
   HQueryExpression* BuildExpression() override;
 };
 
-// One cell of the exam list: which column, and the text, number or date and
-// time it shows.
-struct HExamListCell {
-  enum Kind : int32_t { kNumber = 0, kText = 1, kDateTime = 3 };
-  int32_t infoType = 0;
-  char text[256] = {};
-  int32_t number = 0;
-  HDate date;
-  HTime time;
-  int32_t valid = 1;
-  int32_t kind = kText;
-  uint8_t patientLevel = 0, studyLevel = 0, seriesLevel = 0, grouped = 0;
-
-  HExamListCell() = default;
-  HExamListCell(int32_t type, int32_t valueKind, uint8_t patient, uint8_t study, uint8_t series, uint8_t group)
-      : infoType(type), kind(valueKind), patientLevel(patient), studyLevel(study), seriesLevel(series),
-        grouped(group) {}
-};
-
 struct HExamListColumn {
   const char* header;
   int16_t width;

@@ -59,7 +59,7 @@ std::string ExamNodeText(const HExamNodeData& exam) {
 }
 }  // namespace
 
-HImgReviewDialog::HImgReviewDialog(const HReviewRequest& request, HArchivesHandle* handle)
+HImgReviewDialog::HImgReviewDialog(const HReviewRequest& request, HPatientArchivesAccess* handle)
     : HPatientBaseDialog(kObjectId, 0, 0, 1368, 768, kOwnItem), m_request(request), m_handle(handle) {
   for (int32_t mail : {HAmbreloDialog::kReviewMail, HAmbreloDialog::kPatientListMail})
     SubscribeMail(mail, ANY_SENDER);
@@ -188,12 +188,10 @@ void HImgReviewDialog::SelectExam(int32_t index) {
 void HImgReviewDialog::Reload() {
   if (!m_thumbs) return;
   const HExamNodeData* exam = GetChosenExam();
-  HPatientArchives* archives = m_handle ? m_handle->archives : nullptr;
+  HPatientArchives* archives = m_handle ? m_handle->GetArchives() : nullptr;
   std::vector<std::string> paths;
   std::vector<int32_t> types;
-  if (exam && archives) {
-    archives->GetStudyImageFiles(MakeQueryRecord(*exam, archives->GetFolder()), paths, &types);
-  }
+  if (exam && archives) m_handle->GetExamFolderAndFiles(*exam, nullptr, &paths, &types);
   if (paths.empty()) {
     m_thumbs->LoadFileList(nullptr, {});
     return;
@@ -206,8 +204,8 @@ void HImgReviewDialog::Reload() {
 
 void HImgReviewDialog::Resync() {
   const HExamNodeData* exam = GetChosenExam();
-  HPatientArchives* archives = m_handle ? m_handle->archives : nullptr;
-  if (!m_thumbs || !exam || !archives || !m_handle->systemArchive) return;
+  HPatientArchives* archives = m_handle ? m_handle->GetArchives() : nullptr;
+  if (!m_thumbs || !exam || !archives || !m_handle->IsDefault()) return;
   HPatientRecord current;
   HPatientManager::Instance()->GetCurrentRecord(current);
   if (current.series->TAG_SeriesIndex <= 0 || current.series->TAG_SeriesIndex != exam->TAG_SeriesIndex) return;
@@ -264,10 +262,10 @@ void HImgReviewDialog::UpdateTitle() {
 }
 
 void HImgReviewDialog::UpdateButtons() {
-  const bool system = m_handle && m_handle->systemArchive;
+  const bool system = m_handle && m_handle->IsDefault();
   const int32_t chosen = m_thumbs ? m_thumbs->GetSelectedCount() : 0;
   const int32_t shown = m_thumbs ? m_thumbs->GetRowCount() : 0;
-  HPatientArchives* archives = m_handle ? m_handle->archives : nullptr;
+  HPatientArchives* archives = m_handle ? m_handle->GetArchives() : nullptr;
   auto set = [this](int32_t id, bool on) {
     if (HButton* b = GetButton(id); b && b->IsOwnEnabled() != on) b->SetEnabled(on);
   };
@@ -286,8 +284,8 @@ void HImgReviewDialog::UpdateButtons() {
 
 bool HImgReviewDialog::CanActivate() const {
   const HExamNodeData* exam = GetChosenExam();
-  HPatientArchives* archives = m_handle ? m_handle->archives : nullptr;
-  if (!exam || !archives || !m_handle->systemArchive || archives->IsReadOnly() || exam->TAG_PatientIndex <= 0 ||
+  HPatientArchives* archives = m_handle ? m_handle->GetArchives() : nullptr;
+  if (!exam || !archives || !m_handle->IsDefault() || archives->IsReadOnly() || exam->TAG_PatientIndex <= 0 ||
       exam->TAG_SeriesIndex <= 0)
     return false;
   // Read again: the exam may have changed since the review opened.
@@ -299,9 +297,9 @@ bool HImgReviewDialog::CanActivate() const {
 
 void HImgReviewDialog::ShowInfo() {
   const HExamNodeData* exam = GetChosenExam();
-  HPatientArchives* archives = m_handle ? m_handle->archives : nullptr;
+  HPatientArchives* archives = m_handle ? m_handle->GetArchives() : nullptr;
   if (!exam || !archives) return;
-  const bool editable = m_handle->systemArchive && ReadCurrentExams().active == exam->TAG_SeriesIndex;
+  const bool editable = m_handle->IsDefault() && ReadCurrentExams().active == exam->TAG_SeriesIndex;
   HideDialog();
   if (ShowExamRecord(archives, *exam, editable)) {
     EndDialog(kNewExamResult);
@@ -318,18 +316,18 @@ void HImgReviewDialog::ShowInfo() {
 
 void HImgReviewDialog::ShowReport() {
   const HExamNodeData* exam = GetChosenExam();
-  HPatientArchives* archives = m_handle ? m_handle->archives : nullptr;
+  HPatientArchives* archives = m_handle ? m_handle->GetArchives() : nullptr;
   if (!exam || !archives) return;
   const HCurrentExams current = ReadCurrentExams();
-  const bool own = m_handle->systemArchive &&
+  const bool own = m_handle->IsDefault() &&
                    (current.active == exam->TAG_SeriesIndex || current.paused == exam->TAG_SeriesIndex);
   ShowArchivedReport(archives, *exam, own);
 }
 
 void HImgReviewDialog::StartNewExam() {
   const HExamNodeData* exam = GetChosenExam();
-  HPatientArchives* archives = m_handle ? m_handle->archives : nullptr;
-  if (!exam || !archives || !m_handle->systemArchive || exam->TAG_PatientIndex <= 0) return;
+  HPatientArchives* archives = m_handle ? m_handle->GetArchives() : nullptr;
+  if (!exam || !archives || !m_handle->IsDefault() || exam->TAG_PatientIndex <= 0) return;
   if (SendMail(kPatientAppObjectId, kPatientExamOperationMail, HAmbreloDialog::kEndCurrentExam, 0) != 1) return;
   HideDialog();
   const intptr_t result = RegisterNewExamOf(archives, *exam);
@@ -348,7 +346,7 @@ void HImgReviewDialog::ActivateExam() {
 }
 
 void HImgReviewDialog::OpenImage(int32_t index) {
-  if (!m_handle || !m_handle->systemArchive || index < 0 || !m_thumbs) return;
+  if (!m_handle || !m_handle->IsDefault() || index < 0 || !m_thumbs) return;
   m_chosen.clear();
   if (!m_thumbs->GetPath(index, m_chosen)) return;
   EndDialog(kOpenResult);
@@ -368,7 +366,7 @@ std::vector<std::string> HImgReviewDialog::SelectedPaths() const {
 // The chosen files of the exam go where the user says; the review stays.
 bool HImgReviewDialog::SendSelected() {
   const HExamNodeData* exam = GetChosenExam();
-  HPatientArchives* archives = m_handle ? m_handle->archives : nullptr;
+  HPatientArchives* archives = m_handle ? m_handle->GetArchives() : nullptr;
   if (!exam || !archives || !m_thumbs || !m_thumbs->HasSelection()) return false;
   const std::vector<std::string> paths = SelectedPaths();
   return m_sendRequest.SendSelectedFiles({ExamInfoOf(*exam, archives->GetFolder(), paths)}, &GetInfoHandlerBox());
@@ -376,13 +374,13 @@ bool HImgReviewDialog::SendSelected() {
 
 bool HImgReviewDialog::DeleteSelected() {
   const HExamNodeData* exam = GetChosenExam();
-  HPatientArchives* archives = m_handle ? m_handle->archives : nullptr;
+  HPatientArchives* archives = m_handle ? m_handle->GetArchives() : nullptr;
   if (!exam || !archives || !m_thumbs || !m_thumbs->HasSelection()) return false;
   HInfoHandlerBox& box = GetInfoHandlerBox();
   if (!box.Confirm(Translate(kDeleteQuestion), Translate("Confirm"), Translate("OK"), Translate("Cancel"))) return false;
   const std::vector<std::string> paths = SelectedPaths();
   HPatientQueryRecord key = MakeQueryRecord(*exam, archives->GetFolder());
-  const bool deleted = archives->DeleteExamFiles(key, paths);
+  const bool deleted = m_handle->DeleteFiles(*exam, paths);
   if (deleted) {
     m_thumbs->RemoveSelected();
   } else {
@@ -391,7 +389,7 @@ bool HImgReviewDialog::DeleteSelected() {
   }
   m_filesChanged = true;
   // The strip of the running exam follows.
-  PublishMail(HImageListWindow::kFilesChangedMail, m_handle->systemArchive ? 1 : 0, reinterpret_cast<intptr_t>(&key));
+  PublishMail(HImageListWindow::kFilesChangedMail, m_handle->IsDefault() ? 1 : 0, reinterpret_cast<intptr_t>(&key));
   UpdateButtons();
   return deleted;
 }

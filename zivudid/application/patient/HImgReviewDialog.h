@@ -57,7 +57,7 @@ class HImgReviewDialog : public HPatientBaseDialog {
   static constexpr const char* kFilesInUse = "Image Files In Use";
 
   // The handle stays the creator's.
-  HImgReviewDialog(const HReviewRequest& request, HArchivesHandle* handle);
+  HImgReviewDialog(const HReviewRequest& request, HPatientArchivesAccess* handle);
   ~HImgReviewDialog() override;
   const char* GetClassName() const override { return "HImgReviewDialog"; }
   void OnMail(HMessage& record) override;
@@ -102,7 +102,7 @@ class HImgReviewDialog : public HPatientBaseDialog {
   void UpdateTitle();
   bool OnButtonClick(int32_t id);
   HReviewRequest m_request;
-  HArchivesHandle* m_handle;
+  HPatientArchivesAccess* m_handle;
   HNewListView* m_thumbList = nullptr;
   std::unique_ptr<HThumbCtrl> m_thumbs;
   HTreeView* m_tree = nullptr;

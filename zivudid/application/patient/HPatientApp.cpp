@@ -786,11 +786,11 @@ intptr_t HPatientApp::ShowImageReview() {
   if (!LoginAllows()) return 0;
   HPatientRecord current;
   HPatientManager::Instance()->GetCurrentRecord(current);
-  HArchivesHandle handle;
-  handle.Take(HPatientArchivesManager::Instance()->GetCurrentArchives(nullptr));
+  HPatientArchivesAccess handle;
+  handle.Attach(HPatientArchivesManager::Instance()->GetCurrentArchives(nullptr));
   HReviewRequest request;
   if (!current.basic->TAG_PatientID.empty() && current.series->TAG_SeriesIndex > 0) {
-    HExamListSource source(handle.archives);
+    HExamListSource source(handle.GetArchives());
     const HExamNodeData& exam = source.GetExam(current.series->TAG_SeriesIndex);
     if (exam.TAG_SeriesIndex > 0) request.exams.push_back(exam);
   }

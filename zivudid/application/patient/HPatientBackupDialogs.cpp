@@ -1,11 +1,10 @@
 #include "zivudid/application/patient/HPatientBackupDialogs.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstring>
 
 #include "zivudid/application/patient/HAmbreloDialog.h"
 #include "zivudid/component/patient/HPatientArchives.h"
+#include "zivudid/component/patient/HPatientDrvComboBox.h"
 #include "zivudid/component/patient/HPatientTransfer.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/widgets/HButton.h"
@@ -29,8 +28,6 @@ HWidget* ShownText(HWidget* w, const char* text) {
   if (w) w->Show();
   return w;
 }
-
-char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 }  // namespace
 
 // ------------------------------------------------------------ backup
@@ -42,7 +39,7 @@ HPatientArchiveDlg::HPatientArchiveDlg(const std::string& source, const std::str
   SetTitle(Translate("Backup Patient Record"));
   HCtrlAbstractFactory* f = GetDialogFactory(0);
   ShownText(f->CreateLabel(this, kLabelId, 20, 48, 101, 23), "Destination#02");
-  m_drives = f->CreateComboBox(this, kDriveComboId, 130, 40, 220, 40);
+  m_drives = new HPatientDrvComboBox(this, kDriveComboId, 130, 40, 220, 40, 0, f);
   m_drives->SetFocusIndex(1);
   m_drives->Show();
   m_remove = f->CreateCheckBox(this, kRemoveId, 20, 95, 331, 40);
@@ -89,37 +86,16 @@ void HPatientArchiveDlg::FollowDicomFormat() {
   m_remove->SetEnabled(m_removable && !dicom);
 }
 
-void AppendDriveEntries(HComboBox* drives, const std::string& excluded, std::initializer_list<int32_t> kinds) {
-  char letters[32];
-  int32_t count = sizeof letters;
-  HDrvSymbol::Instance().GetMountedDrives(letters, count);
-  for (int32_t i = 0; i < count; ++i) {
-    const char letter = Upper(letters[i]);
-    const int32_t kind = HDrvSymbol::Instance().GetDriveKind(letter);
-    if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) continue;
-    bool left = false;
-    for (char c : excluded) left = left || Upper(c) == letter;
-    if (left) continue;
-    const std::string text = DescribeDrive(std::string(1, letter) + ":");
-    drives->InsertItem(text.c_str(), -1, letter, nullptr, 0);
-  }
-}
-
 void HPatientArchiveDlg::FillDrives() {
-  m_drives->DeleteAllItems();
-  AppendDriveEntries(m_drives, m_excluded, {DRIVE_HARD_DISK, DRIVE_USB, DRIVE_RECORDER});
-  int16_t preselect = -1;
-  for (int16_t i = 0; i < m_drives->GetCount() && !g_lastDestination.empty(); ++i)
-    if (preselect < 0 && Upper(g_lastDestination[0]) == static_cast<char>(m_drives->GetItemData(i))) preselect = i;
-  if (m_drives->GetCount() > 0) m_drives->SetCurSel(preselect >= 0 ? preselect : 0);
+  m_drives->SetExcludedDrives(m_excluded.data(), static_cast<int32_t>(m_excluded.size()));
+  // The drive used last, when it is still there.
+  if (!g_lastDestination.empty()) m_drives->SelectDrive(g_lastDestination);
   ReadDestination();
 }
 
 void HPatientArchiveDlg::ReadDestination() {
-  const int16_t at = m_drives->GetCurSel();
   m_destination.clear();
-  if (at >= 0 && at < m_drives->GetCount())
-    m_destination = std::string(1, static_cast<char>(m_drives->GetItemData(at))) + ":";
+  m_drives->GetSelectedDrive(m_destination);
   UpdateBackupButton();
   if (m_viewer) FollowDicomFormat();
 }
@@ -131,7 +107,11 @@ void HPatientArchiveDlg::UpdateBackupButton() {
 }
 
 void HPatientArchiveDlg::OnChildMail(HChildMessage& record) {
-  if (record.senderId == kDriveComboId && (record.mailId == 12 || record.mailId == 2658)) {
+  // The drive chosen, its medium changed, or the drives listed again after
+  // a stick came or went.
+  if (record.senderId == kDriveComboId &&
+      (record.mailId == COMBO_MAIL_CHOSEN || record.mailId == HPatientDrvComboBox::kMediumNotify ||
+       record.mailId == HPatientDrvComboBox::kDrivesChangedNotify)) {
     ReadDestination();
     return;
   }

@@ -4,19 +4,14 @@
 // leave their former place, and "Copy Conflict", asked for each exam that
 // the destination holds already.
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 
+#include "zivudid/component/patient/HPatientDrvComboBox.h"
 #include "zivudid/component/patient/HPatientVerifiers.h"
 #include "zivudid/framework/widgets/HBaseDialog.h"
 
 class HButton;
 class HCheckBox;
-class HComboBox;
-
-// Appends an entry ("USB(E:)", its letter as data) for each mounted drive
-// of the given kinds, leaving out the excluded letters.
-void AppendDriveEntries(HComboBox* drives, const std::string& excluded, std::initializer_list<int32_t> kinds);
 
 class HPatientArchiveDlg : public HBaseDialog {
  public:
@@ -42,9 +37,9 @@ class HPatientArchiveDlg : public HBaseDialog {
   static bool GetAttachViewer();
   // The last destination used, preselected next time.
   static void SetLastDestination(const std::string& destination);
-  // Drives of the kinds a backup may go to: hard disks and USB drives.
+  // Drives of the kinds a backup may go to: hard disks, USB drives, discs.
   void FillDrives();
-  HComboBox* GetDrives() const { return m_drives; }
+  HPatientDrvComboBox* GetDrives() const { return m_drives; }
   HCheckBox* GetDicomFormatBox() const { return m_dicom; }
   HCheckBox* GetViewerBox() const { return m_viewer; }
 
@@ -55,7 +50,7 @@ class HPatientArchiveDlg : public HBaseDialog {
   void FollowDicomFormat();
   bool m_removable = false;
   std::string m_source, m_excluded, m_destination;
-  HComboBox* m_drives = nullptr;
+  HPatientDrvComboBox* m_drives = nullptr;
   HCheckBox* m_remove = nullptr;
   HCheckBox* m_dicom = nullptr;
   HCheckBox* m_viewer = nullptr;

@@ -12,6 +12,7 @@
 
 #include "src/kernel/HDeviceMails.h"
 #include "zivudid/component/patient/HExamListSource.h"
+#include "zivudid/component/patient/HPatientDrvComboBox.h"
 #include "zivudid/component/patient/HPatientVerifiers.h"
 #include "zivudid/component/patient/HSendToManagerEx.h"
 #include "zivudid/framework/widgets/HBaseDialog.h"
@@ -65,7 +66,7 @@ void SplitSendList(const std::string& text, std::vector<std::string>& items);
 class HEquipmentList : public HObject {
  public:
   static constexpr int32_t kDriveChangedMail = DEVICE_MAIL_DRIVES_CHANGED;
-  static constexpr int32_t kMediumEventNotify = 2658, kDriveArrivedOrRemovedNotify = 2659;
+  static constexpr int32_t kMediumEventNotify = HPatientDrvComboBox::kMediumNotify, kDriveArrivedOrRemovedNotify = 2659;
   enum Medium : int32_t { kNoMedium = -1, kHardDisk = 0, kUsb = 1, kDvd = 2 };
 
   HEquipmentList(HObject* dialog, HListView* list);

@@ -303,23 +303,37 @@ bool HSendToDiskImpTaskObject::SendOne(const std::string& source, const std::str
     }
     return true;
   }
-  if (to == SEND_TYPE_DCM) {
-    // Written under a temporary name and put in place whole, as a copy is.
-    HPatientQueryRecord exam;
-    exam.patientIndex = m_item.patientIndex;
-    exam.studyIndex = m_item.studyIndex;
-    exam.seriesIndex = m_item.examIndex;
-    exam.archiveFolder = m_item.archiveFolder;
-    const std::string temporary = destination + ".PART";
-    HFsObj fs;
-    if (!HDicomAppInterface::GetInstance()->ConvertFileToDicom(exam, source, temporary, error) ||
-        !fs.ReplaceFile(temporary.c_str(), destination.c_str())) {
-      fs.DeleteFile(temporary.c_str());
-      if (error.empty()) error = SendConvertErrorText(11);
-      return false;
-    }
-    return true;
+  return Convert(source, destination, error);
+}
+
+bool HSendToDiskImpTaskObject::Convert(const std::string& source, const std::string& destination, std::string& error) {
+  return GetFileTypeByExtension(destination.c_str()) == SEND_TYPE_DCM ? ConvertToDicom(source, destination, error)
+                                                                       : ConvertToPc(source, destination, error);
+}
+
+bool HSendToDiskImpTaskObject::ConvertToDicom(const std::string& source, const std::string& destination,
+                                              std::string& error) {
+  // Written under a temporary name and put in place whole, as a copy is.
+  HPatientQueryRecord exam;
+  exam.patientIndex = m_item.patientIndex;
+  exam.studyIndex = m_item.studyIndex;
+  exam.seriesIndex = m_item.examIndex;
+  exam.archiveFolder = m_item.archiveFolder;
+  const std::string temporary = destination + ".PART";
+  HFsObj fs;
+  if (!HDicomAppInterface::GetInstance()->ConvertFileToDicom(exam, source, temporary, error) ||
+      !fs.ReplaceFile(temporary.c_str(), destination.c_str())) {
+    fs.DeleteFile(temporary.c_str());
+    if (error.empty()) error = SendConvertErrorText(11);
+    return false;
   }
+  return true;
+}
+
+bool HSendToDiskImpTaskObject::ConvertToPc(const std::string& source, const std::string& destination,
+                                           std::string& error) {
+  const int32_t from = GetFileTypeByExtension(source.c_str());
+  const int32_t to = GetFileTypeByExtension(destination.c_str());
   if (from != SEND_TYPE_SFR && from != SEND_TYPE_MFR) {
     error = SendConvertErrorText(12);
     return false;
@@ -415,41 +429,61 @@ namespace {
 std::mutex g_networkDrive;
 }
 
-HSendToNetworkImpTaskObject::HSendToNetworkImpTaskObject(HTaskObject* parent, const HSendToExamItem& item)
-    : HSendToDiskImpTaskObject(parent, item), m_drive(g_networkDrive, std::defer_lock) {
+template <class DiskTask>
+HSendToNetworkTask<DiskTask>::HSendToNetworkTask(HTaskObject* parent, const HSendToExamItem& item)
+    : DiskTask(parent, item), m_drive(g_networkDrive, std::defer_lock) {
   // The task list names the service, never its login.
-  if (auto* info = dynamic_cast<HPatientTaskInfo*>(GetTaskInfo()))
+  if (auto* info = dynamic_cast<HPatientTaskInfo*>(this->GetTaskInfo()))
     info->destination = item.extra[HPatientFileHandlerInterface::NET_NAME];
 }
 
-bool HSendToNetworkImpTaskObject::OnStart() {
-  const int32_t state = GetState();
+template <class DiskTask>
+bool HSendToNetworkTask<DiskTask>::OnStart() {
+  const int32_t state = this->GetState();
   if (state == TASK_FAILED || state == TASK_CANCEL) return false;
-  if (CancelIfAsked()) return false;
+  if (this->CancelIfAsked()) return false;
   HTaskObject::OnStart();
-  if (!LockExam()) return Fail("Exam is not exist or in use");
+  if (!this->LockExam()) return this->Fail("Exam is not exist or in use");
   m_drive.lock();
   std::string error;
-  if (!GetPatientFileHandler().ConnectNetworkStorage(m_item.extra, kDrive, error)) {
+  if (!GetPatientFileHandler().ConnectNetworkStorage(this->m_item.extra, kDrive, error)) {
     m_drive.unlock();
-    return CancelIfAsked() ? false : Fail(error.c_str());
+    return this->CancelIfAsked() ? false : this->Fail(error.c_str());
   }
   m_connected = true;
-  m_item.destination = m_item.extra[HPatientFileHandlerInterface::NET_LOCAL_PATH];
-  return HSendToDiskImpTaskObject::OnStart();
+  this->m_item.destination = this->m_item.extra[HPatientFileHandlerInterface::NET_LOCAL_PATH];
+  return DiskTask::OnStart();
 }
 
-void HSendToNetworkImpTaskObject::OnFinish() {
+template <class DiskTask>
+void HSendToNetworkTask<DiskTask>::OnFinish() {
   if (m_connected) GetPatientFileHandler().DisconnectNetworkDrive(kDrive);
   m_connected = false;
   if (m_drive.owns_lock()) m_drive.unlock();
-  HSendToDiskImpTaskObject::OnFinish();
+  DiskTask::OnFinish();
 }
+
+template class HSendToNetworkTask<HSendToDiskImpTaskObject>;
+template class HSendToNetworkTask<HSendToDiskImpConvertToPc>;
+template class HSendToNetworkTask<HSendToDiskImpConvertToDcm>;
 
 // ---------------------------------------------------------------- the send
 
+namespace {
+HSendToDiskImpTaskObject* MakeDiskExam(HTaskObject* parent, const HSendToExamItem& item) {
+  return new HSendToDiskImpTaskObject(parent, item);
+}
+HSendToDiskImpTaskObject* MakeNetworkExam(HTaskObject* parent, const HSendToExamItem& item) {
+  return new HSendToNetworkImpTaskObject(parent, item);
+}
+}  // namespace
+
 HSendToDiskTaskObject::HSendToDiskTaskObject(const std::vector<HSendToExamItem>& items, HFileConflictPrompt* prompt,
                                              int32_t preset, HInfoHandlerStrategy* reporter, bool network)
+    : HSendToDiskTaskObject(items, prompt, preset, reporter, network ? &MakeNetworkExam : &MakeDiskExam) {}
+
+HSendToDiskTaskObject::HSendToDiskTaskObject(const std::vector<HSendToExamItem>& items, HFileConflictPrompt* prompt,
+                                             int32_t preset, HInfoHandlerStrategy* reporter, ChildMaker maker)
     : HTaskObject(nullptr, reporter), m_resolver(prompt, preset) {
   SetType(TRANS_KIND_SEND_TO);
   if (!items.empty()) m_folder = items.front().archiveFolder;
@@ -458,7 +492,7 @@ HSendToDiskTaskObject::HSendToDiskTaskObject(const std::vector<HSendToExamItem>&
   const auto count = static_cast<int32_t>(items.size());
   for (const HSendToExamItem& item : items) {
     if (!item.Counts()) continue;
-    auto* child = network ? new HSendToNetworkImpTaskObject(this, item) : new HSendToDiskImpTaskObject(this, item);
+    HSendToDiskImpTaskObject* child = maker(this, item);
     m_exams.push_back(child);
     AddChild(child, count, m_disc && count > 0 ? 0.5 / count : 0.0);
   }
@@ -610,7 +644,14 @@ bool HSendToManagerEx::Send(const std::vector<HSendToExamItem>& given, HInfoHand
           m_singleType != SEND_TYPE_DCM && (m_singleType != SEND_TYPE_NONE || network))
         return false;
       // Reports alone go to a drive's root, which a share does not offer.
-      auto* task = new HSendToDiskTaskObject(items, m_prompt, m_preset, reporter, network);
+      // One format for the whole send: its exams' tasks convert only to it.
+      HSendToDiskTaskObject* task = nullptr;
+      if (m_singleType == SEND_TYPE_DCM)
+        task = network ? static_cast<HSendToDiskTaskObject*>(new HSendToNetworkConvertToDcm(items, m_prompt, m_preset, reporter))
+                       : new HSendToDiskConvertToDcm(items, m_prompt, m_preset, reporter);
+      else
+        task = network ? static_cast<HSendToDiskTaskObject*>(new HSendToNetworkConvertToPc(items, m_prompt, m_preset, reporter))
+                       : new HSendToDiskConvertToPc(items, m_prompt, m_preset, reporter);
       task->SetFileTypes(m_singleType, m_multiType);
       return GetTaskMng()->AddTask(task, reporter);
     }

@@ -148,6 +148,13 @@ class HSendToDiskImpTaskObject : public HTaskObject {
   bool PrepareExamFiles();
   // Copies or converts one pair; false with the failure's text.
   bool SendOne(const std::string& source, const std::string& destination, std::string& error);
+  // Writes a file in the destination's format, which is not its own: here
+  // by the destination's type, in the tasks of one format by theirs.
+  virtual bool Convert(const std::string& source, const std::string& destination, std::string& error);
+  // Pictures as BMP, JPEG or TIFF and clips as AVI; or any file as DICOM
+  // through the DICOM application's image preparation.
+  bool ConvertToPc(const std::string& source, const std::string& destination, std::string& error);
+  bool ConvertToDicom(const std::string& source, const std::string& destination, std::string& error);
   bool Fail(const char* text);
   bool CancelIfAsked();
   // The exam held for this send from its first copy to its end.
@@ -169,13 +176,34 @@ class HSendToDiskImpTaskObject : public HTaskObject {
   std::string Where(const std::string& destination) const;
 };
 
+// One exam sent in PC formats, or in DICOM.
+class HSendToDiskImpConvertToPc : public HSendToDiskImpTaskObject {
+ public:
+  using HSendToDiskImpTaskObject::HSendToDiskImpTaskObject;
+
+ protected:
+  bool Convert(const std::string& source, const std::string& destination, std::string& error) override {
+    return ConvertToPc(source, destination, error);
+  }
+};
+class HSendToDiskImpConvertToDcm : public HSendToDiskImpTaskObject {
+ public:
+  using HSendToDiskImpTaskObject::HSendToDiskImpTaskObject;
+
+ protected:
+  bool Convert(const std::string& source, const std::string& destination, std::string& error) override {
+    return ConvertToDicom(source, destination, error);
+  }
+};
+
 // One exam's part of a send to network storage: the item's service (its
 // extra texts, in the file handler's order) is connected as drive "z:" for
-// the copy and let go after it.
-class HSendToNetworkImpTaskObject : public HSendToDiskImpTaskObject {
+// the copy and let go after it; the copy is the disk task's.
+template <class DiskTask>
+class HSendToNetworkTask : public DiskTask {
  public:
   static constexpr const char* kDrive = "z:";
-  HSendToNetworkImpTaskObject(HTaskObject* parent, const HSendToExamItem& item);
+  HSendToNetworkTask(HTaskObject* parent, const HSendToExamItem& item);
   bool OnStart() override;
   void OnFinish() override;
 
@@ -184,12 +212,20 @@ class HSendToNetworkImpTaskObject : public HSendToDiskImpTaskObject {
   std::unique_lock<std::mutex> m_drive;
   bool m_connected = false;
 };
+using HSendToNetworkImpTaskObject = HSendToNetworkTask<HSendToDiskImpTaskObject>;
+using HSendToNetworkImpConvertToPc = HSendToNetworkTask<HSendToDiskImpConvertToPc>;
+using HSendToNetworkImpConvertToDcm = HSendToNetworkTask<HSendToDiskImpConvertToDcm>;
 
 // The parent task of one send to a folder, or to network storage.
+// Its exams' tasks convert by each destination's type.
 class HSendToDiskTaskObject : public HTaskObject {
  public:
+  using ChildMaker = HSendToDiskImpTaskObject* (*)(HTaskObject* parent, const HSendToExamItem& item);
   HSendToDiskTaskObject(const std::vector<HSendToExamItem>& items, HFileConflictPrompt* prompt, int32_t preset,
                         HInfoHandlerStrategy* reporter, bool network = false);
+  // Each exam's task made by the maker.
+  HSendToDiskTaskObject(const std::vector<HSendToExamItem>& items, HFileConflictPrompt* prompt, int32_t preset,
+                        HInfoHandlerStrategy* reporter, ChildMaker maker);
   ~HSendToDiskTaskObject() override;
   void SetFileTypes(int32_t singleType, int32_t multiType);
   bool OnStart() override;
@@ -205,6 +241,24 @@ class HSendToDiskTaskObject : public HTaskObject {
   int32_t m_singleType = SEND_TYPE_NONE, m_multiType = SEND_TYPE_NONE;
   std::vector<HSendToDiskImpTaskObject*> m_exams;
 };
+
+// A send whose exams all go in one format, to a folder or to network storage.
+template <class ExamTask>
+class HSendToFormatTask : public HSendToDiskTaskObject {
+ public:
+  HSendToFormatTask(const std::vector<HSendToExamItem>& items, HFileConflictPrompt* prompt, int32_t preset,
+                    HInfoHandlerStrategy* reporter)
+      : HSendToDiskTaskObject(items, prompt, preset, reporter, &Make) {}
+
+ private:
+  static HSendToDiskImpTaskObject* Make(HTaskObject* parent, const HSendToExamItem& item) {
+    return new ExamTask(parent, item);
+  }
+};
+using HSendToDiskConvertToPc = HSendToFormatTask<HSendToDiskImpConvertToPc>;
+using HSendToDiskConvertToDcm = HSendToFormatTask<HSendToDiskImpConvertToDcm>;
+using HSendToNetworkConvertToPc = HSendToFormatTask<HSendToNetworkImpConvertToPc>;
+using HSendToNetworkConvertToDcm = HSendToFormatTask<HSendToNetworkImpConvertToDcm>;
 
 class HSendToManagerEx {
  public:

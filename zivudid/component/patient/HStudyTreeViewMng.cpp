@@ -24,7 +24,8 @@ void ForEachChildRow(HTreeNode* node, Fn fn) {
 
 }  // namespace
 
-HPatientStudyTreeViewMng::HPatientStudyTreeViewMng(HTreeView* view) : m_view(view) {}
+HPatientStudyTreeViewMng::HPatientStudyTreeViewMng(HTreeView* view, HObject* parent)
+    : HPatientStudyViewMng(parent), m_view(view) {}
 
 HPatientStudyTreeViewMng::~HPatientStudyTreeViewMng() { Clear(); }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "zivudid/component/patient/HExamListSource.h"
+#include "zivudid/component/patient/HPatientStudyViewMng.h"
 #include "zivudid/framework/widgets/HTreeNode.h"
 
 class HTreeView;
@@ -25,16 +26,15 @@ class HExamTreeNode : public HTreeNode {
   HExamNodeData m_record;
 };
 
-class HPatientStudyTreeViewMng {
+class HPatientStudyTreeViewMng : public HPatientStudyViewMng {
  public:
   using RowText = std::string (*)(const HExamNodeData& exam);
   // The cells of a patient row that hold its totals (after the row's text).
   static constexpr size_t kImageTotalCell = 0, kClipTotalCell = 1;
 
-  explicit HPatientStudyTreeViewMng(HTreeView* view);
-  ~HPatientStudyTreeViewMng();
-  HPatientStudyTreeViewMng(const HPatientStudyTreeViewMng&) = delete;
-  HPatientStudyTreeViewMng& operator=(const HPatientStudyTreeViewMng&) = delete;
+  explicit HPatientStudyTreeViewMng(HTreeView* view, HObject* parent = nullptr);
+  ~HPatientStudyTreeViewMng() override;
+  const char* GetClassName() const override { return "HPatientStudyTreeViewMng"; }
 
   // The texts of the two kinds of row; with totals, patient rows get the
   // image and clip totals of their exams as cells.
@@ -57,7 +57,7 @@ class HPatientStudyTreeViewMng {
   // The view's row mails: selection and activation (35, 65) toggle a
   // patient row open or shut and follow the selection (handled); an
   // expansion (67) keeps the root open (not handled).
-  bool HandleUiEvent(int32_t code);
+  bool HandleUiEvent(int32_t code) override;
 
   // The checked exams in tree order; removing them takes a patient row
   // whose exams all went, and counts the totals again for the others.
@@ -70,9 +70,6 @@ class HPatientStudyTreeViewMng {
   // Empties the tree; the records go with their rows.
   void Clear();
 
-  int32_t GetCurrentPatient() const { return m_patient; }
-  int32_t GetCurrentStudy() const { return m_study; }
-  int32_t GetCurrentSeries() const { return m_series; }
   HExamTreeNode* GetCurrentPatientRow() const { return m_currentPatientRow; }
   HExamTreeNode* GetCurrentExamRow() const { return m_currentExamRow; }
   // A patient row's two totals (-1, -1 without totals).
@@ -88,7 +85,6 @@ class HPatientStudyTreeViewMng {
   bool m_checkable = false;
   RowText m_patientText = nullptr, m_examText = nullptr;
   bool m_totals = false;
-  int32_t m_patient = 0, m_study = 0, m_series = 0;
   HExamTreeNode* m_currentPatientRow = nullptr;
   HExamTreeNode* m_currentExamRow = nullptr;
   // The patient row being filled and its running totals.

@@ -9,6 +9,7 @@
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/application/patient/HAmbreloDialog.h"
 #include "zivudid/application/patient/HPatientBackupDialogs.h"
+#include "zivudid/application/patient/HSendToDialog.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HCheckBox.h"
 #include "zivudid/framework/widgets/HComboBox.h"
@@ -100,6 +101,26 @@ TEST_F(BackupDialogs, BackupNeedsADriveWhoseSpaceCanBeRead) {
   HChildMessage click{HPatientArchiveDlg::kBackupId, WN_CLICK, 0, 0, 0};
   d.OnChildMail(click);
   EXPECT_FALSE(HPatientArchiveDlg::GetRemoveFromFormer());
+}
+
+// A stick put in while the dialog is open is offered at once; when the
+// chosen one is pulled out, the first drive becomes the destination.
+TEST_F(BackupDialogs, AStickArrivingOrLeavingWhileTheDialogIsOpenIsFollowed) {
+  HPatientArchiveDlg::SetLastDestination("G:");
+  HPatientArchiveDlg d("D:\\T7\\PATIENTDATA", "D");
+  ASSERT_EQ(d.GetDestination(), "G:");
+  HDrvSymbol::Instance().SetMounted('H', true);
+  HDrvSymbol::Instance().SetDriveKind('H', DRIVE_USB);
+  PublishDriveChange('H', true);
+  Settle();
+  EXPECT_EQ(Offered(d), "CEFGH");
+  EXPECT_EQ(d.GetDestination(), "G:") << "the choice stays";
+  HDrvSymbol::Instance().SetMounted('G', false);
+  PublishDriveChange('G', false);
+  Settle();
+  EXPECT_EQ(Offered(d), "CEFH");
+  EXPECT_EQ(d.GetDestination(), "C:");
+  EXPECT_TRUE(Child<HButton>(d, HPatientArchiveDlg::kBackupId)->IsOwnEnabled());
 }
 
 // "Attach DICOM Viewer" is offered only for a DICOM backup onto the disc,

@@ -13,6 +13,7 @@
 #include <thread>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -296,18 +297,33 @@ class ShareStandIn : public TestFileHandlers {
   std::string m_folder;
 };
 
-class SendToNetworkTask : public PatientTest {};
+// A share standing in for network storage, and the machine's archive.
+class SendToShare : public PatientTest {
+ protected:
+  void SetUp() override {
+    PatientTest::SetUp();
+    share = root.Path() + "/share";
+    std::filesystem::create_directories(share + "/ward");
+    shares = std::make_unique<ShareStandIn>(share);
+    SetPatientFileHandler(shares.get());
+    own = HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter);
+    ASSERT_NE(own, nullptr);
+  }
+  void TearDown() override {
+    HPatientArchivesManager::Instance()->ReleaseArchives(own);
+    PatientTest::TearDown();
+  }
+  std::string share;
+  std::unique_ptr<ShareStandIn> shares;
+  HPatientArchives* own = nullptr;
+};
+
+class SendToNetworkTask : public SendToShare {};
 
 // Each exam of the send connects its service, copies into the exam's folder
 // below the share's sub-folder and lets the share go; a wrong login fails
 // that exam with the server's text and writes nothing.
 TEST_F(SendToNetworkTask, EachExamCopiesIntoItsServicesShareOrFailsWithTheLoginsReason) {
-  const std::string share = root.Path() + "/share";
-  std::filesystem::create_directories(share + "/ward");
-  ShareStandIn shares(share);
-  SetPatientFileHandler(&shares);
-  HPatientArchives* own = HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter);
-  ASSERT_NE(own, nullptr);
   HPatientQueryRecord key;
   std::string folder;
   AddExamWithFiles(own, Patient("VET-9", "Bella"), {"A.JPG", "B.JPG"}, &root, key, folder);
@@ -326,8 +342,8 @@ TEST_F(SendToNetworkTask, EachExamCopiesIntoItsServicesShareOrFailsWithTheLogins
   EXPECT_EQ(task.GetChild(0)->GetState(), TASK_SUCCESS) << task.GetChild(0)->GetMessageText();
   EXPECT_EQ(task.GetChild(1)->GetState(), TASK_FAILED);
   EXPECT_EQ(task.GetChild(1)->GetMessageText(), "Logon failure: unknown user name or bad password.");
-  EXPECT_EQ(shares.connects, 2);
-  EXPECT_EQ(shares.disconnects, 1);
+  EXPECT_EQ(shares->connects, 2);
+  EXPECT_EQ(shares->disconnects, 1);
   char exported[512];
   int32_t length = sizeof exported;
   ASSERT_TRUE(GetExportExamFolder(kFolder, key.seriesIndex, "z:\\ward", exported, length, nullptr));
@@ -342,7 +358,6 @@ TEST_F(SendToNetworkTask, EachExamCopiesIntoItsServicesShareOrFailsWithTheLogins
   EXPECT_EQ(sent, (std::vector<std::string>{base + "/A.JPG", base + "/B.JPG"}));
   std::ifstream a(share + "/" + base + "/A.JPG");
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>()), "picture A.JPG");
-  HPatientArchivesManager::Instance()->ReleaseArchives(own);
 }
 
 class SendToWithoutPrompt : public PatientTest {};
@@ -372,6 +387,15 @@ TEST_F(SendToWithoutPrompt, FilesAlreadyThereAreLeftAndTheOthersCopied) {
   HPatientArchivesManager::Instance()->ReleaseArchives(own);
 }
 
+// What the DICOM stand-ins write for a converted file.
+bool WriteStandInDicom(const std::string& target, std::string& error) {
+  std::string host;
+  if (!HHostPath::ToHost(target, host)) return false;
+  std::ofstream(host) << "DICOM";
+  error.clear();
+  return true;
+}
+
 // A DICOM "conversion" that holds the send inside its copy until the test
 // lets it go.
 class HeldConversion : public HDicomAppInterface {
@@ -382,11 +406,7 @@ class HeldConversion : public HDicomAppInterface {
     converting = true;
     changed.notify_all();
     changed.wait_for(g, std::chrono::seconds(30), [&] { return released; });
-    std::string host;
-    if (!HHostPath::ToHost(target, host)) return false;
-    std::ofstream(host) << "DICOM";
-    error.clear();
-    return true;
+    return WriteStandInDicom(target, error);
   }
   bool IsAvailable() override { return true; }
   std::mutex lock;
@@ -432,6 +452,85 @@ TEST_F(SendToHold, AFileASendIsCopyingCannotBeDeletedUntilTheSendEnds) {
   EXPECT_FALSE(std::filesystem::exists(root.Host(file)));
   HDicomAppInterface::SetInstance(&dicom);
   HPatientArchivesManager::Instance()->ReleaseArchives(own);
+}
+
+// A conversion to DICOM that writes at once and counts.
+class CountingConversion : public HDicomAppInterface {
+ public:
+  bool ConvertFileToDicom(const HPatientQueryRecord&, const std::string&, const std::string& target,
+                          std::string& error) override {
+    ++conversions;
+    return WriteStandInDicom(target, error);
+  }
+  bool IsAvailable() override { return true; }
+  int32_t conversions = 0;
+};
+
+class SendToFormats : public SendToShare {};
+
+template <class Task>
+HSendToDiskTaskObject* MakeSend(const HSendToExamItem& item, HInfoHandlerStrategy* reporter) {
+  return new Task({item}, nullptr, HFileConflictPrompt::OVERWRITE, reporter);
+}
+
+// A send of one format makes every exam's task of that format: the PC one
+// writes pictures and never asks the DICOM side, the DICOM one converts
+// through it; to network storage each connects its service around the copy.
+TEST_F(SendToFormats, EachFormatsTaskWritesItsFormatOnlyToAFolderOrAShare) {
+  HPatientQueryRecord key;
+  std::string folder;
+  AddExamWithFiles(own, Patient("VET-4", "Nala"), {"A.JPG"}, &root, key, folder);
+  if (HasFatalFailure()) return;
+  CountingConversion dicomSide;
+  HDicomAppInterface::SetInstance(&dicomSide);
+  using Make = HSendToDiskTaskObject* (*)(const HSendToExamItem& item, HInfoHandlerStrategy* reporter);
+  const struct {
+    const char* what;
+    Make make;
+    int32_t singleType;
+    bool network;
+    const char* written;  // the exam's file at the destination, "" for none
+    int32_t conversions, state;
+  } kCases[] = {
+      {"PC to a folder", &MakeSend<HSendToDiskConvertToPc>, SEND_TYPE_JPG, false, "picture A.JPG", 0, TASK_SUCCESS},
+      {"DICOM to a folder", &MakeSend<HSendToDiskConvertToDcm>, SEND_TYPE_DCM, false, "DICOM", 1, TASK_SUCCESS},
+      {"PC to a share", &MakeSend<HSendToNetworkConvertToPc>, SEND_TYPE_JPG, true, "picture A.JPG", 0, TASK_SUCCESS},
+      {"DICOM to a share", &MakeSend<HSendToNetworkConvertToDcm>, SEND_TYPE_DCM, true, "DICOM", 1, TASK_SUCCESS},
+      // Asked for DICOM, the PC task writes nothing and asks nobody.
+      {"PC asked for DICOM", &MakeSend<HSendToDiskConvertToPc>, SEND_TYPE_DCM, false, "", 0, TASK_FAILED},
+  };
+  int32_t n = 0;
+  for (const auto& c : kCases) {
+    HSendToExamItem exam = ExamItem(key, "VET-4", 1);
+    using F = HPatientFileHandlerInterface;
+    exam.destination = "D:\\out" + std::to_string(++n);
+    exam.extra[F::NET_USER] = "vet";
+    exam.extra[F::NET_PASSWORD] = "s3cret!";
+    const int32_t conversions = dicomSide.conversions, connects = shares->connects;
+    std::unique_ptr<HSendToDiskTaskObject> task(c.make(exam, &reporter));
+    task->SetFileTypes(c.singleType, SEND_TYPE_NONE);
+    task->Run();
+    ASSERT_EQ(task->GetChildCount(), 1) << c.what;
+    EXPECT_EQ(task->GetChild(0)->GetState(), c.state) << c.what << ": " << task->GetChild(0)->GetMessageText();
+    EXPECT_EQ(dicomSide.conversions - conversions, c.conversions) << c.what;
+    EXPECT_EQ(shares->connects - connects, c.network ? 1 : 0) << c.what;
+    // Whatever was written, below the folder or the share.
+    const std::string where = c.network ? share : root.Host(exam.destination);
+    std::string written;
+    if (std::filesystem::exists(where))
+      for (const auto& e : std::filesystem::recursive_directory_iterator(where))
+        if (e.is_regular_file()) {
+          std::ifstream in(e.path());
+          written += std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        }
+    EXPECT_EQ(written, c.written) << c.what;
+    if (c.network) {
+      std::filesystem::remove_all(share + "/ward");
+      std::filesystem::create_directories(share + "/ward");
+    }
+  }
+  EXPECT_EQ(shares->disconnects, 2);
+  HDicomAppInterface::SetInstance(&dicom);
 }
 
 }  // namespace
