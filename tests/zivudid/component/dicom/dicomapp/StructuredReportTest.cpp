@@ -538,4 +538,37 @@ TEST_F(SRDocument, TheMeasurementSidesRecordsOfAnExamAreWhatTheReportShows) {
   EXPECT_EQ(check.out.find("Error"), std::string::npos) << check.out;
 }
 
+// A fetus's sizes dated by the composite regressions' own authors: its
+// composite age is in the document with the regression's code and the ages
+// it was computed from, beside the average age.
+TEST_F(SRDocument, AFetussCompositeAgeIsReportedWithItsRegression) {
+  if (!ProgramAvailable("dsrdump") || !ProgramAvailable("dciodvfy")) GTEST_SKIP() << "DCMTK or dicom3tools missing";
+  if (!HMeasPoolDefEx::GetInstance()->FindItemDef(115900)) LoadBuiltinDefinitions();
+  SetGestationDays(GestationDaysForSpecies(SPECIES_EQUINE));
+  HDBMeasManage exam{DogExam(), "MeasTable", nullptr};
+  exam.RefreshExam(false);
+  HDBInterface db(&exam, -1);
+  HMeasQualifier fetus;
+  fetus.SetFetus(1);
+  ASSERT_TRUE(WriteDatedSize(exam, db, 115900, 5.0f, 3001, 16, 141, fetus));  // BPD
+  ASSERT_TRUE(WriteDatedSize(exam, db, 115903, 30.0f, 3002, 33, 135, fetus));  // FL, in mm
+  db.GetSRMeasInfo(1, request.exam.measured);
+  SetGestationDays(GestationDaysForSpecies(SPECIES_DOG));
+  std::string error;
+  ASSERT_TRUE(HDicomStructuredReport::WriteInstance(context, request, "D:\\sr.dcm", error)) << error;
+  const std::string path = root.Host("D:\\sr.dcm");
+  const std::string dump = Dump(path);
+  for (const char* shown : {"NUM:(11820-8,LN,\"Biparietal Diameter\")=\"5\" (cm,UCUM,\"centimeter\")",
+                            "NUM:(11963-6,LN,\"Femur Length\")=\"30\" (mm,UCUM,\"millimeter\")",
+                            "NUM:(11884-4,LN,\"Average Ultrasound Age\")=\"138\"",
+                            "NUM:(11888-5,LN,\"Composite Ultrasound Age\")=\"140\"",
+                            "CODE:(121420,DCM,\"Equation\")=(F12013-33,KELD,\"CUA by BPD, FL, Hadlock 1984\")",
+                            "<has properties NUM:(18185-9,LN,\"Gestational Age\")=\"141\"",
+                            "<has properties NUM:(18185-9,LN,\"Gestational Age\")=\"135\""}) {
+    EXPECT_NE(dump.find(shown), std::string::npos) << shown << "\n" << dump;
+  }
+  const ProgramResult check = RunProgram({"dciodvfy", path}, "", {}, true);
+  EXPECT_EQ(check.out.find("Error"), std::string::npos) << check.out;
+}
+
 }  // namespace
