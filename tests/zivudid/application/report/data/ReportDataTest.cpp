@@ -31,6 +31,7 @@
 #include "zivudid/component/patient/HDBHostImp.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HPatientRecord.h"
+#include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/report/presets/HReportItems.h"
 #include "zivudid/component/report/presets/HReportTemplate.h"
 #include "zivudid/component/report/print/HPictureGlyph.h"
@@ -1012,6 +1013,53 @@ TEST(ReportCurrentExam, TheSecondFetussValueIsMarkedOnTheItemsGrowthChart) {
   const HGrowCurvePoint mark = ChartLayout(*rows).MarkPoint(static_cast<float>(ga.value), 1.5f, 64);
   ASSERT_GT(mark.x, 0);
   EXPECT_EQ(ChartPixel(*chart, mark.x - 6, mark.y - 6), 0) << "B's cross";
+}
+
+}  // namespace
+
+namespace {
+
+// The OB formula presets' fetal-growth flag of one item.
+class GrowthFlag : public HMeasPresetInfoAccessor {
+ public:
+  GrowthFlag(int32_t item, bool on) : m_item(item), m_on(on) {}
+  void GetExamReportTemplateId(int32_t, std::string&) override {}
+  HReportTemplate* GetReportTemplate(const std::string&) override { return nullptr; }
+  void GetReportTemplates(HReportTemplateList&) override {}
+  bool SaveReportTemplates(const HReportTemplateList&) override { return false; }
+  bool IsObFGItemEnabled(int32_t old) override { return old != m_item || m_on; }
+
+ private:
+  int32_t m_item;
+  bool m_on;
+};
+
+// The printed report draws an item's growth chart only while the presets'
+// fetal-growth flag of the item is on.
+TEST(ReportCurrentExam, AGrowthChartPrintsOnlyWhileThePresetsDrawTheItem) {
+  if (!HMeasDefManagerEx::Instance().FindItemDef(kDistance)) LoadBuiltinDefinitions();
+  for (bool on : {true, false}) {
+    SCOPED_TRACE(on);
+    HDBMeasManage live(DogExam(), HDBMeasManage::kHistoryTable, nullptr);
+    ASSERT_TRUE(ChooseGaAuthor(live, kGs, 1, HObMeasStudyDef().GetSelectedFormula(kGs)));
+    HReportDataManager manager(nullptr, 0, 0, 0);
+    manager.SetTemplate(ObTemplate());
+    HDBInterface* db = manager.OpenCurrentExam(&live);
+    ASSERT_NE(db, nullptr);
+    HMeasQualifier a;
+    a.SetFetus(1);
+    HDBFloatData d;
+    d.state = 2;
+    d.unit = kUnit;
+    d.value = 2.5f;
+    ASSERT_TRUE(db->SetFloatData(&d, kGs, MEAS_RESULT_NEXT, &a));
+    GetMeasPresetInfoAccessorHolder().Set(new GrowthFlag(kGs, on));
+    HOBReportDataProvider provider(manager.GetTemplate(), BuildReportPageData(manager.GetTemplate(), db, &live, 1), db,
+                                   1, 0);
+    provider.LoadGrowthCurves();
+    GetMeasPresetInfoAccessorHolder().DeleteHeld();
+    EXPECT_EQ(provider.GrowthCurveCount(), on ? 1u : 0u);
+  }
 }
 
 }  // namespace
