@@ -25,6 +25,7 @@
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/measure/results/HAssignedResultPanels.h"
 #include "zivudid/component/measure/results/HAssignedResultWindow.h"
+#include "zivudid/component/measure/results/HMeasResultFactory.h"
 #include "zivudid/component/measure/results/HResultAssign.h"
 #include "zivudid/component/measure/results/HResultMails.h"
 #include "zivudid/component/measure/runtime/HMeasController.h"
@@ -431,6 +432,46 @@ TEST_F(ResultAssignTest, AnImtGroupShowsItsValuesInMillimetresUnderItsHeader) {
                                             "Result Window Mean=0.654 mm", "Result Window Max= mm"}));
   panel->DeleteDockedExcept({});
   EXPECT_EQ(panel->Docked(), std::vector<HDockWidget*>{panel->GetHeaderRow()}) << "the header stays";
+}
+
+// The installed factory builds the window's group panels and the result
+// window; an object of another kind from it is dropped for the window's own.
+class MarkedPanel : public HAssignedResultGroupPanel {
+ public:
+  using HAssignedResultGroupPanel::HAssignedResultGroupPanel;
+};
+class ProductFactory : public HMeasResultFactory {
+ public:
+  explicit ProductFactory(bool ownKind) : m_ownKind(ownKind) {}
+  HObject* CreateResultGroupPanel(HObject* parent, int32_t groupId, int32_t) override {
+    if (!m_ownKind) return new HObject(nullptr, -1);
+    return new MarkedPanel(parent, -1, 0, 0, groupId);
+  }
+
+ private:
+  bool m_ownKind;
+};
+
+TEST_F(ResultAssignTest, TheInstalledFactoryBuildsTheWindowsPanels) {
+  // The product's panel for the first group; the window's own for the
+  // second, whose factory answers with another kind.
+  for (int32_t group : {1, 2}) {
+    GetMeasFactoryHolder().Set(new ProductFactory(group == 1));
+    Publish(Group(group, kDistanceOp, {FloatItem(kDistanceOp, kDistItem, 1.0f, 3001)}));
+    Settle();
+  }
+  ASSERT_EQ(window->Docked().size(), 2u);
+  int32_t marked = 0;
+  for (HDockWidget* panel : window->Docked()) {
+    marked += dynamic_cast<MarkedPanel*>(panel) != nullptr;
+    EXPECT_NE(dynamic_cast<HAssignedResultGroupPanel*>(panel), nullptr);
+  }
+  EXPECT_EQ(marked, 1);
+  GetMeasFactoryHolder().Set(new HMeasResultFactory);
+  HAssignedResultWindow* made = MakeAssignedResultWindow(SystemLayer(), -1, 0, 0);
+  EXPECT_NE(made, nullptr);
+  delete made;
+  GetMeasFactoryHolder().DeleteHeld();
 }
 
 // -------------------------------------------------------------- assigning
