@@ -33,7 +33,9 @@ HGrowCurveInfo::HGrowCurveInfo(std::unique_ptr<HOBReportDataProvider> provider, 
     if (m_provider->GatherGrowthCurve(curve.itemId, table, nullptr, request))
       measured.push_back({curve.itemId, table, curve.enabled});
   }
-  // The charts as last chosen, for the items this exam measured.
+  // The charts as last chosen, for the items this exam measured; laid out
+  // as the measurement options say until a choice was kept.
+  SetLayout(GrowthChartLayoutCode());
   m_choice.rows = KeptGrowthCurveRows(measured, m_choice.layout);
   m_choice.fetuses.Add(std::clamp(fetus, 1, FetusCount()));
 }

@@ -737,7 +737,7 @@ void HOBReportDataProvider::LoadGrowthCurves() {
   // What the growth-curve dialog chose for this exam, when it chose.
   const HGrowCurveChoice* choice = FindGrowthCurveChoice(exam.patientIndex, exam.seriesIndex);
   std::vector<HGrowCurveRow> rows;
-  int32_t layout = 1;
+  int32_t layout = GrowthChartLayoutCode();
   if (choice) {
     rows = choice->rows;
     layout = choice->layout;

@@ -52,3 +52,10 @@ std::vector<HGrowCurveId> GrowthCurveIdsOf(const std::vector<int32_t>& items) {
 }
 
 int32_t ChartsPerPageOfLayout(int32_t code) { return code == 1 ? 2 : code == 2 ? 4 : 1; }
+
+int32_t GrowthChartLayoutCode() {
+  HMeasPresetInfoAccessor* presets = GetMeasPresetInfoAccessorHolder().Get();
+  if (!presets) return 1;
+  const int32_t code = presets->GetMeasOption(kGrowthChartLayoutOption);
+  return code == 1 || code == 2 ? code : 0;
+}

@@ -30,3 +30,6 @@ std::vector<HGrowCurveId> GrowthCurveIdsOf(const std::vector<int32_t>& items);
 constexpr int32_t kGrowthChartLayoutOption = 9;
 // 1 two charts a page, 2 four, any other code one.
 int32_t ChartsPerPageOfLayout(int32_t code);
+// The layout the measurement options give, as 0 (one a page), 1 (two) or
+// 2 (four); two a page while nothing answers for them.
+int32_t GrowthChartLayoutCode();

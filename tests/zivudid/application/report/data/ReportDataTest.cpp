@@ -1022,7 +1022,8 @@ namespace {
 // The OB formula presets' fetal-growth flag of one item.
 class GrowthFlag : public HMeasPresetInfoAccessor {
  public:
-  GrowthFlag(int32_t item, bool on) : m_item(item), m_on(on) {}
+  GrowthFlag(int32_t item, bool on, int32_t layout = 1) : m_item(item), m_on(on), m_layout(layout) {}
+  int32_t GetMeasOption(int32_t code) override { return code == 9 ? m_layout : 0; }
   void GetExamReportTemplateId(int32_t, std::string&) override {}
   HReportTemplate* GetReportTemplate(const std::string&) override { return nullptr; }
   void GetReportTemplates(HReportTemplateList&) override {}
@@ -1032,14 +1033,22 @@ class GrowthFlag : public HMeasPresetInfoAccessor {
  private:
   int32_t m_item;
   bool m_on;
+  int32_t m_layout;
 };
 
 // The printed report draws an item's growth chart only while the presets'
-// fetal-growth flag of the item is on.
+// fetal-growth flag of the item is on, as wide as the measurement options'
+// charts a page leave it.
 TEST(ReportCurrentExam, AGrowthChartPrintsOnlyWhileThePresetsDrawTheItem) {
   if (!HMeasDefManagerEx::Instance().FindItemDef(kDistance)) LoadBuiltinDefinitions();
-  for (bool on : {true, false}) {
-    SCOPED_TRACE(on);
+  const struct {
+    bool on;
+    int32_t layout;
+    double width;  // percent of the page
+  } cases[] = {{true, 1, 50}, {false, 1, 0}, {true, 0, 100}, {true, 2, 50}, {true, 3, 100}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layout);
+    const bool on = c.on;
     HDBMeasManage live(DogExam(), HDBMeasManage::kHistoryTable, nullptr);
     ASSERT_TRUE(ChooseGaAuthor(live, kGs, 1, HObMeasStudyDef().GetSelectedFormula(kGs)));
     HReportDataManager manager(nullptr, 0, 0, 0);
@@ -1053,12 +1062,20 @@ TEST(ReportCurrentExam, AGrowthChartPrintsOnlyWhileThePresetsDrawTheItem) {
     d.unit = kUnit;
     d.value = 2.5f;
     ASSERT_TRUE(db->SetFloatData(&d, kGs, MEAS_RESULT_NEXT, &a));
-    GetMeasPresetInfoAccessorHolder().Set(new GrowthFlag(kGs, on));
+    GetMeasPresetInfoAccessorHolder().Set(new GrowthFlag(kGs, on, c.layout));
     HOBReportDataProvider provider(manager.GetTemplate(), BuildReportPageData(manager.GetTemplate(), db, &live, 1), db,
                                    1, 0);
     provider.LoadGrowthCurves();
     GetMeasPresetInfoAccessorHolder().DeleteHeld();
-    EXPECT_EQ(provider.GrowthCurveCount(), on ? 1u : 0u);
+    ASSERT_EQ(provider.GrowthCurveCount(), on ? 1u : 0u);
+    if (!on) continue;
+    provider.AddGrowthCurveNode();
+    std::vector<HReportDataPair> curve(1);
+    curve[0].key = "FetalGrowth";
+    provider.GetTagData(-1001, "", curve);
+    ASSERT_NE(curve[0].picture, nullptr);
+    std::unique_ptr<HPictureGlyph> chart(curve[0].picture);
+    EXPECT_DOUBLE_EQ(chart->widthPercent, c.width);
   }
 }
 
