@@ -631,4 +631,42 @@ TEST_F(ResultAssignTest, RecalculationRequestsOfTheTargetsItemsAreEvaluatedAtOnc
   EXPECT_TRUE(std::isnan(Stored(kDogHdItem)));
 }
 
+// An exam whose first stored value asks for the target's items to be
+// recalculated again, as a dependent calculation's write does.
+class EchoingExam : public HDBMeasManage {
+ public:
+  EchoingExam() : HDBMeasManage(MeasPatientInfo{}, "MeasTable", nullptr) {}
+  bool WriteRow(const HMeasResultRecord& record, bool notify) override {
+    const bool written = HDBMeasManage::WriteRow(record, notify);
+    if (echoes-- > 0) {
+      HMeasRecalcRequest request;
+      request.item = kVolumeDists[0];
+      request.strategy = GetStrategy();
+      HObject().PublishMail(MEAS_MAIL_RECALC, 0, reinterpret_cast<intptr_t>(&request));
+    }
+    return written;
+  }
+  int32_t echoes = 1;
+};
+
+// A request that arrives while an evaluation writes waits until that
+// evaluation has returned, and then runs: nothing is torn down under it.
+TEST_F(ResultAssignTest, ARecalculationAskedForDuringAnEvaluationRunsAfterIt) {
+  HResultRecordController c(nullptr, 1, kVolumeOp, "Volume", 1, &exam);
+  const float lengths[3] = {2.0f, 3.0f, 4.0f};
+  for (int i = 0; i < 3; ++i) {
+    auto* sub = new HResultRecordController(&c, 1, kVolumeDistOps[i], "", 1, &exam);
+    sub->ReplaceRecords({FloatRecord(kVolumeDists[i], lengths[i])});
+    c.AddSubController(sub);
+  }
+  HResultAssignValueRelativeCalcController relative(&c, kVolumeOp);
+  EchoingExam echoing;
+  HMeasRecalcRequest request;
+  request.item = kVolumeItem;
+  request.strategy = echoing.GetStrategy();
+  HObject().PublishMail(MEAS_MAIL_RECALC, 0, reinterpret_cast<intptr_t>(&request));
+  EXPECT_EQ(echoing.echoes, 0) << "the evaluation wrote and asked again";
+  EXPECT_EQ(relative.EvaluationCount(), 2);
+}
+
 }  // namespace
