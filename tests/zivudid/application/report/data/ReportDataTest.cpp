@@ -971,6 +971,15 @@ TEST(ReportGrowthCurve, EveryFetusOfTheExamHasItsOwnMarkOnTheChart) {
 
 namespace {
 
+// The report's first growth chart, as its page asks for it.
+std::unique_ptr<HPictureGlyph> FirstGrowthChart(HOBReportDataProvider& provider) {
+  provider.AddGrowthCurveNode();
+  std::vector<HReportDataPair> curve(1);
+  curve[0].key = "FetalGrowth";
+  provider.GetTagData(-1001, "", curve);
+  return std::unique_ptr<HPictureGlyph>(curve[0].picture);
+}
+
 // A twin exam's report: the item's one chart carries fetus B's cross at
 // B's own value and age beside A's plus.
 TEST(ReportCurrentExam, TheSecondFetussValueIsMarkedOnTheItemsGrowthChart) {
@@ -1002,12 +1011,8 @@ TEST(ReportCurrentExam, TheSecondFetussValueIsMarkedOnTheItemsGrowthChart) {
                                  0);
   provider.LoadGrowthCurves();
   ASSERT_EQ(provider.GrowthCurveCount(), 1u) << "one chart for both fetuses";
-  provider.AddGrowthCurveNode();
-  std::vector<HReportDataPair> curve(1);
-  curve[0].key = "FetalGrowth";
-  provider.GetTagData(-1001, "", curve);
-  ASSERT_NE(curve[0].picture, nullptr);
-  std::unique_ptr<HPictureGlyph> chart(curve[0].picture);
+  std::unique_ptr<HPictureGlyph> chart = FirstGrowthChart(provider);
+  ASSERT_NE(chart, nullptr);
   const HGrowthTable* rows = FindGrowthTable(table);
   ASSERT_NE(rows, nullptr);
   const HGrowCurvePoint mark = ChartLayout(*rows).MarkPoint(static_cast<float>(ga.value), 1.5f, 64);
@@ -1069,12 +1074,8 @@ TEST(ReportCurrentExam, AGrowthChartPrintsOnlyWhileThePresetsDrawTheItem) {
     GetMeasPresetInfoAccessorHolder().DeleteHeld();
     ASSERT_EQ(provider.GrowthCurveCount(), on ? 1u : 0u);
     if (!on) continue;
-    provider.AddGrowthCurveNode();
-    std::vector<HReportDataPair> curve(1);
-    curve[0].key = "FetalGrowth";
-    provider.GetTagData(-1001, "", curve);
-    ASSERT_NE(curve[0].picture, nullptr);
-    std::unique_ptr<HPictureGlyph> chart(curve[0].picture);
+    std::unique_ptr<HPictureGlyph> chart = FirstGrowthChart(provider);
+    ASSERT_NE(chart, nullptr);
     EXPECT_DOUBLE_EQ(chart->widthPercent, c.width);
   }
 }

@@ -122,6 +122,15 @@ class ResultAssignTest : public WidgetHarness {
     g_exam = nullptr;
     SetMaxKeptMeasurements(1);
   }
+  // The volume's three lengths, 2, 3 and 4 cm, each under its own step.
+  void AddVolumeLengths(HResultRecordController& c) {
+    const float lengths[3] = {2.0f, 3.0f, 4.0f};
+    for (int i = 0; i < 3; ++i) {
+      auto* sub = new HResultRecordController(&c, 1, kVolumeDistOps[i], "", 1, &exam);
+      sub->ReplaceRecords({FloatRecord(kVolumeDists[i], lengths[i])});
+      c.AddSubController(sub);
+    }
+  }
   void Publish(const HMeasResultGroup& g) {
     HObject sender;
     sender.PublishMail(MEAS_MAIL_RESULTS, 0, reinterpret_cast<intptr_t>(&g));
@@ -612,12 +621,7 @@ TEST_F(ResultAssignTest, TheTravelRunsThePairsBothDefinitionsHave) {
 // item of another operation is left alone.
 TEST_F(ResultAssignTest, RecalculationRequestsOfTheTargetsItemsAreEvaluatedAtOnce) {
   HResultRecordController c(nullptr, 1, kVolumeOp, "Volume", 1, &exam);
-  const float lengths[3] = {2.0f, 3.0f, 4.0f};
-  for (int i = 0; i < 3; ++i) {
-    auto* sub = new HResultRecordController(&c, 1, kVolumeDistOps[i], "", 1, &exam);
-    sub->ReplaceRecords({FloatRecord(kVolumeDists[i], lengths[i])});
-    c.AddSubController(sub);
-  }
+  AddVolumeLengths(c);
   HResultAssignValueRelativeCalcController relative(&c, kVolumeOp);
   HObject sender;
   for (int32_t item : {kDogHdItem, kVolumeItem}) {
@@ -653,12 +657,7 @@ class EchoingExam : public HDBMeasManage {
 // evaluation has returned, and then runs: nothing is torn down under it.
 TEST_F(ResultAssignTest, ARecalculationAskedForDuringAnEvaluationRunsAfterIt) {
   HResultRecordController c(nullptr, 1, kVolumeOp, "Volume", 1, &exam);
-  const float lengths[3] = {2.0f, 3.0f, 4.0f};
-  for (int i = 0; i < 3; ++i) {
-    auto* sub = new HResultRecordController(&c, 1, kVolumeDistOps[i], "", 1, &exam);
-    sub->ReplaceRecords({FloatRecord(kVolumeDists[i], lengths[i])});
-    c.AddSubController(sub);
-  }
+  AddVolumeLengths(c);
   HResultAssignValueRelativeCalcController relative(&c, kVolumeOp);
   EchoingExam echoing;
   HMeasRecalcRequest request;
