@@ -31,3 +31,20 @@ inline bool ChooseGaAuthor(HDBMeasManage& db, int32_t item, int32_t fetusNumber,
   fetus.SetFetus(fetusNumber);
   return db.WriteSettingValue(10, item, fetus.GetText(), MEAS_SLOT_GA_AUTHOR, author);
 }
+
+// A size of a fetus stored with the age its author gave it, as an exam
+// whose age table this catalogue lacks holds it.
+inline bool WriteDatedSize(HDBMeasManage& db, HDBInterface& dbi, int32_t item, float value, int32_t unit,
+                           int32_t author, int32_t days, HMeasQualifier& q) {
+  if (!ChooseGaAuthor(db, item, q.GetFetus(), author)) return false;
+  HDBFloatData size;
+  size.state = 2;
+  size.unit = unit;
+  size.value = value;
+  if (!dbi.SetFloatData(&size, item, MEAS_RESULT_NEXT, &q)) return false;
+  HDBIntData ga;
+  ga.state = 2;
+  ga.unit = kMeasDaysUnit;
+  ga.value = days;
+  return dbi.SetIntSlotData(&ga, item, dbi.GetSelectMode(item, &q), MEAS_SLOT_GA, &q);
+}

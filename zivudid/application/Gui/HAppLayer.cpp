@@ -16,6 +16,8 @@
 #include "zivudid/component/imaging/image/HBackendControllers.h"
 #include "zivudid/component/imaging/views/HImageLayer.h"
 #include "zivudid/component/measure/HMeasLayer.h"
+#include "zivudid/component/measure/presets/HMeasInterfaces.h"
+#include "zivudid/component/measure/results/HMeasResultFactory.h"
 #include "zivudid/component/measure/results/HResultView.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
@@ -90,6 +92,7 @@ void HAppLayer::CreateLayers() {
   m_measLayer = new HMeasLayer(this, MEAS_LAYER_ID);
   // A new run reads the result window's placements anew.
   ResetResultWindowPlacements();
+  GetMeasFactoryHolder().Set(new HMeasResultFactory);
   SetMeasResultViewMaker([](HMeasLayer* layer) -> HObject* {
     return new HResultView(layer, MEAS_RESULT_VIEW_ID, 0, 0, false);
   });

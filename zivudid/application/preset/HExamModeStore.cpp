@@ -149,7 +149,6 @@ class HMeasPatientInterfaceImp : public HMeasPatientInterface {
  public:
   bool IsExamDateMissing() override { return true; }
 };
-class HKT30MeasFactory : public HMeasFactoryImp {};
 
 class HMeasPresetInfoAccessorImp : public HMeasPresetInfoAccessor {
  public:
@@ -247,7 +246,6 @@ HExammodeCommonDataMng::HExammodeCommonDataMng(HObject* parent, int32_t objectId
   m_comment = new HCommentPresetCommonSvr(this, 2901, 2052);
   m_bodyMark = new HBodyMarkPresetCommonSvr(this, 1354, 2053);
   m_appTemp = new HAppPresetSvr4tmpData(this, APP_TEMP_STORE_ID, 2057);
-  GetMeasFactoryHolder().Set(new HKT30MeasFactory);
 }
 
 HExammodeCommonDataMng::~HExammodeCommonDataMng() {

@@ -6,6 +6,7 @@
 #include "zivudid/application/report/HReportDataProvider.h"
 #include "zivudid/application/report/HReportGrowthCurve.h"
 #include "zivudid/component/measure/HDBInterface.h"
+#include "zivudid/component/measure/HGrowCurveSelection.h"
 #include "zivudid/component/measure/model/HGestation.h"
 #include "zivudid/component/measure/model/HGrowthTables.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
@@ -26,12 +27,15 @@ HGrowCurveInfo::HGrowCurveInfo(std::unique_ptr<HOBReportDataProvider> provider, 
   m_choice.seriesIndex = m_exam.seriesIndex;
   const HObMeasStudyDef study;
   std::vector<HGrowCurveRow> measured;
-  for (int32_t item : m_items) {
+  for (const HGrowCurveId& curve : GrowthCurveIdsOf(m_items)) {
     HGrowCurveChartRequest request;
-    const int32_t table = study.GetSelectedFormula(item);
-    if (m_provider->GatherGrowthCurve(item, table, nullptr, request)) measured.push_back({item, table, true});
+    const int32_t table = study.GetSelectedFormula(curve.itemId);
+    if (m_provider->GatherGrowthCurve(curve.itemId, table, nullptr, request))
+      measured.push_back({curve.itemId, table, curve.enabled});
   }
-  // The charts as last chosen, for the items this exam measured.
+  // The charts as last chosen, for the items this exam measured; laid out
+  // as the measurement options say until a choice was kept.
+  SetLayout(GrowthChartLayoutCode());
   m_choice.rows = KeptGrowthCurveRows(measured, m_choice.layout);
   m_choice.fetuses.Add(std::clamp(fetus, 1, FetusCount()));
 }

@@ -13,6 +13,7 @@
 #include "zivudid/application/preset/HLocalePresetServer.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/measure/HDBInterface.h"
+#include "zivudid/component/measure/HGrowCurveSelection.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
 #include "zivudid/component/measure/model/HGACalculator.h"
 #include "zivudid/component/measure/model/HGestation.h"
@@ -673,7 +674,8 @@ std::vector<int32_t> HOBReportDataProvider::GrowthCurveItems() const {
   CollectItems(m_general->items, items);
   const HObMeasStudyDef study;
   for (const HRptItem* item : items)
-    if (GetItemFormatType(item->id) == 1 && FindGrowthTable(study.GetSelectedFormula(item->id)) &&
+    if (GetItemFormatType(item->id) == 1 && IsGrowthCurveItem(item->id) &&
+        FindGrowthTable(study.GetSelectedFormula(item->id)) &&
         std::find(out.begin(), out.end(), item->id) == out.end())
       out.push_back(item->id);
   return out;
@@ -735,13 +737,14 @@ void HOBReportDataProvider::LoadGrowthCurves() {
   // What the growth-curve dialog chose for this exam, when it chose.
   const HGrowCurveChoice* choice = FindGrowthCurveChoice(exam.patientIndex, exam.seriesIndex);
   std::vector<HGrowCurveRow> rows;
-  int32_t layout = 1;
+  int32_t layout = GrowthChartLayoutCode();
   if (choice) {
     rows = choice->rows;
     layout = choice->layout;
   } else {
     const HObMeasStudyDef study;
-    for (int32_t item : GrowthCurveItems()) rows.push_back({item, study.GetSelectedFormula(item), true});
+    for (const HGrowCurveId& curve : GrowthCurveIdsOf(GrowthCurveItems()))
+      rows.push_back({curve.itemId, study.GetSelectedFormula(curve.itemId), curve.enabled});
     // Without a choice for this exam, the charts come as last chosen.
     rows = KeptGrowthCurveRows(rows, layout);
   }

@@ -4,11 +4,14 @@
 #include <cmath>
 
 #include "zivudid/component/measure/HObDating.h"
+#include "src/kernel/HFormulaCalculator.h"
+#include "zivudid/component/measure/model/HCompositeGaItems.h"
 #include "zivudid/component/measure/model/HGACalculator.h"
 #include "zivudid/component/measure/model/HGestation.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/measure/HMeasDefaultQualifiers.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
+#include "zivudid/framework/commontool/HStringList.h"
 #include "zivudid/framework/commontool/HUnits.h"
 #include "zivudid/framework/commontool/pictures/HToolkitValues.h"
 
@@ -582,6 +585,69 @@ int32_t HDBInterface::CalcAUAFromItems(HDBIntData* out, HMeasQualifier* q, const
   out->value = static_cast<int32_t>(sum / count);
   out->state = 2;
   return out->value;
+}
+
+// The regressions take their sizes in centimetres.
+constexpr int32_t kCentimetreUnit = 3001;
+
+void HDBInterface::FillCUAVariables(HMeasQualifier* q, HStringList& keys, HVarTable& table) {
+  for (int32_t i = keys.GetCount() - 1; i >= 0; --i) {
+    const char* key = keys.GetAt(i);
+    const int32_t item = GetCompositeItemId(key);
+    bool used = false;
+    if (item > 0) {
+      HDBIntData author;
+      GetGAAuthorData(&author, item, q);
+      const int32_t code = GetSelectMode(item, q);
+      HDBIntData ga;
+      GetGAData(&ga, item, code, q);
+      // Each regression holds for sizes dated by its own author only.
+      if (ga.state == 2 && IsValidGestationAge(ga.value) && author.state && IsHadlockTable(key, author.value)) {
+        HDBFloatData size;
+        GetFloatData(&size, item, code, q);
+        if (size.state == 2)
+          used = table.SetValue(GetCompositeItemLabel(key), ConvertUnit(size.unit, size.value, kCentimetreUnit)) >= 0;
+      }
+    }
+    if (!used) keys.RemoveAt(i);
+  }
+}
+
+namespace {
+
+// Weeks to whole days, rounded half up; -1 for a formula that gave no number.
+int32_t CompositeAgeOfKeys(HDBInterface& db, HMeasQualifier* q, HStringList& keys) {
+  HVarTable table;
+  db.FillCUAVariables(q, keys, table);
+  const char* formula = GetCompositeGaFormula(keys);
+  if (!*formula) return -1;
+  HCalculator calculator;
+  const float weeks = calculator.Evaluate(formula, table);
+  const double days = static_cast<double>(weeks * 7.0f) + 0.5;
+  if (!std::isfinite(days) || days < INT32_MIN || days > INT32_MAX) return -1;
+  return static_cast<int32_t>(days);
+}
+
+}  // namespace
+
+int32_t HDBInterface::CalcCUA(HMeasQualifier* q) {
+  HStringList keys;
+  ListEnabledCompositeItems(keys);
+  return CompositeAgeOfKeys(*this, q, keys);
+}
+
+int32_t HDBInterface::CalcCUAFromItems(HMeasQualifier* q, const std::vector<int32_t>& items) {
+  HStringList keys;
+  CollectObItemDefs(keys, items);
+  return CompositeAgeOfKeys(*this, q, keys);
+}
+
+int32_t HDBInterface::GetCUAData(HDBIntData* out, HMeasQualifier* q) {
+  const int32_t days = CalcCUA(q);
+  out->unit = kMeasDaysUnit;
+  out->value = days;
+  out->state = days == -1 ? 0 : IsValidGestationAge(days) ? 2 : 1;
+  return days;
 }
 
 // ----------------------------------------------------------- patient

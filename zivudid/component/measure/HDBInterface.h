@@ -13,6 +13,8 @@
 #include "zivudid/framework/commontool/HDateTime.h"
 
 class HMeasQualifier;
+class HStringList;
+class HVarTable;
 struct HDcmSRMeasInfo;
 
 // A value record: state 0 no value; 1, 2, 3 a value (2 accepted as valid).
@@ -130,6 +132,16 @@ class HDBInterface {
   void GetGADeviationData(HDBFloatData* out, int32_t item, int32_t code, HMeasQualifier* q);
   // The average GA of the items that have a valid one (truncated).
   int32_t CalcAUAFromItems(HDBIntData* out, HMeasQualifier* q, const std::vector<int32_t>& items);
+  // The composite age in days from the enabled BPD, HC, AC and FL keys that
+  // hold a value dated by their own regression; -1 when none does.
+  int32_t CalcCUA(HMeasQualifier* q);
+  // The same over the enabled keys whose items are in the list.
+  int32_t CalcCUAFromItems(HMeasQualifier* q, const std::vector<int32_t>& items);
+  // CalcCUA as a record: state 0 for none, 2 for a valid age, else 1.
+  int32_t GetCUAData(HDBIntData* out, HMeasQualifier* q);
+  // Sets each key's size in centimetres; a key that cannot take part
+  // (no item, no valid age, another author, no value) leaves the list.
+  void FillCUAVariables(HMeasQualifier* q, HStringList& keys, HVarTable& table);
 
   // ----- the structured report's records: one per item and qualifier of
   // the fetuses 1 to fetusCount (and of no fetus), then each fetus's

@@ -7,6 +7,8 @@
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HDcmSRMeasInfo.h"
 #include "zivudid/component/measure/HMeasParamMng.h"
+#include "src/kernel/HFormulaCalculator.h"
+#include "zivudid/component/measure/model/HCompositeGaItems.h"
 #include "zivudid/component/measure/model/HGACalculator.h"
 #include "zivudid/component/measure/model/HGestation.h"
 #include "zivudid/component/measure/model/HMeasDefCursors.h"
@@ -14,6 +16,7 @@
 #include "zivudid/component/measure/model/HMeasQualifier.h"
 #include "zivudid/component/measure/model/HObAuthors.h"
 #include "zivudid/component/measure/model/HObMeasStudyDef.h"
+#include "zivudid/framework/commontool/HStringList.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 
 namespace sr_records {
@@ -23,6 +26,7 @@ constexpr int32_t kHipTypeItem = 100039;
 constexpr int32_t kHeartRateKind = 10;
 constexpr int32_t kDaysUnit = 21000;
 constexpr int32_t kAuaItem = -2;
+constexpr int32_t kCuaItem = -3;
 
 // The human obstetrics package and the species' ones.
 bool IsObstetricCategory(int32_t category) { return category == kObstetrics || SpeciesOfCategory(category) >= 0; }
@@ -91,6 +95,21 @@ HMeasQualifier QualifierOf(const HDcmSRMeasInfo& r) {
   if (r.m_nAngle != -1) q.SetAngle(r.m_nAngle);
   if (r.m_nWall != -1) q.SetWall(r.m_nWall);
   return q;
+}
+
+// An ultrasound age of a fetus, in days; its second author names the kind.
+HDcmSRMeasInfo UltrasoundAgeRecord(int32_t item, const char* name, int32_t fetus, int32_t days, bool valid) {
+  HDcmSRMeasInfo r;
+  r.m_nItemId = item;
+  r.m_strName = name;
+  r.m_nFetus = fetus;
+  r.m_strValues[0] = std::to_string(days);
+  r.m_bValueValid[0] = valid ? 2 : 1;
+  r.m_nUnits[0] = kDaysUnit;
+  r.m_nValueCount = 1;
+  r.m_nMethodId = item;
+  r.m_nEquationKind = 1;
+  return r;
 }
 
 HMeasQualifier FetusQualifier(int32_t fetus) {
@@ -299,28 +318,35 @@ void HDBInterface::GetSRMeasInfo(int32_t fetusCount, std::vector<HDcmSRMeasInfo>
 
 void HDBInterface::AddUltrasoundAgeSRMeasInfo(int32_t fetusCount, std::vector<HDcmSRMeasInfo>& list) {
   const std::vector<int32_t> items = sr_records::UltrasoundAgeItems();
+  // The composite age is reported over every key that can take part; the
+  // user's own choice of keys comes back afterwards.
+  HStringList chosen;
+  ListEnabledCompositeItems(chosen);
   for (int32_t fetus = 1; fetus <= fetusCount; ++fetus) {
     HMeasQualifier q = sr_records::FetusQualifier(fetus);
     HDBIntData aua;
     CalcAUAFromItems(&aua, &q, items);
-    if (!aua.state) continue;
-    HDcmSRMeasInfo r;
-    r.m_nItemId = sr_records::kAuaItem;
-    r.m_strName = "AUA";
-    r.m_nFetus = fetus;
-    r.m_strValues[0] = std::to_string(aua.value);
-    r.m_bValueValid[0] = aua.state == 2 ? 2 : 1;
-    r.m_nUnits[0] = sr_records::kDaysUnit;
-    r.m_nValueCount = 1;
-    r.m_nMethodId = sr_records::kAuaItem;
-    r.m_nEquationKind = 1;
-    for (int32_t item : items) {
-      HDBIntData ga;
-      GetGAData(&ga, item, GetSelectMode(item, &q), &q);
-      if (!IsObTableItemId(item) && ga.state == 2 && ga.value > 0) r.m_vnSourceIds.push_back(item);
+    if (aua.state) {
+      HDcmSRMeasInfo r = sr_records::UltrasoundAgeRecord(sr_records::kAuaItem, "AUA", fetus, aua.value, aua.state == 2);
+      for (int32_t item : items) {
+        HDBIntData ga;
+        GetGAData(&ga, item, GetSelectMode(item, &q), &q);
+        if (!IsObTableItemId(item) && ga.state == 2 && ga.value > 0) r.m_vnSourceIds.push_back(item);
+      }
+      list.push_back(std::move(r));
     }
+    EnableAllCompositeItems();
+    const int32_t cua = CalcCUA(&q);
+    if (cua == -1) continue;
+    HDcmSRMeasInfo r = sr_records::UltrasoundAgeRecord(sr_records::kCuaItem, "CUA", fetus, cua, IsValidGestationAge(cua));
+    HStringList keys;
+    ListEnabledCompositeItems(keys);
+    HVarTable unused;
+    FillCUAVariables(&q, keys, unused);
+    r.m_strFormula = GetCompositeGaFormula(keys);
+    for (int32_t i = 0; i < keys.GetCount(); ++i) r.m_vnSourceIds.push_back(GetCompositeItemId(keys.GetAt(i)));
     list.push_back(std::move(r));
   }
-  // The composite ultrasound age comes from the human biometry regressions,
-  // whose items this catalogue does not hold: no CUA record is made.
+  DisableAllCompositeItems();
+  for (int32_t i = 0; i < chosen.GetCount(); ++i) SetCompositeItemEnabled(chosen.GetAt(i), true);
 }

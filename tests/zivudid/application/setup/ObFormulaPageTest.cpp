@@ -640,6 +640,31 @@ TEST_F(ObFormulaPage, TheFetalWeightPagesChecksAndUnitReachTheFormulaStore) {
   EXPECT_EQ(Mail(OB_FORMULA_STORE_ID, OB_FORMULA_MAIL_GET_FW_UNIT, 0, 0), 1);
 }
 
+// The fetal weight page names each built-in formula with the measurements
+// it takes, as the weight's result and report rows name it.
+TEST_F(ObFormulaPage, TheFetalWeightPageNamesEachFormulaWithItsMeasurements) {
+  constexpr int32_t kWeightItem = 38000;
+  std::vector<std::string> names;
+  Script({
+      [&] { ClickRect(Pane()->GetUI().pageCtrl->GetEntry(2)->GetTab()->GetRect()); },
+      [&] { ClickRect(Page()->GetObPages()->GetEntry(2)->GetTab()->GetRect()); },
+      [&] {
+        ASSERT_NE(Panel(OB_KIND_FW), nullptr);
+        const int32_t row = RowOfItem(OB_KIND_FW, kWeightItem);
+        ASSERT_GE(row, 0);
+        ClickCell(Panel(OB_KIND_FW)->GetItemList(), 1, row);
+      },
+      [&] { names = AuthorNames(OB_KIND_FW); },
+      [&] { Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0); },
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  EXPECT_TRUE(ScriptDone());
+  EXPECT_EQ(names, (std::vector<std::string>{"Hadlock1(AC,FL)", "Hadlock2(AC,FL,BPD)", "Hadlock3(AC,FL,HC)",
+                                             "Hadlock4(AC,FL,HC,BPD)", "Shepard(AC,BPD)", "Merz1(AC,BPD)", "Merz2(AC)",
+                                             "Hansmann(BPD,THD)", "Tokyo(BPD,APTD,TTD,FL)", "Osaka(FL,BPD,FTA)",
+                                             "Campbell(AC)"}));
+}
+
 // A built-in table is only shown: its boxes and cells take nothing, "Exit"
 // stands for "OK" and "Cancel", and an OK request closes it without a
 // check, the table as it was.

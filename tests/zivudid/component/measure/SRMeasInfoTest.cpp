@@ -15,7 +15,10 @@
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
 #include "zivudid/component/measure/HDcmSRMeasInfo.h"
+#include "zivudid/component/measure/model/HCompositeGaItems.h"
+#include "zivudid/component/measure/model/HGestation.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/framework/commontool/HStringList.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
 #include "zivudid/component/patient/database/HDBSession.h"
@@ -25,6 +28,10 @@ namespace sr_records_test {
 constexpr int32_t kDogHD = 108947, kDogBD = 108950, kDistance = 100005, kUmbilicalHR = 115605;
 constexpr int32_t kHipType = 100039;  // no definition in this catalogue
 constexpr int32_t kDogHDTable = 10075, kDogBDTable = 10076;
+// The human biometry items and the authors their composite regressions
+// were made with.
+constexpr int32_t kBPD = 115900, kHC = 115901, kFL = 115903;
+constexpr int32_t kBPDAuthor = 16, kHCAuthor = 24, kFLAuthor = 33;
 
 HMeasQualifier Fetus(int32_t n) {
   HMeasQualifier q;
@@ -86,13 +93,19 @@ class SRMeasInfo : public ::testing::Test {
     hip.items.push_back(value);
     EXPECT_TRUE(db.WriteRow(hip, false));
   }
-  void TearDown() override { SetMaxKeptMeasurements(1); }
+  void TearDown() override {
+    SetMaxKeptMeasurements(1);
+    EnableAllCompositeItems();
+  }
   void Write(int32_t item, float v, int32_t unit, HMeasQualifier& q) {
     HDBFloatData d;
     d.state = 2;
     d.unit = unit;
     d.value = v;
     EXPECT_TRUE(dbi.SetFloatData(&d, item, MEAS_RESULT_NEXT, &q));
+  }
+  void Dated(int32_t item, float v, int32_t unit, int32_t author, int32_t days, HMeasQualifier& q) {
+    ASSERT_TRUE(WriteDatedSize(db, dbi, item, v, unit, author, days, q));
   }
   const HDcmSRMeasInfo* Find(const std::vector<HDcmSRMeasInfo>& list, int32_t item, int32_t fetus) {
     for (const HDcmSRMeasInfo& r : list)
@@ -198,6 +211,97 @@ TEST_F(SRMeasInfo, QualifierTextsOfTheSameSlotsAreOneRecord) {
   ASSERT_EQ(records, 1);
   EXPECT_EQ(hip->m_strValues[2], "IIa");
   EXPECT_EQ(hip->m_strValues[3], "IIa");
+}
+
+// Each fetus's composite age follows its AUA: over every key (whatever the
+// user had switched off) whose size was dated by the key's own author, in
+// centimetres, named by the regression used and its sizes; the user's keys
+// are as they were afterwards.
+TEST_F(SRMeasInfo, EachFetusHasACompositeAgeOverTheKeysDatedByTheirOwnAuthors) {
+  struct Size {
+    int32_t item;
+    float value;
+    int32_t unit;
+    int32_t author;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Size> sizes;
+    std::string days;  // empty: no record
+    std::string formula;
+    std::vector<int32_t> sources;
+  };
+  const Case cases[] = {
+      // (9.54 + 1.482*5 + 0.1676*25) * 7 + 0.5 = 148.3
+      {"BPD alone", {{kBPD, 5.0f, 3001, kBPDAuthor}}, "148", "9.54+1.482*BPD+0.1676*POW(BPD,2)", {kBPD}},
+      {"BPD by another author", {{kBPD, 5.0f, 3001, kDogHDTable}}, "", "", {}},
+      // FL in millimetres, HC dated by BPD's author: (10.50 + 0.197*15 + 0.95*3 + 0.73*5) * 7 + 0.5 = 140.2
+      {"BPD and FL",
+       {{kBPD, 5.0f, 3001, kBPDAuthor}, {kFL, 30.0f, 3002, kFLAuthor}, {kHC, 20.0f, 3001, kBPDAuthor}},
+       "140",
+       "10.50+0.197*BPD*FL+0.9500*FL+0.7300*BPD",
+       {kBPD, kFL}},
+      // (8.96 + 0.54*20 + 0.0003*8000) * 7 + 0.5 = 155.6
+      {"HC alone", {{kHC, 20.0f, 3001, kHCAuthor}}, "155", "8.96+0.540*HC+0.0003*POW(HC,3)", {kHC}},
+  };
+  SetGestationDays(GestationDaysForSpecies(SPECIES_DOG));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HMeasQualifier b = Fetus(2);
+    dbi.ClearQualifierData(&b);
+    for (const Size& s : c.sizes) Dated(s.item, s.value, s.unit, s.author, 40, b);
+    DisableAllCompositeItems();
+    SetCompositeItemEnabled("OB.AC", true);
+    SetCompositeItemEnabled("OB.HC", true);
+    std::vector<HDcmSRMeasInfo> list;
+    dbi.GetSRMeasInfo(2, list);
+    HStringList kept;
+    ListEnabledCompositeItems(kept);
+    ASSERT_EQ(kept.GetCount(), 2);
+    EXPECT_STREQ(kept.GetAt(0), "OB.HC");
+    EXPECT_STREQ(kept.GetAt(1), "OB.AC");
+    const HDcmSRMeasInfo* cua = Find(list, -3, 2);
+    if (c.days.empty()) {
+      EXPECT_EQ(cua, nullptr);
+      continue;
+    }
+    ASSERT_NE(cua, nullptr);
+    EXPECT_EQ(&list.back(), cua) << "after fetus B's AUA";
+    ASSERT_GE(list.size(), 2u);
+    EXPECT_EQ(list[list.size() - 2].m_nItemId, -2);
+    EXPECT_EQ(list[list.size() - 2].m_nFetus, 2);
+    EXPECT_EQ(cua->m_strName, "CUA");
+    EXPECT_EQ(cua->m_strValues[0], c.days);
+    EXPECT_EQ(cua->m_bValueValid[0], 1) << "beyond a dog's gestation";
+    EXPECT_EQ(cua->m_nUnits[0], 21000);
+    EXPECT_EQ(cua->m_nValueCount, 1);
+    EXPECT_EQ(cua->m_nMethodId, -3);
+    EXPECT_EQ(cua->m_nEquationKind, 1);
+    EXPECT_EQ(cua->m_strFormula, c.formula);
+    EXPECT_EQ(cua->m_vnSourceIds, c.sources);
+    EXPECT_EQ(Find(list, -3, 1), nullptr) << "fetus A has none of the keys";
+    HDBIntData age;
+    HMeasQualifier again = Fetus(2);
+    EnableAllCompositeItems();
+    EXPECT_EQ(dbi.GetCUAData(&age, &again), std::stoi(c.days));
+    EXPECT_EQ(age.state, 1);
+  }
+}
+
+// A composite age within the species' gestation is a valid one.
+TEST_F(SRMeasInfo, ACompositeAgeWithinTheGestationIsValid) {
+  SetGestationDays(GestationDaysForSpecies(SPECIES_EQUINE));
+  db.RefreshExam(false);
+  HMeasQualifier a = Fetus(1);
+  Dated(kBPD, 5.0f, 3001, kBPDAuthor, 140, a);
+  HDBIntData age;
+  EXPECT_EQ(dbi.GetCUAData(&age, &a), 148);
+  EXPECT_EQ(age.state, 2);
+  EXPECT_EQ(age.unit, kMeasDaysUnit);
+  HMeasQualifier none;
+  EXPECT_EQ(dbi.GetCUAData(&age, &none), -1);
+  EXPECT_EQ(age.state, 0);
+  SetGestationDays(GestationDaysForSpecies(SPECIES_DOG));
 }
 
 }  // namespace sr_records_test

@@ -113,9 +113,19 @@ class HMeasPatientInterface {
   // tables.
   virtual bool IsExamDateMissing() = 0;
 };
+class HObject;
+
+// Builds the measurement screen's result window and its group panels, so
+// that a product's own kinds can stand in for them; null for none.
 class HMeasFactoryImp {
  public:
   virtual ~HMeasFactoryImp() = default;
+  virtual HObject* CreateResultWindow(HObject* /*parent*/, int32_t /*id*/, int32_t /*x*/, int32_t /*y*/) {
+    return nullptr;
+  }
+  virtual HObject* CreateResultGroupPanel(HObject* /*parent*/, int32_t /*groupId*/, int32_t /*definitionId*/) {
+    return nullptr;
+  }
 };
 
 struct HMeasOptionRecord;

@@ -5,6 +5,7 @@
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
 #include "zivudid/component/measure/results/HAssignedResultPanels.h"
+#include "zivudid/component/measure/results/HMeasResultFactory.h"
 #include "zivudid/component/measure/results/HResultAssign.h"
 #include "zivudid/component/measure/results/HResultMails.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
@@ -148,7 +149,7 @@ void HAssignedResultWindow::UpdateAutoCalcGroup(const HMeasResultGroup& group) {
 }
 
 HResultGroupPanel* HAssignedResultWindow::CreatePanel(const HMeasResultGroup& group) {
-  return CreateAssignedGroupPanel(this, group.id, group.word1);
+  return MakeAssignedGroupPanel(this, group.id, group.word1);
 }
 
 void HAssignedResultWindow::RemoveGroup(size_t position) {

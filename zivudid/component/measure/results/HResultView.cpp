@@ -5,6 +5,7 @@
 
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/component/measure/results/HAssignedResultWindow.h"
+#include "zivudid/component/measure/results/HMeasResultFactory.h"
 #include "zivudid/component/measure/results/HGraphResultWindow.h"
 #include "zivudid/component/measure/results/HResultMails.h"
 #include "zivudid/component/measure/results/HResultWindow.h"
@@ -161,7 +162,7 @@ void HResultView::ResolvePlacement() {
 void HResultView::CreateWindows() {
   if (!m_window) {
     HObject* layer = GetSystemLayer();
-    m_window = new HAssignedResultWindow(layer ? layer : this, MEAS_RESULT_WINDOW_ID, m_placement.x, m_placement.y);
+    m_window = MakeAssignedResultWindow(layer ? layer : this, MEAS_RESULT_WINDOW_ID, m_placement.x, m_placement.y);
     // The measurement screen shows every group in the grid.
     m_window->SetAllGroups(true);
   }

@@ -31,6 +31,7 @@
 #include "zivudid/component/patient/HDBHostImp.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HPatientRecord.h"
+#include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/report/presets/HReportItems.h"
 #include "zivudid/component/report/presets/HReportTemplate.h"
 #include "zivudid/component/report/print/HPictureGlyph.h"
@@ -970,6 +971,15 @@ TEST(ReportGrowthCurve, EveryFetusOfTheExamHasItsOwnMarkOnTheChart) {
 
 namespace {
 
+// The report's first growth chart, as its page asks for it.
+std::unique_ptr<HPictureGlyph> FirstGrowthChart(HOBReportDataProvider& provider) {
+  provider.AddGrowthCurveNode();
+  std::vector<HReportDataPair> curve(1);
+  curve[0].key = "FetalGrowth";
+  provider.GetTagData(-1001, "", curve);
+  return std::unique_ptr<HPictureGlyph>(curve[0].picture);
+}
+
 // A twin exam's report: the item's one chart carries fetus B's cross at
 // B's own value and age beside A's plus.
 TEST(ReportCurrentExam, TheSecondFetussValueIsMarkedOnTheItemsGrowthChart) {
@@ -1001,17 +1011,73 @@ TEST(ReportCurrentExam, TheSecondFetussValueIsMarkedOnTheItemsGrowthChart) {
                                  0);
   provider.LoadGrowthCurves();
   ASSERT_EQ(provider.GrowthCurveCount(), 1u) << "one chart for both fetuses";
-  provider.AddGrowthCurveNode();
-  std::vector<HReportDataPair> curve(1);
-  curve[0].key = "FetalGrowth";
-  provider.GetTagData(-1001, "", curve);
-  ASSERT_NE(curve[0].picture, nullptr);
-  std::unique_ptr<HPictureGlyph> chart(curve[0].picture);
+  std::unique_ptr<HPictureGlyph> chart = FirstGrowthChart(provider);
+  ASSERT_NE(chart, nullptr);
   const HGrowthTable* rows = FindGrowthTable(table);
   ASSERT_NE(rows, nullptr);
   const HGrowCurvePoint mark = ChartLayout(*rows).MarkPoint(static_cast<float>(ga.value), 1.5f, 64);
   ASSERT_GT(mark.x, 0);
   EXPECT_EQ(ChartPixel(*chart, mark.x - 6, mark.y - 6), 0) << "B's cross";
+}
+
+}  // namespace
+
+namespace {
+
+// The OB formula presets' fetal-growth flag of one item.
+class GrowthFlag : public HMeasPresetInfoAccessor {
+ public:
+  GrowthFlag(int32_t item, bool on, int32_t layout = 1) : m_item(item), m_on(on), m_layout(layout) {}
+  int32_t GetMeasOption(int32_t code) override { return code == 9 ? m_layout : 0; }
+  void GetExamReportTemplateId(int32_t, std::string&) override {}
+  HReportTemplate* GetReportTemplate(const std::string&) override { return nullptr; }
+  void GetReportTemplates(HReportTemplateList&) override {}
+  bool SaveReportTemplates(const HReportTemplateList&) override { return false; }
+  bool IsObFGItemEnabled(int32_t old) override { return old != m_item || m_on; }
+
+ private:
+  int32_t m_item;
+  bool m_on;
+  int32_t m_layout;
+};
+
+// The printed report draws an item's growth chart only while the presets'
+// fetal-growth flag of the item is on, as wide as the measurement options'
+// charts a page leave it.
+TEST(ReportCurrentExam, AGrowthChartPrintsOnlyWhileThePresetsDrawTheItem) {
+  if (!HMeasDefManagerEx::Instance().FindItemDef(kDistance)) LoadBuiltinDefinitions();
+  const struct {
+    bool on;
+    int32_t layout;
+    double width;  // percent of the page
+  } cases[] = {{true, 1, 50}, {false, 1, 0}, {true, 0, 100}, {true, 2, 50}, {true, 3, 100}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layout);
+    const bool on = c.on;
+    HDBMeasManage live(DogExam(), HDBMeasManage::kHistoryTable, nullptr);
+    ASSERT_TRUE(ChooseGaAuthor(live, kGs, 1, HObMeasStudyDef().GetSelectedFormula(kGs)));
+    HReportDataManager manager(nullptr, 0, 0, 0);
+    manager.SetTemplate(ObTemplate());
+    HDBInterface* db = manager.OpenCurrentExam(&live);
+    ASSERT_NE(db, nullptr);
+    HMeasQualifier a;
+    a.SetFetus(1);
+    HDBFloatData d;
+    d.state = 2;
+    d.unit = kUnit;
+    d.value = 2.5f;
+    ASSERT_TRUE(db->SetFloatData(&d, kGs, MEAS_RESULT_NEXT, &a));
+    GetMeasPresetInfoAccessorHolder().Set(new GrowthFlag(kGs, on, c.layout));
+    HOBReportDataProvider provider(manager.GetTemplate(), BuildReportPageData(manager.GetTemplate(), db, &live, 1), db,
+                                   1, 0);
+    provider.LoadGrowthCurves();
+    GetMeasPresetInfoAccessorHolder().DeleteHeld();
+    ASSERT_EQ(provider.GrowthCurveCount(), on ? 1u : 0u);
+    if (!on) continue;
+    std::unique_ptr<HPictureGlyph> chart = FirstGrowthChart(provider);
+    ASSERT_NE(chart, nullptr);
+    EXPECT_DOUBLE_EQ(chart->widthPercent, c.width);
+  }
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
 #include "zivudid/component/measure/HDcmSRMeasInfo.h"
+#include "zivudid/component/measure/HIMTData.h"
 #include "zivudid/component/measure/HMeasRowData.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
@@ -534,6 +535,87 @@ TEST_F(SRDocument, TheMeasurementSidesRecordsOfAnExamAreWhatTheReportShows) {
                             "CODE:(121420,DCM,\"Equation\")=(99HLC-F-10075,99HALCYRA,\"Dog GA by HD equation\")",
                             "NUM:(121206,DCM,\"Distance\")=\"12.5\" (mm,UCUM,\"millimeter\")"})
     EXPECT_NE(dump.find(shown), std::string::npos) << shown << "\n" << dump;
+  const ProgramResult check = RunProgram({"dciodvfy", path}, "", {}, true);
+  EXPECT_EQ(check.out.find("Error"), std::string::npos) << check.out;
+}
+
+// A fetus's sizes dated by the composite regressions' own authors: its
+// composite age is in the document with the regression's code and the ages
+// it was computed from, beside the average age.
+TEST_F(SRDocument, AFetussCompositeAgeIsReportedWithItsRegression) {
+  if (!ProgramAvailable("dsrdump") || !ProgramAvailable("dciodvfy")) GTEST_SKIP() << "DCMTK or dicom3tools missing";
+  if (!HMeasPoolDefEx::GetInstance()->FindItemDef(115900)) LoadBuiltinDefinitions();
+  SetGestationDays(GestationDaysForSpecies(SPECIES_EQUINE));
+  HDBMeasManage exam{DogExam(), "MeasTable", nullptr};
+  exam.RefreshExam(false);
+  HDBInterface db(&exam, -1);
+  HMeasQualifier fetus;
+  fetus.SetFetus(1);
+  ASSERT_TRUE(WriteDatedSize(exam, db, 115900, 5.0f, 3001, 16, 141, fetus));  // BPD
+  ASSERT_TRUE(WriteDatedSize(exam, db, 115903, 30.0f, 3002, 33, 135, fetus));  // FL, in mm
+  db.GetSRMeasInfo(1, request.exam.measured);
+  SetGestationDays(GestationDaysForSpecies(SPECIES_DOG));
+  std::string error;
+  ASSERT_TRUE(HDicomStructuredReport::WriteInstance(context, request, "D:\\sr.dcm", error)) << error;
+  const std::string path = root.Host("D:\\sr.dcm");
+  const std::string dump = Dump(path);
+  for (const char* shown : {"NUM:(11820-8,LN,\"Biparietal Diameter\")=\"5\" (cm,UCUM,\"centimeter\")",
+                            "NUM:(11963-6,LN,\"Femur Length\")=\"30\" (mm,UCUM,\"millimeter\")",
+                            "NUM:(11884-4,LN,\"Average Ultrasound Age\")=\"138\"",
+                            "NUM:(11888-5,LN,\"Composite Ultrasound Age\")=\"140\"",
+                            "CODE:(121420,DCM,\"Equation\")=(F12013-33,KELD,\"CUA by BPD, FL, Hadlock 1984\")",
+                            "<has properties NUM:(18185-9,LN,\"Gestational Age\")=\"141\"",
+                            "<has properties NUM:(18185-9,LN,\"Gestational Age\")=\"135\""}) {
+    EXPECT_NE(dump.find(shown), std::string::npos) << shown << "\n" << dump;
+  }
+  const ProgramResult check = RunProgram({"dciodvfy", path}, "", {}, true);
+  EXPECT_EQ(check.out.find("Error"), std::string::npos) << check.out;
+}
+
+// An IMT measurement of each side's far wall, as the IMT data keeps it
+// (each value beside its operation's other items): its mean and maximum are
+// in the vascular report with their side and the common carotid artery.
+TEST_F(SRDocument, TheFarWallsIntimaMediaThicknessIsInTheVascularReport) {
+  if (!ProgramAvailable("dsrdump") || !ProgramAvailable("dciodvfy")) GTEST_SKIP() << "DCMTK or dicom3tools missing";
+  if (!HMeasPoolDefEx::GetInstance()->FindItemDef(107352)) LoadBuiltinDefinitions();
+  constexpr int32_t kMax = 107344, kMean = 107352;
+  HDBMeasManage exam{MeasPatientInfo{}, "MeasTable", nullptr};
+  HDBInterface db(&exam, -1);
+  const struct {
+    int32_t side, segment;
+    float max, mean;
+  } walls[] = {{2, 1, 0.81f, 0.654f}, {1, 5, 0.9f, 0.72f}};
+  for (const auto& w : walls) {
+    HMeasQualifier q;
+    q.SetLoc(w.side);
+    q.SetAngle(w.segment);
+    q.SetWall(2);
+    for (auto [item, value] : {std::pair{kMax, w.max}, std::pair{kMean, w.mean}}) {
+      HDBFloatData d;
+      d.state = 2;
+      d.unit = 3002;
+      d.value = value;
+      ASSERT_TRUE(SetIMTFloatData(db, &d, item, 0, &q, false));
+    }
+  }
+  db.GetSRMeasInfo(1, request.exam.measured);
+  request.templateId = "5100";
+  request.exam.record.series->TAG_ExamType = 3;
+  std::string error;
+  ASSERT_TRUE(HDicomStructuredReport::WriteInstance(context, request, "D:\\sr.dcm", error)) << error;
+  const std::string path = root.Host("D:\\sr.dcm");
+  const std::string dump = Dump(path);
+  const std::string mean = "NUM:(99HLC-IMT-MEAN,99HALCYRA,\"Mean Intima-Media Thickness\")=";
+  const std::string max = "NUM:(99HLC-IMT-MAX,99HALCYRA,\"Maximum Intima-Media Thickness\")=";
+  const std::string mm = " (mm,UCUM,\"millimeter\")";
+  for (const std::string& shown : {mean + "\"0.654\"" + mm, mean + "\"0.72\"" + mm, max + "\"0.81\"" + mm,
+                                   max + "\"0.9\"" + mm,
+                                   std::string("CODE:(G-C0E3,SRT,\"Finding Site\")=(T-45100,SRT,\"Common Carotid Artery\")"),
+                                   std::string("CODE:(G-C171,SRT,\"Laterality\")=(G-A100,SRT,\"Right\")"),
+                                   std::string("CODE:(G-C171,SRT,\"Laterality\")=(G-A101,SRT,\"Left\")")})
+    EXPECT_NE(dump.find(shown), std::string::npos) << shown << "\n" << dump;
+  // The right side's mean comes before its maximum, as the template lists them.
+  EXPECT_LT(dump.find(mean + "\"0.654\""), dump.find(max + "\"0.81\""));
   const ProgramResult check = RunProgram({"dciodvfy", path}, "", {}, true);
   EXPECT_EQ(check.out.find("Error"), std::string::npos) << check.out;
 }

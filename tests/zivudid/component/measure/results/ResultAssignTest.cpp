@@ -25,6 +25,7 @@
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/measure/results/HAssignedResultPanels.h"
 #include "zivudid/component/measure/results/HAssignedResultWindow.h"
+#include "zivudid/component/measure/results/HMeasResultFactory.h"
 #include "zivudid/component/measure/results/HResultAssign.h"
 #include "zivudid/component/measure/results/HResultMails.h"
 #include "zivudid/component/measure/runtime/HMeasController.h"
@@ -120,6 +121,15 @@ class ResultAssignTest : public WidgetHarness {
     SetMeasExamDatabaseSource(nullptr);
     g_exam = nullptr;
     SetMaxKeptMeasurements(1);
+  }
+  // The volume's three lengths, 2, 3 and 4 cm, each under its own step.
+  void AddVolumeLengths(HResultRecordController& c) {
+    const float lengths[3] = {2.0f, 3.0f, 4.0f};
+    for (int i = 0; i < 3; ++i) {
+      auto* sub = new HResultRecordController(&c, 1, kVolumeDistOps[i], "", 1, &exam);
+      sub->ReplaceRecords({FloatRecord(kVolumeDists[i], lengths[i])});
+      c.AddSubController(sub);
+    }
   }
   void Publish(const HMeasResultGroup& g) {
     HObject sender;
@@ -433,6 +443,46 @@ TEST_F(ResultAssignTest, AnImtGroupShowsItsValuesInMillimetresUnderItsHeader) {
   EXPECT_EQ(panel->Docked(), std::vector<HDockWidget*>{panel->GetHeaderRow()}) << "the header stays";
 }
 
+// The installed factory builds the window's group panels and the result
+// window; an object of another kind from it is dropped for the window's own.
+class MarkedPanel : public HAssignedResultGroupPanel {
+ public:
+  using HAssignedResultGroupPanel::HAssignedResultGroupPanel;
+};
+class ProductFactory : public HMeasResultFactory {
+ public:
+  explicit ProductFactory(bool ownKind) : m_ownKind(ownKind) {}
+  HObject* CreateResultGroupPanel(HObject* parent, int32_t groupId, int32_t) override {
+    if (!m_ownKind) return new HObject(nullptr, -1);
+    return new MarkedPanel(parent, -1, 0, 0, groupId);
+  }
+
+ private:
+  bool m_ownKind;
+};
+
+TEST_F(ResultAssignTest, TheInstalledFactoryBuildsTheWindowsPanels) {
+  // The product's panel for the first group; the window's own for the
+  // second, whose factory answers with another kind.
+  for (int32_t group : {1, 2}) {
+    GetMeasFactoryHolder().Set(new ProductFactory(group == 1));
+    Publish(Group(group, kDistanceOp, {FloatItem(kDistanceOp, kDistItem, 1.0f, 3001)}));
+    Settle();
+  }
+  ASSERT_EQ(window->Docked().size(), 2u);
+  int32_t marked = 0;
+  for (HDockWidget* panel : window->Docked()) {
+    marked += dynamic_cast<MarkedPanel*>(panel) != nullptr;
+    EXPECT_NE(dynamic_cast<HAssignedResultGroupPanel*>(panel), nullptr);
+  }
+  EXPECT_EQ(marked, 1);
+  GetMeasFactoryHolder().Set(new HMeasResultFactory);
+  HAssignedResultWindow* made = MakeAssignedResultWindow(SystemLayer(), -1, 0, 0);
+  EXPECT_NE(made, nullptr);
+  delete made;
+  GetMeasFactoryHolder().DeleteHeld();
+}
+
 // -------------------------------------------------------------- assigning
 
 // A General distance of 2.0 cm becomes the dog's HD: the exam keeps it
@@ -571,12 +621,7 @@ TEST_F(ResultAssignTest, TheTravelRunsThePairsBothDefinitionsHave) {
 // item of another operation is left alone.
 TEST_F(ResultAssignTest, RecalculationRequestsOfTheTargetsItemsAreEvaluatedAtOnce) {
   HResultRecordController c(nullptr, 1, kVolumeOp, "Volume", 1, &exam);
-  const float lengths[3] = {2.0f, 3.0f, 4.0f};
-  for (int i = 0; i < 3; ++i) {
-    auto* sub = new HResultRecordController(&c, 1, kVolumeDistOps[i], "", 1, &exam);
-    sub->ReplaceRecords({FloatRecord(kVolumeDists[i], lengths[i])});
-    c.AddSubController(sub);
-  }
+  AddVolumeLengths(c);
   HResultAssignValueRelativeCalcController relative(&c, kVolumeOp);
   HObject sender;
   for (int32_t item : {kDogHdItem, kVolumeItem}) {
@@ -588,6 +633,39 @@ TEST_F(ResultAssignTest, RecalculationRequestsOfTheTargetsItemsAreEvaluatedAtOnc
   EXPECT_EQ(relative.EvaluationCount(), 1);
   EXPECT_NEAR(Stored(kVolumeItem), 0.5235988 * 2 * 3 * 4, 1e-4);
   EXPECT_TRUE(std::isnan(Stored(kDogHdItem)));
+}
+
+// An exam whose first stored value asks for the target's items to be
+// recalculated again, as a dependent calculation's write does.
+class EchoingExam : public HDBMeasManage {
+ public:
+  EchoingExam() : HDBMeasManage(MeasPatientInfo{}, "MeasTable", nullptr) {}
+  bool WriteRow(const HMeasResultRecord& record, bool notify) override {
+    const bool written = HDBMeasManage::WriteRow(record, notify);
+    if (echoes-- > 0) {
+      HMeasRecalcRequest request;
+      request.item = kVolumeDists[0];
+      request.strategy = GetStrategy();
+      HObject().PublishMail(MEAS_MAIL_RECALC, 0, reinterpret_cast<intptr_t>(&request));
+    }
+    return written;
+  }
+  int32_t echoes = 1;
+};
+
+// A request that arrives while an evaluation writes waits until that
+// evaluation has returned, and then runs: nothing is torn down under it.
+TEST_F(ResultAssignTest, ARecalculationAskedForDuringAnEvaluationRunsAfterIt) {
+  HResultRecordController c(nullptr, 1, kVolumeOp, "Volume", 1, &exam);
+  AddVolumeLengths(c);
+  HResultAssignValueRelativeCalcController relative(&c, kVolumeOp);
+  EchoingExam echoing;
+  HMeasRecalcRequest request;
+  request.item = kVolumeItem;
+  request.strategy = echoing.GetStrategy();
+  HObject().PublishMail(MEAS_MAIL_RECALC, 0, reinterpret_cast<intptr_t>(&request));
+  EXPECT_EQ(echoing.echoes, 0) << "the evaluation wrote and asked again";
+  EXPECT_EQ(relative.EvaluationCount(), 2);
 }
 
 }  // namespace

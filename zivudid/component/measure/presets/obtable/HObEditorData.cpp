@@ -6,6 +6,7 @@
 
 #include "src/kernel/HObject.h"
 #include "zivudid/component/measure/model/HGACalculator.h"
+#include "zivudid/component/measure/model/HEfwAuthors.h"
 #include "zivudid/component/measure/model/HObAuthors.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/measure/presets/HObFormulaHelpers.h"
@@ -428,8 +429,9 @@ void HFWMeasItemDataInterface::Load() {
 
 void HFWMeasItemDataInterface::ListBuiltInAuthors(std::vector<HObAuthorDesc>& list, int32_t) {
   m_listCount = 0;
+  // Each formula is shown with the measurements it takes.
   for (const HObAuthorTable::Author& a : GetObAuthorTable().Authors()) {
-    list.push_back({a.author, a.name ? a.name : ""});
+    list.push_back({a.author, a.name ? GetEfwAuthorDisplayName(a.name) : ""});
     ++m_listCount;
   }
 }

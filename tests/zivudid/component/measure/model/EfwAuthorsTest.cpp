@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "zivudid/component/measure/HEfwAuthors.h"
+#include "zivudid/component/measure/model/HEfwAuthors.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "zivudid/component/measure/HEfwAuthors.h"
+#include "zivudid/component/measure/model/HEfwAuthors.h"
 
 #include <cstring>
 
