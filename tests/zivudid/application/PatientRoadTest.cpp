@@ -939,49 +939,98 @@ TEST_F(DicomRoad, TheEndedExamsMeasurementsReachStorageAsAStructuredReport) {
   ExpectGoldenXml(xml, "ob_exam_sr.xml");
 }
 
-// A cardiac exam registered on its page, a still and the left ventricle's
-// diameter measured in the 2D and the M picture, then End Exam with the
-// storage server asking for structured reports: beside the still storescp
-// receives an adult echocardiography report (template 5200) with both
-// values, their cycle point and image modes, whose dsr2xml text equals the
-// reviewed one; dciodvfy finds it clean and dcentvfy consistent with the
-// still.
-TEST_F(DicomRoad, ACardiacExamEndsWithItsTemplatesStructuredReport) {
+// A cardiac and a vascular exam, each with a still and the values its
+// template reports, then End Exam with the storage server asking for
+// structured reports: beside the still storescp receives a report of the
+// exam kind's template (5200 with the left ventricle's diameter measured in
+// the 2D and the M picture, their cycle point and image modes; 5100 with the
+// left common carotid's peak velocity near the probe, its site and side),
+// whose dsr2xml text equals the reviewed one; dciodvfy finds it clean and
+// dcentvfy consistent with the still.
+TEST_F(DicomRoad, CardiacAndVascularExamsEndWithTheirTemplatesStructuredReports) {
   for (const char* tool : {"storescp", "dsrdump", "dciodvfy", "dsr2xml"})
     if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " missing";
   const std::unique_ptr<nettest::Peer> peer = StartEndExamStorage(true);
   ASSERT_TRUE(peer);
-  // The CARD page is chosen once the typed ID has been looked up.
-  Register({[](HPatientInfoInputDialog* d) {
-              d->GetForm().animalId->SetText("VET-SR52");
-              d->GetForm().lastName->SetText("Rex");
-            },
-            [](HPatientInfoInputDialog* d) { d->GetPageCtrl()->SetCurrentPageById(HExamInfoPageCARD::kPageId); },
-            [](HPatientInfoInputDialog*) { Accept(); }});
-  ASSERT_EQ(CurrentId(), "VET-SR52");
-  ASSERT_EQ(Sql("SELECT TAG_ExamType FROM PatientSeriesInfo;"), std::to_string(EXAM_TYPE_CARD) + "\n");
-  ASSERT_NO_FATAL_FAILURE(SaveWithF10(1));
-  for (const int32_t item : {102373, 102377}) {
-    HMeasQualifier none;
-    ASSERT_TRUE(WriteMeasValue(HPatientManager::Instance()->GetMeasDatabase(), item, item == 102373 ? 4.1f : 4.3f,
-                               3001, none))
-        << item;
-  }
-  Key(SDLK_n, kCtrl);
-  ASSERT_TRUE(Eventually([] { return CurrentId() != "VET-SR52"; }));
-  std::string report, still;
-  ASSERT_NO_FATAL_FAILURE(ReceiveReportAndStill(report, still));
-  const ProgramResult dump = RunProgram({"dsrdump", "+Pt", "+Pc", report}, "", {}, true);
-  ASSERT_NO_FATAL_FAILURE(CheckReport(report, still, dump, "TID 5200 (DCMR)"));
-  for (const char* shown :
+  struct Value {
+    int32_t item;
+    float value;
+    int32_t unit;
+    const char* qualifier;
+  };
+  struct Case {
+    const char* id;
+    int32_t examType;
+    const char* templateShown;
+    std::vector<Value> values;
+    std::vector<const char*> shown;
+    const char* golden;
+  };
+  const Case cases[] = {
+      {"VET-SR52",
+       EXAM_TYPE_CARD,
+       "TID 5200 (DCMR)",
+       {{102373, 4.1f, 3001, ""}, {102377, 4.3f, 3001, ""}},
        {"NUM:(29436-3,LN,\"Left Ventricle Internal End Diastolic Dimension\")=\"4.1\" (cm,UCUM",
         "NUM:(29436-3,LN,\"Left Ventricle Internal End Diastolic Dimension\")=\"4.3\" (cm,UCUM",
-        "(G-0373,SRT,\"Image Mode\")=(G-03A2,SRT,\"2D mode\")", "(G-0373,SRT,\"Image Mode\")=(G-0394,SRT,\"M mode\")"})
-    EXPECT_NE(dump.out.find(shown), std::string::npos) << shown << "\n" << dump.out;
-  const HDate today = LocalDateTimeNow().date;
-  char date[16];
-  std::snprintf(date, sizeof date, "%04d-%02d-%02d", today.GetYear(), today.GetMonth(), today.GetDay());
-  ExpectGoldenXml(ReviewedXml(report, {{"TODAY", date}}), "card_exam_sr.xml");
+        "(G-0373,SRT,\"Image Mode\")=(G-03A2,SRT,\"2D mode\")", "(G-0373,SRT,\"Image Mode\")=(G-0394,SRT,\"M mode\")"},
+       "card_exam_sr.xml"},
+      // The measurement names the place along the vessel as it writes the
+      // value, as the program's vessel measurements do.
+      {"VET-SR51",
+       EXAM_TYPE_VAS,
+       "TID 5100 (DCMR)",
+       {{105093, 82.5f, 5002, "Loc=Left;Dist=Near"}},
+       {"NUM:(11726-7,LN,\"Peak Systolic Velocity\")=\"82.5\" (cm/s,UCUM,\"centimeter/second\")",
+        "CODE:(G-C0E3,SRT,\"Finding Site\")=(T-45100,SRT,\"Common Carotid Artery\")",
+        "CODE:(G-C171,SRT,\"Laterality\")=(G-A101,SRT,\"Left\")"},
+       "vas_exam_sr.xml"},
+  };
+  size_t saved = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    for (const std::string& file : Received()) fs::remove(file);
+    if (c.examType == EXAM_TYPE_CARD) {
+      // The CARD page is chosen once the typed ID has been looked up.
+      Register({[&c](HPatientInfoInputDialog* d) {
+                  d->GetForm().animalId->SetText(c.id);
+                  d->GetForm().lastName->SetText("Rex");
+                },
+                [](HPatientInfoInputDialog* d) { d->GetPageCtrl()->SetCurrentPageById(HExamInfoPageCARD::kPageId); },
+                [](HPatientInfoInputDialog*) { Accept(); }});
+    } else {
+      // The registration dialog offers no vascular page: the exam starts as
+      // one scheduled from outside does, through the patient manager.
+      HPatientRecord record;
+      record.basic->TAG_PatientID = c.id;
+      record.basic->TAG_PatientsLastName = "Rex";
+      record.series->TAG_ExamType = c.examType;
+      ASSERT_TRUE(HPatientManager::Instance()->NewExam(&record, &boxes, nullptr, EXAM_OP_NEW));
+    }
+    ASSERT_EQ(CurrentId(), c.id);
+    ASSERT_EQ(Sql("SELECT e.TAG_ExamType FROM PatientSeriesInfo e JOIN PatientStudyInfo s USING (TAG_StudyIndex) JOIN "
+                  "PatientBasicInfo p ON p.TAG_PatientIndex = s.TAG_PatientIndex WHERE p.TAG_PatientID = '" +
+                  std::string(c.id) + "';"),
+              std::to_string(c.examType) + "\n");
+    ASSERT_NO_FATAL_FAILURE(SaveWithF10(++saved));
+    for (const Value& v : c.values) {
+      HMeasQualifier qualifier;
+      qualifier.SetText(v.qualifier);
+      ASSERT_TRUE(WriteMeasValue(HPatientManager::Instance()->GetMeasDatabase(), v.item, v.value, v.unit, qualifier))
+          << v.item;
+    }
+    Key(SDLK_n, kCtrl);
+    ASSERT_TRUE(Eventually([&] { return CurrentId() != c.id; }));
+    std::string report, still;
+    ASSERT_NO_FATAL_FAILURE(ReceiveReportAndStill(report, still));
+    const ProgramResult dump = RunProgram({"dsrdump", "+Pt", "+Pc", report}, "", {}, true);
+    ASSERT_NO_FATAL_FAILURE(CheckReport(report, still, dump, c.templateShown));
+    for (const char* shown : c.shown) EXPECT_NE(dump.out.find(shown), std::string::npos) << shown << "\n" << dump.out;
+    const HDate today = LocalDateTimeNow().date;
+    char date[16];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", today.GetYear(), today.GetMonth(), today.GetDay());
+    ExpectGoldenXml(ReviewedXml(report, {{"TODAY", date}}), c.golden);
+  }
   EXPECT_EQ(boxes.errors, std::vector<std::string>{});
 }
 

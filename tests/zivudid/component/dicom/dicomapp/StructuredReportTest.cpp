@@ -520,7 +520,7 @@ TEST_F(SRDocument, CardiacAndVascularExamsGiveTheirTemplatesReports) {
         "has acq context CODE:(G-0373,SRT,\"Image Mode\")=(G-0394,SRT,\"M mode\")"}},
       {3,
        "5100",
-       {Row(105093, "Loc=Left", -1, "82.5", 5002)},
+       {Row(105093, "Loc=Left;Dist=Near", -1, "82.5", 5002)},
        {"TID 5100 (DCMR)", "NUM:(11726-7,LN,\"Peak Systolic Velocity\")=\"82.5\" (cm/s,UCUM,\"centimeter/second\")",
         "CODE:(G-C0E3,SRT,\"Finding Site\")=(T-45100,SRT,\"Common Carotid Artery\")",
         "CODE:(G-C171,SRT,\"Laterality\")=(G-A101,SRT,\"Left\")"}},
