@@ -47,6 +47,7 @@
 #include "zivudid/component/dicom/dicomapp/src/HDicomAppToolkit.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomExamObjects.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HDicomStructuredReport.h"
 #include "zivudid/component/patient/HExamState.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/component/dicom/dicomapp/src/worklist/HDicomDetailDialog.h"
@@ -516,6 +517,36 @@ class DicomRoad : public PatientRoad {
       if (b->GetKey() == HTaskMngStateNotifyImp::kTaskManagementItem) return b;
     return nullptr;
   }
+  // The files storescp has received.
+  std::vector<std::string> Received() const {
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(received)) files.push_back(e.path().string());
+    return files;
+  }
+  // Once the ended exam's send is over: the report and the still it sent
+  // (storescp names a report's file SR.<uid>).
+  void ReceiveReportAndStill(std::string& report, std::string& still) {
+    ASSERT_TRUE(Eventually([&] { return Received().size() == 2; })) << "the still and the report\n" << SendTasks();
+    ASSERT_TRUE(Eventually([] { return HBackgroundDicomSender::GetInstance().PendingCount() == 0; }));
+    for (const std::string& file : Received())
+      (fs::path(file).filename().string().rfind("SR", 0) == 0 ? report : still) = file;
+    ASSERT_FALSE(report.empty()) << SendTasks();
+    ASSERT_FALSE(still.empty()) << SendTasks();
+  }
+  // DCMTK reads the report as one of the template named; dciodvfy finds no
+  // error in it, and dcentvfy finds it and the still of one patient, study
+  // and series equipment.
+  static void CheckReport(const std::string& report, const std::string& still, const ProgramResult& dump,
+                          const char* templateShown) {
+    ASSERT_EQ(dump.status, 0) << dump.out;
+    EXPECT_NE(dump.out.find(templateShown), std::string::npos) << dump.out;
+    const ProgramResult check = RunProgram({"dciodvfy", report}, "", {}, true);
+    EXPECT_EQ(check.out.find("Error"), std::string::npos) << check.out;
+    if (ProgramAvailable("dcentvfy")) {
+      const ProgramResult entities = RunProgram({"dcentvfy", report, still}, "", {}, true);
+      EXPECT_EQ(entities.out.find("Error"), std::string::npos) << entities.out;
+    }
+  }
   std::string received;
   uint16_t storagePort = 0;
 };
@@ -832,6 +863,15 @@ std::string ReviewedXml(const std::string& report, const std::vector<std::pair<s
   return r.status == 0 ? r.out : "dsr2xml failed: " + r.out;
 }
 
+// A reviewed text equal to the golden file of that name (written instead
+// when goldens are re-recorded).
+void ExpectGoldenXml(const std::string& xml, const char* name) {
+  const std::string golden = std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/golden/" + name;
+  if (std::getenv("HALCYRA_UPDATE_GOLDEN")) std::ofstream(golden, std::ios::binary) << xml;
+  std::ifstream in(golden, std::ios::binary);
+  EXPECT_EQ(xml, std::string(std::istreambuf_iterator<char>(in), {})) << name;
+}
+
 // A dog dated by its LMP 20 days ago, a still, a caliper distance and a head
 // diameter of 2.0 cm for fetus 1, then End Exam with the storage server
 // asking for structured reports: beside the still storescp receives a
@@ -871,21 +911,10 @@ TEST_F(DicomRoad, TheEndedExamsMeasurementsReachStorageAsAStructuredReport) {
   double value = 0;
   int unit = 0;
   ASSERT_EQ(std::sscanf(row.c_str(), "%lf|%d", &value, &unit), 2) << "the archive keeps the distance: " << row;
-  const auto count = [&] { return std::distance(fs::directory_iterator(received), fs::directory_iterator{}); };
-  ASSERT_TRUE(Eventually([&] { return count() == 2; })) << "the still and the report\n" << SendTasks();
-  ASSERT_TRUE(Eventually([] { return HBackgroundDicomSender::GetInstance().PendingCount() == 0; }));
   std::string report, still;
-  for (const auto& e : fs::directory_iterator(received))
-    (e.path().filename().string().rfind("SR", 0) == 0 ? report : still) = e.path().string();
-  ASSERT_FALSE(report.empty()) << "storescp names an SR file SR.<uid>\n" << SendTasks();
-  // The report and the image name one patient, study and series equipment.
-  if (ProgramAvailable("dcentvfy")) {
-    const ProgramResult entities = RunProgram({"dcentvfy", report, still}, "", {}, true);
-    EXPECT_EQ(entities.out.find("Error"), std::string::npos) << entities.out;
-  }
+  ASSERT_NO_FATAL_FAILURE(ReceiveReportAndStill(report, still));
   const ProgramResult dump = RunProgram({"dsrdump", "+Pt", "+Pc", report}, "", {}, true);
-  ASSERT_EQ(dump.status, 0) << dump.out;
-  EXPECT_NE(dump.out.find("TID 5000 (DCMR)"), std::string::npos) << dump.out;
+  ASSERT_NO_FATAL_FAILURE(CheckReport(report, still, dump, "TID 5000 (DCMR)"));
   const std::map<int, std::string> units{{3000, "m,UCUM,\"meter\""}, {3001, "cm,UCUM,\"centimeter\""},
                                          {3002, "mm,UCUM,\"millimeter\""}};
   ASSERT_TRUE(units.count(unit)) << unit;
@@ -897,8 +926,6 @@ TEST_F(DicomRoad, TheEndedExamsMeasurementsReachStorageAsAStructuredReport) {
       << dump.out.substr(at, 120);
   EXPECT_NEAR(shown, value, 1e-6) << "the value of the archive's row";
   EXPECT_EQ(shownUnit, units.at(unit));
-  const ProgramResult check = RunProgram({"dciodvfy", report}, "", {}, true);
-  EXPECT_EQ(check.out.find("Error"), std::string::npos) << check.out;
   // HD 2.0 cm is 50 days of a dog's 64; the LMP 20 days ago.
   const auto text = [](const HDate& d) {
     char t[16];
@@ -909,10 +936,129 @@ TEST_F(DicomRoad, TheEndedExamsMeasurementsReachStorageAsAStructuredReport) {
                                                {"LMP", text(lmp)},
                                                {"EDD_LMP", text(lmp.AddDays(64))},
                                                {"EDD_US", text(today.AddDays(64 - 50))}});
-  const std::string golden = std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/golden/ob_exam_sr.xml";
-  if (std::getenv("HALCYRA_UPDATE_GOLDEN")) std::ofstream(golden, std::ios::binary) << xml;
-  std::ifstream in(golden, std::ios::binary);
-  EXPECT_EQ(xml, std::string(std::istreambuf_iterator<char>(in), {}));
+  ExpectGoldenXml(xml, "ob_exam_sr.xml");
+}
+
+// A cardiac and a vascular exam, each with a still and the values its
+// template reports, then End Exam with the storage server asking for
+// structured reports: beside the still storescp receives a report of the
+// exam kind's template (5200 with the left ventricle's diameter measured in
+// the 2D and the M picture, their cycle point and image modes; 5100 with the
+// left common carotid's peak velocity near the probe, its site and side),
+// whose dsr2xml text equals the reviewed one; dciodvfy finds it clean and
+// dcentvfy consistent with the still.
+TEST_F(DicomRoad, CardiacAndVascularExamsEndWithTheirTemplatesStructuredReports) {
+  for (const char* tool : {"storescp", "dsrdump", "dciodvfy", "dsr2xml"})
+    if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " missing";
+  const std::unique_ptr<nettest::Peer> peer = StartEndExamStorage(true);
+  ASSERT_TRUE(peer);
+  struct Value {
+    int32_t item;
+    float value;
+    int32_t unit;
+    const char* qualifier;
+  };
+  struct Case {
+    const char* id;
+    int32_t examType;
+    const char* templateShown;
+    std::vector<Value> values;
+    std::vector<const char*> shown;
+    const char* golden;
+  };
+  const Case cases[] = {
+      {"VET-SR52",
+       EXAM_TYPE_CARD,
+       "TID 5200 (DCMR)",
+       {{102373, 4.1f, 3001, ""}, {102377, 4.3f, 3001, ""}},
+       {"NUM:(29436-3,LN,\"Left Ventricle Internal End Diastolic Dimension\")=\"4.1\" (cm,UCUM",
+        "NUM:(29436-3,LN,\"Left Ventricle Internal End Diastolic Dimension\")=\"4.3\" (cm,UCUM",
+        "(G-0373,SRT,\"Image Mode\")=(G-03A2,SRT,\"2D mode\")", "(G-0373,SRT,\"Image Mode\")=(G-0394,SRT,\"M mode\")"},
+       "card_exam_sr.xml"},
+      // The measurement names the place along the vessel as it writes the
+      // value, as the program's vessel measurements do.
+      {"VET-SR51",
+       EXAM_TYPE_VAS,
+       "TID 5100 (DCMR)",
+       {{105093, 82.5f, 5002, "Loc=Left;Dist=Near"}},
+       {"NUM:(11726-7,LN,\"Peak Systolic Velocity\")=\"82.5\" (cm/s,UCUM,\"centimeter/second\")",
+        "CODE:(G-C0E3,SRT,\"Finding Site\")=(T-45100,SRT,\"Common Carotid Artery\")",
+        "CODE:(G-C171,SRT,\"Laterality\")=(G-A101,SRT,\"Left\")"},
+       "vas_exam_sr.xml"},
+  };
+  size_t saved = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    for (const std::string& file : Received()) fs::remove(file);
+    if (c.examType == EXAM_TYPE_CARD) {
+      // The CARD page is chosen once the typed ID has been looked up.
+      Register({[&c](HPatientInfoInputDialog* d) {
+                  d->GetForm().animalId->SetText(c.id);
+                  d->GetForm().lastName->SetText("Rex");
+                },
+                [](HPatientInfoInputDialog* d) { d->GetPageCtrl()->SetCurrentPageById(HExamInfoPageCARD::kPageId); },
+                [](HPatientInfoInputDialog*) { Accept(); }});
+    } else {
+      // The registration dialog offers no vascular page: the exam starts as
+      // one scheduled from outside does, through the patient manager.
+      HPatientRecord record;
+      record.basic->TAG_PatientID = c.id;
+      record.basic->TAG_PatientsLastName = "Rex";
+      record.series->TAG_ExamType = c.examType;
+      ASSERT_TRUE(HPatientManager::Instance()->NewExam(&record, &boxes, nullptr, EXAM_OP_NEW));
+    }
+    ASSERT_EQ(CurrentId(), c.id);
+    ASSERT_EQ(Sql("SELECT e.TAG_ExamType FROM PatientSeriesInfo e JOIN PatientStudyInfo s USING (TAG_StudyIndex) JOIN "
+                  "PatientBasicInfo p ON p.TAG_PatientIndex = s.TAG_PatientIndex WHERE p.TAG_PatientID = '" +
+                  std::string(c.id) + "';"),
+              std::to_string(c.examType) + "\n");
+    ASSERT_NO_FATAL_FAILURE(SaveWithF10(++saved));
+    for (const Value& v : c.values) {
+      HMeasQualifier qualifier;
+      qualifier.SetText(v.qualifier);
+      ASSERT_TRUE(WriteMeasValue(HPatientManager::Instance()->GetMeasDatabase(), v.item, v.value, v.unit, qualifier))
+          << v.item;
+    }
+    Key(SDLK_n, kCtrl);
+    ASSERT_TRUE(Eventually([&] { return CurrentId() != c.id; }));
+    std::string report, still;
+    ASSERT_NO_FATAL_FAILURE(ReceiveReportAndStill(report, still));
+    const ProgramResult dump = RunProgram({"dsrdump", "+Pt", "+Pc", report}, "", {}, true);
+    ASSERT_NO_FATAL_FAILURE(CheckReport(report, still, dump, c.templateShown));
+    for (const char* shown : c.shown) EXPECT_NE(dump.out.find(shown), std::string::npos) << shown << "\n" << dump.out;
+    const HDate today = LocalDateTimeNow().date;
+    char date[16];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", today.GetYear(), today.GetMonth(), today.GetDay());
+    ExpectGoldenXml(ReviewedXml(report, {{"TODAY", date}}), c.golden);
+  }
+  EXPECT_EQ(boxes.errors, std::vector<std::string>{});
+}
+
+// Without the template list of the exam's kind, End Exam sends the still
+// alone, and the send's task says why no report went with it.
+TEST_F(DicomRoad, WithoutItsTemplateListAnExamEndsWithTheStillAloneAndTheTaskSaysWhy) {
+  for (const char* tool : {"storescp", "dcmdump"})
+    if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " missing";
+  const std::unique_ptr<nettest::Peer> peer = StartEndExamStorage(true);
+  ASSERT_TRUE(peer);
+  HBackgroundDicomSender::GetInstance().ClearEndedTasks();
+  // The drive's file is a link of its own to the build's: the build keeps it.
+  ASSERT_TRUE(fs::remove(root.Host("C:\\Corbanite\\app\\DCM\\OB_TIDs.txt")));
+  std::vector<InDialog::Step> steps = DogWithLmpSteps("VET-SR00", PackDate(2026, 11, 30));
+  steps.push_back([](HPatientInfoInputDialog*) { Accept(); });
+  Register(steps);
+  ASSERT_EQ(CurrentId(), "VET-SR00");
+  ASSERT_NO_FATAL_FAILURE(SaveWithF10(1));
+  ASSERT_TRUE(WriteFetusValue(HPatientManager::Instance()->GetMeasDatabase(), 108947, 2.0f, 3001));
+  const std::vector<HDicomSendTask> tasks = EndExamAndSend("VET-SR00");
+  ASSERT_EQ(tasks.size(), 1u) << SendTasks();
+  EXPECT_EQ(tasks[0].state, HDicomSendTask::Done) << SendTasks();
+  EXPECT_EQ(tasks[0].text, HDicomStructuredReport::kNotMadeText);
+  EXPECT_EQ(tasks[0].instances, 1);
+  const std::vector<std::string> files = Received();
+  ASSERT_EQ(files.size(), 1u);
+  const ProgramResult check = RunProgram({"dcmdump", "+P", "0008,0016", files[0]}, "", {}, true);
+  EXPECT_NE(check.out.find("=UltrasoundImageStorage"), std::string::npos) << check.out;
 }
 
 // A cine saved with Ctrl+S goes at End Exam as one Ultrasound Multi-frame

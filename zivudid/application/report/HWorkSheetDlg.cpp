@@ -11,6 +11,7 @@
 #include "zivudid/component/report/print/HPrintVisitor.h"
 #include "zivudid/component/report/print/HRTFVisitor.h"
 #include "zivudid/component/report/print/HRtfPicStrategy.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 namespace {
 constexpr uint16_t kLanguageIndex = 24;
@@ -21,7 +22,8 @@ constexpr int32_t kKeptItems[] = {53256, 53280, 45167};
 
 HWorkSheetDlg::HWorkSheetDlg(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height)
     : HBaseDialog(parent, id, x, y, width, height) {
-  const int32_t heard[] = {REPORT_MAIL_KEY, PROBE_MAIL_CONNECTION, MODE_MAIL_B_KEY, REPORT_MAIL_PRINT_VIEW};
+  const int32_t heard[] = {REPORT_MAIL_KEY, PROBE_MAIL_CONNECTION, MODE_MAIL_B_KEY, REPORT_MAIL_PRINT_VIEW,
+                           FREEZE_MAIL_ANNOUNCE};
   for (int32_t mail : heard) SubscribeMail(mail, ANY_SENDER);
   SetModalMailFilter(kKeptItems, 3, true);
 }
@@ -37,6 +39,12 @@ void HWorkSheetDlg::OnMail(HMessage& mail) {
     case REPORT_MAIL_KEY:
       MarkHandled(mail);
       OnOK();
+      return;
+    case FREEZE_MAIL_ANNOUNCE:
+      // The Freeze key goes to the imaging system itself, not through the
+      // freeze mail; its effect, the picture frozen or live again, is what
+      // closes the report. The notice stays for its other listeners.
+      if (IsRunning() && (mail.data != 0) != frozenAtStart) OnOK();
       return;
     case REPORT_MAIL_CANCEL: return OnCancel();
     case REPORT_MAIL_PRINT_VIEW:
@@ -57,6 +65,7 @@ void HWorkSheetDlg::OnModalStart() {
   int32_t type = 0;
   SendMail(PRINTER_STORE_ID, MAIL_PERI_VIDEO_OUTPUT, 0, reinterpret_cast<intptr_t>(&type));
   printerTypeAtStart = type;
+  frozenAtStart = SendMail(IMAGING_SYSTEM_ID, MAIL_IMAGING_STOPPED, 0, 0) != 0;
   const int32_t mode = ReportPrinterType(type);
   if (mode >= 0) SetVideoPrintMode(this, mode);
 }

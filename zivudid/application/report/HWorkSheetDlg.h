@@ -63,6 +63,8 @@ class HWorkSheetDlg : public HBaseDialog {
   HPowerSaveHold powerSaveHold;
   // The printer type when the report last started running.
   int32_t printerTypeAtStart = 0;
+  // Whether the picture was frozen when the report last started running.
+  bool frozenAtStart = false;
   int32_t patientKey = -1;
   int32_t studyKey = -1;
   int32_t seriesKey = -1;

@@ -451,6 +451,75 @@ TEST_F(ReportCommit, TypedReportTextsAreKeptByOkAndAcrossARestartButNotByClose) 
   EXPECT_EQ(StoredTexts("DOG-CLOSE"), "");
 }
 
+// The keys that stay live while the report is open close it as its OK
+// does: Freeze (which freezes the picture too), B, and the Report key
+// itself, whose press does not open the report again. An age choice still undoable when the report opens shows the OK:
+// it is kept for good.
+TEST_F(ReportCommit, FreezeBAndTheReportKeyCloseTheOpenReportAsItsOkDoes) {
+  struct Closer {
+    const char* name;
+    int32_t key;
+    uint8_t mods;
+    bool freezes;
+  };
+  HMeasParamMng* params = HMeasParamMng::GetInstance();
+  constexpr int32_t kChosenAge = 108947;
+  constexpr int32_t kMaxKeyPasses = 5000;
+  // A mail nobody handles: it only makes the loop take another pass.
+  constexpr int32_t kNoticeOnlyMail = 1;
+  ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; }));
+  for (const Closer& c : {Closer{"Freeze", SDLK_f, kCommitCtrl, true}, Closer{"B", SDLK_F1, 0, false},
+                          Closer{"Report", SDLK_r, kCommitCtrl, false}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(NewDogObExam("DOG-KEYS"));
+    ASSERT_FALSE(Frozen());
+    params->DeselectItem(kChosenAge);
+    ASSERT_TRUE(params->SelectItemWithUndo(kChosenAge));
+    bool reopened = false;
+    driver->OnNextDialog([&] {
+      ASSERT_NE(Report(), nullptr);
+      // A report opened again by the same press would run this step.
+      driver->OnNextDialog([&] {
+        reopened = true;
+        if (HCurPatientReportDlg* again = Report()) again->OnCancel();
+      });
+      WindowInputCapture().KeyDown(c.key, c.mods, false, false);
+      // A press the report does not take leaves it open; a frozen picture
+      // then brings the loop nothing to do, so each pass asks for the next
+      // until a cap fails the case and cancels the report.
+      auto passes = std::make_shared<int32_t>(0);
+      idle->When(
+          [this, passes] {
+            const bool closed = !Report() || !Report()->IsRunning();
+            if (!closed && ++*passes < kMaxKeyPasses) idle->PostMail(idle->GetObjectId(), kNoticeOnlyMail, 0, 0);
+            return closed || *passes >= kMaxKeyPasses;
+          },
+          [] {
+            if (HCurPatientReportDlg* open = Report(); open && open->IsRunning()) {
+              ADD_FAILURE() << "the key left the report open";
+              open->OnCancel();
+            }
+          });
+    });
+    Key(SDLK_r, kCommitCtrl);
+    ASSERT_TRUE(driver->ran);
+    driver->ran = false;
+    Pump();
+    EXPECT_EQ(Report(), nullptr);
+    EXPECT_FALSE(reopened);
+    driver->OnNextDialog(nullptr);
+    params->UndoAll(true);
+    EXPECT_TRUE(params->IsInIdList(kChosenAge)) << "closed as by OK";
+    params->DeselectItem(kChosenAge);
+    if (c.freezes) {
+      EXPECT_TRUE(Eventually(Frozen)) << "the Freeze key froze the picture as well";
+      ToggleFreeze();
+    } else {
+      EXPECT_FALSE(Frozen());
+    }
+  }
+}
+
 // The head diameter typed over on the report's value panel (real key
 // presses): the printout shows the typed value with the age it gives,
 // "Restore" prints the measured one again, "Clear" prints none, and only OK

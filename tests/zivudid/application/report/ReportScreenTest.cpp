@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -28,8 +29,10 @@
 #include "support/UserGaTable.h"
 #include "zivudid/peripheral/OpticalDiscFunc/DiscFixture.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
+#include "zivudid/peripheral/file/HDrvSymbol.h"
 #include "zivudid/peripheral/file/HFile.h"
 #include "zivudid/peripheral/file/HFileFind.h"
+#include "zivudid/peripheral/file/HWinFile.h"
 #include "zivudid/application/periapp/player/HFileDialog.h"
 #include "zivudid/application/periapp/player/HFileManager.h"
 #include "zivudid/application/report/HCurExamReport.h"
@@ -961,6 +964,25 @@ TEST_F(ReportScreenTest, WithoutAReportPrinterThePreviewStaysEmptyAndTheRtfKeeps
   EXPECT_NE(info.out.find("(A4)"), std::string::npos) << info.out;
 }
 
+// A drive that is full for a file whose name holds "_OB_Dog": its writes
+// fail as a full disk's do, the other files' go through.
+class FullOnNamedFile : public HWinFile {
+ public:
+  bool Open(const char* path, uint32_t mode) override {
+    m_full = path && std::strstr(path, "_OB_Dog") != nullptr;
+    return HWinFile::Open(path, mode);
+  }
+  int32_t Write(const void* buffer, int32_t count) override {
+    if (!m_full) return HWinFile::Write(buffer, count);
+    m_error = FILE_ERR_NO_SPACE;
+    return -1;
+  }
+
+ private:
+  bool m_full = false;
+};
+HMediumFile* CreateFullOnNamedFile() { return new FullOnNamedFile; }
+
 // The patient screens' report export (Send To's "Export Report"): the
 // exam's report by each report template with something of its own to
 // report (the exam's own template always), named after the file the
@@ -1051,6 +1073,39 @@ TEST_F(ReportScreenTest, TheExamsReportsGoOneATemplateIntoTheChosenFolder) {
     } else {
       EXPECT_TRUE(files.empty());
     }
+  }
+
+  // A drive that fills up while the second report is written: the first
+  // file stays whole, the second is not left behind half written, no later
+  // template is tried, and the export says it failed.
+  struct BrokenDrive {
+    BrokenDrive() {
+      HDrvSymbol::Instance().RegisterCreator(&CreateFullOnNamedFile, 9);
+      HDrvSymbol::Instance().SetFsType('E', 9);
+      HDrvSymbol::Instance().SetMounted('E', true);
+    }
+    ~BrokenDrive() {
+      HDrvSymbol::Instance().SetFsType('E', fsType);
+      HDrvSymbol::Instance().SetMounted('E', mounted);
+      HDrvSymbol::Instance().UnregisterCreator(9);
+    }
+    const int32_t fsType = HDrvSymbol::Instance().GetFsType('E');
+    const bool mounted = HDrvSymbol::Instance().IsMounted('E');
+  };
+  std::vector<std::string> partly;
+  {
+    const BrokenDrive broken;
+    EXPECT_FALSE(ExportAllReportsRtf(running, archives, "E:\\out\\exam.rtf", 1, &partly));
+  }
+  EXPECT_EQ(partly, std::vector<std::string>{"E:\\out\\exam_General.RTF"});
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(root.Host("E:\\out")))
+    left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"exam_General.RTF"});
+  if (ProgramAvailable("unrtf")) {
+    const ProgramResult text = RunProgram({"unrtf", "--text", root.Host("E:\\out\\exam_General.RTF")});
+    EXPECT_EQ(text.status, 0);
+    EXPECT_NE(text.out.find("REX-7"), std::string::npos) << "the first file is whole\n" << text.out;
   }
   HPatientArchivesManager::Instance()->ReleaseArchives(archives);
 }

@@ -31,6 +31,8 @@
 #include "zivudid/component/measure/model/HGestation.h"
 #include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/framework/commontool/pictures/HToolkitValues.h"
+#include "zivudid/peripheral/file/HDrvSymbol.h"
+#include "zivudid/peripheral/file/HWinFile.h"
 
 namespace {
 
@@ -233,6 +235,185 @@ TEST_F(SRTables, TemplatesInstantiateExpandAndPretreatTheirRows) {
       << reader.DumpText();
 }
 
+// A template's first row that would patch the row before it has none to
+// patch: it patches nothing, and the row after it keeps its own side.
+TEST_F(SRTables, APatchRowWithNoRowBeforeItPatchesNothing) {
+  Table("SRPropertyTable.txt", "SRID\tConcept\tSide\r\nL\t20,99T,Side\tL\r\n");
+  Table("CIDs.txt", "");
+  Table("OB_TIDs.txt",
+        "//5000\r\n"
+        "1\t\t\tLATER\t20,99T,Side\r\n"
+        "2\t\t\tMEASNUM\t10,99T,Plain\t\t\t\t\t\tP-R\r\n");
+  HDcmSRIdLibrary library;
+  library.LoadPropertyTable("C:\\cfg\\SRPropertyTable.txt");
+  HDcmSRTemplateReader reader(library);
+  ASSERT_TRUE(reader.LoadTables("5000"));
+  ASSERT_TRUE(reader.PretreatTemplates("5000"));
+  EXPECT_EQ(reader.DumpText(),
+            "5000\n"
+            "1\t\t\tLATER\t20,99T,Side\t\t\t\t\t\n"
+            "2\t\t\tMEASNUM\t10,99T,Plain\t\t\t\t\tP-R-U-U-U\n");
+}
+
+// A drive whose reads fail after the first block, as a medium with a bad
+// sector does.
+class FailingReadMedium : public HWinFile {
+ public:
+  int32_t Read(void* buffer, int32_t count) override {
+    if (reads++ > 0) {
+      m_error = FILE_ERR_GENERAL;
+      return -1;
+    }
+    return HWinFile::Read(buffer, count);
+  }
+  static inline int32_t reads = 0;
+};
+HMediumFile* CreateFailingRead() { return new FailingReadMedium; }
+
+// A table whose read fails partway ends where the error came: what was read
+// before stands, nothing after it is taken, and the reader neither loops
+// nor takes the failed read's bytes.
+TEST_F(SRTables, AReadErrorEndsTheTableWhereItCame) {
+  std::string text = "SRID\tConcept\r\nFIRST\t1,99T,First\r\n";
+  while (text.size() < 8192) text += "// padding the first block of the table out\r\n";
+  text += "LAST\t2,99T,Last\r\n";
+  root.WriteFile("E:\\cfg\\SRPropertyTable.txt", text);
+  HDrvSymbol::Instance().RegisterCreator(&CreateFailingRead, 9);
+  HDrvSymbol::Instance().SetFsType('E', 9);
+  HDrvSymbol::Instance().SetMounted('E', true);
+  FailingReadMedium::reads = 0;
+  std::vector<std::string> lines;
+  const bool opened = ReadTableLines("E:\\cfg\\SRPropertyTable.txt", lines);
+  FailingReadMedium::reads = 0;
+  HDcmSRIdLibrary library;
+  library.LoadPropertyTable("E:\\cfg\\SRPropertyTable.txt");
+  HDrvSymbol::Instance().SetFsType('E', Fs_Win32);
+  HDrvSymbol::Instance().UnregisterCreator(9);
+  ASSERT_TRUE(opened);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[1], "FIRST\t1,99T,First\r");
+  std::string read;
+  for (const std::string& line : lines) read += line + "\n";
+  read.pop_back();
+  EXPECT_EQ(read.size(), 4096u) << "one block, then the error";
+  EXPECT_EQ(text.compare(0, read.size(), read), 0);
+  EXPECT_NE(library.FindPropertyRecord("FIRST"), nullptr);
+  EXPECT_EQ(library.FindPropertyRecord("LAST"), nullptr);
+}
+
+// Content items by hand, as the tree builder makes them.
+HDcmContentTreeNode* AddNode(HDcmContentTreeNode& parent, const char* type, const char* meaning) {
+  HDcmContentTreeNode* node = parent.AddChild();
+  node->m_strRelationType = "CONTAINS";
+  node->m_strValueType = type;
+  node->m_conceptName = {"1", "99T", meaning};
+  node->m_pValue = CreateValue(type, nullptr);
+  return node;
+}
+HDcmSRAppInfo Record(const char* key, std::vector<std::string> values, const char* findingSite = "") {
+  HDcmSRAppInfo info;
+  info.m_strKey = key;
+  for (size_t i = 0; i < values.size(); ++i) info.m_strValues[i] = values[i];
+  info.m_nUnits[0] = 3001;
+  info.m_strFindingSite = findingSite;
+  return info;
+}
+DcmSequenceOfItems* Content(const DcmItem* item) {
+  return item ? dynamic_cast<DcmSequenceOfItems*>(item->FindElement(0x0040, 0xA730)) : nullptr;
+}
+std::string Meaning(const DcmItem* item) {
+  auto* name = item ? dynamic_cast<DcmSequenceOfItems*>(item->FindElement(0x0040, 0xA043)) : nullptr;
+  return name && name->Card() ? Text(*name->GetItem(0), 0x0008, 0x0104) : "";
+}
+
+// What the tree keeps and writes: a CODE that codes nothing, a SCOORD or
+// TCOORD without its data and a container left empty are pruned; a Content
+// Sequence is written only for an item that gets one; a finding site's side
+// only when it is coded.
+TEST(SRContentTree, ItemsWithoutDataArePrunedAndNoEmptySequenceIsWritten) {
+  ASSERT_TRUE(DcmDict::Instance().Load(true));
+  HDcmContentTreeNode root;
+  root.m_strValueType = "CONTAINER";
+  root.m_conceptName = {"0", "99T", "Root"};
+  root.m_pValue = CreateValue("CONTAINER", nullptr);
+  AddNode(root, "CODE", "Coded")->m_pValue->SetValue("c1,S,First");
+  AddNode(root, "CODE", "Two fields")->m_pValue->SetValue("c1,S");
+  AddNode(root, "CODE", "No code value")->m_pValue->SetValue(",S,Nothing");
+  const HDcmSRAppInfo half = Record("S", {"1\\2", ""});
+  AddNode(root, "SCOORD", "Half a point")->m_pValue->SetValueFromAppInfo(&half, "");
+  AddNode(root, "SCOORD", "Template text")->m_pValue->SetValue("1\\2");
+  AddNode(root, "TCOORD", "No record")->m_pValue->SetValueFromAppInfo(nullptr, "");
+  AddNode(root, "CONTAINER", "Empty section");
+  const HDcmSRAppInfo plain = Record("D-U-U-U-U", {"2"});
+  AddNode(root, "MEASNUM", "Plain")->m_pValue->SetValueFromAppInfo(&plain, "");
+  // "U" stands for unilateral; a whole word is no side letter.
+  const HDcmSRAppInfo unsided = Record("V-Both-U-U-U", {"3"}, "T-45100,SRT,Common Carotid Artery");
+  AddNode(root, "MEASNUM", "Unsided")->m_pValue->SetValueFromAppInfo(&unsided, "");
+  const HDcmSRAppInfo left = Record("V-L-U-U-U", {"4"}, "T-45100,SRT,Common Carotid Artery");
+  AddNode(root, "MEASNUM", "Left")->m_pValue->SetValueFromAppInfo(&left, "");
+  HDcmSRContentTreeCreater builder;
+  EXPECT_TRUE(builder.PruneTree(&root));
+  std::vector<std::string> kept;
+  for (const auto& child : root.m_vpChildren) kept.push_back(child->m_conceptName.meaning);
+  EXPECT_EQ(kept, (std::vector<std::string>{"Coded", "Plain", "Unsided", "Left"}));
+
+  DcmItem item;
+  HDcmSRContentTreeToDcmData().ConvertNode(&root, &item);
+  DcmSequenceOfItems* content = Content(&item);
+  ASSERT_NE(content, nullptr);
+  ASSERT_EQ(content->Card(), 4u);
+  EXPECT_EQ(Content(content->GetItem(0)), nullptr) << "a code has no content of its own";
+  EXPECT_EQ(Content(content->GetItem(1)), nullptr) << "a value with no modifier has no Content Sequence";
+  struct Sided {
+    uint32_t at;
+    const char* laterality;
+  };
+  for (const Sided& s : {Sided{2, nullptr}, Sided{3, "Left"}}) {
+    SCOPED_TRACE(s.at);
+    DcmSequenceOfItems* modifiers = Content(content->GetItem(s.at));
+    ASSERT_NE(modifiers, nullptr);
+    ASSERT_EQ(modifiers->Card(), 1u);
+    const DcmItem* site = modifiers->GetItem(0);
+    EXPECT_EQ(Meaning(site), "Finding Site");
+    DcmSequenceOfItems* sides = Content(site);
+    if (!s.laterality) {
+      EXPECT_EQ(sides, nullptr) << "an uncoded side is left out, with its sequence";
+      continue;
+    }
+    ASSERT_NE(sides, nullptr);
+    ASSERT_EQ(sides->Card(), 1u);
+    EXPECT_EQ(Meaning(sides->GetItem(0)), "Laterality");
+    auto* code = dynamic_cast<DcmSequenceOfItems*>(sides->GetItem(0)->FindElement(0x0040, 0xA168));
+    ASSERT_TRUE(code && code->Card());
+    EXPECT_EQ(Text(*code->GetItem(0), 0x0008, 0x0104), s.laterality);
+  }
+}
+
+// A template with a second top row: the report keeps the first row's tree
+// alone; the second row and what lies under it are built aside and go.
+TEST(SRContentTree, ASecondTopRowIsLeftOutWithWhatLiesUnderIt) {
+  DcmSRTemplate templ;
+  for (const char* row : {"1\t\t\tCONTAINER\t1,99T,Root", "2\t>\tCONTAINS\tTEXT\t2,99T,Kept\t\t\t\tyes",
+                          "3\t\t\tCONTAINER\t3,99T,Second root", "4\t>\tCONTAINS\tTEXT\t4,99T,Dropped\t\t\t\tno",
+                          "5\t>\tCONTAINS\tTEXT\t5,99T,Also dropped\t\t\t\tno"})
+    HDcmSRTemplateReader::ParseTemplateLine(row, templ);
+  ASSERT_EQ(templ.m_lstLines.size(), 5u);
+  HDcmSRIdLibrary library;
+  HDcmSRAppInfoProxy proxy(library);
+  HDcmSRTemplateReader reader(library);
+  HDcmSRContentTreeCreater builder;
+  builder.SetInfoProxy(&proxy);
+  builder.SetTemplateReader(&reader);
+  builder.SetIdLibrary(&library);
+  HDcmContentTreeNode tree;
+  ASSERT_TRUE(builder.BuildTree(&templ, &tree, ""));
+  EXPECT_EQ(tree.m_conceptName.meaning, "Root");
+  ASSERT_EQ(tree.m_vpChildren.size(), 1u);
+  EXPECT_EQ(tree.m_vpChildren[0]->m_conceptName.meaning, "Kept");
+  EXPECT_EQ(tree.m_vpChildren[0]->m_pParent, &tree);
+  EXPECT_TRUE(tree.m_vpChildren[0]->m_vpChildren.empty());
+}
+
 // The shipped tables in a drive tree of their own.
 class SRDocument : public ::testing::Test {
  protected:
@@ -340,7 +521,7 @@ TEST_F(SRDocument, CardiacAndVascularExamsGiveTheirTemplatesReports) {
         "has acq context CODE:(G-0373,SRT,\"Image Mode\")=(G-0394,SRT,\"M mode\")"}},
       {3,
        "5100",
-       {Row(105093, "Loc=Left", -1, "82.5", 5002)},
+       {Row(105093, "Loc=Left;Dist=Near", -1, "82.5", 5002)},
        {"TID 5100 (DCMR)", "NUM:(11726-7,LN,\"Peak Systolic Velocity\")=\"82.5\" (cm/s,UCUM,\"centimeter/second\")",
         "CODE:(G-C0E3,SRT,\"Finding Site\")=(T-45100,SRT,\"Common Carotid Artery\")",
         "CODE:(G-C171,SRT,\"Laterality\")=(G-A101,SRT,\"Left\")"}},
