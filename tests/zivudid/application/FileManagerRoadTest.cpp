@@ -4,6 +4,9 @@
 // old folder deleted, each seen by md5sum on the host.
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL_keycode.h>
+
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
@@ -16,6 +19,7 @@
 #include "FileDialogSteps.h"
 #include "IdleSteps.h"
 #include "PointerClick.h"
+#include "SetupRoad.h"
 #include "UsbStick.h"
 #include "support/MeasFixture.h"
 #include "support/RunProgram.h"
@@ -24,6 +28,7 @@
 #include "zivudid/application/periapp/player/HFileDialog.h"
 #include "zivudid/application/preset/HPresetDataManagerDlg.h"
 #include "zivudid/application/preset/HSetupPages.h"
+#include "zivudid/application/setup/HSystemPresetPages.h"
 #include "zivudid/component/presetframework/HDataServerBase.h"
 #include "zivudid/framework/widgets/HCheckBox.h"
 #include "zivudid/framework/widgets/HEditBox.h"
@@ -103,6 +108,7 @@ class FileManagerRoadTest : public AppFixture {
   FileManagerRoadTest() = default;
   explicit FileManagerRoadTest(void (*prepare)(const TempRoot& root)) : AppFixture(prepare) {}
   void ExportAllThroughTheFileDialog(char drive, std::initializer_list<const char*> folders, const char* name);
+  void ExportAllByHand(char drive, const std::string& name);
 };
 
 TEST_F(FileManagerRoadTest, TheFileManagerOnTheOtherMenuManagesTheUsbStick) {
@@ -262,6 +268,63 @@ TEST_F(FileManagerRoadTest, ManageSettingsExportsAllIntoAFileChosenInTheFileDial
   EXPECT_GT(std::filesystem::file_size(stick + "/presets/settings.PSD"), 0u);
 }
 
+// "Export All" of "Manage Settings" given by hand onto a drive's top
+// folder: Ctrl+G opens Setup, a click on the tree's row opens the page and
+// one on the button the file dialog; there the drive box is opened with
+// the pointer and the drive's row clicked, the name typed on the keyboard
+// and OK clicked; a click on "Exit" leaves Setup. A step that does not come
+// about within its time fails the case, and whatever it left open is
+// cancelled.
+void FileManagerRoadTest::ExportAllByHand(char drive, const std::string& name) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  const auto timed = [deadline](const char* what, std::function<bool()> step) -> IdleSteps::Step {
+    return [=] {
+      if (step()) return true;
+      if (std::chrono::steady_clock::now() < deadline) return false;
+      ADD_FAILURE() << "the user could not " << what;
+      return true;
+    };
+  };
+  HFileDialog* files = nullptr;
+  IdleSteps user(app, {
+      timed("open Manage Settings", [] { return SetupRoad::ClickSetupEntry("Manage Settings"); }),
+      timed("press Export All", [] {
+        if (CurrentSetupPageId != PRESET_DATA_MANAGER_PAGE_ID || !CurrentSetupPage) return false;
+        ClickOn(dynamic_cast<HGraphObject*>(SetupFindDescendant(CurrentSetupPage, PDM_EXPORT_ALL)));
+        return true;
+      }),
+      timed("open the drive box", [&] {
+        if (!(files = OpenFileDialog())) return false;
+        EXPECT_EQ(files->GetFilters(), std::vector<std::string>{"PSD"});
+        EXPECT_NE(files->GetDrives().find(drive), std::string::npos) << files->GetDrives();
+        ClickOn(files->GetDriveBox());
+        return true;
+      }),
+      timed("choose the drive", [&] {
+        HComboBox* drives = files->GetDriveBox();
+        if (!drives->IsDropDownOpen()) return false;
+        ClickOn(drives->GetDropDownList()->GetItemRect(static_cast<int32_t>(files->GetDrives().find(drive))));
+        return true;
+      }),
+      timed("type the name", [&] {
+        if (files->GetCurrentFolder().empty() || files->GetCurrentFolder()[0] != drive) return false;
+        ClickOn(files->GetNameBox());
+        for (char c : name) WindowInputCapture().Character(static_cast<uint8_t>(c), 0, false);
+        return true;
+      }),
+      timed("press OK", [&] {
+        const char* typed = files->GetNameBox()->GetText();
+        if (!typed || name != typed) return false;
+        ClickOn(dynamic_cast<HGraphObject*>(files->FindChildById(DIALOG_OK_ID)));
+        return true;
+      }),
+      timed("leave Setup", [] { return !OpenFileDialog() && SetupRoad::ClickSetupEntry("Exit"); }),
+  }, {HFileManager::kDialogId, SETUP_TREE_DIALOG_ID});
+  WindowInputCapture().KeyDown(SDLK_g, kCtrl, false, false);  // Ctrl+G: Setup, until the user leaves it
+  ASSERT_TRUE(Eventually([&] { return user.Done() && !FindObjectById(SETUP_TREE_DIALOG_ID); }, 120));
+  Pump();
+}
+
 // Files bound for a disc are staged in the folder the configuration names,
 // as the shipped configuration names one.
 class ManageSettingsOnDisc : public FileManagerRoadTest {
@@ -273,17 +336,20 @@ class ManageSettingsOnDisc : public FileManagerRoadTest {
   }
 };
 
-// The same backup onto a blank CD-R in the recorder: the export goes out as
-// a burnt session that the outside reader lists, with the bytes of the same
-// export onto the USB stick, and a second backup appends a session that
-// still lists the first file (read by xorriso from the second session's start).
+// The same backup by hand onto a blank CD-R in the recorder: the export
+// goes out as a burnt session that the outside reader lists, with the bytes
+// of the same export onto the USB stick, and a second backup appends a
+// session, read by both outside readers from where the disc's track list
+// says it starts, that holds both files, the new one with those bytes too.
 TEST_F(ManageSettingsOnDisc, BacksUpOntoABlankDiscAndASecondBackupAppendsASession) {
   if (RunProgram({"sh", "-c", "command -v isoinfo && command -v xorriso"}).status != 0)
     GTEST_SKIP() << "isoinfo or xorriso missing";
   const std::string stick = root.Path() + "/usbstick";
   UsbStick usb(stick);
   ASSERT_NE(usb.letter, 0);
-  ExportAllThroughTheFileDialog(usb.letter, {}, "settings");
+  ASSERT_NO_FATAL_FAILURE(ExportAllByHand(usb.letter, "settings"));
+  const std::string exported = Md5(stick + "/settings.PSD");
+  ASSERT_EQ(exported.size(), 32u) << "nothing exported onto the stick";
   std::filesystem::create_directories(root.Path() + "/disc");
   const std::string image = root.Path() + "/disc/backup.img";
   ASSERT_TRUE(UseSimulatedDisc('E', image, "CD-R"));
@@ -295,28 +361,41 @@ TEST_F(ManageSettingsOnDisc, BacksUpOntoABlankDiscAndASecondBackupAppendsASessio
       HDrvSymbol::Instance().ResetToHostDefaults();
     }
   } discOut;
+  const auto md5Of = [](const std::vector<std::string>& extract) {
+    std::string command;
+    for (const std::string& word : extract) command += "'" + word + "' ";
+    return RunProgram({"sh", "-c", command + "| md5sum"}).out.substr(0, 32);
+  };
 
-  ExportAllThroughTheFileDialog('E', {}, "settings");
+  ASSERT_NO_FATAL_FAILURE(ExportAllByHand('E', "settings"));
   ASSERT_EQ(HBurnMng::Instance()->WaitForIdle(HOperationSystem::PAL_WAIT_FOREVER), HOperationSystem::PAL_OK);
   const std::string first = RunProgram({"isoinfo", "-J", "-l", "-i", image}).out;
   EXPECT_NE(first.find("settings.PSD"), std::string::npos) << first;
-  const ProgramResult extracted = RunProgram({"sh", "-c", "isoinfo -i '" + image + "' -x '/SETTINGS.PSD;1' | md5sum"});
-  EXPECT_EQ(extracted.out.substr(0, 32), Md5(stick + "/settings.PSD")) << "the disc holds other bytes than the stick";
+  EXPECT_EQ(md5Of({"isoinfo", "-i", image, "-x", "/SETTINGS.PSD;1"}), exported)
+      << "the disc holds other bytes than the stick";
 
-  ExportAllThroughTheFileDialog('E', {}, "again");
+  ASSERT_NO_FATAL_FAILURE(ExportAllByHand('E', "again"));
   ASSERT_EQ(HBurnMng::Instance()->WaitForIdle(HOperationSystem::PAL_WAIT_FOREVER), HOperationSystem::PAL_OK);
   // A flat image of a CD-R shows outside readers its first session at block
   // 16; the second is read from where the disc's track list says it starts.
   const auto tracks = HSimMmcDrive::Instance().Tracks();
   ASSERT_GE(tracks.size(), 2u);
   EXPECT_EQ(tracks[1].start, tracks[0].start + tracks[0].size + 11400) << "the CD gap after the first session";
-  const std::string second = RunProgram({"xorriso", "-indev", "stdio:" + image, "-load", "sbsector",
-                                         std::to_string(tracks[1].start), "-find", "/", "-name", "*.PSD"}).out;
+  const std::string start = std::to_string(tracks[1].start);
+  const std::string second = RunProgram({"xorriso", "-indev", "stdio:" + image, "-load", "sbsector", start,
+                                         "-find", "/", "-name", "*.PSD"}).out;
   EXPECT_NE(second.find("/settings.PSD"), std::string::npos) << second;
   EXPECT_NE(second.find("/again.PSD"), std::string::npos) << second;
+  const std::string session = RunProgram({"isoinfo", "-T", start, "-J", "-l", "-i", image}).out;
+  EXPECT_NE(session.find("settings.PSD"), std::string::npos) << session;
+  EXPECT_NE(session.find("again.PSD"), std::string::npos) << session;
+  EXPECT_EQ(md5Of({"isoinfo", "-T", start, "-i", image, "-x", "/AGAIN.PSD;1"}), exported);
+  EXPECT_EQ(md5Of({"isoinfo", "-T", start, "-i", image, "-x", "/SETTINGS.PSD;1"}), exported)
+      << "the first file, as the second session lists it";
   const std::string listed = RunProgram({"isoinfo", "-J", "-l", "-i", image}).out;
   EXPECT_NE(listed.find("settings.PSD"), std::string::npos) << listed;
   EXPECT_EQ(listed.find("again.PSD"), std::string::npos) << "the first session is left as it was";
+  EXPECT_TRUE(boxes.errors.empty()) << boxes.errors.front();
 }
 
 // "Measure Preset" of "Manage Settings" in the running program: exported,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -34,7 +35,10 @@ std::string Bytes(size_t n, char seed) {
   return s;
 }
 
-// The fixture tree: odd names, edge sizes, seven levels of folders.
+// The fixture tree: odd names, edge sizes, and folders as deep as a disc
+// records them whole: burnt as SRC, level5 lies at depth 6 and the empty
+// level6 at depth 7, the deepest a folder may stand.
+constexpr const char* kDeepestFolder = "D:\\SRC\\level1\\level2\\level3\\level4\\level5\\level6";
 std::map<std::string, std::string> FixtureTree() {
   std::map<std::string, std::string> files = {
       {"D:\\SRC\\data.tar.gz", Bytes(2048, 'a')},
@@ -45,9 +49,8 @@ std::map<std::string, std::string> FixtureTree() {
       {std::string("D:\\SRC\\caf\xe9.doc"), Bytes(10, 'e')},
       {"D:\\SRC\\data...\\inside.bin", Bytes(3, 'f')},
   };
-  std::string deep = "D:\\SRC";
-  for (int i = 1; i <= 5; ++i) deep += "\\level" + std::to_string(i);
-  files[deep + "\\bottom.txt"] = "bottom";
+  const std::string deepest = kDeepestFolder;
+  files[deepest.substr(0, deepest.rfind('\\')) + "\\bottom.txt"] = "bottom";
   return files;
 }
 
@@ -120,50 +123,84 @@ TEST_F(IsoSessionTest, IdentifiersFollowTheMappingRules) {
   EXPECT_EQ(IsoClashPriorityOf("plain"), 32767);
 }
 
-// A blank write-once disc of each kind (DVD-R, sequential DVD-RW, CD-R)
-// takes a session that the outside readers list; the CD-R's, burned last,
-// is looked at in detail.
-TEST_F(IsoSessionTest, BlankCdRTakesASessionThatOutsideReadersList) {
-  if (!HavePeer("isoinfo") || !HavePeer("xorriso") || !HavePeer("blkid")) GTEST_SKIP() << "peers missing";
-  auto files = FixtureTree();
+// A blank disc of each kind (DVD-R, sequential DVD-RW, DVD+RW, CD-R) takes
+// the fixture tree as a session that every outside reader lists under the
+// identifiers and the Joliet names the mapping gives, with every file's
+// bytes; the overwritable DVD+RW's reader starts at the descriptor copy in
+// front of its session.
+TEST_F(IsoSessionTest, BlankDiscsTakeASessionThatOutsideReadersList) {
+  if (!HavePeer("isoinfo") || !HavePeer("xorriso") || !HavePeer("blkid") || !HavePeer("7z"))
+    GTEST_SKIP() << "peers missing";
+  const auto files = FixtureTree();
   WriteTree(files);
-  for (const char* profile : {"DVD-R", "DVD-RW", "CD-R"}) {
+  ASSERT_TRUE(HFsObj().MakeDir(kDeepestFolder));
+  // A source path as it stands on E: (the folder "data..." is recorded as
+  // "data__."), and as the outside extractor names it on the host (UTF-8).
+  const auto discPath = [](std::string path) {
+    if (const size_t at = path.find("\\data...\\"); at != std::string::npos) path.replace(at, 9, "\\data__.\\");
+    return "E" + path.substr(1);
+  };
+  const auto hostName = [&](const std::string& path) {
+    std::string host = discPath(path).substr(3);
+    for (char& c : host)
+      if (c == '\\') c = '/';
+    if (const size_t at = host.find('\xe9'); at != std::string::npos) host.replace(at, 1, "\xc3\xa9");
+    return host;
+  };
+  for (const char* profile : {"DVD-R", "DVD-RW", "DVD+RW", "CD-R"}) {
     SCOPED_TRACE(profile);
+    HISOFile::ReleaseAll();
     HSimMmcDrive::Instance().Unload();
-    RunPeer({"rm", "-f", Image(), Image() + ".state"});
+    RunPeer({"rm", "-rf", Image(), Image() + ".state", root.Host("D:\\out")});
     Insert(profile);
     ASSERT_TRUE(Burn({{"D:\\SRC", ""}}));
-    const std::string listed = RunPeer({"isoinfo", "-J", "-l", "-i", Image()});
-    EXPECT_NE(listed.find("report.final.pdf"), std::string::npos) << listed;
-    EXPECT_EQ(Md5(Extract("/SRC/DATA.TAR;1", Image())), Md5(files["D:\\SRC\\data.tar.bz2"]));
-    EXPECT_EQ(ReadOnDisc("E:\\SRC\\report.final.pdf"), files["D:\\SRC\\report.final.pdf"]);
-  }
-  const std::string image = Image();
+    const std::string image = Image();
 
-  const std::string iso = RunPeer({"isoinfo", "-l", "-i", image});
-  EXPECT_NE(iso.find("DATA000.TAR;1"), std::string::npos) << iso;
-  EXPECT_NE(iso.find("DATA.TAR;1"), std::string::npos);
-  EXPECT_NE(iso.find("REPORT.FINAL;1"), std::string::npos);
-  EXPECT_NE(iso.find("_.DOC;1"), std::string::npos);
-  const std::string joliet = RunPeer({"isoinfo", "-J", "-l", "-i", image});
-  EXPECT_NE(joliet.find("report.final.pdf"), std::string::npos) << joliet;
-  EXPECT_NE(joliet.find("a long file name with spaces and more than thirty characters.txt"), std::string::npos);
-  EXPECT_NE(joliet.find("bottom.txt"), std::string::npos);
+    const std::string iso = RunPeer({"isoinfo", "-l", "-i", image});
+    for (const char* id : {"DATA000.TAR;1", "DATA.TAR;1", "REPORT.FINAL;1", "CAF_.DOC;1", "EMPTY.TXT;1"})
+      EXPECT_NE(iso.find(id), std::string::npos) << id << iso;
+    EXPECT_NE(iso.find("Directory listing of /SRC/LEVEL1/LEVEL2/LEVEL3/LEVEL4/LEVEL5/LEVEL6/"), std::string::npos)
+        << "the folder at depth 7 is recorded";
+    const std::string joliet = RunPeer({"isoinfo", "-J", "-l", "-i", image});
+    for (const char* name : {"report.final.pdf", "a long file name with spaces and more than thirty characters.txt",
+                             "bottom.txt", "data.tar.gz", "data.tar.bz2"})
+      EXPECT_NE(joliet.find(name), std::string::npos) << name << joliet;
+    EXPECT_NE(joliet.find("/level5/level6/"), std::string::npos) << joliet;
 
-  // With equal priorities the entry already in the table yields: the last
-  // added (bz2) keeps DATA.TAR, the first takes DATA000.TAR.
-  EXPECT_EQ(Md5(Extract("/SRC/DATA000.TAR;1", image)), Md5(files["D:\\SRC\\data.tar.gz"]));
-  EXPECT_EQ(Md5(Extract("/SRC/DATA.TAR;1", image)), Md5(files["D:\\SRC\\data.tar.bz2"]));
-  EXPECT_EQ(Extract("/SRC/REPORT.FINAL;1", image), files["D:\\SRC\\report.final.pdf"]);
+    // With equal priorities the entry already in the table yields: the last
+    // added (bz2) keeps DATA.TAR, the first takes DATA000.TAR.
+    EXPECT_EQ(Md5(Extract("/SRC/DATA000.TAR;1", image)), Md5(files.at("D:\\SRC\\data.tar.gz")));
+    EXPECT_EQ(Md5(Extract("/SRC/DATA.TAR;1", image)), Md5(files.at("D:\\SRC\\data.tar.bz2")));
+    EXPECT_EQ(Extract("/SRC/REPORT.FINAL;1", image), files.at("D:\\SRC\\report.final.pdf"));
 
-  bool ok = false;
-  const std::string lbas = RunPeer({"xorriso", "-indev", "stdio:" + image, "-find", "/", "-exec", "report_lba"}, &ok);
-  EXPECT_TRUE(ok);
-  EXPECT_NE(lbas.find("/SRC/report.final.pdf"), std::string::npos) << lbas;
+    // Every file of the Joliet tree, extracted, has the bytes it was burnt from.
+    const std::string out = root.Host("D:\\out");
+    bool ok = false;
+    const std::string log = RunPeer({"7z", "x", "-y", "-o" + out, image}, &ok);
+    ASSERT_TRUE(ok) << log;
+    for (const auto& [path, bytes] : files) {
+      const std::string md5 = RunPeer({"md5sum", out + "/" + hostName(path)}, &ok).substr(0, 32);
+      EXPECT_TRUE(ok) << path;
+      EXPECT_EQ(md5, Md5(bytes)) << path;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(out + "/" + hostName(kDeepestFolder)));
 
-  if (HavePeer("7z")) {
-    const std::string listed = RunPeer({"7z", "l", image});
-    EXPECT_NE(listed.find("data.tar.bz2"), std::string::npos) << listed;
+    const std::string lbas = RunPeer({"xorriso", "-indev", "stdio:" + image, "-find", "/", "-exec", "report_lba"}, &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_NE(lbas.find("/SRC/report.final.pdf"), std::string::npos) << lbas;
+    EXPECT_NE(lbas.find("/SRC/a long file name with spaces and more than thirty characters.txt"), std::string::npos);
+    EXPECT_NE(lbas.find("/level5/bottom.txt"), std::string::npos);
+
+    const std::string probe = RunPeer({"blkid", "-p", image});
+    EXPECT_NE(probe.find("TYPE=\"iso9660\""), std::string::npos) << probe;
+    EXPECT_NE(probe.find("LABEL=\"FIXTURE_LABEL\""), std::string::npos) << probe;
+
+    // The disc is a drive of the file layer, read-only.
+    EXPECT_EQ(HDrvSymbol::Instance().GetFsType('E'), Fs_ISO9660);
+    for (const auto& [path, bytes] : files) EXPECT_EQ(ReadOnDisc(discPath(path)), bytes) << path;
+    EXPECT_TRUE(HFsObj().IsDirectory(discPath(kDeepestFolder).c_str()));
+    HFile w;
+    EXPECT_FALSE(w.Open("E:\\SRC\\new.txt", HFile::MODE_CREATE_WRITE));
   }
   if (HavePeer("python3")) {
     // pycdlib, a reader of its own, walks the Joliet tree as well.
@@ -173,23 +210,12 @@ TEST_F(IsoSessionTest, BlankCdRTakesASessionThatOutsideReadersList) {
                                     "i=pycdlib.PyCdlib();i.open(sys.argv[1])\n"
                                     "for p,d,f in i.walk(joliet_path='/'):\n"
                                     "  [print(p+'/'+x) for x in f]\n",
-                                    image},
+                                    Image()},
                                    &ok);
     if (ok) {
       EXPECT_NE(py.find("/SRC/report.final.pdf"), std::string::npos) << py;
     }
   }
-  const std::string probe = RunPeer({"blkid", "-p", image});
-  EXPECT_NE(probe.find("TYPE=\"iso9660\""), std::string::npos) << probe;
-  EXPECT_NE(probe.find("LABEL=\"FIXTURE_LABEL\""), std::string::npos) << probe;
-
-  // The disc is a drive of the file layer.
-  EXPECT_EQ(HDrvSymbol::Instance().GetFsType('E'), Fs_ISO9660);
-  EXPECT_EQ(ReadOnDisc("E:\\SRC\\report.final.pdf"), files["D:\\SRC\\report.final.pdf"]);
-  EXPECT_EQ(ReadOnDisc("E:\\SRC\\empty.txt"), "");
-  EXPECT_EQ(ReadOnDisc("E:\\SRC\\level1\\level2\\level3\\level4\\level5\\bottom.txt"), "bottom");
-  HFile w;
-  EXPECT_FALSE(w.Open("E:\\SRC\\new.txt", HFile::MODE_CREATE_WRITE));
 }
 
 TEST_F(IsoSessionTest, SecondCdRSessionKeepsTheFirstSessionsBlocks) {

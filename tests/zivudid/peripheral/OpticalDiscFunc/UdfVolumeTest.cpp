@@ -79,6 +79,24 @@ void PutVolumeFile(HUdfMount& m, const std::string& path, const std::string& dat
   ASSERT_EQ(closefile(m, file), UDF_OK) << path;
 }
 
+// The space bitmap descriptor on the disc: which blocks of the partition
+// are free, and where the partition starts (the descriptor records its own
+// place in it).
+std::vector<bool> FreeBlocksOnDisc(HUdfDevice& disc, uint32_t& partStart) {
+  std::vector<bool> free;
+  std::vector<uint8_t> b(2048);
+  const uint32_t blocks = disc.Blocks();
+  for (uint32_t lba = 0; lba < blocks && free.empty(); ++lba) {
+    if (disc.Read(lba, 1, b.data()) != UDF_OK || GetLE16(b.data()) != 264) continue;
+    partStart = lba - GetLE32(b.data() + 12);
+    const uint32_t bits = GetLE32(b.data() + 16);
+    std::vector<uint8_t> all((24 + (bits + 7) / 8 + 2047) / 2048 * 2048);
+    if (disc.Read(lba, static_cast<uint32_t>(all.size() / 2048), all.data()) != UDF_OK) break;
+    for (uint32_t i = 0; i < bits; ++i) free.push_back((all[24 + i / 8] >> (i % 8)) & 1);
+  }
+  return free;
+}
+
 }  // namespace
 
 TEST(UdfBlocks, WorkedExamples) {
@@ -875,23 +893,8 @@ TEST(UdfOutsideVolumes, AFreeRunOfExactlyTheFilesLengthHoldsItInOnePiece) {
       if (m.device->Read(lba, 1, b.data()) == UDF_OK && std::memcmp(b.data(), data.data(), 2048) == 0) return lba;
     return blocks;
   };
-  // The space bitmap descriptor on the disc: which blocks of the partition
-  // are free, and where the partition starts (the descriptor records its
-  // own place in it).
   uint32_t partStart = 0;
-  auto freeBlocks = [&] {
-    std::vector<bool> free;
-    std::vector<uint8_t> b(2048);
-    for (uint32_t lba = 0; lba < blocks && free.empty(); ++lba) {
-      if (m.device->Read(lba, 1, b.data()) != UDF_OK || GetLE16(b.data()) != 264) continue;
-      partStart = lba - GetLE32(b.data() + 12);
-      const uint32_t bits = GetLE32(b.data() + 16);
-      std::vector<uint8_t> all((24 + (bits + 7) / 8 + 2047) / 2048 * 2048);
-      if (m.device->Read(lba, static_cast<uint32_t>(all.size() / 2048), all.data()) != UDF_OK) break;
-      for (uint32_t i = 0; i < bits; ++i) free.push_back((all[24 + i / 8] >> (i % 8)) & 1);
-    }
-    return free;
-  };
+  auto freeBlocks = [&] { return FreeBlocksOnDisc(*m.device, partStart); };
   const std::string hole = Pattern(8 * 2048, 1);
   write("\\HOLE.BIN", hole);
   write("\\NEXT.BIN", Pattern(2048, 2));
@@ -1002,6 +1005,137 @@ TEST(UdfOutsideVolumes, AFolderSpreadOverSeveralExtentsListsWhole) {
   const std::string list = RunPeer({"7z", "l", "-slt", written}, &ok);
   ASSERT_TRUE(ok) << list;
   for (int i = 0; i <= entries; ++i) EXPECT_NE(list.find("Path = D/" + name(i) + "\n"), std::string::npos) << name(i);
+}
+
+// A disc in memory whose writes can be refused: wholly, or after the first
+// block of a write has reached the disc (a write torn off midway).
+class RefusingDevice : public HUdfDevice {
+ public:
+  enum Refusal { NONE, WHOLE, AFTER_FIRST_BLOCK };
+  explicit RefusingDevice(std::unique_ptr<HUdfDevice> disc) : m_disc(std::move(disc)) {}
+  int32_t Read(uint32_t lba, uint32_t count, uint8_t* out) override { return m_disc->Read(lba, count, out); }
+  int32_t Write(uint32_t lba, uint32_t count, const uint8_t* data) override {
+    if (refusal == WHOLE) return UDF_WRITE_FAILED;
+    if (refusal == AFTER_FIRST_BLOCK) {
+      m_disc->Write(lba, 1, data);
+      return UDF_WRITE_FAILED;
+    }
+    return m_disc->Write(lba, count, data);
+  }
+  uint32_t Blocks() override { return m_disc->Blocks(); }
+  uint16_t Profile() override { return m_disc->Profile(); }
+  int32_t MediumKind() override { return m_disc->MediumKind(); }
+  Refusal refusal = NONE;
+
+ private:
+  std::unique_ptr<HUdfDevice> m_disc;
+};
+
+// The blocks a File Entry's allocation descriptors (short or long) give,
+// as its partition numbers them; empty when the block holds no File Entry.
+std::vector<uint32_t> RecordedBlocksOf(HUdfDevice& disc, uint32_t partStart, uint32_t icbBlock) {
+  std::vector<uint8_t> p(2048);
+  std::vector<uint32_t> out;
+  if (disc.Read(partStart + icbBlock, 1, p.data()) != UDF_OK) return out;
+  const uint16_t tag = GetLE16(p.data());
+  if ((tag != 261 && tag != 266) || GetLE32(p.data() + 12) != icbBlock) return out;
+  const size_t base = tag == 261 ? 176 : 216;
+  const size_t at = base + GetLE32(p.data() + base - 8), end = at + GetLE32(p.data() + base - 4);
+  const size_t size = (GetLE16(p.data() + 34) & 7) == 0 ? 8 : 16;
+  for (size_t off = at; off + size <= end && end <= p.size(); off += size) {
+    const uint32_t length = GetLE32(p.data() + off) & 0x3FFFFFFFu, first = GetLE32(p.data() + off + 4);
+    for (uint32_t k = 0; k < (length + 2047) / 2048; ++k) out.push_back(first + k);
+  }
+  return out;
+}
+
+// A folder written anew whose new blocks the drive refuses, wholly or after
+// their first block: the folder gets its new blocks before its old ones are
+// let go, so the old folder stays whole on the disc, its File Entry still
+// names it and its blocks stay taken in the space bitmap. Mounted again,
+// every entry is still listed and read, and the outside extractor lists
+// the folder once the deletion goes through.
+TEST(UdfOutsideVolumes, AFolderWhoseRewriteIsRefusedStaysWholeOnTheDisc) {
+  if (!HavePeer("mkudffs") || !HavePeer("7z")) GTEST_SKIP() << "peers missing";
+  auto name = [](int i) {
+    char n[8];
+    std::snprintf(n, sizeof n, "N%03d", i);
+    return std::string(n);
+  };
+  const int entries = 200;  // several blocks of entries
+  const std::map<std::string, std::string> kept{{"\\D\\KEEP0", Pattern(3000, 1)}, {"\\D\\KEEP1", Pattern(9000, 2)}};
+  const size_t listedWhole = static_cast<size_t>(entries) + kept.size();
+  for (const RefusingDevice::Refusal refusal : {RefusingDevice::WHOLE, RefusingDevice::AFTER_FIRST_BLOCK}) {
+    SCOPED_TRACE(refusal == RefusingDevice::WHOLE ? "refused whole" : "torn off after its first block");
+    TempRoot root;
+    bool ok = false;
+    std::vector<uint8_t> image = OutsideImage(root.Host("D:\\"), "hd", ok);
+    ASSERT_TRUE(ok);
+    HUdfMount m;
+    auto disc = std::make_unique<RefusingDevice>(MemoryUdfDevice(image, 0x12, false));
+    RefusingDevice& drive = *disc;
+    m.device = std::move(disc);
+    ASSERT_EQ(initialise(m), UDF_OK);
+    ASSERT_EQ(makeDir(m, "\\D"), UDF_OK);
+    for (int i = 0; i < entries; ++i) ASSERT_NO_FATAL_FAILURE(PutVolumeFile(m, "\\D\\" + name(i), ""));
+    for (const auto& [path, data] : kept) ASSERT_NO_FATAL_FAILURE(PutVolumeFile(m, path, data));
+    ASSERT_EQ(finalise(m), UDF_OK);
+    ASSERT_EQ(initialise(m), UDF_OK);
+    HUdfEntry folder;
+    ASSERT_EQ(udfStat(m, "\\D", folder), UDF_OK);
+    uint32_t partStart = 0;
+    ASSERT_FALSE(FreeBlocksOnDisc(drive, partStart).empty());
+    const std::vector<uint32_t> before = RecordedBlocksOf(drive, partStart, folder.icbBlock);
+    ASSERT_GE(before.size(), 3u) << "the folder's entries fill several blocks";
+
+    // Deleting the first entry moves every one behind it: a folder written
+    // over its own blocks would be torn through.
+    drive.refusal = refusal;
+    EXPECT_EQ(udf_removefile(m, "\\D\\" + name(0), false), UDF_WRITE_FAILED);
+    drive.refusal = RefusingDevice::NONE;
+    std::vector<HUdfEntry> listed;
+    ASSERT_EQ(udfListDirectory(m, "\\D", listed), UDF_OK);
+    EXPECT_EQ(listed.size(), listedWhole);
+    ASSERT_EQ(finalise(m), UDF_OK);
+
+    EXPECT_EQ(RecordedBlocksOf(drive, partStart, folder.icbBlock), before);
+    const std::vector<bool> free = FreeBlocksOnDisc(drive, partStart);
+    for (uint32_t b : before) {
+      ASSERT_LT(b, free.size());
+      EXPECT_FALSE(free[b]) << "block " << b << " of the folder was given back";
+    }
+    ASSERT_EQ(initialise(m), UDF_OK);
+    listed.clear();
+    ASSERT_EQ(udfListDirectory(m, "\\D", listed), UDF_OK);
+    std::set<std::string> names;
+    for (const HUdfEntry& e : listed) names.insert(e.name);
+    EXPECT_EQ(names.size(), listedWhole);
+    for (int i = 0; i < entries; ++i) EXPECT_EQ(names.count(name(i)), 1u) << name(i);
+    for (const auto& [path, data] : kept) {
+      HUdfOpenFile* file = nullptr;
+      ASSERT_EQ(openfile(m, path, 0, file), UDF_OK) << path;
+      std::string back(data.size(), '\0');
+      uint32_t got = 0;
+      EXPECT_EQ(readfile(m, file, 0, reinterpret_cast<uint8_t*>(back.data()), static_cast<uint32_t>(back.size()), got),
+                UDF_OK);
+      EXPECT_TRUE(back == data) << path;
+      ASSERT_EQ(closefile(m, file), UDF_OK);
+    }
+    // Once the drive writes again the deletion goes through.
+    EXPECT_EQ(udf_removefile(m, "\\D\\" + name(0), false), UDF_OK);
+    ASSERT_EQ(finalise(m), UDF_OK);
+
+    std::vector<uint8_t> written(image.size());
+    ASSERT_EQ(drive.Read(0, static_cast<uint32_t>(written.size() / 2048), written.data()), UDF_OK);
+    const std::string file = root.Host("D:\\after.img");
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(written.data()),
+                                                static_cast<std::streamsize>(written.size()));
+    const std::string list = RunPeer({"7z", "l", "-slt", file}, &ok);
+    ASSERT_TRUE(ok) << list;
+    EXPECT_EQ(list.find("Path = D/" + name(0) + "\n"), std::string::npos);
+    for (int i = 1; i < entries; ++i) EXPECT_NE(list.find("Path = D/" + name(i) + "\n"), std::string::npos) << name(i);
+    EXPECT_NE(list.find("Path = D/KEEP1\n"), std::string::npos);
+  }
 }
 
 // Entries whose recorded names would reach outside their folder when joined
