@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "AppFixture.h"
 #include "DialogStepDriver.h"
 #include "MeasureSteps.h"
@@ -176,6 +178,31 @@ class MeasPresetRoad : public AppFixture {
       files[e.path().string()] = std::string(std::istreambuf_iterator<char>(in), {});
     }
     return files;
+  }
+  // Every file of the drive tree as it was, byte for byte.
+  void ExpectSameFiles(const std::map<std::string, std::string>& before) {
+    const std::map<std::string, std::string> after = Files();
+    EXPECT_EQ(after.size(), before.size());
+    for (const auto& [path, bytes] : before) {
+      auto it = after.find(path);
+      ASSERT_NE(it, after.end()) << path;
+      EXPECT_TRUE(it->second == bytes) << path << " changed";
+    }
+  }
+  // The exam's measurement database (kept in memory) as sqlite3 dumps a
+  // copy of it, made outside the drive tree.
+  static std::string ExamMeasurementsDump() {
+    HDBMeasManage* meas = HPatientManager::Instance()->GetMeasDatabase();
+    EXPECT_NE(meas, nullptr);
+    if (!meas) return {};
+    const std::string copy =
+        (std::filesystem::temp_directory_path() / ("meas-road-" + std::to_string(getpid()) + ".db")).string();
+    EXPECT_TRUE(CopyExamMeasDatabase(*meas, copy));
+    const ProgramResult dump = RunProgram({"sqlite3", copy, ".dump"});
+    std::filesystem::remove(copy);
+    EXPECT_EQ(dump.status, 0) << dump.out;
+    EXPECT_NE(dump.out.find("CREATE TABLE"), std::string::npos) << dump.out;
+    return dump.out;
   }
   // The custom and common measurement stores' files as the Python reader
   // prints them.
@@ -484,13 +511,7 @@ TEST_F(MeasPresetRoad, LeavingWithoutApplyLeavesEveryFileAsItWas) {
   EXPECT_EQ(user.done, 5u) << "the user did not get through Setup";
   EXPECT_EQ(FindObjectById(SETUP_TREE_DIALOG_ID), nullptr) << "Setup is still open";
   EXPECT_EQ(boxes.questions, std::vector<std::string>{"Confirm: Do you want to save?"});
-  const std::map<std::string, std::string> after = Files();
-  EXPECT_EQ(after.size(), before.size());
-  for (const auto& [path, bytes] : before) {
-    auto it = after.find(path);
-    ASSERT_NE(it, after.end()) << path;
-    EXPECT_TRUE(it->second == bytes) << path << " changed";
-  }
+  ExpectSameFiles(before);
 }
 
 // A package built in the running program: "New", a name typed, an item of
@@ -859,76 +880,111 @@ TEST_F(MeasPresetRoad, ACustomCalculationInThePropertyDialogIsAddedMovedChangedA
     return names;
   };
 
-  // The first factory measurement with two results a formula reads.
-  std::vector<std::function<bool()>> steps = NewPackageSteps("Beagle", panel);
-  const std::vector<std::function<bool()>> add = AddAvailableSteps(
-      panel, row, [&](int32_t id) { return operands(id).size() >= 2; },
-      [&](HListView* list) {
-        const std::vector<std::string> names = operands(row >= 0 ? static_cast<int32_t>(list->GetItemData(row)) : -1);
-        if (names.size() >= 2) formula = "[" + names[0] + "]+[" + names[1] + "]";
-      });
-  steps.insert(steps.end(), add.begin(), add.end());
-  const std::vector<std::function<bool()>> open = propertySteps();
-  steps.insert(steps.end(), open.begin(), open.end());
+  // A new package, the first factory measurement with two results a
+  // formula reads added, "Property", "Add" with the formula typed in the
+  // wizard, the new row moved to the top, OK.
+  auto addedAndMoved = [&] {
+    std::vector<std::function<bool()>> steps = NewPackageSteps("Beagle", panel);
+    const std::vector<std::function<bool()>> add = AddAvailableSteps(
+        panel, row, [&](int32_t id) { return operands(id).size() >= 2; },
+        [&](HListView* list) {
+          const std::vector<std::string> names = operands(row >= 0 ? static_cast<int32_t>(list->GetItemData(row)) : -1);
+          if (names.size() >= 2) formula = "[" + names[0] + "]+[" + names[1] + "]";
+        });
+    steps.insert(steps.end(), add.begin(), add.end());
+    const std::vector<std::function<bool()>> open = propertySteps();
+    steps.insert(steps.end(), open.begin(), open.end());
+    steps.insert(steps.end(), {
+        [&] {
+          if (!property()) return false;
+          EXPECT_TRUE(property()->GetButton(HMeasItemPropertyPanel::kAdd)->IsOwnEnabled());
+          return button(HMeasItemPropertyPanel::kAdd);
+        },
+        // The wizard runs its own loop: its formula page alone, the
+        // measurement's results offered.
+        [&] {
+          if (!formulaPage()) return false;
+          EXPECT_FALSE(wizard()->GetButton(HMeasWizardMainDlg::kNext)->IsOwnEnabled());
+          EXPECT_FALSE(wizard()->GetButton(HMeasWizardMainDlg::kPrev)->IsOwnEnabled());
+          EXPECT_GE(formulaPage()->GetItemList()->GetItemCount(), 2);
+          ClickCentre(formulaPage()->GetNameEdit());
+          TypeOnPcKeyboard("\b\b\b\b\b\b\b");
+          return true;
+        },
+        [] {
+          TypeText("Beagle Sum");
+          return true;
+        },
+        [&] {
+          ClickCentre(formulaPage()->GetFormulaEdit());
+          return true;
+        },
+    });
+    const std::vector<std::function<bool()>> typed = typeThenComplete(formula);
+    steps.insert(steps.end(), typed.begin(), typed.end());
+    steps.insert(steps.end(), {
+        // Back in the dialog: the new row last and ticked, then moved up to
+        // the top by "Move Up".
+        [&] {
+          if (wizard() || !property()) return false;
+          HMeasItemPropertyPanel* p = property();
+          const int32_t last = p->GetResultList()->GetItemCount() - 1;
+          calc = p->RowItem(last);
+          const HBaseMeasItemDefEx* made = pool()->FindItemDef(calc);
+          EXPECT_TRUE(made && (made->GetType() & MEAS_KIND_CALC)) << calc;
+          EXPECT_TRUE(p->IsRowChecked(last));
+          EXPECT_STREQ(p->GetResultList()->GetItemText(0, last), "Beagle Sum");
+          return chooseRow(0, last);
+        },
+        [&] {
+          HMeasItemPropertyPanel* p = property();
+          EXPECT_TRUE(p->GetButton(HMeasItemPropertyPanel::kModify)->IsOwnEnabled());
+          EXPECT_TRUE(p->GetButton(HMeasItemPropertyPanel::kDelete)->IsOwnEnabled());
+          EXPECT_FALSE(p->GetButton(HMeasItemPropertyPanel::kMoveDown)->IsOwnEnabled());
+          return button(HMeasItemPropertyPanel::kMoveUp);
+        },
+        [&] {
+          // Up again while it is not the first row.
+          if (property()->RowItem(0) != calc) {
+            button(HMeasItemPropertyPanel::kMoveUp);
+            return false;
+          }
+          EXPECT_FALSE(property()->GetButton(HMeasItemPropertyPanel::kMoveUp)->IsOwnEnabled());
+          EXPECT_TRUE(property()->IsRowChecked(0));
+          return ok();
+        },
+    });
+    return steps;
+  };
+
+  // The road but "Apply": Setup left with "Cancel" for the question to save
+  // leaves every file, the exam's measurement database and the pool as they
+  // were.
+  const std::map<std::string, std::string> before = Files();
+  const std::string examBefore = ExamMeasurementsDump();
+  {
+    std::vector<std::function<bool()>> steps = addedAndMoved();
+    steps.push_back([&] {
+      if (RunningDialog<HMeasItemPropertyDlg>()) return false;
+      boxes.answer = false;
+      return ClickSetupEntry("Exit");
+    });
+    SetupUser user(std::move(steps));
+    RunSetup();
+    ASSERT_EQ(user.done, 21u) << "the user did not get through Setup";
+    ASSERT_EQ(FindObjectById(SETUP_TREE_DIALOG_ID), nullptr) << "Setup is still open";
+  }
+  EXPECT_EQ(boxes.questions, std::vector<std::string>{"Confirm: Do you want to save?"});
+  ASSERT_GE(calc, 0);
+  EXPECT_EQ(pool()->FindItemDef(calc), nullptr) << "the unsaved calculation left the pool";
+  ExpectSameFiles(before);
+  EXPECT_EQ(ExamMeasurementsDump(), examBefore);
+  boxes.answer = true;
+  boxes.questions.clear();
+  row = calc = -1;
+
+  std::vector<std::function<bool()>> steps = addedAndMoved();
   steps.insert(steps.end(), {
-      [&] {
-        if (!property()) return false;
-        EXPECT_TRUE(property()->GetButton(HMeasItemPropertyPanel::kAdd)->IsOwnEnabled());
-        return button(HMeasItemPropertyPanel::kAdd);
-      },
-      // The wizard runs its own loop: its formula page alone, the
-      // measurement's results offered.
-      [&] {
-        if (!formulaPage()) return false;
-        EXPECT_FALSE(wizard()->GetButton(HMeasWizardMainDlg::kNext)->IsOwnEnabled());
-        EXPECT_FALSE(wizard()->GetButton(HMeasWizardMainDlg::kPrev)->IsOwnEnabled());
-        EXPECT_GE(formulaPage()->GetItemList()->GetItemCount(), 2);
-        ClickCentre(formulaPage()->GetNameEdit());
-        TypeOnPcKeyboard("\b\b\b\b\b\b\b");
-        return true;
-      },
-      [] {
-        TypeText("Beagle Sum");
-        return true;
-      },
-      [&] {
-        ClickCentre(formulaPage()->GetFormulaEdit());
-        return true;
-      },
-  });
-  const std::vector<std::function<bool()>> typed = typeThenComplete(formula);
-  steps.insert(steps.end(), typed.begin(), typed.end());
-  steps.insert(steps.end(), {
-      // Back in the dialog: the new row last and ticked, then moved up to
-      // the top by "Move Up".
-      [&] {
-        if (wizard() || !property()) return false;
-        HMeasItemPropertyPanel* p = property();
-        const int32_t last = p->GetResultList()->GetItemCount() - 1;
-        calc = p->RowItem(last);
-        const HBaseMeasItemDefEx* made = pool()->FindItemDef(calc);
-        EXPECT_TRUE(made && (made->GetType() & MEAS_KIND_CALC)) << calc;
-        EXPECT_TRUE(p->IsRowChecked(last));
-        EXPECT_STREQ(p->GetResultList()->GetItemText(0, last), "Beagle Sum");
-        return chooseRow(0, last);
-      },
-      [&] {
-        HMeasItemPropertyPanel* p = property();
-        EXPECT_TRUE(p->GetButton(HMeasItemPropertyPanel::kModify)->IsOwnEnabled());
-        EXPECT_TRUE(p->GetButton(HMeasItemPropertyPanel::kDelete)->IsOwnEnabled());
-        EXPECT_FALSE(p->GetButton(HMeasItemPropertyPanel::kMoveDown)->IsOwnEnabled());
-        return button(HMeasItemPropertyPanel::kMoveUp);
-      },
-      [&] {
-        // Up again while it is not the first row.
-        if (property()->RowItem(0) != calc) {
-          button(HMeasItemPropertyPanel::kMoveUp);
-          return false;
-        }
-        EXPECT_FALSE(property()->GetButton(HMeasItemPropertyPanel::kMoveUp)->IsOwnEnabled());
-        EXPECT_TRUE(property()->IsRowChecked(0));
-        return ok();
-      },
       [&] {
         if (RunningDialog<HMeasItemPropertyDlg>()) return false;
         HMeasStudyDefEx* study = FindStudyDefInMap(*Dialog()->GetMeasurePage()->GetPackage(), 0);
