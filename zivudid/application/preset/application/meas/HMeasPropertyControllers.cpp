@@ -831,7 +831,7 @@ bool HMeasItemPropertyPanel::ValidateRowNames() {
     const char* refusal = nullptr;
     if (TrimBlanks(name).empty())
       refusal = "Name can not be blank";
-    else if (IsItemNameUsed(name, RowItem(r)))
+    else if (IsItemNameUsed(name, RowItem(r), m_controller.GetCategory()))
       refusal = "Name has existed";
     if (refusal) ShowWarningBoxUi(Translate(refusal));
     if (refusal || MeasNameCharsRefused(name)) {

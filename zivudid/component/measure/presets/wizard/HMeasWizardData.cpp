@@ -56,9 +56,11 @@ bool CheckNameChars(const std::string& name) {
   return false;
 }
 
-bool IsItemNameUsed(const std::string& name, int32_t excludeItemId) {
+bool IsItemNameUsed(const std::string& name, int32_t excludeItemId, int32_t category) {
   for (const auto& [id, item] : HMeasPoolDefEx::GetInstance()->Items())
-    if (id != excludeItemId && item && NameMatches(item->GetName(), name)) return true;
+    if (id != excludeItemId && item && (category == -1 || item->GetProperty(1) == category) &&
+        NameMatches(item->GetName(), name))
+      return true;
   return false;
 }
 

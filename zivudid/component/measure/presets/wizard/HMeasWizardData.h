@@ -31,8 +31,9 @@ bool FindInvalidNameChar(const std::string& name, char& found);
 // False after a warning box naming the character.
 bool CheckNameChars(const std::string& name);
 // Whether an item (an operation) of the pool other than the excluded one is
-// called the name, with or without the user marker.
-bool IsItemNameUsed(const std::string& name, int32_t excludeItemId);
+// called the name, with or without the user marker; items only among those
+// of the category when one is given.
+bool IsItemNameUsed(const std::string& name, int32_t excludeItemId, int32_t category = -1);
 bool IsOpNameUsed(const std::string& name, int32_t excludeOpId);
 std::string StripNameMarker(const std::string& text);
 

@@ -369,6 +369,38 @@ TEST_F(CustomResults, DroppingAResultOthersReadTakesThemAlongOnlyOnOk) {
   }
 }
 
+// A user result's row name is checked on OK within the measurement's
+// category; OK writes it into the item, with the user marker.
+TEST_F(CustomResults, RowNamesAreCheckedWithinTheCategoryAndStoredOnOk) {
+  auto* other = new HCalcItemDefCustomEx(NewId(10), "Elsewhere");
+  other->SetProperty(MEAS_PROP_PACKAGE, factory->GetProperty(MEAS_PROP_PACKAGE) + 1);
+  ASSERT_TRUE(Pool().AddItemDef(other));
+  const struct {
+    const char* typed;
+    const char* refusal;  // null: taken
+  } cases[] = {{"K2", "Name has existed"}, {"  ", "Name can not be blank"}, {"A[1]", "Name contains invalid char:\n["},
+               {"Elsewhere", nullptr}};
+  for (const auto& c : cases) {
+    boxes.boxes.clear();
+    HMeasItemPropertyController controller(factory->GetId());
+    std::unique_ptr<HMeasPropertyBasePanel> base(controller.CreatePanel(Screen(), 0, 0));
+    auto& panel = dynamic_cast<HMeasItemPropertyPanel&>(*base);
+    panel.GetResultList()->SetItemText(0, RowOf(panel, k1), c.typed);
+    EXPECT_EQ(panel.Validate(), c.refusal == nullptr) << c.typed;
+    if (c.refusal) {
+      ASSERT_EQ(boxes.boxes.size(), 1u) << c.typed;
+      EXPECT_EQ(boxes.boxes[0].text, c.refusal) << c.typed;
+      EXPECT_EQ(panel.GetResultList()->GetFirstSelectedIndex(), RowOf(panel, k1)) << c.typed;
+      continue;
+    }
+    panel.SaveToController();
+    HMeasPropertyBaseController::ApplyContext context;
+    context.studyId = study->GetId();
+    controller.Apply(context);
+    EXPECT_STREQ(Pool().FindItemDef(k1)->GetName(), "Elsewhere*");
+  }
+}
+
 // Cancel gives a calculation changed twice what it held before the first
 // change and takes an added one out of the pool.
 TEST_F(CustomResults, CancelUndoesChangesAndAdditions) {
