@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "AppFixture.h"
 #include "DialogStepDriver.h"
 #include "MeasureSteps.h"
@@ -49,6 +51,7 @@
 #include "zivudid/component/measure/model/HObMeasStudyDef.h"
 #include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/framework/commontool/HDateTime.h"
+#include "zivudid/framework/commontool/HUnits.h"
 #include "zivudid/application/preset/application/meas/HPackageCustomDlg.h"
 #include "zivudid/application/preset/application/meas/HMeasPropertyControllers.h"
 #include "zivudid/application/preset/application/meas/HMeasWizardDlg.h"
@@ -176,6 +179,31 @@ class MeasPresetRoad : public AppFixture {
     }
     return files;
   }
+  // Every file of the drive tree as it was, byte for byte.
+  void ExpectSameFiles(const std::map<std::string, std::string>& before) {
+    const std::map<std::string, std::string> after = Files();
+    EXPECT_EQ(after.size(), before.size());
+    for (const auto& [path, bytes] : before) {
+      auto it = after.find(path);
+      ASSERT_NE(it, after.end()) << path;
+      EXPECT_TRUE(it->second == bytes) << path << " changed";
+    }
+  }
+  // The exam's measurement database (kept in memory) as sqlite3 dumps a
+  // copy of it, made outside the drive tree.
+  static std::string ExamMeasurementsDump() {
+    HDBMeasManage* meas = HPatientManager::Instance()->GetMeasDatabase();
+    EXPECT_NE(meas, nullptr);
+    if (!meas) return {};
+    const std::string copy =
+        (std::filesystem::temp_directory_path() / ("meas-road-" + std::to_string(getpid()) + ".db")).string();
+    EXPECT_TRUE(CopyExamMeasDatabase(*meas, copy));
+    const ProgramResult dump = RunProgram({"sqlite3", copy, ".dump"});
+    std::filesystem::remove(copy);
+    EXPECT_EQ(dump.status, 0) << dump.out;
+    EXPECT_NE(dump.out.find("CREATE TABLE"), std::string::npos) << dump.out;
+    return dump.out;
+  }
   // The custom and common measurement stores' files as the Python reader
   // prints them.
   std::string StoredMeasurements() {
@@ -218,6 +246,34 @@ class MeasPresetRoad : public AppFixture {
         [&panel] {
           panel = ShownStudyPanel();
           EXPECT_NE(panel, nullptr);
+          return true;
+        },
+    };
+  }
+  // On the shown study panel: the first row of "Available Items" whose
+  // definition the test wants, chosen by the list's keys (handed to the test
+  // first), and "Add".
+  static std::vector<std::function<bool()>> AddAvailableSteps(HMeasPresetAppPanel*& panel, int32_t& row,
+                                                              std::function<bool(int32_t id)> wanted,
+                                                              std::function<void(HListView*)> chosen) {
+    return {
+        [&panel, &row, wanted, chosen] {
+          if (!panel) return ClickSetupEntry("Exit");
+          HListView* list = panel->GetAvailable();
+          for (int32_t i = 0; i < list->GetItemCount() && row < 0; ++i)
+            if (wanted(static_cast<int32_t>(list->GetItemData(i)))) row = i;
+          EXPECT_GE(row, 0);
+          chosen(list);
+          const HRect r = list->GetItemRect(0);
+          ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+          return true;
+        },
+        [&row] {
+          for (int32_t i = 0; i < row; ++i) WindowInputCapture().KeyDown(SDLK_DOWN, 0, false, false);
+          return true;
+        },
+        [&panel] {
+          ClickCentre(panel->GetButton(HMeasPresetAppPanel::kAdd));
           return true;
         },
     };
@@ -455,13 +511,7 @@ TEST_F(MeasPresetRoad, LeavingWithoutApplyLeavesEveryFileAsItWas) {
   EXPECT_EQ(user.done, 5u) << "the user did not get through Setup";
   EXPECT_EQ(FindObjectById(SETUP_TREE_DIALOG_ID), nullptr) << "Setup is still open";
   EXPECT_EQ(boxes.questions, std::vector<std::string>{"Confirm: Do you want to save?"});
-  const std::map<std::string, std::string> after = Files();
-  EXPECT_EQ(after.size(), before.size());
-  for (const auto& [path, bytes] : before) {
-    auto it = after.find(path);
-    ASSERT_NE(it, after.end()) << path;
-    EXPECT_TRUE(it->second == bytes) << path << " changed";
-  }
+  ExpectSameFiles(before);
 }
 
 // A package built in the running program: "New", a name typed, an item of
@@ -479,24 +529,14 @@ TEST_F(MeasPresetRoad, ANewPackageBuiltByClicksAndKeysReachesTheFileOnApply) {
     return true;
   };
   std::vector<std::function<bool()>> steps = NewPackageSteps("Beagle", panel);
-  steps.insert(steps.end(), {
-      [&] {
-        if (!panel) return ClickSetupEntry("Exit");
-        HListView* list = panel->GetAvailable();
-        for (int32_t i = 0; i < list->GetItemCount() && row < 0; ++i)
-          if (!HMeasDefManagerEx::Instance().FindStudyDef(static_cast<int32_t>(list->GetItemData(i)))) row = i;
-        EXPECT_GE(row, 0);
+  const std::vector<std::function<bool()>> add = AddAvailableSteps(
+      panel, row, [](int32_t id) { return !HMeasDefManagerEx::Instance().FindStudyDef(id); },
+      [&](HListView* list) {
         item = row >= 0 ? list->GetItemText(0, row) : "";
         itemId = row >= 0 ? static_cast<int32_t>(list->GetItemData(row)) : -1;
-        const HRect r = list->GetItemRect(0);
-        ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        return true;
-      },
-      [&] {
-        for (int32_t i = 0; i < row; ++i) WindowInputCapture().KeyDown(SDLK_DOWN, 0, false, false);
-        return true;
-      },
-      [&] { return press(HMeasPresetAppPanel::kAdd); },
+      });
+  steps.insert(steps.end(), add.begin(), add.end());
+  steps.insert(steps.end(), {
       [&] {
         HTreeView* view = panel->GetTree();
         const int32_t h = view->GetRowHeight();
@@ -510,8 +550,12 @@ TEST_F(MeasPresetRoad, ANewPackageBuiltByClicksAndKeysReachesTheFileOnApply) {
         HMeasItemPropertyDlg* dialog = RunningDialog<HMeasItemPropertyDlg>();
         auto* panel = dialog ? dynamic_cast<HMeasItemPropertyPanel*>(dialog->GetPanel()) : nullptr;
         if (!panel) return false;
-        EXPECT_FALSE(panel->GetBoxes().empty());
-        if (!panel->GetBoxes().empty()) ClickAt(panel->GetBoxes()[0].first->GetX() + 8, panel->GetBoxes()[0].first->GetY() + 10);
+        HListView* results = panel->GetResultList();
+        EXPECT_GT(results->GetItemCount(), 0);
+        if (results->GetItemCount() > 0) {
+          const HRect r = results->GetItemRect(0);
+          ClickAt(r.left + results->GetColumnWidths()[0] + 12, (r.top + r.bottom) / 2);
+        }
         return true;
       },
       [&] {
@@ -755,6 +799,314 @@ TEST_F(MeasPresetRoad, AWizardsCalculationComputesInMeasurementModeWhatPythonCom
   Key(SDLK_r, kCtrl);
   ASSERT_TRUE(driver.ran);
   EXPECT_NE(std::find(names.begin(), names.end(), calc.name), names.end()) << ::testing::PrintToString(names);
+}
+
+// A custom calculated result in an item's "Property" dialog, by clicks and
+// keys: a factory item added to a new package, "Property", "Add" with a
+// formula over two of its results typed in the wizard, the new row moved to
+// the top, OK and "Apply"; after a restart the item is in the pool with the
+// formula and heads the measurement's results. "Modify" then changes its
+// formula, "Delete" drops it; the custom store's file, as Python reads it,
+// follows each "Apply", and after another restart the item is gone.
+TEST_F(MeasPresetRoad, ACustomCalculationInThePropertyDialogIsAddedMovedChangedAndDeleted) {
+  Pump();
+  HMeasPresetAppPanel* panel = nullptr;
+  int32_t row = -1, calc = -1, standIn = -1;
+  std::string formula;
+  auto pool = [] { return HMeasPoolDefEx::GetInstance(); };
+  auto press = [&](int32_t which) {
+    ClickCentre(panel->GetButton(which));
+    return true;
+  };
+  auto property = [] {
+    HMeasItemPropertyDlg* dialog = RunningDialog<HMeasItemPropertyDlg>();
+    return dialog ? dynamic_cast<HMeasItemPropertyPanel*>(dialog->GetPanel()) : nullptr;
+  };
+  auto button = [property](int32_t id) {
+    if (!property()) return false;
+    ClickCentre(property()->GetButton(id));
+    return true;
+  };
+  auto ok = [] {
+    ClickCentre(dynamic_cast<HGraphObject*>(RunningDialog<HMeasItemPropertyDlg>()->FindChildById(DIALOG_OK_ID)));
+    return true;
+  };
+  // A click on a row's name (a factory result's, which is not edited in
+  // place), then the list's keys to the row wanted.
+  auto chooseRow = [property](int32_t clicked, int32_t wanted) {
+    HListView* list = property()->GetResultList();
+    const HRect r = list->GetItemRect(clicked);
+    ClickAt(r.left + 20, (r.top + r.bottom) / 2);
+    for (int32_t i = clicked; i < wanted; ++i) WindowInputCapture().KeyDown(SDLK_DOWN, 0, false, false);
+    for (int32_t i = wanted; i < clicked; ++i) WindowInputCapture().KeyDown(SDLK_UP, 0, false, false);
+    return true;
+  };
+  auto wizard = [] { return RunningDialog<HMeasWizardMainDlg>(); };
+  auto formulaPage = [wizard] { return wizard() ? dynamic_cast<HMeasWizardAddCalcPanel*>(wizard()->GetPanel()) : nullptr; };
+  // Text typed where the wizard's focus is, then "Complete".
+  const std::string doubling = "*2";
+  auto typeThenComplete = [wizard](const std::string& text) -> std::vector<std::function<bool()>> {
+    return {[&text] {
+              TypeText(text);
+              return true;
+            },
+            [wizard] {
+              ClickCentre(wizard()->GetButton(HMeasWizardMainDlg::kComplete));
+              return true;
+            }};
+  };
+  // The tree's first item, then "Property".
+  auto propertySteps = [&]() -> std::vector<std::function<bool()>> {
+    return {[&] {
+              panel = ShownStudyPanel();
+              if (!panel) return false;
+              HTreeView* view = panel->GetTree();
+              const int32_t h = view->GetRowHeight();
+              ClickAt(view->GetX() + 60, view->GetY() + view->GetBorderWidth() + h + h / 2);
+              return true;
+            },
+            [&] { return press(HMeasPresetAppPanel::kProperty); }};
+  };
+  // The results of a factory operation a formula may read.
+  auto operands = [](int32_t opId) {
+    std::vector<std::string> names;
+    const auto* op = dynamic_cast<const HMeasOpDef*>(HMeasDefManagerEx::Instance().FindDef(opId));
+    for (int32_t i = 0; op && i < op->GetEntryCount(); ++i) {
+      const HBaseMeasItemDefEx* item = HMeasPoolDefEx::GetInstance()->FindItemDef(op->GetEntry(i)->itemId);
+      if (item && item->GetName() && *item->GetName() && GetUnitBase(item->GetUnit()) != 12000 &&
+          op->GetEntry(i)->enabled && op->GetEntry(i)->code != kMeasHeldResultKind)
+        names.push_back(StripNameMarker(item->GetName()));
+    }
+    return names;
+  };
+
+  // A new package, the first factory measurement with two results a
+  // formula reads added, "Property", "Add" with the formula typed in the
+  // wizard, the new row moved to the top, OK.
+  auto addedAndMoved = [&] {
+    std::vector<std::function<bool()>> steps = NewPackageSteps("Beagle", panel);
+    const std::vector<std::function<bool()>> add = AddAvailableSteps(
+        panel, row, [&](int32_t id) { return operands(id).size() >= 2; },
+        [&](HListView* list) {
+          const std::vector<std::string> names = operands(row >= 0 ? static_cast<int32_t>(list->GetItemData(row)) : -1);
+          if (names.size() >= 2) formula = "[" + names[0] + "]+[" + names[1] + "]";
+        });
+    steps.insert(steps.end(), add.begin(), add.end());
+    const std::vector<std::function<bool()>> open = propertySteps();
+    steps.insert(steps.end(), open.begin(), open.end());
+    steps.insert(steps.end(), {
+        [&] {
+          if (!property()) return false;
+          EXPECT_TRUE(property()->GetButton(HMeasItemPropertyPanel::kAdd)->IsOwnEnabled());
+          return button(HMeasItemPropertyPanel::kAdd);
+        },
+        // The wizard runs its own loop: its formula page alone, the
+        // measurement's results offered.
+        [&] {
+          if (!formulaPage()) return false;
+          EXPECT_FALSE(wizard()->GetButton(HMeasWizardMainDlg::kNext)->IsOwnEnabled());
+          EXPECT_FALSE(wizard()->GetButton(HMeasWizardMainDlg::kPrev)->IsOwnEnabled());
+          EXPECT_GE(formulaPage()->GetItemList()->GetItemCount(), 2);
+          ClickCentre(formulaPage()->GetNameEdit());
+          TypeOnPcKeyboard("\b\b\b\b\b\b\b");
+          return true;
+        },
+        [] {
+          TypeText("Beagle Sum");
+          return true;
+        },
+        [&] {
+          ClickCentre(formulaPage()->GetFormulaEdit());
+          return true;
+        },
+    });
+    const std::vector<std::function<bool()>> typed = typeThenComplete(formula);
+    steps.insert(steps.end(), typed.begin(), typed.end());
+    steps.insert(steps.end(), {
+        // Back in the dialog: the new row last and ticked, then moved up to
+        // the top by "Move Up".
+        [&] {
+          if (wizard() || !property()) return false;
+          HMeasItemPropertyPanel* p = property();
+          const int32_t last = p->GetResultList()->GetItemCount() - 1;
+          calc = p->RowItem(last);
+          const HBaseMeasItemDefEx* made = pool()->FindItemDef(calc);
+          EXPECT_TRUE(made && (made->GetType() & MEAS_KIND_CALC)) << calc;
+          EXPECT_TRUE(p->IsRowChecked(last));
+          EXPECT_STREQ(p->GetResultList()->GetItemText(0, last), "Beagle Sum");
+          return chooseRow(0, last);
+        },
+        [&] {
+          HMeasItemPropertyPanel* p = property();
+          EXPECT_TRUE(p->GetButton(HMeasItemPropertyPanel::kModify)->IsOwnEnabled());
+          EXPECT_TRUE(p->GetButton(HMeasItemPropertyPanel::kDelete)->IsOwnEnabled());
+          EXPECT_FALSE(p->GetButton(HMeasItemPropertyPanel::kMoveDown)->IsOwnEnabled());
+          return button(HMeasItemPropertyPanel::kMoveUp);
+        },
+        [&] {
+          // Up again while it is not the first row.
+          if (property()->RowItem(0) != calc) {
+            button(HMeasItemPropertyPanel::kMoveUp);
+            return false;
+          }
+          EXPECT_FALSE(property()->GetButton(HMeasItemPropertyPanel::kMoveUp)->IsOwnEnabled());
+          EXPECT_TRUE(property()->IsRowChecked(0));
+          return ok();
+        },
+    });
+    return steps;
+  };
+
+  // The road but "Apply": Setup left with "Cancel" for the question to save
+  // leaves every file, the exam's measurement database and the pool as they
+  // were.
+  const std::map<std::string, std::string> before = Files();
+  const std::string examBefore = ExamMeasurementsDump();
+  {
+    std::vector<std::function<bool()>> steps = addedAndMoved();
+    steps.push_back([&] {
+      if (RunningDialog<HMeasItemPropertyDlg>()) return false;
+      boxes.answer = false;
+      return ClickSetupEntry("Exit");
+    });
+    SetupUser user(std::move(steps));
+    RunSetup();
+    ASSERT_EQ(user.done, 21u) << "the user did not get through Setup";
+    ASSERT_EQ(FindObjectById(SETUP_TREE_DIALOG_ID), nullptr) << "Setup is still open";
+  }
+  EXPECT_EQ(boxes.questions, std::vector<std::string>{"Confirm: Do you want to save?"});
+  ASSERT_GE(calc, 0);
+  EXPECT_EQ(pool()->FindItemDef(calc), nullptr) << "the unsaved calculation left the pool";
+  ExpectSameFiles(before);
+  EXPECT_EQ(ExamMeasurementsDump(), examBefore);
+  boxes.answer = true;
+  boxes.questions.clear();
+  row = calc = -1;
+
+  std::vector<std::function<bool()>> steps = addedAndMoved();
+  steps.insert(steps.end(), {
+      [&] {
+        if (RunningDialog<HMeasItemPropertyDlg>()) return false;
+        HMeasStudyDefEx* study = FindStudyDefInMap(*Dialog()->GetMeasurePage()->GetPackage(), 0);
+        EXPECT_TRUE(study && !study->SubOpIds().empty());
+        if (study && !study->SubOpIds().empty()) standIn = study->SubOpIds()[0];
+        return Apply();
+      },
+      ExitAfterApply,
+  });
+  {
+    SetupUser user(std::move(steps));
+    RunSetup();
+    ASSERT_EQ(user.done, 22u) << "the user did not get through Setup";
+    ASSERT_EQ(FindObjectById(SETUP_TREE_DIALOG_ID), nullptr) << "Setup is still open";
+  }
+  ASSERT_GE(calc, 0);
+  ASSERT_GE(standIn, 0);
+  EXPECT_TRUE(boxes.questions.empty()) << ::testing::PrintToString(boxes.questions);
+  // The file: the item with its formula, and at the head of the stand-in's
+  // results.
+  std::string found = StoredMeasurements();
+  EXPECT_NE(found.find("\"Beagle Sum*\""), std::string::npos) << found;
+  EXPECT_NE(found.find("\"M1+M2\""), std::string::npos) << found;
+  auto headsResults = [&found, &standIn, &calc] {
+    const size_t at = found.find(" measop 1=" + std::to_string(standIn) + " ");
+    if (at == std::string::npos) return std::string("no row for ") + std::to_string(standIn);
+    const std::string line = found.substr(at, found.find('\n', at) - at);
+    const size_t list = line.find("=[");
+    return list != std::string::npos && line.compare(list + 2, std::to_string(calc).size() + 1, std::to_string(calc) + ":") == 0
+               ? std::string("heads")
+               : line;
+  };
+  EXPECT_EQ(headsResults(), "heads");
+
+  Restart();
+  Pump();
+  {
+    const auto* item = dynamic_cast<const HCalcItemDefCustomEx*>(pool()->FindItemDef(calc));
+    ASSERT_NE(item, nullptr) << "the calculation is back after the restart";
+    EXPECT_STREQ(item->GetName(), "Beagle Sum*");
+    EXPECT_STREQ(item->GetFormulaText(), "M1+M2");
+    const auto* op = dynamic_cast<const HMeasOpDef*>(pool()->FindOpDef(standIn));
+    ASSERT_TRUE(op && op->GetEntryCount() > 0);
+    EXPECT_EQ(op->GetEntry(0)->itemId, calc);
+  }
+  // "Modify": the formula doubled in its second operand; then "Delete".
+  std::vector<std::function<bool()>> again = {
+      [] { return ClickSetupEntry("Measure Preset"); },
+      [] {
+        if (!Dialog()) return false;
+        EXPECT_STREQ(Dialog()->GetMeasurePage()->GetPackage()->GetName(), "Beagle");
+        return true;
+      },
+  };
+  const std::vector<std::function<bool()>> modify = propertySteps();
+  again.insert(again.end(), modify.begin(), modify.end());
+  again.insert(again.end(), {
+      [&] {
+        if (!property()) return false;
+        EXPECT_EQ(property()->RowItem(0), calc);
+        return chooseRow(1, 0);
+      },
+      [&] { return button(HMeasItemPropertyPanel::kModify); },
+      [&] {
+        if (!formulaPage()) return false;
+        EXPECT_EQ(std::string(formulaPage()->GetFormulaEdit()->GetText()), formula);
+        HEditText* edit = formulaPage()->GetFormulaEdit();
+        ClickAt(edit->GetX() + edit->GetWidth() - 4, edit->GetY() + edit->GetHeight() / 2);
+        return true;
+      },
+  });
+  const std::vector<std::function<bool()>> doubled = typeThenComplete(doubling);
+  again.insert(again.end(), doubled.begin(), doubled.end());
+  again.insert(again.end(), {
+      [&] {
+        if (wizard() || !property()) return false;
+        const auto* item = dynamic_cast<const HCalcItemDefCustomEx*>(pool()->FindItemDef(calc));
+        EXPECT_STREQ(item ? item->GetFormulaText() : "", "M1+M2*2");
+        return ok();
+      },
+      [&] {
+        if (RunningDialog<HMeasItemPropertyDlg>()) return false;
+        return Apply();
+      },
+      [&] {
+        found = StoredMeasurements();
+        EXPECT_NE(found.find("\"M1+M2*2\""), std::string::npos) << found;
+        EXPECT_EQ(headsResults(), "heads");
+        return true;
+      },
+  });
+  const std::vector<std::function<bool()>> drop = propertySteps();
+  again.insert(again.end(), drop.begin(), drop.end());
+  again.insert(again.end(), {
+      [&] {
+        if (!property()) return false;
+        return chooseRow(1, 0);
+      },
+      [&] { return button(HMeasItemPropertyPanel::kDelete); },
+      [&] {
+        EXPECT_EQ(boxes.questions, std::vector<std::string>{"Confirm: Are you sure to delete it?"});
+        for (int32_t r = 0; r < property()->GetResultList()->GetItemCount(); ++r) EXPECT_NE(property()->RowItem(r), calc);
+        return ok();
+      },
+      [&] {
+        if (RunningDialog<HMeasItemPropertyDlg>()) return false;
+        return Apply();
+      },
+      ExitAfterApply,
+  });
+  {
+    SetupUser user(std::move(again));
+    RunSetup();
+    ASSERT_EQ(user.done, 19u) << "the user did not get through Setup";
+    ASSERT_EQ(FindObjectById(SETUP_TREE_DIALOG_ID), nullptr) << "Setup is still open";
+  }
+  found = StoredMeasurements();
+  EXPECT_EQ(found.find("Beagle Sum"), std::string::npos) << found;
+  EXPECT_EQ(found.find(std::to_string(calc) + ":"), std::string::npos) << found;
+  Restart();
+  Pump();
+  EXPECT_EQ(pool()->FindItemDef(calc), nullptr) << "the deleted calculation stays gone after a restart";
 }
 
 // The OB road to the end: on the System Preset pane's "Meas#02" tab the

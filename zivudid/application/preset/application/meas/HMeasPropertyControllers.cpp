@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "zivudid/application/preset/application/meas/HMeasWizardDlg.h"
+#include "zivudid/component/measure/model/HItemListCache.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasMethods.h"
 #include "zivudid/component/measure/model/HMeasModeRequirement.h"
@@ -20,6 +21,10 @@
 #include "zivudid/framework/widgets/HCtrlFactory.h"
 #include "zivudid/framework/widgets/HEditCtrlVerifier.h"
 #include "zivudid/framework/widgets/HEditText.h"
+#include "zivudid/framework/widgets/HListItem.h"
+#include "zivudid/framework/widgets/HListView.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/framework/commontool/HUnits.h"
 
 namespace {
 
@@ -94,6 +99,53 @@ HBaseMeasOpDef* HMeasItemPropertyController::GetOpDef() const { return ThePool()
 float HMeasItemPropertyController::GetRoiWidth() const {
   const auto* op = dynamic_cast<const HMeasOpDef*>(GetOpDef());
   return op ? op->GetRulerParam() : -1.0f;
+}
+
+int32_t HMeasItemPropertyController::GetCategory() const {
+  const HBaseMeasOpDef* op = GetOpDef();
+  int32_t category = op ? op->GetProperty(MEAS_PROP_PACKAGE) : -1;
+  if (category == -1)
+    if (const HMeasOpDef* ref = ReferredOp(op)) category = ref->GetProperty(MEAS_PROP_PACKAGE);
+  return category;
+}
+
+void HMeasItemPropertyController::BackUpCalcItem(const HCalcItemDefCustomEx& item) {
+  for (const CalcItemBackUpInfo& b : m_calcBackups)
+    if (b.id == item.GetId()) return;
+  CalcItemBackUpInfo b;
+  b.id = item.GetId();
+  b.caption = item.GetName();
+  for (int32_t k = 1; k <= kCopiedProperties; ++k)
+    if (HasIntMapValue(item.Properties(), k)) b.properties[k] = item.GetProperty(k);
+  if (item.GetFormula()) b.formula = std::make_unique<HFormulaDefCustomEx>(*item.GetFormula());
+  m_calcBackups.push_back(std::move(b));
+}
+
+void HMeasItemPropertyController::RevertCustomItems() {
+  for (int32_t id : m_addedItems) ThePool().RemoveItemDef(id);
+  for (const CalcItemBackUpInfo& b : m_calcBackups) {
+    auto* item = dynamic_cast<HCalcItemDefCustomEx*>(ThePool().FindItemDef(b.id));
+    if (!item) continue;
+    item->SetRawName(b.caption);
+    for (int32_t k = 1; k <= kCopiedProperties; ++k) {
+      auto at = b.properties.find(k);
+      if (at == b.properties.end())
+        item->RemoveProperty(k);
+      else
+        item->SetProperty(k, at->second);
+    }
+    item->SetFormula(b.formula ? std::make_unique<HFormulaDefCustomEx>(*b.formula) : nullptr);
+  }
+  m_addedItems.clear();
+  m_calcBackups.clear();
+  m_deletedItems.clear();
+  GetItemListCache().Find(GetCategory());
+}
+
+void HMeasItemPropertyController::DeleteMarkedItems() {
+  for (int32_t id : m_deletedItems)
+    if (ThePool().FindItemDef(id)) ThePool().RemoveItemDef(id);
+  if (!m_deletedItems.empty()) GetItemListCache().Find(GetCategory());
 }
 
 void HMeasItemPropertyController::GetToolList(int32_t methodCode, std::vector<int32_t>& tools,
@@ -221,6 +273,7 @@ void HMeasItemPropertyController::Apply(ApplyContext& context) {
     }
   }
   WriteEntries(*target, true);
+  DeleteMarkedItems();
   if (IsPseudo(target) || !IsUserOp(target)) {
     target->SetMethod(m_methodCode);
   } else if (auto* own = dynamic_cast<HMeasOpDefCustom*>(target); own && !m_itemName.empty()) {
@@ -237,6 +290,7 @@ void HMeasItemPropertyController::Apply(ApplyContext& context) {
 HBaseMeasOpDef* HMeasItemPropertyController::ApplyStandalone() {
   auto* op = dynamic_cast<HMeasOpDef*>(GetOpDef());
   if (!op) return nullptr;
+  DeleteMarkedItems();
   if (IsUserOp(op)) {
     op->ClearEntries();
     WriteEntries(*op, false);
@@ -382,12 +436,35 @@ HMeasPropertyBasePanel* HMeasPropertyPanelFactoryImp::CreatePanel(int32_t kind, 
 
 namespace {
 constexpr int32_t kPanelWidth = HMeasItemPropertyDlg::kWidth - 16, kPanelHeight = HMeasItemPropertyDlg::kPanelBottom - 30;
-constexpr int32_t kRowHeight = 26, kMaxResultRows = 12;
+constexpr int32_t kRowHeight = 26;
 constexpr float kRoiLowest = 5.0f, kRoiHighest = 20.0f;
-constexpr int32_t kFirstResultBox = 10;
-constexpr int32_t kExtendSubMenuBox = 4, kCompositeMenuBox = 5, kToolCombo = 6, kOnlineSelectBox = 0x800F;
-// A trace's two menu boxes take the last two rows.
-constexpr int32_t kMenuRows = 2;
+constexpr int32_t kExtendSubMenuBox = 0x8011, kCompositeMenuBox = 0x8012, kToolCombo = 6, kOnlineSelectBox = 0x800F;
+// The category whose results stand in two columns and take no additions.
+constexpr int32_t kPlainCategory = 1;
+// Results of the angle family are never a formula's operands.
+constexpr int32_t kAngleUnitBase = 12000;
+constexpr int32_t kWizardWidth = 800, kWizardHeight = 600;
+
+bool IsUserItem(const HBaseMeasItemDefEx* item) { return item && (item->GetType() & MEAS_KIND_USER); }
+
+// The user calculations of the category whose formulas read one of the
+// items, and those that read them in turn.
+std::set<int32_t> DependentCalcItems(int32_t itemId, int32_t category) {
+  std::set<int32_t> found;
+  std::vector<int32_t> pending{itemId};
+  while (!pending.empty()) {
+    const int32_t read = pending.back();
+    pending.pop_back();
+    for (const auto& [id, def] : ThePool().Items()) {
+      const auto* calc = dynamic_cast<const HCalcItemDefCustomEx*>(def.get());
+      if (!calc || id == itemId || found.count(id) || !calc->GetFormula() || !calc->GetFormula()->HasRefTo(read)) continue;
+      if (category != -1 && calc->GetProperty(MEAS_PROP_PACKAGE) != category) continue;
+      found.insert(id);
+      pending.push_back(id);
+    }
+  }
+  return found;
+}
 }  // namespace
 
 HMeasItemPropertyPanel::HMeasItemPropertyPanel(HGraphObject* parent, int32_t x, int32_t y,
@@ -448,35 +525,206 @@ void HMeasItemPropertyPanel::InitContent() {
     m_roi->SetFocusIndex(3);
     m_roi->Show();
   }
-  const int32_t resultRows = (pw ? kMaxResultRows - kMenuRows : kMaxResultRows) - firstRow;
-  auto add = [&](int32_t itemId, const char* name, bool ticked) {
-    const auto index = static_cast<int32_t>(m_boxes.size());
-    if (index >= resultRows) return;
-    const int32_t row = firstRow + index;
-    HCheckBox* box = f->CreateCheckBox(this, kFirstResultBox + index, 10, 10 + row * kRowHeight, kPanelWidth - 20, 23);
-    box->SetText(name ? name : "");
-    box->SetCheck(ticked);
-    box->SetFocusIndex(1 + row);
-    box->Show();
-    m_boxes.emplace_back(box, itemId);
-  };
-  for (const auto& p : selected) {
-    const HBaseMeasItemDefEx* item = HMeasPoolDefEx::GetInstance()->FindItemDef(p.itemId);
-    add(p.itemId, item ? item->GetName() : "", true);
+  m_results = f->CreateListView(this, kResults, 20, 190, 371, 231);
+  const int16_t widths[] = {215, 120};
+  const char* titles[] = {Translate("Item Name"), Translate("Result")};
+  m_results->SetHeaderTitles(2, widths, titles);
+  m_results->SetFocusIndex(9);
+  m_results->Show();
+  const struct {
+    int32_t id, y;
+    const char* text;
+    int32_t focus;
+  } buttons[] = {{kAdd, 190, "Add", 10},       {kDelete, 235, "Delete", 11},       {kModify, 280, "Modify", 12},
+                 {kMoveUp, 340, "Move Up", 13}, {kMoveDown, 385, "Move Down", 14}};
+  for (const auto& b : buttons) {
+    HButton* button = f->CreateButton(this, b.id, 470, b.y, 113, 38);
+    button->SetText(Translate(b.text));
+    button->SetFocusIndex(b.focus);
+    button->Show();
+    m_buttons.push_back(button);
   }
-  for (const auto& a : available) add(a.itemId, a.name, false);
+  for (const auto& p : selected) {
+    const HBaseMeasItemDefEx* item = ThePool().FindItemDef(p.itemId);
+    AddResultRow(p.itemId, ShownMeasName(item ? item->GetName() : ""), IsUserItem(item), -1, true);
+  }
+  for (const auto& a : available)
+    AddResultRow(a.itemId, ShownMeasName(a.name), IsUserItem(ThePool().FindItemDef(a.itemId)), -1, false);
+  m_results->NotifyContentChanged();
+  UpdateButtons();
   if (!pw) return;
-  int32_t row = firstRow + resultRows;
+  // A trace's menus stand beside the name, below online select.
+  int32_t y = 60;
   for (auto [slot, id, text, ticked] : {std::tuple{&m_extendSubMenu, kExtendSubMenuBox, "Extend Sub Menu", pw->GetExtendSubMenu() == 1},
                                         std::tuple{&m_compositeMenu, kCompositeMenuBox, "Composite Menu", pw->GetCompositeMenu() == 1}}) {
-    HCheckBox* box = f->CreateCheckBox(this, id, 10, 10 + row * kRowHeight, kPanelWidth - 20, 23);
+    HCheckBox* box = f->CreateCheckBox(this, id, 420, y, 211, 23);
     box->SetText(Translate(text));
     box->SetCheck(ticked);
-    box->SetFocusIndex(1 + row++);
+    box->SetFocusIndex(id == kExtendSubMenuBox ? 7 : 8);
     box->Show();
     *slot = box;
+    y += 40;
   }
   ApplyMenuExclusivity();
+}
+
+void HMeasItemPropertyPanel::AddResultRow(int32_t itemId, const std::string& text, bool editable, int32_t index,
+                                          bool checked) {
+  auto* row = new HListItem(text.c_str());
+  row->SetOwner(m_results);
+  HListCell* name = editable ? new HEditTextListCell(row, kRowNameChars) : new HListCell(row);
+  name->SetText(text.substr(0, kRowNameChars).c_str());
+  row->AddCell(name);
+  row->AddCell(new HCheckBoxListCell(row, checked, ""));
+  row->SetUserData(itemId);
+  m_results->InsertItem(row, index);
+}
+
+bool HMeasItemPropertyPanel::IsRowChecked(int32_t row) const {
+  auto* box = dynamic_cast<HCheckBoxListCell*>(m_results->GetCell(1, row));
+  return box && box->IsChecked();
+}
+
+int32_t HMeasItemPropertyPanel::RowItem(int32_t row) const { return static_cast<int32_t>(m_results->GetItemData(row)); }
+
+std::string HMeasItemPropertyPanel::RowText(int32_t row) const {
+  const char* t = m_results->GetItemText(0, row);
+  return std::string(t ? t : "").substr(0, kRowNameChars);
+}
+
+HButton* HMeasItemPropertyPanel::GetButton(int32_t id) const {
+  for (HButton* b : m_buttons)
+    if (b->GetObjectId() == id) return b;
+  return nullptr;
+}
+
+int32_t HMeasItemPropertyPanel::SelectedRow() const {
+  const std::vector<int16_t>& chosen = m_results->GetSelectedIndices();
+  return chosen.size() == 1 ? chosen.front() : -1;
+}
+
+bool HMeasItemPropertyPanel::AddDisabled() const {
+  return m_controller.GetCategory() == kPlainCategory || m_controller.GetMethodCode() == kRoiMethod;
+}
+
+void HMeasItemPropertyPanel::UpdateButtons() {
+  const int32_t row = SelectedRow();
+  const int32_t count = m_results->GetItemCount();
+  const HBaseMeasItemDefEx* item = row >= 0 ? ThePool().FindItemDef(RowItem(row)) : nullptr;
+  // A calculation is changed here only while every operand is a result of
+  // the measurement.
+  bool operandsPresent = false;
+  if (const auto* calc = dynamic_cast<const HCalcItemDefCustomEx*>(item); calc && calc->GetFormula()) {
+    operandsPresent = true;
+    for (const HFormulaRef& ref : calc->GetFormula()->Refs()) {
+      bool present = false;
+      for (int32_t r = 0; r < count && !present; ++r) present = RowItem(r) == ref.itemId;
+      operandsPresent = operandsPresent && present;
+    }
+  }
+  GetButton(kAdd)->SetEnabled(!AddDisabled());
+  GetButton(kMoveUp)->SetEnabled(row > 0);
+  GetButton(kMoveDown)->SetEnabled(row >= 0 && row < count - 1);
+  GetButton(kModify)->SetEnabled(operandsPresent);
+  GetButton(kDelete)->SetEnabled(IsUserItem(item));
+}
+
+void HMeasItemPropertyPanel::OnMove(int32_t button) {
+  const int32_t row = SelectedRow();
+  const int32_t count = m_results->GetItemCount();
+  if (row < 0 || count < 2 || (button == kMoveUp && row == 0) || (button == kMoveDown && row == count - 1)) return;
+  const int32_t to = button == kMoveUp ? row - 1 : row + 1;
+  const int32_t itemId = RowItem(row);
+  const HBaseMeasItemDefEx* item = ThePool().FindItemDef(itemId);
+  const std::string text = RowText(row);
+  const bool checked = IsRowChecked(row);
+  m_results->RemoveItemAt(row);
+  AddResultRow(itemId, text, !item || IsUserItem(item), to, checked);
+  m_results->SetCurSel(to, true);
+  m_results->NotifyContentChanged();
+  m_results->Refresh(0);
+  UpdateButtons();
+}
+
+std::vector<int32_t> HMeasItemPropertyPanel::OperandCandidates(int32_t skipRow) const {
+  std::vector<int32_t> ids;
+  for (int32_t r = 0; r < m_results->GetItemCount(); ++r) {
+    if (r == skipRow) continue;
+    const HBaseMeasItemDefEx* item = ThePool().FindItemDef(RowItem(r));
+    if (item && GetUnitBase(item->GetUnit()) == kAngleUnitBase) continue;
+    ids.push_back(RowItem(r));
+  }
+  return ids;
+}
+
+int32_t HMeasItemPropertyPanel::RunWizard(HMeasWizardCalcDataInterfaceForAddItem* data, int32_t x, int32_t y) {
+  int32_t made = -1;
+  HMeasWizardMainDlg wizard(this, 0, x, y, 1368, 768 - Layout("MUF_FOOTER_HEIGHT"), data);
+  if (wizard.DoModal() == DIALOG_OK && wizard.GetData()) made = wizard.GetData()->newItemId;
+  return made >= 0 && ThePool().FindItemDef(made) ? made : -1;
+}
+
+void HMeasItemPropertyPanel::OnAdd() {
+  if (AddDisabled()) return;
+  const int32_t made = RunWizard(new HMeasWizardCalcDataInterfaceForAddItem(OperandCandidates(-1), m_controller.GetCategory()),
+                                 (1368 - kWizardWidth) / 2, (768 - kWizardHeight) / 2);
+  if (made >= 0) {
+    m_controller.NoteAddedItem(made);
+    ThePool().FindItemDef(made)->SetMethod(0);  // "Calc after Mean"
+    AddResultRow(made, ShownMeasName(ThePool().FindItemDef(made)->GetName()), true, -1, true);
+    m_results->NotifyContentChanged();
+    m_results->Refresh(0);
+  }
+  UpdateButtons();
+}
+
+void HMeasItemPropertyPanel::OnModify() {
+  const int32_t row = SelectedRow();
+  auto* edited = row >= 0 ? dynamic_cast<HCalcItemDefCustomEx*>(ThePool().FindItemDef(RowItem(row))) : nullptr;
+  if (!edited) return;
+  const int32_t made = RunWizard(new HMeasWizardCalcDataInterfaceForModifyItem(OperandCandidates(row), edited->GetId()),
+                                 (1368 - kWizardWidth) / 2, (768 - kWizardHeight) / 2);
+  if (made >= 0) {
+    auto* result = dynamic_cast<HCalcItemDefCustomEx*>(ThePool().FindItemDef(made));
+    m_controller.BackUpCalcItem(*edited);
+    if (result) {
+      edited->SetName(result->GetName());
+      for (int32_t k = 1; k <= kCopiedProperties; ++k)
+        if (HasIntMapValue(result->Properties(), k)) edited->SetProperty(k, result->GetProperty(k));
+      if (result->GetFormula()) edited->SetFormula(std::make_unique<HFormulaDefCustomEx>(*result->GetFormula()));
+    }
+    // The wizard's item only carried the edits.
+    ThePool().RemoveItemDef(made);
+    m_results->SetItemText(0, row, ShownMeasName(edited->GetName()).c_str());
+    m_results->Refresh(0);
+  }
+  UpdateButtons();
+}
+
+bool HMeasItemPropertyPanel::HasRelatedItems(int32_t itemId, int32_t category) {
+  return ThePool().FindItemDef(itemId) && !DependentCalcItems(itemId, category).empty();
+}
+
+void HMeasItemPropertyPanel::OnDelete() {
+  const int32_t row = SelectedRow();
+  const int32_t itemId = row >= 0 ? RowItem(row) : -1;
+  if (!IsUserItem(ThePool().FindItemDef(itemId))) return;
+  const int32_t category = m_controller.GetCategory();
+  const char* question = HasRelatedItems(itemId, category) ? "This operation may delete related items, Do you want to continue?"
+                                                           : "Are you sure to delete it?";
+  if (!ShowConfirmBoxUi(Translate(question), Translate("Confirm"), Translate("OK"), Translate("Cancel"))) return;
+  std::set<int32_t> dropped = DependentCalcItems(itemId, category);
+  dropped.insert(itemId);
+  for (int32_t id : dropped) m_controller.MarkDeleted(id);
+  for (int32_t r = 0; r < m_results->GetItemCount();) {
+    if (dropped.count(RowItem(r)))
+      m_results->RemoveItemAt(r);
+    else
+      ++r;
+  }
+  m_results->NotifyContentChanged();
+  m_results->Refresh(0);
+  UpdateButtons();
 }
 
 bool HMeasItemPropertyPanel::IsOnlineCapableTool(int32_t tool) {
@@ -514,13 +762,28 @@ void HMeasItemPropertyPanel::OnMenuBoxToggled() {
 }
 
 bool HMeasItemPropertyPanel::OnControlEvent(const HControlEvent* event) {
-  if (event && event->code == WN_CHECK_TOGGLED &&
+  if (!event) return false;
+  if (event->code == WN_CHECK_TOGGLED &&
       (event->controlId == kExtendSubMenuBox || event->controlId == kCompositeMenuBox ||
        event->controlId == kOnlineSelectBox)) {
     OnMenuBoxToggled();
     return true;
   }
-  if (!event || !m_roi || event->controlId != kRoiEdit || event->code != WN_TEXT_CHANGED) return false;
+  if (event->code == WN_CLICK) {
+    switch (event->controlId) {
+      case kAdd: OnAdd(); return true;
+      case kModify: OnModify(); return true;
+      case kDelete: OnDelete(); return true;
+      case kMoveUp:
+      case kMoveDown: OnMove(event->controlId); return true;
+      default: break;
+    }
+  }
+  if (event->controlId == kResults && (event->code == IV_CURRENT_ROW || event->code == IV_CLICK_ON_NOTHING)) {
+    UpdateButtons();
+    return true;
+  }
+  if (!m_roi || event->controlId != kRoiEdit || event->code != WN_TEXT_CHANGED) return false;
   // One decimal: what follows it is cut as it is typed.
   const std::string text = m_roi->GetText();
   const size_t point = text.find('.');
@@ -530,6 +793,7 @@ bool HMeasItemPropertyPanel::OnControlEvent(const HControlEvent* event) {
 
 bool HMeasItemPropertyPanel::Validate() {
   if (m_name->IsOwnEnabled() && !ValidateName()) return false;
+  if (!ValidateRowNames()) return false;
   if (m_roi) {
     const float width = std::strtof(m_roi->GetText(), nullptr);
     if (!(width >= kRoiLowest && width <= kRoiHighest)) {
@@ -560,20 +824,44 @@ bool HMeasItemPropertyPanel::ValidateName() {
   return true;
 }
 
+bool HMeasItemPropertyPanel::ValidateRowNames() {
+  for (int32_t r = 0; r < m_results->GetItemCount(); ++r) {
+    if (!IsUserItem(ThePool().FindItemDef(RowItem(r)))) continue;
+    const std::string name = RowText(r);
+    const char* refusal = nullptr;
+    if (TrimBlanks(name).empty())
+      refusal = "Name can not be blank";
+    else if (IsItemNameUsed(name, RowItem(r), m_controller.GetCategory()))
+      refusal = "Name has existed";
+    if (refusal) ShowWarningBoxUi(Translate(refusal));
+    if (refusal || MeasNameCharsRefused(name)) {
+      m_results->SetCurSel(r, true);
+      m_results->SetFocus();
+      return false;
+    }
+  }
+  return true;
+}
+
+void HMeasItemPropertyPanel::RestoreOnCancel() { m_controller.RevertCustomItems(); }
+
 void HMeasItemPropertyPanel::SaveToController() {
   if (m_name->IsOwnEnabled()) m_controller.SetItemName(m_name->GetText());
   const float roiWidth = m_roi ? std::strtof(m_roi->GetText(), nullptr) : -1.0f;
-  // The ticked results in the panel's order; the others stay, not shown.
+  // The ticked results in the list's order; the others stay, not shown.
   std::vector<HMeasPropertyBaseController::ListParamStruct> params;
   for (bool ticked : {true, false})
-    for (const auto& [box, itemId] : m_boxes) {
-      if (box->GetCheck() != ticked) continue;
+    for (int32_t r = 0; r < m_results->GetItemCount(); ++r) {
+      if (IsRowChecked(r) != ticked) continue;
       HMeasPropertyBaseController::ListParamStruct p;
-      p.itemId = itemId;
+      p.itemId = RowItem(r);
       p.kind = kMeasAddedResultKind;
       p.shown = ticked;
+      p.secondFlag = ticked;
       for (const auto& old : m_controller.GetListParams())
-        if (old.itemId == itemId) p.secondFlag = old.secondFlag;
+        if (old.itemId == p.itemId) p.secondFlag = old.secondFlag;
+      // A user result takes the name its row was given.
+      if (IsUserItem(ThePool().FindItemDef(p.itemId))) p.caption = RowText(r);
       params.push_back(p);
     }
   // Without a choice the caliper is the method's own.

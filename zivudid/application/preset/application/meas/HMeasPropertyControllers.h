@@ -6,10 +6,12 @@
 // The panels that show a controller come from a factory the preset dialog
 // registers, so that a controller needs no panel class.
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "zivudid/component/measure/model/HMeasDefs.h"
 #include "zivudid/framework/widgets/HBaseDialog.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 
@@ -17,8 +19,11 @@ class HBaseMeasOpDef;
 class HMeasOpDef;
 class HCheckBox;
 class HComboBox;
+class HButton;
 class HEditText;
+class HListView;
 class HMeasPropertyBasePanel;
+class HMeasWizardCalcDataInterfaceForAddItem;
 
 // Controller and panel kinds.
 enum HMeasPropertyKind : int32_t { MEAS_PROPERTY_ITEM = 0, MEAS_PROPERTY_STUDY = 1, MEAS_PROPERTY_PW_ITEM = 2 };
@@ -90,8 +95,34 @@ class HMeasItemPropertyController : public HMeasPropertyBaseController {
   void SetItemName(const char* name) { m_itemName = name ? name : ""; }
   // The region's width the measurement's calipers lay (mm).
   float GetRoiWidth() const;
+  // The measurement's category (its package); the Add wizard and the name
+  // checks work within it.
+  int32_t GetCategory() const;
+
+  // User calculated results made, changed or dropped while the dialog is
+  // open. Made and changed ones are in the pool at once; Cancel
+  // (RevertCustomItems) takes the made ones out and gives the changed ones
+  // what they held first. Dropped ones leave the pool only on Apply.
+  struct CalcItemBackUpInfo {
+    int32_t id = -1;
+    std::string caption;
+    HMeasPropMap properties;
+    std::unique_ptr<HFormulaDefCustomEx> formula;
+  };
+  void NoteAddedItem(int32_t id) { m_addedItems.push_back(id); }
+  // Once per item: the first state seen is the one Cancel restores.
+  void BackUpCalcItem(const HCalcItemDefCustomEx& item);
+  void MarkDeleted(int32_t id) { m_deletedItems.insert(id); }
+  const std::set<int32_t>& GetDeletedItems() const { return m_deletedItems; }
+  const std::vector<int32_t>& GetAddedItems() const { return m_addedItems; }
+  void RevertCustomItems();
 
  protected:
+  // The dropped results' definitions leave the pool.
+  void DeleteMarkedItems();
+  std::vector<int32_t> m_addedItems;
+  std::vector<CalcItemBackUpInfo> m_calcBackups;
+  std::set<int32_t> m_deletedItems;
   // The edited entries, tool, method and online select onto the target.
   void WriteEntries(HMeasOpDef& target, bool captions) const;
   std::vector<ListParamStruct> m_listParams;
@@ -191,12 +222,23 @@ class HMeasPropertyPanelFactoryHolder {
   HMeasPropertyPanelFactoryInterface* m_factory = nullptr;
 };
 
-// The screens' panels: the results of an item as check boxes (shown ones
-// ticked first), a study's name, extended menu and sequence.
+// The screens' panels: the results of an item in a list (shown ones ticked
+// first) that the user orders and to which custom calculated results are
+// added, changed and dropped; a study's name, extended menu and sequence.
 class HMeasItemPropertyPanel final : public HMeasPropertyBasePanel {
  public:
-  enum : int32_t { kNameEdit = 0x8005, kRoiEdit = 0x8008 };
+  enum : int32_t {
+    kMoveUp = 0x8001,
+    kMoveDown = 0x8002,
+    kNameEdit = 0x8005,
+    kDelete = 0x8006,
+    kAdd = 0x8007,
+    kRoiEdit = 0x8008,
+    kResults = 0x800A,
+    kModify = 0x800B,
+  };
   static constexpr uint16_t kNameChars = 32;
+  static constexpr int16_t kRowNameChars = 64;
   // The method whose calipers lay a region of interest of a width.
   static constexpr int32_t kRoiMethod = 82;
   HMeasItemPropertyPanel(HGraphObject* parent, int32_t x, int32_t y, HMeasItemPropertyController& controller);
@@ -204,17 +246,21 @@ class HMeasItemPropertyPanel final : public HMeasPropertyBasePanel {
   void InitContent() override;
   bool OnControlEvent(const HControlEvent* event) override;
   void SaveToController() override;
-  void RestoreOnCancel() override {}
+  void RestoreOnCancel() override;
   // A user's own measurement takes a name that is not blank, holds no
-  // character names may not hold and no other operation has.
-  // The region's width lies within 5 to 20 mm.
+  // character names may not hold and no other operation has; so does each
+  // user result's row. The region's width lies within 5 to 20 mm.
   bool Validate() override;
   // The measurement's name, editable for a user's own measurement only.
   HEditText* GetNameEdit() const { return m_name; }
   // The region's width in mm; null but for a region-of-interest method.
   HEditText* GetRoiEdit() const { return m_roi; }
-  // The result boxes in their order, with the items they stand for.
-  const std::vector<std::pair<HCheckBox*, int32_t>>& GetBoxes() const { return m_boxes; }
+  // The results, a row each: its name, whether the measurement shows it;
+  // the row's data is the result's item.
+  HListView* GetResultList() const { return m_results; }
+  bool IsRowChecked(int32_t row) const;
+  int32_t RowItem(int32_t row) const;
+  HButton* GetButton(int32_t id) const;
   // A trace's menu boxes; null for other items.
   HCheckBox* GetExtendSubMenuBox() const { return m_extendSubMenu; }
   HCheckBox* GetCompositeMenuBox() const { return m_compositeMenu; }
@@ -225,16 +271,36 @@ class HMeasItemPropertyPanel final : public HMeasPropertyBasePanel {
   HCheckBox* GetOnlineSelectBox() const { return m_onlineSelect; }
   static bool IsOnlineCapableTool(int32_t tool);
 
+  // The buttons' work (also reached by their clicks).
+  void OnAdd();
+  void OnModify();
+  void OnDelete();
+  void OnMove(int32_t button);
+  void UpdateButtons();
+  // Whether a user result is used by another user calculation of the
+  // category (so that dropping it drops them too).
+  static bool HasRelatedItems(int32_t itemId, int32_t category);
+
  private:
   bool ValidateName();
+  bool ValidateRowNames();
   // The three menu boxes exclude each other: a ticked one unticks and
   // disables the other two (and the caliper choice, but for online).
   void ApplyMenuExclusivity();
   void OnMenuBoxToggled();
+  void AddResultRow(int32_t itemId, const std::string& text, bool editable, int32_t index, bool checked);
+  std::string RowText(int32_t row) const;
+  // The rows' items a formula may read, but for the excluded ones.
+  std::vector<int32_t> OperandCandidates(int32_t skipRow) const;
+  // Runs the wizard on the data object; its made item, or -1.
+  int32_t RunWizard(HMeasWizardCalcDataInterfaceForAddItem* data, int32_t x, int32_t y);
+  int32_t SelectedRow() const;
+  bool AddDisabled() const;
   HMeasItemPropertyController& m_controller;
-  std::vector<std::pair<HCheckBox*, int32_t>> m_boxes;
   HEditText* m_name = nullptr;
   HEditText* m_roi = nullptr;
+  HListView* m_results = nullptr;
+  std::vector<HButton*> m_buttons;
   HCheckBox* m_extendSubMenu = nullptr;
   HCheckBox* m_compositeMenu = nullptr;
   HCheckBox* m_onlineSelect = nullptr;

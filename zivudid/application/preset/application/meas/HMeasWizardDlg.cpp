@@ -939,11 +939,7 @@ void HMeasWizardAddCalcPanel::Verify() {
     ShowWarningBoxUi(Translate("Formula can not be blank"));
     return;
   }
-  // The check must not change what the object holds for the run.
-  HMeasWizardCalcDataInterface probe;
-  probe.CopyHeaderFrom(*m_data);
-  probe.BuildCandidates(nullptr);
-  ShowWarningBoxUi(Translate(probe.SetFormula(text) ? "Formula is OK" : "Formula is error"));
+  ShowWarningBoxUi(Translate(m_data->AcceptsFormula(text) ? "Formula is OK" : "Formula is error"));
 }
 
 void HMeasWizardAddCalcPanel::SetRange(int32_t unit, bool writeTexts) {
@@ -1051,12 +1047,9 @@ bool HMeasWizardAddCalcPanel::Validate() {
     refusal = "Name has existed";
   } else {
     nameFault = false;
-    HMeasWizardCalcDataInterface probe;
-    probe.CopyHeaderFrom(*m_data);
-    probe.BuildCandidates(nullptr);
     if (formula.empty())
       refusal = "Formula can not be blank";
-    else if (!probe.SetFormula(formula))
+    else if (!m_data->AcceptsFormula(formula))
       refusal = "Formula is error";
   }
   if (refusal) {

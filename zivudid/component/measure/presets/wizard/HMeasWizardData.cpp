@@ -56,9 +56,11 @@ bool CheckNameChars(const std::string& name) {
   return false;
 }
 
-bool IsItemNameUsed(const std::string& name, int32_t excludeItemId) {
+bool IsItemNameUsed(const std::string& name, int32_t excludeItemId, int32_t category) {
   for (const auto& [id, item] : HMeasPoolDefEx::GetInstance()->Items())
-    if (id != excludeItemId && item && NameMatches(item->GetName(), name)) return true;
+    if (id != excludeItemId && item && (category == -1 || item->GetProperty(1) == category) &&
+        NameMatches(item->GetName(), name))
+      return true;
   return false;
 }
 
@@ -151,7 +153,22 @@ HMeasWizardCalcDataInterface::HMeasWizardCalcDataInterface() {
 
 void HMeasWizardCalcDataInterface::Reset() {
   displayFormula.clear();
-  BuildCandidates(nullptr);
+  if (!m_fixedCandidates) BuildCandidates(nullptr);
+}
+
+void HMeasWizardCalcDataInterface::SetCandidates(std::vector<int32_t> candidates) {
+  m_candidates = std::move(candidates);
+  m_fixedCandidates = true;
+}
+
+bool HMeasWizardCalcDataInterface::AcceptsFormula(const std::string& text) const {
+  HMeasWizardCalcDataInterface probe;
+  probe.CopyHeaderFrom(*this);
+  if (m_fixedCandidates)
+    probe.SetCandidates(m_candidates);
+  else
+    probe.BuildCandidates(nullptr);
+  return probe.SetFormula(text);
 }
 
 bool HMeasWizardCalcDataInterface::NameExists(const std::string& text) const {
@@ -433,4 +450,34 @@ bool HMeasWizardCalcDataInterface::LoadFromItem(int32_t itemId) {
   LoadOperands(*item->GetFormula());
   BuildDisplayFormula(*item->GetFormula());
   return true;
+}
+
+// --- a measurement's own calculated results ---
+
+HMeasWizardCalcDataInterfaceForAddItem::HMeasWizardCalcDataInterfaceForAddItem(std::vector<int32_t> candidates,
+                                                                               int32_t category) {
+  packageId = category;
+  firstStep = lastStep = 6;  // the formula page alone
+  SetCandidates(std::move(candidates));
+}
+
+void HMeasWizardCalcDataInterfaceForAddItem::Commit() {
+  newItemId = HMeasGlobalIdGenerator::GetInstance()->NextId(10);
+  HCalcItemDefCustomEx* item = CreateItemDef(newItemId);
+  if (!m_pool->AddItemDef(item)) {
+    delete item;
+    newItemId = -1;
+  }
+}
+
+HMeasWizardCalcDataInterfaceForModifyItem::HMeasWizardCalcDataInterfaceForModifyItem(std::vector<int32_t> candidates,
+                                                                                     int32_t editedItemId)
+    : HMeasWizardCalcDataInterfaceForAddItem(std::move(candidates), 1), m_edited(editedItemId) {
+  LoadFromItem(editedItemId);
+  // The page shows the formula over the operands it offers.
+  SetFormula(displayFormula);
+}
+
+bool HMeasWizardCalcDataInterfaceForModifyItem::NameExists(const std::string& text) const {
+  return IsItemNameUsed(text, m_edited) || IsOpNameUsed(text, -1);
 }

@@ -31,8 +31,9 @@ bool FindInvalidNameChar(const std::string& name, char& found);
 // False after a warning box naming the character.
 bool CheckNameChars(const std::string& name);
 // Whether an item (an operation) of the pool other than the excluded one is
-// called the name, with or without the user marker.
-bool IsItemNameUsed(const std::string& name, int32_t excludeItemId);
+// called the name, with or without the user marker; items only among those
+// of the category when one is given.
+bool IsItemNameUsed(const std::string& name, int32_t excludeItemId, int32_t category = -1);
 bool IsOpNameUsed(const std::string& name, int32_t excludeOpId);
 std::string StripNameMarker(const std::string& text);
 
@@ -113,6 +114,9 @@ class HMeasWizardCalcDataInterface : public HMeasWizardDataInterface {
   void BuildSubOpStates();
 
   void BuildCandidates(const std::set<int32_t>* exclude);
+  // Whether a typed formula would be taken, over the operands this run
+  // offers, without changing what the object holds.
+  bool AcceptsFormula(const std::string& text) const;
   static bool IsExcludedOperand(const HBaseMeasItemDefEx& item, int32_t packageId);
   // Translates, checks and resolves a typed formula; false leaves the map
   // and the variable formula as far as they got.
@@ -158,6 +162,11 @@ class HMeasWizardCalcDataInterface : public HMeasWizardDataInterface {
   int32_t resultUnit = 13000;
   std::string lowerLimitText = "0.00", upperLimitText = "100000.00";
 
+ protected:
+  // The operands are the caller's, not the package's.
+  void SetCandidates(std::vector<int32_t> candidates);
+  bool m_fixedCandidates = false;
+
  private:
   std::string DisplayName(int32_t itemId) const;
   std::vector<int32_t> m_candidates;
@@ -166,4 +175,29 @@ class HMeasWizardCalcDataInterface : public HMeasWizardDataInterface {
   std::map<std::string, std::string> m_variables;
   std::map<int32_t, int32_t> m_operandUnits;
   std::vector<HWizardSubOpState> m_subOps;
+};
+
+// A calculated result a measurement's property panel adds to that
+// measurement: only the formula page runs, its operands are the
+// measurement's results, and Complete makes the item alone (no operation),
+// whose id newItemId then holds.
+class HMeasWizardCalcDataInterfaceForAddItem : public HMeasWizardCalcDataInterface {
+ public:
+  HMeasWizardCalcDataInterfaceForAddItem(std::vector<int32_t> candidates, int32_t category);
+  bool CanEditName() const override { return true; }
+  void Commit() override;
+};
+
+// A user calculated result changed in the property panel: the formula page
+// opens on what it holds, and Complete makes a new item with the edits
+// (newItemId), which the panel copies into the edited one and then drops.
+class HMeasWizardCalcDataInterfaceForModifyItem final : public HMeasWizardCalcDataInterfaceForAddItem {
+ public:
+  HMeasWizardCalcDataInterfaceForModifyItem(std::vector<int32_t> candidates, int32_t editedItemId);
+  // Its own name is not another's.
+  bool NameExists(const std::string& text) const override;
+  int32_t GetEditedItemId() const { return m_edited; }
+
+ private:
+  int32_t m_edited;
 };

@@ -72,6 +72,14 @@ class MeasPresetDialog : public SetupFixture {
     return {[box, this] { Click(box->GetX() + 8, box->GetY() + box->GetHeight() / 2); },
             [this] { ClickCentre(dynamic_cast<HGraphObject*>(ShownDialog<HMeasItemPropertyDlg>()->FindChildById(DIALOG_OK_ID))); }};
   }
+  // The result row's check, then OK.
+  std::vector<std::function<void()>> ClickRowCheckThenOk(HListView* list, int32_t row) {
+    return {[list, row, this] {
+              const HRect r = list->GetItemRect(row);
+              Click(r.left + list->GetColumnWidths()[0] + 12, (r.top + r.bottom) / 2);
+            },
+            [this] { ClickCentre(dynamic_cast<HGraphObject*>(ShownDialog<HMeasItemPropertyDlg>()->FindChildById(DIALOG_OK_ID))); }};
+  }
   // The study's first item clicked in the tree, then Property.
   std::vector<std::function<void()>> PropertyOfFirstItem(HMeasPresetAppPanel*& panel) {
     return {[&panel, this] {
@@ -511,17 +519,16 @@ TEST_F(MeasPresetDialog, PropertyTurnsAFactoryItemIntoAUserStandInInItsPlace) {
   WhenShown<HMeasItemPropertyDlg>([&](HMeasItemPropertyDlg* dialog) {
     auto* itemPanel = dynamic_cast<HMeasItemPropertyPanel*>(dialog->GetPanel());
     ASSERT_NE(itemPanel, nullptr);
-    ASSERT_FALSE(itemPanel->GetBoxes().empty());
+    ASSERT_GT(itemPanel->GetResultList()->GetItemCount(), 0);
     EXPECT_EQ(dialog->GetX(), 346);
     EXPECT_EQ(dialog->GetWidth(), HMeasItemPropertyDlg::kWidth);
     // A factory measurement keeps its name.
     EXPECT_TRUE(itemPanel->GetNameEdit()->IsDisabled());
     EXPECT_STREQ(itemPanel->GetNameEdit()->GetText(), HMeasDefManagerEx::Instance().FindDef(factoryId)->GetName());
     ExpectGolden("meas_item_property.png", dialog->GetRect());
-    HCheckBox* box = itemPanel->GetBoxes()[0].first;
-    firstResult = itemPanel->GetBoxes()[0].second;
-    EXPECT_TRUE(box->GetCheck());
-    Script(ClickBoxThenOk(box));
+    firstResult = itemPanel->RowItem(0);
+    EXPECT_TRUE(itemPanel->IsRowChecked(0));
+    Script(ClickRowCheckThenOk(itemPanel->GetResultList(), 0));
     Script(afterDialog);
   });
   Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);

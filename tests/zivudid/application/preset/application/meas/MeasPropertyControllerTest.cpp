@@ -12,6 +12,7 @@
 
 #include "SetupFixture.h"
 #include "zivudid/application/preset/application/meas/HMeasPropertyControllers.h"
+#include "zivudid/framework/widgets/HListView.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasModeRequirement.h"
 
@@ -235,13 +236,194 @@ TEST_F(PropertyControllers, PanelsComeOnlyFromARegisteredFactoryOfTheRightKind) 
   std::unique_ptr<HMeasPropertyBasePanel> panel(item.CreatePanel(Screen(), 0, 0));
   ASSERT_NE(panel, nullptr);
   // The shown result ticked, the others offered.
-  const auto& boxes = dynamic_cast<HMeasItemPropertyPanel*>(panel.get())->GetBoxes();
-  ASSERT_GE(boxes.size(), 2u);
-  EXPECT_EQ(boxes[0].second, itemA);
-  EXPECT_EQ(boxes[1].second, itemC);
+  auto* items = dynamic_cast<HMeasItemPropertyPanel*>(panel.get());
+  ASSERT_GE(items->GetResultList()->GetItemCount(), 2);
+  EXPECT_EQ(items->RowItem(0), itemA);
+  EXPECT_TRUE(items->IsRowChecked(0));
+  EXPECT_EQ(items->RowItem(1), itemC);
+  EXPECT_FALSE(items->IsRowChecked(1));
   panel.reset();
   HMeasPropertyPanelFactoryHolder::DestroyInstance();
   EXPECT_FALSE(HMeasPropertyPanelFactoryHolder::GetInstance()->HasFactory());
+}
+
+// User calculations among the stand-in's results: K1 reads the factory
+// result A, K2 reads K1, K3 reads an item that is not one of the rows.
+class CustomResults : public PropertyControllers {
+ protected:
+  CustomResults() {
+    if (!plain) return;
+    k1 = AddCalc("K1", itemA);
+    k2 = AddCalc("K2", k1);
+    k3 = AddCalc("K3", itemB);
+    HMeasPropertyPanelFactoryHolder::GetInstance()->SetFactory(new HMeasPropertyPanelFactoryImp());
+  }
+  ~CustomResults() override { HMeasPropertyPanelFactoryHolder::DestroyInstance(); }
+  int32_t AddCalc(const char* name, int32_t reads) {
+    const int32_t id = NewId(10);
+    auto* calc = new HCalcItemDefCustomEx(id, name);
+    auto formula = std::make_unique<HFormulaDefCustomEx>(13000, "M1*2");
+    HFormulaRef ref;
+    ref.itemId = reads;
+    ref.varName = "M1";
+    formula->AddRef(ref);
+    calc->SetFormula(std::move(formula));
+    calc->SetProperty(MEAS_PROP_PACKAGE, factory->GetProperty(MEAS_PROP_PACKAGE));
+    Pool().AddItemDef(calc);
+    HMeasResultEntry e;
+    e.itemId = id;
+    e.code = kMeasAddedResultKind;
+    e.enabled = 1;
+    factory->AddEntry(e, -1);
+    return id;
+  }
+  int32_t RowOf(HMeasItemPropertyPanel& panel, int32_t item) {
+    for (int32_t r = 0; r < panel.GetResultList()->GetItemCount(); ++r)
+      if (panel.RowItem(r) == item) return r;
+    return -1;
+  }
+  void Choose(HMeasItemPropertyPanel& panel, int32_t item) {
+    panel.GetResultList()->SetCurSel(RowOf(panel, item), true);
+    panel.UpdateButtons();
+  }
+  int32_t k1 = -1, k2 = -1, k3 = -1;
+};
+
+TEST_F(CustomResults, ButtonsFollowTheChosenRow) {
+  HMeasItemPropertyController controller(factory->GetId());
+  std::unique_ptr<HMeasPropertyBasePanel> base(controller.CreatePanel(Screen(), 0, 0));
+  auto& panel = dynamic_cast<HMeasItemPropertyPanel&>(*base);
+  const int32_t rows = panel.GetResultList()->GetItemCount();
+  ASSERT_GE(rows, 4);
+  const struct {
+    const char* what;
+    int32_t item;
+    bool modify, remove, up, down;
+  } cases[] = {
+      {"a factory result", itemA, false, false, RowOf(panel, itemA) > 0, RowOf(panel, itemA) < rows - 1},
+      {"a calculation over rows", k2, true, true, true, RowOf(panel, k2) < rows - 1},
+      {"a calculation over an item not shown", k3, false, true, true, RowOf(panel, k3) < rows - 1},
+  };
+  for (const auto& c : cases) {
+    Choose(panel, c.item);
+    EXPECT_EQ(panel.GetButton(HMeasItemPropertyPanel::kModify)->IsOwnEnabled(), c.modify) << c.what;
+    EXPECT_EQ(panel.GetButton(HMeasItemPropertyPanel::kDelete)->IsOwnEnabled(), c.remove) << c.what;
+    EXPECT_EQ(panel.GetButton(HMeasItemPropertyPanel::kMoveUp)->IsOwnEnabled(), c.up) << c.what;
+    EXPECT_EQ(panel.GetButton(HMeasItemPropertyPanel::kMoveDown)->IsOwnEnabled(), c.down) << c.what;
+  }
+  // The first row cannot go up, the last not down: the order stays.
+  std::vector<int32_t> order;
+  for (int32_t r = 0; r < rows; ++r) order.push_back(panel.RowItem(r));
+  for (auto [row, button] : {std::pair{0, +HMeasItemPropertyPanel::kMoveUp}, std::pair{rows - 1, +HMeasItemPropertyPanel::kMoveDown}}) {
+    panel.GetResultList()->SetCurSel(row, true);
+    panel.OnMove(button);
+    for (int32_t r = 0; r < rows; ++r) EXPECT_EQ(panel.RowItem(r), order[static_cast<size_t>(r)]) << r;
+  }
+}
+
+// Deleting K1 asks the related-items question and takes K2's row too; the
+// definitions go only when the dialog's OK is applied, and a cancelled
+// dialog or a question answered "Cancel" drops nothing.
+TEST_F(CustomResults, DroppingAResultOthersReadTakesThemAlongOnlyOnOk) {
+  const struct {
+    const char* what;
+    intptr_t answer;
+    bool ok;
+    bool gone;
+  } cases[] = {
+      {"question answered OK, dialog OK", DLG_RESULT_OK, true, true},
+      {"question answered OK, dialog cancelled", DLG_RESULT_OK, false, false},
+      {"question answered Cancel", DLG_RESULT_CANCEL, true, false},
+  };
+  for (const auto& c : cases) {
+    boxes.boxes.clear();
+    boxes.answer = c.answer;
+    HMeasItemPropertyController controller(factory->GetId());
+    std::unique_ptr<HMeasPropertyBasePanel> base(controller.CreatePanel(Screen(), 0, 0));
+    auto& panel = dynamic_cast<HMeasItemPropertyPanel&>(*base);
+    Choose(panel, k1);
+    panel.OnDelete();
+    ASSERT_EQ(boxes.boxes.size(), 1u) << c.what;
+    EXPECT_EQ(boxes.boxes[0].text, "This operation may delete related items, Do you want to continue?") << c.what;
+    const bool rowsGone = c.answer == DLG_RESULT_OK;
+    EXPECT_EQ(RowOf(panel, k1) < 0, rowsGone) << c.what;
+    EXPECT_EQ(RowOf(panel, k2) < 0, rowsGone) << c.what;
+    EXPECT_GE(RowOf(panel, k3), 0) << c.what;
+    EXPECT_GE(RowOf(panel, itemA), 0) << c.what;
+    EXPECT_NE(Pool().FindItemDef(k1), nullptr) << c.what << ": nothing goes before OK";
+    if (c.ok) {
+      panel.SaveToController();
+      HMeasPropertyBaseController::ApplyContext context;
+      context.studyId = study->GetId();
+      controller.Apply(context);
+      ASSERT_NE(context.result, nullptr) << c.what;
+      for (const auto& [item, kind] : Entries(context.result))
+        EXPECT_TRUE(!c.gone || (item != k1 && item != k2)) << c.what << " " << item;
+    } else {
+      panel.RestoreOnCancel();
+    }
+    EXPECT_EQ(Pool().FindItemDef(k1) == nullptr, c.gone) << c.what;
+    EXPECT_EQ(Pool().FindItemDef(k2) == nullptr, c.gone) << c.what;
+    EXPECT_NE(Pool().FindItemDef(k3), nullptr) << c.what;
+    if (c.gone) break;  // the last case: K1 and K2 are gone for good
+  }
+}
+
+// A user result's row name is checked on OK within the measurement's
+// category; OK writes it into the item, with the user marker.
+TEST_F(CustomResults, RowNamesAreCheckedWithinTheCategoryAndStoredOnOk) {
+  auto* other = new HCalcItemDefCustomEx(NewId(10), "Elsewhere");
+  other->SetProperty(MEAS_PROP_PACKAGE, factory->GetProperty(MEAS_PROP_PACKAGE) + 1);
+  ASSERT_TRUE(Pool().AddItemDef(other));
+  const struct {
+    const char* typed;
+    const char* refusal;  // null: taken
+  } cases[] = {{"K2", "Name has existed"}, {"  ", "Name can not be blank"}, {"A[1]", "Name contains invalid char:\n["},
+               {"Elsewhere", nullptr}};
+  for (const auto& c : cases) {
+    boxes.boxes.clear();
+    HMeasItemPropertyController controller(factory->GetId());
+    std::unique_ptr<HMeasPropertyBasePanel> base(controller.CreatePanel(Screen(), 0, 0));
+    auto& panel = dynamic_cast<HMeasItemPropertyPanel&>(*base);
+    panel.GetResultList()->SetItemText(0, RowOf(panel, k1), c.typed);
+    EXPECT_EQ(panel.Validate(), c.refusal == nullptr) << c.typed;
+    if (c.refusal) {
+      ASSERT_EQ(boxes.boxes.size(), 1u) << c.typed;
+      EXPECT_EQ(boxes.boxes[0].text, c.refusal) << c.typed;
+      EXPECT_EQ(panel.GetResultList()->GetFirstSelectedIndex(), RowOf(panel, k1)) << c.typed;
+      continue;
+    }
+    panel.SaveToController();
+    HMeasPropertyBaseController::ApplyContext context;
+    context.studyId = study->GetId();
+    controller.Apply(context);
+    EXPECT_STREQ(Pool().FindItemDef(k1)->GetName(), "Elsewhere*");
+  }
+}
+
+// Cancel gives a calculation changed twice what it held before the first
+// change and takes an added one out of the pool.
+TEST_F(CustomResults, CancelUndoesChangesAndAdditions) {
+  HMeasItemPropertyController controller(factory->GetId());
+  auto* edited = dynamic_cast<HCalcItemDefCustomEx*>(Pool().FindItemDef(k1));
+  ASSERT_NE(edited, nullptr);
+  const std::string name = edited->GetName();
+  const HMeasPropMap properties = edited->Properties();
+  for (const char* text : {"M1*3", "M1*4"}) {
+    controller.BackUpCalcItem(*edited);
+    edited->SetName(text);
+    edited->SetProperty(4, 1);
+    edited->SetFormula(std::make_unique<HFormulaDefCustomEx>(13000, text));
+  }
+  const int32_t added = AddCalc("Added", itemA);
+  controller.NoteAddedItem(added);
+  controller.RevertCustomItems();
+  EXPECT_EQ(std::string(edited->GetName()), name);
+  EXPECT_STREQ(edited->GetFormulaText(), "M1*2");
+  ASSERT_EQ(edited->FormulaRefs().size(), 1u);
+  EXPECT_EQ(edited->FormulaRefs()[0].itemId, itemA);
+  EXPECT_EQ(edited->Properties(), properties);
+  EXPECT_EQ(Pool().FindItemDef(added), nullptr);
 }
 
 }  // namespace property_controller_test

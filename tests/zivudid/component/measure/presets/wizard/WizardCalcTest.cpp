@@ -267,6 +267,39 @@ TEST_F(WizardCalcTest, AMeasurementCommitsItsOperationAndQualifiesItsResults) {
   EXPECT_NE(Pool().FindOpDef(cancelled.newOpId), nullptr);
 }
 
+// A measurement's own calculated result: the formula reads only the
+// operands the panel hands over, Complete makes the item alone, and a
+// change starts from what the item holds and may keep its own name.
+TEST_F(WizardCalcTest, AMeasurementsOwnResultReadsOnlyItsRowsAndMakesNoOperation) {
+  HMeasWizardCalcDataInterfaceForAddItem add({900001, 900003}, 1);
+  EXPECT_TRUE(add.CanEditName());
+  EXPECT_EQ(add.firstStep, add.lastStep);
+  const struct {
+    const char* formula;
+    bool taken;
+  } cases[] = {{"[A]+[Dist C]", true}, {"[A]+[B]", false}, {"[Elsewhere]", false}};
+  for (const auto& c : cases) EXPECT_EQ(add.AcceptsFormula(c.formula), c.taken) << c.formula;
+  // Checking leaves what the object holds.
+  EXPECT_TRUE(add.Operands().empty());
+  add.Reset();
+  EXPECT_EQ(add.Candidates(), (std::vector<int32_t>{900001, 900003}));
+  add.name = "Sum";
+  ASSERT_TRUE(add.SetFormula("[A]+[Dist C]"));
+  const size_t ops = Pool().Ops().size();
+  add.Commit();
+  const auto* made = dynamic_cast<const HCalcItemDefCustomEx*>(Pool().FindItemDef(add.newItemId));
+  ASSERT_NE(made, nullptr);
+  EXPECT_STREQ(made->GetFormulaText(), "M1+M2");
+  EXPECT_EQ(Pool().Ops().size(), ops) << "no operation for a measurement's own result";
+
+  HMeasWizardCalcDataInterfaceForModifyItem modify({900001, 900003}, add.newItemId);
+  EXPECT_EQ(modify.displayFormula, "[A]+[Dist C]");
+  EXPECT_EQ(modify.name, "Sum");
+  EXPECT_EQ(modify.Operands(), (std::vector<int32_t>{900001, 900003}));
+  EXPECT_FALSE(modify.NameExists("Sum"));
+  EXPECT_TRUE(modify.NameExists("B"));
+}
+
 TEST(WizardNames, Rules) {
   EXPECT_EQ(TrimBlanks(" \t a b \r\n"), "a b");
   EXPECT_EQ(TrimBlanks("\t \t"), "");
