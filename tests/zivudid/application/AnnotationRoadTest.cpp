@@ -160,6 +160,15 @@ class AnnotationRoad : public AppFixture {
     }
     ASSERT_EQ(HAnnotationFile::ReadCommentGroup(&groups, file, comments), HAnnotationRead::kRead);
   }
+  // The image runs again and the strip's one thumbnail opens its still.
+  void ReopenTheOnlyStill() {
+    ToggleFreeze();
+    HImageListWindow* strip = ImageStrip();
+    ASSERT_NE(strip, nullptr);
+    ASSERT_EQ(strip->GetThumbCtrl()->GetRowCount(), 1);
+    ActivateStripThumbnail(*strip);
+    Pump();
+  }
   // A body mark laid (the key twice) and "Liver" typed in text mode.
   void LayAMarkAndTypeLiver(const HCommentBoard& board) {
     Key(SDLK_b, kRoadCtrl);
@@ -653,7 +662,7 @@ TEST_F(AnnotationRoad, EndExamAndALayoutChangeTakeTheMarksAway) {
   ASSERT_EQ(Layer()->DockCount(), 1);
   Key(SDLK_d, kRoadCtrl);
   ASSERT_TRUE(Eventually([&] { return Layer()->MarkCount() == 0; })) << "the layout change takes the marks";
-  EXPECT_EQ(Layer()->DockCount(), 0);
+  EXPECT_EQ(Layer()->DockCount(), 2) << "the new layout's docks, one over each image, empty";
   EXPECT_TRUE(Blank(Crop(UiFrame(), x, y, 56, 70)));
 }
 
@@ -715,12 +724,7 @@ TEST_F(AnnotationRoad, F10KeepsTheBodyMarksAndCommentsAndTheStripsThumbnailBring
 
   // The strip's thumbnail opens the still: the comments of the image now
   // shown are the ones it was saved with.
-  ToggleFreeze();
-  HImageListWindow* strip = ImageStrip();
-  ASSERT_NE(strip, nullptr);
-  ASSERT_EQ(strip->GetThumbCtrl()->GetRowCount(), 1);
-  ActivateStripThumbnail(*strip);
-  Pump();
+  ASSERT_NO_FATAL_FAILURE(ReopenTheOnlyStill());
   EXPECT_TRUE(board->Collect() == comments) << "the comments are back";
   EXPECT_EQ(Layer()->MarkCount(), 0) << "the marks of the live image went with it";
 }
@@ -1250,6 +1254,45 @@ TEST_F(AnnotationRoad, ClearAllStopsAtTheCommentsInCommentModeAndTakesTheMarksOt
   EXPECT_EQ(Mark(), nullptr) << "off, the key goes on to the body marks";
 }
 
+// In the dual layout (Ctrl+D) each B image has a dock of its own: the Body
+// Mark key lays the mark over the image being worked on, and after the dual
+// key hands the work to the other image the next mark goes there; the
+// first stays.
+TEST_F(AnnotationRoad, InTheDualLayoutEachImageTakesItsOwnMarks) {
+  ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; }));
+  Key(SDLK_d, kRoadCtrl);
+  ASSERT_TRUE(Eventually([&] { return Layer()->DockCount() == 2; })) << "a dock over each B image";
+  HBodyMarkDock* docks[2] = {Layer()->GetDock(0), Layer()->GetDock(1)};
+  EXPECT_NE(docks[0]->AreaId(), docks[1]->AreaId());
+  EXPECT_LE(docks[0]->GetRect().right, docks[1]->GetRect().left + 1) << "side by side";
+  auto layAndEnd = [&]() -> HBodyMarkDock* {
+    Key(SDLK_b, kRoadCtrl);
+    Key(SDLK_b, kRoadCtrl);
+    for (HBodyMarkDock* d : docks)
+      if (d->AreaId() == Layer()->ActiveAreaId()) return d;
+    return nullptr;
+  };
+  HBodyMarkDock* first = layAndEnd();
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(first->GetMark(0), nullptr) << "laid over the current image";
+  EXPECT_EQ(Layer()->MarkCount(), 1);
+  Key(SDLK_d, kRoadCtrl);
+  ASSERT_TRUE(Eventually([&] { return Layer()->ActiveAreaId() != first->AreaId(); })) << "the other image is current";
+  ASSERT_EQ(Layer()->DockCount(), 2) << "the same layout keeps its docks";
+  HBodyMarkDock* second = layAndEnd();
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(second, first);
+  ASSERT_NE(second->GetMark(0), nullptr);
+  ASSERT_NE(first->GetMark(0), nullptr) << "the first image keeps its mark";
+  EXPECT_EQ(Layer()->MarkCount(), 2);
+  const std::vector<uint32_t> frame = UiFrame();
+  for (HBodyMarkDock* d : {first, second}) {
+    const HBodyMarkCtrl* m = d->GetMark(0);
+    EXPECT_TRUE(d->GetRect().ContainsPoint(m->GetX(), m->GetY())) << "inside its image";
+    EXPECT_FALSE(Blank(Crop(frame, m->GetX(), m->GetY(), 56, 70))) << "and drawn";
+  }
+}
+
 // The comment soft keys on the image: Font Size types the next text bigger,
 // Arrow Size drops a smaller arrow, ABC Display hides the comments and
 // shows them again, Set Home and Home bring the pointer back, Library and
@@ -1419,12 +1462,7 @@ TEST_F(AnnotationRoad, ADamagedCommentGroupIsReportedWhenTheStillOpens) {
     file.put('X');
   }
   board->ClearAll();
-  ToggleFreeze();
-  HImageListWindow* strip = ImageStrip();
-  ASSERT_NE(strip, nullptr);
-  ASSERT_EQ(strip->GetThumbCtrl()->GetRowCount(), 1);
-  ActivateStripThumbnail(*strip);
-  Pump();
+  ASSERT_NO_FATAL_FAILURE(ReopenTheOnlyStill());
   EXPECT_EQ(board->CommentCount(), 0);
   EXPECT_EQ(boxes.errors, std::vector<std::string>{"Cine file format error."});
 }

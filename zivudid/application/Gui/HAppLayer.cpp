@@ -84,7 +84,17 @@ class HAppBodyMarkLayer : public HBodyMarkLayer {
     std::vector<std::pair<int32_t, HRect>> areas = ShownBImages();
     if (areas == m_areas) return;
     m_areas = std::move(areas);
-    Relayout({});
+    // One B image: its dock is made over the image area when body-mark mode
+    // starts. Two or more: a dock over each, marks going to the current one.
+    Relayout(m_areas.size() > 1 ? m_areas : std::vector<std::pair<int32_t, HRect>>{});
+  }
+  int32_t ActiveAreaId() const override {
+    const auto* images = dynamic_cast<const HGraphObject*>(FindObjectById(IMAGE_LAYER_ID));
+    if (!images) return -1;
+    for (const HGraphObject* c : images->GraphChildren())
+      if (const auto* view = dynamic_cast<const HBImageView*>(c); view && view->GetProxy() && view->GetProxy()->IsCurrent())
+        return view->GetImgId();
+    return -1;
   }
   void ShowSoftKeys() override {
     if (!m_keys) m_keys = std::make_unique<HMultiButtonResApplicant>(this);
@@ -99,14 +109,18 @@ class HAppBodyMarkLayer : public HBodyMarkLayer {
   }
 
  private:
-  // The B images the image layer shows, by image id, with their views'
-  // rectangles, in the layer's order.
+  // The B images the image layer shows, by image id, with their pictures'
+  // windows, in the layer's order.
   std::vector<std::pair<int32_t, HRect>> ShownBImages() const {
     std::vector<std::pair<int32_t, HRect>> out;
     const auto* images = dynamic_cast<const HGraphObject*>(FindObjectById(IMAGE_LAYER_ID));
     if (!images) return out;
     for (const HGraphObject* c : images->GraphChildren())
-      if (const auto* view = dynamic_cast<const HBImageView*>(c)) out.emplace_back(view->GetImgId(), view->GetRect());
+      if (const auto* view = dynamic_cast<const HBImageView*>(c); view && view->GetProxy()) {
+        const HViewImgQuery& image = *view->GetProxy();
+        const int32_t x = image.GetRectX(), y = image.GetRectY();
+        out.emplace_back(view->GetImgId(), HRect(x, y, x + image.GetRectWidth(), y + image.GetRectHeight()));
+      }
     return out;
   }
   std::unique_ptr<HMultiButtonResApplicant> m_keys;

@@ -384,7 +384,12 @@ void HBodyMarkLayer::Relayout(const std::vector<std::pair<int32_t, HRect>>& area
   TurnOff();
 }
 
-HBodyMarkDock* HBodyMarkLayer::TargetDock() const { return m_docks[0]; }
+HBodyMarkDock* HBodyMarkLayer::TargetDock() const {
+  const int32_t active = ActiveAreaId();
+  for (HBodyMarkDock* d : m_docks)
+    if (d && d->AreaId() == active) return d;
+  return m_docks[0];
+}
 
 void HBodyMarkLayer::Toggle() {
   if (m_active)

@@ -183,6 +183,9 @@ class HBodyMarkLayer : public HLayer {
   // The soft keys of body-mark mode, shown while it is on.
   virtual void ShowSoftKeys() {}
   virtual void HideSoftKeys() {}
+  // The image area being worked on (its object id), whose dock a mark goes
+  // into; -1 when none is known (the first dock then).
+  virtual int32_t ActiveAreaId() const { return -1; }
 
  private:
   void TurnOn();

@@ -396,6 +396,28 @@ TEST_F(BodyMarks, TheMailFrontsClearTakesOneMarkPerPressNewestFirst) {
   EXPECT_TRUE(layer.CreationOrder().empty());
 }
 
+// With a dock over each image area, body-mark mode lays its mark in the
+// dock of the area being worked on, and the first dock when none is known.
+TEST_F(BodyMarks, TheMarkGoesIntoTheDockOfTheAreaBeingWorkedOn) {
+  struct AreaLayer : HBodyMarkLayer {
+    AreaLayer() : HBodyMarkLayer(nullptr, 0, nullptr, 0) {}
+    int32_t ActiveAreaId() const override { return active; }
+    int32_t active = -1;
+  } layer;
+  HMultiEncResManager knobs(nullptr, 11);
+  layer.Relayout({{3001, HRect(0, 60, 400, 540)}, {3002, HRect(400, 60, 800, 540)}});
+  ASSERT_EQ(layer.DockCount(), 2);
+  for (const int32_t active : {3002, 3001, -1}) {
+    layer.ClearAll();
+    layer.active = active;
+    layer.Toggle();
+    layer.Toggle();
+    const int32_t expected = active == 3002 ? 1 : 0;
+    EXPECT_NE(layer.GetDock(expected)->GetMark(0), nullptr) << active;
+    EXPECT_EQ(layer.GetDock(1 - expected)->MarkCount(), 0) << active;
+  }
+}
+
 // A dragged picture may be dropped wholly inside the dock while a slot is
 // free, or on a mark it then replaces (which keeps its place); dropped, it
 // lays its mark where it lies, pushed back inside the dock.
