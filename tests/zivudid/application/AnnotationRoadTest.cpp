@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <set>
 #include <string>
@@ -35,6 +37,7 @@
 #include "zivudid/component/patient/annotation/HCommentBoard.h"
 #include "zivudid/component/patient/annotation/HCommentCells.h"
 #include "zivudid/component/patient/annotation/HCommentLib.h"
+#include "zivudid/component/imaging/views/HMenuFunctionItems.h"
 #include "zivudid/framework/widgets/HMenuResManager.h"
 #include "zivudid/component/patient/annotation/HAnnotationFile.h"
 #include "zivudid/application/patient/HImageListWindow.h"
@@ -156,6 +159,43 @@ class AnnotationRoad : public AppFixture {
       ASSERT_EQ(HAnnotationFile::ReadBodyMarkBlock(&groups, file, *marks), HAnnotationRead::kRead);
     }
     ASSERT_EQ(HAnnotationFile::ReadCommentGroup(&groups, file, comments), HAnnotationRead::kRead);
+  }
+  // The image runs again and the strip's one thumbnail opens its still.
+  void ReopenTheOnlyStill() {
+    ToggleFreeze();
+    HImageListWindow* strip = ImageStrip();
+    ASSERT_NE(strip, nullptr);
+    ASSERT_EQ(strip->GetThumbCtrl()->GetRowCount(), 1);
+    ActivateStripThumbnail(*strip);
+    Pump();
+  }
+  // A body mark laid (the key twice) and "Liver" typed in text mode.
+  void LayAMarkAndTypeLiver(const HCommentBoard& board) {
+    Key(SDLK_b, kRoadCtrl);
+    Key(SDLK_b, kRoadCtrl);
+    ASSERT_NE(Mark(), nullptr);
+    Key(SDLK_t, kRoadCtrl);
+    Type("Liver\r");
+    ASSERT_EQ(board.CommentCount(), 1);
+  }
+  // In body-mark mode the browser's thumbnail at `item` pressed and moved:
+  // it is dragged out of the strip.
+  void PickThumbnail(int32_t item) {
+    auto* browser = dynamic_cast<HBodyMarkBrowser*>(FindObjectById(BODYMARK_BROWSER_ID));
+    ASSERT_NE(browser, nullptr);
+    HBodyMarkBrowserItem* thumbnail = browser->Item(item);
+    ASSERT_NE(thumbnail, nullptr);
+    const int32_t x = thumbnail->GetX() + 28, y = thumbnail->GetY() + 20;
+    WindowInputCapture().MouseMove(x - 8, y);
+    Pump();
+    WindowInputCapture().MouseMove(x, y);
+    Pump();
+    WindowInputCapture().ButtonDown(HInputCapture::BUTTON_LEFT, x, y, 0, false);
+    Pump();
+    WindowInputCapture().MouseMove(x + 5, y);
+    Pump();
+    WindowInputCapture().ButtonUp(HInputCapture::BUTTON_LEFT, x + 5, y, 0);
+    Pump();
   }
   // No pixel of the user interface's layer is lit there.
   static bool Blank(const std::vector<uint32_t>& block) {
@@ -319,18 +359,7 @@ TEST_F(AnnotationRoad, AThumbnailDraggedOutOfTheStripIsLaidWhereItIsDropped) {
   EXPECT_EQ(dock->GetMark(1), nullptr);
   const HBodyMarkDef* dragged = browser->Library()->GetVisibleDef(3);
   ASSERT_NE(dragged, nullptr);
-  HBodyMarkBrowserItem* fourth = browser->Item(3);
-  const int32_t x = fourth->GetX() + 28, y = fourth->GetY() + 20;
-  WindowInputCapture().MouseMove(x - 8, y);
-  Pump();
-  WindowInputCapture().MouseMove(x, y);
-  Pump();
-  WindowInputCapture().ButtonDown(HInputCapture::BUTTON_LEFT, x, y, 0, false);
-  Pump();
-  WindowInputCapture().MouseMove(x + 5, y);
-  Pump();
-  WindowInputCapture().ButtonUp(HInputCapture::BUTTON_LEFT, x + 5, y, 0);
-  Pump();
+  ASSERT_NO_FATAL_FAILURE(PickThumbnail(3));
   HFloatingBodyMark* floating = Layer()->GetFloating();
   ASSERT_NE(floating, nullptr) << "pressed and moved, the thumbnail is dragged";
   EXPECT_EQ(Mark()->BodyMarkId(), HBodyMarkLayer::kDefaultBodyMark) << "nothing laid by the press";
@@ -537,11 +566,13 @@ TEST_F(AnnotationRoad, CtrlTTypesACommentCtrlADropsAnArrowAndCtrlSemicolonClears
   Key(SDLK_a, kRoadCtrl);
   EXPECT_EQ(board->GetMode(), HCommentBoard::kOff);
 
-  // A body mark to clear as well; Clear takes the newest comment first,
-  // then the older one, and only then the body marks.
+  // A body mark to clear as well; in arrow mode Clear takes the newest
+  // comment first, then the older one, and only then the body marks.
   Key(SDLK_b, kRoadCtrl);
   Key(SDLK_b, kRoadCtrl);
   ASSERT_NE(Mark(), nullptr);
+  Key(SDLK_a, kRoadCtrl);
+  ASSERT_EQ(board->GetMode(), HCommentBoard::kArrow);
   Key(SDLK_SEMICOLON, kRoadCtrl);
   EXPECT_TRUE(board->Collect().arrows.empty());
   EXPECT_EQ(board->GetComments(), std::vector<std::string>{"Liver"});
@@ -550,6 +581,89 @@ TEST_F(AnnotationRoad, CtrlTTypesACommentCtrlADropsAnArrowAndCtrlSemicolonClears
   EXPECT_NE(Mark(), nullptr);
   Key(SDLK_SEMICOLON, kRoadCtrl);
   EXPECT_EQ(Mark(), nullptr);
+}
+
+// With comment mode off Clear (Ctrl+;) passes the comments by and takes the
+// body marks, the newest per press: of the dog and the mark dragged beside
+// it, the dragged one goes first and the dog with the next press; the
+// comment stays until comment mode is on again.
+TEST_F(AnnotationRoad, WithCommentsOffClearTakesTheNewestBodyMarkPerPress) {
+  ASSERT_TRUE(FreezeAPicture());
+  auto* board = dynamic_cast<HCommentBoard*>(FindObjectById(COMMENT_BOARD_ID));
+  ASSERT_NE(board, nullptr);
+  Key(SDLK_b, kRoadCtrl);
+  ASSERT_NE(Mark(), nullptr);
+  // The fourth thumbnail dragged up over the image and dropped there.
+  ASSERT_NO_FATAL_FAILURE(PickThumbnail(3));
+  ASSERT_NE(Layer()->GetFloating(), nullptr);
+  Roll(-10, -10, 20);
+  ASSERT_TRUE(Layer()->GetFloating()->IsAccepted());
+  TrackballClick();
+  Pump();
+  HBodyMarkDock* dock = Layer()->GetDock(0);
+  ASSERT_NE(dock->GetMark(1), nullptr);
+  Key(SDLK_b, kRoadCtrl);
+  ASSERT_FALSE(Layer()->IsActive());
+  Key(SDLK_t, kRoadCtrl);
+  Type("Liver\r");
+  Key(SDLK_t, kRoadCtrl);
+  ASSERT_EQ(board->GetMode(), HCommentBoard::kOff);
+  const int32_t dogX = dock->GetMark(0)->GetX(), dogY = dock->GetMark(0)->GetY();
+  const int32_t dragX = dock->GetMark(1)->GetX(), dragY = dock->GetMark(1)->GetY();
+  const std::vector<uint32_t> dog = Crop(UiFrame(), dogX, dogY, 56, 70);
+  ASSERT_FALSE(Blank(dog));
+  ASSERT_FALSE(Blank(Crop(UiFrame(), dragX, dragY, 56, 70)));
+
+  Key(SDLK_SEMICOLON, kRoadCtrl);
+  EXPECT_EQ(dock->GetMark(1), nullptr) << "the newest mark goes";
+  ASSERT_NE(dock->GetMark(0), nullptr) << "the older one stays";
+  EXPECT_TRUE(Blank(Crop(UiFrame(), dragX, dragY, 56, 70))) << "its picture with it";
+  EXPECT_EQ(Crop(UiFrame(), dogX, dogY, 56, 70), dog);
+  EXPECT_EQ(board->GetComments(), std::vector<std::string>{"Liver"});
+  Key(SDLK_SEMICOLON, kRoadCtrl);
+  EXPECT_EQ(Layer()->MarkCount(), 0);
+  EXPECT_TRUE(Blank(Crop(UiFrame(), dogX, dogY, 56, 70)));
+  Key(SDLK_SEMICOLON, kRoadCtrl);
+  EXPECT_EQ(board->GetComments(), std::vector<std::string>{"Liver"}) << "comments off, the comment stays";
+
+  Key(SDLK_t, kRoadCtrl);
+  Key(SDLK_SEMICOLON, kRoadCtrl);
+  EXPECT_EQ(board->CommentCount(), 0) << "in comment mode the key takes it";
+}
+
+// End Exam (Ctrl+N) takes the body marks and the comments away and ends
+// comment mode; a layout change (the dual key, Ctrl+D) takes the marks of
+// the layout before with their dock.
+TEST_F(AnnotationRoad, EndExamAndALayoutChangeTakeTheMarksAway) {
+  ASSERT_TRUE(FreezeAPicture());
+  auto* board = dynamic_cast<HCommentBoard*>(FindObjectById(COMMENT_BOARD_ID));
+  ASSERT_NE(board, nullptr);
+  ASSERT_NO_FATAL_FAILURE(LayAMarkAndTypeLiver(*board));
+  const int32_t x = Mark()->GetX(), y = Mark()->GetY();
+  const HRect text = board->Comments().at(0)->GetRect();
+  ASSERT_FALSE(Blank(Crop(UiFrame(), x, y, 56, 70)));
+  ASSERT_FALSE(Blank(Crop(UiFrame(), text.left, text.top, text.Width(), text.Height())));
+  // A saved still opens the exam that End Exam then ends.
+  Key(SDLK_F10);
+  ASSERT_TRUE(Eventually([&] { return !SavedStills(root.Path()).empty(); }));
+  ASSERT_EQ(board->GetMode(), HCommentBoard::kText);
+  Key(SDLK_n, kRoadCtrl);
+  ASSERT_TRUE(Eventually([&] { return Layer()->MarkCount() == 0; })) << "End Exam takes the marks";
+  EXPECT_EQ(board->CommentCount(), 0);
+  EXPECT_EQ(board->GetMode(), HCommentBoard::kOff);
+  const std::vector<uint32_t> frame = UiFrame();
+  EXPECT_TRUE(Blank(Crop(frame, x, y, 56, 70)));
+  EXPECT_TRUE(Blank(Crop(frame, text.left, text.top, text.Width(), text.Height())));
+
+  ASSERT_TRUE(Frozen() || FreezeAPicture());
+  Key(SDLK_b, kRoadCtrl);
+  Key(SDLK_b, kRoadCtrl);
+  ASSERT_NE(Mark(), nullptr);
+  ASSERT_EQ(Layer()->DockCount(), 1);
+  Key(SDLK_d, kRoadCtrl);
+  ASSERT_TRUE(Eventually([&] { return Layer()->MarkCount() == 0; })) << "the layout change takes the marks";
+  EXPECT_EQ(Layer()->DockCount(), 2) << "the new layout's docks, one over each image, empty";
+  EXPECT_TRUE(Blank(Crop(UiFrame(), x, y, 56, 70)));
 }
 
 TEST_F(AnnotationRoad, F10KeepsTheBodyMarksAndCommentsAndTheStripsThumbnailBringsThemBack) {
@@ -610,12 +724,7 @@ TEST_F(AnnotationRoad, F10KeepsTheBodyMarksAndCommentsAndTheStripsThumbnailBring
 
   // The strip's thumbnail opens the still: the comments of the image now
   // shown are the ones it was saved with.
-  ToggleFreeze();
-  HImageListWindow* strip = ImageStrip();
-  ASSERT_NE(strip, nullptr);
-  ASSERT_EQ(strip->GetThumbCtrl()->GetRowCount(), 1);
-  ActivateStripThumbnail(*strip);
-  Pump();
+  ASSERT_NO_FATAL_FAILURE(ReopenTheOnlyStill());
   EXPECT_TRUE(board->Collect() == comments) << "the comments are back";
   EXPECT_EQ(Layer()->MarkCount(), 0) << "the marks of the live image went with it";
 }
@@ -1131,12 +1240,7 @@ TEST_F(AnnotationRoad, ClearAllStopsAtTheCommentsInCommentModeAndTakesTheMarksOt
   ASSERT_TRUE(FreezeAPicture());
   auto* board = dynamic_cast<HCommentBoard*>(FindObjectById(COMMENT_BOARD_ID));
   ASSERT_NE(board, nullptr);
-  Key(SDLK_b, kRoadCtrl);
-  Key(SDLK_b, kRoadCtrl);
-  ASSERT_NE(Mark(), nullptr);
-  Key(SDLK_t, kRoadCtrl);
-  Type("Liver\r");
-  ASSERT_EQ(board->CommentCount(), 1);
+  ASSERT_NO_FATAL_FAILURE(LayAMarkAndTypeLiver(*board));
   PostUiInput(45129, UI_CLICK, 0);
   Pump();
   EXPECT_EQ(board->CommentCount(), 0);
@@ -1148,6 +1252,219 @@ TEST_F(AnnotationRoad, ClearAllStopsAtTheCommentsInCommentModeAndTakesTheMarksOt
   Pump();
   EXPECT_EQ(board->CommentCount(), 0);
   EXPECT_EQ(Mark(), nullptr) << "off, the key goes on to the body marks";
+}
+
+// In the dual layout (Ctrl+D) each B image has a dock of its own: the Body
+// Mark key lays the mark over the image being worked on, and after the dual
+// key hands the work to the other image the next mark goes there; the
+// first stays.
+TEST_F(AnnotationRoad, InTheDualLayoutEachImageTakesItsOwnMarks) {
+  ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; }));
+  Key(SDLK_d, kRoadCtrl);
+  ASSERT_TRUE(Eventually([&] { return Layer()->DockCount() == 2; })) << "a dock over each B image";
+  HBodyMarkDock* docks[2] = {Layer()->GetDock(0), Layer()->GetDock(1)};
+  EXPECT_NE(docks[0]->AreaId(), docks[1]->AreaId());
+  EXPECT_LE(docks[0]->GetRect().right, docks[1]->GetRect().left + 1) << "side by side";
+  auto layAndEnd = [&]() -> HBodyMarkDock* {
+    Key(SDLK_b, kRoadCtrl);
+    Key(SDLK_b, kRoadCtrl);
+    for (HBodyMarkDock* d : docks)
+      if (d->AreaId() == Layer()->ActiveAreaId()) return d;
+    return nullptr;
+  };
+  HBodyMarkDock* first = layAndEnd();
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(first->GetMark(0), nullptr) << "laid over the current image";
+  EXPECT_EQ(Layer()->MarkCount(), 1);
+  Key(SDLK_d, kRoadCtrl);
+  ASSERT_TRUE(Eventually([&] { return Layer()->ActiveAreaId() != first->AreaId(); })) << "the other image is current";
+  ASSERT_EQ(Layer()->DockCount(), 2) << "the same layout keeps its docks";
+  HBodyMarkDock* second = layAndEnd();
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(second, first);
+  ASSERT_NE(second->GetMark(0), nullptr);
+  ASSERT_NE(first->GetMark(0), nullptr) << "the first image keeps its mark";
+  EXPECT_EQ(Layer()->MarkCount(), 2);
+  const std::vector<uint32_t> frame = UiFrame();
+  for (HBodyMarkDock* d : {first, second}) {
+    const HBodyMarkCtrl* m = d->GetMark(0);
+    EXPECT_TRUE(d->GetRect().ContainsPoint(m->GetX(), m->GetY())) << "inside its image";
+    EXPECT_FALSE(Blank(Crop(frame, m->GetX(), m->GetY(), 56, 70))) << "and drawn";
+  }
+}
+
+// The comment soft keys on the image: Font Size types the next text bigger,
+// Arrow Size drops a smaller arrow, ABC Display hides the comments and
+// shows them again, Set Home and Home bring the pointer back, Library and
+// English change the menu, Delete Word takes the word typed last, the
+// Change key (Ctrl+Enter) carries the newest comment and Erase All Text
+// takes every comment.
+TEST_F(AnnotationRoad, TheCommentSoftKeysActOnTheCommentsOnTheImage) {
+  ASSERT_TRUE(FreezeAPicture());
+  auto* board = dynamic_cast<HCommentBoard*>(FindObjectById(COMMENT_BOARD_ID));
+  ASSERT_NE(board, nullptr);
+  auto* bar = dynamic_cast<HMultiButtonResManager*>(FindObjectById(SOFTKEY_BAR_ID));
+  ASSERT_NE(bar, nullptr);
+  auto shownKeys = [&] {
+    std::vector<int32_t> ids;
+    for (int32_t r = 0; r < 2; ++r)
+      for (int32_t c = 0; c < SOFTKEY_COLUMNS; ++c) {
+        HMultiButtonElem* k = bar->GetKey(r, c);
+        ids.push_back(k && k->IsShown() ? k->GetFunctionId() : 0);
+      }
+    return ids;
+  };
+  // The key clicked, the bar's pages turned by its navigation key until it
+  // shows.
+  auto press = [&](int32_t function) {
+    for (int32_t page = 0; page < 4; ++page) {
+      for (int32_t r = 0; r < 2; ++r)
+        for (int32_t c = 0; c < SOFTKEY_COLUMNS; ++c)
+          if (HMultiButtonElem* k = bar->GetKey(r, c); k && k->IsShown() && k->GetFunctionId() == function) {
+            const HRect at = k->GetRect();
+            ClickAt((at.left + at.right) / 2, (at.top + at.bottom) / 2);
+            return;
+          }
+      const HRect nav = bar->GetNavigationKey()->GetRect();
+      ClickAt((nav.left + nav.right) / 2, (nav.top + nav.bottom) / 2);
+    }
+    ADD_FAILURE() << "no soft key " << function;
+  };
+  Key(SDLK_t, kRoadCtrl);
+  ASSERT_EQ(board->GetMode(), HCommentBoard::kText);
+  const std::vector<int32_t> firstPage = shownKeys();
+  EXPECT_EQ(std::vector<int32_t>(firstPage.begin(), firstPage.begin() + SOFTKEY_COLUMNS),
+            (std::vector<int32_t>{45120, COMMENT_FUNC_FONT_SIZE, 45061, COMMENT_FUNC_ERASE_ALL,
+                                  COMMENT_FUNC_ABC_DISPLAY, COMMENT_FUNC_TRACE}));
+  // The menu: the exam's one library stays round; its texts in English.
+  const HCommentLibDef* only = board->GetCurrentLibrary();
+  ASSERT_EQ(HCommentLibDefPool::ProbeLibIteratorForMenu(board->GetExamMode(), true).GetCount(), 1);
+  press(COMMENT_FUNC_LIBRARY);
+  EXPECT_EQ(board->GetCurrentLibrary(), only);
+  EXPECT_EQ(board->LibraryMenuIndex(), 0);
+  press(COMMENT_FUNC_ENGLISH);
+  EXPECT_TRUE(board->IsEnglish());
+  press(COMMENT_FUNC_ENGLISH);
+  EXPECT_FALSE(board->IsEnglish());
+
+  const HRect area = board->GetRect();
+  // The screen without comments, the pointer away from where they go.
+  WindowInputCapture().MouseMove(area.left + 600, area.top + 400);
+  Pump();
+  const std::vector<uint32_t> without = UiFrame();
+  WindowInputCapture().MouseMove(area.left + 300, area.top + 150);
+  Pump();
+  Type("Kidney\r");
+  press(COMMENT_FUNC_FONT_SIZE);
+  EXPECT_EQ(board->GetFontSize(), 1);
+  Type("Liver\r");
+  Key(SDLK_a, kRoadCtrl);
+  ASSERT_EQ(board->GetMode(), HCommentBoard::kArrow);
+  press(COMMENT_FUNC_ARROW_SIZE);
+  EXPECT_EQ(board->GetArrowSize(), 0) << "Big steps round to Small";
+  Type("\r");
+  // Comments off: the menu goes from over the image.
+  Key(SDLK_a, kRoadCtrl);
+  ASSERT_EQ(board->GetMode(), HCommentBoard::kOff);
+  const HCommentRecords placed = board->Collect();
+  ASSERT_EQ(placed.texts.size(), 2u);
+  EXPECT_EQ(placed.texts[0].font, 0);
+  EXPECT_EQ(placed.texts[1].font, 1);
+  ASSERT_EQ(placed.arrows.size(), 1u);
+  EXPECT_EQ(placed.arrows[0].size, 0);
+  const std::vector<HGraphObject*> all = board->Comments();
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_GT(all[1]->GetRect().Height(), all[0]->GetRect().Height()) << "the bigger font";
+  HRect around = all[0]->GetRect();
+  for (HGraphObject* c : all) around.UnionWith(c->GetRect());
+  WindowInputCapture().MouseMove(area.left + 600, area.top + 400);
+  Pump();
+  const std::vector<uint32_t> comments = Crop(UiFrame(), around.left, around.top, around.Width(), around.Height());
+  ExpectGoldenFrame(Golden("comment_sizes.png"), comments, around.Width(), around.Height());
+  Key(SDLK_a, kRoadCtrl);
+  ASSERT_EQ(board->GetMode(), HCommentBoard::kArrow);
+  WindowInputCapture().MouseMove(area.left + 600, area.top + 400);
+  Pump();
+
+  const std::vector<uint32_t> none = Crop(without, around.left, around.top, around.Width(), around.Height());
+  ASSERT_NE(comments, none);
+  press(COMMENT_FUNC_ABC_DISPLAY);
+  EXPECT_FALSE(board->CommentsShown());
+  EXPECT_EQ(Crop(UiFrame(), around.left, around.top, around.Width(), around.Height()), none) << "hidden";
+  press(COMMENT_FUNC_ABC_DISPLAY);
+  EXPECT_EQ(Crop(UiFrame(), around.left, around.top, around.Width(), around.Height()), comments) << "shown again";
+
+  // Home: the pointer where Set Home was pressed with it on the board (as a
+  // key does; a click on the soft key would take the pointer off it).
+  HCursor* cursor = GetTheScreen()->GetCursor();
+  ASSERT_NE(cursor, nullptr);
+  WindowInputCapture().MouseMove(area.left + 321, area.top + 123);
+  Pump();
+  PostUiInput(COMMENT_FUNC_SET_HOME, UI_CLICK, 0);
+  Pump();
+  WindowInputCapture().MouseMove(area.left + 500, area.top + 300);
+  Pump();
+  PostUiInput(COMMENT_FUNC_HOME, UI_CLICK, 0);
+  Pump();
+  EXPECT_EQ(cursor->GetX(), area.left + 321);
+  EXPECT_EQ(cursor->GetY(), area.top + 123);
+
+  // Delete Word: typed into, the text loses its last word.
+  Key(SDLK_t, kRoadCtrl);
+  ASSERT_EQ(board->GetMode(), HCommentBoard::kText);
+  Type("Left kidney");
+  PostUiInput(COMMENT_FUNC_DELETE_WORD, UI_CLICK, 0);
+  Pump();
+  ASSERT_NE(board->GetTypedComment(), nullptr);
+  EXPECT_EQ(*board->GetTypedComment(), "Left");
+  Type("\r");
+  // The panel's Change key: the newest comment is carried.
+  PostUiInput(FUNC_CHANGE_KEY, UI_CLICK, 0);
+  Pump();
+  const std::vector<HGraphObject*> now = board->Comments();
+  ASSERT_FALSE(now.empty());
+  EXPECT_TRUE(IsCommentCarried(*now.back()));
+  Type("\r");
+  EXPECT_FALSE(IsCommentCarried(*now.back())) << "Enter puts it down";
+
+  press(COMMENT_FUNC_ERASE_ALL);
+  EXPECT_EQ(board->CommentCount(), 0);
+  WindowInputCapture().MouseMove(area.left + 600, area.top + 400);
+  Pump();
+  EXPECT_EQ(Crop(UiFrame(), around.left, around.top, around.Width(), around.Height()), none);
+}
+
+// A still whose comment group was damaged on the disc opens from the strip
+// with its picture; the comments do not come back and the user is told the
+// file is damaged.
+TEST_F(AnnotationRoad, ADamagedCommentGroupIsReportedWhenTheStillOpens) {
+  ASSERT_TRUE(FreezeAPicture());
+  auto* board = dynamic_cast<HCommentBoard*>(FindObjectById(COMMENT_BOARD_ID));
+  ASSERT_NE(board, nullptr);
+  Key(SDLK_t, kRoadCtrl);
+  Type("Pancreas\r");
+  Key(SDLK_t, kRoadCtrl);
+  Key(SDLK_F10);
+  std::vector<fs::path> stills;
+  ASSERT_TRUE(Eventually([&] {
+    stills = SavedStills(root.Path());
+    return !stills.empty();
+  }));
+  // The text's ending NUL goes: the text no longer ends inside its record.
+  {
+    std::fstream file(stills[0], std::ios::in | std::ios::out | std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string text("Pancreas\0", 9);
+    const size_t at = bytes.find(text);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(bytes.find(text, at + 1), std::string::npos);
+    file.seekp(static_cast<std::streamoff>(at + 8));
+    file.put('X');
+  }
+  board->ClearAll();
+  ASSERT_NO_FATAL_FAILURE(ReopenTheOnlyStill());
+  EXPECT_EQ(board->CommentCount(), 0);
+  EXPECT_EQ(boxes.errors, std::vector<std::string>{"Cine file format error."});
 }
 
 }  // namespace

@@ -226,6 +226,28 @@ TEST_F(MeasureMode, CaliperKeyMeasuresWithTheGeneralMenuAndEndsAgain) {
   EXPECT_EQ(BarRows(), reviewBar) << "the review's keys are back";
 }
 
+// Measurement is made on a frozen image: on the live screen neither the
+// Caliper key (Ctrl+C) nor the Measure key (Ctrl+M) enters it, the bar and
+// the menu stay as they were; once frozen, the Caliper key measures.
+TEST_F(MeasureMode, OnTheLiveScreenTheMeasurementKeysEnterNothing) {
+  ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; }));
+  ASSERT_FALSE(Frozen());
+  HMeasManager* manager = Manager();
+  ASSERT_NE(manager, nullptr);
+  const std::vector<int32_t> liveBar = BarRows();
+  for (const SDL_Keycode key : {SDLK_c, SDLK_m}) {
+    Key(key, kMeasKeyCtrl);
+    Pump();
+    EXPECT_EQ(manager->CurrentStateIndex(), HMeasManager::STATE_OFF) << key;
+    EXPECT_FALSE(manager->HoldsMeasureResources()) << key;
+    EXPECT_FALSE(Menus() && Menus()->IsMenuShown()) << key;
+    EXPECT_EQ(BarRows(), liveBar) << key;
+  }
+  ASSERT_TRUE(FreezeByKey());
+  Key(SDLK_c, kMeasKeyCtrl);
+  EXPECT_TRUE(Eventually([&] { return manager->CurrentStateIndex() == HMeasManager::STATE_CALIPER; }));
+}
+
 // Ctrl+M in an exam mode whose default application package is the dog OB
 // one opens its 2-D study; the menu's package switch opens the cat's; Ctrl+M
 // again ends measurement. Esc ends a caliper measurement as well.

@@ -71,12 +71,16 @@ class ResultAssignRoad : public AppFixture {
           if (row->IsDockVisible()) rows.push_back(std::string(row->GetLabelText()) + "=" + row->GetValueText());
     return rows;
   }
+  // Ctrl+F: measurement is made on a frozen image.
+  bool FreezeByKey() {
+    if (!Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; })) return false;
+    Key(SDLK_f, kCtrl);
+    return Eventually(Frozen);
+  }
   // Ctrl+F, then Ctrl+C: the General Distance waits for its points; the
   // measurement layer, or null.
   HMeasLayer* FreezeAndStartTheDistance() {
-    if (!Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; })) return nullptr;
-    Key(SDLK_f, kCtrl);
-    if (!Eventually(Frozen)) return nullptr;
+    if (!FreezeByKey()) return nullptr;
     auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
     Key(SDLK_c, kCtrl);
     const bool started = Eventually([] { return Study() && Study()->GetCurrentItem() == kDistanceOp && Study()->GetController(); });
@@ -109,6 +113,7 @@ class ResultAssignRoad : public AppFixture {
 // studies refresh their marks (the mail the report's OK sends); a row
 // without a value stays unmarked.
 TEST_F(ResultAssignRoad, AValueTheExamGainsMarksItsMenuRowWhenTheMarksAreRefreshed) {
+  ASSERT_TRUE(FreezeByKey());
   ASSERT_TRUE(OpenTheDogsObMenu());
   const auto marked = [](int32_t operation) {
     HFuncItem f;

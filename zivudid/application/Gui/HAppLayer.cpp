@@ -15,6 +15,8 @@
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
 #include "zivudid/component/imaging/views/HImageLayer.h"
+#include "zivudid/component/imaging/views/HImageViews.h"
+#include "zivudid/component/imaging/dispmode/HDispFormatInfo.h"
 #include "zivudid/component/measure/HMeasLayer.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/measure/results/HMeasResultFactory.h"
@@ -24,6 +26,7 @@
 #include "zivudid/component/patient/annotation/HCommentBoard.h"
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "src/kernel/HPowerIds.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/simulator/HDIB.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
@@ -53,14 +56,48 @@ HAppLayer::~HAppLayer() {
 
 namespace {
 // The soft keys' Clear All, on the comment and the body-mark keys alike.
-constexpr int32_t kClearAllFunction = 45129;
+constexpr int32_t kClearAllFunction = 45129, kClearFunction = 45061;
+constexpr int32_t kClearCommentsOnChangeMail = 23582, kCommentFontSizeMail = 23581;
 
 // The body-mark layer of the image screen: in body-mark mode the soft keys
 // offer Exit, the next library, showing or hiding the marks, and Clear All.
 class HAppBodyMarkLayer : public HBodyMarkLayer {
  public:
-  using HBodyMarkLayer::HBodyMarkLayer;
-  ~HAppBodyMarkLayer() override { HAppBodyMarkLayer::HideSoftKeys(); }
+  HAppBodyMarkLayer(HObject* parent, int32_t id) : HBodyMarkLayer(parent, id, nullptr, 0) {
+    SubscribeMail(DISP_FORMAT_MAIL, ANY_SENDER);
+  }
+  ~HAppBodyMarkLayer() override {
+    UnsubscribeMail(DISP_FORMAT_MAIL, ANY_SENDER);
+    HAppBodyMarkLayer::HideSoftKeys();
+  }
+  void OnMail(HMessage& record) override {
+    if (record.mailId != DISP_FORMAT_MAIL) {
+      HBodyMarkLayer::OnMail(record);
+      return;
+    }
+    // A display format was put up: once the image layer has made its views
+    // (the mail comes back posted, parameter 1), the marks of another
+    // layout go with their docks. A format put up again over the same
+    // images in the same places (a freeze) keeps them.
+    if (record.param != 1) {
+      PostMail(GetObjectId(), DISP_FORMAT_MAIL, 1, 0);
+      return;
+    }
+    std::vector<std::pair<int32_t, HRect>> areas = ShownBImages();
+    if (areas == m_areas) return;
+    m_areas = std::move(areas);
+    // One B image: its dock is made over the image area when body-mark mode
+    // starts. Two or more: a dock over each, marks going to the current one.
+    Relayout(m_areas.size() > 1 ? m_areas : std::vector<std::pair<int32_t, HRect>>{});
+  }
+  int32_t ActiveAreaId() const override {
+    const auto* images = dynamic_cast<const HGraphObject*>(FindObjectById(IMAGE_LAYER_ID));
+    if (!images) return -1;
+    for (const HGraphObject* c : images->GraphChildren())
+      if (const auto* view = dynamic_cast<const HBImageView*>(c); view && view->GetProxy() && view->GetProxy()->IsCurrent())
+        return view->GetImgId();
+    return -1;
+  }
   void ShowSoftKeys() override {
     if (!m_keys) m_keys = std::make_unique<HMultiButtonResApplicant>(this);
     if (m_keys->Query(0xFFFF)) return;
@@ -74,7 +111,22 @@ class HAppBodyMarkLayer : public HBodyMarkLayer {
   }
 
  private:
+  // The B images the image layer shows, by image id, with their pictures'
+  // windows, in the layer's order.
+  std::vector<std::pair<int32_t, HRect>> ShownBImages() const {
+    std::vector<std::pair<int32_t, HRect>> out;
+    const auto* images = dynamic_cast<const HGraphObject*>(FindObjectById(IMAGE_LAYER_ID));
+    if (!images) return out;
+    for (const HGraphObject* c : images->GraphChildren())
+      if (const auto* view = dynamic_cast<const HBImageView*>(c); view && view->GetProxy()) {
+        const HViewImgQuery& image = *view->GetProxy();
+        const int32_t x = image.GetRectX(), y = image.GetRectY();
+        out.emplace_back(view->GetImgId(), HRect(x, y, x + image.GetRectWidth(), y + image.GetRectHeight()));
+      }
+    return out;
+  }
   std::unique_ptr<HMultiButtonResApplicant> m_keys;
+  std::vector<std::pair<int32_t, HRect>> m_areas;
 };
 }  // namespace
 
@@ -83,7 +135,7 @@ void HAppLayer::CreateLayers() {
   m_layers[0] = m_commentLayer;
   // The body marks reach the application's data through its interface.
   InstallBodyMarkPresetParam();
-  m_bodyMarkLayer = new HAppBodyMarkLayer(this, BODY_MARK_LAYER_ID, nullptr, 0);
+  m_bodyMarkLayer = new HAppBodyMarkLayer(this, BODY_MARK_LAYER_ID);
   m_layers[1] = m_bodyMarkLayer;
   // Until the display layouts hand their areas over, body marks lie on the
   // first B image.
@@ -196,13 +248,23 @@ namespace {
 // offer the line key and Clear All.
 class HAppCommentBoard : public HCommentBoard {
  public:
-  using HCommentBoard::HCommentBoard;
+  HAppCommentBoard(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height, HCommentMenu* menu,
+                   int32_t kind)
+      : HCommentBoard(parent, id, x, y, width, height, menu, kind) {
+    // The general preset's comment font size; none answering leaves the
+    // smallest.
+    SetFontSize(static_cast<int32_t>(SendMail(GENERAL_STORE_ID, kCommentFontSizeMail, 9, 0)));
+  }
   ~HAppCommentBoard() override { HAppCommentBoard::HideSoftKeys(); }
   void ShowSoftKeys() override {
     if (!m_keys) m_keys = std::make_unique<HMultiButtonResApplicant>(this);
     if (m_keys->Query(0xFFFF)) return;
     HMultiButtonPackageSpec package;
-    for (int32_t function : {COMMENT_FUNC_TRACE, kClearAllFunction}) package.AddButton(new HCmdMultiButtonSpec(function));
+    for (int32_t function :
+         {MEAS_EXIT_KEY_ITEM, COMMENT_FUNC_FONT_SIZE, kClearFunction, COMMENT_FUNC_ERASE_ALL, COMMENT_FUNC_ABC_DISPLAY,
+          COMMENT_FUNC_TRACE, kClearAllFunction, COMMENT_FUNC_ARROW_SIZE, COMMENT_FUNC_LIBRARY, COMMENT_FUNC_ENGLISH,
+          COMMENT_FUNC_DELETE_WORD, COMMENT_FUNC_SET_HOME, COMMENT_FUNC_HOME})
+      package.AddButton(new HCmdMultiButtonSpec(function));
     m_keys->Apply(&package, Translate("ABC"), 0, 2);
   }
   void HideSoftKeys() override {
@@ -211,6 +273,9 @@ class HAppCommentBoard : public HCommentBoard {
   // Under the first language the built-in terms are not offered in English
   // as well.
   bool OffersEnglishTexts() override { return SendMail(LOCALE_STORE_ID, MAIL_LOCALE_LANGUAGE_FIELD, 24, 0) != 1; }
+  // The general preset's comment setting, asked at every change so that a
+  // new preset counts at once.
+  bool IsClearOnChange() override { return SendMail(GENERAL_STORE_ID, kClearCommentsOnChangeMail, 9, 0) != 0; }
 
  private:
   std::unique_ptr<HMultiButtonResApplicant> m_keys;

@@ -65,8 +65,9 @@ class HMeasImgInterfaceImp : public HMeasImgInterface {
     return node ? node->GetExamModeId() : -1;
   }
   // The display mode on screen is one image area; its family (the mode's
-  // top digit: 1 B, 2 M, 4 the spectrum) gives the area's kind.
-  int32_t GetImageAreaCount() override { return DisplayMode() != 0 ? 1 : 0; }
+  // top digit: 1 B, 2 M, 4 the spectrum) gives the area's kind. A live image
+  // is no area to measure: only a frozen one counts.
+  int32_t GetImageAreaCount() override { return DisplayMode() != 0 && ImagingStopped() ? 1 : 0; }
   uint32_t GetAreaKindMask() override {
     switch (DisplayMode() >> 12) {
       case 0: return 0;
@@ -111,6 +112,10 @@ class HMeasImgInterfaceImp : public HMeasImgInterface {
   static intptr_t DisplayMode() {
     HObject asker;
     return asker.SendMail(DISP_MODE_CONTEXT_ID, DISP_MODE_MAIL_CODE, 0, 0);
+  }
+  static bool ImagingStopped() {
+    HObject asker;
+    return asker.SendMail(IMAGING_SYSTEM_ID, MAIL_IMAGING_STOPPED, 0, 0) != 0;
   }
 };
 // The drawers' knob and the prompts of their states whose [Change] key

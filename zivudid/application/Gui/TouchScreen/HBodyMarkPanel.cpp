@@ -134,7 +134,13 @@ void HBodyMarkPanel::OnMail(HMessage& record) {
     case TOUCH_MAIL_BODYMARK_PANEL:
       // The control announces itself with its own address; the touch
       // manager passes on show (with the body mark's id) and hide.
-      if (record.sender && record.data == reinterpret_cast<intptr_t>(record.sender)) {
+      if (record.param == BODYMARK_TOUCH_PANEL_MARK_GONE) {
+        // A mark that goes takes the panel with it, if the panel shows it.
+        if (record.data == reinterpret_cast<intptr_t>(m_bodyMarkCtrl)) {
+          m_bodyMarkCtrl = nullptr;
+          HidePanel();
+        }
+      } else if (record.sender && record.data == reinterpret_cast<intptr_t>(record.sender)) {
         m_bodyMarkCtrl = dynamic_cast<HBodyMarkCtrl*>(record.sender);
       } else if (record.param != 0) {
         SetBodyMark(static_cast<int32_t>(record.data));

@@ -257,8 +257,14 @@ void HSysFileHandler::RestoreAnnotations(const char* path, uint64_t appStart) {
   if (!file.Open(path, HFile::MODE_READ) || !HOwnFile::ReadTailGroups(file, appStart, handler::kLoadLazyBytes, groups))
     return;
   HAnnotationSource source{&groups, &file};
-  SendMail(BODY_MARK_LAYER_MNG_ID, BODYMARK_MAIL_RESTORE_DEFS, 0, reinterpret_cast<intptr_t>(&source));
-  SendMail(COMMENT_BOARD_ID, COMMENT_MAIL_READ_FILE, 0, reinterpret_cast<intptr_t>(&source));
+  const intptr_t marks = SendMail(BODY_MARK_LAYER_MNG_ID, BODYMARK_MAIL_RESTORE_DEFS, 0, reinterpret_cast<intptr_t>(&source));
+  const intptr_t comments = SendMail(COMMENT_BOARD_ID, COMMENT_MAIL_READ_FILE, 0, reinterpret_cast<intptr_t>(&source));
+  // The picture is shown all the same; the user learns that what was
+  // written on it did not come back whole.
+  if (marks == ANNOTATION_READ_DAMAGED || comments == ANNOTATION_READ_DAMAGED) {
+    HLOG_DEBUG("Halcyra: file: %s\n", kFormatError);
+    (m_reporter ? m_reporter : &GetInfoHandlerBox())->ShowError(Translate(kFormatError));
+  }
   // The measurement layer reads from memory alone: a trace's points may
   // have stayed on file. A value that cannot be read stays there, and the
   // shape it belongs to is not drawn.

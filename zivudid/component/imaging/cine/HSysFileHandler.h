@@ -49,6 +49,7 @@ class HSysFileHandler : public HObject {
   static constexpr char kSaveFailed[] = "Save image data or application data failed.";
   static constexpr char kLiveSaveFailed[] = "Save image or application data failed.";
   static constexpr char kLoadFailed[] = "The file could not be loaded.";
+  static constexpr char kFormatError[] = "Cine file format error.";
 
   explicit HSysFileHandler(HObject* parent);
   ~HSysFileHandler() override;

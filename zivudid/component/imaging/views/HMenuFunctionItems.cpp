@@ -71,6 +71,16 @@ std::vector<HFuncItem> MenuFunctionItems() {
       Item(kCommentItem, kPublish, COMMENT_MAIL_TEXT_KEY, "Comment", kCommand),
       Item(kArrowItem, kPublish, COMMENT_MAIL_ARROW_KEY, "arrow", kCommand),
       Item(COMMENT_FUNC_TRACE, COMMENT_BOARD_ID, COMMENT_MAIL_TRACE_KEY, "Trace", kCommand),
+      // The comment board's own keys (soft keys, and keys the user assigns).
+      Item(COMMENT_FUNC_ARROW_SIZE, COMMENT_BOARD_ID, COMMENT_MAIL_ARROW_SIZE, "Arrow Size", kCommand),
+      Item(COMMENT_FUNC_FONT_SIZE, COMMENT_BOARD_ID, COMMENT_MAIL_FONT_SIZE, "Font Size", kCommand),
+      Item(COMMENT_FUNC_ERASE_ALL, COMMENT_BOARD_ID, COMMENT_MAIL_ERASE_ALL, "Erase All Text", kCommand),
+      Item(COMMENT_FUNC_ABC_DISPLAY, COMMENT_BOARD_ID, COMMENT_MAIL_SHOWN_SWITCH, "ABC Display", kCommand),
+      Item(COMMENT_FUNC_SET_HOME, COMMENT_BOARD_ID, COMMENT_MAIL_SET_HOME, "Set Home", kCommand),
+      Item(COMMENT_FUNC_HOME, COMMENT_BOARD_ID, COMMENT_MAIL_HOME, "Home", kCommand),
+      Item(COMMENT_FUNC_LIBRARY, COMMENT_BOARD_ID, COMMENT_MAIL_LIBRARY_STEP, "Library", kCommand),
+      Item(COMMENT_FUNC_ENGLISH, COMMENT_BOARD_ID, COMMENT_MAIL_ENGLISH, "English", kCommand),
+      Item(COMMENT_FUNC_DELETE_WORD, COMMENT_BOARD_ID, COMMENT_MAIL_DELETE_WORD, "Delete Word", kCommand),
       // Clear goes to the comment board first, which passes it on to the
       // body marks when it has no comment to take.
       Item(kClearItem, COMMENT_BOARD_ID, COMMENT_MAIL_CLEAR, "Clear", kCommand),

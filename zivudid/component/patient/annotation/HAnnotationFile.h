@@ -58,6 +58,13 @@ struct HBodyMarkFileBlock {
 };
 
 enum class HAnnotationRead { kAbsent, kRead, kBad };
+// What the read mails answer: the group read back, none in the file, or a
+// damaged one (the opener then says the file is damaged).
+constexpr intptr_t ANNOTATION_READ_DONE = 1, ANNOTATION_READ_NONE = 0, ANNOTATION_READ_DAMAGED = -1;
+inline intptr_t AnnotationReadResult(HAnnotationRead read, bool applied = true) {
+  if (read == HAnnotationRead::kAbsent) return ANNOTATION_READ_NONE;
+  return read == HAnnotationRead::kRead && applied ? ANNOTATION_READ_DONE : ANNOTATION_READ_DAMAGED;
+}
 
 // What the read mails carry: the data set and the file its large values
 // stay in.

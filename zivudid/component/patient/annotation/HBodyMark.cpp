@@ -649,6 +649,9 @@ HBodyMarkCtrl::HBodyMarkCtrl(HObject* parent, int32_t id, int32_t x, int32_t y, 
 
 HBodyMarkCtrl::~HBodyMarkCtrl() {
   if (m_state && m_state->GetStateId() != 0) ReleaseInput();
+  // The touch panel may hold this mark.
+  SendMail(BODYMARK_TOUCH_PANEL_ID, BODYMARK_MAIL_TOUCH_PANEL, BODYMARK_TOUCH_PANEL_MARK_GONE,
+           reinterpret_cast<intptr_t>(this));
   // The children go with the group.
 }
 

@@ -18,6 +18,8 @@ class HMultiEncoderResApplicant;
 constexpr int32_t BODY_MARK_LAYER_ID = 3057;
 constexpr int32_t BODYMARK_TOUCH_PANEL_ID = 1360;
 constexpr int32_t BODYMARK_MAIL_TOUCH_PANEL = 23890;
+// Parameter of mail 23890 to the panel: the mark at the data's address goes.
+constexpr int32_t BODYMARK_TOUCH_PANEL_MARK_GONE = 2;
 constexpr int32_t BODYMARK_MAIL_MARKER_AT = 23904;
 constexpr int32_t BODYMARK_MAIL_MARKER_MOVE = 25078;
 constexpr int32_t BODYMARK_MAIL_PANEL_DIRECTION = 23905;

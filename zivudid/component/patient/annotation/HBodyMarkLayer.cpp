@@ -384,7 +384,12 @@ void HBodyMarkLayer::Relayout(const std::vector<std::pair<int32_t, HRect>>& area
   TurnOff();
 }
 
-HBodyMarkDock* HBodyMarkLayer::TargetDock() const { return m_docks[0]; }
+HBodyMarkDock* HBodyMarkLayer::TargetDock() const {
+  const int32_t active = ActiveAreaId();
+  for (HBodyMarkDock* d : m_docks)
+    if (d && d->AreaId() == active) return d;
+  return m_docks[0];
+}
 
 void HBodyMarkLayer::Toggle() {
   if (m_active)
@@ -665,23 +670,33 @@ void HBodyMarkLayer::OnMail(HMessage& record) {
 
 HBodyMarkLayerMng::HBodyMarkLayerMng(HObject* parent, int32_t id, HBodyMarkLayer* layer)
     : HObject(parent, id), m_layer(layer) {
-  SubscribeMail(COMMENT_MAIL_CLEAR, ANY_SENDER);
-  SubscribeMail(COMMENT_MAIL_CLEAR_ALL, ANY_SENDER);
+  for (int32_t mail : kMails) SubscribeMail(mail, ANY_SENDER);
 }
 
 HBodyMarkLayerMng::~HBodyMarkLayerMng() {
-  UnsubscribeMail(COMMENT_MAIL_CLEAR, ANY_SENDER);
-  UnsubscribeMail(COMMENT_MAIL_CLEAR_ALL, ANY_SENDER);
+  for (int32_t mail : kMails) UnsubscribeMail(mail, ANY_SENDER);
 }
 
 void HBodyMarkLayerMng::OnMail(HMessage& record) {
   if (!m_layer) return;
   switch (record.mailId) {
     case COMMENT_MAIL_CLEAR:
-      if (m_layer->ClearIfAny()) MarkHandled(record);
+      // One press takes the newest mark. Hidden marks keep the key from the
+      // comments and calipers, so that nothing unseen goes; marks left over
+      // from an older creation order go all at once in body-mark mode.
+      if (!m_layer->MarksShown() || m_layer->DeleteLastMark()) {
+        MarkHandled(record);
+      } else if (m_layer->MarkCount() > 0) {
+        if (m_layer->IsActive()) m_layer->ClearAll();
+        MarkHandled(record);
+      }
       return;
     case COMMENT_MAIL_CLEAR_ALL:
       m_layer->ClearIfAny();
+      return;
+    case COMMENT_MAIL_EXAM_CLOSING:
+      // The next animal starts without the last one's marks.
+      m_layer->ClearAll();
       return;
     case BODYMARK_MAIL_STORE_DEFS:
       if (auto* set = reinterpret_cast<HElement*>(record.data)) {
@@ -697,7 +712,7 @@ void HBodyMarkLayerMng::OnMail(HMessage& record) {
         const HAnnotationRead read = HAnnotationFile::ReadBodyMarkBlock(source->dataSet, *source->file, block);
         // What was read whole is kept even when another definition was bad.
         HAnnotationFile::AddUnknownDefinitions(block);
-        record.result = read == HAnnotationRead::kRead ? 1 : 0;
+        record.result = AnnotationReadResult(read);
       }
       return;
     default:

@@ -4,7 +4,8 @@
 // 1405). The "Body Mark" key (mail 3777) turns body-mark mode on: the mark
 // the exam mode starts with is laid in the dock of the image area and its
 // probe marker is edited, the encoder turning it; the key again, Exit or a
-// press ends the mode. Clear and Clear All take every mark away.
+// press ends the mode. Clear takes the newest mark away, Clear All every
+// one; the exam's end takes them all too.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -182,6 +183,9 @@ class HBodyMarkLayer : public HLayer {
   // The soft keys of body-mark mode, shown while it is on.
   virtual void ShowSoftKeys() {}
   virtual void HideSoftKeys() {}
+  // The image area being worked on (its object id), whose dock a mark goes
+  // into; -1 when none is known (the first dock then).
+  virtual int32_t ActiveAreaId() const { return -1; }
 
  private:
   void TurnOn();
@@ -220,5 +224,6 @@ class HBodyMarkLayerMng : public HObject {
   void OnMail(HMessage& record) override;
 
  private:
+  static constexpr int32_t kMails[] = {COMMENT_MAIL_CLEAR, COMMENT_MAIL_CLEAR_ALL, COMMENT_MAIL_EXAM_CLOSING};
   HBodyMarkLayer* m_layer;  // not owned
 };

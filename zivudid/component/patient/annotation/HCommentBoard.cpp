@@ -9,6 +9,8 @@
 #include "src/kernel/HProjectOption.h"
 #include "src/kernel/HResManager.h"
 #include "zivudid/component/patient/annotation/HAnnotationFile.h"
+#include "zivudid/component/patient/annotation/HBodyMarkPosiMng.h"
+#include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/component/patient/annotation/HCommentLib.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
@@ -31,7 +33,8 @@ HCommentBoard::HCommentBoard(HObject* parent, int32_t id, int32_t x, int32_t y, 
   // Clear comes to the board itself, first of all; see OnMail.
   for (int32_t mail :
        {COMMENT_MAIL_TEXT_KEY, COMMENT_MAIL_ARROW_KEY, COMMENT_MAIL_TRACE_KEY, COMMENT_MAIL_CLEAR_ALL, INPUT_MAIL_CLOSE,
-        COMMENT_MAIL_MENU_SHOWN})
+        COMMENT_MAIL_MENU_SHOWN, COMMENT_MAIL_EXAM_CLOSING, COMMENT_MAIL_FILE_CLOSED, COMMENT_MAIL_PROBE_EXAM_APPLIED,
+        COMMENT_MAIL_EXAM_MODE_CHANGED, COMMENT_MAIL_FREEZE_CHANGED})
     SubscribeMail(mail, ANY_SENDER);
   SetLibrary(HCommentLibDefPool::GetInstance().GetAt(0));
   SetMouseTransparent(true);
@@ -88,13 +91,13 @@ void HCommentBoard::NextPoint(int32_t& x, int32_t& y) const {
 namespace {
 // Half a line of the typing font, and its letter width: how a pointer point
 // becomes a text's corner.
-int32_t HalfLine() {
-  const HFontDescriptor* font = HCommentFontTable::GetInstance().GetFont(0);
-  return ((font ? font->GetLineHeight() : HCommentFontTable::GetSizeValue(0)) + 2) / 2;
+int32_t HalfLine(int32_t size) {
+  const HFontDescriptor* font = HCommentFontTable::GetInstance().GetFont(size);
+  return ((font ? font->GetLineHeight() : HCommentFontTable::GetSizeValue(size)) + 2) / 2;
 }
-int32_t LetterM() {
-  const HFontDescriptor* font = HCommentFontTable::GetInstance().GetFont(0);
-  return font ? font->GetTextExtent("M").width : HCommentFontTable::GetSizeValue(0);
+int32_t LetterM(int32_t size) {
+  const HFontDescriptor* font = HCommentFontTable::GetInstance().GetFont(size);
+  return font ? font->GetTextExtent("M").width : HCommentFontTable::GetSizeValue(size);
 }
 }  // namespace
 
@@ -106,21 +109,21 @@ void HCommentBoard::TypingPoint(int32_t& x, int32_t& y) const {
   if (!cursor || !r.ContainsPoint(cursor->GetX(), cursor->GetY())) return;
   // The pointer stands at the middle of the text's first line, kept a
   // letter inside the right edge and half a line inside the top and bottom.
-  const int32_t h = HalfLine();
-  x = std::clamp(cursor->GetX() - r.left, 0, std::max(0, r.Width() - LetterM()));
+  const int32_t h = HalfLine(m_fontSize);
+  x = std::clamp(cursor->GetX() - r.left, 0, std::max(0, r.Width() - LetterM(m_fontSize)));
   y = std::clamp(cursor->GetY() - r.top, h, std::max(h, r.Height() - h)) - h;
 }
 
 HCommentTextCell* HCommentBoard::NewTypedCell() {
   int32_t x = 0, y = 0;
   TypingPoint(x, y);
-  return AddTextCell(x, y, 0, "");
+  return AddTextCell(x, y, m_fontSize, "");
 }
 
 void HCommentBoard::PointAtNextPoint() {
   int32_t x = 0, y = 0;
   NextPoint(x, y);
-  SendMail(SCREEN_OBJECT_ID, RES_MAIL_CURSOR_POS, 0, PackData(GetY() + y + HalfLine(), GetX() + x));
+  SendMail(SCREEN_OBJECT_ID, RES_MAIL_CURSOR_POS, 0, PackData(GetY() + y + HalfLine(m_fontSize), GetX() + x));
 }
 
 // ------------------------------------------------------------------ modes
@@ -143,16 +146,19 @@ void HCommentBoard::ChangeMode(Mode mode) {
   // marks); its comments still take it.
   SetMouseTransparent(mode == kOff);
   if (mode == kOff) {
+    UnsubscribeMail(COMMENT_MAIL_CHANGE_KEY, ANY_SENDER);
     HideMenu();
     HideSoftKeys();
     return;
   }
-  // Clear All and Exit reach the board before the body marks while a
-  // comment mode is on: the newest subscription is served first.
-  for (int32_t mail : {COMMENT_MAIL_CLEAR_ALL, INPUT_MAIL_CLOSE}) {
+  // Clear All, Exit and the Change key reach the board before the body
+  // marks while a comment mode is on: the newest subscription is served
+  // first.
+  for (int32_t mail : {COMMENT_MAIL_CLEAR_ALL, INPUT_MAIL_CLOSE, COMMENT_MAIL_CHANGE_KEY}) {
     UnsubscribeMail(mail, ANY_SENDER);
     SubscribeMail(mail, ANY_SENDER);
   }
+  if (!m_shown) ToggleShown();
   // The knob turns the next arrow, or walks the library's texts.
   m_encoder->Apply(0, 2, nullptr, nullptr);
   if (HProjectOption::GetInstance().GetValue(PROJECT_OPTION_TOUCH_SCREEN) == 0)
@@ -228,6 +234,165 @@ void HCommentBoard::ShowLibraryMenu(int32_t index) {
     return;
   }
   ShowMenu();
+}
+
+// ------------------------------------------------------------- settings
+
+namespace {
+int32_t StepSize(int32_t size, int32_t param) {
+  if (param == 2) return (size + 1) % HCommentBoard::kSizes;
+  if (param == 3) return (size + HCommentBoard::kSizes - 1) % HCommentBoard::kSizes;
+  return size;
+}
+
+// The text without the word that holds (or ends just before) character
+// `at`, with one blank beside it; unchanged when only blanks are there.
+std::string WithoutWordAt(const std::string& text, size_t at) {
+  if (text.empty()) return text;
+  size_t p = std::min(at, text.size());
+  const auto blankAt = [&](size_t i) { return i == text.size() || text[i] == ' '; };
+  while (p > 0 && blankAt(p) && text[p - 1] == ' ') --p;
+  if (p > 0 && blankAt(p)) --p;
+  if (text[p] == ' ') return text;
+  size_t b = p, e = p;
+  while (b > 0 && text[b - 1] != ' ') --b;
+  while (e < text.size() && text[e] != ' ') ++e;
+  if (e < text.size())
+    ++e;
+  else
+    while (b > 0 && text[b - 1] == ' ') --b;
+  return text.substr(0, b) + text.substr(e);
+}
+}  // namespace
+
+const char* HCommentBoard::SizeName(int32_t size) {
+  static const char* const kNames[kSizes] = {"Small", "Mid", "Big"};
+  return size >= 0 && size < kSizes ? Translate(kNames[size]) : "";
+}
+
+intptr_t HCommentBoard::PublishSize(int32_t mail, int32_t size) {
+  const char* name = SizeName(size);
+  PublishMail(mail, 65, reinterpret_cast<intptr_t>(name));
+  return reinterpret_cast<intptr_t>(name);
+}
+
+void HCommentBoard::StepArrowSize(int32_t param) { m_arrowSize = StepSize(m_arrowSize, param); }
+
+void HCommentBoard::StepFontSize(int32_t param) { m_fontSize = StepSize(m_fontSize, param); }
+
+void HCommentBoard::ToggleShown() {
+  // What is typed is placed first: hidden, nothing is typed into.
+  if (m_shown) CommitTyped();
+  m_shown = !m_shown;
+  for (HGraphObject* c : Comments()) {
+    if (IsCommentCarried(*c)) c->ResetState();
+    if (m_shown)
+      c->Show();
+    else
+      c->Hide();
+  }
+  PublishMail(COMMENT_MAIL_SHOWN, 65, m_shown ? 0 : 1);
+}
+
+void HCommentBoard::SetHome() {
+  const HRect& r = GetRect();
+  m_homeX = (r.left + r.right) / 2;
+  m_homeY = (r.top + r.bottom) / 2;
+  const HAbstractScreen* screen = GetTheScreen();
+  if (const HCursor* cursor = screen ? screen->GetCursor() : nullptr;
+      cursor && r.ContainsPoint(cursor->GetX(), cursor->GetY())) {
+    m_homeX = cursor->GetX();
+    m_homeY = cursor->GetY();
+  }
+  uint32_t word = (static_cast<uint32_t>(m_homeY) << 16) | (static_cast<uint32_t>(m_homeX) & 0xFFFF);
+  SendMail(APP_TEMP_STORE_ID, COMMENT_MAIL_STORE_HOME, 0, reinterpret_cast<intptr_t>(&word));
+}
+
+void HCommentBoard::GoHome() {
+  if (m_homeX == 0 && m_homeY == 0) {
+    // The store's point, kept from an earlier run: x then y, 16 bits each.
+    if (const auto* stored = reinterpret_cast<const int16_t*>(SendMail(APP_TEMP_STORE_ID, COMMENT_MAIL_STORED_HOME, 0, 0))) {
+      m_homeX = stored[0];
+      m_homeY = stored[1];
+    }
+  }
+  int32_t x = m_homeX, y = m_homeY;
+  if (!GetRect().ContainsPoint(x, y)) {
+    x = (GetRect().left + GetRect().right) / 2;
+    y = (GetRect().top + GetRect().bottom) / 2;
+  }
+  SendMail(SCREEN_OBJECT_ID, RES_MAIL_CURSOR_POS, 0, PackData(y, x));
+}
+
+int32_t HCommentBoard::StepLibraryMenu(int32_t param) {
+  HCommentLibDefPool::ProbeLibIteratorForMenu libs(m_examMode, true);
+  const int32_t n = libs.GetCount();
+  if (n > 0 && (param == 2 || param == 3)) {
+    const int32_t at = libs.IndexOf(CurrentLibrary());
+    const int32_t from = at >= 0 ? at : m_libraryIndex;
+    m_libraryIndex = param == 2 ? (from + 1) % n : (from + n - 1) % n;
+    ShowLibraryMenu(m_libraryIndex);
+  }
+  PublishMail(COMMENT_MAIL_LIBRARY_INDEX, 65, m_libraryIndex);
+  return m_libraryIndex;
+}
+
+void HCommentBoard::ToggleEnglish() {
+  m_english = !m_english;
+  PublishMail(COMMENT_MAIL_ENGLISH_SHOWN, 65, m_english ? 1 : 0);
+  if (m_mode != kOff) ShowMenu();
+}
+
+void HCommentBoard::DeleteWord() {
+  if (m_mode != kText || !m_shown) return;
+  HCommentTextCell* cell = m_editing;
+  size_t at = cell ? cell->Caret() : 0;
+  if (!cell) {
+    const std::vector<HGraphObject*> all = Comments();
+    for (auto it = all.rbegin(); it != all.rend() && !cell; ++it) cell = dynamic_cast<HCommentTextCell*>(*it);
+    if (!cell) return;
+    at = cell->GetText().size();
+  }
+  const std::string left = WithoutWordAt(cell->GetText(), at);
+  if (left.find_first_not_of(' ') == std::string::npos) {
+    if (cell == m_editing)
+      EndEditing();
+    else
+      delete cell;
+    return;
+  }
+  cell->DropLibraryWalk();
+  cell->SetText(left);
+}
+
+void HCommentBoard::SelectNextComment() {
+  if (m_mode == kOff) return;
+  // From the one taken now (carried or typed into) towards the older ones;
+  // the newest when none is.
+  const std::vector<HGraphObject*> all = Comments();
+  int32_t from = static_cast<int32_t>(all.size());
+  for (int32_t i = 0; i < static_cast<int32_t>(all.size()); ++i)
+    if (IsCommentCarried(*all[static_cast<size_t>(i)]) || all[static_cast<size_t>(i)] == m_editing) from = i;
+  if (m_editing) FinishTyped(Then::kAfter);
+  for (HGraphObject* c : Comments())
+    if (IsCommentCarried(*c)) c->ResetState();
+  const std::vector<HGraphObject*> now = Comments();
+  for (int32_t i = std::min(from, static_cast<int32_t>(now.size())) - 1; i >= 0; --i) {
+    HGraphObject* c = now[static_cast<size_t>(i)];
+    const bool text = dynamic_cast<HCommentTextCell*>(c) != nullptr;
+    if (!text && !dynamic_cast<HCommentArrowCell*>(c)) continue;
+    const Mode wanted = text ? kText : kArrow;
+    if (m_mode != wanted) ChangeMode(wanted);
+    // Taken as a press on it takes it; the pointer goes onto it.
+    if (!CommentCarryOnPress(*c, text ? COMMENT_KIND_TEXT : COMMENT_KIND_ARROW)) return;
+    int32_t px = c->GetX() + c->GetRect().Width() / 2, py = c->GetY() + c->GetRect().Height() / 2;
+    if (auto* cell = dynamic_cast<HCommentTextCell*>(c)) {
+      cell->MoveCaret(HCommentTextCell::kKeyEnd);
+      px = cell->CaretX();
+    }
+    SendMail(SCREEN_OBJECT_ID, RES_MAIL_CURSOR_POS, 0, PackData(py, px));
+    return;
+  }
 }
 
 // ----------------------------------------------------------------- typing
@@ -397,9 +562,9 @@ void HCommentBoard::OnKey(HMessage& key) {
       NextPoint(x, y);
       x = std::clamp(x, 0, std::max(0, GetRect().Width() - 20));
       y = std::clamp(y, 10, std::max(10, GetRect().Height() - 10));
-      const HArrowDef glyph(m_arrowAngle, kArrowSize);
+      const HArrowDef glyph(m_arrowAngle, m_arrowSize);
       if (HCommentArrowCell* a = AddArrow(std::max(0, x + glyph.HotX()), std::max(0, y + glyph.HotY()), m_arrowAngle,
-                                          kArrowSize))
+                                          m_arrowSize))
         SetRememberedPosition(x, y + a->GetRect().Height() + 1);
       return;
     }
@@ -454,6 +619,8 @@ void HCommentBoard::RemoveText(HCommentTextCell* cell) {
 }
 
 HCommentTextCell* HCommentBoard::AddTextCell(int32_t x, int32_t y, int32_t font, const char* text) {
+  // A new comment brings the hidden ones back.
+  if (!m_shown) ToggleShown();
   const HRect& r = GetRect();
   if (m_count >= COMMENT_MAX_OBJECTS || x < 0 || y < 0 || x >= r.Width() || y >= r.Height()) return nullptr;
   auto* cell = new HCommentTextCell(this, kCellId, x, y, font, text);
@@ -462,6 +629,7 @@ HCommentTextCell* HCommentBoard::AddTextCell(int32_t x, int32_t y, int32_t font,
 }
 
 HCommentArrowCell* HCommentBoard::AddArrow(int32_t x, int32_t y, int32_t angle, int32_t size) {
+  if (!m_shown) ToggleShown();
   const HRect& r = GetRect();
   if (m_count >= COMMENT_MAX_OBJECTS || x < 0 || y < 0 || x >= r.Width() || y >= r.Height()) return nullptr;
   auto* arrow = new HCommentArrowCell(this, kCellId, x, y, angle, size);
@@ -548,13 +716,13 @@ void HCommentBoard::OnMail(HMessage& record) {
       return;
     case COMMENT_MAIL_CLEAR: {
       // A text being typed goes first (or, still empty, keeps the key);
-      // then the newest comment; without comments the key passes on to
-      // the body marks and whoever else clears.
+      // then, while a comment mode is on, the newest comment; otherwise
+      // the key passes on to the body marks and whoever else clears.
       const intptr_t typed = PublishMail(COMMENT_MAIL_EDITING_QUERY, 0, 0);
       if (typed == 2) EndEditing();
       if (typed != 0)
         MarkHandled(record);
-      else if (DeleteNewest())
+      else if (m_mode != kOff && DeleteNewest())
         MarkHandled(record);
       else
         PublishMail(COMMENT_MAIL_CLEAR, record.param, record.data);
@@ -562,6 +730,62 @@ void HCommentBoard::OnMail(HMessage& record) {
     }
     case COMMENT_MAIL_FINISH_EDITING:
       FinishTyped(Then::kAfter);
+      return;
+    // Notices that others hear too: none is marked handled.
+    case COMMENT_MAIL_EXAM_CLOSING:
+      TurnOff();
+      ClearAll();
+      return;
+    case COMMENT_MAIL_FILE_CLOSED:
+      ClearAll();
+      return;
+    case COMMENT_MAIL_PROBE_EXAM_APPLIED:
+    case COMMENT_MAIL_EXAM_MODE_CHANGED:
+      TurnOff();
+      if (IsClearOnChange()) ClearAll();
+      return;
+    case COMMENT_MAIL_FREEZE_CHANGED:
+      TurnOff();
+      return;
+    case COMMENT_MAIL_ARROW_SIZE:
+      StepArrowSize(record.param);
+      record.result = PublishSize(COMMENT_MAIL_ARROW_SIZE, m_arrowSize);
+      return;
+    case COMMENT_MAIL_FONT_SIZE:
+      StepFontSize(record.param);
+      record.result = PublishSize(COMMENT_MAIL_FONT_SIZE, m_fontSize);
+      return;
+    case COMMENT_MAIL_ERASE_ALL:
+      ClearAll();
+      return;
+    case COMMENT_MAIL_SHOWN_SWITCH:
+      if (record.param == 9)
+        PublishMail(COMMENT_MAIL_SHOWN, 65, m_shown ? 0 : 1);
+      else
+        ToggleShown();
+      record.result = m_shown ? 0 : 1;
+      return;
+    case COMMENT_MAIL_SET_HOME:
+      SetHome();
+      return;
+    case COMMENT_MAIL_HOME:
+      GoHome();
+      return;
+    case COMMENT_MAIL_LIBRARY_STEP:
+      record.result = StepLibraryMenu(record.param);
+      return;
+    case COMMENT_MAIL_ENGLISH:
+      if (record.param != 9) ToggleEnglish();
+      record.result = m_english ? 1 : 0;
+      return;
+    case COMMENT_MAIL_DELETE_WORD:
+      DeleteWord();
+      return;
+    case COMMENT_MAIL_CHANGE_KEY:
+      if (m_mode != kOff) {
+        SelectNextComment();
+        MarkHandled(record);
+      }
       return;
     case COMMENT_MAIL_MENU_SHOWN:
       // A menu that opens ends the typing; the text stays.
@@ -580,7 +804,7 @@ void HCommentBoard::OnMail(HMessage& record) {
         HCommentRecords records;
         const HAnnotationRead read = HAnnotationFile::ReadCommentGroup(source->dataSet, *source->file, records);
         // A damaged group puts nothing back.
-        record.result = read == HAnnotationRead::kRead && Restore(records) ? 1 : 0;
+        record.result = AnnotationReadResult(read, read == HAnnotationRead::kRead && Restore(records));
       }
       return;
     case COMMENT_MAIL_CLEAR_ALL:

@@ -4,8 +4,8 @@
 // key (mail 3936) and typing turn text mode on, the "arrow" key (mail 1552)
 // arrow mode, the same key again or Exit turns it off. In text mode typed
 // characters make a text cell at the next point and Enter places it; in
-// arrow mode the encoder turns the next arrow and Enter drops it. Clear
-// takes the newest comment away, Clear All every one.
+// arrow mode the encoder turns the next arrow and Enter drops it. In a
+// comment mode Clear takes the newest comment away; Clear All every one.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -41,6 +41,40 @@ constexpr int32_t COMMENT_MAIL_LIBRARY_INDEX = 3946;
 // The menu manager's notice: data 1 when a menu opens (typing ends), 0 when
 // it closes.
 constexpr int32_t COMMENT_MAIL_MENU_SHOWN = 21;
+// What the rest of the system announces and the comments follow: the exam
+// closes (End Exam, another animal: every comment goes and comment mode
+// ends), a stored image or cine closes (its comments go), the probe or the
+// exam applied and the exam mode changed (comment mode ends; the comments go
+// too when the general preset says so), and the image freezes or runs again
+// (comment mode ends).
+constexpr int32_t COMMENT_MAIL_EXAM_CLOSING = 1300;
+constexpr int32_t COMMENT_MAIL_FILE_CLOSED = 1313;
+constexpr int32_t COMMENT_MAIL_PROBE_EXAM_APPLIED = 1999;
+constexpr int32_t COMMENT_MAIL_EXAM_MODE_CHANGED = 2322;
+constexpr int32_t COMMENT_MAIL_FREEZE_CHANGED = 2243;
+
+// The board's own keys (function items addressed to object 2900; a press
+// comes as parameter 2): the arrow and font sizes step (parameter 2 larger,
+// 3 smaller, any other asks), all comments go (Erase All Text), are hidden
+// and shown again (ABC Display; parameter 9 asks, published as 3942 with
+// parameter 65 and 1 while hidden), the pointer's home is set and gone to,
+// the menu's library steps (parameter 2 on, 3 back, 9 asks), the menu's
+// texts switch to English and back (published as 3948), a typed word goes
+// (Delete Word) and the Change key carries the next older comment.
+constexpr int32_t COMMENT_MAIL_ARROW_SIZE = 3938, COMMENT_MAIL_FONT_SIZE = 3939;
+constexpr int32_t COMMENT_MAIL_ERASE_ALL = 3957;
+constexpr int32_t COMMENT_MAIL_SHOWN_SWITCH = 3962, COMMENT_MAIL_SHOWN = 3942;
+constexpr int32_t COMMENT_MAIL_SET_HOME = 3966, COMMENT_MAIL_HOME = 27913;
+constexpr int32_t COMMENT_MAIL_LIBRARY_STEP = 27911;
+constexpr int32_t COMMENT_MAIL_ENGLISH = 27922, COMMENT_MAIL_ENGLISH_SHOWN = 3948;
+constexpr int32_t COMMENT_MAIL_DELETE_WORD = 3940;
+constexpr int32_t COMMENT_MAIL_CHANGE_KEY = 78;
+constexpr int32_t COMMENT_FUNC_ARROW_SIZE = 36868, COMMENT_FUNC_FONT_SIZE = 36869, COMMENT_FUNC_ERASE_ALL = 45153,
+                  COMMENT_FUNC_ABC_DISPLAY = 45134, COMMENT_FUNC_SET_HOME = 45107, COMMENT_FUNC_HOME = 45108,
+                  COMMENT_FUNC_LIBRARY = 45112, COMMENT_FUNC_ENGLISH = 45118, COMMENT_FUNC_DELETE_WORD = 45164;
+// The store that keeps the home across runs (object 2897): set (data: the
+// point, x in the low and y in the high half of a 32-bit word), and asked.
+constexpr int32_t COMMENT_MAIL_STORE_HOME = 27927, COMMENT_MAIL_STORED_HOME = 27928;
 
 class HCommentLibDef;
 class HSortingIterator;
@@ -81,6 +115,39 @@ class HCommentBoard : public HGraphGroup {
   enum Mode : int32_t { kOff = 1, kArrow = 2, kText = 3, kTextTrace = 4, kArrowTrace = 5 };
   static bool IsTraceMode(Mode m) { return m == kTextTrace || m == kArrowTrace; }
   static constexpr int32_t kArrowSize = 2;
+  // Arrow and font sizes: 0 "Small", 1 "Mid", 2 "Big".
+  static constexpr int32_t kSizes = 3;
+  static const char* SizeName(int32_t size);
+  int32_t GetArrowSize() const { return m_arrowSize; }
+  int32_t GetFontSize() const { return m_fontSize; }
+  void SetFontSize(int32_t size) {
+    if (size >= 0 && size < kSizes) m_fontSize = size;
+  }
+  // Parameter 2 one larger, 3 one smaller, round at either end.
+  void StepArrowSize(int32_t param);
+  void StepFontSize(int32_t param);
+  bool CommentsShown() const { return m_shown; }
+  void ToggleShown();
+  // The pointer's home: where it stands on the board, else the board's
+  // middle; kept by the store for the next run.
+  void SetHome();
+  void GoHome();
+  void GetHome(int32_t& x, int32_t& y) const {
+    x = m_homeX;
+    y = m_homeY;
+  }
+  // The menu's library among the exam's: parameter 2 the next, 3 the one
+  // before; the index shown.
+  int32_t StepLibraryMenu(int32_t param);
+  int32_t LibraryMenuIndex() const { return m_libraryIndex; }
+  bool IsEnglish() const { return m_english; }
+  void ToggleEnglish();
+  // In text mode: the text being typed loses the word at its caret, else
+  // the newest text its last word; a text left blank goes.
+  void DeleteWord();
+  // The comment before the one taken last (the newest at first) is taken:
+  // a text carried with its caret at the end, an arrow carried.
+  void SelectNextComment();
   static constexpr int32_t kFirstArrowAngle = 3;
   HCommentBoard(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
                 HCommentMenu* menu, int32_t kind);
@@ -130,6 +197,8 @@ class HCommentBoard : public HGraphGroup {
   // Whether a text being typed that no library text of the shown language
   // continues is offered the built-in terms in English.
   virtual bool OffersEnglishTexts() { return true; }
+  // Whether a probe, exam or exam-mode change takes the comments away.
+  virtual bool IsClearOnChange() { return false; }
   virtual void ShowSoftKeys() {}
   virtual void HideSoftKeys() {}
   HCommentMenu* GetMenu() const { return m_menu; }
@@ -144,7 +213,6 @@ class HCommentBoard : public HGraphGroup {
   // library of the title's list it shows.
   const HCascadingMenuSpec* GetMenuSpec() const { return m_menuSpec.get(); }
   void ShowLibraryMenu(int32_t index);
-  void SetEnglish(bool on) { m_english = on; }
   // A library text typed into the comment being edited, or into a new one
   // at the next point; a blank follows it.
   bool InsertLibraryText(const char* text);
@@ -217,4 +285,12 @@ class HCommentBoard : public HGraphGroup {
   bool m_english = false;
   void ShowMenu();
   void HideMenu();
+  int32_t m_arrowSize = kArrowSize, m_fontSize = 0;
+  bool m_shown = true;
+  int32_t m_homeX = 0, m_homeY = 0;
+  int32_t m_libraryIndex = 0;
+  // The comment the Change key took last.
+  HGraphObject* m_selected = nullptr;
+  // Publishes a size's name and answers it.
+  intptr_t PublishSize(int32_t mail, int32_t size);
 };

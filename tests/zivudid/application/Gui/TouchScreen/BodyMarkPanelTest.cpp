@@ -21,7 +21,7 @@ namespace {
 // The body-mark control: what the panel posts to it.
 class RecordingControl : public HBodyMarkCtrl {
  public:
-  explicit RecordingControl(HObject* parent) : HBodyMarkCtrl(parent, 0x600) {}
+  explicit RecordingControl(HObject* parent, int32_t id = 0x600) : HBodyMarkCtrl(parent, id) {}
   void OnMail(HMessage& r) override { mails.push_back({r.mailId, r.param}); }
   bool IsBodyMarkVisible() const override { return visible; }
   void GetBodyMarkPosition(int32_t& x, int32_t& y) const override {
@@ -90,6 +90,21 @@ class BodyMarkPanelTest : public TouchTest {
   RecordingControl control;
   HBodyMarkPanel* panel = nullptr;
 };
+
+// A mark that goes (Clear takes one per press) takes the panel with it when
+// the panel shows that mark, and no other one's.
+TEST_F(BodyMarkPanelTest, AMarkThatGoesTakesThePanelShowingItWithIt) {
+  ASSERT_NE(panel, nullptr);
+  auto* shown = new RecordingControl(App(), 0x601);
+  shown->SendMail(TOUCH_BODYMARK_PANEL_ID, TOUCH_MAIL_BODYMARK_PANEL, 0, reinterpret_cast<intptr_t>(shown));
+  ASSERT_EQ(panel->GetBodyMarkCtrl(), shown);
+  delete new RecordingControl(App(), 0x602);
+  EXPECT_EQ(panel->GetBodyMarkCtrl(), shown) << "another mark went";
+  EXPECT_TRUE(panel->IsShown());
+  delete shown;
+  EXPECT_EQ(panel->GetBodyMarkCtrl(), nullptr);
+  EXPECT_FALSE(panel->IsShown());
+}
 
 TEST_F(BodyMarkPanelTest, ShownForABodyMarkWithItsPictureAndTheMarkerWhereTheControlHasIt) {
   ASSERT_NE(panel, nullptr);

@@ -11,6 +11,7 @@
 
 #include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/HInputMails.h"
+#include "src/kernel/HMail.h"
 #include "support/TempRoot.h"
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/component/patient/annotation/HBodyMark.h"
@@ -351,6 +352,70 @@ TEST_F(BodyMarks, TheDockNumbersItsMarksAndKeepsTheirPlaceInTheCreationOrder) {
   EXPECT_EQ(layer.MarkCount(), 0);
   EXPECT_FALSE(layer.ClearIfAny());
   EXPECT_FALSE(layer.DeleteLastMark());
+}
+
+// Through the mail front, Clear takes the newest mark per press and lets the
+// key go on once none is left; with the marks hidden it takes the key and
+// nothing goes; Clear All takes every mark and goes on; the exam's end
+// takes every mark.
+TEST_F(BodyMarks, TheMailFrontsClearTakesOneMarkPerPressNewestFirst) {
+  HBodyMarkLayer layer(nullptr, 0, nullptr, 0);
+  HBodyMarkLayerMng front(nullptr, 0, &layer);
+  layer.Relayout({{0, HRect(160, 60, 800, 540)}});
+  HBodyMarkDock* dock = layer.GetDock(0);
+  ASSERT_NE(dock, nullptr);
+  auto mail = [&](int32_t id) {
+    HMessage m(nullptr, 0, id, 0, 0);
+    front.OnMail(m);
+    return IsHandled(m);
+  };
+  auto lay = [&] {
+    ASSERT_NE(dock->PlaceMark(0, 1006, 6), nullptr);
+    ASSERT_NE(dock->PlaceMark(1, 1006, 3), nullptr);
+  };
+  lay();
+  EXPECT_TRUE(mail(COMMENT_MAIL_CLEAR));
+  EXPECT_EQ(dock->GetMark(1), nullptr) << "the newest goes first";
+  ASSERT_NE(dock->GetMark(0), nullptr);
+  EXPECT_TRUE(mail(COMMENT_MAIL_CLEAR));
+  EXPECT_EQ(layer.MarkCount(), 0);
+  EXPECT_FALSE(mail(COMMENT_MAIL_CLEAR)) << "nothing left: the key goes on";
+
+  lay();
+  layer.ToggleShown();
+  ASSERT_FALSE(layer.MarksShown());
+  EXPECT_TRUE(mail(COMMENT_MAIL_CLEAR)) << "hidden marks keep the key";
+  EXPECT_EQ(layer.MarkCount(), 2) << "and stay";
+  layer.ToggleShown();
+
+  EXPECT_FALSE(mail(COMMENT_MAIL_CLEAR_ALL));
+  EXPECT_EQ(layer.MarkCount(), 0);
+  lay();
+  EXPECT_FALSE(mail(COMMENT_MAIL_EXAM_CLOSING));
+  EXPECT_EQ(layer.MarkCount(), 0) << "the exam's end takes them all";
+  EXPECT_TRUE(layer.CreationOrder().empty());
+}
+
+// With a dock over each image area, body-mark mode lays its mark in the
+// dock of the area being worked on, and the first dock when none is known.
+TEST_F(BodyMarks, TheMarkGoesIntoTheDockOfTheAreaBeingWorkedOn) {
+  struct AreaLayer : HBodyMarkLayer {
+    AreaLayer() : HBodyMarkLayer(nullptr, 0, nullptr, 0) {}
+    int32_t ActiveAreaId() const override { return active; }
+    int32_t active = -1;
+  } layer;
+  HMultiEncResManager knobs(nullptr, 11);
+  layer.Relayout({{3001, HRect(0, 60, 400, 540)}, {3002, HRect(400, 60, 800, 540)}});
+  ASSERT_EQ(layer.DockCount(), 2);
+  for (const int32_t active : {3002, 3001, -1}) {
+    layer.ClearAll();
+    layer.active = active;
+    layer.Toggle();
+    layer.Toggle();
+    const int32_t expected = active == 3002 ? 1 : 0;
+    EXPECT_NE(layer.GetDock(expected)->GetMark(0), nullptr) << active;
+    EXPECT_EQ(layer.GetDock(1 - expected)->MarkCount(), 0) << active;
+  }
 }
 
 // A dragged picture may be dropped wholly inside the dock while a slot is

@@ -4,8 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "src/kernel/HMail.h"
+#include "zivudid/component/patient/annotation/HCommentBoard.h"
 #include "zivudid/component/patient/annotation/HCommentLib.h"
 #include "zivudid/component/patient/annotation/HCommentMenu.h"
+#include "zivudid/framework/arch/HInputResManager.h"
 
 namespace {
 
@@ -261,6 +264,35 @@ TEST_F(CommentLibrary, MenuListsTheExamsOwnLibraryThenOnePerOtherProbeExamModeWi
   EXPECT_EQ(menu.GetFirstOfKind(), own);
   EXPECT_EQ(Libs().GetLibraryForExamMode(4)->GetId(), 1023) << "exam mode 4 is of category 1";
   EXPECT_EQ(Libs().GetTouchpadLibraryForExamMode(0)->GetId(), 1020);
+}
+
+// The board's Library key walks the exam's menu libraries round, either
+// way, and tells the index shown; asking changes nothing.
+TEST_F(CommentLibrary, TheBoardsLibraryKeyWalksTheExamsMenuLibrariesRound) {
+  ProbeModes probe;
+  probe.modes = {0, 4};
+  HCommentLibDefPool::SetExamModeSource(&probe);
+  HCommentLibDef* own = Libs().GetOrCreateDefault(10, nullptr);
+  own->Append(Defs().FindById(311));
+  Libs().Assign(10, 0);
+  Libs().Assign(1021, 4);
+  HCommentLibDefPool::ProbeLibIteratorForMenu menu(0, true);
+  ASSERT_EQ(menu.GetCount(), 2);
+  HMultiEncResManager knobs(nullptr, 11);
+  HCommentBoard board(nullptr, 2900, 0, 60, 816, 480, nullptr, 11);
+  HMessage text(nullptr, 0, COMMENT_MAIL_TEXT_KEY, 0, 0);
+  board.OnMail(text);
+  ASSERT_EQ(board.GetCurrentLibrary(), own);
+  struct Step {
+    uint16_t param;
+    int32_t index;
+  };
+  for (const Step& st : {Step{2, 1}, Step{2, 0}, Step{3, 1}, Step{9, 1}, Step{3, 0}}) {
+    HMessage m(nullptr, 0, COMMENT_MAIL_LIBRARY_STEP, st.param, 0);
+    board.OnMail(m);
+    EXPECT_EQ(m.result, st.index) << st.param;
+    EXPECT_EQ(board.GetCurrentLibrary(), menu.GetAt(st.index)) << st.param;
+  }
 }
 
 TEST_F(CommentLibrary, SortingIteratorWalksMatchingRowsInLibraryOrder) {

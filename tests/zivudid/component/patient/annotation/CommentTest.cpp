@@ -52,6 +52,13 @@ TEST(CommentArrow, AnglesTurnInFifteenDegreeStepsWithTheParabolaSine) {
   EXPECT_EQ(HArrowDef(24, 2).Angle(), 0);
 }
 
+// A board whose general preset setting the test chooses.
+struct SettableBoard : HCommentBoard {
+  using HCommentBoard::HCommentBoard;
+  bool IsClearOnChange() override { return clearOnChange; }
+  bool clearOnChange = false;
+};
+
 class Board : public ::testing::Test {
  protected:
   Board() : knobs(nullptr, 11), board(nullptr, 2900, 0, 60, 816, 480, nullptr, 11) {}
@@ -67,7 +74,7 @@ class Board : public ::testing::Test {
     board.OnMail(m);
   }
   HMultiEncResManager knobs;
-  HCommentBoard board;
+  SettableBoard board;
 };
 
 TEST_F(Board, TheCommentKeyTypesATextCellThatEnterPlaces) {
@@ -297,30 +304,207 @@ TEST_F(Board, TheKnobTurnsACarriedArrowAboutItsTip) {
   EXPECT_EQ(board.Collect().arrows.at(0).angle, 1);
 }
 
-TEST_F(Board, ClearTakesTheNewestAndLeavesTheKeyWhenThereIsNone) {
-  board.AddTextCell(10, 10, 1, "One");
-  board.AddArrow(30, 30, 5, 0);
-  HMessage clear(nullptr, 0, COMMENT_MAIL_CLEAR, 0, 0);
-  board.OnMail(clear);
-  EXPECT_TRUE(IsHandled(clear));
-  EXPECT_TRUE(board.Collect().arrows.empty());
-  EXPECT_EQ(board.CommentCount(), 1);
-  board.AddArrow(30, 30, 5, 0);
-  HMessage all(nullptr, 0, COMMENT_MAIL_CLEAR_ALL, 0, 0);
-  board.OnMail(all);
-  EXPECT_FALSE(IsHandled(all)) << "the body marks go as well";
-  EXPECT_EQ(board.CommentCount(), 0);
-  // With nothing to take the key goes on to the body marks.
+// Clear takes one comment per press, the newest first, and only while a
+// comment mode is on; otherwise, and once none is left, the key goes on to
+// the body marks.
+TEST_F(Board, ClearTakesTheNewestInACommentModeAndLeavesTheKeyOtherwise) {
   struct Listener : HObject {
     Listener() : HObject(nullptr, 0x7A01) { SubscribeMail(COMMENT_MAIL_CLEAR, ANY_SENDER); }
     ~Listener() override { UnsubscribeAllMails(); }
     void OnMail(HMessage& m) override { heard += m.mailId == COMMENT_MAIL_CLEAR; }
     int heard = 0;
   } bodyMarks;
-  HMessage nothing(nullptr, 0, COMMENT_MAIL_CLEAR, 0, 0);
-  board.OnMail(nothing);
-  EXPECT_FALSE(IsHandled(nothing));
+  auto clear = [&] {
+    HMessage m(nullptr, 0, COMMENT_MAIL_CLEAR, 0, 0);
+    board.OnMail(m);
+    return IsHandled(m);
+  };
+  board.AddTextCell(10, 10, 1, "One");
+  board.AddArrow(30, 30, 5, 0);
+  EXPECT_FALSE(clear()) << "comments off";
   EXPECT_EQ(bodyMarks.heard, 1);
+  EXPECT_EQ(board.CommentCount(), 2);
+
+  Mail(COMMENT_MAIL_ARROW_KEY);
+  ASSERT_EQ(board.GetMode(), HCommentBoard::kArrow);
+  EXPECT_TRUE(clear());
+  EXPECT_TRUE(board.Collect().arrows.empty()) << "the newest first";
+  EXPECT_EQ(board.GetComments(), std::vector<std::string>{"One"});
+  EXPECT_TRUE(clear());
+  EXPECT_EQ(board.CommentCount(), 0);
+  EXPECT_FALSE(clear()) << "none left";
+  EXPECT_EQ(bodyMarks.heard, 2);
+
+  // Clear All with comments off takes them and goes on to the body marks.
+  Mail(COMMENT_MAIL_ARROW_KEY);
+  board.AddArrow(30, 30, 5, 0);
+  HMessage all(nullptr, 0, COMMENT_MAIL_CLEAR_ALL, 0, 0);
+  board.OnMail(all);
+  EXPECT_FALSE(IsHandled(all)) << "the body marks go as well";
+  EXPECT_EQ(board.CommentCount(), 0);
+}
+
+// The system's notices: the exam's end takes every comment and ends
+// comment mode, a closed stored image takes the comments, a probe or exam
+// change and a new exam mode end comment mode and take the comments only
+// when the general preset says so, a freeze ends comment mode. None stops
+// the notice.
+TEST_F(Board, TheExamsEndAClosedFileAndImageChangesClearAsTheSettingSays) {
+  struct Case {
+    int32_t mail;
+    bool clearOnChange, cleared, off;
+  };
+  for (const Case& c : {Case{COMMENT_MAIL_EXAM_CLOSING, false, true, true},
+                        Case{COMMENT_MAIL_FILE_CLOSED, false, true, false},
+                        Case{COMMENT_MAIL_PROBE_EXAM_APPLIED, false, false, true},
+                        Case{COMMENT_MAIL_PROBE_EXAM_APPLIED, true, true, true},
+                        Case{COMMENT_MAIL_EXAM_MODE_CHANGED, false, false, true},
+                        Case{COMMENT_MAIL_EXAM_MODE_CHANGED, true, true, true},
+                        Case{COMMENT_MAIL_FREEZE_CHANGED, true, false, true}}) {
+    board.ClearAll();
+    board.clearOnChange = c.clearOnChange;
+    Mail(COMMENT_MAIL_TEXT_KEY);
+    Type("Liver");
+    Press(13);
+    Type("Spl");
+    ASSERT_EQ(board.GetMode(), HCommentBoard::kText);
+    HMessage m(nullptr, 0, c.mail, 0, 0);
+    board.OnMail(m);
+    EXPECT_FALSE(IsHandled(m)) << c.mail;
+    EXPECT_EQ(board.CommentCount() == 0, c.cleared) << c.mail << " " << c.clearOnChange;
+    EXPECT_EQ(board.GetMode() == HCommentBoard::kOff, c.off) << c.mail;
+    if (!c.cleared) {
+      EXPECT_EQ(board.GetComments(), (std::vector<std::string>{"Liver", "Spl"})) << "the typed text is kept";
+    }
+    if (board.GetMode() != HCommentBoard::kOff) board.TurnOff();
+  }
+}
+
+// The size keys step round at either end (parameter 2 larger, 3 smaller,
+// any other asks) and answer the size's name; new arrows and texts take
+// the sizes set.
+TEST_F(Board, TheSizeKeysStepRoundAndNewCommentsTakeTheirSizes) {
+  auto step = [&](int32_t mail, uint16_t param) {
+    HMessage m(nullptr, 0, mail, param, 0);
+    board.OnMail(m);
+    return std::string(reinterpret_cast<const char*>(m.result));
+  };
+  struct Case {
+    uint16_t param;
+    int32_t size;
+    const char* name;
+  };
+  EXPECT_EQ(board.GetArrowSize(), 2);
+  EXPECT_EQ(board.GetFontSize(), 0);
+  for (const Case& c : {Case{2, 0, "Small"}, Case{3, 2, "Big"}, Case{3, 1, "Mid"}, Case{9, 1, "Mid"}}) {
+    EXPECT_EQ(step(COMMENT_MAIL_ARROW_SIZE, c.param), c.name) << c.param;
+    EXPECT_EQ(board.GetArrowSize(), c.size);
+  }
+  for (const Case& c : {Case{3, 2, "Big"}, Case{2, 0, "Small"}, Case{2, 1, "Mid"}}) {
+    EXPECT_EQ(step(COMMENT_MAIL_FONT_SIZE, c.param), c.name) << c.param;
+    EXPECT_EQ(board.GetFontSize(), c.size);
+  }
+  Mail(COMMENT_MAIL_ARROW_KEY);
+  Press(13);
+  Mail(COMMENT_MAIL_TEXT_KEY);
+  Type("Liver");
+  Press(13);
+  const HCommentRecords r = board.Collect();
+  ASSERT_EQ(r.arrows.size(), 1u);
+  EXPECT_EQ(r.arrows[0].size, 1);
+  ASSERT_EQ(r.texts.size(), 1u);
+  EXPECT_EQ(r.texts[0].font, 1);
+}
+
+// ABC Display hides every comment and shows them again, telling the keys
+// (3942: 1 while hidden); asking changes nothing; a new comment, or a
+// comment mode turned on, brings hidden ones back; Erase All Text takes
+// them all. (The pictures themselves are looked at in the program.)
+TEST_F(Board, AbcDisplayHidesAndShowsAndEraseAllTextTakesEverything) {
+  struct Listener : HObject {
+    Listener() : HObject(nullptr, 0x7A02) { SubscribeMail(COMMENT_MAIL_SHOWN, ANY_SENDER); }
+    ~Listener() override { UnsubscribeAllMails(); }
+    void OnMail(HMessage& m) override { told.push_back(m.data); }
+    std::vector<intptr_t> told;
+  } keys;
+  board.AddTextCell(10, 10, 0, "One");
+  board.AddArrow(30, 30, 5, 0);
+  Mail(COMMENT_MAIL_SHOWN_SWITCH);
+  EXPECT_FALSE(board.CommentsShown());
+  EXPECT_EQ(board.CommentCount(), 2) << "hidden, not gone";
+  HMessage ask(nullptr, 0, COMMENT_MAIL_SHOWN_SWITCH, 9, 0);
+  board.OnMail(ask);
+  EXPECT_EQ(ask.result, 1);
+  EXPECT_FALSE(board.CommentsShown()) << "asking changes nothing";
+  Mail(COMMENT_MAIL_SHOWN_SWITCH);
+  EXPECT_TRUE(board.CommentsShown());
+  EXPECT_EQ(keys.told, (std::vector<intptr_t>{1, 1, 0}));
+  Mail(COMMENT_MAIL_SHOWN_SWITCH);
+  board.AddArrow(60, 60, 5, 0);
+  EXPECT_TRUE(board.CommentsShown()) << "a new comment brings them back";
+  Mail(COMMENT_MAIL_SHOWN_SWITCH);
+  Mail(COMMENT_MAIL_TEXT_KEY);
+  EXPECT_TRUE(board.CommentsShown()) << "so does a comment mode";
+  Mail(COMMENT_MAIL_ERASE_ALL);
+  EXPECT_EQ(board.CommentCount(), 0);
+}
+
+// Delete Word in text mode: the text being typed loses the word at its
+// caret (or just before it), else the newest text its last word; a text
+// left blank goes. Off, nothing goes.
+TEST_F(Board, DeleteWordTakesTheWordAtTheCaretOrTheNewestTextsLast) {
+  board.AddTextCell(10, 10, 0, "Left kidney");
+  Mail(COMMENT_MAIL_DELETE_WORD);
+  EXPECT_EQ(board.GetComments(), std::vector<std::string>{"Left kidney"}) << "comments off";
+  Mail(COMMENT_MAIL_TEXT_KEY);
+  Mail(COMMENT_MAIL_DELETE_WORD);
+  EXPECT_EQ(board.GetComments(), std::vector<std::string>{"Left"});
+  struct Case {
+    const char* typed;
+    int32_t caretLeft;  // Left presses after typing
+    const char* left;   // empty: the text goes
+  };
+  for (const Case& c : {Case{"Right lobe cyst", 0, "Right lobe"}, Case{"Right lobe cyst", 6, "Right cyst"},
+                        Case{"Right lobe cyst", 4, "Right lobe"}, Case{"Right lobe cyst", 11, "lobe cyst"},
+                        Case{"Cyst ", 0, ""}}) {
+    Type(c.typed);
+    for (int32_t i = 0; i < c.caretLeft; ++i) Press(HCommentTextCell::kKeyLeft);
+    ASSERT_NE(board.GetTypedComment(), nullptr);
+    Mail(COMMENT_MAIL_DELETE_WORD);
+    if (*c.left) {
+      ASSERT_NE(board.GetTypedComment(), nullptr) << c.typed << " " << c.caretLeft;
+      EXPECT_EQ(*board.GetTypedComment(), c.left) << c.typed << " " << c.caretLeft;
+      board.EndEditing();
+    } else {
+      EXPECT_EQ(board.GetTypedComment(), nullptr) << "a blank text goes";
+    }
+  }
+  EXPECT_EQ(board.GetComments(), std::vector<std::string>{"Left"});
+}
+
+// The Change key, in a comment mode, carries the newest comment, then the
+// one before it with each press; a text is taken with its caret at its end
+// and the mode follows the comment's kind.
+TEST_F(Board, TheChangeKeyCarriesTheNextOlderCommentInTurn) {
+  board.AddArrow(30, 30, 5, 0);
+  board.AddTextCell(10, 100, 0, "Liver");
+  Mail(COMMENT_MAIL_CHANGE_KEY);
+  EXPECT_EQ(board.GetMode(), HCommentBoard::kOff) << "off, the key is not the board's";
+  Mail(COMMENT_MAIL_ARROW_KEY);
+  HMessage change(nullptr, 0, COMMENT_MAIL_CHANGE_KEY, 0, 0);
+  board.OnMail(change);
+  EXPECT_TRUE(IsHandled(change));
+  const std::vector<HGraphObject*> all = board.Comments();
+  ASSERT_EQ(all.size(), 2u);
+  auto* text = dynamic_cast<HCommentTextCell*>(all[1]);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(board.GetMode(), HCommentBoard::kText);
+  EXPECT_EQ(text->GetCellState(), HCommentTextCell::kStateDragging);
+  EXPECT_EQ(text->Caret(), 5u);
+  Mail(COMMENT_MAIL_CHANGE_KEY);
+  EXPECT_EQ(board.GetMode(), HCommentBoard::kArrow);
+  EXPECT_TRUE(IsCommentCarried(*all[0]));
+  EXPECT_NE(text->GetCellState(), HCommentTextCell::kStateDragging) << "the text is put down";
 }
 
 TEST_F(Board, TheBoardHoldsAtMost32CommentsAndOnlyInsideIt) {
