@@ -126,6 +126,7 @@ TEST_F(ExamConfigPage, ARenamedAndMovedExamModeIsWhatTheLibraryKeepsAfterApplyAn
   ASSERT_GE(before.size(), 3u);
   std::string other;
   auto rename = [&](HPresetRenameDlg* d) {
+    ExpectGolden("exam_config_rename.png", d->GetRect());
     // Each refused name leaves the dialog open with its box; the last is taken trimmed.
     const struct {
       std::string typed;
@@ -156,6 +157,7 @@ TEST_F(ExamConfigPage, ARenamedAndMovedExamModeIsWhatTheLibraryKeepsAfterApplyAn
   };
   OpenPage();
   Script({
+      [&] { ExpectGolden("exam_config.png", Panel()->GetRect()); },
       [&] {
         ASSERT_EQ(Rows().size(), before.size());
         EXPECT_EQ(Rows()[1], before[1]);
