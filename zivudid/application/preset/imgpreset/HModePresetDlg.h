@@ -28,8 +28,7 @@ constexpr int32_t kModePresetRefreshNotify = 2527;
 class HPageModeSelect : public HAbstractPage {
  public:
   enum : int32_t { kProbeLabel = 0x8008, kProbeCombo = 0x8009, kListLabel = 0x8005, kList = 0x8007, kDefault = 0x800a };
-  // Its combo, list and button report to the page itself, not to the panel.
-  explicit HPageModeSelect(int32_t id) : HAbstractPage(id) { CreateChildMailQueue(16); }
+  explicit HPageModeSelect(int32_t id) : HAbstractPage(id) {}
   const char* GetClassName() const override { return "HPageModeSelect"; }
   void CreateContent() override;
   void ReleaseContent() override;

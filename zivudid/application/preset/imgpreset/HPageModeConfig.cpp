@@ -80,9 +80,6 @@ void HPresetRenameDlg::OnOK() {
 
 // --------------------------------------------------------------------- page
 
-// Its list and buttons report to the page itself, not to the panel.
-HPageModeConfig::HPageModeConfig(int32_t id) : HAbstractPage(id) { CreateChildMailQueue(16); }
-
 void HPageModeConfig::SetData(HModePresetDlg* panel, ExamModeConfigLib* working) {
   m_panel = panel;
   m_working = working;

@@ -37,7 +37,7 @@ class HPageModeConfig : public HAbstractPage {
     kInfo = 0x800e, kList = 0x800f, kRename = 0x8010, kPaste = 0x8011, kCopy = 0x8012,
     kExport = 0x8013, kLoad = 0x8014, kExportAll = 0x8015, kUp = 0x8016, kDown = 0x8017,
   };
-  explicit HPageModeConfig(int32_t id);
+  explicit HPageModeConfig(int32_t id) : HAbstractPage(id) {}
   const char* GetClassName() const override { return "HPageModeConfig"; }
   void CreateContent() override;
   // Leaving the page keeps its rows' names and applications in the working copy.
