@@ -159,10 +159,7 @@ HPresetDataManagerDlg::HPresetDataManagerDlg(HObject* parent, int32_t id, int32_
   m_radios->SetCheckedIndex(1);
 }
 
-HPresetDataManagerDlg::~HPresetDataManagerDlg() {
-  delete m_progress;
-  m_progress = nullptr;
-}
+HPresetDataManagerDlg::~HPresetDataManagerDlg() = default;
 
 void HPresetDataManagerDlg::Build() {
   HCtrlAbstractFactory* f = GetDialogFactory(0);
@@ -242,26 +239,53 @@ int32_t HPresetDataManagerDlg::CountTicked() const {
 
 // ------------------------------------------------------------- progress
 
-void HPresetDataManagerDlg::BeginTransfer(int32_t mode, HPresetProgressFn callback) {
-  m_progress = new HProgressDlg(nullptr, 0, 380, 280, Translate("Please wait..."));
-  m_progress->SetPosText(kProgressRange);
-  m_progress->Show();
+HPresetTransferBar::HPresetTransferBar(float share, float& carry)
+    : m_dialog(new HProgressDlg(nullptr, 0, 380, 280, Translate("Please wait..."))), m_share(share), m_carry(carry) {
+  m_dialog->SetPosText(kRange);
+  m_dialog->Show();
+  m_record.progress = &Report;
+  m_record.user = reinterpret_cast<intptr_t>(this);
+  HObject asker;
+  asker.SendMail(PRESET_MANAGER_ID, MAIL_SET_PROGRESS, 0, reinterpret_cast<intptr_t>(&m_record));
+  asker.SendMail(EXAM_MODE_MANAGER_ID, MAIL_SET_PROGRESS, 0, reinterpret_cast<intptr_t>(&m_record));
+}
+
+HPresetTransferBar::~HPresetTransferBar() {
+  HObject asker;
+  asker.SendMail(PRESET_MANAGER_ID, MAIL_SET_PROGRESS, 0, 0);
+  asker.SendMail(EXAM_MODE_MANAGER_ID, MAIL_SET_PROGRESS, 0, 0);
+  delete m_dialog;
+}
+
+void HPresetTransferBar::Advance(int32_t steps) {
+  if (steps <= 0) return;
+  const int32_t next = std::min(kRange, m_position + steps);
+  if (next > m_position) m_dialog->SetPos(next - m_position);
+  m_position = next;
+}
+
+void HPresetTransferBar::Report(int32_t done, int32_t total, intptr_t user) {
+  auto* bar = reinterpret_cast<HPresetTransferBar*>(user);
+  if (!bar || total <= 0 || bar->m_share <= 0.0f) return;
+  const float x = bar->m_carry + static_cast<float>(done) / static_cast<float>(total) / bar->m_share;
+  const auto steps = static_cast<int32_t>(std::trunc(x * kRange));
+  if (steps <= 0) {
+    bar->m_carry = x;
+    return;
+  }
+  bar->m_carry = x - static_cast<float>(steps) / kRange;
+  bar->Advance(steps);
+}
+
+void HPresetDataManagerDlg::BeginTransfer(float share, float& carry) {
+  m_bar = std::make_unique<HPresetTransferBar>(share, carry);
   m_position = 0;
-  m_user = {this, mode};
-  m_record = std::make_unique<PresetProgressCallback>();
-  m_record->progress = callback;
-  m_record->user = reinterpret_cast<intptr_t>(&m_user);
-  SendMail(PRESET_MANAGER_ID, MAIL_SET_PROGRESS, 0, reinterpret_cast<intptr_t>(m_record.get()));
-  SendMail(EXAM_MODE_MANAGER_ID, MAIL_SET_PROGRESS, 0, reinterpret_cast<intptr_t>(m_record.get()));
   SetControlsEnabled(false);
 }
 
 void HPresetDataManagerDlg::EndTransfer() {
-  delete m_progress;
-  m_progress = nullptr;
-  SendMail(PRESET_MANAGER_ID, MAIL_SET_PROGRESS, 0, 0);
-  SendMail(EXAM_MODE_MANAGER_ID, MAIL_SET_PROGRESS, 0, 0);
-  m_record.reset();
+  m_position = m_bar ? m_bar->Position() : m_position;
+  m_bar.reset();
   SetControlsEnabled(true);
 }
 
@@ -269,66 +293,112 @@ void HPresetDataManagerDlg::SetControlsEnabled(bool enabled) {
   for (HWidget* w : m_lockable) w->SetEnabled(enabled);
 }
 
-void HPresetDataManagerDlg::Advance(int32_t steps) {
-  if (!m_progress || steps <= 0) return;
-  const int32_t next = std::min(kProgressRange, m_position + steps);
-  if (next > m_position) m_progress->SetPos(next - m_position);
-  m_position = next;
-}
-
-void HPresetDataManagerDlg::StepProgress(int32_t done, int32_t total, float share, float& carry) {
-  if (total <= 0 || share <= 0.0f) return;
-  const float x = carry + static_cast<float>(done) / static_cast<float>(total) / share;
-  const auto steps = static_cast<int32_t>(std::trunc(x * kProgressRange));
-  if (steps <= 0) {
-    carry = x;
-    return;
-  }
-  carry = x - static_cast<float>(steps) / kProgressRange;
-  Advance(steps);
-}
-
-void HPresetDataManagerDlg::ExportProgress(int32_t done, int32_t total, intptr_t user) {
-  const auto* u = reinterpret_cast<const ProgressUser*>(user);
-  if (!u) return;
-  const float share = u->mode == 1 ? 2.0f : 2.0f * static_cast<float>(u->panel->CountTicked());
-  u->panel->StepProgress(done, total, share, g_exportCarry);
-}
-
-void HPresetDataManagerDlg::ImportProgress(int32_t done, int32_t total, intptr_t user) {
-  const auto* u = reinterpret_cast<const ProgressUser*>(user);
-  if (!u) return;
-  const float share = u->mode == 1 ? 1.0f : static_cast<float>(u->panel->CountTicked());
-  u->panel->StepProgress(done, total, share, g_importCarry);
-}
-
 // ---------------------------------------------------------------- export
 
-void HPresetDataManagerDlg::SaveTo(const std::string& target, int32_t receiver, int32_t mail, int32_t param) {
+namespace {
+
+void ShowExportFailure(intptr_t answer) {
+  switch (answer) {
+    case EXPORT_NO_SPACE: ShowErrorBoxUi(Translate("Operation failed. No enough space. Please clean the disk and retry.")); return;
+    case EXPORT_WRITE_PROTECTED: ShowErrorBoxUi(Translate("Operation failed. Disk is in write-protect.")); return;
+    default: ShowErrorBoxUi(Translate(kSavingFailed)); return;
+  }
+}
+
+}  // namespace
+
+bool SavePresetFile(const std::string& target, int32_t receiver, int32_t mail, int32_t param, HPresetTransferBar& bar) {
   std::string written = target;
   const bool staged = OnDisc(target);
   if (staged) {
     const std::string folder = StagingFolder();
     if (folder.empty()) {
       ShowErrorBoxUi(Translate(kSavingFailed));
-      return;
+      return false;
     }
     written = folder + "temp.dat";
     HFsObj fs;
     if (fs.IsFileExist(written.c_str()) && !fs.DeleteFile(written.c_str())) {
       ShowErrorBoxUi(Translate(kSavingFailed));
-      return;
+      return false;
     }
   }
   ClearAttributes(written);
-  switch (SendMail(receiver, mail, static_cast<uint16_t>(param), reinterpret_cast<intptr_t>(written.c_str()))) {
-    case EXPORT_NO_SPACE: ShowErrorBoxUi(Translate("Operation failed. No enough space. Please clean the disk and retry.")); return;
-    case EXPORT_WRITE_PROTECTED: ShowErrorBoxUi(Translate("Operation failed. Disk is in write-protect.")); return;
-    case EXPORT_FAILED: ShowErrorBoxUi(Translate(kSavingFailed)); return;
-    default:
-      Advance(kProgressRange);
-      if (staged) Burn({{written, target}});
-      return;
+  HObject asker;
+  const intptr_t answer =
+      asker.SendMail(receiver, mail, static_cast<uint16_t>(param), reinterpret_cast<intptr_t>(written.c_str()));
+  if (answer == EXPORT_NO_SPACE || answer == EXPORT_WRITE_PROTECTED || answer == EXPORT_FAILED) {
+    ShowExportFailure(answer);
+    return false;
+  }
+  bar.Complete();
+  if (staged) Burn({{written, target}});
+  return true;
+}
+
+void SavePresetBatch(const std::string& folder, const std::vector<HPresetBatchFile>& files, HPresetPathChooser& chooser,
+                     HPresetTransferBar& bar) {
+  const bool staged = OnDisc(folder);
+  std::string staging;
+  if (staged && (staging = StagingFolder()).empty()) {
+    ShowErrorBoxUi(Translate(kSavingFailed));
+    return;
+  }
+  const auto count = static_cast<int32_t>(files.size());
+  int32_t remembered = staged ? HPresetPathChooser::YES_TO_ALL : HPresetPathChooser::YES;
+  std::vector<std::string> failed;
+  HBurnList burn;
+  intptr_t stop = 0;
+  bool exported = false;
+  const std::string separated = folder.back() == '\\' ? folder : folder + "\\";
+  for (const HPresetBatchFile& file : files) {
+    if (stop != 0) break;
+    const std::string path = (staged ? staging : separated) + file.name;
+    HFsObj fs;
+    if (fs.IsFileExist(path.c_str()) && remembered != HPresetPathChooser::YES_TO_ALL &&
+        remembered != HPresetPathChooser::NO_TO_ALL) {
+      std::string question = path;
+      int32_t bits = 0;
+      constexpr int32_t kReadOnlyHiddenSystem = 0x07;
+      if (fs.GetAttributes(path.c_str(), bits) && (bits & kReadOnlyHiddenSystem) != 0)
+        question += std::string("\n") + Translate("File or directory include read-only, hide or system attribute, Continue?");
+      remembered = chooser.AskOverwrite(question);
+    }
+    if (fs.IsFileExist(path.c_str()) &&
+        (remembered == HPresetPathChooser::NO || remembered == HPresetPathChooser::NO_TO_ALL)) {
+      if (exported && count > 0) bar.Advance(HPresetTransferBar::kRange / count);
+      continue;
+    }
+    ClearAttributes(path);
+    HObject asker;
+    const intptr_t answer =
+        asker.SendMail(file.receiver, file.mail, static_cast<uint16_t>(file.param), reinterpret_cast<intptr_t>(path.c_str()));
+    if (answer == EXPORT_FAILED) {
+      failed.push_back(file.label);
+    } else if (answer == EXPORT_NO_SPACE || answer == EXPORT_WRITE_PROTECTED) {
+      stop = answer;
+    } else {
+      exported = true;
+      if (staged) burn.push_back({path, separated + file.name});
+    }
+  }
+  if (stop != 0) {
+    ShowExportFailure(stop);
+  } else if (!failed.empty()) {
+    if (staged) {
+      for (const HBurnNode& n : burn) HFsObj().DeleteFile(n.source.c_str());
+      ShowErrorBoxUi(Translate(kSavingFailed));
+    } else {
+      // "A,B" then a line with the verdict.
+      std::string text;
+      for (const std::string& f : failed) text += (text.empty() ? "" : ",") + f;
+      text += "\n";
+      text += Translate(kSavingFailed);
+      ShowErrorBoxUi(text.c_str());
+    }
+  } else if (exported) {
+    bar.Complete();
+    if (staged) Burn(burn);
   }
 }
 
@@ -340,8 +410,8 @@ void HPresetDataManagerDlg::OnExportAll() {
   }
   const std::string path = m_chooser->ChooseFile(false, "Export Data");
   if (path.empty()) return;
-  BeginTransfer(1, &ExportProgress);
-  SaveTo(path, PRESET_MANAGER_ID, MAIL_EXPORT_ALL, 0);
+  BeginTransfer(2.0f, g_exportCarry);
+  SavePresetFile(path, PRESET_MANAGER_ID, MAIL_EXPORT_ALL, 0, *m_bar);
   EndTransfer();
 }
 
@@ -358,11 +428,11 @@ void HPresetDataManagerDlg::OnExport() {
 void HPresetDataManagerDlg::ExportOneCategory() {
   const std::string path = m_chooser->ChooseFile(false, "Export Data");
   if (path.empty()) return;
-  BeginTransfer(1, &ExportProgress);
+  BeginTransfer(2.0f, g_exportCarry);
   const Category* c = nullptr;
   for (size_t i = 0; i < 6 && !c; ++i)
     if (m_boxes[i]->GetCheck()) c = &kCategories[i];
-  if (c) SaveTo(path, c->receiver, c->exportMail, c->transferParam);
+  if (c) SavePresetFile(path, c->receiver, c->exportMail, c->transferParam, *m_bar);
   else ShowErrorBoxUi(Translate(kSavingFailed));
   EndTransfer();
 }
@@ -379,99 +449,42 @@ std::string HPresetDataManagerDlg::MakeFileNameText(const char* label) {
 void HPresetDataManagerDlg::ExportCategories(int32_t count) {
   const std::string folder = m_chooser->ChooseFolder("Export Data");
   if (folder.empty()) return;
-  BeginTransfer(0, &ExportProgress);
-  const bool staged = OnDisc(folder);
-  std::string staging;
-  if (staged && (staging = StagingFolder()).empty()) {
-    ShowErrorBoxUi(Translate(kSavingFailed));
-    EndTransfer();
-    return;
-  }
-  int32_t remembered = staged ? HPresetPathChooser::YES_TO_ALL : HPresetPathChooser::YES;
-  std::vector<std::string> failed;
-  HBurnList burn;
-  int32_t stop = 0;
-  bool exported = false;
-  const std::string separated = folder.back() == '\\' ? folder : folder + "\\";
-  for (size_t i = 0; i < 6 && stop == 0; ++i) {
+  std::vector<HPresetBatchFile> files;
+  for (size_t i = 0; i < 6; ++i) {
     if (!m_boxes[i]->GetCheck()) continue;
     const Category& c = kCategories[i];
-    const std::string name = MakeFileNameText(Translate(c.text)) + ".PSD";
-    const std::string path = (staged ? staging : separated) + name;
-    HFsObj fs;
-    if (fs.IsFileExist(path.c_str()) && remembered != HPresetPathChooser::YES_TO_ALL &&
-        remembered != HPresetPathChooser::NO_TO_ALL) {
-      std::string question = path;
-      int32_t bits = 0;
-      constexpr int32_t kReadOnlyHiddenSystem = 0x07;
-      if (fs.GetAttributes(path.c_str(), bits) && (bits & kReadOnlyHiddenSystem) != 0)
-        question += std::string("\n") + Translate("File or directory include read-only, hide or system attribute, Continue?");
-      remembered = m_chooser->AskOverwrite(question);
-    }
-    if (fs.IsFileExist(path.c_str()) &&
-        (remembered == HPresetPathChooser::NO || remembered == HPresetPathChooser::NO_TO_ALL)) {
-      if (exported) Advance(kProgressRange / count);
-      continue;
-    }
-    ClearAttributes(path);
-    const intptr_t answer =
-        SendMail(c.receiver, c.exportMail, static_cast<uint16_t>(c.transferParam), reinterpret_cast<intptr_t>(path.c_str()));
-    if (answer == EXPORT_FAILED) {
-      failed.push_back(Translate(c.text));
-    } else if (answer == EXPORT_NO_SPACE || answer == EXPORT_WRITE_PROTECTED) {
-      stop = static_cast<int32_t>(answer);
-    } else {
-      exported = true;
-      if (staged) burn.push_back({path, separated + name});
-    }
+    files.push_back({MakeFileNameText(Translate(c.text)) + ".PSD", Translate(c.text), c.receiver, c.exportMail,
+                     c.transferParam});
   }
-  if (stop == EXPORT_NO_SPACE) {
-    ShowErrorBoxUi(Translate("Operation failed. No enough space. Please clean the disk and retry."));
-  } else if (stop == EXPORT_WRITE_PROTECTED) {
-    ShowErrorBoxUi(Translate("Operation failed. Disk is in write-protect."));
-  } else if (!failed.empty()) {
-    if (staged) {
-      for (const HBurnNode& n : burn) HFsObj().DeleteFile(n.source.c_str());
-      ShowErrorBoxUi(Translate(kSavingFailed));
-    } else {
-      // "A,B" then a line with the verdict.
-      std::string text;
-      for (const std::string& f : failed) text += (text.empty() ? "" : ",") + f;
-      text += "\n";
-      text += Translate(kSavingFailed);
-      ShowErrorBoxUi(text.c_str());
-    }
-  } else if (exported) {
-    Advance(kProgressRange);
-    if (staged) Burn(burn);
-  }
+  BeginTransfer(2.0f * static_cast<float>(count), g_exportCarry);
+  SavePresetBatch(folder, files, *m_chooser, *m_bar);
   EndTransfer();
 }
 
 // ---------------------------------------------------------------- import
 
-void HPresetDataManagerDlg::ImportWith(int32_t receiver, int32_t mail, int32_t param) {
+void HPresetDataManagerDlg::ImportWith(int32_t receiver, int32_t mail, int32_t param, float share) {
   const std::string path = m_chooser->ChooseFile(true, "Load Data");
   if (path.empty()) return;
-  BeginTransfer(1, &ImportProgress);
+  BeginTransfer(share, g_importCarry);
   switch (SendMail(receiver, mail, static_cast<uint16_t>(param), reinterpret_cast<intptr_t>(path.c_str()))) {
     case IMPORT_NOT_OPENED: ShowErrorBoxUi(Translate("File is not exist ,Loading Failed!")); break;
     case IMPORT_WRONG_FORMAT:
     case IMPORT_WRONG_KIND: ShowErrorBoxUi(Translate("File is not match, loading failed!")); break;
     case IMPORT_UNPACK_FAILED: ShowErrorBoxUi(Translate("File is destoryed, loading failed!")); break;
-    case IMPORT_DONE: Advance(kProgressRange); break;
+    case IMPORT_DONE: m_bar->Complete(); break;
     default: break;
   }
   EndTransfer();
 }
 
-void HPresetDataManagerDlg::OnImportAll() { ImportWith(PRESET_MANAGER_ID, MAIL_IMPORT_ALL, 0); }
+void HPresetDataManagerDlg::OnImportAll() { ImportWith(PRESET_MANAGER_ID, MAIL_IMPORT_ALL, 0, 1.0f); }
 
 void HPresetDataManagerDlg::OnImport() {
   const int32_t n = m_radios->GetCheckedIndex();
   if (n < 1 || n > 6) return;
   const Category& c = kCategories[n - 1];
-  ImportWith(c.receiver, c.importMail, c.transferParam);
+  ImportWith(c.receiver, c.importMail, c.transferParam, 1.0f);
 }
 
 // --------------------------------------------------------------- factory

@@ -70,6 +70,48 @@ bool IsPresetDiscPath(const std::string& path);
 // created; empty when it is not set or cannot be made.
 std::string PresetStagingFolder();
 
+// A running transfer's "Please wait..." bar of 5000 steps. Both managers
+// report to it while it lives: each report moves done / total / share of the
+// bar, the part below a whole step carried to the next report.
+class HPresetTransferBar {
+ public:
+  static constexpr int32_t kRange = 5000;
+  HPresetTransferBar(float share, float& carry);
+  ~HPresetTransferBar();
+  HPresetTransferBar(const HPresetTransferBar&) = delete;
+  HPresetTransferBar& operator=(const HPresetTransferBar&) = delete;
+  void Advance(int32_t steps);
+  void Complete() { Advance(kRange); }
+  int32_t Position() const { return m_position; }
+
+ private:
+  static void Report(int32_t done, int32_t total, intptr_t user);
+  HProgressDlg* m_dialog;
+  PresetProgressCallback m_record;
+  float m_share;
+  float& m_carry;
+  int32_t m_position = 0;
+};
+
+// Writes one preset file with an export mail (its parameter, the target path
+// as data); a disc target is written to the staging folder's "temp.dat" and
+// burnt under the chosen name. Failures are shown; true when written.
+bool SavePresetFile(const std::string& target, int32_t receiver, int32_t mail, int32_t param, HPresetTransferBar& bar);
+
+// One file of a batch written into a folder: its name with the extension,
+// the text a failure names, and the export mail that writes it.
+struct HPresetBatchFile {
+  std::string name;
+  std::string label;
+  int32_t receiver, mail, param;
+};
+// Writes the files into the folder, asking the overwrite question for each
+// file that is there until the user answers for all of them (a disc folder:
+// staged, and never asked); stops at a full or write-protected target.
+// Failures are shown.
+void SavePresetBatch(const std::string& folder, const std::vector<HPresetBatchFile>& files, HPresetPathChooser& chooser,
+                     HPresetTransferBar& bar);
+
 class HPresetDataManagerDlg : public HPanelCtrl {
  public:
   static constexpr int32_t kWidth = 824, kHeight = 738;
@@ -98,41 +140,29 @@ class HPresetDataManagerDlg : public HPanelCtrl {
   HCheckBox* GetCategoryBox(int32_t index) const { return m_boxes[static_cast<size_t>(index)]; }
   HCheckBox* GetSelectAll() const { return m_selectAll; }
   HGroupBox* GetImportChoice() const { return m_radios; }
-  bool IsTransferring() const { return m_progress != nullptr; }
+  bool IsTransferring() const { return m_bar != nullptr; }
   int32_t GetProgressPosition() const { return m_position; }
 
   // A category's label as a file name: characters that may not stand in one become "_".
   static std::string MakeFileNameText(const char* label);
 
  private:
-  struct ProgressUser {
-    HPresetDataManagerDlg* panel;
-    int32_t mode;
-  };
   void Build();
-  void BeginTransfer(int32_t mode, HPresetProgressFn callback);
+  void BeginTransfer(float share, float& carry);
   void EndTransfer();
   void SetControlsEnabled(bool enabled);
-  void Advance(int32_t steps);
   int32_t CountTicked() const;
   void ExportOneCategory();
   void ExportCategories(int32_t count);
-  void ImportWith(int32_t receiver, int32_t mail, int32_t param);
+  void ImportWith(int32_t receiver, int32_t mail, int32_t param, float share);
   void RestoreFactory(int32_t receiver, int32_t param);
-  // The export mail to a chosen target, staged first when the target is a disc.
-  void SaveTo(const std::string& target, int32_t receiver, int32_t mail, int32_t param);
-  static void ExportProgress(int32_t done, int32_t total, intptr_t user);
-  static void ImportProgress(int32_t done, int32_t total, intptr_t user);
-  void StepProgress(int32_t done, int32_t total, float share, float& carry);
 
   std::vector<HCheckBox*> m_boxes;
   HCheckBox* m_selectAll = nullptr;
   HGroupBox* m_radios = nullptr;
   std::vector<HWidget*> m_lockable;  // disabled while a transfer runs
-  HProgressDlg* m_progress = nullptr;
-  std::unique_ptr<PresetProgressCallback> m_record;
-  ProgressUser m_user{this, 1};
-  int32_t m_position = 0;
+  std::unique_ptr<HPresetTransferBar> m_bar;
+  int32_t m_position = 0;  // where the last transfer's bar stood
   HPresetPathDialogs m_dialogs;
   HPresetPathChooser* m_chooser = &m_dialogs;
 };

@@ -3,9 +3,25 @@
 #include <cstring>
 #include <strings.h>
 
+#include "zivudid/framework/commontool/HTranslate.h"
+
 namespace {
 constexpr const char* kRefused = "*+,./:;<=>?[\\]|";
 }  // namespace
+
+const char* const kExamApplications[10] = {"ABD", "OB", "GYN", "CARD", "SMP", "URO", "VAS", "PED", "Nerve", "EM"};
+
+int32_t ExamApplicationIndex(const char* text) {
+  if (!text || !*text) return -1;
+  for (int32_t i = 0; i < 10; ++i)
+    if (std::strcmp(text, Translate(kExamApplications[i])) == 0) return i;
+  return -1;
+}
+
+bool HExamModeNameVerifier::Verify(const char* text) {
+  const size_t n = text ? std::strlen(text) : 0;
+  return n >= 1 && n <= 30;
+}
 
 bool IsExamModeNameChar(char c) { return c == 0 || std::strchr(kRefused, c) == nullptr; }
 

@@ -20,6 +20,19 @@ class HExamModeTextVerifier : public HEditCtrlVerifier {
   HEditCtrlVerifier* Clone() const override { return new HExamModeTextVerifier; }
 };
 
+// The rename dialog's edit: a text of 1 to 30 characters; what it holds is
+// checked when the user confirms it.
+class HExamModeNameVerifier : public HEditCtrlVerifier {
+ public:
+  bool Verify(const char* text) override;
+  HEditCtrlVerifier* Clone() const override { return new HExamModeNameVerifier; }
+};
+
+// The measurement applications of exam modes, by index (translated when shown).
+extern const char* const kExamApplications[10];
+// The index of a shown (translated) application name; -1 for none.
+int32_t ExamApplicationIndex(const char* text);
+
 // Leading and trailing spaces dropped (other white space stays).
 std::string TrimSpaces(const std::string& text);
 

@@ -5,6 +5,7 @@
 
 #include "zivudid/application/preset/HExamModeConfigLibServer.h"
 #include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/application/preset/imgpreset/HExamModeNames.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
@@ -16,7 +17,6 @@
 namespace {
 
 constexpr const char* kTypes[] = {"System", "User#01"};
-constexpr const char* kApplications[] = {"ABD", "OB", "GYN", "CARD", "SMP", "URO", "VAS", "PED", "Nerve", "EM"};
 constexpr int32_t kListSelectOne = 1;
 
 // The index of a cell's text among translated names; -1 for none.
@@ -71,9 +71,9 @@ void HExamModeTypeConfigDlgEx::FillRows() {
       name->SetText(desc.name);
       row->AddCell(name);
       auto* application = new HComboBoxListColumn(row);
-      for (const char* a : kApplications) application->AddChoice(Translate(a));
+      for (const char* a : kExamApplications) application->AddChoice(Translate(a));
       const bool known = desc.application >= 0 && desc.application < 10;
-      application->SetText(known ? Translate(kApplications[desc.application]) : "");
+      application->SetText(known ? Translate(kExamApplications[desc.application]) : "");
       row->AddCell(application);
       auto* type = new HComboBoxListColumn(row);
       for (const char* t : kTypes) type->AddChoice(Translate(t));
@@ -102,7 +102,7 @@ bool HExamModeTypeConfigDlgEx::CheckAndSave() {
     for (HExamModeDesc& desc : m_descs) {
       if (desc.id != id) continue;
       // A cell that names nothing keeps what the exam mode had.
-      const int32_t application = IndexOf(m_list->GetItemText(1, i), kApplications);
+      const int32_t application = ExamApplicationIndex(m_list->GetItemText(1, i));
       const int32_t type = IndexOf(m_list->GetItemText(2, i), kTypes);
       if (application >= 0) desc.application = static_cast<int16_t>(application);
       if (type >= 0) desc.userDefined = static_cast<int16_t>(type);

@@ -278,12 +278,16 @@ void HPageBPreset::OnChildMail(HChildMessage& m) {
 
 // ------------------------------------------------------------ colour page
 
-bool PresetTissuePagesOn() {
+namespace {
+bool ProjectSwitchOn(const char* key) {
   char text[16] = {};
-  GetPrivateProfileText("Project Option", "tissue presets", "0", text, sizeof text,
-                        "C:\\Corbanite\\app\\exe\\ProjectOption.ini");
+  GetPrivateProfileText("Project Option", key, "0", text, sizeof text, "C:\\Corbanite\\app\\exe\\ProjectOption.ini");
   return std::atoi(text) != 0;
 }
+}  // namespace
+
+bool PresetTissuePagesOn() { return ProjectSwitchOn("tissue presets"); }
+bool PresetRemovedPagesOn() { return ProjectSwitchOn("removed preset pages"); }
 
 HPageCPreset::HPageCPreset() : HColourFamilyPage(kId, kColorForm, {0, 12, 25010, 32848, W::kCInvert, 350}) {}
 

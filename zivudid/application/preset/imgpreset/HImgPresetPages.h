@@ -114,6 +114,9 @@ void BuildColourScaleList(const ImgPresetRecord& record, const HColourScaleWords
 // Whether ProjectOption.ini's "tissue presets" switch (off unless set) keeps
 // the TVI and TEI pages and the colour page's table buttons.
 bool PresetTissuePagesOn();
+// Whether its "removed preset pages" switch (off unless set) keeps the pages
+// the preset screens otherwise leave out: the exam-mode panel's "Exam Config".
+bool PresetRemovedPagesOn();
 
 // The M, colour, power and PW pages, as the panel creates them.
 HTablePresetPage* CreateMPresetPage();

@@ -12,6 +12,8 @@
 #include "zivudid/application/preset/imgpreset/HExamImgDlg.h"
 #include "zivudid/application/preset/imgpreset/HExamModeSaveAsDlgEx.h"
 #include "zivudid/application/preset/imgpreset/HExamModeTypeConfigDlgEx.h"
+#include "zivudid/application/preset/imgpreset/HImgPresetPages.h"
+#include "zivudid/application/preset/imgpreset/HPageModeConfig.h"
 #include "zivudid/application/preset/imgpreset/HProbeIdMap.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/widgets/HButton.h"
@@ -30,6 +32,25 @@ void CopyText(char* to, size_t size, const char* from) { std::snprintf(to, size,
 
 // ------------------------------------------------------------------- panel
 
+namespace {
+// The numbers of the user slots follow their default name while both fit.
+std::string NumberedUserName(const ExamModeRecord& r, const char* name, size_t below) {
+  std::string text = name;
+  if (r.shortName && std::strcmp(r.shortName, "User#01") == 0 && !text.empty()) {
+    char number[12];
+    std::snprintf(number, sizeof number, " %d", r.id - 34);
+    if (text.size() + std::strlen(number) < below) text += number;
+  }
+  return text;
+}
+}  // namespace
+
+std::string HModePresetDlg::DefaultName(const ExamModeRecord& r) {
+  char name[32];
+  CopyText(name, sizeof name, r.shortName ? Translate(r.shortName) : "");
+  return NumberedUserName(r, name, 31);
+}
+
 HExamModeDesc HModePresetDlg::Describe(const ExamModeRecord& r) {
   HExamModeDesc d;
   d.id = r.id;
@@ -41,15 +62,24 @@ HExamModeDesc HModePresetDlg::Describe(const ExamModeRecord& r) {
     CopyText(d.longName, sizeof d.longName, user.c_str());
     return d;
   }
-  CopyText(d.name, sizeof d.name, r.shortName ? Translate(r.shortName) : "");
-  CopyText(d.longName, sizeof d.longName, r.longName ? Translate(r.longName) : "");
-  if (r.shortName && std::strcmp(r.shortName, "User#01") == 0 && d.name[0]) {
-    char number[12];
-    std::snprintf(number, sizeof number, " %d", r.id - 34);
-    if (std::strlen(d.name) + std::strlen(number) < 31) std::strcat(d.name, number);
-    if (std::strlen(d.longName) + std::strlen(number) < 63) std::strcat(d.longName, number);
-  }
+  CopyText(d.name, sizeof d.name, DefaultName(r).c_str());
+  char longName[64];
+  CopyText(longName, sizeof longName, r.longName ? Translate(r.longName) : "");
+  CopyText(d.longName, sizeof d.longName, NumberedUserName(r, longName, 63).c_str());
   return d;
+}
+
+void HModePresetDlg::DescribeAgain() {
+  m_descs.clear();
+  for (const ExamModeRecord* r : m_working.modes) m_descs.push_back(Describe(*r));
+}
+
+void HModePresetDlg::RenameDesc(int16_t id, const char* name) {
+  for (HExamModeDesc& d : m_descs)
+    if (d.id == id) {
+      CopyText(d.name, sizeof d.name, name);
+      CopyText(d.longName, sizeof d.longName, name);
+    }
 }
 
 HModePresetDlg::HModePresetDlg(HObject* parent, int32_t id, int32_t x, int32_t y, const ExamModeConfigLib& config,
@@ -64,6 +94,10 @@ HModePresetDlg::HModePresetDlg(HObject* parent, int32_t id, int32_t x, int32_t y
   m_pages->Show();
   m_page = new HPageModeSelect(kSelectPage);
   m_pages->AddPage(Translate("Exam Selection"), m_page);
+  if (PresetRemovedPagesOn()) {
+    m_config = new HPageModeConfig(kConfigPage);
+    m_pages->AddPage(Translate("Exam Config"), m_config);
+  }
   const struct {
     int32_t id;
     const char* text;
@@ -76,9 +110,16 @@ HModePresetDlg::HModePresetDlg(HObject* parent, int32_t id, int32_t x, int32_t y
     button->Show();
   }
   m_working.Assign(config);
-  for (const ExamModeRecord* r : m_working.modes) m_descs.push_back(Describe(*r));
+  DescribeAgain();
+  if (m_config) m_config->SetData(this, &m_working);
   m_page->SetData(this, probe, &m_working.probeModes);
   m_page->RefillLists();
+}
+
+// The pages go with the base's children, after the working copy: the
+// configuration page is told first, so that leaving it keeps nothing.
+HModePresetDlg::~HModePresetDlg() {
+  if (m_config) m_config->SetData(nullptr, nullptr);
 }
 
 bool HModePresetDlg::HasUnsavedChanges() {
@@ -88,6 +129,7 @@ bool HModePresetDlg::HasUnsavedChanges() {
 }
 
 void HModePresetDlg::Apply() {
+  if (m_config && m_pages->GetCurrentPage() == m_config) m_config->Commit();
   HDefaultExModeValidator validator;
   validator.SetLibrary(&m_working);
   validator.Run();
@@ -177,7 +219,7 @@ void HPageModeSelect::CreateContent() {
     m_firstActivation = false;
     return;
   }
-  Refresh();
+  RefillLists();
 }
 
 void HPageModeSelect::ReleaseContent() {
@@ -261,7 +303,7 @@ void HPageModeSelect::OnChildMail(HChildMessage& r) {
         if (sel < 0 || static_cast<size_t>(sel) >= m_probeIds.size() || m_probeIds[static_cast<size_t>(sel)] == m_probe)
           return;
         m_probe = m_probeIds[static_cast<size_t>(sel)];
-        Refresh();
+        RefillLists();
         return;
       }
       break;

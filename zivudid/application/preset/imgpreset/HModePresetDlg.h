@@ -16,6 +16,7 @@ class HButton;
 class HComboBox;
 class HListView;
 class HModePresetDlg;
+class HPageModeConfig;
 
 enum HModePresetMail : int32_t {
   MODE_PRESET_MAIL_DESC = 1029,   // param exam-mode id, data HExamModeDesc*: 1 when listed
@@ -60,8 +61,9 @@ class HPageModeSelect : public HAbstractPage {
 class HModePresetDlg : public HPanelCtrl {
  public:
   // The exam type button of this unit opens the exam type dialog.
-  enum : int32_t { kPages = 0x8000, kSelectPage = 0x8001, kApply = 0x8018, kExamTypes = 0x8019 };
+  enum : int32_t { kPages = 0x8000, kSelectPage = 0x8001, kConfigPage = 0x800d, kApply = 0x8018, kExamTypes = 0x8019 };
   HModePresetDlg(HObject* parent, int32_t id, int32_t x, int32_t y, const ExamModeConfigLib& config, int16_t probe);
+  ~HModePresetDlg() override;
   const char* GetClassName() const override { return "HModePresetDlg"; }
   void OnMail(HMessage& record) override;
   void OnChildMail(HChildMessage& record) override;
@@ -73,12 +75,21 @@ class HModePresetDlg : public HPanelCtrl {
   void Apply();
   void SetModified() { m_modified = true; }
   HPageModeSelect* GetSelectPage() const { return m_page; }
+  // "Exam Config": null unless the project switch keeps the removed pages.
+  HPageModeConfig* GetConfigPage() const { return m_config; }
+  HPageCtrl* GetPageCtrl() const { return m_pages; }
+  // A renamed exam mode's name and long name, as the pages show them.
+  void RenameDesc(int16_t id, const char* name);
+  // The names and applications again from the working configuration.
+  void DescribeAgain();
   const ExamModeConfigLib& GetWorking() const { return m_working; }
   const std::vector<HExamModeDesc>& GetDescs() const { return m_descs; }
 
   // The name an exam mode shows: its user name, else its translated default
   // name, "User#01" slots numbered by id - 34.
   static HExamModeDesc Describe(const ExamModeRecord& r);
+  // The name an exam mode shows without a user name.
+  static std::string DefaultName(const ExamModeRecord& r);
 
  private:
   ExamModeConfigLib m_working;
@@ -86,6 +97,7 @@ class HModePresetDlg : public HPanelCtrl {
   int16_t m_probe;
   HPageCtrl* m_pages = nullptr;
   HPageModeSelect* m_page = nullptr;
+  HPageModeConfig* m_config = nullptr;
   bool m_modified = false;
 };
 

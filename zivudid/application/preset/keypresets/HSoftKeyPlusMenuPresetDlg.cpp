@@ -279,8 +279,10 @@ void HImgParaKPMCfgPage::FillSubModeCombo(int32_t modeId) {
   const std::vector<int32_t> collected = m_modes.CollectSubModes(modeId);
   for (int32_t sub : collected) {
     const HKeyPresetModeTable::SubMode_Item* item = nullptr;
-    for (const HKeyPresetModeTable::SubMode_Item& s : mode ? mode->subModes : std::vector<HKeyPresetModeTable::SubMode_Item>{})
-      if (s.subModeId == sub) item = &s;
+    // The mode's own list: a copy made for the loop would leave the item dangling.
+    if (mode)
+      for (const HKeyPresetModeTable::SubMode_Item& s : mode->subModes)
+        if (s.subModeId == sub) item = &s;
     const bool excluded = !item || (item->probeTypeMask & m_probeType) == 0;
     if (!excluded && fallback == -1) fallback = m_modes.FindContextBySubMode(modeId, sub);
     if (excluded && sub == remembered) rememberedExcluded = true;

@@ -98,6 +98,52 @@ TEST_F(ExamPresetPanel, MovesAnExamModeToTheFrontAndApplyKeepsItAfterARestart) {
   EXPECT_EQ(Offered(), (std::vector<int16_t>{kC, kA, kB}));
 }
 
+// A probe chosen in the combo lists its own exam modes (the list is filled
+// again, not only repainted), and a row clicked offers "Default#03".
+TEST_F(ExamPresetPanel, AProbeChosenListsItsExamModesAndAClickedRowCanBecomeTheDefault) {
+  constexpr int16_t kOther = 40;
+  HPodProbeDirectory::GetInstance().SetProbeData(
+      {{kFallbackProbeId, "C5-2", {0}, false, {}}, {kOther, "L7-3", {0}, false, {}}});
+  auto* library = dynamic_cast<HExamModeConfigLibServer*>(FindObjectById(EXAM_LIBRARY_ID));
+  ExamModeConfigLib edited;
+  edited.Assign(library->Library());
+  edited.probeModes[kOther] = {kC, kB};
+  edited.probeDefaults[kOther] = kC;
+  for (ExamModeRecord* r : edited.modes)
+    if (r->id == kB || r->id == kC) r->probes.push_back(kOther);
+  Mail(EXAM_LIBRARY_ID, MAIL_PRESET_SAVE, 0, reinterpret_cast<intptr_t>(&edited));
+  auto choose = [](HComboBox* combo, int16_t probe) {
+    for (int16_t i = 0; i < combo->GetCount(); ++i)
+      if (combo->GetItemData(i) == probe) combo->SelectAndNotify(i);
+  };
+  Script({
+      [&] { ClickEntry("Exam Preset"); },
+      [&] {
+        HPageModeSelect* page = Panel()->GetSelectPage();
+        EXPECT_EQ(Rows(page->GetList()), (std::vector<intptr_t>{kA, kB, kC}));
+        choose(page->GetProbeCombo(), kOther);
+      },
+      [&] {
+        HPageModeSelect* page = Panel()->GetSelectPage();
+        EXPECT_EQ(page->GetProbe(), kOther);
+        EXPECT_EQ(Rows(page->GetList()), (std::vector<intptr_t>{kC, kB}));
+        EXPECT_TRUE(page->GetDefaultButton()->IsDisabled());
+        const HRect r = page->GetList()->GetItemRect(1);
+        Click(page->GetList()->GetX() + 30, (r.top + r.bottom) / 2);
+      },
+      [&] {
+        EXPECT_FALSE(Panel()->GetSelectPage()->GetDefaultButton()->IsDisabled()) << "the click reached the page";
+        choose(Panel()->GetSelectPage()->GetProbeCombo(), kFallbackProbeId);
+      },
+      [&] {
+        EXPECT_EQ(Rows(Panel()->GetSelectPage()->GetList()), (std::vector<intptr_t>{kA, kB, kC}));
+        ClickEntry("Exit");
+      },
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  ASSERT_TRUE(ScriptDone());
+}
+
 TEST_F(ExamPresetPanel, LeavingAnEditAsksOnceAndCancelDropsIt) {
   Script({
       [&] { ClickEntry("Exam Preset"); },

@@ -17,6 +17,7 @@
 #include "zivudid/framework/arch/HBoxMails.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/framework/widgets/HListView.h"
 
 namespace {
@@ -345,12 +346,52 @@ class MenuPresetDialog : public LibraryFirst, public SetupFixture {
     return dynamic_cast<HSoftKeyPlusMenuPresetDlgEx*>(FindObjectById(HSoftKeyPlusMenuPresetDlgEx::kObjectId));
   }
   static HImgKPMPresetPanel* ShownPanel() { return Dialog() ? Dialog()->CurrentPage()->ShownPanel() : nullptr; }
-  HItemSet LiveB() {
+  HItemSet LiveB(int32_t probeType = kProbeTypeLinear) {
     HContextItemsInfo entry;
     entry.context = 0;
     Mail(IMG_KPM_STORE_ID, MAIL_KPM_GET_CONTEXT, 0, reinterpret_cast<intptr_t>(&entry));
-    const HItemSet* set = entry.GetItemSet(kProbeTypeLinear, kKeyPresetLive);
+    const HItemSet* set = entry.GetItemSet(probeType, kKeyPresetLive);
     return set ? *set : HItemSet{};
+  }
+  static HImgParaKPMCfgPage* ImagePage() { return Dialog() ? dynamic_cast<HImgParaKPMCfgPage*>(Dialog()->CurrentPage()) : nullptr; }
+  // Chooses the entry of a selector of the image page by its data.
+  static bool Choose(int32_t combo, int32_t data) {
+    HComboBox* c = ImagePage() ? ImagePage()->Combo(combo) : nullptr;
+    for (int16_t i = 0; c && i < c->GetCount(); ++i)
+      if (c->GetItemData(i) == data) {
+        c->SelectAndNotify(i);
+        return true;
+      }
+    return false;
+  }
+  // The soft keys' page, its first key picked and moved one to the right.
+  std::vector<std::function<void()>> MoveFirstSoftKeyRight() {
+    return {[] {
+              ASSERT_NE(ShownPanel(), nullptr);
+              ShownPanel()->Pages()->SetCurrentPageById(HImgKeyPresetSubPage::kPageId);
+            },
+            [this] {
+              HSoftKeyViewBox* box = ShownPanel()->KeyPage()->Box();
+              ASSERT_NE(box, nullptr);
+              ClickCentre(box->Key(0));
+            },
+            [this] { ClickCentre(ShownPanel()->KeyPage()->Button(HImgKeyPresetSubPage::kRight)); }};
+  }
+  // A bar's keys as the store keeps them after the first moved right.
+  static std::vector<int32_t> FirstMovedRight(std::vector<int32_t> keys) {
+    std::swap(keys[0], keys[1]);
+    keys.resize(12, kBlank);
+    return keys;
+  }
+  // The context an image mode of the image page opens with: its first sub mode's.
+  static int32_t FirstContextOf(int32_t mode) {
+    const std::vector<int32_t> subs = ImagePage()->Modes().CollectSubModes(mode);
+    return ImagePage()->Modes().FindContextBySubMode(mode, subs.empty() ? -1 : subs.front());
+  }
+  static std::vector<std::function<void()>> Then(std::vector<std::function<void()>> first,
+                                                 const std::vector<std::function<void()>>& more) {
+    first.insert(first.end(), more.begin(), more.end());
+    return first;
   }
   void Run(std::vector<std::function<void()>> inside) {
     std::vector<std::function<void()>> steps{[&] { ClickEntry("Menu Preset"); }};
@@ -368,35 +409,23 @@ TEST_F(MenuPresetDialog, AMovedSoftKeyReachesTheStoreOnOkAndNothingIsWrittenWith
   const std::string before = Bytes(file);
   const std::vector<int32_t> keys = LiveB().softKeyIds;
   ASSERT_EQ(keys.size(), 7u);
-  Run({[&] {
-         ASSERT_NE(Dialog(), nullptr);
-         EXPECT_EQ(Dialog()->Pages()->GetPageCount(), 2) << "no physio on this unit";
-         ClickCentre(dynamic_cast<HGraphObject*>(Descendant(Dialog(), HSoftKeyPlusMenuPresetDlgEx::kOk)));
-       },
-       [&] {
-         EXPECT_EQ(Bytes(file), before) << "OK without an edit wrote the file";
-         ClickEntry("Menu Preset");
-       },
-       [&] {
-         ASSERT_NE(ShownPanel(), nullptr);
-         ShownPanel()->Pages()->SetCurrentPageById(HImgKeyPresetSubPage::kPageId);
-       },
-       [&] {
-         HSoftKeyViewBox* box = ShownPanel()->KeyPage()->Box();
-         ASSERT_NE(box, nullptr);
-         ClickCentre(box->Key(0));
-       },
-       [&] { ClickCentre(ShownPanel()->KeyPage()->Button(HImgKeyPresetSubPage::kRight)); },
-       [&] {
+  Run(Then(Then({[&] {
+                   ASSERT_NE(Dialog(), nullptr);
+                   EXPECT_EQ(Dialog()->Pages()->GetPageCount(), 2) << "no physio on this unit";
+                   ClickCentre(dynamic_cast<HGraphObject*>(Descendant(Dialog(), HSoftKeyPlusMenuPresetDlgEx::kOk)));
+                 },
+                 [&] {
+                   EXPECT_EQ(Bytes(file), before) << "OK without an edit wrote the file";
+                   ClickEntry("Menu Preset");
+                 }},
+                MoveFirstSoftKeyRight()),
+           {[&] {
          EXPECT_EQ(ShownPanel()->KeyPage()->Box()->GetSelectedFunctionId(), keys[0]);
          ExpectGolden("menu_preset_softkeys.png", Dialog()->GetRect());
          ClickCentre(dynamic_cast<HGraphObject*>(Descendant(Dialog(), HSoftKeyPlusMenuPresetDlgEx::kOk)));
-       }});
+       }}));
   for (const auto& b : boxes.boxes) ADD_FAILURE() << b.text;
-  std::vector<int32_t> want = keys;
-  std::swap(want[0], want[1]);
-  want.resize(12, kBlank);
-  EXPECT_EQ(LiveB().softKeyIds, want);
+  EXPECT_EQ(LiveB().softKeyIds, FirstMovedRight(keys));
   EXPECT_NE(Bytes(file), before);
 }
 
@@ -432,6 +461,57 @@ TEST_F(MenuPresetDialog, FactoryThenCancelLeavesTheFileAndAContextEightRequestOf
   EXPECT_EQ(boxes.boxes[0].text, "This option will cover current data,are you sure continue?");
   EXPECT_EQ(Bytes(file), before);
   EXPECT_EQ(LiveB(), live);
+}
+
+// The selectors of the image page: the probe type, image mode and sub mode
+// chosen are the layouts the dialog shows and edits; a key moved with the
+// convex probe type chosen lands in the convex layouts alone.
+TEST_F(MenuPresetDialog, TheProbeTypeImageModeAndSubModeChosenAreTheLayoutsEdited) {
+  const HItemSet linear = LiveB(kProbeTypeLinear);
+  const std::vector<int32_t> convexKeys = LiveB(kProbeTypeConvex).softKeyIds;
+  ASSERT_EQ(convexKeys.size(), 7u);
+  int32_t otherMode = -1, otherContext = -1;
+  Run(Then(Then({[&] {
+                   ASSERT_NE(ImagePage(), nullptr);
+                   EXPECT_EQ(Dialog()->GetProbeType(), kProbeTypeLinear);
+                   ASSERT_TRUE(Choose(HImgParaKPMCfgPage::kProbeType, kProbeTypeConvex));
+                 },
+                 [&] {
+                   EXPECT_EQ(Dialog()->GetProbeType(), kProbeTypeConvex);
+                   EXPECT_EQ(Dialog()->GetContext(), 0);
+                   // Another image mode than B with more than one sub mode.
+                   HComboBox* modes = ImagePage()->Combo(HImgParaKPMCfgPage::kImageMode);
+                   for (int16_t i = 0; i < modes->GetCount() && otherMode < 0; ++i) {
+                     const auto mode = static_cast<int32_t>(modes->GetItemData(i));
+                     if (ImagePage()->Modes().CollectSubModes(mode).size() > 1 && FirstContextOf(mode) > 0) otherMode = mode;
+                   }
+                   ASSERT_GE(otherMode, 0);
+                   ASSERT_TRUE(Choose(HImgParaKPMCfgPage::kImageMode, otherMode));
+                 },
+                 [&] {
+                   EXPECT_EQ(Dialog()->GetContext(), FirstContextOf(otherMode));
+                   HComboBox* sub = ImagePage()->Combo(HImgParaKPMCfgPage::kSubMode);
+                   ASSERT_GT(sub->GetCount(), 1);
+                   otherContext =
+                       ImagePage()->Modes().FindContextBySubMode(otherMode, static_cast<int32_t>(sub->GetItemData(1)));
+                   EXPECT_NE(otherContext, Dialog()->GetContext());
+                   sub->SelectAndNotify(1);
+                 },
+                 [&] {
+                   EXPECT_EQ(Dialog()->GetContext(), otherContext);
+                   // Back to B, whose convex soft keys are edited.
+                   HComboBox* modes = ImagePage()->Combo(HImgParaKPMCfgPage::kImageMode);
+                   int32_t b = -1;
+                   for (int16_t i = 0; i < modes->GetCount(); ++i)
+                     if (FirstContextOf(static_cast<int32_t>(modes->GetItemData(i))) == 0) b = static_cast<int32_t>(modes->GetItemData(i));
+                   ASSERT_TRUE(Choose(HImgParaKPMCfgPage::kImageMode, b));
+                 },
+                 [&] { EXPECT_EQ(Dialog()->GetContext(), 0); }},
+                MoveFirstSoftKeyRight()),
+           {[&] { ClickCentre(dynamic_cast<HGraphObject*>(Descendant(Dialog(), HSoftKeyPlusMenuPresetDlgEx::kOk))); }}));
+  for (const auto& b : boxes.boxes) ADD_FAILURE() << b.text;
+  EXPECT_EQ(LiveB(kProbeTypeConvex).softKeyIds, FirstMovedRight(convexKeys));
+  EXPECT_EQ(LiveB(kProbeTypeLinear), linear) << "the linear layouts were not chosen";
 }
 
 }  // namespace
