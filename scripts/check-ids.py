@@ -164,6 +164,10 @@ EXCEPTIONS = {
     ('mail', 565): ('DELIVER_MAIL_RECEIVED KEY_APP_MAIL_DATA', 'the deliver panel\'s; the key application\'s'),
     ('mail', 1301): ('PARAM_MAIL_PATIENT_RECORD_COPY PATIENT_MAIL_FORMATS_CHANGED', 'the parameter layer\'s own, '
                      'with a record it deletes; the patient side\'s formats broadcast'),
+    # A key mail the comment board takes while a comment mode is on; a
+    # widget's notice that the left button went up.
+    ('mail', 78): ('COMMENT_MAIL_CHANGE_KEY WN_LEFT_RELEASE', 'the comment board\'s Change key; a widget\'s left '
+                   'button release'),
     ('mail', 2243): ('FREEZE_MAIL_ANNOUNCE ZOOMPIC_MAIL_CLOSE_ALL', 'the imaging freeze notice; the zoomed '
                      'picture\'s close'),
     ('mail', 2337): ('STATIC_IMG_MAIL_END CH_GEOMETRY kGeometryParaId', 'the still-image layer\'s; a B image '

@@ -16,6 +16,7 @@
 #include "zivudid/component/imaging/image/HBackendControllers.h"
 #include "zivudid/component/imaging/views/HImageLayer.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
+#include "zivudid/component/imaging/views/HMenuFunctionItems.h"
 #include "zivudid/component/imaging/dispmode/HDispFormatInfo.h"
 #include "zivudid/component/measure/HMeasLayer.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
@@ -56,7 +57,7 @@ HAppLayer::~HAppLayer() {
 
 namespace {
 // The soft keys' Clear All, on the comment and the body-mark keys alike.
-constexpr int32_t kClearAllFunction = 45129, kClearFunction = 45061;
+constexpr int32_t kClearAllFunction = MENU_FUNC_CLEAR_ALL, kClearFunction = MENU_FUNC_CLEAR;
 constexpr int32_t kClearCommentsOnChangeMail = 23582, kCommentFontSizeMail = 23581;
 
 // The body-mark layer of the image screen: in body-mark mode the soft keys

@@ -12,7 +12,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 namespace {
-constexpr int32_t kFileClosedMail = 1313;
+constexpr int32_t kFileClosedMail = PATIENT_MAIL_EXAM_QUERY;
 constexpr int32_t kCommentTextMail = 3178;
 constexpr uint16_t kRecordShownParam = 65;
 }  // namespace

@@ -9,14 +9,15 @@
 #include <vector>
 
 #include "zivudid/component/patient/annotation/HBodyMarkPosiMng.h"
+#include "zivudid/component/patient/annotation/HCommentBoard.h"
 #include "zivudid/component/presetframework/HMetaDataPresetServer.h"
 
 enum HAppStoreMail : int32_t {
   MAIL_APPTEMP_MODIFIED = 1325,
   MAIL_APPTEMP_SET_BODYMARKS = BODYMARK_MAIL_SET_POSITIONS,
   MAIL_APPTEMP_GET_BODYMARKS = BODYMARK_MAIL_GET_POSITIONS,
-  MAIL_APPTEMP_SET_HOME = 27927,
-  MAIL_APPTEMP_GET_HOME = 27928,
+  MAIL_APPTEMP_SET_HOME = COMMENT_MAIL_STORE_HOME,
+  MAIL_APPTEMP_GET_HOME = COMMENT_MAIL_STORED_HOME,
   MAIL_APPTEMP_SET_MENU_LANGUAGE = 27933,
   MAIL_APPTEMP_GET_MENU_LANGUAGE = 27934,
   MAIL_APPTEMP_SET_FUNCTION_IDS = 27935,

@@ -2,6 +2,7 @@
 
 #include "src/kernel/HInputQueues.h"
 #include "zivudid/application/Gui/TouchScreen/HTouchButton.h"
+#include "zivudid/component/imaging/views/HMenuFunctionItems.h"
 #include "zivudid/component/measure/HMeasLayer.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/commontool/HTranslate.h"
@@ -15,7 +16,7 @@
 namespace {
 constexpr int32_t kMeasChildMails = 32;
 constexpr int32_t kKnobEventType = 13, kKnobEventValue = 4097;
-constexpr int32_t kLeaveFunction = 45061;
+constexpr int32_t kLeaveFunction = MENU_FUNC_CLEAR;
 constexpr int32_t kPanelTitleRole = 118;
 
 int32_t PointX(const HMessage& m) { return static_cast<int16_t>(m.data & 0xFFFF); }

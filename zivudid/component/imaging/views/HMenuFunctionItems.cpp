@@ -22,7 +22,7 @@ constexpr int32_t kOtherMenuManager = 1387;
 constexpr int32_t kPublish = -10;
 // The comment keys: text comments, arrows; Clear, which the comments and
 // then the body marks take in that order, and Clear All for both.
-constexpr int32_t kCommentItem = 45060, kArrowItem = 45064, kClearItem = 45061, kClearAllItem = 45129;
+constexpr int32_t kCommentItem = 45060, kArrowItem = 45064, kClearItem = MENU_FUNC_CLEAR, kClearAllItem = MENU_FUNC_CLEAR_ALL;
 // The display-mode context takes the quad key as this mail.
 constexpr int32_t kQuadKeyMail = 25039;
 constexpr int32_t kWideViewKeyMail = 25063;

@@ -15,6 +15,9 @@ enum HMenuFunctionId : int32_t {
   MENU_FUNC_VOLUME = 53428,
   MENU_FUNC_LORVEX = 53429,
   MENU_FUNC_OTHER = 45168,
+  // The annotation keys: Clear takes the newest mark, Clear All every one.
+  MENU_FUNC_CLEAR = 45061,
+  MENU_FUNC_CLEAR_ALL = 45129,
   // The [Change] key: publishes the mail of a released left button (78),
   // which a measurement takes as the next step and the body marks as the
   // next library.

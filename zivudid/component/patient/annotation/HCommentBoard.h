@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "src/kernel/HObject.h"
+#include "src/kernel/HStateMails.h"
 #include "zivudid/component/patient/annotation/HCommentCells.h"
 #include "zivudid/component/patient/annotation/HCommentMenu.h"
 #include "zivudid/framework/simulator/HGraphObject.h"
@@ -48,10 +49,10 @@ constexpr int32_t COMMENT_MAIL_MENU_SHOWN = 21;
 // too when the general preset says so), and the image freezes or runs again
 // (comment mode ends).
 constexpr int32_t COMMENT_MAIL_EXAM_CLOSING = 1300;
-constexpr int32_t COMMENT_MAIL_FILE_CLOSED = 1313;
-constexpr int32_t COMMENT_MAIL_PROBE_EXAM_APPLIED = 1999;
+constexpr int32_t COMMENT_MAIL_FILE_CLOSED = PATIENT_MAIL_EXAM_QUERY;
+constexpr int32_t COMMENT_MAIL_PROBE_EXAM_APPLIED = PROBE_EXAM_MAIL_APPLIED;
 constexpr int32_t COMMENT_MAIL_EXAM_MODE_CHANGED = 2322;
-constexpr int32_t COMMENT_MAIL_FREEZE_CHANGED = 2243;
+constexpr int32_t COMMENT_MAIL_FREEZE_CHANGED = FREEZE_MAIL_ANNOUNCE;
 
 // The board's own keys (function items addressed to object 2900; a press
 // comes as parameter 2): the arrow and font sizes step (parameter 2 larger,

@@ -6,6 +6,8 @@
 // and both ends take it from here.
 #include <cstdint>
 
+#include "src/kernel/HStateMails.h"
+
 // A cine or a still to be saved into the patient's study.
 // A value asked of an image.
 constexpr int32_t IMG_MAIL_GET_VALUE = 52;
@@ -20,10 +22,7 @@ constexpr int32_t IMAGING_MAIL_FREEZE_REQUEST = 116;
 constexpr int32_t MITI_PANEL_MAIL_SHOWN = 3469;
 constexpr int32_t SAVE_MAIL_CINE = 1554;
 constexpr int32_t SAVE_MAIL_STILL = 1555;
-constexpr int32_t PROBE_EXAM_MAIL_APPLIED = 1999;
 constexpr int32_t ADJUST_MAIL_FINISHED = 2003;
-// Published when the image freezes or runs again.
-constexpr int32_t FREEZE_MAIL_ANNOUNCE = 2243;
 constexpr int32_t COLOUR_SCALE_MAIL_CHANGED = 2291;
 constexpr int32_t FINDER_MAIL_SELECT = 2310;
 constexpr int32_t DISP_MODE_CHANGED_MAIL = 2313;
