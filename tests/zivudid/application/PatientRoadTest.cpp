@@ -1707,6 +1707,38 @@ HWorkListDlg* ListedWorklist() {
 }
 }  // namespace
 
+// With the entry mode set to the worklist, End Exam after an animal's exam
+// opens the registration on its worklist; both cancelled, the animal's exam
+// stays ended.
+TEST_F(PatientRoad, EndExamOpensTheRegistrationOnItsWorklistWhenTheEntryModeAsks) {
+  RunFor(1000);
+  HObject asker;
+  asker.SendMail(GENERAL_STORE_ID, HPatientApp::kEntryModeSettingMail, 4, 2);
+  Register({[](HPatientInfoInputDialog* d) {
+    d->GetForm().animalId->SetText("VET-W001");
+    Accept();
+  }});
+  ASSERT_EQ(CurrentId(), "VET-W001");
+  bool overRegistration = false;
+  Waiter user(app, {[&] {
+                      auto* w = Running<HWorkListDlg>(HWorkListDlg::kObjectId);
+                      if (!w) return false;
+                      overRegistration = Running<HPatientInfoInputDialog>(HPatientInfoInputDialog::kObjectId);
+                      w->OnCancel();
+                      return true;
+                    },
+                    [] {
+                      auto* d = Running<HPatientInfoInputDialog>(HPatientInfoInputDialog::kObjectId);
+                      if (d) d->OnCancel();
+                      return d != nullptr;
+                    }});
+  Key(SDLK_n, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return user.Done() && !FindObjectById(HPatientInfoInputDialog::kObjectId); }));
+  EXPECT_TRUE(overRegistration) << "the worklist opened over the registration";
+  EXPECT_EQ(Sql("SELECT TAG_ExamStatus FROM PatientSeriesInfo;"), "0\n") << "the exam was ended";
+  EXPECT_NE(CurrentId(), "VET-W001");
+}
+
 // The registration's WorkList button against DCMTK's wlmscpfs serving
 // entries made by dump2dcm: the worklist dialog asks the server of the
 // settings for the dates typed, lists the answers by their scheduled start
