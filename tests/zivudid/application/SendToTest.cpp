@@ -538,7 +538,8 @@ TEST_F(SendTo, TheUsbSpotPutsAPictureOfTheWholeScreenOnTheStick) {
 // The key given "Send AVI Cine to USB disk (S2)" in Key Preset puts the
 // frozen cine at the stick's root as an AVI clip that ffprobe reads with
 // several frames, and adds nothing to the exam; while the picture is live
-// the user is told to freeze first and nothing is written.
+// the user is told to freeze first, and without a stick that the save
+// failed; neither writes anything.
 TEST_F(SendTo, TheCineKeyPutsTheFrozenCineOnTheStickAsAnAviClip) {
   ASSERT_NE(thumbs, nullptr);
   const DisplayTicks ticks;
@@ -562,9 +563,20 @@ TEST_F(SendTo, TheCineKeyPutsTheFrozenCineOnTheStickAsAnAviClip) {
   const ProgramResult probe =
       RunProgram({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
                   "stream=nb_read_frames", "-of", "default=noprint_wrappers=1:nokey=1", clip.string()});
-  if (probe.status < 0) GTEST_SKIP() << "no ffprobe";
-  ASSERT_EQ(probe.status, 0) << probe.out;
-  EXPECT_GT(std::atoi(probe.out.c_str()), 1) << "a clip of several frames: " << probe.out;
+  if (probe.status >= 0) {
+    ASSERT_EQ(probe.status, 0) << probe.out;
+    EXPECT_GT(std::atoi(probe.out.c_str()), 1) << "a clip of several frames: " << probe.out;
+  }
+
+  // With the stick gone the user is told the save failed.
+  const char letter = UsbLetter();
+  ASSERT_NE(letter, 0);
+  HDrvSymbol::Instance().SetMounted(letter, false);
+  PostInputEvent(INPUT_FUNCTION, 0, kFirstBlankKey, 0);
+  ASSERT_TRUE(Eventually([&] { return !boxes.errors.empty(); }));
+  HDrvSymbol::Instance().SetMounted(letter, true);
+  EXPECT_EQ(boxes.errors, std::vector<std::string>{"File save failed."});
+  EXPECT_EQ(Sent().size(), 1u);
 }
 
 // The keys given "Send Image to Network Storage" and "Send AVI Cine to

@@ -933,6 +933,11 @@ bool HPatientApp::SaveStillToUsb(int32_t value) {
 }
 
 bool HPatientApp::SaveCineToUsb(int32_t value) {
+  // Without a stick no writer runs to say why nothing was written.
+  if (GetPatientFileHandler().GetRemovableDestination().empty()) {
+    GetInfoHandlerBox().ShowError(Translate("File save failed."));
+    return false;
+  }
   // The clip goes to the stick alone: the exam keeps no file of it.
   HUSBSaveStrategy usb;
   return HPatientManager::Instance()->SaveFileOnly(GetCineSaveFileType(), &usb, value, &GetInfoHandlerBox());
