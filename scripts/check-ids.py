@@ -197,6 +197,8 @@ EXCEPTIONS = {
                   'change notice to its parent'),
     ('mail', 70): ('FILE_DLG_MAIL_UNLOCK kTreeNotifyNodePath', 'the file dialogs\' unlock broadcast; a file tree '
                    'view\'s notice'),
+    ('mail', 3203): ('kOpenItemMail kNetworkCineMail', 'the image list window\'s open-item mail; the patient '
+                     'application\'s cine saved and copied to network storage'),
 }
 
 INT = r'(?:0[xX][0-9a-fA-F]+|\d+)[uUlL]*'

@@ -5,6 +5,7 @@
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/application/patient/HExamListColumns.h"
 #include "zivudid/application/preset/keypresets/HNetShare.h"
+#include "zivudid/application/periapp/player/HAnimationHandler.h"
 #include "zivudid/application/periapp/player/HFileManager.h"
 #include "zivudid/application/periapp/player/HMediaPlayers.h"
 #include "zivudid/application/report/HCurExamReport.h"
@@ -16,8 +17,10 @@
 #include "zivudid/component/patient/HPatientFileSaveStrategy.h"
 #include "zivudid/component/patient/HPatientInterfaces.h"
 #include "zivudid/component/patient/HPatientManager.h"
+#include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/commontool/pictures/HImageFactories.h"
+#include "zivudid/framework/simulator/HImage.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
 #include "zivudid/peripheral/file/HFileError.h"
 
@@ -40,7 +43,9 @@ class HPatientManagerInterfaceImp : public HPatientManagerInterface {
   void PublishExamChanging() override { m_sender.PublishMail(1329, 0, 0); }
   void SetFetusCount(int32_t count) override { m_sender.PostMail(2141, 26439, 0, count); }
   void RefreshMeasStudy() override { m_sender.SendMail(2141, 26451, 0, 0); }
-  void OpenRegistration() override { m_sender.SendMail(1660, 25888, 0, 0); }
+  // Posted: the save that asks for it is still under way and would refuse
+  // the exam the registration starts.
+  void OpenRegistration() override { m_sender.PostMail(1660, 25888, 0, 0); }
   void PostPage(int32_t value) override { m_sender.PostMail(1660, 3177, 0, value); }
   bool IsBusy() override { return m_sender.SendMail(870, 23860, 0, 0) == 1; }
   // A new exam's operator: who the login mirror says is logged in.
@@ -90,12 +95,24 @@ bool WriteScreenPicture(const char* path, int32_t left, int32_t top, int32_t rig
   return view && view->SaveScreenArea(path, HRect(left, top, right, bottom));
 }
 
+// Writes the frozen cine as an AVI clip; the clip viewer tells the user why
+// when it cannot (imaging live, no room).
+bool WriteCineClip(const char* path, int32_t, int32_t, int32_t, int32_t) {
+  auto* clips = dynamic_cast<HAnimationHandler*>(FindObjectById(HAnimationHandler::kId));
+  return clips && clips->SaveCineAsAvi(path);
+}
+
 class HPatientFileHandlerInterfaceImp : public HPatientFileHandlerInterface {
  public:
   bool GetFileHandler(int32_t type, int32_t mode, int32_t& receiver, intptr_t& second) override {
     if (mode == 0 && (type == 0 || type == 14)) {
       receiver = HPhotoView::kId;
       second = reinterpret_cast<intptr_t>(&WriteScreenPicture);
+      return true;
+    }
+    if (mode == 0 && type == 23) {
+      receiver = HAnimationHandler::kId;
+      second = reinterpret_cast<intptr_t>(&WriteCineClip);
       return true;
     }
     for (const FileFunction& f : kFileFunctions) {
@@ -106,16 +123,29 @@ class HPatientFileHandlerInterfaceImp : public HPatientFileHandlerInterface {
     }
     return false;
   }
-  bool CanSaveFile(int32_t type) override { return IsOwnFileType(type); }
-  // Screen pictures go onto removable media; the program's own image and
-  // cine files stay in the exam, and clips have no writer here.
-  bool CanSaveToUsb(int32_t type) override { return type == 0 || type == 14; }
+  // The program's own files, and the pictures and clips that have writers.
+  bool CanSaveFile(int32_t type) override { return IsOwnFileType(type) || IsWrittenFileType(type); }
+  // Screen pictures and clips go onto removable media; the program's own
+  // image and cine files stay in the exam.
+  bool CanSaveToUsb(int32_t type) override { return IsWrittenFileType(type); }
   // The root of the first stick plugged in; none: no destination.
   std::string GetRemovableDestination() override {
     char letter = 0;
     HDrvSymbol& drives = HDrvSymbol::Instance();
     if (!drives.FindFirstDriveOfKind(letter, DRIVE_USB) || !drives.IsMounted(letter)) return {};
     return std::string(1, letter) + ":\\";
+  }
+  // A stored picture is shown only at a size the screen saves: another
+  // size is refused with a message.
+  bool LoadPicture(const char* path) override {
+    auto* view = dynamic_cast<HPhotoView*>(FindObjectById(HPhotoView::kId));
+    if (!view || !view->LoadPicture(path) || !view->GetImage()) return false;
+    const int32_t w = view->GetImage()->GetWidth(), h = view->GetImage()->GetHeight();
+    constexpr int32_t kSizes[][2] = {{640, 480}, {800, 600}, {1368, 768}, {1280, 1024}};
+    for (const auto& size : kSizes)
+      if (w == size[0] && h == size[1]) return true;
+    ShowMessageBox(Translate("Opening failed. Image size error."), Translate("Warning"));
+    return false;
   }
   bool SaveImageFile(const int32_t* captureArea, int32_t flags, const char* path) override {
     HSysFileHandler handler(nullptr);
@@ -130,6 +160,7 @@ class HPatientFileHandlerInterfaceImp : public HPatientFileHandlerInterface {
 
  private:
   static bool IsOwnFileType(int32_t type) { return type == 1 || type == 2; }
+  static bool IsWrittenFileType(int32_t type) { return type == 0 || type == 14 || type == 23; }
 };
 
 bool HPatientFileHandlerInterfaceImp::ConnectNetworkStorage(std::string (&service)[6], const char* drive,

@@ -330,6 +330,14 @@ class AppFixture : public ::testing::Test {
       Pump();
     }
   }
+  // Live again for a while, then frozen: the cine holds frames of its own.
+  void FreezeAFreshCine() {
+    if (Frozen()) PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
+    ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+    RunFor(1500);
+    PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
+    ASSERT_TRUE(Eventually(Frozen));
+  }
   // The display mode now shown.
   static intptr_t Mode() {
     HObject asker;

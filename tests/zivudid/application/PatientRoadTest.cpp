@@ -76,6 +76,8 @@
 #include "zivudid/framework/commontool/tasks/HTaskMng.h"
 #include "../component/dicom/dicomapp/QRArchivePeer.h"
 #include "FetusValueSteps.h"
+#include "KeyPresetSteps.h"
+#include "zivudid/application/periapp/player/HMediaPlayers.h"
 #include "RegistrationSteps.h"
 #include "zivudid/component/measure/model/HGestation.h"
 #include "zivudid/application/Gui/HMultiButtonElem.h"
@@ -147,6 +149,26 @@ class PatientRoad : public AppFixture {
     ASSERT_TRUE(Eventually([] { return !Frozen(); }));
     const int32_t frames = HImagingStarter::Instance().FramesStored2d();
     ASSERT_TRUE(Eventually([&] { return HImagingStarter::Instance().FramesStored2d() > frames + 2; }));
+  }
+  // The DICOM services as a case found them, put back when it ends: the
+  // preset cache outlives each program of this process.
+  struct DicomServicesKept {
+    DicomServicesKept()
+        : list(HDicomPresetCache::GetInstance().GetServerList()),
+          defaults(HDicomPresetCache::GetInstance().GetDefaultServiceNames()) {}
+    ~DicomServicesKept() { HDicomPresetCache::GetInstance().ChangeServerListAndDefaults(list, defaults); }
+    HDicomServiceList list;
+    HDicomTextList defaults;
+  };
+  // A DICOM print service "FILM" on a loopback port nobody listens on.
+  static AppDcmRemoteConfig FilmPrinter() {
+    AppDcmRemoteConfig film;
+    std::snprintf(film.associate.aeTitle, 17, "FILM");
+    std::snprintf(film.associate.host, 64, "127.0.0.1");
+    film.associate.port = nettest::FreePort();
+    std::snprintf(film.service.serviceName, sizeof(film.service.serviceName), "FILM");
+    film.service.serviceType = 11;
+    return film;
   }
   // The background sender's tasks, for a failure's message.
   static std::string SendTasks() {
@@ -299,6 +321,116 @@ TEST_F(PatientRoad, ASaveIsSentOnToDicomStorageWhenTheSettingAsks) {
     ASSERT_EQ(dicom.sent[i].files.size(), 1u) << "only the new file";
     EXPECT_EQ(root.Host(dicom.sent[i].files[0]), files[i + 1].string());
   }
+}
+
+// DICOM print on save with no DICOM print sender behind it: without a
+// default print server the user is told to set one up, with one the user
+// is told the print cannot be made; the still stays in the exam each time.
+TEST_F(PatientRoad, ADicomPrintOnSaveThatCannotBeMadeIsSaidAndTheStillKept) {
+  RunFor(1000);
+  const DicomServicesKept kept;
+  HDicomPresetCache::GetInstance().ChangeServerListAndDefaults({}, {});
+  HObject asker;
+  asker.SendMail(GENERAL_STORE_ID, HPatientApp::kDicomPrintOnSaveMail, 4, 1);
+  ASSERT_NO_FATAL_FAILURE(SaveWithF10(1));
+  EXPECT_EQ(boxes.errors, std::vector<std::string>{HPatientApp::kNoDicomServer});
+  HDicomPresetCache::GetInstance().ChangeServerListAndDefaults({FilmPrinter()}, {"FILM"});
+  boxes.errors.clear();
+  ASSERT_NO_FATAL_FAILURE(SaveWithF10(2));
+  EXPECT_EQ(boxes.errors, std::vector<std::string>{HPatientApp::kDicomPrintUnavailable});
+  for (const fs::path& file : NamedFiles()) EXPECT_TRUE(fs::exists(file)) << file;
+}
+
+// The key given "Save Full Screen Image" in Key Preset saves a picture of
+// the whole screen into the exam (PIL reads it at the screen's size). Once
+// the exam has ended, that picture opened from the archive and closed with
+// the picture's Exit ends the review and opens the next entry as the
+// setting says: a new exam at once, or the registration.
+TEST_F(PatientRoad, AFullScreenPictureOfAnEndedExamClosedFromReviewOpensTheNextEntryAsTheSettingSays) {
+  RunFor(1000);
+  ASSERT_NO_FATAL_FAILURE(GivePanelKey(kFirstBlankKey, 45135));
+  Register({[](HPatientInfoInputDialog* d) {
+    d->GetForm().animalId->SetText("VET-0077");
+    Accept();
+  }});
+  ASSERT_EQ(CurrentId(), "VET-0077");
+  PostInputEvent(INPUT_FUNCTION, 0, kFirstBlankKey, 0);
+  ASSERT_TRUE(Eventually([&] { return NamedFiles().size() == 1; }));
+  const fs::path picture = NamedFiles()[0];
+  EXPECT_EQ(picture.extension(), ".BMP");
+  EXPECT_EQ(Sql("SELECT TAG_ImgType FROM ExamFiles;"), "0\n");
+  const ProgramResult read = RunProgram(
+      {"/usr/bin/python3", "-c",
+       "import sys; from PIL import Image; i = Image.open(sys.argv[1]); print(i.format, i.size[0], i.size[1])",
+       picture.string()});
+  ASSERT_EQ(read.status, 0) << read.out;
+  EXPECT_EQ(read.out, "BMP 1368 768\n");
+  const std::string keys = Sql("SELECT TAG_PatientIndex, TAG_StudyIndex, TAG_SeriesIndex, TAG_ExamFiles FROM ExamFiles;");
+  int32_t patient = 0, study = 0, series = 0;
+  char name[64] = {};
+  ASSERT_EQ(std::sscanf(keys.c_str(), "%d|%d|%d|%63s", &patient, &study, &series, name), 4) << keys;
+  Key(SDLK_n, kCtrl);
+  ASSERT_TRUE(Eventually([] { return CurrentId() != "VET-0077"; }));
+  EXPECT_EQ(Sql("SELECT TAG_ExamStatus FROM PatientSeriesInfo;"), "0\n");
+
+  auto* patients = dynamic_cast<HPatientApp*>(FindObjectById(HPatientApp::kObjectId));
+  ASSERT_NE(patients, nullptr);
+  HObject asker;
+  for (const int32_t mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    asker.SendMail(GENERAL_STORE_ID, HPatientApp::kEntryModeSettingMail, 4, mode);
+    ASSERT_EQ(asker.SendMail(GENERAL_STORE_ID, HPatientApp::kEntryModeSettingMail, 9, 0), mode);
+    // As the Patient List's Open shows a stored file.
+    ASSERT_TRUE(patients->OpenArchivedFile(patient, study, series, name))
+        << testing::PrintToString(boxes.shown) << keys;
+    auto* player = dynamic_cast<HUltraPlayer*>(FindObjectById(HUltraPlayer::kId));
+    ASSERT_NE(player, nullptr);
+    ASSERT_FALSE(player->GetPath().empty()) << "the picture is shown";
+    ASSERT_EQ(CurrentId(), "VET-0077") << "the ended exam is reviewed";
+    bool registered = false;
+    InDialog user(app, {[&](HPatientInfoInputDialog* d) {
+      registered = true;
+      d->EndDialog(DIALOG_CANCEL);
+    }});
+    // The picture's Exit.
+    asker.SendMail(HUltraPlayer::kId, INPUT_MAIL_CLOSE, 0, 0);
+    if (mode == 1) {
+      ASSERT_TRUE(Eventually([&] { return user.Done() && !FindObjectById(HPatientInfoInputDialog::kObjectId); }));
+      EXPECT_TRUE(registered);
+    } else {
+      ASSERT_TRUE(Eventually([] {
+        return HPatientManager::Instance()->GetLastOperation() == HPatientApp::kOpAfterReview;
+      }));
+      RunFor(300);
+      EXPECT_FALSE(registered) << "no registration in this mode";
+    }
+    EXPECT_TRUE(player->GetPath().empty());
+    EXPECT_NE(CurrentId(), "VET-0077") << "the review ended";
+  }
+  EXPECT_EQ(boxes.errors, std::vector<std::string>{});
+}
+
+// With exams not started on their own at the first save, a save on the
+// anonymous exam stores nothing and opens the registration; the animal
+// registered there gets the next save.
+TEST_F(PatientRoad, WithoutQuickExamsASaveOnTheAnonymousExamOpensTheRegistrationFirst) {
+  RunFor(1000);
+  HObject asker;
+  asker.SendMail(GENERAL_STORE_ID, HPatientApp::kQuickExamSettingMail, 4, 0);
+  ASSERT_EQ(asker.SendMail(GENERAL_STORE_ID, HPatientApp::kQuickExamSettingMail, 9, 0), 0);
+  InDialog user(app, {[](HPatientInfoInputDialog* d) {
+    d->GetForm().animalId->SetText("VET-Q001");
+    Accept();
+  }});
+  WindowInputCapture().KeyDown(SDLK_F10, 0, false, false);
+  ASSERT_TRUE(Eventually([&] { return user.Done() && !FindObjectById(HPatientInfoInputDialog::kObjectId); }));
+  EXPECT_EQ(CurrentId(), "VET-Q001");
+  EXPECT_TRUE(NamedFiles().empty()) << "the save on the anonymous exam stored nothing";
+  ASSERT_NO_FATAL_FAILURE(SaveWithF10(1));
+  EXPECT_EQ(Sql("SELECT count(*) FROM ExamFiles f JOIN PatientBasicInfo p USING (TAG_PatientIndex) "
+                "WHERE p.TAG_PatientID = 'VET-Q001';"),
+            "1\n");
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{});
 }
 
 // With the automatic ID set, a new animal opens with an ID made from the
@@ -482,17 +614,24 @@ class DicomRoad : public PatientRoad {
     pacs.service.structuredReporting = structuredReports;
     HDicomPresetCache::GetInstance().ChangeServerListAndDefaults({pacs}, {"PACS"});
   }
-  // storescp as the one default storage server PACS on `storagePort`,
-  // writing into `received`, with End Exam sending the exam there.
-  std::unique_ptr<nettest::Peer> StartEndExamStorage(bool structuredReports = false) {
+  // storescp as ARCHIVE on `storagePort`, writing into `received`; none
+  // when it did not start.
+  std::unique_ptr<nettest::Peer> StartStorescp() {
     const uint16_t port = storagePort = nettest::FreePort();
     received = root.Path() + "/received";
     fs::create_directories(received);
     auto peer = std::make_unique<nettest::Peer>(
         std::vector<std::string>{"storescp", "-aet", "ARCHIVE", "-od", received, std::to_string(port)}, port);
     if (!peer->Ready()) return nullptr;
+    return peer;
+  }
+  // storescp as the one default storage server PACS on `storagePort`,
+  // writing into `received`, with End Exam sending the exam there.
+  std::unique_ptr<nettest::Peer> StartEndExamStorage(bool structuredReports = false) {
+    std::unique_ptr<nettest::Peer> peer = StartStorescp();
+    if (!peer) return nullptr;
     RunFor(1000);
-    UseDefaultStorage(port, structuredReports);
+    UseDefaultStorage(storagePort, structuredReports);
     HObject asker;
     asker.SendMail(272, HPatientApp::kEndExamDicomSendMail, 4, 1);
     return peer;
@@ -1110,6 +1249,88 @@ TEST_F(DicomRoad, ASavedStillIsPrintedOnItsOwnPageWhenTheSettingAsks) {
   EXPECT_EQ(boxes.errors, std::vector<std::string>{});
 }
 
+// The keys given "Send SFR to Dicom Storage", "Send MFR to Dicom Storage"
+// and "Send SFR to Dicom Print" in Key Preset: without a default server each
+// says so and saves nothing; with the default storage storescp receives
+// each saved file alone (pydicom reads a still and a cine of several
+// frames), the files stay in the exam, and the print key with a default
+// print server saves and says the print cannot be made.
+TEST_F(DicomRoad, TheDicomKeysSaveIntoTheExamAndSendOnlyThatFileOrSayThereIsNoServer) {
+  if (!ProgramAvailable("storescp")) GTEST_SKIP() << "DCMTK missing";
+  const std::unique_ptr<nettest::Peer> peer = StartStorescp();
+  ASSERT_TRUE(peer);
+  RunFor(1000);
+  const DicomServicesKept kept;
+  HDicomPresetCache::GetInstance().ChangeServerListAndDefaults({}, {});
+  constexpr int32_t kStillKey = kFirstBlankKey, kCineKey = 57, kPrintKey = 58;
+  for (const auto& [key, function] : {std::pair{kStillKey, 45126}, {kCineKey, 45128}, {kPrintKey, 45127}})
+    ASSERT_NO_FATAL_FAILURE(GivePanelKey(key, function));
+  Register({[](HPatientInfoInputDialog* d) {
+    d->GetForm().animalId->SetText("VET-0090");
+    Accept();
+  }});
+  ASSERT_EQ(CurrentId(), "VET-0090");
+  for (const int32_t key : {kStillKey, kCineKey, kPrintKey}) {
+    SCOPED_TRACE(key);
+    boxes.errors.clear();
+    PostInputEvent(INPUT_FUNCTION, 0, static_cast<int16_t>(key), 0);
+    ASSERT_TRUE(Eventually([&] { return !boxes.errors.empty(); }));
+    EXPECT_EQ(boxes.errors, std::vector<std::string>{HPatientApp::kNoDicomServer});
+  }
+  EXPECT_TRUE(NamedFiles().empty()) << "nothing is saved for a send that has nowhere to go";
+
+  UseDefaultStorage(storagePort);
+  HBackgroundDicomSender::GetInstance().ClearEndedTasks();
+  const auto arrived = [&] {
+    std::vector<fs::path> files{fs::directory_iterator(received), fs::directory_iterator{}};
+    std::sort(files.begin(), files.end());
+    return files;
+  };
+  boxes.errors.clear();
+  PostInputEvent(INPUT_FUNCTION, 0, kStillKey, 0);
+  ASSERT_TRUE(Eventually([&] { return arrived().size() == 1; }, 120)) << SendTasks();
+  ASSERT_EQ(NamedFiles().size(), 1u);
+  EXPECT_EQ(NamedFiles()[0].extension(), ".SFR");
+  ASSERT_NO_FATAL_FAILURE(FreezeAFreshCine());
+  PostInputEvent(INPUT_FUNCTION, 0, kCineKey, 0);
+  ASSERT_TRUE(Eventually([&] { return arrived().size() == 2; }, 180)) << SendTasks();
+  ASSERT_EQ(NamedFiles().size(), 2u);
+  EXPECT_EQ(NamedFiles()[1].extension(), ".MFR");
+  EXPECT_EQ(boxes.errors, std::vector<std::string>{});
+  // Each file went once: the cine's send did not carry the still again.
+  ASSERT_TRUE(Eventually([] { return HBackgroundDicomSender::GetInstance().PendingCount() == 0; }));
+  for (const HDicomSendTask& t : HBackgroundDicomSender::GetInstance().GetTasks()) {
+    EXPECT_EQ(t.state, HDicomSendTask::Done) << SendTasks();
+    EXPECT_EQ(t.instances, 1) << SendTasks();
+  }
+  std::string classes;
+  for (const fs::path& file : arrived()) {
+    const ProgramResult read = RunProgram({Python3(), "-c",
+                                           "import sys, pydicom\n"
+                                           "d = pydicom.dcmread(sys.argv[1])\n"
+                                           "print(d.PatientID, d.SOPClassUID, int(d.get('NumberOfFrames', 1)) > 1)\n",
+                                           file.string()});
+    ASSERT_EQ(read.status, 0) << read.out;
+    classes += read.out;
+  }
+  // An Ultrasound Image of the still, an Ultrasound Multi-frame Image of
+  // the cine.
+  EXPECT_NE(classes.find("VET-0090 1.2.840.10008.5.1.4.1.1.6.1 False\n"), std::string::npos) << classes;
+  EXPECT_NE(classes.find("VET-0090 1.2.840.10008.5.1.4.1.1.3.1 True\n"), std::string::npos) << classes;
+
+  HDicomServiceList servers = HDicomPresetCache::GetInstance().GetServerList();
+  servers.push_back(FilmPrinter());
+  HDicomPresetCache::GetInstance().ChangeServerListAndDefaults(servers, {"PACS", "FILM"});
+  PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  PostInputEvent(INPUT_FUNCTION, 0, kPrintKey, 0);
+  ASSERT_TRUE(Eventually([&] { return !boxes.errors.empty(); }));
+  EXPECT_EQ(boxes.errors, std::vector<std::string>{HPatientApp::kDicomPrintUnavailable});
+  ASSERT_EQ(NamedFiles().size(), 3u) << "the still stays in the exam";
+  EXPECT_EQ(NamedFiles()[2].extension(), ".SFR");
+  EXPECT_EQ(arrived().size(), 2u) << "a print is no store";
+}
+
 // A cine saved from the smaller save area (the settings' third choice, off
 // the screen's corner) arrives as one Ultrasound Multi-frame instance: its
 // frames as the review shows them, its rate as Frame Time, and the B image's
@@ -1631,6 +1852,38 @@ HWorkListDlg* ListedWorklist() {
   return w && !w->IsQuerying() && w->List()->GetItemCount() > 0 ? w : nullptr;
 }
 }  // namespace
+
+// With the entry mode set to the worklist, End Exam after an animal's exam
+// opens the registration on its worklist; both cancelled, the animal's exam
+// stays ended.
+TEST_F(PatientRoad, EndExamOpensTheRegistrationOnItsWorklistWhenTheEntryModeAsks) {
+  RunFor(1000);
+  HObject asker;
+  asker.SendMail(GENERAL_STORE_ID, HPatientApp::kEntryModeSettingMail, 4, 2);
+  Register({[](HPatientInfoInputDialog* d) {
+    d->GetForm().animalId->SetText("VET-W001");
+    Accept();
+  }});
+  ASSERT_EQ(CurrentId(), "VET-W001");
+  bool overRegistration = false;
+  Waiter user(app, {[&] {
+                      auto* w = Running<HWorkListDlg>(HWorkListDlg::kObjectId);
+                      if (!w) return false;
+                      overRegistration = Running<HPatientInfoInputDialog>(HPatientInfoInputDialog::kObjectId);
+                      w->OnCancel();
+                      return true;
+                    },
+                    [] {
+                      auto* d = Running<HPatientInfoInputDialog>(HPatientInfoInputDialog::kObjectId);
+                      if (d) d->OnCancel();
+                      return d != nullptr;
+                    }});
+  Key(SDLK_n, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return user.Done() && !FindObjectById(HPatientInfoInputDialog::kObjectId); }));
+  EXPECT_TRUE(overRegistration) << "the worklist opened over the registration";
+  EXPECT_EQ(Sql("SELECT TAG_ExamStatus FROM PatientSeriesInfo;"), "0\n") << "the exam was ended";
+  EXPECT_NE(CurrentId(), "VET-W001");
+}
 
 // The registration's WorkList button against DCMTK's wlmscpfs serving
 // entries made by dump2dcm: the worklist dialog asks the server of the

@@ -23,6 +23,7 @@
 
 #include "AppFixture.h"
 #include "FrameStands.h"
+#include "KeyPresetSteps.h"
 #include "UsbStick.h"
 #include "support/GoldenFrame.h"
 #include "support/MessageBoxes.h"
@@ -30,6 +31,7 @@
 #include "src/kernel/HLoopMails.h"
 #include "src/kernel/KernelGlue.h"
 #include "zivudid/application/patient/HAmbreloDialog.h"
+#include "zivudid/application/periapp/player/HAnimationHandler.h"
 #include "zivudid/application/patient/HImageListWindow.h"
 #include "zivudid/application/patient/HPatientApp.h"
 #include "zivudid/application/patient/HSendToDialog.h"
@@ -531,6 +533,120 @@ TEST_F(SendTo, TheUsbSpotPutsAPictureOfTheWholeScreenOnTheStick) {
   EXPECT_EQ(boxes.errors, std::vector<std::string>{"File save failed."});
   HDrvSymbol::Instance().SetMounted(letter, true);
   EXPECT_EQ(Sent().size(), 1u);
+}
+
+// The key given "Send AVI Cine to USB disk (S2)" in Key Preset puts the
+// frozen cine at the stick's root as an AVI clip that ffprobe reads with
+// several frames, and adds nothing to the exam; while the picture is live
+// the user is told to freeze first, and without a stick that the save
+// failed; neither writes anything.
+TEST_F(SendTo, TheCineKeyPutsTheFrozenCineOnTheStickAsAnAviClip) {
+  ASSERT_NE(thumbs, nullptr);
+  const DisplayTicks ticks;
+  ASSERT_NO_FATAL_FAILURE(GivePanelKey(kFirstBlankKey, 45117));
+  RunFor(1500);
+  ASSERT_FALSE(Frozen());
+  PostInputEvent(INPUT_FUNCTION, 0, kFirstBlankKey, 0);
+  ASSERT_TRUE(Eventually([&] { return !boxes.shown.empty(); }));
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{std::string("Information: ") + HAnimationHandler::kNotFrozenText});
+  EXPECT_TRUE(Sent().empty());
+  boxes.shown.clear();
+  PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually(Frozen));
+  PostInputEvent(INPUT_FUNCTION, 0, kFirstBlankKey, 0);
+  ASSERT_TRUE(Eventually([&] { return Sent().size() == 1 && !IsSavingFile(); }));
+  const fs::path clip = Sent()[0];
+  EXPECT_EQ(fs::relative(clip, Usb()).string(), clip.filename().string()) << "at the stick's root";
+  EXPECT_EQ(clip.extension(), ".AVI");
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{});
+  EXPECT_EQ(thumbs->GetRowCount(), 0) << "nothing was added to the exam";
+  const ProgramResult probe =
+      RunProgram({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                  "stream=nb_read_frames", "-of", "default=noprint_wrappers=1:nokey=1", clip.string()});
+  if (probe.status >= 0) {
+    ASSERT_EQ(probe.status, 0) << probe.out;
+    EXPECT_GT(std::atoi(probe.out.c_str()), 1) << "a clip of several frames: " << probe.out;
+  }
+
+  // With the stick gone the user is told the save failed.
+  const char letter = UsbLetter();
+  ASSERT_NE(letter, 0);
+  HDrvSymbol::Instance().SetMounted(letter, false);
+  PostInputEvent(INPUT_FUNCTION, 0, kFirstBlankKey, 0);
+  ASSERT_TRUE(Eventually([&] { return !boxes.errors.empty(); }));
+  HDrvSymbol::Instance().SetMounted(letter, true);
+  EXPECT_EQ(boxes.errors, std::vector<std::string>{"File save failed."});
+  EXPECT_EQ(Sent().size(), 1u);
+}
+
+// The keys given "Send Image to Network Storage" and "Send AVI Cine to
+// Network Storage": without a default network storage service the user is
+// told and nothing is saved; with one, each press saves into the exam and
+// copies only the file it saved into the default service's share, the still
+// as a JPEG picture (PIL) and the cine as an AVI clip (ffprobe).
+TEST_F(SendTo, TheNetworkStorageKeysSaveIntoTheExamAndCopyThatFileToTheDefaultShare) {
+  ASSERT_NE(thumbs, nullptr);
+  const DisplayTicks ticks;
+  const WardServer server(root.Path() + "/servers");
+  ASSERT_TRUE(server.ready);
+  constexpr int32_t kStillKey = kFirstBlankKey, kCineKey = 57;
+  ASSERT_NO_FATAL_FAILURE(GivePanelKey(kStillKey, 45166));
+  ASSERT_NO_FATAL_FAILURE(GivePanelKey(kCineKey, 45165));
+  std::vector<HNetworkStoragePresetData> services{
+      {"Ward PC", "Z:", "10.0.0.7", "vet", "s3cret!", "exams\\ward", false},
+      {"Lab PC", "Z:", "10.0.0.8", "", "", "Public", false}};
+  HObject setter;
+  ASSERT_EQ(setter.SendMail(NETWORK_STORAGE_STORE_ID, MAIL_NETWORK_STORAGE_LIST, NETWORK_STORAGE_SET,
+                            reinterpret_cast<intptr_t>(&services)),
+            1);
+  RunFor(1500);
+  for (const int32_t key : {kStillKey, kCineKey}) {
+    SCOPED_TRACE(key);
+    boxes.errors.clear();
+    PostInputEvent(INPUT_FUNCTION, 0, static_cast<int16_t>(key), 0);
+    ASSERT_TRUE(Eventually([&] { return !boxes.errors.empty(); }));
+    EXPECT_EQ(boxes.errors, std::vector<std::string>{HPatientApp::kNoNetworkServer});
+  }
+  EXPECT_EQ(thumbs->GetRowCount(), 0) << "nothing is saved for a copy that has nowhere to go";
+
+  services[0].isDefault = true;
+  ASSERT_EQ(setter.SendMail(NETWORK_STORAGE_STORE_ID, MAIL_NETWORK_STORAGE_LIST, NETWORK_STORAGE_SET,
+                            reinterpret_cast<intptr_t>(&services)),
+            1);
+  const auto onShare = [&] {
+    std::vector<fs::path> files;
+    for (const auto& e : fs::recursive_directory_iterator(server.share))
+      if (e.is_regular_file()) files.push_back(e.path());
+    return files;
+  };
+  boxes.errors.clear();
+  PostInputEvent(INPUT_FUNCTION, 0, kStillKey, 0);
+  ASSERT_TRUE(Eventually([&] { return onShare().size() == 1 && !GetTaskMng()->IsBusy(); }, 120));
+  EXPECT_EQ(thumbs->GetRowCount(), 1);
+  const fs::path picture = onShare()[0];
+  EXPECT_EQ(picture.extension(), ".JPG");
+  EXPECT_EQ(fs::relative(picture, server.share).begin()->string(), "ward") << "below the service's sub-folder";
+  const ProgramResult read = RunProgram(
+      {"/usr/bin/python3", "-c", "import sys; from PIL import Image; print(Image.open(sys.argv[1]).format)",
+       picture.string()});
+  ASSERT_EQ(read.status, 0) << read.out;
+  EXPECT_EQ(read.out, "JPEG\n");
+
+  ASSERT_NO_FATAL_FAILURE(FreezeAFreshCine());
+  PostInputEvent(INPUT_FUNCTION, 0, kCineKey, 0);
+  ASSERT_TRUE(Eventually([&] { return onShare().size() == 2 && !GetTaskMng()->IsBusy(); }, 180));
+  EXPECT_EQ(thumbs->GetRowCount(), 2);
+  std::vector<fs::path> files = onShare();
+  std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) { return a.extension() < b.extension(); });
+  ASSERT_EQ(files[0].extension(), ".AVI");
+  EXPECT_EQ(files[1], picture) << "the still was not copied again";
+  EXPECT_EQ(boxes.errors, std::vector<std::string>{});
+  const ProgramResult probe =
+      RunProgram({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                  "stream=nb_read_frames", "-of", "default=noprint_wrappers=1:nokey=1", files[0].string()});
+  if (probe.status < 0) GTEST_SKIP() << "no ffprobe";
+  ASSERT_EQ(probe.status, 0) << probe.out;
+  EXPECT_GT(std::atoi(probe.out.c_str()), 1) << probe.out;
 }
 
 // The log lines of the running program, kept while a case looks.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "KeyPresetSteps.h"
 #include "PrintServices.h"
 #include "support/PrivateCupsd.h"
 #include "support/RunProgram.h"
@@ -28,16 +29,7 @@ constexpr uint8_t kShift = 1;
 
 class VideoPrintRoad : public AppFixture {
  protected:
-  // As "Key Preset" stores it: the key runs that function from now on.
-  void GiveSecondPrintKey(int32_t function) {
-    HObject asker;
-    const auto* stored = reinterpret_cast<const HPanelCfgPresetSpec*>(asker.SendMail(PANEL_CFG_STORE_ID, MAIL_PANEL_CFG, 24, 0));
-    ASSERT_NE(stored, nullptr);
-    HPanelCfgPresetSpec table = *stored;
-    const std::vector<int32_t> now = table.GetValues(kSecondPrintKey);
-    table.ReplaceValue(kSecondPrintKey, now.empty() ? NoPanelFunction : now.front(), function);
-    asker.SendMail(PANEL_CFG_STORE_ID, MAIL_PANEL_CFG, 20, reinterpret_cast<intptr_t>(&table));
-  }
+  static void GiveSecondPrintKey(int32_t function) { GivePanelKey(kSecondPrintKey, function); }
 };
 
 TEST_F(VideoPrintRoad, ThePrintKeyPrintsTheScreenOnItsServicesQueueOrPulsesTheVideoPrinter) {

@@ -15,9 +15,11 @@ hal_test(test_application DIR zivudid/application LIBS hal_application SHARDS ${
 # replays it so too.
 # The volume preview's values wait for a B scan of the same probe, which did
 # not come within its minute after the annotation or Zivudid measurement
-# cases of a shard: it runs here too.
+# cases of a shard: it runs here too. The save keys that send a cine on (to
+# DICOM storage, to network storage as a clip, to the stick as a clip)
+# replay or export it the same way, and run here as well.
 set(hal_serial_app_cases
-    "VolumeRenderDisplay.*:DicomRoad.ASavedCineReachesDicomStorageAsTheProgramShowsIt:SendTo.ASavedCineGoesToTheUsbFolderAsAnAviClip:SendTo.AStillAndACineGoToTheUsbFolderAsDicomFilesWithTheArchivesUids:VolumePreviewValues.*")
+    "VolumeRenderDisplay.*:DicomRoad.ASavedCineReachesDicomStorageAsTheProgramShowsIt:SendTo.ASavedCineGoesToTheUsbFolderAsAnAviClip:SendTo.AStillAndACineGoToTheUsbFolderAsDicomFilesWithTheArchivesUids:VolumePreviewValues.*:DicomRoad.TheDicomKeysSaveIntoTheExamAndSendOnlyThatFileOrSayThereIsNoServer:SendTo.TheCineKeyPutsTheFrozenCineOnTheStickAsAnAviClip:SendTo.TheNetworkStorageKeysSaveIntoTheExamAndCopyThatFileToTheDefaultShare")
 # The disc in the recorder left E: a recorder for the rest of its process
 # (the drive table outlived the program), so that a USB folder mounted after
 # it in the same shard took F:, and the list colours the first program built

@@ -17,6 +17,8 @@
 #include "zivudid/application/patient/HSendToDialog.h"
 #include "zivudid/application/patient/HSendToPrinter.h"
 #include "zivudid/application/periapp/media/HPrintServiceMng.h"
+#include "zivudid/application/periapp/player/HMediaPlayers.h"
+#include "zivudid/application/preset/keypresets/HNetworkStoragePreset.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
 #include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListDlg.h"
 #include "zivudid/component/patient/HExamState.h"
@@ -534,6 +536,10 @@ void HPatientInfoInputDialog::OnOK() {
 }
 
 void HPatientInfoInputDialog::OnMail(HMessage& record) {
+  if (record.mailId == kWorkListMail) {
+    if (IsRunning() && m_editable) RunWorkList();
+    return;
+  }
   if (record.mailId == kAcceptMail) {
     if (!IsRunning()) return;
     MarkHandled(record);
@@ -582,6 +588,16 @@ HPatientApp::HPatientApp(HObject* parent) : HObject(parent, kObjectId) {
   if (!GetFuncItemCatalog().Exists(kEndExamItem)) {
     HFuncItem item;
     item.Set(kEndExamItem, kItemKind, 0, kObjectId, kEndExamMail, 0, 0, 0, "End Exam", 0, "", 0);
+    GetFuncItemCatalog().AddItem(item);
+  }
+  // The save and send functions a panel key can be given; a name the
+  // catalogue holds without a receiver gets this object as its receiver.
+  for (const SaveFunction& f : kSaveFunctions) {
+    HFuncItem item;
+    GetFuncItemCatalog().Find(item, f.function);
+    if (GetFuncItemCatalog().Exists(f.function) && item.receiver != HFuncItem::kNoReceiver) continue;
+    GetFuncItemCatalog().RemoveItem(f.function);
+    item.Set(f.function, kItemKind, 0, kObjectId, f.mail, 0, 0, 0, f.name, 0, "", 0);
     GetFuncItemCatalog().AddItem(item);
   }
   if (!GetFuncItemCatalog().Exists(kPatientInfoItem)) {
@@ -680,6 +696,7 @@ HPatientApp::~HPatientApp() {
   GetFuncItemCatalog().RemoveItem(kPatientInfoItem);
   GetFuncItemCatalog().RemoveItem(kEndExamItem);
   GetFuncItemCatalog().RemoveItem(kRecycleBinItem);
+  for (const SaveFunction& f : kSaveFunctions) GetFuncItemCatalog().RemoveItem(f.function);
   if (PatientDataSettings::Instance().restoreConflict == &RecycleConflictPrompt)
     PatientDataSettings::Instance().restoreConflict = nullptr;
 }
@@ -835,11 +852,47 @@ HPatientQueryRecord CurrentExamFiles() {
   HPatientArchivesManager::Instance()->ReleaseArchives(archives);
   return files;
 }
+
+// The whole screen as the save area while it lives (or until Restore); the
+// area the settings chose is back afterwards.
+class WholeScreenSaveArea {
+ public:
+  WholeScreenSaveArea() {
+    std::copy(m_area, m_area + 4, m_kept.begin());
+    m_area[0] = m_area[1] = 0;
+    m_area[2] = kScreenWidth;
+    m_area[3] = kScreenHeight;
+  }
+  ~WholeScreenSaveArea() { Restore(); }
+  WholeScreenSaveArea(const WholeScreenSaveArea&) = delete;
+  WholeScreenSaveArea& operator=(const WholeScreenSaveArea&) = delete;
+  void Restore() { std::copy(m_kept.begin(), m_kept.end(), m_area); }
+
+ private:
+  int32_t (&m_area)[4] = GetExamSettings().captureArea;
+  std::array<int32_t, 4> m_kept{};
+};
 }  // namespace
 
-bool HPatientApp::SaveAndDistribute(int32_t type, int32_t value) {
+bool HSaveSystemFileToLocal::Save(HInfoHandlerStrategy* reporter) {
+  return SaveIntoCurrentExam(m_type, m_value, reporter);
+}
+
+bool HSaveNonsystemFileToLocal::Save(HInfoHandlerStrategy* reporter) {
+  WholeScreenSaveArea whole;
+  HObject notice;
+  notice.SendMail(HPhotoView::kId, kCaptureNoticeMail, 0, 1);
+  const bool saved = SaveIntoCurrentExam(m_type, 0, reporter);
+  whole.Restore();
+  notice.SendMail(HPhotoView::kId, kCaptureNoticeMail, 0, 0);
+  return saved;
+}
+
+bool HPatientApp::SaveAndDistribute(HSaveFileToLocal& saver) {
+  RefreshExamSettings();
   const HPatientQueryRecord before = CurrentExamFiles();
-  if (!SaveIntoCurrentExam(type, value, &GetInfoHandlerBox())) return false;
+  if (!saver.Save(&GetInfoHandlerBox())) return false;
+  const int32_t type = saver.GetFileType();
   const bool print = Setting(kPrintOnSaveMail), dicomPrint = Setting(kDicomPrintOnSaveMail),
              dicomStore = Setting(kDicomStoreOnSaveMail), dicomCine = Setting(kDicomStoreCineOnSaveMail);
   const bool wanted = (type == 0 || type == 1 || type == 2) && (print || dicomPrint || dicomStore || type == 2) &&
@@ -857,18 +910,103 @@ bool HPatientApp::SaveAndDistribute(int32_t type, int32_t value) {
   return true;
 }
 
+int32_t HPatientApp::GetStillSaveFileType() {
+  // Under a dialog the imaging is not what the user sees: the screen is
+  // kept as a picture.
+  return HBaseDialog::GetModalCount() > 0 ? 0 : 1;
+}
+
+int32_t HPatientApp::GetCineSaveFileType() { return 23; }
+
+void HPatientApp::RefreshExamSettings() {
+  // Without the settings store (a program without presets) exams start at
+  // the first save, as they always have.
+  if (FindObjectById(GENERAL_STORE_ID)) GetExamSettings().quickExam = Setting(kQuickExamSettingMail);
+}
+
 bool HPatientApp::SaveStillToUsb(int32_t value) {
   // The whole screen goes, whatever area saves into the exam take; that
   // area is back afterwards.
-  int32_t (&area)[4] = GetExamSettings().captureArea;
-  const std::array<int32_t, 4> kept{area[0], area[1], area[2], area[3]};
-  area[0] = area[1] = 0;
-  area[2] = kScreenWidth;
-  area[3] = kScreenHeight;
+  WholeScreenSaveArea whole;
   HUSBSaveStrategy usb;
-  const bool saved = HPatientManager::Instance()->SaveFileOnly(0, &usb, value, &GetInfoHandlerBox());
-  std::copy(kept.begin(), kept.end(), area);
-  return saved;
+  return HPatientManager::Instance()->SaveFileOnly(0, &usb, value, &GetInfoHandlerBox());
+}
+
+bool HPatientApp::SaveCineToUsb(int32_t value) {
+  // Without a stick no writer runs to say why nothing was written.
+  if (GetPatientFileHandler().GetRemovableDestination().empty()) {
+    GetInfoHandlerBox().ShowError(Translate("File save failed."));
+    return false;
+  }
+  // The clip goes to the stick alone: the exam keeps no file of it.
+  HUSBSaveStrategy usb;
+  return HPatientManager::Instance()->SaveFileOnly(GetCineSaveFileType(), &usb, value, &GetInfoHandlerBox());
+}
+
+bool HPatientApp::SaveWithStrategy(int32_t type, HPatientFileSaveStrategy& strategy, int32_t value) {
+  RefreshExamSettings();
+  return HPatientManager::Instance()->SaveExamFile(type, &strategy, value, &GetInfoHandlerBox());
+}
+
+bool HPatientApp::HasDefaultNetworkStorage() {
+  const std::vector<HNetworkStoragePresetData> services = QueryNetworkStorageServices();
+  return std::any_of(services.begin(), services.end(), [](const HNetworkStoragePresetData& s) { return s.isDefault; });
+}
+
+void HPatientApp::SendToNetworkStorage(intptr_t data) {
+  std::unique_ptr<HPatientQueryRecord> saved(reinterpret_cast<HPatientQueryRecord*>(data));
+  if (!saved || saved->files.empty()) return;
+  HSendRequest request;
+  request.medium = SEND_MEDIUM_NETWORK;
+  request.singleType = SEND_TYPE_JPG;
+  request.multiType = SEND_TYPE_AVI;
+  request.reportType = SEND_TYPE_NONE;
+  for (const HNetworkStoragePresetData& service : QueryNetworkStorageServices())
+    if (service.isDefault) request.networkServices.push_back(service.name);
+  if (request.networkServices.empty()) return;
+  HPatientArchives* archives = HPatientArchivesManager::Instance()->GetArchivesByPath(saved->archiveFolder.c_str(), nullptr);
+  HPatientRecord record;
+  const bool loaded =
+      archives && archives->LoadRecord(saved->patientIndex, saved->studyIndex, saved->seriesIndex, record);
+  HPatientArchivesManager::Instance()->ReleaseArchives(archives);
+  if (!loaded) return;
+  HExamInfoData exam;
+  exam.archiveFolder = saved->archiveFolder;
+  exam.patientIndex = saved->patientIndex;
+  exam.studyIndex = saved->studyIndex;
+  exam.seriesIndex = saved->seriesIndex;
+  exam.patientId = record.basic->TAG_PatientID;
+  exam.studyText = record.study->TAG_StudyID;
+  exam.seriesText = record.series->TAG_SeriesID;
+  exam.patientName = record.basic->TAG_PatientsLastName;
+  exam.examType = record.series->TAG_ExamType;
+  exam.examDateTime = record.series->TAG_SeriesDateTime;
+  exam.stillCount = saved->picture ? 1 : 0;
+  exam.cineCount = saved->clip ? 1 : 0;
+  // Only the file just saved goes.
+  exam.files = {saved->files.front()};
+  request.Queue({exam}, &GetInfoHandlerBox());
+}
+
+void HPatientApp::ShowWorklist() {
+  if (!LoginAllows()) return;
+  // The registration opens on the worklist; the entry chosen there fills
+  // it, with what the entry scheduled, or starts its exam at once.
+  PostMail(HPatientInfoInputDialog::kObjectId, HPatientInfoInputDialog::kWorkListMail, 0, 0);
+  ShowRegistration();
+}
+
+void HPatientApp::OpenRegistration(int32_t) {
+  if (!LoginAllows()) return;
+  ShowRegistration();
+}
+
+void HPatientApp::OpenPatientEntry(int32_t mode) {
+  switch (SendMail(GENERAL_STORE_ID, kEntryModeSettingMail, kSettingQuery, 0)) {
+    case 1: OpenRegistration(1); return;
+    case 2: ShowWorklist(); return;
+    default: PostMail(kObjectId, kExamOperationMail, static_cast<uint16_t>(mode), 0);
+  }
 }
 
 void HPatientApp::AutoPrint(const HPatientQueryRecord& saved, int32_t type) {
@@ -913,7 +1051,8 @@ void HPatientApp::AutoSendToDicom(const HPatientQueryRecord& saved, int32_t type
   if (dicomPrint && type != 2) {
     dicom->GetDefaultServers(kDicomPrint, servers);
     if (servers.empty()) GetInfoHandlerBox().ShowError(Translate(kNoDicomServer));
-    else dicom->SendFilesToServers(kDicomPrint, saved, servers);
+    else if (!dicom->SendFilesToServers(kDicomPrint, saved, servers))
+      GetInfoHandlerBox().ShowError(Translate(kDicomPrintUnavailable));
   }
 }
 
@@ -922,7 +1061,12 @@ void HPatientApp::SendSavedFile(int32_t kind, intptr_t data) {
   if (!saved) return;
   std::vector<std::string> servers;
   HDicomAppInterface* dicom = HDicomAppInterface::GetInstance();
-  if (dicom->GetDefaultServers(kind, servers) && !servers.empty()) dicom->SendFilesToServers(kind, *saved, servers);
+  // The strategy found the servers before it saved; they may have gone
+  // since, and a print that cannot go is said, not dropped.
+  dicom->GetDefaultServers(kind, servers);
+  if (servers.empty()) GetInfoHandlerBox().ShowError(Translate(kNoDicomServer));
+  else if (!dicom->SendFilesToServers(kind, *saved, servers) && kind == kDicomPrint)
+    GetInfoHandlerBox().ShowError(Translate(kDicomPrintUnavailable));
 }
 
 bool HPatientApp::RunExamOperation(uint16_t operation, intptr_t data) {
@@ -942,7 +1086,8 @@ bool HPatientApp::RunExamOperation(uint16_t operation, intptr_t data) {
     case kOpResume:
       return manager->ResumeExam(record, &GetInfoHandlerBox());
     case kOpNew:
-    case kOpStart: {
+    case kOpStart:
+    case kOpAfterReview: {
       HPatientRecord fresh;
       if (record && operation == kOpNew) fresh = *record;
       return manager->NewExam(&fresh, &GetInfoHandlerBox(), nullptr, operation == kOpNew ? int32_t{EXAM_OP_NEW} : int32_t{operation});
@@ -1060,7 +1205,9 @@ void HPatientApp::OnMail(HMessage& record) {
     HPatientRecord ended;
     HPatientManager::Instance()->GetCurrentRecord(ended);
     if (EndExamWithSettings(EXAM_OP_END_ASKED)) {
-      PostMail(kObjectId, kExamOperationMail, kOpNew, 0);
+      // After an animal's exam the next one opens as the settings say.
+      if (IsAnonymousPatientId(ended.basic->TAG_PatientID.c_str())) PostMail(kObjectId, kExamOperationMail, kOpNew, 0);
+      else PostMail(kObjectId, kPatientEntryMail, 0, kOpNew);
       if (HImageListWindow* strip = GetImageList()) strip->Refresh(nullptr);
     }
     return;
@@ -1073,22 +1220,76 @@ void HPatientApp::OnMail(HMessage& record) {
     }
     // The body marks on screen go with the saved picture.
     SendMail(BODY_MARK_LAYER_MNG_ID, kBodyMarksToImage, 0, 0);
-    const int32_t type = record.mailId == kSaveStillMail ? 1 : 2;
-    record.result = SaveAndDistribute(type, static_cast<int32_t>(record.data)) ? 1 : 0;
+    HSaveSystemFileToLocal saver(record.mailId == kSaveStillMail ? GetStillSaveFileType() : 2,
+                                 static_cast<int32_t>(record.data));
+    record.result = SaveAndDistribute(saver) ? 1 : 0;
     return;
   }
-  if (record.mailId == kUsbStillMail) {
+  if (record.mailId == kFullScreenStillMail) {
+    if (!LoginAllows()) return;
+    HSaveNonsystemFileToLocal saver(0, static_cast<int32_t>(record.data));
+    record.result = SaveAndDistribute(saver) ? 1 : 0;
+    return;
+  }
+  if (record.mailId == kUsbStillMail || record.mailId == kUsbCineMail) {
     if (!LoginAllows()) return;
     SendMail(BODY_MARK_LAYER_MNG_ID, kBodyMarksToImage, 0, 0);
-    if (!SaveStillToUsb(static_cast<int32_t>(record.data)))
+    const int32_t value = static_cast<int32_t>(record.data);
+    if (record.mailId == kUsbCineMail) {
+      // The clip writer tells the user itself why a clip was not written.
+      record.result = SaveCineToUsb(value) ? 1 : 0;
+    } else if (!SaveStillToUsb(value)) {
       GetInfoHandlerBox().ShowError(Translate("File save failed."));
+    }
+    return;
+  }
+  if (record.mailId == kDicomStoreStillMail || record.mailId == kDicomStoreCineMail) {
+    if (!LoginAllows()) return;
+    SendMail(BODY_MARK_LAYER_MNG_ID, kBodyMarksToImage, 0, 0);
+    HDcmStorageStrategy storage;
+    record.result =
+        SaveWithStrategy(record.mailId == kDicomStoreStillMail ? 1 : 2, storage, static_cast<int32_t>(record.data));
+    return;
+  }
+  if (record.mailId == kDicomPrintStillMail) {
+    if (!LoginAllows()) return;
+    HDcmPrintSaveStrategy print;
+    record.result = SaveWithStrategy(1, print, static_cast<int32_t>(record.data));
+    return;
+  }
+  if (record.mailId == kNetworkStillMail || record.mailId == kNetworkCineMail) {
+    if (!LoginAllows()) return;
+    SendMail(BODY_MARK_LAYER_MNG_ID, kBodyMarksToImage, 0, 0);
+    // Nothing is saved for a copy that has nowhere to go.
+    if (!HasDefaultNetworkStorage()) {
+      GetInfoHandlerBox().ShowError(Translate(kNoNetworkServer));
+      return;
+    }
+    HNetworkStorageSaveStrategy network;
+    record.result = SaveWithStrategy(record.mailId == kNetworkStillMail ? GetStillSaveFileType() : 2, network,
+                                     static_cast<int32_t>(record.data));
     return;
   }
   if (record.mailId == kDicomStoreSavedMail || record.mailId == kDicomPrintSavedMail ||
       record.mailId == kNetworkSavedMail) {
     // The record is this object's from now on, whatever becomes of it.
-    if (record.mailId == kNetworkSavedMail) delete reinterpret_cast<HPatientQueryRecord*>(record.data);
+    if (!LoginAllows()) delete reinterpret_cast<HPatientQueryRecord*>(record.data);
+    else if (record.mailId == kNetworkSavedMail) SendToNetworkStorage(record.data);
     else SendSavedFile(record.mailId == kDicomStoreSavedMail ? kDicomStorage : kDicomPrint, record.data);
+    return;
+  }
+  if (record.mailId == kPatientEntryMail) {
+    OpenPatientEntry(static_cast<int32_t>(record.data));
+    return;
+  }
+  if (record.mailId == kOpenRegistrationMail) {
+    if (!IsHandled(record)) OpenRegistration(0);
+    return;
+  }
+  if (record.mailId == MEDIA_MAIL_REVIEW_CLOSED) {
+    // The picture's Exit: the review ends, and with it a reviewed exam
+    // that had ended.
+    HPatientManager::Instance()->CloseExamFile(false, &GetInfoHandlerBox());
     return;
   }
   if (record.mailId == kCurrentRecordMail) {

@@ -35,6 +35,8 @@ class HPatientInfoInputDialog : public HBaseDialog {
   static constexpr int32_t kPageCtrlId = HPatientInfoForm::kPageCtrlId, kOkId = HPatientInfoForm::kOkId,
                            kCancelId = HPatientInfoForm::kCancelId;
   static constexpr int32_t kAcceptMail = 11;
+  // Opens the worklist from within the dialog, as its WorkList button does.
+  static constexpr int32_t kWorkListMail = 30478;
   static constexpr int32_t kPatientListResult = HPatientInfoForm::kPatientListId;
   static constexpr const char* kIdExistsQuestion = "The ID existed, load data?";
   static constexpr const char* kExamExistedText = "The exam of the patient has already existed!";
@@ -120,6 +122,35 @@ class HTaskMngStateNotifyImp : public HTaskMngStateNotify {
   HObject m_sender;
 };
 
+// A save into the current exam, made for SaveAndDistribute: the file's
+// type and the value handed on to the file manager (a cine's live kind).
+class HSaveFileToLocal {
+ public:
+  HSaveFileToLocal(int32_t type, int32_t value) : m_type(type), m_value(value) {}
+  virtual ~HSaveFileToLocal() = default;
+  virtual bool Save(HInfoHandlerStrategy* reporter) = 0;
+  int32_t GetFileType() const { return m_type; }
+
+ protected:
+  int32_t m_type, m_value;
+};
+
+// The program's own file of the screen's save area (or a picture of it).
+class HSaveSystemFileToLocal : public HSaveFileToLocal {
+ public:
+  using HSaveFileToLocal::HSaveFileToLocal;
+  bool Save(HInfoHandlerStrategy* reporter) override;
+};
+
+// A picture of the whole screen, whatever area saves take otherwise; the
+// picture viewer hears before and after the capture (mail 1319).
+class HSaveNonsystemFileToLocal : public HSaveFileToLocal {
+ public:
+  static constexpr int32_t kCaptureNoticeMail = 1319;
+  using HSaveFileToLocal::HSaveFileToLocal;
+  bool Save(HInfoHandlerStrategy* reporter) override;
+};
+
 // The patient side's steps on the power switch's question. A staged
 // question (the switch asks again until everyone agrees) moves a stage on:
 // the first closes an open "Task Management", the second opens it while
@@ -148,13 +179,53 @@ class HPatientApp : public HObject {
   // The exam operations; parameter the operation, data its record.
   static constexpr int32_t kExamOperationMail = kPatientExamOperationMail;
   static constexpr uint16_t kOpPause = 1, kOpCancel = 2, kOpContinue = 3, kOpResume = 4, kOpNew = 5,
-                            kOpEnd = kPatientOpEndExam, kOpStart = 9;
+                            kOpEnd = kPatientOpEndExam, kOpStart = 9, kOpAfterReview = 10;
   // A still (1555) or a cine (1554, data the live kind) saved into the
   // current exam; the Save keys publish them.
   static constexpr int32_t kSaveCineMail = SAVE_MAIL_CINE, kSaveStillMail = SAVE_MAIL_STILL;
   // A picture of the whole screen onto the USB stick, not into the exam
   // (the header's USB spot sends it).
   static constexpr int32_t kUsbStillMail = 25878;
+  // The frozen cine as an AVI clip onto the stick (answered 1 when saved).
+  static constexpr int32_t kUsbCineMail = 25879;
+  // A still (25881) or cine (25882) saved into the exam and sent on to the
+  // default DICOM storage servers; a still printed on the default DICOM
+  // print servers (25883); a still (3202) or cine (3203) saved and copied to
+  // the default network storage; a picture of the whole screen saved into
+  // the exam and handed on as the settings ask (3184).
+  static constexpr int32_t kDicomStoreStillMail = 25881, kDicomStoreCineMail = 25882, kDicomPrintStillMail = 25883,
+                           kNetworkStillMail = 3202, kNetworkCineMail = 3203, kFullScreenStillMail = 3184;
+  static constexpr const char* kNoNetworkServer = "Please setup a default network storage server and try again.";
+  // Shown when a DICOM print server is set but the print cannot be queued:
+  // this program has no DICOM print sender yet.
+  static constexpr const char* kDicomPrintUnavailable = "DICOM print is not available.";
+  // The key functions a panel key can be given in "Key Preset", and the
+  // mail each sends here.
+  struct SaveFunction {
+    int32_t function, mail;
+    const char* name;
+  };
+  static constexpr SaveFunction kSaveFunctions[] = {
+      {49271, kUsbStillMail, "Send image to USB disk (S1)"},
+      {45117, kUsbCineMail, "Send AVI Cine to USB disk (S2)"},
+      {45135, kFullScreenStillMail, "Save Full Screen Image"},
+      {45126, kDicomStoreStillMail, "Send SFR to Dicom Storage"},
+      {45128, kDicomStoreCineMail, "Send MFR to Dicom Storage"},
+      {45127, kDicomPrintStillMail, "Send SFR to Dicom Print"},
+      {45166, kNetworkStillMail, "Send Image to Network Storage"},
+      {45165, kNetworkCineMail, "Send AVI Cine to Network Storage"},
+  };
+  // The patient entry after an exam ended (data the entry mode: 5 after
+  // End Exam, 10 after the reviewed file of an ended exam was closed), and
+  // the registration asked for by the patient manager (a save on the
+  // anonymous exam while exams are not started on their own).
+  static constexpr int32_t kPatientEntryMail = 3177, kOpenRegistrationMail = 25888;
+  // The general setting of how the entry opens: 1 the registration, 2 the
+  // worklist, anything else a new exam at once.
+  static constexpr int32_t kEntryModeSettingMail = 23569;
+  // The general setting that starts an exam on its own at the first save
+  // of the anonymous exam.
+  static constexpr int32_t kQuickExamSettingMail = 23572;
   // The current exam's record: parameter 9 copies it into the data's
   // HPatientRecord, parameter 4 stores the data's record as the exam's.
   static constexpr int32_t kCurrentRecordMail = PATIENT_MAIL_CURRENT_RECORD;
@@ -216,8 +287,21 @@ class HPatientApp : public HObject {
   bool RunExamOperation(uint16_t operation, intptr_t data);
   // Saves into the current exam and hands the new file on as the settings
   // ask; false when the save failed (then nothing is sent).
-  bool SaveAndDistribute(int32_t type, int32_t value);
+  bool SaveAndDistribute(HSaveFileToLocal& saver);
   bool SaveStillToUsb(int32_t value);
+  bool SaveCineToUsb(int32_t value);
+  // Saves into the exam with the strategy, which sends the file on.
+  bool SaveWithStrategy(int32_t type, HPatientFileSaveStrategy& strategy, int32_t value);
+  // Still saves take a picture of the screen while a dialog covers it.
+  static int32_t GetStillSaveFileType();
+  static int32_t GetCineSaveFileType();
+  bool HasDefaultNetworkStorage();
+  void SendToNetworkStorage(intptr_t data);
+  void OpenPatientEntry(int32_t mode);
+  void ShowWorklist();
+  void OpenRegistration(int32_t mode);
+  // The exam's row settings read afresh: Setup may have changed them.
+  void RefreshExamSettings();
   void AutoSendToDicom(const HPatientQueryRecord& saved, int32_t type);
   // A saved picture (type 0 or 1) printed on the default print service
   // when the setting asks: one picture a page, the page's width.

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -1002,23 +1003,44 @@ int32_t HPatientArchives::GetLatestSeriesBefore(int32_t patientIndex, int64_t se
 }
 
 namespace {
-// Megabytes of a configured limit, or the default.
-int64_t ConfiguredMegabytes(const char* key, int64_t fallback) {
-  const char* text = HEnvironmentConfig::Instance().GetValue(key);
-  return text && *text ? std::strtoll(text, nullptr, 10) : fallback;
+// The leading decimal number of a text, in the C locale; false when the text
+// does not begin with one.
+bool LeadingNumber(const char* text, double& value) {
+  if (!text) return false;
+  while (*text == ' ' || *text == '\t') ++text;
+  const char* end = text + std::strlen(text);
+  const auto [stop, error] = std::from_chars(text, end, value);
+  return error == std::errc() && stop != text;
 }
 
 bool g_spaceErrorShown = false;
 bool g_spaceWarningShown = false;
 }  // namespace
 
-int64_t PatientDiskReserveKiB() { return ConfiguredMegabytes("PatDiskDeadLine", 100) * 1024; }
+HPatientDiskLimits ReadPatientDiskLimits(const char* deadLine, const char* startWarning, const char* newExamWarning) {
+  HPatientDiskLimits limits;
+  double value = 0;
+  if (LeadingNumber(deadLine, value) && value > 0) limits.deadLineMB = static_cast<float>(value);
+  if (LeadingNumber(startWarning, value) && value > 0 && value < 1.0) limits.startWarning = static_cast<float>(value);
+  if (LeadingNumber(newExamWarning, value) && value > 0 && value < 1.0)
+    limits.newExamWarning = static_cast<float>(value);
+  return limits;
+}
+
+HPatientDiskLimits PatientDiskLimits() {
+  const HEnvironmentConfig& config = HEnvironmentConfig::Instance();
+  return ReadPatientDiskLimits(config.GetValue("PatDiskDeadLine"), config.GetValue("PatDiskStartWarning"),
+                               config.GetValue("PatDiskNewExamWarning"));
+}
+
+int64_t PatientDiskReserveKiB() { return static_cast<int64_t>(double(PatientDiskLimits().deadLineMB) * 1024.0); }
 
 bool HPatientArchives::CheckSpaceBeforeSave(HInfoHandlerStrategy* reporter) {
   HFsObj fs;
   uint32_t kilobytes = 0;
   if (!fs.GetDiskFreeSpace(m_folder.c_str(), kilobytes)) return true;
-  if (static_cast<int64_t>(kilobytes) >= PatientDiskReserveKiB()) return true;
+  // Full once no more than the reserve is left.
+  if (static_cast<int64_t>(kilobytes) > PatientDiskReserveKiB()) return true;
   if (!g_spaceErrorShown) {
     g_spaceErrorShown = true;
     ShowError(reporter, kNoSpace);
@@ -1031,7 +1053,7 @@ void HPatientArchives::CheckSpaceAfterSave(HInfoHandlerStrategy* reporter) {
   HFsObj fs;
   uint32_t kilobytes = 0;
   if (!fs.GetDiskFreeSpace(m_folder.c_str(), kilobytes)) return;
-  if (static_cast<int64_t>(kilobytes) >= ConfiguredMegabytes("PatDiskStartWarning", 500) * 1024) return;
+  if (static_cast<int64_t>(kilobytes) > PatientDiskReserveKiB()) return;
   if (g_spaceWarningShown || !reporter) return;
   g_spaceWarningShown = true;
   reporter->ShowMessage(Translate("No Space Warning"), nullptr);

@@ -308,6 +308,19 @@ bool ClaimArchiveFolder(const std::string& parent, std::string& name, std::vecto
 // Reads the key's patient, study and series rows into the record.
 bool LoadPatientRecord(HPatientArchives* archives, const HPatientQueryRecord& key, HPatientRecord& record);
 
-// The space kept free on the patient-data drive ("PatDiskDeadLine", in
-// megabytes), in kilobytes.
+// The limits of the patient-data drive: megabytes kept free, and the
+// shares of the drive below which the start and a new exam warn.
+struct HPatientDiskLimits {
+  float deadLineMB = 1.0f;
+  float startWarning = 0.1f;
+  float newExamWarning = 0.01f;
+};
+// From the configuration texts (null: missing): the leading number of each,
+// taken only in its range (the dead line above 0, the shares between 0 and
+// 1, both excluded); anything else keeps the default.
+HPatientDiskLimits ReadPatientDiskLimits(const char* deadLine, const char* startWarning, const char* newExamWarning);
+// As "PatDiskDeadLine", "PatDiskStartWarning" and "PatDiskNewExamWarning"
+// of the configuration give them.
+HPatientDiskLimits PatientDiskLimits();
+// The space kept free on the patient-data drive, in kilobytes.
 int64_t PatientDiskReserveKiB();

@@ -81,11 +81,13 @@ bool HPatientFileSaveStrategy::WriteFile(const int32_t* captureArea, int32_t typ
   return Sender().SendMail(receiver, static_cast<int32_t>(second), 0, reinterpret_cast<intptr_t>(path)) != 0;
 }
 
-bool HPatientFileSaveStrategy::SaveLocally(int32_t type, HExamFileRequest& request, const int32_t* captureArea,
-                                           HInfoHandlerStrategy* reporter) {
+bool HPatientFileSaveStrategy::SaveLocally(int32_t type, HExamFileRequest& request, int32_t flags,
+                                           const int32_t* captureArea, HInfoHandlerStrategy* reporter) {
   HHostArchiveSaveStrategy local;
   local.SetExamTypeText(m_examType.c_str());
-  const bool ok = local.Save(type, request, 1, captureArea, reporter);
+  // The caller's value goes on as it came: for a cine it is the live kind,
+  // and a frozen cine saved as a recording would not be the cine on screen.
+  const bool ok = local.Save(type, request, flags, captureArea, reporter);
   m_fileName = ok ? local.GetFileName() : std::string();
   return ok;
 }
@@ -134,7 +136,7 @@ const char* HDcmStorageStrategy::StatusText(int32_t type) const {
                                     : "Sending the multi-frame image to DICOM storage server...";
 }
 
-bool HDcmStorageStrategy::Save(int32_t type, HExamFileRequest& request, int32_t, const int32_t* captureArea,
+bool HDcmStorageStrategy::Save(int32_t type, HExamFileRequest& request, int32_t flags, const int32_t* captureArea,
                                HInfoHandlerStrategy* reporter) {
   std::vector<std::string> servers;
   HDicomAppInterface::GetInstance()->GetDefaultServers(ServerKind(), servers);
@@ -142,7 +144,7 @@ bool HDcmStorageStrategy::Save(int32_t type, HExamFileRequest& request, int32_t,
     ShowError(reporter, "Please setup a default dicom server and try again.");
     return false;
   }
-  if (!SaveLocally(type, request, captureArea, reporter)) return false;
+  if (!SaveLocally(type, request, flags, captureArea, reporter)) return false;
   const bool shown = ShowStatus(Translate(StatusText(type)));
   if (shown) Sender().SendMail(SCREEN_OBJECT_ID, 16390, 0, 0);
   PostToPatientApp(SendMailId(), QueryOf(request));
@@ -151,9 +153,9 @@ bool HDcmStorageStrategy::Save(int32_t type, HExamFileRequest& request, int32_t,
   return true;
 }
 
-bool HNetworkStorageSaveStrategy::Save(int32_t type, HExamFileRequest& request, int32_t,
+bool HNetworkStorageSaveStrategy::Save(int32_t type, HExamFileRequest& request, int32_t flags,
                                        const int32_t* captureArea, HInfoHandlerStrategy* reporter) {
-  if (!SaveLocally(type, request, captureArea, reporter)) return false;
+  if (!SaveLocally(type, request, flags, captureArea, reporter)) return false;
   HPatientQueryRecord* record = QueryOf(request);
   record->picture = type == 0 || type == 1 || type == 14;
   record->clip = type == 2 || type == 23;

@@ -26,7 +26,7 @@ class HPatientFileSaveStrategy {
                  HInfoHandlerStrategy* reporter);
   // Saves into the exam's series folder as the host strategy does, the
   // image area alone for screen pictures.
-  bool SaveLocally(int32_t type, HExamFileRequest& request, const int32_t* captureArea,
+  bool SaveLocally(int32_t type, HExamFileRequest& request, int32_t flags, const int32_t* captureArea,
                    HInfoHandlerStrategy* reporter);
 
   bool m_registered = false;

@@ -229,6 +229,31 @@ TEST_F(PatientTest, ObDatesCarryOverWhileTheyStillApply) {
   SetGestationDays(63);
 }
 
+// The drive limits as the configuration writes them: the dead line in
+// megabytes (any positive number), the two warnings as shares of the drive
+// (strictly between 0 and 1); a text out of range or without a leading
+// number keeps the default.
+TEST(PatientDiskLimits, EachLimitIsTakenOnlyInItsRange) {
+  const struct {
+    const char *deadLine, *start, *newExam;
+    float wantDeadLine, wantStart, wantNewExam;
+  } cases[] = {
+      {nullptr, nullptr, nullptr, 1.0f, 0.1f, 0.01f},
+      {"2.5", "0.2", "0.05", 2.5f, 0.2f, 0.05f},
+      {"0", "1", "0", 1.0f, 0.1f, 0.01f},
+      {"-3", "1.5", "-0.1", 1.0f, 0.1f, 0.01f},
+      {" 500MB", "0.25 of it", "x0.5", 500.0f, 0.25f, 0.01f},
+      {"", "", "", 1.0f, 0.1f, 0.01f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.deadLine ? c.deadLine : "(none)") + " " + (c.start ? c.start : "(none)"));
+    const HPatientDiskLimits limits = ReadPatientDiskLimits(c.deadLine, c.start, c.newExam);
+    EXPECT_FLOAT_EQ(limits.deadLineMB, c.wantDeadLine);
+    EXPECT_FLOAT_EQ(limits.startWarning, c.wantStart);
+    EXPECT_FLOAT_EQ(limits.newExamWarning, c.wantNewExam);
+  }
+}
+
 TEST(PatientVerifiers, CharactersAndRecords) {
   HIPAddrVerifier ip;
   EXPECT_TRUE(ip.Verify("192.168.0.1"));
