@@ -80,6 +80,10 @@ bool IsCommentItem(int32_t item) {
 }
 }  // namespace
 
+std::string ReportFetusName(int32_t fetus) {
+  return std::string(Translate("Fetus")) + " " + static_cast<char>('A' + std::clamp(fetus, 1, 15) - 1);
+}
+
 std::string HReportDataHandler::ReportName() const {
   const HReportTemplate* current = m_manager ? m_manager->GetTemplate() : nullptr;
   return current ? current->id : std::string();
@@ -274,11 +278,6 @@ std::string DaysText(int32_t days) {
   return text;
 }
 
-// "Fetus A" for the first fetus, and so on.
-std::string FetusName(int32_t fetus) {
-  return std::string(Translate("Fetus")) + " " + static_cast<char>('A' + std::clamp(fetus, 1, 15) - 1);
-}
-
 const char* AgeMethodText() {
   return Translate(HMeasParamMng::GetInstance()->GetAgeMethod() != HMeasParamMng::kAgeMethodCua ? "AUA" : "CUA");
 }
@@ -387,7 +386,7 @@ void HGeneralReportDataHandler::GetFetusCellText(int32_t item, int32_t kind, HMe
       return;
     }
     case REPORT_CELL_EDD_LABEL: text = std::string(Translate("EDD#02")) + ":"; return;
-    case REPORT_CELL_FETUS: text = FetusName(manager->GetCurrentFetus()); return;
+    case REPORT_CELL_FETUS: text = ReportFetusName(manager->GetCurrentFetus()); return;
     default: return;
   }
 }

@@ -45,6 +45,9 @@ constexpr int32_t REPORT_CELL_EDD_LABEL = 38;
 constexpr int32_t REPORT_CELL_US_EDD = 39;
 constexpr int32_t REPORT_CELL_FETUS = 45;
 
+// "Fetus A" for the first fetus, and so on (outside 1..15 the nearest).
+std::string ReportFetusName(int32_t fetus);
+
 // One value the user typed into a report cell, as the report keeps it until
 // the cell is put back: the cell, the value written, and the calculated
 // items recomputed from it.

@@ -8,6 +8,7 @@
 #include "zivudid/application/report/HGrowCurveInfo.h"
 #include "zivudid/application/report/HPatientFieldTextMap.h"
 #include "zivudid/application/report/HReportDataHandler.h"
+#include "zivudid/component/measure/HMeasParamMng.h"
 #include "zivudid/application/report/HReportFindings.h"
 #include "zivudid/application/report/HReportGrowthCurve.h"
 #include "zivudid/application/preset/HLocalePresetServer.h"
@@ -381,6 +382,24 @@ bool HReportDataProvider::FillPatientField(HReportDataPair& tag, const std::stri
     PatientFieldTextMap(m_database).GetText("INPUT LMP EDD", tag.caption);
   }
   tag.editable = true;
+  // The ultrasound age's method, the age and its due date, and the fetus's
+  // name are cells the report's handler gives (a worksheet's method cell
+  // chooses the method).
+  if (tag.key == "CUA/AUA" || tag.key == "USGaMethod") {
+    tag.caption = Translate(HMeasParamMng::GetInstance()->GetAgeMethod() != HMeasParamMng::kAgeMethodCua
+                                ? "Ultrasound Age"
+                                : "CUA");
+    tag.options = {Translate("CUA"), Translate("AUA")};
+    tag.dataRow = 38037;
+    tag.dataColumn = tag.key == "USGaMethod" ? REPORT_CELL_AGE_METHOD : REPORT_CELL_US_AGE;
+  } else if (tag.key == "EDD_CUA/AUA" || tag.key == "USEDD") {
+    tag.caption = Translate("EDD#02");
+    tag.dataRow = 38043;
+    tag.dataColumn = tag.key == "USEDD" ? REPORT_CELL_EDD_LABEL : REPORT_CELL_US_EDD;
+  } else if (tag.key == "Fetus") {
+    tag.dataRow = 44;
+    tag.dataColumn = REPORT_CELL_FETUS;
+  }
   return true;
 }
 
@@ -1164,6 +1183,14 @@ void HGeneralReportDataProviderV2::FillGrowthCurveTag(HReportDataPair& tag) {
   }
 }
 
+namespace {
+// Cells the report works out: nothing typed into them is kept.
+bool IsShownOnlyCell(int32_t kind) {
+  return kind == REPORT_CELL_US_AGE || kind == REPORT_CELL_EDD_LABEL || kind == REPORT_CELL_US_EDD ||
+         kind == REPORT_CELL_FETUS;
+}
+}  // namespace
+
 void HGeneralReportDataProviderV2::GetTagData(int32_t itemId, const std::string& qualifier,
                                               std::vector<HReportDataPair>& tags) {
   if (tags.empty()) return;
@@ -1178,7 +1205,8 @@ void HGeneralReportDataProviderV2::GetTagData(int32_t itemId, const std::string&
   // choice and the method index are lists, not typing.
   for (HReportDataPair& tag : tags)
     tag.editable = m_currentExam && tag.dataRow >= 0 && tag.dataColumn >= 0 &&
-                   tag.dataColumn != REPORT_CELL_GA_FORMULA && tag.dataColumn != REPORT_CELL_METHOD;
+                   tag.dataColumn != REPORT_CELL_GA_FORMULA && tag.dataColumn != REPORT_CELL_METHOD &&
+                   !IsShownOnlyCell(tag.dataColumn);
 }
 
 bool HGeneralReportDataProviderV2::CheckCondition(int32_t itemId, const std::string& condition) {
