@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <map>
 #include <vector>
 
 #include "zivudid/application/report/HReportDataManager.h"
@@ -13,6 +14,7 @@
 #include "zivudid/component/measure/HMeasParamMng.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
+#include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
 #include "zivudid/component/measure/model/HEfwAuthors.h"
 #include "zivudid/component/measure/model/HObAuthors.h"
@@ -571,6 +573,30 @@ void HGeneralReportDataHandler::ClearPageData() {
   for (size_t i = 0; i < groups.size() && i < 30; ++i)
     if ((current->ftMask & 1) || (current->ftMask & (1 << (i + 1))))
       for (const HFindItem& item : groups[i].items) findings.push_back(&item);
+  // An item measured per side or position goes under the variants its
+  // definition lists, as the page's rows show them; one package's resolver
+  // lists them.
+  std::map<int32_t, std::vector<std::pair<int32_t, int32_t>>> variants;
+  HReportItemResolveManager resolver;
+  for (int32_t id : ids) {
+    const HBaseMeasItemDefEx* def = HMeasPoolDefEx::GetInstance()->FindItemDef(id);
+    if (!def || (def->GetProperty(REPORT_PROP_SIDE) != 1 && def->GetProperty(REPORT_PROP_POSITION) != 1)) continue;
+    const int32_t kind = (def->GetType() & MEAS_KIND_CALC) ? REPORT_ITEM_CALC : REPORT_ITEM_MEASURE;
+    const int32_t package = def->GetProperty(MEAS_PROP_PACKAGE);
+    resolver.ResolveItem(package, id, kind);
+    for (HReportItemResolveManager::ResolvedItemIterator it(resolver, package, kind); it.Next();)
+      if (it.Current()->GetMeasId() == id)
+        variants[id].emplace_back(it.Current()->GetProperty(REPORT_PROP_SIDE),
+                                  it.Current()->GetProperty(REPORT_PROP_POSITION));
+  }
+  const auto isVariant = [&variants](int32_t id, const HMeasQualifier& q) {
+    const auto found = variants.find(id);
+    if (found == variants.end()) return true;
+    return std::any_of(found->second.begin(), found->second.end(), [&q](const std::pair<int32_t, int32_t>& v) {
+      return (v.first <= 0 || q.GetLoc() == v.first) && (v.second <= 0 || q.GetDist() == v.second) &&
+             (v.first > 0 || q.GetLoc() <= 0) && (v.second > 0 || q.GetDist() <= 0);
+    });
+  };
   const int32_t fetus = manager->GetCurrentFetus();
   HMeasQualifier currentFetus;
   currentFetus.SetFetus(fetus);
@@ -580,7 +606,8 @@ void HGeneralReportDataHandler::ClearPageData() {
   const auto clears = [&](const HMeasRowData& row, HMeasQualifier& q) {
     if (std::find(ids.begin(), ids.end(), row.dataId) != ids.end()) {
       const HBaseMeasItemDefEx* def = HMeasDefManagerEx::Instance().FindItemDef(row.dataId);
-      return !(def && def->GetProperty(MEAS_PROP_FETUS) == 1 && q.HasFetus() && q.GetFetus() != fetus);
+      if (def && def->GetProperty(MEAS_PROP_FETUS) == 1 && q.HasFetus() && q.GetFetus() != fetus) return false;
+      if (isVariant(row.dataId, q)) return true;
     }
     for (const HFindItem* f : findings)
       if (f->id == row.dataId && (f->side == 0 || q.GetLoc() == f->side)) return true;

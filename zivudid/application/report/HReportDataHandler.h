@@ -156,7 +156,8 @@ class HGeneralReportDataHandler : public HReportDataHandler {
   // The measured value goes back, with the calculations that read it.
   void RestoreValue(int32_t item, int32_t kind, HMeasQualifier* q) override;
   // The values of the items the current template lists (a report study's
-  // items, every side and position; per fetus only the current fetus's), the
+  // items; of an item measured per side or position each variant its
+  // definition lists, no other; per fetus only the current fetus's), the
   // obstetric findings of the groups its mask enables, with its flag every
   // value of the current fetus, the template's comment texts and every
   // backup go; settings rows (authors, methods) stay. Inside the report's

@@ -623,6 +623,41 @@ TEST(ReportCurrentExam, ClearingThePageTakesTheTemplatesValuesTextsAndBackups) {
   EXPECT_TRUE(has(kCrl, second));
 }
 
+// A sided item's row on the page stands for each side its definition lists:
+// clearing the page takes the item's right and left values and leaves a
+// value under a position the item is not measured by, or under no side,
+// which no row of the page shows.
+TEST(ReportCurrentExam, ClearingASidedItemTakesTheSidesItsDefinitionLists) {
+  RunningExamReport exam;
+  ASSERT_NE(exam.db, nullptr);
+  auto page = std::make_unique<HReportTemplate>();
+  page->AddItem(page->GetReportItemRoot(),
+                CreateReportItem(kOvaryLength, "Ovary", "", REPORT_ITEM_MEASURE, kOvaryLength));
+  exam.manager.SetTemplate(std::move(page));
+  const auto at = [](int32_t side, int32_t position) {
+    HMeasQualifier q;
+    if (side > 0) q.SetLoc(side);
+    if (position > 0) q.SetDist(position);
+    return q;
+  };
+  const struct {
+    int32_t side, position;
+    bool stays;
+  } cases[] = {{2, 0, false}, {1, 0, false}, {2, 1, true}, {0, 0, true}};
+  for (const auto& c : cases) {
+    HMeasQualifier q = at(c.side, c.position);
+    ASSERT_TRUE(exam.Set(kOvaryLength, q, 2.0f)) << q.GetText();
+  }
+  std::unique_ptr<HReportDataHandler> handler = exam.manager.CreateGeneralHandler();
+  handler->ClearPageData();
+  for (const auto& c : cases) {
+    HMeasQualifier q = at(c.side, c.position);
+    HDBFloatData v;
+    exam.db->GetFloatData(&v, kOvaryLength, 0, &q);
+    EXPECT_EQ(v.IsSet(), c.stays) << q.GetText();
+  }
+}
+
 // The IMT template's cells: thicknesses typed and shown in millimetres with
 // three decimals ("?" beyond what the unit shows, nothing for an emptied
 // cell), a backup of any cell, risk factors of which a text other than
