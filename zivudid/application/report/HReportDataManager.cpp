@@ -16,6 +16,13 @@
 #include "zivudid/component/report/presets/HReportTemplatePresetServer.h"
 #include "src/kernel/HObject.h"
 
+void GetExamComment(HDBInterface* source, std::string& text) {
+  if (!source) return;
+  MeasPatientInfo info;
+  source->GetPatientData(&info);
+  text = info.comment;
+}
+
 HReportDataManager::HReportDataManager(HPatientArchives* archives, int32_t patientIndex, int32_t studyIndex,
                                        int32_t seriesIndex)
     : m_archives(archives), m_patientIndex(patientIndex), m_studyIndex(studyIndex), m_seriesIndex(seriesIndex) {

@@ -19,6 +19,10 @@ class HPatientRecord;
 class HReportDataHandler;
 class HReportTemplate;
 
+// The exam's comment as the data source's patient data holds it; nothing
+// (text as it was) without a data source.
+void GetExamComment(HDBInterface* source, std::string& text);
+
 class HReportDataManager {
  public:
   // The archive holds the exam's patient; it is not owned and may be none

@@ -30,6 +30,7 @@
 #include "zivudid/component/measure/model/HGrowthTables.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HObMeasStudyDef.h"
+#include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
 #include "zivudid/component/patient/HDBHostImp.h"
 #include "zivudid/component/patient/HPatientArchives.h"
@@ -1284,4 +1285,99 @@ TEST(ReportCurrentExam, TheObstetricCellsReadTheReportFetussValuesAndSettings) {
   manager.SetCurrentFetus(2);
   EXPECT_EQ(cell(kGs, REPORT_CELL_FETUS, none), std::string(Translate("Fetus")) + " B");
   EXPECT_EQ(cell(kGs, REPORT_CELL_GA, none), "") << "the second fetus has no sac measured";
+}
+
+// The provider's naming routines: an item's printed name with its side and
+// position words when the context asks for them, the GA items' own names,
+// the ultrasound-age and due-date items with how their value was reached; a
+// finding's side in brackets; the fetus's name on an OB template of twins
+// alone; what counts as a study; the GA tables' names once each; the exam's
+// comment.
+TEST(ReportProviderRoutines, NamesAndTestsFollowTheContextAndTheExam) {
+  if (!HMeasDefManagerEx::Instance().FindItemDef(kGs)) LoadBuiltinDefinitions();
+  MeasPatientInfo info;
+  info.gestation = 2;
+  info.comment = "Calm";
+  HDBMeasManage live(info, HDBMeasManage::kHistoryTable, nullptr);
+  HReportDataManager manager(nullptr, 0, 0, 0);
+  manager.SetTemplate(ObTemplate());
+  HDBInterface* db = manager.OpenCurrentExam(&live);
+  ASSERT_NE(db, nullptr);
+  // The sac's study is on the page once it holds a value.
+  HMeasQualifier b;
+  b.SetFetus(2);
+  HDBFloatData value;
+  value.state = 2;
+  value.unit = kUnit;
+  value.value = 2.5f;
+  ASSERT_TRUE(db->SetFloatData(&value, kGs, MEAS_RESULT_NEXT, &b));
+  HReportTemplate* page = manager.GetTemplate();
+  page->application = 7;
+  HOBReportDataProvider provider(page, BuildReportPageData(page, db, &live, 2), db, 2, 0);
+  const auto name = [&](int32_t id, const char* context) {
+    std::string out = "stale";
+    provider.FormatItemName(id, context, out);
+    return out;
+  };
+  const auto poolName = [](int32_t id) {
+    const HBaseMeasItemDefEx* def = HMeasPoolDefEx::GetInstance()->FindItemDef(id);
+    return std::string(def && def->GetName() ? def->GetName() : "");
+  };
+  const int32_t usAge = ConvertToNewMeasId(38036), dueDate = ConvertToNewMeasId(38033);
+  const std::string gs = poolName(kGs), usAgeName = poolName(usAge), dueName = poolName(dueDate);
+  ASSERT_FALSE(gs.empty());
+  HMeasParamMng* params = HMeasParamMng::GetInstance();
+  const int32_t method = params->GetAgeMethod();
+  params->SetAgeMethod(HMeasParamMng::kAgeMethodCua);
+  const struct {
+    int32_t id;
+    const char* context;
+    std::string text;
+  } cases[] = {
+      {kGs, "", gs},
+      {kGs, "Right Far", gs},
+      {kGs, "Right Far Prefix", std::string(Translate("Right")) + " " + Translate("Far") + " " + gs},
+      {kGs, "Left Near Prefix", std::string(Translate("Left")) + " " + Translate("Prox") + " " + gs},
+      {100216, "", Translate("GA")},
+      {38041, "", Translate("EFW2-GA")},
+      {usAge, "", usAgeName + "(" + Translate("CUA") + ")"},
+      {dueDate, "", dueName + "(LMP)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(name(c.id, c.context), c.text) << c.id << " " << c.context;
+  params->SetAgeMethod(method);
+
+  const HFindItem* finding = FindFindingItem(ObFindingTable(), kHeartbeatFinding);
+  ASSERT_NE(finding, nullptr);
+  std::string out;
+  provider.AppendSideSuffix(*finding, "Right Prefix", out);
+  EXPECT_EQ(out, std::string(Translate(finding->name)) + "(" + Translate("Right") + ")");
+  provider.AppendSideSuffix(*finding, "Right", out);
+  EXPECT_EQ(out, Translate(finding->name));
+
+  std::vector<HReportDataPair> tag(1);
+  tag[0].key = "FetusInfo";
+  provider.GetTagData(-1, "", tag);
+  EXPECT_EQ(tag[0].value, ReportFetusName(2));
+  page->application = 5;
+  tag[0].value.clear();
+  provider.GetTagData(-1, "", tag);
+  EXPECT_EQ(tag[0].value, "") << "not an OB template";
+
+  EXPECT_TRUE(provider.IsStudyItem(kSac)) << "a group of the page";
+  EXPECT_FALSE(provider.IsStudyItem(kGs));
+  EXPECT_FALSE(provider.IsStudyItem(kLooseItem));
+
+  std::vector<std::string> authors;
+  HReportDataProvider::ListGAAuthorNames(authors);
+  const std::string gsTable = GrowthTableName(HObMeasStudyDef().GetSelectedFormula(kGs));
+  EXPECT_NE(std::find(authors.begin(), authors.end(), gsTable), authors.end()) << gsTable;
+  std::vector<std::string> sorted = authors;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "each name once";
+
+  std::string comment = "kept";
+  GetExamComment(nullptr, comment);
+  EXPECT_EQ(comment, "kept");
+  GetExamComment(db, comment);
+  EXPECT_EQ(comment, "Calm");
 }
