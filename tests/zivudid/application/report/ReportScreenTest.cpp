@@ -1231,6 +1231,21 @@ TEST_F(ReportScreenTest, AnEmergencyReportMarksTheAnswerEachFindingHolds) {
   EXPECT_EQ(unanswered.find("X "), std::string::npos) << unanswered;
 }
 
+namespace {
+// One IMT thickness in millimetres as a measurement keeps it.
+bool WriteIMTThickness(HDBInterface& db, int32_t item, float mm, int32_t side, int32_t angle, int32_t wall = 1) {
+  HMeasQualifier q;
+  q.SetLoc(side);
+  q.SetAngle(angle);
+  q.SetWall(wall);
+  HDBFloatData v;
+  v.state = 2;
+  v.unit = 3002;
+  v.value = mm;
+  return SetIMTFloatData(db, &v, item, 0, &q, false);
+}
+}  // namespace
+
 // The exam's IMT report (the shipped IMT template chosen for its exam
 // mode) prints through the shipped IMT layout: a row per measured site with
 // its view and its Max, Mean and SD in millimetres, the sites' composite
@@ -1250,15 +1265,7 @@ TEST_F(ReportScreenTest, TheIMTReportPrintsEachSiteAndTheCompositeMean) {
   {
     HDBInterface db{patients->GetMeasDatabase(), -1};
     const auto write = [&](int32_t item, float mm, int32_t side, int32_t angle) {
-      HMeasQualifier q;
-      q.SetLoc(side);
-      q.SetAngle(angle);
-      q.SetWall(1);
-      HDBFloatData v;
-      v.state = 2;
-      v.unit = 3002;
-      v.value = mm;
-      return SetIMTFloatData(db, &v, item, 0, &q, false);
+      return WriteIMTThickness(db, item, mm, side, angle);
     };
     ASSERT_TRUE(write(kMax, 0.7f, 2, 1));
     ASSERT_TRUE(write(kMean, 0.6f, 2, 1));
@@ -1314,15 +1321,7 @@ TEST_F(ReportScreenTest, TheIMTReportTemplateCarriesTheExamsThicknessValues) {
   HDBMeasManage exam{MeasPatientInfo{}, "MeasTable", nullptr};
   HDBInterface db{&exam, -1};
   const auto write = [&](int32_t item, float mm, int32_t side, int32_t angle, int32_t wall) {
-    HMeasQualifier q;
-    q.SetLoc(side);
-    q.SetAngle(angle);
-    q.SetWall(wall);
-    HDBFloatData v;
-    v.state = 2;
-    v.unit = 3002;
-    v.value = mm;
-    return SetIMTFloatData(db, &v, item, 0, &q, false);
+    return WriteIMTThickness(db, item, mm, side, angle, wall);
   };
   ASSERT_TRUE(write(kMax, 0.7f, 2, 1, 1));
   for (int32_t wall = 1; wall <= 3; ++wall) ASSERT_TRUE(write(kMean, 0.45f + 0.05f * wall, 2, 1, wall));
@@ -1375,18 +1374,8 @@ TEST_F(ReportScreenTest, TheIMTReportTemplateCarriesTheExamsThicknessValues) {
 TEST_F(ReportScreenTest, TheManagersIMTTemplateIsMadeFromTheOpenedExamsValues) {
   constexpr int32_t kMax = 107344;
   HDBMeasManage exam{MeasPatientInfo{}, "MeasTable", nullptr};
-  const auto write = [&](float mm, int32_t side, int32_t angle) {
-    HDBInterface db{&exam, -1};
-    HMeasQualifier q;
-    q.SetLoc(side);
-    q.SetAngle(angle);
-    q.SetWall(1);
-    HDBFloatData v;
-    v.state = 2;
-    v.unit = 3002;
-    v.value = mm;
-    return SetIMTFloatData(db, &v, kMax, 0, &q, false);
-  };
+  HDBInterface db{&exam, -1};
+  const auto write = [&](float mm, int32_t side, int32_t angle) { return WriteIMTThickness(db, kMax, mm, side, angle); };
   ASSERT_TRUE(write(0.7f, 2, 1));
   HObject mailer;
   HReportTemplateList templates;
