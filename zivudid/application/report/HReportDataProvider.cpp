@@ -578,6 +578,18 @@ void HReportDataProvider::ListGAAuthorNames(std::vector<std::string>& out) {
   }
 }
 
+void HReportDataProvider::ListGAFormulas(int32_t itemId, std::vector<std::string>& out) {
+  out.clear();
+  const HBaseMeasItemDefEx* def = HMeasPoolDefEx::GetInstance()->FindItemDef(itemId);
+  if (!def || !def->GetIdText() || (itemId >= 1024 && itemId <= 1054)) return;
+  if (!(def->GetType() & (MEAS_KIND_MEASURE | MEAS_KIND_CALC)) && !IsObTableItemId(itemId)) return;
+  for (const HGrowthTable& table : BuiltinGrowthTables())
+    if (table.itemKey == def->GetIdText()) {
+      const std::string name = GrowthTableName(table.tableId);
+      if (std::find(out.begin(), out.end(), name) == out.end()) out.push_back(name);
+    }
+}
+
 void HReportDataProvider::FillFindObTag(int32_t itemId, const std::string& qualifier, HReportDataPair& tag) {
   FillFindTagOf(ObFindingTable(), itemId, qualifier, tag);
 }

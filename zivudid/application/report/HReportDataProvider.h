@@ -79,6 +79,9 @@ class HReportDataProvider : public HReportDataProviderInterface {
   void FillFetusInfo(HReportDataPair& tag) const;
   // The names of every GA table, once each.
   static void ListGAAuthorNames(std::vector<std::string>& out);
+  // The names of the GA tables a measured or calculated item (or an OB
+  // table item) can be dated by; none for another item.
+  static void ListGAFormulas(int32_t itemId, std::vector<std::string>& out);
   // The obstetric and the vascular finding tags (group, name, value, name
   // and value together) by the element's key.
   void FillFindObTag(int32_t itemId, const std::string& qualifier, HReportDataPair& tag);

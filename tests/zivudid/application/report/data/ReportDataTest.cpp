@@ -1375,6 +1375,18 @@ TEST(ReportProviderRoutines, NamesAndTestsFollowTheContextAndTheExam) {
   std::sort(sorted.begin(), sorted.end());
   EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "each name once";
 
+  // The tables an item is dated by: the sac's own among them; none for an
+  // item without a definition.
+  std::vector<std::string> formulas = {"stale"};
+  HReportDataProvider::ListGAFormulas(kGs, formulas);
+  EXPECT_NE(std::find(formulas.begin(), formulas.end(), gsTable), formulas.end()) << gsTable;
+  for (const std::string& f : formulas)
+    EXPECT_NE(std::find(authors.begin(), authors.end(), f), authors.end()) << f << " is a GA table's name";
+  HReportDataProvider::ListGAFormulas(kLooseItem, formulas);
+  EXPECT_TRUE(formulas.empty());
+  HReportDataProvider::ListGAFormulas(kDistance, formulas);
+  EXPECT_TRUE(formulas.empty()) << "a distance has no GA table";
+
   std::string comment = "kept";
   GetExamComment(nullptr, comment);
   EXPECT_EQ(comment, "kept");
