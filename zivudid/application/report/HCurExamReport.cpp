@@ -5,7 +5,6 @@
 
 #include "zivudid/application/report/HEMReportDataProvider.h"
 #include "zivudid/application/report/HIMTReportDataProvider.h"
-#include "zivudid/application/report/HIMTTemplateCreator.h"
 #include "zivudid/application/report/HReportDataHandler.h"
 #include "zivudid/application/report/HReportDataManager.h"
 #include "zivudid/application/report/HReportDataProvider.h"
@@ -340,14 +339,13 @@ bool AddTemplateValues(HGlyphDocument* doc, const HCurExamReportData& data, size
   HExamValueProvider standIn(data);
   std::unique_ptr<HOBReportDataProvider> ob;
   HReportDataProviderInterface* provider = &standIn;
-  // The IMT report is laid out from a template made anew from the exam's
-  // thickness values.
-  std::unique_ptr<HReportTemplate> imtTemplate;
+  // The IMT report is laid out from the manager's template made anew from
+  // the exam's thickness values as they are now.
+  if (data.reportData) data.reportData->RenewIMTTemplate();
   const HReportTemplate* chosen = data.reportData ? data.reportData->GetTemplate() : nullptr;
   if (chosen && chosen->IsIMTTemplate() && data.reportData->GetDataSource() && data.record) {
     HReportDataManager& manager = *data.reportData;
-    imtTemplate = HIMTReportTemplateCreator(manager.GetDataSource()).CreateTemplate();
-    ob = std::make_unique<HIMTReportDataProvider>(imtTemplate.get(), manager.GetDataSource(), data.pictures,
+    ob = std::make_unique<HIMTReportDataProvider>(manager.GetTemplate(), manager.GetDataSource(), data.pictures,
                                                   *data.record);
     ob->SetDataManager(&manager);
     provider = ob.get();

@@ -42,9 +42,6 @@ std::vector<int32_t> ExamFetuses(HReportDataManager* manager) {
   return {found.begin(), found.end()};
 }
 
-std::string FetusCaption(int32_t fetus) {
-  return std::string(Translate("Fetus")) + " " + static_cast<char>('A' + fetus - 1);
-}
 }  // namespace
 
 std::string WorkSheetTemplatePath(bool emergency, bool obstetric) {
@@ -120,7 +117,7 @@ void HGeneralWorkSheetDlg::Build() {
   m_proxy = std::make_unique<HGeneralWorkSheetPageCreateProxy>(kPageX, kPageY, kPageWidth, kPageHeight,
                                                                m_provider.get(), &m_adapter, true, m_templatePath);
   m_proxy->SetListener([this](int32_t id, HWorkSheetEvent event) { OnCellEvent(id, event); });
-  if (m_fetusButton) m_fetusButton->SetText(FetusCaption(m_fetus).c_str());
+  if (m_fetusButton) m_fetusButton->SetText(ReportFetusName(m_fetus).c_str());
   ShowPage();
 }
 

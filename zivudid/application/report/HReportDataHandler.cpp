@@ -3,22 +3,28 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <map>
 #include <vector>
 
 #include "zivudid/application/report/HReportDataManager.h"
 #include "zivudid/application/report/HReportFindings.h"
+#include "zivudid/application/report/HReportGrowthCurve.h"
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
 #include "zivudid/component/measure/HMeasParamMng.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
+#include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
+#include "zivudid/component/measure/model/HEfwAuthors.h"
 #include "zivudid/component/measure/model/HObAuthors.h"
+#include "zivudid/component/measure/model/HObMeasStudyDef.h"
 #include "zivudid/component/measure/results/HDBValueFormatter.h"
 #include "zivudid/component/measure/model/HMeasUnitDisplay.h"
 #include "zivudid/component/measure/runtime/HMeasController.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/component/patient/database/HDBSession.h"
+#include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/framework/commontool/HToolkit.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/commontool/HUnits.h"
@@ -75,6 +81,10 @@ bool IsCommentItem(int32_t item) {
   return item == REPORT_ITEM_PROMPT || item == REPORT_ITEM_COMMENTS || item == REPORT_ITEM_FINDINGS;
 }
 }  // namespace
+
+std::string ReportFetusName(int32_t fetus) {
+  return std::string(Translate("Fetus")) + " " + static_cast<char>('A' + std::clamp(fetus, 1, 15) - 1);
+}
 
 std::string HReportDataHandler::ReportName() const {
   const HReportTemplate* current = m_manager ? m_manager->GetTemplate() : nullptr;
@@ -249,6 +259,136 @@ void HGeneralReportDataHandler::GetCellText(int32_t item, int32_t kind, HMeasQua
       if (!text.empty() && formatter.FormatUnitText(item, unit)) text += " " + unit;
       return;
     }
+    default: GetFetusCellText(item, kind, q, text); return;
+  }
+}
+
+namespace {
+// The old ids of the two ultrasound-age items and of the two due-date items
+// whose names say how their value was reached.
+bool IsUltrasoundAgeItem(int32_t item) { return item == ConvertToNewMeasId(38034) || item == ConvertToNewMeasId(38036); }
+bool IsDueDateItem(int32_t item) { return item == ConvertToNewMeasId(38033) || item == ConvertToNewMeasId(38035); }
+
+const char* EddInputTypeText(int32_t kind) {
+  static const char* const kTexts[] = {"LMP", "IVF", "PRV", "BBT", "EDD"};
+  return kind >= 0 && kind <= 4 ? kTexts[kind] : "UNDEFINED TYPE";
+}
+
+std::string DaysText(int32_t days) {
+  char text[32] = {};
+  FormatWeeksDays(static_cast<int16_t>(days), text, sizeof text);
+  return text;
+}
+
+const char* AgeMethodText() {
+  return Translate(HMeasParamMng::GetInstance()->GetAgeMethod() != HMeasParamMng::kAgeMethodCua ? "AUA" : "CUA");
+}
+
+// The name a fetal-weight author is shown by, and back.
+std::string FetalWeightAuthorName(int32_t author) {
+  for (const HObAuthorTable::Author& a : GetObAuthorTable().Authors())
+    if (a.author == author && a.name) return GetEfwAuthorDisplayName(a.name);
+  return {};
+}
+int32_t FetalWeightAuthorOfName(const std::string& shown) {
+  const std::string key = GetEfwAuthorKey(shown.c_str());
+  for (const HObAuthorTable::Author& a : GetObAuthorTable().Authors())
+    if (a.name && (key == a.name || shown == a.name)) return a.author;
+  return -1;
+}
+// The GA tables an item's age can be read by: its OB formula's.
+int32_t GaAuthorOfName(int32_t item, const std::string& shown) {
+  const int32_t table = HObMeasStudyDef().GetSelectedFormula(item);
+  return table != kNoObAuthor && !shown.empty() && GrowthTableName(table) == shown ? table : -1;
+}
+}  // namespace
+
+void HGeneralReportDataHandler::GetFetusCellText(int32_t item, int32_t kind, HMeasQualifier* q, std::string& text) {
+  HReportDataManager* manager = GetManager();
+  HDBInterface* source = manager->GetDataSource();
+  // The values of the report's fetus, whatever side the cell names.
+  HMeasQualifier fetus;
+  if (q) fetus.SetText(q->GetText());
+  fetus.SetFetus(manager->GetCurrentFetus());
+  HDBValueFormatter formatter(source, &fetus);
+  const bool obTable = IsObTableItemId(item);
+  switch (kind) {
+    case REPORT_CELL_GA:
+      if (!obTable && !IsSwitchablePseudoId(item)) formatter.FormatValue(RPT_VALUE_GA, item, text);
+      return;
+    case REPORT_CELL_EDD: formatter.FormatValue(RPT_VALUE_DATE, item, text); return;
+    case REPORT_CELL_GA_SD: {
+      if (obTable) {
+        // A fetal-weight author's results may lie this fraction off.
+        HDBIntData author;
+        source->GetFWAuthorData(&author, item, &fetus);
+        const float deviation = author.state ? GetAuthorDeviation(author.value) : kNoObDeviation;
+        if (deviation < kNoObDeviation) text = FormatFloatString(deviation * 100.0f, 0) + "%";
+        return;
+      }
+      HDBFloatData sd;
+      source->GetGADeviationData(&sd, item, formatter.DefaultMode(item), &fetus);
+      if (sd.state != 0 && std::fabs(sd.value) < 1e6f) text = DaysText(static_cast<int32_t>(std::lround(sd.value)));
+      return;
+    }
+    case REPORT_CELL_GA_FORMULA: {
+      HDBIntData author;
+      if (obTable) {
+        source->GetFWAuthorData(&author, item, &fetus);
+        if (author.state && author.value != kNoObAuthor) text = FetalWeightAuthorName(author.value);
+      } else {
+        source->GetGAAuthorData(&author, item, &fetus);
+        if (author.state && author.value != kNoObAuthor) text = GrowthTableName(author.value);
+      }
+      return;
+    }
+    case REPORT_CELL_ITEM_NAME: {
+      const HBaseMeasItemDefEx* def = HMeasDefManagerEx::Instance().FindItemDef(item);
+      const std::string name = def && def->GetName() ? def->GetName() : "";
+      if (IsUltrasoundAgeItem(item)) {
+        text = name + "(" + AgeMethodText() + ")";
+      } else if (IsDueDateItem(item)) {
+        MeasPatientInfo info;
+        source->GetPatientData(&info);
+        text = info.eddInputType == 5 ? name : name + "(" + EddInputTypeText(info.eddInputType) + ")";
+      }
+      return;
+    }
+    case REPORT_CELL_TEXT: {
+      HDBStrData value;
+      source->GetStrData(item, MEAS_RESULT_LAST, &value, q);
+      if (value.IsSet() && value.value.find_first_not_of(" \t") != std::string::npos) text = value.value;
+      return;
+    }
+    case REPORT_CELL_INTEGER:
+    case REPORT_CELL_OPTION: {
+      HDBIntData value;
+      source->GetIntData(item, MEAS_RESULT_LAST, &value, q);
+      if (!value.IsSet()) return;
+      if (kind == REPORT_CELL_INTEGER) {
+        text = std::to_string(value.value);
+      } else {
+        // A finding's choices, counted from 0.
+        const HFindItem* finding = FindFindingItem(ObFindingTable(), item);
+        if (!finding) finding = FindFindingItem(VasFindingTable(), item);
+        if (finding && value.value >= 0 && static_cast<size_t>(value.value) < finding->choices.size())
+          text = Translate(finding->choices[static_cast<size_t>(value.value)]);
+      }
+      return;
+    }
+    case REPORT_CELL_AGE_METHOD: text = AgeMethodText(); return;
+    case REPORT_CELL_US_AGE:
+    case REPORT_CELL_US_EDD: {
+      HDBIntData age;
+      HDBDateData edd;
+      source->GetUltrasoundAgeData(&age, &edd, &fetus,
+                                   HMeasParamMng::GetInstance()->GetAgeMethod() == HMeasParamMng::kAgeMethodCua);
+      if (kind == REPORT_CELL_US_AGE && age.state == 2) text = DaysText(age.value);
+      if (kind == REPORT_CELL_US_EDD && edd.state == 2) text = FormatDateString(edd.value, 4, 0);
+      return;
+    }
+    case REPORT_CELL_EDD_LABEL: text = std::string(Translate("EDD#02")) + ":"; return;
+    case REPORT_CELL_FETUS: text = ReportFetusName(manager->GetCurrentFetus()); return;
     default: return;
   }
 }
@@ -293,6 +433,12 @@ bool HGeneralReportDataHandler::SetCellText(int32_t item, int32_t kind, HMeasQua
     source->ClearRowCache();
     return written;
   }
+  if (kind == REPORT_CELL_GA_FORMULA) return SetAuthor(item, text);
+  if (kind == REPORT_CELL_AGE_METHOD) {
+    HMeasParamMng::GetInstance()->SetAgeMethod(text == Translate("CUA") ? HMeasParamMng::kAgeMethodCua
+                                                                        : HMeasParamMng::kAgeMethodAua);
+    return true;
+  }
   if (IsChoiceCell(kind)) return false;
   float number = 0;
   bool blank = false;
@@ -325,6 +471,28 @@ bool HGeneralReportDataHandler::SetCellText(int32_t item, int32_t kind, HMeasQua
   }
   MergeEditLog(entry);
   return true;
+}
+
+bool HGeneralReportDataHandler::SetAuthor(int32_t item, const std::string& text) {
+  HDBInterface* source = GetManager()->GetDataSource();
+  // The pseudo ids stand for their switchable items.
+  const int32_t target = IsSwitchablePseudoId(item) ? MapSwitchablePseudoId(item) : item;
+  const bool obTable = IsObTableItemId(target);
+  const int32_t author = obTable ? FetalWeightAuthorOfName(text) : GaAuthorOfName(target, text);
+  if (author < 0) return false;
+  // Every fetus's value of the item is dated (or weighed) by one author.
+  HDBIntData value;
+  value.state = 2;
+  value.value = author;
+  bool written = true;
+  for (int32_t fetus = 1; fetus <= 15; ++fetus) {
+    HMeasQualifier q;
+    q.SetFetus(fetus);
+    written = source->SetIntSlotData(&value, target, MEAS_RESULT_SETTING,
+                                     obTable ? MEAS_SLOT_FW_AUTHOR : MEAS_SLOT_GA_AUTHOR, &q) && written;
+  }
+  source->ClearRowCache();
+  return written;
 }
 
 void HGeneralReportDataHandler::RestoreValue(int32_t item, int32_t kind, HMeasQualifier* q) {
@@ -405,6 +573,30 @@ void HGeneralReportDataHandler::ClearPageData() {
   for (size_t i = 0; i < groups.size() && i < 30; ++i)
     if ((current->ftMask & 1) || (current->ftMask & (1 << (i + 1))))
       for (const HFindItem& item : groups[i].items) findings.push_back(&item);
+  // An item measured per side or position goes under the variants its
+  // definition lists, as the page's rows show them; one package's resolver
+  // lists them.
+  std::map<int32_t, std::vector<std::pair<int32_t, int32_t>>> variants;
+  HReportItemResolveManager resolver;
+  for (int32_t id : ids) {
+    const HBaseMeasItemDefEx* def = HMeasPoolDefEx::GetInstance()->FindItemDef(id);
+    if (!def || (def->GetProperty(REPORT_PROP_SIDE) != 1 && def->GetProperty(REPORT_PROP_POSITION) != 1)) continue;
+    const int32_t kind = (def->GetType() & MEAS_KIND_CALC) ? REPORT_ITEM_CALC : REPORT_ITEM_MEASURE;
+    const int32_t package = def->GetProperty(MEAS_PROP_PACKAGE);
+    resolver.ResolveItem(package, id, kind);
+    for (HReportItemResolveManager::ResolvedItemIterator it(resolver, package, kind); it.Next();)
+      if (it.Current()->GetMeasId() == id)
+        variants[id].emplace_back(it.Current()->GetProperty(REPORT_PROP_SIDE),
+                                  it.Current()->GetProperty(REPORT_PROP_POSITION));
+  }
+  const auto isVariant = [&variants](int32_t id, const HMeasQualifier& q) {
+    const auto found = variants.find(id);
+    if (found == variants.end()) return true;
+    return std::any_of(found->second.begin(), found->second.end(), [&q](const std::pair<int32_t, int32_t>& v) {
+      return (v.first <= 0 || q.GetLoc() == v.first) && (v.second <= 0 || q.GetDist() == v.second) &&
+             (v.first > 0 || q.GetLoc() <= 0) && (v.second > 0 || q.GetDist() <= 0);
+    });
+  };
   const int32_t fetus = manager->GetCurrentFetus();
   HMeasQualifier currentFetus;
   currentFetus.SetFetus(fetus);
@@ -414,7 +606,8 @@ void HGeneralReportDataHandler::ClearPageData() {
   const auto clears = [&](const HMeasRowData& row, HMeasQualifier& q) {
     if (std::find(ids.begin(), ids.end(), row.dataId) != ids.end()) {
       const HBaseMeasItemDefEx* def = HMeasDefManagerEx::Instance().FindItemDef(row.dataId);
-      return !(def && def->GetProperty(MEAS_PROP_FETUS) == 1 && q.HasFetus() && q.GetFetus() != fetus);
+      if (def && def->GetProperty(MEAS_PROP_FETUS) == 1 && q.HasFetus() && q.GetFetus() != fetus) return false;
+      if (isVariant(row.dataId, q)) return true;
     }
     for (const HFindItem* f : findings)
       if (f->id == row.dataId && (f->side == 0 || q.GetLoc() == f->side)) return true;

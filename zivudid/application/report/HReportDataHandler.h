@@ -28,6 +28,25 @@ constexpr int32_t REPORT_CELL_METHOD = 27;
 constexpr int32_t REPORT_CELL_GA_FORMULA = 9;
 constexpr int32_t REPORT_CELL_UNIT = 16;
 constexpr int32_t REPORT_CELL_VALUE_AND_UNIT = 17;
+// The report fetus's obstetric cells: an item's age, its deviation, its due
+// date, then the item's name with how its value was reached, its text,
+// integer and choice values, the ultrasound age's method, the age, the due
+// date's label and the date, and the fetus's name.
+constexpr int32_t REPORT_CELL_GA = 4;
+constexpr int32_t REPORT_CELL_GA_SD = 6;
+constexpr int32_t REPORT_CELL_EDD = 8;
+constexpr int32_t REPORT_CELL_ITEM_NAME = 24;
+constexpr int32_t REPORT_CELL_TEXT = 28;
+constexpr int32_t REPORT_CELL_INTEGER = 29;
+constexpr int32_t REPORT_CELL_OPTION = 30;
+constexpr int32_t REPORT_CELL_AGE_METHOD = 36;
+constexpr int32_t REPORT_CELL_US_AGE = 37;
+constexpr int32_t REPORT_CELL_EDD_LABEL = 38;
+constexpr int32_t REPORT_CELL_US_EDD = 39;
+constexpr int32_t REPORT_CELL_FETUS = 45;
+
+// "Fetus A" for the first fetus, and so on (outside 1..15 the nearest).
+std::string ReportFetusName(int32_t fetus);
 
 // One value the user typed into a report cell, as the report keeps it until
 // the cell is put back: the cell, the value written, and the calculated
@@ -119,7 +138,9 @@ class HGeneralReportDataHandler : public HReportDataHandler {
   using HReportDataHandler::HReportDataHandler;
   // Kinds 1 and 11 to 13: the value text ("*" after a value outside the
   // item's range or typed without one); 16 the unit text; 17 the value and
-  // its unit; 31 the comment texts. Others give an empty text.
+  // its unit; 31 the comment texts; the obstetric cells above of the
+  // report's fetus (9: the GA table, or an OB table item's fetal-weight
+  // author by its shown name). Others give an empty text.
   void GetCellText(int32_t item, int32_t kind, HMeasQualifier* q, std::string& text) override;
   // Kinds 1 and 11 to 13 (and any kind but 10 and those below): the number
   // the text begins with (a trailing "*" ignored) becomes the cell's value,
@@ -127,19 +148,25 @@ class HGeneralReportDataHandler : public HReportDataHandler {
   // the value away; the right-atrial pressure goes to the patient's data.
   // Kind 5 "TRUE" puts the item on the measurement settings' list, any other
   // text takes it off (both undoable); 27 keeps the report method named
-  // ("Avg" for a text naming none); 31 a comment text. Kinds 9 and 36 are
-  // refused here. False when nothing was written (a text that reads as no
-  // number, no data source).
+  // ("Avg" for a text naming none); 31 a comment text; 9 the author named,
+  // for every fetus (an author the item does not offer is refused); 36 the
+  // ultrasound age's method ("CUA", else AUA). False when nothing was written
+  // (a text that reads as no number, no data source).
   bool SetCellText(int32_t item, int32_t kind, HMeasQualifier* q, const std::string& text) override;
   // The measured value goes back, with the calculations that read it.
   void RestoreValue(int32_t item, int32_t kind, HMeasQualifier* q) override;
   // The values of the items the current template lists (a report study's
-  // items, every side and position; per fetus only the current fetus's), the
+  // items; of an item measured per side or position each variant its
+  // definition lists, no other; per fetus only the current fetus's), the
   // obstetric findings of the groups its mask enables, with its flag every
   // value of the current fetus, the template's comment texts and every
   // backup go; settings rows (authors, methods) stay. Inside the report's
   // transaction like any edit.
   void ClearPageData() override;
+
+ private:
+  void GetFetusCellText(int32_t item, int32_t kind, HMeasQualifier* q, std::string& text);
+  bool SetAuthor(int32_t item, const std::string& text);
 };
 
 // The IMT template's handler: thickness cells in millimetres with three

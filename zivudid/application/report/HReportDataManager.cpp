@@ -1,6 +1,7 @@
 #include "zivudid/application/report/HReportDataManager.h"
 
 #include "zivudid/application/report/HGrowCurveInfo.h"
+#include "zivudid/application/report/HIMTTemplateCreator.h"
 #include "zivudid/application/report/HReportDataHandler.h"
 #include "zivudid/application/report/HReportDataProvider.h"
 #include "zivudid/component/measure/HDBInterface.h"
@@ -14,6 +15,13 @@
 #include "zivudid/component/report/presets/HReportTemplate.h"
 #include "zivudid/component/report/presets/HReportTemplatePresetServer.h"
 #include "src/kernel/HObject.h"
+
+void GetExamComment(HDBInterface* source, std::string& text) {
+  if (!source) return;
+  MeasPatientInfo info;
+  source->GetPatientData(&info);
+  text = info.comment;
+}
 
 HReportDataManager::HReportDataManager(HPatientArchives* archives, int32_t patientIndex, int32_t studyIndex,
                                        int32_t seriesIndex)
@@ -83,7 +91,13 @@ bool HReportDataManager::CreateReportTemplates(const std::string& displayName) {
       break;
     }
   DeleteReportTemplates(list);
+  RenewIMTTemplate();
   return m_template != nullptr;
+}
+
+void HReportDataManager::RenewIMTTemplate() {
+  if (m_template && m_template->IsIMTTemplate() && m_source)
+    m_template = HIMTReportTemplateCreator(m_source.get()).CreateTemplate();
 }
 
 HDBInterface* HReportDataManager::OpenCurrentExam(HDBMeasManage* running) {
@@ -99,6 +113,7 @@ HDBInterface* HReportDataManager::OpenCurrentExam(HDBMeasManage* running) {
     m_current->BeginTransaction();
   }
   m_source = std::make_unique<HDBInterface>(m_current, -1);
+  RenewIMTTemplate();
   return m_source.get();
 }
 
@@ -173,6 +188,7 @@ bool HReportDataManager::OpenHistoryExam(int32_t seriesIndex) {
   SetGestationDays(GestationDaysForSpecies(info.species));
   m_history = std::move(store);
   m_source = std::make_unique<HDBInterface>(m_history.get(), -1);
+  RenewIMTTemplate();
   return true;
 }
 

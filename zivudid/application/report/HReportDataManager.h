@@ -19,6 +19,10 @@ class HPatientRecord;
 class HReportDataHandler;
 class HReportTemplate;
 
+// The exam's comment as the data source's patient data holds it; nothing
+// (text as it was) without a data source.
+void GetExamComment(HDBInterface* source, std::string& text);
+
 class HReportDataManager {
  public:
   // The archive holds the exam's patient; it is not owned and may be none
@@ -72,8 +76,15 @@ class HReportDataManager {
   // store gives none.
   bool SelectTemplateForExamMode(int32_t examMode);
   // The first template of the store's working list whose display name is
-  // the text becomes the current one; false, and no template, for none.
+  // the text becomes the current one (the IMT template made anew); false,
+  // and no template, for none.
   bool CreateReportTemplates(const std::string& displayName);
+  // The IMT template is no stored layout: while it is the current one it is
+  // made anew from the data source's thickness values (each item carries
+  // its values), here, by the opening of an exam and by the choice of a
+  // template by name. Nothing happens for another template or without a
+  // data source. Whoever holds the current template re-reads it after.
+  void RenewIMTTemplate();
   HReportTemplate* GetTemplate() const { return m_template.get(); }
   HDBInterface* GetDataSource() const { return m_source.get(); }
   // The store the data source reads.

@@ -8,6 +8,7 @@
 #include "zivudid/application/report/HGrowCurveInfo.h"
 #include "zivudid/application/report/HPatientFieldTextMap.h"
 #include "zivudid/application/report/HReportDataHandler.h"
+#include "zivudid/component/measure/HMeasParamMng.h"
 #include "zivudid/application/report/HReportFindings.h"
 #include "zivudid/application/report/HReportGrowthCurve.h"
 #include "zivudid/application/preset/HLocalePresetServer.h"
@@ -381,6 +382,24 @@ bool HReportDataProvider::FillPatientField(HReportDataPair& tag, const std::stri
     PatientFieldTextMap(m_database).GetText("INPUT LMP EDD", tag.caption);
   }
   tag.editable = true;
+  // The ultrasound age's method, the age and its due date, and the fetus's
+  // name are cells the report's handler gives (a worksheet's method cell
+  // chooses the method).
+  if (tag.key == "CUA/AUA" || tag.key == "USGaMethod") {
+    tag.caption = Translate(HMeasParamMng::GetInstance()->GetAgeMethod() != HMeasParamMng::kAgeMethodCua
+                                ? "Ultrasound Age"
+                                : "CUA");
+    tag.options = {Translate("CUA"), Translate("AUA")};
+    tag.dataRow = 38037;
+    tag.dataColumn = tag.key == "USGaMethod" ? REPORT_CELL_AGE_METHOD : REPORT_CELL_US_AGE;
+  } else if (tag.key == "EDD_CUA/AUA" || tag.key == "USEDD") {
+    tag.caption = Translate("EDD#02");
+    tag.dataRow = 38043;
+    tag.dataColumn = tag.key == "USEDD" ? REPORT_CELL_EDD_LABEL : REPORT_CELL_US_EDD;
+  } else if (tag.key == "Fetus") {
+    tag.dataRow = 44;
+    tag.dataColumn = REPORT_CELL_FETUS;
+  }
   return true;
 }
 
@@ -498,6 +517,87 @@ int32_t HReportDataProvider::GetItemFormatType(int32_t id) const {
   return 2;
 }
 
+void HReportDataProvider::AppendSideSuffix(const HFindItem& item, const std::string& qualifier,
+                                           std::string& out) const {
+  bool prefix = false;
+  const int32_t side = BuildQualifier(item.id, qualifier, &prefix)->GetLoc();
+  out = Translate(item.name);
+  // The side in brackets, right after the name.
+  if (prefix && (side == 1 || side == 2)) out += std::string("(") + Translate(side == 2 ? "Right" : "Left") + ")";
+}
+
+void HReportDataProvider::FormatItemName(int32_t itemId, const std::string& qualifier, std::string& out) const {
+  bool prefix = false;
+  const std::unique_ptr<HMeasQualifier> q = BuildQualifier(itemId, qualifier, &prefix);
+  std::string head;
+  if (prefix) {
+    const int32_t side = q->GetLoc(), position = q->GetDist();
+    if (side == 1 || side == 2) head += std::string(Translate(side == 2 ? "Right" : "Left")) + " ";
+    static const char* const kPositions[] = {"Far", "Mid", "Prox"};
+    if (position >= 1 && position <= 3) head += std::string(Translate(kPositions[position - 1])) + " ";
+  }
+  std::string name;
+  if (itemId == 100216) name = Translate("GA");
+  else if (itemId == 38040) name = Translate("EFW1-GA");
+  else if (itemId == 38041) name = Translate("EFW2-GA");
+  else if (const HBaseMeasItemDefEx* def = HMeasPoolDefEx::GetInstance()->FindItemDef(itemId))
+    name = def->GetName() ? def->GetName() : "";
+  if (itemId == ConvertToNewMeasId(38034) || itemId == ConvertToNewMeasId(38036)) {
+    name += std::string("(") +
+            Translate(HMeasParamMng::GetInstance()->GetAgeMethod() != HMeasParamMng::kAgeMethodCua ? "Ultrasound Age"
+                                                                                                   : "CUA") +
+            ")";
+  } else if (itemId == ConvertToNewMeasId(38033) || itemId == ConvertToNewMeasId(38035)) {
+    MeasPatientInfo info;
+    if (m_database) m_database->GetPatientData(&info);
+    static const char* const kInputs[] = {"LMP", "IVF", "PRV", "BBT", "EDD"};
+    if (info.eddInputType != 5)
+      name += std::string("(") +
+              (info.eddInputType >= 0 && info.eddInputType <= 4 ? kInputs[info.eddInputType] : "UNDEFINED TYPE") + ")";
+  }
+  out = head + name;
+}
+
+bool HReportDataProvider::IsStudyItem(int32_t id) const {
+  if (HMeasDefManagerEx::Instance().FindRptStudyDef(id) || HMeasPoolDefEx::GetInstance()->FindOpDef(id)) return true;
+  const HRptItem* item = FindItem(id);
+  return item && item->GetKind() == RPT_KIND_GROUP;
+}
+
+void HReportDataProvider::FillFetusInfo(HReportDataPair& tag) const {
+  MeasPatientInfo info;
+  if (m_database) m_database->GetPatientData(&info);
+  if (m_template && m_template->application == 7 && info.gestation > 1) tag.value = ReportFetusName(m_fetus);
+}
+
+void HReportDataProvider::ListGAAuthorNames(std::vector<std::string>& out) {
+  out.clear();
+  for (const HGrowthTable& table : BuiltinGrowthTables()) {
+    const std::string name = GrowthTableName(table.tableId);
+    if (!name.empty() && std::find(out.begin(), out.end(), name) == out.end()) out.push_back(name);
+  }
+}
+
+void HReportDataProvider::ListGAFormulas(int32_t itemId, std::vector<std::string>& out) {
+  out.clear();
+  const HBaseMeasItemDefEx* def = HMeasPoolDefEx::GetInstance()->FindItemDef(itemId);
+  if (!def || !def->GetIdText() || (itemId >= 1024 && itemId <= 1054)) return;
+  if (!(def->GetType() & (MEAS_KIND_MEASURE | MEAS_KIND_CALC)) && !IsObTableItemId(itemId)) return;
+  for (const HGrowthTable& table : BuiltinGrowthTables())
+    if (table.itemKey == def->GetIdText()) {
+      const std::string name = GrowthTableName(table.tableId);
+      if (std::find(out.begin(), out.end(), name) == out.end()) out.push_back(name);
+    }
+}
+
+void HReportDataProvider::FillFindObTag(int32_t itemId, const std::string& qualifier, HReportDataPair& tag) {
+  FillFindTagOf(ObFindingTable(), itemId, qualifier, tag);
+}
+
+void HReportDataProvider::FillFindVasTag(int32_t itemId, const std::string& qualifier, HReportDataPair& tag) {
+  FillFindTagOf(VasFindingTable(), itemId, qualifier, tag);
+}
+
 void HReportDataProvider::FillFindTag(const std::vector<HFindGroup>& table, FindPart part, int32_t itemId,
                                       const std::string& qualifier, HReportDataPair& tag) {
   if (part == FIND_GROUP) {
@@ -509,10 +609,7 @@ void HReportDataProvider::FillFindTag(const std::vector<HFindGroup>& table, Find
   bool prefix = false;
   std::unique_ptr<HMeasQualifier> q = BuildQualifier(itemId, qualifier, &prefix);
   if (part == FIND_NAME) {
-    tag.value = Translate(item->name);
-    // The side in brackets, right after the name.
-    const int32_t side = q->GetLoc();
-    if (prefix && (side == 1 || side == 2)) tag.value += std::string("(") + Translate(side == 2 ? "Right" : "Left") + ")";
+    AppendSideSuffix(*item, qualifier, tag.value);
     return;
   }
   // Obstetric findings are the fetus's; a vessel's are the animal's own.
@@ -837,6 +934,18 @@ const FindTagKind* FindTag(const std::string& key) {
 
 }  // namespace
 
+void HReportDataProvider::FillFindTagOf(const std::vector<HFindGroup>& table, int32_t itemId,
+                                        const std::string& qualifier, HReportDataPair& tag) {
+  const FindTagKind* find = FindTag(tag.key);
+  if (!find) return;
+  if (!find->both) return FillFindTag(table, find->part, itemId, qualifier, tag);
+  // Name and value in one: the name becomes the element's key.
+  FillFindTag(table, FIND_NAME, itemId, qualifier, tag);
+  const std::string name = tag.value;
+  FillFindTag(table, FIND_VALUE, itemId, qualifier, tag);
+  tag.key = name;
+}
+
 void HReportDataProvider::FillReportTitle(HReportDataPair& tag) {
   if (!m_template) return;
   const std::string name = GetReportTemplateDisplayName(*m_template);
@@ -940,15 +1049,10 @@ void HOBReportDataProvider::GetTagData(int32_t itemId, const std::string& qualif
       // The page takes the chart over; past the last one there is none.
       tag.picture = m_curveCursor < m_curves.size() ? m_curves[m_curveCursor++].release() : nullptr;
     } else if (const FindTagKind* find = FindTag(key)) {
-      const std::vector<HFindGroup>& table = find->ob ? ObFindingTable() : VasFindingTable();
-      if (find->both) {
-        FillFindTag(table, FIND_NAME, itemId, qualifier, tag);
-        const std::string name = tag.value;
-        FillFindTag(table, FIND_VALUE, itemId, qualifier, tag);
-        tag.key = name;
-      } else {
-        FillFindTag(table, find->part, itemId, qualifier, tag);
-      }
+      if (find->ob) FillFindObTag(itemId, qualifier, tag);
+      else FillFindVasTag(itemId, qualifier, tag);
+    } else if (key == "FetusInfo") {
+      FillFetusInfo(tag);
     } else if (key == "FetalScoreGroup" || key == "FetalScoreItem" || key == "FetalScoreData" ||
                key == "FetalScoreDescription") {
       FillFetalScoreTag(itemId, tag);
@@ -1164,6 +1268,14 @@ void HGeneralReportDataProviderV2::FillGrowthCurveTag(HReportDataPair& tag) {
   }
 }
 
+namespace {
+// Cells the report works out: nothing typed into them is kept.
+bool IsShownOnlyCell(int32_t kind) {
+  return kind == REPORT_CELL_US_AGE || kind == REPORT_CELL_EDD_LABEL || kind == REPORT_CELL_US_EDD ||
+         kind == REPORT_CELL_FETUS;
+}
+}  // namespace
+
 void HGeneralReportDataProviderV2::GetTagData(int32_t itemId, const std::string& qualifier,
                                               std::vector<HReportDataPair>& tags) {
   if (tags.empty()) return;
@@ -1178,7 +1290,8 @@ void HGeneralReportDataProviderV2::GetTagData(int32_t itemId, const std::string&
   // choice and the method index are lists, not typing.
   for (HReportDataPair& tag : tags)
     tag.editable = m_currentExam && tag.dataRow >= 0 && tag.dataColumn >= 0 &&
-                   tag.dataColumn != REPORT_CELL_GA_FORMULA && tag.dataColumn != REPORT_CELL_METHOD;
+                   tag.dataColumn != REPORT_CELL_GA_FORMULA && tag.dataColumn != REPORT_CELL_METHOD &&
+                   !IsShownOnlyCell(tag.dataColumn);
 }
 
 bool HGeneralReportDataProviderV2::CheckCondition(int32_t itemId, const std::string& condition) {

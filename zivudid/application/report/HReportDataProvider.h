@@ -65,6 +65,28 @@ class HReportDataProvider : public HReportDataProviderInterface {
   int32_t GetItemFormatType(int32_t id) const;
   // The parts of a finding a tag asks for.
   enum FindPart { FIND_GROUP, FIND_NAME, FIND_VALUE };
+  // The printed name of an item: with "Prefix" in the context text its side
+  // and position words first; the GA items by their own names; the
+  // ultrasound-age items with their age method and the due-date items with
+  // the exam's kind of date in brackets.
+  void FormatItemName(int32_t itemId, const std::string& qualifier, std::string& out) const;
+  // A finding's name, with "Prefix" in the context text its side in
+  // brackets right after it.
+  void AppendSideSuffix(const HFindItem& item, const std::string& qualifier, std::string& out) const;
+  // A report study, a measurement's operation, or a group of the page.
+  bool IsStudyItem(int32_t id) const;
+  // The shown fetus's name on an OB template of an exam of more fetuses.
+  void FillFetusInfo(HReportDataPair& tag) const;
+  // The names of every GA table, once each.
+  static void ListGAAuthorNames(std::vector<std::string>& out);
+  // The names of the GA tables a measured or calculated item (or an OB
+  // table item) can be dated by; none for another item.
+  static void ListGAFormulas(int32_t itemId, std::vector<std::string>& out);
+  // The obstetric and the vascular finding tags (group, name, value, name
+  // and value together) by the element's key.
+  void FillFindObTag(int32_t itemId, const std::string& qualifier, HReportDataPair& tag);
+  void FillFindVasTag(int32_t itemId, const std::string& qualifier, HReportDataPair& tag);
+
   // The manager the report's texts are kept through (not owned; none: the
   // diagnosis texts are empty).
   void SetDataManager(HReportDataManager* manager) { m_manager = manager; }
@@ -95,6 +117,8 @@ class HReportDataProvider : public HReportDataProviderInterface {
   // its side when the context asks for the prefix), its stored text.
   void FillFindTag(const std::vector<HFindGroup>& table, FindPart part, int32_t itemId,
                    const std::string& qualifier, HReportDataPair& tag);
+  void FillFindTagOf(const std::vector<HFindGroup>& table, int32_t itemId, const std::string& qualifier,
+                     HReportDataPair& tag);
   // The fetal score tags; "FetalScoreItem" refreshes what the data and
   // description tags after it print.
   void FillFetalScoreTag(int32_t itemId, HReportDataPair& tag);

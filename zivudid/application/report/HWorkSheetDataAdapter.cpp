@@ -12,7 +12,8 @@
 
 namespace {
 // The cells whose text the report's handlers give: the values and their
-// units, the check of a listed item, and the report's texts.
+// units, the check of a listed item, the fetus's ages and due dates, its
+// ultrasound age's method and its name, and the report's texts.
 bool KeptKind(int32_t kind) {
   switch (kind) {
     case REPORT_CELL_AVERAGE:
@@ -22,6 +23,13 @@ bool KeptKind(int32_t kind) {
     case REPORT_CELL_THIRD_VALUE:
     case REPORT_CELL_UNIT:
     case REPORT_CELL_VALUE_AND_UNIT:
+    case REPORT_CELL_GA:
+    case REPORT_CELL_EDD:
+    case REPORT_CELL_AGE_METHOD:
+    case REPORT_CELL_US_AGE:
+    case REPORT_CELL_EDD_LABEL:
+    case REPORT_CELL_US_EDD:
+    case REPORT_CELL_FETUS:
     case REPORT_DATA_COMMENT: return true;
     default: return false;
   }
@@ -83,7 +91,9 @@ bool HWorkSheetDataAdapter::GetCellText(int32_t row, int32_t column, const std::
     return true;
   }
   if (!m_handler) return false;
-  if (column == kEMAnswerCell) {
+  // The emergency findings' answers share their cell kind with the fetus's
+  // name.
+  if (column == kEMAnswerCell && GetEMDefineData(row)) {
     text.clear();
     return ReadAnswer(row, qualifier, text);
   }
@@ -110,7 +120,7 @@ bool HWorkSheetDataAdapter::SetCellText(int32_t row, int32_t column, const std::
     before.backedUp = before.backedUp && m_handler->HasBackup(row, column, &q);
     m_before.emplace(key, std::move(before));
   }
-  if (column == kEMAnswerCell) return WriteAnswer(row, qualifier, text);
+  if (column == kEMAnswerCell && GetEMDefineData(row)) return WriteAnswer(row, qualifier, text);
   return m_handler->SetCellText(row, column, &q, text);
 }
 
@@ -159,7 +169,7 @@ void HWorkSheetDataAdapter::Discard() {
   for (const auto& [key, before] : m_before) {
     const auto& [row, column, qualifier] = key;
     HMeasQualifier q = Qualifier(qualifier);
-    if (column == kEMAnswerCell) {
+    if (column == kEMAnswerCell && GetEMDefineData(row)) {
       WriteAnswer(row, qualifier, before.text);
     } else if (before.backedUp && m_handler->HasBackup(row, column, &q)) {
       m_handler->RestoreValue(row, column, &q);

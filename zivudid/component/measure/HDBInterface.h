@@ -137,6 +137,10 @@ class HDBInterface {
   int32_t CalcCUA(HMeasQualifier* q);
   // The same over the enabled keys whose items are in the list.
   int32_t CalcCUAFromItems(HMeasQualifier* q, const std::vector<int32_t>& items);
+  // The fetus's ultrasound age in days (the composite age, else the average
+  // of its dated OB items) and the due date that age gives on the exam's
+  // date; state 0 for none. edd may be null.
+  void GetUltrasoundAgeData(HDBIntData* age, HDBDateData* edd, HMeasQualifier* q, bool composite);
   // CalcCUA as a record: state 0 for none, 2 for a valid age, else 1.
   int32_t GetCUAData(HDBIntData* out, HMeasQualifier* q);
   // Sets each key's size in centimetres; a key that cannot take part

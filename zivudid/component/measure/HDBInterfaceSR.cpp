@@ -6,6 +6,7 @@
 
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HDcmSRMeasInfo.h"
+#include "zivudid/component/measure/HObDating.h"
 #include "zivudid/component/measure/HMeasParamMng.h"
 #include "src/kernel/HFormulaCalculator.h"
 #include "zivudid/component/measure/model/HCompositeGaItems.h"
@@ -349,4 +350,22 @@ void HDBInterface::AddUltrasoundAgeSRMeasInfo(int32_t fetusCount, std::vector<HD
   }
   DisableAllCompositeItems();
   for (int32_t i = 0; i < chosen.GetCount(); ++i) SetCompositeItemEnabled(chosen.GetAt(i), true);
+}
+
+void HDBInterface::GetUltrasoundAgeData(HDBIntData* age, HDBDateData* edd, HMeasQualifier* q, bool composite) {
+  age->state = 0;
+  if (edd) edd->state = 0;
+  if (composite) GetCUAData(age, q);
+  else CalcAUAFromItems(age, q, sr_records::UltrasoundAgeItems());
+  if (!edd || age->state != 2) return;
+  MeasPatientInfo info;
+  GetPatientData(&info);
+  const int32_t examDay = PackedDateToDay(GetExamDatePacked());
+  if (!examDay || age->value < 1 || age->value > GestationDaysForSpecies(info.species)) return;
+  const int32_t packed = DayToPackedDate(examDay + GestationDaysForSpecies(info.species) - age->value);
+  if (packed == kMeasNoValue) return;
+  edd->state = 2;
+  edd->unit = 13000;
+  edd->packed = packed;
+  edd->value = HDate(PackedDateToDay(packed));
 }

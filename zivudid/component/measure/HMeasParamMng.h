@@ -47,6 +47,11 @@ class HMeasParamMng {
   void CommitReportFetus();
   void CancelReportFetus() { m_pendingReportFetus = -1; }
   int32_t GetCurrentFetus() const { return m_pendingReportFetus != -1 ? m_pendingReportFetus : m_reportFetus; }
+  // How a fetus's ultrasound age is given: the average of its dated items
+  // (AUA, non-zero) or the composite age (CUA, 0).
+  static constexpr int32_t kAgeMethodCua = 0, kAgeMethodAua = 1;
+  void SetAgeMethod(int32_t method) { m_ageMethod = method == kAgeMethodCua ? kAgeMethodCua : kAgeMethodAua; }
+  int32_t GetAgeMethod() const { return m_ageMethod; }
 
   // ----- resets
   void ResetForMeasurement();
@@ -110,5 +115,6 @@ class HMeasParamMng {
   std::vector<int32_t> m_selected;
   int32_t m_reportFetus = 1, m_pendingReportFetus = -1;
   int16_t m_fetusCount = 0;
+  int32_t m_ageMethod = kAgeMethodAua;
   std::vector<Undo> m_undo;
 };

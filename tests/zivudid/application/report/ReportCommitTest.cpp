@@ -25,6 +25,7 @@
 #include "support/MessageBoxes.h"
 #include "support/RunProgram.h"
 #include "zivudid/component/measure/HGrowCurveGeometry.h"
+#include "zivudid/application/report/HReportDataHandler.h"
 #include "zivudid/component/measure/HMeasParamMng.h"
 #include "zivudid/component/measure/model/HGACalculator.h"
 #include "zivudid/component/measure/model/HGestation.h"
@@ -1570,6 +1571,75 @@ TEST_F(ReportCommit, AWorksheetLongerThanItsPageTurnsOntoASecondPageUnderTheSame
   EXPECT_EQ(labels, (std::vector<std::string>{"1 / 2 Page", "2 / 2 Page", "2 / 2 Page", "1 / 2 Page"}));
   EXPECT_EQ(secondPageTitle, "Meas Item") << "the title opens the page it runs onto";
 }
+
+// The dog's OB worksheet (Ctrl+R, Worksheet) shows the fetus's ultrasound-age
+// row: the fetus's name, the age's method, the age and its due date. With
+// the head diameter the only dated item, its average age (AUA) and due date
+// are the head diameter's own. "CUA" picked in the method's list takes the
+// age away (no composite key is measured on a dog), and the worksheet's OK
+// keeps the method for the exam's reports.
+TEST_F(ReportCommit, TheObWorksheetShowsTheFetussUltrasoundAgeByTheMethodPickedThere) {
+  ASSERT_NO_FATAL_FAILURE(NewDogObExam("DOG-AGE"));
+  HMeasParamMng* params = HMeasParamMng::GetInstance();
+  params->SetAgeMethod(HMeasParamMng::kAgeMethodAua);
+  std::vector<std::string> ageRow, afterCua, offered;
+  std::string hdGa, hdEdd;
+  const auto texts = [](HWorkSheetGeneralRow* cells) {
+    std::vector<std::string> out;
+    for (int32_t i = 0; i < cells->GetColumnCount(); ++i) {
+      HWidget* control = cells->GetColumn(i)->GetControl();
+      out.push_back(control && control->GetText() ? control->GetText() : "");
+    }
+    return out;
+  };
+  RunWorkSheet(
+      [&](HCurPatientReportDlg* report, HGeneralWorkSheetDlg* sheet) {
+        HWorkSheetGeneralRow* age = nullptr;
+        for (auto& row : *sheet->GetProxy()->GetLayout()->GetPage(0)) {
+          auto* cells = dynamic_cast<HWorkSheetGeneralRow*>(row.get());
+          if (!cells || cells->GetColumnCount() < 5) continue;
+          const std::vector<std::string> shown = texts(cells);
+          if (shown[0] == ReportFetusName(1)) age = cells;
+          if (cells->GetColumn(0)->GetText().find("HD") != std::string::npos && shown.size() >= 8) {
+            hdGa = shown[6];
+            hdEdd = shown[7];
+          }
+        }
+        auto* method = age ? dynamic_cast<HComboBox*>(age->GetColumn(1)->GetControl()) : nullptr;
+        if (!method) {
+          ADD_FAILURE() << "no ultrasound-age row with its method's list";
+          return Click(sheet, WORKSHEET_CANCEL);
+        }
+        ageRow = texts(age);
+        int16_t cua = -1;
+        for (int16_t i = 0; i < method->GetCount(); ++i) {
+          offered.push_back(method->GetItemText(i));
+          if (offered.back() == Translate("CUA")) cua = i;
+        }
+        if (cua < 0) return Click(sheet, WORKSHEET_CANCEL);
+        method->SelectAndNotify(cua);
+        idle->When(
+            [report, age, &texts] {
+              return report->GetWorkSheet() && texts(age)[1] == Translate("CUA") && texts(age)[2].empty();
+            },
+            [&, sheet, age] {
+              afterCua = texts(age);
+              Click(sheet, WORKSHEET_OK);
+            });
+      },
+      [&](HCurPatientReportDlg* report) { Click(report, CUR_REPORT_OK); });
+  ASSERT_TRUE(driver->ran);
+  ASSERT_FALSE(hdGa.empty()) << "the head diameter is dated";
+  ASSERT_FALSE(hdEdd.empty());
+  EXPECT_EQ(ageRow, (std::vector<std::string>{ReportFetusName(1), Translate("AUA"), hdGa,
+                                              std::string(Translate("EDD#02")) + ":", hdEdd}));
+  EXPECT_EQ(offered, (std::vector<std::string>{Translate("CUA"), Translate("AUA")}));
+  EXPECT_EQ(afterCua, (std::vector<std::string>{ReportFetusName(1), Translate("CUA"), "",
+                                                std::string(Translate("EDD#02")) + ":", ""}));
+  EXPECT_EQ(params->GetAgeMethod(), HMeasParamMng::kAgeMethodCua) << "kept by the worksheet's OK";
+  params->SetAgeMethod(HMeasParamMng::kAgeMethodAua);
+}
+
 
 // An exam reported on the emergency template "EM_FAST": its worksheet lists
 // each finding with its answers; the answer picked from a finding's list

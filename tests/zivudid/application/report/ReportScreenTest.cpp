@@ -1231,6 +1231,21 @@ TEST_F(ReportScreenTest, AnEmergencyReportMarksTheAnswerEachFindingHolds) {
   EXPECT_EQ(unanswered.find("X "), std::string::npos) << unanswered;
 }
 
+namespace {
+// One IMT thickness in millimetres as a measurement keeps it.
+bool WriteIMTThickness(HDBInterface& db, int32_t item, float mm, int32_t side, int32_t angle, int32_t wall = 1) {
+  HMeasQualifier q;
+  q.SetLoc(side);
+  q.SetAngle(angle);
+  q.SetWall(wall);
+  HDBFloatData v;
+  v.state = 2;
+  v.unit = 3002;
+  v.value = mm;
+  return SetIMTFloatData(db, &v, item, 0, &q, false);
+}
+}  // namespace
+
 // The exam's IMT report (the shipped IMT template chosen for its exam
 // mode) prints through the shipped IMT layout: a row per measured site with
 // its view and its Max, Mean and SD in millimetres, the sites' composite
@@ -1250,15 +1265,7 @@ TEST_F(ReportScreenTest, TheIMTReportPrintsEachSiteAndTheCompositeMean) {
   {
     HDBInterface db{patients->GetMeasDatabase(), -1};
     const auto write = [&](int32_t item, float mm, int32_t side, int32_t angle) {
-      HMeasQualifier q;
-      q.SetLoc(side);
-      q.SetAngle(angle);
-      q.SetWall(1);
-      HDBFloatData v;
-      v.state = 2;
-      v.unit = 3002;
-      v.value = mm;
-      return SetIMTFloatData(db, &v, item, 0, &q, false);
+      return WriteIMTThickness(db, item, mm, side, angle);
     };
     ASSERT_TRUE(write(kMax, 0.7f, 2, 1));
     ASSERT_TRUE(write(kMean, 0.6f, 2, 1));
@@ -1314,15 +1321,7 @@ TEST_F(ReportScreenTest, TheIMTReportTemplateCarriesTheExamsThicknessValues) {
   HDBMeasManage exam{MeasPatientInfo{}, "MeasTable", nullptr};
   HDBInterface db{&exam, -1};
   const auto write = [&](int32_t item, float mm, int32_t side, int32_t angle, int32_t wall) {
-    HMeasQualifier q;
-    q.SetLoc(side);
-    q.SetAngle(angle);
-    q.SetWall(wall);
-    HDBFloatData v;
-    v.state = 2;
-    v.unit = 3002;
-    v.value = mm;
-    return SetIMTFloatData(db, &v, item, 0, &q, false);
+    return WriteIMTThickness(db, item, mm, side, angle, wall);
   };
   ASSERT_TRUE(write(kMax, 0.7f, 2, 1, 1));
   for (int32_t wall = 1; wall <= 3; ++wall) ASSERT_TRUE(write(kMean, 0.45f + 0.05f * wall, 2, 1, wall));
@@ -1365,6 +1364,51 @@ TEST_F(ReportScreenTest, TheIMTReportTemplateCarriesTheExamsThicknessValues) {
       EXPECT_EQ(out, texts[p]) << p;
     }
   }
+}
+
+// Whoever opens an exam through the report's manager with the IMT template
+// gets the one made from the exam's values, not the stored copy without
+// sites: after the exam is opened, after the template is chosen by its name,
+// and afresh (with a value added since) when asked. Another template stays
+// the stored copy.
+TEST_F(ReportScreenTest, TheManagersIMTTemplateIsMadeFromTheOpenedExamsValues) {
+  constexpr int32_t kMax = 107344;
+  HDBMeasManage exam{MeasPatientInfo{}, "MeasTable", nullptr};
+  HDBInterface db{&exam, -1};
+  const auto write = [&](float mm, int32_t side, int32_t angle) { return WriteIMTThickness(db, kMax, mm, side, angle); };
+  ASSERT_TRUE(write(0.7f, 2, 1));
+  HObject mailer;
+  HReportTemplateList templates;
+  mailer.SendMail(REPORT_TEMPLATE_STORE_ID, RPT_TEMPLATE_MAIL_COPY_WORKING, 0, reinterpret_cast<intptr_t>(&templates));
+  const auto imt = std::find_if(templates.begin(), templates.end(),
+                                [](const HReportTemplate* t) { return t->IsIMTTemplate(); });
+  const auto other = std::find_if(templates.begin(), templates.end(),
+                                  [](const HReportTemplate* t) { return !t->IsIMTTemplate() && !t->IsEmergencyTemplate(); });
+  ASSERT_NE(imt, templates.end());
+  ASSERT_NE(other, templates.end());
+  const std::string imtName = GetReportTemplateDisplayName(**imt), otherName = GetReportTemplateDisplayName(**other);
+  const int32_t otherItems = (*other)->GetReportItemRoot()->GetChildCount();
+  auto plain = std::make_unique<HImpReportTemplate>(**imt);
+  DeleteReportTemplates(templates);
+  const auto sites = [](const HReportDataManager& m) {
+    const HReportTemplate* t = m.GetTemplate();
+    return t && t->IsIMTTemplate() ? t->GetReportItemRoot()->GetChildCount() : -1;
+  };
+  HReportDataManager manager(nullptr, 0, 0, 0);
+  manager.SetTemplate(std::move(plain));
+  EXPECT_EQ(sites(manager), 0) << "the stored copy names no site";
+  ASSERT_NE(manager.OpenCurrentExam(&exam), nullptr);
+  EXPECT_EQ(sites(manager), 1);
+  ASSERT_TRUE(write(0.61f, 1, 5));
+  EXPECT_EQ(sites(manager), 1) << "made when the exam was opened";
+  manager.RenewIMTTemplate();
+  EXPECT_EQ(sites(manager), 2);
+  ASSERT_TRUE(manager.CreateReportTemplates(otherName));
+  EXPECT_EQ(manager.GetTemplate()->GetReportItemRoot()->GetChildCount(), otherItems);
+  manager.RenewIMTTemplate();
+  EXPECT_EQ(manager.GetTemplate()->GetReportItemRoot()->GetChildCount(), otherItems) << "no IMT template";
+  ASSERT_TRUE(manager.CreateReportTemplates(imtName));
+  EXPECT_EQ(sites(manager), 2);
 }
 
 TEST(ReportPaper, MarginsAndExportScaleFollowThePaper) {

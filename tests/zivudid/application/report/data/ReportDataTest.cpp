@@ -19,14 +19,18 @@
 #include "zivudid/application/report/HReportDataManager.h"
 #include "zivudid/application/report/HWorkSheetDataAdapter.h"
 #include "zivudid/application/report/HReportGrowthCurve.h"
+#include "zivudid/application/report/HReportFindings.h"
 #include "zivudid/application/report/HReportDataProvider.h"
 #include "zivudid/component/measure/HDBInterface.h"
+#include "zivudid/component/measure/results/HDBValueFormatter.h"
+#include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/component/measure/HMeasParamMng.h"
 #include "zivudid/component/measure/HGrowCurveGeometry.h"
 #include "zivudid/component/measure/model/HGestation.h"
 #include "zivudid/component/measure/model/HGrowthTables.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HObMeasStudyDef.h"
+#include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
 #include "zivudid/component/patient/HDBHostImp.h"
 #include "zivudid/component/patient/HPatientArchives.h"
@@ -620,6 +624,41 @@ TEST(ReportCurrentExam, ClearingThePageTakesTheTemplatesValuesTextsAndBackups) {
   EXPECT_TRUE(has(kCrl, second));
 }
 
+// A sided item's row on the page stands for each side its definition lists:
+// clearing the page takes the item's right and left values and leaves a
+// value under a position the item is not measured by, or under no side,
+// which no row of the page shows.
+TEST(ReportCurrentExam, ClearingASidedItemTakesTheSidesItsDefinitionLists) {
+  RunningExamReport exam;
+  ASSERT_NE(exam.db, nullptr);
+  auto page = std::make_unique<HReportTemplate>();
+  page->AddItem(page->GetReportItemRoot(),
+                CreateReportItem(kOvaryLength, "Ovary", "", REPORT_ITEM_MEASURE, kOvaryLength));
+  exam.manager.SetTemplate(std::move(page));
+  const auto at = [](int32_t side, int32_t position) {
+    HMeasQualifier q;
+    if (side > 0) q.SetLoc(side);
+    if (position > 0) q.SetDist(position);
+    return q;
+  };
+  const struct {
+    int32_t side, position;
+    bool stays;
+  } cases[] = {{2, 0, false}, {1, 0, false}, {2, 1, true}, {0, 0, true}};
+  for (const auto& c : cases) {
+    HMeasQualifier q = at(c.side, c.position);
+    ASSERT_TRUE(exam.Set(kOvaryLength, q, 2.0f)) << q.GetText();
+  }
+  std::unique_ptr<HReportDataHandler> handler = exam.manager.CreateGeneralHandler();
+  handler->ClearPageData();
+  for (const auto& c : cases) {
+    HMeasQualifier q = at(c.side, c.position);
+    HDBFloatData v;
+    exam.db->GetFloatData(&v, kOvaryLength, 0, &q);
+    EXPECT_EQ(v.IsSet(), c.stays) << q.GetText();
+  }
+}
+
 // The IMT template's cells: thicknesses typed and shown in millimetres with
 // three decimals ("?" beyond what the unit shows, nothing for an emptied
 // cell), a backup of any cell, risk factors of which a text other than
@@ -1121,4 +1160,236 @@ TEST(ReportCurrentExam, TheWorksheetsCancelPutsBackEveryCellItWroteAndItsOkKeeps
       EXPECT_EQ(cell(REPORT_ITEM_PROMPT, REPORT_DATA_COMMENT, ""), "");
     }
   }
+}
+
+// The report fetus's obstetric cells of the general handler: a dated item's
+// age and due date (the ultrasound age and its due date agree with them when
+// the item is the only one dated), the age method's texts, the names that
+// say how a value was reached, the text, integer and choice values, the due
+// date's label and the fetus's name. An author typed into the formula cell
+// dates the item on every fetus; one the item does not offer is refused.
+TEST(ReportCurrentExam, TheObstetricCellsReadTheReportFetussValuesAndSettings) {
+  // A dog examined on 20 March 2026.
+  MeasPatientInfo exam;
+  exam.species = 0;
+  exam.studyDateTime = DateTimeToMs(HDateTime(HDate::HDateYMD(2026, 3, 20), HTime(10 * 3600 * 1000)));
+  HDBMeasManage live(exam, HDBMeasManage::kHistoryTable, nullptr);
+  if (!HMeasDefManagerEx::Instance().FindItemDef(kGs)) LoadBuiltinDefinitions();
+  HReportDataManager manager(nullptr, 0, 0, 0);
+  HDBInterface* db = manager.OpenCurrentExam(&live);
+  ASSERT_NE(db, nullptr);
+  HMeasQualifier first, second, third;
+  first.SetFetus(1);
+  second.SetFetus(2);
+  third.SetFetus(3);
+  HDBFloatData gs;
+  gs.state = 2;
+  gs.unit = kUnit;
+  gs.value = 2.25f;
+  ASSERT_TRUE(db->SetFloatData(&gs, kGs, MEAS_RESULT_NEXT, &first));
+  constexpr int32_t kNote = 8081, kCount = 45001;
+  HDBStrData note;
+  note.state = 2;
+  note.value = "Present";
+  ASSERT_TRUE(db->SetStrData(&note, kNote, MEAS_RESULT_LAST, &first));
+  HDBIntData count;
+  count.state = 2;
+  count.value = 1;
+  ASSERT_TRUE(db->SetIntSlotData(&count, kCount, MEAS_RESULT_LAST, MEAS_SLOT_MAIN, &first));
+  ASSERT_TRUE(db->SetIntSlotData(&count, kNote, MEAS_RESULT_LAST, MEAS_SLOT_MAIN, &second));
+  db->ClearRowCache();
+  std::unique_ptr<HReportDataHandler> handler = manager.CreateGeneralHandler();
+  const auto cell = [&](int32_t item, int32_t kind, HMeasQualifier& q) {
+    std::string text = "stale";
+    handler->GetCellText(item, kind, &q, text);
+    return text;
+  };
+  HMeasParamMng* params = HMeasParamMng::GetInstance();
+  const int32_t method = params->GetAgeMethod();
+  // A cell that names no fetus still reads the report's. The sac is dated
+  // once the author cell names its table, on every fetus; an author the
+  // item does not offer is refused.
+  HMeasQualifier none;
+  const int32_t table = HObMeasStudyDef().GetSelectedFormula(kGs);
+  const std::string author = GrowthTableName(table);
+  ASSERT_FALSE(author.empty());
+  EXPECT_EQ(cell(kGs, REPORT_CELL_GA, none), "");
+  EXPECT_FALSE(handler->SetCellText(kGs, REPORT_CELL_GA_FORMULA, &none, "No Such Author"));
+  EXPECT_EQ(cell(kGs, REPORT_CELL_GA_FORMULA, none), "");
+  ASSERT_TRUE(handler->SetCellText(kGs, REPORT_CELL_GA_FORMULA, &none, author));
+  EXPECT_EQ(cell(kGs, REPORT_CELL_GA_FORMULA, none), author);
+  HMeasQualifier last;
+  last.SetFetus(15);
+  HDBIntData kept;
+  db->GetGAAuthorData(&kept, kGs, &last);
+  EXPECT_EQ(kept.state, 2);
+  EXPECT_EQ(kept.value, table);
+  const std::string ga = cell(kGs, REPORT_CELL_GA, none), edd = cell(kGs, REPORT_CELL_EDD, none);
+  ASSERT_FALSE(ga.empty()) << "the sac is dated by its table";
+  ASSERT_FALSE(edd.empty());
+  HDBIntData days;
+  db->GetGAData(&days, kGs, HDBValueFormatter(db, &first).DefaultMode(kGs), &first);
+  ASSERT_EQ(days.state, 2);
+  // The due date lies the rest of the dog's gestation after the exam day.
+  const HDate due = HDate::HDateYMD(2026, 3, 20).AddDays(GestationDaysForSpecies(0) - days.value);
+  EXPECT_EQ(edd, FormatDateString(due, 4, 0));
+
+  const HFindItem* finding = FindFindingItem(ObFindingTable(), kNote);
+  ASSERT_NE(finding, nullptr);
+  ASSERT_GT(finding->choices.size(), 1u);
+  const int32_t usAge = ConvertToNewMeasId(38034), dueDate = ConvertToNewMeasId(38035);
+  const auto nameOf = [](int32_t id) {
+    const HBaseMeasItemDefEx* def = HMeasDefManagerEx::Instance().FindItemDef(id);
+    return std::string(def && def->GetName() ? def->GetName() : "");
+  };
+  const struct {
+    int32_t ageMethod, eddInput, item, kind;
+    HMeasQualifier* q;
+    std::string text;
+  } cases[] = {
+      {HMeasParamMng::kAgeMethodAua, 0, kGs, REPORT_CELL_US_AGE, &none, ga},
+      {HMeasParamMng::kAgeMethodAua, 0, kGs, REPORT_CELL_US_EDD, &none, edd},
+      {HMeasParamMng::kAgeMethodAua, 0, kGs, REPORT_CELL_AGE_METHOD, &none, Translate("AUA")},
+      {HMeasParamMng::kAgeMethodCua, 0, kGs, REPORT_CELL_AGE_METHOD, &none, Translate("CUA")},
+      {HMeasParamMng::kAgeMethodCua, 0, kGs, REPORT_CELL_US_AGE, &none, ""},  // no composite key measured
+      {HMeasParamMng::kAgeMethodAua, 0, usAge, REPORT_CELL_ITEM_NAME, &none, nameOf(usAge) + "(" + Translate("AUA") + ")"},
+      {HMeasParamMng::kAgeMethodCua, 0, usAge, REPORT_CELL_ITEM_NAME, &none, nameOf(usAge) + "(" + Translate("CUA") + ")"},
+      {HMeasParamMng::kAgeMethodAua, 1, dueDate, REPORT_CELL_ITEM_NAME, &none, nameOf(dueDate) + "(IVF)"},
+      {HMeasParamMng::kAgeMethodAua, 5, dueDate, REPORT_CELL_ITEM_NAME, &none, nameOf(dueDate)},
+      {HMeasParamMng::kAgeMethodAua, 6, dueDate, REPORT_CELL_ITEM_NAME, &none, nameOf(dueDate) + "(UNDEFINED TYPE)"},
+      {HMeasParamMng::kAgeMethodAua, 0, kGs, REPORT_CELL_ITEM_NAME, &none, ""},
+      {HMeasParamMng::kAgeMethodAua, 0, kNote, REPORT_CELL_TEXT, &first, "Present"},
+      {HMeasParamMng::kAgeMethodAua, 0, kNote, REPORT_CELL_TEXT, &third, ""},
+      {HMeasParamMng::kAgeMethodAua, 0, kCount, REPORT_CELL_INTEGER, &first, "1"},
+      {HMeasParamMng::kAgeMethodAua, 0, kCount, REPORT_CELL_INTEGER, &third, ""},
+      {HMeasParamMng::kAgeMethodAua, 0, kNote, REPORT_CELL_OPTION, &second, Translate(finding->choices[1])},
+      {HMeasParamMng::kAgeMethodAua, 0, kGs, REPORT_CELL_EDD_LABEL, &none, std::string(Translate("EDD#02")) + ":"},
+      {HMeasParamMng::kAgeMethodAua, 0, kGs, REPORT_CELL_FETUS, &none, std::string(Translate("Fetus")) + " A"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.kind) + " of " + std::to_string(c.item));
+    params->SetAgeMethod(c.ageMethod);
+    MeasPatientInfo info;
+    db->GetPatientData(&info);
+    info.eddInputType = c.eddInput;
+    ASSERT_TRUE(db->SetPatientData(&info));
+    EXPECT_EQ(cell(c.item, c.kind, *c.q), c.text);
+  }
+  // The method cell sets what the age cells follow.
+  for (const auto& [typed, shown] : {std::pair<const char*, const char*>{"CUA", "CUA"}, {"AUA", "AUA"}, {"", "AUA"}}) {
+    ASSERT_TRUE(handler->SetCellText(kGs, REPORT_CELL_AGE_METHOD, &none, Translate(typed)));
+    EXPECT_EQ(cell(kGs, REPORT_CELL_AGE_METHOD, none), Translate(shown)) << typed;
+  }
+  params->SetAgeMethod(method);
+  // Another fetus is named by its letter.
+  manager.SetCurrentFetus(2);
+  EXPECT_EQ(cell(kGs, REPORT_CELL_FETUS, none), std::string(Translate("Fetus")) + " B");
+  EXPECT_EQ(cell(kGs, REPORT_CELL_GA, none), "") << "the second fetus has no sac measured";
+}
+
+// The provider's naming routines: an item's printed name with its side and
+// position words when the context asks for them, the GA items' own names,
+// the ultrasound-age and due-date items with how their value was reached; a
+// finding's side in brackets; the fetus's name on an OB template of twins
+// alone; what counts as a study; the GA tables' names once each; the exam's
+// comment.
+TEST(ReportProviderRoutines, NamesAndTestsFollowTheContextAndTheExam) {
+  if (!HMeasDefManagerEx::Instance().FindItemDef(kGs)) LoadBuiltinDefinitions();
+  MeasPatientInfo info;
+  info.gestation = 2;
+  info.comment = "Calm";
+  HDBMeasManage live(info, HDBMeasManage::kHistoryTable, nullptr);
+  HReportDataManager manager(nullptr, 0, 0, 0);
+  manager.SetTemplate(ObTemplate());
+  HDBInterface* db = manager.OpenCurrentExam(&live);
+  ASSERT_NE(db, nullptr);
+  // The sac's study is on the page once it holds a value.
+  HMeasQualifier b;
+  b.SetFetus(2);
+  HDBFloatData value;
+  value.state = 2;
+  value.unit = kUnit;
+  value.value = 2.5f;
+  ASSERT_TRUE(db->SetFloatData(&value, kGs, MEAS_RESULT_NEXT, &b));
+  HReportTemplate* page = manager.GetTemplate();
+  page->application = 7;
+  HOBReportDataProvider provider(page, BuildReportPageData(page, db, &live, 2), db, 2, 0);
+  const auto name = [&](int32_t id, const char* context) {
+    std::string out = "stale";
+    provider.FormatItemName(id, context, out);
+    return out;
+  };
+  const auto poolName = [](int32_t id) {
+    const HBaseMeasItemDefEx* def = HMeasPoolDefEx::GetInstance()->FindItemDef(id);
+    return std::string(def && def->GetName() ? def->GetName() : "");
+  };
+  const int32_t usAge = ConvertToNewMeasId(38036), dueDate = ConvertToNewMeasId(38033);
+  const std::string gs = poolName(kGs), usAgeName = poolName(usAge), dueName = poolName(dueDate);
+  ASSERT_FALSE(gs.empty());
+  HMeasParamMng* params = HMeasParamMng::GetInstance();
+  const int32_t method = params->GetAgeMethod();
+  params->SetAgeMethod(HMeasParamMng::kAgeMethodCua);
+  const struct {
+    int32_t id;
+    const char* context;
+    std::string text;
+  } cases[] = {
+      {kGs, "", gs},
+      {kGs, "Right Far", gs},
+      {kGs, "Right Far Prefix", std::string(Translate("Right")) + " " + Translate("Far") + " " + gs},
+      {kGs, "Left Near Prefix", std::string(Translate("Left")) + " " + Translate("Prox") + " " + gs},
+      {100216, "", Translate("GA")},
+      {38041, "", Translate("EFW2-GA")},
+      {usAge, "", usAgeName + "(" + Translate("CUA") + ")"},
+      {dueDate, "", dueName + "(LMP)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(name(c.id, c.context), c.text) << c.id << " " << c.context;
+  params->SetAgeMethod(method);
+
+  const HFindItem* finding = FindFindingItem(ObFindingTable(), kHeartbeatFinding);
+  ASSERT_NE(finding, nullptr);
+  std::string out;
+  provider.AppendSideSuffix(*finding, "Right Prefix", out);
+  EXPECT_EQ(out, std::string(Translate(finding->name)) + "(" + Translate("Right") + ")");
+  provider.AppendSideSuffix(*finding, "Right", out);
+  EXPECT_EQ(out, Translate(finding->name));
+
+  std::vector<HReportDataPair> tag(1);
+  tag[0].key = "FetusInfo";
+  provider.GetTagData(-1, "", tag);
+  EXPECT_EQ(tag[0].value, ReportFetusName(2));
+  page->application = 5;
+  tag[0].value.clear();
+  provider.GetTagData(-1, "", tag);
+  EXPECT_EQ(tag[0].value, "") << "not an OB template";
+
+  EXPECT_TRUE(provider.IsStudyItem(kSac)) << "a group of the page";
+  EXPECT_FALSE(provider.IsStudyItem(kGs));
+  EXPECT_FALSE(provider.IsStudyItem(kLooseItem));
+
+  std::vector<std::string> authors;
+  HReportDataProvider::ListGAAuthorNames(authors);
+  const std::string gsTable = GrowthTableName(HObMeasStudyDef().GetSelectedFormula(kGs));
+  EXPECT_NE(std::find(authors.begin(), authors.end(), gsTable), authors.end()) << gsTable;
+  std::vector<std::string> sorted = authors;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "each name once";
+
+  // The tables an item is dated by: the sac's own among them; none for an
+  // item without a definition.
+  std::vector<std::string> formulas = {"stale"};
+  HReportDataProvider::ListGAFormulas(kGs, formulas);
+  EXPECT_NE(std::find(formulas.begin(), formulas.end(), gsTable), formulas.end()) << gsTable;
+  for (const std::string& f : formulas)
+    EXPECT_NE(std::find(authors.begin(), authors.end(), f), authors.end()) << f << " is a GA table's name";
+  HReportDataProvider::ListGAFormulas(kLooseItem, formulas);
+  EXPECT_TRUE(formulas.empty());
+  HReportDataProvider::ListGAFormulas(kDistance, formulas);
+  EXPECT_TRUE(formulas.empty()) << "a distance has no GA table";
+
+  std::string comment = "kept";
+  GetExamComment(nullptr, comment);
+  EXPECT_EQ(comment, "kept");
+  GetExamComment(db, comment);
+  EXPECT_EQ(comment, "Calm");
 }
