@@ -19,6 +19,7 @@
 #include "zivudid/component/dicom/dicomapp/src/HDcmMng.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomExamObjects.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HDicomSendToTask.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomSettingsSnapshot.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomTaskTreeAppProvider.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmDict.h"
@@ -536,6 +537,34 @@ TEST_F(DicomSender, TheStateShownFollowsTheSendsAndTheFailuresLeft) {
   EXPECT_EQ(until(HBackgroundDicomSender::Idle), HBackgroundDicomSender::Idle);
   sender.SetStateNotify(nullptr);
   HTaskMsgManager::Withdraw(&shown);
+}
+
+// A send as the task screen shows it: a stopped server's row fails with
+// the connection's text; the user's Retry while the sender is stopped (the
+// program on its way out) is refused, and the row that was set going again
+// is ended failed with a text, never left pending or shown as sent.
+TEST_F(DicomSender, ARetryTheSenderRefusesEndsTheRowItRestarted) {
+  HDicomSendRequest r = Request({Server("Down", FreePort())});
+  r.files = {Picture("A.BMP", 4, 4)};
+  r.types = {0};
+  const int32_t id = HBackgroundDicomSender::GetInstance().Queue(r);
+  ASSERT_NE(id, 0);
+  HDicomSendToTransObject rows(r, id);
+  ASSERT_EQ(rows.GetChildCount(), 1);
+  HTaskObject* row = rows.GetChild(0);
+  rows.Run();
+  EXPECT_EQ(row->GetState(), TASK_FAILED);
+  EXPECT_EQ(row->GetMessageText(), "Connection failed");
+  ASSERT_TRUE(row->RequestRetry());
+  EXPECT_EQ(row->GetState(), TASK_PENDING);
+  ASSERT_TRUE(HBackgroundDicomSender::GetInstance().Stop());
+  rows.Run();
+  EXPECT_EQ(rows.GetSenderTask(), 0) << "nothing was queued";
+  EXPECT_EQ(row->GetState(), TASK_FAILED);
+  EXPECT_EQ(row->GetMessageText(), "The send did not end");
+  EXPECT_EQ(rows.GetState(), TASK_FAILED);
+  HBackgroundDicomSender::GetInstance().Start();
+  HBackgroundDicomSender::GetInstance().ClearEndedTasks();
 }
 
 TEST_F(DicomSender, ASendWithoutServersOrSendableFilesIsRefused) {

@@ -118,7 +118,12 @@ bool BuildPatient(DcmDataset& ds, const HDicomExamContext& c) {
   // Other Patient IDs is retired: written only when the record has one.
   if (!b.TAG_OtherPatientID.empty()) ds.PutString(0x0010, 0x1000, b.TAG_OtherPatientID.c_str());
   // Veterinary patients: the responsible person is the animal's host.
-  if (!b.TAG_AnimalHost.empty()) ds.PutString(0x0010, 0x2297, b.TAG_AnimalHost.c_str());
+  // A responsible person needs the role beside it, or a reader cannot tell
+  // an owner from a guardian.
+  if (!b.TAG_AnimalHost.empty()) {
+    ds.PutString(0x0010, 0x2297, b.TAG_AnimalHost.c_str());
+    ds.PutString(0x0010, 0x2298, "OWNER");
+  }
   return true;
 }
 
