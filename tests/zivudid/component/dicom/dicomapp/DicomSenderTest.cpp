@@ -33,6 +33,7 @@
 #include "zivudid/framework/commontool/pictures/HToolkitValues.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
+#include "zivudid/peripheral/file/HFileText.h"
 #include "zivudid/peripheral/file/HHostPath.h"
 
 namespace {
@@ -59,6 +60,14 @@ TEST(DicomExamAttributes, TextFormsFollowTheirRules) {
   EXPECT_EQ(HDicomExamAttributes::PersonName("", "Rex", ""), "Rex");
   EXPECT_EQ(HDicomExamAttributes::PersonName("Smith", "", "Lee"), "Smith^Lee");
   EXPECT_EQ(HDicomExamAttributes::PersonName(std::string(70, 'a'), "b", "").size(), 64u);
+  // In a two-byte code page a name is cut between characters: 63 bytes and
+  // a character of two would end on half of it.
+  SetDoubleByteCodePage(true);
+  std::string wang;
+  for (int i = 0; i < 40; ++i) wang += "\xCD\xF5";
+  EXPECT_EQ(HDicomExamAttributes::PersonName("a" + wang, "", ""), "a" + wang.substr(0, 62));
+  SetDoubleByteCodePage(false);
+  EXPECT_EQ(HDicomExamAttributes::PersonName("a" + wang, "", "").size(), 64u) << "one byte a character";
   EXPECT_EQ(HDicomExamAttributes::StripLineBreaks("North\r\nClinic"), "NorthClinic");
   std::string date, time;
   EXPECT_FALSE(HDicomExamAttributes::FormatDate(0, date, time));

@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "zivudid/component/dicom/dicomapp/src/HDicomAppToolkit.h"
+#include "zivudid/peripheral/file/HFileText.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmNumber.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmPixelData.h"
@@ -33,7 +34,13 @@ std::string PersonName(const std::string& family, const std::string& given, cons
     if (!name.empty()) name += '^';
     name += *part;
   }
-  if (name.size() > 64) name.resize(64);
+  if (name.size() <= 64) return name;
+  // Cut after the last whole character that fits: half a two-byte
+  // character would make the rest of the value unreadable in its set.
+  size_t kept = 0;
+  for (int step; kept < name.size() && (step = CharSize(name.c_str() + kept)) > 0 && kept + size_t(step) <= 64;)
+    kept += size_t(step);
+  name.resize(kept);
   return name;
 }
 
