@@ -40,6 +40,10 @@
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/application/preset/HDicomPresets.h"
 #include "zivudid/application/preset/HLocalePresetServer.h"
+#include "zivudid/application/look/HLanguageFiles.h"
+#include "zivudid/application/patient/HPatientInfoForm.h"
+#include "zivudid/component/patient/HPatientVerifiers.h"
+#include "src/kernel/HLoopMails.h"
 #include "zivudid/application/preset/HNetAdapter.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/keypresets/HInstallPresetServer.h"
@@ -685,6 +689,24 @@ class DicomRoad : public PatientRoad {
       const ProgramResult entities = RunProgram({"dcentvfy", report, still}, "", {}, true);
       EXPECT_EQ(entities.out.find("Error"), std::string::npos) << entities.out;
     }
+  }
+  // The drive path of a file of the drive tree.
+  std::string SystemPath(const fs::path& host) const {
+    std::string system = "D:\\" + fs::relative(host, root.Host("D:\\")).string();
+    std::replace(system.begin(), system.end(), '/', '\\');
+    return system;
+  }
+  // A saved cine's B part as the file's own reader finds it: its saved
+  // position and its frames (more than one).
+  static void ReadCinePart(const fs::path& cine, int& position, int& frames) {
+    const ProgramResult described = RunProgram(
+        {Python3(), std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/component/imaging/cine/own_file_reader.py",
+         cine.string()});
+    ASSERT_EQ(described.status, 0) << described.out;
+    const size_t part = described.out.find("bc-part 0 ");
+    ASSERT_NE(part, std::string::npos) << described.out;
+    ASSERT_EQ(std::sscanf(described.out.c_str() + part, "bc-part 0 position=%d frames=%d", &position, &frames), 2);
+    ASSERT_GT(frames, 1);
   }
   std::string received;
   uint16_t storagePort = 0;
@@ -1378,17 +1400,9 @@ TEST_F(DicomRoad, ASavedCineReachesDicomStorageAsTheProgramShowsIt) {
       << (help->GetHelpBar()->GetText() ? help->GetHelpBar()->GetText() : "");
 
   // The file's own reader: its B part's frames and saved position.
-  const ProgramResult described = RunProgram(
-      {Python3(), std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/component/imaging/cine/own_file_reader.py",
-       cine.string()});
-  ASSERT_EQ(described.status, 0) << described.out;
   int position = 0, frames = 0;
-  const size_t part = described.out.find("bc-part 0 ");
-  ASSERT_NE(part, std::string::npos) << described.out;
-  ASSERT_EQ(std::sscanf(described.out.c_str() + part, "bc-part 0 position=%d frames=%d", &position, &frames), 2);
-  ASSERT_GT(frames, 1);
-  std::string system = "D:\\" + fs::relative(cine, root.Host("D:\\")).string();
-  std::replace(system.begin(), system.end(), '/', '\\');
+  ASSERT_NO_FATAL_FAILURE(ReadCinePart(cine, position, frames));
+  const std::string system = SystemPath(cine);
   HOwnFileInfo info;
   ASSERT_TRUE(HOwnFile::Load(system, info));
   std::vector<uint8_t> cover;
@@ -1437,6 +1451,94 @@ TEST_F(DicomRoad, ASavedCineReachesDicomStorageAsTheProgramShowsIt) {
       differ += !std::equal(&saved[at], &saved[at] + 3, &cover[at]);
     }
   EXPECT_LE(differ, kPointerPixels) << "the saved position's frame is the picture the save took";
+}
+
+// The program set to Chinese as Setup leaves it, with DICOM storage of
+// cines on save and nothing else sent on its own: an F10 still stays in
+// the exam, while the cine Ctrl+S saves reaches storescp at once as one
+// Ultrasound Multi-frame instance with every frame the file holds and its
+// rate as Frame Time; the Chinese names typed (the animal's and its
+// owner's) go out under Specific Character Set GB18030, pydicom reads them
+// as they were typed, and dciodvfy finds the instance clean.
+TEST_F(DicomRoad, ACineSavedInChineseWithItsSettingOnReachesStorageAtOnce) {
+  if (!ProgramAvailable("storescp") || !ProgramAvailable("dcmdump")) GTEST_SKIP() << "DCMTK missing";
+  const uint16_t port = storagePort = nettest::FreePort();
+  received = root.Path() + "/received";
+  fs::create_directories(received);
+  nettest::Peer peer({"storescp", "-aet", "ARCHIVE", "-od", received, std::to_string(port)}, port);
+  ASSERT_TRUE(peer.Ready());
+  RunFor(1000);
+  UseDefaultStorage(port);
+  // The language lives in this process beyond the program: put back.
+  struct LanguageBack {
+    int32_t ui = CurrentLanguageCode(), names = GetValidationLanguage();
+    ~LanguageBack() {
+      SetLanguage(ui);
+      SetValidationLanguage(names);
+    }
+  } languageBack;
+  HObject asker;
+  asker.SendMail(LOCALE_STORE_ID, MAIL_LOCALE_LANGUAGE_FIELD, 20, HPatientInfoForm::kChineseLanguage);
+  asker.PostMail(MAIL_BROADCAST, LOOP_MAIL_RECONFIGURE, 0, 1);  // as the end of Setup does
+  ASSERT_TRUE(Eventually([] { return GetValidationLanguage() == HPatientInfoForm::kChineseLanguage; }));
+  asker.SendMail(272, HPatientApp::kDicomStoreOnSaveMail, 4, 0);
+  asker.SendMail(272, HPatientApp::kEndExamDicomSendMail, 4, 0);
+  asker.SendMail(272, HPatientApp::kDicomStoreCineOnSaveMail, 4, 1);
+  ASSERT_EQ(asker.SendMail(272, HPatientApp::kDicomStoreCineOnSaveMail, 9, 0), 1);
+  HBackgroundDicomSender::GetInstance().ClearEndedTasks();
+  // One name field in Chinese: "Wang Fang", the host "Li" (GBK bytes, the
+  // program's code page in Chinese).
+  Register({[](HPatientInfoInputDialog* d) {
+    const HPatientInfoForm& f = d->GetForm();
+    EXPECT_EQ(f.firstName, nullptr) << "the Chinese layout";
+    f.animalId->SetText("VET-0067");
+    f.lastName->SetText("\xCD\xF5\xB7\xBC");
+    f.host->SetText("\xC0\xEE");
+    Accept();
+  }});
+  ASSERT_EQ(CurrentId(), "VET-0067");
+  ASSERT_NO_FATAL_FAILURE(SaveWithF10(1));
+  PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Frozen(); }));
+  WindowInputCapture().KeyDown(SDLK_s, kCtrl, false, false);
+  ASSERT_TRUE(Eventually([&] { return NamedFiles().size() == 2; }));
+  ASSERT_TRUE(Eventually([&] { return Received().size() == 1; }, 120)) << SendTasks();
+  ASSERT_TRUE(Eventually([] { return HBackgroundDicomSender::GetInstance().PendingCount() == 0; }));
+  EXPECT_EQ(boxes.errors, std::vector<std::string>{});
+  const std::vector<HDicomSendTask> tasks = HBackgroundDicomSender::GetInstance().GetTasks();
+  ASSERT_EQ(tasks.size(), 1u) << "the still is not sent, the cine is\n" << SendTasks();
+  EXPECT_EQ(tasks[0].state, HDicomSendTask::Done) << SendTasks();
+  EXPECT_EQ(tasks[0].instances, 1);
+  fs::path cine;
+  for (const fs::path& f : NamedFiles())
+    if (f.extension() == ".MFR") cine = f;
+  ASSERT_FALSE(cine.empty());
+  HCineFileContent content;
+  ASSERT_TRUE(content.Load(SystemPath(cine), nullptr));
+  int position = 0, frames = 0;
+  ASSERT_NO_FATAL_FAILURE(ReadCinePart(cine, position, frames));
+
+  const std::string file = Received()[0];
+  const ProgramResult read = RunProgram(
+      {Python3(), "-c",
+       "import sys, pydicom\n"
+       "d = pydicom.dcmread(sys.argv[1])\n"
+       "print(d.SOPClassUID, d.SpecificCharacterSet, d.NumberOfFrames, d.pixel_array.shape[0], d.FrameTime)\n"
+       "print(str(d.PatientName), str(d.ResponsiblePerson), d.ResponsiblePersonRole, d.PatientID)\n",
+       file});
+  ASSERT_EQ(read.status, 0) << read.out;
+  char frameTime[32];
+  std::snprintf(frameTime, sizeof(frameTime), "%f", 1000.0 / std::lround(content.parts.bc[0].record.frameRate));
+  EXPECT_EQ(read.out, "1.2.840.10008.5.1.4.1.1.3.1 GB18030 " + std::to_string(frames) + " " + std::to_string(frames) +
+                          " " + frameTime + "\n\xE7\x8E\x8B\xE8\x8A\xB3 \xE6\x9D\x8E OWNER VET-0067\n");
+  // DCMTK reads the set and the name's bytes as they went.
+  const ProgramResult dump = RunProgram({"dcmdump", "+P", "0008,0005", "+P", "0010,0010", file});
+  EXPECT_NE(dump.out.find("[GB18030]"), std::string::npos) << dump.out;
+  EXPECT_NE(dump.out.find("[\xCD\xF5\xB7\xBC]"), std::string::npos) << dump.out;
+  if (ProgramAvailable("dciodvfy")) {
+    const ProgramResult check = RunProgram({"dciodvfy", file}, "", {}, true);
+    EXPECT_EQ(check.out.find("Error"), std::string::npos) << check.out;
+  }
 }
 
 // An exam of every kind of file End Exam sends, ended with Ctrl+N while the

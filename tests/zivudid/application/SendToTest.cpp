@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "../component/dicom/dcmnet/NetTestSupport.h"
 #include "AppFixture.h"
 #include "FrameStands.h"
 #include "KeyPresetSteps.h"
@@ -37,6 +38,10 @@
 #include "zivudid/application/patient/HSendToDialog.h"
 #include "zivudid/application/preset/keypresets/HNetShare.h"
 #include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/application/preset/HDicomPresets.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HDicomExamObjects.h"
+#include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/application/preset/keypresets/HNetworkStoragePreset.h"
 #include "zivudid/application/preset/keypresets/HNetworkStoragePage.h"
 #include "zivudid/application/periapp/player/HNetDiskBrowseDlg.h"
@@ -300,6 +305,96 @@ TEST_F(SendTo, TheStripSendsItsChosenStillsToTheUsbFolderAsJpegPictures) {
   EXPECT_EQ(Sql(db, "SELECT TAG_UserInfoValue FROM UserInfo WHERE TAG_UserInfoID IN ('TAG_SendMediumName',"
                     "'TAG_SendSingleFrameFileType','TAG_SendIsDiskDataValid') ORDER BY TAG_UserInfoID;"),
             "1\n" + std::string(1, UsbLetter()) + ":\n14\n");
+}
+
+// The strip's Send To onto a DICOM server: both stills chosen, Send To,
+// the DICOM row, the storage server's row, OK.
+// storescp receives an Ultrasound Image of each still, clean under
+// dciodvfy, whose pixels (pydicom) are its saved file's picture.
+TEST_F(SendTo, TheStripSendsItsChosenStillsToTheDicomServerChosenInTheDialog) {
+  for (const char* tool : {"storescp", "dciodvfy"})
+    if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " missing";
+  ASSERT_NE(thumbs, nullptr);
+  const std::string received = root.Path() + "/received";
+  fs::create_directories(received);
+  const uint16_t port = nettest::FreePort();
+  nettest::Peer peer({"storescp", "-aet", "ARCHIVE", "-od", received, std::to_string(port)}, port);
+  ASSERT_TRUE(peer.Ready());
+  // The node's own title (peers refuse an association without one) and
+  // one storage server that is no default: only the dialog's choice sends.
+  DcmFrmDataStruct::DcmLocalConfig local = HDicomPresetCache::GetInstance().GetLocalConfig();
+  std::snprintf(local.associate.aeTitle, 17, "HALCYRA");
+  HDicomPresetCache::GetInstance().SetLocalConfig(local);
+  HDicomServiceList servers(1);
+  std::snprintf(servers[0].associate.aeTitle, 17, "ARCHIVE");
+  std::snprintf(servers[0].associate.host, 64, "127.0.0.1");
+  servers[0].associate.port = port;
+  std::snprintf(servers[0].service.serviceName, sizeof(servers[0].service.serviceName), "PACS");
+  servers[0].service.serviceType = 3;
+  HDicomPresetCache::GetInstance().ChangeServerListAndDefaults(servers, {});
+  SaveTwoStills();
+  // Each still's picture as top-down RGB rows.
+  std::vector<std::vector<uint8_t>> covers;
+  for (int32_t row = 0; row < 2; ++row) {
+    std::string path;
+    ASSERT_TRUE(thumbs->GetPath(row, path));
+    HOwnFileInfo info;
+    ASSERT_TRUE(HOwnFile::Load(path, info)) << path;
+    covers.emplace_back();
+    ASSERT_TRUE(HDicomExamObjects::ToRgb(info.cover.pixels.data(), info.cover.pixels.size(), info.cover.width,
+                                         info.cover.height, 3, covers.back()));
+  }
+  const auto dialog = [] { return dynamic_cast<HSendToDialog*>(FindObjectById(HSendToDialog::kObjectId)); };
+  DialogQueue dialogs(app);
+  dialogs.Then(HSendToDialog::kObjectId, [&](HBaseDialog* d) {
+    auto* send = dynamic_cast<HSendToDialog*>(d);
+    const int32_t row = send->FindTarget("DICOM", HSendToDialog::kDicomKind);
+    ASSERT_GE(row, 0);
+    send->SelectTarget(row);
+    HListView* storage = send->GetStorageList();
+    ASSERT_EQ(storage->GetItemCount(), 1) << "the configured storage server";
+    storage->SetItemSelected(0, true);
+    ASSERT_TRUE(send->GetOkButton()->IsOwnEnabled());
+    Click(d, DIALOG_OK_ID);
+  });
+  thumbs->SelectRows({0, 1}, true);
+  strip->UpdateButtons();
+  HBackgroundDicomSender& sender = HBackgroundDicomSender::GetInstance();
+  sender.ClearEndedTasks();
+  HChildMessage press{HImageListWindow::kSendToId, WN_CLICK, 0, 0, 0};
+  strip->OnChildMail(press);
+  ASSERT_TRUE(Eventually([&] { return dialogs.Done() && !dialog(); }))
+      << "unexpected: " << dialogs.unexpected << ", asked: " << dialogs.asked[HSendToDialog::kObjectId]
+      << ", open: " << (dialog() != nullptr) << ", storage rows: "
+      << (dialog() ? dialog()->GetStorageList()->GetItemCount() : -1)
+      << ", OK: " << (dialog() && dialog()->GetOkButton()->IsOwnEnabled());
+  EXPECT_EQ(dialogs.unexpected, 0);
+  ASSERT_TRUE(Eventually([&] { return !sender.GetTasks().empty() && sender.PendingCount() == 0; }));
+  const std::vector<HDicomSendTask> tasks = sender.GetTasks();
+  ASSERT_EQ(tasks.size(), 1u);
+  EXPECT_EQ(tasks[0].state, HDicomSendTask::Done) << tasks[0].text;
+  ASSERT_EQ(tasks[0].leaves.size(), 1u);
+  EXPECT_EQ(tasks[0].leaves[0].server, "PACS");
+  std::vector<std::vector<uint8_t>> arrived;
+  for (const auto& e : fs::directory_iterator(received)) {
+    SCOPED_TRACE(e.path().string());
+    const ProgramResult check = RunProgram({"dciodvfy", e.path().string()}, "", {}, true);
+    EXPECT_EQ(check.out.find("Error"), std::string::npos) << check.out;
+    const std::string pixels = root.Path() + "/pixels.rgb";
+    const ProgramResult read = RunProgram({Python3(), "-c",
+                                           "import sys, pydicom\n"
+                                           "d = pydicom.dcmread(sys.argv[1])\n"
+                                           "open(sys.argv[2], 'wb').write(d.pixel_array.tobytes())\n"
+                                           "print(d.SOPClassUID)\n",
+                                           e.path().string(), pixels});
+    ASSERT_EQ(read.status, 0) << read.out;
+    EXPECT_EQ(read.out, "1.2.840.10008.5.1.4.1.1.6.1\n");
+    std::ifstream in(pixels, std::ios::binary);
+    arrived.emplace_back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  std::sort(arrived.begin(), arrived.end());
+  std::sort(covers.begin(), covers.end());
+  EXPECT_TRUE(arrived == covers) << arrived.size() << " instances";
 }
 
 // Onto a blank CD-R in the recorder the two stills become JPEG pictures

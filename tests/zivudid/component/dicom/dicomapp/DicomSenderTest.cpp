@@ -19,6 +19,7 @@
 #include "zivudid/component/dicom/dicomapp/src/HDcmMng.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomExamObjects.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HDicomSendToTask.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomSettingsSnapshot.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomTaskTreeAppProvider.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmDict.h"
@@ -32,6 +33,7 @@
 #include "zivudid/framework/commontool/pictures/HToolkitValues.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
+#include "zivudid/peripheral/file/HFileText.h"
 #include "zivudid/peripheral/file/HHostPath.h"
 
 namespace {
@@ -58,6 +60,14 @@ TEST(DicomExamAttributes, TextFormsFollowTheirRules) {
   EXPECT_EQ(HDicomExamAttributes::PersonName("", "Rex", ""), "Rex");
   EXPECT_EQ(HDicomExamAttributes::PersonName("Smith", "", "Lee"), "Smith^Lee");
   EXPECT_EQ(HDicomExamAttributes::PersonName(std::string(70, 'a'), "b", "").size(), 64u);
+  // In a two-byte code page a name is cut between characters: 63 bytes and
+  // a character of two would end on half of it.
+  SetDoubleByteCodePage(true);
+  std::string wang;
+  for (int i = 0; i < 40; ++i) wang += "\xCD\xF5";
+  EXPECT_EQ(HDicomExamAttributes::PersonName("a" + wang, "", ""), "a" + wang.substr(0, 62));
+  SetDoubleByteCodePage(false);
+  EXPECT_EQ(HDicomExamAttributes::PersonName("a" + wang, "", "").size(), 64u) << "one byte a character";
   EXPECT_EQ(HDicomExamAttributes::StripLineBreaks("North\r\nClinic"), "NorthClinic");
   std::string date, time;
   EXPECT_FALSE(HDicomExamAttributes::FormatDate(0, date, time));
@@ -536,6 +546,34 @@ TEST_F(DicomSender, TheStateShownFollowsTheSendsAndTheFailuresLeft) {
   EXPECT_EQ(until(HBackgroundDicomSender::Idle), HBackgroundDicomSender::Idle);
   sender.SetStateNotify(nullptr);
   HTaskMsgManager::Withdraw(&shown);
+}
+
+// A send as the task screen shows it: a stopped server's row fails with
+// the connection's text; the user's Retry while the sender is stopped (the
+// program on its way out) is refused, and the row that was set going again
+// is ended failed with a text, never left pending or shown as sent.
+TEST_F(DicomSender, ARetryTheSenderRefusesEndsTheRowItRestarted) {
+  HDicomSendRequest r = Request({Server("Down", FreePort())});
+  r.files = {Picture("A.BMP", 4, 4)};
+  r.types = {0};
+  const int32_t id = HBackgroundDicomSender::GetInstance().Queue(r);
+  ASSERT_NE(id, 0);
+  HDicomSendToTransObject rows(r, id);
+  ASSERT_EQ(rows.GetChildCount(), 1);
+  HTaskObject* row = rows.GetChild(0);
+  rows.Run();
+  EXPECT_EQ(row->GetState(), TASK_FAILED);
+  EXPECT_EQ(row->GetMessageText(), "Connection failed");
+  ASSERT_TRUE(row->RequestRetry());
+  EXPECT_EQ(row->GetState(), TASK_PENDING);
+  ASSERT_TRUE(HBackgroundDicomSender::GetInstance().Stop());
+  rows.Run();
+  EXPECT_EQ(rows.GetSenderTask(), 0) << "nothing was queued";
+  EXPECT_EQ(row->GetState(), TASK_FAILED);
+  EXPECT_EQ(row->GetMessageText(), "The send did not end");
+  EXPECT_EQ(rows.GetState(), TASK_FAILED);
+  HBackgroundDicomSender::GetInstance().Start();
+  HBackgroundDicomSender::GetInstance().ClearEndedTasks();
 }
 
 TEST_F(DicomSender, ASendWithoutServersOrSendableFilesIsRefused) {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/TempRoot.h"
 #include "zivudid/component/dicom/dicomapp/src/pal/MyDcmFile.h"
@@ -13,6 +14,8 @@
 #include "zivudid/component/dicom/dicomapp/src/pal/MyDcmPixelCoder.h"
 #include "zivudid/component/dicom/dicomapp/src/pal/MyDcmThread.h"
 #include "zivudid/component/dicom/dicomapp/src/pal/MyMediaVisitor.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HDicomStructuredReport.h"
+#include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmAssert.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmToolkit.h"
 
@@ -213,4 +216,61 @@ TEST_F(MyDcmPlatformTest, ToolkitClockAndErrorObject) {
   EXPECT_EQ(err->GetLastError(), 77);
   IDcmPALFactory::m_spPALFactory->ReleaseErrorObject(err);
   EXPECT_EQ(IDcmPALFactory::m_spPALFactory->GetErrorObject()->GetLastError(), 77);
+}
+
+// The user's message for a failed file operation, by the operating
+// system's code: the five codes that have one (translated where the
+// language has it, the write-protection key as it is stored), none for any
+// other; and the file object keeps it for a name that is taken.
+TEST_F(MyDcmPlatformTest, FileErrorsHaveTheirMessagesAndOtherCodesNone) {
+  const struct {
+    int32_t code;
+    const char* text;  // none: the caller's general texts
+  } cases[] = {
+      {112, "Operation failed. No enough space. Please clean the disk and retry."},
+      {80, "The file exists."},
+      {19, "Destination is write-protecte"},
+      {32, "The process cannot access the file because it is being used by another process."},
+      {39, "The disk is full."},
+      {0, nullptr},
+      {5, nullptr},
+      {-1, nullptr},
+      {-112, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    const char* text = GetFileErrorText(c.code);
+    if (!c.text) {
+      EXPECT_EQ(text, nullptr);
+      continue;
+    }
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, c.text);
+  }
+  static const char kGerman[] =
+      "The process cannot access the file because it is being used by another process.\0"
+      "Die Datei wird von einem anderen Prozess verwendet.\0"
+      "Destination is write-protecte\0Ziel ist schreibgesch\xFCtzt\0";
+  LoadDictionary(kGerman, sizeof(kGerman));
+  EXPECT_STREQ(GetFileErrorText(32), "Die Datei wird von einem anderen Prozess verwendet.");
+  EXPECT_STREQ(GetFileErrorText(19), "Ziel ist schreibgesch\xFCtzt");
+  UnloadLanguage();
+  // A name that is taken, met by the DICOM library's exclusive creation.
+  MyDcmFile file;
+  void* h = file.Open("D:\\x.bin", "wbx");
+  ASSERT_NE(h, nullptr);
+  file.Close(h);
+  EXPECT_EQ(file.Open("D:\\x.bin", "wbx"), nullptr);
+  char text[128];
+  int32_t code = 0;
+  file.GetLastError(text, sizeof(text), &code);
+  EXPECT_STREQ(text, "The file exists.") << code;
+}
+
+TEST(DicomReportKinds, TheListHoldsExactlyTheSixKindsInOrder) {
+  for (const std::vector<int32_t>& before : {std::vector<int32_t>{}, std::vector<int32_t>{9, 0, 5, 5, 1, 2, 3, 7}}) {
+    std::vector<int32_t> kinds = before;
+    EXPECT_TRUE(HDicomStructuredReport::GetSRReportKinds(kinds));
+    EXPECT_EQ(kinds, (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
+  }
 }

@@ -38,7 +38,7 @@ bool FillEntry(const HFindRecord& r, DcmFindData* entry) {
 }  // namespace
 
 void MyDcmFile::Record(int32_t code) {
-  m_lastErrorText = "PAL_FILE_ERROR";
+  m_lastErrorText = PalFileErrorText(code);
   m_lastErrorCode = code;
   MyDcmPALErr::Instance().SetLastError(code);
 }

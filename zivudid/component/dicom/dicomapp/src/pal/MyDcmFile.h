@@ -1,7 +1,8 @@
 #pragma once
 // File and folder access of the DICOM library, over the program's file layer.
-// Every failure keeps "PAL_FILE_ERROR" with the file layer's code and stores
-// the code in the process-wide platform error object.
+// Every failure keeps its message (or the general "PAL_FILE_ERROR") with the
+// file layer's code and stores the code in the process-wide platform error
+// object.
 #include <string>
 
 #include "zivudid/component/dicom/dicombase/src/DcmPAL/IDcmPAL.h"

@@ -10,7 +10,9 @@
 #include "pal/HPALFactory.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmAssert.h"
 #include "zivudid/framework/Picture/others/src/Jpeg/HJpegCodec.h"
+#include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/commontool/pictures/HPhotoFile.h"
+#include "zivudid/peripheral/file/HFileError.h"
 
 MyDcmPALErr& MyDcmPALErr::Instance() {
   static MyDcmPALErr* instance = new MyDcmPALErr();
@@ -26,6 +28,39 @@ bool MyDcmPALErr::SetLastError(int32_t code) {
   HOperationSystem::HLockGuard g(m_lock);
   m_code = code;
   return true;
+}
+
+const char* GetFileErrorText(int32_t osCode) {
+  // Searched in this order; the texts are the translation keys as they
+  // stand (the write-protection one included).
+  static const struct {
+    int32_t code;
+    const char* text;
+  } kTexts[] = {
+      {112, "Operation failed. No enough space. Please clean the disk and retry."},
+      {80, "The file exists."},
+      {19, "Destination is write-protecte"},
+      {32, "The process cannot access the file because it is being used by another process."},
+      {39, "The disk is full."},
+  };
+  for (const auto& t : kTexts)
+    if (t.code == osCode) return Translate(t.text);
+  return nullptr;
+}
+
+int32_t OsFileErrorCode(int32_t fileError) {
+  switch (fileError) {
+    case FILE_ERR_NO_SPACE: return 112;
+    case FILE_ERR_EXISTS: return 80;
+    case FILE_ERR_WRITE_PROTECT:
+    case FILE_ERR_READ_ONLY: return 19;
+    default: return 0;
+  }
+}
+
+std::string PalFileErrorText(int32_t fileError) {
+  const char* text = GetFileErrorText(OsFileErrorCode(fileError));
+  return text ? text : "PAL_FILE_ERROR";
 }
 
 void* MyDcmMemoryHandle::Alloc(uint32_t length) {

@@ -1,5 +1,8 @@
 #pragma once
 // The process-wide last platform error of the DICOM library.
+#include <cstdint>
+#include <string>
+
 #include "pal/HLock.h"
 #include "zivudid/component/dicom/dicombase/src/DcmPAL/IDcmPAL.h"
 
@@ -16,6 +19,18 @@ class MyDcmPALErr : public IDcmPALErr {
   HOperationSystem::HLock m_lock;
   int32_t m_code = 0;
 };
+
+// The user's message for a failed file operation by the operating system's
+// error code (the disc full, the file there, the target write-protected, the
+// file in use, the disk full), in the interface's language; none for any
+// other code, for which the caller has its general texts.
+const char* GetFileErrorText(int32_t osCode);
+// The operating system's code of a file layer error; 0 when it has none.
+int32_t OsFileErrorCode(int32_t fileError);
+// What a platform file object keeps as the text of its last error: the
+// message of the error when it has one, else the library's general
+// "PAL_FILE_ERROR".
+std::string PalFileErrorText(int32_t fileError);
 
 // A lock the holding thread may take again.
 class MyDcmCriticalSection : public IDcmCriticalSection {

@@ -59,7 +59,7 @@ int32_t CopyFile(const char* source, const char* target) {
 MyMagneticDiskVisitor::MyMagneticDiskVisitor(const char*) {}
 
 void MyMagneticDiskVisitor::Record(int32_t code) {
-  m_lastErrorText = "PAL_FILE_ERROR";
+  m_lastErrorText = PalFileErrorText(code);
   m_lastErrorCode = code;
   MyDcmPALErr::Instance().SetLastError(code);
 }
@@ -183,7 +183,7 @@ void MyCompactDiscVisitor::SetNoticeWaits(int32_t writeMs, int32_t readMs) {
 }
 
 void MyCompactDiscVisitor::Record(int32_t code) {
-  m_lastErrorText = "PAL_FILE_ERROR";
+  m_lastErrorText = PalFileErrorText(code);
   m_lastErrorCode = code;
   MyDcmPALErr::Instance().SetLastError(code);
 }

@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "zivudid/component/dicom/dicomapp/src/HDicomAppToolkit.h"
+#include "zivudid/peripheral/file/HFileText.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmNumber.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmPixelData.h"
@@ -33,7 +34,13 @@ std::string PersonName(const std::string& family, const std::string& given, cons
     if (!name.empty()) name += '^';
     name += *part;
   }
-  if (name.size() > 64) name.resize(64);
+  if (name.size() <= 64) return name;
+  // Cut after the last whole character that fits: half a two-byte
+  // character would make the rest of the value unreadable in its set.
+  size_t kept = 0;
+  for (int step; kept < name.size() && (step = CharSize(name.c_str() + kept)) > 0 && kept + size_t(step) <= 64;)
+    kept += size_t(step);
+  name.resize(kept);
   return name;
 }
 
@@ -118,7 +125,12 @@ bool BuildPatient(DcmDataset& ds, const HDicomExamContext& c) {
   // Other Patient IDs is retired: written only when the record has one.
   if (!b.TAG_OtherPatientID.empty()) ds.PutString(0x0010, 0x1000, b.TAG_OtherPatientID.c_str());
   // Veterinary patients: the responsible person is the animal's host.
-  if (!b.TAG_AnimalHost.empty()) ds.PutString(0x0010, 0x2297, b.TAG_AnimalHost.c_str());
+  // A responsible person needs the role beside it, or a reader cannot tell
+  // an owner from a guardian.
+  if (!b.TAG_AnimalHost.empty()) {
+    ds.PutString(0x0010, 0x2297, b.TAG_AnimalHost.c_str());
+    ds.PutString(0x0010, 0x2298, "OWNER");
+  }
   return true;
 }
 

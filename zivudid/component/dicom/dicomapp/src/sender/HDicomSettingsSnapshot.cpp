@@ -11,6 +11,7 @@
 #include "zivudid/application/preset/HLocalePresetServer.h"
 #include "zivudid/application/preset/keypresets/HInstallPresetServer.h"
 #include "zivudid/component/dicom/dicomapp/src/HDicomAppToolkit.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HDicomStructuredReport.h"
 #include "zivudid/component/patient/HPatientVerifiers.h"
 #include "src/kernel/HObject.h"
 
@@ -66,6 +67,7 @@ void ReadPresets(HDicomDeviceInfo& v) {
   v.stationName = HNetAdapterManager::GetInstance().StationName();
   v.department = HNetAdapterManager::GetInstance().StationLocation();
   v.numbers[1] = GetValidationLanguage();
+  HDicomStructuredReport::GetSRReportKinds(v.reportKinds);
   // Switches 1 to 4, then 6 and 7; the fifth comes only with a direct fill.
   const std::pair<int32_t, int32_t> switches[] = {{24068, 0}, {24067, 1}, {24069, 2},
                                                   {24070, 3}, {23564, 5}, {23565, 6}};

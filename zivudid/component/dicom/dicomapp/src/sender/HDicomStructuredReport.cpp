@@ -248,4 +248,9 @@ bool WriteInstance(const HDicomExamContext& c, const HDicomSRRequest& r, const s
   return true;
 }
 
+bool GetSRReportKinds(std::vector<int32_t>& kinds) {
+  kinds.assign({0, 1, 2, 3, 4, 5});
+  return true;
+}
+
 }  // namespace HDicomStructuredReport

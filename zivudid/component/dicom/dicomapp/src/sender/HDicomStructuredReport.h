@@ -26,6 +26,9 @@ struct HDicomSRRequest {
 };
 
 namespace HDicomStructuredReport {
+// Empties the list and gives it the report kinds the system offers (0 to
+// 5; kinds 0 and 1 share one root template); always true.
+bool GetSRReportKinds(std::vector<int32_t>& kinds);
 // The task's text when the exam has measurements but no report could be
 // made of them (no templates, or nothing in them the exam has).
 constexpr const char* kNotMadeText = "No structured report: no template fits the exam";
