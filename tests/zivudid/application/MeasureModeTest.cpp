@@ -771,13 +771,17 @@ class MeasureModeWithProbe : public MeasureMode {
            Eventually([&] { return layer.GetCaliper() && layer.GetLastRequestedMethod() == method; });
   }
   // From a trace's first point: right, down, left, and [Set] joins the
-  // outline to its start. Python's fill of its corners; not ok when the
-  // trace did not finish closed.
-  PolygonReference CloseASquareTrace(HMeasLayer& layer, HRuler& ruler) {
+  // outline of an area to its start; a trace that measures a length is
+  // closed by bringing it back to its start. Python's fill of its corners;
+  // not ok when the trace did not finish closed.
+  PolygonReference CloseASquareTrace(HMeasLayer& layer, HRuler& ruler, bool backToStart = false) {
     Trackball(8, 0);
     Trackball(0, 8);
     Trackball(-8, 0);
-    Set();
+    if (backToStart)
+      Trackball(0, -8);
+    else
+      Set();
     PolygonReference failed;
     if (!Eventually([&] { return layer.GetFinishedRulers().size() == 1; })) return failed.out = "not finished", failed;
     const HErose& outline = static_cast<const HDrawerTrace*>(ruler.GetDrawer())->Trace();
@@ -956,6 +960,92 @@ TEST_F(MeasureModeWithProbe, TheTrackballPlacesADistanceMeasuredByTheImagesPixel
       << "no caliper's prompt outlives the calipers: " << barText();
 }
 
+// While measuring, Clear (Ctrl+;) takes back the newest measurement: its
+// calipers leave the image, its row the result window and its value the
+// exam. Clear All first takes the distance being drawn, which starts again,
+// and then every measurement left; with nothing left the keys pass on.
+TEST_F(MeasureModeWithProbe, ClearTakesBackTheNewestMeasurementAndClearAllTheRest) {
+  HMeasLayer* layer = StartCalipers();
+  ASSERT_NE(layer, nullptr);
+  struct Placed {
+    HPoint start, end;
+  };
+  // A distance from the cursor moved by (dx, dy), 8 pixels long to the right.
+  const auto place = [&](int32_t dx, int32_t dy) {
+    Placed p{};
+    HRuler* ruler = layer->GetCaliper();
+    if (!ruler) return p;
+    const size_t before = layer->GetFinishedRulers().size();
+    Trackball(dx, dy, 1);
+    p.start = ruler->GetCursor();
+    Set();
+    Trackball(8, 0, 1);
+    p.end = ruler->GetCursor();
+    Set();
+    EXPECT_TRUE(Eventually([&] {
+      return layer->GetFinishedRulers().size() == before + 1 && layer->GetCaliper() &&
+             !layer->GetCaliper()->IsStarted();
+    })) << "finished, and the next distance waits for its first point";
+    return p;
+  };
+  const Placed first = place(-40, -30);
+  const Placed second = place(40, 30);
+  ASSERT_EQ(layer->GetFinishedRulers().size(), 2u);
+  ASSERT_TRUE(Eventually([&] { return WindowRows().size() == 2; })) << ::testing::PrintToString(WindowRows());
+  const std::string firstRow = WindowRows(layer->GetFinishedRulers().front()->GetGroup()).at(0);
+  const auto distanceRows = [&](const char* copy) {
+    return StoredRows(copy, "SELECT COUNT(*) FROM TempHistTable WHERE DataId = 100005;");
+  };
+  ProgramResult stored = distanceRows("before-clear.db");
+  ASSERT_EQ(stored.status, 0) << stored.out;
+  ASSERT_NE(stored.out, "0\n") << "the distance is in the exam";
+
+  const uint32_t inactive = HRuler::InactiveColour();
+  HFrameDevice* frame = GetFrameDeviceRegistry().Get(0);
+  ASSERT_NE(frame, nullptr);
+  const auto markAt = [&](HPoint p) {
+    HMsgManager::Instance()->GetScreen()->Repaint();
+    return (frame->GetPixel(p.x, p.y) & 0xFFFFFF) == inactive;
+  };
+  ASSERT_TRUE(markAt(second.end) && markAt(first.end));
+
+  Key(SDLK_SEMICOLON, kMeasKeyCtrl);
+  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 1; })) << "Clear takes the newest";
+  EXPECT_FALSE(markAt(second.end)) << "its marks leave the image";
+  EXPECT_TRUE(markAt(first.end)) << "the older one stays";
+  EXPECT_TRUE(Eventually([&] { return WindowRows() == std::vector<std::string>{firstRow}; }))
+      << ::testing::PrintToString(WindowRows());
+  // The item keeps one value, the newest distance's: taken back, the exam
+  // holds none.
+  stored = distanceRows("after-clear.db");
+  EXPECT_EQ(stored.out, "0\n");
+  EXPECT_NE(layer->GetCaliper(), nullptr) << "measuring goes on";
+  EXPECT_EQ(Manager()->CurrentStateIndex(), HMeasManager::STATE_CALIPER);
+
+  // A distance being drawn: Clear All takes it alone and it starts again.
+  Trackball(10, 10, 1);
+  Set();
+  ASSERT_TRUE(layer->GetCaliper() && layer->GetCaliper()->IsStarted());
+  PostUiInput(45129, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return UiInputCount(1) == 0; }));
+  EXPECT_TRUE(Eventually([&] { return layer->GetCaliper() && !layer->GetCaliper()->IsStarted(); }))
+      << "the distance starts again";
+  EXPECT_EQ(layer->GetFinishedRulers().size(), 1u);
+
+  PostUiInput(45129, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().empty(); })) << "then every measurement";
+  EXPECT_TRUE(Eventually([&] { return WindowRows().empty(); })) << ::testing::PrintToString(WindowRows());
+  EXPECT_FALSE(markAt(first.end));
+  EXPECT_NE(layer->GetCaliper(), nullptr) << "the next distance still waits";
+
+  // Nothing left: the keys change nothing here and measuring goes on.
+  Key(SDLK_SEMICOLON, kMeasKeyCtrl);
+  PostUiInput(45129, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return UiInputCount(1) == 0; }));
+  EXPECT_EQ(Manager()->CurrentStateIndex(), HMeasManager::STATE_CALIPER);
+  EXPECT_NE(layer->GetCaliper(), nullptr);
+}
+
 // The Area item measures with its tool, the ellipse: the fixed axis's two
 // points and a narrower width confirmed give area pi/4 * d1 * d2 and
 // circumference pi * sqrt((d1^2 + d2^2) / 2) by the image's pixel spacing, as
@@ -1012,8 +1102,8 @@ TEST_F(MeasureModeWithProbe, TheAreaItemPlacesAnEllipseWhoseAreaAndCircumference
   ExpectStoredValues("area-copy.db", {{kCircItem, circValue}, {kAreaItem, areaValue}}, 3);
 }
 
-// Trace Len draws a closed outline with the trackball, point by point, and
-// [Set] joins it to its start: its length is the sum of its sides, as Python
+// Trace Len draws an outline with the trackball, point by point, that
+// closes when it comes back to its start: its length is the sum of its sides, as Python
 // adds them, and is in the exam's database; the area it encloses is what
 // skimage's polygon fill counts, up to a part of the border.
 TEST_F(MeasureModeWithProbe, TraceLenDrawsAClosedOutlineWhoseLengthIsStored) {
@@ -1027,7 +1117,7 @@ TEST_F(MeasureModeWithProbe, TraceLenDrawsAClosedOutlineWhoseLengthIsStored) {
   ResultWatcher watcher;
   Set();
   EXPECT_EQ(ruler->GetHelpText(), "[Set] Finish;[Knob] Cancel or redraw");
-  const PolygonReference python = CloseASquareTrace(*layer, *ruler);
+  const PolygonReference python = CloseASquareTrace(*layer, *ruler, true);
   ASSERT_TRUE(python.ok) << python.out;
   const int32_t pixels = python.pixels, perimeter = python.perimeter;
   ASSERT_GT(perimeter, 20) << python.out;
@@ -1042,12 +1132,14 @@ TEST_F(MeasureModeWithProbe, TraceLenDrawsAClosedOutlineWhoseLengthIsStored) {
   ASSERT_EQ(inUnit.status, 0) << inUnit.out;
   const float length = std::stof(inUnit.out);
   EXPECT_NEAR(watcher.rows.back().value, length, 1e-6f * length) << inUnit.out;
+  // A length's trace reports its length alone; the outline it closed
+  // encloses what skimage fills.
   std::vector<HRulerValue> values;
   ruler->FillResults(values);
-  ASSERT_FALSE(values.empty());
-  EXPECT_EQ(values[0].meaning, 10);
-  EXPECT_NEAR(values[0].value / (spacing * spacing), static_cast<float>(pixels),
-              0.3f * static_cast<float>(perimeter) + 2.0f)
+  ASSERT_EQ(values.size(), 1u);
+  EXPECT_EQ(values[0].meaning, 15);
+  HErose outline = static_cast<const HDrawerTrace*>(ruler->GetDrawer())->Trace();
+  EXPECT_NEAR(static_cast<float>(outline.Area()), static_cast<float>(pixels), 0.3f * static_cast<float>(perimeter) + 2.0f)
       << python.out;
 
   ExpectStoredValue("trace-copy.db", kTraceLengthItem, length, 4);
@@ -1413,7 +1505,8 @@ TEST_F(MeasureModeWithProbe, F10KeepsTheCalipersAndTheStripsThumbnailDrawsThemAg
   Trackball(2, 0, 24);
   Trackball(0, 2, 24);
   Trackball(-2, 0, 24);
-  Set();
+  // A length's trace closes when it comes back within 6 pixels of its start.
+  Trackball(0, -2, 21);
   ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 3; }));
   const auto* line = static_cast<const HTwoAnchorDrawer*>(layer->GetFinishedRulers()[0]->GetDrawer());
   const auto* oval = static_cast<const HEllipseDrawer*>(layer->GetFinishedRulers()[1]->GetDrawer());

@@ -1,6 +1,8 @@
 #include "zivudid/component/measure/HMeasLayer.h"
 
 #include "src/kernel/HUiObjectIds.h"
+#include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/component/measure/HMeasResultGroup.h"
 #include "zivudid/component/measure/HMeasGraphicsFile.h"
 #include "zivudid/component/measure/HTouchMeasButtons.h"
 #include "zivudid/component/measure/calipers/HRulerFactory.h"
@@ -57,9 +59,12 @@ class HMeasLayer::Keeper : public HRulerView {
   HMeasLayer& m_layer;
 };
 
-HMeasLayer::HMeasLayer(HObject* parent, int32_t id) : HLayer(parent, id), m_keeper(std::make_unique<Keeper>(*this)) {}
+HMeasLayer::HMeasLayer(HObject* parent, int32_t id) : HLayer(parent, id), m_keeper(std::make_unique<Keeper>(*this)) {
+  SubscribeMail(MEAS_LAYER_MAIL_OFF, ANY_SENDER);
+}
 
 HMeasLayer::~HMeasLayer() {
+  UnsubscribeAllMails();
   m_caliper.reset();
   ClearRulers();
 }
@@ -86,12 +91,57 @@ int32_t HMeasLayer::ColourGroupRulers(int32_t group, uint32_t colour) {
   return n;
 }
 
+int32_t HMeasLayer::RulerState(int32_t key) const {
+  if (m_caliper && m_caliper->GetKey() == key) return m_caliper->IsFinished() ? 2 : m_caliper->IsStarted() ? 1 : 0;
+  for (const auto& r : m_finished)
+    if (r && r->GetKey() == key) return 2;
+  return 3;
+}
+
+bool HMeasLayer::UndoLastResult() {
+  if (m_finished.empty()) return false;
+  const int32_t group = m_finished.back()->GetGroup();
+  const int32_t key = m_finished.back()->GetKey();
+  // The exam forgets the values first: the result windows and the menu's
+  // marks then show what it still holds.
+  SendMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_UNDO_RESULTS, 0, group);
+  HMeasResultGroup gone;
+  gone.id = group;
+  gone.valid = 0;
+  PublishMail(MEAS_MAIL_RESULTS, 0, reinterpret_cast<intptr_t>(&gone));
+  // A measurement of several steps goes whole, as its values went.
+  std::erase_if(m_finished, [group](const std::unique_ptr<HRuler>& r) { return !r || r->GetGroup() == group; });
+  PublishMail(MEAS_MAIL_RULER_DELETED, 0, key);
+  return true;
+}
+
 void HMeasLayer::OnMail(HMessage& record) {
   HMeasImgInterface* image = GetMeasImgInterfaceHolder().Get();
   switch (record.mailId) {
     case MEAS_MAIL_KIND:
     case MEAS_MAIL_RESUMED:
+      m_measuring = true;
       EnsureResultView();
+      return;
+    case MEAS_LAYER_MAIL_OFF:
+      m_measuring = false;
+      return;
+    case MEAS_LAYER_MAIL_RIGHT_BUTTON:
+      record.result = m_measuring && UndoLastResult() ? 1 : 0;
+      return;
+    case MEAS_MAIL_RULER_STATE:
+      record.result = RulerState(static_cast<int32_t>(record.data));
+      return;
+    case MEAS_MAIL_REFRESH_RULER:
+      if (m_caliper) m_caliper->SetLabel(record.data ? reinterpret_cast<const char*>(record.data) : "");
+      return;
+    case MEAS_MAIL_LAYER_DROP_RULERS:
+      m_ruler.reset();
+      m_caliper.reset();
+      ClearRulers();
+      return;
+    case MEAS_MAIL_LAYER_CLEAR:
+      if (m_resultView) SendMail(MEAS_RESULT_WINDOW_ID, MEAS_MAIL_LAYER_CLEAR, 0, record.data != 0 ? 1 : 0);
       return;
     case MEAS_LAYER_MAIL_PAD_MOVE:
     case MEAS_LAYER_MAIL_PAD_MOVE_FINE:
@@ -173,4 +223,30 @@ bool HMeasLayer::RestoreGraphics(HElement* dataSet) {
   if (!stored.groups.empty() && EnsureResultView())
     SendMail(MEAS_RESULT_WINDOW_ID, MEAS_MAIL_RESULT_GROUPS, 1, reinterpret_cast<intptr_t>(&stored.groups));
   return true;
+}
+
+// ------------------------------------------------------ image-to-layer mails
+
+HImg2MeasLayerMsgProcessor::HImg2MeasLayerMsgProcessor(HObject* parent, int32_t id, HMeasLayer* subject)
+    : HObject(parent, id), m_subject(subject) {
+  SubscribeMail(kClearMail, ANY_SENDER);
+  SubscribeMail(MEAS_MAIL_KIND, ANY_SENDER);
+}
+
+HImg2MeasLayerMsgProcessor::~HImg2MeasLayerMsgProcessor() { UnsubscribeAllMails(); }
+
+void HImg2MeasLayerMsgProcessor::OnMail(HMessage& record) {
+  switch (record.mailId) {
+    case kClearMail:
+      if (m_subject && m_subject->SendMail(MEAS_LAYER_ID, MEAS_LAYER_MAIL_RIGHT_BUTTON, record.param, record.data) != 0)
+        MarkHandled(record);
+      return;
+    case MEAS_MAIL_KIND:
+      // The newest subscriber hears a mail first.
+      UnsubscribeMail(kClearMail, ANY_SENDER);
+      SubscribeMail(kClearMail, ANY_SENDER);
+      return;
+    default:
+      HObject::OnMail(record);
+  }
 }

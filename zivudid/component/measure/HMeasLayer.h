@@ -43,6 +43,28 @@ enum HMeasLayerMail : int32_t {
   // The exam's fetuses grew in number (to the manager: data the count; the
   // layer hands parameter 1 with the fetus number to the result view).
   MEAS_MAIL_FETUS_COUNT = 26439,
+  // Measuring has ended (published by the manager).
+  MEAS_LAYER_MAIL_OFF = 3435,
+  // Published with the key of a ruler the user took back.
+  MEAS_MAIL_RULER_DELETED = 3424,
+  // The image's Clear key while measuring (the record of mail 1282 passed
+  // on): the newest finished measurement goes with its results. Non-zero
+  // when the layer took the key.
+  MEAS_LAYER_MAIL_RIGHT_BUTTON = 26474,
+  // The state of the ruler of the key in the data: 0 it exists and has not
+  // started, 1 it is being drawn, 2 finished, 3 no such ruler.
+  MEAS_MAIL_RULER_STATE = 26591,
+  // The ruler being drawn takes the label text in the data.
+  MEAS_MAIL_REFRESH_RULER = 26383,
+  // Drops every ruler, finished or not.
+  MEAS_MAIL_LAYER_DROP_RULERS = 26500,
+  // The measurement presets were reset: passed on to the result window.
+  MEAS_MAIL_LAYER_CLEAR = 26400,
+  // To the measurement manager: the values the measurement of the number in
+  // the data wrote into the exam are taken back.
+  MEAS_MAIL_UNDO_RESULTS = 26692,
+  // A controller's result group (data): shown, or removed with valid 0.
+  MEAS_MAIL_RESULTS = 3460,
 };
 
 class HElement;
@@ -86,9 +108,15 @@ class HMeasLayer : public HLayer {
   // The finished rulers measured for the result group take the colour;
   // answers how many did.
   int32_t ColourGroupRulers(int32_t group, uint32_t colour);
+  // The newest finished measurement leaves the image, the result windows
+  // and the exam; false when there is none.
+  bool UndoLastResult();
+  // Whether measuring is on (between the manager's start and its end).
+  bool IsMeasuring() const { return m_measuring; }
 
  private:
   intptr_t StartRuler(const HRulerRequest* request);
+  int32_t RulerState(int32_t key) const;
   bool SaveGraphics(HElement* dataSet);
   bool RestoreGraphics(HElement* dataSet);
   std::vector<std::pair<int32_t, intptr_t>> m_padMails;
@@ -96,6 +124,7 @@ class HMeasLayer : public HLayer {
   std::unique_ptr<HScriptedRuler> m_ruler;
   int32_t m_lastMethod = -1;
   HObject* m_resultView = nullptr;  // a child
+  bool m_measuring = false;
   class Keeper;
   std::unique_ptr<HRulerView> m_view;
   std::unique_ptr<HRulerView> m_spectrumView;
@@ -105,11 +134,17 @@ class HMeasLayer : public HLayer {
   std::vector<std::unique_ptr<HRuler>> m_finished;
 };
 
+// The image's Clear key (1282) reaches the layer while it measures; from
+// the start of each measurement on this processor hears the key before
+// every other subscriber, so a measurement taken back is not also taken as
+// a comment's or a body mark's.
 class HImg2MeasLayerMsgProcessor : public HObject {
  public:
-  HImg2MeasLayerMsgProcessor(HObject* parent, int32_t id, HMeasLayer* subject)
-      : HObject(parent, id), m_subject(subject) {}
+  static constexpr int32_t kClearMail = 1282;
+  HImg2MeasLayerMsgProcessor(HObject* parent, int32_t id, HMeasLayer* subject);
+  ~HImg2MeasLayerMsgProcessor() override;
   const char* GetClassName() const override { return "HImg2MeasLayerMsgProcessor"; }
+  void OnMail(HMessage& record) override;
   HMeasLayer* GetSubject() const { return m_subject; }
 
  private:

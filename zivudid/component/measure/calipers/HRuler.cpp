@@ -239,6 +239,15 @@ void HRuler::SetDrawer(HShapeDrawer* drawer) {
   drawer->Start();
 }
 
+void HRuler::SetLabel(const std::string& label) {
+  m_label = label;
+  if (!m_drawer) return;
+  if (label.empty())
+    m_drawer->ClearTextPattern(0);
+  else
+    m_drawer->DrawLabel(0);
+}
+
 bool HRuler::Asks(int32_t meaning) const {
   // A request without a list asks for what the method yields.
   if (m_request.meanings.empty()) {

@@ -172,6 +172,9 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
   // Kept, and shown on the help bar while the ruler is being drawn.
   void ShowHelpText(const std::string& text) override;
   std::string GetLabel() override { return m_label; }
+  // A new letter for the calipers: drawn again where the drawer puts it,
+  // or taken away when empty.
+  void SetLabel(const std::string& label);
   void MoveCursorTo(int32_t x, int32_t y) override;
   void SetNudgeCursor(bool nudge) override { m_nudgeOnce = nudge; }
   int32_t QueryPointOnImage(HPoint* point) override { return m_view ? m_view->QueryPointOnImage(point) : -1; }

@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "graphics/src/HFontConfig.h"
+#include "graphics/src/HFontManager.h"
+#include "graphics/src/Hfontdesc.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
+#include "zivudid/framework/commontool/HPointExport.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
+#include "zivudid/framework/widgets/HWidget.h"
 
 IShapeDrawerEventHandler& NullShapeDrawerEventHandler() {
   static IShapeDrawerEventHandler none;
@@ -133,15 +138,41 @@ HPoint HShapeDrawer::LabelPosition(const HRect& group, int32_t x, int32_t y) {
   return HPoint(lx, ly);
 }
 
+namespace {
+// A mark's pattern is one colour: a smoothed glyph's pixel counts when it is
+// at least half covered.
+class HLabelPointSink : public HPointExport {
+ public:
+  void PutPoint(int32_t x, int32_t y, bool) override { points.emplace_back(x, y); }
+  void PutCoveragePoint(int32_t x, int32_t y, uint8_t coverage, bool) override {
+    if (coverage >= 128) points.emplace_back(x, y);
+  }
+  std::vector<HPoint> points;
+};
+}  // namespace
+
+std::vector<HPoint> LabelTextPoints(const std::string& text, int32_t x, int32_t y) {
+  HLabelPointSink sink;
+  if (text.empty()) return sink.points;
+  // The font configuration's "Default" English face, else the widgets'
+  // default font; loaded for the call, since the manager may go first.
+  HFontDescriptor own;
+  HFontManager* manager = GetFontManager();
+  const bool loaded = manager && manager->LoadFont(HFontConfig::Instance().GetEnglishFont("Default"), &own) &&
+                      own.IsBound();
+  const HFontDescriptor* font = loaded ? &own : HWidget::GetDefaultFont();
+  if (font && font->IsBound()) font->DrawText(&sink, x, y, text.c_str());
+  if (loaded) manager->ReleaseFont(&own);
+  return sink.points;
+}
+
 void HShapeDrawer::DrawLabelAt(int32_t i, int32_t x, int32_t y) {
-  if (m_handler->GetLabel().empty() || i < 0 || i >= static_cast<int32_t>(m_texts.size()) || !m_marks) return;
+  const std::string label = m_handler->GetLabel();
+  if (label.empty() || i < 0 || i >= static_cast<int32_t>(m_texts.size()) || !m_marks) return;
   const HRect r(m_marks->GetX(), m_marks->GetY(), m_marks->GetX() + m_marks->GetWidth(),
                 m_marks->GetY() + m_marks->GetHeight());
   const HPoint at = LabelPosition(r, x, y);
-  // The label's place: a short underline where the letter stands.
-  std::vector<HPoint> points;
-  for (int32_t k = 0; k < 7; ++k) points.emplace_back(r.left + at.x + k, r.top + at.y + 11);
-  PutPoints(1, i, points);
+  PutPoints(1, i, LabelTextPoints(label, r.left + at.x, r.top + at.y));
 }
 
 void HShapeDrawer::DrawCursorMark(int32_t index, int32_t x, int32_t y, bool active) {

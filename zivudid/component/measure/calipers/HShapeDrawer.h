@@ -81,6 +81,10 @@ class HLabelledEndState : public HShapeDrawerState {
   void EnterWithUpdate(HShapeDrawer& drawer) override;
 };
 
+// The pixels of a label text whose line starts at (x, y), in the "Default"
+// English font; none for an empty text or without a font.
+std::vector<HPoint> LabelTextPoints(const std::string& text, int32_t x, int32_t y);
+
 class HShapeDrawer {
  public:
   static constexpr int32_t kMaxStates = 8;

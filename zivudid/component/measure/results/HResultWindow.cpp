@@ -62,6 +62,12 @@ void HResultWindow::OnMail(HMessage& record) {
         SetRelayoutPending();
       }
       return;
+    case MEAS_MAIL_LAYER_CLEAR:
+      // The measurements were reset: none of their values stands any more.
+      if (m_groups.empty()) return;
+      while (!m_groups.empty()) RemoveGroup(m_groups.size() - 1);
+      Relayout();
+      return;
     case RESULT_MAIL_ASSIGNED:
       SetActivePanel(nullptr);
       SetRelayoutPending();
@@ -237,8 +243,13 @@ void HResultWindow::UpdateGroup(const HMeasResultGroup& group) {
     AddGroup(group);
     SetRelayoutPending();
   } else if (group.valid) {
-    ReplaceGroup(static_cast<size_t>(at - m_groups.begin()), group);
+    const auto position = static_cast<size_t>(at - m_groups.begin());
+    ReplaceGroup(position, group);
     SetRelayoutPending();
+    // A group whose every row was withdrawn goes with them.
+    if (!m_groups[position].items.empty()) return;
+    RemoveGroup(position);
+    Relayout();
   } else {
     RemoveGroup(static_cast<size_t>(at - m_groups.begin()));
     Relayout();

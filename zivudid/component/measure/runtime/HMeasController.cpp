@@ -24,6 +24,7 @@
 #include "zivudid/component/measure/model/HObAuthors.h"
 #include "zivudid/component/measure/model/HObMeasStudyDef.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
+#include "zivudid/component/measure/runtime/HStepController.h"
 #include "zivudid/framework/commontool/HUnits.h"
 
 namespace {
@@ -60,6 +61,7 @@ HRulerController::HRulerController(HMeasControlBaseElement* parent, const HMeasO
 }
 
 namespace {
+HMeasResultGroup MakeGroup(HObject& sender, int32_t number, int32_t operationId);
 // Two places for charts: a measurement's number picks one of them.
 int16_t ChartPlace(int32_t number) { return static_cast<int16_t>(number >= 1 ? (number - 1) % 2 + 1 : 1); }
 
@@ -82,6 +84,14 @@ HRulerController::~HRulerController() {
   // that never showed a chart leaves alone what an earlier measurement of
   // its number shows.
   if (m_curveShown && !m_complete) PublishGraphResult(*this, m_number, GraphTypeOfMethod(m_method), nullptr, false);
+  // So do the values of a measurement left unfinished: the window shows
+  // nothing that the exam will not hold. (A calculation's step shares its
+  // group with the steps before it, which stay.)
+  if (m_valuesShown && !m_complete && !dynamic_cast<const HStepController*>(GetParent())) {
+    HMeasResultGroup gone = MakeGroup(*this, m_number, GetKey());
+    gone.valid = 0;
+    PublishMail(MEAS_MAIL_RESULTS, 0, reinterpret_cast<intptr_t>(&gone));
+  }
 }
 
 void HRulerController::OnRulerCurve(int32_t meaning, const std::vector<int32_t>& samples) {
@@ -93,22 +103,57 @@ void HRulerController::OnRulerCurve(int32_t meaning, const std::vector<int32_t>&
   m_curveShown = true;
 }
 
-bool HRulerController::Start() {
-  m_live = m_complete = false;
-  HRulerRequest request;
+const char* MeasNumberLabel(int32_t number) {
+  static const char* const kLetters[] = {"A", "B", "C", "D", "E", "F", "G", "H"};
+  return number >= 1 && number <= 8 ? kLetters[number - 1] : "";
+}
+
+std::string MakeRulerPrompt(const char* text) {
+  constexpr size_t kPromptBytes = 256;
+  std::string prompt = ":";
+  prompt += text ? text : "";
+  if (prompt.size() > kPromptBytes - 1) prompt.resize(kPromptBytes - 1);
+  return prompt;
+}
+
+void HRulerController::FillRulerRequest(HRulerRequest& request) {
   request.reference = GetObjectId();
   request.methodCode = m_method;
   request.operationId = static_cast<int16_t>(GetKey() & 0x7FFF);
   request.listener = this;
   request.group = m_number;
+  request.label = MeasNumberLabel(m_number);
+  // The codes of the results kept, in order; the ruler measures those.
+  request.meanings.clear();
+  for (const Result& r : m_results)
+    if (r.code != kMeasCalculatedEntry) request.meanings.push_back(r.code);
+  request.meaningCount = static_cast<int16_t>(std::min<size_t>(request.meanings.size(), INT16_MAX));
   request.wall = HMeasParamMng::GetInstance()->GetWall();
   // A region's width the measurement's properties chose.
   if (m_method == kImtRoiMethod)
     if (const auto* op = dynamic_cast<const HMeasOpDef*>(HMeasDefManagerEx::Instance().FindDef(GetKey())))
       request.rulerParam = op->GetRulerParam();
+}
+
+bool HRulerController::Start() {
+  m_live = m_complete = false;
+  HRulerRequest request;
+  FillRulerRequest(request);
   m_live = SendMail(MEAS_LAYER_ID, MEAS_MAIL_START_RULER, 0, reinterpret_cast<intptr_t>(&request)) != 0;
   return m_live;
 }
+
+void HRulerController::SetNumber(int32_t number) {
+  m_number = number;
+  SendMail(MEAS_LAYER_ID, MEAS_MAIL_REFRESH_RULER, 0, reinterpret_cast<intptr_t>(MeasNumberLabel(number)));
+}
+
+void HRulerController::ShowPrompt(const char* text) {
+  const std::string prompt = MakeRulerPrompt(text);
+  NotifyParent(MEAS_QUERY_PROMPT, 1, reinterpret_cast<intptr_t>(prompt.c_str()));
+}
+
+void HRulerController::ReplaceEarlier() { NotifyParent(MEAS_QUERY_REPLACE_EARLIER, 0, m_number); }
 
 // A value without units (a scripted ruler's) stands in its item's unit.
 void HRulerController::OnRulerValues(const std::vector<float>& values) { OnRulerValuesInUnits(values, {}); }
@@ -142,6 +187,7 @@ void HRulerController::OnRulerValuesByMeaning(const std::vector<HRulerValue>& se
     }
   }
   PublishMeasResults(*this, m_number, m_name, GetKey(), m_results);
+  m_valuesShown = m_valuesShown || std::any_of(m_results.begin(), m_results.end(), [](const Result& r) { return r.has; });
 }
 
 namespace {
@@ -249,6 +295,51 @@ void ReportStoredEntries(HObject& sender, int32_t number, int32_t operationId,
     group.items.push_back(std::move(item));
   }
   if (!group.items.empty()) sender.SendMail(MEAS_RESULT_WINDOW_ID, MEAS_MAIL_STORED_ENTRIES, 0, reinterpret_cast<intptr_t>(&group));
+}
+
+namespace {
+struct HCommittedValue {
+  int32_t itemId;
+  int32_t entry;
+  float value;
+  // The qualifier the value went under.
+  HMeasQualifier qualifier;
+};
+std::map<int32_t, std::vector<HCommittedValue>>& CommitLog() {
+  static std::map<int32_t, std::vector<HCommittedValue>> log;
+  return log;
+}
+}  // namespace
+
+void NoteMeasCommits(int32_t number, const std::vector<HMeasControllerResult>& results) {
+  std::vector<HCommittedValue>& noted = CommitLog()[number];
+  for (const HMeasControllerResult& r : results)
+    if (r.has && r.entry >= 0)
+      noted.push_back({r.itemId, r.entry, r.value, IsIMTOperationItem(r.itemId) ? CurrentIMTQualifier() : HMeasQualifier()});
+}
+
+void ForgetMeasCommits(int32_t number) { CommitLog().erase(number); }
+
+int32_t UndoMeasCommits(int32_t number) {
+  const auto at = CommitLog().find(number);
+  if (at == CommitLog().end()) return 0;
+  const std::vector<HCommittedValue> noted = std::move(at->second);
+  CommitLog().erase(at);
+  HDBMeasManage* database = MeasExamDatabase();
+  if (!database) return 0;
+  HDBInterface db(database, -1);
+  int32_t deleted = 0;
+  // The newest repetition first: each one's number stays what it was.
+  for (auto v = noted.rbegin(); v != noted.rend(); ++v) {
+    HMeasQualifier qualifier = v->qualifier;
+    // An item of one value keeps the newest measurement's: a later value
+    // in the place stays.
+    HDBFloatData stored;
+    db.GetFloatData(&stored, v->itemId, v->entry, &qualifier);
+    if (stored.state != kStoredState || stored.value != v->value) continue;
+    if (db.DeleteResult(v->itemId, v->entry, &qualifier)) ++deleted;
+  }
+  return deleted;
 }
 
 int32_t CommitMeasResults(std::vector<HMeasControllerResult>& results) {
@@ -365,6 +456,7 @@ std::vector<HMeasControllerResult> UpdateDependentCalcItems(const std::vector<HM
 void HRulerController::OnRulerComplete() {
   m_complete = true;
   m_committed += CommitMeasResults(m_results);
+  NoteMeasCommits(m_number, m_results);
   // What the new values complete is shown with them.
   const std::vector<HMeasControllerResult> computed = UpdateDependentCalcItems(m_results, m_leftCalcItems);
   if (!computed.empty()) {

@@ -56,6 +56,13 @@ void PublishMeasResults(HObject& sender, int32_t number, const std::string& name
 // values of their items, noting where each went; answers how many were
 // written.
 int32_t CommitMeasResults(std::vector<HMeasControllerResult>& results);
+// What a measurement of a number wrote into the exam, so that taking the
+// measurement back takes its values with it. A new measurement of the
+// number starts afresh.
+void NoteMeasCommits(int32_t number, const std::vector<HMeasControllerResult>& results);
+void ForgetMeasCommits(int32_t number);
+// Deletes the values the measurement of the number wrote; answers how many.
+int32_t UndoMeasCommits(int32_t number);
 // Recomputes, in the order they read each other, the calculated items whose
 // formulas read one of the written results, each from the values the exam
 // holds for its inputs; a value is written as the item's one value. Answers
@@ -71,6 +78,14 @@ bool ReadExamItemValue(int32_t itemId, float& value, int32_t& unit);
 void ReportStoredEntries(HObject& sender, int32_t number, int32_t operationId,
                          const std::vector<HMeasControllerResult>& results);
 
+// The letter a measurement's calipers carry: 1 "A" to 8 "H"; empty for any
+// other number, which draws no letter.
+const char* MeasNumberLabel(int32_t number);
+
+// A prompt for the parent: ":" and the text, cut to the 255 bytes a prompt
+// holds.
+std::string MakeRulerPrompt(const char* text);
+
 class HRulerController : public HMeasControlBaseElement, public HMeasRulerListener {
  public:
   using Result = HMeasControllerResult;
@@ -84,6 +99,17 @@ class HRulerController : public HMeasControlBaseElement, public HMeasRulerListen
 
   // Asks the layer for the ruler; false when it refuses.
   bool Start();
+  // The request Start sends: the method, the result codes the operation
+  // keeps and the number's letter.
+  void FillRulerRequest(HRulerRequest& request);
+  // A new number for the measurement: the calipers being drawn take its
+  // letter.
+  void SetNumber(int32_t number);
+  int32_t GetNumber() const { return m_number; }
+  // The parent shows the ruler's prompt (mail 26655).
+  void ShowPrompt(const char* text);
+  // The parent drops an earlier measurement of the same number (26646).
+  void ReplaceEarlier();
   void OnRulerValues(const std::vector<float>& values) override;
   // Each value converted from its unit to its item's.
   void OnRulerValuesInUnits(const std::vector<float>& values, const std::vector<int32_t>& units) override;
@@ -112,6 +138,7 @@ class HRulerController : public HMeasControlBaseElement, public HMeasRulerListen
   bool m_live = false;
   bool m_complete = false;
   bool m_curveShown = false;
+  bool m_valuesShown = false;
   int32_t m_committed = 0;
   std::vector<int32_t> m_leftCalcItems;
 };

@@ -9,6 +9,7 @@
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/measure/runtime/HMeasCalcFunctions.h"
+#include "zivudid/component/measure/runtime/HMeasController.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/component/measure/runtime/HMeasTree.h"
 #include "zivudid/framework/arch/HUICenter.h"
@@ -287,6 +288,7 @@ HMeasManager::HMeasManager(HObject* parent, int32_t id)
   UpdateVascularPSItems();
   m_root = new HMeasControlRootElement(this);
   m_root->Reset(false);
+  new HImg2MeasManagerMsgProcessor(this, MEAS_PROCESSOR_ID);
   ChangeState(STATE_OFF);
   const int32_t subscribed[] = {MEAS_MAIL_TRACE_KEY, MEAS_MAIL_CALIPER_KEY, INPUT_MAIL_CLOSE,
                                 REPORT_MAIL_KEY,     REPORT_MAIL_PRINT_VIEW, WN_LEFT_RELEASE,
@@ -415,6 +417,14 @@ void HMeasManager::OnMail(HMessage& record) {
     case MEAS_MAIL_CLEAR_LAYER:
       SendMail(MEAS_LAYER_ID, MEAS_MAIL_LAYER_CLEAR, 0, 0);
       return;
+    case MEAS_MAIL_UNDO_RESULTS: {
+      // A measurement taken back: the exam forgets what it wrote, and the
+      // menu's marks say what the exam still holds.
+      record.result = UndoMeasCommits(static_cast<int32_t>(record.data));
+      HMessage marks(this, 0, MEAS_MAIL_REFRESH_MARKS, 0, 0);
+      ForwardToTree(marks);
+      return;
+    }
     case MEAS_MAIL_ASSIGNED_RESULTS:
       // Data: the operation that took the values (0 from the exam's own
       // refresh, which moves nothing).
@@ -458,6 +468,35 @@ void HMeasManager::OnChildNotify(HChildMessage& record) {
   }
 }
 
+HImg2MeasManagerMsgProcessor::HImg2MeasManagerMsgProcessor(HMeasManager* manager, int32_t id)
+    : HObject(manager, id), m_manager(manager) {
+  SubscribeMail(kClearAllMail, ANY_SENDER);
+  SubscribeMail(MEAS_MAIL_KIND, ANY_SENDER);
+}
+
+HImg2MeasManagerMsgProcessor::~HImg2MeasManagerMsgProcessor() {
+  UnsubscribeAllMails();
+  m_manager = nullptr;
+}
+
+void HImg2MeasManagerMsgProcessor::OnMail(HMessage& record) {
+  switch (record.mailId) {
+    case kClearAllMail: {
+      if (!m_manager || !m_manager->IsMeasuring()) return;
+      HMessage release(this, 0, MEAS_MAIL_RELEASE_OR_FINISH, record.param, record.data);
+      if (m_manager->ForwardToTree(release) != 0) MarkHandled(record);
+      return;
+    }
+    case MEAS_MAIL_KIND:
+      // The newest subscriber hears a mail first.
+      UnsubscribeMail(kClearAllMail, ANY_SENDER);
+      SubscribeMail(kClearAllMail, ANY_SENDER);
+      return;
+    default:
+      HObject::OnMail(record);
+  }
+}
+
 void RegisterMeasKeyItems() {
   HFuncItemCatalog& catalogue = GetFuncItemCatalog();
   const struct {
@@ -469,7 +508,8 @@ void RegisterMeasKeyItems() {
       {MEAS_TRACE_INDICATOR_ITEM, MEAS_MAIL_TRACE_KEY, "Measure#01"},
       {MEAS_CALIPER_INDICATOR_ITEM, MEAS_MAIL_CALIPER_KEY, "Caliper"},
   };
-  // Exit ends what runs, as Esc does; the Clear keys are the comments'.
+  // Exit ends what runs, as Esc does; the Clear keys are the comments' (the
+  // measurement hears theirs first while it runs).
   if (!catalogue.Exists(MEAS_EXIT_KEY_ITEM)) {
     HFuncItem exit;
     exit.Set(MEAS_EXIT_KEY_ITEM, 6, 0, static_cast<int32_t>(MAIL_PUBLISH), INPUT_MAIL_CLOSE, 0, 0, 0, "Exit", 1, "", 0);

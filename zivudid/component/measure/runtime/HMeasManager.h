@@ -76,6 +76,21 @@ class HMeasManager : public HObject, public HRunMode {
   std::vector<std::unique_ptr<HSubMeasMsgProcessor>> m_processors;
 };
 
+// The image's Clear All (1312) while measuring: the manager's tree takes the
+// ruler being drawn, else every finished measurement, and the key stops
+// there. From the start of each measurement on it hears the key first.
+class HImg2MeasManagerMsgProcessor : public HObject {
+ public:
+  static constexpr int32_t kClearAllMail = 1312;
+  HImg2MeasManagerMsgProcessor(HMeasManager* manager, int32_t id);
+  ~HImg2MeasManagerMsgProcessor() override;
+  const char* GetClassName() const override { return "HImg2MeasManagerMsgProcessor"; }
+  void OnMail(HMessage& record) override;
+
+ private:
+  HMeasManager* m_manager;  // the parent
+};
+
 // The catalogue entries of the Measure and Caliper keys and of their
 // indicators.
 void RegisterMeasKeyItems();

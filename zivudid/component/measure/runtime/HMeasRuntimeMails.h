@@ -45,7 +45,6 @@ enum HMeasRuntimeMail : int32_t {
   MEAS_MAIL_IS_MEASURING = 26384,
   MEAS_MAIL_SELECT_PACKAGE = 26385,
   MEAS_MAIL_FINISH_ALL = 26386,
-  MEAS_MAIL_LAYER_CLEAR = 26400,
   MEAS_MAIL_SKIP_STEP = 26412,
   MEAS_MAIL_END_CONTROLLER = 26413,
   MEAS_MAIL_STATE_ACTIVE = 26414,
@@ -73,7 +72,6 @@ enum HMeasRuntimeMail : int32_t {
   MEAS_MAIL_RESTART_FROM_LAYER = 26483,
   MEAS_MAIL_IGNORED = 26497,
   MEAS_MAIL_LAYER_RESET_DONE = 26499,
-  MEAS_MAIL_LAYER_DROP_RULERS = 26500,
   MEAS_MAIL_REPORT_PRESETS = 26503,
   MEAS_MAIL_CLEAR_LAYER = 26575,
   MEAS_MAIL_RELEASE_OR_FINISH = 26576,
@@ -84,8 +82,6 @@ enum HMeasRuntimeMail : int32_t {
   MEAS_MAIL_FROZEN = 26592,
   // To the touch manager: parameter 0 hides the measurement page.
   MEAS_MAIL_TOUCH_PANEL = 23891,
-  // A controller's result group (data): shown, or removed with valid 0.
-  MEAS_MAIL_RESULTS = 3460,
   MEAS_MAIL_STARTED = 3453,
   // To the result window: data an HMeasResultGroup whose items name where
   // the exam keeps their values (the item's entry).
@@ -122,6 +118,10 @@ enum HMeasTreeQuery : int32_t {
   // A step controller evaluates its calculation items again and passes the
   // notice on.
   MEAS_QUERY_EVALUATE = 26656,
+  // A controller's prompt (parameter 1, data the text; 0 clears it).
+  MEAS_QUERY_PROMPT = 26655,
+  // A controller's measurement replaces an earlier one of its number (data).
+  MEAS_QUERY_REPLACE_EARLIER = 26646,
 };
 
 // Picks a node of the run-time tree: the manager answers mail 26420 (data

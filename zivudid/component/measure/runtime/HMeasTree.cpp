@@ -237,6 +237,8 @@ bool HMeasStudy::SelectItem(int32_t itemId, int32_t param) {
   PublishMail(MEAS_MAIL_STARTED, 0, reinterpret_cast<intptr_t>(&record));
   DeleteController();
   HBaseMeasOpDef* def = HMeasDefManagerEx::Instance().FindDef(itemId);
+  // The number's earlier measurement is gone from the window by now.
+  ForgetMeasCommits(m_nextNumber);
   if (const auto* calc = dynamic_cast<const HCalcOpDef*>(def)) {
     m_steps = new HStepController(this, *calc, m_nextNumber);
     return m_steps->Start();
@@ -659,11 +661,31 @@ intptr_t HMeasControlRootElement::OnMeasMail(HMessage& mail) {
       RemoveControllers(&mail);
       return 0;
     case MEAS_MAIL_RELEASE_OR_FINISH:
-      PostMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_FINISHED, 0, 0);
-      return 0;
+      return ReleaseOrFinish();
     default:
       return HMeasControlBaseElement::OnMeasMail(mail);
   }
+}
+
+intptr_t HMeasControlRootElement::ReleaseOrFinish() {
+  intptr_t taken = 0;
+  HMeasStudy* study = DeepestActiveStudy(this);
+  const HRulerController* current = study ? study->GetController() : nullptr;
+  constexpr intptr_t kBeingDrawn = 1;
+  if (current && current->IsLive() && !current->IsComplete() &&
+      SendMail(MEAS_LAYER_ID, MEAS_MAIL_RULER_STATE, 0, current->GetObjectId()) == kBeingDrawn) {
+    // A ruler being drawn goes first, and its item starts again.
+    study->RestartCurrentItem();
+    taken = 1;
+  } else {
+    // Then every finished measurement, the newest first; the layer holds
+    // no more than the image can show, the bound only guards the loop.
+    constexpr int32_t kMostMeasurements = 4096;
+    for (int32_t i = 0; i < kMostMeasurements && SendMail(MEAS_LAYER_ID, MEAS_LAYER_MAIL_RIGHT_BUTTON, 0, 0) != 0; ++i)
+      taken = 1;
+  }
+  PostMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_FINISHED, 0, 0);
+  return taken;
 }
 
 void HMeasControlRootElement::OnBroadcast(HMessage& record) {

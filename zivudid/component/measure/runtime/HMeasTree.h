@@ -118,6 +118,10 @@ class HMeasStudy : public HMeasControlBaseElement {
   // is measured next, when it is a measurement of its own.
   void MoveAfter(int32_t operationId);
   void EndCurrentItem(bool forgetCurrent);
+  // The item measured last starts again from its first step.
+  void RestartCurrentItem() {
+    if (m_lastItem >= 0) SelectItem(m_lastItem, m_lastParam);
+  }
   // The study of a menu row that opens one becomes current below this one
   // (made on first need); false when the definition is no study.
   bool OpenSubStudy(int32_t studyDefId);
@@ -206,6 +210,9 @@ class HMeasControlRootElement : public HMeasControlBaseElement {
  private:
   HMeasPackage* FindOrCreatePackage(int32_t packageId);
   void ActivateEmptyPackage();
+  // Clear All while measuring: the ruler being drawn, else every finished
+  // measurement with its values; non-zero when something went.
+  intptr_t ReleaseOrFinish();
   int32_t m_lastPackage = 0;
 };
 

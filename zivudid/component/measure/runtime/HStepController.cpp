@@ -67,6 +67,7 @@ bool HStepController::NextStep() {
   EvaluateCalcItems();
   PublishMeasResults(*this, m_number, m_name, GetKey(), m_calc);
   CommitMeasResults(m_calc);
+  NoteMeasCommits(m_number, m_calc);
   if (const std::vector<HMeasControllerResult> computed = UpdateDependentCalcItems(m_calc); !computed.empty()) {
     std::vector<HMeasControllerResult> shown = m_calc;
     shown.insert(shown.end(), computed.begin(), computed.end());

@@ -52,8 +52,15 @@ class LayerStandIn : public HObject {
     mails.push_back({r.mailId, r.param, r.data});
     if (r.mailId == MEAS_MAIL_VIEW_MASK) r.result = *m_mask;
     if (r.mailId == MEAS_MAIL_CAN_MEASURE) r.result = *m_mask != 0;
-    if (r.mailId == MEAS_MAIL_START_RULER && r.data) rulerParam = reinterpret_cast<const HRulerRequest*>(r.data)->rulerParam;
+    if (r.mailId == MEAS_MAIL_START_RULER && r.data) {
+      rulerParam = reinterpret_cast<const HRulerRequest*>(r.data)->rulerParam;
+      request = *reinterpret_cast<const HRulerRequest*>(r.data);
+    }
+    if (r.mailId == MEAS_MAIL_REFRESH_RULER) refreshedLabel = r.data ? reinterpret_cast<const char*>(r.data) : "(null)";
   }
+  // The last ruler request, and the label the last refresh gave.
+  HRulerRequest request;
+  std::string refreshedLabel;
   // The caliper size the last ruler was started with.
   float rulerParam = -1;
   struct Got {
@@ -674,4 +681,69 @@ TEST_F(Runtime, EachStudyKeepsTheToolItsOperationsMeasureWith) {
   EXPECT_EQ(m.StudyChoiceCount(), 0);
   EXPECT_FALSE(m.GetRulerMethod(HMeasParamMng::kDefaultChoicesKey, kArea, tool));
   EXPECT_EQ(tool, 5);
+}
+
+namespace {
+// A parent that notes the prompts and replacements its controller asks for.
+class PromptTaker : public HMeasControlBaseElement {
+ public:
+  PromptTaker() : HMeasControlBaseElement(nullptr, 1) {}
+  void OnChildNotify(HChildMessage& r) override {
+    if (r.mailId == MEAS_QUERY_PROMPT) prompts.emplace_back(reinterpret_cast<const char*>(r.data));
+    if (r.mailId == MEAS_QUERY_REPLACE_EARLIER) replaced.push_back(static_cast<int32_t>(r.data));
+  }
+  std::vector<std::string> prompts;
+  std::vector<int32_t> replaced;
+};
+}  // namespace
+
+// The ruler request carries the codes of the results the operation keeps,
+// in order and without the calculated entries, and the letter of the
+// measurement number; numbers outside 1..8 carry none. A new number reaches
+// the calipers being drawn.
+TEST_F(Runtime, ARulerRequestCarriesTheKeptResultCodesAndTheNumbersLetter) {
+  constexpr int32_t kOwn = 990002;
+  auto* own = new HMeasOpDefCustom(kOwn, "Own", 8, -1);
+  own->SetMethod(1);
+  for (const auto& [item, code] : {std::pair{100005, 3}, {100006, 255}, {100007, 7}})
+    own->AddEntry(HMeasResultEntry{item, code, 1, 0}, -1);
+  ASSERT_TRUE(HMeasPoolDefEx::GetInstance()->AddOpDef(own));
+  const struct {
+    int32_t number;
+    const char* label;
+  } cases[] = {{1, "A"}, {2, "B"}, {8, "H"}, {0, ""}, {-1, ""}, {9, ""}};
+  for (const auto& c : cases) {
+    HRulerController controller(nullptr, *own, c.number);
+    controller.Start();
+    EXPECT_EQ(layer.request.meanings, (std::vector<int32_t>{3, 7})) << c.number;
+    EXPECT_EQ(layer.request.meaningCount, 2);
+    EXPECT_STREQ(layer.request.label ? layer.request.label : "(null)", c.label) << c.number;
+    EXPECT_EQ(layer.request.group, c.number);
+  }
+  HRulerController controller(nullptr, *own, 1);
+  controller.SetNumber(3);
+  EXPECT_EQ(layer.refreshedLabel, "C");
+  EXPECT_EQ(controller.GetNumber(), 3);
+  controller.SetNumber(0);
+  EXPECT_EQ(layer.refreshedLabel, "") << "no letter below 1";
+}
+
+// A prompt goes to the parent with ":" before it, cut to the 255 bytes a
+// prompt holds however long the ruler's text; a replacement names the
+// number.
+TEST_F(Runtime, APromptIsBoundedAndAReplacementNamesTheNumber) {
+  const auto* op = dynamic_cast<const HMeasOpDef*>(HMeasDefManagerEx::Instance().FindDef(100010));
+  ASSERT_NE(op, nullptr);
+  PromptTaker parent;
+  auto* controller = new HRulerController(&parent, *op, 4);
+  const std::string longText(1000, 'x');
+  controller->ShowPrompt("Start point");
+  controller->ShowPrompt(longText.c_str());
+  controller->ShowPrompt(nullptr);
+  ASSERT_EQ(parent.prompts.size(), 3u);
+  EXPECT_EQ(parent.prompts[0], ":Start point");
+  EXPECT_EQ(parent.prompts[1], ":" + std::string(254, 'x'));
+  EXPECT_EQ(parent.prompts[2], ":");
+  controller->ReplaceEarlier();
+  EXPECT_EQ(parent.replaced, std::vector<int32_t>{4});
 }
