@@ -42,6 +42,9 @@ constexpr int32_t IMAGE_BAR_ID = 28;
 constexpr int32_t OPERATION_LOGGER_ID = 42;
 constexpr int32_t BOARD_MONITOR_ID = 381;
 constexpr int32_t SOFTKEY_BAR_ID = 865;
+// The measurement manager: the runtime's root, which the measurement layer
+// tells when a measurement's values go.
+constexpr int32_t MEAS_MANAGER_OBJECT_ID = 2141;
 // The soft-key bar shows its deliver tab again; the deliver panel's reset
 // asks for it.
 constexpr int32_t SK_MAIL_DELIVER_TAB = 807;

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "src/kernel/HPowerIds.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "src/kernel/HLoopMails.h"
 #include "zivudid/framework/arch/HUICenter.h"
 
@@ -27,7 +28,6 @@ enum HPresetObjectId : int32_t {
   NETWORK_STORAGE_STORE_ID = 919,
   SETUP_TREE_DIALOG_ID = 944,
   IMAGE_LIST_WINDOW_ID = 1404,
-  MEAS_MANAGER_OBJECT_ID = 2141,
   MEAS_PROCESSOR_ID = 2142,
   IMG_PRESET_PROXY_ID = 3563,
   BODYMARK_PRESET_PROXY_ID = 1355,

@@ -1,7 +1,6 @@
 #include "zivudid/component/measure/HMeasLayer.h"
 
 #include "src/kernel/HUiObjectIds.h"
-#include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/measure/HMeasResultGroup.h"
 #include "zivudid/component/measure/HMeasGraphicsFile.h"
 #include "zivudid/component/measure/HTouchMeasButtons.h"

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "src/kernel/HStateMails.h"
 #include "src/kernel/HObject.h"
 #include "zivudid/component/measure/HMeasRuler.h"
 #include "zivudid/component/measure/calipers/HRuler.h"
@@ -140,7 +141,7 @@ class HMeasLayer : public HLayer {
 // a comment's or a body mark's.
 class HImg2MeasLayerMsgProcessor : public HObject {
  public:
-  static constexpr int32_t kClearMail = 1282;
+  static constexpr int32_t kClearMail = CLEAR_MAIL_NEWEST;
   HImg2MeasLayerMsgProcessor(HObject* parent, int32_t id, HMeasLayer* subject);
   ~HImg2MeasLayerMsgProcessor() override;
   const char* GetClassName() const override { return "HImg2MeasLayerMsgProcessor"; }

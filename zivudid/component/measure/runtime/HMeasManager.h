@@ -9,6 +9,7 @@
 
 #include "src/kernel/HObject.h"
 #include "src/kernel/HResManager.h"
+#include "src/kernel/HStateMails.h"
 #include "zivudid/application/preset/HPresetIds.h"
 
 class HMeasControlRootElement;
@@ -81,7 +82,7 @@ class HMeasManager : public HObject, public HRunMode {
 // there. From the start of each measurement on it hears the key first.
 class HImg2MeasManagerMsgProcessor : public HObject {
  public:
-  static constexpr int32_t kClearAllMail = 1312;
+  static constexpr int32_t kClearAllMail = CLEAR_MAIL_ALL;
   HImg2MeasManagerMsgProcessor(HMeasManager* manager, int32_t id);
   ~HImg2MeasManagerMsgProcessor() override;
   const char* GetClassName() const override { return "HImg2MeasManagerMsgProcessor"; }

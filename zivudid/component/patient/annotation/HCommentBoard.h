@@ -24,8 +24,8 @@ class HMouseResApplicant;
 constexpr int32_t COMMENT_BOARD_ID = 2900;
 constexpr int32_t COMMENT_MAIL_TEXT_KEY = 3936;
 constexpr int32_t COMMENT_MAIL_ARROW_KEY = 1552;
-constexpr int32_t COMMENT_MAIL_CLEAR = 1282;
-constexpr int32_t COMMENT_MAIL_CLEAR_ALL = 1312;
+constexpr int32_t COMMENT_MAIL_CLEAR = CLEAR_MAIL_NEWEST;
+constexpr int32_t COMMENT_MAIL_CLEAR_ALL = CLEAR_MAIL_ALL;
 constexpr int32_t COMMENT_MAIL_MODE_ENTERED = 3953;
 // The "Trace" key: from text or arrow mode the trackball draws lines by
 // hand, the key again goes back. Published with parameter 65 and 1 while a
