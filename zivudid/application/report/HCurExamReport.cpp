@@ -15,7 +15,6 @@
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
 #include "zivudid/component/measure/HIMTData.h"
-#include "zivudid/component/measure/HMeasConverters.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
@@ -129,7 +128,7 @@ void ReadMeasuredValues(HDBMeasManage& meas, std::vector<HReportValueRow>& out) 
       std::snprintf(item, sizeof item, "%s %d", Translate("Item"), key.first);
       label = item;
     }
-    if (!key.second.empty()) label += " (" + QualifierDisplayText(key.second) + ")";
+    if (!key.second.empty()) label += " (" + key.second + ")";
     // An average of one repetition is typed over in that repetition, which
     // keeps a backup and carries the average with it.
     const HMeasRowData* only = nullptr;

@@ -8,8 +8,6 @@
 
 #include "zivudid/framework/arch/HParamToStr.h"
 
-class HMeasQualifier;
-
 // A distance position: 1 "Far", 2 "Mid", 3 "Prox"; other values nothing.
 class HLocToStr : public HStrArrayToStr {
  public:
@@ -46,11 +44,3 @@ const HMeasConverters& MeasConverters();
 
 // What the converter shows for the value, as a string (empty for nothing).
 std::string ConvertedText(const HParamToStr& converter, intptr_t value);
-
-// The side, position and wall words of a qualifier, in that order, joined by
-// ", " ("Left, Prox"); the fetus and angle words are left to the caller.
-// Empty when the qualifier holds none of the three.
-std::string QualifierPlaceWords(const HMeasQualifier& q);
-// A stored qualifier text as a reader is shown it: "Fetus B, Left, Prox,
-// 90"; a text that is no qualifier is shown as it stands.
-std::string QualifierDisplayText(const std::string& stored);

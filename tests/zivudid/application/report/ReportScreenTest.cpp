@@ -386,17 +386,12 @@ TEST_F(ReportWithStill, TheReportOfAnExamWithAStillPrintsItsPictureAndTheNamesIn
 }
 
 // Values of built-in items are printed under their definitions' names (and
-// their qualifiers, a stored one in the words of the fetus, side, position
-// and wall); only an id that no definition knows shows its number.
+// their qualifiers); only an id that no definition knows shows its number.
 TEST_F(ReportWithStill, CtrlRPrintsValueRowsUnderTheirDefinitionsNames) {
   const struct {
     int32_t id;
     const char* qualifier;
-  } rows[] = {{108937, ""},
-              {108947, "Fetus 2"},
-              {45001, ""},
-              {108947, "Fetus=B;Loc=Left;Dist=Near"},
-              {108937, "Loc=Right;Wall=Near"}};
+  } rows[] = {{108937, ""}, {108947, "Fetus 2"}, {45001, ""}};
   int32_t data = 1000;
   for (const auto& r : rows) {
     HMeasValueRecord value;
@@ -412,9 +407,6 @@ TEST_F(ReportWithStill, CtrlRPrintsValueRowsUnderTheirDefinitionsNames) {
   if (text.empty()) GTEST_SKIP() << "poppler-utils is not installed";
   EXPECT_NE(text.find("CRL"), std::string::npos) << text;
   EXPECT_NE(text.find("HD (Fetus 2)"), std::string::npos) << text;
-  EXPECT_NE(text.find("HD (Fetus B, Left, Prox)"), std::string::npos) << text;
-  EXPECT_NE(text.find("CRL (Right, Near)"), std::string::npos) << text;
-  EXPECT_EQ(text.find("Loc="), std::string::npos) << "no stored qualifier text is printed";
   EXPECT_EQ(text.find("Item 108937"), std::string::npos);
   EXPECT_EQ(text.find("Item 108947"), std::string::npos);
   EXPECT_NE(text.find("Item 45001"), std::string::npos) << "an unknown id keeps its number";

@@ -1,5 +1,4 @@
-// The measurement side's shared value-to-text converters and the qualifier
-// words built from them.
+// The measurement side's shared value-to-text converters.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -29,24 +28,6 @@ TEST(MeasConverters, EachInstanceGivesItsWordsAndNothingOutsideThem) {
     EXPECT_EQ(ConvertedText(*text, reinterpret_cast<intptr_t>(word)), "Mean");
     EXPECT_EQ(text->Convert(0), nullptr);
   }
-}
-
-// A stored qualifier reads as its words: the fetus letter, the side, the
-// position, the wall, the angle; a text that is no qualifier stays as it is.
-TEST(MeasConverters, StoredQualifiersReadAsTheirWords) {
-  const struct {
-    const char* stored;
-    const char* shown;
-  } cases[] = {
-      {"Fetus=B", "Fetus B"},
-      {"Fetus=A;Loc=Right;Dist=Near", "Fetus A, Right, Prox"},
-      {"Loc=Left;Dist=Far;Wall=Near", "Left, Far, Near"},
-      {"Dist=Mid;Wall=Far;Angle=90", "Mid, Far#2, 90"},
-      {"Wall=Empty", "Wall=Empty"},
-      {"Fetus 2", "Fetus 2"},
-      {"", ""},
-  };
-  for (const auto& k : cases) EXPECT_EQ(QualifierDisplayText(k.stored), k.shown) << k.stored;
 }
 
 }  // namespace
