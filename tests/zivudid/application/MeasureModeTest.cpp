@@ -124,6 +124,21 @@ constexpr int32_t kCrossOperation = 100379, kCrossDist1Item = 100073, kCrossDist
 constexpr int32_t kParallelOperation = 100373;  // B.MOPID.GEN.Parallel, its Dist1 to Dist4:
 constexpr int32_t kParallelItems[] = {100048, 100053, 100057, 100058};
 
+// A new exam of an animal of the species in the OB exam mode (whose report
+// template is the dog's OB one).
+void NewObExam(int32_t species) {
+  HPatientRecord record;
+  record.basic->TAG_PatientID = "OB-CALIPERS";
+  record.basic->TAG_AnimalSpecies = species;
+  record.series->TAG_ExamType = 0;
+  record.series->TAG_ExamMode = 4;
+  MessageBoxes boxes;
+  HPatientManager* patients = HPatientManager::Instance();
+  ASSERT_TRUE(patients->EndExam(&boxes, EXAM_OP_END_QUIET));
+  ASSERT_TRUE(patients->NewExam(&record, &boxes, nullptr, EXAM_OP_NEW));
+  ASSERT_EQ(HMeasParamMng::GetInstance()->GetSpecies(), species);
+}
+
 class MeasureMode : public AppFixture {
  protected:
   MeasureMode() = default;
@@ -649,6 +664,8 @@ TEST_F(MeasureMode, TheDogsHeadDiameterShowsItsAgeAndDueDate) {
 // Python works them out; the exam holds the weight in grams.
 TEST_F(MeasureMode, TheFetalItemsGiveTheWeightReadInGramsAndPounds) {
   constexpr int32_t kTestObPackage = 15, kEfwItem = 100034;
+  // The package's items are the "other" animals'.
+  ASSERT_NO_FATAL_FAILURE(NewObExam(SPECIES_OTHER));
   ASSERT_TRUE(MeasureOb(kTestObPackage));
   HMeasPresetInfoAccessor* presets = GetMeasPresetInfoAccessorHolder().Get();
   ASSERT_NE(presets, nullptr);
@@ -1616,6 +1633,7 @@ TEST_F(MeasureModeWithProbe, F10KeepsTheCalipersAndTheStripsThumbnailDrawsThemAg
 // length and counts the calendar from the species' gestation. The dog's is
 // then printed by the report, its age and due date beneath it.
 struct ObLineCase {
+  int32_t species;
   int32_t package, operation;
   const char* item;
   const char* label;
@@ -1635,9 +1653,7 @@ class MeasureObWithProbe : public MeasureModeWithProbe {
   void PlaceOverTwoCentimetres(const ObLineCase& c) {
     // A printed case's exam is a dog's in the OB exam mode, whose report
     // template is the dog's OB one.
-    if (c.printed) {
-      ASSERT_NO_FATAL_FAILURE(NewDogObExam());
-    }
+    ASSERT_NO_FATAL_FAILURE(NewObExam(c.species));
     ASSERT_TRUE(MeasureOb(c.package));
     auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
     ASSERT_NE(layer, nullptr);
@@ -1686,17 +1702,6 @@ class MeasureObWithProbe : public MeasureModeWithProbe {
         << ::testing::PrintToString(WindowRows()) << " want " << ::testing::PrintToString(want);
     if (c.printed) ExpectPrinted(c.label, length, c.gaText, due);
   }
-  static void NewDogObExam() {
-    HPatientRecord record;
-    record.basic->TAG_PatientID = "DOG-CALIPERS";
-    record.basic->TAG_AnimalSpecies = SPECIES_DOG;
-    record.series->TAG_ExamType = 0;
-    record.series->TAG_ExamMode = 4;
-    MessageBoxes boxes;
-    HPatientManager* patients = HPatientManager::Instance();
-    ASSERT_TRUE(patients->EndExam(&boxes, EXAM_OP_END_QUIET));
-    ASSERT_TRUE(patients->NewExam(&record, &boxes, nullptr, EXAM_OP_NEW));
-  }
   // Ctrl+R, the report's Print: the printout, as poppler reads it, holds the
   // item's row with its value, then its GA and EDD rows.
   void ExpectPrinted(const std::string& row, const std::string& value, const std::string& ga, const std::string& due) {
@@ -1709,15 +1714,59 @@ class MeasureObWithProbe : public MeasureModeWithProbe {
 };
 
 TEST_F(MeasureObWithProbe, TheDogsHeadDiameterPlacedWithTheCalipersShowsItsAgeAndDueDate) {
-  PlaceOverTwoCentimetres({kDogObPackage, kDogHdOperation, "DOG.OB.Dog.HD", "OB Dog HD", 50, 64, "7w1d", true});
+  PlaceOverTwoCentimetres(
+      {SPECIES_DOG, kDogObPackage, kDogHdOperation, "DOG.OB.Dog.HD", "OB Dog HD", 50, 64, "7w1d", true});
 }
 
-// The cat's by its own gestation, 58 days, though the exam's species is
-// left at its default, the dog.
+// The cat's, on a cat's exam, by the cat's gestation, 58 days.
 TEST_F(MeasureObWithProbe, TheCatsBodyDiameterPlacedWithTheCalipersShowsItsAgeAndDueDate) {
-  ASSERT_EQ(HMeasParamMng::GetInstance()->GetGestationDays(), 64);
-  PlaceOverTwoCentimetres({kCatObPackage, kCatBdOperation, "CAT.OB.Cat.BD", "OB Cat BD", 43, 58, "6w1d"});
+  PlaceOverTwoCentimetres({SPECIES_CAT, kCatObPackage, kCatBdOperation, "CAT.OB.Cat.BD", "OB Cat BD", 43, 58, "6w1d"});
+  EXPECT_EQ(HMeasParamMng::GetInstance()->GetGestationDays(), 58);
 }
+
+// A species' OB package opened (Ctrl+M on the frozen image) in an exam of
+// each animal: its items are on the menu, and can be chosen, only when the
+// exam's patient is of that species; another animal's exam is offered none
+// of them, and another species' exam of the same package none either.
+struct SpeciesMenuCase {
+  int32_t species, package;
+  bool offered;
+};
+class MeasureBySpecies : public MeasureMode, public ::testing::WithParamInterface<SpeciesMenuCase> {};
+
+TEST_P(MeasureBySpecies, AnObPackagesItemsAreOfferedOnlyToItsOwnSpecies) {
+  const SpeciesMenuCase c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(NewObExam(c.species));
+  ASSERT_TRUE(MeasureOb(c.package));
+  // The package's own measured operations, with the names the menu shows.
+  HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
+  std::vector<std::pair<int32_t, std::string>> own;
+  for (const int32_t id : {108958, 108962, 108966, 108969, 108978, 108983}) {
+    HBaseMeasOpDef* op = defs.FindDef(id);
+    ASSERT_NE(op, nullptr) << id;
+    if (op->GetProperty(MEAS_PROP_PACKAGE) == c.package) own.emplace_back(id, op->GetName());
+  }
+  ASSERT_FALSE(own.empty());
+  // The rows' texts without the marks of a row disabled or chosen.
+  std::vector<std::string> rows;
+  for (std::string row : MenuRows()) rows.push_back(row.erase(0, row.find_first_not_of("-*")));
+  for (const auto& [id, name] : own) {
+    EXPECT_EQ(SlotFor(MEAS_MAIL_SELECT_ITEM, id) >= 0, c.offered) << name << " " << ::testing::PrintToString(rows);
+    EXPECT_EQ(std::find(rows.begin(), rows.end(), name) != rows.end(), c.offered)
+        << name << " " << ::testing::PrintToString(rows);
+  }
+  if (c.offered) return;
+  // The other animal's exam gets nothing from that package's study to measure.
+  for (const HMeasMenuItem& e : Study()->GetItemList()->entries)
+    EXPECT_NE(e.kind, 5) << e.text << " of package " << c.package << " offered to species " << c.species;
+}
+
+INSTANTIATE_TEST_SUITE_P(Exams, MeasureBySpecies,
+                         ::testing::Values(SpeciesMenuCase{SPECIES_DOG, kDogObPackage, true},
+                                           SpeciesMenuCase{SPECIES_CAT, kDogObPackage, false},
+                                           SpeciesMenuCase{SPECIES_CAT, kCatObPackage, true},
+                                           SpeciesMenuCase{SPECIES_DOG, kCatObPackage, false},
+                                           SpeciesMenuCase{SPECIES_OTHER, kDogObPackage, false}));
 
 constexpr int32_t kUrologyPackage = 6;
 

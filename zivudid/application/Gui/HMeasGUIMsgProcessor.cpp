@@ -9,6 +9,7 @@
 #include "zivudid/application/Gui/HMultiButtonResApplicant.h"
 #include "zivudid/application/Gui/HMultiButtonSpec.h"
 #include "zivudid/component/Maintenance/HSystemDataRegistry.h"
+#include "zivudid/component/measure/HMeasConverters.h"
 #include "zivudid/component/measure/HMeasStartRecord.h"
 #include "zivudid/framework/arch/HParamToStr.h"
 #include "zivudid/framework/arch/HUICenter.h"
@@ -129,16 +130,10 @@ void RegisterSideItem() {
 }  // namespace
 
 namespace {
-// The measurement side and cursor keys show their values through these
-// until the measurement runtime brings its own converters.
-const HParamToStr* MeasSideConverter() {
-  static const HIntToStr converter;
-  return &converter;
-}
-const HParamToStr* MeasCursorConverter() {
-  static const HIntToStr converter;
-  return &converter;
-}
+// The side key shows the side's word; the cursor (seek-screen) key shows
+// no value.
+const HParamToStr* MeasSideConverter() { return &MeasConverters().side; }
+const HParamToStr* MeasCursorConverter() { return &MeasConverters().seekScreen; }
 }  // namespace
 
 std::unique_ptr<HMultiButtonPackageSpec> HMeasGUIMsgProcessor::BuildMeasKeys(const HMeasStartRecord* record) {

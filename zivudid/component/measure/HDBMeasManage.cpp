@@ -592,8 +592,9 @@ void HDBMeasManage::NotifyDependentsOfItems(const std::vector<int32_t>& ids) {
 // ------------------------------------------------------- exam refresh
 
 void HDBMeasManage::RefreshExam(bool) {
-  if (m_info.species < 0 || m_info.species > 5) return;
-  const int32_t category = 10 + m_info.species;
+  std::vector<int32_t> categories;
+  if (AddSpeciesCategory(categories, m_info.species) < 0) return;
+  const int32_t category = categories.front();
   // Settings rows are the exam's set-up, not a measurement: they do not
   // make the exam count as changed.
   const bool changed = m_changed;

@@ -12,6 +12,7 @@
 #include "zivudid/application/Gui/HMultiButtonResApplicant.h"
 #include "zivudid/application/Gui/HMultiButtonResManager.h"
 #include "zivudid/application/Gui/HMultiButtonSpec.h"
+#include "zivudid/component/measure/HMeasConverters.h"
 #include "zivudid/component/measure/HMeasStartRecord.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/commontool/pictures/HDBImageList.h"
@@ -62,6 +63,12 @@ TEST_F(MeasGuiProcessorTest, EachKindGetsItsKeysAndOnlyTheSimplestLacksThePointe
       ASSERT_EQ(param != nullptr, stepped) << p->GetButton(i)->id;
       if (param) {
         EXPECT_EQ(param->receiverId, 2141);
+        // The side key names the side; the cursor key shows no value.
+        ASSERT_NE(param->converter, nullptr);
+        const bool side = param->id == 0xA000;
+        EXPECT_EQ(ConvertedText(*param->converter, 1), side ? "Left" : "");
+        EXPECT_EQ(ConvertedText(*param->converter, 2), side ? "Right" : "");
+        EXPECT_EQ(ConvertedText(*param->converter, 3), "");
       }
     }
     processor->PublishMail(MEAS_MAIL_STARTED, 0, reinterpret_cast<intptr_t>(&record));

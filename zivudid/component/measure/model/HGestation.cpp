@@ -87,6 +87,12 @@ int32_t SpeciesObTableOfItem(const char* idText) {
 
 int32_t SpeciesOfCategory(int32_t property) { return property >= 10 && property <= 15 ? property - 10 : -1; }
 
+int32_t AddSpeciesCategory(std::vector<int32_t>& out, int32_t species) {
+  if (species < SPECIES_DOG || species > SPECIES_OTHER) return -1;
+  out.push_back(10 + species);
+  return species;
+}
+
 void SetGestationDays(int32_t days) { g_gestationDays = days; }
 int32_t GetGestationDays() { return g_gestationDays; }
 bool IsValidGestationAge(int32_t days) { return days >= 1 && days <= g_gestationDays; }

@@ -36,6 +36,10 @@ const std::map<std::string, int32_t>& GetObSpeciesTableMap();
 // Species of a category code (10 + species) in a definition's property 1;
 // -1 when the value is no category.
 int32_t SpeciesOfCategory(int32_t property);
+// Appends the category code of the species (10 + species) and answers the
+// species; a code outside the table appends nothing and answers -1, so that
+// an exam of an unknown animal files no species' OB records.
+int32_t AddSpeciesCategory(std::vector<int32_t>& out, int32_t species);
 
 void SetGestationDays(int32_t days);
 int32_t GetGestationDays();

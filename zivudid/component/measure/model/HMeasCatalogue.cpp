@@ -191,8 +191,9 @@ class Parser {
   }
   bool CalcItem(const std::vector<std::string_view>& f) {
     // The variables' field is optional: a formula without it reads the
-    // values its calculation's own steps measure.
-    if (f.size() != 11 && !Need(f, 10)) return false;
+    // values its calculation's own steps measure. The calc flag after it is
+    // optional too.
+    if (f.size() != 11 && f.size() != 12 && !Need(f, 10)) return false;
     HMeasCataloguePackage* pkg = Current(f[1]);
     if (!pkg) return false;
     HMeasCatalogueCalcItem r;
@@ -203,7 +204,11 @@ class Parser {
     if (!NewId(f[2], r.id, r.key, m_itemKeys) || !ToInt(f[5], r.unit) || !ToFloat(f[6], r.min) ||
         !ToFloat(f[7], r.max) || !Props(f[9], r.props))
       return error.empty() ? Fail("bad calculated item field") : false;
-    m_calcVars.emplace_back(f.size() == 11 && !IsEmpty(f[10]) ? f[10] : std::string_view());
+    if (f.size() == 12) {
+      if (f[11] != "0" && f[11] != "1") return Fail("calc flag is neither 0 nor 1");
+      r.calcFlag = f[11] == "1" ? 1 : 0;
+    }
+    m_calcVars.emplace_back(f.size() >= 11 && !IsEmpty(f[10]) ? f[10] : std::string_view());
     m_calcLines.push_back(m_line);
     pkg->calcItems.push_back(m_out.calcItems.size());
     m_out.calcItems.push_back(std::move(r));

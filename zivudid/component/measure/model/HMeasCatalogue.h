@@ -59,6 +59,7 @@ struct HMeasCatalogueCalcItem {
   HMeasPropPairs props;
   // Empty for a formula evaluated over the values its own steps measure.
   std::vector<HMeasCatalogueFormulaVar> vars;
+  int32_t calcFlag = 0;  // 0 or 1
 };
 
 struct HMeasCatalogueCalcOp {

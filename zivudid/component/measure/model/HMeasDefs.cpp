@@ -93,6 +93,7 @@ bool HFormulaDefCustomEx::HasRefTo(int32_t itemId) const {
 
 HCalcItemDefStdEx::HCalcItemDefStdEx(const HMeasCatalogueCalcItem* row) : m_row(row) {
   for (const auto& [k, v] : row->props) SetProperty(k, v);
+  m_calcFlag = row->calcFlag;
 }
 const char* HCalcItemDefStdEx::GetIdText() const {
   return m_row->key.empty() ? HBaseMeasItemDefEx::GetIdText() : m_row->key.c_str();
@@ -479,6 +480,17 @@ HCalcOpDefCustom::HCalcOpDefCustom(int32_t id, int32_t itemId, const char* name,
   SetUserName(m_name, name);
   SetProperty(MEAS_PROP_PACKAGE, packageId);
 }
+void HCalcOpDefCustom::AddCalcResult(int32_t itemId, uint8_t enabled, int32_t position) {
+  RemoveCalcResult(itemId);
+  const auto at = position < 0 || position >= GetCalcResultCount() ? items.end() : items.begin() + position;
+  items.insert(at, {itemId, enabled});
+}
+
+void HCalcOpDefCustom::RemoveCalcResult(int32_t itemId) {
+  const auto it = std::find_if(items.begin(), items.end(), [&](const auto& r) { return r.first == itemId; });
+  if (it != items.end()) items.erase(it);
+}
+
 HCalcOpDefCustom::~HCalcOpDefCustom() { GetMeasIdNameMap().Remove(m_id); }
 
 HBaseMeasOpDef* HCalcOpDefCustom::Clone() {

@@ -216,6 +216,13 @@ class HCalcItemDefEx : public HBaseMeasItemDefEx {
   // the formula reads the values its own steps measure.
   virtual std::vector<HFormulaRef> FormulaRefs() const = 0;
   bool HasAngleQualifier() const override { return PropertyApplies(MEAS_PROP_ANGLE); }
+  // A 0/1 mark the report and result code read; built-in items take it from
+  // their row (1 on the left ventricle's function items).
+  int32_t GetCalcFlag() const { return m_calcFlag; }
+  virtual void SetCalcFlag(int32_t flag) { m_calcFlag = flag; }
+
+ protected:
+  int32_t m_calcFlag = 0;
 };
 
 class HCalcItemDefStdEx final : public HCalcItemDefEx {
@@ -258,6 +265,8 @@ class HCalcItemDefCustomEx final : public HCalcItemDefEx {
   void SetMethod(int32_t m) override { m_method = m; }
   bool SetName(const char* name) { return SetUserName(m_name, name); }
   void SetRawName(std::string name) { m_name = std::move(name); }
+  // Any value but 0 or 1 stores 0.
+  void SetCalcFlag(int32_t flag) override { m_calcFlag = flag == 1 ? 1 : 0; }
   void SetFormula(std::unique_ptr<HFormulaDefCustomEx> f) { m_formula = std::move(f); }
   HFormulaDefCustomEx* GetFormula() const { return m_formula.get(); }
 
@@ -536,8 +545,13 @@ class HCalcOpDef : public HMeasCompositeOpDef {
  public:
   int32_t GetSubOpIndexProperty() const override { return 0; }
   virtual int32_t GetItemId() const = 0;
-  // The result items, each with its flag.
+  // The result items, each with its flag (its low byte: the result is shown).
   std::vector<std::pair<int32_t, uint8_t>> items;
+  int32_t GetCalcResultCount() const { return static_cast<int32_t>(items.size()); }
+  // Null outside the list.
+  const std::pair<int32_t, uint8_t>* GetCalcResult(int32_t index) const {
+    return index >= 0 && index < GetCalcResultCount() ? &items[static_cast<size_t>(index)] : nullptr;
+  }
 };
 
 class HCalcOpDefStd final : public HCalcOpDef {
@@ -564,6 +578,13 @@ class HCalcOpDefCustom final : public HCalcOpDef {
   HBaseMeasOpDef* Clone() override;
   int32_t GetItemId() const override { return m_itemId; }
   int32_t GetNameId() const { return m_nameId; }
+  // A result item is listed once: adding one already listed moves it.
+  // Appended for a position below 0 or past the end, else put before the
+  // result at that position (counted once the item has left its place).
+  void AddCalcResult(int32_t itemId, uint8_t enabled, int32_t position = -1);
+  // The first result of the item goes.
+  void RemoveCalcResult(int32_t itemId);
+  void ClearCalcResults() { items.clear(); }
   void SetOwnerStudyId(int32_t id) override { m_ownerStudy = id; }
   int32_t GetOwnerStudyId() const override { return m_ownerStudy; }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <strings.h>
 
 #include "zivudid/framework/commontool/HTranslate.h"
 
@@ -284,7 +285,7 @@ const ReportValueKind* ReportValueKinds() {
 int32_t ReportValueKindByName(const char* name) {
   const ReportValueKind* k = ReportValueKinds();
   for (int32_t i = 0; name && i < kReportValueKindCount; ++i)
-    if (std::strcmp(k[i].name, name) == 0) return k[i].code;
+    if (strcasecmp(k[i].name, name) == 0) return k[i].code;
   return 1;
 }
 

@@ -122,7 +122,7 @@ struct ReportValueKind {
 constexpr int32_t kReportValueKindCount = 4;
 // Built once, names translated at that moment.
 const ReportValueKind* ReportValueKinds();
-// Avg (1) when no name matches.
+// Letters of either case; Avg (1) when no name matches.
 int32_t ReportValueKindByName(const char* name);
 // Null when the code is not in the table.
 const char* ReportValueKindName(int32_t code);

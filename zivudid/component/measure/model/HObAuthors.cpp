@@ -159,7 +159,13 @@ void HObAuthorTable::SelectAuthor(int32_t author, int32_t item, bool enabled) {
   op->package = ownOp->package;
   op->key = ownOp->key;
   op->name = ownOp->name;
-  auto row = std::make_unique<HMeasCatalogueCalcItem>(authorItem ? *authorItem : HMeasCatalogueCalcItem());
+  // Without an author the item keeps its own unit and limits (grams, not a
+  // unitless blank), and no formula.
+  auto row = std::make_unique<HMeasCatalogueCalcItem>(authorItem ? *authorItem : *ownItem);
+  if (!authorItem) {
+    row->formula.clear();
+    row->vars.clear();
+  }
   row->id = ownItem->id;
   row->package = ownItem->package;
   row->key = ownItem->key;

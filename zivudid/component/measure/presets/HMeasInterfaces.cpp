@@ -2,6 +2,8 @@
 
 #include "src/kernel/HObject.h"
 #include "zivudid/component/measure/model/HGACalculator.h"
+#include "zivudid/component/measure/model/HGestation.h"
+#include "zivudid/component/measure/model/HMeasDefs.h"
 #include "zivudid/component/measure/presets/HMeasPresetStores.h"
 #include "zivudid/component/measure/presets/HObFormulaPreSvr.h"
 #include "zivudid/component/report/presets/HReportTemplatePresetServer.h"
@@ -19,6 +21,15 @@ HOLDER(HMeasPresetInfoAccessor, GetMeasPresetInfoAccessorHolder)
 HOLDER(HMeasFactoryImp, GetMeasFactoryHolder)
 HOLDER(HMeasSerialOutput, GetMeasSerialOutputHolder)
 #undef HOLDER
+
+bool IsDefinitionForPatientSpecies(const HMeasKeyedDef& def) {
+  if (dynamic_cast<const HMeasCompositeOpDef*>(&def)) return true;
+  const int32_t species = SpeciesOfCategory(def.GetProperty(MEAS_PROP_PACKAGE));
+  if (species < 0) return true;
+  HMeasPatientInfoAccessor* patient = GetMeasDataSourceHolder().Get();
+  const int32_t patientSpecies = patient ? patient->GetPatientSpecies() : -1;
+  return patientSpecies < 0 || patientSpecies == species;
+}
 
 void AskGACalculatorThroughPatientInterface() {
   SetMeasPatientQuestion([] {

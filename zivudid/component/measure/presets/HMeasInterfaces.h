@@ -105,6 +105,8 @@ class HMeasSerialOutput {
 class HMeasPatientInfoAccessor {
  public:
   virtual ~HMeasPatientInfoAccessor() = default;
+  // The species code of the exam's patient (0 dog .. 5 other); -1 unknown.
+  virtual int32_t GetPatientSpecies() { return -1; }
 };
 class HMeasPatientInterface {
  public:
@@ -208,6 +210,12 @@ HInterfaceHolder<HMeasImgInterface>& GetMeasImgInterfaceHolder();
 HInterfaceHolder<HShapeDrawerInterface>& GetShapeDrawerInterfaceHolder();
 HInterfaceHolder<HMeasPatientInfoAccessor>& GetMeasDataSourceHolder();
 HInterfaceHolder<HMeasPatientInterface>& GetMeasPatientInterfaceHolder();
+class HMeasKeyedDef;
+// Whether the definition belongs with the exam's patient: a composite
+// operation always does; another definition does not when its package is a
+// species' obstetric package other than the patient's. Without an accessor,
+// or with a patient of unknown species, every definition does.
+bool IsDefinitionForPatientSpecies(const HMeasKeyedDef& def);
 // Puts the installed patient interface behind the GA calculator's question
 // (yes while none is installed).
 void AskGACalculatorThroughPatientInterface();

@@ -569,7 +569,7 @@ void HMeasCustomDataPresetServer::ApplyRow(const MetaTable& table, const MetaRow
       LinkToParent(*op, row, 8);
       if (resultCount > 0)
         for (const HMeasBlockEntry& e : DecodeEntries(*results, resultCount, kMeasUidEntryBytes, 1, 5))
-          op->items.emplace_back(EntryId(e), e.b[0]);
+          op->AddCalcResult(EntryId(e), e.b[0]);
       for (auto [column, key] : {std::pair{11, MEAS_PROP_LOC}, {12, MEAS_PROP_DIST}, {13, MEAS_PROP_FETUS}})
         PropFrom(*op, row, column, key, false);
       PropFrom(*op, row, 16, MEAS_PROP_WALL, true);
@@ -813,7 +813,7 @@ void HMeasExamFreePresetSvr::ApplyRow(const MetaTable& table, const MetaRow& row
       LinkToParent(*op, row, 8);
       if (resultCount > 0)
         for (const HMeasBlockEntry& e : DecodeEntries(*results, resultCount, kMeasCalcShortResultBytes, 1, 0))
-          op->items.emplace_back(e.id, e.b[0]);
+          op->AddCalcResult(e.id, e.b[0]);
       for (auto [column, key] : {std::pair{11, MEAS_PROP_LOC}, {12, MEAS_PROP_DIST}, {13, MEAS_PROP_FETUS}})
         PropFrom(*op, row, column, key, false);
       AddOp(op);

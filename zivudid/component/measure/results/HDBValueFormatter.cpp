@@ -8,6 +8,7 @@
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HMeasRowData.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/model/HMeasMethods.h"
 #include "zivudid/component/measure/model/HObAuthors.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/framework/commontool/HDateTime.h"
@@ -98,46 +99,24 @@ std::string WeeksDaysText(int32_t days) {
   return text;
 }
 
-struct ResultKind {
-  int32_t code;
-  const char* name;
-  int32_t mode;
-};
-constexpr ResultKind kResultKinds[] = {
-    {0, "Last", MEAS_RESULT_LAST}, {1, "Avg", MEAS_RESULT_AVG}, {25, "Max", MEAS_RESULT_MAX}, {26, "Min", MEAS_RESULT_MIN}};
-
-const ResultKind* KindOfMode(int32_t mode) {
-  for (const ResultKind& k : kResultKinds)
-    if (k.mode == mode) return &k;
-  return nullptr;
-}
+// A stored selection code that names one of the report value kinds.
+bool IsKindMode(int32_t mode) { return ReportValueKindStoredCode(ReportValueKindFromStored(mode)) == mode; }
 
 }  // namespace
 
-int32_t ResultKindFromName(const char* text) {
-  for (const ResultKind& k : kResultKinds)
-    if (text && strcasecmp(text, Translate(k.name)) == 0) return k.code;
-  return 1;
-}
+// The report's value kinds are the measurement model's one table.
+int32_t ResultKindFromName(const char* text) { return ReportValueKindByName(text); }
 
-const char* ResultKindName(int32_t code) {
-  for (const ResultKind& k : kResultKinds)
-    if (k.code == code) return Translate(k.name);
-  return nullptr;
-}
+const char* ResultKindName(int32_t code) { return ReportValueKindName(code); }
 
-int32_t ResultKindMode(int32_t code) {
-  for (const ResultKind& k : kResultKinds)
-    if (k.code == code) return k.mode;
-  return -1;
-}
+int32_t ResultKindMode(int32_t code) { return ReportValueKindStoredCode(code); }
 
 int32_t GetItemResultKind(int32_t itemId, HDBInterface* database, HMeasQualifier* qualifier) {
   HDBIntData chosen;
   if (database) database->GetSelectMethodData(&chosen, itemId, qualifier);
-  if (const ResultKind* stored = chosen.state != 0 ? KindOfMode(chosen.value) : nullptr) return stored->code;
+  if (chosen.state != 0 && IsKindMode(chosen.value)) return ReportValueKindFromStored(chosen.value);
   if (const HBaseMeasItemDefEx* def = ItemDef(itemId))
-    if (const ResultKind* own = KindOfMode(def->GetValueSelector())) return own->code;
+    if (IsKindMode(def->GetValueSelector())) return ReportValueKindFromStored(def->GetValueSelector());
   return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "zivudid/component/measure/HMeasConverters.h"
 #include "zivudid/component/measure/results/HDBValueFormatter.h"
 #include "zivudid/component/measure/model/HGestation.h"
 #include "zivudid/component/measure/model/HMeasUnitDisplay.h"
@@ -265,9 +266,8 @@ void HResultGroupPanel::CreateRows(Rows& rows, const HMeasResultItem& item) {
 
 HResultGroupPanel::LabelParts HResultGroupPanel::QualifierParts(const HMeasResultItem& item) {
   static const char* const kSides[] = {"Lt", "Rt"};
-  static const char* const kDistances[] = {"Far", "Mid", "Prox"};
   static const char* const kAngles[] = {"60", "90", "120", "150", "180", "210", "240", "270", "300"};
-  static const char* const kWalls[] = {"Near", "Far#2"};
+  const HMeasConverters& converters = MeasConverters();
   LabelParts parts;
   std::string& side = parts.side;
   std::string& distance = parts.distance;
@@ -282,7 +282,7 @@ HResultGroupPanel::LabelParts HResultGroupPanel::QualifierParts(const HMeasResul
         side += ' ';
         break;
       case 2:
-        if (p.data >= 1 && p.data <= 3) distance = part(kDistances[p.data - 1]);
+        distance = ConvertedText(converters.location, p.data).substr(0, kLabelPartMax);
         distance += ' ';
         break;
       case 4:
@@ -294,7 +294,7 @@ HResultGroupPanel::LabelParts HResultGroupPanel::QualifierParts(const HMeasResul
         angle += ' ';
         break;
       case 3:
-        if (p.data == 1 || p.data == 2) wall = part(kWalls[p.data - 1]);
+        wall = ConvertedText(converters.wall, p.data).substr(0, kLabelPartMax);
         wall += ' ';
         break;
       case 0:

@@ -1,5 +1,6 @@
 #include "zivudid/component/measure/results/HRptPageData.h"
 
+#include "zivudid/component/measure/HMeasConverters.h"
 #include "zivudid/component/measure/model/HGestation.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/framework/commontool/HTranslate.h"
@@ -39,7 +40,7 @@ const char* HFindRptItem::GetDisplayText() {
   if (HasQualifier(RPT_QUALIFIER_SIDE)) {
     const int32_t side = GetQualifier(RPT_QUALIFIER_SIDE);
     display += "(";
-    display += side == 1 ? Translate("Left") : side == 2 ? Translate("Right") : "";
+    display += ConvertedText(MeasConverters().side, side);
     display += ")";
   }
   return display.c_str();

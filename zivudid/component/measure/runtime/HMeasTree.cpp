@@ -15,6 +15,7 @@
 #include "zivudid/component/measure/model/HMeasDefs.h"
 #include "zivudid/component/measure/model/HMeasMethods.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
+#include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/measure/runtime/HMeasController.h"
 #include "zivudid/component/measure/runtime/HStepController.h"
 #include "zivudid/component/measure/runtime/HMeasMenus.h"
@@ -156,7 +157,8 @@ void HMeasStudy::BuildItemList() {
   HMeasCompositeOpDef::SubOpIterator it(*study, 15, 0);
   while (it.Next()) {
     HBaseMeasOpDef* def = it.GetSubOpDef();
-    if (!def) continue;
+    // Another species' items stay off the menu of this patient's exam.
+    if (!def || !IsDefinitionForPatientSpecies(*def)) continue;
     HMeasMenuItem e;
     e.text = ShownMeasName(def->GetName());
     e.itemId = e.defId = def->GetId();

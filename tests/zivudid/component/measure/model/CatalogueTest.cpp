@@ -71,6 +71,37 @@ TEST_F(CatalogueTest, CountsEqualTheAuthoredRecords) {
   EXPECT_EQ(c.rptStudies, 83u);  // with the dog and cat OB report studies
 }
 
+// The calc flag marks the left ventricle's function items of the chamber
+// methods, and nothing else; a user item keeps only 0 or 1.
+TEST_F(CatalogueTest, TheCalcFlagMarksTheLeftVentriclesFunctionItems) {
+  size_t flagged = 0;
+  for (const auto& [id, def] : pool.Items()) {
+    const auto* calc = dynamic_cast<const HCalcItemDefEx*>(def.get());
+    if (!calc || calc->GetCalcFlag() == 0) continue;
+    ++flagged;
+    EXPECT_EQ(calc->GetCalcFlag(), 1) << calc->GetIdText();
+    EXPECT_EQ(calc->GetProperty(MEAS_PROP_PACKAGE), 2) << calc->GetIdText();
+    EXPECT_EQ(std::strncmp(calc->GetIdText(), "CAR.", 4), 0) << calc->GetIdText();
+  }
+  EXPECT_EQ(flagged, 113u);
+  const struct {
+    const char* key;
+    int32_t flag;
+  } keys[] = {{"CAR.Teichholz.EF", 1}, {"CAR.Simpson.EDV", 1}, {"CAR.Cube2D.MVCF", 1},
+              {"CAR.MV.SV", 0},        {"CAR.LVOT.CO", 0},     {"CAR.AV.CI", 0}};
+  for (const auto& k : keys) {
+    const auto* calc = dynamic_cast<const HCalcItemDefEx*>(pool.FindItemDefByName(k.key));
+    ASSERT_NE(calc, nullptr) << k.key;
+    EXPECT_EQ(calc->GetCalcFlag(), k.flag) << k.key;
+  }
+  HCalcItemDefCustomEx user(100000050, "Mine");
+  EXPECT_EQ(user.GetCalcFlag(), 0);
+  for (const auto& [given, kept] : {std::pair{1, 1}, {0, 0}, {1, 1}, {2, 0}, {1, 1}, {-1, 0}}) {
+    user.SetCalcFlag(given);
+    EXPECT_EQ(user.GetCalcFlag(), kept) << given;
+  }
+}
+
 TEST_F(CatalogueTest, MainRoadKeysResolve) {
   const HBaseMeasOpDef* dist = pool.FindOpDefByName("B.MOPID.GEN.Distance");
   ASSERT_NE(dist, nullptr);
@@ -265,6 +296,7 @@ TEST(CatalogueParse, BrokenTablesAreRefusedWithTheirLine) {
       // bound twice, and formulas that read their own values, directly or
       // through another.
       {"package\t1\tGeneral\ncalcitem\t1\t7\tC\tC\t13000\t0\t1\tX\t-\tX=NOPE\n", "line 2"},
+      {"package\t1\tGeneral\ncalcitem\t1\t7\tC\tC\t13000\t0\t1\t-\t-\t-\t2\n", "line 2"},  // calc flag 2
       {"package\t1\tGeneral\nitem\t1\t5\tA\tA\t-\t-\t3001\t0\t1\t-1\t-\n"
        "calcitem\t1\t7\tC\tC\t13000\t0\t1\t2*A\t-\t2A=A\n",
        "line 3"},

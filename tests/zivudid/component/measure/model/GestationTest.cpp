@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <vector>
 
 #include "src/kernel/HInterrupt.h"
 #include "support/RunProgram.h"
@@ -80,6 +81,22 @@ TEST(GACalculator, NamedAgesAndRefusals) {
 TEST(Gestation, SpeciesLengths) {
   const std::pair<int32_t, int32_t> cases[] = {{0, 64}, {1, 58}, {2, 330}, {3, 285}, {4, 145}, {5, 64}, {-1, 64}, {9, 64}};
   for (auto [species, days] : cases) EXPECT_EQ(GestationDaysForSpecies(species), days) << species;
+}
+
+// The category appended is the species' OB package; an unknown code files
+// nothing.
+TEST(Gestation, SpeciesCategories) {
+  const struct {
+    int32_t species, answer;
+    std::vector<int32_t> list;
+  } cases[] = {{SPECIES_DOG, 0, {7, 10}}, {SPECIES_CAT, 1, {7, 11}}, {SPECIES_OTHER, 5, {7, 15}},
+               {6, -1, {7}},              {-1, -1, {7}}};
+  for (const auto& c : cases) {
+    std::vector<int32_t> list{7};
+    EXPECT_EQ(AddSpeciesCategory(list, c.species), c.answer) << c.species;
+    EXPECT_EQ(list, c.list) << c.species;
+    if (c.answer >= 0) EXPECT_EQ(SpeciesOfCategory(list.back()), c.species);
+  }
 }
 
 TEST(Gestation, DatesAgreeWithPythonDatetime) {

@@ -342,12 +342,13 @@ TEST(ObAuthors, SelectingAnAuthorGivesTheSwitchableItemItsFormula) {
     const char* formula;  // of the pool's item 100034
     size_t operands;
     float deviation;
+    int32_t unit;  // the author's, else the item's own (grams)
   };
   const Case cases[] = {
-      {61, true, cat.calcItems[1].formula.c_str(), 2, 0.154f},
-      {66, true, "", 0, kNoObDeviation},  // no definitions registered
-      {61, true, cat.calcItems[1].formula.c_str(), 2, 0.154f},
-      {-1, false, "", 0, kNoObDeviation},
+      {61, true, cat.calcItems[1].formula.c_str(), 2, 0.154f, 8000},
+      {66, true, "", 0, kNoObDeviation, 8001},  // no definitions registered
+      {61, true, cat.calcItems[1].formula.c_str(), 2, 0.154f, 8000},
+      {-1, false, "", 0, kNoObDeviation, 8001},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.author);
@@ -358,6 +359,7 @@ TEST(ObAuthors, SelectingAnAuthorGivesTheSwitchableItemItsFormula) {
     EXPECT_STREQ(item->GetIdText(), "OB.EFW");
     EXPECT_STREQ(item->GetFormulaText(), c.formula);
     EXPECT_EQ(item->FormulaRefs().size(), c.operands);
+    EXPECT_EQ(item->GetUnit(), c.unit);
     EXPECT_EQ(item->GetProperty(MEAS_PROP_PACKAGE), 7);
     const auto* op = dynamic_cast<const HCalcOpDef*>(pool->FindOpDef(100035));
     ASSERT_NE(op, nullptr);

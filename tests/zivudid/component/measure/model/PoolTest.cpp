@@ -138,6 +138,40 @@ TEST_F(PoolTest, CloneKeepsFormulaItemAndAllSixteenKeys) {
   EXPECT_STREQ(copy->GetName(), "Ratio*");
 }
 
+// A user calculation lists each result item once, in the order asked: an
+// item added again moves, a position past the end appends, a removal takes
+// the item's one entry.
+TEST_F(PoolTest, CalculationResultsListEachItemOnceWhereItWasPut) {
+  HCalcOpDefCustom calc(100000040, 100000041, "Index", 5, -1);
+  using Results = std::vector<std::pair<int32_t, uint8_t>>;
+  const struct {
+    char action;  // a add, r remove, c clear
+    int32_t item, position;
+    Results after;
+  } steps[] = {
+      {'a', 1, -1, {{1, 1}}},
+      {'a', 2, -1, {{1, 1}, {2, 1}}},
+      {'a', 3, 0, {{3, 1}, {1, 1}, {2, 1}}},
+      {'a', 2, 1, {{3, 1}, {2, 1}, {1, 1}}},
+      {'a', 3, 9, {{2, 1}, {1, 1}, {3, 1}}},
+      {'a', 1, 2, {{2, 1}, {3, 1}, {1, 1}}},
+      {'r', 3, 0, {{2, 1}, {1, 1}}},
+      {'r', 7, 0, {{2, 1}, {1, 1}}},
+      {'c', 0, 0, {}},
+      {'a', 5, 3, {{5, 1}}},
+  };
+  for (const auto& s : steps) {
+    if (s.action == 'a') calc.AddCalcResult(s.item, 1, s.position);
+    if (s.action == 'r') calc.RemoveCalcResult(s.item);
+    if (s.action == 'c') calc.ClearCalcResults();
+    EXPECT_EQ(calc.items, s.after) << s.action << " " << s.item << " at " << s.position;
+    ASSERT_EQ(calc.GetCalcResultCount(), static_cast<int32_t>(s.after.size()));
+    for (int32_t i = 0; i < calc.GetCalcResultCount(); ++i) EXPECT_EQ(calc.GetCalcResult(i)->first, s.after[i].first);
+    EXPECT_EQ(calc.GetCalcResult(-1), nullptr);
+    EXPECT_EQ(calc.GetCalcResult(calc.GetCalcResultCount()), nullptr);
+  }
+}
+
 TEST_F(PoolTest, SourcelessPseudoStudyClonesAsCustom) {
   auto* pseudo = new HMeasStudyDefExPseudo(1100050, 9, nullptr);
   ASSERT_TRUE(HMeasDefManagerEx::Instance().AddStudyDef(pseudo));

@@ -9,7 +9,9 @@
 
 #include "support/BareMeasPresets.h"
 #include "support/TempRoot.h"
+#include "zivudid/component/measure/model/HGestation.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/model/HMeasDefs.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/measure/model/HObFormulaMails.h"
 #include "zivudid/component/measure/model/HObMeasStudyDef.h"
@@ -241,6 +243,46 @@ TEST(PresetAccessorAlone, WithoutStoresEveryGetterAnswersNothing) {
   EXPECT_EQ(accessor.GetMeasOption(1), 0);
   EXPECT_EQ(accessor.GetPreferredUnit(3000), 0);
   EXPECT_FALSE(accessor.IsObFGItemEnabled(1));
+}
+
+class PatientOfSpecies : public HMeasPatientInfoAccessor {
+ public:
+  explicit PatientOfSpecies(int32_t species) : m_species(species) {}
+  int32_t GetPatientSpecies() override { return m_species; }
+
+ private:
+  int32_t m_species;
+};
+
+// Which definitions an exam's patient is offered: the package property names
+// the species of a species' OB package (10 dog .. 15 other); composites are
+// kept whatever their package, and so is everything while the species is
+// unknown.
+TEST(PatientSpecies, DefinitionsOfAnotherSpeciesPackageAreRefused) {
+  constexpr int32_t kNoPatient = -2;
+  struct Case {
+    int32_t patient, package;
+    bool composite, offered;
+  } cases[] = {
+      {SPECIES_DOG, 12, false, false},    {SPECIES_EQUINE, 12, false, true}, {SPECIES_CAT, 10, false, false},
+      {SPECIES_DOG, 10, false, true},     {SPECIES_OTHER, 15, false, true},  {SPECIES_DOG, 15, false, false},
+      {SPECIES_OTHER, 10, false, false},  {SPECIES_DOG, -1, false, true},    {SPECIES_CAT, 9, false, true},
+      {SPECIES_CAT, 16, false, true},     {SPECIES_CAT, 10, true, true},     {-1, 11, false, true},
+      {kNoPatient, 11, false, true},
+  };
+  for (const Case& c : cases) {
+    GetMeasDataSourceHolder().Set(c.patient == kNoPatient ? nullptr : new PatientOfSpecies(c.patient));
+    HMeasOpDefCustom op(991001, "Op", 1, -1);
+    HMeasStudyDefExCustom study(991002, 1, "Study", -1);
+    HMeasKeyedDef& def = c.composite ? static_cast<HMeasKeyedDef&>(study) : op;
+    if (c.package == -1)
+      def.RemoveProperty(MEAS_PROP_PACKAGE);
+    else
+      def.SetProperty(MEAS_PROP_PACKAGE, c.package);
+    EXPECT_EQ(IsDefinitionForPatientSpecies(def), c.offered)
+        << "patient " << c.patient << " package " << c.package << " composite " << c.composite;
+  }
+  GetMeasDataSourceHolder().DeleteHeld();
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "zivudid/component/measure/results/HResultWindow.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/component/presetframework/HPlainDataServer.h"
+#include "zivudid/framework/commontool/HTranslate.h"
 
 namespace {
 
@@ -206,6 +207,21 @@ TEST(ResultRowTexts, LabelsCarryTheirQualifiersAndValuesTheirMarks) {
   EXPECT_EQ(HResultGroupPanel::LabelText(item), "Rt Prox HD(A)");
   item.properties = {{4, 4}};
   EXPECT_EQ(HResultGroupPanel::LabelText(item), "150\x0C HD");
+  // Position and wall take the shared converters' words; a value without a
+  // word leaves only its space.
+  const struct {
+    std::vector<HMeasResultItemProperty> properties;
+    std::string label;
+  } qualified[] = {
+      {{{2, 1}}, "Far HD"},
+      {{{2, 2}, {3, 1}}, "Mid Near HD"},
+      {{{3, 2}}, std::string(Translate("Far#2")) + " HD"},
+      {{{2, 4}, {3, 3}}, "  HD"},
+  };
+  for (const auto& q : qualified) {
+    item.properties = q.properties;
+    EXPECT_EQ(HResultGroupPanel::LabelText(item), q.label);
+  }
 
   HResultGroupPanel panel(nullptr, -1, 0, 0, 1);
   HResultGroupPanel::Rows rows{};

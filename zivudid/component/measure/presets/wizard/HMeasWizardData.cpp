@@ -391,7 +391,7 @@ HCalcOpDefCustom* HMeasWizardCalcDataInterface::CreateOpDef(int32_t opId, int32_
   InheritQualifierProperties(nullptr, op);
   for (const HWizardSubOpState& s : m_subOps)
     if (s.selected && m_pool->FindOpDef(s.opId)) op->AddSubOp(s.opId, -1, false);
-  op->items.emplace_back(itemId, 1);
+  op->AddCalcResult(itemId, 1);
   return op;
 }
 
