@@ -20,7 +20,6 @@
 #include "zivudid/application/preset/HSiteStores.h"
 #include "zivudid/component/imaging/presets/HExamImgPresetServer.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderPackages.h"
-#include "zivudid/component/measure/HMeasParamMng.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/measure/presets/HMeasPresetStores.h"
 #include "zivudid/component/patient/annotation/HAnnotationPresets.h"
@@ -148,12 +147,7 @@ class HShapeDrawerInterfaceImp : public HShapeDrawerInterface {
     return nullptr;
   }
 };
-// The exam shares its patient's species with the measurement parameters
-// whenever its record is set.
-class HMeasPatientInfoAccessorImp : public HMeasPatientInfoAccessor {
- public:
-  int32_t GetPatientSpecies() override { return HMeasParamMng::GetInstance()->GetSpecies(); }
-};
+class HMeasPatientInfoAccessorImp : public HMeasPatientInfoAccessor {};
 // Until the exam's measurement data carries its dates, every exam dates with
 // the GA tables.
 class HMeasPatientInterfaceImp : public HMeasPatientInterface {

@@ -7,6 +7,7 @@
 #include "zivudid/component/measure/model/HMeasDefs.h"
 #include "zivudid/component/measure/model/HMeasMethods.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
+#include "zivudid/component/measure/presets/HMeasInterfaces.h"
 
 HMeasParamMng* HMeasParamMng::GetInstance() {
   static HMeasParamMng instance;
@@ -18,6 +19,12 @@ void HMeasParamMng::SetResultShown(bool shown) {
   m_resultShown = shown;
   HObject sender;
   sender.PublishMail(MEAS_MAIL_RESULT_SHOWN, 0, shown ? 1 : 0);
+}
+
+void HMeasParamMng::SetSpecies(int32_t species) {
+  m_species = species;
+  // The definitions a menu offers follow the patient's species.
+  SetMeasPatientSpecies(species);
 }
 
 void HMeasParamMng::SetFetus(int32_t fetus) { m_fetus = static_cast<int16_t>(fetus); }

@@ -19,7 +19,7 @@ class HMeasParamMng {
   static HMeasParamMng* GetInstance();
 
   // ----- the exam's species (0 dog .. 5 other) and its gestation length
-  void SetSpecies(int32_t species) { m_species = species; }
+  void SetSpecies(int32_t species);
   int32_t GetSpecies() const { return m_species; }
   int32_t GetGestationDays() const { return GestationDaysForSpecies(m_species); }
 

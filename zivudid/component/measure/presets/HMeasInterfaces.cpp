@@ -1,5 +1,7 @@
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 
+#include <atomic>
+
 #include "src/kernel/HObject.h"
 #include "zivudid/component/measure/model/HGACalculator.h"
 #include "zivudid/component/measure/model/HGestation.h"
@@ -21,6 +23,14 @@ HOLDER(HMeasPresetInfoAccessor, GetMeasPresetInfoAccessorHolder)
 HOLDER(HMeasFactoryImp, GetMeasFactoryHolder)
 HOLDER(HMeasSerialOutput, GetMeasSerialOutputHolder)
 #undef HOLDER
+
+namespace {
+// As the measurement parameters start: a dog.
+std::atomic<int32_t> g_patientSpecies{0};
+}  // namespace
+
+void SetMeasPatientSpecies(int32_t species) { g_patientSpecies = species; }
+int32_t GetMeasPatientSpecies() { return g_patientSpecies; }
 
 bool IsDefinitionForPatientSpecies(const HMeasKeyedDef& def) {
   if (dynamic_cast<const HMeasCompositeOpDef*>(&def)) return true;

@@ -102,11 +102,14 @@ class HMeasSerialOutput {
   // The line set to baud, then the text's bytes; false when they did not go.
   virtual bool Send(uint32_t baud, const std::string& text) = 0;
 };
+// The species code of the exam's patient (0 dog .. 5 other; -1 unknown) as
+// the measurement parameters last took it from the exam's record.
+void SetMeasPatientSpecies(int32_t species);
+int32_t GetMeasPatientSpecies();
 class HMeasPatientInfoAccessor {
  public:
   virtual ~HMeasPatientInfoAccessor() = default;
-  // The species code of the exam's patient (0 dog .. 5 other); -1 unknown.
-  virtual int32_t GetPatientSpecies() { return -1; }
+  virtual int32_t GetPatientSpecies() { return GetMeasPatientSpecies(); }
 };
 class HMeasPatientInterface {
  public:
