@@ -95,7 +95,9 @@ TEST(Gestation, SpeciesCategories) {
     std::vector<int32_t> list{7};
     EXPECT_EQ(AddSpeciesCategory(list, c.species), c.answer) << c.species;
     EXPECT_EQ(list, c.list) << c.species;
-    if (c.answer >= 0) EXPECT_EQ(SpeciesOfCategory(list.back()), c.species);
+    if (c.answer >= 0) {
+      EXPECT_EQ(SpeciesOfCategory(list.back()), c.species);
+    }
   }
 }
 
