@@ -185,6 +185,12 @@ class SendTo : public AppFixture {
   std::string Sql(const std::string& db, const std::string& command) const {
     return RunProgram({"sqlite3", db, command}).out;
   }
+  // The network storage services the store keeps from now on.
+  static bool StoreServices(std::vector<HNetworkStoragePresetData>& services) {
+    HObject setter;
+    return setter.SendMail(NETWORK_STORAGE_STORE_ID, MAIL_NETWORK_STORAGE_LIST, NETWORK_STORAGE_SET,
+                           reinterpret_cast<intptr_t>(&services)) == 1;
+  }
   void SaveTwoStills() {
     SaveStillsOfTheFrozenPicture(2);
     ASSERT_TRUE(Eventually([&] { return thumbs->GetRowCount() == 2; }));
@@ -690,10 +696,7 @@ TEST_F(SendTo, TheNetworkStorageKeysSaveIntoTheExamAndCopyThatFileToTheDefaultSh
   std::vector<HNetworkStoragePresetData> services{
       {"Ward PC", "Z:", "10.0.0.7", "vet", "s3cret!", "exams\\ward", false},
       {"Lab PC", "Z:", "10.0.0.8", "", "", "Public", false}};
-  HObject setter;
-  ASSERT_EQ(setter.SendMail(NETWORK_STORAGE_STORE_ID, MAIL_NETWORK_STORAGE_LIST, NETWORK_STORAGE_SET,
-                            reinterpret_cast<intptr_t>(&services)),
-            1);
+  ASSERT_TRUE(StoreServices(services));
   RunFor(1500);
   for (const int32_t key : {kStillKey, kCineKey}) {
     SCOPED_TRACE(key);
@@ -705,9 +708,7 @@ TEST_F(SendTo, TheNetworkStorageKeysSaveIntoTheExamAndCopyThatFileToTheDefaultSh
   EXPECT_EQ(thumbs->GetRowCount(), 0) << "nothing is saved for a copy that has nowhere to go";
 
   services[0].isDefault = true;
-  ASSERT_EQ(setter.SendMail(NETWORK_STORAGE_STORE_ID, MAIL_NETWORK_STORAGE_LIST, NETWORK_STORAGE_SET,
-                            reinterpret_cast<intptr_t>(&services)),
-            1);
+  ASSERT_TRUE(StoreServices(services));
   const auto onShare = [&] {
     std::vector<fs::path> files;
     for (const auto& e : fs::recursive_directory_iterator(server.share))
@@ -780,10 +781,7 @@ TEST_F(SendTo, TheStripSendsItsStillsToANetworkShareWithTheServicesLoginAndAWron
   std::vector<HNetworkStoragePresetData> services{
       {"Ward PC", "Z:", "10.0.0.7", "vet", "s3cret!", "exams\\ward", true},
       {"Wrong PC", "Z:", "10.0.0.7", "vet", "guess", "Exams", false}};
-  HObject setter;
-  ASSERT_EQ(setter.SendMail(NETWORK_STORAGE_STORE_ID, MAIL_NETWORK_STORAGE_LIST, NETWORK_STORAGE_SET,
-                            reinterpret_cast<intptr_t>(&services)),
-            1);
+  ASSERT_TRUE(StoreServices(services));
   SaveTwoStills();
   {
     DialogQueue dialogs(app);

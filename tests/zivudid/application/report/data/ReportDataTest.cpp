@@ -1010,6 +1010,17 @@ TEST(ReportGrowthCurve, EveryFetusOfTheExamHasItsOwnMarkOnTheChart) {
 
 namespace {
 
+// A measured sac size of one fetus, stored as the exam stores a value.
+bool StoreSacSize(HDBInterface* db, int32_t fetus, float value) {
+  HMeasQualifier q;
+  q.SetFetus(fetus);
+  HDBFloatData d;
+  d.state = 2;
+  d.unit = kUnit;
+  d.value = value;
+  return db->SetFloatData(&d, kGs, MEAS_RESULT_NEXT, &q);
+}
+
 // The report's first growth chart, as its page asks for it.
 std::unique_ptr<HPictureGlyph> FirstGrowthChart(HOBReportDataProvider& provider) {
   provider.AddGrowthCurveNode();
@@ -1033,16 +1044,10 @@ TEST(ReportCurrentExam, TheSecondFetussValueIsMarkedOnTheItemsGrowthChart) {
   manager.SetTemplate(ObTemplate());
   HDBInterface* db = manager.OpenCurrentExam(&live);
   ASSERT_NE(db, nullptr);
-  HMeasQualifier a, b;
-  a.SetFetus(1);
+  ASSERT_TRUE(StoreSacSize(db, 1, 2.5f));
+  ASSERT_TRUE(StoreSacSize(db, 2, 1.5f));
+  HMeasQualifier b;
   b.SetFetus(2);
-  for (auto [q, v] : {std::pair{&a, 2.5f}, std::pair{&b, 1.5f}}) {
-    HDBFloatData d;
-    d.state = 2;
-    d.unit = kUnit;
-    d.value = v;
-    ASSERT_TRUE(db->SetFloatData(&d, kGs, MEAS_RESULT_NEXT, q));
-  }
   HDBIntData ga;
   db->GetGAData(&ga, kGs, db->GetSelectMode(kGs, &b), &b);
   ASSERT_EQ(ga.state, 2) << "fetus B's age";
@@ -1099,13 +1104,7 @@ TEST(ReportCurrentExam, AGrowthChartPrintsOnlyWhileThePresetsDrawTheItem) {
     manager.SetTemplate(ObTemplate());
     HDBInterface* db = manager.OpenCurrentExam(&live);
     ASSERT_NE(db, nullptr);
-    HMeasQualifier a;
-    a.SetFetus(1);
-    HDBFloatData d;
-    d.state = 2;
-    d.unit = kUnit;
-    d.value = 2.5f;
-    ASSERT_TRUE(db->SetFloatData(&d, kGs, MEAS_RESULT_NEXT, &a));
+    ASSERT_TRUE(StoreSacSize(db, 1, 2.5f));
     GetMeasPresetInfoAccessorHolder().Set(new GrowthFlag(kGs, on, c.layout));
     HOBReportDataProvider provider(manager.GetTemplate(), BuildReportPageData(manager.GetTemplate(), db, &live, 1), db,
                                    1, 0);
@@ -1182,11 +1181,7 @@ TEST(ReportCurrentExam, TheObstetricCellsReadTheReportFetussValuesAndSettings) {
   first.SetFetus(1);
   second.SetFetus(2);
   third.SetFetus(3);
-  HDBFloatData gs;
-  gs.state = 2;
-  gs.unit = kUnit;
-  gs.value = 2.25f;
-  ASSERT_TRUE(db->SetFloatData(&gs, kGs, MEAS_RESULT_NEXT, &first));
+  ASSERT_TRUE(StoreSacSize(db, 1, 2.25f));
   constexpr int32_t kNote = 8081, kCount = 45001;
   HDBStrData note;
   note.state = 2;
@@ -1304,13 +1299,7 @@ TEST(ReportProviderRoutines, NamesAndTestsFollowTheContextAndTheExam) {
   HDBInterface* db = manager.OpenCurrentExam(&live);
   ASSERT_NE(db, nullptr);
   // The sac's study is on the page once it holds a value.
-  HMeasQualifier b;
-  b.SetFetus(2);
-  HDBFloatData value;
-  value.state = 2;
-  value.unit = kUnit;
-  value.value = 2.5f;
-  ASSERT_TRUE(db->SetFloatData(&value, kGs, MEAS_RESULT_NEXT, &b));
+  ASSERT_TRUE(StoreSacSize(db, 2, 2.5f));
   HReportTemplate* page = manager.GetTemplate();
   page->application = 7;
   HOBReportDataProvider provider(page, BuildReportPageData(page, db, &live, 2), db, 2, 0);
