@@ -10,21 +10,25 @@
 #include "support/StillFrame.h"
 #include "zivudid/framework/arch/HInputResManager.h"
 
+// The pointer hides after three seconds without a move, on the wall clock:
+// on a loaded machine a screen stood only after that, without the pointer its
+// golden frame shows. A trackball step off and back brings it again where it
+// was (the host's own pointer would hide it).
+inline void KeepPointerShown() {
+  auto* pointers = dynamic_cast<HMouseResManager*>(FindObjectById(MOUSE_MANAGER_ID));
+  if (pointers && pointers->GetIdleTicks() > 200) {
+    HObject trackball;
+    for (int16_t dx : {1, -1})
+      trackball.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, static_cast<intptr_t>(static_cast<uint16_t>(dx)));
+  }
+}
+
 class LookStands {
  public:
   using Look = std::vector<uint32_t> (*)();
   explicit LookStands(Look look) : m_look(look) {}
   bool operator()() {
-    // The pointer hides after three seconds without a move, on the wall
-    // clock: on a loaded machine a list stood only after that, without the
-    // pointer its golden frame shows. A trackball step off and back brings
-    // it again where it was (the host's own pointer would hide it).
-    auto* pointers = dynamic_cast<HMouseResManager*>(FindObjectById(MOUSE_MANAGER_ID));
-    if (pointers && pointers->GetIdleTicks() > 200) {
-      HObject trackball;
-      for (int16_t dx : {1, -1})
-        trackball.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, static_cast<intptr_t>(static_cast<uint16_t>(dx)));
-    }
+    KeepPointerShown();
     return m_still.Stands(m_look());
   }
   const std::vector<uint32_t>& Frame() const { return m_still.Frame(); }

@@ -478,6 +478,7 @@ TEST_F(PatientList, ReviewShowsTheChosenExamsFileAndOpenShowsItFrozen) {
   // The frame is the last one, and the first cell's picture is not one
   // colour (the empty cell's background).
   const auto Stands = [&](int32_t cells) {
+    KeepPointerShown();
     std::vector<uint32_t> now = DialogFrame();
     const HRect r = FirstPicture(cells);
     const uint32_t corner = now[size_t(r.top) * HAmbreloDialog::kWidth + size_t(r.left)];
