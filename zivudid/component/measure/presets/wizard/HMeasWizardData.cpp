@@ -703,6 +703,7 @@ bool HMeasWizardCalcDataInterfaceForModifyOp::NameExists(const std::string& text
 
 bool HMeasWizardCalcDataInterfaceForModifyOp::ConfirmComplete() {
   if (!HasDependentCalcs(m_editedOp)) return true;
-  return ShowConfirmBox(Translate("The Modification will result to delete some related items, Do you want to continue ?"),
-                        Translate("Confirm"), Translate("OK"), Translate("Cancel"));
+  // The wizard runs on the application thread.
+  return ShowConfirmBoxUi(Translate("The Modification will result to delete some related items, Do you want to continue ?"),
+                          Translate("Confirm"), Translate("OK"), Translate("Cancel"));
 }
