@@ -371,6 +371,91 @@ class MeasPresetRoad : public AppFixture {
         },
     };
   }
+  // On the frozen picture, Ctrl+M with the calculation's package, the
+  // calculation chosen in its menu, its two distances measured one after the
+  // other (each ended by the [Change] key): the result window shows the
+  // value once, as Python works it out from the formula typed.
+  void MeasureAsPythonComputes(const WizardCalculation& calc, const std::vector<float>& lengths,
+                               ResultWatcher::Row& mean) {
+    // Frozen, Ctrl+M, and the new package by the menu's package switch.
+    ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; }));
+    Key(SDLK_f, kCtrl);
+    ASSERT_TRUE(Eventually(Frozen));
+    Key(SDLK_m, kCtrl);
+    ASSERT_TRUE(Eventually([] { return RunningMeasStudy() != nullptr; }));
+    if (RunningMeasPackage() != calc.package) {
+      const int32_t package = MeasMenuSlotFor(MEAS_MAIL_SELECT_PACKAGE, calc.package);
+      ASSERT_GE(package, 0) << "the exam mode offers the new package";
+      PostUiInput(package, UI_CLICK, 0);
+    }
+    ASSERT_TRUE(Eventually([&] { return RunningMeasStudy() && RunningMeasPackage() == calc.package; }));
+    const int32_t slot = MeasMenuSlotFor(MEAS_MAIL_SELECT_ITEM, calc.made);
+    ASSERT_GE(slot, 0) << "the package's menu offers the calculation";
+    HFuncItem shown;
+    GetFuncItemCatalog().Find(shown, slot);
+    EXPECT_EQ(shown.name, calc.name) << "the menu shows the name as typed";
+    PostUiInput(slot, UI_CLICK, 0);
+    ASSERT_TRUE(Eventually([] { return RunningMeasStudy()->GetStepController() && RunningMeasStudy()->GetController(); }));
+
+    auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
+    ASSERT_NE(layer, nullptr);
+    ResultWatcher watcher;
+    layer->ScriptLengths(lengths);
+    for (size_t step = 0; step < lengths.size(); ++step) {
+      Key(SDLK_RETURN, kCtrl);  // [Change]: the distance is done
+      ASSERT_TRUE(Eventually([&] { return watcher.rows.size() > step; })) << "step " << step;
+    }
+    // The newest row of that label.
+    auto row = [&watcher](const std::string& label) -> const ResultWatcher::Row* {
+      const ResultWatcher::Row* found = nullptr;
+      for (const ResultWatcher::Row& r : watcher.rows)
+        if (r.label == label) found = &r;
+      return found;
+    };
+    ASSERT_TRUE(Eventually([&] { return row(calc.name) != nullptr; })) << [&] {
+      std::string shown;
+      for (const ResultWatcher::Row& r : watcher.rows) shown += r.label + " " + r.key + " " + std::to_string(r.value) + "; ";
+      return shown;
+    }();
+    ASSERT_TRUE(row("Liver") && row("Spleen"));
+    mean = *row(calc.name);
+
+    // Python evaluates the formula as typed, the names standing for the
+    // values measured.
+    std::string expression;
+    for (char c : calc.formula)
+      if (c != '[' && c != ']') expression += c;
+    char binding[128];
+    std::snprintf(binding, sizeof binding, "Liver=%.9g;Spleen=%.9g;", double(row("Liver")->value),
+                  double(row("Spleen")->value));
+    const ProgramResult python =
+        RunProgram({"/usr/bin/python3", "-c", std::string(binding) + "print(repr(" + expression + "))"});
+    ASSERT_EQ(python.status, 0) << python.out;
+    EXPECT_NEAR(mean.value, std::stof(python.out), 1e-4f) << python.out;
+    // The window shows each once: the distances, then the calculation.
+    char meanRow[64];
+    std::snprintf(meanRow, sizeof meanRow, "%s=%.2f", calc.name.c_str(), double(mean.value));
+    EXPECT_EQ(ResultWindowRows(), (std::vector<std::string>{"Liver=4.20 cm", "Spleen=5.75 cm", meanRow}));
+  }
+  // The shown study panel's first item under its root, clicked; false
+  // while no panel is shown.
+  static bool ClickFirstTreeItem(HMeasPresetAppPanel*& panel) {
+    panel = ShownStudyPanel();
+    if (!panel) return false;
+    HTreeView* view = panel->GetTree();
+    const int32_t h = view->GetRowHeight();
+    ClickAt(view->GetX() + 60, view->GetY() + view->GetBorderWidth() + h + h / 2);
+    return true;
+  }
+  // A new package named "Beagle" and the calculation made for it in the
+  // wizard, applied.
+  std::vector<std::function<bool()>> NewPackageWithCalculationSteps(HMeasPresetAppPanel*& panel,
+                                                                    WizardCalculation& calc, bool frames) {
+    std::vector<std::function<bool()>> steps = NewPackageSteps("Beagle", panel);
+    const std::vector<std::function<bool()>> wizard = WizardCalculationSteps(panel, calc, frames);
+    steps.insert(steps.end(), wizard.begin(), wizard.end());
+    return steps;
+  }
   // Ctrl+G: Setup, until the steps leave it.
   void RunSetup() {
     WindowInputCapture().KeyDown(SDLK_g, kCtrl, false, false);
@@ -671,9 +756,7 @@ TEST_F(MeasPresetRoad, ACalculationTypedInTheWizardReachesTheFileOnApply) {
   Pump();
   HMeasPresetAppPanel* panel = nullptr;
   WizardCalculation calc{"Beagle Ratio", ""};
-  std::vector<std::function<bool()>> steps = NewPackageSteps("Beagle", panel);
-  const std::vector<std::function<bool()>> wizard = WizardCalculationSteps(panel, calc, true);
-  steps.insert(steps.end(), wizard.begin(), wizard.end());
+  std::vector<std::function<bool()>> steps = NewPackageWithCalculationSteps(panel, calc, true);
   steps.push_back(ExitAfterApply);
   SetupUser user(std::move(steps));
   RunSetup();
@@ -699,9 +782,7 @@ TEST_F(MeasPresetRoad, AWizardsCalculationComputesInMeasurementModeWhatPythonCom
   Pump();
   HMeasPresetAppPanel* panel = nullptr;
   WizardCalculation calc{"Organ Mean", "([Liver]+[Spleen])/2"};
-  std::vector<std::function<bool()>> steps = NewPackageSteps("Beagle", panel);
-  const std::vector<std::function<bool()>> wizard = WizardCalculationSteps(panel, calc, false);
-  steps.insert(steps.end(), wizard.begin(), wizard.end());
+  std::vector<std::function<bool()>> steps = NewPackageWithCalculationSteps(panel, calc, false);
   steps.push_back(ExitAfterApply);
   SetupUser user(std::move(steps));
   RunSetup();
@@ -709,67 +790,10 @@ TEST_F(MeasPresetRoad, AWizardsCalculationComputesInMeasurementModeWhatPythonCom
   ASSERT_GE(calc.made, 0);
   ASSERT_GT(calc.package, 0);
 
-  // Frozen, Ctrl+M, and the new package by the menu's package switch.
-  ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; }));
-  Key(SDLK_f, kCtrl);
-  ASSERT_TRUE(Eventually(Frozen));
-  Key(SDLK_m, kCtrl);
-  ASSERT_TRUE(Eventually([] { return RunningMeasStudy() != nullptr; }));
-  if (RunningMeasPackage() != calc.package) {
-    const int32_t package = MeasMenuSlotFor(MEAS_MAIL_SELECT_PACKAGE, calc.package);
-    ASSERT_GE(package, 0) << "the exam mode offers the new package";
-    PostUiInput(package, UI_CLICK, 0);
-  }
-  ASSERT_TRUE(Eventually([&] { return RunningMeasStudy() && RunningMeasPackage() == calc.package; }));
-  const int32_t slot = MeasMenuSlotFor(MEAS_MAIL_SELECT_ITEM, calc.made);
-  ASSERT_GE(slot, 0) << "the package's menu offers the calculation";
-  HFuncItem shown;
-  GetFuncItemCatalog().Find(shown, slot);
-  EXPECT_EQ(shown.name, calc.name) << "the menu shows the name as typed";
-  PostUiInput(slot, UI_CLICK, 0);
-  ASSERT_TRUE(Eventually([] { return RunningMeasStudy()->GetStepController() && RunningMeasStudy()->GetController(); }));
-
-  auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
-  ASSERT_NE(layer, nullptr);
-  ResultWatcher watcher;
   const std::vector<float> lengths = {4.2f, 5.75f};
-  layer->ScriptLengths(lengths);
-  for (size_t step = 0; step < lengths.size(); ++step) {
-    Key(SDLK_RETURN, kCtrl);  // [Change]: the distance is done
-    ASSERT_TRUE(Eventually([&] { return watcher.rows.size() > step; })) << "step " << step;
-  }
-  // The newest row of that label.
-  auto row = [&watcher](const std::string& label) -> const ResultWatcher::Row* {
-    const ResultWatcher::Row* found = nullptr;
-    for (const ResultWatcher::Row& r : watcher.rows)
-      if (r.label == label) found = &r;
-    return found;
-  };
-  ASSERT_TRUE(Eventually([&] { return row(calc.name) != nullptr; })) << [&] {
-    std::string shown;
-    for (const ResultWatcher::Row& r : watcher.rows) shown += r.label + " " + r.key + " " + std::to_string(r.value) + "; ";
-    return shown;
-  }();
-  ASSERT_TRUE(row("Liver") && row("Spleen"));
-  const ResultWatcher::Row mean = *row(calc.name);
-
-  // Python evaluates the formula as typed, the names standing for the
-  // values measured.
-  std::string expression;
-  for (char c : calc.formula)
-    if (c != '[' && c != ']') expression += c;
-  char binding[128];
-  std::snprintf(binding, sizeof binding, "Liver=%.9g;Spleen=%.9g;", double(row("Liver")->value),
-                double(row("Spleen")->value));
-  const ProgramResult python =
-      RunProgram({"/usr/bin/python3", "-c", std::string(binding) + "print(repr(" + expression + "))"});
-  ASSERT_EQ(python.status, 0) << python.out;
-  EXPECT_NEAR(mean.value, std::stof(python.out), 1e-4f) << python.out;
+  ResultWatcher::Row mean;
+  ASSERT_NO_FATAL_FAILURE(MeasureAsPythonComputes(calc, lengths, mean));
   EXPECT_NEAR(mean.value, (lengths[0] + lengths[1]) / 2, 1e-4f);
-  // The window shows each once: the distances, then the calculation.
-  char meanRow[64];
-  std::snprintf(meanRow, sizeof meanRow, "%s=%.2f", calc.name.c_str(), double(mean.value));
-  EXPECT_EQ(ResultWindowRows(), (std::vector<std::string>{"Liver=4.20 cm", "Spleen=5.75 cm", meanRow}));
 
   // The exam holds the calculation's value under its item.
   const size_t bar = mean.key.find('_');
@@ -799,6 +823,88 @@ TEST_F(MeasPresetRoad, AWizardsCalculationComputesInMeasurementModeWhatPythonCom
   Key(SDLK_r, kCtrl);
   ASSERT_TRUE(driver.ran);
   EXPECT_NE(std::find(names.begin(), names.end(), calc.name), names.end()) << ::testing::PrintToString(names);
+}
+
+// A user calculation changed where it was made: after the wizard made
+// "Organ Mean" and "Apply" wrote it, the tree's node and "Property" open the
+// wizard on its formula page with the formula as typed and the name
+// editable, Prev refused; "*3" typed at the formula's end, Next shows the
+// operations it runs, Complete and "Apply". The custom store's file, as
+// Python reads it, holds the new formula under the same calculation, and
+// measurement mode on the frozen picture computes what Python computes
+// from the changed formula.
+TEST_F(MeasPresetRoad, AUserCalculationChangedInTheWizardIsStoredAndMeasuredAsChanged) {
+  Pump();
+  HMeasPresetAppPanel* panel = nullptr;
+  WizardCalculation calc{"Organ Mean", "([Liver]+[Spleen])/2"};
+  std::vector<std::function<bool()>> steps = NewPackageWithCalculationSteps(panel, calc, false);
+  auto wizard = [] { return RunningDialog<HMeasWizardMainDlg>(); };
+  size_t sequenceRows = 0;
+  steps.insert(steps.end(), {
+      [&] { return ClickFirstTreeItem(panel); },
+      [&] {
+        EXPECT_EQ(panel->GetBinding()->GetSelectedId(), calc.made);
+        ClickCentre(panel->GetButton(HMeasPresetAppPanel::kProperty));
+        return true;
+      },
+      // The wizard runs its own loop: these steps run inside it.
+      [&] {
+        if (!wizard()) return false;
+        EXPECT_EQ(wizard()->GetStep(), MEAS_WIZARD_CALC);
+        EXPECT_FALSE(wizard()->GetButton(HMeasWizardMainDlg::kPrev)->IsOwnEnabled());
+        EXPECT_TRUE(wizard()->GetButton(HMeasWizardMainDlg::kNext)->IsOwnEnabled());
+        auto* page = dynamic_cast<HMeasWizardAddCalcPanel*>(wizard()->GetPanel());
+        EXPECT_NE(page, nullptr);
+        if (!page) {
+          ClickCentre(wizard()->GetButton(HMeasWizardMainDlg::kCancel));
+          return true;
+        }
+        EXPECT_EQ(std::string(page->GetFormulaEdit()->GetText()), calc.formula);
+        EXPECT_EQ(std::string(page->GetNameEdit()->GetText()), calc.name);
+        EXPECT_TRUE(page->GetNameEdit()->IsOwnEnabled());
+        HEditText* edit = page->GetFormulaEdit();
+        ClickAt(edit->GetX() + edit->GetWidth() - 4, edit->GetY() + edit->GetHeight() / 2);
+        return true;
+      },
+      [&] {
+        TypeText("*3");
+        calc.formula += "*3";
+        ClickCentre(wizard()->GetButton(HMeasWizardMainDlg::kNext));
+        return true;
+      },
+      [&] {
+        EXPECT_EQ(wizard()->GetStep(), MEAS_WIZARD_CALC_SEQ);
+        auto* page = dynamic_cast<HMeasWizardAddCalcSeqPanel*>(wizard()->GetPanel());
+        sequenceRows = page ? static_cast<size_t>(page->GetList()->GetItemCount()) : 0;
+        ClickCentre(wizard()->GetButton(HMeasWizardMainDlg::kComplete));
+        return true;
+      },
+      [&] {
+        if (wizard()) return false;
+        const auto* op = dynamic_cast<const HCalcOpDefCustom*>(HMeasPoolDefEx::GetInstance()->FindOpDef(calc.made));
+        EXPECT_NE(op, nullptr) << "the calculation keeps its id";
+        const auto* item = op ? dynamic_cast<const HCalcItemDefEx*>(HMeasPoolDefEx::GetInstance()->FindItemDef(op->GetItemId())) : nullptr;
+        EXPECT_STREQ(item ? item->GetFormulaText() : "", "(M1+M2)/2*3");
+        EXPECT_GE(op ? op->SubOpIds().size() : 0u, 1u);
+        return Apply();
+      },
+      ExitAfterApply,
+  });
+  SetupUser user(std::move(steps));
+  RunSetup();
+  ASSERT_EQ(user.done, 24u) << "the user did not get through Setup";
+  EXPECT_TRUE(boxes.questions.empty()) << ::testing::PrintToString(boxes.questions);
+  EXPECT_GE(sequenceRows, 1u);
+  ASSERT_GE(calc.made, 0);
+  const std::string found = StoredMeasurements();
+  EXPECT_NE(found.find("\"(M1+M2)/2*3\""), std::string::npos) << found;
+  EXPECT_EQ(found.find("\"(M1+M2)/2\""), std::string::npos) << "the old form is gone: " << found;
+  EXPECT_NE(found.find(" 1=" + std::to_string(calc.made) + " "), std::string::npos) << found;
+
+  const std::vector<float> lengths = {4.2f, 5.75f};
+  ResultWatcher::Row value;
+  ASSERT_NO_FATAL_FAILURE(MeasureAsPythonComputes(calc, lengths, value));
+  EXPECT_NEAR(value.value, (lengths[0] + lengths[1]) / 2 * 3, 1e-4f);
 }
 
 // A custom calculated result in an item's "Property" dialog, by clicks and
@@ -857,15 +963,7 @@ TEST_F(MeasPresetRoad, ACustomCalculationInThePropertyDialogIsAddedMovedChangedA
   };
   // The tree's first item, then "Property".
   auto propertySteps = [&]() -> std::vector<std::function<bool()>> {
-    return {[&] {
-              panel = ShownStudyPanel();
-              if (!panel) return false;
-              HTreeView* view = panel->GetTree();
-              const int32_t h = view->GetRowHeight();
-              ClickAt(view->GetX() + 60, view->GetY() + view->GetBorderWidth() + h + h / 2);
-              return true;
-            },
-            [&] { return press(HMeasPresetAppPanel::kProperty); }};
+    return {[&] { return ClickFirstTreeItem(panel); }, [&] { return press(HMeasPresetAppPanel::kProperty); }};
   };
   // The results of a factory operation a formula may read.
   auto operands = [](int32_t opId) {

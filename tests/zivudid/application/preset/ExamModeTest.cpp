@@ -1,5 +1,7 @@
 // The exam-mode store: the library and its validators, the exam-mode nodes
 // and proxies, the probe-to-pattern maps, and the exam-mode transfers.
+#include <algorithm>
+
 #include "PresetFixture.h"
 #include "support/MeasFixture.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
@@ -9,6 +11,7 @@
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/HPresetTransfer.h"
 #include "zivudid/component/imaging/presets/HExamImgPresetServer.h"
+#include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/measure/presets/HPWParameterServices.h"
 #include "zivudid/component/presetframework/HDataServerBase.h"
@@ -283,6 +286,81 @@ TEST_F(ExamModes, AnExamModesUserPackageAndPWParametersComeInUnderNewIds) {
   ASSERT_EQ(Mail(EXAM_MODE_MANAGER_ID, PW_MAIL_FETCH_PRESET, 33, &back), 1);
   EXPECT_EQ(back.PI, 1);
   EXPECT_EQ(back.MD, 0);
+}
+
+// The exam mode exported on one machine and imported on a second, fresh
+// one whose own user package (offered by another exam mode), study and
+// measurements hold the same ids: the package comes in under a new id with a
+// study of its own, listing the copy
+// of its stand-in; the second machine's definitions stand as they were, and
+// the stores' files, as Python reads them, hold both packages.
+TEST_F(ExamModes, AnExamModeImportedOnAnotherRootWhoseIdsClashIsRenumbered) {
+  Start();
+  RegisterProgress();
+  HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
+  const MeasFixture a = MakeMeasFixture();
+  defs.AddRow(0, defs.FindPackDef(a.package), true);
+  for (int32_t store : {2155, 2150}) ASSERT_TRUE(AsDataServer(FindObjectById(store))->Save()) << store;
+  ASSERT_EQ(Mail(EXAM_MODE_MANAGER_ID, MAIL_EXPORT_EXAM_MODE, 0, "D:\\abd.PSD"), EXPORT_DONE);
+  const std::string exchange = root.ReadFile("D:\\abd.PSD");
+  ASSERT_FALSE(exchange.empty());
+
+  TempRoot second;
+  Start();
+  RegisterProgress();
+  ASSERT_EQ(defs.FindPackDef(a.package), nullptr) << "the second root starts from the shipped definitions";
+  const MeasFixture b = MakeMeasFixture();
+  for (auto [theirs, ours] : {std::pair{a.package, b.package}, {a.study, b.study}, {a.op, b.op}, {a.pseudo, b.pseudo}})
+    ASSERT_EQ(theirs, ours) << "the ids clash";
+  defs.AddRow(0, defs.FindPackDef(b.package), true);
+  for (int32_t store : {2155, 2150}) ASSERT_TRUE(AsDataServer(FindObjectById(store))->Save()) << store;
+  // Storing exam mode 0's PW record writes its file, the row with it.
+  HPWAutoTraceParameterData pw;
+  pw.PS = pw.ED = 1;
+  ASSERT_EQ(Mail(EXAM_MODE_MANAGER_ID, PW_MAIL_STORE_PRESET, 0, &pw), 1);
+  second.WriteFile("D:\\abd.PSD", exchange);
+  ASSERT_EQ(Mail(EXAM_MODE_MANAGER_ID, MAIL_IMPORT_EXAM_MODE, 33, "D:\\abd.PSD"), 1);
+
+  auto userPackages = [&](int32_t mode) {
+    std::vector<int32_t> ids;
+    for (const HMeasDefManagerEx::Row& r : defs.Rows())
+      if (r.key == mode && defs.FindPackDef(r.packageId)->IsCustom()) ids.push_back(r.packageId);
+    return ids;
+  };
+  EXPECT_EQ(userPackages(0), std::vector<int32_t>{b.package});
+  ASSERT_EQ(userPackages(33).size(), 1u);
+  const int32_t in = userPackages(33)[0];
+  ASSERT_NE(in, b.package);
+  const HMeasPackDefEx* copy = defs.FindPackDef(in);
+  EXPECT_STREQ(copy->GetName(), "FixPack");
+  const HMeasStudyDefEx* study = FindStudyDefInMap(*copy, MEAS_MODE_B);
+  ASSERT_NE(study, nullptr);
+  EXPECT_NE(study->GetId(), b.study);
+  // The stand-in came as a copy of its own; the first machine's own
+  // measurement and calculation did not travel, and the study does not
+  // take this machine's definitions of their ids for them.
+  ASSERT_FALSE(study->SubOpIds().empty());
+  const auto* standIn = dynamic_cast<const HMeasPseudoOpDefCustom*>(HMeasPoolDefEx::GetInstance()->FindOpDef(study->SubOpIds()[0]));
+  ASSERT_NE(standIn, nullptr);
+  EXPECT_NE(standIn->GetId(), b.pseudo);
+  EXPECT_EQ(standIn->GetRefOpId(), a.distance);
+  for (int32_t ours : {b.op, b.calcOp, b.pseudo})
+    EXPECT_EQ(std::count(study->SubOpIds().begin(), study->SubOpIds().end(), ours), 0) << ours;
+  EXPECT_EQ(defs.FindStudyDef(b.study)->SubOpIds(), (std::vector<int32_t>{b.pseudo, b.op, b.calcOp, b.placeholder}));
+  EXPECT_EQ(FindStudyDefInMap(*defs.FindPackDef(b.package), MEAS_MODE_B), defs.FindStudyDef(b.study));
+
+  std::string rows;
+  for (int32_t store : {2155, 2150}) {
+    ProgramResult r = RunProgram({Python3(), HALCYRA_SOURCE_DIR "/tests/tools/meas_psd_reader.py",
+                                  second.Host(DataPath(AsDataServer(FindObjectById(store))))},
+                                 "", {}, true);
+    ASSERT_EQ(r.status, 0) << r.out;
+    rows += r.out;
+  }
+  for (int32_t id : {in, b.package})
+    EXPECT_NE(rows.find(" package 1=" + std::to_string(id) + " 2=\"FixPack\""), std::string::npos) << id << rows;
+  EXPECT_NE(rows.find(" Study 1=" + std::to_string(study->GetId()) + " "), std::string::npos) << rows;
+  presets.reset();
 }
 
 TEST_F(ExamModes, AFamilyRestoreRebuildsThePresetTreeAfterItsMail) {

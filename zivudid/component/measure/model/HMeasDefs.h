@@ -578,6 +578,7 @@ class HCalcOpDefCustom final : public HCalcOpDef {
   HBaseMeasOpDef* Clone() override;
   int32_t GetItemId() const override { return m_itemId; }
   int32_t GetNameId() const { return m_nameId; }
+  bool SetName(const char* name) { return SetUserName(m_name, name); }
   // A result item is listed once: adding one already listed moves it.
   // Appended for a position below 0 or past the end, else put before the
   // result at that position (counted once the item has left its place).

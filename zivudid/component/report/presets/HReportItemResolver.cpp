@@ -1,5 +1,6 @@
 #include "zivudid/component/report/presets/HReportItemResolver.h"
 
+#include <cstring>
 #include <string>
 
 #include "zivudid/component/measure/model/HMeasDefCursors.h"
@@ -185,15 +186,60 @@ bool IsReportableCalc(const HBaseMeasItemDefEx& def) {
   return (def.GetType() & MEAS_KIND_CALC) != 0;
 }
 
-HReportItemManager& HReportItemResolveManager::ManagerOf(int32_t package) {
-  std::unique_ptr<HCompatibleItemManager>& manager = m_managers[package];
-  if (!manager) manager = std::make_unique<HCompatibleItemManager>();
+void HPackReportItemManagerMap::Fill() {
+  Clear();
+  for (PackageOrderIterator it(3); it.Next();) m_managers[it.GetPackageId()] = new HCompatibleItemManager();
+}
+
+void HPackReportItemManagerMap::Clear() {
+  for (auto& [id, manager] : m_managers) delete manager;
+  m_managers.clear();
+}
+
+HReportItemManager* HPackReportItemManagerMap::Find(int32_t packageId) const {
+  auto it = m_managers.find(packageId);
+  return it == m_managers.end() ? nullptr : it->second;
+}
+
+HReportItemManager& HPackReportItemManagerMap::FindOrAdd(int32_t packageId) {
+  HReportItemManager*& manager = m_managers[packageId];
+  if (!manager) manager = new HCompatibleItemManager();
   return *manager;
 }
 
+bool HReportItemManagerRef::HasItemNamed(const char* name) const {
+  if (!m_manager || !name) return false;
+  for (ReportItemIterator it(*m_manager); it.Next();) {
+    const HReportItemDataDef* item = it.Current();
+    if (item && (item->GetType() == 1 || item->GetType() == 8) && item->GetName() &&
+        std::strcmp(item->GetName(), name) == 0)
+      return true;
+  }
+  return false;
+}
+
+bool HReportItemManagerRef::AddItems(const HReportItemManager& source, const std::set<int32_t>& ids) {
+  bool last = false;
+  for (int32_t id : ids) {
+    const HReportItemDataDef* item = source.FindItem(id);
+    last = item && AddItemClone(item);
+  }
+  return last;
+}
+
+bool HReportItemManagerRef::AddItemClone(const HReportItemDataDef* item) {
+  HReportItemDataDef* clone = m_manager && item ? CloneReportItem(item) : nullptr;
+  if (!clone) return false;
+  if (m_manager->AddItem(clone, 0)) return true;
+  delete clone;
+  return false;
+}
+
+HReportItemManager& HReportItemResolveManager::ManagerOf(int32_t package) { return m_managers.FindOrAdd(package); }
+
 HReportItemManager* HReportItemResolveManager::GetManager(int32_t package) const {
-  auto it = m_managers.find(package);
-  return it == m_managers.end() ? nullptr : it->second.get();
+  // Every built-in package has a tree; one nothing was resolved in is none.
+  return m_resolved.count(package) ? m_managers.Find(package) : nullptr;
 }
 
 bool HReportItemResolveManager::IsResolved(int32_t package, int32_t value) const {

@@ -79,6 +79,43 @@ class ReportItemIterator {
   int32_t m_count;
 };
 
+// One report item tree per built-in package, in the packages' fixed order;
+// the map owns the trees.
+class HPackReportItemManagerMap {
+ public:
+  HPackReportItemManagerMap() { Fill(); }
+  ~HPackReportItemManagerMap() { Clear(); }
+  HPackReportItemManagerMap(const HPackReportItemManagerMap&) = delete;
+  HPackReportItemManagerMap& operator=(const HPackReportItemManagerMap&) = delete;
+  // Starts again from an empty tree per package.
+  void Fill();
+  void Clear();
+  // Null for a package outside the fixed order that was never added.
+  HReportItemManager* Find(int32_t packageId) const;
+  // A user package's tree, made on the first call.
+  HReportItemManager& FindOrAdd(int32_t packageId);
+
+ private:
+  std::map<int32_t, HReportItemManager*> m_managers;
+};
+
+// A handle on a tree the report template dialog fills from another: the
+// selected items copied under its root, and whether a name is taken there.
+class HReportItemManagerRef {
+ public:
+  void SetManager(HCompatibleItemManager* manager) { m_manager = manager; }
+  HCompatibleItemManager* GetManager() const { return m_manager; }
+  // An item (kind 1 or 8) directly under the root called exactly the name.
+  bool HasItemNamed(const char* name) const;
+  // Copies of the source's items of the ids, in ascending order, under the
+  // root; whether the last id was found and added (false for none).
+  bool AddItems(const HReportItemManager& source, const std::set<int32_t>& ids);
+  bool AddItemClone(const HReportItemDataDef* item);
+
+ private:
+  HCompatibleItemManager* m_manager = nullptr;
+};
+
 class HReportItemResolveManager {
  public:
   HReportItemResolveManager() = default;
@@ -117,7 +154,7 @@ class HReportItemResolveManager {
   void ResolveStudies(int32_t package);
   void AddAll(int32_t package, const std::vector<HReportItemDataDef*>& items);
   std::map<int32_t, std::set<int32_t>> m_resolved;
-  std::map<int32_t, std::unique_ptr<HCompatibleItemManager>> m_managers;
+  HPackReportItemManagerMap m_managers;
 };
 
 // Whether a definition's values are reported: a measurement that is no disk

@@ -147,55 +147,34 @@ void HReportTemplate::SetItemManager(HCompatibleItemManager* manager) {
   if (manager && manager != items.get()) items.reset(manager);
 }
 
-namespace {
+HReportTemplateFileServer::HReportTemplateFileServer() : HMetaDataPresetServer(nullptr, -1, -1) { SetKeyName(""); }
 
-// A template file is a preset file of its own: one block of server id -1
-// holding the template table and an item table per template, as the
-// report presets keep them, so that a template travels with its items,
-// switches and pictures per row.
-class TemplateFile : public HMetaDataPresetServer {
- public:
-  explicit TemplateFile(HReportTemplateList* list) : HMetaDataPresetServer(nullptr, -1, -1) {
-    SetKeyName("");
-    m_proxy.SetTemplateList(list);
-  }
+void HReportTemplateFileServer::SetPath(const std::string& path) {
+  SetFolderName(path.c_str());
+  SetRootFolder(true);
+}
 
-  std::unique_ptr<MetaTableList> GetTables() override { return nullptr; }
-  void ApplyRow(const MetaTable&, const MetaRow&, int32_t) override {}
-  void FillTable(MetaTable&) override {}
-  void SetDefaults() override {}
-  void OnMail(HMessage&) override {}
+HReportTemplateImportServer::HReportTemplateImportServer(HReportTemplateList& target) { m_proxy.SetTemplateList(&target); }
 
-  bool WriteRecords(HIOBuffer& s) override {
-    std::unique_ptr<MetaTableList> tables = m_proxy.BuildTableSet();
-    return tables && WriteTableBlocks(s, *tables) && HDataServerBase::WriteRecords(s);
-  }
-  bool ReadRecords(HIOBuffer& s) override {
-    MetaTableList loaded;
-    if (!ReadTableBlocks(s, loaded)) return false;
-    // What the list held before is put in range; the file's templates are
-    // appended as written.
-    m_proxy.NormalizeTemplates();
-    m_proxy.LoadTableSet(loaded);
-    return true;
-  }
+bool HReportTemplateImportServer::ReadRecords(HIOBuffer& s) {
+  MetaTableList loaded;
+  if (!ReadTableBlocks(s, loaded)) return false;
+  // What the list held before is put in range; the file's templates are
+  // appended as written.
+  m_proxy.NormalizeTemplates();
+  m_proxy.LoadTableSet(loaded);
+  return true;
+}
 
-  bool SaveTo(const char* path) {
-    SetFolderName(path);
-    SetRootFolder(true);
-    return SaveToFile();
-  }
-  bool LoadFrom(const char* path) {
-    SetFolderName(path);
-    SetRootFolder(true);
-    return LoadDataFile();
-  }
+HReportTemplateExportServer::HReportTemplateExportServer(const HReportTemplateList& source) {
+  // The server writes from the list and never changes it.
+  m_proxy.SetTemplateList(const_cast<HReportTemplateList*>(&source));
+}
 
- private:
-  HReportTemplatePresetDataPersistenceProxy m_proxy;
-};
-
-}  // namespace
+bool HReportTemplateExportServer::WriteRecords(HIOBuffer& s) {
+  std::unique_ptr<MetaTableList> tables = m_proxy.BuildTableSet();
+  return tables && WriteTableBlocks(s, *tables) && HDataServerBase::WriteRecords(s);
+}
 
 void DeleteReportTemplates(HReportTemplateList& list) {
   for (HReportTemplate* t : list) delete t;
@@ -208,19 +187,29 @@ bool HCompositeService::Run() {
   return true;
 }
 
+HDtaFileOutputService::HDtaFileOutputService(const HReportTemplateList& list, std::string path)
+    : m_list(list), m_path(std::move(path)) {}
+HDtaFileInputService::HDtaFileInputService(HReportTemplateList& list, std::string path)
+    : m_list(list), m_path(std::move(path)) {}
+HDtaFileOutputService::~HDtaFileOutputService() = default;
+HDtaFileInputService::~HDtaFileInputService() = default;
+
 bool HDtaFileOutputService::Run() {
-  // The file writes from the list and never changes it.
-  TemplateFile file(const_cast<HReportTemplateList*>(&m_list));
-  return file.SaveTo(m_path.c_str());
+  m_server = std::make_unique<HReportTemplateExportServer>(m_list);
+  m_server->SetPath(m_path);
+  return m_server->SaveToFile();
 }
 
 bool HDtaFileInputService::Run() {
-  HReportTemplateList read;
-  TemplateFile file(&read);
-  if (!file.LoadFrom(m_path.c_str())) {
-    DeleteReportTemplates(read);
+  // Read into a list of its own first, so that a damaged file adds nothing.
+  DeleteReportTemplates(m_read);
+  m_server = std::make_unique<HReportTemplateImportServer>(m_read);
+  m_server->SetPath(m_path);
+  if (!m_server->LoadDataFile()) {
+    DeleteReportTemplates(m_read);
     return false;
   }
-  m_list.insert(m_list.end(), read.begin(), read.end());
+  m_list.insert(m_list.end(), m_read.begin(), m_read.end());
+  m_read.clear();
   return true;
 }

@@ -138,27 +138,50 @@ class HCompositeService : public HPresetService {
   std::vector<std::unique_ptr<HPresetService>> m_services;
 };
 
-// The template file's two directions: the list written into the file at
-// the path, and the file's templates appended to the list (new,
-// caller-owned; none when the file cannot be read).
+class HReportTemplateExportServer;
+class HReportTemplateImportServer;
+
+// The template file's two directions, each through a file server made when
+// it runs and kept until the service goes: the list written into the file
+// at the path, and the file's templates appended to the list (new,
+// caller-owned; none when the file cannot be read). Each answers what the
+// file layer met.
 class HDtaFileOutputService : public HPresetService {
  public:
-  HDtaFileOutputService(const HReportTemplateList& list, std::string path) : m_list(list), m_path(std::move(path)) {}
+  HDtaFileOutputService(const HReportTemplateList& list, std::string path);
+  ~HDtaFileOutputService() override;
   bool Run() override;
 
  private:
   const HReportTemplateList& m_list;
   std::string m_path;
+  std::unique_ptr<HReportTemplateExportServer> m_server;
 };
 
 class HDtaFileInputService : public HPresetService {
  public:
-  HDtaFileInputService(HReportTemplateList& list, std::string path) : m_list(list), m_path(std::move(path)) {}
+  HDtaFileInputService(HReportTemplateList& list, std::string path);
+  ~HDtaFileInputService() override;
   bool Run() override;
 
  private:
   HReportTemplateList& m_list;
   std::string m_path;
+  HReportTemplateList m_read;
+  std::unique_ptr<HReportTemplateImportServer> m_server;
+};
+
+// A file path given by two numbers that leads nowhere: it never succeeds,
+// so a composite stops at it.
+class HFilePathService : public HPresetService {
+ public:
+  HFilePathService(int32_t first, int32_t second) : m_first(first), m_second(second) {}
+  bool Run() override { return false; }
+  int32_t First() const { return m_first; }
+  int32_t Second() const { return m_second; }
+
+ private:
+  int32_t m_first, m_second;
 };
 
 class HReportTemplateExportService : public HCompositeService {

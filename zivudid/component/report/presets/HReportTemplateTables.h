@@ -87,3 +87,41 @@ class HKT30ReportTemplatePresetDataPersistenceProxy final : public HReportTempla
  protected:
   bool KeepsFilterMask() const override { return false; }
 };
+
+// A template file is a preset file of its own: one block of server id -1
+// holding the template table and an item table per template, as the report
+// presets keep them, so that a template travels with its items, switches
+// and pictures per row. A file server has no parent and its file is the
+// path itself.
+class HReportTemplateFileServer : public HMetaDataPresetServer {
+ public:
+  HReportTemplateFileServer();
+  std::unique_ptr<MetaTableList> GetTables() override { return nullptr; }
+  void ApplyRow(const MetaTable&, const MetaRow&, int32_t) override {}
+  void FillTable(MetaTable&) override {}
+  void SetDefaults() override {}
+  void OnMail(HMessage&) override {}
+  void SetPath(const std::string& path);
+
+ protected:
+  HReportTemplatePresetDataPersistenceProxy m_proxy;
+};
+
+// Reads a template file into the target list: the file's templates are
+// appended as written, new and the list's owner's.
+class HReportTemplateImportServer final : public HReportTemplateFileServer {
+ public:
+  explicit HReportTemplateImportServer(HReportTemplateList& target);
+  bool ReadRecords(HIOBuffer& s) override;
+  // It never writes the file it reads.
+  bool WriteRecords(HIOBuffer&) override { return false; }
+};
+
+// Writes the source list into a template file; what the file held is
+// ignored.
+class HReportTemplateExportServer final : public HReportTemplateFileServer {
+ public:
+  explicit HReportTemplateExportServer(const HReportTemplateList& source);
+  bool ReadRecords(HIOBuffer&) override { return true; }
+  bool WriteRecords(HIOBuffer& s) override;
+};

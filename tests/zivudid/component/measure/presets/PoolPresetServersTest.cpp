@@ -794,3 +794,85 @@ TEST_F(PoolPresetServers, TheOlderLayoutsTemplatesAreHandedOverOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same exam mode's setup read on a second, fresh root whose own user
+// definitions hold every id the file names: what the file carries comes in
+// under new ids, the imported study lists those copies, and nothing of it
+// names a definition of the second root; that root's own definitions stand
+// as they were, and its pool file, as Python reads it, holds both studies.
+TEST_F(PoolPresetServers, AnExchangeFileReadOnAnotherRootWhoseIdsClashIsRenumbered) {
+  constexpr int32_t kExamMode = 7;
+  const MeasFixture a = MakeMeasFixture();
+  Manager().AddRow(kExamMode, Manager().FindPackDef(a.package), false);
+  std::string exchange, bytes;
+  {
+    HMeasCommonExportModeDataSvr out(root.get(), 0, 1099, kExamMode);
+    ASSERT_TRUE(out.Save());
+    char path[kPresetPathBuffer] = {};
+    ASSERT_TRUE(out.GetDataFilePath(path, sizeof path));
+    exchange = path;
+    bytes = temp.ReadFile(exchange);
+  }
+  ASSERT_FALSE(bytes.empty());
+
+  TempRoot second;
+  ResetAndReload();
+  ASSERT_EQ(Pool().FindOpDef(a.op), nullptr) << "the second root starts without the first one's definitions";
+  const MeasFixture b = MakeMeasFixture();
+  const std::set<int32_t> local = {b.item, b.calcItem, b.op, b.traceSub, b.calcOp, b.pseudo, b.study, b.package};
+  // Every user id of the file is taken here, by another definition.
+  for (int32_t id : {a.op, a.calcOp, a.pseudo, a.study, a.package}) ASSERT_TRUE(local.count(id)) << id;
+  Manager().FindPackDef(b.package)->SetModeStudy(MEAS_MODE_B, Manager().FindStudyDef(b.study));
+  second.WriteFile(exchange, bytes);
+  HMeasIdMap ids;
+  {
+    HMeasCommonExportModeDataSvr in(root.get(), 0, 1099, kExamMode);
+    ASSERT_TRUE(in.IsLoaded());
+    in.TakeIdMap(ids);
+  }
+  for (int32_t id : {a.package, a.study, a.pseudo}) {
+    ASSERT_TRUE(ids.count(id)) << id;
+    EXPECT_EQ(local.count(ids[id]), 0u) << id << " -> " << ids[id];
+  }
+  HMeasStudyDefEx* copy = Manager().FindStudyDef(ids[a.study]);
+  ASSERT_NE(copy, nullptr);
+  // The file's own measurement and calculation did not travel: the copy
+  // does not take this root's definitions of their ids for them.
+  EXPECT_EQ(copy->SubOpIds(), (std::vector<int32_t>{ids[a.pseudo], a.placeholder}));
+  EXPECT_EQ(copy->GetProperty(MEAS_PROP_DEFAULT_SUBOP), 0) << "the default follows its entry";
+  auto* pseudo = dynamic_cast<HMeasPseudoOpDefCustom*>(Pool().FindOpDef(ids[a.pseudo]));
+  ASSERT_NE(pseudo, nullptr);
+  EXPECT_EQ(pseudo->GetRefOpId(), a.distance);
+  HMeasPackDefEx* package = Manager().FindPackDef(ids[a.package]);
+  ASSERT_NE(package, nullptr);
+  EXPECT_STREQ(package->GetName(), "FixPack");
+  EXPECT_EQ(FindStudyDefInMap(*package, MEAS_MODE_B), copy);
+  // This root's own, untouched.
+  EXPECT_EQ(Manager().FindStudyDef(b.study)->SubOpIds(), (std::vector<int32_t>{b.pseudo, b.op, b.calcOp, b.placeholder}));
+  EXPECT_EQ(FindStudyDefInMap(*Manager().FindPackDef(b.package), MEAS_MODE_B), Manager().FindStudyDef(b.study));
+
+  ASSERT_TRUE(custom->Save());
+  ASSERT_TRUE(common->Save());
+  std::string rows;
+  for (HDataServerBase* store : {static_cast<HDataServerBase*>(custom), static_cast<HDataServerBase*>(common)}) {
+    char path[kPresetPathBuffer] = {};
+    ASSERT_TRUE(store->GetDataFilePath(path, sizeof path));
+    ProgramResult r = RunProgram(
+        {"/usr/bin/python3", HALCYRA_SOURCE_DIR "/tests/tools/meas_psd_reader.py", second.Host(path)}, "", {}, true);
+    ASSERT_EQ(r.status, 0) << r.out;
+    rows += r.out;
+  }
+  auto studyRow = [&rows](int32_t id) {
+    const size_t at = rows.find(" Study 1=" + std::to_string(id) + " ");
+    return at == std::string::npos ? std::string() : rows.substr(at, rows.find('\n', at) - at);
+  };
+  const std::string imported = studyRow(ids[a.study]);
+  ASSERT_FALSE(imported.empty()) << rows;
+  EXPECT_NE(imported.find("[" + std::to_string(ids[a.pseudo]) + ":"), std::string::npos) << imported;
+  for (int32_t id : {b.op, b.calcOp, b.pseudo}) EXPECT_EQ(imported.find(std::to_string(id) + ":"), std::string::npos) << id << " " << imported;
+  EXPECT_FALSE(studyRow(b.study).empty()) << rows;
+}
+
+}  // namespace

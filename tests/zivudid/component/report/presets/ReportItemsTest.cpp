@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -444,6 +445,66 @@ TEST(ReportItemResolver, KindsResolveOnceAndStudiesAsTrees) {
   EXPECT_NE(alone.GetManager(5)->FindItem(101699), nullptr);
   alone.ResolveItem(1, 109252, REPORT_ITEM_MEAS_GROUP);
   EXPECT_EQ(alone.GetManager(1), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A tree per built-in package and none for another until it is added;
+// filling again starts from empty trees.
+TEST(PackReportItemManagerMap, ATreePerBuiltInPackage) {
+  HPackReportItemManagerMap map;
+  std::set<HReportItemManager*> trees;
+  int32_t packages = 0;
+  for (PackageOrderIterator it(3); it.Next(); ++packages) {
+    HReportItemManager* tree = map.Find(it.GetPackageId());
+    ASSERT_NE(tree, nullptr) << it.GetPackageId();
+    trees.insert(tree);
+  }
+  EXPECT_GT(packages, 1);
+  EXPECT_EQ(trees.size(), static_cast<size_t>(packages));
+  EXPECT_EQ(map.Find(987654), nullptr);
+  HReportItemManager& added = map.FindOrAdd(987654);
+  EXPECT_EQ(map.Find(987654), &added);
+  map.Find(1)->AddItem(Leaf(5), 0);
+  map.Fill();
+  EXPECT_EQ(map.Find(987654), nullptr);
+  EXPECT_EQ(map.Find(1)->GetRoot()->GetChildCount(), 0);
+}
+
+// The handle copies the chosen items of another tree under its root, and
+// finds a name only among the root's own groups.
+TEST(ReportItemManagerRef, CopiesChosenItemsAndFindsNamesUnderTheRoot) {
+  HCompatibleItemManager source;
+  HReportItemDataDef* study = source.AddItem(CreateReportItem(10, "Study", "", REPORT_ITEM_MEAS_GROUP, 0), 0);
+  source.AttachChild(study, Leaf(12, "Deep"));
+  source.AddItem(Leaf(11, "Dist"), 0);
+  source.AddItem(Group(13, "Folder"), 0);
+
+  HCompatibleItemManager target;
+  HReportItemManagerRef ref;
+  EXPECT_FALSE(ref.AddItems(source, {10}));
+  ref.SetManager(&target);
+  const struct {
+    std::set<int32_t> ids;
+    bool last;
+    int32_t children;
+  } cases[] = {{{}, false, 0}, {{10, 99}, false, 1}, {{11, 13}, true, 3}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(ref.AddItems(source, c.ids), c.last) << c.children;
+    EXPECT_EQ(target.GetRoot()->GetChildCount(), c.children);
+  }
+  // Copies, their children with them.
+  ASSERT_NE(target.FindItem(10), nullptr);
+  EXPECT_NE(target.FindItem(10), source.FindItem(10));
+  EXPECT_EQ(Shape(target.GetRoot()), "0[10[12] 11 13]");
+  const struct {
+    const char* name;
+    bool found;
+  } names[] = {{"Study", true}, {"Folder", true}, {"Dist", false}, {"Deep", false}, {"study", false}};
+  for (const auto& n : names) EXPECT_EQ(ref.HasItemNamed(n.name), n.found) << n.name;
+  EXPECT_FALSE(ref.AddItemClone(nullptr));
 }
 
 }  // namespace

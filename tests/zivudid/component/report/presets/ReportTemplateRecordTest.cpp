@@ -145,3 +145,27 @@ TEST(ReportTemplateRecord, AHeaderListsRowMarkersDecideTheRows) {
 }
 
 }  // namespace
+
+namespace {
+
+// A composite stops at a service that fails: a file path service first
+// leaves the export unwritten.
+TEST(ReportTemplateServices, ACompositeStopsAtAFilePathService) {
+  TempRoot root;
+  HImpReportTemplate abdomen;
+  abdomen.id = "AbdReport";
+  HReportTemplateList list = {&abdomen};
+  const std::string path = "D:\\T7\\USERDATA\\Stopped.PSD";
+  HCompositeService composite;
+  composite.AddService(std::make_unique<HFilePathService>(1, 2));
+  composite.AddService(std::make_unique<HDtaFileOutputService>(list, path));
+  EXPECT_FALSE(RunPresetService(composite));
+  HReportTemplateList back;
+  HReportTemplateImportService in(back, path);
+  EXPECT_FALSE(RunPresetService(in));
+  EXPECT_TRUE(back.empty());
+  HCompositeService empty;
+  EXPECT_TRUE(RunPresetService(empty));
+}
+
+}  // namespace

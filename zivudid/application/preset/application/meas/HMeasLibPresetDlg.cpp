@@ -15,6 +15,7 @@
 #include "zivudid/application/preset/application/meas/HPackageCustomDlg.h"
 #include "zivudid/application/preset/application/meas/HReportTemplateConfigDlg.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/measure/model/HMeasPresetMails.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/measure/presets/HMeasPresetStores.h"
@@ -334,9 +335,30 @@ bool HMeasPresetAppPanel::NewItem() {
   return true;
 }
 
+bool HMeasPresetAppPanel::ModifyCalculation(int32_t id) {
+  int32_t made = -1;
+  {
+    HMeasWizardMainDlg wizard(nullptr, 0, (1368 - HMeasWizardMainDlg::kWidth) / 2, (768 - 600) / 2, 1368,
+                              768 - Layout("MUF_FOOTER_HEIGHT"), new HMeasWizardCalcDataInterfaceForModifyOp(id));
+    if (wizard.DoModal() == DIALOG_OK && wizard.GetData()) made = wizard.GetData()->newOpId;
+  }
+  // The wizard's calculation only carried the edits; an unchanged one
+  // changes nothing.
+  if (made < 0 || !ApplyModifiedCalc(id, made)) return false;
+  DeleteDependentCalcs(id);
+  m_binding->RebuildTree();
+  m_binding->SelectNodeById(id);
+  FillAvailable();
+  return true;
+}
+
 bool HMeasPresetAppPanel::EditProperty() {
   HTreeNode* node = m_binding->GetSelectedNode();
   if (!node) return false;
+  // A user calculation is changed in the wizard it was made in.
+  if (const HBaseMeasOpDef* op = HMeasPoolDefEx::GetInstance()->FindOpDef(node->GetData());
+      op && dynamic_cast<const HCalcOpDefCustom*>(op))
+    return ModifyCalculation(node->GetData());
   std::unique_ptr<HMeasPropertyBaseController> controller(
       HMeasPropertyControllerFactory::GetInstance().CreateController(node->GetData()));
   if (!controller) return false;

@@ -95,6 +95,9 @@ class HMeasPresetAppPanel : public HMeasPresetItemPanel {
   bool EditProperty();
   // "New": the custom measurement wizard; what it made joins the study.
   bool NewItem();
+  // A user calculation's formula, name and operations changed in the
+  // wizard; the calculations built on its old form go.
+  bool ModifyCalculation(int32_t id);
 
   HTreeView* m_tree = nullptr;
   HListView* m_available = nullptr;

@@ -447,24 +447,6 @@ constexpr int32_t kWizardWidth = 800, kWizardHeight = 600;
 
 bool IsUserItem(const HBaseMeasItemDefEx* item) { return item && (item->GetType() & MEAS_KIND_USER); }
 
-// The user calculations of the category whose formulas read one of the
-// items, and those that read them in turn.
-std::set<int32_t> DependentCalcItems(int32_t itemId, int32_t category) {
-  std::set<int32_t> found;
-  std::vector<int32_t> pending{itemId};
-  while (!pending.empty()) {
-    const int32_t read = pending.back();
-    pending.pop_back();
-    for (const auto& [id, def] : ThePool().Items()) {
-      const auto* calc = dynamic_cast<const HCalcItemDefCustomEx*>(def.get());
-      if (!calc || id == itemId || found.count(id) || !calc->GetFormula() || !calc->GetFormula()->HasRefTo(read)) continue;
-      if (category != -1 && calc->GetProperty(MEAS_PROP_PACKAGE) != category) continue;
-      found.insert(id);
-      pending.push_back(id);
-    }
-  }
-  return found;
-}
 }  // namespace
 
 HMeasItemPropertyPanel::HMeasItemPropertyPanel(HGraphObject* parent, int32_t x, int32_t y,
@@ -702,7 +684,7 @@ void HMeasItemPropertyPanel::OnModify() {
 }
 
 bool HMeasItemPropertyPanel::HasRelatedItems(int32_t itemId, int32_t category) {
-  return ThePool().FindItemDef(itemId) && !DependentCalcItems(itemId, category).empty();
+  return ThePool().FindItemDef(itemId) && !CollectDependentCalcItems(itemId, category).empty();
 }
 
 void HMeasItemPropertyPanel::OnDelete() {
@@ -713,7 +695,7 @@ void HMeasItemPropertyPanel::OnDelete() {
   const char* question = HasRelatedItems(itemId, category) ? "This operation may delete related items, Do you want to continue?"
                                                            : "Are you sure to delete it?";
   if (!ShowConfirmBoxUi(Translate(question), Translate("Confirm"), Translate("OK"), Translate("Cancel"))) return;
-  std::set<int32_t> dropped = DependentCalcItems(itemId, category);
+  std::set<int32_t> dropped = CollectDependentCalcItems(itemId, category);
   dropped.insert(itemId);
   for (int32_t id : dropped) m_controller.MarkDeleted(id);
   for (int32_t r = 0; r < m_results->GetItemCount();) {

@@ -1,5 +1,6 @@
 #include "zivudid/component/measure/presets/wizard/HMeasWizardData.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -164,10 +165,7 @@ void HMeasWizardCalcDataInterface::SetCandidates(std::vector<int32_t> candidates
 bool HMeasWizardCalcDataInterface::AcceptsFormula(const std::string& text) const {
   HMeasWizardCalcDataInterface probe;
   probe.CopyHeaderFrom(*this);
-  if (m_fixedCandidates)
-    probe.SetCandidates(m_candidates);
-  else
-    probe.BuildCandidates(nullptr);
+  probe.SetCandidates(m_candidates);
   return probe.SetFormula(text);
 }
 
@@ -177,21 +175,7 @@ bool HMeasWizardCalcDataInterface::NameExists(const std::string& text) const {
 
 void HMeasWizardCalcDataInterface::BuildSubOpStates() {
   m_subOps.clear();
-  std::set<std::string> names;
-  for (int32_t operand : m_operands)
-    for (const auto& [id, def] : m_pool->Ops()) {
-      const auto* op = dynamic_cast<const HMeasOpDef*>(def.get());
-      if (!op) continue;
-      bool measures = false;
-      for (int32_t i = 0; i < op->GetEntryCount() && !measures; ++i)
-        measures = op->GetEntry(i) && op->GetEntry(i)->itemId == operand;
-      if (!measures) continue;
-      const std::string opName = op->GetName() ? op->GetName() : "";
-      bool known = !names.insert(opName).second;
-      for (const HWizardSubOpState& s : m_subOps) known = known || s.opId == id;
-      if (!known) m_subOps.push_back({id, true, 0});
-      break;
-    }
+  AppendOperandChoices(true);
 }
 
 void HMeasWizardCalcDataInterface::BuildCandidates(const std::set<int32_t>* exclude) {
@@ -480,4 +464,246 @@ HMeasWizardCalcDataInterfaceForModifyItem::HMeasWizardCalcDataInterfaceForModify
 
 bool HMeasWizardCalcDataInterfaceForModifyItem::NameExists(const std::string& text) const {
   return IsItemNameUsed(text, m_edited) || IsOpNameUsed(text, -1);
+}
+
+// --- what a change of a user calculation touches ---
+
+namespace {
+// The property counting the studies that share a user definition.
+constexpr int32_t kSharedUseCount = 8;
+
+bool IsUserCalcOp(const HBaseMeasOpDef* op) {
+  return op && (op->GetType() & MEAS_KIND_USER) && (op->GetType() & MEAS_KIND_CALC) &&
+         dynamic_cast<const HCalcOpDefCustom*>(op);
+}
+
+HCalcOpDefCustom* FindUserCalcOp(int32_t id) {
+  HBaseMeasOpDef* op = HMeasPoolDefEx::GetInstance()->FindOpDef(id);
+  return IsUserCalcOp(op) ? static_cast<HCalcOpDefCustom*>(op) : nullptr;
+}
+
+HCalcItemDefCustomEx* CalcItemOf(const HCalcOpDefCustom* op) {
+  return op ? dynamic_cast<HCalcItemDefCustomEx*>(HMeasPoolDefEx::GetInstance()->FindItemDef(op->GetItemId())) : nullptr;
+}
+
+// The operation a sub-operation stands for: a stand-in's measurement.
+int32_t StoodForOp(int32_t id) {
+  const auto* pseudo = dynamic_cast<const HMeasPseudoOpDef*>(HMeasPoolDefEx::GetInstance()->FindOpDef(id));
+  return pseudo ? pseudo->GetRefOpId() : id;
+}
+
+// Whether the calculation reaches the target through its sub-operations.
+bool RunsOp(const HCalcOpDefCustom& calc, int32_t target, std::set<int32_t>& walked) {
+  if (!walked.insert(calc.GetId()).second) return false;
+  for (int32_t sub : calc.SubOpIds()) {
+    if (sub == target) return true;
+    if (const HCalcOpDefCustom* inner = FindUserCalcOp(sub); inner && RunsOp(*inner, target, walked)) return true;
+  }
+  return false;
+}
+
+bool LimitsDiffer(const HMeasLimit& a, const HMeasLimit& b) {
+  return std::fabs(a.value - b.value) >= 1e-6f || a.unit != b.unit;
+}
+
+bool CalcItemsDiffer(const HCalcItemDefCustomEx& a, const HCalcItemDefCustomEx& b) {
+  const HFormulaDefCustomEx* fa = a.GetFormula();
+  const HFormulaDefCustomEx* fb = b.GetFormula();
+  if (std::strcmp(a.GetName(), b.GetName()) != 0 || a.GetUnit() != b.GetUnit() || !fa || !fb) return true;
+  if (LimitsDiffer(fa->high, fb->high) || LimitsDiffer(fa->low, fb->low) || fa->Refs().size() != fb->Refs().size() ||
+      fa->GetText() != fb->GetText())
+    return true;
+  for (size_t i = 0; i < fa->Refs().size(); ++i) {
+    const HFormulaRef &ra = fa->Refs()[i], &rb = fb->Refs()[i];
+    if (ra.itemId != rb.itemId || ra.unit != rb.unit || LimitsDiffer(ra.high, rb.high) || LimitsDiffer(ra.low, rb.low))
+      return true;
+  }
+  return false;
+}
+
+bool CalcOpsDiffer(const HCalcOpDefCustom& a, const HCalcOpDefCustom& b) {
+  if (std::strcmp(a.GetName(), b.GetName()) != 0 || a.SubOpIds().size() != b.SubOpIds().size()) return true;
+  for (size_t i = 0; i < a.SubOpIds().size(); ++i)
+    if (StoodForOp(a.SubOpIds()[i]) != StoodForOp(b.SubOpIds()[i])) return true;
+  return false;
+}
+
+// Properties 1 to 16 as the source holds them, but the count of studies
+// sharing the definition, which the wizard never knows.
+void CopyOwnProperties(HMeasKeyedDef& dst, const HMeasKeyedDef& src) {
+  for (int32_t key = 1; key <= 16; ++key) {
+    if (key == kSharedUseCount) continue;
+    dst.RemoveProperty(key);
+    if (HasIntMapValue(src.Properties(), key)) dst.SetProperty(key, src.GetProperty(key));
+  }
+}
+
+// A calculation's own stand-ins leave the pool, then its list empties.
+void RemoveOwnPseudoSubOps(HCalcOpDefCustom& calc) {
+  HMeasPoolDefEx* pool = HMeasPoolDefEx::GetInstance();
+  for (int32_t sub : calc.SubOpIds())
+    if (const HBaseMeasOpDef* op = pool->FindOpDef(sub); op && (op->GetType() & MEAS_KIND_PSEUDO) && (op->GetType() & MEAS_KIND_USER))
+      pool->RemoveOpDef(sub);
+  calc.ClearSubOps();
+}
+}  // namespace
+
+std::set<int32_t> CollectDependentCalcItems(int32_t itemId, int32_t category) {
+  std::set<int32_t> found;
+  std::vector<int32_t> pending{itemId};
+  while (!pending.empty()) {
+    const int32_t read = pending.back();
+    pending.pop_back();
+    for (const auto& [id, def] : HMeasPoolDefEx::GetInstance()->Items()) {
+      const auto* calc = dynamic_cast<const HCalcItemDefCustomEx*>(def.get());
+      if (!calc || id == itemId || found.count(id) || !calc->GetFormula() || !calc->GetFormula()->HasRefTo(read)) continue;
+      if (category != -1 && calc->GetProperty(MEAS_PROP_PACKAGE) != category) continue;
+      found.insert(id);
+      pending.push_back(id);
+    }
+  }
+  return found;
+}
+
+std::set<int32_t> CollectDependentCalcOps(int32_t opId) {
+  std::set<int32_t> found;
+  for (const auto& [id, def] : HMeasPoolDefEx::GetInstance()->Ops()) {
+    if (id == opId || !IsUserCalcOp(def.get())) continue;
+    std::set<int32_t> walked;
+    if (RunsOp(*static_cast<const HCalcOpDefCustom*>(def.get()), opId, walked)) found.insert(id);
+  }
+  return found;
+}
+
+namespace {
+// The calculations a change of the user calculation deletes.
+std::set<int32_t> DependentCalcs(int32_t opId) {
+  std::set<int32_t> found = CollectDependentCalcOps(opId);
+  const HCalcItemDefCustomEx* item = CalcItemOf(FindUserCalcOp(opId));
+  if (!item) return found;
+  const std::set<int32_t> readers = CollectDependentCalcItems(item->GetId(), -1);
+  for (const auto& [id, def] : HMeasPoolDefEx::GetInstance()->Ops())
+    if (id != opId && IsUserCalcOp(def.get()) && readers.count(static_cast<const HCalcOpDefCustom*>(def.get())->GetItemId()))
+      found.insert(id);
+  return found;
+}
+}  // namespace
+
+bool HasDependentCalcs(int32_t opId) { return !DependentCalcs(opId).empty(); }
+
+bool ApplyModifiedCalc(int32_t editedOpId, int32_t newOpId) {
+  HMeasPoolDefEx* pool = HMeasPoolDefEx::GetInstance();
+  HCalcOpDefCustom* edited = FindUserCalcOp(editedOpId);
+  HCalcOpDefCustom* made = FindUserCalcOp(newOpId);
+  // Nothing is taken over, or thrown away, for a definition that is not a
+  // user calculation.
+  if (!edited || !made || made == edited) return false;
+  HCalcItemDefCustomEx* editedItem = CalcItemOf(edited);
+  HCalcItemDefCustomEx* madeItem = CalcItemOf(made);
+  bool changed = false;
+  if (editedItem && madeItem && madeItem->GetFormula() &&
+      (CalcItemsDiffer(*editedItem, *madeItem) || CalcOpsDiffer(*edited, *made))) {
+    editedItem->SetFormula(std::make_unique<HFormulaDefCustomEx>(*madeItem->GetFormula()));
+    editedItem->SetName(madeItem->GetName());
+    CopyOwnProperties(*editedItem, *madeItem);
+    RemoveOwnPseudoSubOps(*edited);
+    for (int32_t sub : made->SubOpIds()) edited->AddSubOp(StoodForOp(sub), -1, false);
+    edited->SetName(made->GetName());
+    CopyOwnProperties(*edited, *made);
+    changed = true;
+  }
+  if (madeItem) pool->RemoveItemDef(madeItem->GetId());
+  RemoveOwnPseudoSubOps(*made);
+  pool->RemoveOpDef(newOpId);
+  return changed;
+}
+
+std::set<int32_t> DeleteDependentCalcs(int32_t opId) {
+  HMeasPoolDefEx* pool = HMeasPoolDefEx::GetInstance();
+  std::set<int32_t> gone;
+  for (int32_t id : DependentCalcs(opId)) {
+    HCalcOpDefCustom* calc = FindUserCalcOp(id);
+    if (!calc) continue;
+    // A study without it keeps the rest of its menu in order.
+    for (const auto& [studyId, study] : HMeasDefManagerEx::Instance().Studies())
+      while (study && study->RemoveSubOp(id) >= 0) continue;
+    const int32_t item = calc->GetItemId();
+    RemoveOwnPseudoSubOps(*calc);
+    pool->RemoveOpDef(id);
+    gone.insert(id);
+    if (pool->FindItemDef(item)) {
+      pool->RemoveItemDef(item);
+      gone.insert(item);
+    }
+  }
+  return gone;
+}
+
+// --- the sub-operations of a stored calculation ---
+
+void HMeasWizardCalcDataInterface::AppendOperandChoices(bool selected) {
+  std::set<std::string> names;
+  for (const HWizardSubOpState& s : m_subOps)
+    if (const HBaseMeasOpDef* op = m_pool->FindOpDef(s.opId); op && op->GetName()) names.insert(op->GetName());
+  for (int32_t operand : m_operands)
+    for (const auto& [id, def] : m_pool->Ops()) {
+      const auto* op = dynamic_cast<const HMeasOpDef*>(def.get());
+      if (!op || (op->GetType() & MEAS_KIND_PSEUDO)) continue;
+      bool measures = false;
+      for (int32_t i = 0; i < op->GetEntryCount() && !measures; ++i)
+        measures = op->GetEntry(i) && op->GetEntry(i)->itemId == operand;
+      if (!measures) continue;
+      bool known = !names.insert(op->GetName() ? op->GetName() : "").second;
+      for (const HWizardSubOpState& s : m_subOps) known = known || s.opId == id;
+      if (!known) m_subOps.push_back({id, selected, 0});
+      break;
+    }
+}
+
+void HMeasWizardCalcDataInterface::LoadSubOpsOfOp(int32_t opId) {
+  m_subOps.clear();
+  const HCalcOpDefCustom* calc = FindUserCalcOp(opId);
+  if (!calc) return;
+  for (int32_t sub : calc->SubOpIds())
+    if (m_pool->FindOpDef(sub)) m_subOps.push_back({StoodForOp(sub), true, 0});
+}
+
+void HMeasWizardCalcDataInterface::LoadOpChoices(int32_t opId) {
+  LoadSubOpsOfOp(opId);
+  AppendOperandChoices(false);
+}
+
+// --- a stored user calculation changed ---
+
+HMeasWizardCalcDataInterfaceForModifyOp::HMeasWizardCalcDataInterfaceForModifyOp(int32_t editedOpId)
+    : m_editedOp(editedOpId) {
+  firstStep = 6;
+  lastStep = 2;
+  if (const HCalcItemDefCustomEx* item = CalcItemOf(FindUserCalcOp(editedOpId))) {
+    m_editedItem = item->GetId();
+    LoadFromItem(m_editedItem);
+    m_excluded = CollectDependentCalcItems(m_editedItem, -1);
+    m_excluded.insert(m_editedItem);
+  }
+  BuildCandidates(&m_excluded);
+  // The page shows the formula over the operands it offers; the operations
+  // run stay as they are unless the formula changes.
+  SetFormula(displayFormula);
+  LoadOpChoices(editedOpId);
+}
+
+void HMeasWizardCalcDataInterfaceForModifyOp::Reset() {
+  displayFormula.clear();
+  BuildCandidates(&m_excluded);
+}
+
+bool HMeasWizardCalcDataInterfaceForModifyOp::NameExists(const std::string& text) const {
+  return IsItemNameUsed(text, m_editedItem) || IsOpNameUsed(text, m_editedOp);
+}
+
+bool HMeasWizardCalcDataInterfaceForModifyOp::ConfirmComplete() {
+  if (!HasDependentCalcs(m_editedOp)) return true;
+  // The wizard runs on the application thread.
+  return ShowConfirmBoxUi(Translate("The Modification will result to delete some related items, Do you want to continue ?"),
+                          Translate("Confirm"), Translate("OK"), Translate("Cancel"));
 }

@@ -37,6 +37,25 @@ bool IsItemNameUsed(const std::string& name, int32_t excludeItemId, int32_t cate
 bool IsOpNameUsed(const std::string& name, int32_t excludeOpId);
 std::string StripNameMarker(const std::string& text);
 
+// --- what a change of a user calculation touches ---
+// The user calculated items of the category (every category for -1) whose
+// formulas read the item, directly or through one another.
+std::set<int32_t> CollectDependentCalcItems(int32_t itemId, int32_t category);
+// The user calculations that run the operation as a sub-operation,
+// directly or through other calculations.
+std::set<int32_t> CollectDependentCalcOps(int32_t opId);
+// Whether changing the user calculation would delete another: one that runs
+// it, or one whose formula reads its calculated item.
+bool HasDependentCalcs(int32_t opId);
+// The edited user calculation takes the name, formula, properties and
+// sub-operations of the new one when they differ (true); the new one and
+// its calculated item leave the pool either way.
+bool ApplyModifiedCalc(int32_t editedOpId, int32_t newOpId);
+// What depended on the calculation's old form goes: every calculation
+// HasDependentCalcs counts, with its calculated item, out of each study
+// and the pool. Answers the ids that went.
+std::set<int32_t> DeleteDependentCalcs(int32_t opId);
+
 // The longest variable formula a calculation keeps.
 constexpr size_t kMaxVariableFormula = 88;
 
@@ -137,6 +156,11 @@ class HMeasWizardCalcDataInterface : public HMeasWizardDataInterface {
   // Name, package, unit, limits and formula of a stored calculated item;
   // false when the pool has no such calculated item.
   bool LoadFromItem(int32_t itemId);
+  // The sub-operations a stored user calculation runs, each ticked (a
+  // stand-in for a factory measurement as the measurement it refers to);
+  // then, unticked, the operations measuring the operands it does not run.
+  void LoadSubOpsOfOp(int32_t opId);
+  void LoadOpChoices(int32_t opId);
 
   const std::vector<int32_t>& Candidates() const { return m_candidates; }
   const std::string& VariableFormula() const { return m_variableFormula; }
@@ -169,6 +193,9 @@ class HMeasWizardCalcDataInterface : public HMeasWizardDataInterface {
 
  private:
   std::string DisplayName(int32_t itemId) const;
+  // Appends a state for each operation measuring an operand that no state
+  // holds yet (by id or by name).
+  void AppendOperandChoices(bool selected);
   std::vector<int32_t> m_candidates;
   std::string m_variableFormula;
   std::vector<int32_t> m_operands;
@@ -200,4 +227,27 @@ class HMeasWizardCalcDataInterfaceForModifyItem final : public HMeasWizardCalcDa
 
  private:
   int32_t m_edited;
+};
+
+// A stored user calculation changed through the wizard: its formula page
+// opens on what it holds, its name editable, over the package's items but
+// itself and what reads it; the sequence page on the operations it runs.
+// Complete makes a new calculation with the edits (newOpId, newItemId),
+// which ApplyModifiedCalc copies into the edited one.
+class HMeasWizardCalcDataInterfaceForModifyOp final : public HMeasWizardCalcDataInterface {
+ public:
+  explicit HMeasWizardCalcDataInterfaceForModifyOp(int32_t editedOpId);
+  bool CanEditName() const override { return true; }
+  // Its own names are not another's.
+  bool NameExists(const std::string& text) const override;
+  // Asks before a change that deletes the calculations built on it.
+  bool ConfirmComplete() override;
+  // The candidates keep leaving out the edited item and its readers.
+  void Reset() override;
+  int32_t GetEditedOpId() const { return m_editedOp; }
+  int32_t GetEditedItemId() const { return m_editedItem; }
+
+ private:
+  std::set<int32_t> m_excluded;
+  int32_t m_editedOp, m_editedItem = -1;
 };

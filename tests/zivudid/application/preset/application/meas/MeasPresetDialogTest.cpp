@@ -25,6 +25,7 @@
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/framework/widgets/HListItem.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "support/MeasPoolDump.h"
 #include "support/RunProgram.h"
 #include "zivudid/component/presetframework/HDataServerBase.h"
 #include "zivudid/framework/widgets/HButton.h"
@@ -40,6 +41,11 @@
 #include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
 
 namespace {
+
+// A committed dump of the user definitions, beside these tests.
+std::string PoolGolden(const char* name) {
+  return std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/preset/application/meas/golden/" + name;
+}
 
 class MeasPresetDialog : public SetupFixture {
  protected:
@@ -510,6 +516,8 @@ TEST_F(MeasPresetDialog, PropertyTurnsAFactoryItemIntoAUserStandInInItsPlace) {
         ASSERT_FALSE(got.empty());
         for (const auto& [item, shown] : got) EXPECT_TRUE(item != firstResult || shown == 0) << item;
         EXPECT_EQ(entries(HMeasDefManagerEx::Instance().FindDef(factoryId)), factoryEntries);
+        // Every user definition the edit made or touched, field by field.
+        ExpectGoldenMeasPool(PoolGolden("pool_factory_stand_in.txt"));
         EXPECT_TRUE(Dialog()->IsModified());
         boxes.answer = DLG_RESULT_CANCEL;
         CloseSetupPage();
@@ -680,6 +688,7 @@ TEST_F(MeasPresetDialog, APWItemsSubMenuSplitsItsResultsIntoMeasurementsOfTheirO
             methodBySource[op->GetSourceOpId()] = op->GetMethod();
         EXPECT_EQ(methodBySource[kPS], 18);
         EXPECT_EQ(methodBySource[kTAMAX], 32);
+        ExpectGoldenMeasPool(PoolGolden("pool_pw_split.txt"));
         boxes.answer = DLG_RESULT_CANCEL;
         CloseSetupPage();
         Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0);

@@ -173,6 +173,20 @@ TEST_F(MeasPresetTree, NewStudiesAreNamedAndPlacedOrRefused) {
   ASSERT_NE(heart, nullptr);
   EXPECT_STREQ(heart->GetName(), "Heart");
   EXPECT_EQ(Shown(), root->SubOpIds());
+
+  // A tree whose root no longer names a study refuses the node: the study
+  // made for it is gone again.
+  HTreeNode* top = view.GetRootNode();
+  ASSERT_NE(top, nullptr);
+  top->SetData(987654321);
+  binding->SetCurrentId(-1);
+  view.SetSelectedNodeField(nullptr);
+  boxes.boxes.clear();
+  EXPECT_EQ(binding->AddStudy(0, "Lung"), HMeasPresetTreeBinding::StudyRefusal::Exists);
+  top->SetData(root->GetId());
+  EXPECT_EQ(Manager().Studies().size(), studiesBefore + 1);
+  EXPECT_EQ(Manager().FindStudyDefByName("Lung"), nullptr);
+  EXPECT_EQ(Messages(), std::vector<std::string>{"The Named Study Already Exist"});
 }
 
 TEST_F(MeasPresetTree, MovesSwapNodesAndIdsAndTheDefaultFollowsItsItem) {

@@ -372,6 +372,52 @@ TEST_F(MeasWizard, OkFinishesOnlyWhileCompleteIsEnabledAndCancelCommitsNothing) 
   EXPECT_EQ(WizardPool().Ops().size(), ops);
 }
 
+// A stored calculation changed in the wizard: it opens on its formula page
+// with its formula and its name, the edited item and what reads it are not
+// offered; Complete asks first when another calculation reads it, and the
+// answer Cancel commits nothing.
+TEST_F(MeasWizard, ChangingACalculationOthersReadAsksBeforeItCommits) {
+  HMeasWizardCalcDataInterface sum;
+  std::string a, b;
+  ASSERT_TRUE(TwoOperands(sum, a, b));
+  sum.name = "Pair Sum";
+  ASSERT_TRUE(sum.SetFormula("[" + a + "]+[" + b + "]"));
+  sum.BuildSubOpStates();
+  sum.Commit();
+  HMeasWizardCalcDataInterface twice;
+  twice.name = "Pair Twice";
+  ASSERT_TRUE(twice.SetFormula("[Pair Sum]*2"));
+  twice.Commit();
+  auto* data = new HMeasWizardCalcDataInterfaceForModifyOp(sum.newOpId);
+  const std::vector<int32_t>& offered = data->Candidates();
+  for (int32_t id : {sum.newItemId, twice.newItemId})
+    EXPECT_EQ(std::find(offered.begin(), offered.end(), id), offered.end()) << id;
+  W w(nullptr, 0, 284, 84, 1368, 700, data);
+  EXPECT_EQ(w.GetStep(), MEAS_WIZARD_CALC);
+  EXPECT_EQ(Buttons(w), "-++");
+  auto* page = dynamic_cast<HMeasWizardAddCalcPanel*>(w.GetPanel());
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(std::string(page->GetFormulaEdit()->GetText()), "[" + a + "]+[" + b + "]");
+  EXPECT_EQ(std::string(page->GetNameEdit()->GetText()), "Pair Sum");
+  EXPECT_FALSE(page->GetNameEdit()->IsDisabled());
+  page->GetFormulaEdit()->SetText(("[" + a + "]-[" + b + "]").c_str());
+  const std::vector<std::string> question = {
+      "The Modification will result to delete some related items, Do you want to continue ?"};
+  boxes.answer = DLG_RESULT_CANCEL;
+  w.OnOK();
+  EXPECT_EQ(Messages(), question);
+  EXPECT_EQ(w.GetData()->newOpId, -1) << "nothing committed after Cancel";
+  boxes.answer = DLG_RESULT_OK;
+  w.OnOK();
+  EXPECT_EQ(Messages(), question);
+  ASSERT_GE(w.GetData()->newOpId, 0);
+  EXPECT_TRUE(ApplyModifiedCalc(sum.newOpId, w.GetData()->newOpId));
+  EXPECT_EQ(DeleteDependentCalcs(sum.newOpId), (std::set<int32_t>{twice.newItemId, twice.newOpId}));
+  const auto* item = dynamic_cast<const HCalcItemDefCustomEx*>(WizardPool().FindItemDef(sum.newItemId));
+  ASSERT_NE(item, nullptr);
+  EXPECT_STREQ(item->GetFormulaText(), "M1-M2");
+}
+
 // The measurement page on its first visit and after other tool types; the
 // trace's method follows the results ticked.
 TEST_F(MeasWizard, TheMeasurementPagesResultsAndMethodsFollowTheToolType) {

@@ -95,6 +95,13 @@ class Accessor : public HMeasPresetInfoAccessor {
     out[1] = {30002, 5, 1};
     return 2;
   }
+  // The fetal-weight formulas: two shown, the list ending at its first
+  // empty entry.
+  int32_t GetObFWFormulaList(ObFormulaSlot* out) override {
+    out[0] = {40001, 7, 1};
+    out[1] = {40002, 8, 1};
+    return 2;
+  }
 };
 
 class ObEditorDataTest : public ::testing::Test {
@@ -184,6 +191,41 @@ TEST_F(ObEditorDataTest, EditsReachTheStagingPageOnCommit) {
   page.mails.clear();
   ga.Commit();
   EXPECT_EQ(page.mails, std::vector<int32_t>{OB_STAGE_MAIL_DELETED_TABLES});
+}
+
+// The fetal-weight page: its formulas come from the preset until the
+// staging page holds them; hiding one is a change of the defaults that the
+// commit hands to the staging page, and the page's block is what a second
+// load starts from.
+TEST_F(ObEditorDataTest, FetalWeightFormulasAreShownOrHiddenAndStagedOnCommit) {
+  HFWMeasItemDataInterface fw;
+  fw.Load();
+  EXPECT_EQ(fw.GetTableKind(), 2);
+  ASSERT_EQ(fw.GetItemCount(), 2);
+  int32_t widths[2] = {};
+  int32_t count = 0;
+  std::string titles[2];
+  fw.GetColumnLayout(400, widths, count, titles);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(widths[0], 120);
+  EXPECT_EQ(widths[1], 345);
+  fw.SetHiddenItems({40002});
+  EXPECT_EQ(fw.Block().items[0].enabled, 1);
+  EXPECT_EQ(fw.Block().items[1].enabled, 0);
+  page.mails.clear();
+  fw.Commit();
+  EXPECT_EQ(page.mails, std::vector<int32_t>{OB_STAGE_MAIL_PUT_BLOCK});
+  ASSERT_TRUE(page.hasBlock);
+  EXPECT_EQ(page.block.items[1].item, 40002);
+  EXPECT_EQ(page.block.items[1].enabled, 0);
+  // The same choice again changes nothing, and sends nothing.
+  fw.SetHiddenItems({40002});
+  page.mails.clear();
+  fw.Commit();
+  EXPECT_TRUE(page.mails.empty());
+  HFWMeasItemDataInterface again;
+  again.Load();
+  EXPECT_EQ(again.Block().items[1].enabled, 0) << "the staged block, not the preset's";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // and the table checks failing each with its message and focus.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -382,6 +383,38 @@ TEST_F(ObTableCellTest, FGChainChecksValuesAgainstTheirBounds) {
   cell(4, 0)->SetText("");
   EXPECT_TRUE(RunVerifierChain(BuildFGTableChain(fg, name, &table, 0, 3002)));
   fg->EndEdit();
+}
+
+}  // namespace
+
+namespace {
+
+// A page that claims more authors than its list holds and fills every name
+// to the last byte of its field, without a terminator.
+class HostileAuthorList : public HObject {
+ public:
+  HostileAuthorList() : HObject(nullptr, 2128) {}
+  void OnMail(HMessage& r) override {
+    auto* list = reinterpret_cast<HObTableList*>(r.data);
+    list->count = 1000;
+    for (HObTableList::Entry& e : list->entries) std::memset(e.name, 'x', sizeof e.name);
+    std::memcpy(list->entries[HObTableList::kMaxEntries - 1].name, "Last", 4);
+  }
+};
+
+// The checker reads at most the list's twenty entries and each name within
+// its field, whatever the page claims.
+TEST_F(ObTableCellTest, AnOverlongAuthorListIsReadWithinItsBounds) {
+  HostileAuthorList page;
+  const std::string full(sizeof HObTableList::Entry::name, 'x');
+  const struct {
+    std::string name;
+    bool repeated;
+  } cases[] = {{full, true}, {full + "x", false}, {"Last" + full.substr(4), true}, {"x", false}};
+  for (const auto& c : cases) {
+    HEditFormulaNameChecker edit;
+    EXPECT_EQ(edit.IsRepeated(30001, GA_MAIL_LIST_GA_TABLES, 26524, 85, c.name.c_str(), nullptr), c.repeated) << c.name;
+  }
 }
 
 }  // namespace

@@ -350,3 +350,106 @@ TEST_F(WizardCalcTest, SubOperationsAreTheOperandsMeasuringOperationsEachOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+class WizardModifyOpTest : public WizardCalcTest {
+ protected:
+  WizardModifyOpTest() {
+    AddOp(910001, "Meas A", 900001);
+    AddOp(910002, "Meas B", 900002);
+    AddOp(910003, "Meas C", 900003);
+  }
+  static void AddOp(int32_t id, const char* name, int32_t item) {
+    auto* op = new HMeasOpDefCustom(id, name, 1, -1);
+    HMeasResultEntry e;
+    e.itemId = item;
+    op->AddEntry(e, -1);
+    Pool().AddOpDef(op);
+  }
+  // A user calculation made as the wizard makes one.
+  static HMeasWizardCalcDataInterface Made(const char* name, const char* formula) {
+    HMeasWizardCalcDataInterface calc;
+    calc.name = name;
+    EXPECT_TRUE(calc.SetFormula(formula)) << formula;
+    calc.BuildSubOpStates();
+    calc.Commit();
+    return calc;
+  }
+  static std::vector<int32_t> SubOps(int32_t op) {
+    const auto* calc = dynamic_cast<const HCalcOpDefCustom*>(Pool().FindOpDef(op));
+    return calc ? calc->SubOpIds() : std::vector<int32_t>{};
+  }
+};
+
+// A stored calculation opens on its formula, name and operations, leaving
+// itself and what reads it out of the operands; a changed formula lands in
+// the edited definitions, whose copy goes, and the calculation reading the
+// old form goes with it, out of its study too.
+TEST_F(WizardModifyOpTest, AChangedCalculationLandsInTheEditedOneAndItsReadersGo) {
+  const HMeasWizardCalcDataInterface sum = Made("Sum", "[A]+[B]");
+  const HMeasWizardCalcDataInterface twice = Made("Twice", "[Sum]*2");
+  auto* study = new HMeasStudyDefExCustom(920001, 1, "Study", -1);
+  study->AddSubOp(sum.newOpId, -1, false);
+  study->AddSubOp(twice.newOpId, -1, false);
+  ASSERT_TRUE(HMeasDefManagerEx::Instance().AddStudyDef(study));
+  EXPECT_EQ(CollectDependentCalcItems(sum.newItemId, -1), (std::set<int32_t>{twice.newItemId}));
+  EXPECT_TRUE(HasDependentCalcs(sum.newOpId));
+  EXPECT_FALSE(HasDependentCalcs(twice.newOpId));
+
+  HMeasWizardCalcDataInterfaceForModifyOp modify(sum.newOpId);
+  EXPECT_EQ(modify.firstStep, 6);
+  EXPECT_EQ(modify.lastStep, 2);
+  EXPECT_TRUE(modify.CanEditName());
+  EXPECT_EQ(modify.GetEditedItemId(), sum.newItemId);
+  EXPECT_EQ(modify.name, "Sum");
+  EXPECT_EQ(modify.displayFormula, "[A]+[B]");
+  EXPECT_EQ(modify.Candidates(), (std::vector<int32_t>{900001, 900002, 900003}));
+  for (const char* refused : {"[Sum]+[A]", "[Twice]"}) EXPECT_FALSE(modify.AcceptsFormula(refused)) << refused;
+  EXPECT_FALSE(modify.NameExists("Sum"));
+  EXPECT_TRUE(modify.NameExists("Twice"));
+  EXPECT_TRUE(modify.NameExists("B"));
+  // Its operations ticked, then the operands' others unticked.
+  std::vector<std::pair<int32_t, bool>> states;
+  for (const HWizardSubOpState& s : modify.SubOpStates()) states.emplace_back(s.opId, s.selected);
+  EXPECT_EQ(states, (std::vector<std::pair<int32_t, bool>>{{910001, true}, {910002, true}}));
+
+  modify.name = "Spread";
+  ASSERT_TRUE(modify.SetFormula("[Dist C]-[A]"));
+  modify.BuildSubOpStates();
+  modify.Commit();
+  ASSERT_NE(modify.newOpId, sum.newOpId);
+  ASSERT_TRUE(ApplyModifiedCalc(sum.newOpId, modify.newOpId));
+  EXPECT_EQ(Pool().FindOpDef(modify.newOpId), nullptr);
+  EXPECT_EQ(Pool().FindItemDef(modify.newItemId), nullptr);
+  const auto* item = dynamic_cast<const HCalcItemDefCustomEx*>(Pool().FindItemDef(sum.newItemId));
+  ASSERT_NE(item, nullptr);
+  EXPECT_STREQ(item->GetFormulaText(), "M1-M2");
+  EXPECT_EQ(item->GetFormula()->Refs().size(), 2u);
+  EXPECT_EQ(item->GetFormula()->Refs()[0].itemId, 900003);
+  EXPECT_STREQ(item->GetName(), "Spread*");
+  EXPECT_STREQ(Pool().FindOpDef(sum.newOpId)->GetName(), "Spread*");
+  EXPECT_EQ(SubOps(sum.newOpId), (std::vector<int32_t>{910003, 910001}));
+
+  EXPECT_EQ(DeleteDependentCalcs(sum.newOpId), (std::set<int32_t>{twice.newItemId, twice.newOpId}));
+  EXPECT_EQ(Pool().FindOpDef(twice.newOpId), nullptr);
+  EXPECT_EQ(study->SubOpIds(), (std::vector<int32_t>{sum.newOpId}));
+  HMeasDefManagerEx::Instance().RemoveStudyDef(920001);
+}
+
+// Complete without a change: nothing is copied, the copy still goes.
+TEST_F(WizardModifyOpTest, AnUnchangedCopyChangesNothingAndGoes) {
+  const HMeasWizardCalcDataInterface sum = Made("Sum", "[A]+[B]");
+  HMeasWizardCalcDataInterfaceForModifyOp modify(sum.newOpId);
+  modify.Commit();
+  EXPECT_FALSE(ApplyModifiedCalc(sum.newOpId, modify.newOpId));
+  EXPECT_EQ(Pool().FindOpDef(modify.newOpId), nullptr);
+  EXPECT_EQ(Pool().FindItemDef(modify.newItemId), nullptr);
+  EXPECT_EQ(SubOps(sum.newOpId), (std::vector<int32_t>{910001, 910002}));
+  // A definition that is no user calculation is never changed.
+  EXPECT_FALSE(ApplyModifiedCalc(910001, sum.newOpId));
+  EXPECT_NE(Pool().FindOpDef(910001), nullptr);
+  EXPECT_NE(Pool().FindOpDef(sum.newOpId), nullptr);
+}
+
+}  // namespace
