@@ -97,6 +97,12 @@ class HGenPanelDataInterface final : public HMeasPresetDataInterface {
  public:
   void SelectPackage(int32_t packageId) override;
 };
+// Touch panel: its measurement page edits no package, so a choice leaves
+// the study it was given.
+class HTouchPanelDataInterface final : public HMeasPresetDataInterface {
+ public:
+  void SelectPackage(int32_t) override {}
+};
 
 class HMeasPresetTreeBinding {
  public:

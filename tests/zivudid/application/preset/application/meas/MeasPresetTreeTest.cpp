@@ -333,7 +333,7 @@ TEST_F(MeasPresetTree, DeletingANestedUserStudyKeepsItsSiblingSelected) {
   EXPECT_STREQ(view.GetRootNode()->GetPictureName(), "studyiconclosed");
 }
 
-TEST_F(MeasPresetTree, AnAppPanelMakesTheMissingStudyOnceAndAGeneralPanelDoesNot) {
+TEST_F(MeasPresetTree, AnAppPanelMakesTheMissingStudyOnceAndTheGeneralAndTouchPanelsDoNot) {
   const size_t before = Manager().Studies().size();
   HAppPanelDataInterface app;
   app.SetScanModeKey(1);
@@ -349,6 +349,11 @@ TEST_F(MeasPresetTree, AnAppPanelMakesTheMissingStudyOnceAndAGeneralPanelDoesNot
   general.SetScanModeKey(3);
   general.SelectPackage(package->GetId());
   EXPECT_FALSE(general.HasStudy());
+  HTouchPanelDataInterface touch;
+  touch.SetScanModeKey(1);
+  touch.SelectPackage(package->GetId());
+  EXPECT_EQ(touch.GetStudyId(), -1);
+  EXPECT_EQ(Manager().Studies().size(), before + 1);
   // No study for the key: the tree stays empty.
   binding->SetScanModeKey(3);
   Rebuild();
