@@ -829,28 +829,16 @@ void HOBReportDataProvider::LoadGrowthCurves() {
   m_curves.clear();
   m_curveCursor = 0;
   if (!m_general || !m_database) return;
-  MeasPatientInfo exam;
-  m_database->GetPatientData(&exam);
-  // What the growth-curve dialog chose for this exam, when it chose.
-  const HGrowCurveChoice* choice = FindGrowthCurveChoice(exam.patientIndex, exam.seriesIndex);
-  std::vector<HGrowCurveRow> rows;
-  int32_t layout = GrowthChartLayoutCode();
-  if (choice) {
-    rows = choice->rows;
-    layout = choice->layout;
-  } else {
-    const HObMeasStudyDef study;
-    for (const HGrowCurveId& curve : GrowthCurveIdsOf(GrowthCurveItems()))
-      rows.push_back({curve.itemId, study.GetSelectedFormula(curve.itemId), curve.enabled});
-    // Without a choice for this exam, the charts come as last chosen.
-    rows = KeptGrowthCurveRows(rows, layout);
-  }
+  // A patient without an ID has no values on a chart: none is printed.
+  if (!GrowthCurvesUsable(m_manager)) return;
+  const HGrowCurveChoice choice = GrowthCurveSelectionOf(*this);
   // One chart a page is one a row; two or four, two.
-  m_curvesPerRow = layout == 0 ? 1 : kCurvesPerRow;
-  for (const HGrowCurveRow& row : rows) {
+  m_curvesPerRow = choice.layout == 0 ? 1 : kCurvesPerRow;
+  for (const HGrowCurveRow& row : choice.rows) {
     if (!row.shown || row.item == kNoGrowthCurveItem || row.author == kNoGrowthCurveItem) continue;
     HGrowCurveChartRequest request;
-    if (!GatherGrowthCurve(row.item, row.author, choice ? &choice->fetuses : nullptr, request)) continue;
+    // Without a choice every fetus of the exam is drawn.
+    if (!GatherGrowthCurve(row.item, row.author, choice.chosen ? &choice.fetuses : nullptr, request)) continue;
     if (std::unique_ptr<HPictureGlyph> chart =
             MakeGrowthCurvePicture(request, 100.0 / static_cast<double>(m_curvesPerRow)))
       m_curves.push_back(std::move(chart));

@@ -41,6 +41,8 @@
 #include "zivudid/application/report/HReportDataManager.h"
 #include "zivudid/application/report/HReportDataProvider.h"
 #include "zivudid/component/measure/model/HObFormulaMails.h"
+#include "zivudid/component/measure/model/HObMeasStudyDef.h"
+#include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/presetframework/HDataServerBase.h"
 #include "zivudid/component/report/growth/HGrowCurve.h"
 #include "zivudid/component/report/worksheet/HWorkSheetPageCreateProxy.h"
@@ -224,6 +226,15 @@ class ReportCommit : public AppFixture {
   static int32_t PowerSaveState() {
     auto* c = dynamic_cast<HPowerSaveCtrlContext*>(FindObjectById(HPowerSaveCtrlContext::kId));
     return c ? c->CurrentStateId() : -1;
+  }
+  // The report exported as RTF, the file manager's folder taken as it
+  // offers it: the export's system path.
+  std::string ExportRtf(HCurPatientReportDlg* report) {
+    driver->OnNextDialog([] {
+      if (auto* files = dynamic_cast<HBaseDialog*>(FindObjectById(HFileManager::kDialogId))) files->OnOK();
+    });
+    report->ExportReport();
+    return report->GetExportPath();
   }
   static HCurPatientReportDlg* Report() {
     return dynamic_cast<HCurPatientReportDlg*>(FindObjectById(CURRENT_REPORT_DIALOG_ID));
@@ -879,11 +890,7 @@ TEST_F(ReportCommit, ThePrintButtonPrintsTheReportIntoAnA4Pdf) {
     Click(report, CUR_REPORT_PRINT);
     // The RTF keeps the chart whole, as a JPEG of quality 100.
     driver->SendMail(GENERAL_STORE_ID, kPictureQualityMail, 20, 1);
-    driver->OnNextDialog([] {
-      if (auto* files = dynamic_cast<HBaseDialog*>(FindObjectById(HFileManager::kDialogId))) files->OnOK();
-    });
-    report->ExportReport();
-    exported = report->GetExportPath();
+    exported = ExportRtf(report);
     Click(report, CUR_REPORT_CLOSE);
   });
   Key(SDLK_r, kCommitCtrl);
@@ -945,6 +952,55 @@ TEST_F(ReportCommit, ThePrintButtonPrintsTheReportIntoAnA4Pdf) {
   EXPECT_EQ(arms.out, "(669, 324)\nTrue True\nTrue True\nTrue True\n") << marks;
 }
 
+// A patient without an ID has no values on a growth chart, and its report
+// has none: the printout's page (pdftoppm, against its committed picture)
+// and the exported RTF, whose pictures are its charts here; the same exam
+// of a patient with an ID has the head diameter's chart in its RTF.
+TEST_F(ReportCommit, AnAnonymousPatientsReportHasNoGrowthChart) {
+  for (const char* tool : {"pdftoppm", "pdftotext"})
+    if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " (poppler-utils) is not installed";
+  const struct {
+    const char* id;
+    size_t charts;
+  } cases[] = {{"", 0}, {"DOG-NAMED", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    ASSERT_NO_FATAL_FAILURE(NewDogObExam(c.id));
+    HPatientRecord current;
+    patients->GetCurrentRecord(current);
+    ASSERT_EQ(IsAnonymousPatientId(current.basic->TAG_PatientID.c_str()), !*c.id);
+    std::string pdf, exported;
+    driver->OnNextDialog([&] {
+      HCurPatientReportDlg* report = Report();
+      ASSERT_NE(report, nullptr);
+      Click(report, CUR_REPORT_PRINT);
+      pdf = root.Host(GetLastPrintJob().pdf);
+      exported = ExportRtf(report);
+      Click(report, CUR_REPORT_CLOSE);
+    });
+    Key(SDLK_r, kCommitCtrl);
+    ASSERT_TRUE(driver->ran);
+    ASSERT_FALSE(pdf.empty());
+    ASSERT_FALSE(exported.empty());
+    const ProgramResult text = RunProgram({"pdftotext", "-layout", pdf, "-"});
+    ASSERT_EQ(text.status, 0);
+    EXPECT_NE(text.out.find("OB Dog HD (Fetus=A)"), std::string::npos) << "the value prints all the same\n" << text.out;
+    const std::string rtf = root.ReadFile(exported);
+    ASSERT_FALSE(rtf.empty());
+    size_t pictures = 0;
+    for (size_t at = rtf.find("\\jpegblip"); at != std::string::npos; at = rtf.find("\\jpegblip", at + 1)) ++pictures;
+    EXPECT_EQ(pictures, c.charts);
+    if (*c.id) continue;
+    const std::string drawn = root.Path() + "/anonymous";
+    const ProgramResult ppm = RunProgram({"pdftoppm", "-png", "-r", "50", "-f", "1", "-l", "1", "-singlefile", pdf, drawn});
+    ASSERT_EQ(ppm.status, 0) << ppm.out;
+    std::vector<uint32_t> page;
+    int32_t w = 0, h = 0;
+    ASSERT_TRUE(ReadPngFile(drawn + ".png", page, w, h));
+    ExpectGoldenFrame(Golden("report_dog_ob_anonymous_page1.png"), page, w, h);
+  }
+}
+
 // Two stills saved into the exam: the report opens with the first (no
 // choice made yet), its picture panel lists both; Clear, Select (twice on
 // the same thumbnail) and Select All change the report's pictures and its
@@ -1003,11 +1059,7 @@ TEST_F(ReportCommit, PickedPicturesArePrintedAndKeptAsTheReportsRowsByOkOnly) {
         for (int32_t level : {1, 2, 3}) {
           // The general preset's picture quality, as its setup page sets it.
           driver->SendMail(GENERAL_STORE_ID, kPictureQualityMail, 20, level);
-          driver->OnNextDialog([] {
-            if (auto* files = dynamic_cast<HBaseDialog*>(FindObjectById(HFileManager::kDialogId))) files->OnOK();
-          });
-          report->ExportReport();
-          exported.push_back(report->GetExportPath());
+          exported.push_back(ExportRtf(report));
         }
       }
       Click(report, c.closeWith);
@@ -1052,6 +1104,7 @@ TEST_F(ReportCommit, PickedPicturesArePrintedAndKeptAsTheReportsRowsByOkOnly) {
     // Rows edited (or restored from another machine) to name files outside
     // the exam: the report takes a row only by a file name of the exam's
     // own, from the exam's own folder, and never the file named elsewhere.
+    const std::string first = kept.substr(2, kept.find('\n') - 2);
     const std::string own = kept.substr(kept.find("\n2=") + 3, kept.size() - kept.find("\n2=") - 4);
     const std::string name = own.substr(own.find_last_of("\\/") + 1);
     HPatientArchives* archives = HPatientArchivesManager::Instance()->GetCurrentArchives(nullptr);
@@ -1068,9 +1121,20 @@ TEST_F(ReportCommit, PickedPicturesArePrintedAndKeptAsTheReportsRowsByOkOnly) {
     ASSERT_EQ(std::sscanf(edit.out.c_str(), "%d|%d|%d", &patientKey, &studyKey, &seriesKey), 3) << edit.out;
     HCurExamReportData stored;
     EXPECT_TRUE(ReadStoredExamReport(*archives, patientKey, studyKey, seriesKey, stored));
-    HPatientArchivesManager::Instance()->ReleaseArchives(archives);
     EXPECT_EQ(stored.pictures, std::vector<std::string>{own});
-    kept = "1=C:\\Windows\\win.ini\n2=E:\\elsewhere\\" + name + "\n";
+    // A row that holds the bare file name, as other writers of these rows
+    // keep it, names the exam's own file as well, in its row's place.
+    const std::string firstName = first.substr(first.find_last_of("\\/") + 1);
+    const ProgramResult bare = RunProgram(
+        {"sqlite3", db,
+         "UPDATE HistMeasTable SET Value = '" + firstName + "' WHERE DataType = 12 AND DataItemId = 8 AND DataId = -1 "
+         "AND MeasId = 1;"});
+    ASSERT_EQ(bare.status, 0) << bare.out;
+    HCurExamReportData again;
+    EXPECT_TRUE(ReadStoredExamReport(*archives, patientKey, studyKey, seriesKey, again));
+    EXPECT_EQ(again.pictures, (std::vector<std::string>{first, own}));
+    HPatientArchivesManager::Instance()->ReleaseArchives(archives);
+    kept = "1=" + firstName + "\n2=E:\\elsewhere\\" + name + "\n";
   }
   Restart();
   EXPECT_EQ(StoredPictures("DOG-PICS-OK"), kept);
@@ -1512,6 +1576,9 @@ TEST_F(ReportCommit, AGrowthCurveChoiceMadeInItsDialogIsKeptAcrossARestart) {
   std::unique_ptr<HGrowCurveReportDataHandler> growth = data->CreateGrowCurveHandler();
   ASSERT_EQ(growth->GetRowCount(), 1);
   EXPECT_FALSE(growth->GetInfo()->Row(0)->shown) << "the print box as it was left";
+  HMeasPresetInfoAccessor* presets = GetMeasPresetInfoAccessorHolder().Get();
+  ASSERT_NE(presets, nullptr);
+  EXPECT_FALSE(presets->IsObFGItemEnabled(ConvertToOldMeasId(kCommitDogHd))) << "the item's fetal-growth flag";
   EXPECT_EQ(growth->GetGraphLayout(), 0);
   HOBReportDataProvider provider(data->GetTemplate(),
                                  BuildReportPageData(data->GetTemplate(), data->GetDataSource(), data->GetDataStore(), 1),
