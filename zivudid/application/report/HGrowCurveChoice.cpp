@@ -7,7 +7,6 @@
 #include "src/kernel/HObject.h"
 #include "zivudid/application/report/HReportDataManager.h"
 #include "zivudid/application/report/HReportDataProvider.h"
-#include "zivudid/application/report/HReportGrowthCurve.h"
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HGrowCurveSelection.h"
 #include "zivudid/component/measure/model/HObFormulaMails.h"
@@ -92,12 +91,8 @@ HGrowCurveChoice GrowthCurveSelectionOf(HOBReportDataProvider& provider) {
   choice.seriesIndex = exam.seriesIndex;
   const HObMeasStudyDef study;
   std::vector<HGrowCurveRow> measured;
-  for (const HGrowCurveId& curve : GrowthCurveIdsOf(provider.GrowthCurveItems())) {
-    HGrowCurveChartRequest request;
-    const int32_t table = study.GetSelectedFormula(curve.itemId);
-    if (provider.GatherGrowthCurve(curve.itemId, table, nullptr, request))
-      measured.push_back({curve.itemId, table, curve.enabled});
-  }
+  for (const HGrowCurveId& curve : GrowthCurveIdsOf(provider.GrowthCurveItems()))
+    measured.push_back({curve.itemId, study.GetSelectedFormula(curve.itemId), curve.enabled});
   choice.layout = GrowthChartLayoutCode();
   choice.rows = KeptGrowthCurveRows(measured, choice.layout);
   return choice;
