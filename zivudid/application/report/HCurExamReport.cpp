@@ -14,6 +14,7 @@
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
 #include "zivudid/component/measure/HIMTData.h"
+#include "zivudid/component/measure/HLinkedImageFiles.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
@@ -182,23 +183,30 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A picture row is taken by its file name alone, and only when it names
-// one of the exam's own files: a row restored from another machine's
-// database, or edited, cannot bring a file from elsewhere into the report.
-void KeepExamsOwnPictures(const HPatientRecord& exam, HPatientArchives* archive, std::vector<std::string>& pictures) {
+// The exam's own image files as a report's picture rows name them: the
+// series folder and the files' names.
+HSeriesImageFiles ExamSeriesFiles(const HPatientRecord& exam, HPatientArchives* archive) {
+  HSeriesImageFiles files;
+  HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
+  HPatientArchives* archives = archive ? archive : manager->GetCurrentArchives(nullptr);
+  if (!archives) return files;
+  const HPatientQueryRecord key = MakeQueryRecord(exam);
   std::vector<std::string> paths;
-  std::vector<int32_t> types;
-  ExamImageFiles(exam, archive, paths, types);
-  std::vector<std::string> kept;
-  for (const std::string& row : pictures) {
-    const std::string name = BaseName(row);
-    for (const std::string& own : paths)
-      if (!name.empty() && EqualsNoCase(BaseName(own).c_str(), name.c_str()) == 0) {
-        kept.push_back(own);
-        break;
-      }
-  }
-  pictures = std::move(kept);
+  if (archives->GetSeriesFolder(key, files.folder) && archives->GetStudyImageFiles(key, paths, nullptr) > 0)
+    for (const std::string& path : paths) files.names.push_back(BaseName(path));
+  if (!archive) manager->ReleaseArchives(archives);
+  return files;
+}
+
+// The pictures chosen under the template, as paths of the exam's own files:
+// a row restored from another machine's database, or edited, cannot bring
+// a file from elsewhere into the report.
+void ReadLinkedPictures(const HPatientRecord& exam, HPatientArchives* archive, HDBMeasManage& store,
+                        int32_t seriesKey, const std::string& templateKey, std::vector<std::string>& pictures) {
+  pictures.clear();
+  HDBSession session(store.GetEngine(), nullptr);
+  GetLinkedImageFiles(seriesKey, pictures, ExamSeriesFiles(exam, archive), session, templateKey.c_str(),
+                      PatientDataSettings::Instance().patientDataFolder);
 }
 
 // --- the values laid out by the report template ---
@@ -526,7 +534,9 @@ HCurExamReportData ReadExamReport(const HPatientRecord& record, HDBMeasManage* r
   const bool chosenRows = data.reportData && ReadChosenPictures(data.reportData->GetDataStore(), data.seriesKey,
                                                                  chosenTemplate ? chosenTemplate->id : std::string(),
                                                                  data.pictures);
-  if (chosenRows) KeepExamsOwnPictures(record, pictureArchive, data.pictures);
+  if (chosenRows)
+    ReadLinkedPictures(record, pictureArchive, *data.reportData->GetDataStore(), data.seriesKey,
+                       chosenTemplate ? chosenTemplate->id : std::string(), data.pictures);
   if (!chosenRows) {
     const std::string still = FirstSavedStill(record, pictureArchive);
     if (!still.empty()) data.pictures.push_back(still);

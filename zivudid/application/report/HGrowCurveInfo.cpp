@@ -19,25 +19,8 @@ HGrowCurveInfo::HGrowCurveInfo(std::unique_ptr<HOBReportDataProvider> provider, 
   if (!m_provider) return;
   if (HDBInterface* db = m_provider->GetDatabase()) db->GetPatientData(&m_exam);
   m_items = m_provider->GrowthCurveItems();
-  if (const HGrowCurveChoice* earlier = FindGrowthCurveChoice(m_exam.patientIndex, m_exam.seriesIndex)) {
-    m_choice = *earlier;
-    return;
-  }
-  m_choice.patientIndex = m_exam.patientIndex;
-  m_choice.seriesIndex = m_exam.seriesIndex;
-  const HObMeasStudyDef study;
-  std::vector<HGrowCurveRow> measured;
-  for (const HGrowCurveId& curve : GrowthCurveIdsOf(m_items)) {
-    HGrowCurveChartRequest request;
-    const int32_t table = study.GetSelectedFormula(curve.itemId);
-    if (m_provider->GatherGrowthCurve(curve.itemId, table, nullptr, request))
-      measured.push_back({curve.itemId, table, curve.enabled});
-  }
-  // The charts as last chosen, for the items this exam measured; laid out
-  // as the measurement options say until a choice was kept.
-  SetLayout(GrowthChartLayoutCode());
-  m_choice.rows = KeptGrowthCurveRows(measured, m_choice.layout);
-  m_choice.fetuses.Add(std::clamp(fetus, 1, FetusCount()));
+  m_choice = GrowthCurveSelectionOf(*m_provider);
+  if (!m_choice.chosen) m_choice.fetuses.Add(std::clamp(fetus, 1, FetusCount()));
 }
 
 HGrowCurveInfo::~HGrowCurveInfo() = default;
@@ -95,20 +78,11 @@ void HGrowCurveInfo::Commit() const { KeepGrowthCurveChoice(m_choice); }
 
 // --------------------------------------------------------------- handler
 
-namespace {
-bool PatientHasId(HReportDataManager* manager) {
-  HPatientRecord record;
-  // A report over an exam's values alone has no record to tell.
-  if (!manager->GetPatientRecord(record)) return true;
-  return !record.basic->TAG_PatientID.empty();
-}
-}  // namespace
-
 HGrowCurveReportDataHandler::HGrowCurveReportDataHandler(HReportDataManager* manager)
     : HReportDataHandler(manager) {
   if (!manager || !manager->GetDataSource()) return;
   m_info = std::make_unique<HGrowCurveInfo>(manager->CreateGeneralProviderV2(false), manager->GetCurrentFetus(),
-                                            PatientHasId(manager));
+                                            GrowthCurvesUsable(manager));
 }
 
 HGrowCurveReportDataHandler::~HGrowCurveReportDataHandler() = default;

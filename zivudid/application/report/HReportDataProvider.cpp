@@ -764,17 +764,36 @@ std::vector<HGrowCurveEarlierValue> EarlierExamValues(const MeasPatientInfo& exa
 }
 }  // namespace
 
-std::vector<int32_t> HOBReportDataProvider::GrowthCurveItems() const {
+namespace {
+// The template's plain items in report order, groups walked through their
+// children.
+void CollectTemplateItems(const HReportItemDataDef& def, std::vector<int32_t>& out) {
+  for (int32_t i = 0; i < def.GetChildCount(); ++i) {
+    const HReportItemDataDef* child = def.GetChild(i);
+    if (child->IsGroup()) CollectTemplateItems(*child, out);
+    else out.push_back(child->GetId());
+  }
+}
+}  // namespace
+
+std::vector<int32_t> HOBReportDataProvider::GrowthCurveItems() {
   std::vector<int32_t> out;
   if (!m_general) return out;
   std::vector<const HRptItem*> items;
   CollectItems(m_general->items, items);
+  std::vector<int32_t> candidates;
+  for (const HRptItem* item : items) candidates.push_back(item->id);
+  // The report shows only what the running exam measured; an item of the
+  // template measured in an earlier exam alone is charted all the same.
+  if (m_template && m_template->GetReportItemRoot()) CollectTemplateItems(*m_template->GetReportItemRoot(), candidates);
   const HObMeasStudyDef study;
-  for (const HRptItem* item : items)
-    if (GetItemFormatType(item->id) == 1 && IsGrowthCurveItem(item->id) &&
-        FindGrowthTable(study.GetSelectedFormula(item->id)) &&
-        std::find(out.begin(), out.end(), item->id) == out.end())
-      out.push_back(item->id);
+  for (int32_t id : candidates) {
+    if (std::find(out.begin(), out.end(), id) != out.end() || GetItemFormatType(id) != 1 || !IsGrowthCurveItem(id))
+      continue;
+    const int32_t table = study.GetSelectedFormula(id);
+    HGrowCurveChartRequest request;
+    if (FindGrowthTable(table) && GatherGrowthCurve(id, table, nullptr, request)) out.push_back(id);
+  }
   return out;
 }
 
@@ -798,19 +817,25 @@ bool HOBReportDataProvider::GatherGrowthCurve(int32_t itemId, int32_t tableId, c
   for (int32_t n = 1; n <= 1 + static_cast<int32_t>(request.otherFetuses.size()); ++n) {
     if (fetuses && !fetuses->Contains(n)) continue;
     std::unique_ptr<HMeasQualifier> q = BuildQualifier(itemId, "", nullptr);
-    // The first fetus's values are where the item keeps them; the others
-    // under their own fetus.
-    if (q && n > 1) q->SetFetus(n);
-    if (!m_database->ReadItemRows(itemId, q.get())) continue;
-    const HMeasRowData* shown = ShownRow(m_database->CachedRows());
-    if (!shown || shown->dataType != MEAS_TYPE_FLOAT) continue;
+    // The first fetus's values are where the item keeps them (an item the
+    // report does not show keeps them under the fetus); the others under
+    // their own fetus.
+    if (q && (n > 1 || (perFetus && !FindItem(itemId)))) q->SetFetus(n);
     HGrowCurveChartRequest::Fetus values;
-    values.value = shown->number;
-    values.unit = shown->unit;
-    HDBIntData ga;
-    m_database->GetGAData(&ga, itemId, shown->resultNo, q.get());
-    values.gaDays = ga.state == 2 ? ga.value : -1;
+    // An item the fetus has only in the patient's earlier exams is charted
+    // with those values alone.
     values.earlier = EarlierExamValues(exam, itemId, q ? q->GetText() : std::string(), tableId);
+    const HMeasRowData* shown =
+        m_database->ReadItemRows(itemId, q.get()) ? ShownRow(m_database->CachedRows()) : nullptr;
+    if (shown && shown->dataType == MEAS_TYPE_FLOAT) {
+      values.value = shown->number;
+      values.unit = shown->unit;
+      HDBIntData ga;
+      m_database->GetGAData(&ga, itemId, shown->resultNo, q.get());
+      values.gaDays = ga.state == 2 ? ga.value : -1;
+    } else if (values.earlier.empty()) {
+      continue;
+    }
     any = true;
     if (n > 1) {
       request.otherFetuses[static_cast<size_t>(n - 2)] = std::move(values);
@@ -829,28 +854,16 @@ void HOBReportDataProvider::LoadGrowthCurves() {
   m_curves.clear();
   m_curveCursor = 0;
   if (!m_general || !m_database) return;
-  MeasPatientInfo exam;
-  m_database->GetPatientData(&exam);
-  // What the growth-curve dialog chose for this exam, when it chose.
-  const HGrowCurveChoice* choice = FindGrowthCurveChoice(exam.patientIndex, exam.seriesIndex);
-  std::vector<HGrowCurveRow> rows;
-  int32_t layout = GrowthChartLayoutCode();
-  if (choice) {
-    rows = choice->rows;
-    layout = choice->layout;
-  } else {
-    const HObMeasStudyDef study;
-    for (const HGrowCurveId& curve : GrowthCurveIdsOf(GrowthCurveItems()))
-      rows.push_back({curve.itemId, study.GetSelectedFormula(curve.itemId), curve.enabled});
-    // Without a choice for this exam, the charts come as last chosen.
-    rows = KeptGrowthCurveRows(rows, layout);
-  }
+  // A patient without an ID has no values on a chart: none is printed.
+  if (!GrowthCurvesUsable(m_manager)) return;
+  const HGrowCurveChoice choice = GrowthCurveSelectionOf(*this);
   // One chart a page is one a row; two or four, two.
-  m_curvesPerRow = layout == 0 ? 1 : kCurvesPerRow;
-  for (const HGrowCurveRow& row : rows) {
+  m_curvesPerRow = choice.layout == 0 ? 1 : kCurvesPerRow;
+  for (const HGrowCurveRow& row : choice.rows) {
     if (!row.shown || row.item == kNoGrowthCurveItem || row.author == kNoGrowthCurveItem) continue;
     HGrowCurveChartRequest request;
-    if (!GatherGrowthCurve(row.item, row.author, choice ? &choice->fetuses : nullptr, request)) continue;
+    // Without a choice every fetus of the exam is drawn.
+    if (!GatherGrowthCurve(row.item, row.author, choice.chosen ? &choice.fetuses : nullptr, request)) continue;
     if (std::unique_ptr<HPictureGlyph> chart =
             MakeGrowthCurvePicture(request, 100.0 / static_cast<double>(m_curvesPerRow)))
       m_curves.push_back(std::move(chart));

@@ -178,11 +178,14 @@ class HOBReportDataProvider : public HReportDataProvider {
   // repeated load replaces them. Then the node the template prints them at,
   // when there are any.
   void LoadGrowthCurves();
-  // The template's items that have a growth table, in report order.
-  std::vector<int32_t> GrowthCurveItems() const;
+  // The items a growth chart can be drawn for: those of the report, in its
+  // order, then those of the template it does not show, that are growth-
+  // curve items with a growth table and that some fetus has a value of, in
+  // this exam or in an earlier one of the patient's.
+  std::vector<int32_t> GrowthCurveItems();
   // An item's chart request over the table: the values of the fetuses in
-  // the set (every fetus of the exam without one); false when none of them
-  // has a value.
+  // the set (every fetus of the exam without one), now and in the patient's
+  // earlier exams; false when none of them has a value in any.
   bool GatherGrowthCurve(int32_t itemId, int32_t tableId, const FetusNumberSet* fetuses,
                          HGrowCurveChartRequest& request);
   void AddGrowthCurveNode();

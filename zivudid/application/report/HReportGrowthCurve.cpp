@@ -36,7 +36,9 @@ HTrendData GrowthCurveTrend(const HGrowCurveChartRequest& request) {
     fetus.unit = unit;
     for (const HGrowCurveEarlierValue& e : earlier) fetus.history.Push({e.value, e.gaDays, e.unit});
     fetus.hasHistory = !earlier.empty();
-    if (gaDays > 0) record.gaKnown = true;
+    // Each earlier value carries the age its table gives it: with one the
+    // chart has ages to place marks at, whether or not the exam is dated.
+    if (gaDays > 0 || !earlier.empty()) record.gaKnown = true;
   };
   fill(0, request.value, request.unit, request.gaDays, request.earlier);
   const size_t others = std::min(request.otherFetuses.size(), record.slots.size() - 1);

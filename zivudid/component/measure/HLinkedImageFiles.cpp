@@ -7,6 +7,20 @@
 
 namespace {
 constexpr int32_t kLinkDataId = -1, kLinkSlot = 8;
+
+// The file a link names: a bare file name, or (in the rows the report's
+// picture panel has always written) the file's full path from its drive
+// down, whose last part is the name. A relative path names no file. The
+// name only picks one of the series' own files: the path returned is
+// always in the series folder.
+std::string LinkedName(const std::string& value) {
+  const size_t slash = value.find_last_of("\\/");
+  if (slash == std::string::npos) return value;
+  const bool fromDrive = value.size() > 2 && value[1] == ':' && (value[2] == '\\' || value[2] == '/') &&
+                         ((value[0] >= 'A' && value[0] <= 'Z') || (value[0] >= 'a' && value[0] <= 'z'));
+  const std::string name = value.substr(slash + 1);
+  return fromDrive ? name : std::string();
+}
 }  // namespace
 
 int32_t GetLinkedImageFiles(int32_t seriesIndex, std::vector<std::string>& out, const HSeriesImageFiles& series,
@@ -38,8 +52,11 @@ int32_t GetLinkedImageFiles(int32_t seriesIndex, std::vector<std::string>& out, 
   engine->ReleaseStatement(statement);
   if (ended) return static_cast<int32_t>(names.size());
   std::vector<std::string> selected;
-  for (const std::string& name : names)
-    if (std::find(series.names.begin(), series.names.end(), name) != series.names.end()) selected.push_back(name);
+  for (const std::string& value : names) {
+    const std::string name = LinkedName(value);
+    if (!name.empty() && std::find(series.names.begin(), series.names.end(), name) != series.names.end())
+      selected.push_back(name);
+  }
   for (const std::string& name : selected) out.push_back(JoinPath(series.folder, name));
   return static_cast<int32_t>(selected.size());
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The pictures a report page shows: link rows of the measurement table
 // (or of the patient database's history table) that name image files of a
-// series under a link key, in the order of their positions. Only names
-// that are files of the series now are taken; each comes back as a path
-// in the series folder.
+// series under a link key, in the order of their positions. A row names
+// its file by the bare file name or by the file's full path (whose last
+// part is then the name). Only names that are files of the series now are
+// taken; each comes back as a path in the series folder.
 #include <cstdint>
 #include <string>
 #include <vector>

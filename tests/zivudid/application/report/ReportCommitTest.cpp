@@ -41,6 +41,8 @@
 #include "zivudid/application/report/HReportDataManager.h"
 #include "zivudid/application/report/HReportDataProvider.h"
 #include "zivudid/component/measure/model/HObFormulaMails.h"
+#include "zivudid/component/measure/model/HObMeasStudyDef.h"
+#include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/presetframework/HDataServerBase.h"
 #include "zivudid/component/report/growth/HGrowCurve.h"
 #include "zivudid/component/report/worksheet/HWorkSheetPageCreateProxy.h"
@@ -154,8 +156,9 @@ class ReportCommit : public AppFixture {
   }
   void SetUp() override { ASSERT_TRUE(started); }
 
-  // A dog's OB exam with a head diameter of 2.0 cm, as a measurement writes it,
-  // held on one day so that its due date prints the same on every run.
+  // A dog's OB exam with a head diameter of 2.0 cm (none for 0), as a
+  // measurement writes it, held on one day so that its due date prints the
+  // same on every run.
   void NewDogObExam(const char* id, float hd = 2.0f, int32_t fetuses = 1) {
     HPatientRecord record;
     record.basic->TAG_PatientID = id;
@@ -170,7 +173,9 @@ class ReportCommit : public AppFixture {
     ASSERT_TRUE(patients->NewExam(&record, &boxes, nullptr, EXAM_OP_NEW));
     HDBMeasManage* meas = patients->GetMeasDatabase();
     ASSERT_NE(meas, nullptr);
-    ASSERT_TRUE(WriteFetusValue(meas, kCommitDogHd, hd, 3001));
+    if (hd > 0) {
+      ASSERT_TRUE(WriteFetusValue(meas, kCommitDogHd, hd, 3001));
+    }
   }
   // Ctrl+R's report with its Worksheet opened: the sheet's steps run in the
   // worksheet's loop and end it; the report's run once it has closed and
@@ -224,6 +229,49 @@ class ReportCommit : public AppFixture {
   static int32_t PowerSaveState() {
     auto* c = dynamic_cast<HPowerSaveCtrlContext*>(FindObjectById(HPowerSaveCtrlContext::kId));
     return c ? c->CurrentStateId() : -1;
+  }
+  // The head diameter's growth chart as the exported RTF's first picture
+  // holds it: its size, then for each value (with its mark's half size),
+  // at the age the table gives it where the chart's layout puts it, whether
+  // PIL finds the mark's four arm ends dark and the paper beside it light.
+  std::string HdChartMarks(const std::string& exported, const std::vector<std::pair<float, int32_t>>& values) {
+    const HGrowthTable* table = FindGrowthTable(kCommitDogHdTable);
+    if (!table) return "no growth table";
+    float maximum = 0;
+    for (const HGrowthRow& r : table->rows) maximum = std::max(maximum, r.upper);
+    const HGrowCurveLayout layout(669, 324, maximum);
+    std::string marks;
+    for (const auto& [value, arm] : values) {
+      HObGaRequest ga;
+      ga.itemId = kCommitDogHd;
+      ga.tableId = kCommitDogHdTable;
+      ga.value = value;
+      ga.unit = 3001;
+      if (!LookUpGaInStore(BuiltinObTableStore(), ga, true)) return "no age for " + std::to_string(value);
+      const HGrowCurvePoint p = layout.MarkPoint(static_cast<float>(ga.gaDays), value, GestationDaysForSpecies(0));
+      if (p.x <= 0) return "no mark for " + std::to_string(value);
+      marks += std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(arm) + " ";
+    }
+    const ProgramResult arms = RunProgram(
+        {"/usr/bin/python3", "-c",
+         "import io, re, sys\nfrom PIL import Image\n"
+         "group = open(sys.argv[1], 'rb').read().decode('latin-1').split('\\\\jpegblip')[1]\n"
+         "data = bytes.fromhex(re.sub(r'\\s', '', group.split('}')[0].split('\\r\\n', 1)[1]))\n"
+         "im = Image.open(io.BytesIO(data)).convert('L')\nprint(im.size)\n"
+         "for m in sys.argv[2].split():\n x,y,h=map(int,m.split(','))\n"
+         " print(all(im.getpixel(q)<96 for q in ((x-h,y),(x+h,y),(x,y-h),(x,y+h))),"
+         "im.getpixel((x+h+2,y))>160)",
+         root.Host(exported), marks});
+    return arms.status == 0 ? arms.out : "PIL failed: " + arms.out + " at " + marks;
+  }
+  // The report exported as RTF, the file manager's folder taken as it
+  // offers it: the export's system path.
+  std::string ExportRtf(HCurPatientReportDlg* report) {
+    driver->OnNextDialog([] {
+      if (auto* files = dynamic_cast<HBaseDialog*>(FindObjectById(HFileManager::kDialogId))) files->OnOK();
+    });
+    report->ExportReport();
+    return report->GetExportPath();
   }
   static HCurPatientReportDlg* Report() {
     return dynamic_cast<HCurPatientReportDlg*>(FindObjectById(CURRENT_REPORT_DIALOG_ID));
@@ -879,11 +927,7 @@ TEST_F(ReportCommit, ThePrintButtonPrintsTheReportIntoAnA4Pdf) {
     Click(report, CUR_REPORT_PRINT);
     // The RTF keeps the chart whole, as a JPEG of quality 100.
     driver->SendMail(GENERAL_STORE_ID, kPictureQualityMail, 20, 1);
-    driver->OnNextDialog([] {
-      if (auto* files = dynamic_cast<HBaseDialog*>(FindObjectById(HFileManager::kDialogId))) files->OnOK();
-    });
-    report->ExportReport();
-    exported = report->GetExportPath();
+    exported = ExportRtf(report);
     Click(report, CUR_REPORT_CLOSE);
   });
   Key(SDLK_r, kCommitCtrl);
@@ -910,39 +954,89 @@ TEST_F(ReportCommit, ThePrintButtonPrintsTheReportIntoAnA4Pdf) {
                     w, h);
 
   // The growth chart as the exported RTF keeps it: the head diameter's plus
-  // now and the earlier exams' smaller ones, each at the age the table gives
-  // it where the chart's layout puts it; PIL reads their arms' pixels.
+  // now and the earlier exams' smaller ones.
   ASSERT_FALSE(exported.empty());
-  const HGrowthTable* table = FindGrowthTable(kCommitDogHdTable);
-  ASSERT_NE(table, nullptr);
-  float maximum = 0;
-  for (const HGrowthRow& r : table->rows) maximum = std::max(maximum, r.upper);
-  const HGrowCurveLayout layout(669, 324, maximum);
-  std::string marks;
-  const std::pair<float, int32_t> values[] = {{2.0f, 7}, {kEarlier[0], 4}, {kEarlier[1], 4}};
-  for (const auto& [value, arm] : values) {
-    HObGaRequest ga;
-    ga.itemId = kCommitDogHd;
-    ga.tableId = kCommitDogHdTable;
-    ga.value = value;
-    ga.unit = 3001;
-    ASSERT_TRUE(LookUpGaInStore(BuiltinObTableStore(), ga, true));
-    const HGrowCurvePoint p = layout.MarkPoint(static_cast<float>(ga.gaDays), value, GestationDaysForSpecies(0));
-    ASSERT_GT(p.x, 0) << value;
-    marks += std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(arm) + " ";
+  EXPECT_EQ(HdChartMarks(exported, {{2.0f, 7}, {kEarlier[0], 4}, {kEarlier[1], 4}}),
+            "(669, 324)\nTrue True\nTrue True\nTrue True\n");
+}
+
+// The patient's earlier exam measured the head diameter, the running one
+// has not (a general distance of it gives its report a value): the report
+// charts the item with the earlier value alone.
+TEST_F(ReportCommit, AnItemMeasuredOnlyInAnEarlierExamIsChartedWithItsEarlierValue) {
+  constexpr int32_t kGeneralDistance = 100005;
+  ASSERT_NO_FATAL_FAILURE(NewDogObExam("DOG-EARLIER", 1.6f));
+  ASSERT_NO_FATAL_FAILURE(NewDogObExam("DOG-EARLIER", 0));
+  HMeasQualifier none;
+  ASSERT_TRUE(WriteMeasValue(patients->GetMeasDatabase(), kGeneralDistance, 3.0f, 3001, none));
+  std::string exported;
+  driver->OnNextDialog([&] {
+    HCurPatientReportDlg* report = Report();
+    ASSERT_NE(report, nullptr);
+    driver->SendMail(GENERAL_STORE_ID, kPictureQualityMail, 20, 1);
+    exported = ExportRtf(report);
+    Click(report, CUR_REPORT_CLOSE);
+  });
+  Key(SDLK_r, kCommitCtrl);
+  ASSERT_TRUE(driver->ran);
+  ASSERT_FALSE(exported.empty());
+  EXPECT_EQ(HdChartMarks(exported, {{1.6f, 4}}), "(669, 324)\nTrue True\n");
+}
+
+// A patient without an ID has no values on a growth chart, and its report
+// has none: the printout's page (pdftoppm, against its committed picture)
+// and the exported RTF, whose pictures are its charts here; the same exam
+// of a patient with an ID has the head diameter's chart in its RTF. The
+// growth-curve dialog tells the two apart as well.
+TEST_F(ReportCommit, AnAnonymousPatientsReportHasNoGrowthChart) {
+  for (const char* tool : {"pdftoppm", "pdftotext"})
+    if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " (poppler-utils) is not installed";
+  const struct {
+    const char* id;
+    size_t charts;
+  } cases[] = {{"", 0}, {"DOG-NAMED", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    ASSERT_NO_FATAL_FAILURE(NewDogObExam(c.id));
+    HPatientRecord current;
+    patients->GetCurrentRecord(current);
+    ASSERT_EQ(IsAnonymousPatientId(current.basic->TAG_PatientID.c_str()), !*c.id);
+    std::string pdf, exported;
+    bool dialogHasId = false;
+    driver->OnNextDialog([&] {
+      HCurPatientReportDlg* report = Report();
+      ASSERT_NE(report, nullptr);
+      // The growth-curve dialog's charts follow the same rule.
+      std::unique_ptr<HGrowCurveReportDataHandler> growth = report->GetReportData().reportData->CreateGrowCurveHandler();
+      dialogHasId = growth && growth->GetInfo() && growth->GetInfo()->PatientHasId();
+      growth.reset();
+      Click(report, CUR_REPORT_PRINT);
+      pdf = root.Host(GetLastPrintJob().pdf);
+      exported = ExportRtf(report);
+      Click(report, CUR_REPORT_CLOSE);
+    });
+    Key(SDLK_r, kCommitCtrl);
+    ASSERT_TRUE(driver->ran);
+    ASSERT_FALSE(pdf.empty());
+    ASSERT_FALSE(exported.empty());
+    EXPECT_EQ(dialogHasId, *c.id != 0);
+    const ProgramResult text = RunProgram({"pdftotext", "-layout", pdf, "-"});
+    ASSERT_EQ(text.status, 0);
+    EXPECT_NE(text.out.find("OB Dog HD (Fetus=A)"), std::string::npos) << "the value prints all the same\n" << text.out;
+    const std::string rtf = root.ReadFile(exported);
+    ASSERT_FALSE(rtf.empty());
+    size_t pictures = 0;
+    for (size_t at = rtf.find("\\jpegblip"); at != std::string::npos; at = rtf.find("\\jpegblip", at + 1)) ++pictures;
+    EXPECT_EQ(pictures, c.charts);
+    if (*c.id) continue;
+    const std::string drawn = root.Path() + "/anonymous";
+    const ProgramResult ppm = RunProgram({"pdftoppm", "-png", "-r", "50", "-f", "1", "-l", "1", "-singlefile", pdf, drawn});
+    ASSERT_EQ(ppm.status, 0) << ppm.out;
+    std::vector<uint32_t> page;
+    int32_t w = 0, h = 0;
+    ASSERT_TRUE(ReadPngFile(drawn + ".png", page, w, h));
+    ExpectGoldenFrame(Golden("report_dog_ob_anonymous_page1.png"), page, w, h);
   }
-  const ProgramResult arms = RunProgram(
-      {"/usr/bin/python3", "-c",
-       "import io, re, sys\nfrom PIL import Image\n"
-       "group = open(sys.argv[1], 'rb').read().decode('latin-1').split('\\\\jpegblip')[1]\n"
-       "data = bytes.fromhex(re.sub(r'\\s', '', group.split('}')[0].split('\\r\\n', 1)[1]))\n"
-       "im = Image.open(io.BytesIO(data)).convert('L')\nprint(im.size)\n"
-       "for m in sys.argv[2].split():\n x,y,h=map(int,m.split(','))\n"
-       " print(all(im.getpixel(q)<96 for q in ((x-h,y),(x+h,y),(x,y-h),(x,y+h))),"
-       "im.getpixel((x+h+2,y))>160)",
-       root.Host(exported), marks});
-  ASSERT_EQ(arms.status, 0) << arms.out;
-  EXPECT_EQ(arms.out, "(669, 324)\nTrue True\nTrue True\nTrue True\n") << marks;
 }
 
 // Two stills saved into the exam: the report opens with the first (no
@@ -1003,11 +1097,7 @@ TEST_F(ReportCommit, PickedPicturesArePrintedAndKeptAsTheReportsRowsByOkOnly) {
         for (int32_t level : {1, 2, 3}) {
           // The general preset's picture quality, as its setup page sets it.
           driver->SendMail(GENERAL_STORE_ID, kPictureQualityMail, 20, level);
-          driver->OnNextDialog([] {
-            if (auto* files = dynamic_cast<HBaseDialog*>(FindObjectById(HFileManager::kDialogId))) files->OnOK();
-          });
-          report->ExportReport();
-          exported.push_back(report->GetExportPath());
+          exported.push_back(ExportRtf(report));
         }
       }
       Click(report, c.closeWith);
@@ -1052,6 +1142,7 @@ TEST_F(ReportCommit, PickedPicturesArePrintedAndKeptAsTheReportsRowsByOkOnly) {
     // Rows edited (or restored from another machine) to name files outside
     // the exam: the report takes a row only by a file name of the exam's
     // own, from the exam's own folder, and never the file named elsewhere.
+    const std::string first = kept.substr(2, kept.find('\n') - 2);
     const std::string own = kept.substr(kept.find("\n2=") + 3, kept.size() - kept.find("\n2=") - 4);
     const std::string name = own.substr(own.find_last_of("\\/") + 1);
     HPatientArchives* archives = HPatientArchivesManager::Instance()->GetCurrentArchives(nullptr);
@@ -1068,9 +1159,20 @@ TEST_F(ReportCommit, PickedPicturesArePrintedAndKeptAsTheReportsRowsByOkOnly) {
     ASSERT_EQ(std::sscanf(edit.out.c_str(), "%d|%d|%d", &patientKey, &studyKey, &seriesKey), 3) << edit.out;
     HCurExamReportData stored;
     EXPECT_TRUE(ReadStoredExamReport(*archives, patientKey, studyKey, seriesKey, stored));
-    HPatientArchivesManager::Instance()->ReleaseArchives(archives);
     EXPECT_EQ(stored.pictures, std::vector<std::string>{own});
-    kept = "1=C:\\Windows\\win.ini\n2=E:\\elsewhere\\" + name + "\n";
+    // A row that holds the bare file name, as other writers of these rows
+    // keep it, names the exam's own file as well, in its row's place.
+    const std::string firstName = first.substr(first.find_last_of("\\/") + 1);
+    const ProgramResult bare = RunProgram(
+        {"sqlite3", db,
+         "UPDATE HistMeasTable SET Value = '" + firstName + "' WHERE DataType = 12 AND DataItemId = 8 AND DataId = -1 "
+         "AND MeasId = 1;"});
+    ASSERT_EQ(bare.status, 0) << bare.out;
+    HCurExamReportData again;
+    EXPECT_TRUE(ReadStoredExamReport(*archives, patientKey, studyKey, seriesKey, again));
+    EXPECT_EQ(again.pictures, (std::vector<std::string>{first, own}));
+    HPatientArchivesManager::Instance()->ReleaseArchives(archives);
+    kept = "1=" + firstName + "\n2=E:\\elsewhere\\" + name + "\n";
   }
   Restart();
   EXPECT_EQ(StoredPictures("DOG-PICS-OK"), kept);
@@ -1512,6 +1614,9 @@ TEST_F(ReportCommit, AGrowthCurveChoiceMadeInItsDialogIsKeptAcrossARestart) {
   std::unique_ptr<HGrowCurveReportDataHandler> growth = data->CreateGrowCurveHandler();
   ASSERT_EQ(growth->GetRowCount(), 1);
   EXPECT_FALSE(growth->GetInfo()->Row(0)->shown) << "the print box as it was left";
+  HMeasPresetInfoAccessor* presets = GetMeasPresetInfoAccessorHolder().Get();
+  ASSERT_NE(presets, nullptr);
+  EXPECT_FALSE(presets->IsObFGItemEnabled(ConvertToOldMeasId(kCommitDogHd))) << "the item's fetal-growth flag";
   EXPECT_EQ(growth->GetGraphLayout(), 0);
   HOBReportDataProvider provider(data->GetTemplate(),
                                  BuildReportPageData(data->GetTemplate(), data->GetDataSource(), data->GetDataStore(), 1),

@@ -71,6 +71,22 @@ TEST(LinkedImageFiles, TheSeriesFilesLinkedUnderTheKeyComeInTheirPositionsOrder)
   EXPECT_TRUE(out.empty());
 }
 
+// Rows that hold a file's full path (the report's picture panel writes
+// them so) name the file by its last part; the path taken is the series
+// folder's. A relative path, or a full path to a file not in the series,
+// names nothing.
+TEST(LinkedImageFiles, AFullPathNamesTheSeriesFileOfItsLastPart) {
+  HDBSession session(":memory:");
+  ASSERT_TRUE(HMeasTableAccess(&session).CreateMeasTable());
+  const char* rows[] = {"E:\\elsewhere\\B.jpg", "sub\\A.jpg", "C:\\Windows\\win.ini", "D:/T7/old/C.jpg", "C.jpg",
+                        "A.jpg\\", "1:\\A.jpg"};
+  int32_t position = 0;
+  for (const char* row : rows) Link(session, kMeasTableName, kSeries, "OB", ++position, row);
+  std::vector<std::string> out;
+  EXPECT_EQ(GetLinkedImageFiles(kSeries, out, kFiles, session, "OB", ""), 3);
+  EXPECT_EQ(out, Paths({"B.jpg", "C.jpg", "C.jpg"}));
+}
+
 // A link without a name ends the reading: nothing is taken, the names read
 // before it are counted.
 TEST(LinkedImageFiles, ALinkWithoutANameEndsTheReading) {

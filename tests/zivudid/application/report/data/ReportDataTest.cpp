@@ -16,6 +16,7 @@
 #include "support/DogExamInfo.h"
 #include "support/UserGaTable.h"
 #include "zivudid/application/report/HReportDataHandler.h"
+#include "zivudid/application/report/HGrowCurveInfo.h"
 #include "zivudid/application/report/HReportDataManager.h"
 #include "zivudid/application/report/HWorkSheetDataAdapter.h"
 #include "zivudid/application/report/HReportGrowthCurve.h"
@@ -1087,7 +1088,8 @@ class GrowthFlag : public HMeasPresetInfoAccessor {
 
 // The printed report draws an item's growth chart only while the presets'
 // fetal-growth flag of the item is on, as wide as the measurement options'
-// charts a page leave it.
+// charts a page leave it; the growth-curve dialog opens on the same
+// selection: its row prints exactly then, laid out alike.
 TEST(ReportCurrentExam, AGrowthChartPrintsOnlyWhileThePresetsDrawTheItem) {
   if (!HMeasDefManagerEx::Instance().FindItemDef(kDistance)) LoadBuiltinDefinitions();
   const struct {
@@ -1109,7 +1111,14 @@ TEST(ReportCurrentExam, AGrowthChartPrintsOnlyWhileThePresetsDrawTheItem) {
     HOBReportDataProvider provider(manager.GetTemplate(), BuildReportPageData(manager.GetTemplate(), db, &live, 1), db,
                                    1, 0);
     provider.LoadGrowthCurves();
+    std::unique_ptr<HGrowCurveReportDataHandler> dialog = manager.CreateGrowCurveHandler();
+    std::string prints;
+    if (dialog) dialog->GetCellText(0, GROWTH_CELL_PRINT, nullptr, prints);
+    const int32_t dialogLayout = dialog ? dialog->GetGraphLayout() : -1;
+    dialog.reset();
     GetMeasPresetInfoAccessorHolder().DeleteHeld();
+    EXPECT_EQ(prints, on ? "TRUE" : "FALSE");
+    EXPECT_EQ(dialogLayout, c.layout == 1 || c.layout == 2 ? c.layout : 0);
     ASSERT_EQ(provider.GrowthCurveCount(), on ? 1u : 0u);
     if (!on) continue;
     std::unique_ptr<HPictureGlyph> chart = FirstGrowthChart(provider);

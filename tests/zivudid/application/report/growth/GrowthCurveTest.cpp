@@ -31,6 +31,7 @@
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
 #include "zivudid/component/measure/model/HObMeasStudyDef.h"
+#include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/report/growth/HGrowCurve.h"
 #include "zivudid/component/report/presets/HReportItems.h"
 #include "zivudid/component/report/presets/HReportTemplate.h"
@@ -301,6 +302,44 @@ TEST(GrowthCurveHandler, TheRowsAndFetusesChosenReachThePrintedReportOnlyWhenApp
   std::unique_ptr<HGrowCurveReportDataHandler> again = exam.manager.CreateGrowCurveHandler();
   EXPECT_FALSE(again->IsFetusSelected(1));
   EXPECT_TRUE(again->IsFetusSelected(2));
+}
+
+// The OB formula presets as the growth curves' applied rows leave them:
+// what each item's fetal-growth flag was set to, in the calls' order.
+class GrowthFlagsSet : public HMeasPresetInfoAccessor {
+ public:
+  explicit GrowthFlagsSet(std::vector<std::pair<int32_t, bool>>* set) : m_set(set) {}
+  void GetExamReportTemplateId(int32_t, std::string&) override {}
+  HReportTemplate* GetReportTemplate(const std::string&) override { return nullptr; }
+  void GetReportTemplates(HReportTemplateList&) override {}
+  bool SaveReportTemplates(const HReportTemplateList&) override { return false; }
+  void SetObFGItemEnabled(int32_t item, bool on) override { m_set->push_back({item, on}); }
+
+ private:
+  std::vector<std::pair<int32_t, bool>>* m_set;
+};
+
+// Applied rows set each item's fetal-growth flag once, in item order (by
+// the presets' ids): on when any of its rows prints; "None" sets nothing.
+TEST(GrowthCurveHandler, AppliedRowsSetEachItemsGrowthFlagInThePresets) {
+  SacExam exam(1, true);
+  std::vector<std::pair<int32_t, bool>> set;
+  GetMeasPresetInfoAccessorHolder().Set(new GrowthFlagsSet(&set));
+  std::unique_ptr<HGrowCurveReportDataHandler> handler = exam.manager.CreateGrowCurveHandler();
+  const int32_t rows = handler->GetRowCount();
+  for (int32_t row = 0; row < rows; ++row)
+    handler->SetCellText(row, GROWTH_CELL_PRINT, nullptr, handler->GetInfo()->Row(row)->item == kGs ? "FALSE" : "TRUE");
+  set.clear();
+  handler->ApplyRows();
+  const std::vector<std::pair<int32_t, bool>> applied = set;
+  set.clear();
+  StoreGrowthCurveFlags({{kGs, 1, false}, {kNoGrowthCurveItem, kNoGrowthCurveItem, true}, {kGs, 1, true}, {kCrl, 1, false}});
+  GetMeasPresetInfoAccessorHolder().DeleteHeld();
+  EXPECT_EQ(rows, 2);
+  const int32_t gs = ConvertToOldMeasId(kGs), crl = ConvertToOldMeasId(kCrl);
+  ASSERT_LT(crl, gs);
+  EXPECT_EQ(applied, (std::vector<std::pair<int32_t, bool>>{{crl, true}, {gs, false}}));
+  EXPECT_EQ(set, (std::vector<std::pair<int32_t, bool>>{{crl, false}, {gs, true}}));
 }
 
 // A repeated load of the printed charts replaces them and hands them out
