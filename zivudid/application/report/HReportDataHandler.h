@@ -10,6 +10,7 @@
 #include "zivudid/component/patient/HPatientRecord.h"
 
 struct HDBFloatData;
+class HDBMeasManage;
 class HMeasQualifier;
 class HReportDataManager;
 
@@ -80,6 +81,10 @@ class HReportDataHandler {
   // Keeps what the report wrote: the running exam's transaction is committed.
   // False when nothing could be committed.
   virtual bool Commit();
+  // A diagnosis text of the exam (3 prompts, 4 comments, 5 findings) kept
+  // under the key; the text is emptied first and stays empty without one.
+  // False when the exam's rows could not be read or the type is none.
+  static bool GetCommentText(int32_t type, HDBMeasManage* store, std::string& text, const std::string& key);
   // The name the texts are kept under: the report template's key, which a
   // renamed report keeps.
   virtual std::string ReportName() const;
