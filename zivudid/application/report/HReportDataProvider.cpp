@@ -250,6 +250,11 @@ HReportDataProvider::HReportDataProvider(HReportTemplate* reportTemplate, std::u
 
 HReportDataProvider::~HReportDataProvider() = default;
 
+int32_t HReportDataProvider::GetCurrentFetus() {
+  const int32_t fetus = HMeasParamMng::GetInstance()->GetCurrentFetus();
+  return fetus >= 1 && fetus <= 15 ? fetus : -1;
+}
+
 void HReportDataProvider::SetPageData(std::unique_ptr<HRptPageData> page, int32_t fetus) {
   m_fetus = fetus;
   m_page = std::move(page);
@@ -426,9 +431,8 @@ bool HReportDataProvider::FillPatientField(HReportDataPair& tag, const std::stri
   }
   if (key == "Select Fetus") {
     // The fetus the report is on, and every fetus of the exam to choose.
-    const int32_t chosen = HMeasParamMng::GetInstance()->GetCurrentFetus();
-    const int32_t fetus = chosen >= 1 && chosen <= 15 ? chosen : m_fetus;
-    tag.value = fetus >= 1 && fetus <= 15 ? ReportFetusName(fetus) : std::string();
+    const int32_t fetus = GetCurrentFetus();
+    tag.value = fetus > 0 ? ReportFetusName(fetus) : std::string();
     MeasPatientInfo exam;
     if (m_database) m_database->GetPatientData(&exam);
     tag.options.clear();

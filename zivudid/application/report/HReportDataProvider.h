@@ -53,6 +53,9 @@ class HReportDataProvider : public HReportDataProviderInterface {
   void GetItemTree(std::vector<ReportItemNode>& tree) override { tree = m_tree; }
   void SetPageData(std::unique_ptr<HRptPageData> page, int32_t fetus);
   HDBInterface* GetDatabase() const { return m_database; }
+  // The fetus the report is on: the measurement's chosen report fetus when
+  // it is one of 1..15, else -1.
+  static int32_t GetCurrentFetus();
   virtual void BuildItemTree() = 0;
 
   // A new qualifier from the context text: side (Right 2 before Left 1),

@@ -1354,6 +1354,14 @@ TEST(ReportProviderRoutines, NamesAndTestsFollowTheContextAndTheExam) {
   tag[0].value.clear();
   provider.GetTagData(-1, "", tag);
   EXPECT_EQ(tag[0].value, "") << "not an OB template";
+  // The fetus chooser offers every fetus of the exam and shows the chosen.
+  HMeasParamMng::GetInstance()->SelectReportFetus(2);
+  tag[0] = HReportDataPair();
+  tag[0].key = "Fetus";
+  provider.GetTagData(-1, "", tag);
+  HMeasParamMng::GetInstance()->CancelReportFetus();
+  EXPECT_EQ(tag[0].value, ReportFetusName(2));
+  EXPECT_EQ(tag[0].options, (std::vector<std::string>{ReportFetusName(1), ReportFetusName(2)}));
 
   EXPECT_TRUE(provider.IsStudyItem(kSac)) << "a group of the page";
   EXPECT_FALSE(provider.IsStudyItem(kGs));
