@@ -265,6 +265,7 @@ void HReportDataProvider::SetPageData(std::unique_ptr<HRptPageData> page, int32_
   m_studies.clear();
   m_tree.clear();
   ClassifyGroups();
+  LoadGrowthCurves();
   BuildItemTree();
 }
 

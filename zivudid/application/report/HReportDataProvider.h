@@ -51,7 +51,11 @@ class HReportDataProvider : public HReportDataProviderInterface {
   ~HReportDataProvider() override;
 
   void GetItemTree(std::vector<ReportItemNode>& tree) override { tree = m_tree; }
+  // A new page (and fetus): the groups, the growth-curve charts and the
+  // item tree follow it.
   void SetPageData(std::unique_ptr<HRptPageData> page, int32_t fetus);
+  // The charts of the page's values; none in a provider that draws none.
+  virtual void LoadGrowthCurves() {}
   HDBInterface* GetDatabase() const { return m_database; }
   // The fetus the report is on: the measurement's chosen report fetus when
   // it is one of 1..15, else -1.
@@ -220,7 +224,7 @@ class HOBReportDataProvider : public HReportDataProvider {
   // rows it marked for print with their tables and the fetuses it drew; a
   // repeated load replaces them. Then the node the template prints them at,
   // when there are any.
-  void LoadGrowthCurves();
+  void LoadGrowthCurves() override;
   // The template's items that have a growth table, in report order.
   std::vector<int32_t> GrowthCurveItems() const;
   // An item's chart request over the table: the values of the fetuses in
@@ -265,6 +269,8 @@ class HGeneralReportDataProviderV2 : public HOBReportDataProvider {
   void GetItemTree(std::vector<ReportItemNode>& tree) override;
   // Collects the growth-curve rows afresh, then the tree.
   void BuildItemTree() override;
+  // The worksheet's charts are the growth-curve information's rows.
+  void LoadGrowthCurves() override {}
   bool IsCurrentExam() const { return m_currentExam; }
   const std::vector<ItemAuthor>& GrowthCurveStudies() const { return m_growthStudies; }
   int32_t GrowthCurveIndex() const { return m_growthIndex; }

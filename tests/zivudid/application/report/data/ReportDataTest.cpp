@@ -927,6 +927,17 @@ TEST(ReportCurrentExam, FindingsTheFetalScoreTextsAndPicturesComeFromTheProvider
   provider.GetTagData(-1001, "", curve);
   EXPECT_EQ(curve[0].picture, nullptr) << "every chart is handed out once";
   EXPECT_FALSE(provider.CheckCondition(-1, "FetalGrowth_TwoColsPerRow()"));
+
+  // A page without values has no groups and no charts; the exam's page
+  // again gives its chart anew.
+  provider.SetPageData(std::make_unique<HRptPageData>(), 1);
+  EXPECT_EQ(provider.GrowthCurveCount(), 0u);
+  provider.GetItemTree(tree);
+  ASSERT_EQ(tree.size(), 1u);
+  EXPECT_EQ(tree[0].id, -1002) << "the pictures are the report's, not the page's";
+  provider.SetPageData(BuildReportPageData(manager.GetTemplate(), db, &live, 1), 1);
+  EXPECT_EQ(provider.GrowthCurveCount(), 1u);
+  EXPECT_TRUE(provider.CheckCondition(-1, "FetalGrowth_TwoColsPerRow()"));
 }
 
 constexpr int32_t kDogGsTable = 10074;
@@ -1232,6 +1243,15 @@ TEST(ReportCurrentExam, TheObstetricCellsReadTheReportFetussValuesAndSettings) {
   const HDate due = HDate::HDateYMD(2026, 3, 20).AddDays(GestationDaysForSpecies(0) - days.value);
   EXPECT_EQ(edd, FormatDateString(due, 4, 0));
 
+  // A formula-table item's spread is its fetal-weight author's, as a share.
+  constexpr int32_t kWeight = 100034;
+  EXPECT_EQ(cell(kWeight, REPORT_CELL_GA_SD, none), "") << "no author chosen";
+  HDBIntData weightAuthor;
+  weightAuthor.state = 2;
+  weightAuthor.value = 61;
+  ASSERT_TRUE(db->SetIntSlotData(&weightAuthor, kWeight, MEAS_RESULT_SETTING, MEAS_SLOT_FW_AUTHOR, &first));
+  db->ClearRowCache();
+  EXPECT_EQ(cell(kWeight, REPORT_CELL_GA_SD, none), "15%") << "a spread of 0.154";
   const HFindItem* finding = FindFindingItem(ObFindingTable(), kNote);
   ASSERT_NE(finding, nullptr);
   ASSERT_GT(finding->choices.size(), 1u);
