@@ -119,8 +119,13 @@ bool HReportDataHandler::GetData(int32_t item, int32_t dataType, int32_t index, 
 }
 
 bool HReportDataHandler::SetData(int32_t item, int32_t dataType, int32_t index, const std::string& text) {
+  if (dataType != REPORT_DATA_COMMENT || index != 0) return false;
+  return SetComment(item, text);
+}
+
+bool HReportDataHandler::SetComment(int32_t item, const std::string& text) {
   HDBMeasManage* store = m_manager ? m_manager->GetDataStore() : nullptr;
-  if (!store || dataType != REPORT_DATA_COMMENT || index != 0 || !IsCommentItem(item)) return false;
+  if (!store || !IsCommentItem(item)) return false;
   HMeasResultRecord record;
   record.dataId = item;
   record.qualifier = ReportName();

@@ -78,6 +78,9 @@ class HReportDataHandler {
   // the exam's data is not open.
   virtual bool GetData(int32_t item, int32_t dataType, int32_t index, std::string& out) const;
   virtual bool SetData(int32_t item, int32_t dataType, int32_t index, const std::string& text);
+  // A diagnosis text (items 8053 to 8055) kept under the report's key;
+  // false for another item or when the exam's data is not open.
+  bool SetComment(int32_t item, const std::string& text);
   // Keeps what the report wrote: the running exam's transaction is committed.
   // False when nothing could be committed.
   virtual bool Commit();
