@@ -409,8 +409,10 @@ bool HReportDataProvider::FillPatientField(HReportDataPair& tag, const std::stri
     return FillTrendField(tag, key);
   tag.value = PatientField(key);
   tag.caption = GetCaption(tag.key);
-  if (tag.key == "LMP" || tag.key == "ClinicalGAMethod") tag.caption = ObDateLabel(m_database, m_examType == Translate("GYN"));
-  else if (tag.key == "EDD_LMP" || tag.key == "ClinicalEDD") tag.caption = ObDueDateLabel(m_database);
+  if (tag.key == "LMP" || tag.key == "ClinicalGAMethod")
+    tag.caption = ObDateLabel(m_database, m_examType == Translate("GYN"));
+  else if (tag.key == "EDD_LMP" || tag.key == "ClinicalEDD")
+    tag.caption = ObDueDateLabel(m_database);
   tag.editable = true;
   // The ultrasound age's method, the age and its due date, and the fetus's
   // name are cells the report's handler gives (a worksheet's method cell

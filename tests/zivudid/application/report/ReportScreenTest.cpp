@@ -1382,8 +1382,9 @@ TEST_F(ReportScreenTest, TheManagersIMTTemplateIsMadeFromTheOpenedExamsValues) {
   mailer.SendMail(REPORT_TEMPLATE_STORE_ID, RPT_TEMPLATE_MAIL_COPY_WORKING, 0, reinterpret_cast<intptr_t>(&templates));
   const auto imt = std::find_if(templates.begin(), templates.end(),
                                 [](const HReportTemplate* t) { return t->IsImtTemplate(); });
-  const auto other = std::find_if(templates.begin(), templates.end(),
-                                  [](const HReportTemplate* t) { return !t->IsImtTemplate() && !t->IsEmergencyTemplate(); });
+  const auto other = std::find_if(templates.begin(), templates.end(), [](const HReportTemplate* t) {
+    return !t->IsImtTemplate() && !t->IsEmergencyTemplate();
+  });
   ASSERT_NE(imt, templates.end());
   ASSERT_NE(other, templates.end());
   const std::string imtName = GetReportTemplateDisplayName(**imt), otherName = GetReportTemplateDisplayName(**other);

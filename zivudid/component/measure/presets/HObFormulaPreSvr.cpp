@@ -246,9 +246,11 @@ int16_t HObFormulaPreSvr::GetValidFormula(int32_t item, int16_t formula, int32_t
 // run), and a check at the reading replaced stored choices by that chance.
 void HObFormulaPreSvr::Validate() {
   for (int32_t i = 0; i < m_gaCount; ++i)
-    m_ga[i].formula = GetValidFormula(m_ga[i].item, m_ga[i].formula, GA_MAIL_LIST_GA_TABLES, OB_FORMULA_MAIL_GA_ALLOWED_MORE);
+    m_ga[i].formula =
+        GetValidFormula(m_ga[i].item, m_ga[i].formula, GA_MAIL_LIST_GA_TABLES, OB_FORMULA_MAIL_GA_ALLOWED_MORE);
   for (int32_t i = 0; i < m_fgCount; ++i)
-    m_fg[i].formula = GetValidFormula(m_fg[i].item, m_fg[i].formula, GA_MAIL_LIST_GROWTH_TABLES, OB_FORMULA_MAIL_FG_ALLOWED_MORE);
+    m_fg[i].formula =
+        GetValidFormula(m_fg[i].item, m_fg[i].formula, GA_MAIL_LIST_GROWTH_TABLES, OB_FORMULA_MAIL_FG_ALLOWED_MORE);
 }
 
 void HObFormulaPreSvr::OnMail(HMessage& r) {
