@@ -1624,3 +1624,38 @@ TEST(ReportProviderRoutines, AnAuthorsCurveComesFromTheCalculatorElseTheBuiltInT
   EXPECT_FALSE(HReportDataProvider::GetAuthorCurvePoints(none, 9999));
   EXPECT_EQ(none.RowCount(), -1);
 }
+
+// A report named as one of the ten report kinds is titled by its diagnosis
+// text, which a template without one takes from the kind's name; another
+// name leaves the title as it was. A score's data before any score item
+// reads the empty cache.
+TEST(ReportProviderRoutines, TheTitleAndTheScoreCacheFollowTheirRules) {
+  const struct {
+    const char* name;
+    const char* diagnosis;
+    std::string title, kept;
+  } cases[] = {{"OB Report", "", Translate("OB Report"), Translate("OB Report")},
+               {"VAS Report", "Both legs", "Both legs", "Both legs"},
+               {"My Report", "", "untouched", ""}};
+  for (const auto& c : cases) {
+    HReportTemplate t;
+    t.name = c.name;
+    t.SetDiagnosis(c.diagnosis);
+    HOBReportDataProvider provider(&t, std::make_unique<HRptPageData>(), nullptr, 1, 0);
+    std::vector<HReportDataPair> tag(1);
+    tag[0].key = "ReportTitle";
+    tag[0].value = "untouched";
+    provider.GetTagData(-1, "", tag);
+    EXPECT_EQ(tag[0].value, c.title) << c.name;
+    EXPECT_EQ(t.GetDiagnosis(), c.kept) << c.name;
+  }
+  HReportTemplate t;
+  HOBReportDataProvider provider(&t, std::make_unique<HRptPageData>(), nullptr, 1, 0);
+  std::vector<HReportDataPair> score(1);
+  score[0].key = "FetalScoreData";
+  score[0].value = "untouched";
+  provider.GetTagData(8047, "", score);
+  EXPECT_EQ(score[0].value, "");
+  EXPECT_EQ(score[0].dataColumn, 29);
+  EXPECT_EQ(score[0].options, (std::vector<std::string>{"", "0", "2"}));
+}
