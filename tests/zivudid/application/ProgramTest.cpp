@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -23,6 +24,8 @@
 #include "support/TempRoot.h"
 #include "support/XvfbServer.h"
 #include "zivudid/application/HSingleInstance.h"
+#include "zivudid/component/presetframework/HDataServerBase.h"
+#include "zivudid/component/report/presets/HReportTemplatePresetServer.h"
 #include "zivudid/framework/simulator/HPresenter.h"
 
 namespace {
@@ -102,6 +105,62 @@ TEST_F(ProgramTest, StartsInItsPhaseOrderShowsItsScreenAndShutsDownInReverse) {
   char signature[8] = {};
   png.read(signature, sizeof signature);
   EXPECT_EQ(std::string(signature, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+}
+
+// A preset file the program wrote in its current presets' folder (under
+// its stored names), "" when it is not there or is the build's own.
+std::string WrittenPresetFile(const TempRoot& root, std::initializer_list<const char*> folders, const char* name) {
+  std::string file = root.Host("C:\\Corbanite\\app\\exe\\T7\\Preset\\Current") + "/";
+  for (const char* folder : folders) file += PresetFolderAlias(folder);
+  file += PresetFileAlias(name);
+  std::error_code ec;
+  return std::filesystem::is_regular_file(file) && std::filesystem::hard_link_count(file, ec) == 1 ? file
+                                                                                                  : std::string();
+}
+
+std::vector<std::string> RowsOf(const std::string& file, const std::string& start) {
+  const ProgramResult r =
+      RunProgram({"/usr/bin/python3", HALCYRA_SOURCE_DIR "/tests/tools/meas_psd_reader.py", file}, "", {}, true);
+  EXPECT_EQ(r.status, 0) << r.out;
+  std::vector<std::string> out;
+  std::istringstream in(r.out);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(start, 0) == 0) out.push_back(line);
+  return out;
+}
+
+// A first start writes the report presets, which list the shipped
+// templates and the five emergency ones, and the OB formula file with its
+// default tables, as an independent reader reads their bytes.
+TEST_F(ProgramTest, AFirstStartWritesTheReportPresetsWithTheShippedTemplatesAndTheObFormulas) {
+  const ProgramResult run = Start({"--exit-after", "100"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  const std::string presets =
+      WrittenPresetFile(root, {"ExamMode\\", "CommonData\\", "Measurement\\"}, "MeasReportPreset.PSD");
+  const std::string formulas = WrittenPresetFile(root, {"System\\"}, "ObFormula.PSD");
+  ASSERT_FALSE(presets.empty());
+  ASSERT_FALSE(formulas.empty());
+  struct Owned : HReportTemplateList {
+    ~Owned() { DeleteReportTemplates(*this); }
+  } shipped;
+  AuthoredReportTemplates(shipped);
+  ASSERT_FALSE(shipped.empty());
+  const std::vector<std::string> templates = RowsOf(presets, "2129 BI ");
+  ASSERT_EQ(templates.size(), shipped.size() + 5);
+  for (size_t k = 0; k < shipped.size(); ++k)
+    EXPECT_NE(templates[k].find(" 8=\"" + shipped[k]->name + "\" 9=\"" + shipped[k]->id + "\" "), std::string::npos)
+        << templates[k];
+  for (const char* code : {"EM_FAST", "EM_OB", "EM_ABD", "EM_SF", "EM_VAS"}) {
+    const std::string key = std::string(" 9=\"") + code + "\"";
+    EXPECT_EQ(std::count_if(templates.begin(), templates.end(),
+                            [&](const std::string& row) { return row.find(key) != std::string::npos; }),
+              1)
+        << code;
+  }
+  EXPECT_FALSE(RowsOf(presets, "2129 SI ").empty()) << "the templates' items";
+  const std::vector<std::string> ga = RowsOf(formulas, "2193 ObOpt ");
+  ASSERT_FALSE(ga.empty());
+  EXPECT_EQ(ga.front(), "2193 ObOpt 0=0 1=30000 2=10374");
 }
 
 // Pixels of the box (inside its frame) that stand out from their row's most

@@ -351,7 +351,7 @@ bool AddTemplateValues(HGlyphDocument* doc, const HCurExamReportData& data, size
   // the exam's thickness values as they are now.
   if (data.reportData) data.reportData->RenewIMTTemplate();
   const HReportTemplate* chosen = data.reportData ? data.reportData->GetTemplate() : nullptr;
-  if (chosen && chosen->IsIMTTemplate() && data.reportData->GetDataSource() && data.record) {
+  if (chosen && chosen->IsImtTemplate() && data.reportData->GetDataSource() && data.record) {
     HReportDataManager& manager = *data.reportData;
     ob = std::make_unique<HIMTReportDataProvider>(manager.GetTemplate(), manager.GetDataSource(), data.pictures,
                                                   *data.record);
@@ -681,7 +681,7 @@ bool ExportAllReportsRtf(const HPatientRecord& record, HPatientArchives* archive
     if (data.reportData) data.reportData->SetCurrentFetus(fetus);
     // The IMT report lists no items of its own: it is written for an exam
     // with thickness values.
-    if (t->IsIMTTemplate() ? !HasIMTValues(data) : (t->id != own && !HasReportContent(data))) continue;
+    if (t->IsImtTemplate() ? !HasIMTValues(data) : (t->id != own && !HasReportContent(data))) continue;
     // Two names that become one file name take the next free number.
     const std::string stem = base + "_" + TemplateNamePart(*t);
     std::string file = stem + ".RTF";
@@ -724,7 +724,7 @@ std::unique_ptr<HGlyphDocument> BuildExamReportDocument(const HCurExamReportData
   // The IMT and emergency reports lay their own items out: their
   // templates are not lists of values.
   const HReportTemplate* chosen = data.reportData ? data.reportData->GetTemplate() : nullptr;
-  const bool ownItems = chosen && (chosen->IsIMTTemplate() || chosen->IsEmergencyTemplate());
+  const bool ownItems = chosen && (chosen->IsImtTemplate() || chosen->IsEmergencyTemplate());
   if (data.values.empty() && !ownItems && !HasObReportGroups(data)) {
     AddRun(AddParagraph(doc.get(), GLYPH_ALIGN_LEFT, 1, 1), Translate("No measured values."), 10, false);
   } else if (!AddTemplateValues(doc.get(), data, laidOut)) {

@@ -130,7 +130,7 @@ void HCurPatientReportDlg::LoadReportData() {
   const HReportTemplate* chosen = m_data.reportData ? m_data.reportData->GetTemplate() : nullptr;
   if (!m_data.reportData)
     m_handler = std::make_unique<HReportDataHandler>(nullptr);
-  else if (chosen && chosen->IsIMTTemplate())
+  else if (chosen && chosen->IsImtTemplate())
     m_handler = m_data.reportData->CreateIMTHandler();
   else
     m_handler = m_data.reportData->CreateGeneralHandler();

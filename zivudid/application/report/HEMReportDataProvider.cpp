@@ -1,6 +1,5 @@
 #include "zivudid/application/report/HEMReportDataProvider.h"
 
-#include <cstring>
 #include <map>
 
 #include "zivudid/component/measure/HDBInterface.h"
@@ -10,26 +9,11 @@
 #include "zivudid/component/report/presets/HReportTemplate.h"
 
 namespace {
-constexpr int32_t kOptions = 5;
-
 size_t AnswerCount(int32_t itemId) {
   const HEMDefineData* item = GetEMDefineData(itemId);
   return item ? item->answers.size() : 0;
 }
 
-// 1..5 for "MEAS_EM_ITEM_OPTIONn" (checked: with "_checked" after it);
-// 0 for another tag.
-int32_t OptionNumber(const std::string& key, bool& checked) {
-  static const std::string kPrefix = "MEAS_EM_ITEM_OPTION";
-  if (key.compare(0, kPrefix.size(), kPrefix) != 0 || key.size() <= kPrefix.size()) return 0;
-  const char digit = key[kPrefix.size()];
-  if (digit < '1' || digit > '0' + kOptions) return 0;
-  const std::string rest = key.substr(kPrefix.size() + 1);
-  if (rest.empty()) checked = false;
-  else if (rest == "_checked") checked = true;
-  else return 0;
-  return digit - '0';
-}
 }  // namespace
 
 const std::vector<int32_t>& HEMReportDataProvider::WorksheetStudies(const std::string& kindKey) {
@@ -66,37 +50,21 @@ void HEMReportDataProvider::GetItemTree(std::vector<ReportItemNode>& tree) {
     if (!IsEMDefineId(node.id)) tree.push_back(std::move(node));
 }
 
-int32_t HEMReportDataProvider::StoredAnswer(int32_t itemId) const {
-  if (!m_database) return 0;
-  HMeasQualifier q;
-  if (m_fetus != 0) q.SetFetus(m_fetus);
-  HDBIntData value;
-  m_database->GetIntData(itemId, 0, &value, &q);
-  return value.IsSet() ? value.value : 0;
-}
-
 void HEMReportDataProvider::GetTagData(int32_t itemId, const std::string& qualifier,
                                        std::vector<HReportDataPair>& tags) {
   if (tags.empty()) return;
   HReportDataPair& tag = tags[0];
   const std::string key = tag.key;
-  bool checked = false;
   if (key == "MEAS_EM_ITEM_NAME" || key == "EMStudyName") {
-    if (const HEMDefineData* item = GetEMDefineData(itemId)) tag.value = item->name;
-    else if (const HEMStudyDefineData* study = GetEMStudyDefineData(itemId)) tag.value = study->name;
-  } else if (const int32_t option = OptionNumber(key, checked)) {
-    if (!checked) {
-      const HEMDefineData* item = GetEMDefineData(itemId);
-      if (item && static_cast<size_t>(option) <= item->answers.size())
-        tag.value = item->answers[static_cast<size_t>(option - 1)];
-    } else if (StoredAnswer(itemId) == option) {
-      tag.value = std::string(1, kEMCheckedMark);
-    }
+    FillEMItemName(itemId, tag);
+  } else if (key.rfind("MEAS_EM_ITEM_OPTION", 0) == 0) {
+    FillEMOptionText(itemId, tag);
+    FillEMOptionChecked(itemId, tag);
   } else if (key == "MEAS_EM_ITEM_ANSWER") {
     // The worksheet's list of a finding's answers, showing the one held.
     if (const HEMDefineData* item = GetEMDefineData(itemId)) {
       tag.options = item->answers;
-      const int32_t stored = StoredAnswer(itemId);
+      const int32_t stored = StoredEMAnswer(itemId);
       if (stored >= 1 && static_cast<size_t>(stored) <= item->answers.size())
         tag.value = item->answers[static_cast<size_t>(stored - 1)];
       HMeasQualifier q;
@@ -109,7 +77,7 @@ void HEMReportDataProvider::GetTagData(int32_t itemId, const std::string& qualif
   } else if (key == "Prompts" || key == "Findings" || key == "Comments") {
     // Kept under the worksheet's key, as written, without the framing
     // line breaks of the general report.
-    FillDiagnosisText(key == "Prompts" ? 3 : key == "Findings" ? 5 : 4, tag);
+    FillTemplateDiagnosisText(key == "Prompts" ? 3 : key == "Findings" ? 5 : 4, tag);
     tag.caption = GetCaption(key);
   } else {
     HOBReportDataProvider::GetTagData(itemId, qualifier, tags);

@@ -10,8 +10,6 @@
 
 #include "zivudid/application/report/HReportDataProvider.h"
 
-// The text of a picked answer's cell: one character of code 25.
-constexpr char kEMCheckedMark = '\x19';
 // The cell kind under which a worksheet picks a finding's answer: its text
 // is the answer's, stored as the answer's number under the fetus.
 constexpr int32_t kEMAnswerCell = 45;
@@ -30,8 +28,5 @@ class HEMReportDataProvider final : public HOBReportDataProvider {
   static const std::vector<int32_t>& WorksheetStudies(const std::string& kindKey);
 
  private:
-  // The answer the exam holds for an item; 0 for none.
-  int32_t StoredAnswer(int32_t itemId) const;
-
   std::vector<ReportItemNode> m_emTree;
 };

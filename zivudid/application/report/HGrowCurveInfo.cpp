@@ -25,6 +25,8 @@ HGrowCurveInfo::HGrowCurveInfo(std::unique_ptr<HOBReportDataProvider> provider, 
 
 HGrowCurveInfo::~HGrowCurveInfo() = default;
 
+HDBInterface* HGrowCurveInfo::GetDatabase() const { return m_provider ? m_provider->GetDatabase() : nullptr; }
+
 HGrowCurveRow* HGrowCurveInfo::Row(int32_t row) {
   if (row < 0 || row >= GetRowCount()) return nullptr;
   return &m_choice.rows[static_cast<size_t>(row)];

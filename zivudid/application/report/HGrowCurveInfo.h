@@ -14,6 +14,7 @@
 #include "zivudid/component/measure/HDBMeasManage.h"
 #include "zivudid/component/measure/HTrendData.h"
 
+class HDBInterface;
 class HOBReportDataProvider;
 
 class HGrowCurveInfo {
@@ -44,6 +45,8 @@ class HGrowCurveInfo {
   void SetLayout(int32_t layout);
 
   bool PatientHasId() const { return m_patientHasId; }
+  // The exam the rows were read from; none without a provider.
+  HDBInterface* GetDatabase() const;
   // The species' gestation length in days.
   int32_t GestationDays() const;
   // The row's record: its table and the values of the fetuses drawn (in

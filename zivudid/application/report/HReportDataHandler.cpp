@@ -91,28 +91,41 @@ std::string HReportDataHandler::ReportName() const {
   return current ? current->id : std::string();
 }
 
-bool HReportDataHandler::GetData(int32_t item, int32_t dataType, int32_t index, std::string& out) const {
-  out.clear();
-  HDBMeasManage* store = m_manager ? m_manager->GetDataStore() : nullptr;
-  if (!store || dataType != REPORT_DATA_COMMENT || index != 0 || !IsCommentItem(item)) return false;
+bool HReportDataHandler::GetCommentText(int32_t type, HDBMeasManage* store, std::string& text, const std::string& key) {
+  text.clear();
+  static const int32_t kItems[] = {REPORT_ITEM_PROMPT, REPORT_ITEM_COMMENTS, REPORT_ITEM_FINDINGS};
+  if (!store || type < 3 || type > 5) return false;
+  const int32_t item = kItems[type - 3];
   // The texts are no measured values: they are read by their item, which
   // the reading of measured rows leaves out.
   std::vector<HMeasRowData> rows(1);
   rows.front().dataId = item;
   if (!store->ReadRowsById(rows)) return false;
-  const std::string name = ReportName();
   for (const HMeasRowData& row : rows)
-    if (row.dataId == item && row.dataItemId == REPORT_DATA_COMMENT && row.qualifier == name &&
-        row.resultNo == MEAS_RESULT_SETTING) {
-      out = row.value;
-      return true;
+    if (row.dataId == item && row.dataItemId == REPORT_DATA_COMMENT && row.qualifier == key &&
+        row.resultNo == MEAS_RESULT_SETTING && row.valid != 0) {
+      text = row.value;
+      break;
     }
   return true;
 }
 
-bool HReportDataHandler::SetData(int32_t item, int32_t dataType, int32_t index, const std::string& text) {
+bool HReportDataHandler::GetData(int32_t item, int32_t dataType, int32_t index, std::string& out) const {
+  out.clear();
   HDBMeasManage* store = m_manager ? m_manager->GetDataStore() : nullptr;
   if (!store || dataType != REPORT_DATA_COMMENT || index != 0 || !IsCommentItem(item)) return false;
+  const int32_t type = item == REPORT_ITEM_PROMPT ? 3 : item == REPORT_ITEM_COMMENTS ? 4 : 5;
+  return GetCommentText(type, store, out, ReportName());
+}
+
+bool HReportDataHandler::SetData(int32_t item, int32_t dataType, int32_t index, const std::string& text) {
+  if (dataType != REPORT_DATA_COMMENT || index != 0) return false;
+  return SetComment(item, text);
+}
+
+bool HReportDataHandler::SetComment(int32_t item, const std::string& text) {
+  HDBMeasManage* store = m_manager ? m_manager->GetDataStore() : nullptr;
+  if (!store || !IsCommentItem(item)) return false;
   HMeasResultRecord record;
   record.dataId = item;
   record.qualifier = ReportName();

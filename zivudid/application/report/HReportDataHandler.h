@@ -10,6 +10,7 @@
 #include "zivudid/component/patient/HPatientRecord.h"
 
 struct HDBFloatData;
+class HDBMeasManage;
 class HMeasQualifier;
 class HReportDataManager;
 
@@ -77,9 +78,16 @@ class HReportDataHandler {
   // the exam's data is not open.
   virtual bool GetData(int32_t item, int32_t dataType, int32_t index, std::string& out) const;
   virtual bool SetData(int32_t item, int32_t dataType, int32_t index, const std::string& text);
+  // A diagnosis text (items 8053 to 8055) kept under the report's key;
+  // false for another item or when the exam's data is not open.
+  bool SetComment(int32_t item, const std::string& text);
   // Keeps what the report wrote: the running exam's transaction is committed.
   // False when nothing could be committed.
   virtual bool Commit();
+  // A diagnosis text of the exam (3 prompts, 4 comments, 5 findings) kept
+  // under the key; the text is emptied first and stays empty without one.
+  // False when the exam's rows could not be read or the type is none.
+  static bool GetCommentText(int32_t type, HDBMeasManage* store, std::string& text, const std::string& key);
   // The name the texts are kept under: the report template's key, which a
   // renamed report keeps.
   virtual std::string ReportName() const;

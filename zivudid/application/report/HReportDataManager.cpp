@@ -96,7 +96,7 @@ bool HReportDataManager::CreateReportTemplates(const std::string& displayName) {
 }
 
 void HReportDataManager::RenewIMTTemplate() {
-  if (m_template && m_template->IsIMTTemplate() && m_source)
+  if (m_template && m_template->IsImtTemplate() && m_source)
     m_template = HIMTReportTemplateCreator(m_source.get()).CreateTemplate();
 }
 

@@ -14,6 +14,7 @@
 #include "zivudid/application/preset/HLocalePresetServer.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/measure/HDBInterface.h"
+#include "zivudid/component/measure/HTrendData.h"
 #include "zivudid/component/measure/HGrowCurveSelection.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
 #include "zivudid/component/measure/model/HGACalculator.h"
@@ -24,6 +25,7 @@
 #include "zivudid/component/measure/model/HMeasQualifier.h"
 #include "zivudid/component/measure/model/HObAuthors.h"
 #include "zivudid/component/measure/model/HObMeasStudyDef.h"
+#include "zivudid/component/measure/presets/HEMDefinitions.h"
 #include "zivudid/component/measure/results/HDBValueFormatter.h"
 #include "zivudid/component/measure/results/HRptPageBuilder.h"
 #include "zivudid/component/patient/HExamState.h"
@@ -248,6 +250,11 @@ HReportDataProvider::HReportDataProvider(HReportTemplate* reportTemplate, std::u
 
 HReportDataProvider::~HReportDataProvider() = default;
 
+int32_t HReportDataProvider::GetCurrentFetus() {
+  const int32_t fetus = HMeasParamMng::GetInstance()->GetCurrentFetus();
+  return fetus >= 1 && fetus <= 15 ? fetus : -1;
+}
+
 void HReportDataProvider::SetPageData(std::unique_ptr<HRptPageData> page, int32_t fetus) {
   m_fetus = fetus;
   m_page = std::move(page);
@@ -258,6 +265,7 @@ void HReportDataProvider::SetPageData(std::unique_ptr<HRptPageData> page, int32_
   m_studies.clear();
   m_tree.clear();
   ClassifyGroups();
+  LoadGrowthCurves();
   BuildItemTree();
 }
 
@@ -368,19 +376,43 @@ std::string HReportDataProvider::PatientField(const std::string& key) const {
   return text;
 }
 
+namespace {
+// The obstetric date's label: it says what kind of date dated the pregnancy.
+std::string ObDateLabel(HDBInterface* database, bool plain) {
+  char label[41] = {};
+  std::snprintf(label, sizeof label, "%s", Translate("LMP"));
+  GetObDateLabel(database, label, sizeof label, plain);
+  return label;
+}
+
+// The due date's label by that date's kind.
+std::string ObDueDateLabel(const HDBInterface* database) {
+  std::string label = Translate("EDD#01");
+  PatientFieldTextMap(database).GetText("INPUT LMP EDD", label);
+  return label;
+}
+}  // namespace
+
+bool HReportDataProvider::FillTrendField(HReportDataPair& tag, const std::string& key) const {
+  HDBInterface* database = m_growth && m_growth->GetDatabase() ? m_growth->GetDatabase() : m_database;
+  tag.value.clear();
+  PatientFieldTextMap(database).GetText(key, tag.value);
+  if (tag.key == "ClinicalGAMethodTrend") tag.caption = ObDateLabel(database, m_examType == Translate("GYN"));
+  else if (tag.key == "ClinicalEDDTrend") tag.caption = ObDueDateLabel(database);
+  else tag.caption = GetCaption(tag.key);
+  tag.editable = true;
+  return true;
+}
+
 bool HReportDataProvider::FillPatientField(HReportDataPair& tag, const std::string& key) const {
+  if (tag.key == "ClinicalGAMethodTrend" || tag.key == "ClinicalGaTrend" || tag.key == "ClinicalEDDTrend")
+    return FillTrendField(tag, key);
   tag.value = PatientField(key);
   tag.caption = GetCaption(tag.key);
-  if (tag.key == "LMP" || tag.key == "ClinicalGAMethod") {
-    // The date's label says what kind of date dated the pregnancy.
-    char label[32] = {};
-    std::snprintf(label, sizeof label, "%s", Translate("LMP"));
-    GetObDateLabel(m_database, label, sizeof label, m_examType == Translate("GYN"));
-    tag.caption = label;
-  } else if (tag.key == "EDD_LMP" || tag.key == "ClinicalEDD") {
-    tag.caption = Translate("EDD#01");
-    PatientFieldTextMap(m_database).GetText("INPUT LMP EDD", tag.caption);
-  }
+  if (tag.key == "LMP" || tag.key == "ClinicalGAMethod")
+    tag.caption = ObDateLabel(m_database, m_examType == Translate("GYN"));
+  else if (tag.key == "EDD_LMP" || tag.key == "ClinicalEDD")
+    tag.caption = ObDueDateLabel(m_database);
   tag.editable = true;
   // The ultrasound age's method, the age and its due date, and the fetus's
   // name are cells the report's handler gives (a worksheet's method cell
@@ -399,6 +431,15 @@ bool HReportDataProvider::FillPatientField(HReportDataPair& tag, const std::stri
   } else if (tag.key == "Fetus") {
     tag.dataRow = 44;
     tag.dataColumn = REPORT_CELL_FETUS;
+  }
+  if (key == "Select Fetus") {
+    // The fetus the report is on, and every fetus of the exam to choose.
+    const int32_t fetus = GetCurrentFetus();
+    tag.value = fetus > 0 ? ReportFetusName(fetus) : std::string();
+    MeasPatientInfo exam;
+    if (m_database) m_database->GetPatientData(&exam);
+    tag.options.clear();
+    for (int32_t n = 1; n <= std::min(exam.gestation, 15); ++n) tag.options.push_back(ReportFetusName(n));
   }
   return true;
 }
@@ -419,55 +460,151 @@ bool HReportDataProvider::FillMeasurementTag(int32_t itemId, const std::string& 
     tag.editable = false;
     return true;
   }
-  auto column = m_columns.find(tag.key);
-  if (column == m_columns.end() || !m_database) return false;
-  std::unique_ptr<HMeasQualifier> q = BuildQualifier(itemId, qualifier, nullptr);
-  tag.dataRow = itemId;
-  tag.dataColumn = column->second;
-  tag.qualifier = q->GetText();
-  switch (column->second) {
-    case 24: {
-      tag.value = GetItemName(itemId);
-      if (!q->GetText().empty()) tag.value += " (" + q->GetText() + ")";
-      if (tag.value.empty()) tag.value = std::string(Translate("Item")) + " " + std::to_string(itemId);
-      return true;
+  if (!m_columns.count(tag.key) || !m_database) return false;
+  FillMeasurementRow(itemId, qualifier, std::span<HReportDataPair>(&tag, 1));
+  return true;
+}
+
+namespace {
+// The two EFW-GA items, and the fetal-weight items whose age they show.
+bool IsEfwGaItem(int32_t id) { return id == 38040 || id == 38041; }
+int32_t EfwItemBehind(int32_t id) { return ConvertToNewMeasId(id == 38040 ? 38000 : 38032); }
+}  // namespace
+
+void HReportDataProvider::FillMeasurementRow(int32_t itemId, const std::string& qualifier,
+                                             std::span<HReportDataPair> tags) {
+  if (!m_database) return;
+  bool prefix = false;
+  std::unique_ptr<HMeasQualifier> q = BuildQualifier(itemId, qualifier, &prefix);
+  // A formula-table item and the EFW-GA items have no single values, no
+  // age of their own and no kind of value to choose.
+  const bool tableItem = IsObTableItemId(itemId) || IsEfwGaItem(itemId);
+  HDBValueFormatter values(m_database, q.get());
+  for (HReportDataPair& tag : tags) {
+    const auto column = m_columns.find(tag.key);
+    if (column == m_columns.end()) continue;
+    const int32_t kind = column->second;
+    tag.dataRow = itemId;
+    tag.dataColumn = kind;
+    tag.qualifier = q->GetText();
+    if (tableItem && (kind == 4 || (kind >= 11 && kind <= 13) || kind == 27)) continue;
+    switch (kind) {
+      case 24: {
+        // The template names its items as the page keeps them.
+        const HRptItem* item = FindItem(itemId);
+        const std::string own = item && *item->GetName() ? item->GetName() : std::string();
+        FormatItemNameAs(itemId, qualifier, own.empty() ? nullptr : &own, tag.value);
+        if (tag.value.empty()) tag.value = GetItemName(itemId);
+        // Without the side and position words the row tells its slot by
+        // the qualifier's own text.
+        if (!prefix && !q->GetText().empty()) tag.value += " (" + q->GetText() + ")";
+        if (tag.value.empty()) tag.value = std::string(Translate("Item")) + " " + std::to_string(itemId);
+        tag.marked = IsStudyItem(itemId);
+        break;
+      }
+      case 27: {
+        // The kind of value the row shows.
+        const char* name = ResultKindName(GetItemResultKind(itemId, m_database, q.get()));
+        tag.value = name ? name : "";
+        tag.editable = false;
+        break;
+      }
+      case 16:
+        values.FormatUnitText(itemId, tag.value);
+        tag.editable = false;
+        break;
+      case 17: {
+        // An EFW-GA item shows the age of the weight behind it.
+        if (IsEfwGaItem(itemId)) values.FormatValue(RPT_VALUE_GA, EfwItemBehind(itemId), tag.value);
+        else values.FormatValue(RPT_VALUE_AVG, itemId, tag.value);
+        std::string unit;
+        if (!tag.value.empty() && !IsEfwGaItem(itemId) && values.FormatUnitText(itemId, unit)) tag.value += " " + unit;
+        tag.editable = false;
+        break;
+      }
+      case 5:
+        tag.value = HMeasParamMng::GetInstance()->IsInIdList(itemId) ? "TRUE" : "FALSE";
+        break;
+      case 9: {
+        tag.value = GrowthTableName(HObMeasStudyDef().GetSelectedFormula(itemId));
+        tag.editable = false;
+        break;
+      }
+      case 1:
+      case 11:
+      case 12:
+      case 13:
+      case 4:
+      case 8: {
+        values.FormatValue(static_cast<uint32_t>(kind), itemId, tag.value);
+        // One value and no average yet: that value is the item's.
+        if (kind == RPT_VALUE_AVG && tag.value.empty()) values.FormatValue(RPT_VALUE_LAST, itemId, tag.value);
+        tag.editable = kind != 4 && kind != 8;
+        break;
+      }
+      default:
+        break;
     }
-    case 27: {
-      // The kind of value the row shows.
-      const char* kind = ResultKindName(GetItemResultKind(itemId, m_database, q.get()));
-      tag.value = kind ? kind : "";
-      tag.editable = false;
-      return true;
-    }
-    case 16: {
-      HDBValueFormatter(m_database, q.get()).FormatUnitText(itemId, tag.value);
-      tag.editable = false;
-      return true;
-    }
-    case 1:
-    case 11:
-    case 12:
-    case 13:
-    case 4:
-    case 8: {
-      HDBValueFormatter values(m_database, q.get());
-      values.FormatValue(static_cast<uint32_t>(column->second), itemId, tag.value);
-      // One value and no average yet: that value is the item's.
-      if (column->second == RPT_VALUE_AVG && tag.value.empty()) values.FormatValue(RPT_VALUE_LAST, itemId, tag.value);
-      tag.editable = column->second != 4 && column->second != 8;
-      return true;
-    }
-    default:
-      return false;
   }
+}
+
+void HReportDataProvider::CollectStudyItems(int32_t studyId, std::vector<int32_t>& out) {
+  out.clear();
+  const HMeasStudyDefEx* study = HMeasDefManagerEx::Instance().FindStudyDef(studyId);
+  if (!study) return;
+  HMeasPoolDefEx* pool = HMeasPoolDefEx::GetInstance();
+  std::vector<int32_t> results;
+  const auto add = [&results](int32_t id) {
+    if (std::find(results.begin(), results.end(), id) == results.end()) results.push_back(id);
+  };
+  // The angle first, then what the study's operations give.
+  for (int32_t id : study->SubOpIds()) {
+    const HBaseMeasItemDefEx* item = pool->FindItemDef(id);
+    if (item && item->GetIdText() && std::strstr(item->GetIdText(), ".Theta")) {
+      add(id);
+      break;
+    }
+  }
+  for (int32_t id : study->SubOpIds())
+    if (const auto* op = dynamic_cast<const HMeasOpDef*>(pool->FindOpDef(id)))
+      for (int32_t i = 0; i < op->GetEntryCount(); ++i)
+        if (const HMeasResultEntry* entry = op->GetEntry(i)) add(entry->itemId);
+  // One item per kind of result, the kinds in the order the tests ask them.
+  static const char* const kSuffixes[] = {".PV",  ".PS",  ".ED", ".MD", ".TAMAX", ".PPG",    ".MPG",   ".VTI",   ".PI",
+                                          ".RI",  ".S.D", ".D.S", ".AT", ".DT",    ".TAMEAN", ".MMPG", ".Theta", ".HR"};
+  std::vector<int32_t> bySuffix(std::size(kSuffixes), 0);
+  for (int32_t id : results) {
+    const HBaseMeasItemDefEx* def = pool->FindItemDef(id);
+    const char* text = def ? def->GetIdText() : nullptr;
+    if (!text) continue;
+    const std::string key = text;
+    for (size_t k = 0; k < std::size(kSuffixes); ++k) {
+      const size_t n = std::strlen(kSuffixes[k]);
+      if (key.size() >= n && key.compare(key.size() - n, n, kSuffixes[k]) == 0) {
+        bySuffix[k] = id;  // a later item of the kind replaces an earlier one
+        break;
+      }
+    }
+  }
+  for (int32_t id : bySuffix)
+    if (id != 0) out.push_back(id);
 }
 
 bool HReportDataProvider::HasQualifiedValue(int32_t itemId, int32_t side, int32_t position) {
   if (!m_database) return false;
-  std::unique_ptr<HMeasQualifier> q = BuildQualifier(itemId, "", nullptr);
-  if (side > 0) q->SetLoc(side);
-  if (position > 0) q->SetDist(position);
-  return m_database->HasItemValue(itemId, q.get());
+  const auto holds = [&](int32_t id) {
+    std::unique_ptr<HMeasQualifier> q = BuildQualifier(id, "", nullptr);
+    if (side > 0) q->SetLoc(side);
+    if (position > 0) q->SetDist(position);
+    return m_database->HasItemValue(id, q.get());
+  };
+  // A study holds a value where one of its results does.
+  if (HMeasDefManagerEx::Instance().FindStudyDef(itemId)) {
+    std::vector<int32_t> items;
+    CollectStudyItems(itemId, items);
+    return std::any_of(items.begin(), items.end(), holds);
+  }
+  return holds(itemId);
 }
 
 namespace {
@@ -527,6 +664,11 @@ void HReportDataProvider::AppendSideSuffix(const HFindItem& item, const std::str
 }
 
 void HReportDataProvider::FormatItemName(int32_t itemId, const std::string& qualifier, std::string& out) const {
+  FormatItemNameAs(itemId, qualifier, nullptr, out);
+}
+
+void HReportDataProvider::FormatItemNameAs(int32_t itemId, const std::string& qualifier, const std::string* ownName,
+                                           std::string& out) const {
   bool prefix = false;
   const std::unique_ptr<HMeasQualifier> q = BuildQualifier(itemId, qualifier, &prefix);
   std::string head;
@@ -540,6 +682,7 @@ void HReportDataProvider::FormatItemName(int32_t itemId, const std::string& qual
   if (itemId == 100216) name = Translate("GA");
   else if (itemId == 38040) name = Translate("EFW1-GA");
   else if (itemId == 38041) name = Translate("EFW2-GA");
+  else if (ownName) name = *ownName;
   else if (const HBaseMeasItemDefEx* def = HMeasPoolDefEx::GetInstance()->FindItemDef(itemId))
     name = def->GetName() ? def->GetName() : "";
   if (itemId == ConvertToNewMeasId(38034) || itemId == ConvertToNewMeasId(38036)) {
@@ -652,12 +795,65 @@ void HReportDataProvider::FillFetalScoreTag(int32_t itemId, HReportDataPair& tag
   }
 }
 
-void HReportDataProvider::FillDiagnosisText(int32_t kind, HReportDataPair& tag) const {
-  static const int32_t kItems[] = {kReportPromptsId, kReportCommentsId, kReportFindingsId};
+void HReportDataProvider::FillDiagnosisTextUnder(int32_t kind, const std::string& key, HReportDataPair& tag) const {
   std::string text;
-  if (m_manager && kind >= 3 && kind <= 5)
-    HReportDataHandler(m_manager).GetData(kItems[kind - 3], REPORT_DATA_COMMENT, 0, text);
+  if (m_manager) HReportDataHandler::GetCommentText(kind, m_manager->GetDataStore(), text, key);
   tag.value = text.empty() ? std::string("\n\n") : text;
+}
+
+void HReportDataProvider::FillDiagnosisText(int32_t kind, HReportDataPair& tag) const {
+  // Under the key the report's handler keeps its texts by.
+  FillDiagnosisTextUnder(kind, m_manager ? HReportDataHandler(m_manager).ReportName() : std::string(), tag);
+}
+
+void HReportDataProvider::FillTemplateDiagnosisText(int32_t kind, HReportDataPair& tag) const {
+  FillDiagnosisTextUnder(kind, m_template ? m_template->id : std::string(), tag);
+}
+
+namespace {
+constexpr int32_t kEMOptions = 5;
+
+// 1..5 for "MEAS_EM_ITEM_OPTIONn" (checked: with "_checked" after it);
+// 0 for another tag.
+int32_t EMOptionNumber(const std::string& key, bool& checked) {
+  static const std::string kPrefix = "MEAS_EM_ITEM_OPTION";
+  if (key.compare(0, kPrefix.size(), kPrefix) != 0 || key.size() <= kPrefix.size()) return 0;
+  const char digit = key[kPrefix.size()];
+  if (digit < '1' || digit > '0' + kEMOptions) return 0;
+  const std::string rest = key.substr(kPrefix.size() + 1);
+  if (rest.empty()) checked = false;
+  else if (rest == "_checked") checked = true;
+  else return 0;
+  return digit - '0';
+}
+}  // namespace
+
+int32_t HReportDataProvider::StoredEMAnswer(int32_t itemId) const {
+  if (!m_database) return 0;
+  HMeasQualifier q;
+  if (m_fetus != 0) q.SetFetus(m_fetus);
+  HDBIntData value;
+  m_database->GetIntData(itemId, 0, &value, &q);
+  return value.IsSet() ? value.value : 0;
+}
+
+void HReportDataProvider::FillEMItemName(int32_t itemId, HReportDataPair& tag) const {
+  if (const HEMDefineData* item = GetEMDefineData(itemId)) tag.value = item->name;
+  else if (const HEMStudyDefineData* study = GetEMStudyDefineData(itemId)) tag.value = study->name;
+}
+
+void HReportDataProvider::FillEMOptionText(int32_t itemId, HReportDataPair& tag) const {
+  bool checked = false;
+  const int32_t option = EMOptionNumber(tag.key, checked);
+  const HEMDefineData* item = GetEMDefineData(itemId);
+  if (option == 0 || checked || !item || static_cast<size_t>(option) > item->answers.size()) return;
+  tag.value = item->answers[static_cast<size_t>(option - 1)];
+}
+
+void HReportDataProvider::FillEMOptionChecked(int32_t itemId, HReportDataPair& tag) const {
+  bool checked = false;
+  const int32_t option = EMOptionNumber(tag.key, checked);
+  if (option != 0 && checked && StoredEMAnswer(itemId) == option) tag.value = std::string(1, kEMCheckedMark);
 }
 
 void HReportDataProvider::FillUSPictureName(HReportDataPair& tag) {
@@ -686,6 +882,57 @@ bool HReportDataProvider::HasSideFindItem(int32_t id, int32_t side) {
   HDBStrData text;
   m_database->GetStrData(id, MEAS_RESULT_LAST, &text, q.get());
   return text.state != 0 && !text.value.empty();
+}
+
+namespace {
+constexpr int32_t kCentimetre = 3001;  // the built-in growth tables' unit
+}  // namespace
+
+bool HReportDataProvider::GetAuthorCurvePoints(HTrendData& record, int32_t author) {
+  std::vector<HTrendData::Row> rows;
+  HObCurveData curve;
+  curve.tableId = author;
+  HObject sender;
+  if (sender.SendMail(kGACalculatorId, GA_MAIL_FILL_CURVE, 0, reinterpret_cast<intptr_t>(&curve)) == 1 &&
+      curve.gaDays.size() == curve.means.size()) {
+    // The bounds only where the table keeps a band.
+    const bool band = curve.lows.size() == curve.means.size() && curve.highs.size() == curve.means.size();
+    for (size_t i = 0; i < curve.means.size(); ++i)
+      rows.push_back({static_cast<float>(curve.gaDays[i]), band ? curve.lows[i] : 0.0f, curve.means[i],
+                      band ? curve.highs[i] : 0.0f});
+    record.unit = curve.unit;
+    record.hasRange = band;
+  } else if (const HGrowthTable* table = FindGrowthTable(author)) {
+    for (const HGrowthRow& r : table->rows) rows.push_back({static_cast<float>(r.day), r.lower, r.mean, r.upper});
+    record.unit = kCentimetre;
+    record.hasRange = true;
+  }
+  if (rows.empty()) return false;
+  record.SetRows(std::move(rows));
+  return true;
+}
+
+void HReportDataProvider::AddTrendToCurve(HTrendData& record, const HGrowCurveChartRequest& data) {
+  const auto fill = [&record](size_t n, float value, int32_t unit, int32_t gaDays,
+                              const std::vector<HGrowCurveEarlierValue>& earlier) {
+    HTrendFetusSlot& fetus = record.slots[n];
+    fetus.hasValue = value > 0;
+    fetus.value = value;
+    fetus.gaDays = gaDays;
+    fetus.unit = unit;
+    for (const HGrowCurveEarlierValue& e : earlier) fetus.history.Push({e.value, e.gaDays, e.unit});
+    fetus.hasHistory = !earlier.empty();
+    // Each earlier value carries the age its table gives it: with one the
+    // chart has ages to place marks at, whether or not the exam is dated.
+    if (gaDays > 0 || !earlier.empty()) record.gaKnown = true;
+  };
+  fill(0, data.value, data.unit, data.gaDays, data.earlier);
+  const size_t others = std::min(data.otherFetuses.size(), record.slots.size() - 1);
+  for (size_t i = 0; i < others; ++i) {
+    const HGrowCurveChartRequest::Fetus& f = data.otherFetuses[i];
+    fill(i + 1, f.value, f.unit, f.gaDays, f.earlier);
+  }
+  record.fetusCount = static_cast<int32_t>(1 + others);
 }
 
 // ----------------------------------------------------------------- OB
@@ -1201,8 +1448,8 @@ HGeneralReportDataProviderV2::HGeneralReportDataProviderV2(HReportTemplate* repo
                                                            HReportDataManager* manager, bool currentExam,
                                                            HGrowCurveInfo* growth)
     : HOBReportDataProvider(reportTemplate, std::move(page), database, fetus, examKey),
-      m_currentExam(currentExam),
-      m_growth(growth) {
+      m_currentExam(currentExam) {
+  m_growth = growth;
   SetDataManager(manager);
   // The base laid out its own tree while it was being built.
   m_tree.clear();
@@ -1301,10 +1548,15 @@ void HGeneralReportDataProviderV2::GetTagData(int32_t itemId, const std::string&
   HOBReportDataProvider::GetTagData(itemId, qualifier, tags);
   // Only a cell that names where it is kept can take an edit; a formula
   // choice and the method index are lists, not typing.
-  for (HReportDataPair& tag : tags)
+  for (HReportDataPair& tag : tags) {
     tag.editable = m_currentExam && tag.dataRow >= 0 && tag.dataColumn >= 0 &&
                    tag.dataColumn != REPORT_CELL_GA_FORMULA && tag.dataColumn != REPORT_CELL_METHOD &&
                    !IsShownOnlyCell(tag.dataColumn);
+    // The worksheet offers the tables an age can be read by, and marks no
+    // name.
+    if (tag.dataColumn == REPORT_CELL_GA_FORMULA && tag.dataRow >= 0) ListGAFormulas(tag.dataRow, tag.options);
+    if (tag.dataColumn == REPORT_CELL_ITEM_NAME) tag.marked = false;
+  }
 }
 
 bool HGeneralReportDataProviderV2::CheckCondition(int32_t itemId, const std::string& condition) {

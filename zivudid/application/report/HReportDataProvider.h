@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,10 +26,13 @@ struct HMeasRowData;
 class HMeasQualifier;
 class HReportTemplate;
 struct MeasPatientInfo;
+class HTrendData;
 
 // The ids of the report's diagnosis texts and of its special item-tree nodes.
 constexpr int32_t kReportPromptsId = 8053, kReportCommentsId = 8054, kReportFindingsId = 8055;
 constexpr int32_t kGrowthCurveNodeId = -1001, kPictureNodeId = -1002;
+// The text of a picked emergency answer's cell: one character of code 25.
+constexpr char kEMCheckedMark = '\x19';
 
 // The exam's page: the template's rows and the fetal score (the measurement
 // side's page), then the items measured that the template does not list,
@@ -47,8 +51,15 @@ class HReportDataProvider : public HReportDataProviderInterface {
   ~HReportDataProvider() override;
 
   void GetItemTree(std::vector<ReportItemNode>& tree) override { tree = m_tree; }
+  // A new page (and fetus): the groups, the growth-curve charts and the
+  // item tree follow it.
   void SetPageData(std::unique_ptr<HRptPageData> page, int32_t fetus);
+  // The charts of the page's values; none in a provider that draws none.
+  virtual void LoadGrowthCurves() {}
   HDBInterface* GetDatabase() const { return m_database; }
+  // The fetus the report is on: the measurement's chosen report fetus when
+  // it is one of 1..15, else -1.
+  static int32_t GetCurrentFetus();
   virtual void BuildItemTree() = 0;
 
   // A new qualifier from the context text: side (Right 2 before Left 1),
@@ -82,6 +93,36 @@ class HReportDataProvider : public HReportDataProviderInterface {
   // The names of the GA tables a measured or calculated item (or an OB
   // table item) can be dated by; none for another item.
   static void ListGAFormulas(int32_t itemId, std::vector<std::string>& out);
+  // A measurement row's cells: each element whose key names a column
+  // takes the item's value of that column under the context's qualifier.
+  void FillMeasurementRow(int32_t itemId, const std::string& qualifier, std::span<HReportDataPair> tags);
+  // A study's result items that side and position tests look at: its angle
+  // item, then its operations' results, one per kind of result in a fixed
+  // order of kinds; none for a study whose results name no such kind.
+  static void CollectStudyItems(int32_t studyId, std::vector<int32_t>& out);
+  // The three trend fields of the patient data, read from the
+  // growth-curve information's exam when it has one.
+  bool FillTrendField(HReportDataPair& tag, const std::string& key) const;
+  // A diagnosis text of the report (3 prompts, 4 comments, 5 findings)
+  // under the key the report's handler keeps it by, two line breaks when
+  // there is none.
+  void FillDiagnosisText(int32_t kind, HReportDataPair& tag) const;
+  // A diagnosis text kept under the template's own key (the emergency
+  // worksheets'), as written: two line breaks when there is none.
+  void FillTemplateDiagnosisText(int32_t kind, HReportDataPair& tag) const;
+  // An emergency item's (or study's) name, the text of the answer the key
+  // numbers, and the mark on the answer the exam holds.
+  void FillEMItemName(int32_t itemId, HReportDataPair& tag) const;
+  void FillEMOptionText(int32_t itemId, HReportDataPair& tag) const;
+  void FillEMOptionChecked(int32_t itemId, HReportDataPair& tag) const;
+  // A growth table's standard curve as the record's rows (age, lower bound,
+  // value, upper bound): the GA calculator's user table of that id, else the
+  // built-in one; false when no row came back.
+  static bool GetAuthorCurvePoints(HTrendData& record, int32_t author);
+  // The exam's values of the chart (each fetus's, with its earlier ones)
+  // into the record's fetus slots.
+  static void AddTrendToCurve(HTrendData& record, const HGrowCurveChartRequest& data);
+
   // The obstetric and the vascular finding tags (group, name, value, name
   // and value together) by the element's key.
   void FillFindObTag(int32_t itemId, const std::string& qualifier, HReportDataPair& tag);
@@ -112,6 +153,9 @@ class HReportDataProvider : public HReportDataProviderInterface {
   void FillAgeByLastExam(HReportDataPair& tag) const;
   // The measurement row tags: item name, values, unit, age and due date.
   bool FillMeasurementTag(int32_t itemId, const std::string& qualifier, HReportDataPair& tag);
+  // The printed name over a name of the item's own (null: its definition's).
+  void FormatItemNameAs(int32_t itemId, const std::string& qualifier, const std::string* ownName,
+                        std::string& out) const;
   bool HasQualifiedValue(int32_t itemId, int32_t side, int32_t position);
   // The finding tags of one table: the group's name, the item's name (with
   // its side when the context asks for the prefix), its stored text.
@@ -122,9 +166,10 @@ class HReportDataProvider : public HReportDataProviderInterface {
   // The fetal score tags; "FetalScoreItem" refreshes what the data and
   // description tags after it print.
   void FillFetalScoreTag(int32_t itemId, HReportDataPair& tag);
-  // A diagnosis text of the report (3 prompts, 4 comments, 5 findings), two
-  // line breaks when there is none.
-  void FillDiagnosisText(int32_t kind, HReportDataPair& tag) const;
+  void FillDiagnosisTextUnder(int32_t kind, const std::string& key, HReportDataPair& tag) const;
+  // The answer the exam holds for an emergency item (under the fetus); 0
+  // for none.
+  int32_t StoredEMAnswer(int32_t itemId) const;
   // The next of the report's pictures; empty once every one was given out.
   void FillUSPictureName(HReportDataPair& tag);
   bool IsFindItem(int32_t id) const;
@@ -148,6 +193,8 @@ class HReportDataProvider : public HReportDataProviderInterface {
   std::map<std::string, std::string> m_fixedCaptions;
   std::map<std::string, int32_t> m_columns;
   HReportDataManager* m_manager = nullptr;
+  // The exam's growth-curve information (not owned), or none.
+  HGrowCurveInfo* m_growth = nullptr;
   // The report's chosen pictures and the next one to give out.
   std::vector<std::string> m_pictures;
   size_t m_pictureCursor = 0;
@@ -177,7 +224,7 @@ class HOBReportDataProvider : public HReportDataProvider {
   // rows it marked for print with their tables and the fetuses it drew; a
   // repeated load replaces them. Then the node the template prints them at,
   // when there are any.
-  void LoadGrowthCurves();
+  void LoadGrowthCurves() override;
   // The items a growth chart can be drawn for: those of the report, in its
   // order, then those of the template it does not show, that are growth-
   // curve items with a growth table and that some fetus has a value of, in
@@ -225,6 +272,8 @@ class HGeneralReportDataProviderV2 : public HOBReportDataProvider {
   void GetItemTree(std::vector<ReportItemNode>& tree) override;
   // Collects the growth-curve rows afresh, then the tree.
   void BuildItemTree() override;
+  // The worksheet's charts are the growth-curve information's rows.
+  void LoadGrowthCurves() override {}
   bool IsCurrentExam() const { return m_currentExam; }
   const std::vector<ItemAuthor>& GrowthCurveStudies() const { return m_growthStudies; }
   int32_t GrowthCurveIndex() const { return m_growthIndex; }
@@ -235,7 +284,6 @@ class HGeneralReportDataProviderV2 : public HOBReportDataProvider {
   void FillGrowthCurveTag(HReportDataPair& tag);
 
   bool m_currentExam;
-  HGrowCurveInfo* m_growth;
   std::vector<ItemAuthor> m_growthStudies;
   int32_t m_growthIndex = 0;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "zivudid/application/report/HReportDataProvider.h"
 #include "zivudid/component/measure/HGrowCurveChart.h"
 #include "zivudid/component/measure/HTrendData.h"
 #include "zivudid/component/measure/model/HGrowthTables.h"
@@ -11,42 +12,13 @@
 #include "zivudid/framework/simulator/HImage.h"
 #include "zivudid/framework/simulator/HPainter.h"
 
-namespace {
-constexpr int32_t kCentimetre = 3001;  // the growth tables' unit
-}  // namespace
-
 HTrendData GrowthCurveTrend(const HGrowCurveChartRequest& request) {
   HTrendData record;
   record.itemId = request.itemId;
   record.tableId = request.tableId;
-  const HGrowthTable* table = FindGrowthTable(request.tableId);
-  if (!table || table->rows.empty()) return record;
-  record.unit = kCentimetre;
-  record.hasRange = true;
-  std::vector<HTrendData::Row> rows;
-  for (const HGrowthRow& r : table->rows)
-    rows.push_back({static_cast<float>(r.day), r.lower, r.mean, r.upper});
-  record.SetRows(std::move(rows));
-  const auto fill = [&record](size_t n, float value, int32_t unit, int32_t gaDays,
-                              const std::vector<HGrowCurveEarlierValue>& earlier) {
-    HTrendFetusSlot& fetus = record.slots[n];
-    fetus.hasValue = value > 0;
-    fetus.value = value;
-    fetus.gaDays = gaDays;
-    fetus.unit = unit;
-    for (const HGrowCurveEarlierValue& e : earlier) fetus.history.Push({e.value, e.gaDays, e.unit});
-    fetus.hasHistory = !earlier.empty();
-    // Each earlier value carries the age its table gives it: with one the
-    // chart has ages to place marks at, whether or not the exam is dated.
-    if (gaDays > 0 || !earlier.empty()) record.gaKnown = true;
-  };
-  fill(0, request.value, request.unit, request.gaDays, request.earlier);
-  const size_t others = std::min(request.otherFetuses.size(), record.slots.size() - 1);
-  for (size_t i = 0; i < others; ++i) {
-    const HGrowCurveChartRequest::Fetus& f = request.otherFetuses[i];
-    fill(i + 1, f.value, f.unit, f.gaDays, f.earlier);
-  }
-  record.fetusCount = static_cast<int32_t>(1 + others);
+  // A table without a curve draws nothing: the values stay out as well.
+  if (HReportDataProvider::GetAuthorCurvePoints(record, request.tableId))
+    HReportDataProvider::AddTrendToCurve(record, request);
   return record;
 }
 

@@ -1381,9 +1381,10 @@ TEST_F(ReportScreenTest, TheManagersIMTTemplateIsMadeFromTheOpenedExamsValues) {
   HReportTemplateList templates;
   mailer.SendMail(REPORT_TEMPLATE_STORE_ID, RPT_TEMPLATE_MAIL_COPY_WORKING, 0, reinterpret_cast<intptr_t>(&templates));
   const auto imt = std::find_if(templates.begin(), templates.end(),
-                                [](const HReportTemplate* t) { return t->IsIMTTemplate(); });
-  const auto other = std::find_if(templates.begin(), templates.end(),
-                                  [](const HReportTemplate* t) { return !t->IsIMTTemplate() && !t->IsEmergencyTemplate(); });
+                                [](const HReportTemplate* t) { return t->IsImtTemplate(); });
+  const auto other = std::find_if(templates.begin(), templates.end(), [](const HReportTemplate* t) {
+    return !t->IsImtTemplate() && !t->IsEmergencyTemplate();
+  });
   ASSERT_NE(imt, templates.end());
   ASSERT_NE(other, templates.end());
   const std::string imtName = GetReportTemplateDisplayName(**imt), otherName = GetReportTemplateDisplayName(**other);
@@ -1392,7 +1393,7 @@ TEST_F(ReportScreenTest, TheManagersIMTTemplateIsMadeFromTheOpenedExamsValues) {
   DeleteReportTemplates(templates);
   const auto sites = [](const HReportDataManager& m) {
     const HReportTemplate* t = m.GetTemplate();
-    return t && t->IsIMTTemplate() ? t->GetReportItemRoot()->GetChildCount() : -1;
+    return t && t->IsImtTemplate() ? t->GetReportItemRoot()->GetChildCount() : -1;
   };
   HReportDataManager manager(nullptr, 0, 0, 0);
   manager.SetTemplate(std::move(plain));

@@ -215,7 +215,7 @@ void HObFormulaPreSvr::FillTable(MetaTable& table) {
   }
 }
 
-int16_t HObFormulaPreSvr::ValidFormula(int32_t item, int16_t formula, int32_t firstMail, int32_t secondMail) {
+int16_t HObFormulaPreSvr::GetValidFormula(int32_t item, int16_t formula, int32_t firstMail, int32_t secondMail) {
   // The calculator answers with the item's formula tables (the built-in one
   // first); a formula is a table id there.
   auto ask = [&](int32_t mail, HObTableList& answer) {
@@ -246,9 +246,11 @@ int16_t HObFormulaPreSvr::ValidFormula(int32_t item, int16_t formula, int32_t fi
 // run), and a check at the reading replaced stored choices by that chance.
 void HObFormulaPreSvr::Validate() {
   for (int32_t i = 0; i < m_gaCount; ++i)
-    m_ga[i].formula = ValidFormula(m_ga[i].item, m_ga[i].formula, GA_MAIL_LIST_GA_TABLES, OB_FORMULA_MAIL_GA_ALLOWED_MORE);
+    m_ga[i].formula =
+        GetValidFormula(m_ga[i].item, m_ga[i].formula, GA_MAIL_LIST_GA_TABLES, OB_FORMULA_MAIL_GA_ALLOWED_MORE);
   for (int32_t i = 0; i < m_fgCount; ++i)
-    m_fg[i].formula = ValidFormula(m_fg[i].item, m_fg[i].formula, GA_MAIL_LIST_GROWTH_TABLES, OB_FORMULA_MAIL_FG_ALLOWED_MORE);
+    m_fg[i].formula =
+        GetValidFormula(m_fg[i].item, m_fg[i].formula, GA_MAIL_LIST_GROWTH_TABLES, OB_FORMULA_MAIL_FG_ALLOWED_MORE);
 }
 
 void HObFormulaPreSvr::OnMail(HMessage& r) {
@@ -299,8 +301,8 @@ void HObFormulaPreSvr::OnMail(HMessage& r) {
       r.result = kNoObFormula;
       if (s)
         r.result = s->formula =
-            ga ? ValidFormula(item, s->formula, GA_MAIL_LIST_GA_TABLES, OB_FORMULA_MAIL_GA_ALLOWED_MORE)
-               : ValidFormula(item, s->formula, GA_MAIL_LIST_GROWTH_TABLES, OB_FORMULA_MAIL_FG_ALLOWED_MORE);
+            ga ? GetValidFormula(item, s->formula, GA_MAIL_LIST_GA_TABLES, OB_FORMULA_MAIL_GA_ALLOWED_MORE)
+               : GetValidFormula(item, s->formula, GA_MAIL_LIST_GROWTH_TABLES, OB_FORMULA_MAIL_FG_ALLOWED_MORE);
       return;
     }
     case OB_FORMULA_MAIL_FW_FORMULA: {

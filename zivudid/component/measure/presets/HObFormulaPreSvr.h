@@ -41,7 +41,7 @@ class HObFormulaPreSvr : public HMetaDataPresetServer {
   int32_t FwCount() const { return m_fwCount; }
 
  private:
-  int16_t ValidFormula(int32_t item, int16_t formula, int32_t firstMail, int32_t secondMail);
+  int16_t GetValidFormula(int32_t item, int16_t formula, int32_t firstMail, int32_t secondMail);
   void Validate();
   bool IsFetalWeightItem(int32_t item) const;
 

@@ -124,19 +124,21 @@ ReportItemIterator::ReportItemIterator(const HReportItemDataDef* item)
 ReportItemIterator::ReportItemIterator(const HReportItemManager& manager) : ReportItemIterator(manager.GetRoot()) {}
 ReportItemIterator::ReportItemIterator(const HReportTemplate& t) : ReportItemIterator(t.GetReportItemRoot()) {}
 
+void PrefixPosition(std::string& name, const HReportItemDataDef& item) {
+  static const char* const kWords[] = {"Far", "Mid", "Prox"};
+  const int32_t position = item.HasProperty(REPORT_PROP_POSITION) ? item.GetProperty(REPORT_PROP_POSITION) : 0;
+  if (position >= 1 && position <= 3) PrefixWord(name, kWords[position - 1]);
+}
+
+void PrefixSide(std::string& name, const HReportItemDataDef& item) {
+  const int32_t side = item.HasProperty(REPORT_PROP_SIDE) ? item.GetProperty(REPORT_PROP_SIDE) : 0;
+  if (side == 1 || side == 2) PrefixWord(name, side == 1 ? "Left" : "Right");
+}
+
 void ApplySideAndPositionToName(HReportItemDataDef* item) {
   std::string name = item->GetName();
-  switch (item->HasProperty(REPORT_PROP_POSITION) ? item->GetProperty(REPORT_PROP_POSITION) : 0) {
-    case 1: PrefixWord(name, "Far"); break;
-    case 2: PrefixWord(name, "Mid"); break;
-    case 3: PrefixWord(name, "Prox"); break;
-    default: break;
-  }
-  switch (item->HasProperty(REPORT_PROP_SIDE) ? item->GetProperty(REPORT_PROP_SIDE) : 0) {
-    case 1: PrefixWord(name, "Left"); break;
-    case 2: PrefixWord(name, "Right"); break;
-    default: break;
-  }
+  PrefixPosition(name, *item);
+  PrefixSide(name, *item);
   item->SetName(name.c_str());
 }
 
@@ -228,7 +230,7 @@ bool HReportItemManagerRef::AddItems(const HReportItemManager& source, const std
 }
 
 bool HReportItemManagerRef::AddItemClone(const HReportItemDataDef* item) {
-  HReportItemDataDef* clone = m_manager && item ? CloneReportItem(item) : nullptr;
+  HReportItemDataDef* clone = m_manager && item ? CloneItem(item) : nullptr;
   if (!clone) return false;
   if (m_manager->AddItem(clone, 0)) return true;
   delete clone;

@@ -32,6 +32,11 @@ HReportItemDataDef* CreateItemFromOpDef(const HBaseMeasOpDef& op, int32_t type);
 // A copy of the item's own fields and properties, without children; a new
 // root for none.
 HReportItemDataDef* CopyItemFields(const HReportItemDataDef* source);
+// The item's position word ("Far", "Mid", "Prox" by its position 1..3) or
+// side word ("Left" 1, "Right" 2), translated, put before the name with a
+// blank; any other value leaves the name.
+void PrefixPosition(std::string& name, const HReportItemDataDef& item);
+void PrefixSide(std::string& name, const HReportItemDataDef& item);
 // The item's name with its position word and then its side word in front
 // (translated, one blank each); an item with neither keeps its name.
 void ApplySideAndPositionToName(HReportItemDataDef* item);

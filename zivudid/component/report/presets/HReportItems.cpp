@@ -145,7 +145,7 @@ HReportItemDataDef* CreateReportItem(int32_t id, const char* name, const char* a
   return new HReportItemCompatibleDataDef(id, name, alias, type, measId);
 }
 
-HReportItemDataDef* CloneReportItem(const HReportItemDataDef* item) {
+HReportItemDataDef* CloneItem(const HReportItemDataDef* item) {
   if (!item) return CreateReportItem(0, "", "root", REPORT_ITEM_GROUP, 0);
   return new HReportItemCompatibleDataDef(*item);
 }
@@ -277,7 +277,7 @@ void HCompatibleItemManager::IndexGroups(HReportItemDataDef* item) {
 
 bool HCompatibleItemManager::CopyFrom(const HReportItemManager* source) {
   if (!source || source == this) return false;
-  HReportItemDataDef* copy = CloneReportItem(source->GetRoot());
+  HReportItemDataDef* copy = CloneItem(source->GetRoot());
   Clear();
   AddItem(copy, 0);
   IndexGroups(copy);

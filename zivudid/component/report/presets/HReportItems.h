@@ -164,4 +164,4 @@ class HCompatibleItemManager final : public HReportItemManager {
 HReportItemDataDef* CreateReportItem(int32_t id, const char* name, const char* alias, int32_t type, int32_t measId);
 inline bool HasNoMeasurement(const HReportItemDataDef& item) { return item.GetMeasId() < 1; }
 // A deep copy keeping every id.
-HReportItemDataDef* CloneReportItem(const HReportItemDataDef* item);
+HReportItemDataDef* CloneItem(const HReportItemDataDef* item);

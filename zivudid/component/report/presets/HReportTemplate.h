@@ -54,7 +54,7 @@ class HReportTemplate {
   void Assign(const HReportTemplate& other);
 
   bool IsEmergencyTemplate() const;
-  bool IsIMTTemplate() const { return id == "IMTReportTemplate"; }
+  bool IsImtTemplate() const { return id == "IMTReportTemplate"; }
 
   HReportItemDataDef* GetReportItemRoot() const { return items->GetRoot(); }
   bool HasNoItems() const;

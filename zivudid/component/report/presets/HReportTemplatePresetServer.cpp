@@ -100,7 +100,7 @@ HReportTemplatePresetDataCompatibleInterface::~HReportTemplatePresetDataCompatib
 
 HReportTemplate* HReportTemplatePresetDataCompatibleInterface::CopyOf(const HReportTemplate& t) const {
   auto* copy = new HImpReportTemplate(t);
-  if (copy->IsIMTTemplate()) copy->name = Translate("IMT Report");
+  if (copy->IsImtTemplate()) copy->name = Translate("IMT Report");
   return copy;
 }
 

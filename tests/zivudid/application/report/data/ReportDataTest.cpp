@@ -15,6 +15,7 @@
 #include "support/TempRoot.h"
 #include "support/DogExamInfo.h"
 #include "support/UserGaTable.h"
+#include "zivudid/application/report/HGrowCurveInfo.h"
 #include "zivudid/application/report/HReportDataHandler.h"
 #include "zivudid/application/report/HGrowCurveInfo.h"
 #include "zivudid/application/report/HReportDataManager.h"
@@ -23,6 +24,7 @@
 #include "zivudid/application/report/HReportFindings.h"
 #include "zivudid/application/report/HReportDataProvider.h"
 #include "zivudid/component/measure/HDBInterface.h"
+#include "zivudid/component/measure/HTrendData.h"
 #include "zivudid/component/measure/results/HDBValueFormatter.h"
 #include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/component/measure/HMeasParamMng.h"
@@ -30,6 +32,7 @@
 #include "zivudid/component/measure/model/HGestation.h"
 #include "zivudid/component/measure/model/HGrowthTables.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/model/HObAuthors.h"
 #include "zivudid/component/measure/model/HObMeasStudyDef.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
@@ -925,6 +928,17 @@ TEST(ReportCurrentExam, FindingsTheFetalScoreTextsAndPicturesComeFromTheProvider
   provider.GetTagData(-1001, "", curve);
   EXPECT_EQ(curve[0].picture, nullptr) << "every chart is handed out once";
   EXPECT_FALSE(provider.CheckCondition(-1, "FetalGrowth_TwoColsPerRow()"));
+
+  // A page without values has no groups and no charts; the exam's page
+  // again gives its chart anew.
+  provider.SetPageData(std::make_unique<HRptPageData>(), 1);
+  EXPECT_EQ(provider.GrowthCurveCount(), 0u);
+  provider.GetItemTree(tree);
+  ASSERT_EQ(tree.size(), 1u);
+  EXPECT_EQ(tree[0].id, -1002) << "the pictures are the report's, not the page's";
+  provider.SetPageData(BuildReportPageData(manager.GetTemplate(), db, &live, 1), 1);
+  EXPECT_EQ(provider.GrowthCurveCount(), 1u);
+  EXPECT_TRUE(provider.CheckCondition(-1, "FetalGrowth_TwoColsPerRow()"));
 }
 
 constexpr int32_t kDogGsTable = 10074;
@@ -1238,6 +1252,15 @@ TEST(ReportCurrentExam, TheObstetricCellsReadTheReportFetussValuesAndSettings) {
   const HDate due = HDate::HDateYMD(2026, 3, 20).AddDays(GestationDaysForSpecies(0) - days.value);
   EXPECT_EQ(edd, FormatDateString(due, 4, 0));
 
+  // A formula-table item's spread is its fetal-weight author's, as a share.
+  constexpr int32_t kWeight = 100034;
+  EXPECT_EQ(cell(kWeight, REPORT_CELL_GA_SD, none), "") << "no author chosen";
+  HDBIntData weightAuthor;
+  weightAuthor.state = 2;
+  weightAuthor.value = 61;
+  ASSERT_TRUE(db->SetIntSlotData(&weightAuthor, kWeight, MEAS_RESULT_SETTING, MEAS_SLOT_FW_AUTHOR, &first));
+  db->ClearRowCache();
+  EXPECT_EQ(cell(kWeight, REPORT_CELL_GA_SD, none), "15%") << "a spread of 0.154";
   const HFindItem* finding = FindFindingItem(ObFindingTable(), kNote);
   ASSERT_NE(finding, nullptr);
   ASSERT_GT(finding->choices.size(), 1u);
@@ -1360,6 +1383,14 @@ TEST(ReportProviderRoutines, NamesAndTestsFollowTheContextAndTheExam) {
   tag[0].value.clear();
   provider.GetTagData(-1, "", tag);
   EXPECT_EQ(tag[0].value, "") << "not an OB template";
+  // The fetus chooser offers every fetus of the exam and shows the chosen.
+  HMeasParamMng::GetInstance()->SelectReportFetus(2);
+  tag[0] = HReportDataPair();
+  tag[0].key = "Fetus";
+  provider.GetTagData(-1, "", tag);
+  HMeasParamMng::GetInstance()->CancelReportFetus();
+  EXPECT_EQ(tag[0].value, ReportFetusName(2));
+  EXPECT_EQ(tag[0].options, (std::vector<std::string>{ReportFetusName(1), ReportFetusName(2)}));
 
   EXPECT_TRUE(provider.IsStudyItem(kSac)) << "a group of the page";
   EXPECT_FALSE(provider.IsStudyItem(kGs));
@@ -1390,4 +1421,250 @@ TEST(ReportProviderRoutines, NamesAndTestsFollowTheContextAndTheExam) {
   EXPECT_EQ(comment, "kept");
   GetExamComment(db, comment);
   EXPECT_EQ(comment, "Calm");
+}
+
+// One call fills every column of a measurement row and leaves the elements
+// that name no column alone; a formula-table item's single values are none
+// of its own.
+TEST_F(ReportDataTest, AMeasurementRowFillsEachColumnOfItsElements) {
+  HReportDataManager manager(archives.get(), 3, 5, 7);
+  auto provider = OpenProvider(manager);
+  ASSERT_NE(provider, nullptr);
+  const std::string unit = GetUnitName(kUnit);
+  const struct {
+    const char* tag;
+    std::string value;
+    int32_t column;
+  } cells[] = {
+      {"MEAS_ITEM_NAME", "CRL", 24},        {"MEAS_VALUE_1", "3.00", 11},
+      {"MEAS_VALUE_2", "4.00", 12},         {"MEAS_VALUE_3", "", 13},
+      {"MEAS_AVER_VALUE", "3.50", 1},       {"MEAS_VALUE_UNIT_TYPE", unit, 16},
+      {"MEAS_VALUE_FREE_INDEX", "3.50 " + unit, 17}, {"Avg_GA_Item", "FALSE", 5},
+      {"NoSuchColumn", "kept", -1},
+  };
+  std::vector<HReportDataPair> row;
+  for (const auto& c : cells) {
+    row.emplace_back();
+    row.back().key = c.tag;
+    row.back().value = "kept";
+  }
+  provider->FillMeasurementRow(kCrl, "", row);
+  for (size_t i = 0; i < row.size(); ++i) {
+    EXPECT_EQ(row[i].value, cells[i].value) << cells[i].tag;
+    EXPECT_EQ(row[i].dataColumn, cells[i].column) << cells[i].tag;
+    EXPECT_EQ(row[i].dataRow, cells[i].column < 0 ? -1 : kCrl) << cells[i].tag;
+  }
+  EXPECT_FALSE(row[0].marked) << "a value, not a study";
+
+  const int32_t tableItem = 100034;
+  ASSERT_TRUE(IsObTableItemId(tableItem));
+  for (const char* tag : {"MEAS_VALUE_1", "MEAS_VALUE_3", "GA_VALUE", "MEAS_VALUE_SELECT_INDEX"}) {
+    std::vector<HReportDataPair> cell(1);
+    cell[0].key = tag;
+    cell[0].value = "kept";
+    provider->FillMeasurementRow(tableItem, "", cell);
+    EXPECT_EQ(cell[0].value, "kept") << tag;
+    EXPECT_EQ(cell[0].dataRow, tableItem) << tag;
+  }
+}
+
+// A Doppler study counts as holding a side's value where one of its result
+// kinds does: its results, one per kind, come in the kinds' order; a study
+// whose results name no kind holds none.
+TEST(ReportProviderRoutines, AStudysSideTestsLookAtItsResultKinds) {
+  constexpr int32_t kDoppler = 112278, kTwoD = 112276;
+  if (!HMeasDefManagerEx::Instance().FindStudyDef(kDoppler)) BuildStandardMeasDefinitions({});
+  static const char* const kOrder[] = {".PV",  ".PS",  ".ED", ".MD", ".TAMAX", ".PPG",    ".MPG",   ".VTI",   ".PI",
+                                       ".RI",  ".S.D", ".D.S", ".AT", ".DT",    ".TAMEAN", ".MMPG", ".Theta", ".HR"};
+  std::vector<int32_t> items = {-7};
+  HReportDataProvider::CollectStudyItems(kDoppler, items);
+  ASSERT_FALSE(items.empty());
+  size_t last = 0;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const HBaseMeasItemDefEx* def = HMeasPoolDefEx::GetInstance()->FindItemDef(items[i]);
+    ASSERT_NE(def, nullptr);
+    const std::string key = def->GetIdText();
+    size_t kind = std::size(kOrder);
+    for (size_t k = 0; k < std::size(kOrder); ++k) {
+      const std::string suffix = kOrder[k];
+      if (key.size() >= suffix.size() && key.compare(key.size() - suffix.size(), suffix.size(), suffix) == 0) {
+        kind = k;
+        break;
+      }
+    }
+    ASSERT_LT(kind, std::size(kOrder)) << key;
+    if (i > 0) EXPECT_GT(kind, last) << key << ": one item per kind, in the kinds' order";
+    last = kind;
+  }
+  HReportDataProvider::CollectStudyItems(kTwoD, items);
+  EXPECT_TRUE(items.empty());
+  HReportDataProvider::CollectStudyItems(kGs, items);
+  EXPECT_TRUE(items.empty()) << "not a study";
+
+  HDBMeasManage live(MeasPatientInfo{}, HDBMeasManage::kHistoryTable, nullptr);
+  HDBInterface db(&live, -1);
+  std::vector<int32_t> doppler;
+  HReportDataProvider::CollectStudyItems(kDoppler, doppler);
+  HMeasQualifier right;
+  right.SetLoc(2);
+  HDBFloatData v;
+  v.state = 2;
+  v.unit = HMeasPoolDefEx::GetInstance()->FindItemDef(doppler.back())->GetUnit();
+  v.value = 0.5f;
+  ASSERT_TRUE(db.SetFloatData(&v, doppler.back(), MEAS_RESULT_NEXT, &right));
+  HReportTemplate t;
+  HOBReportDataProvider provider(&t, std::make_unique<HRptPageData>(), &db, 1, 0);
+  const struct {
+    int32_t id;
+    const char* condition;
+    bool holds;
+  } cases[] = {{kDoppler, "HasRightValue()", true}, {kDoppler, "HasRightStudy()", true},
+               {kDoppler, "HasLeftValue()", false}, {kDoppler, "HasRightFarValue()", false},
+               {kTwoD, "HasRightValue()", false},   {doppler.back(), "HasRightItem()", true}};
+  for (const auto& c : cases) EXPECT_EQ(provider.CheckCondition(c.id, c.condition), c.holds) << c.id << c.condition;
+}
+
+// The trend fields read the growth-curve information's exam, the other
+// obstetric fields the report's; a diagnosis text is read under the key
+// its writer kept it by: the report's handler's, or the template's own.
+TEST(ReportProviderRoutines, TrendFieldsAndDiagnosisTextsReadWhereTheyAreKept) {
+  if (!HMeasDefManagerEx::Instance().FindItemDef(kGs)) LoadBuiltinDefinitions();
+  MeasPatientInfo info;
+  info.eddInputType = 1;  // dated by IVF
+  HDBMeasManage live(info, HDBMeasManage::kHistoryTable, nullptr);
+  HReportDataManager manager(nullptr, 0, 0, 0);
+  manager.SetTemplate(ObTemplate());
+  manager.GetTemplate()->id = "OB_KEY";
+  HDBInterface* db = manager.OpenCurrentExam(&live);
+  ASSERT_NE(db, nullptr);
+  MeasPatientInfo earlier;
+  earlier.eddInputType = 3;  // dated by BBT
+  HDBMeasManage other(earlier, HDBMeasManage::kHistoryTable, nullptr);
+  HDBInterface otherDb(&other, -1);
+  HReportTemplate otherTemplate;
+  HGrowCurveInfo growth(std::make_unique<HOBReportDataProvider>(&otherTemplate, std::make_unique<HRptPageData>(),
+                                                                &otherDb, 1, 0),
+                        1, true);
+  ASSERT_EQ(growth.GetDatabase(), &otherDb);
+  HReportTemplate sheet;
+  sheet.id = "EM_FAST";
+  HGeneralReportDataProviderV2 provider(&sheet, std::make_unique<HRptPageData>(), db, 1, 0, &manager, true, &growth);
+  const auto tag = [&](const char* key) {
+    std::vector<HReportDataPair> t(1);
+    t[0].key = key;
+    provider.GetTagData(-1, "", t);
+    return t[0];
+  };
+  const struct {
+    const char* key;
+    std::string caption;
+  } cases[] = {
+      {"ClinicalGAMethod", "IVF"},
+      {"ClinicalGAMethodTrend", "BBT"},
+      {"ClinicalEDD", std::string(Translate("EDD#01")) + "(IVF)"},
+      {"ClinicalEDDTrend", std::string(Translate("EDD#01")) + "(BBT)"},
+      {"ClinicalGaTrend", provider.GetCaption("ClinicalGaTrend")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(tag(c.key).caption, c.caption) << c.key;
+
+  HReportDataHandler handler(&manager);
+  ASSERT_TRUE(handler.SetData(REPORT_ITEM_PROMPT, REPORT_DATA_COMMENT, 0, "Seen twice"));
+  HReportDataPair text;
+  provider.FillDiagnosisText(3, text);
+  EXPECT_EQ(text.value, "Seen twice") << "under the report's own key";
+  provider.FillTemplateDiagnosisText(3, text);
+  EXPECT_EQ(text.value, "\n\n") << "nothing under the worksheet's key";
+  provider.FillDiagnosisText(5, text);
+  EXPECT_EQ(text.value, "\n\n") << "no findings";
+  sheet.id = "OB_KEY";
+  provider.FillTemplateDiagnosisText(3, text);
+  EXPECT_EQ(text.value, "Seen twice");
+
+  std::string comment = "stale";
+  EXPECT_TRUE(HReportDataHandler::GetCommentText(3, manager.GetDataStore(), comment, "OB_KEY"));
+  EXPECT_EQ(comment, "Seen twice");
+  EXPECT_TRUE(HReportDataHandler::GetCommentText(3, manager.GetDataStore(), comment, "OB"));
+  EXPECT_EQ(comment, "") << "another key's";
+  comment = "stale";
+  EXPECT_FALSE(HReportDataHandler::GetCommentText(6, manager.GetDataStore(), comment, "OB_KEY"));
+  EXPECT_EQ(comment, "");
+  EXPECT_FALSE(HReportDataHandler::GetCommentText(3, nullptr, comment, "OB_KEY"));
+}
+
+// A growth table's curve: the GA calculator's user table of that id when it
+// holds one (its band only where it keeps one), else the built-in table;
+// nothing for an id neither knows.
+TEST(ReportProviderRoutines, AnAuthorsCurveComesFromTheCalculatorElseTheBuiltInTables) {
+  const HGrowthTable& builtin = BuiltinGrowthTables().front();
+  HTrendData record;
+  ASSERT_TRUE(HReportDataProvider::GetAuthorCurvePoints(record, builtin.tableId));
+  ASSERT_EQ(record.RowCount(), static_cast<int32_t>(builtin.rows.size()));
+  EXPECT_EQ(record.Rows().front(), (HTrendData::Row{static_cast<float>(builtin.rows.front().day),
+                                                    builtin.rows.front().lower, builtin.rows.front().mean,
+                                                    builtin.rows.front().upper}));
+  EXPECT_TRUE(record.hasRange);
+
+  HGACalculator calculator(nullptr, kGACalculatorId);
+  HObject sender;
+  HCustomObTable site;
+  site.itemId = 110513;
+  site.tableId = 80;
+  site.fgHeader.valueUnit = 3002;
+  site.fgHeader.rowCount = 2;
+  site.fgHeader.tableId = 80;
+  site.fgRows = {{30, 8, 10, 12}, {40, 13, 15, 17}};
+  sender.SendMail(kGACalculatorId, GA_MAIL_REGISTER_TABLE, 0, reinterpret_cast<intptr_t>(&site));
+  const struct {
+    int32_t sdType;
+    HTrendData::Row first;
+    bool band;
+  } cases[] = {{1, {30, 8, 10, 12}, true}, {0, {30, 0, 10, 0}, false}};
+  for (const auto& c : cases) {
+    site.fgHeader.sdType = c.sdType;
+    ASSERT_EQ(sender.SendMail(kGACalculatorId, GA_MAIL_CHANGE_TABLE, 0, reinterpret_cast<intptr_t>(&site)), 1);
+    HTrendData user;
+    ASSERT_TRUE(HReportDataProvider::GetAuthorCurvePoints(user, 80));
+    ASSERT_EQ(user.RowCount(), 2);
+    EXPECT_EQ(user.Rows().front(), c.first);
+    EXPECT_EQ(user.hasRange, c.band);
+    EXPECT_EQ(user.unit, 3002);
+  }
+  HTrendData none;
+  EXPECT_FALSE(HReportDataProvider::GetAuthorCurvePoints(none, 9999));
+  EXPECT_EQ(none.RowCount(), -1);
+}
+
+// A report named as one of the ten report kinds is titled by its diagnosis
+// text, which a template without one takes from the kind's name; another
+// name leaves the title as it was. A score's data before any score item
+// reads the empty cache.
+TEST(ReportProviderRoutines, TheTitleAndTheScoreCacheFollowTheirRules) {
+  const struct {
+    const char* name;
+    const char* diagnosis;
+    std::string title, kept;
+  } cases[] = {{"OB Report", "", Translate("OB Report"), Translate("OB Report")},
+               {"VAS Report", "Both legs", "Both legs", "Both legs"},
+               {"My Report", "", "untouched", ""}};
+  for (const auto& c : cases) {
+    HReportTemplate t;
+    t.name = c.name;
+    t.SetDiagnosis(c.diagnosis);
+    HOBReportDataProvider provider(&t, std::make_unique<HRptPageData>(), nullptr, 1, 0);
+    std::vector<HReportDataPair> tag(1);
+    tag[0].key = "ReportTitle";
+    tag[0].value = "untouched";
+    provider.GetTagData(-1, "", tag);
+    EXPECT_EQ(tag[0].value, c.title) << c.name;
+    EXPECT_EQ(t.GetDiagnosis(), c.kept) << c.name;
+  }
+  HReportTemplate t;
+  HOBReportDataProvider provider(&t, std::make_unique<HRptPageData>(), nullptr, 1, 0);
+  std::vector<HReportDataPair> score(1);
+  score[0].key = "FetalScoreData";
+  score[0].value = "untouched";
+  provider.GetTagData(8047, "", score);
+  EXPECT_EQ(score[0].value, "");
+  EXPECT_EQ(score[0].dataColumn, 29);
+  EXPECT_EQ(score[0].options, (std::vector<std::string>{"", "0", "2"}));
 }

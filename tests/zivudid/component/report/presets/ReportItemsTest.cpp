@@ -100,7 +100,7 @@ TEST(ReportItem, ACopyIsDeepAndIndependent) {
   src->AddChild(mid);
   src->SetHidden(true);
   src->SetNote("key");
-  std::unique_ptr<HReportItemDataDef> copy(CloneReportItem(src.get()));
+  std::unique_ptr<HReportItemDataDef> copy(CloneItem(src.get()));
   EXPECT_EQ(Shape(copy.get()), "1[2[3]]");
   EXPECT_FALSE(copy->IsHidden());
   EXPECT_EQ(copy->GetNote(), "");

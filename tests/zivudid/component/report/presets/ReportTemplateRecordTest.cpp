@@ -98,9 +98,9 @@ TEST(ReportTemplateRecord, KindKeysIgnoreLetterCaseButTheImtKeyDoesNot) {
   EXPECT_FALSE(t.IsEmergencyTemplate());
   EXPECT_EQ(GetReportTemplateDisplayName(t), "Mine");
   t.id = "imtreporttemplate";
-  EXPECT_FALSE(t.IsIMTTemplate());
+  EXPECT_FALSE(t.IsImtTemplate());
   t.id = "IMTReportTemplate";
-  EXPECT_TRUE(t.IsIMTTemplate());
+  EXPECT_TRUE(t.IsImtTemplate());
   for (const char* bad : {"", "..", "a/b", "a\\b", "C:x", "a\nb"}) EXPECT_EQ(SafeTemplateFileName(bad), "") << bad;
   EXPECT_EQ(SafeTemplateFileName("OB_Dog.xml"), "OB_Dog.xml");
 }

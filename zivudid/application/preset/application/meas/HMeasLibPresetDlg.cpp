@@ -643,7 +643,7 @@ bool IsEmergencyExamMode(int32_t examMode) {
 }
 
 // Templates the user neither edits, deletes nor exports.
-bool IsBuiltinTemplate(const HReportTemplate& t) { return t.IsIMTTemplate() || t.IsEmergencyTemplate(); }
+bool IsBuiltinTemplate(const HReportTemplate& t) { return t.IsImtTemplate() || t.IsEmergencyTemplate(); }
 
 struct ReportButton {
   int32_t id, y, focus;
