@@ -207,8 +207,14 @@ class HExamValueProvider : public HReportDataProviderInterface {
 
   bool CheckCondition(int32_t itemId, const std::string& condition) override {
     if (condition == "IsStudy()") return IsStudy(itemId);
+    static const char* const kPictureRows[] = {"USPicture_OneColPerRow()", "USPicture_TwoColsPerRow()",
+                                               "USPicture_ThreeColsPerRow()", "USPicture_FourColsPerRow()"};
+    for (int32_t perRow = 1; perRow <= 4; ++perRow)
+      if (condition == kPictureRows[perRow - 1]) return PicturesPerRow() == perRow && m_pictureCursor < m_data.pictures.size();
     return false;
   }
+  // How many of the report's pictures the pages took.
+  size_t PicturesGivenOut() const { return m_pictureCursor; }
 
   void GetTagData(int32_t itemId, const std::string&, std::vector<HReportDataPair>& tags) override {
     const HReportValueRow* row = ValueRow(itemId);
@@ -236,12 +242,19 @@ class HExamValueProvider : public HReportDataProviderInterface {
         tag.value = m_data.examDate;
       else if (key == "ExamType")
         tag.value = m_data.examType;
+      else if (key == "USPicture")
+        tag.value = m_pictureCursor < m_data.pictures.size() ? m_data.pictures[m_pictureCursor++] : std::string();
     }
   }
 
  private:
   bool IsStudy(int32_t id) const {
     return id >= kStudyNodeBase && id - kStudyNodeBase < static_cast<int32_t>(m_studyNames.size());
+  }
+  // The template's pictures per row; one without a template.
+  int32_t PicturesPerRow() const {
+    const HReportTemplate* chosen = m_data.reportData ? m_data.reportData->GetTemplate() : nullptr;
+    return chosen ? chosen->imagesPerRow : 1;
   }
   const HReportValueRow* ValueRow(int32_t id) const {
     if (id < 1 || id > static_cast<int32_t>(m_data.values.size())) return nullptr;
@@ -251,6 +264,7 @@ class HExamValueProvider : public HReportDataProviderInterface {
   const HCurExamReportData& m_data;
   std::vector<ReportItemNode> m_tree;
   std::vector<std::string> m_studyNames;
+  size_t m_pictureCursor = 0;
 };
 
 constexpr int32_t kObExamType = 0;
@@ -382,7 +396,7 @@ bool AddTemplatePages(HGlyphDocument* doc, const HCurExamReportData& data, size_
   HGlyphDocument* built = pages.GetDocument();
   if (!built) return false;
   MoveContent(*built, *doc);
-  if (ob) pictures = ob->PicturesGivenOut();
+  pictures = ob ? ob->PicturesGivenOut() : standIn.PicturesGivenOut();
   return true;
 }
 
