@@ -6,10 +6,27 @@
 // body marks take in turn.
 #include <cstdint>
 
+#include "src/kernel/HMail.h"
+
 constexpr int32_t PROBE_EXAM_MAIL_APPLIED = 1999;
 constexpr int32_t PATIENT_MAIL_EXAM_QUERY = 1313;
 // Published when the image freezes or runs again.
 constexpr int32_t FREEZE_MAIL_ANNOUNCE = 2243;
+
+// The screens that close on the Freeze key: the key goes to the imaging
+// system itself, so its effect, the picture announced frozen or live other
+// than when the screen opened, is what closes them.
+class HFreezeChangeWatch {
+ public:
+  void Start(bool frozen) { m_frozenAtStart = frozen; }
+  bool FrozenAtStart() const { return m_frozenAtStart; }
+  bool Changed(const HMessage& mail) const {
+    return mail.mailId == FREEZE_MAIL_ANNOUNCE && (mail.data != 0) != m_frozenAtStart;
+  }
+
+ private:
+  bool m_frozenAtStart = false;
+};
 // Clear takes the newest mark or measurement, Clear All every one.
 constexpr int32_t CLEAR_MAIL_NEWEST = 1282;
 constexpr int32_t CLEAR_MAIL_ALL = 1312;

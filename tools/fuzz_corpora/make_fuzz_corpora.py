@@ -323,6 +323,7 @@ def main():
                                ("udf_volume", "make_udf_volumes.py"),
                                ("accounts_and_updates", "make_accounts_and_updates.py"),
                                ("sr_tables", "make_sr_tables.py"),
+                               ("diagnosis_templates", "make_diagnosis_templates.py"),
                                ("fe_console_messages", "make_fe_console_messages.py"),
                                ("ob_exchange_files", "make_ob_exchange_files.py"),
                                ("velocity_tuning", "make_velocity_tuning.py"),

@@ -9,6 +9,8 @@
 #include "src/kernel/HInputQueues.h"
 #include "src/kernel/HLoopMails.h"
 #include "src/kernel/HMail.h"
+#include "src/kernel/HStateMails.h"
+#include "zivudid/application/preset/HImagingState.h"
 #include "zivudid/component/imaging/presets/HExamImgPresetServer.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
@@ -101,6 +103,7 @@ HProbeSelectDlg::HProbeSelectDlg(int32_t x, int32_t y, int32_t width, int32_t he
   SendMail(UI_CENTER_ID, UI_MAIL_SET_OFF, 1, reinterpret_cast<intptr_t>(kExamKeyItems));
   for (int32_t notice : kCloseNotices) SubscribeMail(notice, ANY_SENDER);
   for (int32_t notice : kLateCloseNotices) SubscribeMail(notice, ANY_SENDER);
+  SubscribeMail(FREEZE_MAIL_ANNOUNCE, ANY_SENDER);
   SetModalMailFilter(kModalPass, static_cast<int32_t>(std::size(kModalPass)), true);
   g_open = true;
 }
@@ -109,6 +112,7 @@ HProbeSelectDlg::~HProbeSelectDlg() {
   UnsubscribeMail(m_examMode ? kExamKeyNotice : kProbeKeyNotice, ANY_SENDER);
   for (int32_t notice : kCloseNotices) UnsubscribeMail(notice, ANY_SENDER);
   for (int32_t notice : kLateCloseNotices) UnsubscribeMail(notice, ANY_SENDER);
+  UnsubscribeMail(FREEZE_MAIL_ANNOUNCE, ANY_SENDER);
   SendMail(UI_CENTER_ID, UI_MAIL_SET_OFF, 257, reinterpret_cast<intptr_t>(kExamKeyItems));
   // The probe the user left the dialog with is the one the next start
   // prefers; without a column chosen nothing is kept.
@@ -365,6 +369,11 @@ void HProbeSelectDlg::Leave() {
   EndDialog(DIALOG_CANCEL);
 }
 
+void HProbeSelectDlg::OnModalStart() {
+  HBaseDialog::OnModalStart();
+  m_freezeWatch.Start(AskImageFrozen(*this));
+}
+
 void HProbeSelectDlg::OnMail(HMessage& record) {
   const int32_t id = record.mailId;
   if (id == kChooseExamMail) {
@@ -383,6 +392,11 @@ void HProbeSelectDlg::OnMail(HMessage& record) {
     // The key that opened the dialog closes it, and nobody else sees it.
     MarkHandled(record);
     Leave();
+    return;
+  }
+  if (id == FREEZE_MAIL_ANNOUNCE) {
+    // The notice stays for its other listeners.
+    if (IsRunning() && m_freezeWatch.Changed(record)) Leave();
     return;
   }
   HBaseDialog::OnMail(record);

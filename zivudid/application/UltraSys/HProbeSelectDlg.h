@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "src/kernel/HStateMails.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/application/UltraSys/HProbeSlotManager.h"
 #include "zivudid/framework/widgets/HBaseDialog.h"
@@ -49,6 +50,7 @@ class HProbeSelectDlg : public HBaseDialog {
   ~HProbeSelectDlg() override;
   const char* GetClassName() const override { return "HProbeSelectDlg"; }
   void OnMail(HMessage& record) override;
+  void OnModalStart() override;
   void OnChildMail(HChildMessage& record) override;
 
   // The next column shows the probe of this slot; nothing once every port
@@ -80,6 +82,7 @@ class HProbeSelectDlg : public HBaseDialog {
   static std::string BadgeText(int32_t elements, const char* name);
 
  private:
+  HFreezeChangeWatch m_freezeWatch;
   struct Column {
     HLabel* name = nullptr;
     HLabel* badge = nullptr;

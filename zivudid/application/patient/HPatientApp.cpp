@@ -559,6 +559,7 @@ void HPatientInfoInputDialog::OnMail(HMessage& record) {
 // ------------------------------------------------------------ application
 
 HPatientApp::HPatientApp(HObject* parent) : HObject(parent, kObjectId) {
+  m_previousReportToolkit = SetReportAppToolkit(&m_reportToolkit);
   SubscribeMail(HPatientInfoInputDialog::kAcceptMail, ANY_SENDER);
   SubscribeMail(kSaveCineMail, ANY_SENDER);
   SubscribeMail(kSaveStillMail, ANY_SENDER);
@@ -674,6 +675,7 @@ HImageListWindow* HPatientApp::GetImageList() const {
 }
 
 HPatientApp::~HPatientApp() {
+  SetReportAppToolkit(m_previousReportToolkit);
   delete GetImageList();
   for (const auto& b : kToolButtons) SendMail(SYS_TOOL_BAR_ID, TOOLBAR_REMOVE_KEY, 0, b.function);
   HBackgroundDicomSender::GetInstance().SetStateNotify(nullptr);

@@ -19,6 +19,7 @@
 #include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/component/patient/HPatientFileSaveStrategy.h"
 #include "zivudid/component/patient/HPatientInterfaces.h"
+#include "zivudid/component/report/template/HReportAppToolkit.h"
 #include "zivudid/framework/commontool/tasks/HTaskMngStateNotify.h"
 #include "zivudid/framework/widgets/HBaseDialog.h"
 
@@ -316,6 +317,9 @@ class HPatientApp : public HObject {
   // The background-task manager's state listener, which it owns once its
   // worker has started; the DICOM sender reports to it as well.
   HTaskMngStateNotifyImp* m_taskState = nullptr;
+  // The report screens' template loader while the application exists.
+  HReportAppToolkit m_reportToolkit;
+  HReportAppToolkitInterface* m_previousReportToolkit = nullptr;
   bool LoginAllows() const;
   // Ends the current exam with the end-of-exam settings read afresh.
   bool EndExamWithSettings(int32_t operation);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "zivudid/application/report/HEMReportDataProvider.h"
 #include "zivudid/application/report/HIMTReportDataProvider.h"
@@ -41,44 +42,11 @@
 
 namespace {
 
-HFontAttribute Font(const char* face, int32_t size, bool bold) {
-  HFontAttribute f;
-  f.face = face;
-  f.size = size;
-  f.bold = bold;
-  return f;
-}
-
-HTextGlyph* AddRun(HGlyphContainer* parent, const std::string& text, int32_t size, bool bold) {
-  auto* t = new HTextGlyph(parent, Font("Arial", size, bold), Font("MSYH", size, bold));
-  t->text = text;
-  return t;
-}
-
 HParagraphGlyph* AddParagraph(HGlyphContainer* parent, int32_t alignment, double before, double after) {
   auto* p = new HParagraphGlyph(parent, alignment, 0, 0, 0, 0, 0);
   p->spaceBefore = before;
   p->spaceAfter = after;
   return p;
-}
-
-// A framed table in a paragraph of its own; rows give their cell widths.
-HTableGlyph* AddTable(HGlyphDocument* doc) {
-  auto* t = new HTableGlyph(AddParagraph(doc, GLYPH_ALIGN_LEFT, 1, 1), 0, 0, GLYPH_ALIGN_LEFT);
-  t->outerBorder = true;
-  return t;
-}
-
-void AddRow(HTableGlyph* table, const std::vector<std::pair<double, std::string>>& cells, bool bold) {
-  HTableGlyph::Row row;
-  for (const auto& [width, text] : cells) {
-    auto* cell = new HCellGlyph(nullptr, width);
-    cell->SetAllBorders(true);
-    cell->borderWidth = 0.5;
-    AddRun(AddParagraph(cell, GLYPH_ALIGN_LEFT, 0.5, 0.5), text, 10, bold);
-    row.push_back(cell);
-  }
-  table->InsertRow(row, -1);
 }
 
 // The file type of the program's own single-frame image files.
@@ -247,8 +215,14 @@ class HExamValueProvider : public HReportDataProviderInterface {
 
   bool CheckCondition(int32_t itemId, const std::string& condition) override {
     if (condition == "IsStudy()") return IsStudy(itemId);
+    static const char* const kPictureRows[] = {"USPicture_OneColPerRow()", "USPicture_TwoColsPerRow()",
+                                               "USPicture_ThreeColsPerRow()", "USPicture_FourColsPerRow()"};
+    for (int32_t perRow = 1; perRow <= 4; ++perRow)
+      if (condition == kPictureRows[perRow - 1]) return PicturesPerRow() == perRow && m_pictureCursor < m_data.pictures.size();
     return false;
   }
+  // How many of the report's pictures the pages took.
+  size_t PicturesGivenOut() const { return m_pictureCursor; }
 
   void GetTagData(int32_t itemId, const std::string&, std::vector<HReportDataPair>& tags) override {
     const HReportValueRow* row = ValueRow(itemId);
@@ -276,12 +250,19 @@ class HExamValueProvider : public HReportDataProviderInterface {
         tag.value = m_data.examDate;
       else if (key == "ExamType")
         tag.value = m_data.examType;
+      else if (key == "USPicture")
+        tag.value = m_pictureCursor < m_data.pictures.size() ? m_data.pictures[m_pictureCursor++] : std::string();
     }
   }
 
  private:
   bool IsStudy(int32_t id) const {
     return id >= kStudyNodeBase && id - kStudyNodeBase < static_cast<int32_t>(m_studyNames.size());
+  }
+  // The template's pictures per row; one without a template.
+  int32_t PicturesPerRow() const {
+    const HReportTemplate* chosen = m_data.reportData ? m_data.reportData->GetTemplate() : nullptr;
+    return chosen ? chosen->imagesPerRow : 1;
   }
   const HReportValueRow* ValueRow(int32_t id) const {
     if (id < 1 || id > static_cast<int32_t>(m_data.values.size())) return nullptr;
@@ -291,18 +272,26 @@ class HExamValueProvider : public HReportDataProviderInterface {
   const HCurExamReportData& m_data;
   std::vector<ReportItemNode> m_tree;
   std::vector<std::string> m_studyNames;
+  size_t m_pictureCursor = 0;
 };
 
 constexpr int32_t kObExamType = 0;
 
-// The report's own texts (findings and prompt) as the exam's provider gives
-// them, else as the report's data holds them. The printed page lays out no
-// line breaks of its own: those the provider puts around a text for the
+// Whether an obstetric exam's report holds findings or scores besides its
+// values: those print by the template even with no value measured.
+bool HasObReportGroups(const HCurExamReportData& data);
+
+// What every report page asks of its exam beside what the exam's provider
+// answers: the report's own texts (findings and prompt) as the provider gives
+// them, else as the report's data holds them; the exam's patient fields by
+// their field keys ("Patient Name", "Host Name", ...); translated fixed texts
+// ("Text:<source text>"); the page number marks. The printed page lays out
+// no line breaks of its own: those the provider puts around a text for the
 // worksheet's rows are dropped.
 class HReportTextsProvider : public HReportDataProviderInterface {
  public:
   HReportTextsProvider(HReportDataProviderInterface* inner, const HCurExamReportData& data)
-      : m_inner(inner), m_data(data) {}
+      : m_inner(inner), m_data(data), m_fields(PatientInfoOf(data)) {}
   void GetItemTree(std::vector<ReportItemNode>& tree) override { m_inner->GetItemTree(tree); }
   void GetTagData(int32_t itemId, const std::string& qualifier, std::vector<HReportDataPair>& tags) override {
     m_inner->GetTagData(itemId, qualifier, tags);
@@ -311,6 +300,14 @@ class HReportTextsProvider : public HReportDataProviderInterface {
       // The picked answer of an emergency report prints as a cross before
       // the answer's text.
       if (tag.value.size() == 1 && tag.value[0] == kEMCheckedMark) tag.value = "X ";
+      if (tag.key.rfind(kFixedTextTag, 0) == 0) {
+        tag.value = Translate(FixedTextSource(tag.key.substr(std::strlen(kFixedTextTag))).c_str());
+      } else if ((tag.key == "PageNum1" || tag.key == "PageNum2") && tag.value.empty()) {
+        tag.value = "@" + tag.key + "@";
+      } else {
+        std::string field;
+        if (m_fields.GetText(tag.key, field)) tag.value = field;
+      }
     }
   }
   bool CheckCondition(int32_t itemId, const std::string& condition) override {
@@ -320,10 +317,30 @@ class HReportTextsProvider : public HReportDataProviderInterface {
       GetTagData(-1, "", tag);
       return !tag[0].value.empty();
     }
+    if (condition == "HasMeasuredValues()") return HasMeasuredValues();
     return m_inner->CheckCondition(itemId, condition);
   }
 
  private:
+  static constexpr const char* kFixedTextTag = "Text:";
+  static MeasPatientInfo PatientInfoOf(const HCurExamReportData& data) {
+    MeasPatientInfo info;
+    FillMeasPatientInfo(info, data.record ? *data.record : HPatientRecord());
+    return info;
+  }
+  // Parentheses in a tag are its cut marker, so a fixed text writes its own
+  // as braces.
+  static std::string FixedTextSource(std::string text) {
+    for (char& c : text) c = c == '{' ? '(' : c == '}' ? ')' : c;
+    return text;
+  }
+  // The IMT and emergency reports lay their own items out: their templates
+  // are not lists of values.
+  bool HasMeasuredValues() const {
+    const HReportTemplate* chosen = m_data.reportData ? m_data.reportData->GetTemplate() : nullptr;
+    const bool ownItems = chosen && (chosen->IsImtTemplate() || chosen->IsEmergencyTemplate());
+    return !m_data.values.empty() || ownItems || HasObReportGroups(m_data);
+  }
   const std::string* Text(const std::string& key) const {
     if (key == "Findings") return &m_data.findings;
     if (key == "Prompts") return &m_data.prompt;
@@ -336,12 +353,14 @@ class HReportTextsProvider : public HReportDataProviderInterface {
   }
   HReportDataProviderInterface* m_inner;
   const HCurExamReportData& m_data;
+  const PatientFieldTextMap m_fields;
 };
 
-// The values laid out by the exam type's template through the print pages;
-// false (and nothing added) when the template lays out no row. How many of
-// the report's pictures the template laid out goes to `pictures`.
-bool AddTemplateValues(HGlyphDocument* doc, const HCurExamReportData& data, size_t& pictures) {
+// The report as the exam type's template lays it out through the print pages:
+// its title, page numbers, patient block, values and texts; false (and
+// nothing added) when the template gives no document. How many of the
+// report's pictures the template laid out goes to `pictures`.
+bool AddTemplatePages(HGlyphDocument* doc, const HCurExamReportData& data, size_t& pictures) {
   pictures = 0;
   std::string path = data.templatePath.empty() ? ExamReportTemplatePath(data.examTypeCode) : data.templatePath;
   HExamValueProvider standIn(data);
@@ -383,9 +402,9 @@ bool AddTemplateValues(HGlyphDocument* doc, const HCurExamReportData& data, size
   HReportPrintPageCreateProxy pages(&texts, path);
   pages.BuildDocument();
   HGlyphDocument* built = pages.GetDocument();
-  if (!built || !HasRows(*built)) return false;
+  if (!built) return false;
   MoveContent(*built, *doc);
-  if (ob) pictures = ob->PicturesGivenOut();
+  pictures = ob ? ob->PicturesGivenOut() : standIn.PicturesGivenOut();
   return true;
 }
 
@@ -441,44 +460,6 @@ bool ReadExamModeReportTemplate(int32_t examMode, std::string& path, std::vector
 
 namespace {
 
-// The exam's text of each field its header names, as the report's fields
-// print them.
-void ReadHeaderValues(const HPatientRecord& record, HCurExamReportData& data) {
-  MeasPatientInfo info;
-  FillMeasPatientInfo(info, record);
-  const PatientFieldTextMap fields(info);
-  for (const PatientInfoHeaderCell& cell : data.header.cells)
-    if (cell.kind == kHeaderFieldCell) fields.GetText(cell.text, data.headerValues[cell.text]);
-}
-
-// The header grid row by row: labels as the table translated them, fields
-// with the exam's values; each row's widths shared out over the page.
-void AddHeaderGrid(HGlyphDocument* doc, const HCurExamReportData& data) {
-  HTableGlyph* table = AddTable(doc);
-  for (int32_t r = 0; r < data.header.rows; ++r) {
-    double total = 0;
-    for (int32_t c = 0; c < data.header.columns; ++c) total += data.header.At(c, r).width;
-    if (total <= 0) continue;
-    std::vector<std::pair<double, std::string>> cells;
-    for (int32_t c = 0; c < data.header.columns; ++c) {
-      const PatientInfoHeaderCell& cell = data.header.At(c, r);
-      std::string text;
-      if (cell.kind == kHeaderLabelCell) {
-        text = cell.text;
-      } else if (cell.kind == kHeaderFieldCell) {
-        auto it = data.headerValues.find(cell.text);
-        if (it != data.headerValues.end()) text = it->second;
-      }
-      cells.push_back({100.0 * cell.width / total, text});
-    }
-    AddRow(table, cells, false);
-  }
-}
-
-}  // namespace
-
-namespace {
-
 // The exam's record and report data: the running exam's live store, or an
 // earlier exam's rows copied from its archive (archive given); laid out by
 // the given template, else by the one the exam mode names.
@@ -509,9 +490,6 @@ HCurExamReportData ReadExamReport(const HPatientRecord& record, HDBMeasManage* r
     manager->SelectTemplateForExamMode(data.examMode);
   const HReportTemplate* chosen = manager->GetTemplate();
   if (chosen) ReadTemplateLayout(*chosen, data.templatePath, data.templateStudies);
-  FillHeaderGridFrom(PatientInfoHeaderLayout(chosen ? chosen->application : HImpReportTemplate().application),
-                     data.header);
-  ReadHeaderValues(record, data);
   if (archive) {
     // An earlier exam's report works on a copy that only the report's OK
     // writes back.
@@ -711,28 +689,8 @@ bool ReadChosenPictures(HDBMeasManage* store, int32_t seriesKey, const std::stri
 
 std::unique_ptr<HGlyphDocument> BuildExamReportDocument(const HCurExamReportData& data) {
   auto doc = std::make_unique<HGlyphDocument>();
-  doc->header = new HParagraphGlyph(nullptr, GLYPH_ALIGN_RIGHT, 0, 0, 0, 0, 0);
-  AddRun(doc->header, "@PageNum2@", 9, false);
-  AddRun(AddParagraph(doc.get(), GLYPH_ALIGN_CENTRE, 0, 1), Translate("Report"), 16, true);
-  // The first sheet has no header: its number stands under the title.
-  AddRun(AddParagraph(doc.get(), GLYPH_ALIGN_CENTRE, 0, 3), "@PageNum1@", 9, false);
-
-  AddHeaderGrid(doc.get(), data);
-
-  AddRun(AddParagraph(doc.get(), GLYPH_ALIGN_LEFT, 4, 1), Translate("Measurements"), 12, true);
   size_t laidOut = 0;
-  // The IMT and emergency reports lay their own items out: their
-  // templates are not lists of values.
-  const HReportTemplate* chosen = data.reportData ? data.reportData->GetTemplate() : nullptr;
-  const bool ownItems = chosen && (chosen->IsImtTemplate() || chosen->IsEmergencyTemplate());
-  if (data.values.empty() && !ownItems && !HasObReportGroups(data)) {
-    AddRun(AddParagraph(doc.get(), GLYPH_ALIGN_LEFT, 1, 1), Translate("No measured values."), 10, false);
-  } else if (!AddTemplateValues(doc.get(), data, laidOut)) {
-    HTableGlyph* values = AddTable(doc.get());
-    values->newTitle = true;
-    AddRow(values, {{50, Translate("Item")}, {30, Translate("Value")}, {20, Translate("Unit")}}, true);
-    for (const HReportValueRow& v : data.values) AddRow(values, {{50, v.item}, {30, v.value}, {20, v.unit}}, false);
-  }
+  AddTemplatePages(doc.get(), data, laidOut);
   // The pictures the template did not lay out, one to a row; nominal size
   // until each is loaded for drawing.
   for (size_t i = laidOut; i < data.pictures.size(); ++i)

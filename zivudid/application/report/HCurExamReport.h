@@ -1,10 +1,9 @@
 #pragma once
-// The report of the exam in progress until report templates exist: what the
-// exam holds (the patient's identification, the exam date and type, the
-// measured values and the first saved image) read into one record, and the
-// glyph document the preview, the printer and the RTF export lay out from it.
+// The report of an exam: what the exam holds (the patient's identification,
+// the exam date and type, the measured values and the report's pictures)
+// read into one record, and the glyph document its report template lays out
+// for the preview, the printer and the RTF export.
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,10 +49,6 @@ struct HCurExamReportData {
   std::string templatePath;
   std::vector<HReportStudyGroup> templateStudies;
   std::vector<HReportValueRow> values;
-  // The patient header of the template's kind, and the exam's value of each
-  // of its field keys.
-  PatientInfoHeaderGrid header;
-  std::map<std::string, std::string> headerValues;
   // The exam's report data (the running exam's values inside the report's
   // own transaction, and its template); an obstetric exam's report is
   // answered from it by the OB provider.
@@ -115,10 +110,8 @@ bool ReadTemplateLayout(const HReportTemplate& chosen, std::string& path, std::v
 bool ReadExamModeReportTemplate(int32_t examMode, std::string& path, std::vector<HReportStudyGroup>& studies,
                                 std::unique_ptr<HReportTemplate>* chosenOut = nullptr);
 
-// Title, the patient table, the values table (laid out by the exam type's
-// report template: its study groups and rows in its order; in a plain table
-// when the template lays out nothing) (its title row repeated on every
-// sheet it runs onto) and the report's pictures; when there is more than one
-// sheet, each carries its number (the first under the title, the others in
-// the header).
+// The report as its template lays it out (title, page numbers, patient
+// block, the values by the template's study groups and rows, the report's
+// texts), then the report's pictures the template did not place, one to a
+// row; empty but for those pictures when the template cannot be read.
 std::unique_ptr<HGlyphDocument> BuildExamReportDocument(const HCurExamReportData& data);

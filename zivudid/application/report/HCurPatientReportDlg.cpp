@@ -1,5 +1,7 @@
 #include "zivudid/application/report/HCurPatientReportDlg.h"
 
+#include "zivudid/application/preset/HImagingState.h"
+
 #include <cctype>
 #include <cstdio>
 
@@ -263,6 +265,7 @@ void HCurPatientReportDlg::ShowPrintView() {
   QueryReportPrinter(printer);
   HPrintViewDialog view(0, 0, 1024, 768, PreviewPixels(printer.paperWidth), PreviewPixels(printer.paperHeight),
                         visitor->GetFormat());
+  view.SetFrozenAtStart(AskImageFrozen(*this));
   view.DoModal();
 }
 

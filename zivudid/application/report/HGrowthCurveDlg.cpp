@@ -5,6 +5,7 @@
 
 #include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/HMail.h"
+#include "zivudid/application/preset/HImagingState.h"
 #include "zivudid/application/report/HDiagnosTemplateTreeView.h"
 #include "zivudid/application/report/HGrowCurveInfo.h"
 #include "zivudid/application/report/HReportDataManager.h"
@@ -69,7 +70,7 @@ HGrowthCurveDlg::HGrowthCurveDlg(int32_t id, int32_t x, int32_t y, int32_t, HRep
   m_layout->SetCurSel(static_cast<int16_t>(m_handler ? m_handler->GetGraphLayout() : 1));
   UpdatePageButtons();
   for (int32_t mail : {static_cast<int32_t>(REPORT_MAIL_KEY), static_cast<int32_t>(MEAS_MAIL_GROWTH), PROBE_MAIL_CONNECTION,
-                       MODE_MAIL_B_KEY})
+                       MODE_MAIL_B_KEY, FREEZE_MAIL_ANNOUNCE})
     SubscribeMail(mail, ANY_SENDER);
   const int32_t kept[] = {GROWTH_FUNC_ITEM, 53256, 53280};
   SetModalMailFilter(kept, 3, true);
@@ -244,6 +245,10 @@ void HGrowthCurveDlg::OnMail(HMessage& mail) {
       MarkHandled(mail);
       if (IsRunning()) OnOK();
       return;
+    case FREEZE_MAIL_ANNOUNCE:
+      // The notice stays for its other listeners.
+      if (IsRunning() && m_freezeWatch.Changed(mail)) OnOK();
+      return;
     case DLG_MAIL_CANCEL:
       if (IsRunning()) HBaseDialog::OnOK();
       return;
@@ -251,6 +256,11 @@ void HGrowthCurveDlg::OnMail(HMessage& mail) {
     case MAIL_PREVIEW_NEXT: return NextPage();
     default: HBaseDialog::OnMail(mail);
   }
+}
+
+void HGrowthCurveDlg::OnModalStart() {
+  HBaseDialog::OnModalStart();
+  m_freezeWatch.Start(AskImageFrozen(*this));
 }
 
 void HGrowthCurveDlg::OnOK() {

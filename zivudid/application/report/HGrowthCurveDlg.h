@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "src/kernel/HStateMails.h"
 #include "zivudid/application/report/HWorkSheetDataAdapter.h"
 #include "zivudid/framework/widgets/HBaseDialog.h"
 
@@ -57,6 +58,7 @@ class HGrowthCurveDlg : public HBaseDialog {
   void OnChildMail(HChildMessage& record) override;
   // Commits the choices, then ends as OK and tells the parent.
   void OnOK() override;
+  void OnModalStart() override;
 
   int32_t GetPageCount() const { return m_pageCount; }
   int32_t GetCurrentPage() const { return m_currentPage; }
@@ -95,6 +97,7 @@ class HGrowthCurveDlg : public HBaseDialog {
   HWorkSheetDataAdapter m_adapter{nullptr};
   std::unique_ptr<HGeneralReportDataProviderV2> m_provider;
   std::unique_ptr<HWorkSheetPageCreateProxy> m_pages;
+  HFreezeChangeWatch m_freezeWatch;
   HComboBox* m_layout = nullptr;
   HWidget* m_next = nullptr;
   HWidget* m_previous = nullptr;

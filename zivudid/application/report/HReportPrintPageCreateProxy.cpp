@@ -93,16 +93,6 @@ std::string CutReportText(const std::string& text, int32_t n) {
   return text.substr(0, at) + "...";
 }
 
-bool HasRows(const HGlyphDocument& document) {
-  for (HGlyph* child : document) {
-    auto* paragraph = dynamic_cast<HParagraphGlyph*>(child);
-    if (!paragraph) continue;
-    for (HGlyph* inner : *paragraph)
-      if (auto* table = dynamic_cast<HTableGlyph*>(inner); table && !table->rows.empty()) return true;
-  }
-  return false;
-}
-
 void MoveContent(HGlyphDocument& from, HGlyphDocument& to) {
   std::list<HGlyph*> body;
   body.swap(from.children);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "zivudid/application/periapp/media/HPrintServiceMng.h"
+#include "zivudid/application/preset/HImagingState.h"
 #include "zivudid/application/preset/HLocalePresetServer.h"
 #include "zivudid/application/preset/HPeripheralPresets.h"
 #include "zivudid/application/preset/HPresetIds.h"
@@ -41,10 +42,8 @@ void HWorkSheetDlg::OnMail(HMessage& mail) {
       OnOK();
       return;
     case FREEZE_MAIL_ANNOUNCE:
-      // The Freeze key goes to the imaging system itself, not through the
-      // freeze mail; its effect, the picture frozen or live again, is what
-      // closes the report. The notice stays for its other listeners.
-      if (IsRunning() && (mail.data != 0) != frozenAtStart) OnOK();
+      // The notice stays for its other listeners.
+      if (IsRunning() && freezeWatch.Changed(mail)) OnOK();
       return;
     case REPORT_MAIL_CANCEL: return OnCancel();
     case REPORT_MAIL_PRINT_VIEW:
@@ -65,7 +64,7 @@ void HWorkSheetDlg::OnModalStart() {
   int32_t type = 0;
   SendMail(PRINTER_STORE_ID, MAIL_PERI_VIDEO_OUTPUT, 0, reinterpret_cast<intptr_t>(&type));
   printerTypeAtStart = type;
-  frozenAtStart = SendMail(IMAGING_SYSTEM_ID, MAIL_IMAGING_STOPPED, 0, 0) != 0;
+  freezeWatch.Start(AskImageFrozen(*this));
   const int32_t mode = ReportPrinterType(type);
   if (mode >= 0) SetVideoPrintMode(this, mode);
 }

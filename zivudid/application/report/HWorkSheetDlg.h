@@ -8,6 +8,7 @@
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/component/report/print/HPrintViewDialog.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "src/kernel/HStateMails.h"
 #include "zivudid/framework/widgets/HBaseDialog.h"
 
 class HGlyphDocument;
@@ -63,8 +64,8 @@ class HWorkSheetDlg : public HBaseDialog {
   HPowerSaveHold powerSaveHold;
   // The printer type when the report last started running.
   int32_t printerTypeAtStart = 0;
-  // Whether the picture was frozen when the report last started running.
-  bool frozenAtStart = false;
+  // The picture's freeze state when the report last started running.
+  HFreezeChangeWatch freezeWatch;
   int32_t patientKey = -1;
   int32_t studyKey = -1;
   int32_t seriesKey = -1;

@@ -228,8 +228,7 @@ void HDBInterface::GetValueText(int32_t item, HMeasQualifier* q, std::string& te
     return;
   }
   HDBFloatData value;
-  const char* name = def->GetName();
-  if (name && std::strcmp(name, Translate("RAP")) == 0 && code != 1 && code != 2) {
+  if (IsRapItem(def) && code != 1 && code != 2) {
     MeasPatientInfo info;
     GetPatientData(&info);
     if (info.raPress == -1) return;

@@ -36,6 +36,7 @@
 #include "zivudid/application/report/HDiagnosMaintainDlg.h"
 #include "zivudid/application/report/HDiagnosTemplateTreeView.h"
 #include "zivudid/application/report/HGeneralWorkSheetDlg.h"
+#include "zivudid/application/report/HGrowCurveChoice.h"
 #include "zivudid/application/report/HGrowCurveInfo.h"
 #include "zivudid/application/report/HGrowthCurveDlg.h"
 #include "zivudid/application/report/HReportDataManager.h"
@@ -85,6 +86,10 @@
 #include "zivudid/framework/widgets/HTreeViewMail.h"
 #include "zivudid/peripheral/Print/localprint/HLocalPrintDC.h"
 #include "src/kernel/HLoopMails.h"
+#include "src/kernel/HInputQueues.h"
+#include "zivudid/application/UltraSys/HProbeSelectDlg.h"
+#include "zivudid/application/UltraSys/HProbeSlotManager.h"
+#include "zivudid/application/report/HMeasRptMsgProcessor.h"
 
 namespace {
 
@@ -1036,6 +1041,159 @@ TEST_F(ReportCommit, AnAnonymousPatientsReportHasNoGrowthChart) {
     int32_t w = 0, h = 0;
     ASSERT_TRUE(ReadPngFile(drawn + ".png", page, w, h));
     ExpectGoldenFrame(Golden("report_dog_ob_anonymous_page1.png"), page, w, h);
+  }
+}
+
+// Freeze closes the print preview (opened by "Print View" with no report
+// open, inside its print-only report), the growth curves and the probe and
+// exam choice as it closes the report: each is gone; the growth curves keep
+// the layout chosen in them (their OK); the probe stays as it was, and
+// leaving its choice gives imaging back live, as its other closes do.
+TEST_F(ReportCommit, FreezeClosesThePreviewTheGrowthCurvesAndTheProbeChoice) {
+  constexpr int32_t kMaxKeyPasses = 5000;
+  constexpr int32_t kNoticeOnlyMail = 1;
+  constexpr int32_t kPreviewDialogId = 1415;
+  constexpr uint8_t kExamKeyCtrl = 4;
+  const struct {
+    const char* name;
+    int32_t dialog;
+    std::function<void()> open;
+    bool staysFrozen;
+  } kCases[] = {
+      {"Preview", kPreviewDialogId, [] { PostUiInput(PRINT_VIEW_FUNC_ITEM, UI_CLICK, 0); }, true},
+      {"Growth curves", GROWTH_DIALOG_ID, [] { PostUiInput(GROWTH_FUNC_ITEM, UI_CLICK, 0); }, true},
+      {"Probe", HProbeSelectDlg::kObjectId, [this] { Key(SDLK_e, kExamKeyCtrl); }, false},
+  };
+  ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; }));
+  ASSERT_NO_FATAL_FAILURE(NewDogObExam("DOG-FREEZE"));
+  ASSERT_TRUE(GetFuncItemCatalog().Exists(GROWTH_FUNC_ITEM));
+  DialogStepDriver user(app, {kPreviewDialogId, GROWTH_DIALOG_ID, HProbeSelectDlg::kObjectId, CURRENT_REPORT_DIALOG_ID});
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(Frozen());
+    user.ran = false;
+    user.OnNextDialog([&] {
+      auto* dialog = dynamic_cast<HBaseDialog*>(FindObjectById(c.dialog));
+      ASSERT_NE(dialog, nullptr);
+      if (auto* curves = dynamic_cast<HGrowthCurveDlg*>(dialog)) {
+        curves->GetLayoutChoice()->SetCurSel(0);
+        HChildMessage layout{GROWTH_ID_LAYOUT, COMBO_MAIL_CHOSEN, 0, 0, 0};
+        curves->OnChildMail(layout);
+      }
+      WindowInputCapture().KeyDown(SDLK_f, kCommitCtrl, false, false);
+      auto passes = std::make_shared<int32_t>(0);
+      idle->When(
+          [this, &c, passes] {
+            auto* open = dynamic_cast<HBaseDialog*>(FindObjectById(c.dialog));
+            const bool closed = !open || !open->IsRunning();
+            if (!closed && ++*passes < kMaxKeyPasses) idle->PostMail(idle->GetObjectId(), kNoticeOnlyMail, 0, 0);
+            return closed || *passes >= kMaxKeyPasses;
+          },
+          [&c] {
+            if (auto* open = dynamic_cast<HBaseDialog*>(FindObjectById(c.dialog)); open && open->IsRunning()) {
+              ADD_FAILURE() << "Freeze left the dialog open";
+              open->OnCancel();
+            }
+          });
+    });
+    auto* slots = dynamic_cast<HProbeSlotManager*>(FindObjectById(HProbeSlotManager::kObjectId));
+    ASSERT_NE(slots, nullptr);
+    const int32_t probe = slots->CurrentProbe();
+    c.open();
+    ASSERT_TRUE(Eventually([&] { return user.ran && !FindObjectById(c.dialog) && !Report(); }));
+    EXPECT_EQ(slots->CurrentProbe(), probe);
+    if (c.staysFrozen) {
+      EXPECT_TRUE(Eventually(Frozen)) << "the Freeze key froze the picture as well";
+      ToggleFreeze();
+    }
+    ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  }
+  // The growth curves' layout choice was kept by the close.
+  int32_t layout = -1;
+  user.ran = false;
+  user.OnNextDialog([&] {
+    auto* curves = dynamic_cast<HGrowthCurveDlg*>(FindObjectById(GROWTH_DIALOG_ID));
+    ASSERT_NE(curves, nullptr);
+    layout = curves->GetLayoutChoice()->GetCurSel();
+    curves->OnCancel();
+  });
+  PostUiInput(GROWTH_FUNC_ITEM, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return user.ran && !FindObjectById(GROWTH_DIALOG_ID); }));
+  EXPECT_EQ(layout, 0);
+  // The choice outlives the program; the next cases start without it.
+  ForgetGrowthCurveChoice();
+}
+
+// The printed report's title, page number and patient block are the
+// template's: a copy of a shipped template with another title and another
+// patient block prints those, as poppler reads them and as its first page
+// draws, for a dog's OB exam and for a general one.
+TEST_F(ReportCommit, AChangedTemplatesTitleAndPatientBlockArePrinted) {
+  for (const char* tool : {"pdftotext", "pdftoppm"})
+    if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " (poppler-utils) is not installed";
+  const struct {
+    const char* file;
+    bool ob;
+    const char* golden;
+  } kCases[] = {{"OB_Dog.xml", true, "report_changed_template_dog_ob.png"},
+                {"General.xml", false, "report_changed_template_general.png"}};
+  const std::string block =
+      "<table rules=\"groups\" type=\"indivisible_table\" border=\"1\">\n"
+      "<tr width=\"100\" type=\"data_row\"><td type=\"LABEL\" id=\"grid\" width=\"20\">@Text:Kind@</td>"
+      "<td type=\"TEXT\" id=\"grid\" width=\"30\">@Animal Spec@</td>"
+      "<td type=\"LABEL\" id=\"grid\" width=\"15\">@Text:Chip@</td>"
+      "<td type=\"TEXT\" id=\"grid\" width=\"35\">@Patient ID@</td></tr>\n"
+      "</table>\n";
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.file);
+    const std::string id = c.ob ? "DOG-TPL" : "GEN-TPL";
+    if (c.ob) {
+      ASSERT_NO_FATAL_FAILURE(NewDogObExam(id.c_str()));
+    } else {
+      ASSERT_NO_FATAL_FAILURE(NewExamOfType(id.c_str(), 4));
+    }
+    const auto printed = [&] {
+      std::string text;
+      driver->OnNextDialog([&] {
+        HCurPatientReportDlg* report = Report();
+        ASSERT_NE(report, nullptr);
+        Click(report, CUR_REPORT_PRINT);
+        text = RunProgram({"pdftotext", "-layout", root.Host(GetLastPrintJob().pdf), "-"}).out;
+        Click(report, CUR_REPORT_CLOSE);
+      });
+      Key(SDLK_r, kCommitCtrl);
+      return text;
+    };
+    const std::string shipped = printed();
+    for (const char* shown : {"Report", "Operator", "Host", id.c_str()})
+      EXPECT_NE(shipped.find(shown), std::string::npos) << shown << " in\n" << shipped;
+
+    const std::string path = std::string("C:\\Corbanite\\app\\exe\\Template\\") + c.file;
+    std::string xml = root.ReadFile(path);
+    const size_t title = xml.find("@Text:Report@");
+    const size_t from = xml.find("<table rules=\"groups\" type=\"indivisible_table\"");
+    const size_t to = xml.find("</table>\n", from);
+    ASSERT_TRUE(title != std::string::npos && from != std::string::npos && to != std::string::npos);
+    xml.replace(from, to + 9 - from, block);
+    xml.replace(title, 13, "@Text:Scan Record@");
+    // The shipped folder is hard-linked into the drive tree: the copy takes
+    // a file of its own.
+    std::filesystem::remove(root.Host(path));
+    root.WriteFile(path, xml);
+
+    const std::string changed = printed();
+    for (const char* shown : {"Scan Record", "Kind", "Chip", id.c_str()})
+      EXPECT_NE(changed.find(shown), std::string::npos) << shown << " in\n" << changed;
+    for (const char* gone : {"Report", "Operator", "Host"})
+      EXPECT_EQ(changed.find(gone), std::string::npos) << gone << " in\n" << changed;
+    const std::string drawn = root.Path() + "/changed";
+    const ProgramResult ppm = RunProgram(
+        {"pdftoppm", "-png", "-r", "50", "-f", "1", "-l", "1", "-singlefile", root.Host(GetLastPrintJob().pdf), drawn});
+    ASSERT_EQ(ppm.status, 0) << ppm.out;
+    std::vector<uint32_t> page;
+    int32_t w = 0, h = 0;
+    ASSERT_TRUE(ReadPngFile(drawn + ".png", page, w, h));
+    ExpectGoldenFrame(Golden(c.golden), page, w, h);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "zivudid/component/measure/model/HMeasDefs.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
@@ -649,3 +650,7 @@ HMeasPackDefExCustom::HMeasPackDefExCustom(int32_t id, const char* name) : m_id(
   Ids().AssignUid(id);
 }
 HMeasPackDefExCustom::~HMeasPackDefExCustom() { GetMeasIdNameMap().Remove(m_id); }
+
+bool IsRapItem(const HBaseMeasItemDefEx* item) {
+  return item && item->GetName() && std::strcmp(item->GetName(), Translate("RAP")) == 0;
+}

@@ -175,7 +175,7 @@ void HDBValueFormatter::FormatMeasuredValue(int32_t mode, int32_t itemId, std::s
     return;
   }
   HDBFloatData value;
-  if (NameIs(def, "RAP")) {
+  if (IsRapItem(def)) {
     // Entered with the patient's data, not measured.
     if (mode != 1 && mode != 2) {
       MeasPatientInfo info;

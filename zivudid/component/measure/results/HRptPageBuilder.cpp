@@ -130,7 +130,7 @@ void HRptPageBuilder::AddValueRow(HRptGroupData& target, const HReportItemDataDe
   if (def.HasProperty(RPT_QUALIFIER_SIDE)) q.SetLoc(def.GetProperty(RPT_QUALIFIER_SIDE));
   if (def.HasProperty(RPT_QUALIFIER_DIST)) q.SetDist(def.GetProperty(RPT_QUALIFIER_DIST));
   bool present = false;
-  if (m->GetName() && std::strcmp(m->GetName(), Translate("RAP")) == 0) {
+  if (IsRapItem(m)) {
     // Entered with the patient's data, not measured.
     MeasPatientInfo info;
     m_database->GetPatientData(&info);

@@ -133,8 +133,7 @@ bool HReportItemCompatibleDataDef::HasConflictingChild(const HReportItemDataDef*
 }
 
 bool HReportItemCompatibleDataDef::IsRapItem() const {
-  const HBaseMeasItemDefEx* def = HMeasDefManagerEx::Instance().FindItemDef(m_measId);
-  return def && def->GetName() && std::string(def->GetName()) == Translate("RAP");
+  return ::IsRapItem(HMeasDefManagerEx::Instance().FindItemDef(m_measId));
 }
 
 bool HReportItemCompatibleDataDef::IsOperation() const {

@@ -53,7 +53,7 @@ HPrintViewDialog::HPrintViewDialog(int32_t x, int32_t y, int32_t width, int32_t 
   SetTitle(Translate("Preview"));
   SetBorder(1, 1);
   CreateChildMailQueue(160);
-  for (int32_t mail : {2456, 2455, 3467}) SubscribeMail(mail, -20);
+  for (int32_t mail : {2456, 2455, 3467, FREEZE_MAIL_ANNOUNCE}) SubscribeMail(mail, ANY_SENDER);
   const int32_t keep[] = {53256, 53280, 45167};
   SetModalMailFilter(keep, 3, false);
   for (auto& b : controls.builders) b = &BuildControls;
@@ -145,6 +145,9 @@ void HPrintViewDialog::OnMail(HMessage& mail) {
       return previewWidget->ShowNextPages();
     case 2455:
     case 2456: return OnCancel();
+    case FREEZE_MAIL_ANNOUNCE:
+      if (IsRunning() && m_freezeWatch.Changed(mail)) OnCancel();
+      return;
     case 3467:
       OnCancel();
       MarkHandled(mail);

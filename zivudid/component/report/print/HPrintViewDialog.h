@@ -5,6 +5,7 @@
 // report dialog, which prints the report it holds.
 #include <cstdint>
 
+#include "src/kernel/HStateMails.h"
 #include "zivudid/framework/widgets/HBaseDialog.h"
 
 class GlyphFormatBase;
@@ -65,6 +66,9 @@ class HPrintViewDialog : public HBaseDialog {
   const Controls& GetControls() const { return controls; }
   // The language index the controls are built for (set before construction).
   static void SetLanguage(int32_t language);
+  // The picture's freeze state as the preview opens; the other state
+  // announced closes the preview as the Freeze key does.
+  void SetFrozenAtStart(bool frozen) { m_freezeWatch.Start(frozen); }
 
   HPrintViewWidget* previewWidget = nullptr;
   Controls controls;
@@ -74,4 +78,5 @@ class HPrintViewDialog : public HBaseDialog {
   void UpdatePageLabel(int32_t pageCount, int32_t perScreen, int32_t screenCount, int32_t screenIndex);
   void Print();
   HScrollView* m_scroll = nullptr;
+  HFreezeChangeWatch m_freezeWatch;
 };

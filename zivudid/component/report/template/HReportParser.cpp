@@ -1,21 +1,11 @@
 #include "zivudid/component/report/template/HReportParser.h"
 
-#include <atomic>
-
-#include "zivudid/component/XmlParser/HXMLParser.h"
+#include "zivudid/component/report/template/HReportAppToolkit.h"
 #include "zivudid/component/report/template/HXMLNode.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 
 namespace {
-
-void ShowTemplateWarning(const char* text) { ShowMessageBox(text, ""); }
-
-std::atomic<HTemplateWarningSink> g_warningSink{&ShowTemplateWarning};
-
-void Warn(const char* text) {
-  if (HTemplateWarningSink sink = g_warningSink.load()) sink(Translate(text));
-}
 
 // Splits at every separator; pieces keep their blanks and may be empty.
 std::vector<std::string> Split(const std::string& text, const std::string& separator) {
@@ -33,19 +23,9 @@ std::vector<std::string> Split(const std::string& text, const std::string& separ
 
 }  // namespace
 
-HTemplateWarningSink SetTemplateWarningSink(HTemplateWarningSink sink) { return g_warningSink.exchange(sink); }
-
 HTemplateNodeList* ReadReportTemplate(const char* path) {
-  if (!path || !*path) {
-    Warn("Report Template Missing!");
-    return new HTemplateNodeList;
-  }
-  HXMLWorkSheetParser reader;
-  if (!reader.Parse(path)) {
-    Warn("Report Template Error!");
-    return new HTemplateNodeList;
-  }
-  return reader.TakeTemplate();
+  HTemplateNodeList* tree = GetReportAppToolkit().LoadTemplate(path);
+  return tree ? tree : new HTemplateNodeList;
 }
 
 // --- layout ---

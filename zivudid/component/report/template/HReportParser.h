@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "zivudid/component/report/template/HReportAppToolkit.h"
 #include "zivudid/component/report/template/HReportDataProviderInterface.h"
 
 class HXMLNode;
@@ -113,11 +114,6 @@ class HReportPrintParser : public HReportParser {
   bool AnswerTerm(const std::string& term) override;
 };
 
-// The template operation of the report toolkit: reads the template at path,
-// warning "Report Template Missing!" for an empty path and "Report Template
-// Error!" for one that cannot be read; never none (an empty template then).
+// The template at path as the report toolkit loads it (with its warnings);
+// never none (an empty template when the toolkit gives none).
 HTemplateNodeList* ReadReportTemplate(const char* path);
-// Where the toolkit's warnings go (the message box unless replaced); returns
-// the one it replaces.
-using HTemplateWarningSink = void (*)(const char* text);
-HTemplateWarningSink SetTemplateWarningSink(HTemplateWarningSink sink);

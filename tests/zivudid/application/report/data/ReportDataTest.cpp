@@ -1493,7 +1493,9 @@ TEST(ReportProviderRoutines, AStudysSideTestsLookAtItsResultKinds) {
       }
     }
     ASSERT_LT(kind, std::size(kOrder)) << key;
-    if (i > 0) EXPECT_GT(kind, last) << key << ": one item per kind, in the kinds' order";
+    if (i > 0) {
+      EXPECT_GT(kind, last) << key << ": one item per kind, in the kinds' order";
+    }
     last = kind;
   }
   HReportDataProvider::CollectStudyItems(kTwoD, items);

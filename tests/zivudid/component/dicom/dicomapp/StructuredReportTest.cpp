@@ -13,6 +13,7 @@
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/component/dicom/dicomapp/src/SRToolkit/HDcmSRCreater.h"
 #include "zivudid/component/dicom/dicomapp/src/SRToolkit/HDcmSRIdLibrary.h"
+#include "zivudid/component/dicom/dicomapp/src/SRToolkit/HDcmSRMeasMapping.h"
 #include "zivudid/component/dicom/dicomapp/src/pal/MyDcmPALFactory.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomStructuredReport.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmDict.h"
@@ -237,6 +238,76 @@ TEST_F(SRTables, TemplatesInstantiateExpandAndPretreatTheirRows) {
 
 // A template's first row that would patch the row before it has none to
 // patch: it patches nothing, and the row after it keeps its own side.
+// The measured values become records by the item and formula tables: keys
+// carry the qualifiers' letters; the first formula line of a method wins;
+// an age of "-1" gives no age record and one of 98 days a record whose only
+// source is its value; a calculated value ends up linked to the stored
+// records of the sources that have a row; a composite age's formula must
+// match its table text exactly; a comment's bytes 7 and 8 read as "<=" and
+// ">=".
+TEST_F(SRTables, TheSwitcherMakesRecordsByItsTables) {
+  Table("MeasIDMap.txt",
+        "// id\tkey\tsuffix\tkind\tsite\tpackage\n"
+        "100\tHD\t\t2\t\tOB\n"
+        "101\tBD\t\t2\t\tOB\n"
+        "200\tEFW\t\t3\t\tOB\n"
+        "-3\tCUA\t\t5\t\tOB\n"
+        "300\tNOTE\t\t10\t\tOB\textra\n");
+  Table("Formula.txt", "7\tGA\tF-1,99T,first\n7\tGA\tF-2,99T,second\n9\tEFW\tF-9,99T,weight\n");
+  const HDcmSRIdLibrary library;
+  const HDcmSRIdMapTable maps;
+  HDcmSRMeasInfoSwitcher switcher(library, maps);
+  const auto value = [](int32_t id, const char* v) {
+    HDcmSRMeasInfo m;
+    m.m_nItemId = id;
+    m.m_strValues[0] = v;
+    m.m_bValueValid[0] = 1;
+    return m;
+  };
+  HDcmSRMeasInfo hd = value(100, "2.0");
+  hd.m_nLoc = 1;
+  hd.m_strGA = "98";
+  hd.m_nGAMethodId = 7;
+  HDcmSRMeasInfo bd = value(101, "1.5");
+  bd.m_strGA = "-1";
+  HDcmSRMeasInfo efw = value(200, "310");
+  efw.m_nMethodId = 9;
+  efw.m_vnSourceIds = {100, 101, 555};
+  HDcmSRMeasInfo exact = value(-3, "60"), blank = value(-3, "61");
+  exact.m_nFetus = 1;
+  exact.m_strFormula = "11.19+0.070*HC*FL+0.2630*HC";
+  blank.m_nFetus = 2;
+  blank.m_strFormula = "11.19+0.070*HC*FL+0.2630*HC ";
+  HDcmSRMeasInfo note = value(300, "x");
+  note.m_strValues[1] = std::string("GA ") + '\x08' + " 20";
+  HDcmSRAppInfoSet set;
+  switcher.Switch({hd, bd, efw, exact, blank, note}, set);
+
+  const HDcmSRAppInfo* hdRecord = set.Find("HD-L-U-U-U");
+  ASSERT_NE(hdRecord, nullptr);
+  const HDcmSRAppInfo* age = set.Find("GA.HD-L-U-U-U");
+  ASSERT_NE(age, nullptr);
+  EXPECT_EQ(age->m_strValues[0], "98");
+  EXPECT_EQ(age->m_nUnits[0], 21000);
+  EXPECT_EQ(age->m_strEquationCode, "F-1,99T,first");
+  EXPECT_EQ(age->m_vpSources, std::vector<HDcmSRAppInfo*>{const_cast<HDcmSRAppInfo*>(hdRecord)});
+  EXPECT_NE(set.Find("BD-U-U-U-U"), nullptr);
+  EXPECT_EQ(set.Find("GA.BD-U-U-U-U"), nullptr);
+  const HDcmSRAppInfo* weight = set.Find("EFW-U-U-U-U");
+  ASSERT_NE(weight, nullptr);
+  EXPECT_EQ(weight->m_strEquationCode, "F-9,99T,weight");
+  ASSERT_EQ(weight->m_vpSources.size(), 1u) << "HD is stored with its side, BD as the weight names it";
+  EXPECT_EQ(weight->m_vpSources[0]->m_strKey, "BD-U-U-U-U");
+  ASSERT_NE(set.Find("CUA-U-U-U-U-1"), nullptr);
+  EXPECT_EQ(set.Find("CUA-U-U-U-U-1")->m_strEquationCode, "F12013-35,KELD,CUA by HC, FL, Hadlock 1984");
+  ASSERT_NE(set.Find("CUA-U-U-U-U-2"), nullptr);
+  EXPECT_EQ(set.Find("CUA-U-U-U-U-2")->m_strEquationCode, "");
+  const HDcmSRAppInfo* comment = set.Find("COMMENT.NOTE-U-U-U-U");
+  ASSERT_NE(comment, nullptr);
+  EXPECT_EQ(comment->m_strValues[0], "GA >= 20");
+  EXPECT_EQ(set.Size(), 8u);
+}
+
 TEST_F(SRTables, APatchRowWithNoRowBeforeItPatchesNothing) {
   Table("SRPropertyTable.txt", "SRID\tConcept\tSide\r\nL\t20,99T,Side\tL\r\n");
   Table("CIDs.txt", "");

@@ -132,6 +132,22 @@ TEST_F(CatalogueTest, MainRoadKeysResolve) {
   EXPECT_EQ(manager.FindStudyDefByName("SOPID.OB")->GetId(), 112443);
 }
 
+// The right atrial pressure is told by its name: its own item, and no other
+// item of its package or none.
+TEST_F(CatalogueTest, OnlyTheRightAtrialPressureIsTheRapItem) {
+  const struct {
+    const char* key;
+    bool rap;
+  } kCases[] = {{"CAR.RAP", true}, {"B.GEN.Distance.Depth", false}, {"DOG.OB.Dog.HD", false}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.key);
+    const HBaseMeasItemDefEx* item = pool.FindItemDefByName(c.key);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(IsRapItem(item), c.rap);
+  }
+  EXPECT_FALSE(IsRapItem(nullptr));
+}
+
 TEST_F(CatalogueTest, EveryExamModeGetsEveryPackageWithGeneralAsDefault) {
   for (int32_t mode : {1, 2, 3}) {
     int32_t rows = 0, defaults = 0;

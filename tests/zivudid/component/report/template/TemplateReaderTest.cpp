@@ -287,6 +287,29 @@ TEST(TemplateSafety, MissingAndUnreadableTemplatesWarnAndGiveAnEmptyTree) {
   SetTemplateWarningSink(previous);
 }
 
+// Every template the parser reads comes through the installed report
+// toolkit; a toolkit that gives none leaves the parser an empty template,
+// and taking it out brings the default reading back.
+TEST(TemplateSafety, TheParserReadsThroughTheInstalledToolkit) {
+  class Counting : public HReportAppToolkitInterface {
+   public:
+    HTemplateNodeList* LoadTemplate(const char* path) override {
+      paths.push_back(path ? path : "");
+      return nullptr;
+    }
+    std::vector<std::string> paths;
+  } counting;
+  TempRoot root;
+  root.WriteFile("D:\\T\\one.xml", "<r><body><tr><td>@x@</td></tr></body></r>");
+  HReportAppToolkitInterface* previous = SetReportAppToolkit(&counting);
+  std::unique_ptr<HTemplateNodeList> through(ReadReportTemplate("D:\\T\\one.xml"));
+  EXPECT_EQ(through->GetCount(), 0);
+  EXPECT_EQ(counting.paths, std::vector<std::string>{"D:\\T\\one.xml"});
+  EXPECT_EQ(SetReportAppToolkit(previous), &counting);
+  std::unique_ptr<HTemplateNodeList> read(ReadReportTemplate("D:\\T\\one.xml"));
+  EXPECT_EQ(read->GetCount(), 1);
+}
+
 TEST(TemplateSafety, DeepNestingIsCutRatherThanExhaustingTheStack) {
   std::string xml = "<r><body>";
   for (int i = 0; i < 5000; ++i) xml += "<format>";
