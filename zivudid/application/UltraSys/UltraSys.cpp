@@ -161,8 +161,9 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   SetZivudidTxFreqSource(&HFeParamFacade::GetZivudidTxFreqHz);
   SetZivudidWallFilterSource(&HFeParamFacade::GetZivudidWallFilterRatio);
   // Every image record knows its probe's kind: the geometry, the soft-key
-  // layouts and the presets follow it.
-  SetImgParaProbeTypeSource(&HFeParamFacade::GetProbeType);
+  // layouts and the presets follow it. A probe without data leaves the kind
+  // its record holds.
+  SetImgParaProbeTypeSource(&HFeParamFacade::GetKnownProbeType);
   // A lost probe link tells the probe slots below and freezes this root.
   HProbeLink::GetInstance().SetHost(&GetImagingProbeLinkHost());
   UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance();

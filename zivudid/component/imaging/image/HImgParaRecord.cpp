@@ -272,11 +272,16 @@ bool QueryField(const void* base, HImgParaFields table, int32_t queryId, intptr_
 bool StoreField(void* base, HImgParaFields table, int32_t paraId, intptr_t value) {
   bool held = false;
   // Asked once per store, and only when a field wants it: the front end
-  // may read the probe's package to answer.
+  // may read the probe's package to answer. A probe it holds no data for
+  // answers negative, and the record keeps the kind it has.
   int32_t probeType = -1;
+  bool asked = false;
   auto typeOfProbe = [&]() {
-    if (probeType < 0 && ProbeTypeSource())
-      probeType = ProbeTypeSource()(static_cast<int32_t>(static_cast<uint32_t>(value) & 0xFFFF)) & 0x0F;
+    if (!asked && ProbeTypeSource()) {
+      asked = true;
+      const int32_t answer = ProbeTypeSource()(static_cast<int32_t>(static_cast<uint32_t>(value) & 0xFFFF));
+      probeType = answer < 0 ? -1 : answer & 0x0F;
+    }
     return probeType;
   };
   for (const HImgParaField& f : table) {

@@ -129,8 +129,9 @@ using HImgParaFields = std::span<const HImgParaField>;
 // false when there is none.
 using HImgParaValueSource = std::function<bool(int32_t paraId, intptr_t& value)>;
 
-// The front end's 4-bit type of a probe by its id (0 = the current probe).
-// The front end installs it; without it a record keeps the type it holds.
+// The front end's 4-bit type of a probe by its id (0 = the current probe),
+// negative for a probe it holds no data for. The front end installs it;
+// without it, or without an answer, a record keeps the type it holds.
 using HImgParaProbeTypeSource = int32_t (*)(int32_t probeId);
 void SetImgParaProbeTypeSource(HImgParaProbeTypeSource source);
 

@@ -14,14 +14,14 @@ namespace {
 constexpr int32_t kProbeParaId = 1977, kProbeTypeQuery = 24399;
 
 // The front end's answer for the simulated probes: LA-5 linear, CV-33
-// convex, PV-115 phased; an unknown id reads as the high nibble would give
-// it, to show that only the low four bits count.
+// convex, PV-115 phased with a high nibble set, to show that only the low
+// four bits count; any other id has no probe data.
 int32_t g_asked = 0;
 int32_t TypeOf(int32_t probeId) {
   ++g_asked;
   static const std::map<int32_t, int32_t> kTypes = {{5, 0}, {33, 1}, {115, 0x22}};
   const auto it = kTypes.find(probeId);
-  return it == kTypes.end() ? 0 : it->second;
+  return it == kTypes.end() ? -1 : it->second;
 }
 
 class ProbeRecord : public ::testing::Test {
@@ -38,7 +38,10 @@ struct Probe {
   int16_t id;
   uint8_t type;
 };
-constexpr Probe kProbes[] = {{5, 5, 0}, {(3 << 16) | 33, 33, 1}, {(1 << 16) | 115, 115, 2}};
+// The last has no data: the record keeps the kind of the one before, never
+// "linear" for a probe nobody knows.
+constexpr Probe kProbes[] = {
+    {5, 5, 0}, {(3 << 16) | 33, 33, 1}, {(1 << 16) | 115, 115, 2}, {(2 << 16) | 77, 77, 2}};
 
 template <typename Record>
 void ExpectTypeFollowsProbe(const char* kind) {
