@@ -8,6 +8,7 @@
 
 #include <SDL2/SDL_keycode.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -134,6 +135,33 @@ TEST_F(ImageMenuBar, FreezeShowsTheFrozenKeysAndUnfreezeThePageLeft) {
   ASSERT_TRUE(Eventually([] { return !Frozen(); }));
   EXPECT_TRUE(Eventually([&] { return FirstShownRow() == left; })) << "not the page left";
   EXPECT_EQ(Row(0), kLiveFirst);
+}
+
+// The bar is built for the live probe's kind: on the convex probe live B
+// offers the keys of linear and convex probes ("Strovi", "Lorvex") and
+// leaves out the linear array's "Image Merge" and the phased array's "TDI".
+// Its third row shows the keys closed up over the gap.
+TEST_F(ImageMenuBar, LiveBOnTheConvexProbeHoldsTheConvexKeys) {
+  constexpr int32_t kStrovi = 53492, kLorvex = 53429, kImageMerge = 53724, kTdi = 53726;
+  ASSERT_TRUE(Eventually([&] { return Row(0) == kLiveFirst; }));
+  EXPECT_NE(KeyOf(kStrovi), nullptr);
+  EXPECT_NE(KeyOf(kLorvex), nullptr);
+  EXPECT_EQ(KeyOf(kImageMerge), nullptr) << "a linear array's key on the convex probe";
+  EXPECT_EQ(KeyOf(kTdi), nullptr) << "a phased array's key on the convex probe";
+  // The third row, where the linear array's key would stand.
+  HObject asker;
+  for (int32_t turn = 0; turn < 2; ++turn) {
+    asker.SendMail(SOFTKEY_BAR_ID, SK_MAIL_TURN_PAGE, 2, 0);
+    Pump();
+  }
+  const std::vector<int32_t> third = Row(2);
+  ASSERT_EQ(FirstShownRow(), third) << "the page did not turn";
+  EXPECT_EQ(std::count(third.begin(), third.end(), kImageMerge), 0);
+  const std::vector<uint32_t> bar = SettledBarPixels();
+  ASSERT_FALSE(bar.empty());
+  const HRect r = KeysRect();
+  ExpectGoldenFrame(std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/golden/image_menu_b_live_convex_third_row.png",
+                    bar, r.Width(), r.Height());
 }
 
 // The depth's soft key steps the depth the B image scans at, and shows it.

@@ -4,6 +4,8 @@
 // flow-state table are the scale the front end scans colour with.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "AppFixture.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/application/preset/HExamModeConfigLibServer.h"
@@ -14,10 +16,13 @@
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/preset/imgpreset/HExamImgDlg.h"
 #include "zivudid/application/preset/imgpreset/HImgPresetPages.h"
+#include "zivudid/application/preset/imgpreset/HKeptPresetPages.h"
+#include "zivudid/application/preset/imgpreset/HVolumePresetPage.h"
 #include "zivudid/application/preset/imgpreset/HPresetStateDlgs.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/framework/widgets/HComboBox.h"
+#include "zivudid/framework/widgets/HPageCtrl.h"
 
 namespace {
 
@@ -102,4 +107,63 @@ TEST_F(ImagePresetStart, TheAppliedFlowStateTableIsTheScaleColourScansWith) {
   EXPECT_EQ(GetFeParaInfo().C_Scale_Level, steps[1]);
 }
 
+// With the project switch that keeps them, the pages this unit otherwise
+// leaves out are in the running program's panel, after PW; their boxes list
+// what the running parameters answer, and a Tiltway M speed chosen there is
+// the exam mode's stored M speed after Apply and a restart.
+class ImagePresetKept : public AppFixture {
+ protected:
+  ImagePresetKept() : AppFixture(&Prepare) {}
+  static void Prepare(const TempRoot& root) {
+    WithProbeData(root);
+    root.WriteFile("C:\\Corbanite\\app\\exe\\ProjectOption.ini", "[Project Option]\nremoved preset pages=1\n");
+  }
+  static int16_t StoredMSpeed() {
+    HExamImgDlg panel(nullptr, kImgPresetDlgId, 200, 0, -1, -1);
+    return panel.GetWorkingRecord().Word(ImgPresetWord::kMSweepSpeed);
+  }
+};
+
+TEST_F(ImagePresetKept, TheKeptPagesListTheRunningParametersAndTiltwayMsSpeedIsStored) {
+  Pump();
+  const int16_t before = StoredMSpeed();
+  int32_t chosen = -1;
+  {
+    HExamImgDlg panel(nullptr, kImgPresetDlgId, 200, 0, -1, -1);
+    HPageCtrl* pages = panel.GetPageCtrl();
+    std::vector<int32_t> ids;
+    for (int32_t i = 0; i < pages->GetPageCount(); ++i) ids.push_back(pages->GetEntry(i)->GetPage()->GetObjectId());
+    const std::vector<int32_t> tail(ids.end() - 7, ids.end());
+    EXPECT_EQ(tail, (std::vector<int32_t>{kTvdPresetPageId, HPageCwPreset::kId, HPageAMPreset::kId, HPresetPage3D::kId,
+                                          kPansweepPresetPageId, kPhysioPresetPageId, kOtherPresetPageId}));
+    // The CW page's gain, Tiltway M's speed: lists of the running parameters.
+    pages->SetCurrentPageById(HPageCwPreset::kId);
+    ParamBoxInfo* cwGain = panel.CurrentPage() ? panel.CurrentPage()->Box(7) : nullptr;
+    ASSERT_NE(cwGain, nullptr);
+    EXPECT_FALSE(cwGain->itemValues.empty()) << "the CW gain parameter listed nothing";
+    pages->SetCurrentPageById(HPageAMPreset::kId);
+    HPresetPageBase* am = panel.CurrentPage();
+    ASSERT_NE(am, nullptr);
+    ParamBoxInfo* speed = am->Box(0);
+    ASSERT_NE(speed, nullptr);
+    ASSERT_NE(speed->combo, nullptr);
+    ASSERT_GT(speed->itemValues.size(), 1u);
+    for (size_t i = 0; i < speed->itemValues.size() && chosen < 0; ++i)
+      if (speed->itemValues[i] != before) {
+        chosen = speed->itemValues[i];
+        speed->combo->SetCurSel(static_cast<int16_t>(i));
+        HChildMessage m;
+        m.senderId = speed->combo->GetObjectId();
+        m.mailId = COMBO_MAIL_CHOSEN;
+        am->OnChildMail(m);
+      }
+    ASSERT_GE(chosen, 0);
+    panel.Apply();
+  }
+  Restart();
+  Pump();
+  EXPECT_EQ(StoredMSpeed(), chosen);
+}
+
 }  // namespace
+

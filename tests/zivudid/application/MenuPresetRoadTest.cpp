@@ -24,6 +24,7 @@
 #include "zivudid/component/presetframework/HDataServerBase.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
 #include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/framework/widgets/HListView.h"
 
 namespace {
@@ -198,6 +199,44 @@ TEST_F(MenuPresetRoad, AnEditCancelledLeavesTheFileAsItWas) {
   const ProgramResult cmp = RunProgram({"/usr/bin/cmp", file, kept}, "", {}, true);
   EXPECT_EQ(cmp.status, 0) << cmp.out;
   EXPECT_TRUE(Eventually([&] { return FirstRow() == first; }));
+}
+
+// The dialog edits the layouts of the probe kind that is live: the
+// simulated convex probe the program starts with reads "Convex" beside
+// "Probe Type", and the soft keys shown are the convex layouts'.
+TEST_F(MenuPresetRoad, TheDialogOpensOnTheLiveProbesKind) {
+  ASSERT_TRUE(Eventually([&] { return FirstRow().size() == 6u; }));
+  int32_t probeType = 0;
+  std::string shown;
+  std::vector<uint32_t> row, last;
+  HRect rowRect;
+  SetupRoad::SetupUser user({
+      [] { return SetupRoad::ClickSetupEntry("Menu Preset"); },
+      [&] {
+        HImgParaKPMCfgPage* page = Dialog() ? Dialog()->ImagePage() : nullptr;
+        HComboBox* combo = page ? page->Combo(HImgParaKPMCfgPage::kProbeType) : nullptr;
+        if (!combo || combo->GetCurSel() < 0) return false;
+        probeType = Dialog()->GetProbeType();
+        shown = combo->GetItemText(combo->GetCurSel());
+        // The label and the combo beside it, once two frames agree.
+        rowRect = HRect(page->GetX() + 20, page->GetY() + 20, page->GetX() + 270, page->GetY() + 43);
+        HFrameDevice* device = GetFrameDeviceRegistry().Get(0);
+        if (!device) return false;
+        std::vector<uint32_t> now(size_t(rowRect.Width()) * size_t(rowRect.Height()));
+        device->ReadBlockEx(rowRect.left, rowRect.top, rowRect.Width(), rowRect.Height(), now.data(), rowRect.Width());
+        const bool same = now == last;
+        last = std::move(now);
+        if (same) row = last;
+        return same;
+      },
+      [] { return ClickDialogButton(HSoftKeyPlusMenuPresetDlgEx::kCancel); },
+      [] { return !Dialog() && SetupRoad::ClickSetupEntry("Exit"); },
+  });
+  EnterSetup(user, 4);
+  EXPECT_EQ(probeType, kProbeTypeConvex);
+  EXPECT_EQ(shown, "Convex");
+  ASSERT_FALSE(row.empty());
+  ExpectGoldenFrame(AppGoldenPath("menu_preset_probe_type_convex.png"), row, rowRect.Width(), rowRect.Height());
 }
 
 }  // namespace

@@ -32,15 +32,15 @@ set(hal_after_disc_case "SendTo.TheStripSendsItsChosenStillsToTheUsbFolderAsJpeg
 # Entering Setup with Ctrl+G leaves a later program of the same process with
 # another look of the worklist's list header (its golden frame differs):
 # the DICOM Setup road runs in a process of its own.
-# The image preset road and the file manager's roads (Manage Settings enters
-# Setup, the USB stick's manager shows its own lists) leave the same kind of
-# trace: the dual and quad frames, and the worklist's frame, of a later case
-# in their shards differed after them, so they run in that process too, as
-# does the query/retrieve server's road through Setup, and the menu preset road
-# (its bar frames are of live B after Setup), and the exam configuration road
-# (it enters Setup and mounts a USB stick).
+# The image preset roads (the kept pages' too) and the file manager's roads
+# (Manage Settings enters Setup, the USB stick's manager shows its own lists)
+# leave the same kind of trace: the dual and quad frames, and the worklist's
+# frame, of a later case in their shards differed after them, so they run in
+# that process too, as does the query/retrieve server's road through Setup,
+# and the menu preset road (its bar frames are of live B after Setup), and the
+# exam configuration road (it enters Setup and mounts a USB stick).
 set(hal_setup_road_case
-    "DicomSetupRoad.*:ImagePresetStart.*:FileManagerRoadTest.*:ManageSettingsOnDisc.*:BodyMarkSetupRoad.*:QRSetupRoad.*:MenuPresetRoad.*:ExamConfigRoad.*")
+    "DicomSetupRoad.*:ImagePresetStart.*:ImagePresetKept.*:FileManagerRoadTest.*:ManageSettingsOnDisc.*:BodyMarkSetupRoad.*:QRSetupRoad.*:MenuPresetRoad.*:ExamConfigRoad.*")
 # The log's export to a USB stick leaves a later program of its process
 # another USB folder: the Send To dialog's frame of the strip's stills then
 # differed (alone, and after the other cases of its shard, it matches): the

@@ -37,6 +37,7 @@
 #include "zivudid/component/imaging/cine/HReviewFileState.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
+#include "zivudid/component/imaging/image/HImgParaRecord.h"
 #include "zivudid/application/UltraSys/HScreenVolumeSurface.h"
 #include "zivudid/application/UltraSys/FeConsole/HFeConsole.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeCaptureBox.h"
@@ -159,6 +160,10 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   // The spectra's velocity scales take the frequency the front end sends.
   SetZivudidTxFreqSource(&HFeParamFacade::GetZivudidTxFreqHz);
   SetZivudidWallFilterSource(&HFeParamFacade::GetZivudidWallFilterRatio);
+  // Every image record knows its probe's kind: the geometry, the soft-key
+  // layouts and the presets follow it. A probe without data leaves the kind
+  // its record holds.
+  SetImgParaProbeTypeSource(&HFeParamFacade::GetKnownProbeType);
   // A lost probe link tells the probe slots below and freezes this root.
   HProbeLink::GetInstance().SetHost(&GetImagingProbeLinkHost());
   UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance();
@@ -262,6 +267,7 @@ UltraSys::~UltraSys() {
   m_console.reset();
   SetZivudidTxFreqSource(nullptr);
   SetZivudidWallFilterSource(nullptr);
+  SetImgParaProbeTypeSource(nullptr);
   HProbeLink::GetInstance().SetHost(nullptr);
   UnsubscribeMail(IMAGING_MAIL_FREEZE_REQUEST, ANY_SENDER);
   m_probeInt.reset();

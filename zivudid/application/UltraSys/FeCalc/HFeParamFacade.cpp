@@ -291,6 +291,8 @@ int32_t HFeParamFacade::GetProbeType(int32_t probeId) {
   return probeId == 0 ? PodGetProbeType() : PodGetProbeTypeOf(probeId);
 }
 
+int32_t HFeParamFacade::GetKnownProbeType(int32_t probeId) { return PodGetKnownProbeType(probeId); }
+
 int32_t HFeParamFacade::GetTeeProbeAngle(int32_t probeId) {
   if (!IsTeeProbe(probeId)) return 0;
   return std::min<int32_t>(PodGetPlaneAngle(probeId), 180);

@@ -150,6 +150,8 @@ class HFeParamFacade {
   // The probe's 4-bit type (0 = the current probe): 0 linear, 1 convex,
   // 2 phased array, the one type that can do CW.
   static int32_t GetProbeType(int32_t probeId = 0);
+  // As GetProbeType, but -1 for a probe without data.
+  static int32_t GetKnownProbeType(int32_t probeId);
 
   // Depth level k of a probe (0 = the current one) is (k + 2) depth units
   // deep; the table has one entry per level.

@@ -108,6 +108,11 @@ uint8_t PodGetProbeTypeOf(int32_t probeId) {
   HGenInfo block = LoadTemporary<HGenInfo>(probeId);
   return PodField<uint8_t>(block, 43) & 0x0F;
 }
+int32_t PodGetKnownProbeType(int32_t probeId) {
+  const int32_t id = probeId == 0 ? PodGetCurProbeId() : probeId;
+  if (id == 0 || !FindProbeBasicInfo(id)) return -1;
+  return PodField<uint8_t>(Basic(id, &HProbeBasicInfo::m_GenInfo), 43) & 0x0F;
+}
 uint8_t PodGetProbeTypeHighOf(int32_t probeId) {
   HGenInfo block = LoadTemporary<HGenInfo>(probeId);
   return PodField<uint8_t>(block, 43) >> 4;

@@ -40,6 +40,9 @@ uint8_t PodGetProbeType();
 uint8_t PodGetProbeTypeOf(int32_t probeId);
 uint8_t PodGetProbeTypeHigh();
 uint8_t PodGetProbeTypeHighOf(int32_t probeId);
+// The type of a probe (0 = the current one) the store holds data for, -1
+// for any other: an unknown probe is no kind at all, not a linear one.
+int32_t PodGetKnownProbeType(int32_t probeId);
 // Bytes 40 and 41 of the general information: the probe's flags (bit 0, a
 // transesophageal probe on a multiplane head) and the angle the head
 // reports (0 to 180 degrees).

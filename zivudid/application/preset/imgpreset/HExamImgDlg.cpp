@@ -12,6 +12,8 @@
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/HSetupPages.h"
 #include "zivudid/application/preset/imgpreset/HImgPresetPages.h"
+#include "zivudid/application/preset/imgpreset/HKeptPresetPages.h"
+#include "zivudid/application/preset/imgpreset/HVolumePresetPage.h"
 #include "zivudid/application/preset/imgpreset/HParaPresetRangeManager.h"
 #include "zivudid/application/preset/imgpreset/HProbeIdMap.h"
 #include "zivudid/application/preset/imgpreset/HTissuePresetPages.h"
@@ -85,12 +87,17 @@ void HExamImgDlg::BuildControls() {
   m_examCombo->SetFocusIndex(1);
   m_examCombo->Show();
   // Kept for their mails, never shown on this unit.
+  m_copyCombo = f->CreateComboBox(this, kCopySource, 300, 40, 150, 40);
+  m_copyCombo->Hide();
+  m_copyCombo->SetVisibleFlag(false);
   const struct {
     int32_t id;
     const char* text;
     int32_t x, y, w, h;
-  } kHidden[] = {{kRecordCurrent, "Record Current", 14, 670, 130, 45},
+  } kHidden[] = {{kCopy, "Copy", 469, 40, 100, 45},
+                 {kRecordCurrent, "Record Current", 14, 670, 130, 45},
                  {kLoadFactory, "Load Factory", 336, 670, 130, 45},
+                 {kTest, "Test", 469, 670, 130, 45},
                  {kMenuPreset, "Menu Preset", 780, 0, 41, 21}};
   for (const auto& h : kHidden) {
     HButton* b = f->CreateButton(this, h.id, h.x, h.y, h.w, h.h);
@@ -116,6 +123,16 @@ void HExamImgDlg::BuildControls() {
     m_pages->AddPage(Translate("TEI"), CreateTeiPresetPage());
   }
   m_pages->AddPage(Translate("PW"), CreatePwPresetPage());
+  // The pages this unit leaves out, kept by the project switch.
+  if (PresetRemovedPagesOn()) {
+    m_pages->AddPage(Translate("TVD"), CreateTvdPresetPage());
+    m_pages->AddPage(Translate("CW"), new HPageCwPreset);
+    m_pages->AddPage(Translate("Tiltway M"), new HPageAMPreset);
+    m_pages->AddPage(Translate("3D/4D"), new HPresetPage3D);
+    m_pages->AddPage(Translate("Pansweep"), CreatePansweepPresetPage());
+    m_pages->AddPage(Translate("Physio"), CreatePhysioPresetPage());
+    m_pages->AddPage(Translate("Other"), CreateOtherPresetPage());
+  }
   const struct {
     int32_t id;
     const char* text;
@@ -189,16 +206,39 @@ void HExamImgDlg::FillProbeCombo(HComboBox* combo) {
 }
 
 void HExamImgDlg::RefreshProbeCombos() {
+  m_copySource = -1;
   HPresetPageBase* page = CurrentPage();
   m_currentProbeCombo = page ? page->GetProbeCombo() : nullptr;
   FillProbeCombo(m_currentProbeCombo);
-  if (!m_currentProbeCombo) return;
   const int16_t mapped = MapProbeId(m_probe);
-  for (size_t i = 0; i < m_probeIds.size(); ++i)
+  for (size_t i = 0; m_currentProbeCombo && i < m_probeIds.size(); ++i)
     if (m_probeIds[i] == mapped) {
       m_currentProbeCombo->SetCurSel(static_cast<int16_t>(i));
       break;
     }
+  // The same list, index for index.
+  FillProbeCombo(m_copyCombo);
+}
+
+void HExamImgDlg::CopyFromProbe() {
+  if (m_copySource <= 0) return;
+  const int16_t source = static_cast<int16_t>(m_copySource), target = MapProbeId(m_probe);
+  std::vector<HExamModeDesc> modes;
+  SendMail(EXAM_LIBRARY_ID, MAIL_EXAM_LIST, 0, reinterpret_cast<intptr_t>(&modes));
+  for (const HExamModeDesc& e : modes) {
+    std::unique_ptr<ImgPresetRecord> from = FetchRecord(e.id, source), to = FetchRecord(e.id, target);
+    if (!from || !to) continue;
+    to->CopyBlockB(*from);
+    SendMail(EXAM_MODE_MANAGER_ID, IMG_PRESET_MAIL_STORE, static_cast<uint16_t>(e.id),
+             reinterpret_cast<intptr_t>(to->bytes.data()));
+    // The panel's own record takes the copied values too, as stored: else
+    // the next Apply (or saving on leaving) would write the old ones back
+    // over the copy. Its exam-mode values stay as edited.
+    if (e.id == m_examMode) {
+      m_working.CopyBlockB(*from);
+      m_saved.CopyBlockB(*from);
+    }
+  }
 }
 
 std::unique_ptr<ImgPresetRecord> HExamImgDlg::FetchRecord(int16_t examMode, int16_t probe) {
@@ -391,8 +431,19 @@ void HExamImgDlg::OnChildMail(HChildMessage& r) {
     OnExamModeChanged();
     return;
   }
+  if (r.mailId == COMBO_MAIL_CHOSEN && r.senderId == kCopySource) {
+    const int16_t sel = m_copyCombo ? m_copyCombo->GetCurSel() : -1;
+    if (sel >= 0 && static_cast<size_t>(sel) < m_probeIds.size()) m_copySource = m_probeIds[static_cast<size_t>(sel)];
+    return;
+  }
   if (r.mailId == WN_CLICK) {
     switch (r.senderId) {
+      case kCopy:
+        if (m_copySource > 0) {
+          CopyFromProbe();
+          RefreshCurrentPage(0);
+        }
+        return;
       case kApply: Apply(); return;
       case kMenuPreset: SendMail(IMG_KPM_STORE_ID, MAIL_KPM_EDIT, 0, 0); return;
       case kExport: ExportData(); return;

@@ -32,6 +32,11 @@ class HExamImgDlg : public HPanelCtrl, public HImgPresetPageHost {
     kExamCombo = 0x8000,
     kRecordCurrent = 0x8001,
     kLoadFactory = 0x8002,
+    // The copy-source probe box and the "Test" button share their id: the
+    // box reports a choice, the button a click.
+    kCopySource = 0x8003,
+    kTest = 0x8003,
+    kCopy = 0x9005,
     kExamLabel = 0x8004,
     kPages = 0x8005,
     kMenuPreset = 0x81B4,
@@ -59,6 +64,12 @@ class HExamImgDlg : public HPanelCtrl, public HImgPresetPageHost {
   HPageCtrl* GetPageCtrl() const { return m_pages; }
   HPresetPageBase* CurrentPage() const;
   const std::vector<int16_t>& GetProbeIds() const { return m_probeIds; }
+  int32_t GetCopySource() const { return m_copySource; }
+  HComboBox* GetCopySourceCombo() const { return m_copyCombo; }
+  // Gives the current probe every exam mode's probe values of the copy
+  // source, stored at once; the working record takes those of its exam mode
+  // and keeps its exam-mode values.
+  void CopyFromProbe();
   const std::vector<ImgPresetProbeDesc>& GetProbeDescriptors() const { return m_descriptors; }
 
   // Export and Import write and read all preset data as the backup page's
@@ -90,6 +101,8 @@ class HExamImgDlg : public HPanelCtrl, public HImgPresetPageHost {
   HComboBox* m_examCombo = nullptr;
   HPageCtrl* m_pages = nullptr;
   HComboBox* m_currentProbeCombo = nullptr;
+  HComboBox* m_copyCombo = nullptr;
+  int32_t m_copySource = -1;
   std::vector<int16_t> m_probeIds;
   std::vector<int16_t> m_examModeIds;
   std::vector<std::string> m_examModeNames;

@@ -112,7 +112,7 @@ void HPresetPageBase::BuildFromTable(const HPresetBoxSpec* specs, int32_t count,
                          : s.group == 2 ? static_cast<HGraphObject*>(m_probeGroup)
                                         : static_cast<HGraphObject*>(this);
     if (s.label) AddLabel(parent, s.labelId, s.label, s.labelX, s.y + (l.comboHeight >= kComboHeight ? 10 : 0), kLabelWidth);
-    HComboBox* combo = f->CreateComboBox(parent, s.comboId, s.x, s.y, kComboWidth, l.comboHeight);
+    HComboBox* combo = f->CreateComboBox(parent, s.comboId, s.x, s.y, l.comboWidth, l.comboHeight);
     combo->Show();
     BindParamBox(s.box, combo);
   }

@@ -69,6 +69,7 @@ struct HPresetPageLayout {
   int32_t probeLabelX, probeLabelY, probeComboX, probeComboY;
   // The tissue pages set their boxes closer: 23 high, labels level with them.
   int32_t comboHeight = 40;
+  int32_t comboWidth = 110;
 };
 
 // A parameter's list of values (op 82) into a box; empty when the parameter

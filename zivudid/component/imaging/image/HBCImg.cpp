@@ -674,8 +674,10 @@ void HBCImg::ApplyScanGeometry() {
     f.SetShapeFlag(index, shape == 0 ? 0 : 1);
     if (shape == 0) {
       PushScanValue(13);
-      f.SetBHalfSpan(index, bSpan);
-      f.SetCHalfSpan(index, cSpan);
+      // A record that holds no lines yet would shut the fan the front end
+      // opened: its span stays until the record has one.
+      if (bSpan > 0) f.SetBHalfSpan(index, bSpan);
+      if (cSpan > 0) f.SetCHalfSpan(index, cSpan);
     } else {
       if (shape == 2) {
         f.SetBHalfSpan(index, r.density * 2.0f);

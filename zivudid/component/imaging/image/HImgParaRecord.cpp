@@ -134,7 +134,14 @@ bool NearlyEqual(float a, float b) { return std::fabs(a - b) < kImgParaFloatTole
 // A record's value may come from a file: any float at all.
 int32_t Sixteenths(float v) { return ClampToInt<int32_t>(v * 16 + 0.5f); }
 
+HImgParaProbeTypeSource& ProbeTypeSource() {
+  static HImgParaProbeTypeSource source = nullptr;
+  return source;
+}
+
 }  // namespace
+
+void SetImgParaProbeTypeSource(HImgParaProbeTypeSource source) { ProbeTypeSource() = source; }
 
 namespace HImgParaRecord {
 
@@ -264,6 +271,19 @@ bool QueryField(const void* base, HImgParaFields table, int32_t queryId, intptr_
 
 bool StoreField(void* base, HImgParaFields table, int32_t paraId, intptr_t value) {
   bool held = false;
+  // Asked once per store, and only when a field wants it: the front end
+  // may read the probe's package to answer. A probe it holds no data for
+  // answers negative, and the record keeps the kind it has.
+  int32_t probeType = -1;
+  bool asked = false;
+  auto typeOfProbe = [&]() {
+    if (!asked && ProbeTypeSource()) {
+      asked = true;
+      const int32_t answer = ProbeTypeSource()(static_cast<int32_t>(static_cast<uint32_t>(value) & 0xFFFF));
+      probeType = answer < 0 ? -1 : answer & 0x0F;
+    }
+    return probeType;
+  };
   for (const HImgParaField& f : table) {
     if (f.paraId != paraId || f.store == HImgParaStore::None) continue;
     held = true;
@@ -309,6 +329,12 @@ bool StoreField(void* base, HImgParaFields table, int32_t paraId, intptr_t value
         break;
       case HImgParaStore::ColorMapAt:
         At<HColorMapState>(base, f) = value ? *reinterpret_cast<const HColorMapState*>(value) : HColorMapState{};
+        break;
+      case HImgParaStore::ProbeType:
+        if (typeOfProbe() >= 0) At<uint8_t>(base, f) = static_cast<uint8_t>(probeType);
+        break;
+      case HImgParaStore::ProbeConvex:
+        if (typeOfProbe() >= 0) At<uint8_t>(base, f) = probeType == 1 ? 1 : 0;
         break;
       case HImgParaStore::None:
         break;

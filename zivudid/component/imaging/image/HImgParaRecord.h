@@ -8,6 +8,7 @@
 // Records go to files as one nested group per record, one value element per
 // field: numbers little-endian, floats IEEE single, texts with the NULs that
 // pad them. Every value is written and read byte by byte, never as a struct.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -77,6 +78,8 @@ enum class HImgParaStore : uint8_t {
   SignedPair,  // low and high 16 bits, signed
   Sixteenth,   // the word in 1/16 as a float
   ColorMapAt,  // the word points to an HColorMapState; null resets it
+  ProbeType,   // the type (0 linear, 1 convex, 2 phased) of the probe whose id is the low 16 bits
+  ProbeConvex, // 1 when that probe's type is convex
 };
 
 // How Query answers for the field.
@@ -125,6 +128,12 @@ using HImgParaFields = std::span<const HImgParaField>;
 // The live value of a parameter by its id, as the parameter publishes it;
 // false when there is none.
 using HImgParaValueSource = std::function<bool(int32_t paraId, intptr_t& value)>;
+
+// The front end's 4-bit type of a probe by its id (0 = the current probe),
+// negative for a probe it holds no data for. The front end installs it;
+// without it, or without an answer, a record keeps the type it holds.
+using HImgParaProbeTypeSource = int32_t (*)(int32_t probeId);
+void SetImgParaProbeTypeSource(HImgParaProbeTypeSource source);
 
 namespace HImgParaRecord {
 // Appends the fields as elements of an existing group; true when every
@@ -216,8 +225,16 @@ class HImgParaRecordBase : public Fields {
       intptr_t value = 0;
       if (source(paraId, value)) SetByParaId(paraId, value);
     };
-    for (const HImgParaField& f : Fields::Table())
-      if (f.paraId != 0 && f.store != HImgParaStore::None) take(f.paraId);
+    const HImgParaFields table = Fields::Table();
+    for (size_t i = 0; i < table.size(); ++i) {
+      const HImgParaField& f = table[i];
+      if (f.paraId == 0 || f.store == HImgParaStore::None) continue;
+      // One store fills every field of the id (the probe's id, type and
+      // convex flag): take each id once.
+      const bool earlier = std::any_of(table.begin(), table.begin() + static_cast<std::ptrdiff_t>(i),
+                                       [&f](const HImgParaField& e) { return e.paraId == f.paraId; });
+      if (!earlier) take(f.paraId);
+    }
     for (int32_t paraId : ExtraParaIds()) take(paraId);
   }
   bool SetByParaId(int32_t paraId, intptr_t value) {

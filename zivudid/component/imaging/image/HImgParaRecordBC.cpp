@@ -16,8 +16,8 @@ using Q = HImgParaQueryKind;
 constexpr HImgParaField kBCImgFields[] = {
     BC(1, Text, probeName),
     BC(2, I16, probeId, .paraId = 1977, .store = S::Plain, .queryId = 24434, .query = Q::Value),
-    BC(3, U8, probeType, .queryId = 24399, .query = Q::Value),
-    BC(94, U8, convex, .flags = kFieldOptional),
+    BC(3, U8, probeType, .paraId = 1977, .store = S::ProbeType, .queryId = 24399, .query = Q::Value),
+    BC(94, U8, convex, .paraId = 1977, .store = S::ProbeConvex, .flags = kFieldOptional),
     BC(8, F32, frameRate, .paraId = 1942, .store = S::FloatAt, .queryId = 24397, .query = Q::Address),
     BC(9, I32, depthLevel, .paraId = 1900, .store = S::Plain, .queryId = 24343, .query = Q::Value),
     BC(10, F32, depthValue),

@@ -14,7 +14,7 @@ using Q = HImgParaQueryKind;
 constexpr HImgParaField kPwImgFields[] = {
     PW(1, Text, probeName),
     PW(2, I16, probeId, .paraId = 1977, .store = S::Plain, .queryId = 24434, .query = Q::Value),
-    PW(3, U8, probeType, .queryId = 24399, .query = Q::Value),
+    PW(3, U8, probeType, .paraId = 1977, .store = S::ProbeType, .queryId = 24399, .query = Q::Value),
     PW(8, I32, acousticPower, .paraId = 1955, .store = S::Plain, .queryId = 24413, .query = Q::Value),
     PW(9, I32, steer, .paraId = 1928, .store = S::Plain, .queryId = 24382, .query = Q::Value),
     PW(10, I32, prf, .paraId = 1947, .store = S::Plain, .queryId = 24402, .query = Q::Value),
@@ -44,7 +44,7 @@ constexpr HImgParaField kPwImgFields[] = {
 constexpr HImgParaField kCwImgFields[] = {
     CW(1, Text, probeName),
     CW(2, I16, probeId, .paraId = 1977, .store = S::Plain, .queryId = 24434, .query = Q::Value),
-    CW(3, U8, probeType, .queryId = 24399, .query = Q::Value),
+    CW(3, U8, probeType, .paraId = 1977, .store = S::ProbeType, .queryId = 24399, .query = Q::Value),
     CW(8, I32, acousticPower, .paraId = 1955, .store = S::Plain, .queryId = 24413, .query = Q::Value),
     CW(9, I32, prf, .paraId = 1983, .store = S::Plain, .queryId = 24445, .query = Q::Value),
     CW(10, I32, freqIndex, .paraId = 1978, .store = S::Plain, .queryId = 24437, .query = Q::Value),

@@ -19,7 +19,7 @@ constexpr HImgParaField kLineSetFields[] = {
 constexpr HImgParaField kAMImgFields[] = {
     AI(1, Text, probeName),
     AI(2, I16, probeId, .paraId = 1977, .store = S::Plain, .queryId = 24434, .query = Q::Value),
-    AI(3, U8, probeType, .queryId = 24399, .query = Q::Value),
+    AI(3, U8, probeType, .paraId = 1977, .store = S::ProbeType, .queryId = 24399, .query = Q::Value),
     AI(8, F32, frameRate, .paraId = 1942, .store = S::FloatAt, .queryId = 24397, .query = Q::Address),
     AI(9, I32, acousticPower, .paraId = 1955, .store = S::Plain, .queryId = 24413, .query = Q::Value),
     AI(10, I32, bGain, .paraId = 1892, .store = S::Plain, .queryId = 24348, .query = Q::Value),
@@ -98,7 +98,7 @@ constexpr HImgParaField kAMDispFields[] = {
 constexpr HImgParaField kMImgFields[] = {
     MI(1, Text, probeName),
     MI(2, I16, probeId, .paraId = 1977, .store = S::Plain, .queryId = 24434, .query = Q::Value),
-    MI(3, U8, probeType, .queryId = 24399, .query = Q::Value),
+    MI(3, U8, probeType, .paraId = 1977, .store = S::ProbeType, .queryId = 24399, .query = Q::Value),
     MI(8, I32, acousticPower, .paraId = 1955, .store = S::Plain, .queryId = 24413, .query = Q::Value),
     MI(9, I32, depthLevel, .paraId = 1900, .store = S::Plain, .queryId = 24343, .query = Q::Value),
     MI(10, F32, depthValue),

@@ -256,6 +256,21 @@ TEST_F(PodFixture, LooseSectionFilesServeAProbeWithoutPackage) {
   EXPECT_FLOAT_EQ(PodGetRadiusMm(), 40.0f);
 }
 
+// The kind the image records take: a probe without data has none (not the
+// zeros of "linear"), before and after one with data is selected.
+TEST_F(PodFixture, AProbesKnownTypeIsItsOwnAndNoneWithoutData) {
+  WriteProbe("probeA", Linear(), false, 10, "probeA");
+  for (const HPodSection& s : Sections(Convex(), "LOOSE", true, 20, "loose"))
+    ASSERT_TRUE(WriteHostFile(Pid("loose/pattern0/Normal/" + s.name), s.bytes));
+  EXPECT_EQ(PodGetKnownProbeType(0), -1) << "no probe selected";
+  EXPECT_EQ(PodGetKnownProbeType(99), -1);
+  SelectProbePodSet(20, 0, 0);
+  const std::pair<int32_t, int32_t> cases[] = {{0, 1}, {20, 1}, {10, 0}, {99, -1}};
+  for (auto [probe, type] : cases) EXPECT_EQ(PodGetKnownProbeType(probe), type) << probe;
+  SelectProbePodSet(99, 0, 0);
+  EXPECT_EQ(PodGetKnownProbeType(0), -1) << "the current probe has no data";
+}
+
 // --------------------------------------------------------------- reads
 
 TEST_F(PodFixture, ReadsOfMissingBlocksAndRowsGiveZeros) {

@@ -5,6 +5,11 @@
 // first, Cancel keeping the file byte for byte.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,14 +25,22 @@
 #include "zivudid/application/preset/HSettingsPresetServers.h"
 #include "zivudid/application/preset/imgpreset/HExamImgDlg.h"
 #include "zivudid/application/preset/imgpreset/HImgPresetPages.h"
+#include "zivudid/application/preset/imgpreset/HKeptPresetPages.h"
+#include "zivudid/application/preset/imgpreset/HVolumeDefineDlg.h"
+#include "zivudid/application/preset/imgpreset/HVolumePresetPage.h"
+#include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/application/preset/imgpreset/HPresetStateDlgs.h"
 #include "zivudid/application/preset/imgpreset/HTissuePresetPages.h"
 #include "zivudid/component/imaging/presets/HExamImgPresetServer.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HCheckBox.h"
 #include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/framework/widgets/HPageCtrl.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
+#include "zivudid/peripheral/file/HDrvSymbol.h"
+#include "zivudid/peripheral/file/HHostPath.h"
+#include "zivudid/peripheral/file/HWinFile.h"
 #include "zivudid/peripheral/OpticalDiscFunc/DiscFixture.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
 
@@ -129,6 +142,20 @@ class ImgPresetPanel : public SetupFixture {
     return v;
   }
 
+  // Takes the recorder's disc out and gives the drive letters back.
+  static void EjectRecorderDisc() {
+    HISOFile::ReleaseAll();
+    HSimMmcDrive::Instance().Unload();
+    resetScsiTransport();
+    HDrvSymbol::Instance().ResetToHostDefaults();
+  }
+  // Applies depth level 4, exports everything to the file, applies another
+  // depth and imports the file: the panel and the exam mode's file hold
+  // level 4 again, and the package passes the Python reader's checksum.
+  // exportedCopy gives the host path of the exported bytes once Export has
+  // run.
+  void ExportAndImportBack(const std::string& file, const std::function<std::string()>& exportedCopy);
+
   int16_t exam = 0;
 };
 
@@ -216,10 +243,10 @@ class PathChooser : public HPresetPathChooser {
   std::string file;
 };
 
-TEST_F(ImgPresetPanel, ExportWritesAllPresetDataAndImportBringsAnAppliedDepthBack) {
+void ImgPresetPanel::ExportAndImportBack(const std::string& file, const std::function<std::string()>& exportedCopy) {
   PathChooser chooser;
-  chooser.file = "D:\\presets.PSD";
-  std::string exported;
+  chooser.file = file;
+  std::string exported, hostFile;
   Script({
       [&] { ClickEntry("Image Preset"); },
       [&] {
@@ -235,7 +262,9 @@ TEST_F(ImgPresetPanel, ExportWritesAllPresetDataAndImportBringsAnAppliedDepthBac
         ClickCentre(dynamic_cast<HGraphObject*>(Descendant(Panel(), HExamImgDlg::kExport)));
       },
       [&] {
-        exported = root.ReadFile(chooser.file);
+        hostFile = exportedCopy();
+        std::ifstream in(hostFile, std::ios::binary);
+        exported.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         Combo(32789)->SelectAndNotify(ItemOf(Combo(32789), "11.0cm"));
       },
       [&] { ClickCentre(dynamic_cast<HGraphObject*>(Descendant(Panel(), HExamImgDlg::kApply))); },
@@ -258,7 +287,7 @@ TEST_F(ImgPresetPanel, ExportWritesAllPresetDataAndImportBringsAnAppliedDepthBac
   // The package's frame, checksum and entries, read by Python: the exam
   // mode's image presets among them.
   ProgramResult r = RunProgram({"/usr/bin/python3", HALCYRA_SOURCE_DIR "/tests/tools/formats_reader.py", "package",
-                                root.Host(chooser.file), "1L"},
+                                hostFile, "1L"},
                                "", {}, true);
   EXPECT_EQ(r.status, 0) << r.out;
   // The exam mode's image preset file, as the import left it, is the entry
@@ -272,6 +301,28 @@ TEST_F(ImgPresetPanel, ExportWritesAllPresetDataAndImportBringsAnAppliedDepthBac
                             sum.out.substr(0, 32);
   EXPECT_NE(r.out.find(entry), std::string::npos) << entry << "\n" << r.out;
   EXPECT_EQ(Records(), "exam=" + std::to_string(exam) + " probe=" + std::to_string(kFallbackProbeId) + " 446=4 453=0\n");
+}
+
+TEST_F(ImgPresetPanel, ExportWritesAllPresetDataAndImportBringsAnAppliedDepthBack) {
+  ExportAndImportBack("D:\\presets.PSD", [&] { return root.Host("D:\\presets.PSD"); });
+}
+
+// The same through a USB stick's folder, mounted as the program mounts one.
+TEST_F(ImgPresetPanel, ExportToAUsbStickAndImportFromItBringsAnAppliedDepthBack) {
+  const std::string stick = root.Path() + "/usbstick";
+  std::filesystem::create_directories(stick);
+  HDrvSymbol& drives = HDrvSymbol::Instance();
+  const char letter = 'F';
+  ASSERT_EQ(drives.GetDriveKind(letter), DRIVE_NONE);
+  drives.RegisterCreator(&CreateWin32MediumFile, Fs_Win32);
+  HHostPath::SetDriveFolder(letter, stick);
+  drives.SetFsType(letter, Fs_Win32);
+  drives.SetDriveKind(letter, DRIVE_USB);
+  drives.SetMounted(letter, true);
+  ExportAndImportBack(std::string(1, letter) + ":\\presets.PSD", [&] { return stick + "/presets.PSD"; });
+  HHostPath::SetDriveFolder(letter, "");
+  drives.SetDriveKind(letter, DRIVE_NONE);
+  drives.SetMounted(letter, false);
 }
 
 // Export onto the recorder's disc: the package is staged as temp.dat and
@@ -312,10 +363,23 @@ TEST_F(ImgPresetPanel, ExportToTheDiscBurnsThePackageUnderItsChosenName) {
                                 extracted, "1L"},
                                "", {}, true);
   EXPECT_EQ(r.status, 0) << r.out;
-  HISOFile::ReleaseAll();
-  HSimMmcDrive::Instance().Unload();
-  resetScsiTransport();
-  HDrvSymbol::Instance().ResetToHostDefaults();
+  EjectRecorderDisc();
+}
+
+// Import from the recorder's disc: the package Export burnt there comes
+// back through the file layer's reading of the disc (the copy isoinfo
+// extracts passes the Python checksum), and the panel shows its depth again.
+TEST_F(ImgPresetPanel, ImportFromTheDiscBringsTheBurntDepthBack) {
+  if (!HavePeer("isoinfo")) GTEST_SKIP() << "isoinfo missing";
+  ASSERT_TRUE(InsertRecorderDisc());
+  ExportAndImportBack("E:\\presets.PSD", [&] {
+    EXPECT_EQ(HBurnMng::Instance()->WaitForIdle(HOperationSystem::PAL_WAIT_FOREVER), HOperationSystem::PAL_OK);
+    const std::string extracted = root.Path() + "/extracted.PSD";
+    const std::string bytes = RunPeer({"isoinfo", "-i", root.Host("D:\\disc.img"), "-x", "/PRESETS.PSD;1"});
+    std::ofstream(extracted, std::ios::binary) << bytes;
+    return extracted;
+  });
+  EjectRecorderDisc();
 }
 
 TEST_F(ImgPresetPanel, ShowsTheColourPagesOnlyWithTheColourOption) {
@@ -558,3 +622,291 @@ TEST_F(ImgPresetPanel, TheTablesSnapAStoredScaleAtOnceAndWriteOnlyOnOk) {
 }
 
 }  // namespace
+
+namespace {
+
+// Parameters of one object that answer several mails with their lists.
+struct Group : HObject {
+  Group(HObject* parent, int32_t id, std::map<int32_t, std::vector<int32_t>> lists)
+      : HObject(parent, id), lists(std::move(lists)) {}
+  void OnMail(HMessage& r) override {
+    const auto it = lists.find(r.mailId);
+    if (it == lists.end() || ParaOpOf(r) != ParaOp::kValueList || !r.data) return;
+    auto* list = reinterpret_cast<HParamValueList*>(r.data);
+    list->Release();
+    list->entries = std::make_unique<std::vector<int32_t>>(it->second);
+    r.result = r.data;
+  }
+  std::map<int32_t, std::vector<int32_t>> lists;
+};
+
+// The texts of a combo's entries.
+std::vector<std::string> Texts(HComboBox* combo) {
+  std::vector<std::string> texts;
+  for (int16_t i = 0; combo && i < combo->GetCount(); ++i) texts.push_back(combo->GetItemText(i));
+  return texts;
+}
+
+}  // namespace
+
+// The pages this unit leaves out are kept by the project switch, after PW in
+// their tab order. None of them writes what it shows when it is left: only
+// the boxes stored the moment they change reach the file (CW's base line,
+// speed with its copy, colorize map; TVD's base line and map; Tiltway M's
+// speed), never a gain or a Physio position; a colorize switched on with no
+// map takes the first map, and Tiltway M stores Show B when none is on.
+TEST_F(ImgPresetPanel, TheRemovedPagesAreKeptByTheSwitchAndStoreOnlyWhatTheyStoreAtOnce) {
+  root.WriteFile("C:\\Corbanite\\app\\exe\\ProjectOption.ini", "[Project Option]\nremoved preset pages=1\n");
+  // The CW and PW parameter groups answer for several mails each.
+  delete FindObjectById(3811);
+  new Group(App(), 3811, {{25206, {30, 40}}, {25210, {0, 1, 2, 3, 4}}, {24994, {0, 1, 2}}, {25207, {5, 6}}});
+  new Group(App(), 3812, {{25193, {0, 1, 2, 3, 4}}, {24994, {0, 1, 2}}, {25206, {10, 20}}});
+  new ListedParameter(App(), 3673, 24443, {1, 2, 3});
+  new ListedParameter(App(), 3884, 25118, {0, 1, 2});
+  std::vector<int32_t> pages;
+  std::vector<std::string> ratios, positions, gains, modes;
+  bool cwProbePartEnabled = true;
+  const auto pick = [](int32_t id, const char* text) {
+    HComboBox* combo = Combo(id);
+    ASSERT_NE(combo, nullptr) << id;
+    ASSERT_GE(ItemOf(combo, text), 0) << id << " " << text;
+    combo->SelectAndNotify(ItemOf(combo, text));
+  };
+  const auto click = [this](int32_t id) { ClickCentre(dynamic_cast<HGraphObject*>(Descendant(Panel(), id))); };
+  Script({
+      [&] { ClickEntry("Image Preset"); },
+      [&] {
+        ASSERT_NE(Panel(), nullptr);
+        pages = PageIds();
+        ShowPage(HPageCwPreset::kId);
+      },
+      [&] {
+        ExpectGolden("imgpreset_cw.png", Panel()->GetRect());
+        ratios = Texts(Combo(33092));
+        cwProbePartEnabled = dynamic_cast<HWidget*>(Descendant(Panel(), 0x40D3))->IsOwnEnabled();
+        pick(33108, "3");
+        pick(33109, "2");
+        pick(33090, "20");
+      },
+      [&] { click(33103); },  // Colorize on, with map 0
+      [&] {
+        EXPECT_EQ(std::string(Combo(33107)->GetItemText(Combo(33107)->GetCurSel())), "1");
+        ShowPage(kTvdPresetPageId);
+      },
+      [&] {
+        ExpectGolden("imgpreset_tvd.png", Panel()->GetRect());
+        pick(33064, "4");
+        pick(33060, "2");
+        pick(33073, "6");
+      },
+      [&] { ShowPage(HPageAMPreset::kId); },
+      [&] {
+      },
+      [&] {
+        ExpectGolden("imgpreset_tiltway_m.png", Panel()->GetRect());
+        pick(33136, "3");
+      },
+      [&] { ShowPage(kPhysioPresetPageId); },
+      [&] {
+      },
+      [&] {
+        ExpectGolden("imgpreset_physio.png", Panel()->GetRect());
+        positions = Texts(Combo(33188));
+        gains = Texts(Combo(33180));
+        EXPECT_EQ(Combo(33180)->GetCurSel(), 0) << "a stored gain of 0 is the table's first";
+        pick(33188, "50%");
+      },
+      [&] { ShowPage(kOtherPresetPageId); },
+      [&] {
+      },
+      [&] {
+        ExpectGolden("imgpreset_other.png", Panel()->GetRect());
+        modes = Texts(Combo(33203));
+        ShowPage(kPansweepPresetPageId);
+      },
+      [&] {
+        ExpectGolden("imgpreset_pansweep.png", Panel()->GetRect());
+        click(HExamImgDlg::kApply);
+      },
+      [&] { ClickEntry("Exit"); },
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  ASSERT_TRUE(ScriptDone());
+  EXPECT_EQ(pages, (std::vector<int32_t>{HPageBPreset::kId, kMPresetPageId, kPwPresetPageId, kTvdPresetPageId,
+                                         HPageCwPreset::kId, HPageAMPreset::kId, HPresetPage3D::kId,
+                                         kPansweepPresetPageId, kPhysioPresetPageId, kOtherPresetPageId}));
+  EXPECT_EQ(ratios, (std::vector<std::string>{"0.0 %", "100.0 %", "200.0 %", "300.0 %"}));
+  ASSERT_EQ(positions.size(), 21u);
+  EXPECT_EQ(positions[1], "5%");
+  EXPECT_EQ(positions.back(), "100%");
+  ASSERT_EQ(gains.size(), 31u);
+  EXPECT_EQ(gains.back(), "30");
+  EXPECT_EQ(modes, (std::vector<std::string>{"B", "Dual", "Quad"}));
+  EXPECT_FALSE(cwProbePartEnabled) << "CW is for phased-array probes";
+  // CW: base line 288, speed 184 with its copy 82, map 297 = 1 from the
+  // switch, gain 641 never; TVD: base line 283, map 238, gain 636 never;
+  // Tiltway M's speed 8 (its copy too) and Show B 478; Physio's position 91
+  // never.
+  EXPECT_EQ(Records({"288", "184", "82", "297", "641", "283", "238", "636", "8", "478", "91"}),
+            "exam=" + std::to_string(exam) + " probe=" + std::to_string(kFallbackProbeId) +
+                " 288=3 184=2 82=3 297=1 641=0 283=4 238=2 636=0 8=3 478=1 91=0\n");
+}
+
+// The 3D/4D page lists the sub-presets in use in its choice boxes and stores
+// a choice at once; "User Define 1" opens the sub-preset dialog, which (with
+// neither acquisition group for this probe) stands its buttons under the
+// left column, shows a stored region height of 55 at entry 45, keeps a
+// render mode's edit across the render pages, and on OK writes the whole
+// sub-preset: a 16-character name without terminator, the region's last
+// entry as 100, the brightness chosen.
+TEST_F(ImgPresetPanel, TheVolumePageChoosesSubPresetsAndItsDialogWritesOneOnOk) {
+  root.WriteFile("C:\\Corbanite\\app\\exe\\ProjectOption.ini", "[Project Option]\nremoved preset pages=1\n");
+  new Group(App(), 3481, {{24881, {0, 1, 2, 3}}, {24884, {10, 20, 30}}});
+  namespace V = HVolumeSubPresets;
+  constexpr size_t kSub1 = V::kFirstByte + V::kBytes;
+  std::vector<std::string> choices;
+  int32_t okX = 0, okY = 0, cancelX = 0, height = 0;
+  std::string roiShown, brightnessBack;
+  HVolumeDefineDlg* dialog = nullptr;
+  const auto inDialog = [&](int32_t id) { return dialog ? FindPresetWidget(dialog, id) : nullptr; };
+  Script({
+      [&] { ClickEntry("Image Preset"); },
+      [&] {
+        ASSERT_NE(Panel(), nullptr);
+        // A stored region height of 55 per cent for sub-preset 1.
+        ImgPresetRecord& r = const_cast<ImgPresetRecord&>(Panel()->GetWorkingRecord());
+        r.SetWord(static_cast<int32_t>((kSub1 + 22) / 2), 55);
+        ShowPage(HPresetPage3D::kId);
+      },
+      [&] {
+        ExpectGolden("imgpreset_3d.png", Panel()->GetRect());
+        ClickCentre(Descendant(Panel(), HPresetPage3D::kChecks[1]));
+      },
+      [&] { ClickCentre(Descendant(Panel(), HPresetPage3D::kChecks[3])); },
+      [&] {
+        choices = Texts(Combo(HPresetPage3D::kStaticChoice));
+        Combo(HPresetPage3D::kStaticChoice)->SelectAndNotify(2);
+      },
+      [&] { ClickCentre(Descendant(Panel(), HPresetPage3D::kButtons[1])); },
+  });
+  WhenShown<HVolumeDefineDlg>([&](HVolumeDefineDlg* d) {
+    dialog = d;
+    ExpectGolden("imgpreset_volume_define.png", d->GetRect());
+    okX = inDialog(DIALOG_OK_ID)->GetX() - d->GetX();
+    okY = inDialog(DIALOG_OK_ID)->GetY() - d->GetY();
+    cancelX = inDialog(DIALOG_CANCEL_ID)->GetX() - d->GetX();
+    height = d->GetHeight();
+    auto* roi = dynamic_cast<HComboBox*>(inDialog(HVolumeDefineDlg::kRoiHeight));
+    ASSERT_NE(roi, nullptr);
+    roiShown = roi->GetItemText(roi->GetCurSel());
+    roi->SelectAndNotify(static_cast<int16_t>(roi->GetCount() - 1));
+    dynamic_cast<HEditText*>(inDialog(HVolumeDefineDlg::kNameEdit))->SetText("ABCDEFGHIJKLMNOP");
+    auto* brightness = dynamic_cast<HComboBox*>(inDialog(0x8026));
+    ASSERT_NE(brightness, nullptr) << "Gray's surface page";
+    brightness->SelectAndNotify(ItemOf(brightness, "20%"));
+    Script({
+        [&] { dialog->RenderPages()->SetCurrentPageById(HVolumeDefineDlg::kInversionPage); },
+        [&] { dialog->RenderPages()->SetCurrentPageById(HVolumeDefineDlg::kGrayPage); },
+        [&] {
+          auto* again = dynamic_cast<HComboBox*>(inDialog(0x8026));
+          ASSERT_NE(again, nullptr);
+          brightnessBack = again->GetItemText(again->GetCurSel());
+          ClickCentre(inDialog(DIALOG_OK_ID));
+        },
+        [&] { ClickCentre(Descendant(Panel(), HExamImgDlg::kApply)); },
+        [&] { ClickEntry("Exit"); },
+    });
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  ASSERT_TRUE(ScriptDone());
+  EXPECT_EQ(choices, (std::vector<std::string>{"Default#02", "User Define 1", "User Define 3"}));
+  EXPECT_EQ(okX, 89);
+  EXPECT_EQ(okY, 382);
+  EXPECT_EQ(cancelX, 218);
+  EXPECT_EQ(height, 452);
+  EXPECT_EQ(roiShown, "55%");
+  EXPECT_EQ(brightnessBack, "20%");
+  // Word 860 (static 3D's choice) holds sub-preset 3; sub-preset 1's name
+  // fills words 1030 to 1037, its region height (byte 22) is word 1041 and
+  // Gray surface's brightness (byte 44 + 4) word 1054.
+  const std::string name = [] {
+    std::string words;
+    const char* text = "ABCDEFGHIJKLMNOP";
+    for (int32_t i = 0; i < 8; ++i)
+      words += " " + std::to_string(1030 + i) + "=" + std::to_string(text[2 * i] | text[2 * i + 1] << 8);
+    return words;
+  }();
+  EXPECT_EQ(Records({"860", "1030", "1031", "1032", "1033", "1034", "1035", "1036", "1037", "1038", "1041", "1054"}),
+            "exam=" + std::to_string(exam) + " probe=" + std::to_string(kFallbackProbeId) + " 860=3" + name +
+                " 1038=0 1041=100 1054=20\n");
+}
+
+// The hidden copy row: the copy-source box lists the exam mode's probes as
+// the probe box does, and "Copy" gives the current probe the chosen probe's
+// values of every exam mode in the store at once, its own exam-mode values
+// kept. The panel's record takes them as stored, so that saving on leaving
+// does not write the old ones back over the copy. "Test" does nothing.
+TEST_F(ImgPresetPanel, CopyGivesTheCurrentProbeAnotherProbesValuesOfEveryExamMode) {
+  // A fresh preset tree that knows two probes.
+  delete presets;
+  std::filesystem::remove_all(root.Host("D:\\T7\\Preset"));
+  HPodProbeDirectory::GetInstance().SetProbeData({{kFallbackProbeId, "C5-2", {0}, false, {}}, {33, "CV-33", {0}, false, {}}});
+  presets = new HPresetServerMng(App(), PRESET_MANAGER_ID, 0);
+  Mail(EXAM_LIBRARY_ID, MAIL_EXAM_SELECT, 0, (static_cast<intptr_t>(kFallbackProbeId) << 16) | exam);
+  std::vector<std::string> sources;
+  std::vector<int16_t> probes;
+  int16_t depthShown = 0;
+  Script({
+      [&] { ClickEntry("Image Preset"); },
+      [&] {
+        ASSERT_NE(Panel(), nullptr);
+        probes = Panel()->GetProbeIds();
+        // Probe 33's depth for this exam mode, applied through the panel.
+        HComboBox* probe = Panel()->CurrentPage()->GetProbeCombo();
+        ASSERT_NE(probe, nullptr);
+        probe->SelectAndNotify(ItemOf(probe, "CV-33:21h"));
+      },
+      [&] { Combo(32789)->SelectAndNotify(ItemOf(Combo(32789), "9.0cm")); },
+      [&] { ClickCentre(dynamic_cast<HGraphObject*>(Descendant(Panel(), HExamImgDlg::kApply))); },
+      [&] {
+        HComboBox* probe = Panel()->CurrentPage()->GetProbeCombo();
+        probe->SelectAndNotify(ItemOf(probe, "C5-2:93h"));
+      },
+      [&] {
+        ASSERT_EQ(Panel()->GetProbe(), kFallbackProbeId);
+        depthShown = Panel()->GetWorkingRecord().Word(ImgPresetWord::kDepth);
+        HComboBox* source = Panel()->GetCopySourceCombo();
+        ASSERT_NE(source, nullptr);
+        EXPECT_FALSE(source->IsShown());
+        for (int16_t i = 0; i < source->GetCount(); ++i) sources.push_back(source->GetItemText(i));
+        source->SelectAndNotify(ItemOf(source, "CV-33:21h"));
+      },
+      [&] {
+        EXPECT_EQ(Panel()->GetCopySource(), 33);
+        HChildMessage test;
+        test.senderId = HExamImgDlg::kTest;
+        test.mailId = WN_CLICK;
+        Panel()->OnChildMail(test);
+        HChildMessage copy;
+        copy.senderId = HExamImgDlg::kCopy;
+        copy.mailId = WN_CLICK;
+        Panel()->OnChildMail(copy);
+        EXPECT_NE(depthShown, 7);
+        EXPECT_EQ(Panel()->GetWorkingRecord().Word(ImgPresetWord::kDepth), 7);
+        EXPECT_EQ(std::string(Combo(32789)->GetItemText(Combo(32789)->GetCurSel())), "9.0cm");
+      },
+      [&] {
+        // Leaving saves what the panel holds (the probe change left it
+        // differing from its last load).
+        ClickEntry("Exit");
+      },
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  ASSERT_TRUE(ScriptDone());
+  EXPECT_EQ(probes, (std::vector<int16_t>{33, kFallbackProbeId}));
+  EXPECT_EQ(sources, (std::vector<std::string>{"CV-33:21h", "C5-2:93h"}));
+  // Both probes' records of the exam mode now hold probe 33's depth (level 7).
+  const std::string records = Records({"446"});
+  EXPECT_NE(records.find("probe=33 446=7"), std::string::npos) << records;
+  EXPECT_NE(records.find("probe=" + std::to_string(kFallbackProbeId) + " 446=7"), std::string::npos) << records;
+}

@@ -3,6 +3,7 @@
 // records survive a reload and answer the imaging parameters' start values.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "zivudid/application/preset/imgpreset/HPresetConverters.h"
 #include "zivudid/application/preset/imgpreset/HPresetStateDlgs.h"
 #include "zivudid/application/preset/imgpreset/HProbeIdMap.h"
+#include "zivudid/application/preset/imgpreset/HVolumePresetPage.h"
 #include "zivudid/component/imaging/presets/HExamImgPresetServer.h"
 #include "zivudid/component/presetframework/HPlainDataServer.h"
 #include "zivudid/framework/commontool/tasks/HFileTool.h"
@@ -250,4 +252,38 @@ TEST(FlowStateTable, AStoredScaleSnapsToTheNearestStepWithTiesByItsSign) {
   EXPECT_EQ(HCIPDlg::TableWord(2), 539);
 }
 
+// A volume choice box lists the sub-presets in use (the first always is):
+// with 1 and 3 in use, a stored 3 is item 2, a stored 2 (not in use) item 0,
+// and items map back to 0, 1, 3, with an item past the list as 0.
+TEST(VolumeChoices, ItemsAreTheSubPresetsInUse) {
+  namespace V = HVolumeSubPresets;
+  const std::array<bool, V::kCount> inUse{true, true, false, true, false};
+  const std::pair<int32_t, int32_t> shown[] = {{0, 0}, {1, 1}, {2, 0}, {3, 2}, {4, 0}, {-1, 0}, {9, 0}};
+  for (auto [choice, item] : shown) EXPECT_EQ(V::ItemOfChoice(inUse, choice), item) << choice;
+  const std::pair<int32_t, int32_t> read[] = {{0, 0}, {1, 1}, {2, 3}, {3, 0}, {-1, 0}};
+  for (auto [item, choice] : read) EXPECT_EQ(V::ChoiceOfItem(inUse, item), choice) << item;
+}
+
+// A sub-preset's name fills its 16 bytes without a terminator, and a
+// longer one is cut there; the fields are little-endian in the record.
+TEST(VolumeChoices, SubPresetNamesAndFieldsKeepTheirBytes) {
+  namespace V = HVolumeSubPresets;
+  ImgPresetRecord r;
+  V::Bytes b = V::Get(r, 2);
+  V::SetName(b, "ABCDEFGHIJKLMNOPQRS");
+  V::SetField(b, V::kEnabledAt, 1);
+  V::SetField32(b, 48, -2);
+  V::Put(r, 2, b);
+  const size_t at = V::kFirstByte + 2 * V::kBytes;
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.bytes.data() + at), 17), std::string("ABCDEFGHIJKLMNOP") + '\0');
+  EXPECT_EQ(V::Name(V::Get(r, 2)), "ABCDEFGHIJKLMNOP");
+  EXPECT_EQ(r.Word(static_cast<int32_t>((at + V::kEnabledAt) / 2)), 1);
+  EXPECT_EQ(r.bytes[at + 48], 0xFE);
+  EXPECT_EQ(r.bytes[at + 51], 0xFF);
+  EXPECT_EQ(V::Field32(V::Get(r, 2), 48), -2);
+  EXPECT_EQ(V::Get(r, 4).size(), V::kBytes);
+  EXPECT_EQ(V::kFirstByte + V::kCount * V::kBytes, kImgPresetRecordBytes) << "the last sub-preset ends the record";
+}
+
 }  // namespace
+

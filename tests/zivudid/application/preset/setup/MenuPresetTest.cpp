@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "SetupFixture.h"
+#include "src/kernel/HPowerIds.h"
 #include "zivudid/application/preset/keypresets/HImgKPMPreset.h"
+#include "zivudid/application/preset/keypresets/HInstallPresetServer.h"
 #include "zivudid/application/preset/keypresets/HImgKPMPresetPanel.h"
 #include "zivudid/application/preset/keypresets/HSoftKeyPlusMenuPresetDlg.h"
 #include "zivudid/application/preset/keypresets/HSoftKeyView.h"
@@ -19,6 +21,7 @@
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/framework/widgets/HListView.h"
+#include "zivudid/framework/widgets/HPageCtrl.h"
 
 namespace {
 
@@ -514,4 +517,83 @@ TEST_F(MenuPresetDialog, TheProbeTypeImageModeAndSubModeChosenAreTheLayoutsEdite
   EXPECT_EQ(LiveB(kProbeTypeLinear), linear) << "the linear layouts were not chosen";
 }
 
+// With the physiological module there, the dialog keeps its "Physio
+// Params" page. On the image page a context of one state shows that
+// state's tab alone and takes its state ("Capture" live, the next context
+// frozen); the physio page's requests carry its context and probe type 7
+// with the tab's state; back on the image page its context, probe type and
+// state are the dialog's again.
+TEST_F(MenuPresetDialog, ThePhysioPageAndTheStateTabsFollowWhatIsShown) {
+  struct PhysioModule : HObject {
+    PhysioModule() : HObject(nullptr, PHYSIO_FUNC_MONITOR_ID) {}
+    void OnMail(HMessage& r) override {
+      if (r.mailId == MAIL_PHYSIO_MODULE_PRESENT) r.result = 1;
+    }
+  } module;
+  HInstallPresetServer install(nullptr, INSTALL_PRESET_SERVER_ID);
+  int32_t lorvex = -1, capture12 = -1, reconstruct13 = -1;
+  const auto tabShown = [](HPageCtrl* tabs, int32_t i) { return tabs->GetEntry(i)->GetTab()->IsShown(); };
+  struct Tabs {
+    bool active, freeze;
+    int32_t state;
+  };
+  Tabs capture{}, next{};
+  int32_t physioParam = -1, physioContext = -1;
+  uint32_t physioKey = 0;
+  intptr_t physioAnswer = 0;
+  Run({[&] {
+         ASSERT_NE(Dialog(), nullptr);
+         EXPECT_EQ(Dialog()->Pages()->GetPageCount(), 3);
+         ASSERT_NE(ImagePage(), nullptr);
+         ImagePage()->Modes().FindSubModeByContext(12, lorvex, capture12);
+         int32_t mode = -1;
+         ImagePage()->Modes().FindSubModeByContext(13, mode, reconstruct13);
+         ASSERT_EQ(mode, lorvex);
+         ASSERT_TRUE(Choose(HImgParaKPMCfgPage::kImageMode, lorvex));
+       },
+       [&] {
+         // The image mode opens with its first sub mode, "Capture".
+         EXPECT_EQ(Dialog()->GetContext(), 12);
+         capture = {tabShown(ImagePage()->Tabs(), 0), tabShown(ImagePage()->Tabs(), 1), Dialog()->GetState()};
+         ASSERT_TRUE(Choose(HImgParaKPMCfgPage::kSubMode, reconstruct13));
+       },
+       [&] {
+         EXPECT_EQ(Dialog()->GetContext(), 13);
+         next = {tabShown(ImagePage()->Tabs(), 0), tabShown(ImagePage()->Tabs(), 1), Dialog()->GetState()};
+         Dialog()->Pages()->SetCurrentPageById(HPhysioParaKPMCfgPage::kPageId);
+       },
+       [&] {
+         physioContext = Dialog()->GetContext();
+         auto* tabs = dynamic_cast<HPageCtrl*>(Descendant(Dialog(), HPhysioParaKPMCfgPage::kStates));
+         ASSERT_NE(tabs, nullptr);
+         tabs->SetCurrentPageById(HPhysioParaKPMCfgPage::kFreeze);
+       },
+       [&] {
+         HChildMessage request{0, MAIL_KPM_EDITED_SET, 0, 0, 0};
+         Dialog()->CurrentPage()->OnChildNotify(request);
+         physioParam = request.param;
+         physioKey = static_cast<uint32_t>(request.data);
+         physioAnswer = request.result;
+         Dialog()->Pages()->SetCurrentPageById(HImgParaKPMCfgPage::kPageId);
+       },
+       [&] {
+         EXPECT_EQ(Dialog()->GetContext(), 13) << "the image page gives its context back";
+         EXPECT_EQ(Dialog()->GetState(), 2);
+         EXPECT_EQ(Dialog()->GetProbeType(), kProbeTypeLinear);
+         EXPECT_EQ(ImagePage()->Tabs()->GetCurrentPage()->GetObjectId(), HImgParaKPMCfgPage::kFreeze);
+         ClickCentre(dynamic_cast<HGraphObject*>(Descendant(Dialog(), HSoftKeyPlusMenuPresetDlgEx::kCancel)));
+       }});
+  EXPECT_TRUE(capture.active);
+  EXPECT_FALSE(capture.freeze);
+  EXPECT_EQ(capture.state, 1);
+  EXPECT_FALSE(next.active);
+  EXPECT_TRUE(next.freeze);
+  EXPECT_EQ(next.state, 2);
+  EXPECT_EQ(physioContext, 34);
+  EXPECT_EQ(physioParam, 34);
+  EXPECT_EQ(physioKey, MakeItemSetKey(kProbeTypeAny, 2));
+  EXPECT_NE(physioAnswer, 0) << "the dialog answers the physio page's frozen set";
+}
+
 }  // namespace
+

@@ -9,6 +9,7 @@
 #include "tests/zivudid/component/imaging/image/DepthTable.h"
 #include "tests/zivudid/component/imaging/image/ImageFixture.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
+#include "zivudid/application/UltraSys/SysCtrl/HDscCoefParam.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBCImgBiopsyParams.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
@@ -177,6 +178,50 @@ TEST_F(BCImage, ScanShapeFollowsProbeTypeAndTrapezia) {
       EXPECT_EQ(s->shapeFlag, c.shape == 0 ? 0 : 1);
     }
   }
+}
+
+// The simulated probes as the front end tells their kinds.
+int32_t SimulatedProbeType(int32_t probeId) {
+  switch (probeId) {
+    case 33: return 1;   // CV-33 convex
+    case 115: return 2;  // PV-115 phased array
+    default: return 0;   // LA-5 linear
+  }
+}
+
+// The probe the image is given decides what its readers are told: the
+// record's kind, the proxy's type and scan shape, the engine's shape. A
+// live record holds no lines of its own: a fan's span stays the one the
+// front end opened rather than shut to nothing.
+TEST_F(BCImage, TheProbesKindReachesTheProxyAndTheEngine) {
+  SetImgParaProbeTypeSource(&SimulatedProbeType);
+  struct Case {
+    int32_t probe, trapezia;
+    uint8_t type, convex;
+    int32_t shape;
+  };
+  for (const Case c : {Case{5, 0, 0, 0, 1}, Case{5, 1, 0, 0, 2}, Case{33, 0, 1, 1, 0}, Case{33, 1, 1, 1, 0},
+                       Case{115, 0, 2, 0, 1}, Case{115, 1, 2, 0, 0}}) {
+    SCOPED_TRACE(::testing::Message() << c.probe << "," << c.trapezia);
+    // The fan the front end opened for the probe.
+    DscAreaParam& area = HDscCoefParam::GetInstance()->Area(image.GetImgIndex());
+    area.m_BHalfSpan = area.m_CHalfSpan = 0.5f;
+    SendOne(1977, c.probe);
+    SendOne(1901, c.trapezia);
+    EXPECT_EQ(image.GetParaRec().probeType, c.type);
+    EXPECT_EQ(image.GetParaRec().convex, c.convex);
+    EXPECT_EQ(image.GetQueryProxy()->GetProbeType(), c.type);
+    EXPECT_EQ(image.GetQueryProxy()->GetScanShape(), c.shape);
+    const HBImageSettings* s = HDscParamFacade::GetInstance()->GetBImage(image.GetImgIndex());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->scanShape, c.shape);
+    if (c.shape == 0) {
+      EXPECT_EQ(area.m_BHalfSpan, 0.5f);
+      EXPECT_EQ(area.m_CHalfSpan, 0.5f);
+    }
+  }
+  HDscCoefParam::GetInstance()->Reset();
+  SetImgParaProbeTypeSource(nullptr);
 }
 
 TEST_F(BCImage, ASweepOfDepthPushesTheGeometryOnce) {
