@@ -117,7 +117,7 @@ TEST_F(PoolPresetServers, UserDefinitionsSurviveAResetAndSaveAgainByteForByte) {
   EXPECT_EQ(op->GetProperty(MEAS_PROP_WALL), 2);
   auto* calc = dynamic_cast<HCalcItemDefCustomEx*>(Pool().FindItemDef(f.calcItem));
   ASSERT_TRUE(calc && calc->GetFormula());
-  EXPECT_EQ(calc->GetFormula()->GetText(), "A/2");
+  EXPECT_STREQ(calc->GetFormula()->GetText(), "A/2");
   ASSERT_EQ(calc->GetFormula()->Refs().size(), 1u);
   EXPECT_EQ(calc->GetFormula()->Refs()[0].itemId, f.item);
   auto* calcOp = dynamic_cast<HCalcOpDefCustom*>(Pool().FindOpDef(f.calcOp));

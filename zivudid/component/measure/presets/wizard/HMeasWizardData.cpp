@@ -369,10 +369,10 @@ HFormulaDefCustomEx* HMeasWizardCalcDataInterface::CreateFormulaDef() {
         if (v != -1) ref.*flag = static_cast<uint8_t>(v);
       }
     }
-    f->AddRef(std::move(ref));
+    f->AddVariable(ref);
   }
-  f->low = {GetLowerLimit(), resultUnit};
-  f->high = {GetUpperLimit(), resultUnit};
+  f->SetMinValue({GetLowerLimit(), resultUnit});
+  f->SetMaxValue({GetUpperLimit(), resultUnit});
   return f;
 }
 
@@ -408,19 +408,19 @@ void HMeasWizardCalcDataInterface::Commit() {
 void HMeasWizardCalcDataInterface::LoadOperands(const HFormulaDefCustomEx& formula) {
   m_operands.clear();
   m_operandUnits.clear();
-  for (const HFormulaRef& ref : formula.Refs()) {
-    m_operands.push_back(ref.itemId);
-    m_operandUnits[ref.itemId] = ref.unit;
+  for (HFormulaVariableIterator it(formula); it.Next();) {
+    m_operands.push_back(it.Current()->itemId);
+    m_operandUnits[it.Current()->itemId] = it.Current()->unit;
   }
 }
 
 void HMeasWizardCalcDataInterface::BuildDisplayFormula(const HFormulaDefCustomEx& formula) {
   std::map<std::string, std::string> names;
-  for (const HFormulaRef& ref : formula.Refs()) names[ref.varName] = DisplayName(ref.itemId);
+  for (HFormulaVariableIterator it(formula); it.Next();) names[it.Current()->varName] = DisplayName(it.Current()->itemId);
   HExpressionParser parser;
   HStringList variables;
-  parser.GetVariableNames(formula.GetText().c_str(), variables);
-  const std::string& text = formula.GetText();
+  parser.GetVariableNames(formula.GetText(), variables);
+  const std::string text = formula.GetText();
   std::string out;
   size_t copied = 0;
   for (int32_t i = 0; i < parser.TokenCount(); ++i) {
@@ -441,14 +441,15 @@ void HMeasWizardCalcDataInterface::BuildDisplayFormula(const HFormulaDefCustomEx
 
 bool HMeasWizardCalcDataInterface::LoadFromItem(int32_t itemId) {
   auto* item = dynamic_cast<HCalcItemDefCustomEx*>(m_pool->FindItemDef(itemId));
-  if (!item || !item->GetFormula()) return false;
+  const HFormulaDefCustomEx* formula = item ? item->GetCustomFormula() : nullptr;
+  if (!formula) return false;
   name = StripNameMarker(item->GetName());
   packageId = item->GetProperty(1);
   resultUnit = item->GetUnit();
-  lowerLimitText = FormatFloatString(item->GetFormula()->low.value, 2);
-  upperLimitText = FormatFloatString(item->GetFormula()->high.value, 2);
-  LoadOperands(*item->GetFormula());
-  BuildDisplayFormula(*item->GetFormula());
+  lowerLimitText = FormatFloatString(formula->GetMinValue().value, 2);
+  upperLimitText = FormatFloatString(formula->GetMaxValue().value, 2);
+  LoadOperands(*formula);
+  BuildDisplayFormula(*formula);
   return true;
 }
 
