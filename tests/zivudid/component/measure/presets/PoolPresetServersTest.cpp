@@ -214,6 +214,24 @@ TEST_F(PoolPresetServers, APythonReaderFindsTheRowsInTheFiles) {
   EXPECT_EQ(pool.find("2054 method 1=" + id + " "), std::string::npos);
 }
 
+// A user item whose id lies among the built-in ones (a file can give one)
+// does not end the method table: the built-in items above it keep their
+// rows, and the user item has none.
+TEST_F(PoolPresetServers, BuiltInItemsAboveAUserItemKeepTheirMethodRows) {
+  int32_t top = 0;
+  for (const auto& [id, def] : Pool().Items())
+    if (!(def->GetType() & MEAS_KIND_USER)) top = std::max(top, id);
+  int32_t low = top - 1;
+  while (Pool().FindItemDef(low)) --low;
+  ASSERT_GT(low, 100000) << "a free id among the built-in items";
+  ASSERT_TRUE(Pool().AddItemDef(new HMeasItemDefCustomEx(low, "Low", 3001, -2)));
+  Pool().FindItemDef(top)->SetMethod(7);
+  ASSERT_TRUE(common->Save());
+  const std::string rows = ReadWithPython(*common);
+  EXPECT_NE(rows.find("2054 method 1=" + std::to_string(top) + " 2=7"), std::string::npos) << top;
+  EXPECT_EQ(rows.find("2054 method 1=" + std::to_string(low) + " "), std::string::npos) << low;
+}
+
 // A store of the custom file that damages the counts of its rows as it
 // writes them, so that the real stores read what a broken file holds.
 class DamagingData : public HMeasCustomDataPresetServer {
