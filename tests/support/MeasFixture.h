@@ -42,7 +42,7 @@ inline MeasFixture MakeMeasFixture() {
   ref.unit = unit;
   ref.varName = "A";
   ref.lr = 1;
-  formula->AddRef(ref);
+  formula->AddVariable(ref);
   calc->SetFormula(std::move(formula));
   EXPECT_TRUE(pool.AddItemDef(calc));
 

@@ -109,6 +109,7 @@ class FileManagerRoadTest : public AppFixture {
   explicit FileManagerRoadTest(void (*prepare)(const TempRoot& root)) : AppFixture(prepare) {}
   void ExportAllThroughTheFileDialog(char drive, std::initializer_list<const char*> folders, const char* name);
   void ExportAllByHand(char drive, const std::string& name);
+  void RoundTripMeasurePresets(bool all);
 };
 
 TEST_F(FileManagerRoadTest, TheFileManagerOnTheOtherMenuManagesTheUsbStick) {
@@ -430,7 +431,10 @@ std::map<std::string, std::string> MeasPresetFiles(const std::string& root) {
   return files;
 }
 
-void ExportAndImportMeasurePresets(HPresetDataManagerDlg* page, const std::string& root, const MeasFixture& f) {
+// The measurement category alone, or everything through Export All and
+// Import All.
+void ExportAndImportMeasurePresets(HPresetDataManagerDlg* page, const std::string& root, const MeasFixture& f,
+                                   bool all) {
   namespace fs = std::filesystem;
   HMeasDefManagerEx& manager = HMeasDefManagerEx::Instance();
   FixedPresetFile chooser;
@@ -439,15 +443,23 @@ void ExportAndImportMeasurePresets(HPresetDataManagerDlg* page, const std::strin
   // Every exam mode's, the pool and the report presets.
   ASSERT_GT(files.size(), 3u);
   for (const auto& [file, copy] : files) fs::copy_file(file, copy);
-  page->GetCategoryBox(2)->SetCheck(true);
-  page->OnExport();
+  if (all) {
+    page->OnExportAll();
+  } else {
+    page->GetCategoryBox(2)->SetCheck(true);
+    page->OnExport();
+  }
   ASSERT_TRUE(fs::exists(root + "/D/meas.PSD"));
 
   // What the import brings back, not what the model still holds, is checked.
   manager.RemovePackDef(f.package);
   ASSERT_TRUE(SaveStore(2150));
-  page->GetImportChoice()->SetCheckedIndex(3);
-  page->OnImport();
+  if (all) {
+    page->OnImportAll();
+  } else {
+    page->GetImportChoice()->SetCheckedIndex(3);
+    page->OnImport();
+  }
   for (const auto& [file, copy] : files) {
     ProgramResult r = RunProgram({"cmp", copy, file}, "", {}, true);
     EXPECT_EQ(r.status, 0) << file << ": " << r.out;
@@ -455,7 +467,9 @@ void ExportAndImportMeasurePresets(HPresetDataManagerDlg* page, const std::strin
   ASSERT_NE(manager.FindPackDef(f.package), nullptr);
 }
 
-TEST_F(FileManagerRoadTest, MeasurePresetsExportedAndImportedComeBackByteForByte) {
+// Runs the export and import in the Manage Settings page of the running
+// program; every answer is one that shows no box.
+void FileManagerRoadTest::RoundTripMeasurePresets(bool all) {
   const MeasFixture f = MakeMeasFixture();
   ASSERT_TRUE(SaveStore(2155) && SaveStore(2150));
   bool asked = false;
@@ -468,16 +482,23 @@ TEST_F(FileManagerRoadTest, MeasurePresetsExportedAndImportedComeBackByteForByte
       asked = true;
       return false;
     }
-    ExportAndImportMeasurePresets(page, root.Path(), f);
+    ExportAndImportMeasurePresets(page, root.Path(), f, all);
     EndSetupScreen();
     return true;
   }}, kWatchedDialogs);
   PostUiInput(SETUP_FUNC_ENTER, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([&] { return steps.Done(); }));
   Pump();
-  // Every answer was one that shows no box.
   EXPECT_TRUE(boxes.errors.empty()) << boxes.errors.front();
   EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front();
+}
+
+TEST_F(FileManagerRoadTest, MeasurePresetsExportedAndImportedComeBackByteForByte) { RoundTripMeasurePresets(false); }
+
+// Export All and Import All carry the measurement files with the rest and
+// put them back byte for byte.
+TEST_F(FileManagerRoadTest, AllSettingsExportedAndImportedKeepTheMeasurementFilesByteForByte) {
+  RoundTripMeasurePresets(true);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "zivudid/application/preset/HCommentExamModes.h"
 #include "zivudid/application/preset/HExamModeConfigLibServer.h"
 #include "zivudid/application/preset/HExamPodMap.h"
+#include "zivudid/application/preset/HLocalePresetServer.h"
 #include "zivudid/application/preset/HPresetFramworkInterfaceImp.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/HPresetPaths.h"
@@ -22,6 +23,7 @@
 #include "zivudid/component/VolumeImaging/HVolumeRenderPackages.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/measure/presets/HMeasPresetStores.h"
+#include "zivudid/component/measure/presets/HPWParameterServices.h"
 #include "zivudid/component/patient/annotation/HAnnotationPresets.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmUID.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
@@ -155,6 +157,10 @@ class HMeasPatientInterfaceImp : public HMeasPatientInterface {
   bool IsExamDateMissing() override { return true; }
 };
 
+// The general presets' fields the measurement side asks about.
+constexpr int32_t kGeneralUnitSystemMail = 23567;
+constexpr int32_t kGeneralScreenLayoutMail = 23576;
+
 class HMeasPresetInfoAccessorImp : public HMeasPresetInfoAccessor {
  public:
   explicit HMeasPresetInfoAccessorImp(const HExamModeConfigLibServer* library) : m_library(library) {}
@@ -188,6 +194,39 @@ class HMeasPresetInfoAccessorImp : public HMeasPresetInfoAccessor {
     HObject sender;
     return sender.SendMail(2147, 26598, 0, reinterpret_cast<intptr_t>(&list)) != 0;
   }
+  // The exam-mode manager routes these blocks to the stores of the exam
+  // mode the kind names.
+  int32_t PutExamModePresetData(int32_t kind, void* block) override {
+    return static_cast<int32_t>(
+        Send(EXAM_MODE_MANAGER_ID, PW_MAIL_STORE_PRESET, static_cast<uint16_t>(kind), reinterpret_cast<intptr_t>(block)));
+  }
+  int32_t GetExamModePresetData(int32_t kind, void* block) override {
+    return static_cast<int32_t>(
+        Send(EXAM_MODE_MANAGER_ID, PW_MAIL_FETCH_PRESET, static_cast<uint16_t>(kind), reinterpret_cast<intptr_t>(block)));
+  }
+  void SetExamReportTemplateName(int32_t examModeId, const std::string& name) override {
+    std::string text = name;
+    Send(EXAM_MODE_MANAGER_ID, MEAS_MAIL_SET_REPORT_TEMPLATE, static_cast<uint16_t>(examModeId),
+         reinterpret_cast<intptr_t>(&text));
+  }
+  int32_t QueryExamModeConfig(int32_t examModeId) override {
+    return static_cast<int32_t>(Send(EXAM_LIBRARY_ID, MAIL_EXAM_APPLICATION, 24, examModeId));
+  }
+  int32_t QueryExamModeConfigValue() override {
+    return static_cast<int32_t>(Send(EXAM_LIBRARY_ID, MAIL_EXAM_CURRENT, 0, 0));
+  }
+  int32_t QueryLocaleValue() override { return static_cast<int32_t>(Send(LOCALE_STORE_ID, MAIL_LOCALE_DATE_FORMAT, 9, 0)); }
+  const char* QueryLocaleText() override {
+    const auto* text = reinterpret_cast<const char*>(Send(LOCALE_STORE_ID, MAIL_LOCALE_HOSPITAL_NAME, 9, 0));
+    return text ? text : "";
+  }
+  int32_t QueryLocaleCode() override {
+    return static_cast<int32_t>(Send(LOCALE_STORE_ID, MAIL_LOCALE_LANGUAGE_FIELD, 24, 0));
+  }
+  int32_t QueryUnitSystem() override { return static_cast<int32_t>(Send(GENERAL_STORE_ID, kGeneralUnitSystemMail, 24, 0)); }
+  void NotifyGeneralPreset(int32_t value) override { Send(GENERAL_STORE_ID, kGeneralScreenLayoutMail, 9, value); }
+  void SetPresetChangedFlag() override { Send(PRESET_MANAGER_ID, MAIL_MEAS_PRESETS_CHANGED, 0, 1); }
+  void MarkPresetsChanged() override { Send(PRESET_MANAGER_ID, MAIL_MARK_EXAM_MODES_CHANGED, 0, 0); }
 
  private:
   const HExamModeConfigLibServer* m_library;

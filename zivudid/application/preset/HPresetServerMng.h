@@ -69,6 +69,7 @@ class HPresetServerMng : public HDataServerBase, public HRunMode {
   HNetworkStoragePresetServer* GetNetworkStorageStore() const { return m_networkStorage; }
   int32_t IsSetupActive() const { return m_setupActive; }
   uint8_t ExamModesChanged() const { return m_examModesChanged; }
+  uint8_t MeasPresetsChanged() const { return m_measPresetsChanged; }
   uint8_t RestartAfterSetup() const { return m_restartAfterSetup; }
 
   // The files of a transfer category (kind "1V", "1Z", "2A", "1X", "1Y" or "1W").

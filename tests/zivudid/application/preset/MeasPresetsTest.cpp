@@ -1,12 +1,17 @@
 // The measurement presets in the whole preset tree: user definitions saved
 // into their files come back on the next start, and the built-in packages
 // are offered to every exam mode of the exam-mode library.
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 #include "PresetFixture.h"
 #include "support/MeasFixture.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/application/preset/HExamModeConfigLibServer.h"
 #include "zivudid/application/preset/HExamModeStore.h"
+#include "zivudid/application/preset/HLocalePresetServer.h"
+#include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/measure/presets/HMeasPresetStores.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
@@ -124,6 +129,59 @@ TEST_F(MeasPresetsInTree, APWParameterRecordIsWrittenToItsExamModesFileAndComesB
   EXPECT_EQ(std::vector<int>({untouched.PS, untouched.ED, untouched.MD, untouched.PV}), std::vector<int>({1, 1, 0, 0}));
   // A store without a record to take refuses it.
   EXPECT_EQ(Mail(EXAM_MODE_MANAGER_ID, HPWParameterPresetSvr::MAIL_STORE, static_cast<uint16_t>(mode), 0), 0);
+}
+
+// The accessor's questions to the application's stores reach them: what a
+// store holds comes back through the accessor, and what the accessor puts,
+// the store keeps.
+TEST_F(MeasPresetsInTree, TheAccessorsApplicationQueriesReachTheirStores) {
+  HPresetServerMng& tree = Start();
+  HMeasPresetInfoAccessor& a = *GetMeasPresetInfoAccessorHolder().Get();
+  std::vector<int32_t> modes;
+  a.GetExamModeIds(modes);
+  ASSERT_GE(modes.size(), 2u);
+  const int32_t mode = modes[1];
+
+  HPWAutoTraceParameterData put;
+  put.examMode = mode;
+  put.PS = 0;
+  put.MD = 1;
+  EXPECT_GT(a.PutExamModePresetData(mode, &put), 0);
+  HPWAutoTraceParameterData got;
+  EXPECT_GT(a.GetExamModePresetData(mode, &got), 0);
+  EXPECT_EQ(std::vector<int>({got.PS, got.MD}), std::vector<int>({0, 1}));
+  a.SetExamReportTemplateName(mode, "ChosenTemplate");
+  std::string name;
+  a.GetExamReportTemplateId(mode, name);
+  EXPECT_EQ(name, "ChosenTemplate");
+
+  auto* library = dynamic_cast<HExamModeConfigLibServer*>(FindObjectById(EXAM_LIBRARY_ID));
+  ASSERT_NE(library, nullptr);
+  EXPECT_EQ(a.QueryExamModeConfig(mode), library->Library().FindExamMode(static_cast<int16_t>(mode))->application);
+  EXPECT_EQ(a.QueryExamModeConfig(32000), -1);
+  const int32_t current = a.QueryExamModeConfigValue() & 0xFFFF;
+  EXPECT_NE(std::find(modes.begin(), modes.end(), current), modes.end()) << current;
+
+  Locale_Preset_Data locale;
+  Mail(LOCALE_STORE_ID, MAIL_LOCALE_RECORD, 24, reinterpret_cast<intptr_t>(&locale));
+  locale.dateFormat = 2;
+  std::strcpy(locale.hospitalName, "Riverside Vets");
+  Mail(LOCALE_STORE_ID, MAIL_LOCALE_RECORD, 20, reinterpret_cast<intptr_t>(&locale));
+  EXPECT_EQ(a.QueryLocaleValue(), 2);
+  EXPECT_STREQ(a.QueryLocaleText(), "Riverside Vets");
+  EXPECT_EQ(a.QueryLocaleCode(), locale.language);
+
+  for (int32_t units : {1, 0}) {
+    Mail(GENERAL_STORE_ID, 23567, 20, units);
+    EXPECT_EQ(a.QueryUnitSystem(), units);
+  }
+
+  EXPECT_EQ(tree.ExamModesChanged(), 0);
+  a.MarkPresetsChanged();
+  EXPECT_EQ(tree.ExamModesChanged(), 1);
+  EXPECT_EQ(tree.MeasPresetsChanged(), 0);
+  a.SetPresetChangedFlag();
+  EXPECT_EQ(tree.MeasPresetsChanged(), 1);
 }
 
 }  // namespace

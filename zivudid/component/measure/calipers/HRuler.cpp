@@ -38,7 +38,7 @@ uint32_t RulerColour(const char* key, uint32_t fallback) {
 }  // namespace
 
 HRuler::HRuler(HObject* parent, HRulerView* view, const HRulerRequest& request)
-    : HObject(parent, HObject::AutoId{}), m_view(view), m_request(request) {
+    : HObject(parent, HObject::AutoId{}), m_view(view), m_request(request), m_results(request.reference & 0xFFFF) {
   m_label = request.label ? request.label : "";
   if (m_view) {
     m_region = m_view->GetImageRegion();
@@ -269,17 +269,16 @@ void HRuler::SetMarkColour(uint32_t colour) {
   if (m_marks) m_marks->SetColor(colour);
 }
 
-std::vector<float> HRuler::MethodValues(const std::vector<HRulerValue>& set, std::vector<int32_t>* units) const {
+std::vector<float> HRuler::MethodValues(const HMeasResultSet& set, std::vector<int32_t>* units) const {
   std::vector<float> values;
   const MeasMethodRow* row = FindMeasMethod(m_request.methodCode);
   for (int32_t k = 0; row && k < row->resultCount; ++k) {
     float v = std::numeric_limits<float>::quiet_NaN();
     int32_t unit = row->results[k].unit;
-    for (const HRulerValue& r : set)
-      if (r.meaning == row->results[k].meaning && r.value != kNoValue && r.value != kOffImage) {
-        v = r.value;
-        unit = r.unit;
-      }
+    if (const HMeasResult* r = set.FindResult(row->results[k].meaning)) {
+      r->GetFloat(v);
+      unit = r->unit;
+    }
     values.push_back(v);
     if (units) units->push_back(unit);
   }
@@ -288,13 +287,23 @@ std::vector<float> HRuler::MethodValues(const std::vector<HRulerValue>& set, std
 
 void HRuler::SendResults(const std::vector<HRulerValue>& set) {
   if (!m_request.listener || set.empty()) return;
+  m_results.ClearResults();
+  for (const HRulerValue& r : set) {
+    if (r.value == kNoValue || r.value == kOffImage) continue;
+    // A later value of a meaning stands in place of an earlier one.
+    if (const HMeasResult* earlier = m_results.FindResult(r.meaning)) m_results.RemoveResult(earlier);
+    m_results.AddResult(new HMeasResultFloat(r.value, r.meaning, r.unit));
+  }
+  m_results.hasResults = 1;
   const MeasMethodRow* row = FindMeasMethod(m_request.methodCode);
   if (!row || row->resultCount == 0 || ReportsByMeaning()) {
+    // These listeners take every value as it was measured, the ones that
+    // are none too.
     m_request.listener->OnRulerValuesByMeaning(set);
     return;
   }
   std::vector<int32_t> units;
-  const std::vector<float> values = MethodValues(set, &units);
+  const std::vector<float> values = MethodValues(m_results, &units);
   m_request.listener->OnRulerValuesInUnits(values, units);
 }
 

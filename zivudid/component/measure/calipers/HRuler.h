@@ -15,6 +15,7 @@
 #include "src/kernel/HObject.h"
 #include "zivudid/component/measure/calipers/HShapeDrawer.h"
 #include "zivudid/component/measure/model/HMeasMethods.h"
+#include "zivudid/component/measure/model/HMeasResults.h"
 #include "zivudid/framework/simulator/HRegion.h"
 
 class HBitPtnGroup;
@@ -151,6 +152,10 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
   bool IsFinished() const { return m_finished; }
   int32_t GetMethod() const { return m_request.methodCode; }
   int32_t GetKey() const { return m_request.reference; }
+  // What the ruler last handed its listener: one result per meaning, the
+  // last value of each standing, with its unit; values that are none are
+  // left out.
+  const HMeasResultSet& GetResultSet() const { return m_results; }
   HPoint GetCursor() const { return m_cursor; }
   const HRect& GetRegion() const { return m_region; }
   float GetMmPerPixel() const { return m_mmPerPixel; }
@@ -162,7 +167,7 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
   static uint32_t ActiveColour();
   static uint32_t InactiveColour();
   // The values the method asks for, in its order (no value: NaN).
-  std::vector<float> MethodValues(const std::vector<HRulerValue>& set, std::vector<int32_t>* units = nullptr) const;
+  std::vector<float> MethodValues(const HMeasResultSet& set, std::vector<int32_t>* units = nullptr) const;
   const std::string& GetHelpText() const { return m_help; }
 
   // IShapeDrawerEventHandler
@@ -207,6 +212,7 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
 
   HRulerView* m_view;
   HRulerRequest m_request;
+  HMeasResultSet m_results;
   std::string m_label;
   HShapeDrawer* m_drawer = nullptr;
   std::unique_ptr<HMouseResApplicant> m_trackball;

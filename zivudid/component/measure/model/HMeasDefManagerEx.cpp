@@ -352,8 +352,7 @@ void AssignOwnerPackage(HBaseMeasOpDef& def, int32_t packageId) {
         if (HBaseMeasItemDefEx* item = pool->FindItemDef(op->GetEntry(i)->itemId)) item->AddPackageId(packageId);
   } else if ((type & MEAS_KIND_CALC) && def.GetProperty(MEAS_PROP_PACKAGE) != packageId) {
     if (auto* calc = dynamic_cast<HCalcOpDef*>(&def))
-      for (const auto& [itemId, flag] : calc->items)
-        if (HBaseMeasItemDefEx* item = pool->FindItemDef(itemId)) item->AddPackageId(packageId);
+      for (HCalcOpItemIterator it(pool, calc, false); it.Next();) it.GetItemDef()->AddPackageId(packageId);
   }
 }
 

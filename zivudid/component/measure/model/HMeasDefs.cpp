@@ -88,12 +88,85 @@ HMeasItemDefCustomEx::HMeasItemDefCustomEx(int32_t id, const char* name, int32_t
 }
 HMeasItemDefCustomEx::~HMeasItemDefCustomEx() { GetMeasIdNameMap().Remove(m_id); }
 
-bool HFormulaDefCustomEx::HasRefTo(int32_t itemId) const {
-  return std::any_of(m_refs.begin(), m_refs.end(), [&](const HFormulaRef& r) { return r.itemId == itemId; });
+int32_t HFormulaDefEx::Variable::FollowsQualifier(int32_t kind) const {
+  const HFormulaRef* r = Ref();
+  if (!r) return 0;
+  return kind == MEAS_PROP_LOC ? r->lr : kind == MEAS_PROP_DIST ? r->fmn : 0;
+}
+
+void HFormulaDefEx::Variable::SetFollowsQualifier(int32_t kind, uint8_t follow) {
+  HFormulaRef* r = m_formula.GetWritableVariableRef(m_index);
+  if (!r) return;
+  if (kind == MEAS_PROP_LOC) r->lr = follow;
+  if (kind == MEAS_PROP_DIST) r->fmn = follow;
+}
+
+HFormulaDefEx::Variable* HFormulaDefEx::GetVariable(int32_t index) {
+  if (index < 0 || index >= GetVariableCount()) return nullptr;
+  while (MadeVariableCount() <= index) m_variables.push_back(std::make_unique<Variable>(*this, MadeVariableCount()));
+  return m_variables[static_cast<size_t>(index)].get();
+}
+
+bool HFormulaDefEx::HasRefTo(int32_t itemId) const {
+  for (HFormulaVariableIterator it(*this); it.Next();)
+    if (it.Current()->itemId == itemId) return true;
+  return false;
+}
+
+std::vector<HFormulaRef> HFormulaDefEx::Refs() const {
+  std::vector<HFormulaRef> out;
+  for (HFormulaVariableIterator it(*this); it.Next();) out.push_back(*it.Current());
+  return out;
+}
+
+HFormulaDefStdEx::HFormulaDefStdEx(const HMeasCatalogueCalcItem* row) : m_row(row) {
+  for (const HMeasCatalogueFormulaVar& v : row->vars) {
+    HFormulaRef r;
+    r.itemId = v.itemId;
+    r.unit = v.unit;
+    r.low = {-kMeasNoLimit, v.unit};
+    r.high = {kMeasNoLimit, v.unit};
+    r.varName = v.name;
+    m_refs.push_back(std::move(r));
+  }
+}
+
+std::unique_ptr<HFormulaDefEx> HFormulaDefStdEx::Clone() const {
+  auto copy = std::make_unique<HFormulaDefStdEx>(m_row);
+  if (MadeVariableCount() > 0) copy->GetVariable(MadeVariableCount() - 1);
+  return copy;
+}
+
+HFormulaDefCustomEx::HFormulaDefCustomEx(int32_t unit, const char* text)
+    : m_unit(unit), m_min{-kMeasNoLimit, unit}, m_max{kMeasNoLimit, unit}, m_text(text ? text : "") {
+  if (m_text.size() > kMaxTextChars) m_text.resize(kMaxTextChars);
+}
+
+HFormulaDefCustomEx::HFormulaDefCustomEx(const HFormulaDefCustomEx& other)
+    : HFormulaDefEx(other), m_unit(other.m_unit), m_min(other.m_min), m_max(other.m_max), m_text(other.m_text),
+      m_refs(other.m_refs) {}
+
+void HFormulaDefCustomEx::SetUnit(int32_t unit) {
+  m_unit = unit;
+  m_min.unit = unit;
+  m_max.unit = unit;
+}
+
+void HFormulaDefCustomEx::ClearVariables() {
+  DropVariableViews();
+  m_refs.clear();
+}
+
+const HFormulaRef* HFormulaDefCustomEx::FindVariable(const char* name) const {
+  if (!name) return nullptr;
+  for (const HFormulaRef& r : m_refs)
+    if (r.varName == name) return &r;
+  return nullptr;
 }
 
 HCalcItemDefStdEx::HCalcItemDefStdEx(const HMeasCatalogueCalcItem* row) : m_row(row) {
   for (const auto& [k, v] : row->props) SetProperty(k, v);
+  SetFormula(std::make_unique<HFormulaDefStdEx>(row));
   m_calcFlag = row->calcFlag;
 }
 const char* HCalcItemDefStdEx::GetIdText() const {
@@ -101,32 +174,12 @@ const char* HCalcItemDefStdEx::GetIdText() const {
 }
 const char* HCalcItemDefStdEx::GetName() const { return Translate(m_row->name.c_str()); }
 
-std::vector<HFormulaRef> HCalcItemDefStdEx::FormulaRefs() const {
-  std::vector<HFormulaRef> refs;
-  for (const HMeasCatalogueFormulaVar& v : m_row->vars) {
-    HFormulaRef r;
-    r.itemId = v.itemId;
-    r.unit = v.unit;
-    r.low = {-kMeasNoLimit, v.unit};
-    r.high = {kMeasNoLimit, v.unit};
-    r.varName = v.name;
-    refs.push_back(std::move(r));
-  }
-  return refs;
-}
-
 HCalcItemDefCustomEx::HCalcItemDefCustomEx(int32_t id, const char* name) : m_id(id) {
   Ids().NoteUsedId(10, id);
   Ids().AssignUid(id);
   SetUserName(m_name, name);
 }
 HCalcItemDefCustomEx::~HCalcItemDefCustomEx() { GetMeasIdNameMap().Remove(m_id); }
-HMeasLimit HCalcItemDefCustomEx::GetMaxValue() const {
-  return m_formula ? m_formula->high : HMeasLimit{kMeasNoLimit, 13000};
-}
-HMeasLimit HCalcItemDefCustomEx::GetMinValue() const {
-  return m_formula ? m_formula->low : HMeasLimit{-kMeasNoLimit, 13000};
-}
 
 // ------------------------------------------------------------ operations
 
@@ -474,8 +527,31 @@ HCalcOpDefStd::HCalcOpDefStd(const HMeasCatalogueCalcOp* row) : m_row(row) {
 }
 const char* HCalcOpDefStd::GetName() const { return Translate(m_row->name.c_str()); }
 
-HCalcOpDefCustom::HCalcOpDefCustom(int32_t id, int32_t itemId, const char* name, int32_t packageId, int32_t nameId)
-    : m_id(id), m_itemId(itemId), m_nameId(nameId) {
+HBaseMeasItemDefEx* HCalcOpDef::GetFormulaItemDef() const { return Pool().FindCalcDef(GetItemId()); }
+
+bool HCalcOpItemIterator::Next() {
+  if (!m_pool || !m_calc) return false;
+  while (++m_position < m_calc->GetCalcResultCount()) {
+    const auto* r = m_calc->GetCalcResult(m_position);
+    if ((!m_enabledOnly || r->second) && m_pool->FindItemDef(r->first)) return true;
+  }
+  m_position = m_calc->GetCalcResultCount();
+  return false;
+}
+
+HBaseMeasItemDefEx* HCalcOpItemIterator::GetItemDef() const {
+  const auto* r = m_calc ? m_calc->GetCalcResult(m_position) : nullptr;
+  return r && m_pool ? m_pool->FindItemDef(r->first) : nullptr;
+}
+
+bool HCalcOpItemIterator::IsEnabled() const {
+  const auto* r = m_calc ? m_calc->GetCalcResult(m_position) : nullptr;
+  return r && r->second != 0;
+}
+
+HCalcOpDefCustom::HCalcOpDefCustom(int32_t id, int32_t itemId, const char* name, int32_t packageId,
+                                   int32_t nameSourceId)
+    : m_id(id), m_itemId(itemId), m_nameSource(nameSourceId) {
   Ids().NoteUsedId(12, id);
   Ids().AssignUid(id);
   SetUserName(m_name, name);
@@ -494,18 +570,33 @@ void HCalcOpDefCustom::RemoveCalcResult(int32_t itemId) {
 
 HCalcOpDefCustom::~HCalcOpDefCustom() { GetMeasIdNameMap().Remove(m_id); }
 
+const char* HCalcOpDefCustom::GetName() const {
+  if (m_nameSource > 0) {
+    if (const HBaseMeasOpDef* op = Pool().FindOpDef(m_nameSource); op && op != this) return op->GetName();
+    if (const HBaseMeasItemDefEx* item = Pool().FindItemDef(m_nameSource)) return item->GetName();
+  }
+  return m_name.c_str();
+}
+
 HBaseMeasOpDef* HCalcOpDefCustom::Clone() {
   const int32_t newId = Ids().NextId(Ids().ClassifyId(m_id));
   // The copy keeps computing the same stored formula item.
-  auto* copy = new HCalcOpDefCustom(newId, m_itemId, m_name.c_str(), GetProperty(MEAS_PROP_PACKAGE), m_nameId);
+  auto* copy = new HCalcOpDefCustom(newId, m_itemId, m_name.c_str(), GetProperty(MEAS_PROP_PACKAGE), m_nameSource);
   CopyProperties(*this, *copy);
-  for (int32_t sub : m_subOps) copy->AddSubOp(sub, -1, false);
+  // A user step shared by two calculations would go with the first one
+  // removed, so the copy measures its own.
+  SubOpIterator it(*this, 47, 1);
+  while (it.Next())
+    if (HBaseMeasOpDef* sub = it.GetSubOpDef())
+      if (HBaseMeasOpDef* own = sub->Clone()) copy->AddSubOp(own->GetId(), -1, true);
+  // The copy shows what the original shows: without its results a copied
+  // calculation would compute its formula item and list nothing else.
   copy->items = items;
-  Pool().CloneLinks(m_id, newId);
   if (!Pool().AddOpDef(copy)) {
     delete copy;
     return nullptr;
   }
+  Pool().CloneLinks(m_id, newId);
   copy->AddPackageIdsOf(*this);
   return copy;
 }

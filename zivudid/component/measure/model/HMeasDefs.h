@@ -186,8 +186,10 @@ class HMeasItemDefCustomEx final : public HBaseMeasItemDefEx {
   std::string m_name;
 };
 
-// A formula of a calculated item: its text over variables, the unit of its
-// result, limits, and the references that tie variables to items.
+// One variable of a formula: the name its text uses, the item whose value it
+// takes (ids below 100000 are patient values: 1047 BSA, 1027 age, ...), the
+// unit that value is converted to, its valid range and whether it must carry
+// the result's side (lr) or segment (fmn) qualifier.
 struct HFormulaRef {
   int32_t itemId = -1;
   int32_t unit = 0;
@@ -196,37 +198,163 @@ struct HFormulaRef {
   uint8_t lr = 0;
   uint8_t fmn = 0;
 };
-class HFormulaDefCustomEx {
+
+// A calculated item's formula: the expression text, the unit and limits of
+// its result and the variables that bind the text's names. Built-in
+// formulas read their catalogue row; user formulas hold their own copies.
+class HFormulaDefEx {
  public:
-  HFormulaDefCustomEx(int32_t unit, const char* text) : m_unit(unit), m_text(text ? text : "") {}
-  int32_t GetUnit() const { return m_unit; }
-  const std::string& GetText() const { return m_text; }
-  HMeasLimit high{kMeasNoLimit, 0}, low{-kMeasNoLimit, 0};
+  // A view of one variable, by position: it stays valid while variables
+  // are added to a user formula, and answers defaults once its position has
+  // gone.
+  class Variable {
+   public:
+    Variable(HFormulaDefEx& formula, int32_t index) : m_formula(formula), m_index(index) {}
+    int32_t GetItemId() const { return Ref() ? Ref()->itemId : -1; }
+    int32_t GetUnit() const { return Ref() ? Ref()->unit : 0; }
+    HMeasLimit GetMinValue() const { return Ref() ? Ref()->low : HMeasLimit{}; }
+    HMeasLimit GetMaxValue() const { return Ref() ? Ref()->high : HMeasLimit{}; }
+    const char* GetName() const { return Ref() ? Ref()->varName.c_str() : ""; }
+    // Kind 2 (side) or 3 (segment): whether the input must carry the
+    // result's qualifier of that kind; 0 for any other kind.
+    int32_t FollowsQualifier(int32_t kind) const;
+    // Nothing for other kinds, nor on a built-in formula, whose catalogue
+    // rows are read-only.
+    void SetFollowsQualifier(int32_t kind, uint8_t follow);
+    const HFormulaRef* Ref() const { return m_formula.GetVariableRef(m_index); }
+
+   private:
+    HFormulaDefEx& m_formula;
+    int32_t m_index;
+  };
+
+  HFormulaDefEx() = default;
+  HFormulaDefEx(const HFormulaDefEx&) {}
+  HFormulaDefEx& operator=(const HFormulaDefEx&) { return *this; }
+  virtual ~HFormulaDefEx() = default;
+  virtual int32_t GetUnit() const = 0;
+  virtual HMeasLimit GetMaxValue() const = 0;
+  virtual HMeasLimit GetMinValue() const = 0;
+  virtual const char* GetText() const = 0;
+  virtual int32_t GetVariableCount() const = 0;
+  // A built-in formula answers another on its row with as many variable
+  // views made; a user formula answers null (it is copied, not cloned).
+  virtual std::unique_ptr<HFormulaDefEx> Clone() const = 0;
+  // Null outside the variables.
+  virtual const HFormulaRef* GetVariableRef(int32_t index) const = 0;
+  virtual HFormulaRef* GetWritableVariableRef(int32_t) { return nullptr; }
+
+  // The view of a variable, made on first asking (with the views before
+  // it); null outside the variables.
+  Variable* GetVariable(int32_t index);
   bool HasRefTo(int32_t itemId) const;
-  void AddRef(HFormulaRef ref) { m_refs.push_back(std::move(ref)); }
-  const std::vector<HFormulaRef>& Refs() const { return m_refs; }
+  // Copies of the variables, in order.
+  std::vector<HFormulaRef> Refs() const;
+
+ protected:
+  int32_t MadeVariableCount() const { return static_cast<int32_t>(m_variables.size()); }
+  void DropVariableViews() { m_variables.clear(); }
+
+ private:
+  std::vector<std::unique_ptr<Variable>> m_variables;
+};
+
+class HFormulaDefStdEx final : public HFormulaDefEx {
+ public:
+  explicit HFormulaDefStdEx(const HMeasCatalogueCalcItem* row);
+  int32_t GetUnit() const override { return m_row->unit; }
+  HMeasLimit GetMaxValue() const override { return {m_row->max, m_row->unit}; }
+  HMeasLimit GetMinValue() const override { return {m_row->min, m_row->unit}; }
+  const char* GetText() const override { return m_row->formula.c_str(); }
+  int32_t GetVariableCount() const override { return static_cast<int32_t>(m_refs.size()); }
+  std::unique_ptr<HFormulaDefEx> Clone() const override;
+  const HFormulaRef* GetVariableRef(int32_t index) const override {
+    return index >= 0 && index < GetVariableCount() ? &m_refs[static_cast<size_t>(index)] : nullptr;
+  }
+
+ private:
+  const HMeasCatalogueCalcItem* m_row;
+  // The row's variables in their full shape: the catalogue gives no input
+  // limits and no qualifier following for built-in formulas.
+  std::vector<HFormulaRef> m_refs;
+};
+
+class HFormulaDefCustomEx final : public HFormulaDefEx {
+ public:
+  static constexpr size_t kMaxTextChars = 87;
+  // Unlimited in the unit until limits are set; a longer text is cut.
+  HFormulaDefCustomEx(int32_t unit, const char* text);
+  // The data only: views belong to the formula that made them.
+  HFormulaDefCustomEx(const HFormulaDefCustomEx& other);
+  HFormulaDefCustomEx& operator=(const HFormulaDefCustomEx&) = delete;
+  int32_t GetUnit() const override { return m_unit; }
+  HMeasLimit GetMaxValue() const override { return m_max; }
+  HMeasLimit GetMinValue() const override { return m_min; }
+  const char* GetText() const override { return m_text.c_str(); }
+  int32_t GetVariableCount() const override { return static_cast<int32_t>(m_refs.size()); }
+  std::unique_ptr<HFormulaDefEx> Clone() const override { return nullptr; }
+  const HFormulaRef* GetVariableRef(int32_t index) const override {
+    return index >= 0 && index < GetVariableCount() ? &m_refs[static_cast<size_t>(index)] : nullptr;
+  }
+  HFormulaRef* GetWritableVariableRef(int32_t index) override {
+    return index >= 0 && index < GetVariableCount() ? &m_refs[static_cast<size_t>(index)] : nullptr;
+  }
+  void SetMaxValue(HMeasLimit l) { m_max = l; }
+  void SetMinValue(HMeasLimit l) { m_min = l; }
+  // Both limits move into the unit too.
+  void SetUnit(int32_t unit);
+  void AddVariable(const HFormulaRef& ref) { m_refs.push_back(ref); }
+  void ClearVariables();
+  // Byte-wise and case-sensitive; null for none.
+  const HFormulaRef* FindVariable(const char* name) const;
 
  private:
   int32_t m_unit;
+  HMeasLimit m_min, m_max;
   std::string m_text;
   std::vector<HFormulaRef> m_refs;
 };
 
+// Walks a formula's variables in order.
+class HFormulaVariableIterator {
+ public:
+  explicit HFormulaVariableIterator(const HFormulaDefEx& formula)
+      : m_formula(formula), m_count(formula.GetVariableCount()) {}
+  bool Next() { return m_position + 1 < m_count ? (++m_position, true) : (m_position = m_count, false); }
+  const HFormulaRef* Current() const { return m_formula.GetVariableRef(m_position); }
+
+ private:
+  const HFormulaDefEx& m_formula;
+  int32_t m_count;
+  int32_t m_position = -1;
+};
+
 class HCalcItemDefEx : public HBaseMeasItemDefEx {
  public:
-  // The formula text of the item; empty when it has none.
-  virtual const char* GetFormulaText() const = 0;
-  // The variables of the formula bound to the items they read; empty when
-  // the formula reads the values its own steps measure.
-  virtual std::vector<HFormulaRef> FormulaRefs() const = 0;
+  // Unit and limits are the formula's; an item without one (which no
+  // creator hands the pool) answers an unlimited ratio.
+  int32_t GetUnit() const override { return m_formula ? m_formula->GetUnit() : 13000; }
+  HMeasLimit GetMaxValue() const override { return m_formula ? m_formula->GetMaxValue() : HMeasLimit{kMeasNoLimit, 13000}; }
+  HMeasLimit GetMinValue() const override { return m_formula ? m_formula->GetMinValue() : HMeasLimit{-kMeasNoLimit, 13000}; }
   bool HasAngleQualifier() const override { return PropertyApplies(MEAS_PROP_ANGLE); }
+  HFormulaDefEx* GetFormula() const { return m_formula.get(); }
+  // The old formula goes.
+  void SetFormula(std::unique_ptr<HFormulaDefEx> f) { m_formula = std::move(f); }
+  // The formula's text; empty when it has none.
+  const char* GetFormulaText() const { return m_formula ? m_formula->GetText() : ""; }
+  // The formula's variables; empty when the formula reads the values its
+  // own steps measure.
+  std::vector<HFormulaRef> FormulaRefs() const { return m_formula ? m_formula->Refs() : std::vector<HFormulaRef>(); }
   // A 0/1 mark the report and result code read; built-in items take it from
   // their row (1 on the left ventricle's function items).
-  int32_t GetCalcFlag() const { return m_calcFlag; }
+  virtual int32_t GetCalcFlag() const { return m_calcFlag; }
   virtual void SetCalcFlag(int32_t flag) { m_calcFlag = flag; }
 
  protected:
   int32_t m_calcFlag = 0;
+
+ private:
+  std::unique_ptr<HFormulaDefEx> m_formula;
 };
 
 class HCalcItemDefStdEx final : public HCalcItemDefEx {
@@ -237,11 +365,6 @@ class HCalcItemDefStdEx final : public HCalcItemDefEx {
   const char* GetIdText() const override;
   const char* GetName() const override;
   const char* GetLabel() const override { return GetName(); }
-  int32_t GetUnit() const override { return m_row->unit; }
-  HMeasLimit GetMaxValue() const override { return {m_row->max, m_row->unit}; }
-  HMeasLimit GetMinValue() const override { return {m_row->min, m_row->unit}; }
-  const char* GetFormulaText() const override { return m_row->formula.c_str(); }
-  std::vector<HFormulaRef> FormulaRefs() const override;
   int32_t GetMethod() const override { return m_method; }
   void SetMethod(int32_t m) override { m_method = m; }
 
@@ -258,27 +381,19 @@ class HCalcItemDefCustomEx final : public HCalcItemDefEx {
   int32_t GetId() const override { return m_id; }
   const char* GetName() const override { return m_name.c_str(); }
   const char* GetLabel() const override { return GetName(); }
-  int32_t GetUnit() const override { return m_formula ? m_formula->GetUnit() : 13000; }
-  HMeasLimit GetMaxValue() const override;
-  HMeasLimit GetMinValue() const override;
-  const char* GetFormulaText() const override { return m_formula ? m_formula->GetText().c_str() : ""; }
-  std::vector<HFormulaRef> FormulaRefs() const override {
-    return m_formula ? m_formula->Refs() : std::vector<HFormulaRef>();
-  }
   int32_t GetMethod() const override { return m_method; }
   void SetMethod(int32_t m) override { m_method = m; }
   bool SetName(const char* name) { return SetUserName(m_name, name); }
   void SetRawName(std::string name) { m_name = std::move(name); }
   // Any value but 0 or 1 stores 0.
   void SetCalcFlag(int32_t flag) override { m_calcFlag = flag == 1 ? 1 : 0; }
-  void SetFormula(std::unique_ptr<HFormulaDefCustomEx> f) { m_formula = std::move(f); }
-  HFormulaDefCustomEx* GetFormula() const { return m_formula.get(); }
+  // The formula as the user's own, for the editors; null when it is none.
+  HFormulaDefCustomEx* GetCustomFormula() const { return dynamic_cast<HFormulaDefCustomEx*>(GetFormula()); }
 
  private:
   int32_t m_id;
   std::string m_name;
   int32_t m_method = 0;
-  std::unique_ptr<HFormulaDefCustomEx> m_formula;
 };
 
 // ------------------------------------------------------------ operations
@@ -549,6 +664,11 @@ class HCalcOpDef : public HMeasCompositeOpDef {
  public:
   int32_t GetSubOpIndexProperty() const override { return 0; }
   virtual int32_t GetItemId() const = 0;
+  // The pool's calculated item the calculation computes; null when gone.
+  HBaseMeasItemDefEx* GetFormulaItemDef() const;
+  // The definition whose name the calculation shows.
+  virtual int32_t GetNameSourceId() const { return GetId(); }
+  virtual void SetNameSourceId(int32_t) {}
   // The result items, each with its flag (its low byte: the result is shown).
   std::vector<std::pair<int32_t, uint8_t>> items;
   int32_t GetCalcResultCount() const { return static_cast<int32_t>(items.size()); }
@@ -574,14 +694,21 @@ class HCalcOpDefStd final : public HCalcOpDef {
 
 class HCalcOpDefCustom final : public HCalcOpDef {
  public:
-  HCalcOpDefCustom(int32_t id, int32_t itemId, const char* name, int32_t packageId, int32_t nameId);
+  HCalcOpDefCustom(int32_t id, int32_t itemId, const char* name, int32_t packageId, int32_t nameSourceId);
   ~HCalcOpDefCustom() override;
   int32_t GetType() const override { return MEAS_KIND_CALC | MEAS_KIND_USER; }
   int32_t GetId() const override { return m_id; }
-  const char* GetName() const override { return m_name.c_str(); }
+  // The name of the operation, else the item, that the name source id
+  // names (above 0); else the calculation's own.
+  const char* GetName() const override;
+  // The stored name itself (never the source's).
+  const std::string& GetOwnName() const { return m_name; }
+  // A copy with copies of its user and pseudo sub-operations (built-in ones
+  // are shared), computing the same formula item; its results start empty.
   HBaseMeasOpDef* Clone() override;
   int32_t GetItemId() const override { return m_itemId; }
-  int32_t GetNameId() const { return m_nameId; }
+  int32_t GetNameSourceId() const override { return m_nameSource; }
+  void SetNameSourceId(int32_t id) override { m_nameSource = id; }
   bool SetName(const char* name) { return SetUserName(m_name, name); }
   // A result item is listed once: adding one already listed moves it.
   // Appended for a position below 0 or past the end, else put before the
@@ -597,8 +724,25 @@ class HCalcOpDefCustom final : public HCalcOpDef {
   int32_t m_id;
   int32_t m_itemId;
   std::string m_name;
-  int32_t m_nameId;
+  int32_t m_nameSource;
   int32_t m_ownerStudy = -1;
+};
+
+// Walks a calculation's results whose items the pool knows (the shown ones
+// only, when asked).
+class HCalcOpItemIterator {
+ public:
+  HCalcOpItemIterator(HMeasPoolDefEx* pool, const HCalcOpDef* calc, bool enabledOnly)
+      : m_pool(pool), m_calc(calc), m_enabledOnly(enabledOnly) {}
+  bool Next();
+  HBaseMeasItemDefEx* GetItemDef() const;
+  bool IsEnabled() const;
+
+ private:
+  HMeasPoolDefEx* m_pool;
+  const HCalcOpDef* m_calc;
+  bool m_enabledOnly;
+  int32_t m_position = -1;
 };
 
 // ------------------------------------------------------------ studies

@@ -14,10 +14,11 @@ float EvaluateFormulaText(const char* formula, const HVarTable& table) {
 }
 
 float EvaluateBoundFormula(const HCalcItemDefEx& item, const HFormulaInputSource& input) {
-  const std::vector<HFormulaRef> refs = item.FormulaRefs();
-  if (refs.empty() || !input) return kNoValue;
+  const HFormulaDefEx* formula = item.GetFormula();
+  if (!formula || formula->GetVariableCount() == 0 || !input) return kNoValue;
   HVarTable table;
-  for (const HFormulaRef& ref : refs) {
+  for (HFormulaVariableIterator it(*formula); it.Next();) {
+    const HFormulaRef& ref = *it.Current();
     float value = 0;
     int32_t unit = 0;
     if (!input(ref.itemId, value, unit) || !std::isfinite(value) || IsNoValue(value) || value <= -kMeasNoLimit)
@@ -28,5 +29,5 @@ float EvaluateBoundFormula(const HCalcItemDefEx& item, const HFormulaInputSource
     if (value < low - 1e-6f || value > high + 1e-6f) return kNoValue;
     if (table.SetValue(ref.varName.c_str(), value) < 0) return kNoValue;
   }
-  return EvaluateFormulaText(item.GetFormulaText(), table);
+  return EvaluateFormulaText(formula->GetText(), table);
 }

@@ -83,6 +83,30 @@ int32_t HMeasPresetInfoAccessor::GetMeasOption(int32_t code) {
   return static_cast<int32_t>(Send(kMeasOptionStoreId, MEAS_PRESET_MAIL_GET_DATA, 0, code));
 }
 
+HReportTemplate* HMeasPresetInfoAccessor::FindReportTemplate(const std::string& name) {
+  return reinterpret_cast<HReportTemplate*>(
+      Send(REPORT_TEMPLATE_STORE_ID, RPT_TEMPLATE_MAIL_COPY_OF_KEY, 0, reinterpret_cast<intptr_t>(&name)));
+}
+HReportTemplate* HMeasPresetInfoAccessor::GetExamReportTemplate() {
+  return reinterpret_cast<HReportTemplate*>(Send(REPORT_TEMPLATE_STORE_ID, RPT_TEMPLATE_MAIL_COPY_EXAM_MODE, 0, 0));
+}
+const HReportTemplate* HMeasPresetInfoAccessor::FindExamReportTemplate() {
+  return reinterpret_cast<const HReportTemplate*>(
+      Send(REPORT_TEMPLATE_STORE_ID, RPT_TEMPLATE_MAIL_FIND_EXAM_MODE, 0, 0));
+}
+void HMeasPresetInfoAccessor::GetReportTemplatesWithImt(HReportTemplateList& list) {
+  Send(REPORT_TEMPLATE_STORE_ID, RPT_TEMPLATE_MAIL_COPY_WORKING, 1, reinterpret_cast<intptr_t>(&list));
+}
+bool HMeasPresetInfoAccessor::HasReportTemplate(const std::string& name) {
+  return Send(REPORT_TEMPLATE_STORE_ID, RPT_TEMPLATE_MAIL_HAS, 0, reinterpret_cast<intptr_t>(&name)) != 0;
+}
+void HMeasPresetInfoAccessor::GetReportCustomStudies(HReportCustomStudyDataInterface* data) {
+  Send(REPORT_CUSTOM_STUDY_STORE_ID, MEAS_PRESET_MAIL_GET_DATA, 0, reinterpret_cast<intptr_t>(data));
+}
+void HMeasPresetInfoAccessor::SaveReportCustomStudies(HReportCustomStudyDataInterface* data) {
+  Send(REPORT_CUSTOM_STUDY_STORE_ID, MEAS_PRESET_MAIL_PUT_DATA, 0, reinterpret_cast<intptr_t>(data));
+}
+
 bool HMeasPresetInfoAccessor::IsMeasOption31Set() { return Send(kMeasOptionStoreId, MEAS_OPTION_MAIL_FLAG31, 0, 31) != 0; }
 
 namespace {

@@ -139,6 +139,9 @@ struct HCustomObTable;
 struct HObTablePartRemoval;
 struct HCustomObFormulaInfo;
 struct HResultWindowPos;
+class HReportCustomStudyDataInterface;
+// The store of the report's custom studies.
+constexpr int32_t REPORT_CUSTOM_STUDY_STORE_ID = 2146;
 
 // The one way the measurement side reads and writes its presets. The
 // operations below the application's own each send one mail to the store
@@ -158,6 +161,46 @@ class HMeasPresetInfoAccessor {
   // them again (the application's stores; nothing without them).
   virtual void SaveMeasPresets() {}
   virtual void ReloadMeasPresets() {}
+  // What the application's stores answer; without them 0, nothing or an
+  // empty text.
+  // An exam-mode preset block of a kind, written into or read from the
+  // current exam mode's stores; above 0 when it went.
+  virtual int32_t PutExamModePresetData(int32_t /*kind*/, void* /*block*/) { return 0; }
+  virtual int32_t GetExamModePresetData(int32_t /*kind*/, void* /*block*/) { return 0; }
+  // The report template an exam mode is mapped to.
+  virtual void SetExamReportTemplateName(int32_t /*examModeId*/, const std::string& /*name*/) {}
+  // The application an exam mode belongs to; -1 for an unknown mode.
+  virtual int32_t QueryExamModeConfig(int32_t /*examModeId*/) { return -1; }
+  // The current probe (high 16 bits) and exam mode (low 16 bits).
+  virtual int32_t QueryExamModeConfigValue() { return 0; }
+  // The locale's date format, its hospital name and its language.
+  virtual int32_t QueryLocaleValue() { return 0; }
+  virtual const char* QueryLocaleText() { return ""; }
+  virtual int32_t QueryLocaleCode() { return 0; }
+  // 1 for inch and pound units.
+  virtual int32_t QueryUnitSystem() { return 0; }
+  // The general presets' screen-layout field is told of the value; the
+  // store answers it as a query of the field and keeps what it holds.
+  virtual void NotifyGeneralPreset(int32_t /*value*/) {}
+  // The root preset manager learns that the measurement presets, or the
+  // exam modes, changed and are to be saved.
+  virtual void SetPresetChangedFlag() {}
+  virtual void MarkPresetsChanged() {}
+
+  // The report template store: a new, caller-owned copy of the template of
+  // that name (an empty one of the name when none is stored), the same for
+  // the current exam mode's, the store's own of the current exam mode (not
+  // the caller's; null for none), every template with the IMT one handled
+  // as the IMT report pages want it, and whether a name is stored.
+  virtual HReportTemplate* FindReportTemplate(const std::string& name);
+  virtual HReportTemplate* GetExamReportTemplate();
+  virtual const HReportTemplate* FindExamReportTemplate();
+  virtual void GetReportTemplatesWithImt(HReportTemplateList& list);
+  virtual bool HasReportTemplate(const std::string& name);
+  // The report's custom studies, filled into or stored from the caller's
+  // data by the custom-study store.
+  virtual void GetReportCustomStudies(HReportCustomStudyDataInterface* data);
+  virtual void SaveReportCustomStudies(HReportCustomStudyDataInterface* data);
 
   // The measurement options by code.
   virtual int32_t GetMeasOption(int32_t code);
@@ -205,8 +248,8 @@ class HMeasPresetInfoAccessor {
   virtual void GetResultWindowPositions(std::vector<HResultWindowPos>* out);
   virtual void SaveResultWindowPositions(const std::vector<HResultWindowPos>* in);
 
- private:
-  intptr_t Send(int32_t object, int32_t mail, uint16_t param, intptr_t data);
+ protected:
+  static intptr_t Send(int32_t object, int32_t mail, uint16_t param, intptr_t data);
 };
 
 HInterfaceHolder<HMeasImgInterface>& GetMeasImgInterfaceHolder();

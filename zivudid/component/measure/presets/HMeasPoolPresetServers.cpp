@@ -227,8 +227,8 @@ HCalcItemDefCustomEx* ApplyCalcItemRow(const MetaRow& row, int32_t id, const std
   item->SetProperty(MEAS_PROP_PACKAGE, region);
   auto formula = std::make_unique<HFormulaDefCustomEx>(unit, TextOf(row, 5));
   float v;
-  formula->high = {FloatOf(row, 6, v) ? v : kMeasNoLimit, unit};
-  formula->low = {FloatOf(row, 7, v) ? v : -kMeasNoLimit, unit};
+  if (FloatOf(row, 6, v)) formula->SetMaxValue({v, unit});
+  if (FloatOf(row, 7, v)) formula->SetMinValue({v, unit});
   item->SetFormula(std::move(formula));
   PropFrom(*item, row, 8, MEAS_PROP_LOC, false);
   PropFrom(*item, row, 9, MEAS_PROP_DIST, false);
@@ -262,7 +262,8 @@ bool FormulaReaches(int32_t item, int32_t target) {
 // calculated items, is refused (false): it could never be computed.
 bool ApplyCalcRefRow(const MetaRow& row, int32_t itemId, int32_t calcId) {
   auto* calc = dynamic_cast<HCalcItemDefCustomEx*>(Pool().FindItemDef(calcId));
-  if (!calc || !calc->GetFormula() || calc->GetFormula()->HasRefTo(itemId)) return true;
+  HFormulaDefCustomEx* formula = calc ? calc->GetCustomFormula() : nullptr;
+  if (!formula || formula->HasRefTo(itemId)) return true;
   if (FormulaReaches(itemId, calcId)) return false;
   HFormulaRef ref;
   ref.itemId = itemId;
@@ -274,7 +275,7 @@ bool ApplyCalcRefRow(const MetaRow& row, int32_t itemId, int32_t calcId) {
   if (ref.varName.size() > 31) ref.varName.resize(31);
   ref.lr = static_cast<uint8_t>(IntOr(row, 7, 0));
   ref.fmn = static_cast<uint8_t>(IntOr(row, 8, 0));
-  calc->GetFormula()->AddRef(std::move(ref));
+  formula->AddVariable(ref);
   return true;
 }
 
@@ -656,8 +657,8 @@ void HMeasCustomDataPresetServer::FillTable(MetaTable& table) {
         PutInt(*row, 1, id);
         PutInt(*row, 2, op->GetProperty(MEAS_PROP_PACKAGE));
         PutInt(*row, 6, op->GetItemId());
-        if (*op->GetName()) PutText(*row, 3, op->GetName());
-        PutInt(*row, 7, op->GetNameId());
+        if (!op->GetOwnName().empty()) PutText(*row, 3, op->GetOwnName().c_str());
+        PutInt(*row, 7, op->GetNameSourceId());
         const std::vector<int32_t>& subs = op->SubOpIds();
         PutInt(*row, 5, static_cast<int32_t>(subs.size()));
         if (!subs.empty()) PutBytes(*row, 4, EncodeSubOpEntries(subs));
@@ -675,7 +676,8 @@ void HMeasCustomDataPresetServer::FillTable(MetaTable& table) {
       for (const auto& [id, def] : Pool().Items()) {
         auto* item = dynamic_cast<HCalcItemDefCustomEx*>(def.get());
         if (!item || !item->GetFormula()) continue;
-        for (const HFormulaRef& ref : item->GetFormula()->Refs()) {
+        for (HFormulaVariableIterator it(*item->GetFormula()); it.Next();) {
+          const HFormulaRef& ref = *it.Current();
           auto row = table.CreateRow();
           PutInt(*row, 1, ref.itemId);
           PutInt(*row, 2, id);
@@ -1055,7 +1057,7 @@ void HMeasExamFreeExportModeDataSvr::CollectStudy(int32_t id) {
       Pool().GetLinks(sub, traces);
       m_ops.insert(traces.begin(), traces.end());
     } else if (auto* calc = dynamic_cast<HCalcOpDef*>(op)) {
-      for (const auto& entry : calc->items) m_items.insert(entry.first);
+      for (HCalcOpItemIterator it(&Pool(), calc, false); it.Next();) m_items.insert(it.GetItemDef()->GetId());
     }
   }
 }

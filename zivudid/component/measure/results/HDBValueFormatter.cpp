@@ -61,6 +61,21 @@ const char* GetBppItemName(int32_t itemId) {
 
 bool IsBppItem(int32_t itemId) { return itemId >= 8046 && itemId <= 8050; }
 
+HUnitValue ShownUnitValue(float value, int32_t unit) {
+  HUnitValue v;
+  v.unit = unit;
+  v.value = value;
+  v.displayUnit = PreferredUnitOf(unit);
+  if (FindUnit(unit)) {
+    ConvertUnitValue(v);
+  } else {
+    v.displayUnit = unit;
+    v.displayValue = value;
+    v.decimals = GetUnitDecimals(unit);
+  }
+  return v;
+}
+
 namespace {
 
 constexpr int32_t kPlacentaGradeItem = 100039;
@@ -86,11 +101,10 @@ bool InUnitRange(float value, int32_t unit) {
 // The value in its family's shown unit with that unit's decimals; no text
 // for the no-value magnitude.
 std::string UnitValueText(float value, int32_t unit) {
-  const int32_t preferred = PreferredUnitOf(unit);
-  const float shown = FindUnit(unit) ? ConvertUnit(unit, value, preferred) : value;
-  if (!(std::fabs(shown) < kNoValue)) return {};
-  if (std::fabs(shown) < 1e-6f) return "0";
-  return FormatFloatString(shown, GetUnitDecimals(preferred));
+  const HUnitValue v = ShownUnitValue(value, unit);
+  if (!(std::fabs(v.displayValue) < kNoValue)) return {};
+  if (std::fabs(v.displayValue) < 1e-6f) return "0";
+  return FormatFloatString(v.displayValue, v.decimals);
 }
 
 std::string WeeksDaysText(int32_t days) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "zivudid/component/measure/model/HMeasUnitDisplay.h"
+
 class HDBInterface;
 class HMeasQualifier;
 
@@ -29,6 +31,9 @@ enum HRptValueType : uint32_t {
 // The unit a family is shown in, as the user chose it; the unit itself
 // without the measurement presets or a choice for its family.
 int32_t PreferredUnitOf(int32_t unit);
+// A value with its display form in that unit (a unit the table lacks is
+// shown as it stands).
+HUnitValue ShownUnitValue(float value, int32_t unit);
 
 // The result kinds a report row shows an item's values by: code 0 "Last"
 // (read mode -2), 1 "Avg" (-1), 25 "Max" (-7), 26 "Min" (-6).

@@ -314,11 +314,10 @@ std::string HResultGroupPanel::LabelText(const HMeasResultItem& item) {
 }
 
 std::string HResultGroupPanel::FormatValue(float value, int32_t unit, const HMeasResultItem*) {
-  const int32_t preferred = PreferredUnitOf(unit);
+  const HUnitValue shown = ShownUnitValue(value, unit);
   std::string text;
-  if (std::fabs(value) < kNoValueLimit)
-    text = FormatFloatString(ConvertUnit(unit, value, preferred), GetUnitDecimals(preferred));
-  AppendUnitName(text, preferred);
+  if (std::fabs(value) < kNoValueLimit) text = FormatFloatString(shown.displayValue, shown.decimals);
+  AppendUnitName(text, shown.displayUnit);
   return text;
 }
 
@@ -335,9 +334,9 @@ std::string HResultGroupPanel::ValueText(const HMeasResultItem& item, Rows& rows
     case MEAS_VALUE_INT: {
       int32_t n = 0;
       v->GetInt(&n);
-      const int32_t preferred = PreferredUnitOf(item.unit);
-      t = ShortNumber(ConvertUnit(item.unit, static_cast<float>(n), preferred));
-      AppendUnitName(t, preferred);
+      const HUnitValue shown = ShownUnitValue(static_cast<float>(n), item.unit);
+      t = ShortNumber(shown.displayValue);
+      AppendUnitName(t, shown.displayUnit);
       break;
     }
     case MEAS_VALUE_DATE: {

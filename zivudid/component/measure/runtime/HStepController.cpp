@@ -93,7 +93,7 @@ void HStepController::EvaluateCalcItems() {
     // A formula bound to its items reads this calculation's steps first,
     // then what the exam already holds; an unbound one reads the steps by
     // their items' labels.
-    const float value = item->FormulaRefs().empty()
+    const float value = !item->GetFormula() || item->GetFormula()->GetVariableCount() == 0
                             ? EvaluateMeasFormula(item->GetFormulaText(), m_measured)
                             : EvaluateBoundFormula(*item, [this](int32_t input, float& v, int32_t& unit) {
                                 for (const HMeasControllerResult& r : m_measured)

@@ -333,6 +333,36 @@ TEST_F(Calipers, TheEllipseIsAFixedAxisAndAWidthConfirmed) {
   EXPECT_EQ(Px(HPoint(40, 70)), kInactive);
 }
 
+// What the finished ellipse handed on stands in its result set, one result
+// per meaning in its unit, tagged with the request's item; the histogram no
+// one asked for has no result.
+TEST_F(Calipers, TheEllipsesValuesGoThroughItsResultSet) {
+  std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, &view, Request(5)));
+  ASSERT_NE(ruler, nullptr);
+  EXPECT_EQ(ruler->GetResultSet().hasResults, 0);
+  ruler->SetPoint(40, 70);
+  ruler->MoveTo(140, 70);
+  ruler->SetPoint(140, 70);
+  ruler->MoveTo(140, 95);
+  ruler->SetPoint(140, 70);
+  ASSERT_TRUE(ruler->IsFinished());
+  const HMeasResultSet& set = ruler->GetResultSet();
+  EXPECT_EQ(set.ownerId, 7);
+  EXPECT_EQ(set.hasResults, 1);
+  EXPECT_EQ(set.GetResultCount(), 4);
+  EXPECT_EQ(set.FindResult(12), nullptr);
+  const int32_t meanings[] = {10, 9, 7, 8};  // the method's order
+  ASSERT_EQ(listener.values.back().size(), 5u);
+  for (size_t k = 0; k < std::size(meanings); ++k) {
+    const HMeasResult* r = set.FindResult(meanings[k]);
+    ASSERT_NE(r, nullptr) << meanings[k];
+    float v = 0;
+    r->GetFloat(v);
+    EXPECT_FLOAT_EQ(v, listener.values.back()[k]) << meanings[k];
+    EXPECT_EQ(r->unit, GetDefaultUnit(meanings[k])) << meanings[k];
+  }
+}
+
 // The circumference is the quadratic-mean approximation; Python's complete
 // elliptic integral gives the true perimeter, and the gap stays what that
 // approximation is known to give for a 2:1 ellipse.

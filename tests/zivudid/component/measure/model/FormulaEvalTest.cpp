@@ -116,7 +116,7 @@ TEST(FormulaEval, UserFormulasWithFunctionsAndUnitsAgreeWithPython) {
       ref.low = {-kMeasNoLimit, 3001};
       ref.high = {kMeasNoLimit, 3001};
       ref.varName = name;
-      formula->AddRef(ref);
+      formula->AddVariable(ref);
     }
     item.SetFormula(std::move(formula));
     const Inputs in = {{kA, c.a}, {kB, c.b}};
@@ -153,12 +153,12 @@ TEST(FormulaEval, AMissingOrUnusableInputGivesNoValue) {
     a.low = {0, 3001};
     a.high = {500, 3002};
     a.varName = "A";
-    formula->AddRef(a);
+    formula->AddVariable(a);
     HFormulaRef b = a;
     b.itemId = kB;
     b.high = {kMeasNoLimit, 3001};
     b.varName = "B";
-    formula->AddRef(b);
+    formula->AddVariable(b);
     item.SetFormula(std::move(formula));
     EXPECT_EQ(!IsNoValue(EvaluateBoundFormula(item, SourceOf(c.inputs))), c.has);
   }
@@ -193,6 +193,99 @@ TEST(FormulaEval, CatalogueVariablesNameTheirItemsByKey) {
   ASSERT_EQ(refs.size(), 2u);
   EXPECT_EQ(refs[1].varName, "C");
   EXPECT_EQ(refs[1].itemId, 8);
+}
+
+
+// A built-in formula answers its row's variables in order through views made
+// on first asking; its clone stands on the same row with as many views. A
+// user formula starts unlimited in its unit, moves both limits with a new
+// unit, cuts a long text, finds variables by exact name, and is not cloned.
+TEST(FormulaDefs, BuiltInAndUserFormulasAnswerTheirParts) {
+  const HMeasCatalogueCalcItem* row = nullptr;
+  for (const HMeasCatalogueCalcItem& r : GetMeasCatalogue().calcItems)
+    if (r.vars.size() == 3) row = &r;
+  ASSERT_NE(row, nullptr) << "a built-in formula of three variables";
+  HCalcItemDefStdEx item(row);
+  HFormulaDefEx* f = item.GetFormula();
+  ASSERT_NE(f, nullptr);
+  EXPECT_STREQ(f->GetText(), row->formula.c_str());
+  EXPECT_EQ(item.GetUnit(), row->unit);
+  EXPECT_FLOAT_EQ(item.GetMaxValue().value, row->max);
+  ASSERT_EQ(f->GetVariableCount(), 3);
+  for (int32_t i = 0; i < 3; ++i) {
+    ASSERT_NE(f->GetVariable(i), nullptr);
+    EXPECT_EQ(f->GetVariable(i)->GetName(), row->vars[static_cast<size_t>(i)].name);
+    EXPECT_EQ(f->GetVariable(i)->GetItemId(), row->vars[static_cast<size_t>(i)].itemId);
+  }
+  EXPECT_EQ(f->GetVariable(3), nullptr);
+  EXPECT_EQ(f->GetVariable(-1), nullptr);
+  f->GetVariable(1)->SetFollowsQualifier(MEAS_PROP_LOC, 1);
+  EXPECT_EQ(f->GetVariable(1)->FollowsQualifier(MEAS_PROP_LOC), 0) << "the shipped table is read-only";
+  const std::unique_ptr<HFormulaDefEx> clone = f->Clone();
+  ASSERT_NE(clone, nullptr);
+  EXPECT_STREQ(clone->GetText(), f->GetText());
+  EXPECT_EQ(clone->GetVariable(2)->GetName(), row->vars[2].name);
+
+  HFormulaDefCustomEx user(13000, std::string(100, 'A').c_str());
+  EXPECT_EQ(std::strlen(user.GetText()), 87u);
+  EXPECT_FLOAT_EQ(user.GetMinValue().value, -1e15f);
+  EXPECT_FLOAT_EQ(user.GetMaxValue().value, 1e15f);
+  EXPECT_EQ(user.GetMinValue().unit, 13000);
+  user.SetUnit(14000);
+  EXPECT_EQ(user.GetUnit(), 14000);
+  EXPECT_EQ(user.GetMinValue().unit, 14000);
+  EXPECT_EQ(user.GetMaxValue().unit, 14000);
+  EXPECT_EQ(user.Clone(), nullptr);
+  HFormulaRef m1;
+  m1.itemId = 100005;
+  m1.varName = "M1";
+  m1.lr = 1;
+  user.AddVariable(m1);
+  EXPECT_NE(user.FindVariable("M1"), nullptr);
+  EXPECT_EQ(user.FindVariable("m1"), nullptr);
+  EXPECT_EQ(user.FindVariable(nullptr), nullptr);
+}
+
+// Qualifier following answers the side flag for kind 2, the segment flag
+// for kind 3 and nothing for other kinds; a view stays on its variable
+// while more are added; a copy keeps the data and a cleared formula walks
+// nothing.
+TEST(FormulaDefs, VariableViewsFollowQualifiersAndOutliveGrowth) {
+  HFormulaDefCustomEx f(13000, "A/B");
+  HFormulaRef a;
+  a.itemId = 100005;
+  a.varName = "A";
+  a.lr = 1;
+  f.AddVariable(a);
+  HFormulaDefEx::Variable* view = f.GetVariable(0);
+  ASSERT_NE(view, nullptr);
+  for (int32_t i = 0; i < 64; ++i) {
+    HFormulaRef more = a;
+    more.itemId = 200000 + i;
+    more.lr = 0;
+    f.AddVariable(more);
+  }
+  const struct {
+    int32_t kind, want;
+  } kinds[] = {{MEAS_PROP_LOC, 1}, {MEAS_PROP_DIST, 0}, {MEAS_PROP_FETUS, 0}, {14, 0}};
+  for (auto k : kinds) EXPECT_EQ(view->FollowsQualifier(k.kind), k.want) << k.kind;
+  view->SetFollowsQualifier(MEAS_PROP_DIST, 1);
+  view->SetFollowsQualifier(MEAS_PROP_FETUS, 1);
+  EXPECT_EQ(f.GetVariableRef(0)->fmn, 1);
+  EXPECT_EQ(view->GetItemId(), 100005);
+  EXPECT_EQ(f.GetVariable(64)->GetItemId(), 200063);
+  std::vector<int32_t> walked;
+  for (HFormulaVariableIterator it(f); it.Next();) walked.push_back(it.Current()->itemId);
+  ASSERT_EQ(walked.size(), 65u);
+  EXPECT_EQ(walked.front(), 100005);
+  EXPECT_EQ(walked.back(), 200063);
+  const HFormulaDefCustomEx copy(f);
+  EXPECT_EQ(copy.GetVariableCount(), 65);
+  EXPECT_EQ(copy.GetVariableRef(0)->fmn, 1);
+  f.ClearVariables();
+  HFormulaVariableIterator empty(f);
+  EXPECT_FALSE(empty.Next());
+  EXPECT_EQ(f.GetVariable(0), nullptr);
 }
 
 }  // namespace

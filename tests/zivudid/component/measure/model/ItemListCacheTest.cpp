@@ -25,7 +25,7 @@ class ItemListCacheTest : public ::testing::Test {
     for (int32_t o : operands) {
       HFormulaRef r;
       r.itemId = o;
-      f->AddRef(r);
+      f->AddVariable(r);
     }
     auto* calc = new HCalcItemDefCustomEx(id, "Sum");
     calc->SetFormula(std::move(f));

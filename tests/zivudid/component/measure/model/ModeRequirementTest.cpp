@@ -28,15 +28,15 @@ class ModeRequirementTest : public ::testing::Test {
       ASSERT_TRUE(pool.AddItemDef(new HMeasItemDefCustomEx(id, "Part", 3001, -2)));
     // A calculated item over two measured ones and over a second calculated one.
     auto inner = std::make_unique<HFormulaDefCustomEx>(13000, "A+B");
-    inner->AddRef(Ref(100000012));
-    inner->AddRef(Ref(100000013));
+    inner->AddVariable(Ref(100000012));
+    inner->AddVariable(Ref(100000013));
     auto* innerCalc = new HCalcItemDefCustomEx(100000021, "Inner");
     innerCalc->SetFormula(std::move(inner));
     ASSERT_TRUE(pool.AddItemDef(innerCalc));
     auto outer = std::make_unique<HFormulaDefCustomEx>(13000, "A*C");
-    outer->AddRef(Ref(100000011));
-    outer->AddRef(Ref(100000021));
-    outer->AddRef(Ref(100000099));  // an item the pool lacks
+    outer->AddVariable(Ref(100000011));
+    outer->AddVariable(Ref(100000021));
+    outer->AddVariable(Ref(100000099));  // an item the pool lacks
     auto* outerCalc = new HCalcItemDefCustomEx(100000022, "Outer");
     outerCalc->SetFormula(std::move(outer));
     ASSERT_TRUE(pool.AddItemDef(outerCalc));

@@ -138,6 +138,64 @@ TEST_F(PoolTest, CloneKeepsFormulaItemAndAllSixteenKeys) {
   EXPECT_STREQ(copy->GetName(), "Ratio*");
 }
 
+// A user calculation shows the name of the operation, else the item, that
+// its name source names; its results walk only items the pool knows (the
+// shown ones when asked); its copy measures its own copies of user steps,
+// shares built-in ones and computes the same formula item.
+TEST_F(PoolTest, UserCalculationsNameCloneAndWalkTheirResults) {
+  const HMeasCatalogueOp& builtinRow = GetMeasCatalogue().ops.front();
+  auto* builtin = new HMeasStdOpDef(&builtinRow);
+  ASSERT_TRUE(pool.AddOpDef(builtin));
+  auto* step = new HMeasOpDefCustom(100000050, "Step", 5, -1);
+  ASSERT_TRUE(pool.AddOpDef(step));
+  auto* result = new HCalcItemDefCustomEx(100000051, "Result");
+  result->SetFormula(std::make_unique<HFormulaDefCustomEx>(13000, "A"));
+  ASSERT_TRUE(pool.AddItemDef(result));
+  auto* shown = new HCalcItemDefCustomEx(100000052, "Shown");
+  ASSERT_TRUE(pool.AddItemDef(shown));
+
+  auto* calc = new HCalcOpDefCustom(100000053, 100000051, "Own", 5, -1);
+  ASSERT_TRUE(pool.AddOpDef(calc));
+  const struct {
+    int32_t source;
+    const char* name;
+  } names[] = {{-1, "Own*"}, {0, "Own*"}, {100000050, "Step*"}, {100000052, "Shown*"}, {999, "Own*"}};
+  for (auto n : names) {
+    calc->SetNameSourceId(n.source);
+    EXPECT_STREQ(calc->GetName(), n.name) << n.source;
+  }
+  calc->SetNameSourceId(-1);
+  EXPECT_EQ(calc->GetFormulaItemDef(), result);
+
+  calc->AddCalcResult(100000051, 1);
+  calc->AddCalcResult(100000099, 1);  // no such item
+  calc->AddCalcResult(100000052, 0);
+  for (bool enabledOnly : {false, true}) {
+    std::vector<int32_t> walked;
+    for (HCalcOpItemIterator it(&pool, calc, enabledOnly); it.Next();) walked.push_back(it.GetItemDef()->GetId());
+    const std::vector<int32_t> want =
+        enabledOnly ? std::vector<int32_t>{100000051} : std::vector<int32_t>{100000051, 100000052};
+    EXPECT_EQ(walked, want) << enabledOnly;
+  }
+
+  calc->AddSubOp(builtin->GetId(), -1, false);
+  calc->AddSubOp(step->GetId(), -1, false);
+  auto* copy = dynamic_cast<HCalcOpDefCustom*>(calc->Clone());
+  ASSERT_NE(copy, nullptr);
+  ASSERT_EQ(copy->SubOpIds().size(), 2u);
+  EXPECT_EQ(copy->SubOpIds()[0], builtin->GetId());
+  EXPECT_NE(copy->SubOpIds()[1], step->GetId());
+  EXPECT_NE(dynamic_cast<HMeasOpDefCustom*>(pool.FindOpDef(copy->SubOpIds()[1])), nullptr);
+  EXPECT_EQ(copy->GetFormulaItemDef(), result);
+  EXPECT_EQ(copy->GetCalcResultCount(), 3);
+  // The original going takes its own step only.
+  const int32_t stepId = step->GetId();
+  pool.AddLink(1, calc->GetId());
+  pool.RemoveLinks(1);
+  EXPECT_EQ(pool.FindOpDef(stepId), nullptr);
+  EXPECT_NE(pool.FindOpDef(copy->SubOpIds()[1]), nullptr);
+}
+
 // A user calculation lists each result item once, in the order asked: an
 // item added again moves, a position past the end appends, a removal takes
 // the item's one entry.

@@ -117,7 +117,7 @@ TEST_F(PoolPresetServers, UserDefinitionsSurviveAResetAndSaveAgainByteForByte) {
   EXPECT_EQ(op->GetProperty(MEAS_PROP_WALL), 2);
   auto* calc = dynamic_cast<HCalcItemDefCustomEx*>(Pool().FindItemDef(f.calcItem));
   ASSERT_TRUE(calc && calc->GetFormula());
-  EXPECT_EQ(calc->GetFormula()->GetText(), "A/2");
+  EXPECT_STREQ(calc->GetFormula()->GetText(), "A/2");
   ASSERT_EQ(calc->GetFormula()->Refs().size(), 1u);
   EXPECT_EQ(calc->GetFormula()->Refs()[0].itemId, f.item);
   auto* calcOp = dynamic_cast<HCalcOpDefCustom*>(Pool().FindOpDef(f.calcOp));
@@ -212,6 +212,24 @@ TEST_F(PoolPresetServers, APythonReaderFindsTheRowsInTheFiles) {
   EXPECT_NE(pool.find("2054 PHItm 1=" + std::to_string(f.placeholder)), std::string::npos);
   // Every built-in item keeps its method; no user item is among them.
   EXPECT_EQ(pool.find("2054 method 1=" + id + " "), std::string::npos);
+}
+
+// A user item whose id lies among the built-in ones (a file can give one)
+// does not end the method table: the built-in items above it keep their
+// rows, and the user item has none.
+TEST_F(PoolPresetServers, BuiltInItemsAboveAUserItemKeepTheirMethodRows) {
+  int32_t top = 0;
+  for (const auto& [id, def] : Pool().Items())
+    if (!(def->GetType() & MEAS_KIND_USER)) top = std::max(top, id);
+  int32_t low = top - 1;
+  while (Pool().FindItemDef(low)) --low;
+  ASSERT_GT(low, 100000) << "a free id among the built-in items";
+  ASSERT_TRUE(Pool().AddItemDef(new HMeasItemDefCustomEx(low, "Low", 3001, -2)));
+  Pool().FindItemDef(top)->SetMethod(7);
+  ASSERT_TRUE(common->Save());
+  const std::string rows = ReadWithPython(*common);
+  EXPECT_NE(rows.find("2054 method 1=" + std::to_string(top) + " 2=7"), std::string::npos) << top;
+  EXPECT_EQ(rows.find("2054 method 1=" + std::to_string(low) + " "), std::string::npos) << low;
 }
 
 // A store of the custom file that damages the counts of its rows as it

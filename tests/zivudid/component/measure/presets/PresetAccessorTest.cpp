@@ -18,6 +18,7 @@
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/measure/presets/HMeasPresetStores.h"
 #include "zivudid/component/measure/presets/HObFormulaPreSvr.h"
+#include "zivudid/component/report/presets/HReportTemplatePresetServer.h"
 
 namespace {
 
@@ -236,6 +237,63 @@ TEST_F(PresetAccessorTest, ObItemsAskTheFormulaStoreUnderTheirOldIds) {
   EXPECT_EQ(ob.GetSecondFormula(112434), 71);
   EXPECT_FALSE(IsItemEnabledInPreset(112434));
   EXPECT_TRUE(IsItemEnabledInPreset(-1));
+}
+
+// The report template forwards answer from the template store: copies by
+// name the caller deletes (an empty one of an unknown name), the current
+// exam mode's as a copy and as the store's own, every template, and whether
+// a name is stored.
+TEST_F(PresetAccessorTest, ReportTemplatesAreFoundByNameAndByTheExamModesMapping) {
+  struct ExamModeKey : HReportTemplateKeySource {
+    std::string key = "K1";
+    std::string CurrentExamModeKey() override { return key; }
+  } mapping;
+  HPlainDataServer file(root.get(), 0, 1103, "MeasReportPreset", "Measurement\\", "MeasReportPreset.PSD");
+  auto* store = new HReportTemplatePresetServer(&file);
+  store->SetKeySource(&mapping);
+  HReportTemplateList list;
+  for (const char* key : {"K0", "K1", "K2"}) list.push_back(new HImpReportTemplate(key, std::string("Name ") + key));
+  ASSERT_TRUE(store->GetTemplateData().SetPresetData(&list));
+  DeleteReportTemplates(list);
+
+  EXPECT_TRUE(accessor.HasReportTemplate("K2"));
+  EXPECT_FALSE(accessor.HasReportTemplate("K9"));
+  std::unique_ptr<HReportTemplate> byName(accessor.FindReportTemplate("K2"));
+  ASSERT_NE(byName, nullptr);
+  EXPECT_EQ(byName->name, "Name K2");
+  std::unique_ptr<HReportTemplate> unknown(accessor.FindReportTemplate("K9"));
+  ASSERT_NE(unknown, nullptr);
+  EXPECT_TRUE(unknown->HasNoItems());
+  std::unique_ptr<HReportTemplate> exam(accessor.GetExamReportTemplate());
+  ASSERT_NE(exam, nullptr);
+  EXPECT_EQ(exam->id, "K1");
+  const HReportTemplate* held = accessor.FindExamReportTemplate();
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(held, store->GetTemplateData().Working()[1]) << "the store's own, not a copy";
+  mapping.key = "K9";
+  EXPECT_EQ(accessor.FindExamReportTemplate(), nullptr);
+  HReportTemplateList all;
+  accessor.GetReportTemplatesWithImt(all);
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[2]->id, "K2");
+  DeleteReportTemplates(all);
+}
+
+// The custom studies go to their store and come back from it.
+TEST_F(PresetAccessorTest, CustomStudiesGoToTheirStore) {
+  struct CustomStudyStore : HObject {
+    CustomStudyStore() : HObject(nullptr, REPORT_CUSTOM_STUDY_STORE_ID) {}
+    void OnMail(HMessage& m) override { got.push_back({m.mailId, m.data}); }
+    std::vector<std::pair<int32_t, intptr_t>> got;
+  };
+  auto* data = reinterpret_cast<HReportCustomStudyDataInterface*>(0x1234);
+  accessor.GetReportCustomStudies(data);  // no store: nothing happens
+  CustomStudyStore store;
+  accessor.GetReportCustomStudies(data);
+  accessor.SaveReportCustomStudies(data);
+  const std::vector<std::pair<int32_t, intptr_t>> want = {{MEAS_PRESET_MAIL_GET_DATA, 0x1234},
+                                                          {MEAS_PRESET_MAIL_PUT_DATA, 0x1234}};
+  EXPECT_EQ(store.got, want);
 }
 
 TEST(PresetAccessorAlone, WithoutStoresEveryGetterAnswersNothing) {

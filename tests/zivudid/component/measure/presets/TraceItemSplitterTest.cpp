@@ -58,7 +58,7 @@ class TraceItemSplitterTest : public ::testing::Test {
     for (int32_t item : refs) {
       HFormulaRef ref;
       ref.itemId = item;
-      formula->AddRef(ref);
+      formula->AddVariable(ref);
     }
     calc->SetFormula(std::move(formula));
     EXPECT_TRUE(Pool().AddItemDef(calc));

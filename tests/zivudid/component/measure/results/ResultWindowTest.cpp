@@ -18,10 +18,12 @@
 #include "zivudid/component/measure/presets/HMeasPresetStores.h"
 #include "zivudid/component/measure/results/HResultMails.h"
 #include "zivudid/component/measure/results/HResultView.h"
+#include "zivudid/component/measure/results/HDBValueFormatter.h"
 #include "zivudid/component/measure/results/HResultWindow.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/component/presetframework/HPlainDataServer.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/commontool/HUnits.h"
 
 namespace {
 
@@ -253,6 +255,17 @@ TEST(ResultRowTexts, ValuesTakeTheChosenUnitOnlyWhereTheFamilyHasAChoice) {
   HResultGroupPanel panel(nullptr, -1, 0, 0, 1);
   HResultGroupPanel::Rows rows{};
   for (const auto& c : cases) EXPECT_EQ(panel.ValueText(FloatItem(1, 2, c.value, "V", c.unit), rows), c.text) << c.unit;
+  // The rows and the report read one display record: a unit the table
+  // lacks is shown as it stands, never converted into the family's choice.
+  const HUnitValue cm = ShownUnitValue(12.5f, 3002);
+  EXPECT_EQ(cm.displayUnit, 3001);
+  EXPECT_FLOAT_EQ(cm.displayValue, 1.25f);
+  EXPECT_EQ(cm.decimals, GetUnitDecimals(3001));
+  EXPECT_STREQ(cm.unitName, GetUnitName(3001));
+  ASSERT_EQ(FindUnit(3099), nullptr);
+  const HUnitValue unknown = ShownUnitValue(7.0f, 3099);
+  EXPECT_EQ(unknown.displayUnit, 3099);
+  EXPECT_FLOAT_EQ(unknown.displayValue, 7.0f);
   GetMeasPresetInfoAccessorHolder().DeleteHeld();
 }
 

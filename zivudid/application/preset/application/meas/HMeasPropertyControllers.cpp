@@ -117,7 +117,7 @@ void HMeasItemPropertyController::BackUpCalcItem(const HCalcItemDefCustomEx& ite
   b.caption = item.GetName();
   for (int32_t k = 1; k <= kCopiedProperties; ++k)
     if (HasIntMapValue(item.Properties(), k)) b.properties[k] = item.GetProperty(k);
-  if (item.GetFormula()) b.formula = std::make_unique<HFormulaDefCustomEx>(*item.GetFormula());
+  if (item.GetCustomFormula()) b.formula = std::make_unique<HFormulaDefCustomEx>(*item.GetCustomFormula());
   m_calcBackups.push_back(std::move(b));
 }
 
@@ -598,9 +598,9 @@ void HMeasItemPropertyPanel::UpdateButtons() {
   bool operandsPresent = false;
   if (const auto* calc = dynamic_cast<const HCalcItemDefCustomEx*>(item); calc && calc->GetFormula()) {
     operandsPresent = true;
-    for (const HFormulaRef& ref : calc->GetFormula()->Refs()) {
+    for (HFormulaVariableIterator it(*calc->GetFormula()); it.Next();) {
       bool present = false;
-      for (int32_t r = 0; r < count && !present; ++r) present = RowItem(r) == ref.itemId;
+      for (int32_t r = 0; r < count && !present; ++r) present = RowItem(r) == it.Current()->itemId;
       operandsPresent = operandsPresent && present;
     }
   }
@@ -673,7 +673,8 @@ void HMeasItemPropertyPanel::OnModify() {
       edited->SetName(result->GetName());
       for (int32_t k = 1; k <= kCopiedProperties; ++k)
         if (HasIntMapValue(result->Properties(), k)) edited->SetProperty(k, result->GetProperty(k));
-      if (result->GetFormula()) edited->SetFormula(std::make_unique<HFormulaDefCustomEx>(*result->GetFormula()));
+      if (result->GetCustomFormula())
+        edited->SetFormula(std::make_unique<HFormulaDefCustomEx>(*result->GetCustomFormula()));
     }
     // The wizard's item only carried the edits.
     ThePool().RemoveItemDef(made);

@@ -353,10 +353,10 @@ HFormulaDefCustomEx* HMeasWizardCalcDataInterface::CreateFormulaDef() {
         if (v != -1) ref.*flag = static_cast<uint8_t>(v);
       }
     }
-    f->AddRef(std::move(ref));
+    f->AddVariable(ref);
   }
-  f->low = {GetLowerLimit(), resultUnit};
-  f->high = {GetUpperLimit(), resultUnit};
+  f->SetMinValue({GetLowerLimit(), resultUnit});
+  f->SetMaxValue({GetUpperLimit(), resultUnit});
   return f;
 }
 
@@ -392,19 +392,19 @@ void HMeasWizardCalcDataInterface::Commit() {
 void HMeasWizardCalcDataInterface::LoadOperands(const HFormulaDefCustomEx& formula) {
   m_operands.clear();
   m_operandUnits.clear();
-  for (const HFormulaRef& ref : formula.Refs()) {
-    m_operands.push_back(ref.itemId);
-    m_operandUnits[ref.itemId] = ref.unit;
+  for (HFormulaVariableIterator it(formula); it.Next();) {
+    m_operands.push_back(it.Current()->itemId);
+    m_operandUnits[it.Current()->itemId] = it.Current()->unit;
   }
 }
 
 void HMeasWizardCalcDataInterface::BuildDisplayFormula(const HFormulaDefCustomEx& formula) {
   std::map<std::string, std::string> names;
-  for (const HFormulaRef& ref : formula.Refs()) names[ref.varName] = DisplayName(ref.itemId);
+  for (HFormulaVariableIterator it(formula); it.Next();) names[it.Current()->varName] = DisplayName(it.Current()->itemId);
   HExpressionParser parser;
   HStringList variables;
-  parser.GetVariableNames(formula.GetText().c_str(), variables);
-  const std::string& text = formula.GetText();
+  parser.GetVariableNames(formula.GetText(), variables);
+  const std::string text = formula.GetText();
   std::string out;
   size_t copied = 0;
   for (int32_t i = 0; i < parser.TokenCount(); ++i) {
@@ -425,14 +425,15 @@ void HMeasWizardCalcDataInterface::BuildDisplayFormula(const HFormulaDefCustomEx
 
 bool HMeasWizardCalcDataInterface::LoadFromItem(int32_t itemId) {
   auto* item = dynamic_cast<HCalcItemDefCustomEx*>(m_pool->FindItemDef(itemId));
-  if (!item || !item->GetFormula()) return false;
+  const HFormulaDefCustomEx* formula = item ? item->GetCustomFormula() : nullptr;
+  if (!formula) return false;
   name = StripNameMarker(item->GetName());
   packageId = item->GetProperty(1);
   resultUnit = item->GetUnit();
-  lowerLimitText = FormatFloatString(item->GetFormula()->low.value, 2);
-  upperLimitText = FormatFloatString(item->GetFormula()->high.value, 2);
-  LoadOperands(*item->GetFormula());
-  BuildDisplayFormula(*item->GetFormula());
+  lowerLimitText = FormatFloatString(formula->GetMinValue().value, 2);
+  upperLimitText = FormatFloatString(formula->GetMaxValue().value, 2);
+  LoadOperands(*formula);
+  BuildDisplayFormula(*formula);
   return true;
 }
 
@@ -507,14 +508,14 @@ bool LimitsDiffer(const HMeasLimit& a, const HMeasLimit& b) {
 }
 
 bool CalcItemsDiffer(const HCalcItemDefCustomEx& a, const HCalcItemDefCustomEx& b) {
-  const HFormulaDefCustomEx* fa = a.GetFormula();
-  const HFormulaDefCustomEx* fb = b.GetFormula();
+  const HFormulaDefCustomEx* fa = a.GetCustomFormula();
+  const HFormulaDefCustomEx* fb = b.GetCustomFormula();
   if (std::strcmp(a.GetName(), b.GetName()) != 0 || a.GetUnit() != b.GetUnit() || !fa || !fb) return true;
-  if (LimitsDiffer(fa->high, fb->high) || LimitsDiffer(fa->low, fb->low) || fa->Refs().size() != fb->Refs().size() ||
-      fa->GetText() != fb->GetText())
+  if (LimitsDiffer(fa->GetMaxValue(), fb->GetMaxValue()) || LimitsDiffer(fa->GetMinValue(), fb->GetMinValue()) ||
+      fa->GetVariableCount() != fb->GetVariableCount() || std::strcmp(fa->GetText(), fb->GetText()) != 0)
     return true;
-  for (size_t i = 0; i < fa->Refs().size(); ++i) {
-    const HFormulaRef &ra = fa->Refs()[i], &rb = fb->Refs()[i];
+  for (int32_t i = 0; i < fa->GetVariableCount(); ++i) {
+    const HFormulaRef &ra = *fa->GetVariableRef(i), &rb = *fb->GetVariableRef(i);
     if (ra.itemId != rb.itemId || ra.unit != rb.unit || LimitsDiffer(ra.high, rb.high) || LimitsDiffer(ra.low, rb.low))
       return true;
   }
@@ -601,14 +602,15 @@ bool ApplyModifiedCalc(int32_t editedOpId, int32_t newOpId) {
   HCalcItemDefCustomEx* editedItem = CalcItemOf(edited);
   HCalcItemDefCustomEx* madeItem = CalcItemOf(made);
   bool changed = false;
-  if (editedItem && madeItem && madeItem->GetFormula() &&
+  if (editedItem && madeItem && madeItem->GetCustomFormula() &&
       (CalcItemsDiffer(*editedItem, *madeItem) || CalcOpsDiffer(*edited, *made))) {
-    editedItem->SetFormula(std::make_unique<HFormulaDefCustomEx>(*madeItem->GetFormula()));
+    editedItem->SetFormula(std::make_unique<HFormulaDefCustomEx>(*madeItem->GetCustomFormula()));
     editedItem->SetName(madeItem->GetName());
     CopyOwnProperties(*editedItem, *madeItem);
     RemoveOwnPseudoSubOps(*edited);
     for (int32_t sub : made->SubOpIds()) edited->AddSubOp(StoodForOp(sub), -1, false);
-    edited->SetName(made->GetName());
+    edited->SetName(made->GetOwnName().c_str());
+    edited->SetNameSourceId(made->GetNameSourceId());
     CopyOwnProperties(*edited, *made);
     changed = true;
   }

@@ -266,7 +266,7 @@ class CustomResults : public PropertyControllers {
     HFormulaRef ref;
     ref.itemId = reads;
     ref.varName = "M1";
-    formula->AddRef(ref);
+    formula->AddVariable(ref);
     calc->SetFormula(std::move(formula));
     calc->SetProperty(MEAS_PROP_PACKAGE, factory->GetProperty(MEAS_PROP_PACKAGE));
     Pool().AddItemDef(calc);

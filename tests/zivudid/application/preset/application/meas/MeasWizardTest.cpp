@@ -575,7 +575,7 @@ TEST_F(MeasWizard, ANewCalculationMadeByClicksReachesTheFileOnApply) {
           const auto* calc = dynamic_cast<const HCalcItemDefCustomEx*>(WizardPool().FindItemDef(item));
           ASSERT_NE(calc, nullptr);
           ASSERT_NE(calc->GetFormula(), nullptr);
-          EXPECT_EQ(calc->GetFormula()->GetText(), "M1/M2");
+          EXPECT_STREQ(calc->GetFormula()->GetText(), "M1/M2");
           EXPECT_TRUE(Dialog()->IsModified());
           ClickCentre(Dialog()->GetApplyButton());
         },

@@ -156,9 +156,9 @@ TEST_F(WizardCalcTest, CommitBuildsTheItemFormulaAndOperationInThePool) {
   // The later operand's property wins.
   EXPECT_EQ(item->GetProperty(2), 0);
   EXPECT_EQ(item->GetProperty(3), 1);
-  const HFormulaDefCustomEx* f = item->GetFormula();
+  const HFormulaDefCustomEx* f = item->GetCustomFormula();
   ASSERT_NE(f, nullptr);
-  EXPECT_EQ(f->GetText(), "M1+M2*M1");
+  EXPECT_STREQ(f->GetText(), "M1+M2*M1");
   ASSERT_EQ(f->Refs().size(), 2u);
   EXPECT_EQ(f->Refs()[0].itemId, 900001);
   EXPECT_EQ(f->Refs()[0].varName, "M1");
@@ -167,8 +167,8 @@ TEST_F(WizardCalcTest, CommitBuildsTheItemFormulaAndOperationInThePool) {
   EXPECT_EQ(f->Refs()[1].varName, "M2");
   EXPECT_EQ(f->Refs()[1].unit, 3002);
   EXPECT_EQ(f->Refs()[1].fmn, 1);
-  EXPECT_FLOAT_EQ(f->low.value, GetUnitMinimum(3001));
-  EXPECT_FLOAT_EQ(f->high.value, 1.5f);
+  EXPECT_FLOAT_EQ(f->GetMinValue().value, GetUnitMinimum(3001));
+  EXPECT_FLOAT_EQ(f->GetMaxValue().value, 1.5f);
   auto* op = dynamic_cast<HCalcOpDefCustom*>(Pool().FindOpDef(calc.newOpId));
   ASSERT_NE(op, nullptr);
   EXPECT_EQ(op->SubOpIds(), std::vector<int32_t>{910001});
@@ -186,7 +186,7 @@ TEST_F(WizardCalcTest, CommitBuildsTheItemFormulaAndOperationInThePool) {
   ProgramResult py = RunProgram({"python3", "-c", assign + "print(repr(" + f->GetText() + "))"});
   ASSERT_EQ(py.status, 0);
   HCalculator calculator;
-  EXPECT_FLOAT_EQ(calculator.Evaluate(f->GetText().c_str(), vars), std::stof(py.out));
+  EXPECT_FLOAT_EQ(calculator.Evaluate(f->GetText(), vars), std::stof(py.out));
 }
 
 TEST_F(WizardCalcTest, AStoredCalculationComesBackAsTyped) {
