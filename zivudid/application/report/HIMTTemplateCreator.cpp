@@ -114,7 +114,7 @@ void HIMTWorkSheetHorTemplateCreator::SplitByMeasurement(std::vector<HIMTWallRow
   std::vector<HIMTWallRow> split;
   for (const HIMTWallRow& row : rows) {
     const size_t repetitions = row.items.empty() ? 0 : row.items.front().values.size();
-    int32_t rowId = kFirstRowId;
+    int32_t rowId = kFirstRowCell;
     for (size_t j = 0; j < repetitions; ++j, ++rowId) {
       HIMTWallRow one{row.operationId, row.operationName, row.side, row.segment, row.wall, {}};
       bool measured = false;

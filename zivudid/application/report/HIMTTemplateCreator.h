@@ -69,7 +69,9 @@ class HIMTWorkSheetHorTemplateCreator final : public HIMTWorkSheetTemplateCreato
  public:
   using HIMTWorkSheetTemplateCreator::HIMTWorkSheetTemplateCreator;
   std::unique_ptr<HReportTemplate> CreateTemplate() override;
-  static constexpr int32_t kFirstRowId = 11;
+  // A row's id is the value cell of its repetition (11, 12, 13), which the
+  // worksheet's cells name.
+  static constexpr int32_t kFirstRowCell = 11;
 
  protected:
   void BuildItems(std::vector<HIMTWallRow>& rows) override;
