@@ -189,8 +189,11 @@ EXCEPTIONS = {
     ('mail', 4496): ('FILE_MAIL_LOAD MAIL_LOAD_PRESET MEDIA_MAIL_LOAD', 'the file manager\'s load item; the preset '
                      'manager\'s; a file a viewer is to show'),
     ('mail', 4497): ('FILE_MAIL_SAVE MAIL_SAVE_PRESET', 'the file manager\'s save item; the preset manager\'s'),
-    ('mail', 26598): ('MEAS_PRESET_MAIL_PUT_DATA RPT_TEMPLATE_MAIL_SET', 'a measurement preset store\'s put-data '
-                      'mail; the report template store\'s store-the-list mail'),
+    ('mail', 26598): ('MEAS_PRESET_MAIL_PUT_DATA RPT_TEMPLATE_MAIL_SET RPT_CUSTOM_STUDY_MAIL_SET',
+                      'a measurement preset store\'s put-data mail; the report template store\'s store-the-list '
+                      'mail; the custom report studies\' take-this-tree mail'),
+    ('mail', 26597): ('MEAS_PRESET_MAIL_GET_DATA RPT_CUSTOM_STUDY_MAIL_GET', 'a measurement preset store\'s get-data '
+                      'mail; the custom report studies\' copy-the-tree mail'),
     ('mail', 26455): ('GA_MAIL_USER_FORMULAS OB_STAGE_MAIL_GET_FORMULAS', 'the GA calculator\'s user formula '
                       'records; the OB pages\' staged formulas of a kind'),
     ('mail', 2): ('LOOP_MAIL_IDLE_TICKS WN_GROUP_CHANGED', 'the message loop\'s idle tick broadcast; a radio group\'s '

@@ -134,6 +134,7 @@
 #include "zivudid/application/report/HMeasRptMsgProcessor.h"
 #include "zivudid/component/measure/runtime/HMeasController.h"
 #include "zivudid/component/measure/runtime/HMeasManager.h"
+#include "zivudid/component/measure/runtime/HMeasParamMsgProcessor.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/framework/simulator/HScreen.h"
@@ -663,6 +664,9 @@ void HZivudidApplication::InitUltrasound() {
   // The preset dialog's link is asked first.
   measurement->AddProcessor(new HPresetDlgMsgProcessor(measurement));
   measurement->AddProcessor(new HMeasRptProcessorLink(measurement, new HMeasRptMsgProcessor(this)));
+  // "Auto Calc Parameter" opens which results the spectrum trace works out.
+  HMeasParamMsgProcessor::RegisterFunctionItems();
+  measurement->AddProcessor(new HMeasParamMsgProcessor(measurement));
   new HPatientApp(this);
 }
 

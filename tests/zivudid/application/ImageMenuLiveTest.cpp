@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "DialogStepDriver.h"
 #include "SoftKeyBarProgram.h"
 #include "support/GoldenFrame.h"
 #include "zivudid/application/Gui/HMultiButtonElem.h"
@@ -29,6 +30,13 @@
 #include "zivudid/component/imaging/views/HParamViewItems.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
+#include "zivudid/component/measure/model/HMeasDefs.h"
+#include "zivudid/component/measure/model/HMeasPoolDefEx.h"
+#include "zivudid/component/measure/presets/HPWParameterServices.h"
+#include "zivudid/component/measure/runtime/HMeasMenus.h"
+#include "zivudid/component/measure/runtime/HMeasParamMsgProcessor.h"
+#include "zivudid/component/measure/runtime/HPWParameterDlg.h"
+#include "zivudid/framework/widgets/HCheckBox.h"
 
 namespace {
 
@@ -208,6 +216,53 @@ TEST_F(ImageMenuBar, TheSteerSoftKeyStepsTheSteeringTheFrontEndSends) {
     shown.push_back(steer->GetValueText());
   }
   EXPECT_EQ(shown.front(), shown.back()) << "round again, the first value";
+}
+
+// PW's "Auto Calc Parameter" soft key opens "Auto Spectrum Calculation" on
+// the exam mode's record; what OK keeps is in force for the exam mode and
+// in the automatic calculation the spectrum trace fills.
+TEST_F(ImageMenuBar, ThePwAutoCalcParameterKeyOpensTheSpectrumResultsAndOkPutsThemInForce) {
+  ASSERT_TRUE(Eventually([&] { return Row(0) == kLiveFirst; }));
+  Key(SDLK_F5);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x4008; })) << "not in PW";
+  HMultiButtonElem* key = nullptr;
+  ASSERT_TRUE(Eventually([&] {
+    for (int32_t r = 0; !key && Bar() && r < Bar()->GetRowCount(); ++r)
+      for (int32_t c = 0; !key && c < SOFTKEY_COLUMNS; ++c)
+        if (HMultiButtonElem* k = Bar()->GetKey(r, c); k && k->GetFunctionId() == MEAS_PW_PARAMETERS_ITEM) key = k;
+    return key != nullptr;
+  })) << "no key on PW's bar";
+  DialogStepDriver user(app, {HPWParameterDlg::kObjectId});
+  constexpr int32_t kRI = 32777;
+  user.OnNextDialog([&] {
+    auto* d = dynamic_cast<HPWParameterDlg*>(FindObjectById(HPWParameterDlg::kObjectId));
+    ASSERT_NE(d, nullptr);
+    d->RepaintNow();
+    std::vector<uint32_t> frame(size_t(HPWParameterDlg::kWidth) * HPWParameterDlg::kHeight);
+    GetFrameDeviceRegistry().Get(0)->ReadBlockEx(HPWParameterDlg::kX, HPWParameterDlg::kY, HPWParameterDlg::kWidth,
+                                                 HPWParameterDlg::kHeight, frame.data(), HPWParameterDlg::kWidth);
+    ExpectGoldenFrame(AppGoldenPath("pw_parameter_dialog.png"), frame, HPWParameterDlg::kWidth,
+                      HPWParameterDlg::kHeight);
+    EXPECT_FALSE(d->Box(kRI)->GetCheck());
+    d->Box(kRI)->SetCheck(true);
+    d->OnOK();
+  });
+  key->Press(0);
+  ASSERT_TRUE(Eventually([&] { return user.ran; })) << "no dialog";
+  Pump();
+  const int32_t examMode = MeasCurrentExamMode();
+  ASSERT_GE(examMode, 0);
+  const HPWAutoTraceParameterData* record = nullptr;
+  for (const HPWAutoTraceParameterData& r : CurrentPWParameterRecords())
+    if (r.examMode == examMode) record = &r;
+  ASSERT_NE(record, nullptr) << "nothing in force for exam mode " << examMode;
+  EXPECT_EQ(record->RI, 1);
+  const auto* autocalc = dynamic_cast<const HMeasOpDef*>(HMeasPoolDefEx::GetInstance()->FindOpDef(kMeasAutocalcId));
+  ASSERT_NE(autocalc, nullptr);
+  int32_t riCalculated = -1;
+  for (int32_t i = 0; i < autocalc->GetEntryCount(); ++i)
+    if (autocalc->GetEntry(i)->itemId == 100182) riCalculated = autocalc->GetEntry(i)->enabled;
+  EXPECT_EQ(riCalculated, 1) << "the automatic calculation leaves RI out";
 }
 
 }  // namespace

@@ -1644,6 +1644,72 @@ TEST_F(PatientRecycle, DeletedExamsWaitInTheBinAndComeBackOrGoForGood) {
 }
 
 
+// A still deleted in the review waits in the bin beside the exam it came
+// from; restored there, it is the exam's again, the same bytes in the same
+// place.
+TEST_F(PatientRecycle, AStillDeletedInTheReviewComesBackFromTheBin) {
+  RunFor(1000);
+  RegisterAndSave("VET-0001", "Rex", 1);
+  ASSERT_NO_FATAL_FAILURE(SaveStill(2));
+  const std::map<std::string, std::string> files = Files();
+  ASSERT_EQ(files.size(), 2u);
+  std::string deleted, binAfterDelete;
+  bool goneAfterDelete = false;
+  std::vector<std::string> binRow;
+  DialogSteps user(
+      app, {{HAmbreloDialog::kObjectId, [] { Click(Browser(), HAmbreloDialog::kReviewId); }},
+            {HImgReviewDialog::kObjectId,
+             [&] {
+               Review()->GetThumbCtrl()->SetCurrentRow(0);
+               Review()->GetThumbCtrl()->SelectRows({0}, true);
+               Review()->UpdateButtons();
+               ASSERT_TRUE(Review()->GetThumbCtrl()->GetPath(0, deleted));
+               ClickOn(Review()->GetButton(HImgReviewDialog::kDeleteId));
+             }},
+            {HImgReviewDialog::kObjectId,
+             [&] {
+               goneAfterDelete = Review()->GetThumbCtrl()->GetRowCount() == 1;
+               binAfterDelete = Sql("SELECT TAG_ExamFiles FROM ExamFilesBak;");
+               Click(Review(), HImgReviewDialog::kExitId);
+             },
+             [] { return Review()->FilesChanged(); }}});
+  Key(SDLK_o, kListCtrl);
+  // The review's Exit leaves the list as well.
+  ASSERT_TRUE(Eventually([&] { return user.Done() && !Browser() && !Review(); }));
+  DialogSteps bin(
+      app, {{HAmbreloDialog::kObjectId,
+             [&] {
+               RockerKey(SDLK_KP_6);
+               RockerKey(SDLK_5);
+             }},
+            {HPatientRecycleDlg::kObjectId,
+             [&] {
+               HListView* list = Bin()->GetList();
+               ASSERT_EQ(list->GetItemCount(), 1);
+               for (int32_t c = 0; c < 3; ++c) binRow.push_back(list->GetItemText(c, 0));
+               list->SetCurSel(0, true);
+             }},
+            {HPatientRecycleDlg::kObjectId,
+             [&] {
+               Click(Bin(), HPatientRecycleDlg::kRestoreId);
+               Click(Bin(), HPatientRecycleDlg::kExitId);
+             },
+             [&] { return Bin()->GetButton(HPatientRecycleDlg::kRestoreId)->IsOwnEnabled(); }},
+            {HAmbreloDialog::kObjectId, [&] { Click(Browser(), HAmbreloDialog::kExitId); }}});
+  Key(SDLK_o, kListCtrl);
+  ASSERT_TRUE(Eventually([&] { return bin.Done() && !Browser(); }));
+  EXPECT_TRUE(goneAfterDelete) << "the review still shows the deleted still";
+  const std::string name = deleted.substr(deleted.rfind('\\') + 1);
+  EXPECT_EQ(binAfterDelete, name + "\n") << "the still's row is not in the bin";
+  // The bin lists the still itself, of Rex's exam.
+  EXPECT_EQ(binRow, (std::vector<std::string>{name, "Image", "Rex"}));
+  EXPECT_EQ(Files(), files) << "not the same files, byte for byte";
+  EXPECT_EQ(Sql("SELECT count(*) FROM ExamFiles WHERE TAG_ExamFiles = '" + name + "';"), "1\n");
+  EXPECT_EQ(Sql("SELECT TAG_ImageNumber FROM PatientSeriesInfo;"), "2\n");
+  EXPECT_EQ(BinCount(), "0\n");
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{});
+}
+
 HPatientTaskMngDlg* Tasks() { return dynamic_cast<HPatientTaskMngDlg*>(FindObjectById(HPatientTaskMngDlg::kObjectId)); }
 
 // The task dialog's part of the screen, its rows' creation times (the run's

@@ -6,6 +6,7 @@
 #include "zivudid/application/report/HCurExamReport.h"
 #include "zivudid/application/report/HEMReportDataProvider.h"
 #include "zivudid/application/report/HGrowCurveInfo.h"
+#include "zivudid/application/report/HIMTWorkSheetDataProvider.h"
 #include "zivudid/application/report/HReportDataHandler.h"
 #include "zivudid/application/report/HReportDataManager.h"
 #include "zivudid/application/report/HReportDataProvider.h"
@@ -44,11 +45,14 @@ std::vector<int32_t> ExamFetuses(HReportDataManager* manager) {
 
 }  // namespace
 
-std::string WorkSheetTemplatePath(bool emergency, bool obstetric) {
+std::string WorkSheetTemplatePath(const char* file) {
   // Beside the report layouts.
   const std::string report = ExamReportTemplatePath(-1);
-  return report.substr(0, report.rfind('\\') + 1) +
-         (emergency ? "WorkSheet_EM.xml" : obstetric ? "WorkSheet_OB.xml" : "WorkSheet_General.xml");
+  return report.substr(0, report.rfind('\\') + 1) + file;
+}
+
+std::string WorkSheetTemplatePath(bool emergency, bool obstetric) {
+  return WorkSheetTemplatePath(emergency ? "WorkSheet_EM.xml" : obstetric ? "WorkSheet_OB.xml" : "WorkSheet_General.xml");
 }
 
 HGeneralWorkSheetDlg::HGeneralWorkSheetDlg(HObject* parent, int32_t id, int32_t x, int32_t y,
@@ -57,7 +61,9 @@ HGeneralWorkSheetDlg::HGeneralWorkSheetDlg(HObject* parent, int32_t id, int32_t 
   SetTitle(Translate("Worksheet"));
   const HReportTemplate* chosen = manager ? manager->GetTemplate() : nullptr;
   const bool emergency = chosen && chosen->IsEmergencyTemplate();
-  m_templatePath = WorkSheetTemplatePath(emergency, obstetric);
+  // The IMT worksheet lists the single IMT measurements in a layout of its own.
+  m_imt = chosen && chosen->IsIMTTemplate();
+  m_templatePath = m_imt ? WorkSheetTemplatePath("WorkSheet_IMT.xml") : WorkSheetTemplatePath(emergency, obstetric);
   InstallGrowthCurveCells();
   // The obstetric layout shows the exam's growth curves as they are chosen.
   if (obstetric && !emergency && manager && manager->GetDataSource()) {
@@ -102,7 +108,11 @@ void HGeneralWorkSheetDlg::Build() {
   if (m_manager) {
     m_manager->SetCurrentFetus(m_fetus);
     const HReportTemplate* chosen = m_manager->GetTemplate();
-    if (chosen && chosen->IsEmergencyTemplate() && m_manager->GetDataSource()) {
+    if (m_imt && m_manager->GetDataSource()) {
+      // The cells edit what the running exam keeps; a stored exam's are shown only.
+      m_provider = std::make_unique<HIMTWorkSheetDataProvider>(m_manager->CreateIMTWorkSheetTemplate(),
+                                                               m_manager->GetHistoryStore() == nullptr);
+    } else if (chosen && chosen->IsEmergencyTemplate() && m_manager->GetDataSource()) {
       auto em = std::make_unique<HEMReportDataProvider>(
           m_manager->GetTemplate(),
           BuildReportPageData(m_manager->GetTemplate(), m_manager->GetDataSource(), m_manager->GetDataStore(),

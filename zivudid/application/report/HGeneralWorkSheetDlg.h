@@ -34,6 +34,8 @@ enum HWorkSheetControl : int32_t {
 // The worksheet layout a report template is edited on: the emergency
 // templates' own, the obstetric one, else the general one (system paths).
 std::string WorkSheetTemplatePath(bool emergency, bool obstetric);
+// The layout file of that name beside the report layouts.
+std::string WorkSheetTemplatePath(const char* file);
 
 class HGeneralWorkSheetDlg : public HBaseDialog {
  public:
@@ -75,6 +77,7 @@ class HGeneralWorkSheetDlg : public HBaseDialog {
   int32_t m_fetus = 1;
   int32_t m_fetusBefore = 1;
   bool m_changed = false;
+  bool m_imt = false;
   HLabel* m_pageLabel = nullptr;
   HButton* m_fetusButton = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "zivudid/application/report/HIMTTemplateCreator.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -99,4 +100,69 @@ void HIMTWorkSheetHorTemplateCreator::MakeStatisticLabel(const std::string& item
 
 void HIMTWorkSheetHorTemplateCreator::AddChildItem(HReportItemDataDef* parent, HReportItemDataDef* child) {
   if (parent && child) parent->AddChild(child);
+}
+
+std::unique_ptr<HReportTemplate> HIMTWorkSheetHorTemplateCreator::CreateTemplate() {
+  std::vector<HIMTWallRow> rows;
+  if (m_source) GetIMTWallRows(*m_source, rows);
+  SplitByMeasurement(rows);
+  BuildItems(rows);
+  return std::move(m_template);
+}
+
+void HIMTWorkSheetHorTemplateCreator::SplitByMeasurement(std::vector<HIMTWallRow>& rows) {
+  std::vector<HIMTWallRow> split;
+  for (const HIMTWallRow& row : rows) {
+    const size_t repetitions = row.items.empty() ? 0 : row.items.front().values.size();
+    int32_t rowId = kFirstRowCell;
+    for (size_t j = 0; j < repetitions; ++j, ++rowId) {
+      HIMTWallRow one{row.operationId, row.operationName, row.side, row.segment, row.wall, {}};
+      bool measured = false;
+      for (const HIMTItemRow& item : row.items) {
+        const float value = j < item.values.size() ? item.values[j] : -1.0f;
+        measured = measured || HIMTWorkSheetItemDef::HasValue(value);
+        one.items.push_back({item.itemId, item.key, item.side, item.segment, item.wall,
+                             {value, static_cast<float>(rowId)}});
+      }
+      if (measured) split.push_back(std::move(one));
+    }
+  }
+  rows = std::move(split);
+}
+
+void HIMTWorkSheetHorTemplateCreator::BuildItems(std::vector<HIMTWallRow>& rows) {
+  for (const HIMTWallRow& row : rows) AddRowGroup(row);
+}
+
+void HIMTWorkSheetHorTemplateCreator::AddRowGroup(const HIMTWallRow& row) {
+  const auto first = std::find_if(row.items.begin(), row.items.end(), [](const HIMTItemRow& item) {
+    return item.values.size() >= 2 && HIMTWorkSheetItemDef::HasValue(item.values[0]);
+  });
+  if (first == row.items.end()) return;
+  const auto rowId = static_cast<int32_t>(first->values[1]);
+  const std::string label = MakeStudyLabel(row.side, row.operationName);
+  auto* group = new HIMTWorkSheetTemplateHorItemDef(rowId, label.c_str(), row.operationName.c_str(),
+                                                    REPORT_ITEM_MEAS_GROUP, row.operationId, 0.0f);
+  group->AddProperty(IMT_PROP_SIDE, row.side);
+  group->AddProperty(IMT_PROP_WALL, row.wall);
+  group->AddProperty(IMT_PROP_ANGLE, row.segment);
+  for (const char* word : {"Min", "Max", "Mean", "ROI.Length", "Std"})
+    AddChildItem(group, MakeStatisticItem(row, word, rowId));
+  m_template->AddItem(m_template->GetReportItemRoot(), group);
+}
+
+HReportItemDataDef* HIMTWorkSheetHorTemplateCreator::MakeStatisticItem(const HIMTWallRow& row, const char* word,
+                                                                        int32_t rowId) {
+  for (const HIMTItemRow& item : row.items) {
+    if (item.key.find(word) == std::string::npos) continue;
+    std::string label;
+    MakeStatisticLabel(item.key, label);
+    auto* value = new HIMTWorkSheetTemplateHorItemDef(rowId, label.c_str(), item.key.c_str(), REPORT_ITEM_MEASURE,
+                                                      item.itemId, item.values.empty() ? -1.0f : item.values[0]);
+    value->AddProperty(IMT_PROP_SIDE, item.side);
+    value->AddProperty(IMT_PROP_WALL, item.wall);
+    value->AddProperty(IMT_PROP_ANGLE, item.segment);
+    return value;
+  }
+  return nullptr;
 }

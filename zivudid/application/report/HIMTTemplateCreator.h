@@ -60,3 +60,26 @@ class HIMTWorkSheetHorTemplateCreator : public HIMTTemplateCreator {
  protected:
   virtual void BuildItems(std::vector<HIMTWallRow>& rows) = 0;
 };
+
+// The horizontal IMT worksheet: a row per single measurement (per side,
+// vessel, angle, wall and repetition), each a group of its Min, Max, Mean,
+// ROI length and SD values. A place's rows have the ids 11, 12 and 13 by
+// repetition; a repetition measured by none of its items has no row.
+class HIMTWorkSheetHorTemplateCreator final : public HIMTWorkSheetTemplateCreator {
+ public:
+  using HIMTWorkSheetTemplateCreator::HIMTWorkSheetTemplateCreator;
+  std::unique_ptr<HReportTemplate> CreateTemplate() override;
+  // A row's id is the value cell of its repetition (11, 12, 13), which the
+  // worksheet's cells name.
+  static constexpr int32_t kFirstRowCell = 11;
+
+ protected:
+  void BuildItems(std::vector<HIMTWallRow>& rows) override;
+
+ private:
+  // Each record becomes one record per repetition whose items hold two
+  // values: that repetition's value and the row id.
+  static void SplitByMeasurement(std::vector<HIMTWallRow>& rows);
+  void AddRowGroup(const HIMTWallRow& row);
+  static HReportItemDataDef* MakeStatisticItem(const HIMTWallRow& row, const char* word, int32_t rowId);
+};

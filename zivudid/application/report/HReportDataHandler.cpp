@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "zivudid/application/report/HIMTClearPageDataProxy.h"
 #include "zivudid/application/report/HReportDataManager.h"
 #include "zivudid/application/report/HReportFindings.h"
 #include "zivudid/application/report/HReportGrowthCurve.h"
@@ -729,6 +730,13 @@ void HIMTReportDataHandler::GetCellText(int32_t item, int32_t kind, HMeasQualifi
   if (!value.IsSet() || value.value < 0) return;
   const float mm = FindUnit(value.unit) ? ConvertUnit(value.unit, value.value, kIMTUnit) : value.value;
   text = IsValueInUnitRange(mm, kIMTUnit) ? FormatFloatString(mm, 3) : "?";
+}
+
+void HIMTReportDataHandler::ClearPageData() {
+  HReportDataManager* manager = GetManager();
+  if (!manager) return;
+  const std::unique_ptr<HReportTemplate> worksheet = manager->CreateIMTWorkSheetTemplate();
+  HIMTClearPageDataProxy(manager->GetDataSource(), worksheet.get()).ClearPageData();
 }
 
 bool HIMTReportDataHandler::SetCellText(int32_t item, int32_t kind, HMeasQualifier* q, const std::string& text) {

@@ -198,6 +198,8 @@ class HIMTReportDataHandler : public HReportDataHandler {
   // A risk factor's text other than "true" and "false" clears that factor
   // alone; an emptied thickness is kept as -1 mm, marked.
   bool SetCellText(int32_t item, int32_t kind, HMeasQualifier* q, const std::string& text) override;
+  // Every single IMT measurement the worksheet lists is deleted.
+  void ClearPageData() override;
   const HPatientRecord& GetPatientRecord() const { return m_record; }
   bool RecordFound() const { return m_recordFound; }
 

@@ -100,6 +100,11 @@ void HReportDataManager::RenewIMTTemplate() {
     m_template = HIMTReportTemplateCreator(m_source.get()).CreateTemplate();
 }
 
+std::unique_ptr<HReportTemplate> HReportDataManager::CreateIMTWorkSheetTemplate() const {
+  if (!m_source) return nullptr;
+  return HIMTWorkSheetHorTemplateCreator(m_source.get()).CreateTemplate();
+}
+
 HDBInterface* HReportDataManager::OpenCurrentExam(HDBMeasManage* running) {
   m_source.reset();
   m_history.reset();

@@ -52,6 +52,9 @@ class HReportDataManager {
   // transaction (begun here when none is open) until the handler commits.
   std::unique_ptr<HReportDataHandler> CreateGeneralHandler();
   // The IMT template's handler, likewise.
+  // The IMT worksheet of the opened exam: a row per single measurement;
+  // the caller owns it. None without an exam.
+  std::unique_ptr<HReportTemplate> CreateIMTWorkSheetTemplate() const;
   std::unique_ptr<HReportDataHandler> CreateIMTHandler();
   // The growth-curve dialog's handler over the exam's values, likewise; it
   // has no rows without a data source.

@@ -1,5 +1,6 @@
 #include "zivudid/component/measure/HIMTData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <strings.h>
@@ -136,6 +137,14 @@ bool SetIMTFloatData(HDBInterface& db, HDBFloatData* value, int32_t item, int32_
   }
   if (value->state != 0 && value->value < 0) DeleteIMTResultIfEmpty(db, operation, code, qualifier);
   return true;
+}
+
+int32_t DeleteIMTStudyValues(HDBInterface& db, int32_t operationId, HMeasQualifier* qualifier) {
+  const std::vector<int32_t>& operations = IMTOperationIds();
+  if (std::find(operations.begin(), operations.end(), operationId) == operations.end()) return 0;
+  int32_t processed = 0;
+  for (int32_t item : ItemsOf(operationId)) processed += db.DeleteItem(item, qualifier);
+  return processed;
 }
 
 void DeleteIMTResultIfEmpty(HDBInterface& db, int32_t operationId, int32_t code, HMeasQualifier* qualifier) {

@@ -46,6 +46,7 @@
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/presetframework/HDataServerBase.h"
 #include "zivudid/component/report/growth/HGrowCurve.h"
+#include "zivudid/component/measure/HIMTData.h"
 #include "zivudid/component/report/worksheet/HWorkSheetPageCreateProxy.h"
 #include "src/kernel/HEnvironmentConfig.h"
 #include "PointerClick.h"
@@ -230,6 +231,28 @@ class ReportCommit : public AppFixture {
                                           "SELECT " + column + " FROM TempHistTable WHERE DataId = " +
                                               std::to_string(dataId) + " AND DataItemId = 0 ORDER BY Qualifier, ResultNo;"});
     return out.status == 0 ? out.out : "sqlite3 failed: " + out.out;
+  }
+  // A new vascular exam reported with the IMT template, an IMT item of the
+  // right CCA at angle 1, near wall, measured twice: 0.70 and 0.71 mm.
+  void NewIMTExam(const char* id, int32_t item) {
+    ASSERT_NO_FATAL_FAILURE(NewExamOfType(id, 3));
+    HPatientRecord exam;
+    patients->GetCurrentRecord(exam);
+    const std::string key = "IMTReportTemplate";
+    driver->SendMail(EXAM_MODE_MANAGER_ID, MEAS_MAIL_SET_REPORT_TEMPLATE, exam.series->TAG_ExamMode,
+                     reinterpret_cast<intptr_t>(&key));
+    HDBInterface db{patients->GetMeasDatabase(), -1};
+    for (int32_t r = 0; r < 2; ++r) {
+      HMeasQualifier q;
+      q.SetLoc(2);
+      q.SetAngle(1);
+      q.SetWall(1);
+      HDBFloatData v;
+      v.state = 2;
+      v.unit = 3002;
+      v.value = r == 0 ? 0.7f : 0.71f;
+      ASSERT_TRUE(SetIMTFloatData(db, &v, item, r, &q, false));
+    }
   }
   static int32_t PowerSaveState() {
     auto* c = dynamic_cast<HPowerSaveCtrlContext*>(FindObjectById(HPowerSaveCtrlContext::kId));
@@ -1903,6 +1926,81 @@ TEST_F(ReportCommit, TheObWorksheetShowsTheFetussUltrasoundAgeByTheMethodPickedT
   params->SetAgeMethod(HMeasParamMng::kAgeMethodAua);
 }
 
+
+// With the IMT template chosen, the worksheet lists each single IMT
+// measurement (here the right CCA's Max, measured twice) as a row of its
+// own with its statistics (golden frame); a Max typed into the second row
+// and the worksheet's and the report's OK keep it as that repetition's
+// edited value in the running exam's measurement table (sqlite3).
+TEST_F(ReportCommit, TheIMTWorksheetListsEachMeasurementAndAValueTypedThereReachesTheExam) {
+  if (!ProgramAvailable("sqlite3")) GTEST_SKIP() << "sqlite3 is not installed";
+  constexpr int32_t kMax = 107344;
+  ASSERT_NO_FATAL_FAILURE(NewIMTExam("VAS-IMT", kMax));
+  std::vector<uint32_t> frame;
+  std::vector<std::string> maxShown;
+  std::string templatePath, typedShown;
+  RunWorkSheet(
+      [&](HCurPatientReportDlg*, HGeneralWorkSheetDlg* sheet) {
+        templatePath = sheet->GetTemplatePath();
+        std::vector<HEditText*> maxCells;
+        for (auto& row : *sheet->GetProxy()->GetLayout()->GetPage(0)) {
+          auto* cells = dynamic_cast<HWorkSheetGeneralRow*>(row.get());
+          if (!cells || cells->GetColumnCount() < 8) continue;
+          if (auto* cell = dynamic_cast<HEditText*>(cells->GetColumn(4)->GetControl())) {
+            maxCells.push_back(cell);
+            maxShown.push_back(cell->GetText());
+          }
+        }
+        idle->When(ReportDrawn(frame, {{820, 722}}), [&, sheet, maxCells] {
+          ExpectGoldenFrame(Golden("worksheet_imt.png"), frame, kReportWidth, kReportHeight);
+          if (maxCells.size() != 2) {
+            ADD_FAILURE() << maxCells.size() << " rows of Max cells";
+            return Click(sheet, WORKSHEET_CANCEL);
+          }
+          HEditText* cell = maxCells[1];
+          cell->SetText("");
+          cell->SetFocus();
+          for (char ch : std::string("0.75")) WindowInputCapture().Character(static_cast<uint8_t>(ch), 0, false);
+          WindowInputCapture().Character(13, 0, false);
+          idle->When([cell] { return std::string(cell->GetText()) == "0.750"; }, [&, sheet, cell] {
+            typedShown = cell->GetText();
+            Click(sheet, WORKSHEET_OK);
+          });
+        });
+      },
+      [&](HCurPatientReportDlg* report) { Click(report, CUR_REPORT_OK); });
+  ASSERT_TRUE(driver->ran);
+  EXPECT_NE(templatePath.find("WorkSheet_IMT.xml"), std::string::npos) << templatePath;
+  EXPECT_EQ(maxShown, (std::vector<std::string>{"0.700", "0.710"}));
+  EXPECT_EQ(typedShown, "0.750");
+  // The second repetition edited, the first as measured, their mean after them.
+  EXPECT_EQ(ExamMeasRows("ResultNo || '=' || printf('%.3f', Value) || '=' || Edit", kMax),
+            "-1=0.725=0\n0=0.700=0\n1=0.750=1\n");
+}
+
+// The IMT worksheet's Clear deletes the single measurements it lists: its
+// cells empty at once, and after the worksheet's and the report's OK the
+// running exam keeps none of them (sqlite3).
+TEST_F(ReportCommit, TheIMTWorksheetsClearDeletesTheMeasurementsItLists) {
+  if (!ProgramAvailable("sqlite3")) GTEST_SKIP() << "sqlite3 is not installed";
+  constexpr int32_t kMax = 107344;
+  ASSERT_NO_FATAL_FAILURE(NewIMTExam("VAS-CLEAR", kMax));
+  ASSERT_NE(ExamMeasRows("ResultNo", kMax), "");
+  std::vector<std::string> afterClear;
+  RunWorkSheet(
+      [&](HCurPatientReportDlg*, HGeneralWorkSheetDlg* sheet) {
+        Click(sheet, WORKSHEET_CLEAR);
+        for (auto& row : *sheet->GetProxy()->GetLayout()->GetPage(0))
+          if (auto* cells = dynamic_cast<HWorkSheetGeneralRow*>(row.get()); cells && cells->GetColumnCount() >= 8)
+            if (auto* cell = dynamic_cast<HEditText*>(cells->GetColumn(4)->GetControl()))
+              afterClear.push_back(cell->GetText());
+        Click(sheet, WORKSHEET_OK);
+      },
+      [&](HCurPatientReportDlg* report) { Click(report, CUR_REPORT_OK); });
+  ASSERT_TRUE(driver->ran);
+  EXPECT_EQ(afterClear, (std::vector<std::string>{"", ""}));
+  EXPECT_EQ(ExamMeasRows("ResultNo || '=' || Value", kMax), "");
+}
 
 // An exam reported on the emergency template "EM_FAST": its worksheet lists
 // each finding with its answers; the answer picked from a finding's list

@@ -41,6 +41,7 @@
 #include "zivudid/component/measure/presets/HEMDefinitions.h"
 #include "zivudid/application/report/HIMTTemplateCreator.h"
 #include "zivudid/application/report/HIMTItemDefs.h"
+#include "zivudid/application/report/HIMTClearPageDataProxy.h"
 #include "zivudid/application/report/HCurPatientReportDlg.h"
 #include "zivudid/application/report/HGrowCurveChoice.h"
 #include "zivudid/application/report/HGrowCurveInfo.h"
@@ -1364,6 +1365,73 @@ TEST_F(ReportScreenTest, TheIMTReportTemplateCarriesTheExamsThicknessValues) {
       EXPECT_EQ(out, texts[p]) << p;
     }
   }
+}
+
+// The IMT worksheet's rows: a place measured three times (right CCA, angle
+// 1, near wall) is three groups with the ids 11, 12 and 13, each holding
+// its statistics Min, Max, Mean, ROI length and SD in that order; a place measured only
+// in its second repetition is one group, 12. Clearing the worksheet's page
+// deletes every one of those results; clearing the IMT report's template
+// (value items only) deletes nothing.
+TEST_F(ReportScreenTest, TheIMTWorksheetHasARowPerSingleMeasurementAndItsClearDeletesThem) {
+  constexpr int32_t kMax = 107344, kMean = 107352;
+  HDBMeasManage exam{MeasPatientInfo{}, "MeasTable", nullptr};
+  HDBInterface db{&exam, -1};
+  const auto write = [&](int32_t item, int32_t repetition, float mm, int32_t side, int32_t angle, int32_t wall) {
+    HMeasQualifier q;
+    q.SetLoc(side);
+    q.SetAngle(angle);
+    q.SetWall(wall);
+    HDBFloatData v;
+    v.state = 2;
+    v.unit = 3002;
+    v.value = mm;
+    return SetIMTFloatData(db, &v, item, repetition, &q, false);
+  };
+  for (int32_t r = 0; r < 3; ++r) {
+    ASSERT_TRUE(write(kMax, r, 0.70f + 0.01f * static_cast<float>(r), 2, 1, 1));
+    ASSERT_TRUE(write(kMean, r, 0.50f, 2, 1, 1));
+  }
+  ASSERT_TRUE(write(kMax, 1, 0.61f, 1, 5, 2));
+  std::unique_ptr<HReportTemplate> sheet = HIMTWorkSheetHorTemplateCreator(&db).CreateTemplate();
+  ASSERT_NE(sheet, nullptr);
+  const HReportItemDataDef* root = sheet->GetReportItemRoot();
+  ASSERT_EQ(root->GetChildCount(), 4);
+  const struct {
+    int32_t id, side, angle, wall;
+    const char* max;
+  } want[] = {{11, 2, 1, 1, "0.700"}, {12, 2, 1, 1, "0.710"}, {13, 2, 1, 1, "0.720"}, {12, 1, 5, 2, "0.610"}};
+  for (int32_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    auto* row = dynamic_cast<HIMTWorkSheetTemplateHorItemDef*>(root->GetChild(i));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->GetId(), want[i].id);
+    EXPECT_TRUE(row->IsGroup());
+    EXPECT_EQ(row->GetProperty(IMT_PROP_SIDE), want[i].side);
+    EXPECT_EQ(row->GetProperty(IMT_PROP_ANGLE), want[i].angle);
+    EXPECT_EQ(row->GetProperty(IMT_PROP_WALL), want[i].wall);
+    EXPECT_EQ(std::string(row->GetName()),
+              HIMTTemplateCreator::MakeStudyLabel(want[i].side, HMeasPoolDefEx::GetInstance()->FindOpDef(
+                                                                     row->GetMeasId())->GetName()));
+    std::string statistics;
+    for (int32_t p = 0; row->FindItem(p); ++p) statistics += std::string(row->FindItem(p)->GetName()) + ";";
+    EXPECT_EQ(statistics, std::string(Translate("Min IMT")) + "(mm);" + Translate("Max IMT") + "(mm);" +
+                              Translate("Mean IMT") + "(mm);" + Translate("ROI Length") + "(mm);" + Translate("SD") +
+                              "(mm);");
+    std::string max = "none";
+    row->GetValueText(1, max);
+    EXPECT_EQ(max, want[i].max);
+  }
+  std::unique_ptr<HReportTemplate> report = HIMTReportTemplateCreator(&db).CreateTemplate();
+  EXPECT_FALSE(HIMTClearPageDataProxy(&db, report.get()).ClearPageData());
+  std::vector<HIMTWallRow> left;
+  GetIMTWallRows(db, left);
+  EXPECT_EQ(left.size(), 2u) << "the report's template cleared something";
+  EXPECT_FALSE(HIMTClearPageDataProxy(&db, sheet.get()).ClearPageData());
+  left.clear();
+  GetIMTWallRows(db, left);
+  EXPECT_TRUE(left.empty()) << left.size() << " places kept values";
+  EXPECT_EQ(HIMTWorkSheetHorTemplateCreator(&db).CreateTemplate()->GetReportItemRoot()->GetChildCount(), 0);
 }
 
 // Whoever opens an exam through the report's manager with the IMT template

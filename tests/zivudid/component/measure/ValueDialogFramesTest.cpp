@@ -3,10 +3,10 @@
 // ten already typed.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
 #include <string>
 
+#include "EnglishTexts.h"
 #include "WidgetHarness.h"
 #include "zivudid/component/measure/calipers/HMeasInputDialogs.h"
 #include "zivudid/framework/commontool/HTranslate.h"
@@ -15,20 +15,8 @@ namespace {
 
 // With the shipped English texts of the marked keys ("HR#01" reads "HR").
 class ValueDialogFrames : public WidgetHarness {
- protected:
-  ValueDialogFrames() {
-    std::ifstream table(std::string(HALCYRA_SOURCE_DIR) + "/tools/language_files/english.txt");
-    for (std::string line; std::getline(table, line);) {
-      const size_t tab = line.find('\t');
-      if (line.empty() || line[0] == '#' || tab == std::string::npos) continue;
-      m_pairs += line.substr(0, tab) + '\0' + line.substr(tab + 1) + '\0';
-    }
-    LoadDictionary(m_pairs.data(), static_cast<int64_t>(m_pairs.size()));
-  }
-  ~ValueDialogFrames() override { UnloadLanguage(); }
-
  private:
-  std::string m_pairs;
+  EnglishTexts m_texts;
 };
 
 TEST_F(ValueDialogFrames, TheHeartRateAndRapDialogsLookAsRecorded) {

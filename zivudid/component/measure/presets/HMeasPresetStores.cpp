@@ -9,6 +9,7 @@
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/measure/presets/HMeasPoolPresetServers.h"
 #include "zivudid/component/presetframework/HMetaRowCells.h"
+#include "zivudid/component/report/presets/HReportCustomStudies.h"
 #include "zivudid/component/report/presets/HReportTemplatePresetServer.h"
 #include "zivudid/framework/commontool/HUnits.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
@@ -117,6 +118,7 @@ constexpr uint32_t kMaxTemplateId = 256;
 HMeasReportPresetSvr::HMeasReportPresetSvr(HObject* parent, int32_t objectId, int32_t serverId)
     : HPlainDataServer(parent, objectId, serverId, "MeasReportPreset", "Measurement\\", "MeasReportPreset.PSD") {
   m_templates = new HReportTemplatePresetServer(this);
+  m_customStudies = new HReportCustomStudyPresetServer(this);
   // A file written from the defaults holds them already; an older file
   // gets them once, so that a later start reads what it writes.
   AddEmergencyTemplates();
@@ -157,8 +159,14 @@ void HMeasReportPresetSvr::OnMail(HMessage& record) {
     case MEAS_MAIL_SAVE: record.result = Save() ? 1 : 0; break;
     // A file that cannot be read leaves the templates held as they were.
     case MEAS_MAIL_RELOAD:
+      // The file's studies come once: the held tree goes first.
+      m_customStudies->OnMail(record);
       record.result = Reload() ? 1 : 0;
       AddEmergencyTemplates();
+      break;
+    case MEAS_MAIL_DEFS_REREAD:
+      m_customStudies->OnMail(record);
+      HPlainDataServer::OnMail(record);
       break;
     default: HPlainDataServer::OnMail(record); break;
   }

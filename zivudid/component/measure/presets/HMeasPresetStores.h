@@ -69,6 +69,7 @@ class HMeasPresetCommonSvr : public HPlainDataServer {
 };
 
 class HReportTemplatePresetServer;
+class HReportCustomStudyPresetServer;
 
 // The report presets: the report template store is its block's child.
 class HMeasReportPresetSvr : public HPlainDataServer {
@@ -77,6 +78,7 @@ class HMeasReportPresetSvr : public HPlainDataServer {
   // Saves (26463) and reloads (26464) its file.
   void OnMail(HMessage& record) override;
   HReportTemplatePresetServer* GetTemplates() const { return m_templates; }
+  HReportCustomStudyPresetServer* GetCustomStudies() const { return m_customStudies; }
 
  private:
   // The templates the common presets still hold in the older layout replace
@@ -87,6 +89,7 @@ class HMeasReportPresetSvr : public HPlainDataServer {
   // Answers whether any was added.
   bool AddEmergencyTemplates();
   HReportTemplatePresetServer* m_templates;
+  HReportCustomStudyPresetServer* m_customStudies;
 };
 
 // The report template an exam mode uses, by template id.

@@ -10,6 +10,7 @@
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/measure/runtime/HMeasCalcFunctions.h"
 #include "zivudid/component/measure/runtime/HMeasController.h"
+#include "zivudid/component/measure/runtime/HMeasParamMsgProcessor.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/component/measure/runtime/HMeasTree.h"
 #include "zivudid/framework/arch/HUICenter.h"
@@ -292,7 +293,8 @@ HMeasManager::HMeasManager(HObject* parent, int32_t id)
   ChangeState(STATE_OFF);
   const int32_t subscribed[] = {MEAS_MAIL_TRACE_KEY, MEAS_MAIL_CALIPER_KEY, INPUT_MAIL_CLOSE,
                                 REPORT_MAIL_KEY,     REPORT_MAIL_PRINT_VIEW, WN_LEFT_RELEASE,
-                                MEAS_MAIL_GROWTH,    MEAS_MAIL_RESULT_SHOWN, MEAS_MAIL_RECALC};
+                                MEAS_MAIL_GROWTH,    MEAS_MAIL_RESULT_SHOWN, MEAS_MAIL_RECALC,
+                                MEAS_MAIL_PW_PARAMETERS, MEAS_MAIL_CW_PARAMETERS};
   for (int32_t mail : subscribed)
     SubscribeMail(mail, ANY_SENDER);
 }

@@ -63,6 +63,7 @@ enum OpiColumn : int32_t {
 
 const MetaTableDescriptor kTemplateTable = {kTemplateTableType, "BI", kTemplateColumns, 12};
 const MetaTableDescriptor kItemTable = {kItemTableType, "SI", kItemColumns, 10};
+const MetaTableDescriptor kCustomStudyTable = {kCustomStudyTableType, "CS", kItemColumns, 10};
 
 std::unique_ptr<MetaTable> CreateMetaTable(const MetaTableDescriptor& d, int32_t typeOffset) {
   MetaTableList one;
@@ -82,6 +83,7 @@ int32_t Flag(bool on) { return on ? 1 : 0; }
 
 std::unique_ptr<MetaTable> CreateTemplateTable() { return CreateMetaTable(kTemplateTable, 0); }
 std::unique_ptr<MetaTable> CreateItemTable(int32_t templateIndex) { return CreateMetaTable(kItemTable, templateIndex); }
+std::unique_ptr<MetaTable> CreateCustomStudyTable() { return CreateMetaTable(kCustomStudyTable, 0); }
 
 namespace {
 void WriteItemRow(MetaTable& table, const HReportItemDataDef* item, int32_t parentId) {
@@ -105,6 +107,33 @@ void WriteItemRow(MetaTable& table, const HReportItemDataDef* item, int32_t pare
 void WriteItemRows(MetaTable& table, const HReportItemDataDef* parent) {
   if (!parent) return;
   for (int32_t i = 0; i < parent->GetChildCount(); ++i) WriteItemRow(table, parent->GetChild(i), parent->GetId());
+}
+
+void WriteItemTree(MetaTable& table, const HCompatibleItemManager& items) {
+  WriteItemRows(table, items.GetRoot());
+  for (const HReportItemDataDef* orphan : items.Orphans()) WriteItemRow(table, orphan, -1);
+}
+
+bool HItemRowCursor::Place(HCompatibleItemManager& items, HReportItemDataDef* item, int32_t parentId) {
+  if (m_last && m_last->GetId() == parentId) {
+    m_last = items.AttachChild(m_last, item);
+    return true;
+  }
+  HReportItemDataDef* placed = items.AddItem(item, parentId);
+  if (!placed) return false;
+  m_last = placed;
+  return true;
+}
+
+void LoadItemRows(const MetaTable& table, HCompatibleItemManager& items) {
+  HItemRowCursor cursor;
+  for (const auto& row : table.Rows()) {
+    int32_t parentId = 0;
+    HReportItemDataDef* item = ReadItemRow(*row, parentId);
+    if (!item) continue;
+    // An id the tree holds already would be indexed twice.
+    if (item->GetId() == 0 || items.FindItem(item->GetId()) || !cursor.Place(items, item, parentId)) delete item;
+  }
 }
 
 HReportItemDataDef* ReadItemRow(const MetaRow& row, int32_t& parentId) {
@@ -199,11 +228,7 @@ std::unique_ptr<MetaTableList> HReportTemplatePresetDataPersistenceProxy::BuildT
 std::unique_ptr<MetaTable> HReportTemplatePresetDataPersistenceProxy::BuildItemTable(int32_t templateIndex) const {
   auto table = CreateItemTable(templateIndex);
   if (!m_list || templateIndex < 0 || static_cast<size_t>(templateIndex) >= m_list->size()) return table;
-  const HReportTemplate* t = (*m_list)[static_cast<size_t>(templateIndex)];
-  WriteItemRows(*table, t->GetReportItemRoot());
-  // Items that were read without their parent are kept and written back,
-  // naming no parent.
-  for (const HReportItemDataDef* orphan : t->GetItemManager()->Orphans()) WriteItemRow(*table, orphan, -1);
+  WriteItemTree(*table, *(*m_list)[static_cast<size_t>(templateIndex)]->GetItemManager());
   return table;
 }
 
@@ -247,17 +272,9 @@ bool HReportTemplatePresetDataPersistenceProxy::Insert(HReportItemDataDef* item,
   if (!m_cursor) m_cursor = std::make_unique<Cursor>();
   if (m_cursor->target != target) {
     m_cursor->target = target;
-    m_cursor->last = nullptr;
+    m_cursor->rows.Restart();
   }
-  HCompatibleItemManager* items = target->GetItemManager();
-  if (m_cursor->last && m_cursor->last->GetId() == parentId) {
-    m_cursor->last = items->AttachChild(m_cursor->last, item);
-    return true;
-  }
-  HReportItemDataDef* placed = items->AddItem(item, parentId);
-  if (!placed) return false;
-  m_cursor->last = placed;
-  return true;
+  return m_cursor->rows.Place(*target->GetItemManager(), item, parentId);
 }
 
 void HReportTemplatePresetDataPersistenceProxy::LoadItemRow(const MetaRow& row, size_t templateIndex) {

@@ -12,6 +12,7 @@
 
 constexpr uint8_t kTemplateTableType = 1;
 constexpr uint8_t kItemTableType = 2;
+constexpr uint8_t kCustomStudyTableType = 3;
 // A table set holds 256 tables: the template table and 255 item tables.
 constexpr size_t kMaxItemTables = kMetaMaxTables - 1;
 
@@ -20,8 +21,14 @@ constexpr size_t kMaxItemTables = kMetaMaxTables - 1;
 std::unique_ptr<MetaTable> CreateTemplateTable();
 std::unique_ptr<MetaTable> CreateItemTable(int32_t templateIndex);
 
+// The custom report studies' one table "CS", in the item table's columns.
+std::unique_ptr<MetaTable> CreateCustomStudyTable();
+
 // One row per item below the parent (not the parent itself), in pre-order.
 void WriteItemRows(MetaTable& table, const HReportItemDataDef* parent);
+// The tree below the manager's root, then the items it holds without a
+// known parent, which are kept and written back naming no parent.
+void WriteItemTree(MetaTable& table, const HCompatibleItemManager& items);
 // The item of one item row and, when the row names one, its parent's id;
 // null (and the parent id untouched) for a row whose measurement id text
 // the registry does not know.
@@ -30,6 +37,23 @@ HReportItemDataDef* ReadItemRow(const MetaRow& row, int32_t& parentId);
 // One row of the older item table "Opi", whose rows name their template by
 // key in the item's note; null for a row without an item id.
 HReportItemDataDef* ReadItemRowOpi(const MetaRow& row, int32_t& parentId);
+
+// The reading rule of an item table: a tree written in pre-order is rebuilt
+// by attaching each row to the item placed just before it when that is its
+// parent, and by its parent's id otherwise.
+class HItemRowCursor {
+ public:
+  // False (the item still the caller's) when the manager takes it nowhere.
+  bool Place(HCompatibleItemManager& items, HReportItemDataDef* item, int32_t parentId);
+  void Restart() { m_last = nullptr; }
+
+ private:
+  HReportItemDataDef* m_last = nullptr;
+};
+
+// Every row of an item table added to the manager's tree; rows the registry
+// refuses, without an id, or with an id the tree holds already are dropped.
+void LoadItemRows(const MetaTable& table, HCompatibleItemManager& items);
 
 class HReportTemplatePresetDataPersistenceProxy {
  public:
@@ -61,7 +85,7 @@ class HReportTemplatePresetDataPersistenceProxy {
   // by attaching each row to the innermost open group it names.
   struct Cursor {
     HReportTemplate* target = nullptr;
-    HReportItemDataDef* last = nullptr;
+    HItemRowCursor rows;
   };
   std::unique_ptr<MetaTable> BuildItemTable(int32_t templateIndex) const;
   void FillTemplateTable(MetaTable& table) const;

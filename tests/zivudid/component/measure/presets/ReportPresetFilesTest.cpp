@@ -17,6 +17,7 @@
 #include "support/TempRoot.h"
 #include "zivudid/component/measure/presets/HMeasPresetStores.h"
 #include "zivudid/component/presetframework/HPlainDataServer.h"
+#include "zivudid/component/report/presets/HReportCustomStudies.h"
 #include "zivudid/component/report/presets/HReportTemplatePresetServer.h"
 
 namespace {
@@ -112,6 +113,40 @@ TEST_F(FreshPresetRoot, TheReportPresetsFileListsTheShippedTemplatesAndTheirItem
   EXPECT_NE(items[sac].find("0=109900 1=1 2=0 "), std::string::npos) << items[sac];
   EXPECT_NE(items[sac + 1].find(" 2=109900 "), std::string::npos) << "an item of the study follows it";
   EXPECT_LT(sac, growth);
+}
+
+// The custom report studies have their block in the report presets' file:
+// a study tree handed to them by mail is saved there as "CS" rows, study
+// before its items, and a later start hands the same tree out again.
+TEST_F(FreshPresetRoot, CustomReportStudiesAreKeptInTheReportPresetsFile) {
+  new HMeasCustomPresetSvr(root.get(), 2155, 1102);
+  auto* presets = new HMeasReportPresetSvr(root.get(), 2157, 1103);
+  HCompatibleItemManager edited;
+  HReportItemDataDef* study =
+      edited.AttachChild(edited.GetRoot(), CreateReportItem(900500, "Kidneys", "", REPORT_ITEM_GROUP, 0));
+  for (int32_t id : {900501, 900502}) edited.AttachChild(study, CreateReportItem(id, "", "", REPORT_ITEM_MEASURE, id));
+  HObject sender;
+  sender.SendMail(REPORT_CUSTOM_STUDY_STORE_ID, RPT_CUSTOM_STUDY_MAIL_SET, 0, reinterpret_cast<intptr_t>(&edited));
+  HMessage save{};
+  save.mailId = MEAS_MAIL_SAVE;
+  presets->OnMail(save);
+  ASSERT_EQ(save.result, 1);
+  const std::vector<std::string> rows = LinesOf(Rows(*presets), "2132 CS ");
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].rfind("2132 CS 0=900500 1=1 2=0 3=0 4=\"Kidneys\"", 0), 0u) << rows[0];
+  for (size_t i : {1u, 2u}) EXPECT_NE(rows[i].find(" 2=900500 "), std::string::npos) << rows[i];
+  root = std::make_unique<HPresetRootServer>(0x100, "D:\\T7\\Preset\\");
+  new HMeasCustomPresetSvr(root.get(), 2155, 1102);
+  new HMeasReportPresetSvr(root.get(), 2157, 1103);
+  HCompatibleItemManager read;
+  sender.SendMail(REPORT_CUSTOM_STUDY_STORE_ID, RPT_CUSTOM_STUDY_MAIL_GET, 0, reinterpret_cast<intptr_t>(&read));
+  ASSERT_EQ(read.GetRoot()->GetChildCount(), 1);
+  const HReportItemDataDef* back = read.GetRoot()->GetChild(0);
+  EXPECT_EQ(back->GetId(), 900500);
+  EXPECT_STREQ(back->GetName(), "Kidneys");
+  ASSERT_EQ(back->GetChildCount(), 2);
+  EXPECT_EQ(back->GetChild(0)->GetMeasId(), 900501);
+  EXPECT_EQ(back->GetChild(1)->GetMeasId(), 900502);
 }
 
 TEST_F(FreshPresetRoot, TheObFormulaFileHoldsTheDefaultTables) {

@@ -16,10 +16,7 @@ namespace fs = std::filesystem;
 class DicomDirArchives : public PatientTest {
  protected:
   void SetUp() override {
-    PatientTest::SetUp();
-    stick = root.Host("F:\\");
-    HDrvSymbol::Instance().SetDriveKind('F', DRIVE_USB);
-    HDrvSymbol::Instance().SetMounted('F', true);
+    MountStick();
     std::string why;
     ASSERT_TRUE(MakeDicomFileSet(
         stick,
@@ -28,6 +25,14 @@ class DicomDirArchives : public PatientTest {
          {"IM3", "Tom", "CAT-2", "1.2.826.0.1.3680043.2.1143.71.2", "1.2.826.0.1.3680043.2.1143.71.2.1", "1"}},
         0x80, why))
         << why;
+  }
+  // Drive F: a USB stick, empty.
+  void MountStick() {
+    PatientTest::SetUp();
+    stick = root.Host("F:\\");
+    HDrvSymbol::Instance().SetDriveKind('F', DRIVE_USB);
+    HDrvSymbol::Instance().SetMounted('F', true);
+    fs::create_directories(stick);
   }
   void TearDown() override {
     HPatientArchivesManager::ReleaseInstance();
@@ -238,6 +243,71 @@ TEST_F(DicomDirArchives, OnlyTheCachesOwnCopiesAreDeletedWhateverTheListNames) {
   HPatientArchivesManager::ReleaseInstance();
   EXPECT_EQ(root.ReadFile("D:\\T7\\KEEP.PID"), "keep");
   EXPECT_TRUE(fs::exists(Cache() / (md5 + ".PID")));
+}
+
+// Instances written by pydicom and listed by dcmmkdir, as pydicom's own
+// FileSet reads the directory back: the program's rows are its image
+// records, and the structured report beside them is no exam.
+class PydicomFileSet : public DicomDirArchives {
+ protected:
+  void SetUp() override {
+    MountStick();
+    ASSERT_EQ(RunProgram({"/usr/bin/python3", kTool, "write", stick.string()}).status, 0);
+    const ProgramResult dir =
+        RunProgram({"dcmmkdir", "+id", stick.string(), "+D", (stick / "DICOMDIR").string(), "+r"}, "", {}, true);
+    ASSERT_EQ(dir.status, 0) << dir.out;
+  }
+  // What pydicom reads: the image records' lines, then the other records'.
+  std::string PydicomRows() {
+    const ProgramResult r = RunProgram({"/usr/bin/python3", kTool, "rows", (stick / "DICOMDIR").string()});
+    EXPECT_EQ(r.status, 0) << r.out;
+    return r.out;
+  }
+  static constexpr const char* kTool = HALCYRA_SOURCE_DIR "/tests/tools/dicom_file_set.py";
+  static constexpr const char* kRows =
+      "SELECT b.TAG_PatientID||'|'||s.TAG_StudyID||'|'||e.TAG_SeriesID||'|'||f.TAG_InstanceNumber||'|'||"
+      "f.TAG_SOPInstanceUID||'|'||e.TAG_SeriesPath||'\\'||f.TAG_ExamFiles FROM ExamFiles f "
+      "JOIN PatientSeriesInfo e ON e.TAG_SeriesIndex=f.TAG_SeriesIndex "
+      "JOIN PatientStudyInfo s ON s.TAG_StudyIndex=e.TAG_StudyIndex "
+      "JOIN PatientBasicInfo b ON b.TAG_PatientIndex=s.TAG_PatientIndex ORDER BY 1;";
+};
+
+TEST_F(PydicomFileSet, TheRowsAreTheImageRecordsPydicomReadsAndTheReportIsLeftOut) {
+  const std::string read = PydicomRows();
+  const size_t others = read.find("# ");
+  ASSERT_NE(others, std::string::npos) << read;
+  EXPECT_EQ(read.substr(others), "# SR DOCUMENT\n") << "the medium holds the report";
+  HPatientArchives* archives = HPatientArchivesManager::Instance()->GetDicomDirArchives('F', &reporter);
+  ASSERT_NE(archives, nullptr) << (reporter.errors.empty() ? "" : reporter.errors.front());
+  EXPECT_EQ(Sql(archives, kRows), read.substr(0, others));
+  // The report's series is no exam of the list.
+  EXPECT_EQ(Sql(archives, "SELECT count(*), sum(TAG_ImageNumber), max(TAG_MaxImgInstanceNumber) FROM "
+                          "PatientSeriesInfo;"),
+            "2|3|2\n");
+  EXPECT_TRUE(reporter.errors.empty());
+}
+
+// A file ID that climbs out of the medium names a file there that exists:
+// the import still fails as a whole, keeps no copy and lists nothing.
+TEST_F(PydicomFileSet, AFileIdLeavingTheMediumFailsTheWholeImportWithNoRows) {
+  const fs::path dicomdir = stick / "DICOMDIR";
+  std::string bytes;
+  {
+    std::ifstream in(dicomdir, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const std::string plain = "IMAGES\\IM3", climbing = "..\\IMAGES3";
+  const size_t at = bytes.find(plain);
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_EQ(bytes.find(plain, at + 1), std::string::npos);
+  bytes.replace(at, plain.size(), climbing);
+  std::ofstream(dicomdir, std::ios::binary | std::ios::trunc) << bytes;
+  fs::copy_file(stick / "IMAGES" / "IM3", fs::weakly_canonical(stick / "..") / "IMAGES3");
+  ASSERT_NE(PydicomRows().find("|..\\IMAGES3\n"), std::string::npos) << "pydicom reads the climbing ID";
+  EXPECT_EQ(HPatientArchivesManager::Instance()->GetDicomDirArchives('F', &reporter), nullptr);
+  EXPECT_EQ(reporter.errors, std::vector<std::string>{"File Parse Failed."});
+  EXPECT_EQ(CachedCopies(), std::vector<std::string>{});
+  EXPECT_EQ(ListRows(), "");
 }
 
 TEST(DicomDirSeriesFolders, OnlyPlainStepsBelowTheRootAreFolders) {

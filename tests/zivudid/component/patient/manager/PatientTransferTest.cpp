@@ -485,3 +485,27 @@ TEST_F(PatientTransfer, ABackupOntoADiscNeedsADiscAndAWriterThatTakesTheJob) {
   const fs::path staging = root.Host(std::string(kFolder) + "\\TempCDROMArchives");
   EXPECT_TRUE(!fs::exists(staging) || fs::is_empty(staging));
 }
+
+// Two jobs that want one temporary folder name (a disc's staging folder of
+// the same second, an exam's folder of the same moment) each get a folder
+// of their own, and neither is handed one that was there before.
+TEST_F(PatientTransfer, TwoClaimsOnOneFolderNameGetTwoFolders) {
+  const HDateTime when(HDate::HDateYMD(2024, 5, 6), HTime::HTimeHMS(7, 8, 9, 0));
+  const std::string first = MakeDiscStagingFolder(when), second = MakeDiscStagingFolder(when);
+  ASSERT_FALSE(first.empty());
+  ASSERT_FALSE(second.empty());
+  EXPECT_NE(first, second);
+  EXPECT_EQ(second, first + "_1");
+  for (const std::string& folder : {first, second}) EXPECT_TRUE(fs::is_directory(root.Host(folder))) << folder;
+  // A folder already there under the next name is passed over, not shared.
+  fs::create_directories(root.Host(first + "_2"));
+  root.WriteFile(first + "_2\\theirs.txt", "theirs");
+  EXPECT_EQ(MakeDiscStagingFolder(when), first + "_3");
+
+  std::vector<std::string> made;
+  std::string one, two;
+  ASSERT_TRUE(ClaimArchiveFolder("F:\\T7", one, made));
+  ASSERT_TRUE(ClaimArchiveFolder("F:\\T7", two, made));
+  EXPECT_NE(one, two);
+  EXPECT_EQ(made, (std::vector<std::string>{"F:\\T7\\" + one, "F:\\T7\\" + two}));
+}

@@ -22,6 +22,7 @@
 #include "zivudid/component/patient/HPatientDataUtil.h"
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/component/patient/HPatientInterfaces.h"
+#include "zivudid/component/patient/HPatientVerifiers.h"
 #include "zivudid/component/patient/HSendToManagerEx.h"
 #include "zivudid/peripheral/file/HHostPath.h"
 
@@ -168,7 +169,26 @@ TEST_F(SendToPrinter, EachExamPrintsItsChosenFilesOrAllItsImagesUntilAJobFails) 
   HPatientArchivesManager::Instance()->ReleaseArchives(own);
 }
 
-class SendToDisc : public PatientTest {};
+class SendToDisc : public PatientTest {
+ protected:
+  void UseConfig(const std::string& text) {
+    root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini", text);
+    HEnvironmentConfig::Instance().Reset();
+    HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
+    HEnvironmentConfig::Instance().Load();
+  }
+  // The exam sent to the disc in E: as files of one type, overwriting, and
+  // burnt.
+  bool SendToE(const HSendToExamItem& item, int32_t type) {
+    HSendToExamItem exam = item;
+    exam.destination = "E:";
+    HSendToManagerEx send(SEND_MEDIUM_DISC);
+    send.SetPresetAnswer(HFileConflictPrompt::OVERWRITE);
+    send.SetFileTypes(type, SEND_TYPE_NONE, SEND_TYPE_NONE);
+    const bool sent = send.Send({exam}, &reporter);
+    return HBurnMng::Instance()->WaitForIdle(HOperationSystem::PAL_WAIT_FOREVER) == HOperationSystem::PAL_OK && sent;
+  }
+};
 
 // The exam's pictures are written into a staging folder in the places they
 // take on the disc and burnt in one job: isoinfo lists them, the program
@@ -183,13 +203,7 @@ TEST_F(SendToDisc, TheExamsPicturesAreBurntInOneJob) {
   std::string folder;
   AddExamWithFiles(own, Patient("VET-8", "Tom"), {"A.JPG", "B.JPG"}, &root, key, folder);
   if (HasFatalFailure()) return;
-  HSendToExamItem exam = ExamItem(key, "VET-8", 2);
-  exam.destination = "E:";
-  HSendToManagerEx send(SEND_MEDIUM_DISC);
-  send.SetPresetAnswer(HFileConflictPrompt::OVERWRITE);
-  send.SetFileTypes(SEND_TYPE_JPG, SEND_TYPE_NONE, SEND_TYPE_NONE);
-  ASSERT_TRUE(send.Send({exam}, &reporter));
-  ASSERT_EQ(HBurnMng::Instance()->WaitForIdle(HOperationSystem::PAL_WAIT_FOREVER), HOperationSystem::PAL_OK);
+  ASSERT_TRUE(SendToE(ExamItem(key, "VET-8", 2), SEND_TYPE_JPG));
   const std::string listed = RunPeer({"isoinfo", "-J", "-l", "-i", disc.image});
   for (const char* name : {"A.JPG", "B.JPG"}) EXPECT_NE(listed.find(name), std::string::npos) << listed;
   char exportFolder[512];
@@ -199,6 +213,33 @@ TEST_F(SendToDisc, TheExamsPicturesAreBurntInOneJob) {
   EXPECT_EQ(ReadOffDisc(std::string(exportFolder) + "\\B.JPG"), "picture B.JPG");
   const std::filesystem::path staging = root.Host(std::string(kFolder) + "\\TempCDROMArchives");
   EXPECT_TRUE(!std::filesystem::exists(staging) || std::filesystem::is_empty(staging));
+  HPatientArchivesManager::Instance()->ReleaseArchives(own);
+}
+
+// In Chinese a dog whose name is written in Chinese goes to the disc under
+// the pinyin of its name, a folder name every disc reader can show.
+TEST_F(SendToDisc, AChineseNamedDogLandsUnderItsPinyinInChinese) {
+  if (!ProgramAvailable("isoinfo")) GTEST_SKIP() << "isoinfo missing";
+  // GBK: 张 D5C5 zhang, 三 C8FD san.
+  root.WriteFile("C:\\res\\map.txt", "san\t\xC8\xFD\r\nzhang\t\xD5\xC5\r\n");
+  UseConfig("[CONFIG]\npinyinmap=C:\\res\\map.txt\n");
+  SetValidationLanguage(13);
+  BlankDiscInRecorder disc(root.Host("D:\\disc.img"));
+  ASSERT_TRUE(disc.inserted);
+  HPatientArchives* own = HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter);
+  ASSERT_NE(own, nullptr);
+  HPatientQueryRecord key;
+  std::string folder;
+  AddExamWithFiles(own, Patient("DOG-9", "\xD5\xC5\xC8\xFD"), {"A.JPG"}, &root, key, folder);
+  if (HasFatalFailure()) return;
+  const bool sent = SendToE(ExamItem(key, "DOG-9", 1), SEND_TYPE_JPG);
+  SetValidationLanguage(1);
+  HEnvironmentConfig::Instance().Reset();
+  ASSERT_TRUE(sent);
+  const std::string listed = RunPeer({"isoinfo", "-J", "-l", "-i", disc.image});
+  EXPECT_NE(listed.find("Directory listing of /zhangsanDOG-9/"), std::string::npos) << listed;
+  EXPECT_EQ(listed.find("\xD5\xC5"), std::string::npos) << "a Chinese byte reached the disc";
+  EXPECT_NE(listed.find("A.JPG"), std::string::npos) << listed;
   HPatientArchivesManager::Instance()->ReleaseArchives(own);
 }
 
@@ -231,7 +272,6 @@ TEST_F(SendToDisc, DicomFilesTakeTheConfiguredViewerToTheDiscsRoot) {
   AddExamWithFiles(own, Patient("VET-9", "Kit"), {"A.SFR"}, &root, key, folder);
   if (HasFatalFailure()) return;
   HSendToExamItem exam = ExamItem(key, "VET-9", 1);
-  exam.destination = "E:";
   DicomFilesStandIn dicom;
   HDicomAppInterface* before = HDicomAppInterface::GetInstance();
   HDicomAppInterface::SetInstance(&dicom);
@@ -247,15 +287,8 @@ TEST_F(SendToDisc, DicomFilesTakeTheConfiguredViewerToTheDiscsRoot) {
     SCOPED_TRACE(std::string(c.config) + std::to_string(c.single));
     BlankDiscInRecorder blank(root.Host("D:\\disc" + std::to_string(++disc) + ".img"));
     ASSERT_TRUE(blank.inserted);
-    root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini", c.config);
-    HEnvironmentConfig::Instance().Reset();
-    HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
-    HEnvironmentConfig::Instance().Load();
-    HSendToManagerEx send(SEND_MEDIUM_DISC);
-    send.SetPresetAnswer(HFileConflictPrompt::OVERWRITE);
-    send.SetFileTypes(c.single, SEND_TYPE_NONE, SEND_TYPE_NONE);
-    ASSERT_TRUE(send.Send({exam}, &reporter));
-    ASSERT_EQ(HBurnMng::Instance()->WaitForIdle(HOperationSystem::PAL_WAIT_FOREVER), HOperationSystem::PAL_OK);
+    UseConfig(c.config);
+    ASSERT_TRUE(SendToE(exam, c.single));
     char exportFolder[512];
     int32_t length = sizeof exportFolder;
     ASSERT_TRUE(GetExportExamFolder(kFolder, key.seriesIndex, "E:", exportFolder, length, nullptr));

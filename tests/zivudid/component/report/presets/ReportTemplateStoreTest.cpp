@@ -15,6 +15,8 @@
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/presetframework/HPlainDataServer.h"
+#include "zivudid/component/measure/model/HMeasPresetMails.h"
+#include "zivudid/component/report/presets/HReportCustomStudies.h"
 #include "zivudid/component/report/presets/HReportTemplatePresetServer.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 
@@ -387,4 +389,99 @@ TEST_F(ReportTemplateStore, AnExportedTemplateFileImportsIntoEqualTemplatesAndEx
     EXPECT_TRUE(none.empty());
   }
   DeleteReportTemplates(list);
+}
+
+// The custom report studies beside the templates in the report presets'
+// file: a tree handed in (26598) is kept as a copy, written as one "CS"
+// table in pre-order, read back by a later start and handed out (26597) as
+// an equal tree; 26464 leaves the root alone before a reload; rows whose
+// parent is missing are kept and written back.
+class CustomStudies : public ReportTemplateStore {
+ protected:
+  struct Tree : ReportTemplateStore::Tree {
+    Tree() : studies(new HReportCustomStudyPresetServer(&file, 0)) {}
+    HReportCustomStudyPresetServer* studies;
+  };
+  static void Mail(HReportCustomStudyPresetServer& s, int32_t id, HReportItemManager* items) {
+    HMessage mail(nullptr, 0, id, 0, reinterpret_cast<intptr_t>(items));
+    s.OnMail(mail);
+  }
+  static std::string Held(HReportCustomStudyPresetServer& s) {
+    HCompatibleItemManager copy;
+    Mail(s, RPT_CUSTOM_STUDY_MAIL_GET, &copy);
+    return TreeText(copy.GetRoot());
+  }
+};
+
+TEST_F(CustomStudies, AStudyTreeTravelsThroughTheFileAndComesBackEqual) {
+  // Two sibling studies: the second follows the first one's leaves, so its
+  // row's parent (the root) is not the row before it.
+  HCompatibleItemManager edited;
+  HReportItemDataDef* root = edited.GetRoot();
+  HReportItemDataDef* first = edited.AttachChild(root, Item(900100, REPORT_ITEM_GROUP, 0));
+  edited.AttachChild(first, Item(900101, REPORT_ITEM_MEASURE, 900101, 2, 3));
+  HReportItemDataDef* inner = edited.AttachChild(first, Item(900102, REPORT_ITEM_GROUP, 0));
+  edited.AttachChild(inner, Item(900103, REPORT_ITEM_MEASURE, 900103));
+  HReportItemDataDef* second = edited.AttachChild(root, Item(900110, REPORT_ITEM_GROUP, 0));
+  edited.AttachChild(second, Item(900111, REPORT_ITEM_MEASURE, 900111, 1, 1));
+  const std::string tree = TreeText(root);
+  ASSERT_EQ(tree, "0:0[900100:0[900101:900101/2/3 900102:0[900103:900103]] 900110:0[900111:900111/1/1]]");
+  {
+    Tree t;
+    EXPECT_EQ(Held(*t.studies), "0:0") << "a new store holds the root alone";
+    Mail(*t.studies, RPT_CUSTOM_STUDY_MAIL_SET, &edited);
+    // The store's tree is its own copy.
+    edited.RemoveItem(second, 0);
+    EXPECT_EQ(Held(*t.studies), tree);
+    auto set = t.studies->GetData().BuildTableSet();
+    ASSERT_EQ(set->Count(), 1u);
+    EXPECT_EQ(set->At(0)->GetName(), "CS");
+    EXPECT_EQ(set->At(0)->GetType(), kCustomStudyTableType);
+    EXPECT_EQ(set->At(0)->Rows().size(), 6u);
+    ASSERT_TRUE(t.file.SaveToFile());
+  }
+  Tree later;
+  ASSERT_TRUE(later.file.LoadDataFile());
+  EXPECT_EQ(Held(*later.studies), tree);
+  // A reload starts from the root: the stored studies come once.
+  Mail(*later.studies, MEAS_MAIL_RELOAD, nullptr);
+  EXPECT_EQ(Held(*later.studies), "0:0");
+  ASSERT_TRUE(later.file.LoadDataFile());
+  EXPECT_EQ(Held(*later.studies), tree);
+  // Mails without a tree change nothing.
+  Mail(*later.studies, RPT_CUSTOM_STUDY_MAIL_SET, nullptr);
+  Mail(*later.studies, RPT_CUSTOM_STUDY_MAIL_GET, nullptr);
+  EXPECT_EQ(Held(*later.studies), tree);
+}
+
+TEST_F(CustomStudies, RowsWithoutTheirParentAreKeptAndAnEmptyTableChangesNothing) {
+  HReportCustomStudyDataCompatibleInterface data;
+  MetaTableList empty;
+  empty.Add(CreateCustomStudyTable());
+  data.LoadTableSet(empty);
+  EXPECT_EQ(TreeText(data.Items().GetRoot()), "0:0");
+  auto table = CreateCustomStudyTable();
+  const auto row = [&](int32_t id, int32_t type, int32_t parent) {
+    auto r = table->CreateRow();
+    r->SetValue(0, MetaValue::Int(id));
+    r->SetValue(1, MetaValue::Int(type));
+    r->SetValue(2, MetaValue::Int(parent));
+    r->SetValue(3, MetaValue::Int(id));
+    table->AddRow(std::move(r));
+  };
+  row(900300, REPORT_ITEM_GROUP, 0);
+  row(900301, REPORT_ITEM_MEASURE, 900300);
+  row(900303, REPORT_ITEM_MEASURE, 777);  // no such parent
+  MetaTableList set;
+  set.Add(std::move(table));
+  data.LoadTableSet(set);
+  EXPECT_EQ(TreeText(data.Items().GetRoot()), "0:0[900300:900300/0/0[900301:900301/0/0]]");
+  ASSERT_EQ(data.Items().Orphans().size(), 1u);
+  EXPECT_EQ(data.BuildTableSet()->At(0)->Rows().size(), 3u) << "the orphan is written back";
+  // The same rows again add nothing twice.
+  data.LoadTableSet(set);
+  EXPECT_EQ(data.BuildTableSet()->At(0)->Rows().size(), 3u);
+  data.Reset();
+  EXPECT_EQ(TreeText(data.Items().GetRoot()), "0:0");
+  EXPECT_TRUE(data.Items().Orphans().empty());
 }

@@ -57,6 +57,8 @@ HDiscontinuationReasonDialog::HDiscontinuationReasonDialog()
   ok->SetText(Translate("OK"));
   ok->SetFocusIndex(2);
   ok->Show();
+  // The pointer starts on OK, the one way out.
+  SetPointerHome(GetX() + 140 + 60, GetY() + 140 + 20);
 }
 
 void HDiscontinuationReasonDialog::OnChildMail(HChildMessage& record) {
