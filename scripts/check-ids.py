@@ -47,6 +47,8 @@ FIXED_ID_LIMIT = 8192
 # the one name each meaning has and whose each is; a number that gains
 # another definition, even under a listed name, is reported again.
 EXCEPTIONS = {
+    ('mail', 2521): ('MAIL_KPM_EDITED_SET kSettingNotify', 'the menu preset panel\'s edited set; a volume '
+                     'sub-preset page\'s notice to its dialog'),
     ('mail', 1): ('LOOP_MAIL_IDLE WN_CHECK_TOGGLED', 'the message loop\'s idle broadcast; a check box\'s notice'),
     # Key mail 3 of the input managers; a graph object's notice to its children.
     ('mail', 3): ('INPUT_MAIL_KEY GN_PARENT_DISABLED', 'input key; parent disabled'),

@@ -158,7 +158,7 @@ class HMeasPatientInterfaceImp : public HMeasPatientInterface {
 };
 
 // The general presets' fields the measurement side asks about.
-constexpr int32_t kGeneralUnitSystemMail = 23567;
+constexpr int32_t kGeneralUnitSystemMail = MAIL_GENERAL_UNIT_SYSTEM;
 constexpr int32_t kGeneralScreenLayoutMail = 23576;
 
 class HMeasPresetInfoAccessorImp : public HMeasPresetInfoAccessor {

@@ -43,6 +43,8 @@ enum HPresetObjectId : int32_t {
 };
 
 enum HPresetMailId : int32_t {
+  // To the general store: the unit system (0 metric, 1 imperial).
+  MAIL_GENERAL_UNIT_SYSTEM = 23567,
   // To the restore data set: whether it answers the default queries now.
   MAIL_RESTORE_PHASE = 24340,
   MAIL_INSTALL_FACTORY = 527,

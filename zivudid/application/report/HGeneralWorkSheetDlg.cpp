@@ -62,7 +62,7 @@ HGeneralWorkSheetDlg::HGeneralWorkSheetDlg(HObject* parent, int32_t id, int32_t 
   const HReportTemplate* chosen = manager ? manager->GetTemplate() : nullptr;
   const bool emergency = chosen && chosen->IsEmergencyTemplate();
   // The IMT worksheet lists the single IMT measurements in a layout of its own.
-  m_imt = chosen && chosen->IsIMTTemplate();
+  m_imt = chosen && chosen->IsImtTemplate();
   m_templatePath = m_imt ? WorkSheetTemplatePath("WorkSheet_IMT.xml") : WorkSheetTemplatePath(emergency, obstetric);
   InstallGrowthCurveCells();
   // The obstetric layout shows the exam's growth curves as they are chosen.

@@ -80,14 +80,14 @@ void HIMTReportTemplateCreator::AddReportItem(const HIMTSummaryRow& row) {
   m_template->AddItem(m_template->GetReportItemRoot(), item);
 }
 
-std::unique_ptr<HReportTemplate> HIMTWorkSheetHorTemplateCreator::CreateTemplate() {
+std::unique_ptr<HReportTemplate> HIMTWorkSheetTemplateCreator::CreateTemplate() {
   std::vector<HIMTWallRow> rows;
   if (m_source) GetIMTWallRows(*m_source, rows);
   BuildItems(rows);
   return std::move(m_template);
 }
 
-void HIMTWorkSheetHorTemplateCreator::MakeStatisticLabel(const std::string& itemKey, std::string& out) {
+void HIMTWorkSheetTemplateCreator::MakeStatisticLabel(const std::string& itemKey, std::string& out) {
   const std::pair<const char*, const char*> labels[] = {
       {"Max", "Max IMT"}, {"Min", "Min IMT"}, {"Mean", "Mean IMT"}, {"ROI.Length", "ROI Length"}, {"Std", "SD"}};
   for (const auto& [marker, label] : labels)
@@ -98,7 +98,7 @@ void HIMTWorkSheetHorTemplateCreator::MakeStatisticLabel(const std::string& item
   out += "(mm)";
 }
 
-void HIMTWorkSheetHorTemplateCreator::AddChildItem(HReportItemDataDef* parent, HReportItemDataDef* child) {
+void HIMTWorkSheetTemplateCreator::AddChildItem(HReportItemDataDef* parent, HReportItemDataDef* child) {
   if (parent && child) parent->AddChild(child);
 }
 

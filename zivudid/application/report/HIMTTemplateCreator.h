@@ -46,7 +46,7 @@ class HIMTReportTemplateCreator final : public HIMTTemplateCreator {
 
 // The IMT worksheet's template: the values of every single measurement, per
 // side, vessel, angle and wall, arranged by the worksheet's kind.
-class HIMTWorkSheetHorTemplateCreator : public HIMTTemplateCreator {
+class HIMTWorkSheetTemplateCreator : public HIMTTemplateCreator {
  public:
   using HIMTTemplateCreator::HIMTTemplateCreator;
   std::unique_ptr<HReportTemplate> CreateTemplate() override;

@@ -132,13 +132,13 @@ TEST(IMTItems, TheWorksheetsStatisticsAreLabelledInMillimetres) {
                {"MITEMID.VAS.CCA.IMT.Quality", std::string(kKept) + "(mm)"}};
   for (const auto& c : cases) {
     std::string out = kKept;
-    HIMTWorkSheetHorTemplateCreator::MakeStatisticLabel(c.key, out);
+    HIMTWorkSheetTemplateCreator::MakeStatisticLabel(c.key, out);
     EXPECT_EQ(out, c.label) << c.key;
   }
   HIMTWorkSheetTemplateHorItemDef parent(1, "", "", REPORT_ITEM_MEAS_GROUP, 0, -1.0f);
-  HIMTWorkSheetHorTemplateCreator::AddChildItem(&parent, nullptr);
-  HIMTWorkSheetHorTemplateCreator::AddChildItem(nullptr, nullptr);
-  HIMTWorkSheetHorTemplateCreator::AddChildItem(&parent, Row(0.3f));
+  HIMTWorkSheetTemplateCreator::AddChildItem(&parent, nullptr);
+  HIMTWorkSheetTemplateCreator::AddChildItem(nullptr, nullptr);
+  HIMTWorkSheetTemplateCreator::AddChildItem(&parent, Row(0.3f));
   ASSERT_NE(parent.FindItem(0), nullptr);
   EXPECT_EQ(parent.FindItem(1), nullptr);
 }

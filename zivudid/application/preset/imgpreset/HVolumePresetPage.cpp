@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "zivudid/application/preset/imgpreset/HVolumeDefineDlg.h"
+#include "zivudid/application/preset/keypresets/HInstallPresetServer.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HCheckBox.h"
@@ -109,7 +110,7 @@ constexpr struct {
                    {33163, HPresetPage3D::kFourDChoice, "4D", 380, 370}};
 // Volume probes, and the installation setting that lets them scan volumes.
 constexpr int32_t kVolumeProbes[] = {216, 231, 232};
-constexpr int32_t kInstallSettings = 269, kVolumeInstalled = 20773;
+constexpr int32_t kInstallSettings = INSTALL_PRESET_SERVER_ID, kVolumeInstalled = MAIL_INSTALL_VOLUME;
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "zivudid/component/measure/model/HMeasDefs.h"
 #include "zivudid/component/measure/presets/HMeasPresetStores.h"
 #include "zivudid/component/measure/presets/HObFormulaPreSvr.h"
+#include "zivudid/component/report/presets/HReportCustomStudies.h"
 #include "zivudid/component/report/presets/HReportTemplatePresetServer.h"
 
 #define HOLDER(Type, Name)            \
@@ -100,11 +101,11 @@ void HMeasPresetInfoAccessor::GetReportTemplatesWithImt(HReportTemplateList& lis
 bool HMeasPresetInfoAccessor::HasReportTemplate(const std::string& name) {
   return Send(REPORT_TEMPLATE_STORE_ID, RPT_TEMPLATE_MAIL_HAS, 0, reinterpret_cast<intptr_t>(&name)) != 0;
 }
-void HMeasPresetInfoAccessor::GetReportCustomStudies(HReportCustomStudyDataInterface* data) {
-  Send(REPORT_CUSTOM_STUDY_STORE_ID, MEAS_PRESET_MAIL_GET_DATA, 0, reinterpret_cast<intptr_t>(data));
+void HMeasPresetInfoAccessor::GetReportCustomStudies(HReportItemManager* data) {
+  Send(REPORT_CUSTOM_STUDY_STORE_ID, RPT_CUSTOM_STUDY_MAIL_GET, 0, reinterpret_cast<intptr_t>(data));
 }
-void HMeasPresetInfoAccessor::SaveReportCustomStudies(HReportCustomStudyDataInterface* data) {
-  Send(REPORT_CUSTOM_STUDY_STORE_ID, MEAS_PRESET_MAIL_PUT_DATA, 0, reinterpret_cast<intptr_t>(data));
+void HMeasPresetInfoAccessor::SaveReportCustomStudies(HReportItemManager* data) {
+  Send(REPORT_CUSTOM_STUDY_STORE_ID, RPT_CUSTOM_STUDY_MAIL_SET, 0, reinterpret_cast<intptr_t>(data));
 }
 
 bool HMeasPresetInfoAccessor::IsMeasOption31Set() { return Send(kMeasOptionStoreId, MEAS_OPTION_MAIL_FLAG31, 0, 31) != 0; }

@@ -139,9 +139,8 @@ struct HCustomObTable;
 struct HObTablePartRemoval;
 struct HCustomObFormulaInfo;
 struct HResultWindowPos;
-class HReportCustomStudyDataInterface;
-// The store of the report's custom studies.
-constexpr int32_t REPORT_CUSTOM_STUDY_STORE_ID = 2146;
+// The custom studies travel as an item tree the store copies into or from.
+class HReportItemManager;
 
 // The one way the measurement side reads and writes its presets. The
 // operations below the application's own each send one mail to the store
@@ -199,8 +198,8 @@ class HMeasPresetInfoAccessor {
   virtual bool HasReportTemplate(const std::string& name);
   // The report's custom studies, filled into or stored from the caller's
   // data by the custom-study store.
-  virtual void GetReportCustomStudies(HReportCustomStudyDataInterface* data);
-  virtual void SaveReportCustomStudies(HReportCustomStudyDataInterface* data);
+  virtual void GetReportCustomStudies(HReportItemManager* data);
+  virtual void SaveReportCustomStudies(HReportItemManager* data);
 
   // The measurement options by code.
   virtual int32_t GetMeasOption(int32_t code);

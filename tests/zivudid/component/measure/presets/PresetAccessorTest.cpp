@@ -14,6 +14,7 @@
 #include "zivudid/component/measure/model/HMeasDefs.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/measure/model/HObFormulaMails.h"
+#include "zivudid/component/report/presets/HReportCustomStudies.h"
 #include "zivudid/component/measure/model/HObMeasStudyDef.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/measure/presets/HMeasPresetStores.h"
@@ -286,13 +287,13 @@ TEST_F(PresetAccessorTest, CustomStudiesGoToTheirStore) {
     void OnMail(HMessage& m) override { got.push_back({m.mailId, m.data}); }
     std::vector<std::pair<int32_t, intptr_t>> got;
   };
-  auto* data = reinterpret_cast<HReportCustomStudyDataInterface*>(0x1234);
+  auto* data = reinterpret_cast<HReportItemManager*>(0x1234);
   accessor.GetReportCustomStudies(data);  // no store: nothing happens
   CustomStudyStore store;
   accessor.GetReportCustomStudies(data);
   accessor.SaveReportCustomStudies(data);
-  const std::vector<std::pair<int32_t, intptr_t>> want = {{MEAS_PRESET_MAIL_GET_DATA, 0x1234},
-                                                          {MEAS_PRESET_MAIL_PUT_DATA, 0x1234}};
+  const std::vector<std::pair<int32_t, intptr_t>> want = {{RPT_CUSTOM_STUDY_MAIL_GET, 0x1234},
+                                                          {RPT_CUSTOM_STUDY_MAIL_SET, 0x1234}};
   EXPECT_EQ(store.got, want);
 }
 
