@@ -30,16 +30,12 @@ const HGrowCurveChoice* FindGrowthCurveChoice(int32_t patientIndex, int32_t seri
 }
 
 void StoreGrowthCurveFlags(const std::vector<HGrowCurveRow>& rows) {
-  // An item prints when any of its rows does.
-  std::map<int32_t, bool> flags;
-  for (const HGrowCurveRow& row : rows) {
-    if (row.item == kNoGrowthCurveItem) continue;
-    const auto [at, added] = flags.emplace(row.item, row.shown);
-    if (!added && row.shown) at->second = true;
-  }
-  HMeasPresetInfoAccessor* presets = GetMeasPresetInfoAccessorHolder().Get();
-  if (!presets) return;
-  for (const auto& [item, on] : flags) presets->SetObFGItemEnabled(ConvertToOldMeasId(item), on);
+  std::vector<HGrowCurveId> curves;
+  for (const HGrowCurveRow& row : rows)
+    if (row.item != kNoGrowthCurveItem) curves.push_back({row.item, row.author, row.shown});
+  HGrowCurveSelection& shared = HGrowCurveSelection::GetInstance();
+  shared.SetCurves(curves);
+  shared.StoreEnabledFlags();
 }
 
 void KeepGrowthCurveChoice(const HGrowCurveChoice& choice) {
@@ -56,7 +52,6 @@ void KeepGrowthCurveChoice(const HGrowCurveChoice& choice) {
   HObject sender;
   sender.SendMail(OB_FORMULA_STORE_ID, OB_FORMULA_MAIL_SET_GROWTH_CHOICE, 0, reinterpret_cast<intptr_t>(&kept));
   StoreGrowthCurveFlags(choice.rows);
-  sender.SendMail(OB_FORMULA_STORE_ID, OB_FORMULA_MAIL_SAVE, 0, 0);
 }
 
 std::vector<HGrowCurveRow> KeptGrowthCurveRows(const std::vector<HGrowCurveRow>& exams, int32_t& layout) {
@@ -80,22 +75,72 @@ std::vector<HGrowCurveRow> KeptGrowthCurveRows(const std::vector<HGrowCurveRow>&
   return rows;
 }
 
-void ForgetGrowthCurveChoice() { Kept().reset(); }
+void ForgetGrowthCurveChoice() {
+  Kept().reset();
+  HGrowCurveSelection::GetInstance() = HGrowCurveSelection();
+}
+
+void HGrowCurveProviderReader::Read(int32_t fetus) {
+  if (fetus == m_fetus) return;
+  m_provider.GrowthValuesOfFetus(fetus, m_now, m_earlier);
+  m_fetus = fetus;
+}
+
+int32_t HGrowCurveProviderReader::FetusCount() { return m_provider.GrowthCurveFetusCount(); }
+
+std::vector<int32_t> HGrowCurveProviderReader::CurrentItems(int32_t fetus) {
+  Read(fetus);
+  return m_now;
+}
+
+std::vector<int32_t> HGrowCurveProviderReader::EarlierItems(int32_t fetus) {
+  Read(fetus);
+  return m_earlier;
+}
+
+std::vector<int32_t> HGrowCurveProviderReader::ReportItems() { return m_provider.ShownItemIds(); }
+
+HGrowCurveSelection SharedGrowthCurveSelection(HOBReportDataProvider& provider, HGrowCurveProviderReader& reader) {
+  MeasPatientInfo exam;
+  if (HDBInterface* db = provider.GetDatabase()) db->GetPatientData(&exam);
+  HGrowCurveSelection& shared = HGrowCurveSelection::GetInstance();
+  shared.SetExam(exam.patientIndex, exam.studyIndex, exam.seriesIndex, provider.GetFetus(), reader,
+                 provider.GetTemplate());
+  return shared;
+}
+
+std::vector<HGrowCurveRow> GrowthCurveRowsOf(const HGrowCurveSelection& selection) {
+  const HObMeasStudyDef study;
+  std::vector<HGrowCurveRow> rows;
+  for (int32_t i = 0; i < selection.GetItemCount(); ++i) {
+    const HGrowCurveId& curve = selection.GetCurveId(i);
+    rows.push_back({curve.itemId, study.GetSelectedFormula(curve.itemId), curve.enabled});
+  }
+  return rows;
+}
+
+HGrowCurveChoice GrowthCurveChoiceOf(const MeasPatientInfo& exam, const HGrowCurveSelection& selection) {
+  if (const HGrowCurveChoice* earlier = FindGrowthCurveChoice(exam.patientIndex, exam.seriesIndex)) return *earlier;
+  HGrowCurveChoice choice;
+  choice.patientIndex = exam.patientIndex;
+  choice.seriesIndex = exam.seriesIndex;
+  choice.fetuses = selection.GetSelectedFetuses();
+  choice.layout = selection.GetPageLayout();
+  choice.rows = KeptGrowthCurveRows(GrowthCurveRowsOf(selection), choice.layout);
+  return choice;
+}
 
 HGrowCurveChoice GrowthCurveSelectionOf(HOBReportDataProvider& provider) {
   MeasPatientInfo exam;
   if (HDBInterface* db = provider.GetDatabase()) db->GetPatientData(&exam);
   if (const HGrowCurveChoice* earlier = FindGrowthCurveChoice(exam.patientIndex, exam.seriesIndex)) return *earlier;
-  HGrowCurveChoice choice;
-  choice.patientIndex = exam.patientIndex;
-  choice.seriesIndex = exam.seriesIndex;
-  const HObMeasStudyDef study;
-  std::vector<HGrowCurveRow> measured;
-  for (const HGrowCurveId& curve : GrowthCurveIdsOf(provider.GrowthCurveItems()))
-    measured.push_back({curve.itemId, study.GetSelectedFormula(curve.itemId), curve.enabled});
-  choice.layout = GrowthChartLayoutCode();
-  choice.rows = KeptGrowthCurveRows(measured, choice.layout);
-  return choice;
+  HGrowCurveProviderReader reader(provider);
+  HGrowCurveSelection selection = SharedGrowthCurveSelection(provider, reader);
+  // The printed report charts every fetus of the exam.
+  FetusNumberSet all;
+  for (int32_t n = 1; n <= selection.GetFetusCount(); ++n) all.Add(n);
+  selection.SelectFetuses(all);
+  return GrowthCurveChoiceOf(exam, selection);
 }
 
 bool GrowthCurvesUsable(const HReportDataManager* manager) {

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "zivudid/component/measure/HFetusNumberSet.h"
+#include "zivudid/component/measure/HGrowCurveSelection.h"
 
 class HOBReportDataProvider;
+struct MeasPatientInfo;
 class HReportDataManager;
 
 // The item and table of the choice "None".
@@ -36,12 +38,39 @@ struct HGrowCurveChoice {
   bool chosen = false;
 };
 
+// The growth-curve selection's reading of the exam a report provider (not
+// owned) reads.
+class HGrowCurveProviderReader : public HGrowCurveExamReader {
+ public:
+  explicit HGrowCurveProviderReader(HOBReportDataProvider& provider) : m_provider(provider) {}
+  int32_t FetusCount() override;
+  std::vector<int32_t> CurrentItems(int32_t fetus) override;
+  std::vector<int32_t> EarlierItems(int32_t fetus) override;
+  std::vector<int32_t> ReportItems() override;
+
+ private:
+  void Read(int32_t fetus);
+  HOBReportDataProvider& m_provider;
+  // The last fetus read, with its items now and earlier.
+  int32_t m_fetus = 0;
+  std::vector<int32_t> m_now, m_earlier;
+};
+
+// Points the shared selection at the provider's exam and gives a copy of it.
+HGrowCurveSelection SharedGrowthCurveSelection(HOBReportDataProvider& provider, HGrowCurveProviderReader& reader);
+// The rows of a selection's items: each item's selected table (the growth
+// table it is charted on), printing as its curve is drawn.
+std::vector<HGrowCurveRow> GrowthCurveRowsOf(const HGrowCurveSelection& selection);
+
 // The growth curves of the exam a report provider reads, as the printed
 // report and the growth-curve dialog both take them: the choice made for
 // the exam, else a chart for each item the exam measured that has a growth
 // table, as the presets keep the charts (see KeptGrowthCurveRows), laid out
 // as the kept choice or, without one, the measurement options say.
 HGrowCurveChoice GrowthCurveSelectionOf(HOBReportDataProvider& provider);
+// The choice made for the exam, else the selection's items and fetuses as
+// the presets keep the charts, laid out as the selection says.
+HGrowCurveChoice GrowthCurveChoiceOf(const MeasPatientInfo& exam, const HGrowCurveSelection& selection);
 // Whether the exam's values may be charted: not for a patient without an
 // ID. A report over values with no patient record (none, or a store that is
 // not the patient manager's running exam nor an archive's) charts them.
@@ -53,13 +82,14 @@ const HGrowCurveChoice* FindGrowthCurveChoice(int32_t patientIndex, int32_t seri
 // each item's print flag becomes its fetal-growth flag in the OB formula
 // presets (see StoreGrowthCurveFlags), and the presets are saved.
 void KeepGrowthCurveChoice(const HGrowCurveChoice& choice);
-// Each item of the rows gets its fetal-growth flag, in item order: on when
-// any of its rows prints. Rows of "None" set nothing.
+// The rows become the shared selection's curves, and each item of them gets
+// its fetal-growth flag, in item order: on when any of its rows prints;
+// rows of "None" set nothing. The presets are saved.
 void StoreGrowthCurveFlags(const std::vector<HGrowCurveRow>& rows);
 // The charts of an exam without a choice of its own: those the presets keep
 // whose item is among the exam's (or is "None"), in their order, then the
 // exam's others as they come; the layout is the presets' then. Without
 // charts kept the exam's come as they are and the layout stays.
 std::vector<HGrowCurveRow> KeptGrowthCurveRows(const std::vector<HGrowCurveRow>& exams, int32_t& layout);
-// Forgets it (a new exam, a test).
+// Forgets it and the shared selection (a new exam, a test).
 void ForgetGrowthCurveChoice();

@@ -18,9 +18,12 @@ HGrowCurveInfo::HGrowCurveInfo(std::unique_ptr<HOBReportDataProvider> provider, 
     : m_provider(std::move(provider)), m_patientHasId(patientHasId) {
   if (!m_provider) return;
   if (HDBInterface* db = m_provider->GetDatabase()) db->GetPatientData(&m_exam);
-  m_items = m_provider->GrowthCurveItems();
-  m_choice = GrowthCurveSelectionOf(*m_provider);
-  if (!m_choice.chosen) m_choice.fetuses.Add(std::clamp(fetus, 1, FetusCount()));
+  m_reader = std::make_unique<HGrowCurveProviderReader>(*m_provider);
+  m_selection = SharedGrowthCurveSelection(*m_provider, *m_reader);
+  FetusNumberSet drawn = m_selection.GetSelectedFetuses();
+  if (drawn.Add(std::clamp(fetus, 1, FetusCount()))) m_selection.SelectFetuses(drawn, m_reader.get());
+  m_items = m_selection.GetItems();
+  m_choice = GrowthCurveChoiceOf(m_exam, m_selection);
 }
 
 HGrowCurveInfo::~HGrowCurveInfo() = default;
@@ -47,9 +50,15 @@ std::string HGrowCurveInfo::ItemName(int32_t item) const {
 
 bool HGrowCurveInfo::SelectFetus(int32_t fetus, bool on) {
   if (fetus < 1 || fetus > FetusNumberSet::kCapacity) return false;
-  if (on) return m_choice.fetuses.Add(fetus);
-  m_choice.fetuses.Remove(fetus);
-  return true;
+  bool done = true;
+  if (on) done = m_choice.fetuses.Add(fetus);
+  else m_choice.fetuses.Remove(fetus);
+  // The rows stay as the user set them; what a row may show follows.
+  if (m_reader) {
+    m_selection.SelectFetuses(m_choice.fetuses, m_reader.get());
+    m_items = m_selection.GetItems();
+  }
+  return done;
 }
 
 int32_t HGrowCurveInfo::FetusCount() const { return std::clamp(m_exam.gestation, 1, FetusNumberSet::kCapacity); }
@@ -76,7 +85,12 @@ bool HGrowCurveInfo::FillTrend(int32_t row, HTrendData& out) {
   return out.RowCount() > 0;
 }
 
-void HGrowCurveInfo::Commit() const { KeepGrowthCurveChoice(m_choice); }
+void HGrowCurveInfo::Commit() const {
+  // The page's selection goes back to the shared one, which keeps the
+  // rows' flags.
+  HGrowCurveSelection::GetInstance() = m_selection;
+  KeepGrowthCurveChoice(m_choice);
+}
 
 // --------------------------------------------------------------- handler
 

@@ -19,9 +19,10 @@ class HOBReportDataProvider;
 
 class HGrowCurveInfo {
  public:
-  // Reads the exam through the provider (owned). The exam's earlier choice
-  // is taken up; without one every item the exam measured has a row that
-  // prints, and the fetus given is the one drawn.
+  // Reads the exam through the provider (owned) and works on a copy of the
+  // shared growth-curve selection. The exam's earlier choice is taken up;
+  // without one the fetus given is the one drawn, joined to those the
+  // shared selection holds, and each of their items has a row.
   HGrowCurveInfo(std::unique_ptr<HOBReportDataProvider> provider, int32_t fetus, bool patientHasId);
   ~HGrowCurveInfo();
   HGrowCurveInfo(const HGrowCurveInfo&) = delete;
@@ -35,7 +36,8 @@ class HGrowCurveInfo {
   std::vector<int32_t> AuthorsOf(int32_t item) const;
   std::string ItemName(int32_t item) const;
 
-  // Fetus numbers 1 to 15; more than 15 are refused.
+  // Fetus numbers 1 to 15; more than 15 are refused. The choosable items
+  // follow the fetuses drawn.
   bool SelectFetus(int32_t fetus, bool on);
   bool IsFetusSelected(int32_t fetus) const { return m_choice.fetuses.Contains(fetus); }
   const FetusNumberSet& Fetuses() const { return m_choice.fetuses; }
@@ -56,9 +58,12 @@ class HGrowCurveInfo {
   // The choice becomes the exam's: its printed report draws by it.
   void Commit() const;
   const HGrowCurveChoice& Choice() const { return m_choice; }
+  const HGrowCurveSelection& Selection() const { return m_selection; }
 
  private:
   std::unique_ptr<HOBReportDataProvider> m_provider;
+  std::unique_ptr<HGrowCurveProviderReader> m_reader;
+  HGrowCurveSelection m_selection;
   MeasPatientInfo m_exam;
   HGrowCurveChoice m_choice;
   std::vector<int32_t> m_items;

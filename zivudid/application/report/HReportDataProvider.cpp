@@ -952,13 +952,19 @@ namespace {
 constexpr size_t kCurvesPerRow = 2;
 // The fetuses an exam can hold.
 constexpr int32_t kMaxChartFetuses = 15;
-void CollectItems(const std::vector<std::unique_ptr<HRptItem>>& items, std::vector<const HRptItem*>& out) {
+void CollectItems(const std::vector<std::unique_ptr<HRptItem>>& items, std::vector<int32_t>& out) {
   for (const auto& item : items) {
-    if (dynamic_cast<const HMeasRptItem*>(item.get())) out.push_back(item.get());
+    if (dynamic_cast<const HMeasRptItem*>(item.get())) out.push_back(item->id);
     if (item->GetKind() == RPT_KIND_GROUP) CollectItems(static_cast<const HRptGroupData&>(*item).items, out);
   }
 }
 }  // namespace
+
+std::vector<int32_t> HOBReportDataProvider::ShownItemIds() const {
+  std::vector<int32_t> out;
+  if (m_general) CollectItems(m_general->items, out);
+  return out;
+}
 
 namespace {
 // The age a value gives with its table; 0 for none.
@@ -1011,37 +1017,55 @@ std::vector<HGrowCurveEarlierValue> EarlierExamValues(const MeasPatientInfo& exa
 }
 }  // namespace
 
-namespace {
-// The template's plain items in report order, groups walked through their
-// children.
-void CollectTemplateItems(const HReportItemDataDef& def, std::vector<int32_t>& out) {
-  for (int32_t i = 0; i < def.GetChildCount(); ++i) {
-    const HReportItemDataDef* child = def.GetChild(i);
-    if (child->IsGroup()) CollectTemplateItems(*child, out);
-    else out.push_back(child->GetId());
-  }
+bool HOBReportDataProvider::ReadFetusGrowthValues(int32_t itemId, int32_t tableId, int32_t fetus,
+                                                  const MeasPatientInfo& exam, HGrowCurveChartRequest::Fetus& values) {
+  values = HGrowCurveChartRequest::Fetus{};
+  const HBaseMeasItemDefEx* def = HMeasDefManagerEx::Instance().FindItemDef(itemId);
+  const bool perFetus = def && def->GetProperty(MEAS_PROP_FETUS) == 1;
+  std::unique_ptr<HMeasQualifier> q = BuildQualifier(itemId, "", nullptr);
+  // The first fetus's values are where the item keeps them (an item the
+  // report does not show keeps them under the fetus); the others under
+  // their own fetus.
+  if (q && (fetus > 1 || (perFetus && !FindItem(itemId)))) q->SetFetus(fetus);
+  // An item the fetus has only in the patient's earlier exams is charted
+  // with those values alone.
+  values.earlier = EarlierExamValues(exam, itemId, q ? q->GetText() : std::string(), tableId);
+  const HMeasRowData* shown =
+      m_database->ReadItemRows(itemId, q.get()) ? ShownRow(m_database->CachedRows()) : nullptr;
+  if (!shown || shown->dataType != MEAS_TYPE_FLOAT) return false;
+  values.value = shown->number;
+  values.unit = shown->unit;
+  HDBIntData ga;
+  m_database->GetGAData(&ga, itemId, shown->resultNo, q.get());
+  values.gaDays = ga.state == 2 ? ga.value : -1;
+  return true;
 }
-}  // namespace
 
-std::vector<int32_t> HOBReportDataProvider::GrowthCurveItems() {
-  std::vector<int32_t> out;
-  if (!m_general) return out;
-  std::vector<const HRptItem*> items;
-  CollectItems(m_general->items, items);
-  std::vector<int32_t> candidates;
-  for (const HRptItem* item : items) candidates.push_back(item->id);
-  // The report shows only what the running exam measured; an item of the
-  // template measured in an earlier exam alone is charted all the same.
-  if (m_template && m_template->GetReportItemRoot()) CollectTemplateItems(*m_template->GetReportItemRoot(), candidates);
+int32_t HOBReportDataProvider::GrowthCurveFetusCount(int32_t itemId) {
+  if (!m_database) return 0;
+  MeasPatientInfo exam;
+  m_database->GetPatientData(&exam);
+  const HBaseMeasItemDefEx* def = itemId ? HMeasDefManagerEx::Instance().FindItemDef(itemId) : nullptr;
+  // An item kept for the exam as a whole is the first fetus's.
+  if (itemId && !(def && def->GetProperty(MEAS_PROP_FETUS) == 1)) return 1;
+  return std::clamp(exam.gestation, 1, kMaxChartFetuses);
+}
+
+void HOBReportDataProvider::GrowthValuesOfFetus(int32_t fetus, std::vector<int32_t>& now,
+                                                std::vector<int32_t>& earlier) {
+  now.clear();
+  earlier.clear();
+  if (!m_database) return;
+  MeasPatientInfo exam;
+  m_database->GetPatientData(&exam);
   const HObMeasStudyDef study;
-  for (int32_t id : candidates) {
-    if (std::find(out.begin(), out.end(), id) != out.end() || GetItemFormatType(id) != 1 || !IsGrowthCurveItem(id))
-      continue;
-    const int32_t table = study.GetSelectedFormula(id);
-    HGrowCurveChartRequest request;
-    if (FindGrowthTable(table) && GatherGrowthCurve(id, table, nullptr, request)) out.push_back(id);
+  for (const HGrowCurveItemEntry& entry : GrowthCurveItemList()) {
+    const int32_t id = entry.newId;
+    if (GetItemFormatType(id) != 1 || fetus > GrowthCurveFetusCount(id)) continue;
+    HGrowCurveChartRequest::Fetus values;
+    if (ReadFetusGrowthValues(id, study.GetSelectedFormula(id), fetus, exam, values)) now.push_back(id);
+    if (!values.earlier.empty()) earlier.push_back(id);
   }
-  return out;
 }
 
 bool HOBReportDataProvider::GatherGrowthCurve(int32_t itemId, int32_t tableId, const FetusNumberSet* fetuses,
@@ -1052,37 +1076,17 @@ bool HOBReportDataProvider::GatherGrowthCurve(int32_t itemId, int32_t tableId, c
   MeasPatientInfo exam;
   m_database->GetPatientData(&exam);
   const HBaseMeasItemDefEx* def = HMeasDefManagerEx::Instance().FindItemDef(itemId);
-  const bool perFetus = def && def->GetProperty(MEAS_PROP_FETUS) == 1;
   request.itemId = itemId;
   if (def) request.itemName = def->GetName() ? def->GetName() : "";
   request.tableId = tableId;
   request.gestationDays = GestationDaysForSpecies(exam.species);
   // Every fetus of the exam has its slot on the item's one chart.
-  const int32_t count = std::clamp(exam.gestation, 1, kMaxChartFetuses);
-  request.otherFetuses.resize(static_cast<size_t>(perFetus ? count - 1 : 0));
+  request.otherFetuses.resize(static_cast<size_t>(GrowthCurveFetusCount(itemId) - 1));
   bool any = false;
   for (int32_t n = 1; n <= 1 + static_cast<int32_t>(request.otherFetuses.size()); ++n) {
     if (fetuses && !fetuses->Contains(n)) continue;
-    std::unique_ptr<HMeasQualifier> q = BuildQualifier(itemId, "", nullptr);
-    // The first fetus's values are where the item keeps them (an item the
-    // report does not show keeps them under the fetus); the others under
-    // their own fetus.
-    if (q && (n > 1 || (perFetus && !FindItem(itemId)))) q->SetFetus(n);
     HGrowCurveChartRequest::Fetus values;
-    // An item the fetus has only in the patient's earlier exams is charted
-    // with those values alone.
-    values.earlier = EarlierExamValues(exam, itemId, q ? q->GetText() : std::string(), tableId);
-    const HMeasRowData* shown =
-        m_database->ReadItemRows(itemId, q.get()) ? ShownRow(m_database->CachedRows()) : nullptr;
-    if (shown && shown->dataType == MEAS_TYPE_FLOAT) {
-      values.value = shown->number;
-      values.unit = shown->unit;
-      HDBIntData ga;
-      m_database->GetGAData(&ga, itemId, shown->resultNo, q.get());
-      values.gaDays = ga.state == 2 ? ga.value : -1;
-    } else if (values.earlier.empty()) {
-      continue;
-    }
+    if (!ReadFetusGrowthValues(itemId, tableId, n, exam, values) && values.earlier.empty()) continue;
     any = true;
     if (n > 1) {
       request.otherFetuses[static_cast<size_t>(n - 2)] = std::move(values);

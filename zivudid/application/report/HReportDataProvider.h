@@ -225,11 +225,16 @@ class HOBReportDataProvider : public HReportDataProvider {
   // repeated load replaces them. Then the node the template prints them at,
   // when there are any.
   void LoadGrowthCurves() override;
-  // The items a growth chart can be drawn for: those of the report, in its
-  // order, then those of the template it does not show, that are growth-
-  // curve items with a growth table and that some fetus has a value of, in
-  // this exam or in an earlier one of the patient's.
-  std::vector<int32_t> GrowthCurveItems();
+  // The growth-curve items (with a species' growth table) fetus n (1 = A)
+  // has a value of in this exam, and in the patient's earlier exams.
+  void GrowthValuesOfFetus(int32_t fetus, std::vector<int32_t>& now, std::vector<int32_t>& earlier);
+  // The fetuses an item's chart has slots for (the exam's, given no item);
+  // an item kept for the exam as a whole has one.
+  int32_t GrowthCurveFetusCount(int32_t itemId = 0);
+  const HReportTemplate* GetTemplate() const { return m_template; }
+  // The measured items the report shows, in its order.
+  std::vector<int32_t> ShownItemIds() const;
+  int32_t GetFetus() const { return m_fetus; }
   // An item's chart request over the table: the values of the fetuses in
   // the set (every fetus of the exam without one), now and in the patient's
   // earlier exams; false when none of them has a value in any.
@@ -239,6 +244,9 @@ class HOBReportDataProvider : public HReportDataProvider {
   size_t GrowthCurveCount() const { return m_curves.size(); }
 
  private:
+  // Fetus n's values of the item now (true when it has one) and earlier.
+  bool ReadFetusGrowthValues(int32_t itemId, int32_t tableId, int32_t fetus, const MeasPatientInfo& exam,
+                             HGrowCurveChartRequest::Fetus& values);
   int32_t m_examKey;
   // The charts not yet handed to a page, and the next one to hand out.
   std::vector<std::unique_ptr<HPictureGlyph>> m_curves;

@@ -342,6 +342,27 @@ TEST(GrowthCurveHandler, AppliedRowsSetEachItemsGrowthFlagInThePresets) {
   EXPECT_EQ(set, (std::vector<std::pair<int32_t, bool>>{{crl, false}, {gs, true}}));
 }
 
+// The dialog lists the items of the fetuses it draws: opened on twin B it
+// offers only the sac; A drawn too, also A's crown-rump length, after the
+// sac as the report lists them. The rows stay as they were, and the
+// printed report (every fetus) charts both items.
+TEST(GrowthCurveHandler, TheItemsOfferedAreThoseOfTheFetusesDrawn) {
+  SacExam exam(2, true);
+  exam.manager.SetCurrentFetus(2);
+  std::unique_ptr<HGrowCurveReportDataHandler> handler = exam.manager.CreateGrowCurveHandler();
+  ASSERT_NE(handler->GetInfo(), nullptr);
+  EXPECT_TRUE(handler->IsFetusSelected(2));
+  EXPECT_EQ(handler->GetInfo()->ChoosableItems(), std::vector<int32_t>{kGs});
+  EXPECT_EQ(handler->GetRowCount(), 1);
+  handler->SelectFetus(1, true);
+  EXPECT_EQ(handler->GetInfo()->ChoosableItems(), (std::vector<int32_t>{kGs, kCrl}));
+  EXPECT_EQ(handler->GetInfo()->Selection().GetItemCount(), 2);
+  EXPECT_EQ(handler->GetRowCount(), 1);
+  handler->SelectFetus(1, false);
+  EXPECT_EQ(handler->GetInfo()->ChoosableItems(), std::vector<int32_t>{kGs});
+  EXPECT_EQ(exam.PrintedCharts(), 2u);
+}
+
 // A repeated load of the printed charts replaces them and hands them out
 // from the first again.
 TEST(GrowthCurveHandler, ARepeatedLoadReplacesTheChartsAndStartsAgain) {
