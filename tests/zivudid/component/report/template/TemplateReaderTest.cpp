@@ -55,7 +55,7 @@ TEST(TemplateCorpus, EveryFileDumpsAsTheIndependentReaderReadsIt) {
   std::vector<std::string> files = TemplatesIn(kCorpus);
   ASSERT_GE(files.size(), 4u);
   const std::vector<std::string> shipped = TemplatesIn(kShipped);
-  ASSERT_EQ(shipped.size(), 11u) << "the report templates, the three worksheets and the growth-curve pages";
+  ASSERT_EQ(shipped.size(), 12u) << "the report templates, the four worksheets and the growth-curve pages";
   files.insert(files.end(), shipped.begin(), shipped.end());
   TempRoot root;
   for (const std::string& host : files) {
