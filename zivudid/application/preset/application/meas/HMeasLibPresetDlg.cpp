@@ -14,6 +14,7 @@
 #include "zivudid/application/preset/application/meas/HMeasWizardDlg.h"
 #include "zivudid/application/preset/application/meas/HPackageCustomDlg.h"
 #include "zivudid/application/preset/application/meas/HReportTemplateConfigDlg.h"
+#include "zivudid/component/report/presets/HReportCustomStudyList.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasPresetMails.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
@@ -796,7 +797,8 @@ void HReportPresetPage::MoveTemplateDown() {
 bool HReportPresetPage::RunEditor(HReportTemplate& report) {
   HReportNameList names;
   for (const HReportTemplate* t : m_templates) names.emplace_back(t->name, t->id);
-  HReportTemplateConfigDlg editor(this, 0, 0, 0, &report, &names, m_examMode);
+  HReportCustomStudyList studies(&m_customStudies);
+  HReportTemplateConfigDlg editor(this, 0, 0, 0, &report, &names, &studies, m_examMode);
   return editor.DoModal() == DIALOG_OK;
 }
 

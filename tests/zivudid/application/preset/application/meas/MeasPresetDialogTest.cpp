@@ -984,7 +984,7 @@ TEST_F(MeasPresetDialog, ANewReportTemplateIsMadeInTheEditorUpToFifty) {
           [&, boxButton] { boxButton(HReportStudyConfigDlg::kOk); },
           [&, addStudy] {
             ASSERT_EQ(editor->GetPendingStudies().size(), 1u);
-            EXPECT_EQ(editor->GetPendingStudies()[0].name, "Neck");
+            EXPECT_EQ(editor->GetPendingStudies().begin()->second, "Neck");
             addStudy();
           },
       });
