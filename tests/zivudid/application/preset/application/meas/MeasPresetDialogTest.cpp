@@ -1039,6 +1039,109 @@ TEST_F(MeasPresetDialog, ANewReportTemplateIsMadeInTheEditorUpToFifty) {
   DeleteReportTemplates(again);
 }
 
+// The editor's tree by clicks: ">" puts the available row's item last
+// under the root and moves the list's selection on; the same item again
+// adds nothing; with an item selected in the tree the next goes right after
+// it; "<" on the last child selects the one before; "Move Up" swaps it with
+// the one above; OK makes the template's tree of copies with new ids.
+TEST_F(MeasPresetDialog, TheTemplateEditorsTreeFollowsItsButtons) {
+  const std::vector<int32_t> modes = MeasPresetExamModeIds();
+  ASSERT_FALSE(modes.empty());
+  HReportPresetPage* page = nullptr;
+  Script({
+      [&] { Open(HPresetDlgMsgProcessor::kParamExamModeGiven, modes[0]); },
+      [&] { ClickTab(2); },
+      [&] {
+        page = Dialog()->GetReportPage();
+        ClickCentre(page->GetButton(HReportPresetPage::kNew));
+      },
+  });
+  std::vector<std::string> names;
+  std::vector<int32_t> catalogueIds;
+  HReportTemplateConfigDlg* editor = nullptr;
+  HListView* list = nullptr;
+  WhenShown<HReportTemplateConfigDlg>([&](HReportTemplateConfigDlg* shown) {
+    editor = shown;
+    list = editor->GetAvailable();
+    ASSERT_GE(list->GetItemCount(), 3);
+    for (int32_t i = 0; i < 3; ++i) {
+      names.emplace_back(editor->AvailableItem(i)->GetName());
+      catalogueIds.push_back(editor->AvailableItem(i)->GetId());
+    }
+    auto row = [this, &list](int32_t i) {
+      const HRect r = list->GetItemRect(i);
+      Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    };
+    auto node = [this, &editor](int32_t i) {
+      HTreeView* view = editor->GetTree();
+      const int32_t h = view->GetRowHeight();
+      Click(view->GetX() + 60, view->GetY() + view->GetBorderWidth() + i * h + h / 2);
+    };
+    auto press = [this, &editor](int32_t id) { ClickCentre(editor->GetButton(id)); };
+    auto tree = [&editor] {
+      std::vector<std::string> texts;
+      HTreeNode* root = editor->GetTree()->GetRootNode();
+      for (HObject* c = root->GetFirstChild(); c; c = c->IsLastChild() ? nullptr : c->NextSibling())
+        texts.emplace_back(AsTreeNode(c)->GetText());
+      return texts;
+    };
+    Script({
+        [&] { Type("Tree Order"); },
+        [&, row] { row(0); },
+        [&, press] { press(HReportTemplateConfigDlg::kAdd); },
+        [&, press, tree] {
+          EXPECT_EQ(tree(), (std::vector<std::string>{names[0]}));
+          EXPECT_EQ(list->GetFirstSelectedIndex(), 1);
+          press(HReportTemplateConfigDlg::kAdd);
+        },
+        [&, row, tree] {
+          EXPECT_EQ(tree(), (std::vector<std::string>{names[0], names[1]}));
+          row(0);
+        },
+        [&, press] { press(HReportTemplateConfigDlg::kAdd); },
+        [&, node, tree] {
+          EXPECT_EQ(tree(), (std::vector<std::string>{names[0], names[1]})) << "the same item twice";
+          EXPECT_EQ(list->GetFirstSelectedIndex(), 1);
+          node(1);
+        },
+        [&, row] { row(2); },
+        [&, press] { press(HReportTemplateConfigDlg::kAdd); },
+        [&, node, tree] {
+          EXPECT_EQ(tree(), (std::vector<std::string>{names[0], names[2], names[1]})) << "after the selected item";
+          node(3);
+        },
+        [&, press] { press(HReportTemplateConfigDlg::kRemove); },
+        [&, press, tree] {
+          EXPECT_EQ(tree(), (std::vector<std::string>{names[0], names[2]}));
+          ASSERT_NE(editor->GetTree()->GetSelectedNode(), nullptr);
+          EXPECT_EQ(editor->GetTree()->GetSelectedNode()->GetText(), names[2]) << "the node before the last";
+          EXPECT_TRUE(editor->GetButton(HReportTemplateConfigDlg::kMoveDown)->IsDisabled());
+          press(HReportTemplateConfigDlg::kMoveUp);
+        },
+        [&, press, tree] {
+          EXPECT_EQ(tree(), (std::vector<std::string>{names[2], names[0]}));
+          EXPECT_TRUE(editor->IsTreeChanged());
+          press(HReportTemplateConfigDlg::kOk);
+        },
+        [&] {
+          const HReportTemplate* made = page->GetTemplates().back();
+          ASSERT_EQ(made->name, "Tree Order");
+          const HReportItemDataDef* root = made->GetReportItemRoot();
+          ASSERT_EQ(root->GetChildCount(), 2);
+          EXPECT_EQ(root->GetChild(0)->GetName(), names[2]);
+          EXPECT_EQ(root->GetChild(1)->GetName(), names[0]);
+          for (int32_t i = 0; i < 2; ++i)
+            EXPECT_EQ(std::count(catalogueIds.begin(), catalogueIds.end(), root->GetChild(i)->GetId()), 0)
+                << "a copy of its own";
+          ClickCentre(Dialog()->GetApplyButton());
+        },
+        [&] { LeaveAfterApply(); },
+    });
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  EXPECT_TRUE(ScriptDone());
+}
+
 // "Edit" by clicks and keys: the editor opens on the template's copy; OK
 // takes the name typed under the same key, Cancel leaves the template.
 TEST_F(MeasPresetDialog, EditChangesATemplateOnlyByOk) {
