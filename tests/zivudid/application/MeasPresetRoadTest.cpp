@@ -1125,7 +1125,7 @@ TEST_F(MeasPresetRoad, ACustomCalculationInThePropertyDialogIsAddedMovedChangedA
 // mode then dates the HD measured on the frozen picture by that table: the
 // result window shows the age Python interpolates from the stored rows (and
 // the due date it counts from the dog's gestation), and the exam database
-// holds that age, as sqlite3 reads it.
+// holds that age, as sqlite3 reads it. The default stays after a restart.
 TEST_F(MeasPresetRoad, ASavedCustomGaTableGivesADogExamItsAge) {
   Pump();
   constexpr int32_t kDogHd = 108947, kDogHdOperation = 108966, kDogObPackage = 10, kObExamMode = 4;
@@ -1332,6 +1332,18 @@ TEST_F(MeasPresetRoad, ASavedCustomGaTableGivesADogExamItsAge) {
   db.GetGAData(&age, kDogHd, db.GetSelectMode(kDogHd, &first), &first);
   EXPECT_EQ(age.state, 2);
   EXPECT_EQ(age.value, ga);
+
+  // After a restart the item still dates by the table chosen its default,
+  // and the OB table store still holds the table.
+  const int32_t tableId = table->tableId;
+  Restart();
+  EXPECT_EQ(HObMeasStudyDef().GetSelectedFormula(kDogHd), tableId);
+  const auto* again =
+      reinterpret_cast<const std::vector<HCustomObTable>*>(HObject().SendMail(2129, OB_MAIL_GET_TABLES, 0, 0));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(std::count_if(again->begin(), again->end(),
+                          [tableId](const HCustomObTable& t) { return t.tableId == tableId && t.gaRows.size() == 2; }),
+            1);
 }
 
 }  // namespace
