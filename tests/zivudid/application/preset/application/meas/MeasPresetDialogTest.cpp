@@ -35,6 +35,7 @@
 #include "zivudid/framework/widgets/HStockDialogs.h"
 #include "zivudid/framework/widgets/HTreeNode.h"
 #include "zivudid/framework/widgets/HTreeView.h"
+#include "zivudid/framework/widgets/HTypedListCells.h"
 #include "zivudid/application/preset/HPresetDataManagerDlg.h"
 #include "zivudid/peripheral/OpticalDiscFunc/DiscFixture.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
@@ -533,6 +534,59 @@ TEST_F(MeasPresetDialog, PropertyTurnsAFactoryItemIntoAUserStandInInItsPlace) {
   });
   Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
   EXPECT_TRUE(ScriptDone());
+}
+
+// The result's "CalcMethod" in "Property": a measured result offers its
+// value modes, shows its own ("Last"), and the one chosen ("Max") is the
+// item's after OK, and in the measurement store's file after Apply, as the
+// Python reader reads it.
+TEST_F(MeasPresetDialog, AResultsMethodChosenInPropertyReachesTheStoreOnApply) {
+  HMeasPresetAppPanel* panel = nullptr;
+  int32_t factoryId = -1, result = -1;
+  Script(PropertyOfNewFactoryItem(
+      panel, factoryId,
+      [](const HMeasStdOpDef& op) {
+        const HBaseMeasItemDefEx* item =
+            op.GetEntryCount() > 0 ? HMeasPoolDefEx::GetInstance()->FindItemDef(op.GetEntry(0)->itemId) : nullptr;
+        return item && !(item->GetType() & MEAS_KIND_CALC) && item->GetMethod() == -2;
+      },
+      [] {}));
+  WhenShown<HMeasItemPropertyDlg>([&](HMeasItemPropertyDlg* dialog) {
+    auto* itemPanel = dynamic_cast<HMeasItemPropertyPanel*>(dialog->GetPanel());
+    ASSERT_NE(itemPanel, nullptr);
+    HListView* list = itemPanel->GetResultList();
+    result = itemPanel->RowItem(0);
+    auto* cell = dynamic_cast<HMeasComboBoxListCell*>(list->GetCell(2, 0));
+    ASSERT_NE(cell, nullptr) << "a measured result's method is a choice";
+    EXPECT_STREQ(cell->GetText(), "Last");
+    const HRect r = list->GetItemRect(0);
+    Script({
+        [&, list, r] { Click(r.left + list->GetColumnWidths()[0] + list->GetColumnWidths()[1] + 20, (r.top + r.bottom) / 2); },
+        [&, cell, list] {
+          HComboBox* chooser = cell->GetEditor();
+          ASSERT_NE(chooser, nullptr);
+          std::vector<std::string> offered;
+          for (int16_t i = 0; i < chooser->GetCount(); ++i) offered.emplace_back(chooser->GetItemText(i));
+          EXPECT_EQ(offered, (std::vector<std::string>{"Avg", "Last", "Min", "Max"}));
+          chooser->SetCurSel(3);
+          list->EndEdit();
+          EXPECT_STREQ(list->GetItemText(2, 0), "Max");
+          ClickCentre(dynamic_cast<HGraphObject*>(ShownDialog<HMeasItemPropertyDlg>()->FindChildById(DIALOG_OK_ID)));
+        },
+        [&] {
+          EXPECT_EQ(HMeasPoolDefEx::GetInstance()->FindItemDef(result)->GetMethod(), -7);
+          // The new package is named, so that Apply takes it.
+          ClickCentre(Dialog()->GetMeasurePage()->GetNameEdit());
+        },
+        [&] { Type("Method Dogs"); },
+        [&] { ClickCentre(Dialog()->GetApplyButton()); },
+        [&] { LeaveAfterApply(); },
+    });
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  EXPECT_TRUE(ScriptDone());
+  const std::string stored = StoredMeasurements();
+  EXPECT_NE(stored.find(" method 1=" + std::to_string(result) + " 2=-7\n"), std::string::npos) << stored.substr(0, 3000);
 }
 
 // "Property" on a factory item whose method measures with a choice of
