@@ -57,6 +57,8 @@
 #include "zivudid/framework/commontool/HUnits.h"
 #include "zivudid/application/preset/application/meas/HPackageCustomDlg.h"
 #include "zivudid/application/preset/application/meas/HReportTemplateConfigDlg.h"
+#include "zivudid/component/report/presets/HReportCustomStudyList.h"
+#include "zivudid/component/report/presets/HReportCustomStudyPresetServer.h"
 #include "zivudid/component/report/presets/HReportItems.h"
 #include "zivudid/application/preset/application/meas/HMeasPropertyControllers.h"
 #include "zivudid/application/preset/application/meas/HMeasWizardDlg.h"
@@ -1500,6 +1502,12 @@ TEST_F(MeasPresetRoad, AReportTemplatesItemsAreMovedInReorderedAndRemovedInItsEd
   EXPECT_EQ(m[2], m[1]);
   EXPECT_EQ(m[3], m[1]);
   EXPECT_EQ(read.out.find("3=101271 4=\"Liver\""), std::string::npos) << "the removed item is gone";
+  // The study that received items is the user's own now: the custom study
+  // block holds it with its items, under ids of their own.
+  EXPECT_TRUE(std::regex_search(read.out, std::regex("2132 CS 0=(\\d+) 1=1 2=0 3=0 4=\"Organs\" [^\\n]*\\n"
+                                                     "2132 CS 0=\\d+ 1=2 2=\\1 3=101288 4=\"Spleen\"[^\\n]*\\n"
+                                                     "2132 CS 0=\\d+ 1=2 2=\\1 3=101283 4=\"GB\"")))
+      << read.out;
 
   // The exam's three values, and its printed report: the study lists
   // Spleen, then GB; Liver, which no study lists, comes after them.
@@ -1509,19 +1517,22 @@ TEST_F(MeasPresetRoad, AReportTemplatesItemsAreMovedInReorderedAndRemovedInItsEd
     ASSERT_TRUE(WriteMeasValue(meas, item, value, 3001, none)) << item;
   }
   if (!ProgramAvailable("pdftotext")) GTEST_SKIP() << "no pdftotext";
-  DialogStepDriver driver(app, {CURRENT_REPORT_DIALOG_ID});
   std::vector<HReportStudyGroup> studies;
-  driver.OnNextDialog([&] {
-    auto* report = dynamic_cast<HCurPatientReportDlg*>(FindObjectById(CURRENT_REPORT_DIALOG_ID));
-    ASSERT_NE(report, nullptr);
-    studies = report->GetReportData().templateStudies;
-    for (int32_t control : {CUR_REPORT_PRINT, CUR_REPORT_CLOSE}) {
-      HChildMessage click{control, WN_CLICK, 0, 0, 0};
-      report->OnChildMail(click);
-    }
-  });
-  Key(SDLK_r, kCtrl);
-  ASSERT_TRUE(driver.ran);
+  {
+    // The driver is the program's child: it goes before the restart below.
+    DialogStepDriver driver(app, {CURRENT_REPORT_DIALOG_ID});
+    driver.OnNextDialog([&] {
+      auto* report = dynamic_cast<HCurPatientReportDlg*>(FindObjectById(CURRENT_REPORT_DIALOG_ID));
+      ASSERT_NE(report, nullptr);
+      studies = report->GetReportData().templateStudies;
+      for (int32_t control : {CUR_REPORT_PRINT, CUR_REPORT_CLOSE}) {
+        HChildMessage click{control, WN_CLICK, 0, 0, 0};
+        report->OnChildMail(click);
+      }
+    });
+    Key(SDLK_r, kCtrl);
+    ASSERT_TRUE(driver.ran);
+  }
   ASSERT_EQ(studies.size(), 1u);
   EXPECT_EQ(studies[0].name, "Organs");
   EXPECT_EQ(studies[0].itemIds, (std::vector<int32_t>{kSpleen, kGb}));
@@ -1529,4 +1540,10 @@ TEST_F(MeasPresetRoad, AReportTemplatesItemsAreMovedInReorderedAndRemovedInItsEd
   ASSERT_EQ(text.status, 0) << text.out;
   EXPECT_TRUE(std::regex_search(text.out, std::regex("Organs[^\\n]*\\n(.*\\n)*? *Spleen +3\\.10[^\\n]*\\n *GB +2\\.50[^\\n]*\\n(.*\\n)*? *Liver +4\\.20")))
       << text.out;
+
+  // After a restart the study is still the user's.
+  Restart();
+  HCompatibleItemManager own;
+  HObject().SendMail(REPORT_CUSTOM_STUDY_STORE_ID, RPT_STUDY_MAIL_GET, 0, reinterpret_cast<intptr_t>(&own));
+  EXPECT_TRUE(HReportCustomStudyList(&own).HasStudyName("Organs"));
 }

@@ -9,6 +9,7 @@
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/measure/presets/HMeasPoolPresetServers.h"
 #include "zivudid/component/presetframework/HMetaRowCells.h"
+#include "zivudid/component/report/presets/HReportCustomStudyPresetServer.h"
 #include "zivudid/component/report/presets/HReportTemplatePresetServer.h"
 #include "zivudid/framework/commontool/HUnits.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
@@ -117,6 +118,7 @@ constexpr uint32_t kMaxTemplateId = 256;
 HMeasReportPresetSvr::HMeasReportPresetSvr(HObject* parent, int32_t objectId, int32_t serverId)
     : HPlainDataServer(parent, objectId, serverId, "MeasReportPreset", "Measurement\\", "MeasReportPreset.PSD") {
   m_templates = new HReportTemplatePresetServer(this);
+  m_studies = new HReportCustomStudyPresetServer(this);
   // A file written from the defaults holds them already; an older file
   // gets them once, so that a later start reads what it writes.
   AddEmergencyTemplates();

@@ -69,6 +69,7 @@ class HMeasPresetCommonSvr : public HPlainDataServer {
 };
 
 class HReportTemplatePresetServer;
+class HReportCustomStudyPresetServer;
 
 // The report presets: the report template store is its block's child.
 class HMeasReportPresetSvr : public HPlainDataServer {
@@ -87,6 +88,8 @@ class HMeasReportPresetSvr : public HPlainDataServer {
   // Answers whether any was added.
   bool AddEmergencyTemplates();
   HReportTemplatePresetServer* m_templates;
+  // The user's own report studies, in a block of the same file.
+  HReportCustomStudyPresetServer* m_studies;
 };
 
 // The report template an exam mode uses, by template id.

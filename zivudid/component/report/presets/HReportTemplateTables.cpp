@@ -82,6 +82,10 @@ int32_t Flag(bool on) { return on ? 1 : 0; }
 
 std::unique_ptr<MetaTable> CreateTemplateTable() { return CreateMetaTable(kTemplateTable, 0); }
 std::unique_ptr<MetaTable> CreateItemTable(int32_t templateIndex) { return CreateMetaTable(kItemTable, templateIndex); }
+std::unique_ptr<MetaTable> CreateCustomStudyTable() {
+  static const MetaTableDescriptor kCustomStudyTable = {kCustomStudyTableType, "CS", kItemColumns, 10};
+  return CreateMetaTable(kCustomStudyTable, 0);
+}
 
 namespace {
 void WriteItemRow(MetaTable& table, const HReportItemDataDef* item, int32_t parentId) {

@@ -19,6 +19,10 @@ constexpr size_t kMaxItemTables = kMetaMaxTables - 1;
 // index of the list (its type is 2 + index, in one byte).
 std::unique_ptr<MetaTable> CreateTemplateTable();
 std::unique_ptr<MetaTable> CreateItemTable(int32_t templateIndex);
+// The one table of the user's own report studies: the item table's columns
+// under the name "CS".
+constexpr uint8_t kCustomStudyTableType = 3;
+std::unique_ptr<MetaTable> CreateCustomStudyTable();
 
 // One row per item below the parent (not the parent itself), in pre-order.
 void WriteItemRows(MetaTable& table, const HReportItemDataDef* parent);

@@ -602,7 +602,10 @@ TEST_F(PoolPresetServers, TheStoresNestTheirChildrenBlocksInTheOrderTheyBuildThe
                         {1, 2054, "MEAS_POOL_DATA", 1},
                         {1, 2129, "Report Template PresetData", 2}})},
       {exam, kExamNesting},
-      {report, Nesting({{0, 1103, "MeasReportPreset", 1}, {1, 2129, "Report Template PresetData", 2}})},
+      // The templates, then the user's own report studies.
+      {report, Nesting({{0, 1103, "MeasReportPreset", 1},
+                        {1, 2129, "Report Template PresetData", 2},
+                        {1, 2132, "Report Custom Study PresetData", 2}})},
       {examExport.get(), Nesting({{0, 2048, "MeasExportModeData", 1},
                                   {1, 2049, "MEAS_STUDY_DATA", 1},
                                   {1, 2131, "PW Parameter", 1}})},

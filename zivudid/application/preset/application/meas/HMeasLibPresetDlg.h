@@ -269,7 +269,7 @@ class HReportPresetPage : public HAbstractPage {
   HListView* m_list = nullptr;
   std::vector<HButton*> m_buttons;
   HReportTemplateList m_templates;
-  // Held for the page's life: no store keeps them between runs yet.
+  // A copy of the store's, handed back on Apply.
   HCompatibleItemManager m_customStudies;
   bool m_modified = false;
 };
