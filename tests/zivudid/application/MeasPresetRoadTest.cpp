@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <regex>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -21,6 +22,7 @@
 #include <unistd.h>
 
 #include "AppFixture.h"
+#include "FetusValueSteps.h"
 #include "DialogStepDriver.h"
 #include "MeasureSteps.h"
 #include "PcKeyboard.h"
@@ -34,6 +36,7 @@
 #include "zivudid/component/measure/runtime/HStepController.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/component/report/print/HPrintViewDialog.h"
+#include "zivudid/peripheral/Print/localprint/HLocalPrintDC.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/application/preset/HSetupPages.h"
 #include "zivudid/application/preset/application/meas/HAddNewObFormulaDlg.h"
@@ -53,6 +56,10 @@
 #include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/framework/commontool/HUnits.h"
 #include "zivudid/application/preset/application/meas/HPackageCustomDlg.h"
+#include "zivudid/application/preset/application/meas/HReportTemplateConfigDlg.h"
+#include "zivudid/component/report/presets/HReportCustomStudyList.h"
+#include "zivudid/component/report/presets/HReportCustomStudies.h"
+#include "zivudid/component/report/presets/HReportItems.h"
 #include "zivudid/application/preset/application/meas/HMeasPropertyControllers.h"
 #include "zivudid/application/preset/application/meas/HMeasWizardDlg.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
@@ -119,15 +126,19 @@ std::vector<int32_t> Ticked() {
   return ids;
 }
 
-// What a dialog shows on the screen.
-void ExpectFrameOf(HGraphObject* d, const char* golden) {
+// What a part of the screen shows.
+void ExpectFrameOfArea(int32_t x, int32_t y, int32_t w, int32_t h, const char* golden) {
   // Inside the Setup screen's loop the step runs before the pass repaints.
   if (auto* screen = dynamic_cast<HAbstractScreen*>(FindObjectById(SCREEN_OBJECT_ID))) screen->Repaint();
   HFrameDevice* device = GetFrameDeviceRegistry().Get(0);
   ASSERT_NE(device, nullptr);
-  std::vector<uint32_t> area(size_t(d->GetWidth()) * size_t(d->GetHeight()));
-  device->ReadBlockEx(d->GetX(), d->GetY(), d->GetWidth(), d->GetHeight(), area.data(), d->GetWidth());
-  ExpectGoldenFrame(AppGoldenPath(golden), area, d->GetWidth(), d->GetHeight());
+  std::vector<uint32_t> area(size_t(w) * size_t(h));
+  device->ReadBlockEx(x, y, w, h, area.data(), w);
+  ExpectGoldenFrame(AppGoldenPath(golden), area, w, h);
+}
+// What a dialog shows on the screen.
+void ExpectFrameOf(HGraphObject* d, const char* golden) {
+  ExpectFrameOfArea(d->GetX(), d->GetY(), d->GetWidth(), d->GetHeight(), golden);
 }
 void ExpectDialogFrame(const char* golden) { ExpectFrameOf(Dialog(), golden); }
 
@@ -1214,7 +1225,7 @@ TEST_F(MeasPresetRoad, ACustomCalculationInThePropertyDialogIsAddedMovedChangedA
 // mode then dates the HD measured on the frozen picture by that table: the
 // result window shows the age Python interpolates from the stored rows (and
 // the due date it counts from the dog's gestation), and the exam database
-// holds that age, as sqlite3 reads it.
+// holds that age, as sqlite3 reads it. The default stays after a restart.
 TEST_F(MeasPresetRoad, ASavedCustomGaTableGivesADogExamItsAge) {
   Pump();
   constexpr int32_t kDogHd = 108947, kDogHdOperation = 108966, kDogObPackage = 10, kObExamMode = 4;
@@ -1421,6 +1432,216 @@ TEST_F(MeasPresetRoad, ASavedCustomGaTableGivesADogExamItsAge) {
   db.GetGAData(&age, kDogHd, db.GetSelectMode(kDogHd, &first), &first);
   EXPECT_EQ(age.state, 2);
   EXPECT_EQ(age.value, ga);
+
+  // After a restart the item still dates by the table chosen its default,
+  // and the OB table store still holds the table.
+  const int32_t tableId = table->tableId;
+  Restart();
+  EXPECT_EQ(HObMeasStudyDef().GetSelectedFormula(kDogHd), tableId);
+  const auto* again =
+      reinterpret_cast<const std::vector<HCustomObTable>*>(HObject().SendMail(2129, OB_MAIL_GET_TABLES, 0, 0));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(std::count_if(again->begin(), again->end(),
+                          [tableId](const HCustomObTable& t) { return t.tableId == tableId && t.gaRows.size() == 2; }),
+            1);
 }
 
 }  // namespace
+
+// The report template's item tree edited by clicks and keys on the report
+// page's "Edit": an empty study made with "Add Study", three abdominal
+// measurements moved into it with ">", one moved up twice, one removed with
+// "<", OK and "Apply". First the same editing is cancelled: the store's
+// file stays byte for byte. After Apply the file, as the Python reader
+// reads it, holds the study with the two items in their new order, and the
+// exam's report (Ctrl+R, printed, as poppler reads it) lists them so.
+TEST_F(MeasPresetRoad, AReportTemplatesItemsAreMovedInReorderedAndRemovedInItsEditor) {
+  Pump();
+  constexpr int32_t kLiver = 101271, kGb = 101283, kSpleen = 101288, kAbdomen = 9;
+  auto* store = dynamic_cast<HDataServerBase*>(FindObjectById(2157));
+  ASSERT_NE(store, nullptr);
+  char stored[kPresetPathBuffer] = {};
+  ASSERT_TRUE(store->GetDataFilePath(stored, sizeof stored));
+  const std::string file = root.Host(stored);
+  const auto bytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string before = bytes(file);
+  ASSERT_FALSE(before.empty());
+  HReportTemplateConfigDlg* editor = nullptr;
+  auto button = [&editor](int32_t id) {
+    editor = RunningDialog<HReportTemplateConfigDlg>();
+    if (!editor) return false;
+    ClickCentre(editor->GetButton(id));
+    return true;
+  };
+  // The tree's row (0: the root) clicked.
+  auto treeRow = [&editor](int32_t row) {
+    HTreeView* view = editor->GetTree();
+    const int32_t h = view->GetRowHeight();
+    ClickAt(view->GetX() + 80, view->GetY() + view->GetBorderWidth() + row * h + h / 2);
+    return true;
+  };
+  // The available row of the measurement chosen by a click and Down keys.
+  auto pick = [&editor](int32_t measId) {
+    HListView* list = editor->GetAvailable();
+    int32_t row = -1;
+    for (int32_t i = 0; i < list->GetItemCount() && row < 0; ++i)
+      if (const HReportItemDataDef* item = editor->AvailableItem(i); item && item->GetMeasId() == measId) row = i;
+    EXPECT_GE(row, 0) << measId;
+    // The top row shown, then down to the row.
+    const int32_t top = list->GetTopIndex();
+    const HRect r = list->GetItemRect(top);
+    ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    for (int32_t i = top; i < row; ++i) WindowInputCapture().KeyDown(SDLK_DOWN, 0, false, false);
+    return true;
+  };
+  // The editor's steps: the study, three items, Spleen up twice, Liver
+  // removed; then OK or Cancel.
+  auto editSteps = [&](int32_t last) {
+    std::vector<std::function<bool()>> steps = {
+        [&] {
+          if (!Dialog()) return false;
+          ClickTab(2);
+          return true;
+        },
+        [] { return true; },
+        [&] {
+          ClickCentre(Dialog()->GetReportPage()->GetButton(HReportPresetPage::kEdit));
+          return true;
+        },
+        [&] {
+          editor = RunningDialog<HReportTemplateConfigDlg>();
+          if (!editor) return false;
+          // The abdominal package's measurements.
+          HComboBox* packages = editor->GetPackageFilter();
+          for (int16_t i = 0; i < packages->GetCount(); ++i)
+            if (packages->GetItemData(i) == kAbdomen && packages->GetCurSel() != i) packages->SelectAndNotify(i);
+          return button(HReportTemplateConfigDlg::kAddStudy);
+        },
+        [] { return RunningDialog<HReportStudyConfigDlg>() != nullptr; },
+        [] {
+          TypeText("Organs");
+          return true;
+        },
+        [] {
+          ClickCentre(dynamic_cast<HGraphObject*>(RunningDialog<HReportStudyConfigDlg>()->FindChildById(HReportStudyConfigDlg::kOk)));
+          return true;
+        },
+        [&] { return !RunningDialog<HReportStudyConfigDlg>() && treeRow(1); },
+    };
+    for (int32_t id : {kLiver, kGb, kSpleen}) {
+      steps.push_back([&pick, id] { return pick(id); });
+      steps.push_back([&button] { return button(HReportTemplateConfigDlg::kAdd); });
+    }
+    for (auto step : std::vector<std::function<bool()>>{
+             [&] { return treeRow(4); },
+             [&] { return button(HReportTemplateConfigDlg::kMoveUp); },
+             [&] { return button(HReportTemplateConfigDlg::kMoveUp); },
+             [&] { return treeRow(3); },
+             [&] { return button(HReportTemplateConfigDlg::kRemove); },
+             [&, last] { return button(last); },
+             [] { return !RunningDialog<HReportTemplateConfigDlg>() && Apply(); },
+         })
+      steps.push_back(step);
+    return steps;
+  };
+
+  // Cancelled: the file as it was.
+  std::vector<std::function<bool()>> steps = {[] { return ClickSetupEntry("Measure Preset"); }};
+  for (auto& s : editSteps(HReportTemplateConfigDlg::kCancel)) steps.push_back(s);
+  steps.push_back(ExitAfterApply);
+  {
+    SetupUser user(std::move(steps));
+    RunSetup();
+    ASSERT_EQ(user.done, 23u) << "the user did not get through Setup";
+  }
+  EXPECT_TRUE(bytes(file) == before) << "Cancel changed the store's file";
+
+  // OK: the tree as made.
+  std::vector<std::vector<std::string>> shown;
+  steps = {[] { return ClickSetupEntry("Measure Preset"); }};
+  std::vector<std::function<bool()>> edit = editSteps(HReportTemplateConfigDlg::kOk);
+  // Before OK: the tree's rows as shown.
+  edit.insert(edit.end() - 2, [&] {
+    std::vector<std::string> rows;
+    editor->GetTree()->ForEachNode([&rows](HTreeNode* n) { rows.push_back(n->GetText()); });
+    shown.push_back(rows);
+    // Right of the available list: its scroll bar's track was painted in
+    // one build and not in the other.
+    const int32_t left = editor->GetButton(HReportTemplateConfigDlg::kAdd)->GetX() - 4;
+    ExpectFrameOfArea(left, editor->GetY(), editor->GetX() + editor->GetWidth() - left, editor->GetHeight(),
+                      "setup_report_template_editor.png");
+    return true;
+  });
+  for (auto& s : edit) steps.push_back(s);
+  steps.push_back(ExitAfterApply);
+  {
+    SetupUser user(std::move(steps));
+    RunSetup();
+    ASSERT_EQ(user.done, 24u) << "the user did not get through Setup";
+  }
+  ASSERT_EQ(shown.size(), 1u);
+  ASSERT_GE(shown[0].size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(shown[0].end() - 3, shown[0].end()),
+            (std::vector<std::string>{"Organs", "Spleen", "GB"}));
+  ProgramResult read =
+      RunProgram({"/usr/bin/python3", HALCYRA_SOURCE_DIR "/tests/tools/meas_psd_reader.py", file}, "", {}, true);
+  ASSERT_EQ(read.status, 0) << read.out;
+  // The study's row, then its two items' rows naming it as their parent
+  // (column 2) and their measurements (column 3), in the order made.
+  const std::regex study("2129 SI 0=(\\d+) 1=1 2=0 3=0 4=\"Organs\" [^\n]*\n"
+                         "2129 SI 0=\\d+ 1=2 2=(\\d+) 3=101288 4=\"Spleen\"[^\n]*\n"
+                         "2129 SI 0=\\d+ 1=2 2=(\\d+) 3=101283 4=\"GB\"[^\n]*\n"
+                         "2129 SI 0=\\d+ 1=1 2=0 ");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(read.out, m, study)) << read.out;
+  EXPECT_EQ(m[2], m[1]);
+  EXPECT_EQ(m[3], m[1]);
+  EXPECT_EQ(read.out.find("3=101271 4=\"Liver\""), std::string::npos) << "the removed item is gone";
+  // The study that received items is the user's own now: the custom study
+  // block holds it with its items, under ids of their own.
+  EXPECT_TRUE(std::regex_search(read.out, std::regex("2132 CS 0=(\\d+) 1=1 2=0 3=0 4=\"Organs\" [^\\n]*\\n"
+                                                     "2132 CS 0=\\d+ 1=2 2=\\1 3=101288 4=\"Spleen\"[^\\n]*\\n"
+                                                     "2132 CS 0=\\d+ 1=2 2=\\1 3=101283 4=\"GB\"")))
+      << read.out;
+
+  // The exam's three values, and its printed report: the study lists
+  // Spleen, then GB; Liver, which no study lists, comes after them.
+  HDBMeasManage* meas = HPatientManager::Instance()->GetMeasDatabase();
+  for (const auto& [item, value] : std::vector<std::pair<int32_t, float>>{{kLiver, 4.2f}, {kGb, 2.5f}, {kSpleen, 3.1f}}) {
+    HMeasQualifier none;
+    ASSERT_TRUE(WriteMeasValue(meas, item, value, 3001, none)) << item;
+  }
+  if (!ProgramAvailable("pdftotext")) GTEST_SKIP() << "no pdftotext";
+  std::vector<HReportStudyGroup> studies;
+  {
+    // The driver is the program's child: it goes before the restart below.
+    DialogStepDriver driver(app, {CURRENT_REPORT_DIALOG_ID});
+    driver.OnNextDialog([&] {
+      auto* report = dynamic_cast<HCurPatientReportDlg*>(FindObjectById(CURRENT_REPORT_DIALOG_ID));
+      ASSERT_NE(report, nullptr);
+      studies = report->GetReportData().templateStudies;
+      for (int32_t control : {CUR_REPORT_PRINT, CUR_REPORT_CLOSE}) {
+        HChildMessage click{control, WN_CLICK, 0, 0, 0};
+        report->OnChildMail(click);
+      }
+    });
+    Key(SDLK_r, kCtrl);
+    ASSERT_TRUE(driver.ran);
+  }
+  ASSERT_EQ(studies.size(), 1u);
+  EXPECT_EQ(studies[0].name, "Organs");
+  EXPECT_EQ(studies[0].itemIds, (std::vector<int32_t>{kSpleen, kGb}));
+  const ProgramResult text = RunProgram({"pdftotext", "-layout", root.Host(GetLastPrintJob().pdf), "-"});
+  ASSERT_EQ(text.status, 0) << text.out;
+  EXPECT_TRUE(std::regex_search(text.out, std::regex("Organs[^\\n]*\\n(.*\\n)*? *Spleen +3\\.10[^\\n]*\\n *GB +2\\.50[^\\n]*\\n(.*\\n)*? *Liver +4\\.20")))
+      << text.out;
+
+  // After a restart the study is still the user's.
+  Restart();
+  HCompatibleItemManager own;
+  HObject().SendMail(REPORT_CUSTOM_STUDY_STORE_ID, RPT_CUSTOM_STUDY_MAIL_GET, 0, reinterpret_cast<intptr_t>(&own));
+  EXPECT_TRUE(HReportCustomStudyList(&own).HasStudyName("Organs"));
+}

@@ -383,8 +383,10 @@ bool HObFormulaConfigPage::ApplyPage() {
   if (!m_modified && m_fwUnit == m_savedFwUnit) return true;
   SaveFormulas();
   HMeasPresetInfoAccessor* presets = GetMeasPresetInfoAccessorHolder().Get();
+  bool tablesChanged = false;
   for (const int32_t kind : {OB_KIND_GA, OB_KIND_FG}) {
     Stage& s = m_stages[kind];
+    tablesChanged = tablesChanged || !s.deletedIds.empty() || !s.tables.empty();
     for (const int32_t id : s.deletedIds) {
       HObTablePartRemoval removal;
       removal.tableId = static_cast<int16_t>(id);
@@ -398,6 +400,10 @@ bool HObFormulaConfigPage::ApplyPage() {
       t->isNew = 0;
     }
   }
+  // The table store keeps what it was sent in memory only: its file is
+  // written here, so that the tables (and the defaults naming them) are
+  // there after a restart.
+  if (tablesChanged) SendMail(kObTableStoreId, MAIL_PRESET_SAVE, 0, 0);
   // The defaults name the tables: they are stored after them.
   SaveAuthorBlocks();
   m_modified = false;

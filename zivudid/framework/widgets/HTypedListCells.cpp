@@ -105,6 +105,9 @@ void HMeasComboBoxListCell::AddChoice(const char* text, int16_t position, int32_
 
 void HMeasComboBoxListCell::OnClick(int32_t x, int32_t y, int32_t width, int32_t height, const HMessage*) {
   if (m_editor) return;
+  // The list ends this edit (and takes the choice) when another starts or
+  // it is told to; without this the choice was never taken.
+  if (HListView* view = GetListView()) view->SetEditItem(GetOwner());
   m_editor = CreateCellChooser(GetListView(), x, y, width, height);
   if (!m_editor) return;
   m_editX = static_cast<int16_t>(x);

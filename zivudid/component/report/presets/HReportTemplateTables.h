@@ -20,7 +20,6 @@ constexpr size_t kMaxItemTables = kMetaMaxTables - 1;
 // index of the list (its type is 2 + index, in one byte).
 std::unique_ptr<MetaTable> CreateTemplateTable();
 std::unique_ptr<MetaTable> CreateItemTable(int32_t templateIndex);
-
 // The custom report studies' one table "CS", in the item table's columns.
 std::unique_ptr<MetaTable> CreateCustomStudyTable();
 

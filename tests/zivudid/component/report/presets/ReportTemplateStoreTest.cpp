@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "src/kernel/HMail.h"
 #include "support/RunProgram.h"
@@ -485,3 +486,65 @@ TEST_F(CustomStudies, RowsWithoutTheirParentAreKeptAndAnEmptyTableChangesNothing
   EXPECT_EQ(TreeText(data.Items().GetRoot()), "0:0");
   EXPECT_TRUE(data.Items().Orphans().empty());
 }
+
+namespace {
+
+// The user's studies beside the templates in the report presets' file.
+class ReportCustomStudyStore : public ::testing::Test {
+ protected:
+  void SetUp() override { GetPresetFramworkInterfaceHolder().Set(new HPsdHeader); }
+  void TearDown() override { GetPresetFramworkInterfaceHolder().Destroy(); }
+  struct Tree {
+    Tree()
+        : root(0x100, "D:\\T7\\Preset\\"), file(&root, 0, 1103, "MeasReportPreset", "Measurement\\", "MeasReportPreset.PSD"),
+          templates(new HReportTemplatePresetServer(&file, 0)), studies(new HReportCustomStudyPresetServer(&file, 0)) {}
+    HPresetRootServer root;
+    HPlainDataServer file;
+    HReportTemplatePresetServer* templates;
+    HReportCustomStudyPresetServer* studies;
+  };
+  // Pre-order "name<parent id" of every item below the root.
+  static std::vector<std::string> Rows(const HReportItemDataDef* parent) {
+    std::vector<std::string> out;
+    for (int32_t i = 0; i < parent->GetChildCount(); ++i) {
+      const HReportItemDataDef* c = parent->GetChild(i);
+      out.push_back(std::string(c->GetName()) + "<" + std::to_string(parent->GetId()) + "#" +
+                    std::to_string(c->GetMeasId()));
+      for (const std::string& r : Rows(c)) out.push_back(r);
+    }
+    return out;
+  }
+  TempRoot temp;
+};
+
+// A tree handed in by mail is written with the file and read back whole
+// (a study inside a study included); a copy handed out keeps the ids; a
+// reload starts from an empty tree.
+TEST_F(ReportCustomStudyStore, TheStudiesHandedInAreStoredAndReadBackWithTheirTree) {
+  HCompatibleItemManager edited;
+  HReportItemDataDef* organs = edited.AttachChild(edited.GetRoot(), CreateReportItem(5001, "Organs", "", REPORT_ITEM_GROUP, 0));
+  edited.AttachChild(organs, CreateReportItem(5002, "Spleen", "ABD.Spleen", REPORT_ITEM_MEASURE, 101288));
+  HReportItemDataDef* inner = edited.AttachChild(organs, CreateReportItem(5003, "Inner", "", REPORT_ITEM_GROUP, 0));
+  edited.AttachChild(inner, CreateReportItem(5004, "GB", "ABD.GB", REPORT_ITEM_MEASURE, 101283));
+  edited.AttachChild(edited.GetRoot(), CreateReportItem(5005, "Empty", "", REPORT_ITEM_GROUP, 0));
+  const std::vector<std::string> want = Rows(edited.GetRoot());
+  ASSERT_EQ(want.size(), 5u);
+  {
+    Tree tree;
+    HMessage set(nullptr, 0, RPT_CUSTOM_STUDY_MAIL_SET, 0, reinterpret_cast<intptr_t>(&edited));
+    tree.studies->OnMail(set);
+    ASSERT_TRUE(tree.file.SaveToFile());
+  }
+  Tree again;
+  ASSERT_TRUE(again.file.LoadDataFile());
+  HCompatibleItemManager copy;
+  HMessage get(nullptr, 0, RPT_CUSTOM_STUDY_MAIL_GET, 0, reinterpret_cast<intptr_t>(&copy));
+  again.studies->OnMail(get);
+  EXPECT_EQ(Rows(copy.GetRoot()), want);
+  ASSERT_NE(copy.FindItem(5003), nullptr) << "a nested study is found by its id";
+  HMessage reload(nullptr, 0, MEAS_MAIL_RELOAD, 0, 0);
+  again.studies->OnMail(reload);
+  EXPECT_EQ(again.studies->GetData().Items().GetRoot()->GetChildCount(), 0);
+}
+
+}  // namespace

@@ -14,6 +14,8 @@
 #include "zivudid/application/preset/application/meas/HMeasWizardDlg.h"
 #include "zivudid/application/preset/application/meas/HPackageCustomDlg.h"
 #include "zivudid/application/preset/application/meas/HReportTemplateConfigDlg.h"
+#include "zivudid/component/report/presets/HReportCustomStudyList.h"
+#include "zivudid/component/report/presets/HReportCustomStudies.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/measure/model/HMeasPresetMails.h"
@@ -660,6 +662,8 @@ constexpr ReportButton kReportButtons[] = {
 
 HReportPresetPage::HReportPresetPage(int32_t id) : HAbstractPage(id) {
   CreateChildMailQueue(32);
+  // The user's own studies: the page edits a copy of the store's.
+  SendMail(REPORT_CUSTOM_STUDY_STORE_ID, RPT_CUSTOM_STUDY_MAIL_GET, 0, reinterpret_cast<intptr_t>(&m_customStudies));
   HMeasPresetInfoAccessor* a = GetMeasPresetInfoAccessorHolder().Get();
   if (!a) return;
   a->GetReportTemplates(m_templates);
@@ -818,7 +822,8 @@ void HReportPresetPage::MoveTemplateDown() {
 bool HReportPresetPage::RunEditor(HReportTemplate& report) {
   HReportNameList names;
   for (const HReportTemplate* t : m_templates) names.emplace_back(t->name, t->id);
-  HReportTemplateConfigDlg editor(this, 0, 0, 0, &report, &names, m_examMode);
+  HReportCustomStudyList studies(&m_customStudies);
+  HReportTemplateConfigDlg editor(this, 0, 0, 0, &report, &names, &studies, m_examMode);
   return editor.DoModal() == DIALOG_OK;
 }
 
@@ -947,6 +952,8 @@ void HReportPresetPage::SaveTemplates(const std::vector<int32_t>& examModes) {
     if (!m_templates.empty() && std::none_of(m_templates.begin(), m_templates.end(),
                                              [&](const HReportTemplate* t) { return t->HasExamMode(mode); }))
       m_templates.front()->AddExamMode(mode);
+  // The studies first: the templates' store writes the file they share.
+  SendMail(REPORT_CUSTOM_STUDY_STORE_ID, RPT_CUSTOM_STUDY_MAIL_SET, 0, reinterpret_cast<intptr_t>(&m_customStudies));
   a->SaveReportTemplates(m_templates);
   for (int32_t mode : examModes) {
     std::string key;

@@ -258,6 +258,8 @@ class HReportPresetPage : public HAbstractPage {
   HListView* GetList() const { return m_list; }
   HButton* GetButton(int32_t id) const;
   const HReportTemplateList& GetTemplates() const { return m_templates; }
+  // The user's own report studies the editors offer and add to.
+  HCompatibleItemManager& GetCustomStudies() { return m_customStudies; }
 
  private:
   void MarkDefault(const std::string& key, int32_t examMode);
@@ -270,6 +272,8 @@ class HReportPresetPage : public HAbstractPage {
   HListView* m_list = nullptr;
   std::vector<HButton*> m_buttons;
   HReportTemplateList m_templates;
+  // A copy of the store's, handed back on Apply.
+  HCompatibleItemManager m_customStudies;
   bool m_modified = false;
 };
 

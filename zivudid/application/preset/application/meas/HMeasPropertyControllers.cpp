@@ -1,6 +1,7 @@
 #include "zivudid/application/preset/application/meas/HMeasPropertyControllers.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstdlib>
 #include <cstring>
 #include <tuple>
@@ -22,6 +23,7 @@
 #include "zivudid/framework/widgets/HEditCtrlVerifier.h"
 #include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/framework/widgets/HListItem.h"
+#include "zivudid/framework/widgets/HTypedListCells.h"
 #include "zivudid/framework/widgets/HListView.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/commontool/HUnits.h"
@@ -508,9 +510,17 @@ void HMeasItemPropertyPanel::InitContent() {
     m_roi->Show();
   }
   m_results = f->CreateListView(this, kResults, 20, 190, 371, 231);
-  const int16_t widths[] = {215, 120};
-  const char* titles[] = {Translate("Item Name"), Translate("Result")};
-  m_results->SetHeaderTitles(2, widths, titles);
+  m_methods = m_controller.GetCategory() != 1;
+  if (m_methods) {
+    const int16_t widths[] = {148, 75, 125};
+    const char* titles[] = {Translate("Item Name"), Translate("Result"), Translate("CalcMethod")};
+    m_results->SetHeaderTitles(3, widths, titles);
+  } else {
+    const int16_t widths[] = {215, 120};
+    const char* titles[] = {Translate("Item Name"), Translate("Result")};
+    m_results->SetHeaderTitles(2, widths, titles);
+  }
+  m_results->SetSortable(true);
   m_results->SetFocusIndex(9);
   m_results->Show();
   const struct {
@@ -558,8 +568,71 @@ void HMeasItemPropertyPanel::AddResultRow(int32_t itemId, const std::string& tex
   name->SetText(text.substr(0, kRowNameChars).c_str());
   row->AddCell(name);
   row->AddCell(new HCheckBoxListCell(row, checked, ""));
+  if (m_methods) row->AddCell(NewMethodCell(row, ThePool().FindItemDef(itemId)));
   row->SetUserData(itemId);
   m_results->InsertItem(row, index);
+}
+
+namespace {
+
+// How a measured result is taken from its repetitions, and in which order a
+// calculation averages.
+struct MethodChoice {
+  int32_t value;
+  const char* text;
+};
+constexpr MethodChoice kValueModes[] = {{-1, "Avg"}, {-2, "Last"}, {-6, "Min"}, {-7, "Max"}};
+constexpr MethodChoice kCalcOrders[] = {{0, "Calc after Mean"}, {1, "Mean after Calc"}};
+
+// Items whose value mode is theirs for good: shown, never offered.
+bool IsFixedValueModeItem(int32_t id) {
+  return id == 100036 || id == 100037 || id == 100045 || (id >= 100211 && id <= 100214);
+}
+
+const char* ValueModeName(int32_t mode) {
+  for (const MethodChoice& c : kValueModes)
+    if (c.value == mode) return Translate(c.text);
+  return "";
+}
+
+bool IsCalcItem(const HBaseMeasItemDefEx& item) { return (item.GetType() & MEAS_KIND_CALC) != 0; }
+
+}  // namespace
+
+HListCell* HMeasItemPropertyPanel::NewMethodCell(HListItem* row, const HBaseMeasItemDefEx* item) {
+  if (!item || IsFixedValueModeItem(item->GetId())) {
+    auto* plain = new HListCell(row);
+    plain->SetText(item ? ValueModeName(item->GetMethod()) : "");
+    return plain;
+  }
+  auto* cell = new HMeasComboBoxListCell(row);
+  cell->SetText("");
+  const bool calc = IsCalcItem(*item);
+  const MethodChoice* first = calc ? std::begin(kCalcOrders) : std::begin(kValueModes);
+  const MethodChoice* last = calc ? std::end(kCalcOrders) : std::end(kValueModes);
+  int16_t position = 0;
+  for (const MethodChoice* c = first; c != last; ++c) {
+    cell->AddChoice(Translate(c->text), position++, c->value, nullptr, 0);
+    if (c->value == item->GetMethod()) {
+      cell->SetText(Translate(c->text));
+      cell->SetValue(c->value);
+    }
+  }
+  return cell;
+}
+
+void HMeasItemPropertyPanel::ApplyRowMethods() {
+  if (!m_methods) return;
+  for (int32_t r = 0; r < m_results->GetItemCount(); ++r) {
+    HBaseMeasItemDefEx* item = ThePool().FindItemDef(RowItem(r));
+    auto* cell = dynamic_cast<HMeasComboBoxListCell*>(m_results->GetCell(2, r));
+    // A cell whose text is empty was never given a choice.
+    if (!item || IsFixedValueModeItem(item->GetId()) || !cell || !cell->GetText() || !*cell->GetText()) continue;
+    const int32_t chosen = cell->GetChosenValue();
+    if (chosen == item->GetMethod()) continue;
+    item->SetMethod(chosen);
+    if (IsCalcItem(*item)) m_controller.NoteChangedOrder(item->GetId());
+  }
 }
 
 bool HMeasItemPropertyPanel::IsRowChecked(int32_t row) const {
@@ -829,6 +902,8 @@ bool HMeasItemPropertyPanel::ValidateRowNames() {
 void HMeasItemPropertyPanel::RestoreOnCancel() { m_controller.RevertCustomItems(); }
 
 void HMeasItemPropertyPanel::SaveToController() {
+  // A method still being chosen counts as chosen.
+  m_results->EndEdit();
   if (m_name->IsOwnEnabled()) m_controller.SetItemName(m_name->GetText());
   const float roiWidth = m_roi ? std::strtof(m_roi->GetText(), nullptr) : -1.0f;
   // The ticked results in the list's order; the others stay, not shown.
@@ -857,6 +932,7 @@ void HMeasItemPropertyPanel::SaveToController() {
                             m_compositeMenu ? m_compositeMenu->GetCheck() : pw->GetCompositeMenu() == 1);
   else
     m_controller.SetItemProperties(params, toolType, online, roiWidth);
+  ApplyRowMethods();
 }
 
 HMeasStudyPropertyPanel::HMeasStudyPropertyPanel(HGraphObject* parent, int32_t x, int32_t y,

@@ -21,7 +21,10 @@ class HCheckBox;
 class HComboBox;
 class HButton;
 class HEditText;
+class HListCell;
+class HListItem;
 class HListView;
+class HBaseMeasItemDefEx;
 class HMeasPropertyBasePanel;
 class HMeasWizardCalcDataInterfaceForAddItem;
 
@@ -78,6 +81,9 @@ class HMeasItemPropertyController : public HMeasPropertyBaseController {
   HBaseMeasOpDef* ApplyStandalone() override;
 
   int32_t GetMethodCode() const { return m_methodCode; }
+  // Calculations whose averaging order OK changed.
+  void NoteChangedOrder(int32_t itemId) { m_changedOrderIds.push_back(itemId); }
+  const std::vector<int32_t>& GetChangedOrderIds() const { return m_changedOrderIds; }
   // The calipers a composite method may measure with, and the index among
   // them of the one the operation has chosen; both untouched for a method
   // of one caliper, and the index for a choice not among them.
@@ -133,6 +139,7 @@ class HMeasItemPropertyController : public HMeasPropertyBaseController {
   uint8_t m_onlineSelect = 0;
   std::string m_itemName;
   float m_roiWidth = -1.0f;
+  std::vector<int32_t> m_changedOrderIds;
 };
 
 // A Zivudid trace item: also whether its results get a menu of their own.
@@ -289,6 +296,11 @@ class HMeasItemPropertyPanel final : public HMeasPropertyBasePanel {
   void ApplyMenuExclusivity();
   void OnMenuBoxToggled();
   void AddResultRow(int32_t itemId, const std::string& text, bool editable, int32_t index, bool checked);
+  // The method column's cell of a result: a choice of value modes for a
+  // measured item, of calculation orders for a calculated one.
+  static HListCell* NewMethodCell(HListItem* row, const HBaseMeasItemDefEx* item);
+  // The methods chosen in the rows, into the items.
+  void ApplyRowMethods();
   std::string RowText(int32_t row) const;
   // The rows' items a formula may read, but for the excluded ones.
   std::vector<int32_t> OperandCandidates(int32_t skipRow) const;
@@ -297,6 +309,8 @@ class HMeasItemPropertyPanel final : public HMeasPropertyBasePanel {
   int32_t SelectedRow() const;
   bool AddDisabled() const;
   HMeasItemPropertyController& m_controller;
+  // Whether the results show their method (not in the general category).
+  bool m_methods = false;
   HEditText* m_name = nullptr;
   HEditText* m_roi = nullptr;
   HListView* m_results = nullptr;

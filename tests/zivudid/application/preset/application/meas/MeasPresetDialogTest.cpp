@@ -36,6 +36,7 @@
 #include "zivudid/framework/widgets/HStockDialogs.h"
 #include "zivudid/framework/widgets/HTreeNode.h"
 #include "zivudid/framework/widgets/HTreeView.h"
+#include "zivudid/framework/widgets/HTypedListCells.h"
 #include "zivudid/application/preset/HPresetDataManagerDlg.h"
 #include "zivudid/peripheral/OpticalDiscFunc/DiscFixture.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
@@ -543,6 +544,59 @@ TEST_F(MeasPresetDialog, PropertyTurnsAFactoryItemIntoAUserStandInInItsPlace) {
   EXPECT_TRUE(ScriptDone());
 }
 
+// The result's "CalcMethod" in "Property": a measured result offers its
+// value modes, shows its own ("Last"), and the one chosen ("Max") is the
+// item's after OK, and in the measurement store's file after Apply, as the
+// Python reader reads it.
+TEST_F(MeasPresetDialog, AResultsMethodChosenInPropertyReachesTheStoreOnApply) {
+  HMeasPresetAppPanel* panel = nullptr;
+  int32_t factoryId = -1, result = -1;
+  Script(PropertyOfNewFactoryItem(
+      panel, factoryId,
+      [](const HMeasStdOpDef& op) {
+        const HBaseMeasItemDefEx* item =
+            op.GetEntryCount() > 0 ? HMeasPoolDefEx::GetInstance()->FindItemDef(op.GetEntry(0)->itemId) : nullptr;
+        return item && !(item->GetType() & MEAS_KIND_CALC) && item->GetMethod() == -2;
+      },
+      [] {}));
+  WhenShown<HMeasItemPropertyDlg>([&](HMeasItemPropertyDlg* dialog) {
+    auto* itemPanel = dynamic_cast<HMeasItemPropertyPanel*>(dialog->GetPanel());
+    ASSERT_NE(itemPanel, nullptr);
+    HListView* list = itemPanel->GetResultList();
+    result = itemPanel->RowItem(0);
+    auto* cell = dynamic_cast<HMeasComboBoxListCell*>(list->GetCell(2, 0));
+    ASSERT_NE(cell, nullptr) << "a measured result's method is a choice";
+    EXPECT_STREQ(cell->GetText(), "Last");
+    const HRect r = list->GetItemRect(0);
+    Script({
+        [&, list, r] { Click(r.left + list->GetColumnWidths()[0] + list->GetColumnWidths()[1] + 20, (r.top + r.bottom) / 2); },
+        [&, cell, list] {
+          HComboBox* chooser = cell->GetEditor();
+          ASSERT_NE(chooser, nullptr);
+          std::vector<std::string> offered;
+          for (int16_t i = 0; i < chooser->GetCount(); ++i) offered.emplace_back(chooser->GetItemText(i));
+          EXPECT_EQ(offered, (std::vector<std::string>{"Avg", "Last", "Min", "Max"}));
+          chooser->SetCurSel(3);
+          list->EndEdit();
+          EXPECT_STREQ(list->GetItemText(2, 0), "Max");
+          ClickCentre(dynamic_cast<HGraphObject*>(ShownDialog<HMeasItemPropertyDlg>()->FindChildById(DIALOG_OK_ID)));
+        },
+        [&] {
+          EXPECT_EQ(HMeasPoolDefEx::GetInstance()->FindItemDef(result)->GetMethod(), -7);
+          // The new package is named, so that Apply takes it.
+          ClickCentre(Dialog()->GetMeasurePage()->GetNameEdit());
+        },
+        [&] { Type("Method Dogs"); },
+        [&] { ClickCentre(Dialog()->GetApplyButton()); },
+        [&] { LeaveAfterApply(); },
+    });
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  EXPECT_TRUE(ScriptDone());
+  const std::string stored = StoredMeasurements();
+  EXPECT_NE(stored.find(" method 1=" + std::to_string(result) + " 2=-7\n"), std::string::npos) << stored.substr(0, 3000);
+}
+
 // "Property" on a factory item whose method measures with a choice of
 // calipers: the dialog's "Tool" shows the item's own, another is chosen,
 // and after OK the user stand-in measures with that one; the factory item
@@ -993,7 +1047,7 @@ TEST_F(MeasPresetDialog, ANewReportTemplateIsMadeInTheEditorUpToFifty) {
           [&, boxButton] { boxButton(HReportStudyConfigDlg::kOk); },
           [&, addStudy] {
             ASSERT_EQ(editor->GetPendingStudies().size(), 1u);
-            EXPECT_EQ(editor->GetPendingStudies()[0].name, "Neck");
+            EXPECT_EQ(editor->GetPendingStudies().begin()->second, "Neck");
             addStudy();
           },
       });
@@ -1046,6 +1100,109 @@ TEST_F(MeasPresetDialog, ANewReportTemplateIsMadeInTheEditorUpToFifty) {
   ASSERT_EQ(storedRoot->GetChildCount(), 1);
   EXPECT_STREQ(storedRoot->GetChild(0)->GetName(), "Neck");
   DeleteReportTemplates(again);
+}
+
+// The editor's tree by clicks: ">" puts the available row's item last
+// under the root and moves the list's selection on; the same item again
+// adds nothing; with an item selected in the tree the next goes right after
+// it; "<" on the last child selects the one before; "Move Up" swaps it with
+// the one above; OK makes the template's tree of copies with new ids.
+TEST_F(MeasPresetDialog, TheTemplateEditorsTreeFollowsItsButtons) {
+  const std::vector<int32_t> modes = MeasPresetExamModeIds();
+  ASSERT_FALSE(modes.empty());
+  HReportPresetPage* page = nullptr;
+  Script({
+      [&] { Open(HPresetDlgMsgProcessor::kParamExamModeGiven, modes[0]); },
+      [&] { ClickTab(2); },
+      [&] {
+        page = Dialog()->GetReportPage();
+        ClickCentre(page->GetButton(HReportPresetPage::kNew));
+      },
+  });
+  std::vector<std::string> names;
+  std::vector<int32_t> catalogueIds;
+  HReportTemplateConfigDlg* editor = nullptr;
+  HListView* list = nullptr;
+  WhenShown<HReportTemplateConfigDlg>([&](HReportTemplateConfigDlg* shown) {
+    editor = shown;
+    list = editor->GetAvailable();
+    ASSERT_GE(list->GetItemCount(), 3);
+    for (int32_t i = 0; i < 3; ++i) {
+      names.emplace_back(editor->AvailableItem(i)->GetName());
+      catalogueIds.push_back(editor->AvailableItem(i)->GetId());
+    }
+    auto row = [this, &list](int32_t i) {
+      const HRect r = list->GetItemRect(i);
+      Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    };
+    auto node = [this, &editor](int32_t i) {
+      HTreeView* view = editor->GetTree();
+      const int32_t h = view->GetRowHeight();
+      Click(view->GetX() + 60, view->GetY() + view->GetBorderWidth() + i * h + h / 2);
+    };
+    auto press = [this, &editor](int32_t id) { ClickCentre(editor->GetButton(id)); };
+    auto tree = [&editor] {
+      std::vector<std::string> texts;
+      HTreeNode* root = editor->GetTree()->GetRootNode();
+      for (HObject* c = root->GetFirstChild(); c; c = c->IsLastChild() ? nullptr : c->NextSibling())
+        texts.emplace_back(AsTreeNode(c)->GetText());
+      return texts;
+    };
+    Script({
+        [&] { Type("Tree Order"); },
+        [&, row] { row(0); },
+        [&, press] { press(HReportTemplateConfigDlg::kAdd); },
+        [&, press, tree] {
+          EXPECT_EQ(tree(), (std::vector<std::string>{names[0]}));
+          EXPECT_EQ(list->GetFirstSelectedIndex(), 1);
+          press(HReportTemplateConfigDlg::kAdd);
+        },
+        [&, row, tree] {
+          EXPECT_EQ(tree(), (std::vector<std::string>{names[0], names[1]}));
+          row(0);
+        },
+        [&, press] { press(HReportTemplateConfigDlg::kAdd); },
+        [&, node, tree] {
+          EXPECT_EQ(tree(), (std::vector<std::string>{names[0], names[1]})) << "the same item twice";
+          EXPECT_EQ(list->GetFirstSelectedIndex(), 1);
+          node(1);
+        },
+        [&, row] { row(2); },
+        [&, press] { press(HReportTemplateConfigDlg::kAdd); },
+        [&, node, tree] {
+          EXPECT_EQ(tree(), (std::vector<std::string>{names[0], names[2], names[1]})) << "after the selected item";
+          node(3);
+        },
+        [&, press] { press(HReportTemplateConfigDlg::kRemove); },
+        [&, press, tree] {
+          EXPECT_EQ(tree(), (std::vector<std::string>{names[0], names[2]}));
+          ASSERT_NE(editor->GetTree()->GetSelectedNode(), nullptr);
+          EXPECT_EQ(editor->GetTree()->GetSelectedNode()->GetText(), names[2]) << "the node before the last";
+          EXPECT_TRUE(editor->GetButton(HReportTemplateConfigDlg::kMoveDown)->IsDisabled());
+          press(HReportTemplateConfigDlg::kMoveUp);
+        },
+        [&, press, tree] {
+          EXPECT_EQ(tree(), (std::vector<std::string>{names[2], names[0]}));
+          EXPECT_TRUE(editor->IsTreeChanged());
+          press(HReportTemplateConfigDlg::kOk);
+        },
+        [&] {
+          const HReportTemplate* made = page->GetTemplates().back();
+          ASSERT_EQ(made->name, "Tree Order");
+          const HReportItemDataDef* root = made->GetReportItemRoot();
+          ASSERT_EQ(root->GetChildCount(), 2);
+          EXPECT_EQ(root->GetChild(0)->GetName(), names[2]);
+          EXPECT_EQ(root->GetChild(1)->GetName(), names[0]);
+          for (int32_t i = 0; i < 2; ++i)
+            EXPECT_EQ(std::count(catalogueIds.begin(), catalogueIds.end(), root->GetChild(i)->GetId()), 0)
+                << "a copy of its own";
+          ClickCentre(Dialog()->GetApplyButton());
+        },
+        [&] { LeaveAfterApply(); },
+    });
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  EXPECT_TRUE(ScriptDone());
 }
 
 // "Edit" by clicks and keys: the editor opens on the template's copy; OK

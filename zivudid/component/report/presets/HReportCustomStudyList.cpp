@@ -1,0 +1,20 @@
+#include "zivudid/component/report/presets/HReportCustomStudyList.h"
+
+#include "zivudid/component/report/presets/HReportItems.h"
+
+HReportItemDataDef* HReportCustomStudyList::GetRoot() const { return m_manager ? m_manager->GetRoot() : nullptr; }
+
+bool HReportCustomStudyList::HasStudyName(const std::string& name) const {
+  const HReportItemDataDef* root = GetRoot();
+  if (!root) return false;
+  for (int32_t i = 0; i < root->GetChildCount(); ++i)
+    if (const HReportItemDataDef* c = root->GetChild(i); c && c->IsGroup() && name == c->GetName()) return true;
+  return false;
+}
+
+void HReportCustomStudyList::AddStudies(const HReportItemManager& from, const std::map<int32_t, std::string>& studies) {
+  HReportItemDataDef* root = GetRoot();
+  if (!root) return;
+  for (const auto& [id, name] : studies)
+    if (const HReportItemDataDef* study = from.FindItem(id)) m_manager->AttachChild(root, CloneItem(study));
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The user's own report studies, as the report preset screens see them: the
+// item manager that holds them stays with whoever set it (the report page),
+// and a template editor adds the studies it made to it.
+#include <cstdint>
+#include <map>
+#include <string>
+
+class HReportItemManager;
+class HReportItemDataDef;
+
+class HReportCustomStudyList {
+ public:
+  explicit HReportCustomStudyList(HReportItemManager* manager = nullptr) : m_manager(manager) {}
+  void SetManager(HReportItemManager* manager) { m_manager = manager; }
+  HReportItemManager* GetManager() const { return m_manager; }
+  HReportItemDataDef* GetRoot() const;
+  // A study directly under the root bears exactly this name (same bytes).
+  bool HasStudyName(const std::string& name) const;
+  // For each id of the map, in key order, that the given manager finds: a
+  // deep copy of that item under the root.
+  void AddStudies(const HReportItemManager& from, const std::map<int32_t, std::string>& studies);
+
+ private:
+  HReportItemManager* m_manager;
+};
