@@ -296,6 +296,39 @@ TEST_F(AnnotationRoad, TheTrackballCarriesTheEditedMarkerAndTheImageKeepsItWhere
   EXPECT_NE(read.out.find(expected), std::string::npos) << read.out;
 }
 
+// Rolled down past its mark, the edited marker stops at the mark's bottom
+// and the pointer goes onto the browser strip under the image, whose
+// thumbnails the knob then walks.
+TEST_F(AnnotationRoad, TheMarkerRolledBelowItsMarkHandsThePointerToTheBrowser) {
+  ASSERT_TRUE(FreezeAPicture());
+  Key(SDLK_b, kRoadCtrl);
+  HBodyMarkCtrl* mark = Mark();
+  ASSERT_NE(mark, nullptr);
+  HBodyMarkProbeCtrl* probe = mark->GetProbe();
+  ASSERT_NE(probe, nullptr);
+  for (int32_t i = 0; i < 2; ++i) {
+    WindowInputCapture().MouseMove(probe->GetX() + 4, probe->GetY() + 4);
+    Pump();
+  }
+  ASSERT_TRUE(probe->IsDragging());
+  WindowInputCapture().CaptureMouse();
+  for (int32_t rolls = 0; probe->IsDragging() && rolls < 200; ++rolls) {
+    WindowInputCapture().MouseMoveBy(0, 1);
+    Pump();
+  }
+  WindowInputCapture().ReleaseMouse();
+  ASSERT_FALSE(probe->IsDragging()) << "the marker never let the pointer go";
+  EXPECT_EQ(probe->GetRect().bottom, mark->GetRect().bottom) << "back at the mark's bottom";
+  const HCursor* cursor = GetTheScreen() ? GetTheScreen()->GetCursor() : nullptr;
+  ASSERT_NE(cursor, nullptr);
+  const HRect strip(HBodyMarkBrowser::kX, HBodyMarkBrowser::kY, HBodyMarkBrowser::kX + HBodyMarkBrowser::kWidth,
+                    HBodyMarkBrowser::kY + HBodyMarkBrowser::kHeight);
+  EXPECT_TRUE(strip.ContainsPoint(cursor->GetX(), cursor->GetY())) << cursor->GetX() << "," << cursor->GetY();
+  const int32_t direction = mark->GetProbeDirection();
+  Notch(-1);
+  EXPECT_EQ(mark->GetProbeDirection(), direction);
+}
+
 // Body-mark mode shows the library's thumbnails under the image: a click on
 // one lays that mark, the knob over the strip walks the pointer from
 // thumbnail to thumbnail and over the page's end, and the page button turns

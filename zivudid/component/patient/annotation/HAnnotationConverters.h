@@ -3,6 +3,7 @@
 // shared converter objects their soft keys, menus and help texts print
 // values through. The shared objects are made by one explicit start-up call
 // after the language tables are read, never by static initialisers.
+#include <cstddef>
 #include <cstdint>
 
 #include "zivudid/framework/arch/HParamToStr.h"
