@@ -32,6 +32,7 @@
 #include "zivudid/application/Gui/HMultiButtonResManager.h"
 #include "zivudid/application/Gui/TouchScreen/HBodyMarkPanel.h"
 #include "zivudid/application/Gui/TouchScreen/HTouchManager.h"
+#include "zivudid/component/patient/annotation/HAnnotationConverters.h"
 #include "zivudid/component/patient/annotation/HBodyMarkBrowser.h"
 #include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
 #include "zivudid/component/patient/annotation/HCommentBoard.h"
@@ -346,6 +347,9 @@ TEST_F(AnnotationRoad, TheBrowserLaysAClickedThumbnailsMarkAndTheKnobWalksTheStr
   EXPECT_EQ(browser->PageCount(), (library->VisibleCount() + 8) / 9);
   const std::string help = browser->HelpText();
   EXPECT_EQ(help, library->GetName() + " (1/" + std::to_string(browser->PageCount()) + ")");
+  ASSERT_NE(AnnotationConverters(), nullptr) << "made at start-up";
+  EXPECT_EQ(AnnotationConverters()->libraryPage.Page(), 1) << "the page the soft keys print";
+  EXPECT_EQ(AnnotationConverters()->libraryPage.Count(), browser->PageCount());
 
   // Every thumbnail of the page is drawn in the strip.
   const std::vector<uint32_t> frame = UiFrame();

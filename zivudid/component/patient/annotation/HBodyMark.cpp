@@ -555,7 +555,12 @@ void HBodyMarkProbeCtrl::EndDrag() {
   ResetState();
 }
 
-void HBodyMarkProbeCtrl::OnLButtonDown(HMessage&) {
+void HBodyMarkProbeCtrl::OnLButtonDown(HMessage& mail) {
+  // The touch panel's copy is never carried.
+  if (!m_dragging) {
+    HSinglePtn::OnLButtonDown(mail);
+    return;
+  }
   // The marker is put down where it was carried; its mark stores it.
   EndDrag();
   NotifyParent(BODYMARK_NOTIFY_STORE, 0, 0);

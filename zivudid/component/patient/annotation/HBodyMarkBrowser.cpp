@@ -266,7 +266,6 @@ void HBodyMarkBrowser::Layout(HBodyMarkLibDef* library, int32_t page, int32_t it
     }
   }
   if (item >= 0 && item < kPerPage) m_selected = item;
-  if (HAnnotationConverters* shared = AnnotationConverters()) shared->libraryPage.SetPage(m_page + 1, m_pageCount);
   ShowHelpBarText(this, HelpText().c_str());
   PublishMail(BODYMARK_MAIL_LIBRARY_SHOWN, kPageNumbers, m_library->Id());
   SendMail(BODY_MARK_LAYER_ID, BODYMARK_MAIL_PAGE, kPageNumbers, PackData(m_page + 1, m_pageCount));
