@@ -32,6 +32,7 @@
 #include "zivudid/application/Gui/HMultiButtonResManager.h"
 #include "zivudid/application/Gui/TouchScreen/HBodyMarkPanel.h"
 #include "zivudid/application/Gui/TouchScreen/HTouchManager.h"
+#include "zivudid/component/patient/annotation/HAnnotationConverters.h"
 #include "zivudid/component/patient/annotation/HBodyMarkBrowser.h"
 #include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
 #include "zivudid/component/patient/annotation/HCommentBoard.h"
@@ -225,6 +226,110 @@ TEST_F(AnnotationRoad, CtrlBLaysTheDogOnTheFrozenImageAndTheKnobTurnsItsMarker) 
   EXPECT_EQ(Layer()->GetDock(0)->Record(0).direction, 9) << "the image keeps the turned marker";
 }
 
+// While the marker is edited the trackball carries it over its mark and the
+// help bar says so; the trackball's button puts it down there, the marker's
+// picture stands at its new place and the saved image keeps that place.
+TEST_F(AnnotationRoad, TheTrackballCarriesTheEditedMarkerAndTheImageKeepsItWhereItWasPutDown) {
+  ASSERT_TRUE(FreezeAPicture());
+  Key(SDLK_b, kRoadCtrl);
+  HBodyMarkCtrl* mark = Mark();
+  ASSERT_NE(mark, nullptr);
+  ASSERT_EQ(mark->GetStateId(), 2);
+  auto* bars = dynamic_cast<HHelpBarResManager*>(FindObjectById(HELP_BAR_MANAGER_ID));
+  ASSERT_TRUE(bars && bars->GetHelpBar());
+  const char* hint = bars->GetHelpBar()->GetText();
+  EXPECT_STREQ(hint ? hint : "", "[TB] Position; [Knob] Direction");
+
+  HBodyMarkProbeCtrl* probe = mark->GetProbe();
+  ASSERT_NE(probe, nullptr);
+  const int32_t w = probe->GetRect().Width(), h = probe->GetRect().Height();
+  // The marker's own pixels in its block: lit in `colour`, else not.
+  auto marker = [&](uint32_t colour) {
+    std::vector<uint32_t> block = Crop(UiFrame(), probe->GetX(), probe->GetY(), w, h);
+    for (uint32_t& p : block) p = (p & 0xFFFFFF) == colour ? 1 : 0;
+    return block;
+  };
+  const std::vector<uint32_t> before = marker(HBodyMarkGeometry::kEditingColour);
+  ASSERT_GT(std::count(before.begin(), before.end(), 1u), 0);
+  const int32_t x0 = probe->GetX() - mark->GetX(), y0 = probe->GetY() - mark->GetY();
+
+  // The pointer on the marker, then a pixel a roll of the trackball (how
+  // far one roll carries depends on the pointer's acceleration) until the
+  // marker stands 7 left and 9 down of its start.
+  for (int32_t i = 0; i < 2; ++i) {
+    WindowInputCapture().MouseMove(probe->GetX() + w / 2, probe->GetY() + h / 2);
+    Pump();
+  }
+  EXPECT_EQ(mark->GetStateId(), 2);
+  WindowInputCapture().CaptureMouse();
+  int32_t rolls = 0;
+  for (;;) {
+    const int32_t dx = x0 - 7 - (probe->GetX() - mark->GetX()), dy = y0 + 9 - (probe->GetY() - mark->GetY());
+    if ((dx == 0 && dy == 0) || ++rolls > 200) break;
+    WindowInputCapture().MouseMoveBy((dx > 0) - (dx < 0), (dy > 0) - (dy < 0));
+    Pump();
+  }
+  ASSERT_LE(rolls, 200) << "the trackball did not carry the marker";
+  EXPECT_EQ(mark->GetStateId(), 2) << "still edited";
+  TrackballClick();
+  EXPECT_EQ(mark->GetStateId(), 0) << "the button puts the marker down";
+  EXPECT_FALSE(Layer()->IsActive()) << "and ends body-mark mode";
+  EXPECT_EQ(probe->GetX() - mark->GetX(), x0 - 7);
+  EXPECT_EQ(probe->GetY() - mark->GetY(), y0 + 9);
+  EXPECT_EQ(marker(HBodyMarkGeometry::kProbeColour), before) << "the marker is drawn where it was put";
+  const char* after = bars->GetHelpBar()->GetText();
+  EXPECT_STRNE(after ? after : "", "[TB] Position; [Knob] Direction");
+  EXPECT_EQ(Layer()->GetDock(0)->Record(0).probeX, x0 - 7) << "the image's record follows";
+  EXPECT_EQ(Layer()->GetDock(0)->Record(0).probeY, y0 + 9);
+
+  Key(SDLK_F10);
+  std::vector<fs::path> stills;
+  ASSERT_TRUE(Eventually([&] {
+    stills = SavedStills(root.Path());
+    return !stills.empty();
+  }));
+  const ProgramResult read = RunProgram(
+      {"/usr/bin/python3", std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/component/imaging/cine/own_file_reader.py",
+       stills[0].string()});
+  ASSERT_EQ(read.status, 0) << read.out;
+  const std::string expected = "bc-part 0 mark 0 id=6 probe=" + std::to_string(x0 - 7) + "," + std::to_string(y0 + 9) +
+                               " direction=6 library=" + std::to_string(mark->LibraryId()) + "\n";
+  EXPECT_NE(read.out.find(expected), std::string::npos) << read.out;
+}
+
+// Rolled down past its mark, the edited marker stops at the mark's bottom
+// and the pointer goes onto the browser strip under the image, whose
+// thumbnails the knob then walks.
+TEST_F(AnnotationRoad, TheMarkerRolledBelowItsMarkHandsThePointerToTheBrowser) {
+  ASSERT_TRUE(FreezeAPicture());
+  Key(SDLK_b, kRoadCtrl);
+  HBodyMarkCtrl* mark = Mark();
+  ASSERT_NE(mark, nullptr);
+  HBodyMarkProbeCtrl* probe = mark->GetProbe();
+  ASSERT_NE(probe, nullptr);
+  for (int32_t i = 0; i < 2; ++i) {
+    WindowInputCapture().MouseMove(probe->GetX() + 4, probe->GetY() + 4);
+    Pump();
+  }
+  ASSERT_TRUE(probe->IsDragging());
+  WindowInputCapture().CaptureMouse();
+  for (int32_t rolls = 0; probe->IsDragging() && rolls < 200; ++rolls) {
+    WindowInputCapture().MouseMoveBy(0, 1);
+    Pump();
+  }
+  WindowInputCapture().ReleaseMouse();
+  ASSERT_FALSE(probe->IsDragging()) << "the marker never let the pointer go";
+  EXPECT_EQ(probe->GetRect().bottom, mark->GetRect().bottom) << "back at the mark's bottom";
+  const HCursor* cursor = GetTheScreen() ? GetTheScreen()->GetCursor() : nullptr;
+  ASSERT_NE(cursor, nullptr);
+  const HRect strip(HBodyMarkBrowser::kX, HBodyMarkBrowser::kY, HBodyMarkBrowser::kX + HBodyMarkBrowser::kWidth,
+                    HBodyMarkBrowser::kY + HBodyMarkBrowser::kHeight);
+  EXPECT_TRUE(strip.ContainsPoint(cursor->GetX(), cursor->GetY())) << cursor->GetX() << "," << cursor->GetY();
+  const int32_t direction = mark->GetProbeDirection();
+  Notch(-1);
+  EXPECT_EQ(mark->GetProbeDirection(), direction);
+}
+
 // Body-mark mode shows the library's thumbnails under the image: a click on
 // one lays that mark, the knob over the strip walks the pointer from
 // thumbnail to thumbnail and over the page's end, and the page button turns
@@ -241,7 +346,10 @@ TEST_F(AnnotationRoad, TheBrowserLaysAClickedThumbnailsMarkAndTheKnobWalksTheStr
   ASSERT_GT(library->VisibleCount(), HBodyMarkBrowser::kPerPage) << "a library of more than one page";
   EXPECT_EQ(browser->PageCount(), (library->VisibleCount() + 8) / 9);
   const std::string help = browser->HelpText();
-  EXPECT_EQ(help, library->GetName() + "  (Page 1 Of " + std::to_string(browser->PageCount()) + ")");
+  EXPECT_EQ(help, library->GetName() + " (1/" + std::to_string(browser->PageCount()) + ")");
+  ASSERT_NE(AnnotationConverters(), nullptr) << "made at start-up";
+  EXPECT_EQ(AnnotationConverters()->libraryPage.Page(), 1) << "the page the soft keys print";
+  EXPECT_EQ(AnnotationConverters()->libraryPage.Count(), browser->PageCount());
 
   // Every thumbnail of the page is drawn in the strip.
   const std::vector<uint32_t> frame = UiFrame();
@@ -285,7 +393,7 @@ TEST_F(AnnotationRoad, TheBrowserLaysAClickedThumbnailsMarkAndTheKnobWalksTheStr
   EXPECT_EQ(browser->CurrentPage(), 1) << "the walk turns the page";
   EXPECT_EQ(cursor->GetX(), browser->Item(0)->GetX() + browser->Item(0)->GetWidth() / 2);
   EXPECT_EQ(browser->HelpText(),
-            library->GetName() + "  (Page 2 Of " + std::to_string(browser->PageCount()) + ")");
+            library->GetName() + " (2/" + std::to_string(browser->PageCount()) + ")");
   Notch(1);
   EXPECT_EQ(browser->CurrentPage(), 0) << "and back";
 

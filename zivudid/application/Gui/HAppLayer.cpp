@@ -23,6 +23,7 @@
 #include "zivudid/component/measure/results/HMeasResultFactory.h"
 #include "zivudid/component/measure/results/HResultView.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
+#include "zivudid/component/patient/annotation/HAnnotationConverters.h"
 #include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
 #include "zivudid/component/patient/annotation/HCommentBoard.h"
 #include "zivudid/framework/arch/HInputResManager.h"
@@ -134,8 +135,10 @@ class HAppBodyMarkLayer : public HBodyMarkLayer {
 void HAppLayer::CreateLayers() {
   m_commentLayer = new HCommentLayer(this, COMMENT_LAYER_ID);
   m_layers[0] = m_commentLayer;
-  // The body marks reach the application's data through its interface.
+  // The body marks reach the application's data through its interface;
+  // their soft keys and help texts print values through shared converters.
   InstallBodyMarkPresetParam();
+  InstallAnnotationConverters();
   m_bodyMarkLayer = new HAppBodyMarkLayer(this, BODY_MARK_LAYER_ID);
   m_layers[1] = m_bodyMarkLayer;
   // Until the display layouts hand their areas over, body marks lie on the

@@ -12,6 +12,8 @@
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/commontool/tasks/HFileTool.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
+#include "zivudid/framework/simulator/HCursor.h"
+#include "zivudid/framework/widgets/HHelpBarResManager.h"
 #include "zivudid/framework/widgets/HWidget.h"
 
 namespace {
@@ -459,6 +461,111 @@ void HBodyMarkProbeCtrl::SetDirection(int32_t direction) {
   Build();
 }
 
+namespace {
+
+// Carries the marker with the trackball inside its mark. Below the mark it
+// may stand out by a few pixels; pushed further it stops at the mark's
+// bottom and the pointer goes to the browser strip. A pointer put outside
+// the mark (the window's own mouse, which points where it stands) lets the
+// marker go, so that what lies there takes the press.
+class HBodyMarkProbeMovingState : public HBitPatternMovingState {
+ public:
+  HBodyMarkProbeMovingState(HGraphObject* owner, const HRect& limit) : HBitPatternMovingState(owner, limit, false) {
+    CursorAt(m_cursorX, m_cursorY);
+  }
+  // What may end the drag comes last: the state goes with it (only the
+  // marker, held apart, is used after it).
+  void OnEnter(HMessage& mail) override {
+    m_owner->SetHoverFlag(true);
+    OnMove(mail);
+  }
+  void OnMove(HMessage& mail) override {
+    auto* probe = static_cast<HBodyMarkProbeCtrl*>(m_owner);
+    if (mail.data == 0) {
+      int32_t x = 0, y = 0;
+      if (CursorAt(x, y) && (x != m_cursorX || y != m_cursorY) && !m_limit.ContainsPoint(x, y)) {
+        // The move goes round again to the free pointer, so that what lies
+        // under it now is entered before a press there comes.
+        probe->EndDrag();
+        probe->SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, 0);
+      }
+      return;
+    }
+    if (!m_mouseApplicant || m_mouseApplicant->Query(kMoveTag) != 2) return;
+    int32_t mx = 0, my = 0;
+    const bool toBrowser = HBodyMarkProbeCtrl::ClampDrag(probe->GetRect(), m_limit, PointerX(mail), PointerY(mail), mx, my);
+    if (mx || my) MoveObjectBy(mx, my, false);
+    if (!toBrowser) return;
+    probe->PostMail(BODYMARK_BROWSER_ID, BODYMARK_BROWSER_MAIL_POINTER_IN, 0, 0);
+    // Last: this state goes with the drag.
+    probe->EndDrag();
+  }
+
+ private:
+  static bool CursorAt(int32_t& x, int32_t& y) {
+    const HAbstractScreen* screen = GetTheScreen();
+    const HCursor* cursor = screen ? screen->GetCursor() : nullptr;
+    if (!cursor) return false;
+    x = cursor->GetX();
+    y = cursor->GetY();
+    return true;
+  }
+  // Where the pointer stood when the drag began.
+  int32_t m_cursorX = -1, m_cursorY = -1;
+};
+
+}  // namespace
+
+bool HBodyMarkProbeCtrl::ClampDrag(const HRect& probe, const HRect& mark, int32_t dx, int32_t dy, int32_t& mx,
+                                   int32_t& my) {
+  HRect r = probe;
+  r.Offset(dx, dy);
+  bool toBrowser = false;
+  mx = my = 0;
+  if (probe.Width() < mark.Width()) {
+    if (r.left < mark.left)
+      r.Offset(mark.left - r.left, 0);
+    else if (r.right > mark.right)
+      r.Offset(mark.right - r.right, 0);
+    mx = r.left - probe.left;
+  }
+  if (probe.Height() < mark.Height()) {
+    if (r.top < mark.top) {
+      r.Offset(0, mark.top - r.top);
+    } else if (r.bottom > mark.bottom + HBodyMarkGeometry::kProbeOverhang) {
+      r.Offset(0, mark.bottom - r.bottom);
+      toBrowser = true;
+    }
+    my = r.top - probe.top;
+  }
+  return toBrowser;
+}
+
+void HBodyMarkProbeCtrl::BeginDrag(const HRect& limit) {
+  if (m_dragging) return;
+  m_dragging = true;
+  SetMouseTransparent(false);
+  SetState(new HBodyMarkProbeMovingState(this, limit));
+}
+
+void HBodyMarkProbeCtrl::EndDrag() {
+  if (!m_dragging) return;
+  m_dragging = false;
+  SetMouseTransparent(true);
+  ResetState();
+}
+
+void HBodyMarkProbeCtrl::OnLButtonDown(HMessage& mail) {
+  // The touch panel's copy is never carried.
+  if (!m_dragging) {
+    HSinglePtn::OnLButtonDown(mail);
+    return;
+  }
+  // The marker is put down where it was carried; its mark stores it.
+  EndDrag();
+  NotifyParent(BODYMARK_NOTIFY_STORE, 0, 0);
+}
+
 void HBodyMarkProbeCtrl::OnMail(HMessage& record) {
   if (record.mailId == BODYMARK_MAIL_MARKER_MOVE) {
     const auto dx = static_cast<int16_t>(record.data & 0xFFFF), dy = static_cast<int16_t>((record.data >> 16) & 0xFFFF);
@@ -482,6 +589,7 @@ int32_t Steps(const HMessage& m) {
 class HBodyMarkCtrlOff : public HBodyMarkCtrlState {
  public:
   int32_t GetStateId() const override { return 0; }
+  void OnEnter(HBodyMarkCtrl& c) override { c.DeleteHighlight(); }
   void OnExit(HBodyMarkCtrl& c) override { c.PublishMail(BODYMARK_MAIL_INPUT_STARTS, 0, 0); }
   void OnMail(HBodyMarkCtrl& c, HMessage& m) override;
   void OnLButtonDown(HBodyMarkCtrl& c) override;
@@ -508,13 +616,22 @@ class HBodyMarkCtrlEditing : public HBodyMarkCtrlActive {
  public:
   int32_t GetStateId() const override { return 2; }
   void OnEnter(HBodyMarkCtrl& c) override {
-    if (HBodyMarkProbeCtrl* p = c.GetProbe()) p->SetColor(HBodyMarkGeometry::kEditingColour);
+    if (HBodyMarkProbeCtrl* p = c.GetProbe()) {
+      p->SetColor(HBodyMarkGeometry::kEditingColour);
+      p->BeginDrag(c.GetRect());
+    }
+    ShowHelpBarPrompt(&c, Translate("[TB] Position; [Knob] Direction"));
     // The encoder edits the marker now; the touch panel goes.
     c.SendMail(TOUCH_KEYBOARD_MANAGER_ID, BODYMARK_MAIL_TOUCH_PANEL, 0, 0);
   }
   void OnExit(HBodyMarkCtrl& c) override {
+    c.HideHighlight();
     c.SetLinked(false);
-    if (HBodyMarkProbeCtrl* p = c.GetProbe()) p->SetColor(HBodyMarkGeometry::kProbeColour);
+    if (HBodyMarkProbeCtrl* p = c.GetProbe()) {
+      p->SetColor(HBodyMarkGeometry::kProbeColour);
+      p->EndDrag();
+    }
+    ClearHelpBarText(&c);
   }
   void OnBroadcast(HBodyMarkCtrl& c, HMessage& m) override {
     if (m.mailId == INPUT_MAIL_KNOB_STEP) {
@@ -649,6 +766,7 @@ HBodyMarkCtrl::HBodyMarkCtrl(HObject* parent, int32_t id, int32_t x, int32_t y, 
 
 HBodyMarkCtrl::~HBodyMarkCtrl() {
   if (m_state && m_state->GetStateId() != 0) ReleaseInput();
+  if (m_state && m_state->GetStateId() == 2) ClearHelpBarText(this);
   // The touch panel may hold this mark.
   SendMail(BODYMARK_TOUCH_PANEL_ID, BODYMARK_MAIL_TOUCH_PANEL, BODYMARK_TOUCH_PANEL_MARK_GONE,
            reinterpret_cast<intptr_t>(this));
@@ -664,6 +782,44 @@ void HBodyMarkCtrl::MakePicture(HBodyMarkDef* def) {
   m_picture->SetColor(0xFFFFFF);
   // The control itself takes the pointer over its whole rectangle.
   m_picture->SetMouseTransparent(true);
+}
+
+void AppendOutline(HSinglePtn* pattern, int32_t x0, int32_t y0, int32_t w, int32_t h) {
+  std::vector<HPatternPoint> outline;
+  const auto at = [&](int32_t x, int32_t y) {
+    outline.push_back({static_cast<int16_t>(x0 + x), static_cast<int16_t>(y0 + y)});
+  };
+  for (int32_t x = 0; x < w; ++x) {
+    at(x, 0);
+    at(x, h - 1);
+  }
+  for (int32_t y = 1; y + 1 < h; ++y) {
+    at(0, y);
+    at(w - 1, y);
+  }
+  pattern->AppendPoints(outline.data(), static_cast<int32_t>(outline.size()));
+}
+
+void HBodyMarkCtrl::ShowHighlight() {
+  if (!m_highlight) {
+    m_highlight = new HSinglePtn(this, -1, 0, 0, GetRect().Width(), GetRect().Height());
+    AppendOutline(m_highlight, GetX(), GetY(), GetRect().Width(), GetRect().Height());
+    m_highlight->SetColor(HBodyMarkGeometry::kHighlightColour);
+    m_highlight->SetMouseTransparent(true);
+  }
+  m_highlightOn = true;
+  if (IsShown()) m_highlight->Show();
+}
+
+void HBodyMarkCtrl::HideHighlight() {
+  m_highlightOn = false;
+  if (m_highlight) m_highlight->Hide();
+}
+
+void HBodyMarkCtrl::DeleteHighlight() {
+  m_highlightOn = false;
+  delete m_highlight;
+  m_highlight = nullptr;
 }
 
 void HBodyMarkCtrl::SetPictureColor(uint32_t colour) {

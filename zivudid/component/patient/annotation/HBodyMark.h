@@ -31,6 +31,10 @@ constexpr int32_t BODYMARK_MAIL_LINKED_PROBE = 3763;
 constexpr int32_t BODYMARK_NOTIFY_STORE = 294;
 // A mark asks its dock's rectangle, the bounds it may be carried in.
 constexpr int32_t BODYMARK_NOTIFY_DOCK_RECT = 27475;
+// The body-mark browser strip, and its mail that puts the pointer onto one
+// of its thumbnails.
+constexpr int32_t BODYMARK_BROWSER_ID = 848;
+constexpr int32_t BODYMARK_BROWSER_MAIL_POINTER_IN = 27501;
 
 namespace HBodyMarkGeometry {
 constexpr int32_t kWidth = 56, kHeight = 70;
@@ -40,7 +44,15 @@ constexpr int32_t kStdProbeX = (kWidth - 16) / 2, kStdProbeY = (kHeight - 16) / 
 constexpr int32_t kProbeColour = 0xFFFF00;
 // The marker while it is edited (the dialogs' title colour).
 constexpr int32_t kEditingColour = 0x00A0FF;
+// The frame over a mark (the colour of a mark in the second slot).
+constexpr int32_t kHighlightColour = 0xC0C0C0;
+// How far the marker may be pushed below its mark; further hands the
+// pointer to the browser strip under the image.
+constexpr int32_t kProbeOverhang = 10;
 }  // namespace HBodyMarkGeometry
+
+// Adds the one-pixel outline of the w x h rectangle at screen (x0, y0).
+void AppendOutline(HSinglePtn* pattern, int32_t x0, int32_t y0, int32_t w, int32_t h);
 
 // ------------------------------------------------------------ definitions
 
@@ -333,9 +345,21 @@ class HBodyMarkProbeCtrl : public HSinglePtn {
     if (direction != m_direction) SetDirection(direction);
   }
   int32_t GetDirection() const { return m_direction; }
+  // While its mark is edited the trackball carries the marker inside the
+  // mark's rectangle (screen coordinates); a press puts it down.
+  void BeginDrag(const HRect& limit);
+  void EndDrag();
+  bool IsDragging() const { return m_dragging; }
+  void OnLButtonDown(HMessage& mail) override;
+  // The step (mx, my) that moving the marker's rectangle by (dx, dy) takes
+  // inside its mark's: sideways only when narrower, up and down only when
+  // lower, and below the mark by at most the overhang. True when the move
+  // pushed past that and the pointer should go to the browser.
+  static bool ClampDrag(const HRect& probe, const HRect& mark, int32_t dx, int32_t dy, int32_t& mx, int32_t& my);
 
  private:
   void Build();
+  bool m_dragging = false;
   int32_t m_direction;
   bool m_large;
 };
@@ -385,6 +409,11 @@ class HBodyMarkCtrl : public HGraphGroup {
   void SetProbePosition(int32_t x, int32_t y);
   bool HasProbe() const { return m_probe != nullptr; }
   int32_t GetStateId() const { return m_state->GetStateId(); }
+  // The frame over the whole mark, made on first use.
+  void ShowHighlight();
+  void HideHighlight();
+  void DeleteHighlight();
+  bool HighlightShown() const { return m_highlightOn; }
   int16_t BodyMarkId() const { return m_bodyMarkId; }
   int16_t LibraryId() const { return m_libraryId; }
   // The definition's name as it was when the mark was made.
@@ -419,6 +448,8 @@ class HBodyMarkCtrl : public HGraphGroup {
   bool m_link = false;
   HSinglePtn* m_picture = nullptr;
   HBodyMarkProbeCtrl* m_probe = nullptr;
+  HSinglePtn* m_highlight = nullptr;  // a child
+  bool m_highlightOn = false;
   std::unique_ptr<HBodyMarkCtrlState> m_state;
   int16_t m_bodyMarkId = -1;
   int16_t m_libraryId = 0;

@@ -1,7 +1,6 @@
 #include "zivudid/component/patient/annotation/HBodyMarkBrowser.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <utility>
@@ -9,6 +8,7 @@
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HMail.h"
 #include "src/kernel/HResManager.h"
+#include "zivudid/component/patient/annotation/HAnnotationConverters.h"
 #include "zivudid/component/patient/annotation/HBodyMark.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
@@ -198,11 +198,20 @@ void HBodyMarkBrowser::MakePageButtons() {
   m_next->SetText(">");
 }
 
+namespace {
+// A converter's text, released.
+std::string TakeText(char* text) {
+  std::string out = text ? text : "";
+  delete[] text;
+  return out;
+}
+}  // namespace
+
 std::string HBodyMarkBrowser::HelpText() const {
   if (!m_library || VisibleCount() == 0) return {};
-  char page[64];
-  std::snprintf(page, sizeof page, Translate(" (Page %d Of %d)"), m_page + 1, m_pageCount);
-  return m_library->GetName() + " " + page;
+  HLibPageToStr pages;
+  pages.SetPage(m_page + 1, m_pageCount);
+  return TakeText(HLibIdToStr().Convert(m_library->Id())) + " " + TakeText(pages.Convert(0));
 }
 
 void HBodyMarkBrowser::Layout(HBodyMarkLibDef* library, int32_t page, int32_t item) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "zivudid/component/patient/annotation/HBodyMark.h"
 #include "zivudid/component/patient/annotation/HPointListPicture.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 
@@ -18,7 +19,6 @@ class HButton;
 class HMultiEncoderResApplicant;
 class HSinglePtn;
 
-constexpr int32_t BODYMARK_BROWSER_ID = 848;
 // To the layer: a thumbnail was picked (parameter: the mark's id, data:
 // library id << 16 | index on the page); are the marks shown (parameter 9);
 // the first mark of the active area; the page numbers (parameter 65).
@@ -30,10 +30,9 @@ constexpr int32_t BODYMARK_MAIL_PAGE = 3769;
 constexpr int32_t BODYMARK_MAIL_LIBRARY_SHOWN = 3768;
 constexpr int32_t BODYMARK_MAIL_PAGE_SHOWN = 3770;
 // To the browser: the page by an offset (parameter, signed); the selected
-// item; put the pointer into the strip.
+// item (the pointer into the strip is the marker's mail).
 constexpr int32_t BODYMARK_BROWSER_MAIL_TURN_PAGE = 3772;
 constexpr int32_t BODYMARK_BROWSER_MAIL_SELECTED = 27500;
-constexpr int32_t BODYMARK_BROWSER_MAIL_POINTER_IN = 27501;
 
 // A mark dragged out of the browser onto a dock: the layer is told the drag
 // starts (parameter 0; data: the drag) or its picture went (parameter 1),

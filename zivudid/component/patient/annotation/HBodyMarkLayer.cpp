@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "src/kernel/HInputMails.h"
+#include "zivudid/component/patient/annotation/HAnnotationConverters.h"
 #include "zivudid/component/patient/annotation/HAnnotationFile.h"
 #include "zivudid/component/patient/annotation/HBodyMarkBrowser.h"
 #include "zivudid/component/patient/annotation/HBodyMarkPresetParam.h"
@@ -217,17 +218,7 @@ void HBodyMarkDock::ShowDropHighlight(bool on) {
   if (m_dropHighlight) return;
   const int32_t w = GetRect().Width(), h = GetRect().Height();
   m_dropHighlight = new HSinglePtn(this, -1, 0, 0, w, h);
-  std::vector<HPatternPoint> outline;
-  const auto x0 = static_cast<int16_t>(GetX()), y0 = static_cast<int16_t>(GetY());
-  for (int32_t x = 0; x < w; ++x) {
-    outline.push_back({static_cast<int16_t>(x0 + x), y0});
-    outline.push_back({static_cast<int16_t>(x0 + x), static_cast<int16_t>(y0 + h - 1)});
-  }
-  for (int32_t y = 1; y + 1 < h; ++y) {
-    outline.push_back({x0, static_cast<int16_t>(y0 + y)});
-    outline.push_back({static_cast<int16_t>(x0 + w - 1), static_cast<int16_t>(y0 + y)});
-  }
-  m_dropHighlight->AppendPoints(outline.data(), static_cast<int32_t>(outline.size()));
+  AppendOutline(m_dropHighlight, GetX(), GetY(), w, h);
   m_dropHighlight->SetColor(0x00FF00);
   m_dropHighlight->SetMouseTransparent(true);
   if (IsShown()) m_dropHighlight->Show();
@@ -237,11 +228,27 @@ bool HBodyMarkDock::DragOver(const HRect& picture) {
   const bool adds = Inside(picture, GetRect()) && !AllSlotsFull();
   ShowDropHighlight(adds);
   if (adds) return true;
-  return std::any_of(m_marks.begin(), m_marks.end(), [&](HBodyMarkCtrl* m) { return m && Inside(picture, m->GetRect()); });
+  // A picture wholly over a mark would replace it: that mark is framed.
+  for (HBodyMarkCtrl* m : m_marks)
+    if (m && Inside(picture, m->GetRect())) {
+      if (!m_hover) m->ShowHighlight();
+      m_hover = true;
+      return true;
+    }
+  HideMarkHighlights();
+  return false;
+}
+
+void HBodyMarkDock::HideMarkHighlights() {
+  if (!m_hover) return;
+  m_hover = false;
+  for (HBodyMarkCtrl* m : m_marks)
+    if (m) m->HideHighlight();
 }
 
 bool HBodyMarkDock::Drop(const HBodyMarkDrag& drag) {
   ShowDropHighlight(false);
+  HideMarkHighlights();
   const HRect& r = drag.rect;
   const HRect& dock = GetRect();
   if (!Inside(r, dock)) return false;
@@ -649,6 +656,11 @@ void HBodyMarkLayer::OnMail(HMessage& record) {
       return;
     }
     case BODYMARK_MAIL_PAGE:
+      // The page numbers the soft keys and help texts print.
+      if (HAnnotationConverters* shared = AnnotationConverters()) {
+        const auto v = static_cast<uint32_t>(record.data);
+        shared->libraryPage.SetPage(static_cast<int32_t>(v >> 16), static_cast<int32_t>(v & 0xFFFF));
+      }
       return;
     case INPUT_MAIL_RIGHT_BUTTON:
       // From the browser: the newest mark goes.

@@ -114,7 +114,11 @@ class HBodyMarkDock : public HGraphGroup {
   // slot at its place; true when a mark was laid.
   bool Drop(const HBodyMarkDrag& drag);
   bool DropHighlightShown() const { return m_dropHighlight != nullptr; }
-  void EndDrag() { ShowDropHighlight(false); }
+  void EndDrag() {
+    ShowDropHighlight(false);
+    HideMarkHighlights();
+  }
+  void HideMarkHighlights();
 
  private:
   // Reports the slot's record to the image area, which keeps it with the
@@ -129,6 +133,7 @@ class HBodyMarkDock : public HGraphGroup {
   HBodyMarkPosiMng* m_positions;  // the layer's
   void ShowDropHighlight(bool on);
   HSinglePtn* m_dropHighlight = nullptr;  // a child
+  bool m_hover = false;                   // a mark is framed under a dragged picture
 };
 
 class HBodyMarkLayer : public HLayer {

@@ -13,7 +13,9 @@
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HMail.h"
 #include "support/TempRoot.h"
+#include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/arch/HInputResManager.h"
+#include "zivudid/component/patient/annotation/HAnnotationConverters.h"
 #include "zivudid/component/patient/annotation/HBodyMark.h"
 #include "zivudid/component/patient/annotation/HBodyMarkBrowser.h"
 #include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
@@ -312,6 +314,87 @@ TEST_F(BodyMarks, TheControlShowsItsPictogramAndTurnsItsMarkerWithTheEncoder) {
   EXPECT_EQ(std::pair(x, y), std::pair(105, 207));
 }
 
+// What a converter gives for a value, released.
+std::string TextOf(const HParamToStr& c, intptr_t value) {
+  char* text = c.Convert(value);
+  std::string out = text ? text : "<none>";
+  delete[] text;
+  return out;
+}
+
+TEST_F(BodyMarks, TheConvertersPrintTheirValuesAsTheKeysShowThem) {
+  // A language whose words differ from the source texts.
+  static const char kWords[] = "On\0Ein\0Off\0Aus\0Mid\0Mittel\0English\0Englisch\0Chinese#02\0Chinesisch";
+  LoadDictionary(kWords, sizeof kWords);
+  const HAnnotationConverters& c = InstallAnnotationConverters();
+  EXPECT_EQ(&InstallAnnotationConverters(), &c) << "made once";
+  HBoolToStrWithValue shown("On", "Off");
+  HBoolToStrWithValue hidden("On", "Off");
+  shown.SetValue(true);
+  HLibPageToStr fresh, second, long1;
+  second.SetPage(2, 5);
+  long1.SetPage(1000, 1000);
+  HSizeToStr big(2), wrapped(4);
+  HSizeToStr stepped(2);
+  stepped.Step();
+  const char* arrow = "Big";
+  const HBodyMarkLibDef* abdomen = HBodyMarkLibPool::Instance().Find(1006);
+  ASSERT_NE(abdomen, nullptr);
+  struct Case {
+    const HParamToStr* converter;
+    intptr_t value;
+    std::string text;
+  };
+  for (const Case& k : {
+           Case{&c.libraryId, 0, ""},
+           Case{&c.libraryId, 1006, abdomen->GetName()},
+           Case{&c.libraryId, 4321, ""},       // names no library
+           Case{&fresh, 0, "(0/0)"},
+           Case{&second, 77, "(2/5)"},         // the value is not used
+           Case{&long1, 0, "(1000/100"},       // cut at nine characters
+           Case{&shown, 0, "Ein"},
+           Case{&hidden, 1, "Aus"},
+           Case{&c.commentSwitch, 1, "Aus"},   // set: the key hides the comments
+           Case{&c.commentSwitch, 0, "Ein"},
+           Case{&c.commentEnglish, 1, "Englisch"},
+           Case{&c.commentEnglish, 0, "Chinesisch"},
+           Case{&c.commentFontSize, 0, "Mittel"},
+           Case{&big, 0, "Big"},
+           Case{&wrapped, 0, "Mittel"},
+           Case{&stepped, 0, "Small"},         // round after Big
+           Case{&c.arrowSize, reinterpret_cast<intptr_t>(arrow), "Big"},
+           Case{&c.arrowSize, 0, "<none>"},
+           Case{&c.commentText, reinterpret_cast<intptr_t>("Mid"), "Mid"},  // not translated
+       })
+    EXPECT_EQ(TextOf(*k.converter, k.value), k.text) << k.text;
+  UnloadLanguage();
+}
+
+// The marker carried over its 56 x 70 mark at (100, 200).
+TEST(BodyMarkProbeDrag, TheMarkerStaysInsideItsMarkAndAPushBelowHandsThePointerOn) {
+  const HRect mark(100, 200, 156, 270);
+  struct Case {
+    HRect probe;
+    int32_t dx, dy, mx, my;
+    bool toBrowser;
+  };
+  const HRect small(120, 227, 136, 243);
+  for (const Case& c : {
+           Case{small, 5, -3, 5, -3, false},
+           Case{small, -30, 0, -20, 0, false},          // stops at the left edge
+           Case{small, 40, 0, 20, 0, false},            // and at the right one
+           Case{small, 0, -40, 0, -27, false},          // and at the top
+           Case{small, 0, 37, 0, 37, false},            // 10 below the bottom
+           Case{small, 0, 38, 0, 27, true},             // 11: back to the bottom, the pointer goes on
+           Case{HRect(100, 227, 156, 243), 5, 2, 0, 2, false},  // as wide as the mark: no sideways step
+           Case{HRect(120, 200, 136, 270), 3, 5, 3, 0, false},  // as high: no step up or down
+       }) {
+    int32_t mx = -99, my = -99;
+    EXPECT_EQ(HBodyMarkProbeCtrl::ClampDrag(c.probe, mark, c.dx, c.dy, mx, my), c.toBrowser) << c.dx << "," << c.dy;
+    EXPECT_EQ(std::pair(mx, my), std::pair(c.mx, c.my)) << c.dx << "," << c.dy;
+  }
+}
+
 TEST_F(BodyMarks, AMarkWithoutProbeNeverEdits) {
   HPointList picture = HPointListPicture::Make(56, 70, 0, 0, 0);
   HPointListPicture::AddPoint(picture, 1, 1);
@@ -460,6 +543,11 @@ TEST_F(BodyMarks, ADroppedPictureTakesAFreeSlotWhereItLiesOrReplacesTheMarkUnder
   // where it stood.
   EXPECT_FALSE(dock->DragOver(HRect(400, 200, 432, 240)));
   EXPECT_FALSE(dock->Drop(drag(5, HRect(400, 200, 432, 240))));
+  EXPECT_TRUE(dock->DragOver(HRect(205, 110, 237, 150)));
+  EXPECT_TRUE(dock->GetMark(0)->HighlightShown()) << "the mark it would replace is framed";
+  EXPECT_FALSE(dock->GetMark(1)->HighlightShown());
+  EXPECT_FALSE(dock->DragOver(HRect(400, 200, 432, 240)));
+  EXPECT_FALSE(dock->GetMark(0)->HighlightShown()) << "and no longer once the picture leaves it";
   EXPECT_TRUE(dock->DragOver(HRect(205, 110, 237, 150)));
   ASSERT_TRUE(dock->Drop(drag(5, HRect(205, 110, 237, 150))));
   EXPECT_EQ(dock->GetMark(0)->BodyMarkId(), 5);
