@@ -329,6 +329,10 @@ void HGroupBox::OnChildNotify(HChildMessage& record) {
         NotifyParent(GN_FOCUS_REQUEST, 0, reinterpret_cast<intptr_t>(this));
       }
       Tell();
+    } else if (!m_focused) {
+      // The checked button asked again from outside the box (a click on it,
+      // or into an edit it carries): the box takes the focus back to it.
+      NotifyParent(GN_FOCUS_REQUEST, 0, reinterpret_cast<intptr_t>(this));
     }
     return;
   }

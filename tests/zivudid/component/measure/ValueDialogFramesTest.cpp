@@ -1,6 +1,6 @@
 // The typed-value dialogs as the screen shows them, where the measurement
 // opens them: heart rate with its edit, up-down and unit, and RAP with its
-// ten already typed.
+// four pressures and the custom entry holding a pressure typed before.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -20,14 +20,16 @@ class ValueDialogFrames : public WidgetHarness {
 };
 
 TEST_F(ValueDialogFrames, TheHeartRateAndRapDialogsLookAsRecorded) {
-  const HMeasInputDlgPlace hr = HMeasInputDlgPlace::ForKind(0);
-  const HMeasInputDlgPlace rap = HMeasInputDlgPlace::ForKind(3);
+  const HMeasInputDlgPlace hr = HMeasInputDlgPlace::Centred(HHRMenuInputDlg::kWidth, HHRMenuInputDlg::kHeight);
+  const HMeasInputDlgPlace rap =
+      HMeasInputDlgPlace::Centred(HRAPMenuInputDlg::kAskedWidth, HRAPMenuInputDlg::kAskedHeight);
   const struct {
     const char* golden;
     std::unique_ptr<HBaseDialog> dialog;
   } cases[] = {
-      {"meas_input_hr.png", std::make_unique<HHRInputDlg>(nullptr, 0, hr.x, hr.y, hr.width, hr.height)},
-      {"meas_input_rap.png", std::make_unique<HRAPInputDlg>(nullptr, 0, rap.x, rap.y, rap.width, rap.height)},
+      {"meas_input_hr.png", std::make_unique<HHRMenuInputDlg>(nullptr, 0, hr.x, hr.y, hr.width, hr.height)},
+      {"meas_input_rap.png",
+       std::make_unique<HRAPMenuInputDlg>(nullptr, rap.x, rap.y, rap.width, rap.height, 10)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.golden);

@@ -38,17 +38,21 @@ class ValueEntry : public WidgetHarness {
     SetGestationDays(m_gestation);
   }
   // Whether OK ends the dialog with the texts typed; a dialog that refuses
-  // keeps running, answers nothing and says why.
-  bool Accepts(HBaseDialog& dialog) {
+  // keeps running, answers nothing and says why (an error box when the
+  // refusal names no caption).
+  bool Accepts(HBaseDialog& dialog, const std::string& refusal = "Information: Please input the legal data",
+               bool error = false) {
     if (auto* boxes = dynamic_cast<HCommonDlgManager*>(FindObjectById(COMMON_DLG_MANAGER_ID)))
       boxes->SetPresenter(&m_stand);
     shown.shown.clear();
+    shown.errors.clear();
     dialog.OnOK();
     const bool accepted = dialog.GetResult() == DIALOG_OK;
+    std::vector<std::string>& said = error ? shown.errors : shown.shown;
     if (!accepted) {
-      EXPECT_EQ(shown.shown, std::vector<std::string>{"Information: Please input the legal data"});
+      EXPECT_EQ(said, std::vector<std::string>{refusal});
     } else {
-      EXPECT_TRUE(shown.shown.empty());
+      EXPECT_TRUE(said.empty());
     }
     return accepted;
   }
@@ -62,7 +66,7 @@ class ValueEntry : public WidgetHarness {
 
 TEST_F(ValueEntry, EachDialogAcceptsItsRangeAndRefusesWhatLiesBeyond) {
   struct Case {
-    int32_t dialog;  // 0 heart rate, 1 height and weight, 2 PSA, 3 RAP
+    int32_t dialog;  // 0 heart rate, 1 height and weight, 2 PSA
     const char* first;
     const char* second;
     bool accepted;
@@ -71,14 +75,14 @@ TEST_F(ValueEntry, EachDialogAcceptsItsRangeAndRefusesWhatLiesBeyond) {
       {0, "", "", false},       {0, "8a", "", false},   {1, "170", "30.5", true},   {1, "301", "30", false},
       {1, "19", "30", false},   {1, "170", "150", true}, {1, "170", "151", false},  {1, "170", "", false},
       {2, "100", "", true},     {2, "100.01", "", false}, {2, "0.01", "", true},    {2, "0", "", false},
-      {2, "12.5", "", true},    {3, "50", "", true},    {3, "50.01", "", false},    {3, "0.01", "", true},
+      {2, "12.5", "", true},
   };
   for (const Case& c : cases) {
     std::unique_ptr<HBaseDialog> dialog;
     HEditText* first = nullptr;
     HEditText* second = nullptr;
     if (c.dialog == 0) {
-      auto* d = new HHRInputDlg(nullptr, 0, 230, 148, 200, 120);
+      auto* d = new HHRMenuInputDlg(nullptr, 0, 509, 234, 323, 183);
       first = d->GetEdit();
       dialog.reset(d);
     } else if (c.dialog == 1) {
@@ -87,15 +91,44 @@ TEST_F(ValueEntry, EachDialogAcceptsItsRangeAndRefusesWhatLiesBeyond) {
       second = d->GetWeightEdit();
       dialog.reset(d);
     } else {
-      auto* d = c.dialog == 2 ? static_cast<HDecimalInputDlg*>(new HPSAInputDlg(nullptr, 0))
-                              : new HRAPInputDlg(nullptr, 0, 230, 148, 200, 120);
+      auto* d = new HPSAInputDlg(nullptr, 0);
       first = d->GetEdit();
       dialog.reset(d);
     }
     first->SetText(c.first);
     if (second) second->SetText(c.second);
-    EXPECT_EQ(Accepts(*dialog), c.accepted) << dialog->GetClassName() << " " << c.first << " " << c.second;
+    const char* refusal = c.dialog == 0 ? "Information: Input Invalid" : "Information: Please input the legal data";
+    EXPECT_EQ(Accepts(*dialog, refusal), c.accepted) << dialog->GetClassName() << " " << c.first << " " << c.second;
   }
+}
+
+// A refused heart rate leaves the rate at 0, the caret at the text's end,
+// the focus in the edit and the pointer on OK; an accepted one is the value.
+TEST_F(ValueEntry, TheHeartRateRefusedKeepsTheEditAndTheAcceptedIsTheValue) {
+  HHRMenuInputDlg dialog(nullptr, 0, 509, 234, 323, 183);
+  int32_t okX = 0, okY = 0, homeX = 0, homeY = 0;
+  dialog.GetOkCentre(okX, okY);
+  EXPECT_EQ(okX, 509 + 20 + 56);
+  EXPECT_EQ(okY, 234 + 110 + 19);
+  Script({[&] {
+            dialog.GetEdit()->SetText("181");
+            dialog.GetEdit()->SetCaretPos(0);
+            EXPECT_FALSE(Accepts(dialog, "Information: Input Invalid"));
+          },
+          [&] {
+            EXPECT_TRUE(dialog.IsRunning());
+            EXPECT_EQ(dialog.GetEdit()->GetCaret(), 3);
+            EXPECT_EQ(dialog.GetFocusLeaf(), dialog.GetEdit());
+            dialog.GetPointerHome(homeX, homeY);
+            EXPECT_EQ(dialog.GetValue(), 0);
+            dialog.GetEdit()->SetText("72");
+            EXPECT_TRUE(Accepts(dialog));
+          }});
+  dialog.DoModal();
+  EXPECT_TRUE(ScriptDone());
+  EXPECT_EQ(homeX, okX);
+  EXPECT_EQ(homeY, okY);
+  EXPECT_EQ(dialog.GetValue(), 72);
 }
 
 TEST_F(ValueEntry, TheHeartRatesUpDownStepsWithinThirtyToOneHundredEighty) {
@@ -103,9 +136,10 @@ TEST_F(ValueEntry, TheHeartRatesUpDownStepsWithinThirtyToOneHundredEighty) {
     const char* from;
     intptr_t up;
     const char* to;
-  } cases[] = {{"180", 1, "180"}, {"30", 0, "30"}, {"100", 1, "101"}, {"100", 0, "99"}, {"179", 1, "180"}};
+  } cases[] = {{"180", 1, "180"}, {"30", 0, "30"}, {"100", 1, "101"}, {"100", 0, "99"}, {"179", 1, "180"},
+               {"", 1, "30"}};
   for (const Case& c : cases) {
-    HHRInputDlg dialog(nullptr, 0, 230, 148, 200, 120);
+    HHRMenuInputDlg dialog(nullptr, 0, 509, 234, 323, 183);
     dialog.GetEdit()->SetText(c.from);
     HChildMessage step{0x4000, WN_UP_DOWN, 0, c.up, 0};
     dialog.OnChildMail(step);
@@ -118,10 +152,131 @@ TEST_F(ValueEntry, TheHeartRatesUpDownStepsWithinThirtyToOneHundredEighty) {
   EXPECT_STREQ(body.GetWeightEdit()->GetText(), "150") << "the weight's own up-down, kept at its top";
 }
 
-TEST_F(ValueEntry, TheRapDialogOpensWithTenTyped) {
-  HRAPInputDlg dialog(nullptr, 0, 230, 148, 200, 120);
-  EXPECT_STREQ(dialog.GetEdit()->GetText(), "10.0");
-  EXPECT_FLOAT_EQ(dialog.GetFloat(), 10.0f);
+// The pressure the caller had stands in the custom edit, caret at its end,
+// unless it is none or one the edit refuses; no choice is checked.
+TEST_F(ValueEntry, TheRapDialogOpensWithTheInitialPressureTypedAndNoChoice) {
+  const struct {
+    int32_t initial;
+    const char* text;
+  } cases[] = {{-1, ""}, {0, "0"}, {10, "10"}, {50, "50"}, {51, ""}, {60, ""}};
+  for (const auto& c : cases) {
+    HRAPMenuInputDlg dialog(nullptr, 509, 234, 350, 300, c.initial);
+    HEditText* edit = dialog.GetCustom()->GetEdit();
+    EXPECT_STREQ(edit->GetText(), c.text) << c.initial;
+    EXPECT_EQ(edit->GetCaret(), edit->GetTextLength());
+    EXPECT_EQ(dialog.GetChecked(), 0);
+    EXPECT_EQ(dialog.GetWidth(), 323);
+    EXPECT_EQ(dialog.GetHeight(), 341);
+    EXPECT_EQ(dialog.GetValue(), c.initial);
+  }
+}
+
+TEST_F(ValueEntry, TheRapStepWrapsOverTheFiveChoices) {
+  const struct {
+    int32_t from, steps;
+    bool forward;
+    int32_t to;
+  } cases[] = {
+      {4, 1, true, 5},  {5, 1, true, 1},  {1, 1, false, 5}, {3, 1, false, 2}, {2, 7, true, 4},  {3, 6, false, 2},
+      {0, 1, true, 1},  {0, 1, false, 4}, {0, 5, true, 5},  {0, 0, false, 5}, {-1, 3, true, 3}, {2, -1, true, 1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(HRAPMenuInputDlg::StepPosition(c.from, c.steps, c.forward), c.to)
+        << c.from << (c.forward ? " + " : " - ") << c.steps;
+  // The knob's step checks the choice it lands on, and that one alone.
+  HRAPMenuInputDlg dialog(nullptr, 509, 234, 350, 300, -1);
+  const struct {
+    uint16_t param;
+    intptr_t steps;
+    int32_t checked;
+  } turns[] = {{2, 4, 4}, {2, 1, 5}, {2, 1, 1}, {3, 1, 5}, {3, 2, 3}};
+  for (const auto& t : turns) {
+    HMessage turn(nullptr, 0, INPUT_MAIL_KNOB_STEP, t.param, t.steps);
+    dialog.OnBroadcast(turn);
+    EXPECT_EQ(dialog.GetChecked(), t.checked);
+    int32_t marked = 0;
+    for (int32_t p = 1; p <= HRAPMenuInputDlg::kChoices; ++p) marked += dialog.GetChoice(p)->IsSelected() ? 1 : 0;
+    EXPECT_EQ(marked, 1);
+  }
+}
+
+// What OK answers for the choice made, as the group box reports it.
+TEST_F(ValueEntry, TheRapOkAnswersTheChoiceOrTheTypedPressure) {
+  const struct {
+    int32_t initial, position;
+    const char* typed;
+    bool accepted;
+    int32_t value;
+  } cases[] = {
+      {-1, 1, "", true, 0},   {-1, 2, "", true, 5},   {-1, 3, "", true, 10},     {-1, 4, "", true, 15},
+      {-1, 5, "", true, -1},  {-1, 5, "50", true, 50}, {-1, 5, "0", true, 0},   {-1, 5, "51", false, -1},
+      {12, 0, "12", true, 12}, {60, 0, "", true, 60},  {7, 5, "99", false, 7},  {7, 2, "99", true, 5},
+  };
+  for (const auto& c : cases) {
+    HRAPMenuInputDlg dialog(nullptr, 509, 234, 350, 300, c.initial);
+    HEditText* edit = dialog.GetCustom()->GetEdit();
+    edit->SetText(c.typed);
+    edit->SetCaretPos(0);
+    if (c.position > 0) {
+      // A click: the choice asks for the focus, its release marks it, and
+      // the group box reports the position.
+      HRadioButton* choice = dialog.GetChoice(c.position);
+      choice->SetFocus();
+      choice->NotifyParent(WN_LEFT_RELEASE, 0, reinterpret_cast<intptr_t>(choice));
+      ASSERT_EQ(dialog.GetChecked(), c.position);
+      HChildMessage chosen{HRAPMenuInputDlg::kGroupId, WN_GROUP_CHANGED, static_cast<uint16_t>(c.position), 0, 0};
+      dialog.OnChildMail(chosen);
+    }
+    EXPECT_EQ(Accepts(dialog, "Input Invalid", true), c.accepted) << c.position << " " << c.typed;
+    EXPECT_EQ(dialog.GetValue(), c.value) << c.position << " " << c.typed;
+    if (!c.accepted) {
+      EXPECT_EQ(edit->GetCaret(), edit->GetTextLength()) << "the caret goes to the end";
+    }
+  }
+  HRAPMenuInputDlg cancelled(nullptr, 509, 234, 350, 300, 10);
+  cancelled.OnCancel();
+  EXPECT_EQ(cancelled.GetResult(), DIALOG_CANCEL);
+  EXPECT_EQ(cancelled.GetValue(), -1);
+}
+
+// Running: the keys go to the custom edit, Tab leaves it for OK and a
+// click into it brings them back; typing there picks the custom entry, and
+// Enter in it is OK; mail 58 is OK as well.
+TEST_F(ValueEntry, TheRapDialogTakesATypedPressureWithEnter) {
+  for (const bool byEnter : {true, false}) {
+    HRAPMenuInputDlg dialog(nullptr, 509, 234, 350, 300, -1);
+    HGraphObject* leaf = nullptr;
+    HGraphObject* afterTab = nullptr;
+    HEditText* edit = dialog.GetCustom()->GetEdit();
+    Script({[&] {
+              leaf = dialog.GetFocusLeaf();
+              Key(KEY_TAB);
+            },
+            [&] {
+              afterTab = dialog.GetFocusLeaf();
+              const HRect& r = edit->GetRect();
+              Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+            },
+            [&] {
+              EXPECT_EQ(dialog.GetFocusLeaf(), edit) << "the click brings the keys back";
+              Type("20");
+            },
+            [&] {
+              EXPECT_EQ(dialog.GetChecked(), HRAPMenuInputDlg::kChoices);
+              if (byEnter) {
+                Key(KEY_ENTER);
+              } else {
+                HMessage select(nullptr, 0, INPUT_MAIL_SELECT, 0, 0);
+                dialog.OnMail(select);
+              }
+            }});
+    EXPECT_EQ(dialog.DoModal(), DIALOG_OK);
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_EQ(leaf, edit);
+    ASSERT_NE(afterTab, nullptr);
+    EXPECT_EQ(afterTab->GetObjectId(), DIALOG_OK_ID);
+    EXPECT_EQ(dialog.GetValue(), 20);
+  }
 }
 
 // The dates a number of days before today.
@@ -222,7 +377,7 @@ TEST_F(ValueEntry, TheRulerOpensItsDialogAndReportsTheConfirmedValue) {
   } cases[] = {
       {27, "12.5", true, {{60, 1002}}, {12.5f}},
       {25, "72", true, {{21, 11000}}, {72.0f}},
-      {28, "", true, {{61, 4002}}, {10.0f}},  // the typed-in 10.0 stands
+      {28, "12", true, {{61, 4002}}, {12.0f}},
       {27, "12.5", false, {}, {}},
   };
   for (const Case& c : cases) {
@@ -245,7 +400,9 @@ TEST_F(ValueEntry, TheRulerOpensItsDialogAndReportsTheConfirmedValue) {
             [&] {
               typedText = typed->GetDialog()->GetClassName();
               if (auto* d = dynamic_cast<HDecimalInputDlg*>(typed->GetDialog())) typedText = d->GetEdit()->GetText();
-              if (auto* d = dynamic_cast<HHRInputDlg*>(typed->GetDialog())) typedText = d->GetEdit()->GetText();
+              if (auto* d = dynamic_cast<HHRMenuInputDlg*>(typed->GetDialog())) typedText = d->GetEdit()->GetText();
+              if (auto* d = dynamic_cast<HRAPMenuInputDlg*>(typed->GetDialog()))
+                typedText = d->GetCustom()->GetEdit()->GetText();
               if (c.ok)
                 typed->GetDialog()->OnOK();
               else
@@ -253,7 +410,7 @@ TEST_F(ValueEntry, TheRulerOpensItsDialogAndReportsTheConfirmedValue) {
             }});
     Settle();
     EXPECT_TRUE(shown) << c.method << ": the dialog ran by itself";
-    EXPECT_EQ(typedText, std::string(c.method == 28 ? "10.0" : c.typed)) << "typed into the edit";
+    EXPECT_EQ(typedText, std::string(c.typed)) << "typed into the edit";
     EXPECT_TRUE(ScriptDone());
     EXPECT_EQ(typed->GetDialog(), nullptr) << "deleted once it ended";
     EXPECT_EQ(typed->IsConfirmed(), c.ok);

@@ -1,10 +1,12 @@
 #include "zivudid/component/measure/calipers/HMeasInputDialogs.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "zivudid/component/measure/model/HGestation.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/simulator/HColorRoleLib.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
@@ -99,39 +101,80 @@ HMeasInputDlgPlace HMeasInputDlgPlace::ForKind(int32_t kind) {
   return {DialogX(), DialogY(), LayoutValue(r.width, r.w), LayoutValue(r.height, r.h)};
 }
 
-// ---------------------------------------------------------------- heart rate
-
-HHRInputDlg::HHRInputDlg(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height)
-    : HMeasMenuInputDlg(parent, id, x, y, width, height) {
-  SetTitle(Translate("HR#01"));
-  m_edit = AddEdit(this, 60, 40, 70, IntRange(kMin, kMax));
-  AddUpDown(this, kEditId, 165, 40);
-  AddButtons(this, 10, height - 40, width - 85, height - 40);
-  AddText(this, 20, 40, 40, Translate("HR#01"));
-  AddText(this, 135, 40, 30, Translate("Bpm"));
-  SetInitialFocus(m_edit);
+HMeasInputDlgPlace HMeasInputDlgPlace::Centred(int32_t width, int32_t height) {
+  return {kScreenWidth / 2 - 175, kScreenHeight / 2 - 150, width, height};
 }
 
-void HHRInputDlg::OnChildMail(HChildMessage& record) {
-  const int32_t notice = record.mailId;
-  if (notice == WN_UP_DOWN && record.senderId == kEditId) {
+// ---------------------------------------------------------------- heart rate
+
+namespace {
+
+constexpr int32_t kHrOkX = 20, kHrButtonY = 110, kMenuButtonWidth = 113, kMenuButtonHeight = 38;
+
+HButton* AddMenuButton(HBaseDialog* d, int32_t id, int32_t x, int32_t y, const char* text, const char* tip) {
+  HButton* b = d->GetFactory()->CreateButton(d, id, x, y, kMenuButtonWidth, kMenuButtonHeight);
+  if (!b) b = new HButton(d, id, x, y, kMenuButtonWidth, kMenuButtonHeight);
+  b->SetText(Translate(text));
+  if (tip) b->SetToolTipText(Translate(tip));
+  return b;
+}
+
+// A text the dialog shows beside its controls, in the dialogs' text colour.
+void AddPaintedText(HBaseDialog* d, int32_t x, int32_t y, int32_t width, const char* text) {
+  HLabel* l = AddText(d, x, y, width + 4, text);
+  l->SetColoredText(HColorRoleLib::Instance().GetColor(4, 0), text);
+}
+
+void ToEnd(HEditText* edit) { edit->SetCaretPos(edit->GetTextLength()); }
+
+}  // namespace
+
+HHRMenuInputDlg::HHRMenuInputDlg(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height)
+    : HMeasMenuInputDlg(parent, id, x, y, width, height) {
+  SetTitle(Translate("HR#01"));
+  m_edit = GetFactory()->CreateEditText(this, kEditId, 80, 40, 151, 31);
+  if (!m_edit) m_edit = new HEditText(this, kEditId, 80, 40, 151, 31);
+  m_edit->SetMaxLength(3);
+  m_edit->SetVerifier(IntRange(kMin, kMax));
+  m_edit->SetFocusIndex(1);
+  new HUpDown(this, kEditId, 231, 40, 20, 33, GetFactory());
+  SetDefaultButton(AddMenuButton(this, DIALOG_OK_ID, kHrOkX, kHrButtonY, "OK", "Press [Set] to save the setup"));
+  AddMenuButton(this, DIALOG_CANCEL_ID, 170, kHrButtonY, "Cancel", "Press [Set] to cancel the setup");
+  for (const auto& [x, text] : {std::pair{30, Translate("HR#01")}, std::pair{260, Translate("Bpm")}})
+    AddPaintedText(this, x, 40, TextWidth(GetDefaultFont(), text), text);
+  SetInitialFocus(m_edit);
+  int32_t px = 0, py = 0;
+  GetOkCentre(px, py);
+  SetPointerHome(px, py);
+}
+
+void HHRMenuInputDlg::GetOkCentre(int32_t& x, int32_t& y) const {
+  x = GetX() + kHrOkX + kMenuButtonWidth / 2;
+  y = GetY() + kHrButtonY + kMenuButtonHeight / 2;
+}
+
+void HHRMenuInputDlg::OnChildMail(HChildMessage& record) {
+  if (record.mailId == WN_UP_DOWN && record.senderId == kEditId) {
     StepEdit(m_edit, record, kMin, kMax);
     return;
   }
   HMeasMenuInputDlg::OnChildMail(record);
 }
 
-void HHRInputDlg::OnOK() {
-  if (m_edit->VerifyText()) {
+void HHRMenuInputDlg::OnOK() {
+  int32_t value = 0;
+  if (m_edit->VerifyText() && m_edit->GetTextAsInt(value)) {
+    m_value = value;
     HMeasMenuInputDlg::OnOK();
-  } else {
-    RefuseInput();
+    return;
   }
-}
-
-int32_t HHRInputDlg::GetInt() {
-  int32_t value = -1;
-  return m_edit->VerifyText() && m_edit->GetTextAsInt(value) ? value : -1;
+  ShowWarningBoxUi(Translate("Input Invalid"));
+  ToEnd(m_edit);
+  m_edit->SetFocus();
+  int32_t px = 0, py = 0;
+  GetOkCentre(px, py);
+  SetPointerHome(px, py);
+  PlacePointer();
 }
 
 // ------------------------------------------------------- height and weight
@@ -265,9 +308,187 @@ HPSAInputDlg::HPSAInputDlg(HObject* parent, int32_t id)
   AddButtons(this, 10, 80, 115, 80);
 }
 
-HRAPInputDlg::HRAPInputDlg(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height)
-    : HDecimalInputDlg(parent, id, x, y, width, height, {"RAP", "mmHg", 0.01f, 50.01f, 22, 156, 185, 15}) {
-  AddButtons(this, width - 190, height - 40, width - 85, height - 40);
-  m_edit->SetText("10.0");
-  m_edit->SetCaretPos(4);
+// ------------------------------------------------- right atrial pressure
+
+void HRAPEditText::OnKey(HMessage& key) {
+  if (key.mailId == INPUT_MAIL_KEY && KeyCodeOf(key) == KEY_ENTER) {
+    NotifyParent(kEnterNotice, 1, 0);
+    return;
+  }
+  HEditText::OnKey(key);
+}
+
+HRAPRadioButton::HRAPRadioButton(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height)
+    : HRadioButton(parent, id, x, y, width, height) {
+  m_edit = new HRAPEditText(this, kEditId, 30, 10, 91, 23);
+  m_edit->SetMaxLength(3);
+  auto* v = new HIntVerifier(kMin, kMax);
+  v->SetAllowEmpty(true);
+  m_edit->SetVerifier(v);
+  auto* unit = new HLabel(this, -1, 125, 10, 60, 23);
+  unit->SetText("mmHg");
+  m_focusedChild = m_edit;
+}
+
+namespace {
+
+struct RapRow {
+  int32_t id, y;
+  const char* text;
+  int32_t mmHg;
+};
+// "0  mmHg" and "5  mmHg" keep two spaces, so that the units line up.
+const RapRow kRapRows[HRAPMenuInputDlg::kChoices - 1] = {
+    {32771, 30, "0  mmHg", 0}, {32772, 70, "5  mmHg", 5}, {32773, 110, "10 mmHg", 10}, {32774, 150, "15 mmHg", 15}};
+
+// The typed pressure: -1 for an empty edit; false for a text the edit refuses.
+bool TypedPressure(HEditText* edit, int32_t& value) {
+  if (!edit->VerifyText()) return false;
+  int32_t typed = 0;
+  value = edit->GetTextLength() == 0 || !edit->GetTextAsInt(typed) ? -1 : typed;
+  return true;
+}
+
+}  // namespace
+
+HRAPMenuInputDlg::HRAPMenuInputDlg(HObject* parent, int32_t x, int32_t y, int32_t width, int32_t height,
+                                   int32_t initial)
+    : HMeasMenuInputDlg(parent, 0, x, y, width, height), m_value(initial) {
+  SetWidth(kWidth);
+  SetHeight(kHeight);
+  SetTitle(Translate("RAP Select or Edit"));
+  HCtrlAbstractFactory* f = GetFactory();
+  const struct {
+    int32_t id, x, focus;
+    const char* text;
+  } buttons[] = {{DIALOG_CANCEL_ID, 180, 8, "Cancel"}, {DIALOG_OK_ID, 30, 7, "OK"}};
+  for (const auto& b : buttons) {
+    HButton* button = f->CreateButton(this, b.id, b.x, 280, kMenuButtonWidth, kMenuButtonHeight);
+    if (!button) button = new HButton(this, b.id, b.x, 280, kMenuButtonWidth, kMenuButtonHeight);
+    button->SetText(Translate(b.text));
+    button->SetFocusIndex(b.focus);
+  }
+  m_group = f->CreateGroupBox(this, kGroupId, 30, 30, 261, 231);
+  if (!m_group) m_group = new HGroupBox(this, kGroupId, 30, 30, 261, 231, f);
+  m_group->SetFocusIndex(1);
+  for (int32_t i = 0; i < kChoices - 1; ++i) {
+    const RapRow& r = kRapRows[i];
+    m_choices[i] = f->CreateRadioButton(m_group, r.id, 30, r.y, 111, 23);
+    if (!m_choices[i]) m_choices[i] = new HRadioButton(m_group, r.id, 30, r.y, 111, 23);
+    m_choices[i]->SetText(Translate(r.text));
+    m_choices[i]->SetFocusIndex(2 + i);
+  }
+  m_custom = new HRAPRadioButton(m_group, kCustomId, 30, 180, 201, 41);
+  m_custom->SetFocusIndex(6);
+  m_choices[kChoices - 1] = m_custom;
+  HRAPEditText* edit = m_custom->GetEdit();
+  edit->SetTextInt(initial);
+  if (initial == -1 || !edit->VerifyText()) edit->SetText("");
+  ToEnd(edit);
+  // The focus waits in the custom entry, which is not checked for it: the
+  // group box holds it as the child its focus goes to, unmarked.
+  m_group->SelectRadio(m_custom);
+  m_custom->SetSelected(false);
+  SetInitialFocus(m_group);
+  SetPointerHome(GetX() + kWidth / 2, GetY() + kHeight / 2);
+}
+
+int32_t HRAPMenuInputDlg::GetChecked() const {
+  for (int32_t p = 1; p <= kChoices; ++p)
+    if (m_choices[p - 1]->IsSelected()) return p;
+  return 0;
+}
+
+int32_t HRAPMenuInputDlg::StepPosition(int32_t c, int32_t n, bool forward) {
+  // A knob's accelerated count may be negative: the remainder is taken
+  // towards minus infinity so that every count lands on a position.
+  const int32_t d = ((n % kChoices) + kChoices) % kChoices;
+  int32_t p = 0;
+  if (forward) {
+    p = c < 1 ? (d + kChoices) % kChoices : (c + d) % kChoices;
+  } else {
+    p = c < 1 ? (kChoices - d) % kChoices : (c - d + kChoices) % kChoices;
+  }
+  return p == 0 ? kChoices : p;
+}
+
+void HRAPMenuInputDlg::Check(int32_t position) {
+  HRadioButton* button = m_choices[position - 1];
+  if (button == m_group->GetFocusedChild()) {
+    button->SetSelected(true);
+  } else {
+    m_group->SelectRadio(button);
+  }
+}
+
+void HRAPMenuInputDlg::Choose(int32_t position) {
+  if (position >= 1 && position < kChoices) {
+    m_value = kRapRows[position - 1].mmHg;
+  } else if (position == kChoices) {
+    int32_t typed = -1;
+    if (TypedPressure(m_custom->GetEdit(), typed)) m_value = typed;
+  }
+}
+
+void HRAPMenuInputDlg::OnBroadcast(HMessage& record) {
+  if (record.mailId == INPUT_MAIL_KNOB_STEP && (record.param == 2 || record.param == 3)) {
+    Check(StepPosition(GetChecked(), static_cast<int32_t>(record.data), record.param == 2));
+    if (m_group->CanTakeFocus()) m_group->SetFocus();
+    return;
+  }
+  HMeasMenuInputDlg::OnBroadcast(record);
+}
+
+void HRAPMenuInputDlg::OnMail(HMessage& record) {
+  if (record.mailId == INPUT_MAIL_SELECT) {
+    OnOK();
+    MarkHandled(record);
+    return;
+  }
+  HMeasMenuInputDlg::OnMail(record);
+}
+
+void HRAPMenuInputDlg::OnChildMail(HChildMessage& record) {
+  if (record.mailId == WN_GROUP_CHANGED && record.senderId == kGroupId) {
+    Choose(record.param);
+    return;
+  }
+  // Typing a pressure picks the custom entry: with none checked, OK would
+  // otherwise drop what was typed.
+  if (record.mailId == WN_TEXT_CHANGED && record.senderId == kEditId && GetChecked() == 0) {
+    m_custom->SetSelected(true);
+    return;
+  }
+  HMeasMenuInputDlg::OnChildMail(record);
+}
+
+void HRAPMenuInputDlg::OnChildNotify(HChildMessage& record) {
+  if (record.mailId == HRAPEditText::kEnterNotice) {
+    OnOK();
+    return;
+  }
+  HMeasMenuInputDlg::OnChildNotify(record);
+}
+
+void HRAPMenuInputDlg::OnOK() {
+  const int32_t position = GetChecked();
+  if (position == kChoices) {
+    HRAPEditText* edit = m_custom->GetEdit();
+    int32_t typed = -1;
+    if (!TypedPressure(edit, typed)) {
+      ShowErrorBoxUi(Translate("Input Invalid"));
+      m_custom->SetFocus();
+      ToEnd(edit);
+      return;
+    }
+    m_value = typed;
+  } else if (position >= 1) {
+    m_value = kRapRows[position - 1].mmHg;
+  }
+  HMeasMenuInputDlg::OnOK();
+}
+
+void HRAPMenuInputDlg::OnCancel() {
+  m_value = -1;
+  HMeasMenuInputDlg::OnCancel();
 }

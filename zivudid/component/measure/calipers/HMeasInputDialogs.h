@@ -2,14 +2,16 @@
 // The small dialogs in which the user types a measurement's value instead of
 // placing calipers: heart rate, height and weight, a date (the last
 // menstrual period, the expected ovulation), serum PSA and right atrial
-// pressure. Each refuses what lies outside its limits with "Please input
-// the legal data" and stays open; OK ends it only with a value it accepts.
+// pressure. Each refuses what lies outside its limits and stays open; OK
+// ends it only with a value it accepts.
 #include <cstdint>
 
 #include "zivudid/framework/widgets/HBaseDialog.h"
+#include "zivudid/framework/widgets/HCheckBox.h"
+#include "zivudid/framework/widgets/HEditText.h"
 
 class HDateEditCtrl;
-class HEditText;
+class HGroupBox;
 class HLabel;
 
 // The plain base of the other measurement input dialogs.
@@ -17,7 +19,8 @@ class HMeasMenuInputDlg : public HBaseDialog {
  public:
   using HBaseDialog::HBaseDialog;
   const char* GetClassName() const override { return "HMeasMenuInputDlg"; }
-  virtual int32_t GetInputKind() const { return -1; }
+  // The value entered, once the dialog has ended with OK; -1 for none.
+  virtual int32_t GetValue() { return -1; }
 };
 
 // Where the layout puts the value dialogs, and their sizes, with the
@@ -26,21 +29,28 @@ struct HMeasInputDlgPlace {
   int32_t x, y, width, height;
   // kind: 0 heart rate, 1 height and weight, 2 dates, 3 RAP.
   static HMeasInputDlgPlace ForKind(int32_t kind);
+  // The heart-rate and RAP dialogs: a little left of and above the middle
+  // of the screen, in the size given.
+  static HMeasInputDlgPlace Centred(int32_t width, int32_t height);
 };
 
-class HHRInputDlg : public HMeasMenuInputDlg {
+class HHRMenuInputDlg : public HMeasMenuInputDlg {
  public:
   static constexpr int32_t kMin = 30, kMax = 180;
-  HHRInputDlg(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
-  const char* GetClassName() const override { return "HHRInputDlg"; }
+  static constexpr int32_t kWidth = 323, kHeight = 183;
+  HHRMenuInputDlg(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
+  const char* GetClassName() const override { return "HHRMenuInputDlg"; }
   void OnChildMail(HChildMessage& record) override;
   void OnOK() override;
-  // The edit's text as an integer; -1 when it holds none.
-  int32_t GetInt();
+  // The rate confirmed by OK; 0 until then.
+  int32_t GetValue() override { return m_value; }
   HEditText* GetEdit() const { return m_edit; }
+  // Where the pointer goes: the middle of OK.
+  void GetOkCentre(int32_t& x, int32_t& y) const;
 
  private:
   HEditText* m_edit;
+  int32_t m_value = 0;
 };
 
 class HHeightWeightDlg : public HMeasMenuInputDlg {
@@ -106,7 +116,7 @@ class HBbtInputDlg : public HInputDateDlg {
 };
 
 // One decimal value with its unit after the edit: serum PSA (0.01 to 100
-// ng/ml) and RAP (0.01 to 50 mmHg, "10.0" typed already).
+// ng/ml).
 class HDecimalInputDlg : public HMeasMenuInputDlg {
  public:
   const char* GetClassName() const override { return "HDecimalInputDlg"; }
@@ -133,8 +143,63 @@ class HPSAInputDlg : public HDecimalInputDlg {
   const char* GetClassName() const override { return "HPSAInputDlg"; }
 };
 
-class HRAPInputDlg : public HDecimalInputDlg {
+// The custom pressure's edit: Enter confirms the dialog it lies in.
+class HRAPEditText : public HEditText {
  public:
-  HRAPInputDlg(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
-  const char* GetClassName() const override { return "HRAPInputDlg"; }
+  // The notification Enter sends up to the dialog.
+  static constexpr int32_t kEnterNotice = 61;
+  using HEditText::HEditText;
+  const char* GetClassName() const override { return "HRAPEditText"; }
+  void OnKey(HMessage& key) override;
+};
+
+// The fifth choice: a radio button that carries the edit of a typed
+// pressure and its unit; keys typed while it has the focus go to the edit.
+class HRAPRadioButton : public HRadioButton {
+ public:
+  static constexpr int32_t kMin = 0, kMax = 50;
+  HRAPRadioButton(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
+  const char* GetClassName() const override { return "HRAPRadioButton"; }
+  HRAPEditText* GetEdit() const { return m_edit; }
+
+ private:
+  HRAPEditText* m_edit;
+};
+
+// The right atrial pressure: 0, 5, 10 or 15 mmHg, or a typed 0 to 50.
+class HRAPMenuInputDlg : public HMeasMenuInputDlg {
+ public:
+  static constexpr int32_t kWidth = 323, kHeight = 341;
+  // What the caller asks for; the layout sets the size above.
+  static constexpr int32_t kAskedWidth = 350, kAskedHeight = 300;
+  static constexpr int32_t kGroupId = 32770, kCustomId = 32775;
+  static constexpr int32_t kChoices = 5;
+
+  HRAPMenuInputDlg(HObject* parent, int32_t x, int32_t y, int32_t width, int32_t height, int32_t initial);
+  const char* GetClassName() const override { return "HRAPMenuInputDlg"; }
+  void OnBroadcast(HMessage& record) override;
+  void OnMail(HMessage& record) override;
+  void OnChildMail(HChildMessage& record) override;
+  void OnChildNotify(HChildMessage& record) override;
+  void OnOK() override;
+  void OnCancel() override;
+  // The pressure in mmHg; -1 for none or after Cancel.
+  int32_t GetValue() override { return m_value; }
+
+  // The checked position, 1 to 5; 0 when none is.
+  int32_t GetChecked() const;
+  // The position a step of n from position c lands on (forward or back).
+  static int32_t StepPosition(int32_t c, int32_t n, bool forward);
+  HGroupBox* GetGroup() const { return m_group; }
+  HRadioButton* GetChoice(int32_t position) const { return m_choices[position - 1]; }
+  HRAPRadioButton* GetCustom() const { return m_custom; }
+
+ private:
+  void Choose(int32_t position);
+  void Check(int32_t position);
+
+  HGroupBox* m_group;
+  HRadioButton* m_choices[kChoices];
+  HRAPRadioButton* m_custom;
+  int32_t m_value;
 };

@@ -66,7 +66,6 @@ void HRulerDialog::RunDialog() {
     return;
   }
   m_dialog = dialog;
-  dialog->SetPointerHome(dialog->GetX() + dialog->GetWidth() / 2, dialog->GetY() + dialog->GetHeight() / 2);
   const std::shared_ptr<bool> alive = m_alive;
   const intptr_t answer = dialog->DoModal();
   if (!*alive) {
@@ -87,12 +86,12 @@ void HRulerDialog::FillResults(std::vector<HRulerValue>& set) {
 }
 
 HBaseDialog* HRulerHR::CreateDialog() {
-  const HMeasInputDlgPlace p = HMeasInputDlgPlace::ForKind(0);
-  return new HHRInputDlg(this, 0, p.x, p.y, p.width, p.height);
+  const HMeasInputDlgPlace p = HMeasInputDlgPlace::Centred(HHRMenuInputDlg::kWidth, HHRMenuInputDlg::kHeight);
+  return new HHRMenuInputDlg(this, 0, p.x, p.y, p.width, p.height);
 }
 
 void HRulerHR::FillFromDialog(HBaseDialog& dialog, std::vector<HRulerValue>& set) {
-  AddTyped(static_cast<float>(static_cast<HHRInputDlg&>(dialog).GetInt()), MEANING_HEART_RATE, UNIT_BPM, set);
+  AddTyped(static_cast<float>(static_cast<HMeasMenuInputDlg&>(dialog).GetValue()), MEANING_HEART_RATE, UNIT_BPM, set);
 }
 
 HBaseDialog* HRulerBody::CreateDialog() {
@@ -138,10 +137,14 @@ void HRulerPSA::FillFromDialog(HBaseDialog& dialog, std::vector<HRulerValue>& se
 }
 
 HBaseDialog* HRulerRAP::CreateDialog() {
-  const HMeasInputDlgPlace p = HMeasInputDlgPlace::ForKind(3);
-  return new HRAPInputDlg(this, 0, p.x, p.y, p.width, p.height);
+  const HMeasInputDlgPlace p =
+      HMeasInputDlgPlace::Centred(HRAPMenuInputDlg::kAskedWidth, HRAPMenuInputDlg::kAskedHeight);
+  // A new measurement has no pressure yet.
+  return new HRAPMenuInputDlg(this, p.x, p.y, p.width, p.height, -1);
 }
 
+// Zero mmHg is a pressure like any other; only -1 means none.
 void HRulerRAP::FillFromDialog(HBaseDialog& dialog, std::vector<HRulerValue>& set) {
-  AddTyped(static_cast<HDecimalInputDlg&>(dialog).GetFloat(), MEANING_RAP, UNIT_MMHG, set);
+  const int32_t value = static_cast<HMeasMenuInputDlg&>(dialog).GetValue();
+  if (value >= 0) set.push_back({MEANING_RAP, UNIT_MMHG, static_cast<float>(value)});
 }
