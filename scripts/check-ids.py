@@ -70,6 +70,9 @@ EXCEPTIONS = {
                    'centre\'s off states'),
     ('mail', 14): ('UI_MAIL_ITEM_STATES CALENDAR_MAIL_OUTSIDE COMBO_MAIL_CLOSED kMailPanelAction',
                    'the UI centre\'s item states; the calendar\'s, the combo box\'s and the TGC panel\'s own notices'),
+    ('mail', 15): ('PANEL_MAIL_SET_TARGET WN_UP_DOWN', 'the logical panel\'s; an up/down control\'s notice'),
+    ('mail', 61): ('PROGRESS_MAIL_SHOW kEnterNotice', 'the progress window\'s; the pressure edit\'s Enter notice '
+                   'to its dialog'),
     ('mail', 16): ('PANEL_MAIL_RELEASE_TARGET WN_FOCUS_LOST', 'the logical panel\'s; a control\'s notice'),
     ('mail', 17): ('PANEL_MAIL_TARGET_RECORD WN_FOCUS_GAINED kSingleB', 'the logical panel\'s; a control\'s notice; '
                    'a display-mode event'),

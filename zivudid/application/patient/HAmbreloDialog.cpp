@@ -77,7 +77,7 @@ void HPatientBaseDialog::ShowDialog() {
 namespace {
 constexpr int32_t kNewTreeViewKind = 47;
 
-void FillCell(HExamListCell* cell, const HExamNodeData* record) { FillExamListCell(*cell, *record); }
+void FillCell(HStudyListColumn* cell, const HExamNodeData* record) { FillExamListCell(*cell, *record); }
 }  // namespace
 
 HPatientExamPanel::HPatientExamPanel(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t w, int32_t h)
@@ -120,7 +120,7 @@ void HPatientExamPanel::Setup(HNewTreeView* list, HPatientArchivesAccess* handle
   m_list = list;
   m_handle = handle;
   m_manager = std::make_unique<HPatientStudyListViewMng>(nullptr, list, &FillCell, handle);
-  for (int32_t c = 0; c < kExamListColumnCount; ++c) m_cells[c] = ExamListCells()[c];
+  for (int32_t c = 0; c < kExamListColumnCount; ++c) m_cells[c] = StudyListColumns()[c];
   m_manager->SetColumns(m_cells, kExamListColumnCount);
   // A header sorts by what its own column shows.
   std::vector<int32_t> kinds;

@@ -136,7 +136,7 @@ class HPatientExamPanel : public HPanelCtrl {
   HPatientArchivesAccess* m_handle = nullptr;
   std::unique_ptr<HPatientStudyListViewMng> m_manager;
   // One cell per column, refilled by every read of the model.
-  HExamListCell m_cells[kExamListColumnCount];
+  HStudyListColumn m_cells[kExamListColumnCount];
   HPatientExamComboFilter m_filter;
   int32_t m_activeSeries = 0, m_pausedSeries = 0;
   std::string m_activeSeriesId;

@@ -25,7 +25,7 @@ LoginFacts& Facts() {
 }
 bool g_browsingSystemArchive = false;
 
-void CopyCellText(HExamListCell& cell, const std::string& text) {
+void CopyCellText(HStudyListColumn& cell, const std::string& text) {
   std::snprintf(cell.text, sizeof cell.text, "%s", text.c_str());
 }
 
@@ -131,13 +131,13 @@ HQueryExpression* HPatientExamComboFilter::BuildExpression() {
 
 // ------------------------------------------------------------ columns
 
-const HExamListCell* ExamListCells() {
-  static const HExamListCell cells[kExamListColumnCount] = {
-      {kExamColumnName, HExamListCell::kText, 1, 0, 0, 1},      {kExamColumnIdent, HExamListCell::kText, 1, 0, 0, 0},
-      {kExamColumnGender, HExamListCell::kText, 1, 0, 0, 1},    {kExamColumnAge, HExamListCell::kText, 0, 1, 0, 1},
-      {kExamColumnImages, HExamListCell::kNumber, 0, 0, 1, 1},  {kExamColumnClips, HExamListCell::kNumber, 0, 0, 1, 1},
-      {kExamColumnState, HExamListCell::kText, 0, 0, 1, 1},     {kExamColumnType, HExamListCell::kText, 0, 0, 1, 1},
-      {kExamColumnDateTime, HExamListCell::kDateTime, 0, 0, 1, 0}, {kExamColumnBackup, HExamListCell::kText, 0, 0, 1, 1},
+const HStudyListColumn* StudyListColumns() {
+  static const HStudyListColumn cells[kExamListColumnCount] = {
+      {kExamColumnName, HStudyListColumn::kText, 1, 0, 0, 1},      {kExamColumnIdent, HStudyListColumn::kText, 1, 0, 0, 0},
+      {kExamColumnGender, HStudyListColumn::kText, 1, 0, 0, 1},    {kExamColumnAge, HStudyListColumn::kText, 0, 1, 0, 1},
+      {kExamColumnImages, HStudyListColumn::kNumber, 0, 0, 1, 1},  {kExamColumnClips, HStudyListColumn::kNumber, 0, 0, 1, 1},
+      {kExamColumnState, HStudyListColumn::kText, 0, 0, 1, 1},     {kExamColumnType, HStudyListColumn::kText, 0, 0, 1, 1},
+      {kExamColumnDateTime, HStudyListColumn::kDateTime, 0, 0, 1, 0}, {kExamColumnBackup, HStudyListColumn::kText, 0, 0, 1, 1},
   };
   return cells;
 }
@@ -163,7 +163,7 @@ int32_t ExamListSortKind(int32_t column) {
 void SetBrowsingSystemArchive(bool on) { g_browsingSystemArchive = on; }
 bool IsBrowsingSystemArchive() { return g_browsingSystemArchive; }
 
-void FillExamListCell(HExamListCell& cell, const HExamNodeData& row) {
+void FillExamListCell(HStudyListColumn& cell, const HExamNodeData& row) {
   switch (cell.infoType) {
     case kExamColumnName: {
       std::string name;
@@ -203,10 +203,10 @@ void FillExamListCell(HExamListCell& cell, const HExamNodeData& row) {
 
 const char* ExamTypeName(int32_t type) { return NameOfCode(kExamTypeNames, type); }
 
-std::string ExamListCellText(const HExamListCell& cell) {
+std::string ExamListCellText(const HStudyListColumn& cell) {
   switch (cell.kind) {
-    case HExamListCell::kNumber: return std::to_string(cell.number);
-    case HExamListCell::kDateTime: {
+    case HStudyListColumn::kNumber: return std::to_string(cell.number);
+    case HStudyListColumn::kDateTime: {
       if (!cell.date.IsValid()) return "";
       char text[96];
       FormatYMDHMS(cell.date.GetYear(), cell.date.GetMonth(), cell.date.GetDay(), cell.time.GetHour(),

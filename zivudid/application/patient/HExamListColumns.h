@@ -58,7 +58,7 @@ enum HExamListColumnType : int32_t {
   kExamColumnClips = 5, kExamColumnState = 6, kExamColumnType = 7, kExamColumnDateTime = 8, kExamColumnBackup = 9,
 };
 // The descriptors and the headers with their widths, in column order.
-const HExamListCell* ExamListCells();
+const HStudyListColumn* StudyListColumns();
 const HExamListColumn* ExamListColumns();
 // The source order that sorts a column as its cells mean it.
 int32_t ExamListSortKind(int32_t column);
@@ -67,11 +67,11 @@ int32_t ExamListSortKind(int32_t column);
 void SetBrowsingSystemArchive(bool on);
 bool IsBrowsingSystemArchive();
 // Fills the cell of its column from the exam; another type leaves it.
-void FillExamListCell(HExamListCell& cell, const HExamNodeData& row);
+void FillExamListCell(HStudyListColumn& cell, const HExamNodeData& row);
 // The translated name of an exam type; empty for none.
 const char* ExamTypeName(int32_t type);
 // What a cell shows, as the list draws it.
-std::string ExamListCellText(const HExamListCell& cell);
+std::string ExamListCellText(const HStudyListColumn& cell);
 
 // The painter of the exam date and time column: the cell's text alone, in
 // white, two pixels in and centred on the painter's own line height (the

@@ -91,6 +91,9 @@ class HReportDataHandler {
   // The name the texts are kept under: the report template's key, which a
   // renamed report keeps.
   virtual std::string ReportName() const;
+  // No handler has default values of its own to fill.
+  virtual void FillDefaults() {}
+  virtual bool HasDefaults() const { return false; }
   HReportDataManager* GetManager() const { return m_manager; }
 
   // The result number a value cell reads: "Last" -2 for kind 0, "Avg" -1

@@ -22,6 +22,10 @@ class HReportTemplate;
 // The exam's comment as the data source's patient data holds it; nothing
 // (text as it was) without a data source.
 void GetExamComment(HDBInterface* source, std::string& text);
+// The report dialogs ask before they open: a report's growth-curve
+// information is built by its growth-curve handler, so nothing is prepared.
+class HReportDataManager;
+inline bool PrepareGrowthCurve(HReportDataManager*) { return false; }
 
 class HReportDataManager {
  public:

@@ -121,7 +121,9 @@ void HGrowCurveSelection::SetExam(int32_t patientIndex, int32_t studyIndex, int3
   m_studyIndex = studyIndex;
   m_seriesIndex = seriesIndex;
   m_fetusNumber = fetus;
-  m_reportTemplate = reportTemplate;
+  // The template is the caller's and may go before a later pick: its order
+  // is read now.
+  m_templateOrder = GrowthReportOrderOf(reportTemplate);
   ReadReportOrder(reader);
   const int32_t count = std::clamp(reader.FetusCount(), 0, FetusNumberSet::kCapacity);
   if (count != m_fetusCount) {
@@ -189,8 +191,7 @@ std::vector<int32_t> InGrowthReportOrder(const std::vector<int32_t>& items, cons
 
 void HGrowCurveSelection::ReadReportOrder(HGrowCurveExamReader& reader) {
   m_reportOrder = reader.ReportItems();
-  const std::vector<int32_t> listed = GrowthReportOrderOf(m_reportTemplate);
-  m_reportOrder.insert(m_reportOrder.end(), listed.begin(), listed.end());
+  m_reportOrder.insert(m_reportOrder.end(), m_templateOrder.begin(), m_templateOrder.end());
 }
 
 void HGrowCurveSelection::SelectFetuses(const FetusNumberSet& fetuses, HGrowCurveExamReader* reader) {

@@ -116,7 +116,8 @@ class HGrowCurveSelection {
   int32_t m_seriesIndex = 0;
   int32_t m_fetusCount = 0;
   bool m_changed = true;
-  const HReportTemplate* m_reportTemplate = nullptr;
+  // The items of the template given with the exam, in its order.
+  std::vector<int32_t> m_templateOrder;
   // The report's order of items, as last read.
   std::vector<int32_t> m_reportOrder;
   FetusNumberSet m_selectedFetuses;

@@ -27,9 +27,9 @@ struct HExamNodeData : HPatientBrowserRow {
   void UpdateDateFromMs();
 };
 
-// One cell of the exam list: which column, and the text, number or date and
-// time it shows.
-struct HExamListCell {
+// One column of the exam list: which column, its value kind and groups, and
+// the text, number or date and time of the cell being shown.
+struct HStudyListColumn {
   enum Kind : int32_t { kNumber = 0, kText = 1, kDateTime = 3 };
   int32_t infoType = 0;
   char text[256] = {};
@@ -40,8 +40,8 @@ struct HExamListCell {
   int32_t kind = kText;
   uint8_t patientLevel = 0, studyLevel = 0, seriesLevel = 0, grouped = 0;
 
-  HExamListCell() = default;
-  HExamListCell(int32_t type, int32_t valueKind, uint8_t patient, uint8_t study, uint8_t series, uint8_t group)
+  HStudyListColumn() = default;
+  HStudyListColumn(int32_t type, int32_t valueKind, uint8_t patient, uint8_t study, uint8_t series, uint8_t group)
       : infoType(type), kind(valueKind), patientLevel(patient), studyLevel(study), seriesLevel(series),
         grouped(group) {}
 };

@@ -35,13 +35,13 @@ void HPatientExamModel::Data(const HModelIndex& index, HVariant& out, int32_t ro
   const HExamNodeData* record = GetRecord(SeriesOfRow(index.Row()));
   if (!record) return;
   // One cell serves the whole column: it means something right after the fill.
-  HExamListCell& cell = m_cells[index.Column()];
+  HStudyListColumn& cell = m_cells[index.Column()];
   m_fill(&cell, record);
   switch (cell.kind) {
-    case HExamListCell::kNumber:
+    case HStudyListColumn::kNumber:
     case 2: out.SetInt(cell.number); return;
-    case HExamListCell::kText: out.SetText(cell.text); return;
-    case HExamListCell::kDateTime: {
+    case HStudyListColumn::kText: out.SetText(cell.text); return;
+    case HStudyListColumn::kDateTime: {
       // As every patient screen writes an exam's date and time.
       if (!cell.date.IsValid()) {
         out.SetText("");
@@ -109,7 +109,7 @@ bool HPatientExamModel::Sort(int32_t kind, int32_t order) {
   return true;
 }
 
-void HPatientExamModel::SetColumns(HExamListCell* cells, int32_t count) {
+void HPatientExamModel::SetColumns(HStudyListColumn* cells, int32_t count) {
   m_cells = cells;
   m_cellCount = cells ? std::max(count, 0) : 0;
 }

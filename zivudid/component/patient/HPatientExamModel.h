@@ -13,7 +13,7 @@
 
 class HPatientExamModel : public HAbstractModel {
  public:
-  using FillRoutine = void (*)(HExamListCell* cell, const HExamNodeData* record);
+  using FillRoutine = void (*)(HStudyListColumn* cell, const HExamNodeData* record);
 
   // Lists the filter's exams (none: every exam), newest first. The source
   // and the filter stay the caller's.
@@ -43,7 +43,7 @@ class HPatientExamModel : public HAbstractModel {
   void NotifyDataChanged(const HModelIndex& topLeft, const HModelIndex& bottomRight) {
     NotifyRangeRemoving(topLeft, bottomRight);
   }
-  void SetColumns(HExamListCell* cells, int32_t count);
+  void SetColumns(HStudyListColumn* cells, int32_t count);
   // Lists again through the filter; the cache stays, the views are not told.
   void SetFilter(HPatientFilter* filter);
   HPatientFilter* GetFilter() const { return m_filter; }
@@ -70,7 +70,7 @@ class HPatientExamModel : public HAbstractModel {
   std::vector<std::vector<HWidgetItemData>> m_header;
   std::map<int32_t, HExamNodeData> m_cache;
   FillRoutine m_fill;
-  HExamListCell* m_cells = nullptr;
+  HStudyListColumn* m_cells = nullptr;
   int32_t m_cellCount = 0;
   std::vector<int32_t> m_sortKinds;
 };

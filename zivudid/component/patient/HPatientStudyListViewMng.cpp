@@ -28,7 +28,7 @@ HPatientStudyListViewMng::~HPatientStudyListViewMng() {
   m_model = nullptr;
 }
 
-void HPatientStudyListViewMng::SetColumns(HExamListCell* cells, int32_t count) { m_model->SetColumns(cells, count); }
+void HPatientStudyListViewMng::SetColumns(HStudyListColumn* cells, int32_t count) { m_model->SetColumns(cells, count); }
 
 void HPatientStudyListViewMng::FollowArchive() {
   m_source->SetArchives(m_access ? m_access->GetArchives() : nullptr);

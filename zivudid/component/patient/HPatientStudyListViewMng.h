@@ -27,7 +27,7 @@ class HPatientStudyListViewMng : public HPatientStudyViewMng {
   const char* GetClassName() const override { return "HPatientStudyListViewMng"; }
   bool HandleUiEvent(int32_t) override { return true; }
 
-  void SetColumns(HExamListCell* cells, int32_t count);
+  void SetColumns(HStudyListColumn* cells, int32_t count);
   // Lists the filter's exams of the archive the handle holds now; the exam
   // of that series becomes the only chosen row, centred when the list is
   // long enough. The choice before the listing is forgotten: its rows name

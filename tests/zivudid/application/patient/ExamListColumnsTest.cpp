@@ -29,7 +29,7 @@ HExamNodeData Exam() {
 }
 
 std::string Shown(int32_t column, const HExamNodeData& exam) {
-  HExamListCell cell = ExamListCells()[column];
+  HStudyListColumn cell = StudyListColumns()[column];
   FillExamListCell(cell, exam);
   return ExamListCellText(cell);
 }

@@ -40,4 +40,8 @@ class HReportDataProviderInterface {
   // False for a condition it does not know.
   virtual bool CheckCondition(int32_t itemId, const std::string& condition) { return false; }
   virtual void GetItemTree(std::vector<ReportItemNode>& tree) {}
+  // No provider places pictures by tag or tests a tag: the template's own
+  // picture nodes and conditions do that work.
+  virtual void GetPictureData(std::vector<HReportDataPair>&) {}
+  virtual bool TestTag(std::string) { return false; }
 };

@@ -63,11 +63,11 @@ class MailLog : public HObject {
 };
 
 // Column 0 the last name, 1 the image count, 2 the exam's date and time.
-HExamListCell g_cells[3] = {HExamListCell(0, HExamListCell::kText, 1, 0, 0, 0),
-                            HExamListCell(1, HExamListCell::kNumber, 0, 0, 1, 0),
-                            HExamListCell(2, HExamListCell::kDateTime, 0, 0, 1, 0)};
+HStudyListColumn g_cells[3] = {HStudyListColumn(0, HStudyListColumn::kText, 1, 0, 0, 0),
+                            HStudyListColumn(1, HStudyListColumn::kNumber, 0, 0, 1, 0),
+                            HStudyListColumn(2, HStudyListColumn::kDateTime, 0, 0, 1, 0)};
 int32_t g_fills = 0;
-void Fill(HExamListCell* cell, const HExamNodeData* record) {
+void Fill(HStudyListColumn* cell, const HExamNodeData* record) {
   ++g_fills;
   if (cell->infoType == 0) std::snprintf(cell->text, sizeof cell->text, "%s", record->TAG_PatientsLastName.c_str());
   if (cell->infoType == 1) cell->number = record->TAG_ImageNumber;
