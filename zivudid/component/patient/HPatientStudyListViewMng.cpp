@@ -28,7 +28,25 @@ HPatientStudyListViewMng::~HPatientStudyListViewMng() {
   m_model = nullptr;
 }
 
-void HPatientStudyListViewMng::SetColumns(HStudyListColumn* cells, int32_t count) { m_model->SetColumns(cells, count); }
+void HPatientStudyListViewMng::SetColumns(HStudyListColumn* cells, int32_t count) {
+  GroupColumns(cells, count, m_groups);
+  m_model->SetColumns(cells, count);
+}
+
+void HPatientStudyListViewMng::GroupColumns(const HStudyListColumn* cells, int32_t count,
+                                            std::vector<int32_t> (&groups)[kColumnGroups]) {
+  for (auto& g : groups) g.clear();
+  for (int32_t c = 0; cells && c < count; ++c) {
+    const HStudyListColumn& cell = cells[c];
+    if (!cell.grouped) continue;
+    if (cell.patientLevel)
+      groups[kPatientGroup].push_back(c);
+    else if (cell.studyLevel)
+      groups[kAgeGroup].push_back(c);
+    else if (cell.seriesLevel)
+      groups[kExamGroup].push_back(c);
+  }
+}
 
 void HPatientStudyListViewMng::FollowArchive() {
   m_source->SetArchives(m_access ? m_access->GetArchives() : nullptr);

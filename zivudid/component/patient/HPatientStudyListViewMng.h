@@ -27,7 +27,12 @@ class HPatientStudyListViewMng : public HPatientStudyViewMng {
   const char* GetClassName() const override { return "HPatientStudyListViewMng"; }
   bool HandleUiEvent(int32_t) override { return true; }
 
+  // The columns also fall into the list's three groups: a grouped column
+  // joins the first of patient, age and exam whose flag it has.
+  enum ColumnGroup : int32_t { kPatientGroup = 0, kAgeGroup = 1, kExamGroup = 2, kColumnGroups = 3 };
   void SetColumns(HStudyListColumn* cells, int32_t count);
+  const std::vector<int32_t>& GetColumnGroup(ColumnGroup group) const { return m_groups[group]; }
+  static void GroupColumns(const HStudyListColumn* cells, int32_t count, std::vector<int32_t> (&groups)[kColumnGroups]);
   // Lists the filter's exams of the archive the handle holds now; the exam
   // of that series becomes the only chosen row, centred when the list is
   // long enough. The choice before the listing is forgotten: its rows name
@@ -68,4 +73,5 @@ class HPatientStudyListViewMng : public HPatientStudyViewMng {
   HPatientArchivesAccess* m_access;
   std::unique_ptr<HExamListSource> m_source;
   HPatientExamModel* m_model = nullptr;
+  std::vector<int32_t> m_groups[kColumnGroups];
 };

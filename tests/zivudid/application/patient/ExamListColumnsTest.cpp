@@ -10,6 +10,7 @@
 #include "WidgetHarness.h"
 #include "zivudid/application/patient/HExamListColumns.h"
 #include "zivudid/application/setup/HUserAccounts.h"
+#include "zivudid/component/patient/HPatientStudyListViewMng.h"
 
 namespace {
 
@@ -32,6 +33,16 @@ std::string Shown(int32_t column, const HExamNodeData& exam) {
   HStudyListColumn cell = StudyListColumns()[column];
   FillExamListCell(cell, exam);
   return ExamListCellText(cell);
+}
+
+// The list's column groups: the ID and the date and time join none,
+// although the ID is marked a patient column, since neither is grouped.
+TEST(ExamListColumns, TheColumnsFallIntoThePatientAgeAndExamGroups) {
+  std::vector<int32_t> groups[HPatientStudyListViewMng::kColumnGroups];
+  HPatientStudyListViewMng::GroupColumns(StudyListColumns(), kExamListColumnCount, groups);
+  EXPECT_EQ(groups[HPatientStudyListViewMng::kPatientGroup], (std::vector<int32_t>{0, 2}));
+  EXPECT_EQ(groups[HPatientStudyListViewMng::kAgeGroup], (std::vector<int32_t>{3}));
+  EXPECT_EQ(groups[HPatientStudyListViewMng::kExamGroup], (std::vector<int32_t>{4, 5, 6, 7, 9}));
 }
 
 TEST(ExamListColumns, EachCellShowsItsPartOfTheExam) {
