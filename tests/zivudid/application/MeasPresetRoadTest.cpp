@@ -948,6 +948,11 @@ TEST_F(MeasPresetRoad, ACustomCalculationInThePropertyDialogIsAddedMovedChangedA
     ClickCentre(dynamic_cast<HGraphObject*>(RunningDialog<HMeasItemPropertyDlg>()->FindChildById(DIALOG_OK_ID)));
     return true;
   };
+  // "Apply" once the property dialog is gone.
+  auto applyWhenClosed = [] {
+    if (RunningDialog<HMeasItemPropertyDlg>()) return false;
+    return Apply();
+  };
   // A click on a row's name (a factory result's, which is not edited in
   // place), then the list's keys to the row wanted.
   auto chooseRow = [property](int32_t clicked, int32_t wanted) {
@@ -971,6 +976,41 @@ TEST_F(MeasPresetRoad, ACustomCalculationInThePropertyDialogIsAddedMovedChangedA
               ClickCentre(wizard()->GetButton(HMeasWizardMainDlg::kComplete));
               return true;
             }};
+  };
+  // The wizard runs its own loop: its formula page alone, the measurement's
+  // results offered; the name and the formula typed, then "Complete".
+  const std::string sumName = "Beagle Sum";
+  auto namedCalc = [&](const std::string& name, const std::string& text) {
+    std::vector<std::function<bool()>> steps = {
+        [&] {
+          if (!formulaPage()) return false;
+          EXPECT_FALSE(wizard()->GetButton(HMeasWizardMainDlg::kNext)->IsOwnEnabled());
+          EXPECT_FALSE(wizard()->GetButton(HMeasWizardMainDlg::kPrev)->IsOwnEnabled());
+          EXPECT_GE(formulaPage()->GetItemList()->GetItemCount(), 2);
+          ClickCentre(formulaPage()->GetNameEdit());
+          TypeOnPcKeyboard("\b\b\b\b\b\b\b");
+          return true;
+        },
+        [&name] {
+          TypeText(name);
+          return true;
+        },
+        [&] {
+          ClickCentre(formulaPage()->GetFormulaEdit());
+          return true;
+        },
+    };
+    const std::vector<std::function<bool()>> typed = typeThenComplete(text);
+    steps.insert(steps.end(), typed.begin(), typed.end());
+    return steps;
+  };
+  // The formula page of a Modify, the caret after the formula.
+  auto formulaEnd = [&] {
+    if (!formulaPage()) return false;
+    EXPECT_EQ(std::string(formulaPage()->GetFormulaEdit()->GetText()), formula);
+    HEditText* edit = formulaPage()->GetFormulaEdit();
+    ClickAt(edit->GetX() + edit->GetWidth() - 4, edit->GetY() + edit->GetHeight() / 2);
+    return true;
   };
   // The tree's first item, then "Property".
   auto propertySteps = [&]() -> std::vector<std::function<bool()>> {
@@ -1009,27 +1049,8 @@ TEST_F(MeasPresetRoad, ACustomCalculationInThePropertyDialogIsAddedMovedChangedA
           EXPECT_TRUE(property()->GetButton(HMeasItemPropertyPanel::kAdd)->IsOwnEnabled());
           return button(HMeasItemPropertyPanel::kAdd);
         },
-        // The wizard runs its own loop: its formula page alone, the
-        // measurement's results offered.
-        [&] {
-          if (!formulaPage()) return false;
-          EXPECT_FALSE(wizard()->GetButton(HMeasWizardMainDlg::kNext)->IsOwnEnabled());
-          EXPECT_FALSE(wizard()->GetButton(HMeasWizardMainDlg::kPrev)->IsOwnEnabled());
-          EXPECT_GE(formulaPage()->GetItemList()->GetItemCount(), 2);
-          ClickCentre(formulaPage()->GetNameEdit());
-          TypeOnPcKeyboard("\b\b\b\b\b\b\b");
-          return true;
-        },
-        [] {
-          TypeText("Beagle Sum");
-          return true;
-        },
-        [&] {
-          ClickCentre(formulaPage()->GetFormulaEdit());
-          return true;
-        },
     });
-    const std::vector<std::function<bool()>> typed = typeThenComplete(formula);
+    const std::vector<std::function<bool()>> typed = namedCalc(sumName, formula);
     steps.insert(steps.end(), typed.begin(), typed.end());
     steps.insert(steps.end(), {
         // Back in the dialog: the new row last and ticked, then moved up to
@@ -1139,7 +1160,92 @@ TEST_F(MeasPresetRoad, ACustomCalculationInThePropertyDialogIsAddedMovedChangedA
     ASSERT_TRUE(op && op->GetEntryCount() > 0);
     EXPECT_EQ(op->GetEntry(0)->itemId, calc);
   }
-  // "Modify": the formula doubled in its second operand; then "Delete".
+  // A second calculation over the first, applied; then the first changed,
+  // which takes the second along: Setup left unsaved keeps every file and
+  // the exam's measurements as applied.
+  const std::string twiceName = "Beagle Twice", twiceFormula = "[" + sumName + "]*2", tripled = "*3";
+  int32_t twice = -1;
+  std::map<std::string, std::string> applied;
+  std::string examApplied;
+  std::vector<std::function<bool()>> over = {
+      [] { return ClickSetupEntry("Measure Preset"); },
+      [] { return Dialog() != nullptr; },
+  };
+  auto append = [](std::vector<std::function<bool()>>& to, const std::vector<std::function<bool()>>& more) {
+    to.insert(to.end(), more.begin(), more.end());
+  };
+  // "Property", the first calculation's row (at the top) chosen, "Modify",
+  // and the text typed after its formula.
+  auto modifySum = [&](const std::string& typed) {
+    std::vector<std::function<bool()>> steps = propertySteps();
+    steps.insert(steps.end(), {
+        [&] {
+          if (!property()) return false;
+          EXPECT_EQ(property()->RowItem(0), calc);
+          return chooseRow(1, 0);
+        },
+        [&] { return button(HMeasItemPropertyPanel::kModify); },
+        formulaEnd,
+    });
+    append(steps, typeThenComplete(typed));
+    return steps;
+  };
+  append(over, propertySteps());
+  over.push_back([&] { return property() && button(HMeasItemPropertyPanel::kAdd); });
+  append(over, namedCalc(twiceName, twiceFormula));
+  over.insert(over.end(), {
+      [&] {
+        if (wizard() || !property()) return false;
+        HMeasItemPropertyPanel* p = property();
+        twice = p->RowItem(p->GetResultList()->GetItemCount() - 1);
+        EXPECT_STREQ(p->GetResultList()->GetItemText(0, p->GetResultList()->GetItemCount() - 1), twiceName.c_str());
+        return ok();
+      },
+      applyWhenClosed,
+      [&] {
+        found = StoredMeasurements();
+        EXPECT_NE(found.find("\"" + twiceName + "*\""), std::string::npos) << found;
+        applied = Files();
+        examApplied = ExamMeasurementsDump();
+        return true;
+      },
+  });
+  append(over, modifySum(tripled));
+  over.insert(over.end(), {
+      [&] {
+        if (wizard() || !property()) return false;
+        const auto* item = dynamic_cast<const HCalcItemDefCustomEx*>(pool()->FindItemDef(calc));
+        EXPECT_STREQ(item ? item->GetFormulaText() : "", "M1+M2*3");
+        for (int32_t r = 0; r < property()->GetResultList()->GetItemCount(); ++r) EXPECT_NE(property()->RowItem(r), twice);
+        return ok();
+      },
+      [&] {
+        if (RunningDialog<HMeasItemPropertyDlg>()) return false;
+        boxes.answer = false;
+        return ClickSetupEntry("Exit");
+      },
+  });
+  {
+    const size_t count = over.size();
+    SetupUser user(std::move(over));
+    RunSetup();
+    ASSERT_EQ(user.done, count) << "the user did not get through Setup";
+    ASSERT_EQ(FindObjectById(SETUP_TREE_DIALOG_ID), nullptr) << "Setup is still open";
+  }
+  EXPECT_EQ(boxes.questions, std::vector<std::string>{"Confirm: Do you want to save?"});
+  ASSERT_GE(twice, 0);
+  ExpectSameFiles(applied);
+  EXPECT_EQ(ExamMeasurementsDump(), examApplied);
+  {
+    const auto* item = dynamic_cast<const HCalcItemDefCustomEx*>(pool()->FindItemDef(calc));
+    EXPECT_STREQ(item ? item->GetFormulaText() : "", "M1+M2");
+    EXPECT_NE(pool()->FindItemDef(twice), nullptr);
+  }
+  boxes.answer = true;
+  boxes.questions.clear();
+
+  // "Modify": the formula doubled in its second operand, which drops the
+  // calculation over it; then "Delete".
   std::vector<std::function<bool()>> again = {
       [] { return ClickSetupEntry("Measure Preset"); },
       [] {
@@ -1148,39 +1254,24 @@ TEST_F(MeasPresetRoad, ACustomCalculationInThePropertyDialogIsAddedMovedChangedA
         return true;
       },
   };
-  const std::vector<std::function<bool()>> modify = propertySteps();
-  again.insert(again.end(), modify.begin(), modify.end());
-  again.insert(again.end(), {
-      [&] {
-        if (!property()) return false;
-        EXPECT_EQ(property()->RowItem(0), calc);
-        return chooseRow(1, 0);
-      },
-      [&] { return button(HMeasItemPropertyPanel::kModify); },
-      [&] {
-        if (!formulaPage()) return false;
-        EXPECT_EQ(std::string(formulaPage()->GetFormulaEdit()->GetText()), formula);
-        HEditText* edit = formulaPage()->GetFormulaEdit();
-        ClickAt(edit->GetX() + edit->GetWidth() - 4, edit->GetY() + edit->GetHeight() / 2);
-        return true;
-      },
-  });
-  const std::vector<std::function<bool()>> doubled = typeThenComplete(doubling);
-  again.insert(again.end(), doubled.begin(), doubled.end());
+  append(again, modifySum(doubling));
   again.insert(again.end(), {
       [&] {
         if (wizard() || !property()) return false;
         const auto* item = dynamic_cast<const HCalcItemDefCustomEx*>(pool()->FindItemDef(calc));
         EXPECT_STREQ(item ? item->GetFormulaText() : "", "M1+M2*2");
+        // The calculation over it went with its old form.
+        for (int32_t r = 0; r < property()->GetResultList()->GetItemCount(); ++r) EXPECT_NE(property()->RowItem(r), twice);
+        EXPECT_NE(pool()->FindItemDef(twice), nullptr) << "nothing is deleted before Apply";
         return ok();
       },
-      [&] {
-        if (RunningDialog<HMeasItemPropertyDlg>()) return false;
-        return Apply();
-      },
+      applyWhenClosed,
       [&] {
         found = StoredMeasurements();
         EXPECT_NE(found.find("\"M1+M2*2\""), std::string::npos) << found;
+        EXPECT_EQ(found.find(twiceName), std::string::npos) << found;
+        EXPECT_EQ(found.find(std::to_string(twice) + ":"), std::string::npos) << found;
+        EXPECT_EQ(pool()->FindItemDef(twice), nullptr);
         EXPECT_EQ(headsResults(), "heads");
         return true;
       },
@@ -1198,10 +1289,7 @@ TEST_F(MeasPresetRoad, ACustomCalculationInThePropertyDialogIsAddedMovedChangedA
         for (int32_t r = 0; r < property()->GetResultList()->GetItemCount(); ++r) EXPECT_NE(property()->RowItem(r), calc);
         return ok();
       },
-      [&] {
-        if (RunningDialog<HMeasItemPropertyDlg>()) return false;
-        return Apply();
-      },
+      applyWhenClosed,
       ExitAfterApply,
   });
   {

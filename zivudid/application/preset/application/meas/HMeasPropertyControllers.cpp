@@ -123,8 +123,32 @@ void HMeasItemPropertyController::BackUpCalcItem(const HCalcItemDefCustomEx& ite
   m_calcBackups.push_back(std::move(b));
 }
 
+bool HMeasItemPropertyController::HasCalcBackUp(int32_t id) const {
+  return std::any_of(m_calcBackups.begin(), m_calcBackups.end(), [&](const CalcItemBackUpInfo& b) { return b.id == id; });
+}
+
+void HMeasItemPropertyController::TakeResultEntry(int32_t itemId, bool checked) {
+  MeasResult taken{itemId, kMeasAddedResultKind, checked, checked, false};
+  // Only a user's own operation is changed in place; a factory one keeps its
+  // entries and gets a stand-in on Apply.
+  auto* op = dynamic_cast<HMeasOpDef*>(GetOpDef());
+  if (op && IsUserOp(op))
+    for (int32_t i = 0; i < op->GetEntryCount(); ++i)
+      if (const HMeasResultEntry* e = op->GetEntry(i); e && e->itemId == itemId) {
+        taken.value = e->code;
+        taken.taken = true;
+        op->RemoveEntry(itemId);
+        break;
+      }
+  m_removedResults.push_back(taken);
+}
+
 void HMeasItemPropertyController::RevertCustomItems() {
-  for (int32_t id : m_addedItems) ThePool().RemoveItemDef(id);
+  auto* op = dynamic_cast<HMeasOpDef*>(GetOpDef());
+  for (int32_t id : m_addedItems) {
+    if (op && IsUserOp(op)) op->RemoveEntry(id);
+    ThePool().RemoveItemDef(id);
+  }
   for (const CalcItemBackUpInfo& b : m_calcBackups) {
     auto* item = dynamic_cast<HCalcItemDefCustomEx*>(ThePool().FindItemDef(b.id));
     if (!item) continue;
@@ -138,16 +162,29 @@ void HMeasItemPropertyController::RevertCustomItems() {
     }
     item->SetFormula(b.formula ? std::make_unique<HFormulaDefCustomEx>(*b.formula) : nullptr);
   }
+  for (const MeasResult& r : m_removedResults) {
+    if (!r.taken || !op || !ThePool().FindItemDef(r.itemId)) continue;
+    HMeasResultEntry e;
+    e.itemId = r.itemId;
+    e.code = r.value;
+    e.enabled = r.first ? 1 : 0;
+    e.second = r.second ? 1 : 0;
+    op->AddEntry(e, -1);
+  }
   m_addedItems.clear();
   m_calcBackups.clear();
   m_deletedItems.clear();
+  m_removedDependants.clear();
+  m_modifiedCalcs.clear();
+  m_removedResults.clear();
   GetItemListCache().Find(GetCategory());
 }
 
 void HMeasItemPropertyController::DeleteMarkedItems() {
-  for (int32_t id : m_deletedItems)
-    if (ThePool().FindItemDef(id)) ThePool().RemoveItemDef(id);
-  if (!m_deletedItems.empty()) GetItemListCache().Find(GetCategory());
+  for (const std::set<int32_t>* marked : {&m_removedDependants, &m_deletedItems})
+    for (int32_t id : *marked)
+      if (ThePool().FindItemDef(id)) ThePool().RemoveItemDef(id);
+  if (!m_deletedItems.empty() || !m_removedDependants.empty()) GetItemListCache().Find(GetCategory());
 }
 
 void HMeasItemPropertyController::GetToolList(int32_t methodCode, std::vector<int32_t>& tools,
@@ -701,10 +738,10 @@ void HMeasItemPropertyPanel::OnMove(int32_t button) {
   UpdateButtons();
 }
 
-std::vector<int32_t> HMeasItemPropertyPanel::OperandCandidates(int32_t skipRow) const {
+std::vector<int32_t> HMeasItemPropertyPanel::OperandCandidates(int32_t skipRow, const std::set<int32_t>& excluded) const {
   std::vector<int32_t> ids;
   for (int32_t r = 0; r < m_results->GetItemCount(); ++r) {
-    if (r == skipRow) continue;
+    if (r == skipRow || excluded.count(RowItem(r))) continue;
     const HBaseMeasItemDefEx* item = ThePool().FindItemDef(RowItem(r));
     if (item && GetUnitBase(item->GetUnit()) == kAngleUnitBase) continue;
     ids.push_back(RowItem(r));
@@ -733,32 +770,66 @@ void HMeasItemPropertyPanel::OnAdd() {
   UpdateButtons();
 }
 
+std::set<int32_t> HMeasItemPropertyPanel::ReplacedBy(int32_t editedId) const {
+  std::set<int32_t> replaced = CollectSubItems(editedId, m_controller.GetCategory());
+  for (int32_t id : m_controller.GetDeletedItems()) replaced.erase(id);
+  return replaced;
+}
+
 void HMeasItemPropertyPanel::OnModify() {
   const int32_t row = SelectedRow();
   auto* edited = row >= 0 ? dynamic_cast<HCalcItemDefCustomEx*>(ThePool().FindItemDef(RowItem(row))) : nullptr;
   if (!edited) return;
-  const int32_t made = RunWizard(new HMeasWizardCalcDataInterfaceForModifyItem(OperandCandidates(row), edited->GetId()),
-                                 (1368 - kWizardWidth) / 2, (768 - kWizardHeight) / 2);
-  if (made >= 0) {
-    auto* result = dynamic_cast<HCalcItemDefCustomEx*>(ThePool().FindItemDef(made));
-    m_controller.BackUpCalcItem(*edited);
-    if (result) {
-      edited->SetName(result->GetName());
-      for (int32_t k = 1; k <= kCopiedProperties; ++k)
-        if (HasIntMapValue(result->Properties(), k)) edited->SetProperty(k, result->GetProperty(k));
-      if (result->GetCustomFormula())
-        edited->SetFormula(std::make_unique<HFormulaDefCustomEx>(*result->GetCustomFormula()));
-    }
-    // The wizard's item only carried the edits.
-    ThePool().RemoveItemDef(made);
-    m_results->SetItemText(0, row, ShownMeasName(edited->GetName()).c_str());
-    m_results->Refresh(0);
-  }
+  // What is computed from the calculation goes with its old form; it can
+  // be no operand of the new one either.
+  const std::set<int32_t> replaced = ReplacedBy(edited->GetId());
+  const int32_t made = RunWizard(
+      new HMeasWizardCalcDataInterfaceForModifyItem(OperandCandidates(row, replaced), edited->GetId()),
+      (1368 - kWizardWidth) / 2, (768 - kWizardHeight) / 2);
+  if (made >= 0) TakeModification(row, made, replaced);
   UpdateButtons();
 }
 
+void HMeasItemPropertyPanel::TakeModification(int32_t row, int32_t made, const std::set<int32_t>& replaced) {
+  auto* edited = dynamic_cast<HCalcItemDefCustomEx*>(ThePool().FindItemDef(RowItem(row)));
+  auto* result = dynamic_cast<HCalcItemDefCustomEx*>(ThePool().FindItemDef(made));
+  if (!edited || !result || result == edited) return;
+  if (!m_controller.HasCalcBackUp(edited->GetId())) m_controller.BackUpCalcItem(*edited);
+  edited->SetName(result->GetName());
+  for (int32_t k = 1; k <= kCopiedProperties; ++k)
+    if (HasIntMapValue(result->Properties(), k)) edited->SetProperty(k, result->GetProperty(k));
+  if (result->GetCustomFormula()) edited->SetFormula(std::make_unique<HFormulaDefCustomEx>(*result->GetCustomFormula()));
+  // The wizard's item only carried the edits.
+  ThePool().RemoveItemDef(made);
+  m_results->SetItemText(0, row, ShownMeasName(edited->GetName()).c_str());
+  for (int32_t id : replaced) {
+    m_controller.MarkDeleted(id);
+    m_controller.MarkModifiedCalc(id);
+  }
+  m_controller.MarkModifiedCalc(edited->GetId());
+  RemoveRowsOf(replaced, false);
+  UpdateButtons();
+}
+
+void HMeasItemPropertyPanel::RemoveRowsOf(const std::set<int32_t>& ids, bool takeEntries) {
+  for (int32_t r = 0; r < m_results->GetItemCount();) {
+    const int32_t id = RowItem(r);
+    if (!ids.count(id)) {
+      ++r;
+      continue;
+    }
+    if (takeEntries) m_controller.TakeResultEntry(id, IsRowChecked(r));
+    m_results->RemoveItemAt(r);
+  }
+  m_results->NotifyContentChanged();
+  m_results->Refresh(0);
+}
+
 bool HMeasItemPropertyPanel::HasRelatedItems(int32_t itemId, int32_t category) {
-  return ThePool().FindItemDef(itemId) && !CollectDependentCalcItems(itemId, category).empty();
+  const HBaseMeasItemDefEx* item = ThePool().FindItemDef(itemId);
+  if (!item) return false;
+  if (!CollectDependentCalcItems(itemId, category).empty()) return true;
+  return IsCalcItem(*item) && IsCalcOpResult(itemId);
 }
 
 void HMeasItemPropertyPanel::OnDelete() {
@@ -769,17 +840,11 @@ void HMeasItemPropertyPanel::OnDelete() {
   const char* question = HasRelatedItems(itemId, category) ? "This operation may delete related items, Do you want to continue?"
                                                            : "Are you sure to delete it?";
   if (!ShowConfirmBoxUi(Translate(question), Translate("Confirm"), Translate("OK"), Translate("Cancel"))) return;
-  std::set<int32_t> dropped = CollectDependentCalcItems(itemId, category);
-  dropped.insert(itemId);
-  for (int32_t id : dropped) m_controller.MarkDeleted(id);
-  for (int32_t r = 0; r < m_results->GetItemCount();) {
-    if (dropped.count(RowItem(r)))
-      m_results->RemoveItemAt(r);
-    else
-      ++r;
-  }
-  m_results->NotifyContentChanged();
-  m_results->Refresh(0);
+  for (int32_t id : CollectSubItems(itemId, category)) m_controller.MarkDeleted(id);
+  m_controller.MarkDeleted(itemId);
+  m_controller.MarkRemovedDependant(itemId);
+  for (int32_t id : CollectDependentCalcItems(itemId, category)) m_controller.MarkRemovedDependant(id);
+  RemoveRowsOf(m_controller.GetRemovedDependants(), true);
   UpdateButtons();
 }
 

@@ -115,11 +115,32 @@ class HMeasItemPropertyController : public HMeasPropertyBaseController {
     HMeasPropMap properties;
     std::unique_ptr<HFormulaDefCustomEx> formula;
   };
+  // A result entry Delete took out of the measurement: the entry's value
+  // (255 when the measurement held none) and the row's tick for both flags.
+  // Only what was taken (taken) is given back on Cancel.
+  struct MeasResult {
+    int32_t itemId = -1;
+    int32_t value = kMeasAddedResultKind;
+    bool first = false;
+    bool second = false;
+    bool taken = false;
+  };
   void NoteAddedItem(int32_t id) { m_addedItems.push_back(id); }
   // Once per item: the first state seen is the one Cancel restores.
   void BackUpCalcItem(const HCalcItemDefCustomEx& item);
+  bool HasCalcBackUp(int32_t id) const;
+  // Definitions Apply deletes.
   void MarkDeleted(int32_t id) { m_deletedItems.insert(id); }
+  // Results whose rows Delete took out; Apply deletes their definitions.
+  void MarkRemovedDependant(int32_t id) { m_removedDependants.insert(id); }
+  // Calculations Modify changed, and the ones the change replaced.
+  void MarkModifiedCalc(int32_t id) { m_modifiedCalcs.insert(id); }
+  // The item's result entry leaves the measurement at once.
+  void TakeResultEntry(int32_t itemId, bool checked);
   const std::set<int32_t>& GetDeletedItems() const { return m_deletedItems; }
+  const std::set<int32_t>& GetRemovedDependants() const { return m_removedDependants; }
+  const std::set<int32_t>& GetModifiedCalcs() const { return m_modifiedCalcs; }
+  const std::vector<MeasResult>& GetRemovedResults() const { return m_removedResults; }
   const std::vector<int32_t>& GetAddedItems() const { return m_addedItems; }
   void RevertCustomItems();
 
@@ -129,6 +150,9 @@ class HMeasItemPropertyController : public HMeasPropertyBaseController {
   std::vector<int32_t> m_addedItems;
   std::vector<CalcItemBackUpInfo> m_calcBackups;
   std::set<int32_t> m_deletedItems;
+  std::set<int32_t> m_removedDependants;
+  std::set<int32_t> m_modifiedCalcs;
+  std::vector<MeasResult> m_removedResults;
   // The edited entries, tool, method and online select onto the target.
   void WriteEntries(HMeasOpDef& target, bool captions) const;
   std::vector<ListParamStruct> m_listParams;
@@ -283,9 +307,17 @@ class HMeasItemPropertyPanel final : public HMeasPropertyBasePanel {
   void OnModify();
   void OnDelete();
   void OnMove(int32_t button);
+  // What a change of the calculation replaces: the results computed from
+  // it that are not already dropped.
+  std::set<int32_t> ReplacedBy(int32_t editedId) const;
+  // After the wizard's OK: the row's calculation takes the form of the
+  // wizard's item (which leaves the pool), and what it replaces is marked
+  // for deletion and leaves the list.
+  void TakeModification(int32_t row, int32_t madeItemId, const std::set<int32_t>& replaced);
   void UpdateButtons();
   // Whether a user result is used by another user calculation of the
-  // category (so that dropping it drops them too).
+  // category, or is the result of a calculation operation (so that dropping
+  // it drops them too).
   static bool HasRelatedItems(int32_t itemId, int32_t category);
 
  private:
@@ -303,7 +335,11 @@ class HMeasItemPropertyPanel final : public HMeasPropertyBasePanel {
   void ApplyRowMethods();
   std::string RowText(int32_t row) const;
   // The rows' items a formula may read, but for the excluded ones.
-  std::vector<int32_t> OperandCandidates(int32_t skipRow) const;
+  std::vector<int32_t> OperandCandidates(int32_t skipRow, const std::set<int32_t>& excluded = {}) const;
+  // Takes out, top to bottom, every row whose item is in the set; with
+  // takeEntries their results also leave the measurement (given back on
+  // Cancel).
+  void RemoveRowsOf(const std::set<int32_t>& ids, bool takeEntries);
   // Runs the wizard on the data object; its made item, or -1.
   int32_t RunWizard(HMeasWizardCalcDataInterfaceForAddItem* data, int32_t x, int32_t y);
   int32_t SelectedRow() const;

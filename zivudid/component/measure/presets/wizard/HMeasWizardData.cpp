@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "src/kernel/HFormulaCalculator.h"
+#include "zivudid/component/measure/model/HItemListCache.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
 #include "zivudid/component/measure/model/HMeasIds.h"
@@ -564,6 +565,30 @@ std::set<int32_t> CollectDependentCalcItems(int32_t itemId, int32_t category) {
     }
   }
   return found;
+}
+
+std::set<int32_t> CollectSubItems(int32_t itemId, int32_t category) {
+  constexpr int32_t kMostSubItems = 100;
+  std::set<int32_t> found;
+  HItemListCache& cache = GetItemListCache();
+  cache.Add(category);
+  cache.Find(category);
+  HDepGraph* graph = cache.GetGraph(category);
+  if (!graph) return found;
+  int32_t ids[kMostSubItems];
+  HIntSet listed(ids, kMostSubItems);
+  graph->CollectDependents(itemId, listed);
+  for (int32_t i = 0; i < listed.Count(); ++i)
+    if (listed.At(i) != itemId) found.insert(listed.At(i));
+  return found;
+}
+
+bool IsCalcOpResult(int32_t itemId) {
+  for (const auto& [id, def] : HMeasPoolDefEx::GetInstance()->Ops())
+    if (const auto* calc = dynamic_cast<const HCalcOpDef*>(def.get());
+        calc && (calc->GetType() & MEAS_KIND_CALC) && calc->GetItemId() == itemId)
+      return true;
+  return false;
 }
 
 std::set<int32_t> CollectDependentCalcOps(int32_t opId) {

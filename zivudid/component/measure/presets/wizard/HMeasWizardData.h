@@ -41,6 +41,13 @@ std::string StripNameMarker(const std::string& text);
 // The user calculated items of the category (every category for -1) whose
 // formulas read the item, directly or through one another.
 std::set<int32_t> CollectDependentCalcItems(int32_t itemId, int32_t category);
+// The items the package's dependency graph lists as computed from the item,
+// directly or through others (at most 100); the graph is rebuilt first, so
+// that it holds what the pool holds now.
+std::set<int32_t> CollectSubItems(int32_t itemId, int32_t category);
+// Whether a calculation operation of the pool yields the item, so that
+// dropping the item also leaves that operation without its result.
+bool IsCalcOpResult(int32_t itemId);
 // The user calculations that run the operation as a sub-operation,
 // directly or through other calculations.
 std::set<int32_t> CollectDependentCalcOps(int32_t opId);

@@ -4,8 +4,11 @@
 // place, a study's name, menu and sequence, and the panel factory's rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
+#include <set>
 #include <memory>
+#include <ostream>
 #include <tuple>
 #include <string>
 #include <vector>
@@ -424,6 +427,148 @@ TEST_F(CustomResults, CancelUndoesChangesAndAdditions) {
   EXPECT_EQ(edited->FormulaRefs()[0].itemId, itemA);
   EXPECT_EQ(edited->Properties(), properties);
   EXPECT_EQ(Pool().FindItemDef(added), nullptr);
+}
+
+// A user stand-in holding A, K1 (2*A), K2 (2*K1) shown and K3 (2*B)
+// hidden: Delete and Modify mark what Apply deletes, take rows (and for
+// Delete the measurement's entries) at once, and Cancel gives back what
+// they took.
+// C is the other result of the measurement the stand-in refers to.
+enum Which : int32_t { kA, kK1, kK2, kK3, kC };
+struct MarkCase {
+  const char* what;
+  std::vector<std::pair<char, Which>> steps;  // 'd' Delete, 'm' Modify into 2*A+1
+  std::vector<Which> removedDependants, deletedItems, modifiedCalcs, rows, entries;
+  bool cancel;
+  std::vector<Which> gone;  // from the pool once the dialog ends
+};
+void PrintTo(const MarkCase& c, std::ostream* out) { *out << c.what; }
+
+class CustomResultMarks : public CustomResults, public ::testing::WithParamInterface<MarkCase> {
+ protected:
+  CustomResultMarks() {
+    if (!plain) return;
+    own = new HMeasPseudoOpDefCustom(NewId(2), plain);
+    own->SetProperty(MEAS_PROP_PACKAGE, factory->GetProperty(MEAS_PROP_PACKAGE));
+    for (auto [item, kind, shown] : {std::tuple{itemA, kindA, 1}, std::tuple{k1, +kMeasAddedResultKind, 1},
+                                     std::tuple{k2, +kMeasAddedResultKind, 1}, std::tuple{k3, +kMeasAddedResultKind, 0}}) {
+      HMeasResultEntry e;
+      e.itemId = item;
+      e.code = kind;
+      e.enabled = static_cast<uint8_t>(shown);
+      e.second = static_cast<uint8_t>(shown);
+      own->AddEntry(e, -1);
+    }
+    Pool().AddOpDef(own);
+  }
+  int32_t Id(Which w) const { return w == kA ? itemA : w == kK1 ? k1 : w == kK2 ? k2 : w == kK3 ? k3 : itemC; }
+  std::set<int32_t> Ids(const std::vector<Which>& ws) const {
+    std::set<int32_t> out;
+    for (Which w : ws) out.insert(Id(w));
+    return out;
+  }
+  std::vector<int32_t> Order(const std::vector<Which>& ws) const {
+    std::vector<int32_t> out;
+    for (Which w : ws) out.push_back(Id(w));
+    return out;
+  }
+  HMeasPseudoOpDefCustom* own = nullptr;
+};
+
+TEST_P(CustomResultMarks, MarksRowsEntriesAndTheirUndo) {
+  const MarkCase& c = GetParam();
+  boxes.answer = DLG_RESULT_OK;
+  const auto before = Entries(own);
+  HMeasItemPropertyController controller(own->GetId());
+  std::unique_ptr<HMeasPropertyBasePanel> base(controller.CreatePanel(Screen(), 0, 0));
+  auto& panel = dynamic_cast<HMeasItemPropertyPanel&>(*base);
+  auto* k1Def = dynamic_cast<HCalcItemDefCustomEx*>(Pool().FindItemDef(k1));
+  const std::string k1Name = k1Def->GetName();
+  for (auto [step, which] : c.steps) {
+    Choose(panel, Id(which));
+    if (step == 'd') {
+      panel.OnDelete();
+      continue;
+    }
+    // What the wizard hands back on OK: a new item with the edits.
+    auto* made = new HCalcItemDefCustomEx(NewId(10), "Changed");
+    auto formula = std::make_unique<HFormulaDefCustomEx>(13000, "M1*2+1");
+    HFormulaRef ref;
+    ref.itemId = itemA;
+    ref.varName = "M1";
+    formula->AddVariable(ref);
+    made->SetFormula(std::move(formula));
+    ASSERT_TRUE(Pool().AddItemDef(made));
+    const int32_t madeId = made->GetId();
+    panel.TakeModification(RowOf(panel, Id(which)), madeId, panel.ReplacedBy(Id(which)));
+    EXPECT_EQ(Pool().FindItemDef(madeId), nullptr) << c.what << ": the wizard's item stays";
+  }
+  EXPECT_EQ(controller.GetRemovedDependants(), Ids(c.removedDependants)) << c.what;
+  EXPECT_EQ(controller.GetDeletedItems(), Ids(c.deletedItems)) << c.what;
+  EXPECT_EQ(controller.GetModifiedCalcs(), Ids(c.modifiedCalcs)) << c.what;
+  std::vector<int32_t> rows;
+  for (int32_t r = 0; r < panel.GetResultList()->GetItemCount(); ++r) rows.push_back(panel.RowItem(r));
+  EXPECT_EQ(rows, Order(c.rows)) << c.what;
+  std::vector<int32_t> entries;
+  for (const auto& [item, kind] : Entries(own)) entries.push_back(item);
+  EXPECT_EQ(entries, Order(c.entries)) << c.what;
+  for (const auto& r : controller.GetRemovedResults()) {
+    EXPECT_EQ(r.value, +kMeasAddedResultKind) << c.what << " " << r.itemId;
+    EXPECT_TRUE(r.first && r.second) << c.what << " " << r.itemId;
+  }
+  if (c.cancel) {
+    panel.RestoreOnCancel();
+    // What Delete took is back at the end, with its flags.
+    std::vector<std::pair<int32_t, int32_t>> expected;
+    for (const auto& e : before)
+      if (std::find(entries.begin(), entries.end(), e.first) != entries.end()) expected.push_back(e);
+    for (const auto& e : before)
+      if (std::find(entries.begin(), entries.end(), e.first) == entries.end()) expected.push_back(e);
+    EXPECT_EQ(Entries(own), expected) << c.what;
+    for (int32_t i = 0; i < own->GetEntryCount(); ++i)
+      EXPECT_EQ(own->GetEntry(i)->enabled, own->GetEntry(i)->itemId == k3 ? 0 : 1) << c.what << " " << i;
+    EXPECT_EQ(k1Def->GetName(), k1Name) << c.what;
+    EXPECT_STREQ(k1Def->GetFormulaText(), "M1*2") << c.what;
+    EXPECT_TRUE(controller.GetDeletedItems().empty() && controller.GetRemovedDependants().empty() &&
+                controller.GetModifiedCalcs().empty() && controller.GetRemovedResults().empty())
+        << c.what;
+  } else {
+    ASSERT_TRUE(panel.Validate()) << c.what;
+    panel.SaveToController();
+    HMeasPropertyBaseController::ApplyContext context;
+    controller.Apply(context);
+  }
+  for (Which w : {kA, kK1, kK2, kK3, kC}) {
+    const bool gone = std::find(c.gone.begin(), c.gone.end(), w) != c.gone.end();
+    EXPECT_EQ(Pool().FindItemDef(Id(w)) == nullptr, gone) << c.what << " item " << w;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CustomResultMarks,
+    ::testing::Values(
+        MarkCase{"delete K1, cancel", {{'d', kK1}}, {kK1, kK2}, {kK1, kK2}, {}, {kA, kK3, kC}, {kA, kK3}, true, {}},
+        MarkCase{"delete K1, OK", {{'d', kK1}}, {kK1, kK2}, {kK1, kK2}, {}, {kA, kK3, kC}, {kA, kK3}, false, {kK1, kK2}},
+        MarkCase{"delete K2 keeps K1", {{'d', kK2}}, {kK2}, {kK2}, {}, {kA, kK1, kK3, kC}, {kA, kK1, kK3}, false, {kK2}},
+        MarkCase{"modify K1 replaces K2, cancel", {{'m', kK1}}, {}, {kK2}, {kK1, kK2}, {kA, kK1, kK3, kC},
+                 {kA, kK1, kK2, kK3}, true, {}},
+        MarkCase{"modify K1 replaces K2, OK", {{'m', kK1}}, {}, {kK2}, {kK1, kK2}, {kA, kK1, kK3, kC},
+                 {kA, kK1, kK2, kK3}, false, {kK2}},
+        MarkCase{"modify K1 twice, cancel", {{'m', kK1}, {'m', kK1}}, {}, {kK2}, {kK1, kK2}, {kA, kK1, kK3, kC},
+                 {kA, kK1, kK2, kK3}, true, {}},
+        MarkCase{"delete K2, then modify K1 replaces nothing more", {{'d', kK2}, {'m', kK1}}, {kK2}, {kK2}, {kK1},
+                 {kA, kK1, kK3, kC}, {kA, kK1, kK3}, true, {}}),
+    [](const ::testing::TestParamInfo<MarkCase>& info) { return "Case" + std::to_string(info.index); });
+
+// A calculation that a stored calculation operation yields is related even
+// when no other formula reads it; a plain measured result is not.
+TEST_F(CustomResults, TheResultOfACalculationOperationIsRelated) {
+  const int32_t category = factory->GetProperty(MEAS_PROP_PACKAGE);
+  EXPECT_FALSE(HMeasItemPropertyPanel::HasRelatedItems(k3, category));
+  EXPECT_TRUE(HMeasItemPropertyPanel::HasRelatedItems(k1, category));
+  EXPECT_FALSE(HMeasItemPropertyPanel::HasRelatedItems(-5, category));
+  ASSERT_TRUE(Pool().AddOpDef(new HCalcOpDefCustom(NewId(2), k3, "Calc K3", category, -1)));
+  EXPECT_TRUE(HMeasItemPropertyPanel::HasRelatedItems(k3, category));
 }
 
 }  // namespace property_controller_test
