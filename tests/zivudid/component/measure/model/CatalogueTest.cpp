@@ -148,6 +148,40 @@ TEST_F(CatalogueTest, OnlyTheRightAtrialPressureIsTheRapItem) {
   EXPECT_FALSE(IsRapItem(nullptr));
 }
 
+// The heart's pressures: the right atrial one is keyed in by its own ruler
+// as mmHg, and the systolic right ventricular one adds it to the pressure
+// gradient of the regurgitant jet's peak velocity.
+TEST_F(CatalogueTest, TheRightHeartsPressuresAreInMmHgAndTheSystolicAddsTheAtrial) {
+  const HBaseMeasItemDefEx* rap = pool.FindItemDefByName("CAR.RAP");
+  ASSERT_NE(rap, nullptr);
+  EXPECT_EQ(rap->GetUnit(), 4002);
+  const auto* op = dynamic_cast<const HMeasOpDef*>(manager.FindDefByName("MOPID.CAR.RAP"));
+  ASSERT_NE(op, nullptr);
+  EXPECT_EQ(op->GetMethod(), 28) << "the right atrial pressure's own dialog ruler";
+  ASSERT_EQ(op->GetEntryCount(), 1);
+  EXPECT_EQ(op->GetEntry(0)->code, 61) << "what that ruler yields";
+  const struct {
+    const char* key;
+    const char* formula;
+    std::vector<std::string> vars;
+  } kCases[] = {{"CAR.RVSP", "4*V*V/10000+RAP", {"CAR.TR.VmaxRVSP", "CAR.RAP"}},
+                {"CAR.TR.PGmaxRVSP", "4*V*V/10000", {"CAR.TR.VmaxRVSP"}}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.key);
+    const auto* calc = dynamic_cast<const HCalcItemDefEx*>(pool.FindItemDefByName(c.key));
+    ASSERT_NE(calc, nullptr);
+    EXPECT_EQ(calc->GetUnit(), 4002);
+    EXPECT_STREQ(calc->GetFormulaText(), c.formula);
+    const auto row = std::find_if(GetMeasCatalogue().calcItems.begin(), GetMeasCatalogue().calcItems.end(),
+                                  [&](const HMeasCatalogueCalcItem& r) { return r.key == c.key; });
+    ASSERT_NE(row, GetMeasCatalogue().calcItems.end());
+    std::vector<std::string> vars;
+    for (const HMeasCatalogueFormulaVar& v : row->vars)
+      if (const HBaseMeasItemDefEx* item = pool.FindItemDef(v.itemId)) vars.push_back(item->GetIdText());
+    EXPECT_EQ(vars, c.vars);
+  }
+}
+
 TEST_F(CatalogueTest, EveryExamModeGetsEveryPackageWithGeneralAsDefault) {
   for (int32_t mode : {1, 2, 3}) {
     int32_t rows = 0, defaults = 0;
