@@ -1234,7 +1234,8 @@ TEST_F(ReportScreenTest, AnEmergencyReportMarksTheAnswerEachFindingHolds) {
 
 namespace {
 // One IMT thickness in millimetres as a measurement keeps it.
-bool WriteIMTThickness(HDBInterface& db, int32_t item, float mm, int32_t side, int32_t angle, int32_t wall = 1) {
+bool WriteIMTThickness(HDBInterface& db, int32_t item, float mm, int32_t side, int32_t angle, int32_t wall = 1,
+                       int32_t repetition = 0) {
   HMeasQualifier q;
   q.SetLoc(side);
   q.SetAngle(angle);
@@ -1243,7 +1244,7 @@ bool WriteIMTThickness(HDBInterface& db, int32_t item, float mm, int32_t side, i
   v.state = 2;
   v.unit = 3002;
   v.value = mm;
-  return SetIMTFloatData(db, &v, item, 0, &q, false);
+  return SetIMTFloatData(db, &v, item, repetition, &q, false);
 }
 }  // namespace
 
@@ -1378,15 +1379,7 @@ TEST_F(ReportScreenTest, TheIMTWorksheetHasARowPerSingleMeasurementAndItsClearDe
   HDBMeasManage exam{MeasPatientInfo{}, "MeasTable", nullptr};
   HDBInterface db{&exam, -1};
   const auto write = [&](int32_t item, int32_t repetition, float mm, int32_t side, int32_t angle, int32_t wall) {
-    HMeasQualifier q;
-    q.SetLoc(side);
-    q.SetAngle(angle);
-    q.SetWall(wall);
-    HDBFloatData v;
-    v.state = 2;
-    v.unit = 3002;
-    v.value = mm;
-    return SetIMTFloatData(db, &v, item, repetition, &q, false);
+    return WriteIMTThickness(db, item, mm, side, angle, wall, repetition);
   };
   for (int32_t r = 0; r < 3; ++r) {
     ASSERT_TRUE(write(kMax, r, 0.70f + 0.01f * static_cast<float>(r), 2, 1, 1));
