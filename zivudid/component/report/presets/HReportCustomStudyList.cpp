@@ -1,5 +1,8 @@
 #include "zivudid/component/report/presets/HReportCustomStudyList.h"
 
+#include <set>
+
+#include "zivudid/component/report/presets/HReportItemResolver.h"
 #include "zivudid/component/report/presets/HReportItems.h"
 
 HReportItemDataDef* HReportCustomStudyList::GetRoot() const { return m_manager ? m_manager->GetRoot() : nullptr; }
@@ -13,8 +16,9 @@ bool HReportCustomStudyList::HasStudyName(const std::string& name) const {
 }
 
 void HReportCustomStudyList::AddStudies(const HReportItemManager& from, const std::map<int32_t, std::string>& studies) {
-  HReportItemDataDef* root = GetRoot();
-  if (!root) return;
-  for (const auto& [id, name] : studies)
-    if (const HReportItemDataDef* study = from.FindItem(id)) m_manager->AttachChild(root, CloneItem(study));
+  std::set<int32_t> ids;
+  for (const auto& entry : studies) ids.insert(entry.first);
+  HReportItemManagerRef target;
+  target.SetManager(m_manager);
+  target.AddItems(from, ids);
 }

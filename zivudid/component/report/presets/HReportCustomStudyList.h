@@ -6,14 +6,15 @@
 #include <map>
 #include <string>
 
+class HCompatibleItemManager;
 class HReportItemManager;
 class HReportItemDataDef;
 
 class HReportCustomStudyList {
  public:
-  explicit HReportCustomStudyList(HReportItemManager* manager = nullptr) : m_manager(manager) {}
-  void SetManager(HReportItemManager* manager) { m_manager = manager; }
-  HReportItemManager* GetManager() const { return m_manager; }
+  explicit HReportCustomStudyList(HCompatibleItemManager* manager = nullptr) : m_manager(manager) {}
+  void SetManager(HCompatibleItemManager* manager) { m_manager = manager; }
+  HCompatibleItemManager* GetManager() const { return m_manager; }
   HReportItemDataDef* GetRoot() const;
   // A study directly under the root bears exactly this name (same bytes).
   bool HasStudyName(const std::string& name) const;
@@ -22,5 +23,5 @@ class HReportCustomStudyList {
   void AddStudies(const HReportItemManager& from, const std::map<int32_t, std::string>& studies);
 
  private:
-  HReportItemManager* m_manager;
+  HCompatibleItemManager* m_manager;
 };
