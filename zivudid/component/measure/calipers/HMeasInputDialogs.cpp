@@ -492,3 +492,14 @@ void HRAPMenuInputDlg::OnCancel() {
   m_value = -1;
   HMeasMenuInputDlg::OnCancel();
 }
+
+HHRMenuInputDlg* CreateHRInputDialog(HObject* parent) {
+  const HMeasInputDlgPlace p = HMeasInputDlgPlace::Centred(HHRMenuInputDlg::kWidth, HHRMenuInputDlg::kHeight);
+  return new HHRMenuInputDlg(parent, 0, p.x, p.y, p.width, p.height);
+}
+
+HRAPMenuInputDlg* CreateRAPInputDialog(HObject* parent, int32_t initial) {
+  const HMeasInputDlgPlace p =
+      HMeasInputDlgPlace::Centred(HRAPMenuInputDlg::kAskedWidth, HRAPMenuInputDlg::kAskedHeight);
+  return new HRAPMenuInputDlg(parent, p.x, p.y, p.width, p.height, initial);
+}

@@ -203,3 +203,9 @@ class HRAPMenuInputDlg : public HMeasMenuInputDlg {
   HRAPRadioButton* m_custom;
   int32_t m_value;
 };
+
+// The measurement's value dialogs where they open: a little left of and
+// above the middle of the screen. The RAP dialog opens on the pressure given
+// (-1 for none).
+HHRMenuInputDlg* CreateHRInputDialog(HObject* parent);
+HRAPMenuInputDlg* CreateRAPInputDialog(HObject* parent, int32_t initial);

@@ -85,10 +85,7 @@ void HRulerDialog::FillResults(std::vector<HRulerValue>& set) {
   if (m_confirmed && m_dialog) FillFromDialog(*m_dialog, set);
 }
 
-HBaseDialog* HRulerHR::CreateDialog() {
-  const HMeasInputDlgPlace p = HMeasInputDlgPlace::Centred(HHRMenuInputDlg::kWidth, HHRMenuInputDlg::kHeight);
-  return new HHRMenuInputDlg(this, 0, p.x, p.y, p.width, p.height);
-}
+HBaseDialog* HRulerHR::CreateDialog() { return CreateHRInputDialog(this); }
 
 void HRulerHR::FillFromDialog(HBaseDialog& dialog, std::vector<HRulerValue>& set) {
   AddTyped(static_cast<float>(static_cast<HMeasMenuInputDlg&>(dialog).GetValue()), MEANING_HEART_RATE, UNIT_BPM, set);
@@ -136,12 +133,9 @@ void HRulerPSA::FillFromDialog(HBaseDialog& dialog, std::vector<HRulerValue>& se
   AddTyped(static_cast<HDecimalInputDlg&>(dialog).GetFloat(), MEANING_PSA, UNIT_NG_PER_ML, set);
 }
 
-HBaseDialog* HRulerRAP::CreateDialog() {
-  const HMeasInputDlgPlace p =
-      HMeasInputDlgPlace::Centred(HRAPMenuInputDlg::kAskedWidth, HRAPMenuInputDlg::kAskedHeight);
-  // A new measurement has no pressure yet.
-  return new HRAPMenuInputDlg(this, p.x, p.y, p.width, p.height, -1);
-}
+// A ruler made without the measurement's controller (a saved image's) knows
+// no pressure: the controller opens the dialog on the exam's.
+HBaseDialog* HRulerRAP::CreateDialog() { return CreateRAPInputDialog(this, -1); }
 
 // Zero mmHg is a pressure like any other; only -1 means none.
 void HRulerRAP::FillFromDialog(HBaseDialog& dialog, std::vector<HRulerValue>& set) {

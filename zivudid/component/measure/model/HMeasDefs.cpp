@@ -742,6 +742,9 @@ HMeasPackDefExCustom::HMeasPackDefExCustom(int32_t id, const char* name) : m_id(
 }
 HMeasPackDefExCustom::~HMeasPackDefExCustom() { GetMeasIdNameMap().Remove(m_id); }
 
-bool IsRapItem(const HBaseMeasItemDefEx* item) {
-  return item && item->GetName() && std::strcmp(item->GetName(), Translate("RAP")) == 0;
-}
+namespace {
+bool IsRapName(const char* name) { return name && std::strcmp(name, Translate("RAP")) == 0; }
+}  // namespace
+
+bool IsRapItem(const HBaseMeasItemDefEx* item) { return item && IsRapName(item->GetName()); }
+bool IsRapOperation(const HBaseMeasOpDef* op) { return op && IsRapName(op->GetName()); }

@@ -116,9 +116,13 @@ class HBaseMeasItemDefEx : public HMeasKeyedDef {
   mutable std::string m_idTextCache;
 };
 
+class HBaseMeasOpDef;
+
 // Whether an item is the right atrial pressure ("RAP", by its name in the
 // current language): the patient's data carry its value, no measurement.
 bool IsRapItem(const HBaseMeasItemDefEx* item);
+// The operation that types it in, by the same name.
+bool IsRapOperation(const HBaseMeasOpDef* op);
 
 // The name the screens show for a stored one: the pool keeps a trailing "*"
 // on the names of a user's definitions, which no screen shows.

@@ -39,21 +39,17 @@ HDBMeasManage* MeasExamDatabase() { return g_examDatabase ? g_examDatabase() : n
 
 bool IsMeasValue(float value) { return std::isfinite(value) && value > -1e15f; }
 
-namespace {
-// A family's tool the user chose, when it is one of the family's; else the
-// operation's own tool, its preferred one or the family's first.
-int32_t RulerMethodOf(const HMeasOpDef& op, int32_t chosen) {
+int32_t MeasRulerMethodOf(const HMeasOpDef& op, int32_t chosen) {
   std::vector<int32_t> tools;
   GetMethodExtraMeanings(op.GetMethod(), tools);
   const int32_t tool = static_cast<int32_t>(static_cast<uint16_t>(chosen));
   if (std::find(tools.begin(), tools.end(), tool) != tools.end()) return tool;
   return GetEffectiveMethod(op.GetMethod(), op.GetProperty(MEAS_PROP_SECOND_METHOD));
 }
-}  // namespace
 
 HRulerController::HRulerController(HMeasControlBaseElement* parent, const HMeasOpDef& op, int32_t number,
                                    int32_t chosen)
-    : HMeasControlBaseElement(parent, op.GetId()), m_method(RulerMethodOf(op, chosen)),
+    : HMeasControlBaseElement(parent, op.GetId()), m_method(MeasRulerMethodOf(op, chosen)),
       m_number(number),
       m_name(op.GetName() ? op.GetName() : "") {
   for (int32_t i = 0; i < op.GetEntryCount(); ++i)

@@ -86,6 +86,11 @@ const char* MeasNumberLabel(int32_t number);
 // holds.
 std::string MakeRulerPrompt(const char* text);
 
+// The method an operation measures with: a family's tool the user chose,
+// when it is one of the family's; else the operation's own tool, its
+// preferred one or the family's first.
+int32_t MeasRulerMethodOf(const HMeasOpDef& op, int32_t chosen);
+
 class HRulerController : public HMeasControlBaseElement, public HMeasRulerListener {
  public:
   using Result = HMeasControllerResult;
@@ -98,7 +103,7 @@ class HRulerController : public HMeasControlBaseElement, public HMeasRulerListen
   const char* GetClassName() const override { return "MeasController"; }
 
   // Asks the layer for the ruler; false when it refuses.
-  bool Start();
+  virtual bool Start();
   // The request Start sends: the method, the result codes the operation
   // keeps and the number's letter.
   void FillRulerRequest(HRulerRequest& request);

@@ -19,6 +19,7 @@
 #include "zivudid/component/measure/runtime/HMeasController.h"
 #include "zivudid/component/measure/runtime/HStepController.h"
 #include "zivudid/component/measure/runtime/HMeasMenus.h"
+#include "zivudid/component/measure/runtime/HMeasMenuInputController.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/widgets/HMenuResManager.h"
@@ -176,9 +177,14 @@ void HMeasStudy::BuildItemList() {
       const int32_t method = op ? op->GetMethod() : -1;
       e.param = method;
       const MeasMethodRow* row = FindMeasMethod(method);
-      e.enabled = false;
+      // The right atrial pressure is typed in: it is offered whatever the
+      // image, and the automatic next choice passes over it (it would open
+      // its dialog unasked), as over the methods that end a trace's cycle.
+      const bool rap = IsRapOperation(def);
+      e.enabled = rap;
       for (int32_t k = 0; k < 6 && row; ++k)
         if ((mask & (1u << k)) && row->OfferedIn(k)) e.enabled = true;
+      e.skip = rap || method == 47 || (method >= 58 && method <= 62);
     } else {
       continue;
     }
@@ -258,7 +264,9 @@ bool HMeasStudy::SelectItem(int32_t itemId, int32_t param) {
   if (!tools.empty() && std::find(tools.begin(), tools.end(), static_cast<int32_t>(static_cast<uint16_t>(param))) ==
                             tools.end())
     HMeasParamMng::GetInstance()->GetRulerMethod(GetKey(), itemId, tool);
-  m_controller = new HRulerController(this, *op, m_nextNumber, tool);
+  // A value typed in has its dialog's controller; anything drawn a ruler's.
+  m_controller = CreateInputController(this, *op, m_nextNumber, tool);
+  if (!m_controller) m_controller = new HRulerController(this, *op, m_nextNumber, tool);
   // A refused ruler keeps the controller: the next selection replaces it.
   return m_controller->Start();
 }
@@ -267,7 +275,7 @@ void HMeasStudy::MoveAfter(int32_t operationId) {
   const int32_t at = m_list ? m_list->FindEntry(operationId) : -1;
   if (at < 0 || at + 1 >= m_list->Count()) return;
   const HMeasMenuItem& next = m_list->entries[static_cast<size_t>(at + 1)];
-  if (!next.enabled || next.kind != 5) return;
+  if (!next.enabled || next.skip || next.kind != 5) return;
   // Posted as the program's own choice: it asks for no assignment.
   PostMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_SELECT_ITEM, static_cast<uint16_t>((1 << 8) | (next.param & 0xFF)),
            next.itemId);

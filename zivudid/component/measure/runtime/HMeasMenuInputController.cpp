@@ -1,0 +1,115 @@
+#include "zivudid/component/measure/runtime/HMeasMenuInputController.h"
+
+#include "zivudid/component/measure/HDBMeasManage.h"
+#include "zivudid/component/measure/calipers/HMeasInputDialogs.h"
+#include "zivudid/framework/widgets/HBaseDialog.h"
+
+namespace {
+constexpr int32_t kHeartRateCode = 21, kRapCode = 61;
+constexpr int32_t kBpmUnit = 11000, kMmHgUnit = 4002;
+constexpr int32_t kHeartRateMethod = 25, kRapMethod = 28;
+}  // namespace
+
+int32_t GetMeasRAPValue() {
+  HDBMeasManage* database = MeasExamDatabase();
+  if (!database) return -1;
+  MeasPatientInfo info;
+  database->GetPatientData(info);
+  return info.raPress < 0 ? -1 : info.raPress;
+}
+
+bool SetMeasRAPValue(int32_t value) {
+  HDBMeasManage* database = MeasExamDatabase();
+  if (!database) return false;
+  MeasPatientInfo info;
+  database->GetPatientData(info);
+  info.raPress = value < 0 ? -1 : value;
+  info.raPressUnit = kMmHgUnit;
+  database->SetPatientData(info);
+  return true;
+}
+
+HMeasMenuInputController::HMeasMenuInputController(HMeasControlBaseElement* parent, const HMeasOpDef& op,
+                                                   int32_t number, int32_t chosen)
+    : HRulerController(parent, op, number, chosen) {
+  // The posted mail finds the controller by its id.
+  RegisterDynamicObject(GetObjectId(), this);
+}
+
+HMeasMenuInputController::~HMeasMenuInputController() {
+  *m_alive = false;
+  // Its loop returns once the caller is back in it; the dialog is deleted
+  // there.
+  if (m_dialog && m_dialog->IsRunning()) m_dialog->EndDialog(DIALOG_CANCEL);
+}
+
+bool HMeasMenuInputController::Start() {
+  if (!m_done) PostMail(GetObjectId(), kRunInputMail, 0, 0);
+  return true;
+}
+
+void HMeasMenuInputController::OnMail(HMessage& record) {
+  if (record.mailId != kRunInputMail) return HRulerController::OnMail(record);
+  if (m_done) return;
+  m_done = true;
+  RunInput();
+}
+
+bool HMeasMenuInputController::RunDialog(HBaseDialog* dialog, int32_t& value, bool& gone) {
+  gone = false;
+  if (!dialog) return false;
+  m_dialog = dialog;
+  const std::shared_ptr<bool> alive = m_alive;
+  const intptr_t answer = dialog->DoModal();
+  if (!*alive) {
+    gone = true;
+    delete dialog;
+    return false;
+  }
+  m_dialog = nullptr;
+  const bool ok = answer == DIALOG_OK;
+  if (ok) value = static_cast<HMeasMenuInputDlg*>(dialog)->GetValue();
+  delete dialog;
+  return ok;
+}
+
+void HMeasMenuInputController::Finish(int32_t code, int32_t unit, float value, bool has) {
+  if (has) OnRulerValuesByMeaning({{code, unit, value}});
+  // Cancelled or none: nothing is written, and the study does not ask
+  // again (a typed value is asked for once).
+  OnRulerComplete();
+}
+
+void HRAPInputController::RunInput() {
+  int32_t value = -1;
+  bool gone = false;
+  const bool ok = RunDialog(CreateRAPInputDialog(this, GetMeasRAPValue()), value, gone);
+  if (gone) return;
+  if (ok) {
+    m_value = value;
+    SetMeasRAPValue(value);
+  }
+  // Zero mmHg is a pressure like any other; only -1 means none.
+  Finish(kRapCode, kMmHgUnit, static_cast<float>(value), ok && value >= 0);
+}
+
+void HHRInputController::RunInput() {
+  int32_t value = -1;
+  bool gone = false;
+  const bool ok = RunDialog(CreateHRInputDialog(this), value, gone);
+  if (gone) return;
+  if (ok) m_value = value;
+  Finish(kHeartRateCode, kBpmUnit, static_cast<float>(value), ok && value > 0);
+}
+
+HRulerController* CreateInputController(HMeasControlBaseElement* parent, const HMeasOpDef& op, int32_t number,
+                                        int32_t chosen) {
+  switch (MeasRulerMethodOf(op, chosen)) {
+    case kHeartRateMethod:
+      return new HHRInputController(parent, op, number, chosen);
+    case kRapMethod:
+      return new HRAPInputController(parent, op, number, chosen);
+    default:
+      return nullptr;
+  }
+}
