@@ -21,6 +21,7 @@
 
 #include "AppFixture.h"
 #include "MeasureSteps.h"
+#include "FetusValueSteps.h"
 #include "PcKeyboard.h"
 #include "zivudid/framework/widgets/HHelpBarResManager.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
@@ -72,6 +73,7 @@
 #include "support/GoldenFrame.h"
 #include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/component/measure/runtime/HMeasController.h"
+#include "zivudid/component/measure/runtime/HMeasMenuInputController.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/component/measure/HDBInterface.h"
@@ -1917,6 +1919,98 @@ TEST_F(MeasureModeWithProbe, UrologysPsaIsTypedInItsDialogAndShownAndKept) {
   ExpectStoredValues("psa-copy.db", {{kPsaItem, 12.5f}}, 2);
 }
 
+// Ends a typed-in controller's dialog that the keys queued did not end,
+// after some idle passes of its loop.
+class InputDialogGuard : public HObject {
+ public:
+  InputDialogGuard() : HObject(nullptr, HObject::AutoId{}) {
+    for (int32_t mail : {LOOP_MAIL_IDLE, LOOP_MAIL_IDLE_TICKS, LOOP_MAIL_LONG_IDLE}) SubscribeMail(mail, ANY_SENDER);
+  }
+  ~InputDialogGuard() override { UnsubscribeAllMails(); }
+  void OnMail(HMessage&) override {
+    HMeasStudy* study = RunningMeasStudy();
+    auto* input = study ? dynamic_cast<HMeasMenuInputController*>(study->GetController()) : nullptr;
+    HBaseDialog* dialog = input ? input->GetDialog() : nullptr;
+    if (!dialog || !dialog->IsRunning() || ++m_idles < 300) return;
+    ended = true;
+    dialog->OnCancel();
+  }
+  bool ended = false;
+
+ private:
+  int32_t m_idles = 0;
+};
+
+constexpr int32_t kRapOperation = 104371, kRapItem = 102514;     // MOPID.CAR.RAP, CAR.RAP
+constexpr int32_t kTrVmaxRvspItem = 103142, kRvspItem = 103735;  // CAR.TR.VmaxRVSP, CAR.RVSP
+
+// The heart's 2-D menu on the frozen B image offers "RAP" (its method is a
+// Doppler one otherwise): chosen, it opens the pressure's dialog, 12 typed
+// on the PC keyboard and Enter give "RAP=12.00 mmHg" and, with the
+// tricuspid jet of 250 cm/s the exam holds, the systolic pressure Python
+// works out (4 x 2.5 squared + 12); the exam keeps both. Chosen again, the
+// dialog opens on the 12 mmHg kept.
+TEST_F(MeasureModeWithProbe, TheRapTypedOnTheHeartsBImageCompletesTheSystolicPressure) {
+  HMeasQualifier none;
+  ASSERT_TRUE(WriteMeasValue(HPatientManager::Instance()->GetMeasDatabase(), kTrVmaxRvspItem, 250.0f, 5002, none));
+  ASSERT_TRUE(MeasureOb(2));
+  for (int32_t page = 0; page < 12 && SlotFor(MEAS_MAIL_SELECT_ITEM, kRapOperation) < 0; ++page) {
+    HObject().SendMail(MEAS_MANAGER_OBJECT_ID, MENU_MAIL_PAGE_SHOWN_NEXT, 0, 0);
+    app->RunPass();
+  }
+  const int32_t slot = SlotFor(MEAS_MAIL_SELECT_ITEM, kRapOperation);
+  ASSERT_GE(slot, 0) << ::testing::PrintToString(MenuRows());
+  const std::vector<std::string> rows = MenuRows();
+  EXPECT_NE(std::find(rows.begin(), rows.end(), "RAP"), rows.end()) << "offered: " << ::testing::PrintToString(rows);
+  auto typedDialog = [] {
+    HMeasStudy* study = RunningMeasStudy();
+    auto* input = study ? dynamic_cast<HMeasMenuInputController*>(study->GetController()) : nullptr;
+    return input ? dynamic_cast<HRAPMenuInputDlg*>(input->GetDialog()) : nullptr;
+  };
+  DialogStepDriver driver(app, {});
+  InputDialogGuard guard;
+  std::string initial = "(no dialog)";
+  driver.OnNextDialog([&] {
+    HRAPMenuInputDlg* dialog = typedDialog();
+    ASSERT_NE(dialog, nullptr);
+    initial = dialog->GetCustom()->GetEdit()->GetText();
+    TypeOnPcKeyboard("12");
+    SDL_Event enter{};
+    enter.type = SDL_KEYDOWN;
+    enter.key.keysym.sym = SDLK_RETURN;
+    TranslateSdlEvent(enter, kScreenWidth, kScreenHeight);
+  });
+  ResultWatcher watcher;
+  PostUiInput(slot, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return driver.ran && HBaseDialog::GetModalCount() == 0; }));
+  EXPECT_FALSE(guard.ended) << "Enter did not end the dialog";
+  EXPECT_EQ(initial, "") << "no pressure yet";
+  const ProgramResult python = RunProgram({"/usr/bin/python3", "-c", "print('RVSP=%.2f mmHg' % (4*(250/100)**2+12))"});
+  ASSERT_EQ(python.status, 0);
+  const std::string rvsp = python.out.substr(0, python.out.find('\n'));
+  std::vector<std::string> shown;
+  EXPECT_TRUE(Eventually([&] {
+    shown = WindowRows();
+    return std::find(shown.begin(), shown.end(), "RAP=12.00 mmHg") != shown.end() &&
+           std::find(shown.begin(), shown.end(), rvsp) != shown.end();
+  })) << rvsp << " in " << ::testing::PrintToString(shown);
+  ExpectStoredValues("rap-copy.db", {{kRapItem, 12.0f}, {kRvspItem, 37.0f}}, 2);
+  EXPECT_EQ(GetMeasRAPValue(), 12);
+
+  DialogStepDriver again(app, {});
+  initial = "(no dialog)";
+  again.OnNextDialog([&] {
+    HRAPMenuInputDlg* dialog = typedDialog();
+    ASSERT_NE(dialog, nullptr);
+    initial = dialog->GetCustom()->GetEdit()->GetText();
+    dialog->OnCancel();
+  });
+  ASSERT_GE(SlotFor(MEAS_MAIL_SELECT_ITEM, kRapOperation), 0);
+  PostUiInput(SlotFor(MEAS_MAIL_SELECT_ITEM, kRapOperation), UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return again.ran && HBaseDialog::GetModalCount() == 0; }));
+  EXPECT_EQ(initial, "12") << "the pressure kept";
+}
+
 constexpr int32_t kGynPackage = 5, kGynStudy = 112359, kUterusStudy = 109036;  // SOPID.GYN.2D, SOPID.GYN.Uterus
 constexpr int32_t kUterusL = 101968, kUterusH = 101971, kUterusW = 101972;       // MOPID.GYN.UT.L, .H, .W
 constexpr int32_t kUterusVolumeItem = 101862;                                     // GYN.UT.Vol
@@ -3052,6 +3146,42 @@ TEST_F(MeasureZivudid, TheVesselsSplineTraceMeasuresTheCurveThroughItsPoints) {
   ExpectWindowRows({"Spline Trace PS=" + numpy.text[0] + " cm/s", "Spline Trace TAMAX=" + numpy.text[2] + " cm/s"});
   ExpectStoredValues("zivudid-spline-copy.db",
                      {{kSplineTracePsItem, last["PS"].value}, {kSplineTraceEdItem, last["ED"].value}}, 2);
+}
+
+constexpr int32_t kCardiacHrOperation = 104261, kCardiacHrItem = 102443;  // MOPID.CAR.HR, CAR.HR
+
+// The heart's package on the frozen PW strip: its HR, typed in by the
+// heart-rate dialog, opens the dialog as the study starts; 72 typed on the PC keyboard and a
+// click on OK give the item's value in the result window and the exam.
+TEST_F(MeasureZivudid, TheHeartRateTypedInItsDialogIsTheHeartsValue) {
+  ASSERT_TRUE(ScanPw());
+  DialogStepDriver driver(app, {});
+  InputDialogGuard guard;
+  bool shownDialog = false;
+  driver.OnNextDialog([&] {
+    HMeasStudy* study = RunningMeasStudy();
+    auto* input = study ? dynamic_cast<HHRInputController*>(study->GetController()) : nullptr;
+    auto* dialog = input ? dynamic_cast<HHRMenuInputDlg*>(input->GetDialog()) : nullptr;
+    ASSERT_NE(dialog, nullptr);
+    shownDialog = true;
+    TypeOnPcKeyboard("72");
+    int32_t x = 0, y = 0;
+    dialog->GetOkCentre(x, y);
+    WindowInputCapture().MouseMove(x, y);
+    WindowInputCapture().ButtonDown(HInputCapture::BUTTON_LEFT, x, y, 0, false);
+    WindowInputCapture().ButtonUp(HInputCapture::BUTTON_LEFT, x, y, 0);
+  });
+  // The Doppler study starts with its HR: Ctrl+M opens the dialog.
+  ASSERT_TRUE(MeasureOb(2));
+  ASSERT_TRUE(Eventually([&] { return driver.ran && HBaseDialog::GetModalCount() == 0; }));
+  EXPECT_FALSE(guard.ended) << "the click on OK did not end the dialog";
+  EXPECT_TRUE(shownDialog) << "the heart-rate dialog";
+  std::vector<std::string> shown;
+  EXPECT_TRUE(Eventually([&] {
+    shown = WindowRows();
+    return std::any_of(shown.begin(), shown.end(), [](const std::string& r) { return r.rfind("HR=72", 0) == 0; });
+  })) << ::testing::PrintToString(shown);
+  ExpectStoredValue("hr-copy.db", kCardiacHrItem, 72.0f, 1);
 }
 
 }  // namespace
