@@ -1102,6 +1102,37 @@ TEST_F(MeasPresetDialog, ANewReportTemplateIsMadeInTheEditorUpToFifty) {
   DeleteReportTemplates(again);
 }
 
+// The editor keeps template names apart: a name another template holds
+// (trailing blanks aside) is refused with "This report name exists!" and the
+// template keeps its name; the edited template's own name, and one that
+// differs in letter case only, are taken.
+TEST_F(MeasPresetDialog, TheEditorRefusesANameAnotherTemplateHolds) {
+  const std::vector<int32_t> modes = MeasPresetExamModeIds();
+  ASSERT_FALSE(modes.empty());
+  const HReportNameList names = {{"Canine Heart", "K-1"}, {"Feline Heart", "K-3"}};
+  struct Case {
+    const char* key;
+    const char* typed;
+    const char* kept;  // the template's name afterwards
+  } cases[] = {
+      {"K-2", "Canine Heart", "Old"},   {"K-2", "Canine Heart  ", "Old"},
+      {"K-1", "Canine Heart", "Canine Heart"}, {"K-2", "canine heart", "canine heart"},
+  };
+  for (const Case& c : cases) {
+    HImpReportTemplate report(c.key, "Old");
+    HReportTemplateConfigDlg editor(nullptr, 0, 100, 50, &report, &names, nullptr, modes[0]);
+    editor.GetNameEdit()->SetText(c.typed);
+    boxes.boxes.clear();
+    editor.OnOK();
+    const bool refused = std::string(c.kept) == "Old";
+    ASSERT_EQ(boxes.boxes.size(), refused ? 1u : 0u) << c.key << " " << c.typed;
+    if (refused) {
+      EXPECT_EQ(boxes.boxes[0].text, "This report name exists!");
+    }
+    EXPECT_EQ(report.name, c.kept) << c.key << " " << c.typed;
+  }
+}
+
 // The editor's tree by clicks: ">" puts the available row's item last
 // under the root and moves the list's selection on; the same item again
 // adds nothing; with an item selected in the tree the next goes right after
