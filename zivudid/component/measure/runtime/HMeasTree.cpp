@@ -179,7 +179,7 @@ void HMeasStudy::BuildItemList() {
       const MeasMethodRow* row = FindMeasMethod(method);
       // The right atrial pressure is typed in: it is offered whatever the
       // image, and the automatic next choice passes over it (it would open
-      // its dialog unasked), as over the methods that end a trace's cycle.
+      // its dialog unasked), as over the grey histograms and profiles.
       const bool rap = IsRapOperation(def);
       e.enabled = rap;
       for (int32_t k = 0; k < 6 && row; ++k)
