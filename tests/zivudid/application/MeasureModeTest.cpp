@@ -20,6 +20,12 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "zivudid/application/UltraSys/HImgProxyForApp.h"
+#include "zivudid/component/imaging/dispmode/HDispModeContext.h"
+#include "zivudid/component/imaging/dispmode/HDispModeRes.h"
+#include "zivudid/component/imaging/dispmode/HModeObjects.h"
+#include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
 #include "MeasureSteps.h"
 #include "PcKeyboard.h"
 #include "zivudid/framework/widgets/HHelpBarResManager.h"
@@ -976,6 +982,100 @@ TEST_F(MeasureModeWithProbe, TheTrackballPlacesADistanceMeasuredByTheImagesPixel
   EXPECT_TRUE(Eventually([&] { return barText().find("[Set]") == std::string::npos; }))
       << "no caliper's prompt outlives the calipers: " << barText();
 }
+
+// What the application side hears from the imaging proxy (object 4230).
+class AppHeard : public HObject {
+ public:
+  AppHeard() {
+    for (int32_t mail : {APP_IMG_SET_CHANGED, APP_IMG_FROZEN_IMAGES, APP_IMG_MODE_CHANGED, APP_IMG_LIVE_AGAIN})
+      SubscribeMail(mail, HImgProxyForApp::kObjectId);
+  }
+  ~AppHeard() override { UnsubscribeAllMails(); }
+  void OnMail(HMessage& r) override { heard.push_back(r.mailId); }
+  std::vector<int32_t> heard;
+};
+
+// The line-start questions (packed and plain points) against the scan
+// model of the converter's Python reference, for the frozen B picture of
+// the simulated probe: points inside the scan, above it and beside it.
+// Ctrl+F is announced to the application once.
+TEST_F(MeasureModeWithProbe, TheImagingProxyShowsTheFrozenPictureAndItsLineStartsAsThePythonModelDoes) {
+  AppHeard app;
+  ASSERT_TRUE(FreezeByKey());
+  Pump();
+  EXPECT_EQ(std::count(app.heard.begin(), app.heard.end(), APP_IMG_FROZEN_IMAGES), 1)
+      << "one freeze, one announcement: " << ::testing::PrintToString(app.heard);
+  auto* modes = dynamic_cast<HDispModeContext*>(FindObjectById(HDispModeContext::kObjectId));
+  ASSERT_NE(modes, nullptr);
+  HModeImage* b = modes->GetRes()->GetBImg(0);
+  const auto* set = reinterpret_cast<const HAppImgSet*>(app.SendMail(HImgProxyForApp::kObjectId, APP_IMG_QUERY_SET, 0, 0));
+  ASSERT_NE(set, nullptr);
+  ASSERT_EQ(set->count, 1) << "the frozen B picture";
+  EXPECT_EQ(set->items[0]->imageId, b->GetObjectId());
+  const auto* image = dynamic_cast<const HBCImg*>(b->GetImage());
+  ASSERT_NE(image, nullptr);
+  HScanGeometry g;
+  FillScanGeometry(image->GetQueryProxy(), &g);
+  ASSERT_GT(g.AreaWidth, 0);
+  EXPECT_EQ(set->items[0]->left, g.AreaLeft) << "the record's area is the picture's";
+  EXPECT_EQ(set->items[0]->top, g.AreaTop);
+  EXPECT_EQ(set->items[0]->width, g.AreaWidth);
+  EXPECT_EQ(set->items[0]->height, g.AreaHeight);
+  EXPECT_NEAR(static_cast<const HAppBImgRec*>(set->items[0])->pixelScale * 10.0f, image->GetQueryProxy()->GetPixelScale(), 1e-6f);
+  char fields[1024];
+  std::snprintf(fields, sizeof fields,
+                "%.17e %.17e %d %.17e %.17e %d %d %d %d %.17e %d %d %d %d %d %.17e %.17e %.17e %.17e %.17e %.17e "
+                "%d %d %.17e %.17e %d %d %d",
+                g.LinearWidth, g.SectorAngle, g.ProbeType, g.RadiusOffset, g.ArcHeight, g.AreaLeft, g.AreaTop,
+                g.AreaHeight, g.AreaWidth, g.Zoom, g.PanX, g.PanY, g.FlipX, g.FlipY, g.RotationDeg,
+                g.PixelsPerSample, g.ImageScale, g.WidthExpansion, g.StartDepth, g.TrapeziumAngle, g.SampleSpacing,
+                g.LineCount, g.SteerDeg, g.LineFirst, g.LineLast, g.SampleFirst, g.SampleLast, g.Trapezium);
+  const int32_t cx = g.AreaLeft + g.AreaWidth / 2, cy = g.AreaTop + g.AreaHeight / 2;
+  const std::vector<HPoint> points = {{cx, cy},
+                                      {cx - g.AreaWidth / 5, cy + g.AreaHeight / 4},
+                                      {cx + g.AreaWidth / 4, cy - g.AreaHeight / 5},
+                                      {cx + 7, g.AreaTop + g.AreaHeight - 3},
+                                      {g.AreaLeft - 40, cy},
+                                      {cx, g.AreaTop - 30}};
+  std::vector<std::string> args = {Python3(),
+                                   std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/UltraSys/line_start_reference.py",
+                                   fields};
+  for (const HPoint& p : points) {
+    args.push_back(std::to_string(p.x));
+    args.push_back(std::to_string(p.y));
+  }
+  const ProgramResult model = RunProgram(args);
+  ASSERT_EQ(model.status, 0) << model.out;
+  std::istringstream rows(model.out);
+  int32_t inside = 0;
+  for (const HPoint& p : points) {
+    SCOPED_TRACE(testing::Message() << "point (" << p.x << ", " << p.y << ")");
+    int32_t wantX = 0, wantY = 0, wantInside = 0;
+    ASSERT_TRUE(rows >> wantX >> wantY >> wantInside) << model.out;
+    inside += wantInside;
+    HPoint plain = p;
+    EXPECT_EQ(app.SendMail(HImgProxyForApp::kObjectId, APP_IMG_QUERY_LINE_START, static_cast<uint16_t>(b->GetObjectId()),
+                   reinterpret_cast<intptr_t>(&plain)),
+              wantInside);
+    EXPECT_EQ(plain.x, wantX);
+    EXPECT_EQ(plain.y, wantY);
+    uint32_t packed = static_cast<uint16_t>(p.x) | static_cast<uint32_t>(static_cast<uint16_t>(p.y)) << 16;
+    EXPECT_EQ(app.SendMail(HImgProxyForApp::kObjectId, APP_IMG_QUERY_LINE_START_PACKED,
+                   static_cast<uint16_t>(b->GetObjectId()), reinterpret_cast<intptr_t>(&packed)),
+              0);
+    EXPECT_EQ(static_cast<int16_t>(packed & 0xFFFF), plain.x);
+    EXPECT_EQ(static_cast<int16_t>(packed >> 16), plain.y);
+  }
+  EXPECT_EQ(inside, 4) << "the model puts the first four points inside";
+  HPoint untouched(cx, cy);
+  EXPECT_EQ(app.SendMail(HImgProxyForApp::kObjectId, APP_IMG_QUERY_LINE_START, 1234, reinterpret_cast<intptr_t>(&untouched)),
+            -1)
+      << "an image the mode does not show";
+  EXPECT_EQ(untouched, HPoint(cx, cy));
+  EXPECT_EQ(app.SendMail(HImgProxyForApp::kObjectId, APP_IMG_QUERY_LINE_START_PACKED, static_cast<uint16_t>(b->GetObjectId()), 0),
+            -1);
+}
+
 
 // While measuring, Clear (Ctrl+;) takes back the newest measurement: its
 // calipers leave the image, its row the result window and its value the
