@@ -18,53 +18,13 @@
 #include <vector>
 
 #include "src/kernel/HObject.h"
-#include "zivudid/application/UltraSys/HAppImgSet.h"
+#include "zivudid/component/ultrasys/src/algorithm/HAppImgSet.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeObserver.h"
 #include "zivudid/framework/commontool/HShape.h"
 
 struct HDispModeInfo;
 class HModeImage;
 struct HScanGeometry;
-
-// Application notifications (published by object 4230).
-constexpr int32_t APP_IMG_SET_CHANGED = 2892;
-constexpr int32_t APP_IMG_ONE_CHANGED = 2893;
-constexpr int32_t APP_IMG_FROZEN_IMAGES = 2894;
-constexpr int32_t APP_IMG_MODE_CHANGED = 2895;
-constexpr int32_t APP_IMG_LIVE_AGAIN = 2901;
-constexpr int32_t APP_IMG_ABOUT_TO_CHANGE = 2902;
-// Queries (sent to object 4230).
-constexpr int32_t APP_IMG_QUERY_SET = 25836;
-constexpr int32_t APP_IMG_QUERY_LINE_START_PACKED = 25837;
-constexpr int32_t APP_IMG_QUERY_LINE_START = 25838;
-constexpr int32_t APP_IMG_QUERY_INSIDE_SCAN = 25840;
-constexpr int32_t APP_IMG_QUERY_EXAM_MODE = 25841;
-constexpr int32_t APP_IMG_QUERY_SHOWN_IMAGES = 25846;
-constexpr int32_t APP_IMG_QUERY_SCAN_TO_SCREEN = 25850;
-constexpr int32_t APP_IMG_QUERY_SCREEN_TO_SCAN = 25851;
-constexpr int32_t APP_IMG_QUERY_IMAGE_KEY = 25852;
-constexpr int32_t APP_IMG_QUERY_IMAGE_BY_KEY = 25853;
-constexpr int32_t APP_IMG_REGISTER_NAME = 25273;
-constexpr int32_t APP_IMG_CLEAR_NAMES = 25274;
-
-// The record of queries 25850 and 25851: a scan point and its screen point.
-struct HAppScanPoint {
-  int32_t imageId = 0;
-  int32_t line = 0;
-  int32_t sample = 0;
-  int16_t x = 0;
-  int16_t y = 0;
-};
-// The points of query 25840.
-struct HAppPointList {
-  const HPoint* points = nullptr;
-  int32_t count = 0;
-};
-// The answer of query 25846: the count, then the ids.
-struct HAppShownImages {
-  int32_t count = 0;
-  int32_t ids[6] = {};
-};
 
 class HImgProxyForApp : public HObject {
  public:
