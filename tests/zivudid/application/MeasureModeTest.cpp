@@ -18,8 +18,12 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include <thread>
+#include <atomic>
+#include <arpa/inet.h>
 
 #include "AppFixture.h"
+#include "zivudid/application/shellbase/HResultServer.h"
 #include "zivudid/application/UltraSys/HImgProxyForApp.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
@@ -462,6 +466,49 @@ TEST_F(MeasureMode, DistanceStepsPublishTheirLengthsAndWriteThemIntoTheExam) {
   ASSERT_EQ(Manager()->CurrentStateIndex(), HMeasManager::STATE_OFF);
   Key(SDLK_RETURN, kMeasKeyCtrl);
   EXPECT_EQ(watcher.rows.size(), 3u);
+}
+
+// The result server's client (the service console's program, here the
+// Python reader) asks the running program for its results: the program's
+// answer is what the result window shows, each distance with its unit.
+TEST_F(MeasureMode, TheResultServersClientGetsTheDistancesTheResultWindowShows) {
+  ASSERT_TRUE(FreezeByKey());
+  auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
+  ASSERT_NE(layer, nullptr);
+  Key(SDLK_c, kMeasKeyCtrl);
+  ASSERT_TRUE(Eventually([&] { return Study() && Study()->GetController(); }));
+  layer->ScriptLengths({2.0f, 3.5f});
+  for (size_t step = 1; step <= 2; ++step) {
+    Key(SDLK_RETURN, kMeasKeyCtrl);
+    ASSERT_TRUE(Eventually([&] {
+      HRulerController* next = Study()->GetController();
+      return ResultWindowRows(-1).size() == step && next && next->IsLive() && !next->IsComplete();
+    })) << ::testing::PrintToString(ResultWindowRows(-1));
+  }
+  const std::vector<std::string> shown = ResultWindowRows(-1);
+
+  // A server of the test's own on a free loopback port (the program's may
+  // not have had its fixed port).
+  HResultServer& server = ResultServerInstance();
+  server.StopResultServer();
+  HResultServer::Config config;
+  config.port = 0;
+  config.peers = {htonl(INADDR_LOOPBACK)};
+  ASSERT_TRUE(server.Start(config));
+  std::atomic<bool> done{false};
+  ProgramResult client;
+  std::thread asking([&] {
+    client = RunProgram({Python3(), FormatsReader(), "resultclient", std::to_string(server.GetPort())});
+    done = true;
+  });
+  const bool answered = Eventually([&] { return done.load(); });
+  asking.join();
+  server.StopResultServer();
+  ASSERT_TRUE(answered);
+  ASSERT_EQ(client.status, 0) << client.out;
+  EXPECT_EQ(client.out.rfind("groups 2\n", 0), 0u) << client.out << " for " << ::testing::PrintToString(shown);
+  EXPECT_NE(client.out.find("  'D' b'Dist' 2 b'cm'\n"), std::string::npos) << client.out;
+  EXPECT_NE(client.out.find("  'D' b'Dist' 3.5 b'cm'\n"), std::string::npos) << client.out;
 }
 
 // Volume in the General 2-D menu measures three distances, one after the
