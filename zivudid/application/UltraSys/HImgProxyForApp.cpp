@@ -1,6 +1,6 @@
 #include "zivudid/application/UltraSys/HImgProxyForApp.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -430,7 +430,12 @@ intptr_t HImgProxyForApp::ShownImages() {
 intptr_t HImgProxyForApp::ImageKey(int32_t imageId) {
   const auto* image = dynamic_cast<const HImg*>(FindObjectById(imageId));
   const char* name = image && image->GetName() ? image->GetName() : "";
-  std::snprintf(m_key, sizeof m_key, "AppIdx%d_%s", 0, name);
+  // Single images have sub-image index 0; a name too long for the buffer
+  // is cut.
+  const std::string key = std::string("AppIdx0_") + name;
+  const size_t n = std::min(key.size(), sizeof m_key - 1);
+  std::memcpy(m_key, key.data(), n);
+  m_key[n] = '\0';
   return reinterpret_cast<intptr_t>(m_key);
 }
 

@@ -145,4 +145,28 @@ TEST_F(ImgProxyForApp, QueriesWithoutAnImageOrAPointAnswerTheirFailure) {
   EXPECT_EQ(first, -1) << "no cine partition";
 }
 
+// Saved files name an image by key ("AppIdx<index>_<name>"); the images of
+// a loaded file register their names while the images are rebuilt, and only
+// then.
+TEST_F(ImgProxyForApp, AKeyNamesTheImageThatRegisteredItsNameWhileRebuilding) {
+  HObject image(nullptr, 3737), other(nullptr, 3738);
+  const auto byKey = [&](const char* key) {
+    return context.SendMail(HImgProxyForApp::kObjectId, APP_IMG_QUERY_IMAGE_BY_KEY, 0, reinterpret_cast<intptr_t>(key));
+  };
+  image.SendMail(HImgProxyForApp::kObjectId, APP_IMG_REGISTER_NAME, 0, reinterpret_cast<intptr_t>("B1"));
+  other.SendMail(HImgProxyForApp::kObjectId, APP_IMG_REGISTER_NAME, 0, reinterpret_cast<intptr_t>("B1"));
+  EXPECT_EQ(byKey("AppIdx0_B1"), 3738) << "the newer registration of a name holds";
+  EXPECT_EQ(byKey("AppIdx0_M1"), 0) << "a name nobody registered";
+  for (const char* bad : {"AppIdx", "AppIdxX_B1", "Idx0_B1", "AppIdx0-B1"}) EXPECT_EQ(byKey(bad), 0) << bad;
+  EXPECT_EQ(byKey(nullptr), 0);
+
+  FromContext(DISP_MODE_MAIL_CHANGING, 0x1101, 0);
+  image.SendMail(HImgProxyForApp::kObjectId, APP_IMG_REGISTER_NAME, 0, reinterpret_cast<intptr_t>("B1"));
+  context.SendMail(HImgProxyForApp::kObjectId, APP_IMG_CLEAR_NAMES, 0, 0);
+  EXPECT_EQ(byKey("AppIdx0_B1"), 3738) << "outside a rebuild names stay as they are";
+  FromContext(DISP_MODE_MAIL_RELEASED);
+  context.SendMail(HImgProxyForApp::kObjectId, APP_IMG_CLEAR_NAMES, 0, 0);
+  EXPECT_EQ(byKey("AppIdx0_B1"), 0);
+}
+
 }  // namespace
