@@ -23,6 +23,9 @@
 #include <arpa/inet.h>
 
 #include "AppFixture.h"
+#include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+#include "zivudid/component/imaging/image/HBeImgExamMode.h"
+#include "zivudid/application/UltraSys/Para/HExamModeRecord.h"
 #include "zivudid/application/shellbase/HResultServer.h"
 #include "zivudid/application/UltraSys/HImgProxyForApp.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
@@ -684,6 +687,37 @@ TEST_F(MeasureMode, TheResultWindowShowsTheVolumeWithItsDistancesAndKeepsItsPlac
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->GetX(), 300);
   EXPECT_EQ(window->GetY(), 150);
+}
+
+// The images shown under another exam mode (as when a stored image of
+// another exam mode is opened): the imaging proxy announces it at the end of
+// the change, measuring ends and the tree starts again from the empty
+// package; the Measure key then opens the exam's package anew.
+TEST_F(MeasureMode, AnotherImageExamModeEndsMeasuringAndStartsTheTreeAgain) {
+  ASSERT_TRUE(MeasureDogOb());
+  HMeasManager* manager = Manager();
+  ASSERT_EQ(manager->CurrentStateIndex(), HMeasManager::STATE_TRACE);
+  HObject asker;
+  const intptr_t shownUnder = asker.SendMail(HBeImgExamMode::kObjectId, HBeImgExamMode::kMailId, 9, 0);
+  HExamModeRecord other{static_cast<int32_t>(shownUnder == 7 ? 8 : 7), 3, {}};
+  other.SetName("Other");
+  // As a stored image's load sets it: inside one change of the imaging
+  // system's chief controller.
+  UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance();
+  ASSERT_NE(chief, nullptr);
+  chief->BeginChange();
+  asker.SendMail(HBeImgExamMode::kObjectId, HBeImgExamMode::kSetRecordMail, 0, reinterpret_cast<intptr_t>(&other));
+  EXPECT_EQ(manager->CurrentStateIndex(), HMeasManager::STATE_TRACE) << "nothing before the change ends";
+  chief->EndChange();
+  ASSERT_TRUE(Eventually([&] { return manager->CurrentStateIndex() == HMeasManager::STATE_OFF; }));
+  EXPECT_FALSE(manager->HoldsMeasureResources());
+  EXPECT_EQ(manager->GetRoot()->GetLastPackageKey(), 0) << "no package is kept to resume";
+  HObject* only = manager->GetRoot()->GetFirstChild();
+  ASSERT_NE(only, nullptr);
+  EXPECT_TRUE(only->IsOnlyChild()) << "only the empty package";
+  EXPECT_EQ(only, manager->GetRoot()->GetActivePackage());
+  Key(SDLK_m, kMeasKeyCtrl);
+  ASSERT_TRUE(Eventually([&] { return Study() && ActivePackage() == kDogObPackage; }));
 }
 
 // A dog's head diameter of 2.0 cm in its OB study: the value, the age it
