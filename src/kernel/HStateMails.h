@@ -12,6 +12,9 @@ constexpr int32_t PROBE_EXAM_MAIL_APPLIED = 1999;
 constexpr int32_t PATIENT_MAIL_EXAM_QUERY = 1313;
 // Published when the image freezes or runs again.
 constexpr int32_t FREEZE_MAIL_ANNOUNCE = 2243;
+// Published when the exam mode the images are shown under changes (data:
+// the exam mode).
+constexpr int32_t IMAGE_EXAM_MODE_MAIL_CHANGED = 2322;
 
 // The screens that close on the Freeze key: the key goes to the imaging
 // system itself, so its effect, the picture announced frozen or live other

@@ -1,4 +1,5 @@
 #include "zivudid/application/HZivudidApp.h"
+#include "zivudid/application/HResultRequestAnswer.h"
 
 #include "zivudid/application/HDicomCineReplay.h"
 
@@ -375,6 +376,7 @@ void HZivudidPlatform::InitPC() {
   // (loopback unless configured otherwise); it can be switched off.
   // The process-wide server: the answers of the result window go to it.
   m_resultServerStarted = ResultServerInstance().StartResultServer();
+  new HResultRequestAnswer(this);
   auto* maintenance = new HMaintServer(this);
   // The installation's facts: the first wired adapter's address, and the
   // volume board's and the physiological module's answers.

@@ -18,8 +18,21 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include <thread>
+#include <atomic>
+#include <arpa/inet.h>
 
 #include "AppFixture.h"
+#include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+#include "zivudid/component/imaging/image/HBeImgExamMode.h"
+#include "zivudid/application/UltraSys/Para/HExamModeRecord.h"
+#include "zivudid/application/shellbase/HResultServer.h"
+#include "zivudid/application/UltraSys/HImgProxyForApp.h"
+#include "zivudid/component/imaging/dispmode/HDispModeContext.h"
+#include "zivudid/component/imaging/dispmode/HDispModeRes.h"
+#include "zivudid/component/imaging/dispmode/HModeObjects.h"
+#include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
 #include "MeasureSteps.h"
 #include "FetusValueSteps.h"
 #include "PcKeyboard.h"
@@ -460,6 +473,49 @@ TEST_F(MeasureMode, DistanceStepsPublishTheirLengthsAndWriteThemIntoTheExam) {
   EXPECT_EQ(watcher.rows.size(), 3u);
 }
 
+// The result server's client (the service console's program, here the
+// Python reader) asks the running program for its results: the program's
+// answer is what the result window shows, each distance with its unit.
+TEST_F(MeasureMode, TheResultServersClientGetsTheDistancesTheResultWindowShows) {
+  ASSERT_TRUE(FreezeByKey());
+  auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
+  ASSERT_NE(layer, nullptr);
+  Key(SDLK_c, kMeasKeyCtrl);
+  ASSERT_TRUE(Eventually([&] { return Study() && Study()->GetController(); }));
+  layer->ScriptLengths({2.0f, 3.5f});
+  for (size_t step = 1; step <= 2; ++step) {
+    Key(SDLK_RETURN, kMeasKeyCtrl);
+    ASSERT_TRUE(Eventually([&] {
+      HRulerController* next = Study()->GetController();
+      return ResultWindowRows(-1).size() == step && next && next->IsLive() && !next->IsComplete();
+    })) << ::testing::PrintToString(ResultWindowRows(-1));
+  }
+  const std::vector<std::string> shown = ResultWindowRows(-1);
+
+  // A server of the test's own on a free loopback port (the program's may
+  // not have had its fixed port).
+  HResultServer& server = ResultServerInstance();
+  server.StopResultServer();
+  HResultServer::Config config;
+  config.port = 0;
+  config.peers = {htonl(INADDR_LOOPBACK)};
+  ASSERT_TRUE(server.Start(config));
+  std::atomic<bool> done{false};
+  ProgramResult client;
+  std::thread asking([&] {
+    client = RunProgram({Python3(), FormatsReader(), "resultclient", std::to_string(server.GetPort())});
+    done = true;
+  });
+  const bool answered = Eventually([&] { return done.load(); });
+  asking.join();
+  server.StopResultServer();
+  ASSERT_TRUE(answered);
+  ASSERT_EQ(client.status, 0) << client.out;
+  EXPECT_EQ(client.out.rfind("groups 2\n", 0), 0u) << client.out << " for " << ::testing::PrintToString(shown);
+  EXPECT_NE(client.out.find("  'D' b'Dist' 2 b'cm'\n"), std::string::npos) << client.out;
+  EXPECT_NE(client.out.find("  'D' b'Dist' 3.5 b'cm'\n"), std::string::npos) << client.out;
+}
+
 // Volume in the General 2-D menu measures three distances, one after the
 // other, and then calculates the volume of the ellipsoid they span, pi/6 *
 // L * H * W, as Python calculates it (from the catalogue's own formula and
@@ -633,6 +689,37 @@ TEST_F(MeasureMode, TheResultWindowShowsTheVolumeWithItsDistancesAndKeepsItsPlac
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->GetX(), 300);
   EXPECT_EQ(window->GetY(), 150);
+}
+
+// The images shown under another exam mode (as when a stored image of
+// another exam mode is opened): the imaging proxy announces it at the end of
+// the change, measuring ends and the tree starts again from the empty
+// package; the Measure key then opens the exam's package anew.
+TEST_F(MeasureMode, AnotherImageExamModeEndsMeasuringAndStartsTheTreeAgain) {
+  ASSERT_TRUE(MeasureDogOb());
+  HMeasManager* manager = Manager();
+  ASSERT_EQ(manager->CurrentStateIndex(), HMeasManager::STATE_TRACE);
+  HObject asker;
+  const intptr_t shownUnder = asker.SendMail(HBeImgExamMode::kObjectId, HBeImgExamMode::kMailId, 9, 0);
+  HExamModeRecord other{static_cast<int32_t>(shownUnder == 7 ? 8 : 7), 3, {}};
+  other.SetName("Other");
+  // As a stored image's load sets it: inside one change of the imaging
+  // system's chief controller.
+  UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance();
+  ASSERT_NE(chief, nullptr);
+  chief->BeginChange();
+  asker.SendMail(HBeImgExamMode::kObjectId, HBeImgExamMode::kSetRecordMail, 0, reinterpret_cast<intptr_t>(&other));
+  EXPECT_EQ(manager->CurrentStateIndex(), HMeasManager::STATE_TRACE) << "nothing before the change ends";
+  chief->EndChange();
+  ASSERT_TRUE(Eventually([&] { return manager->CurrentStateIndex() == HMeasManager::STATE_OFF; }));
+  EXPECT_FALSE(manager->HoldsMeasureResources());
+  EXPECT_EQ(manager->GetRoot()->GetLastPackageKey(), 0) << "no package is kept to resume";
+  HObject* only = manager->GetRoot()->GetFirstChild();
+  ASSERT_NE(only, nullptr);
+  EXPECT_TRUE(only->IsOnlyChild()) << "only the empty package";
+  EXPECT_EQ(only, manager->GetRoot()->GetActivePackage());
+  Key(SDLK_m, kMeasKeyCtrl);
+  ASSERT_TRUE(Eventually([&] { return Study() && ActivePackage() == kDogObPackage; }));
 }
 
 // A dog's head diameter of 2.0 cm in its OB study: the value, the age it
@@ -978,6 +1065,100 @@ TEST_F(MeasureModeWithProbe, TheTrackballPlacesADistanceMeasuredByTheImagesPixel
   EXPECT_TRUE(Eventually([&] { return barText().find("[Set]") == std::string::npos; }))
       << "no caliper's prompt outlives the calipers: " << barText();
 }
+
+// What the application side hears from the imaging proxy (object 4230).
+class AppHeard : public HObject {
+ public:
+  AppHeard() {
+    for (int32_t mail : {APP_IMG_SET_CHANGED, APP_IMG_FROZEN_IMAGES, APP_IMG_MODE_CHANGED, APP_IMG_LIVE_AGAIN})
+      SubscribeMail(mail, HImgProxyForApp::kObjectId);
+  }
+  ~AppHeard() override { UnsubscribeAllMails(); }
+  void OnMail(HMessage& r) override { heard.push_back(r.mailId); }
+  std::vector<int32_t> heard;
+};
+
+// The line-start questions (packed and plain points) against the scan
+// model of the converter's Python reference, for the frozen B picture of
+// the simulated probe: points inside the scan, above it and beside it.
+// Ctrl+F is announced to the application once.
+TEST_F(MeasureModeWithProbe, TheImagingProxyShowsTheFrozenPictureAndItsLineStartsAsThePythonModelDoes) {
+  AppHeard app;
+  ASSERT_TRUE(FreezeByKey());
+  Pump();
+  EXPECT_EQ(std::count(app.heard.begin(), app.heard.end(), APP_IMG_FROZEN_IMAGES), 1)
+      << "one freeze, one announcement: " << ::testing::PrintToString(app.heard);
+  auto* modes = dynamic_cast<HDispModeContext*>(FindObjectById(HDispModeContext::kObjectId));
+  ASSERT_NE(modes, nullptr);
+  HModeImage* b = modes->GetRes()->GetBImg(0);
+  const auto* set = reinterpret_cast<const HAppImgSet*>(app.SendMail(HImgProxyForApp::kObjectId, APP_IMG_QUERY_SET, 0, 0));
+  ASSERT_NE(set, nullptr);
+  ASSERT_EQ(set->count, 1) << "the frozen B picture";
+  EXPECT_EQ(set->items[0]->imageId, b->GetObjectId());
+  const auto* image = dynamic_cast<const HBCImg*>(b->GetImage());
+  ASSERT_NE(image, nullptr);
+  HScanGeometry g;
+  FillScanGeometry(image->GetQueryProxy(), &g);
+  ASSERT_GT(g.AreaWidth, 0);
+  EXPECT_EQ(set->items[0]->left, g.AreaLeft) << "the record's area is the picture's";
+  EXPECT_EQ(set->items[0]->top, g.AreaTop);
+  EXPECT_EQ(set->items[0]->width, g.AreaWidth);
+  EXPECT_EQ(set->items[0]->height, g.AreaHeight);
+  EXPECT_NEAR(static_cast<const HAppBImgRec*>(set->items[0])->pixelScale * 10.0f, image->GetQueryProxy()->GetPixelScale(), 1e-6f);
+  char fields[1024];
+  std::snprintf(fields, sizeof fields,
+                "%.17e %.17e %d %.17e %.17e %d %d %d %d %.17e %d %d %d %d %d %.17e %.17e %.17e %.17e %.17e %.17e "
+                "%d %d %.17e %.17e %d %d %d",
+                g.LinearWidth, g.SectorAngle, g.ProbeType, g.RadiusOffset, g.ArcHeight, g.AreaLeft, g.AreaTop,
+                g.AreaHeight, g.AreaWidth, g.Zoom, g.PanX, g.PanY, g.FlipX, g.FlipY, g.RotationDeg,
+                g.PixelsPerSample, g.ImageScale, g.WidthExpansion, g.StartDepth, g.TrapeziumAngle, g.SampleSpacing,
+                g.LineCount, g.SteerDeg, g.LineFirst, g.LineLast, g.SampleFirst, g.SampleLast, g.Trapezium);
+  const int32_t cx = g.AreaLeft + g.AreaWidth / 2, cy = g.AreaTop + g.AreaHeight / 2;
+  const std::vector<HPoint> points = {{cx, cy},
+                                      {cx - g.AreaWidth / 5, cy + g.AreaHeight / 4},
+                                      {cx + g.AreaWidth / 4, cy - g.AreaHeight / 5},
+                                      {cx + 7, g.AreaTop + g.AreaHeight - 3},
+                                      {g.AreaLeft - 40, cy},
+                                      {cx, g.AreaTop - 30}};
+  std::vector<std::string> args = {Python3(),
+                                   std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/UltraSys/line_start_reference.py",
+                                   fields};
+  for (const HPoint& p : points) {
+    args.push_back(std::to_string(p.x));
+    args.push_back(std::to_string(p.y));
+  }
+  const ProgramResult model = RunProgram(args);
+  ASSERT_EQ(model.status, 0) << model.out;
+  std::istringstream rows(model.out);
+  int32_t inside = 0;
+  for (const HPoint& p : points) {
+    SCOPED_TRACE(testing::Message() << "point (" << p.x << ", " << p.y << ")");
+    int32_t wantX = 0, wantY = 0, wantInside = 0;
+    ASSERT_TRUE(rows >> wantX >> wantY >> wantInside) << model.out;
+    inside += wantInside;
+    HPoint plain = p;
+    EXPECT_EQ(app.SendMail(HImgProxyForApp::kObjectId, APP_IMG_QUERY_LINE_START, static_cast<uint16_t>(b->GetObjectId()),
+                   reinterpret_cast<intptr_t>(&plain)),
+              wantInside);
+    EXPECT_EQ(plain.x, wantX);
+    EXPECT_EQ(plain.y, wantY);
+    uint32_t packed = static_cast<uint16_t>(p.x) | static_cast<uint32_t>(static_cast<uint16_t>(p.y)) << 16;
+    EXPECT_EQ(app.SendMail(HImgProxyForApp::kObjectId, APP_IMG_QUERY_LINE_START_PACKED,
+                   static_cast<uint16_t>(b->GetObjectId()), reinterpret_cast<intptr_t>(&packed)),
+              0);
+    EXPECT_EQ(static_cast<int16_t>(packed & 0xFFFF), plain.x);
+    EXPECT_EQ(static_cast<int16_t>(packed >> 16), plain.y);
+  }
+  EXPECT_EQ(inside, 4) << "the model puts the first four points inside";
+  HPoint untouched(cx, cy);
+  EXPECT_EQ(app.SendMail(HImgProxyForApp::kObjectId, APP_IMG_QUERY_LINE_START, 1234, reinterpret_cast<intptr_t>(&untouched)),
+            -1)
+      << "an image the mode does not show";
+  EXPECT_EQ(untouched, HPoint(cx, cy));
+  EXPECT_EQ(app.SendMail(HImgProxyForApp::kObjectId, APP_IMG_QUERY_LINE_START_PACKED, static_cast<uint16_t>(b->GetObjectId()), 0),
+            -1);
+}
+
 
 // While measuring, Clear (Ctrl+;) takes back the newest measurement: its
 // calipers leave the image, its row the result window and its value the

@@ -4,9 +4,10 @@
 // look at a setting, at the moment it is asked. One object serves the whole
 // run; the start-up installs it before the body-mark layer is built.
 #include "zivudid/component/patient/annotation/HBodyMarkPresetParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HAppImgSet.h"
 
 // The imaging proxy's exam-mode question (parameter 9: query).
-constexpr int32_t IMG_PROXY_MAIL_EXAM_MODE = 25841;
+constexpr int32_t IMG_PROXY_MAIL_EXAM_MODE = APP_IMG_QUERY_EXAM_MODE;
 
 class HBodyMarkPresetParamInterfaceImp : public HBodyMarkPresetParamInterface {
  public:

@@ -3,6 +3,7 @@
 #include <span>
 
 #include "src/kernel/HMail.h"
+#include "zivudid/application/UltraSys/HImgProxyForApp.h"
 #include "zivudid/application/UltraSys/HKeyArbiter.h"
 #include "zivudid/application/UltraSys/HProbeSelectDlg.h"
 #include "zivudid/application/UltraSys/HProbeSlotManager.h"
@@ -33,6 +34,8 @@ UltraSysObjectTreeRoot::UltraSysObjectTreeRoot(HObject* parent, UltraSysEngine e
                                                HOperationSystem::HMonotonicClock& clock)
     : HObject(parent, kObjectId) {
   m_chief = new UltraImgSysChiefCtrl(this);
+  // Before the display-mode context: the proxy hears its first mode change.
+  new HImgProxyForApp(this);
   m_ultraSys = new UltraSys(this, new HParaAdjustSwitch, std::move(engine), clock);
   new HKeyArbiter(this);
   new HVolumeAppOnOff(this);

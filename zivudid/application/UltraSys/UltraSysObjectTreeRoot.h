@@ -3,7 +3,8 @@
 // the chief controller, the parameter-adjust switch, the imaging root
 // object and the key arbiter below itself, and answers what the imaging tree
 // asks of its top:
-// the probe and exam dialog and the imaging function queries.
+// the probe and exam dialog and the imaging function queries. The
+// application-side imaging proxy (object 4230) stands below it too.
 #include <cstdint>
 
 #include "src/kernel/HObject.h"

@@ -1,4 +1,5 @@
 
+#include "zivudid/component/ultrasys/src/algorithm/HAppImgSet.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/preset/HExamModeStore.h"
@@ -66,11 +67,30 @@ class HMeasImgInterfaceImp : public HMeasImgInterface {
     const HExamModeServer* node = modes ? modes->GetNode(modes->GetCurrentPosition()) : nullptr;
     return node ? node->GetExamModeId() : -1;
   }
-  // The display mode on screen is one image area; its family (the mode's
-  // top digit: 1 B, 2 M, 4 the spectrum) gives the area's kind. A live image
-  // is no area to measure: only a frozen one counts.
-  int32_t GetImageAreaCount() override { return DisplayMode() != 0 && ImagingStopped() ? 1 : 0; }
+  // The areas are the images of the imaging proxy's set, which lists the
+  // pictures that stopped (and both sides of a combined layout); a live
+  // screen is no area to measure: only a frozen one counts. A display the
+  // set does not describe is one area of its display mode's family (the
+  // mode's top digit: 1 B, 2 M, 4 the spectrum).
+  int32_t GetImageAreaCount() override {
+    if (!ImagingStopped()) return 0;
+    if (const HAppImgSet* set = ImageSet(); set && set->count > 0) return set->count;
+    return DisplayMode() != 0 ? 1 : 0;
+  }
   uint32_t GetAreaKindMask() override {
+    if (const HAppImgSet* set = ImageSet(); set && set->count > 0) {
+      uint32_t kinds = 0;
+      for (int32_t i = 0; i < set->count && i < HAppImgSet::kFirstGroup; ++i) {
+        if (!set->items[i]) continue;
+        switch (set->items[i]->type) {
+          case APP_IMG_REC_TIME_LINE: kinds |= 1u << 1; break;
+          case APP_IMG_REC_PW:
+          case APP_IMG_REC_CW: kinds |= 1u << 3; break;
+          default: kinds |= 1u << 0;
+        }
+      }
+      return kinds;
+    }
     switch (DisplayMode() >> 12) {
       case 0: return 0;
       case 2: return 1u << 1;
@@ -114,6 +134,10 @@ class HMeasImgInterfaceImp : public HMeasImgInterface {
   static intptr_t DisplayMode() {
     HObject asker;
     return asker.SendMail(DISP_MODE_CONTEXT_ID, DISP_MODE_MAIL_CODE, 0, 0);
+  }
+  static const HAppImgSet* ImageSet() {
+    HObject asker;
+    return reinterpret_cast<const HAppImgSet*>(asker.SendMail(APP_IMG_PROXY_ID, APP_IMG_QUERY_SET, 0, 0));
   }
   static bool ImagingStopped() {
     HObject asker;

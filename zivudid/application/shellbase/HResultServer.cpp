@@ -35,7 +35,7 @@ constexpr float kNoNumber = 100000.0f;
 constexpr const char* kGestationalAgeName = "\xD4\xD0\xC1\xE4";
 constexpr const char* kDeliveryDateName = "\xD4\xA4\xB2\xFA\xC6\xDA";
 
-bool PostRequestToAppThread() { return PostToAppThread(MAIL_RESULT_REQUEST, 0, 0); }
+bool PostRequestToAppThread(intptr_t tag) { return PostToAppThread(MAIL_RESULT_REQUEST, 0, tag); }
 
 std::atomic<HResultServer::RequestHook> g_requestHook{&PostRequestToAppThread};
 
@@ -222,12 +222,23 @@ class HResultServer::Task : public HOperationSystem::HTask {
     // An answer that came after an earlier request gave up must not be taken
     // for the answer to this one.
     DrainAnswers(m_queue);
+    // Each request carries a tag of its own, and the answer carries it back:
+    // an answer to a request that gave up may still come while this one
+    // waits, and goes without being taken.
+    if (++m_tag <= 0) m_tag = 1;
+    const intptr_t tag = m_tag;
     HResultServer::RequestHook hook = g_requestHook.load();
-    if (!hook || !hook()) return nullptr;
-    HMessage m;
-    uint32_t length = 0;
-    if (KernelReceiveMsg(m_queue, &m, sizeof m, &length, m_config.answerTicks) != 0) return nullptr;
-    return std::unique_ptr<HResultSnapshot>(reinterpret_cast<HResultSnapshot*>(m.data));
+    if (!hook || !hook(tag)) return nullptr;
+    const uint32_t deadline = GetTickCount10ms() + static_cast<uint32_t>(std::max(m_config.answerTicks, 0));
+    for (;;) {
+      const int32_t left = static_cast<int32_t>(deadline - GetTickCount10ms());
+      if (left < 0) return nullptr;
+      HMessage m;
+      uint32_t length = 0;
+      if (KernelReceiveMsg(m_queue, &m, sizeof m, &length, left) != 0) return nullptr;
+      if (m.result == tag) return std::unique_ptr<HResultSnapshot>(reinterpret_cast<HResultSnapshot*>(m.data));
+      FreeAnswer(m);
+    }
   }
 
   bool SendResults(HClientSocket& client) {
@@ -250,6 +261,7 @@ class HResultServer::Task : public HOperationSystem::HTask {
   std::unique_ptr<HServerSocket> m_server;
   KernelMsgQueue* m_queue;
   Config m_config;
+  intptr_t m_tag = 0;  // the last request's; the server thread's own
   HLock m_lock;  // guards m_stopping and m_client
   bool m_stopping = false;
   HClientSocket* m_client = nullptr;
@@ -342,10 +354,11 @@ uint16_t HResultServer::GetPort() const { return m_task ? m_task->Port() : 0; }
 
 uint32_t HResultServer::GetBoundAddress() const { return m_task ? m_task->BoundAddress() : 0; }
 
-bool HResultServer::Deliver(std::unique_ptr<HResultSnapshot>& snapshot) {
+bool HResultServer::Deliver(std::unique_ptr<HResultSnapshot>& snapshot, intptr_t tag) {
   HLockGuard guard(*m_lock);
   if (!m_queue) return false;
   HMessage m(nullptr, 0, MAIL_RESULT_REQUEST, 1, reinterpret_cast<intptr_t>(snapshot.get()));
+  m.result = tag;
   if (KernelSendMsg(m_queue, &m, sizeof m) != 0) return false;
   snapshot.release();  // the server owns it now
   return true;
@@ -356,4 +369,6 @@ HResultServer& ResultServerInstance() {
   return server;
 }
 
-bool AnswerResultRequest(std::unique_ptr<HResultSnapshot> snapshot) { return ResultServerInstance().Deliver(snapshot); }
+bool AnswerResultRequest(std::unique_ptr<HResultSnapshot> snapshot, intptr_t tag) {
+  return ResultServerInstance().Deliver(snapshot, tag);
+}

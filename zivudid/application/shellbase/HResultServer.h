@@ -77,9 +77,10 @@ std::vector<uint8_t> BuildResultReply(const HResultSnapshot* groups);
 std::vector<uint8_t> BuildImagePacket(uint32_t index, const uint8_t* block);
 
 // The answer to mail 2065, from the application thread: hands the snapshot
-// to the running server. False when no server waits for it (the snapshot is
-// released here then).
-bool AnswerResultRequest(std::unique_ptr<HResultSnapshot> snapshot);
+// to the running server with the request's tag (the mail's data). False
+// when no server waits for it or its queue is full (the snapshot is released
+// here then).
+bool AnswerResultRequest(std::unique_ptr<HResultSnapshot> snapshot, intptr_t tag = 0);
 
 class HResultServer {
  public:
@@ -94,8 +95,9 @@ class HResultServer {
   static Config ReadConfig();
 
   // How the server asks the application thread for the results; by default
-  // mail 2065 is posted into the application thread's queue.
-  using RequestHook = bool (*)();
+  // mail 2065 is posted into the application thread's queue, its data the
+  // request's tag.
+  using RequestHook = bool (*)(intptr_t tag);
   static RequestHook SetRequestHook(RequestHook hook);
 
   ~HResultServer();
@@ -117,7 +119,7 @@ class HResultServer {
 
   // Used by the server's thread and AnswerResultRequest.
   class Task;
-  bool Deliver(std::unique_ptr<HResultSnapshot>& snapshot);
+  bool Deliver(std::unique_ptr<HResultSnapshot>& snapshot, intptr_t tag);
 
  private:
   // One server per process: the answers to mail 2065 go to it.

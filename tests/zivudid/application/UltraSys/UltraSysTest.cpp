@@ -34,6 +34,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/HParaAdjustSwitch.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/application/UltraSys/UltraSysObjectTreeRoot.h"
+#include "zivudid/application/UltraSys/HImgProxyForApp.h"
 #include "zivudid/component/imaging/cine/HAsyncCineSaveCtrl.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/cine/HCineFileContent.h"
@@ -1363,6 +1364,105 @@ TEST(ImageNames, AreUniqueBoundedAndFreeOfTrailingDots) {
   const std::string longName = UltraSys::MakeImageName(std::string(200, 'x').c_str());
   EXPECT_LE(longName.size(), 63u);
   EXPECT_NE(longName.find_first_of("0123456789"), std::string::npos) << "the number survives a long prefix";
+}
+
+// What the application side hears of the imaging screen through the proxy
+// (object 4230): the notifications, in order, and what they carried.
+class AppHeard : public HObject {
+ public:
+  AppHeard() {
+    for (int32_t mail : {APP_IMG_SET_CHANGED, APP_IMG_FROZEN_IMAGES, APP_IMG_MODE_CHANGED, APP_IMG_LIVE_AGAIN,
+                         APP_IMG_ABOUT_TO_CHANGE})
+      SubscribeMail(mail, HImgProxyForApp::kObjectId);
+  }
+  ~AppHeard() override { UnsubscribeAllMails(); }
+  void OnMail(HMessage& r) override {
+    heard.push_back(r.mailId);
+    if (r.mailId == APP_IMG_FROZEN_IMAGES) {
+      const auto* ids = reinterpret_cast<const int32_t*>(r.data);
+      frozenIds.assign(ids, ids + r.param);
+    }
+    if (r.mailId != APP_IMG_FROZEN_IMAGES && r.mailId != APP_IMG_ABOUT_TO_CHANGE && r.data) {
+      const auto* set = reinterpret_cast<const HAppImgSet*>(r.data);
+      setCount = set->count;
+      setLayout = set->layout;
+    }
+  }
+  std::vector<int32_t> heard;
+  std::vector<int32_t> frozenIds;
+  int32_t setCount = -1, setLayout = -1;
+};
+
+HImgProxyForApp* AppProxy() { return dynamic_cast<HImgProxyForApp*>(FindObjectById(HImgProxyForApp::kObjectId)); }
+
+// A freeze inside a batch the chief controller holds open reaches the
+// application once, when the outermost batch ends; the frozen B picture is
+// then the one image of the set. Unfreezing announces the live screen, whose
+// set is empty.
+TEST_F(ImagingRoot, FreezeAndUnfreezeReachTheApplicationOncePerOutermostBatch) {
+  HImgProxyForApp* proxy = AppProxy();
+  ASSERT_NE(proxy, nullptr);
+  EXPECT_FALSE(proxy->IsRebuilding()) << "start-up entered B1";
+  HModeImage* b = root->GetDispModeContext()->GetRes()->GetBImg(0);
+  const auto* set = reinterpret_cast<const HAppImgSet*>(Mail(HImgProxyForApp::kObjectId, APP_IMG_QUERY_SET, 0, 0));
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(set->count, 0) << "a live single B offers nothing";
+  EXPECT_EQ(set->layout, 0);
+
+  AppHeard app;
+  UltraImgSysChiefCtrl* chief = tree->GetChief();
+  chief->BeginChange();
+  PressFreezeKey();
+  EXPECT_TRUE(app.heard.empty()) << "nothing before the outermost batch ends";
+  EXPECT_GT(proxy->QueuedCount(), 0u);
+  chief->EndChange();
+  EXPECT_EQ(app.heard, std::vector<int32_t>{APP_IMG_FROZEN_IMAGES});
+  EXPECT_EQ(app.frozenIds, std::vector<int32_t>{b->GetObjectId()});
+  EXPECT_EQ(proxy->QueuedCount(), 0u);
+
+  set = reinterpret_cast<const HAppImgSet*>(Mail(HImgProxyForApp::kObjectId, APP_IMG_QUERY_SET, 0, 0));
+  ASSERT_EQ(set->count, 1);
+  EXPECT_EQ(set->layout, 1);
+  const HAppImgRec* rec = set->items[0];
+  ASSERT_NE(rec, nullptr);
+  EXPECT_EQ(rec->imageId, b->GetObjectId());
+  EXPECT_EQ(rec->type, APP_IMG_REC_B);
+  EXPECT_EQ(rec->live, 0);
+  EXPECT_EQ(rec->frozen, 1);
+
+  app.heard.clear();
+  PressFreezeKey();
+  EXPECT_EQ(app.heard, std::vector<int32_t>{APP_IMG_LIVE_AGAIN});
+  EXPECT_EQ(app.setCount, 0) << "the live screen's set";
+}
+
+// A change to another display mode tells the application at once that the
+// set is about to change, then, at the batch's end, the new mode's set: M/B
+// lists its B image and its time line whatever their state, linked. The
+// exam-mode question is the image exam mode's answer.
+TEST_F(ImagingRoot, AModeChangeWarnsAtOnceAndAnnouncesTheLinkedPairAtTheBatchEnd) {
+  AppHeard app;
+  PressKey(53270);  // "B&M"
+  ASSERT_EQ(Mail(HDispModeContext::kObjectId, 25048, 0, 0), 0x2001);
+  // The new mode puts its format up while it changes: the set is announced
+  // as changed (2892), not as the completed mode alone (2895).
+  EXPECT_EQ(app.heard, (std::vector<int32_t>{APP_IMG_ABOUT_TO_CHANGE, APP_IMG_SET_CHANGED}));
+  EXPECT_EQ(app.setCount, 2);
+  const auto* set = reinterpret_cast<const HAppImgSet*>(Mail(HImgProxyForApp::kObjectId, APP_IMG_QUERY_SET, 0, 0));
+  EXPECT_EQ(set->layout, 5 + root->GetDispModeContext()->GetMbDispFormat());
+  ASSERT_EQ(set->count, 2);
+  EXPECT_EQ(set->items[0]->type, APP_IMG_REC_B);
+  EXPECT_EQ(set->items[1]->type, APP_IMG_REC_TIME_LINE);
+  EXPECT_EQ(set->items[4], set->items[0]) << "the pair is one link group";
+  EXPECT_EQ(set->items[5], set->items[1]);
+  EXPECT_EQ(set->items[6], nullptr);
+  const auto* shown =
+      reinterpret_cast<const HAppShownImages*>(Mail(HImgProxyForApp::kObjectId, APP_IMG_QUERY_SHOWN_IMAGES, 0, 0));
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->count, 2);
+  EXPECT_EQ(shown->ids[0], set->items[0]->imageId);
+  EXPECT_EQ(shown->ids[1], set->items[1]->imageId);
+  EXPECT_EQ(Mail(HImgProxyForApp::kObjectId, APP_IMG_QUERY_EXAM_MODE, 0, 0), Mail(3830, 25054, 9, 0));
 }
 
 }  // namespace

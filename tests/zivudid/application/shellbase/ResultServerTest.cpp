@@ -110,16 +110,22 @@ std::mutex g_lock;
 bool g_answer = true;
 HResultSnapshot g_groups;
 
-bool AnswerFromTest() {
+// An answer to an earlier request, arriving just before this one's.
+bool g_staleFirst = false;
+
+bool AnswerFromTest(intptr_t tag) {
   std::lock_guard<std::mutex> guard(g_lock);
-  if (g_answer) AnswerResultRequest(std::make_unique<HResultSnapshot>(g_groups));
+  if (g_staleFirst)
+    AnswerResultRequest(std::make_unique<HResultSnapshot>(HResultSnapshot{{"Stale", {Item("s", 9, "")}}}), tag - 1);
+  if (g_answer) AnswerResultRequest(std::make_unique<HResultSnapshot>(g_groups), tag);
   return true;
 }
 
-void Answer(bool answer, HResultSnapshot groups = {}) {
+void Answer(bool answer, HResultSnapshot groups = {}, bool staleFirst = false) {
   std::lock_guard<std::mutex> guard(g_lock);
   g_answer = answer;
   g_groups = std::move(groups);
+  g_staleFirst = staleFirst;
 }
 
 class ResultServer : public ::testing::Test {
@@ -198,6 +204,13 @@ TEST_F(ResultServer, NoAnswerGivesAnEmptyReplyAndALateAnswerIsNotTakenForTheNext
   reply = AskResults(*client);
   EXPECT_EQ(GetLE32(&reply[16]), 1u);
   EXPECT_EQ(reply[Value(0, 0)], 'N');
+
+  // A late answer that reaches the queue while the next request waits
+  // carries the earlier request's tag: it is freed, not sent.
+  Answer(true, {{"Own", {Item("z", 3, "")}}}, true);
+  reply = AskResults(*client);
+  EXPECT_EQ(GetLE32(&reply[16]), 1u);
+  EXPECT_EQ(reply[Value(0, 0)], 'O');
 }
 
 TEST_F(ResultServer, ClientsOutsideTheConfiguredPeersAreDropped) {

@@ -6,6 +6,8 @@
 // regions show.
 #include <cstdint>
 
+#include "src/kernel/HStateMails.h"
+
 #include "zivudid/application/UltraSys/Para/HDataParameter.h"
 #include "zivudid/application/UltraSys/Para/HExamModeRecord.h"
 #include "zivudid/application/UltraSys/Para/HFeExamMode.h"
@@ -15,7 +17,7 @@
 class HBeImgExamMode : public HDataParameter {
  public:
   static constexpr int32_t kObjectId = BE_EXAM_MODE_ID;
-  static constexpr int32_t kMailId = 25054, kChangeId = 2322;
+  static constexpr int32_t kMailId = 25054, kChangeId = IMAGE_EXAM_MODE_MAIL_CHANGED;
   // The front end's exam mode changed, and a stored image's exam mode:
   // both carry the address of an HExamModeRecord.
   static constexpr int32_t kFrontEndChanged = HFeExamMode::kTargetMailId, kSetRecordMail = 25245;

@@ -2,6 +2,7 @@
 
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HMail.h"
+#include "src/kernel/HStateMails.h"
 #include "zivudid/component/measure/HMeasDefaultQualifiers.h"
 #include "zivudid/component/measure/HMeasMenuFuncPackage.h"
 #include "zivudid/component/measure/HMeasParamMng.h"
@@ -17,6 +18,7 @@
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/widgets/HMenuResManager.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 constexpr int32_t kMeasModeValue = 4;
 constexpr int32_t kHeld = 2;
@@ -365,6 +367,15 @@ void HMeasManager::ResetMeasurement() {
   SendMail(MEAS_REPORT_PRESET_ID, MEAS_MAIL_REPORT_PRESETS, 0, 0);
 }
 
+void HMeasManager::OnParamSourceChanged(intptr_t examMode) {
+  (void)examMode;  // the study definitions read the exam mode when they are built
+  if (IsMeasuring()) {
+    static_cast<HMeasStateON*>(m_current)->OnLeaving();
+    ChangeState(STATE_OFF);
+  }
+  if (m_root) m_root->ResetForNewSource();
+}
+
 void HMeasManager::RebuildTree() {
   if (m_root) m_root->Reset(true);
 }
@@ -474,6 +485,9 @@ HImg2MeasManagerMsgProcessor::HImg2MeasManagerMsgProcessor(HMeasManager* manager
     : HObject(manager, id), m_manager(manager) {
   SubscribeMail(kClearAllMail, ANY_SENDER);
   SubscribeMail(MEAS_MAIL_KIND, ANY_SENDER);
+  // The image exam mode's changes as the imaging proxy announces them, once
+  // per change batch.
+  SubscribeMail(IMAGE_EXAM_MODE_MAIL_CHANGED, APP_IMG_PROXY_ID);
 }
 
 HImg2MeasManagerMsgProcessor::~HImg2MeasManagerMsgProcessor() {
@@ -493,6 +507,9 @@ void HImg2MeasManagerMsgProcessor::OnMail(HMessage& record) {
       // The newest subscriber hears a mail first.
       UnsubscribeMail(kClearAllMail, ANY_SENDER);
       SubscribeMail(kClearAllMail, ANY_SENDER);
+      return;
+    case IMAGE_EXAM_MODE_MAIL_CHANGED:
+      if (m_manager) m_manager->OnParamSourceChanged(record.data);
       return;
     default:
       HObject::OnMail(record);

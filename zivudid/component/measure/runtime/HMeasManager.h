@@ -56,6 +56,10 @@ class HMeasManager : public HObject, public HRunMode {
   intptr_t ForwardToTree(HMessage& mail);
   bool IsMeasuring() const;
   intptr_t PassToState(HMessage& mail);
+  // The images are shown under another exam mode: measuring ends and the
+  // tree starts again from the empty package, so that the next key opens
+  // the new exam mode's package.
+  void OnParamSourceChanged(intptr_t examMode);
   // Marks one function item: flag 0 marks it selected, flag 1 takes the mark.
   void MarkItem(int32_t itemId, int32_t flag);
 

@@ -3,6 +3,9 @@
 // what it is told and reports one B image.
 #include <gtest/gtest.h>
 
+#include "src/kernel/HStateMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -256,6 +259,22 @@ TEST_F(Runtime, PackagesStayAndTheLastApplicationPackageIsResumed) {
   Root()->Reset(false);
   EXPECT_EQ(Root()->GetLastPackageKey(), 0);
   EXPECT_EQ(ActivePackage(), -1);
+}
+
+// The image exam mode's change counts only as the imaging proxy announces
+// it: then the tree starts again from the empty package and keeps no
+// package to resume.
+TEST_F(Runtime, TheProxysExamModeChangeStartsTheTreeAgain) {
+  ASSERT_TRUE(Root()->SelectPackage(10));
+  ASSERT_EQ(Root()->GetLastPackageKey(), 10);
+  HObject elsewhere, proxy(nullptr, APP_IMG_PROXY_ID);
+  elsewhere.PublishMail(IMAGE_EXAM_MODE_MAIL_CHANGED, 0, 7);
+  EXPECT_EQ(ActivePackage(), 10) << "another sender's mail is not the proxy's";
+  proxy.PublishMail(IMAGE_EXAM_MODE_MAIL_CHANGED, 0, 7);
+  EXPECT_EQ(Root()->GetLastPackageKey(), 0);
+  ASSERT_NE(Root()->GetFirstChild(), nullptr);
+  EXPECT_TRUE(Root()->GetFirstChild()->IsOnlyChild());
+  EXPECT_EQ(Root()->GetFirstChild(), Root()->GetActivePackage()) << "the empty package";
 }
 
 // A row that opens a study makes that study current below the one that

@@ -37,6 +37,8 @@ constexpr int32_t DISP_MODE_CONTEXT_ID = 3803;
 constexpr int32_t COLOUR_CONTROLLER_ID = 3805;
 constexpr int32_t PW_TRANSMITTER_ID = 3811;
 constexpr int32_t BE_EXAM_MODE_ID = 3830;
+// The application-side imaging proxy.
+constexpr int32_t APP_IMG_PROXY_ID = 4230;
 constexpr int32_t MB_FORMAT_PARA_ID = 3836;
 constexpr int32_t AM_MARK_CONTROL_ID = 3891;
 constexpr int32_t AM_ON_OFF_ID = 3898;

@@ -1,0 +1,172 @@
+// The application-side imaging proxy on its own, with a stand-in for the
+// display-mode context and the image exam mode: what it keeps back while the
+// images are rebuilt and what one change batch gives the application.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "src/kernel/HObject.h"
+#include "src/kernel/HStateMails.h"
+#include "zivudid/application/UltraSys/HImgProxyForApp.h"
+#include "zivudid/application/UltraSys/SysCtrl/HChangeObserver.h"
+#include "zivudid/component/imaging/image/HBeImgExamMode.h"
+#include "zivudid/component/imaging/dispmode/HDispFormatInfo.h"
+#include "zivudid/component/imaging/dispmode/HDispModeInfo.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+
+namespace {
+
+struct ProxyHeardMail {
+  int32_t mailId;
+  uint16_t param;
+  intptr_t data;
+  bool operator==(const ProxyHeardMail&) const = default;
+};
+
+class ProxyListener : public HObject {
+ public:
+  ProxyListener() {
+    for (int32_t mail : {APP_IMG_SET_CHANGED, APP_IMG_MODE_CHANGED, APP_IMG_LIVE_AGAIN, APP_IMG_ABOUT_TO_CHANGE,
+                         HBeImgExamMode::kChangeId})
+      SubscribeMail(mail, HImgProxyForApp::kObjectId);
+  }
+  ~ProxyListener() override { UnsubscribeAllMails(); }
+  void OnMail(HMessage& r) override { heard.push_back({r.mailId, r.param, r.data}); }
+  std::vector<int32_t> Ids() const {
+    std::vector<int32_t> ids;
+    for (const ProxyHeardMail& m : heard) ids.push_back(m.mailId);
+    return ids;
+  }
+  std::vector<ProxyHeardMail> heard;
+};
+
+class ImgProxyForApp : public ::testing::Test {
+ protected:
+  // The change set's end, as the chief controller's observer sends it.
+  void EndBatch() { context.SendMail(HImgProxyForApp::kObjectId, CHANGE_SET_MAIL, 0, 0); }
+  void FromContext(int32_t mail, uint16_t param = 0, intptr_t data = 0) { context.PublishMail(mail, param, data); }
+  void ExamModeChanged(uint16_t param, intptr_t data) { examMode.PublishMail(HBeImgExamMode::kChangeId, param, data); }
+
+  HObject context{nullptr, 3803};
+  HObject examMode{nullptr, 3830};
+  HImgProxyForApp proxy{nullptr};
+  ProxyListener app;
+  HDispModeInfo b1, mb;
+};
+
+TEST_F(ImgProxyForApp, WhileRebuildingOnlyExamModeChangesAreKeptAndALaterLayoutChangeAnnouncesThem) {
+  b1.modeId = 0x1101;
+  mb.modeId = 0x2001;
+  ASSERT_TRUE(proxy.IsRebuilding());
+  FromContext(DISP_FORMAT_MAIL);
+  FromContext(FREEZE_MAIL_ANNOUNCE, 0, 0);
+  ExamModeChanged(3, 77);
+  ExamModeChanged(4, 78);
+  EndBatch();
+  EXPECT_TRUE(app.heard.empty()) << "nothing is queued or published while rebuilding";
+  EXPECT_EQ(proxy.QueuedCount(), 0u);
+
+  // The first mode change ends the rebuild; its format comes while it runs.
+  FromContext(DISP_MODE_MAIL_CHANGING, 0x2001, reinterpret_cast<intptr_t>(&b1));
+  EXPECT_FALSE(proxy.IsRebuilding());
+  EXPECT_EQ(app.Ids(), std::vector<int32_t>{APP_IMG_ABOUT_TO_CHANGE}) << "published at once";
+  FromContext(DISP_FORMAT_MAIL);
+  FromContext(DISP_MODE_CHANGED_MAIL, 0, reinterpret_cast<intptr_t>(&mb));
+  EXPECT_EQ(app.heard.size(), 1u) << "the rest waits for the batch's end";
+  EndBatch();
+  const intptr_t set = reinterpret_cast<intptr_t>(&proxy.GetImageSet());
+  EXPECT_EQ(app.heard, (std::vector<ProxyHeardMail>{{APP_IMG_ABOUT_TO_CHANGE, 0, 0},
+                                                    {APP_IMG_SET_CHANGED, 0, set},
+                                                    {HBeImgExamMode::kChangeId, 3, 77},
+                                                    {HBeImgExamMode::kChangeId, 4, 78}}));
+
+  // The kept exam-mode changes were announced once; the next completed
+  // mode change without a layout change announces the mode alone.
+  app.heard.clear();
+  FromContext(DISP_MODE_MAIL_CHANGING, 0x1101, reinterpret_cast<intptr_t>(&mb));
+  FromContext(DISP_MODE_CHANGED_MAIL, 0, reinterpret_cast<intptr_t>(&b1));
+  EndBatch();
+  EXPECT_EQ(app.Ids(), (std::vector<int32_t>{APP_IMG_ABOUT_TO_CHANGE, APP_IMG_MODE_CHANGED}));
+}
+
+TEST_F(ImgProxyForApp, OneBatchAnnouncesEachChangeInOrderAndASameFamilySwitchGivesNoWarning) {
+  b1.modeId = 0x4009;  // the B side of PW+B
+  mb.modeId = 0x4005;  // its spectrum side
+  FromContext(DISP_MODE_MAIL_CHANGING, 0x1101, 0);
+  FromContext(DISP_MODE_CHANGED_MAIL, 0, reinterpret_cast<intptr_t>(&b1));
+  EndBatch();
+  app.heard.clear();
+
+  FromContext(DISP_FORMAT_MAIL);
+  FromContext(DISP_FORMAT_MAIL);
+  FromContext(FREEZE_MAIL_ANNOUNCE, 0, 0);
+  EXPECT_TRUE(app.heard.empty());
+  EndBatch();
+  EXPECT_EQ(app.Ids(), (std::vector<int32_t>{APP_IMG_SET_CHANGED, APP_IMG_SET_CHANGED, APP_IMG_LIVE_AGAIN}));
+  app.heard.clear();
+  EndBatch();
+  EXPECT_TRUE(app.heard.empty()) << "an empty queue publishes nothing";
+
+  FromContext(DISP_MODE_MAIL_CHANGING, 0x4005, reinterpret_cast<intptr_t>(&b1));
+  EXPECT_TRUE(app.heard.empty()) << "B side to spectrum side keeps the pictures";
+  FromContext(DISP_FORMAT_MAIL);
+  FromContext(DISP_MODE_CHANGED_MAIL, 0, reinterpret_cast<intptr_t>(&mb));
+  EndBatch();
+  EXPECT_EQ(app.Ids(), std::vector<int32_t>{APP_IMG_MODE_CHANGED}) << "the format is ignored within the family";
+
+  // A released display (the context rebuilding its images) warns at once
+  // and starts a rebuild.
+  app.heard.clear();
+  FromContext(DISP_MODE_MAIL_RELEASED);
+  EXPECT_EQ(app.Ids(), std::vector<int32_t>{APP_IMG_ABOUT_TO_CHANGE});
+  EXPECT_TRUE(proxy.IsRebuilding());
+}
+
+TEST_F(ImgProxyForApp, QueriesWithoutAnImageOrAPointAnswerTheirFailure) {
+  HPoint point(100, 100);
+  EXPECT_EQ(context.SendMail(HImgProxyForApp::kObjectId, APP_IMG_QUERY_LINE_START, 3737, reinterpret_cast<intptr_t>(&point)), -1);
+  EXPECT_EQ(point, HPoint(100, 100));
+  EXPECT_EQ(context.SendMail(HImgProxyForApp::kObjectId, APP_IMG_QUERY_LINE_START, 3737, 0), -1);
+  HAppPointList none;
+  EXPECT_EQ(context.SendMail(HImgProxyForApp::kObjectId, APP_IMG_QUERY_INSIDE_SCAN, 3737, reinterpret_cast<intptr_t>(&none)), 0);
+  EXPECT_EQ(context.SendMail(HImgProxyForApp::kObjectId, APP_IMG_QUERY_SHOWN_IMAGES, 0, 0), 0)
+      << "no display-mode context, no list";
+  const auto* set = reinterpret_cast<const HAppImgSet*>(context.SendMail(HImgProxyForApp::kObjectId, APP_IMG_QUERY_SET, 0, 0));
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(set->layout, 0);
+  EXPECT_EQ(set->count, 0);
+  EXPECT_EQ(set->b[0].type, APP_IMG_REC_B) << "each record knows its kind from the start";
+  EXPECT_EQ(set->timeLine[3].type, APP_IMG_REC_TIME_LINE);
+  EXPECT_EQ(set->volume[0].type, APP_IMG_REC_VOLUME);
+  int32_t first = 0;
+  std::memcpy(&first, set->b[0].cine[1], sizeof first);
+  EXPECT_EQ(first, -1) << "no cine partition";
+}
+
+// Saved files name an image by key ("AppIdx<index>_<name>"); the images of
+// a loaded file register their names while the images are rebuilt, and only
+// then.
+TEST_F(ImgProxyForApp, AKeyNamesTheImageThatRegisteredItsNameWhileRebuilding) {
+  HObject image(nullptr, 3737), other(nullptr, 3738);
+  const auto byKey = [&](const char* key) {
+    return context.SendMail(HImgProxyForApp::kObjectId, APP_IMG_QUERY_IMAGE_BY_KEY, 0, reinterpret_cast<intptr_t>(key));
+  };
+  image.SendMail(HImgProxyForApp::kObjectId, APP_IMG_REGISTER_NAME, 0, reinterpret_cast<intptr_t>("B1"));
+  other.SendMail(HImgProxyForApp::kObjectId, APP_IMG_REGISTER_NAME, 0, reinterpret_cast<intptr_t>("B1"));
+  EXPECT_EQ(byKey("AppIdx0_B1"), 3738) << "the newer registration of a name holds";
+  EXPECT_EQ(byKey("AppIdx0_M1"), 0) << "a name nobody registered";
+  for (const char* bad : {"AppIdx", "AppIdxX_B1", "Idx0_B1", "AppIdx0-B1"}) EXPECT_EQ(byKey(bad), 0) << bad;
+  EXPECT_EQ(byKey(nullptr), 0);
+
+  FromContext(DISP_MODE_MAIL_CHANGING, 0x1101, 0);
+  image.SendMail(HImgProxyForApp::kObjectId, APP_IMG_REGISTER_NAME, 0, reinterpret_cast<intptr_t>("B1"));
+  context.SendMail(HImgProxyForApp::kObjectId, APP_IMG_CLEAR_NAMES, 0, 0);
+  EXPECT_EQ(byKey("AppIdx0_B1"), 3738) << "outside a rebuild names stay as they are";
+  FromContext(DISP_MODE_MAIL_RELEASED);
+  context.SendMail(HImgProxyForApp::kObjectId, APP_IMG_CLEAR_NAMES, 0, 0);
+  EXPECT_EQ(byKey("AppIdx0_B1"), 0);
+}
+
+}  // namespace

@@ -1,0 +1,451 @@
+#include "zivudid/application/UltraSys/HImgProxyForApp.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "src/kernel/HStateMails.h"
+#include "zivudid/application/UltraSys/SysCtrl/HChangeObserver.h"
+#include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
+#include "zivudid/component/imaging/dispmode/HDispFormatInfo.h"
+#include "zivudid/component/imaging/dispmode/HDispModeContext.h"
+#include "zivudid/component/imaging/dispmode/HDispModeInfo.h"
+#include "zivudid/component/imaging/dispmode/HModeObjects.h"
+#include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/image/HBeImgExamMode.h"
+#include "zivudid/component/imaging/image/HImg.h"
+#include "zivudid/component/imaging/image/HImgQueryProxy.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+
+namespace {
+constexpr int32_t kFormatChanging = 2317, kFormatChanged = 2318, kImagesReplaced = 2347;
+constexpr uint16_t kValueQuery = 9;
+
+bool In(int32_t v, int32_t first, int32_t last) { return v >= first && v <= last; }
+bool OneOf(int32_t v, std::initializer_list<int32_t> list) {
+  for (int32_t x : list)
+    if (v == x) return true;
+  return false;
+}
+
+// A switch inside one family of modes keeps (some of) the images on screen:
+// the application is not told that the set is about to go.
+bool SameFamilySwitch(int32_t current, int32_t next) {
+  if (current == 0x400c && next == 0x4004) return true;
+  if (In(current, 0x4008, 0x400b) && In(next, 0x4004, 0x4007)) return true;
+  if (In(current, 0x4004, 0x4007) && In(next, 0x4008, 0x400b)) return true;
+  return In(current, 0xc002, 0xc013) && In(next, 0xc002, 0xc013);
+}
+bool SameGroupSwitch(int32_t current, int32_t next) {
+  const auto both = [&](int32_t first, int32_t last) { return In(current, first, last) && In(next, first, last); };
+  return both(0x5004, 0x500b) || both(0x1301, 0x1304) || both(0x1211, 0x1224) || both(0x2001, 0x2007);
+}
+
+HDispModeContext* Context() { return dynamic_cast<HDispModeContext*>(FindObjectById(HDispModeContext::kObjectId)); }
+
+// The images of a description in the order the application knows them: the
+// B images, the time lines, the spectra.
+std::vector<const HModeImage*> DescribedImages(const HDispModeInfo& info) {
+  std::vector<const HModeImage*> out;
+  for (int32_t i = 0; i < info.shown2DCount && i < 4; ++i)
+    if (info.shown2D[i]) out.push_back(info.shown2D[i]);
+  for (int32_t i = 0; i < info.shownMCount && i < 4; ++i)
+    if (info.shownM[i]) out.push_back(info.shownM[i]);
+  if (info.pwImg && info.pwShown) out.push_back(info.pwImg);
+  if (info.cwImg && info.cwShown) out.push_back(info.cwImg);
+  return out;
+}
+}  // namespace
+
+HImgProxyForApp::HImgProxyForApp(HObject* parent) : HObject(parent, kObjectId) {
+  for (int32_t mail : {DISP_MODE_MAIL_RELEASED, DISP_MODE_MAIL_CHANGING, DISP_MODE_CHANGED_MAIL, kFormatChanging,
+                       kFormatChanged, DISP_FORMAT_MAIL, FREEZE_MAIL_ANNOUNCE, kImagesReplaced})
+    SubscribeMail(mail, HDispModeContext::kObjectId);
+  SubscribeMail(HBeImgExamMode::kChangeId, HBeImgExamMode::kObjectId);
+}
+
+HImgProxyForApp::~HImgProxyForApp() { UnsubscribeAllMails(); }
+
+const HDispModeInfo* HImgProxyForApp::CurrentInfo() {
+  HDispModeContext* context = Context();
+  return context ? &context->ModeInfo() : nullptr;
+}
+
+int32_t HImgProxyForApp::CurrentDisplayFormat(int32_t which) {
+  HDispModeContext* context = Context();
+  return context ? context->Settings().words[which] : 0;
+}
+
+void HImgProxyForApp::OnMail(HMessage& record) {
+  const int32_t id = record.mailId;
+  if (m_resetPending) {
+    switch (id) {
+      case APP_IMG_REGISTER_NAME:
+      case APP_IMG_CLEAR_NAMES:
+        break;  // handled below
+      case DISP_MODE_MAIL_CHANGING:
+        m_resetPending = 0;
+        OnModeChanging(record);
+        return;
+      case HBeImgExamMode::kChangeId:
+        for (Deferred& slot : m_deferredExamMode)
+          if (slot.mailId == 0) {
+            slot = {id, record.param, record.data};
+            break;
+          }
+        return;
+      default:
+        // Queries still answer: they read the images as they stand.
+        if (id < APP_IMG_QUERY_SET || id > APP_IMG_QUERY_IMAGE_BY_KEY) return;
+    }
+  }
+  switch (id) {
+    case APP_IMG_REGISTER_NAME:
+      if (m_resetPending && record.data && record.sender)
+        m_names[reinterpret_cast<const char*>(record.data)] = record.sender->GetObjectId();
+      return;
+    case APP_IMG_CLEAR_NAMES:
+      if (m_resetPending) m_names.clear();
+      return;
+    case DISP_MODE_MAIL_RELEASED:
+      m_resetPending = 1;
+      PublishMail(APP_IMG_ABOUT_TO_CHANGE, 0, 0);
+      return;
+    case kFormatChanging:
+      PublishMail(APP_IMG_ABOUT_TO_CHANGE, 0, 0);
+      m_subModeChanging = 1;
+      return;
+    case kFormatChanged:
+      m_subModeChanging = 0;
+      Queue(APP_IMG_SET_CHANGED, 0,
+            reinterpret_cast<intptr_t>(RebuildImageSet(reinterpret_cast<const HDispModeInfo*>(record.data))));
+      m_layoutPending = 0;
+      return;
+    case DISP_FORMAT_MAIL:
+      if (m_sameFamily) return;
+      if (m_modeChanging || m_subModeChanging) {
+        m_layoutPending = 1;
+        return;
+      }
+      Queue(APP_IMG_SET_CHANGED, 0, reinterpret_cast<intptr_t>(RebuildImageSet(nullptr)));
+      return;
+    case FREEZE_MAIL_ANNOUNCE:
+      if (record.data != 0) {
+        m_frozen = 1;
+        if (const HDispModeInfo* info = CurrentInfo()) CollectFrozenImages(*info);
+      } else {
+        m_frozen = 0;
+        Queue(APP_IMG_LIVE_AGAIN, 0, reinterpret_cast<intptr_t>(RebuildImageSet(nullptr)));
+      }
+      return;
+    case kImagesReplaced:
+      Queue(APP_IMG_SET_CHANGED, 0, reinterpret_cast<intptr_t>(RebuildImageSet(nullptr)));
+      return;
+    case HBeImgExamMode::kChangeId:
+      Queue(id, record.param, record.data);
+      return;
+    case CHANGE_SET_MAIL:
+      Flush();
+      return;
+    case DISP_MODE_MAIL_CHANGING:
+      OnModeChanging(record);
+      return;
+    case DISP_MODE_CHANGED_MAIL:
+      OnModeChanged(reinterpret_cast<const HDispModeInfo*>(record.data));
+      return;
+    case APP_IMG_QUERY_SET:
+      record.result = reinterpret_cast<intptr_t>(RebuildImageSet(nullptr));
+      return;
+    case APP_IMG_QUERY_LINE_START_PACKED: {
+      auto* packed = reinterpret_cast<uint32_t*>(record.data);
+      if (!packed) {
+        record.result = -1;
+        return;
+      }
+      HPoint point(static_cast<int16_t>(*packed & 0xFFFF), static_cast<int16_t>(*packed >> 16));
+      const intptr_t answer = LineStart(record.param, point);
+      if (answer < 0) {
+        record.result = -1;
+        return;
+      }
+      *packed = static_cast<uint16_t>(point.x) | static_cast<uint32_t>(static_cast<uint16_t>(point.y)) << 16;
+      record.result = 0;
+      return;
+    }
+    case APP_IMG_QUERY_LINE_START: {
+      auto* point = reinterpret_cast<HPoint*>(record.data);
+      record.result = point ? LineStart(record.param, *point) : -1;
+      return;
+    }
+    case APP_IMG_QUERY_INSIDE_SCAN:
+      record.result = InsideScan(record.param, reinterpret_cast<const HAppPointList*>(record.data));
+      return;
+    case APP_IMG_QUERY_EXAM_MODE:
+      record.result = SendMail(HBeImgExamMode::kObjectId, HBeImgExamMode::kMailId, kValueQuery, 0);
+      return;
+    case APP_IMG_QUERY_SHOWN_IMAGES:
+      record.result = ShownImages();
+      return;
+    case APP_IMG_QUERY_SCAN_TO_SCREEN:
+      record.result = ScanToScreen(reinterpret_cast<HAppScanPoint*>(record.data));
+      return;
+    case APP_IMG_QUERY_SCREEN_TO_SCAN:
+      record.result = ScreenToScan(reinterpret_cast<HAppScanPoint*>(record.data));
+      return;
+    case APP_IMG_QUERY_IMAGE_KEY:
+      record.result = ImageKey(static_cast<int32_t>(record.data));
+      return;
+    case APP_IMG_QUERY_IMAGE_BY_KEY:
+      record.result = ImageByKey(reinterpret_cast<const char*>(record.data));
+      return;
+    default:
+      HObject::OnMail(record);
+  }
+}
+
+void HImgProxyForApp::Flush() {
+  if (m_queue.empty()) return;
+  // A subscriber may end a batch of its own while it is told: what it
+  // queues then waits for that batch's end, never interleaves with ours.
+  std::vector<Queued> queued;
+  queued.swap(m_queue);
+  for (const Queued& q : queued) PublishMail(q.mailId, q.param, q.data);
+}
+
+void HImgProxyForApp::OnModeChanging(const HMessage& record) {
+  const auto* info = reinterpret_cast<const HDispModeInfo*>(record.data);
+  const int32_t current = info ? info->modeId : -1;
+  const int32_t next = record.param;
+  m_modeChanging = 1;
+  m_sameFamily = SameFamilySwitch(current, next) ? 1 : 0;
+  if (!m_sameFamily && !SameGroupSwitch(current, next)) PublishMail(APP_IMG_ABOUT_TO_CHANGE, 0, 0);
+}
+
+void HImgProxyForApp::OnModeChanged(const HDispModeInfo* info) {
+  m_modeChanging = 0;
+  m_sameFamily = 0;
+  HAppImgSet* set = RebuildImageSet(info);
+  if (m_layoutPending) {
+    Queue(APP_IMG_SET_CHANGED, 0, reinterpret_cast<intptr_t>(set));
+    m_layoutPending = 0;
+    for (Deferred& slot : m_deferredExamMode) {
+      if (slot.mailId == 0) break;
+      Queue(slot.mailId, slot.param, slot.data);
+    }
+    for (Deferred& slot : m_deferredExamMode) slot = Deferred{};
+    return;
+  }
+  const HDispModeInfo* described = info ? info : CurrentInfo();
+  if (described && described->frozen == 0) CollectFrozenImages(*described);
+  Queue(APP_IMG_MODE_CHANGED, 0, reinterpret_cast<intptr_t>(set));
+}
+
+// The images that stopped scanning: shown and acted on, not live.
+void HImgProxyForApp::CollectFrozenImages(const HDispModeInfo& info) {
+  int32_t n = 0;
+  for (const HModeImage* image : DescribedImages(info)) {
+    if (n == 4) break;
+    if (image->IsActive() && !image->IsLive()) m_frozenIds[n++] = image->GetObjectId();
+  }
+  if (n > 0) Queue(APP_IMG_FROZEN_IMAGES, static_cast<uint16_t>(n), reinterpret_cast<intptr_t>(m_frozenIds));
+}
+
+void HImgProxyForApp::BuildRecord(HAppImgRec& rec, const HModeImage* image, const HDispModeInfo& info) const {
+  rec.ResetHeader();
+  rec.imageId = image->GetObjectId();
+  rec.live = image->IsLive() ? 1 : 0;
+  rec.frozen = info.frozen != 0 && !image->IsLive() ? 1 : 0;
+  if (const HImg* shown = image->GetImage()) {
+    rec.left = shown->GetRectX();
+    rec.top = shown->GetRectY();
+    rec.width = shown->GetRectWidth();
+    rec.height = shown->GetRectHeight();
+    rec.display = shown->IsCurrent() ? 1 : 0;
+  }
+}
+
+void HImgProxyForApp::BuildBRecord(HAppBImgRec& rec, const HModeImage* image, const HDispModeInfo& info) const {
+  BuildRecord(rec, image, info);
+  rec.scanShape = -1;
+  rec.pixelScale = 0;
+  rec.colorMode = image->GetColorMode();
+  if (const auto* b = dynamic_cast<const HBCImg*>(image->GetImage())) {
+    if (const HBCImgQueryProxy* proxy = b->GetQueryProxy()) {
+      rec.scanShape = proxy->GetScanShape();
+      rec.pixelScale = proxy->GetPixelScale() / 10.0f;
+      rec.colorMode = proxy->GetColorMode();
+    }
+  }
+}
+
+HAppImgSet* HImgProxyForApp::RebuildImageSet(const HDispModeInfo* given) {
+  const HDispModeInfo* info = given ? given : CurrentInfo();
+  m_set.ClearItems();
+  if (!info) return &m_set;
+  const int32_t mode = info->modeId;
+  const auto bImage = [&](int32_t i) -> const HModeImage* {
+    return i < info->shown2DCount && i < 4 ? info->shown2D[i] : nullptr;
+  };
+  const auto addB = [&](int32_t slot, const HModeImage* image) {
+    BuildBRecord(m_set.b[slot], image, *info);
+    m_set.items[m_set.count++] = &m_set.b[slot];
+  };
+  const auto addNotLiveB = [&](int32_t images) {
+    for (int32_t i = 0; i < images; ++i)
+      if (const HModeImage* image = bImage(i); image && !image->IsLive()) addB(i, image);
+  };
+  const auto addTimeLine = [&](const HModeImage* image) {
+    BuildRecord(m_set.timeLine[0], image, *info);
+    m_set.items[m_set.count++] = &m_set.timeLine[0];
+  };
+  const auto addSpectrum = [&](const HModeImage* image, int32_t type) {
+    BuildRecord(m_set.zivudid, image, *info);
+    m_set.zivudid.type = type;
+    m_set.items[m_set.count++] = &m_set.zivudid;
+  };
+  const HModeImage* m = info->shownMCount > 0 ? info->shownM[0] : nullptr;
+  if (In(mode, 0x1101, 0x1104) || OneOf(mode, {0x7002, 0x7003, 0x8000, 0x8002})) {
+    addNotLiveB(1);
+    m_set.layout = m_set.count ? 1 : 0;
+  } else if (OneOf(mode, {0x1211, 0x1212, 0x1223, 0x1224, 0xb000, 0xb001})) {
+    addNotLiveB(2);
+    m_set.layout = m_set.count ? 2 : 0;
+  } else if (In(mode, 0x1301, 0x1304)) {
+    addNotLiveB(4);
+    m_set.layout = m_set.count ? 3 : 0;
+  } else if (In(mode, 0x1401, 0x1404) || OneOf(mode, {0x6000, 0x6001})) {
+    // Synchronised pictures: both sides review one cine.
+    addNotLiveB(2);
+    m_set.layout = m_set.count ? 2 : 0;
+    if (m_set.count == 2) {
+      std::memcpy(m_set.items[1]->cine, m_set.items[0]->cine, sizeof m_set.items[0]->cine);
+      m_set.LinkShown();
+    }
+  } else if (In(mode, 0x2001, 0x2003) || In(mode, 0x2005, 0x2007)) {
+    if (bImage(0) && m) {
+      addB(0, bImage(0));
+      addTimeLine(m);
+      m_set.layout = 5 + CurrentDisplayFormat(2);
+      m_set.LinkShown();
+    }
+  } else if (OneOf(mode, {0x3000, 0x3001})) {
+    if (m && !m->IsLive()) {
+      addTimeLine(m);
+      m_set.layout = 4;
+    }
+  } else if (In(mode, 0x4004, 0x400c) || In(mode, 0x5004, 0x500b)) {
+    const bool pw = mode < 0x5000;
+    const HModeImage* spectrum = pw ? info->pwImg : info->cwImg;
+    if (bImage(0) && spectrum) {
+      addB(0, bImage(0));
+      addSpectrum(spectrum, pw ? APP_IMG_REC_PW : APP_IMG_REC_CW);
+      m_set.layout = 9 + CurrentDisplayFormat(pw ? 0 : 1);
+      m_set.LinkShown();
+    }
+  } else if (OneOf(mode, {0x400d, 0x500c})) {
+    const bool pw = mode == 0x400d;
+    const HModeImage* spectrum = pw ? info->pwImg : info->cwImg;
+    if (spectrum && !spectrum->IsLive()) {
+      addSpectrum(spectrum, pw ? APP_IMG_REC_PW : APP_IMG_REC_CW);
+      m_set.layout = 8;
+    }
+  }
+  return &m_set;
+}
+
+bool HImgProxyForApp::ScanGeometryOf(int32_t imageId, HScanGeometry& geometry) {
+  const HDispModeInfo* info = CurrentInfo();
+  if (!info) return false;
+  for (const HModeImage* image : DescribedImages(*info)) {
+    if (image->GetObjectId() != imageId) continue;
+    const auto* b = dynamic_cast<const HBCImg*>(image->GetImage());
+    if (!b || !b->GetQueryProxy()) return false;
+    geometry = HScanGeometry{};
+    FillScanGeometry(b->GetQueryProxy(), &geometry);
+    return true;
+  }
+  return false;
+}
+
+// The point moves to where its scan line starts (the line's first sample);
+// 1 when the point lay inside the scan. A point off every line stays where
+// it is.
+intptr_t HImgProxyForApp::LineStart(int32_t imageId, HPoint& point) const {
+  HScanGeometry geometry;
+  if (!ScanGeometryOf(imageId, geometry)) return -1;
+  HCoordiConvert convert(&geometry);
+  const bool inside = convert.IsInsideScan(point);
+  double line = 0, sample = 0;
+  convert.ScreenToScan(point, &line, &sample);
+  if (line < 0) return 0;
+  HPoint start;
+  convert.ScanToScreenPoint(line, 0.0, &start);
+  point = start;
+  return inside ? 1 : 0;
+}
+
+intptr_t HImgProxyForApp::InsideScan(int32_t imageId, const HAppPointList* list) const {
+  if (!list || !list->points || list->count <= 0) return 0;
+  HScanGeometry geometry;
+  if (!ScanGeometryOf(imageId, geometry)) return 0;
+  HCoordiConvert convert(&geometry);
+  for (int32_t i = 0; i < list->count; ++i)
+    if (!convert.IsInsideScan(list->points[i])) return 0;
+  return 1;
+}
+
+intptr_t HImgProxyForApp::ScanToScreen(HAppScanPoint* record) const {
+  HScanGeometry geometry;
+  if (!record || !ScanGeometryOf(record->imageId, geometry)) return 0;
+  HCoordiConvert convert(&geometry);
+  HPoint out;
+  convert.ScanToScreenPoint(record->line, record->sample, &out);
+  record->x = out.x;
+  record->y = out.y;
+  return 1;
+}
+
+intptr_t HImgProxyForApp::ScreenToScan(HAppScanPoint* record) const {
+  HScanGeometry geometry;
+  if (!record || !ScanGeometryOf(record->imageId, geometry)) return 0;
+  HCoordiConvert convert(&geometry);
+  convert.ScreenToScanIndex(HPoint(record->x, record->y), &record->line, &record->sample);
+  return 1;
+}
+
+intptr_t HImgProxyForApp::ShownImages() {
+  const HDispModeInfo* info = CurrentInfo();
+  if (!info) return 0;
+  m_shown = HAppShownImages{};
+  for (const HModeImage* image : DescribedImages(*info))
+    if (m_shown.count < 6) m_shown.ids[m_shown.count++] = image->GetObjectId();
+  return reinterpret_cast<intptr_t>(&m_shown);
+}
+
+// "AppIdx<index>_<name>": what saved files keep to name an image; the
+// images of a loaded file register their names while the set is rebuilt.
+intptr_t HImgProxyForApp::ImageKey(int32_t imageId) {
+  const auto* image = dynamic_cast<const HImg*>(FindObjectById(imageId));
+  const char* name = image && image->GetName() ? image->GetName() : "";
+  // Single images have sub-image index 0; a name too long for the buffer
+  // is cut.
+  const std::string key = std::string("AppIdx0_") + name;
+  const size_t n = std::min(key.size(), sizeof m_key - 1);
+  std::memcpy(m_key, key.data(), n);
+  m_key[n] = '\0';
+  return reinterpret_cast<intptr_t>(m_key);
+}
+
+intptr_t HImgProxyForApp::ImageByKey(const char* key) {
+  if (!key || std::strncmp(key, "AppIdx", 6) != 0 || key[6] < '0' || key[6] > '9' || key[7] != '_') return 0;
+  auto found = m_names.find(key + 8);
+  if (found == m_names.end()) {
+    // A name nothing registered yet keeps its place, under no image.
+    m_names.emplace(key + 8, 0);
+    return 0;
+  }
+  return found->second;
+}

@@ -1,0 +1,90 @@
+#pragma once
+// The application side's one window on the imaging screen (object 4230):
+// it follows the display-mode context and the image exam mode, keeps the
+// application image set, turns what it hears into application notifications
+// and answers the application's questions about the images (the set, points
+// on a scan line, the shown images).
+//
+// Notifications wait in a queue until the chief controller ends its
+// outermost change batch (the change-set mail), so that one batch gives the
+// application one announcement of each change; only "the set is about to
+// change" (2902) goes out at once, before anything is torn down. Until the
+// first display-mode change starts, the proxy is rebuilding: it keeps
+// exam-mode changes for later and ignores everything else.
+// Application thread only.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "src/kernel/HObject.h"
+#include "zivudid/component/ultrasys/src/algorithm/HAppImgSet.h"
+#include "zivudid/application/UltraSys/SysCtrl/HChangeObserver.h"
+#include "zivudid/framework/commontool/HShape.h"
+
+struct HDispModeInfo;
+class HModeImage;
+struct HScanGeometry;
+
+class HImgProxyForApp : public HObject {
+ public:
+  static constexpr int32_t kObjectId = CHANGE_APP_PROXY_ID;
+  explicit HImgProxyForApp(HObject* parent);
+  ~HImgProxyForApp() override;
+  const char* GetClassName() const override { return "HImgProxyForApp"; }
+  void OnMail(HMessage& record) override;
+
+  bool IsRebuilding() const { return m_resetPending != 0; }
+  size_t QueuedCount() const { return m_queue.size(); }
+  const HAppImgSet& GetImageSet() const { return m_set; }
+  // Builds the set from a mode description (the current one when null).
+  HAppImgSet* RebuildImageSet(const HDispModeInfo* info);
+
+ private:
+  struct Queued {
+    int32_t mailId;
+    uint16_t param;
+    intptr_t data;
+  };
+  void Queue(int32_t mailId, uint16_t param, intptr_t data) { m_queue.push_back({mailId, param, data}); }
+  void Flush();
+  void OnModeChanging(const HMessage& record);
+  void OnModeChanged(const HDispModeInfo* info);
+  void CollectFrozenImages(const HDispModeInfo& info);
+  static const HDispModeInfo* CurrentInfo();
+  static int32_t CurrentDisplayFormat(int32_t which);
+
+  void BuildRecord(HAppImgRec& rec, const HModeImage* image, const HDispModeInfo& info) const;
+  void BuildBRecord(HAppBImgRec& rec, const HModeImage* image, const HDispModeInfo& info) const;
+  // The B scan of the image on screen; false when it is not a B image of
+  // the current mode.
+  static bool ScanGeometryOf(int32_t imageId, HScanGeometry& geometry);
+  intptr_t LineStart(int32_t imageId, HPoint& point) const;
+  intptr_t InsideScan(int32_t imageId, const HAppPointList* list) const;
+  intptr_t ScanToScreen(HAppScanPoint* record) const;
+  intptr_t ScreenToScan(HAppScanPoint* record) const;
+  intptr_t ShownImages();
+  intptr_t ImageKey(int32_t imageId);
+  intptr_t ImageByKey(const char* key);
+
+  HAppImgSet m_set;
+  int32_t m_frozenIds[4] = {};
+  uint8_t m_modeChanging = 0;
+  uint8_t m_subModeChanging = 0;
+  uint8_t m_layoutPending = 0;
+  uint8_t m_sameFamily = 0;
+  uint8_t m_frozen = 0;
+  uint8_t m_resetPending = 1;
+  // Exam-mode changes heard while rebuilding, announced once a finished
+  // mode change finds a layout change pending.
+  struct Deferred {
+    int32_t mailId = 0;
+    uint16_t param = 0;
+    intptr_t data = 0;
+  };
+  Deferred m_deferredExamMode[3];
+  HAppShownImages m_shown;
+  std::vector<Queued> m_queue;
+  std::map<std::string, int32_t> m_names;
+  char m_key[128] = {};
+};

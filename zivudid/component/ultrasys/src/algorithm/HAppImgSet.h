@@ -1,0 +1,163 @@
+#pragma once
+// What the application side (measurement, body marks, comments) sees of the
+// images on the imaging screen: the images it may work on, in display order,
+// which of them belong together, and a fixed record per image with its
+// screen area, its state and what measurements need of it. The imaging
+// proxy owns the set and rebuilds it; readers treat it as read-only and copy
+// what they need while they handle the notification that carried it. In
+// memory only: items are pointers into the set's own record storage.
+#include <cstdint>
+#include <cstring>
+
+struct HPoint;
+
+// Record types.
+enum HAppImgRecType : int32_t {
+  APP_IMG_REC_B = 0,
+  APP_IMG_REC_TIME_LINE = 1,
+  APP_IMG_REC_PW = 2,
+  APP_IMG_REC_CW = 3,
+  APP_IMG_REC_WIDE_VIEW = 4,
+  APP_IMG_REC_VOLUME = 5,
+};
+
+struct HAppImgRec {
+  static constexpr int32_t kCineBlockBytes = 88;
+  uint8_t notify = 0;
+  int32_t imageId = 0;
+  int32_t type = 0;
+  int32_t left = 0, top = 0, width = 0, height = 0;
+  uint8_t live = 0;
+  uint8_t frozen = 0;
+  uint8_t display = 0;
+  // The image's two cine partition blocks; without a partition the first
+  // word is -1 and the rest zero.
+  uint8_t cine[2][kCineBlockBytes] = {};
+
+  explicit HAppImgRec(int32_t recordType = 0) : type(recordType) { ClearCine(); }
+  void ClearCine() {
+    std::memset(cine, 0, sizeof cine);
+    const int32_t none = -1;
+    std::memcpy(cine[0], &none, sizeof none);
+    std::memcpy(cine[1], &none, sizeof none);
+  }
+  // Back to the state the storage was built with (the type kept).
+  void ResetHeader() {
+    notify = 0;
+    imageId = 0;
+    left = top = width = height = 0;
+    live = frozen = display = 0;
+    ClearCine();
+  }
+};
+
+struct HAppBImgRec : HAppImgRec {
+  HAppBImgRec() : HAppImgRec(APP_IMG_REC_B) {}
+  int32_t scanShape = -1;   // 0 to 2; -1 for other probe types
+  float pixelScale = 0;     // the image's scale per pixel, over 10
+  int32_t colorMode = 0;    // 0 off, 1 blood, 2 power, 3 TVI, 4 TEI
+};
+
+struct HAppTimeLineRec : HAppImgRec {
+  HAppTimeLineRec() : HAppImgRec(APP_IMG_REC_TIME_LINE) {}
+  float values[4] = {};
+};
+
+// A spectrum (PW or CW): its velocity scale as the rows show it.
+struct HAppZivudidRec : HAppImgRec {
+  HAppZivudidRec() : HAppImgRec(APP_IMG_REC_PW) {}
+  float scalePerRow = 0;
+  float scaleValue = 0;
+  int32_t baselineRow = 0;
+  uint8_t inverted = 0;
+  float minimum = 0, maximum = 0;
+};
+
+struct HAppWideViewRec : HAppImgRec {
+  HAppWideViewRec() : HAppImgRec(APP_IMG_REC_WIDE_VIEW) { display = 1; }
+  float scale = 0;
+};
+
+struct HAppVolumeRec : HAppImgRec {
+  HAppVolumeRec() : HAppImgRec(APP_IMG_REC_VOLUME) {}
+  uint8_t viewFlag = 0;
+  uint8_t currentView = 0;
+};
+
+struct HAppImgSet {
+  static constexpr int32_t kItems = 12;
+  static constexpr int32_t kFirstGroup = 4, kSecondGroup = 8, kGroupSize = 4;
+  int32_t layout = 0;
+  int32_t count = 0;
+  // 0..count-1 the images in display order; 4..7 and 8..11 the two link
+  // groups (null where unused).
+  HAppImgRec* items[kItems] = {};
+  uint8_t reserved = 0;
+  HAppBImgRec b[4];
+  HAppTimeLineRec timeLine[4];
+  HAppZivudidRec zivudid;
+  HAppWideViewRec wideView;
+  HAppVolumeRec volume[4];
+
+  HAppImgSet() = default;
+  // The items point into the set itself: a copy would point into the
+  // original.
+  HAppImgSet(const HAppImgSet&) = delete;
+  HAppImgSet& operator=(const HAppImgSet&) = delete;
+
+  void ClearItems() {
+    layout = 0;
+    count = 0;
+    for (HAppImgRec*& item : items) item = nullptr;
+  }
+  // The position of the image among the shown items; -1 when absent.
+  int32_t Find(int32_t imageId) const {
+    for (int32_t i = 0; i < count && i < kFirstGroup; ++i)
+      if (items[i] && items[i]->imageId == imageId) return i;
+    return -1;
+  }
+  // The shown items form the first link group.
+  void LinkShown() {
+    for (int32_t i = 0; i < count && i < kGroupSize; ++i) items[kFirstGroup + i] = items[i];
+  }
+};
+
+// Application notifications (published by the imaging proxy, object 4230).
+constexpr int32_t APP_IMG_SET_CHANGED = 2892;
+constexpr int32_t APP_IMG_ONE_CHANGED = 2893;
+constexpr int32_t APP_IMG_FROZEN_IMAGES = 2894;
+constexpr int32_t APP_IMG_MODE_CHANGED = 2895;
+constexpr int32_t APP_IMG_LIVE_AGAIN = 2901;
+constexpr int32_t APP_IMG_ABOUT_TO_CHANGE = 2902;
+// Queries (sent to the imaging proxy).
+constexpr int32_t APP_IMG_QUERY_SET = 25836;
+constexpr int32_t APP_IMG_QUERY_LINE_START_PACKED = 25837;
+constexpr int32_t APP_IMG_QUERY_LINE_START = 25838;
+constexpr int32_t APP_IMG_QUERY_INSIDE_SCAN = 25840;
+constexpr int32_t APP_IMG_QUERY_EXAM_MODE = 25841;
+constexpr int32_t APP_IMG_QUERY_SHOWN_IMAGES = 25846;
+constexpr int32_t APP_IMG_QUERY_SCAN_TO_SCREEN = 25850;
+constexpr int32_t APP_IMG_QUERY_SCREEN_TO_SCAN = 25851;
+constexpr int32_t APP_IMG_QUERY_IMAGE_KEY = 25852;
+constexpr int32_t APP_IMG_QUERY_IMAGE_BY_KEY = 25853;
+constexpr int32_t APP_IMG_REGISTER_NAME = 25273;
+constexpr int32_t APP_IMG_CLEAR_NAMES = 25274;
+
+// The record of queries 25850 and 25851: a scan point and its screen point.
+struct HAppScanPoint {
+  int32_t imageId = 0;
+  int32_t line = 0;
+  int32_t sample = 0;
+  int16_t x = 0;
+  int16_t y = 0;
+};
+// The points of query 25840.
+struct HAppPointList {
+  const HPoint* points = nullptr;
+  int32_t count = 0;
+};
+// The answer of query 25846: the count, then the ids.
+struct HAppShownImages {
+  int32_t count = 0;
+  int32_t ids[6] = {};
+};
