@@ -11,6 +11,7 @@
 
 #include "zivudid/application/preset/HPresetPageParts.h"
 
+class HCommentDataModel;
 class HCommentDef;
 class HCommentTableViewOper;
 
@@ -79,6 +80,9 @@ class HCommentPresetDlg : public HListPresetPage {
 
   HEditText* m_newComment = nullptr;
   std::unique_ptr<HCommentTableViewOper> m_table;
+  // The working copy of a library whose name the user typed, and the
+  // data layer the page files comments and libraries through.
+  std::unique_ptr<HCommentDataModel> m_model;
 };
 
 void RegisterCommentPresetPage();

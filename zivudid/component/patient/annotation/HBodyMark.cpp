@@ -546,13 +546,23 @@ void HBodyMarkProbeCtrl::BeginDrag(const HRect& limit) {
   m_dragging = true;
   SetMouseTransparent(false);
   SetState(new HBodyMarkProbeMovingState(this, limit));
+  // The newest subscriber hears the press first: the browser's thumbnails
+  // get it only once the marker lets go.
+  SubscribeMail(INPUT_MAIL_SELECT, ANY_SENDER);
 }
 
 void HBodyMarkProbeCtrl::EndDrag() {
   if (!m_dragging) return;
   m_dragging = false;
+  UnsubscribeMail(INPUT_MAIL_SELECT, ANY_SENDER);
   SetMouseTransparent(true);
   ResetState();
+}
+
+void HBodyMarkProbeCtrl::PutDown() {
+  // The marker is put down where it was carried; its mark stores it.
+  EndDrag();
+  NotifyParent(BODYMARK_NOTIFY_STORE, 0, 0);
 }
 
 void HBodyMarkProbeCtrl::OnLButtonDown(HMessage& mail) {
@@ -561,12 +571,16 @@ void HBodyMarkProbeCtrl::OnLButtonDown(HMessage& mail) {
     HSinglePtn::OnLButtonDown(mail);
     return;
   }
-  // The marker is put down where it was carried; its mark stores it.
-  EndDrag();
-  NotifyParent(BODYMARK_NOTIFY_STORE, 0, 0);
+  PutDown();
 }
 
 void HBodyMarkProbeCtrl::OnMail(HMessage& record) {
+  if (record.mailId == INPUT_MAIL_SELECT) {
+    if (!m_dragging) return;
+    MarkHandled(record);
+    PutDown();
+    return;
+  }
   if (record.mailId == BODYMARK_MAIL_MARKER_MOVE) {
     const auto dx = static_cast<int16_t>(record.data & 0xFFFF), dy = static_cast<int16_t>((record.data >> 16) & 0xFFFF);
     MoveBy(dx, dy);

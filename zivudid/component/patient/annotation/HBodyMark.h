@@ -346,7 +346,8 @@ class HBodyMarkProbeCtrl : public HSinglePtn {
   }
   int32_t GetDirection() const { return m_direction; }
   // While its mark is edited the trackball carries the marker inside the
-  // mark's rectangle (screen coordinates); a press puts it down.
+  // mark's rectangle (screen coordinates); a press, or the multifunction
+  // control's press (published mail 58), puts it down.
   void BeginDrag(const HRect& limit);
   void EndDrag();
   bool IsDragging() const { return m_dragging; }
@@ -359,6 +360,8 @@ class HBodyMarkProbeCtrl : public HSinglePtn {
 
  private:
   void Build();
+  // Ends the carrying and lets the mark store where the marker lies.
+  void PutDown();
   bool m_dragging = false;
   int32_t m_direction;
   bool m_large;

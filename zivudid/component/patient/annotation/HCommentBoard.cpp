@@ -1,4 +1,5 @@
 #include "zivudid/component/patient/annotation/HCommentBoard.h"
+#include "zivudid/component/patient/annotation/HCommentServices.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -140,7 +141,9 @@ void HCommentBoard::ChangeMode(Mode mode) {
   // A comment being carried is put down where it stands.
   for (HGraphObject* c : Comments())
     if (IsCommentCarried(*c)) c->ResetState();
+  const Mode was = m_mode;
   m_mode = mode;
+  NotifyModeChange(was, mode);
   if (wasTrace && !IsTraceMode(mode)) PublishMail(COMMENT_MAIL_TRACE_SHOWN, 65, 0);
   // Off, the board lets the pointer through to what lies below (the body
   // marks); its comments still take it.
@@ -175,6 +178,17 @@ void HCommentBoard::ChangeMode(Mode mode) {
   // for it) while a comment mode is on.
   if (HGraphObject* layer = AsGraphObject(GetParent()); layer && !layer->IsFocused()) layer->SetFocus();
   PublishMail(COMMENT_MAIL_MODE_ENTERED, static_cast<uint16_t>(mode), 0);
+}
+
+void HCommentBoard::NotifyModeChange(Mode was, Mode now) {
+  // The trace modes are their text or arrow mode with a line being drawn.
+  const auto text = [](Mode m) { return m == kText || m == kTextTrace; };
+  const auto arrow = [](Mode m) { return m == kArrow || m == kArrowTrace; };
+  HCommentEventNotifyInterface& events = GetCommentEventNotify();
+  if (text(was) && !text(now)) events.OnTextModeLeft();
+  if (arrow(was) && !arrow(now)) events.OnArrowModeLeft();
+  if (text(now) && !text(was)) events.OnTextModeEntered();
+  if (arrow(now) && !arrow(was)) events.OnArrowModeEntered();
 }
 
 void HCommentBoard::OnTextKey() {
@@ -339,6 +353,7 @@ int32_t HCommentBoard::StepLibraryMenu(int32_t param) {
 
 void HCommentBoard::ToggleEnglish() {
   m_english = !m_english;
+  GetCommentEventNotify().NotifyEnglishChanged(m_english);
   PublishMail(COMMENT_MAIL_ENGLISH_SHOWN, 65, m_english ? 1 : 0);
   if (m_mode != kOff) ShowMenu();
 }

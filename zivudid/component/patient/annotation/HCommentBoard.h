@@ -247,6 +247,8 @@ class HCommentBoard : public HGraphGroup {
   // Delete take it away, a character types over it.
   bool OnCarriedTextKey(HCommentTextCell* cell, int32_t code, bool printable);
   void ChangeMode(Mode mode);
+  // The program told which of the text and arrow modes ended and began.
+  void NotifyModeChange(Mode was, Mode now);
   // The next point relative to the board, the board's middle when unset.
   void NextPoint(int32_t& x, int32_t& y) const;
   // Where a text typed now starts (its corner relative to the board): at

@@ -584,6 +584,32 @@ TEST_F(BodyMarks, TurningOnLaysTheDogAndEditsItsMarker) {
   EXPECT_EQ(layer.GetDock(0)->GetMark(0)->LibraryId(), 5);
 }
 
+// The multifunction control's press (published select mail) puts the
+// edited marker down as a click does; the marker hears it before the
+// browser's thumbnails, which subscribed earlier, and only while carried.
+TEST_F(BodyMarks, TheSelectPressPutsTheEditedMarkerDownAndIsLeftToOthersOtherwise) {
+  HMultiEncResManager knobs(nullptr, 11);
+  HBodyMarkLayer layer(nullptr, 0, nullptr, 0);
+  layer.Relayout({{0, HRect(160, 60, 800, 540)}});
+  struct Earlier : HObject {
+    Earlier() { SubscribeMail(INPUT_MAIL_SELECT, ANY_SENDER); }
+    void OnMail(HMessage& m) override { heard += m.mailId == INPUT_MAIL_SELECT; }
+    int32_t heard = 0;
+  } earlier;
+  layer.Toggle();
+  HBodyMarkCtrl* mark = layer.GetDock(0)->GetMark(0);
+  ASSERT_NE(mark, nullptr);
+  ASSERT_EQ(mark->GetStateId(), 2);
+  ASSERT_TRUE(mark->GetProbe()->IsDragging());
+  HObject panel;
+  panel.PublishMail(INPUT_MAIL_SELECT, 0, 0);
+  EXPECT_EQ(mark->GetStateId(), 0) << "put down";
+  EXPECT_FALSE(mark->GetProbe()->IsDragging());
+  EXPECT_EQ(earlier.heard, 0) << "the marker took the press";
+  panel.PublishMail(INPUT_MAIL_SELECT, 0, 0);
+  EXPECT_EQ(earlier.heard, 1) << "put down, it leaves the press to others";
+}
+
 // The browser's pages of nine: how many, which thumbnail a point hits, and
 // where the encoder's walk lands, for libraries of 18, 10 and 9 marks.
 TEST_F(BodyMarks, TheBrowserPagesNineMarksAndTheEncoderWalksAcrossPages) {
