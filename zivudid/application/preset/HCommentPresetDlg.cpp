@@ -11,6 +11,7 @@
 #include "zivudid/application/preset/HSetupPages.h"
 #include "zivudid/component/patient/annotation/HAnnotationPresets.h"
 #include "zivudid/component/patient/annotation/HCommentData.h"
+#include "zivudid/component/patient/annotation/HCommentListView.h"
 #include "zivudid/component/patient/annotation/HCommentLib.h"
 #include "zivudid/component/presetframework/HDataServerBase.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
@@ -32,12 +33,6 @@ constexpr size_t kNameTextBytes = 63;
 
 HCommentLibDefPool& Libraries() { return HCommentLibDefPool::GetInstance(); }
 
-void FillComments(HListView* list, const std::vector<int32_t>& ids, int32_t selectRow) {
-  std::vector<HPresetPageParts::Row> rows;
-  for (int32_t id : ids)
-    if (const HCommentDef* def = HCommentDefPool::GetInstance().FindById(id)) rows.push_back({id, {def->GetText()}});
-  HPresetPageParts::FillList(list, rows, selectRow);
-}
 
 // The exam mode's own menu library, when it holds a comment.
 HCommentLibDef* OwnLibrary(int32_t exam) {
@@ -52,7 +47,9 @@ HWidget* MakeCommentPage(HObject* dialog, int32_t pageId, int32_t x, int32_t y) 
 }  // namespace
 
 HCommentPresetDlg::HCommentPresetDlg(HObject* parent, int32_t objectId, int32_t x, int32_t y, int32_t examMode)
-    : HListPresetPage(parent, objectId, x, y), m_model(std::make_unique<HCommentDataModel>()) {
+    : HListPresetPage(parent, objectId, x, y),
+      m_model(std::make_unique<HCommentDataModel>()),
+      m_availableModel(std::make_unique<HCommentDataModel>()) {
   HCtrlAbstractFactory* f = GetDialogFactory(0);
   HPresetPageParts::MakeLabels(this, {{20, 40, 120, "Exam Mode"},
                                       {20, 80, 120, "Comment Library Name"},
@@ -66,6 +63,8 @@ HCommentPresetDlg::HCommentPresetDlg(HObject* parent, int32_t objectId, int32_t 
   const int16_t widths[] = {200};
   const char* titles[] = {""};
   m_availableList->SetHeaderTitles(1, widths, titles);
+  // One comment a row, no empty rows after them.
+  m_availableOper = std::make_unique<HCommentListViewOper>(m_availableList, 0);
   m_table = std::make_unique<HCommentTableViewOper>(this, kSelectedList, 315, 160, 288, 480);
   m_newComment = f->CreateEditText(this, kNewCommentEdit, 665, 180, 100, 23);
   // The four moves are the table's own (OnOtherClick), not the list's.
@@ -144,8 +143,18 @@ void HCommentPresetDlg::FillAvailable() {
           if (const HCommentDef* def = l->GetRow(r); def && def->GetId() != HCommentDefPool::kBlankId)
             m_available.push_back(def->GetId());
   }
-  FillComments(m_availableList, m_available, m_available.empty() ? -1 : 0);
+  FillAvailableList(m_available.empty() ? -1 : 0);
   UpdateButtons();
+}
+
+void HCommentPresetDlg::FillAvailableList(int32_t selectRow) {
+  // The available comments as a working copy the list is filled from.
+  HCommentLibDef shown(0, nullptr);
+  for (int32_t id : m_available)
+    if (HCommentDef* def = HCommentDefPool::GetInstance().FindById(id)) shown.Append(def);
+  m_availableModel->LoadLibrary(&shown);
+  m_availableOper->Refill(*m_availableModel);
+  if (selectRow >= 0 && selectRow < m_availableList->GetItemCount()) m_availableList->SetItemSelected(selectRow, true);
 }
 
 void HCommentPresetDlg::FillSelected(int32_t selectCell) {
@@ -351,7 +360,7 @@ void HCommentPresetDlg::DeleteTypedComment() {
   FillSelected(-1);
   FillAvailable();
   // The same place in the list, or its last row.
-  FillComments(m_availableList, m_available, std::min<int32_t>(picked, static_cast<int32_t>(m_available.size()) - 1));
+  FillAvailableList(std::min<int32_t>(picked, static_cast<int32_t>(m_available.size()) - 1));
   UpdateButtons();
 }
 

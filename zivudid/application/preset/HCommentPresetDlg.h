@@ -13,6 +13,7 @@
 
 class HCommentDataModel;
 class HCommentDef;
+class HCommentListViewOper;
 class HCommentTableViewOper;
 
 class HCommentPresetDlg : public HListPresetPage {
@@ -83,6 +84,10 @@ class HCommentPresetDlg : public HListPresetPage {
   // The working copy of a library whose name the user typed, and the
   // data layer the page files comments and libraries through.
   std::unique_ptr<HCommentDataModel> m_model;
+  // The available list, filled by its operator from a copy of the comments.
+  void FillAvailableList(int32_t selectRow);
+  std::unique_ptr<HCommentDataModel> m_availableModel;
+  std::unique_ptr<HCommentListViewOper> m_availableOper;
 };
 
 void RegisterCommentPresetPage();

@@ -1,4 +1,5 @@
 #include "zivudid/component/patient/annotation/HCommentBoard.h"
+#include "zivudid/component/patient/annotation/HCommentFileSource.h"
 #include "zivudid/component/patient/annotation/HCommentServices.h"
 
 #include <algorithm>
@@ -683,30 +684,69 @@ HCommentTrace* HCommentBoard::AddTrace(const std::vector<HPatternPoint>& points)
 }
 
 HCommentRecords HCommentBoard::Collect() const {
-  HCommentRecords out;
-  for (HGraphObject* c : Comments()) {
-    if (auto* t = dynamic_cast<HCommentTextCell*>(c)) {
-      if (t->GetText().empty()) continue;
-      out.texts.push_back({t->GetX() - GetX(), t->GetY() - GetY(), t->FontIndex(), t->GetText().substr(0, 255)});
-    } else if (auto* a = dynamic_cast<HCommentArrowCell*>(c)) {
-      out.arrows.push_back({a->GetX() - GetX(), a->GetY() - GetY(), a->Angle(), a->SizeIndex()});
-    } else if (auto* line = dynamic_cast<HCommentTrace*>(c)) {
-      std::vector<HPatternPoint> points = line->Outline();
-      if (points.size() > static_cast<size_t>(HCommentTraceRecord::kMaxPoints))
-        points.resize(HCommentTraceRecord::kMaxPoints);
-      out.traces.push_back({std::move(points)});
-    }
-  }
-  return out;
+  return CollectComments(HCommentFileSourceImp(const_cast<HCommentBoard&>(*this)));
 }
 
 bool HCommentBoard::Restore(const HCommentRecords& records) {
+  HCommentFileSourceImp target(*this);
+  return RestoreComments(records, target);
+}
+
+void HCommentFileSourceImp::GetOrigin(int16_t& x, int16_t& y) const {
+  x = static_cast<int16_t>(m_board.GetX());
+  y = static_cast<int16_t>(m_board.GetY());
+}
+
+void HCommentFileSourceImp::CollectTextCells(std::vector<HCommentTextRecord>& out) const {
+  out.clear();
+  for (HGraphObject* c : m_board.Comments())
+    if (auto* t = dynamic_cast<HCommentTextCell*>(c); t && !t->GetText().empty())
+      out.push_back({t->GetX() - m_board.GetX(), t->GetY() - m_board.GetY(), t->FontIndex(), t->GetText().substr(0, 255)});
+}
+
+void HCommentFileSourceImp::CollectArrows(std::vector<HCommentArrowRecord>& out) const {
+  out.clear();
+  for (HGraphObject* c : m_board.Comments())
+    if (auto* a = dynamic_cast<HCommentArrowCell*>(c))
+      out.push_back({a->GetX() - m_board.GetX(), a->GetY() - m_board.GetY(), a->Angle(), a->SizeIndex()});
+}
+
+void HCommentFileSourceImp::CollectTraces(std::vector<HCommentTraceRecord>& out) const {
+  out.clear();
+  for (HGraphObject* c : m_board.Comments())
+    if (auto* line = dynamic_cast<HCommentTrace*>(c)) {
+      std::vector<HPatternPoint> points = line->Outline();
+      // A line still being started (one point) is no line yet.
+      if (points.size() < 2) continue;
+      if (points.size() > static_cast<size_t>(HCommentTraceRecord::kMaxPoints))
+        points.resize(HCommentTraceRecord::kMaxPoints);
+      out.push_back({std::move(points)});
+    }
+}
+
+bool HCommentFileSourceImp::AddTextCell(const HCommentTextRecord& t) {
+  return m_board.AddTextCell(t.x, t.y, t.font, t.text.c_str()) != nullptr;
+}
+bool HCommentFileSourceImp::AddArrow(const HCommentArrowRecord& a) {
+  return m_board.AddArrow(a.x, a.y, a.angle, a.size) != nullptr;
+}
+bool HCommentFileSourceImp::AddTrace(const HCommentTraceRecord& t) { return m_board.AddTrace(t.points) != nullptr; }
+
+HCommentRecords CollectComments(const HCommentFileSource& source) {
+  HCommentRecords out;
+  source.CollectTextCells(out.texts);
+  source.CollectArrows(out.arrows);
+  source.CollectTraces(out.traces);
+  return out;
+}
+
+bool RestoreComments(const HCommentRecords& records, HCommentFileSource& target) {
   for (const HCommentTextRecord& t : records.texts)
-    if (!AddTextCell(t.x, t.y, t.font, t.text.c_str())) return false;
+    if (!target.AddTextCell(t)) return false;
   for (const HCommentArrowRecord& a : records.arrows)
-    if (!AddArrow(a.x, a.y, a.angle, a.size)) return false;
+    if (!target.AddArrow(a)) return false;
   for (const HCommentTraceRecord& t : records.traces)
-    if (!AddTrace(t.points)) return false;
+    if (!target.AddTrace(t)) return false;
   return true;
 }
 
@@ -809,7 +849,9 @@ void HCommentBoard::OnMail(HMessage& record) {
     case COMMENT_MAIL_WRITE_FILE:
       // The board's comments into the data set the mail gives.
       if (auto* set = reinterpret_cast<HElement*>(record.data)) {
-        std::unique_ptr<HGroupElement> group = HAnnotationFile::BuildCommentGroup(Collect());
+        // Listed through the file source, as the file code sees the board.
+        HCommentFileSourceImp source(*this);
+        std::unique_ptr<HGroupElement> group = HAnnotationFile::BuildCommentGroup(CollectComments(source));
         record.result = group && set->AddChild(group.get()) ? 1 : 0;
         if (record.result) group.release();
       }
@@ -819,7 +861,8 @@ void HCommentBoard::OnMail(HMessage& record) {
         HCommentRecords records;
         const HAnnotationRead read = HAnnotationFile::ReadCommentGroup(source->dataSet, *source->file, records);
         // A damaged group puts nothing back.
-        record.result = AnnotationReadResult(read, read == HAnnotationRead::kRead && Restore(records));
+        HCommentFileSourceImp target(*this);
+        record.result = AnnotationReadResult(read, read == HAnnotationRead::kRead && RestoreComments(records, target));
       }
       return;
     case COMMENT_MAIL_CLEAR_ALL:

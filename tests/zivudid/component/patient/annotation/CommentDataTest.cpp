@@ -1,10 +1,13 @@
 // The comment data layer and the library editing model over the real pools.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "zivudid/component/patient/annotation/HCommentData.h"
+#include "zivudid/component/patient/annotation/HCommentListView.h"
+#include "zivudid/framework/widgets/HListView.h"
 #include "zivudid/component/patient/annotation/HCommentLib.h"
 #include "zivudid/component/patient/annotation/HCommentServices.h"
 
@@ -153,6 +156,94 @@ TEST_F(CommentData, TheModelMakesItsCopyAgainAfterThePoolsAreRebuilt) {
   Libs();
   EXPECT_EQ(Texts(model), before);
   EXPECT_EQ(model.GetRowOfDef(Defs().FindByText(before[1].c_str())), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A list of `columns` columns the operator lays a model out in.
+struct Grid {
+  explicit Grid(int32_t columns, int32_t spare) : list(nullptr, 1, 0, 0, 400, 300, nullptr) {
+    const std::vector<int16_t> widths(static_cast<size_t>(columns), 100);
+    list.SetColumnWidthsAndHeader(columns, widths.data());
+    oper = std::make_unique<HCommentListViewOper>(&list, spare);
+  }
+  HListView list;
+  std::unique_ptr<HCommentListViewOper> oper;
+};
+
+HCommentLibDef LibraryOf(const std::vector<const char*>& texts) {
+  HCommentLibDef lib(0, nullptr);
+  for (const char* t : texts) lib.Append(HCommentDefPool::GetInstance().FindByText(t));
+  return lib;
+}
+
+TEST_F(CommentData, TheListLaysTheModelOutAsWholeGridRowsWithItsSpareRows) {
+  struct Case {
+    int32_t columns, spare, comments, items;
+  };
+  const std::vector<const char*> seven = {"Liver", "Kidney", "Spleen", "Bladder", "Pancreas", "Heart", "Stomach"};
+  for (const Case& c : {Case{1, 0, 3, 3}, Case{3, 1, 7, 4}, Case{2, 1, 4, 3}}) {
+    SCOPED_TRACE(c.columns);
+    Grid grid(c.columns, c.spare);
+    HCommentLibDef lib = LibraryOf(std::vector<const char*>(seven.begin(), seven.begin() + c.comments));
+    ASSERT_EQ(lib.GetRowCount(), c.comments);
+    HCommentDataModel model;
+    model.LoadLibrary(&lib);
+    grid.oper->Fill(model);
+    EXPECT_EQ(grid.list.GetItemCount(), c.items);
+    EXPECT_EQ(grid.oper->GetCellCount(), c.items * c.columns);
+    EXPECT_STREQ(grid.oper->GetTextAt(c.comments - 1), seven[static_cast<size_t>(c.comments - 1)]);
+    if (c.comments < c.items * c.columns) {
+      EXPECT_STREQ(grid.oper->GetTextAt(c.comments), "") << "padded with blank cells";
+    } else {
+      EXPECT_EQ(grid.oper->GetTextAt(c.comments), nullptr) << "no cell past the grid";
+    }
+    EXPECT_EQ(grid.oper->GetTextAt(-1), nullptr);
+    EXPECT_EQ(grid.list.GetItemData(0), model.GetRowId(0)) << "an item carries its first comment's id";
+  }
+}
+
+TEST_F(CommentData, TheListMovesCommentsInsideTheGridAndTypesLibraryTextsIntoTheCurrentCell) {
+  Grid grid(2, 0);
+  HCommentLibDef lib = LibraryOf({"Liver", "Kidney", "Spleen"});
+  HCommentDataModel model;
+  model.LoadLibrary(&lib);
+  grid.oper->Fill(model);
+  // At the edges nothing moves.
+  grid.oper->MoveUp(1, model);
+  grid.oper->MoveLeft(2, model);
+  EXPECT_EQ(Texts(model), (std::vector<std::string>{"Liver", "Kidney", "Spleen", ""}));
+  grid.oper->MoveDown(0, model);
+  EXPECT_EQ(Texts(model), (std::vector<std::string>{"Spleen", "Kidney", "Liver", ""}));
+  EXPECT_EQ(grid.oper->GetCurrentIndex(), 2) << "the moved comment is selected";
+  grid.oper->MoveRight(2, model);
+  EXPECT_EQ(Texts(model), (std::vector<std::string>{"Spleen", "Kidney", "", "Liver"}));
+  // Into the empty current cell; then, the next cell holding a comment,
+  // after it.
+  grid.oper->SelectCell(2, true);
+  grid.oper->InsertText(model, "Heart", true);
+  EXPECT_EQ(Texts(model), (std::vector<std::string>{"Spleen", "Kidney", "Heart", "Liver"}));
+  grid.oper->SelectCell(0, true);
+  grid.oper->InsertText(model, "Bladder", true);
+  EXPECT_EQ(Texts(model), (std::vector<std::string>{"Spleen", "Bladder", "Kidney", "Heart", "Liver", ""}));
+}
+
+TEST_F(CommentData, ListCellsSortNumbersAsNumbersAndTextsWithoutCase) {
+  HListItem item(0, nullptr);
+  auto cell = [&](const char* text) {
+    auto c = std::make_unique<HCommentListCell>(&item);
+    c->SetText(text);
+    return c;
+  };
+  EXPECT_TRUE(cell("2")->IsLess(cell("10").get()));
+  EXPECT_FALSE(cell("10")->IsLess(cell("2").get()));
+  EXPECT_TRUE(cell("liver")->IsLess(cell("Lung").get()));
+  EXPECT_FALSE(cell("Liver")->IsLess(cell("liver").get()));
+  EXPECT_FALSE(cell("liver")->IsLess(cell("Liver").get())) << "equal but for case";
+  EXPECT_EQ(CompareCommentTexts("Liv", "Liver"), -1);
+  EXPECT_EQ(CompareCommentTexts("LIVER", "liver"), 0);
 }
 
 }  // namespace
