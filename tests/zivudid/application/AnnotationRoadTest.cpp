@@ -19,6 +19,7 @@
 #include "AppFixture.h"
 #include "SavedStills.h"
 #include "SetupRoad.h"
+#include "zivudid/application/preset/HAppTempStore.h"
 #include "zivudid/application/preset/HBodyMarkPresetDlg.h"
 #include "zivudid/application/preset/HSetupPages.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
@@ -623,6 +624,24 @@ TEST_F(AnnotationRoadOwnDrive, AMovedBodyMarkStandsWhereItWasLeftAfterARestart) 
   EXPECT_EQ(Mark()->BodyMarkId(), 6);
   EXPECT_EQ(Mark()->GetX(), x);
   EXPECT_EQ(Mark()->GetY(), y);
+}
+
+// The comment menu's English switch is kept for the next run.
+TEST_F(AnnotationRoadOwnDrive, TheEnglishSwitchIsStillOnAfterARestart) {
+  ASSERT_TRUE(FreezeAPicture());
+  auto board = [] { return dynamic_cast<HCommentBoard*>(FindObjectById(COMMENT_BOARD_ID)); };
+  ASSERT_NE(board(), nullptr);
+  EXPECT_FALSE(board()->IsEnglish());
+  Key(SDLK_t, kRoadCtrl);
+  PostUiInput(COMMENT_FUNC_ENGLISH, UI_CLICK, 0);
+  Pump();
+  ASSERT_TRUE(board()->IsEnglish());
+  HObject asker;
+  EXPECT_EQ(asker.SendMail(APP_TEMP_STORE_ID, MAIL_APPTEMP_GET_MENU_LANGUAGE, 0, 0), 1) << "kept";
+  ASSERT_TRUE(LayAMarkAfterARestart());
+  ASSERT_NE(board(), nullptr);
+  EXPECT_EQ(asker.SendMail(APP_TEMP_STORE_ID, MAIL_APPTEMP_GET_MENU_LANGUAGE, 0, 0), 1) << "kept over the restart";
+  EXPECT_TRUE(board()->IsEnglish()) << "restored";
 }
 
 // In body-mark mode a click picks a laid mark up, the trackball carries it

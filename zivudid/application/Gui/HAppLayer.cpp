@@ -12,6 +12,7 @@
 #include "zivudid/application/Gui/HParamLayer.h"
 #include "zivudid/application/Gui/HSoftKeyIds.h"
 #include "src/kernel/HProjectOption.h"
+#include "zivudid/application/preset/HAppTempStore.h"
 #include "zivudid/application/preset/HLocalePresetServer.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
@@ -265,6 +266,10 @@ class HAppCommentBoard : public HCommentBoard {
     // The general preset's comment font size; none answering leaves the
     // smallest.
     SetFontSize(GetCommentPresetParamCheck().GetDefaultFontSize());
+    // The English switch as the temporary application data keeps it from
+    // the last run, while the application is there to ask.
+    if (SendMail(APPLICATION_OBJECT_ID, APP_MAIL_IS_PRESENT, 0, 0) != 0)
+      RestoreEnglish(SendMail(APP_TEMP_STORE_ID, MAIL_APPTEMP_GET_MENU_LANGUAGE, 0, 0) != 0);
   }
   ~HAppCommentBoard() override { HAppCommentBoard::HideSoftKeys(); }
   void ShowSoftKeys() override {

@@ -142,6 +142,8 @@ class HCommentBoard : public HGraphGroup {
   int32_t StepLibraryMenu(int32_t param);
   int32_t LibraryMenuIndex() const { return m_libraryIndex; }
   bool IsEnglish() const { return m_english; }
+  // The switch as an earlier run left it (nothing is told).
+  void RestoreEnglish(bool on) { m_english = on; }
   void ToggleEnglish();
   // In text mode: the text being typed loses the word at its caret, else
   // the newest text its last word; a text left blank goes.
