@@ -19,6 +19,7 @@
 #include "AppFixture.h"
 #include "SavedStills.h"
 #include "SetupRoad.h"
+#include "zivudid/application/preset/HAppTempStore.h"
 #include "zivudid/application/preset/HBodyMarkPresetDlg.h"
 #include "zivudid/application/preset/HSetupPages.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
@@ -30,6 +31,8 @@
 #include "support/GoldenFrame.h"
 #include "zivudid/application/Gui/HMultiButtonElem.h"
 #include "zivudid/application/Gui/HMultiButtonResManager.h"
+#include "zivudid/application/Gui/HParamMultiButton.h"
+#include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/application/Gui/TouchScreen/HBodyMarkPanel.h"
 #include "zivudid/application/Gui/TouchScreen/HTouchManager.h"
 #include "zivudid/component/patient/annotation/HAnnotationConverters.h"
@@ -529,10 +532,20 @@ TEST_F(AnnotationRoad, TheBodyMarkSoftKeysTurnTheLibraryHideTheMarksAndExit) {
   };
   for (int32_t function : {45120, BODYMARK_FUNC_LIBRARY, BODYMARK_FUNC_DISPLAY, 45129})
     EXPECT_NE(key(function), nullptr) << function;
+  // The library and display keys print their values, and follow them.
+  auto value = [&](int32_t function) -> std::string {
+    const auto* k = dynamic_cast<HParamMultiButton*>(key(function));
+    return !k ? "<no parameter key>" : k->GetValueText() ? k->GetValueText() : "<no value>";
+  };
+  EXPECT_EQ(value(BODYMARK_FUNC_LIBRARY), browser->Library()->GetName());
+  EXPECT_EQ(value(BODYMARK_FUNC_DISPLAY), "On");
 
   const int32_t first = browser->Library()->Id();
+  const std::string firstName = browser->Library()->GetName();
   press(BODYMARK_FUNC_LIBRARY);
   EXPECT_NE(browser->Library()->Id(), first) << "the next library";
+  EXPECT_EQ(value(BODYMARK_FUNC_LIBRARY), browser->Library()->GetName());
+  EXPECT_NE(value(BODYMARK_FUNC_LIBRARY), firstName);
 
   const int32_t x = Mark()->GetX(), y = Mark()->GetY();
   const int32_t laid = Mark()->BodyMarkId();
@@ -540,12 +553,25 @@ TEST_F(AnnotationRoad, TheBodyMarkSoftKeysTurnTheLibraryHideTheMarksAndExit) {
   press(BODYMARK_FUNC_DISPLAY);
   EXPECT_FALSE(Layer()->MarksShown());
   EXPECT_TRUE(Blank(Crop(UiFrame(), x, y, 56, 70))) << "the marks are hidden";
+  EXPECT_EQ(value(BODYMARK_FUNC_DISPLAY), "Off");
+  {
+    // The two keys as the bar draws them: the library's name, "Off" (the
+    // pointer waits over another key).
+    const HRect away = key(45129)->GetRect();
+    WindowInputCapture().MouseMove((away.left + away.right) / 2, (away.top + away.bottom) / 2);
+    Pump();
+    HRect keys = key(BODYMARK_FUNC_LIBRARY)->GetRect();
+    keys.UnionWith(key(BODYMARK_FUNC_DISPLAY)->GetRect());
+    ExpectGoldenFrame(Golden("body_mark_value_keys.png"), Crop(UiFrame(), keys.left, keys.top, keys.Width(), keys.Height()),
+                      keys.Width(), keys.Height());
+  }
   HBodyMarkBrowserItem* item = browser->Item(1);
   ClickAt(item->GetX() + 28, item->GetY() + 20);
   EXPECT_EQ(Mark()->BodyMarkId(), laid) << "hidden, no thumbnail lays a mark";
   press(BODYMARK_FUNC_DISPLAY);
   EXPECT_TRUE(Layer()->MarksShown());
   EXPECT_FALSE(Blank(Crop(UiFrame(), x, y, 56, 70))) << "shown again";
+  EXPECT_EQ(value(BODYMARK_FUNC_DISPLAY), "On");
 
   press(45120);
   EXPECT_FALSE(Layer()->IsActive()) << "Exit ends body-mark mode";
@@ -600,6 +626,24 @@ TEST_F(AnnotationRoadOwnDrive, AMovedBodyMarkStandsWhereItWasLeftAfterARestart) 
   EXPECT_EQ(Mark()->GetY(), y);
 }
 
+// The comment menu's English switch is kept for the next run.
+TEST_F(AnnotationRoadOwnDrive, TheEnglishSwitchIsStillOnAfterARestart) {
+  ASSERT_TRUE(FreezeAPicture());
+  auto board = [] { return dynamic_cast<HCommentBoard*>(FindObjectById(COMMENT_BOARD_ID)); };
+  ASSERT_NE(board(), nullptr);
+  EXPECT_FALSE(board()->IsEnglish());
+  Key(SDLK_t, kRoadCtrl);
+  PostUiInput(COMMENT_FUNC_ENGLISH, UI_CLICK, 0);
+  Pump();
+  ASSERT_TRUE(board()->IsEnglish());
+  HObject asker;
+  EXPECT_EQ(asker.SendMail(APP_TEMP_STORE_ID, MAIL_APPTEMP_GET_MENU_LANGUAGE, 0, 0), 1) << "kept";
+  ASSERT_TRUE(LayAMarkAfterARestart());
+  ASSERT_NE(board(), nullptr);
+  EXPECT_EQ(asker.SendMail(APP_TEMP_STORE_ID, MAIL_APPTEMP_GET_MENU_LANGUAGE, 0, 0), 1) << "kept over the restart";
+  EXPECT_TRUE(board()->IsEnglish()) << "restored";
+}
+
 // In body-mark mode a click picks a laid mark up, the trackball carries it
 // and its button puts it down: the mark's picture stands at the new place,
 // the old one is empty, and the next program lays the mark where it was put.
@@ -648,13 +692,22 @@ TEST_F(AnnotationRoad, CtrlTTypesACommentCtrlADropsAnArrowAndCtrlSemicolonClears
   ASSERT_TRUE(FreezeAPicture());
   auto* board = dynamic_cast<HCommentBoard*>(FindObjectById(COMMENT_BOARD_ID));
   ASSERT_NE(board, nullptr);
+  // The "Comment" and "arrow" keys are on while their modes are.
+  auto keyOn = [](int32_t item) {
+    HFuncItem found;
+    GetFuncItemCatalog().Find(found, item);
+    return (found.flags & FUNC_FLAG_OFF) == 0;
+  };
   Key(SDLK_t, kRoadCtrl);
   EXPECT_EQ(board->GetMode(), HCommentBoard::kText);
+  EXPECT_TRUE(keyOn(45060));
   Type("Liver\r");
   EXPECT_EQ(board->GetComments(), std::vector<std::string>{"Liver"});
   // The arrow: four notches back from angle 3 give 23; Enter drops it.
   Key(SDLK_a, kRoadCtrl);
   EXPECT_EQ(board->GetMode(), HCommentBoard::kArrow);
+  EXPECT_FALSE(keyOn(45060));
+  EXPECT_TRUE(keyOn(45064));
   for (int32_t i = 0; i < 4; ++i) Notch(1);
   EXPECT_EQ(board->GetNextArrowAngle(), 23);
   Type("\r");
@@ -673,6 +726,7 @@ TEST_F(AnnotationRoad, CtrlTTypesACommentCtrlADropsAnArrowAndCtrlSemicolonClears
   ExpectGoldenFrame(Golden("comment_liver_arrow.png"), Crop(UiFrame(), x, y, 160, 120), 160, 120);
   Key(SDLK_a, kRoadCtrl);
   EXPECT_EQ(board->GetMode(), HCommentBoard::kOff);
+  EXPECT_FALSE(keyOn(45064));
 
   // A body mark to clear as well; in arrow mode Clear takes the newest
   // comment first, then the older one, and only then the body marks.
@@ -1438,6 +1492,19 @@ TEST_F(AnnotationRoad, TheCommentSoftKeysActOnTheCommentsOnTheImage) {
     }
     ADD_FAILURE() << "no soft key " << function;
   };
+  // What a parameter key prints, wherever on the bar's pages it is.
+  auto value = [&](int32_t function) -> std::string {
+    for (int32_t page = 0; page < 4; ++page) {
+      for (int32_t r = 0; r < 2; ++r)
+        for (int32_t c = 0; c < SOFTKEY_COLUMNS; ++c)
+          if (auto* k = dynamic_cast<HParamMultiButton*>(bar->GetKey(r, c));
+              k && k->IsShown() && k->GetFunctionId() == function)
+            return k->GetValueText() ? k->GetValueText() : "<no value>";
+      const HRect nav = bar->GetNavigationKey()->GetRect();
+      ClickAt((nav.left + nav.right) / 2, (nav.top + nav.bottom) / 2);
+    }
+    return "<no parameter key>";
+  };
   Key(SDLK_t, kRoadCtrl);
   ASSERT_EQ(board->GetMode(), HCommentBoard::kText);
   const std::vector<int32_t> firstPage = shownKeys();
@@ -1450,10 +1517,13 @@ TEST_F(AnnotationRoad, TheCommentSoftKeysActOnTheCommentsOnTheImage) {
   press(COMMENT_FUNC_LIBRARY);
   EXPECT_EQ(board->GetCurrentLibrary(), only);
   EXPECT_EQ(board->LibraryMenuIndex(), 0);
+  EXPECT_EQ(value(COMMENT_FUNC_ENGLISH), Translate("Chinese#02"));
   press(COMMENT_FUNC_ENGLISH);
   EXPECT_TRUE(board->IsEnglish());
+  EXPECT_EQ(value(COMMENT_FUNC_ENGLISH), "English");
   press(COMMENT_FUNC_ENGLISH);
   EXPECT_FALSE(board->IsEnglish());
+  EXPECT_EQ(value(COMMENT_FUNC_ENGLISH), Translate("Chinese#02"));
 
   const HRect area = board->GetRect();
   // The screen without comments, the pointer away from where they go.
@@ -1463,13 +1533,17 @@ TEST_F(AnnotationRoad, TheCommentSoftKeysActOnTheCommentsOnTheImage) {
   WindowInputCapture().MouseMove(area.left + 300, area.top + 150);
   Pump();
   Type("Kidney\r");
+  EXPECT_EQ(value(COMMENT_FUNC_FONT_SIZE), "Small");
   press(COMMENT_FUNC_FONT_SIZE);
   EXPECT_EQ(board->GetFontSize(), 1);
+  EXPECT_EQ(value(COMMENT_FUNC_FONT_SIZE), "Mid");
   Type("Liver\r");
   Key(SDLK_a, kRoadCtrl);
   ASSERT_EQ(board->GetMode(), HCommentBoard::kArrow);
+  EXPECT_EQ(value(COMMENT_FUNC_ARROW_SIZE), "Big");
   press(COMMENT_FUNC_ARROW_SIZE);
   EXPECT_EQ(board->GetArrowSize(), 0) << "Big steps round to Small";
+  EXPECT_EQ(value(COMMENT_FUNC_ARROW_SIZE), "Small");
   Type("\r");
   // Comments off: the menu goes from over the image.
   Key(SDLK_a, kRoadCtrl);
@@ -1496,9 +1570,11 @@ TEST_F(AnnotationRoad, TheCommentSoftKeysActOnTheCommentsOnTheImage) {
 
   const std::vector<uint32_t> none = Crop(without, around.left, around.top, around.Width(), around.Height());
   ASSERT_NE(comments, none);
+  EXPECT_EQ(value(COMMENT_FUNC_ABC_DISPLAY), "On");
   press(COMMENT_FUNC_ABC_DISPLAY);
   EXPECT_FALSE(board->CommentsShown());
   EXPECT_EQ(Crop(UiFrame(), around.left, around.top, around.Width(), around.Height()), none) << "hidden";
+  EXPECT_EQ(value(COMMENT_FUNC_ABC_DISPLAY), "Off");
   press(COMMENT_FUNC_ABC_DISPLAY);
   EXPECT_EQ(Crop(UiFrame(), around.left, around.top, around.Width(), around.Height()), comments) << "shown again";
 

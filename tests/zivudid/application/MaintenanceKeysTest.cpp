@@ -208,9 +208,14 @@ TEST_F(MaintenanceKeys, PanelKeysBecomeLinesOfTheDaysOperationLog) {
     const size_t fields = line.find('\t', line.find('\t') + 1);
     ASSERT_NE(fields, std::string::npos) << line;
     const std::string entry = line.substr(fields + 1);
-    if (entry[0] == '2' || entry[0] == '3' || entry[0] == '9') keys.push_back(entry);
+    if (entry[0] == '2' || entry[0] == '3' || entry[0] == '9' || entry.find("\"Comment\"") != std::string::npos)
+      keys.push_back(entry);
   }
-  EXPECT_EQ(keys, (std::vector<std::string>{"3   \tPanel Normal Keys Pressed\t", "2   \tPanel Special Key Pressed\tEnter",
+  // The first character starts a typed comment: the "Comment" key lights
+  // up, a line of its own between that character and the rest of the run.
+  EXPECT_EQ(keys, (std::vector<std::string>{"3   \tPanel Normal Keys Pressed\t",
+                                             "8   \tPanel key Light Set      \t\"Comment\" Orange",
+                                             "3   \tPanel Normal Keys Pressed\t", "2   \tPanel Special Key Pressed\tEnter",
                                              "3   \tPanel Normal Keys Pressed\t"}));
   HObject publisher;
   publisher.PublishMail(805, 0, 0);

@@ -10,7 +10,9 @@
 #include "zivudid/application/Gui/HMultiButtonResApplicant.h"
 #include "zivudid/application/Gui/HMultiButtonSpec.h"
 #include "zivudid/application/Gui/HParamLayer.h"
+#include "zivudid/application/Gui/HSoftKeyIds.h"
 #include "src/kernel/HProjectOption.h"
+#include "zivudid/application/preset/HAppTempStore.h"
 #include "zivudid/application/preset/HLocalePresetServer.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
@@ -26,6 +28,7 @@
 #include "zivudid/component/patient/annotation/HAnnotationConverters.h"
 #include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
 #include "zivudid/component/patient/annotation/HCommentBoard.h"
+#include "zivudid/component/patient/annotation/HCommentServices.h"
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "src/kernel/HPowerIds.h"
@@ -59,7 +62,6 @@ HAppLayer::~HAppLayer() {
 namespace {
 // The soft keys' Clear All, on the comment and the body-mark keys alike.
 constexpr int32_t kClearAllFunction = MENU_FUNC_CLEAR_ALL, kClearFunction = MENU_FUNC_CLEAR;
-constexpr int32_t kClearCommentsOnChangeMail = 23582, kCommentFontSizeMail = 23581;
 
 // The body-mark layer of the image screen: in body-mark mode the soft keys
 // offer Exit, the next library, showing or hiding the marks, and Clear All.
@@ -104,8 +106,14 @@ class HAppBodyMarkLayer : public HBodyMarkLayer {
     if (!m_keys) m_keys = std::make_unique<HMultiButtonResApplicant>(this);
     if (m_keys->Query(0xFFFF)) return;
     HMultiButtonPackageSpec package;
-    for (int32_t function : {MEAS_EXIT_KEY_ITEM, BODYMARK_FUNC_LIBRARY, BODYMARK_FUNC_DISPLAY, kClearAllFunction})
-      package.AddButton(new HCmdMultiButtonSpec(function));
+    // "Library" prints the shown library's name, "Display" whether the
+    // marks are shown; each press steps it.
+    package.AddButton(new HCmdMultiButtonSpec(MEAS_EXIT_KEY_ITEM));
+    HAnnotationConverters* shown = AnnotationConverters();
+    package.AddButton(new HParamMultiButtonSpec(BODYMARK_FUNC_LIBRARY, shown ? &shown->libraryId : nullptr, false,
+                                                SOFTKEY_ANY_SENDER));
+    package.AddButton(new HParamMultiButtonSpec(BODYMARK_FUNC_DISPLAY, DisplayConverter(), false, BODY_MARK_LAYER_ID));
+    package.AddButton(new HCmdMultiButtonSpec(kClearAllFunction));
     m_keys->Apply(&package, Translate("Picto"), 0, 2);
   }
   void HideSoftKeys() override {
@@ -257,18 +265,36 @@ class HAppCommentBoard : public HCommentBoard {
       : HCommentBoard(parent, id, x, y, width, height, menu, kind) {
     // The general preset's comment font size; none answering leaves the
     // smallest.
-    SetFontSize(static_cast<int32_t>(SendMail(GENERAL_STORE_ID, kCommentFontSizeMail, 9, 0)));
+    SetFontSize(GetCommentPresetParamCheck().GetDefaultFontSize());
+    // The English switch as the temporary application data keeps it from
+    // the last run, while the application is there to ask.
+    if (SendMail(APPLICATION_OBJECT_ID, APP_MAIL_IS_PRESENT, 0, 0) != 0)
+      RestoreEnglish(SendMail(APP_TEMP_STORE_ID, MAIL_APPTEMP_GET_MENU_LANGUAGE, 0, 0) != 0);
   }
   ~HAppCommentBoard() override { HAppCommentBoard::HideSoftKeys(); }
   void ShowSoftKeys() override {
     if (!m_keys) m_keys = std::make_unique<HMultiButtonResApplicant>(this);
     if (m_keys->Query(0xFFFF)) return;
     HMultiButtonPackageSpec package;
+    // The sizes print the board's size words, "ABC Display" "On" while the
+    // comments show, the English key which texts the menu offers.
+    HAnnotationConverters* shown = AnnotationConverters();
+    const std::pair<int32_t, const HParamToStr*> values[] = {
+        {COMMENT_FUNC_FONT_SIZE, shown ? &shown->commentText : nullptr},
+        {COMMENT_FUNC_ABC_DISPLAY, shown ? &shown->commentSwitch : nullptr},
+        {COMMENT_FUNC_ARROW_SIZE, shown ? &shown->arrowSize : nullptr},
+        {COMMENT_FUNC_ENGLISH, shown ? &shown->commentEnglish : nullptr}};
     for (int32_t function :
          {MEAS_EXIT_KEY_ITEM, COMMENT_FUNC_FONT_SIZE, kClearFunction, COMMENT_FUNC_ERASE_ALL, COMMENT_FUNC_ABC_DISPLAY,
           COMMENT_FUNC_TRACE, kClearAllFunction, COMMENT_FUNC_ARROW_SIZE, COMMENT_FUNC_LIBRARY, COMMENT_FUNC_ENGLISH,
-          COMMENT_FUNC_DELETE_WORD, COMMENT_FUNC_SET_HOME, COMMENT_FUNC_HOME})
-      package.AddButton(new HCmdMultiButtonSpec(function));
+          COMMENT_FUNC_DELETE_WORD, COMMENT_FUNC_SET_HOME, COMMENT_FUNC_HOME}) {
+      const auto* value = std::find_if(std::begin(values), std::end(values),
+                                       [function](const auto& v) { return v.first == function; });
+      if (value != std::end(values))
+        package.AddButton(new HParamMultiButtonSpec(function, value->second, false, SOFTKEY_ANY_SENDER));
+      else
+        package.AddButton(new HCmdMultiButtonSpec(function));
+    }
     m_keys->Apply(&package, Translate("ABC"), 0, 2);
   }
   void HideSoftKeys() override {
@@ -276,10 +302,10 @@ class HAppCommentBoard : public HCommentBoard {
   }
   // Under the first language the built-in terms are not offered in English
   // as well.
-  bool OffersEnglishTexts() override { return SendMail(LOCALE_STORE_ID, MAIL_LOCALE_LANGUAGE_FIELD, 24, 0) != 1; }
+  bool OffersEnglishTexts() override { return GetCommentPresetParamCheck().GetLanguage() != 1; }
   // The general preset's comment setting, asked at every change so that a
   // new preset counts at once.
-  bool IsClearOnChange() override { return SendMail(GENERAL_STORE_ID, kClearCommentsOnChangeMail, 9, 0) != 0; }
+  bool IsClearOnChange() override { return GetCommentPresetParamCheck().IsClearOnChange(); }
 
  private:
   std::unique_ptr<HMultiButtonResApplicant> m_keys;

@@ -135,7 +135,13 @@ void HAppPresetSvr4tmpData::OnMail(HMessage& r) {
         SetHomePosition(static_cast<int16_t>(*word & 0xFFFF), static_cast<int16_t>(*word >> 16));
       return;
     case MAIL_APPTEMP_GET_HOME: r.result = reinterpret_cast<intptr_t>(&m_home); return;
-    case MAIL_APPTEMP_SET_MENU_LANGUAGE: SetMenuLanguage(r.data != 0); return;
+    case MAIL_APPTEMP_SET_MENU_LANGUAGE:
+      // Kept on file at once, as the marks' places are: the next run's
+      // comment menu starts in the language this one left.
+      if ((r.data != 0) == m_menuLanguage) return;
+      SetMenuLanguage(r.data != 0);
+      Save();
+      return;
     case MAIL_APPTEMP_GET_MENU_LANGUAGE: r.result = m_menuLanguage ? 1 : 0; return;
     case MAIL_APPTEMP_SET_FUNCTION_IDS:
       if (const auto* ids = reinterpret_cast<const std::vector<int32_t>*>(r.data)) {

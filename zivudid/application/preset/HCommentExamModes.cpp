@@ -2,20 +2,92 @@
 
 #include "src/kernel/HObject.h"
 #include "src/kernel/HUiObjectIds.h"
+#include <algorithm>
+
+#include "zivudid/application/preset/HAppTempStore.h"
 #include "zivudid/application/preset/HExamModeConfigLibServer.h"
+#include "zivudid/application/preset/HLocalePresetServer.h"
 #include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/component/patient/annotation/HAnnotationPresets.h"
+#include "zivudid/component/presetframework/HDataServerBase.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 namespace {
 constexpr uint16_t kPresetAnswer = 24, kQuery = 9;
+constexpr int32_t kCommentKeyItem = 45060, kArrowKeyItem = 45064;
 const HCommentExamModes g_source;
+HCommentEventNotifyImp g_events;
+HKeyBoardControlForCommentImp g_keys;
+HCommentCommImp g_comm;
+HCommentPresetParamCheckImp g_check;
+
+// Each mail goes from a sender of its own, without an id.
+intptr_t Ask(int32_t receiver, int32_t mail, uint16_t param, intptr_t data) {
+  HObject asker;
+  return asker.SendMail(receiver, mail, param, data);
+}
+bool ApplicationRuns() { return Ask(APPLICATION_OBJECT_ID, APP_MAIL_IS_PRESENT, 0, 0) != 0; }
+
+// One item's on/off flag at the UI centre: the low byte counts the items,
+// the high byte is the flag (set while the key's mode is off).
+void SetKeyOn(const int32_t& item, bool on) {
+  Ask(UI_CENTER_ID, UI_MAIL_SET_OFF, on ? 0x0001 : 0x0101, reinterpret_cast<intptr_t>(&item));
+}
 }  // namespace
 
-int32_t HCommentExamModes::GetExamCategory(int32_t examMode) const {
-  HObject asker;
-  return static_cast<int32_t>(
-      asker.SendMail(EXAM_LIBRARY_ID, MAIL_EXAM_APPLICATION, kPresetAnswer, static_cast<int16_t>(examMode)));
+void HCommentEventNotifyImp::OnTextModeEntered() { GetKeyBoardControlForComment().SetCommentKeyState(true); }
+void HCommentEventNotifyImp::OnTextModeLeft() { GetKeyBoardControlForComment().SetCommentKeyState(false); }
+void HCommentEventNotifyImp::OnArrowModeEntered() { GetKeyBoardControlForComment().SetArrowKeyState(true); }
+void HCommentEventNotifyImp::OnArrowModeLeft() { GetKeyBoardControlForComment().SetArrowKeyState(false); }
+void HCommentEventNotifyImp::NotifyEnglishChanged(bool on) {
+  Ask(APP_TEMP_STORE_ID, MAIL_APPTEMP_SET_MENU_LANGUAGE, 0, on ? 1 : 0);
 }
+
+void HKeyBoardControlForCommentImp::SetCommentKeyState(bool on) { SetKeyOn(kCommentKeyItem, on); }
+void HKeyBoardControlForCommentImp::SetArrowKeyState(bool on) { SetKeyOn(kArrowKeyItem, on); }
+
+std::vector<HCommentExamModeEntry> HCommentCommImp::GetExamModeList(size_t capacity) {
+  std::vector<HCommentExamModeEntry> out;
+  if (!ApplicationRuns()) return out;
+  std::vector<HExamModeDesc> list;
+  Ask(EXAM_LIBRARY_ID, MAIL_EXAM_LIST, 0, reinterpret_cast<intptr_t>(&list));
+  for (const HExamModeDesc& e : list) {
+    if (out.size() >= capacity) break;
+    const auto* end = std::find(std::begin(e.name), std::end(e.name), '\0');
+    std::string name(std::begin(e.name), end);
+    out.push_back({e.id, name.substr(0, kExamModeNameChars)});
+  }
+  return out;
+}
+void HCommentCommImp::SaveCommonComments() { Ask(COMMENT_COMMON_PRESET_ID, MAIL_PRESET_SAVE, 0, 0); }
+void HCommentCommImp::ReloadCommonComments() { Ask(COMMENT_COMMON_PRESET_ID, MAIL_PRESET_RELOAD, 0, 0); }
+void HCommentCommImp::SaveComments(int32_t examMode) {
+  Ask(EXAM_MODE_MANAGER_ID, EXAM_MAIL_SAVE_COMMENT, static_cast<uint16_t>(examMode), 0);
+}
+void HCommentCommImp::ReloadComments(int32_t examMode) {
+  Ask(EXAM_MODE_MANAGER_ID, EXAM_MAIL_RELOAD_COMMENT, static_cast<uint16_t>(examMode), 0);
+}
+void HCommentCommImp::ReloadCommentBlock(int32_t examMode) {
+  Ask(EXAM_MODE_MANAGER_ID, EXAM_MAIL_FACTORY_COMMENT, static_cast<uint16_t>(examMode), 0);
+}
+
+int32_t HCommentPresetParamCheckImp::GetDefaultFontSize() {
+  return ApplicationRuns() ? static_cast<int32_t>(Ask(GENERAL_STORE_ID, MAIL_GENERAL_COMMENT_FONT_SIZE, kQuery, 0)) : 0;
+}
+bool HCommentPresetParamCheckImp::IsClearOnChange() {
+  return ApplicationRuns() && Ask(GENERAL_STORE_ID, MAIL_GENERAL_CLEAR_COMMENTS, kQuery, 0) != 0;
+}
+int32_t HCommentPresetParamCheckImp::GetLanguage() {
+  return ApplicationRuns() ? static_cast<int32_t>(Ask(LOCALE_STORE_ID, MAIL_LOCALE_LANGUAGE_FIELD, kPresetAnswer, 0)) : 1;
+}
+int32_t HCommentPresetParamCheckImp::GetPackageOfExamMode(int32_t examMode) {
+  return static_cast<int32_t>(Ask(EXAM_LIBRARY_ID, MAIL_EXAM_APPLICATION, kPresetAnswer, static_cast<int16_t>(examMode)));
+}
+std::vector<int32_t> HCommentPresetParamCheckImp::GetExamModesOfProbe() { return g_source.GetProbeExamModes(); }
+
+// An exam mode's category is its package.
+int32_t HCommentExamModes::GetExamCategory(int32_t examMode) const { return g_check.GetPackageOfExamMode(examMode); }
 
 std::vector<int32_t> HCommentExamModes::GetProbeExamModes() const {
   std::vector<int32_t> modes;
@@ -28,5 +100,11 @@ std::vector<int32_t> HCommentExamModes::GetProbeExamModes() const {
   return modes;
 }
 
-void InstallCommentExamModes() { HCommentLibDefPool::SetExamModeSource(&g_source); }
-void RemoveCommentExamModes() { HCommentLibDefPool::SetExamModeSource(nullptr); }
+void InstallCommentExamModes() {
+  HCommentLibDefPool::SetExamModeSource(&g_source);
+  SetCommentServices({&g_events, &g_keys, &g_comm, &g_check});
+}
+void RemoveCommentExamModes() {
+  HCommentLibDefPool::SetExamModeSource(nullptr);
+  SetCommentServices({});
+}

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "zivudid/component/patient/annotation/HCommentLib.h"
+#include "zivudid/component/patient/annotation/HCommentServices.h"
 
 class HCommentExamModes : public HCommentLibDefPool::ExamModeSource {
  public:
@@ -17,7 +18,43 @@ class HCommentExamModes : public HCommentLibDefPool::ExamModeSource {
   std::vector<int32_t> GetProbeExamModes() const override;
 };
 
-// The one source, set for the comment libraries while the exam-mode stores
-// live.
+// The comment tools' services, each call one mail: the "Comment" and
+// "arrow" keys' on/off state at the UI centre, the English switch kept by the
+// temporary application data, the stores that keep the comments, and the
+// settings the general and locale stores keep. While the application object
+// is not there, the settings answer their defaults.
+class HCommentEventNotifyImp : public HCommentEventNotifyInterface {
+ public:
+  void OnTextModeEntered() override;
+  void OnTextModeLeft() override;
+  void OnArrowModeEntered() override;
+  void OnArrowModeLeft() override;
+  void NotifyEnglishChanged(bool on) override;
+};
+class HKeyBoardControlForCommentImp : public HKeyBoardControlForCommentInterface {
+ public:
+  void SetCommentKeyState(bool on) override;
+  void SetArrowKeyState(bool on) override;
+};
+class HCommentCommImp : public HCommentCommInterface {
+ public:
+  std::vector<HCommentExamModeEntry> GetExamModeList(size_t capacity) override;
+  void SaveCommonComments() override;
+  void ReloadCommonComments() override;
+  void SaveComments(int32_t examMode) override;
+  void ReloadComments(int32_t examMode) override;
+  void ReloadCommentBlock(int32_t examMode) override;
+};
+class HCommentPresetParamCheckImp : public HCommentPresetParamCheckInterface {
+ public:
+  int32_t GetDefaultFontSize() override;
+  bool IsClearOnChange() override;
+  int32_t GetLanguage() override;
+  int32_t GetPackageOfExamMode(int32_t examMode) override;
+  std::vector<int32_t> GetExamModesOfProbe() override;
+};
+
+// The one source and the services, set for the comment tools while the
+// exam-mode stores live.
 void InstallCommentExamModes();
 void RemoveCommentExamModes();

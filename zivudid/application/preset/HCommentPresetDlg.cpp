@@ -10,6 +10,8 @@
 #include "zivudid/application/preset/HPresetPageParts.h"
 #include "zivudid/application/preset/HSetupPages.h"
 #include "zivudid/component/patient/annotation/HAnnotationPresets.h"
+#include "zivudid/component/patient/annotation/HCommentData.h"
+#include "zivudid/component/patient/annotation/HCommentListView.h"
 #include "zivudid/component/patient/annotation/HCommentLib.h"
 #include "zivudid/component/presetframework/HDataServerBase.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
@@ -25,22 +27,12 @@
 
 namespace {
 
-// The exam-mode store's mail that writes an exam mode's comment preset.
-constexpr int32_t EXAM_MAIL_SAVE_COMMENT = 27918;
-// ... and the one that puts its factory comment preset back.
-constexpr int32_t EXAM_MAIL_FACTORY_COMMENT = 27917;
 constexpr int32_t FUNC_COMMENT_PRESET_PAGE = 0xC0F3;
 constexpr int32_t COMMENT_PRESET_PAGE_ID = 0x5E13;
 constexpr size_t kNameTextBytes = 63;
 
 HCommentLibDefPool& Libraries() { return HCommentLibDefPool::GetInstance(); }
 
-void FillComments(HListView* list, const std::vector<int32_t>& ids, int32_t selectRow) {
-  std::vector<HPresetPageParts::Row> rows;
-  for (int32_t id : ids)
-    if (const HCommentDef* def = HCommentDefPool::GetInstance().FindById(id)) rows.push_back({id, {def->GetText()}});
-  HPresetPageParts::FillList(list, rows, selectRow);
-}
 
 // The exam mode's own menu library, when it holds a comment.
 HCommentLibDef* OwnLibrary(int32_t exam) {
@@ -55,7 +47,9 @@ HWidget* MakeCommentPage(HObject* dialog, int32_t pageId, int32_t x, int32_t y) 
 }  // namespace
 
 HCommentPresetDlg::HCommentPresetDlg(HObject* parent, int32_t objectId, int32_t x, int32_t y, int32_t examMode)
-    : HListPresetPage(parent, objectId, x, y) {
+    : HListPresetPage(parent, objectId, x, y),
+      m_model(std::make_unique<HCommentDataModel>()),
+      m_availableModel(std::make_unique<HCommentDataModel>()) {
   HCtrlAbstractFactory* f = GetDialogFactory(0);
   HPresetPageParts::MakeLabels(this, {{20, 40, 120, "Exam Mode"},
                                       {20, 80, 120, "Comment Library Name"},
@@ -69,6 +63,8 @@ HCommentPresetDlg::HCommentPresetDlg(HObject* parent, int32_t objectId, int32_t 
   const int16_t widths[] = {200};
   const char* titles[] = {""};
   m_availableList->SetHeaderTitles(1, widths, titles);
+  // One comment a row, no empty rows after them.
+  m_availableOper = std::make_unique<HCommentListViewOper>(m_availableList, 0);
   m_table = std::make_unique<HCommentTableViewOper>(this, kSelectedList, 315, 160, 288, 480);
   m_newComment = f->CreateEditText(this, kNewCommentEdit, 665, 180, 100, 23);
   // The four moves are the table's own (OnOtherClick), not the list's.
@@ -147,8 +143,18 @@ void HCommentPresetDlg::FillAvailable() {
           if (const HCommentDef* def = l->GetRow(r); def && def->GetId() != HCommentDefPool::kBlankId)
             m_available.push_back(def->GetId());
   }
-  FillComments(m_availableList, m_available, m_available.empty() ? -1 : 0);
+  FillAvailableList(m_available.empty() ? -1 : 0);
   UpdateButtons();
+}
+
+void HCommentPresetDlg::FillAvailableList(int32_t selectRow) {
+  // The available comments as a working copy the list is filled from.
+  HCommentLibDef shown(0, nullptr);
+  for (int32_t id : m_available)
+    if (HCommentDef* def = HCommentDefPool::GetInstance().FindById(id)) shown.Append(def);
+  m_availableModel->LoadLibrary(&shown);
+  m_availableOper->Refill(*m_availableModel);
+  if (selectRow >= 0 && selectRow < m_availableList->GetItemCount()) m_availableList->SetItemSelected(selectRow, true);
 }
 
 void HCommentPresetDlg::FillSelected(int32_t selectCell) {
@@ -225,19 +231,9 @@ void HCommentPresetDlg::MoveCell(int32_t button) {
 HCommentDef* HCommentPresetDlg::FindOrAddCustomComment(const char* text) {
   const int32_t pick = m_libraryCombo->GetCurSel();
   if (!text || !*text || pick < 0 || pick >= static_cast<int32_t>(m_libraries.size())) return nullptr;
-  HCommentLibDef* companion = Libraries().FindById(m_libraries[static_cast<size_t>(pick)] + HCommentLibDefPool::kUserOffset);
-  if (!companion) return nullptr;
-  HCommentDefPool& defs = HCommentDefPool::GetInstance();
-  // A comment the user typed before keeps its id.
-  for (int32_t i = 0; i < defs.GetCount(); ++i)
-    if (HCommentDef* d = defs.GetAt(i); d && d->IsCustom() && d->GetText() && std::strcmp(d->GetText(), text) == 0) {
-      if (!companion->ContainsId(d->GetId())) companion->AddCustomRef(d);
-      return d;
-    }
-  HCommentDef* def = defs.GetOrCreateCustom(defs.NextFreeId(HCommentDefPool::kBlankId), text);
-  if (def) companion->AddCustomRef(def);
-  Libraries().RefreshAvailability();
-  return def;
+  // A comment of that text keeps its id; a new one is the user's, filed
+  // with the available library's user-defined companion.
+  return m_model->Layer().AddCustomComment(m_libraries[static_cast<size_t>(pick)], text);
 }
 
 void HCommentPresetDlg::OnCellTyped(int32_t cell) {
@@ -276,20 +272,17 @@ void HCommentPresetDlg::CheckName() {
   const std::string typed = m_nameEdit->GetText() ? m_nameEdit->GetText() : "";
   m_modified = true;
   if (typed.empty()) return;
-  const HCommentLibDef* own = Libraries().FindById(CurrentExamMode() + HCommentLibDefPool::kDefaultOffset);
-  HCommentLibDef* existing = nullptr;
-  for (int32_t i = 0; i < Libraries().GetCount() && !existing; ++i)
-    if (HCommentLibDef* lib = Libraries().GetAt(i);
-        lib && lib != own && lib->GetType() != 3 && lib->GetName() && typed == lib->GetName())
-      existing = lib;
+  const HCommentLibDef* own = m_model->Layer().FirstExamLibrary(CurrentExamMode(), false);
+  const HCommentLibDef* existing = m_model->Layer().FindLibraryByName(typed.c_str(), own, true);
   if (!existing) return;
   m_nameArmed = false;
   if (ShowConfirmBoxUi(Translate("Library is existed!Do you want to load the existing library?"), Translate("Confirm"),
                        Translate("OK"), Translate("Cancel"))) {
-    // That library's comments, as the page's to apply under this exam mode.
+    // A working copy of that library: its comments, as the page's to apply
+    // under this exam mode.
+    m_model->LoadLibrary(existing);
     m_selected.clear();
-    for (int32_t i = 0; i < existing->GetRawCount(); ++i)
-      if (const HCommentDef* def = existing->GetRawAt(i)) m_selected.push_back(def->GetId());
+    for (int32_t row = 0; row < m_model->GetRowCount(); ++row) m_selected.push_back(m_model->GetRowId(row));
     FillSelected(-1);
   } else {
     m_nameEdit->SetFocus();
@@ -317,18 +310,12 @@ void HCommentPresetDlg::AddTypedComment() {
   const std::string text = m_newComment->GetText() ? m_newComment->GetText() : "";
   if (text.empty() || text == " ") return;
   m_newComment->SetText("");
-  const int32_t pick = m_libraryCombo->GetCurSel();
-  if (m_available.empty() || pick < 0 || pick >= static_cast<int32_t>(m_libraries.size())) return;
+  if (m_available.empty()) return;
   HCommentDefPool& defs = HCommentDefPool::GetInstance();
   for (int32_t id : m_selected)
     if (const HCommentDef* d = defs.FindById(id); d && text == d->GetText()) return;
-  HCommentLibDef* companion = Libraries().FindById(m_libraries[static_cast<size_t>(pick)] + HCommentLibDefPool::kUserOffset);
-  if (!companion) return;
-  // A user's text is a comment of its own, filed with the library's
-  // user-defined companion.
-  HCommentDef* def = defs.GetOrCreateCustom(defs.NextFreeId(HCommentDefPool::kBlankId), text.c_str());
-  companion->AddCustomRef(def);
-  Libraries().RefreshAvailability();
+  HCommentDef* def = FindOrAddCustomComment(text.c_str());
+  if (!def) return;
   const int32_t cell = m_table->AddText(m_selected, def->GetId(), false);
   m_modified = true;
   FillSelected(cell);
@@ -338,28 +325,20 @@ void HCommentPresetDlg::AddTypedComment() {
 bool HCommentPresetDlg::Save() {
   const int32_t exam = CurrentExamMode();
   const std::string name = m_nameEdit->GetText() ? m_nameEdit->GetText() : "";
-  HCommentLibDef* lib = Libraries().GetOrCreateDefault(exam + HCommentLibDefPool::kDefaultOffset, "General");
+  HCommentDataLayer& layer = m_model->Layer();
+  HCommentLibDef* lib = layer.GetOrCreateExamLibrary(exam, name.empty() ? nullptr : name.c_str());
   if (!lib) {
     ShowErrorBoxUi(Translate("Library name existed!"));
     return false;
   }
-  if (!name.empty()) lib->SetName(name.c_str());
-  // The library's user comments let go of it before it takes the page's.
-  for (int32_t i = lib->GetRawCount(); i-- > 0;)
-    if (HCommentDef* d = lib->GetRawAt(i); d && d->IsCustom()) dynamic_cast<HCommentDefCustom*>(d)->ReleaseRef();
-  lib->Clear();
-  HCommentDefPool& defs = HCommentDefPool::GetInstance();
+  // The cells in order; a blank cell between comments stays where it is.
+  std::vector<HCommentDef*> comments;
   for (int32_t id : m_selected)
-    if (HCommentDef* d = defs.FindById(id)) {
-      if (d->IsCustom())
-        lib->AddCustomRef(d);
-      else
-        lib->Append(d);
-    }
-  Libraries().Assign(lib->GetId(), exam);
-  Libraries().RefreshAvailability();
-  SendMail(COMMENT_COMMON_PRESET_ID, MAIL_PRESET_SAVE, 0, 0);
-  SendMail(EXAM_MODE_MANAGER_ID, EXAM_MAIL_SAVE_COMMENT, static_cast<uint16_t>(exam), 0);
+    if (HCommentDef* d = HCommentDefPool::GetInstance().FindById(id)) comments.push_back(d);
+  HCommentDataLayer::SetLibraryComments(*lib, comments);
+  // Filed under the exam mode; the shared and the exam mode's comment
+  // stores are written.
+  layer.AssignLibraryToExam(exam, lib);
   m_modified = false;
   return true;
 }
@@ -372,18 +351,16 @@ void HCommentPresetDlg::DeleteTypedComment() {
   const HCommentDef* def = defs.FindById(id);
   if (!def || !def->IsCustom()) return;
   m_selected.erase(std::remove(m_selected.begin(), m_selected.end(), id), m_selected.end());
-  // Out of every library that lists it first, so none keeps the text
-  // once it is gone.
-  for (int32_t i = 0; i < Libraries().GetCount(); ++i)
-    if (HCommentLibDef* lib = Libraries().GetAt(i))
-      while (lib->ContainsId(id)) lib->Remove(id);
-  defs.DeleteById(id);
-  Libraries().RefreshAvailability();
+  // Out of the exam libraries and the user-defined companion that files it;
+  // the last reference deletes it.
+  const int32_t pick = m_libraryCombo->GetCurSel();
+  if (pick >= 0 && pick < static_cast<int32_t>(m_libraries.size()))
+    m_model->DeleteCustomText(m_libraries[static_cast<size_t>(pick)], id);
   m_modified = true;
   FillSelected(-1);
   FillAvailable();
   // The same place in the list, or its last row.
-  FillComments(m_availableList, m_available, std::min<int32_t>(picked, static_cast<int32_t>(m_available.size()) - 1));
+  FillAvailableList(std::min<int32_t>(picked, static_cast<int32_t>(m_available.size()) - 1));
   UpdateButtons();
 }
 

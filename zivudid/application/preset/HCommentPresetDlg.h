@@ -11,7 +11,9 @@
 
 #include "zivudid/application/preset/HPresetPageParts.h"
 
+class HCommentDataModel;
 class HCommentDef;
+class HCommentListViewOper;
 class HCommentTableViewOper;
 
 class HCommentPresetDlg : public HListPresetPage {
@@ -79,6 +81,13 @@ class HCommentPresetDlg : public HListPresetPage {
 
   HEditText* m_newComment = nullptr;
   std::unique_ptr<HCommentTableViewOper> m_table;
+  // The working copy of a library whose name the user typed, and the
+  // data layer the page files comments and libraries through.
+  std::unique_ptr<HCommentDataModel> m_model;
+  // The available list, filled by its operator from a copy of the comments.
+  void FillAvailableList(int32_t selectRow);
+  std::unique_ptr<HCommentDataModel> m_availableModel;
+  std::unique_ptr<HCommentListViewOper> m_availableOper;
 };
 
 void RegisterCommentPresetPage();

@@ -45,6 +45,15 @@ enum HPresetObjectId : int32_t {
 enum HPresetMailId : int32_t {
   // To the general store: the unit system (0 metric, 1 imperial).
   MAIL_GENERAL_UNIT_SYSTEM = 23567,
+  // To the general store: the comment font size (0..2), and whether
+  // comments go when the exam mode or the probe changes.
+  MAIL_GENERAL_COMMENT_FONT_SIZE = 23581,
+  MAIL_GENERAL_CLEAR_COMMENTS = 23582,
+  // To the exam-mode store (parameter: the exam mode): its comment store
+  // read again, put back to its factory block, written.
+  EXAM_MAIL_RELOAD_COMMENT = 27916,
+  EXAM_MAIL_FACTORY_COMMENT = 27917,
+  EXAM_MAIL_SAVE_COMMENT = 27918,
   // To the restore data set: whether it answers the default queries now.
   MAIL_RESTORE_PHASE = 24340,
   MAIL_INSTALL_FACTORY = 527,

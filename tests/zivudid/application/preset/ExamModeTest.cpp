@@ -16,6 +16,7 @@
 #include "zivudid/component/measure/presets/HPWParameterServices.h"
 #include "zivudid/component/presetframework/HDataServerBase.h"
 #include "zivudid/component/patient/annotation/HAnnotationPresets.h"
+#include "zivudid/component/patient/annotation/HCommentServices.h"
 #include "zivudid/peripheral/file/HFileUtil.h"
 
 namespace {
@@ -469,3 +470,41 @@ TEST_F(ExamModeTemplates, AnExamModesReportTemplateTravelsWithItUnderANewId) {
 }
 
 }  // namespace
+
+// The comment tools' services while the exam-mode stores live: with no
+// application object the settings answer their defaults and no exam mode is
+// listed; with one, the list is the library's (cut at the capacity asked)
+// and an exam mode's package is its application.
+TEST_F(ExamModes, TheCommentServicesAskTheStoresOnlyWhileTheApplicationIsThere) {
+  Start();
+  HCommentPresetParamCheckInterface& check = GetCommentPresetParamCheck();
+  HCommentCommInterface& comm = GetCommentComm();
+  EXPECT_EQ(check.GetLanguage(), 1);
+  EXPECT_EQ(check.GetDefaultFontSize(), 0);
+  EXPECT_FALSE(check.IsClearOnChange());
+  EXPECT_TRUE(comm.GetExamModeList(64).empty());
+  EXPECT_EQ(HCommentPresetParamCheckInterface::GetPackages(), (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  // Library 1028 is in no package; package 10 is none.
+  EXPECT_EQ(HCommentCommInterface::PackageOfLibrary(1028), 0);
+  EXPECT_EQ(HCommentCommInterface::PackageOfLibrary(1021), 3);
+  EXPECT_EQ(HCommentCommInterface::LibraryOfPackage(10), 1020);
+  EXPECT_EQ(HCommentCommInterface::LibraryOfPackage(1), 1023);
+
+  struct App : HObject {
+    App() : HObject(nullptr, APPLICATION_OBJECT_ID) {}
+    void OnMail(HMessage& r) override { r.result = r.mailId == APP_MAIL_IS_PRESENT ? 1 : 0; }
+  } application;
+  const std::vector<ExamModeRecord*>& modes = Library().Library().modes;
+  ASSERT_GE(modes.size(), 3u);
+  const std::vector<HCommentExamModeEntry> two = comm.GetExamModeList(2);
+  ASSERT_EQ(two.size(), 2u);
+  EXPECT_EQ(two[0].id, modes[0]->id);
+  EXPECT_EQ(two[1].id, modes[1]->id);
+  EXPECT_FALSE(two[0].name.empty());
+  EXPECT_EQ(comm.GetExamModeList(1000).size(), modes.size());
+  for (const ExamModeRecord* m : {modes[0], modes[2]}) {
+    EXPECT_EQ(check.GetPackageOfExamMode(m->id), m->application) << m->id;
+    EXPECT_EQ(comm.LibraryOfExamMode(m->id), CommentLibraryOfCategory(m->application)) << m->id;
+  }
+  EXPECT_EQ(check.GetPackageOfExamMode(-77), -1) << "no such exam mode";
+}

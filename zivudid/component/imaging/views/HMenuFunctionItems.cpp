@@ -39,6 +39,16 @@ HFuncItem Item(int32_t id, int32_t receiver, int32_t mail, const char* name, uin
   return item;
 }
 
+// A parameter key's item (kind 19): its receiver answers parameter 9 with
+// the value the key prints and announces a change as `notice` (parameter
+// 65, the new value as data), which the key listens for.
+constexpr int32_t kParameterKind = 19;
+HFuncItem ParamItem(int32_t id, int32_t receiver, int32_t mail, int32_t notice, int32_t data, const char* name) {
+  HFuncItem item;
+  item.Set(id, kParameterKind, 0, receiver, mail, notice, data, 0, name, kCommand, "", 0);
+  return item;
+}
+
 }  // namespace
 
 std::vector<HFuncItem> MenuFunctionItems() {
@@ -65,21 +75,28 @@ std::vector<HFuncItem> MenuFunctionItems() {
       Item(kQuadDisplayItem, DISP_MODE_CONTEXT_ID, kQuadKeyMail, "4B", kCommand),
       // The body-mark layer turns body-mark mode on and off on this mail.
       Item(kBodyMarkItem, kPublish, BODYMARK_MAIL_TOGGLE, "Body Mark", kCommand),
-      // The soft keys of body-mark mode: the next library, the marks shown or hidden.
-      Item(BODYMARK_FUNC_LIBRARY, BODY_MARK_LAYER_MNG_ID, BODYMARK_MAIL_SELECT_LIBRARY, "Library", kCommand),
-      Item(BODYMARK_FUNC_DISPLAY, BODY_MARK_LAYER_MNG_ID, BODYMARK_MAIL_SHOWN_SWITCH, "Display", kCommand),
+      // The soft keys of body-mark mode: the next library, the marks shown or
+      // hidden; each shows its value.
+      ParamItem(BODYMARK_FUNC_LIBRARY, BODY_MARK_LAYER_MNG_ID, BODYMARK_MAIL_SELECT_LIBRARY, BODYMARK_MAIL_LIBRARY_SHOWN,
+                1, "Library"),
+      ParamItem(BODYMARK_FUNC_DISPLAY, BODY_MARK_LAYER_MNG_ID, BODYMARK_MAIL_SHOWN_SWITCH, BODYMARK_MAIL_SHOWN_NOTICE, 1,
+                "Display"),
       Item(kCommentItem, kPublish, COMMENT_MAIL_TEXT_KEY, "Comment", kCommand),
       Item(kArrowItem, kPublish, COMMENT_MAIL_ARROW_KEY, "arrow", kCommand),
       Item(COMMENT_FUNC_TRACE, COMMENT_BOARD_ID, COMMENT_MAIL_TRACE_KEY, "Trace", kCommand),
-      // The comment board's own keys (soft keys, and keys the user assigns).
-      Item(COMMENT_FUNC_ARROW_SIZE, COMMENT_BOARD_ID, COMMENT_MAIL_ARROW_SIZE, "Arrow Size", kCommand),
-      Item(COMMENT_FUNC_FONT_SIZE, COMMENT_BOARD_ID, COMMENT_MAIL_FONT_SIZE, "Font Size", kCommand),
+      // The comment board's own keys (soft keys, and keys the user assigns);
+      // the sizes, the comments shown and the English texts show their
+      // values (the board publishes a size under the size's own mail).
+      ParamItem(COMMENT_FUNC_ARROW_SIZE, COMMENT_BOARD_ID, COMMENT_MAIL_ARROW_SIZE, COMMENT_MAIL_ARROW_SIZE, 0,
+                "Arrow Size"),
+      ParamItem(COMMENT_FUNC_FONT_SIZE, COMMENT_BOARD_ID, COMMENT_MAIL_FONT_SIZE, COMMENT_MAIL_FONT_SIZE, 0, "Font Size"),
       Item(COMMENT_FUNC_ERASE_ALL, COMMENT_BOARD_ID, COMMENT_MAIL_ERASE_ALL, "Erase All Text", kCommand),
-      Item(COMMENT_FUNC_ABC_DISPLAY, COMMENT_BOARD_ID, COMMENT_MAIL_SHOWN_SWITCH, "ABC Display", kCommand),
+      ParamItem(COMMENT_FUNC_ABC_DISPLAY, COMMENT_BOARD_ID, COMMENT_MAIL_SHOWN_SWITCH, COMMENT_MAIL_SHOWN, 0,
+                "ABC Display"),
       Item(COMMENT_FUNC_SET_HOME, COMMENT_BOARD_ID, COMMENT_MAIL_SET_HOME, "Set Home", kCommand),
       Item(COMMENT_FUNC_HOME, COMMENT_BOARD_ID, COMMENT_MAIL_HOME, "Home", kCommand),
       Item(COMMENT_FUNC_LIBRARY, COMMENT_BOARD_ID, COMMENT_MAIL_LIBRARY_STEP, "Library", kCommand),
-      Item(COMMENT_FUNC_ENGLISH, COMMENT_BOARD_ID, COMMENT_MAIL_ENGLISH, "English", kCommand),
+      ParamItem(COMMENT_FUNC_ENGLISH, COMMENT_BOARD_ID, COMMENT_MAIL_ENGLISH, COMMENT_MAIL_ENGLISH_SHOWN, 0, "English"),
       Item(COMMENT_FUNC_DELETE_WORD, COMMENT_BOARD_ID, COMMENT_MAIL_DELETE_WORD, "Delete Word", kCommand),
       // Clear goes to the comment board first, which passes it on to the
       // body marks when it has no comment to take.

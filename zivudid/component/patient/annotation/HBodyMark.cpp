@@ -546,13 +546,23 @@ void HBodyMarkProbeCtrl::BeginDrag(const HRect& limit) {
   m_dragging = true;
   SetMouseTransparent(false);
   SetState(new HBodyMarkProbeMovingState(this, limit));
+  // The newest subscriber hears the press first: the browser's thumbnails
+  // get it only once the marker lets go.
+  SubscribeMail(INPUT_MAIL_SELECT, ANY_SENDER);
 }
 
 void HBodyMarkProbeCtrl::EndDrag() {
   if (!m_dragging) return;
   m_dragging = false;
+  UnsubscribeMail(INPUT_MAIL_SELECT, ANY_SENDER);
   SetMouseTransparent(true);
   ResetState();
+}
+
+void HBodyMarkProbeCtrl::PutDown() {
+  // The marker is put down where it was carried; its mark stores it.
+  EndDrag();
+  NotifyParent(BODYMARK_NOTIFY_STORE, 0, 0);
 }
 
 void HBodyMarkProbeCtrl::OnLButtonDown(HMessage& mail) {
@@ -561,12 +571,16 @@ void HBodyMarkProbeCtrl::OnLButtonDown(HMessage& mail) {
     HSinglePtn::OnLButtonDown(mail);
     return;
   }
-  // The marker is put down where it was carried; its mark stores it.
-  EndDrag();
-  NotifyParent(BODYMARK_NOTIFY_STORE, 0, 0);
+  PutDown();
 }
 
 void HBodyMarkProbeCtrl::OnMail(HMessage& record) {
+  if (record.mailId == INPUT_MAIL_SELECT) {
+    if (!m_dragging) return;
+    MarkHandled(record);
+    PutDown();
+    return;
+  }
   if (record.mailId == BODYMARK_MAIL_MARKER_MOVE) {
     const auto dx = static_cast<int16_t>(record.data & 0xFFFF), dy = static_cast<int16_t>((record.data >> 16) & 0xFFFF);
     MoveBy(dx, dy);
@@ -593,6 +607,7 @@ class HBodyMarkCtrlOff : public HBodyMarkCtrlState {
   void OnExit(HBodyMarkCtrl& c) override { c.PublishMail(BODYMARK_MAIL_INPUT_STARTS, 0, 0); }
   void OnMail(HBodyMarkCtrl& c, HMessage& m) override;
   void OnLButtonDown(HBodyMarkCtrl& c) override;
+  void OnTouchDown(HBodyMarkCtrl& c) override;
 };
 
 class HBodyMarkCtrlActive : public HBodyMarkCtrlState {
@@ -610,6 +625,7 @@ class HBodyMarkCtrlSelected : public HBodyMarkCtrlActive {
   void OnBroadcast(HBodyMarkCtrl& c, HMessage& m) override;
   void OnLButtonDown(HBodyMarkCtrl& c) override;
   void OnMouseMove(HBodyMarkCtrl& c, HMessage& m) override;
+  void OnTouchMove(HBodyMarkCtrl& c, HMessage& m) override;
 };
 
 class HBodyMarkCtrlEditing : public HBodyMarkCtrlActive {
@@ -642,6 +658,8 @@ class HBodyMarkCtrlEditing : public HBodyMarkCtrlActive {
   }
   void OnChildNotify(HBodyMarkCtrl& c, HChildMessage& m) override;
   void OnLButtonDown(HBodyMarkCtrl& c) override;
+  // A touch elsewhere on the mark ends the editing.
+  void OnTouchDown(HBodyMarkCtrl& c) override { Deactivate(c); }
 };
 
 class HBodyMarkCtrlMoving : public HBodyMarkCtrlActive {
@@ -666,9 +684,15 @@ class HBodyMarkCtrlMoving : public HBodyMarkCtrlActive {
     }
     HBodyMarkCtrlActive::OnBroadcast(c, m);
   }
-  void OnLButtonDown(HBodyMarkCtrl& c) override {
+  void OnLButtonDown(HBodyMarkCtrl& c) override { PutDown(c); }
+  void OnTouchUp(HBodyMarkCtrl& c) override { PutDown(c); }
+
+ private:
+  // The dock keeps the place the mark was carried to.
+  void PutDown(HBodyMarkCtrl& c) {
+    const int32_t id = c.GetObjectId();
     Deactivate(c);
-    c.NotifyParent(BODYMARK_NOTIFY_STORE, 0, c.GetObjectId());
+    c.NotifyParent(BODYMARK_NOTIFY_STORE, 0, id);
   }
 };
 
@@ -686,6 +710,11 @@ void HBodyMarkCtrlOff::OnMail(HBodyMarkCtrl& c, HMessage& m) {
 }
 
 void HBodyMarkCtrlOff::OnLButtonDown(HBodyMarkCtrl& c) { c.ChangeState(std::make_unique<HBodyMarkCtrlSelected>()); }
+void HBodyMarkCtrlOff::OnTouchDown(HBodyMarkCtrl& c) { c.ChangeState(std::make_unique<HBodyMarkCtrlMoving>()); }
+
+void HBodyMarkCtrlSelected::OnTouchMove(HBodyMarkCtrl& c, HMessage&) {
+  c.ChangeState(std::make_unique<HBodyMarkCtrlMoving>());
+}
 
 void HBodyMarkCtrlSelected::OnBroadcast(HBodyMarkCtrl& c, HMessage& m) {
   if (m.mailId == INPUT_MAIL_KNOB_STEP) {
@@ -732,6 +761,7 @@ void HBodyMarkCtrlState::OnBroadcast(HBodyMarkCtrl& c, HMessage& m) { c.HGraphGr
 void HBodyMarkCtrlState::OnMail(HBodyMarkCtrl& c, HMessage& m) { c.HGraphGroup::OnMail(m); }
 void HBodyMarkCtrlState::OnChildNotify(HBodyMarkCtrl& c, HChildMessage& m) { c.HGraphGroup::OnChildNotify(m); }
 void HBodyMarkCtrlState::OnMouseMove(HBodyMarkCtrl& c, HMessage& m) { c.HGraphGroup::OnMouseMove(m); }
+void HBodyMarkCtrlState::OnTouchMove(HBodyMarkCtrl& c, HMessage& m) { c.HGraphGroup::OnTouchMove(m); }
 
 // ---------------------------------------------------------------- control
 
@@ -894,9 +924,29 @@ void HBodyMarkCtrl::SetProbePosition(int32_t x, int32_t y) {
 }
 
 void HBodyMarkCtrl::OnLButtonDown(HMessage& mail) {
+  m_touch = false;
   m_pressX = PointerX(mail);
   m_pressY = PointerY(mail);
   m_state->OnLButtonDown(*this);
+}
+
+void HBodyMarkCtrl::OnTouchDown(HMessage& mail) {
+  HGraphGroup::OnTouchDown(mail);
+  m_touch = true;
+  m_pressX = PointerX(mail);
+  m_pressY = PointerY(mail);
+  m_state->OnTouchDown(*this);
+  // The touch panel learns which mark it shows, and shows it.
+  SendMail(BODYMARK_TOUCH_PANEL_ID, BODYMARK_MAIL_TOUCH_PANEL, 0, reinterpret_cast<intptr_t>(this));
+  SendMail(TOUCH_KEYBOARD_MANAGER_ID, BODYMARK_MAIL_TOUCH_PANEL, 1, m_bodyMarkId);
+}
+
+void HBodyMarkCtrl::OnTouchMove(HMessage& mail) { m_state->OnTouchMove(*this, mail); }
+void HBodyMarkCtrl::OnPointerUp(HMessage& mail) {
+  // The mark's own step first: a carried mark is put down, and its moving
+  // state gone, before the graph object's release runs.
+  m_state->OnTouchUp(*this);
+  HGraphGroup::OnPointerUp(mail);
 }
 
 void HBodyMarkCtrl::OnLButtonExtra(HMessage&) { m_state->OnDoubleClick(*this); }

@@ -346,7 +346,8 @@ class HBodyMarkProbeCtrl : public HSinglePtn {
   }
   int32_t GetDirection() const { return m_direction; }
   // While its mark is edited the trackball carries the marker inside the
-  // mark's rectangle (screen coordinates); a press puts it down.
+  // mark's rectangle (screen coordinates); a press, or the multifunction
+  // control's press (published mail 58), puts it down.
   void BeginDrag(const HRect& limit);
   void EndDrag();
   bool IsDragging() const { return m_dragging; }
@@ -359,6 +360,8 @@ class HBodyMarkProbeCtrl : public HSinglePtn {
 
  private:
   void Build();
+  // Ends the carrying and lets the mark store where the marker lies.
+  void PutDown();
   bool m_dragging = false;
   int32_t m_direction;
   bool m_large;
@@ -380,6 +383,10 @@ class HBodyMarkCtrlState {
   virtual void OnLButtonDown(HBodyMarkCtrl&) {}
   virtual void OnMouseMove(HBodyMarkCtrl& c, HMessage& m);
   virtual void OnDoubleClick(HBodyMarkCtrl&) {}
+  // A finger on the touch screen: down, moved, lifted.
+  virtual void OnTouchDown(HBodyMarkCtrl&) {}
+  virtual void OnTouchMove(HBodyMarkCtrl& c, HMessage& m);
+  virtual void OnTouchUp(HBodyMarkCtrl&) {}
 };
 
 // One body mark on an image area: the pictogram of a definition and, when
@@ -429,6 +436,12 @@ class HBodyMarkCtrl : public HGraphGroup {
   void OnLButtonDown(HMessage& mail) override;
   void OnLButtonExtra(HMessage& mail) override;
   void OnMouseMove(HMessage& mail) override;
+  // A touch carries the mark as the pointer does; the touch panel shows it.
+  void OnTouchDown(HMessage& mail) override;
+  void OnTouchMove(HMessage& mail) override;
+  void OnPointerUp(HMessage& mail) override;
+  // Whether the last press came from the touch screen.
+  bool TouchPressed() const { return m_touch; }
   // The pointer passed from the carried mark to another object.
   void DelegateCallA(intptr_t other, intptr_t ownTag, intptr_t otherTag) override;
   // Where the last press on the mark was (screen coordinates).
@@ -446,6 +459,7 @@ class HBodyMarkCtrl : public HGraphGroup {
   void MakePicture(HBodyMarkDef* def);
   HBodyMarkDef* m_def = nullptr;
   bool m_link = false;
+  bool m_touch = false;
   HSinglePtn* m_picture = nullptr;
   HBodyMarkProbeCtrl* m_probe = nullptr;
   HSinglePtn* m_highlight = nullptr;  // a child

@@ -353,6 +353,7 @@ void HFloatingBodyMark::OnLButtonDown(HMessage&) {
 HBodyMarkLayer::HBodyMarkLayer(HObject* parent, int32_t id, HObject* control, int32_t flags)
     : HLayer(parent, id), m_control(control), m_flags(flags) {
   SetMouseTransparent(true);
+  m_displayText.SetValue(m_shown);
   SubscribeMail(BODYMARK_MAIL_TOGGLE, ANY_SENDER);
   if (HBodyMarkPresetParamInterface* param = BodyMarkConfig().param) param->Init();
 }
@@ -480,6 +481,8 @@ void HBodyMarkLayer::OpenBrowser(HBodyMarkLibDef* library, int32_t bodyMarkId) {
 
 void HBodyMarkLayer::ToggleShown() {
   m_shown = !m_shown;
+  m_displayText.SetValue(m_shown);
+  PublishMail(BODYMARK_MAIL_SHOWN_NOTICE, 65, m_shown ? 1 : 0);
   for (HBodyMarkDock* d : m_docks)
     if (d) {
       if (m_shown)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/component/patient/annotation/HAnnotationConverters.h"
 #include "zivudid/component/patient/annotation/HCommentBoard.h"
 #include "zivudid/component/patient/annotation/HBodyMark.h"
 #include "zivudid/component/patient/annotation/HBodyMarkPosiMng.h"
@@ -27,8 +28,10 @@ constexpr int32_t BODYMARK_MAIL_IS_ACTIVE = 4383;
 // 3 the one before, 9 asks the current one's id).
 constexpr int32_t BODYMARK_MAIL_SELECT_LIBRARY = 3781;
 // The soft keys of body-mark mode: "Library" and "Display" (shows or
-// hides the marks).
+// hides the marks). Both show their values: the library's name, and "On"
+// or "Off", published after a change as 3782 (parameter 65, data 1 shown).
 constexpr int32_t BODYMARK_FUNC_LIBRARY = 45111, BODYMARK_FUNC_DISPLAY = 45085;
+constexpr int32_t BODYMARK_MAIL_SHOWN_NOTICE = 3782;
 
 // The 84-byte record of one slot as the image keeps it, and the 4 spare
 // bytes behind it in the image's 88-byte block.
@@ -185,6 +188,8 @@ class HBodyMarkLayer : public HLayer {
   // Whether the marks are shown; hidden, none can be laid either.
   bool MarksShown() const { return m_shown; }
   void ToggleShown();
+  // What the "Display" key prints: "On" or "Off", as the marks are.
+  const HBoolToStrWithValue* DisplayConverter() const { return &m_displayText; }
   // The soft keys of body-mark mode, shown while it is on.
   virtual void ShowSoftKeys() {}
   virtual void HideSoftKeys() {}
@@ -211,6 +216,7 @@ class HBodyMarkLayer : public HLayer {
   std::unique_ptr<HMouseResApplicant> m_pointer;
   HBodyMarkBrowser* m_browser = nullptr;  // a child of the system layer
   bool m_shown = true;
+  HBoolToStrWithValue m_displayText{"On", "Off"};
   void DropFloating();
   HFloatingBodyMark* m_floating = nullptr;  // a child of the system layer
 

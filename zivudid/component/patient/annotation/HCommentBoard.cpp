@@ -1,4 +1,6 @@
 #include "zivudid/component/patient/annotation/HCommentBoard.h"
+#include "zivudid/component/patient/annotation/HCommentFileSource.h"
+#include "zivudid/component/patient/annotation/HCommentServices.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -140,7 +142,9 @@ void HCommentBoard::ChangeMode(Mode mode) {
   // A comment being carried is put down where it stands.
   for (HGraphObject* c : Comments())
     if (IsCommentCarried(*c)) c->ResetState();
+  const Mode was = m_mode;
   m_mode = mode;
+  NotifyModeChange(was, mode);
   if (wasTrace && !IsTraceMode(mode)) PublishMail(COMMENT_MAIL_TRACE_SHOWN, 65, 0);
   // Off, the board lets the pointer through to what lies below (the body
   // marks); its comments still take it.
@@ -175,6 +179,17 @@ void HCommentBoard::ChangeMode(Mode mode) {
   // for it) while a comment mode is on.
   if (HGraphObject* layer = AsGraphObject(GetParent()); layer && !layer->IsFocused()) layer->SetFocus();
   PublishMail(COMMENT_MAIL_MODE_ENTERED, static_cast<uint16_t>(mode), 0);
+}
+
+void HCommentBoard::NotifyModeChange(Mode was, Mode now) {
+  // The trace modes are their text or arrow mode with a line being drawn.
+  const auto text = [](Mode m) { return m == kText || m == kTextTrace; };
+  const auto arrow = [](Mode m) { return m == kArrow || m == kArrowTrace; };
+  HCommentEventNotifyInterface& events = GetCommentEventNotify();
+  if (text(was) && !text(now)) events.OnTextModeLeft();
+  if (arrow(was) && !arrow(now)) events.OnArrowModeLeft();
+  if (text(now) && !text(was)) events.OnTextModeEntered();
+  if (arrow(now) && !arrow(was)) events.OnArrowModeEntered();
 }
 
 void HCommentBoard::OnTextKey() {
@@ -339,6 +354,7 @@ int32_t HCommentBoard::StepLibraryMenu(int32_t param) {
 
 void HCommentBoard::ToggleEnglish() {
   m_english = !m_english;
+  GetCommentEventNotify().NotifyEnglishChanged(m_english);
   PublishMail(COMMENT_MAIL_ENGLISH_SHOWN, 65, m_english ? 1 : 0);
   if (m_mode != kOff) ShowMenu();
 }
@@ -668,30 +684,69 @@ HCommentTrace* HCommentBoard::AddTrace(const std::vector<HPatternPoint>& points)
 }
 
 HCommentRecords HCommentBoard::Collect() const {
-  HCommentRecords out;
-  for (HGraphObject* c : Comments()) {
-    if (auto* t = dynamic_cast<HCommentTextCell*>(c)) {
-      if (t->GetText().empty()) continue;
-      out.texts.push_back({t->GetX() - GetX(), t->GetY() - GetY(), t->FontIndex(), t->GetText().substr(0, 255)});
-    } else if (auto* a = dynamic_cast<HCommentArrowCell*>(c)) {
-      out.arrows.push_back({a->GetX() - GetX(), a->GetY() - GetY(), a->Angle(), a->SizeIndex()});
-    } else if (auto* line = dynamic_cast<HCommentTrace*>(c)) {
-      std::vector<HPatternPoint> points = line->Outline();
-      if (points.size() > static_cast<size_t>(HCommentTraceRecord::kMaxPoints))
-        points.resize(HCommentTraceRecord::kMaxPoints);
-      out.traces.push_back({std::move(points)});
-    }
-  }
-  return out;
+  return CollectComments(HCommentFileSourceImp(const_cast<HCommentBoard&>(*this)));
 }
 
 bool HCommentBoard::Restore(const HCommentRecords& records) {
+  HCommentFileSourceImp target(*this);
+  return RestoreComments(records, target);
+}
+
+void HCommentFileSourceImp::GetOrigin(int16_t& x, int16_t& y) const {
+  x = static_cast<int16_t>(m_board.GetX());
+  y = static_cast<int16_t>(m_board.GetY());
+}
+
+void HCommentFileSourceImp::CollectTextCells(std::vector<HCommentTextRecord>& out) const {
+  out.clear();
+  for (HGraphObject* c : m_board.Comments())
+    if (auto* t = dynamic_cast<HCommentTextCell*>(c); t && !t->GetText().empty())
+      out.push_back({t->GetX() - m_board.GetX(), t->GetY() - m_board.GetY(), t->FontIndex(), t->GetText().substr(0, 255)});
+}
+
+void HCommentFileSourceImp::CollectArrows(std::vector<HCommentArrowRecord>& out) const {
+  out.clear();
+  for (HGraphObject* c : m_board.Comments())
+    if (auto* a = dynamic_cast<HCommentArrowCell*>(c))
+      out.push_back({a->GetX() - m_board.GetX(), a->GetY() - m_board.GetY(), a->Angle(), a->SizeIndex()});
+}
+
+void HCommentFileSourceImp::CollectTraces(std::vector<HCommentTraceRecord>& out) const {
+  out.clear();
+  for (HGraphObject* c : m_board.Comments())
+    if (auto* line = dynamic_cast<HCommentTrace*>(c)) {
+      std::vector<HPatternPoint> points = line->Outline();
+      // A line still being started (one point) is no line yet.
+      if (points.size() < 2) continue;
+      if (points.size() > static_cast<size_t>(HCommentTraceRecord::kMaxPoints))
+        points.resize(HCommentTraceRecord::kMaxPoints);
+      out.push_back({std::move(points)});
+    }
+}
+
+bool HCommentFileSourceImp::AddTextCell(const HCommentTextRecord& t) {
+  return m_board.AddTextCell(t.x, t.y, t.font, t.text.c_str()) != nullptr;
+}
+bool HCommentFileSourceImp::AddArrow(const HCommentArrowRecord& a) {
+  return m_board.AddArrow(a.x, a.y, a.angle, a.size) != nullptr;
+}
+bool HCommentFileSourceImp::AddTrace(const HCommentTraceRecord& t) { return m_board.AddTrace(t.points) != nullptr; }
+
+HCommentRecords CollectComments(const HCommentFileSource& source) {
+  HCommentRecords out;
+  source.CollectTextCells(out.texts);
+  source.CollectArrows(out.arrows);
+  source.CollectTraces(out.traces);
+  return out;
+}
+
+bool RestoreComments(const HCommentRecords& records, HCommentFileSource& target) {
   for (const HCommentTextRecord& t : records.texts)
-    if (!AddTextCell(t.x, t.y, t.font, t.text.c_str())) return false;
+    if (!target.AddTextCell(t)) return false;
   for (const HCommentArrowRecord& a : records.arrows)
-    if (!AddArrow(a.x, a.y, a.angle, a.size)) return false;
+    if (!target.AddArrow(a)) return false;
   for (const HCommentTraceRecord& t : records.traces)
-    if (!AddTrace(t.points)) return false;
+    if (!target.AddTrace(t)) return false;
   return true;
 }
 
@@ -794,7 +849,9 @@ void HCommentBoard::OnMail(HMessage& record) {
     case COMMENT_MAIL_WRITE_FILE:
       // The board's comments into the data set the mail gives.
       if (auto* set = reinterpret_cast<HElement*>(record.data)) {
-        std::unique_ptr<HGroupElement> group = HAnnotationFile::BuildCommentGroup(Collect());
+        // Listed through the file source, as the file code sees the board.
+        HCommentFileSourceImp source(*this);
+        std::unique_ptr<HGroupElement> group = HAnnotationFile::BuildCommentGroup(CollectComments(source));
         record.result = group && set->AddChild(group.get()) ? 1 : 0;
         if (record.result) group.release();
       }
@@ -804,7 +861,8 @@ void HCommentBoard::OnMail(HMessage& record) {
         HCommentRecords records;
         const HAnnotationRead read = HAnnotationFile::ReadCommentGroup(source->dataSet, *source->file, records);
         // A damaged group puts nothing back.
-        record.result = AnnotationReadResult(read, read == HAnnotationRead::kRead && Restore(records));
+        HCommentFileSourceImp target(*this);
+        record.result = AnnotationReadResult(read, read == HAnnotationRead::kRead && RestoreComments(records, target));
       }
       return;
     case COMMENT_MAIL_CLEAR_ALL:

@@ -142,6 +142,8 @@ class HCommentBoard : public HGraphGroup {
   int32_t StepLibraryMenu(int32_t param);
   int32_t LibraryMenuIndex() const { return m_libraryIndex; }
   bool IsEnglish() const { return m_english; }
+  // The switch as an earlier run left it (nothing is told).
+  void RestoreEnglish(bool on) { m_english = on; }
   void ToggleEnglish();
   // In text mode: the text being typed loses the word at its caret, else
   // the newest text its last word; a text left blank goes.
@@ -247,6 +249,8 @@ class HCommentBoard : public HGraphGroup {
   // Delete take it away, a character types over it.
   bool OnCarriedTextKey(HCommentTextCell* cell, int32_t code, bool printable);
   void ChangeMode(Mode mode);
+  // The program told which of the text and arrow modes ended and began.
+  void NotifyModeChange(Mode was, Mode now);
   // The next point relative to the board, the board's middle when unset.
   void NextPoint(int32_t& x, int32_t& y) const;
   // Where a text typed now starts (its corner relative to the board): at

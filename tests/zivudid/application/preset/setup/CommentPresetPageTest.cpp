@@ -11,6 +11,7 @@
 #include "zivudid/application/preset/HExamModeStore.h"
 #include "zivudid/component/patient/annotation/HAnnotationPresets.h"
 #include "zivudid/component/patient/annotation/HCommentLib.h"
+#include "zivudid/component/patient/annotation/HCommentListView.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HEditText.h"
@@ -66,6 +67,11 @@ TEST_F(CommentPresetPage, ApplyKeepsTheComposedLibraryAndWritesBothPresetFiles) 
         exam = page->CurrentExamMode();
         ASSERT_GE(page->AvailableList()->GetItemCount(), 1);
         picked = static_cast<int32_t>(page->AvailableList()->GetItem(0)->GetUserData());
+        // The list's cells are comment cells showing their definitions.
+        const auto* cell = dynamic_cast<HCommentListCell*>(page->AvailableList()->GetItem(0)->GetCell(0));
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->GetDefId(), picked);
+        EXPECT_STREQ(page->AvailableList()->GetItemText(0, 0), HCommentDefPool::GetInstance().FindById(picked)->GetText());
         ClickCentre(page->Button(HCommentPresetDlg::kAddSelected));
       },
       [&] {

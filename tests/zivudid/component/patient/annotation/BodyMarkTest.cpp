@@ -584,6 +584,56 @@ TEST_F(BodyMarks, TurningOnLaysTheDogAndEditsItsMarker) {
   EXPECT_EQ(layer.GetDock(0)->GetMark(0)->LibraryId(), 5);
 }
 
+// The multifunction control's press (published select mail) puts the
+// edited marker down as a click does; the marker hears it before the
+// browser's thumbnails, which subscribed earlier, and only while carried.
+TEST_F(BodyMarks, TheSelectPressPutsTheEditedMarkerDownAndIsLeftToOthersOtherwise) {
+  HMultiEncResManager knobs(nullptr, 11);
+  HBodyMarkLayer layer(nullptr, 0, nullptr, 0);
+  layer.Relayout({{0, HRect(160, 60, 800, 540)}});
+  struct Earlier : HObject {
+    Earlier() { SubscribeMail(INPUT_MAIL_SELECT, ANY_SENDER); }
+    void OnMail(HMessage& m) override { heard += m.mailId == INPUT_MAIL_SELECT; }
+    int32_t heard = 0;
+  } earlier;
+  layer.Toggle();
+  HBodyMarkCtrl* mark = layer.GetDock(0)->GetMark(0);
+  ASSERT_NE(mark, nullptr);
+  ASSERT_EQ(mark->GetStateId(), 2);
+  ASSERT_TRUE(mark->GetProbe()->IsDragging());
+  HObject panel;
+  panel.PublishMail(INPUT_MAIL_SELECT, 0, 0);
+  EXPECT_EQ(mark->GetStateId(), 0) << "put down";
+  EXPECT_FALSE(mark->GetProbe()->IsDragging());
+  EXPECT_EQ(earlier.heard, 0) << "the marker took the press";
+  panel.PublishMail(INPUT_MAIL_SELECT, 0, 0);
+  EXPECT_EQ(earlier.heard, 1) << "put down, it leaves the press to others";
+}
+
+// A finger on the mark: a touch ends the marker's editing, the next one
+// carries the mark, and lifting the finger puts it down.
+TEST_F(BodyMarks, ATouchCarriesTheMarkAndLiftingTheFingerPutsItDown) {
+  HMultiEncResManager knobs(nullptr, 11);
+  HBodyMarkLayer layer(nullptr, 0, nullptr, 0);
+  layer.Relayout({{0, HRect(160, 60, 800, 540)}});
+  layer.Toggle();
+  HBodyMarkCtrl* mark = layer.GetDock(0)->GetMark(0);
+  ASSERT_NE(mark, nullptr);
+  ASSERT_EQ(mark->GetStateId(), 2);
+  HMessage touch(nullptr, 0, 0, 0, 0);
+  mark->OnTouchDown(touch);
+  EXPECT_TRUE(mark->TouchPressed());
+  EXPECT_EQ(mark->GetStateId(), 0) << "editing ends";
+  mark->OnTouchDown(touch);
+  EXPECT_EQ(mark->GetStateId(), 3) << "carried";
+  mark->OnPointerUp(touch);
+  EXPECT_EQ(mark->GetStateId(), 0) << "put down";
+  HMessage click(nullptr, 0, 0, 0, 0);
+  mark->OnLButtonDown(click);
+  EXPECT_FALSE(mark->TouchPressed());
+  EXPECT_EQ(mark->GetStateId(), 1) << "the pointer selects it as before";
+}
+
 // The browser's pages of nine: how many, which thumbnail a point hits, and
 // where the encoder's walk lands, for libraries of 18, 10 and 9 marks.
 TEST_F(BodyMarks, TheBrowserPagesNineMarksAndTheEncoderWalksAcrossPages) {

@@ -562,6 +562,7 @@ TEST_F(Board, TheTraceKeyDrawsLinesThatCountOnceTheyHoldTwoPoints) {
   // A line of one point is no comment and goes with its mode.
   Mail(COMMENT_MAIL_TRACE_KEY);
   board.GetOpenTrace()->AddPoint(50, 100);
+  EXPECT_EQ(board.Collect().traces.size(), 1u) << "an open line of one point is not saved";
   Mail(COMMENT_MAIL_TRACE_KEY);
   EXPECT_EQ(board.CommentCount(), 1);
   EXPECT_EQ(board.Collect().traces.size(), 1u);

@@ -1,0 +1,249 @@
+// The comment data layer and the library editing model over the real pools.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "zivudid/component/patient/annotation/HCommentData.h"
+#include "zivudid/component/patient/annotation/HCommentListView.h"
+#include "zivudid/framework/widgets/HListView.h"
+#include "zivudid/component/patient/annotation/HCommentLib.h"
+#include "zivudid/component/patient/annotation/HCommentServices.h"
+
+namespace {
+
+class CommentData : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Libs();
+    SetCommentServices({nullptr, nullptr, &comm, nullptr});
+  }
+  void TearDown() override {
+    SetCommentServices({});
+    HCommentLibDefPool::DestroyInstance();
+    HCommentDefPool::DestroyInstance();
+  }
+  static HCommentDefPool& Defs() { return HCommentDefPool::GetInstance(); }
+  static HCommentLibDefPool& Libs() { return HCommentLibDefPool::GetInstance(); }
+  static std::vector<std::string> Texts(HCommentDataModel& model) {
+    std::vector<std::string> out;
+    for (int32_t r = 0; r < model.GetRowCount(); ++r) out.push_back(model.GetRowText(r) ? model.GetRowText(r) : "<null>");
+    return out;
+  }
+  static std::vector<std::string> Texts(const HCommentLibDef& lib) {
+    std::vector<std::string> out;
+    for (int32_t i = 0; i < lib.GetRawCount(); ++i) out.push_back(lib.GetRawAt(i)->GetText());
+    return out;
+  }
+  // What the stores were told.
+  struct Comm : HCommentCommInterface {
+    void SaveCommonComments() override { saved.push_back(-1); }
+    void SaveComments(int32_t examMode) override { saved.push_back(examMode); }
+    std::vector<int32_t> saved;
+  } comm;
+  HCommentDataLayer layer;
+};
+
+TEST_F(CommentData, TypedTextsBecomeTheUsersCommentsOnceAndOnlyWithACompanion) {
+  HCommentLibDef* companion = layer.GetUserLibrary(1020);
+  ASSERT_NE(companion, nullptr);
+  const int32_t next = Defs().NextFreeId(HCommentDefPool::kCustomFloor);
+  HCommentDef* typed = layer.AddCustomComment(1020, "Left lobe nodule");
+  ASSERT_NE(typed, nullptr);
+  EXPECT_TRUE(typed->IsCustom());
+  EXPECT_EQ(typed->GetId(), next);
+  EXPECT_TRUE(companion->ContainsId(next));
+  EXPECT_EQ(layer.AddCustomComment(1020, "Left lobe nodule"), typed) << "the same text is the same comment";
+  EXPECT_EQ(companion->GetRawCount(), 1);
+  // A built-in term is found, not copied; an empty text and a library
+  // without companion make nothing.
+  const HCommentDef* term = Defs().FindById(310);
+  ASSERT_NE(term, nullptr);
+  EXPECT_EQ(layer.AddCustomComment(1020, term->GetText()), term);
+  EXPECT_EQ(companion->GetRawCount(), 1);
+  const int32_t count = Defs().GetCount();
+  EXPECT_EQ(layer.AddCustomComment(1020, ""), nullptr);
+  EXPECT_FALSE(layer.AddCustomCommentText(1020, ""));
+  EXPECT_EQ(layer.AddCustomComment(999, "Elsewhere"), nullptr);
+  EXPECT_EQ(Defs().GetCount(), count);
+}
+
+TEST_F(CommentData, AnExamLibraryIsSavedUnlessItsNameIsAnothersAndAUsersCommentGoesWithItsLastLibrary) {
+  HCommentDef* typed = layer.AddCustomComment(1020, "Gall sludge");
+  HCommentDef* term = Defs().FindById(310);
+  ASSERT_TRUE(typed && term);
+  ASSERT_TRUE(layer.SaveExamLibrary(7, "Mine", {term, typed, term}));
+  HCommentLibDef* lib = Libs().FindById(7 + HCommentLibDefPool::kDefaultOffset);
+  ASSERT_NE(lib, nullptr);
+  EXPECT_EQ(lib->GetType(), 2);
+  EXPECT_STREQ(lib->GetName(), "Mine");
+  EXPECT_EQ(Texts(*lib), (std::vector<std::string>{term->GetText(), "Gall sludge"})) << "each once";
+  EXPECT_EQ(layer.FirstExamLibrary(7, true), lib) << "filed under the exam mode";
+  EXPECT_EQ(comm.saved, (std::vector<int32_t>{-1, 7}));
+  // A standard library's name is taken: nothing changes.
+  const char* standard = Libs().FindById(1020)->GetName();
+  ASSERT_TRUE(standard && *standard);
+  EXPECT_TRUE(layer.IsLibraryNameUsed(standard, lib));
+  EXPECT_FALSE(layer.SaveExamLibrary(7, standard, {term}));
+  EXPECT_EQ(Texts(*lib), (std::vector<std::string>{term->GetText(), "Gall sludge"}));
+  EXPECT_STREQ(lib->GetName(), "Mine");
+  EXPECT_EQ(layer.FindLibraryByName("Mine", nullptr, true), lib);
+  EXPECT_EQ(layer.FindLibraryByName("Mine", nullptr), nullptr) << "exam libraries skipped";
+
+  const int32_t id = typed->GetId();
+  layer.RemoveCustomComment(1020, id);
+  EXPECT_FALSE(lib->ContainsId(id));
+  EXPECT_FALSE(layer.GetUserLibrary(1020)->ContainsId(id));
+  EXPECT_EQ(Defs().FindById(id), nullptr) << "its last reference gone";
+  EXPECT_EQ(HCommentDataLayer::GetLibraryCategory(1021), 3);
+  EXPECT_EQ(HCommentDataLayer::GetLibraryCategory(5000), 0);
+}
+
+TEST_F(CommentData, TheModelsRowsTrimCompactAndStoreWithoutEmptyRows) {
+  HCommentDataModel model;
+  model.LoadLibrary(nullptr);
+  EXPECT_EQ(model.GetRowCount(), 0);
+  EXPECT_EQ(model.GetRowText(0), nullptr);
+
+  HCommentDef* liver = Defs().FindByText("Liver");
+  ASSERT_NE(liver, nullptr);
+  HCommentDef* oneBlank = Defs().GetOrCreateCustom(30000, " ");
+  HCommentLibDef source(0, nullptr);
+  source.Append(liver);
+  source.Append(oneBlank);
+  model.LoadLibrary(&source);
+  model.AppendBlankRows(2);
+  EXPECT_EQ(model.CountTrailingEmptyRows(), 2) << "one blank counts as text here";
+  model.TrimTrailingEmptyRows();
+  EXPECT_EQ(Texts(model), (std::vector<std::string>{"Liver"}));
+  EXPECT_EQ(source.GetRawCount(), 2) << "the pooled library is not the copy";
+
+  // The next free row: after the last text, one blank row appended for it.
+  EXPECT_EQ(model.GetInsertRow(), 1);
+  EXPECT_EQ(model.GetRowCount(), 2);
+  // A definition the copy holds, and a text no definition has, change
+  // nothing.
+  model.SetRowDef(liver, 1);
+  EXPECT_EQ(model.GetRowId(1), HCommentDefPool::kBlankId);
+  model.InsertTextAt("No such comment text", 0);
+  EXPECT_FALSE(model.IsModified());
+  HCommentDef* kidney = Defs().FindByText("Kidney");
+  ASSERT_NE(kidney, nullptr);
+  model.SetRowDef(kidney, 1);
+  EXPECT_EQ(Texts(model), (std::vector<std::string>{"Liver", "Kidney"}));
+  model.SwapRows(0, 1);
+  model.AppendBlankRows(1);
+  HCommentLibDef target(0, nullptr);
+  target.Append(oneBlank);
+  model.StoreInto(&target, "ignored");
+  EXPECT_EQ(Texts(target), (std::vector<std::string>{"Kidney", "Liver"})) << "no empty row stored";
+  model.RemoveRowByText("Kidney");
+  EXPECT_TRUE(model.IsModified());
+  EXPECT_EQ(Texts(model), (std::vector<std::string>{"Liver"}));
+}
+
+// The pools rebuilt under a working copy: it is made again from its ids, so
+// that no row points at a definition that is gone.
+TEST_F(CommentData, TheModelMakesItsCopyAgainAfterThePoolsAreRebuilt) {
+  HCommentDataModel model;
+  model.LoadLibrary(Libs().FindById(1020));
+  const std::vector<std::string> before = Texts(model);
+  ASSERT_GT(before.size(), 2u);
+  model.AddCustomText(1020, "Typed before");
+  HCommentLibDefPool::DestroyInstance();
+  HCommentDefPool::DestroyInstance();
+  Libs();
+  EXPECT_EQ(Texts(model), before);
+  EXPECT_EQ(model.GetRowOfDef(Defs().FindByText(before[1].c_str())), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A list of `columns` columns the operator lays a model out in.
+struct Grid {
+  explicit Grid(int32_t columns, int32_t spare) : list(nullptr, 1, 0, 0, 400, 300, nullptr) {
+    const std::vector<int16_t> widths(static_cast<size_t>(columns), 100);
+    list.SetColumnWidthsAndHeader(columns, widths.data());
+    oper = std::make_unique<HCommentListViewOper>(&list, spare);
+  }
+  HListView list;
+  std::unique_ptr<HCommentListViewOper> oper;
+};
+
+HCommentLibDef LibraryOf(const std::vector<const char*>& texts) {
+  HCommentLibDef lib(0, nullptr);
+  for (const char* t : texts) lib.Append(HCommentDefPool::GetInstance().FindByText(t));
+  return lib;
+}
+
+TEST_F(CommentData, TheListLaysTheModelOutAsWholeGridRowsWithItsSpareRows) {
+  struct Case {
+    int32_t columns, spare, comments, items;
+  };
+  const std::vector<const char*> seven = {"Liver", "Kidney", "Spleen", "Bladder", "Pancreas", "Heart", "Stomach"};
+  for (const Case& c : {Case{1, 0, 3, 3}, Case{3, 1, 7, 4}, Case{2, 1, 4, 3}}) {
+    SCOPED_TRACE(c.columns);
+    Grid grid(c.columns, c.spare);
+    HCommentLibDef lib = LibraryOf(std::vector<const char*>(seven.begin(), seven.begin() + c.comments));
+    ASSERT_EQ(lib.GetRowCount(), c.comments);
+    HCommentDataModel model;
+    model.LoadLibrary(&lib);
+    grid.oper->Fill(model);
+    EXPECT_EQ(grid.list.GetItemCount(), c.items);
+    EXPECT_EQ(grid.oper->GetCellCount(), c.items * c.columns);
+    EXPECT_STREQ(grid.oper->GetTextAt(c.comments - 1), seven[static_cast<size_t>(c.comments - 1)]);
+    if (c.comments < c.items * c.columns) {
+      EXPECT_STREQ(grid.oper->GetTextAt(c.comments), "") << "padded with blank cells";
+    } else {
+      EXPECT_EQ(grid.oper->GetTextAt(c.comments), nullptr) << "no cell past the grid";
+    }
+    EXPECT_EQ(grid.oper->GetTextAt(-1), nullptr);
+    EXPECT_EQ(grid.list.GetItemData(0), model.GetRowId(0)) << "an item carries its first comment's id";
+  }
+}
+
+TEST_F(CommentData, TheListMovesCommentsInsideTheGridAndTypesLibraryTextsIntoTheCurrentCell) {
+  Grid grid(2, 0);
+  HCommentLibDef lib = LibraryOf({"Liver", "Kidney", "Spleen"});
+  HCommentDataModel model;
+  model.LoadLibrary(&lib);
+  grid.oper->Fill(model);
+  // At the edges nothing moves.
+  grid.oper->MoveUp(1, model);
+  grid.oper->MoveLeft(2, model);
+  EXPECT_EQ(Texts(model), (std::vector<std::string>{"Liver", "Kidney", "Spleen", ""}));
+  grid.oper->MoveDown(0, model);
+  EXPECT_EQ(Texts(model), (std::vector<std::string>{"Spleen", "Kidney", "Liver", ""}));
+  EXPECT_EQ(grid.oper->GetCurrentIndex(), 2) << "the moved comment is selected";
+  grid.oper->MoveRight(2, model);
+  EXPECT_EQ(Texts(model), (std::vector<std::string>{"Spleen", "Kidney", "", "Liver"}));
+  // Into the empty current cell; then, the next cell holding a comment,
+  // after it.
+  grid.oper->SelectCell(2, true);
+  grid.oper->InsertText(model, "Heart", true);
+  EXPECT_EQ(Texts(model), (std::vector<std::string>{"Spleen", "Kidney", "Heart", "Liver"}));
+  grid.oper->SelectCell(0, true);
+  grid.oper->InsertText(model, "Bladder", true);
+  EXPECT_EQ(Texts(model), (std::vector<std::string>{"Spleen", "Bladder", "Kidney", "Heart", "Liver", ""}));
+}
+
+TEST_F(CommentData, ListCellsSortNumbersAsNumbersAndTextsWithoutCase) {
+  HListItem item(0, nullptr);
+  auto cell = [&](const char* text) {
+    auto c = std::make_unique<HCommentListCell>(&item);
+    c->SetText(text);
+    return c;
+  };
+  EXPECT_TRUE(cell("2")->IsLess(cell("10").get()));
+  EXPECT_FALSE(cell("10")->IsLess(cell("2").get()));
+  EXPECT_TRUE(cell("liver")->IsLess(cell("Lung").get()));
+  EXPECT_FALSE(cell("Liver")->IsLess(cell("liver").get()));
+  EXPECT_FALSE(cell("liver")->IsLess(cell("Liver").get())) << "equal but for case";
+  EXPECT_EQ(CompareCommentTexts("Liv", "Liver"), -1);
+  EXPECT_EQ(CompareCommentTexts("LIVER", "liver"), 0);
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+#pragma once
+// What the comment tools need of the rest of the program, as four small
+// interfaces: the board's events (modes entered and left), the keys' states,
+// the comment settings kept in other stores, and the stores and exam modes
+// the libraries are filed under. Each base does nothing and answers 0 or
+// false, so that the comment tools work alone (in their own tests); the
+// program installs implementations that turn every call into one mail, by
+// an explicit start-up call, never by static initialisers.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class HCommentEventNotifyInterface {
+ public:
+  virtual ~HCommentEventNotifyInterface() = default;
+  virtual void OnTextModeEntered() {}
+  virtual void OnTextModeLeft() {}
+  virtual void OnArrowModeEntered() {}
+  virtual void OnArrowModeLeft() {}
+  virtual void NotifyEnglishChanged(bool) {}
+};
+
+class HKeyBoardControlForCommentInterface {
+ public:
+  virtual ~HKeyBoardControlForCommentInterface() = default;
+  // The "Comment" and "arrow" keys shown on (their mode is on) or off.
+  virtual void SetCommentKeyState(bool) {}
+  virtual void SetArrowKeyState(bool) {}
+  virtual void SetCapsLock(bool) {}
+  virtual bool IsCapsLock() { return false; }
+};
+
+// The exam modes as the comment libraries see them: an id and a name.
+struct HCommentExamModeEntry {
+  int32_t id = 0;
+  std::string name;  // at most 63 bytes
+};
+
+class HCommentCommInterface {
+ public:
+  static constexpr size_t kExamModeNameChars = 63;
+  virtual ~HCommentCommInterface() = default;
+  // The exam modes the program knows, in its order, at most `capacity`.
+  virtual std::vector<HCommentExamModeEntry> GetExamModeList(size_t) { return {}; }
+  // The shared comment store written or read again.
+  virtual void SaveCommonComments() {}
+  virtual void ReloadCommonComments() {}
+  // An exam mode's comment store written, read again, or put back to its
+  // factory block.
+  virtual void SaveComments(int32_t) {}
+  virtual void ReloadComments(int32_t) {}
+  virtual void ReloadCommentBlock(int32_t) {}
+  // The standard library of a package (0..9), 1020 for any other; the
+  // package of a standard library, 0 for any other id; the standard library
+  // of an exam mode's package.
+  static int32_t LibraryOfPackage(int32_t package);
+  static int32_t PackageOfLibrary(int32_t libraryId);
+  int32_t LibraryOfExamMode(int32_t examMode);
+};
+
+class HCommentPresetParamCheckInterface {
+ public:
+  virtual ~HCommentPresetParamCheckInterface() = default;
+  // The general presets' comment font size (0..2).
+  virtual int32_t GetDefaultFontSize() { return 0; }
+  // Whether comments go when the exam mode or the probe changes.
+  virtual bool IsClearOnChange() { return false; }
+  // The user-interface language; 1 is English.
+  virtual int32_t GetLanguage() { return 1; }
+  // The package (0..9) of an exam mode; -1 for none.
+  virtual int32_t GetPackageOfExamMode(int32_t) { return -1; }
+  // Every package, 0 to 9.
+  static std::vector<int32_t> GetPackages();
+  // The exam modes configured for the connected probe.
+  virtual std::vector<int32_t> GetExamModesOfProbe() { return {}; }
+};
+
+// The installed implementations, or the do-nothing bases before (and
+// after) the program's start-up call; never null.
+HCommentEventNotifyInterface& GetCommentEventNotify();
+HKeyBoardControlForCommentInterface& GetKeyBoardControlForComment();
+HCommentCommInterface& GetCommentComm();
+HCommentPresetParamCheckInterface& GetCommentPresetParamCheck();
+
+// The program's implementations, owned by the caller, who takes them away
+// again (null puts the base back) before they go.
+struct HCommentServices {
+  HCommentEventNotifyInterface* events = nullptr;
+  HKeyBoardControlForCommentInterface* keys = nullptr;
+  HCommentCommInterface* comm = nullptr;
+  HCommentPresetParamCheckInterface* check = nullptr;
+};
+void SetCommentServices(const HCommentServices& services);
