@@ -1496,6 +1496,72 @@ TEST_F(MeasureModeWithProbe, TheDepthItemMeasuresTheCursorsDepthBelowTheSkinLine
 // the program reads them (the points and the values shown), and the strip's
 // thumbnail opens the still with all three drawn finished where they were
 // and the result window showing their values again.
+// The cross ratio of areas, added to the General menu as the Measure
+// preset adds an item: each area is a cross of two perpendicular lines
+// placed with the trackball and [Set], its second line started off the
+// middle of the first and lengthened; the exam keeps the areas of the
+// ellipses on the crosses and their ratio.
+TEST_F(MeasureModeWithProbe, TheCrossAreaRatioMeasuresTheEllipsesOnTwoCrosses) {
+  constexpr int32_t kGeneral2D = 112276, kCrossRatio = 100487;  // B.COPID.GEN.RatioAreaCross
+  constexpr int32_t kArea1Item = 100332, kArea2Item = 100337, kRatioItem = 100362;
+  HMeasStudyDefEx* study = HMeasDefManagerEx::Instance().FindStudyDef(kGeneral2D);
+  ASSERT_NE(study, nullptr);
+  study->AddSubOp(kCrossRatio, -1, false);
+  struct Restore {
+    HMeasStudyDefEx* study;
+    ~Restore() { study->RemoveSubOp(kCrossRatio); }
+  } restore{study};
+  HMeasLayer* layer = StartCalipers();
+  ASSERT_NE(layer, nullptr);
+  ASSERT_TRUE(Choose(*layer, kCrossRatio, 16)) << ::testing::PrintToString(MenuRows());
+  const float spacing = HBImageRulerView().GetMmPerPixel();
+  ASSERT_GT(spacing, 0.0f);
+  // One cross: the first line from a to b, the second started at c and
+  // lengthened by the trackball; the lines as drawn.
+  auto cross = [&](HPoint a, HPoint b, HPoint c, int32_t lengthen, size_t finished) {
+    HRuler* ruler = layer->GetCaliper();
+    EXPECT_STREQ(ruler->GetClassName(), "HRulerCrossArea");
+    CursorTo(*ruler, a);
+    Set();
+    CursorTo(*ruler, b);
+    Set();
+    EXPECT_EQ(ruler->GetHelpText(), "[Set] Start point of the second line;[Update] Switch");
+    CursorTo(*ruler, c);
+    Set();
+    Trackball(0, -1, lengthen);
+    Set();
+    EXPECT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == finished; }));
+    const auto* drawer = static_cast<const HAreaCrossDrawer*>(layer->GetFinishedRulers().back()->GetDrawer());
+    return std::pair<HLine, HLine>(*drawer->GetLine(0), *drawer->GetLine(1));
+  };
+  const auto [first1, second1] = cross(HPoint(440, 300), HPoint(500, 300), HPoint(460, 314), 4, 1);
+  ASSERT_TRUE(Eventually([&] { return layer->GetCaliper() && layer->GetLastRequestedMethod() == 16; }));
+  const auto [first2, second2] = cross(HPoint(440, 340), HPoint(480, 340), HPoint(450, 350), 2, 2);
+  for (const HLine* l : {&first1, &first2}) EXPECT_EQ(l->Start().y, l->End().y) << "the first lines as placed";
+  EXPECT_EQ(second1.Start(), HPoint(460, 314));
+  EXPECT_EQ(second1.Start().x, second1.End().x) << "across the first line";
+  EXPECT_EQ(second1.End().y, 300 - 14 - 4) << "through the foot as far again, then four pixels longer";
+  EXPECT_EQ(second2.End().y, 340 - 10 - 2);
+
+  // The ellipse on two crossing diameters L1 and L2 has the area π/4·L1·L2;
+  // its outline's pixels count inside, at most a circumference more.
+  float areas[2] = {};
+  const HLine* lines[2][2] = {{&first1, &second1}, {&first2, &second2}};
+  for (int i = 0; i < 2; ++i) {
+    int32_t unit = 0;
+    ASSERT_TRUE(ReadExamItemValue(i == 0 ? kArea1Item : kArea2Item, areas[i], unit));
+    EXPECT_EQ(unit, 2002) << "cm2";
+    const double l1 = lines[i][0]->Length(), l2 = lines[i][1]->Length(), s = spacing / 10.0;
+    const double smooth = 3.141592653589793 / 4 * l1 * l2 * s * s;
+    EXPECT_GE(areas[i], smooth * 0.999) << i;
+    EXPECT_LE(areas[i], smooth + 3.141592653589793 * (l1 + l2) / 2 * s * s) << i;
+  }
+  float ratio = 0;
+  int32_t unit = 0;
+  ASSERT_TRUE(Eventually([&] { return ReadExamItemValue(kRatioItem, ratio, unit); }));
+  EXPECT_NEAR(ratio, areas[0] / areas[1], 1e-4f * ratio);
+}
+
 TEST_F(MeasureModeWithProbe, F10KeepsTheCalipersAndTheStripsThumbnailDrawsThemAgain) {
   HMeasLayer* layer = StartCalipers();
   ASSERT_NE(layer, nullptr);
