@@ -41,6 +41,7 @@
 #include "zivudid/component/measure/calipers/HMeasInputDialogs.h"
 #include "zivudid/component/measure/calipers/HParallelDrawer.h"
 #include "zivudid/component/measure/calipers/HPWAutoTrace.h"
+#include "zivudid/component/measure/calipers/HSplineDrawer.h"
 #include "zivudid/component/measure/calipers/HSplinePWDrawer.h"
 #include "zivudid/component/measure/calipers/HRulerDialog.h"
 #include "zivudid/component/measure/calipers/HTwoAnchorDrawer.h"
@@ -1501,16 +1502,28 @@ TEST_F(MeasureModeWithProbe, TheDepthItemMeasuresTheCursorsDepthBelowTheSkinLine
 // placed with the trackball and [Set], its second line started off the
 // middle of the first and lengthened; the exam keeps the areas of the
 // ellipses on the crosses and their ratio.
+// An operation added to the end of the General 2-D menu for the case's
+// length, as the Measure preset adds one.
+class GeneralMenuAddition {
+ public:
+  explicit GeneralMenuAddition(int32_t op) : m_op(op), m_study(HMeasDefManagerEx::Instance().FindStudyDef(112276)) {
+    if (m_study) m_study->AddSubOp(op, -1, false);
+  }
+  ~GeneralMenuAddition() {
+    if (m_study) m_study->RemoveSubOp(m_op);
+  }
+  bool Added() const { return m_study != nullptr; }
+
+ private:
+  int32_t m_op;
+  HMeasStudyDefEx* m_study;
+};
+
 TEST_F(MeasureModeWithProbe, TheCrossAreaRatioMeasuresTheEllipsesOnTwoCrosses) {
-  constexpr int32_t kGeneral2D = 112276, kCrossRatio = 100487;  // B.COPID.GEN.RatioAreaCross
+  constexpr int32_t kCrossRatio = 100487;  // B.COPID.GEN.RatioAreaCross
   constexpr int32_t kArea1Item = 100332, kArea2Item = 100337, kRatioItem = 100362;
-  HMeasStudyDefEx* study = HMeasDefManagerEx::Instance().FindStudyDef(kGeneral2D);
-  ASSERT_NE(study, nullptr);
-  study->AddSubOp(kCrossRatio, -1, false);
-  struct Restore {
-    HMeasStudyDefEx* study;
-    ~Restore() { study->RemoveSubOp(kCrossRatio); }
-  } restore{study};
+  const GeneralMenuAddition added(kCrossRatio);
+  ASSERT_TRUE(added.Added());
   HMeasLayer* layer = StartCalipers();
   ASSERT_NE(layer, nullptr);
   ASSERT_TRUE(Choose(*layer, kCrossRatio, 16)) << ::testing::PrintToString(MenuRows());
@@ -1558,6 +1571,54 @@ TEST_F(MeasureModeWithProbe, TheCrossAreaRatioMeasuresTheEllipsesOnTwoCrosses) {
   }
   float ratio = 0;
   int32_t unit = 0;
+  ASSERT_TRUE(Eventually([&] { return ReadExamItemValue(kRatioItem, ratio, unit); }));
+  EXPECT_NEAR(ratio, areas[0] / areas[1], 1e-4f * ratio);
+}
+
+// The spline ratio of areas: each area a closed spline through the points
+// [Set] places, ended by a second [Set]; its area by the pixels inside the
+// curve against skimage's fill of the curve's own points; the ratio of the
+// two in the exam.
+TEST_F(MeasureModeWithProbe, TheSplineAreaRatioMeasuresTwoClosedSplines) {
+  constexpr int32_t kSplineRatio = 100485;  // B.COPID.GEN.RatioAreaSpline
+  constexpr int32_t kArea1Item = 100318, kArea2Item = 100323, kRatioItem = 100359;
+  const GeneralMenuAddition added(kSplineRatio);
+  ASSERT_TRUE(added.Added());
+  HMeasLayer* layer = StartCalipers();
+  ASSERT_NE(layer, nullptr);
+  ASSERT_TRUE(Choose(*layer, kSplineRatio, 30)) << ::testing::PrintToString(MenuRows());
+  const float spacing = HBImageRulerView().GetMmPerPixel();
+  ASSERT_GT(spacing, 0.0f);
+  auto spline = [&](const std::vector<HPoint>& points, size_t finished) {
+    HRuler* ruler = layer->GetCaliper();
+    EXPECT_STREQ(ruler->GetClassName(), "HRulerSpline");
+    for (HPoint p : points) {
+      CursorTo(*ruler, p);
+      Set();
+    }
+    Set();
+    EXPECT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == finished; }));
+    const auto* drawer = static_cast<const HSplineDrawer*>(layer->GetFinishedRulers().back()->GetDrawer());
+    return drawer->Spline().Curve();
+  };
+  const std::vector<HPoint> curve1 = spline({{440, 290}, {490, 295}, {495, 330}, {445, 335}}, 1);
+  ASSERT_TRUE(Eventually([&] { return layer->GetCaliper() && layer->GetLastRequestedMethod() == 30; }));
+  const std::vector<HPoint> curve2 = spline({{450, 300}, {480, 300}, {470, 325}}, 2);
+  float areas[2] = {};
+  int32_t unit = 0;
+  const std::vector<HPoint>* curves[2] = {&curve1, &curve2};
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(ReadExamItemValue(i == 0 ? kArea1Item : kArea2Item, areas[i], unit));
+    // The closed curve's last point repeats its first.
+    const PolygonReference reference = PythonPolygon(std::vector<HPoint>(curves[i]->begin(), curves[i]->end() - 1));
+    ASSERT_TRUE(reference.ok) << reference.out;
+    const double s = spacing / 10.0;
+    // Skimage's fill leaves out part of the outline's own pixels, which the
+    // spline counts inside.
+    EXPECT_GE(areas[i], reference.pixels * s * s * 0.9999) << i << " " << reference.out;
+    EXPECT_LE(areas[i], (reference.pixels + reference.perimeter / 2.0) * s * s) << i << " " << reference.out;
+  }
+  float ratio = 0;
   ASSERT_TRUE(Eventually([&] { return ReadExamItemValue(kRatioItem, ratio, unit); }));
   EXPECT_NEAR(ratio, areas[0] / areas[1], 1e-4f * ratio);
 }
