@@ -387,24 +387,32 @@ class HDistCrossDrawerState1 : public HShapeDrawerState {
     d.ClearCursorPattern(1);
     HShapeDrawerState::EnterWithUpdate(d);
   }
+  // The second line across the middle of the first.
   void OnSet(HShapeDrawer& d, int32_t x, int32_t y) override {
     HCrossDrawer& c = CrossOf(d);
     const HPoint start = c.FirstLine().Start(), end(x, y);
     if (start == end) return;
     c.SetAnchor(1, end);
-    const HPoint mid = c.FirstLine().MidPoint();
-    // As long as the first line, as far as the image leaves room.
-    const float length =
-        std::min(HLine::PointDistance(start, end), MaxPerpendicularLength(d.GetImageRegion(), start, end, mid));
-    BuildPerpendicularSegment(c.SecondLine(), c.FirstLine(), mid, length, false);
-    c.DrawLine(c.FirstLine(), 0);
-    c.DrawLine(c.SecondLine(), 1);
+    BuildPerpendicularSegment(c.SecondLine(), c.FirstLine(), c.FirstLine().MidPoint(), SecondLength(d, start, end),
+                              false);
+    DrawSecondLine(c);
     d.MoveCursorTo(c.SecondLine().Start().x, c.SecondLine().Start().y);
     c.DrawFirstTicks(false);
     c.DrawSecondTicks(false, false);
     d.DrawCursorMark(1, x, y, false);
     d.NotifyShapeChanged();
     d.GoToState(Next());
+  }
+
+ protected:
+  // As long as the first line, as far as the image leaves room.
+  virtual float SecondLength(HShapeDrawer& d, HPoint start, HPoint end) const {
+    const HPoint mid((start.x + end.x) / 2, (start.y + end.y) / 2);
+    return std::min(HLine::PointDistance(start, end), MaxPerpendicularLength(d.GetImageRegion(), start, end, mid));
+  }
+  virtual void DrawSecondLine(HCrossDrawer& c) const {
+    c.DrawLine(c.FirstLine(), 0);
+    c.DrawLine(c.SecondLine(), 1);
   }
 };
 
@@ -522,25 +530,13 @@ namespace {
 HAreaCrossDrawer& AreaOf(HShapeDrawer& d) { return static_cast<HAreaCrossDrawer&>(d); }
 
 class HAreaCrossDrawerState1 : public HDistCrossDrawerState1 {
- public:
-  // The second line across the middle of the first, as long as the first
-  // and as the image leaves the ellipse room.
-  void OnSet(HShapeDrawer& d, int32_t x, int32_t y) override {
-    HAreaCrossDrawer& c = AreaOf(d);
-    const HPoint start = c.FirstLine().Start(), end(x, y);
-    if (start == end) return;
-    c.SetAnchor(1, end);
-    const float length = std::min(static_cast<float>(MaxEllipseSemiAxis(d.GetImageRegion(), start, end)),
-                                  c.FirstLine().Length());
-    BuildPerpendicularSegment(c.SecondLine(), c.FirstLine(), c.FirstLine().MidPoint(), length, false);
-    c.DrawLinesEllipse();
-    d.MoveCursorTo(c.SecondLine().Start().x, c.SecondLine().Start().y);
-    c.DrawFirstTicks(false);
-    c.DrawSecondTicks(false, false);
-    d.DrawCursorMark(1, x, y, false);
-    d.NotifyShapeChanged();
-    d.GoToState(Next());
+ protected:
+  // As long as the first line and as the image leaves the ellipse room.
+  float SecondLength(HShapeDrawer& d, HPoint start, HPoint end) const override {
+    return std::min(static_cast<float>(MaxEllipseSemiAxis(d.GetImageRegion(), start, end)),
+                    HLine::PointDistance(start, end));
   }
+  void DrawSecondLine(HCrossDrawer& c) const override { static_cast<HAreaCrossDrawer&>(c).DrawLinesEllipse(); }
 };
 
 class HAreaCrossDrawerState2 : public HShapeDrawerState {

@@ -24,8 +24,8 @@ std::unique_ptr<HRptGroupData> Group(std::vector<std::unique_ptr<HRptItem>> chil
   return group;
 }
 
-template <typename... Items>
-std::vector<std::unique_ptr<HRptItem>> Items(Items... items) {
+template <typename... Rows>
+std::vector<std::unique_ptr<HRptItem>> Items(Rows... items) {
   std::vector<std::unique_ptr<HRptItem>> out;
   (out.push_back(std::move(items)), ...);
   return out;
