@@ -1501,7 +1501,8 @@ TEST_F(MeasureModeWithProbe, TheDepthItemMeasuresTheCursorsDepthBelowTheSkinLine
 // preset adds an item: each area is a cross of two perpendicular lines
 // placed with the trackball and [Set], its second line started off the
 // middle of the first and lengthened; the exam keeps the areas of the
-// ellipses on the crosses and their ratio.
+// ellipses on the crosses and their ratio, and the still F10 saves keeps the
+// crosses.
 // An operation added to the end of the General 2-D menu for the case's
 // length, as the Measure preset adds one.
 class GeneralMenuAddition {
@@ -1573,6 +1574,39 @@ TEST_F(MeasureModeWithProbe, TheCrossAreaRatioMeasuresTheEllipsesOnTwoCrosses) {
   int32_t unit = 0;
   ASSERT_TRUE(Eventually([&] { return ReadExamItemValue(kRatioItem, ratio, unit); }));
   EXPECT_NEAR(ratio, areas[0] / areas[1], 1e-4f * ratio);
+
+  // F10 keeps both crosses in the still, as the Python reader of the file
+  // reads them; its thumbnail brings them back.
+  Key(SDLK_F10);
+  std::vector<std::filesystem::path> stills;
+  ASSERT_TRUE(Eventually([&] {
+    stills = SavedStills(root.Path());
+    return !stills.empty();
+  }));
+  const ProgramResult read = RunProgram(
+      {"/usr/bin/python3", std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/component/imaging/cine/own_file_reader.py",
+       stills[0].string()});
+  ASSERT_EQ(read.status, 0) << read.out;
+  auto at = [](HPoint p) { return std::to_string(p.x) + "," + std::to_string(p.y); };
+  for (int i = 0; i < 2; ++i) {
+    const std::string row = "meas-ruler method=16 area=-1 shapes=" + at(lines[i][0]->Start()) + " " +
+                            at(lines[i][0]->End()) + " " + at(lines[i][1]->Start()) + " " + at(lines[i][1]->End()) + "\n";
+    EXPECT_NE(read.out.find(row), std::string::npos) << row << read.out;
+  }
+  Key(SDLK_f, kMeasKeyCtrl);
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  HImageListWindow* strip = ImageStrip();
+  ASSERT_NE(strip, nullptr);
+  ActivateStripThumbnail(*strip);
+  Pump();
+  ASSERT_EQ(layer->GetFinishedRulers().size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    const HRuler& back = *layer->GetFinishedRulers()[static_cast<size_t>(i)];
+    ASSERT_STREQ(back.GetClassName(), "HRulerCrossArea");
+    const auto* drawer = static_cast<const HAreaCrossDrawer*>(back.GetDrawer());
+    EXPECT_EQ(*drawer->GetLine(0), *lines[i][0]);
+    EXPECT_EQ(*drawer->GetLine(1), *lines[i][1]);
+  }
 }
 
 // The spline ratio of areas: each area a closed spline through the points
