@@ -1583,9 +1583,7 @@ TEST_F(MeasureModeWithProbe, TheCrossAreaRatioMeasuresTheEllipsesOnTwoCrosses) {
     stills = SavedStills(root.Path());
     return !stills.empty();
   }));
-  const ProgramResult read = RunProgram(
-      {"/usr/bin/python3", std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/component/imaging/cine/own_file_reader.py",
-       stills[0].string()});
+  const ProgramResult read = ReadOwnImageFile(stills[0]);
   ASSERT_EQ(read.status, 0) << read.out;
   auto at = [](HPoint p) { return std::to_string(p.x) + "," + std::to_string(p.y); };
   for (int i = 0; i < 2; ++i) {
@@ -1732,9 +1730,7 @@ TEST_F(MeasureModeWithProbe, F10KeepsTheCalipersAndTheStripsThumbnailDrawsThemAg
     return !stills.empty();
   }));
   ASSERT_EQ(stills.size(), 1u);
-  const ProgramResult read = RunProgram(
-      {"/usr/bin/python3", std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/component/imaging/cine/own_file_reader.py",
-       stills[0].string()});
+  const ProgramResult read = ReadOwnImageFile(stills[0]);
   ASSERT_EQ(read.status, 0) << read.out;
   auto at = [](HPoint p) { return std::to_string(p.x) + "," + std::to_string(p.y); };
   const std::string lineRow = "meas-ruler method=1 area=-1 shapes=" + at(distance.Start()) + " " + at(distance.End()) + "\n";

@@ -329,6 +329,13 @@ namespace {
 
 HCrossDrawer& CrossOf(HShapeDrawer& d) { return static_cast<HCrossDrawer&>(d); }
 
+// The second line is rebuilt from a start at p, which stays: the foot of p
+// on the first line.
+HPoint StartSecondLineAt(HCrossDrawer& c, HPoint p) {
+  c.SetKeepSecondStart(true);
+  return ProjectOntoLine(c.FirstLine(), p);
+}
+
 // Back into a state of the second line: the cursor on the line's start and
 // the mark of the point that state sets taken away.
 void ResumeAtSecondStart(HShapeDrawer& d, int32_t mark) {
@@ -427,8 +434,7 @@ class HDistCrossDrawerState2 : public HShapeDrawerState {
     HCrossDrawer& c = CrossOf(d);
     const HLine& first = c.FirstLine();
     const HPoint p(x, y);
-    c.SetKeepSecondStart(true);
-    const HPoint foot = ProjectOntoLine(first, p);
+    const HPoint foot = StartSecondLineAt(c, p);
     const float distance = first.DistanceToPoint(p);
     const float half =
         std::min(MaxPerpendicularLength(d.GetImageRegion(), first.Start(), first.End(), foot), 2.0f * distance) / 2.0f;
@@ -551,8 +557,7 @@ class HAreaCrossDrawerState2 : public HShapeDrawerState {
     HAreaCrossDrawer& c = AreaOf(d);
     const HLine& first = c.FirstLine();
     const HPoint p(x, y);
-    c.SetKeepSecondStart(true);
-    const HPoint foot = ProjectOntoLine(first, p);
+    const HPoint foot = StartSecondLineAt(c, p);
     const bool within = foot.x >= std::min(first.Start().x, first.End().x) &&
                         foot.x <= std::max(first.Start().x, first.End().x) &&
                         foot.y >= std::min(first.Start().y, first.End().y) &&
