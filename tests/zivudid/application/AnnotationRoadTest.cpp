@@ -291,9 +291,7 @@ TEST_F(AnnotationRoad, TheTrackballCarriesTheEditedMarkerAndTheImageKeepsItWhere
     stills = SavedStills(root.Path());
     return !stills.empty();
   }));
-  const ProgramResult read = RunProgram(
-      {"/usr/bin/python3", std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/component/imaging/cine/own_file_reader.py",
-       stills[0].string()});
+  const ProgramResult read = ReadOwnImageFile(stills[0]);
   ASSERT_EQ(read.status, 0) << read.out;
   const std::string expected = "bc-part 0 mark 0 id=6 probe=" + std::to_string(x0 - 7) + "," + std::to_string(y0 + 9) +
                                " direction=6 library=" + std::to_string(mark->LibraryId()) + "\n";
@@ -863,9 +861,7 @@ TEST_F(AnnotationRoad, F10KeepsTheBodyMarksAndCommentsAndTheStripsThumbnailBring
   EXPECT_TRUE(storedMarks == marks) << "the body-mark block comes back equal";
   EXPECT_TRUE(storedComments == comments) << "the comment group comes back equal";
   // The reader of our own, outside the program, agrees.
-  const ProgramResult read = RunProgram(
-      {"/usr/bin/python3", std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/component/imaging/cine/own_file_reader.py",
-       stills[0].string()});
+  const ProgramResult read = ReadOwnImageFile(stills[0]);
   ASSERT_EQ(read.status, 0) << read.out;
   const HBodyMarkFileDef& dog = marks.defs[0];
   int64_t sum = 0;
@@ -1721,9 +1717,7 @@ TEST_F(AnnotationRoad, TheTraceSoftKeyLetsTheTrackballDrawALineThatF10Keeps) {
   EXPECT_TRUE(stored == drawn) << "the file keeps the line";
   int64_t sum = 0;
   for (const HPatternPoint& p : line) sum += p.x + p.y;
-  const ProgramResult read = RunProgram(
-      {"/usr/bin/python3", std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/component/imaging/cine/own_file_reader.py",
-       stills[0].string()});
+  const ProgramResult read = ReadOwnImageFile(stills[0]);
   ASSERT_EQ(read.status, 0) << read.out;
   EXPECT_NE(read.out.find("comment-trace points=" + std::to_string(line.size()) + " sum=" + std::to_string(sum) + "\n"),
             std::string::npos)
@@ -1875,9 +1869,7 @@ TEST_F(BodyMarkSetupRoad, ThePagePlacesTheDogsMarkerAndCtrlBAndF10KeepItsPlaceAn
   HCommentRecords comments;
   ASSERT_NO_FATAL_FAILURE(ReadStill(root, stills[0], &stored, comments));
   ASSERT_EQ(stored.defs.size(), 1u);
-  const ProgramResult read = RunProgram(
-      {"/usr/bin/python3", std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/component/imaging/cine/own_file_reader.py",
-       stills[0].string()});
+  const ProgramResult read = ReadOwnImageFile(stills[0]);
   ASSERT_EQ(read.status, 0) << read.out;
   // The image's record of the mark: its marker where the page put it.
   const std::string expected = "bc-part 0 mark 0 id=6 probe=" + std::to_string(placedX) + "," +

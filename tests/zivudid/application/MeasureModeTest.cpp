@@ -55,6 +55,7 @@
 #include "zivudid/component/measure/calipers/HMeasInputDialogs.h"
 #include "zivudid/component/measure/calipers/HParallelDrawer.h"
 #include "zivudid/component/measure/calipers/HPWAutoTrace.h"
+#include "zivudid/component/measure/calipers/HSplineDrawer.h"
 #include "zivudid/component/measure/calipers/HSplinePWDrawer.h"
 #include "zivudid/component/measure/calipers/HRulerDialog.h"
 #include "zivudid/component/measure/calipers/HTwoAnchorDrawer.h"
@@ -1679,6 +1680,164 @@ TEST_F(MeasureModeWithProbe, TheDepthItemMeasuresTheCursorsDepthBelowTheSkinLine
 // the program reads them (the points and the values shown), and the strip's
 // thumbnail opens the still with all three drawn finished where they were
 // and the result window showing their values again.
+// The cross ratio of areas, added to the General menu as the Measure
+// preset adds an item: each area is a cross of two perpendicular lines
+// placed with the trackball and [Set], its second line started off the
+// middle of the first and lengthened; the exam keeps the areas of the
+// ellipses on the crosses and their ratio, and the still F10 saves keeps the
+// crosses.
+// An operation added to the end of the General 2-D menu for the case's
+// length, as the Measure preset adds one.
+class GeneralMenuAddition {
+ public:
+  explicit GeneralMenuAddition(int32_t op) : m_op(op), m_study(HMeasDefManagerEx::Instance().FindStudyDef(112276)) {
+    if (m_study) m_study->AddSubOp(op, -1, false);
+  }
+  ~GeneralMenuAddition() {
+    if (m_study) m_study->RemoveSubOp(m_op);
+  }
+  bool Added() const { return m_study != nullptr; }
+
+ private:
+  int32_t m_op;
+  HMeasStudyDefEx* m_study;
+};
+
+TEST_F(MeasureModeWithProbe, TheCrossAreaRatioMeasuresTheEllipsesOnTwoCrosses) {
+  constexpr int32_t kCrossRatio = 100487;  // B.COPID.GEN.RatioAreaCross
+  constexpr int32_t kArea1Item = 100332, kArea2Item = 100337, kRatioItem = 100362;
+  const GeneralMenuAddition added(kCrossRatio);
+  ASSERT_TRUE(added.Added());
+  HMeasLayer* layer = StartCalipers();
+  ASSERT_NE(layer, nullptr);
+  ASSERT_TRUE(Choose(*layer, kCrossRatio, 16)) << ::testing::PrintToString(MenuRows());
+  const float spacing = HBImageRulerView().GetMmPerPixel();
+  ASSERT_GT(spacing, 0.0f);
+  // One cross: the first line from a to b, the second started at c and
+  // lengthened by the trackball; the lines as drawn.
+  auto cross = [&](HPoint a, HPoint b, HPoint c, int32_t lengthen, size_t finished) {
+    HRuler* ruler = layer->GetCaliper();
+    EXPECT_STREQ(ruler->GetClassName(), "HRulerCrossArea");
+    CursorTo(*ruler, a);
+    Set();
+    CursorTo(*ruler, b);
+    Set();
+    EXPECT_EQ(ruler->GetHelpText(), "[Set] Start point of the second line;[Update] Switch");
+    CursorTo(*ruler, c);
+    Set();
+    Trackball(0, -1, lengthen);
+    Set();
+    EXPECT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == finished; }));
+    const auto* drawer = static_cast<const HAreaCrossDrawer*>(layer->GetFinishedRulers().back()->GetDrawer());
+    return std::pair<HLine, HLine>(*drawer->GetLine(0), *drawer->GetLine(1));
+  };
+  const auto [first1, second1] = cross(HPoint(440, 300), HPoint(500, 300), HPoint(460, 314), 4, 1);
+  ASSERT_TRUE(Eventually([&] { return layer->GetCaliper() && layer->GetLastRequestedMethod() == 16; }));
+  const auto [first2, second2] = cross(HPoint(440, 340), HPoint(480, 340), HPoint(450, 350), 2, 2);
+  for (const HLine* l : {&first1, &first2}) EXPECT_EQ(l->Start().y, l->End().y) << "the first lines as placed";
+  EXPECT_EQ(second1.Start(), HPoint(460, 314));
+  EXPECT_EQ(second1.Start().x, second1.End().x) << "across the first line";
+  EXPECT_EQ(second1.End().y, 300 - 14 - 4) << "through the foot as far again, then four pixels longer";
+  EXPECT_EQ(second2.End().y, 340 - 10 - 2);
+
+  // The ellipse on two crossing diameters L1 and L2 has the area π/4·L1·L2;
+  // its outline's pixels count inside, at most a circumference more.
+  float areas[2] = {};
+  const HLine* lines[2][2] = {{&first1, &second1}, {&first2, &second2}};
+  for (int i = 0; i < 2; ++i) {
+    int32_t unit = 0;
+    ASSERT_TRUE(ReadExamItemValue(i == 0 ? kArea1Item : kArea2Item, areas[i], unit));
+    EXPECT_EQ(unit, 2002) << "cm2";
+    const double l1 = lines[i][0]->Length(), l2 = lines[i][1]->Length(), s = spacing / 10.0;
+    const double smooth = 3.141592653589793 / 4 * l1 * l2 * s * s;
+    EXPECT_GE(areas[i], smooth * 0.999) << i;
+    EXPECT_LE(areas[i], smooth + 3.141592653589793 * (l1 + l2) / 2 * s * s) << i;
+  }
+  float ratio = 0;
+  int32_t unit = 0;
+  ASSERT_TRUE(Eventually([&] { return ReadExamItemValue(kRatioItem, ratio, unit); }));
+  EXPECT_NEAR(ratio, areas[0] / areas[1], 1e-4f * ratio);
+
+  // F10 keeps both crosses in the still, as the Python reader of the file
+  // reads them; its thumbnail brings them back.
+  Key(SDLK_F10);
+  std::vector<std::filesystem::path> stills;
+  ASSERT_TRUE(Eventually([&] {
+    stills = SavedStills(root.Path());
+    return !stills.empty();
+  }));
+  const ProgramResult read = ReadOwnImageFile(stills[0]);
+  ASSERT_EQ(read.status, 0) << read.out;
+  auto at = [](HPoint p) { return std::to_string(p.x) + "," + std::to_string(p.y); };
+  for (int i = 0; i < 2; ++i) {
+    const std::string row = "meas-ruler method=16 area=-1 shapes=" + at(lines[i][0]->Start()) + " " +
+                            at(lines[i][0]->End()) + " " + at(lines[i][1]->Start()) + " " + at(lines[i][1]->End()) + "\n";
+    EXPECT_NE(read.out.find(row), std::string::npos) << row << read.out;
+  }
+  Key(SDLK_f, kMeasKeyCtrl);
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  HImageListWindow* strip = ImageStrip();
+  ASSERT_NE(strip, nullptr);
+  ActivateStripThumbnail(*strip);
+  Pump();
+  ASSERT_EQ(layer->GetFinishedRulers().size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    const HRuler& back = *layer->GetFinishedRulers()[static_cast<size_t>(i)];
+    ASSERT_STREQ(back.GetClassName(), "HRulerCrossArea");
+    const auto* drawer = static_cast<const HAreaCrossDrawer*>(back.GetDrawer());
+    EXPECT_EQ(*drawer->GetLine(0), *lines[i][0]);
+    EXPECT_EQ(*drawer->GetLine(1), *lines[i][1]);
+  }
+}
+
+// The spline ratio of areas: each area a closed spline through the points
+// [Set] places, ended by a second [Set]; its area by the pixels inside the
+// curve against skimage's fill of the curve's own points; the ratio of the
+// two in the exam.
+TEST_F(MeasureModeWithProbe, TheSplineAreaRatioMeasuresTwoClosedSplines) {
+  constexpr int32_t kSplineRatio = 100485;  // B.COPID.GEN.RatioAreaSpline
+  constexpr int32_t kArea1Item = 100318, kArea2Item = 100323, kRatioItem = 100359;
+  const GeneralMenuAddition added(kSplineRatio);
+  ASSERT_TRUE(added.Added());
+  HMeasLayer* layer = StartCalipers();
+  ASSERT_NE(layer, nullptr);
+  ASSERT_TRUE(Choose(*layer, kSplineRatio, 30)) << ::testing::PrintToString(MenuRows());
+  const float spacing = HBImageRulerView().GetMmPerPixel();
+  ASSERT_GT(spacing, 0.0f);
+  auto spline = [&](const std::vector<HPoint>& points, size_t finished) {
+    HRuler* ruler = layer->GetCaliper();
+    EXPECT_STREQ(ruler->GetClassName(), "HRulerSpline");
+    for (HPoint p : points) {
+      CursorTo(*ruler, p);
+      Set();
+    }
+    Set();
+    EXPECT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == finished; }));
+    const auto* drawer = static_cast<const HSplineDrawer*>(layer->GetFinishedRulers().back()->GetDrawer());
+    return drawer->Spline().Curve();
+  };
+  const std::vector<HPoint> curve1 = spline({{440, 290}, {490, 295}, {495, 330}, {445, 335}}, 1);
+  ASSERT_TRUE(Eventually([&] { return layer->GetCaliper() && layer->GetLastRequestedMethod() == 30; }));
+  const std::vector<HPoint> curve2 = spline({{450, 300}, {480, 300}, {470, 325}}, 2);
+  float areas[2] = {};
+  int32_t unit = 0;
+  const std::vector<HPoint>* curves[2] = {&curve1, &curve2};
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(ReadExamItemValue(i == 0 ? kArea1Item : kArea2Item, areas[i], unit));
+    // The closed curve's last point repeats its first.
+    const PolygonReference reference = PythonPolygon(std::vector<HPoint>(curves[i]->begin(), curves[i]->end() - 1));
+    ASSERT_TRUE(reference.ok) << reference.out;
+    const double s = spacing / 10.0;
+    // Skimage's fill leaves out part of the outline's own pixels, which the
+    // spline counts inside.
+    EXPECT_GE(areas[i], reference.pixels * s * s * 0.9999) << i << " " << reference.out;
+    EXPECT_LE(areas[i], (reference.pixels + reference.perimeter / 2.0) * s * s) << i << " " << reference.out;
+  }
+  float ratio = 0;
+  ASSERT_TRUE(Eventually([&] { return ReadExamItemValue(kRatioItem, ratio, unit); }));
+  EXPECT_NEAR(ratio, areas[0] / areas[1], 1e-4f * ratio);
+}
+
 TEST_F(MeasureModeWithProbe, F10KeepsTheCalipersAndTheStripsThumbnailDrawsThemAgain) {
   HMeasLayer* layer = StartCalipers();
   ASSERT_NE(layer, nullptr);
@@ -1754,9 +1913,7 @@ TEST_F(MeasureModeWithProbe, F10KeepsTheCalipersAndTheStripsThumbnailDrawsThemAg
     return !stills.empty();
   }));
   ASSERT_EQ(stills.size(), 1u);
-  const ProgramResult read = RunProgram(
-      {"/usr/bin/python3", std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/component/imaging/cine/own_file_reader.py",
-       stills[0].string()});
+  const ProgramResult read = ReadOwnImageFile(stills[0]);
   ASSERT_EQ(read.status, 0) << read.out;
   auto at = [](HPoint p) { return std::to_string(p.x) + "," + std::to_string(p.y); };
   const std::string lineRow = "meas-ruler method=1 area=-1 shapes=" + at(distance.Start()) + " " + at(distance.End()) + "\n";

@@ -169,7 +169,7 @@ class HShapeDrawerInterfaceImp : public HShapeDrawerInterface {
     };
     if (!key) return nullptr;
     for (const auto& p : kPrompts)
-      if (std::strcmp(p.key, key) == 0) return p.prompt;
+      if (std::strcmp(p.key, key) == 0) return Translate(p.prompt);
     return nullptr;
   }
 };

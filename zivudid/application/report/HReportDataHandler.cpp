@@ -624,7 +624,7 @@ void HGeneralReportDataHandler::ClearPageData() {
       if (isVariant(row.dataId, q)) return true;
     }
     for (const HFindItem* f : findings)
-      if (f->id == row.dataId && (f->side == 0 || q.GetLoc() == f->side)) return true;
+      if (f->id == row.dataId && (!f->sided || q.GetLoc() == f->side)) return true;
     // With the template's flag, everything measured on the current fetus.
     return current->oaFlag && row.category == 18 && row.dataItemId != 8 &&
            row.qualifier.find(fetusText) != std::string::npos;

@@ -108,15 +108,22 @@ bool PageHasItem(const HRptPageData& page, int32_t id) {
 // The qualifier of the first stored row of an item (a finding's text is
 // kept as its last result, which the main rows leave out); false when it has
 // none.
-bool FirstStoredQualifier(HDataBase* store, int32_t id, std::string& qualifier) {
+// The qualifier of the item's first stored last result; of a finding kept
+// per side, the first of that side.
+bool FirstStoredQualifier(HDataBase* store, const HFindItem& item, std::string& qualifier) {
   std::vector<HMeasRowData> rows(1);
-  rows.front().dataId = id;
+  rows.front().dataId = item.id;
   if (!store->ReadRowsById(rows)) return false;
-  for (const HMeasRowData& r : rows)
-    if (r.dataId == id && r.resultNo == MEAS_RESULT_LAST && r.valid != 0) {
-      qualifier = r.qualifier;
-      return true;
+  for (const HMeasRowData& r : rows) {
+    if (r.dataId != item.id || r.resultNo != MEAS_RESULT_LAST || r.valid == 0) continue;
+    if (item.sided) {
+      HMeasQualifier q;
+      q.SetText(r.qualifier);
+      if (q.GetLoc() != item.side) continue;
     }
+    qualifier = r.qualifier;
+    return true;
+  }
   return false;
 }
 
@@ -132,7 +139,7 @@ void AddFindingGroups(HDataBase* store, const std::vector<HFindGroup>& table, bo
     group->SetName(g.name);
     std::string qualifier;
     for (const HFindItem& item : g.items)
-      if (FirstStoredQualifier(store, item.id, qualifier)) {
+      if (FirstStoredQualifier(store, item, qualifier)) {
         auto row = std::make_unique<HStoredFindRptItem>(item, qualifier);
         row->SetName(Translate(item.name));
         row->SetFindKind(fetal ? kFetalFindValueType : 0);

@@ -14,6 +14,8 @@
 #include "zivudid/application/preset/HExamModeStore.h"
 #include "zivudid/application/preset/HExamPodMap.h"
 #include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/component/measure/presets/HMeasInterfaces.h"
+#include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
 
 namespace {
@@ -145,6 +147,24 @@ TEST_F(AppStoresInTree, FreshInstallationStartsWithTheDefaultsAndWritesThem) {
   std::string eod = psdOf(mng.GetExamPodMapCommon());
   EXPECT_EQ(Count(eod, "00804002 = "), 50u) << eod;
   EXPECT_NE(eod.find("00804002 = 3100\n"), std::string::npos) << "key 49, little-endian";
+}
+
+// The drawers' prompts by their states' keys come in the current language;
+// a key the table lacks leaves the state its own prompt.
+TEST_F(AppStoresInTree, TheDrawersPromptsAreTranslatedByTheirStatesKeys) {
+  Start();
+  HShapeDrawerInterface* face = GetShapeDrawerInterfaceHolder().Get();
+  ASSERT_NE(face, nullptr);
+  static const char kEnglish[] = "[Set] End point;[Update] Switch";
+  std::string dictionary = std::string(kEnglish) + '\0' + "[Set] Point final;[Update] Changer" + '\0';
+  LoadDictionary(dictionary.data(), static_cast<int64_t>(dictionary.size()));
+  EXPECT_STREQ(face->GetDrawerPrompt("HTwoAnchorDrawerState1 Switch"), "[Set] Point final;[Update] Changer");
+  EXPECT_STREQ(face->GetDrawerPrompt("HAreaCrossDrawerState3 Switch"), "[Set] End point of the second line;[Update] Switch")
+      << "no translation: the table's text";
+  EXPECT_EQ(face->GetDrawerPrompt("HNoSuchState Switch"), nullptr);
+  EXPECT_EQ(face->GetDrawerPrompt(nullptr), nullptr);
+  UnloadLanguage();
+  EXPECT_STREQ(face->GetDrawerPrompt("HTwoAnchorDrawerState1 Switch"), kEnglish);
 }
 
 TEST_F(AppStores, MailsSetTheDataAndItSurvivesARestart) {

@@ -690,8 +690,8 @@ TEST_F(ReportWithStill, CtrlRPrintsAnObExamsAgesFindingsScoresPromptAndPicture) 
     ASSERT_EQ(CommitMeasResults(measured), 1);
     HDBStrData finding;
     finding.state = 2;
-    finding.value = "Present";
-    ASSERT_TRUE(db.SetStrData(&finding, 8081, MEAS_RESULT_LAST, &fetus));
+    finding.value = "Seen";
+    ASSERT_TRUE(db.SetStrData(&finding, 8015, MEAS_RESULT_LAST, &fetus));  // Cardiac Activity
     for (int32_t item = 8046; item <= 8050; ++item) {
       HDBIntData score;
       score.state = 2;
@@ -720,14 +720,14 @@ TEST_F(ReportWithStill, CtrlRPrintsAnObExamsAgesFindingsScoresPromptAndPicture) 
   ASSERT_NO_FATAL_FAILURE(PrintWithCtrlR(text));
   if (text.empty()) GTEST_SKIP() << "poppler-utils is not installed";
   std::vector<size_t> at;
-  for (const char* line : {"GS ", "GA ", "Fetal Findings", "Fetal Heartbeat", "Fetus Score", "Amniotic Fluid Volume",
+  for (const char* line : {"GS ", "GA ", "Fetal Heart", "Cardiac Activity", "Fetus Score", "Amniotic Fluid Volume",
                            "Fetal Breathing", "Total Score", "Fetal Growth", "Two sacs"}) {
     at.push_back(text.find(line));
     ASSERT_NE(at.back(), std::string::npos) << line << "\n" << text;
   }
   EXPECT_TRUE(std::is_sorted(at.begin(), at.end())) << text;
   EXPECT_TRUE(std::regex_search(text, std::regex("GA +5w0d\\b"))) << text;
-  EXPECT_TRUE(std::regex_search(text, std::regex("Fetal Heartbeat +Present"))) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex("Cardiac Activity +Seen"))) << text;
   EXPECT_TRUE(std::regex_search(text, std::regex("Amniotic Fluid Volume +2 +One or more AF"))) << text;
   EXPECT_TRUE(std::regex_search(text, std::regex("Fetal Breathing +0 +No FBM"))) << text;
   EXPECT_TRUE(std::regex_search(text, std::regex("Total Score +8 +Normal"))) << text;

@@ -178,6 +178,70 @@ void SlideSecondLineEnd(HLine& second, const HLine& first, float a) {
                        static_cast<int32_t>(std::lround(s.y + uy * (along + a)))));
 }
 
+int32_t MaxEllipseSemiAxis(const HRect& r, HPoint a, HPoint b) {
+  constexpr int32_t kLargest = 300;
+  const HPoint m((a.x + b.x) / 2, (a.y + b.y) / 2);
+  const HLine first(a, b);
+  if (Horizontal(first) && !Vertical(first)) return std::min(std::abs(m.y - r.top), std::abs(r.bottom - m.y));
+  if (Vertical(first)) return std::min(std::abs(m.x - r.left), std::abs(r.right - m.x));
+  const float k = Slope(first), half = first.Length() / 2.0f, root = std::sqrt(k * k + 1.0f);
+  const int32_t ex = m.x < (r.left + r.right) / 2 ? r.left : r.right;
+  const int32_t ey = m.y < (r.top + r.bottom) / 2 ? r.top : r.bottom;
+  const float bigX = static_cast<float>(m.x - ex) * root / k, bigY = static_cast<float>(ey - m.y) * root;
+  const auto room = [&](float squared) {
+    return squared < 0 ? 0 : std::min(kLargest, Trunc(std::sqrt(squared)));
+  };
+  return std::min(room(bigX * bigX - (half / k) * (half / k)), room(bigY * bigY - (half * k) * (half * k)));
+}
+
+int32_t MotionAlongLine(const HLine& line, HPoint last, HPoint cursor) {
+  const int32_t lx = line.End().x - line.Start().x, ly = line.End().y - line.Start().y;
+  if (std::abs(ly) < std::abs(lx)) return lx < 0 ? last.x - cursor.x : cursor.x - last.x;
+  return ly < 0 ? last.y - cursor.y : cursor.y - last.y;
+}
+
+void ExtendSecondLine(HLine& second, const HLine& first, float a) {
+  const HPoint s = second.Start(), e = second.End();
+  if (s.x == e.x) {
+    second.SetEnd(HPoint(e.x, Trunc(e.y + (e.y < s.y ? -a : a))));
+    return;
+  }
+  if (s.y == e.y) {
+    second.SetEnd(HPoint(Trunc(e.x + (e.x < s.x ? -a : a)), e.y));
+    return;
+  }
+  // Along the perpendicular of the first line, which the second line keeps
+  // whatever its own rounded end says.
+  float ux = 0, uy = 1;
+  if (!Vertical(first) && !Horizontal(first)) {
+    const float q = -1.0f / Slope(first), c = 1.0f / std::sqrt(q * q + 1.0f);
+    ux = c;
+    uy = c * q;
+  } else if (Horizontal(first)) {
+    ux = 0;
+    uy = 1;
+  } else {
+    ux = 1;
+    uy = 0;
+  }
+  const bool byX = std::fabs(uy) <= std::fabs(ux);
+  const float sigma = (byX ? ux * static_cast<float>(e.x - s.x) : uy * static_cast<float>(e.y - s.y)) >= 0 ? 1.0f : -1.0f;
+  const float reach = (second.Length() + a) * sigma;
+  // Rounded, not truncated: truncation would lose up to a pixel a step and a
+  // line lengthened pixel by pixel would not grow.
+  second.SetEnd(HPoint(static_cast<int32_t>(std::lround(ux * reach + s.x)),
+                       static_cast<int32_t>(std::lround(uy * reach + s.y))));
+}
+
+bool CrossesFirstLine(const HLine& second, const HLine& first, HPoint f) {
+  const HPoint s = second.Start(), e = second.End();
+  const auto sameSide = [](int32_t u, int32_t v, int32_t at) { return (u < at && v < at) || (u > at && v > at); };
+  if (Horizontal(first) && sameSide(s.y, e.y, f.y)) return false;
+  if (Vertical(first) && sameSide(s.x, e.x, f.x)) return false;
+  if (second.Length() < first.DistanceToPoint(s)) return false;
+  return !sameSide(s.x, e.x, f.x);
+}
+
 }  // namespace CrossGeometry
 
 using namespace CrossGeometry;
@@ -265,6 +329,13 @@ namespace {
 
 HCrossDrawer& CrossOf(HShapeDrawer& d) { return static_cast<HCrossDrawer&>(d); }
 
+// The second line is rebuilt from a start at p, which stays: the foot of p
+// on the first line.
+HPoint StartSecondLineAt(HCrossDrawer& c, HPoint p) {
+  c.SetKeepSecondStart(true);
+  return ProjectOntoLine(c.FirstLine(), p);
+}
+
 // Back into a state of the second line: the cursor on the line's start and
 // the mark of the point that state sets taken away.
 void ResumeAtSecondStart(HShapeDrawer& d, int32_t mark) {
@@ -323,24 +394,32 @@ class HDistCrossDrawerState1 : public HShapeDrawerState {
     d.ClearCursorPattern(1);
     HShapeDrawerState::EnterWithUpdate(d);
   }
+  // The second line across the middle of the first.
   void OnSet(HShapeDrawer& d, int32_t x, int32_t y) override {
     HCrossDrawer& c = CrossOf(d);
     const HPoint start = c.FirstLine().Start(), end(x, y);
     if (start == end) return;
     c.SetAnchor(1, end);
-    const HPoint mid = c.FirstLine().MidPoint();
-    // As long as the first line, as far as the image leaves room.
-    const float length =
-        std::min(HLine::PointDistance(start, end), MaxPerpendicularLength(d.GetImageRegion(), start, end, mid));
-    BuildPerpendicularSegment(c.SecondLine(), c.FirstLine(), mid, length, false);
-    c.DrawLine(c.FirstLine(), 0);
-    c.DrawLine(c.SecondLine(), 1);
+    BuildPerpendicularSegment(c.SecondLine(), c.FirstLine(), c.FirstLine().MidPoint(), SecondLength(d, start, end),
+                              false);
+    DrawSecondLine(c);
     d.MoveCursorTo(c.SecondLine().Start().x, c.SecondLine().Start().y);
     c.DrawFirstTicks(false);
     c.DrawSecondTicks(false, false);
     d.DrawCursorMark(1, x, y, false);
     d.NotifyShapeChanged();
     d.GoToState(Next());
+  }
+
+ protected:
+  // As long as the first line, as far as the image leaves room.
+  virtual float SecondLength(HShapeDrawer& d, HPoint start, HPoint end) const {
+    const HPoint mid((start.x + end.x) / 2, (start.y + end.y) / 2);
+    return std::min(HLine::PointDistance(start, end), MaxPerpendicularLength(d.GetImageRegion(), start, end, mid));
+  }
+  virtual void DrawSecondLine(HCrossDrawer& c) const {
+    c.DrawLine(c.FirstLine(), 0);
+    c.DrawLine(c.SecondLine(), 1);
   }
 };
 
@@ -355,8 +434,7 @@ class HDistCrossDrawerState2 : public HShapeDrawerState {
     HCrossDrawer& c = CrossOf(d);
     const HLine& first = c.FirstLine();
     const HPoint p(x, y);
-    c.SetKeepSecondStart(true);
-    const HPoint foot = ProjectOntoLine(first, p);
+    const HPoint foot = StartSecondLineAt(c, p);
     const float distance = first.DistanceToPoint(p);
     const float half =
         std::min(MaxPerpendicularLength(d.GetImageRegion(), first.Start(), first.End(), foot), 2.0f * distance) / 2.0f;
@@ -449,4 +527,167 @@ void HDistCrossDrawer::CreateStates() {
   AddState(new HDistCrossDrawerState2);
   AddState(new HDistCrossDrawerState3);
   AddState(new HLabelledEndState);
+}
+
+// --- the area cross ---
+
+namespace {
+
+HAreaCrossDrawer& AreaOf(HShapeDrawer& d) { return static_cast<HAreaCrossDrawer&>(d); }
+
+class HAreaCrossDrawerState1 : public HDistCrossDrawerState1 {
+ protected:
+  // As long as the first line and as the image leaves the ellipse room.
+  float SecondLength(HShapeDrawer& d, HPoint start, HPoint end) const override {
+    return std::min(static_cast<float>(MaxEllipseSemiAxis(d.GetImageRegion(), start, end)),
+                    HLine::PointDistance(start, end));
+  }
+  void DrawSecondLine(HCrossDrawer& c) const override { static_cast<HAreaCrossDrawer&>(c).DrawLinesEllipse(); }
+};
+
+class HAreaCrossDrawerState2 : public HShapeDrawerState {
+ public:
+  HAreaCrossDrawerState2() {
+    SetHelpTextKey("HAreaCrossDrawerState2 Switch", "[Set] Start point of the second line;[Change] Switch");
+  }
+  // The second line starts at the cursor and runs through its foot on the
+  // first line as far again; a foot off the first line, or within two
+  // pixels of its ends, is refused and the cursor goes back.
+  void OnMove(HShapeDrawer& d, int32_t x, int32_t y) override {
+    HAreaCrossDrawer& c = AreaOf(d);
+    const HLine& first = c.FirstLine();
+    const HPoint p(x, y);
+    const HPoint foot = StartSecondLineAt(c, p);
+    const bool within = foot.x >= std::min(first.Start().x, first.End().x) &&
+                        foot.x <= std::max(first.Start().x, first.End().x) &&
+                        foot.y >= std::min(first.Start().y, first.End().y) &&
+                        foot.y <= std::max(first.Start().y, first.End().y);
+    if (!within || HLine::PointDistance(foot, first.Start()) <= 2.0f || HLine::PointDistance(foot, first.End()) <= 2.0f) {
+      c.SetKeepSecondStart(false);
+      d.MoveCursorTo(c.SecondLine().Start().x, c.SecondLine().Start().y);
+      return;
+    }
+    c.SetAnchor(2, p);
+    BuildPerpendicularSegment(c.SecondLine(), first, foot, 2.0f * first.DistanceToPoint(p), true);
+    c.DrawLinesEllipse();
+    d.NotifyShapeChanged();
+    c.SetKeepSecondStart(false);
+    c.DrawSecondTicks(false, false);
+  }
+  void OnSet(HShapeDrawer& d, int32_t, int32_t) override {
+    HAreaCrossDrawer& c = AreaOf(d);
+    c.SetKeepSecondStart(false);
+    const HPoint start = c.SecondLine().Start();
+    c.DrawParallelTick(4, start);
+    d.DrawCursorMark(2, start.x, start.y, false);
+    d.SetNudgeCursor(false);
+    d.GoToState(Next());
+  }
+  void OnChange(HShapeDrawer& d) override { OnBack(d, 0, 0); }
+  void OnBack(HShapeDrawer& d, int32_t, int32_t) override {
+    HAreaCrossDrawer& c = AreaOf(d);
+    for (int32_t i : {1, 4, 5, 6}) d.ClearShapePattern(i);
+    c.SetKeepSecondStart(false);
+    c.CollapseSecondLine();
+    d.GoBackToState(Previous());
+  }
+  void EnterWithUpdate(HShapeDrawer& d) override {
+    d.ClearCursorPattern(2);
+    HShapeDrawerState::EnterWithUpdate(d);
+  }
+};
+
+class HAreaCrossDrawerState3 : public HShapeDrawerState {
+ public:
+  HAreaCrossDrawerState3() {
+    SetHelpTextKey("HAreaCrossDrawerState3 Switch", "[Set] End point of the second line;[Change] Switch");
+  }
+  // The trackball's motion along the second line lengthens or shortens it;
+  // it never ends short of the first line.
+  void OnMove(HShapeDrawer& d, int32_t x, int32_t y) override {
+    HAreaCrossDrawer& c = AreaOf(d);
+    HLine& second = c.SecondLine();
+    const int32_t along = MotionAlongLine(second, d.GetLastPosition(), HPoint(x, y));
+    if (along == 0) return;
+    const HPoint foot = ProjectOntoLine(c.FirstLine(), second.Start());
+    ExtendSecondLine(second, c.FirstLine(), static_cast<float>(along));
+    if (!CrossesFirstLine(second, c.FirstLine(), foot)) second.SetEnd(foot);
+    ClampSecondLineEnd(second, c.FirstLine(), d.GetImageRegion());
+    c.DrawLinesEllipse();
+    d.NotifyShapeChanged();
+    d.MoveCursorTo(second.End().x, second.End().y);
+    c.DrawSecondTicks(false, false);
+  }
+  void OnSet(HShapeDrawer& d, int32_t, int32_t) override {
+    HAreaCrossDrawer& c = AreaOf(d);
+    const HPoint end = c.SecondLine().End();
+    c.DrawParallelTick(5, end);
+    d.DrawCursorMark(3, end.x, end.y, false);
+    d.NotifyShapeChanged();
+    d.GoToState(Next());
+  }
+  void OnChange(HShapeDrawer& d) override {
+    HLine& second = AreaOf(d).SecondLine();
+    if (second.Start() == second.End()) return;
+    second = HLine(second.End(), second.Start());
+    d.ClearCursorPattern(2);
+    d.DrawCursorMark(2, second.Start().x, second.Start().y, false);
+  }
+  void OnBack(HShapeDrawer& d, int32_t, int32_t) override { d.GoBackToState(Previous()); }
+  void EnterWithUpdate(HShapeDrawer& d) override {
+    d.ClearCursorPattern(3);
+    HShapeDrawerState::EnterWithUpdate(d);
+  }
+};
+
+class HAreaCrossDrawerState4 : public HLabelledEndState {
+ public:
+  void Enter(HShapeDrawer& d) override {
+    HLabelledEndState::Enter(d);
+    const HPoint end = AreaOf(d).SecondLine().End();
+    d.MoveCursorTo(end.x, end.y);
+  }
+};
+
+}  // namespace
+
+HAreaCrossDrawer::HAreaCrossDrawer(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks)
+    : HCrossDrawer(handler, marks) {
+  Build();
+}
+
+void HAreaCrossDrawer::CreatePatterns() {
+  AllocShapePatterns(7);
+  AllocCursorPatterns(4);
+  AllocTextPatterns(1);
+}
+
+void HAreaCrossDrawer::CreateStates() {
+  AddState(new HCrossDrawerState0);
+  AddState(new HAreaCrossDrawerState1);
+  AddState(new HAreaCrossDrawerState2);
+  AddState(new HAreaCrossDrawerState3);
+  AddState(new HAreaCrossDrawerState4);
+}
+
+void HAreaCrossDrawer::DrawLinesEllipse() {
+  HCrossEllipse ellipse(FirstLine(), SecondLine());
+  DrawLine(SecondLine(), 1);
+  ClearShapePattern(6);
+  DrawShape(ellipse, 6, true);
+  m_areaEllipse = ellipse;
+}
+
+void HAreaCrossDrawer::CollapseSecondLine() {
+  const HPoint mid = m_areaEllipse.Axis1().MidPoint();
+  SecondLine() = HLine(mid, mid);
+  m_areaEllipse.SetAxis2(SecondLine());
+}
+
+void HAreaCrossDrawer::RestoreShape(const HShapePersistObject& shape) {
+  HCrossDrawer::RestoreShape(shape);
+  if (!dynamic_cast<const HPersistDistCross*>(&shape)) return;
+  HCrossEllipse ellipse(FirstLine(), SecondLine());
+  ClearShapePattern(6);
+  DrawShape(ellipse, 6, true);
 }

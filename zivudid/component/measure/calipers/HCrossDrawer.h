@@ -6,6 +6,7 @@
 // mark the four ends; the lines themselves are dotted.
 #include "zivudid/component/measure/calipers/HPersistShapes.h"
 #include "zivudid/component/measure/calipers/HShapeDrawer.h"
+#include "zivudid/framework/commontool/HEllipse.h"
 
 // The geometry of the cross in screen coordinates (y downwards); results
 // are truncated towards zero as the marks are drawn.
@@ -28,6 +29,18 @@ HPoint PointBeyondFoot(const HLine& first, HPoint p, HPoint f, float h);
 float MaxPerpendicularLength(const HRect& r, HPoint a, HPoint b, HPoint p);
 // The end moved by a along the second line, the way its x goes down.
 void SlideSecondLineEnd(HLine& second, const HLine& first, float a);
+// The largest second semi-axis for which the ellipse on the first line a-b,
+// centred on its midpoint, stays inside the image towards its nearer edges.
+int32_t MaxEllipseSemiAxis(const HRect& r, HPoint a, HPoint b);
+// The cursor's motion since `last` along the line: across for a line more
+// horizontal than vertical, down otherwise, signed the way the line runs.
+int32_t MotionAlongLine(const HLine& line, HPoint last, HPoint cursor);
+// The second line's end moved by a the way the line runs, so that its
+// length changes by a.
+void ExtendSecondLine(HLine& second, const HLine& first, float a);
+// Whether the second line still reaches across the first; f is the foot of
+// the second line's start on the first.
+bool CrossesFirstLine(const HLine& second, const HLine& first, HPoint f);
 }  // namespace CrossGeometry
 
 // The two lines as an image file keeps them: first start, first end, second
@@ -77,6 +90,29 @@ class HCrossDrawer : public HShapeDrawer {
   HLine m_first, m_second;
   HPoint m_anchors[4];
   bool m_keepSecondStart = false;
+};
+
+// The cross of the area ruler: the second line starts anywhere along the
+// first and the ellipse whose axes are the two lines is drawn with them.
+class HAreaCrossDrawer : public HCrossDrawer {
+ public:
+  HAreaCrossDrawer(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks);
+  void RestoreShape(const HShapePersistObject& shape) override;
+
+  // The ellipse as last built while placing; a restore leaves it.
+  const HCrossEllipse& GetAreaEllipse() const { return m_areaEllipse; }
+  // Builds the ellipse of the two lines, draws the second line and it, and
+  // keeps a copy.
+  void DrawLinesEllipse();
+  // The second line shrunk onto the middle of the ellipse's first axis.
+  void CollapseSecondLine();
+
+ protected:
+  void CreatePatterns() override;
+  void CreateStates() override;
+
+ private:
+  HCrossEllipse m_areaEllipse;
 };
 
 // The cross of the two-distance ruler.

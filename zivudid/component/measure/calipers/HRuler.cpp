@@ -11,6 +11,7 @@
 #include "zivudid/component/measure/calipers/HDrawerTrace.h"
 #include "zivudid/component/measure/calipers/HEllipseDrawer.h"
 #include "zivudid/component/measure/calipers/HPersistShapes.h"
+#include "zivudid/component/measure/calipers/HRulerGreyLevels.h"
 #include "zivudid/component/measure/calipers/HRulerListener.h"
 #include "zivudid/component/measure/calipers/HTwoAnchorDrawer.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
@@ -530,6 +531,49 @@ void HRulerCrossDist::FillResults(std::vector<HRulerValue>& set) {
     const HLine* line = drawer->GetLine(i);
     if (!line->IsEmpty() && Asks(i)) set.push_back({i, kMillimetreUnit, line->Length() * GetMmPerPixel()});
   }
+}
+
+namespace {
+// The pixels of a shape's fill spans (first x, last x, row).
+int32_t CountShapePixels(HShape& shape) {
+  const int16_t* spans = nullptr;
+  int32_t values = 0;
+  shape.GetSpans(spans, values);
+  int32_t count = 0;
+  for (int32_t i = 0; spans && i + 2 < values; i += 3) count += std::max(0, spans[i + 1] - spans[i] + 1);
+  shape.ReleaseSpans();
+  return count;
+}
+}  // namespace
+
+HRulerCrossArea::HRulerCrossArea(HObject* parent, HRulerView* view, const HRulerRequest& request)
+    : HRulerCross(parent, view, request) {
+  auto* drawer = new HAreaCrossDrawer(this, Marks());
+  drawer->SetLineStep(HCrossDrawer::kDottedStep);
+  Install(drawer);
+}
+
+void HRulerCrossArea::FillResults(std::vector<HRulerValue>& set) {
+  auto* drawer = static_cast<HAreaCrossDrawer*>(GetDrawer());
+  if (!drawer) return;
+  HCrossEllipse ellipse(drawer->GetAreaEllipse());
+  const float s = GetMmPerPixel();
+  if (!ellipse.IsEmpty()) {
+    if (Asks(9)) set.push_back({9, kMillimetreUnit, static_cast<float>(ellipse.Perimeter()) * s});
+    if (Asks(10)) set.push_back({10, 2003, static_cast<float>(CountShapePixels(ellipse)) * s * s});
+  }
+  for (int32_t i = 0; i < 2; ++i) {
+    const HLine line = *drawer->GetLine(i);
+    if (!line.IsEmpty() && Asks(i)) set.push_back({i, kMillimetreUnit, line.Length() * s});
+  }
+}
+
+void HRulerCrossArea::FillFinalResults(std::vector<HRulerValue>& set) {
+  FillResults(set);
+  auto* drawer = static_cast<HAreaCrossDrawer*>(GetDrawer());
+  if (!drawer || drawer->GetAreaEllipse().IsEmpty() || !Asks(kGreyHistogramMeaning)) return;
+  HCrossEllipse ellipse(drawer->GetAreaEllipse());
+  SendGreyHistogram(Request(), ellipse);
 }
 
 HMultipleShapeDrawerRuler::~HMultipleShapeDrawerRuler() = default;

@@ -317,6 +317,17 @@ class HRulerCrossDist : public HRulerCross {
   void FillResults(std::vector<HRulerValue>& set) override;
 };
 
+// The cross with the ellipse whose axes its lines are: the ellipse's
+// circumference and the pixels inside it by the image's scale, the two lines'
+// lengths, and the grey levels inside when the method asks for them.
+class HRulerCrossArea : public HRulerCross {
+ public:
+  HRulerCrossArea(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  const char* GetClassName() const override { return "HRulerCrossArea"; }
+  void FillResults(std::vector<HRulerValue>& set) override;
+  void FillFinalResults(std::vector<HRulerValue>& set) override;
+};
+
 // A ruler made of up to four shapes drawn one after the other: each finished
 // shape hands the input to the next; backing out of a shape's first point
 // goes back to the end point of the one before.

@@ -26,6 +26,7 @@ enum RulerKind : int32_t {
   RULER_BILINE,
   RULER_DEPTH,
   RULER_CROSS_DIST,
+  RULER_CROSS_AREA,
   RULER_VELO,
   RULER_ACCELERATION,
   RULER_PW_TRACE,
@@ -86,6 +87,7 @@ constexpr RulerRow kRulers[] = {
     {6, RULER_TRACE, "HRulerTrace"},      // Trace#02
     {21, RULER_DEPTH, "HRulerDepth"},     // Depth Measure#2
     {15, RULER_CROSS_DIST, "HRulerCrossDist"},  // Cross
+    {16, RULER_CROSS_AREA, "HRulerCrossArea"},  // Cross
     {18, RULER_VELO, "HRulerVelo"},                   // Vel
     {19, RULER_ACCELERATION, "HRulerAcceleration"},   // Accel
     {32, RULER_PW_TRACE, "HRulerPWTrace"},            // Manual
@@ -158,6 +160,8 @@ HRuler* CreateCaliperRuler(HObject* parent, HRulerView* view, const HRulerReques
       return new (std::nothrow) HRulerDepth(parent, view, request);
     case RULER_CROSS_DIST:
       return new (std::nothrow) HRulerCrossDist(parent, view, request);
+    case RULER_CROSS_AREA:
+      return new (std::nothrow) HRulerCrossArea(parent, view, request);
     case RULER_VELO:
       return new (std::nothrow) HRulerVelo(parent, view, request);
     case RULER_ACCELERATION:

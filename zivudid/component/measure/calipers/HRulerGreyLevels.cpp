@@ -9,7 +9,7 @@
 #include "zivudid/framework/commontool/HErose.h"
 
 namespace {
-constexpr int32_t kGreyHistogramMeaning = 12, kGreyProfileMeaning = 16, kGreyLineLengthMeaning = 15;
+constexpr int32_t kGreyProfileMeaning = 16, kGreyLineLengthMeaning = 15;
 constexpr int32_t kGreyLevelCount = 256;
 }  // namespace
 

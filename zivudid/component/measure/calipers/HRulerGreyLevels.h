@@ -9,6 +9,9 @@
 
 class HShape;
 
+// The result meaning under which a ruler hands on its grey-level counts.
+constexpr int32_t kGreyHistogramMeaning = 12;
+
 // The frozen display frame as the imaging side lends it; empty when none.
 class HFrozenImageView {
  public:

@@ -1,8 +1,7 @@
 #include "zivudid/component/measure/results/HRptPageData.h"
 
 #include "zivudid/component/measure/HMeasConverters.h"
-#include "zivudid/component/measure/model/HGestation.h"
-#include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/results/HMeasItemQuery.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 
 int32_t ClassifyValueType(int32_t valueType) {
@@ -12,8 +11,8 @@ int32_t ClassifyValueType(int32_t valueType) {
 }
 
 bool HasGaFormulas(int32_t itemId) {
-  const HBaseMeasItemDefEx* def = HMeasDefManagerEx::Instance().FindItemDef(itemId);
-  return def && def->GetIdText() && SpeciesObTableOfItem(def->GetIdText()) != kNoObTable;
+  std::vector<std::string> names;
+  return HMeasItemQuery().GetFormulaNamesIfAny(itemId, names) > 0;
 }
 
 void HRptItem::SetValueKind(int32_t valueType) {

@@ -423,17 +423,18 @@ TEST(ReportCurrentExam, ASingleValueIsBackedUpAndPutBackAsMeasured) {
   for (const auto& c : cells) EXPECT_EQ(HReportDataHandler::ResultNoOfCell(c.kind), c.resultNo) << c.kind;
 }
 
-// An obstetric finding of the fetus (heartbeat "Present") and one of the
-// right side's vessel (plaque "Soft"), as the finding pages keep them.
-constexpr int32_t kHeartbeatFinding = 8081, kPlaqueFinding = 8091;
+// An obstetric finding of the fetus (cardiac activity "Seen") and one of the
+// right side's vessel (the common carotid's plaque "Irregular"), as the
+// finding pages keep them.
+constexpr int32_t kHeartbeatFinding = 8015, kPlaqueFinding = 8035;
 bool WriteTwoFindings(HDBInterface& db, HMeasQualifier& fetus) {
   HDBStrData text;
   text.state = 2;
-  text.value = "Present";
+  text.value = "Seen";
   HMeasQualifier right;
   right.SetLoc(2);
   const bool heartbeat = db.SetStrData(&text, kHeartbeatFinding, MEAS_RESULT_LAST, &fetus);
-  text.value = "Soft";
+  text.value = "Irregular";
   return heartbeat && db.SetStrData(&text, kPlaqueFinding, MEAS_RESULT_LAST, &right);
 }
 
@@ -783,12 +784,49 @@ TEST(ReportFormatType, ItemsTakeTheirFormatTypeFromTheirDefinitions) {
   }
 }
 
+// A finding kept per side gives the page a row for each side stored, each
+// under its own side; a side not stored gives none.
+TEST(ReportCurrentExam, EachSideOfASidedFindingIsARowOfItsOwn) {
+  if (!HMeasDefManagerEx::Instance().FindItemDef(kDistance)) LoadBuiltinDefinitions();
+  HDBMeasManage live(MeasPatientInfo{}, HDBMeasManage::kHistoryTable, nullptr);
+  HReportDataManager manager(nullptr, 0, 0, 0);
+  manager.SetTemplate(ObTemplate());
+  HDBInterface* db = manager.OpenCurrentExam(&live);
+  ASSERT_NE(db, nullptr);
+  HDBStrData text;
+  text.state = 2;
+  for (int32_t side : {1, 2}) {
+    HMeasQualifier q;
+    q.SetLoc(side);
+    text.value = side == 1 ? "Smooth#1" : "Irregular";
+    ASSERT_TRUE(db->SetStrData(&text, kPlaqueFinding, MEAS_RESULT_LAST, &q));
+  }
+  const std::unique_ptr<HRptPageData> page = BuildReportPageData(manager.GetTemplate(), db, &live, 1);
+  const HRptGroupData* cca = nullptr;
+  for (int32_t i = 0; i < page->GetGroupCount(); ++i)
+    if (page->GetGroup(i)->id == 8067) cca = page->GetGroup(i);
+  ASSERT_NE(cca, nullptr);
+  ASSERT_EQ(cca->GetItemCount(), 2) << "the right side's row, then the left's; no plaque area";
+  for (int32_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(cca->GetRptGroupItem(i)->GetId(), kPlaqueFinding);
+    EXPECT_EQ(cca->GetRptGroupItem(i)->GetQualifier(RPT_QUALIFIER_SIDE), 2 - i);
+  }
+  // A cell naming no side reads the first row's, the right side's own value
+  // though the left side's was stored first.
+  HOBReportDataProvider provider(manager.GetTemplate(), BuildReportPageData(manager.GetTemplate(), db, &live, 1), db, 1,
+                                 0, {});
+  std::vector<HReportDataPair> tag(1);
+  tag[0].key = "FindVasDataValue";
+  provider.GetTagData(kPlaqueFinding, "", tag);
+  EXPECT_EQ(tag[0].value, "Irregular");
+}
+
 // The running exam with findings, the fetal score and the report's texts
 // stored as the measurements and the report keep them: the provider's item
 // tree, tags and conditions over them, and its pictures handed out once.
 TEST(ReportCurrentExam, FindingsTheFetalScoreTextsAndPicturesComeFromTheProvider) {
-  constexpr int32_t kHeartbeat = kHeartbeatFinding, kPlaque = kPlaqueFinding, kFetalFindings = 8080,
-                    kVesselFindings = 8090;
+  constexpr int32_t kHeartbeat = kHeartbeatFinding, kPlaque = kPlaqueFinding, kFetalFindings = 8062,
+                    kVesselFindings = 8067;
   if (!HMeasDefManagerEx::Instance().FindItemDef(kDistance)) LoadBuiltinDefinitions();
   HDBMeasManage live(MeasPatientInfo{}, HDBMeasManage::kHistoryTable, nullptr);
   HMeasValueRecord value;
@@ -834,13 +872,14 @@ TEST(ReportCurrentExam, FindingsTheFetalScoreTextsAndPicturesComeFromTheProvider
     const char* tag;
     std::string value;
   } cases[] = {
-      {kFetalFindings, "", "FindObGroup", Translate("Fetal Findings")},
-      {kHeartbeat, "", "FindObDataName", Translate("Fetal Heartbeat")},
-      {kHeartbeat, "", "FindObDataValue", "Present"},
-      {kVesselFindings, "", "FindVasGroup", Translate("Vessel Findings")},
-      {kPlaque, "RightPrefix", "FindVasDataName", std::string(Translate("Plaque")) + "(" + Translate("Right") + ")"},
-      {kPlaque, "Right", "FindVasDataName", Translate("Plaque")},
-      {kPlaque, "Right", "FindVasDataValue", "Soft"},
+      {kFetalFindings, "", "FindObGroup", Translate("Fetal Heart")},
+      {kHeartbeat, "", "FindObDataName", Translate("Cardiac Activity")},
+      {kHeartbeat, "", "FindObDataValue", "Seen"},
+      {kVesselFindings, "", "FindVasGroup", Translate("CCA")},
+      {kPlaque, "RightPrefix", "FindVasDataName",
+       std::string(Translate("Plaque Description")) + "(" + Translate("Right") + ")"},
+      {kPlaque, "Right", "FindVasDataName", Translate("Plaque Description")},
+      {kPlaque, "Right", "FindVasDataValue", "Irregular"},
       {kPlaque, "Left", "FindVasDataValue", ""},
       {8074, "", "FetalScoreGroup", Translate("Fetus Score")},
       {-1, "", "Prompts", "\r\nTwo sacs\r\n\r\n"},
@@ -857,7 +896,7 @@ TEST(ReportCurrentExam, FindingsTheFetalScoreTextsAndPicturesComeFromTheProvider
   finding[0].key = "FindObDataValue";
   provider.GetTagData(kHeartbeat, "", finding);
   EXPECT_EQ(finding[0].dataColumn, 28);
-  EXPECT_EQ(finding[0].options, (std::vector<std::string>{Translate("Present"), Translate("Absent")}));
+  EXPECT_EQ(finding[0].options, (std::vector<std::string>{Translate("Seen"), Translate("Not Seen")}));
 
   // Each score row: the item's name, then its score and what it says.
   const struct {
@@ -1205,10 +1244,10 @@ TEST(ReportCurrentExam, TheObstetricCellsReadTheReportFetussValuesAndSettings) {
   second.SetFetus(2);
   third.SetFetus(3);
   ASSERT_TRUE(StoreSacSize(db, 1, 2.25f));
-  constexpr int32_t kNote = 8081, kCount = 45001;
+  constexpr int32_t kNote = 8015, kCount = 45001;
   HDBStrData note;
   note.state = 2;
-  note.value = "Present";
+  note.value = "Seen";
   ASSERT_TRUE(db->SetStrData(&note, kNote, MEAS_RESULT_LAST, &first));
   HDBIntData count;
   count.state = 2;
@@ -1285,7 +1324,7 @@ TEST(ReportCurrentExam, TheObstetricCellsReadTheReportFetussValuesAndSettings) {
       {HMeasParamMng::kAgeMethodAua, 5, dueDate, REPORT_CELL_ITEM_NAME, &none, nameOf(dueDate)},
       {HMeasParamMng::kAgeMethodAua, 6, dueDate, REPORT_CELL_ITEM_NAME, &none, nameOf(dueDate) + "(UNDEFINED TYPE)"},
       {HMeasParamMng::kAgeMethodAua, 0, kGs, REPORT_CELL_ITEM_NAME, &none, ""},
-      {HMeasParamMng::kAgeMethodAua, 0, kNote, REPORT_CELL_TEXT, &first, "Present"},
+      {HMeasParamMng::kAgeMethodAua, 0, kNote, REPORT_CELL_TEXT, &first, "Seen"},
       {HMeasParamMng::kAgeMethodAua, 0, kNote, REPORT_CELL_TEXT, &third, ""},
       {HMeasParamMng::kAgeMethodAua, 0, kCount, REPORT_CELL_INTEGER, &first, "1"},
       {HMeasParamMng::kAgeMethodAua, 0, kCount, REPORT_CELL_INTEGER, &third, ""},

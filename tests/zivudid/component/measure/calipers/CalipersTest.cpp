@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -770,6 +771,94 @@ TEST_F(Calipers, TheCrossKeepsItsFirstLineUntilItIsMeantAndBackDropsTheSecond) {
   EXPECT_FALSE(ruler->IsStarted()) << "back beyond the first point: the ruler waits for a new start";
 }
 
+// The area cross: the second line starts where the user puts it along the
+// first (its foot neither off the first line nor at its ends) and runs
+// through the foot as far again; the trackball lengthens it along itself but
+// never short of the first line. The ellipse on the two lines gives the
+// circumference and the pixels inside by the image's scale.
+TEST_F(Calipers, TheAreaCrossKeepsItsSecondLineAcrossTheFirstAndMeasuresItsEllipse) {
+  std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, &view, Request(16)));
+  ASSERT_NE(ruler, nullptr);
+  auto* cross = static_cast<HAreaCrossDrawer*>(ruler->GetDrawer());
+  ruler->MoveTo(40, 70);
+  ruler->SetPoint(40, 70);
+  ruler->MoveTo(120, 70);
+  ruler->SetPoint(120, 70);
+  ASSERT_TRUE(cross->IsSecondLineStarted());
+  EXPECT_EQ(ruler->GetHelpText(), "[Set] Start point of the second line;[Change] Switch");
+  EXPECT_EQ(cross->GetLine(1)->Start().x, cross->GetLine(1)->End().x) << "across the horizontal first line";
+  // The cursor's step off the point already moves the second line's start.
+  EXPECT_EQ(cross->GetLine(1)->Length(), 2.0f * static_cast<float>(cross->GetLine(1)->Start().y - 70));
+  EXPECT_EQ(cross->GetAreaEllipse().Axis2(), *cross->GetLine(1));
+
+  ruler->MoveTo(60, 90);
+  EXPECT_EQ(*cross->GetLine(1), HLine(HPoint(60, 90), HPoint(60, 50))) << "through the foot as far again";
+  for (HPoint refused : {HPoint(41, 95), HPoint(130, 80), HPoint(118, 60)}) {
+    SCOPED_TRACE(testing::Message() << refused.x << "," << refused.y);
+    ruler->MoveTo(refused.x, refused.y);
+    EXPECT_EQ(*cross->GetLine(1), HLine(HPoint(60, 90), HPoint(60, 50)));
+    EXPECT_EQ(ruler->GetCursor(), HPoint(60, 90)) << "the cursor goes back to the line's start";
+  }
+  ruler->SetPoint(60, 90);
+  EXPECT_EQ(ruler->GetHelpText(), "[Set] End point of the second line;[Change] Switch");
+  // Up along the line lengthens it; far down stops it on the first line.
+  HPoint at = ruler->GetCursor();
+  ruler->MoveTo(at.x, at.y - 5);
+  EXPECT_EQ(cross->GetLine(1)->End(), HPoint(60, 45));
+  at = ruler->GetCursor();
+  ruler->MoveTo(at.x, at.y + 30);
+  EXPECT_EQ(cross->GetLine(1)->End(), HPoint(60, 70)) << "never short of the first line";
+  at = ruler->GetCursor();
+  ruler->MoveTo(at.x + 4, at.y);
+  EXPECT_EQ(cross->GetLine(1)->End(), HPoint(60, 70)) << "motion across a vertical line moves nothing";
+  ruler->MoveTo(at.x + 4, at.y - 10);
+  EXPECT_EQ(cross->GetLine(1)->End(), HPoint(60, 60));
+  ruler->SetPoint(ruler->GetCursor().x, ruler->GetCursor().y);
+  ASSERT_TRUE(ruler->IsFinished());
+
+  // The quarters of the ellipse: 60 and 20 along the first line from the
+  // cross at (60, 70), 10 and 20 across it.
+  const double pi = 3.141592653589793;
+  const double area = pi / 4 * (60 * 10 + 20 * 10 + 20 * 20 + 60 * 20);
+  const double circ = pi / 4 * (std::sqrt(2.0 * (20 * 20 + 20 * 20)) + std::sqrt(2.0 * (20 * 20 + 60 * 60)) +
+                                std::sqrt(2.0 * (60 * 60 + 10 * 10)) + std::sqrt(2.0 * (10 * 10 + 20 * 20)));
+  ASSERT_FALSE(listener.values.empty());
+  const std::vector<float>& v = listener.values.back();
+  ASSERT_GE(v.size(), 4u);
+  EXPECT_NEAR(v[0], std::trunc(circ) * 0.1, 1e-4) << "Circ";
+  // The outline's own pixels count as inside: about half the circumference
+  // more than the smooth ellipse's area.
+  EXPECT_GE(v[1], area * 0.01) << "Area, by the pixels inside";
+  EXPECT_LE(v[1], (area + circ / 2 + 5) * 0.01) << "Area, by the pixels inside";
+  EXPECT_FLOAT_EQ(v[2], 8.0f) << "Dist1";
+  EXPECT_FLOAT_EQ(v[3], 3.0f) << "Dist2";
+
+  // The image file keeps both lines; a ruler made again from it draws them.
+  std::unique_ptr<HShapePersistObject> kept = cross->CreatePersistShape();
+  std::unique_ptr<HRuler> again(CreateCaliperRuler(screen, &view, Request(16)));
+  again->GetDrawer()->RestoreShape(*kept);
+  auto* restored = static_cast<HAreaCrossDrawer*>(again->GetDrawer());
+  EXPECT_EQ(*restored->GetLine(0), HLine(HPoint(40, 70), HPoint(120, 70)));
+  EXPECT_EQ(*restored->GetLine(1), HLine(HPoint(60, 90), HPoint(60, 60)));
+}
+
+TEST(CrossShapes, TheEllipsesRoomTowardsTheNearerEdgesAndMotionAlongALine) {
+  const HRect r{20, 10, 180, 140};
+  EXPECT_EQ(CrossGeometry::MaxEllipseSemiAxis(r, HPoint(40, 70), HPoint(120, 70)), 60) << "horizontal: to the top";
+  EXPECT_EQ(CrossGeometry::MaxEllipseSemiAxis(r, HPoint(150, 20), HPoint(150, 120)), 30) << "vertical: to the right";
+  // At 45 degrees with the half axis a = 5·√2: the room X = Y = 10·√2 to
+  // the top left edges leaves √(200 − 50) = 12; from the middle towards the
+  // bottom right, √(8450 − 200) = 90 below (the right edge would allow 112).
+  EXPECT_EQ(CrossGeometry::MaxEllipseSemiAxis(r, HPoint(25, 15), HPoint(35, 25)), 12);
+  EXPECT_EQ(CrossGeometry::MaxEllipseSemiAxis(r, HPoint(90, 65), HPoint(110, 85)), 90);
+  EXPECT_EQ(CrossGeometry::MaxEllipseSemiAxis(HRect{0, 0, 2000, 2000}, HPoint(990, 990), HPoint(1010, 1010)), 300)
+      << "capped";
+  const HLine right(HPoint(0, 0), HPoint(10, 2)), left(HPoint(10, 0), HPoint(0, 2)), up(HPoint(0, 10), HPoint(1, 0));
+  EXPECT_EQ(CrossGeometry::MotionAlongLine(right, HPoint(5, 5), HPoint(8, 1)), 3);
+  EXPECT_EQ(CrossGeometry::MotionAlongLine(left, HPoint(5, 5), HPoint(8, 1)), -3);
+  EXPECT_EQ(CrossGeometry::MotionAlongLine(up, HPoint(5, 5), HPoint(8, 1)), 4);
+}
+
 TEST(BiLineValues, LengthsAngleRatioAndDifference) {
   const HLine l30(HPoint(0, 0), HPoint(30, 0)), l20(HPoint(0, 0), HPoint(0, 20)), dot(HPoint(5, 5), HPoint(5, 5));
   const HLine l20diag(HPoint(10, 10), HPoint(22, 26));  // 20 px at atan(16/12)
@@ -811,6 +900,7 @@ TEST(RulerFactory, CodesGiveTheirRulerClassOrNone) {
                            : code >= 2 && code <= 4              ? "HRulerBiLine"
                            : code == 21                          ? "HRulerDepth"
                            : code == 15                          ? "HRulerCrossDist"
+                           : code == 16                          ? "HRulerCrossArea"
                            : code == 18                          ? "HRulerVelo"
                            : code == 19                          ? "HRulerAcceleration"
                            : code == 32                          ? "HRulerPWTrace"

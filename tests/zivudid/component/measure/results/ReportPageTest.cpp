@@ -390,7 +390,7 @@ TEST_F(ReportPageTest, TheDogsPageListsTheTemplatesStudiesWithTheFetussValues) {
 // group finds them under the page's fetus, while the measured rows (and so
 // the measurement menu's marks) still ask for repetitions or an average.
 TEST_F(ReportPageTest, ScoresKeptAsTheLastResultReachTheFetusScoreGroup) {
-  constexpr int32_t kHeartbeatFinding = 8081;
+  constexpr int32_t kHeartbeatFinding = 8015;  // Cardiac Activity
   HMeasQualifier a = Fetus(1), b = Fetus(2);
   HDBIntData score;
   score.state = 2;
@@ -398,7 +398,7 @@ TEST_F(ReportPageTest, ScoresKeptAsTheLastResultReachTheFetusScoreGroup) {
   ASSERT_TRUE(db.SetIntSlotData(&score, kFetusScoreFhr, MEAS_RESULT_LAST, MEAS_SLOT_MAIN, &a));
   HDBStrData finding;
   finding.state = 2;
-  finding.value = "Present";
+  finding.value = "Seen";
   ASSERT_TRUE(db.SetStrData(&finding, kHeartbeatFinding, MEAS_RESULT_LAST, &a));
   HDBIntData setting;
   setting.state = 2;

@@ -674,6 +674,15 @@ TEST_F(Runtime, EachStudyKeepsTheToolItsOperationsMeasureWith) {
   EXPECT_EQ(tool, 5);
   EXPECT_TRUE(m.GetRulerMethod(kGeneral2D, kDistance, tool)) << "one tool: its own method";
   EXPECT_EQ(tool, 1);
+  // The area operations of the area ratios measure with the tool their name
+  // says, not all with the ellipse.
+  const struct {
+    int32_t op, tool;
+  } ratioAreas[] = {{100450, 6}, {100453, 6}, {100456, 5}, {100464, 30}, {100468, 30}, {100471, 16}, {100476, 16}};
+  for (const auto& r : ratioAreas) {
+    EXPECT_FALSE(m.GetRulerMethod(kGeneral2D, r.op, tool)) << r.op;
+    EXPECT_EQ(tool, r.tool) << r.op;
+  }
   tool = 77;
   EXPECT_FALSE(m.GetRulerMethod(kGeneral2D, 1, tool)) << "no such operation";
   EXPECT_EQ(tool, 77);
