@@ -471,9 +471,8 @@ void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request)
     r.instanceNumber = ++number;
     if (i < request.sopUids.size()) r.sopInstanceUid = request.sopUids[i];
     std::string error;
-    std::unique_ptr<DcmDataset> instance = r.fileType == 2
-                                               ? HDicomExamObjects::MakeCineInstance(request.exam, r, *request.cines[i], error)
-                                               : HDicomExamObjects::MakeInstance(request.exam, r, error);
+    if (i < request.cines.size()) r.cine = request.cines[i].get();
+    std::unique_ptr<DcmDataset> instance = HDicomExamObjects::MakeInstance(request.exam, r, error);
     if (!instance) {
       making = error;
       break;
