@@ -50,6 +50,16 @@ struct InstalledFactory {
   InstalledFactory(const InstalledFactory&) = delete;
   InstalledFactory& operator=(const InstalledFactory&) = delete;
 };
+
+// A cine of 4 x 2 RGB frames replayed at 25 frames a second.
+HDicomCineFrames SmallCine(std::vector<std::vector<uint8_t>> frames) {
+  HDicomCineFrames cine;
+  cine.rate = 25;
+  cine.width = 4;
+  cine.height = 2;
+  cine.frames = std::move(frames);
+  return cine;
+}
 using nettest::FreePort;
 using nettest::Peer;
 
@@ -273,11 +283,7 @@ TEST(DicomExamObjects, CineTimingFollowsItsRateAndImpossibleCinesAreRefused) {
   EXPECT_FALSE(HDicomExamObjects::CineFitsLimit(2984, 800, 600));
   HDicomExamContext c;
   c.record.study->TAG_StudyDateTime = DateTimeToMs(LocalDateTimeNow());
-  HDicomCineFrames cine;
-  cine.rate = 25;
-  cine.width = 4;
-  cine.height = 2;
-  cine.frames = {std::vector<uint8_t>(24), std::vector<uint8_t>(23)};
+  HDicomCineFrames cine = SmallCine({std::vector<uint8_t>(24), std::vector<uint8_t>(23)});
   std::string error;
   EXPECT_FALSE(HDicomExamObjects::WriteCineInstance(c, HDicomInstanceRequest{}, cine, error)) << "a short frame";
   EXPECT_EQ(error, "Image size error");
@@ -362,11 +368,9 @@ TEST(DicomAppFactory, ACineSenderTakesTheReplaysFramesAndRefusesWhatWouldNotFit)
 
   HDicomExamContext c;
   c.record.study->TAG_StudyDateTime = DateTimeToMs(LocalDateTimeNow());
-  HDicomCineFrames cine;
-  cine.rate = 25;
-  cine.width = 4;
-  cine.height = 2;
-  for (int i = 0; i < 50; ++i) cine.frames.emplace_back(24, static_cast<uint8_t>(i));
+  std::vector<std::vector<uint8_t>> frames;
+  for (int i = 0; i < 50; ++i) frames.emplace_back(24, static_cast<uint8_t>(i));
+  const HDicomCineFrames cine = SmallCine(std::move(frames));
   HDicomInstanceRequest r;
   r.fileType = 2;
   std::unique_ptr<DcmDataset> node;
