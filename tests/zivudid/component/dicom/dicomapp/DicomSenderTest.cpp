@@ -740,6 +740,33 @@ TEST_F(DicomSender, ASendWithoutServersOrSendableFilesIsRefused) {
 // charset) and a JPEG of each image; a second export adds its exam to the
 // same set and brings the viewer folder. Nothing stays in the job's
 // temporary folder.
+// A failed job's row says why in the user's words: the file layer's
+// message for a file failure, the library's text for the others.
+TEST(DicomJobErrors, AFileFailureShowsTheFileLayersMessageAndOthersTheLibrarysText) {
+  struct Case {
+    uint16_t status;
+    int32_t number;
+    const char* text;
+    const char* shown;
+  };
+  const auto code = [](const DcmStatus& s) { return static_cast<uint16_t>(s.GetCode()); };
+  for (const Case& c : {
+           Case{code(DCM_ERR_FILE_OPEN), FILE_ERR_EXISTS, "PAL_FILE_ERROR", "The file exists."},
+           Case{code(DCM_ERR_FILE_OPEN), FILE_ERR_NO_SPACE, "PAL_FILE_ERROR",
+                "Operation failed. No enough space. Please clean the disk and retry."},
+           Case{code(DCM_ERR_CONNECT), FILE_ERR_NOT_FOUND, "PAL_FILE_ERROR", "Connection failed"},
+           Case{code(DCM_ERR_FILE_OPEN), FILE_ERR_NOT_FOUND, "PAL_FILE_ERROR", "Storage failed (DICOM error 16)"},
+           Case{code(DCM_ERR_MEDIA_ACCESS), FILE_ERR_READ_ONLY, "Destination is write-protecte",
+                "Destination is write-protecte"},
+           Case{code(DCM_ERR_CONNECT), 112, "PAL_SOCKET_ERROR", "Connection failed"},
+           Case{code(DCM_ERR_TIMEOUT), 0, "DICOM ERR", "Time out"},
+           Case{0, 0, "", "Connection failed or association aborted"},
+       }) {
+    SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.number));
+    EXPECT_EQ(MakeJobErrorText(JobErrorRecord{c.status, c.number, c.text}), c.shown);
+  }
+}
+
 TEST_F(DicomSender, ExportsBuildOneDicomFileSetWithItsPagesOnTheUsbFolder) {
   root.WriteFile("C:\\cfg\\README.TXT", "read me\r\n");
   root.WriteFile("C:\\cfg\\INDEX.HTM", "<p>with viewer</p>\n");
@@ -820,6 +847,19 @@ TEST_F(DicomSender, ExportsBuildOneDicomFileSetWithItsPagesOnTheUsbFolder) {
     for (const auto& e : fs::directory_iterator(temp))
       if (e.path().filename() != "Send") left += e.path().string() + "\n";
   EXPECT_EQ(left, "");
+
+  // A file the medium refuses: the row says so in the file layer's words,
+  // not by the library's number.
+  fs::create_directories(usb + "/README.TXT.TMP");
+  HDicomSendRequest third = Request({media(false)});
+  third.exam.record.basic->TAG_PatientID = "VET-9";
+  third.exam.record.study->TAG_StudyIndex = 10;
+  third.files = {Picture("D.BMP", 6, 4)};
+  third.types = {0};
+  const HDicomSendTask refused = Ended(HBackgroundDicomSender::GetInstance().Queue(std::move(third)));
+  EXPECT_EQ(refused.state, HDicomSendTask::Failed);
+  ASSERT_EQ(refused.leaves.size(), 1u);
+  EXPECT_EQ(refused.leaves[0].text, "Destination is write-protecte");
 }
 
 }  // namespace
