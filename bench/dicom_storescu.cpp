@@ -47,6 +47,7 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmSCU.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFramework.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HDcmAppFactory.h"
 #include "zivudid/framework/commontool/pictures/HPhotoFile.h"
 #include "zivudid/framework/commontool/pictures/HToolkitValues.h"
 #include "zivudid/peripheral/file/HHostPath.h"
@@ -411,6 +412,8 @@ bool SendExam(const ExamFiles& files, uint16_t port) {
 void BM_ExamSendBesideStorescu(benchmark::State& state) {
   MyDcmPALFactory::Install();
   DcmDict::Instance().Load(true);
+  // The factory the DICOM application installs: it makes the instances.
+  SetDicomAppFactory(std::make_shared<HDcmAppFactory>());
   static ExamFiles files;
   DcmFrameworkManager* framework = DcmFrameworkManager::GetInstance();
   if (files.instance.empty() || !framework) {
@@ -434,6 +437,7 @@ void BM_ExamSendBesideStorescu(benchmark::State& state) {
         if (Wait(Spawn(args)) != 0) state.SkipWithError("storescu failed");
       });
   HBackgroundDicomSender::GetInstance().Stop();
+  SetDicomAppFactory(nullptr);
   state.counters["images"] = kExamImages;
 }
 

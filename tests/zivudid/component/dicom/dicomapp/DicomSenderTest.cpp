@@ -18,6 +18,8 @@
 #include "zivudid/application/preset/PresetFixture.h"
 #include "zivudid/component/dicom/dicomapp/src/HDcmMng.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HDcmAppFactory.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HDicomFileSenders.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomExamObjects.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomSendToTask.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomSettingsSnapshot.h"
@@ -39,6 +41,25 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The factory the DICOM application installs while it runs; instances are
+// made by its senders.
+struct InstalledFactory {
+  InstalledFactory() { SetDicomAppFactory(std::make_shared<HDcmAppFactory>()); }
+  ~InstalledFactory() { SetDicomAppFactory(nullptr); }
+  InstalledFactory(const InstalledFactory&) = delete;
+  InstalledFactory& operator=(const InstalledFactory&) = delete;
+};
+
+// A cine of 4 x 2 RGB frames replayed at 25 frames a second.
+HDicomCineFrames SmallCine(std::vector<std::vector<uint8_t>> frames) {
+  HDicomCineFrames cine;
+  cine.rate = 25;
+  cine.width = 4;
+  cine.height = 2;
+  cine.frames = std::move(frames);
+  return cine;
+}
 using nettest::FreePort;
 using nettest::Peer;
 
@@ -188,6 +209,7 @@ TEST(DicomExamObjects, PixelsBecomeTopDownRgbAndBadSizesAreRefused) {
 TEST(DicomExamObjects, AStillOfNoSaveAreasSizeIsRefused) {
   ASSERT_TRUE(DcmDict::Instance().Load(true));
   dicomtest::InstallPlatform();
+  const InstalledFactory factory;
   TempRoot root;
   HDicomExamContext c;
   c.record.study->TAG_StudyDateTime = DateTimeToMs(LocalDateTimeNow());
@@ -224,6 +246,7 @@ TEST(DicomExamObjects, AStillOfNoSaveAreasSizeIsRefused) {
 // 4 GiB is refused.
 TEST(DicomExamObjects, CineTimingFollowsItsRateAndImpossibleCinesAreRefused) {
   ASSERT_TRUE(DcmDict::Instance().Load(true));
+  const InstalledFactory factory;
   struct Case {
     int32_t frames, rate;
     const char *frameTime, *duration, *effective;
@@ -260,17 +283,122 @@ TEST(DicomExamObjects, CineTimingFollowsItsRateAndImpossibleCinesAreRefused) {
   EXPECT_FALSE(HDicomExamObjects::CineFitsLimit(2984, 800, 600));
   HDicomExamContext c;
   c.record.study->TAG_StudyDateTime = DateTimeToMs(LocalDateTimeNow());
-  HDicomCineFrames cine;
-  cine.rate = 25;
-  cine.width = 4;
-  cine.height = 2;
-  cine.frames = {std::vector<uint8_t>(24), std::vector<uint8_t>(23)};
+  HDicomCineFrames cine = SmallCine({std::vector<uint8_t>(24), std::vector<uint8_t>(23)});
   std::string error;
   EXPECT_FALSE(HDicomExamObjects::WriteCineInstance(c, HDicomInstanceRequest{}, cine, error)) << "a short frame";
   EXPECT_EQ(error, "Image size error");
   cine.frames.pop_back();
   cine.rate = 0;
   EXPECT_FALSE(HDicomExamObjects::WriteCineInstance(c, HDicomInstanceRequest{}, cine, error)) << "rate 0";
+}
+
+// Every kind of file has its sender from the installed factory; the
+// background factory makes none of them; with no factory installed nothing
+// is made, and a picture sender refuses an own still without opening it.
+TEST(DicomAppFactory, EachFileKindHasItsSenderAndWithoutAFactoryNothingIsMade) {
+  ASSERT_TRUE(DcmDict::Instance().Load(true));
+  dicomtest::InstallPlatform();
+  const HDcmAppBackgroundFactory background;
+  EXPECT_EQ(std::unique_ptr<HCineFileSender>(background.CreateCineOnlineSender()), nullptr);
+  EXPECT_EQ(std::unique_ptr<HFrmFileSender>(background.CreateFrameFileSender()), nullptr);
+  EXPECT_EQ(std::unique_ptr<HFrmFileSender>(background.CreateFrameFileDirectSender()), nullptr);
+  EXPECT_EQ(std::unique_ptr<HPhotoFileSender>(background.CreatePhotoFileSender()), nullptr);
+  EXPECT_EQ(std::unique_ptr<HCineFileSender>(background.CreateCineSyncSender()), nullptr);
+  EXPECT_EQ(background.GetBackgroundSender(), &HBackgroundDicomSender::GetInstance());
+  const HDcmAppFactory made;
+  const std::unique_ptr<HFrmFileSender> frame(made.CreateFrameFileSender()), direct(made.CreateFrameFileDirectSender());
+  ASSERT_TRUE(frame && direct);
+  const HFrmFileSender &first = *frame, &second = *direct;
+  EXPECT_EQ(typeid(first), typeid(HFrmFileDirectSender));
+  EXPECT_EQ(typeid(second), typeid(HFrmFileDirectSender));
+  EXPECT_EQ(made.GetBackgroundSender(), &HBackgroundDicomSender::GetInstance());
+
+  TempRoot root;
+  HDicomExamContext c;
+  c.record.study->TAG_StudyDateTime = DateTimeToMs(LocalDateTimeNow());
+  HDicomInstanceRequest r;
+  r.sourcePath = "D:\\Exam\\ONE.BMP";
+  r.fileType = 0;
+  root.WriteFile(r.sourcePath, "");
+  const uint8_t bgr[4] = {10, 20, 30, 0};
+  HBmpFile bmp;
+  ASSERT_TRUE(bmp.SetPixels(1, 1, 24, bgr));
+  ASSERT_TRUE(bmp.Save(r.sourcePath.c_str()));
+  std::string error;
+  ASSERT_EQ(GetDicomAppFactory(), nullptr);
+  EXPECT_EQ(HDicomExamObjects::MakeInstance(c, r, error), nullptr);
+  EXPECT_EQ(error, "not available");
+  {
+    const InstalledFactory factory;
+    const std::unique_ptr<DcmDataset> ds = HDicomExamObjects::MakeInstance(c, r, error);
+    ASSERT_NE(ds, nullptr) << error;
+    std::string sopClass;
+    ds->FindString(0x0008, 0x0016, sopClass);
+    EXPECT_EQ(sopClass, "1.2.840.10008.5.1.4.1.1.7");
+    auto* pixels = dynamic_cast<DcmElement*>(ds->FindElement(0x7FE0, 0x0010));
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ((pixels->GetLengthField() + 1) / 2, 2u) << "3 bytes of one RGB pixel, padded to even";
+    const uint8_t* rgb = pixels->GetRawValue();
+    ASSERT_NE(rgb, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(rgb, rgb + 3), (std::vector<uint8_t>{30, 20, 10}));
+    // An own still is not a picture: refused before its file is looked at.
+    HDicomInstanceRequest still = r;
+    still.fileType = 1;
+    still.sourcePath = "D:\\Exam\\MISSING.SFR";
+    std::unique_ptr<DcmDataset> none;
+    HPhotoFileSender photo;
+    EXPECT_FALSE(photo.Send(c, still, none, error));
+    EXPECT_EQ(error, "File type not supported");
+  }
+  EXPECT_EQ(GetDicomAppFactory(), nullptr);
+}
+
+// A cine sender takes the frames in the replay's order: its rate, the
+// frame count and size it checks against 4 GiB (last error 7), then each
+// frame; the instance has exactly the frames begun.
+TEST(DicomAppFactory, ACineSenderTakesTheReplaysFramesAndRefusesWhatWouldNotFit) {
+  ASSERT_TRUE(DcmDict::Instance().Load(true));
+  HCineFileSyncSender sender;
+  EXPECT_TRUE(sender.SetFrameRate(25));
+  EXPECT_TRUE(sender.Begin(2983, 800, 600)) << "1406 KiB a frame";
+  EXPECT_EQ(sender.GetLastError(), 0);
+  EXPECT_FALSE(sender.Begin(2984, 800, 600));
+  EXPECT_EQ(sender.GetLastError(), HCineFileSender::kErrorTooLarge);
+  EXPECT_FALSE(sender.AddFrame(std::vector<uint8_t>(24))) << "nothing begun after a refusal";
+
+  HDicomExamContext c;
+  c.record.study->TAG_StudyDateTime = DateTimeToMs(LocalDateTimeNow());
+  std::vector<std::vector<uint8_t>> frames;
+  for (int i = 0; i < 50; ++i) frames.emplace_back(24, static_cast<uint8_t>(i));
+  const HDicomCineFrames cine = SmallCine(std::move(frames));
+  HDicomInstanceRequest r;
+  r.fileType = 2;
+  std::unique_ptr<DcmDataset> node;
+  std::string error;
+  EXPECT_FALSE(HCineFileSyncSender().Send(c, r, node, error)) << "no replayed frames";
+  r.cine = &cine;
+  ASSERT_TRUE(HCineFileSyncSender().Send(c, r, node, error)) << error;
+  const auto text = [&](uint16_t g, uint16_t e) {
+    std::string v;
+    node->FindString(g, e, v);
+    return v;
+  };
+  EXPECT_EQ(text(0x0028, 0x0008), "50");
+  EXPECT_EQ(text(0x0018, 0x1063), "40.000000");
+  EXPECT_EQ(text(0x0018, 0x1242), "40");
+  EXPECT_EQ(text(0x0018, 0x0072), "2.000000");
+  EXPECT_EQ(text(0x0008, 0x2143), "50");
+  DcmObject* pixels = node->FindElement(0x7FE0, 0x0010);
+  ASSERT_NE(pixels, nullptr);
+  EXPECT_EQ(pixels->GetLengthField(), 50u * 24u);
+  // A frame of another size, or one more than begun, is refused.
+  HCineFileSyncSender feed;
+  feed.SetFrameRate(25);
+  ASSERT_TRUE(feed.Begin(1, 4, 2));
+  EXPECT_FALSE(feed.AddFrame(std::vector<uint8_t>(23)));
+  EXPECT_TRUE(feed.AddFrame(std::vector<uint8_t>(24)));
+  EXPECT_FALSE(feed.AddFrame(std::vector<uint8_t>(24)));
+  EXPECT_EQ(feed.GetErrorText(), "Image size error");
 }
 
 class DicomSender : public PresetFixture {
@@ -612,6 +740,33 @@ TEST_F(DicomSender, ASendWithoutServersOrSendableFilesIsRefused) {
 // charset) and a JPEG of each image; a second export adds its exam to the
 // same set and brings the viewer folder. Nothing stays in the job's
 // temporary folder.
+// A failed job's row says why in the user's words: the file layer's
+// message for a file failure, the library's text for the others.
+TEST(DicomJobErrors, AFileFailureShowsTheFileLayersMessageAndOthersTheLibrarysText) {
+  struct Case {
+    uint16_t status;
+    int32_t number;
+    const char* text;
+    const char* shown;
+  };
+  const auto code = [](const DcmStatus& s) { return static_cast<uint16_t>(s.GetCode()); };
+  for (const Case& c : {
+           Case{code(DCM_ERR_FILE_OPEN), FILE_ERR_EXISTS, "PAL_FILE_ERROR", "The file exists."},
+           Case{code(DCM_ERR_FILE_OPEN), FILE_ERR_NO_SPACE, "PAL_FILE_ERROR",
+                "Operation failed. No enough space. Please clean the disk and retry."},
+           Case{code(DCM_ERR_CONNECT), FILE_ERR_NOT_FOUND, "PAL_FILE_ERROR", "Connection failed"},
+           Case{code(DCM_ERR_FILE_OPEN), FILE_ERR_NOT_FOUND, "PAL_FILE_ERROR", "Storage failed (DICOM error 16)"},
+           Case{code(DCM_ERR_MEDIA_ACCESS), FILE_ERR_READ_ONLY, "Destination is write-protecte",
+                "Destination is write-protecte"},
+           Case{code(DCM_ERR_CONNECT), 112, "PAL_SOCKET_ERROR", "Connection failed"},
+           Case{code(DCM_ERR_TIMEOUT), 0, "DICOM ERR", "Time out"},
+           Case{0, 0, "", "Connection failed or association aborted"},
+       }) {
+    SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.number));
+    EXPECT_EQ(MakeJobErrorText(JobErrorRecord{c.status, c.number, c.text}), c.shown);
+  }
+}
+
 TEST_F(DicomSender, ExportsBuildOneDicomFileSetWithItsPagesOnTheUsbFolder) {
   root.WriteFile("C:\\cfg\\README.TXT", "read me\r\n");
   root.WriteFile("C:\\cfg\\INDEX.HTM", "<p>with viewer</p>\n");
@@ -692,6 +847,19 @@ TEST_F(DicomSender, ExportsBuildOneDicomFileSetWithItsPagesOnTheUsbFolder) {
     for (const auto& e : fs::directory_iterator(temp))
       if (e.path().filename() != "Send") left += e.path().string() + "\n";
   EXPECT_EQ(left, "");
+
+  // A file the medium refuses: the row says so in the file layer's words,
+  // not by the library's number.
+  fs::create_directories(usb + "/README.TXT.TMP");
+  HDicomSendRequest third = Request({media(false)});
+  third.exam.record.basic->TAG_PatientID = "VET-9";
+  third.exam.record.study->TAG_StudyIndex = 10;
+  third.files = {Picture("D.BMP", 6, 4)};
+  third.types = {0};
+  const HDicomSendTask refused = Ended(HBackgroundDicomSender::GetInstance().Queue(std::move(third)));
+  EXPECT_EQ(refused.state, HDicomSendTask::Failed);
+  ASSERT_EQ(refused.leaves.size(), 1u);
+  EXPECT_EQ(refused.leaves[0].text, "Destination is write-protecte");
 }
 
 }  // namespace

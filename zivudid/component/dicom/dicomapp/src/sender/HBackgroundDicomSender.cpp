@@ -9,8 +9,10 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmStatus.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFileShareData.h"
+#include "zivudid/component/dicom/dicomapp/src/pal/MyDcmPALErr.h"
 #include "zivudid/component/patient/HPatTaskInfoRegistry.h"
 #include "zivudid/component/patient/HPatientArchives.h"
+#include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/peripheral/file/HFileUtil.h"
 
 namespace {
@@ -34,10 +36,10 @@ constexpr int32_t kTicksPerSecond = 100;
 constexpr int32_t kSilentLimitSeconds = 300;
 
 // The job's status code is the DICOM library's code of its last failure
-// (not a DIMSE status): a refused connection is not a refused image.
-std::string FailureText(const DcmJobInfo& info) {
-  if (info.state == DcmFrmDataStruct::JobCancelled) return "Cancelled";
-  if (info.statusCode == 0) return "Connection failed or association aborted";
+// (not a DIMSE status): a refused connection is not a refused image. Empty
+// for a code the table does not know.
+std::string LibraryText(uint16_t status) {
+  if (status == 0) return "Connection failed or association aborted";
   const struct {
     const DcmStatus& status;
     const char* text;
@@ -51,10 +53,19 @@ std::string FailureText(const DcmJobInfo& info) {
       {DCM_ERR_TIMEOUT, "Time out"},
   };
   for (const auto& t : kTexts)
-    if (t.status.GetCode() == info.statusCode) return t.text;
+    if (t.status.GetCode() == status) return t.text;
+  return {};
+}
+
+std::string UnknownStatusText(uint16_t status) {
   char text[64];
-  std::snprintf(text, sizeof(text), "Storage failed (DICOM error %u)", static_cast<unsigned>(info.statusCode));
+  std::snprintf(text, sizeof(text), "Storage failed (DICOM error %u)", static_cast<unsigned>(status));
   return text;
+}
+
+std::string FailureText(const DcmJobInfo& info) {
+  if (info.state == DcmFrmDataStruct::JobCancelled) return "Cancelled";
+  return MakeJobErrorText(JobErrorRecord{info.statusCode, info.errorNumber, info.errorText});
 }
 
 // A task as the process's task status registry keeps it: its state, and
@@ -160,6 +171,22 @@ class HStagedInstances : public DcmFileParameterShareData {
 };
 
 }  // namespace
+
+std::string MakeJobErrorText(const JobErrorRecord& record) {
+  const std::string library = LibraryText(record.status);
+  if (record.errorText == "PAL_FILE_ERROR") {
+    // The file layer's message for the platform's number first; the
+    // library's text only when the file layer has none.
+    const char* file = GetFileErrorText(OsFileErrorCode(record.systemError));
+    if (file && *file && std::strcmp(file, Translate("Failed")) != 0) return file;
+    return library.empty() ? UnknownStatusText(record.status) : library;
+  }
+  // The file objects hand over a failure's own message in place of the
+  // general text when they have one; it says more than any status.
+  if (!record.errorText.empty() && record.errorText != "PAL_SOCKET_ERROR" && record.errorText != "DICOM ERR")
+    return record.errorText;
+  return library.empty() ? UnknownStatusText(record.status) : library;
+}
 
 class HBackgroundDicomSender::Worker : public HOperationSystem::HTask {
  public:
@@ -471,9 +498,8 @@ void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request)
     r.instanceNumber = ++number;
     if (i < request.sopUids.size()) r.sopInstanceUid = request.sopUids[i];
     std::string error;
-    std::unique_ptr<DcmDataset> instance = r.fileType == 2
-                                               ? HDicomExamObjects::MakeCineInstance(request.exam, r, *request.cines[i], error)
-                                               : HDicomExamObjects::MakeInstance(request.exam, r, error);
+    if (i < request.cines.size()) r.cine = request.cines[i].get();
+    std::unique_ptr<DcmDataset> instance = HDicomExamObjects::MakeInstance(request.exam, r, error);
     if (!instance) {
       making = error;
       break;

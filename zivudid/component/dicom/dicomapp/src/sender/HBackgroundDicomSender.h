@@ -24,6 +24,16 @@
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFrmConfig.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFramework.h"
 
+// What a failed framework job tells of its failure.
+struct JobErrorRecord {
+  uint16_t status = 0;       // the library's code of the failure
+  int32_t systemError = 0;   // the platform's number given with the text
+  std::string errorText;     // "PAL_FILE_ERROR", "PAL_SOCKET_ERROR", "DICOM ERR" or a file's message
+};
+// The text a failed job's row shows: for a file failure the file layer's
+// message, else the library's text for the status.
+std::string MakeJobErrorText(const JobErrorRecord& record);
+
 // One server's part of a task.
 struct HDicomSendLeaf {
   enum State : int32_t { Waiting = 0, Running = 1, Success = 2, Failed = 3 };

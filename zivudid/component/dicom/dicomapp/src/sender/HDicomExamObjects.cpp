@@ -8,6 +8,8 @@
 #include <type_traits>
 
 #include "zivudid/component/dicom/dicomapp/src/HDicomAppToolkit.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HDcmAppFactory.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HDicomFileSenders.h"
 #include "zivudid/peripheral/file/HFileText.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmNumber.h"
@@ -18,11 +20,9 @@
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFileShareData.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmToolkit.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmSequenceOfItems.h"
-#include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/component/imaging/image/HUsRegion.h"
 #include "zivudid/component/patient/HPatientDataUtil.h"
 #include "zivudid/framework/commontool/HDateTime.h"
-#include "zivudid/framework/commontool/pictures/HPhotoFile.h"
 #include "zivudid/framework/commontool/pictures/HToolkitValues.h"
 
 namespace HDicomExamAttributes {
@@ -246,7 +246,6 @@ namespace HDicomExamObjects {
 
 namespace {
 constexpr const char* kUltrasoundImage = "1.2.840.10008.5.1.4.1.1.6.1";
-constexpr const char* kSecondaryCapture = "1.2.840.10008.5.1.4.1.1.7";
 constexpr const char* kUltrasoundMultiFrame = "1.2.840.10008.5.1.4.1.1.3.1";
 std::atomic<HDicomCineReplayer> g_replayer{nullptr};
 // The largest picture an instance is made of (the screen is 1368 x 768).
@@ -292,35 +291,10 @@ bool CineFitsLimit(int32_t frames, int32_t width, int32_t height) {
 
 std::unique_ptr<DcmDataset> MakeCineInstance(const HDicomExamContext& c, const HDicomInstanceRequest& r,
                                              const HDicomCineFrames& cine, std::string& error) {
-  const auto n = static_cast<int32_t>(cine.frames.size());
-  const size_t frameBytes = size_t(cine.width > 0 ? cine.width : 0) * size_t(cine.height > 0 ? cine.height : 0) * 3;
-  if (n < 1 || frameBytes == 0 || cine.rate < 1) {
-    error = "Prepare image data fail";
-    return nullptr;
-  }
-  if (!CineFitsLimit(n, cine.width, cine.height)) {
-    error = "File is too large";
-    return nullptr;
-  }
-  std::vector<uint8_t> rgb;
-  rgb.reserve(frameBytes * size_t(n));
-  for (const std::vector<uint8_t>& f : cine.frames) {
-    if (f.size() != frameBytes) {
-      error = "Image size error";
-      return nullptr;
-    }
-    rgb.insert(rgb.end(), f.begin(), f.end());
-  }
-  std::unique_ptr<DcmDataset> ds(MakeImageDataset(c, kUltrasoundMultiFrame, r, cine.width, cine.height, rgb, n));
-  if (!ds || !PutCineAttributes(*ds, n, cine.rate)) {
-    error = "Prepare image data fail";
-    return nullptr;
-  }
-  HUsRegion regions[kMaxUsRegions];
-  const int32_t regionCount = HOwnFile::ReadUsRegions(r.sourcePath, regions, kMaxUsRegions);
-  if (regionCount > 0)
-    PutUltrasoundRegions(*ds, regions, regionCount, cine.originX, cine.originY, cine.width, cine.height);
-  return ds;
+  HDicomInstanceRequest replayed = r;
+  replayed.fileType = 2;
+  replayed.cine = &cine;
+  return MakeInstance(c, replayed, error);
 }
 
 bool WriteCineInstance(const HDicomExamContext& c, const HDicomInstanceRequest& r, const HDicomCineFrames& cine,
@@ -462,61 +436,33 @@ int32_t PutUltrasoundRegions(DcmItem& ds, const HUsRegion* regions, int32_t coun
 }
 
 std::unique_ptr<DcmDataset> MakeInstance(const HDicomExamContext& c, const HDicomInstanceRequest& r, std::string& error) {
-  int32_t width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-  const char* sopClass = nullptr;
-  HUsRegion regions[kMaxUsRegions];
-  int32_t regionCount = 0;
-  HRect saveArea;
+  const std::shared_ptr<const HDcmAppFactoryInterface> factory = GetDicomAppFactory();
+  if (!factory) {
+    error = "not available";
+    return nullptr;
+  }
+  std::unique_ptr<DcmDataset> node;
+  bool made = false;
+  bool created = true;
   if (r.fileType == 1) {
-    // A still: the picture of the screen area it was saved from.
-    HOwnFileCover cover;
-    if (!HDicomAppToolkit::GetInstance().DecodeImage(r.sourcePath, cover)) {
-      error = "File read error";
-      return nullptr;
-    }
-    width = cover.width;
-    height = cover.height;
-    if (!ToRgb(cover.pixels.data(), cover.pixels.size(), width, height, 3, rgb)) {
-      error = "Image size error";
-      return nullptr;
-    }
-    sopClass = kUltrasoundImage;
-    // The regions lie in screen coordinates: a picture of no screen area the
-    // program saves from cannot say which of its pixels they calibrate, so
-    // it is not sent as an ultrasound image at all.
-    if (!SaveAreaOfPicture(width, height, saveArea)) {
-      error = "Image size error";
-      return nullptr;
-    }
-    regionCount = HOwnFile::ReadUsRegions(r.sourcePath, regions, kMaxUsRegions);
+    const std::unique_ptr<HFrmFileSender> sender(factory->CreateFrameFileDirectSender());
+    created = sender != nullptr;
+    made = sender && sender->Send(c, r, node, error);
   } else if (r.fileType == 0 || r.fileType == 14) {
-    std::unique_ptr<HPhotoFile> picture(r.fileType == 0 ? static_cast<HPhotoFile*>(new HBmpFile) : new HJpgFile);
-    if (!picture->Load(r.sourcePath.c_str())) {
-      error = "File read error";
-      return nullptr;
-    }
-    HDIB dib;
-    picture->GetDib(dib);
-    width = dib.GetWidth();
-    height = dib.GetHeight();
-    const int32_t bpp = dib.GetBitCount() / 8;
-    if (!ToRgb(dib.GetBits(), size_t(dib.ImageSize() > 0 ? dib.ImageSize() : 0), width, height, bpp, rgb)) {
-      error = "Image size error";
-      return nullptr;
-    }
-    sopClass = kSecondaryCapture;
+    const std::unique_ptr<HPhotoFileSender> sender(factory->CreatePhotoFileSender());
+    created = sender != nullptr;
+    made = sender && sender->Send(c, r, node, error);
+  } else if (r.fileType == 2) {
+    const std::unique_ptr<HCineFileSender> sender(factory->CreateCineSyncSender());
+    created = sender != nullptr;
+    made = sender && sender->Send(c, r, node, error);
   } else {
     error = "File type not supported";
     return nullptr;
   }
-  std::unique_ptr<DcmDataset> ds(MakeImageDataset(c, sopClass, r, width, height, rgb));
-  if (!ds) {
-    error = "Prepare image data fail";
-    return nullptr;
-  }
-  if (regionCount > 0) PutUltrasoundRegions(*ds, regions, regionCount, saveArea.left, saveArea.top, width, height);
-  return ds;
+  if (!created) error = "not available";
+  if (!made) node.reset();
+  return node;
 }
 
 bool WriteInstance(const HDicomExamContext& c, const HDicomInstanceRequest& r, std::string& error) {

@@ -86,6 +86,8 @@ DcmSequenceOfItems* AddSequence(DcmItem& into, uint16_t group, uint16_t element)
 DcmItem* AddItem(DcmSequenceOfItems* sequence);
 }  // namespace HDicomExamAttributes
 
+struct HDicomCineFrames;
+
 // One exam file's instance.
 struct HDicomInstanceRequest {
   std::string sourcePath;  // system path of the saved file
@@ -93,6 +95,8 @@ struct HDicomInstanceRequest {
   int32_t instanceNumber = 1;
   std::string sopInstanceUid;  // the one the archive gave the file; empty: a new one
   std::string targetPath;  // system path of the Part 10 file to write
+  // A cine's frames as the program replayed them (not owned; type 2).
+  const HDicomCineFrames* cine = nullptr;
 };
 
 // A cine file's frames as the program shows them when it replays the file:
@@ -145,7 +149,9 @@ bool ToRgb(const uint8_t* pixels, size_t bytes, int32_t width, int32_t height, i
 // Builds the instance and writes it; error takes a short text for the task
 // list when it fails.
 bool WriteInstance(const HDicomExamContext& context, const HDicomInstanceRequest& request, std::string& error);
-// The same instance in memory, null with the error's text.
+// The same instance in memory, made by the installed factory's sender for
+// the file's kind (a cine from the request's frames); null with the
+// error's text ("not available" without a factory).
 std::unique_ptr<DcmDataset> MakeInstance(const HDicomExamContext& context, const HDicomInstanceRequest& request,
                                          std::string& error);
 // The data set of an image: exam attributes, the image pixel module for

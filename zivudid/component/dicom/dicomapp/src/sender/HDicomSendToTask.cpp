@@ -1,5 +1,6 @@
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomSendToTask.h"
 
+#include "zivudid/component/dicom/dicomapp/src/sender/HDcmAppFactory.h"
 #include "zivudid/component/patient/HPatientTransfer.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 
@@ -49,7 +50,11 @@ bool HDicomSendToTransObject::OnStart() {
     for (const auto& server : m_request.servers)
       if (server.service.serviceName == leaf->GetServer()) again.servers.push_back(server);
   }
-  m_senderTask = again.servers.empty() ? 0 : HBackgroundDicomSender::GetInstance().Queue(std::move(again));
+  // Through the installed factory: once the DICOM application is gone a
+  // retry queues nothing.
+  const std::shared_ptr<const HDcmAppFactoryInterface> factory = GetDicomAppFactory();
+  HBackgroundDicomSender* sender = factory ? factory->GetBackgroundSender() : nullptr;
+  m_senderTask = again.servers.empty() || !sender ? 0 : sender->Queue(std::move(again));
   return go;
 }
 

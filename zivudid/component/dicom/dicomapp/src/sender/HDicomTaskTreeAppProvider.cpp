@@ -1,5 +1,6 @@
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomTaskTreeAppProvider.h"
 
+#include "zivudid/component/dicom/dicomapp/src/sender/HDcmAppFactory.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomSendToTask.h"
 #include "zivudid/framework/commontool/tasks/HTaskMng.h"
 #include "zivudid/component/dicom/dicomapp/src/HDicomAppToolkit.h"
@@ -170,7 +171,8 @@ bool HDicomTaskTreeAppProvider::ConvertFileToDicom(const HPatientQueryRecord& ex
 void HDicomTaskTreeAppProvider::Install() {
   if (g_provider) return;
   g_provider = std::make_unique<HDicomTaskTreeAppProvider>();
-  HBackgroundDicomSender::GetInstance().Start();
+  SetDicomAppFactory(std::make_shared<HDcmAppFactory>());
+  GetDicomAppFactory()->GetBackgroundSender()->Start();
   HDicomAppInterface::SetInstance(g_provider.get());
 }
 
@@ -178,6 +180,9 @@ void HDicomTaskTreeAppProvider::Uninstall() {
   if (!g_provider) return;
   if (HDicomAppInterface::GetInstance() == g_provider.get()) HDicomAppInterface::SetInstance(nullptr);
   HBackgroundDicomSender::GetInstance().Stop();
+  // After the senders' threads have ended: none of them makes an instance
+  // any more.
+  SetDicomAppFactory(nullptr);
   g_provider.reset();
   HDicomSettingsSnapshot::Release();
 }
@@ -280,7 +285,10 @@ bool HDicomTaskTreeAppProvider::PrepareRequest(const HPatientQueryRecord& query,
 
 int32_t HDicomTaskTreeAppProvider::QueueWatched(HDicomSendRequest request) {
   HDicomSendRequest kept = request;
-  const int32_t id = HBackgroundDicomSender::GetInstance().Queue(std::move(request));
+  // Through the installed factory: without it nothing is sent.
+  const std::shared_ptr<const HDcmAppFactoryInterface> factory = GetDicomAppFactory();
+  HBackgroundDicomSender* sender = factory ? factory->GetBackgroundSender() : nullptr;
+  const int32_t id = sender ? sender->Queue(std::move(request)) : 0;
   // The send's rows on the task screen, watched by the common task worker;
   // without its thread the watch would hold up the asker, so none is made.
   HTaskMng* tasks = GetTaskMng();

@@ -275,6 +275,7 @@ void DcmJob::FillJobInfo(DcmJobInfo& info) const {
   info.remoteServiceType = m_config->m_serviceType;
   info.localServiceType = m_config->m_serviceKind;
   info.statusCode = m_mutual->GetStatusCode();
+  m_mutual->GetError(info.errorText, info.errorNumber);
   info.progress = m_mutual->GetProgress();
 }
 

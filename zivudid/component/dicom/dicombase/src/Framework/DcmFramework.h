@@ -73,6 +73,10 @@ struct DcmJobInfo {
   int32_t remoteServiceType = NoService;
   int32_t localServiceType = NoService;
   uint16_t statusCode = 0;
+  // A failed job's error: the platform's text ("PAL_FILE_ERROR",
+  // "PAL_SOCKET_ERROR", a file's message) or "DICOM ERR", and its number.
+  std::string errorText;
+  int32_t errorNumber = 0;
   double progress = 0;
   // A result report's data sets (a worklist match, a query answer, an
   // instance received), lent for the call: a listener copies what it keeps.

@@ -394,6 +394,8 @@ const DcmStatus& DcmMediaStorage::Run(DcmJob& job, const std::string& tempFolder
     char text[256] = {};
     int32_t code = 0;
     visitor->GetLastError(text, sizeof(text), &code);
+    // The job's failure carries the medium's own text for the user.
+    DCM_ERR_MEDIA_ACCESS.SetText(text, code);
     DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_ERROR, "Media storage: backup error %d %s\n", code,
                                           text);
     return DCM_ERR_MEDIA_ACCESS;

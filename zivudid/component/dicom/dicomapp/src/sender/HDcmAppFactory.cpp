@@ -1,0 +1,41 @@
+#include "zivudid/component/dicom/dicomapp/src/sender/HDcmAppFactory.h"
+
+#include <mutex>
+#include <new>
+
+#include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HDicomFileSenders.h"
+
+namespace {
+std::mutex g_lock;
+std::shared_ptr<const HDcmAppFactoryInterface> g_factory;
+}  // namespace
+
+HBackgroundDicomSender* HDcmAppBackgroundFactory::GetBackgroundSender() const {
+  return &HBackgroundDicomSender::GetInstance();
+}
+
+HDcmAppFactory::HDcmAppFactory() : m_background(std::make_unique<HDcmAppBackgroundFactory>()) {}
+HDcmAppFactory::~HDcmAppFactory() = default;
+
+// The live cine memory is not sent from here: a cine leaves once saved.
+HCineFileSender* HDcmAppFactory::CreateCineOnlineSender() const { return nullptr; }
+HFrmFileSender* HDcmAppFactory::CreateFrameFileSender() const { return new (std::nothrow) HFrmFileDirectSender; }
+HFrmFileSender* HDcmAppFactory::CreateFrameFileDirectSender() const {
+  return new (std::nothrow) HFrmFileDirectSender;
+}
+HPhotoFileSender* HDcmAppFactory::CreatePhotoFileSender() const { return new (std::nothrow) HPhotoFileSender; }
+HCineFileSender* HDcmAppFactory::CreateCineSyncSender() const { return new (std::nothrow) HCineFileSyncSender; }
+HBackgroundDicomSender* HDcmAppFactory::GetBackgroundSender() const { return m_background->GetBackgroundSender(); }
+HCineFileSender* HDcmAppFactory::CreateCineAsyncSender() const { return m_background->CreateCineAsyncSender(); }
+
+std::shared_ptr<const HDcmAppFactoryInterface> SetDicomAppFactory(std::shared_ptr<const HDcmAppFactoryInterface> factory) {
+  const std::lock_guard<std::mutex> hold(g_lock);
+  g_factory.swap(factory);
+  return factory;
+}
+
+std::shared_ptr<const HDcmAppFactoryInterface> GetDicomAppFactory() {
+  const std::lock_guard<std::mutex> hold(g_lock);
+  return g_factory;
+}
