@@ -53,6 +53,24 @@ bool StoreMeasurements(const HPatientRecord& record, HDBMeasManage* meas, HInfoH
   return SaveExamMeasurements(record, meas, reporter) && (!meas->IsChanged() || StampSeriesDicomInfo(record, reporter));
 }
 
+// A value typed in measurement mode (the right atrial pressure of its
+// dialog) is the exam's as much as one typed on the exam information page:
+// the record takes it before the exam closes, or a stored exam's report and
+// information page would lose it. Limit warnings belong to registration, not
+// to the end of an exam, so the write gives none.
+bool KeepMeasEnteredValues(HPatientRecord& record, HDBMeasManage* meas, HInfoHandlerStrategy* reporter) {
+  const MeasPatientInfo& info = meas->GetPatientInfo();
+  HPatientSeriesRecord& series = record.series.fields;
+  if (info.raPress == series.TAG_RAPress && info.raPressUnit == series.TAG_RAPressUnit) return true;
+  series.TAG_RAPress = info.raPress;
+  series.TAG_RAPressUnit = info.raPressUnit;
+  HPatientArchives* archives = Archives().GetCurrentArchives(reporter);
+  if (!archives) return false;
+  const bool written = archives->AddExam(record, nullptr);
+  Archives().ReleaseArchives(archives);
+  return written;
+}
+
 // The screens forget the closing exam; its measurements leave memory.
 void CloseExamScreens(HDBMeasManage* meas) {
   Face().PublishExamClosing();
@@ -260,8 +278,9 @@ bool HStateNormal::EndExam(HExamContext& context, HInfoHandlerStrategy* reporter
   }
   HPatientRecord copy = context.GetRecord();
   if (context.GetLastOperation() == EXAM_OP_END_ASKED && !ConfirmEndExam(copy, reporter)) return false;
-  copy.series->TAG_ExamStatus = EXAM_ENDED;
   HDBMeasManage* meas = context.GetMeasDatabase();
+  if (!KeepMeasEnteredValues(copy, meas, reporter)) return false;
+  copy.series->TAG_ExamStatus = EXAM_ENDED;
   if (!StoreMeasurements(copy, meas, reporter)) return false;
   CloseExamScreens(meas);
   if (GetExamSettings().sendAtEnd) SendExamToStorage(copy);
@@ -279,8 +298,9 @@ bool HStateNormal::PauseExam(HExamContext& context, HPatientRecord& record, HInf
     }
     return false;
   }
-  record.series->TAG_ExamStatus = EXAM_PAUSED;
   HDBMeasManage* meas = context.GetMeasDatabase();
+  if (!KeepMeasEnteredValues(record, meas, reporter)) return false;
+  record.series->TAG_ExamStatus = EXAM_PAUSED;
   if (!StoreMeasurements(record, meas, reporter)) return false;
   CloseExamScreens(meas);
   HDicomAppInterface::GetInstance()->ReportExamEvent(record, 1);
@@ -327,7 +347,7 @@ bool HStateAnonymous::EndExam(HExamContext& context, HInfoHandlerStrategy* repor
 bool HStateReview::EndExam(HExamContext& context, HInfoHandlerStrategy* reporter) {
   HPatientRecord copy = context.GetRecord();
   HDBMeasManage* meas = context.GetMeasDatabase();
-  if (!StoreMeasurements(copy, meas, reporter)) return false;
+  if (!KeepMeasEnteredValues(copy, meas, reporter) || !StoreMeasurements(copy, meas, reporter)) return false;
   CloseExamScreens(meas);
   ToEmpty(context, reporter);
   return true;

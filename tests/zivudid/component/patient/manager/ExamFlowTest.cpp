@@ -271,6 +271,38 @@ TEST_F(PatientTest, EndingAsksOnlyWhenTheScreensAskAndFlushesTheDicomJob) {
   }
 }
 
+// The right atrial pressure typed in measurement mode lives in the
+// measurement side's patient data; ending or pausing the exam (and ending a
+// review) writes it into the exam's row, where the stored exam's report and
+// information page read it. An exam whose pressure nobody typed keeps its row.
+TEST_F(PatientTest, APressureTypedInMeasurementReachesTheExamsRowWhenItCloses) {
+  struct Case {
+    const char* id;
+    int32_t typed;  // -1: nothing typed
+    bool pause;
+    const char* row;
+  } cases[] = {{"RAP-END", 12, false, "12|4002\n"},
+               {"RAP-PAUSE", 7, true, "7|4002\n"},
+               {"RAP-NONE", -1, false, "-1|4002\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    HPatientRecord exam = Patient(c.id);
+    ASSERT_TRUE(manager->NewExam(&exam, &reporter, nullptr, EXAM_OP_NEW));
+    if (c.typed >= 0) {
+      MeasPatientInfo info;
+      manager->GetMeasDatabase()->GetPatientData(info);
+      info.raPress = c.typed;
+      info.raPressUnit = 4002;
+      manager->GetMeasDatabase()->SetPatientData(info);
+    }
+    ASSERT_TRUE(c.pause ? manager->PauseCurrentExam(&reporter) : manager->EndExam(&reporter, EXAM_OP_END_QUIET));
+    EXPECT_EQ(Sql(std::string("SELECT s.TAG_RAPress, s.TAG_RAPressUnit FROM PatientSeriesInfo s JOIN PatientBasicInfo b "
+                              "USING (TAG_PatientIndex) WHERE b.TAG_PatientID = '") +
+                  c.id + "';"),
+              c.row);
+  }
+}
+
 // A store that fails leaves everything as it was and tells the screens nothing.
 TEST_F(PatientTest, AFailedStoreKeepsTheExamOpen) {
   HPatientRecord exam = Patient("BUSY");
