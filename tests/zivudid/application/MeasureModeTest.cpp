@@ -889,6 +889,38 @@ class MeasureModeWithProbe : public MeasureMode {
 // The trackball moves the caliper's cursor and its left button sets the
 // points: the distance is the line's length by the B image's pixel spacing,
 // as numpy's hypot gives it; the finished marks stay in the inactive colour.
+// The measurement side's image adapter lists the B image the display shows,
+// live and then frozen, where the calipers find it; while it is frozen the
+// 2-D thread answers the request that holds the image data for reading
+// and the one that lets it go.
+TEST_F(MeasureModeWithProbe, TheImageAdapterListsTheFrozenBImageWhereTheCalipersFindIt) {
+  HMeasImgInterface* images = GetMeasImgInterfaceHolder().Get();
+  ASSERT_NE(images, nullptr);
+  ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; }));
+  HMeasImageList list;
+  ASSERT_TRUE(images->GetImageList(list, nullptr));
+  ASSERT_EQ(list.count, 1);
+  EXPECT_EQ(list.images[0].kind, HMeasImageInfo::kTwoD);
+  EXPECT_TRUE(list.images[0].IsLive());
+
+  ASSERT_TRUE(FreezeByKey());
+  ASSERT_TRUE(images->GetImageList(list, nullptr));
+  ASSERT_EQ(list.count, 1);
+  const HMeasImageInfo& b = list.images[0];
+  EXPECT_EQ(b.kind, HMeasImageInfo::kTwoD);
+  EXPECT_FALSE(b.IsLive()) << "frozen";
+  const HRect region = HBImageRulerView().GetImageRegion();
+  ASSERT_GT(region.right, region.left);
+  EXPECT_EQ(std::vector<int32_t>({b.x, b.y, b.x + b.width, b.y + b.height}),
+            std::vector<int32_t>({region.left, region.top, region.right, region.bottom}));
+
+  const uint8_t* data = nullptr;
+  int32_t word1 = -1, word2 = -1;
+  EXPECT_TRUE(images->BeginImageDataAccess(&data, &word1, &word2));
+  EXPECT_TRUE(images->EndImageDataAccess());
+  EXPECT_EQ(images->RunImageAlgorithm(1053, nullptr), HMeasImgInterface::kCommandNotAvailable);
+}
+
 TEST_F(MeasureModeWithProbe, TheTrackballPlacesADistanceMeasuredByTheImagesPixelSpacing) {
   HMeasLayer* layer = StartCalipers();
   ASSERT_NE(layer, nullptr);

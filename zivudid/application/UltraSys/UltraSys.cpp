@@ -1,5 +1,6 @@
 
 #include "zivudid/application/UltraSys/UltraSys.h"
+#include "zivudid/application/UltraSys/HImgAppProxy.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -185,6 +186,8 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   Console("UltraSys 2 \n");
   m_backend = new HBackendControllers(this);
   m_dispMode = new HDispModeContext(this);
+  // The applications learn which images are on screen through it.
+  new HImgAppProxy(this);
   // The display modes show the back end's B images in their B slots (the
   // second for the second pair of the dual displays, the last two for the
   // quad display's third and fourth quadrants).

@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
 #include "zivudid/application/preset/HCommentExamModes.h"
 #include "zivudid/application/preset/HExamModeConfigLibServer.h"
 #include "zivudid/application/preset/HExamPodMap.h"
+#include "zivudid/application/preset/HMeasImgAdapter.h"
 #include "zivudid/application/preset/HLocalePresetServer.h"
 #include "zivudid/application/preset/HPresetFramworkInterfaceImp.h"
 #include "zivudid/application/preset/HPresetIds.h"
@@ -110,7 +113,66 @@ class HMeasImgInterfaceImp : public HMeasImgInterface {
     return true;
   }
 
+  // The images' proxy describes what the display shows.
+  bool GetImageList(HMeasImageList& list, const void* source) override {
+    list = HMeasImageList();
+    HImgDescription asked;
+    const auto* description = static_cast<const HImgDescription*>(source);
+    if (!description) {
+      HObject asker;
+      if (asker.SendMail(IMG_APP_PROXY_ID, IMG_APP_MAIL_DESCRIPTION, 0, reinterpret_cast<intptr_t>(&asked)) == 0)
+        return false;
+      description = &asked;
+    }
+    ConvertImageDescription(*description, list);
+    return true;
+  }
+  int32_t GetImageListOfMail(HMeasImageList& list, const void* description, int32_t index) override {
+    list = HMeasImageList();
+    const auto* d = static_cast<const HImgDescription*>(description);
+    if (!d) return -1;
+    ConvertImageDescription(*d, list);
+    return index >= 0 && index < std::min(d->count, HImgDescription::kMaxImages) ? d->images[index].imageId : -1;
+  }
+  // What the display shows, from its list of images; without one, from
+  // the areas' kinds.
+  DisplayLayout GetDisplayLayout() override {
+    HMeasImageList list;
+    if (!GetImageList(list, nullptr)) return HMeasImgInterface::GetDisplayLayout();
+    DisplayLayout layout;
+    for (int32_t i = 0; i < list.count; ++i) {
+      const HMeasImageInfo& r = list.images[i];
+      if (r.kind == HMeasImageInfo::kTwoD) ++layout.images2D;
+      if (r.kind == HMeasImageInfo::kM) layout.m = true;
+      if (r.kind == HMeasImageInfo::kSpectrum) (r.subKind == 5 ? layout.cw : layout.pw) = true;
+    }
+    return layout;
+  }
+  int32_t GetMBLayoutCode() override { return LayoutCodeOf(MB_FORMAT_PARA_ID, MB_FORMAT_MAIL); }
+  int32_t GetPwBLayoutCode() override { return LayoutCodeOf(PWB_FORMAT_PARA_ID, PWB_FORMAT_MAIL); }
+  int32_t GetCwBLayoutCode() override { return LayoutCodeOf(CWB_FORMAT_PARA_ID, CWB_FORMAT_MAIL); }
+  // The 2-D thread redraws into its buffer and holds it until the end; a
+  // thread that does not answer in time leaves the reader without data.
+  bool BeginImageDataAccess(const uint8_t** data, int32_t* word1, int32_t* word2) override {
+    HMeasImgInterface::BeginImageDataAccess(data, word1, word2);
+    if (!HRealImgCmd::GetInstance().RedrawAll2dWithin(kImageAccessTicks)) return false;
+    if (HRealImgTool* tool = HRealImgTool::GetInstance()) {
+      if (data) *data = tool->GetRedrawBuffer();
+      if (word1) *word1 = tool->GetGlobalWord1();
+      if (word2) *word2 = tool->GetGlobalWord2();
+    }
+    return true;
+  }
+  bool EndImageDataAccess() override { return HRealImgCmd::GetInstance().FreeRedrawWithin(kImageAccessTicks); }
+
  private:
+  static constexpr uint16_t kFormatQuery = 9;
+  // Three seconds: the 2-D thread answers between two frames.
+  static constexpr int32_t kImageAccessTicks = 300;
+  static int32_t LayoutCodeOf(int32_t objectId, int32_t mailId) {
+    HObject asker;
+    return LayoutCodeOfFormat(asker.SendMail(objectId, mailId, kFormatQuery, 0));
+  }
   static intptr_t DisplayMode() {
     HObject asker;
     return asker.SendMail(DISP_MODE_CONTEXT_ID, DISP_MODE_MAIL_CODE, 0, 0);

@@ -5,12 +5,13 @@
 #include <cstdint>
 
 #include "zivudid/application/UltraSys/SysCtrl/HIdentifiableVariant.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 // The change-set mail: parameter 0, data = the change set, valid only while
 // the mail is handled.
 constexpr int32_t CHANGE_SET_MAIL = 24960;
 constexpr int32_t CHANGE_IMAGE_LAYER_ID = 3760;
-constexpr int32_t CHANGE_APP_PROXY_ID = 4230;
+constexpr int32_t CHANGE_APP_PROXY_ID = IMG_APP_PROXY_ID;
 
 class HChangeObserver {
  public:

@@ -38,6 +38,10 @@ constexpr int32_t COLOUR_CONTROLLER_ID = 3805;
 constexpr int32_t PW_TRANSMITTER_ID = 3811;
 constexpr int32_t BE_EXAM_MODE_ID = 3830;
 constexpr int32_t MB_FORMAT_PARA_ID = 3836;
+constexpr int32_t PWB_FORMAT_PARA_ID = 3834;
+constexpr int32_t CWB_FORMAT_PARA_ID = 3835;
+// The images' proxy for the applications: it describes the images on screen.
+constexpr int32_t IMG_APP_PROXY_ID = 4230;
 constexpr int32_t AM_MARK_CONTROL_ID = 3891;
 constexpr int32_t AM_ON_OFF_ID = 3898;
 // The B/colour synchronisation switch of the display modes.
