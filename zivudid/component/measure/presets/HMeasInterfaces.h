@@ -10,6 +10,7 @@
 #include "zivudid/component/measure/presets/HEnvelopeCurve.h"
 #include "zivudid/component/measure/presets/HIMTBorders.h"
 #include "zivudid/component/report/presets/HReportTemplate.h"
+#include "zivudid/framework/commontool/HImageOnScreen.h"
 
 template <class T>
 class HInterfaceHolder {
@@ -29,24 +30,10 @@ class HInterfaceHolder {
 };
 
 // One image on screen as the measurement side knows it.
-struct HMeasImageInfo {
-  // The measurement side's kinds (volume images are never listed).
+struct HMeasImageInfo : HImageOnScreen {
+  // The measurement side's kinds (volume images are never listed); a
+  // spectrum's sub-kind is 4 for PW, 5 for CW.
   enum Kind : int32_t { kTwoD = 0, kM = 1, kSpectrum = 2, kExternal = 3, kVolume = 4 };
-  int32_t source = 0;
-  int32_t imageId = 0;
-  int32_t kind = kTwoD;
-  int32_t x = 0, y = 0, width = 0, height = 0;
-  // The second flag is the live flag: the image is not frozen.
-  uint8_t flags[3] = {};
-  // 2-D: the imaging side's variant; spectrum: 4 PW, 5 CW.
-  int32_t subKind = 0;
-  // Spectrum only: cm/s per row, ms per column, the zero line's row.
-  float velocityPerPixel = 0.0f;
-  float timePerPixel = 0.0f;
-  int32_t baselineRow = 0;
-  uint8_t inverted = 0;
-  uint8_t autoTrace = 0;
-  bool IsLive() const { return flags[1] != 0; }
 };
 struct HMeasImageList {
   static constexpr int32_t kMaxImages = 4;
