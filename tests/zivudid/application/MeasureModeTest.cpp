@@ -914,6 +914,9 @@ TEST_F(MeasureModeWithProbe, TheImageAdapterListsTheFrozenBImageWhereTheCalipers
   EXPECT_EQ(std::vector<int32_t>({b.x, b.y, b.x + b.width, b.y + b.height}),
             std::vector<int32_t>({region.left, region.top, region.right, region.bottom}));
 
+  const HMeasImgInterface::DisplayLayout layout = images->GetDisplayLayout();
+  EXPECT_EQ(std::vector<int32_t>({layout.images2D, layout.m, layout.pw, layout.cw}), std::vector<int32_t>({1, 0, 0, 0}));
+
   const uint8_t* data = nullptr;
   int32_t word1 = -1, word2 = -1;
   EXPECT_TRUE(images->BeginImageDataAccess(&data, &word1, &word2));
@@ -2796,6 +2799,35 @@ TEST_F(MeasureZivudid, TheAutoTraceMeasuresTheEnvelopeFoundBetweenTwoColumns) {
 // row's distance from the zero line by the spectrum's velocity scale, the
 // time between the two points that of their columns, as Python works them
 // out from the points placed.
+// Frozen in PW+B, the image adapter lists the B image and the spectrum,
+// the spectrum where its calipers find it and with the scales its axes
+// show; the display layout taken from the list is a 2-D image and a PW
+// spectrum.
+TEST_F(MeasureZivudid, TheImageAdapterListsTheFrozenSpectrumWithTheScalesItsAxesShow) {
+  ASSERT_TRUE(ScanPw());
+  ASSERT_TRUE(FreezeByKey());
+  HMeasImgInterface* images = GetMeasImgInterfaceHolder().Get();
+  ASSERT_NE(images, nullptr);
+  HMeasImageList list;
+  ASSERT_TRUE(images->GetImageList(list, nullptr));
+  ASSERT_EQ(list.count, 2);
+  EXPECT_EQ(list.images[0].kind, HMeasImageInfo::kTwoD);
+  const HMeasImageInfo& pw = list.images[1];
+  ASSERT_EQ(pw.kind, HMeasImageInfo::kSpectrum);
+  EXPECT_EQ(pw.subKind, 4);
+  EXPECT_FALSE(pw.IsLive());
+  HSpectrumRulerView spectrum;
+  const HRect strip = spectrum.GetImageRegion();
+  EXPECT_EQ(std::vector<int32_t>({pw.x, pw.y, pw.x + pw.width, pw.y + pw.height}),
+            std::vector<int32_t>({strip.left, strip.top, strip.right, strip.bottom}));
+  EXPECT_NEAR(pw.velocityPerPixel, spectrum.GetVelocityPerPixel(), 1e-3 * spectrum.GetVelocityPerPixel());
+  EXPECT_NEAR(pw.timePerPixel, spectrum.GetMsPerPixel(), 1e-3 * spectrum.GetMsPerPixel());
+  EXPECT_NEAR(pw.y + pw.baselineRow, spectrum.GetBaselineRow(), 1);
+  EXPECT_EQ(pw.inverted != 0, spectrum.IsDisplayInverted());
+  const HMeasImgInterface::DisplayLayout layout = images->GetDisplayLayout();
+  EXPECT_EQ(std::vector<int32_t>({layout.images2D, layout.m, layout.pw, layout.cw}), std::vector<int32_t>({1, 0, 1, 0}));
+}
+
 TEST_F(MeasureZivudid, TheVelocityAndTheAccelerationReadTheSpectrumsScales) {
   ASSERT_TRUE(ScanPw());
   HMeasLayer* layer = StartCalipers();

@@ -35,10 +35,11 @@ void AddSpectrum(HImgDescription& out, const HModeImage* slot, int32_t kind) {
   if (!Add(out, slot, kind, &r)) return;
   const auto* image = dynamic_cast<const Spectral*>(slot->GetImage());
   const auto* proxy = image ? image->GetQueryProxy() : nullptr;
-  if (!proxy || r->height <= 0) return;
+  if (!proxy || r->height <= 1) return;
   const float span = proxy->GetVelocityMax() - proxy->GetVelocityMin();
   if (!(span > 0)) return;
-  r->velocityPerPixel = span / static_cast<float>(r->height);
+  // The scale's ends stand on the strip's first and last rows.
+  r->velocityPerPixel = span / static_cast<float>(r->height - 1);
   r->timePerPixel = proxy->GetSweepTime();
   r->inverted = proxy->IsReversed() ? 1 : 0;
   // The zero line's row: the top end of the scale above it.
