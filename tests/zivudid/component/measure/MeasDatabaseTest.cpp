@@ -295,6 +295,22 @@ TEST_F(MeasDatabaseTest, AStoredExamsCustomItemsFollowTheirUidsToTheirIdsOfThisR
   uids.Remove(kMeasParamUidId);
 }
 
+// A value written with the scan mode it was measured in keeps that mode,
+// also over a row that had another one.
+TEST_F(MeasDatabaseTest, AValueKeepsTheScanModeItIsWrittenWith) {
+  HDBInterface dbi(&db, -1);
+  HMeasQualifier none;
+  HDBFloatData value;
+  value.state = 2;
+  value.unit = kCm;
+  value.value = 1.5f;
+  for (int32_t mode : {2, 3}) {
+    ASSERT_TRUE(dbi.SetFloatDataEx(&value, kDogHD, 0, &none, false, mode));
+    EXPECT_EQ(Query(db, "SELECT ScanMode FROM TempHistTable WHERE DataId=108947 AND ResultNo=0;"),
+              std::to_string(mode) + "\n");
+  }
+}
+
 TEST_F(MeasDatabaseTest, TwoOwnDatabasesAreIndependent) {
   HDBMeasManage other(DogExam(), nullptr, nullptr);
   ASSERT_TRUE(db.WriteRow(Result(kDogHD, 0, 2.0f), false));
