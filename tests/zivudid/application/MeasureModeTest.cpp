@@ -979,6 +979,39 @@ class MeasureModeWithProbe : public MeasureMode {
 // The trackball moves the caliper's cursor and its left button sets the
 // points: the distance is the line's length by the B image's pixel spacing,
 // as numpy's hypot gives it; the finished marks stay in the inactive colour.
+// The measurement side's image adapter lists the B image the display shows
+// once it is frozen (a live single B image is nothing to measure on), where
+// the calipers find it; while it is frozen the 2-D thread answers the
+// request that holds the image data for reading and the one that lets it go.
+TEST_F(MeasureModeWithProbe, TheImageAdapterListsTheFrozenBImageWhereTheCalipersFindIt) {
+  HMeasImgInterface* images = GetMeasImgInterfaceHolder().Get();
+  ASSERT_NE(images, nullptr);
+  ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; }));
+  HMeasImageList list;
+  ASSERT_TRUE(images->GetImageList(list, nullptr));
+  EXPECT_EQ(list.count, 0) << "live";
+
+  ASSERT_TRUE(FreezeByKey());
+  ASSERT_TRUE(images->GetImageList(list, nullptr));
+  ASSERT_EQ(list.count, 1);
+  const HMeasImageInfo& b = list.images[0];
+  EXPECT_EQ(b.kind, HMeasImageInfo::kTwoD);
+  EXPECT_FALSE(b.IsLive()) << "frozen";
+  const HRect region = HBImageRulerView().GetImageRegion();
+  ASSERT_GT(region.right, region.left);
+  EXPECT_EQ(std::vector<int32_t>({b.x, b.y, b.x + b.width, b.y + b.height}),
+            std::vector<int32_t>({region.left, region.top, region.right, region.bottom}));
+
+  const HMeasImgInterface::DisplayLayout layout = images->GetDisplayLayout();
+  EXPECT_EQ(std::vector<int32_t>({layout.images2D, layout.m, layout.pw, layout.cw}), std::vector<int32_t>({1, 0, 0, 0}));
+
+  const uint8_t* data = nullptr;
+  int32_t word1 = -1, word2 = -1;
+  EXPECT_TRUE(images->BeginImageDataAccess(&data, &word1, &word2));
+  EXPECT_TRUE(images->EndImageDataAccess());
+  EXPECT_EQ(images->RunImageAlgorithm(1053, nullptr), HMeasImgInterface::kCommandNotAvailable);
+}
+
 TEST_F(MeasureModeWithProbe, TheTrackballPlacesADistanceMeasuredByTheImagesPixelSpacing) {
   HMeasLayer* layer = StartCalipers();
   ASSERT_NE(layer, nullptr);
@@ -3196,6 +3229,34 @@ TEST_F(MeasureZivudid, TheAutoTraceMeasuresTheEnvelopeFoundBetweenTwoColumns) {
 // row's distance from the zero line by the spectrum's velocity scale, the
 // time between the two points that of their columns, as Python works them
 // out from the points placed.
+// Frozen in PW+B, the image adapter lists the B image and the spectrum,
+// the spectrum where its calipers find it and with the scales its axes
+// show; the display layout taken from the list is a 2-D image and a PW
+// spectrum.
+TEST_F(MeasureZivudid, TheImageAdapterListsTheFrozenSpectrumWithTheScalesItsAxesShow) {
+  ASSERT_TRUE(ScanPw());
+  ASSERT_TRUE(FreezeByKey());
+  HMeasImgInterface* images = GetMeasImgInterfaceHolder().Get();
+  ASSERT_NE(images, nullptr);
+  HMeasImageList list;
+  ASSERT_TRUE(images->GetImageList(list, nullptr));
+  ASSERT_EQ(list.count, 2);
+  EXPECT_EQ(list.images[0].kind, HMeasImageInfo::kTwoD);
+  const HMeasImageInfo& pw = list.images[1];
+  ASSERT_EQ(pw.kind, HMeasImageInfo::kSpectrum);
+  EXPECT_EQ(pw.subKind, 4);
+  EXPECT_FALSE(pw.IsLive());
+  HSpectrumRulerView spectrum;
+  const HRect strip = spectrum.GetImageRegion();
+  EXPECT_EQ(std::vector<int32_t>({pw.x, pw.y, pw.x + pw.width, pw.y + pw.height}),
+            std::vector<int32_t>({strip.left, strip.top, strip.right, strip.bottom}));
+  EXPECT_NEAR(pw.velocityPerPixel, spectrum.GetVelocityPerPixel(), 1e-3 * spectrum.GetVelocityPerPixel());
+  EXPECT_NEAR(pw.y + pw.baselineRow, spectrum.GetBaselineRow(), 1);
+  EXPECT_EQ(pw.inverted != 0, spectrum.IsDisplayInverted());
+  const HMeasImgInterface::DisplayLayout layout = images->GetDisplayLayout();
+  EXPECT_EQ(std::vector<int32_t>({layout.images2D, layout.m, layout.pw, layout.cw}), std::vector<int32_t>({1, 0, 1, 0}));
+}
+
 TEST_F(MeasureZivudid, TheVelocityAndTheAccelerationReadTheSpectrumsScales) {
   ASSERT_TRUE(ScanPw());
   HMeasLayer* layer = StartCalipers();

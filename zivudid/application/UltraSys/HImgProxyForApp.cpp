@@ -17,6 +17,7 @@
 #include "zivudid/component/imaging/image/HBeImgExamMode.h"
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
+#include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
@@ -281,6 +282,34 @@ void HImgProxyForApp::BuildBRecord(HAppBImgRec& rec, const HModeImage* image, co
   }
 }
 
+namespace {
+// The velocity scale as the strip's rows show it: its ends on the first and
+// last rows, the zero line's row rounded.
+template <class Spectral>
+bool FillZivudidScale(HAppZivudidRec& rec, const HImg* shown) {
+  const auto* image = dynamic_cast<const Spectral*>(shown);
+  const auto* proxy = image ? image->GetQueryProxy() : nullptr;
+  if (!proxy) return false;
+  rec.minimum = proxy->GetVelocityMin();
+  rec.maximum = proxy->GetVelocityMax();
+  rec.inverted = proxy->IsReversed() ? 1 : 0;
+  if (rec.height <= 1 || !(rec.maximum > rec.minimum)) return true;
+  rec.scalePerRow = (rec.maximum - rec.minimum) / static_cast<float>(rec.height - 1);
+  const float above = rec.inverted ? 0 - rec.minimum : rec.maximum - 0;
+  rec.baselineRow = rec.top + static_cast<int32_t>(above / rec.scalePerRow + 0.50001f);
+  return true;
+}
+}  // namespace
+
+void HImgProxyForApp::BuildZivudidRecord(HAppZivudidRec& rec, const HModeImage* image, const HDispModeInfo& info) const {
+  BuildRecord(rec, image, info);
+  rec.scalePerRow = rec.scaleValue = rec.minimum = rec.maximum = 0;
+  rec.baselineRow = 0;
+  rec.inverted = 0;
+  const HImg* shown = image->GetImage();
+  if (!FillZivudidScale<HPwImg>(rec, shown)) FillZivudidScale<HCwImg>(rec, shown);
+}
+
 HAppImgSet* HImgProxyForApp::RebuildImageSet(const HDispModeInfo* given) {
   const HDispModeInfo* info = given ? given : CurrentInfo();
   m_set.ClearItems();
@@ -302,7 +331,7 @@ HAppImgSet* HImgProxyForApp::RebuildImageSet(const HDispModeInfo* given) {
     m_set.items[m_set.count++] = &m_set.timeLine[0];
   };
   const auto addSpectrum = [&](const HModeImage* image, int32_t type) {
-    BuildRecord(m_set.zivudid, image, *info);
+    BuildZivudidRecord(m_set.zivudid, image, *info);
     m_set.zivudid.type = type;
     m_set.items[m_set.count++] = &m_set.zivudid;
   };

@@ -56,6 +56,7 @@ class HImgProxyForApp : public HObject {
 
   void BuildRecord(HAppImgRec& rec, const HModeImage* image, const HDispModeInfo& info) const;
   void BuildBRecord(HAppBImgRec& rec, const HModeImage* image, const HDispModeInfo& info) const;
+  void BuildZivudidRecord(HAppZivudidRec& rec, const HModeImage* image, const HDispModeInfo& info) const;
   // The B scan of the image on screen; false when it is not a B image of
   // the current mode.
   static bool ScanGeometryOf(int32_t imageId, HScanGeometry& geometry);

@@ -11,9 +11,12 @@
 #include <vector>
 
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
 #include "zivudid/application/preset/HCommentExamModes.h"
 #include "zivudid/application/preset/HExamModeConfigLibServer.h"
 #include "zivudid/application/preset/HExamPodMap.h"
+#include "zivudid/application/preset/HMeasImgAdapter.h"
 #include "zivudid/application/preset/HLocalePresetServer.h"
 #include "zivudid/application/preset/HPresetFramworkInterfaceImp.h"
 #include "zivudid/application/preset/HPresetIds.h"
@@ -130,7 +133,67 @@ class HMeasImgInterfaceImp : public HMeasImgInterface {
     return true;
   }
 
+  // The imaging proxy's image set is the description of what the display
+  // shows; it is rebuilt at each question.
+  bool GetImageList(HMeasImageList& list, const void* source) override {
+    list = HMeasImageList();
+    const auto* set = static_cast<const HAppImgSet*>(source);
+    if (!set) {
+      HObject asker;
+      set = reinterpret_cast<const HAppImgSet*>(asker.SendMail(APP_IMG_PROXY_ID, APP_IMG_QUERY_SET, 0, 0));
+      if (!set) return false;
+    }
+    ConvertImageSet(*set, list);
+    return true;
+  }
+  int32_t GetImageListOfMail(HMeasImageList& list, const void* description, int32_t index) override {
+    list = HMeasImageList();
+    const auto* set = static_cast<const HAppImgSet*>(description);
+    if (!set) return -1;
+    ConvertImageSet(*set, list);
+    const bool inside = index >= 0 && index < std::min(set->count, HAppImgSet::kFirstGroup) && set->items[index];
+    return inside ? set->items[index]->imageId : -1;
+  }
+  // What the display shows, from its list of images; without one (the set
+  // lists only images that can be measured on, and a live single B image is
+  // not), from the areas' kinds.
+  DisplayLayout GetDisplayLayout() override {
+    HMeasImageList list;
+    if (!GetImageList(list, nullptr) || list.count == 0) return HMeasImgInterface::GetDisplayLayout();
+    DisplayLayout layout;
+    for (int32_t i = 0; i < list.count; ++i) {
+      const HMeasImageInfo& r = list.images[i];
+      if (r.kind == HMeasImageInfo::kTwoD) ++layout.images2D;
+      if (r.kind == HMeasImageInfo::kM) layout.m = true;
+      if (r.kind == HMeasImageInfo::kSpectrum) (r.subKind == 5 ? layout.cw : layout.pw) = true;
+    }
+    return layout;
+  }
+  int32_t GetMBLayoutCode() override { return LayoutCodeOf(MB_FORMAT_PARA_ID, MB_FORMAT_MAIL); }
+  int32_t GetPwBLayoutCode() override { return LayoutCodeOf(PWB_FORMAT_PARA_ID, PWB_FORMAT_MAIL); }
+  int32_t GetCwBLayoutCode() override { return LayoutCodeOf(CWB_FORMAT_PARA_ID, CWB_FORMAT_MAIL); }
+  // The 2-D thread redraws into its buffer and holds it until the end; a
+  // thread that does not answer in time leaves the reader without data.
+  bool BeginImageDataAccess(const uint8_t** data, int32_t* word1, int32_t* word2) override {
+    HMeasImgInterface::BeginImageDataAccess(data, word1, word2);
+    if (!HRealImgCmd::GetInstance().RedrawAll2dWithin(kImageAccessTicks)) return false;
+    if (HRealImgTool* tool = HRealImgTool::GetInstance()) {
+      if (data) *data = tool->GetRedrawBuffer();
+      if (word1) *word1 = tool->GetGlobalWord1();
+      if (word2) *word2 = tool->GetGlobalWord2();
+    }
+    return true;
+  }
+  bool EndImageDataAccess() override { return HRealImgCmd::GetInstance().FreeRedrawWithin(kImageAccessTicks); }
+
  private:
+  static constexpr uint16_t kFormatQuery = 9;
+  // Three seconds: the 2-D thread answers between two frames.
+  static constexpr int32_t kImageAccessTicks = 300;
+  static int32_t LayoutCodeOf(int32_t objectId, int32_t mailId) {
+    HObject asker;
+    return LayoutCodeOfFormat(asker.SendMail(objectId, mailId, kFormatQuery, 0));
+  }
   static intptr_t DisplayMode() {
     HObject asker;
     return asker.SendMail(DISP_MODE_CONTEXT_ID, DISP_MODE_MAIL_CODE, 0, 0);

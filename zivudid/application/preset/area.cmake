@@ -1,7 +1,7 @@
 # The preset stores: the preset manager at the root of the preset tree, its
 # stores and their transfers, with the key-preset stores beside them.
 hal_library(hal_preset DIRS zivudid/application/preset
-  DEPS hal_presetframework hal_file hal_kernel hal_commontool hal_arch hal_simulator hal_pal
+  DEPS hal_presetframework hal_imgcore hal_file hal_kernel hal_commontool hal_arch hal_simulator hal_pal
        hal_measpresets hal_measmodel hal_reportpresets hal_annotation hal_imagingpresets hal_volumeimaging hal_probedata hal_brightness hal_dicombase
        hal_widgets hal_commonui hal_opticaldisc hal_obtableedit)
 # File-local helpers of the same name as a folder-mate's: compiled on their own.

@@ -9,6 +9,7 @@
 
 #include "src/kernel/HObject.h"
 #include "zivudid/component/measure/model/HGestation.h"
+#include "zivudid/component/measure/model/HMeasIds.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
 #include "zivudid/component/measure/model/HObAuthors.h"
@@ -33,6 +34,8 @@ std::vector<InFlight> g_inFlight;
 constexpr int32_t kAgeDaysUnit = 21000;
 constexpr int32_t kObTableSlot = 1;
 constexpr int32_t kObAuthorSlot = 7;
+// The value slot of the custom-id marker row.
+constexpr int32_t kMeasMarkerSlot = 9;
 constexpr int32_t kSelectionSlot = 6;
 
 // Patient items and the category their dependants are searched in.
@@ -591,7 +594,7 @@ void HDBMeasManage::NotifyDependentsOfItems(const std::vector<int32_t>& ids) {
 
 // ------------------------------------------------------- exam refresh
 
-void HDBMeasManage::RefreshExam(bool) {
+void HDBMeasManage::RefreshExam(bool notify) {
   std::vector<int32_t> categories;
   if (AddSpeciesCategory(categories, m_info.species) < 0) return;
   const int32_t category = categories.front();
@@ -605,15 +608,29 @@ void HDBMeasManage::RefreshExam(bool) {
   // The item's species table or the age formula the presets select; the
   // formula items also carry their second formula, chosen or not.
   std::map<int32_t, int32_t> authors;
+  std::vector<int32_t> changedAuthors;
+  HMeasTableAccess access(m_session.get());
   for (const auto& [id, def] : Pool().Items()) {
     if (def->GetProperty(MEAS_PROP_PACKAGE) != category) continue;
     const int32_t table = ob.GetSelectedFormula(id);
     if (table != kNoObTable) write(id, kObTableSlot, table);
-    if (IsObTableItemIdChecked(id)) write(id, kObAuthorSlot, authors[id] = ob.GetSecondFormula(id));
+    if (IsObTableItemIdChecked(id)) {
+      const int32_t author = authors[id] = ob.GetSecondFormula(id);
+      HMeasRowData stored;
+      if (!access.ReadSettingRow(id, FetusQualifier(1), kObAuthorSlot, stored) || stored.integer != author)
+        changedAuthors.push_back(id);
+      write(id, kObAuthorSlot, author);
+    }
   }
   // The formula items compute with the authors the exam now holds.
   for (const auto& [id, author] : authors) SelectObAuthor(author, id, IsItemEnabledInPreset(id));
   m_changed = changed;
+  // What computes with an author that changed computes again, for every
+  // fetus.
+  if (!notify || changedAuthors.empty()) return;
+  RecalcBracket bracket(this);
+  for (int32_t id : changedAuthors)
+    for (int32_t fetus = 1; fetus <= 15; ++fetus) NotifyDependents(category, id, FetusQualifier(fetus));
 }
 
 bool HDBMeasManage::WriteSettingValue(int32_t category, int32_t id, const std::string& qualifier, int32_t slot,
@@ -647,6 +664,52 @@ void HDBMeasManage::LoadObAuthorSelections() {
     author = row.integer;
     return true;
   });
+}
+
+void HDBMeasManage::RemapCustomItemIds() {
+  HMeasIdGuidMap& uids = GetMeasIdNameMap();
+  const char* marker = uids.FindUid(kMeasParamUidId);
+  if (!marker) return;
+  HMeasTableAccess access(m_session.get());
+  std::vector<HMeasRowData> rows;
+  access.ReadItemRowsNoQualifier(kMeasParamUidId, rows);
+  if (!rows.empty() && rows.front().dataGuid == marker) return;
+  // Renumbering is upkeep, not a measurement: the exam does not count as
+  // changed by it.
+  const bool changed = m_changed;
+  if (!rows.empty()) DeleteItemsById({kMeasParamUidId});
+  const int32_t generated = Pool().Generator()->GetGeneratedIdBase();
+  const bool marked = !rows.empty();
+  rows.clear();
+  access.ReadRowsAfter(generated - 1, rows);
+  // Without custom rows there is nothing to renumber, nor to mark.
+  if (rows.empty() && !marked) return;
+  std::vector<int32_t> gone;
+  std::vector<std::pair<std::string, int32_t>> moved;
+  std::set<int32_t> seen;
+  for (const HMeasRowData& row : rows) {
+    if (!seen.insert(row.dataId).second || row.dataGuid.empty()) continue;
+    const int32_t now = uids.FindId(row.dataGuid.c_str());
+    if (now == row.dataId) continue;
+    if (now < generated) {
+      gone.push_back(row.dataId);
+    } else {
+      moved.emplace_back(row.dataGuid, now);
+    }
+  }
+  // Deletes first: rows moved onto the id of an item that is gone stay.
+  DeleteItemsById(gone);
+  for (const auto& [guid, id] : moved) RenameItemByGuid(guid, id);
+  HMeasRowData mark;
+  mark.dataId = kMeasParamUidId;
+  mark.dataGuid = marker;
+  mark.dataItemId = kMeasMarkerSlot;
+  mark.resultNo = MEAS_RESULT_NONE;
+  mark.dataType = MEAS_TYPE_INT;
+  mark.value = "0";
+  mark.valid = 1;
+  access.SaveRow(mark);
+  m_changed = changed;
 }
 
 void HDBMeasManage::EnsureSettingsRows() {

@@ -206,7 +206,13 @@ class HDBMeasManage : public HDataBase {
   void NotifyDependentsOfItems(const std::vector<int32_t>& ids);
   // The switchable OB formula items take the authors the exam stored.
   void LoadObAuthorSelections();
+  // A stored exam written under another set of custom item ids (its marker
+  // row names another run's marker) has the rows of each custom item moved
+  // to the id its UID has now, and those of items whose UID is gone
+  // deleted; then it takes this run's marker. Rows without a UID stay.
+  void RemapCustomItemIds();
   void AfterHistoryLoad() {
+    RemapCustomItemIds();
     EnsureSettingsRows();
     LoadObAuthorSelections();
   }

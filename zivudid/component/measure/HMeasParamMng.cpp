@@ -5,9 +5,12 @@
 #include "src/kernel/HObject.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
+#include "zivudid/component/measure/model/HMeasIds.h"
 #include "zivudid/component/measure/model/HMeasMethods.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
+
+HMeasParamMng::HMeasParamMng() { RenewMeasParamUid(); }
 
 HMeasParamMng* HMeasParamMng::GetInstance() {
   static HMeasParamMng instance;

@@ -16,6 +16,10 @@ constexpr int32_t MEAS_MAIL_RESULT_SHOWN = 3425;
 
 class HMeasParamMng {
  public:
+  // A new marker of this run's set of custom items: a stored exam whose
+  // marker differs was written under other ids and has its rows renumbered
+  // when it loads.
+  HMeasParamMng();
   static HMeasParamMng* GetInstance();
 
   // ----- the exam's species (0 dog .. 5 other) and its gestation length

@@ -571,6 +571,24 @@ TEST_F(ReportWithStill, ACustomGaTableChangedInTheObTableStoreDatesTheNextPrinto
   EXPECT_EQ(printedAge(), "none");
 }
 
+// A dog's head diameter of 2.0 cm written through the exam's database
+// interface into the running exam: Ctrl+R's printout lists it with the age
+// the shipped table gives it, 50 days.
+TEST_F(ReportWithStill, ADogsHeadDiameterWrittenIntoTheExamPrintsTheShippedTablesAge) {
+  constexpr int32_t kDogHD = 108947;
+  ASSERT_NO_FATAL_FAILURE(NewDogExam("DOG-SHIPPED"));
+  HDBMeasManage* meas = patients->GetMeasDatabase();
+  ASSERT_NE(meas, nullptr);
+  ASSERT_TRUE(WriteFetusValue(meas, kDogHD, 2.0f, 3001));
+  std::string text;
+  PrintWithCtrlR(text);
+  if (!ProgramAvailable("pdftotext")) GTEST_SKIP() << "poppler-utils is not installed";
+  const size_t at = text.find("HD (Fetus=A) GA");
+  ASSERT_NE(at, std::string::npos) << text;
+  const std::string row = text.substr(at, text.find('\n', at) - at);
+  EXPECT_TRUE(std::regex_search(row, std::regex("GA +50 +Day( |$)"))) << row;
+}
+
 // A dog's exam in the OB exam mode, values stored out of the studies' order
 // and one item of no study among them; Ctrl+R's printout.
 void PrintObExam(ReportWithStill& test, HPatientManager& patients, std::string& text) {

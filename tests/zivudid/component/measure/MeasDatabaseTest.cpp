@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "zivudid/component/measure/HDBMeasManage.h"
 #include "zivudid/component/measure/model/HGACalculator.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/model/HMeasIds.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
 #include "zivudid/component/measure/presets/HMeasPresetStores.h"
@@ -261,6 +263,54 @@ TEST_F(MeasDatabaseTest, DeletingAFetusKeepsItsSettingsAndTheOtherFetusesRows) {
   EXPECT_EQ(Query(db, "SELECT count(*) FROM TempHistTable WHERE DataId=108947 AND ResultNo=-3;"), "15\n");
 }
 
+// A stored exam written in another run carries that run's marker: its
+// custom items' rows go to the ids their UIDs have now, those whose UID is
+// gone are deleted (before anything moves: here onto the id they leave),
+// rows without a UID stay; the exam then carries this run's marker and is
+// not renumbered again, and none of it counts as a change of the exam.
+TEST_F(MeasDatabaseTest, AStoredExamsCustomItemsFollowTheirUidsToTheirIdsOfThisRun) {
+  constexpr int32_t kMoved = 100000001, kGone = 100000002, kPlain = 100000003, kNew = 100000002;
+  HMeasIdGuidMap& uids = GetMeasIdNameMap();
+  ASSERT_TRUE(uids.Add(kMoved, "uid-moved") && uids.Add(kGone, "uid-gone"));
+  ASSERT_TRUE(RenewMeasParamUid());
+  const std::string before = uids.FindUid(kMeasParamUidId);
+  for (int32_t id : {kMoved, kGone, kPlain}) ASSERT_TRUE(db.WriteRow(Result(id, 0, id % 10 + 0.5f), false));
+  db.RemapCustomItemIds();
+  db.SetChanged(false);
+  // The next run: the moved item's UID now has the id the gone one had.
+  ASSERT_TRUE(uids.Remove(kMoved) && uids.Remove(kGone) && uids.Add(kNew, "uid-moved"));
+  ASSERT_TRUE(RenewMeasParamUid());
+  ASSERT_NE(before, uids.FindUid(kMeasParamUidId));
+  db.RemapCustomItemIds();
+  EXPECT_EQ(Query(db, "SELECT DataId, DataGUId, Value FROM TempHistTable WHERE DataId>0 AND ResultNo=0 ORDER BY DataId;"),
+            "100000002|uid-moved|1.5000000\n100000003||3.5000000\n");
+  EXPECT_EQ(Query(db, "SELECT DataGUId, DataItemId, ResultNo, Value FROM TempHistTable WHERE DataId=-10000;"),
+            std::string(uids.FindUid(kMeasParamUidId)) + "|9|-8|0\n");
+  EXPECT_FALSE(db.IsChanged());
+  // Up to date: a UID that moves again is not followed until the next run.
+  ASSERT_TRUE(uids.Remove(kNew) && uids.Add(kMoved, "uid-moved"));
+  db.RemapCustomItemIds();
+  EXPECT_EQ(Query(db, "SELECT count(*) FROM TempHistTable WHERE DataId=100000002;"), "2\n");
+  uids.Remove(kMoved);
+  uids.Remove(kMeasParamUidId);
+}
+
+// A value written with the scan mode it was measured in keeps that mode,
+// also over a row that had another one.
+TEST_F(MeasDatabaseTest, AValueKeepsTheScanModeItIsWrittenWith) {
+  HDBInterface dbi(&db, -1);
+  HMeasQualifier none;
+  HDBFloatData value;
+  value.state = 2;
+  value.unit = kCm;
+  value.value = 1.5f;
+  for (int32_t mode : {2, 3}) {
+    ASSERT_TRUE(dbi.SetFloatDataEx(&value, kDogHD, 0, &none, false, mode));
+    EXPECT_EQ(Query(db, "SELECT ScanMode FROM TempHistTable WHERE DataId=108947 AND ResultNo=0;"),
+              std::to_string(mode) + "\n");
+  }
+}
+
 TEST_F(MeasDatabaseTest, TwoOwnDatabasesAreIndependent) {
   HDBMeasManage other(DogExam(), nullptr, nullptr);
   ASSERT_TRUE(db.WriteRow(Result(kDogHD, 0, 2.0f), false));
@@ -330,6 +380,38 @@ TEST_F(RecalcTest, SavingARepetitionAsksEachDependantOnceWithItsFlags) {
   recorder.requests.clear();
   ASSERT_TRUE(db.WriteRow(Result(600, 1, 2.0f), false));
   EXPECT_TRUE(recorder.requests.empty()) << "without notify nothing is asked";
+}
+
+// Refreshing the exam asks again only for what computes with an author
+// that changed: the first time each author's row is new, for every fetus;
+// a second refresh finds every author as stored and asks nothing.
+TEST_F(RecalcTest, ARefreshAsksAgainOnlyWhereAFormulaItemsAuthorChanged) {
+  // The fetal weight, a formula item that enters the definitions with its
+  // author, in the OB package of the exam's species.
+  const ObAuthorRows rows;
+  GetObAuthorTable().SelectAuthor(61, 100034, true);
+  HBaseMeasItemDefEx* weight = HMeasPoolDefEx::GetInstance()->FindItemDef(100034);
+  ASSERT_NE(weight, nullptr);
+  weight->SetProperty(MEAS_PROP_PACKAGE, 15);
+  MeasPatientInfo info = DogExam();
+  info.species = 5;
+  HDBMeasManage db(info, nullptr, nullptr);
+  db.RefreshExam(true);
+  std::set<std::pair<int32_t, std::string>> asked;
+  for (const Request& r : recorder.requests) asked.insert({r.item, r.qualifier});
+  ASSERT_FALSE(asked.empty()) << "the fetal weight";
+  std::set<std::string> fetuses;
+  for (const auto& a : asked) fetuses.insert(a.second);
+  EXPECT_EQ(fetuses.size(), 15u);
+  EXPECT_EQ(db.OpenRecalcBrackets(), 0);
+  recorder.requests.clear();
+  db.RefreshExam(true);
+  EXPECT_TRUE(recorder.requests.empty()) << "every author as stored";
+  HDBMeasManage quiet(info, nullptr, nullptr);
+  quiet.RefreshExam(false);
+  EXPECT_TRUE(recorder.requests.empty()) << "without notify nothing is asked";
+  HMeasPoolDefEx::GetInstance()->RemoveOpDef(100035);
+  HMeasPoolDefEx::GetInstance()->RemoveItemDef(100034);
 }
 
 TEST_F(RecalcTest, AWeightFromZeroToFiveKilogramsAsksTheSidedItemForEverySideAndDistance) {

@@ -26,7 +26,10 @@ float EvaluateBoundFormula(const HCalcItemDefEx& item, const HFormulaInputSource
     if (ref.unit > 0 && unit > 0) value = ConvertUnit(unit, value, ref.unit);
     const float low = ConvertUnit(ref.low.unit, ref.low.value, ref.unit);
     const float high = ConvertUnit(ref.high.unit, ref.high.value, ref.unit);
-    if (value < low - 1e-6f || value > high + 1e-6f) return kNoValue;
+    // A negative maximum, or a minimum above the maximum, defines no range:
+    // the input is taken as it is.
+    const bool ranged = high >= 0 && low <= high;
+    if (ranged && (value < low - 1e-6f || value > high + 1e-6f)) return kNoValue;
     if (table.SetValue(ref.varName.c_str(), value) < 0) return kNoValue;
   }
   return EvaluateFormulaText(formula->GetText(), table);

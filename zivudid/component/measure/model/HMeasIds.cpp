@@ -204,3 +204,12 @@ char* MakeMeasUid(char* out, const char* root) {
 }
 
 bool TryMakeMeasUid(char* out) { return MakeMeasUid(out, nullptr)[0] != '\0'; }
+
+bool RenewMeasParamUid() {
+  char uid[kMeasUidChars + 1];
+  HMeasIdGuidMap& map = GetMeasIdNameMap();
+  if (!TryMakeMeasUid(uid)) return false;
+  while (map.FindId(uid) != -1)
+    if (!TryMakeMeasUid(uid)) return false;
+  return map.SetUid(kMeasParamUidId, uid) || map.Add(kMeasParamUidId, uid);
+}

@@ -30,6 +30,8 @@ class HMeasGlobalIdGenerator final : public HMeasIdGenerator {
   int32_t NoteUsedId(int32_t kind, int32_t id) override;
   bool AssignUid(int32_t id) override;
   int32_t GetUserIdBase() override { return m_generalBase; }
+  // The first id of the range generated definitions draw from.
+  int32_t GetGeneratedIdBase() const { return m_generatedBase; }
   bool RenewUid(int32_t id) override;
   int32_t ClassifyId(int32_t id) override;
 
@@ -112,3 +114,6 @@ int32_t MeasUidDateTimeValue(const HMeasUidClock& when);
 char* MakeMeasUid(char* out, const char* root);
 char* MakeMeasUidAt(char* out, const char* root, const HMeasUidClock& when);
 bool TryMakeMeasUid(char* out);
+// Registers a fresh UID under kMeasParamUidId, replacing the one before;
+// false when none could be made or the map is locked.
+bool RenewMeasParamUid();

@@ -201,6 +201,30 @@ void HMeasPresetInfoAccessor::SaveResultWindowPositions(const std::vector<HResul
   Send(RESULT_WINDOW_POS_SERVER_ID, MEAS_MAIL_SAVE_RESULT_POSITIONS, 0, reinterpret_cast<intptr_t>(in));
 }
 
+int32_t HMeasImgInterface::LayoutCodeOfFormat(intptr_t format) {
+  switch (format) {
+    case 1: return 5;
+    case 2: return 6;
+    default: return 4;
+  }
+}
+
+int32_t HMeasImgInterface::MapPackageCode(int32_t code) {
+  static constexpr int32_t kCodes[] = {9, 7, 5, 2, 3, 6, 8, 4, 17, 16};
+  return code >= 0 && code < static_cast<int32_t>(sizeof kCodes / sizeof kCodes[0]) ? kCodes[code] : 9;
+}
+
+const char* HMeasImgInterface::GetExamModeName(int32_t examModeId) {
+  switch (examModeId) {
+    case 22: return "EM_FAST";
+    case 31: return "EM_ABD";
+    case 32: return "EM_OB";
+    case 33: return "EM_VAS";
+    case 34: return "EM_SF";
+    default: return nullptr;
+  }
+}
+
 HMeasImgInterface::DisplayLayout HMeasImgInterface::GetDisplayLayout() {
   DisplayLayout layout;
   const uint32_t kinds = GetAreaKindMask();

@@ -10,6 +10,7 @@
 #include "zivudid/component/measure/presets/HEnvelopeCurve.h"
 #include "zivudid/component/measure/presets/HIMTBorders.h"
 #include "zivudid/component/report/presets/HReportTemplate.h"
+#include "zivudid/framework/commontool/HImageOnScreen.h"
 
 template <class T>
 class HInterfaceHolder {
@@ -28,10 +29,70 @@ class HInterfaceHolder {
   T* m_held = nullptr;
 };
 
+// One image on screen as the measurement side knows it.
+struct HMeasImageInfo : HImageOnScreen {
+  // The measurement side's kinds (volume images are never listed); a
+  // spectrum's sub-kind is 4 for PW, 5 for CW.
+  enum Kind : int32_t { kTwoD = 0, kM = 1, kSpectrum = 2, kExternal = 3, kVolume = 4 };
+};
+struct HMeasImageList {
+  static constexpr int32_t kMaxImages = 4;
+  int32_t source = 0;
+  int32_t count = 0;
+  HMeasImageInfo images[kMaxImages];
+  int32_t extra = 0;
+};
+
 // What the measurement side asks of the image on screen.
 class HMeasImgInterface {
  public:
   virtual ~HMeasImgInterface() = default;
+  // The images on screen, in the display's order (source null: the current
+  // ones); false when the imaging side answered nothing.
+  virtual bool GetImageList(HMeasImageList& list, const void* source) {
+    (void)source;
+    list = HMeasImageList();
+    return false;
+  }
+  // The images a mail's description carries; the image id at the mail's
+  // index (-1 when there is none).
+  virtual int32_t GetImageListOfMail(HMeasImageList& list, const void* description, int32_t index) {
+    (void)description;
+    (void)index;
+    list = HMeasImageList();
+    return -1;
+  }
+  // The M+B, PW+B and CW+B layouts' codes: 5 or 6 for the imaging side's
+  // formats 1 and 2, else 4.
+  virtual int32_t GetMBLayoutCode() { return 4; }
+  virtual int32_t GetPwBLayoutCode() { return 4; }
+  virtual int32_t GetCwBLayoutCode() { return 4; }
+  static int32_t LayoutCodeOfFormat(intptr_t format);
+  // The image data stays still for reading between these two calls; false
+  // when the imaging thread did not answer in time.
+  virtual bool BeginImageDataAccess(const uint8_t** data, int32_t* word1, int32_t* word2) {
+    if (data) *data = nullptr;
+    if (word1) *word1 = 0;
+    if (word2) *word2 = 0;
+    return false;
+  }
+  virtual bool EndImageDataAccess() { return false; }
+  // The imaging side's image-algorithm commands (1051 to 1056); on this
+  // machine the detections run on the measurement side, so each answers
+  // that it is not available.
+  static constexpr int32_t kCommandNotAvailable = -1;
+  virtual int32_t RunImageAlgorithm(int32_t command, void* block) {
+    (void)command;
+    (void)block;
+    return kCommandNotAvailable;
+  }
+  // Fixed tables of the measurement packages and exam modes.
+  virtual int32_t MapPackageCode(int32_t code);
+  virtual bool IsTypeOneOrTwo(int32_t type) { return type == 1 || type == 2; }
+  virtual bool IsTypeThree(int32_t type) { return type == 3; }
+  virtual bool IsType27(int32_t type) { return type == 27; }
+  virtual bool HasExamModeName(int32_t examModeId) { return GetExamModeName(examModeId) != nullptr; }
+  virtual const char* GetExamModeName(int32_t examModeId);
   // The exam mode of the image; -1 when none is known.
   virtual int32_t GetExamModeId() { return -1; }
   // The image areas a measurement can be made in.
@@ -48,8 +109,6 @@ class HMeasImgInterface {
     bool cw = false;
   };
   virtual DisplayLayout GetDisplayLayout();
-  // The display format of the M+B (pw false) or PW+B layout.
-  virtual int32_t GetDisplayFormat(bool pw) { return 0; }
   // The cavity's border in the frozen B image from the circle seeded in
   // the contour's first two entries; false when nothing was detected.
   virtual bool DetectCardiacBorder(HBorderContour& contour) {

@@ -447,6 +447,9 @@ void HMeasGUIDPresetServer::ApplyRow(const MetaTable& table, const MetaRow& row,
 void HMeasGUIDPresetServer::FillTable(MetaTable& table) {
   if (table.GetType() != T_ID2GUID) return;
   for (const auto& [id, uid] : Uids().Entries()) {
+    // The run's marker is renewed at every start: stored, it would only
+    // make the file differ at every save.
+    if (id == kMeasParamUidId) continue;
     auto row = table.CreateRow();
     PutInt(*row, 1, id);
     PutText(*row, 2, uid.c_str());

@@ -99,8 +99,8 @@ bool HResultWindowPosList::StorePosition(const HResultWindowPos& position) {
 
 int32_t ResultPlacementKey(const HMeasImgInterface::DisplayLayout& layout, HMeasImgInterface* image) {
   auto formatKey = [image](bool pw) {
-    const int32_t format = image ? image->GetDisplayFormat(pw) : 0;
-    return format == 1 ? 5 : format == 2 ? 6 : 4;
+    if (!image) return HMeasImgInterface::LayoutCodeOfFormat(0);
+    return pw ? image->GetPwBLayoutCode() : image->GetMBLayoutCode();
   };
   const int32_t s = layout.images2D + (layout.m ? 1 : 0) + (layout.pw ? 1 : 0);
   switch (s) {

@@ -126,15 +126,21 @@ TEST(FormulaEval, UserFormulasWithFunctionsAndUnitsAgreeWithPython) {
 
 // No value comes of an input that is missing, marked as none or outside
 // its variable's limits, of a formula that divides by nothing, or of an
-// item that binds no variables.
+// item that binds no variables. Limits that define no range (a negative
+// maximum, or a minimum above the maximum) take any value.
 TEST(FormulaEval, AMissingOrUnusableInputGivesNoValue) {
   constexpr int32_t kA = 100005, kB = 100011;
   struct Case {
     const char* text;
     Inputs inputs;
     bool has;
+    HMeasLimit low{0, 3001}, high{500, 3002};
   };
   const Case cases[] = {
+      {"A/B", {{kA, {60, 3001}}, {kB, {3, 3001}}}, true, {10, 3001}, {-1, 3001}},
+      {"A/B", {{kA, {60, 3001}}, {kB, {3, 3001}}}, true, {10, 3001}, {5, 3001}},
+      {"A/B", {{kA, {5, 3001}}, {kB, {3, 3001}}}, true, {50, 3002}, {100, 3002}},  // 50 mm holds the lower limit
+      {"A/B", {{kA, {4.9f, 3001}}, {kB, {3, 3001}}}, false, {50, 3002}, {100, 3002}},
       {"A/B", {{kA, {6, 3001}}, {kB, {3, 3001}}}, true},
       {"A/B", {{kA, {6, 3001}}}, false},
       {"A/B", {{kA, {6, 3001}}, {kB, {1e16f, 3001}}}, false},
@@ -150,12 +156,13 @@ TEST(FormulaEval, AMissingOrUnusableInputGivesNoValue) {
     HFormulaRef a;
     a.itemId = kA;
     a.unit = 3001;
-    a.low = {0, 3001};
-    a.high = {500, 3002};
+    a.low = c.low;
+    a.high = c.high;
     a.varName = "A";
     formula->AddVariable(a);
     HFormulaRef b = a;
     b.itemId = kB;
+    b.low = {0, 3001};
     b.high = {kMeasNoLimit, 3001};
     b.varName = "B";
     formula->AddVariable(b);

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "support/BareMeasPresets.h"
 #include "support/TempRoot.h"
@@ -345,3 +346,34 @@ TEST(PatientSpecies, DefinitionsOfAnotherSpeciesPackageAreRefused) {
 }
 
 }  // namespace
+
+// The image interface's fixed tables, which every implementation shares.
+TEST(MeasImgInterfaceTables, PackageCodesExamModeNamesAndLayoutCodes) {
+  HMeasImgInterface images;
+  const std::pair<int32_t, int32_t> packages[] = {{0, 9}, {1, 7}, {2, 5}, {3, 2}, {4, 3}, {5, 6},
+                                                  {6, 8}, {7, 4}, {8, 17}, {9, 16}, {10, 9}, {-1, 9}};
+  for (const auto& [code, mapped] : packages) EXPECT_EQ(images.MapPackageCode(code), mapped) << code;
+  const std::pair<int32_t, const char*> modes[] = {{22, "EM_FAST"}, {31, "EM_ABD"}, {32, "EM_OB"},
+                                                   {33, "EM_VAS"},  {34, "EM_SF"},  {35, nullptr},
+                                                   {21, nullptr},   {0, nullptr}};
+  for (const auto& [id, name] : modes) {
+    SCOPED_TRACE(id);
+    if (name) {
+      EXPECT_STREQ(images.GetExamModeName(id), name);
+    } else {
+      EXPECT_EQ(images.GetExamModeName(id), nullptr);
+    }
+    EXPECT_EQ(images.HasExamModeName(id), name != nullptr);
+  }
+  const std::pair<intptr_t, int32_t> layouts[] = {{0, 4}, {1, 5}, {2, 6}, {3, 4}, {-1, 4}};
+  for (const auto& [format, code] : layouts) EXPECT_EQ(HMeasImgInterface::LayoutCodeOfFormat(format), code);
+  // Without an imaging side: no images, no data to read, no detections.
+  HMeasImageList list;
+  list.count = 3;
+  EXPECT_FALSE(images.GetImageList(list, nullptr));
+  EXPECT_EQ(list.count, 0);
+  const uint8_t* data = reinterpret_cast<const uint8_t*>(&list);
+  EXPECT_FALSE(images.BeginImageDataAccess(&data, nullptr, nullptr));
+  EXPECT_EQ(data, nullptr);
+  EXPECT_EQ(images.RunImageAlgorithm(1053, nullptr), HMeasImgInterface::kCommandNotAvailable);
+}

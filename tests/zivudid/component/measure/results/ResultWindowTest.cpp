@@ -395,7 +395,8 @@ TEST(ResultPlacementKeys, EachImageLayoutHasItsKey) {
   using L = HMeasImgInterface::DisplayLayout;
   struct Format : HMeasImgInterface {
     int32_t pwFormat = 0, mFormat = 0;
-    int32_t GetDisplayFormat(bool pw) override { return pw ? pwFormat : mFormat; }
+    int32_t GetPwBLayoutCode() override { return LayoutCodeOfFormat(pwFormat); }
+    int32_t GetMBLayoutCode() override { return LayoutCodeOfFormat(mFormat); }
   } image;
   image.pwFormat = 2;
   image.mFormat = 1;

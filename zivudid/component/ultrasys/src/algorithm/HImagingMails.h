@@ -81,6 +81,8 @@ constexpr int32_t DISP_MODE_MAIL_RELEASED = 2444;
 // The scan-mode parameter's mail (operation 9 asks the scan-mode code).
 constexpr int32_t SCAN_MODE_MAIL = 24404;
 constexpr int32_t MB_FORMAT_MAIL = 25059;
+constexpr int32_t PWB_FORMAT_MAIL = 25057;
+constexpr int32_t CWB_FORMAT_MAIL = 25058;
 constexpr int32_t IMG_MAIL_LINK_VALUE = 25064;
 constexpr int32_t AM_MAIL_QUERY_LINES = 25126;
 constexpr int32_t AM_MAIL_ADJUST = 25127;

@@ -40,6 +40,8 @@ constexpr int32_t BE_EXAM_MODE_ID = 3830;
 // The application-side imaging proxy.
 constexpr int32_t APP_IMG_PROXY_ID = 4230;
 constexpr int32_t MB_FORMAT_PARA_ID = 3836;
+constexpr int32_t PWB_FORMAT_PARA_ID = 3834;
+constexpr int32_t CWB_FORMAT_PARA_ID = 3835;
 constexpr int32_t AM_MARK_CONTROL_ID = 3891;
 constexpr int32_t AM_ON_OFF_ID = 3898;
 // The B/colour synchronisation switch of the display modes.

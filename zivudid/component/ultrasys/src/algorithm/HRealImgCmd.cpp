@@ -12,6 +12,14 @@ intptr_t HRealImgCmd::To2d(uint32_t msg, int32_t w, void* record) {
   return HRealImgTool::SendToThread(GetImgWindow(IMG_WINDOW_2D), msg, W(w), reinterpret_cast<intptr_t>(record));
 }
 
+bool HRealImgCmd::RedrawAll2dWithin(int32_t ticks) {
+  return HRealImgTool::SendToThreadWithin(GetImgWindow(IMG_WINDOW_2D), 1067, W(1), 0, ticks, nullptr);
+}
+
+bool HRealImgCmd::FreeRedrawWithin(int32_t ticks) {
+  return HRealImgTool::SendToThreadWithin(GetImgWindow(IMG_WINDOW_2D), 1068, W(1), 0, ticks, nullptr);
+}
+
 intptr_t HRealImgCmd::To2dValue(uint32_t msg, int32_t w, intptr_t value) {
   return HRealImgTool::SendToThread(GetImgWindow(IMG_WINDOW_2D), msg, W(w), value);
 }

@@ -38,6 +38,11 @@ class HRealImgCmd {
   intptr_t Algm2dSpareC(void* record) { return To2d(1124, 1, record); }
   intptr_t RedrawAll2d() { return To2d(1067, 1, nullptr); }
   intptr_t FreeRedraw() { return To2d(1068, 1, nullptr); }
+  // The same two requests waiting at most the given 10 ms ticks (the image
+  // data a reader holds between them): false when the 2-D thread did not
+  // answer in time.
+  bool RedrawAll2dWithin(int32_t ticks);
+  bool FreeRedrawWithin(int32_t ticks);
   intptr_t Process2d(void* record) { return To2d(1027, 2, record); }
   intptr_t LoadCine2d(void* record) { return To2d(1030, 2, record); }
   intptr_t Query2d(void* record) { return To2d(1032, 2, record); }

@@ -24,6 +24,14 @@ intptr_t HRealImgTool::SendToThread(HImgWindow window, uint32_t message, uintptr
   return result;
 }
 
+bool HRealImgTool::SendToThreadWithin(HImgWindow window, uint32_t message, uintptr_t wparam, intptr_t lparam,
+                                      int32_t ticks, intptr_t* result) {
+  intptr_t answer = 0;
+  const bool ok = window && window->Send(message, wparam, lparam, &answer, ticks) == HOperationSystem::PAL_OK;
+  if (result) *result = ok ? answer : 0;
+  return ok;
+}
+
 bool HRealImgTool::PostToThread(HImgWindow window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
   return window && window->Post(message, wparam, lparam) == HOperationSystem::PAL_OK;
 }

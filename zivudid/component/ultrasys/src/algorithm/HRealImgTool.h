@@ -143,6 +143,10 @@ class HRealImgTool {
   // or closed window does nothing and answers 0.
   static intptr_t SendToThread(HImgWindow window, uint32_t message, uintptr_t wparam, intptr_t lparam);
   static bool PostToThread(HImgWindow window, uint32_t message, uintptr_t wparam, intptr_t lparam);
+  // As SendToThread, waiting at most the given 10 ms ticks; false when the
+  // thread is not there or did not answer in time.
+  static bool SendToThreadWithin(HImgWindow window, uint32_t message, uintptr_t wparam, intptr_t lparam,
+                                 int32_t ticks, intptr_t* result);
 
   // The installed tool (owned by the slot's installer).
   static void Install(HRealImgTool* tool);

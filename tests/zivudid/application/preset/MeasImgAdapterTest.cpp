@@ -1,0 +1,91 @@
+// The measurement side's image list from the imaging proxy's image set:
+// kinds mapped, headers and the spectrum's scale copied, volume images left
+// out, and a count from the set never read past its shown items.
+#include <gtest/gtest.h>
+
+#include "zivudid/application/preset/HMeasImgAdapter.h"
+
+namespace {
+
+void Header(HAppImgRec& r, int32_t id, bool live) {
+  r.imageId = id;
+  r.left = 10 * id;
+  r.top = 20;
+  r.width = 300;
+  r.height = 400;
+  r.live = live ? 1 : 0;
+  r.frozen = live ? 0 : 1;
+}
+
+TEST(MeasImgAdapter, EachImagingKindBecomesItsMeasurementKindAndVolumesAreNotListed) {
+  HAppImgSet set;
+  Header(set.volume[0], 1, false);
+  Header(set.b[0], 2, false);
+  Header(set.zivudid, 3, false);
+  set.zivudid.type = APP_IMG_REC_PW;
+  set.zivudid.scalePerRow = 0.5f;
+  set.zivudid.baselineRow = 140;  // a screen row: 120 below the strip's top
+  set.zivudid.inverted = 1;
+  Header(set.wideView, 5, false);
+  set.items[0] = &set.volume[0];
+  set.items[1] = &set.b[0];
+  set.items[2] = &set.zivudid;
+  set.items[3] = &set.wideView;
+  set.count = 4;
+  set.layout = 9;
+  HMeasImageList list;
+  ConvertImageSet(set, list);
+  ASSERT_EQ(list.count, 3) << "the volume image is left out";
+  EXPECT_EQ(list.extra, 9);
+  const struct {
+    int32_t id, kind, subKind;
+  } expected[] = {{2, HMeasImageInfo::kTwoD, 0}, {3, HMeasImageInfo::kSpectrum, 4}, {5, HMeasImageInfo::kExternal, 0}};
+  for (int32_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const HMeasImageInfo& r = list.images[i];
+    EXPECT_EQ(r.imageId, expected[i].id);
+    EXPECT_EQ(r.kind, expected[i].kind);
+    EXPECT_EQ(r.subKind, expected[i].subKind);
+    EXPECT_FALSE(r.IsLive());
+    EXPECT_EQ(r.x, 10 * expected[i].id);
+    EXPECT_EQ(r.width, 300);
+    EXPECT_EQ(r.height, 400);
+  }
+  EXPECT_FLOAT_EQ(list.images[1].velocityPerPixel, 0.5f);
+  EXPECT_EQ(list.images[1].baselineRow, 120);
+  EXPECT_EQ(list.images[1].inverted, 1);
+
+  set.zivudid.type = APP_IMG_REC_CW;
+  set.zivudid.live = 1;
+  ConvertImageSet(set, list);
+  EXPECT_EQ(list.images[1].subKind, 5);
+  EXPECT_TRUE(list.images[1].IsLive());
+}
+
+TEST(MeasImgAdapter, ACountBeyondTheShownItemsOrTheListIsCut) {
+  HAppImgSet set;
+  for (int32_t i = 0; i < 4; ++i) {
+    Header(set.b[i], i + 1, false);
+    set.items[i] = &set.b[i];
+  }
+  set.LinkShown();
+  HMeasImageList list;
+  for (const int32_t count : {1000, HAppImgSet::kItems, 4}) {
+    SCOPED_TRACE(count);
+    set.count = count;
+    ConvertImageSet(set, list);
+    EXPECT_EQ(list.count, HMeasImageList::kMaxImages) << "at most four images, never the link groups";
+    EXPECT_EQ(list.images[3].imageId, 4);
+  }
+  for (const int32_t count : {-5, 0}) {
+    set.count = count;
+    ConvertImageSet(set, list);
+    EXPECT_EQ(list.count, 0) << count;
+  }
+  set.count = 1;
+  set.b[0].type = 42;
+  ConvertImageSet(set, list);
+  EXPECT_EQ(list.count, 0) << "an unknown kind is not listed";
+}
+
+}  // namespace

@@ -1,0 +1,13 @@
+#pragma once
+// The measurement side's image list from the imaging proxy's image set (the
+// description of the images on screen it answers and its notices carry).
+#include <cstdint>
+
+#include "zivudid/component/measure/presets/HMeasInterfaces.h"
+#include "zivudid/component/ultrasys/src/algorithm/HAppImgSet.h"
+
+// One record of the set as the measurement side's; false for a record the
+// measurement side does not list (volume images, unknown kinds).
+bool ConvertImageRecord(const HAppImgRec& from, HMeasImageInfo& to);
+// The set's images in display order, at most the list's four.
+void ConvertImageSet(const HAppImgSet& from, HMeasImageList& to);
