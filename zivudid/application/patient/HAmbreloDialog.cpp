@@ -34,7 +34,6 @@
 #include "zivudid/framework/commontool/tasks/HColumnRecorder.h"
 #include "zivudid/framework/widgets/HNewTreeView.h"
 #include "zivudid/framework/widgets/HTypedListCells.h"
-#include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
 #include "zivudid/peripheral/file/HFileError.h"
 #include "zivudid/peripheral/file/HFileFind.h"
@@ -430,12 +429,8 @@ HDriverPanel::CapacityQuery& CapacityOverride() {
 
 bool DiskCapacity(char drive, uint32_t& total, uint32_t& available) {
   if (CapacityOverride()) return CapacityOverride()(drive, total, available);
-  // A disc's room is the burner's to tell (none while it burns).
-  if (HDrvSymbol::Instance().GetDriveKind(drive) == DRIVE_RECORDER)
-    return HBurnMng::Instance()->GetDiscSpace(total, available);
-  const std::string root = std::string(1, drive) + ":\\";
-  HFsObj fs;
-  return fs.GetDiskTotalSpace(root.c_str(), total) && fs.GetDiskFreeSpace(root.c_str(), available);
+  const char root[] = {drive, ':', '\\', 0};
+  return GetPatientManagerInterface().GetDriveSpace(root, total, available);
 }
 }  // namespace
 
