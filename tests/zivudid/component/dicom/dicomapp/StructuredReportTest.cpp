@@ -570,6 +570,55 @@ TEST_F(SRDocument, AnExamsMeasurementsBecomeAReportDcmtkReads) {
   EXPECT_EQ(read.out, "1.2.840.10008.5.1.4.1.1.88.33 SR 5000 11820-8 2.05 cm\n") << read.out;
 }
 
+// An exam a worklist entry scheduled: its report carries the patient
+// reference, the birth time and the request the entry gave (its procedure,
+// code and referenced study), as pydicom reads them; dciodvfy finds no error.
+// Without a reference in the tree the report has no Referenced Patient
+// Sequence.
+TEST_F(SRDocument, AWorklistExamsReportNamesTheRequestAndPatientItCameWith) {
+  if (!ProgramAvailable("dciodvfy")) GTEST_SKIP() << "dicom3tools missing";
+  request.exam.measured = HDicomStructuredReport::MeasuredValues({Row(100005, "", -1, "12.5", 3002)});
+  context.record.series->TAG_IsFromWorklist = 1;
+  context.record.study->TAG_Accession = "ACC-7";
+  HPersistTree& series = context.trees.series;
+  series.SetString(0x00100032, "093000", nullptr, 0);
+  series.SetString(0x00401001, "RP-12", nullptr, 0);
+  series.SetString(0x00321060, "Abdomen survey", nullptr, 0);
+  HPersistTreeNode* code = series.AddNode(0x00321064, nullptr);
+  series.SetString(0x00080100, "US-ABD", code, 0);
+  series.SetString(0x00080102, "99VET", code, 0);
+  series.SetString(0x00080104, "Abdominal ultrasound", code, 0);
+  HPersistTreeNode* study = context.trees.study.AddNode(0x00081110, nullptr);
+  context.trees.study.SetString(0x00081150, "1.2.840.10008.3.1.2.3.1", study, 0);
+  context.trees.study.SetString(0x00081155, "1.2.3.4.5", study, 0);
+  const auto write = [&](const char* at) {
+    std::string error;
+    EXPECT_TRUE(HDicomStructuredReport::WriteInstance(context, request, at, error)) << error;
+    return root.Host(at);
+  };
+  const char* const kRead =
+      "import sys, pydicom\n"
+      "d = pydicom.dcmread(sys.argv[1])\n"
+      "print(d.get('PatientBirthTime'), [(i.ReferencedSOPClassUID, i.ReferencedSOPInstanceUID)\n"
+      "      for i in d.get('ReferencedPatientSequence', [])])\n"
+      "r = d.ReferencedRequestSequence[0]\n"
+      "print(r.AccessionNumber, r.RequestedProcedureID, r.RequestedProcedureDescription,\n"
+      "      r.RequestedProcedureCodeSequence[0].CodeValue, r.ReferencedStudySequence[0].ReferencedSOPInstanceUID)\n";
+  const std::string bare = write("D:\\bare.dcm");
+  const ProgramResult withoutReference = RunProgram({Python3(), "-c", kRead, bare});
+  EXPECT_EQ(withoutReference.out, "093000 []\nACC-7 RP-12 Abdomen survey US-ABD 1.2.3.4.5\n") << withoutReference.out;
+  HPersistTreeNode* patient = series.AddNode(0x00081120, nullptr);
+  series.SetString(0x00081150, "1.2.840.10008.3.1.2.1.1", patient, 0);
+  series.SetString(0x00081155, "1.2.3.4.6", patient, 0);
+  const std::string path = write("D:\\sr.dcm");
+  const ProgramResult read = RunProgram({Python3(), "-c", kRead, path});
+  EXPECT_EQ(read.out,
+            "093000 [('1.2.840.10008.3.1.2.1.1', '1.2.3.4.6')]\nACC-7 RP-12 Abdomen survey US-ABD 1.2.3.4.5\n")
+      << read.out;
+  const ProgramResult check = RunProgram({"dciodvfy", path}, "", {}, true);
+  EXPECT_EQ(check.out.find("Error"), std::string::npos) << check.out;
+}
+
 // The cardiac report takes the left ventricle's dimension once per
 // identifier of its concept, each with the cycle point and image mode of
 // its property row; the vascular one a velocity with its vessel and side.

@@ -59,6 +59,19 @@ void AddGestationalAge(HDBInterface& db, const std::string& qualifier, HDcmSRMea
 }
 }  // namespace
 
+bool AddReferencedPatientSequence(DcmItem& sr, const HPersistTree& series) {
+  HPersistTreeNode* ref = series.FindNode(0x00081120, nullptr);
+  if (!ref) return true;
+  const std::string cls = HDicomExamAttributes::TreeText(series, 0x00081150, ref);
+  const std::string inst = HDicomExamAttributes::TreeText(series, 0x00081155, ref);
+  if (cls.empty() || inst.empty()) return true;
+  DcmItem* item = SRToolkit::AddSequenceItem(&sr, 0x0008, 0x1120);
+  if (!item) return false;
+  item->PutString(0x0008, 0x1150, cls.c_str());
+  item->PutString(0x0008, 0x1155, inst.c_str());
+  return true;
+}
+
 std::vector<HDcmSRMeasInfo> MeasuredValues(const std::vector<HMeasRowData>& rows, HDBInterface* ages) {
   struct Gathered {
     const HMeasRowData* average = nullptr;
@@ -183,6 +196,13 @@ DcmDataset* MakeDataset(const HDicomExamContext& c, const HDicomSRRequest& r, st
     error = "Prepare patient dicom data fail";
     return nullptr;
   }
+  const HPersistTree& tree = c.trees.series;
+  if (const std::string birth = HDicomExamAttributes::TreeText(tree, 0x00100032, nullptr); !birth.empty())
+    ds->PutString(0x0010, 0x0032, birth.c_str());
+  if (!AddReferencedPatientSequence(*ds, tree)) {
+    error = "Prepare patient dicom data fail";
+    return nullptr;
+  }
   ds->PutString(0x0008, 0x0016, kComprehensiveSR);
   ds->PutString(0x0008, 0x0018, id.sopInstanceUid.c_str());
   ds->PutString(0x0008, 0x0012, id.creationDate.c_str());
@@ -209,10 +229,21 @@ DcmDataset* MakeDataset(const HDicomExamContext& c, const HDicomSRRequest& r, st
     request->PutString(0x0008, 0x0050, c.record.study->TAG_Accession.c_str());
     request->PutString(0x0040, 0x2016, "");
     request->PutString(0x0040, 0x2017, "");
-    request->PutString(0x0040, 0x1001, "");
-    request->PutString(0x0032, 0x1060, "");
-    SRToolkit::AddSequence(request, 0x0008, 0x1110);
-    SRToolkit::AddSequence(request, 0x0032, 0x1064);
+    request->PutString(0x0040, 0x1001, HDicomExamAttributes::TreeText(tree, 0x00401001, nullptr).c_str());
+    request->PutString(0x0032, 0x1060, HDicomExamAttributes::TreeText(tree, 0x00321060, nullptr).c_str());
+    DcmSequenceOfItems* studies = SRToolkit::AddSequence(request, 0x0008, 0x1110);
+    const HPersistTree& study = c.trees.study;
+    if (HPersistTreeNode* ref = study.FindNode(0x00081110, nullptr)) {
+      const std::string cls = HDicomExamAttributes::TreeText(study, 0x00081150, ref);
+      const std::string inst = HDicomExamAttributes::TreeText(study, 0x00081155, ref);
+      if (!cls.empty() && !inst.empty()) {
+        DcmItem* item = SRToolkit::AddItem(studies);
+        item->PutString(0x0008, 0x1150, cls.c_str());
+        item->PutString(0x0008, 0x1155, inst.c_str());
+      }
+    }
+    HDicomExamAttributes::CopyCodeItem(tree, tree.FindNode(0x00321064, nullptr),
+                                       SRToolkit::AddSequence(request, 0x0032, 0x1064));
   }
   SRToolkit::AddSequence(ds.get(), 0x0040, 0xA372);
   if (!HDcmSRCreater().Create(r.exam, r.templateId, ds.get())) {
