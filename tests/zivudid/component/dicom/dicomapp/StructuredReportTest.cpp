@@ -460,6 +460,36 @@ TEST(SRContentTree, ItemsWithoutDataArePrunedAndNoEmptySequenceIsWritten) {
   }
 }
 
+// Each text kind is made by its value-type name and writes its text into
+// its own attribute of the content item; a name no kind has makes nothing.
+TEST(SRContentTree, EachTextKindWritesItsTextIntoItsOwnAttribute) {
+  ASSERT_TRUE(DcmDict::Instance().Load(true));
+  const struct {
+    const char* type;
+    uint16_t element;
+    const char* text;
+  } kKinds[] = {{"TEXT", 0xA160, "Two sacs"},     {"DATETIME", 0xA120, "20261230120000"},
+                {"DATE", 0xA121, "20261230"},     {"TIME", 0xA122, "120000"},
+                {"PNAME", 0xA123, "Vet^Anna"},   {"UIDREF", 0xA124, "1.2.3.4"}};
+  HDcmContentTreeNode root;
+  root.m_strValueType = "CONTAINER";
+  root.m_conceptName = {"0", "99T", "Root"};
+  root.m_pValue = CreateValue("CONTAINER", nullptr);
+  for (const auto& k : kKinds) ASSERT_TRUE(AddNode(root, k.type, k.type)->m_pValue->SetValue(k.text)) << k.type;
+  EXPECT_NE(dynamic_cast<HDcmSRValueDATE*>(root.m_vpChildren[2]->m_pValue.get()), nullptr);
+  EXPECT_EQ(CreateValue("NUMBER", nullptr), nullptr);
+  DcmItem item;
+  HDcmSRContentTreeToDcmData().ConvertNode(&root, &item);
+  DcmSequenceOfItems* content = Content(&item);
+  ASSERT_NE(content, nullptr);
+  ASSERT_EQ(content->Card(), std::size(kKinds));
+  for (uint32_t i = 0; i < content->Card(); ++i) {
+    SCOPED_TRACE(kKinds[i].type);
+    EXPECT_EQ(Text(*content->GetItem(i), 0x0040, 0xA040), kKinds[i].type);
+    EXPECT_EQ(Text(*content->GetItem(i), 0x0040, kKinds[i].element), kKinds[i].text);
+  }
+}
+
 // A template with a second top row: the report keeps the first row's tree
 // alone; the second row and what lies under it are built aside and go.
 TEST(SRContentTree, ASecondTopRowIsLeftOutWithWhatLiesUnderIt) {
