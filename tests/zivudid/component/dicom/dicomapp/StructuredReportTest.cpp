@@ -600,6 +600,33 @@ TEST_F(SRDocument, AnExamsMeasurementsBecomeAReportDcmtkReads) {
   EXPECT_EQ(read.out, "1.2.840.10008.5.1.4.1.1.88.33 SR 5000 11820-8 2.05 cm\n") << read.out;
 }
 
+// Which exams have a report to send: a kind asked for with a root
+// template, not running, with the report's identity kept in its tree.
+TEST(SRExams, AnExamHasAReportOnlyOfAKindAskedForEndedAndWithItsIdentity) {
+  const struct {
+    int32_t kind, state;
+    bool identity;
+    std::vector<int32_t> asked;
+    bool has;
+  } kCases[] = {
+      {0, 0, true, {0, 1, 2, 3, 4, 5}, true},   {1, 1, true, {0, 1, 2, 3, 4, 5}, true},
+      {2, 2, true, {2}, true},                  {0, 3, true, {0, 1, 2, 3, 4, 5}, false},  // running
+      {6, 0, true, {0, 1, 2, 3, 4, 5, 6}, false},  // small parts: no template
+      {3, 0, true, {0, 1, 2}, false},           {4, 0, false, {0, 1, 2, 3, 4, 5}, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.kind) + " state " + std::to_string(c.state));
+    HPatientRecord record;
+    record.series->TAG_ExamType = c.kind;
+    record.series->TAG_ExamStatus = c.state;
+    HPatientInfoEx trees;
+    if (c.identity) trees.series.SetString(0x00080018, "1.2.3", trees.series.AddNode(0x10011000, nullptr), 0);
+    EXPECT_EQ(HDicomStructuredReport::ExamHasSR(record, trees, c.asked), c.has);
+  }
+  EXPECT_EQ(HDicomStructuredReport::GetSRTemplateId(3), "5100");
+  EXPECT_EQ(HDicomStructuredReport::GetSRTemplateId(7), "");
+}
+
 // An exam a worklist entry scheduled: its report carries the patient
 // reference, the birth time and the request the entry gave (its procedure,
 // code and referenced study), as pydicom reads them; dciodvfy finds no error.

@@ -59,6 +59,18 @@ void AddGestationalAge(HDBInterface& db, const std::string& qualifier, HDcmSRMea
 }
 }  // namespace
 
+bool IsSRKind(int32_t examType, const std::vector<int32_t>& reportKinds) {
+  return std::find(reportKinds.begin(), reportKinds.end(), examType) != reportKinds.end();
+}
+
+std::string GetSRTemplateId(int32_t examType) { return HDcmSRCreater::TemplateIdOfExamType(examType); }
+
+bool ExamHasSR(const HPatientRecord& record, const HPatientInfoEx& trees, const std::vector<int32_t>& reportKinds) {
+  const int32_t kind = record.series->TAG_ExamType;
+  return IsSRKind(kind, reportKinds) && record.series->TAG_ExamStatus != 3 && !GetSRTemplateId(kind).empty() &&
+         trees.series.FindNode(kSRGroup, nullptr) != nullptr;
+}
+
 bool AddReferencedPatientSequence(DcmItem& sr, const HPersistTree& series) {
   HPersistTreeNode* ref = series.FindNode(0x00081120, nullptr);
   if (!ref) return true;
@@ -137,13 +149,13 @@ std::vector<HDcmSRMeasInfo> MeasuredValues(const std::vector<HMeasRowData>& rows
 std::unique_ptr<HDicomSRRequest> Prepare(HPatientArchives& archives, const HPatientQueryRecord& query,
                                          const HPatientRecord& record, const std::vector<int32_t>& types,
                                          const std::vector<std::string>& sopUids) {
-  auto request = std::make_unique<HDicomSRRequest>();
-  request->templateId = HDcmSRCreater::TemplateIdOfExamType(record.series->TAG_ExamType);
-  if (request->templateId.empty() || record.series->TAG_ExamStatus == 3) return nullptr;
+  std::vector<int32_t> kinds;
+  GetSRReportKinds(kinds);
   HPatientInfoEx trees;
-  if (!archives.LoadExamInfo(query, trees)) return nullptr;
+  if (!archives.LoadExamInfo(query, trees) || !ExamHasSR(record, trees, kinds)) return nullptr;
+  auto request = std::make_unique<HDicomSRRequest>();
+  request->templateId = GetSRTemplateId(record.series->TAG_ExamType);
   HPersistTreeNode* group = trees.series.FindNode(kSRGroup, nullptr);
-  if (!group) return nullptr;
   const auto text = [&](int64_t tag) {
     const char* t = trees.series.GetString(tag, group, 0);
     return std::string(t ? t : "");
