@@ -71,17 +71,8 @@ bool ExamHasSR(const HPatientRecord& record, const HPatientInfoEx& trees, const 
          trees.series.FindNode(kSRGroup, nullptr) != nullptr;
 }
 
-bool AddReferencedPatientSequence(DcmItem& sr, const HPersistTree& series) {
-  HPersistTreeNode* ref = series.FindNode(0x00081120, nullptr);
-  if (!ref) return true;
-  const std::string cls = HDicomExamAttributes::TreeText(series, 0x00081150, ref);
-  const std::string inst = HDicomExamAttributes::TreeText(series, 0x00081155, ref);
-  if (cls.empty() || inst.empty()) return true;
-  DcmItem* item = SRToolkit::AddSequenceItem(&sr, 0x0008, 0x1120);
-  if (!item) return false;
-  item->PutString(0x0008, 0x1150, cls.c_str());
-  item->PutString(0x0008, 0x1155, inst.c_str());
-  return true;
+void AddReferencedPatientSequence(DcmItem& sr, const HPersistTree& series) {
+  HDicomExamAttributes::AddReferenceSequence(sr, 0x0008, 0x1120, series, 0x00081120, false);
 }
 
 std::vector<HDcmSRMeasInfo> MeasuredValues(const std::vector<HMeasRowData>& rows, HDBInterface* ages) {
@@ -211,10 +202,7 @@ DcmDataset* MakeDataset(const HDicomExamContext& c, const HDicomSRRequest& r, st
   const HPersistTree& tree = c.trees.series;
   if (const std::string birth = HDicomExamAttributes::TreeText(tree, 0x00100032, nullptr); !birth.empty())
     ds->PutString(0x0010, 0x0032, birth.c_str());
-  if (!AddReferencedPatientSequence(*ds, tree)) {
-    error = "Prepare patient dicom data fail";
-    return nullptr;
-  }
+  AddReferencedPatientSequence(*ds, tree);
   ds->PutString(0x0008, 0x0016, kComprehensiveSR);
   ds->PutString(0x0008, 0x0018, id.sopInstanceUid.c_str());
   ds->PutString(0x0008, 0x0012, id.creationDate.c_str());
@@ -243,17 +231,7 @@ DcmDataset* MakeDataset(const HDicomExamContext& c, const HDicomSRRequest& r, st
     request->PutString(0x0040, 0x2017, "");
     request->PutString(0x0040, 0x1001, HDicomExamAttributes::TreeText(tree, 0x00401001, nullptr).c_str());
     request->PutString(0x0032, 0x1060, HDicomExamAttributes::TreeText(tree, 0x00321060, nullptr).c_str());
-    DcmSequenceOfItems* studies = SRToolkit::AddSequence(request, 0x0008, 0x1110);
-    const HPersistTree& study = c.trees.study;
-    if (HPersistTreeNode* ref = study.FindNode(0x00081110, nullptr)) {
-      const std::string cls = HDicomExamAttributes::TreeText(study, 0x00081150, ref);
-      const std::string inst = HDicomExamAttributes::TreeText(study, 0x00081155, ref);
-      if (!cls.empty() && !inst.empty()) {
-        DcmItem* item = SRToolkit::AddItem(studies);
-        item->PutString(0x0008, 0x1150, cls.c_str());
-        item->PutString(0x0008, 0x1155, inst.c_str());
-      }
-    }
+    HDicomExamAttributes::AddReferenceSequence(*request, 0x0008, 0x1110, c.trees.study, 0x00081110, true);
     HDicomExamAttributes::CopyCodeItem(tree, tree.FindNode(0x00321064, nullptr),
                                        SRToolkit::AddSequence(request, 0x0032, 0x1064));
   }

@@ -53,8 +53,8 @@ std::unique_ptr<HDicomSRRequest> Prepare(HPatientArchives& archives, const HPati
                                          const std::vector<std::string>& sopUids);
 // The patient reference a worklist entry gave the exam (the series tree's
 // Referenced Patient Sequence with both UIDs), as a sequence of one item on
-// the report; nothing when the exam has none. False when it cannot be made.
-bool AddReferencedPatientSequence(DcmItem& sr, const HPersistTree& series);
+// the report; nothing when the exam has none.
+void AddReferencedPatientSequence(DcmItem& sr, const HPersistTree& series);
 // The SR instance; none (error says why) when no content came of it.
 DcmDataset* MakeDataset(const HDicomExamContext& context, const HDicomSRRequest& request, std::string& error);
 bool WriteInstance(const HDicomExamContext& context, const HDicomSRRequest& request, const std::string& path,
