@@ -1042,15 +1042,16 @@ bool GetDriveSpace(const char* drive, uint32_t& totalKb, uint32_t& availableKb) 
   if (!drive || !std::isalpha(static_cast<unsigned char>(drive[0]))) return false;
   const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(drive[0])));
   if (letter == 'S') return true;
-  if (HDrvSymbol::Instance().GetDriveKind(letter) == DRIVE_RECORDER)
-    return HBurnMng::Instance()->GetDiscSpace(totalKb, availableKb);
+  // A disc's room is the burner's to tell (none while it burns).
+  if (HDrvSymbol::Instance().GetDriveKind(letter) == DRIVE_RECORDER) {
+    HBurnMng* burner = HBurnMng::Instance();
+    return burner && burner->GetDiscSpace(totalKb, availableKb);
+  }
   const char root[] = {letter, ':', '\\', 0};
   HFsObj fs;
+  // Both are read; a figure that cannot be read stays 0.
   const bool total = fs.GetDiskTotalSpace(root, totalKb);
-  if (!total) totalKb = 0;
-  const bool available = fs.GetDiskFreeSpace(root, availableKb);
-  if (!available) availableKb = 0;
-  if (!total || !available) return false;
+  if (!fs.GetDiskFreeSpace(root, availableKb) || !total) return false;
   const std::string& data = PatientDataSettings::Instance().patientDataFolder;
   if (!data.empty() && std::toupper(static_cast<unsigned char>(data[0])) == letter) {
     const int64_t kept = static_cast<int64_t>(static_cast<double>(PatientDiskReserveKiB()) / 10.0);
