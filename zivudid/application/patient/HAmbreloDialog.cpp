@@ -41,15 +41,9 @@
 // ------------------------------------------------------------ dialog base
 
 HPatientBaseDialog::HPatientBaseDialog(int32_t objectId, int32_t x, int32_t y, int32_t w, int32_t h, int32_t ownItem)
-    : HMultiButtonResDialog(objectId, x, y, w, h, GetDialogFactory(0)), m_ownItem(ownItem) {
-  HObject announcer;
-  announcer.SendMail(POWER_SAVE_CONTROLLER_ID, kPowerSaveDialogMail, 0, 1);
-}
+    : HMultiButtonResDialog(objectId, x, y, w, h, GetDialogFactory(0)), m_ownItem(ownItem) {}
 
-HPatientBaseDialog::~HPatientBaseDialog() {
-  HObject announcer;
-  announcer.SendMail(POWER_SAVE_CONTROLLER_ID, kPowerSaveDialogMail, 0, 0);
-}
+HPatientBaseDialog::~HPatientBaseDialog() = default;
 
 void HPatientBaseDialog::Show() {
   if (m_ownItem > 0) SendMail(UI_CENTER_ID, UI_MAIL_SET_OFF, kClearFlag, reinterpret_cast<intptr_t>(&m_ownItem));

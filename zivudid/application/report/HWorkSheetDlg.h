@@ -4,7 +4,7 @@
 // prints on the report printer with margins chosen by the paper size.
 #include <cstdint>
 
-#include "zivudid/application/report/HPowerSaveHold.h"
+#include "src/kernel/HPowerSaveHold.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/component/report/print/HPrintViewDialog.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
