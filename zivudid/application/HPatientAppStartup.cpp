@@ -9,6 +9,7 @@
 #include "zivudid/application/periapp/player/HFileManager.h"
 #include "zivudid/application/periapp/player/HMediaPlayers.h"
 #include "zivudid/application/report/HCurExamReport.h"
+#include "zivudid/application/report/HReportScreenHelpers.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
 #include "zivudid/component/measure/presets/HPWParameterServices.h"
@@ -63,6 +64,9 @@ class HPatientManagerInterfaceImp : public HPatientManagerInterface {
   void GetCurrentModeAndProbe(int32_t& examMode, int32_t& probeId) override {
     const int32_t mode = MeasCurrentExamMode();
     if (mode >= 0) examMode = mode;
+  }
+  bool GetDriveSpace(const char* drive, uint32_t& totalKb, uint32_t& availableKb) override {
+    return GetDriveSpaceForReport(drive, totalKb, availableKb);
   }
 
  private:

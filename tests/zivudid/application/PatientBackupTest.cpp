@@ -97,11 +97,13 @@ class PatientBackup : public AppFixture {
   explicit PatientBackup(void (*prepare)(const TempRoot& root) = &WithShippedDriveC)
       : AppFixture(prepare), stick(Usb()), letter(stick.letter) {
     KernelStartDisplayTimer();
-    HDriverPanel::SetCapacityQuery([](char, uint32_t& total, uint32_t& available) {
-      total = 1000000;
-      available = 750000;
-      return true;
-    });
+    HDriverPanel::SetCapacityQuery(&FixedCapacity);
+  }
+  // The lists' drive gauges draw the same whatever the host's disks hold.
+  static bool FixedCapacity(char, uint32_t& total, uint32_t& available) {
+    total = 1000000;
+    available = 750000;
+    return true;
   }
   ~PatientBackup() override {
     KernelStopDisplayTimer();
@@ -200,11 +202,16 @@ class PatientBackup : public AppFixture {
           if (drives->GetItemData(i) == (target ? target : letter)) usb = i;
         ASSERT_GE(usb, 0);
         drives->SetCurSel(usb);
+        // Backup is offered once the program has read the destination's
+        // space (the stick's folder, the disc in the recorder).
+        HDriverPanel::SetCapacityQuery(nullptr);
         HChildMessage changed{HPatientArchiveDlg::kDriveComboId, 12, 0, usb, 0};
         d->OnChildMail(changed);
+        EXPECT_TRUE(dynamic_cast<HButton*>(d->FindChildById(HPatientArchiveDlg::kBackupId))->IsOwnEnabled());
         d->RepaintNow();
         frames.push_back(Area(488, 274, HPatientArchiveDlg::kWidth, HPatientArchiveDlg::kHeight));
         Click(d, HPatientArchiveDlg::kBackupId);
+        HDriverPanel::SetCapacityQuery(&FixedCapacity);
       });
       Click(list, HAmbreloDialog::kBackupId);
       // The copy runs on the worker while the list stays open; a question

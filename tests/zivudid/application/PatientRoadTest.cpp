@@ -1098,6 +1098,28 @@ TEST_F(DicomRoad, TheEndedExamsMeasurementsReachStorageAsAStructuredReport) {
                                                {"EDD_LMP", text(lmp.AddDays(64))},
                                                {"EDD_US", text(today.AddDays(64 - 50))}});
   ExpectGoldenXml(xml, "ob_exam_sr.xml");
+  // The same exam marked as still running (state 3) and sent again: the
+  // archive holds its values and its report's identity, yet the still goes
+  // alone, since a running exam's report is not finished.
+  for (const std::string& file : Received()) fs::remove(file);
+  HBackgroundDicomSender::GetInstance().ClearEndedTasks();
+  ASSERT_EQ(Sql("UPDATE PatientSeriesInfo SET TAG_ExamStatus = 3; SELECT changes();"), "1\n");
+  HPatientQueryRecord query;
+  ASSERT_EQ(std::sscanf(Sql("SELECT TAG_PatientIndex, TAG_StudyIndex, TAG_SeriesIndex FROM PatientSeriesInfo;").c_str(),
+                        "%d|%d|%d", &query.patientIndex, &query.studyIndex, &query.seriesIndex),
+            3);
+  ASSERT_TRUE(HDicomAppInterface::GetInstance()->SendExam(query, nullptr));
+  ASSERT_TRUE(Eventually([] {
+    HBackgroundDicomSender& sender = HBackgroundDicomSender::GetInstance();
+    return !sender.GetTasks().empty() && sender.PendingCount() == 0;
+  }, 180)) << SendTasks();
+  const std::vector<HDicomSendTask> tasks = HBackgroundDicomSender::GetInstance().GetTasks();
+  ASSERT_EQ(tasks.size(), 1u) << SendTasks();
+  EXPECT_EQ(tasks[0].state, HDicomSendTask::Done) << SendTasks();
+  EXPECT_EQ(tasks[0].instances, 1) << SendTasks();
+  const std::vector<std::string> files = Received();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_NE(fs::path(files[0]).filename().string().rfind("SR", 0), 0u) << "no report: " << files[0];
 }
 
 // A cardiac and a vascular exam, each with a still and the values its

@@ -34,7 +34,6 @@
 #include "zivudid/framework/commontool/tasks/HColumnRecorder.h"
 #include "zivudid/framework/widgets/HNewTreeView.h"
 #include "zivudid/framework/widgets/HTypedListCells.h"
-#include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
 #include "zivudid/peripheral/file/HFileError.h"
 #include "zivudid/peripheral/file/HFileFind.h"
@@ -42,15 +41,9 @@
 // ------------------------------------------------------------ dialog base
 
 HPatientBaseDialog::HPatientBaseDialog(int32_t objectId, int32_t x, int32_t y, int32_t w, int32_t h, int32_t ownItem)
-    : HMultiButtonResDialog(objectId, x, y, w, h, GetDialogFactory(0)), m_ownItem(ownItem) {
-  HObject announcer;
-  announcer.SendMail(POWER_SAVE_CONTROLLER_ID, kPowerSaveDialogMail, 0, 1);
-}
+    : HMultiButtonResDialog(objectId, x, y, w, h, GetDialogFactory(0)), m_ownItem(ownItem) {}
 
-HPatientBaseDialog::~HPatientBaseDialog() {
-  HObject announcer;
-  announcer.SendMail(POWER_SAVE_CONTROLLER_ID, kPowerSaveDialogMail, 0, 0);
-}
+HPatientBaseDialog::~HPatientBaseDialog() = default;
 
 void HPatientBaseDialog::Show() {
   if (m_ownItem > 0) SendMail(UI_CENTER_ID, UI_MAIL_SET_OFF, kClearFlag, reinterpret_cast<intptr_t>(&m_ownItem));
@@ -430,12 +423,8 @@ HDriverPanel::CapacityQuery& CapacityOverride() {
 
 bool DiskCapacity(char drive, uint32_t& total, uint32_t& available) {
   if (CapacityOverride()) return CapacityOverride()(drive, total, available);
-  // A disc's room is the burner's to tell (none while it burns).
-  if (HDrvSymbol::Instance().GetDriveKind(drive) == DRIVE_RECORDER)
-    return HBurnMng::Instance()->GetDiscSpace(total, available);
-  const std::string root = std::string(1, drive) + ":\\";
-  HFsObj fs;
-  return fs.GetDiskTotalSpace(root.c_str(), total) && fs.GetDiskFreeSpace(root.c_str(), available);
+  const char root[] = {drive, ':', '\\', 0};
+  return GetPatientManagerInterface().GetDriveSpace(root, total, available);
 }
 }  // namespace
 

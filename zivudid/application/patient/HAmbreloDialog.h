@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "src/kernel/HPowerIds.h"
+#include "src/kernel/HPowerSaveHold.h"
 #include "zivudid/application/Gui/HMultiButtonResApplicant.h"
 #include "zivudid/application/patient/HExamListColumns.h"
 #include "zivudid/component/patient/HExamListSource.h"
@@ -32,7 +32,6 @@ class HProgressCtrl;
 // patient dialog is open for as long as it exists.
 class HPatientBaseDialog : public HMultiButtonResDialog {
  public:
-  static constexpr int32_t kPowerSaveDialogMail = POWER_SAVE_MAIL_ACTIVITY;
   static constexpr uint16_t kClearFlag = 1, kSetFlag = 257;
   HPatientBaseDialog(int32_t objectId, int32_t x, int32_t y, int32_t w, int32_t h, int32_t ownItem);
   ~HPatientBaseDialog() override;
@@ -45,6 +44,7 @@ class HPatientBaseDialog : public HMultiButtonResDialog {
 
  private:
   int32_t m_ownItem;
+  HPowerSaveHold m_powerSaveHold;
 };
 
 // What the list's buttons follow: s chosen rows of n, whether the machine's

@@ -6,6 +6,7 @@
 
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/application/preset/HSiteStores.h"
+#include "zivudid/application/report/HReportScreenHelpers.h"
 #include "zivudid/application/setup/HUserAccounts.h"
 #include "zivudid/component/patient/HPatientDataUtil.h"
 #include "zivudid/component/patient/database/HQueryExpression.h"
@@ -35,7 +36,6 @@ const char* NameOfCode(const char* const (&names)[N], int32_t code) {
   return Translate(code >= 0 && static_cast<size_t>(code) < N ? names[code] : "");
 }
 
-const char* const kExamStateNames[] = {"End Exam", "Paused", "Canceled", "Active"};
 const char* const kExamTypeNames[] = {"OB", "GYN", "CARD", "VAS", "ABD", "URO", "SMP", "PED"};
 
 const char* AgeUnitName(int32_t unit) {
@@ -178,15 +178,15 @@ void FillExamListCell(HStudyListColumn& cell, const HExamNodeData& row) {
     case kExamColumnIdent: CopyCellText(cell, row.TAG_PatientID); break;
     case kExamColumnGender: CopyCellText(cell, SexCodeToText(row.TAG_PatientsSex)); break;
     case kExamColumnAge:
-      cell.text[0] = '\0';
+      ClearTextBuffer(&row, cell.text, sizeof cell.text);
       if (row.TAG_PatientsAgeValue >= 0)
         CopyCellText(cell, std::to_string(row.TAG_PatientsAgeValue) + AgeUnitName(row.TAG_PatientsAgeUnit));
       break;
     case kExamColumnImages: cell.number = row.TAG_ImageNumber; break;
     case kExamColumnClips: cell.number = row.TAG_ClipNumber; break;
     case kExamColumnState:
-      cell.text[0] = '\0';
-      if (g_browsingSystemArchive) CopyCellText(cell, NameOfCode(kExamStateNames, row.TAG_ExamStatus));
+      ClearTextBuffer(&row, cell.text, sizeof cell.text);
+      if (g_browsingSystemArchive) CopyCellText(cell, GetExamStateName(row.TAG_ExamStatus));
       break;
     case kExamColumnType: CopyCellText(cell, ExamTypeName(row.TAG_ExamType)); break;
     case kExamColumnDateTime:

@@ -19,6 +19,7 @@
 #include "zivudid/application/periapp/media/HPrintServiceMng.h"
 #include "zivudid/application/periapp/player/HMediaPlayers.h"
 #include "zivudid/application/preset/keypresets/HNetworkStoragePreset.h"
+#include "zivudid/application/report/HReportScreenHelpers.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
 #include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListDlg.h"
 #include "zivudid/component/patient/HExamState.h"
@@ -861,9 +862,12 @@ class WholeScreenSaveArea {
  public:
   WholeScreenSaveArea() {
     std::copy(m_area, m_area + 4, m_kept.begin());
-    m_area[0] = m_area[1] = 0;
-    m_area[2] = kScreenWidth;
-    m_area[3] = kScreenHeight;
+    HRect screen(0, 0, kScreenWidth, kScreenHeight);
+    GetImageSaveArea(kWholeScreenFormat, screen);
+    m_area[0] = screen.left;
+    m_area[1] = screen.top;
+    m_area[2] = screen.right;
+    m_area[3] = screen.bottom;
   }
   ~WholeScreenSaveArea() { Restore(); }
   WholeScreenSaveArea(const WholeScreenSaveArea&) = delete;

@@ -121,13 +121,7 @@ void DigTemplateStore::Load(int32_t language) {
     if (!CreateFolderPath(m_folder.c_str())) m_lastResult = RESULT_LIST_FAILED;
     return;
   }
-  // The extension is matched whatever its case.
-  std::vector<std::string> names;
-  HFileFind find;
-  HFindRecord record;
-  for (bool more = find.FindFirst((m_folder + "*").c_str(), record); more; more = find.FindNext(record))
-    if (!(record.attribute & kDigDirectoryAttribute) && HasTxtExtension(record.name)) names.push_back(record.name);
-  find.Close();
+  const std::vector<std::string> names = ListTxtFiles(m_folder);
   if (names.empty()) {
     m_lastResult = RESULT_LIST_FAILED;
     return;
@@ -139,6 +133,21 @@ void DigTemplateStore::Load(int32_t language) {
     type->name = file.substr(0, file.size() - 4);
     if (ParseTypeText(text, *type)) m_types.push_back(std::move(type));
   }
+}
+
+std::vector<std::string> DigTemplateStore::ListTxtFiles(const std::string& folder) {
+  // The extension is matched whatever its case.
+  std::vector<std::string> names;
+  HFileFind find;
+  HFindRecord record;
+  for (bool more = find.FindFirst((folder + "*").c_str(), record); more; more = find.FindNext(record))
+    if (!(record.attribute & kDigDirectoryAttribute) && HasTxtExtension(record.name)) names.push_back(record.name);
+  find.Close();
+  return names;
+}
+
+bool DigTemplateStore::WriteTypeFile(const DigTemplateType& type) const {
+  return ReplaceWholeFile(FilePath(type.name), FormatTypeText(type));
 }
 
 bool DigTemplateStore::ParseTypeText(const std::string& whole, DigTemplateType& type) {
@@ -290,7 +299,7 @@ bool DigTemplateStore::SaveAll() {
   if (!m_folder.empty() && !m_types.empty()) CreateFolderPath(m_folder.c_str());
   for (const auto& type : m_types) {
     if (!type->modified) continue;
-    if (ReplaceWholeFile(FilePath(type->name), FormatTypeText(*type)))
+    if (WriteTypeFile(*type))
       type->modified = false;
     else
       ok = false;

@@ -84,6 +84,11 @@ class DigTemplateStore {
 
  private:
   std::string FilePath(const std::string& typeName) const { return m_folder + typeName + ".txt"; }
+  // The files of the folder whose names end in ".txt" in any case.
+  static std::vector<std::string> ListTxtFiles(const std::string& folder);
+  // The type's whole file, written over what it held; false when it could
+  // not be written.
+  bool WriteTypeFile(const DigTemplateType& type) const;
 
   std::vector<std::unique_ptr<DigTemplateType>> m_types;
   std::string m_folder;

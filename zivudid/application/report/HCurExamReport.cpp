@@ -617,8 +617,8 @@ bool HasIMTValues(const HCurExamReportData& data) {
 
 int32_t ExportExamReportRtf(const HPatientRecord& record, HPatientArchives* archive, const char* path) {
   HCurExamReportData data;
-  if (!ReadExamReportFor(record, archive, nullptr, data)) return FILE_ERR_NOT_FOUND;
-  std::unique_ptr<HGlyphDocument> document = BuildExamReportDocument(data);
+  std::unique_ptr<HGlyphDocument> document;
+  if (ReadExamReportFor(record, archive, nullptr, data)) document = BuildExamReportDocument(data);
   return WriteReportDocumentRtf(document.get(), path);
 }
 

@@ -402,7 +402,7 @@ void HCurPatientReportDlg::ExportReport() {
     m_exportPath = path;
     return;
   }
-  ShowErrorBox(HFileErrInfo::GetErrorText(m_exportResult));
+  ShowErrorBox(HFileErrInfo::GetErrorText(GetLastRtfExportResult()));
 }
 
 void HCurPatientReportDlg::ExportToDisc(HGlyphDocument* document, const std::string& path) {

@@ -1,6 +1,7 @@
 
 #include "zivudid/application/report/HWorkSheetDlg.h"
 
+#include <atomic>
 #include <cmath>
 
 #include "zivudid/application/periapp/media/HPrintServiceMng.h"
@@ -120,7 +121,16 @@ int32_t HWorkSheetDlg::ExportDocument(HGlyphDocument* document, const char* path
   return WriteReportDocumentRtf(document, path);
 }
 
+namespace {
+// The code of the last report written as RTF (application thread).
+std::atomic<int32_t> g_lastRtfExport{0};
+}  // namespace
+
+int32_t GetLastRtfExportResult() { return g_lastRtfExport.load(); }
+
 int32_t WriteReportDocumentRtf(HGlyphDocument* document, const char* path) {
+  // A report that gave no document writes no file.
+  if (!document) return g_lastRtfExport = FILE_ERR_NOT_FOUND;
   HObject asker;
   HRtfPicAsJpgStrategy pictures;
   HRTFVisitor visitor(document, AskLanguage(asker), &pictures);
@@ -132,5 +142,5 @@ int32_t WriteReportDocumentRtf(HGlyphDocument* document, const char* path) {
     visitor.SetPaperSize(w, h);
     visitor.SetMargins(w / 20, w / 20, h / 15, h / 15);
   }
-  return visitor.Export(path);
+  return g_lastRtfExport = visitor.Export(path);
 }

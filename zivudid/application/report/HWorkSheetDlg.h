@@ -4,7 +4,7 @@
 // prints on the report printer with margins chosen by the paper size.
 #include <cstdint>
 
-#include "zivudid/application/report/HPowerSaveHold.h"
+#include "src/kernel/HPowerSaveHold.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/component/report/print/HPrintViewDialog.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
@@ -73,5 +73,8 @@ class HWorkSheetDlg : public HBaseDialog {
 
 // Writes a report document as RTF on the report printer's paper (the
 // writer's A4 page when no printer answers): the file layer's code, 60 when
-// the whole file was written.
+// the whole file was written; 24, and no file, without a document.
 int32_t WriteReportDocumentRtf(HGlyphDocument* document, const char* path);
+// The code of the last report written as RTF (0 before the first): what a
+// failed export's message tells.
+int32_t GetLastRtfExportResult();

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +27,7 @@
 #include "zivudid/peripheral/file/HDrvSymbol.h"
 #include "zivudid/peripheral/file/HFileError.h"
 #include "zivudid/peripheral/file/HFileFind.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
 
 namespace {
 constexpr const char* kNoSpace = "Operation failed. No enough space. Please clean the disk and retry.";
@@ -1034,6 +1036,33 @@ HPatientDiskLimits PatientDiskLimits() {
 }
 
 int64_t PatientDiskReserveKiB() { return static_cast<int64_t>(double(PatientDiskLimits().deadLineMB) * 1024.0); }
+
+bool GetDriveSpace(const char* drive, uint32_t& totalKb, uint32_t& availableKb) {
+  totalKb = availableKb = 0;
+  if (!drive || !std::isalpha(static_cast<unsigned char>(drive[0]))) return false;
+  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(drive[0])));
+  if (letter == 'S') return true;
+  // A disc's room is the burner's to tell (none while it burns).
+  if (HDrvSymbol::Instance().GetDriveKind(letter) == DRIVE_RECORDER) {
+    HBurnMng* burner = HBurnMng::Instance();
+    return burner && burner->GetDiscSpace(totalKb, availableKb);
+  }
+  const char root[] = {letter, ':', '\\', 0};
+  HFsObj fs;
+  // Both are read; a figure that cannot be read stays 0.
+  const bool total = fs.GetDiskTotalSpace(root, totalKb);
+  if (!fs.GetDiskFreeSpace(root, availableKb) || !total) return false;
+  const std::string& data = PatientDataSettings::Instance().patientDataFolder;
+  if (!data.empty() && std::toupper(static_cast<unsigned char>(data[0])) == letter) {
+    const int64_t kept = static_cast<int64_t>(static_cast<double>(PatientDiskReserveKiB()) / 10.0);
+    const auto less = [kept](uint32_t& figure) {
+      figure = static_cast<int64_t>(figure) > kept ? static_cast<uint32_t>(figure - kept) : 0;
+    };
+    less(totalKb);
+    less(availableKb);
+  }
+  return true;
+}
 
 bool HPatientArchives::CheckSpaceBeforeSave(HInfoHandlerStrategy* reporter) {
   HFsObj fs;

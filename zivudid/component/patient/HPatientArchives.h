@@ -324,3 +324,9 @@ HPatientDiskLimits ReadPatientDiskLimits(const char* deadLine, const char* start
 HPatientDiskLimits PatientDiskLimits();
 // The space kept free on the patient-data drive, in kilobytes.
 int64_t PatientDiskReserveKiB();
+// The total and available space of a drive ("D", "D:", "D:\\..."), in
+// kilobytes, as the screens show it before they write there: a disc's
+// space is the burner's (none while it burns); the patient-data drive keeps
+// back a tenth of its reserve. Drive S answers 0 and 0. False when either
+// figure cannot be read (both are then written, 0 for what failed).
+bool GetDriveSpace(const char* drive, uint32_t& totalKb, uint32_t& availableKb);

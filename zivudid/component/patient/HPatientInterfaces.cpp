@@ -1,5 +1,7 @@
 #include "zivudid/component/patient/HPatientInterfaces.h"
 
+#include "zivudid/component/patient/HPatientArchives.h"
+
 namespace {
 HPatientManagerInterface g_defaultFace;
 HPatientManagerInterface* g_face = nullptr;
@@ -8,6 +10,10 @@ HDicomAppInterface* g_dicom = nullptr;
 HPatientFileHandlerInterface g_defaultHandler;
 HPatientFileHandlerInterface* g_handler = nullptr;
 }  // namespace
+
+bool HPatientManagerInterface::GetDriveSpace(const char* drive, uint32_t& totalKb, uint32_t& availableKb) {
+  return ::GetDriveSpace(drive, totalKb, availableKb);
+}
 
 HPatientManagerInterface& GetPatientManagerInterface() { return g_face ? *g_face : g_defaultFace; }
 void SetPatientManagerInterface(HPatientManagerInterface* face) { g_face = face; }

@@ -53,7 +53,9 @@ class HPatientManagerInterface {
   virtual const char* GetUserName() { return nullptr; }
   // Mail 25888: the registration page.
   virtual void OpenRegistration() {}
-  virtual bool GetDriveSpace(const char* drive, int64_t& total, int64_t& available) { return false; }
+  // The drive's total and available space in kilobytes (the archive's
+  // drive-space query); false when it cannot be read.
+  virtual bool GetDriveSpace(const char* drive, uint32_t& totalKb, uint32_t& availableKb);
   virtual void PublishPatientRecord(const HPatientRecord& record) {}  // mail 4379
   virtual void PublishFormatsChanged() {}                               // PATIENT_MAIL_FORMATS_CHANGED
   virtual void PublishExamClosing() {}                                  // mail 1300

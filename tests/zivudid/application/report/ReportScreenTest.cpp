@@ -965,6 +965,7 @@ TEST_F(ReportScreenTest, WithoutAReportPrinterThePreviewStaysEmptyAndTheRtfKeeps
     EXPECT_EQ(report.GetExportPath().empty(), !c.ok) << report.GetExportPath();
     if (c.ok) {
       ASSERT_EQ(report.GetExportResult(), 60);
+      EXPECT_EQ(GetLastRtfExportResult(), 60);
       written.push_back(report.GetExportPath());
     }
   }
@@ -1116,6 +1117,7 @@ TEST_F(ReportScreenTest, TheExamsReportsGoOneATemplateIntoTheChosenFolder) {
     const BrokenDrive broken;
     EXPECT_FALSE(ExportAllReportsRtf(running, archives, "E:\\out\\exam.rtf", 1, &partly));
   }
+  EXPECT_EQ(GetLastRtfExportResult(), FILE_ERR_NO_SPACE) << "what the failed export's message tells";
   EXPECT_EQ(partly, std::vector<std::string>{"E:\\out\\exam_General.RTF"});
   std::vector<std::string> left;
   for (const auto& e : std::filesystem::directory_iterator(root.Host("E:\\out")))

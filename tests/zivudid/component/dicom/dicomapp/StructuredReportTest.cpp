@@ -460,6 +460,36 @@ TEST(SRContentTree, ItemsWithoutDataArePrunedAndNoEmptySequenceIsWritten) {
   }
 }
 
+// Each text kind is made by its value-type name and writes its text into
+// its own attribute of the content item; a name no kind has makes nothing.
+TEST(SRContentTree, EachTextKindWritesItsTextIntoItsOwnAttribute) {
+  ASSERT_TRUE(DcmDict::Instance().Load(true));
+  const struct {
+    const char* type;
+    uint16_t element;
+    const char* text;
+  } kKinds[] = {{"TEXT", 0xA160, "Two sacs"},     {"DATETIME", 0xA120, "20261230120000"},
+                {"DATE", 0xA121, "20261230"},     {"TIME", 0xA122, "120000"},
+                {"PNAME", 0xA123, "Vet^Anna"},   {"UIDREF", 0xA124, "1.2.3.4"}};
+  HDcmContentTreeNode root;
+  root.m_strValueType = "CONTAINER";
+  root.m_conceptName = {"0", "99T", "Root"};
+  root.m_pValue = CreateValue("CONTAINER", nullptr);
+  for (const auto& k : kKinds) ASSERT_TRUE(AddNode(root, k.type, k.type)->m_pValue->SetValue(k.text)) << k.type;
+  EXPECT_NE(dynamic_cast<HDcmSRValueDATE*>(root.m_vpChildren[2]->m_pValue.get()), nullptr);
+  EXPECT_EQ(CreateValue("NUMBER", nullptr), nullptr);
+  DcmItem item;
+  HDcmSRContentTreeToDcmData().ConvertNode(&root, &item);
+  DcmSequenceOfItems* content = Content(&item);
+  ASSERT_NE(content, nullptr);
+  ASSERT_EQ(content->Card(), std::size(kKinds));
+  for (uint32_t i = 0; i < content->Card(); ++i) {
+    SCOPED_TRACE(kKinds[i].type);
+    EXPECT_EQ(Text(*content->GetItem(i), 0x0040, 0xA040), kKinds[i].type);
+    EXPECT_EQ(Text(*content->GetItem(i), 0x0040, kKinds[i].element), kKinds[i].text);
+  }
+}
+
 // A template with a second top row: the report keeps the first row's tree
 // alone; the second row and what lies under it are built aside and go.
 TEST(SRContentTree, ASecondTopRowIsLeftOutWithWhatLiesUnderIt) {
@@ -568,6 +598,82 @@ TEST_F(SRDocument, AnExamsMeasurementsBecomeAReportDcmtkReads) {
        "      n.ConceptNameCodeSequence[0].CodeValue, m.NumericValue, m.MeasurementUnitsCodeSequence[0].CodeValue)\n",
        path});
   EXPECT_EQ(read.out, "1.2.840.10008.5.1.4.1.1.88.33 SR 5000 11820-8 2.05 cm\n") << read.out;
+}
+
+// Which exams have a report to send: a kind asked for with a root
+// template, not running, with the report's identity kept in its tree.
+TEST(SRExams, AnExamHasAReportOnlyOfAKindAskedForEndedAndWithItsIdentity) {
+  const struct {
+    int32_t kind, state;
+    bool identity;
+    std::vector<int32_t> asked;
+    bool has;
+  } kCases[] = {
+      {0, 0, true, {0, 1, 2, 3, 4, 5}, true},   {1, 1, true, {0, 1, 2, 3, 4, 5}, true},
+      {2, 2, true, {2}, true},                  {0, 3, true, {0, 1, 2, 3, 4, 5}, false},  // running
+      {6, 0, true, {0, 1, 2, 3, 4, 5, 6}, false},  // small parts: no template
+      {3, 0, true, {0, 1, 2}, false},           {4, 0, false, {0, 1, 2, 3, 4, 5}, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.kind) + " state " + std::to_string(c.state));
+    HPatientRecord record;
+    record.series->TAG_ExamType = c.kind;
+    record.series->TAG_ExamStatus = c.state;
+    HPatientInfoEx trees;
+    if (c.identity) trees.series.SetString(0x00080018, "1.2.3", trees.series.AddNode(0x10011000, nullptr), 0);
+    EXPECT_EQ(HDicomStructuredReport::ExamHasSR(record, trees, c.asked), c.has);
+  }
+  EXPECT_EQ(HDicomStructuredReport::GetSRTemplateId(3), "5100");
+  EXPECT_EQ(HDicomStructuredReport::GetSRTemplateId(7), "");
+}
+
+// An exam a worklist entry scheduled: its report carries the patient
+// reference, the birth time and the request the entry gave (its procedure,
+// code and referenced study), as pydicom reads them; dciodvfy finds no error.
+// Without a reference in the tree the report has no Referenced Patient
+// Sequence.
+TEST_F(SRDocument, AWorklistExamsReportNamesTheRequestAndPatientItCameWith) {
+  if (!ProgramAvailable("dciodvfy")) GTEST_SKIP() << "dicom3tools missing";
+  request.exam.measured = HDicomStructuredReport::MeasuredValues({Row(100005, "", -1, "12.5", 3002)});
+  context.record.series->TAG_IsFromWorklist = 1;
+  context.record.study->TAG_Accession = "ACC-7";
+  HPersistTree& series = context.trees.series;
+  series.SetString(0x00100032, "093000", nullptr, 0);
+  series.SetString(0x00401001, "RP-12", nullptr, 0);
+  series.SetString(0x00321060, "Abdomen survey", nullptr, 0);
+  HPersistTreeNode* code = series.AddNode(0x00321064, nullptr);
+  series.SetString(0x00080100, "US-ABD", code, 0);
+  series.SetString(0x00080102, "99VET", code, 0);
+  series.SetString(0x00080104, "Abdominal ultrasound", code, 0);
+  HPersistTreeNode* study = context.trees.study.AddNode(0x00081110, nullptr);
+  context.trees.study.SetString(0x00081150, "1.2.840.10008.3.1.2.3.1", study, 0);
+  context.trees.study.SetString(0x00081155, "1.2.3.4.5", study, 0);
+  const auto write = [&](const char* at) {
+    std::string error;
+    EXPECT_TRUE(HDicomStructuredReport::WriteInstance(context, request, at, error)) << error;
+    return root.Host(at);
+  };
+  const char* const kRead =
+      "import sys, pydicom\n"
+      "d = pydicom.dcmread(sys.argv[1])\n"
+      "print(d.get('PatientBirthTime'), [(i.ReferencedSOPClassUID, i.ReferencedSOPInstanceUID)\n"
+      "      for i in d.get('ReferencedPatientSequence', [])])\n"
+      "r = d.ReferencedRequestSequence[0]\n"
+      "print(r.AccessionNumber, r.RequestedProcedureID, r.RequestedProcedureDescription,\n"
+      "      r.RequestedProcedureCodeSequence[0].CodeValue, r.ReferencedStudySequence[0].ReferencedSOPInstanceUID)\n";
+  const std::string bare = write("D:\\bare.dcm");
+  const ProgramResult withoutReference = RunProgram({Python3(), "-c", kRead, bare});
+  EXPECT_EQ(withoutReference.out, "093000 []\nACC-7 RP-12 Abdomen survey US-ABD 1.2.3.4.5\n") << withoutReference.out;
+  HPersistTreeNode* patient = series.AddNode(0x00081120, nullptr);
+  series.SetString(0x00081150, "1.2.840.10008.3.1.2.1.1", patient, 0);
+  series.SetString(0x00081155, "1.2.3.4.6", patient, 0);
+  const std::string path = write("D:\\sr.dcm");
+  const ProgramResult read = RunProgram({Python3(), "-c", kRead, path});
+  EXPECT_EQ(read.out,
+            "093000 [('1.2.840.10008.3.1.2.1.1', '1.2.3.4.6')]\nACC-7 RP-12 Abdomen survey US-ABD 1.2.3.4.5\n")
+      << read.out;
+  const ProgramResult check = RunProgram({"dciodvfy", path}, "", {}, true);
+  EXPECT_EQ(check.out.find("Error"), std::string::npos) << check.out;
 }
 
 // The cardiac report takes the left ventricle's dimension once per

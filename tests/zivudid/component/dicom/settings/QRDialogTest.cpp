@@ -10,6 +10,7 @@
 #include "../dicomapp/QRArchivePeer.h"
 #include "DicomSettingsFixture.h"
 #include "support/RunProgram.h"
+#include "src/kernel/HPowerIds.h"
 #include "zivudid/component/dicom/dicomapp/src/qr/HQRDlg.h"
 #include "zivudid/component/patient/HDBHostImp.h"
 #include "zivudid/component/patient/HPatientArchives.h"
@@ -20,6 +21,16 @@
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 
 namespace {
+
+// Stands in for the power-save controller: the dialog activity it is told of.
+class PowerSaveWatch : public HObject {
+ public:
+  PowerSaveWatch() : HObject(nullptr, POWER_SAVE_CONTROLLER_ID) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId == POWER_SAVE_MAIL_ACTIVITY) told.push_back(r.data);
+  }
+  std::vector<intptr_t> told;
+};
 
 class QRDialog : public DicomSettingsFixture {
  protected:
@@ -70,7 +81,9 @@ class QRDialog : public DicomSettingsFixture {
 
 TEST_F(QRDialog, AQueryListsTheStudiesAndARetrievedOneMovesToTheArchive) {
   std::string answers, narrowed, after, retrieved, status;
+  PowerSaveWatch power;
   WhenShown<HQRDlg>([&](HQRDlg* d) {
+    EXPECT_EQ(power.told, std::vector<intptr_t>{1}) << "no standby while the screen is open";
     EXPECT_EQ(Rows(d->SourceList()), "") << "nothing asked of this server yet";
     ClickCentre(Descendant(d, HQRDlg::kQueryId));
     When([d] { return !d->IsQuerying() && d->SourceList()->GetItemCount() == 2; }, [&, d] {
@@ -99,8 +112,11 @@ TEST_F(QRDialog, AQueryListsTheStudiesAndARetrievedOneMovesToTheArchive) {
       }});
     });
   });
-  HQRDlg screen(App(), 0, 0);
-  EXPECT_EQ(screen.DoModal(), HQRDlg::kClosedResult);
+  {
+    HQRDlg screen(App(), 0, 0);
+    EXPECT_EQ(screen.DoModal(), HQRDlg::kClosedResult);
+  }
+  EXPECT_EQ(power.told, (std::vector<intptr_t>{1, 0})) << "idle handling again once it is gone";
   EXPECT_TRUE(ScriptDone());
   // The archive's answers by study date; the status counts them.
   EXPECT_EQ(answers, "VET-7 VET-8 ");

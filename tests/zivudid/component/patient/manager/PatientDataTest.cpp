@@ -254,6 +254,41 @@ TEST(PatientDiskLimits, EachLimitIsTakenOnlyInItsRange) {
   }
 }
 
+// A drive's space is the host folder's, in kilobytes as df gives it; the
+// patient-data drive keeps back a tenth of its reserve (10 MB here); drive S
+// counts as empty; a drive without a folder cannot be read.
+TEST_F(PatientTest, ADrivesSpaceIsDfsLessATenthOfTheReserveOnThePatientDrive) {
+  root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini", "[CONFIG]\nPatDiskDeadLine=10\n");
+  HEnvironmentConfig::Instance().Reset();
+  HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
+  HEnvironmentConfig::Instance().Load();
+  root.WriteFile("D:\\T7\\PATIENTDATA\\kept", "");
+  const ProgramResult df = RunProgram({"df", "-k", "--output=size,avail", root.Host("C:\\")});
+  ASSERT_EQ(df.status, 0) << df.out;
+  unsigned long long dfTotal = 0, dfAvailable = 0;
+  ASSERT_EQ(std::sscanf(df.out.c_str() + df.out.find('\n'), "%llu %llu", &dfTotal, &dfAvailable), 2) << df.out;
+  uint32_t total = 1, available = 1;
+  ASSERT_TRUE(GetDriveSpace("C:\\", total, available));
+  EXPECT_EQ(total, std::min<unsigned long long>(dfTotal, 0xFFFFFFFFu));
+  // Others write to the same disk meanwhile: the free space moves a little.
+  EXPECT_NEAR(double(available), double(dfAvailable), 262144.0);
+  uint32_t dataTotal = 0, dataAvailable = 0;
+  ASSERT_TRUE(GetDriveSpace("d:", dataTotal, dataAvailable)) << "one tree: the same file system as C";
+  EXPECT_EQ(dataTotal, total - 1024);
+  EXPECT_NEAR(double(dataAvailable), double(available) - 1024.0, 262144.0);
+  for (const char* empty : {"S:\\", "s"}) {
+    total = available = 1;
+    EXPECT_TRUE(GetDriveSpace(empty, total, available)) << empty;
+    EXPECT_EQ(total + available, 0u) << empty;
+  }
+  for (const char* unreadable : {"Q:\\", "", "\\"}) {
+    total = available = 1;
+    EXPECT_FALSE(GetDriveSpace(unreadable, total, available)) << unreadable;
+    EXPECT_EQ(total + available, 0u) << unreadable;
+  }
+  HEnvironmentConfig::Instance().Reset();
+}
+
 TEST(PatientVerifiers, CharactersAndRecords) {
   HIPAddrVerifier ip;
   EXPECT_TRUE(ip.Verify("192.168.0.1"));

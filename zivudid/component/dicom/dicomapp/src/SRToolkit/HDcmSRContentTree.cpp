@@ -269,23 +269,39 @@ bool HDcmSRContentTreeToDcmData::ConvertNode(const HDcmContentTreeNode* node, Dc
 }
 
 namespace SRToolkit {
+namespace {
+template <class T>
+std::unique_ptr<HDcmSRConentTreeNodeValue> Made() {
+  return std::make_unique<T>();
+}
+}  // namespace
+
 std::unique_ptr<HDcmSRConentTreeNodeValue> CreateValue(const std::string& t, const HDcmSRIdLibrary* library) {
-  struct TextKind {
+  using Maker = std::unique_ptr<HDcmSRConentTreeNodeValue> (*)();
+  struct Kind {
     const char* name;
-    uint16_t element;
+    Maker make;
   };
-  static const TextKind kTexts[] = {{"TEXT", 0xA160}, {"DATETIME", 0xA120}, {"DATE", 0xA121},
-                                    {"TIME", 0xA122}, {"UIDREF", 0xA124},   {"PNAME", 0xA123}};
-  for (const TextKind& k : kTexts)
-    if (t == k.name) return std::make_unique<HDcmSRValueText>(kSr, k.element);
-  if (t == "NUM") return std::make_unique<HDcmSRValueNUM>();
-  if (t == "MEASNUM") return std::make_unique<HDcmSRValueMeasNUM>();
+  static const Kind kKinds[] = {
+      {"TEXT", [] { return Made<HDcmSRValueTEXT>(); }},
+      {"DATETIME", [] { return Made<HDcmSRValueDATETIME>(); }},
+      {"DATE", [] { return Made<HDcmSRValueDATE>(); }},
+      {"TIME", [] { return Made<HDcmSRValueTIME>(); }},
+      {"UIDREF", [] { return Made<HDcmSRValueUIDREF>(); }},
+      {"PNAME", [] { return Made<HDcmSRValuePNAME>(); }},
+      {"NUM", [] { return Made<HDcmSRValueNUM>(); }},
+      {"MEASNUM", [] { return Made<HDcmSRValueMeasNUM>(); }},
+      {"CODE", [] { return Made<HDcmSRValueCODE>(); }},
+      {"COMPOSITE", [] { return Made<HDcmSRValueCOMPOSITE>(); }},
+      {"IMAGE", [] { return Made<HDcmSRValueIMAGE>(); }},
+      {"WAVEFORM", [] { return Made<HDcmSRValueWAVEFORM>(); }},
+      {"SCOORD", [] { return Made<HDcmSRValueSCOORD>(); }},
+      {"TCOORD", [] { return Made<HDcmSRValueTCOORD>(); }},
+      {"CONTAINER", [] { return Made<HDcmSRValueCONTAINER>(); }},
+  };
   if (t == "CARDIONUM") return std::make_unique<HDcmSRValueCARDIONUM>(library);
-  if (t == "CODE") return std::make_unique<HDcmSRValueCODE>();
-  if (t == "COMPOSITE" || t == "IMAGE" || t == "WAVEFORM") return std::make_unique<HDcmSRValueReference>();
-  if (t == "SCOORD") return std::make_unique<HDcmSRValueCoord>(2);
-  if (t == "TCOORD") return std::make_unique<HDcmSRValueCoord>(4);
-  if (t == "CONTAINER") return std::make_unique<HDcmSRValueCONTAINER>();
+  for (const Kind& k : kKinds)
+    if (t == k.name) return k.make();
   return nullptr;
 }
 }  // namespace SRToolkit

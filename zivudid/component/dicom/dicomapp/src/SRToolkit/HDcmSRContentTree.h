@@ -116,6 +116,30 @@ class HDcmSRValueCoord : public HDcmSRConentTreeNodeValue {
   std::vector<std::string> m_texts;
 };
 
+// The value kinds by their value-type names, over the three shapes above.
+template <uint16_t Element>
+class HDcmSRValueTextIn : public HDcmSRValueText {
+ public:
+  HDcmSRValueTextIn() : HDcmSRValueText(0x0040, Element) {}
+};
+class HDcmSRValueTEXT : public HDcmSRValueTextIn<0xA160> {};
+class HDcmSRValueDATETIME : public HDcmSRValueTextIn<0xA120> {};
+class HDcmSRValueDATE : public HDcmSRValueTextIn<0xA121> {};
+class HDcmSRValueTIME : public HDcmSRValueTextIn<0xA122> {};
+class HDcmSRValuePNAME : public HDcmSRValueTextIn<0xA123> {};
+class HDcmSRValueUIDREF : public HDcmSRValueTextIn<0xA124> {};
+class HDcmSRValueCOMPOSITE : public HDcmSRValueReference {};
+class HDcmSRValueIMAGE : public HDcmSRValueReference {};
+class HDcmSRValueWAVEFORM : public HDcmSRValueReference {};
+class HDcmSRValueSCOORD : public HDcmSRValueCoord {
+ public:
+  HDcmSRValueSCOORD() : HDcmSRValueCoord(2) {}
+};
+class HDcmSRValueTCOORD : public HDcmSRValueCoord {
+ public:
+  HDcmSRValueTCOORD() : HDcmSRValueCoord(4) {}
+};
+
 class HDcmSRValueCONTAINER : public HDcmSRConentTreeNodeValue {
  public:
   HDcmSRValueCONTAINER() { m_bValid = true; }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "src/kernel/HPowerSaveHold.h"
 #include "zivudid/component/dicom/dicomapp/src/qr/HQueryRetrieveCtrl.h"
 #include "zivudid/framework/widgets/HBaseDialog.h"
 
@@ -141,4 +142,6 @@ class HQRDlg : public HBaseDialog, public QRNotify {
   HProgressCtrl* m_progress = nullptr;
   HListView* m_destList = nullptr;
   HButton* m_exit = nullptr;
+  // Standby and the screen saver wait while the dialog is open.
+  HPowerSaveHold m_powerSaveHold;
 };

@@ -201,6 +201,20 @@ DcmItem* AddItem(DcmSequenceOfItems* sq) {
   return item;
 }
 
+DcmItem* AddReferenceSequence(DcmItem& into, uint16_t group, uint16_t element, const HPersistTree& tree,
+                              int64_t tag, bool always) {
+  HPersistTreeNode* ref = tree.FindNode(tag, nullptr);
+  const std::string cls = ref ? TreeText(tree, 0x00081150, ref) : "", inst = ref ? TreeText(tree, 0x00081155, ref) : "";
+  const bool referenced = !cls.empty() && !inst.empty();
+  if (!referenced && !always) return nullptr;
+  DcmSequenceOfItems* sequence = AddSequence(into, group, element);
+  if (!referenced) return nullptr;
+  DcmItem* item = AddItem(sequence);
+  item->PutString(0x0008, 0x1150, cls.c_str());
+  item->PutString(0x0008, 0x1155, inst.c_str());
+  return item;
+}
+
 void CopyCodeItem(const HPersistTree& tree, HPersistTreeNode* source, DcmSequenceOfItems* into) {
   if (!source || !into) return;
   const std::string value = TreeText(tree, 0x00080100, source), scheme = TreeText(tree, 0x00080102, source),
@@ -225,15 +239,7 @@ void BuildWorklistAttributes(DcmItem& ds, const HDicomExamContext& c) {
     request->PutString(0x0040, 0x0007, TreeText(series, 0x00400007, step).c_str());
     CopyCodeItem(series, series.FindNode(0x00400008, step), AddSequence(*request, 0x0040, 0x0008));
   }
-  const HPersistTree& study = c.trees.study;
-  if (HPersistTreeNode* ref = study.FindNode(0x00081110, nullptr)) {
-    const std::string cls = TreeText(study, 0x00081150, ref), inst = TreeText(study, 0x00081155, ref);
-    if (!cls.empty() && !inst.empty()) {
-      DcmItem* item = AddItem(AddSequence(ds, 0x0008, 0x1110));
-      item->PutString(0x0008, 0x1150, cls.c_str());
-      item->PutString(0x0008, 0x1155, inst.c_str());
-    }
-  }
+  AddReferenceSequence(ds, 0x0008, 0x1110, c.trees.study, 0x00081110, false);
   if (const std::string birth = TreeText(series, 0x00100032, nullptr); !birth.empty())
     ds.PutString(0x0010, 0x0032, birth.c_str());
   if (const std::string performed = TreeText(series, 0x00400253, nullptr); !performed.empty())

@@ -78,6 +78,12 @@ void BuildWorklistAttributes(DcmItem& ds, const HDicomExamContext& context);
 // A text of an exam tree below a node (the top level for none); empty when
 // absent.
 std::string TreeText(const HPersistTree& tree, int64_t tag, HPersistTreeNode* under);
+// The reference a top-level node of the tree keeps (its referenced SOP
+// class and instance UIDs) as the one item of a new sequence of the item;
+// without both UIDs no item, and the sequence only when `always`. The item
+// made, or none.
+DcmItem* AddReferenceSequence(DcmItem& into, uint16_t group, uint16_t element, const HPersistTree& tree,
+                              int64_t tag, bool always);
 // One code item copied from a tree node; none when the node is missing or
 // holds none of the four values.
 void CopyCodeItem(const HPersistTree& tree, HPersistTreeNode* source, DcmSequenceOfItems* into);

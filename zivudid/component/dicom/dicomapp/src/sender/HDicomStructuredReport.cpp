@@ -59,6 +59,22 @@ void AddGestationalAge(HDBInterface& db, const std::string& qualifier, HDcmSRMea
 }
 }  // namespace
 
+bool IsSRKind(int32_t examType, const std::vector<int32_t>& reportKinds) {
+  return std::find(reportKinds.begin(), reportKinds.end(), examType) != reportKinds.end();
+}
+
+std::string GetSRTemplateId(int32_t examType) { return HDcmSRCreater::TemplateIdOfExamType(examType); }
+
+bool ExamHasSR(const HPatientRecord& record, const HPatientInfoEx& trees, const std::vector<int32_t>& reportKinds) {
+  const int32_t kind = record.series->TAG_ExamType;
+  return IsSRKind(kind, reportKinds) && record.series->TAG_ExamStatus != 3 && !GetSRTemplateId(kind).empty() &&
+         trees.series.FindNode(kSRGroup, nullptr) != nullptr;
+}
+
+void AddReferencedPatientSequence(DcmItem& sr, const HPersistTree& series) {
+  HDicomExamAttributes::AddReferenceSequence(sr, 0x0008, 0x1120, series, 0x00081120, false);
+}
+
 std::vector<HDcmSRMeasInfo> MeasuredValues(const std::vector<HMeasRowData>& rows, HDBInterface* ages) {
   struct Gathered {
     const HMeasRowData* average = nullptr;
@@ -124,13 +140,13 @@ std::vector<HDcmSRMeasInfo> MeasuredValues(const std::vector<HMeasRowData>& rows
 std::unique_ptr<HDicomSRRequest> Prepare(HPatientArchives& archives, const HPatientQueryRecord& query,
                                          const HPatientRecord& record, const std::vector<int32_t>& types,
                                          const std::vector<std::string>& sopUids) {
-  auto request = std::make_unique<HDicomSRRequest>();
-  request->templateId = HDcmSRCreater::TemplateIdOfExamType(record.series->TAG_ExamType);
-  if (request->templateId.empty() || record.series->TAG_ExamStatus == 3) return nullptr;
+  std::vector<int32_t> kinds;
+  GetSRReportKinds(kinds);
   HPatientInfoEx trees;
-  if (!archives.LoadExamInfo(query, trees)) return nullptr;
+  if (!archives.LoadExamInfo(query, trees) || !ExamHasSR(record, trees, kinds)) return nullptr;
+  auto request = std::make_unique<HDicomSRRequest>();
+  request->templateId = GetSRTemplateId(record.series->TAG_ExamType);
   HPersistTreeNode* group = trees.series.FindNode(kSRGroup, nullptr);
-  if (!group) return nullptr;
   const auto text = [&](int64_t tag) {
     const char* t = trees.series.GetString(tag, group, 0);
     return std::string(t ? t : "");
@@ -183,6 +199,10 @@ DcmDataset* MakeDataset(const HDicomExamContext& c, const HDicomSRRequest& r, st
     error = "Prepare patient dicom data fail";
     return nullptr;
   }
+  const HPersistTree& tree = c.trees.series;
+  if (const std::string birth = HDicomExamAttributes::TreeText(tree, 0x00100032, nullptr); !birth.empty())
+    ds->PutString(0x0010, 0x0032, birth.c_str());
+  AddReferencedPatientSequence(*ds, tree);
   ds->PutString(0x0008, 0x0016, kComprehensiveSR);
   ds->PutString(0x0008, 0x0018, id.sopInstanceUid.c_str());
   ds->PutString(0x0008, 0x0012, id.creationDate.c_str());
@@ -209,10 +229,11 @@ DcmDataset* MakeDataset(const HDicomExamContext& c, const HDicomSRRequest& r, st
     request->PutString(0x0008, 0x0050, c.record.study->TAG_Accession.c_str());
     request->PutString(0x0040, 0x2016, "");
     request->PutString(0x0040, 0x2017, "");
-    request->PutString(0x0040, 0x1001, "");
-    request->PutString(0x0032, 0x1060, "");
-    SRToolkit::AddSequence(request, 0x0008, 0x1110);
-    SRToolkit::AddSequence(request, 0x0032, 0x1064);
+    request->PutString(0x0040, 0x1001, HDicomExamAttributes::TreeText(tree, 0x00401001, nullptr).c_str());
+    request->PutString(0x0032, 0x1060, HDicomExamAttributes::TreeText(tree, 0x00321060, nullptr).c_str());
+    HDicomExamAttributes::AddReferenceSequence(*request, 0x0008, 0x1110, c.trees.study, 0x00081110, true);
+    HDicomExamAttributes::CopyCodeItem(tree, tree.FindNode(0x00321064, nullptr),
+                                       SRToolkit::AddSequence(request, 0x0032, 0x1064));
   }
   SRToolkit::AddSequence(ds.get(), 0x0040, 0xA372);
   if (!HDcmSRCreater().Create(r.exam, r.templateId, ds.get())) {

@@ -29,6 +29,15 @@ namespace HDicomStructuredReport {
 // Empties the list and gives it the report kinds the system offers (0 to
 // 5; kinds 0 and 1 share one root template); always true.
 bool GetSRReportKinds(std::vector<int32_t>& kinds);
+// Whether an exam of the kind gets a report: the kind is among those asked for.
+bool IsSRKind(int32_t examType, const std::vector<int32_t>& reportKinds);
+// The root template of the kind's report ("5000" OB and GYN, "5200" CARD,
+// "5100" VAS, "5300" ABD, "5400" URO); empty for a kind without one.
+std::string GetSRTemplateId(int32_t examType);
+// Whether the exam has a report to send: a kind asked for that has a
+// template, an exam no longer running (state 3), and the report's identity
+// in the exam's series tree.
+bool ExamHasSR(const HPatientRecord& record, const HPatientInfoEx& trees, const std::vector<int32_t>& reportKinds);
 // The task's text when the exam has measurements but no report could be
 // made of them (no templates, or nothing in them the exam has).
 constexpr const char* kNotMadeText = "No structured report: no template fits the exam";
@@ -42,6 +51,10 @@ std::vector<HDcmSRMeasInfo> MeasuredValues(const std::vector<HMeasRowData>& rows
 std::unique_ptr<HDicomSRRequest> Prepare(HPatientArchives& archives, const HPatientQueryRecord& query,
                                          const HPatientRecord& record, const std::vector<int32_t>& types,
                                          const std::vector<std::string>& sopUids);
+// The patient reference a worklist entry gave the exam (the series tree's
+// Referenced Patient Sequence with both UIDs), as a sequence of one item on
+// the report; nothing when the exam has none.
+void AddReferencedPatientSequence(DcmItem& sr, const HPersistTree& series);
 // The SR instance; none (error says why) when no content came of it.
 DcmDataset* MakeDataset(const HDicomExamContext& context, const HDicomSRRequest& request, std::string& error);
 bool WriteInstance(const HDicomExamContext& context, const HDicomSRRequest& request, const std::string& path,

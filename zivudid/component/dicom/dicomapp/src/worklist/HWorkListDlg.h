@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "src/kernel/HPowerSaveHold.h"
 #include "zivudid/component/dicom/dicomapp/src/HDcmMng.h"
 #include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListArchives.h"
 #include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListDataLayer.h"
@@ -128,4 +129,6 @@ class HWorkListDlg : public HBaseDialog {
   HButton* m_showDetail = nullptr;
   HDicomDetailDialog* m_detail = nullptr;
   HButton* m_exit = nullptr;
+  // Standby and the screen saver wait while the dialog is open.
+  HPowerSaveHold m_powerSaveHold;
 };

@@ -1,4 +1,4 @@
-#include "zivudid/application/report/HPowerSaveHold.h"
+#include "src/kernel/HPowerSaveHold.h"
 
 #include "src/kernel/HObject.h"
 #include "src/kernel/HPowerIds.h"
