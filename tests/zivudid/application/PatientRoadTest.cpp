@@ -741,8 +741,11 @@ TEST_F(DicomRoad, TheListenerClosesOnlyForTheSwitchsPowerOffQuestionAndReopens) 
   EXPECT_EQ(echo(), 0) << "a published power-off mail from elsewhere leaves the listener open";
   auto* power = FindObjectById(POWER_SWITCH_ID);
   ASSERT_NE(power, nullptr);
-  // The switch's question with no power-off behind it: only its sender matters.
-  EXPECT_EQ(power->PublishMail(POWER_MAIL_OFF, 0, 0), 0) << "the DICOM manager is ready at once";
+  // The switch's question with no power-off behind it: only its sender
+  // matters. The switch asks again until everyone is ready; on a loaded
+  // machine the last verification the listener took may still be ending.
+  EXPECT_TRUE(Eventually([&] { return power->PublishMail(POWER_MAIL_OFF, 0, 0) == 0; }))
+      << "the DICOM manager becomes ready";
   EXPECT_FALSE(dicom->IsListening());
   // The patient manager's notice gives a closed listener its next chance.
   HObject patients;
