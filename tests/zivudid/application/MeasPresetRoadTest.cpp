@@ -1742,12 +1742,13 @@ TEST_F(MeasPresetRoad, AReportTemplatesItemsAreMovedInReorderedAndRemovedInItsEd
 // "Max" chosen for a result reaches measurement mode. In Setup the wizard's
 // "Organ Mean" ([Liver]+[Spleen])/2 in a new package, then the factory Liver
 // added beside it, "Property", its result's "CalcMethod" cell taken from
-// "Avg" to "Max" by the keys, OK and "Apply". On the frozen picture the
+// "Avg" to "Max" by two clicks, OK and "Apply". On the frozen picture the
 // calculation measures Liver and Spleen, and Liver is measured twice more
-// by its own entry: each time the result window shows the mean of the
-// largest Liver and the Spleen, as Python works it out from the rows
-// sqlite3 reads in the exam database, which holds that mean too. The
-// lengths make the largest, the last and the mean of the Livers differ.
+// by its own entry: the result window then shows the mean of the largest
+// Liver and the Spleen, as Python works it out from the rows sqlite3 reads
+// in the exam database, which holds that mean too, and Ctrl+R's report
+// gives Liver as its largest. The lengths make the largest, the last and
+// the mean of the Livers differ.
 TEST_F(MeasPresetRoad, AResultsMaxChosenInPropertyIsWhatMeasurementModeComputesWith) {
   constexpr int32_t kLiverOp = 101590, kLiver = 101271, kSpleen = 101288;
   Pump();
