@@ -31,7 +31,7 @@ inline MeasFixture MakeMeasFixture() {
   item->SetProperty(MEAS_PROP_LOC, 1);
   item->SetMaxValue({40.0f, unit});
   item->SetMinValue({0.5f, unit});
-  item->SetMethod(1);
+  item->SetMethod(-6);  // "Min": not the mode an item is made with
   EXPECT_TRUE(pool.AddItemDef(item));
 
   auto* calc = new HCalcItemDefCustomEx(f.calcItem = g.NextId(10), "FixRatio");

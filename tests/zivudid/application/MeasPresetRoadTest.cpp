@@ -26,6 +26,7 @@
 #include "DialogStepDriver.h"
 #include "MeasureSteps.h"
 #include "PcKeyboard.h"
+#include "PointerClick.h"
 #include "SetupRoad.h"
 #include "support/ExamDatabaseCopy.h"
 #include "support/GoldenFrame.h"
@@ -77,6 +78,7 @@
 #include "zivudid/framework/widgets/HListView.h"
 #include "zivudid/framework/widgets/HStockDialogs.h"
 #include "zivudid/framework/widgets/HTreeView.h"
+#include "zivudid/framework/widgets/HTypedListCells.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/presetframework/HDataServerBase.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
@@ -450,12 +452,15 @@ class MeasPresetRoad : public AppFixture {
   }
   // The shown study panel's first item under its root, clicked; false
   // while no panel is shown.
-  static bool ClickFirstTreeItem(HMeasPresetAppPanel*& panel) {
+  static bool ClickFirstTreeItem(HMeasPresetAppPanel*& panel) { return ClickTreeRow(panel, 1); }
+  // The shown study panel's tree row (0 the root) clicked; false while no
+  // panel is shown.
+  static bool ClickTreeRow(HMeasPresetAppPanel*& panel, int32_t row) {
     panel = ShownStudyPanel();
     if (!panel) return false;
     HTreeView* view = panel->GetTree();
     const int32_t h = view->GetRowHeight();
-    ClickAt(view->GetX() + 60, view->GetY() + view->GetBorderWidth() + h + h / 2);
+    ClickAt(view->GetX() + 60, view->GetY() + view->GetBorderWidth() + row * h + h / 2);
     return true;
   }
   // A new package named "Beagle" and the calculation made for it in the
@@ -1732,4 +1737,165 @@ TEST_F(MeasPresetRoad, AReportTemplatesItemsAreMovedInReorderedAndRemovedInItsEd
   HCompatibleItemManager own;
   HObject().SendMail(REPORT_CUSTOM_STUDY_STORE_ID, RPT_CUSTOM_STUDY_MAIL_GET, 0, reinterpret_cast<intptr_t>(&own));
   EXPECT_TRUE(HReportCustomStudyList(&own).HasStudyName("Organs"));
+}
+
+// "Max" chosen for a result reaches measurement mode. In Setup the wizard's
+// "Organ Mean" ([Liver]+[Spleen])/2 in a new package, then the factory Liver
+// added beside it, "Property", its result's "CalcMethod" cell taken from
+// "Avg" to "Max" by two clicks, OK and "Apply". On the frozen picture the
+// calculation measures Liver and Spleen, and Liver is measured twice more
+// by its own entry: the result window then shows the mean of the largest
+// Liver and the Spleen, as Python works it out from the rows sqlite3 reads
+// in the exam database, which holds that mean too, and Ctrl+R's report
+// gives Liver as its largest. The lengths make the largest, the last and
+// the mean of the Livers differ.
+TEST_F(MeasPresetRoad, AResultsMaxChosenInPropertyIsWhatMeasurementModeComputesWith) {
+  constexpr int32_t kLiverOp = 101590, kLiver = 101271, kSpleen = 101288;
+  Pump();
+  HMeasPresetAppPanel* panel = nullptr;
+  WizardCalculation calc{"Organ Mean", "([Liver]+[Spleen])/2"};
+  std::vector<std::function<bool()>> steps = NewPackageWithCalculationSteps(panel, calc, false);
+  int32_t row = -1, standIn = -1;
+  std::string shownBefore;
+  auto property = [] {
+    HMeasItemPropertyDlg* dialog = RunningDialog<HMeasItemPropertyDlg>();
+    return dialog ? dynamic_cast<HMeasItemPropertyPanel*>(dialog->GetPanel()) : nullptr;
+  };
+  auto liverRow = [property] {
+    for (int32_t r = 0; property() && r < property()->GetResultList()->GetItemCount(); ++r)
+      if (property()->RowItem(r) == kLiver) return r;
+    return -1;
+  };
+  steps.push_back([&panel] {
+    panel = ShownStudyPanel();
+    return panel != nullptr;
+  });
+  const std::vector<std::function<bool()>> add =
+      AddAvailableSteps(panel, row, [](int32_t id) { return id == kLiverOp; }, [](HListView*) {});
+  steps.insert(steps.end(), add.begin(), add.end());
+  steps.insert(steps.end(), {
+      // The tree: the root, the calculation, Liver.
+      [&panel] { return ClickTreeRow(panel, 2); },
+      [&panel] {
+        ClickCentre(panel->GetButton(HMeasPresetAppPanel::kProperty));
+        return true;
+      },
+      [&] {
+        if (!property()) return false;
+        const int32_t r = liverRow();
+        EXPECT_GE(r, 0) << "the dialog lists Liver";
+        if (r < 0) return ClickSetupEntry("Exit");
+        HListView* list = property()->GetResultList();
+        shownBefore = list->GetItemText(2, r);
+        const HRect rect = list->GetItemRect(r);
+        const std::vector<int16_t>& widths = list->GetColumnWidths();
+        ClickAt(rect.left + widths[0] + widths[1] + 20, (rect.top + rect.bottom) / 2);
+        return true;
+      },
+      // The click opened the chooser's list: "Max" clicked in it.
+      [&] {
+        auto* cell = dynamic_cast<HMeasComboBoxListCell*>(property()->GetResultList()->GetCell(2, liverRow()));
+        HComboBox* chooser = cell ? cell->GetEditor() : nullptr;
+        EXPECT_TRUE(chooser && chooser->IsDropDownOpen());
+        if (chooser && chooser->IsDropDownOpen()) {
+          std::vector<std::string> offered;
+          for (int16_t i = 0; i < chooser->GetCount(); ++i) offered.emplace_back(chooser->GetItemText(i));
+          EXPECT_EQ(offered, (std::vector<std::string>{"Avg", "Last", "Min", "Max"}));
+          ClickOn(chooser->GetDropDownList()->GetItemRect(3));
+        }
+        return true;
+      },
+      [&] {
+        auto* cell = dynamic_cast<HMeasComboBoxListCell*>(property()->GetResultList()->GetCell(2, liverRow()));
+        HComboBox* chooser = cell ? cell->GetEditor() : nullptr;
+        EXPECT_TRUE(chooser && chooser->GetCurSel() == 3);
+        ClickCentre(dynamic_cast<HGraphObject*>(RunningDialog<HMeasItemPropertyDlg>()->FindChildById(DIALOG_OK_ID)));
+        return true;
+      },
+      [&] {
+        if (RunningDialog<HMeasItemPropertyDlg>()) return false;
+        EXPECT_EQ(HMeasPoolDefEx::GetInstance()->FindItemDef(kLiver)->GetValueSelector(), -7);
+        HMeasStudyDefEx* study = FindStudyDefInMap(*Dialog()->GetMeasurePage()->GetPackage(), 0);
+        for (int32_t id : study ? study->SubOpIds() : std::vector<int32_t>{})
+          if (id != calc.made) standIn = id;
+        return Apply();
+      },
+      ExitAfterApply,
+  });
+  const size_t count = steps.size();
+  SetupUser user(std::move(steps));
+  RunSetup();
+  ASSERT_EQ(user.done, count) << "the user did not get through Setup";
+  EXPECT_EQ(shownBefore, "Avg") << "a distance's own mode";
+  ASSERT_GT(standIn, 0);
+
+  ResultWatcher::Row mean;
+  ASSERT_NO_FATAL_FAILURE(MeasureAsPythonComputes(calc, {4.2f, 5.75f}, mean));
+  // Liver again, twice, by its own entry.
+  auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
+  ASSERT_NE(layer, nullptr);
+  ResultWatcher watcher;
+  for (float length : {6.1f, 5.0f}) {
+    const int32_t slot = MeasMenuSlotFor(MEAS_MAIL_SELECT_ITEM, standIn);
+    ASSERT_GE(slot, 0) << "the package's menu offers Liver";
+    const size_t seen = watcher.rows.size();
+    PostUiInput(slot, UI_CLICK, 0);
+    ASSERT_TRUE(Eventually([] { return RunningMeasStudy()->GetController() != nullptr; }));
+    layer->ScriptLengths({length});
+    Key(SDLK_RETURN, kCtrl);
+    ASSERT_TRUE(Eventually([&] {
+      for (size_t i = seen; i < watcher.rows.size(); ++i)
+        if (watcher.rows[i].label == calc.name) return true;
+      return false;
+    })) << length;
+  }
+  const ResultWatcher::Row* last = nullptr;
+  for (const ResultWatcher::Row& r : watcher.rows)
+    if (r.label == calc.name) last = &r;
+  ASSERT_NE(last, nullptr);
+  char shown[64];
+  std::snprintf(shown, sizeof shown, "%s=%.2f", calc.name.c_str(), double(last->value));
+  const std::vector<std::string> window = ResultWindowRows();
+  EXPECT_NE(std::find(window.begin(), window.end(), shown), window.end()) << ::testing::PrintToString(window);
+
+  // The exam database as sqlite3 reads it: Python takes the largest Liver.
+  HDBMeasManage* meas = HPatientManager::Instance()->GetMeasDatabase();
+  ASSERT_NE(meas, nullptr);
+  const std::string copy = root.Host("max-copy.db");
+  ASSERT_TRUE(CopyExamMeasDatabase(*meas, copy));
+  const std::string item = last->key.substr(last->key.find('_') + 1);
+  const std::string script =
+      "import sqlite3,sys\n"
+      "db=sqlite3.connect(sys.argv[1])\n"
+      "rows=lambda q:[r[0] for r in db.execute(q)]\n"
+      "livers=rows('SELECT Value FROM TempHistTable WHERE DataId=" + std::to_string(kLiver) +
+      " AND DataItemId=0 AND ResultNo>=0 ORDER BY ResultNo')\n"
+      "spleen=rows('SELECT Value FROM TempHistTable WHERE DataId=" + std::to_string(kSpleen) +
+      " AND DataItemId=0 AND ResultNo>=0')\n"
+      "stored=rows('SELECT Value FROM TempHistTable WHERE DataId=" + item + " AND ResultNo=0')\n"
+      "print(' '.join('%.4f' % float(v) for v in livers))\n"
+      "print('%.4f %.4f' % ((max(float(v) for v in livers)+float(spleen[-1]))/2, float(stored[0])))\n";
+  const ProgramResult python = RunProgram({"/usr/bin/python3", "-c", script, copy});
+  ASSERT_EQ(python.status, 0) << python.out;
+  EXPECT_EQ(python.out.substr(0, python.out.find('\n')), "4.2000 6.1000 5.0000");
+  float expected = 0, stored = 0;
+  ASSERT_EQ(std::sscanf(python.out.c_str() + python.out.find('\n') + 1, "%f %f", &expected, &stored), 2) << python.out;
+  EXPECT_NEAR(expected, (6.1f + 5.75f) / 2, 1e-4f);
+  EXPECT_NEAR(last->value, expected, 1e-4f);
+  EXPECT_NEAR(stored, expected, 1e-4f);
+
+  // Ctrl+R: the exam's report gives Liver as its largest repetition.
+  Key(SDLK_m, kCtrl);
+  DialogStepDriver driver(app, {CURRENT_REPORT_DIALOG_ID});
+  std::vector<std::string> livers;
+  driver.OnNextDialog([&] {
+    auto* report = dynamic_cast<HCurPatientReportDlg*>(FindObjectById(CURRENT_REPORT_DIALOG_ID));
+    ASSERT_NE(report, nullptr);
+    for (const HReportValueRow& r : report->GetReportData().values)
+      if (r.dataId == kLiver) livers.push_back(r.value);
+    report->OnCancel();
+  });
+  Key(SDLK_r, kCtrl);
+  ASSERT_TRUE(driver.ran);
+  EXPECT_EQ(livers, std::vector<std::string>{"6.10"});
 }

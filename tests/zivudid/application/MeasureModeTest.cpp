@@ -425,8 +425,8 @@ TEST_F(MeasureModeOnTouchScreen, ThePadsDistanceStartsTheMenusDistance) {
 // The Distance of the calipers asks the layer for a ruler of method 1; each
 // step of the scripted ruler, ended by the [Change] key (Ctrl+Enter), publishes
 // its length and writes it into the exam's database, which sqlite3 reads
-// from a copy: a General distance keeps one value, the newest, beside its
-// average.
+// from a copy: measurement mode keeps a General distance's three
+// repetitions beside their average.
 TEST_F(MeasureMode, DistanceStepsPublishTheirLengthsAndWriteThemIntoTheExam) {
   ASSERT_TRUE(FreezeByKey());
   auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
@@ -465,7 +465,7 @@ TEST_F(MeasureMode, DistanceStepsPublishTheirLengthsAndWriteThemIntoTheExam) {
   const ProgramResult rows =
       RunProgram({"sqlite3", copy, "SELECT ResultNo, Value FROM TempHistTable WHERE DataId = 100005 ORDER BY ResultNo;"});
   ASSERT_EQ(rows.status, 0) << rows.out;
-  EXPECT_EQ(rows.out, "-1|1200.0000000\n0|1200.0000000\n") << rows.out;
+  EXPECT_EQ(rows.out, "-1|401.8333333\n0|2.0000000\n1|3.5000000\n2|1200.0000000\n") << rows.out;
 
   // Measuring ended, the key confirms nothing.
   Key(SDLK_c, kMeasKeyCtrl);
@@ -1249,10 +1249,11 @@ TEST_F(MeasureModeWithProbe, ClearTakesBackTheNewestMeasurementAndClearAllTheRes
   EXPECT_TRUE(markAt(first.end)) << "the older one stays";
   EXPECT_TRUE(Eventually([&] { return WindowRows() == std::vector<std::string>{firstRow}; }))
       << ::testing::PrintToString(WindowRows());
-  // The item keeps one value, the newest distance's: taken back, the exam
-  // holds none.
+  // The item keeps both distances as repetitions beside their average: the
+  // newest taken back, the older one stays with its average.
+  EXPECT_EQ(stored.out, "3\n");
   stored = distanceRows("after-clear.db");
-  EXPECT_EQ(stored.out, "0\n");
+  EXPECT_EQ(stored.out, "2\n");
   EXPECT_NE(layer->GetCaliper(), nullptr) << "measuring goes on";
   EXPECT_EQ(Manager()->CurrentStateIndex(), HMeasManager::STATE_CALIPER);
 

@@ -82,11 +82,20 @@ void ReadMeasuredValues(HDBMeasManage& meas, std::vector<HReportValueRow>& out) 
     const std::pair<int32_t, std::string> key(first.dataId, first.qualifier);
     if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
     seen.push_back(key);
-    // The average stands for the item when there is one, else its last value.
+    // The repetition the item's selection names (its largest, smallest or
+    // newest, or one chosen), else its average when there is one, else its
+    // last value.
+    const int32_t selected = meas.GetSelectMode(key.first, key.second);
     const HMeasRowData* shown = nullptr;
-    for (const HMeasRowData& r : rows)
-      if (r.dataId == key.first && r.qualifier == key.second && (!shown || shown->resultNo != MEAS_RESULT_AVG))
-        shown = &r;
+    if (selected >= 0 || selected == MEAS_RESULT_LAST)
+      for (const HMeasRowData& r : rows)
+        if (r.dataId == key.first && r.qualifier == key.second && r.dataItemId == 0 && r.resultNo >= 0 &&
+            (selected == MEAS_RESULT_LAST || r.resultNo == selected))
+          shown = &r;
+    if (!shown)
+      for (const HMeasRowData& r : rows)
+        if (r.dataId == key.first && r.qualifier == key.second && (!shown || shown->resultNo != MEAS_RESULT_AVG))
+          shown = &r;
     std::string label;
     const HBaseMeasItemDefEx* def = HMeasDefManagerEx::Instance().FindItemDef(key.first);
     if (def) label = ShownMeasName(def->GetName());

@@ -103,8 +103,10 @@ class HBaseMeasItemDefEx : public HMeasKeyedDef {
   virtual int32_t GetValueSelector() const { return -2; }
   virtual void SetValueSelector(int32_t) {}
   virtual bool HasAngleQualifier() const = 0;
-  // The measurement method of a measured item, the calculation method of a
-  // calculated one; -2 for none.
+  // The method the presets keep for an item: for a measured item its value
+  // mode, which is its value selector (-1 "Avg", -2 "Last", -6 "Min", -7
+  // "Max"), so that what the property dialog chooses is what the
+  // measurement database reads; for a calculated one its calculation order.
   virtual int32_t GetMethod() const { return -2; }
   virtual void SetMethod(int32_t) {}
 
@@ -117,6 +119,10 @@ class HBaseMeasItemDefEx : public HMeasKeyedDef {
 };
 
 class HBaseMeasOpDef;
+
+// Whether a number is one of a measured item's value modes: -1 "Avg", -2
+// "Last", -6 "Min", -7 "Max".
+constexpr bool IsMeasValueMode(int32_t mode) { return mode == -1 || mode == -2 || mode == -6 || mode == -7; }
 
 // Whether an item is the right atrial pressure ("RAP", by its name in the
 // current language): the patient's data carry its value, no measurement.
@@ -148,13 +154,12 @@ class HMeasItemDefEx final : public HBaseMeasItemDefEx {
   int32_t GetValueSelector() const override { return m_selector; }
   void SetValueSelector(int32_t v) override { m_selector = v; }
   bool HasAngleQualifier() const override { return PropertyApplies(MEAS_PROP_ANGLE); }
-  int32_t GetMethod() const override { return m_method; }
-  void SetMethod(int32_t m) override { m_method = m; }
+  int32_t GetMethod() const override { return m_selector; }
+  void SetMethod(int32_t m) override { m_selector = m; }
 
  private:
   const HMeasCatalogueItem* m_row;
   int32_t m_selector;
-  int32_t m_method = -2;
   mutable std::string m_nameCache;
   mutable std::string m_labelCache;
 };
@@ -173,8 +178,8 @@ class HMeasItemDefCustomEx final : public HBaseMeasItemDefEx {
   int32_t GetValueSelector() const override { return m_selector; }
   void SetValueSelector(int32_t v) override { m_selector = v; }
   bool HasAngleQualifier() const override { return PropertyApplies(MEAS_PROP_ANGLE); }
-  int32_t GetMethod() const override { return m_method; }
-  void SetMethod(int32_t m) override { m_method = m; }
+  int32_t GetMethod() const override { return m_selector; }
+  void SetMethod(int32_t m) override { m_selector = m; }
   void SetMaxValue(HMeasLimit l) { m_max = l; }
   void SetMinValue(HMeasLimit l) { m_min = l; }
   bool SetName(const char* name) { return SetUserName(m_name, name); }
@@ -186,7 +191,6 @@ class HMeasItemDefCustomEx final : public HBaseMeasItemDefEx {
   HMeasLimit m_min, m_max;
   int32_t m_unit;
   int32_t m_selector;
-  int32_t m_method = -2;
   std::string m_name;
 };
 

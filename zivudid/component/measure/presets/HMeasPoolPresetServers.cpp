@@ -195,6 +195,19 @@ void RenameResultItem(int32_t itemId, const char* storedName, const std::string&
 
 // ------------------------------------------------------------ shared rows
 
+// The value mode of a measured item is its value selector, which the
+// measurement database reads. The "method" columns of files written before
+// held "Last" for every item, a default nothing read; so a row sets the mode
+// only through the value-mode column written beside them since, and files
+// without it keep the modes the items were made with.
+constexpr int32_t kItemValueModeColumn = 14;  // "MeasItm"
+constexpr int32_t kMethodValueModeColumn = 3;  // "method"
+
+void ApplyStoredValueMode(HBaseMeasItemDefEx& item, const MetaRow& row, int32_t column) {
+  int32_t mode;
+  if (IntOf(row, column, mode) && IsMeasValueMode(mode)) item.SetValueSelector(mode);
+}
+
 // The item and calculation rows both stores read: the ids given, UIDs or
 // not. The measured item of "MeasItm".
 void ApplyMeasItemRow(const MetaRow& row, int32_t id, const std::string& name, bool withWallAngle) {
@@ -213,7 +226,7 @@ void ApplyMeasItemRow(const MetaRow& row, int32_t id, const std::string& name, b
   if (withWallAngle) {
     PropFrom(*item, row, 11, MEAS_PROP_WALL, true);
     PropFrom(*item, row, 12, MEAS_PROP_ANGLE, true);
-    item->SetMethod(IntOr(row, 13, -2));
+    ApplyStoredValueMode(*item, row, kItemValueModeColumn);
   }
   AddItem(item);
 }
@@ -310,7 +323,8 @@ const MetaTableDescriptor kGuidTables[] = {{T_ID2GUID, "id2guid", kGuidColumns, 
 
 const MetaColumnDescriptor kCustomItemColumns[] = {
     I(1, "id"),   I(2, "region"), T(3, "name"),          I(4, "unit"), F(5, "hlimit"), F(6, "llimit"), I(7, "side"),
-    I(8, "dist"), I(9, "fetus"),  T(10, "measitemguid"), I(11, "wall"), I(12, "angle"), I(13, "method")};
+    I(8, "dist"), I(9, "fetus"),  T(10, "measitemguid"), I(11, "wall"), I(12, "angle"), I(13, "method"),
+    I(14, "valuemode")};
 const MetaColumnDescriptor kCustomOpColumns[] = {
     I(1, "id"),           I(3, "region"),     I(4, "leftright"), I(5, "farmidnear"), I(6, "multifetus"),
     I(7, "defaultruler"), T(8, "name"),       D(9, "ruler", 0),  B(10, "rst_lst"),   D(11, "rst_num", 0),
@@ -362,7 +376,7 @@ const MetaColumnDescriptor kPoolStudyColumns[] = {
 const MetaColumnDescriptor kPoolPackageColumns[] = {I(1, "id"), T(2, "name"), I(3, "isimt")};
 const MetaColumnDescriptor kPoolS2PackColumns[] = {I(2, "sid"), I(1, "pid"), I(3, "imgtype")};
 const MetaColumnDescriptor kPoolTraceColumns[] = {I(1, "traceopid"), I(2, "subopid")};
-const MetaColumnDescriptor kPoolMethodColumns[] = {I(1, "itemid"), I(2, "method")};
+const MetaColumnDescriptor kPoolMethodColumns[] = {I(1, "itemid"), I(2, "method"), I(3, "valuemode")};
 const MetaColumnDescriptor kPoolPlaceColumns[] = {I(1, "placeholderid")};
 
 #define HAL_META_TABLE(type, name, columns) {type, name, columns, static_cast<uint8_t>(std::size(columns))}
@@ -609,6 +623,7 @@ void HMeasCustomDataPresetServer::FillTable(MetaTable& table) {
         PutHeldProps(*row, *item, {{7, MEAS_PROP_LOC}, {8, MEAS_PROP_DIST}, {9, MEAS_PROP_FETUS}});
         PutProps(*row, *item, {{11, MEAS_PROP_WALL}, {12, MEAS_PROP_ANGLE}});
         PutInt(*row, 13, item->GetMethod());
+        PutInt(*row, kItemValueModeColumn, item->GetValueSelector());
         if (const char* uid = Uids().FindUid(id)) PutText(*row, 10, uid);
         table.AddRow(std::move(row));
       }
@@ -905,7 +920,11 @@ void HMeasExamFreePresetSvr::ApplyRow(const MetaTable& table, const MetaRow& row
       // The pool's file keeps the built-in items' methods; an exchange file
       // carries those of every item it exports.
       HBaseMeasItemDefEx* item = Pool().FindItemDef(LookupId(itemId));
-      if (item && (IsExchange() || !(item->GetType() & MEAS_KIND_USER))) item->SetMethod(method);
+      if (!item || (!IsExchange() && (item->GetType() & MEAS_KIND_USER))) return;
+      if (item->GetType() & MEAS_KIND_CALC)
+        item->SetMethod(method);
+      else
+        ApplyStoredValueMode(*item, row, kMethodValueModeColumn);
       return;
     }
     case T_PHITM: {
@@ -983,6 +1002,15 @@ void AddIntRow(MetaTable& table, std::initializer_list<std::pair<int32_t, int32_
   table.AddRow(std::move(row));
 }
 
+// An item's "method" row: a calculation's order, or a measured item's value
+// mode, which also goes in its own column.
+void AddMethodRow(MetaTable& table, const HBaseMeasItemDefEx& item) {
+  if (item.GetType() & MEAS_KIND_CALC)
+    AddIntRow(table, {{1, item.GetId()}, {2, item.GetMethod()}});
+  else
+    AddIntRow(table, {{1, item.GetId()}, {2, item.GetMethod()}, {kMethodValueModeColumn, item.GetValueSelector()}});
+}
+
 // A package's study of each image type.
 void AddS2PackRows(MetaTable& table, int32_t id, const HMeasPackDefEx& package) {
   for (int32_t type = MEAS_MODE_B; type <= MEAS_MODE_ZIVUDID; ++type)
@@ -1016,7 +1044,7 @@ void HMeasExamFreePresetSvr::FillTable(MetaTable& table) {
     case T_METHOD:
       // Every built-in item keeps its method, those with ids above a user item too.
       for (const auto& [id, item] : Pool().Items())
-        if (!(item->GetType() & MEAS_KIND_USER)) AddIntRow(table, {{1, id}, {2, item->GetMethod()}});
+        if (!(item->GetType() & MEAS_KIND_USER)) AddMethodRow(table, *item);
       return;
     case T_PHITM:
       for (const auto& [id, op] : Pool().Ops())
@@ -1136,7 +1164,7 @@ void HMeasExamFreeExportModeDataSvr::FillTable(MetaTable& table) {
     case T_METHOD:
       // An item the pool lacks has no method to write; the items after it do.
       for (int32_t id : m_items)
-        if (const HBaseMeasItemDefEx* item = Pool().FindItemDef(id)) AddIntRow(table, {{1, id}, {2, item->GetMethod()}});
+        if (const HBaseMeasItemDefEx* item = Pool().FindItemDef(id)) AddMethodRow(table, *item);
       return;
     case T_PHITM:
       for (int32_t id : m_ops)

@@ -6,6 +6,7 @@
 #include "zivudid/component/measure/HMeasDefaultQualifiers.h"
 #include "zivudid/component/measure/HMeasMenuFuncPackage.h"
 #include "zivudid/component/measure/HMeasParamMng.h"
+#include "zivudid/component/measure/HMeasRowData.h"
 #include "zivudid/component/measure/HTouchMeasButtons.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
@@ -283,6 +284,10 @@ HMeasManager::HMeasManager(HObject* parent, int32_t id)
   m_states[STATE_CALIPER] = std::make_unique<HMeasStateKind>(this, false);
   SendMail(MEAS_OPTION_STORE_ID, MEAS_OPTION_MAIL_REGISTER_CONSTANTS, 0, 0);
   RegisterMeasCalcFunctions();
+  // Measurement mode keeps an item's last three repetitions, so that its
+  // "Avg", "Min" and "Max" have something to choose from; until then a new
+  // value replaces the one before.
+  SetMaxKeptMeasurements(3);
   // A new manager measures with the preset just loaded: no study has
   // chosen a tool yet.
   HMeasParamMng::GetInstance()->ClearRulerChoices();

@@ -107,6 +107,7 @@ TEST_F(PoolPresetServers, UserDefinitionsSurviveAResetAndSaveAgainByteForByte) {
   EXPECT_STREQ(item->GetName(), "Fixture.Len*");
   EXPECT_EQ(item->GetMaxValue().value, 40.0f);
   EXPECT_EQ(item->GetProperty(MEAS_PROP_LOC), 1);
+  EXPECT_EQ(item->GetValueSelector(), -6);
   auto* op = dynamic_cast<HMeasOpDefCustom*>(Pool().FindOpDef(f.op));
   ASSERT_NE(op, nullptr);
   EXPECT_STREQ(GetMeasIdNameMap().FindUid(f.op), uid.c_str());
@@ -324,6 +325,58 @@ TEST_F(PoolPresetServers, PoolRowsWithHostileCountsOrIdsAreRefused) {
   ASSERT_NE(Manager().FindStudyDef(selfId), nullptr);
   EXPECT_TRUE(Manager().FindStudyDef(selfId)->SubOpIds().empty());
   EXPECT_EQ(pool.Refusals().Count(), 2);
+}
+
+// A measured item's value mode is the value selector the exam database
+// reads. A "method" row sets it only through its value-mode column: files
+// written before carry "Last" for every item in the method column alone,
+// which never chose anything, so "Dist" keeps its catalogue "Avg". A
+// calculation's row still sets its order. A chosen mode comes back after a
+// save, a reset and a reload.
+TEST_F(PoolPresetServers, AMethodRowSetsAMeasuredItemsValueModeOnlyThroughItsOwnColumn) {
+  constexpr int32_t kDist = 100005, kArea = 100043, kPG1 = 100340;
+  HMeasExamFreePresetSvr& pool = *common->GetPool();
+  std::unique_ptr<MetaTableList> tables = pool.GetTables();
+  MetaTable* method = tables->FindByName("method");
+  ASSERT_NE(method, nullptr);
+  ASSERT_EQ(Pool().FindItemDef(kDist)->GetValueSelector(), -1);
+  ASSERT_EQ(Pool().FindItemDef(kArea)->GetValueSelector(), -2);
+  // What the item keeps after the row: a measured item's method is its
+  // value selector.
+  struct Case {
+    int32_t item, methodColumn, modeColumn;  // 0: the column absent
+    int32_t kept;
+  };
+  const Case cases[] = {
+      {kDist, -2, 0, -1},   // as files before held it
+      {kDist, -7, -7, -7},  // "Max"
+      {kArea, -2, -6, -6},  // "Min"
+      {kArea, -2, 5, -6},   // no value mode: left as it was
+      {kPG1, 1, 0, 1},      // a calculation's order
+  };
+  int32_t n = 0;
+  for (const Case& c : cases) {
+    auto row = method->CreateRow();
+    row->SetValue(1, MetaValue::Int(c.item));
+    row->SetValue(2, MetaValue::Int(c.methodColumn));
+    if (c.modeColumn != 0) row->SetValue(3, MetaValue::Int(c.modeColumn));
+    pool.ApplyRow(*method, *row, n++);
+    const HBaseMeasItemDefEx* item = Pool().FindItemDef(c.item);
+    EXPECT_EQ(item->GetMethod(), c.kept) << n;
+    if (!(item->GetType() & MEAS_KIND_CALC)) { EXPECT_EQ(item->GetValueSelector(), c.kept) << n; }
+  }
+
+  ASSERT_TRUE(custom->Save());
+  ASSERT_TRUE(common->Save());
+  const std::string stored = ReadWithPython(*common);
+  EXPECT_NE(stored.find("2054 method 1=100005 2=-7 3=-7\n"), std::string::npos) << stored.substr(0, 2000);
+  EXPECT_NE(stored.find("2054 method 1=100340 2=1\n"), std::string::npos);
+  custom->GetCustomData()->LoadBuiltinDefinitions();
+  EXPECT_EQ(Pool().FindItemDef(kDist)->GetValueSelector(), -1);
+  ResetAndReload();
+  EXPECT_EQ(Pool().FindItemDef(kDist)->GetValueSelector(), -7);
+  EXPECT_EQ(Pool().FindItemDef(kArea)->GetValueSelector(), -6);
+  EXPECT_EQ(Pool().FindItemDef(kPG1)->GetMethod(), 1);
 }
 
 // A formula that would read its own result, directly or through another

@@ -582,7 +582,8 @@ TEST_F(MeasPresetDialog, AResultsMethodChosenInPropertyReachesTheStoreOnApply) {
           ClickCentre(dynamic_cast<HGraphObject*>(ShownDialog<HMeasItemPropertyDlg>()->FindChildById(DIALOG_OK_ID)));
         },
         [&] {
-          EXPECT_EQ(HMeasPoolDefEx::GetInstance()->FindItemDef(result)->GetMethod(), -7);
+          // The choice is the value selector the exam database reads.
+          EXPECT_EQ(HMeasPoolDefEx::GetInstance()->FindItemDef(result)->GetValueSelector(), -7);
           // The new package is named, so that Apply takes it.
           ClickCentre(Dialog()->GetMeasurePage()->GetNameEdit());
         },
@@ -594,7 +595,7 @@ TEST_F(MeasPresetDialog, AResultsMethodChosenInPropertyReachesTheStoreOnApply) {
   Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
   EXPECT_TRUE(ScriptDone());
   const std::string stored = StoredMeasurements();
-  EXPECT_NE(stored.find(" method 1=" + std::to_string(result) + " 2=-7\n"), std::string::npos) << stored.substr(0, 3000);
+  EXPECT_NE(stored.find(" method 1=" + std::to_string(result) + " 2=-7 3=-7\n"), std::string::npos) << stored.substr(0, 3000);
 }
 
 // "Property" on a factory item whose method measures with a choice of
