@@ -1272,6 +1272,8 @@ TEST_F(MeasureModeWithProbe, ClearTakesBackTheNewestMeasurementAndClearAllTheRes
   EXPECT_TRUE(Eventually([&] { return WindowRows().empty(); })) << ::testing::PrintToString(WindowRows());
   EXPECT_FALSE(markAt(first.end));
   EXPECT_NE(layer->GetCaliper(), nullptr) << "the next distance still waits";
+  stored = distanceRows("after-clear-all.db");
+  EXPECT_EQ(stored.out, "0\n") << "the exam keeps none of the distances taken back";
 
   // Nothing left: the keys change nothing here and measuring goes on.
   Key(SDLK_SEMICOLON, kMeasKeyCtrl);

@@ -332,7 +332,10 @@ int32_t UndoMeasCommits(int32_t number) {
     // in the place stays.
     HDBFloatData stored;
     db.GetFloatData(&stored, v->itemId, v->entry, &qualifier);
-    if (stored.state != kStoredState || stored.value != v->value) continue;
+    // The table keeps a value as text of seven decimals: read back, it is
+    // the noted value to within that text, not bit for bit.
+    const float tolerance = 1e-6f * std::max(1.0f, std::fabs(v->value));
+    if (stored.state != kStoredState || std::fabs(stored.value - v->value) > tolerance) continue;
     if (db.DeleteResult(v->itemId, v->entry, &qualifier)) ++deleted;
   }
   return deleted;
