@@ -64,6 +64,37 @@ TEST_F(ImagePresetStart, TheAppliedDepthIsTheExamModesStartingDepth) {
   EXPECT_EQ(Depth(ParaOp::kQuery), wanted);
 }
 
+// "Record Current" takes what the running parameters hold; a dynamic range
+// then chosen on the B page and applied is the one B starts with after a
+// restart, down to the front end's curve level.
+TEST_F(ImagePresetStart, RecordCurrentTakesTheRunningValuesAndTheAppliedDynamicRangeIsTheStart) {
+  Pump();
+  HObject asker;
+  auto dynamic = [&] { return asker.SendMailPackParam(3566, 24344, 0, ParaOp::kQuery, 0); };
+  const intptr_t running = dynamic();
+  intptr_t wanted = -1;
+  {
+    HExamImgDlg panel(nullptr, kImgPresetDlgId, 200, 0, -1, -1);
+    panel.RecordCurrent();
+    EXPECT_EQ(panel.GetWorkingRecord().Long(ImgPresetWord::kBDynamic), running);
+    EXPECT_EQ(panel.GetWorkingRecord().Word(ImgPresetWord::kDepth), Depth(ParaOp::kQuery));
+    ParamBoxInfo* box = panel.CurrentPage()->Box(18);
+    ASSERT_NE(box, nullptr);
+    ASSERT_GT(box->itemValues.size(), 2u);
+    // The page shows the value taken.
+    ASSERT_GE(box->combo->GetCurSel(), 0);
+    EXPECT_EQ(box->itemValues[static_cast<size_t>(box->combo->GetCurSel())], running);
+    const int16_t item = box->itemValues.front() == running ? 1 : 0;
+    wanted = box->itemValues[static_cast<size_t>(item)];
+    box->combo->SetCurSel(item);
+    panel.Apply();
+  }
+  Restart();
+  Pump();
+  EXPECT_EQ(dynamic(), wanted);
+  EXPECT_EQ(GetFeParaInfo().Cur_DR_Level, (wanted - 30) / 5);
+}
+
 TEST_F(ImagePresetStart, TheAppliedFlowStateTableIsTheScaleColourScansWith) {
   Pump();
   HProjectOption& options = HProjectOption::GetInstance();

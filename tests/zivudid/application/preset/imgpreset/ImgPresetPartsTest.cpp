@@ -3,6 +3,7 @@
 // records survive a reload and answer the imaging parameters' start values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -11,6 +12,7 @@
 
 #include "support/TempRoot.h"
 #include "zivudid/application/preset/imgpreset/HExamImgDlg.h"
+#include "zivudid/application/preset/imgpreset/HKeptPresetPages.h"
 #include "zivudid/application/preset/imgpreset/HPresetConverters.h"
 #include "zivudid/application/preset/imgpreset/HPresetStateDlgs.h"
 #include "zivudid/application/preset/imgpreset/HProbeIdMap.h"
@@ -209,6 +211,77 @@ TEST(ImgPresetStore, KeepsOneRecordPerProbeWithTheExamModesBlockAAndReadsItBack)
   delete store;
 }
 
+// A running imaging parameter: it answers its value query (op 9).
+class RunningValue : public HObject {
+ public:
+  RunningValue(int32_t id, int32_t mail, int32_t value) : HObject(nullptr, id), m_mail(mail), m_value(value) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId == m_mail && (r.param & 0xFF) == 9) r.result = m_value;
+  }
+
+ private:
+  int32_t m_mail, m_value;
+};
+
+// The running values the store takes (31138 into a given record, 31143 as
+// the probe's preset) are the ones it then gives a starting mode; a
+// parameter that is not there leaves its field as it was.
+TEST(ImgPresetStore, TakesTheRunningValuesAndGivesThemAsStartValues) {
+  TempRoot root;
+  Library library;
+  Library::current = 12;
+  ExamNode node;
+  auto* store = new HExamImgPresetServer(&node, 0, 1033);
+  HObject sender;
+  const struct {
+    int32_t object, valueMail, startMail, word;
+    bool wide;
+    int32_t value;
+  } running[] = {
+      {3569, 24348, 24511, ImgPresetWord::kBGain, false, 38},
+      {3566, 24344, 24344, ImgPresetWord::kBDynamic, true, 85},
+      {3673, 24443, 24443, ImgPresetWord::kMSweepSpeed, false, 2},
+      {3570, 24349, 24349, ImgPresetWord::kMGain, false, 21},
+      {3601, 24386, 24386, ImgPresetWord::kMSoften, true, 70000},
+  };
+  std::vector<std::unique_ptr<RunningValue>> parameters;
+  for (const auto& p : running) parameters.push_back(std::make_unique<RunningValue>(p.object, p.valueMail, p.value));
+
+  ImgPresetRecord given;
+  given.SetHeader(4, 12);
+  given.SetWord(ImgPresetWord::kDepth, 6);  // no depth parameter runs
+  HMessage capture(&sender, 0, IMG_PRESET_MAIL_CAPTURE, 0, reinterpret_cast<intptr_t>(given.bytes.data()));
+  store->OnMail(capture);
+  EXPECT_EQ(capture.result, capture.data);
+  EXPECT_EQ(given.Word(ImgPresetWord::kDepth), 6);
+  for (const auto& p : running) EXPECT_EQ(p.wide ? given.Long(p.word) : given.Word(p.word), p.value) << p.word;
+  EXPECT_EQ(store->GetRecordCount(), 0u) << "a capture into a given record stores nothing";
+
+  // Without an exam mode or a probe nothing is taken.
+  for (const auto& [exam, probe] : {std::pair{-1, 12}, std::pair{4, 0}}) {
+    HMessage none(&sender, 0, IMG_PRESET_MAIL_TAKE_LIVE, static_cast<uint16_t>(exam), probe);
+    store->OnMail(none);
+    EXPECT_EQ(none.result, 0);
+  }
+  EXPECT_EQ(store->GetRecordCount(), 0u);
+  HMessage take(&sender, 0, IMG_PRESET_MAIL_TAKE_LIVE, 4, 12);
+  store->OnMail(take);
+  EXPECT_EQ(take.result, 1);
+  for (const auto& p : running) {
+    int32_t found = 0;
+    HMessage q(&sender, 0, p.startMail, 24, reinterpret_cast<intptr_t>(&found));
+    store->OnMail(q);
+    EXPECT_EQ(found, 1) << p.startMail;
+    EXPECT_EQ(q.result, p.value) << p.startMail;
+  }
+  // Read back from the file by a fresh store.
+  delete store;
+  store = new HExamImgPresetServer(&node, 0, 1033);
+  ASSERT_NE(store->Find(12), nullptr);
+  EXPECT_EQ(store->Find(12)->Word(ImgPresetWord::kMGain), 21);
+  delete store;
+}
+
 TEST(ImgPresetStore, SkipsARecordOfAnotherSizeAndReadsTheNextOne) {
   TempRoot root;
   Library library;
@@ -229,6 +302,36 @@ TEST(ImgPresetStore, SkipsARecordOfAnotherSizeAndReadsTheNextOne) {
   ASSERT_EQ(store->GetRecordCount(), 1u);
   EXPECT_EQ(store->Find(12)->Word(ImgPresetWord::kDepth), 5);
   delete store;
+}
+
+// Physio's T1 and T2 (steps in ms): the one chosen moves back behind the
+// other as little as it must, and the other stays.
+TEST(PhysioDelays, TheChosenDelayMovesBehindTheOther) {
+  const auto& t1 = HPresetPagePhysio::T1Steps();
+  const auto& t2 = HPresetPagePhysio::T2Steps();
+  ASSERT_EQ(t1.size(), 13u);
+  ASSERT_EQ(t2.size(), 13u);
+  const struct {
+    int32_t t1Ms, t2Ms;
+    bool t1Chosen;
+    int32_t wantT1Ms, wantT2Ms;
+  } cases[] = {
+      {200, 300, true, 200, 300},   // apart already
+      {330, 300, true, 290, 300},   // T1 back to the last step below T2
+      {300, 300, true, 290, 300},   // equal is not below
+      {350, 150, true, 100, 150},   // down to the first step
+      {300, 200, false, 300, 310},  // T2 up to the first step above T1
+      {350, 150, false, 350, 360},  // up to the last step
+      {100, 150, false, 100, 150},
+  };
+  const auto index = [](const std::vector<int32_t>& v, int32_t ms) {
+    return static_cast<int32_t>(std::find(v.begin(), v.end(), ms) - v.begin());
+  };
+  for (const auto& c : cases) {
+    const auto [a, b] = HPresetPagePhysio::KeepApart(index(t1, c.t1Ms), index(t2, c.t2Ms), c.t1Chosen);
+    EXPECT_EQ(t1[static_cast<size_t>(a)], c.wantT1Ms) << c.t1Ms << " " << c.t2Ms << " " << c.t1Chosen;
+    EXPECT_EQ(t2[static_cast<size_t>(b)], c.wantT2Ms) << c.t1Ms << " " << c.t2Ms << " " << c.t1Chosen;
+  }
 }
 
 TEST(FlowStateTable, AStoredScaleSnapsToTheNearestStepWithTiesByItsSign) {
