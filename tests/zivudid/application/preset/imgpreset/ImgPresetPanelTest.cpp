@@ -968,6 +968,67 @@ TEST_F(ImgPresetPanel, TheVolumePageChoosesSubPresetsAndItsDialogWritesOneOnOk) 
                 " 1038=0 1041=100 1054=20\n");
 }
 
+// In the sub-preset dialog a colorize switched on over map "Off" takes the
+// first map, and choosing "Off" switches colorize off; Cancel then leaves
+// the panel's record as it was.
+TEST_F(ImgPresetPanel, TheVolumeDialogsColorizeFollowsItsMapAndCancelLeavesTheRecord) {
+  root.WriteFile("C:\\Corbanite\\app\\exe\\ProjectOption.ini", "[Project Option]\nremoved preset pages=1\n");
+  new Group(App(), 3481, {{24881, {0, 1, 2, 3}}, {24884, {10, 20, 30}}, {24948, {0, 1, 2}}});
+  // Gray surface's controls: brightness, colorize and its map.
+  constexpr int32_t kBrightness = 0x8026, kColorize = 0x8029, kMap = 0x802B;
+  ImgPresetRecord before;
+  HVolumeDefineDlg* dialog = nullptr;
+  std::string mapAfterOn;
+  bool onAfterClick = false, onAfterOff = true, modified = true, same = false;
+  const auto inDialog = [&](int32_t id) { return dialog ? FindPresetWidget(dialog, id) : nullptr; };
+  Script({
+      [&] { ClickEntry("Image Preset"); },
+      [&] {
+        ASSERT_NE(Panel(), nullptr);
+        ShowPage(HPresetPage3D::kId);
+      },
+      [&] {
+        before = Panel()->GetWorkingRecord();
+        ClickCentre(Descendant(Panel(), HPresetPage3D::kButtons[0]));
+      },
+  });
+  WhenShown<HVolumeDefineDlg>([&](HVolumeDefineDlg* d) {
+    dialog = d;
+    Script({
+        [&] {
+          ASSERT_NE(inDialog(kColorize), nullptr);
+          ASSERT_NE(inDialog(kMap), nullptr);
+          ClickCentre(inDialog(kColorize));
+        },
+        [&] {
+          auto* map = dynamic_cast<HComboBox*>(inDialog(kMap));
+          onAfterClick = dynamic_cast<HCheckBox*>(inDialog(kColorize))->GetCheck();
+          mapAfterOn = map->GetItemText(map->GetCurSel());
+          map->SelectAndNotify(0);
+        },
+        [&] {
+          onAfterOff = dynamic_cast<HCheckBox*>(inDialog(kColorize))->GetCheck();
+          auto* brightness = dynamic_cast<HComboBox*>(inDialog(kBrightness));
+          brightness->SelectAndNotify(ItemOf(brightness, "30%"));
+        },
+        [&] { ClickCentre(inDialog(DIALOG_CANCEL_ID)); },
+        [&] {
+          modified = Panel()->IsModified();
+          same = Panel()->GetWorkingRecord().bytes == before.bytes;
+          ClickEntry("Exit");
+        },
+    });
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  ASSERT_TRUE(ScriptDone());
+  EXPECT_TRUE(onAfterClick);
+  EXPECT_EQ(mapAfterOn, "1");
+  EXPECT_FALSE(onAfterOff);
+  EXPECT_FALSE(modified);
+  EXPECT_TRUE(same);
+  EXPECT_TRUE(boxes.boxes.empty()) << "nothing to save";
+}
+
 // The hidden copy row: the copy-source box lists the exam mode's probes as
 // the probe box does, and "Copy" gives the current probe the chosen probe's
 // values of every exam mode in the store at once, its own exam-mode values
