@@ -7,6 +7,12 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "zivudid/framework/simulator/HOutputDevice.h"
+#include "zivudid/framework/simulator/HInputCapture.h"
+#include "zivudid/framework/widgets/HCheckBox.h"
+#include "zivudid/framework/simulator/HAbstractScreen.h"
+#include "support/GoldenFrame.h"
+#include "SetupRoad.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/application/preset/HExamModeConfigLibServer.h"
 #include "zivudid/application/preset/HPresetIds.h"
@@ -194,6 +200,55 @@ TEST_F(ImagePresetKept, TheKeptPagesListTheRunningParametersAndTiltwayMsSpeedIsS
   Restart();
   Pump();
   EXPECT_EQ(StoredMSpeed(), chosen);
+}
+
+// Setup's "Image Preset" in the running program opens the real panel; on
+// its 3D/4D page the sub-preset switches draw with the shipped skin's
+// check box, ticked when clicked, beside their "User Define" buttons.
+TEST_F(ImagePresetKept, TheSetupEntryOpensThePanelWhose3DSubPresetSwitchesDrawTheirState) {
+  Pump();
+  const auto panel = [] { return dynamic_cast<HExamImgDlg*>(FindObjectById(kImgPresetDlgId)); };
+  const auto check = [&](int32_t i) {
+    return panel() ? dynamic_cast<HCheckBox*>(FindPresetWidget(panel(), HPresetPage3D::kChecks[i])) : nullptr;
+  };
+  const auto frame = [](HGraphObject* g, const char* golden) {
+    if (auto* screen = dynamic_cast<HAbstractScreen*>(FindObjectById(SCREEN_OBJECT_ID))) screen->Repaint();
+    HFrameDevice* device = GetFrameDeviceRegistry().Get(0);
+    ASSERT_NE(device, nullptr);
+    std::vector<uint32_t> area(size_t(g->GetWidth()) * size_t(g->GetHeight()));
+    device->ReadBlockEx(g->GetX(), g->GetY(), g->GetWidth(), g->GetHeight(), area.data(), g->GetWidth());
+    ExpectGoldenFrame(AppGoldenPath(golden), area, g->GetWidth(), g->GetHeight());
+  };
+  bool iconsDrawn = false, ticked = false;
+  SetupRoad::SetupUser user({
+      [] { return SetupRoad::ClickSetupEntry("Image Preset"); },
+      [&] {
+        if (!panel()) return false;
+        HPageCtrl* pages = panel()->GetPageCtrl();
+        for (int32_t i = 0; i < pages->GetPageCount(); ++i)
+          if (pages->GetEntry(i)->GetPage()->GetObjectId() == HPresetPage3D::kId)
+            SetupRoad::ClickCentre(pages->GetEntry(i)->GetTab());
+        return true;
+      },
+      [&] {
+        if (!check(1) || !check(1)->IsShown()) return false;
+        iconsDrawn = true;
+        for (int32_t i = 1; i < HVolumeSubPresets::kCount; ++i) iconsDrawn = iconsDrawn && check(i)->GetIconImage();
+        SetupRoad::ClickCentre(check(1));
+        return true;
+      },
+      [&] {
+        if (!check(1)->GetCheck()) return false;
+        ticked = true;
+        frame(dynamic_cast<HGraphObject*>(FindPresetWidget(panel(), 33152)), "image_preset_3d_sub_presets.png");
+        return SetupRoad::ClickSetupEntry("Exit");
+      },
+  });
+  WindowInputCapture().KeyDown(SDLK_g, 4, false, false);
+  Pump();
+  EXPECT_EQ(user.done, 4u) << "the user did not get through Setup";
+  EXPECT_TRUE(iconsDrawn) << "the skin gave the switches no picture";
+  EXPECT_TRUE(ticked);
 }
 
 }  // namespace

@@ -82,8 +82,13 @@ void HExamImgPresetServer::Put(const ImgPresetRecord& record) {
 
 ImgPresetRecord HExamImgPresetServer::Fetch(int16_t probe) {
   if (const ImgPresetRecord* stored = Find(probe)) return *stored;
+  // No factory values come with this store: a probe's first record starts
+  // from what imaging runs with, so that a page shows (and Apply keeps)
+  // those values rather than zeros. The exam mode's own values stay.
   ImgPresetRecord fresh;
-  if (!m_records.empty()) fresh.CopyBlockA(m_records.front());
+  const bool ownBlockA = !m_records.empty();
+  if (ownBlockA) fresh.CopyBlockA(m_records.front());
+  Capture(fresh, ownBlockA);
   fresh.SetHeader(ExamMode(), probe);
   return fresh;
 }
@@ -181,8 +186,9 @@ intptr_t HExamImgPresetServer::NewBlock(int16_t probe) {
   return reinterpret_cast<intptr_t>(block);
 }
 
-void HExamImgPresetServer::Capture(ImgPresetRecord& record) {
+void HExamImgPresetServer::Capture(ImgPresetRecord& record, bool probeValuesOnly) {
   for (const LiveField& f : kLiveFields) {
+    if (probeValuesOnly && static_cast<size_t>(f.word) * 2 < kImgPresetBlockBOffset) continue;
     // A parameter that is not there names no value: its field stays.
     if (!FindObjectById(f.object)) continue;
     const auto value = static_cast<int32_t>(SendMailPackParam(f.object, f.valueMail, 0, kValueQuery, 0));

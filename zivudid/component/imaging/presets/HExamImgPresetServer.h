@@ -58,8 +58,9 @@ class HExamImgPresetServer : public HDataServerBase {
   bool HoldsFactorySet() const { return m_factoryActive; }
 
  private:
-  // The running value of every parameter that is there, into the record.
-  void Capture(ImgPresetRecord& record);
+  // The running value of every parameter that is there, into the record
+  // (only into block B with probeValuesOnly).
+  void Capture(ImgPresetRecord& record, bool probeValuesOnly = false);
   // A new block of the record for (exam mode, probe) that the caller frees.
   intptr_t NewBlock(int16_t probe);
   intptr_t ReadFactorySet(int16_t probe);

@@ -224,8 +224,9 @@ class RunningValue : public HObject {
 };
 
 // The running values the store takes (31138 into a given record, 31143 as
-// the probe's preset) are the ones it then gives a starting mode; a
-// parameter that is not there leaves its field as it was.
+// the probe's preset, and a probe's first record) are the ones it then
+// gives a starting mode; a parameter that is not there leaves its field as
+// it was.
 TEST(ImgPresetStore, TakesTheRunningValuesAndGivesThemAsStartValues) {
   TempRoot root;
   Library library;
@@ -279,6 +280,19 @@ TEST(ImgPresetStore, TakesTheRunningValuesAndGivesThemAsStartValues) {
   store = new HExamImgPresetServer(&node, 0, 1033);
   ASSERT_NE(store->Find(12), nullptr);
   EXPECT_EQ(store->Find(12)->Word(ImgPresetWord::kMGain), 21);
+
+  // A probe's first record starts from the running probe values and keeps
+  // the exam mode's own (its M speed as stored, not the running one).
+  ImgPresetRecord stored = *store->Find(12);
+  stored.SetWord(ImgPresetWord::kMSweepSpeed, 3);
+  HMessage put(&sender, 0, IMG_PRESET_MAIL_STORE, 4, reinterpret_cast<intptr_t>(stored.bytes.data()));
+  store->OnMail(put);
+  ImgPresetRecord first;
+  std::memcpy(first.bytes.data(), Fetch(sender, store, 40).data(), kImgPresetRecordBytes);
+  EXPECT_EQ(first.Probe(), 40);
+  EXPECT_EQ(first.Word(ImgPresetWord::kMGain), 21);
+  EXPECT_EQ(first.Long(ImgPresetWord::kBDynamic), 85);
+  EXPECT_EQ(first.Word(ImgPresetWord::kMSweepSpeed), 3);
   delete store;
 }
 
