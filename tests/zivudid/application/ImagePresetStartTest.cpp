@@ -202,10 +202,21 @@ TEST_F(ImagePresetKept, TheKeptPagesListTheRunningParametersAndTiltwayMsSpeedIsS
   EXPECT_EQ(StoredMSpeed(), chosen);
 }
 
+// The kept pages with the program folder as shipped: its skin draws them.
+class ImagePresetOnScreen : public AppFixture {
+ protected:
+  ImagePresetOnScreen() : AppFixture(&Prepare) {}
+  static void Prepare(const TempRoot& root) {
+    WithProbeData(root);
+    WithShippedProgramFolder(root);
+    root.WriteFile("C:\\Corbanite\\app\\exe\\ProjectOption.ini", "[Project Option]\nremoved preset pages=1\n");
+  }
+};
+
 // Setup's "Image Preset" in the running program opens the real panel; on
 // its 3D/4D page the sub-preset switches draw with the shipped skin's
 // check box, ticked when clicked, beside their "User Define" buttons.
-TEST_F(ImagePresetKept, TheSetupEntryOpensThePanelWhose3DSubPresetSwitchesDrawTheirState) {
+TEST_F(ImagePresetOnScreen, TheSetupEntryOpensThePanelWhose3DSubPresetSwitchesDrawTheirState) {
   Pump();
   const auto panel = [] { return dynamic_cast<HExamImgDlg*>(FindObjectById(kImgPresetDlgId)); };
   const auto check = [&](int32_t i) {
@@ -240,13 +251,20 @@ TEST_F(ImagePresetKept, TheSetupEntryOpensThePanelWhose3DSubPresetSwitchesDrawTh
       [&] {
         if (!check(1)->GetCheck()) return false;
         ticked = true;
+        // The pointer goes out of the frame, which it would otherwise cross
+        // for as long as it has not hidden.
+        WindowInputCapture().MouseMove(5, 5);
+        return true;
+      },
+      [&] {
+        if (check(1)->IsHover()) return false;
         frame(dynamic_cast<HGraphObject*>(FindPresetWidget(panel(), 33152)), "image_preset_3d_sub_presets.png");
         return SetupRoad::ClickSetupEntry("Exit");
       },
   });
   WindowInputCapture().KeyDown(SDLK_g, 4, false, false);
   Pump();
-  EXPECT_EQ(user.done, 4u) << "the user did not get through Setup";
+  EXPECT_EQ(user.done, 5u) << "the user did not get through Setup";
   EXPECT_TRUE(iconsDrawn) << "the skin gave the switches no picture";
   EXPECT_TRUE(ticked);
 }
