@@ -101,13 +101,14 @@ TEST_F(ImagePresetStart, RecordCurrentTakesTheRunningValuesAndTheAppliedDynamicR
   EXPECT_EQ(GetFeParaInfo().Cur_DR_Level, (wanted - 30) / 5);
 }
 
-TEST_F(ImagePresetStart, TheAppliedFlowStateTableIsTheScaleColourScansWith) {
+TEST_F(ImagePresetStart, TheAppliedFlowStateTableAndGainAreWhatColourScansWith) {
   Pump();
   HProjectOption& options = HProjectOption::GetInstance();
   const int32_t colourOption = options.GetValue(18);
   options.SetNumber(18, 1);
   // Low, medium and high flow: scale steps 3, 5 and 7 (the shipped medium is 19).
   const int32_t steps[3] = {3, 5, 7};
+  int32_t colourGain = -1;
   {
     HExamImgDlg panel(nullptr, kImgPresetDlgId, 200, 0, -1, -1);
     panel.GetPageCtrl()->SetCurrentPageById(kColorPresetPageId);
@@ -124,6 +125,14 @@ TEST_F(ImagePresetStart, TheAppliedFlowStateTableIsTheScaleColourScansWith) {
     }
     flow.OnOK();
     page->LoadFromPreset(1);
+    // A colour gain other than the running one.
+    ParamBoxInfo* gain = page->Box(9);
+    ASSERT_NE(gain, nullptr);
+    ASSERT_GT(gain->itemValues.size(), 1u);
+    const int32_t running = static_cast<int32_t>(HObject().SendMailPackParam(3599, 24383, 0, ParaOp::kQuery, 0));
+    const int16_t item = gain->itemValues.front() == running ? 1 : 0;
+    colourGain = gain->itemValues[static_cast<size_t>(item)];
+    gain->combo->SetCurSel(item);
     // Power's steps are the mean of both limits: with the base line at the
     // bottom, half of colour's.
     panel.GetPageCtrl()->SetCurrentPageById(kPowerPresetPageId);
@@ -140,8 +149,9 @@ TEST_F(ImagePresetStart, TheAppliedFlowStateTableIsTheScaleColourScansWith) {
   Pump();
   Key(SDLK_F3);
   ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == 8; })) << "B with colour";
-  // Colour starts in the medium-flow state.
+  // Colour starts in the medium-flow state, at the gain applied.
   EXPECT_EQ(GetFeParaInfo().C_Scale_Level, steps[1]);
+  EXPECT_EQ(HObject().SendMailPackParam(3599, 24383, 0, ParaOp::kQuery, 0), colourGain);
 }
 
 // With the project switch that keeps them, the pages this unit otherwise

@@ -11,29 +11,41 @@ constexpr int32_t kNotifyExamModeId = 4033;
 constexpr uint8_t kStartValueQuery = 24;
 
 // The running parameters the record keeps: the parameter object, the mail
-// that asks its value, the mail by which it asks for its start value, and
-// the record word (two words when wide). Both directions read this one
-// table, so what "Record Current" takes is what a starting mode is given.
+// that asks its value, the mail by which it asks for its start value, the
+// record word (two words when wide) and the colour kind the mails name in
+// their data and parameter (-1: none). Both directions read this one table,
+// so what "Record Current" takes is what a starting mode is given.
 struct LiveField {
   int32_t object;
   int32_t valueMail;
   int32_t startMail;
   int32_t word;
   bool wide;
+  int32_t kind;
 };
+// The colour and power values live in the colour kinds' switch, which
+// answers them per kind.
+constexpr int32_t kColourKinds = 3650, kColour = 0, kPower = 1;
 constexpr LiveField kLiveFields[] = {
-    {3565, 24343, 24343, ImgPresetWord::kDepth, false},          // B depth level
-    {3569, 24348, 24511, ImgPresetWord::kBGain, false},          // B gain of the first band
-    {3604, 24413, 24413, ImgPresetWord::kAcousticPower, false},  // acoustic power
-    {3581, 24356, 24356, ImgPresetWord::kTsi, false},            // tissue kind
-    {3633, 24406, 24406, ImgPresetWord::kFrequency, false},      // B frequency
-    {3566, 24344, 24344, ImgPresetWord::kBDynamic, true},        // B dynamic range
-    {3585, 24417, 24417, ImgPresetWord::kImageEnhance, true},    // B enhancement
-    {3673, 24443, 24443, ImgPresetWord::kMSweepSpeed, false},    // M sweep speed
-    {3570, 24349, 24349, ImgPresetWord::kMGain, false},          // M gain
-    {3574, 24359, 24359, ImgPresetWord::kMDynamic, true},        // M dynamic range
-    {3601, 24386, 24386, ImgPresetWord::kMSoften, true},         // M line correlation
-    {3678, 24447, 24447, ImgPresetWord::kPwWallFilter, false},   // PW wall filter
+    {3565, 24343, 24343, ImgPresetWord::kDepth, false, -1},          // B depth level
+    {3569, 24348, 24511, ImgPresetWord::kBGain, false, -1},          // B gain of the first band
+    {3604, 24413, 24413, ImgPresetWord::kAcousticPower, false, -1},  // acoustic power
+    {3581, 24356, 24356, ImgPresetWord::kTsi, false, -1},            // tissue kind
+    {3633, 24406, 24406, ImgPresetWord::kFrequency, false, -1},      // B frequency
+    {3566, 24344, 24344, ImgPresetWord::kBDynamic, true, -1},        // B dynamic range
+    {3585, 24417, 24417, ImgPresetWord::kImageEnhance, true, -1},    // B enhancement
+    {3673, 24443, 24443, ImgPresetWord::kMSweepSpeed, false, -1},    // M sweep speed
+    {3570, 24349, 24349, ImgPresetWord::kMGain, false, -1},          // M gain
+    {3574, 24359, 24359, ImgPresetWord::kMDynamic, true, -1},        // M dynamic range
+    {3601, 24386, 24386, ImgPresetWord::kMSoften, true, -1},         // M line correlation
+    {3678, 24447, 24447, ImgPresetWord::kPwWallFilter, false, -1},   // PW wall filter
+    {kColourKinds, 24379, 24379, ImgPresetWord::kCPacketSize, false, kColour},
+    {kColourKinds, 24379, 24379, ImgPresetWord::kPowerPacketSize, false, kPower},
+    {kColourKinds, 24383, 24383, ImgPresetWord::kCGain, false, kColour},
+    {kColourKinds, 24383, 24383, ImgPresetWord::kPowerGain, false, kPower},
+    {kColourKinds, 24385, 24385, ImgPresetWord::kCPriority, false, kColour},
+    {kColourKinds, 24385, 24385, ImgPresetWord::kPowerPriority, false, kPower},
+    {kColourKinds, 24409, 24409, ImgPresetWord::kPowerDynamic, false, kPower},
 };
 constexpr uint32_t kValueQuery = 9;
 
@@ -117,7 +129,7 @@ bool HExamImgPresetServer::AnswerStartValue(int32_t mailId, int32_t kind, intptr
     return true;
   }
   for (const LiveField& f : kLiveFields) {
-    if (f.startMail != mailId) continue;
+    if (f.startMail != mailId || (f.kind >= 0 && f.kind != kind)) continue;
     const ImgPresetRecord* r = Find(MapImgPresetProbe(g_hooks.currentProbe ? g_hooks.currentProbe() : 0));
     if (!r) return false;
     value = f.wide ? r->Long(f.word) : r->Word(f.word);
@@ -191,7 +203,8 @@ void HExamImgPresetServer::Capture(ImgPresetRecord& record, bool probeValuesOnly
     if (probeValuesOnly && static_cast<size_t>(f.word) * 2 < kImgPresetBlockBOffset) continue;
     // A parameter that is not there names no value: its field stays.
     if (!FindObjectById(f.object)) continue;
-    const auto value = static_cast<int32_t>(SendMailPackParam(f.object, f.valueMail, 0, kValueQuery, 0));
+    const auto value =
+        static_cast<int32_t>(SendMailPackParam(f.object, f.valueMail, 0, kValueQuery, f.kind >= 0 ? f.kind : 0));
     if (f.wide)
       record.SetLong(f.word, value);
     else

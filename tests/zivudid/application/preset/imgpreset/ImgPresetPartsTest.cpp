@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -223,6 +224,18 @@ class RunningValue : public HObject {
   int32_t m_mail, m_value;
 };
 
+// The colour kinds' switch: the running values of each kind, asked with
+// the kind as data.
+class RunningKinds : public HObject {
+ public:
+  RunningKinds() : HObject(nullptr, 3650) {}
+  void OnMail(HMessage& r) override {
+    if ((r.param & 0xFF) != 9) return;
+    if (const auto it = values.find({r.mailId, static_cast<int32_t>(r.data)}); it != values.end()) r.result = it->second;
+  }
+  std::map<std::pair<int32_t, int32_t>, int32_t> values;
+};
+
 // The running values the store takes (31138 into a given record, 31143 as
 // the probe's preset, and a probe's first record) are the ones it then
 // gives a starting mode; a parameter that is not there leaves its field as
@@ -247,6 +260,14 @@ TEST(ImgPresetStore, TakesTheRunningValuesAndGivesThemAsStartValues) {
   };
   std::vector<std::unique_ptr<RunningValue>> parameters;
   for (const auto& p : running) parameters.push_back(std::make_unique<RunningValue>(p.object, p.valueMail, p.value));
+  // Colour's gain and power's, and power's dynamic range, by their kind.
+  const struct {
+    int32_t mail, kind, word, value;
+  } kinds[] = {{24383, 0, ImgPresetWord::kCGain, 31},
+               {24383, 1, ImgPresetWord::kPowerGain, 17},
+               {24409, 1, ImgPresetWord::kPowerDynamic, 9}};
+  RunningKinds colour;
+  for (const auto& k : kinds) colour.values[{k.mail, k.kind}] = k.value;
 
   ImgPresetRecord given;
   given.SetHeader(4, 12);
@@ -256,6 +277,7 @@ TEST(ImgPresetStore, TakesTheRunningValuesAndGivesThemAsStartValues) {
   EXPECT_EQ(capture.result, capture.data);
   EXPECT_EQ(given.Word(ImgPresetWord::kDepth), 6);
   for (const auto& p : running) EXPECT_EQ(p.wide ? given.Long(p.word) : given.Word(p.word), p.value) << p.word;
+  for (const auto& k : kinds) EXPECT_EQ(given.Word(k.word), k.value) << k.word;
   EXPECT_EQ(store->GetRecordCount(), 0u) << "a capture into a given record stores nothing";
 
   // Without an exam mode or a probe nothing is taken.
@@ -275,6 +297,19 @@ TEST(ImgPresetStore, TakesTheRunningValuesAndGivesThemAsStartValues) {
     EXPECT_EQ(found, 1) << p.startMail;
     EXPECT_EQ(q.result, p.value) << p.startMail;
   }
+  // A kind's start value is its own; a kind the record keeps none of is
+  // not answered.
+  for (const auto& k : kinds) {
+    int32_t found = 0;
+    HMessage q(&sender, 0, k.mail, static_cast<uint16_t>(k.kind << 8 | 24), reinterpret_cast<intptr_t>(&found));
+    store->OnMail(q);
+    EXPECT_EQ(found, 1) << k.mail << " " << k.kind;
+    EXPECT_EQ(q.result, k.value) << k.mail << " " << k.kind;
+  }
+  int32_t tviFound = 0;
+  HMessage tvi(&sender, 0, 24383, static_cast<uint16_t>(2 << 8 | 24), reinterpret_cast<intptr_t>(&tviFound));
+  store->OnMail(tvi);
+  EXPECT_EQ(tviFound, 0);
   // Read back from the file by a fresh store.
   delete store;
   store = new HExamImgPresetServer(&node, 0, 1033);
