@@ -54,8 +54,6 @@ class HExamImgPresetServer : public HDataServerBase {
   // record of the exam mode, as block A belongs to the exam mode.
   void Put(const ImgPresetRecord& record);
   size_t GetRecordCount() const { return m_records.size(); }
-  // Whether a factory set read by 23300 answers in place of the stored one.
-  bool HoldsFactorySet() const { return m_factoryActive; }
 
  private:
   // The running value of every parameter that is there, into the record
@@ -67,7 +65,7 @@ class HExamImgPresetServer : public HDataServerBase {
   void EndFactorySet(bool keep);
   int16_t ExamMode();
   // A fetched record: the stored one, or a new one for the probe that
-  // carries the exam mode's block A.
+  // carries the exam mode's block A and the running probe values.
   ImgPresetRecord Fetch(int16_t probe);
   // A start value of an imaging parameter from the current probe's record;
   // kind is the colour kind of the blood-flow mails.
