@@ -1,18 +1,17 @@
-// The image preset panel in the running program: a depth chosen on its B
-// page and applied is what the exam mode's depth starts at after the
-// machine is switched off and on, and the colour states' scales set in its
+// The image preset panel in the running program: a depth, a dynamic range
+// or a colour gain chosen on its pages and applied is what the exam mode
+// starts at after the machine is switched off and on, "Record Current"
+// takes what imaging runs with, and the colour states' scales set in its
 // flow-state table are the scale the front end scans colour with.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "AppFixture.h"
-#include "zivudid/framework/simulator/HOutputDevice.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
 #include "zivudid/framework/widgets/HCheckBox.h"
-#include "zivudid/framework/simulator/HAbstractScreen.h"
-#include "support/GoldenFrame.h"
 #include "SetupRoad.h"
+#include "WidgetGolden.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/application/preset/HExamModeConfigLibServer.h"
 #include "zivudid/application/preset/HPresetIds.h"
@@ -232,14 +231,6 @@ TEST_F(ImagePresetOnScreen, TheSetupEntryOpensThePanelWhose3DSubPresetSwitchesDr
   const auto check = [&](int32_t i) {
     return panel() ? dynamic_cast<HCheckBox*>(FindPresetWidget(panel(), HPresetPage3D::kChecks[i])) : nullptr;
   };
-  const auto frame = [](HGraphObject* g, const char* golden) {
-    if (auto* screen = dynamic_cast<HAbstractScreen*>(FindObjectById(SCREEN_OBJECT_ID))) screen->Repaint();
-    HFrameDevice* device = GetFrameDeviceRegistry().Get(0);
-    ASSERT_NE(device, nullptr);
-    std::vector<uint32_t> area(size_t(g->GetWidth()) * size_t(g->GetHeight()));
-    device->ReadBlockEx(g->GetX(), g->GetY(), g->GetWidth(), g->GetHeight(), area.data(), g->GetWidth());
-    ExpectGoldenFrame(AppGoldenPath(golden), area, g->GetWidth(), g->GetHeight());
-  };
   bool iconsDrawn = false, ticked = false;
   SetupRoad::SetupUser user({
       [] { return SetupRoad::ClickSetupEntry("Image Preset"); },
@@ -268,7 +259,7 @@ TEST_F(ImagePresetOnScreen, TheSetupEntryOpensThePanelWhose3DSubPresetSwitchesDr
       },
       [&] {
         if (check(1)->IsHover()) return false;
-        frame(dynamic_cast<HGraphObject*>(FindPresetWidget(panel(), 33152)), "image_preset_3d_sub_presets.png");
+        ExpectWidgetGolden(FindPresetWidget(panel(), 33152), "image_preset_3d_sub_presets.png");
         return SetupRoad::ClickSetupEntry("Exit");
       },
   });
