@@ -78,6 +78,8 @@ TEST(PresetConverters, MakeTheTextsOfTheLists) {
       {"float above 100000", Text(PresetFloatToStr().ConvertFloat(100000.5f)), "0.0"},
       {"float below 0", Text(PresetFloatToStr().ConvertFloat(-0.1f)), "0.0"},
       {"float from an integer", Text(PresetFloatToStr().Convert(5)), "<null>"},
+      {"volume float", Text(VolumeFloatToStr().ConvertFloat(2.5f)), "2.5"},
+      {"volume float above 100000", Text(VolumeFloatToStr().ConvertFloat(100000.5f)), "0.0"},
       {"gate size in tenths", Text(USampGateSizeToStr().Convert(25)), "2.5"},
       {"gate size above the range", Text(USampGateSizeToStr().Convert(100001)), "0.0"},
       {"acoustic power 0", Text(PresetApowerToStr().Convert(0)), "10%"},
