@@ -1,12 +1,17 @@
-// The image preset panel in the running program: a depth chosen on its B
-// page and applied is what the exam mode's depth starts at after the
-// machine is switched off and on, and the colour states' scales set in its
+// The image preset panel in the running program: a depth, a dynamic range
+// or a colour gain chosen on its pages and applied is what the exam mode
+// starts at after the machine is switched off and on, "Record Current"
+// takes what imaging runs with, and the colour states' scales set in its
 // flow-state table are the scale the front end scans colour with.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "AppFixture.h"
+#include "zivudid/framework/simulator/HInputCapture.h"
+#include "zivudid/framework/widgets/HCheckBox.h"
+#include "SetupRoad.h"
+#include "WidgetGolden.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/application/preset/HExamModeConfigLibServer.h"
 #include "zivudid/application/preset/HPresetIds.h"
@@ -64,13 +69,45 @@ TEST_F(ImagePresetStart, TheAppliedDepthIsTheExamModesStartingDepth) {
   EXPECT_EQ(Depth(ParaOp::kQuery), wanted);
 }
 
-TEST_F(ImagePresetStart, TheAppliedFlowStateTableIsTheScaleColourScansWith) {
+// "Record Current" takes what the running parameters hold; a dynamic range
+// then chosen on the B page and applied is the one B starts with after a
+// restart, down to the front end's curve level.
+TEST_F(ImagePresetStart, RecordCurrentTakesTheRunningValuesAndTheAppliedDynamicRangeIsTheStart) {
+  Pump();
+  HObject asker;
+  auto dynamic = [&] { return asker.SendMailPackParam(3566, 24344, 0, ParaOp::kQuery, 0); };
+  const intptr_t running = dynamic();
+  intptr_t wanted = -1;
+  {
+    HExamImgDlg panel(nullptr, kImgPresetDlgId, 200, 0, -1, -1);
+    panel.RecordCurrent();
+    EXPECT_EQ(panel.GetWorkingRecord().Long(ImgPresetWord::kBDynamic), running);
+    EXPECT_EQ(panel.GetWorkingRecord().Word(ImgPresetWord::kDepth), Depth(ParaOp::kQuery));
+    ParamBoxInfo* box = panel.CurrentPage()->Box(18);
+    ASSERT_NE(box, nullptr);
+    ASSERT_GT(box->itemValues.size(), 2u);
+    // The page shows the value taken.
+    ASSERT_GE(box->combo->GetCurSel(), 0);
+    EXPECT_EQ(box->itemValues[static_cast<size_t>(box->combo->GetCurSel())], running);
+    const int16_t item = box->itemValues.front() == running ? 1 : 0;
+    wanted = box->itemValues[static_cast<size_t>(item)];
+    box->combo->SetCurSel(item);
+    panel.Apply();
+  }
+  Restart();
+  Pump();
+  EXPECT_EQ(dynamic(), wanted);
+  EXPECT_EQ(GetFeParaInfo().Cur_DR_Level, (wanted - 30) / 5);
+}
+
+TEST_F(ImagePresetStart, TheAppliedFlowStateTableAndGainAreWhatColourScansWith) {
   Pump();
   HProjectOption& options = HProjectOption::GetInstance();
   const int32_t colourOption = options.GetValue(18);
   options.SetNumber(18, 1);
   // Low, medium and high flow: scale steps 3, 5 and 7 (the shipped medium is 19).
   const int32_t steps[3] = {3, 5, 7};
+  int32_t colourGain = -1;
   {
     HExamImgDlg panel(nullptr, kImgPresetDlgId, 200, 0, -1, -1);
     panel.GetPageCtrl()->SetCurrentPageById(kColorPresetPageId);
@@ -87,6 +124,14 @@ TEST_F(ImagePresetStart, TheAppliedFlowStateTableIsTheScaleColourScansWith) {
     }
     flow.OnOK();
     page->LoadFromPreset(1);
+    // A colour gain other than the running one.
+    ParamBoxInfo* gain = page->Box(9);
+    ASSERT_NE(gain, nullptr);
+    ASSERT_GT(gain->itemValues.size(), 1u);
+    const int32_t running = static_cast<int32_t>(HObject().SendMailPackParam(3599, 24383, 0, ParaOp::kQuery, 0));
+    const int16_t item = gain->itemValues.front() == running ? 1 : 0;
+    colourGain = gain->itemValues[static_cast<size_t>(item)];
+    gain->combo->SetCurSel(item);
     // Power's steps are the mean of both limits: with the base line at the
     // bottom, half of colour's.
     panel.GetPageCtrl()->SetCurrentPageById(kPowerPresetPageId);
@@ -103,8 +148,9 @@ TEST_F(ImagePresetStart, TheAppliedFlowStateTableIsTheScaleColourScansWith) {
   Pump();
   Key(SDLK_F3);
   ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == 8; })) << "B with colour";
-  // Colour starts in the medium-flow state.
+  // Colour starts in the medium-flow state, at the gain applied.
   EXPECT_EQ(GetFeParaInfo().C_Scale_Level, steps[1]);
+  EXPECT_EQ(HObject().SendMailPackParam(3599, 24383, 0, ParaOp::kQuery, 0), colourGain);
 }
 
 // With the project switch that keeps them, the pages this unit otherwise
@@ -163,6 +209,65 @@ TEST_F(ImagePresetKept, TheKeptPagesListTheRunningParametersAndTiltwayMsSpeedIsS
   Restart();
   Pump();
   EXPECT_EQ(StoredMSpeed(), chosen);
+}
+
+// The kept pages with the program folder as shipped: its skin draws them.
+class ImagePresetOnScreen : public AppFixture {
+ protected:
+  ImagePresetOnScreen() : AppFixture(&Prepare) {}
+  static void Prepare(const TempRoot& root) {
+    WithProbeData(root);
+    WithShippedProgramFolder(root);
+    root.WriteFile("C:\\Corbanite\\app\\exe\\ProjectOption.ini", "[Project Option]\nremoved preset pages=1\n");
+  }
+};
+
+// Setup's "Image Preset" in the running program opens the real panel; on
+// its 3D/4D page the sub-preset switches draw with the shipped skin's
+// check box, ticked when clicked, beside their "User Define" buttons.
+TEST_F(ImagePresetOnScreen, TheSetupEntryOpensThePanelWhose3DSubPresetSwitchesDrawTheirState) {
+  Pump();
+  const auto panel = [] { return dynamic_cast<HExamImgDlg*>(FindObjectById(kImgPresetDlgId)); };
+  const auto check = [&](int32_t i) {
+    return panel() ? dynamic_cast<HCheckBox*>(FindPresetWidget(panel(), HPresetPage3D::kChecks[i])) : nullptr;
+  };
+  bool iconsDrawn = false, ticked = false;
+  SetupRoad::SetupUser user({
+      [] { return SetupRoad::ClickSetupEntry("Image Preset"); },
+      [&] {
+        if (!panel()) return false;
+        HPageCtrl* pages = panel()->GetPageCtrl();
+        for (int32_t i = 0; i < pages->GetPageCount(); ++i)
+          if (pages->GetEntry(i)->GetPage()->GetObjectId() == HPresetPage3D::kId)
+            SetupRoad::ClickCentre(pages->GetEntry(i)->GetTab());
+        return true;
+      },
+      [&] {
+        if (!check(1) || !check(1)->IsShown()) return false;
+        iconsDrawn = true;
+        for (int32_t i = 1; i < HVolumeSubPresets::kCount; ++i) iconsDrawn = iconsDrawn && check(i)->GetIconImage();
+        SetupRoad::ClickCentre(check(1));
+        return true;
+      },
+      [&] {
+        if (!check(1)->GetCheck()) return false;
+        ticked = true;
+        // The pointer goes out of the frame, which it would otherwise cross
+        // for as long as it has not hidden.
+        WindowInputCapture().MouseMove(5, 5);
+        return true;
+      },
+      [&] {
+        if (check(1)->IsHover()) return false;
+        ExpectWidgetGolden(FindPresetWidget(panel(), 33152), "image_preset_3d_sub_presets.png");
+        return SetupRoad::ClickSetupEntry("Exit");
+      },
+  });
+  WindowInputCapture().KeyDown(SDLK_g, 4, false, false);
+  Pump();
+  EXPECT_EQ(user.done, 5u) << "the user did not get through Setup";
+  EXPECT_TRUE(iconsDrawn) << "the skin gave the switches no picture";
+  EXPECT_TRUE(ticked);
 }
 
 }  // namespace

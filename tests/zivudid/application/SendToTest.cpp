@@ -26,6 +26,7 @@
 #include "FrameStands.h"
 #include "KeyPresetSteps.h"
 #include "UsbStick.h"
+#include "WidgetGolden.h"
 #include "support/GoldenFrame.h"
 #include "support/MessageBoxes.h"
 #include "support/RunProgram.h"
@@ -990,14 +991,6 @@ TEST_F(SendTo, AServiceAddedOnTheNetworkStoragePageIsStoredAndOfferedBySendTo) {
     auto* d = dynamic_cast<HNetDiskBrowseDlg*>(FindObjectById(8));
     return d && d->IsRunning() ? d : nullptr;
   };
-  const auto frame = [](HGraphObject* g, const char* golden) {
-    if (auto* screen = dynamic_cast<HAbstractScreen*>(FindObjectById(SCREEN_OBJECT_ID))) screen->Repaint();
-    HFrameDevice* device = GetFrameDeviceRegistry().Get(0);
-    ASSERT_NE(device, nullptr);
-    std::vector<uint32_t> area(size_t(g->GetWidth()) * size_t(g->GetHeight()));
-    device->ReadBlockEx(g->GetX(), g->GetY(), g->GetWidth(), g->GetHeight(), area.data(), g->GetWidth());
-    ExpectGoldenFrame(AppGoldenPath(golden), area, g->GetWidth(), g->GetHeight());
-  };
   // The second press of a double click on a row the first one picked.
   const auto secondPress = [](HListView* list, int32_t row) {
     if (list->GetFirstSelectedIndex() != row) return false;
@@ -1081,7 +1074,7 @@ TEST_F(SendTo, AServiceAddedOnTheNetworkStoragePageIsStoredAndOfferedBySendTo) {
       [&] {
         HNetDiskBrowseDlg* d = browser();
         if (!d) return false;
-        frame(d, "network_storage_browse.png");
+        ExpectWidgetGolden(d, "network_storage_browse.png");
         ClickCentre(dynamic_cast<HGraphObject*>(d->FindChildById(DIALOG_OK_ID)));
         return true;
       },
@@ -1107,7 +1100,7 @@ TEST_F(SendTo, AServiceAddedOnTheNetworkStoragePageIsStoredAndOfferedBySendTo) {
       },
       [&] {
         if (page()->IsModified()) return false;
-        frame(page(), "network_storage_page.png");
+        ExpectWidgetGolden(page(), "network_storage_page.png");
         return ClickSetupEntry("Exit");
       },
   });

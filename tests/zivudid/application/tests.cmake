@@ -40,7 +40,7 @@ set(hal_after_disc_case "SendTo.TheStripSendsItsChosenStillsToTheUsbFolderAsJpeg
 # and the menu preset road (its bar frames are of live B after Setup), and the
 # exam configuration road (it enters Setup and mounts a USB stick).
 set(hal_setup_road_case
-    "DicomSetupRoad.*:ImagePresetStart.*:ImagePresetKept.*:FileManagerRoadTest.*:ManageSettingsOnDisc.*:BodyMarkSetupRoad.*:QRSetupRoad.*:MenuPresetRoad.*:ExamConfigRoad.*")
+    "DicomSetupRoad.*:ImagePresetStart.*:ImagePresetKept.*:ImagePresetOnScreen.*:FileManagerRoadTest.*:ManageSettingsOnDisc.*:BodyMarkSetupRoad.*:QRSetupRoad.*:MenuPresetRoad.*:ExamConfigRoad.*")
 # The log's export to a USB stick leaves a later program of its process
 # another USB folder: the Send To dialog's frame of the strip's stills then
 # differed (alone, and after the other cases of its shard, it matches): the

@@ -8,6 +8,7 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/probedata/HProbeData.h"
 #include "zivudid/application/preset/HExamModeConfigLibServer.h"
+#include "zivudid/application/preset/HExamPodMap.h"
 #include "zivudid/application/preset/HPresetDataManagerDlg.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/HSetupPages.h"
@@ -21,6 +22,7 @@
 #include "zivudid/component/imaging/presets/HExamImgPresetServer.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
+#include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HComboBox.h"
@@ -67,6 +69,10 @@ HExamImgDlg::HExamImgDlg(HObject* parent, int32_t id, int16_t x, int16_t y, int1
 }
 
 HExamImgDlg::~HExamImgDlg() {
+  // A factory set no Apply kept must not go on giving starting modes its
+  // values: the stored presets answer again.
+  if (!m_factoryApplied)
+    for (int16_t e : m_factoryModes) SendMail(EXAM_MODE_MANAGER_ID, IMG_PRESET_MAIL_END_FACTORY, static_cast<uint16_t>(e), 0);
   // The pages go with the widget tree after this panel's record: the page
   // control's release of the current page must not write into it.
   for (int32_t i = 0; m_pages && i < m_pages->GetPageCount(); ++i)
@@ -241,6 +247,30 @@ void HExamImgDlg::CopyFromProbe() {
   }
 }
 
+void HExamImgDlg::RecordCurrent() {
+  // What the page shows but has not yet written stays beside the values taken.
+  if (HPresetPageBase* page = CurrentPage()) page->CommitToPreset();
+  if (SendMail(IMG_PRESET_PROXY_ID, IMG_PRESET_MAIL_CAPTURE, 0, reinterpret_cast<intptr_t>(m_working.bytes.data())) == 0)
+    return;
+  SyncPendingRecords();
+  RefreshCurrentPage(0);
+}
+
+void HExamImgDlg::LoadFactory() {
+  if (!ShowConfirmBoxUi(Translate("This option will cover current data,are you sure continue?"), Translate("Confirm"),
+                        Translate("OK"), Translate("Cancel")))
+    return;
+  std::unique_ptr<ImgPresetRecord> factory = FromBlock(reinterpret_cast<const uint8_t*>(
+      SendMail(EXAM_MODE_MANAGER_ID, MAIL_PRESET_RESTORE_BLOCK, static_cast<uint16_t>(m_examMode), m_probe)));
+  if (!factory) return;
+  m_working = *factory;
+  if (std::find(m_factoryModes.begin(), m_factoryModes.end(), m_examMode) == m_factoryModes.end())
+    m_factoryModes.push_back(m_examMode);
+  m_factoryApplied = false;
+  SyncPendingRecords();
+  RefreshCurrentPage(0);
+}
+
 std::unique_ptr<ImgPresetRecord> HExamImgDlg::FetchRecord(int16_t examMode, int16_t probe) {
   return FromBlock(reinterpret_cast<const uint8_t*>(
       SendMail(EXAM_MODE_MANAGER_ID, IMG_PRESET_MAIL_FETCH, static_cast<uint16_t>(examMode), probe)));
@@ -374,6 +404,11 @@ void HExamImgDlg::Apply() {
                reinterpret_cast<intptr_t>(p->bytes.data()));
   SendMail(EXAM_MODE_MANAGER_ID, IMG_PRESET_MAIL_STORE, static_cast<uint16_t>(m_examMode),
            reinterpret_cast<intptr_t>(m_working.bytes.data()));
+  // The exam modes "Load Factory" replaced keep their factory set, and their
+  // probe patterns go back to the factory's.
+  for (int16_t e : m_factoryModes) SendMail(EXAM_MODE_MANAGER_ID, IMG_PRESET_MAIL_END_FACTORY, static_cast<uint16_t>(e), 1);
+  for (int16_t e : m_factoryModes) SendMail(EXAM_MODE_MANAGER_ID, MAIL_POD_RELOAD_DEFAULTS, static_cast<uint16_t>(e), 0);
+  if (!m_factoryModes.empty()) m_factoryApplied = true;
   m_saved = m_working;
 }
 
@@ -445,6 +480,8 @@ void HExamImgDlg::OnChildMail(HChildMessage& r) {
         }
         return;
       case kApply: Apply(); return;
+      case kRecordCurrent: RecordCurrent(); return;
+      case kLoadFactory: LoadFactory(); return;
       case kMenuPreset: SendMail(IMG_KPM_STORE_ID, MAIL_KPM_EDIT, 0, 0); return;
       case kExport: ExportData(); return;
       case kImport: ImportData(); return;

@@ -70,6 +70,14 @@ class HExamImgDlg : public HPanelCtrl, public HImgPresetPageHost {
   // source, stored at once; the working record takes those of its exam mode
   // and keeps its exam-mode values.
   void CopyFromProbe();
+  // "Record Current": the working record takes the running parameters'
+  // values; nothing changes when the image presets take none.
+  void RecordCurrent();
+  // "Load Factory": after the user confirms, the working record becomes the
+  // exam mode's factory record; the factory set is kept by the next Apply
+  // and dropped when the panel goes without one.
+  void LoadFactory();
+  const std::vector<int16_t>& GetFactoryExamModes() const { return m_factoryModes; }
   const std::vector<ImgPresetProbeDesc>& GetProbeDescriptors() const { return m_descriptors; }
 
   // Export and Import write and read all preset data as the backup page's
@@ -113,6 +121,8 @@ class HExamImgDlg : public HPanelCtrl, public HImgPresetPageHost {
   std::vector<int16_t> m_typeGroups[3];
   std::vector<ImgPresetProbeDesc> m_descriptors;
   std::vector<std::unique_ptr<ImgPresetRecord>> m_pending;
+  std::vector<int16_t> m_factoryModes;  // exam modes "Load Factory" replaced
+  bool m_factoryApplied = false;
   std::string m_examText, m_probeText;
   HPresetPathChooser* m_chooser = nullptr;  // not owned; none: the backup page's own
   std::unique_ptr<HParaPresetRangeManager> m_ranges;

@@ -100,13 +100,32 @@ constexpr HKeptPresetPage::Check kPansweepChecks[] = {
 constexpr HPresetBoxSpec kPhysioBoxes[] = {
     {0, 33188, kInCommon, 180, 68, 33185, "Position", 20, 0, 0, "", false, nullptr, W::kPhysioPosition, false},
     {5, 33180, kInCommon, 180, 144, 33195, "Gain", 20, 0, 0, "", false, nullptr, W::kPhysioGain, true},
+    // Hidden on this unit.
+    {2, 33178, kInCommon, 180, 182, 33184, "T2", 20, 0, 0, "", false, nullptr, W::kPhysioT2, false},
+    {4, 33182, kInCommon, 180, 220, 33193, "Time_Interval", 20, 0, 0, "", false, nullptr, W::kPhysioInterval, false},
+    {3, 33181, kInCommon, 180, 258, 33186, "AT", 20, 0, 0, "", false, nullptr, W::kPhysioAt, false},
+    {1, 33189, kInCommon, 180, 296, 33183, "T1", 20, 0, 0, "", false, nullptr, W::kPhysioT1, false},
 };
+// The hidden rows' unit labels, beside their boxes.
+constexpr struct {
+  int32_t id, y;
+} kPhysioSeconds[] = {{33179, 182}, {33192, 220}, {33187, 258}, {33190, 296}};
+constexpr int32_t kPhysioT1Combo = 33189, kPhysioT2Combo = 33178;
+// The delays in seconds as the rows show them (milliseconds in the steps).
+constexpr const char* kT1Texts[] = {"0.10", "0.15", "0.16", "0.18", "0.19", "0.20", "0.28",
+                                    "0.29", "0.30", "0.31", "0.32", "0.33", "0.35"};
+constexpr const char* kT2Texts[] = {"0.15", "0.16", "0.18", "0.19", "0.20", "0.28", "0.29",
+                                    "0.30", "0.31", "0.32", "0.33", "0.35", "0.36"};
 constexpr HKeptPresetPage::Check kPhysioChecks[] = {
     {33194, "Display", kInCommon, 20, 30, 140, W::kPhysioDisplay, false},
     {33191, "Display HR", kInCommon, 20, 106, 140, W::kPhysioHeartRate, false},
 };
-constexpr HKeptPresetPage::FixedList kPhysioLists[] = {{0, 21, "%d%%", 5, 0, nullptr, false},
-                                                       {5, 31, "%d", 1, 0, nullptr, true}};
+// The hidden rows' lists are ours: T1 and T2 as their steps, the trigger
+// delay AT 0 to 1.00 s and the interval 0.1 to 2.0 s.
+constexpr HKeptPresetPage::FixedList kPhysioLists[] = {
+    {0, 21, "%d%%", 5, 0, nullptr, false}, {5, 31, "%d", 1, 0, nullptr, true},
+    {1, 13, nullptr, 1, 0, kT1Texts, false}, {2, 13, nullptr, 1, 0, kT2Texts, false},
+    {3, 21, "%.2f", 0.05, 0, nullptr, false}, {4, 20, "%.1f", 0.1, 0.1, nullptr, false}};
 
 constexpr HPresetBoxSpec kOtherBoxes[] = {
     {0, 33203, 0, 180, 30, 33202, "Default Disp Mode", 20, 0, 0, "", false, nullptr, W::kOtherDisplayMode, false},
@@ -155,7 +174,7 @@ HKeptPresetPage::Extras PansweepExtras() {
 }
 HKeptPresetPage::Extras PhysioExtras() {
   return {kPhysioChecks, KeptCount(kPhysioChecks), kPhysioLists, KeptCount(kPhysioLists), {}, -1, 0, 0, 0, 0, false, true,
-          false, {}};
+          false, {33178, 33184, 33182, 33193, 33181, 33186, 33189, 33183}};
 }
 HKeptPresetPage::Extras OtherExtras() {
   return {kOtherChecks, KeptCount(kOtherChecks), kOtherLists, KeptCount(kOtherLists), {}, -1, 0, 0, 0, 0, false, true, true, {}};
@@ -189,9 +208,7 @@ HKeptPresetPage* CreateTvdPresetPage() { return new HKeptPresetPage(kTvdPresetPa
 HKeptPresetPage* CreatePansweepPresetPage() {
   return new HKeptPresetPage(kPansweepPresetPageId, kPansweepForm, PansweepExtras());
 }
-HKeptPresetPage* CreatePhysioPresetPage() {
-  return new HKeptPresetPage(kPhysioPresetPageId, kPhysioForm, PhysioExtras());
-}
+HKeptPresetPage* CreatePhysioPresetPage() { return new HPresetPagePhysio(); }
 HKeptPresetPage* CreateOtherPresetPage() { return new HKeptPresetPage(kOtherPresetPageId, kOtherForm, OtherExtras()); }
 
 void HKeptPresetPage::BuildControls() {
@@ -372,6 +389,57 @@ void HPageAMPreset::OnChildMail(HChildMessage& m) {
     if (std::none_of(std::begin(boxes), std::end(boxes), [](HCheckBox* b) { return b && b->GetCheck(); }))
       if (HCheckBox* b = CheckById(m.senderId)) b->SetCheck(true);
     return;
+  }
+  HKeptPresetPage::OnChildMail(m);
+}
+
+// -------------------------------------------------------------- Physio
+
+HPresetPagePhysio::HPresetPagePhysio() : HKeptPresetPage(kPhysioPresetPageId, kPhysioForm, PhysioExtras()) {}
+
+const std::vector<int32_t>& HPresetPagePhysio::T1Steps() {
+  static const std::vector<int32_t> steps{100, 150, 160, 180, 190, 200, 280, 290, 300, 310, 320, 330, 350};
+  return steps;
+}
+const std::vector<int32_t>& HPresetPagePhysio::T2Steps() {
+  static const std::vector<int32_t> steps{150, 160, 180, 190, 200, 280, 290, 300, 310, 320, 330, 350, 360};
+  return steps;
+}
+
+std::pair<int32_t, int32_t> HPresetPagePhysio::KeepApart(int32_t t1, int32_t t2, bool t1Changed) {
+  const std::vector<int32_t>& a = T1Steps();
+  const std::vector<int32_t>& b = T2Steps();
+  const auto in = [](const std::vector<int32_t>& v, int32_t i) { return std::clamp<int32_t>(i, 0, static_cast<int32_t>(v.size()) - 1); };
+  t1 = in(a, t1);
+  t2 = in(b, t2);
+  if (t1Changed) {
+    // The last T1 step below T2 (the first T1 step lies below every T2 step).
+    while (t1 > 0 && a[static_cast<size_t>(t1)] >= b[static_cast<size_t>(t2)]) --t1;
+  } else {
+    // The first T2 step above T1 (the last T2 step lies above every T1 step).
+    if (b[static_cast<size_t>(t2)] <= a[static_cast<size_t>(t1)]) {
+      t2 = 0;
+      while (b[static_cast<size_t>(t2)] <= a[static_cast<size_t>(t1)]) ++t2;
+    }
+  }
+  return {t1, t2};
+}
+
+void HPresetPagePhysio::BuildControls() {
+  HKeptPresetPage::BuildControls();
+  for (const auto& s : kPhysioSeconds)
+    ShowPresetWidget(AddLabel(m_commonGroup, s.id, "s", 330, s.y, 41), false);
+}
+
+void HPresetPagePhysio::OnChildMail(HChildMessage& m) {
+  if (m.mailId == COMBO_MAIL_CHOSEN && (m.senderId == kPhysioT1Combo || m.senderId == kPhysioT2Combo)) {
+    HComboBox* t1 = dynamic_cast<HComboBox*>(FindPresetWidget(this, kPhysioT1Combo));
+    HComboBox* t2 = dynamic_cast<HComboBox*>(FindPresetWidget(this, kPhysioT2Combo));
+    if (t1 && t2 && t1->GetCurSel() >= 0 && t2->GetCurSel() >= 0) {
+      const auto [a, b] = KeepApart(t1->GetCurSel(), t2->GetCurSel(), m.senderId == kPhysioT1Combo);
+      t1->SetCurSel(static_cast<int16_t>(a));
+      t2->SetCurSel(static_cast<int16_t>(b));
+    }
   }
   HKeptPresetPage::OnChildMail(m);
 }

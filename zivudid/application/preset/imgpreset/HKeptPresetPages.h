@@ -7,6 +7,7 @@
 // scale, frequency; Tiltway M: speed and colorize map). The others show
 // their stored values and keep them.
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "zivudid/application/preset/imgpreset/HImgPresetPages.h"
@@ -40,6 +41,11 @@ enum : int32_t {
   kPhysioPosition = 91,
   kPhysioHeartRate = 92,
   kPhysioGain = 93,  // 32-bit
+  // The hidden trigger rows: step indices of their lists.
+  kPhysioT1 = 95,
+  kPhysioT2 = 96,
+  kPhysioAt = 97,
+  kPhysioInterval = 98,
   // Block B, after the anatomical M grey map.
   kAmShowA = 477,
   kAmShowB = 478,
@@ -138,6 +144,21 @@ class HPageAMPreset : public HKeptPresetPage {
   HPageAMPreset();
   void LoadFromPreset(int32_t part) override;
   void OnChildMail(HChildMessage& record) override;
+};
+
+// Physio keeps its trigger delays T1 and T2 (hidden rows) apart: T2 stays
+// above T1 whichever of the two is chosen.
+class HPresetPagePhysio : public HKeptPresetPage {
+ public:
+  HPresetPagePhysio();
+  void BuildControls() override;
+  void OnChildMail(HChildMessage& record) override;
+  // The delays in milliseconds, by step.
+  static const std::vector<int32_t>& T1Steps();
+  static const std::vector<int32_t>& T2Steps();
+  // The T1 and T2 steps after T1 (t1Changed) or T2 was chosen: the one
+  // chosen moves back behind the other as little as it must.
+  static std::pair<int32_t, int32_t> KeepApart(int32_t t1, int32_t t2, bool t1Changed);
 };
 
 constexpr int32_t kTvdPresetPageId = 0x8115, kPansweepPresetPageId = 0x8191, kPhysioPresetPageId = 0x8196,

@@ -77,6 +77,10 @@ const HFloatToStr& PresetFloatToStr() {
   static const HExamParamFloatToStr c;
   return c;
 }
+const HFloatToStr& VolumeFloatToStr() {
+  static const HVolumeFloatToStr c;
+  return c;
+}
 const HParamToStr& PresetIntToStr() {
   static const HIntToStr c;
   return c;

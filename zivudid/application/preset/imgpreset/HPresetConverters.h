@@ -7,8 +7,10 @@
 #include "zivudid/component/imaging/views/HFuncCatalogConverters.h"
 #include "zivudid/framework/arch/HParamToStr.h"
 
-// "%.1f"; values above 100000 or below 0 show as 0.0.
+// "%.1f"; values above 100000 or below 0 show as 0.0. The preset pages'
+// float lists and the volume sub-preset dialog's each have their own.
 class HExamParamFloatToStr : public HFloatToStr {};
+class HVolumeFloatToStr : public HFloatToStr {};
 
 // Tenths as "%.1f" (25 gives 2.5); values above 100000 or below 0 count as 0.
 class USampGateSizeToStr : public HFloatToStr {
@@ -72,6 +74,7 @@ class HColorSpectrumToStr : public HIntToStr {
 
 // The shared converters of the preset pages.
 const HFloatToStr& PresetFloatToStr();
+const HFloatToStr& VolumeFloatToStr();
 const HParamToStr& PresetIntToStr();
 const HParamToStr& PresetZeroOffToStr();
 const HParamToStr& PresetApowerToStr();     // 6 x v + 10 per cent

@@ -207,13 +207,14 @@ void QueryParamValues(int32_t owner, int32_t param, ParamBoxInfo& info) {
   }
 }
 
-void FillBoxTexts(ParamBoxInfo& box, const char* unit, bool unitFirst, const HParamToStr* converter) {
+void FillBoxTexts(ParamBoxInfo& box, const char* unit, bool unitFirst, const HParamToStr* converter,
+                  const HFloatToStr& floats) {
   if (!box.combo) return;
   box.combo->DeleteAllItems();
   box.itemValues.clear();
   const HParamToStr& ints = converter ? *converter : PresetIntToStr();
   for (size_t i = 0; i < box.values.size(); ++i) {
-    char* text = box.isFloat ? PresetFloatToStr().ConvertFloat(i < box.floatValues.size() ? box.floatValues[i] : 0.0f)
+    char* text = box.isFloat ? floats.ConvertFloat(i < box.floatValues.size() ? box.floatValues[i] : 0.0f)
                              : ints.Convert(i < box.intValues.size() ? box.intValues[i] : 0);
     box.itemValues.push_back(box.values[i]);
     box.combo->InsertItem(Caption(unit, unitFirst, text ? text : "").c_str(), -1, 0, nullptr, 0);

@@ -8,13 +8,13 @@
 #include <memory>
 #include <vector>
 
+#include "zivudid/application/preset/imgpreset/HPresetConverters.h"
 #include "zivudid/component/imaging/presets/HImgPresetRecord.h"
 #include "zivudid/framework/widgets/HPageCtrl.h"
 
 class HComboBox;
 class HGroupBox;
 class HLabel;
-class HParamToStr;
 class HCtrlAbstractFactory;
 
 // Mails of a page to the panel (object 843).
@@ -81,7 +81,8 @@ void TakeRangeList(const HPresetValueList& list, ParamBoxInfo& info);
 // The box's combo refilled with a text per value: floats by the shared
 // float converter, integers by the converter given (decimal without one),
 // each joined with its unit.
-void FillBoxTexts(ParamBoxInfo& box, const char* unit, bool unitFirst, const HParamToStr* converter);
+void FillBoxTexts(ParamBoxInfo& box, const char* unit, bool unitFirst, const HParamToStr* converter,
+                  const HFloatToStr& floats = PresetFloatToStr());
 // Selects the first entry whose value is the one given, else the first
 // entry; false when no entry holds it.
 bool SelectBoxValue(ParamBoxInfo& box, int32_t value);

@@ -131,7 +131,7 @@ void HVolumeSubParaPage::CreateContent() {
     item.combo = Box(f, this, id++, 170, kItems[i].y, 0);
     // The lists are asked for once per page object.
     if (m_firstBuild) QueryParamValues(kVolumeParams, kItems[i].mail, item);
-    FillBoxTexts(item, kItems[i].unit, false, kItems[i].zeroOff ? &PresetZeroOffToStr() : nullptr);
+    FillBoxTexts(item, kItems[i].unit, false, kItems[i].zeroOff ? &PresetZeroOffToStr() : nullptr, VolumeFloatToStr());
   }
   m_firstBuild = false;
   const uint8_t* s = Setting();
@@ -286,7 +286,8 @@ void HVolumeDefineDlg::Fill() {
     ParamBoxInfo& list = List(k);
     list.combo = dynamic_cast<HComboBox*>(FindPresetWidget(this, kListCombos[k]));
     QueryParamValues(kListRows[k].owner, kListRows[k].mail, list);
-    FillBoxTexts(list, kListRows[k].unit, false, kListRows[k].converter ? kListRows[k].converter() : nullptr);
+    FillBoxTexts(list, kListRows[k].unit, false, kListRows[k].converter ? kListRows[k].converter() : nullptr,
+                 VolumeFloatToStr());
     SelectLast(list, V::Field(m_working, kListRows[k].field));
   }
   const struct {

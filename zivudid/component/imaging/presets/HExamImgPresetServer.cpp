@@ -10,16 +10,44 @@ HImgPresetHooks g_hooks;
 constexpr int32_t kNotifyExamModeId = 4033;
 constexpr uint8_t kStartValueQuery = 24;
 
-// Which parameter mails take their start value from which record word.
-struct StartValueField {
-  int32_t mailId;
+// The running parameters the record keeps: the parameter object, the mail
+// that asks its value, the mail by which it asks for its start value, the
+// record word (two words when wide) and the colour kind the mails name in
+// their data and parameter (-1: none). Both directions read this one table,
+// so what "Record Current" takes is what a starting mode is given.
+struct LiveField {
+  int32_t object;
+  int32_t valueMail;
+  int32_t startMail;
   int32_t word;
   bool wide;
+  int32_t kind;
 };
-constexpr StartValueField kStartValues[] = {
-    {24343, ImgPresetWord::kDepth, false},   // B depth level
-    {24511, ImgPresetWord::kBGain, false},   // B gain of the first band
+// The colour and power values live in the colour kinds' switch, which
+// answers them per kind.
+constexpr int32_t kColourKinds = 3650, kColour = 0, kPower = 1;
+constexpr LiveField kLiveFields[] = {
+    {3565, 24343, 24343, ImgPresetWord::kDepth, false, -1},          // B depth level
+    {3569, 24348, 24511, ImgPresetWord::kBGain, false, -1},          // B gain of the first band
+    {3604, 24413, 24413, ImgPresetWord::kAcousticPower, false, -1},  // acoustic power
+    {3581, 24356, 24356, ImgPresetWord::kTsi, false, -1},            // tissue kind
+    {3633, 24406, 24406, ImgPresetWord::kFrequency, false, -1},      // B frequency
+    {3566, 24344, 24344, ImgPresetWord::kBDynamic, true, -1},        // B dynamic range
+    {3585, 24417, 24417, ImgPresetWord::kImageEnhance, true, -1},    // B enhancement
+    {3673, 24443, 24443, ImgPresetWord::kMSweepSpeed, false, -1},    // M sweep speed
+    {3570, 24349, 24349, ImgPresetWord::kMGain, false, -1},          // M gain
+    {3574, 24359, 24359, ImgPresetWord::kMDynamic, true, -1},        // M dynamic range
+    {3601, 24386, 24386, ImgPresetWord::kMSoften, true, -1},         // M line correlation
+    {3678, 24447, 24447, ImgPresetWord::kPwWallFilter, false, -1},   // PW wall filter
+    {kColourKinds, 24379, 24379, ImgPresetWord::kCPacketSize, false, kColour},
+    {kColourKinds, 24379, 24379, ImgPresetWord::kPowerPacketSize, false, kPower},
+    {kColourKinds, 24383, 24383, ImgPresetWord::kCGain, false, kColour},
+    {kColourKinds, 24383, 24383, ImgPresetWord::kPowerGain, false, kPower},
+    {kColourKinds, 24385, 24385, ImgPresetWord::kCPriority, false, kColour},
+    {kColourKinds, 24385, 24385, ImgPresetWord::kPowerPriority, false, kPower},
+    {kColourKinds, 24409, 24409, ImgPresetWord::kPowerDynamic, false, kPower},
 };
+constexpr uint32_t kValueQuery = 9;
 
 // The colour kinds' blood-flow tables (colour, power, TVI, TEI): per state
 // (low, medium, high) a scale level and a wall filter (asked for with 24578),
@@ -66,8 +94,13 @@ void HExamImgPresetServer::Put(const ImgPresetRecord& record) {
 
 ImgPresetRecord HExamImgPresetServer::Fetch(int16_t probe) {
   if (const ImgPresetRecord* stored = Find(probe)) return *stored;
+  // No factory values come with this store: a probe's first record starts
+  // from what imaging runs with, so that a page shows (and Apply keeps)
+  // those values rather than zeros. The exam mode's own values stay.
   ImgPresetRecord fresh;
-  if (!m_records.empty()) fresh.CopyBlockA(m_records.front());
+  const bool ownBlockA = !m_records.empty();
+  if (ownBlockA) fresh.CopyBlockA(m_records.front());
+  Capture(fresh, ownBlockA);
   fresh.SetHeader(ExamMode(), probe);
   return fresh;
 }
@@ -95,8 +128,8 @@ bool HExamImgPresetServer::AnswerStartValue(int32_t mailId, int32_t kind, intptr
     value = reinterpret_cast<intptr_t>(rows.data());
     return true;
   }
-  for (const StartValueField& f : kStartValues) {
-    if (f.mailId != mailId) continue;
+  for (const LiveField& f : kLiveFields) {
+    if (f.startMail != mailId || (f.kind >= 0 && f.kind != kind)) continue;
     const ImgPresetRecord* r = Find(MapImgPresetProbe(g_hooks.currentProbe ? g_hooks.currentProbe() : 0));
     if (!r) return false;
     value = f.wide ? r->Long(f.word) : r->Word(f.word);
@@ -107,13 +140,30 @@ bool HExamImgPresetServer::AnswerStartValue(int32_t mailId, int32_t kind, intptr
 
 void HExamImgPresetServer::OnMail(HMessage& r) {
   switch (r.mailId) {
-    case IMG_PRESET_MAIL_FETCH: {
-      const ImgPresetRecord fetched = Fetch(MapImgPresetProbe(static_cast<int32_t>(r.data)));
-      auto* block = new uint8_t[kImgPresetRecordBytes];
-      std::memcpy(block, fetched.bytes.data(), kImgPresetRecordBytes);
-      r.result = reinterpret_cast<intptr_t>(block);
+    case IMG_PRESET_MAIL_FETCH: r.result = NewBlock(MapImgPresetProbe(static_cast<int32_t>(r.data))); return;
+    case IMG_PRESET_MAIL_CAPTURE: {
+      auto* block = reinterpret_cast<uint8_t*>(r.data);
+      r.result = 0;
+      if (!block) return;
+      ImgPresetRecord record;
+      std::memcpy(record.bytes.data(), block, kImgPresetRecordBytes);
+      Capture(record);
+      std::memcpy(block, record.bytes.data(), kImgPresetRecordBytes);
+      r.result = r.data;
       return;
     }
+    case IMG_PRESET_MAIL_TAKE_LIVE: {
+      r.result = 0;
+      const auto examMode = static_cast<int16_t>(r.param);
+      if (examMode == -1 || r.data == 0) return;
+      ImgPresetRecord record = Fetch(MapImgPresetProbe(static_cast<int32_t>(r.data)));
+      Capture(record);
+      Put(record);
+      r.result = Save() ? 1 : 0;
+      return;
+    }
+    case MAIL_PRESET_RESTORE_BLOCK: r.result = ReadFactorySet(MapImgPresetProbe(static_cast<int32_t>(r.data))); return;
+    case IMG_PRESET_MAIL_END_FACTORY: EndFactorySet(r.data != 0); return;
     case IMG_PRESET_MAIL_STORE: {
       const auto* block = reinterpret_cast<const uint8_t*>(r.data);
       if (!block) {
@@ -129,8 +179,7 @@ void HExamImgPresetServer::OnMail(HMessage& r) {
     }
     case MAIL_PRESET_SAVE:
     case MAIL_PRESET_RELOAD:
-    case MAIL_PRESET_HAS_FACTORY:
-    case MAIL_PRESET_RESTORE_BLOCK: HDataServerBase::OnMail(r); return;
+    case MAIL_PRESET_HAS_FACTORY: HDataServerBase::OnMail(r); return;
     default: break;
   }
   if ((r.param & 0xFF) == kStartValueQuery) {
@@ -140,6 +189,50 @@ void HExamImgPresetServer::OnMail(HMessage& r) {
       r.result = value;
     }
   }
+}
+
+intptr_t HExamImgPresetServer::NewBlock(int16_t probe) {
+  const ImgPresetRecord fetched = Fetch(probe);
+  auto* block = new uint8_t[kImgPresetRecordBytes];
+  std::memcpy(block, fetched.bytes.data(), kImgPresetRecordBytes);
+  return reinterpret_cast<intptr_t>(block);
+}
+
+void HExamImgPresetServer::Capture(ImgPresetRecord& record, bool probeValuesOnly) {
+  for (const LiveField& f : kLiveFields) {
+    if (probeValuesOnly && static_cast<size_t>(f.word) * 2 < kImgPresetBlockBOffset) continue;
+    // A parameter that is not there names no value: its field stays.
+    if (!FindObjectById(f.object)) continue;
+    const auto value =
+        static_cast<int32_t>(SendMailPackParam(f.object, f.valueMail, 0, kValueQuery, f.kind >= 0 ? f.kind : 0));
+    if (f.wide)
+      record.SetLong(f.word, value);
+    else
+      record.SetWord(f.word, value);
+  }
+}
+
+// The factory copy of the store's block read into a set of its own, which
+// answers until it is kept or dropped; the stored set waits beside it.
+// Without a factory copy, or with one that does not read, the stored set
+// stays and there is none.
+intptr_t HExamImgPresetServer::ReadFactorySet(int16_t probe) {
+  if (!HasFactoryFile()) return 0;
+  if (!m_factoryActive) m_stored = m_records;
+  m_factoryActive = true;
+  m_records.clear();
+  if (!RestoreBlockFromFactory()) {
+    EndFactorySet(false);
+    return 0;
+  }
+  return NewBlock(probe);
+}
+
+void HExamImgPresetServer::EndFactorySet(bool keep) {
+  if (!m_factoryActive) return;
+  if (!keep) m_records = m_stored;
+  m_stored.clear();
+  m_factoryActive = false;
 }
 
 bool HExamImgPresetServer::ReadRecord(HIOBuffer& s, uint32_t tag, uint32_t length) {

@@ -16,6 +16,14 @@ enum HImgPresetMail : int32_t {
   IMG_PRESET_MAIL_FETCH = 31139,
   // param exam mode, data a 3404-byte block: stored and saved; 1 when saved.
   IMG_PRESET_MAIL_STORE = 31140,
+  // data a 3404-byte block: the running parameters' values written into it
+  // (the fields of parameters that are not there keep theirs); the result is
+  // the block, none without one.
+  IMG_PRESET_MAIL_CAPTURE = 31138,
+  // After the factory file was read into a set of its own (23300, param exam
+  // mode, data probe: a new block of that probe's factory record, or none),
+  // data 1 keeps that set, data 0 drops it; the stored set answers again.
+  IMG_PRESET_MAIL_END_FACTORY = 31142,
   // param exam mode, data probe: the store takes the probe's live settings.
   IMG_PRESET_MAIL_TAKE_LIVE = 31143,
 };
@@ -48,15 +56,25 @@ class HExamImgPresetServer : public HDataServerBase {
   size_t GetRecordCount() const { return m_records.size(); }
 
  private:
+  // The running value of every parameter that is there, into the record
+  // (only into block B with probeValuesOnly).
+  void Capture(ImgPresetRecord& record, bool probeValuesOnly = false);
+  // A new block of the record for (exam mode, probe) that the caller frees.
+  intptr_t NewBlock(int16_t probe);
+  intptr_t ReadFactorySet(int16_t probe);
+  void EndFactorySet(bool keep);
   int16_t ExamMode();
   // A fetched record: the stored one, or a new one for the probe that
-  // carries the exam mode's block A.
+  // carries the exam mode's block A and the running probe values.
   ImgPresetRecord Fetch(int16_t probe);
   // A start value of an imaging parameter from the current probe's record;
   // kind is the colour kind of the blood-flow mails.
   bool AnswerStartValue(int32_t mailId, int32_t kind, intptr_t& value);
 
   std::vector<ImgPresetRecord> m_records;
+  // The stored set while a factory set answers in its place.
+  std::vector<ImgPresetRecord> m_stored;
+  bool m_factoryActive = false;
   // The blood-flow rows last answered, per colour kind: the answer points here.
   std::array<std::array<int16_t, 6>, 4> m_flowRows{};
 };

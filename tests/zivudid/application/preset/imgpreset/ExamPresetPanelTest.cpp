@@ -18,6 +18,7 @@
 #include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/application/preset/imgpreset/HModePresetDlg.h"
+#include "zivudid/component/imaging/presets/HExamImgPresetServer.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HListView.h"
 
@@ -211,7 +212,19 @@ TEST_F(ExamPresetPanel, TheExamTypeButtonOpensTheTypesAndAllSystemIsRefused) {
   EXPECT_EQ(find(after, secondRow).userDefined, 0);
 }
 
+// The running depth, as its parameter answers its value query.
+struct RunningDepth : HObject {
+  explicit RunningDepth(HObject* parent) : HObject(parent, 3565) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId == 24343 && (r.param & 0xFF) == 9) r.result = 5;
+  }
+};
+
+// Saved as an exam mode, the settings imaging runs with become that exam
+// mode's image preset of the probe.
 TEST_F(ExamPresetPanel, SaveAsTrimsRefusesBlanksAndDuplicatesAndOffersTheNewExamMode) {
+  new RunningDepth(App());
+  const auto probe = static_cast<int16_t>((Mail(EXAM_LIBRARY_ID, MAIL_EXAM_CURRENT, 0, 0) >> 16) & 0xFFFF);
   int16_t chosen = -1;
   std::string duplicate;
   WhenShown<HExamModeSaveAsDlgEx>([&](HExamModeSaveAsDlgEx* d) {
@@ -259,6 +272,12 @@ TEST_F(ExamPresetPanel, SaveAsTrimsRefusesBlanksAndDuplicatesAndOffersTheNewExam
   const auto saved = std::find_if(modes.begin(), modes.end(), [&](const HExamModeDesc& m) { return m.id == chosen; });
   ASSERT_NE(saved, modes.end());
   EXPECT_STREQ(saved->name, "Paw pad");
+  auto* block = reinterpret_cast<uint8_t*>(Mail(EXAM_MODE_MANAGER_ID, IMG_PRESET_MAIL_FETCH, static_cast<uint16_t>(chosen), probe));
+  ASSERT_NE(block, nullptr);
+  ImgPresetRecord record;
+  std::copy(block, block + kImgPresetRecordBytes, record.bytes.begin());
+  delete[] block;
+  EXPECT_EQ(record.Word(ImgPresetWord::kDepth), 5);
 }
 
 TEST(ExamModeNames, ChecksTypedNamesAgainstTheOthers) {

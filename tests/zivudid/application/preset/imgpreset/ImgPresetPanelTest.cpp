@@ -44,14 +44,18 @@
 #include "zivudid/peripheral/OpticalDiscFunc/DiscFixture.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
-// An imaging parameter as the panel's boxes see it: its list of values.
+// An imaging parameter as the panel's boxes see it: its list of values, and
+// the value it runs at.
 class ListedParameter : public HObject {
  public:
   ListedParameter(HObject* parent, int32_t id, int32_t mail, std::vector<int32_t> values, std::vector<float> shown = {})
       : HObject(parent, id), m_mail(mail), m_values(std::move(values)), m_shown(std::move(shown)) {}
   void OnMail(HMessage& r) override {
+    if (r.mailId == m_mail && ParaOpOf(r) == ParaOp::kQuery) r.result = running;
     if (r.mailId != m_mail || ParaOpOf(r) != ParaOp::kValueList || !r.data) return;
     auto* list = reinterpret_cast<HParamValueList*>(r.data);
     list->Release();
@@ -62,6 +66,7 @@ class ListedParameter : public HObject {
     }
     r.result = r.data;
   }
+  int32_t running = 0;
 
  private:
   int32_t m_mail;
@@ -116,15 +121,24 @@ class ImgPresetPanel : public SetupFixture {
       if (std::string(combo->GetItemText(i)) == text) return i;
     return -1;
   }
-  std::string ImagePresetPath() {
+  HExamImgPresetServer* ImagePresets() const {
     auto* manager = dynamic_cast<HExamModeServerMng*>(FindObjectById(EXAM_MODE_MANAGER_ID));
     for (int32_t i = 0; manager && manager->GetNode(i); ++i)
-      if (manager->GetNode(i)->GetExamModeId() == exam) {
-        char path[kPresetPathBuffer] = {};
-        manager->GetNode(i)->GetImagePresets()->GetDataFilePath(path, sizeof path);
-        return path;
-      }
-    return "";
+      if (manager->GetNode(i)->GetExamModeId() == exam) return manager->GetNode(i)->GetImagePresets();
+    return nullptr;
+  }
+  std::string ImagePresetPath() {
+    char path[kPresetPathBuffer] = {};
+    if (HExamImgPresetServer* store = ImagePresets()) store->GetDataFilePath(path, sizeof path);
+    return path;
+  }
+  // The exam mode's presets as they stand become its factory copy.
+  void MakeFactoryCopy() {
+    char path[kPresetPathBuffer] = {};
+    ASSERT_NE(ImagePresets(), nullptr);
+    ASSERT_TRUE(ImagePresets()->GetFactoryFilePath(path, sizeof path));
+    fs::create_directories(fs::path(root.Host(path)).parent_path());
+    fs::copy_file(root.Host(ImagePresetPath()), root.Host(path), fs::copy_options::overwrite_existing);
   }
   std::string Records(std::vector<std::string> words = {"446", "453"}) {
     std::vector<std::string> args{"/usr/bin/python3", HALCYRA_SOURCE_DIR "/tests/tools/img_preset_reader.py",
@@ -155,6 +169,13 @@ class ImgPresetPanel : public SetupFixture {
   // exportedCopy gives the host path of the exported bytes once Export has
   // run.
   void ExportAndImportBack(const std::string& file, const std::function<std::string()>& exportedCopy);
+
+  static ListedParameter* Running(int32_t id) { return dynamic_cast<ListedParameter*>(FindObjectById(id)); }
+  // The hidden buttons are reached by their click mails.
+  static void Click(int32_t id) {
+    HChildMessage click{id, WN_CLICK, 0, 0, 0};
+    Panel()->OnChildMail(click);
+  }
 
   int16_t exam = 0;
 };
@@ -233,6 +254,93 @@ TEST_F(ImgPresetPanel, LeavingWithChangesAsksAndCancelKeepsTheFile) {
   root.WriteFile("C:\\before.PSD", before);
   ProgramResult r = RunProgram({"/usr/bin/cmp", root.Host("C:\\before.PSD"), root.Host(ImagePresetPath())}, "", {}, true);
   EXPECT_EQ(r.status, 0) << r.out;
+}
+
+// "Record Current" gives the working record the values the parameters run
+// at; the page shows them and Apply stores them.
+TEST_F(ImgPresetPanel, RecordCurrentTakesTheRunningValuesIntoThePage) {
+  Script({
+      [&] { ClickEntry("Image Preset"); },
+      [&] {
+        ASSERT_NE(Panel(), nullptr);
+        ASSERT_NE(Running(3565), nullptr);
+        Running(3565)->running = 4;
+        Running(3569)->running = 20;
+        Click(HExamImgDlg::kRecordCurrent);
+        EXPECT_EQ(std::string(Combo(32789)->GetItemText(Combo(32789)->GetCurSel())), "6.0cm");
+        EXPECT_EQ(std::string(Combo(32797)->GetItemText(Combo(32797)->GetCurSel())), "20");
+        EXPECT_TRUE(Panel()->IsModified());
+        ClickCentre(dynamic_cast<HGraphObject*>(Descendant(Panel(), HExamImgDlg::kApply)));
+      },
+      [&] { ClickEntry("Exit"); },
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  ASSERT_TRUE(ScriptDone());
+  EXPECT_EQ(Records(), "exam=" + std::to_string(exam) + " probe=" + std::to_string(kFallbackProbeId) + " 446=4 453=20\n");
+}
+
+// "Load Factory" asks first; the factory record then stands in the page and
+// gives starting modes their values, but only Apply keeps it: leaving the
+// panel without saving leaves the file byte for byte and the stored values
+// answer again.
+TEST_F(ImgPresetPanel, LoadFactoryAsksAndOnlyApplyKeepsTheFactoryRecord) {
+  std::string applied;
+  auto pickDepth = [&](const char* text) {
+    HComboBox* depth = Combo(32789);
+    ASSERT_NE(depth, nullptr);
+    depth->SelectAndNotify(ItemOf(depth, text));
+  };
+  auto shownDepth = [&] { return std::string(Combo(32789)->GetItemText(Combo(32789)->GetCurSel())); };
+  bool found = false;
+  Script({
+      [&] { ClickEntry("Image Preset"); },
+      [&] { pickDepth("6.0cm"); },
+      [&] {
+        ClickCentre(dynamic_cast<HGraphObject*>(Descendant(Panel(), HExamImgDlg::kApply)));
+        MakeFactoryCopy();
+        pickDepth("9.0cm");
+      },
+      [&] {
+        ClickCentre(dynamic_cast<HGraphObject*>(Descendant(Panel(), HExamImgDlg::kApply)));
+        applied = root.ReadFile(ImagePresetPath());
+        // Cancel in the question changes nothing.
+        boxes.answer = DLG_RESULT_CANCEL;
+        Click(HExamImgDlg::kLoadFactory);
+        EXPECT_EQ(shownDepth(), "9.0cm");
+        EXPECT_FALSE(Panel()->IsModified());
+        boxes.answer = DLG_RESULT_OK;
+        Click(HExamImgDlg::kLoadFactory);
+        EXPECT_EQ(shownDepth(), "6.0cm");
+        EXPECT_TRUE(Panel()->IsModified());
+        EXPECT_EQ(StartValue(24343, found), 4);
+        boxes.answer = DLG_RESULT_CANCEL;
+        ClickEntry("System Preset");
+      },
+      [&] {
+        EXPECT_EQ(StartValue(24343, found), 7) << "the stored depth answers again";
+        boxes.answer = DLG_RESULT_OK;
+        ClickEntry("Image Preset");
+      },
+      [&] {
+        EXPECT_EQ(shownDepth(), "9.0cm");
+        Click(HExamImgDlg::kLoadFactory);
+        ClickCentre(dynamic_cast<HGraphObject*>(Descendant(Panel(), HExamImgDlg::kApply)));
+        EXPECT_FALSE(Panel()->IsModified());
+        ClickEntry("Exit");
+      },
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  ASSERT_TRUE(ScriptDone());
+  std::vector<std::string> texts;
+  for (const auto& b : boxes.boxes) texts.push_back(b.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"This option will cover current data,are you sure continue?",
+                                             "This option will cover current data,are you sure continue?",
+                                             "Do you want to save?",
+                                             "This option will cover current data,are you sure continue?"}));
+  ASSERT_FALSE(applied.empty());
+  EXPECT_EQ(Records(), "exam=" + std::to_string(exam) + " probe=" + std::to_string(kFallbackProbeId) + " 446=4 453=0\n");
+  EXPECT_EQ(StartValue(24343, found), 4);
+  EXPECT_TRUE(found);
 }
 
 class PathChooser : public HPresetPathChooser {
@@ -664,7 +772,8 @@ TEST_F(ImgPresetPanel, TheRemovedPagesAreKeptByTheSwitchAndStoreOnlyWhatTheyStor
   new ListedParameter(App(), 3673, 24443, {1, 2, 3});
   new ListedParameter(App(), 3884, 25118, {0, 1, 2});
   std::vector<int32_t> pages;
-  std::vector<std::string> ratios, positions, gains, modes;
+  std::vector<std::string> ratios, positions, gains, modes, t1Texts;
+  std::string t1Shown, t2Shown;
   bool cwProbePartEnabled = true;
   const auto pick = [](int32_t id, const char* text) {
     HComboBox* combo = Combo(id);
@@ -715,6 +824,20 @@ TEST_F(ImgPresetPanel, TheRemovedPagesAreKeptByTheSwitchAndStoreOnlyWhatTheyStor
         gains = Texts(Combo(33180));
         EXPECT_EQ(Combo(33180)->GetCurSel(), 0) << "a stored gain of 0 is the table's first";
         pick(33188, "50%");
+        // The trigger rows are there but hidden; T2 chosen at or below T1
+        // moves to T2's first step above it.
+        for (int32_t id : {33178, 33182, 33181, 33189, 33179, 33183}) {
+          ASSERT_NE(Descendant(Panel(), id), nullptr) << id;
+          EXPECT_FALSE(dynamic_cast<HGraphObject*>(Descendant(Panel(), id))->GetVisibleFlag()) << id;
+        }
+        t1Texts = Texts(Combo(33189));
+        pick(33178, "0.36");
+      },
+      [&] { pick(33189, "0.30"); },
+      [&] { pick(33178, "0.20"); },
+      [&] {
+        t2Shown = Combo(33178)->GetItemText(Combo(33178)->GetCurSel());
+        t1Shown = Combo(33189)->GetItemText(Combo(33189)->GetCurSel());
       },
       [&] { ShowPage(kOtherPresetPageId); },
       [&] {
@@ -742,6 +865,10 @@ TEST_F(ImgPresetPanel, TheRemovedPagesAreKeptByTheSwitchAndStoreOnlyWhatTheyStor
   ASSERT_EQ(gains.size(), 31u);
   EXPECT_EQ(gains.back(), "30");
   EXPECT_EQ(modes, (std::vector<std::string>{"B", "Dual", "Quad"}));
+  ASSERT_EQ(t1Texts.size(), 13u);
+  EXPECT_EQ(t1Texts.front(), "0.10");
+  EXPECT_EQ(t1Shown, "0.30");
+  EXPECT_EQ(t2Shown, "0.31");
   EXPECT_FALSE(cwProbePartEnabled) << "CW is for phased-array probes";
   // CW: base line 288, speed 184 with its copy 82, map 297 = 1 from the
   // switch, gain 641 never; TVD: base line 283, map 238, gain 636 never;
@@ -839,6 +966,67 @@ TEST_F(ImgPresetPanel, TheVolumePageChoosesSubPresetsAndItsDialogWritesOneOnOk) 
   EXPECT_EQ(Records({"860", "1030", "1031", "1032", "1033", "1034", "1035", "1036", "1037", "1038", "1041", "1054"}),
             "exam=" + std::to_string(exam) + " probe=" + std::to_string(kFallbackProbeId) + " 860=3" + name +
                 " 1038=0 1041=100 1054=20\n");
+}
+
+// In the sub-preset dialog a colorize switched on over map "Off" takes the
+// first map, and choosing "Off" switches colorize off; Cancel then leaves
+// the panel's record as it was.
+TEST_F(ImgPresetPanel, TheVolumeDialogsColorizeFollowsItsMapAndCancelLeavesTheRecord) {
+  root.WriteFile("C:\\Corbanite\\app\\exe\\ProjectOption.ini", "[Project Option]\nremoved preset pages=1\n");
+  new Group(App(), 3481, {{24881, {0, 1, 2, 3}}, {24884, {10, 20, 30}}, {24948, {0, 1, 2}}});
+  // Gray surface's controls: brightness, colorize and its map.
+  constexpr int32_t kBrightness = 0x8026, kColorize = 0x8029, kMap = 0x802B;
+  ImgPresetRecord before;
+  HVolumeDefineDlg* dialog = nullptr;
+  std::string mapAfterOn;
+  bool onAfterClick = false, onAfterOff = true, modified = true, same = false;
+  const auto inDialog = [&](int32_t id) { return dialog ? FindPresetWidget(dialog, id) : nullptr; };
+  Script({
+      [&] { ClickEntry("Image Preset"); },
+      [&] {
+        ASSERT_NE(Panel(), nullptr);
+        ShowPage(HPresetPage3D::kId);
+      },
+      [&] {
+        before = Panel()->GetWorkingRecord();
+        ClickCentre(Descendant(Panel(), HPresetPage3D::kButtons[0]));
+      },
+  });
+  WhenShown<HVolumeDefineDlg>([&](HVolumeDefineDlg* d) {
+    dialog = d;
+    Script({
+        [&] {
+          ASSERT_NE(inDialog(kColorize), nullptr);
+          ASSERT_NE(inDialog(kMap), nullptr);
+          ClickCentre(inDialog(kColorize));
+        },
+        [&] {
+          auto* map = dynamic_cast<HComboBox*>(inDialog(kMap));
+          onAfterClick = dynamic_cast<HCheckBox*>(inDialog(kColorize))->GetCheck();
+          mapAfterOn = map->GetItemText(map->GetCurSel());
+          map->SelectAndNotify(0);
+        },
+        [&] {
+          onAfterOff = dynamic_cast<HCheckBox*>(inDialog(kColorize))->GetCheck();
+          auto* brightness = dynamic_cast<HComboBox*>(inDialog(kBrightness));
+          brightness->SelectAndNotify(ItemOf(brightness, "30%"));
+        },
+        [&] { ClickCentre(inDialog(DIALOG_CANCEL_ID)); },
+        [&] {
+          modified = Panel()->IsModified();
+          same = Panel()->GetWorkingRecord().bytes == before.bytes;
+          ClickEntry("Exit");
+        },
+    });
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  ASSERT_TRUE(ScriptDone());
+  EXPECT_TRUE(onAfterClick);
+  EXPECT_EQ(mapAfterOn, "1");
+  EXPECT_FALSE(onAfterOff);
+  EXPECT_FALSE(modified);
+  EXPECT_TRUE(same);
+  EXPECT_TRUE(boxes.boxes.empty()) << "nothing to save";
 }
 
 // The hidden copy row: the copy-source box lists the exam mode's probes as

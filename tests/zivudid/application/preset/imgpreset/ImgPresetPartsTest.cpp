@@ -3,14 +3,17 @@
 // records survive a reload and answer the imaging parameters' start values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "support/TempRoot.h"
 #include "zivudid/application/preset/imgpreset/HExamImgDlg.h"
+#include "zivudid/application/preset/imgpreset/HKeptPresetPages.h"
 #include "zivudid/application/preset/imgpreset/HPresetConverters.h"
 #include "zivudid/application/preset/imgpreset/HPresetStateDlgs.h"
 #include "zivudid/application/preset/imgpreset/HProbeIdMap.h"
@@ -75,6 +78,8 @@ TEST(PresetConverters, MakeTheTextsOfTheLists) {
       {"float above 100000", Text(PresetFloatToStr().ConvertFloat(100000.5f)), "0.0"},
       {"float below 0", Text(PresetFloatToStr().ConvertFloat(-0.1f)), "0.0"},
       {"float from an integer", Text(PresetFloatToStr().Convert(5)), "<null>"},
+      {"volume float", Text(VolumeFloatToStr().ConvertFloat(2.5f)), "2.5"},
+      {"volume float above 100000", Text(VolumeFloatToStr().ConvertFloat(100000.5f)), "0.0"},
       {"gate size in tenths", Text(USampGateSizeToStr().Convert(25)), "2.5"},
       {"gate size above the range", Text(USampGateSizeToStr().Convert(100001)), "0.0"},
       {"acoustic power 0", Text(PresetApowerToStr().Convert(0)), "10%"},
@@ -209,6 +214,125 @@ TEST(ImgPresetStore, KeepsOneRecordPerProbeWithTheExamModesBlockAAndReadsItBack)
   delete store;
 }
 
+// A running imaging parameter: it answers its value query (op 9).
+class RunningValue : public HObject {
+ public:
+  RunningValue(int32_t id, int32_t mail, int32_t value) : HObject(nullptr, id), m_mail(mail), m_value(value) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId == m_mail && (r.param & 0xFF) == 9) r.result = m_value;
+  }
+
+ private:
+  int32_t m_mail, m_value;
+};
+
+// The colour kinds' switch: the running values of each kind, asked with
+// the kind as data.
+class RunningKinds : public HObject {
+ public:
+  RunningKinds() : HObject(nullptr, 3650) {}
+  void OnMail(HMessage& r) override {
+    if ((r.param & 0xFF) != 9) return;
+    if (const auto it = values.find({r.mailId, static_cast<int32_t>(r.data)}); it != values.end()) r.result = it->second;
+  }
+  std::map<std::pair<int32_t, int32_t>, int32_t> values;
+};
+
+// The running values the store takes (31138 into a given record, 31143 as
+// the probe's preset, and a probe's first record) are the ones it then
+// gives a starting mode; a parameter that is not there leaves its field as
+// it was.
+TEST(ImgPresetStore, TakesTheRunningValuesAndGivesThemAsStartValues) {
+  TempRoot root;
+  Library library;
+  Library::current = 12;
+  ExamNode node;
+  auto* store = new HExamImgPresetServer(&node, 0, 1033);
+  HObject sender;
+  const struct {
+    int32_t object, valueMail, startMail, word;
+    bool wide;
+    int32_t value;
+  } running[] = {
+      {3569, 24348, 24511, ImgPresetWord::kBGain, false, 38},
+      {3566, 24344, 24344, ImgPresetWord::kBDynamic, true, 85},
+      {3673, 24443, 24443, ImgPresetWord::kMSweepSpeed, false, 2},
+      {3570, 24349, 24349, ImgPresetWord::kMGain, false, 21},
+      {3601, 24386, 24386, ImgPresetWord::kMSoften, true, 70000},
+  };
+  std::vector<std::unique_ptr<RunningValue>> parameters;
+  for (const auto& p : running) parameters.push_back(std::make_unique<RunningValue>(p.object, p.valueMail, p.value));
+  // Colour's gain and power's, and power's dynamic range, by their kind.
+  const struct {
+    int32_t mail, kind, word, value;
+  } kinds[] = {{24383, 0, ImgPresetWord::kCGain, 31},
+               {24383, 1, ImgPresetWord::kPowerGain, 17},
+               {24409, 1, ImgPresetWord::kPowerDynamic, 9}};
+  RunningKinds colour;
+  for (const auto& k : kinds) colour.values[{k.mail, k.kind}] = k.value;
+
+  ImgPresetRecord given;
+  given.SetHeader(4, 12);
+  given.SetWord(ImgPresetWord::kDepth, 6);  // no depth parameter runs
+  HMessage capture(&sender, 0, IMG_PRESET_MAIL_CAPTURE, 0, reinterpret_cast<intptr_t>(given.bytes.data()));
+  store->OnMail(capture);
+  EXPECT_EQ(capture.result, capture.data);
+  EXPECT_EQ(given.Word(ImgPresetWord::kDepth), 6);
+  for (const auto& p : running) EXPECT_EQ(p.wide ? given.Long(p.word) : given.Word(p.word), p.value) << p.word;
+  for (const auto& k : kinds) EXPECT_EQ(given.Word(k.word), k.value) << k.word;
+  EXPECT_EQ(store->GetRecordCount(), 0u) << "a capture into a given record stores nothing";
+
+  // Without an exam mode or a probe nothing is taken.
+  for (const auto& [exam, probe] : {std::pair{-1, 12}, std::pair{4, 0}}) {
+    HMessage none(&sender, 0, IMG_PRESET_MAIL_TAKE_LIVE, static_cast<uint16_t>(exam), probe);
+    store->OnMail(none);
+    EXPECT_EQ(none.result, 0);
+  }
+  EXPECT_EQ(store->GetRecordCount(), 0u);
+  HMessage take(&sender, 0, IMG_PRESET_MAIL_TAKE_LIVE, 4, 12);
+  store->OnMail(take);
+  EXPECT_EQ(take.result, 1);
+  for (const auto& p : running) {
+    int32_t found = 0;
+    HMessage q(&sender, 0, p.startMail, 24, reinterpret_cast<intptr_t>(&found));
+    store->OnMail(q);
+    EXPECT_EQ(found, 1) << p.startMail;
+    EXPECT_EQ(q.result, p.value) << p.startMail;
+  }
+  // A kind's start value is its own; a kind the record keeps none of is
+  // not answered.
+  for (const auto& k : kinds) {
+    int32_t found = 0;
+    HMessage q(&sender, 0, k.mail, static_cast<uint16_t>(k.kind << 8 | 24), reinterpret_cast<intptr_t>(&found));
+    store->OnMail(q);
+    EXPECT_EQ(found, 1) << k.mail << " " << k.kind;
+    EXPECT_EQ(q.result, k.value) << k.mail << " " << k.kind;
+  }
+  int32_t tviFound = 0;
+  HMessage tvi(&sender, 0, 24383, static_cast<uint16_t>(2 << 8 | 24), reinterpret_cast<intptr_t>(&tviFound));
+  store->OnMail(tvi);
+  EXPECT_EQ(tviFound, 0);
+  // Read back from the file by a fresh store.
+  delete store;
+  store = new HExamImgPresetServer(&node, 0, 1033);
+  ASSERT_NE(store->Find(12), nullptr);
+  EXPECT_EQ(store->Find(12)->Word(ImgPresetWord::kMGain), 21);
+
+  // A probe's first record starts from the running probe values and keeps
+  // the exam mode's own (its M speed as stored, not the running one).
+  ImgPresetRecord stored = *store->Find(12);
+  stored.SetWord(ImgPresetWord::kMSweepSpeed, 3);
+  HMessage put(&sender, 0, IMG_PRESET_MAIL_STORE, 4, reinterpret_cast<intptr_t>(stored.bytes.data()));
+  store->OnMail(put);
+  ImgPresetRecord first;
+  std::memcpy(first.bytes.data(), Fetch(sender, store, 40).data(), kImgPresetRecordBytes);
+  EXPECT_EQ(first.Probe(), 40);
+  EXPECT_EQ(first.Word(ImgPresetWord::kMGain), 21);
+  EXPECT_EQ(first.Long(ImgPresetWord::kBDynamic), 85);
+  EXPECT_EQ(first.Word(ImgPresetWord::kMSweepSpeed), 3);
+  delete store;
+}
+
 TEST(ImgPresetStore, SkipsARecordOfAnotherSizeAndReadsTheNextOne) {
   TempRoot root;
   Library library;
@@ -229,6 +353,36 @@ TEST(ImgPresetStore, SkipsARecordOfAnotherSizeAndReadsTheNextOne) {
   ASSERT_EQ(store->GetRecordCount(), 1u);
   EXPECT_EQ(store->Find(12)->Word(ImgPresetWord::kDepth), 5);
   delete store;
+}
+
+// Physio's T1 and T2 (steps in ms): the one chosen moves back behind the
+// other as little as it must, and the other stays.
+TEST(PhysioDelays, TheChosenDelayMovesBehindTheOther) {
+  const auto& t1 = HPresetPagePhysio::T1Steps();
+  const auto& t2 = HPresetPagePhysio::T2Steps();
+  ASSERT_EQ(t1.size(), 13u);
+  ASSERT_EQ(t2.size(), 13u);
+  const struct {
+    int32_t t1Ms, t2Ms;
+    bool t1Chosen;
+    int32_t wantT1Ms, wantT2Ms;
+  } cases[] = {
+      {200, 300, true, 200, 300},   // apart already
+      {330, 300, true, 290, 300},   // T1 back to the last step below T2
+      {300, 300, true, 290, 300},   // equal is not below
+      {350, 150, true, 100, 150},   // down to the first step
+      {300, 200, false, 300, 310},  // T2 up to the first step above T1
+      {350, 150, false, 350, 360},  // up to the last step
+      {100, 150, false, 100, 150},
+  };
+  const auto index = [](const std::vector<int32_t>& v, int32_t ms) {
+    return static_cast<int32_t>(std::find(v.begin(), v.end(), ms) - v.begin());
+  };
+  for (const auto& c : cases) {
+    const auto [a, b] = HPresetPagePhysio::KeepApart(index(t1, c.t1Ms), index(t2, c.t2Ms), c.t1Chosen);
+    EXPECT_EQ(t1[static_cast<size_t>(a)], c.wantT1Ms) << c.t1Ms << " " << c.t2Ms << " " << c.t1Chosen;
+    EXPECT_EQ(t2[static_cast<size_t>(b)], c.wantT2Ms) << c.t1Ms << " " << c.t2Ms << " " << c.t1Chosen;
+  }
 }
 
 TEST(FlowStateTable, AStoredScaleSnapsToTheNearestStepWithTiesByItsSign) {
