@@ -42,11 +42,13 @@
 #include "zivudid/component/patient/annotation/HCommentCells.h"
 #include "zivudid/component/patient/annotation/HCommentLib.h"
 #include "zivudid/component/imaging/views/HMenuFunctionItems.h"
+#include "zivudid/framework/widgets/HMenuItemTexts.h"
 #include "zivudid/framework/widgets/HMenuResManager.h"
 #include "zivudid/component/patient/annotation/HAnnotationFile.h"
 #include "zivudid/application/patient/HImageListWindow.h"
 #include "zivudid/application/preset/HCommentExamModes.h"
 #include "zivudid/application/preset/HExamModeConfigLibServer.h"
+#include "zivudid/application/Gui/HAppLayer.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/framework/commontool/ui/HThumbCtrl.h"
@@ -696,9 +698,18 @@ TEST_F(AnnotationRoad, CtrlTTypesACommentCtrlADropsAnArrowAndCtrlSemicolonClears
     GetFuncItemCatalog().Find(found, item);
     return (found.flags & FUNC_FLAG_OFF) == 0;
   };
+  // A comment mode puts the comment layer back under the others, wherever
+  // it had been raised to.
+  auto* appLayer = dynamic_cast<HGraphObject*>(FindObjectById(APP_LAYER_OBJECT));
+  ASSERT_NE(appLayer, nullptr);
+  auto bottomLayer = [&] { return appLayer->GraphChildren().front()->GetObjectId(); };
+  HObject raiser;
+  raiser.SendMail(APP_LAYER_OBJECT, APP_LAYER_MAIL_TO_FRONT, 0, COMMENT_LAYER_ID);
+  ASSERT_NE(bottomLayer(), COMMENT_LAYER_ID);
   Key(SDLK_t, kRoadCtrl);
   EXPECT_EQ(board->GetMode(), HCommentBoard::kText);
   EXPECT_TRUE(keyOn(45060));
+  EXPECT_EQ(bottomLayer(), COMMENT_LAYER_ID);
   Type("Liver\r");
   EXPECT_EQ(board->GetComments(), std::vector<std::string>{"Liver"});
   // The arrow: four notches back from angle 3 give 23; Enter drops it.
@@ -969,6 +980,41 @@ TEST_F(AnnotationRoad, TheCommentMenuShowsTheExamsLibraryAndAClickedRowIsTyped) 
   }));
   EXPECT_EQ(*board->GetTypedComment(), std::string(rows[2]->GetText()) + " ");
   EXPECT_EQ(*board->GetTypedComment(), "Rt Lobe ");
+
+  // After the texts, the board's sizes as rows that print and step them
+  // (the English row only for a user language other than English).
+  Key(SDLK_x, kRoadCtrl);
+  ASSERT_TRUE(menus->IsMenuShown());
+  menu = menus->GetMenu();
+  std::vector<HMenuElement*> sizes;
+  // They follow the library's many texts, on the menu's last page.
+  for (int32_t page = 0; page < 8 && sizes.empty(); ++page) {
+    menu->ShowPagePath({page});
+    Pump();
+    for (HMenuElement* e : menu->Elements())
+      if (e->GetFunctionId() == COMMENT_FUNC_ARROW_SIZE || e->GetFunctionId() == COMMENT_FUNC_FONT_SIZE ||
+          e->GetFunctionId() == COMMENT_FUNC_ENGLISH)
+        sizes.push_back(e);
+  }
+  ASSERT_EQ(sizes.size(), 2u);
+  EXPECT_EQ(sizes[0]->GetFunctionId(), COMMENT_FUNC_ARROW_SIZE);
+  EXPECT_EQ(sizes[1]->GetFunctionId(), COMMENT_FUNC_FONT_SIZE);
+  auto valueOf = [](HMenuElement* e) -> std::string {
+    auto* texts = dynamic_cast<HMenuItemTexts*>(e);
+    return texts && texts->GetValueText() ? texts->GetValueText() : "<no value>";
+  };
+  EXPECT_EQ(valueOf(sizes[0]), "Big");
+  EXPECT_EQ(valueOf(sizes[1]), "Small");
+  // A click's release steps the row by one, as the soft key does.
+  auto* fontRow = dynamic_cast<HMenuItemElem*>(sizes[1]);
+  ASSERT_NE(fontRow, nullptr);
+  fontRow->Execute(1);
+  ASSERT_TRUE(Eventually([&] {
+    Pump();
+    return board->GetFontSize() == 1;
+  }));
+  ASSERT_EQ(menus->GetMenu(), menu);
+  EXPECT_EQ(valueOf(sizes[1]), "Mid") << "the row prints the board's new size";
   Key(SDLK_t, kRoadCtrl);
   EXPECT_EQ(board->GetMode(), HCommentBoard::kOff);
   EXPECT_EQ(board->GetComments(), (std::vector<std::string>{"Lt Lobe", "Rt Lobe "}));

@@ -276,22 +276,12 @@ class HAppCommentBoard : public HCommentBoard {
     if (!m_keys) m_keys = std::make_unique<HMultiButtonResApplicant>(this);
     if (m_keys->Query(0xFFFF)) return;
     HMultiButtonPackageSpec package;
-    // The sizes print the board's size words, "ABC Display" "On" while the
-    // comments show, the English key which texts the menu offers.
-    HAnnotationConverters* shown = AnnotationConverters();
-    const std::pair<int32_t, const HParamToStr*> values[] = {
-        {COMMENT_FUNC_FONT_SIZE, shown ? &shown->commentText : nullptr},
-        {COMMENT_FUNC_ABC_DISPLAY, shown ? &shown->commentSwitch : nullptr},
-        {COMMENT_FUNC_ARROW_SIZE, shown ? &shown->arrowSize : nullptr},
-        {COMMENT_FUNC_ENGLISH, shown ? &shown->commentEnglish : nullptr}};
     for (int32_t function :
          {MEAS_EXIT_KEY_ITEM, COMMENT_FUNC_FONT_SIZE, kClearFunction, COMMENT_FUNC_ERASE_ALL, COMMENT_FUNC_ABC_DISPLAY,
           COMMENT_FUNC_TRACE, kClearAllFunction, COMMENT_FUNC_ARROW_SIZE, COMMENT_FUNC_LIBRARY, COMMENT_FUNC_ENGLISH,
           COMMENT_FUNC_DELETE_WORD, COMMENT_FUNC_SET_HOME, COMMENT_FUNC_HOME}) {
-      const auto* value = std::find_if(std::begin(values), std::end(values),
-                                       [function](const auto& v) { return v.first == function; });
-      if (value != std::end(values))
-        package.AddButton(new HParamMultiButtonSpec(function, value->second, false, SOFTKEY_ANY_SENDER));
+      if (const HParamToStr* value = CommentValueConverter(function))
+        package.AddButton(new HParamMultiButtonSpec(function, value, false, SOFTKEY_ANY_SENDER));
       else
         package.AddButton(new HCmdMultiButtonSpec(function));
     }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "src/kernel/HInputMails.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HLayer.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
@@ -22,11 +23,9 @@ class HMeasGUIMsgProcessor;
 class HMeasLayer;
 class HParamLayer;
 
-constexpr int32_t COMMENT_LAYER_ID = 16401;
 constexpr int32_t STATIC_IMG_LAYER_ID = 4333;
 
 enum HAppLayerMail : int32_t {
-  APP_LAYER_MAIL_TO_BACK = 606,
   APP_LAYER_MAIL_TO_FRONT = 609,
   APP_LAYER_MAIL_BLANK_COVER = 1311,
   APP_LAYER_MAIL_DROP_IMAGE_LAYER = 24974,

@@ -8,7 +8,11 @@
 #include "zivudid/application/preset/HExamModeConfigLibServer.h"
 #include "zivudid/application/preset/HLocalePresetServer.h"
 #include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/component/patient/annotation/HAnnotationConverters.h"
 #include "zivudid/component/patient/annotation/HAnnotationPresets.h"
+#include "zivudid/component/patient/annotation/HCommentBoard.h"
+#include "zivudid/framework/widgets/HMenuParamItems.h"
+#include "zivudid/framework/widgets/HMenuSpecs.h"
 #include "zivudid/component/presetframework/HDataServerBase.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
@@ -36,9 +40,26 @@ void SetKeyOn(const int32_t& item, bool on) {
 }
 }  // namespace
 
-void HCommentEventNotifyImp::OnTextModeEntered() { GetKeyBoardControlForComment().SetCommentKeyState(true); }
+// A comment mode that starts puts the comment layer back under the other
+// layers' drawings, wherever a tool had raised it.
+void HCommentEventNotifyImp::OnTextModeEntered() {
+  GetKeyBoardControlForComment().SetCommentKeyState(true);
+  Ask(APP_LAYER_OBJECT, APP_LAYER_MAIL_TO_BACK, 0, COMMENT_LAYER_ID);
+}
 void HCommentEventNotifyImp::OnTextModeLeft() { GetKeyBoardControlForComment().SetCommentKeyState(false); }
-void HCommentEventNotifyImp::OnArrowModeEntered() { GetKeyBoardControlForComment().SetArrowKeyState(true); }
+void HCommentEventNotifyImp::OnArrowModeEntered() {
+  GetKeyBoardControlForComment().SetArrowKeyState(true);
+  Ask(APP_LAYER_OBJECT, APP_LAYER_MAIL_TO_BACK, 0, COMMENT_LAYER_ID);
+}
+// The "Trace" key shows on while a line is drawn.
+void HCommentEventNotifyImp::OnTraceStarted() {
+  HObject sender;
+  sender.PublishMail(COMMENT_MAIL_TRACE_SHOWN, 65, 1);
+}
+void HCommentEventNotifyImp::OnTraceEnded() {
+  HObject sender;
+  sender.PublishMail(COMMENT_MAIL_TRACE_SHOWN, 65, 0);
+}
 void HCommentEventNotifyImp::OnArrowModeLeft() { GetKeyBoardControlForComment().SetArrowKeyState(false); }
 void HCommentEventNotifyImp::NotifyEnglishChanged(bool on) {
   Ask(APP_TEMP_STORE_ID, MAIL_APPTEMP_SET_MENU_LANGUAGE, 0, on ? 1 : 0);
@@ -59,6 +80,12 @@ std::vector<HCommentExamModeEntry> HCommentCommImp::GetExamModeList(size_t capac
     out.push_back({e.id, name.substr(0, kExamModeNameChars)});
   }
   return out;
+}
+void HCommentCommImp::AddSizeItems(HCascadingMenuSpec& spec) {
+  for (int32_t function : {COMMENT_FUNC_ARROW_SIZE, COMMENT_FUNC_FONT_SIZE, COMMENT_FUNC_ENGLISH}) {
+    if (function == COMMENT_FUNC_ENGLISH && GetCommentPresetParamCheck().GetLanguage() == 1) continue;
+    spec.AddElement(new HMenuParamItemSpec(function, CommentValueConverter(function), kParamOfFunction, 0));
+  }
 }
 void HCommentCommImp::SaveCommonComments() { Ask(COMMENT_COMMON_PRESET_ID, MAIL_PRESET_SAVE, 0, 0); }
 void HCommentCommImp::ReloadCommonComments() { Ask(COMMENT_COMMON_PRESET_ID, MAIL_PRESET_RELOAD, 0, 0); }

@@ -29,6 +29,8 @@ class HCommentEventNotifyImp : public HCommentEventNotifyInterface {
   void OnTextModeLeft() override;
   void OnArrowModeEntered() override;
   void OnArrowModeLeft() override;
+  void OnTraceStarted() override;
+  void OnTraceEnded() override;
   void NotifyEnglishChanged(bool on) override;
 };
 class HKeyBoardControlForCommentImp : public HKeyBoardControlForCommentInterface {
@@ -39,6 +41,9 @@ class HKeyBoardControlForCommentImp : public HKeyBoardControlForCommentInterface
 class HCommentCommImp : public HCommentCommInterface {
  public:
   std::vector<HCommentExamModeEntry> GetExamModeList(size_t capacity) override;
+  // "Arrow Size", "Font Size" and, in a language other than English,
+  // "English", each asking and stepping the board as its soft key does.
+  void AddSizeItems(HCascadingMenuSpec& spec) override;
   void SaveCommonComments() override;
   void ReloadCommonComments() override;
   void SaveComments(int32_t examMode) override;

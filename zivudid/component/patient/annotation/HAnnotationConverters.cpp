@@ -7,6 +7,7 @@
 #include <string>
 
 #include "zivudid/component/patient/annotation/HBodyMark.h"
+#include "zivudid/component/patient/annotation/HCommentBoard.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 
 namespace {
@@ -50,3 +51,15 @@ HAnnotationConverters& InstallAnnotationConverters() {
 }
 
 HAnnotationConverters* AnnotationConverters() { return Shared().get(); }
+
+const HParamToStr* CommentValueConverter(int32_t function) {
+  HAnnotationConverters* shown = AnnotationConverters();
+  if (!shown) return nullptr;
+  switch (function) {
+    case COMMENT_FUNC_FONT_SIZE: return &shown->commentText;
+    case COMMENT_FUNC_ABC_DISPLAY: return &shown->commentSwitch;
+    case COMMENT_FUNC_ARROW_SIZE: return &shown->arrowSize;
+    case COMMENT_FUNC_ENGLISH: return &shown->commentEnglish;
+    default: return nullptr;
+  }
+}

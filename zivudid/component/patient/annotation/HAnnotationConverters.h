@@ -87,3 +87,8 @@ struct HAnnotationConverters {
 HAnnotationConverters& InstallAnnotationConverters();
 // Null before the start-up call.
 HAnnotationConverters* AnnotationConverters();
+// What a comment key or menu row prints its value with: the sizes the
+// board's size words, "ABC Display" whether the comments show, "English"
+// which texts the menu offers. Null for a key without a value, or before the
+// start-up call.
+const HParamToStr* CommentValueConverter(int32_t function);

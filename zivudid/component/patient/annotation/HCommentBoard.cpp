@@ -145,7 +145,7 @@ void HCommentBoard::ChangeMode(Mode mode) {
   const Mode was = m_mode;
   m_mode = mode;
   NotifyModeChange(was, mode);
-  if (wasTrace && !IsTraceMode(mode)) PublishMail(COMMENT_MAIL_TRACE_SHOWN, 65, 0);
+  if (wasTrace && !IsTraceMode(mode)) GetCommentEventNotify().OnTraceEnded();
   // Off, the board lets the pointer through to what lies below (the body
   // marks); its comments still take it.
   SetMouseTransparent(mode == kOff);
@@ -173,7 +173,7 @@ void HCommentBoard::ChangeMode(Mode mode) {
   ShowSoftKeys();
   if (IsTraceMode(mode)) {
     NewTrace();
-    if (!wasTrace) PublishMail(COMMENT_MAIL_TRACE_SHOWN, 65, 1);
+    if (!wasTrace) GetCommentEventNotify().OnTraceStarted();
   }
   // Typing goes to the board (through its layer, which holds the keyboard
   // for it) while a comment mode is on.

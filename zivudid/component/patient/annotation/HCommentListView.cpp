@@ -7,6 +7,7 @@
 #include "zivudid/component/patient/annotation/HCommentData.h"
 #include "zivudid/component/patient/annotation/HCommentLib.h"
 #include "zivudid/framework/widgets/HListView.h"
+#include "zivudid/framework/widgets/HViewHeader.h"
 
 namespace {
 
@@ -18,15 +19,8 @@ bool DigitsOnly(const char* text) {
 
 }  // namespace
 
-int32_t CompareCommentTexts(const char* a, const char* b) {
-  const auto* p = reinterpret_cast<const unsigned char*>(a ? a : "");
-  const auto* q = reinterpret_cast<const unsigned char*>(b ? b : "");
-  for (; *p && *q; ++p, ++q) {
-    const int32_t x = *p < 0x80 ? std::toupper(*p) : *p, y = *q < 0x80 ? std::toupper(*q) : *q;
-    if (x != y) return x < y ? -1 : 1;
-  }
-  if (*p == *q) return 0;
-  return *p ? 1 : -1;
+int32_t CompareCommentTexts(const char* a, const char* b, const HFontDescriptor* font) {
+  return CompareItemText(a ? a : "", b ? b : "", font);
 }
 
 void HCommentListCell::SetDef(const HCommentDef* def) {
@@ -40,7 +34,8 @@ bool HCommentListCell::IsLess(HListCell* other) {
   const char* theirs = other ? other->GetText() : nullptr;
   if (mine && theirs && DigitsOnly(mine) && DigitsOnly(theirs))
     return std::strtoll(mine, nullptr, 10) < std::strtoll(theirs, nullptr, 10);
-  return CompareCommentTexts(mine, theirs) < 0;
+  HListView* view = GetListView();
+  return CompareCommentTexts(mine, theirs, view ? view->GetFont() : nullptr) < 0;
 }
 
 HCommentListViewOper::HCommentListViewOper(HListView* list, int32_t spareRows)

@@ -9,11 +9,15 @@
 
 class HCommentDataModel;
 class HCommentDef;
+class HFontDescriptor;
 class HListView;
 
-// Three-way: one-byte characters compared with a to z taken as A to Z, two-
-// byte characters byte by byte; the text that ends first sorts first.
-int32_t CompareCommentTexts(const char* a, const char* b);
+// Three-way, one character of the font's codec at a time: one-byte
+// characters with a to z taken as A to Z, two-byte characters by their
+// pinyin reading from the input methods' dictionary (by code without one),
+// a one-byte character before a two-byte one; the text that ends first sorts
+// first. A missing text counts as empty.
+int32_t CompareCommentTexts(const char* a, const char* b, const HFontDescriptor* font = nullptr);
 
 // A read-only cell showing one comment definition.
 class HCommentListCell : public HListCell {

@@ -4,6 +4,7 @@
 
 #include "src/kernel/HInputQueues.h"
 #include "zivudid/component/patient/annotation/HCommentLib.h"
+#include "zivudid/component/patient/annotation/HCommentServices.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
 namespace {
@@ -65,6 +66,7 @@ std::unique_ptr<HCascadingMenuSpec> HCommentMenu::BuildCommentLibraryMenu(const 
       AppendTexts(*spec, HCommentLibDefPool::GetInstance().FindById(library->GetId() + HCommentLibDefPool::kUserOffset),
                   english);
   }
+  GetCommentComm().AddSizeItems(*spec);
   spec->SetColumns(2);
   spec->SetSubMenu(title);
   return spec;

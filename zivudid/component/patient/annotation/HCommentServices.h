@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+class HCascadingMenuSpec;
+
 class HCommentEventNotifyInterface {
  public:
   virtual ~HCommentEventNotifyInterface() = default;
@@ -17,6 +19,9 @@ class HCommentEventNotifyInterface {
   virtual void OnTextModeLeft() {}
   virtual void OnArrowModeEntered() {}
   virtual void OnArrowModeLeft() {}
+  // A line being drawn with the trackball started or ended.
+  virtual void OnTraceStarted() {}
+  virtual void OnTraceEnded() {}
   virtual void NotifyEnglishChanged(bool) {}
 };
 
@@ -42,6 +47,9 @@ class HCommentCommInterface {
   virtual ~HCommentCommInterface() = default;
   // The exam modes the program knows, in its order, at most `capacity`.
   virtual std::vector<HCommentExamModeEntry> GetExamModeList(size_t) { return {}; }
+  // The rows that change what the board's size and language keys change,
+  // after a library's texts.
+  virtual void AddSizeItems(HCascadingMenuSpec&) {}
   // The shared comment store written or read again.
   virtual void SaveCommonComments() {}
   virtual void ReloadCommonComments() {}

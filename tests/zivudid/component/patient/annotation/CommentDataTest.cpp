@@ -1,13 +1,16 @@
 // The comment data layer and the library editing model over the real pools.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "zivudid/component/patient/annotation/HCommentData.h"
 #include "zivudid/component/patient/annotation/HCommentListView.h"
+#include "graphics/src/Hfontdesc.h"
 #include "zivudid/framework/widgets/HListView.h"
+#include "zivudid/framework/widgets/HViewHeader.h"
 #include "zivudid/component/patient/annotation/HCommentLib.h"
 #include "zivudid/component/patient/annotation/HCommentServices.h"
 
@@ -244,6 +247,36 @@ TEST_F(CommentData, ListCellsSortNumbersAsNumbersAndTextsWithoutCase) {
   EXPECT_FALSE(cell("liver")->IsLess(cell("Liver").get())) << "equal but for case";
   EXPECT_EQ(CompareCommentTexts("Liv", "Liver"), -1);
   EXPECT_EQ(CompareCommentTexts("LIVER", "liver"), 0);
+}
+
+// Chinese texts sort by their pinyin (the reading listed last), not by their
+// GBK codes: chang/zhang B3A4 after san C8FD; a Latin letter comes first.
+bool FakeReadings(const char* text, std::vector<std::string>& out, int32_t) {
+  out.clear();
+  if (std::strncmp(text, "\xB3\xA4", 2) == 0) out = {"chang", "zhang"};
+  if (std::strncmp(text, "\xC8\xFD", 2) == 0) out = {"san"};
+  return !out.empty();
+}
+
+TEST_F(CommentData, ChineseTextsSortByTheirPinyin) {
+  HGBKCodec gbk;
+  HFontDescriptor font;
+  font.SetCodec(&gbk);
+  SetPinyinReader(FakeReadings);
+  struct Case {
+    const char *a, *b;
+    int32_t sign;
+  } cases[] = {{"\xB3\xA4", "\xC8\xFD", 1},
+               {"\xC8\xFD\xB3\xA4", "\xC8\xFD", 1},
+               {"x", "\xB3\xA4", -1},
+               {"\xB3\xA4Liver", "\xB3\xA4liver", 0},
+               {"\xB0\xA1", "\xB0\xA2", -1}};  // no reading: by code
+  for (const Case& c : cases) {
+    const int32_t got = CompareCommentTexts(c.a, c.b, &font);
+    EXPECT_EQ((got > 0) - (got < 0), c.sign) << c.a << " / " << c.b;
+  }
+  SetPinyinReader(nullptr);
+  EXPECT_LT(CompareCommentTexts("\xB3\xA4", "\xC8\xFD", &font), 0) << "without a dictionary, by code";
 }
 
 }  // namespace
