@@ -2988,14 +2988,14 @@ TEST_F(MeasureImtOnScreen, TheImtRegionFindsTheFarWallsLayers) {
                 static_cast<double>(max / 10.0f), kCcaMeanItem, static_cast<double>(mean / 10.0f));
   EXPECT_EQ(rows.out, want);
   HDBInterface db(HPatientManager::Instance()->GetMeasDatabase(), -1);
-  std::vector<HIMTSummaryRow> summary;
-  GetIMTSummaryRows(db, summary);
+  std::vector<HStudyItem<HIMTReportMeasItem>> summary;
+  FillIMTReportTemplate(db, summary);
   ASSERT_EQ(summary.size(), 1u);
   EXPECT_EQ(summary[0].operationId, kCcaImtOperation);
   EXPECT_EQ(summary[0].side, 2);
   EXPECT_EQ(summary[0].segment, 1);
-  ASSERT_FALSE(summary[0].values.empty());
-  EXPECT_NEAR(summary[0].values[0].values[0].second, max, 1e-4f) << "millimetres on the report's page";
+  ASSERT_FALSE(summary[0].items.empty());
+  EXPECT_NEAR(summary[0].items[0].values[0].second, max, 1e-4f) << "millimetres on the report's page";
   // The structured report's records: the site's values under their side,
   // segment and wall.
   std::vector<HDcmSRMeasInfo> records;

@@ -616,10 +616,9 @@ bool HasReportContent(const HCurExamReportData& data) {
         if (v.dataId == item) return true;
   return false;
 }
-bool HasIMTValues(const HCurExamReportData& data) {
-  HDBInterface* source = data.reportData ? data.reportData->GetDataSource() : nullptr;
-  std::vector<HIMTSummaryRow> rows;
-  if (source) GetIMTSummaryRows(*source, rows);
+bool HasImtReportData(HDBInterface* database) {
+  std::vector<HStudyItem<HIMTReportMeasItem>> rows;
+  if (database) FillIMTReportTemplate(*database, rows);
   return !rows.empty();
 }
 }  // namespace
@@ -668,7 +667,7 @@ bool ExportAllReportsRtf(const HPatientRecord& record, HPatientArchives* archive
     if (data.reportData) data.reportData->SetCurrentFetus(fetus);
     // The IMT report lists no items of its own: it is written for an exam
     // with thickness values.
-    if (t->IsImtTemplate() ? !HasIMTValues(data) : (t->id != own && !HasReportContent(data))) continue;
+    if (t->IsImtTemplate() ? !HasImtReportData(data.reportData ? data.reportData->GetDataSource() : nullptr) : (t->id != own && !HasReportContent(data))) continue;
     // Two names that become one file name take the next free number.
     const std::string stem = base + "_" + TemplateNamePart(*t);
     std::string file = stem + ".RTF";

@@ -107,9 +107,8 @@ HCurPatientReportDlg::HCurPatientReportDlg(HObject* parent, int32_t id, int32_t 
   seriesKey = series;
   // The exam in progress is read live even when an archive names it: its
   // rows in the archive are behind its running store.
-  HPatientRecord current;
-  HPatientManager::Instance()->GetCurrentRecord(current);
-  const bool inProgress = current.basic->TAG_PatientIndex == patient && current.series->TAG_SeriesIndex == series;
+  FindCurrentExam();
+  const bool inProgress = m_currentIsThisPatient && m_currentExamSeries == series;
   if (archive && !inProgress) m_storedArchive = archive;
   LoadReportData();
   if (!m_printOnly) CreateButtons();
@@ -123,13 +122,24 @@ HCurPatientReportDlg::~HCurPatientReportDlg() {
   if (m_archive) HPatientArchivesManager::Instance()->ReleaseArchives(m_archive);
 }
 
+void HCurPatientReportDlg::FindCurrentExam() {
+  HPatientRecord current;
+  HPatientManager::Instance()->GetCurrentRecord(current);
+  m_currentIsThisPatient = current.basic->TAG_PatientIndex == patientKey;
+  m_currentExamSeries = m_currentIsThisPatient ? current.series->TAG_SeriesIndex : 0;
+}
+
+const HReportTemplate* HCurPatientReportDlg::GetReportTemplate() const {
+  return m_data.reportData ? m_data.reportData->GetTemplate() : nullptr;
+}
+
 void HCurPatientReportDlg::LoadReportData() {
   if (m_storedArchive) {
     if (!ReadStoredExamReport(*m_storedArchive, patientKey, studyKey, seriesKey, m_data)) m_data = HCurExamReportData{};
   } else {
     m_data = ReadCurrentExamReport(*HPatientManager::Instance());
   }
-  const HReportTemplate* chosen = m_data.reportData ? m_data.reportData->GetTemplate() : nullptr;
+  const HReportTemplate* chosen = GetReportTemplate();
   if (!m_data.reportData)
     m_handler = std::make_unique<HReportDataHandler>(nullptr);
   else if (chosen && chosen->IsImtTemplate())
@@ -173,14 +183,27 @@ void HCurPatientReportDlg::CreateButtons() {
 
 void HCurPatientReportDlg::BuildReportView() {
   BuildPreview();
-  m_diagnosis = new HDiagnosTemplateTreeView(this, 0, 755, 30, 260, 620, m_handler.get());
-  m_diagnosis->SetBorder(1, 1);
-  m_diagnosis->Hide();
+  CreateDiagnosisPanel();
   // The third face, the report's values typed over, is made before the
   // pictures, which show over it.
   m_values = new HReportValueEditWidget(this, 0, 755, 30, 260, 620, m_handler.get(), &m_data.values);
   m_values->SetBorder(1, 1);
   m_values->Hide();
+  CreatePicturePanel();
+  constexpr int32_t kChineseLanguage = 13;
+  if (m_diagnosisButton && CurrentLanguage() != kChineseLanguage) m_diagnosisButton->SetWidth(160);
+  m_status = HCtrlAbstractFactory::GetFactory(0)->CreateLabel(m_buttonRow, -1, 960, 0, 400, 50);
+  // Export is reached by the keys, never by this button.
+  if (m_exportButton) m_exportButton->SetEnabled(false);
+}
+
+void HCurPatientReportDlg::CreateDiagnosisPanel() {
+  m_diagnosis = new HDiagnosTemplateTreeView(this, 0, 755, 30, 260, 620, m_handler.get());
+  m_diagnosis->SetBorder(1, 1);
+  m_diagnosis->Hide();
+}
+
+void HCurPatientReportDlg::CreatePicturePanel() {
   if (!m_storedArchive) m_archive = HPatientArchivesManager::Instance()->GetCurrentArchives(nullptr);
   m_templateKey = m_handler ? m_handler->ReportName() : std::string();
   HDBMeasManage* store = m_handler && m_handler->GetManager() ? m_handler->GetManager()->GetDataStore() : nullptr;
@@ -189,11 +212,6 @@ void HCurPatientReportDlg::BuildReportView() {
                                           m_storedArchive ? m_storedArchive : m_archive);
   m_pictures->SetBorder(1, 1);
   m_pictures->Show();
-  constexpr int32_t kChineseLanguage = 13;
-  if (m_diagnosisButton && CurrentLanguage() != kChineseLanguage) m_diagnosisButton->SetWidth(160);
-  m_status = HCtrlAbstractFactory::GetFactory(0)->CreateLabel(m_buttonRow, -1, 960, 0, 400, 50);
-  // Export is reached by the keys, never by this button.
-  if (m_exportButton) m_exportButton->SetEnabled(false);
 }
 
 std::unique_ptr<HPrintViewVisitor> HCurPatientReportDlg::FormatForPreview(HGlyphDocument* document) {
@@ -274,15 +292,8 @@ void HCurPatientReportDlg::OnMail(HMessage& mail) {
     case CUR_REPORT_MAIL_STATUS:
       if (m_status && mail.data) m_status->SetText(reinterpret_cast<const char*>(mail.data));
       return;
-    case MAIL_PREVIEW_PREV:
-    case MAIL_PREVIEW_NEXT:
-      if (!m_preview) return;
-      m_preview->scrollDirection = 2;
-      if (mail.mailId == MAIL_PREVIEW_NEXT)
-        m_preview->ShowNextPages();
-      else
-        m_preview->ShowPrevPages(0);
-      return;
+    case MAIL_PREVIEW_PREV: return ShowPrevPages();
+    case MAIL_PREVIEW_NEXT: return ShowNextPages();
     case CUR_REPORT_MAIL_TREE_CHANGED:
     case CUR_REPORT_MAIL_QUIET: return;
     case CUR_REPORT_MAIL_DIRECT:
@@ -290,6 +301,18 @@ void HCurPatientReportDlg::OnMail(HMessage& mail) {
       return;
     default: HWorkSheetDlg::OnMail(mail);
   }
+}
+
+void HCurPatientReportDlg::ShowNextPages() {
+  if (!m_preview) return;
+  m_preview->scrollDirection = 2;
+  m_preview->ShowNextPages();
+}
+
+void HCurPatientReportDlg::ShowPrevPages() {
+  if (!m_preview) return;
+  m_preview->scrollDirection = 2;
+  m_preview->ShowPrevPages(0);
 }
 
 void HCurPatientReportDlg::OnChildMail(HChildMessage& record) {

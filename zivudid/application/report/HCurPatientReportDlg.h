@@ -78,7 +78,12 @@ class HCurPatientReportDlg : public HWorkSheetDlg {
   void ExportReport() override;
   void HandleExtraCommand() override {}
   virtual void RefreshPageWidgets() {}
+  // The template the report data chose; none without report data.
+  virtual const HReportTemplate* GetReportTemplate() const;
   virtual void BuildReportView();
+  // The preview steps a screen of pages on or back.
+  void ShowNextPages();
+  void ShowPrevPages();
 
   // Formats the report for the preview and runs the print preview modally.
   void ShowPrintView();
@@ -104,8 +109,12 @@ class HCurPatientReportDlg : public HWorkSheetDlg {
   int32_t GetExportResult() const { return m_exportResult; }
 
  private:
+  // Whether the current patient is this report's, and its exam in progress.
+  void FindCurrentExam();
   void LoadReportData();
   void CreateButtons();
+  void CreateDiagnosisPanel();
+  void CreatePicturePanel();
   void BuildPreview();
   // The report's content changed: the document is laid out again.
   void RebuildPreview();
@@ -139,6 +148,8 @@ class HCurPatientReportDlg : public HWorkSheetDlg {
   HWidget* m_exportButton = nullptr;
   HButton* m_diagnosisButton = nullptr;
   bool m_printOnly = false;
+  bool m_currentIsThisPatient = false;
+  int32_t m_currentExamSeries = 0;
   HGeneralWorkSheetDlg* m_workSheet = nullptr;
   std::string m_exportPath;
   int32_t m_exportResult = 0;

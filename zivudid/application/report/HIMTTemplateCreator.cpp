@@ -52,15 +52,15 @@ std::string HIMTTemplateCreator::MakeStudyLabel(int32_t side, const std::string&
 }
 
 std::unique_ptr<HReportTemplate> HIMTReportTemplateCreator::CreateTemplate() {
-  std::vector<HIMTSummaryRow> rows;
-  if (m_source) GetIMTSummaryRows(*m_source, rows);
-  for (const HIMTSummaryRow& row : rows) AddReportItem(row);
+  std::vector<HStudyItem<HIMTReportMeasItem>> rows;
+  if (m_source) FillIMTReportTemplate(*m_source, rows);
+  for (const HStudyItem<HIMTReportMeasItem>& row : rows) AddReportItem(row);
   return std::move(m_template);
 }
 
-void HIMTReportTemplateCreator::AddReportItem(const HIMTSummaryRow& row) {
+void HIMTReportTemplateCreator::AddReportItem(const HStudyItem<HIMTReportMeasItem>& row) {
   std::vector<HIMTReportValue> values(3);
-  for (const HIMTValueGroup& group : row.values) {
+  for (const HIMTReportMeasItem& group : row.items) {
     if (group.values.empty()) continue;
     const HIMTReportValue value{group.values[0].first, group.values[0].second};
     // A later item of one kind replaces an earlier one.
@@ -81,8 +81,8 @@ void HIMTReportTemplateCreator::AddReportItem(const HIMTSummaryRow& row) {
 }
 
 std::unique_ptr<HReportTemplate> HIMTWorkSheetTemplateCreator::CreateTemplate() {
-  std::vector<HIMTWallRow> rows;
-  if (m_source) GetIMTWallRows(*m_source, rows);
+  std::vector<HStudyItem<HIMTWorksheetMeasItem>> rows;
+  if (m_source) FormatIMTResultRows(*m_source, rows);
   BuildItems(rows);
   return std::move(m_template);
 }
@@ -103,22 +103,22 @@ void HIMTWorkSheetTemplateCreator::AddChildItem(HReportItemDataDef* parent, HRep
 }
 
 std::unique_ptr<HReportTemplate> HIMTWorkSheetHorTemplateCreator::CreateTemplate() {
-  std::vector<HIMTWallRow> rows;
-  if (m_source) GetIMTWallRows(*m_source, rows);
+  std::vector<HStudyItem<HIMTWorksheetMeasItem>> rows;
+  if (m_source) FormatIMTResultRows(*m_source, rows);
   SplitByMeasurement(rows);
   BuildItems(rows);
   return std::move(m_template);
 }
 
-void HIMTWorkSheetHorTemplateCreator::SplitByMeasurement(std::vector<HIMTWallRow>& rows) {
-  std::vector<HIMTWallRow> split;
-  for (const HIMTWallRow& row : rows) {
+void HIMTWorkSheetHorTemplateCreator::SplitByMeasurement(std::vector<HStudyItem<HIMTWorksheetMeasItem>>& rows) {
+  std::vector<HStudyItem<HIMTWorksheetMeasItem>> split;
+  for (const HStudyItem<HIMTWorksheetMeasItem>& row : rows) {
     const size_t repetitions = row.items.empty() ? 0 : row.items.front().values.size();
     int32_t rowId = kFirstRowCell;
     for (size_t j = 0; j < repetitions; ++j, ++rowId) {
-      HIMTWallRow one{row.operationId, row.operationName, row.side, row.segment, row.wall, {}};
+      HStudyItem<HIMTWorksheetMeasItem> one{row.operationId, row.operationName, row.side, row.segment, row.wall, {}};
       bool measured = false;
-      for (const HIMTItemRow& item : row.items) {
+      for (const HIMTWorksheetMeasItem& item : row.items) {
         const float value = j < item.values.size() ? item.values[j] : -1.0f;
         measured = measured || HIMTWorkSheetItemDef::HasValue(value);
         one.items.push_back({item.itemId, item.key, item.side, item.segment, item.wall,
@@ -130,12 +130,12 @@ void HIMTWorkSheetHorTemplateCreator::SplitByMeasurement(std::vector<HIMTWallRow
   rows = std::move(split);
 }
 
-void HIMTWorkSheetHorTemplateCreator::BuildItems(std::vector<HIMTWallRow>& rows) {
-  for (const HIMTWallRow& row : rows) AddRowGroup(row);
+void HIMTWorkSheetHorTemplateCreator::BuildItems(std::vector<HStudyItem<HIMTWorksheetMeasItem>>& rows) {
+  for (const HStudyItem<HIMTWorksheetMeasItem>& row : rows) AddRowGroup(row);
 }
 
-void HIMTWorkSheetHorTemplateCreator::AddRowGroup(const HIMTWallRow& row) {
-  const auto first = std::find_if(row.items.begin(), row.items.end(), [](const HIMTItemRow& item) {
+void HIMTWorkSheetHorTemplateCreator::AddRowGroup(const HStudyItem<HIMTWorksheetMeasItem>& row) {
+  const auto first = std::find_if(row.items.begin(), row.items.end(), [](const HIMTWorksheetMeasItem& item) {
     return item.values.size() >= 2 && HIMTWorkSheetItemDef::HasValue(item.values[0]);
   });
   if (first == row.items.end()) return;
@@ -151,9 +151,9 @@ void HIMTWorkSheetHorTemplateCreator::AddRowGroup(const HIMTWallRow& row) {
   m_template->AddItem(m_template->GetReportItemRoot(), group);
 }
 
-HReportItemDataDef* HIMTWorkSheetHorTemplateCreator::MakeStatisticItem(const HIMTWallRow& row, const char* word,
+HReportItemDataDef* HIMTWorkSheetHorTemplateCreator::MakeStatisticItem(const HStudyItem<HIMTWorksheetMeasItem>& row, const char* word,
                                                                         int32_t rowId) {
-  for (const HIMTItemRow& item : row.items) {
+  for (const HIMTWorksheetMeasItem& item : row.items) {
     if (item.key.find(word) == std::string::npos) continue;
     std::string label;
     MakeStatisticLabel(item.key, label);

@@ -11,8 +11,10 @@
 class HDBInterface;
 class HReportItemDataDef;
 class HReportTemplate;
-struct HIMTSummaryRow;
-struct HIMTWallRow;
+struct HIMTReportMeasItem;
+struct HIMTWorksheetMeasItem;
+template <class T>
+struct HStudyItem;
 
 class HIMTTemplateCreator {
  public:
@@ -41,7 +43,7 @@ class HIMTReportTemplateCreator final : public HIMTTemplateCreator {
   std::unique_ptr<HReportTemplate> CreateTemplate() override;
 
  private:
-  void AddReportItem(const HIMTSummaryRow& row);
+  void AddReportItem(const HStudyItem<HIMTReportMeasItem>& row);
 };
 
 // The IMT worksheet's template: the values of every single measurement, per
@@ -58,7 +60,7 @@ class HIMTWorkSheetTemplateCreator : public HIMTTemplateCreator {
   static void AddChildItem(HReportItemDataDef* parent, HReportItemDataDef* child);
 
  protected:
-  virtual void BuildItems(std::vector<HIMTWallRow>& rows) = 0;
+  virtual void BuildItems(std::vector<HStudyItem<HIMTWorksheetMeasItem>>& rows) = 0;
 };
 
 // The horizontal IMT worksheet: a row per single measurement (per side,
@@ -74,12 +76,12 @@ class HIMTWorkSheetHorTemplateCreator final : public HIMTWorkSheetTemplateCreato
   static constexpr int32_t kFirstRowCell = 11;
 
  protected:
-  void BuildItems(std::vector<HIMTWallRow>& rows) override;
+  void BuildItems(std::vector<HStudyItem<HIMTWorksheetMeasItem>>& rows) override;
 
  private:
   // Each record becomes one record per repetition whose items hold two
   // values: that repetition's value and the row id.
-  static void SplitByMeasurement(std::vector<HIMTWallRow>& rows);
-  void AddRowGroup(const HIMTWallRow& row);
-  static HReportItemDataDef* MakeStatisticItem(const HIMTWallRow& row, const char* word, int32_t rowId);
+  static void SplitByMeasurement(std::vector<HStudyItem<HIMTWorksheetMeasItem>>& rows);
+  void AddRowGroup(const HStudyItem<HIMTWorksheetMeasItem>& row);
+  static HReportItemDataDef* MakeStatisticItem(const HStudyItem<HIMTWorksheetMeasItem>& row, const char* word, int32_t rowId);
 };

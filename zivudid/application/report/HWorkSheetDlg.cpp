@@ -128,6 +128,14 @@ std::atomic<int32_t> g_lastRtfExport{0};
 
 int32_t GetLastRtfExportResult() { return g_lastRtfExport.load(); }
 
+void GetReportPaperSize(int32_t& height, int32_t& width) {
+  HObject asker;
+  PrintServiceInfo printer;
+  if (!AskReportPrinter(asker, printer)) return;
+  height = printer.paperHeight;
+  width = printer.paperWidth;
+}
+
 int32_t WriteReportDocumentRtf(HGlyphDocument* document, const char* path) {
   // A report that gave no document writes no file.
   if (!document) return g_lastRtfExport = FILE_ERR_NOT_FOUND;
@@ -136,9 +144,9 @@ int32_t WriteReportDocumentRtf(HGlyphDocument* document, const char* path) {
   HRTFVisitor visitor(document, AskLanguage(asker), &pictures);
   // Without a report printer the paper is unknown (-1 mm): the file keeps the
   // writer's A4 page rather than a size wrapped round to billions of twips.
-  PrintServiceInfo printer;
-  if (AskReportPrinter(asker, printer) && printer.paperWidth > 0 && printer.paperHeight > 0) {
-    const int32_t w = printer.paperWidth, h = printer.paperHeight;
+  int32_t h = -1, w = -1;
+  GetReportPaperSize(h, w);
+  if (w > 0 && h > 0) {
     visitor.SetPaperSize(w, h);
     visitor.SetMargins(w / 20, w / 20, h / 15, h / 15);
   }

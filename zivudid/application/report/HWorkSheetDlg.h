@@ -78,3 +78,6 @@ int32_t WriteReportDocumentRtf(HGlyphDocument* document, const char* path);
 // The code of the last report written as RTF (0 before the first): what a
 // failed export's message tells.
 int32_t GetLastRtfExportResult();
+// The report printer's paper (millimetres); both stay as they were when the
+// print service does not answer.
+void GetReportPaperSize(int32_t& height, int32_t& width);

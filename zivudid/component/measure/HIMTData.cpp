@@ -162,12 +162,12 @@ void DeleteIMTResultIfEmpty(HDBInterface& db, int32_t operationId, int32_t code,
   }
 }
 
-void GetIMTSummaryRows(HDBInterface& db, std::vector<HIMTSummaryRow>& out) {
+void FillIMTReportTemplate(HDBInterface& db, std::vector<HStudyItem<HIMTReportMeasItem>>& out) {
   for (int32_t side : kSides)
     for (int32_t operation : IMTOperationIds())
       for (int32_t segment = 1; segment <= kSegments; ++segment) {
         if (!IsIMTSegmentOfSide(Qualifier(side, segment, 0))) continue;
-        HIMTSummaryRow row{operation, NameOf(operation), side, segment, -1, {}};
+        HStudyItem<HIMTReportMeasItem> row{operation, NameOf(operation), side, segment, -1, {}};
         for (int32_t j : ItemsOf(operation)) {
           if (!KeyHas(j, ".IMT.Max") && !KeyHas(j, ".IMT.Mean")) continue;
           std::vector<float> counted;
@@ -186,29 +186,29 @@ void GetIMTSummaryRows(HDBInterface& db, std::vector<HIMTSummaryRow>& out) {
           float sum = 0;
           for (float x : counted) sum += x;
           const float mean = sum / static_cast<float>(counted.size());
-          row.values.push_back({KeyOf(j), {{edited, mean}}});
+          row.items.push_back({KeyOf(j), {{edited, mean}}});
           if (KeyHas(j, ".IMT.Mean")) {
             double squares = 0;
             for (float x : counted) squares += (static_cast<double>(x) - mean) * (static_cast<double>(x) - mean);
             const float sd = counted.size() >= 2 ? static_cast<float>(std::sqrt(squares / (counted.size() - 1))) : 0.0f;
-            row.values.push_back({".IMT.Std", {{edited, sd}}});
+            row.items.push_back({".IMT.Std", {{edited, sd}}});
           }
         }
-        if (!row.values.empty()) out.push_back(std::move(row));
+        if (!row.items.empty()) out.push_back(std::move(row));
       }
 }
 
-void GetIMTWallRows(HDBInterface& db, std::vector<HIMTWallRow>& out) {
+void FormatIMTResultRows(HDBInterface& db, std::vector<HStudyItem<HIMTWorksheetMeasItem>>& out) {
   for (int32_t side : kSides)
     for (int32_t operation : IMTOperationIds())
       for (int32_t segment = 1; segment <= kSegments; ++segment)
         for (int32_t wall = 1; wall <= kWalls; ++wall) {
           HMeasQualifier q = Qualifier(side, segment, wall);
           if (!IsIMTSegmentOfSide(q)) continue;
-          HIMTWallRow row{operation, NameOf(operation), side, segment, wall, {}};
+          HStudyItem<HIMTWorksheetMeasItem> row{operation, NameOf(operation), side, segment, wall, {}};
           for (int32_t j : ItemsOf(operation)) {
             if (!IsThicknessItem(j)) continue;
-            HIMTItemRow item{j, KeyOf(j), side, segment, wall, {}};
+            HIMTWorksheetMeasItem item{j, KeyOf(j), side, segment, wall, {}};
             bool any = false;
             for (int32_t r = 0; r < kRepetitions; ++r) {
               HDBFloatData v;

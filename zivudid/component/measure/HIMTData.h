@@ -27,27 +27,27 @@ bool IsIMTOperationItem(int32_t item);
 // it (else the side's first: 1 on side 2, 5 on side 1).
 HMeasQualifier CurrentIMTQualifier();
 
-struct HIMTValueGroup {
-  std::string key;
-  std::vector<std::pair<int32_t, float>> values;  // (edited, value)
-};
-struct HIMTSummaryRow {
+// One IMT operation measured at one place (side, segment and wall; wall -1
+// in the report's records, which gather the walls) and its items there.
+template <class T>
+struct HStudyItem {
   int32_t operationId = 0;
   std::string operationName;
-  int32_t side = 0, segment = 0, wall = -1;
-  std::vector<HIMTValueGroup> values;
+  int32_t side = 0, segment = 0, wall = 0;
+  std::vector<T> items;
 };
-struct HIMTItemRow {
+// An item of the report: its key and its one statistic (edited, value).
+struct HIMTReportMeasItem {
+  using HDataItem = std::pair<int32_t, float>;
+  std::string key;
+  std::vector<HDataItem> values;
+};
+// An item of the worksheet at its place.
+struct HIMTWorksheetMeasItem {
   int32_t itemId = 0;
   std::string key;
   int32_t side = 0, segment = 0, wall = 0;
   std::vector<float> values;  // repetitions 0, 1, 2; -1 without a value
-};
-struct HIMTWallRow {
-  int32_t operationId = 0;
-  std::string operationName;
-  int32_t side = 0, segment = 0, wall = 0;
-  std::vector<HIMTItemRow> items;
 };
 
 // Writes an IMT item's value and stores its operation's other items beside
@@ -63,6 +63,6 @@ void DeleteIMTResultIfEmpty(HDBInterface& db, int32_t operationId, int32_t code,
 int32_t DeleteIMTStudyValues(HDBInterface& db, int32_t operationId, HMeasQualifier* qualifier);
 // Per side and segment: the mean over walls and repetitions of the Max and
 // Mean items, and the Mean's standard deviation.
-void GetIMTSummaryRows(HDBInterface& db, std::vector<HIMTSummaryRow>& out);
+void FillIMTReportTemplate(HDBInterface& db, std::vector<HStudyItem<HIMTReportMeasItem>>& out);
 // Per side, segment and wall: each item's three repetitions.
-void GetIMTWallRows(HDBInterface& db, std::vector<HIMTWallRow>& out);
+void FormatIMTResultRows(HDBInterface& db, std::vector<HStudyItem<HIMTWorksheetMeasItem>>& out);

@@ -1437,12 +1437,12 @@ TEST_F(ReportScreenTest, TheIMTWorksheetHasARowPerSingleMeasurementAndItsClearDe
   }
   std::unique_ptr<HReportTemplate> report = HIMTReportTemplateCreator(&db).CreateTemplate();
   EXPECT_FALSE(HIMTClearPageDataProxy(&db, report.get()).ClearPageData());
-  std::vector<HIMTWallRow> left;
-  GetIMTWallRows(db, left);
+  std::vector<HStudyItem<HIMTWorksheetMeasItem>> left;
+  FormatIMTResultRows(db, left);
   EXPECT_EQ(left.size(), 2u) << "the report's template cleared something";
   EXPECT_FALSE(HIMTClearPageDataProxy(&db, sheet.get()).ClearPageData());
   left.clear();
-  GetIMTWallRows(db, left);
+  FormatIMTResultRows(db, left);
   EXPECT_TRUE(left.empty()) << left.size() << " places kept values";
   EXPECT_EQ(HIMTWorkSheetHorTemplateCreator(&db).CreateTemplate()->GetReportItemRoot()->GetChildCount(), 0);
 }

@@ -100,32 +100,32 @@ TEST_F(IMTData, TheSummaryAveragesWallsAndRepetitions) {
   HMeasQualifier single = Q(1, 5, 2);
   HDBFloatData v = Mm(0.7f);
   ASSERT_TRUE(SetIMTFloatData(db, &v, kMean, 0, &single, false));
-  std::vector<HIMTSummaryRow> rows;
-  GetIMTSummaryRows(db, rows);
+  std::vector<HStudyItem<HIMTReportMeasItem>> rows;
+  FillIMTReportTemplate(db, rows);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].side, 2);
   EXPECT_EQ(rows[0].segment, 1);
   EXPECT_EQ(rows[0].wall, -1);
-  ASSERT_EQ(rows[0].values.size(), 2u) << "the Max item holds placeholders only";
+  ASSERT_EQ(rows[0].items.size(), 2u) << "the Max item holds placeholders only";
   const ProgramResult python = RunProgram(
       {"/usr/bin/python3", "-c", "import statistics as s;x=[0.6,0.8,1.0];print('%.6f %.6f'%(s.mean(x),s.stdev(x)))"});
   ASSERT_EQ(python.status, 0) << python.out;
   char ours[64];
-  std::snprintf(ours, sizeof ours, "%.6f %.6f\n", static_cast<double>(rows[0].values[0].values[0].second),
-                static_cast<double>(rows[0].values[1].values[0].second));
+  std::snprintf(ours, sizeof ours, "%.6f %.6f\n", static_cast<double>(rows[0].items[0].values[0].second),
+                static_cast<double>(rows[0].items[1].values[0].second));
   EXPECT_EQ(ours, python.out);
-  EXPECT_EQ(rows[0].values[1].key, ".IMT.Std");
+  EXPECT_EQ(rows[0].items[1].key, ".IMT.Std");
   EXPECT_EQ(rows[1].side, 1);
-  ASSERT_EQ(rows[1].values.size(), 2u);
-  EXPECT_FLOAT_EQ(rows[1].values[0].values[0].second, 0.7f);
-  EXPECT_FLOAT_EQ(rows[1].values[1].values[0].second, 0.0f);
+  ASSERT_EQ(rows[1].items.size(), 2u);
+  EXPECT_FLOAT_EQ(rows[1].items[0].values[0].second, 0.7f);
+  EXPECT_FLOAT_EQ(rows[1].items[1].values[0].second, 0.0f);
 
-  std::vector<HIMTWallRow> walls;
-  GetIMTWallRows(db, walls);
+  std::vector<HStudyItem<HIMTWorksheetMeasItem>> walls;
+  FormatIMTResultRows(db, walls);
   ASSERT_EQ(walls.size(), 4u);
   EXPECT_EQ(walls[0].wall, 1);
   bool placeholderListed = false;
-  for (const HIMTItemRow& item : walls[0].items)
+  for (const HIMTWorksheetMeasItem& item : walls[0].items)
     if (item.itemId == kMax) placeholderListed = item.values == std::vector<float>{-1.0f, -1.0f, -1.0f};
   EXPECT_TRUE(placeholderListed) << "the Max's placeholder with its stored -1";
 }

@@ -183,6 +183,25 @@ TEST_F(SRTables, ContextGroupReferencesResolveAndCyclesStop) {
   EXPECT_EQ(entries("L2"), std::vector<std::string>{"3,z,three"});
 }
 
+// The reader takes the configuration folder once, when it is made: a later
+// change of the setting does not move a report half-way; without the
+// setting it is the built-in folder.
+TEST_F(SRTables, TheReaderOpensItsTablesInTheFolderItWasMadeWith) {
+  Table("CIDs.txt", "//A\r\nx\t1\tone\r\n");
+  HDcmSRIdLibrary library;
+  HDcmSRTemplateReader reader(library);
+  EXPECT_EQ(reader.ConfigDir(), "C:\\cfg");
+  HEnvironmentConfig::Instance().Reset();
+  std::unique_ptr<HFile> file = reader.OpenConfigFile("CIDs.txt");
+  ASSERT_NE(file, nullptr);
+  std::vector<std::string> lines;
+  ReadTableLines(*file, lines);
+  EXPECT_EQ(lines.front(), "//A\r");
+  EXPECT_FALSE(file->IsOpen());
+  EXPECT_EQ(reader.OpenConfigFile("OB_TIDs.txt"), nullptr);
+  EXPECT_EQ(HDcmSRTemplateReader(library).ConfigDir(), "C:\\T7\\app\\DCM\\");
+}
+
 // Templates: a parameter bound by an include, a context group that stands
 // for one row per code (each with its own copy of the rows below it), a
 // key filter that splits a row per identifier, a side patched into its

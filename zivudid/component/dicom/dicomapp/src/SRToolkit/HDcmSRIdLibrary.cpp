@@ -20,6 +20,11 @@ std::string ConfigPath(const std::string& name) {
 bool ReadTableLines(const std::string& path, std::vector<std::string>& lines) {
   HFile file;
   if (!file.Open(path.c_str(), HFile::MODE_READ)) return false;
+  ReadTableLines(file, lines);
+  return true;
+}
+
+void ReadTableLines(HFile& file, std::vector<std::string>& lines) {
   std::string text;
   char buffer[4096];
   for (;;) {
@@ -36,7 +41,6 @@ bool ReadTableLines(const std::string& path, std::vector<std::string>& lines) {
     if (lf == std::string::npos) break;
     start = lf + 1;
   }
-  return true;
 }
 
 std::vector<std::string> SplitFields(const std::string& line, size_t count) {

@@ -14,6 +14,8 @@
 
 #include "zivudid/component/dicom/dicomapp/src/SRToolkit/HDcmSRStructDefine.h"
 
+class HFile;
+
 namespace SRToolkit {
 // A table of the DICOM configuration folder (DICOMCONFIG, else the
 // built-in folder), one backslash between them.
@@ -22,6 +24,8 @@ std::string ConfigPath(const std::string& name);
 // when it cannot be opened. A read error ends the table where it stands;
 // a table larger than the reader takes is read no further.
 bool ReadTableLines(const std::string& path, std::vector<std::string>& lines);
+// The same from a file opened for reading; the file is closed at the end.
+void ReadTableLines(HFile& file, std::vector<std::string>& lines);
 // At most `count` fields of a line split at tabs; the tab that would open
 // a further one ends the line. Fields are normalised.
 std::vector<std::string> SplitFields(const std::string& line, size_t count);

@@ -4,7 +4,9 @@
 #include <cctype>
 #include <functional>
 
+#include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/component/dicom/dicomapp/src/SRToolkit/HDcmSRIdLibrary.h"
+#include "zivudid/peripheral/file/HFile.h"
 
 using namespace SRToolkit;
 
@@ -80,7 +82,21 @@ void DcmSRTemplateLine::DeriveConcept() {
   }
 }
 
-HDcmSRTemplateReader::HDcmSRTemplateReader(const HDcmSRIdLibrary& library) : m_library(library) {}
+HDcmSRTemplateReader::HDcmSRTemplateReader(const HDcmSRIdLibrary& library) : m_library(library) {
+  const char* value = HEnvironmentConfig::Instance().GetValue("DICOMCONFIG");
+  m_strConfigDir = value ? value : "C:\\T7\\app\\DCM\\";
+}
+
+std::unique_ptr<HFile> HDcmSRTemplateReader::OpenConfigFile(const std::string& fileName) const {
+  // One backslash between folder and name: a folder given with its
+  // trailing separator does not double it.
+  std::string path = m_strConfigDir;
+  if (path.empty() || path.back() != '\\') path += '\\';
+  path += fileName;
+  auto file = std::make_unique<HFile>();
+  if (!file->Open(path.c_str(), HFile::MODE_READ)) return nullptr;
+  return file;
+}
 
 bool HDcmSRTemplateReader::FindContextGroup(const std::string& id, DcmSRContextGroup& out) const {
   for (const DcmSRContextGroup& g : m_vecContextGroups)
@@ -114,8 +130,10 @@ bool HDcmSRTemplateReader::FindTemplate(const std::string& id, DcmSRTemplate& ou
 
 template <class Entry, class Parse>
 void HDcmSRTemplateReader::ReadTable(const std::string& fileName, std::vector<Entry>& table, Parse parse) {
+  std::unique_ptr<HFile> file = OpenConfigFile(fileName);
+  if (!file) return;
   std::vector<std::string> lines;
-  if (!ReadTableLines(ConfigPath(fileName), lines)) return;
+  ReadTableLines(*file, lines);
   Entry current;
   current.m_strId = "0";
   for (const std::string& line : lines) {

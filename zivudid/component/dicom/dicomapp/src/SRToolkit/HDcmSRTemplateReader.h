@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "zivudid/component/dicom/dicomapp/src/SRToolkit/HDcmSRStructDefine.h"
+#include "zivudid/peripheral/file/HFile.h"
 
 class HDcmSRIdLibrary;
 
@@ -57,6 +59,11 @@ class HDcmSRTemplateReader {
   bool FindLoadedTemplate(const std::string& id, DcmSRTemplate& out) const;
   bool FindTemplate(const std::string& id, DcmSRTemplate& out) const;
 
+  // A table of the configuration folder opened for reading, or none when
+  // it cannot be opened; the caller closes it.
+  std::unique_ptr<HFile> OpenConfigFile(const std::string& fileName) const;
+  const std::string& ConfigDir() const { return m_strConfigDir; }
+
   // Steps of the loading, reachable one by one.
   void ReadContextGroups(const std::string& fileName);
   void ReadTemplateList(const std::string& fileName);
@@ -82,6 +89,8 @@ class HDcmSRTemplateReader {
   template <class Entry, class Parse>
   void ReadTable(const std::string& fileName, std::vector<Entry>& table, Parse parse);
   const HDcmSRIdLibrary& m_library;
+  // The DICOM configuration folder as it stood when the reader was made.
+  std::string m_strConfigDir;
   std::vector<DcmSRTemplate> m_vecTemplates;
   std::vector<DcmSRContextGroup> m_vecContextGroups;
   std::vector<DcmSRTemplate> m_vecPretreated;
