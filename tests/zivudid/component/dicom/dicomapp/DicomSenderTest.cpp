@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -21,6 +23,7 @@
 #include "zivudid/component/dicom/dicomapp/src/sender/HDcmAppFactory.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomFileSenders.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomExamObjects.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HDicomSendToNotify.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomSendToTask.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomSettingsSnapshot.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomTaskTreeAppProvider.h"
@@ -765,6 +768,62 @@ TEST(DicomJobErrors, AFileFailureShowsTheFileLayersMessageAndOthersTheLibrarysTe
     SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.number));
     EXPECT_EQ(MakeJobErrorText(JobErrorRecord{c.status, c.number, c.text}), c.shown);
   }
+}
+
+// The framework's reports of the send being waited for reach its worker in
+// order, however many come before the worker reads them: the final states
+// after a thousand progress reports are all there, with the texts cut to
+// what a row keeps. Reports of other sends and of other kinds are not kept,
+// and a new send forgets what was left of the last.
+TEST(DicomSendToNotify, EveryReportOfTheAwaitedSendIsKeptInOrderPastAnyNumber) {
+  using namespace DcmFrmDataStruct;
+  HOperationSystem::HEvent wake(false, true);
+  HDicomSendToNotify receiver(wake);
+  const DcmID send = DcmID::New(), other = DcmID::New();
+  const auto report = [](const DcmID& transaction, int32_t state, const std::string& name, int32_t interest) {
+    DcmJobInfo info;
+    info.interest = interest;
+    info.transactionId = transaction;
+    info.jobId = DcmID::New();
+    info.state = state;
+    info.remoteServiceType = 3;
+    std::snprintf(info.serviceName, sizeof(info.serviceName), "%s", name.c_str());
+    info.errorText = std::string(300, 'e');
+    info.errorNumber = 104;
+    info.statusCode = 0xA700;
+    return info;
+  };
+  receiver.OnJobInfo(report(send, JobSucceeded, "PACS", JobInfoState));
+  EXPECT_TRUE(receiver.Take().empty()) << "nothing is awaited yet";
+  receiver.Reset(send.c_str());
+  EXPECT_FALSE(receiver.Wait(0));
+  constexpr int kProgress = 1000;
+  for (int i = 0; i < kProgress; ++i) {
+    receiver.OnJobInfo(report(send, JobRunning, "PACS", JobInfoState));
+    receiver.OnJobInfo(report(other, JobFailed, "PACS", JobInfoState));
+    receiver.OnJobInfo(report(send, JobFailed, "PACS", JobInfoProgress));
+  }
+  receiver.OnJobInfo(report(send, JobSucceeded, "PACS", JobInfoState));
+  receiver.OnJobInfo(report(send, JobFailed, std::string(80, 'S'), JobInfoState));
+  EXPECT_TRUE(receiver.Wait(0));
+  const std::deque<HDicomSendToNotifyMsg> taken = receiver.Take();
+  ASSERT_EQ(taken.size(), size_t(kProgress) + 2);
+  for (int i = 0; i < kProgress; ++i) ASSERT_EQ(taken[size_t(i)].jobState, JobRunning) << i;
+  const HDicomSendToNotifyMsg& done = taken[kProgress];
+  EXPECT_EQ(done.jobState, JobSucceeded);
+  EXPECT_EQ(done.serviceName, "PACS");
+  EXPECT_EQ(done.serviceType, 3);
+  EXPECT_EQ(std::string(done.transactionId.c_str()), send.c_str());
+  const HDicomSendToNotifyMsg& failed = taken.back();
+  EXPECT_EQ(failed.jobState, JobFailed);
+  EXPECT_EQ(failed.serviceName, std::string(HDicomSendToNotifyMsg::kMaxServiceName, 'S'));
+  EXPECT_EQ(failed.errorText, std::string(HDicomNotifyMsg::kMaxErrorText, 'e'));
+  EXPECT_EQ(failed.systemError, 104);
+  EXPECT_EQ(failed.status, 0xA700);
+  EXPECT_TRUE(receiver.Take().empty()) << "each report is taken once";
+  receiver.OnJobInfo(report(send, JobRunning, "PACS", JobInfoState));
+  receiver.Reset(other.c_str());
+  EXPECT_TRUE(receiver.Take().empty()) << "the last send's reports are forgotten";
 }
 
 TEST_F(DicomSender, ExportsBuildOneDicomFileSetWithItsPagesOnTheUsbFolder) {
