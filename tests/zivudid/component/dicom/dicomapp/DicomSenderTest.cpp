@@ -28,6 +28,7 @@
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomSettingsSnapshot.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomTaskTreeAppProvider.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmDict.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmFileShareData.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmSequenceOfItems.h"
 #include "support/TempRoot.h"
@@ -824,6 +825,83 @@ TEST(DicomSendToNotify, EveryReportOfTheAwaitedSendIsKeptInOrderPastAnyNumber) {
   receiver.OnJobInfo(report(send, JobRunning, "PACS", JobInfoState));
   receiver.Reset(other.c_str());
   EXPECT_TRUE(receiver.Take().empty()) << "the last send's reports are forgotten";
+}
+
+// A send's transaction is made with its node and servers and waits for its
+// job states before it is committed; a refused commit answers false, and
+// the transaction is released once, its receiver withdrawn first, whether
+// the send releases it or only leaves it behind.
+TEST(DicomSendToTransProxy, ATransactionIsReleasedOnceOnEveryWayOut) {
+  using namespace DcmFrmDataStruct;
+  class Recorder : public IDcmTransactionCtrl {
+   public:
+    DcmID CreateTransaction(DcmID& id) override {
+      id = made = DcmID::New();
+      calls.push_back("create");
+      return id;
+    }
+    bool SetLocalConfig(const DcmID& id, const DcmLocalConfig& c) override {
+      calls.push_back(std::string("local ") + c.associate.aeTitle + (id == made ? "" : " elsewhere"));
+      return true;
+    }
+    bool AddRemoteConfig(const DcmID& id, const DcmRemoteConfig& c) override {
+      calls.push_back(std::string("remote ") + c.service.serviceName + (id == made ? "" : " elsewhere"));
+      return true;
+    }
+    bool CommitUnbound(const DcmID&) override { return false; }
+    bool Commit(const DcmID& id, DcmShareData* images) override {
+      calls.push_back(id == made ? "commit" : "commit elsewhere");
+      delete images;
+      return accepts;
+    }
+    bool Exists(const DcmID&) override { return true; }
+    bool ReleaseTransaction(const DcmID& id) override {
+      calls.push_back(id == made ? "release" : "release elsewhere");
+      return true;
+    }
+    bool RegisterNotify(const DcmID& id, int32_t interest, DcmInfoNotify*) override {
+      calls.push_back(id == made && interest == JobInfoState ? "register" : "register wrong");
+      return true;
+    }
+    bool UnregisterNotify(const DcmID& id, DcmInfoNotify*) override {
+      calls.push_back(id == made ? "unregister" : "unregister elsewhere");
+      return true;
+    }
+    DcmID made;
+    bool accepts = false;
+    std::vector<std::string> calls;
+  };
+  DcmLocalConfig local;
+  std::snprintf(local.associate.aeTitle, 17, "HALCYRA");
+  std::vector<DcmRemoteConfig> servers(2);
+  std::snprintf(servers[0].service.serviceName, 65, "PACS");
+  std::snprintf(servers[1].service.serviceName, 65, "Commit");
+  HOperationSystem::HEvent wake(false, true);
+  HDicomSendToNotify receiver(wake);
+  const std::vector<std::string> made = {"create", "local HALCYRA", "remote PACS", "remote Commit", "register"};
+  for (const bool accepts : {false, true}) {
+    SCOPED_TRACE(accepts ? "accepted" : "refused");
+    Recorder ctrl;
+    ctrl.accepts = accepts;
+    {
+      HDicomSendToTransProxy transaction(ctrl, receiver, local, servers);
+      EXPECT_EQ(ctrl.calls, made);
+      EXPECT_EQ(transaction.Commit(new DcmFileParameterShareData(std::vector<std::string>())), accepts);
+      if (!accepts) {
+        transaction.Release();
+        transaction.Release();
+        EXPECT_FALSE(transaction.Commit(nullptr)) << "nothing is committed to a released transaction";
+      }
+    }
+    std::vector<std::string> all = made;
+    all.insert(all.end(), {"commit", "unregister", "release"});
+    EXPECT_EQ(ctrl.calls, all);
+    DcmJobInfo late;
+    late.interest = JobInfoState;
+    late.transactionId = ctrl.made;
+    receiver.OnJobInfo(late);
+    EXPECT_TRUE(receiver.Take().empty()) << "a released send's reports are not kept";
+  }
 }
 
 TEST_F(DicomSender, ExportsBuildOneDicomFileSetWithItsPagesOnTheUsbFolder) {

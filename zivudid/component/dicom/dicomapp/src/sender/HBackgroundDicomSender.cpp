@@ -439,25 +439,17 @@ void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request)
   const int32_t count = images->Expected();
   UpdateTask(taskId, [&](HDicomSendTask& t) { t.instances = count; });
 
-  // One transaction, a storage job per server.
-  DcmID id;
-  ctrl->CreateTransaction(id);
-  ctrl->SetLocalConfig(id, request.local);
-  // The framework holds a commitment job back until the transaction's
-  // storage jobs have ended.
+  // One transaction, a storage job per server. The framework holds a
+  // commitment job back until the transaction's storage jobs have ended.
   std::vector<DcmRemoteConfig> all = request.servers;
   all.insert(all.end(), request.commitments.begin(), request.commitments.end());
-  for (const DcmRemoteConfig& server : all) ctrl->AddRemoteConfig(id, server);
-  m_reports.Reset(id.c_str());
-  ctrl->RegisterNotify(id, DcmFrmDataStruct::JobInfoState, &m_reports);
+  HDicomSendToTransProxy transaction(*ctrl, m_reports, request.local, all);
   const auto release = [&] {
-    ctrl->UnregisterNotify(id, &m_reports);
-    m_reports.Reset(std::string());
-    ctrl->ReleaseTransaction(id);
+    transaction.Release();
     HFileUtil::DeleteFolder(folder.c_str(), nullptr, nullptr);
   };
   const bool cancelled = !m_running.load();
-  if (count == 0 || cancelled || !ctrl->Commit(id, images)) {
+  if (count == 0 || cancelled || !transaction.Commit(images)) {
     // A commit takes the instances whether it answers true or not.
     if (count == 0 || cancelled) delete images;
     release();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "pal/HEvent.h"
 #include "pal/HLock.h"
@@ -61,4 +62,28 @@ class HDicomSendToNotify : public DcmFrmDataStruct::DcmInfoNotify {
   HOperationSystem::HLock m_lock;
   std::string m_awaited;  // under m_lock
   std::deque<HDicomSendToNotifyMsg> m_messages;  // under m_lock
+};
+
+// One send's framework transaction: the local node and a remote
+// configuration per server, the receiver waiting for its job states. It is
+// released, and the receiver withdrawn first, on every way out of the send.
+class HDicomSendToTransProxy {
+ public:
+  HDicomSendToTransProxy(IDcmTransactionCtrl& ctrl, HDicomSendToNotify& notify,
+                         const DcmFrmDataStruct::DcmLocalConfig& local,
+                         const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& servers);
+  ~HDicomSendToTransProxy() { Release(); }
+  HDicomSendToTransProxy(const HDicomSendToTransProxy&) = delete;
+  HDicomSendToTransProxy& operator=(const HDicomSendToTransProxy&) = delete;
+
+  // The framework owns the images from here on, also when it refuses them.
+  bool Commit(DcmShareData* images) { return !m_released && m_ctrl.Commit(m_id, images); }
+  // Once; later calls do nothing.
+  void Release();
+
+ private:
+  IDcmTransactionCtrl& m_ctrl;
+  HDicomSendToNotify& m_notify;
+  DcmFrmDataStruct::DcmID m_id;
+  bool m_released = false;
 };
