@@ -403,6 +403,27 @@ TEST(DicomAppFactory, ACineSenderTakesTheReplaysFramesAndRefusesWhatWouldNotFit)
   EXPECT_TRUE(feed.AddFrame(std::vector<uint8_t>(24)));
   EXPECT_FALSE(feed.AddFrame(std::vector<uint8_t>(24)));
   EXPECT_EQ(feed.GetErrorText(), "Image size error");
+
+  // Frames taken from the live cine memory go through the installed
+  // factory's online sender, a replay's through the other; neither sender
+  // takes the other's.
+  HDicomCineFrames live = cine;
+  live.live = true;
+  EXPECT_FALSE(HCineFileSyncSender().Send(c, HDicomInstanceRequest{"", 2, 1, "", "", &live}, node, error));
+  EXPECT_FALSE(HCineFileOnlineSender().Send(c, r, node, error));
+  EXPECT_EQ(error, "Prepare image data fail");
+  const InstalledFactory factory;
+  const HDcmAppFactory made;
+  const std::unique_ptr<HCineFileSender> online(made.CreateCineOnlineSender());
+  ASSERT_NE(online, nullptr);
+  const HCineFileSender& onlineSender = *online;
+  EXPECT_EQ(typeid(onlineSender), typeid(HCineFileOnlineSender));
+  r.cine = &live;
+  const std::unique_ptr<DcmDataset> sent = HDicomExamObjects::MakeInstance(c, r, error);
+  ASSERT_NE(sent, nullptr) << error;
+  std::string frameCount;
+  sent->FindString(0x0028, 0x0008, frameCount);
+  EXPECT_EQ(frameCount, "50");
 }
 
 class DicomSender : public PresetFixture {
