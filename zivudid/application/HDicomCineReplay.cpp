@@ -90,36 +90,66 @@ bool WriteClipForSend(const std::string& source, const std::string& target) {
 }
 }  // namespace
 
+namespace {
+// The player's frames as the screen shows them in the area, each drawn
+// when the player has moved to it; the player is left where it was.
+bool TakeFrames(HCinePlayer& player, const HRect& area, HDicomCineFrames& cine) {
+  if (player.GetFramePeriod() <= 0.0f || player.GetFirst() < 1 || player.GetLast() < player.GetFirst()) return false;
+  const int32_t saved = player.GetCurrent();
+  cine.rate = static_cast<int32_t>(std::lround(1000.0 / player.GetFramePeriod()));
+  cine.width = area.right - area.left;
+  cine.height = area.bottom - area.top;
+  cine.originX = area.left;
+  cine.originY = area.top;
+  bool fits = cine.rate >= 1 &&
+              HDicomExamObjects::CineFitsLimit(player.GetLast() - player.GetFirst() + 1, cine.width, cine.height);
+  for (int32_t f = player.GetFirst(); fits && f <= player.GetLast(); ++f) {
+    player.SetCurrent(f);
+    std::vector<uint8_t> rgb;
+    fits = CaptureArea(area, rgb);
+    if (fits) cine.frames.push_back(std::move(rgb));
+  }
+  player.SetCurrent(saved);
+  return fits;
+}
+}  // namespace
+
 bool ReplayCineForDicom(const std::string& path, HDicomCineFrames& cine) {
   cine = HDicomCineFrames{};
   HRect area;
   if (!HSysFileHandler::ReadCoverPictureArea(path.c_str(), area)) return false;
   // A picture of a size that has no save area: nothing to send.
   if (area.right <= area.left || area.bottom <= area.top) return true;
-  const bool ok = WithReviewedCine(path, [&](HCinePlayer& player) {
-    const int32_t saved = player.GetCurrent();
-    cine.rate = static_cast<int32_t>(std::lround(1000.0 / player.GetFramePeriod()));
-    cine.width = area.right - area.left;
-    cine.height = area.bottom - area.top;
-    cine.originX = area.left;
-    cine.originY = area.top;
-    bool fits = cine.rate >= 1 &&
-                HDicomExamObjects::CineFitsLimit(player.GetLast() - player.GetFirst() + 1, cine.width, cine.height);
-    // Each frame is drawn when the player has moved to it.
-    for (int32_t f = player.GetFirst(); fits && f <= player.GetLast(); ++f) {
-      player.SetCurrent(f);
-      std::vector<uint8_t> rgb;
-      fits = CaptureArea(area, rgb);
-      if (fits) cine.frames.push_back(std::move(rgb));
-    }
-    player.SetCurrent(saved);
-    return fits;
-  });
+  const bool ok = WithReviewedCine(path, [&](HCinePlayer& player) { return TakeFrames(player, area, cine); });
   if (!ok) cine = HDicomCineFrames{};
   return ok;
 }
 
-void InstallDicomCineReplay() { HDicomExamObjects::SetCineReplayer(&ReplayCineForDicom); }
-void RemoveDicomCineReplay() { HDicomExamObjects::SetCineReplayer(nullptr); }
+bool CaptureLiveCineForDicom(const std::string& path, HDicomCineFrames& cine) {
+  cine = HDicomCineFrames{};
+  HRect area;
+  if (!HSysFileHandler::ReadCoverPictureArea(path.c_str(), area) || area.right <= area.left ||
+      area.bottom <= area.top)
+    return false;
+  auto* imaging = dynamic_cast<UltraSys*>(FindObjectById(UltraSys::kObjectId));
+  HBCImg* image = imaging && imaging->IsFrozen() && imaging->GetBackendControllers()
+                      ? imaging->GetBackendControllers()->GetBImage()
+                      : nullptr;
+  auto* player = image ? dynamic_cast<HCinePlayer*>(image->GetCinePlayer()) : nullptr;
+  if (!player || !TakeFrames(*player, area, cine)) {
+    cine = HDicomCineFrames{};
+    return false;
+  }
+  return true;
+}
+
+void InstallDicomCineReplay() {
+  HDicomExamObjects::SetCineReplayer(&ReplayCineForDicom);
+  HDicomExamObjects::SetLiveCineCapture(&CaptureLiveCineForDicom);
+}
+void RemoveDicomCineReplay() {
+  HDicomExamObjects::SetLiveCineCapture(nullptr);
+  HDicomExamObjects::SetCineReplayer(nullptr);
+}
 void InstallSendToClipWriter() { SetSendToClipWriter(&WriteClipForSend); }
 void RemoveSendToClipWriter() { SetSendToClipWriter(nullptr); }

@@ -8,6 +8,9 @@
 struct HDicomCineFrames;
 
 bool ReplayCineForDicom(const std::string& path, HDicomCineFrames& cine);
+// A cine just saved, from the frozen cine memory that still holds it, over
+// the file's save area; no review. False when no frozen cine is there.
+bool CaptureLiveCineForDicom(const std::string& path, HDicomCineFrames& cine);
 void InstallDicomCineReplay();
 void RemoveDicomCineReplay();
 // Send To writes a saved cine as an AVI clip the same way: the review shows

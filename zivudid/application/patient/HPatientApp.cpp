@@ -1051,8 +1051,14 @@ void HPatientApp::AutoSendToDicom(const HPatientQueryRecord& saved, int32_t type
     dicom->GetDefaultServers(kDicomStorage, servers);
     // The file stays in the exam; the user is told why it went no further.
     if (servers.empty()) GetInfoHandlerBox().ShowError(Translate(kNoDicomServer));
-    else if ((dicomStore && type != 2) || (dicomCine && type == 2))
+    else if (dicomStore && type != 2)
       dicom->SendFilesToServers(kDicomStorage, saved, servers);
+    else if (dicomCine && type == 2) {
+      // The frozen cine memory still holds what was just saved.
+      HPatientQueryRecord cine = saved;
+      cine.fromLiveCine = true;
+      dicom->SendFilesToServers(kDicomStorage, cine, servers);
+    }
   }
   if (dicomPrint && type != 2) {
     dicom->GetDefaultServers(kDicomPrint, servers);

@@ -136,6 +136,9 @@ struct HPatientQueryRecord {
   bool picture = false;
   bool clip = false;
   std::vector<std::string> files;
+  // The files were saved just now from the frozen cine memory, which still
+  // holds what they keep: a cine among them is sent from there.
+  bool fromLiveCine = false;
 };
 
 // The query record of an exam record's three indexes.

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -21,10 +23,12 @@
 #include "zivudid/component/dicom/dicomapp/src/sender/HDcmAppFactory.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomFileSenders.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomExamObjects.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HDicomSendToNotify.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomSendToTask.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomSettingsSnapshot.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomTaskTreeAppProvider.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmDict.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmFileShareData.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmSequenceOfItems.h"
 #include "support/TempRoot.h"
@@ -399,6 +403,27 @@ TEST(DicomAppFactory, ACineSenderTakesTheReplaysFramesAndRefusesWhatWouldNotFit)
   EXPECT_TRUE(feed.AddFrame(std::vector<uint8_t>(24)));
   EXPECT_FALSE(feed.AddFrame(std::vector<uint8_t>(24)));
   EXPECT_EQ(feed.GetErrorText(), "Image size error");
+
+  // Frames taken from the live cine memory go through the installed
+  // factory's online sender, a replay's through the other; neither sender
+  // takes the other's.
+  HDicomCineFrames live = cine;
+  live.live = true;
+  EXPECT_FALSE(HCineFileSyncSender().Send(c, HDicomInstanceRequest{"", 2, 1, "", "", &live}, node, error));
+  EXPECT_FALSE(HCineFileOnlineSender().Send(c, r, node, error));
+  EXPECT_EQ(error, "Prepare image data fail");
+  const InstalledFactory factory;
+  const HDcmAppFactory made;
+  const std::unique_ptr<HCineFileSender> online(made.CreateCineOnlineSender());
+  ASSERT_NE(online, nullptr);
+  const HCineFileSender& onlineSender = *online;
+  EXPECT_EQ(typeid(onlineSender), typeid(HCineFileOnlineSender));
+  r.cine = &live;
+  const std::unique_ptr<DcmDataset> sent = HDicomExamObjects::MakeInstance(c, r, error);
+  ASSERT_NE(sent, nullptr) << error;
+  std::string frameCount;
+  sent->FindString(0x0028, 0x0008, frameCount);
+  EXPECT_EQ(frameCount, "50");
 }
 
 class DicomSender : public PresetFixture {
@@ -764,6 +789,139 @@ TEST(DicomJobErrors, AFileFailureShowsTheFileLayersMessageAndOthersTheLibrarysTe
        }) {
     SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.number));
     EXPECT_EQ(MakeJobErrorText(JobErrorRecord{c.status, c.number, c.text}), c.shown);
+  }
+}
+
+// The framework's reports of the send being waited for reach its worker in
+// order, however many come before the worker reads them: the final states
+// after a thousand progress reports are all there, with the texts cut to
+// what a row keeps. Reports of other sends and of other kinds are not kept,
+// and a new send forgets what was left of the last.
+TEST(DicomSendToNotify, EveryReportOfTheAwaitedSendIsKeptInOrderPastAnyNumber) {
+  using namespace DcmFrmDataStruct;
+  HOperationSystem::HEvent wake(false, true);
+  HDicomSendToNotify receiver(wake);
+  const DcmID send = DcmID::New(), other = DcmID::New();
+  const auto report = [](const DcmID& transaction, int32_t state, const std::string& name, int32_t interest) {
+    DcmJobInfo info;
+    info.interest = interest;
+    info.transactionId = transaction;
+    info.jobId = DcmID::New();
+    info.state = state;
+    info.remoteServiceType = 3;
+    std::snprintf(info.serviceName, sizeof(info.serviceName), "%s", name.c_str());
+    info.errorText = std::string(300, 'e');
+    info.errorNumber = 104;
+    info.statusCode = 0xA700;
+    return info;
+  };
+  receiver.OnJobInfo(report(send, JobSucceeded, "PACS", JobInfoState));
+  EXPECT_TRUE(receiver.Take().empty()) << "nothing is awaited yet";
+  receiver.Reset(send.c_str());
+  EXPECT_FALSE(receiver.Wait(0));
+  constexpr int kProgress = 1000;
+  for (int i = 0; i < kProgress; ++i) {
+    receiver.OnJobInfo(report(send, JobRunning, "PACS", JobInfoState));
+    receiver.OnJobInfo(report(other, JobFailed, "PACS", JobInfoState));
+    receiver.OnJobInfo(report(send, JobFailed, "PACS", JobInfoProgress));
+  }
+  receiver.OnJobInfo(report(send, JobSucceeded, "PACS", JobInfoState));
+  receiver.OnJobInfo(report(send, JobFailed, std::string(80, 'S'), JobInfoState));
+  EXPECT_TRUE(receiver.Wait(0));
+  const std::deque<HDicomSendToNotifyMsg> taken = receiver.Take();
+  ASSERT_EQ(taken.size(), size_t(kProgress) + 2);
+  for (int i = 0; i < kProgress; ++i) ASSERT_EQ(taken[size_t(i)].jobState, JobRunning) << i;
+  const HDicomSendToNotifyMsg& done = taken[kProgress];
+  EXPECT_EQ(done.jobState, JobSucceeded);
+  EXPECT_EQ(done.serviceName, "PACS");
+  EXPECT_EQ(done.serviceType, 3);
+  EXPECT_EQ(std::string(done.transactionId.c_str()), send.c_str());
+  const HDicomSendToNotifyMsg& failed = taken.back();
+  EXPECT_EQ(failed.jobState, JobFailed);
+  EXPECT_EQ(failed.serviceName, std::string(HDicomSendToNotifyMsg::kMaxServiceName, 'S'));
+  EXPECT_EQ(failed.errorText, std::string(HDicomNotifyMsg::kMaxErrorText, 'e'));
+  EXPECT_EQ(failed.systemError, 104);
+  EXPECT_EQ(failed.status, 0xA700);
+  EXPECT_TRUE(receiver.Take().empty()) << "each report is taken once";
+  receiver.OnJobInfo(report(send, JobRunning, "PACS", JobInfoState));
+  receiver.Reset(other.c_str());
+  EXPECT_TRUE(receiver.Take().empty()) << "the last send's reports are forgotten";
+}
+
+// A send's transaction is made with its node and servers and waits for its
+// job states before it is committed; a refused commit answers false, and
+// the transaction is released once, its receiver withdrawn first, whether
+// the send releases it or only leaves it behind.
+TEST(DicomSendToTransProxy, ATransactionIsReleasedOnceOnEveryWayOut) {
+  using namespace DcmFrmDataStruct;
+  class Recorder : public IDcmTransactionCtrl {
+   public:
+    DcmID CreateTransaction(DcmID& id) override {
+      id = made = DcmID::New();
+      calls.push_back("create");
+      return id;
+    }
+    bool SetLocalConfig(const DcmID& id, const DcmLocalConfig& c) override {
+      calls.push_back(std::string("local ") + c.associate.aeTitle + (id == made ? "" : " elsewhere"));
+      return true;
+    }
+    bool AddRemoteConfig(const DcmID& id, const DcmRemoteConfig& c) override {
+      calls.push_back(std::string("remote ") + c.service.serviceName + (id == made ? "" : " elsewhere"));
+      return true;
+    }
+    bool CommitUnbound(const DcmID&) override { return false; }
+    bool Commit(const DcmID& id, DcmShareData* images) override {
+      calls.push_back(id == made ? "commit" : "commit elsewhere");
+      delete images;
+      return accepts;
+    }
+    bool Exists(const DcmID&) override { return true; }
+    bool ReleaseTransaction(const DcmID& id) override {
+      calls.push_back(id == made ? "release" : "release elsewhere");
+      return true;
+    }
+    bool RegisterNotify(const DcmID& id, int32_t interest, DcmInfoNotify*) override {
+      calls.push_back(id == made && interest == JobInfoState ? "register" : "register wrong");
+      return true;
+    }
+    bool UnregisterNotify(const DcmID& id, DcmInfoNotify*) override {
+      calls.push_back(id == made ? "unregister" : "unregister elsewhere");
+      return true;
+    }
+    DcmID made;
+    bool accepts = false;
+    std::vector<std::string> calls;
+  };
+  DcmLocalConfig local;
+  std::snprintf(local.associate.aeTitle, 17, "HALCYRA");
+  std::vector<DcmRemoteConfig> servers(2);
+  std::snprintf(servers[0].service.serviceName, 65, "PACS");
+  std::snprintf(servers[1].service.serviceName, 65, "Commit");
+  HOperationSystem::HEvent wake(false, true);
+  HDicomSendToNotify receiver(wake);
+  const std::vector<std::string> made = {"create", "local HALCYRA", "remote PACS", "remote Commit", "register"};
+  for (const bool accepts : {false, true}) {
+    SCOPED_TRACE(accepts ? "accepted" : "refused");
+    Recorder ctrl;
+    ctrl.accepts = accepts;
+    {
+      HDicomSendToTransProxy transaction(ctrl, receiver, local, servers);
+      EXPECT_EQ(ctrl.calls, made);
+      EXPECT_EQ(transaction.Commit(new DcmFileParameterShareData(std::vector<std::string>())), accepts);
+      if (!accepts) {
+        transaction.Release();
+        transaction.Release();
+        EXPECT_FALSE(transaction.Commit(nullptr)) << "nothing is committed to a released transaction";
+      }
+    }
+    std::vector<std::string> all = made;
+    all.insert(all.end(), {"commit", "unregister", "release"});
+    EXPECT_EQ(ctrl.calls, all);
+    DcmJobInfo late;
+    late.interest = JobInfoState;
+    late.transactionId = ctrl.made;
+    receiver.OnJobInfo(late);
+    EXPECT_TRUE(receiver.Take().empty()) << "a released send's reports are not kept";
   }
 }
 

@@ -18,7 +18,6 @@
 namespace {
 
 using DcmFrmDataStruct::DcmID;
-using DcmFrmDataStruct::DcmJobInfo;
 using DcmFrmDataStruct::DcmRemoteConfig;
 
 // Whether the request's file i becomes an instance: a cine only with the
@@ -63,9 +62,9 @@ std::string UnknownStatusText(uint16_t status) {
   return text;
 }
 
-std::string FailureText(const DcmJobInfo& info) {
-  if (info.state == DcmFrmDataStruct::JobCancelled) return "Cancelled";
-  return MakeJobErrorText(JobErrorRecord{info.statusCode, info.errorNumber, info.errorText});
+std::string FailureText(const HDicomSendToNotifyMsg& info) {
+  if (info.jobState == DcmFrmDataStruct::JobCancelled) return "Cancelled";
+  return MakeJobErrorText(JobErrorRecord{info.status, info.systemError, info.errorText});
 }
 
 // A task as the process's task status registry keeps it: its state, and
@@ -349,15 +348,6 @@ void HBackgroundDicomSender::UpdateTask(int32_t taskId, const std::function<void
   if (!reports.empty()) m_taskChanged.Set();
 }
 
-void HBackgroundDicomSender::OnJobInfo(const DcmJobInfo& info) {
-  if (info.interest != DcmFrmDataStruct::JobInfoState) return;
-  HOperationSystem::HLockGuard hold(m_lock);
-  if (m_awaited != info.transactionId.c_str()) return;
-  // Every report is kept: a final state is never dropped for a full queue.
-  m_reports.push_back(info);
-  m_wake.Set();
-}
-
 int32_t HBackgroundDicomSender::ApplyCommitments() {
   std::vector<std::pair<std::string, int32_t>> committed;
   {
@@ -449,33 +439,17 @@ void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request)
   const int32_t count = images->Expected();
   UpdateTask(taskId, [&](HDicomSendTask& t) { t.instances = count; });
 
-  // One transaction, a storage job per server.
-  DcmID id;
-  ctrl->CreateTransaction(id);
-  ctrl->SetLocalConfig(id, request.local);
-  // The framework holds a commitment job back until the transaction's
-  // storage jobs have ended.
+  // One transaction, a storage job per server. The framework holds a
+  // commitment job back until the transaction's storage jobs have ended.
   std::vector<DcmRemoteConfig> all = request.servers;
   all.insert(all.end(), request.commitments.begin(), request.commitments.end());
-  for (const DcmRemoteConfig& server : all) ctrl->AddRemoteConfig(id, server);
-  {
-    HOperationSystem::HLockGuard hold(m_lock);
-    m_awaited = id.c_str();
-    m_reports.clear();
-  }
-  ctrl->RegisterNotify(id, DcmFrmDataStruct::JobInfoState, this);
+  HDicomSendToTransProxy transaction(*ctrl, m_reports, request.local, all);
   const auto release = [&] {
-    ctrl->UnregisterNotify(id, this);
-    {
-      HOperationSystem::HLockGuard hold(m_lock);
-      m_awaited.clear();
-      m_reports.clear();
-    }
-    ctrl->ReleaseTransaction(id);
+    transaction.Release();
     HFileUtil::DeleteFolder(folder.c_str(), nullptr, nullptr);
   };
   const bool cancelled = !m_running.load();
-  if (count == 0 || cancelled || !ctrl->Commit(id, images)) {
+  if (count == 0 || cancelled || !transaction.Commit(images)) {
     // A commit takes the instances whether it answers true or not.
     if (count == 0 || cancelled) delete images;
     release();
@@ -534,25 +508,21 @@ void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request)
       if (s.state != HDicomSendLeaf::Success && s.state != HDicomSendLeaf::Failed) return true;
     return false;
   };
-  const auto slotOf = [&](const DcmJobInfo& info) -> int32_t {
+  const auto slotOf = [&](const HDicomSendToNotifyMsg& info) -> int32_t {
     for (size_t i = 0; i < slots.size(); ++i)
       if (!slots[i].job.IsEmpty() && slots[i].job == info.jobId) return static_cast<int32_t>(i);
     // A job seen for the first time takes the first free server of its name.
     for (size_t i = 0; i < slots.size(); ++i)
-      if (slots[i].job.IsEmpty() && std::strcmp(all[i].service.serviceName, info.serviceName) == 0 &&
-          all[i].service.serviceType == info.remoteServiceType) {
+      if (slots[i].job.IsEmpty() && info.serviceName == all[i].service.serviceName &&
+          all[i].service.serviceType == info.serviceType) {
         slots[i].job = info.jobId;
         return static_cast<int32_t>(i);
       }
     return -1;
   };
   while (open() && m_running.load()) {
-    std::deque<DcmJobInfo> reports;
-    {
-      HOperationSystem::HLockGuard hold(m_lock);
-      reports.swap(m_reports);
-    }
-    for (const DcmJobInfo& info : reports) {
+    const std::deque<HDicomSendToNotifyMsg> reports = m_reports.Take();
+    for (const HDicomSendToNotifyMsg& info : reports) {
       const int32_t i = slotOf(info);
       if (i < 0) continue;
       JobSlot& s = slots[size_t(i)];
@@ -560,7 +530,7 @@ void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request)
       const bool commitment = server.service.serviceType == DcmFrmDataStruct::StorageCommitmentSCP;
       std::string text;
       int32_t state = HDicomSendLeaf::Running;
-      if (info.state == DcmFrmDataStruct::JobSucceeded && commitment) {
+      if (info.jobState == DcmFrmDataStruct::JobSucceeded && commitment) {
         // Event type 1: every instance committed; 2: some failed.
         std::unique_ptr<DcmDataset> report = DcmInterfaceFactory::GetInstance().GetJobQuery()->GetJobReport(info.jobId);
         uint16_t eventType = 0;
@@ -572,13 +542,13 @@ void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request)
           state = HDicomSendLeaf::Failed;
           text = "Not every instance was committed";
         }
-      } else if (info.state == DcmFrmDataStruct::JobSucceeded) {
+      } else if (info.jobState == DcmFrmDataStruct::JobSucceeded) {
         state = HDicomSendLeaf::Success;
-      } else if (commitment && info.state == DcmFrmDataStruct::JobPaused) {
+      } else if (commitment && info.jobState == DcmFrmDataStruct::JobPaused) {
         // Parked until the server's report comes.
         state = HDicomSendLeaf::Running;
-      } else if (DcmFrmDataStruct::IsFinalJobState(info.state)) {
-        if (info.state != DcmFrmDataStruct::JobCancelled && s.tries < server.service.maxRetries) {
+      } else if (DcmFrmDataStruct::IsFinalJobState(info.jobState)) {
+        if (info.jobState != DcmFrmDataStruct::JobCancelled && s.tries < server.service.maxRetries) {
           ++s.tries;
           s.retryAtTick = tick + std::max(0, server.service.intervalSeconds) * kTicksPerSecond;
           state = HDicomSendLeaf::Waiting;

@@ -20,6 +20,7 @@
 #include "pal/HTask.h"
 #include "zivudid/framework/commontool/tasks/HTaskMngStateNotify.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomExamObjects.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HDicomSendToNotify.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomStructuredReport.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFrmConfig.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFramework.h"
@@ -77,7 +78,7 @@ struct HDicomSendRequest {
   int32_t seriesIndex = 0;
 };
 
-class HBackgroundDicomSender : public DcmFrmDataStruct::DcmInfoNotify {
+class HBackgroundDicomSender {
  public:
   // Task state as the task button shows it.
   enum Overall : int32_t { Idle = 0, Busy = 1, Abnormal = 2 };
@@ -112,9 +113,6 @@ class HBackgroundDicomSender : public DcmFrmDataStruct::DcmInfoNotify {
   // time-out. One waiter at a time (the task worker watching a send).
   bool WaitForTaskChange(int32_t ticks) { return m_taskChanged.Wait(ticks) == 0; }
 
-  // The framework's job reports (any thread).
-  void OnJobInfo(const DcmFrmDataStruct::DcmJobInfo& info) override;
-
   // Marks the series whose commitment was reported whole in their
   // archives; on the application thread, which owns the archives.
   int32_t ApplyCommitments();
@@ -125,7 +123,7 @@ class HBackgroundDicomSender : public DcmFrmDataStruct::DcmInfoNotify {
  private:
   class Worker;
   HBackgroundDicomSender();
-  ~HBackgroundDicomSender() override;
+  ~HBackgroundDicomSender();
   int32_t RunWorker();
   void RunSend(int32_t taskId, HDicomSendRequest& request);
   void UpdateTask(int32_t taskId, const std::function<void(HDicomSendTask&)>& change);
@@ -142,9 +140,8 @@ class HBackgroundDicomSender : public DcmFrmDataStruct::DcmInfoNotify {
   std::deque<std::pair<int32_t, HDicomSendRequest>> m_queue;
   std::vector<HDicomSendTask> m_tasks;
   int32_t m_nextId = 1;
-  // Job reports of the transaction being waited for.
-  std::string m_awaited;
-  std::deque<DcmFrmDataStruct::DcmJobInfo> m_reports;
+  // Job reports of the transaction being waited for; they wake the worker.
+  HDicomSendToNotify m_reports{m_wake};
   // (archive folder, series index) committed and not yet marked.
   std::vector<std::pair<std::string, int32_t>> m_committed;
 };

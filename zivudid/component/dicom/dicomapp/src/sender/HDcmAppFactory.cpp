@@ -18,8 +18,7 @@ HBackgroundDicomSender* HDcmAppBackgroundFactory::GetBackgroundSender() const {
 HDcmAppFactory::HDcmAppFactory() : m_background(std::make_unique<HDcmAppBackgroundFactory>()) {}
 HDcmAppFactory::~HDcmAppFactory() = default;
 
-// The live cine memory is not sent from here: a cine leaves once saved.
-HCineFileSender* HDcmAppFactory::CreateCineOnlineSender() const { return nullptr; }
+HCineFileSender* HDcmAppFactory::CreateCineOnlineSender() const { return new (std::nothrow) HCineFileOnlineSender; }
 HFrmFileSender* HDcmAppFactory::CreateFrameFileSender() const { return new (std::nothrow) HFrmFileDirectSender; }
 HFrmFileSender* HDcmAppFactory::CreateFrameFileDirectSender() const {
   return new (std::nothrow) HFrmFileDirectSender;

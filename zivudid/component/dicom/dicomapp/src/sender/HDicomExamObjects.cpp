@@ -254,6 +254,7 @@ namespace {
 constexpr const char* kUltrasoundImage = "1.2.840.10008.5.1.4.1.1.6.1";
 constexpr const char* kUltrasoundMultiFrame = "1.2.840.10008.5.1.4.1.1.3.1";
 std::atomic<HDicomCineReplayer> g_replayer{nullptr};
+std::atomic<HDicomCineReplayer> g_liveCapture{nullptr};
 // The largest picture an instance is made of (the screen is 1368 x 768).
 constexpr int32_t kMaxSide = 4096;
 }  // namespace
@@ -270,6 +271,8 @@ bool WriteMade(std::unique_ptr<DcmDataset> ds, const std::string& path, std::str
 
 void SetCineReplayer(HDicomCineReplayer replayer) { g_replayer.store(replayer); }
 HDicomCineReplayer GetCineReplayer() { return g_replayer.load(); }
+void SetLiveCineCapture(HDicomCineReplayer capture) { g_liveCapture.store(capture); }
+HDicomCineReplayer GetLiveCineCapture() { return g_liveCapture.load(); }
 
 bool PutCineAttributes(DcmDataset& ds, int32_t n, int32_t rate) {
   if (n < 1 || rate < 1) return false;
@@ -459,7 +462,8 @@ std::unique_ptr<DcmDataset> MakeInstance(const HDicomExamContext& c, const HDico
     created = sender != nullptr;
     made = sender && sender->Send(c, r, node, error);
   } else if (r.fileType == 2) {
-    const std::unique_ptr<HCineFileSender> sender(factory->CreateCineSyncSender());
+    const std::unique_ptr<HCineFileSender> sender(r.cine && r.cine->live ? factory->CreateCineOnlineSender()
+                                                                          : factory->CreateCineSyncSender());
     created = sender != nullptr;
     made = sender && sender->Send(c, r, node, error);
   } else {

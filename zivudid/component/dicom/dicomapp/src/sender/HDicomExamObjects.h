@@ -117,6 +117,8 @@ struct HDicomCineFrames {
   int32_t originX = 0;
   int32_t originY = 0;
   std::vector<std::vector<uint8_t>> frames;
+  // Taken from the live cine memory, not from a replay of the file.
+  bool live = false;
 };
 // Replays a saved cine (system path) and takes its frames. Only the
 // application can show a file, so it installs the replayer; it runs on the
@@ -131,6 +133,11 @@ namespace HDicomExamObjects {
 bool WriteFile(DcmDataset* ds, const std::string& path);
 void SetCineReplayer(HDicomCineReplayer replayer);
 HDicomCineReplayer GetCineReplayer();
+// The frames of a cine just saved, taken from the frozen cine memory over
+// the file's save area without opening the file; false when the memory
+// holds no cine to take. Installed by the application like the replayer.
+void SetLiveCineCapture(HDicomCineReplayer capture);
+HDicomCineReplayer GetLiveCineCapture();
 // The multi-frame timing attributes of frames frames at rate frames per
 // second; false (nothing written) for a rate or count below 1.
 bool PutCineAttributes(DcmDataset& ds, int32_t frames, int32_t rate);

@@ -106,6 +106,26 @@ bool HCineFileSender::End(const HDicomExamContext& exam, const HDicomInstanceReq
 
 bool HCineFileSyncSender::Send(const HDicomExamContext& exam, const HDicomInstanceRequest& file,
                                std::unique_ptr<DcmDataset>& node, std::string& error) {
+  if (file.cine && file.cine->live) {
+    Fail("Prepare image data fail");
+    error = GetErrorText();
+    return false;
+  }
+  return SendFrames(exam, file, node, error);
+}
+
+bool HCineFileOnlineSender::Send(const HDicomExamContext& exam, const HDicomInstanceRequest& file,
+                                 std::unique_ptr<DcmDataset>& node, std::string& error) {
+  if (!file.cine || !file.cine->live) {
+    Fail("Prepare image data fail");
+    error = GetErrorText();
+    return false;
+  }
+  return SendFrames(exam, file, node, error);
+}
+
+bool HCineFileSender::SendFrames(const HDicomExamContext& exam, const HDicomInstanceRequest& file,
+                                 std::unique_ptr<DcmDataset>& node, std::string& error) {
   const HDicomCineFrames* cine = file.cine;
   bool made = cine && SetFrameRate(cine->rate) && Begin(static_cast<int32_t>(cine->frames.size()), cine->width,
                                                          cine->height);

@@ -78,6 +78,10 @@ class HCineFileSender {
   bool End(const HDicomExamContext& exam, const HDicomInstanceRequest& file, int32_t originX, int32_t originY,
            std::unique_ptr<DcmDataset>& node);
   bool Fail(const char* text, int32_t code = 0);
+  // The request's frames in order through SetFrameRate, Begin, AddFrame
+  // and End; error takes the text of a refusal.
+  bool SendFrames(const HDicomExamContext& exam, const HDicomInstanceRequest& file, std::unique_ptr<DcmDataset>& node,
+                  std::string& error);
 
  private:
   int32_t m_rate = 0;
@@ -94,6 +98,15 @@ class HCineFileSender {
 // the request's frames before the send; the sender feeds them through the
 // frame export as the replay hands them over.
 class HCineFileSyncSender : public HCineFileSender {
+ public:
+  bool Send(const HDicomExamContext& exam, const HDicomInstanceRequest& file, std::unique_ptr<DcmDataset>& node,
+            std::string& error) override;
+};
+
+// A cine sent the moment it is saved: its frames taken from the frozen
+// cine memory that still holds it, with no replay of the file. Frames of a
+// replay are refused: they are the other sender's.
+class HCineFileOnlineSender : public HCineFileSender {
  public:
   bool Send(const HDicomExamContext& exam, const HDicomInstanceRequest& file, std::unique_ptr<DcmDataset>& node,
             std::string& error) override;

@@ -257,12 +257,16 @@ bool HDicomTaskTreeAppProvider::PrepareRequest(const HPatientQueryRecord& query,
   // thread, before the send leaves for the worker. A cine that cannot be
   // shown fails the send; one without a save area is left out.
   request.cines.assign(request.files.size(), nullptr);
+  // A cine saved just now is taken from the frozen cine memory that still
+  // holds it; the file is replayed only when the memory has it no more.
   const HDicomCineReplayer replay = HDicomExamObjects::GetCineReplayer();
+  const HDicomCineReplayer live = query.fromLiveCine ? HDicomExamObjects::GetLiveCineCapture() : nullptr;
   for (size_t i = 0; i < request.files.size() && replay; ++i) {
     if (i >= request.types.size() || request.types[i] != 2) continue;
     auto cine = std::make_shared<HDicomCineFrames>();
     const HPreparingMessage preparing;
-    if (!replay(request.files[i], *cine)) return false;
+    if (live && live(request.files[i], *cine)) cine->live = true;
+    else if (!replay(request.files[i], *cine)) return false;
     request.cines[i] = std::move(cine);
   }
   request.local = HDicomPresetCache::GetInstance().GetLocalConfig();

@@ -1,0 +1,66 @@
+#include "zivudid/component/dicom/dicomapp/src/sender/HDicomSendToNotify.h"
+
+#include <cstring>
+
+void HDicomNotifyMsg::Fill(const DcmFrmDataStruct::DcmJobInfo& info) {
+  jobState = info.state;
+  status = info.statusCode;
+  reason = info.interest;
+  progress = info.progress;
+  jobId = info.jobId;
+  transactionId = info.transactionId;
+  errorText = info.errorText.substr(0, kMaxErrorText);
+  systemError = info.errorNumber;
+}
+
+void HDicomSendToNotifyMsg::Fill(const DcmFrmDataStruct::DcmJobInfo& info) {
+  HDicomNotifyMsg::Fill(info);
+  serviceType = info.remoteServiceType;
+  serviceName.assign(info.serviceName, strnlen(info.serviceName, kMaxServiceName));
+}
+
+void HDicomSendToNotify::Reset(const std::string& transactionId) {
+  HOperationSystem::HLockGuard hold(m_lock);
+  m_awaited = transactionId;
+  m_messages.clear();
+}
+
+void HDicomSendToNotify::OnJobInfo(const DcmFrmDataStruct::DcmJobInfo& info) {
+  if (info.interest != DcmFrmDataStruct::JobInfoState) return;
+  HDicomSendToNotifyMsg message;
+  message.Fill(info);
+  {
+    HOperationSystem::HLockGuard hold(m_lock);
+    if (m_awaited.empty() || m_awaited != info.transactionId.c_str()) return;
+    m_messages.push_back(std::move(message));
+  }
+  // The worker is woken outside the lock: it takes the lock to read.
+  m_wake.Set();
+}
+
+std::deque<HDicomSendToNotifyMsg> HDicomSendToNotify::Take() {
+  std::deque<HDicomSendToNotifyMsg> taken;
+  HOperationSystem::HLockGuard hold(m_lock);
+  taken.swap(m_messages);
+  return taken;
+}
+
+HDicomSendToTransProxy::HDicomSendToTransProxy(IDcmTransactionCtrl& ctrl, HDicomSendToNotify& notify,
+                                               const DcmFrmDataStruct::DcmLocalConfig& local,
+                                               const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& servers)
+    : m_ctrl(ctrl), m_notify(notify) {
+  m_ctrl.CreateTransaction(m_id);
+  m_ctrl.SetLocalConfig(m_id, local);
+  for (const DcmFrmDataStruct::DcmRemoteConfig& server : servers) m_ctrl.AddRemoteConfig(m_id, server);
+  // Waiting before the commit: the first job states come at once.
+  m_notify.Reset(m_id.c_str());
+  m_ctrl.RegisterNotify(m_id, DcmFrmDataStruct::JobInfoState, &m_notify);
+}
+
+void HDicomSendToTransProxy::Release() {
+  if (m_released) return;
+  m_released = true;
+  m_ctrl.UnregisterNotify(m_id, &m_notify);
+  m_notify.Reset(std::string());
+  m_ctrl.ReleaseTransaction(m_id);
+}

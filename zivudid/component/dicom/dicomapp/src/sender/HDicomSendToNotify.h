@@ -1,0 +1,89 @@
+#pragma once
+// The framework reports a send's jobs on its own threads; the send's
+// worker takes them in order on its thread. The receiver copies each
+// report of the transaction it waits for and wakes the worker. Nothing is
+// ever dropped for want of room: a lost final state would leave its
+// server's row running until the send timed out.
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "pal/HEvent.h"
+#include "pal/HLock.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmFramework.h"
+
+// One framework report as the worker takes it: a copy, nothing lent.
+class HDicomNotifyMsg {
+ public:
+  static constexpr size_t kMaxErrorText = 255;
+
+  virtual ~HDicomNotifyMsg() = default;
+  void Fill(const DcmFrmDataStruct::DcmJobInfo& info);
+
+  int32_t jobState = DcmFrmDataStruct::JobIdle;
+  uint16_t status = 0;
+  int32_t reason = 0;  // the kind of change reported
+  double progress = 0;
+  DcmFrmDataStruct::DcmID jobId;
+  DcmFrmDataStruct::DcmID transactionId;
+  std::string errorText;  // at most kMaxErrorText bytes
+  int32_t systemError = 0;
+};
+
+// A send's report: which of its servers the job belongs to.
+class HDicomSendToNotifyMsg : public HDicomNotifyMsg {
+ public:
+  static constexpr size_t kMaxServiceName = 64;
+
+  void Fill(const DcmFrmDataStruct::DcmJobInfo& info);
+
+  int32_t serviceType = -1;
+  std::string serviceName;  // at most kMaxServiceName bytes
+};
+
+class HDicomSendToNotify : public DcmFrmDataStruct::DcmInfoNotify {
+ public:
+  // wake is set on every report kept; it outlives the receiver.
+  explicit HDicomSendToNotify(HOperationSystem::HEvent& wake) : m_wake(wake) {}
+
+  // Waits for the transaction's job states from now on (empty: none);
+  // what was kept of another is forgotten.
+  void Reset(const std::string& transactionId);
+  // The framework's callback (any thread).
+  void OnJobInfo(const DcmFrmDataStruct::DcmJobInfo& info) override;
+  // The reports kept since the last call, oldest first.
+  std::deque<HDicomSendToNotifyMsg> Take();
+  // Up to the ticks (10 ms each) for a report; false on time-out.
+  bool Wait(int32_t ticks) { return m_wake.Wait(ticks) == 0; }
+
+ private:
+  HOperationSystem::HEvent& m_wake;
+  HOperationSystem::HLock m_lock;
+  std::string m_awaited;  // under m_lock
+  std::deque<HDicomSendToNotifyMsg> m_messages;  // under m_lock
+};
+
+// One send's framework transaction: the local node and a remote
+// configuration per server, the receiver waiting for its job states. It is
+// released, and the receiver withdrawn first, on every way out of the send.
+class HDicomSendToTransProxy {
+ public:
+  HDicomSendToTransProxy(IDcmTransactionCtrl& ctrl, HDicomSendToNotify& notify,
+                         const DcmFrmDataStruct::DcmLocalConfig& local,
+                         const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& servers);
+  ~HDicomSendToTransProxy() { Release(); }
+  HDicomSendToTransProxy(const HDicomSendToTransProxy&) = delete;
+  HDicomSendToTransProxy& operator=(const HDicomSendToTransProxy&) = delete;
+
+  // The framework owns the images from here on, also when it refuses them.
+  bool Commit(DcmShareData* images) { return !m_released && m_ctrl.Commit(m_id, images); }
+  // Once; later calls do nothing.
+  void Release();
+
+ private:
+  IDcmTransactionCtrl& m_ctrl;
+  HDicomSendToNotify& m_notify;
+  DcmFrmDataStruct::DcmID m_id;
+  bool m_released = false;
+};
