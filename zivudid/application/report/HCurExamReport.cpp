@@ -191,31 +191,70 @@ void ReadLinkedPictures(const HPatientRecord& exam, HPatientArchives* archive, H
 // Study nodes of the item tree stand apart from the value rows' ids.
 constexpr int32_t kStudyNodeBase = 1000000;
 
-// The exam's values as report items: the studies of the template's item tree
-// (or, for a template that lists none, every report study of the catalogue)
-// that hold measured items, each with its rows in the study's item order,
-// then the rows of no study in the order they were read.
+// The ids of a page entry's rows, nested groups' rows in their place.
+void CollectLeafIds(const HRptItem& entry, std::vector<int32_t>& ids) {
+  if (entry.GetKind() != RPT_KIND_GROUP) {
+    ids.push_back(entry.GetId());
+    return;
+  }
+  for (const auto& child : static_cast<const HRptGroupData&>(entry).items) CollectLeafIds(*child, ids);
+}
+
+// The page's measured rows: its studies (the template's groups that hold a
+// value, with the rows the builder found values for, in their order) and
+// the rows of no study.
+void ReadPageLayout(const HRptPageData& page, std::vector<HReportStudyGroup>& studies, std::vector<int32_t>& loose) {
+  for (int32_t g = 0; g < page.GetGroupCount(); ++g) {
+    const HRptGroupData* group = page.GetGroup(g);
+    if (group->type != RPT_GROUP_MEASURED) continue;
+    for (const auto& entry : group->items) {
+      if (entry->GetKind() != RPT_KIND_GROUP) {
+        loose.push_back(entry->GetId());
+        continue;
+      }
+      HReportStudyGroup study{entry->GetName(), {}};
+      CollectLeafIds(*entry, study.itemIds);
+      studies.push_back(std::move(study));
+    }
+  }
+}
+
+// The exam's values as report items, laid out by the exam's report page when
+// there is one: the page's studies, each with its rows in the page's order,
+// then the page's rows of no study. Without a page, the template's studies
+// (or, for a template that lists none, every report study of the catalogue).
+// Values no row of the page takes (a second qualifier of an item, a finding
+// kept as a value) follow in the order they were read, so nothing measured
+// is left off.
 class HExamValueProvider : public HReportDataProviderInterface {
  public:
-  explicit HExamValueProvider(const HCurExamReportData& data) : m_data(data) {
+  HExamValueProvider(const HCurExamReportData& data, const HRptPageData* page) : m_data(data) {
     std::vector<bool> placed(data.values.size(), false);
-    std::vector<HReportStudyGroup> studies = data.templateStudies;
-    if (studies.empty())
+    std::vector<HReportStudyGroup> studies;
+    std::vector<int32_t> loose;
+    if (page) ReadPageLayout(*page, studies, loose);
+    else studies = data.templateStudies;
+    if (!page && studies.empty())
       for (const auto& [id, study] : HMeasDefManagerEx::Instance().RptStudies())
         studies.push_back({study->GetName() ? study->GetName() : "", study->ItemIds()});
+    // Every value of the item not placed yet, in the order read; the GA
+    // and due-date lines follow their value.
+    auto place = [&](int32_t item, std::vector<ReportItemNode>& into) {
+      for (size_t i = 0; i < data.values.size(); ++i)
+        if (!placed[i] && data.values[i].dataId == item) {
+          placed[i] = true;
+          into.push_back({static_cast<int32_t>(i) + 1, {}});
+        }
+    };
     for (const HReportStudyGroup& study : studies) {
       ReportItemNode node;
-      for (int32_t item : study.itemIds)
-        for (size_t i = 0; i < data.values.size(); ++i)
-          if (!placed[i] && data.values[i].dataId == item) {
-            placed[i] = true;
-            node.children.push_back({static_cast<int32_t>(i) + 1, {}});
-          }
+      for (int32_t item : study.itemIds) place(item, node.children);
       if (node.children.empty()) continue;
       node.id = kStudyNodeBase + static_cast<int32_t>(m_studyNames.size());
       m_studyNames.push_back(study.name);
       m_tree.push_back(std::move(node));
     }
+    for (int32_t item : loose) place(item, m_tree);
     for (size_t i = 0; i < data.values.size(); ++i)
       if (!placed[i]) m_tree.push_back({static_cast<int32_t>(i) + 1, {}});
   }
@@ -372,9 +411,9 @@ class HReportTextsProvider : public HReportDataProviderInterface {
 bool AddTemplatePages(HGlyphDocument* doc, const HCurExamReportData& data, size_t& pictures) {
   pictures = 0;
   std::string path = data.templatePath.empty() ? ExamReportTemplatePath(data.examTypeCode) : data.templatePath;
-  HExamValueProvider standIn(data);
   std::unique_ptr<HOBReportDataProvider> ob;
-  HReportDataProviderInterface* provider = &standIn;
+  std::unique_ptr<HExamValueProvider> standIn;
+  HReportDataProviderInterface* provider = nullptr;
   // The IMT report is laid out from the manager's template made anew from
   // the exam's thickness values as they are now.
   if (data.reportData) data.reportData->RenewIMTTemplate();
@@ -406,6 +445,18 @@ bool AddTemplatePages(HGlyphDocument* doc, const HCurExamReportData& data, size_
     ob->LoadGrowthCurves();
     ob->AddGrowthCurveNode();
     provider = ob.get();
+  } else {
+    // Every other template's values are laid out by the exam's report page;
+    // a template that lists no studies reports the catalogue's.
+    std::unique_ptr<HRptPageData> page;
+    if (data.reportData && data.reportData->GetDataSource()) {
+      std::unique_ptr<HReportTemplate> catalogue;
+      if (data.templateStudies.empty()) catalogue = WithEveryReportStudy(chosen);
+      page = BuildReportPageData(catalogue ? catalogue.get() : chosen, data.reportData->GetDataSource(),
+                                 data.reportData->GetDataStore(), data.reportData->GetCurrentFetus());
+    }
+    standIn = std::make_unique<HExamValueProvider>(data, page.get());
+    provider = standIn.get();
   }
   HReportTextsProvider texts(provider, data);
   HReportPrintPageCreateProxy pages(&texts, path);
@@ -413,7 +464,7 @@ bool AddTemplatePages(HGlyphDocument* doc, const HCurExamReportData& data, size_
   HGlyphDocument* built = pages.GetDocument();
   if (!built) return false;
   MoveContent(*built, *doc);
-  pictures = ob ? ob->PicturesGivenOut() : standIn.PicturesGivenOut();
+  pictures = ob ? ob->PicturesGivenOut() : standIn->PicturesGivenOut();
   return true;
 }
 

@@ -411,6 +411,10 @@ TEST_F(ReportWithStill, CtrlRPrintsValueRowsUnderTheirDefinitionsNames) {
   EXPECT_EQ(text.find("Item 108937"), std::string::npos);
   EXPECT_EQ(text.find("Item 108947"), std::string::npos);
   EXPECT_NE(text.find("Item 45001"), std::string::npos) << "an unknown id keeps its number";
+  // The report page is the report fetus's: the first fetus's CRL is a row of
+  // its study, another fetus's value is none and follows the rows of no study.
+  EXPECT_LT(text.find("Fetal Growth"), text.find("CRL")) << text;
+  EXPECT_GT(text.find("HD (Fetus 2)"), text.find("Item 70 ")) << text;
 }
 
 // A dog's head diameter written through the data interface into the exam in

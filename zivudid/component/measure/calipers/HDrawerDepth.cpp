@@ -47,9 +47,13 @@ void HDrawerDepth::CreateStates() {
 void HDrawerDepth::UpdateDepthPoint(int32_t x, int32_t y) {
   m_depthPoint.SetEnd(HPoint(x, y));
   HPoint origin(x, y);
-  // A view that cannot tell leaves the last answer standing.
-  const int32_t answer = Handler().QueryPointOnImage(&origin);
-  if (answer >= 0) m_pointOnImage = answer == 1;
+  if (HShapeDrawerInterface* face = GetShapeDrawerInterfaceHolder().Get()) {
+    m_pointOnImage = face->AskOwnerAboutPoint(origin, Handler());
+  } else {
+    // A view that cannot tell leaves the last answer standing.
+    const int32_t answer = Handler().QueryPointOnImage(&origin);
+    if (answer >= 0) m_pointOnImage = answer == 1;
+  }
   m_depthPoint.SetStart(origin);
 }
 

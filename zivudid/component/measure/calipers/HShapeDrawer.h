@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "zivudid/component/measure/calipers/HShapePersistObject.h"
+#include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/framework/commontool/HShape.h"
 #include "zivudid/framework/simulator/HRegion.h"
 
@@ -17,7 +18,7 @@ class HBitPtnGroup;
 class HInGroupPtn;
 class HShapeDrawer;
 
-class IShapeDrawerEventHandler {
+class IShapeDrawerEventHandler : public HShapeDrawerOwner {
  public:
   virtual ~IShapeDrawerEventHandler() = default;
   virtual void OnDrawerFinished() {}
@@ -35,12 +36,6 @@ class IShapeDrawerEventHandler {
     (void)y;
   }
   virtual void SetNudgeCursor(bool nudge) { (void)nudge; }
-  // Whether the point lies on the scanned image (1) or not (0), rewriting it
-  // to where the scan counts its depth from; -1 when nobody can tell.
-  virtual int32_t QueryPointOnImage(HPoint* point) {
-    (void)point;
-    return -1;
-  }
 };
 
 class HShapeDrawerState {

@@ -142,10 +142,30 @@ inline int32_t MeasGreyOfPixel(uint32_t p) {
 }
 // What the calipers' drawers ask of the application: the knob they apply
 // for and the prompts of their states by key (null: the state keeps its own).
+struct HPoint;
+
+// Whoever a drawer reports to: the ruler, and above it the view that knows
+// the scan geometry under a screen point.
+class HShapeDrawerOwner {
+ public:
+  virtual ~HShapeDrawerOwner() = default;
+  // Whether the point lies on the scanned image (1) or not (0), rewriting it
+  // to where the scan counts its depth from; -1 when nobody can tell.
+  virtual int32_t QueryPointOnImage(HPoint* point) {
+    (void)point;
+    return -1;
+  }
+};
+
 class HShapeDrawerInterface {
  public:
   virtual ~HShapeDrawerInterface() = default;
   virtual int32_t GetDrawerEncoderId() { return 11; }
+  // Passes the point up from the drawer to its owner, which may rewrite it;
+  // true only when the owner answers that it lies on the scanned image.
+  virtual bool AskOwnerAboutPoint(HPoint& point, HShapeDrawerOwner& owner) {
+    return owner.QueryPointOnImage(&point) == 1;
+  }
   // The screen points of the curve through a spectral envelope.
   virtual void BuildEnvelopeCurve(HEnvelopeCurveArgs& args) { BuildEnvelopeCurvePoints(args); }
   virtual const char* GetDrawerPrompt(const char* key) {

@@ -82,6 +82,12 @@ void AuthoredReportTemplates(HReportTemplateList& out) {
   }
 }
 
+std::unique_ptr<HReportTemplate> WithEveryReportStudy(const HReportTemplate* t) {
+  auto copy = t ? std::make_unique<HImpReportTemplate>(*t) : std::make_unique<HImpReportTemplate>();
+  for (const auto& [id, study] : HMeasDefManagerEx::Instance().RptStudies()) AddStudyItems(*copy, *study);
+  return copy;
+}
+
 std::string DefaultReportTemplateKey(int32_t examModeId) {
   for (const std::vector<std::string>& f : AuthoredRows())
     for (const std::string& mode : Fields(f[5], ','))

@@ -139,5 +139,8 @@ class HKT30ReportTemplatePresetSvr final : public HReportTemplatePresetServer {
 // The templates the system ships (data/report/templates.tsv), new and
 // caller-owned.
 void AuthoredReportTemplates(HReportTemplateList& out);
+// A copy of the template (an empty one for none) that lists every report
+// study of the catalogue: what a template that lists no studies reports.
+std::unique_ptr<HReportTemplate> WithEveryReportStudy(const HReportTemplate* t);
 // The key of the shipped template a factory exam mode uses; empty for none.
 std::string DefaultReportTemplateKey(int32_t examModeId);

@@ -661,6 +661,21 @@ TEST_F(Calipers, TheDepthFollowsTheCursorFromTheSkinLineAndSetEndsIt) {
   EXPECT_EQ(blindDrawer->DepthLine(), HLine(HPoint(60, 80), HPoint(60, 80)));
   ASSERT_FALSE(listener.values.empty());
   EXPECT_TRUE(std::isnan(listener.values.back()[0]));
+
+  // Through the drawers' adapter the owner's answer stands as given: only
+  // a yes puts the point on the image, even after an earlier yes.
+  GetShapeDrawerInterfaceHolder().Set(new HShapeDrawerInterface);
+  SkinLineView fading;
+  std::unique_ptr<HRuler> adapted(CreateCaliperRuler(screen, &fading, Request(21)));
+  auto* adaptedDrawer = static_cast<HDrawerDepth*>(adapted->GetDrawer());
+  adapted->MoveTo(60, 80);
+  EXPECT_TRUE(adaptedDrawer->IsPointOnImage());
+  EXPECT_EQ(adaptedDrawer->DepthLine(), HLine(HPoint(60, 20), HPoint(60, 80))) << "the owner's rewritten point";
+  fading.answering = false;
+  adapted->MoveTo(70, 90);
+  EXPECT_FALSE(adaptedDrawer->IsPointOnImage()) << "an owner that cannot tell gives no yes";
+  EXPECT_EQ(adaptedDrawer->DepthLine(), HLine(HPoint(70, 90), HPoint(70, 90)));
+  GetShapeDrawerInterfaceHolder().DeleteHeld();
 }
 
 // The two lines' values: lengths by the scale, then the angle when asked,
