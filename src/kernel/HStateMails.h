@@ -15,6 +15,9 @@ constexpr int32_t FREEZE_MAIL_ANNOUNCE = 2243;
 // Published when the exam mode the images are shown under changes (data:
 // the exam mode).
 constexpr int32_t IMAGE_EXAM_MODE_MAIL_CHANGED = 2322;
+// Published by the imaging proxy before the images shown are replaced:
+// what was drawn on them goes.
+constexpr int32_t APP_IMG_ABOUT_TO_CHANGE = 2902;
 
 // The screens that close on the Freeze key: the key goes to the imaging
 // system itself, so its effect, the picture announced frozen or live other

@@ -1100,6 +1100,46 @@ TEST_F(MeasureModeWithProbe, TheTrackballPlacesADistanceMeasuredByTheImagesPixel
       << "no caliper's prompt outlives the calipers: " << barText();
 }
 
+// The imaging proxy's notice that the image set is about to change: no
+// calipers of the old images stay, and the distance being drawn starts again
+// with a new ruler, which measures as before.
+TEST_F(MeasureModeWithProbe, AnImageSetChangeClearsTheCalipersAndTheOpenDistanceStartsAgain) {
+  HMeasLayer* layer = StartCalipers();
+  ASSERT_NE(layer, nullptr);
+  ResultWatcher watcher;
+  const auto distance = [&] {
+    Trackball(-5, -5);
+    Set();
+    Trackball(9, 6);
+    Set();
+  };
+  distance();
+  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 1 && layer->GetCaliper(); }));
+  ASSERT_FALSE(watcher.rows.empty());
+  HRulerController* open = Study()->GetController();
+  ASSERT_TRUE(open && open->IsLive() && !open->IsComplete());
+  Trackball(-3, -3);
+  Set();
+  ASSERT_TRUE(layer->GetCaliper()->IsStarted()) << "the second distance half drawn";
+
+  HObject imaging;
+  imaging.PublishMail(APP_IMG_ABOUT_TO_CHANGE, 0, 0);
+  EXPECT_TRUE(layer->GetFinishedRulers().empty());
+  ASSERT_NE(layer->GetCaliper(), nullptr) << "the open distance asked for new calipers";
+  EXPECT_FALSE(layer->GetCaliper()->IsStarted()) << "they start from the first point";
+  ASSERT_NE(layer->GetRuler(), nullptr);
+  EXPECT_EQ(layer->GetRuler()->GetKey(), open->GetObjectId());
+  EXPECT_EQ(Study()->GetController(), open);
+  EXPECT_TRUE(open->IsLive());
+  EXPECT_EQ(Manager()->CurrentStateIndex(), HMeasManager::STATE_CALIPER);
+
+  watcher.rows.clear();
+  distance();
+  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 1 && !watcher.rows.empty(); }));
+  EXPECT_EQ(watcher.rows.back().label, "Dist");
+  EXPECT_GT(watcher.rows.back().value, 0.0f);
+}
+
 // What the application side hears from the imaging proxy (object 4230).
 class AppHeard : public HObject {
  public:

@@ -381,6 +381,27 @@ HAppImgSet* HImgProxyForApp::RebuildImageSet(const HDispModeInfo* given) {
       addSpectrum(spectrum, pw ? APP_IMG_REC_PW : APP_IMG_REC_CW);
       m_set.layout = 8;
     }
+  } else if (mode == 0x8001) {
+    if (const HModeImage* wide = info->wideViewReconImg; wide && !wide->IsLive()) {
+      BuildRecord(m_set.wideView, wide, *info);
+      m_set.items[m_set.count++] = &m_set.wideView;
+      m_set.layout = 12;
+    }
+  } else if (OneOf(mode, {0x9001, 0x9002})) {
+    // Both contrast pictures while the dual live view is on (the display
+    // settings' first contrast byte); else the second, the one the contrast
+    // is shown in.
+    HDispModeContext* context = Context();
+    const bool dual = context && context->Settings().flags[0] != 0;
+    if (dual && info->contrastImg[0] && info->contrastImg[1]) {
+      addB(0, info->contrastImg[0]);
+      addB(1, info->contrastImg[1]);
+      m_set.layout = 2;
+      m_set.LinkShown();
+    } else if (info->contrastImg[1]) {
+      addB(0, info->contrastImg[1]);
+      m_set.layout = 1;
+    }
   }
   return &m_set;
 }

@@ -80,6 +80,15 @@ HRuler* HMeasLayer::CreateRuler(HObject* parent, HRulerView* view, const HRulerR
 
 void HMeasLayer::ClearRulers() { m_finished.clear(); }
 
+void HMeasLayer::ClearAllRulers() {
+  const int32_t open = m_ruler && !m_ruler->IsComplete() ? m_ruler->GetKey() : 0;
+  m_ruler.reset();
+  m_caliper.reset();
+  ClearRulers();
+  // Told once everything is gone: the listener may ask for a new ruler at once.
+  if (open != 0) PublishMail(MEAS_MAIL_RULER_REMOVED, 0, open);
+}
+
 int32_t HMeasLayer::ColourGroupRulers(int32_t group, uint32_t colour) {
   int32_t n = 0;
   for (const auto& r : m_finished)
@@ -228,6 +237,7 @@ bool HMeasLayer::RestoreGraphics(HElement* dataSet) {
 
 HImg2MeasLayerMsgProcessor::HImg2MeasLayerMsgProcessor(HObject* parent, int32_t id, HMeasLayer* subject)
     : HObject(parent, id), m_subject(subject) {
+  SubscribeMail(APP_IMG_ABOUT_TO_CHANGE, ANY_SENDER);
   SubscribeMail(kClearMail, ANY_SENDER);
   SubscribeMail(MEAS_MAIL_KIND, ANY_SENDER);
 }
@@ -244,6 +254,10 @@ void HImg2MeasLayerMsgProcessor::OnMail(HMessage& record) {
       // The newest subscriber hears a mail first.
       UnsubscribeMail(kClearMail, ANY_SENDER);
       SubscribeMail(kClearMail, ANY_SENDER);
+      return;
+    case APP_IMG_ABOUT_TO_CHANGE:
+      // What was drawn belongs to images that are going.
+      if (m_subject) m_subject->ClearAllRulers();
       return;
     default:
       HObject::OnMail(record);

@@ -48,6 +48,9 @@ enum HMeasLayerMail : int32_t {
   MEAS_LAYER_MAIL_OFF = 3435,
   // Published with the key of a ruler the user took back.
   MEAS_MAIL_RULER_DELETED = 3424,
+  // Published with the key (data) of a ruler being drawn that the layer let
+  // go: its measurement starts the step again.
+  MEAS_MAIL_RULER_REMOVED = 3432,
   // The image's Clear key while measuring (the record of mail 1282 passed
   // on): the newest finished measurement goes with its results. Non-zero
   // when the layer took the key.
@@ -106,6 +109,9 @@ class HMeasLayer : public HLayer {
   const std::vector<std::unique_ptr<HRuler>>& GetFinishedRulers() const { return m_finished; }
   // Drops the finished rulers from the image.
   void ClearRulers();
+  // The images are about to change: every ruler goes, and the one being
+  // drawn is announced (MEAS_MAIL_RULER_REMOVED).
+  void ClearAllRulers();
   // The finished rulers measured for the result group take the colour;
   // answers how many did.
   int32_t ColourGroupRulers(int32_t group, uint32_t colour);

@@ -14,6 +14,7 @@
 #include "zivudid/component/imaging/image/HBeImgExamMode.h"
 #include "zivudid/component/imaging/dispmode/HDispFormatInfo.h"
 #include "zivudid/component/imaging/dispmode/HDispModeInfo.h"
+#include "zivudid/component/imaging/dispmode/HModeObjects.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 
 namespace {
@@ -170,3 +171,37 @@ TEST_F(ImgProxyForApp, AKeyNamesTheImageThatRegisteredItsNameWhileRebuilding) {
 }
 
 }  // namespace
+
+// The wide view is listed only once it is no longer live; without the dual
+// live view the second contrast picture is listed alone.
+TEST_F(ImgProxyForApp, TheWideViewAndTheContrastPicturesHaveTheirLayouts) {
+  HModeImage wide(nullptr, "Wide", 5001, HModeImage::kWideView);
+  HModeImage first(nullptr, "C1", 5002, HModeImage::kBC), second(nullptr, "C2", 5003, HModeImage::kBC);
+  HDispModeInfo info;
+  info.modeId = 0x8001;
+  info.wideViewReconImg = &wide;
+  wide.SetLive(true);
+  const HAppImgSet* set = proxy.RebuildImageSet(&info);
+  EXPECT_EQ(set->layout, 0);
+  EXPECT_EQ(set->count, 0) << "a live wide view";
+  wide.SetLive(false);
+  set = proxy.RebuildImageSet(&info);
+  EXPECT_EQ(set->layout, 12);
+  ASSERT_EQ(set->count, 1);
+  EXPECT_EQ(set->items[0], &set->wideView);
+  EXPECT_EQ(set->items[0]->imageId, 5001);
+
+  info = HDispModeInfo{};
+  info.contrastImg[0] = &first;
+  info.contrastImg[1] = &second;
+  for (const int32_t mode : {0x9001, 0x9002}) {
+    info.modeId = mode;
+    set = proxy.RebuildImageSet(&info);
+    EXPECT_EQ(set->layout, 1) << mode;
+    ASSERT_EQ(set->count, 1) << mode;
+    EXPECT_EQ(set->items[0], &set->b[0]);
+    EXPECT_EQ(set->items[0]->imageId, 5003) << mode;
+  }
+  info.contrastImg[1] = nullptr;
+  EXPECT_EQ(proxy.RebuildImageSet(&info)->count, 0) << "no contrast picture, nothing listed";
+}

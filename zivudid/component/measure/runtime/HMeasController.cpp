@@ -54,6 +54,7 @@ HRulerController::HRulerController(HMeasControlBaseElement* parent, const HMeasO
       m_name(op.GetName() ? op.GetName() : "") {
   for (int32_t i = 0; i < op.GetEntryCount(); ++i)
     if (const HMeasResultEntry* e = op.GetEntry(i); e && e->enabled) m_results.push_back({e->itemId, e->code, 0, false});
+  SubscribeMail(MEAS_MAIL_RULER_REMOVED, ANY_SENDER);
 }
 
 namespace {
@@ -81,13 +82,34 @@ HRulerController::~HRulerController() {
   // its number shows.
   if (m_curveShown && !m_complete) PublishGraphResult(*this, m_number, GraphTypeOfMethod(m_method), nullptr, false);
   // So do the values of a measurement left unfinished: the window shows
-  // nothing that the exam will not hold. (A calculation's step shares its
-  // group with the steps before it, which stay.)
-  if (m_valuesShown && !m_complete && !dynamic_cast<const HStepController*>(GetParent())) {
+  // nothing that the exam will not hold.
+  if (!m_complete) WithdrawOpenValues();
+  UnsubscribeAllMails();
+}
+
+void HRulerController::WithdrawOpenValues() {
+  // A calculation's step shares its group with the steps before it, which
+  // stay.
+  if (m_valuesShown && !dynamic_cast<const HStepController*>(GetParent())) {
     HMeasResultGroup gone = MakeGroup(*this, m_number, GetKey());
     gone.valid = 0;
     PublishMail(MEAS_MAIL_RESULTS, 0, reinterpret_cast<intptr_t>(&gone));
   }
+  m_valuesShown = false;
+  for (Result& r : m_results) r.has = false;
+}
+
+void HRulerController::OnMail(HMessage& record) {
+  if (record.mailId != MEAS_MAIL_RULER_REMOVED) {
+    HMeasControlBaseElement::OnMail(record);
+    return;
+  }
+  if (record.data != GetObjectId() || !m_live || m_complete) return;
+  MarkHandled(record);
+  // The layer has let the ruler go already: nothing to end there.
+  m_live = false;
+  WithdrawOpenValues();
+  Start();
 }
 
 void HRulerController::OnRulerCurve(int32_t meaning, const std::vector<int32_t>& samples) {

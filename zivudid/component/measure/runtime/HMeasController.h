@@ -123,6 +123,9 @@ class HRulerController : public HMeasControlBaseElement, public HMeasRulerListen
   // A curve for the chart of a histogram or profile operation (mail 3433).
   void OnRulerCurve(int32_t meaning, const std::vector<int32_t>& samples) override;
   void OnRulerComplete() override;
+  // The layer let the ruler being drawn go (the images changed): the step
+  // starts again with a new one.
+  void OnMail(HMessage& record) override;
 
   bool IsLive() const { return m_live; }
   bool IsComplete() const { return m_complete; }
@@ -136,6 +139,8 @@ class HRulerController : public HMeasControlBaseElement, public HMeasRulerListen
   void LeaveCalcItems(std::vector<int32_t> items) { m_leftCalcItems = std::move(items); }
 
  private:
+  // The values of the open measurement leave the result window.
+  void WithdrawOpenValues();
   int32_t m_method;
   int32_t m_number;
   std::string m_name;

@@ -493,6 +493,7 @@ HImg2MeasManagerMsgProcessor::HImg2MeasManagerMsgProcessor(HMeasManager* manager
   // The image exam mode's changes as the imaging proxy announces them, once
   // per change batch.
   SubscribeMail(IMAGE_EXAM_MODE_MAIL_CHANGED, APP_IMG_PROXY_ID);
+  SubscribeMail(APP_IMG_ABOUT_TO_CHANGE, ANY_SENDER);
 }
 
 HImg2MeasManagerMsgProcessor::~HImg2MeasManagerMsgProcessor() {
@@ -516,6 +517,14 @@ void HImg2MeasManagerMsgProcessor::OnMail(HMessage& record) {
     case IMAGE_EXAM_MODE_MAIL_CHANGED:
       if (m_manager) m_manager->OnParamSourceChanged(record.data);
       return;
+    case APP_IMG_ABOUT_TO_CHANGE: {
+      // The controllers of the images that go are dropped; each study keeps
+      // the one it measures with (the mail itself marks what is kept).
+      if (!m_manager) return;
+      HMessage remove(this, 0, MEAS_MAIL_REMOVE_CONTROLLERS, 0, 0);
+      m_manager->ForwardToTree(remove);
+      return;
+    }
     default:
       HObject::OnMail(record);
   }

@@ -58,9 +58,12 @@ class LayerStandIn : public HObject {
     if (r.mailId == MEAS_MAIL_START_RULER && r.data) {
       rulerParam = reinterpret_cast<const HRulerRequest*>(r.data)->rulerParam;
       request = *reinterpret_cast<const HRulerRequest*>(r.data);
+      r.result = grantRulers ? 1 : 0;
     }
     if (r.mailId == MEAS_MAIL_REFRESH_RULER) refreshedLabel = r.data ? reinterpret_cast<const char*>(r.data) : "(null)";
   }
+  // Whether ruler requests are granted.
+  bool grantRulers = false;
   // The last ruler request, and the label the last refresh gave.
   HRulerRequest request;
   std::string refreshedLabel;
@@ -729,6 +732,32 @@ class PromptTaker : public HMeasControlBaseElement {
 // in order and without the calculated entries, and the letter of the
 // measurement number; numbers outside 1..8 carry none. A new number reaches
 // the calipers being drawn.
+// The layer lets a ruler being drawn go when the images change: only the
+// controller whose ruler it was asks for a new one, and only while its step
+// is open.
+TEST_F(Runtime, OnlyTheOpenStepWhoseRulerWentAsksForANewOne) {
+  constexpr int32_t kOwn = 990003;
+  auto* own = new HMeasOpDefCustom(kOwn, "Own", 8, -1);
+  own->SetMethod(1);
+  own->AddEntry(HMeasResultEntry{100005, 3, 1, 0}, -1);
+  ASSERT_TRUE(HMeasPoolDefEx::GetInstance()->AddOpDef(own));
+  layer.grantRulers = true;
+  HRulerController controller(nullptr, *own, 1);
+  ASSERT_TRUE(controller.Start());
+  const size_t asked = layer.Count(MEAS_MAIL_START_RULER), ended = layer.Count(MEAS_MAIL_END_RULER);
+  HObject measLayer;
+  measLayer.PublishMail(MEAS_MAIL_RULER_REMOVED, 0, controller.GetObjectId() + 1);
+  EXPECT_EQ(layer.Count(MEAS_MAIL_START_RULER), asked) << "another controller's ruler";
+  measLayer.PublishMail(MEAS_MAIL_RULER_REMOVED, 0, controller.GetObjectId());
+  EXPECT_EQ(layer.Count(MEAS_MAIL_START_RULER), asked + 1);
+  EXPECT_TRUE(controller.IsLive());
+  EXPECT_EQ(layer.Count(MEAS_MAIL_END_RULER), ended) << "the layer has let the ruler go already";
+  controller.OnRulerComplete();
+  measLayer.PublishMail(MEAS_MAIL_RULER_REMOVED, 0, controller.GetObjectId());
+  EXPECT_EQ(layer.Count(MEAS_MAIL_START_RULER), asked + 1) << "a finished step keeps its ruler";
+  layer.grantRulers = false;
+}
+
 TEST_F(Runtime, ARulerRequestCarriesTheKeptResultCodesAndTheNumbersLetter) {
   constexpr int32_t kOwn = 990002;
   auto* own = new HMeasOpDefCustom(kOwn, "Own", 8, -1);

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "src/kernel/HStateMails.h"
+
 struct HPoint;
 
 // Record types.
@@ -128,7 +130,6 @@ constexpr int32_t APP_IMG_ONE_CHANGED = 2893;
 constexpr int32_t APP_IMG_FROZEN_IMAGES = 2894;
 constexpr int32_t APP_IMG_MODE_CHANGED = 2895;
 constexpr int32_t APP_IMG_LIVE_AGAIN = 2901;
-constexpr int32_t APP_IMG_ABOUT_TO_CHANGE = 2902;
 // Queries (sent to the imaging proxy).
 constexpr int32_t APP_IMG_QUERY_SET = 25836;
 constexpr int32_t APP_IMG_QUERY_LINE_START_PACKED = 25837;
