@@ -10,6 +10,7 @@
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasIds.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
+#include "zivudid/component/report/presets/HReportAppList.h"
 #include "zivudid/component/report/presets/HReportCustomStudyList.h"
 #include "zivudid/component/report/presets/HReportItemResolver.h"
 #include "zivudid/component/report/presets/HReportTemplate.h"
@@ -307,15 +308,15 @@ int32_t HReportTemplateConfigDlg::PackageAt(int32_t row) const {
 
 void HReportTemplateConfigDlg::Load() {
   HReportTemplate& t = *m_report;
-  // The report package list: the fixed package order without the general
-  // package, packages the pool holds only.
+  // The report's package choice, packages the pool holds only.
   HMeasPoolDefEx& pool = *HMeasPoolDefEx::GetInstance();
   std::vector<std::string> names;
-  PackageOrderIterator order(1);
-  while (order.Next())
-    if (pool.HasPackage(order.GetPackageId())) {
-      m_packages.push_back(order.GetPackageId());
-      names.emplace_back(order.GetPackageName() ? order.GetPackageName() : "");
+  const ReportAppList applications;
+  for (int32_t i = 0; i < applications.GetCount(); ++i)
+    if (pool.HasPackage(applications.GetPackageId(i))) {
+      m_packages.push_back(applications.GetPackageId(i));
+      const char* name = applications.GetPackageName(i);
+      names.emplace_back(name ? name : "");
     }
   GetBox(kLogo)->SetCheck(t.ssFlag);
   GetBox(kOb)->SetCheck(t.oaFlag);
