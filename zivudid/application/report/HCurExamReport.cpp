@@ -233,7 +233,13 @@ class HExamValueProvider : public HReportDataProviderInterface {
     std::vector<HReportStudyGroup> studies;
     std::vector<int32_t> loose;
     if (page) ReadPageLayout(*page, studies, loose);
-    else studies = data.templateStudies;
+    // A page that found none of the template's own studies (the user's
+    // studies, which the page builder does not resolve) leaves them to the
+    // template's item tree.
+    if (studies.empty() && !data.templateStudies.empty()) {
+      studies = data.templateStudies;
+      loose.clear();
+    }
     if (!page && studies.empty())
       for (const auto& [id, study] : HMeasDefManagerEx::Instance().RptStudies())
         studies.push_back({study->GetName() ? study->GetName() : "", study->ItemIds()});
