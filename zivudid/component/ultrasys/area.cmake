@@ -5,4 +5,4 @@
 # handed to, and the wide-view parameters; the probe link's state (what
 # needs the imaging tree above is asked of the host it installs) and the
 # front-end register image that the probes and the front end share.
-hal_library(hal_imgcore DIRS zivudid/component/ultrasys/src/algorithm DEPS hal_pal hal_kernel hal_commontool hal_file)
+hal_library(hal_imgcore DIRS zivudid/component/ultrasys/src/algorithm DEPS hal_pal hal_kernel hal_file)

@@ -10,7 +10,6 @@
 #include "zivudid/component/measure/presets/HEnvelopeCurve.h"
 #include "zivudid/component/measure/presets/HIMTBorders.h"
 #include "zivudid/component/report/presets/HReportTemplate.h"
-#include "zivudid/framework/commontool/HImageOnScreen.h"
 
 template <class T>
 class HInterfaceHolder {
@@ -29,11 +28,24 @@ class HInterfaceHolder {
   T* m_held = nullptr;
 };
 
-// One image on screen as the measurement side knows it.
-struct HMeasImageInfo : HImageOnScreen {
+// One image on screen as the measurement side knows it: its area, its state
+// and, for a spectrum, the velocity scale its rows show. In memory only.
+struct HMeasImageInfo {
   // The measurement side's kinds (volume images are never listed); a
   // spectrum's sub-kind is 4 for PW, 5 for CW.
   enum Kind : int32_t { kTwoD = 0, kM = 1, kSpectrum = 2, kExternal = 3, kVolume = 4 };
+  int32_t imageId = 0;
+  int32_t kind = 0;
+  int32_t x = 0, y = 0, width = 0, height = 0;
+  // Shown, live (not frozen), frozen.
+  uint8_t flags[3] = {};
+  int32_t subKind = 0;
+  // Spectrum only: cm/s per row, the zero line's row from the strip's top,
+  // the spectrum shown upside down.
+  float velocityPerPixel = 0.0f;
+  int32_t baselineRow = 0;
+  uint8_t inverted = 0;
+  bool IsLive() const { return flags[1] != 0; }
 };
 struct HMeasImageList {
   static constexpr int32_t kMaxImages = 4;
