@@ -22,9 +22,11 @@ double HashUniform(uint64_t h) { return (static_cast<double>(Mix(h) >> 11) + 1.0
 
 double Rayleigh(double u) { return std::sqrt(-2.0 * std::log(u)); }
 
-// exp(-d2): far from its centre a bell is exactly zero, as the exponential
-// itself gives there (below about -745.13 it rounds to 0).
-double Bell(double d2) { return d2 > 746.0 ? 0.0 : std::exp(-d2); }
+// exp(-d2). Beyond d2 = 40 it is below 1e-17, some twelve orders under the
+// compression step of the quietest echo it is added to, so the exponential
+// (most of an M line's cost, as most samples lie far from wall and septum)
+// is not taken there.
+double Bell(double d2) { return d2 > 40.0 ? 0.0 : std::exp(-d2); }
 
 bool InCircle(double x, double z, double cx, double cz, double r) {
   return (x - cx) * (x - cx) + (z - cz) * (z - cz) <= r * r;
@@ -338,8 +340,10 @@ void HSimPhantom::MakeMLine(uint8_t* out, double timeMs, uint64_t lineSeed) cons
   for (int32_t j = 0; j < kLineBytes; ++j) {
     const MSample& m = m_mSamples[static_cast<size_t>(j)];
     double a = m.tissue;
-    double dw = (m.z - wall) / 1.2, ds = (m.z - septum) / 1.5;
-    a += m.reach * (20.0 * Bell(dw * dw) + 12.0 * Bell(ds * ds)) * m.fade;
+    if (m.reach > 0.0) {
+      double dw = (m.z - wall) / 1.2, ds = (m.z - septum) / 1.5;
+      a += m.reach * (20.0 * Bell(dw * dw) + 12.0 * Bell(ds * ds)) * m.fade;
+    }
     out[j] = Compress(a + 0.01 * Rayleigh(noise.Uniform()));
   }
 }
