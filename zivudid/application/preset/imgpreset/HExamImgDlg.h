@@ -91,6 +91,11 @@ class HExamImgDlg : public HPanelCtrl, public HImgPresetPageHost {
 
  private:
   void BuildControls();
+  // Removes the pages this unit has no use for (the project switches keep
+  // some of them).
+  void ApplyPageAvailability();
+  // Hides what the panel keeps only for its mails and shows the selection.
+  void InitialShow();
   void BuildProbeDescriptors();
   void FillExamModeCombo();
   void FillProbeCombo(HComboBox* combo);

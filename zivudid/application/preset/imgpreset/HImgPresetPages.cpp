@@ -25,14 +25,14 @@ namespace W = ImgPresetWord;
 
 namespace {
 
-const HParamToStr* ZeroOff() { return &PresetZeroOffToStr(); }
-const HParamToStr* Apower() { return &PresetApowerToStr(); }
+const HParamToStr* ZeroOff() { return &gPresetZeroOffToStr; }
+const HParamToStr* Apower() { return &gPresetApowerToStr; }
 const HParamToStr* Tsi() { return &HTSI::UToStr(); }
 const HParamToStr* FrameComp() {
   static const HBFrameCompToStr c;
   return &c;
 }
-const HParamToStr* Priority() { return &PresetPriorityToStr(); }
+const HParamToStr* Priority() { return &gPresetPriorityToStr; }
 const HParamToStr* Volume() { return &PresetVolumeToStr(); }
 const HParamToStr* TraceArea() { return &PresetTraceDirectionToStr(); }
 const HParamToStr* GateSize() {
@@ -159,12 +159,15 @@ void HTablePresetPage::CommitToPreset() {
   if (m_form.sweepCopyWord && m_preset) m_preset->SetWord(m_form.sweepCopyWord, m_preset->Word(W::kPwSweepSpeed));
 }
 
-HTablePresetPage* CreateMPresetPage() { return new HTablePresetPage(kMPresetPageId, kMForm); }
+HPageMPreset::HPageMPreset() : HTablePresetPage(kMPresetPageId, kMForm) {}
+HPagePowerPreset::HPagePowerPreset()
+    : HColourFamilyPage(kPowerPresetPageId, kPowerForm, {1, 10, 25011, 32920, W::kPowerInvert, 40}) {}
+HPagePwPreset::HPagePwPreset() : HTablePresetPage(kPwPresetPageId, kPwForm) {}
+
+HTablePresetPage* CreateMPresetPage() { return new HPageMPreset; }
 HTablePresetPage* CreateColorPresetPage() { return new HPageCPreset; }
-HTablePresetPage* CreatePowerPresetPage() {
-  return new HColourFamilyPage(kPowerPresetPageId, kPowerForm, {1, 10, 25011, 32920, W::kPowerInvert, 40});
-}
-HTablePresetPage* CreatePwPresetPage() { return new HTablePresetPage(kPwPresetPageId, kPwForm); }
+HTablePresetPage* CreatePowerPresetPage() { return new HPagePowerPreset; }
+HTablePresetPage* CreatePwPresetPage() { return new HPagePwPreset; }
 
 // ------------------------------------------------------------------ B page
 

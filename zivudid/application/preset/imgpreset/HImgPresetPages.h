@@ -66,7 +66,7 @@ class HColourFamilyPage : public HTablePresetPage {
     int32_t invertId, invertWord, invertX;  // the Invert box, stored at once
   };
   HColourFamilyPage(int32_t id, const Form& form, const Family& family)
-      : HTablePresetPage(id, form), m_family(family), m_mapTexts(family.kind) {}
+      : HTablePresetPage(id, form), m_family(family), m_mapTexts(ColorMapToStrOfKind(family.kind)) {}
   void BuildControls() override;
   void ReleaseContent() override;
   void RefreshValueLists() override;
@@ -82,7 +82,7 @@ class HColourFamilyPage : public HTablePresetPage {
 
   Family m_family;
   HCheckBox* m_invert = nullptr;
-  HColorSpectrumToStr m_mapTexts;
+  HColorSpectrumToStr& m_mapTexts;  // the shared one of the page's kind
 };
 
 // The colour page. Its base line comes from the range manager too; its
@@ -117,6 +117,25 @@ bool PresetTissuePagesOn();
 // Whether its "removed preset pages" switch (off unless set) keeps the pages
 // the preset screens otherwise leave out: the exam-mode panel's "Exam Config".
 bool PresetRemovedPagesOn();
+
+// The M page (its tables only).
+class HPageMPreset : public HTablePresetPage {
+ public:
+  HPageMPreset();
+  const char* GetClassName() const override { return "HPageMPreset"; }
+};
+// The power page: the colour family's kind 1.
+class HPagePowerPreset : public HColourFamilyPage {
+ public:
+  HPagePowerPreset();
+  const char* GetClassName() const override { return "HPagePowerPreset"; }
+};
+// The PW page; its sweep speed's copy word follows the speed.
+class HPagePwPreset : public HTablePresetPage {
+ public:
+  HPagePwPreset();
+  const char* GetClassName() const override { return "HPagePwPreset"; }
+};
 
 // The M, colour, power and PW pages, as the panel creates them.
 HTablePresetPage* CreateMPresetPage();

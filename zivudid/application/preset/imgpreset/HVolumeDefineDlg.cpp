@@ -27,15 +27,15 @@ constexpr const char* kRenderings[] = {"Surface", "Min", "Max", "X Ray"};
 constexpr const char* kDirections[] = {"Left2Right", "Right2Left", "Down2Up", "Up2Down", "Back2Front", "Front2Back"};
 constexpr const char* kMethods[] = {"Linear_Scan", "Fan"};
 const HParamToStr* Renderings() {
-  static const HPresetTextListToStr c(4, kRenderings, 0);
+  static const HStrArrayToStr c(4, kRenderings, 0);
   return &c;
 }
 const HParamToStr* Directions() {
-  static const HPresetTextListToStr c(6, kDirections, 0);
+  static const HStrArrayToStr c(6, kDirections, 0);
   return &c;
 }
 const HParamToStr* Methods() {
-  static const HPresetTextListToStr c(2, kMethods, 0);
+  static const HStrArrayToStr c(2, kMethods, 0);
   return &c;
 }
 
@@ -131,7 +131,9 @@ void HVolumeSubParaPage::CreateContent() {
     item.combo = Box(f, this, id++, 170, kItems[i].y, 0);
     // The lists are asked for once per page object.
     if (m_firstBuild) QueryParamValues(kVolumeParams, kItems[i].mail, item);
-    FillBoxTexts(item, kItems[i].unit, false, kItems[i].zeroOff ? &PresetZeroOffToStr() : nullptr, VolumeFloatToStr());
+    const HParamToStr* texts = &gVolumeIntToStr;
+    if (kItems[i].zeroOff) texts = &gVolumeZeroOffToStr;
+    FillBoxTexts(item, kItems[i].unit, false, texts, gVolumeFloatToStr);
   }
   m_firstBuild = false;
   const uint8_t* s = Setting();
@@ -286,8 +288,8 @@ void HVolumeDefineDlg::Fill() {
     ParamBoxInfo& list = List(k);
     list.combo = dynamic_cast<HComboBox*>(FindPresetWidget(this, kListCombos[k]));
     QueryParamValues(kListRows[k].owner, kListRows[k].mail, list);
-    FillBoxTexts(list, kListRows[k].unit, false, kListRows[k].converter ? kListRows[k].converter() : nullptr,
-                 VolumeFloatToStr());
+    FillBoxTexts(list, kListRows[k].unit, false, kListRows[k].converter ? kListRows[k].converter() : &gVolumeIntToStr,
+                 gVolumeFloatToStr);
     SelectLast(list, V::Field(m_working, kListRows[k].field));
   }
   const struct {
