@@ -3,12 +3,15 @@
 // is a table of boxes over its record words; the B page adds the thermal
 // index, the flips, the trapezoid switch and the THI frequency rule.
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "zivudid/application/preset/imgpreset/HPresetConverters.h"
 #include "zivudid/application/preset/imgpreset/HPresetPageBase.h"
 
 class HGroupBox;
 class HCheckBox;
+class HSpinBoxComboCtrl;
 
 // A page that is its table: each box loaded from and stored into its word.
 class HTablePresetPage : public HPresetPageBase {
@@ -130,11 +133,43 @@ class HPagePowerPreset : public HColourFamilyPage {
   HPagePowerPreset();
   const char* GetClassName() const override { return "HPagePowerPreset"; }
 };
-// The PW page; its sweep speed's copy word follows the speed.
+// The PW page. Its sweep speed's copy word follows the speed; its angle is
+// an edit stepped within the angle parameter's range, and its velocity
+// steps are the range manager's for the record's depth, gate, frequency,
+// angle and base line.
 class HPagePwPreset : public HTablePresetPage {
  public:
+  enum : int32_t {
+    kAngleLabel = 33003,
+    kAngleEdit = 33005,
+    kAngleSpin = 33023,
+    kColorize = 32996,
+    kTimeMark = 32995,
+    kInvert = 33017,
+    kAutoCalc = 33004,
+    kBaseLineCombo = 33020,
+    kFrequencyCombo = 33030,
+    kSpeedCombo = 33006,
+    kColorizeMapCombo = 33002,
+  };
   HPagePwPreset();
+  ~HPagePwPreset() override;
   const char* GetClassName() const override { return "HPagePwPreset"; }
+  void BuildControls() override;
+  // Commits even when storing was suppressed, then drops the angle control.
+  void ReleaseContent() override;
+  void LoadFromPreset(int32_t part) override;
+  void CommitToPreset() override;
+  void OnChildMail(HChildMessage& record) override;
+  // The velocity steps for the record; with snap a stored scale no step
+  // holds moves to the nearest one.
+  void BuildScaleList(bool snap);
+  HSpinBoxComboCtrl* GetAngleControl() const { return m_angle.get(); }
+  HCheckBox* GetCheck(int32_t id) const;
+
+ private:
+  std::unique_ptr<HSpinBoxComboCtrl> m_angle;
+  std::vector<HCheckBox*> m_checks;
 };
 
 // The M, colour, power and PW pages, as the panel creates them.

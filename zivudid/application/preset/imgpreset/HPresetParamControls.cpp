@@ -48,6 +48,8 @@ void HCBoxParam::Refill() {
 HSpinBoxComboCtrl::HSpinBoxComboCtrl(HEditText* edit, int32_t id) : m_edit(edit), m_id(id) {
   if (m_edit) {
     m_verifier = new HIntVerifier;
+    // An empty edit holds no number to take.
+    m_verifier->SetAllowEmpty(false);
     m_edit->SetVerifier(m_verifier);
   }
 }
