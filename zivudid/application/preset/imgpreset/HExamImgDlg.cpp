@@ -531,12 +531,29 @@ void RunTransfer(HObject* owner, HPresetPathChooser* chooser, Run run) {
 }
 }  // namespace
 
+void HExamImgDlg::BeginProgress() { EnableTransferButtons(false); }
+void HExamImgDlg::EndProgress() { EnableTransferButtons(true); }
+
+void HExamImgDlg::EnableTransferButtons(bool on) {
+  // One transfer at a time: nothing starts another or applies meanwhile.
+  for (int32_t id : {kExport, kImport, kApply})
+    if (HWidget* b = FindPresetWidget(this, id)) b->SetEnabled(on);
+}
+
 void HExamImgDlg::ExportData() {
+  BeginProgress();
   RunTransfer(this, m_chooser, [](HPresetDataManagerDlg& t) { t.OnExportAll(); });
+  EndProgress();
 }
 
 void HExamImgDlg::ImportData() {
+  BeginProgress();
   RunTransfer(this, m_chooser, [](HPresetDataManagerDlg& t) { t.OnImportAll(); });
+  EndProgress();
+  ReloadAfterImport();
+}
+
+void HExamImgDlg::ReloadAfterImport() {
   // Whatever the outcome, the panel shows the stores' records afresh.
   m_pending.clear();
   LoadRecord(0);
