@@ -106,8 +106,16 @@ void SelectLast(ParamBoxInfo& box, int32_t value) {
 
 // ------------------------------------------------------- render mode page
 
-HVolumeSubParaPage::HVolumeSubParaPage(int32_t id, int32_t type, int32_t mode)
-    : HAbstractPage(id), m_type(type), m_mode(mode) {}
+HVolumeSubParaPage::HVolumeSubParaPage(int32_t id) : HAbstractPage(id) { SetIndices(); }
+
+void HVolumeSubParaPage::SetIndices() {
+  for (int32_t type = 0; type < 2; ++type)
+    for (int32_t mode = 0; mode < 4; ++mode)
+      if (kModePages[type][mode].id == GetObjectId()) {
+        m_type = type;
+        m_mode = mode;
+      }
+}
 
 uint8_t* HVolumeSubParaPage::Setting() const {
   HObject* page = const_cast<HVolumeSubParaPage*>(this);
@@ -116,6 +124,7 @@ uint8_t* HVolumeSubParaPage::Setting() const {
 }
 
 void HVolumeSubParaPage::CreateContent() {
+  SetIndices();
   HCtrlAbstractFactory* f = GetDialogFactory(0);
   int32_t id = GetObjectId() + 1;
   for (int32_t i = 0; i < 6; ++i) {
@@ -181,9 +190,13 @@ void HVolumeSubParaPage::OnChildMail(HChildMessage& m) {
 
 void HRenderTypeSubPage::CreateContent() {
   m_modes = GetDialogFactory(0)->CreatePageCtrl(this, m_type == 0 ? 0x8023 : 0x8051, 15, 30, 385, 345);
-  for (int32_t mode = 0; mode < 4; ++mode)
-    m_modes->AddPage(Translate(kModePages[m_type][mode].tab),
-                     new HVolumeSubParaPage(kModePages[m_type][mode].id, m_type, mode));
+  for (int32_t mode = 0; mode < 4; ++mode) {
+    const int32_t id = kModePages[m_type][mode].id;
+    HVolumeSubParaPage* page = mode == 0     ? static_cast<HVolumeSubParaPage*>(new HGenSubParaPage(id))
+                               : m_type == 0 ? static_cast<HVolumeSubParaPage*>(new HOtherSubParaPage(id))
+                                             : new HInverseSubParaPage(id);
+    m_modes->AddPage(Translate(kModePages[m_type][mode].tab), page);
+  }
   m_modes->Show();
 }
 

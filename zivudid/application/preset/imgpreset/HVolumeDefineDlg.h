@@ -34,7 +34,10 @@ class HVolumeDefineDlg;
 // it; leaving it (unless discarded) writes them into the working copy.
 class HVolumeSubParaPage : public HAbstractPage {
  public:
-  HVolumeSubParaPage(int32_t id, int32_t type, int32_t mode);
+  explicit HVolumeSubParaPage(int32_t id);
+  // The render type (0 Gray, 1 Inversion) and mode (0 surface, 1 minimum,
+  // 2 maximum, 3 X-ray) the page's id stands for.
+  void SetIndices();
   void CreateContent() override;
   void ReleaseContent() override;
   void OnChildMail(HChildMessage& record) override;
@@ -48,11 +51,28 @@ class HVolumeSubParaPage : public HAbstractPage {
 
  private:
   uint8_t* Setting() const;
-  int32_t m_type, m_mode;
+  int32_t m_type = 0, m_mode = 0;
   std::array<ParamBoxInfo, 6> m_items;
   bool m_firstBuild = true;
   bool m_discarded = false;
   HCheckBox* m_colorize = nullptr;
+};
+
+// The surface pages of both render types; Gray's other modes; Inversion's.
+class HGenSubParaPage : public HVolumeSubParaPage {
+ public:
+  using HVolumeSubParaPage::HVolumeSubParaPage;
+  const char* GetClassName() const override { return "HGenSubParaPage"; }
+};
+class HOtherSubParaPage : public HVolumeSubParaPage {
+ public:
+  using HVolumeSubParaPage::HVolumeSubParaPage;
+  const char* GetClassName() const override { return "HOtherSubParaPage"; }
+};
+class HInverseSubParaPage : public HVolumeSubParaPage {
+ public:
+  using HVolumeSubParaPage::HVolumeSubParaPage;
+  const char* GetClassName() const override { return "HInverseSubParaPage"; }
 };
 
 // "Gray" or "Inversion": its four render modes on an inner page control.
