@@ -249,9 +249,11 @@ void HExamImgDlg::RefreshProbeCombos() {
       m_currentProbeCombo->SetCurSel(static_cast<int16_t>(i));
       break;
     }
-  // The same list, index for index.
-  FillProbeCombo(m_copyCombo);
+  FillCopySourceCombo();
 }
+
+// The same list, index for index.
+void HExamImgDlg::FillCopySourceCombo() { FillProbeCombo(m_copyCombo); }
 
 void HExamImgDlg::CopyFromProbe() {
   if (m_copySource <= 0) return;

@@ -106,6 +106,7 @@ class HExamImgDlg : public HPanelCtrl, public HImgPresetPageHost {
   void BuildProbeDescriptors();
   void FillExamModeCombo();
   void FillProbeCombo(HComboBox* combo);
+  void FillCopySourceCombo();
   void RefreshProbeCombos();
   void LoadRecord(int32_t flag);
   std::unique_ptr<ImgPresetRecord> FetchRecord(int16_t examMode, int16_t probe);
