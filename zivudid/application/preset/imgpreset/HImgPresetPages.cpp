@@ -1,6 +1,7 @@
 #include "zivudid/application/preset/imgpreset/HImgPresetPages.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -122,6 +123,10 @@ constexpr HPresetBoxSpec kPwBoxes[] = {
     {9, 33034, kProbe, 130, 90, 33033, "Gain", 22, 3811, 25206, "", false, nullptr, W::kPwGain, false},
     {10, 33036, kProbe, 370, 90, 33035, "WF", 272, 3678, 24447, "", false, nullptr, W::kPwWallFilter, false},
     {12, 33040, kProbe, 620, 90, 33039, "SV Size", 512, 3589, 24372, " mm", false, &GateSize, W::kPwGateSize, false},
+    // Listed by the page: the gate position in tenths of the depth (stored
+    // one above its place) and the "Melk" place.
+    {11, 33041, kProbe, 130, 140, 33042, "SV Position", 22, 0, 0, "", false, nullptr, W::kPwGatePosition, false},
+    {15, 33027, kProbe, 370, 140, 33026, "Melk", 272, 0, 0, "", false, nullptr, 630, false},
     {16, 33044, kProbe, 620, 140, 33043, "Gray Map", 512, 3811, 25155, "Gray Map", true, nullptr, W::kPwGrayMap, false},
 };
 
@@ -493,7 +498,7 @@ constexpr PwCheck kPwChecks[] = {
 };
 // Boxes whose word is stored the moment they change: base line, speed,
 // colorize map, steer, frequency, scale and gate size.
-constexpr int32_t kPwAtOnceBoxes[] = {0, 1, 5, 6, 7, 8, 12};
+constexpr int32_t kPwAtOnceBoxes[] = {0, 1, 5, 6, 7, 8, 11, 12};
 
 }  // namespace
 
@@ -513,6 +518,28 @@ void HPagePwPreset::BuildControls() {
   f->CreateUpDown(m_commonGroup, kAngleSpin, 720, 38, 21, 40)->Show();
   m_angle = std::make_unique<HSpinBoxComboCtrl>(edit, kAngleEdit);
   m_angle->LoadLimits(kPwAngleOwner, SPECTRAL_ANGLE_MAIL);
+}
+
+void HPagePwPreset::FillValueTexts() {
+  HTablePresetPage::FillValueTexts();
+  // The page's own lists: "10 %" to "100 %" for the gate position (codes 1
+  // to 10), and 1 to 3 for "Melk" (codes 0 to 2).
+  const struct {
+    int32_t box, count, firstCode, scale;
+    const char* format;
+  } kLists[] = {{11, 10, 1, 10, "%d %%"}, {15, 3, 0, 1, "%d"}};
+  for (const auto& l : kLists) {
+    ParamBoxInfo* box = Box(l.box);
+    if (!box || !box->combo) continue;
+    box->combo->DeleteAllItems();
+    box->itemValues.clear();
+    for (int32_t i = 0; i < l.count; ++i) {
+      char text[16];
+      std::snprintf(text, sizeof text, l.format, l.scale * (i + 1));
+      box->itemValues.push_back(l.firstCode + i);
+      box->combo->InsertItem(text, -1, 0, nullptr, 0);
+    }
+  }
 }
 
 void HPagePwPreset::ReleaseContent() {
@@ -631,7 +658,7 @@ void HPagePwPreset::OnChildMail(HChildMessage& m) {
       }
       // The base line, frequency and gate move the velocity steps.
       if (s.box == 0 || s.box == 7) BuildScaleList(false);
-      if (s.box == 12) BuildScaleList(true);
+      if (s.box == 11 || s.box == 12) BuildScaleList(true);
     }
   if (m.mailId == WN_CHECK_TOGGLED && m.senderId == kColorize)
     if (HCheckBox* box = GetCheck(kColorize); box && box->GetCheck() && r.Word(W::kPwColorize) == 0) {

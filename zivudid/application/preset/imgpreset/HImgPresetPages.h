@@ -160,6 +160,7 @@ class HPagePwPreset : public HTablePresetPage {
   void ReleaseContent() override;
   void LoadFromPreset(int32_t part) override;
   void CommitToPreset() override;
+  void FillValueTexts() override;
   void OnChildMail(HChildMessage& record) override;
   // The velocity steps for the record; with snap a stored scale no step
   // holds moves to the nearest one.

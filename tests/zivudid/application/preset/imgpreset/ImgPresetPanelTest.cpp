@@ -1114,7 +1114,7 @@ TEST_F(ImgPresetPanel, CopyGivesTheCurrentProbeAnotherProbesValuesOfEveryExamMod
   EXPECT_NE(records.find("probe=" + std::to_string(kFallbackProbeId) + " 446=7"), std::string::npos) << records;
 }
 
-TEST_F(ImgPresetPanel, ThePwAngleStepsWithinItsRangeMovesTheVelocityStepsAndApplyStoresIt) {
+TEST_F(ImgPresetPanel, ThePwAngleStepsWithinItsRangeMovesTheVelocityStepsAndApplyStoresItWithTheGatePosition) {
   // The PW frequencies, whose MHz the velocity steps are reckoned with.
   new ListedParameter(App(), 3628, 24509, {0, 1}, {2.0f, 2.5f});
   std::vector<std::string> before, after;
@@ -1150,8 +1150,13 @@ TEST_F(ImgPresetPanel, ThePwAngleStepsWithinItsRangeMovesTheVelocityStepsAndAppl
       [&] { clickUp(); },
       [&] {
         EXPECT_EQ(angleText(), "10");
-        ClickCentre(dynamic_cast<HGraphObject*>(Descendant(Panel(), HExamImgDlg::kApply)));
+        // The gate position is stored one above its place in the list.
+        HComboBox* position = Combo(33041);
+        ASSERT_NE(position, nullptr);
+        EXPECT_EQ(position->GetCount(), 10);
+        position->SelectAndNotify(ItemOf(position, "60 %"));
       },
+      [&] { ClickCentre(dynamic_cast<HGraphObject*>(Descendant(Panel(), HExamImgDlg::kApply))); },
       [&] { ClickEntry("Exit"); },
   });
   Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
@@ -1159,5 +1164,6 @@ TEST_F(ImgPresetPanel, ThePwAngleStepsWithinItsRangeMovesTheVelocityStepsAndAppl
   ASSERT_FALSE(before.empty());
   // A steeper beam measures faster flow with the same pulses.
   EXPECT_NE(before, after);
-  EXPECT_EQ(Records({"185"}), "exam=" + std::to_string(exam) + " probe=" + std::to_string(kFallbackProbeId) + " 185=10\n");
+  EXPECT_EQ(Records({"185", "628"}),
+            "exam=" + std::to_string(exam) + " probe=" + std::to_string(kFallbackProbeId) + " 185=10 628=6\n");
 }
