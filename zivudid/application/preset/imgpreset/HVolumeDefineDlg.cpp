@@ -13,8 +13,8 @@
 #include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 
-namespace V = HVolumeSubPresets;
-namespace R = HVolumeRender;
+namespace V = VolumeSubPreset;
+namespace R = VolumeRenderSetting;
 
 namespace {
 

@@ -19,14 +19,14 @@ class HEditText;
 
 // The render setting of a type and mode inside a sub-preset: 36 bytes from
 // byte 44 + 36 x (4 x type + mode).
-namespace HVolumeRender {
+namespace VolumeRenderSetting {
 constexpr size_t kFirstByte = 44, kBytes = 36;
 constexpr size_t kGammaBias = 0, kBrightness = 4, kSmooth = 8, kColorize = 12, kColourMap = 16, kThreshold = 24,
                  kTransparency = 28;
 constexpr size_t Offset(int32_t type, int32_t mode) {
   return kFirstByte + kBytes * static_cast<size_t>(4 * type + mode);
 }
-}  // namespace HVolumeRender
+}  // namespace VolumeRenderSetting
 
 class HVolumeDefineDlg;
 
@@ -123,7 +123,7 @@ class HVolumeDefineDlg : public HBaseDialog {
   // Opens centred on the screen and runs until OK or Cancel.
   intptr_t Run();
 
-  HVolumeSubPresets::Bytes& Working() { return m_working; }
+  VolumeSubPreset::Bytes& Working() { return m_working; }
   ParamBoxInfo& List(int32_t k) { return m_lists[static_cast<size_t>(k)]; }
   HPageCtrl* RenderPages() const { return m_renderPages; }
 
@@ -137,7 +137,7 @@ class HVolumeDefineDlg : public HBaseDialog {
   ImgPresetRecord* m_record;
   bool m_showStaticAnd4D, m_showFreehand;
   int32_t m_subPreset;
-  HVolumeSubPresets::Bytes m_working{};
+  VolumeSubPreset::Bytes m_working{};
   std::array<ParamBoxInfo, 10> m_lists;
   HPageCtrl* m_renderPages = nullptr;
   HEditText* m_name = nullptr;

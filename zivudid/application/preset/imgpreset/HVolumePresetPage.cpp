@@ -13,7 +13,7 @@
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 
 namespace W = ImgPresetWord;
-namespace V = HVolumeSubPresets;
+namespace V = VolumeSubPreset;
 
 // ------------------------------------------------------------ sub-presets
 

@@ -904,7 +904,7 @@ TEST_F(ImgPresetPanel, TheRemovedPagesAreKeptByTheSwitchAndStoreOnlyWhatTheyStor
 TEST_F(ImgPresetPanel, TheVolumePageChoosesSubPresetsAndItsDialogWritesOneOnOk) {
   root.WriteFile("C:\\Corbanite\\app\\exe\\ProjectOption.ini", "[Project Option]\nremoved preset pages=1\n");
   new Group(App(), 3481, {{24881, {0, 1, 2, 3}}, {24884, {10, 20, 30}}});
-  namespace V = HVolumeSubPresets;
+  namespace V = VolumeSubPreset;
   constexpr size_t kSub1 = V::kFirstByte + V::kBytes;
   std::vector<std::string> choices;
   int32_t okX = 0, okY = 0, cancelX = 0, height = 0;

@@ -414,7 +414,7 @@ TEST(FlowStateTable, AStoredScaleSnapsToTheNearestStepWithTiesByItsSign) {
 // with 1 and 3 in use, a stored 3 is item 2, a stored 2 (not in use) item 0,
 // and items map back to 0, 1, 3, with an item past the list as 0.
 TEST(VolumeChoices, ItemsAreTheSubPresetsInUse) {
-  namespace V = HVolumeSubPresets;
+  namespace V = VolumeSubPreset;
   const std::array<bool, V::kCount> inUse{true, true, false, true, false};
   const std::pair<int32_t, int32_t> shown[] = {{0, 0}, {1, 1}, {2, 0}, {3, 2}, {4, 0}, {-1, 0}, {9, 0}};
   for (auto [choice, item] : shown) EXPECT_EQ(V::ItemOfChoice(inUse, choice), item) << choice;
@@ -425,7 +425,7 @@ TEST(VolumeChoices, ItemsAreTheSubPresetsInUse) {
 // A sub-preset's name fills its 16 bytes without a terminator, and a
 // longer one is cut there; the fields are little-endian in the record.
 TEST(VolumeChoices, SubPresetNamesAndFieldsKeepTheirBytes) {
-  namespace V = HVolumeSubPresets;
+  namespace V = VolumeSubPreset;
   ImgPresetRecord r;
   V::Bytes b = V::Get(r, 2);
   V::SetName(b, "ABCDEFGHIJKLMNOPQRS");
