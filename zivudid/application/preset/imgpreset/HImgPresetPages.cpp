@@ -602,6 +602,29 @@ void HPagePwPreset::BuildScaleList(bool snap) {
   SelectParamValue(8, r.Word(W::kPwScale));
 }
 
+void HPagePwPreset::RefreshProbeLists(int16_t probe) {
+  ParamBoxInfo* steer = Box(6);
+  if (!steer || steer->values.empty()) return;
+  HPresetValueList angles;
+  angles.indices = steer->values;
+  HPresetAngleRequest q{probe, &angles};
+  HObject asker;
+  asker.SendMailPackParam(kPresetRangeManagerId, 24382, 0, ParaOp::kValueList, reinterpret_cast<intptr_t>(&q));
+  if (angles.intValues.size() != steer->values.size()) return;
+  steer->isFloat = false;
+  steer->intValues = angles.intValues;
+  if (!IsBuilt()) return;
+  FillBoxTexts(*steer, "", false, nullptr);
+  if (m_preset) ShowSteer();
+}
+
+void HPagePwPreset::ShowSteer() {
+  // Only the probes of the steering kind steer the PW beam.
+  const bool steers = InProbeSet(IMG_PROBE_SET_TYPE0);
+  SelectParamValue(6, steers ? m_preset->Word(W::kPwSteer) : 0);
+  if (ParamBoxInfo* steer = Box(6); steer && steer->combo) steer->combo->SetEnabled(steers);
+}
+
 void HPagePwPreset::LoadFromPreset(int32_t part) {
   if (!m_preset) return;
   ImgPresetRecord& r = *m_preset;
@@ -609,6 +632,7 @@ void HPagePwPreset::LoadFromPreset(int32_t part) {
   if (part != 1 && r.Word(kPwColorizeWord) != 0 && r.Word(W::kPwColorize) == 0) r.SetWord(W::kPwColorize, 1);
   if (part != 2) BuildScaleList(true);
   LoadTable(part);
+  if (part != 2 && IsBuilt()) ShowSteer();
   if (part == 1) return;
   for (size_t i = 0; i < m_checks.size(); ++i) m_checks[i]->SetCheck(r.Word(kPwChecks[i].word) != 0);
   if (m_angle) {
@@ -625,6 +649,7 @@ void HPagePwPreset::CommitToPreset() {
   for (size_t i = 0; i < m_checks.size(); ++i)
     m_preset->SetWord(kPwChecks[i].word, m_checks[i]->GetCheck() ? 1 : 0);
   if (m_angle) m_preset->SetWord(W::kPwAngle, m_angle->GetValue());
+  if (!InProbeSet(IMG_PROBE_SET_TYPE0)) m_preset->SetWord(W::kPwSteer, 0);
 }
 
 void HPagePwPreset::OnChildMail(HChildMessage& m) {

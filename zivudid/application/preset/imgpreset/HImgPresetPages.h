@@ -162,6 +162,8 @@ class HPagePwPreset : public HTablePresetPage {
   void CommitToPreset() override;
   void FillValueTexts() override;
   void OnChildMail(HChildMessage& record) override;
+  // The steer codes shown as the probe's angles in degrees.
+  void RefreshProbeLists(int16_t probe) override;
   // The velocity steps for the record; with snap a stored scale no step
   // holds moves to the nearest one.
   void BuildScaleList(bool snap);
@@ -169,6 +171,8 @@ class HPagePwPreset : public HTablePresetPage {
   HCheckBox* GetCheck(int32_t id) const;
 
  private:
+  // The steer box: enabled with the stored steer only for a steering probe.
+  void ShowSteer();
   std::unique_ptr<HSpinBoxComboCtrl> m_angle;
   std::vector<HCheckBox*> m_checks;
 };

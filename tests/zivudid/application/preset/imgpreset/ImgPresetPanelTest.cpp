@@ -1117,6 +1117,11 @@ TEST_F(ImgPresetPanel, CopyGivesTheCurrentProbeAnotherProbesValuesOfEveryExamMod
 TEST_F(ImgPresetPanel, ThePwAngleStepsWithinItsRangeMovesTheVelocityStepsAndApplyStoresItWithTheGatePosition) {
   // The PW frequencies, whose MHz the velocity steps are reckoned with.
   new ListedParameter(App(), 3628, 24509, {0, 1}, {2.0f, 2.5f});
+  // The PW steer codes, shown as the probe's angles (this tree's probe has
+  // no angle table: 0 degrees each).
+  new ListedParameter(App(), 3598, 24382, {0, 2, 4});
+  std::vector<std::string> steers;
+  bool steerEnabled = true;
   std::vector<std::string> before, after;
   const auto velocities = [] {
     std::vector<std::string> texts;
@@ -1138,6 +1143,10 @@ TEST_F(ImgPresetPanel, ThePwAngleStepsWithinItsRangeMovesTheVelocityStepsAndAppl
       [&] { ShowPage(kPwPresetPageId); },
       [&] {
         EXPECT_EQ(angleText(), "0");
+        HComboBox* steer = Combo(33028);
+        ASSERT_NE(steer, nullptr);
+        for (int16_t i = 0; i < steer->GetCount(); ++i) steers.push_back(steer->GetItemText(i));
+        steerEnabled = !steer->IsDisabled();
         before = velocities();
         clickUp();
       },
@@ -1161,6 +1170,9 @@ TEST_F(ImgPresetPanel, ThePwAngleStepsWithinItsRangeMovesTheVelocityStepsAndAppl
   });
   Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
   ASSERT_TRUE(ScriptDone());
+  EXPECT_EQ(steers, (std::vector<std::string>{"0", "0", "0"}));
+  // This tree's probe is of the steering kind: the box stays enabled.
+  EXPECT_TRUE(steerEnabled);
   ASSERT_FALSE(before.empty());
   // A steeper beam measures faster flow with the same pulses.
   EXPECT_NE(before, after);
