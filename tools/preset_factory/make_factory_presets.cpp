@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
   HFile in;
   HUnpackOptions options;
   ok = ok && OpenPresetDataFile(in, package.c_str(), kPresetDataVersion, "1V") == IMPORT_OK &&
-       UnpackFilesToFolder(GetPresetCurrentFactoryPath().c_str(), in, options);
+       UnpackPackage(GetPresetCurrentFactoryPath().c_str(), in, options);
   in.Close();
   delete presets;
   if (!ok) {

@@ -245,7 +245,7 @@ TEST_F(ImagePresetOnScreen, TheSetupEntryOpensThePanelWhose3DSubPresetSwitchesDr
       [&] {
         if (!check(1) || !check(1)->IsShown()) return false;
         iconsDrawn = true;
-        for (int32_t i = 1; i < HVolumeSubPresets::kCount; ++i) iconsDrawn = iconsDrawn && check(i)->GetIconImage();
+        for (int32_t i = 1; i < VolumeSubPreset::kCount; ++i) iconsDrawn = iconsDrawn && check(i)->GetIconImage();
         SetupRoad::ClickCentre(check(1));
         return true;
       },

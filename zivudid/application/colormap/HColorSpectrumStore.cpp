@@ -267,7 +267,7 @@ std::string HColorSpectrumStore::SelectedName(const std::array<uint8_t, kTypes>&
   return name;
 }
 
-std::string HColorSpectrumStore::MapNameFor(int32_t probe, int32_t type, int32_t mapNumber) const {
+std::string HColorSpectrumStore::ColorMapName(int32_t probe, int32_t type, int32_t mapNumber) const {
   return SelectedName(probe == m_probe ? m_probeKeys : ReadProbeKeys(m_folder, probe), type, mapNumber);
 }
 

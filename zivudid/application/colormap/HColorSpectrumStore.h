@@ -65,7 +65,7 @@ class HColorSpectrumStore {
   int32_t MapCountFor(int32_t probe, int32_t type) const;
   // The spectrum name of map number mapNumber (from 1) of a probe and type;
   // empty when the tables select none.
-  std::string MapNameFor(int32_t probe, int32_t type, int32_t mapNumber) const;
+  std::string ColorMapName(int32_t probe, int32_t type, int32_t mapNumber) const;
   // The spectra of one kind as their names give it (SpectrumColorMode), in
   // the order they were read, whatever the selection tables enable.
   int32_t CountOfKind(int32_t kind) const;

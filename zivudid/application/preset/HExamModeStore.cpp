@@ -654,7 +654,7 @@ bool UnpackAllowed(const std::string& base, HFile& file, const std::vector<std::
   options.allowed = &allowed;
   options.progress = progress.progress;
   options.user = progress.user;
-  const bool ok = UnpackFilesToFolder(base.c_str(), file, options);
+  const bool ok = UnpackPackage(base.c_str(), file, options);
   file.Close();
   return ok;
 }
@@ -886,7 +886,7 @@ int32_t HExamModeServerMng::CopyExamModeData(int32_t source, int32_t target) {
   if (ok) {
     HFile in;
     HUnpackOptions options;
-    ok = in.Open(temp.c_str(), HFile::MODE_READ) && UnpackFilesToFolder(toBase.c_str(), in, options);
+    ok = in.Open(temp.c_str(), HFile::MODE_READ) && UnpackPackage(toBase.c_str(), in, options);
     in.Close();
   }
   HFsObj fs;

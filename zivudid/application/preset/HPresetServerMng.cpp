@@ -188,7 +188,7 @@ int32_t HPresetServerMng::InstallFactoryPackage() {
   HFile file;
   bool ok = OpenPresetDataFile(file, package.c_str(), kPresetDataVersion, kAllKind) == IMPORT_OK;
   HUnpackOptions options;
-  ok = ok && UnpackFilesToFolder(factory.c_str(), file, options);
+  ok = ok && UnpackPackage(factory.c_str(), file, options);
   file.Close();
   if (ok) fs.DeleteFile(package.c_str());
   else if (created) HFileUtil::DeleteFolder(folder.c_str(), nullptr, nullptr);
@@ -354,7 +354,7 @@ int32_t HPresetServerMng::Import(const char* kind, const char* source) {
     options.skip = &KeepConfiguredDicomLocal;
     options.skipContext = reinterpret_cast<intptr_t>(&dicom);
   }
-  if (!UnpackFilesToFolder(current.c_str(), file, options)) return IMPORT_UNPACK_FAILED;
+  if (!UnpackPackage(current.c_str(), file, options)) return IMPORT_UNPACK_FAILED;
   file.Close();
   if (k == kAllKind) {
     RebuildSubServers();

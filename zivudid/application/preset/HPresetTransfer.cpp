@@ -125,7 +125,7 @@ bool RestoreFilesFromFactory(const std::vector<std::string>& factoryFiles, const
   ok = out.Close() && ok;
   if (ok) {
     HFile in;
-    ok = in.Open(temp.c_str(), HFile::MODE_READ) && UnpackFilesToFolder(currentRoot.c_str(), in, options);
+    ok = in.Open(temp.c_str(), HFile::MODE_READ) && UnpackPackage(currentRoot.c_str(), in, options);
     in.Close();
   }
   HFsObj fs;

@@ -43,7 +43,7 @@ char* HStrArrayToStr::Convert(intptr_t value) const {
 
 char* HStrToStr::Convert(intptr_t value) const { return CopyText(reinterpret_cast<const char*>(value)); }
 
-char* HFloatToStr::ConvertFloat(float value) const {
+char* HFloatToStr::FloatToStr(float value) const {
   if (!(value >= 0 && value <= 100000)) value = 0;
   char* out = new char[20]();
   std::snprintf(out, 20, "%.1f", static_cast<double>(value));

@@ -62,11 +62,11 @@ class HStrToStr : public HParamToStr {
 };
 
 // Base of the floating-point converters: displays of float values call
-// ConvertFloat; Convert of an integer answers none.
+// FloatToStr; Convert of an integer answers none.
 class HFloatToStr : public HParamToStr {
  public:
   char* Convert(intptr_t value) const override { return nullptr; }
   // "%.1f" of the value, with values above 100000, below 0 or not a number
   // shown as 0; at most 19 characters.
-  virtual char* ConvertFloat(float value) const;
+  virtual char* FloatToStr(float value) const;
 };

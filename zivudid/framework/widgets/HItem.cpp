@@ -1,5 +1,10 @@
 #include "zivudid/framework/widgets/HItem.h"
 
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "zivudid/framework/arch/HParamToStr.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 
 HItem::HItem(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height, const char* label,
@@ -87,3 +92,44 @@ HBoolItem::HBoolItem(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t 
                      const char* label, const char* unused, int32_t style)
     : HBoolItemTexts{Translate("On"), Translate("Off")},
       HBoolStringItem(parent, id, x, y, width, height, label, unused, style, on.c_str(), off.c_str(), false) {}
+
+HParamItem::HParamItem(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
+                       const char* label, const char* unit, int32_t style)
+    : HItem(parent, id, x, y, width, height, label, unit, style), m_unit(unit ? unit : "") {}
+
+void HParamItem::ShowText(const char* text, size_t limit) {
+  std::string shown(text ? text : "");
+  if (shown.size() > limit) shown.resize(limit);
+  shown += m_unit;
+  std::snprintf(m_text, kTextSize, "%s", shown.c_str());
+  m_hasValue = true;
+  Invalidate();
+}
+
+void HParamItem::SetValue(int32_t value) {
+  m_value = value;
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", value);
+  ShowText(text, kTextSize);
+}
+
+void HParamItem::SetDisplayValue(double shown, bool isFloat) {
+  if (!isFloat) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", static_cast<int32_t>(shown));
+    ShowText(text, kTextSize);
+    return;
+  }
+  const std::unique_ptr<char[]> text(HFloatToStr().FloatToStr(static_cast<float>(shown)));
+  ShowText(text.get(), kTextSize);
+}
+
+void HParamItem::SetValueWithConverter(int32_t value, const HParamToStr* converter) {
+  if (!converter) {
+    SetValue(value);
+    return;
+  }
+  m_value = value;
+  const std::unique_ptr<char[]> text(converter->Convert(value));
+  ShowText(text.get(), kTextSize);
+}

@@ -9,6 +9,8 @@
 
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 
+class HParamToStr;
+
 enum HItemMail : int32_t {
   ITEM_MAIL_LEFT_CLICK = 39,
   ITEM_MAIL_RIGHT_CLICK = 40,
@@ -100,4 +102,39 @@ class HBoolItem : private HBoolItemTexts, public HBoolStringItem {
  public:
   HBoolItem(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height, const char* label,
             const char* unused, int32_t style);
+};
+
+// A row that shows one parameter's value after its label, followed by the
+// row's unit. The value text is the row's own buffer, which the look paints.
+class HParamItem : public HItem {
+ public:
+  // The second text is the unit shown after every value.
+  HParamItem(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height, const char* label,
+             const char* unit, int32_t style);
+  const char* GetClassName() const override { return "UParameterItem"; }
+  const char* GetValueText() override { return m_hasValue ? m_text : nullptr; }
+
+  // Keeps the value and shows it in decimal.
+  virtual void SetValue(int32_t value);
+  // Shows a value list's display value: a float with one decimal, an
+  // integer in decimal.
+  virtual void SetDisplayValue(double shown, bool isFloat);
+  // Keeps the value and shows the converter's text of it (none: as SetValue).
+  virtual void SetValueWithConverter(int32_t value, const HParamToStr* converter);
+
+  int32_t GetValue() const { return m_value; }
+  char* GetTextBuffer() { return m_text; }
+  const std::string& GetUnit() const { return m_unit; }
+
+ protected:
+  // The value text: at most limit characters of the text, then the unit;
+  // the row is painted again.
+  void ShowText(const char* text, size_t limit);
+  static constexpr size_t kTextSize = 64;
+  int32_t m_value = 0;
+
+ private:
+  char m_text[kTextSize] = {};
+  bool m_hasValue = false;
+  std::string m_unit;
 };

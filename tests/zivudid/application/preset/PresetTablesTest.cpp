@@ -65,7 +65,7 @@ TEST(PresetPackage, PacksRelativePathsAndUnpacksOnlyWholeCheckedPackages) {
   HFile in;
   ASSERT_TRUE(in.Open("D:\\pack.bin", HFile::MODE_READ));
   HUnpackOptions options;
-  ASSERT_TRUE(UnpackFilesToFolder("D:\\Q\\", in, options));
+  ASSERT_TRUE(UnpackPackage("D:\\Q\\", in, options));
   in.Close();
   EXPECT_EQ(root.ReadFile("D:\\Q\\sub\\b.PSD"), std::string(4097, 'b'));
   // One changed byte: refused before anything is written.
@@ -73,14 +73,14 @@ TEST(PresetPackage, PacksRelativePathsAndUnpacksOnlyWholeCheckedPackages) {
   bad[bad.size() - 20] ^= 1;
   root.WriteFile("D:\\bad.bin", bad);
   ASSERT_TRUE(in.Open("D:\\bad.bin", HFile::MODE_READ));
-  EXPECT_FALSE(UnpackFilesToFolder("D:\\R\\", in, options));
+  EXPECT_FALSE(UnpackPackage("D:\\R\\", in, options));
   in.Close();
   EXPECT_FALSE(HFsObj().IsFileExist("D:\\R\\a.PSD"));
   // A file that is not allowed refuses the whole package.
   const std::vector<std::string> onlyA{"\\a.PSD"};
   options.allowed = &onlyA;
   ASSERT_TRUE(in.Open("D:\\pack.bin", HFile::MODE_READ));
-  EXPECT_FALSE(UnpackFilesToFolder("D:\\S\\", in, options));
+  EXPECT_FALSE(UnpackPackage("D:\\S\\", in, options));
   in.Close();
   EXPECT_FALSE(HFsObj().IsFileExist("D:\\S\\a.PSD"));
   for (const char* p : {"\\..\\x", "\\a\\..\\b", "\\C:\\x", "\\a/b", "a", "\\a\\\\b", "\\a\\"})

@@ -73,8 +73,8 @@ TEST(ParamToStr, FloatsShowOneDecimalWithinRange) {
       {3.25f, "3.2"},  {3.26f, "3.3"},   {0.0f, "0.0"},  {-0.5f, "0.0"},
       {100000.0f, "100000.0"}, {100000.5f, "0.0"}, {1e30f, "0.0"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Text(floats.ConvertFloat(c.value)), c.text) << c.value;
-  EXPECT_EQ(Text(floats.ConvertFloat(std::numeric_limits<float>::quiet_NaN())), "0.0");
+  for (const Case& c : cases) EXPECT_EQ(Text(floats.FloatToStr(c.value)), c.text) << c.value;
+  EXPECT_EQ(Text(floats.FloatToStr(std::numeric_limits<float>::quiet_NaN())), "0.0");
 }
 
 }  // namespace

@@ -14,10 +14,9 @@
 #include <vector>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/application/preset/HPrintServiceIds.h"
 #include "zivudid/application/periapp/print/HPrinterJobMonitor.h"
 
-constexpr int32_t PRINT_SERVICE_ID = 375;
-constexpr int32_t MAIL_PRINT_SERVICE_QUERY = 20815;
 // Print with service k (data 1 to 10).
 constexpr int32_t MAIL_PRINT_BY_NUMBER = 20811;
 // What the manager asks of the video printer (object 366): param 3 with a
@@ -36,16 +35,6 @@ constexpr int32_t PERIPHERAL_PRESET_FUNC = 0xE06B;
 constexpr int32_t PRINT_KEY_FIRST_FUNC = 0xE060;
 constexpr int32_t kPrintKeyCount = 10;
 
-// The queries of mail 20815 (param); data is the buffer named beside each.
-enum HPrintServiceQuery : uint16_t {
-  PRINT_QUERY_MAP_KEYS = 0,         // std::map<std::string, int32_t>: name -> function id
-  PRINT_QUERY_SYNC_CHANGED = 1,     // none
-  PRINT_QUERY_LIST_DIGITAL = 2,     // std::vector<std::string>
-  PRINT_QUERY_FIND = 3,             // PrintServiceInfo holding the name
-  PRINT_QUERY_REPORT_PRINTER = 4,   // PrintServiceInfo
-  PRINT_QUERY_DEFAULT_SERVICE = 5,  // PrintServiceInfo
-  PRINT_QUERY_CLASSIFY = 6,         // a printer name (char*)
-};
 
 // Service types of a table entry.
 enum HPrintServiceType : int32_t {

@@ -63,7 +63,41 @@ HExamImgDlg::HExamImgDlg(HObject* parent, int32_t id, int16_t x, int16_t y, int1
   BuildProbeDescriptors();
   LoadRecord(0);
   BuildControls();
+  InitialShow();
+}
+
+void HExamImgDlg::ApplyPageAvailability() {
+  // This unit scans neither CW, the tissue modes, volumes, panoramas nor
+  // physio; the project switches keep those pages for the units that do.
+  const bool colour = HProjectOption::GetInstance().GetValue(kProjectOptionColorZivudid) != 0;
+  const bool kept = PresetRemovedPagesOn();
+  if (!kept) m_pages->RemovePageById(HPageCwPreset::kId);
+  if (!colour) {
+    m_pages->RemovePageById(kColorPresetPageId);
+    m_pages->RemovePageById(kPowerPresetPageId);
+  }
+  if (!PresetTissuePagesOn()) {
+    m_pages->RemovePageById(kTviPresetPageId);
+    m_pages->RemovePageById(kTeiPresetPageId);
+  }
+  if (kept) return;
+  for (int32_t id : {kTvdPresetPageId, HPresetPage3D::kId, kPansweepPresetPageId, HPageAMPreset::kId,
+                     kPhysioPresetPageId, kOtherPresetPageId})
+    m_pages->RemovePageById(id);
+}
+
+void HExamImgDlg::InitialShow() {
+  auto hide = [this](int32_t id) {
+    for (HObject* child = GetFirstChild(); child; child = child->IsLastChild() ? nullptr : child->NextSibling())
+      if (auto* w = dynamic_cast<HWidget*>(child); w && w->GetObjectId() == id) {
+        w->Hide();
+        w->SetVisibleFlag(false);
+      }
+  };
+  for (int32_t id : {kMenuPreset, kRecordCurrent, kLoadFactory}) hide(id);
   FillExamModeCombo();
+  // The copy-source combo and "Test" share their id.
+  for (int32_t id : {kTest, kCopy}) hide(id);
   RefreshProbeCombos();
   if (HPresetPageBase* page = CurrentPage()) page->RefreshGroupTitles();
 }
@@ -117,28 +151,21 @@ void HExamImgDlg::BuildControls() {
   m_pages = f->CreatePageCtrl(this, kPages, 10, 80, 785, 580);
   m_pages->SetFocusIndex(2);
   m_pages->Show();
-  const bool colour = HProjectOption::GetInstance().GetValue(kProjectOptionColorZivudid) != 0;
   m_pages->AddPage(Translate("B/THI"), new HPageBPreset);
-  m_pages->AddPage(Translate("M"), CreateMPresetPage());
-  if (colour) {
-    m_pages->AddPage(Translate("Color"), CreateColorPresetPage());
-    m_pages->AddPage(Translate("Power"), CreatePowerPresetPage());
-  }
-  if (PresetTissuePagesOn()) {
-    m_pages->AddPage(Translate("TVI"), CreateTviPresetPage());
-    m_pages->AddPage(Translate("TEI"), CreateTeiPresetPage());
-  }
-  m_pages->AddPage(Translate("PW"), CreatePwPresetPage());
-  // The pages this unit leaves out, kept by the project switch.
-  if (PresetRemovedPagesOn()) {
-    m_pages->AddPage(Translate("TVD"), CreateTvdPresetPage());
-    m_pages->AddPage(Translate("CW"), new HPageCwPreset);
-    m_pages->AddPage(Translate("Tiltway M"), new HPageAMPreset);
-    m_pages->AddPage(Translate("3D/4D"), new HPresetPage3D);
-    m_pages->AddPage(Translate("Pansweep"), CreatePansweepPresetPage());
-    m_pages->AddPage(Translate("Physio"), CreatePhysioPresetPage());
-    m_pages->AddPage(Translate("Other"), CreateOtherPresetPage());
-  }
+  m_pages->AddPage(Translate("M"), new HPageMPreset);
+  m_pages->AddPage(Translate("Color"), new HPageCPreset);
+  m_pages->AddPage(Translate("Power"), new HPagePowerPreset);
+  m_pages->AddPage(Translate("TVI"), new HPresetPageTVI);
+  m_pages->AddPage(Translate("TEI"), new HPresetPageTEI);
+  m_pages->AddPage(Translate("PW"), new HPagePwPreset);
+  m_pages->AddPage(Translate("TVD"), new HPageTVDPreset);
+  m_pages->AddPage(Translate("CW"), new HPageCwPreset);
+  m_pages->AddPage(Translate("Tiltway M"), new HPageAMPreset);
+  m_pages->AddPage(Translate("3D/4D"), new HPresetPage3D);
+  m_pages->AddPage(Translate("Pansweep"), new HPresetPageExt);
+  m_pages->AddPage(Translate("Physio"), new HPresetPagePhysio);
+  m_pages->AddPage(Translate("Other"), new HPresetPageOther);
+  ApplyPageAvailability();
   const struct {
     int32_t id;
     const char* text;
@@ -222,9 +249,11 @@ void HExamImgDlg::RefreshProbeCombos() {
       m_currentProbeCombo->SetCurSel(static_cast<int16_t>(i));
       break;
     }
-  // The same list, index for index.
-  FillProbeCombo(m_copyCombo);
+  FillCopySourceCombo();
 }
+
+// The same list, index for index.
+void HExamImgDlg::FillCopySourceCombo() { FillProbeCombo(m_copyCombo); }
 
 void HExamImgDlg::CopyFromProbe() {
   if (m_copySource <= 0) return;
@@ -504,12 +533,29 @@ void RunTransfer(HObject* owner, HPresetPathChooser* chooser, Run run) {
 }
 }  // namespace
 
+void HExamImgDlg::BeginProgress() { EnableTransferButtons(false); }
+void HExamImgDlg::EndProgress() { EnableTransferButtons(true); }
+
+void HExamImgDlg::EnableTransferButtons(bool on) {
+  // One transfer at a time: nothing starts another or applies meanwhile.
+  for (int32_t id : {kExport, kImport, kApply})
+    if (HWidget* b = FindPresetWidget(this, id)) b->SetEnabled(on);
+}
+
 void HExamImgDlg::ExportData() {
+  BeginProgress();
   RunTransfer(this, m_chooser, [](HPresetDataManagerDlg& t) { t.OnExportAll(); });
+  EndProgress();
 }
 
 void HExamImgDlg::ImportData() {
+  BeginProgress();
   RunTransfer(this, m_chooser, [](HPresetDataManagerDlg& t) { t.OnImportAll(); });
+  EndProgress();
+  ReloadAfterImport();
+}
+
+void HExamImgDlg::ReloadAfterImport() {
   // Whatever the outcome, the panel shows the stores' records afresh.
   m_pending.clear();
   LoadRecord(0);

@@ -84,6 +84,12 @@ class HExamImgDlg : public HPanelCtrl, public HImgPresetPageHost {
   // "Export All" and "Import All" do, with the same chooser of paths.
   void ExportData();
   void ImportData();
+  // The transfer buttons and Apply are off while a transfer runs.
+  void BeginProgress();
+  void EndProgress();
+  // The working record again from the stores, after an import that may have
+  // replaced them.
+  void ReloadAfterImport();
   void SetPathChooser(HPresetPathChooser* chooser) { m_chooser = chooser; }
 
   // The text of a probe combo entry: name, colon, id as "%02Xh".
@@ -91,9 +97,16 @@ class HExamImgDlg : public HPanelCtrl, public HImgPresetPageHost {
 
  private:
   void BuildControls();
+  void EnableTransferButtons(bool on);
+  // Removes the pages this unit has no use for (the project switches keep
+  // some of them).
+  void ApplyPageAvailability();
+  // Hides what the panel keeps only for its mails and shows the selection.
+  void InitialShow();
   void BuildProbeDescriptors();
   void FillExamModeCombo();
   void FillProbeCombo(HComboBox* combo);
+  void FillCopySourceCombo();
   void RefreshProbeCombos();
   void LoadRecord(int32_t flag);
   std::unique_ptr<ImgPresetRecord> FetchRecord(int16_t examMode, int16_t probe);

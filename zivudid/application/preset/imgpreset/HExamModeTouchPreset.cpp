@@ -90,21 +90,30 @@ void HExamModeTouchLayer::BuildCells(int32_t page) {
   for (int32_t row = 0; row < kRows; ++row)
     for (int32_t column = 0; column < kColumns; ++column) {
       if (row == 0 && column >= 3) {
-        auto* b = new HTouchPresetPageButton(this, base + column, CellX(column), CellY(row), kCellWidth, kCellHeight,
-                                             column == 3);
+        HTouchPresetPageButton* b = CreatePageButton(base + column, column == 3);
         b->SetPlace(column, row, page);
-        b->SetText("");
         (column == 3 ? m_prev : m_next) = b;
         continue;
       }
-      auto* cell =
-          new HExamModeTouchButton(this, base + row * kColumns + column, CellX(column), CellY(row), kCellWidth, kCellHeight);
-      cell->SetBorder(3, 1);
-      cell->SetTextAlign(1, 1);
-      cell->SetFontGroup("System");
+      HExamModeTouchButton* cell = CreateCell(base + row * kColumns + column, row, column);
       cell->SetPlace(column, row, page);
       m_cells.push_back(cell);
     }
+}
+
+HExamModeTouchButton* HExamModeTouchLayer::CreateCell(int32_t id, int32_t row, int32_t column) {
+  auto* cell = new HExamModeTouchButton(this, id, CellX(column), CellY(row), kCellWidth, kCellHeight);
+  cell->SetBorder(3, 1);
+  cell->SetTextAlign(1, 1);
+  cell->SetFontGroup("System");
+  return cell;
+}
+
+HTouchPresetPageButton* HExamModeTouchLayer::CreatePageButton(int32_t id, bool previous) {
+  // The page buttons take the first row's last two places.
+  auto* b = new HTouchPresetPageButton(this, id, CellX(previous ? 3 : 4), CellY(0), kCellWidth, kCellHeight, previous);
+  b->SetText("");
+  return b;
 }
 
 HExamModeTouchButton* HExamModeTouchLayer::Cell(int32_t index) const {
@@ -170,7 +179,7 @@ HExamModeTouchPresetWidget::HExamModeTouchPresetWidget(HObject* parent, int32_t 
   m_layer->BuildCells(0);
   const char* const commands[] = {"Save", "Save As#01", "Exam Preset", " ", "Exit"};
   for (int32_t i = 0; i < 5; ++i) {
-    auto* b = new HTouchPadButton(this, kFirstCommand + i, i * 150 + 5, kHeight - kCommandGap, 130, kCommandHeight);
+    auto* b = new HExModeNullTouchPadBtn(this, kFirstCommand + i, i * 150 + 5, kHeight - kCommandGap, 130, kCommandHeight);
     b->SetFontGroup("System");
     b->SetText(Translate(commands[i]));
     b->SetEnabled(false);

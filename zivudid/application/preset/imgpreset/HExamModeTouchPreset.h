@@ -153,11 +153,22 @@ class HExamModeTouchLayer : public HWidget {
   const std::vector<HExamModeTouchButton*>& Cells() const { return m_cells; }
 
  private:
+  HExamModeTouchButton* CreateCell(int32_t id, int32_t row, int32_t column);
+  HTouchPresetPageButton* CreatePageButton(int32_t id, bool previous);
+
   std::vector<HExamModeTouchButton*> m_cells;  // children
   HTouchPresetPageButton* m_prev = nullptr;
   HTouchPresetPageButton* m_next = nullptr;
   HExamModeTouchButton* m_current = nullptr;
   HExamModeTouchButton* m_marked = nullptr;
+};
+
+// A command button of the editor that does nothing: the editor has no host
+// to carry its commands out.
+class HExModeNullTouchPadBtn : public HTouchPadButton {
+ public:
+  using HTouchPadButton::HTouchPadButton;
+  const char* GetClassName() const override { return "HExModeNullTouchPadBtn"; }
 };
 
 class HExamModeTouchPresetWidget : public HWidget {

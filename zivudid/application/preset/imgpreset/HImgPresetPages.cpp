@@ -1,7 +1,10 @@
 #include "zivudid/application/preset/imgpreset/HImgPresetPages.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "zivudid/application/UltraSys/Para/HBScanPara.h"
 #include "zivudid/application/UltraSys/Para/HCDspPara.h"
@@ -10,6 +13,7 @@
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 #include "zivudid/application/preset/imgpreset/HParaPresetRangeManager.h"
 #include "zivudid/application/preset/imgpreset/HPresetConverters.h"
+#include "zivudid/application/preset/imgpreset/HPresetParamControls.h"
 #include "zivudid/application/preset/imgpreset/HPresetStateDlgs.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
@@ -19,20 +23,22 @@
 #include "zivudid/framework/widgets/HCheckBox.h"
 #include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
+#include "zivudid/framework/widgets/HEditText.h"
+#include "zivudid/framework/widgets/HStaticCtrls.h"
 #include "zivudid/framework/widgets/HWidget.h"
 
 namespace W = ImgPresetWord;
 
 namespace {
 
-const HParamToStr* ZeroOff() { return &PresetZeroOffToStr(); }
-const HParamToStr* Apower() { return &PresetApowerToStr(); }
+const HParamToStr* ZeroOff() { return &gPresetZeroOffToStr; }
+const HParamToStr* Apower() { return &gPresetApowerToStr; }
 const HParamToStr* Tsi() { return &HTSI::UToStr(); }
 const HParamToStr* FrameComp() {
   static const HBFrameCompToStr c;
   return &c;
 }
-const HParamToStr* Priority() { return &PresetPriorityToStr(); }
+const HParamToStr* Priority() { return &gPresetPriorityToStr; }
 const HParamToStr* Volume() { return &PresetVolumeToStr(); }
 const HParamToStr* TraceArea() { return &PresetTraceDirectionToStr(); }
 const HParamToStr* GateSize() {
@@ -112,10 +118,15 @@ constexpr HPresetBoxSpec kPwBoxes[] = {
     {2, 33012, kCommon, 130, 220, 33011, "Trace Area", 20, 3811, 25002, "", false, &TraceArea, W::kPwTraceArea, false},
     {6, 33028, kProbe, 130, 40, 33025, "Steer", 22, 3598, 24382, "", false, nullptr, W::kPwSteer, false},
     {7, 33030, kProbe, 370, 40, 33029, "Frequency#01", 272, 3628, 24509, " MHz", false, nullptr, W::kPwFrequency, false},
-    {8, 33032, kProbe, 620, 40, 33031, "Vel", 512, 3587, 24369, "cm/s", false, nullptr, W::kPwScale, false},
+    // HPwScale's steps, listed by the page from the range manager.
+    {8, 33032, kProbe, 620, 40, 33031, "Vel", 512, 0, 24369, "cm/s", false, nullptr, W::kPwScale, false},
     {9, 33034, kProbe, 130, 90, 33033, "Gain", 22, 3811, 25206, "", false, nullptr, W::kPwGain, false},
     {10, 33036, kProbe, 370, 90, 33035, "WF", 272, 3678, 24447, "", false, nullptr, W::kPwWallFilter, false},
     {12, 33040, kProbe, 620, 90, 33039, "SV Size", 512, 3589, 24372, " mm", false, &GateSize, W::kPwGateSize, false},
+    // Listed by the page: the gate position in tenths of the depth (stored
+    // one above its place) and the "Melk" place.
+    {11, 33041, kProbe, 130, 140, 33042, "SV Position", 22, 0, 0, "", false, nullptr, W::kPwGatePosition, false},
+    {15, 33027, kProbe, 370, 140, 33026, "Melk", 272, 0, 0, "", false, nullptr, 630, false},
     {16, 33044, kProbe, 620, 140, 33043, "Gray Map", 512, 3811, 25155, "Gray Map", true, nullptr, W::kPwGrayMap, false},
 };
 
@@ -159,12 +170,16 @@ void HTablePresetPage::CommitToPreset() {
   if (m_form.sweepCopyWord && m_preset) m_preset->SetWord(m_form.sweepCopyWord, m_preset->Word(W::kPwSweepSpeed));
 }
 
-HTablePresetPage* CreateMPresetPage() { return new HTablePresetPage(kMPresetPageId, kMForm); }
+HPageMPreset::HPageMPreset() : HTablePresetPage(kMPresetPageId, kMForm) {}
+HPagePowerPreset::HPagePowerPreset()
+    : HColourFamilyPage(kPowerPresetPageId, kPowerForm, {1, 10, 25011, 32920, W::kPowerInvert, 40}) {}
+HPagePwPreset::HPagePwPreset() : HTablePresetPage(kPwPresetPageId, kPwForm) {}
+HPagePwPreset::~HPagePwPreset() = default;
+
+HTablePresetPage* CreateMPresetPage() { return new HPageMPreset; }
 HTablePresetPage* CreateColorPresetPage() { return new HPageCPreset; }
-HTablePresetPage* CreatePowerPresetPage() {
-  return new HColourFamilyPage(kPowerPresetPageId, kPowerForm, {1, 10, 25011, 32920, W::kPowerInvert, 40});
-}
-HTablePresetPage* CreatePwPresetPage() { return new HTablePresetPage(kPwPresetPageId, kPwForm); }
+HTablePresetPage* CreatePowerPresetPage() { return new HPagePowerPreset; }
+HTablePresetPage* CreatePwPresetPage() { return new HPagePwPreset; }
 
 // ------------------------------------------------------------------ B page
 
@@ -456,4 +471,224 @@ void HPageCPreset::OnChildMail(HChildMessage& m) {
     if (GetParamBoxValue(0, v)) m_preset->SetWord(W::kCBaseLine, v);
   }
   HColourFamilyPage::OnChildMail(m);
+}
+
+// ------------------------------------------------------------------ PW page
+
+namespace {
+
+// Record words of the PW page that only it names.
+constexpr int32_t kPwInvertWord = 183, kPwTimeMarkWord = 191, kPwColorizeWord = 195, kPwAutoCalcWord = 237;
+// Words the PW scale request carries as they stand.
+constexpr int32_t kPwRequestWordB = 449, kPwRequestFlag = 341, kPwRequestPhase = 7;
+// The angle parameter (HDAngle).
+constexpr int32_t kPwAngleOwner = 3811;
+
+struct PwCheck {
+  int32_t id;
+  const char* text;
+  int32_t x, y, width;
+  int32_t word;
+};
+constexpr PwCheck kPwChecks[] = {
+    {HPagePwPreset::kColorize, "Colorize", 20, 80, 100, kPwColorizeWord},
+    {HPagePwPreset::kTimeMark, "Time Mark", 270, 80, 171, kPwTimeMarkWord},
+    {HPagePwPreset::kInvert, "Invert", 510, 80, 100, kPwInvertWord},
+    {HPagePwPreset::kAutoCalc, "Auto Calc", 20, 180, 100, kPwAutoCalcWord},
+};
+// Boxes whose word is stored the moment they change: base line, speed,
+// colorize map, steer, frequency, scale and gate size.
+constexpr int32_t kPwAtOnceBoxes[] = {0, 1, 5, 6, 7, 8, 11, 12};
+
+}  // namespace
+
+void HPagePwPreset::BuildControls() {
+  HTablePresetPage::BuildControls();
+  HCtrlAbstractFactory* f = Factory();
+  m_checks.clear();
+  for (const PwCheck& c : kPwChecks) {
+    HCheckBox* box = f->CreateCheckBox(m_commonGroup, c.id, c.x, c.y, c.width, 40);
+    box->SetText(Translate(c.text));
+    box->Show();
+    m_checks.push_back(box);
+  }
+  AddLabel(m_commonGroup, kAngleLabel, "Angle#02", 510, 46, 100);
+  HEditText* edit = f->CreateEditText(m_commonGroup, kAngleEdit, 620, 38, 100, 40);
+  edit->Show();
+  f->CreateUpDown(m_commonGroup, kAngleSpin, 720, 38, 21, 40)->Show();
+  m_angle = std::make_unique<HSpinBoxComboCtrl>(edit, kAngleEdit);
+  m_angle->LoadLimits(kPwAngleOwner, SPECTRAL_ANGLE_MAIL);
+}
+
+void HPagePwPreset::FillValueTexts() {
+  HTablePresetPage::FillValueTexts();
+  // The page's own lists: "10 %" to "100 %" for the gate position (codes 1
+  // to 10), and 1 to 3 for "Melk" (codes 0 to 2).
+  const struct {
+    int32_t box, count, firstCode, scale;
+    const char* format;
+  } kLists[] = {{11, 10, 1, 10, "%d %%"}, {15, 3, 0, 1, "%d"}};
+  for (const auto& l : kLists) {
+    ParamBoxInfo* box = Box(l.box);
+    if (!box || !box->combo) continue;
+    box->combo->DeleteAllItems();
+    box->itemValues.clear();
+    for (int32_t i = 0; i < l.count; ++i) {
+      char text[16];
+      std::snprintf(text, sizeof text, l.format, l.scale * (i + 1));
+      box->itemValues.push_back(l.firstCode + i);
+      box->combo->InsertItem(text, -1, 0, nullptr, 0);
+    }
+  }
+}
+
+void HPagePwPreset::ReleaseContent() {
+  HTablePresetPage::ReleaseContent();
+  m_angle.reset();
+  m_checks.clear();
+}
+
+HCheckBox* HPagePwPreset::GetCheck(int32_t id) const {
+  for (size_t i = 0; i < m_checks.size(); ++i)
+    if (kPwChecks[i].id == id) return m_checks[i];
+  return nullptr;
+}
+
+void HPagePwPreset::BuildScaleList(bool snap) {
+  ParamBoxInfo* box = Box(8);
+  if (!box || !m_preset) return;
+  ImgPresetRecord& r = *m_preset;
+  float depths[HFeParamFacade::kDepthLevels] = {};
+  HFeParamFacade::GetDepthTable(depths);
+  const int32_t level = r.Word(W::kDepth);
+  HPresetPwScaleRequest q;
+  q.depthCm = level >= 0 && level < HFeParamFacade::kDepthLevels ? depths[level] : 0.0f;
+  q.frequencyCode = r.Word(W::kPwFrequency);
+  q.gatePosition = r.Word(W::kPwGatePosition);
+  q.gateSize = r.Word(W::kPwGateSize);
+  q.frontEndB = r.Word(kPwRequestWordB);
+  q.frontEndC = 8;
+  q.flag = r.Word(kPwRequestFlag);
+  q.linePhase = r.Word(kPwRequestPhase);
+  // The frequency of the code as the frequency box lists it, else the
+  // probe's PW frequency of the code.
+  const int32_t code = q.frequencyCode;
+  double frequency = 0;
+  if (const ParamBoxInfo* f = Box(7); f && f->isFloat)
+    for (size_t i = 0; i < f->values.size() && i < f->floatValues.size(); ++i)
+      if (f->values[i] == code) frequency = f->floatValues[i];
+  if (frequency <= 0 && code >= 0 && code < 4) {
+    float mhz[4] = {};
+    uint8_t available[4] = {};
+    HFeParamFacade::GetPwFrequencyTable(mhz, available);
+    frequency = mhz[code];
+  }
+  q.txFrequencyHz = static_cast<int32_t>(frequency * 1e6);
+  q.steerDegrees = r.Word(W::kPwAngle);
+  q.baseLine = r.Word(W::kPwBaseLine);
+  q.baseLineSteps = 8;
+  q.baseLineSubtraction = 0;
+  q.probe = r.Probe();
+  HPresetValueList list;
+  q.list = &list;
+  HObject asker;
+  asker.SendMailPackParam(kPresetRangeManagerId, 24369, 0, ParaOp::kValueList, reinterpret_cast<intptr_t>(&q));
+  TakeRangeList(list, *box);
+  if (IsBuilt()) FillBoxTexts(*box, "cm/s", false, nullptr);
+  if (snap && !box->values.empty()) {
+    const int32_t snapped = HCBloodFlowPresetDlg::Snap(box->values, r.Word(W::kPwScale));
+    if (snapped != r.Word(W::kPwScale)) r.SetWord(W::kPwScale, snapped);
+  }
+  SelectParamValue(8, r.Word(W::kPwScale));
+}
+
+void HPagePwPreset::RefreshProbeLists(int16_t probe) {
+  ParamBoxInfo* steer = Box(6);
+  if (!steer || steer->values.empty()) return;
+  HPresetValueList angles;
+  angles.indices = steer->values;
+  HPresetAngleRequest q{probe, &angles};
+  HObject asker;
+  asker.SendMailPackParam(kPresetRangeManagerId, 24382, 0, ParaOp::kValueList, reinterpret_cast<intptr_t>(&q));
+  if (angles.intValues.size() != steer->values.size()) return;
+  steer->isFloat = false;
+  steer->intValues = angles.intValues;
+  if (!IsBuilt()) return;
+  FillBoxTexts(*steer, "", false, nullptr);
+  if (m_preset) ShowSteer();
+}
+
+void HPagePwPreset::ShowSteer() {
+  // Only the probes of the steering kind steer the PW beam.
+  const bool steers = InProbeSet(IMG_PROBE_SET_TYPE0);
+  SelectParamValue(6, steers ? m_preset->Word(W::kPwSteer) : 0);
+  if (ParamBoxInfo* steer = Box(6); steer && steer->combo) steer->combo->SetEnabled(steers);
+}
+
+void HPagePwPreset::LoadFromPreset(int32_t part) {
+  if (!m_preset) return;
+  ImgPresetRecord& r = *m_preset;
+  // A switched-on colorize with no map shows (and keeps) the first map.
+  if (part != 1 && r.Word(kPwColorizeWord) != 0 && r.Word(W::kPwColorize) == 0) r.SetWord(W::kPwColorize, 1);
+  if (part != 2) BuildScaleList(true);
+  LoadTable(part);
+  if (part != 2 && IsBuilt()) ShowSteer();
+  if (part == 1) return;
+  for (size_t i = 0; i < m_checks.size(); ++i) m_checks[i]->SetCheck(r.Word(kPwChecks[i].word) != 0);
+  if (m_angle) {
+    // Shown within the parameter's range; the word keeps its value until a commit.
+    const int32_t stored = r.Word(W::kPwAngle);
+    m_angle->SetValue(std::clamp(stored, m_angle->GetMinimum(), std::max(m_angle->GetMinimum(), m_angle->GetMaximum())));
+    m_angle->ShowValue();
+  }
+}
+
+void HPagePwPreset::CommitToPreset() {
+  HTablePresetPage::CommitToPreset();
+  if (!m_preset) return;
+  for (size_t i = 0; i < m_checks.size(); ++i)
+    m_preset->SetWord(kPwChecks[i].word, m_checks[i]->GetCheck() ? 1 : 0);
+  if (m_angle) m_preset->SetWord(W::kPwAngle, m_angle->GetValue());
+  if (!InProbeSet(IMG_PROBE_SET_TYPE0)) m_preset->SetWord(W::kPwSteer, 0);
+}
+
+void HPagePwPreset::OnChildMail(HChildMessage& m) {
+  if (!m_preset) {
+    HTablePresetPage::OnChildMail(m);
+    return;
+  }
+  ImgPresetRecord& r = *m_preset;
+  if (m_angle && (m.senderId == kAngleSpin || m.senderId == kAngleEdit)) {
+    const int32_t before = m_angle->GetValue();
+    const bool handled = m.senderId == kAngleSpin ? m_angle->OnSpin(m) : m_angle->OnEdit(m);
+    if (handled && m_angle->GetValue() != before) {
+      r.SetWord(W::kPwAngle, m_angle->GetValue());
+      BuildScaleList(false);
+    }
+    if (handled) return;
+  }
+  if (m.mailId == COMBO_MAIL_CHOSEN)
+    for (int32_t i = 0; i < m_tableCount; ++i) {
+      const HPresetBoxSpec& s = m_table[i];
+      int32_t v = 0;
+      if (m.senderId != s.comboId || std::find(std::begin(kPwAtOnceBoxes), std::end(kPwAtOnceBoxes), s.box) ==
+                                         std::end(kPwAtOnceBoxes))
+        continue;
+      if (!GetParamBoxValue(s.box, v)) continue;
+      r.SetWord(s.word, v);
+      if (s.box == 1) r.SetWord(W::kSweepSpeedCopy, v);
+      if (s.box == 5 && v == 0) {
+        r.SetWord(kPwColorizeWord, 0);
+        if (HCheckBox* box = GetCheck(kColorize)) box->SetCheck(false);
+      }
+      // The base line, frequency and gate move the velocity steps.
+      if (s.box == 0 || s.box == 7) BuildScaleList(false);
+      if (s.box == 11 || s.box == 12) BuildScaleList(true);
+    }
+  if (m.mailId == WN_CHECK_TOGGLED && m.senderId == kColorize)
+    if (HCheckBox* box = GetCheck(kColorize); box && box->GetCheck() && r.Word(W::kPwColorize) == 0) {
+      r.SetWord(W::kPwColorize, 1);
+      SelectParamValue(5, 1);
+    }
+  HTablePresetPage::OnChildMail(m);
 }

@@ -3,12 +3,15 @@
 // is a table of boxes over its record words; the B page adds the thermal
 // index, the flips, the trapezoid switch and the THI frequency rule.
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "zivudid/application/preset/imgpreset/HPresetConverters.h"
 #include "zivudid/application/preset/imgpreset/HPresetPageBase.h"
 
 class HGroupBox;
 class HCheckBox;
+class HSpinBoxComboCtrl;
 
 // A page that is its table: each box loaded from and stored into its word.
 class HTablePresetPage : public HPresetPageBase {
@@ -66,7 +69,7 @@ class HColourFamilyPage : public HTablePresetPage {
     int32_t invertId, invertWord, invertX;  // the Invert box, stored at once
   };
   HColourFamilyPage(int32_t id, const Form& form, const Family& family)
-      : HTablePresetPage(id, form), m_family(family), m_mapTexts(family.kind) {}
+      : HTablePresetPage(id, form), m_family(family), m_mapTexts(ColorMapToStrOfKind(family.kind)) {}
   void BuildControls() override;
   void ReleaseContent() override;
   void RefreshValueLists() override;
@@ -82,7 +85,7 @@ class HColourFamilyPage : public HTablePresetPage {
 
   Family m_family;
   HCheckBox* m_invert = nullptr;
-  HColorSpectrumToStr m_mapTexts;
+  HColorSpectrumToStr& m_mapTexts;  // the shared one of the page's kind
 };
 
 // The colour page. Its base line comes from the range manager too; its
@@ -117,6 +120,62 @@ bool PresetTissuePagesOn();
 // Whether its "removed preset pages" switch (off unless set) keeps the pages
 // the preset screens otherwise leave out: the exam-mode panel's "Exam Config".
 bool PresetRemovedPagesOn();
+
+// The M page (its tables only).
+class HPageMPreset : public HTablePresetPage {
+ public:
+  HPageMPreset();
+  const char* GetClassName() const override { return "HPageMPreset"; }
+};
+// The power page: the colour family's kind 1.
+class HPagePowerPreset : public HColourFamilyPage {
+ public:
+  HPagePowerPreset();
+  const char* GetClassName() const override { return "HPagePowerPreset"; }
+};
+// The PW page. Its sweep speed's copy word follows the speed; its angle is
+// an edit stepped within the angle parameter's range, and its velocity
+// steps are the range manager's for the record's depth, gate, frequency,
+// angle and base line.
+class HPagePwPreset : public HTablePresetPage {
+ public:
+  enum : int32_t {
+    kAngleLabel = 33003,
+    kAngleEdit = 33005,
+    kAngleSpin = 33023,
+    kColorize = 32996,
+    kTimeMark = 32995,
+    kInvert = 33017,
+    kAutoCalc = 33004,
+    kBaseLineCombo = 33020,
+    kFrequencyCombo = 33030,
+    kSpeedCombo = 33006,
+    kColorizeMapCombo = 33002,
+  };
+  HPagePwPreset();
+  ~HPagePwPreset() override;
+  const char* GetClassName() const override { return "HPagePwPreset"; }
+  void BuildControls() override;
+  // Commits even when storing was suppressed, then drops the angle control.
+  void ReleaseContent() override;
+  void LoadFromPreset(int32_t part) override;
+  void CommitToPreset() override;
+  void FillValueTexts() override;
+  void OnChildMail(HChildMessage& record) override;
+  // The steer codes shown as the probe's angles in degrees.
+  void RefreshProbeLists(int16_t probe) override;
+  // The velocity steps for the record; with snap a stored scale no step
+  // holds moves to the nearest one.
+  void BuildScaleList(bool snap);
+  HSpinBoxComboCtrl* GetAngleControl() const { return m_angle.get(); }
+  HCheckBox* GetCheck(int32_t id) const;
+
+ private:
+  // The steer box: enabled with the stored steer only for a steering probe.
+  void ShowSteer();
+  std::unique_ptr<HSpinBoxComboCtrl> m_angle;
+  std::vector<HCheckBox*> m_checks;
+};
 
 // The M, colour, power and PW pages, as the panel creates them.
 HTablePresetPage* CreateMPresetPage();

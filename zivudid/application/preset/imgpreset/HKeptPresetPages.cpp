@@ -18,10 +18,10 @@ namespace W = ImgPresetWord;
 
 namespace {
 
-const HParamToStr* KeptZeroOff() { return &PresetZeroOffToStr(); }
+const HParamToStr* KeptZeroOff() { return &gPresetZeroOffToStr; }
 const HParamToStr* KeptVolume() { return &PresetVolumeToStr(); }
 const HParamToStr* KeptTraceArea() { return &PresetTraceDirectionToStr(); }
-const HParamToStr* KeptDisplayFormat() { return &PresetDisplayFormatToStr(); }
+const HParamToStr* KeptDisplayFormat() { return &gPresetDisplayFormatToStr; }
 
 constexpr int32_t kInCommon = 1, kInProbe = 2;
 constexpr int32_t kKeptProbeLabelId = 0x40D0;
@@ -204,12 +204,14 @@ HWidget* FindPresetWidget(HObject* under, int32_t id) {
 HKeptPresetPage::HKeptPresetPage(int32_t id, const Form& form, Extras extras)
     : HTablePresetPage(id, form), m_extras(std::move(extras)) {}
 
-HKeptPresetPage* CreateTvdPresetPage() { return new HKeptPresetPage(kTvdPresetPageId, kTvdForm, TvdExtras()); }
-HKeptPresetPage* CreatePansweepPresetPage() {
-  return new HKeptPresetPage(kPansweepPresetPageId, kPansweepForm, PansweepExtras());
-}
+HPageTVDPreset::HPageTVDPreset() : HKeptPresetPage(kTvdPresetPageId, kTvdForm, TvdExtras()) {}
+HPresetPageExt::HPresetPageExt() : HKeptPresetPage(kPansweepPresetPageId, kPansweepForm, PansweepExtras()) {}
+HPresetPageOther::HPresetPageOther() : HKeptPresetPage(kOtherPresetPageId, kOtherForm, OtherExtras()) {}
+
+HKeptPresetPage* CreateTvdPresetPage() { return new HPageTVDPreset; }
+HKeptPresetPage* CreatePansweepPresetPage() { return new HPresetPageExt; }
 HKeptPresetPage* CreatePhysioPresetPage() { return new HPresetPagePhysio(); }
-HKeptPresetPage* CreateOtherPresetPage() { return new HKeptPresetPage(kOtherPresetPageId, kOtherForm, OtherExtras()); }
+HKeptPresetPage* CreateOtherPresetPage() { return new HPresetPageOther; }
 
 void HKeptPresetPage::BuildControls() {
   HTablePresetPage::BuildControls();

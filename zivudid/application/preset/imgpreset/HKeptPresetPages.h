@@ -161,6 +161,24 @@ class HPresetPagePhysio : public HKeptPresetPage {
   static std::pair<int32_t, int32_t> KeepApart(int32_t t1, int32_t t2, bool t1Changed);
 };
 
+// The tissue Zivudid page, the panoramic ("Pansweep") page and the "Other"
+// page: their tables and switches only.
+class HPageTVDPreset : public HKeptPresetPage {
+ public:
+  HPageTVDPreset();
+  const char* GetClassName() const override { return "HPageTVDPreset"; }
+};
+class HPresetPageExt : public HKeptPresetPage {
+ public:
+  HPresetPageExt();
+  const char* GetClassName() const override { return "HPresetPageExt"; }
+};
+class HPresetPageOther : public HKeptPresetPage {
+ public:
+  HPresetPageOther();
+  const char* GetClassName() const override { return "HPresetPageOther"; }
+};
+
 constexpr int32_t kTvdPresetPageId = 0x8115, kPansweepPresetPageId = 0x8191, kPhysioPresetPageId = 0x8196,
                   kOtherPresetPageId = 0x81AC;
 HKeptPresetPage* CreateTvdPresetPage();

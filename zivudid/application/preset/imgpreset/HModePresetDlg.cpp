@@ -69,7 +69,7 @@ HExamModeDesc HModePresetDlg::Describe(const ExamModeRecord& r) {
   return d;
 }
 
-void HModePresetDlg::DescribeAgain() {
+void HModePresetDlg::BuildDescList() {
   m_descs.clear();
   for (const ExamModeRecord* r : m_working.modes) m_descs.push_back(Describe(*r));
 }
@@ -110,7 +110,7 @@ HModePresetDlg::HModePresetDlg(HObject* parent, int32_t id, int32_t x, int32_t y
     button->Show();
   }
   m_working.Assign(config);
-  DescribeAgain();
+  BuildDescList();
   if (m_config) m_config->SetData(this, &m_working);
   m_page->SetData(this, probe, &m_working.probeModes);
   m_page->RefillLists();

@@ -81,7 +81,7 @@ class HModePresetDlg : public HPanelCtrl {
   // A renamed exam mode's name and long name, as the pages show them.
   void RenameDesc(int16_t id, const char* name);
   // The names and applications again from the working configuration.
-  void DescribeAgain();
+  void BuildDescList();
   const ExamModeConfigLib& GetWorking() const { return m_working; }
   const std::vector<HExamModeDesc>& GetDescs() const { return m_descs; }
 

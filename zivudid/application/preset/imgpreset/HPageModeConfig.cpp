@@ -190,14 +190,14 @@ void HPageModeConfig::Commit() {
     ExamModeRecord* r = m_working->FindExamMode(static_cast<int16_t>(m_list->GetItemData(i)));
     if (!r) continue;
     // A cell that names no application keeps the stored one.
-    const int32_t application = ExamApplicationIndex(m_list->GetItemText(1, i));
+    const int32_t application = ApplicationIndex(m_list->GetItemText(1, i));
     if (application >= 0) r->application = static_cast<int16_t>(application);
     const char* shown = m_list->GetItemText(0, i);
     const std::string name = shown ? shown : "";
     if (name != HModePresetDlg::DefaultName(*r)) std::snprintf(r->userName, sizeof r->userName, "%s", name.c_str());
     else std::memset(r->userName, 0, sizeof r->userName);
   }
-  if (m_panel) m_panel->DescribeAgain();
+  if (m_panel) m_panel->BuildDescList();
 }
 
 void HPageModeConfig::Rename() {
@@ -216,7 +216,7 @@ void HPageModeConfig::Rename() {
 void HPageModeConfig::Copy() {
   m_copySource = m_current;
   const int32_t row = SelectedRow();
-  if (row >= 0 && SelectedId() == m_current) m_copiedApplication = static_cast<int16_t>(ExamApplicationIndex(m_list->GetItemText(1, row)));
+  if (row >= 0 && SelectedId() == m_current) m_copiedApplication = static_cast<int16_t>(ApplicationIndex(m_list->GetItemText(1, row)));
   UpdateButtons();
 }
 

@@ -9,6 +9,7 @@
 
 #include "zivudid/application/preset/HExamModeConfigLib.h"
 #include "zivudid/application/preset/HPresetDataManagerDlg.h"
+#include "zivudid/application/preset/imgpreset/HExamModeNames.h"
 #include "zivudid/framework/widgets/HPageCtrl.h"
 #include "zivudid/framework/widgets/HStockDialogs.h"
 
@@ -38,6 +39,8 @@ class HPageModeConfig : public HAbstractPage {
     kExport = 0x8013, kLoad = 0x8014, kExportAll = 0x8015, kUp = 0x8016, kDown = 0x8017,
   };
   explicit HPageModeConfig(int32_t id) : HAbstractPage(id) {}
+  // The application a text of the application column names (-1 none).
+  static int32_t ApplicationIndex(const char* text) { return ExamApplicationIndex(text); }
   const char* GetClassName() const override { return "HPageModeConfig"; }
   void CreateContent() override;
   // Leaving the page keeps its rows' names and applications in the working copy.

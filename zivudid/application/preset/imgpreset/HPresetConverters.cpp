@@ -38,13 +38,6 @@ char* HBFrameCompToStr::Convert(intptr_t value) const {
   return HIntToStr::Convert(value);
 }
 
-char* HPresetTextListToStr::Convert(intptr_t value) const {
-  const int64_t at = static_cast<int64_t>(value) - m_first;
-  if (at < 0 || at >= m_count) return CopyOut("", 1);
-  const char* text = Translate(m_texts[at]);
-  return CopyOut(text, std::strlen(text ? text : "") + 1);
-}
-
 char* HBaseLineIdxToStr::Convert(intptr_t value) const {
   const int64_t half = std::llabs(static_cast<int64_t>(m_upper) - m_lower) / 2;
   return HIntToStr::Convert(static_cast<intptr_t>(static_cast<int64_t>(static_cast<int32_t>(value)) - half));
@@ -58,7 +51,7 @@ int32_t HColorSpectrumToStr::FamilyOf(int32_t kind) {
 char* HColorSpectrumToStr::Convert(intptr_t value) const {
   const int32_t family = FamilyOf(m_kind);
   std::string name =
-      family < 0 ? "" : HColorSpectrumStore::Instance().MapNameFor(m_context, family, static_cast<int32_t>(value));
+      family < 0 ? "" : HColorSpectrumStore::Instance().ColorMapName(m_context, family, static_cast<int32_t>(value));
   if (m_kind == 0) {
     static const char* const kShown[][2] = {{"V1", "V0"}, {"V3", "V1"}, {"V4", "V2"},
                                             {"V5", "V3"}, {"V6", "V4"}, {"V9", "V5"}};
@@ -73,56 +66,51 @@ const HParamToStr& PresetColourBaseLineToStr() {
   return c;
 }
 
-const HFloatToStr& PresetFloatToStr() {
-  static const HExamParamFloatToStr c;
-  return c;
+namespace {
+const char* const kDisplayFormats[] = {"L/R", "V 1:1", "V 1:2"};
+}  // namespace
+
+const HExamParamFloatToStr gPresetFloatToStr;
+const HIntToStr gPresetIntToStr;
+const HZeroOffIntToStr gPresetZeroOffToStr;
+const HApowerPercentToStr gPresetApowerToStr;
+const HPrioryPercentToStr gPresetPriorityToStr;
+const HStrArrayToStr gPresetDisplayFormatToStr(3, kDisplayFormats, 0);
+HColorSpectrumToStr gColorMapToStrC(0);
+HColorSpectrumToStr gColorMapToStrPower(1);
+HColorSpectrumToStr gColorMapToStrTvi(2);
+HColorSpectrumToStr gColorMapToStrTei(3);
+const HVolumeFloatToStr gVolumeFloatToStr;
+const HIntToStr gVolumeIntToStr;
+const HZeroOffIntToStr gVolumeZeroOffToStr;
+
+HColorSpectrumToStr& ColorMapToStrOfKind(int32_t kind) {
+  HColorSpectrumToStr* const kByKind[] = {&gColorMapToStrC, &gColorMapToStrPower, &gColorMapToStrTvi,
+                                          &gColorMapToStrTei};
+  return *kByKind[kind >= 0 && kind < 4 ? kind : 0];
 }
-const HFloatToStr& VolumeFloatToStr() {
-  static const HVolumeFloatToStr c;
-  return c;
-}
-const HParamToStr& PresetIntToStr() {
-  static const HIntToStr c;
-  return c;
-}
-const HParamToStr& PresetZeroOffToStr() {
-  static const HZeroOffIntToStr c;
-  return c;
-}
-const HParamToStr& PresetApowerToStr() {
-  static const HScaledPercentToStr c(6, 10);
-  return c;
-}
-const HParamToStr& PresetPriorityToStr() {
-  static const HScaledPercentToStr c(10, 0);
-  return c;
-}
+
 const HParamToStr& PresetVolumeToStr() {
-  static const HScaledPercentToStr c(1, 0);
+  static const HDoplerVolumeToStr c;
   return c;
 }
 const HParamToStr& PresetFocusScaleToStr() {
   static const HScaledPercentToStr c(10, 0);
   return c;
 }
-const HParamToStr& PresetDisplayFormatToStr() {
-  static const char* const kTexts[] = {"L/R", "V 1:1", "V 1:2"};
-  static const HPresetTextListToStr c(3, kTexts, 0);
-  return c;
-}
 const HParamToStr& PresetLineDensityToStr() {
   static const char* const kTexts[] = {"L", "M#01", "H", "UH"};
-  static const HPresetTextListToStr c(4, kTexts, 0);
+  static const HStrArrayToStr c(4, kTexts, 0);
   return c;
 }
 const HParamToStr& PresetFlowStateToStr() {
   static const char* const kTexts[] = {"L", "M#01", "H"};
-  static const HPresetTextListToStr c(3, kTexts, 1);
+  static const HStrArrayToStr c(3, kTexts, 1);
   return c;
 }
 const HParamToStr& PresetTraceDirectionToStr() {
   static const char* const kTexts[] = {"None", "Above", "Below", "All"};
-  static const HPresetTextListToStr c(4, kTexts, 0);
+  static const HStrArrayToStr c(4, kTexts, 0);
   return c;
 }
 

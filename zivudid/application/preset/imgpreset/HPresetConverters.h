@@ -30,20 +30,6 @@ class HBFrameCompToStr : public HIntToStr {
   char* Convert(intptr_t value) const override;
 };
 
-// The translated text at value - first of a table (kept by address); an
-// empty text outside it.
-class HPresetTextListToStr : public HParamToStr {
- public:
-  HPresetTextListToStr(int32_t count, const char* const* texts, int32_t first)
-      : m_count(count), m_texts(texts), m_first(first) {}
-  char* Convert(intptr_t value) const override;
-
- private:
-  int32_t m_count;
-  const char* const* m_texts;
-  int32_t m_first;
-};
-
 // A base-line step as its distance from the middle of the base line's
 // range: "%d" of v - |upper - lower| / 2. The range is the one the range
 // manager lists for the base lines (0 to 16), so 8 shows as 0.
@@ -72,16 +58,28 @@ class HColorSpectrumToStr : public HIntToStr {
   int32_t m_context = 0;
 };
 
-// The shared converters of the preset pages.
-const HFloatToStr& PresetFloatToStr();
-const HFloatToStr& VolumeFloatToStr();
-const HParamToStr& PresetIntToStr();
-const HParamToStr& PresetZeroOffToStr();
-const HParamToStr& PresetApowerToStr();     // 6 x v + 10 per cent
-const HParamToStr& PresetPriorityToStr();   // 10 x v per cent
+// The shared converters of the preset pages and of the volume sub-preset
+// dialog, there from program start. The colour-map ones are not const: the
+// page that fills a map list first sets their probe context.
+extern const HExamParamFloatToStr gPresetFloatToStr;
+extern const HIntToStr gPresetIntToStr;
+extern const HZeroOffIntToStr gPresetZeroOffToStr;
+extern const HApowerPercentToStr gPresetApowerToStr;
+extern const HPrioryPercentToStr gPresetPriorityToStr;
+extern const HStrArrayToStr gPresetDisplayFormatToStr;  // "L/R", "V 1:1", "V 1:2"
+extern HColorSpectrumToStr gColorMapToStrC;
+extern HColorSpectrumToStr gColorMapToStrPower;
+extern HColorSpectrumToStr gColorMapToStrTvi;
+extern HColorSpectrumToStr gColorMapToStrTei;
+extern const HVolumeFloatToStr gVolumeFloatToStr;
+extern const HIntToStr gVolumeIntToStr;
+extern const HZeroOffIntToStr gVolumeZeroOffToStr;
+// The colour-map converter of a kind (0 colour, 1 power, 2 TVI, 3 TEI).
+HColorSpectrumToStr& ColorMapToStrOfKind(int32_t kind);
+
+// Converters a page makes for its own lists.
 const HParamToStr& PresetVolumeToStr();     // v per cent
 const HParamToStr& PresetFocusScaleToStr(); // 10 x v per cent
-const HParamToStr& PresetDisplayFormatToStr();
 const HParamToStr& PresetLineDensityToStr();   // "L", "M#01", "H", "UH" from 0
 const HParamToStr& PresetFlowStateToStr();     // "L", "M#01", "H" from 1
 const HParamToStr& PresetTraceDirectionToStr();

@@ -212,9 +212,9 @@ void FillBoxTexts(ParamBoxInfo& box, const char* unit, bool unitFirst, const HPa
   if (!box.combo) return;
   box.combo->DeleteAllItems();
   box.itemValues.clear();
-  const HParamToStr& ints = converter ? *converter : PresetIntToStr();
+  const HParamToStr& ints = converter ? *converter : gPresetIntToStr;
   for (size_t i = 0; i < box.values.size(); ++i) {
-    char* text = box.isFloat ? floats.ConvertFloat(i < box.floatValues.size() ? box.floatValues[i] : 0.0f)
+    char* text = box.isFloat ? floats.FloatToStr(i < box.floatValues.size() ? box.floatValues[i] : 0.0f)
                              : ints.Convert(i < box.intValues.size() ? box.intValues[i] : 0);
     box.itemValues.push_back(box.values[i]);
     box.combo->InsertItem(Caption(unit, unitFirst, text ? text : "").c_str(), -1, 0, nullptr, 0);

@@ -82,7 +82,7 @@ void TakeRangeList(const HPresetValueList& list, ParamBoxInfo& info);
 // float converter, integers by the converter given (decimal without one),
 // each joined with its unit.
 void FillBoxTexts(ParamBoxInfo& box, const char* unit, bool unitFirst, const HParamToStr* converter,
-                  const HFloatToStr& floats = PresetFloatToStr());
+                  const HFloatToStr& floats = gPresetFloatToStr);
 // Selects the first entry whose value is the one given, else the first
 // entry; false when no entry holds it.
 bool SelectBoxValue(ParamBoxInfo& box, int32_t value);

@@ -39,7 +39,6 @@ HPresetTableDlg::HPresetTableDlg(HObject* parent, int32_t id, int32_t width, int
       m_mode(mode),
       m_columns(columns),
       m_firstWord(firstWord) {
-  for (int32_t i = 0; i < 2 * columns; ++i) m_cells.push_back(std::make_unique<ParamBoxInfo>());
 }
 
 void HPresetTableDlg::BuildGrid(const Row (&rows)[2], const std::vector<std::string>& captions, int32_t labelWidth,
@@ -63,15 +62,16 @@ void HPresetTableDlg::BuildGrid(const Row (&rows)[2], const std::vector<std::str
   for (int32_t k = 0; k < m_columns; ++k)
     AddCaption(f, this, labelId, firstX + stepX * k, 40, cellWidth, captions[static_cast<size_t>(k)].c_str(), true);
   for (int32_t row = 0; row < 2; ++row) {
+    // The cells keep their row's descriptor by address.
+    m_rows[row] = rows[row];
     AddCaption(f, this, labelId, 20, rows[row].y, labelWidth, Translate(rows[row].label), false);
     for (int32_t k = 0; k < m_columns; ++k) {
-      ParamBoxInfo& cell = Cell(row, k);
-      cell.combo = f->CreateComboBox(this, kFirstCell + m_columns * row + k, firstX + stepX * k, rows[row].y,
-                                     cellWidth, kCellHeight);
-      cell.combo->SetFocusIndex(1 + m_columns * row + k);
-      cell.combo->Show();
-      if (rows[row].owner) QueryParamValues(rows[row].owner, rows[row].param, cell);
-      FillBoxTexts(cell, rows[row].unit, false, nullptr);
+      auto cell = std::make_unique<HCBoxParam>(this, f, kFirstCell + m_columns * row + k, firstX + stepX * k,
+                                               rows[row].y, cellWidth, kCellHeight, &m_rows[row].cells,
+                                               rows[row].fixedList);
+      cell->GetCombo()->SetFocusIndex(1 + m_columns * row + k);
+      cell->GetCombo()->Show();
+      m_cells.push_back(std::move(cell));
     }
   }
 }
@@ -120,14 +120,9 @@ HCBloodFlowPresetDlg::HCBloodFlowPresetDlg(HObject* parent, int32_t id, ImgPrese
   SetWidth(540);
   SetHeight(320);
   SetTitle(Translate(mode >= 2 ? "Tissue State" : "Flow State"));
-  for (int32_t k = 0; k < m_columns; ++k) {
-    ParamBoxInfo& cell = Cell(0, k);
-    cell.values = scales.values;
-    cell.isFloat = scales.isFloat;
-    cell.floatValues = scales.floatValues;
-    cell.intValues = scales.intValues;
-  }
-  const Row rows[2] = {{"Scale(cm/s)", 100, 0, 0, "cm/s"}, {"Filter", 180, 3627, 24384, ""}};
+  // HCScale's cells show the page's scale steps; HCWallFilter's its own list.
+  const Row rows[2] = {{"Scale(cm/s)", 100, {3625, 24400, "cm/s", 0, nullptr}, &scales},
+                       {"Filter", 180, {3627, 24384, "", 0, nullptr}, nullptr}};
   BuildGrid(rows, {Translate("L"), Translate("M#01"), Translate("H")}, 110, 140, 130, 120, 260);
   if (!m_record) return;
   for (int32_t k = 0; k < m_columns; ++k) {
@@ -153,7 +148,9 @@ HCIPDlg::HCIPDlg(HObject* parent, int32_t id, ImgPresetRecord* record, int32_t m
   SetTitle(Translate(kTitles[mode >= 0 && mode < kModes ? mode : 0]));
   std::vector<std::string> captions;
   for (int32_t k = 1; k <= m_columns; ++k) captions.push_back("IP " + std::to_string(k));
-  const Row rows[2] = {{"Smooth", 100, 3641, 24414, ""}, {"Persistence", 180, 3642, 24415, ""}};
+  // HCSmooth and HCFrameCorr, each with its own list.
+  const Row rows[2] = {{"Smooth", 100, {3641, 24414, "", 0, nullptr}, nullptr},
+                       {"Persistence", 180, {3642, 24415, "", 0, nullptr}, nullptr}};
   BuildGrid(rows, captions, 100, 130, 90, 80, 580);
   if (!m_record) return;
   for (int32_t k = 0; k < m_columns; ++k)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "zivudid/application/preset/imgpreset/HPresetPageBase.h"
+#include "zivudid/application/preset/imgpreset/HPresetParamControls.h"
 #include "zivudid/component/imaging/presets/HImgPresetRecord.h"
 #include "zivudid/framework/widgets/HBaseDialog.h"
 
@@ -25,7 +26,7 @@ class HPresetTableDlg : public HBaseDialog {
   void OnChildMail(HChildMessage& record) override;
   void OnOK() override;
 
-  ParamBoxInfo& Cell(int32_t row, int32_t column) { return *m_cells[static_cast<size_t>(row * m_columns + column)]; }
+  ParamBoxInfo& Cell(int32_t row, int32_t column) { return m_cells[static_cast<size_t>(row * m_columns + column)]->Box(); }
   int32_t GetColumns() const { return m_columns; }
   int32_t GetMode() const { return m_mode; }
   // Opens centred on the screen and runs until OK or Cancel.
@@ -35,8 +36,8 @@ class HPresetTableDlg : public HBaseDialog {
   struct Row {
     const char* label;
     int32_t y;
-    int32_t owner, param;  // the imaging parameter whose list a cell shows
-    const char* unit;
+    HCBoxParamDesc cells;  // the imaging parameter whose list a cell shows
+    const ParamBoxInfo* fixedList;  // instead of the parameter's own
   };
   // The grid: the row labels, the column captions and one cell per row and
   // column, each filled from its row's parameter.
@@ -48,7 +49,8 @@ class HPresetTableDlg : public HBaseDialog {
   int32_t m_mode;
   int32_t m_columns;
   int32_t m_firstWord;
-  std::vector<std::unique_ptr<ParamBoxInfo>> m_cells;
+  Row m_rows[2] = {};
+  std::vector<std::unique_ptr<HCBoxParam>> m_cells;
 };
 
 class HCBloodFlowPresetDlg : public HPresetTableDlg {

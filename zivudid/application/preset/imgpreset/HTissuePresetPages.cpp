@@ -20,7 +20,7 @@ const HParamToStr* TissueBaseLine() { return &PresetColourBaseLineToStr(); }
 const HParamToStr* TissueFocus() { return &PresetFocusScaleToStr(); }
 const HParamToStr* TissueDensity() { return &PresetLineDensityToStr(); }
 const HParamToStr* TissueState() { return &PresetFlowStateToStr(); }
-const HParamToStr* TissuePriority() { return &PresetPriorityToStr(); }
+const HParamToStr* TissuePriority() { return &gPresetPriorityToStr; }
 
 constexpr int32_t kGroupA = 1, kGroupB = 2;
 constexpr int32_t kTviRoiWidth = 11, kTviRoiHeight = 12, kTviRoiCentre = 13;
@@ -86,10 +86,12 @@ bool StoredAtOnce(const HPresetBoxSpec& s, const HTissuePresetPage::Extras& e) {
 }  // namespace
 
 HTissuePresetPage::HTissuePresetPage(int32_t id, const Form& form, const Extras& extras)
-    : HTablePresetPage(id, form), m_extras(extras), m_mapTexts(extras.mode) {}
+    : HTablePresetPage(id, form), m_extras(extras), m_mapTexts(ColorMapToStrOfKind(extras.mode)) {}
 
-HTissuePresetPage* CreateTviPresetPage() { return new HTissuePresetPage(kTviPresetPageId, kTviForm, kTviExtras); }
-HTissuePresetPage* CreateTeiPresetPage() { return new HTissuePresetPage(kTeiPresetPageId, kTeiForm, kTeiExtras); }
+HPresetPageTVI::HPresetPageTVI() : HTissuePresetPage(kTviPresetPageId, kTviForm, kTviExtras) {}
+HPresetPageTEI::HPresetPageTEI() : HTissuePresetPage(kTeiPresetPageId, kTeiForm, kTeiExtras) {}
+HTissuePresetPage* CreateTviPresetPage() { return new HPresetPageTVI; }
+HTissuePresetPage* CreateTeiPresetPage() { return new HPresetPageTEI; }
 
 void HTissuePresetPage::BuildControls() {
   HTablePresetPage::BuildControls();

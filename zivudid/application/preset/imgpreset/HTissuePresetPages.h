@@ -55,7 +55,18 @@ class HTissuePresetPage : public HTablePresetPage {
   void ApplyMapRules();
 
   Extras m_extras;
-  HColorSpectrumToStr m_mapTexts;
+  HColorSpectrumToStr& m_mapTexts;  // the shared one of the page's kind
+};
+
+class HPresetPageTVI : public HTissuePresetPage {
+ public:
+  HPresetPageTVI();
+  const char* GetClassName() const override { return "HPresetPageTVI"; }
+};
+class HPresetPageTEI : public HTissuePresetPage {
+ public:
+  HPresetPageTEI();
+  const char* GetClassName() const override { return "HPresetPageTEI"; }
 };
 
 constexpr int32_t kTviPresetPageId = 0x809D, kTeiPresetPageId = 0x80C2;

@@ -13,8 +13,8 @@
 #include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 
-namespace V = HVolumeSubPresets;
-namespace R = HVolumeRender;
+namespace V = VolumeSubPreset;
+namespace R = VolumeRenderSetting;
 
 namespace {
 
@@ -27,15 +27,15 @@ constexpr const char* kRenderings[] = {"Surface", "Min", "Max", "X Ray"};
 constexpr const char* kDirections[] = {"Left2Right", "Right2Left", "Down2Up", "Up2Down", "Back2Front", "Front2Back"};
 constexpr const char* kMethods[] = {"Linear_Scan", "Fan"};
 const HParamToStr* Renderings() {
-  static const HPresetTextListToStr c(4, kRenderings, 0);
+  static const HStrArrayToStr c(4, kRenderings, 0);
   return &c;
 }
 const HParamToStr* Directions() {
-  static const HPresetTextListToStr c(6, kDirections, 0);
+  static const HStrArrayToStr c(6, kDirections, 0);
   return &c;
 }
 const HParamToStr* Methods() {
-  static const HPresetTextListToStr c(2, kMethods, 0);
+  static const HStrArrayToStr c(2, kMethods, 0);
   return &c;
 }
 
@@ -106,8 +106,16 @@ void SelectLast(ParamBoxInfo& box, int32_t value) {
 
 // ------------------------------------------------------- render mode page
 
-HVolumeSubParaPage::HVolumeSubParaPage(int32_t id, int32_t type, int32_t mode)
-    : HAbstractPage(id), m_type(type), m_mode(mode) {}
+HVolumeSubParaPage::HVolumeSubParaPage(int32_t id) : HAbstractPage(id) { SetIndices(); }
+
+void HVolumeSubParaPage::SetIndices() {
+  for (int32_t type = 0; type < 2; ++type)
+    for (int32_t mode = 0; mode < 4; ++mode)
+      if (kModePages[type][mode].id == GetObjectId()) {
+        m_type = type;
+        m_mode = mode;
+      }
+}
 
 uint8_t* HVolumeSubParaPage::Setting() const {
   HObject* page = const_cast<HVolumeSubParaPage*>(this);
@@ -116,6 +124,7 @@ uint8_t* HVolumeSubParaPage::Setting() const {
 }
 
 void HVolumeSubParaPage::CreateContent() {
+  SetIndices();
   HCtrlAbstractFactory* f = GetDialogFactory(0);
   int32_t id = GetObjectId() + 1;
   for (int32_t i = 0; i < 6; ++i) {
@@ -131,7 +140,9 @@ void HVolumeSubParaPage::CreateContent() {
     item.combo = Box(f, this, id++, 170, kItems[i].y, 0);
     // The lists are asked for once per page object.
     if (m_firstBuild) QueryParamValues(kVolumeParams, kItems[i].mail, item);
-    FillBoxTexts(item, kItems[i].unit, false, kItems[i].zeroOff ? &PresetZeroOffToStr() : nullptr, VolumeFloatToStr());
+    const HParamToStr* texts = &gVolumeIntToStr;
+    if (kItems[i].zeroOff) texts = &gVolumeZeroOffToStr;
+    FillBoxTexts(item, kItems[i].unit, false, texts, gVolumeFloatToStr);
   }
   m_firstBuild = false;
   const uint8_t* s = Setting();
@@ -179,9 +190,13 @@ void HVolumeSubParaPage::OnChildMail(HChildMessage& m) {
 
 void HRenderTypeSubPage::CreateContent() {
   m_modes = GetDialogFactory(0)->CreatePageCtrl(this, m_type == 0 ? 0x8023 : 0x8051, 15, 30, 385, 345);
-  for (int32_t mode = 0; mode < 4; ++mode)
-    m_modes->AddPage(Translate(kModePages[m_type][mode].tab),
-                     new HVolumeSubParaPage(kModePages[m_type][mode].id, m_type, mode));
+  for (int32_t mode = 0; mode < 4; ++mode) {
+    const int32_t id = kModePages[m_type][mode].id;
+    HVolumeSubParaPage* page = mode == 0     ? static_cast<HVolumeSubParaPage*>(new HGenSubParaPage(id))
+                               : m_type == 0 ? static_cast<HVolumeSubParaPage*>(new HOtherSubParaPage(id))
+                                             : new HInverseSubParaPage(id);
+    m_modes->AddPage(Translate(kModePages[m_type][mode].tab), page);
+  }
   m_modes->Show();
 }
 
@@ -286,8 +301,8 @@ void HVolumeDefineDlg::Fill() {
     ParamBoxInfo& list = List(k);
     list.combo = dynamic_cast<HComboBox*>(FindPresetWidget(this, kListCombos[k]));
     QueryParamValues(kListRows[k].owner, kListRows[k].mail, list);
-    FillBoxTexts(list, kListRows[k].unit, false, kListRows[k].converter ? kListRows[k].converter() : nullptr,
-                 VolumeFloatToStr());
+    FillBoxTexts(list, kListRows[k].unit, false, kListRows[k].converter ? kListRows[k].converter() : &gVolumeIntToStr,
+                 gVolumeFloatToStr);
     SelectLast(list, V::Field(m_working, kListRows[k].field));
   }
   const struct {

@@ -19,14 +19,14 @@ class HEditText;
 
 // The render setting of a type and mode inside a sub-preset: 36 bytes from
 // byte 44 + 36 x (4 x type + mode).
-namespace HVolumeRender {
+namespace VolumeRenderSetting {
 constexpr size_t kFirstByte = 44, kBytes = 36;
 constexpr size_t kGammaBias = 0, kBrightness = 4, kSmooth = 8, kColorize = 12, kColourMap = 16, kThreshold = 24,
                  kTransparency = 28;
 constexpr size_t Offset(int32_t type, int32_t mode) {
   return kFirstByte + kBytes * static_cast<size_t>(4 * type + mode);
 }
-}  // namespace HVolumeRender
+}  // namespace VolumeRenderSetting
 
 class HVolumeDefineDlg;
 
@@ -34,7 +34,10 @@ class HVolumeDefineDlg;
 // it; leaving it (unless discarded) writes them into the working copy.
 class HVolumeSubParaPage : public HAbstractPage {
  public:
-  HVolumeSubParaPage(int32_t id, int32_t type, int32_t mode);
+  explicit HVolumeSubParaPage(int32_t id);
+  // The render type (0 Gray, 1 Inversion) and mode (0 surface, 1 minimum,
+  // 2 maximum, 3 X-ray) the page's id stands for.
+  void SetIndices();
   void CreateContent() override;
   void ReleaseContent() override;
   void OnChildMail(HChildMessage& record) override;
@@ -48,11 +51,28 @@ class HVolumeSubParaPage : public HAbstractPage {
 
  private:
   uint8_t* Setting() const;
-  int32_t m_type, m_mode;
+  int32_t m_type = 0, m_mode = 0;
   std::array<ParamBoxInfo, 6> m_items;
   bool m_firstBuild = true;
   bool m_discarded = false;
   HCheckBox* m_colorize = nullptr;
+};
+
+// The surface pages of both render types; Gray's other modes; Inversion's.
+class HGenSubParaPage : public HVolumeSubParaPage {
+ public:
+  using HVolumeSubParaPage::HVolumeSubParaPage;
+  const char* GetClassName() const override { return "HGenSubParaPage"; }
+};
+class HOtherSubParaPage : public HVolumeSubParaPage {
+ public:
+  using HVolumeSubParaPage::HVolumeSubParaPage;
+  const char* GetClassName() const override { return "HOtherSubParaPage"; }
+};
+class HInverseSubParaPage : public HVolumeSubParaPage {
+ public:
+  using HVolumeSubParaPage::HVolumeSubParaPage;
+  const char* GetClassName() const override { return "HInverseSubParaPage"; }
 };
 
 // "Gray" or "Inversion": its four render modes on an inner page control.
@@ -103,7 +123,7 @@ class HVolumeDefineDlg : public HBaseDialog {
   // Opens centred on the screen and runs until OK or Cancel.
   intptr_t Run();
 
-  HVolumeSubPresets::Bytes& Working() { return m_working; }
+  VolumeSubPreset::Bytes& Working() { return m_working; }
   ParamBoxInfo& List(int32_t k) { return m_lists[static_cast<size_t>(k)]; }
   HPageCtrl* RenderPages() const { return m_renderPages; }
 
@@ -117,7 +137,7 @@ class HVolumeDefineDlg : public HBaseDialog {
   ImgPresetRecord* m_record;
   bool m_showStaticAnd4D, m_showFreehand;
   int32_t m_subPreset;
-  HVolumeSubPresets::Bytes m_working{};
+  VolumeSubPreset::Bytes m_working{};
   std::array<ParamBoxInfo, 10> m_lists;
   HPageCtrl* m_renderPages = nullptr;
   HEditText* m_name = nullptr;

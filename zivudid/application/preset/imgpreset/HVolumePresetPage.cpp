@@ -13,7 +13,7 @@
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 
 namespace W = ImgPresetWord;
-namespace V = HVolumeSubPresets;
+namespace V = VolumeSubPreset;
 
 // ------------------------------------------------------------ sub-presets
 
@@ -80,11 +80,11 @@ constexpr const char* kCutTypes[] = {"Inside Contour", "Outside Contour", "Insid
                                      "Big Rubber",     "Small Rubber",    "Inside Polygon", "Outside Polygon"};
 constexpr const char* kHelpLines[] = {"Entire", "Partialness", "Off"};
 const HParamToStr* CutTypes() {
-  static const HPresetTextListToStr c(8, kCutTypes, 0);
+  static const HStrArrayToStr c(8, kCutTypes, 0);
   return &c;
 }
 const HParamToStr* HelpLines() {
-  static const HPresetTextListToStr c(3, kHelpLines, 0);
+  static const HStrArrayToStr c(3, kHelpLines, 0);
   return &c;
 }
 

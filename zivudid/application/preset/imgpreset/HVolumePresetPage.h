@@ -17,7 +17,7 @@ class HButton;
 // The sub-presets' bytes in the record: five of 336 from byte 1724, each a
 // 16-byte name (NUL-padded, no terminator at 16), signed 16-bit fields and
 // an in-use flag at byte 332; the three choices just before them.
-namespace HVolumeSubPresets {
+namespace VolumeSubPreset {
 constexpr int32_t kCount = 5;
 constexpr size_t kFirstByte = 1724, kBytes = 336, kNameBytes = 16, kEnabledAt = 332;
 constexpr int32_t kChoiceWords[3] = {859, 860, 861};  // freehand 3D, static 3D, 4D
@@ -34,7 +34,7 @@ void SetField32(Bytes& b, size_t offset, int32_t value);
 // for, given which sub-presets are in use (the first always is).
 int32_t ItemOfChoice(const std::array<bool, kCount>& enabled, int32_t choice);
 int32_t ChoiceOfItem(const std::array<bool, kCount>& enabled, int32_t item);
-}  // namespace HVolumeSubPresets
+}  // namespace VolumeSubPreset
 
 class HPresetPage3D : public HKeptPresetPage {
  public:
@@ -42,8 +42,8 @@ class HPresetPage3D : public HKeptPresetPage {
   enum : int32_t { kFreehandChoice = 33164, kStaticChoice = 33165, kFourDChoice = 33166, kDialogId = 16615 };
   // The "User Define" button and in-use check box of each sub-preset (none
   // for sub-preset 0).
-  static constexpr int32_t kButtons[HVolumeSubPresets::kCount] = {33156, 33161, 33160, 33159, 33162};
-  static constexpr int32_t kChecks[HVolumeSubPresets::kCount] = {0, 33154, 33157, 33158, 33155};
+  static constexpr int32_t kButtons[VolumeSubPreset::kCount] = {33156, 33161, 33160, 33159, 33162};
+  static constexpr int32_t kChecks[VolumeSubPreset::kCount] = {0, 33154, 33157, 33158, 33155};
   HPresetPage3D();
   void BuildControls() override;
   void ReleaseContent() override;
@@ -60,5 +60,5 @@ class HPresetPage3D : public HKeptPresetPage {
 
   bool m_freehandAvailable = false;
   bool m_volumeAvailable = false;
-  std::array<bool, HVolumeSubPresets::kCount> m_enabled{true, false, false, false, false};
+  std::array<bool, VolumeSubPreset::kCount> m_enabled{true, false, false, false, false};
 };

@@ -79,15 +79,19 @@ void HImgMenuPresetSubPage::Fetch() {
 
 void HImgMenuPresetSubPage::CreateContent() {
   Fetch();
-  HCtrlAbstractFactory* f = GetDialogFactory(0);
-  m_caption = f->CreateLabel(this, kCaption, 20, 10, 151, 23);
-  m_caption->Show();
-  m_list = f->CreateListView(this, kList, 20, 35, 201, 360);
-  m_list->SetFocusIndex(7);
-  m_list->Show();
-  m_up = MakeButton(f, this, kMoveUp, 230, 160, 113, 38, 8, "Move Up");
-  m_down = MakeButton(f, this, kMoveDown, 230, 220, 113, 38, 9, "Move Down");
+  m_layout->BuildMenuPage(this);
   NotifyParentAsync(MAIL_KPM_RELOAD, 0, kPageId);
+}
+
+void HImgKPMPresetLayout::BuildMenuPage(HImgMenuPresetSubPage* page) {
+  HCtrlAbstractFactory* f = factory;
+  page->m_caption = f->CreateLabel(page, page->kCaption, 20, 10, 151, 23);
+  page->m_caption->Show();
+  page->m_list = f->CreateListView(page, page->kList, 20, 35, 201, 360);
+  page->m_list->SetFocusIndex(7);
+  page->m_list->Show();
+  page->m_up = MakeButton(f, page, page->kMoveUp, 230, 160, 113, 38, 8, "Move Up");
+  page->m_down = MakeButton(f, page, page->kMoveDown, 230, 220, 113, 38, 9, "Move Down");
 }
 
 void HImgMenuPresetSubPage::ReleaseContent() {
@@ -151,19 +155,24 @@ void HImgKeyPresetSubPage::Fetch() {
 
 void HImgKeyPresetSubPage::CreateContent() {
   Fetch();
-  HCtrlAbstractFactory* f = GetDialogFactory(0);
-  MakeButton(f, this, kLeft, 359, 355, 80, 30, 13, "Left#03");
-  MakeButton(f, this, kAddRow, 30, 355, 140, 30, 11, "Add Blank Line");
-  MakeButton(f, this, kDown, 449, 375, 80, 30, 15, "Down");
-  MakeButton(f, this, kRight, 539, 355, 80, 30, 16, "Right_Move");
-  MakeButton(f, this, kUp, 449, 335, 80, 30, 14, "Up#01");
-  MakeButton(f, this, kRemoveRow, 189, 355, 140, 30, 12, "Del Blank Line");
-  HGroupBox* group = f->CreateGroupBox(this, kGroup, 17, 20, 640, 300);
-  group->Show();
-  m_view = new HSoftKeyViewCtrl(group, kView, 0, 0, 640, 300);
-  m_view->SetFocusIndex(10);
-  m_view->Show();
+  m_layout->BuildKeyPage(this);
   NotifyParentAsync(MAIL_KPM_RELOAD, 0, kPageId);
+}
+
+void HImgKPMPresetLayout::BuildKeyPage(HImgKeyPresetSubPage* page) {
+  HCtrlAbstractFactory* f = factory;
+  using P = HImgKeyPresetSubPage;
+  MakeButton(f, page, P::kLeft, 359, 355, 80, 30, 13, "Left#03");
+  MakeButton(f, page, P::kAddRow, 30, 355, 140, 30, 11, "Add Blank Line");
+  MakeButton(f, page, P::kDown, 449, 375, 80, 30, 15, "Down");
+  MakeButton(f, page, P::kRight, 539, 355, 80, 30, 16, "Right_Move");
+  MakeButton(f, page, P::kUp, 449, 335, 80, 30, 14, "Up#01");
+  MakeButton(f, page, P::kRemoveRow, 189, 355, 140, 30, 12, "Del Blank Line");
+  HGroupBox* group = f->CreateGroupBox(page, P::kGroup, 17, 20, 640, 300);
+  group->Show();
+  page->m_view = new HSoftKeyViewCtrl(group, P::kView, 0, 0, 640, 300);
+  page->m_view->SetFocusIndex(10);
+  page->m_view->Show();
 }
 
 void HImgKeyPresetSubPage::ReleaseContent() {
@@ -238,46 +247,51 @@ HImgKPMPresetPanel::HImgKPMPresetPanel(HObject* parent, int32_t id, int32_t x, i
   CreateChildMailQueue(32);
   m_current = reinterpret_cast<HItemSet*>(NotifyParent(MAIL_KPM_EDITED_SET, 0, 0));
   m_pool = reinterpret_cast<HItemSet*>(NotifyParent(MAIL_KPM_AVAILABLE_SET, 0, 0));
-  Build();
-  if (m_available) {
-    m_available->SetSelectionMode(kSingleSelection);
-    const int16_t widths[] = {120};
-    m_available->SetColumnWidths(1, widths);
-    m_available->SetSortable(false);
-  }
+  m_layout.factory = GetDialogFactory(0);
+  m_layout.BuildPanel(this);
+  InitAvailableList();
   FillAvailableList();
   UpdateButtons();
   NotifyParentAsync(MAIL_KPM_RELOAD, 0, 0);
 }
 
-void HImgKPMPresetPanel::Build() {
-  HCtrlAbstractFactory* f = GetDialogFactory(0);
-  SetWidth(kWidth);
-  SetHeight(kHeight);
-  HLabel* label = f->CreateLabel(this, kAvailableLabel, 0, 42, 180, 23);
+void HImgKPMPresetPanel::InitAvailableList() {
+  if (!m_layout.available) return;
+  m_layout.available->SetSelectionMode(kSingleSelection);
+  const int16_t widths[] = {120};
+  m_layout.available->SetColumnWidths(1, widths);
+  m_layout.available->SetSortable(false);
+}
+
+void HImgKPMPresetLayout::BuildPanel(HImgKPMPresetPanel* panel) {
+  HCtrlAbstractFactory* f = factory;
+  using P = HImgKPMPresetPanel;
+  panel->SetWidth(P::kWidth);
+  panel->SetHeight(P::kHeight);
+  HLabel* label = f->CreateLabel(panel, P::kAvailableLabel, 0, 42, 180, 23);
   label->SetText(Translate("Available Items"));
   label->Show();
-  MakeButton(f, this, kAdd, 153, 110, 113, 38, 2, ">");
-  MakeButton(f, this, kRemove, 153, 280, 113, 38, 4, "<");
-  MakeButton(f, this, kRemoveAll, 153, 340, 113, 38, 5, "<<");
-  m_pages = f->CreatePageCtrl(this, kPages, 270, 0, 674, 455);
-  m_pages->SetFocusIndex(6);
-  m_pages->SetEnabled(true);
-  m_pages->Show();
-  m_menuPage = new HImgMenuPresetSubPage;
-  m_keyPage = new HImgKeyPresetSubPage;
-  m_pages->AddPage(Translate("Menu"), m_menuPage);
-  m_pages->AddPage(Translate("softkey"), m_keyPage);
-  m_available = f->CreateListView(this, kAvailable, 0, 72, 150, 383);
-  m_available->SetFocusIndex(1);
-  m_available->Show();
-  MakeButton(f, this, kAddAll, 153, 170, 113, 38, 3, ">>");
+  MakeButton(f, panel, P::kAdd, 153, 110, 113, 38, 2, ">");
+  MakeButton(f, panel, P::kRemove, 153, 280, 113, 38, 4, "<");
+  MakeButton(f, panel, P::kRemoveAll, 153, 340, 113, 38, 5, "<<");
+  pages = f->CreatePageCtrl(panel, P::kPages, 270, 0, 674, 455);
+  pages->SetFocusIndex(6);
+  pages->SetEnabled(true);
+  pages->Show();
+  menuPage = new HImgMenuPresetSubPage(this);
+  keyPage = new HImgKeyPresetSubPage(this);
+  pages->AddPage(Translate("Menu"), menuPage);
+  pages->AddPage(Translate("softkey"), keyPage);
+  available = f->CreateListView(panel, P::kAvailable, 0, 72, 150, 383);
+  available->SetFocusIndex(1);
+  available->Show();
+  MakeButton(f, panel, P::kAddAll, 153, 170, 113, 38, 3, ">>");
 }
 
 HButton* HImgKPMPresetPanel::Button(int32_t id) const { return ButtonUnder(const_cast<HImgKPMPresetPanel*>(this), id); }
 
 int32_t HImgKPMPresetPanel::CurrentPageId() const {
-  HAbstractPage* page = m_pages ? m_pages->GetCurrentPage() : nullptr;
+  HAbstractPage* page = m_layout.pages ? m_layout.pages->GetCurrentPage() : nullptr;
   return page ? page->GetObjectId() : 0;
 }
 
@@ -302,24 +316,24 @@ void HImgKPMPresetPanel::Reload(bool refetch) {
 
 void HImgKPMPresetPanel::FillAvailableList() {
   std::vector<int32_t>* ids = PoolIds();
-  if (!m_available || !ids) {
-    if (m_available) m_available->DeleteAllItems();
+  if (!m_layout.available || !ids) {
+    if (m_layout.available) m_layout.available->DeleteAllItems();
     return;
   }
-  FillFunctionList(m_available, *ids);
+  FillFunctionList(m_layout.available, *ids);
 }
 
 void HImgKPMPresetPanel::ReloadCurrentPage(bool refetch) {
   switch (CurrentPageId()) {
-    case HImgMenuPresetSubPage::kPageId: m_menuPage->Init(refetch); return;
-    case HImgKeyPresetSubPage::kPageId: m_keyPage->Init(refetch); return;
+    case HImgMenuPresetSubPage::kPageId: m_layout.menuPage->Init(refetch); return;
+    case HImgKeyPresetSubPage::kPageId: m_layout.keyPage->Init(refetch); return;
     default: return;
   }
 }
 
 bool HImgKPMPresetPanel::CanAdd() const {
   std::vector<int32_t>* ids = PoolIds();
-  return m_available && ids && Selected(m_available) >= 0 && Selected(m_available) < static_cast<int32_t>(ids->size());
+  return m_layout.available && ids && Selected(m_layout.available) >= 0 && Selected(m_layout.available) < static_cast<int32_t>(ids->size());
 }
 
 bool HImgKPMPresetPanel::CanAddAll() const {
@@ -331,15 +345,15 @@ bool HImgKPMPresetPanel::CanRemove() const {
   int32_t id = -1;
   switch (CurrentPageId()) {
     case HImgMenuPresetSubPage::kPageId: {
-      const int32_t r = Selected(m_menuPage->List());
-      const std::vector<int32_t>* ids = m_menuPage->Ids();
+      const int32_t r = Selected(m_layout.menuPage->List());
+      const std::vector<int32_t>* ids = m_layout.menuPage->Ids();
       if (!ids || r < 0 || r >= static_cast<int32_t>(ids->size())) return false;
       id = (*ids)[static_cast<size_t>(r)];
       break;
     }
     case HImgKeyPresetSubPage::kPageId:
-      if (!m_keyPage->Box()) return false;
-      id = m_keyPage->Box()->GetSelectedFunctionId();
+      if (!m_layout.keyPage->Box()) return false;
+      id = m_layout.keyPage->Box()->GetSelectedFunctionId();
       if (id == -1) return false;
       break;
     default: return false;
@@ -369,24 +383,24 @@ void HImgKPMPresetPanel::UpdateButtons() {
 bool HImgKPMPresetPanel::Place(int32_t id) {
   switch (CurrentPageId()) {
     case HImgMenuPresetSubPage::kPageId: {
-      std::vector<int32_t>* ids = m_menuPage->Ids();
+      std::vector<int32_t>* ids = m_layout.menuPage->Ids();
       if (!ids) return false;
       ids->push_back(id);
-      m_menuPage->FillList();
-      SelectRow(m_menuPage->List(), static_cast<int32_t>(ids->size()) - 1);
-      m_menuPage->UpdateButtons();
+      m_layout.menuPage->FillList();
+      SelectRow(m_layout.menuPage->List(), static_cast<int32_t>(ids->size()) - 1);
+      m_layout.menuPage->UpdateButtons();
       return true;
     }
     case HImgKeyPresetSubPage::kPageId: {
-      HSoftKeyViewBox* box = m_keyPage->Box();
-      if (!box || !m_keyPage->Ids()) return false;
+      HSoftKeyViewBox* box = m_layout.keyPage->Box();
+      if (!box || !m_layout.keyPage->Ids()) return false;
       std::vector<int32_t> before;
       box->GetFunctionIds(before);
       box->AddFunction(id);
       std::vector<int32_t> after;
       box->GetFunctionIds(after);
-      m_keyPage->CopyBack();
-      m_keyPage->UpdateRowButtons();
+      m_layout.keyPage->CopyBack();
+      m_layout.keyPage->UpdateRowButtons();
       // Eight full rows take nothing more: the function stays available.
       return after != before;
     }
@@ -396,7 +410,7 @@ bool HImgKPMPresetPanel::Place(int32_t id) {
 
 void HImgKPMPresetPanel::AddSelected() {
   std::vector<int32_t>* ids = PoolIds();
-  int32_t r = Selected(m_available);
+  int32_t r = Selected(m_layout.available);
   if (!ids || r < 0 || r >= static_cast<int32_t>(ids->size())) return;
   const int32_t id = (*ids)[static_cast<size_t>(r)];
   ids->erase(ids->begin() + r);
@@ -404,13 +418,13 @@ void HImgKPMPresetPanel::AddSelected() {
   FillAvailableList();
   const auto n = static_cast<int32_t>(ids->size());
   if (n > 0 && r >= n) r = n - 1;
-  SelectRow(m_available, r);
+  SelectRow(m_layout.available, r);
 }
 
 void HImgKPMPresetPanel::AddAll() {
   std::vector<int32_t>* ids = PoolIds();
   if (!ids || ids->empty()) return;
-  SelectRow(m_available, 0);
+  SelectRow(m_layout.available, 0);
   std::vector<int32_t> refused;
   for (int32_t id : *ids)
     if (!Place(id)) refused.push_back(id);
@@ -423,30 +437,30 @@ void HImgKPMPresetPanel::RemoveSelected() {
   if (!pool) return;
   switch (CurrentPageId()) {
     case HImgMenuPresetSubPage::kPageId: {
-      std::vector<int32_t>* ids = m_menuPage->Ids();
-      const int32_t r = Selected(m_menuPage->List());
+      std::vector<int32_t>* ids = m_layout.menuPage->Ids();
+      const int32_t r = Selected(m_layout.menuPage->List());
       if (!ids || r < 0 || r >= static_cast<int32_t>(ids->size())) return;
       const int32_t id = (*ids)[static_cast<size_t>(r)];
       if (id == kBlankSoftKeyFunction) return;
       pool->push_back(id);
       FillAvailableList();
-      SelectRow(m_available, static_cast<int32_t>(pool->size()) - 1);
+      SelectRow(m_layout.available, static_cast<int32_t>(pool->size()) - 1);
       ids->erase(ids->begin() + r);
-      m_menuPage->FillList();
-      SelectRow(m_menuPage->List(), std::min(r, static_cast<int32_t>(ids->size()) - 1));
-      m_menuPage->UpdateButtons();
+      m_layout.menuPage->FillList();
+      SelectRow(m_layout.menuPage->List(), std::min(r, static_cast<int32_t>(ids->size()) - 1));
+      m_layout.menuPage->UpdateButtons();
       return;
     }
     case HImgKeyPresetSubPage::kPageId: {
-      HSoftKeyViewBox* box = m_keyPage->Box();
+      HSoftKeyViewBox* box = m_layout.keyPage->Box();
       const int32_t id = box ? box->GetSelectedFunctionId() : -1;
       if (id == -1 || id == kBlankSoftKeyFunction) return;
       pool->push_back(id);
       FillAvailableList();
-      SelectRow(m_available, static_cast<int32_t>(pool->size()) - 1);
+      SelectRow(m_layout.available, static_cast<int32_t>(pool->size()) - 1);
       box->ClearSelectedKey();
-      m_keyPage->CopyBack();
-      m_keyPage->UpdateRowButtons();
+      m_layout.keyPage->CopyBack();
+      m_layout.keyPage->UpdateRowButtons();
       return;
     }
     default: return;
@@ -466,16 +480,16 @@ void HImgKPMPresetPanel::RemoveAll() {
     }
   if (n == 0) return;
   FillAvailableList();
-  SelectRow(m_available, static_cast<int32_t>(pool->size()) - 1);
+  SelectRow(m_layout.available, static_cast<int32_t>(pool->size()) - 1);
   if (menu) {
     placed.clear();
-    if (m_menuPage->List()) m_menuPage->List()->DeleteAllItems();
-    m_menuPage->UpdateButtons();
+    if (m_layout.menuPage->List()) m_layout.menuPage->List()->DeleteAllItems();
+    m_layout.menuPage->UpdateButtons();
     NotifyParentData(MAIL_KPM_MODIFIED, 0);
-  } else if (HSoftKeyViewBox* box = m_keyPage->Box()) {
+  } else if (HSoftKeyViewBox* box = m_layout.keyPage->Box()) {
     box->ClearAll();
-    m_keyPage->CopyBack();
-    m_keyPage->UpdateRowButtons();
+    m_layout.keyPage->CopyBack();
+    m_layout.keyPage->UpdateRowButtons();
   }
 }
 

@@ -27,11 +27,28 @@ constexpr int32_t MAIL_KPM_RELOAD = 2561;
 constexpr int32_t MAIL_KPM_MODIFIED = 2573;
 
 class HImgKPMPresetPanel;
+class HImgMenuPresetSubPage;
+class HImgKeyPresetSubPage;
+class HCtrlAbstractFactory;
+
+// Builds the panel's controls and its pages' controls (each page when it is
+// shown) through one control factory, and keeps what it built.
+struct HImgKPMPresetLayout {
+  HCtrlAbstractFactory* factory = nullptr;
+  HListView* available = nullptr;
+  HPageCtrl* pages = nullptr;
+  HImgMenuPresetSubPage* menuPage = nullptr;
+  HImgKeyPresetSubPage* keyPage = nullptr;
+
+  void BuildPanel(HImgKPMPresetPanel* panel);
+  void BuildMenuPage(HImgMenuPresetSubPage* page);
+  void BuildKeyPage(HImgKeyPresetSubPage* page);
+};
 
 class HImgMenuPresetSubPage : public HAbstractPage {
  public:
   static constexpr int32_t kPageId = 32773, kCaption = 32774, kList = 32775, kMoveUp = 32776, kMoveDown = 32777;
-  HImgMenuPresetSubPage() : HAbstractPage(kPageId) {}
+  explicit HImgMenuPresetSubPage(HImgKPMPresetLayout* layout) : HAbstractPage(kPageId), m_layout(layout) {}
   const char* GetClassName() const override { return "HImgMenuPresetSubPage"; }
   void CreateContent() override;
   void ReleaseContent() override;
@@ -44,7 +61,9 @@ class HImgMenuPresetSubPage : public HAbstractPage {
   std::vector<int32_t>* Ids() const { return m_ids; }
 
  private:
+  friend struct HImgKPMPresetLayout;
   void Fetch();
+  HImgKPMPresetLayout* m_layout;  // the panel's
   HListView* m_list = nullptr;
   HLabel* m_caption = nullptr;
   HButton* m_up = nullptr;
@@ -57,7 +76,7 @@ class HImgKeyPresetSubPage : public HAbstractPage {
  public:
   static constexpr int32_t kPageId = 32778, kLeft = 32779, kAddRow = 32780, kDown = 32781, kRight = 32782,
                            kUp = 32783, kRemoveRow = 32784, kGroup = 32785, kView = 32786;
-  HImgKeyPresetSubPage() : HAbstractPage(kPageId) {}
+  explicit HImgKeyPresetSubPage(HImgKPMPresetLayout* layout) : HAbstractPage(kPageId), m_layout(layout) {}
   const char* GetClassName() const override { return "HImgKeyPresetSubPage"; }
   void CreateContent() override;
   void ReleaseContent() override;
@@ -73,7 +92,9 @@ class HImgKeyPresetSubPage : public HAbstractPage {
   HButton* Button(int32_t id) const;
 
  private:
+  friend struct HImgKPMPresetLayout;
   void Fetch();
+  HImgKPMPresetLayout* m_layout;  // the panel's
   HSoftKeyViewCtrl* m_view = nullptr;
   HSoftKeyViewBox* m_box = nullptr;
   const char* m_captionText = nullptr;
@@ -103,16 +124,17 @@ class HImgKPMPresetPanel : public HPanelCtrl {
   void RemoveSelected();
   void RemoveAll();
 
-  HPageCtrl* Pages() const { return m_pages; }
-  HListView* AvailableList() const { return m_available; }
+  HPageCtrl* Pages() const { return m_layout.pages; }
+  HListView* AvailableList() const { return m_layout.available; }
   HButton* Button(int32_t id) const;
   HItemSet* CurrentSet() const { return m_current; }
   HItemSet* AvailableSet() const { return m_pool; }
-  HImgMenuPresetSubPage* MenuPage() const { return m_menuPage; }
-  HImgKeyPresetSubPage* KeyPage() const { return m_keyPage; }
+  HImgMenuPresetSubPage* MenuPage() const { return m_layout.menuPage; }
+  HImgKeyPresetSubPage* KeyPage() const { return m_layout.keyPage; }
 
  private:
-  void Build();
+  // The available list: one column, single selection.
+  void InitAvailableList();
   int32_t CurrentPageId() const;
   // The available ids of the page shown; none on another page.
   std::vector<int32_t>* PoolIds() const;
@@ -121,10 +143,7 @@ class HImgKPMPresetPanel : public HPanelCtrl {
 
   HItemSet* m_current = nullptr;  // the parent's
   HItemSet* m_pool = nullptr;     // the parent's
-  HPageCtrl* m_pages = nullptr;
-  HListView* m_available = nullptr;
-  HImgMenuPresetSubPage* m_menuPage = nullptr;
-  HImgKeyPresetSubPage* m_keyPage = nullptr;
+  HImgKPMPresetLayout m_layout;
 };
 
 // Fills a list with one row per id, each the function's catalogue name

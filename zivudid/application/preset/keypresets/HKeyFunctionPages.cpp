@@ -5,6 +5,7 @@
 #include <string>
 
 #include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/application/preset/HPrintServiceIds.h"
 #include "zivudid/application/preset/HSetupPages.h"
 #include "zivudid/application/preset/keypresets/HInstallPresetServer.h"
 #include "zivudid/application/preset/keypresets/HKeyPresetStores.h"
@@ -144,8 +145,36 @@ void HFuncPageBase::Reload(int32_t functionId) {
   m_list->DeleteAllItems();
   m_ids.clear();
   FillFromTable();
+  AddPrinterRows();
   SelectFunction(functionId);
   m_list->Refresh(-1);
+}
+
+void HFuncPageBase::AddPrinterRows() {
+  for (const auto& [name, id] : m_printers) {
+    AddRow(m_list, {name});
+    m_ids.push_back(id);
+  }
+}
+
+namespace {
+// The print service's printers by name, with their print functions.
+std::map<std::string, int32_t> ConfiguredPrinters() {
+  std::map<std::string, int32_t> printers;
+  HObject asker;
+  asker.SendMail(PRINT_SERVICE_ID, MAIL_PRINT_SERVICE_QUERY, PRINT_QUERY_MAP_KEYS, reinterpret_cast<intptr_t>(&printers));
+  return printers;
+}
+}  // namespace
+
+void HFuncPrtPage::CreateContent() {
+  m_printers = ConfiguredPrinters();
+  HFuncPageBase::CreateContent();
+}
+
+void HFuncPrtPage::ReleaseContent() {
+  HFuncPageBase::ReleaseContent();
+  m_printers.clear();
 }
 
 int32_t HFuncPageBase::GetFunctionIdAt(int32_t row) const {
@@ -211,12 +240,26 @@ int32_t HPanelPageBase::FindFunctionRow(int32_t functionId) const {
 std::string HPanelPageBase::GetFunctionName(int32_t functionId, size_t keyIndex) {
   const int32_t row = FindFunctionRow(functionId);
   if (row >= 0) return FunctionLabel(KeyFunctionTable()[static_cast<size_t>(row)], VolumeHardware());
-  // No printers reach this page: any other id is one the unit no longer has.
+  if (std::string printer; FindPrinterName(functionId, printer)) return printer;
+  // Any other id is one the unit no longer has (a removed printer's).
   if (m_copy && keyIndex < PanelKeyTable().size()) {
-    m_copy->ReplaceValue(PanelKeyTable()[keyIndex].keyCode, functionId, NoPanelFunction);
+    ReplaceFunction(PanelKeyTable()[keyIndex].keyCode, functionId, NoPanelFunction);
     NotifyParent(4071, kTakeOp, reinterpret_cast<intptr_t>(m_copy.get()));
   }
   return Translate("NULL#01");
+}
+
+bool HPanelPageBase::FindPrinterName(int32_t functionId, std::string& name) const {
+  for (const auto& [printer, id] : ConfiguredPrinters())
+    if (id == functionId) {
+      name = printer;
+      return true;
+    }
+  return false;
+}
+
+void HPanelPageBase::ReplaceFunction(int32_t keyCode, int32_t oldId, int32_t newId) {
+  if (m_copy) m_copy->ReplaceValue(keyCode, oldId, newId);
 }
 
 void HPanelPageBase::FillKeyList() {
@@ -279,12 +322,15 @@ HKeyAndFootPage::HKeyAndFootPage(HObject* parent, int32_t x, int32_t y)
     m_table = *stored;
   HCtrlAbstractFactory* f = GetDialogFactory(0);
   m_panelPages = f->CreatePageCtrl(this, kPanelPages, 10, 20, 400, 630);
-  m_panelPages->AddPage(Translate("Key"), new HPanelPageBase(0x8010, 0));
-  m_panelPages->AddPage(Translate("Foot Switch"), new HPanelPageBase(0x8011, 1));
+  m_panelPages->AddPage(Translate("Key"), new HPanelKeyPage);
+  m_panelPages->AddPage(Translate("Foot Switch"), new HPanelFootPage);
   m_panelPages->Show();
   m_functionPages = f->CreatePageCtrl(this, kFunctionPages, 420, 20, 394, 630);
-  const char* const kCategories[] = {"Output", "Measure", "Imaging", "Other", "Print"};
-  for (int32_t c = 0; c < 5; ++c) m_functionPages->AddPage(Translate(kCategories[c]), new HFuncPageBase(0x8020 + c, c));
+  m_functionPages->AddPage(Translate("Output"), new HFuncOutPutPage);
+  m_functionPages->AddPage(Translate("Measure"), new HFuncMeasPage);
+  m_functionPages->AddPage(Translate("Imaging"), new HFuncImgPage);
+  m_functionPages->AddPage(Translate("Other"), new HFuncOtherPage);
+  m_functionPages->AddPage(Translate("Print"), new HFuncPrtPage);
   m_functionPages->Show();
   HButton* apply = f->CreateButton(this, kApply, 684, 670, 130, 45);
   apply->SetText(Translate("Apply"));

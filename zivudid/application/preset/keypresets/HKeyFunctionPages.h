@@ -7,6 +7,7 @@
 // panel configuration store, which the running control panel asks on every
 // key press, so the key runs its new function at once.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,10 +47,16 @@ class HFuncPageBase : public HAbstractPage {
   int32_t GetCategory() const { return m_category; }
 
   void Reload(int32_t functionId);
+  // The configured printers, after the category's own rows (print page only).
+  void AddPrinterRows();
   int32_t GetFunctionIdAt(int32_t row) const;
   void SelectFunction(int32_t functionId);
   HListView* GetList() const { return m_list; }
   const std::vector<int32_t>& Ids() const { return m_ids; }
+
+ protected:
+  // Printer name to its print function.
+  std::map<std::string, int32_t> m_printers;
 
  private:
   void FillFromTable();
@@ -81,6 +88,10 @@ class HPanelPageBase : public HAbstractPage {
   // printer's is stale: the key is given no function in its place.
   std::string GetFunctionName(int32_t functionId, size_t keyIndex);
   int32_t FindFunctionRow(int32_t functionId) const;
+  // The configured printer whose print function the id is.
+  bool FindPrinterName(int32_t functionId, std::string& name) const;
+  // On the page's copy of the assignment table.
+  void ReplaceFunction(int32_t keyCode, int32_t oldId, int32_t newId);
   void RefreshAfterAssign();
   HListView* GetList() const { return m_list; }
 
@@ -89,6 +100,47 @@ class HPanelPageBase : public HAbstractPage {
   HListView* m_list = nullptr;
   std::vector<int32_t> m_keyCodes;
   std::unique_ptr<HPanelCfgPresetSpec> m_copy;
+};
+
+// The pages by what they list: panel keys and foot switches; output,
+// measurement, imaging, other and print functions.
+class HPanelKeyPage : public HPanelPageBase {
+ public:
+  HPanelKeyPage() : HPanelPageBase(0x8010, 0) {}
+  const char* GetClassName() const override { return "HPanelKeyPage"; }
+};
+class HPanelFootPage : public HPanelPageBase {
+ public:
+  HPanelFootPage() : HPanelPageBase(0x8011, 1) {}
+  const char* GetClassName() const override { return "HPanelFootPage"; }
+};
+class HFuncOutPutPage : public HFuncPageBase {
+ public:
+  HFuncOutPutPage() : HFuncPageBase(0x8020, 0) {}
+  const char* GetClassName() const override { return "HFuncOutPutPage"; }
+};
+class HFuncMeasPage : public HFuncPageBase {
+ public:
+  HFuncMeasPage() : HFuncPageBase(0x8021, 1) {}
+  const char* GetClassName() const override { return "HFuncMeasPage"; }
+};
+class HFuncImgPage : public HFuncPageBase {
+ public:
+  HFuncImgPage() : HFuncPageBase(0x8022, 2) {}
+  const char* GetClassName() const override { return "HFuncImgPage"; }
+};
+class HFuncOtherPage : public HFuncPageBase {
+ public:
+  HFuncOtherPage() : HFuncPageBase(0x8023, 3) {}
+  const char* GetClassName() const override { return "HFuncOtherPage"; }
+};
+// Lists the print functions and then the printers the print service keeps.
+class HFuncPrtPage : public HFuncPageBase {
+ public:
+  HFuncPrtPage() : HFuncPageBase(0x8024, 4) {}
+  const char* GetClassName() const override { return "HFuncPrtPage"; }
+  void CreateContent() override;
+  void ReleaseContent() override;
 };
 
 // The Setup page that holds both and keeps the table being edited.

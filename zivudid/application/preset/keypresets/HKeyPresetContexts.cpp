@@ -134,6 +134,12 @@ const char* ContextName(int32_t context) {
 }
 
 HKeyPresetModeTable::HKeyPresetModeTable(const HKeyPresetHardware& hw) {
+  BuildImageModeTable(hw);
+  BuildAvailableContexts(hw);
+}
+
+void HKeyPresetModeTable::BuildImageModeTable(const HKeyPresetHardware& hw) {
+  m_modes.clear();
   for (const ContextRow& r : kContexts) {
     if (r.modeId < 0 || (r.needsVolume && !hw.volume)) continue;
     if (m_modes.empty() || m_modes.back().modeId != r.modeId)
@@ -146,6 +152,11 @@ HKeyPresetModeTable::HKeyPresetModeTable(const HKeyPresetHardware& hw) {
   // A single sub mode goes by its image mode's name.
   for (ImageMode_Item& mode : m_modes)
     if (mode.subModes.size() == 1) mode.subModes[0].name.clear();
+}
+
+void HKeyPresetModeTable::BuildAvailableContexts(const HKeyPresetHardware& hw) {
+  m_contexts.clear();
+  m_availableModes.clear();
   for (int32_t c : kAvailableOrder) {
     if (((c == 6 || c == 7) && !hw.cwBoard) || (In(c, {27, 29, 31}) && !hw.volume)) continue;
     m_contexts.push_back(c);

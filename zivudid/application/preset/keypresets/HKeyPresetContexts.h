@@ -69,6 +69,11 @@ class HKeyPresetModeTable {
   };
 
   explicit HKeyPresetModeTable(const HKeyPresetHardware& hardware);
+  // The image modes with their sub modes the hardware has.
+  void BuildImageModeTable(const HKeyPresetHardware& hardware);
+  // The contexts the page offers, in its order, and their image modes (after
+  // the image mode table).
+  void BuildAvailableContexts(const HKeyPresetHardware& hardware);
   const std::vector<ImageMode_Item>& ImageModes() const { return m_modes; }
   const std::vector<int32_t>& AvailableContexts() const { return m_contexts; }
   const std::vector<int32_t>& AvailableImageModes() const { return m_availableModes; }

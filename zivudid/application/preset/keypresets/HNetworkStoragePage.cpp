@@ -101,7 +101,7 @@ void Renumber(HListView* list) {
 
 void SetNetDiskBrowser(HNetDiskBrowser browser) { g_browser.store(browser); }
 
-bool IsServerHostAddress(const std::string& text) {
+bool ValidateIpAddress(const std::string& text) {
   int32_t fields[4];
   size_t at = 0;
   for (int32_t i = 0; i < 4; ++i) {
@@ -156,7 +156,7 @@ bool HConfigureServicePanel::ValidateServerAddress() {
     ShowErrorBoxUi(Translate("Please enter an ip address"));
     return false;
   }
-  if (!IsServerHostAddress(ip)) {
+  if (!ValidateIpAddress(ip)) {
     ShowErrorBoxUi(Translate(kInvalidAddress));
     return false;
   }

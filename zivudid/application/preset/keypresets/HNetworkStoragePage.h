@@ -27,7 +27,7 @@ void SetNetDiskBrowser(HNetDiskBrowser browser);
 
 // A server's IPv4 address as a host: four fields of one to three digits,
 // each at most 255, the first 1 to 223, the last neither 0 nor 255.
-bool IsServerHostAddress(const std::string& text);
+bool ValidateIpAddress(const std::string& text);
 
 // The controls of the form and the list, shared by the page and its panels.
 struct HServiceForm {

@@ -183,6 +183,10 @@ bool HNetworkStoragePresetServer::WriteOwnRecords(HIOBuffer& s) {
 
 bool HNetworkStoragePresetServer::ReadRecord(HIOBuffer& s, uint32_t tag, uint32_t length) {
   if (tag != kListTag || length != kPresetGroupLength) return HDataServerBase::ReadRecord(s, tag, length);
+  return ReadServiceList(s);
+}
+
+bool HNetworkStoragePresetServer::ReadServiceList(HIOBuffer& s) {
   m_services.clear();
   for (;;) {
     uint32_t t = 0, len = 0;

@@ -47,6 +47,8 @@ class HNetworkStoragePresetServer : public HDataServerBase {
   const std::vector<HNetworkStoragePresetData>& GetServices() const { return m_services; }
 
  private:
+  // The list group's services, up to its end; a cut-short service is dropped.
+  bool ReadServiceList(HIOBuffer& s);
   bool ReadService(HIOBuffer& s, HNetworkStoragePresetData& service, bool& complete);
   std::vector<HNetworkStoragePresetData> m_services;
 };

@@ -61,6 +61,29 @@ bool NextHeader(const std::vector<uint8_t>& b, size_t& pos, size_t end, uint32_t
   return true;
 }
 
+// An entry's relative path (NUL included), then its bytes in pieces with a
+// progress call after each piece.
+bool WriteFileElement(PackWriter& w, const std::vector<uint8_t>& contents, HPresetProgressFn progress, intptr_t user,
+                      int32_t total) {
+  if (!w.Header(kDataTag, static_cast<uint32_t>(contents.size()))) return false;
+  for (size_t done = 0; done < contents.size();) {
+    const auto piece = static_cast<int32_t>(std::min<size_t>(kPiece, contents.size() - done));
+    if (!w.Bytes(contents.data() + done, piece)) return false;
+    done += static_cast<size_t>(piece);
+    if (progress) progress(piece, total, user);
+  }
+  return true;
+}
+
+// One entry group: its start, the relative path, the contents and its end.
+bool WritePackageEntry(PackWriter& w, const std::vector<uint8_t>& contents, const std::string& rel, uint32_t tag,
+                       HPresetProgressFn progress, intptr_t user, int32_t total) {
+  if (rel.empty() || rel.size() > kMaxPackedPath) return false;
+  return w.Header(tag, kGroup) && w.Header(kPathTag, static_cast<uint32_t>(rel.size() + 1)) &&
+         w.Bytes(rel.c_str(), static_cast<int32_t>(rel.size() + 1)) &&
+         WriteFileElement(w, contents, progress, user, total) && w.Header(tag, 0);
+}
+
 }  // namespace
 
 // Every size is checked against the bytes present.
@@ -106,7 +129,9 @@ std::string StagingFolder(const std::string& target) {
 
 std::string WithoutLead(const std::string& rel) { return rel.substr(1); }
 
-bool WriteFileBytes(const std::string& path, const uint8_t* data, uint32_t length, const HUnpackOptions& o, int32_t total) {
+// Writes one packed file's bytes at its target (created anew).
+bool ExtractEntryData(const std::string& path, const uint8_t* data, uint32_t length, const HUnpackOptions& o,
+                      int32_t total) {
   HFsObj fs;
   if (!fs.MakeParentFolders(path.c_str())) return false;
   HFile out;
@@ -185,19 +210,7 @@ bool PackEntriesToDataSet(const std::vector<HPackEntry>& entries, HFile& file, H
   for (size_t i = 0; i < entries.size(); ++i) {
     // The format cannot carry an empty file: its contents element would read as an end.
     if (contents[i].empty()) continue;
-    const std::string& rel = entries[i].relative;
-    if (rel.empty() || rel.size() > kMaxPackedPath) return false;
-    if (!w.Header(tag, kGroup) || !w.Header(kPathTag, static_cast<uint32_t>(rel.size() + 1)) ||
-        !w.Bytes(rel.c_str(), static_cast<int32_t>(rel.size() + 1)) ||
-        !w.Header(kDataTag, static_cast<uint32_t>(contents[i].size())))
-      return false;
-    for (size_t done = 0; done < contents[i].size();) {
-      int32_t piece = static_cast<int32_t>(std::min<size_t>(kPiece, contents[i].size() - done));
-      if (!w.Bytes(contents[i].data() + done, piece)) return false;
-      done += static_cast<size_t>(piece);
-      if (progress) progress(piece, total32, user);
-    }
-    if (!w.Header(tag, 0)) return false;
+    if (!WritePackageEntry(w, contents[i], entries[i].relative, tag, progress, user, total32)) return false;
     ++tag;
   }
   if (!w.Header(0, 0)) return false;
@@ -208,7 +221,7 @@ bool PackEntriesToDataSet(const std::vector<HPackEntry>& entries, HFile& file, H
   return file.Seek(end, 0) == end;
 }
 
-bool PackFolderToFile(const char* folder, HFile& file, HPackListFilter filter, intptr_t context, HPresetProgressFn progress,
+bool PackFolder(const char* folder, HFile& file, HPackListFilter filter, intptr_t context, HPresetProgressFn progress,
                       intptr_t user) {
   if (!folder) return false;
   std::vector<std::string> list;
@@ -218,37 +231,51 @@ bool PackFolderToFile(const char* folder, HFile& file, HPackListFilter filter, i
   return PackFilesToDataSet(list, file, folder, progress, user);
 }
 
-bool UnpackFilesToFolder(const char* target, HFile& file, const HUnpackOptions& o) {
+bool VerifyPackageChecksum(const std::vector<uint8_t>& bytes) {
+  if (bytes.size() < 4) return false;
+  uint32_t sum = 0;
+  for (size_t i = 4; i < bytes.size(); ++i) sum += bytes[i];
+  return sum == GetLE32(bytes.data());
+}
+
+namespace {
+
+// Checks one entry: a plain path the package may carry. Skipped entries
+// are left out of what is written.
+bool UnpackEntry(const HPackageEntry& e, const HUnpackOptions& o, std::vector<const HPackageEntry*>& chosen) {
+  if (!IsPlainPackagePath(e.path)) return false;
+  if (o.allowed && std::find(o.allowed->begin(), o.allowed->end(), e.path) == o.allowed->end()) return false;
+  if (!(o.skip && o.skip(e.path.c_str(), o.skipContext))) chosen.push_back(&e);
+  return true;
+}
+
+}  // namespace
+
+bool UnpackPackage(const char* target, HFile& file, const HUnpackOptions& o) {
   if (!target || !*target || !file.IsOpen()) return false;
   int64_t start = file.Seek(0, 1);
   int64_t size = file.GetSize();
   if (start < 0 || size < start + 4 || size - start > kMaxPackage) return false;
   std::vector<uint8_t> bytes(static_cast<size_t>(size - start));
   if (file.Read(bytes.data(), static_cast<int32_t>(bytes.size())) != static_cast<int32_t>(bytes.size())) return false;
-  uint32_t sum = 0;
-  for (size_t i = 4; i < bytes.size(); ++i) sum += bytes[i];
-  if (sum != GetLE32(bytes.data())) return false;
+  if (!VerifyPackageChecksum(bytes)) return false;
   std::vector<uint8_t> body(bytes.begin() + 4, bytes.end());
   std::vector<HPackageEntry> entries;
   if (!ParsePresetPackage(body, entries)) return false;
 
   // Everything is checked before anything is written.
   std::vector<const HPackageEntry*> chosen;
+  for (const HPackageEntry& e : entries)
+    if (!UnpackEntry(e, o, chosen)) return false;
   int64_t total = 0;
-  for (const HPackageEntry& e : entries) {
-    if (!IsPlainPackagePath(e.path)) return false;
-    if (o.allowed && std::find(o.allowed->begin(), o.allowed->end(), e.path) == o.allowed->end()) return false;
-    if (o.skip && o.skip(e.path.c_str(), o.skipContext)) continue;
-    chosen.push_back(&e);
-    total += e.length;
-  }
+  for (const HPackageEntry* e : chosen) total += e->length;
   const int32_t total32 = static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX));
   const std::string folder = target;
   std::string staging = StagingFolder(folder);
   HFileUtil::DeleteFolder(staging.c_str(), nullptr, nullptr);
   bool ok = true;
   for (const HPackageEntry* e : chosen) {
-    ok = WriteFileBytes(staging + WithoutLead(e->path), body.data() + e->offset, e->length, o, total32);
+    ok = ExtractEntryData(staging + WithoutLead(e->path), body.data() + e->offset, e->length, o, total32);
     if (!ok) break;
   }
   HFsObj fs;

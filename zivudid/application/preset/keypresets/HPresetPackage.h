@@ -43,7 +43,7 @@ bool PackEntriesToDataSet(const std::vector<HPackEntry>& entries, HFile& file, H
 
 // Lists every file below the folder, lets the filter replace the list, then packs.
 using HPackListFilter = void (*)(std::vector<std::string>& list, intptr_t context);
-bool PackFolderToFile(const char* folder, HFile& file, HPackListFilter filter, intptr_t context, HPresetProgressFn progress,
+bool PackFolder(const char* folder, HFile& file, HPackListFilter filter, intptr_t context, HPresetProgressFn progress,
                       intptr_t user);
 
 // Whether a packed file (by its relative path) is left out: the target keeps its own.
@@ -65,7 +65,10 @@ struct HUnpackOptions {
 // written to a staging folder beside the target and moved into place only
 // when all of them were written, so a refused or failed package leaves the
 // target as it was.
-bool UnpackFilesToFolder(const char* target, HFile& file, const HUnpackOptions& options);
+bool UnpackPackage(const char* target, HFile& file, const HUnpackOptions& options);
+// A package read from its checksum word to its end: the word is the byte sum
+// of everything after it.
+bool VerifyPackageChecksum(const std::vector<uint8_t>& bytes);
 
 // The entries of a package body (what follows its checksum word): each
 // entry's relative path and where its bytes lie in the body. False for a

@@ -135,8 +135,10 @@ HImgKPMPresetPanel* HKPMCfgPageBase::PanelOfTabs(const HPageCtrl* tabs) {
 
 // ---------------------------------------------------------- Image Params
 
-HImgParaKPMCfgPage::HImgParaKPMCfgPage(const HKeyPresetHardware& hardware)
-    : HKPMCfgPageBase(kPageId), m_hardware(hardware), m_modes(hardware) {}
+HImgParaKPMCfgPage::HImgParaKPMCfgPage(const HKeyPresetHardware& hardware, HKPMPresetForm* form)
+    : HKPMCfgPageBase(kPageId), m_hardware(hardware), m_modes(hardware) {
+  m_form = form;
+}
 
 bool HImgParaKPMCfgPage::NeedsDeferredTabUpdate(int32_t c, bool volume) {
   return c == 5 || c == 7 || (c >= 9 && c <= 14) || c == 26 || c == 27 || c == 28 || c == 30 || c == 31 || c == 33 ||
@@ -170,26 +172,31 @@ void HImgParaKPMCfgPage::SyncWithDialog() {
   TellDialog(MAIL_KPM_STATE, m_state);
 }
 
+void HKPMPresetForm::BuildImageParamsPage(HImgParaKPMCfgPage* p) {
+  HCtrlAbstractFactory* f = factory;
+  using P = HImgParaKPMCfgPage;
+  MakeLabel(p, P::kProbeTypeLabel, 20, 20, 100, 23, "Probe Type");
+  p->m_probeCombo = f->CreateComboBox(p, P::kProbeType, 120, 20, 150, 23);
+  p->m_probeCombo->SetFocusIndex(2);
+  p->m_probeCombo->Show();
+  MakeLabel(p, P::kImageModeLabel, 310, 20, 101, 23, "Image Mode");
+  p->m_modeCombo = f->CreateComboBox(p, P::kImageMode, 410, 20, 150, 23);
+  p->m_modeCombo->SetDropDownMaxRows(15);
+  p->m_modeCombo->SetFocusIndex(3);
+  p->m_modeCombo->Show();
+  p->m_subLabel = MakeLabel(p, P::kSubModeLabel, 600, 20, 91, 23, "Sub Mode");
+  p->m_subCombo = f->CreateComboBox(p, P::kSubMode, 690, 20, 150, 23);
+  p->m_subCombo->SetDropDownMaxRows(15);
+  p->m_subCombo->SetFocusIndex(4);
+  p->m_subCombo->Show();
+  MakeLine(p, P::kLine, 10, 50, 964);
+  p->m_tabs = p->MakeStatePages(P::kStates, 10, 60, 964, 521, P::kActive, P::kFreeze);
+  p->m_tabs->SetFocusIndex(5);
+}
+
 void HImgParaKPMCfgPage::CreateContent() {
   SyncWithDialog();
-  HCtrlAbstractFactory* f = GetDialogFactory(0);
-  MakeLabel(this, kProbeTypeLabel, 20, 20, 100, 23, "Probe Type");
-  m_probeCombo = f->CreateComboBox(this, kProbeType, 120, 20, 150, 23);
-  m_probeCombo->SetFocusIndex(2);
-  m_probeCombo->Show();
-  MakeLabel(this, kImageModeLabel, 310, 20, 101, 23, "Image Mode");
-  m_modeCombo = f->CreateComboBox(this, kImageMode, 410, 20, 150, 23);
-  m_modeCombo->SetDropDownMaxRows(15);
-  m_modeCombo->SetFocusIndex(3);
-  m_modeCombo->Show();
-  m_subLabel = MakeLabel(this, kSubModeLabel, 600, 20, 91, 23, "Sub Mode");
-  m_subCombo = f->CreateComboBox(this, kSubMode, 690, 20, 150, 23);
-  m_subCombo->SetDropDownMaxRows(15);
-  m_subCombo->SetFocusIndex(4);
-  m_subCombo->Show();
-  MakeLine(this, kLine, 10, 50, 964);
-  m_tabs = MakeStatePages(kStates, 10, 60, 964, 521, kActive, kFreeze);
-  m_tabs->SetFocusIndex(5);
+  m_form->BuildImageParamsPage(this);
   const auto context = static_cast<int32_t>(AskDialog(MAIL_KPM_CONTEXT));
   if (context != kCineContext && context != kPhysioContext) {
     InitSelectors();
@@ -379,19 +386,27 @@ void HImgParaKPMCfgPage::OnChildMail(HChildMessage& m) {
 
 // ----------------------------------------------------------- Cine Params
 
-HCinePlayBackKPMCfgPage::HCinePlayBackKPMCfgPage() : HKPMCfgPageBase(kPageId) {
+HCinePlayBackKPMCfgPage::HCinePlayBackKPMCfgPage(HKPMPresetForm* form) : HKPMCfgPageBase(kPageId), m_form(form) {
   m_context = kCineContext;
   m_probeType = kProbeTypeAny;
   m_state = kKeyPresetFrozen;
 }
 
-void HCinePlayBackKPMCfgPage::CreateContent() {
-  if (!m_first) TellDialog(MAIL_KPM_CONTEXT, kCineContext);
-  MakeLabel(this, kLabel, 20, 30, 431, 23, kSameForAll);
-  MakeLine(this, kLine, 20, 80, 944);
-  auto* panel = new HImgKPMPresetPanel(this, kPanel, 20, 107, 944, 456);
+void HKPMPresetForm::BuildCineParamsPage(HCinePlayBackKPMCfgPage* p) {
+  using P = HCinePlayBackKPMCfgPage;
+  MakeLabel(p, P::kLabel, 20, 30, 431, 23, kSameForAll);
+  MakeLine(p, P::kLine, 20, 80, 944);
+  auto* panel = new HImgKPMPresetPanel(p, P::kPanel, 20, 107, 944, 456);
   panel->SetFocusIndex(11);
   panel->Show();
+  p->m_panel = panel;
+}
+
+void HCinePlayBackKPMCfgPage::CreateContent() {
+  if (!m_first) TellDialog(MAIL_KPM_CONTEXT, kCineContext);
+  m_form->BuildCineParamsPage(this);
+  HImgKPMPresetPanel* panel = m_panel;
+  m_panel = nullptr;
   if (AskDialog(MAIL_KPM_CONTEXT) == kCineContext) {
     m_panel = panel;
     if (IsActive()) m_panel->Reload(true);
@@ -403,7 +418,7 @@ void HCinePlayBackKPMCfgPage::CreateContent() {
 
 // --------------------------------------------------------- Physio Params
 
-HPhysioParaKPMCfgPage::HPhysioParaKPMCfgPage() : HKPMCfgPageBase(kPageId) {
+HPhysioParaKPMCfgPage::HPhysioParaKPMCfgPage(HKPMPresetForm* form) : HKPMCfgPageBase(kPageId), m_form(form) {
   m_context = kPhysioContext;
   m_probeType = kProbeTypeAny;
 }
@@ -418,15 +433,23 @@ void HPhysioParaKPMCfgPage::CreateContent() {
     TellDialog(MAIL_KPM_CONTEXT, kPhysioContext);
     TellDialog(MAIL_KPM_STATE, m_state);
   }
-  m_tabs = MakeStatePages(kStates, 20, 60, 944, 521, kActive, kFreeze);
-  m_tabs->SetFocusIndex(12);
-  MakeLine(this, kLine, 20, 50, 944);
-  MakeLabel(this, kLabel, 20, 20, 431, 23, kSameForAll);
-  if (AskDialog(MAIL_KPM_CONTEXT) == kPhysioContext) {
-    if (m_state == kKeyPresetFrozen) m_tabs->SetCurrentPageById(kFreeze);
-    ReloadShownPanel();
-  }
+  m_form->BuildPhysioParamsPage(this);
+  if (AskDialog(MAIL_KPM_CONTEXT) == kPhysioContext) InitTabs(m_tabs);
   m_first = false;
+}
+
+void HKPMPresetForm::BuildPhysioParamsPage(HPhysioParaKPMCfgPage* p) {
+  using P = HPhysioParaKPMCfgPage;
+  p->m_tabs = p->MakeStatePages(P::kStates, 20, 60, 944, 521, P::kActive, P::kFreeze);
+  p->m_tabs->SetFocusIndex(12);
+  MakeLine(p, P::kLine, 20, 50, 944);
+  MakeLabel(p, P::kLabel, 20, 20, 431, 23, kSameForAll);
+}
+
+void HPhysioParaKPMCfgPage::InitTabs(HPageCtrl* tabs) {
+  m_tabs = tabs;
+  if (m_tabs && m_state == kKeyPresetFrozen) m_tabs->SetCurrentPageById(kFreeze);
+  ReloadShownPanel();
 }
 
 // ---------------------------------------------------------------- dialog
@@ -443,37 +466,39 @@ HSoftKeyPlusMenuPresetDlgEx::HSoftKeyPlusMenuPresetDlgEx(const HKPMDialogStart& 
   m_state = usable.state;
   BuildAvailableItems();
   SelectContext(m_context);
-  Build();
+  m_form.factory = GetDialogFactory(0);
+  m_form.BuildDialog(this);
   ChooseInitialPage();
 }
 
 HSoftKeyPlusMenuPresetDlgEx::~HSoftKeyPlusMenuPresetDlgEx() = default;
 
-void HSoftKeyPlusMenuPresetDlgEx::Build() {
-  HCtrlAbstractFactory* f = GetDialogFactory(0);
-  SetWidth(1024);
-  SetHeight(768);
-  SetTitle(Translate("Soft-key and Menu Preset"));
+void HKPMPresetForm::BuildDialog(HSoftKeyPlusMenuPresetDlgEx* d) {
+  HCtrlAbstractFactory* f = factory;
+  using D = HSoftKeyPlusMenuPresetDlgEx;
+  d->SetWidth(1024);
+  d->SetHeight(768);
+  d->SetTitle(Translate("Soft-key and Menu Preset"));
   const struct {
     int32_t id;
     const char* text;
     int32_t x, focus;
-  } kButtons[] = {{kOk, "OK", 628, 9}, {kCancel, "Cancel", 780, 10}, {kLoadFactory, "Load Factory", 20, 8}};
+  } kButtons[] = {{D::kOk, "OK", 628, 9}, {D::kCancel, "Cancel", 780, 10}, {D::kLoadFactory, "Load Factory", 20, 8}};
   for (const auto& b : kButtons) {
-    HButton* button = f->CreateButton(this, b.id, b.x, 700, 130, 45);
+    HButton* button = f->CreateButton(d, b.id, b.x, 700, 130, 45);
     button->SetText(Translate(b.text));
     button->SetFocusIndex(b.focus);
     button->Show();
   }
-  m_pages = f->CreatePageCtrl(this, kPages, 20, 40, 984, 635);
-  m_pages->SetFocusIndex(1);
-  m_pages->Show();
-  m_image = new HImgParaKPMCfgPage(m_hardware);
-  m_cine = new HCinePlayBackKPMCfgPage;
-  m_physio = new HPhysioParaKPMCfgPage;
-  m_pages->AddPage(Translate("Image Params"), m_image);
-  m_pages->AddPage(Translate("Cine Params"), m_cine);
-  m_pages->AddPage(Translate("Physio Params"), m_physio);
+  d->m_pages = f->CreatePageCtrl(d, D::kPages, 20, 40, 984, 635);
+  d->m_pages->SetFocusIndex(1);
+  d->m_pages->Show();
+  d->m_image = new HImgParaKPMCfgPage(d->m_hardware, this);
+  d->m_cine = new HCinePlayBackKPMCfgPage(this);
+  d->m_physio = new HPhysioParaKPMCfgPage(this);
+  d->m_pages->AddPage(Translate("Image Params"), d->m_image);
+  d->m_pages->AddPage(Translate("Cine Params"), d->m_cine);
+  d->m_pages->AddPage(Translate("Physio Params"), d->m_physio);
 }
 
 void HSoftKeyPlusMenuPresetDlgEx::ChooseInitialPage() {
@@ -554,6 +579,10 @@ void HSoftKeyPlusMenuPresetDlgEx::SelectContext(int32_t c) {
   m_loaded = c;
 }
 
+HItemSet* HSoftKeyPlusMenuPresetDlgEx::GetWorkingItemSet(int32_t probeType, int32_t state) {
+  return m_currentWorking ? &ItemSetOf(*m_currentWorking, probeType, state) : nullptr;
+}
+
 intptr_t HSoftKeyPlusMenuPresetDlgEx::AnswerItemSetRequest(int32_t mail, int32_t context, uint32_t key) {
   int32_t probeType = 0, state = 0;
   SplitItemSetKey(key, probeType, state);
@@ -565,8 +594,7 @@ intptr_t HSoftKeyPlusMenuPresetDlgEx::AnswerItemSetRequest(int32_t mail, int32_t
   else valid = context == m_context && probeType == m_probeType && state == m_state;
   if (!valid) return 0;
   SelectContext(context);
-  if (mail == MAIL_KPM_EDITED_SET)
-    return m_currentWorking ? reinterpret_cast<intptr_t>(&ItemSetOf(*m_currentWorking, probeType, state)) : 0;
+  if (mail == MAIL_KPM_EDITED_SET) return reinterpret_cast<intptr_t>(GetWorkingItemSet(probeType, state));
   return m_currentAvailable ? reinterpret_cast<intptr_t>(&ItemSetOf(*m_currentAvailable, probeType, state)) : 0;
 }
 

@@ -26,6 +26,21 @@ constexpr int32_t MAIL_KPM_STATE = 2520;
 constexpr int32_t MAIL_KPM_PROBE_TYPE = 2524;
 
 // Where the dialog starts: the imaging situation when Setup was entered.
+class HSoftKeyPlusMenuPresetDlgEx;
+class HImgParaKPMCfgPage;
+class HCinePlayBackKPMCfgPage;
+class HPhysioParaKPMCfgPage;
+
+// Builds the dialog's controls and each page's (when the page is shown)
+// through one control factory.
+struct HKPMPresetForm {
+  HCtrlAbstractFactory* factory = nullptr;
+  void BuildDialog(HSoftKeyPlusMenuPresetDlgEx* dialog);
+  void BuildImageParamsPage(HImgParaKPMCfgPage* page);
+  void BuildCineParamsPage(HCinePlayBackKPMCfgPage* page);
+  void BuildPhysioParamsPage(HPhysioParaKPMCfgPage* page);
+};
+
 struct HKPMDialogStart {
   HKeyPresetContext context;
   int32_t probeType = kProbeTypeLinear;
@@ -80,7 +95,7 @@ class HImgParaKPMCfgPage : public HKPMCfgPageBase {
   static constexpr int32_t kPageId = 32772, kImageModeLabel = 32773, kProbeTypeLabel = 32774, kProbeType = 32775,
                            kImageMode = 32776, kStates = 32777, kActive = 32778, kFreeze = 32780, kLine = 32782,
                            kSubModeLabel = 32783, kSubMode = 32784;
-  explicit HImgParaKPMCfgPage(const HKeyPresetHardware& hardware);
+  HImgParaKPMCfgPage(const HKeyPresetHardware& hardware, HKPMPresetForm* form);
   const char* GetClassName() const override { return "HImgParaKPMCfgPage"; }
   void CreateContent() override;
   void ReleaseContent() override;
@@ -109,6 +124,8 @@ class HImgParaKPMCfgPage : public HKPMCfgPageBase {
   void OnProbeTypeChosen();
   void OnSubModeChosen();
   int32_t SelectedData(HComboBox* combo) const;
+  friend struct HKPMPresetForm;
+  HKPMPresetForm* m_form = nullptr;  // the dialog's
 
   HKeyPresetHardware m_hardware;
   HKeyPresetModeTable m_modes;
@@ -122,7 +139,7 @@ class HImgParaKPMCfgPage : public HKPMCfgPageBase {
 class HCinePlayBackKPMCfgPage : public HKPMCfgPageBase {
  public:
   static constexpr int32_t kPageId = 32785, kLabel = 32786, kLine = 32787, kPanel = 32788;
-  HCinePlayBackKPMCfgPage();
+  explicit HCinePlayBackKPMCfgPage(HKPMPresetForm* form);
   const char* GetClassName() const override { return "HCinePlayBackKPMCfgPage"; }
   void CreateContent() override;
   void ReleaseContent() override { m_panel = nullptr; }
@@ -132,6 +149,8 @@ class HCinePlayBackKPMCfgPage : public HKPMCfgPageBase {
   const char* Caption(intptr_t) const override { return "Cine"; }
 
  private:
+  friend struct HKPMPresetForm;
+  HKPMPresetForm* m_form;  // the dialog's
   HImgKPMPresetPanel* m_panel = nullptr;
 };
 
@@ -139,7 +158,10 @@ class HPhysioParaKPMCfgPage : public HKPMCfgPageBase {
  public:
   static constexpr int32_t kPageId = 32789, kStates = 32790, kActive = 32791, kFreeze = 32793, kLine = 32795,
                            kLabel = 32796;
-  HPhysioParaKPMCfgPage();
+  explicit HPhysioParaKPMCfgPage(HKPMPresetForm* form);
+  // Takes the state pages: the frozen state shows its page, then the shown
+  // panel loads.
+  void InitTabs(HPageCtrl* tabs);
   const char* GetClassName() const override { return "HPhysioParaKPMCfgPage"; }
   void CreateContent() override;
   void ReleaseContent() override { m_tabs = nullptr; }
@@ -150,6 +172,8 @@ class HPhysioParaKPMCfgPage : public HKPMCfgPageBase {
   const char* Caption(intptr_t) const override { return "Physio"; }
 
  private:
+  friend struct HKPMPresetForm;
+  HKPMPresetForm* m_form;  // the dialog's
   HPageCtrl* m_tabs = nullptr;
 };
 
@@ -179,9 +203,12 @@ class HSoftKeyPlusMenuPresetDlgEx : public HBaseDialog {
   void SelectContext(int32_t context);
   void RemoveUsedItems(const HContextItemsInfo& working);
   intptr_t AnswerItemSetRequest(int32_t mail, int32_t context, uint32_t key);
+  // The current working entry's set of a probe type and state (made empty
+  // when absent); none without a working entry.
+  HItemSet* GetWorkingItemSet(int32_t probeType, int32_t state);
   void WriteBackContexts();
-  void Build();
   void ChooseInitialPage();
+  friend struct HKPMPresetForm;
 
   HKeyPresetHardware m_hardware;
   std::vector<std::unique_ptr<HContextItemsInfo>> m_working;
@@ -194,6 +221,7 @@ class HSoftKeyPlusMenuPresetDlgEx : public HBaseDialog {
   HImgParaKPMCfgPage* m_image = nullptr;
   HCinePlayBackKPMCfgPage* m_cine = nullptr;
   HPhysioParaKPMCfgPage* m_physio = nullptr;
+  HKPMPresetForm m_form;
 };
 
 // The item set of a probe type and state, made empty when the entry has

@@ -280,14 +280,23 @@ void HSoftKeyViewBox::SetCentreText(const char* text) {
   if (text && m_centre) m_centre->SetText(text);
 }
 
-void HSoftKeyViewBox::SetScrollOffsets(int32_t x, int32_t y) {
-  const int32_t dx = m_scrollX - x, dy = m_scrollY - y;
-  for (HFuncKeyButton* k : m_keys) k->MoveBy(dx, dy);
-  if (m_centre) m_centre->MoveBy(dx, dy);
+void HSoftKeyViewBox::SetScrollX(int32_t x) {
+  for (HFuncKeyButton* k : m_keys) k->MoveBy(m_scrollX - x, 0);
+  if (m_centre) m_centre->MoveBy(m_scrollX - x, 0);
   m_scrollX = x;
-  m_scrollY = y;
   SetHOffsetField(x);
+}
+
+void HSoftKeyViewBox::SetScrollY(int32_t y) {
+  for (HFuncKeyButton* k : m_keys) k->MoveBy(0, m_scrollY - y);
+  if (m_centre) m_centre->MoveBy(0, m_scrollY - y);
+  m_scrollY = y;
   SetVOffsetField(y);
+}
+
+void HSoftKeyViewBox::SetScrollOffsets(int32_t x, int32_t y) {
+  SetScrollX(x);
+  SetScrollY(y);
 }
 
 // ---------------------------------------------------------------- control

@@ -64,8 +64,12 @@ class HSoftKeyViewBox : public HScrollable {
   int32_t GetContentWidth() override { return m_keys.empty() ? 0 : kContentWidth; }
   int32_t GetContentHeight() override { return m_keys.empty() ? 0 : Rows() * kRowStep + 5; }
   bool IsEmpty() override { return m_keys.empty(); }
-  // Every key and the pad move against the new offsets.
+  // Every key and the pad move against the new offsets, x first.
   void SetScrollOffsets(int32_t x, int32_t y) override;
+  void SetScrollX(int32_t x);
+  void SetScrollY(int32_t y);
+  int32_t GetScrollPosX() { return GetHOffset(); }
+  int32_t GetScrollPosY() { return GetVOffset(); }
 
   void AddFunction(int32_t id);
   // The first key of the appended row; none at the maximum.

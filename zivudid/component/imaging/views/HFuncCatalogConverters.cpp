@@ -153,10 +153,10 @@ struct Catalogue {
     t[kScaleText4] = std::make_unique<HScaleIdxToStr>(4, true);
     t[kScaleText5] = std::make_unique<HScaleIdxToStr>(5, true);
     t[kPercentText] = std::make_unique<HPercentToStr>();
-    t[kAcousticPowerText] = Percent(6, 10);
-    t[kPriorityText] = Percent(10, 0);
+    t[kAcousticPowerText] = std::make_unique<HApowerPercentToStr>();
+    t[kPriorityText] = std::make_unique<HPrioryPercentToStr>();
     t[kColorFocusScaleText] = Percent(10, 0);
-    t[kAudioVolumeText] = Percent(1, 0);
+    t[kAudioVolumeText] = std::make_unique<HDoplerVolumeToStr>();
     t[kZeroOffText] = std::make_unique<HOffOrIntToStr>(nullptr);
     t[kPseudoColorText] = std::make_unique<HOffOrIntToStr>(nullptr);
     t[kFrameCompText] = std::make_unique<HOffOrIntToStr>("On");

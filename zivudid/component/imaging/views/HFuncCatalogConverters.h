@@ -77,6 +77,22 @@ class HScaledPercentToStr : public HParamToStr {
   int32_t m_offset;
 };
 
+// The acoustic power step as its per cent: 0 is 10%, 15 is 100%.
+class HApowerPercentToStr : public HScaledPercentToStr {
+ public:
+  HApowerPercentToStr() : HScaledPercentToStr(6, 10) {}
+};
+// A colour priority step in tens of per cent.
+class HPrioryPercentToStr : public HScaledPercentToStr {
+ public:
+  HPrioryPercentToStr() : HScaledPercentToStr(10, 0) {}
+};
+// A Zivudid audio volume, already in per cent.
+class HDoplerVolumeToStr : public HScaledPercentToStr {
+ public:
+  HDoplerVolumeToStr() : HScaledPercentToStr(1, 0) {}
+};
+
 // The translated "Off" for 0, "On" for 1 when the value has an on text,
 // else the value in decimal.
 class HOffOrIntToStr : public HParamToStr {

@@ -26,6 +26,7 @@
 #include "zivudid/application/preset/imgpreset/HExamImgDlg.h"
 #include "zivudid/application/preset/imgpreset/HImgPresetPages.h"
 #include "zivudid/application/preset/imgpreset/HKeptPresetPages.h"
+#include "zivudid/application/preset/imgpreset/HPresetParamControls.h"
 #include "zivudid/application/preset/imgpreset/HVolumeDefineDlg.h"
 #include "zivudid/application/preset/imgpreset/HVolumePresetPage.h"
 #include "zivudid/framework/widgets/HEditText.h"
@@ -74,6 +75,20 @@ class ListedParameter : public HObject {
   std::vector<float> m_shown;
 };
 
+// The PW back end: its gain list, and the Zivudid angle's range 0 to 10
+// in steps of 5.
+class PwBackEnd : public ListedParameter {
+ public:
+  explicit PwBackEnd(HObject* parent) : ListedParameter(parent, 3811, 25206, {30, 40}) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId != 24993) return ListedParameter::OnMail(r);
+    const int32_t op = ParaOpOf(r);
+    if (op == ParaOp::kMinimum) r.result = 0;
+    if (op == ParaOp::kMaximum) r.result = 10;
+    if (op == ParaOp::kStep) r.result = 5;
+  }
+};
+
 class ImgPresetPanel : public SetupFixture {
  protected:
   ImgPresetPanel() {
@@ -87,7 +102,7 @@ class ImgPresetPanel : public SetupFixture {
     new ListedParameter(App(), 3604, 24413, {0, 5, 10, 15});
     new ListedParameter(App(), 3794, 24986, {1, 2, 3});
     new ListedParameter(App(), 3599, 24383, {10, 20});
-    new ListedParameter(App(), 3811, 25206, {30, 40});
+    new PwBackEnd(App());
     new ListedParameter(App(), 3626, 24401, {0, 1}, {2.5f, 3.0f});
     RegisterImagePresetPage();
     std::vector<HExamModeDesc> modes;
@@ -889,7 +904,7 @@ TEST_F(ImgPresetPanel, TheRemovedPagesAreKeptByTheSwitchAndStoreOnlyWhatTheyStor
 TEST_F(ImgPresetPanel, TheVolumePageChoosesSubPresetsAndItsDialogWritesOneOnOk) {
   root.WriteFile("C:\\Corbanite\\app\\exe\\ProjectOption.ini", "[Project Option]\nremoved preset pages=1\n");
   new Group(App(), 3481, {{24881, {0, 1, 2, 3}}, {24884, {10, 20, 30}}});
-  namespace V = HVolumeSubPresets;
+  namespace V = VolumeSubPreset;
   constexpr size_t kSub1 = V::kFirstByte + V::kBytes;
   std::vector<std::string> choices;
   int32_t okX = 0, okY = 0, cancelX = 0, height = 0;
@@ -1097,4 +1112,70 @@ TEST_F(ImgPresetPanel, CopyGivesTheCurrentProbeAnotherProbesValuesOfEveryExamMod
   const std::string records = Records({"446"});
   EXPECT_NE(records.find("probe=33 446=7"), std::string::npos) << records;
   EXPECT_NE(records.find("probe=" + std::to_string(kFallbackProbeId) + " 446=7"), std::string::npos) << records;
+}
+
+TEST_F(ImgPresetPanel, ThePwAngleStepsWithinItsRangeMovesTheVelocityStepsAndApplyStoresItWithTheGatePosition) {
+  // The PW frequencies, whose MHz the velocity steps are reckoned with.
+  new ListedParameter(App(), 3628, 24509, {0, 1}, {2.0f, 2.5f});
+  // The PW steer codes, shown as the probe's angles (this tree's probe has
+  // no angle table: 0 degrees each).
+  new ListedParameter(App(), 3598, 24382, {0, 2, 4});
+  std::vector<std::string> steers;
+  bool steerEnabled = true;
+  std::vector<std::string> before, after;
+  const auto velocities = [] {
+    std::vector<std::string> texts;
+    HComboBox* vel = Combo(33032);
+    for (int16_t i = 0; vel && i < vel->GetCount(); ++i) texts.push_back(vel->GetItemText(i));
+    return texts;
+  };
+  const auto clickUp = [this] {
+    auto* spin = dynamic_cast<HUpDown*>(Descendant(Panel(), HPagePwPreset::kAngleSpin));
+    ASSERT_NE(spin, nullptr);
+    ClickCentre(spin->GetUp());
+  };
+  const auto angleText = [] {
+    auto* edit = dynamic_cast<HEditText*>(Descendant(Panel(), HPagePwPreset::kAngleEdit));
+    return std::string(edit ? edit->GetText() : "<none>");
+  };
+  Script({
+      [&] { ClickEntry("Image Preset"); },
+      [&] { ShowPage(kPwPresetPageId); },
+      [&] {
+        EXPECT_EQ(angleText(), "0");
+        HComboBox* steer = Combo(33028);
+        ASSERT_NE(steer, nullptr);
+        for (int16_t i = 0; i < steer->GetCount(); ++i) steers.push_back(steer->GetItemText(i));
+        steerEnabled = !steer->IsDisabled();
+        before = velocities();
+        clickUp();
+      },
+      [&] {
+        EXPECT_EQ(angleText(), "5");
+        after = velocities();
+        clickUp();
+      },
+      // The last step up would pass the maximum: held at 10.
+      [&] { clickUp(); },
+      [&] {
+        EXPECT_EQ(angleText(), "10");
+        // The gate position is stored one above its place in the list.
+        HComboBox* position = Combo(33041);
+        ASSERT_NE(position, nullptr);
+        EXPECT_EQ(position->GetCount(), 10);
+        position->SelectAndNotify(ItemOf(position, "60 %"));
+      },
+      [&] { ClickCentre(dynamic_cast<HGraphObject*>(Descendant(Panel(), HExamImgDlg::kApply))); },
+      [&] { ClickEntry("Exit"); },
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  ASSERT_TRUE(ScriptDone());
+  EXPECT_EQ(steers, (std::vector<std::string>{"0", "0", "0"}));
+  // This tree's probe is of the steering kind: the box stays enabled.
+  EXPECT_TRUE(steerEnabled);
+  ASSERT_FALSE(before.empty());
+  // A steeper beam measures faster flow with the same pulses.
+  EXPECT_NE(before, after);
+  EXPECT_EQ(Records({"185", "628"}),
+            "exam=" + std::to_string(exam) + " probe=" + std::to_string(kFallbackProbeId) + " 185=10 628=6\n");
 }

@@ -74,24 +74,28 @@ TEST(PresetConverters, MakeTheTextsOfTheLists) {
     std::string text;
     const char* expected;
   } cases[] = {
-      {"float 100000", Text(PresetFloatToStr().ConvertFloat(100000.0f)), "100000.0"},
-      {"float above 100000", Text(PresetFloatToStr().ConvertFloat(100000.5f)), "0.0"},
-      {"float below 0", Text(PresetFloatToStr().ConvertFloat(-0.1f)), "0.0"},
-      {"float from an integer", Text(PresetFloatToStr().Convert(5)), "<null>"},
-      {"volume float", Text(VolumeFloatToStr().ConvertFloat(2.5f)), "2.5"},
-      {"volume float above 100000", Text(VolumeFloatToStr().ConvertFloat(100000.5f)), "0.0"},
+      {"float 100000", Text(gPresetFloatToStr.FloatToStr(100000.0f)), "100000.0"},
+      {"float above 100000", Text(gPresetFloatToStr.FloatToStr(100000.5f)), "0.0"},
+      {"float below 0", Text(gPresetFloatToStr.FloatToStr(-0.1f)), "0.0"},
+      {"float from an integer", Text(gPresetFloatToStr.Convert(5)), "<null>"},
+      {"volume float", Text(gVolumeFloatToStr.FloatToStr(2.5f)), "2.5"},
+      {"volume float above 100000", Text(gVolumeFloatToStr.FloatToStr(100000.5f)), "0.0"},
       {"gate size in tenths", Text(USampGateSizeToStr().Convert(25)), "2.5"},
       {"gate size above the range", Text(USampGateSizeToStr().Convert(100001)), "0.0"},
-      {"acoustic power 0", Text(PresetApowerToStr().Convert(0)), "10%"},
-      {"acoustic power 15", Text(PresetApowerToStr().Convert(15)), "100%"},
-      {"zero is off", Text(PresetZeroOffToStr().Convert(0)), "Off"},
-      {"no-value marker", Text(PresetZeroOffToStr().Convert(65537)), ""},
-      {"zero-off of a value", Text(PresetZeroOffToStr().Convert(4)), "4"},
+      {"acoustic power 0", Text(gPresetApowerToStr.Convert(0)), "10%"},
+      {"acoustic power 15", Text(gPresetApowerToStr.Convert(15)), "100%"},
+      {"zero is off", Text(gPresetZeroOffToStr.Convert(0)), "Off"},
+      {"no-value marker", Text(gPresetZeroOffToStr.Convert(65537)), ""},
+      {"zero-off of a value", Text(gPresetZeroOffToStr.Convert(4)), "4"},
       {"compounding on", Text(HBFrameCompToStr().Convert(1)), "On"},
-      {"priority", Text(PresetPriorityToStr().Convert(7)), "70%"},
+      {"priority", Text(gPresetPriorityToStr.Convert(7)), "70%"},
       {"flow state counts from 1", Text(PresetFlowStateToStr().Convert(1)), "L"},
       {"outside a text table", Text(PresetFlowStateToStr().Convert(4)), ""},
       {"trace area", Text(PresetTraceDirectionToStr().Convert(3)), "All"},
+      {"audio volume", Text(HDoplerVolumeToStr().Convert(35)), "35%"},
+      {"display format", Text(gPresetDisplayFormatToStr.Convert(2)), "V 1:2"},
+      {"volume colorize off", Text(gVolumeZeroOffToStr.Convert(0)), "Off"},
+      {"volume integer", Text(gVolumeIntToStr.Convert(12)), "12"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.text, c.expected) << c.name;
 }
@@ -410,7 +414,7 @@ TEST(FlowStateTable, AStoredScaleSnapsToTheNearestStepWithTiesByItsSign) {
 // with 1 and 3 in use, a stored 3 is item 2, a stored 2 (not in use) item 0,
 // and items map back to 0, 1, 3, with an item past the list as 0.
 TEST(VolumeChoices, ItemsAreTheSubPresetsInUse) {
-  namespace V = HVolumeSubPresets;
+  namespace V = VolumeSubPreset;
   const std::array<bool, V::kCount> inUse{true, true, false, true, false};
   const std::pair<int32_t, int32_t> shown[] = {{0, 0}, {1, 1}, {2, 0}, {3, 2}, {4, 0}, {-1, 0}, {9, 0}};
   for (auto [choice, item] : shown) EXPECT_EQ(V::ItemOfChoice(inUse, choice), item) << choice;
@@ -421,7 +425,7 @@ TEST(VolumeChoices, ItemsAreTheSubPresetsInUse) {
 // A sub-preset's name fills its 16 bytes without a terminator, and a
 // longer one is cut there; the fields are little-endian in the record.
 TEST(VolumeChoices, SubPresetNamesAndFieldsKeepTheirBytes) {
-  namespace V = HVolumeSubPresets;
+  namespace V = VolumeSubPreset;
   ImgPresetRecord r;
   V::Bytes b = V::Get(r, 2);
   V::SetName(b, "ABCDEFGHIJKLMNOPQRS");

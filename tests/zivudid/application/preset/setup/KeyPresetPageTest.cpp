@@ -4,16 +4,28 @@
 // a key by clicking it reaching the panel configuration store on Apply.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "SetupFixture.h"
+#include "zivudid/application/preset/HPrintServiceIds.h"
 #include "zivudid/application/preset/keypresets/HKeyFunctionPages.h"
 #include "zivudid/application/preset/keypresets/HKeyPresetStores.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HListView.h"
 
 namespace {
+
+// The print service as the pages ask it: its printers by name.
+class PrinterList : public HObject {
+ public:
+  explicit PrinterList(HObject* parent) : HObject(parent, PRINT_SERVICE_ID) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId == MAIL_PRINT_SERVICE_QUERY && r.param == PRINT_QUERY_MAP_KEYS && r.data)
+      *reinterpret_cast<std::map<std::string, int32_t>*>(r.data) = {{"Laser", 0xE061}, {"Ink", 0xE062}};
+  }
+};
 
 class KeyPresetPage : public SetupFixture {
  protected:
@@ -120,6 +132,39 @@ TEST_F(KeyPresetPage, AClickedFunctionGoesOnTheChosenKeyAndApplyStoresIt) {
   ASSERT_NE(Stored(), nullptr);
   EXPECT_EQ(Stored()->GetValues(56), std::vector<int32_t>{53468});
   EXPECT_EQ(Stored()->GetValues(96), std::vector<int32_t>{49163});
+}
+
+TEST_F(KeyPresetPage, ThePrintPageListsThePrintersWhoseFunctionAKeyThenShowsByName) {
+  new PrinterList(App());
+  std::vector<std::string> printRows, afterAssign;
+  Script({
+      [&] { ClickEntry("Key Preset"); },
+      [&] {
+        ASSERT_NE(Page(), nullptr);
+        ClickRow(Page()->CurrentPanelPage()->GetList(), 3);  // blank2
+      },
+      [&] { Page()->FunctionPages()->SetCurrentPageById(0x8024); },
+      [&] {
+        HFuncPageBase* functions = Page()->CurrentFunctionPage();
+        printRows = Column(functions->GetList(), 0);
+        ASSERT_GE(printRows.size(), 2u);
+        // The printers come last, by name.
+        ClickRow(functions->GetList(), static_cast<int32_t>(printRows.size()) - 1);
+      },
+      [&] {
+        afterAssign = Column(Page()->CurrentPanelPage()->GetList(), 1);
+        ClickCentre(dynamic_cast<HGraphObject*>(Descendant(Page(), HKeyAndFootPage::kApply)));
+      },
+      [&] { ClickEntry("Exit"); },
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  ASSERT_TRUE(ScriptDone());
+  ASSERT_GE(printRows.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(printRows.end() - 2, printRows.end()), (std::vector<std::string>{"Ink", "Laser"}));
+  ASSERT_GE(afterAssign.size(), 4u);
+  EXPECT_EQ(afterAssign[3], "Laser");
+  ASSERT_NE(Stored(), nullptr);
+  EXPECT_EQ(Stored()->GetValues(57), std::vector<int32_t>{0xE061});
 }
 
 }  // namespace
