@@ -263,7 +263,10 @@ bool HDcmSRContentTreeToDcmData::ConvertNode(const HDcmContentTreeNode* node, Dc
   if (node->m_pValue) node->m_pValue->WriteToItem(item);
   if (!node->m_vpChildren.empty()) {
     DcmSequenceOfItems* content = AddSequence(item, kSr, kContent);
-    for (const auto& child : node->m_vpChildren) ConvertNode(child.get(), AddItem(content));
+    for (const auto& child : node->m_vpChildren) {
+      DcmItem* newItem = AddItem(content);
+      ConvertNode(child.get(), newItem);
+    }
   }
   return true;
 }
