@@ -17,6 +17,7 @@
 #include "zivudid/component/measure/HMeasParamMng.h"
 #include "zivudid/component/measure/runtime/HMeasManager.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
+#include "zivudid/component/measure/runtime/HReportCalcController.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/component/patient/HPatientRecord.h"
@@ -112,6 +113,9 @@ HCurPatientReportDlg::HCurPatientReportDlg(HObject* parent, int32_t id, int32_t 
   const bool inProgress = m_currentIsThisPatient && m_currentExamSeries == series;
   if (archive && !inProgress) m_storedArchive = archive;
   LoadReportData();
+  // Made once the exam's rows are read: opening the report recomputes
+  // nothing, so a calculation's value typed in an earlier report stays.
+  m_calcController = std::make_unique<HReportCalcController>();
   InitFetusNumber();
   m_document = BuildExamReportDocument(m_data, MakePageData());
   if (!m_printOnly) CreateButtons();

@@ -26,6 +26,7 @@ class HLabel;
 class HPatientArchives;
 class HPrintViewVisitor;
 class HPrintViewWidget;
+class HReportCalcController;
 class HScrollView;
 
 
@@ -136,6 +137,9 @@ class HCurPatientReportDlg : public HWorkSheetDlg {
   void ExportToDisc(const std::string& path);
 
   HCurExamReportData m_data;
+  // Computes the calculations a value typed into the report asks for again,
+  // in the store the report writes (a stored exam's copy too).
+  std::unique_ptr<HReportCalcController> m_calcController;
   std::unique_ptr<HGlyphDocument> m_document;
   std::unique_ptr<HPrintViewVisitor> m_previewVisitor;
   HPrintViewWidget* m_preview = nullptr;
