@@ -1316,6 +1316,10 @@ TEST_F(ReportScreenTest, TheIMTReportPrintsEachSiteAndTheCompositeMean) {
   {
     const HCurExamReportData data = ReadCurrentExamReport(*patients);
     ASSERT_TRUE(IsImtTemplateOrCurrent(data.reportData ? data.reportData->GetTemplate() : nullptr));
+    EXPECT_TRUE(IsImtTemplateOrCurrent(nullptr)) << "the exam mode's template is the IMT one";
+    HImpReportTemplate general;
+    general.id = "General";
+    EXPECT_FALSE(IsImtTemplateOrCurrent(&general));
     EXPECT_EQ(HIMTReportRtfExporter(data).Export("D:\\out\\Own\\imt.rtf"), FILE_ERR_NONE);
     const ProgramResult own = RunProgram({"unrtf", "--text", root.Host("D:\\out\\Own\\imt.rtf")});
     EXPECT_NE(own.out.find("0.700mm"), std::string::npos) << own.out;
