@@ -798,7 +798,7 @@ bool ExportAllReportsRtf(const HPatientRecord& record, HPatientArchives* archive
       break;
     }
     result = imt ? HIMTReportRtfExporter(data).Export(file.c_str()) == FILE_ERR_NONE
-                 : ExportReportRtf(file.c_str(), nullptr, nullptr, data);
+                 : ExportReportRtf(file.c_str(), nullptr, nullptr, data, nullptr);
     if (!result) break;
     names.push_back(file);
     if (written) written->push_back(file);
@@ -830,6 +830,10 @@ std::unique_ptr<HRptPageData> MakeReportPageData(const HCurExamReportData& data)
     return BuildReportPageData(nullptr, manager.GetDataSource(), manager.GetDataStore(), manager.GetCurrentFetus());
   return ReportPageDataBuilder(used, manager.GetDataSource(), manager.GetDataStore(), manager.GetCurrentFetus())
       .Build();
+}
+
+std::unique_ptr<HGlyphDocument> BuildExamReportDocument(const HCurExamReportData& data) {
+  return BuildExamReportDocument(data, nullptr);
 }
 
 std::unique_ptr<HGlyphDocument> BuildExamReportDocument(const HCurExamReportData& data,

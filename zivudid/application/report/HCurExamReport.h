@@ -128,7 +128,8 @@ std::unique_ptr<HRptPageData> MakeReportPageData(const HCurExamReportData& data)
 // row; empty but for those pictures when the template cannot be read. The
 // values come from the page data given, else from MakeReportPageData.
 std::unique_ptr<HGlyphDocument> BuildExamReportDocument(const HCurExamReportData& data,
-                                                        std::unique_ptr<HRptPageData> page = nullptr);
+                                                        std::unique_ptr<HRptPageData> page);
+std::unique_ptr<HGlyphDocument> BuildExamReportDocument(const HCurExamReportData& data);
 
 // ----- the report as an RTF file; each records its code as the last RTF
 // export result (GetLastRtfExportResult). Paths are system paths of at most
@@ -144,8 +145,9 @@ bool HasImtReportData(HDBInterface* database);
 // outputs, when given), its missing folders made, the report laid out and
 // written. False when the folder cannot be made (nothing recorded) or the
 // file was not written.
+// Without page data given, the report's own are made.
 bool ExportReportRtf(const char* path, std::string* folder, std::string* name, const HCurExamReportData& data,
-                     std::unique_ptr<HRptPageData> page = nullptr);
+                     std::unique_ptr<HRptPageData> page);
 // The report of the exam as the report screen shows it (its template and
 // fetus) into a file the user named: false without report data, a template
 // or a path, or when the file was not written.
