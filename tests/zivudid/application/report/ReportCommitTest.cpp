@@ -183,6 +183,19 @@ class ReportCommit : public AppFixture {
     ASSERT_TRUE(panel->SetTypedValue());
   }
 
+  // A dog's OB exam whose head diameter 2.0 and body diameter 1.0, both
+  // measured without a fetus, give the ratio HD/BD = 6 HD + 3 BD = 15.
+  void NewDogObExamWithRatio(const char* id, int32_t& ratio) {
+    ASSERT_NO_FATAL_FAILURE(NewDogObExam(id));
+    constexpr int32_t kBd = 108950;
+    ASSERT_TRUE(WriteFetusValue(patients->GetMeasDatabase(), kBd, 1.0f, 3001));
+    std::vector<HMeasControllerResult> measured = {{kCommitDogHd, 15, 2.0f, true}, {kBd, 15, 1.0f, true}};
+    ASSERT_EQ(CommitMeasResults(measured), 2);
+    const std::vector<HMeasControllerResult> calculated = UpdateDependentCalcItems(measured);
+    ASSERT_EQ(calculated.size(), 1u) << "HD/BD";
+    ratio = calculated.front().itemId;
+  }
+
   void NewDogObExam(const char* id, float hd = 2.0f, int32_t fetuses = 1) {
     HPatientRecord record;
     record.basic->TAG_PatientID = id;
@@ -1387,14 +1400,8 @@ TEST_F(ReportCommit, PickedPicturesArePrintedAndKeptAsTheReportsRowsByOkOnly) {
 // calculation that reads it (HD/BD = 6 HD + 3 BD) inside the report's
 // transaction; Restore computes it from the measured value again.
 TEST_F(ReportCommit, ATypedValueRecomputesTheCalculationsThatReadIt) {
-  ASSERT_NO_FATAL_FAILURE(NewDogObExam("DOG-CALC"));
-  constexpr int32_t kBd = 108950;
-  ASSERT_TRUE(WriteFetusValue(patients->GetMeasDatabase(), kBd, 1.0f, 3001));
-  std::vector<HMeasControllerResult> measured = {{kCommitDogHd, 15, 2.0f, true}, {kBd, 15, 1.0f, true}};
-  ASSERT_EQ(CommitMeasResults(measured), 2);
-  const std::vector<HMeasControllerResult> calculated = UpdateDependentCalcItems(measured);
-  ASSERT_EQ(calculated.size(), 1u) << "HD/BD";
-  const int32_t ratio = calculated.front().itemId;
+  int32_t ratio = -1;
+  ASSERT_NO_FATAL_FAILURE(NewDogObExamWithRatio("DOG-CALC", ratio));
   const auto ratioNow = [ratio] {
     float value = 0;
     int32_t unit = 0;
@@ -1466,18 +1473,13 @@ TEST_F(ReportCommit, AValueTypedIntoAStoredExamsReportIsWrittenBackByOkOnly) {
 // writes the new ratio into the archive beside the typed value.
 TEST_F(ReportCommit, AValueTypedIntoAStoredExamsReportRecomputesItsCalculationThere) {
   if (!ProgramAvailable("sqlite3")) GTEST_SKIP() << "the sqlite3 shell is not installed";
-  ASSERT_NO_FATAL_FAILURE(NewDogObExam("DOG-STORED-CALC"));
-  constexpr int32_t kBd = 108950;
-  ASSERT_TRUE(WriteFetusValue(patients->GetMeasDatabase(), kBd, 1.0f, 3001));
-  std::vector<HMeasControllerResult> measured = {{kCommitDogHd, 15, 2.0f, true}, {kBd, 15, 1.0f, true}};
-  ASSERT_EQ(CommitMeasResults(measured), 2);
-  const std::vector<HMeasControllerResult> calculated = UpdateDependentCalcItems(measured);
-  ASSERT_EQ(calculated.size(), 1u) << "HD/BD";
+  int32_t ratio = -1;
+  ASSERT_NO_FATAL_FAILURE(NewDogObExamWithRatio("DOG-STORED-CALC", ratio));
   HPatientRecord exam;
   patients->GetCurrentRecord(exam);
   MessageBoxes ended;
   ASSERT_TRUE(patients->EndExam(&ended, EXAM_OP_END_QUIET));
-  const std::string ratioRow = "m.DataId = " + std::to_string(calculated.front().itemId) +
+  const std::string ratioRow = "m.DataId = " + std::to_string(ratio) +
                                " AND m.DataItemId = 0 AND m.ResultNo = 0";
   const auto storedRatio = [&] { return std::stof(StoredRows("DOG-STORED-CALC", "m.Value", ratioRow)); };
   ASSERT_FLOAT_EQ(storedRatio(), 15.0f);
