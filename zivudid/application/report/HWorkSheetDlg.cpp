@@ -12,6 +12,7 @@
 #include "zivudid/component/report/print/HPrintViewDialog.h"
 #include "zivudid/component/report/print/HPrintVisitor.h"
 #include "zivudid/component/report/print/HRTFVisitor.h"
+#include "zivudid/peripheral/file/HFileError.h"
 #include "zivudid/component/report/print/HRtfPicStrategy.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
@@ -123,7 +124,7 @@ int32_t HWorkSheetDlg::ExportDocument(HGlyphDocument* document, const char* path
 
 namespace {
 // The code of the last report written as RTF (application thread).
-std::atomic<int32_t> g_lastRtfExport{0};
+std::atomic<int32_t> g_lastRtfExport{FILE_ERR_NONE};
 }  // namespace
 
 int32_t GetLastRtfExportResult() { return g_lastRtfExport.load(); }

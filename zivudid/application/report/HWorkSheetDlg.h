@@ -78,7 +78,7 @@ class HWorkSheetDlg : public HBaseDialog {
 // writer's A4 page when no printer answers): the file layer's code, 60 when
 // the whole file was written; 24, and no file, without a document.
 int32_t WriteReportDocumentRtf(HGlyphDocument* document, const char* path);
-// The code of the last report written as RTF (0 before the first): what a
+// The code of the last report written as RTF (60 before the first): what a
 // failed export's message tells.
 int32_t GetLastRtfExportResult();
 // An export that ends before it writes records its code here.
