@@ -24,6 +24,7 @@
 #include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListDlg.h"
 #include "zivudid/component/patient/HExamState.h"
 #include "zivudid/component/patient/HPatientFileSaveStrategy.h"
+#include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/commontool/ui/HInfoHandlerBox.h"
@@ -559,8 +560,15 @@ void HPatientInfoInputDialog::OnMail(HMessage& record) {
 
 // ------------------------------------------------------------ application
 
+std::string HPatientApp::CurrentExamReportKey::CurrentExamModeKey() {
+  HPatientRecord running;
+  if (HPatientManager* patients = HPatientManager::Instance()) patients->GetCurrentRecord(running);
+  return ExamReportTemplateId(running.series->TAG_ExamMode);
+}
+
 HPatientApp::HPatientApp(HObject* parent) : HObject(parent, kObjectId) {
   m_previousReportToolkit = SetReportAppToolkit(&m_reportToolkit);
+  m_previousReportKey = SetReportTemplateKeySource(&m_reportKey);
   SubscribeMail(HPatientInfoInputDialog::kAcceptMail, ANY_SENDER);
   SubscribeMail(kSaveCineMail, ANY_SENDER);
   SubscribeMail(kSaveStillMail, ANY_SENDER);
@@ -677,6 +685,7 @@ HImageListWindow* HPatientApp::GetImageList() const {
 
 HPatientApp::~HPatientApp() {
   SetReportAppToolkit(m_previousReportToolkit);
+  SetReportTemplateKeySource(m_previousReportKey);
   delete GetImageList();
   for (const auto& b : kToolButtons) SendMail(SYS_TOOL_BAR_ID, TOOLBAR_REMOVE_KEY, 0, b.function);
   HBackgroundDicomSender::GetInstance().SetStateNotify(nullptr);

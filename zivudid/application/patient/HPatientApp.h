@@ -19,6 +19,7 @@
 #include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/component/patient/HPatientFileSaveStrategy.h"
 #include "zivudid/component/patient/HPatientInterfaces.h"
+#include "zivudid/component/report/presets/HReportTemplatePresetServer.h"
 #include "zivudid/component/report/template/HReportAppToolkit.h"
 #include "zivudid/framework/commontool/tasks/HTaskMngStateNotify.h"
 #include "zivudid/framework/widgets/HBaseDialog.h"
@@ -320,6 +321,14 @@ class HPatientApp : public HObject {
   // The report screens' template loader while the application exists.
   HReportAppToolkit m_reportToolkit;
   HReportAppToolkitInterface* m_previousReportToolkit = nullptr;
+  // The report template stores' current template: the one the running
+  // exam's mode names.
+  class CurrentExamReportKey : public HReportTemplateKeySource {
+   public:
+    std::string CurrentExamModeKey() override;
+  };
+  CurrentExamReportKey m_reportKey;
+  HReportTemplateKeySource* m_previousReportKey = nullptr;
   bool LoginAllows() const;
   // Ends the current exam with the end-of-exam settings read afresh.
   bool EndExamWithSettings(int32_t operation);

@@ -412,9 +412,11 @@ class HReportTextsProvider : public HReportDataProviderInterface {
 
 // The report as the exam type's template lays it out through the print pages:
 // its title, page numbers, patient block, values and texts; false (and
-// nothing added) when the template gives no document. How many of the
-// report's pictures the template laid out goes to `pictures`.
-bool AddTemplatePages(HGlyphDocument* doc, const HCurExamReportData& data, size_t& pictures) {
+// nothing added) when the template gives no document. The page data, when
+// given, holds the report's values (the IMT report reads its own). How many
+// of the report's pictures the template laid out goes to `pictures`.
+bool AddTemplatePages(HGlyphDocument* doc, const HCurExamReportData& data, std::unique_ptr<HRptPageData> page,
+                      size_t& pictures) {
   pictures = 0;
   std::string path = data.templatePath.empty() ? ExamReportTemplatePath(data.examTypeCode) : data.templatePath;
   std::unique_ptr<HOBReportDataProvider> ob;
@@ -434,33 +436,24 @@ bool AddTemplatePages(HGlyphDocument* doc, const HCurExamReportData& data, size_
     if (data.templatePath.empty()) path = path.substr(0, path.rfind('\\') + 1) + "IMT.xml";
   } else if (chosen && chosen->IsEmergencyTemplate() && data.reportData->GetDataSource()) {
     HReportDataManager& manager = *data.reportData;
-    ob = std::make_unique<HEMReportDataProvider>(
-        manager.GetTemplate(), BuildReportPageData(manager.GetTemplate(), manager.GetDataSource(),
-                                                   manager.GetDataStore(), manager.GetCurrentFetus()),
-        manager.GetDataSource(), manager.GetCurrentFetus(), data.pictures, manager.GetSeriesIndex());
+    if (!page) page = MakeReportPageData(data);
+    ob = std::make_unique<HEMReportDataProvider>(manager.GetTemplate(), std::move(page), manager.GetDataSource(),
+                                                 manager.GetCurrentFetus(), data.pictures, manager.GetSeriesIndex());
     ob->SetDataManager(&manager);
     provider = ob.get();
     if (data.templatePath.empty()) path = path.substr(0, path.rfind('\\') + 1) + "EM.xml";
   } else if (data.examTypeCode == kObExamType && data.reportData && data.reportData->GetDataSource()) {
     HReportDataManager& manager = *data.reportData;
-    ob = std::make_unique<HOBReportDataProvider>(
-        manager.GetTemplate(), BuildReportPageData(manager.GetTemplate(), manager.GetDataSource(), manager.GetDataStore(),
-                                                manager.GetCurrentFetus()),
-        manager.GetDataSource(), manager.GetCurrentFetus(), manager.GetSeriesIndex(), data.pictures);
+    if (!page) page = MakeReportPageData(data);
+    ob = std::make_unique<HOBReportDataProvider>(manager.GetTemplate(), std::move(page), manager.GetDataSource(),
+                                                 manager.GetCurrentFetus(), manager.GetSeriesIndex(), data.pictures);
     ob->SetDataManager(&manager);
     ob->LoadGrowthCurves();
     ob->AddGrowthCurveNode();
     provider = ob.get();
   } else {
-    // Every other template's values are laid out by the exam's report page;
-    // a template that lists no studies reports the catalogue's.
-    std::unique_ptr<HRptPageData> page;
-    if (data.reportData && data.reportData->GetDataSource()) {
-      std::unique_ptr<HReportTemplate> catalogue;
-      if (data.templateStudies.empty()) catalogue = WithEveryReportStudy(chosen);
-      page = BuildReportPageData(catalogue ? catalogue.get() : chosen, data.reportData->GetDataSource(),
-                                 data.reportData->GetDataStore(), data.reportData->GetCurrentFetus());
-    }
+    // Every other template's values are laid out by the exam's report page.
+    if (!page) page = MakeReportPageData(data);
     standIn = std::make_unique<HExamValueProvider>(data, page.get());
     provider = standIn.get();
   }
@@ -506,9 +499,9 @@ bool ReadTemplateLayout(const HReportTemplate& chosen, std::string& path, std::v
   if (const HReportItemDataDef* root = chosen.GetReportItemRoot())
     for (int32_t i = 0; i < root->GetChildCount(); ++i) {
       const HReportItemDataDef* study = root->GetChild(i);
-      if (!study->IsGroup()) continue;
+      if (!study->IsContainer()) continue;
       HReportStudyGroup group{study->GetName(), {}};
-      for (int32_t j = 0; j < study->GetChildCount(); ++j) group.itemIds.push_back(study->GetChild(j)->GetMeasId());
+      for (int32_t j = 0; j < study->GetChildCount(); ++j) group.itemIds.push_back(study->GetChild(j)->GetMeasDefId());
       studies.push_back(std::move(group));
     }
   return true;
@@ -574,21 +567,37 @@ HCurExamReportData ReadExamReport(const HPatientRecord& record, HDBMeasManage* r
   data.studyKey = study;
   data.seriesKey = series;
   data.record = std::make_shared<HPatientRecord>(record);
-  const HReportTemplate* chosenTemplate = data.reportData ? data.reportData->GetTemplate() : nullptr;
-  const bool chosenRows = data.reportData && ReadChosenPictures(data.reportData->GetDataStore(), data.seriesKey,
-                                                                 chosenTemplate ? chosenTemplate->id : std::string(),
-                                                                 data.pictures);
-  if (chosenRows)
-    ReadLinkedPictures(record, pictureArchive, *data.reportData->GetDataStore(), data.seriesKey,
-                       chosenTemplate ? chosenTemplate->id : std::string(), data.pictures);
-  if (!chosenRows) {
-    const std::string still = FirstSavedStill(record, pictureArchive);
-    if (!still.empty()) data.pictures.push_back(still);
-  }
+  LoadReportPictures(record, pictureArchive, data);
   return data;
 }
 
 }  // namespace
+
+int32_t GetReportPictures(const HPatientRecord& exam, HPatientArchives* archive, HDBMeasManage* store,
+                          int32_t seriesKey, const std::string& key, std::vector<std::string>& pictures) {
+  std::vector<std::string> chosen;
+  if (!ReadChosenPictures(store, seriesKey, key, chosen)) return 0;
+  std::vector<std::string> linked;
+  ReadLinkedPictures(exam, archive, *store, seriesKey, key, linked);
+  pictures.insert(pictures.end(), linked.begin(), linked.end());
+  return static_cast<int32_t>(linked.size());
+}
+
+void LoadReportPictures(const HPatientRecord& exam, HPatientArchives* archive, HCurExamReportData& data) {
+  data.pictures.clear();
+  const HReportTemplate* chosen = data.reportData ? data.reportData->GetTemplate() : nullptr;
+  // The rows chosen under the template, even when none of their files is
+  // left; while none were ever chosen, the first still saved into the exam.
+  std::vector<std::string> rows;
+  if (data.reportData && ReadChosenPictures(data.reportData->GetDataStore(), data.seriesKey,
+                                            chosen ? chosen->id : std::string(), rows)) {
+    GetReportPictures(exam, archive, data.reportData->GetDataStore(), data.seriesKey,
+                      chosen ? chosen->id : std::string(), data.pictures);
+    return;
+  }
+  const std::string still = FirstSavedStill(exam, archive);
+  if (!still.empty()) data.pictures.push_back(still);
+}
 
 void RereadReportValues(HCurExamReportData& data) {
   HDBMeasManage* store = data.reportData ? data.reportData->GetDataStore() : nullptr;
@@ -673,17 +682,68 @@ bool HasReportContent(const HCurExamReportData& data) {
         if (v.dataId == item) return true;
   return false;
 }
-bool HasImtReportData(HDBInterface* database) {
-  std::vector<HStudyItem<HIMTReportMeasItem>> rows;
-  if (database) FillIMTReportTemplate(*database, rows);
-  return !rows.empty();
+bool HasImtPictures(const HCurExamReportData& data, HPatientArchives* archive) {
+  std::vector<std::string> found;
+  return data.reportData && data.record &&
+         GetReportPictures(*data.record, archive, data.reportData->GetDataStore(), data.seriesKey, kImtTemplateName,
+                           found) > 0;
 }
 }  // namespace
 
-int32_t ExportExamReportRtf(const HPatientRecord& record, HPatientArchives* archive, const char* path) {
-  HCurExamReportData data;
+bool HasImtReportData(HDBInterface* database) {
+  if (!database) return false;
+  HDBStrData comments;
+  database->GetStoredText(REPORT_ITEM_COMMENTS, &comments, kImtTemplateName);
+  if (comments.IsValid()) return true;
+  std::vector<HStudyItem<HIMTReportMeasItem>> rows;
+  FillIMTReportTemplate(*database, rows);
+  return !rows.empty();
+}
+
+bool IsImtTemplateOrCurrent(const HReportTemplate* reportTemplate) {
+  if (reportTemplate) return reportTemplate->IsImtTemplate();
+  HObject asker;
+  const std::unique_ptr<HReportTemplate> current(
+      reinterpret_cast<HReportTemplate*>(asker.SendMail(REPORT_TEMPLATE_STORE_ID, RPT_TEMPLATE_MAIL_COPY_EXAM_MODE, 0, 0)));
+  return current && current->IsImtTemplate();
+}
+
+namespace {
+// The path's folder and file name, and its missing folders made; false
+// when it has no folder or the folder cannot be made.
+bool PrepareRtfFolder(const char* path, std::string* folder, std::string* name) {
+  std::string where, file;
+  if (!path || std::strlen(path) > kMaxRtfPath || !SplitPath(path, &where, &file) || where.empty()) return false;
+  if (folder) *folder = where;
+  if (name) *name = file;
+  return FolderExists(where.c_str()) || CreateFolderPath(where.c_str());
+}
+}  // namespace
+
+bool ExportReportRtf(const char* path, std::string* folder, std::string* name, const HCurExamReportData& data,
+                     std::unique_ptr<HRptPageData> page) {
+  if (!PrepareRtfFolder(path, folder, name)) return false;
+  const std::unique_ptr<HGlyphDocument> document = BuildExamReportDocument(data, std::move(page));
+  return WriteReportDocumentRtf(document.get(), path) == FILE_ERR_NONE;
+}
+
+bool ExportCurrentReportRtf(const HCurExamReportData& data, const char* path) {
+  if (!data.reportData || !data.reportData->GetTemplate() || !path || !*path) return false;
+  std::unique_ptr<HRptPageData> page = MakeReportPageData(data);
+  if (!page) return false;
+  return ExportReportRtf(path, nullptr, nullptr, data, std::move(page));
+}
+
+int32_t HIMTReportRtfExporter::Export(const char* path) {
+  if (!PrepareRtfFolder(path, nullptr, nullptr)) {
+    SetLastRtfExportResult(FILE_ERR_GENERAL);
+    return FILE_ERR_GENERAL;
+  }
+  // The report's template is the IMT one made anew from the exam's values.
+  const HReportTemplate* chosen = m_data.reportData ? m_data.reportData->GetTemplate() : nullptr;
   std::unique_ptr<HGlyphDocument> document;
-  if (ReadExamReportFor(record, archive, nullptr, data)) document = BuildExamReportDocument(data);
+  if (chosen && chosen->IsImtTemplate() && m_data.reportData->GetDataSource() && m_data.record)
+    document = BuildExamReportDocument(m_data);
   return WriteReportDocumentRtf(document.get(), path);
 }
 
@@ -723,8 +783,11 @@ bool ExportAllReportsRtf(const HPatientRecord& record, HPatientArchives* archive
     }
     if (data.reportData) data.reportData->SetCurrentFetus(fetus);
     // The IMT report lists no items of its own: it is written for an exam
-    // with thickness values.
-    if (t->IsImtTemplate() ? !HasImtReportData(data.reportData ? data.reportData->GetDataSource() : nullptr) : (t->id != own && !HasReportContent(data))) continue;
+    // with pictures chosen for it, thickness values or its comments.
+    const bool imt = IsImtTemplateOrCurrent(t);
+    if (imt ? !HasImtPictures(data, archive) && !HasImtReportData(data.reportData ? data.reportData->GetDataSource() : nullptr)
+            : (t->id != own && !HasReportContent(data)))
+      continue;
     // Two names that become one file name take the next free number.
     const std::string stem = base + "_" + TemplateNamePart(*t);
     std::string file = stem + ".RTF";
@@ -734,8 +797,8 @@ bool ExportAllReportsRtf(const HPatientRecord& record, HPatientArchives* archive
       result = false;
       break;
     }
-    std::unique_ptr<HGlyphDocument> document = BuildExamReportDocument(data);
-    result = WriteReportDocumentRtf(document.get(), file.c_str()) == FILE_ERR_NONE;
+    result = imt ? HIMTReportRtfExporter(data).Export(file.c_str()) == FILE_ERR_NONE
+                 : ExportReportRtf(file.c_str(), nullptr, nullptr, data, nullptr);
     if (!result) break;
     names.push_back(file);
     if (written) written->push_back(file);
@@ -752,10 +815,33 @@ bool ReadChosenPictures(HDBMeasManage* store, int32_t seriesKey, const std::stri
   return HMeasTableAccess(&session).ReadPictureRows(seriesKey, templateKey, pictures) && !pictures.empty();
 }
 
+std::unique_ptr<HRptPageData> MakeReportPageData(const HCurExamReportData& data) {
+  if (!data.reportData || !data.reportData->GetDataSource()) return nullptr;
+  HReportDataManager& manager = *data.reportData;
+  const HReportTemplate* chosen = manager.GetTemplate();
+  // A general template that lists no studies reports the catalogue's.
+  const bool ownLayout =
+      data.examTypeCode == kObExamType || (chosen && (chosen->IsImtTemplate() || chosen->IsEmergencyTemplate()));
+  std::unique_ptr<HReportTemplate> catalogue;
+  if (!ownLayout && data.templateStudies.empty()) catalogue = WithEveryReportStudy(chosen);
+  const HReportTemplate* used = catalogue ? catalogue.get() : chosen;
+  // Without a template the page still lists what the exam measured.
+  if (!used)
+    return BuildReportPageData(nullptr, manager.GetDataSource(), manager.GetDataStore(), manager.GetCurrentFetus());
+  return ReportPageDataBuilder(used, manager.GetDataSource(), manager.GetDataStore(), manager.GetCurrentFetus())
+      .Build();
+}
+
 std::unique_ptr<HGlyphDocument> BuildExamReportDocument(const HCurExamReportData& data) {
+  return BuildExamReportDocument(data, nullptr);
+}
+
+std::unique_ptr<HGlyphDocument> BuildExamReportDocument(const HCurExamReportData& data,
+                                                        std::unique_ptr<HRptPageData> page) {
   auto doc = std::make_unique<HGlyphDocument>();
   size_t laidOut = 0;
-  AddTemplatePages(doc.get(), data, laidOut);
+  AddTemplatePages(doc.get(), data, std::move(page), laidOut);
+
   // The pictures the template did not lay out, one to a row; nominal size
   // until each is loaded for drawing.
   for (size_t i = laidOut; i < data.pictures.size(); ++i)

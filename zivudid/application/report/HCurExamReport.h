@@ -10,12 +10,14 @@
 
 #include "zivudid/component/report/presets/HReportTemplate.h"
 
+class HDBInterface;
 class HDBMeasManage;
 class HGlyphDocument;
 class HPatientArchives;
 class HPatientManager;
 class HPatientRecord;
 class HReportDataManager;
+class HRptPageData;
 
 struct HReportValueRow {
   std::string item;
@@ -71,6 +73,15 @@ struct HCurExamReportData {
 bool ReadChosenPictures(HDBMeasManage* store, int32_t seriesKey, const std::string& templateKey,
                         std::vector<std::string>& pictures);
 
+// The pictures kept for the exam's series under a key (a template's), as
+// paths of the files the exam's archive holds (the current archive without
+// one), appended; how many. None for a store without a database.
+int32_t GetReportPictures(const HPatientRecord& exam, HPatientArchives* archive, HDBMeasManage* store,
+                          int32_t seriesKey, const std::string& key, std::vector<std::string>& pictures);
+// The report's pictures: those chosen for the report's template, or, while
+// none were ever chosen, the first still saved into the exam.
+void LoadReportPictures(const HPatientRecord& exam, HPatientArchives* archive, HCurExamReportData& data);
+
 // The value rows read again from the report's data (after a typed value);
 // nothing changes without report data.
 void RereadReportValues(HCurExamReportData& data);
@@ -82,10 +93,6 @@ HCurExamReportData ReadCurrentExamReport(HPatientManager& patients);
 bool ReadStoredExamReport(HPatientArchives& archive, int32_t patientKey, int32_t studyKey, int32_t seriesKey,
                           HCurExamReportData& out);
 
-// The report of an exam (the running one from the patient manager, another
-// from its archive) written as an RTF file: the file layer's code, 60 when
-// the whole file was written, 24 when the archive does not hold the exam.
-int32_t ExportExamReportRtf(const HPatientRecord& record, HPatientArchives* archive, const char* path);
 // The exam's report by every report template that has something of its own
 // to report (pictures chosen under it, values of items it lists; the exam
 // mode's own template always; IMT and emergency templates never), for one
@@ -110,8 +117,52 @@ bool ReadTemplateLayout(const HReportTemplate& chosen, std::string& path, std::v
 bool ReadExamModeReportTemplate(int32_t examMode, std::string& path, std::vector<HReportStudyGroup>& studies,
                                 std::unique_ptr<HReportTemplate>* chosenOut = nullptr);
 
+// The page data of the report's values for its template and fetus (for a
+// general template that lists no studies, the catalogue's); none without
+// report data.
+std::unique_ptr<HRptPageData> MakeReportPageData(const HCurExamReportData& data);
+
 // The report as its template lays it out (title, page numbers, patient
 // block, the values by the template's study groups and rows, the report's
 // texts), then the report's pictures the template did not place, one to a
-// row; empty but for those pictures when the template cannot be read.
+// row; empty but for those pictures when the template cannot be read. The
+// values come from the page data given, else from MakeReportPageData.
+std::unique_ptr<HGlyphDocument> BuildExamReportDocument(const HCurExamReportData& data,
+                                                        std::unique_ptr<HRptPageData> page);
 std::unique_ptr<HGlyphDocument> BuildExamReportDocument(const HCurExamReportData& data);
+
+// ----- the report as an RTF file; each records its code as the last RTF
+// export result (GetLastRtfExportResult). Paths are system paths of at most
+// 255 characters. A file is replaced only once its new content is whole.
+
+// Whether the template is the IMT report's; with none, whether the report
+// template store's current template is (its copy is deleted again).
+bool IsImtTemplateOrCurrent(const HReportTemplate* reportTemplate);
+// Whether the exam has an IMT report to give: a comments text kept for the
+// IMT report (even an empty one), or a thickness value.
+bool HasImtReportData(HDBInterface* database);
+// The step every export shares: the path's folder and file name (into the
+// outputs, when given), its missing folders made, the report laid out and
+// written. False when the folder cannot be made (nothing recorded) or the
+// file was not written.
+// Without page data given, the report's own are made.
+bool ExportReportRtf(const char* path, std::string* folder, std::string* name, const HCurExamReportData& data,
+                     std::unique_ptr<HRptPageData> page);
+// The report of the exam as the report screen shows it (its template and
+// fetus) into a file the user named: false without report data, a template
+// or a path, or when the file was not written.
+bool ExportCurrentReportRtf(const HCurExamReportData& data, const char* path);
+
+// The IMT report into one file, laid out from the exam's thickness values
+// as they are now; the exam's report data carries the measurement database,
+// the report's pictures and the patient record it is made of.
+class HIMTReportRtfExporter {
+ public:
+  explicit HIMTReportRtfExporter(const HCurExamReportData& data) : m_data(data) {}
+  // The file layer's code: 60 written, 37 when its folder cannot be made,
+  // 24 without IMT report data; another code as the write failed.
+  int32_t Export(const char* path);
+
+ private:
+  const HCurExamReportData& m_data;
+};

@@ -12,10 +12,12 @@
 #include "zivudid/application/report/HReportDataManager.h"
 #include "zivudid/application/report/HReportImgSelectWidget.h"
 #include "zivudid/application/report/HReportValueEditWidget.h"
+#include "zivudid/component/measure/results/HRptPageData.h"
 #include "zivudid/application/periapp/media/HPrintServiceMng.h"
 #include "zivudid/component/measure/HMeasParamMng.h"
 #include "zivudid/component/measure/runtime/HMeasManager.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
+#include "zivudid/component/measure/runtime/HReportCalcController.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/component/patient/HPatientRecord.h"
@@ -111,6 +113,11 @@ HCurPatientReportDlg::HCurPatientReportDlg(HObject* parent, int32_t id, int32_t 
   const bool inProgress = m_currentIsThisPatient && m_currentExamSeries == series;
   if (archive && !inProgress) m_storedArchive = archive;
   LoadReportData();
+  // Made once the exam's rows are read: opening the report recomputes
+  // nothing, so a calculation's value typed in an earlier report stays.
+  m_calcController = std::make_unique<HReportCalcController>();
+  InitFetusNumber();
+  m_document = BuildExamReportDocument(m_data, MakePageData());
   if (!m_printOnly) CreateButtons();
   SubscribeMail(CUR_REPORT_MAIL_STATUS, ANY_SENDER);
 }
@@ -148,8 +155,15 @@ void HCurPatientReportDlg::LoadReportData() {
     m_handler = m_data.reportData->CreateGeneralHandler();
   m_handler->GetData(REPORT_ITEM_FINDINGS, REPORT_DATA_COMMENT, 0, m_data.findings);
   m_handler->GetData(REPORT_ITEM_PROMPT, REPORT_DATA_COMMENT, 0, m_data.prompt);
-  m_document = BuildExamReportDocument(m_data);
 }
+
+void HCurPatientReportDlg::InitFetusNumber() {
+  if (!m_data.reportData) return;
+  const bool inProgress = m_currentIsThisPatient && m_currentExamSeries == seriesKey;
+  m_data.reportData->SetCurrentFetus(inProgress ? HMeasParamMng::GetInstance()->GetCurrentFetus() : 1);
+}
+
+std::unique_ptr<HRptPageData> HCurPatientReportDlg::MakePageData() const { return MakeReportPageData(m_data); }
 
 void HCurPatientReportDlg::CreateButtons() {
   HCtrlAbstractFactory* f = HCtrlAbstractFactory::GetFactory(0);
@@ -215,7 +229,7 @@ void HCurPatientReportDlg::CreatePicturePanel() {
 }
 
 std::unique_ptr<HPrintViewVisitor> HCurPatientReportDlg::FormatForPreview(HGlyphDocument* document) {
-  PrintServiceInfo printer;
+  HReportPrinterRecord printer;
   if (!document || !QueryReportPrinter(printer)) return nullptr;
   const HPaperSettings paper{printer.paperCode, printer.orientation};
   auto visitor = std::make_unique<HPrintViewVisitor>(document, printer.printer, &paper);
@@ -255,7 +269,7 @@ void HCurPatientReportDlg::RebuildPreview() {
     m_preview = nullptr;
   }
   m_previewVisitor.reset();
-  m_document = BuildExamReportDocument(m_data);
+  m_document = BuildExamReportDocument(m_data, MakePageData());
   BuildPreview();
   if (m_previewScroll) m_previewScroll->Show();
 }
@@ -279,7 +293,7 @@ void HCurPatientReportDlg::OnOK() {
 void HCurPatientReportDlg::ShowPrintView() {
   std::unique_ptr<HPrintViewVisitor> visitor = FormatForPreview(m_document.get());
   if (!visitor) return;
-  PrintServiceInfo printer;
+  HReportPrinterRecord printer;
   QueryReportPrinter(printer);
   HPrintViewDialog view(0, 0, 1024, 768, PreviewPixels(printer.paperWidth), PreviewPixels(printer.paperHeight),
                         visitor->GetFormat());
@@ -385,7 +399,7 @@ void HCurPatientReportDlg::SelectFetus(int32_t fetus) {
 
 void HCurPatientReportDlg::PrintReport() {
   // The printout is laid out anew, apart from the preview's pages.
-  std::unique_ptr<HGlyphDocument> document = BuildExamReportDocument(m_data);
+  std::unique_ptr<HGlyphDocument> document = BuildExamReportDocument(m_data, MakePageData());
   PrintDocument(document.get());
 }
 
@@ -416,11 +430,10 @@ void HCurPatientReportDlg::ExportReport() {
   const std::string path = ExportChooser()(folder, SuggestExportName(folder));
   if (path.empty()) return;
   lastFolder = path.substr(0, path.rfind('\\'));
-  std::unique_ptr<HGlyphDocument> document = BuildExamReportDocument(m_data);
-  if (IsOnDisc(path)) return ExportToDisc(document.get(), path);
+  if (IsOnDisc(path)) return ExportToDisc(path);
   // The file is written whole or not at all: a failed export leaves what
   // the path held before.
-  m_exportResult = ExportDocument(document.get(), path.c_str());
+  m_exportResult = ExportTo(path);
   if (m_exportResult == FILE_ERR_NONE) {
     m_exportPath = path;
     return;
@@ -428,13 +441,21 @@ void HCurPatientReportDlg::ExportReport() {
   ShowErrorBox(HFileErrInfo::GetErrorText(GetLastRtfExportResult()));
 }
 
-void HCurPatientReportDlg::ExportToDisc(HGlyphDocument* document, const std::string& path) {
+int32_t HCurPatientReportDlg::ExportTo(const std::string& path) {
+  if (IsImtTemplateOrCurrent(GetReportTemplate())) return HIMTReportRtfExporter(m_data).Export(path.c_str());
+  // No report data or template writes nothing: the export says so.
+  if (!ExportCurrentReportRtf(m_data, path.c_str()) && GetLastRtfExportResult() == FILE_ERR_NONE)
+    SetLastRtfExportResult(FILE_ERR_NOT_FOUND);
+  return GetLastRtfExportResult();
+}
+
+void HCurPatientReportDlg::ExportToDisc(const std::string& path) {
   // A copy that cannot be made or written ends the export quietly.
   if (path.size() > kMaxDiscPath) return;
   const std::string copy = ReserveDiscCopy();
   if (copy.empty()) return;
   HFsObj fs;
-  m_exportResult = ExportDocument(document, copy.c_str());
+  m_exportResult = ExportTo(copy);
   if (m_exportResult != FILE_ERR_NONE) {
     fs.DeleteFile(copy.c_str());
     return;

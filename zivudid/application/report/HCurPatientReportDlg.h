@@ -26,6 +26,7 @@ class HLabel;
 class HPatientArchives;
 class HPrintViewVisitor;
 class HPrintViewWidget;
+class HReportCalcController;
 class HScrollView;
 
 
@@ -81,6 +82,8 @@ class HCurPatientReportDlg : public HWorkSheetDlg {
   // The template the report data chose; none without report data.
   virtual const HReportTemplate* GetReportTemplate() const;
   virtual void BuildReportView();
+  // The page data of the report's values: its template, database and fetus.
+  std::unique_ptr<HRptPageData> MakePageData() const;
   // The preview steps a screen of pages on or back.
   void ShowNextPages();
   void ShowPrevPages();
@@ -111,6 +114,9 @@ class HCurPatientReportDlg : public HWorkSheetDlg {
  private:
   // Whether the current patient is this report's, and its exam in progress.
   void FindCurrentExam();
+  // The fetus the report opens on: the measurement's current one for the
+  // exam in progress, else the first.
+  void InitFetusNumber();
   void LoadReportData();
   void CreateButtons();
   void CreateDiagnosisPanel();
@@ -123,11 +129,17 @@ class HCurPatientReportDlg : public HWorkSheetDlg {
   std::unique_ptr<HPrintViewVisitor> FormatForPreview(HGlyphDocument* document);
   // The first name of the patient's report that the folder does not hold.
   std::string SuggestExportName(const std::string& folder) const;
+  // Writes the report (the IMT report for the IMT template) into path: the
+  // RTF export's code.
+  int32_t ExportTo(const std::string& path);
   // Onto an optical disc: a burn job writes the report's own copy on the
   // hard disk under the chosen name.
-  void ExportToDisc(HGlyphDocument* document, const std::string& path);
+  void ExportToDisc(const std::string& path);
 
   HCurExamReportData m_data;
+  // Computes the calculations a value typed into the report asks for again,
+  // in the store the report writes (a stored exam's copy too).
+  std::unique_ptr<HReportCalcController> m_calcController;
   std::unique_ptr<HGlyphDocument> m_document;
   std::unique_ptr<HPrintViewVisitor> m_previewVisitor;
   HPrintViewWidget* m_preview = nullptr;

@@ -12,9 +12,9 @@ bool HIMTClearPageDataProxy::ClearPageData() {
   if (!m_target || !root) return false;
   for (int32_t i = 0; i < root->GetChildCount(); ++i) {
     const HReportItemDataDef* row = root->GetChild(i);
-    if (!row || !row->IsGroup()) continue;
+    if (!row || !row->IsContainer()) continue;
     const std::unique_ptr<HMeasQualifier> where = HIMTReportUtility::GetInstance().MakeQualifier(*row);
-    DeleteIMTStudyValues(*m_target, row->GetMeasId(), where.get());
+    DeleteIMTStudyValues(*m_target, row->GetMeasDefId(), where.get());
   }
   return false;
 }

@@ -87,7 +87,7 @@ void HIMTReportDataProvider::GetTagData(int32_t itemId, const std::string& quali
   } else if (key == "Comments") {
     if (m_findingRow) {
       std::string text;
-      m_findingRow->GetText(m_manager, text);
+      m_findingRow->GetText(text);
       tags[0].value = text.empty() ? std::string("\n\n") : text;
     }
     tags[0].caption = GetCaption(key);

@@ -15,12 +15,11 @@ namespace {
 constexpr int32_t kMillimetre = 3002;
 }  // namespace
 
-void HIMTFindingReportRow::GetText(HReportDataManager* manager, std::string& out) const {
-  std::string text;
-  // The report's data tells no missing text from an empty one: both keep
-  // what the tag held.
-  if (manager && HReportDataHandler(manager).GetData(m_dataId, REPORT_DATA_COMMENT, 0, text) && !text.empty())
-    out = text;
+void HIMTFindingReportRow::GetText(std::string& out) const {
+  if (!m_database) return;
+  HDBStrData stored;
+  m_database->GetStoredText(m_dataId, &stored, kImtTemplateName);
+  if (stored.IsValid()) out = stored.value;
 }
 
 HIMTReportRowList::HIMTReportRowList(HDBInterface* database, const HReportTemplate& reportTemplate) {
@@ -47,9 +46,9 @@ HIMTReportRowList::HIMTReportRowList(HDBInterface* database, const HReportTempla
   if (database) database->GetPatientData(&patient);
   if (!patient.comment.empty())
     m_rows.push_back(std::make_unique<HIMTClinicCommentReportRow>(Translate("Clinic Comments")));
-  if (reportTemplate.uwFlag) m_rows.push_back(std::make_unique<HIMTFindingReportRow>(REPORT_ITEM_FINDINGS, Translate("Findings")));
-  if (reportTemplate.udFlag) m_rows.push_back(std::make_unique<HIMTFindingReportRow>(REPORT_ITEM_PROMPT, Translate("Prompt")));
-  if (reportTemplate.ntFlag) m_rows.push_back(std::make_unique<HIMTFindingReportRow>(REPORT_ITEM_COMMENTS, Translate("Comments")));
+  if (reportTemplate.uwFlag) m_rows.push_back(std::make_unique<HIMTFindingReportRow>(database, REPORT_ITEM_FINDINGS, Translate("Findings")));
+  if (reportTemplate.udFlag) m_rows.push_back(std::make_unique<HIMTFindingReportRow>(database, REPORT_ITEM_PROMPT, Translate("Prompt")));
+  if (reportTemplate.ntFlag) m_rows.push_back(std::make_unique<HIMTFindingReportRow>(database, REPORT_ITEM_COMMENTS, Translate("Comments")));
 }
 
 namespace {

@@ -56,14 +56,17 @@ class HIMTClinicCommentReportRow final : public HIMTReportRow {
 // findings).
 class HIMTFindingReportRow final : public HIMTReportRow {
  public:
-  HIMTFindingReportRow(int32_t dataId, std::string caption) : m_dataId(dataId), caption(std::move(caption)) {}
+  HIMTFindingReportRow(HDBInterface* database, int32_t dataId, std::string caption)
+      : m_database(database), m_dataId(dataId), caption(std::move(caption)) {}
   bool IsFindingRow() const override { return true; }
   int32_t GetDataId() const { return m_dataId; }
-  // The stored text replaces `out`; without a stored text (or without the
-  // report's data) `out` keeps what it held.
-  void GetText(HReportDataManager* manager, std::string& out) const;
+  // The text the IMT report keeps for the item replaces `out`, also an
+  // empty one; without a stored text (or without a database) `out` keeps
+  // what it held.
+  void GetText(std::string& out) const;
 
  private:
+  HDBInterface* m_database;
   int32_t m_dataId;
 
  public:

@@ -63,7 +63,7 @@ void HIMTWorkSheetDataProvider::GetTagData(int32_t itemId, const std::string&, s
           cell = row->FindItem(c);
       if (!cell) break;
       static_cast<const HIMTWorkSheetTemplateHorItemDef*>(cell)->GetValueText(0, tag.value);
-      tag.dataRow = cell->GetMeasId();
+      tag.dataRow = cell->GetMeasDefId();
       tag.dataColumn = row->GetId();
       tag.qualifier = HIMTReportUtility::GetInstance().MakeQualifier(*row)->GetText();
       tag.editable = m_editable;

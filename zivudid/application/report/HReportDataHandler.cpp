@@ -87,6 +87,8 @@ std::string ReportFetusName(int32_t fetus) {
   return std::string(Translate("Fetus")) + " " + static_cast<char>('A' + std::clamp(fetus, 1, 15) - 1);
 }
 
+static_assert(REPORT_DATA_COMMENT == kMeasStoredTextSlot, "the report's texts are the database's stored texts");
+
 std::string HReportDataHandler::ReportName() const {
   const HReportTemplate* current = m_manager ? m_manager->GetTemplate() : nullptr;
   return current ? current->id : std::string();
@@ -96,18 +98,9 @@ bool HReportDataHandler::GetCommentText(int32_t type, HDBMeasManage* store, std:
   text.clear();
   static const int32_t kItems[] = {REPORT_ITEM_PROMPT, REPORT_ITEM_COMMENTS, REPORT_ITEM_FINDINGS};
   if (!store || type < 3 || type > 5) return false;
-  const int32_t item = kItems[type - 3];
-  // The texts are no measured values: they are read by their item, which
-  // the reading of measured rows leaves out.
-  std::vector<HMeasRowData> rows(1);
-  rows.front().dataId = item;
-  if (!store->ReadRowsById(rows)) return false;
-  for (const HMeasRowData& row : rows)
-    if (row.dataId == item && row.dataItemId == REPORT_DATA_COMMENT && row.qualifier == key &&
-        row.resultNo == MEAS_RESULT_SETTING && row.valid != 0) {
-      text = row.value;
-      break;
-    }
+  HDBStrData stored;
+  HDBInterface(store, -1).GetStoredText(kItems[type - 3], &stored, key);
+  if (stored.IsValid()) text = stored.value;
   return true;
 }
 
@@ -545,7 +538,7 @@ void CollectTemplateItems(const HReportItemDataDef* item, std::vector<int32_t>& 
     for (ReportItemIterator child(item); child.Next();) CollectTemplateItems(child.Current(), ids);
     return;
   }
-  const int32_t id = item->GetMeasId();
+  const int32_t id = item->GetMeasDefId();
   if (id < 1) return;
   if (const HMeasRptStudyDefEx* study = HMeasDefManagerEx::Instance().FindRptStudyDef(id)) {
     for (int32_t sub : study->ItemIds())

@@ -184,6 +184,11 @@ std::unique_ptr<HRptPageData> BuildReportPageData(const HReportTemplate* reportT
   return page;
 }
 
+std::unique_ptr<HRptPageData> ReportPageDataBuilder::Build() const {
+  if (!m_template) return nullptr;
+  return BuildReportPageData(m_template, m_database, m_store, m_fetus);
+}
+
 // ----------------------------------------------------------------- base
 
 HReportDataProvider::HReportDataProvider(HReportTemplate* reportTemplate, std::unique_ptr<HRptPageData> page,

@@ -41,6 +41,22 @@ constexpr char kEMCheckedMark = '\x19';
 std::unique_ptr<HRptPageData> BuildReportPageData(const HReportTemplate* reportTemplate, HDBInterface* database,
                                                   HDataBase* store, int32_t fetus);
 
+// The page data of one report template for one fetus of an exam: what
+// BuildReportPageData gives, or none without a template. The caller owns
+// what Build gives.
+class ReportPageDataBuilder {
+ public:
+  ReportPageDataBuilder(const HReportTemplate* reportTemplate, HDBInterface* database, HDataBase* store, int32_t fetus)
+      : m_template(reportTemplate), m_database(database), m_store(store), m_fetus(fetus) {}
+  std::unique_ptr<HRptPageData> Build() const;
+
+ private:
+  const HReportTemplate* m_template;
+  HDBInterface* m_database;
+  HDataBase* m_store;
+  int32_t m_fetus;
+};
+
 // A stored value as its unit shows it; other kinds as stored, "-" for none.
 std::string ReportValueText(const HMeasRowData& row);
 

@@ -7,6 +7,7 @@
 #include <list>
 
 #include "zivudid/application/periapp/media/HPrintServiceMng.h"
+#include "zivudid/application/report/HWorkSheetDlg.h"
 #include "zivudid/application/preset/HLocalePresetServer.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/XmlParser/CSSItemProperty.h"
@@ -127,7 +128,7 @@ HReportPrintPageCreateProxy::~HReportPrintPageCreateProxy() {
 }
 
 float HReportPrintPageCreateProxy::QueryPrintScale() {
-  PrintServiceInfo printer;
+  HReportPrinterRecord printer;
   HObject sender;
   if (!sender.SendMail(PRINT_SERVICE_ID, MAIL_PRINT_SERVICE_QUERY, PRINT_QUERY_REPORT_PRINTER,
                        reinterpret_cast<intptr_t>(&printer)))
@@ -184,7 +185,7 @@ HTableGlyph* HReportPrintPageCreateProxy::NewTable(const HGroupNode& groupNode) 
   return table;
 }
 
-void HReportPrintPageCreateProxy::AddGroup(HGroupNode* group) {
+void HReportPrintPageCreateProxy::OnTableNode(HGroupNode* group) {
   if (!m_document) return;
   m_looseTable = nullptr;
   HTableGlyph* table = NewTable(*group);
@@ -193,7 +194,7 @@ void HReportPrintPageCreateProxy::AddGroup(HGroupNode* group) {
   m_tables.pop_back();
 }
 
-void HReportPrintPageCreateProxy::AddFormat(HFormatNode* format) {
+void HReportPrintPageCreateProxy::OnBlockNode(HFormatNode* format) {
   m_looseTable = nullptr;
   const int32_t indent = std::max(format->leftMargin, 0);
   m_indent += indent;
@@ -216,7 +217,7 @@ double HReportPrintPageCreateProxy::TakeWidth(int32_t width) {
   return percent;
 }
 
-void HReportPrintPageCreateProxy::AddRow(HRowNodeList* node) {
+void HReportPrintPageCreateProxy::OnRowNode(HRowNodeList* node) {
   if (!m_document) return;
   // A row outside every table goes to a plain table of its own, shared with
   // the loose rows that follow it.

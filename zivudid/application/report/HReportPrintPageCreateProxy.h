@@ -59,10 +59,17 @@ class HReportPrintPageCreateProxy : public HReportLayoutInterface {
   HGlyphDocument* GetDocument() const { return m_document.get(); }
   std::unique_ptr<HGlyphDocument> TakeDocument() { return std::move(m_document); }
 
-  // The parser's callbacks: a table, a row and an indent block.
-  void AddGroup(HGroupNode* group) override;
-  void AddRow(HRowNodeList* row) override;
-  void AddFormat(HFormatNode* format) override;
+  // The parser's callbacks (a table, a row and an indent block) are laid
+  // out by the three node operations below.
+  void AddGroup(HGroupNode* group) override { OnTableNode(group); }
+  void AddRow(HRowNodeList* row) override { OnRowNode(row); }
+  void AddFormat(HFormatNode* format) override { OnBlockNode(format); }
+  // A table in a paragraph of its own; its rows go into it.
+  void OnTableNode(HGroupNode* group);
+  // One row of cells in the innermost open table.
+  void OnRowNode(HRowNodeList* row);
+  // An indent block: its rows are indented and take its number format.
+  void OnBlockNode(HFormatNode* format);
 
  protected:
   // The report printer's paper scale (1.0 without one) and the language code

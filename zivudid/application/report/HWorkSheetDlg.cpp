@@ -12,6 +12,7 @@
 #include "zivudid/component/report/print/HPrintViewDialog.h"
 #include "zivudid/component/report/print/HPrintVisitor.h"
 #include "zivudid/component/report/print/HRTFVisitor.h"
+#include "zivudid/peripheral/file/HFileError.h"
 #include "zivudid/component/report/print/HRtfPicStrategy.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
@@ -72,7 +73,7 @@ void HWorkSheetDlg::OnModalStart() {
 void HWorkSheetDlg::OnCancel() { EndDialog(DIALOG_CANCEL); }
 
 namespace {
-bool AskReportPrinter(HObject& asker, PrintServiceInfo& record) {
+bool AskReportPrinter(HObject& asker, HReportPrinterRecord& record) {
   return asker.SendMail(PRINT_SERVICE_ID, MAIL_PRINT_SERVICE_QUERY, PRINT_QUERY_REPORT_PRINTER,
                         reinterpret_cast<intptr_t>(&record)) != 0;
 }
@@ -81,7 +82,7 @@ int32_t AskLanguage(HObject& asker) {
 }
 }  // namespace
 
-bool HWorkSheetDlg::QueryReportPrinter(PrintServiceInfo& record) { return AskReportPrinter(*this, record); }
+bool HWorkSheetDlg::QueryReportPrinter(HReportPrinterRecord& record) { return AskReportPrinter(*this, record); }
 
 int32_t HWorkSheetDlg::CurrentLanguage() { return AskLanguage(*this); }
 
@@ -100,7 +101,7 @@ float HWorkSheetDlg::ExportScale(float w, float h) {
 }
 
 bool HWorkSheetDlg::PrintDocument(HGlyphDocument* document) {
-  PrintServiceInfo printer;
+  HReportPrinterRecord printer;
   if (!document || !QueryReportPrinter(printer)) return false;
   const HPaperSettings paper{printer.paperCode, printer.orientation};
   HPrintVisitor visitor(document, printer.printer, &paper);
@@ -112,7 +113,7 @@ bool HWorkSheetDlg::PrintDocument(HGlyphDocument* document) {
 }
 
 float HWorkSheetDlg::GetExportScale() {
-  PrintServiceInfo printer;
+  HReportPrinterRecord printer;
   if (!QueryReportPrinter(printer)) return 1.0f;
   return ExportScale(static_cast<float>(printer.paperWidth), static_cast<float>(printer.paperHeight));
 }
@@ -123,14 +124,15 @@ int32_t HWorkSheetDlg::ExportDocument(HGlyphDocument* document, const char* path
 
 namespace {
 // The code of the last report written as RTF (application thread).
-std::atomic<int32_t> g_lastRtfExport{0};
+std::atomic<int32_t> g_lastRtfExport{FILE_ERR_NONE};
 }  // namespace
 
 int32_t GetLastRtfExportResult() { return g_lastRtfExport.load(); }
+void SetLastRtfExportResult(int32_t code) { g_lastRtfExport = code; }
 
 void GetReportPaperSize(int32_t& height, int32_t& width) {
   HObject asker;
-  PrintServiceInfo printer;
+  HReportPrinterRecord printer;
   if (!AskReportPrinter(asker, printer)) return;
   height = printer.paperHeight;
   width = printer.paperWidth;

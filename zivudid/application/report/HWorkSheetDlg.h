@@ -13,6 +13,9 @@
 
 class HGlyphDocument;
 struct PrintServiceInfo;
+// The report printer as the print service manager describes it (query 4 of
+// mail 20815): its device, printer name, settings and paper in millimetres.
+using HReportPrinterRecord = PrintServiceInfo;
 
 enum HReportMail : int32_t {
   REPORT_MAIL_CONFIRM = DLG_MAIL_CONFIRM,
@@ -53,7 +56,7 @@ class HWorkSheetDlg : public HBaseDialog {
   int32_t ExportDocument(HGlyphDocument* document, const char* path);
 
   // The report printer; false when none is configured.
-  bool QueryReportPrinter(PrintServiceInfo& record);
+  bool QueryReportPrinter(HReportPrinterRecord& record);
   static HReportMargins PrintMargins(float paperWidth, float paperHeight);
   static float ExportScale(float paperWidth, float paperHeight);
   // The user-interface language index of the locale presets (0 when none answers).
@@ -75,9 +78,11 @@ class HWorkSheetDlg : public HBaseDialog {
 // writer's A4 page when no printer answers): the file layer's code, 60 when
 // the whole file was written; 24, and no file, without a document.
 int32_t WriteReportDocumentRtf(HGlyphDocument* document, const char* path);
-// The code of the last report written as RTF (0 before the first): what a
+// The code of the last report written as RTF (60 before the first): what a
 // failed export's message tells.
 int32_t GetLastRtfExportResult();
+// An export that ends before it writes records its code here.
+void SetLastRtfExportResult(int32_t code);
 // The report printer's paper (millimetres); both stay as they were when the
 // print service does not answer.
 void GetReportPaperSize(int32_t& height, int32_t& width);

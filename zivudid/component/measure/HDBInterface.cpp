@@ -198,6 +198,24 @@ void HDBInterface::GetStrData(int32_t item, int32_t code, HDBStrData* out, HMeas
   out->value = m_cache[i].value.substr(0, kMaxText);
 }
 
+void HDBInterface::GetStoredText(int32_t item, HDBStrData* out, const std::string& groupKey) {
+  if (!out) return;
+  out->state = 0;
+  // The texts are no measured values: they are read by their item, which
+  // the reading of measured rows leaves out.
+  std::vector<HMeasRowData> rows(1);
+  rows.front().dataId = item;
+  if (!m_strategy->ReadRowsById(rows)) return;
+  for (const HMeasRowData& row : rows)
+    if (row.dataId == item && row.dataItemId == kMeasStoredTextSlot && row.qualifier == groupKey &&
+        row.resultNo == MEAS_RESULT_SETTING && row.valid != 0) {
+      out->state = 2;
+      out->unit = 13000;
+      out->value = row.value.substr(0, kMaxText);
+      return;
+    }
+}
+
 void HDBInterface::GetSelectMethodData(HDBIntData* out, int32_t item, HMeasQualifier* q) {
   if (!ReadItemRows(item, q)) {
     out->state = 0;

@@ -62,6 +62,8 @@ enum HMeasValueSlot : int32_t {
   MEAS_SLOT_TEXT = 8,
 };
 constexpr int32_t kMeasDaysUnit = 4;
+// The slot of a report's stored texts; they are kept as settings rows.
+constexpr int32_t kMeasStoredTextSlot = 31;
 
 // Which stored rows count as an item's value: its repetitions and their
 // average, or those and the one value an entry keeps under the last result
@@ -94,6 +96,11 @@ class HDBInterface {
   void GetIntData(int32_t item, int32_t code, HDBIntData* out, HMeasQualifier* q);
   void GetIntDataWithUnit(HDBIntData* out, int32_t item, int32_t code, HMeasQualifier* q);
   void GetStrData(int32_t item, int32_t code, HDBStrData* out, HMeasQualifier* q);
+  // The text a report keeps for an item (its prompt, comments, findings)
+  // under a group key (the report template's): valid (state 2) with at most
+  // 1024 characters when the exam holds one, also an empty one; state 0,
+  // text untouched, when it holds none.
+  void GetStoredText(int32_t item, HDBStrData* out, const std::string& groupKey);
   void GetSelectMethodData(HDBIntData* out, int32_t item, HMeasQualifier* q);
   void GetScanMode(int32_t* out, int32_t item, int32_t code, HMeasQualifier* q);
   bool IsEdited(int32_t item, int32_t code, HMeasQualifier* q);

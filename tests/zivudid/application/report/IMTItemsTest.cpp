@@ -142,3 +142,16 @@ TEST(IMTItems, TheWorksheetsStatisticsAreLabelledInMillimetres) {
   ASSERT_NE(parent.FindItem(0), nullptr);
   EXPECT_EQ(parent.FindItem(1), nullptr);
 }
+
+TEST(IMTItems, TheTypeSaysWhetherAnItemHoldsRowsAndTheDefinitionIsTheOneGiven) {
+  const struct {
+    int32_t type;
+    bool container;
+  } cases[] = {{1, true}, {REPORT_ITEM_MEASURE, false}, {REPORT_ITEM_CALC, false}, {REPORT_ITEM_MEAS_GROUP, true}};
+  for (const auto& c : cases) {
+    const HIMTWorkSheetTemplateItemDef item(11, "Right CCA IMT", "CCA IMT", c.type, 113268, {});
+    EXPECT_EQ(item.IsContainer(), c.container) << "type " << c.type;
+    EXPECT_EQ(item.GetMeasDefId(), 113268) << "type " << c.type;
+    EXPECT_EQ(item.GetId(), 11);
+  }
+}

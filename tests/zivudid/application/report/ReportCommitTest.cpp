@@ -165,6 +165,37 @@ class ReportCommit : public AppFixture {
   // A dog's OB exam with a head diameter of 2.0 cm (none for 0), as a
   // measurement writes it, held on one day so that its due date prints the
   // same on every run.
+  // Types text into the report's values panel, on the last row whose item
+  // holds the name (is the name, when whole); `line` is that row.
+  void TypeValue(HCurPatientReportDlg& report, const std::string& name, bool whole, const char* text,
+                 int32_t& line) {
+    Click(&report, CUR_REPORT_VALUES);
+    HReportValueEditWidget* panel = report.GetValuePanel();
+    ASSERT_NE(panel, nullptr);
+    line = -1;
+    for (int32_t i = 0; i < panel->GetList()->GetItemCount(); ++i) {
+      const std::string item = panel->GetList()->GetItemText(0, i);
+      if (whole ? item == name : item.find(name) != std::string::npos) line = i;
+    }
+    ASSERT_GE(line, 0);
+    panel->ChooseRow(line);
+    panel->GetEditor()->SetText(text);
+    ASSERT_TRUE(panel->SetTypedValue());
+  }
+
+  // A dog's OB exam whose head diameter 2.0 and body diameter 1.0, both
+  // measured without a fetus, give the ratio HD/BD = 6 HD + 3 BD = 15.
+  void NewDogObExamWithRatio(const char* id, int32_t& ratio) {
+    ASSERT_NO_FATAL_FAILURE(NewDogObExam(id));
+    constexpr int32_t kBd = 108950;
+    ASSERT_TRUE(WriteFetusValue(patients->GetMeasDatabase(), kBd, 1.0f, 3001));
+    std::vector<HMeasControllerResult> measured = {{kCommitDogHd, 15, 2.0f, true}, {kBd, 15, 1.0f, true}};
+    ASSERT_EQ(CommitMeasResults(measured), 2);
+    const std::vector<HMeasControllerResult> calculated = UpdateDependentCalcItems(measured);
+    ASSERT_EQ(calculated.size(), 1u) << "HD/BD";
+    ratio = calculated.front().itemId;
+  }
+
   void NewDogObExam(const char* id, float hd = 2.0f, int32_t fetuses = 1) {
     HPatientRecord record;
     record.basic->TAG_PatientID = id;
@@ -1369,14 +1400,8 @@ TEST_F(ReportCommit, PickedPicturesArePrintedAndKeptAsTheReportsRowsByOkOnly) {
 // calculation that reads it (HD/BD = 6 HD + 3 BD) inside the report's
 // transaction; Restore computes it from the measured value again.
 TEST_F(ReportCommit, ATypedValueRecomputesTheCalculationsThatReadIt) {
-  ASSERT_NO_FATAL_FAILURE(NewDogObExam("DOG-CALC"));
-  constexpr int32_t kBd = 108950;
-  ASSERT_TRUE(WriteFetusValue(patients->GetMeasDatabase(), kBd, 1.0f, 3001));
-  std::vector<HMeasControllerResult> measured = {{kCommitDogHd, 15, 2.0f, true}, {kBd, 15, 1.0f, true}};
-  ASSERT_EQ(CommitMeasResults(measured), 2);
-  const std::vector<HMeasControllerResult> calculated = UpdateDependentCalcItems(measured);
-  ASSERT_EQ(calculated.size(), 1u) << "HD/BD";
-  const int32_t ratio = calculated.front().itemId;
+  int32_t ratio = -1;
+  ASSERT_NO_FATAL_FAILURE(NewDogObExamWithRatio("DOG-CALC", ratio));
   const auto ratioNow = [ratio] {
     float value = 0;
     int32_t unit = 0;
@@ -1432,22 +1457,44 @@ TEST_F(ReportCommit, AValueTypedIntoAStoredExamsReportIsWrittenBackByOkOnly) {
       HCurPatientReportDlg report(nullptr, CURRENT_REPORT_DIALOG_ID, exam.basic->TAG_PatientIndex,
                                   exam.study->TAG_StudyIndex, exam.series->TAG_SeriesIndex, 0, archive, 0, 0, false);
       ASSERT_TRUE(report.HasReportData());
-      Click(&report, CUR_REPORT_VALUES);
-      HReportValueEditWidget* panel = report.GetValuePanel();
-      ASSERT_NE(panel, nullptr);
       int32_t line = -1;
-      for (int32_t i = 0; i < panel->GetList()->GetItemCount(); ++i)
-        if (std::string(panel->GetList()->GetItemText(0, i)).find("HD") != std::string::npos) line = i;
-      ASSERT_GE(line, 0);
-      panel->ChooseRow(line);
-      panel->GetEditor()->SetText("2.2");
-      ASSERT_TRUE(panel->SetTypedValue());
-      EXPECT_EQ(std::string(panel->GetList()->GetItemText(1, line)), "2.20");
+      ASSERT_NO_FATAL_FAILURE(TypeValue(report, "HD", false, "2.2", line));
+      EXPECT_EQ(std::string(report.GetValuePanel()->GetList()->GetItemText(1, line)), "2.20");
       if (c.ok) report.OnOK();
     }
     archive->SetReadOnlyView(false);
     EXPECT_EQ(StoredRows("DOG-STORED-VALUE", "m.ResultNo || '=' || m.Value || '=' || m.Edit", hdRows), c.stored);
   }
+  HPatientArchivesManager::Instance()->ReleaseArchives(archive);
+}
+
+// A head diameter typed into an ended exam's report recomputes, in that
+// exam's copy, the calculation that reads it (HD/BD = 6 HD + 3 BD); OK
+// writes the new ratio into the archive beside the typed value.
+TEST_F(ReportCommit, AValueTypedIntoAStoredExamsReportRecomputesItsCalculationThere) {
+  if (!ProgramAvailable("sqlite3")) GTEST_SKIP() << "the sqlite3 shell is not installed";
+  int32_t ratio = -1;
+  ASSERT_NO_FATAL_FAILURE(NewDogObExamWithRatio("DOG-STORED-CALC", ratio));
+  HPatientRecord exam;
+  patients->GetCurrentRecord(exam);
+  MessageBoxes ended;
+  ASSERT_TRUE(patients->EndExam(&ended, EXAM_OP_END_QUIET));
+  const std::string ratioRow = "m.DataId = " + std::to_string(ratio) +
+                               " AND m.DataItemId = 0 AND m.ResultNo = 0";
+  const auto storedRatio = [&] { return std::stof(StoredRows("DOG-STORED-CALC", "m.Value", ratioRow)); };
+  ASSERT_FLOAT_EQ(storedRatio(), 15.0f);
+  HPatientArchives* archive = HPatientArchivesManager::Instance()->GetCurrentArchives(nullptr);
+  ASSERT_NE(archive, nullptr);
+  {
+    HCurPatientReportDlg report(nullptr, CURRENT_REPORT_DIALOG_ID, exam.basic->TAG_PatientIndex,
+                                exam.study->TAG_StudyIndex, exam.series->TAG_SeriesIndex, 0, archive, 0, 0, false);
+    ASSERT_TRUE(report.HasReportData());
+    int32_t line = -1;
+    ASSERT_NO_FATAL_FAILURE(TypeValue(report, "OB Dog HD", true, "2.4", line));
+    EXPECT_FLOAT_EQ(storedRatio(), 15.0f) << "nothing reaches the archive before OK";
+    report.OnOK();
+  }
+  EXPECT_NEAR(storedRatio(), 17.4f, 1e-4f);
   HPatientArchivesManager::Instance()->ReleaseArchives(archive);
 }
 

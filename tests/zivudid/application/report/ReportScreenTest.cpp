@@ -1310,8 +1310,27 @@ TEST_F(ReportScreenTest, TheIMTReportPrintsEachSiteAndTheCompositeMean) {
     EXPECT_NE(text.find(want), std::string::npos) << want << " in\n" << text;
   EXPECT_EQ(text.find("not available"), std::string::npos);
 
-  // The exam's reports as Send To exports them: the IMT one among them.
   if (!ProgramAvailable("unrtf")) return;
+  // The report screen's export of the IMT template writes the IMT report;
+  // without report data, or without a folder, nothing is written.
+  {
+    const HCurExamReportData data = ReadCurrentExamReport(*patients);
+    ASSERT_TRUE(IsImtTemplateOrCurrent(data.reportData ? data.reportData->GetTemplate() : nullptr));
+    EXPECT_TRUE(IsImtTemplateOrCurrent(nullptr)) << "the exam mode's template is the IMT one";
+    HImpReportTemplate general;
+    general.id = "General";
+    EXPECT_FALSE(IsImtTemplateOrCurrent(&general));
+    EXPECT_EQ(HIMTReportRtfExporter(data).Export("D:\\out\\Own\\imt.rtf"), FILE_ERR_NONE);
+    const ProgramResult own = RunProgram({"unrtf", "--text", root.Host("D:\\out\\Own\\imt.rtf")});
+    EXPECT_NE(own.out.find("0.700mm"), std::string::npos) << own.out;
+    const HCurExamReportData none;
+    EXPECT_EQ(HIMTReportRtfExporter(none).Export("D:\\out\\Own\\none.rtf"), FILE_ERR_NOT_FOUND);
+    EXPECT_EQ(GetLastRtfExportResult(), FILE_ERR_NOT_FOUND);
+    EXPECT_FALSE(ExportCurrentReportRtf(none, "D:\\out\\Own\\none.rtf"));
+    EXPECT_FALSE(std::filesystem::exists(root.Host("D:\\out\\Own\\none.rtf")));
+    EXPECT_EQ(HIMTReportRtfExporter(data).Export("imt.rtf"), FILE_ERR_GENERAL) << "a path without a folder";
+  }
+  // The exam's reports as Send To exports them: the IMT one among them.
   std::vector<std::string> files;
   ASSERT_TRUE(ExportReports(exam, "D:\\out\\Imt", 41, files));
   const auto imt = std::find_if(files.begin(), files.end(),

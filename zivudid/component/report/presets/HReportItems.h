@@ -56,6 +56,12 @@ class HReportItemDataDef {
   // The direct child at a position; none outside the list.
   virtual HReportItemDataDef* GetChild(int32_t position) const = 0;
   virtual const std::vector<HReportItemPropertyPairDataDef>& Properties() const = 0;
+
+  // The report pages' names of two slots: the measurement item or
+  // operation definition the item stands for, and whether it holds
+  // children (the root, folders and study groups).
+  int32_t GetMeasDefId() const { return GetMeasId(); }
+  bool IsContainer() const { return IsGroup(); }
 };
 
 class HReportItemCompatibleDataDef final : public HReportItemDataDef {

@@ -42,6 +42,9 @@ void FillHeaderGridFrom(const std::vector<PatientInfoHeaderEntry>& entries, Pati
 
 // A report template: its key (`id`, the identifier exam modes name it by),
 // name, kind, file, layout settings, exam modes and report item tree.
+// The IMT report template's name, also the group key of its stored texts.
+constexpr const char* kImtTemplateName = "IMTReportTemplate";
+
 class HReportTemplate {
  public:
   HReportTemplate();
@@ -54,7 +57,7 @@ class HReportTemplate {
   void Assign(const HReportTemplate& other);
 
   bool IsEmergencyTemplate() const;
-  bool IsImtTemplate() const { return id == "IMTReportTemplate"; }
+  bool IsImtTemplate() const { return id == kImtTemplateName; }
 
   HReportItemDataDef* GetReportItemRoot() const { return items->GetRoot(); }
   bool HasNoItems() const;

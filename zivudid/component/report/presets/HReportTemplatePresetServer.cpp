@@ -122,9 +122,27 @@ void HReportTemplatePresetDataCompatibleInterface::Reset() {
   DeleteReportTemplates(m_working);
 }
 
+namespace {
+HReportTemplateKeySource*& InstalledKeySource() {
+  static HReportTemplateKeySource* source = nullptr;
+  return source;
+}
+}  // namespace
+
+HReportTemplateKeySource* SetReportTemplateKeySource(HReportTemplateKeySource* source) {
+  HReportTemplateKeySource* previous = InstalledKeySource();
+  InstalledKeySource() = source;
+  return previous;
+}
+
+HReportTemplateKeySource* HReportTemplatePresetDataCompatibleInterface::KeySource() const {
+  return m_keySource ? m_keySource : InstalledKeySource();
+}
+
 HReportTemplate* HReportTemplatePresetDataCompatibleInterface::FindExamModeTemplate() const {
-  if (!m_keySource) return nullptr;
-  const std::string key = m_keySource->CurrentExamModeKey();
+  HReportTemplateKeySource* source = KeySource();
+  if (!source) return nullptr;
+  const std::string key = source->CurrentExamModeKey();
   for (HReportTemplate* t : m_working)
     if (t->id == key) return t;
   return nullptr;
@@ -155,7 +173,8 @@ void HReportTemplatePresetDataCompatibleInterface::CopyWorkingTemplates(HReportT
 }
 
 HReportTemplate* HReportTemplatePresetDataCompatibleInterface::CopyExamModeTemplate() const {
-  return CopyTemplateByKey(m_keySource ? m_keySource->CurrentExamModeKey() : std::string());
+  HReportTemplateKeySource* source = KeySource();
+  return CopyTemplateByKey(source ? source->CurrentExamModeKey() : std::string());
 }
 
 HReportTemplate* HReportTemplatePresetDataCompatibleInterface::CopyTemplateByKey(const std::string& key) const {

@@ -36,6 +36,9 @@ class HReportTemplateKeySource {
   virtual ~HReportTemplateKeySource() = default;
   virtual std::string CurrentExamModeKey() = 0;
 };
+// The source every store asks that was given none of its own (the patient
+// application installs one as it starts); returns the one it replaces.
+HReportTemplateKeySource* SetReportTemplateKeySource(HReportTemplateKeySource* source);
 
 class HReportTemplatePresetDataCompatibleInterface : public HReportPresetDataInterface {
  public:
@@ -86,6 +89,8 @@ class HReportTemplatePresetDataCompatibleInterface : public HReportPresetDataInt
 
   HReportTemplateList m_stored;
   HReportTemplateList m_working;
+  // Its own source, else the installed one.
+  HReportTemplateKeySource* KeySource() const;
   HReportTemplateKeySource* m_keySource = nullptr;
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "zivudid/application/report/HCurExamReport.h"
 #include "zivudid/application/report/HIMTItemDefs.h"
 #include "zivudid/application/report/HIMTReportDataProvider.h"
 #include "zivudid/application/report/HIMTReportRows.h"
@@ -50,7 +51,57 @@ std::string Tag(HIMTReportDataProvider& provider, const char* key, std::string s
   return tags[0].value;
 }
 
+// A text the report keeps for an item under a template's key.
+void StoreText(HDBMeasManage& exam, int32_t item, const char* key, const std::string& text) {
+  HMeasResultRecord record;
+  record.dataId = item;
+  record.qualifier = key;
+  record.resultNo = MEAS_RESULT_SETTING;
+  record.store = true;
+  HResultDataItem value;
+  value.dataItemId = kMeasStoredTextSlot;
+  value.dataType = MEAS_TYPE_TEXT;
+  value.valid = 1;
+  value.text = text;
+  record.items.push_back(value);
+  ASSERT_TRUE(exam.WriteRow(record, false));
+}
+
 }  // namespace
+
+// A text row reads what the IMT report keeps for its item: an empty stored
+// text empties the cell; a text kept for another report, or none, leaves
+// the cell's text.
+TEST(IMTReportRows, ATextRowReadsTheIMTReportsStoredTextOfItsItem) {
+  ImtExam e;
+  StoreText(e.exam, 8055, "IMTReportTemplate", "Plaque at the bulb");
+  StoreText(e.exam, 8054, "IMTReportTemplate", "");
+  StoreText(e.exam, 8053, "General", "Not the IMT report's");
+  const struct {
+    int32_t item;
+    const char* shown;
+  } cases[] = {{8055, "Plaque at the bulb"}, {8054, ""}, {8053, "kept"}};
+  for (const auto& c : cases) {
+    std::string text = "kept";
+    HIMTFindingReportRow(&e.db, c.item, "").GetText(text);
+    EXPECT_EQ(text, c.shown) << c.item;
+  }
+  std::string text = "kept";
+  HIMTFindingReportRow(nullptr, 8055, "").GetText(text);
+  EXPECT_EQ(text, "kept") << "without a database";
+}
+
+// An exam has an IMT report to give with comments kept for the IMT report,
+// even empty ones, and not with another report's comments.
+TEST(IMTReportRows, CommentsKeptForTheIMTReportAreIMTReportData) {
+  EXPECT_FALSE(HasImtReportData(nullptr));
+  ImtExam other;
+  StoreText(other.exam, 8054, "General", "Not the IMT report's");
+  EXPECT_FALSE(HasImtReportData(&other.db));
+  ImtExam e;
+  StoreText(e.exam, 8054, "IMTReportTemplate", "");
+  EXPECT_TRUE(HasImtReportData(&e.db));
+}
 
 // Means 0.6, 0.8 and none: three rows, an average of the two measured; a
 // template of no sites has an empty average; the comment rows follow the

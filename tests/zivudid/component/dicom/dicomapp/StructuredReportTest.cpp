@@ -11,6 +11,7 @@
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
 #include "src/kernel/HEnvironmentConfig.h"
+#include "zivudid/component/dicom/dicomapp/src/HDicomText.h"
 #include "zivudid/component/dicom/dicomapp/src/SRToolkit/HDcmSRCreater.h"
 #include "zivudid/component/dicom/dicomapp/src/SRToolkit/HDcmSRIdLibrary.h"
 #include "zivudid/component/dicom/dicomapp/src/SRToolkit/HDcmSRMeasMapping.h"
@@ -509,6 +510,30 @@ TEST(SRContentTree, EachTextKindWritesItsTextIntoItsOwnAttribute) {
   }
 }
 
+// The instance numbers a numbered include passes on, and the character set
+// a report's language names.
+TEST(SRContentTree, InstanceDigitsAndTheLanguagesCharacterSet) {
+  const struct {
+    uint32_t n;
+    const char* digits;
+  } kNumbers[] = {{0, ""}, {7, "7"}, {120, "120"}, {4294967295u, "4294967295"}};
+  for (const auto& c : kNumbers) {
+    char buf[12] = {};
+    UIntToDigits(c.n, buf);
+    EXPECT_STREQ(buf, c.digits) << c.n;
+  }
+  ASSERT_TRUE(DcmDict::Instance().Load(true));
+  const struct {
+    int32_t language;
+    const char* set;
+  } kSets[] = {{13, "GB18030"}, {0, "ISO_IR 100"}, {7, "ISO_IR 100"}};
+  for (const auto& c : kSets) {
+    DcmItem item;
+    HDicomText::SetSpecificCharacterSet(item, c.language);
+    EXPECT_EQ(Text(item, 0x0008, 0x0005), c.set) << c.language;
+  }
+}
+
 // A template with a second top row: the report keeps the first row's tree
 // alone; the second row and what lies under it are built aside and go.
 TEST(SRContentTree, ASecondTopRowIsLeftOutWithWhatLiesUnderIt) {
@@ -836,15 +861,15 @@ TEST_F(SRDocument, TheAgeOfAMeasuredValueAndTheExamsImagesAreInTheReport) {
 // no report is made. Without the template list there is no root content.
 TEST_F(SRDocument, AnExamWithNothingToReportOrNoTemplatesMakesNoDocument) {
   std::string error;
-  EXPECT_EQ(HDicomStructuredReport::MakeDataset(context, request, error), nullptr);
+  EXPECT_EQ(HDicomStructuredReport::BuildSRNode(context, request, error), nullptr);
   EXPECT_EQ(error, HDicomStructuredReport::kNotMadeText);
   request.exam.measured = HDicomStructuredReport::MeasuredValues({Row(100005, "", -1, "12.5", 3002)});
   fs::remove(root.Host("C:\\Corbanite\\app\\DCM\\OB_TIDs.txt"));
   error.clear();
-  EXPECT_EQ(HDicomStructuredReport::MakeDataset(context, request, error), nullptr);
+  EXPECT_EQ(HDicomStructuredReport::BuildSRNode(context, request, error), nullptr);
   EXPECT_EQ(error, HDicomStructuredReport::kNotMadeText);
   request.identity.seriesNumber.clear();
-  EXPECT_EQ(HDicomStructuredReport::MakeDataset(context, request, error), nullptr);
+  EXPECT_EQ(HDicomStructuredReport::BuildSRNode(context, request, error), nullptr);
   EXPECT_EQ(error, "Prepare patient dicom data fail") << "an identity without its series number";
 }
 
@@ -854,13 +879,13 @@ TEST_F(SRDocument, TheWorkingDataAreDumpedOnlyUnderTheDebugSettingForTheOwner) {
   request.exam.measured = HDicomStructuredReport::MeasuredValues({Row(100005, "", -1, "12.5", 3002)});
   fs::create_directories(root.Host("E:\\Log"));
   std::string error;
-  std::unique_ptr<DcmDataset> made(HDicomStructuredReport::MakeDataset(context, request, error));
+  std::unique_ptr<DcmDataset> made(HDicomStructuredReport::BuildSRNode(context, request, error));
   ASSERT_NE(made, nullptr) << error;
   EXPECT_TRUE(fs::is_empty(root.Host("E:\\Log"))) << "no dump without the setting";
   root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini",
                  "[CONFIG]\nDICOMCONFIG=C:\\Corbanite\\app\\DCM\nSR_DEBUG_DUMP_DIR=E:\\Log\n");
   HEnvironmentConfig::Instance().Load();
-  made.reset(HDicomStructuredReport::MakeDataset(context, request, error));
+  made.reset(HDicomStructuredReport::BuildSRNode(context, request, error));
   ASSERT_NE(made, nullptr) << error;
   for (const char* dump : {"E:\\Log\\SRAppInfo.txt", "E:\\Log\\TemplatePretreated.txt"}) {
     SCOPED_TRACE(dump);

@@ -59,7 +59,15 @@ bool IsText(int32_t vr) {
 
 namespace HDicomText {
 
-const char* LocalCharacterSet() { return GetValidationLanguage() == kChineseLanguage ? "GB18030" : "ISO_IR 100"; }
+const char* CharacterSetOfLanguage(int32_t languageCode) {
+  return languageCode == kChineseLanguage ? "GB18030" : "ISO_IR 100";
+}
+
+const char* LocalCharacterSet() { return CharacterSetOfLanguage(GetValidationLanguage()); }
+
+void SetSpecificCharacterSet(DcmItem& item, int32_t languageCode) {
+  item.PutString(0x0008, 0x0005, CharacterSetOfLanguage(languageCode));
+}
 
 bool ToLocal(const std::string& text, const std::string& term, std::string& local) {
   local = text;

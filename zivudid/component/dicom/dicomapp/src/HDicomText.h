@@ -3,6 +3,7 @@
 // name in Specific Character Set (0008,0005): what a peer answers is read
 // into the program's own bytes; what goes out is named by the set the
 // program's bytes are in.
+#include <cstdint>
 #include <string>
 
 class DcmItem;
@@ -11,6 +12,11 @@ namespace HDicomText {
 // The set the program's texts are in: "GB18030" for simplified Chinese
 // (its GBK bytes are GB18030's), else "ISO_IR 100".
 const char* LocalCharacterSet();
+// The set texts written under a user-interface language are in: "GB18030"
+// for simplified Chinese (13), else "ISO_IR 100".
+const char* CharacterSetOfLanguage(int32_t languageCode);
+// Writes (0008,0005) Specific Character Set of the language into the item.
+void SetSpecificCharacterSet(DcmItem& item, int32_t languageCode);
 // The text of a peer, in the set the term names (empty: the default
 // repertoire, read as ISO_IR 100), as the program's bytes; false (and the
 // text as it was) for a set this side cannot read or bytes not of that set.

@@ -212,17 +212,17 @@ bool HDcmSRValueCARDIONUM::WriteToItem(DcmItem* item) const {
 
 bool HDcmSRValueReference::WriteToItem(DcmItem* item) const {
   DcmItem* reference = AddSequenceItem(item, 0x0008, 0x1199);
-  AddString(reference, 0x0008, 0x1150, m_classUid);
-  AddString(reference, 0x0008, 0x1155, m_instanceUid);
+  AddString(reference, 0x0008, 0x1150, referencedClassUid);
+  AddString(reference, 0x0008, 0x1155, referencedInstanceUid);
   return true;
 }
 
 bool HDcmSRValueReference::SetValue(const std::string&) { return m_bValid = false; }
 
 bool HDcmSRValueReference::SetValueFromAppInfo(const HDcmSRAppInfo* info, const std::string&) {
-  m_classUid = info ? info->m_strValues[0] : "";
-  m_instanceUid = info ? info->m_strValues[1] : "";
-  return m_bValid = !m_classUid.empty() && !m_instanceUid.empty();
+  referencedClassUid = info ? info->m_strValues[0] : "";
+  referencedInstanceUid = info ? info->m_strValues[1] : "";
+  return m_bValid = !referencedClassUid.empty() && !referencedInstanceUid.empty();
 }
 
 bool HDcmSRValueCoord::SetValueFromAppInfo(const HDcmSRAppInfo* info, const std::string&) {
@@ -263,7 +263,10 @@ bool HDcmSRContentTreeToDcmData::ConvertNode(const HDcmContentTreeNode* node, Dc
   if (node->m_pValue) node->m_pValue->WriteToItem(item);
   if (!node->m_vpChildren.empty()) {
     DcmSequenceOfItems* content = AddSequence(item, kSr, kContent);
-    for (const auto& child : node->m_vpChildren) ConvertNode(child.get(), AddItem(content));
+    for (const auto& child : node->m_vpChildren) {
+      DcmItem* newItem = AddItem(content);
+      ConvertNode(child.get(), newItem);
+    }
   }
   return true;
 }

@@ -100,7 +100,7 @@ class HDcmSRValueReference : public HDcmSRConentTreeNodeValue {
   bool SetValueFromAppInfo(const HDcmSRAppInfo* info, const std::string& text) override;
 
  private:
-  std::string m_classUid, m_instanceUid;
+  std::string referencedClassUid, referencedInstanceUid;
 };
 
 // SCOORD (two texts) and TCOORD (four), taken from a record only: valid

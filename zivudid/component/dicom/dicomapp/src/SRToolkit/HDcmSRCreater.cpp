@@ -1,13 +1,8 @@
 #include "zivudid/component/dicom/dicomapp/src/SRToolkit/HDcmSRCreater.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/component/dicom/dicomapp/src/SRToolkit/HDcmSRIdLibrary.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
-#include "zivudid/peripheral/file/HHostPath.h"
 
 using namespace SRToolkit;
 
@@ -15,35 +10,22 @@ namespace {
 // Included templates nest no deeper than this.
 constexpr int32_t kMaxIncludeDepth = 32;
 
-// The report's working data hold patient identity: written only when the
-// debug setting names a folder, and readable by the owner alone.
-void WriteSRDump(const char* name, const std::string& text) {
-  const char* folder = HEnvironmentConfig::Instance().GetValue("SR_DEBUG_DUMP_DIR");
-  std::string host;
-  if (!folder || !*folder || !HHostPath::ToHost(std::string(folder) + "\\" + name, host)) return;
-  const std::string temp = host + ".tmp";
-  unlink(temp.c_str());
-  const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return;
-  bool ok = fchmod(fd, 0600) == 0;
-  size_t done = 0;
-  while (ok && done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    ok = n > 0;
-    if (ok) done += size_t(n);
-  }
-  ok = close(fd) == 0 && ok;
-  if (!ok || rename(temp.c_str(), host.c_str()) != 0) unlink(temp.c_str());
-}
 }  // namespace
 
-bool HDcmSRContentTreeCreater::BuildTree(const DcmSRTemplate* templ, HDcmContentTreeNode* node,
+void UIntToDigits(uint32_t n, char* buf) {
+  char reversed[10];
+  int32_t count = 0;
+  for (; n > 0; n /= 10) reversed[count++] = static_cast<char>('0' + n % 10);
+  for (int32_t i = 0; i < count; ++i) buf[i] = reversed[count - 1 - i];
+}
+
+bool HDcmSRContentTreeCreater::BuildTree(const DcmSRTemplate* pTemp, HDcmContentTreeNode* node,
                                          const std::string& suffix, int32_t depth) {
-  if (!m_pInfoProxy || !m_pTemplateReader || !templ || !node) return true;
+  if (!m_pInfoProxy || !m_pTemplateReader || !pTemp || !node) return true;
   if (depth > kMaxIncludeDepth) return false;
   std::map<uint16_t, HDcmContentTreeNode*> mapLayerNode;
   std::vector<std::unique_ptr<HDcmContentTreeNode>> dropped;
-  for (const DcmSRTemplateLine& row : templ->m_lstLines) {
+  for (const DcmSRTemplateLine& row : pTemp->m_lstLines) {
     const auto layer = static_cast<uint16_t>(std::min<size_t>(row.m_strNestingLevel.size(), 0xFFFF));
     bool numbered = false;
     uint32_t count = 1;
@@ -55,42 +37,44 @@ bool HDcmSRContentTreeCreater::BuildTree(const DcmSRTemplate* templ, HDcmContent
     // A count beyond any exam's is no count.
     if (count > 64) count = 64;
     for (uint32_t i = 1; i <= count; ++i) {
-      HDcmContentTreeNode* at = nullptr;
+      HDcmContentTreeNode* instanceNode = nullptr;
       const auto parentLayer = mapLayerNode.find(static_cast<uint16_t>(layer - 1));
       if (layer > 0 && parentLayer != mapLayerNode.end()) {
-        at = parentLayer->second->AddChild();
-        at->m_strRelationType = row.m_strRelationType;
+        instanceNode = parentLayer->second->AddChild();
+        instanceNode->m_strRelationType = row.m_strRelationType;
       } else if (mapLayerNode.find(0) == mapLayerNode.end()) {
-        at = node;
+        instanceNode = node;
       } else {
         HDcmContentTreeNode* top = mapLayerNode[0];
         if (top->m_pParent) {
-          at = top->m_pParent->AddChild();
-          at->m_strRelationType = top->m_strRelationType;
+          instanceNode = top->m_pParent->AddChild();
+          instanceNode->m_strRelationType = top->m_strRelationType;
         } else {
           // A second top row of the root has no place in the report: it is
           // built aside and deleted with everything under it.
           dropped.push_back(std::make_unique<HDcmContentTreeNode>());
-          at = dropped.back().get();
+          instanceNode = dropped.back().get();
         }
       }
-      mapLayerNode[layer] = at;
+      mapLayerNode[layer] = instanceNode;
       if (row.m_strValueType == "INCLUDE") {
         DcmSRTemplate included;
         if (!m_pTemplateReader->FindTemplate(row.m_strConceptName, included)) continue;
-        const std::string next = numbered ? suffix + "-" + std::to_string(i) : suffix;
-        if (!BuildTree(&included, at, next, depth + 1)) return false;
+        char digits[11] = {};
+        UIntToDigits(i, digits);
+        const std::string next = numbered ? suffix + "-" + digits : suffix;
+        if (!BuildTree(&included, instanceNode, next, depth + 1)) return false;
         continue;
       }
-      at->m_bSignificant = row.m_bSignificant;
-      at->m_strValueType = row.m_strValueType;
-      at->m_conceptName = row.m_conceptName;
-      at->m_pValue = CreateValue(row.m_strValueType, m_library);
-      if (!at->m_pValue) continue;
+      instanceNode->m_bSignificant = row.m_bSignificant;
+      instanceNode->m_strValueType = row.m_strValueType;
+      instanceNode->m_conceptName = row.m_conceptName;
+      instanceNode->m_pValue = CreateValue(row.m_strValueType, m_library);
+      if (!instanceNode->m_pValue) continue;
       if (const HDcmSRAppInfo* info = m_pInfoProxy->FindAppInfo(row.m_strInfoKey + suffix))
-        at->m_pValue->SetValueFromAppInfo(info, row.m_strValue);
+        instanceNode->m_pValue->SetValueFromAppInfo(info, row.m_strValue);
       else if (!row.m_strValue.empty())
-        at->m_pValue->SetValue(row.m_strValue);
+        instanceNode->m_pValue->SetValue(row.m_strValue);
     }
   }
   return true;
@@ -128,11 +112,10 @@ bool HDcmSRCreater::Create(const HDcmSRExamData& exam, const std::string& templa
   library.LoadPropertyTable(ConfigPath("SRPropertyTable.txt"));
   HDcmSRAppInfoProxy proxy(library);
   proxy.CollectExamInfo(exam);
-  WriteSRDump("SRAppInfo.txt", proxy.DumpText());
+  WriteSRDebugDump("SRAppInfo.txt", proxy.DumpText());
   HDcmSRTemplateReader reader(library);
   reader.LoadTables(templateId);
   reader.PretreatTemplates(templateId);
-  WriteSRDump("TemplatePretreated.txt", reader.DumpText());
   HDcmSRContentTreeCreater builder;
   builder.SetInfoProxy(&proxy);
   builder.SetTemplateReader(&reader);

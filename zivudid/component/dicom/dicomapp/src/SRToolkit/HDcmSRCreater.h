@@ -12,6 +12,10 @@
 
 class DcmItem;
 
+// The decimal digits of n, most significant first, into the zeroed buffer
+// (room for ten), without a terminator; 0 writes nothing.
+void UIntToDigits(uint32_t n, char* buf);
+
 class HDcmSRContentTreeCreater {
  public:
   HDcmSRContentTreeCreater() = default;
@@ -19,7 +23,7 @@ class HDcmSRContentTreeCreater {
   void SetInfoProxy(const HDcmSRAppInfoProxy* proxy) { m_pInfoProxy = proxy; }
   void SetTemplateReader(const HDcmSRTemplateReader* reader) { m_pTemplateReader = reader; }
   void SetIdLibrary(const HDcmSRIdLibrary* library) { m_library = library; }
-  bool BuildTree(const DcmSRTemplate* templ, HDcmContentTreeNode* node, const std::string& suffix, int32_t depth = 0);
+  bool BuildTree(const DcmSRTemplate* pTemp, HDcmContentTreeNode* node, const std::string& suffix, int32_t depth = 0);
   // Drops the children that carry nothing; whether the node is worth keeping.
   bool PruneTree(HDcmContentTreeNode* node);
 

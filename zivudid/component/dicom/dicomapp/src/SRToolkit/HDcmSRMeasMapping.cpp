@@ -83,7 +83,7 @@ const HDcmSRIdMap* HDcmSRIdMapTable::FindItemName(int32_t number) const {
 }
 
 HDcmSRMeasInfoSwitcher::HDcmSRMeasInfoSwitcher(const HDcmSRIdLibrary& library, const HDcmSRIdMapTable& maps)
-    : m_library(library), m_maps(maps) {}
+    : m_pIdLibrary(&library), m_maps(maps) {}
 
 void HDcmSRMeasInfoSwitcher::LoadFormulaTable(const std::string& path) {
   for (const std::vector<std::string>& f : MapTableRows(path, 4)) m_mapFormulaCodes.emplace(f[0] + "_" + f[1], f[2]);
@@ -116,7 +116,7 @@ std::string HDcmSRMeasInfoSwitcher::ItemKey(const HDcmSRMeasInfo& v, const HDcmS
 std::unique_ptr<HDcmSRAppInfo> HDcmSRMeasInfoSwitcher::NewRecord(const HDcmSRMeasInfo& v, const HDcmSRIdMap& row) const {
   auto r = std::make_unique<HDcmSRAppInfo>();
   r->m_strKey = ItemKey(v, row);
-  m_library.GetConceptName(r->m_strKey, r->m_conceptName);
+  m_pIdLibrary->GetConceptName(r->m_strKey, r->m_conceptName);
   const size_t count = v.m_nValueCount == 1 ? 1 : v.m_nValueCount == 2 ? 4 : 0;
   for (size_t i = 0; i < count; ++i)
     if (v.m_bValueValid[i]) r->m_strValues[i] = v.m_strValues[i];
@@ -136,7 +136,7 @@ void HDcmSRMeasInfoSwitcher::Switch(const std::vector<HDcmSRMeasInfo>& values, H
     if (v.m_strGA.empty() || v.m_strGA == "-1") return;
     auto age = std::make_unique<HDcmSRAppInfo>();
     age->m_strKey = "GA." + measured->m_strKey;
-    m_library.GetConceptName(age->m_strKey, age->m_conceptName);
+    m_pIdLibrary->GetConceptName(age->m_strKey, age->m_conceptName);
     age->m_nValueKind = 4;
     age->m_strValues[0] = v.m_strGA;
     age->m_nUnits[0] = 21000;

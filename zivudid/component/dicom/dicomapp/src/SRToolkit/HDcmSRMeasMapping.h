@@ -53,7 +53,7 @@ class HDcmSRMeasInfoSwitcher {
  private:
   std::string FormulaCode(int32_t methodId, const char* kind) const;
   std::unique_ptr<HDcmSRAppInfo> NewRecord(const HDcmSRMeasInfo& value, const HDcmSRIdMap& row) const;
-  const HDcmSRIdLibrary& m_library;
+  const HDcmSRIdLibrary* m_pIdLibrary;
   const HDcmSRIdMapTable& m_maps;
   std::map<std::string, std::string> m_mapFormulaCodes;
 };

@@ -1,5 +1,9 @@
 #include "zivudid/component/dicom/dicomapp/src/SRToolkit/HDcmSRTemplateReader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <functional>
@@ -7,6 +11,7 @@
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/component/dicom/dicomapp/src/SRToolkit/HDcmSRIdLibrary.h"
 #include "zivudid/peripheral/file/HFile.h"
+#include "zivudid/peripheral/file/HHostPath.h"
 
 using namespace SRToolkit;
 
@@ -390,6 +395,25 @@ void HDcmSRTemplateReader::PadKey(std::string& key) {
   for (auto dashes = std::count(key.begin(), key.end(), '-'); dashes < 4; ++dashes) key += "-U";
 }
 
+void WriteSRDebugDump(const char* name, const std::string& text) {
+  const char* folder = HEnvironmentConfig::Instance().GetValue("SR_DEBUG_DUMP_DIR");
+  std::string host;
+  if (!folder || !*folder || !HHostPath::ToHost(std::string(folder) + "\\" + name, host)) return;
+  const std::string temp = host + ".tmp";
+  unlink(temp.c_str());
+  const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return;
+  bool ok = fchmod(fd, 0600) == 0;
+  size_t done = 0;
+  while (ok && done < text.size()) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    ok = n > 0;
+    if (ok) done += size_t(n);
+  }
+  ok = close(fd) == 0 && ok;
+  if (!ok || rename(temp.c_str(), host.c_str()) != 0) unlink(temp.c_str());
+}
+
 bool HDcmSRTemplateReader::PretreatTemplates(const std::string& templateId) {
   m_msetInstanceIds.clear();
   const std::map<std::string, std::string> none;
@@ -401,8 +425,11 @@ bool HDcmSRTemplateReader::PretreatTemplates(const std::string& templateId) {
   m_msetInstanceIds.clear();
   InstantiateTemplate(templateId, none, name, false, true);
   PretreatLines();
+  DumpPretreatedTemplates();
   return true;
 }
+
+void HDcmSRTemplateReader::DumpPretreatedTemplates() const { WriteSRDebugDump("TemplatePretreated.txt", DumpText()); }
 
 void HDcmSRTemplateReader::PretreatLines() {
   for (DcmSRTemplate& t : m_vecPretreated) {

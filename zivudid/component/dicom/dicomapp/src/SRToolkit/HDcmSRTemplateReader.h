@@ -47,6 +47,11 @@ struct DcmSRContextGroup {
   std::list<DcmSRContextLine> m_lstLines;
 };
 
+// The report's working data hold patient identity: a dump is written only
+// when the debug setting SR_DEBUG_DUMP_DIR names a folder, replaces the
+// file whole, and is readable by the owner alone.
+void WriteSRDebugDump(const char* name, const std::string& text);
+
 class HDcmSRTemplateReader {
  public:
   // The library resolves key filters; not owned.
@@ -80,6 +85,9 @@ class HDcmSRTemplateReader {
   void PretreatLines();
   // The pretreated templates as text, one identifier line and one line a row.
   std::string DumpText() const;
+  // That text into "TemplatePretreated.txt" of the debug dump folder, when
+  // the setting names one (PretreatTemplates ends with it).
+  void DumpPretreatedTemplates() const;
   static void PadKey(std::string& key);
 
   const std::vector<DcmSRTemplate>& Pretreated() const { return m_vecPretreated; }

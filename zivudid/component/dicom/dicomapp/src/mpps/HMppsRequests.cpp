@@ -1,3 +1,4 @@
+#include "zivudid/component/dicom/dicomapp/src/HDicomText.h"
 #include "zivudid/component/dicom/dicomapp/src/mpps/HMppsRequests.h"
 
 #include <cstdio>
@@ -181,7 +182,7 @@ bool BuildMppsCreate(const HPatientRecord& r, const HPatientInfoEx& info, int32_
     ds.PutString(0x0020, 0x0010, (study.date + study.time).c_str());
   }
   FillPerformedSeries(r, tree, true, nullptr, ds);
-  ds.PutString(0x0008, 0x0005, c.languageCode == 13 ? "GB18030" : "ISO_IR 100");
+  HDicomText::SetSpecificCharacterSet(ds, c.languageCode);
   Stamp now;
   if (!StampOf(c.nowMs, now)) return false;
   ds.PutString(0x0008, 0x0012, now.date.c_str());

@@ -1,3 +1,4 @@
+#include "zivudid/component/dicom/dicomapp/src/HDicomText.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomExamObjects.h"
 
 #include <algorithm>
@@ -341,7 +342,7 @@ DcmDataset* MakeImageDataset(const HDicomExamContext& c, const char* sopClass, c
       rgb.size() != size_t(width) * size_t(height) * 3 * size_t(frames))
     return nullptr;
   auto ds = std::make_unique<DcmDataset>();
-  ds->PutString(0x0008, 0x0005, c.device.Language() == 13 ? "GB18030" : "ISO_IR 100");
+  HDicomText::SetSpecificCharacterSet(*ds, c.device.Language());
   if (!HDicomExamAttributes::BuildPatient(*ds, c) || !HDicomExamAttributes::BuildStudy(*ds, c) ||
       !HDicomExamAttributes::BuildSeries(*ds, c))
     return nullptr;

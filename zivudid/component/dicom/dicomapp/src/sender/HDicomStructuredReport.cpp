@@ -1,3 +1,4 @@
+#include "zivudid/component/dicom/dicomapp/src/HDicomText.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomStructuredReport.h"
 
 #include <algorithm>
@@ -185,7 +186,7 @@ std::unique_ptr<HDicomSRRequest> Prepare(HPatientArchives& archives, const HPati
   return request;
 }
 
-DcmDataset* MakeDataset(const HDicomExamContext& c, const HDicomSRRequest& r, std::string& error) {
+DcmDataset* BuildSRNode(const HDicomExamContext& c, const HDicomSRRequest& r, std::string& error) {
   const HDicomSRIdentity& id = r.identity;
   if (id.creationDate.empty() || id.creationTime.empty() || id.seriesUid.empty() || id.sopInstanceUid.empty() ||
       id.seriesNumber.empty() || !DcmCodeToolkit::IsUIDText(id.seriesUid) ||
@@ -194,7 +195,7 @@ DcmDataset* MakeDataset(const HDicomExamContext& c, const HDicomSRRequest& r, st
     return nullptr;
   }
   auto ds = std::make_unique<DcmDataset>();
-  ds->PutString(0x0008, 0x0005, c.device.Language() == 13 ? "GB18030" : "ISO_IR 100");
+  HDicomText::SetSpecificCharacterSet(*ds, c.device.Language());
   if (!HDicomExamAttributes::BuildPatient(*ds, c) || !HDicomExamAttributes::BuildStudy(*ds, c)) {
     error = "Prepare patient dicom data fail";
     return nullptr;
@@ -260,7 +261,7 @@ DcmDataset* MakeDataset(const HDicomExamContext& c, const HDicomSRRequest& r, st
 }
 
 bool WriteInstance(const HDicomExamContext& c, const HDicomSRRequest& r, const std::string& path, std::string& error) {
-  DcmDataset* ds = MakeDataset(c, r, error);
+  DcmDataset* ds = BuildSRNode(c, r, error);
   if (!ds) return false;
   if (!HDicomExamObjects::WriteFile(ds, path)) {
     error = "File write error";

@@ -56,7 +56,7 @@ std::unique_ptr<HDicomSRRequest> Prepare(HPatientArchives& archives, const HPati
 // the report; nothing when the exam has none.
 void AddReferencedPatientSequence(DcmItem& sr, const HPersistTree& series);
 // The SR instance; none (error says why) when no content came of it.
-DcmDataset* MakeDataset(const HDicomExamContext& context, const HDicomSRRequest& request, std::string& error);
+DcmDataset* BuildSRNode(const HDicomExamContext& context, const HDicomSRRequest& request, std::string& error);
 bool WriteInstance(const HDicomExamContext& context, const HDicomSRRequest& request, const std::string& path,
                    std::string& error);
 }  // namespace HDicomStructuredReport
