@@ -515,22 +515,25 @@ void AddFolderFiles(const std::string& folder, const std::string& disc, HBurnLis
 }  // namespace
 
 void HSendToDiskTaskObject::BurnStaged(HTaskObject* step) {
-  HBurnList list;
-  std::vector<HTaskObject*> staged;
+  HSendToBurnCDRWModel model(m_folder);
   for (HSendToDiskImpTaskObject* exam : m_exams) {
     if (exam->GetState() != TASK_ACTIVE) continue;
-    staged.push_back(exam);
-    list.insert(list.end(), exam->GetStagedFiles().begin(), exam->GetStagedFiles().end());
+    model.AddBurnTask(exam);
+    for (const HBurnNode& file : exam->GetStagedFiles()) model.AddFile(file.source, file.target, false);
   }
+  model.AddBurnTask(step);
   // DICOM files on a disc take the viewer of the DICOM configuration to
   // the disc's root, so that the disc shows them where it is read.
   const char* config = HEnvironmentConfig::Instance().GetValue("DICOMCONFIG");
-  if (!list.empty() && m_singleType == SEND_TYPE_DCM && config && *config && !m_exams.empty())
-    AddFolderFiles(std::string(config) + "\\showcase", m_exams.front()->GetDestination().substr(0, 2), list);
-  int32_t result = BURN_RESULT_DONE, error = FILE_ERR_NONE;
-  if (!list.empty()) result = BurnAndWait(list, step, error);
-  for (HTaskObject* exam : staged) EndByBurn(exam, result, error);
-  EndByBurn(step, result, error);
+  if (model.GetFileCount() > 0 && m_singleType == SEND_TYPE_DCM && config && *config && !m_exams.empty()) {
+    HBurnList viewer;
+    AddFolderFiles(std::string(config) + "\\showcase", m_exams.front()->GetDestination().substr(0, 2), viewer);
+    for (const HBurnNode& file : viewer) model.AddFile(file.source, file.target, false);
+  }
+  if (model.GetFileCount() == 0)
+    model.SetTasksState(TASK_SUCCESS, nullptr, 1.0, nullptr, false);
+  else
+    model.Burn(GetInfoHandler());
 }
 
 HSendToDiskTaskObject::~HSendToDiskTaskObject() {
@@ -569,7 +572,7 @@ bool HSendToDiskTaskObject::OnStart() {
 void HSendToDiskTaskObject::OnFinish() {
   // Exams whose burn never ran (the send cancelled) end so.
   for (HSendToDiskImpTaskObject* exam : m_exams)
-    if (exam->GetState() == TASK_ACTIVE) EndByBurn(exam, BURN_RESULT_CANCELLED, FILE_ERR_CANCELLED);
+    if (exam->GetState() == TASK_ACTIVE) exam->SetState(TASK_CANCEL, nullptr, -1.0, nullptr, false);
   if (!m_staging.empty()) DeleteFolderTree(m_staging.c_str());
   m_staging.clear();
   if (m_archives) HPatientArchivesManager::Instance()->ReleaseArchives(m_archives);
