@@ -454,9 +454,7 @@ bool HPatientArchives::OpenReadOnly(HInfoHandlerStrategy* reporter, bool convert
 bool HPatientArchives::OpenAt(const std::string& path, int32_t, HInfoHandlerStrategy* reporter) {
   const std::string before = m_databasePath;
   m_databasePath = path;
-  HFsObj fs;
-  const bool ok = m_dicomDir && !fs.IsFileExist(path.c_str()) ? BuildFromDicomDir(path, reporter)
-                                                               : OpenReadOnly(reporter, !m_dicomDir);
+  const bool ok = OpenReadOnly(reporter, !IsDicomDir());
   if (!ok) {
     CloseSession();
     m_databasePath = before;
@@ -929,7 +927,7 @@ bool HPatientArchives::GetSeriesFolder(const HPatientQueryRecord& key, std::stri
   // elsewhere that names any other place (a drive, a parent, a deeper
   // path) gets none of its folders used, and nothing there is read or
   // deleted on its word.
-  if (m_dicomDir) return DicomDirSeriesFolder(m_folder, series, folder);
+  if (IsDicomDir()) return DicomDirSeriesFolder(m_folder, series, folder);
   if (!IsStudyPath(study) || !IsPlainArchiveName(series)) return false;
   folder = m_folder + "\\" + study + "\\" + series;
   return true;

@@ -84,6 +84,10 @@ TEST_F(DicomDirArchives, TheStickListsItsPatientsStudiesAndImagesReadOnly) {
   EXPECT_EQ(Sql(archives, "SELECT TAG_SeriesPath,TAG_ImageNumber,TAG_MaxImgInstanceNumber FROM PatientSeriesInfo "
                           "ORDER BY TAG_ImageNumber"),
             "IMAGES|1|1\nIMAGES|2|2\n");
+  // The files give no age: it is the birth's distance from the study date
+  // (4 March 2010 to 30 May 2012, whole years).
+  EXPECT_EQ(Sql(archives, "SELECT DISTINCT TAG_PatientsAgeValue,TAG_PatientsAgeUnit FROM PatientStudyInfo"),
+            "2|21003\n");
   // The images are the stick's own, in instance order.
   HPatientQueryRecord key;
   key.patientIndex = archives->FindPatientIndex("DOG-1");
