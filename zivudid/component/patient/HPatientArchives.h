@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "zivudid/component/patient/HExamLockMng.h"
 #include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/component/patient/HRecycleArchives.h"
 #include "zivudid/component/patient/database/HDBMaintenance.h"
@@ -257,9 +258,13 @@ class HPatientArchivesManager {
 
   // Held by another thread (a thread's own hold does not count).
   bool IsSeriesInUse(HPatientArchives* archives, int32_t seriesIndex);
-  bool LockExam(HPatientArchives* archives, const char* patientId, const char* studyId, const char* seriesId,
-                int32_t& patientIndex, int32_t& studyIndex, int32_t& seriesIndex);
+  // Finds the exam's keys and holds it for this thread; false when it is
+  // not there or another thread holds it.
+  bool FindAndLockExam(HPatientArchives* archives, const char* patientId, const char* studyId, const char* seriesId,
+                       int32_t& patientIndex, int32_t& studyIndex, int32_t& seriesIndex);
+  // Lets the exam go, whoever holds it.
   void UnlockExam(const char* folder, int32_t seriesIndex);
+  HExamLockMng& GetExamLockMng() { return m_locks; }
   // Holds an exam by its index for this thread (a send copying its files);
   // false while another thread holds it.
   bool LockSeries(HPatientArchives* archives, int32_t seriesIndex);
@@ -282,7 +287,8 @@ class HPatientArchivesManager {
   std::recursive_mutex m_lock;
   std::map<std::string, std::unique_ptr<HPatientArchives>> m_open;
   std::map<HPatientArchives*, int32_t> m_holds;
-  std::map<std::pair<std::string, int32_t>, std::thread::id> m_inUse;
+  // Keyed by the folder upper-cased: one folder's spellings share its locks.
+  HExamLockMng m_locks;
 };
 
 // Whether a folder lies on a removable medium (a USB drive or a disc).

@@ -354,7 +354,7 @@ bool HPatientTransDiskObject::PrepareExam() {
   const char* patientId = m_exam.TAG_PatientID.c_str();
   const char* studyId = m_exam.TAG_StudyID.c_str();
   const char* seriesId = m_exam.TAG_SeriesID.c_str();
-  if (!manager->LockExam(source, patientId, studyId, seriesId, m_source.patient, m_source.study, m_source.series))
+  if (!manager->FindAndLockExam(source, patientId, studyId, seriesId, m_source.patient, m_source.study, m_source.series))
     return Fail(kTransNotInArchive);
   m_sourceLocked = true;
   HPatientRecord record;
@@ -367,7 +367,7 @@ bool HPatientTransDiskObject::PrepareExam() {
   if (m_existed) {
     int32_t p = 0, st = 0, se = 0;
     // Someone working on it there keeps it.
-    if (!manager->LockExam(destination, patientId, studyId, seriesId, p, st, se)) return Fail(kTransNotInArchive);
+    if (!manager->FindAndLockExam(destination, patientId, studyId, seriesId, p, st, se)) return Fail(kTransNotInArchive);
     m_destinationLocked = true;
   }
   switch (m_transfer->AskConflict(m_existed, m_exam.TAG_PatientID, m_exam.TAG_SeriesDateTime)) {
