@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #include "pal/HPALTypes.h"
 #include "pal/HPipe.h"
@@ -26,6 +27,12 @@ constexpr int32_t kBurnReadSliceTicks = 10;
 // The burn's pipe: made by the burn, read only by it, written by the disc
 // layer's thread through the call-back while it is registered.
 std::atomic<HOperationSystem::HPipe*> g_burnPipe{nullptr};
+// A job's end that found the pipe full (the reader busy with a question)
+// waits here instead of being lost: without it the burn would wait out its
+// whole time for an end that came.
+std::mutex g_lateLock;
+bool g_lateSet = false;
+HBurnReport g_late;
 
 void EncodeReport(const HBurnReport& r, uint8_t* out) {
   const int32_t fields[5] = {r.type, r.jobId, r.jobKind, r.value, r.error};
@@ -126,11 +133,18 @@ bool HBurnCDRWModel::ConfirmStop(HInfoHandlerStrategy* owner) {
 void HBurnCDRWModel::OnBurnProgress(int32_t type, const int32_t* record) {
   HOperationSystem::HPipe* pipe = g_burnPipe.load();
   if (!pipe || !record) return;
+  const HBurnReport report{type, record[BURN_VALUE_JOB], record[BURN_VALUE_KIND], record[BURN_VALUE_PROGRESS],
+                           record[BURN_VALUE_ERROR]};
   uint8_t message[kBurnReportBytes];
-  EncodeReport({type, record[BURN_VALUE_JOB], record[BURN_VALUE_KIND], record[BURN_VALUE_PROGRESS],
-                record[BURN_VALUE_ERROR]},
-               message);
-  // A pipe that stays full drops the report.
+  EncodeReport(report, message);
+  if (type == BURN_NOTICE_FINISHED) {
+    if (pipe->Write(message, kBurnReportBytes, 0) == HOperationSystem::PAL_OK) return;
+    std::lock_guard<std::mutex> hold(g_lateLock);
+    g_late = report;
+    g_lateSet = true;
+    return;
+  }
+  // A pipe that stays full drops the progress report.
   pipe->Write(message, kBurnReportBytes, kBurnPipeWriteTicks);
 }
 
@@ -151,6 +165,17 @@ int32_t HBurnCDRWModel::ReadReport(HBurnReport& report) {
       continue;
     }
     if (read != HOperationSystem::PAL_TIMEOUT) return read;
+    {
+      // Read only once the pipe is empty: the reports before it come first.
+      std::lock_guard<std::mutex> hold(g_lateLock);
+      if (g_lateSet) {
+        g_lateSet = false;
+        if (g_late.jobId == m_jobId && g_late.jobKind == DISC_JOB_BURN) {
+          report = g_late;
+          return HOperationSystem::PAL_OK;
+        }
+      }
+    }
     uint32_t seconds = 0, micro = 0;
     waited.Elapsed(seconds, micro);
     if (seconds >= kWaitSeconds) return HOperationSystem::PAL_TIMEOUT;
@@ -173,6 +198,10 @@ void HBurnCDRWModel::Burn(HInfoHandlerStrategy* owner) {
   // Listening before the job starts: a short job's reports are not lost.
   if (!g_burnPipe.load()) g_burnPipe = new HOperationSystem::HPipe(kBurnPipeBytes, kBurnReportBytes);
   g_burnPipe.load()->Clear();
+  {
+    std::lock_guard<std::mutex> hold(g_lateLock);
+    g_lateSet = false;
+  }
   burner->AddBurnCallback(&HBurnCDRWModel::OnBurnProgress);
   m_reached = 0;
   int32_t job = 0;

@@ -233,6 +233,33 @@ TEST_F(BurnModel, ACancelPendingAtTheJobsEndIsAskedOnceMore) {
   }
 }
 
+// The end of the job arriving while the pipe is full (the user still
+// deciding on a cancel) is not lost: it ends the burn after the reports
+// before it, with the job's result.
+TEST_F(BurnModel, AJobsEndThatFindsThePipeFullStillEndsTheBurn) {
+  struct FillingOwner : RecordingReporter {
+    bool Confirm(const char* text, const char* caption, const char* first, const char* second) override {
+      RecordingReporter::Confirm(text, caption, first, second);
+      if (questions.size() == 1) {
+        for (uint32_t i = 0; i < kBurnPipeBytes / kBurnReportBytes; ++i)
+          Report(BURN_NOTICE_PROGRESS, job, DISC_JOB_BURN, 20);
+        Report(BURN_NOTICE_FINISHED, job, DISC_JOB_BURN, BURN_RESULT_DONE);
+      }
+      return false;
+    }
+    std::atomic<int32_t> job{0};
+  } owner;
+  owner.answer = false;
+  HeldBurn b(&owner);
+  owner.job = b.Start();
+  ASSERT_TRUE(b.tasks[0]->RequestCancel());
+  Report(BURN_NOTICE_PROGRESS, owner.job, DISC_JOB_BURN, 15);
+  b.Join();
+  EXPECT_EQ(owner.questions.size(), 1u);
+  EXPECT_TRUE(b.AllIn(TASK_SUCCESS));
+  EXPECT_EQ(b.model.GetBurnResult(), BURN_MODEL_SUCCEEDED);
+}
+
 // The job's end in the model's terms: the writer's failed (1) and cancelled
 // (2) are the model's failed (2) and cancelled (1); a failure names the
 // file layer's reason and makes a retry burn the whole disc again.
