@@ -110,9 +110,3 @@ class HBurnCDRWModel {
   int32_t m_stagedCount = 0;
   int32_t m_reached = 0;  // percent of the job reported so far
 };
-
-// The send-to disc job's model: the same burn, without hooks of its own.
-class HSendToBurnCDRWModel : public HBurnCDRWModel {
- public:
-  using HBurnCDRWModel::HBurnCDRWModel;
-};

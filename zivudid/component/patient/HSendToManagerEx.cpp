@@ -1,5 +1,6 @@
 #include "zivudid/component/patient/HSendToManagerEx.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <memory>
@@ -158,7 +159,7 @@ const char* SendConvertErrorText(int32_t code) {
 // ---------------------------------------------------------------- one exam
 
 HSendToDiskImpTaskObject::HSendToDiskImpTaskObject(HTaskObject* parent, const HSendToExamItem& item)
-    : HTaskObject(parent, nullptr), m_item(item) {
+    : HSendToTaskObject(parent, nullptr), m_item(item) {
   // The task list's row of the exam.
   auto* info = new HPatientTaskInfo(this, GetCreationTime());
   info->patientId = item.patientId;
@@ -484,7 +485,7 @@ HSendToDiskTaskObject::HSendToDiskTaskObject(const std::vector<HSendToExamItem>&
 
 HSendToDiskTaskObject::HSendToDiskTaskObject(const std::vector<HSendToExamItem>& items, HFileConflictPrompt* prompt,
                                              int32_t preset, HInfoHandlerStrategy* reporter, ChildMaker maker)
-    : HTaskObject(nullptr, reporter), m_resolver(prompt, preset) {
+    : HSendToTaskObject(nullptr, reporter), m_resolver(prompt, preset) {
   SetType(TRANS_KIND_SEND_TO);
   if (!items.empty()) m_folder = items.front().archiveFolder;
   const std::string& destination = items.empty() ? std::string() : items.front().destination;
@@ -514,6 +515,16 @@ void AddFolderFiles(const std::string& folder, const std::string& disc, HBurnLis
 }
 }  // namespace
 
+void HSendToDiskTaskObject::AddViewerFiles(HBurnCDRWModel& model) {
+  // DICOM files on a disc take the viewer of the DICOM configuration to
+  // the disc's root, so that the disc shows them where it is read.
+  const char* config = HEnvironmentConfig::Instance().GetValue("DICOMCONFIG");
+  if (model.GetFileCount() == 0 || m_singleType != SEND_TYPE_DCM || !config || !*config || m_exams.empty()) return;
+  HBurnList viewer;
+  AddFolderFiles(std::string(config) + "\\showcase", m_exams.front()->GetDestination().substr(0, 2), viewer);
+  for (const HBurnNode& file : viewer) model.AddFile(file.source, file.target, false);
+}
+
 void HSendToDiskTaskObject::BurnStaged(HTaskObject* step) {
   HSendToBurnCDRWModel model(m_folder);
   for (HSendToDiskImpTaskObject* exam : m_exams) {
@@ -522,18 +533,62 @@ void HSendToDiskTaskObject::BurnStaged(HTaskObject* step) {
     for (const HBurnNode& file : exam->GetStagedFiles()) model.AddFile(file.source, file.target, false);
   }
   model.AddBurnTask(step);
-  // DICOM files on a disc take the viewer of the DICOM configuration to
-  // the disc's root, so that the disc shows them where it is read.
-  const char* config = HEnvironmentConfig::Instance().GetValue("DICOMCONFIG");
-  if (model.GetFileCount() > 0 && m_singleType == SEND_TYPE_DCM && config && *config && !m_exams.empty()) {
-    HBurnList viewer;
-    AddFolderFiles(std::string(config) + "\\showcase", m_exams.front()->GetDestination().substr(0, 2), viewer);
-    for (const HBurnNode& file : viewer) model.AddFile(file.source, file.target, false);
-  }
+  AddViewerFiles(model);
   if (model.GetFileCount() == 0)
     model.SetTasksState(TASK_SUCCESS, nullptr, 1.0, nullptr, false);
   else
     model.Burn(GetInfoHandler());
+}
+
+void HSendToBurnCDRWModel::DropStaging() {
+  if (!m_staging.empty() && FolderExists(m_staging.c_str())) DeleteFolderTree(m_staging.c_str());
+}
+
+template <class Stager>
+void HSendToCdrwStager<Stager>::OnFinish() {
+  // Staged whole: its files wait for the burn, and so does it.
+  if (m_burnModel && this->GetState() == TASK_ACTIVE) {
+    for (const HBurnNode& file : this->GetStagedFiles()) m_burnModel->AddFile(file.source, file.target, false);
+    const std::vector<HTaskObject*>& tasks = m_burnModel->GetTasks();
+    if (std::find(tasks.begin(), tasks.end(), this) == tasks.end()) m_burnModel->AddBurnTask(this);
+  }
+  Stager::OnFinish();
+}
+template class HSendToCdrwStager<HSendToDiskImpConvertToPc>;
+template class HSendToCdrwStager<HSendToDiskImpConvertToDcm>;
+
+namespace {
+HSendToDiskImpTaskObject* MakeCdrwPc(HTaskObject* parent, const HSendToExamItem& item) {
+  return new HSendToCdrwImpConvertPc(parent, item);
+}
+HSendToDiskImpTaskObject* MakeCdrwDcm(HTaskObject* parent, const HSendToExamItem& item) {
+  return new HSendToCdrwImpConvertDcm(parent, item);
+}
+}  // namespace
+
+HSendToCdrwOperation::HSendToCdrwOperation(const std::vector<HSendToExamItem>& items, HFileConflictPrompt* prompt,
+                                           int32_t preset, HInfoHandlerStrategy* reporter, int32_t singleType)
+    : HSendToDiskTaskObject(items, prompt, preset, reporter, singleType == SEND_TYPE_DCM ? &MakeCdrwDcm : &MakeCdrwPc),
+      m_burnModel(items.empty() ? std::string() : items.front().archiveFolder) {}
+
+bool HSendToCdrwOperation::OnStart() {
+  m_burnModel.Reset();
+  const bool run = HSendToDiskTaskObject::OnStart();
+  m_burnModel.SetStagingFolder(m_staging);
+  for (HSendToDiskImpTaskObject* exam : m_exams)
+    if (auto* bound = dynamic_cast<HSendToCdrwBinding*>(exam)) bound->SetBurnModel(&m_burnModel);
+  return run;
+}
+
+void HSendToCdrwOperation::BurnStaged(HTaskObject* step) {
+  const std::vector<HTaskObject*>& tasks = m_burnModel.GetTasks();
+  if (std::find(tasks.begin(), tasks.end(), step) == tasks.end()) m_burnModel.AddBurnTask(step);
+  AddViewerFiles(m_burnModel);
+  if (m_burnModel.GetFileCount() == 0)
+    m_burnModel.SetTasksState(TASK_SUCCESS, nullptr, 1.0, nullptr, false);
+  else
+    m_burnModel.Burn(GetInfoHandler());
+  m_burnModel.ClearFiles();
 }
 
 HSendToDiskTaskObject::~HSendToDiskTaskObject() {
@@ -649,13 +704,17 @@ bool HSendToManagerEx::Send(const std::vector<HSendToExamItem>& given, HInfoHand
       // Reports alone go to a drive's root, which a share does not offer.
       // One format for the whole send: its exams' tasks convert only to it.
       HSendToDiskTaskObject* task = nullptr;
-      if (m_singleType == SEND_TYPE_DCM)
+      if (m_medium == SEND_MEDIUM_DISC)
+        task = new HSendToCdrwOperation(items, m_prompt, m_preset, reporter, m_singleType);
+      else if (m_singleType == SEND_TYPE_DCM)
         task = network ? static_cast<HSendToDiskTaskObject*>(new HSendToNetworkConvertToDcm(items, m_prompt, m_preset, reporter))
                        : new HSendToDiskConvertToDcm(items, m_prompt, m_preset, reporter);
       else
         task = network ? static_cast<HSendToDiskTaskObject*>(new HSendToNetworkConvertToPc(items, m_prompt, m_preset, reporter))
                        : new HSendToDiskConvertToPc(items, m_prompt, m_preset, reporter);
       task->SetFileTypes(m_singleType, m_multiType);
+      m_job.destination = items.front().destination;
+      task->SetJobData(m_job);
       return GetTaskMng()->AddTask(task, reporter);
     }
     case SEND_MEDIUM_DICOM: {
@@ -667,7 +726,7 @@ bool HSendToManagerEx::Send(const std::vector<HSendToExamItem>& given, HInfoHand
       if (items.empty()) return false;
       std::vector<HPatientQueryRecord> exams;
       for (const HSendToExamItem& item : items) exams.push_back(QueryRecordOf(item));
-      return dicom->SendExams(exams, m_storageServers, m_printServers);
+      return dicom->SendExams(exams, m_job.storageServers, m_job.printServers);
     }
     case SEND_MEDIUM_PRINTER: return PrintItems(items, reporter);
     default:
@@ -697,7 +756,7 @@ bool HSendToManagerEx::PrintItems(const std::vector<HSendToExamItem>& items, HIn
       }
       archives->GetStudyImageFiles(QueryRecordOf(item), files, nullptr);
     }
-    all = print(files, m_printer);
+    all = print(files, m_job.printer);
     if (!all) break;
   }
   if (archives) manager->ReleaseArchives(archives);

@@ -216,6 +216,33 @@ TEST_F(SendToDisc, TheExamsPicturesAreBurntInOneJob) {
   HPatientArchivesManager::Instance()->ReleaseArchives(own);
 }
 
+// A send whose only exam fails writes nothing onto the disc, and its
+// staging goes with it.
+TEST_F(SendToDisc, ASendWhoseOnlyExamFailsWritesNothing) {
+  BlankDiscInRecorder disc(root.Host("D:\\disc.img"));
+  ASSERT_TRUE(disc.inserted);
+  HPatientArchives* own = HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter);
+  ASSERT_NE(own, nullptr);
+  HPatientQueryRecord key;
+  std::string folder;
+  AddExamWithFiles(own, Patient("VET-9", "Tom"), {"A.JPG"}, &root, key, folder);
+  if (HasFatalFailure()) return;
+  std::filesystem::remove(root.Host(folder + "\\A.JPG"));
+  const std::string before = RunPeer({"md5sum", disc.image});
+  HSendToExamItem exam = ExamItem(key, "VET-9", 1);
+  exam.destination = "E:";
+  HSendToCdrwOperation task({exam}, nullptr, HFileConflictPrompt::OVERWRITE, &reporter, SEND_TYPE_JPG);
+  task.SetFileTypes(SEND_TYPE_JPG, SEND_TYPE_NONE);
+  task.Run();
+  ASSERT_EQ(task.GetChildCount(), 2) << "the exam and the burn";
+  EXPECT_EQ(task.GetChild(0)->GetState(), TASK_FAILED);
+  EXPECT_EQ(task.GetChild(1)->GetState(), TASK_SUCCESS) << "nothing to burn";
+  EXPECT_EQ(RunPeer({"md5sum", disc.image}), before);
+  const std::filesystem::path staging = root.Host(std::string(kFolder) + "\\TempCDROMArchives");
+  EXPECT_TRUE(!std::filesystem::exists(staging) || std::filesystem::is_empty(staging));
+  HPatientArchivesManager::Instance()->ReleaseArchives(own);
+}
+
 // In Chinese a dog whose name is written in Chinese goes to the disc under
 // the pinyin of its name, a folder name every disc reader can show.
 TEST_F(SendToDisc, AChineseNamedDogLandsUnderItsPinyinInChinese) {
