@@ -72,9 +72,9 @@ class HPatientTransConflictMsg : public HTaskMessage {
 };
 
 // Runs on the application thread: what the screens are told after an exam.
-class HPatientTransNotifyMsg : public HTaskMessage {
+class HPatientTransDiskNotifyMsg : public HTaskMessage {
  public:
-  HPatientTransNotifyMsg(int32_t mail, const std::string& folder, const HExamNodeData& exam) : m_mail(mail) {
+  HPatientTransDiskNotifyMsg(int32_t mail, const std::string& folder, const HExamNodeData& exam) : m_mail(mail) {
     m_request.folder = folder;
     m_request.exams.push_back(exam);
   }
@@ -104,7 +104,7 @@ class HPatientTransDeleteMsg : public HTaskMessage {
     }
     manager->ReleaseArchives(archives);
     if (deleted) {
-      HPatientTransNotifyMsg(PATIENT_MAIL_EXAMS_DELETED, m_folder, m_exam).Execute();
+      HPatientTransDiskNotifyMsg(PATIENT_MAIL_EXAMS_DELETED, m_folder, m_exam).Execute();
     } else if (m_owner) {
       m_owner->ShowError(Translate("Exam In Use"));
     }
@@ -132,7 +132,7 @@ class HPatientTransMarkMsg : public HTaskMessage {
       marked = archives->EndTransaction(marked) && marked;
     }
     manager->ReleaseArchives(archives);
-    if (marked) HPatientTransNotifyMsg(PATIENT_MAIL_EXAMS_CHANGED, m_folder, m_exam).Execute();
+    if (marked) HPatientTransDiskNotifyMsg(PATIENT_MAIL_EXAMS_CHANGED, m_folder, m_exam).Execute();
   }
 
  private:
@@ -214,7 +214,7 @@ bool StartPatientTransfer(const HPatientTransRequest& request, const std::string
 }
 
 void NotifyTransfer(int32_t mail, const std::string& folder, const HExamNodeData& exam) {
-  HPatientTransNotifyMsg message(mail, folder, exam);
+  HPatientTransDiskNotifyMsg message(mail, folder, exam);
   HTaskMsgManager::Submit(&message, true);
 }
 
@@ -370,7 +370,7 @@ bool HPatientTransDiskObject::PrepareExam() {
     if (!manager->FindAndLockExam(destination, patientId, studyId, seriesId, p, st, se)) return Fail(kTransNotInArchive);
     m_destinationLocked = true;
   }
-  switch (m_transfer->AskConflict(m_existed, m_exam.TAG_PatientID, m_exam.TAG_SeriesDateTime)) {
+  switch (m_transfer->AskTransConflict(m_existed, m_exam.TAG_PatientID, m_exam.TAG_SeriesDateTime)) {
     case TRANS_LEAVE:
       Unlock();
       SetState(TASK_SUCCESS, nullptr, 1.0, nullptr, false);
@@ -541,6 +541,11 @@ bool HPatientTransDiskObject::OnStart() {
     SetState(TASK_CANCEL, nullptr, -1.0, nullptr, false);
     return false;
   }
+  NotifyDone(sourceExam, copiedExam);
+  return false;
+}
+
+void HPatientTransDiskObject::NotifyDone(const HExamNodeData& sourceExam, const HExamNodeData& copiedExam) {
   const std::string& from = m_transfer->GetSourceFolder();
   if (m_transfer->DeletesSource()) {
     HPatientTransDeleteMsg remove(from, sourceExam, GetInfoHandler());
@@ -550,7 +555,6 @@ bool HPatientTransDiskObject::OnStart() {
   }
   NotifyTransfer(m_existed ? PATIENT_MAIL_EXAMS_CHANGED : PATIENT_MAIL_EXAM_ADDED,
                  m_transfer->GetDestinationFolder(), copiedExam);
-  return false;
 }
 
 // ------------------------------------------------------------ the transfer
@@ -741,7 +745,7 @@ bool HDiscBurnStepObject::OnStart() {
   return false;
 }
 
-int32_t HPatientTransObject::AskConflict(bool exists, const std::string& patientId, int64_t examDateTime) {
+int32_t HPatientTransObject::AskTransConflict(bool exists, const std::string& patientId, int64_t examDateTime) {
   if (m_cancelAll) return TRANS_LEAVE;
   if (!exists || m_overwriteAll) return TRANS_OVERWRITE;
   if (m_leaveAll) return TRANS_LEAVE;

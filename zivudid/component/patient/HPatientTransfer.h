@@ -139,6 +139,9 @@ class HPatientTransDiskObject : public HTaskObject {
   bool CopyRows();
   void Unlock();
   void RemoveMadeFolders();
+  // The screens hear of a copied exam: the source's is deleted (a move) or
+  // changed (backed up), the destination's added or changed.
+  void NotifyDone(const HExamNodeData& sourceExam, const HExamNodeData& copiedExam);
 
   HPatientTransObject* m_transfer;
   HExamNodeData m_exam;
@@ -198,7 +201,7 @@ class HPatientTransObject : public HTaskObject {
 
   // Copy (0), Leave (1) or Cancel (4) for an exam that exists or not in the
   // destination; asks the user unless an All answer or Cancel was given.
-  int32_t AskConflict(bool exists, const std::string& patientId, int64_t examDateTime);
+  int32_t AskTransConflict(bool exists, const std::string& patientId, int64_t examDateTime);
   bool IsCancelAll() const { return m_cancelAll; }
 
   const std::string& GetSourceFolder() const { return m_source; }

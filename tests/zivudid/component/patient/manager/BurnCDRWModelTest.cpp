@@ -314,7 +314,9 @@ TEST_F(BurnModel, AJobThatStopsReportingEndsTheTasksOnTheClock) {
     InstallCommonTimer(&clock);
     HeldBurn b(&reporter);
     const int32_t job = b.Start();
-    if (c.cancelPending) ASSERT_TRUE(b.tasks[0]->RequestCancel());
+    if (c.cancelPending) {
+      ASSERT_TRUE(b.tasks[0]->RequestCancel());
+    }
     b.Join();
     InstallCommonTimer(nullptr);
     EXPECT_GE(clock.now.load(), 900u);
@@ -322,7 +324,9 @@ TEST_F(BurnModel, AJobThatStopsReportingEndsTheTasksOnTheClock) {
     EXPECT_EQ(b.tasks[0]->GetMessageText(), c.text);
     EXPECT_EQ(b.model.GetBurnResult(), BURN_MODEL_FAILED);
     // A task that failed may be tried again.
-    if (!c.cancelPending) EXPECT_TRUE(b.tasks[1]->CanRetry(true));
+    if (!c.cancelPending) {
+      EXPECT_TRUE(b.tasks[1]->CanRetry(true));
+    }
     HDiscJobState state;
     EXPECT_TRUE(HBurnMng::Instance()->GetDiscJobState(state));
     EXPECT_EQ(state.jobId, job);
