@@ -293,24 +293,13 @@ TEST_F(BurnModel, TheJobsEndSetsTheResultTheTasksAndTheHook) {
 // tasks fail with "Burn task time out", or become Cancel when the user
 // confirms a cancel pending at that moment; the job is left running.
 TEST_F(BurnModel, AJobThatStopsReportingEndsTheTasksOnTheClock) {
-  struct SteppingClock : HCommonTimerImp {
-    void GetElapsed(uint32_t& seconds, uint32_t& microseconds) override {
-      seconds = now += 50;
-      microseconds = 0;
-    }
-    void Start() override {}
-    void Stop() override {}
-    uint32_t WaitMicroseconds(uint32_t) override { return 0; }
-    void WaitOneMicrosecond() override {}
-    std::atomic<uint32_t> now{0};
-  };
   const struct {
     bool cancelPending;
     int32_t state;
     const char* text;
   } kCases[] = {{false, TASK_FAILED, "Burn task time out"}, {true, TASK_CANCEL, ""}};
   for (const auto& c : kCases) {
-    SteppingClock clock;
+    SteppingTimer clock(50);
     InstallCommonTimer(&clock);
     HeldBurn b(&reporter);
     const int32_t job = b.Start();

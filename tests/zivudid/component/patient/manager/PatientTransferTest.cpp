@@ -421,17 +421,7 @@ TEST_F(PatientTransfer, ABackupOntoADiscBurnsTheExamsWithTheDiscsDatabase) {
 TEST_F(PatientTransfer, ABurnThatNeverEndsTimesOutOnTheClock) {
   BlankDiscInRecorder disc(root.Host("D:\\disc.img"));
   ASSERT_TRUE(disc.inserted);
-  struct SteppingClock : HCommonTimerImp {
-    void GetElapsed(uint32_t& seconds, uint32_t& microseconds) override {
-      seconds = now += 100;
-      microseconds = 0;
-    }
-    void Start() override {}
-    void Stop() override {}
-    uint32_t WaitMicroseconds(uint32_t) override { return 0; }
-    void WaitOneMicrosecond() override {}
-    std::atomic<uint32_t> now{0};
-  } clock;
+  SteppingTimer clock(100);
   struct Restore {
     ~Restore() {
       InstallCommonTimer(nullptr);
