@@ -125,6 +125,19 @@ void Click(HBaseDialog* dialog, int32_t id) {
   dialog->OnChildMail(click);
 }
 
+// The Send To dialog's step of a case: the named target chosen and sent.
+std::function<void()> SendToTarget(const std::string& name, int32_t kind) {
+  return [name, kind] {
+    auto* send = dynamic_cast<HSendToDialog*>(FindObjectById(HSendToDialog::kObjectId));
+    ASSERT_NE(send, nullptr);
+    const int32_t row = send->FindTarget(name, kind);
+    ASSERT_GE(row, 0);
+    send->SelectTarget(row);
+    ASSERT_TRUE(send->GetOkButton()->IsOwnEnabled());
+    Click(send, DIALOG_OK_ID);
+  };
+}
+
 // The exams of the list, one "ID|Name|Images" per row.
 std::vector<std::string> ListedRows() {
   std::vector<std::string> rows;
@@ -939,15 +952,7 @@ TEST_F(PatientList, SendToTheDiscBurnsTheExamsPictureOntoIt) {
                             ASSERT_EQ(Browser()->GetExamPanel()->SelectedCount(), 1);
                             RockerKey(SDLK_7);
                           }},
-                         {HSendToDialog::kObjectId,
-                          [&] {
-                            auto* send = dynamic_cast<HSendToDialog*>(FindObjectById(HSendToDialog::kObjectId));
-                            const int32_t row = send->FindTarget("E:", HEquipmentList::kDvd);
-                            ASSERT_GE(row, 0);
-                            send->SelectTarget(row);
-                            ASSERT_TRUE(send->GetOkButton()->IsOwnEnabled());
-                            Click(send, DIALOG_OK_ID);
-                          }},
+                         {HSendToDialog::kObjectId, SendToTarget("E:", HEquipmentList::kDvd)},
                          {HAmbreloDialog::kObjectId, [&] { WindowInputCapture().KeyDown(SDLK_o, kListCtrl, false, false); }}});
   Key(SDLK_o, kListCtrl);
   ASSERT_TRUE(Eventually([&] { return user.Done() && !Browser(); }));
@@ -990,15 +995,7 @@ TEST_F(PatientList, TheRockerKeysPressTheListsSoftKeysAndSendToCopiesTheExamToTh
                             ASSERT_EQ(Browser()->GetExamPanel()->SelectedCount(), 1);
                             RockerKey(SDLK_7);
                           }},
-                         {HSendToDialog::kObjectId,
-                          [&] {
-                            auto* send = dynamic_cast<HSendToDialog*>(FindObjectById(HSendToDialog::kObjectId));
-                            const int32_t row = send->FindTarget(std::string(1, letter) + ":", HEquipmentList::kUsb);
-                            ASSERT_GE(row, 0);
-                            send->SelectTarget(row);
-                            ASSERT_TRUE(send->GetOkButton()->IsOwnEnabled());
-                            Click(send, DIALOG_OK_ID);
-                          }},
+                         {HSendToDialog::kObjectId, SendToTarget(std::string(1, letter) + ":", HEquipmentList::kUsb)},
                          // Ctrl+O again closes the list.
                          {HAmbreloDialog::kObjectId, [&] { WindowInputCapture().KeyDown(SDLK_o, kListCtrl, false, false); }}});
   Key(SDLK_o, kListCtrl);
