@@ -16,6 +16,7 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmStatus.h"
 #include "src/kernel/HMd5.h"
 #include "zivudid/component/patient/HPatTeleArchivesMng.h"
+#include "zivudid/component/patient/HArchiveSql.h"
 #include "zivudid/component/patient/HDicomDirArchives.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/database/HDBSession.h"
@@ -192,6 +193,7 @@ bool HDicomDirArchives::ImportDicomDir(const std::string& path, HInfoHandlerStra
     } else if (type == "SERIES") {
       TakeCurrentEntry();
       r.series.fields = HPatientSeriesRecord{};
+      m_current.trees.series = HSimplePersistTree(&PatientSeriesInfoEx);
       r.series->TAG_SeriesDateTime = 0;
       m_current.files.clear();
       ReadSeriesRecord(record);
@@ -314,6 +316,29 @@ void HDicomDirArchives::ReadStudyFromImage(const DcmItem* data) {
     study.TAG_Height = std::strtof(size.c_str(), nullptr);
   if (const std::string weight = Text(data, 0x0010, 0x1030); !weight.empty())
     study.TAG_Weight = std::strtof(weight.c_str(), nullptr);
+  ReadReferencedStudy(data);
+}
+
+const DcmItem* HDicomDirArchives::OnlyItem(const DcmItem* data, uint16_t group, uint16_t element) {
+  const auto* sequence = data ? dynamic_cast<const DcmSequenceOfItems*>(data->FindElement(group, element)) : nullptr;
+  return sequence && sequence->Card() == 1 ? sequence->GetItem(0) : nullptr;
+}
+
+namespace {
+// The element's text as a value of the tree node (tag group << 16 | element).
+void TreeText(HPersistTree& tree, HPersistTreeNode* node, const DcmItem* item, uint16_t group, uint16_t element) {
+  tree.SetString((static_cast<int64_t>(group) << 16) | element, Text(item, group, element).c_str(), node, 0);
+}
+}  // namespace
+
+void HDicomDirArchives::ReadReferencedStudy(const DcmItem* data) {
+  const DcmItem* ref = OnlyItem(data, 0x0008, 0x1110);
+  if (!ref) return;
+  HPersistTree& study = m_current.trees.study;
+  HPersistTreeNode* node = study.FindNode(0x00081110, nullptr);
+  if (!node) node = study.AddNode(0x00081110, nullptr);
+  TreeText(study, node, ref, 0x0008, 0x1150);
+  TreeText(study, node, ref, 0x0008, 0x1155);
 }
 
 void HDicomDirArchives::ReadSeriesFromImage(const DcmItem* data) {
@@ -326,6 +351,20 @@ void HDicomDirArchives::ReadSeriesFromImage(const DcmItem* data) {
   m_current.record.study->TAG_RefPhy = Text(data, 0x0008, 0x0090);
   series.TAG_PerfPhy = Text(data, 0x0008, 0x1050);
   series.TAG_Operator = Text(data, 0x0008, 0x1070);
+  HPersistTree& tree = m_current.trees.series;
+  if (const DcmItem* request = OnlyItem(data, 0x0040, 0x0275)) {
+    TreeText(tree, nullptr, request, 0x0040, 0x1001);
+    HPersistTreeNode* step = tree.AddNode(0x00400100, nullptr);
+    TreeText(tree, step, request, 0x0040, 0x0009);
+    TreeText(tree, step, request, 0x0040, 0x0007);
+  }
+  if (const DcmItem* code = OnlyItem(data, 0x0040, 0x0008)) {
+    HPersistTreeNode* node = tree.AddNode(0x00400008, nullptr);
+    for (const uint16_t element : {0x0100, 0x0102, 0x0103, 0x0104}) TreeText(tree, node, code, 0x0008, element);
+  }
+  if (const DcmItem* performed = OnlyItem(data, 0x0008, 0x1111))
+    series.TAG_MPPSSOPInstanceUID = Text(performed, 0x0008, 0x1155);
+  ReadReferencedStudy(data);
 }
 
 void HDicomDirArchives::ReadFileRecord(const DcmItem* data, HExamFilesInfo& file) {
@@ -357,6 +396,13 @@ bool HDicomDirArchives::AddExamRecord(HExamFullInfo& entry) {
   r.study->TAG_StudyIndex = FindStudyIndex(r.basic->TAG_PatientIndex, r.study->TAG_StudyID.c_str());
   r.study.object.SetRowId(r.study->TAG_StudyIndex > 0 ? r.study->TAG_StudyIndex : 0);
   ok = ok && m_session->SaveObject(&r.study.object);
+  // A study listed again keeps the key/value rows it has.
+  if (ok && r.study->TAG_StudyIndex > 0 && !entry.trees.study.Nodes().empty() &&
+      ArchiveQueryInt(m_session.get(), "SELECT COUNT(*) FROM PatientStudyInfoEx WHERE TAG_TreeID=" +
+                                            std::to_string(r.study->TAG_StudyIndex)) == 0) {
+    entry.trees.study.SetTreeId(r.study->TAG_StudyIndex);
+    ok = m_session->SaveObjects(&entry.trees.study, true);
+  }
   // A series listed twice is one row with the files of both records; its
   // counters grow with the files.
   r.series->TAG_PatientIndex = r.basic->TAG_PatientIndex;
@@ -368,7 +414,12 @@ bool HDicomDirArchives::AddExamRecord(HExamFullInfo& entry) {
   }
   r.series->TAG_ImageNumber = r.series->TAG_ClipNumber = r.series->TAG_MaxImgInstanceNumber = 0;
   r.series.object.SetRowId(0);
-  return ok && m_session->SaveObject(&r.series.object);
+  ok = ok && m_session->SaveObject(&r.series.object);
+  if (ok && !entry.trees.series.Nodes().empty()) {
+    entry.trees.series.SetTreeId(r.series->TAG_SeriesIndex);
+    ok = m_session->SaveObjects(&entry.trees.series, true);
+  }
+  return ok;
 }
 
 bool HDicomDirArchives::AddExamFiles(int32_t patient, int32_t study, int32_t series, std::vector<HExamFilesInfo>& files) {

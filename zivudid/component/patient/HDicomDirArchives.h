@@ -19,6 +19,7 @@ class HDicomDirArchives : public HPatientArchives {
   // One exam of the medium as its records give it.
   struct HExamFullInfo {
     HPatientRecord record;
+    HPatientInfoEx trees;  // the study's and the series' key/value rows
     std::vector<HExamFilesInfo> files;
   };
 
@@ -45,6 +46,10 @@ class HDicomDirArchives : public HPatientArchives {
   void ReadStudyFromImage(const DcmItem* data);
   void ReadSeriesFromImage(const DcmItem* data);
   static void ReadFileRecord(const DcmItem* data, HExamFilesInfo& file);
+  // The one item of a sequence of the data set; none for none or several.
+  static const DcmItem* OnlyItem(const DcmItem* data, uint16_t group, uint16_t element);
+  // The referenced study of the data set into the study tree.
+  void ReadReferencedStudy(const DcmItem* data);
   // Whether the current entry is an exam; its dates completed.
   bool CompleteExamEntry();
   // The current entry onto the list when it is an exam.
