@@ -287,3 +287,21 @@ void HBurnCDRWModel::FinishBurn(const HBurnReport& report, HInfoHandlerStrategy*
   }
   m_stagedExams.clear();
 }
+
+HDiscBurnStepObject::HDiscBurnStepObject(HTaskObject* parent, HInfoHandlerStrategy* owner, Burn burn,
+                                         HBurnCDRWModel* model)
+    : HTaskObject(parent, owner), m_burn(std::move(burn)), m_model(model) {
+  if (m_model) m_model->AddBurnTask(this);
+}
+
+HDiscBurnStepObject::~HDiscBurnStepObject() {
+  if (m_model) m_model->DeleteTasks(this);
+}
+
+bool HDiscBurnStepObject::OnStart() {
+  const int32_t state = GetState();
+  if (state == TASK_FAILED || state == TASK_CANCEL || state == TASK_SUCCESS) return false;
+  HTaskObject::OnStart();
+  if (m_burn) m_burn(this);
+  return false;
+}

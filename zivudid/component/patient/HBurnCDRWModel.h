@@ -7,14 +7,15 @@
 // user confirms stops the job, and a job that stops reporting ends the
 // tasks after the wait on the installed clock.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "zivudid/component/patient/HExamListSource.h"
+#include "zivudid/framework/commontool/tasks/HTaskObject.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
 
 class HInfoHandlerStrategy;
-class HTaskObject;
 
 // One report of the disc layer as the pipe carries it.
 struct HBurnReport {
@@ -109,4 +110,21 @@ class HBurnCDRWModel {
   int32_t m_result = BURN_MODEL_NONE;
   int32_t m_stagedCount = 0;
   int32_t m_reached = 0;  // percent of the job reported so far
+};
+
+// The last step of a job onto a disc: the burn of what its other steps
+// staged, done by the parent's call-back on this step.
+class HDiscBurnStepObject : public HTaskObject {
+ public:
+  using Burn = std::function<void(HTaskObject* step)>;
+  // With a model the step is in its task list from here to its end.
+  HDiscBurnStepObject(HTaskObject* parent, HInfoHandlerStrategy* owner, Burn burn, HBurnCDRWModel* model = nullptr);
+  ~HDiscBurnStepObject() override;
+  bool OnStart() override;
+  // The model goes before the step (its owner ends first).
+  void Unbind() { m_model = nullptr; }
+
+ private:
+  Burn m_burn;
+  HBurnCDRWModel* m_model;
 };

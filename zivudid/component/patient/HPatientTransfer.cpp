@@ -531,7 +531,8 @@ bool HPatientTransDiskObject::OnStart() {
       const std::string name = file.substr(file.find_last_of('\\') + 1);
       m_burnModel->AddFile(file, m_destinationFolder + "\\" + name, true);
     }
-    m_burnModel->AddBurnTask(this);
+    const std::vector<HTaskObject*>& tasks = m_burnModel->GetTasks();
+    if (std::find(tasks.begin(), tasks.end(), this) == tasks.end()) m_burnModel->AddBurnTask(this);
     // Half done: the burn does the rest.
     SetState(TASK_ACTIVE, nullptr, 0.5, nullptr, true);
     return false;
@@ -574,10 +575,13 @@ HPatientTransObject::HPatientTransObject(const HPatientTransRequest& request, co
   // Onto a disc the staging is half of each exam, the burn the other half.
   const double share = m_disc && count > 0 ? 0.5 / count : 0.0;
   for (const HExamNodeData& exam : request.exams) AddChild(new HPatientTransDiskObject(this, exam), count, share);
-  if (m_disc)
-    AddChild(new HDiscBurnStepObject(this, owner,
-                                     [this](HTaskObject* step) { BurnStaged(step); }),
+  if (m_disc) {
+    m_burnModel = std::make_shared<HPatientTransBurnCDRWImp>(m_source, m_destination, std::string(), deleteSource,
+                                                             false);
+    AddChild(new HPatientTransBurnCDRWObject(this, owner, m_burnModel,
+                                             [this](HTaskObject* step) { BurnStaged(step); }),
              count, 0.5);
+  }
   SetPermissionsAndPropagate(true, false, true);
 }
 
@@ -637,8 +641,9 @@ bool HPatientTransObject::OnStart() {
       SetState(TASK_FAILED, Translate(why), -1.0, nullptr, false);
       return false;
     }
-    m_burnModel = std::make_shared<HPatientTransBurnCDRWImp>(m_source, m_destination, m_staging, m_deleteSource,
-                                                             m_sourceArchives->IsDefault());
+    // A new disc: what an earlier run staged is forgotten.
+    m_burnModel->Reset();
+    m_burnModel->Prepare(m_staging, m_sourceArchives->IsDefault());
   } else if (!FolderExists(m_destination.c_str())) {
     // The destination's database is made when the drive has none yet.
     CreateFolderPath(m_destination.c_str());
@@ -671,8 +676,7 @@ void HPatientTransObject::CancelStaged() {
   if (!m_burnModel || m_burnModel->GetJobId() != 0 || m_burnModel->GetStagedExams().empty()) return;
   m_burnModel->SetTasksState(TASK_CANCEL, nullptr, -1.0, nullptr, false);
   m_burnModel->ReleaseExams();
-  m_burnModel->Reset();
-  m_burnModel.reset();
+  m_burnModel->DropStaged();
 }
 
 void HPatientTransObject::BurnStaged(HTaskObject* step) {
@@ -680,7 +684,6 @@ void HPatientTransObject::BurnStaged(HTaskObject* step) {
     step->SetState(TASK_FAILED, Translate(kTransNoDisc), -1.0, nullptr, false);
     return;
   }
-  m_burnModel->AddBurnTask(step);
   if (m_cancelAll) {
     CancelStaged();
     step->SetState(TASK_CANCEL, nullptr, -1.0, nullptr, false);
@@ -713,6 +716,18 @@ HPatientTransBurnCDRWImp::HPatientTransBurnCDRWImp(const std::string& sourceFold
   SetPathMapping(0, nullptr, static_cast<int32_t>(tempFolder.size()), destinationFolder.c_str());
 }
 
+void HPatientTransBurnCDRWImp::Prepare(const std::string& tempFolder, bool sourceIsDefault) {
+  m_tempFolder = tempFolder;
+  m_sourceIsDefault = sourceIsDefault;
+  SetPathMapping(0, nullptr, static_cast<int32_t>(tempFolder.size()), m_destinationFolder.c_str());
+  DropStaged();
+}
+
+void HPatientTransBurnCDRWImp::DropStaged() {
+  m_stagedExams.clear();
+  m_copies.clear();
+}
+
 void HPatientTransBurnCDRWImp::AddStagedCopy(const HExamNodeData& source, const HExamNodeData& copied, bool existed) {
   m_copies.push_back({source, copied, existed});
 }
@@ -734,16 +749,15 @@ void HPatientTransBurnCDRWImp::OnBurnSucceeded(HInfoHandlerStrategy* owner) {
 
 // ------------------------------------------------------------ the burn step
 
-HDiscBurnStepObject::HDiscBurnStepObject(HTaskObject* parent, HInfoHandlerStrategy* owner, Burn burn)
-    : HTaskObject(parent, owner), m_burn(std::move(burn)) {}
+HPatientTransBurnCDRWObject::HPatientTransBurnCDRWObject(HTaskObject* parent, HInfoHandlerStrategy* owner,
+                                                         std::shared_ptr<HPatientTransBurnCDRWImp> model, Burn burn)
+    : HDiscBurnStepObject(parent, owner, std::move(burn), model.get()), m_holder(std::move(model)) {}
 
-bool HDiscBurnStepObject::OnStart() {
-  const int32_t state = GetState();
-  if (state == TASK_FAILED || state == TASK_CANCEL || state == TASK_SUCCESS) return false;
-  HTaskObject::OnStart();
-  if (m_burn) m_burn(this);
-  return false;
+HPatientTransBurnCDRWObject::~HPatientTransBurnCDRWObject() {
+  if (m_holder) m_holder->DeleteTasks(this);
+  Unbind();
 }
+
 
 int32_t HPatientTransObject::AskTransConflict(bool exists, const std::string& patientId, int64_t examDateTime) {
   if (m_cancelAll) return TRANS_LEAVE;

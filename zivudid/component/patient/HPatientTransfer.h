@@ -164,6 +164,11 @@ class HPatientTransBurnCDRWImp : public HBurnCDRWModel {
                            const std::string& tempFolder, bool deleteSource, bool sourceIsDefault);
   ~HPatientTransBurnCDRWImp() override = default;
   void OnBurnSucceeded(HInfoHandlerStrategy* owner) override;
+  // A new run's staging folder (its paths become the destination's on the
+  // disc) with nothing staged yet.
+  void Prepare(const std::string& tempFolder, bool sourceIsDefault);
+  // The staged exams and their copies forgotten (their burn will not run).
+  void DropStaged();
   // The staged exam as the destination holds it, beside its source.
   void AddStagedCopy(const HExamNodeData& source, const HExamNodeData& copied, bool existed);
   const std::string& GetTempFolder() const { return m_tempFolder; }
@@ -178,16 +183,16 @@ class HPatientTransBurnCDRWImp : public HBurnCDRWModel {
   std::vector<Copy> m_copies;
 };
 
-// The last step of a job onto a disc: the burn of what its other steps
-// staged, done by the parent's call-back on this step.
-class HDiscBurnStepObject : public HTaskObject {
+// The burn step of a transfer onto a disc, holding the transfer's model.
+class HPatientTransBurnCDRWObject : public HDiscBurnStepObject {
  public:
-  using Burn = std::function<void(HTaskObject* step)>;
-  HDiscBurnStepObject(HTaskObject* parent, HInfoHandlerStrategy* owner, Burn burn);
-  bool OnStart() override;
+  HPatientTransBurnCDRWObject(HTaskObject* parent, HInfoHandlerStrategy* owner,
+                              std::shared_ptr<HPatientTransBurnCDRWImp> model, Burn burn);
+  // Leaves the model's list while it still holds the model.
+  ~HPatientTransBurnCDRWObject() override;
 
  private:
-  Burn m_burn;
+  std::shared_ptr<HPatientTransBurnCDRWImp> m_holder;
 };
 
 // The whole transfer.

@@ -484,7 +484,8 @@ HSendToDiskTaskObject::HSendToDiskTaskObject(const std::vector<HSendToExamItem>&
     : HSendToDiskTaskObject(items, prompt, preset, reporter, network ? &MakeNetworkExam : &MakeDiskExam) {}
 
 HSendToDiskTaskObject::HSendToDiskTaskObject(const std::vector<HSendToExamItem>& items, HFileConflictPrompt* prompt,
-                                             int32_t preset, HInfoHandlerStrategy* reporter, ChildMaker maker)
+                                             int32_t preset, HInfoHandlerStrategy* reporter, ChildMaker maker,
+                                             bool burnStep)
     : HSendToTaskObject(nullptr, reporter), m_resolver(prompt, preset) {
   SetType(TRANS_KIND_SEND_TO);
   if (!items.empty()) m_folder = items.front().archiveFolder;
@@ -497,7 +498,7 @@ HSendToDiskTaskObject::HSendToDiskTaskObject(const std::vector<HSendToExamItem>&
     m_exams.push_back(child);
     AddChild(child, count, m_disc && count > 0 ? 0.5 / count : 0.0);
   }
-  if (m_disc)
+  if (m_disc && burnStep)
     AddChild(new HDiscBurnStepObject(this, reporter, [this](HTaskObject* step) { BurnStaged(step); }), count, 0.5);
 }
 
@@ -568,8 +569,19 @@ HSendToDiskImpTaskObject* MakeCdrwDcm(HTaskObject* parent, const HSendToExamItem
 
 HSendToCdrwOperation::HSendToCdrwOperation(const std::vector<HSendToExamItem>& items, HFileConflictPrompt* prompt,
                                            int32_t preset, HInfoHandlerStrategy* reporter, int32_t singleType)
-    : HSendToDiskTaskObject(items, prompt, preset, reporter, singleType == SEND_TYPE_DCM ? &MakeCdrwDcm : &MakeCdrwPc),
-      m_burnModel(items.empty() ? std::string() : items.front().archiveFolder) {}
+    : HSendToDiskTaskObject(items, prompt, preset, reporter, singleType == SEND_TYPE_DCM ? &MakeCdrwDcm : &MakeCdrwPc,
+                            false),
+      m_burnModel(items.empty() ? std::string() : items.front().archiveFolder) {
+  if (!m_disc) return;
+  // The disc's progress task, in the model's task list while it lives.
+  m_burnTask = new HSendToCdrwBurnTaskObject(this, reporter, [this](HTaskObject* step) { BurnStaged(step); },
+                                             &m_burnModel);
+  AddChild(m_burnTask, static_cast<int32_t>(items.size()), 0.5);
+}
+
+HSendToCdrwOperation::~HSendToCdrwOperation() {
+  if (m_burnTask) m_burnTask->Unbind();
+}
 
 bool HSendToCdrwOperation::OnStart() {
   m_burnModel.Reset();
@@ -580,9 +592,7 @@ bool HSendToCdrwOperation::OnStart() {
   return run;
 }
 
-void HSendToCdrwOperation::BurnStaged(HTaskObject* step) {
-  const std::vector<HTaskObject*>& tasks = m_burnModel.GetTasks();
-  if (std::find(tasks.begin(), tasks.end(), step) == tasks.end()) m_burnModel.AddBurnTask(step);
+void HSendToCdrwOperation::BurnStaged(HTaskObject*) {
   AddViewerFiles(m_burnModel);
   if (m_burnModel.GetFileCount() == 0)
     m_burnModel.SetTasksState(TASK_SUCCESS, nullptr, 1.0, nullptr, false);

@@ -245,7 +245,7 @@ class HSendToDiskTaskObject : public HSendToTaskObject {
                         HInfoHandlerStrategy* reporter, bool network = false);
   // Each exam's task made by the maker.
   HSendToDiskTaskObject(const std::vector<HSendToExamItem>& items, HFileConflictPrompt* prompt, int32_t preset,
-                        HInfoHandlerStrategy* reporter, ChildMaker maker);
+                        HInfoHandlerStrategy* reporter, ChildMaker maker, bool burnStep = true);
   ~HSendToDiskTaskObject() override;
   void SetFileTypes(int32_t singleType, int32_t multiType);
   bool OnStart() override;
@@ -326,12 +326,19 @@ class HSendToCdrwImpConvertDcm : public HSendToCdrwStager<HSendToDiskImpConvertT
   using HSendToCdrwStager::HSendToCdrwStager;
 };
 
+// The disc write's progress task of a send, bound to the send's model.
+class HSendToCdrwBurnTaskObject : public HDiscBurnStepObject {
+ public:
+  using HDiscBurnStepObject::HDiscBurnStepObject;
+};
+
 // The parent task of one send onto a disc: every exam staged, then one
 // burn of what they staged (with the DICOM viewer when DICOM files go).
 class HSendToCdrwOperation : public HSendToDiskTaskObject {
  public:
   HSendToCdrwOperation(const std::vector<HSendToExamItem>& items, HFileConflictPrompt* prompt, int32_t preset,
                        HInfoHandlerStrategy* reporter, int32_t singleType);
+  ~HSendToCdrwOperation() override;
   bool OnStart() override;
 
  protected:
@@ -339,6 +346,7 @@ class HSendToCdrwOperation : public HSendToDiskTaskObject {
 
  private:
   HSendToBurnCDRWModel m_burnModel;
+  HDiscBurnStepObject* m_burnTask = nullptr;
 };
 
 class HSendToManagerEx {
