@@ -5,7 +5,9 @@ and the file-set as pydicom reads it back once a DICOMDIR lists them.
   dicom_file_set.py write FOLDER
       writes, below FOLDER/IMAGES, two ultrasound images of one series and a
       Basic Text SR of its study (patient DOG-1), and one image of another
-      patient (CAT-2); the DICOMDIR is left to a directory maker.
+      patient (CAT-2) that names its scheduled request, protocol code,
+      performed step and referenced study; the DICOMDIR is left to a
+      directory maker.
   dicom_file_set.py rows DICOMDIR
       prints, sorted, one line per IMAGE record of pydicom's FileSet:
       patient ID|study UID|series UID|instance number|SOP instance UID|file ID
@@ -66,6 +68,8 @@ def instance(number, sop_class, name, patient, study, series, instance_number):
         ds.HighBit = 7
         ds.PixelRepresentation = 0
         ds.PixelData = bytes([0x40 + 0x20 * number]) * 64
+        if patient == "CAT-2":
+            scheduled(ds)
     else:
         ds.Modality = "SR"
         ds.CompletionFlag = "COMPLETE"
@@ -80,6 +84,24 @@ def instance(number, sop_class, name, patient, study, series, instance_number):
         concept.CodeMeaning = "Findings"
         ds.ConceptNameCodeSequence = [concept]
     return ds
+
+
+def item(**values):
+    out = Dataset()
+    for key, value in values.items():
+        setattr(out, key, value)
+    return out
+
+
+def scheduled(ds):
+    """The worklist's traces in an image: one item in each sequence."""
+    ds.RequestAttributesSequence = [item(RequestedProcedureID="RP-7", ScheduledProcedureStepID="SPS-3",
+                                         ScheduledProcedureStepDescription="Abdomen")]
+    ds.ScheduledProtocolCodeSequence = [item(CodeValue="P5", CodingSchemeDesignator="99VET", CodeMeaning="Liver")]
+    ds.ReferencedPerformedProcedureStepSequence = [
+        item(ReferencedSOPClassUID="1.2.840.10008.3.1.2.3.3", ReferencedSOPInstanceUID=ROOT + ".77")]
+    ds.ReferencedStudySequence = [
+        item(ReferencedSOPClassUID="1.2.840.10008.3.1.2.3.1", ReferencedSOPInstanceUID=ROOT + ".78")]
 
 
 def write(folder):

@@ -252,7 +252,7 @@ TEST_F(DiscJobNoticeTest, TheEndOfAJobIsPublishedAfterAFullQueue) {
   listener.finished.clear();
   burner->HoldJobs(true);
   ASSERT_EQ(burner->StartDiscBurn({{"D:\\one.bin", "\\again.bin"}}, &job, 0), BURN_ACCEPTED);
-  EXPECT_TRUE(burner->CancelDiscJob(job));
+  EXPECT_TRUE(burner->StopDiscBurn(job));
   ASSERT_EQ(burner->WaitForIdle(1000), 0);
   burner->HoldJobs(false);
   ASSERT_TRUE(Eventually([&] { return !listener.finished.empty(); }));

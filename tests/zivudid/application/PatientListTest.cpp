@@ -29,6 +29,7 @@
 #include "FrameStands.h"
 #include "PointerClick.h"
 #include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HSimMmcDrive.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HOpticalStartup.h"
 #include "zivudid/framework/widgets/HViewHeader.h"
 #include "PrintServices.h"
@@ -122,6 +123,19 @@ DialogSteps::Step SendEveryExam() {
 void Click(HBaseDialog* dialog, int32_t id) {
   HChildMessage click{id, WN_CLICK, 0, 0, 0};
   dialog->OnChildMail(click);
+}
+
+// The Send To dialog's step of a case: the named target chosen and sent.
+std::function<void()> SendToTarget(const std::string& name, int32_t kind) {
+  return [name, kind] {
+    auto* send = dynamic_cast<HSendToDialog*>(FindObjectById(HSendToDialog::kObjectId));
+    ASSERT_NE(send, nullptr);
+    const int32_t row = send->FindTarget(name, kind);
+    ASSERT_GE(row, 0);
+    send->SelectTarget(row);
+    ASSERT_TRUE(send->GetOkButton()->IsOwnEnabled());
+    Click(send, DIALOG_OK_ID);
+  };
 }
 
 // The exams of the list, one "ID|Name|Images" per row.
@@ -922,6 +936,45 @@ TEST_F(PatientList, EachHeaderSortsByItsOwnKindAndTheWidthsStayTheUsers) {
   EXPECT_EQ(widthAgain, 200);
 }
 
+// Send To onto the disc in the recorder: the chosen exam's picture is
+// staged and burnt in one job; the disc then holds it under its animal's
+// folder, a JPEG djpeg reads, and the staging has gone.
+TEST_F(PatientList, SendToTheDiscBurnsTheExamsPictureOntoIt) {
+  if (!ProgramAvailable("7z")) GTEST_SKIP() << "7z missing";
+  fs::create_directories(root.Path() + "/disc");
+  const std::string image = root.Path() + "/disc/send.img";
+  ASSERT_TRUE(UseSimulatedDisc('E', image, "CD-R"));
+  HBurnMng::Instance()->SetDiscFormat(BURN_FORMAT_ISO);
+  RunFor(1000);
+  RegisterAndSave("VET-0007", "Rex", 1);
+  DialogSteps user(app, {{HAmbreloDialog::kObjectId,
+                          [&] {
+                            ASSERT_EQ(Browser()->GetExamPanel()->SelectedCount(), 1);
+                            RockerKey(SDLK_7);
+                          }},
+                         {HSendToDialog::kObjectId, SendToTarget("E:", HEquipmentList::kDvd)},
+                         {HAmbreloDialog::kObjectId, [&] { WindowInputCapture().KeyDown(SDLK_o, kListCtrl, false, false); }}});
+  Key(SDLK_o, kListCtrl);
+  ASSERT_TRUE(Eventually([&] { return user.Done() && !Browser(); }));
+  const std::string out = root.Path() + "/disc/out";
+  std::vector<fs::path> files;
+  ASSERT_TRUE(Eventually([&] {
+    if (HBurnMng::Instance()->IsBusy() || RunProgram({"7z", "x", "-y", "-o" + out, image}).status != 0) return false;
+    files.clear();
+    for (const auto& e : fs::recursive_directory_iterator(out))
+      if (e.is_regular_file() && e.path().extension() == ".JPG") files.push_back(e.path());
+    return files.size() == 1;
+  }, 60)) << files.size();
+  const fs::path rel = fs::relative(files[0], out);
+  EXPECT_EQ(rel.begin()->string(), "RexVET-0007");
+  EXPECT_EQ(RunProgram({"djpeg", "-pnm", files[0].string()}).status, 0);
+  // The send's end follows the burn's on the worker.
+  const fs::path staging = root.Host(std::string(kListPatientData) + "\\TempCDROMArchives");
+  EXPECT_TRUE(Eventually([&] { return !fs::exists(staging) || fs::is_empty(staging); }))
+      << fs::begin(fs::recursive_directory_iterator(staging))->path();
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{});
+}
+
 // The list lends the bar its soft keys while it is shown; the rocker key
 // under the fourth place presses Send To, which copies the chosen exam to
 // the USB folder as pictures under its animal's folder; the bar goes back
@@ -942,15 +995,7 @@ TEST_F(PatientList, TheRockerKeysPressTheListsSoftKeysAndSendToCopiesTheExamToTh
                             ASSERT_EQ(Browser()->GetExamPanel()->SelectedCount(), 1);
                             RockerKey(SDLK_7);
                           }},
-                         {HSendToDialog::kObjectId,
-                          [&] {
-                            auto* send = dynamic_cast<HSendToDialog*>(FindObjectById(HSendToDialog::kObjectId));
-                            const int32_t row = send->FindTarget(std::string(1, letter) + ":", HEquipmentList::kUsb);
-                            ASSERT_GE(row, 0);
-                            send->SelectTarget(row);
-                            ASSERT_TRUE(send->GetOkButton()->IsOwnEnabled());
-                            Click(send, DIALOG_OK_ID);
-                          }},
+                         {HSendToDialog::kObjectId, SendToTarget(std::string(1, letter) + ":", HEquipmentList::kUsb)},
                          // Ctrl+O again closes the list.
                          {HAmbreloDialog::kObjectId, [&] { WindowInputCapture().KeyDown(SDLK_o, kListCtrl, false, false); }}});
   Key(SDLK_o, kListCtrl);

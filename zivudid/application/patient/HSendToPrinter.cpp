@@ -34,10 +34,14 @@ void AddPictureGlyph(HParagraphGlyph* row, const std::string& file, int32_t colu
 }
 }  // namespace
 
-std::vector<HPrintRowPlan> PlanPrintRows(const HSendToPrinterSettings& s, size_t files) {
+HPrintGeometry PrintGeometryOf(const HSendToPrinterSettings& s) {
+  return HPrintGeometry{s.pageWidth, s.pageHeight, s.rows, s.columns, s.left, s.right, s.top, s.bottom};
+}
+
+std::vector<HPrintRowPlan> HVerticalAligningStrategy::PlanRows(const HPrintGeometry& g, size_t files) const {
   std::vector<HPrintRowPlan> plan;
-  const double w = s.pageWidth - s.left - s.right, h = s.pageHeight - s.top - s.bottom;
-  const int32_t rows = s.rows, columns = s.columns;
+  const double w = g.pageWidth - g.left - g.right, h = g.pageHeight - g.top - g.bottom;
+  const int32_t rows = g.rows, columns = g.columns;
   if (w <= 0 || h <= 0 || rows <= 0 || columns <= 0 || files == 0) return plan;
   const double gap = rows == 1 && columns == 1 ? 0.0 : 2.0;
   // Cells narrower than 4:3 leave height spare; wider ones width.
@@ -51,25 +55,7 @@ std::vector<HPrintRowPlan> PlanPrintRows(const HSendToPrinterSettings& s, size_t
   for (size_t page = 0, file = 0; page * perPage < files; ++page) {
     for (int32_t r = 0; r < rows && file < files; ++r) {
       HPrintRowPlan row;
-      const bool first = r == 0, last = r == rows - 1;
-      switch (s.alignment) {
-        case HSendToPrinterSettings::kAverage:
-          if (rows == 1) row.spaceAfter = static_cast<int32_t>(h - rowHeight);
-          else if (!last) row.spaceAfter = static_cast<int32_t>(spare / (rows - 1));
-          break;
-        case HSendToPrinterSettings::kCentral:
-          // Half the spare height above the first row, half below the last.
-          if (first) row.spaceBefore = static_cast<int32_t>(spare / 2);
-          if (last) row.spaceAfter = static_cast<int32_t>(spare - static_cast<int32_t>(spare / 2));
-          break;
-        case HSendToPrinterSettings::kBottom:
-          if (first) row.spaceBefore = static_cast<int32_t>(spare);
-          break;
-        default:
-          if (last) row.spaceAfter = static_cast<int32_t>(spare);
-          break;
-      }
-      if (!widthBound) row.spaceBefore = row.spaceAfter = 0;
+      if (widthBound) PlaceSpare(row, r, rows, spare, rowHeight, h);
       for (int32_t c = 0; c < columns && file < files; ++c, ++file) {
         HPrintPlacement cell;
         cell.file = file;
@@ -84,6 +70,52 @@ std::vector<HPrintRowPlan> PlanPrintRows(const HSendToPrinterSettings& s, size_t
     }
   }
   return plan;
+}
+
+void HVerticalAligningStrategy::Layout(HGlyphDocument& document, const HPrintGeometry& geometry,
+                                       const std::vector<std::string>& files) {
+  for (const HPrintRowPlan& row : PlanRows(geometry, files.size())) {
+    auto* paragraph = new HParagraphGlyph(&document, GLYPH_ALIGN_LEFT, 0, 0, 0, row.spaceBefore, row.spaceAfter);
+    for (const HPrintPlacement& cell : row.cells) AddPictureGlyph(paragraph, files[cell.file], geometry.columns, cell);
+  }
+}
+
+void HTopAligningStrategy::PlaceSpare(HPrintRowPlan& row, int32_t r, int32_t rows, double spare, double,
+                                      double) const {
+  if (r == rows - 1) row.spaceAfter = static_cast<int32_t>(spare);
+}
+
+void HCentralAligningStrategy::PlaceSpare(HPrintRowPlan& row, int32_t r, int32_t rows, double spare, double,
+                                          double) const {
+  // Half the spare height above the first row, half below the last.
+  if (r == 0) row.spaceBefore = static_cast<int32_t>(spare / 2);
+  if (r == rows - 1) row.spaceAfter = static_cast<int32_t>(spare - static_cast<int32_t>(spare / 2));
+}
+
+void HAverageAligningStrategy::PlaceSpare(HPrintRowPlan& row, int32_t r, int32_t rows, double spare,
+                                          double rowHeight, double height) const {
+  if (rows == 1)
+    row.spaceAfter = static_cast<int32_t>(height - rowHeight);
+  else if (r != rows - 1)
+    row.spaceAfter = static_cast<int32_t>(spare / (rows - 1));
+}
+
+void HBottomAligningStrategy::PlaceSpare(HPrintRowPlan& row, int32_t r, int32_t, double spare, double,
+                                         double) const {
+  if (r == 0) row.spaceBefore = static_cast<int32_t>(spare);
+}
+
+std::unique_ptr<HVerticalAligningStrategy> MakeAligningStrategy(int32_t alignment) {
+  switch (alignment) {
+    case HSendToPrinterSettings::kCentral: return std::make_unique<HCentralAligningStrategy>();
+    case HSendToPrinterSettings::kAverage: return std::make_unique<HAverageAligningStrategy>();
+    case HSendToPrinterSettings::kBottom: return std::make_unique<HBottomAligningStrategy>();
+    default: return std::make_unique<HTopAligningStrategy>();
+  }
+}
+
+std::vector<HPrintRowPlan> PlanPrintRows(const HSendToPrinterSettings& settings, size_t files) {
+  return MakeAligningStrategy(settings.alignment)->PlanRows(PrintGeometryOf(settings), files);
 }
 
 bool PrintJobSizes(size_t files, int32_t rows, int32_t columns, std::vector<size_t>& jobs) {
@@ -104,10 +136,7 @@ bool PrintJobSizes(size_t files, int32_t rows, int32_t columns, std::vector<size
 
 void LayoutPrintDocument(HGlyphDocument& document, const HSendToPrinterSettings& settings,
                          const std::vector<std::string>& files) {
-  for (const HPrintRowPlan& row : PlanPrintRows(settings, files.size())) {
-    auto* paragraph = new HParagraphGlyph(&document, GLYPH_ALIGN_LEFT, 0, 0, 0, row.spaceBefore, row.spaceAfter);
-    for (const HPrintPlacement& cell : row.cells) AddPictureGlyph(paragraph, files[cell.file], settings.columns, cell);
-  }
+  MakeAligningStrategy(settings.alignment)->Layout(document, PrintGeometryOf(settings), files);
 }
 
 bool HSendToPrinter::Print(const std::vector<std::string>& files, const HSendToPrinterSettings& settings) {
@@ -164,6 +193,6 @@ HSendToPrinterSettings PrinterSettingsOf(const PrintServiceInfo& service) {
 }
 
 bool PrintSendToFiles(const std::vector<std::string>& files, const HSendToPrinterSettings& settings) {
-  HSendToPrinter printer;
+  HSendToPrinterSynchronism printer;
   return printer.Print(files, settings);
 }

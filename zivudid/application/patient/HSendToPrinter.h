@@ -4,6 +4,7 @@
 // height of a page goes above, between or below the rows as the vertical
 // alignment asks. A long list prints as several jobs of whole pages.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,56 @@ struct HPrintRowPlan {
   std::vector<HPrintPlacement> cells;
 };
 
-// The rows of a job of the given number of files, page by page; none when
-// the margins leave no room or the grid is empty.
+// The page as the layout takes it from the settings.
+struct HPrintGeometry {
+  int32_t pageWidth = 0, pageHeight = 0, rows = 0, columns = 0;
+  int32_t left = 0, right = 0, top = 0, bottom = 0;
+};
+HPrintGeometry PrintGeometryOf(const HSendToPrinterSettings& settings);
+
+// Lays the pictures out in rows of 4:3 pictures; the strategies differ in
+// where a page's spare height goes: after the last row (top), half above
+// the first and half below the last (central), evenly between the rows
+// (average) or above the first (bottom).
+class HVerticalAligningStrategy {
+ public:
+  virtual ~HVerticalAligningStrategy() = default;
+  // The rows as paragraphs of picture glyphs (by each file's kind).
+  virtual void Layout(HGlyphDocument& document, const HPrintGeometry& geometry, const std::vector<std::string>& files);
+  // The rows of a job of the given number of files, page by page; none
+  // when the margins leave no room or the grid is empty.
+  std::vector<HPrintRowPlan> PlanRows(const HPrintGeometry& geometry, size_t files) const;
+
+ protected:
+  // The spare height of row r of a page (rowHeight each in a usable height).
+  virtual void PlaceSpare(HPrintRowPlan& row, int32_t r, int32_t rows, double spare, double rowHeight,
+                          double height) const = 0;
+};
+class HTopAligningStrategy : public HVerticalAligningStrategy {
+ protected:
+  void PlaceSpare(HPrintRowPlan& row, int32_t r, int32_t rows, double spare, double rowHeight,
+                  double height) const override;
+};
+class HCentralAligningStrategy : public HVerticalAligningStrategy {
+ protected:
+  void PlaceSpare(HPrintRowPlan& row, int32_t r, int32_t rows, double spare, double rowHeight,
+                  double height) const override;
+};
+class HAverageAligningStrategy : public HVerticalAligningStrategy {
+ protected:
+  void PlaceSpare(HPrintRowPlan& row, int32_t r, int32_t rows, double spare, double rowHeight,
+                  double height) const override;
+};
+class HBottomAligningStrategy : public HVerticalAligningStrategy {
+ protected:
+  void PlaceSpare(HPrintRowPlan& row, int32_t r, int32_t rows, double spare, double rowHeight,
+                  double height) const override;
+};
+// The strategy of a vertical alignment (0 top, 1 central, 2 average, 3
+// bottom; any other as top).
+std::unique_ptr<HVerticalAligningStrategy> MakeAligningStrategy(int32_t alignment);
+
+// The rows of the settings' alignment.
 std::vector<HPrintRowPlan> PlanPrintRows(const HSendToPrinterSettings& settings, size_t files);
 // How many files each job holds: whole pages of at most 40 pictures, the
 // rest last. False for a grid of more than 40 pictures (or none).
@@ -49,6 +98,12 @@ class HSendToPrinter {
   int32_t m_lastResult = -1;
   int32_t m_language = 1;
   HSendToPrinterSettings m_settings;
+};
+
+// The printer of the send-to: prints as it is asked, on the caller's thread.
+class HSendToPrinterSynchronism : public HSendToPrinter {
+ public:
+  ~HSendToPrinterSynchronism() override = default;
 };
 
 // A print service's printer, paper, grid, margins and alignment.

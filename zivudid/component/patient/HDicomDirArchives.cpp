@@ -16,7 +16,10 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmStatus.h"
 #include "src/kernel/HMd5.h"
 #include "zivudid/component/patient/HPatTeleArchivesMng.h"
+#include "zivudid/component/patient/HArchiveSql.h"
+#include "zivudid/component/patient/HDicomDirArchives.h"
 #include "zivudid/component/patient/HPatientArchives.h"
+#include "zivudid/component/patient/database/HDBSession.h"
 #include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/framework/commontool/HStringUtil.h"
 #include "zivudid/framework/commontool/HToolkit.h"
@@ -28,7 +31,7 @@
 namespace {
 
 // A Part 10 file read whole; its data set stays valid while the reader lives.
-class DicomFileText {
+class DcmFileReader {
  public:
   bool Read(const std::string& path) {
     char* bytes = nullptr;
@@ -115,148 +118,15 @@ std::string JoinSteps(const std::vector<std::string>& steps, size_t count) {
   return out;
 }
 
-struct Exam {
-  HPatientRecord record;
-  std::vector<HExamFileRecord> files;
-};
-
-// Walks the records in their order in the sequence: a patient, study or
-// series record closes the exam before it; images fill the current series.
-class DicomDirImport {
- public:
-  explicit DicomDirImport(std::string root) : m_root(std::move(root)) {}
-
-  bool Run(const DcmItem* directory) {
-    auto* records = dynamic_cast<DcmSequenceOfItems*>(directory->FindElement(0x0004, 0x1220));
-    if (!records) return false;
-    for (uint32_t i = 0; i < records->Card(); ++i) {
-      const DcmItem* record = records->GetItem(i);
-      const std::string type = Text(record, 0x0004, 0x1430);
-      if (type == "PATIENT") {
-        Close();
-        m_current = Exam{};
-        ReadPatient(record);
-      } else if (type == "STUDY") {
-        Close();
-        auto basic = m_current.record.basic.fields;
-        m_current = Exam{};
-        m_current.record.basic.fields = basic;
-        ReadStudy(record);
-      } else if (type == "SERIES") {
-        Close();
-        m_current.record.series.fields = HPatientSeriesRecord{};
-        m_current.files.clear();
-        m_current.record.series->TAG_SeriesDateTime = 0;
-        ReadSeries(record);
-      } else if (type == "IMAGE" && !m_current.record.series->TAG_SeriesID.empty()) {
-        if (!ReadImage(record)) return false;
-      }
-    }
-    Close();
-    return true;
-  }
-  std::vector<Exam>& Exams() { return m_exams; }
-
- private:
-  void Close() {
-    HPatientRecord& r = m_current.record;
-    if (r.basic->TAG_PatientID.empty() || r.study->TAG_StudyID.empty() || r.series->TAG_SeriesID.empty()) return;
-    if (r.series->TAG_SeriesDateTime == 0) r.series->TAG_SeriesDateTime = r.study->TAG_StudyDateTime;
-    m_exams.push_back(m_current);
-    // The series is taken; its images may not be added twice.
-    r.series->TAG_SeriesID.clear();
-  }
-
-  void ReadPatient(const DcmItem* record) {
-    auto& basic = m_current.record.basic.fields;
-    const std::string name = Text(record, 0x0010, 0x0010);
-    const size_t first = name.find('^');
-    basic.TAG_PatientsLastName = name.substr(0, std::min<size_t>(first, 30));
-    if (first != std::string::npos) {
-      const size_t second = name.find('^', first + 1);
-      basic.TAG_PatientsFirstName =
-          name.substr(first + 1, std::min<size_t>(second == std::string::npos ? name.size() : second, first + 31) - first - 1);
-      if (second != std::string::npos && second + 1 < name.size()) basic.TAG_PatientsMiName = name.substr(second + 1, 1);
-    }
-    basic.TAG_PatientID = Text(record, 0x0010, 0x0020);
-  }
-
-  void ReadStudy(const DcmItem* record) {
-    auto& study = m_current.record.study.fields;
-    study.TAG_StudyDateTime = StoredDateTime(Text(record, 0x0008, 0x0020), Text(record, 0x0008, 0x0030));
-    study.TAG_Accession = Text(record, 0x0008, 0x0050);
-    study.TAG_StudyID = Text(record, 0x0020, 0x000D);
-    study.TAG_Discription = Text(record, 0x0008, 0x1030);
-  }
-
-  void ReadSeries(const DcmItem* record) {
-    // Structured reports are not exams to review.
-    if (Text(record, 0x0008, 0x0060) == "SR") return;
-    auto& series = m_current.record.series.fields;
-    series.TAG_SeriesID = Text(record, 0x0020, 0x000E);
-    series.TAG_SeriesInstanceUID = series.TAG_SeriesID;
-    series.TAG_SeriesNumber = Text(record, 0x0020, 0x0011);
-    series.TAG_SeriesDateTime = StoredDateTime(Text(record, 0x0008, 0x0021), Text(record, 0x0008, 0x0031));
-  }
-
-  bool ReadImage(const DcmItem* record) {
-    std::vector<std::string> steps;
-    if (!FileIdSteps(Text(record, 0x0004, 0x1500), steps)) return false;
-    const std::string path = m_root + "\\" + JoinSteps(steps, steps.size());
-    DicomFileText file;
-    if (!file.Read(path)) return false;
-    const DcmItem* data = file.Dataset();
-    HExamFileRecord row;
-    row.TAG_ExamFiles = steps.back();
-    row.TAG_ExamFileLength = file.Size();
-    row.TAG_InstanceNumber = std::atoi(Text(data, 0x0020, 0x0013).c_str());
-    row.TAG_ImgSavedDateTime = StoredDateTime(Text(data, 0x0008, 0x0012), Text(data, 0x0008, 0x0013));
-    row.TAG_SOPInstanceUID = Text(data, 0x0008, 0x0018);
-    row.TAG_PhotometricInterpretation = Text(data, 0x0028, 0x0004);
-    row.TAG_ImgType = std::atoi(Text(data, 0x0028, 0x0008).c_str()) > 1 ? 17 : 16;
-    auto& series = m_current.record.series.fields;
-    if (m_current.files.empty()) {
-      series.TAG_SeriesPath = JoinSteps(steps, steps.size() - 1);
-      ReadFromFirstImage(data);
-    }
-    m_current.files.push_back(row);
-    return true;
-  }
-
-  void ReadFromFirstImage(const DcmItem* data) {
-    auto& basic = m_current.record.basic.fields;
-    auto& study = m_current.record.study.fields;
-    auto& series = m_current.record.series.fields;
-    HDate birth;
-    if (ParseDate(Text(data, 0x0010, 0x0030), birth))
-      basic.TAG_Birth = birth.GetYear() * 65536 + birth.GetMonth() * 256 + birth.GetDay();
-    const std::string sex = Text(data, 0x0010, 0x0040);
-    basic.TAG_PatientsSex = sex.empty() ? 4 : sex[0] == 'F' ? 1 : sex[0] == 'M' ? 0 : 4;
-    series.TAG_Comment = Text(data, 0x0010, 0x4000);
-    const std::string age = Text(data, 0x0010, 0x1010);
-    if (age.size() > 2) {
-      const char unit = age.back();
-      study.TAG_PatientsAgeUnit = unit == 'D' ? 21000 : unit == 'W' ? 21001 : unit == 'M' ? 21002 : 21003;
-      study.TAG_PatientsAgeValue = std::atoi(age.c_str());
-    }
-    if (const std::string size = Text(data, 0x0010, 0x1020); !size.empty())
-      study.TAG_Height = std::strtof(size.c_str(), nullptr);
-    if (const std::string weight = Text(data, 0x0010, 0x1030); !weight.empty())
-      study.TAG_Weight = std::strtof(weight.c_str(), nullptr);
-    static const char* const kTypes[] = {"OB", "GYN", "CARD", "VAS", "ABD", "URO", "SMP", "PED"};
-    const std::string protocol = Text(data, 0x0018, 0x1030);
-    series.TAG_ExamType = 8;
-    for (int32_t i = 0; i < 8; ++i)
-      if (protocol == kTypes[i]) series.TAG_ExamType = i;
-    study.TAG_RefPhy = Text(data, 0x0008, 0x0090);
-    series.TAG_PerfPhy = Text(data, 0x0008, 0x1050);
-    series.TAG_Operator = Text(data, 0x0008, 0x1070);
-  }
-
-  std::string m_root;
-  Exam m_current;
-  std::vector<Exam> m_exams;
-};
+// The number of days of the packed birth date (year << 16 | month << 8 | day);
+// false when it is no date.
+bool BirthDay(int32_t packed, HDate& date) {
+  if (packed < 0) return false;
+  const int32_t year = packed >> 16, month = (packed >> 8) & 0xff, day = packed & 0xff;
+  if (year < 1 || month < 1 || month > 12 || day < 1 || day > HDate::DaysInMonth(year, month)) return false;
+  date = HDate::HDateYMD(year, month, day);
+  return true;
+}
 
 }  // namespace
 
@@ -271,65 +141,307 @@ bool DicomDirSeriesFolder(const std::string& root, const std::string& series, st
   return true;
 }
 
-bool HPatientArchives::OpenDicomDir(HInfoHandlerStrategy* reporter) {
-  m_dicomDir = true;
+HDicomDirArchives::HDicomDirArchives(const std::string& path)
+    : HPatientArchives(path.empty() ? std::string() : path.substr(0, 1) + ":") {}
+
+HDicomDirArchives::~HDicomDirArchives() = default;
+
+bool HDicomDirArchives::Open(HInfoHandlerStrategy* reporter) {
   HPatTeleArchivesMng cache(this);
   return cache.OpenConverted(m_folder + "\\DICOMDIR", 0, false, reporter);
 }
 
-bool HPatientArchives::BuildFromDicomDir(const std::string& cachePath, HInfoHandlerStrategy* reporter) {
-  m_databasePath = cachePath;
+bool HDicomDirArchives::OpenAt(const std::string& path, int32_t flag, HInfoHandlerStrategy* reporter) {
   HFsObj fs;
-  DicomFileText directory;
-  bool ok = directory.Read(m_folder + "\\DICOMDIR") && Open(nullptr);
-  if (ok) {
-    DicomDirImport import(m_folder);
-    ok = import.Run(directory.Dataset());
-    ok = ok && m_session->BeginExclusive();
-    for (Exam& exam : import.Exams()) {
-      if (!ok) break;
-      HPatientRecord& r = exam.record;
-      r.basic->TAG_PatientIndex = FindPatientIndex(r.basic->TAG_PatientID.c_str());
-      r.basic.object.SetRowId(r.basic->TAG_PatientIndex > 0 ? r.basic->TAG_PatientIndex : 0);
-      ok = m_session->SaveObject(&r.basic.object);
-      r.study->TAG_PatientIndex = r.basic->TAG_PatientIndex;
-      r.study->TAG_StudyIndex = FindStudyIndex(r.basic->TAG_PatientIndex, r.study->TAG_StudyID.c_str());
-      r.study.object.SetRowId(r.study->TAG_StudyIndex > 0 ? r.study->TAG_StudyIndex : 0);
-      ok = ok && m_session->SaveObject(&r.study.object);
-      // A series listed twice keeps the files of both records.
-      r.series->TAG_PatientIndex = r.basic->TAG_PatientIndex;
-      r.series->TAG_StudyIndex = r.study->TAG_StudyIndex;
-      r.series->TAG_SeriesIndex = FindSeriesIndex(r.study->TAG_StudyIndex, r.series->TAG_SeriesID.c_str());
-      if (r.series->TAG_SeriesIndex > 0) continue;
-      for (const HExamFileRecord& f : exam.files) {
-        ++(IsStillImageFileType(f.TAG_ImgType) ? r.series->TAG_ImageNumber : r.series->TAG_ClipNumber);
-        r.series->TAG_MaxImgInstanceNumber = std::max(r.series->TAG_MaxImgInstanceNumber, f.TAG_InstanceNumber);
-      }
-      r.series.object.SetRowId(0);
-      ok = ok && m_session->SaveObject(&r.series.object);
-      for (HExamFileRecord& f : exam.files) {
-        if (!ok) break;
-        f.TAG_PatientIndex = r.basic->TAG_PatientIndex;
-        f.TAG_StudyIndex = r.study->TAG_StudyIndex;
-        f.TAG_SeriesIndex = r.series->TAG_SeriesIndex;
-        HPersistObject object(ExamFileColumns(), kExamFileColumnCount, &f);
-        object.SetStatementSlots(&ExamFileKind().insertId, &ExamFileKind().updateId);
-        ok = m_session->SaveObject(&object, true);
-      }
-    }
-    ok = ok && m_session->Commit();
-    if (!ok && m_session) m_session->Rollback();
-  }
+  // A copy made before is only read.
+  if (fs.IsFileExist(path.c_str())) return HPatientArchives::OpenAt(path, flag, reporter);
+  const std::string before = m_databasePath;
+  m_databasePath = path;
+  bool ok = HPatientArchives::Open(nullptr) && ImportDicomDir(m_folder + "\\DICOMDIR", reporter);
   // From here on the medium's rows are only read.
-  m_session.reset();
-  m_exam.reset();
+  CloseSession();
   ok = ok && OpenReadOnly(reporter);
   if (!ok) {
-    m_session.reset();
-    if (fs.IsFileExist(cachePath.c_str())) fs.DeleteFile(cachePath.c_str());
-    if (reporter) reporter->ShowError(Translate("File Parse Failed."));
+    CloseSession();
+    if (fs.IsFileExist(path.c_str())) fs.DeleteFile(path.c_str());
+    m_databasePath = before;
   }
   return ok;
+}
+
+bool HDicomDirArchives::ImportDicomDir(const std::string& path, HInfoHandlerStrategy* reporter) {
+  m_exams.clear();
+  DcmFileReader directory;
+  bool ok = directory.Read(path);
+  auto* records =
+      ok ? dynamic_cast<DcmSequenceOfItems*>(directory.Dataset()->FindElement(0x0004, 0x1220)) : nullptr;
+  ok = records != nullptr;
+  for (uint32_t i = 0; ok && i < records->Card(); ++i) {
+    const DcmItem* record = records->GetItem(i);
+    const std::string type = Text(record, 0x0004, 0x1430);
+    HPatientRecord& r = m_current.record;
+    if (type == "PATIENT") {
+      TakeCurrentEntry();
+      m_current = HExamFullInfo{};
+      ReadPatientRecord(record);
+    } else if (type == "STUDY") {
+      TakeCurrentEntry();
+      const HPatientBasicRecord basic = r.basic.fields;
+      m_current = HExamFullInfo{};
+      m_current.record.basic.fields = basic;
+      ReadStudyRecord(record);
+    } else if (type == "SERIES") {
+      TakeCurrentEntry();
+      r.series.fields = HPatientSeriesRecord{};
+      m_current.trees.series = HSimplePersistTree(&PatientSeriesInfoEx);
+      r.series->TAG_SeriesDateTime = 0;
+      m_current.files.clear();
+      ReadSeriesRecord(record);
+    } else if (type == "IMAGE" && !r.series->TAG_SeriesID.empty()) {
+      ok = ReadImageRecord(record);
+    }
+  }
+  if (ok) {
+    TakeCurrentEntry();
+    ok = SaveExams();
+  }
+  m_exams.clear();
+  if (!ok && reporter) reporter->ShowError(Translate("File Parse Failed."));
+  return ok;
+}
+
+void HDicomDirArchives::TakeCurrentEntry() {
+  if (!CompleteExamEntry()) return;
+  m_exams.push_back(m_current);
+  // The series is taken; its images may not be added twice.
+  m_current.record.series->TAG_SeriesID.clear();
+}
+
+bool HDicomDirArchives::CompleteExamEntry() {
+  HPatientRecord& r = m_current.record;
+  if (r.basic->TAG_PatientID.empty() || r.study->TAG_StudyID.empty() || r.series->TAG_SeriesID.empty()) return false;
+  if (r.series->TAG_SeriesDateTime == 0) r.series->TAG_SeriesDateTime = r.study->TAG_StudyDateTime;
+  HDate birth;
+  if (r.study->TAG_PatientsAgeValue == -1 && BirthDay(r.basic->TAG_Birth, birth) && r.series->TAG_SeriesDateTime != 0) {
+    HDateTime seen;
+    MsToDateTime(r.series->TAG_SeriesDateTime, seen);
+    const int32_t days = birth.DaysBetween(seen.date);
+    if (days >= 365) {
+      r.study->TAG_PatientsAgeValue = days / 365;
+      r.study->TAG_PatientsAgeUnit = 21003;
+    } else if (days >= 30) {
+      r.study->TAG_PatientsAgeValue = days / 30;
+      r.study->TAG_PatientsAgeUnit = 21002;
+    } else if (days >= 0) {
+      r.study->TAG_PatientsAgeValue = days;
+      r.study->TAG_PatientsAgeUnit = 21000;
+    }
+  }
+  return true;
+}
+
+void HDicomDirArchives::ReadPatientRecord(const DcmItem* record) {
+  auto& basic = m_current.record.basic.fields;
+  const std::string name = Text(record, 0x0010, 0x0010);
+  const size_t first = name.find('^');
+  basic.TAG_PatientsLastName = name.substr(0, std::min<size_t>(first, 30));
+  if (first != std::string::npos) {
+    const size_t second = name.find('^', first + 1);
+    basic.TAG_PatientsFirstName =
+        name.substr(first + 1, std::min<size_t>(second == std::string::npos ? name.size() : second, first + 31) - first - 1);
+    if (second != std::string::npos && second + 1 < name.size()) basic.TAG_PatientsMiName = name.substr(second + 1, 1);
+  }
+  basic.TAG_PatientID = Text(record, 0x0010, 0x0020);
+}
+
+void HDicomDirArchives::ReadStudyRecord(const DcmItem* record) {
+  auto& study = m_current.record.study.fields;
+  study.TAG_StudyDateTime = StoredDateTime(Text(record, 0x0008, 0x0020), Text(record, 0x0008, 0x0030));
+  study.TAG_Accession = Text(record, 0x0008, 0x0050);
+  study.TAG_StudyID = Text(record, 0x0020, 0x000D);
+  study.TAG_Discription = Text(record, 0x0008, 0x1030);
+}
+
+void HDicomDirArchives::ReadSeriesRecord(const DcmItem* record) {
+  // Structured reports are not exams to review.
+  if (Text(record, 0x0008, 0x0060) == "SR") return;
+  auto& series = m_current.record.series.fields;
+  series.TAG_SeriesID = Text(record, 0x0020, 0x000E);
+  series.TAG_SeriesInstanceUID = series.TAG_SeriesID;
+  series.TAG_SeriesNumber = Text(record, 0x0020, 0x0011);
+  series.TAG_SeriesDateTime = StoredDateTime(Text(record, 0x0008, 0x0021), Text(record, 0x0008, 0x0031));
+}
+
+bool HDicomDirArchives::ReadImageRecord(const DcmItem* record) {
+  std::vector<std::string> steps;
+  if (!FileIdSteps(Text(record, 0x0004, 0x1500), steps)) return false;
+  const std::string path = m_folder + "\\" + JoinSteps(steps, steps.size());
+  DcmFileReader file;
+  if (!file.Read(path)) return false;
+  const DcmItem* data = file.Dataset();
+  HExamFilesInfo row;
+  row.TAG_ExamFiles = steps.back();
+  row.TAG_ExamFileLength = file.Size();
+  row.TAG_InstanceNumber = std::atoi(Text(data, 0x0020, 0x0013).c_str());
+  if (m_current.files.empty()) {
+    m_current.record.series->TAG_SeriesPath = JoinSteps(steps, steps.size() - 1);
+    ReadPatientFromImage(data);
+    ReadStudyFromImage(data);
+    ReadSeriesFromImage(data);
+  }
+  ReadFileRecord(data, row);
+  m_current.files.push_back(row);
+  return true;
+}
+
+void HDicomDirArchives::ReadPatientFromImage(const DcmItem* data) {
+  auto& basic = m_current.record.basic.fields;
+  HDate birth;
+  if (ParseDate(Text(data, 0x0010, 0x0030), birth))
+    basic.TAG_Birth = birth.GetYear() * 65536 + birth.GetMonth() * 256 + birth.GetDay();
+  const std::string sex = Text(data, 0x0010, 0x0040);
+  basic.TAG_PatientsSex = sex.empty() ? 4 : sex[0] == 'F' ? 1 : sex[0] == 'M' ? 0 : 4;
+}
+
+void HDicomDirArchives::ReadStudyFromImage(const DcmItem* data) {
+  auto& study = m_current.record.study.fields;
+  m_current.record.series->TAG_Comment = Text(data, 0x0010, 0x4000);
+  const std::string age = Text(data, 0x0010, 0x1010);
+  if (age.size() > 2) {
+    const char unit = age.back();
+    study.TAG_PatientsAgeUnit = unit == 'D' ? 21000 : unit == 'W' ? 21001 : unit == 'M' ? 21002 : 21003;
+    study.TAG_PatientsAgeValue = std::atoi(age.c_str());
+  }
+  if (const std::string size = Text(data, 0x0010, 0x1020); !size.empty())
+    study.TAG_Height = std::strtof(size.c_str(), nullptr);
+  if (const std::string weight = Text(data, 0x0010, 0x1030); !weight.empty())
+    study.TAG_Weight = std::strtof(weight.c_str(), nullptr);
+  ReadReferencedStudy(data);
+}
+
+const DcmItem* HDicomDirArchives::OnlyItem(const DcmItem* data, uint16_t group, uint16_t element) {
+  const auto* sequence = data ? dynamic_cast<const DcmSequenceOfItems*>(data->FindElement(group, element)) : nullptr;
+  return sequence && sequence->Card() == 1 ? sequence->GetItem(0) : nullptr;
+}
+
+namespace {
+// The element's text as a value of the tree node (tag group << 16 | element).
+void TreeText(HPersistTree& tree, HPersistTreeNode* node, const DcmItem* item, uint16_t group, uint16_t element) {
+  tree.SetString((static_cast<int64_t>(group) << 16) | element, Text(item, group, element).c_str(), node, 0);
+}
+}  // namespace
+
+void HDicomDirArchives::ReadReferencedStudy(const DcmItem* data) {
+  const DcmItem* ref = OnlyItem(data, 0x0008, 0x1110);
+  if (!ref) return;
+  HPersistTree& study = m_current.trees.study;
+  HPersistTreeNode* node = study.FindNode(0x00081110, nullptr);
+  if (!node) node = study.AddNode(0x00081110, nullptr);
+  TreeText(study, node, ref, 0x0008, 0x1150);
+  TreeText(study, node, ref, 0x0008, 0x1155);
+}
+
+void HDicomDirArchives::ReadSeriesFromImage(const DcmItem* data) {
+  auto& series = m_current.record.series.fields;
+  static const char* const kTypes[] = {"OB", "GYN", "CARD", "VAS", "ABD", "URO", "SMP", "PED"};
+  const std::string protocol = Text(data, 0x0018, 0x1030);
+  series.TAG_ExamType = 8;
+  for (int32_t i = 0; i < 8; ++i)
+    if (protocol == kTypes[i]) series.TAG_ExamType = i;
+  m_current.record.study->TAG_RefPhy = Text(data, 0x0008, 0x0090);
+  series.TAG_PerfPhy = Text(data, 0x0008, 0x1050);
+  series.TAG_Operator = Text(data, 0x0008, 0x1070);
+  HPersistTree& tree = m_current.trees.series;
+  if (const DcmItem* request = OnlyItem(data, 0x0040, 0x0275)) {
+    TreeText(tree, nullptr, request, 0x0040, 0x1001);
+    HPersistTreeNode* step = tree.AddNode(0x00400100, nullptr);
+    TreeText(tree, step, request, 0x0040, 0x0009);
+    TreeText(tree, step, request, 0x0040, 0x0007);
+  }
+  if (const DcmItem* code = OnlyItem(data, 0x0040, 0x0008)) {
+    HPersistTreeNode* node = tree.AddNode(0x00400008, nullptr);
+    for (const uint16_t element : {0x0100, 0x0102, 0x0103, 0x0104}) TreeText(tree, node, code, 0x0008, element);
+  }
+  if (const DcmItem* performed = OnlyItem(data, 0x0008, 0x1111))
+    series.TAG_MPPSSOPInstanceUID = Text(performed, 0x0008, 0x1155);
+  ReadReferencedStudy(data);
+}
+
+void HDicomDirArchives::ReadFileRecord(const DcmItem* data, HExamFilesInfo& file) {
+  file.TAG_ImgSavedDateTime = StoredDateTime(Text(data, 0x0008, 0x0012), Text(data, 0x0008, 0x0013));
+  file.TAG_SOPInstanceUID = Text(data, 0x0008, 0x0018);
+  file.TAG_PhotometricInterpretation = Text(data, 0x0028, 0x0004);
+  file.TAG_ImgType = std::atoi(Text(data, 0x0028, 0x0008).c_str()) > 1 ? 17 : 16;
+}
+
+bool HDicomDirArchives::SaveExams() {
+  bool ok = m_session->BeginExclusive();
+  for (HExamFullInfo& entry : m_exams) {
+    if (!ok) break;
+    ok = AddExamRecord(entry);
+    HPatientRecord& r = entry.record;
+    ok = ok && AddExamFiles(r.basic->TAG_PatientIndex, r.study->TAG_StudyIndex, r.series->TAG_SeriesIndex, entry.files);
+  }
+  ok = ok && m_session->Commit();
+  if (!ok) m_session->Rollback();
+  return ok;
+}
+
+bool HDicomDirArchives::AddExamRecord(HExamFullInfo& entry) {
+  HPatientRecord& r = entry.record;
+  r.basic->TAG_PatientIndex = FindPatientIndex(r.basic->TAG_PatientID.c_str());
+  r.basic.object.SetRowId(r.basic->TAG_PatientIndex > 0 ? r.basic->TAG_PatientIndex : 0);
+  bool ok = m_session->SaveObject(&r.basic.object);
+  r.study->TAG_PatientIndex = r.basic->TAG_PatientIndex;
+  r.study->TAG_StudyIndex = FindStudyIndex(r.basic->TAG_PatientIndex, r.study->TAG_StudyID.c_str());
+  r.study.object.SetRowId(r.study->TAG_StudyIndex > 0 ? r.study->TAG_StudyIndex : 0);
+  ok = ok && m_session->SaveObject(&r.study.object);
+  // A study listed again keeps the key/value rows it has.
+  if (ok && r.study->TAG_StudyIndex > 0 && !entry.trees.study.Nodes().empty() &&
+      ArchiveQueryInt(m_session.get(), "SELECT COUNT(*) FROM PatientStudyInfoEx WHERE TAG_TreeID=" +
+                                            std::to_string(r.study->TAG_StudyIndex)) == 0) {
+    entry.trees.study.SetTreeId(r.study->TAG_StudyIndex);
+    ok = m_session->SaveObjects(&entry.trees.study, true);
+  }
+  // A series listed twice is one row with the files of both records; its
+  // counters grow with the files.
+  r.series->TAG_PatientIndex = r.basic->TAG_PatientIndex;
+  r.series->TAG_StudyIndex = r.study->TAG_StudyIndex;
+  const int32_t found = FindSeriesIndex(r.study->TAG_StudyIndex, r.series->TAG_SeriesID.c_str());
+  if (found > 0) {
+    r.series->TAG_SeriesIndex = found;
+    return ok;
+  }
+  r.series->TAG_ImageNumber = r.series->TAG_ClipNumber = r.series->TAG_MaxImgInstanceNumber = 0;
+  r.series.object.SetRowId(0);
+  ok = ok && m_session->SaveObject(&r.series.object);
+  if (ok && !entry.trees.series.Nodes().empty()) {
+    entry.trees.series.SetTreeId(r.series->TAG_SeriesIndex);
+    ok = m_session->SaveObjects(&entry.trees.series, true);
+  }
+  return ok;
+}
+
+bool HDicomDirArchives::AddExamFiles(int32_t patient, int32_t study, int32_t series, std::vector<HExamFilesInfo>& files) {
+  if (files.empty()) return true;
+  int32_t images = 0, clips = 0, largest = 0;
+  for (HExamFilesInfo& f : files) {
+    f.TAG_PatientIndex = patient;
+    f.TAG_StudyIndex = study;
+    f.TAG_SeriesIndex = series;
+    HPersistObject object(ExamFileColumns(), kExamFileColumnCount, &f);
+    object.SetStatementSlots(&ExamFileKind().insertId, &ExamFileKind().updateId);
+    if (!m_session->SaveObject(&object, true)) return false;
+    if (IsStillImageFileType(f.TAG_ImgType)) ++images;
+    else if (IsMovieFileType(f.TAG_ImgType)) ++clips;
+    largest = std::max(largest, f.TAG_InstanceNumber);
+  }
+  // The largest instance number of both records, not their sum.
+  return m_session->Execute(("UPDATE PatientSeriesInfo SET TAG_ImageNumber=TAG_ImageNumber+" + std::to_string(images) +
+                             ",TAG_ClipNumber=TAG_ClipNumber+" + std::to_string(clips) +
+                             ",TAG_MaxImgInstanceNumber=MAX(TAG_MaxImgInstanceNumber," + std::to_string(largest) +
+                             ") WHERE TAG_SeriesIndex=" + std::to_string(series))
+                                .c_str());
 }
 
 bool HPatientArchivesManager::HasDicomDir(char drive) {
@@ -347,7 +459,7 @@ HPatientArchives* HPatientArchivesManager::GetDicomDirArchives(char drive, HInfo
   const std::string key = root + "|DICOMDIR|" + digest;
   CloseLeftBrowsing();
   if (auto it = m_open.find(key); it != m_open.end()) return HandOutBrowsing(it->second.get());
-  auto archives = std::make_unique<HPatientArchives>(root);
-  if (!archives->OpenDicomDir(reporter)) return nullptr;
+  auto archives = std::make_unique<HDicomDirArchives>(root);
+  if (!archives->Open(reporter)) return nullptr;
   return HandOutBrowsing((m_open[key] = std::move(archives)).get());
 }

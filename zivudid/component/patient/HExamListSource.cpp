@@ -23,6 +23,14 @@ void HExamNodeData::UpdateDateFromMs() {
   time = at.time;
 }
 
+HExamData::HExamData(const HExamNodeData& row)
+    : PatientIndex(row.TAG_PatientIndex), StudyIndex(row.TAG_StudyIndex), SeriesIndex(row.TAG_SeriesIndex),
+      PatientID(row.TAG_PatientID), StudyID(row.TAG_StudyID), SeriesID(row.TAG_SeriesID),
+      name(JoinNames(row.TAG_PatientsFirstName.c_str(), row.TAG_PatientsMiName.c_str(),
+                     row.TAG_PatientsLastName.c_str(), ',')),
+      examType(row.TAG_ExamType), examMode(row.TAG_ExamMode), date(row.date), time(row.time),
+      ImageNumber(row.TAG_ImageNumber), ClipNumber(row.TAG_ClipNumber) {}
+
 HPatientQueryRecord MakeQueryRecord(const HExamNodeData& exam, const std::string& folder) {
   HPatientQueryRecord key;
   key.patientIndex = exam.TAG_PatientIndex;

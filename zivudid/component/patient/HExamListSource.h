@@ -4,6 +4,7 @@
 // source that lists the exams a filter selects in the order asked for.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "zivudid/component/patient/HPatientRecord.h"
@@ -25,6 +26,25 @@ struct HExamNodeData : HPatientBrowserRow {
   HExamNodeData() { Clear(); }
   void Clear();
   void UpdateDateFromMs();
+};
+
+// The exam as transfers, reports and DICOM work take it: its keys, IDs and
+// name, its kind, date, time and counts, and the files it holds.
+struct HExamData {
+  int32_t PatientIndex = 0, StudyIndex = 0, SeriesIndex = 0;
+  std::string PatientID, StudyID, SeriesID;
+  std::string name;  // last, first and middle name joined by ","
+  std::string extra;
+  int32_t examType = HExamNodeData::kNoExamType;
+  int32_t examMode = -1;
+  HDate date;
+  HTime time;
+  int32_t ImageNumber = 0, ClipNumber = 0;
+  std::vector<std::string> files;
+
+  HExamData() = default;
+  // The exam of a list row, its files not yet read.
+  explicit HExamData(const HExamNodeData& row);
 };
 
 // One column of the exam list: which column, its value kind and groups, and

@@ -42,7 +42,7 @@ struct HPAT_TASK_INFO {
   // Set by a failure report (empty when it gave no text); none otherwise.
   std::unique_ptr<std::string> failure;
   int32_t afterFailure = 1;
-  std::vector<HExamNodeData> exams;
+  std::vector<HExamData> exams;
   std::string text2;
   std::vector<std::string> files;
 

@@ -85,7 +85,7 @@ bool HPatTeleArchivesMng::OpenConverted(const std::string& source, int32_t openF
   char digest[33] = {};
   if (!Md5FileHex(source.c_str(), digest, sizeof digest)) return false;
 
-  HTeleArchivesRecord row;
+  HTeleArchiveRecord row;
   HPersistObject object(TeleArchivesListColumns(), kTeleArchivesListColumnCount, &row);
   object.SetStatementSlots(&TeleArchivesKind().insertId, &TeleArchivesKind().updateId);
   HQueryExpression byDigest(1);
@@ -119,7 +119,7 @@ bool HPatTeleArchivesMng::OpenConverted(const std::string& source, int32_t openF
   }
   if (!ok) return false;
 
-  HTeleArchivesRecord made;
+  HTeleArchiveRecord made;
   made.MD5Code = digest;
   made.FilePath = target;
   made.FileCreateDate = DateTimeToMs(LocalDateTimeNow());

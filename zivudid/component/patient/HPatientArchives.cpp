@@ -454,9 +454,7 @@ bool HPatientArchives::OpenReadOnly(HInfoHandlerStrategy* reporter, bool convert
 bool HPatientArchives::OpenAt(const std::string& path, int32_t, HInfoHandlerStrategy* reporter) {
   const std::string before = m_databasePath;
   m_databasePath = path;
-  HFsObj fs;
-  const bool ok = m_dicomDir && !fs.IsFileExist(path.c_str()) ? BuildFromDicomDir(path, reporter)
-                                                               : OpenReadOnly(reporter, !m_dicomDir);
+  const bool ok = OpenReadOnly(reporter, !IsDicomDir());
   if (!ok) {
     CloseSession();
     m_databasePath = before;
@@ -929,7 +927,7 @@ bool HPatientArchives::GetSeriesFolder(const HPatientQueryRecord& key, std::stri
   // elsewhere that names any other place (a drive, a parent, a deeper
   // path) gets none of its folders used, and nothing there is read or
   // deleted on its word.
-  if (m_dicomDir) return DicomDirSeriesFolder(m_folder, series, folder);
+  if (IsDicomDir()) return DicomDirSeriesFolder(m_folder, series, folder);
   if (!IsStudyPath(study) || !IsPlainArchiveName(series)) return false;
   folder = m_folder + "\\" + study + "\\" + series;
   return true;
@@ -1214,21 +1212,19 @@ void HPatientArchivesManager::ReleaseArchives(HPatientArchives* archives, bool f
 bool HPatientArchivesManager::IsSeriesInUse(HPatientArchives* archives, int32_t seriesIndex) {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   if (!archives) return false;
-  auto it = m_inUse.find({UpperText(archives->GetFolder()), seriesIndex});
-  return it != m_inUse.end() && it->second != std::this_thread::get_id();
+  return m_locks.IsExamLockedByOther(UpperText(archives->GetFolder()), seriesIndex);
 }
 
-bool HPatientArchivesManager::LockExam(HPatientArchives* archives, const char* patientId, const char* studyId,
-                                       const char* seriesId, int32_t& patientIndex, int32_t& studyIndex,
-                                       int32_t& seriesIndex) {
+bool HPatientArchivesManager::FindAndLockExam(HPatientArchives* archives, const char* patientId,
+                                              const char* studyId, const char* seriesId, int32_t& patientIndex,
+                                              int32_t& studyIndex, int32_t& seriesIndex) {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   if (!archives) return false;
   patientIndex = archives->FindPatientIndex(patientId);
   studyIndex = archives->FindStudyIndex(patientIndex, studyId);
   seriesIndex = archives->FindSeriesIndex(studyIndex, seriesId);
   if (patientIndex <= 0 || studyIndex <= 0 || seriesIndex <= 0 || IsSeriesInUse(archives, seriesIndex)) return false;
-  m_inUse[{UpperText(archives->GetFolder()), seriesIndex}] = std::this_thread::get_id();
-  return true;
+  return m_locks.LockExam(UpperText(archives->GetFolder()), seriesIndex);
 }
 
 bool HPatientArchivesManager::HasOlderDatabaseMarker(const std::string& folder) {
@@ -1245,8 +1241,7 @@ bool HPatientArchivesManager::HasPatientDatabase(const std::string& folder) {
 bool HPatientArchivesManager::LockSeries(HPatientArchives* archives, int32_t seriesIndex) {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   if (!archives || seriesIndex <= 0 || IsSeriesInUse(archives, seriesIndex)) return false;
-  m_inUse[{UpperText(archives->GetFolder()), seriesIndex}] = std::this_thread::get_id();
-  return true;
+  return m_locks.LockExam(UpperText(archives->GetFolder()), seriesIndex);
 }
 
 bool HPatientArchivesManager::CloseArchives(const std::string& folder) {
@@ -1254,9 +1249,7 @@ bool HPatientArchivesManager::CloseArchives(const std::string& folder) {
   auto it = m_open.find(UpperText(folder));
   if (it == m_open.end()) return true;
   if (auto held = m_holds.find(it->second.get()); held != m_holds.end() && held->second > 0) return false;
-  const std::string locks = UpperText(it->second->GetFolder());
-  for (const auto& locked : m_inUse)
-    if (locked.first.first == locks) return false;
+  if (m_locks.HasExamLocks(UpperText(it->second->GetFolder()))) return false;
   m_holds.erase(it->second.get());
   m_open.erase(it);
   return true;
@@ -1265,5 +1258,5 @@ bool HPatientArchivesManager::CloseArchives(const std::string& folder) {
 void HPatientArchivesManager::UnlockExam(const char* folder, int32_t seriesIndex) {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   HPatientArchives probe(folder ? folder : "");
-  m_inUse.erase({UpperText(probe.GetFolder()), seriesIndex});
+  m_locks.UnlockExam(UpperText(probe.GetFolder()), seriesIndex, true);
 }

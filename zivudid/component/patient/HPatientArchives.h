@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "zivudid/component/patient/HExamLockMng.h"
 #include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/component/patient/HRecycleArchives.h"
 #include "zivudid/component/patient/database/HDBMaintenance.h"
@@ -73,7 +74,7 @@ class HPatientArchives {
   static constexpr const char* kDamageMarkName = "PATIENTINFO_log.UDB";
 
   explicit HPatientArchives(const std::string& folder);
-  ~HPatientArchives();
+  virtual ~HPatientArchives();
   // A default database refused as damaged is restored from its newest
   // sound backup (the damaged file kept aside) and opened again. Read-only,
   // a database is taken as it is, of this version only, or not at all.
@@ -97,17 +98,13 @@ class HPatientArchives {
   std::string GetDatabasePath() const {
     return m_databasePath.empty() ? m_folder + "\\" + kDatabaseName : m_databasePath;
   }
-  // A medium's DICOMDIR, its records turned into rows of a database of our
-  // own in the converted-database cache (or the copy made when the same
-  // DICOMDIR was last seen), then browsed read-only. The archive's folder is
-  // the medium's root ("E:"), the series' folders lie below it.
-  bool OpenDicomDir(HInfoHandlerStrategy* reporter);
-  bool IsDicomDir() const { return m_dicomDir; }
+  // A medium's DICOMDIR browsed as an archive (HDicomDirArchives).
+  virtual bool IsDicomDir() const { return false; }
   // The converted-database cache's hooks: the database file at path (a
   // copy, or for a DICOMDIR archive one built there when missing) opened in
   // this archive's place, older versions converted in the copy; the session
   // closed before the own file is copied; writes refused while a view.
-  bool OpenAt(const std::string& path, int32_t flag, HInfoHandlerStrategy* reporter);
+  virtual bool OpenAt(const std::string& path, int32_t flag, HInfoHandlerStrategy* reporter);
   void CloseSession();
   void SetReadOnlyView(bool on) { m_readOnlyView = on; }
   HDBSession* GetSession() const { return m_session.get(); }
@@ -191,10 +188,10 @@ class HPatientArchives {
   void WarnOfLimits(HInfoHandlerStrategy* reporter);
 
  private:
+  friend class HDicomDirArchives;
   int32_t CountRows(const char* table);
   // convert: an older version is first brought up to date (a copy only).
   bool OpenReadOnly(HInfoHandlerStrategy* reporter, bool convert = false);
-  bool BuildFromDicomDir(const std::string& cachePath, HInfoHandlerStrategy* reporter);
   bool WriteExamRows(HPatientRecord& record);
   std::string SelectText(const char* table, const char* column, const char* key, int32_t index);
 
@@ -218,7 +215,6 @@ class HPatientArchives {
 
   std::string m_folder;
   std::string m_databasePath;  // empty: the folder's own
-  bool m_dicomDir = false;
   bool m_readOnlyView = false;
   bool m_refusedAtOpen = false;  // the last open's refusal was told
   Created m_created;
@@ -262,9 +258,13 @@ class HPatientArchivesManager {
 
   // Held by another thread (a thread's own hold does not count).
   bool IsSeriesInUse(HPatientArchives* archives, int32_t seriesIndex);
-  bool LockExam(HPatientArchives* archives, const char* patientId, const char* studyId, const char* seriesId,
-                int32_t& patientIndex, int32_t& studyIndex, int32_t& seriesIndex);
+  // Finds the exam's keys and holds it for this thread; false when it is
+  // not there or another thread holds it.
+  bool FindAndLockExam(HPatientArchives* archives, const char* patientId, const char* studyId, const char* seriesId,
+                       int32_t& patientIndex, int32_t& studyIndex, int32_t& seriesIndex);
+  // Lets the exam go, whoever holds it.
   void UnlockExam(const char* folder, int32_t seriesIndex);
+  HExamLockMng& GetExamLockMng() { return m_locks; }
   // Holds an exam by its index for this thread (a send copying its files);
   // false while another thread holds it.
   bool LockSeries(HPatientArchives* archives, int32_t seriesIndex);
@@ -287,7 +287,8 @@ class HPatientArchivesManager {
   std::recursive_mutex m_lock;
   std::map<std::string, std::unique_ptr<HPatientArchives>> m_open;
   std::map<HPatientArchives*, int32_t> m_holds;
-  std::map<std::pair<std::string, int32_t>, std::thread::id> m_inUse;
+  // Keyed by the folder upper-cased: one folder's spellings share its locks.
+  HExamLockMng m_locks;
 };
 
 // Whether a folder lies on a removable medium (a USB drive or a disc).

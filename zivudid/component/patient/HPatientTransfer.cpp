@@ -8,7 +8,6 @@
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/component/patient/database/HDBSession.h"
-#include "zivudid/framework/commontool/HStopwatch.h"
 #include "zivudid/component/patient/database/HPatientTables.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HToolkit.h"
@@ -33,7 +32,6 @@ constexpr const char* kTransNoSpace = "Destination has not enough space";
 constexpr const char* kTransNoDisc = "Commit burn task failed";
 constexpr const char* kTransInsertDisc = "Operation failed. Please insert a disc and retry.";
 constexpr const char* kTransBurning = "The disk is burning";
-constexpr const char* kTransBurnTimedOut = "Burn task time out";
 constexpr const char* kTransNoFile = "Specified file or directory does not exist.";
 
 std::string SourceTable(const char* table) { return std::string(kTransSourceSchema) + "." + table; }
@@ -74,9 +72,9 @@ class HPatientTransConflictMsg : public HTaskMessage {
 };
 
 // Runs on the application thread: what the screens are told after an exam.
-class HPatientTransNotifyMsg : public HTaskMessage {
+class HPatientTransDiskNotifyMsg : public HTaskMessage {
  public:
-  HPatientTransNotifyMsg(int32_t mail, const std::string& folder, const HExamNodeData& exam) : m_mail(mail) {
+  HPatientTransDiskNotifyMsg(int32_t mail, const std::string& folder, const HExamNodeData& exam) : m_mail(mail) {
     m_request.folder = folder;
     m_request.exams.push_back(exam);
   }
@@ -106,7 +104,7 @@ class HPatientTransDeleteMsg : public HTaskMessage {
     }
     manager->ReleaseArchives(archives);
     if (deleted) {
-      HPatientTransNotifyMsg(PATIENT_MAIL_EXAMS_DELETED, m_folder, m_exam).Execute();
+      HPatientTransDiskNotifyMsg(PATIENT_MAIL_EXAMS_DELETED, m_folder, m_exam).Execute();
     } else if (m_owner) {
       m_owner->ShowError(Translate("Exam In Use"));
     }
@@ -134,7 +132,7 @@ class HPatientTransMarkMsg : public HTaskMessage {
       marked = archives->EndTransaction(marked) && marked;
     }
     manager->ReleaseArchives(archives);
-    if (marked) HPatientTransNotifyMsg(PATIENT_MAIL_EXAMS_CHANGED, m_folder, m_exam).Execute();
+    if (marked) HPatientTransDiskNotifyMsg(PATIENT_MAIL_EXAMS_CHANGED, m_folder, m_exam).Execute();
   }
 
  private:
@@ -142,55 +140,6 @@ class HPatientTransMarkMsg : public HTaskMessage {
   HExamNodeData m_exam;
 };
 }  // namespace
-
-int32_t BurnAndWait(const HBurnList& list, HTaskObject* task, int32_t& error) {
-  HBurnMng* mng = HBurnMng::Instance();
-  int32_t job = 0;
-  const int32_t answer = mng->StartDiscBurn(list, &job, 0);
-  if (answer != BURN_ACCEPTED) {
-    error = answer;
-    return -1;
-  }
-  constexpr int32_t kLookTicks = 20;
-  bool cancelled = false;
-  int32_t result = BURN_RESULT_FAILED;
-  // A writer that never ends its job (a disc that hangs) must not hold the
-  // worker for ever: after the wait the job is given up on, on the
-  // installed clock.
-  HStopwatch waited;
-  waited.Start();
-  while (!mng->GetJobResult(job, result, error)) {
-    if (!cancelled && task && (task->GetState() == TASK_CANCELING || IsTaskAbortRequested()))
-      cancelled = mng->CancelDiscJob(job);
-    uint32_t seconds = 0, micro = 0;
-    waited.Elapsed(seconds, micro);
-    if (seconds >= kBurnWaitSeconds) {
-      mng->CancelDiscJob(job);
-      return kBurnTimedOut;
-    }
-    mng->WaitForIdle(kLookTicks);
-  }
-  return result;
-}
-
-const char* BurnFailureText(int32_t result, int32_t error) {
-  if (result == kBurnTimedOut) return kTransBurnTimedOut;
-  if (result < 0) return error == BURN_BUSY ? kTransBurning : kTransNoDisc;
-  return HFileErrInfo::GetErrorText(error);
-}
-
-bool EndByBurn(HTaskObject* task, int32_t result, int32_t error) {
-  if (result == BURN_RESULT_DONE) {
-    // On the disc now, whatever was asked meanwhile.
-    task->SetState(TASK_SUCCESS, nullptr, 1.0, nullptr, false);
-    return true;
-  }
-  if (result == BURN_RESULT_CANCELLED)
-    task->SetState(TASK_CANCEL, nullptr, -1.0, nullptr, false);
-  else
-    task->SetState(TASK_FAILED, Translate(BurnFailureText(result, error)), -1.0, nullptr, false);
-  return false;
-}
 
 std::string MakeDiscStagingFolder(const HDateTime& when) {
   const std::string base = PatientDataSettings::Instance().patientDataFolder + "\\TempCDROMArchives";
@@ -265,7 +214,7 @@ bool StartPatientTransfer(const HPatientTransRequest& request, const std::string
 }
 
 void NotifyTransfer(int32_t mail, const std::string& folder, const HExamNodeData& exam) {
-  HPatientTransNotifyMsg message(mail, folder, exam);
+  HPatientTransDiskNotifyMsg message(mail, folder, exam);
   HTaskMsgManager::Submit(&message, true);
 }
 
@@ -365,7 +314,10 @@ HPatientTransDiskObject::HPatientTransDiskObject(HPatientTransObject* transfer, 
   SetStepsTotal(exam.TAG_ImageNumber + exam.TAG_ClipNumber + 1);
 }
 
-HPatientTransDiskObject::~HPatientTransDiskObject() { Unlock(); }
+HPatientTransDiskObject::~HPatientTransDiskObject() {
+  if (m_burnModel) m_burnModel->DeleteTasks(this);
+  Unlock();
+}
 
 bool HPatientTransDiskObject::Fail(const char* text) {
   // A task that ended already keeps its end.
@@ -402,7 +354,7 @@ bool HPatientTransDiskObject::PrepareExam() {
   const char* patientId = m_exam.TAG_PatientID.c_str();
   const char* studyId = m_exam.TAG_StudyID.c_str();
   const char* seriesId = m_exam.TAG_SeriesID.c_str();
-  if (!manager->LockExam(source, patientId, studyId, seriesId, m_source.patient, m_source.study, m_source.series))
+  if (!manager->FindAndLockExam(source, patientId, studyId, seriesId, m_source.patient, m_source.study, m_source.series))
     return Fail(kTransNotInArchive);
   m_sourceLocked = true;
   HPatientRecord record;
@@ -415,10 +367,10 @@ bool HPatientTransDiskObject::PrepareExam() {
   if (m_existed) {
     int32_t p = 0, st = 0, se = 0;
     // Someone working on it there keeps it.
-    if (!manager->LockExam(destination, patientId, studyId, seriesId, p, st, se)) return Fail(kTransNotInArchive);
+    if (!manager->FindAndLockExam(destination, patientId, studyId, seriesId, p, st, se)) return Fail(kTransNotInArchive);
     m_destinationLocked = true;
   }
-  switch (m_transfer->AskConflict(m_existed, m_exam.TAG_PatientID, m_exam.TAG_SeriesDateTime)) {
+  switch (m_transfer->AskTransConflict(m_existed, m_exam.TAG_PatientID, m_exam.TAG_SeriesDateTime)) {
     case TRANS_LEAVE:
       Unlock();
       SetState(TASK_SUCCESS, nullptr, 1.0, nullptr, false);
@@ -482,7 +434,7 @@ bool HPatientTransDiskObject::CopyExamFiles() {
   HPatientArchives* source = m_transfer->GetSourceArchives();
   source->GetStudyImageFiles(TransKeyOf(m_source, source->GetFolder()), files, nullptr);
   HFsObj fs;
-  m_discFiles.clear();
+  m_stagedFiles.clear();
   for (const std::string& file : files) {
     const size_t cut = file.find_last_of('\\');
     const std::string name = cut == std::string::npos ? file : file.substr(cut + 1);
@@ -490,7 +442,7 @@ bool HPatientTransDiskObject::CopyExamFiles() {
     if (m_transfer->IsDisc()) {
       // Read by the burn from where it lies.
       if (!fs.IsFileExist(file.c_str())) return Fail(kTransNoFile);
-      m_discFiles.push_back({file, m_transfer->DiscPathOf(m_destinationFolder + "\\" + name)});
+      m_stagedFiles.push_back(file);
       if (CancelIfAsked()) return false;
       continue;
     }
@@ -552,26 +504,35 @@ bool HPatientTransDiskObject::OnStart() {
   }
   const bool copied = MakeExamFolders() && CopyExamFiles() && CopyRows();
   // Both exams go free before the screens hear of them: a move deletes the
-  // source on the application thread, which must not find it held.
+  // source on the application thread, which must not find it held. An
+  // exam staged for a disc stays held in its source until the burn ends.
+  const bool staged = copied && m_transfer->IsDisc() && m_transfer->GetBurnModel();
+  if (staged) m_sourceLocked = false;
   Unlock();
   if (!copied) {
     if (!m_destinationFolder.empty()) DeleteFolderTree(m_destinationFolder.c_str());
     RemoveMadeFolders();
     return Fail(kTransDatabaseFailed);
   }
-  if (m_transfer->IsDisc()) {
-    HPatientTransObject::HStagedExam staged;
-    staged.task = this;
-    staged.source = m_exam;
-    staged.source.TAG_PatientIndex = m_source.patient;
-    staged.source.TAG_StudyIndex = m_source.study;
-    staged.source.TAG_SeriesIndex = m_source.series;
-    staged.copied = m_exam;
-    staged.copied.TAG_PatientIndex = m_destination.patient;
-    staged.copied.TAG_StudyIndex = m_destination.study;
-    staged.copied.TAG_SeriesIndex = m_destination.series;
-    staged.existed = m_existed;
-    m_transfer->AddStaged(staged, m_discFiles);
+  HExamNodeData copiedExam = m_exam;
+  copiedExam.TAG_PatientIndex = m_destination.patient;
+  copiedExam.TAG_StudyIndex = m_destination.study;
+  copiedExam.TAG_SeriesIndex = m_destination.series;
+  HExamNodeData sourceExam = m_exam;
+  sourceExam.TAG_PatientIndex = m_source.patient;
+  sourceExam.TAG_StudyIndex = m_source.study;
+  sourceExam.TAG_SeriesIndex = m_source.series;
+  if (staged) {
+    m_burnModel = m_transfer->GetBurnModel();
+    m_burnModel->AddStagedExam(HExamData(sourceExam));
+    m_burnModel->AddStagedCopy(sourceExam, copiedExam, m_existed);
+    m_burnModel->AddStagedExamCount();
+    for (const std::string& file : m_stagedFiles) {
+      const std::string name = file.substr(file.find_last_of('\\') + 1);
+      m_burnModel->AddFile(file, m_destinationFolder + "\\" + name, true);
+    }
+    const std::vector<HTaskObject*>& tasks = m_burnModel->GetTasks();
+    if (std::find(tasks.begin(), tasks.end(), this) == tasks.end()) m_burnModel->AddBurnTask(this);
     // Half done: the burn does the rest.
     SetState(TASK_ACTIVE, nullptr, 0.5, nullptr, true);
     return false;
@@ -581,15 +542,12 @@ bool HPatientTransDiskObject::OnStart() {
     SetState(TASK_CANCEL, nullptr, -1.0, nullptr, false);
     return false;
   }
+  NotifyDone(sourceExam, copiedExam);
+  return false;
+}
+
+void HPatientTransDiskObject::NotifyDone(const HExamNodeData& sourceExam, const HExamNodeData& copiedExam) {
   const std::string& from = m_transfer->GetSourceFolder();
-  HExamNodeData copiedExam = m_exam;
-  copiedExam.TAG_PatientIndex = m_destination.patient;
-  copiedExam.TAG_StudyIndex = m_destination.study;
-  copiedExam.TAG_SeriesIndex = m_destination.series;
-  HExamNodeData sourceExam = m_exam;
-  sourceExam.TAG_PatientIndex = m_source.patient;
-  sourceExam.TAG_StudyIndex = m_source.study;
-  sourceExam.TAG_SeriesIndex = m_source.series;
   if (m_transfer->DeletesSource()) {
     HPatientTransDeleteMsg remove(from, sourceExam, GetInfoHandler());
     HTaskMsgManager::Submit(&remove, true);
@@ -598,7 +556,6 @@ bool HPatientTransDiskObject::OnStart() {
   }
   NotifyTransfer(m_existed ? PATIENT_MAIL_EXAMS_CHANGED : PATIENT_MAIL_EXAM_ADDED,
                  m_transfer->GetDestinationFolder(), copiedExam);
-  return false;
 }
 
 // ------------------------------------------------------------ the transfer
@@ -618,10 +575,13 @@ HPatientTransObject::HPatientTransObject(const HPatientTransRequest& request, co
   // Onto a disc the staging is half of each exam, the burn the other half.
   const double share = m_disc && count > 0 ? 0.5 / count : 0.0;
   for (const HExamNodeData& exam : request.exams) AddChild(new HPatientTransDiskObject(this, exam), count, share);
-  if (m_disc)
-    AddChild(new HDiscBurnStepObject(this, owner,
-                                     [this](HTaskObject* step) { BurnStaged(step); }),
+  if (m_disc) {
+    m_burnModel = std::make_shared<HPatientTransBurnCDRWImp>(m_source, m_destination, std::string(), deleteSource,
+                                                             false);
+    AddChild(new HPatientTransBurnCDRWObject(this, owner, m_burnModel,
+                                             [this](HTaskObject* step) { BurnStaged(step); }),
              count, 0.5);
+  }
   SetPermissionsAndPropagate(true, false, true);
 }
 
@@ -635,15 +595,6 @@ void HPatientTransObject::DropStaging() {
   // Still open (an exam of it locked), the folder is left to the next start.
   if (HPatientArchivesManager::Instance()->CloseArchives(m_staging)) DeleteFolderTree(m_staging.c_str());
   m_staging.clear();
-}
-
-std::string HPatientTransObject::DiscPathOf(const std::string& staged) const {
-  return m_destination + staged.substr(std::min(m_staging.size(), staged.size()));
-}
-
-void HPatientTransObject::AddStaged(const HStagedExam& exam, const HBurnList& files) {
-  m_staged.push_back(exam);
-  m_discFiles.insert(m_discFiles.end(), files.begin(), files.end());
 }
 
 bool HPatientTransObject::OpenStaging() {
@@ -690,6 +641,9 @@ bool HPatientTransObject::OnStart() {
       SetState(TASK_FAILED, Translate(why), -1.0, nullptr, false);
       return false;
     }
+    // A new disc: what an earlier run staged is forgotten.
+    m_burnModel->Reset();
+    m_burnModel->Prepare(m_staging, m_sourceArchives->IsDefault());
   } else if (!FolderExists(m_destination.c_str())) {
     // The destination's database is made when the drive has none yet.
     CreateFolderPath(m_destination.c_str());
@@ -712,66 +666,100 @@ bool HPatientTransObject::OnStart() {
 void HPatientTransObject::OnFinish() {
   // A burn step that never ran (the whole transfer cancelled) ends the
   // exams waiting for it.
-  if (!m_staged.empty()) EndStaged(BURN_RESULT_CANCELLED, FILE_ERR_CANCELLED);
+  CancelStaged();
   ReleaseArchives();
   DropStaging();
 }
 
+void HPatientTransObject::CancelStaged() {
+  // A burn that began has ended its exams itself.
+  if (!m_burnModel || m_burnModel->GetJobId() != 0 || m_burnModel->GetStagedExams().empty()) return;
+  m_burnModel->SetTasksState(TASK_CANCEL, nullptr, -1.0, nullptr, false);
+  m_burnModel->ReleaseExams();
+  m_burnModel->DropStaged();
+}
+
 void HPatientTransObject::BurnStaged(HTaskObject* step) {
-  if (m_cancelAll) {
-    EndStaged(BURN_RESULT_CANCELLED, FILE_ERR_CANCELLED);
-    EndByBurn(step, BURN_RESULT_CANCELLED, FILE_ERR_CANCELLED);
+  if (!m_burnModel) {
+    step->SetState(TASK_FAILED, Translate(kTransNoDisc), -1.0, nullptr, false);
     return;
   }
-  if (m_staged.empty()) {
+  if (m_cancelAll) {
+    CancelStaged();
+    step->SetState(TASK_CANCEL, nullptr, -1.0, nullptr, false);
+    return;
+  }
+  if (m_burnModel->GetStagedExamCount() == 0) {
     // Every exam left, cancelled or failed: nothing to burn.
-    step->SetState(TASK_SUCCESS, nullptr, 1.0, nullptr, false);
+    m_burnModel->SetTasksState(TASK_SUCCESS, nullptr, 1.0, nullptr, false);
     return;
   }
   // The database goes onto the disc closed, as the exams' rows left it.
   const std::string database = m_staging + "\\" + HPatientArchives::kDatabaseName;
   if (m_destinationArchives) HPatientArchivesManager::Instance()->ReleaseArchives(m_destinationArchives);
   m_destinationArchives = nullptr;
-  int32_t error = 0;
-  int32_t result = -1;
-  if (HPatientArchivesManager::Instance()->CloseArchives(m_staging)) {
-    HBurnList list = m_discFiles;
-    list.push_back({database, m_destination + "\\" + HPatientArchives::kDatabaseName});
-    result = BurnAndWait(list, step, error);
+  if (!HPatientArchivesManager::Instance()->CloseArchives(m_staging)) {
+    m_burnModel->SetTasksState(TASK_FAILED, Translate(kTransNoDisc), 0.0, nullptr, false);
+    m_burnModel->ReleaseExams();
+    return;
   }
-  EndStaged(result, error);
-  EndByBurn(step, result, error);
+  m_burnModel->AddFile(database, database, true);
+  m_burnModel->Burn(GetInfoHandler());
+  m_burnModel->ClearFiles();
 }
 
-void HPatientTransObject::EndStaged(int32_t result, int32_t error) {
-  for (const HStagedExam& exam : m_staged) {
-    if (!EndByBurn(exam.task, result, error)) continue;
+HPatientTransBurnCDRWImp::HPatientTransBurnCDRWImp(const std::string& sourceFolder,
+                                                   const std::string& destinationFolder, const std::string& tempFolder,
+                                                   bool deleteSource, bool sourceIsDefault)
+    : HBurnCDRWModel(sourceFolder), m_destinationFolder(destinationFolder), m_tempFolder(tempFolder),
+      m_deleteSource(deleteSource), m_sourceIsDefault(sourceIsDefault) {
+  SetPathMapping(0, nullptr, static_cast<int32_t>(tempFolder.size()), destinationFolder.c_str());
+}
+
+void HPatientTransBurnCDRWImp::Prepare(const std::string& tempFolder, bool sourceIsDefault) {
+  m_tempFolder = tempFolder;
+  m_sourceIsDefault = sourceIsDefault;
+  SetPathMapping(0, nullptr, static_cast<int32_t>(tempFolder.size()), m_destinationFolder.c_str());
+  DropStaged();
+}
+
+void HPatientTransBurnCDRWImp::DropStaged() {
+  m_stagedExams.clear();
+  m_copies.clear();
+}
+
+void HPatientTransBurnCDRWImp::AddStagedCopy(const HExamNodeData& source, const HExamNodeData& copied, bool existed) {
+  m_copies.push_back({source, copied, existed});
+}
+
+void HPatientTransBurnCDRWImp::OnBurnSucceeded(HInfoHandlerStrategy* owner) {
+  for (const Copy& copy : m_copies) {
     if (m_deleteSource) {
-      HPatientTransDeleteMsg remove(m_source, exam.source, GetInfoHandler());
+      HPatientTransDeleteMsg remove(m_sourceFolder, copy.source, owner);
       HTaskMsgManager::Submit(&remove, true);
-    } else if (m_sourceArchives && m_sourceArchives->IsDefault()) {
-      HPatientTransMarkMsg mark(m_source, exam.source);
+    } else if (m_sourceIsDefault) {
+      HPatientTransMarkMsg mark(m_sourceFolder, copy.source);
       HTaskMsgManager::Submit(&mark, true);
     }
-    NotifyTransfer(exam.existed ? PATIENT_MAIL_EXAMS_CHANGED : PATIENT_MAIL_EXAM_ADDED, m_destination, exam.copied);
+    NotifyTransfer(copy.existed ? PATIENT_MAIL_EXAMS_CHANGED : PATIENT_MAIL_EXAM_ADDED, m_destinationFolder,
+                   copy.copied);
   }
-  m_staged.clear();
+  m_copies.clear();
 }
 
 // ------------------------------------------------------------ the burn step
 
-HDiscBurnStepObject::HDiscBurnStepObject(HTaskObject* parent, HInfoHandlerStrategy* owner, Burn burn)
-    : HTaskObject(parent, owner), m_burn(std::move(burn)) {}
+HPatientTransBurnCDRWObject::HPatientTransBurnCDRWObject(HTaskObject* parent, HInfoHandlerStrategy* owner,
+                                                         std::shared_ptr<HPatientTransBurnCDRWImp> model, Burn burn)
+    : HDiscBurnStepObject(parent, owner, std::move(burn), model.get()), m_holder(std::move(model)) {}
 
-bool HDiscBurnStepObject::OnStart() {
-  const int32_t state = GetState();
-  if (state == TASK_FAILED || state == TASK_CANCEL || state == TASK_SUCCESS) return false;
-  HTaskObject::OnStart();
-  if (m_burn) m_burn(this);
-  return false;
+HPatientTransBurnCDRWObject::~HPatientTransBurnCDRWObject() {
+  if (m_holder) m_holder->DeleteTasks(this);
+  Unbind();
 }
 
-int32_t HPatientTransObject::AskConflict(bool exists, const std::string& patientId, int64_t examDateTime) {
+
+int32_t HPatientTransObject::AskTransConflict(bool exists, const std::string& patientId, int64_t examDateTime) {
   if (m_cancelAll) return TRANS_LEAVE;
   if (!exists || m_overwriteAll) return TRANS_OVERWRITE;
   if (m_leaveAll) return TRANS_LEAVE;

@@ -15,9 +15,11 @@
 // exams change only once the burn has succeeded.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "zivudid/component/patient/HBurnCDRWModel.h"
 #include "zivudid/component/patient/HExamListSource.h"
 #include "zivudid/component/patient/HPatientVerifiers.h"
 #include "zivudid/framework/commontool/tasks/HTaskObject.h"
@@ -83,18 +85,6 @@ const char* CheckDestinationSpace(HPatientArchives* archives, const HPatientQuer
 // The patient-data folder of the archive on a drive.
 std::string ArchiveFolderOfDrive(char letter);
 
-// Runs one burn job for the task and waits for its end, cancelling the job
-// when the task is asked to stop: BURN_RESULT_DONE, _FAILED or _CANCELLED
-// (error: the file-layer code), -1 when the burn manager refused the job
-// (error: its answer), or kBurnTimedOut when the job had not ended after
-// kBurnWaitSeconds on the installed clock (the job is cancelled).
-constexpr int32_t kBurnTimedOut = -2;
-constexpr uint32_t kBurnWaitSeconds = 900;
-int32_t BurnAndWait(const HBurnList& list, HTaskObject* task, int32_t& error);
-// The user text of a burn that did not succeed.
-const char* BurnFailureText(int32_t result, int32_t error);
-// Ends a staged task by its burn's outcome; true when the burn succeeded.
-bool EndByBurn(HTaskObject* task, int32_t result, int32_t error);
 // A new empty folder of its own below the disc copies' folder of the
 // patient data, named by the time given; empty when none could be made.
 std::string MakeDiscStagingFolder(const HDateTime& when);
@@ -131,6 +121,7 @@ class HExamRowCopy {
 };
 
 class HPatientTransObject;
+class HPatientTransBurnCDRWImp;
 
 // One exam of a transfer to a disk.
 class HPatientTransDiskObject : public HTaskObject {
@@ -148,6 +139,9 @@ class HPatientTransDiskObject : public HTaskObject {
   bool CopyRows();
   void Unlock();
   void RemoveMadeFolders();
+  // The screens hear of a copied exam: the source's is deleted (a move) or
+  // changed (backed up), the destination's added or changed.
+  void NotifyDone(const HExamNodeData& sourceExam, const HExamNodeData& copiedExam);
 
   HPatientTransObject* m_transfer;
   HExamNodeData m_exam;
@@ -157,19 +151,48 @@ class HPatientTransDiskObject : public HTaskObject {
   std::vector<std::string> m_made;
   std::vector<std::string> m_oldFiles;
   std::string m_oldFolder;
-  HBurnList m_discFiles;  // a disc's: what the burn puts where
+  std::vector<std::string> m_stagedFiles;  // a disc's: the files the burn reads
+  std::shared_ptr<HPatientTransBurnCDRWImp> m_burnModel;  // the disc's burn, once staged
 };
 
-// The last step of a job onto a disc: the burn of what its other steps
-// staged, done by the parent's call-back on this step.
-class HDiscBurnStepObject : public HTaskObject {
+// The burn of a transfer onto a disc: the staging folder's paths become the
+// disc's, and once the disc holds them the exams leave their source (a
+// move) or count as backed up there, and the screens hear of both sides.
+class HPatientTransBurnCDRWImp : public HBurnCDRWModel {
  public:
-  using Burn = std::function<void(HTaskObject* step)>;
-  HDiscBurnStepObject(HTaskObject* parent, HInfoHandlerStrategy* owner, Burn burn);
-  bool OnStart() override;
+  HPatientTransBurnCDRWImp(const std::string& sourceFolder, const std::string& destinationFolder,
+                           const std::string& tempFolder, bool deleteSource, bool sourceIsDefault);
+  ~HPatientTransBurnCDRWImp() override = default;
+  void OnBurnSucceeded(HInfoHandlerStrategy* owner) override;
+  // A new run's staging folder (its paths become the destination's on the
+  // disc) with nothing staged yet.
+  void Prepare(const std::string& tempFolder, bool sourceIsDefault);
+  // The staged exams and their copies forgotten (their burn will not run).
+  void DropStaged();
+  // The staged exam as the destination holds it, beside its source.
+  void AddStagedCopy(const HExamNodeData& source, const HExamNodeData& copied, bool existed);
+  const std::string& GetTempFolder() const { return m_tempFolder; }
 
  private:
-  Burn m_burn;
+  struct Copy {
+    HExamNodeData source, copied;
+    bool existed = false;
+  };
+  std::string m_destinationFolder, m_tempFolder;
+  bool m_deleteSource, m_sourceIsDefault;
+  std::vector<Copy> m_copies;
+};
+
+// The burn step of a transfer onto a disc, holding the transfer's model.
+class HPatientTransBurnCDRWObject : public HDiscBurnStepObject {
+ public:
+  HPatientTransBurnCDRWObject(HTaskObject* parent, HInfoHandlerStrategy* owner,
+                              std::shared_ptr<HPatientTransBurnCDRWImp> model, Burn burn);
+  // Leaves the model's list while it still holds the model.
+  ~HPatientTransBurnCDRWObject() override;
+
+ private:
+  std::shared_ptr<HPatientTransBurnCDRWImp> m_holder;
 };
 
 // The whole transfer.
@@ -183,7 +206,7 @@ class HPatientTransObject : public HTaskObject {
 
   // Copy (0), Leave (1) or Cancel (4) for an exam that exists or not in the
   // destination; asks the user unless an All answer or Cancel was given.
-  int32_t AskConflict(bool exists, const std::string& patientId, int64_t examDateTime);
+  int32_t AskTransConflict(bool exists, const std::string& patientId, int64_t examDateTime);
   bool IsCancelAll() const { return m_cancelAll; }
 
   const std::string& GetSourceFolder() const { return m_source; }
@@ -192,18 +215,10 @@ class HPatientTransObject : public HTaskObject {
   // disc its staging folder.
   const std::string& GetArchiveFolder() const { return m_disc ? m_staging : m_destination; }
   bool IsDisc() const { return m_disc; }
-  // The disc's path of a path in the staging folder.
-  std::string DiscPathOf(const std::string& staged) const;
   // The files of the exams staged so far, counted against the disc.
   uint64_t& StagedKiB() { return m_stagedKiB; }
-  // An exam staged for the disc: it ends, and the screens hear of it, with
-  // the burn.
-  struct HStagedExam {
-    HTaskObject* task = nullptr;
-    HExamNodeData source, copied;
-    bool existed = false;
-  };
-  void AddStaged(const HStagedExam& exam, const HBurnList& files);
+  // The disc's burn (none for a disk, or before the start).
+  const std::shared_ptr<HPatientTransBurnCDRWImp>& GetBurnModel() const { return m_burnModel; }
   // The burn step's work: the staged exams and the database onto the disc.
   void BurnStaged(HTaskObject* step);
   bool DeletesSource() const { return m_deleteSource; }
@@ -214,16 +229,14 @@ class HPatientTransObject : public HTaskObject {
   void ReleaseArchives();
   bool OpenStaging();
   void DropStaging();
-  // The exams' ends after the burn: success with the screens told, or the
-  // burn's failure.
-  void EndStaged(int32_t result, int32_t error);
+  // Staged exams whose burn never ran end as cancelled.
+  void CancelStaged();
   std::string m_source, m_destination;
   bool m_deleteSource;
   bool m_disc = false;
   std::string m_staging;
   uint64_t m_stagedKiB = 0;
-  std::vector<HStagedExam> m_staged;
-  HBurnList m_discFiles;
+  std::shared_ptr<HPatientTransBurnCDRWImp> m_burnModel;
   bool m_cancelAll = false, m_overwriteAll = false, m_leaveAll = false;
   HPatientArchives* m_sourceArchives = nullptr;
   HPatientArchives* m_destinationArchives = nullptr;

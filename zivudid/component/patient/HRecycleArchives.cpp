@@ -127,73 +127,113 @@ bool HRecycleArchives::ClearTables() {
 
 bool HRecycleArchives::HasItems() { return QueryInt(m_session, "SELECT COUNT(*) FROM PatientBasicInfoBak") > 0; }
 
-// A copy of one keyed row into the bin under a new key; 0 when none.
-int64_t HRecycleArchives::CopyRow(const char* table, const char* key, int64_t value) {
-  const HDBTableDef* def = nullptr;
-  for (const BinTable& t : kBinTables)
-    if (std::strcmp(t.table->name, table) == 0) def = t.table;
-  const std::string columns = ColumnList(*def, false);
-  const std::string sql = "INSERT INTO " + Bak(table) + " (" + columns + ") SELECT " + columns + " FROM " + table +
-                          Where(key, value);
-  if (QueryInt(m_session, std::string("SELECT COUNT(*) FROM ") + table + Where(key, value)) != 1 ||
-      !m_session->Execute(sql.c_str()))
+// One keyed row copied between an exam table and its bin under a new key,
+// with its references set; 0 when there is not exactly one such row.
+int32_t HRecycleArchives::CopyRowBak(HRecycleDirection to, const HDBTableDef& def, const char* key, int64_t value,
+                                     const std::string& set) {
+  const std::string exam = def.name, bin = Bak(def.name);
+  const std::string& from = to == RECYCLE_TO_BIN ? exam : bin;
+  const std::string& into = to == RECYCLE_TO_BIN ? bin : exam;
+  const std::string columns = ColumnList(def, false);
+  if (QueryInt(m_session, "SELECT COUNT(*) FROM " + from + Where(key, value)) != 1 ||
+      !m_session->Execute(
+          ("INSERT INTO " + into + " (" + columns + ") SELECT " + columns + " FROM " + from + Where(key, value)).c_str()))
     return 0;
-  return m_session->LastInsertRowId();
+  const int64_t row = m_session->LastInsertRowId();
+  if (!set.empty() && !m_session->Execute(("UPDATE " + into + " SET " + set + Where(key, row)).c_str())) return 0;
+  return static_cast<int32_t>(row);
 }
 
-// The item's own patient, study and series rows, and the SET text of its
-// three new keys.
-bool HRecycleArchives::CopyExamRows(int32_t patient, int32_t study, int32_t series, int64_t& p, int64_t& s,
-                                    int64_t& se, std::string& keys) {
-  p = CopyRow("PatientBasicInfo", "TAG_PatientIndex", patient);
-  s = p ? CopyRow("PatientStudyInfo", "TAG_StudyIndex", study) : 0;
-  se = s ? CopyRow("PatientSeriesInfo", "TAG_SeriesIndex", series) : 0;
-  keys = "TAG_PatientIndex=" + std::to_string(p) + ",TAG_StudyIndex=" + std::to_string(s) +
-         ",TAG_SeriesIndex=" + std::to_string(se);
-  return se > 0;
+int32_t HRecycleArchives::CopyPatientRowBak(HRecycleDirection to, int32_t patient) {
+  return CopyRowBak(to, PatientBasicInfo, "TAG_PatientIndex", patient, "");
 }
 
-bool HRecycleArchives::CopyTree(const char* table, int32_t from, int32_t to) {
-  const std::string bin = Bak(table);
-  const int64_t last = QueryInt(m_session, "SELECT IFNULL(MAX(ROWID),0) FROM " + bin);
-  return m_session->Execute(("DELETE FROM " + bin + Where("TAG_TreeID", to)).c_str()) &&
-         m_session->Execute(("INSERT INTO " + bin + " (TAG_TreeID,TAG_UID,TAG_ParentUID,TAG_Tag,TAG_Value) SELECT "
-                             "TAG_TreeID,TAG_UID,TAG_ParentUID,TAG_Tag,TAG_Value FROM " + table + Where("TAG_TreeID", from))
+int32_t HRecycleArchives::CopyStudyRowBak(HRecycleDirection to, int32_t study, int32_t newPatient) {
+  return CopyRowBak(to, PatientStudyInfo, "TAG_StudyIndex", study, "TAG_PatientIndex=" + std::to_string(newPatient));
+}
+
+int32_t HRecycleArchives::CopySeriesRowBak(HRecycleDirection to, int32_t series, int32_t newPatient, int32_t newStudy,
+                                           int64_t deleteTimeMs) {
+  std::string set = "TAG_PatientIndex=" + std::to_string(newPatient) + ",TAG_StudyIndex=" + std::to_string(newStudy);
+  // An exam deleted whole is neither backed up nor committed any more.
+  if (deleteTimeMs >= 0)
+    set += ",TAG_IsBackedUp=0,TAG_StoreClientStatus=0,SeDeleteDateTime=" + std::to_string(deleteTimeMs);
+  return CopyRowBak(to, PatientSeriesInfo, "TAG_SeriesIndex", series, set);
+}
+
+bool HRecycleArchives::CopyTreeBak(HRecycleDirection to, const HDBTableDef& def, int32_t key, int32_t newKey) {
+  const std::string exam = def.name, bin = Bak(def.name);
+  const std::string& from = to == RECYCLE_TO_BIN ? exam : bin;
+  const std::string& into = to == RECYCLE_TO_BIN ? bin : exam;
+  const int64_t last = QueryInt(m_session, "SELECT IFNULL(MAX(ROWID),0) FROM " + into);
+  return m_session->Execute(("DELETE FROM " + into + Where("TAG_TreeID", newKey)).c_str()) &&
+         m_session->Execute(("INSERT INTO " + into + " (TAG_TreeID,TAG_UID,TAG_ParentUID,TAG_Tag,TAG_Value) SELECT "
+                             "TAG_TreeID,TAG_UID,TAG_ParentUID,TAG_Tag,TAG_Value FROM " + from + Where("TAG_TreeID", key))
                                 .c_str()) &&
-         m_session->Execute(("UPDATE " + bin + " SET TAG_TreeID=" + std::to_string(to) +
-                             " WHERE ROWID>" + std::to_string(last)).c_str());
+         m_session->Execute(
+             ("UPDATE " + into + " SET TAG_TreeID=" + std::to_string(newKey) + " WHERE ROWID>" + std::to_string(last))
+                 .c_str());
+}
+
+bool HRecycleArchives::CopyStudyTreeBak(HRecycleDirection to, int32_t study, int32_t newStudy) {
+  return CopyTreeBak(to, PatientStudyInfoEx, study, newStudy);
+}
+
+bool HRecycleArchives::CopySeriesTreeBak(HRecycleDirection to, int32_t series, int32_t newSeries) {
+  return CopyTreeBak(to, PatientSeriesInfoEx, series, newSeries);
+}
+
+bool HRecycleArchives::CopySeriesRowsBak(HRecycleDirection to, const HDBTableDef& def, bool withKey, int32_t series,
+                                         const std::string& condition, const std::string& keys) {
+  const std::string exam = def.name, bin = Bak(def.name);
+  const std::string& from = to == RECYCLE_TO_BIN ? exam : bin;
+  const std::string& into = to == RECYCLE_TO_BIN ? bin : exam;
+  const std::string columns = ColumnList(def, withKey);
+  const int64_t last = QueryInt(m_session, "SELECT IFNULL(MAX(ROWID),0) FROM " + into);
+  return m_session->Execute(("INSERT INTO " + into + " (" + columns + ") SELECT " + columns + " FROM " + from +
+                             Where("TAG_SeriesIndex", series) + condition)
+                                .c_str()) &&
+         m_session->Execute(("UPDATE " + into + " SET " + keys + " WHERE ROWID>" + std::to_string(last)).c_str());
+}
+
+namespace {
+std::string KeysSet(int64_t p, int64_t s, int64_t se) {
+  return "TAG_PatientIndex=" + std::to_string(p) + ",TAG_StudyIndex=" + std::to_string(s) +
+         ",TAG_SeriesIndex=" + std::to_string(se);
+}
+}  // namespace
+
+bool HRecycleArchives::CopyExamFilesBak(HRecycleDirection to, int32_t series, int32_t newPatient, int32_t newStudy,
+                                        int32_t newSeries) {
+  const std::string keys = KeysSet(newPatient, newStudy, newSeries);
+  if (to == RECYCLE_FROM_BIN)
+    // The marker of an exam without files is no file.
+    return CopySeriesRowsBak(to, ExamFiles, false, series, " AND IFNULL(TAG_ExamFiles,'')<>''", keys);
+  // An exam without files keeps a marker row, so that it is still listed.
+  if (QueryInt(m_session, "SELECT COUNT(*) FROM ExamFiles" + Where("TAG_SeriesIndex", series)) == 0)
+    return m_session->Execute(("INSERT INTO ExamFilesBak (TAG_PatientIndex,TAG_StudyIndex,TAG_SeriesIndex) VALUES (" +
+                               std::to_string(newPatient) + "," + std::to_string(newStudy) + "," +
+                               std::to_string(newSeries) + ")")
+                                  .c_str());
+  return CopySeriesRowsBak(to, ExamFiles, false, series, "", keys);
+}
+
+bool HRecycleArchives::CopyHistMeasToBak(int32_t series, int32_t newPatient, int32_t newStudy, int32_t newSeries) {
+  return CopySeriesRowsBak(RECYCLE_TO_BIN, HistMeasTable, true, series, "", KeysSet(newPatient, newStudy, newSeries));
+}
+
+bool HRecycleArchives::RestoreHistMeasFromBak(int32_t series, int32_t newPatient, int32_t newStudy,
+                                              int32_t newSeries) {
+  return CopySeriesRowsBak(RECYCLE_FROM_BIN, HistMeasTable, true, series, "", KeysSet(newPatient, newStudy, newSeries));
 }
 
 bool HRecycleArchives::MoveSeriesToBin(int32_t patient, int32_t study, int32_t series, int64_t deleteTimeMs) {
   if (!m_session) return false;
-  int64_t p = 0, s = 0, se = 0;
-  std::string keys;
-  if (!CopyExamRows(patient, study, series, p, s, se, keys)) return false;
-  bool ok = m_session->Execute(("UPDATE PatientStudyInfoBak SET TAG_PatientIndex=" + std::to_string(p) +
-                                Where("TAG_StudyIndex", s)).c_str()) &&
-            m_session->Execute(("UPDATE PatientSeriesInfoBak SET " + keys +
-                                ",TAG_IsBackedUp=0,TAG_StoreClientStatus=0,SeDeleteDateTime=" +
-                                std::to_string(deleteTimeMs) + Where("TAG_SeriesIndex", se)).c_str()) &&
-            CopyTree("PatientStudyInfoEx", study, static_cast<int32_t>(s)) &&
-            CopyTree("PatientSeriesInfoEx", series, static_cast<int32_t>(se));
-  if (!ok) return false;
-  // An exam without files keeps a marker row, so that it is still listed.
-  const std::string filesSql = "SELECT COUNT(*) FROM ExamFiles" + Where("TAG_SeriesIndex", series);
-  const int64_t lastFile = QueryInt(m_session, "SELECT IFNULL(MAX(ROWID),0) FROM ExamFilesBak");
-  if (QueryInt(m_session, filesSql) == 0) {
-    ok = m_session->Execute(("INSERT INTO ExamFilesBak (TAG_PatientIndex,TAG_StudyIndex,TAG_SeriesIndex) VALUES (" +
-                             std::to_string(p) + "," + std::to_string(s) + "," + std::to_string(se) + ")").c_str());
-  } else {
-    const std::string columns = ColumnList(ExamFiles, false);
-    ok = m_session->Execute(("INSERT INTO ExamFilesBak (" + columns + ") SELECT " + columns + " FROM ExamFiles" +
-                             Where("TAG_SeriesIndex", series)).c_str()) &&
-         m_session->Execute(("UPDATE ExamFilesBak SET " + keys + " WHERE ROWID>" + std::to_string(lastFile)).c_str());
-  }
-  const int64_t lastMeas = QueryInt(m_session, "SELECT IFNULL(MAX(ROWID),0) FROM HistMeasTableBak");
-  return ok &&
-         m_session->Execute(("INSERT INTO HistMeasTableBak SELECT * FROM HistMeasTable" + Where("TAG_SeriesIndex", series))
-                                .c_str()) &&
-         m_session->Execute(("UPDATE HistMeasTableBak SET " + keys + " WHERE ROWID>" + std::to_string(lastMeas)).c_str());
+  const int32_t p = CopyPatientRowBak(RECYCLE_TO_BIN, patient);
+  const int32_t s = p ? CopyStudyRowBak(RECYCLE_TO_BIN, study, p) : 0;
+  const int32_t se = s ? CopySeriesRowBak(RECYCLE_TO_BIN, series, p, s, deleteTimeMs) : 0;
+  return se > 0 && CopyStudyTreeBak(RECYCLE_TO_BIN, study, s) && CopySeriesTreeBak(RECYCLE_TO_BIN, series, se) &&
+         CopyExamFilesBak(RECYCLE_TO_BIN, series, p, s, se) && CopyHistMeasToBak(series, p, s, se);
 }
 
 bool HRecycleArchives::MoveFileToBin(int32_t patient, int32_t study, int32_t series, int64_t deleteTimeMs,
@@ -201,9 +241,11 @@ bool HRecycleArchives::MoveFileToBin(int32_t patient, int32_t study, int32_t ser
   if (!m_session) return false;
   const std::string name = UpperName(path);
   if (!IsPlainArchiveName(name)) return false;
-  int64_t p = 0, s = 0, se = 0;
-  std::string keys;
-  if (!CopyExamRows(patient, study, series, p, s, se, keys)) return false;
+  const int32_t p = CopyPatientRowBak(RECYCLE_TO_BIN, patient);
+  const int32_t s = p ? CopyStudyRowBak(RECYCLE_TO_BIN, study, p) : 0;
+  const int32_t se = s ? CopySeriesRowBak(RECYCLE_TO_BIN, series, p, s, -1) : 0;
+  if (se <= 0) return false;
+  const std::string keys = KeysSet(p, s, se);
   // The name is bound: it came from a path.
   HQueryExpression byName(2);
   byName.AddAnd(MakeIntEqual("TAG_SeriesIndex", series));
@@ -213,10 +255,7 @@ bool HRecycleArchives::MoveFileToBin(int32_t patient, int32_t study, int32_t ser
     return false;
   const int64_t lastFile = QueryInt(m_session, "SELECT IFNULL(MAX(ROWID),0) FROM ExamFilesBak");
   const std::string columns = ColumnList(ExamFiles, false);
-  return m_session->Execute(("UPDATE PatientStudyInfoBak SET TAG_PatientIndex=" + std::to_string(p) +
-                             Where("TAG_StudyIndex", s)).c_str()) &&
-         m_session->Execute(("UPDATE PatientSeriesInfoBak SET " + keys + Where("TAG_SeriesIndex", se)).c_str()) &&
-         m_session->Execute(("INSERT INTO ExamFilesBak (" + columns + ") SELECT " + columns + " FROM ExamFiles" +
+  return m_session->Execute(("INSERT INTO ExamFilesBak (" + columns + ") SELECT " + columns + " FROM ExamFiles" +
                              Where("TAG_ExamFileIndex", row)).c_str()) &&
          m_session->Execute(("UPDATE ExamFilesBak SET " + keys + ",FileDeleteDateTime=" + std::to_string(deleteTimeMs) +
                              " WHERE ROWID>" + std::to_string(lastFile)).c_str());

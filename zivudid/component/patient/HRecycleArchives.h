@@ -11,6 +11,10 @@
 
 class HDBSession;
 class HPatientArchives;
+struct HDBTableDef;
+
+// Which way a row copy goes: from the exam tables into the bin, or back.
+enum HRecycleDirection : int32_t { RECYCLE_TO_BIN = 0, RECYCLE_FROM_BIN = 1 };
 
 // One item of the bin: a deleted exam (no file names) or one deleted file.
 struct PatientElement {
@@ -100,8 +104,6 @@ class HRecycleArchives {
   int32_t RestoreSeries(const PatientElement& e);
   int32_t RestoreFile(const PatientElement& e, int32_t P, int32_t S, int32_t Se, const std::string& name,
                       bool merge);
-  int32_t CopyRowBack(const char* table, const char* key, int64_t value, const std::string& set);
-  bool CopyTreeBack(const char* table, int32_t from, int32_t to);
   bool CopySeriesBack(int32_t se, int32_t P, int32_t S, int32_t& Se);
   bool CopyFileRowBack(int32_t se, const std::string& name, int32_t P, int32_t S, int32_t Se, bool renumber);
   bool DeleteMainSeries(int32_t P, int32_t S, int32_t Se, const std::string& keepFolder, bool& studyLeft);
@@ -119,10 +121,24 @@ class HRecycleArchives {
   } m_conflict;
   std::string m_activePatientId, m_activeSeriesId;
 
-  int64_t CopyRow(const char* table, const char* key, int64_t value);
-  bool CopyExamRows(int32_t patient, int32_t study, int32_t series, int64_t& p, int64_t& s, int64_t& se,
-                    std::string& keys);
-  bool CopyTree(const char* table, int32_t from, int32_t to);
+  // The row copies between the exam tables and the bin, either way; the
+  // keys given are the source's, the new ones the destination's. A delete
+  // time below 0 is none.
+  int32_t CopyRowBak(HRecycleDirection to, const HDBTableDef& def, const char* key, int64_t value,
+                     const std::string& set);
+  int32_t CopyPatientRowBak(HRecycleDirection to, int32_t patient);
+  int32_t CopyStudyRowBak(HRecycleDirection to, int32_t study, int32_t newPatient);
+  int32_t CopySeriesRowBak(HRecycleDirection to, int32_t series, int32_t newPatient, int32_t newStudy,
+                           int64_t deleteTimeMs);
+  bool CopyTreeBak(HRecycleDirection to, const HDBTableDef& def, int32_t key, int32_t newKey);
+  bool CopyStudyTreeBak(HRecycleDirection to, int32_t study, int32_t newStudy);
+  bool CopySeriesTreeBak(HRecycleDirection to, int32_t series, int32_t newSeries);
+  bool CopySeriesRowsBak(HRecycleDirection to, const HDBTableDef& def, bool withKey, int32_t series,
+                         const std::string& condition, const std::string& keys);
+  // A whole exam's file rows (to the bin a marker for an exam without).
+  bool CopyExamFilesBak(HRecycleDirection to, int32_t series, int32_t newPatient, int32_t newStudy, int32_t newSeries);
+  bool CopyHistMeasToBak(int32_t series, int32_t newPatient, int32_t newStudy, int32_t newSeries);
+  bool RestoreHistMeasFromBak(int32_t series, int32_t newPatient, int32_t newStudy, int32_t newSeries);
   bool DeleteSeriesItem(const PatientElement& item);
   bool DeleteFileItem(const PatientElement& item, const std::string& name);
   bool RemoveEmptyFolders(const std::string& folder);

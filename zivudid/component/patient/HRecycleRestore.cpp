@@ -14,7 +14,6 @@
 #include "zivudid/peripheral/file/HFileFind.h"
 
 namespace {
-std::string BinTable(const char* table) { return std::string(table) + "Bak"; }
 std::string KeyIs(const char* column, int64_t value) { return ArchiveWhere(column, value); }
 std::string Num(int64_t value) { return std::to_string(value); }
 // Folder names compare as the file layer finds them: without case.
@@ -143,48 +142,12 @@ void HRecycleArchives::GetConflictInfo(HRecycleConflictInfo& info) {
   }
 }
 
-// A bin row copied back under a new key, with its references set; 0 when none.
-int32_t HRecycleArchives::CopyRowBack(const char* table, const char* key, int64_t value, const std::string& set) {
-  const HDBTableDef* def = nullptr;
-  for (const HDBTableDef* t : {&PatientBasicInfo, &PatientStudyInfo, &PatientSeriesInfo})
-    if (std::strcmp(t->name, table) == 0) def = t;
-  if (!def) return 0;
-  const std::string columns = ArchiveColumnList(*def, false);
-  if (ArchiveQueryInt(m_session, "SELECT COUNT(*) FROM " + BinTable(table) + KeyIs(key, value)) != 1 ||
-      !m_session->Execute(("INSERT INTO " + std::string(table) + " (" + columns + ") SELECT " + columns + " FROM " +
-                           BinTable(table) + KeyIs(key, value)).c_str()))
-    return 0;
-  const int64_t row = m_session->LastInsertRowId();
-  if (!set.empty() && !m_session->Execute(("UPDATE " + std::string(table) + " SET " + set + KeyIs(key, row)).c_str()))
-    return 0;
-  return static_cast<int32_t>(row);
-}
-
-bool HRecycleArchives::CopyTreeBack(const char* table, int32_t from, int32_t to) {
-  const std::string columns = "TAG_TreeID,TAG_UID,TAG_ParentUID,TAG_Tag,TAG_Value";
-  return m_session->Execute(("DELETE FROM " + std::string(table) + KeyIs("TAG_TreeID", to)).c_str()) &&
-         m_session->Execute(("INSERT INTO " + std::string(table) + " (" + columns + ") SELECT " + Num(to) +
-                             ",TAG_UID,TAG_ParentUID,TAG_Tag,TAG_Value FROM " + BinTable(table) + KeyIs("TAG_TreeID", from))
-                                .c_str());
-}
-
 // The series row, its tree, its files' rows (not the marker of an exam
 // without files) and its measurements.
 bool HRecycleArchives::CopySeriesBack(int32_t se, int32_t P, int32_t S, int32_t& Se) {
-  const std::string keys = "TAG_PatientIndex=" + Num(P) + ",TAG_StudyIndex=" + Num(S);
-  Se = CopyRowBack("PatientSeriesInfo", "TAG_SeriesIndex", se, keys);
-  if (Se <= 0 || !CopyTreeBack("PatientSeriesInfoEx", se, Se)) return false;
-  const std::string all = keys + ",TAG_SeriesIndex=" + Num(Se);
-  const std::string files = ArchiveColumnList(ExamFiles, false);
-  const std::string hist = ArchiveColumnList(HistMeasTable, true);
-  const int64_t lastFile = ArchiveQueryInt(m_session, "SELECT IFNULL(MAX(ROWID),0) FROM ExamFiles");
-  const int64_t lastMeas = ArchiveQueryInt(m_session, "SELECT IFNULL(MAX(ROWID),0) FROM HistMeasTable");
-  return m_session->Execute(("INSERT INTO ExamFiles (" + files + ") SELECT " + files + " FROM ExamFilesBak" +
-                             KeyIs("TAG_SeriesIndex", se) + " AND IFNULL(TAG_ExamFiles,'')<>''").c_str()) &&
-         m_session->Execute(("UPDATE ExamFiles SET " + all + " WHERE ROWID>" + Num(lastFile)).c_str()) &&
-         m_session->Execute(("INSERT INTO HistMeasTable (" + hist + ") SELECT " + hist + " FROM HistMeasTableBak" +
-                             KeyIs("TAG_SeriesIndex", se)).c_str()) &&
-         m_session->Execute(("UPDATE HistMeasTable SET " + all + " WHERE ROWID>" + Num(lastMeas)).c_str());
+  Se = CopySeriesRowBak(RECYCLE_FROM_BIN, se, P, S, -1);
+  return Se > 0 && CopySeriesTreeBak(RECYCLE_FROM_BIN, se, Se) && CopyExamFilesBak(RECYCLE_FROM_BIN, se, P, S, Se) &&
+         RestoreHistMeasFromBak(se, P, S, Se);
 }
 
 // One file's row into a series, which counts it; a merged file takes the
@@ -326,10 +289,10 @@ int32_t HRecycleArchives::RestoreSeries(const PatientElement& e) {
     if (!DeleteMainSeries(P, S, Se, binFolder, studyLeft)) return Undo(kFailed);
     if (!studyLeft) S = 0;
   }
-  if (P <= 0) P = CopyRowBack("PatientBasicInfo", "TAG_PatientIndex", e.patientKey, "");
+  if (P <= 0) P = CopyPatientRowBak(RECYCLE_FROM_BIN, e.patientKey);
   if (P > 0 && S <= 0) {
-    S = CopyRowBack("PatientStudyInfo", "TAG_StudyIndex", e.studyKey, "TAG_PatientIndex=" + Num(P));
-    if (S > 0 && !CopyTreeBack("PatientStudyInfoEx", e.studyKey, S)) S = 0;
+    S = CopyStudyRowBak(RECYCLE_FROM_BIN, e.studyKey, P);
+    if (S > 0 && !CopyStudyTreeBak(RECYCLE_FROM_BIN, e.studyKey, S)) S = 0;
   }
   if (P <= 0 || S <= 0 || !CopySeriesBack(e.seriesKey, P, S, Se) || !PlaceSeriesFiles(binFolder, P, S, Se) ||
       !DeleteBinRows(e, true))

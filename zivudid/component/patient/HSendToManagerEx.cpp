@@ -1,5 +1,6 @@
 #include "zivudid/component/patient/HSendToManagerEx.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <memory>
@@ -158,7 +159,7 @@ const char* SendConvertErrorText(int32_t code) {
 // ---------------------------------------------------------------- one exam
 
 HSendToDiskImpTaskObject::HSendToDiskImpTaskObject(HTaskObject* parent, const HSendToExamItem& item)
-    : HTaskObject(parent, nullptr), m_item(item) {
+    : HSendToTaskObject(parent, nullptr), m_item(item) {
   // The task list's row of the exam.
   auto* info = new HPatientTaskInfo(this, GetCreationTime());
   info->patientId = item.patientId;
@@ -483,8 +484,9 @@ HSendToDiskTaskObject::HSendToDiskTaskObject(const std::vector<HSendToExamItem>&
     : HSendToDiskTaskObject(items, prompt, preset, reporter, network ? &MakeNetworkExam : &MakeDiskExam) {}
 
 HSendToDiskTaskObject::HSendToDiskTaskObject(const std::vector<HSendToExamItem>& items, HFileConflictPrompt* prompt,
-                                             int32_t preset, HInfoHandlerStrategy* reporter, ChildMaker maker)
-    : HTaskObject(nullptr, reporter), m_resolver(prompt, preset) {
+                                             int32_t preset, HInfoHandlerStrategy* reporter, ChildMaker maker,
+                                             bool burnStep)
+    : HSendToTaskObject(nullptr, reporter), m_resolver(prompt, preset) {
   SetType(TRANS_KIND_SEND_TO);
   if (!items.empty()) m_folder = items.front().archiveFolder;
   const std::string& destination = items.empty() ? std::string() : items.front().destination;
@@ -496,7 +498,7 @@ HSendToDiskTaskObject::HSendToDiskTaskObject(const std::vector<HSendToExamItem>&
     m_exams.push_back(child);
     AddChild(child, count, m_disc && count > 0 ? 0.5 / count : 0.0);
   }
-  if (m_disc)
+  if (m_disc && burnStep)
     AddChild(new HDiscBurnStepObject(this, reporter, [this](HTaskObject* step) { BurnStaged(step); }), count, 0.5);
 }
 
@@ -514,23 +516,89 @@ void AddFolderFiles(const std::string& folder, const std::string& disc, HBurnLis
 }
 }  // namespace
 
-void HSendToDiskTaskObject::BurnStaged(HTaskObject* step) {
-  HBurnList list;
-  std::vector<HTaskObject*> staged;
-  for (HSendToDiskImpTaskObject* exam : m_exams) {
-    if (exam->GetState() != TASK_ACTIVE) continue;
-    staged.push_back(exam);
-    list.insert(list.end(), exam->GetStagedFiles().begin(), exam->GetStagedFiles().end());
-  }
+void HSendToDiskTaskObject::AddViewerFiles(HBurnCDRWModel& model) {
   // DICOM files on a disc take the viewer of the DICOM configuration to
   // the disc's root, so that the disc shows them where it is read.
   const char* config = HEnvironmentConfig::Instance().GetValue("DICOMCONFIG");
-  if (!list.empty() && m_singleType == SEND_TYPE_DCM && config && *config && !m_exams.empty())
-    AddFolderFiles(std::string(config) + "\\showcase", m_exams.front()->GetDestination().substr(0, 2), list);
-  int32_t result = BURN_RESULT_DONE, error = FILE_ERR_NONE;
-  if (!list.empty()) result = BurnAndWait(list, step, error);
-  for (HTaskObject* exam : staged) EndByBurn(exam, result, error);
-  EndByBurn(step, result, error);
+  if (model.GetFileCount() == 0 || m_singleType != SEND_TYPE_DCM || !config || !*config || m_exams.empty()) return;
+  HBurnList viewer;
+  AddFolderFiles(std::string(config) + "\\showcase", m_exams.front()->GetDestination().substr(0, 2), viewer);
+  for (const HBurnNode& file : viewer) model.AddFile(file.source, file.target, false);
+}
+
+void HSendToDiskTaskObject::BurnStaged(HTaskObject* step) {
+  HSendToBurnCDRWModel model(m_folder);
+  for (HSendToDiskImpTaskObject* exam : m_exams) {
+    if (exam->GetState() != TASK_ACTIVE) continue;
+    model.AddBurnTask(exam);
+    for (const HBurnNode& file : exam->GetStagedFiles()) model.AddFile(file.source, file.target, false);
+  }
+  model.AddBurnTask(step);
+  AddViewerFiles(model);
+  if (model.GetFileCount() == 0)
+    model.SetTasksState(TASK_SUCCESS, nullptr, 1.0, nullptr, false);
+  else
+    model.Burn(GetInfoHandler());
+}
+
+void HSendToBurnCDRWModel::DropStaging() {
+  if (!m_staging.empty() && FolderExists(m_staging.c_str())) DeleteFolderTree(m_staging.c_str());
+}
+
+template <class Stager>
+void HSendToCdrwStager<Stager>::OnFinish() {
+  // Staged whole: its files wait for the burn, and so does it.
+  if (m_burnModel && this->GetState() == TASK_ACTIVE) {
+    for (const HBurnNode& file : this->GetStagedFiles()) m_burnModel->AddFile(file.source, file.target, false);
+    const std::vector<HTaskObject*>& tasks = m_burnModel->GetTasks();
+    if (std::find(tasks.begin(), tasks.end(), this) == tasks.end()) m_burnModel->AddBurnTask(this);
+  }
+  Stager::OnFinish();
+}
+template class HSendToCdrwStager<HSendToDiskImpConvertToPc>;
+template class HSendToCdrwStager<HSendToDiskImpConvertToDcm>;
+
+namespace {
+HSendToDiskImpTaskObject* MakeCdrwPc(HTaskObject* parent, const HSendToExamItem& item) {
+  return new HSendToCdrwImpConvertPc(parent, item);
+}
+HSendToDiskImpTaskObject* MakeCdrwDcm(HTaskObject* parent, const HSendToExamItem& item) {
+  return new HSendToCdrwImpConvertDcm(parent, item);
+}
+}  // namespace
+
+HSendToCdrwOperation::HSendToCdrwOperation(const std::vector<HSendToExamItem>& items, HFileConflictPrompt* prompt,
+                                           int32_t preset, HInfoHandlerStrategy* reporter, int32_t singleType)
+    : HSendToDiskTaskObject(items, prompt, preset, reporter, singleType == SEND_TYPE_DCM ? &MakeCdrwDcm : &MakeCdrwPc,
+                            false),
+      m_burnModel(items.empty() ? std::string() : items.front().archiveFolder) {
+  if (!m_disc) return;
+  // The disc's progress task, in the model's task list while it lives.
+  m_burnTask = new HSendToCdrwBurnTaskObject(this, reporter, [this](HTaskObject* step) { BurnStaged(step); },
+                                             &m_burnModel);
+  AddChild(m_burnTask, static_cast<int32_t>(items.size()), 0.5);
+}
+
+HSendToCdrwOperation::~HSendToCdrwOperation() {
+  if (m_burnTask) m_burnTask->Unbind();
+}
+
+bool HSendToCdrwOperation::OnStart() {
+  m_burnModel.Reset();
+  const bool run = HSendToDiskTaskObject::OnStart();
+  m_burnModel.SetStagingFolder(m_staging);
+  for (HSendToDiskImpTaskObject* exam : m_exams)
+    if (auto* bound = dynamic_cast<HSendToCdrwBinding*>(exam)) bound->SetBurnModel(&m_burnModel);
+  return run;
+}
+
+void HSendToCdrwOperation::BurnStaged(HTaskObject*) {
+  AddViewerFiles(m_burnModel);
+  if (m_burnModel.GetFileCount() == 0)
+    m_burnModel.SetTasksState(TASK_SUCCESS, nullptr, 1.0, nullptr, false);
+  else
+    m_burnModel.Burn(GetInfoHandler());
+  m_burnModel.ClearFiles();
 }
 
 HSendToDiskTaskObject::~HSendToDiskTaskObject() {
@@ -569,7 +637,7 @@ bool HSendToDiskTaskObject::OnStart() {
 void HSendToDiskTaskObject::OnFinish() {
   // Exams whose burn never ran (the send cancelled) end so.
   for (HSendToDiskImpTaskObject* exam : m_exams)
-    if (exam->GetState() == TASK_ACTIVE) EndByBurn(exam, BURN_RESULT_CANCELLED, FILE_ERR_CANCELLED);
+    if (exam->GetState() == TASK_ACTIVE) exam->SetState(TASK_CANCEL, nullptr, -1.0, nullptr, false);
   if (!m_staging.empty()) DeleteFolderTree(m_staging.c_str());
   m_staging.clear();
   if (m_archives) HPatientArchivesManager::Instance()->ReleaseArchives(m_archives);
@@ -646,13 +714,17 @@ bool HSendToManagerEx::Send(const std::vector<HSendToExamItem>& given, HInfoHand
       // Reports alone go to a drive's root, which a share does not offer.
       // One format for the whole send: its exams' tasks convert only to it.
       HSendToDiskTaskObject* task = nullptr;
-      if (m_singleType == SEND_TYPE_DCM)
+      if (m_medium == SEND_MEDIUM_DISC)
+        task = new HSendToCdrwOperation(items, m_prompt, m_preset, reporter, m_singleType);
+      else if (m_singleType == SEND_TYPE_DCM)
         task = network ? static_cast<HSendToDiskTaskObject*>(new HSendToNetworkConvertToDcm(items, m_prompt, m_preset, reporter))
                        : new HSendToDiskConvertToDcm(items, m_prompt, m_preset, reporter);
       else
         task = network ? static_cast<HSendToDiskTaskObject*>(new HSendToNetworkConvertToPc(items, m_prompt, m_preset, reporter))
                        : new HSendToDiskConvertToPc(items, m_prompt, m_preset, reporter);
       task->SetFileTypes(m_singleType, m_multiType);
+      m_job.destination = items.front().destination;
+      task->SetJobData(m_job);
       return GetTaskMng()->AddTask(task, reporter);
     }
     case SEND_MEDIUM_DICOM: {
@@ -664,7 +736,7 @@ bool HSendToManagerEx::Send(const std::vector<HSendToExamItem>& given, HInfoHand
       if (items.empty()) return false;
       std::vector<HPatientQueryRecord> exams;
       for (const HSendToExamItem& item : items) exams.push_back(QueryRecordOf(item));
-      return dicom->SendExams(exams, m_storageServers, m_printServers);
+      return dicom->SendExams(exams, m_job.storageServers, m_job.printServers);
     }
     case SEND_MEDIUM_PRINTER: return PrintItems(items, reporter);
     default:
@@ -694,7 +766,7 @@ bool HSendToManagerEx::PrintItems(const std::vector<HSendToExamItem>& items, HIn
       }
       archives->GetStudyImageFiles(QueryRecordOf(item), files, nullptr);
     }
-    all = print(files, m_printer);
+    all = print(files, m_job.printer);
     if (!all) break;
   }
   if (archives) manager->ReleaseArchives(archives);

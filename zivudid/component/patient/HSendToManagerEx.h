@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "zivudid/component/patient/HBurnCDRWModel.h"
 #include "zivudid/framework/commontool/tasks/HTaskObject.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
 
@@ -107,6 +108,25 @@ struct HSendToPrinterSettings {
   int32_t extra[2] = {0, 0};
 };
 
+// The settings of one send: where it goes, the DICOM servers it reaches and
+// the printer it prints on.
+struct HSendToJobData {
+  std::string destination;
+  std::vector<std::string> storageServers, printServers;
+  HSendToPrinterSettings printer;
+};
+
+// What every task of a send holds: the job's settings.
+class HSendToTaskObject : public HTaskObject {
+ public:
+  using HTaskObject::HTaskObject;
+  void SetJobData(const HSendToJobData& job) { m_jobData = job; }
+  const HSendToJobData& GetJobData() const { return m_jobData; }
+
+ protected:
+  HSendToJobData m_jobData;
+};
+
 // Prints one exam's files as the settings say; false when a job failed. The
 // application installs it (the documents and printers are its layer's);
 // without one, a send to a printer is not available.
@@ -125,7 +145,7 @@ using HSendToClipWriter = bool (*)(const std::string& source, const std::string&
 void SetSendToClipWriter(HSendToClipWriter writer);
 
 // One exam's part of a send to a folder.
-class HSendToDiskImpTaskObject : public HTaskObject {
+class HSendToDiskImpTaskObject : public HSendToTaskObject {
  public:
   HSendToDiskImpTaskObject(HTaskObject* parent, const HSendToExamItem& item);
   // With a staging folder the files are written there, in the places they
@@ -218,21 +238,24 @@ using HSendToNetworkImpConvertToDcm = HSendToNetworkTask<HSendToDiskImpConvertTo
 
 // The parent task of one send to a folder, or to network storage.
 // Its exams' tasks convert by each destination's type.
-class HSendToDiskTaskObject : public HTaskObject {
+class HSendToDiskTaskObject : public HSendToTaskObject {
  public:
   using ChildMaker = HSendToDiskImpTaskObject* (*)(HTaskObject* parent, const HSendToExamItem& item);
   HSendToDiskTaskObject(const std::vector<HSendToExamItem>& items, HFileConflictPrompt* prompt, int32_t preset,
                         HInfoHandlerStrategy* reporter, bool network = false);
   // Each exam's task made by the maker.
   HSendToDiskTaskObject(const std::vector<HSendToExamItem>& items, HFileConflictPrompt* prompt, int32_t preset,
-                        HInfoHandlerStrategy* reporter, ChildMaker maker);
+                        HInfoHandlerStrategy* reporter, ChildMaker maker, bool burnStep = true);
   ~HSendToDiskTaskObject() override;
   void SetFileTypes(int32_t singleType, int32_t multiType);
   bool OnStart() override;
   void OnFinish() override;
 
- private:
-  void BurnStaged(HTaskObject* step);
+ protected:
+  // The burn of what the exams staged (a send onto a disc).
+  virtual void BurnStaged(HTaskObject* step);
+  // The DICOM viewer's files for the disc's root, when DICOM files go.
+  void AddViewerFiles(HBurnCDRWModel& model);
   std::string m_folder;
   bool m_disc = false;
   std::string m_staging;
@@ -260,6 +283,72 @@ using HSendToDiskConvertToDcm = HSendToFormatTask<HSendToDiskImpConvertToDcm>;
 using HSendToNetworkConvertToPc = HSendToFormatTask<HSendToNetworkImpConvertToPc>;
 using HSendToNetworkConvertToDcm = HSendToFormatTask<HSendToNetworkImpConvertToDcm>;
 
+// The disc's burn of a send: once the disc is written, failed or cancelled
+// the staging folder goes.
+class HSendToBurnCDRWModel : public HBurnCDRWModel {
+ public:
+  using HBurnCDRWModel::HBurnCDRWModel;
+  void SetStagingFolder(const std::string& folder) { m_staging = folder; }
+  void OnBurnSucceeded(HInfoHandlerStrategy*) override { DropStaging(); }
+  void OnBurnFailed() override { DropStaging(); }
+  void OnBurnCanceled() override { DropStaging(); }
+
+ private:
+  void DropStaging();
+  std::string m_staging;
+};
+
+// The burn model an exam's staging task of a disc send hands its files to.
+class HSendToCdrwBinding {
+ public:
+  virtual ~HSendToCdrwBinding() = default;
+  void SetBurnModel(HBurnCDRWModel* model) { m_burnModel = model; }
+
+ protected:
+  HBurnCDRWModel* m_burnModel = nullptr;
+};
+
+// One exam staged for a disc, in PC formats or in DICOM: once it ran
+// without failing, its staged files and their places on the disc go to
+// the burn model, and it ends with the burn.
+template <class Stager>
+class HSendToCdrwStager : public Stager, public HSendToCdrwBinding {
+ public:
+  using Stager::Stager;
+  void OnFinish() override;
+};
+class HSendToCdrwImpConvertPc : public HSendToCdrwStager<HSendToDiskImpConvertToPc> {
+ public:
+  using HSendToCdrwStager::HSendToCdrwStager;
+};
+class HSendToCdrwImpConvertDcm : public HSendToCdrwStager<HSendToDiskImpConvertToDcm> {
+ public:
+  using HSendToCdrwStager::HSendToCdrwStager;
+};
+
+// The disc write's progress task of a send, bound to the send's model.
+class HSendToCdrwBurnTaskObject : public HDiscBurnStepObject {
+ public:
+  using HDiscBurnStepObject::HDiscBurnStepObject;
+};
+
+// The parent task of one send onto a disc: every exam staged, then one
+// burn of what they staged (with the DICOM viewer when DICOM files go).
+class HSendToCdrwOperation : public HSendToDiskTaskObject {
+ public:
+  HSendToCdrwOperation(const std::vector<HSendToExamItem>& items, HFileConflictPrompt* prompt, int32_t preset,
+                       HInfoHandlerStrategy* reporter, int32_t singleType);
+  ~HSendToCdrwOperation() override;
+  bool OnStart() override;
+
+ protected:
+  void BurnStaged(HTaskObject* step) override;
+
+ private:
+  HSendToBurnCDRWModel m_burnModel;
+  HDiscBurnStepObject* m_burnTask = nullptr;
+};
+
 class HSendToManagerEx {
  public:
   explicit HSendToManagerEx(int32_t medium);
@@ -272,10 +361,11 @@ class HSendToManagerEx {
   void SetConflictPrompt(HFileConflictPrompt* prompt) { m_prompt = prompt; }
   void SetPresetAnswer(int32_t answer) { m_preset = answer; }
   void SetDicomServers(const std::vector<std::string>& storage, const std::vector<std::string>& print) {
-    m_storageServers = storage;
-    m_printServers = print;
+    m_job.storageServers = storage;
+    m_job.printServers = print;
   }
-  void SetPrinterSettings(const HSendToPrinterSettings& settings) { m_printer = settings; }
+  void SetPrinterSettings(const HSendToPrinterSettings& settings) { m_job.printer = settings; }
+  const HSendToJobData& GetJobData() const { return m_job; }
 
   // True when a task was queued (or, with nothing to send, after telling
   // the reporter so). The DICOM servers are reached through the DICOM
@@ -292,8 +382,7 @@ class HSendToManagerEx {
   int32_t m_singleType = SEND_TYPE_NONE, m_multiType = SEND_TYPE_NONE, m_reportType = SEND_TYPE_NONE;
   HFileConflictPrompt* m_prompt = nullptr;
   int32_t m_preset = -1;
-  std::vector<std::string> m_storageServers, m_printServers;
-  HSendToPrinterSettings m_printer;
+  HSendToJobData m_job;
   // Medium 4: each exam's chosen files, or all its images, printed here.
   bool PrintItems(const std::vector<HSendToExamItem>& items, HInfoHandlerStrategy* reporter);
 };

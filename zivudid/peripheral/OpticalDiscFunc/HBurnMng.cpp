@@ -356,7 +356,7 @@ void HBurnMng::StepEraseProgress(uint32_t nowTicks) {
     // Queued while the job is known to run: its end cannot come between.
     QueueUiNotice(BURN_NOTICE_PROGRESS, job, reached, FILE_ERR_NONE, DISC_JOB_ERASE);
   }
-  CallListeners(BURN_NOTICE_PROGRESS, job, reached, FILE_ERR_NONE);
+  CallListeners(BURN_NOTICE_PROGRESS, job, reached, FILE_ERR_NONE, DISC_JOB_ERASE);
 }
 
 bool HBurnMng::GetDiscJobState(HDiscJobState& state) {
@@ -409,7 +409,7 @@ bool HBurnMng::CancelDiscBurn() {
   return true;
 }
 
-bool HBurnMng::CancelDiscJob(int32_t jobId) {
+bool HBurnMng::StopDiscBurn(int32_t jobId) {
   std::lock_guard<std::recursive_mutex> g(m_stateLock);
   if (!m_running || jobId != m_runningJob) return false;
   return CancelDiscBurn();
@@ -510,7 +510,7 @@ void HBurnMng::JobEnded(int32_t job, int32_t result, int32_t error) {
   m_runningKind = 0;
 }
 
-bool HBurnMng::RegisterNotice(HBurnNoticeCallback callback) {
+bool HBurnMng::AddBurnCallback(HBurnNoticeCallback callback) {
   if (!callback) return false;
   std::lock_guard<std::mutex> g(m_noticeLock);
   if (std::find(m_callbacks.begin(), m_callbacks.end(), callback) != m_callbacks.end()) return false;
@@ -518,7 +518,7 @@ bool HBurnMng::RegisterNotice(HBurnNoticeCallback callback) {
   return true;
 }
 
-bool HBurnMng::UnregisterNotice(HBurnNoticeCallback callback) {
+bool HBurnMng::RemoveBurnCallback(HBurnNoticeCallback callback) {
   std::lock_guard<std::mutex> g(m_noticeLock);
   auto it = std::find(m_callbacks.begin(), m_callbacks.end(), callback);
   if (it == m_callbacks.end()) return false;
@@ -582,12 +582,13 @@ void HBurnMng::QueueUiNotice(int32_t kind, int32_t job, int32_t value, int32_t e
 
 void HBurnMng::Notify(int32_t kind, int32_t job, int32_t value, int32_t error, int32_t jobKind) {
   QueueUiNotice(kind, job, value, error, jobKind);
-  CallListeners(kind, job, value, error);
+  CallListeners(kind, job, value, error, jobKind);
 }
 
-void HBurnMng::CallListeners(int32_t kind, int32_t job, int32_t value, int32_t error) {
+void HBurnMng::CallListeners(int32_t kind, int32_t job, int32_t value, int32_t error, int32_t jobKind) {
   int32_t values[BURN_VALUE_COUNT] = {};
   values[BURN_VALUE_JOB] = job;
+  values[BURN_VALUE_KIND] = jobKind;
   values[BURN_VALUE_PROGRESS] = value;
   values[BURN_VALUE_ERROR] = error;
   // Held while calling, so that an unregistered callback is never running.

@@ -39,7 +39,7 @@ constexpr int32_t BURN_RESULT_CANCELLED = 2;
 
 // Positions in the four values of a notice.
 constexpr int BURN_VALUE_JOB = 0;
-constexpr int BURN_VALUE_RESERVED = 1;
+constexpr int BURN_VALUE_KIND = 1;     // DISC_JOB_BURN or DISC_JOB_ERASE
 constexpr int BURN_VALUE_PROGRESS = 2;  // progress in percent, or the result
 constexpr int BURN_VALUE_ERROR = 3;     // file-layer code; 60 none, 59 cancelled
 constexpr int BURN_VALUE_COUNT = 4;
@@ -107,7 +107,7 @@ class HBurnMng {
   bool CancelDiscBurn();
   // The same for the job of that id only: false when another job, or none,
   // runs, so that a late cancel never stops the next job.
-  bool CancelDiscJob(int32_t jobId);
+  bool StopDiscBurn(int32_t jobId);
   bool IsBusy();
 
   // Starts erasing the rewritable disc in the optical drive: 60 with the
@@ -146,9 +146,9 @@ class HBurnMng {
   std::vector<HBurnUiNotice> TakeUiNotices();
   bool HasUiNotices() const { return m_uiPending.load(); }
 
-  bool RegisterNotice(HBurnNoticeCallback callback);
+  bool AddBurnCallback(HBurnNoticeCallback callback);
   // Once this answers, the callback is not running and will not be called.
-  bool UnregisterNotice(HBurnNoticeCallback callback);
+  bool RemoveBurnCallback(HBurnNoticeCallback callback);
 
   // How a disc in the writer takes the jobs: a new ISO 9660 session each, or
   // copied onto the disc's UDF volume.
@@ -180,7 +180,7 @@ class HBurnMng {
   int32_t BeginJob(int32_t kind, int32_t* jobId);
   void Notify(int32_t kind, int32_t job, int32_t value, int32_t error, int32_t jobKind = DISC_JOB_BURN);
   void QueueUiNotice(int32_t kind, int32_t job, int32_t value, int32_t error, int32_t jobKind);
-  void CallListeners(int32_t kind, int32_t job, int32_t value, int32_t error);
+  void CallListeners(int32_t kind, int32_t job, int32_t value, int32_t error, int32_t jobKind);
   void JobEnded(int32_t job, int32_t result, int32_t error);
 
   std::recursive_mutex m_stateLock;

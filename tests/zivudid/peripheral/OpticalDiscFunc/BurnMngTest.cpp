@@ -31,7 +31,7 @@ class BurnMngTest : public ::testing::Test {
  protected:
   BurnMngTest() {
     mng->ResetPowerState();
-    mng->RegisterNotice(&Ended::OnNotice);
+    mng->AddBurnCallback(&Ended::OnNotice);
     Ended::Results().clear();
     root.WriteFile("D:\\a.bin", "abc");
   }
@@ -39,7 +39,7 @@ class BurnMngTest : public ::testing::Test {
     mng->HoldJobs(false);
     mng->CancelDiscBurn();
     mng->WaitForIdle(500);
-    mng->UnregisterNotice(&Ended::OnNotice);
+    mng->RemoveBurnCallback(&Ended::OnNotice);
     mng->ResetPowerState();
   }
   // A job that waits before its first file until it is cancelled.
@@ -56,17 +56,17 @@ TEST_F(BurnMngTest, ACancelStopsOnlyTheJobItNames) {
   int32_t job = 0, other = 0;
   ASSERT_EQ(StartHeld(job), BURN_ACCEPTED);
   EXPECT_EQ(mng->StartDiscBurn(list, &other, 0), BURN_BUSY);
-  EXPECT_FALSE(mng->CancelDiscJob(job + 1));
-  EXPECT_FALSE(mng->CancelDiscJob(job - 1));
+  EXPECT_FALSE(mng->StopDiscBurn(job + 1));
+  EXPECT_FALSE(mng->StopDiscBurn(job - 1));
   EXPECT_TRUE(mng->IsBusy());
-  EXPECT_TRUE(mng->CancelDiscJob(job));
+  EXPECT_TRUE(mng->StopDiscBurn(job));
   ASSERT_EQ(mng->WaitForIdle(500), 0);
   EXPECT_EQ(Ended::Results(), std::vector<int32_t>{BURN_RESULT_CANCELLED});
-  EXPECT_FALSE(mng->CancelDiscJob(job)) << "nothing runs any more";
+  EXPECT_FALSE(mng->StopDiscBurn(job)) << "nothing runs any more";
   int32_t next = 0;
   ASSERT_EQ(StartHeld(next), BURN_ACCEPTED);
   EXPECT_GT(next, job);
-  EXPECT_FALSE(mng->CancelDiscJob(job)) << "the old id is not the new job's";
+  EXPECT_FALSE(mng->StopDiscBurn(job)) << "the old id is not the new job's";
   EXPECT_TRUE(mng->IsBusy());
 }
 
@@ -106,7 +106,7 @@ TEST_F(BurnMngTest, NoJobStartsOnceTheMachineGoesOffOrToStandby) {
   EXPECT_FALSE(mng->QueryStandby());
   // A power-off once agreed stays: a running job does not object to it.
   EXPECT_TRUE(mng->QueryPowerOff());
-  EXPECT_TRUE(mng->CancelDiscJob(job));
+  EXPECT_TRUE(mng->StopDiscBurn(job));
   ASSERT_EQ(mng->WaitForIdle(500), 0);
   EXPECT_EQ(mng->StartDiscBurn(list, &job, 0), BURN_NO_MANAGER);
 }

@@ -320,7 +320,7 @@ const HColumnDescriptor* ExternFileInfoColumns() {
 }
 
 const HColumnDescriptor* TeleArchivesListColumns() {
-  using R = HTeleArchivesRecord;
+  using R = HTeleArchiveRecord;
   const HDBTableDef* t = &TeleArchivesList;
   static const HColumnDescriptor columns[] = {{t, "MD5Code", FieldOffset(&R::MD5Code), T, true, false},
                                               {t, "FilePath", FieldOffset(&R::FilePath), T, true, false},

@@ -64,7 +64,7 @@ struct HExternFileRecord {
   std::string TAG_RelExtFilePath;
 };
 
-struct HTeleArchivesRecord {
+struct HTeleArchiveRecord {
   std::string MD5Code;
   std::string FilePath;
   int64_t FileCreateDate = 0;

@@ -84,6 +84,10 @@ TEST_F(DicomDirArchives, TheStickListsItsPatientsStudiesAndImagesReadOnly) {
   EXPECT_EQ(Sql(archives, "SELECT TAG_SeriesPath,TAG_ImageNumber,TAG_MaxImgInstanceNumber FROM PatientSeriesInfo "
                           "ORDER BY TAG_ImageNumber"),
             "IMAGES|1|1\nIMAGES|2|2\n");
+  // The files give no age: it is the birth's distance from the study date
+  // (4 March 2010 to 30 May 2012, whole years).
+  EXPECT_EQ(Sql(archives, "SELECT DISTINCT TAG_PatientsAgeValue,TAG_PatientsAgeUnit FROM PatientStudyInfo"),
+            "2|21003\n");
   // The images are the stick's own, in instance order.
   HPatientQueryRecord key;
   key.patientIndex = archives->FindPatientIndex("DOG-1");
@@ -284,6 +288,18 @@ TEST_F(PydicomFileSet, TheRowsAreTheImageRecordsPydicomReadsAndTheReportIsLeftOu
   EXPECT_EQ(Sql(archives, "SELECT count(*), sum(TAG_ImageNumber), max(TAG_MaxImgInstanceNumber) FROM "
                           "PatientSeriesInfo;"),
             "2|3|2\n");
+  // What the cat's image tells of its worklist entry: the request, the
+  // protocol code, the performed step and the referenced study, in the
+  // exam's key/value rows (tag=value by tag; a sequence's node holds 0).
+  const auto tree = [&](const char* table) {
+    return Sql(archives, "SELECT group_concat(printf('%x=%s',TAG_Tag,IFNULL(TAG_Value,'')),';') FROM (SELECT * FROM " +
+                             std::string(table) + " ORDER BY TAG_Tag);");
+  };
+  EXPECT_EQ(tree("PatientSeriesInfoEx"),
+            "80100=P5;80102=99VET;80103=;80104=Liver;400007=Abdomen;400008=0;400009=SPS-3;400100=0;401001=RP-7\n");
+  EXPECT_EQ(tree("PatientStudyInfoEx"), "81110=0;81150=1.2.840.10008.3.1.2.3.1;81155=1.2.826.0.1.3680043.2.1143.72.78\n");
+  EXPECT_EQ(Sql(archives, "SELECT TAG_MPPSSOPInstanceUID FROM PatientSeriesInfo WHERE TAG_MPPSSOPInstanceUID<>'';"),
+            "1.2.826.0.1.3680043.2.1143.72.77\n");
   EXPECT_TRUE(reporter.errors.empty());
 }
 

@@ -465,7 +465,7 @@ TEST_F(PatientTest, ExamFilesAreDeletedWithTheirRowsUnlessAnotherThreadHoldsTheE
   std::thread([&] {
     HPatientArchives* other = HPatientArchivesManager::Instance()->GetArchivesByPath("d:\\t7\\patientdata", &reporter);
     int32_t p = 0, st = 0, se = 0;
-    EXPECT_TRUE(HPatientArchivesManager::Instance()->LockExam(other, "VET-DEL", "1.2.3", "1.2.3.4", p, st, se));
+    EXPECT_TRUE(HPatientArchivesManager::Instance()->FindAndLockExam(other, "VET-DEL", "1.2.3", "1.2.3.4", p, st, se));
     HPatientArchivesManager::Instance()->ReleaseArchives(other);
   }).join();
   EXPECT_FALSE(archives->DeleteExamFiles(key, {paths[0]}));
@@ -600,7 +600,7 @@ TEST_F(PatientTest, WholeExamsAreDeletedEntirelyOrNotAtAll) {
   std::thread([&] {
     HPatientArchives* other = HPatientArchivesManager::Instance()->GetArchivesByPath(kFolder, &reporter);
     int32_t p = 0, st = 0, se = 0;
-    EXPECT_TRUE(HPatientArchivesManager::Instance()->LockExam(other, "VET-3", "3.1", "3.1.1", p, st, se));
+    EXPECT_TRUE(HPatientArchivesManager::Instance()->FindAndLockExam(other, "VET-3", "3.1", "3.1.1", p, st, se));
     HPatientArchivesManager::Instance()->ReleaseArchives(other);
   }).join();
   ASSERT_TRUE(archives->BeginTransaction());

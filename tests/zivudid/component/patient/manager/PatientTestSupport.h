@@ -4,6 +4,7 @@
 // side that record what the manager asks of them.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HPatientInterfaces.h"
 #include "zivudid/component/patient/HPatientManager.h"
+#include "zivudid/framework/commontool/HStopwatch.h"
 #include "zivudid/framework/commontool/HToolkit.h"
 #include "zivudid/peripheral/OpticalDiscFunc/DiscFixture.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
@@ -172,6 +174,22 @@ struct BlankDiscInRecorder {
   }
   std::string image;
   bool inserted = false;
+};
+
+// The common timer of a test: each look at it is a step later, so that a
+// wait on it runs out after a few looks.
+struct SteppingTimer : HCommonTimerImp {
+  explicit SteppingTimer(uint32_t stepSeconds) : step(stepSeconds) {}
+  void GetElapsed(uint32_t& seconds, uint32_t& microseconds) override {
+    seconds = now += step;
+    microseconds = 0;
+  }
+  void Start() override {}
+  void Stop() override {}
+  uint32_t WaitMicroseconds(uint32_t) override { return 0; }
+  void WaitOneMicrosecond() override {}
+  const uint32_t step;
+  std::atomic<uint32_t> now{0};
 };
 
 // A file of the disc as the program reads it.

@@ -416,22 +416,12 @@ TEST_F(PatientTransfer, ABackupOntoADiscBurnsTheExamsWithTheDiscsDatabase) {
 
 // A writer that never ends the job: the backup gives up after its wait on
 // the installed clock (each look at it here is 100 s later), fails every
-// exam with "Burn task time out", cancels the job and leaves the machine's
-// exams as they were.
+// exam with "Burn task time out" and leaves the machine's exams as they
+// were; the job itself is left to the writer.
 TEST_F(PatientTransfer, ABurnThatNeverEndsTimesOutOnTheClock) {
   BlankDiscInRecorder disc(root.Host("D:\\disc.img"));
   ASSERT_TRUE(disc.inserted);
-  struct SteppingClock : HCommonTimerImp {
-    void GetElapsed(uint32_t& seconds, uint32_t& microseconds) override {
-      seconds = now += 100;
-      microseconds = 0;
-    }
-    void Start() override {}
-    void Stop() override {}
-    uint32_t WaitMicroseconds(uint32_t) override { return 0; }
-    void WaitOneMicrosecond() override {}
-    std::atomic<uint32_t> now{0};
-  } clock;
+  SteppingTimer clock(100);
   struct Restore {
     ~Restore() {
       InstallCommonTimer(nullptr);
@@ -445,7 +435,7 @@ TEST_F(PatientTransfer, ABurnThatNeverEndsTimesOutOnTheClock) {
   InstallCommonTimer(nullptr);
   EXPECT_EQ(held->GetState(), TASK_FAILED);
   EXPECT_EQ(held->GetMessageText(), std::string("Burn task time out"));
-  EXPECT_GE(clock.now.load(), kBurnWaitSeconds);
+  EXPECT_GE(clock.now.load(), static_cast<uint32_t>(kBurnReportWaitTicks / 100));
   EXPECT_EQ(Sql("SELECT TAG_IsBackedUp FROM PatientSeriesInfo;"), "0\n0\n0\n");
   EXPECT_FALSE(HFsObj().IsFileExist("E:\\T7\\PATIENTDATA\\PATIENTINFO.UDB"));
 }
@@ -463,7 +453,7 @@ TEST_F(PatientTransfer, ABackupOntoADiscNeedsADiscAndAWriterThatTakesTheJob) {
   HTaskObject* busy = Transfer({exams[0]}, kFolder, "E:\\T7\\PATIENTDATA", false);
   EXPECT_EQ(busy->GetState(), TASK_FAILED);
   EXPECT_EQ(busy->GetMessageText(), std::string("The disk is burning"));
-  HBurnMng::Instance()->CancelDiscJob(job);
+  HBurnMng::Instance()->StopDiscBurn(job);
   HBurnMng::Instance()->HoldJobs(false);
   ASSERT_EQ(HBurnMng::Instance()->WaitForIdle(HOperationSystem::PAL_WAIT_FOREVER), HOperationSystem::PAL_OK);
 

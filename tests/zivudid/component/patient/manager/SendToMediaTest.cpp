@@ -188,6 +188,19 @@ class SendToDisc : public PatientTest {
     const bool sent = send.Send({exam}, &reporter);
     return HBurnMng::Instance()->WaitForIdle(HOperationSystem::PAL_WAIT_FOREVER) == HOperationSystem::PAL_OK && sent;
   }
+  // An exam of the machine's archive, its files written.
+  void AddOwnExam(const char* id, const char* name, const std::vector<const char*>& files) {
+    own = HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter);
+    ASSERT_NE(own, nullptr);
+    AddExamWithFiles(own, Patient(id, name), files, &root, key, folder);
+  }
+  void TearDown() override {
+    if (own) HPatientArchivesManager::Instance()->ReleaseArchives(own);
+    PatientTest::TearDown();
+  }
+  HPatientArchives* own = nullptr;
+  HPatientQueryRecord key;
+  std::string folder;
 };
 
 // The exam's pictures are written into a staging folder in the places they
@@ -197,11 +210,7 @@ TEST_F(SendToDisc, TheExamsPicturesAreBurntInOneJob) {
   if (!ProgramAvailable("isoinfo")) GTEST_SKIP() << "isoinfo missing";
   BlankDiscInRecorder disc(root.Host("D:\\disc.img"));
   ASSERT_TRUE(disc.inserted);
-  HPatientArchives* own = HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter);
-  ASSERT_NE(own, nullptr);
-  HPatientQueryRecord key;
-  std::string folder;
-  AddExamWithFiles(own, Patient("VET-8", "Tom"), {"A.JPG", "B.JPG"}, &root, key, folder);
+  AddOwnExam("VET-8", "Tom", {"A.JPG", "B.JPG"});
   if (HasFatalFailure()) return;
   ASSERT_TRUE(SendToE(ExamItem(key, "VET-8", 2), SEND_TYPE_JPG));
   const std::string listed = RunPeer({"isoinfo", "-J", "-l", "-i", disc.image});
@@ -213,7 +222,28 @@ TEST_F(SendToDisc, TheExamsPicturesAreBurntInOneJob) {
   EXPECT_EQ(ReadOffDisc(std::string(exportFolder) + "\\B.JPG"), "picture B.JPG");
   const std::filesystem::path staging = root.Host(std::string(kFolder) + "\\TempCDROMArchives");
   EXPECT_TRUE(!std::filesystem::exists(staging) || std::filesystem::is_empty(staging));
-  HPatientArchivesManager::Instance()->ReleaseArchives(own);
+}
+
+// A send whose only exam fails writes nothing onto the disc, and its
+// staging goes with it.
+TEST_F(SendToDisc, ASendWhoseOnlyExamFailsWritesNothing) {
+  BlankDiscInRecorder disc(root.Host("D:\\disc.img"));
+  ASSERT_TRUE(disc.inserted);
+  AddOwnExam("VET-9", "Tom", {"A.JPG"});
+  if (HasFatalFailure()) return;
+  std::filesystem::remove(root.Host(folder + "\\A.JPG"));
+  const std::string before = RunPeer({"md5sum", disc.image});
+  HSendToExamItem exam = ExamItem(key, "VET-9", 1);
+  exam.destination = "E:";
+  HSendToCdrwOperation task({exam}, nullptr, HFileConflictPrompt::OVERWRITE, &reporter, SEND_TYPE_JPG);
+  task.SetFileTypes(SEND_TYPE_JPG, SEND_TYPE_NONE);
+  task.Run();
+  ASSERT_EQ(task.GetChildCount(), 2) << "the exam and the burn";
+  EXPECT_EQ(task.GetChild(0)->GetState(), TASK_FAILED);
+  EXPECT_EQ(task.GetChild(1)->GetState(), TASK_SUCCESS) << "nothing to burn";
+  EXPECT_EQ(RunPeer({"md5sum", disc.image}), before);
+  const std::filesystem::path staging = root.Host(std::string(kFolder) + "\\TempCDROMArchives");
+  EXPECT_TRUE(!std::filesystem::exists(staging) || std::filesystem::is_empty(staging));
 }
 
 // In Chinese a dog whose name is written in Chinese goes to the disc under
@@ -226,11 +256,7 @@ TEST_F(SendToDisc, AChineseNamedDogLandsUnderItsPinyinInChinese) {
   SetValidationLanguage(13);
   BlankDiscInRecorder disc(root.Host("D:\\disc.img"));
   ASSERT_TRUE(disc.inserted);
-  HPatientArchives* own = HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter);
-  ASSERT_NE(own, nullptr);
-  HPatientQueryRecord key;
-  std::string folder;
-  AddExamWithFiles(own, Patient("DOG-9", "\xD5\xC5\xC8\xFD"), {"A.JPG"}, &root, key, folder);
+  AddOwnExam("DOG-9", "\xD5\xC5\xC8\xFD", {"A.JPG"});
   if (HasFatalFailure()) return;
   const bool sent = SendToE(ExamItem(key, "DOG-9", 1), SEND_TYPE_JPG);
   SetValidationLanguage(1);
@@ -240,7 +266,6 @@ TEST_F(SendToDisc, AChineseNamedDogLandsUnderItsPinyinInChinese) {
   EXPECT_NE(listed.find("Directory listing of /zhangsanDOG-9/"), std::string::npos) << listed;
   EXPECT_EQ(listed.find("\xD5\xC5"), std::string::npos) << "a Chinese byte reached the disc";
   EXPECT_NE(listed.find("A.JPG"), std::string::npos) << listed;
-  HPatientArchivesManager::Instance()->ReleaseArchives(own);
 }
 
 // The DICOM application as far as a send needs it: each file "converted"
@@ -265,11 +290,7 @@ TEST_F(SendToDisc, DicomFilesTakeTheConfiguredViewerToTheDiscsRoot) {
   if (!ProgramAvailable("isoinfo")) GTEST_SKIP() << "isoinfo missing";
   root.WriteFile("C:\\cfg\\showcase\\VIEWER.HTM", "<p>viewer</p>\n");
   root.WriteFile("C:\\cfg\\showcase\\js\\VIEW.JS", "view();\n");
-  HPatientArchives* own = HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter);
-  ASSERT_NE(own, nullptr);
-  HPatientQueryRecord key;
-  std::string folder;
-  AddExamWithFiles(own, Patient("VET-9", "Kit"), {"A.SFR"}, &root, key, folder);
+  AddOwnExam("VET-9", "Kit", {"A.SFR"});
   if (HasFatalFailure()) return;
   HSendToExamItem exam = ExamItem(key, "VET-9", 1);
   DicomFilesStandIn dicom;
@@ -302,7 +323,6 @@ TEST_F(SendToDisc, DicomFilesTakeTheConfiguredViewerToTheDiscsRoot) {
   }
   HDicomAppInterface::SetInstance(before);
   HEnvironmentConfig::Instance().Reset();
-  HPatientArchivesManager::Instance()->ReleaseArchives(own);
 }
 
 // A share for the network children: "z:" stands for a host folder while

@@ -164,7 +164,7 @@ static_assert(MyCompactDiscVisitor::kNoticeSize == 5 * sizeof(int32_t), "a notic
 // Runs on the burn manager's thread.
 void OnBurnNotice(int32_t kind, const int32_t* values) {
   if (!values) return;
-  BurnNotice n{kind, values[BURN_VALUE_JOB], values[BURN_VALUE_RESERVED], values[BURN_VALUE_PROGRESS],
+  BurnNotice n{kind, values[BURN_VALUE_JOB], values[BURN_VALUE_KIND], values[BURN_VALUE_PROGRESS],
                values[BURN_VALUE_ERROR]};
   uint8_t message[MyCompactDiscVisitor::kNoticeSize];
   EncodeNotice(n, message);
@@ -215,10 +215,10 @@ bool MyCompactDiscVisitor::Backup(DcmMediaFileEntry* files, IMediaVisitorProgres
   // returns, and its finished notice must not be lost.
   // Registered already means another disc backup is listening; the manager
   // refuses this job then, and that backup keeps its callback.
-  const bool registered = mng->RegisterNotice(OnBurnNotice);
+  const bool registered = mng->AddBurnCallback(OnBurnNotice);
   int32_t job = 0;
   if (mng->StartDiscBurn(list, &job, 0) != BURN_ACCEPTED) {
-    if (registered) mng->UnregisterNotice(OnBurnNotice);
+    if (registered) mng->RemoveBurnCallback(OnBurnNotice);
     return false;
   }
 
@@ -241,6 +241,6 @@ bool MyCompactDiscVisitor::Backup(DcmMediaFileEntry* files, IMediaVisitorProgres
       break;
     }
   }
-  if (registered) mng->UnregisterNotice(OnBurnNotice);
+  if (registered) mng->RemoveBurnCallback(OnBurnNotice);
   return result;
 }
