@@ -295,11 +295,11 @@ void HMaintenance::UpdateOneComponent(int32_t id) {
   std::string subject = path.substr(path.rfind('\\') + 1);
   if (update) {
     subject = update->GetFileName();
-    result = update->CheckFile();
-    if (result == 0) result = update->Update();
+    result = update->Check();
+    if (result == 0) result = update->Run();
     if (result == 0) {
       result = BATCH_DONE;
-      if (update->IsRebootNeeded()) {
+      if (update->NeedsReboot()) {
         result = BATCH_REBOOT;
         m_rebootPending = true;
       }
@@ -320,10 +320,10 @@ void HMaintenance::InstallKeyboardProgram() {
   const std::string work = UpdateWorkFolder();
   int32_t check = 0;
   std::unique_ptr<HUpdate> update = SignedUpdate(kKug, kKeyboardProgramFile, work, check);
-  if (update) check = update->CheckFile();
+  if (update) check = update->Check();
   if (update && check == 0) {
-    if (update->Update() == 0)
-      ShowWarningBoxUi(Translate(update->IsRebootNeeded() ? "Install Success,Please reboot" : "File update succeed"));
+    if (update->Run() == 0)
+      ShowWarningBoxUi(Translate(update->NeedsReboot() ? "Install Success,Please reboot" : "File update succeed"));
   } else if (check == BATCH_NO_FILE) {
     ShowErrorBoxUi((std::string(kKeyboardProgramFile) + " " + Translate("Not Existed")).c_str());
   } else if (HComponentTable::Instance().FindById(check, code, message)) {

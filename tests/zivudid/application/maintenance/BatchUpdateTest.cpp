@@ -188,8 +188,8 @@ TEST_F(BatchUpdate, TwoPoliciesInstallOneRunAtATimeAcrossARestart) {
 // replacement for the next start of the machine.
 class RestartingUpdate : public HFileBufferUpdate {
  public:
-  int32_t Update() override {
-    const int32_t result = HFileBufferUpdate::Update();
+  int32_t Run() override {
+    const int32_t result = HFileBufferUpdate::Run();
     m_reboot = result == 0;
     return result;
   }

@@ -238,7 +238,7 @@ bool FlashTxFpga(const std::string& path) {
   return FlashBackboneImage(path, kTransmitCore, false, "Fail to write the TX FPGA data to the flash.");
 }
 
-bool HFlasherUpdate::Deploy() {
+bool HFlasherUpdate::DoUpdate() {
   m_sourceFolder = m_checker ? m_checker->GetWorkFolder() + m_info.typeCode : std::string();
   HFsObj fs;
   if (m_sourceFolder.empty() || !fs.IsDirectory(m_sourceFolder.c_str())) return false;

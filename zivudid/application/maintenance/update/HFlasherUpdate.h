@@ -13,7 +13,7 @@
 
 class HFlasherUpdate : public HDirUpdate {
  public:
-  bool Deploy() override;
+  bool DoUpdate() override;
   // The images are in the flashes: there is no version file to write.
   bool WriteVersionFile() override { return true; }
 };

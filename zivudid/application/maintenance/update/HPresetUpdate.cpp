@@ -54,7 +54,7 @@ int32_t HPresetUpdate::LawOfPackageFile(const std::string& path) {
   return -1;
 }
 
-bool HPresetUpdate::Deploy() {
+bool HPresetUpdate::DoUpdate() {
   const std::string source = m_checker && !m_info.typeCode.empty() ? m_checker->GetWorkFolder() + m_info.typeCode : "";
   HFsObj fs;
   if (source.empty() || !fs.IsDirectory(source.c_str())) return false;
@@ -72,7 +72,7 @@ bool HPresetUpdate::Deploy() {
     if (file != plain && !fs.Rename(file.c_str(), plain.c_str())) return false;
   }
   // The folder is swapped in whole; everything after that can still undo it.
-  if (!HDirUpdate::Deploy()) return false;
+  if (!HDirUpdate::DoUpdate()) return false;
   if (!MakeFactoryFile(presets, law)) {
     RollBack();
     return false;

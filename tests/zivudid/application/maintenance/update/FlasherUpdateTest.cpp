@@ -57,10 +57,10 @@ class Flasher : public ::testing::Test {
     root.WriteFile("C:\\in\\fpga.FPD", MakePackedUpdateFile("FPD", "3.1", files));
     std::unique_ptr<HUpdate> u(FindUpdateSettingData(COMPONENT_FPD, "C:\\in\\fpga.FPD"));
     if (!u) return -1;
-    const int32_t checked = u->CheckFile();
+    const int32_t checked = u->Check();
     if (checked != 0) return checked;
-    const int32_t result = u->Update();
-    reboot = u->IsRebootNeeded();
+    const int32_t result = u->Run();
+    reboot = u->NeedsReboot();
     return result;
   }
   // The flash against the image by the Python reference.

@@ -83,8 +83,8 @@ class FourDFirmware : public ::testing::Test {
   int32_t Run(const std::string& payload) {
     root.WriteFile("C:\\in\\board.F4D", UpdateElement(1, "F4D") + UpdateElement(4, "4.2") + UpdateElement(7, payload));
     std::unique_ptr<HUpdate> u(FindUpdateSettingData(COMPONENT_F4D, "C:\\in\\board.F4D"));
-    if (!u || u->CheckFile() != 0) return -1;
-    return u->Update();
+    if (!u || u->Check() != 0) return -1;
+    return u->Run();
   }
   PtyLine line;
   HManualCommonTimerImp clock;

@@ -48,9 +48,9 @@ class KeyProgram : public ::testing::Test {
   int32_t Run(const std::string& image) {
     root.WriteFile("C:\\in\\panel.KUG", UpdateElement(1, "KUG") + UpdateElement(4, "2.1") + UpdateElement(7, image));
     std::unique_ptr<HUpdate> u(FindUpdateSettingData(COMPONENT_KUG, "C:\\in\\panel.KUG"));
-    if (!u || u->CheckFile() != 0) return -1;
-    const int32_t r = u->Update();
-    reboot = u->IsRebootNeeded();
+    if (!u || u->Check() != 0) return -1;
+    const int32_t r = u->Run();
+    reboot = u->NeedsReboot();
     return r;
   }
   // The loader frames of a sub-command the panel received, newest last.
