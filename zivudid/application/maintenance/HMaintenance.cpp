@@ -16,6 +16,7 @@
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/application/HShellObjects.h"
 #include "zivudid/application/maintenance/HBatchUpdate.h"
+#include "zivudid/application/maintenance/HRemoteBatchUpdate.h"
 #include "zivudid/application/maintenance/HInMaintenancePanel.h"
 #include "zivudid/application/maintenance/HLogExport.h"
 #include "zivudid/application/maintenance/HSelfTest.h"
@@ -233,7 +234,7 @@ void HMaintenance::RunUpdateCommand(int32_t command) {
       HLogFormat(HLogLevel::Info, "The battery firmware is updated by the board's own loader.\n");
       break;
     case kRemoteBatchUpdate:
-      HLogFormat(HLogLevel::Info, "No update server is configured for NetUpdate.\n");
+      RunRemoteBatchUpdate();
       break;
     case kLocalBatchUpdate:
       RunLocalBatchUpdate();
@@ -248,6 +249,13 @@ void HMaintenance::RunLocalBatchUpdate() {
   HLocalBatchUpdate update(CurrentSoftwareVersion(), "T7");
   const int32_t result = update.Run(true);
   HLogFormat(HLogLevel::Info, "The local update ended with %d.\n", result);
+  if (result == BATCH_REBOOT) m_rebootPending = true;
+}
+
+void HMaintenance::RunRemoteBatchUpdate() {
+  HRemoteBatchUpdate update(CurrentSoftwareVersion(), "T7");
+  const int32_t result = update.Run(true);
+  HLogFormat(HLogLevel::Info, "The remote update ended with %d.\n", result);
   if (result == BATCH_REBOOT) m_rebootPending = true;
 }
 
