@@ -386,7 +386,7 @@ void HZivudidPlatform::InitPC() {
   auto* maintenance = new HMaintServer(this);
   // The installation's facts: the first wired adapter's address, and the
   // volume board's and the physiological module's answers.
-  SetVolumeHardwareQuery([] { return H4DBoardDevice::GetInstance().GetPort() != nullptr; });
+  SetVolumeHardwareQuery([] { return H4DPort::Instance().GetPort() != nullptr; });
   new HInstallPresetServer(maintenance, INSTALL_PRESET_SERVER_ID);
   new HMaintConfigServer(maintenance);
   RegisterUpdateTypes();

@@ -87,12 +87,14 @@ std::vector<std::string> HUserEditorPage::ListedNames() const {
   return names;
 }
 
+bool CompareAccountsForList(const HUser& a, const HUser& b) {
+  const int32_t ra = std::max(RoleRowOf(a.GetRole()), 0), rb = std::max(RoleRowOf(b.GetRole()), 0);
+  return ra != rb ? ra > rb : a.GetName() < b.GetName();
+}
+
 void HUserEditorPage::FillList() {
   // Administrators before operators, each by name in byte order.
-  std::stable_sort(m_users.begin(), m_users.end(), [](const HUser& a, const HUser& b) {
-    const int32_t ra = std::max(RoleRowOf(a.GetRole()), 0), rb = std::max(RoleRowOf(b.GetRole()), 0);
-    return ra != rb ? ra > rb : a.GetName() < b.GetName();
-  });
+  std::stable_sort(m_users.begin(), m_users.end(), &CompareAccountsForList);
   if (!m_list) return;
   std::vector<HPresetPageParts::Row> rows;
   for (const HUser& u : m_users) rows.push_back({0, {u.GetName(), Translate(u.GetRole().c_str())}});

@@ -40,6 +40,11 @@ class HSystemPresetPage : public HAbstractPage {
   const char* m_title;
 };
 
+// True when a comes before b in the account list: the higher role-table row
+// first (a role outside the table counts as row 0), then by name in byte
+// order.
+bool CompareAccountsForList(const HUser& a, const HUser& b);
+
 // "Admin": whether the scanner asks for an account at start-up, and the
 // accounts with their buttons to add one, delete one or set its password.
 class HUserEditorPage : public HSystemPresetPage {

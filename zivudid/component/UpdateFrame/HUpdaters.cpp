@@ -46,6 +46,20 @@ bool IsInsideUpdateRoots(const std::string& path) {
   return false;
 }
 
+bool IsPathReachable(const std::string& path) {
+  HFsObj fs;
+  std::string folder = path;
+  while (!folder.empty() && folder.back() == '\\') folder.pop_back();
+  while (!folder.empty()) {
+    if (folder.size() == 2 && folder[1] == ':') return fs.IsDirectory((folder + "\\").c_str());
+    if (fs.IsDirectory(folder.c_str())) return true;
+    const size_t slash = folder.rfind('\\');
+    if (slash == std::string::npos) return false;
+    folder.resize(slash);
+  }
+  return false;
+}
+
 // ---------------------------------------------------------------- update
 
 int32_t HUpdate::Check() {
@@ -162,7 +176,8 @@ bool HDirUpdate::DoUpdate() {
   m_sourceFolder = m_checker && !m_info.typeCode.empty() ? m_checker->GetWorkFolder() + m_info.typeCode : std::string();
   HFsObj fs;
   const std::string& target = m_targetPath;
-  if (m_sourceFolder.empty() || !IsInsideUpdateRoots(target) || target.back() == '\\' || !fs.IsDirectory(m_sourceFolder.c_str()))
+  if (m_sourceFolder.empty() || !IsInsideUpdateRoots(target) || target.back() == '\\' ||
+      !IsPathReachable(target) || !fs.IsDirectory(m_sourceFolder.c_str()))
     return false;
   const std::string parent = target.substr(0, target.rfind('\\') + 1);
   const std::string unpacked = m_sourceFolder.substr(m_sourceFolder.rfind('\\') + 1);
@@ -238,8 +253,7 @@ bool HAlgDllUpdate::DoUpdate() {
   m_sourceFolder = m_checker && !m_info.typeCode.empty() ? m_checker->GetWorkFolder() + m_info.typeCode : std::string();
   const std::string& target = m_targetPath;
   HFsObj fs;
-  if (!IsInsideUpdateRoots(target) || target.back() == '\\' || !fs.IsDirectory(target.substr(0, 3).c_str()))
-    return false;
+  if (!IsInsideUpdateRoots(target) || target.back() == '\\' || !IsPathReachable(target)) return false;
   // Without the unpacked folder the installed one would only be deleted.
   if (m_sourceFolder.empty() || !fs.IsDirectory(m_sourceFolder.c_str())) return false;
   m_reboot = true;

@@ -31,6 +31,9 @@ void SetUpdateWarningSink(HUpdateWarningSink sink);
 
 // Only paths below the installation's own folders may be update targets.
 bool IsInsideUpdateRoots(const std::string& path);
+// False only when the drive of the path is not there: the path's folders
+// are walked up to the first that exists.
+bool IsPathReachable(const std::string& path);
 
 class HUpdate {
  public:

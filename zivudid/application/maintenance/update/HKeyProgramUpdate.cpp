@@ -28,7 +28,7 @@ void HKeyProgramUpdate::SetPollWaits(int32_t request, int32_t data, int32_t writ
 }
 
 HKeyProgramUpdate::HKeyProgramUpdate() : m_hal(std::make_unique<HPCKeyHal>()) {}
-HKeyProgramUpdate::~HKeyProgramUpdate() { PanelUpgradeActive.store(false); }
+HKeyProgramUpdate::~HKeyProgramUpdate() { KeyDeviceBusy.store(false); }
 
 int32_t HKeyProgramUpdate::Finish() {
   m_busy.store(true);
@@ -85,7 +85,7 @@ bool HKeyProgramUpdate::SendKugRequest(uint8_t target, uint32_t length) {
 }
 
 bool HKeyProgramUpdate::SendKugData(const uint8_t* image, uint32_t length) {
-  PanelUpgradeActive.store(true);
+  KeyDeviceBusy.store(true);
   const uint8_t header[7] = {0xAA,
                              kLoader,
                              0x02,
@@ -99,7 +99,7 @@ bool HKeyProgramUpdate::SendKugData(const uint8_t* image, uint32_t length) {
     const auto n = static_cast<int32_t>(std::min<uint32_t>(kChunk, length - at));
     port.WriteRaw(image + at, n);
   }
-  PanelUpgradeActive.store(false);
+  KeyDeviceBusy.store(false);
   for (int32_t i = 0; i < kPolls; ++i) {
     const int32_t code = ReadReply(g_dataWait);
     if (code == kReceived) return true;

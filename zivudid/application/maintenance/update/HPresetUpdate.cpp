@@ -29,8 +29,7 @@ bool MakeFactoryFile(const std::string& folder, int32_t law) {
   if (!name) return !fs.IsFileExist(factory.c_str()) || fs.DeleteFile(factory.c_str());
   const std::string staged = factory + ".new";
   if (fs.IsFileExist(staged.c_str())) fs.DeleteFile(staged.c_str());
-  HFileUtil util;
-  if (!util.CopyOneFile(staged.c_str(), (folder + name).c_str())) return false;
+  if (!CopyFileToPath(staged.c_str(), (folder + name).c_str(), nullptr)) return false;
   const bool ok = fs.IsFileExist(factory.c_str()) ? fs.ReplaceFile(staged.c_str(), factory.c_str())
                                                   : fs.Rename(staged.c_str(), factory.c_str());
   if (!ok) fs.DeleteFile(staged.c_str());
