@@ -35,6 +35,9 @@ class HSystemPresetPage : public HAbstractPage {
   virtual bool ApplyPage() { return true; }
   virtual void LoadFactory() {}
   const char* GetTitle() const { return m_title; }
+  // The tab's controls are built when it is shown and go when it is left.
+  void CreatePage() { CreateContent(); }
+  void ReleasePage() { ReleaseContent(); }
 
  private:
   const char* m_title;
@@ -84,6 +87,11 @@ struct HSystemPresetUI {
   using Layout = void (*)(HSystemPresetDlg* dialog);
   static Layout LayoutFor(int32_t language);
   static void SetupDialog(HSystemPresetDlg* dialog);
+  // The pages' layouts: each builds its page's controls with their ids,
+  // texts, rectangles and focus order; the page finds them by id.
+  static void SetupGeneralPage(HAbstractPage* page);
+  static void SetupLocalePage(HAbstractPage* page);
+  static void SetupPuncturePage(HAbstractPage* page);
 
   HSystemPresetDlg* dialog = nullptr;
   int32_t language = 0;
