@@ -163,7 +163,7 @@ void HDownloadFile::RunThread() {
 
 void HDownloadFile::Stop() {
   std::lock_guard<std::mutex> lock(m_postLock);
-  m_stop.store(true);
+  m_hEventStopThread.store(true);
 }
 
 void HDownloadFile::Close() {
@@ -175,7 +175,7 @@ void HDownloadFile::Close() {
 
 void HDownloadFile::PostDownloadProgress(uint16_t code, intptr_t data) {
   std::lock_guard<std::mutex> lock(m_postLock);
-  if (m_stop.load()) return;
+  if (m_hEventStopThread.load()) return;
   m_sender.PostMail(MAIL_PUBLISH, DownloadProgressMail, code, code == DOWNLOAD_STEP ? data : m_serial);
   KernelWakeLoop();
 }

@@ -69,13 +69,13 @@ class HDownloadFile {
 
   // The worker's body (public for the transfer's callbacks).
   void DownloadThreadProc(HDownloadThreadData& data);
-  bool IsStopRequested() const { return m_stop.load(); }
+  bool IsStopRequested() const { return m_hEventStopThread.load(); }
   void PostDownloadProgress(uint16_t code, intptr_t data);
 
  private:
   class Worker;
   void* m_hConnect = nullptr;  // the transfer handle
-  std::atomic<bool> m_stop{false};
+  std::atomic<bool> m_hEventStopThread{false};  // the stop request
   std::mutex m_postLock;  // a post and the stop request never interleave
   std::unique_ptr<HDownloadThreadData> m_data;
   std::unique_ptr<Worker> m_thread;
