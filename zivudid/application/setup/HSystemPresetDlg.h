@@ -92,6 +92,8 @@ struct HSystemPresetUI {
   static void SetupGeneralPage(HAbstractPage* page);
   static void SetupLocalePage(HAbstractPage* page);
   static void SetupPuncturePage(HAbstractPage* page);
+  static void SetupObFormulaPage(HAbstractPage* page);
+  static void SetupUserEditorPage(HAbstractPage* page);
 
   HSystemPresetDlg* dialog = nullptr;
   int32_t language = 0;
