@@ -329,6 +329,7 @@ def main():
                                ("velocity_tuning", "make_velocity_tuning.py"),
                                ("packed_update_files", "make_packed_update_files.py"),
                                ("arm_hex_image", "make_arm_hex_image.py"),
+                               ("remote_update_files", "make_remote_update_files.py"),
                                ("dicom_serial_records", "make_dicom_serial_records.py"),
                                ("dicom_data_transfer", "make_dicom_data_transfer.py"),
                                ("dicom_answer_texts", "make_dicom_answer_texts.py"),

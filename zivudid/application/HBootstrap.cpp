@@ -43,12 +43,12 @@ void RegisterVersionEntries() {
       {0xF0F4, "App Data Version", "HardDisk_APP_Path"},     {0xF0F5, "Exe Data Version", "HardDisk_EXE_Path"},
       {0xF0F6, "PreSet Data Version", "HardDisk_PRESET_Path"},
   };
-  HVersionRegistry& registry = HVersionRegistry::Instance();
+  HVersionItemManager& registry = HVersionItemManager::Instance();
   registry.Register(VERSION_ENTRY_UPGRADE, "UPG Version", &CreateVersionSource<HVersionFromSystemSoft>, nullptr,
-                    HVersionRegistry::SHOW_DETAIL);
+                    HVersionItemManager::SHOW_DETAIL);
   for (const Entry& e : kFolders)
     if (const char* folder = ConfigValue(e.key))
-      registry.Register(e.id, e.name, &CreateVersionSource<HVersionFromDirFile>, folder, HVersionRegistry::SHOW_ABOUT);
+      registry.Register(e.id, e.name, &CreateVersionSource<HVersionFromDirFile>, folder, HVersionItemManager::SHOW_ABOUT);
 }
 
 void RegisterSystemDataFiles() {

@@ -13,6 +13,8 @@
 constexpr const char* PROJECT_OPTION_FILE = "C:\\Corbanite\\app\\exe\\ProjectOption.ini";
 constexpr const char* PROJECT_OPTION_SECTION = "Project Option";
 constexpr const char* PROGRAM_FOLDER = "C:\\Corbanite\\app\\exe\\";
+// The name turned into a path in the program's folder, in place.
+inline void MakeExeRelativePath(std::string& name) { name = PROGRAM_FOLDER + name; }
 // Mail to the board monitor (object 381) telling an option's new value.
 constexpr int32_t BOARD_MAIL_OPTION_CHANGED = 20839;
 

@@ -120,6 +120,7 @@
 #include "zivudid/application/preset/imgpreset/HExamImgDlg.h"
 #include "zivudid/application/preset/imgpreset/HModePresetDlg.h"
 #include "zivudid/application/maintenance/HBatchUpdate.h"
+#include "zivudid/application/maintenance/HRemoteBatchUpdate.h"
 #include "zivudid/os/WinEnv/HDriveScan.h"
 #include "zivudid/application/maintenance/HMemoryDebugger.h"
 #include "zivudid/application/maintenance/HOperationLogger.h"
@@ -333,6 +334,11 @@ void HZivudidPlatform::ResumeUnfinishedUpdate() {
     // next start: the run has said "Update succeed,please reboot.", and the
     // machine goes off in the orderly way the power key takes.
     if (update.Run(false) == BATCH_REBOOT) PostMail(POWER_SWITCH_ID, POWER_MAIL_OFF, 0, 0);
+  } else if (attribute && std::strcmp(attribute, "Net") == 0) {
+    // A remote update fetched every policy in its first run: this run
+    // installs the next one without asking the server.
+    HRemoteBatchUpdate update(CurrentSoftwareVersion(), "T7");
+    if (update.Run(false) == BATCH_REBOOT) PostMail(POWER_SWITCH_ID, POWER_MAIL_OFF, 0, 0);
   }
 }
 
@@ -380,7 +386,7 @@ void HZivudidPlatform::InitPC() {
   auto* maintenance = new HMaintServer(this);
   // The installation's facts: the first wired adapter's address, and the
   // volume board's and the physiological module's answers.
-  SetVolumeHardwareQuery([] { return H4DBoardDevice::GetInstance().GetPort() != nullptr; });
+  SetVolumeHardwareQuery([] { return H4DPort::Instance().GetPort() != nullptr; });
   new HInstallPresetServer(maintenance, INSTALL_PRESET_SERVER_ID);
   new HMaintConfigServer(maintenance);
   RegisterUpdateTypes();

@@ -53,6 +53,10 @@ void (*g_minimizeHook)() = nullptr;
 
 void HZivudidView::SetMinimizeHook(void (*hook)()) { g_minimizeHook = hook; }
 
+void MinimizeMainWindow() {
+  if (g_minimizeHook) g_minimizeHook();
+}
+
 HZivudidView::HZivudidView(HObject* parent) : HScreen(parent, SCREEN_OBJECT_ID, 0, 0, kViewWidth, kViewHeight) {
   m_mouseManager = new HMouseResManager(this, this);
   m_touchManager = new HTouchScreenResManager(this, this);
@@ -290,7 +294,7 @@ void HZivudidView::OnMail(HMessage& record) {
 
 void HZivudidView::OnChildMail(HChildMessage& record) {
   if (record.mailId == WN_CLICK && record.senderId == VIEW_BACK_BUTTON_ID) {
-    if (g_minimizeHook) g_minimizeHook();
+    MinimizeMainWindow();
     return;
   }
   if (record.mailId == WN_CLICK && record.senderId == VIEW_EXIT_BUTTON_ID) {

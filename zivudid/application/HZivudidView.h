@@ -102,3 +102,6 @@ class HZivudidView : public HScreen {
   std::unique_ptr<HMenuResApplicant> m_menuApplicant;
   bool m_running = false;
 };
+
+// Shows the main window minimised (the desktop's window; nothing headless).
+void MinimizeMainWindow();

@@ -266,7 +266,7 @@ class AppFixture : public ::testing::Test {
     // that one reads it too: the shipped look and version items of a test on
     // the shipped drive C otherwise stayed for the tests after it.
     HLayoutInfoFile::Instance().Clear();
-    HVersionRegistry::Instance().Clear();
+    HVersionItemManager::Instance().Clear();
     SystemDataRegistry::Instance().Clear();
     InstallCommonTimer(nullptr);
     ResetInputRing();

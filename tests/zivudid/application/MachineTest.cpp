@@ -315,7 +315,7 @@ TEST_F(MachineTest, VersionAndDataEntriesComeOnlyForConfiguredFolders) {
   HEnvironmentConfig::Instance().Reset();
   HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
   HEnvironmentConfig::Instance().Load();
-  HVersionRegistry::Instance().Clear();
+  HVersionItemManager::Instance().Clear();
   SystemDataRegistry::Instance().Clear();
   RegisterVersionEntries();
   RegisterSystemDataFiles();
@@ -323,7 +323,7 @@ TEST_F(MachineTest, VersionAndDataEntriesComeOnlyForConfiguredFolders) {
   // The configuration's "D:" folders lie beside it.
   root.WriteFile(std::string(HEnvironmentConfig::Instance().GetValue("HardDisk_IMAGE_Path")) + "\\Version.txt",
                  "IMG 1.4\r\n");
-  HVersionRegistry& versions = HVersionRegistry::Instance();
+  HVersionItemManager& versions = HVersionItemManager::Instance();
   EXPECT_EQ(versions.Ids(), (std::vector<int32_t>{VERSION_ENTRY_UPGRADE, 61680, 61686}));
   EXPECT_STREQ(versions.GetName(VERSION_ENTRY_UPGRADE), "UPG Version");
   EXPECT_EQ(versions.GetShowMode(VERSION_ENTRY_UPGRADE), 1);
@@ -337,7 +337,7 @@ TEST_F(MachineTest, VersionAndDataEntriesComeOnlyForConfiguredFolders) {
   EXPECT_EQ(versions.GetName(61682), nullptr);  // not configured
   EXPECT_NE(SystemDataRegistry::Instance().GetSize(61466), -1);
   EXPECT_EQ(SystemDataRegistry::Instance().GetSize(61464), -1);
-  HVersionRegistry::Instance().Clear();
+  HVersionItemManager::Instance().Clear();
   SystemDataRegistry::Instance().Clear();
   HEnvironmentConfig::Instance().Reset();
 }

@@ -76,23 +76,23 @@ H4DParse Parse4DFrame(const uint8_t* bytes, int32_t n, PortAppDataType& record, 
 
 // ---------------------------------------------------------------- the line
 
-H4DBoardDevice& H4DBoardDevice::GetInstance() {
-  static H4DBoardDevice device;
+H4DPort& H4DPort::Instance() {
+  static H4DPort device;
   return device;
 }
 
-bool H4DBoardDevice::Acquire() {
+bool H4DPort::Acquire() {
   if (m_busy) return false;
   m_busy = true;
   return true;
 }
 
-bool H4DBoardDevice::Release() {
+bool H4DPort::Release() {
   m_busy = false;
   return true;
 }
 
-bool H4DBoardDevice::WritePower(uint32_t value) {
+bool H4DPort::WritePower(uint32_t value) {
   // Nothing else opens the DSP board: the line opens it for the power
   // register, so that the board can be powered at all.
   HDspPci& dsp = HDspPci::Instance();
@@ -102,19 +102,19 @@ bool H4DBoardDevice::WritePower(uint32_t value) {
   return dsp.WriteReg(H4D_POWER_REGISTER, word, sizeof word);
 }
 
-bool H4DBoardDevice::PowerOn() {
-  m_powered = true;
+bool H4DPort::RouteOn() {
+  m_routed = true;
   return WritePower(2);
 }
 
-bool H4DBoardDevice::PowerOff() {
-  m_powered = false;
+bool H4DPort::RouteOff() {
+  m_routed = false;
   return WritePower(0);
 }
 
-HGeneralPort* H4DBoardDevice::GetPort() const { return HPeriPortManager::Instance().GetPort(PORT_SLOT_4D_BOARD); }
+HGeneralPort* H4DPort::GetPort() const { return HPeriPortManager::Instance().GetPort(PORT_SLOT_4D_BOARD); }
 
-bool H4DBoardDevice::Open() {
+bool H4DPort::Open() {
   HGeneralPort* port = GetPort();
   if (port && port->IsOpen()) return true;
   HSerialConfig config;
@@ -123,7 +123,7 @@ bool H4DBoardDevice::Open() {
   return HPeriPortManager::Instance().OpenPort(PORT_SLOT_4D_BOARD, H4D_APP_ID, config) != nullptr;
 }
 
-bool H4DBoardDevice::WriteBytes(const uint8_t* bytes, int32_t count) {
+bool H4DPort::WriteBytes(const uint8_t* bytes, int32_t count) {
   HGeneralPort* port = GetPort();
   if (!port || !bytes) return false;
   int32_t queued = 0;
@@ -142,22 +142,22 @@ H4DApp* H4DApp::GetInstance() {
 H4DApp::H4DApp()
     : HProtocolPort(nullptr, H4D_APP_ID), m_dataMail(HPeriPortManager::Instance().GetBindingMails(PORT_SLOT_4D_BOARD).data) {}
 
-bool H4DApp::Prepare() {
-  H4DBoardDevice& line = H4DBoardDevice::GetInstance();
-  if (!line.Acquire() || !line.PowerOn() || !line.Open()) return false;
+bool H4DApp::OpenPort() {
+  H4DPort& line = H4DPort::Instance();
+  if (!line.Acquire() || !line.RouteOn() || !line.Open()) return false;
   Attach(line.GetPort());
   return true;
 }
 
-void H4DApp::Finish() {
+void H4DApp::ReleasePort() {
   Attach(nullptr);
-  H4DBoardDevice::GetInstance().Release();
+  H4DPort::Instance().Release();
 }
 
 bool H4DApp::Send4DBoardCommandFrame() {
   const uint8_t data = 2;
   std::vector<uint8_t> frame = Make4DFrame(7, 2, &data, 1);
-  return H4DBoardDevice::GetInstance().WriteBytes(frame.data(), static_cast<int32_t>(frame.size()));
+  return H4DPort::Instance().WriteBytes(frame.data(), static_cast<int32_t>(frame.size()));
 }
 
 void H4DApp::OnMail(HMessage& record) {
@@ -211,7 +211,7 @@ void H4DApp::ParseBytes() {
   }
 }
 
-int32_t H4DApp::ReadRecord(int32_t, int32_t takeAny, PortAppDataType& record) {
+int32_t H4DApp::ReadPacket(int32_t, int32_t takeAny, PortAppDataType& record) {
   if (takeAny == 0) {
     PullBytes();
     ParseBytes();

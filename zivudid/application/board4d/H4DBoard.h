@@ -1,7 +1,7 @@
 #pragma once
 // The 4D board over serial port 11.
 //
-// H4DBoardDevice is the board's line: power through a register of the DSP
+// H4DPort is the board's line: routed (powered) through a register of the DSP
 // board, the port opened at 38400 baud, bytes queued and sent, and a busy
 // flag that keeps two users of the application thread apart (it is not a
 // lock). H4DApp (object 372) turns the bytes received on the port into
@@ -32,15 +32,15 @@ enum class H4DParse { Complete, NeedMore, NoFrame, BadType, BadSubType, BadLengt
 // (complete and bad frames).
 H4DParse Parse4DFrame(const uint8_t* bytes, int32_t count, PortAppDataType& record, int32_t& consumed);
 
-class H4DBoardDevice {
+class H4DPort {
  public:
-  static H4DBoardDevice& GetInstance();
+  static H4DPort& Instance();
 
   bool Acquire();
   bool Release();
-  bool PowerOn();
-  bool PowerOff();
-  bool IsPowered() const { return m_powered; }
+  bool RouteOn();
+  bool RouteOff();
+  bool IsRouted() const { return m_routed; }
   bool Open();
   // Queues the bytes one by one and sends what was queued; false when the
   // send queue filled up first.
@@ -50,7 +50,7 @@ class H4DBoardDevice {
 
  private:
   bool WritePower(uint32_t value);
-  bool m_powered = false;
+  bool m_routed = false;
   bool m_busy = false;
 };
 
@@ -60,15 +60,15 @@ class H4DApp : public HProtocolPort {
 
   // Takes the line, powers the board and opens the port; on failure after
   // taking the line the line stays taken (the caller releases it).
-  bool Prepare();
+  bool OpenPort();
   // Gives the line back; the application reads the port no more.
-  void Finish();
+  void ReleasePort();
   bool Send4DBoardCommandFrame();
   void OnMail(HMessage& record) override;
   // 1 with the oldest record (takeAny) or the oldest of the caller record's
   // type and sub-type, 0 when there is none. Without takeAny it first takes
   // in what the port received.
-  int32_t ReadRecord(int32_t ignored, int32_t takeAny, PortAppDataType& record);
+  int32_t ReadPacket(int32_t ignored, int32_t takeAny, PortAppDataType& record);
   void PullBytes();
   void ParseBytes();
   void ParseReceived() override { ParseBytes(); }

@@ -66,11 +66,11 @@ HSysAboutPageBase::HSysAboutPageBase(int32_t id, int32_t listId, int32_t listX, 
     : HAbstractPage(id), m_listId(listId), m_listX(listX), m_listWidth(listWidth), m_focus(focus) {}
 
 void HSysAboutPageBase::AddVersionItems(bool detail) {
-  HVersionRegistry& versions = HVersionRegistry::Instance();
+  HVersionItemManager& versions = HVersionItemManager::Instance();
   for (int32_t id : versions.Ids()) {
     if (id == kUpgradeVersionId) continue;
     const int32_t mode = versions.GetShowMode(id);
-    if ((mode == HVersionRegistry::SHOW_DETAIL) != detail) continue;
+    if ((mode == HVersionItemManager::SHOW_DETAIL) != detail) continue;
     AddLine(Translate(versions.GetName(id)), versions.GetVersion(id), mode);
   }
 }

@@ -16,6 +16,7 @@
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/application/HShellObjects.h"
 #include "zivudid/application/maintenance/HBatchUpdate.h"
+#include "zivudid/application/maintenance/HRemoteBatchUpdate.h"
 #include "zivudid/application/maintenance/HInMaintenancePanel.h"
 #include "zivudid/application/maintenance/HLogExport.h"
 #include "zivudid/application/maintenance/HSelfTest.h"
@@ -233,7 +234,7 @@ void HMaintenance::RunUpdateCommand(int32_t command) {
       HLogFormat(HLogLevel::Info, "The battery firmware is updated by the board's own loader.\n");
       break;
     case kRemoteBatchUpdate:
-      HLogFormat(HLogLevel::Info, "No update server is configured for NetUpdate.\n");
+      RunRemoteBatchUpdate();
       break;
     case kLocalBatchUpdate:
       RunLocalBatchUpdate();
@@ -248,6 +249,13 @@ void HMaintenance::RunLocalBatchUpdate() {
   HLocalBatchUpdate update(CurrentSoftwareVersion(), "T7");
   const int32_t result = update.Run(true);
   HLogFormat(HLogLevel::Info, "The local update ended with %d.\n", result);
+  if (result == BATCH_REBOOT) m_rebootPending = true;
+}
+
+void HMaintenance::RunRemoteBatchUpdate() {
+  HRemoteBatchUpdate update(CurrentSoftwareVersion(), "T7");
+  const int32_t result = update.Run(true);
+  HLogFormat(HLogLevel::Info, "The remote update ended with %d.\n", result);
   if (result == BATCH_REBOOT) m_rebootPending = true;
 }
 
@@ -295,11 +303,11 @@ void HMaintenance::UpdateOneComponent(int32_t id) {
   std::string subject = path.substr(path.rfind('\\') + 1);
   if (update) {
     subject = update->GetFileName();
-    result = update->CheckFile();
-    if (result == 0) result = update->Update();
+    result = update->Check();
+    if (result == 0) result = update->Run();
     if (result == 0) {
       result = BATCH_DONE;
-      if (update->IsRebootNeeded()) {
+      if (update->NeedsReboot()) {
         result = BATCH_REBOOT;
         m_rebootPending = true;
       }
@@ -320,10 +328,10 @@ void HMaintenance::InstallKeyboardProgram() {
   const std::string work = UpdateWorkFolder();
   int32_t check = 0;
   std::unique_ptr<HUpdate> update = SignedUpdate(kKug, kKeyboardProgramFile, work, check);
-  if (update) check = update->CheckFile();
+  if (update) check = update->Check();
   if (update && check == 0) {
-    if (update->Update() == 0)
-      ShowWarningBoxUi(Translate(update->IsRebootNeeded() ? "Install Success,Please reboot" : "File update succeed"));
+    if (update->Run() == 0)
+      ShowWarningBoxUi(Translate(update->NeedsReboot() ? "Install Success,Please reboot" : "File update succeed"));
   } else if (check == BATCH_NO_FILE) {
     ShowErrorBoxUi((std::string(kKeyboardProgramFile) + " " + Translate("Not Existed")).c_str());
   } else if (HComponentTable::Instance().FindById(check, code, message)) {
@@ -344,7 +352,7 @@ void HMaintenance::RefreshCompatibilityTable() {
       0xF000, 0xF054, 0xF059, 0xF0F0, 0xF0F1, 0xF0F2, 0xF0F3, 0xF0F4, 0xF0F5, 0xF0F6, 0xF0F8,
       0xF074, 0xF076, 0xF077, 0xF079, 0xF07B, 0xF07C, 0xF07D, 0xF088, 0xF081, 0xF022, 0xF023,
       0xF01D, 0xF01F, 0xF087, 0xF086, 0xF084, 0xF08A, 0xF08B, 0xF01E, 0xF048, 0xF000};
-  for (int32_t id : kInstalled) table.SetValue(id, HVersionRegistry::Instance().GetVersion(id));
+  for (int32_t id : kInstalled) table.SetValue(id, HVersionItemManager::Instance().GetVersion(id));
 }
 
 void HMaintenance::ShowColourTestPictures() {

@@ -47,6 +47,7 @@ class HMaintenance : public HObject {
   // once any update of this run asked for a restart.
   void RunUpdateCommand(int32_t command);
   void RunLocalBatchUpdate();
+  void RunRemoteBatchUpdate();
   // One component's update file, picked in the file dialog and checked
   // against its signature before anything reads it.
   void UpdateOneComponent(int32_t id);

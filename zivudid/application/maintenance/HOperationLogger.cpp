@@ -10,6 +10,7 @@
 #include "src/kernel/HPowerIds.h"
 #include "zivudid/application/maintenance/HMaintSysInfoDlg.h"
 #include "zivudid/application/patient/HPatientApp.h"
+#include "zivudid/component/Maintenance/HLogSysStat.h"
 #include "zivudid/framework/arch/HBoxMails.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/arch/HUICenter.h"

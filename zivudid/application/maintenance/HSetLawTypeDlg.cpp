@@ -47,7 +47,7 @@ int32_t Switch(int32_t type) {
   const std::string factoryPackage = GetPresetFactoryBasePath() + "Factory.PSD";
   const std::string staged = GetPresetFactoryBasePath() + "Factory.new";
   util.MakeDirs(GetPresetFactoryBasePath().c_str());
-  if (!util.CopyOneFile(staged.c_str(), (folder + kPackages[type]).c_str()) ||
+  if (!CopyFileToPath(staged.c_str(), (folder + kPackages[type]).c_str(), nullptr) ||
       !fs.ReplaceFile(staged.c_str(), factoryPackage.c_str())) {
     fs.DeleteFile(staged.c_str());
     return 1;

@@ -34,7 +34,7 @@ std::string NumericTail(const std::string& text) {
 }
 
 std::string RunningFpgaVersions() {
-  HVersionRegistry& versions = HVersionRegistry::Instance();
+  HVersionItemManager& versions = HVersionItemManager::Instance();
   return versions.GetVersion(kRunningFpgaVersionId) + versions.GetVersion(kRunningFpgaCompVersionId);
 }
 }  // namespace
@@ -91,9 +91,9 @@ void HFpgaVersionText::GetText(std::string& out) {
 HSystemVersionCode::HSystemVersionCode() {
   const std::string software = kSystemSoftwareVersion;
   m_source = software.substr(0, std::min<size_t>(software.find(' '), 7));
-  for (int32_t id : HVersionRegistry::Instance().Ids()) {
+  for (int32_t id : HVersionItemManager::Instance().Ids()) {
     if (LeftOutOfCode(id)) continue;
-    const std::string version = HVersionRegistry::Instance().GetVersion(id);
+    const std::string version = HVersionItemManager::Instance().GetVersion(id);
     m_source += id == kPresetVersionId ? NumericTail(version) : version;
   }
   std::string fpga;

@@ -1,6 +1,10 @@
 #include "zivudid/application/maintenance/HUpdateDialogs.h"
 
+#include <string>
+
+#include "src/kernel/HLoopMails.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 
@@ -11,4 +15,49 @@ HTipDlg::HTipDlg(int32_t w, int32_t h)
   m_text->SetText(Translate("Warning:updating now, please don't power off, shutdown or reboot the system."));
   m_text->SetTextColor(0xFF0000);
   m_text->Show();
+}
+
+HUpdateConfirmDlg::HUpdateConfirmDlg() : HBaseDialog(nullptr, 0, 200, 200, 375, 176, GetDialogFactory(0)) {
+  SetTitle(Translate("Information"));
+  HCtrlAbstractFactory* f = GetFactory();
+  HButton* ok = f->CreateButton(this, kOkId, 40, 110, 113, 38);
+  ok->SetText(Translate("OK"));
+  HButton* cancel = f->CreateButton(this, kCancelId, 200, 110, 113, 38);
+  cancel->SetText(Translate("Cancel"));
+  HLabel* question = f->CreateLabel(this, kQuestionId, 20, 30, 321, 23);
+  question->SetText(Translate("Download is over,are you sure to update?"));
+  m_countdownLabel = f->CreateLabel(this, kCountdownId, 20, 68, 261, 21);
+  for (HWidget* w : {static_cast<HWidget*>(ok), static_cast<HWidget*>(cancel), static_cast<HWidget*>(question),
+                     static_cast<HWidget*>(m_countdownLabel)})
+    w->Show();
+  SubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
+}
+
+HUpdateConfirmDlg::~HUpdateConfirmDlg() { UnsubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER); }
+
+void HUpdateConfirmDlg::OnMail(HMessage& record) {
+  if (record.mailId != LOOP_MAIL_IDLE_TICKS) {
+    HBaseDialog::OnMail(record);
+    return;
+  }
+  --m_countdown;
+  if (m_countdown >= 0 && m_countdown % 50 == 0) {
+    std::string text = Translate("After %d seonds,upgrade is going on.");
+    const size_t at = text.find("%d");
+    if (at != std::string::npos) text.replace(at, 2, std::to_string(m_countdown / 50));
+    m_countdownLabel->SetText(text.c_str());
+  }
+  if (m_countdown < 0) OnOK();
+}
+
+void HUpdateConfirmDlg::OnChildMail(HChildMessage& record) {
+  if (record.mailId == WN_CLICK && record.senderId == kOkId) {
+    OnOK();
+    return;
+  }
+  if (record.mailId == WN_CLICK && record.senderId == kCancelId) {
+    OnCancel();
+    return;
+  }
+  HBaseDialog::OnChildMail(record);
 }

@@ -19,6 +19,8 @@ struct OtherPresetRecord {
   int32_t videoSelection;
   int32_t audioSelection;
 };
+// The record as the store's mail names it.
+using Other_Preset_Data = OtherPresetRecord;
 static_assert(sizeof(OtherPresetRecord) == 36, "the fields lie back to back");
 
 constexpr int32_t MAIL_OTHER_RECORD = 23620;

@@ -54,6 +54,8 @@ struct GeneralPresetRecord {
   int32_t fontSize;  // 0 large, 1 small, 2 medium
   int32_t arrowSize;
 };
+// The record as the store's mail names it.
+using General_Preset_Data = GeneralPresetRecord;
 static_assert(sizeof(GeneralPresetRecord) == 120, "the general page compares copies of this record");
 
 struct SystemPresetRecord {
@@ -69,6 +71,8 @@ struct SystemPresetRecord {
   int32_t systemChoiceC;
   uint8_t wideViewAxis;
 };
+// The record as the store's mail names it.
+using System_Preset_Data = SystemPresetRecord;
 static_assert(sizeof(SystemPresetRecord) == 40, "the system pages exchange this record whole");
 
 enum HSettingsMail : int32_t {

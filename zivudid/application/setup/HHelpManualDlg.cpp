@@ -70,19 +70,23 @@ void HHelpManualTreeDlg::CreateControls() {
   m_label = f->CreateLabel(this, HELP_PAGE_LABEL, 595, 712, 40, 24);
 }
 
-void HHelpManualTreeDlg::LoadManual() {
-  const std::string path =
-      std::string(PROGRAM_FOLDER) + "MANUAL" + (CurrentUiLanguage() == kChineseLanguage ? "_CH" : "_EN");
+bool HHelpManualTreeDlg::OpenManual(const std::string& path) {
   // Any file or folder of that name opens the manual.
   HFileFind find;
   HFindRecord record;
   const bool found = find.FindFirst(path.c_str(), record);
   if (find.IsSearching()) find.Close();
-  if (!found) {
+  if (found) m_contents = std::make_unique<HManualInfoList>(path);
+  return found;
+}
+
+void HHelpManualTreeDlg::LoadManual() {
+  std::string path = std::string("MANUAL") + (CurrentUiLanguage() == kChineseLanguage ? "_CH" : "_EN");
+  MakeExeRelativePath(path);
+  if (!OpenManual(path)) {
     NoManual();
     return;
   }
-  m_contents = std::make_unique<HManualInfoList>(path);
   BuildTree();
   if (!m_contents->GoToFirstPage()) {
     NoManual();
@@ -98,7 +102,7 @@ void HHelpManualTreeDlg::BuildTree() {
   m_root = new HTreeNodeforManual(nullptr, entries[0].caption.c_str(), 0);
   m_root->SetView(m_tree);
   m_tree->SetRootNode(m_root);
-  m_tree->SetTreeLines(true);
+  m_tree->SetLinesVisible(true);
   m_tree->SetShowRoot(true);
   m_tree->SetTopNode(nullptr);
   // Two levels: every later chapter under the first, whatever its depth.

@@ -6,6 +6,7 @@
 // the user is told and no browser opens.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "zivudid/application/setup/HManualInfoList.h"
 #include "zivudid/framework/widgets/HBaseDialog.h"
@@ -60,6 +61,8 @@ class HHelpManualTreeDlg : public HBaseDialog {
  private:
   void CreateControls();
   void LoadManual();
+  // Scans the manual at the path; false when nothing of that name exists.
+  bool OpenManual(const std::string& path);
   void BuildTree();
   void ShowCurrentPage();
   void OnPictureLoaded(const HImage* picture);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "zivudid/application/preset/application/meas/HOBInfoPresetPage.h"
+#include "zivudid/application/setup/HSystemPresetPages.h"
 #include "zivudid/component/measure/model/HGACalculator.h"
 #include "zivudid/component/measure/model/HObFormulaMails.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
@@ -251,9 +252,9 @@ void HObFormulaConfigPage::OnMail(HMessage& r) {
   }
 }
 
-void HObFormulaConfigPage::CreateContent() {
-  HCtrlAbstractFactory* f = GetFactory() ? GetFactory() : GetDialogFactory(0);
-  HGroupBox* group = f->CreateGroupBox(this, kUnitGroup, 20, 10, 741, 131);
+void HSystemPresetUI::SetupObFormulaPage(HAbstractPage* page) {
+  HCtrlAbstractFactory* f = page->GetFactory() ? page->GetFactory() : GetDialogFactory(0);
+  HGroupBox* group = f->CreateGroupBox(page, HObFormulaConfigPage::kUnitGroup, 20, 10, 741, 131);
   group->SetText(Translate("Unit"));
   group->SetFocusIndex(50);
   group->Show();
@@ -263,6 +264,25 @@ void HObFormulaConfigPage::CreateContent() {
     label->SetText(Translate(row.caption));
     label->Show();
     HComboBox* box = f->CreateComboBox(group, row.box, row.x + 110, row.y - 5, 90, 40);
+    box->SetFocusIndex(focus++);
+    box->Show();
+  }
+  // The pane's "Load Factory" over the measurement options, in the unit
+  // group's free corner.
+  HButton* factory = f->CreateButton(page, kOptionsLoadFactoryId, 600, 85, 130, 45);
+  factory->SetText(Translate("Load Factory"));
+  factory->Show();
+  HPageCtrl* tables = f->CreatePageCtrl(page, HObFormulaConfigPage::kObPages, 20, 148, 751, 474);
+  tables->SetFocusIndex(56);
+  tables->Show();
+}
+
+void HObFormulaConfigPage::CreateContent() {
+  HSystemPresetUI::SetupObFormulaPage(this);
+  // The unit boxes list their choices with the stored unit chosen.
+  for (const UnitBoxRow& row : kUnitBoxes) {
+    auto* box = dynamic_cast<HComboBox*>(SetupFindDescendant(this, row.box));
+    if (!box) continue;
     const int32_t* current = UnitField(row.box);
     int16_t chosen = 0;
     const std::vector<int32_t>& units = UnitChoices(row.box);
@@ -271,19 +291,10 @@ void HObFormulaConfigPage::CreateContent() {
       if (current && *current == units[i]) chosen = static_cast<int16_t>(i);
     }
     box->SetCurSel(chosen);
-    box->SetFocusIndex(focus++);
-    box->Show();
   }
-  // The pane's "Load Factory" (object 320) over the measurement options, in
-  // the unit group's free corner.
-  HButton* factory = f->CreateButton(this, kOptionsLoadFactoryId, 600, 85, 130, 45);
-  factory->SetText(Translate("Load Factory"));
-  factory->SetObjectId(kLoadFactoryButtonId);
-  factory->Show();
-
-  m_obPages = f->CreatePageCtrl(this, kObPages, 20, 148, 751, 474);
-  m_obPages->SetFocusIndex(56);
-  m_obPages->Show();
+  // The button answers to the pane's "Load Factory" object.
+  if (HObject* factory = SetupFindDescendant(this, kOptionsLoadFactoryId)) factory->SetObjectId(kLoadFactoryButtonId);
+  m_obPages = dynamic_cast<HPageCtrl*>(SetupFindDescendant(this, kObPages));
   const struct {
     int32_t id;
     int32_t category;

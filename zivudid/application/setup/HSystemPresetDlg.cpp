@@ -42,41 +42,49 @@ namespace {
 const HKeyPair kClearAdminKey[] = {{0x10BF, SESSION_FUNC_CLEAR_ADMIN_PASSWORD}};
 }  // namespace
 
-void HUserEditorPage::CreateContent() {
-  SendMail(PANEL_OBJECT_ID, PANEL_MAIL_ADD_KEY_MAP, 1, reinterpret_cast<intptr_t>(kClearAdminKey));
-  HCtrlAbstractFactory* f = GetFactory() ? GetFactory() : GetDialogFactory(0);
-  HGroupBox* access = f->CreateGroupBox(this, 32912, 20, 10, 744, 73);
+void HSystemPresetUI::SetupUserEditorPage(HAbstractPage* page) {
+  HCtrlAbstractFactory* f = page->GetFactory() ? page->GetFactory() : GetDialogFactory(0);
+  HGroupBox* access = f->CreateGroupBox(page, 32912, 20, 10, 744, 73);
   access->SetText(Translate("Access Control"));
   access->Show();
-  m_stored = SendMail(ADMIN_PRESET_ID, MAIL_ADMIN_LOGIN_OPTION, ADMIN_GET, 0) != 0 ? 1 : 0;
-  if (m_requested == -1) m_requested = m_stored;
-  m_check = f->CreateCheckBox(access, kUserLoginCheckId, 20, 30, 311, 23);
-  m_check->SetText(Translate("Enable User Account Control"));
-  m_check->SetFocusIndex(70);
-  m_check->SetCheck(m_requested == 1);
-  m_check->Show();
-  HGroupBox* users = f->CreateGroupBox(this, 32907, 20, 98, 744, 475);
+  HCheckBox* check = f->CreateCheckBox(access, kUserLoginCheckId, 20, 30, 311, 23);
+  check->SetText(Translate("Enable User Account Control"));
+  check->SetFocusIndex(70);
+  check->Show();
+  HGroupBox* users = f->CreateGroupBox(page, 32907, 20, 98, 744, 475);
   users->SetText(Translate("User List"));
   users->Show();
-  m_list = f->CreateListView(users, kUserList, 20, 40, 700, 311);
-  const int16_t half = static_cast<int16_t>((m_list->GetWidth() - 2 * m_list->GetBorderWidth()) / 2);
+  HListView* list = f->CreateListView(users, HUserEditorPage::kUserList, 20, 40, 700, 311);
+  const int16_t half = static_cast<int16_t>((list->GetWidth() - 2 * list->GetBorderWidth()) / 2);
   const int16_t widths[] = {half, half};
   const char* titles[] = {Translate("User Name"), Translate("User Type")};
-  m_list->SetHeaderTitles(2, widths, titles);
-  m_list->SetSortable(false);
-  m_list->SetSelectionMode(1);
-  m_list->SetFocusIndex(72);
-  m_list->Show();
+  list->SetHeaderTitles(2, widths, titles);
+  list->SetSortable(false);
+  list->SetSelectionMode(1);
+  list->SetFocusIndex(72);
+  list->Show();
   const struct {
     int32_t id, x, focus;
     const char* text;
-  } buttons[] = {{kAdd, 40, 73, "Add"}, {kChangePassword, 360, 74, "Change Password"}, {kDelete, 200, 75, "Delete"}};
+  } buttons[] = {{HUserEditorPage::kAdd, 40, 73, "Add"},
+                 {HUserEditorPage::kChangePassword, 360, 74, "Change Password"},
+                 {HUserEditorPage::kDelete, 200, 75, "Delete"}};
   for (const auto& b : buttons) {
     HButton* button = f->CreateButton(users, b.id, b.x, 380, 130, 38);
     button->SetText(Translate(b.text));
     button->SetFocusIndex(b.focus);
     button->Show();
   }
+}
+
+void HUserEditorPage::CreateContent() {
+  SendMail(PANEL_OBJECT_ID, PANEL_MAIL_ADD_KEY_MAP, 1, reinterpret_cast<intptr_t>(kClearAdminKey));
+  HSystemPresetUI::SetupUserEditorPage(this);
+  m_stored = SendMail(ADMIN_PRESET_ID, MAIL_ADMIN_LOGIN_OPTION, ADMIN_GET, 0) != 0 ? 1 : 0;
+  if (m_requested == -1) m_requested = m_stored;
+  m_check = dynamic_cast<HCheckBox*>(SetupFindDescendant(this, kUserLoginCheckId));
+  m_check->SetCheck(m_requested == 1);
+  m_list = dynamic_cast<HListView*>(SetupFindDescendant(this, kUserList));
   HUserCollection::Instance().CopyUsers(m_users, false);
   FillList();
 }
@@ -87,12 +95,14 @@ std::vector<std::string> HUserEditorPage::ListedNames() const {
   return names;
 }
 
+bool CompareAccountsForList(const HUser& a, const HUser& b) {
+  const int32_t ra = std::max(RoleRowOf(a.GetRole()), 0), rb = std::max(RoleRowOf(b.GetRole()), 0);
+  return ra != rb ? ra > rb : a.GetName() < b.GetName();
+}
+
 void HUserEditorPage::FillList() {
   // Administrators before operators, each by name in byte order.
-  std::stable_sort(m_users.begin(), m_users.end(), [](const HUser& a, const HUser& b) {
-    const int32_t ra = std::max(RoleRowOf(a.GetRole()), 0), rb = std::max(RoleRowOf(b.GetRole()), 0);
-    return ra != rb ? ra > rb : a.GetName() < b.GetName();
-  });
+  std::stable_sort(m_users.begin(), m_users.end(), &CompareAccountsForList);
   if (!m_list) return;
   std::vector<HPresetPageParts::Row> rows;
   for (const HUser& u : m_users) rows.push_back({0, {u.GetName(), Translate(u.GetRole().c_str())}});

@@ -35,10 +35,18 @@ class HSystemPresetPage : public HAbstractPage {
   virtual bool ApplyPage() { return true; }
   virtual void LoadFactory() {}
   const char* GetTitle() const { return m_title; }
+  // The tab's controls are built when it is shown and go when it is left.
+  void CreatePage() { CreateContent(); }
+  void ReleasePage() { ReleaseContent(); }
 
  private:
   const char* m_title;
 };
+
+// True when a comes before b in the account list: the higher role-table row
+// first (a role outside the table counts as row 0), then by name in byte
+// order.
+bool CompareAccountsForList(const HUser& a, const HUser& b);
 
 // "Admin": whether the scanner asks for an account at start-up, and the
 // accounts with their buttons to add one, delete one or set its password.
@@ -79,6 +87,13 @@ struct HSystemPresetUI {
   using Layout = void (*)(HSystemPresetDlg* dialog);
   static Layout LayoutFor(int32_t language);
   static void SetupDialog(HSystemPresetDlg* dialog);
+  // The pages' layouts: each builds its page's controls with their ids,
+  // texts, rectangles and focus order; the page finds them by id.
+  static void SetupGeneralPage(HAbstractPage* page);
+  static void SetupLocalePage(HAbstractPage* page);
+  static void SetupPuncturePage(HAbstractPage* page);
+  static void SetupObFormulaPage(HAbstractPage* page);
+  static void SetupUserEditorPage(HAbstractPage* page);
 
   HSystemPresetDlg* dialog = nullptr;
   int32_t language = 0;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HInterrupt.h"
@@ -166,35 +167,31 @@ HPageGeneralPreset::HPageGeneralPreset() : HSystemPresetPage(32788, "General#02"
 
 HPageGeneralPreset::~HPageGeneralPreset() = default;
 
-void HPageGeneralPreset::CreateContent() {
-  HCtrlAbstractFactory* f = FactoryOf(this);
-  HGroupBox* animal = PageGroup(f, this, 32790, 10, 5, 400, 66, "Animal Info", true);
+void HSystemPresetUI::SetupGeneralPage(HAbstractPage* page) {
+  HCtrlAbstractFactory* f = FactoryOf(page);
+  HGroupBox* animal = PageGroup(f, page, 32790, 10, 5, 400, 66, "Animal Info", true);
   PageLabel(f, animal, 32798, 10, 24, 150, 40, "H&W Unit");
-  MakeRadios(f, PageGroup(f, animal, kUnitGroup, 170, 24, 211, 40, nullptr, false), kUnits);
+  MakeRadios(f, PageGroup(f, animal, HPageGeneralPreset::kUnitGroup, 170, 24, 211, 40, nullptr, false), kUnits);
 
-  HGroupBox* display = PageGroup(f, this, 32804, 10, 75, 741, 85, nullptr, true);
-  MakeRadios(f, PageGroup(f, display, kFontGroup, 0, 5, 400, 71, "Font Size", true), kFonts);
+  HGroupBox* display = PageGroup(f, page, 32804, 10, 75, 741, 85, nullptr, true);
+  MakeRadios(f, PageGroup(f, display, HPageGeneralPreset::kFontGroup, 0, 5, 400, 71, "Font Size", true), kFonts);
   HGroupBox* dormancy = PageGroup(f, display, 32813, 410, 5, 331, 71, "System Dormancy", true);
-  HCheckBox* saver = f->CreateCheckBox(dormancy, kScreenSaver, 5, 24, 181, 40);
+  HCheckBox* saver = f->CreateCheckBox(dormancy, HPageGeneralPreset::kScreenSaver, 5, 24, 181, 40);
   saver->SetText(Translate("Enable ScreenSaver"));
   saver->Show();
   PageLabel(f, dormancy, 32816, 188, 33, 41, 20, "Wait");
-  m_delay = f->CreateSpinBox(dormancy, kDelay, 229, 20, 51, 40);
-  // Digits only: a typed delay outside 1..60 is corrected, not refused.
-  m_delay->SetVerifier(new H0to9Verifier);
-  m_delay->SetRange(static_cast<float>(kDelayMin), static_cast<float>(kDelayMax));
-  m_delay->SetMaxLength(2);
-  m_delay->Show();
+  f->CreateSpinBox(dormancy, HPageGeneralPreset::kDelay, 229, 20, 51, 40)->Show();
   PageLabel(f, dormancy, 32817, 281, 30, 42, 23, "min#01");
 
-  HGroupBox* keys = PageGroup(f, this, 32818, 10, 170, 741, 71, "Key Config", true);
+  HGroupBox* keys = PageGroup(f, page, 32818, 10, 170, 741, 71, "Key Config", true);
   const struct {
     int32_t labelId, labelX, labelW, comboId, comboX, comboW;
     const char* label;
     std::initializer_list<const char*> entries;
-  } combos[] = {{32819, 10, 121, kTrackball, 139, 91, "Trackball Speed", {"Slow", "Mean", "Fast"}},
-                {32821, 236, 101, kKeyVolume, 325, 70, "Key Volume", {"0", "1", "2", "3"}},
-                {32823, 430, 100, kKeyLightness, 550, 69, "Key Lighteness", {"0", "1", "2", "3"}}};
+  } combos[] = {
+      {32819, 10, 121, HPageGeneralPreset::kTrackball, 139, 91, "Trackball Speed", {"Slow", "Mean", "Fast"}},
+      {32821, 236, 101, HPageGeneralPreset::kKeyVolume, 325, 70, "Key Volume", {"0", "1", "2", "3"}},
+      {32823, 430, 100, HPageGeneralPreset::kKeyLightness, 550, 69, "Key Lighteness", {"0", "1", "2", "3"}}};
   for (const auto& c : combos) {
     PageLabel(f, keys, c.labelId, c.labelX, 30, c.labelW, 23, c.label);
     HComboBox* box = f->CreateComboBox(keys, c.comboId, c.comboX, 20, c.comboW, 40);
@@ -202,27 +199,43 @@ void HPageGeneralPreset::CreateContent() {
     box->Show();
   }
 
-  MakeRadios(f, PageGroup(f, this, kFreezeGroup, 10, 250, 741, 71, "Frozen when Measurement", true), kFreeze);
+  MakeRadios(f, PageGroup(f, page, HPageGeneralPreset::kFreezeGroup, 10, 250, 741, 71, "Frozen when Measurement", true),
+             kFreeze);
 
-  HGroupBox* language = PageGroup(f, this, 32799, 10, 328, 741, 125, "Language And TimeZone", true);
+  HGroupBox* language = PageGroup(f, page, 32799, 10, 328, 741, 125, "Language And TimeZone", true);
   PageLabel(f, language, 32803, 30, 56, 90, 23, "Language");
-  m_languageBox = f->CreateComboBox(language, kLanguage, 130, 48, 581, 40);
+  HComboBox* languages = f->CreateComboBox(language, HPageGeneralPreset::kLanguage, 130, 48, 581, 40);
   const bool onlyEnglish = HProjectOption::GetInstance().GetValue(kOnlyEnglishOption) != 0;
-  for (const HPresetLanguage& l : kLanguages) {
-    m_languageBox->InsertItem(l.code == 1 ? l.name : Translate(l.name), -1, l.code, nullptr, 0);
+  for (const HPresetLanguage& l : PresetLanguages()) {
+    languages->InsertItem(l.code == 1 ? l.name : Translate(l.name), -1, l.code, nullptr, 0);
     if (onlyEnglish) break;
   }
-  m_languageBox->Show();
+  languages->Show();
 
-  HGroupBox* clock = PageGroup(f, this, 32825, 10, 457, 711, 163, "Date And Time", true);
+  HGroupBox* clock = PageGroup(f, page, 32825, 10, 457, 711, 163, "Date And Time", true);
   PageLabel(f, clock, 32826, 10, 28, 90, 23, "Date Format");
-  MakeRadios(f, PageGroup(f, clock, kDateFormatGroup, 163, 17, 450, 41, nullptr, false), kDateFormats);
+  MakeRadios(f, PageGroup(f, clock, HPageGeneralPreset::kDateFormatGroup, 163, 17, 450, 41, nullptr, false),
+             kDateFormats);
   PageLabel(f, clock, 32831, 10, 70, 121, 23, "Time Format");
-  MakeRadios(f, PageGroup(f, clock, kTimeFormatGroup, 163, 64, 300, 41, nullptr, false), kTimeFormats);
+  MakeRadios(f, PageGroup(f, clock, HPageGeneralPreset::kTimeFormatGroup, 163, 64, 300, 41, nullptr, false),
+             kTimeFormats);
   PageLabel(f, clock, 32835, 10, 120, 151, 23, "System Date");
-  HGroupBox* dateFrame = PageGroup(f, clock, kDateFrame, 163, 110, 151, 40, nullptr, false);
+  PageGroup(f, clock, HPageGeneralPreset::kDateFrame, 163, 110, 151, 40, nullptr, false);
   PageLabel(f, clock, 32836, 343, 120, 100, 23, "System Time");
-  HGroupBox* timeFrame = PageGroup(f, clock, kTimeFrame, 453, 110, 151, 40, nullptr, false);
+  PageGroup(f, clock, HPageGeneralPreset::kTimeFrame, 453, 110, 151, 40, nullptr, false);
+}
+
+void HPageGeneralPreset::CreateContent() {
+  HSystemPresetUI::SetupGeneralPage(this);
+  m_delay = dynamic_cast<HSpinBox*>(SetupFindDescendant(this, kDelay));
+  // Digits only: a typed delay outside 1..60 is corrected, not refused.
+  m_delay->SetVerifier(new H0to9Verifier);
+  m_delay->SetRange(static_cast<float>(kDelayMin), static_cast<float>(kDelayMax));
+  m_delay->SetMaxLength(2);
+  m_languageBox = dynamic_cast<HComboBox*>(SetupFindDescendant(this, kLanguage));
+  // The date and time edits sit in their frames; the page owns them.
+  HGroupBox* dateFrame = GroupIn(this, kDateFrame);
+  HGroupBox* timeFrame = GroupIn(this, kTimeFrame);
   m_dateEdit = new HDateEditCtrl(dateFrame, -1, 0, 0, dateFrame->GetWidth(), dateFrame->GetHeight(),
                                  m_locale.dateFormat);
   m_dateEdit->SetYearRange(kFirstYear, kLastYear);
@@ -455,30 +468,37 @@ HPageLocalePreset::HPageLocalePreset() : HSystemPresetPage(32770, "Hospital Info
   m_localeSaved = m_locale;
 }
 
-void HPageLocalePreset::CreateContent() {
-  HCtrlAbstractFactory* f = FactoryOf(this);
-  PageLabel(f, this, 32781, 50, 70, 110, 23, "Name#04");
-  m_name = f->CreateEditBox(this, kName, 170, 70, 550, 91);
-  PageLabel(f, this, 32779, 50, 180, 110, 23, "Address");
-  m_address = f->CreateEditBox(this, kAddress, 170, 180, 550, 91);
+void HSystemPresetUI::SetupLocalePage(HAbstractPage* page) {
+  HCtrlAbstractFactory* f = FactoryOf(page);
+  PageLabel(f, page, 32781, 50, 70, 110, 23, "Name#04");
+  HWidget* name = f->CreateEditBox(page, HPageLocalePreset::kName, 170, 70, 550, 91);
+  PageLabel(f, page, 32779, 50, 180, 110, 23, "Address");
+  HWidget* address = f->CreateEditBox(page, HPageLocalePreset::kAddress, 170, 180, 550, 91);
   const struct {
-    HEditText** edit;
     int32_t labelId, id, y;
     const char* label;
-  } lines[] = {{&m_telephone, 32785, kTelephone, 300, "Telephone"},
-               {&m_website, 32786, kWebsite, 350, "Website"},
-               {&m_location, 32787, kLocation, 400, "Location"}};
+  } lines[] = {{32785, HPageLocalePreset::kTelephone, 300, "Telephone"},
+               {32786, HPageLocalePreset::kWebsite, 350, "Website"},
+               {32787, HPageLocalePreset::kLocation, 400, "Location"}};
+  std::vector<HWidget*> edits = {name, address};
   for (const auto& l : lines) {
-    PageLabel(f, this, l.labelId, 50, l.y, 110, 30, l.label);
-    *l.edit = f->CreateEditText(this, l.id, 170, l.y, 550, 30);
+    PageLabel(f, page, l.labelId, 50, l.y, 110, 30, l.label);
+    edits.push_back(f->CreateEditText(page, l.id, 170, l.y, 550, 30));
   }
   int32_t focus = 2;
-  for (HWidget* w : {static_cast<HWidget*>(m_name), static_cast<HWidget*>(m_address),
-                     static_cast<HWidget*>(m_telephone), static_cast<HWidget*>(m_website),
-                     static_cast<HWidget*>(m_location)}) {
+  for (HWidget* w : edits) {
     w->SetFocusIndex(focus++);
     w->Show();
   }
+}
+
+void HPageLocalePreset::CreateContent() {
+  HSystemPresetUI::SetupLocalePage(this);
+  m_name = dynamic_cast<HEditBox*>(SetupFindDescendant(this, kName));
+  m_address = dynamic_cast<HEditBox*>(SetupFindDescendant(this, kAddress));
+  m_telephone = dynamic_cast<HEditText*>(SetupFindDescendant(this, kTelephone));
+  m_website = dynamic_cast<HEditText*>(SetupFindDescendant(this, kWebsite));
+  m_location = dynamic_cast<HEditText*>(SetupFindDescendant(this, kLocation));
   UpdatePage();
 }
 
@@ -567,25 +587,32 @@ HPagePuncturePreset::HPagePuncturePreset() : HSystemPresetPage(32889, "Biopsy") 
   }
 }
 
-void HPagePuncturePreset::CreateContent() {
-  HCtrlAbstractFactory* f = FactoryOf(this);
-  HGroupBox* bracket = PageGroup(f, this, 32890, 20, 30, 744, 401, "Bracket", true);
-  m_probes = f->CreateListView(bracket, kProbeList, 20, 40, 421, 191);
-  m_probes->SetFocusIndex(58);
-  m_brackets = f->CreateListView(bracket, kBracketList, 453, 40, 271, 191);
-  m_brackets->SetFocusIndex(59);
-  for (HListView* list : {m_probes, m_brackets}) {
+void HSystemPresetUI::SetupPuncturePage(HAbstractPage* page) {
+  HCtrlAbstractFactory* f = FactoryOf(page);
+  HGroupBox* bracket = PageGroup(f, page, 32890, 20, 30, 744, 401, "Bracket", true);
+  HListView* probes = f->CreateListView(bracket, HPagePuncturePreset::kProbeList, 20, 40, 421, 191);
+  probes->SetFocusIndex(58);
+  HListView* brackets = f->CreateListView(bracket, HPagePuncturePreset::kBracketList, 453, 40, 271, 191);
+  brackets->SetFocusIndex(59);
+  for (HListView* list : {probes, brackets}) {
     list->SetSortable(false);
     list->SetSelectionMode(kListSelectOne);
     list->Show();
   }
   PageLabel(f, bracket, 32898, 18, 304, 260, 23, "Guide Line Dot Size");
-  m_dots = PageGroup(f, bracket, kDotGroup, 280, 290, 421, 81, nullptr, false);
-  MakeRadios(f, m_dots, kDots);
-  HButton* factory = f->CreateButton(this, kLoadFactory, 840, 543, 113, 38);
+  MakeRadios(f, PageGroup(f, bracket, HPagePuncturePreset::kDotGroup, 280, 290, 421, 81, nullptr, false), kDots);
+  HButton* factory = f->CreateButton(page, HPagePuncturePreset::kLoadFactory, 840, 543, 113, 38);
   factory->SetText(Translate("Load Factory"));
-  factory->SetObjectId(kLoadFactoryButtonId);
   factory->Show();
+}
+
+void HPagePuncturePreset::CreateContent() {
+  HSystemPresetUI::SetupPuncturePage(this);
+  // The page finds its controls by their ids before it renumbers the button.
+  m_probes = dynamic_cast<HListView*>(SetupFindDescendant(this, kProbeList));
+  m_brackets = dynamic_cast<HListView*>(SetupFindDescendant(this, kBracketList));
+  m_dots = GroupIn(this, kDotGroup);
+  if (HObject* factory = SetupFindDescendant(this, kLoadFactory)) factory->SetObjectId(kLoadFactoryButtonId);
   UpdatePage();
 }
 

@@ -90,10 +90,10 @@ class HPageGeneralPreset : public HSystemPresetPage {
   void SetClockFromControls();
   void KeepHospitalTexts();
 
-  GeneralPresetRecord m_general{}, m_generalSaved{};
+  General_Preset_Data m_general{}, m_generalSaved{};
   Locale_Preset_Data m_locale, m_localeSaved;
-  OtherPresetRecord m_other{}, m_otherSaved{};
-  SystemPresetRecord m_system{}, m_systemSaved{};
+  Other_Preset_Data m_other{}, m_otherSaved{};
+  System_Preset_Data m_system{}, m_systemSaved{};
   HDateFormat m_dateFormat{1, 29};
   HDateEditCtrl* m_dateEdit = nullptr;
   HTimeEditCtrl* m_timeEdit = nullptr;

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <vector>
 
+#include "zivudid/framework/arch/HTaskMsgManager.h"
+
 HSpiRegisterRead SpiRegisterRead = nullptr;
 HSpiRegisterWrite SpiRegisterWrite = nullptr;
 
@@ -126,3 +128,30 @@ bool SpiFlashWriteStatus(uint32_t base, uint8_t value) {
   const uint8_t command[2] = {SPI_FLASH_WRITE_STATUS, value};
   return SpiTransfer(base, 0, 2, command, 0, nullptr, 0) == 0 && SpiFlashWaitReady(base) == 1;
 }
+
+bool ReadFlash(uint32_t base, uint8_t* buffer, uint32_t length, std::FILE* out) {
+  constexpr uint32_t kPage = 256, kSector = 65536;
+  uint32_t done = 0;
+  const auto readPages = [&](uint32_t pages) {
+    for (uint32_t i = 0; i < pages; ++i, done += kPage)
+      if (SpiFlashRead(base, done, buffer + done, kPage) != static_cast<int32_t>(kPage)) return false;
+    return true;
+  };
+  const auto fail = [] {
+    ShowErrorBox("Read Flash Sector Failed!");
+    return false;
+  };
+  const uint32_t sectors = length / kSector, pages = length % kSector / kPage, rest = length % kPage;
+  for (uint32_t s = 0; s < sectors; ++s) {
+    if (!readPages(kSector / kPage)) return fail();
+    std::fputs("\n", out);
+  }
+  if (length % kSector == 0) return true;
+  if (!readPages(pages)) return fail();
+  // "read", "sectors", "pages" in the GBK code page.
+  std::fprintf(out, "\r\xB6\xC1%u\xC9\xC8\xC7\xF8%u\xD2\xB3\n", sectors, pages);
+  if (rest == 0 || SpiFlashRead(base, done, buffer + done, rest) == static_cast<int32_t>(rest)) return true;
+  return fail();
+}
+
+int32_t CheckModelNumber(int32_t model) { return model <= 10 ? 1 : 0; }

@@ -7,6 +7,7 @@
 // controller or chip that never becomes ready fails the routine instead of
 // holding the caller for ever.
 #include <cstdint>
+#include <cstdio>
 
 using HSpiRegisterRead = uint16_t (*)(uint32_t base, uint32_t reg);
 using HSpiRegisterWrite = void (*)(uint32_t base, uint32_t reg, uint16_t value);
@@ -51,3 +52,13 @@ bool SpiFlashEraseSector(uint32_t base, uint32_t address);
 // Within one program page; count, or 0.
 int32_t SpiFlashWrite(uint32_t base, uint32_t address, const uint8_t* data, uint32_t count);
 bool SpiFlashWriteStatus(uint32_t base, uint8_t value);
+
+// Copies the first length bytes of the flash into the buffer, sector by
+// sector of 256 pages of 256 bytes, then the pages of the rest and the last
+// part page, from address 0. A line feed goes to out after every sector, and
+// a report of the sectors and pages (in GBK) before the last part page when
+// the length is not whole sectors. False, after the error box, on a short
+// page read.
+bool ReadFlash(uint32_t base, uint8_t* buffer, uint32_t length, std::FILE* out = stdout);
+// The model selection command takes model numbers up to 10.
+int32_t CheckModelNumber(int32_t model);

@@ -49,12 +49,12 @@ std::string HVersionFromStaticData::GetVersion(int32_t id) {
   return m_version;
 }
 
-HVersionRegistry& HVersionRegistry::Instance() {
-  static HVersionRegistry registry;
+HVersionItemManager& HVersionItemManager::Instance() {
+  static HVersionItemManager registry;
   return registry;
 }
 
-void HVersionRegistry::Register(int32_t id, const char* name, HVersionGetFactory factory, const char* source,
+void HVersionItemManager::Register(int32_t id, const char* name, HVersionGetFactory factory, const char* source,
                                 int32_t showMode) {
   if (!factory) return;
   std::unique_ptr<HVersionGet> getter(factory());
@@ -62,32 +62,32 @@ void HVersionRegistry::Register(int32_t id, const char* name, HVersionGetFactory
   m_items.push_back(Item{id, name, std::move(getter), showMode});
 }
 
-const HVersionRegistry::Item* HVersionRegistry::Find(int32_t id) const {
+const HVersionItemManager::Item* HVersionItemManager::Find(int32_t id) const {
   for (const Item& item : m_items)
     if (item.id == id) return &item;
   return nullptr;
 }
 
-std::string HVersionRegistry::GetVersion(int32_t id) {
+std::string HVersionItemManager::GetVersion(int32_t id) {
   const Item* item = Find(id);
   return item ? item->getter->GetVersion(id) : std::string();
 }
 
-const char* HVersionRegistry::GetName(int32_t id) const {
+const char* HVersionItemManager::GetName(int32_t id) const {
   const Item* item = Find(id);
   return item ? item->name : nullptr;
 }
 
-int32_t HVersionRegistry::GetShowMode(int32_t id) const {
+int32_t HVersionItemManager::GetShowMode(int32_t id) const {
   const Item* item = Find(id);
   return item ? item->showMode : SHOW_DETAIL;
 }
 
-void HVersionRegistry::ForEach(void (*callback)(int32_t id, void* context), void* context) const {
+void HVersionItemManager::ForEach(void (*callback)(int32_t id, void* context), void* context) const {
   for (const Item& item : m_items) callback(item.id, context);
 }
 
-std::vector<int32_t> HVersionRegistry::Ids() const {
+std::vector<int32_t> HVersionItemManager::Ids() const {
   std::vector<int32_t> ids;
   for (const Item& item : m_items) ids.push_back(item.id);
   return ids;

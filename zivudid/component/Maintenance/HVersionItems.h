@@ -73,12 +73,12 @@ HVersionGet* CreateVersionSource() {
   return new T;
 }
 
-class HVersionRegistry {
+class HVersionItemManager {
  public:
   // Shown on the About page (0 and 2) or on the About Detail page (1).
   enum ShowMode : int32_t { SHOW_ABOUT = 0, SHOW_DETAIL = 1, SHOW_ABOUT_FIXED = 2 };
 
-  static HVersionRegistry& Instance();
+  static HVersionItemManager& Instance();
   // The source gets the text only when there is one.
   void Register(int32_t id, const char* name, HVersionGetFactory factory, const char* source, int32_t showMode);
   // Empty for an id never registered.

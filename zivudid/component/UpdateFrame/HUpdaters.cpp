@@ -46,9 +46,23 @@ bool IsInsideUpdateRoots(const std::string& path) {
   return false;
 }
 
+bool IsPathReachable(const std::string& path) {
+  HFsObj fs;
+  std::string folder = path;
+  while (!folder.empty() && folder.back() == '\\') folder.pop_back();
+  while (!folder.empty()) {
+    if (folder.size() == 2 && folder[1] == ':') return fs.IsDirectory((folder + "\\").c_str());
+    if (fs.IsDirectory(folder.c_str())) return true;
+    const size_t slash = folder.rfind('\\');
+    if (slash == std::string::npos) return false;
+    folder.resize(slash);
+  }
+  return false;
+}
+
 // ---------------------------------------------------------------- update
 
-int32_t HUpdate::CheckFile() {
+int32_t HUpdate::Check() {
   if (!m_checker) return UPDATE_OK;
   int32_t id = -1;
   const std::string extension = ExtensionOf(m_filePath);
@@ -80,7 +94,7 @@ std::string HUpdate::HelpText() const {
          Translate(" is updating. please don't shut down or reboot the system.");
 }
 
-int32_t HBufferUpdate::Update() {
+int32_t HBufferUpdate::Run() {
   const std::string help = HelpText();
   Bars().SendMail(kHelpBarId, kClaimMail, 1, reinterpret_cast<intptr_t>(help.c_str()));
   int32_t result = UPDATE_BUFFER_FAILED;
@@ -92,12 +106,12 @@ int32_t HBufferUpdate::Update() {
     Bars().SendMail(kProgressBarId, kClaimMail, 0, static_cast<intptr_t>(blocks) + 1);
     bool ok = file.Seek(m_info.payloadOffset, 0) == static_cast<int64_t>(m_info.payloadOffset);
     for (uint32_t i = 0; ok && i < blocks; ++i) {
-      ok = file.Read(buffer.data(), kBlock) == kBlock && WriteBlock(buffer.data(), kBlock);
+      ok = file.Read(buffer.data(), kBlock) == kBlock && PutBlock(buffer.data(), kBlock);
       if (ok) Bars().SendMail(kProgressBarId, kStepMail, 1, 0);
     }
     if (ok && rest > 0)
       ok = file.Read(buffer.data(), static_cast<int32_t>(rest)) == static_cast<int32_t>(rest) &&
-           WriteBlock(buffer.data(), static_cast<int32_t>(rest));
+           PutBlock(buffer.data(), static_cast<int32_t>(rest));
     result = ok ? Finish() : UPDATE_BUFFER_FAILED;
     Bars().SendMail(kProgressBarId, kReleaseMail, 0, 0);
     file.Close();
@@ -106,7 +120,7 @@ int32_t HBufferUpdate::Update() {
   return result;
 }
 
-bool HImageBufferUpdate::WriteBlock(const uint8_t* data, int32_t length) {
+bool HImageBufferUpdate::PutBlock(const uint8_t* data, int32_t length) {
   m_busy.store(true);
   if (!m_started) {
     m_started = true;
@@ -121,7 +135,7 @@ bool HImageBufferUpdate::WriteBlock(const uint8_t* data, int32_t length) {
 
 void HImageBufferUpdate::DropImage() { std::vector<uint8_t>().swap(m_image); }
 
-bool HFileBufferUpdate::WriteBlock(const uint8_t* data, int32_t length) {
+bool HFileBufferUpdate::PutBlock(const uint8_t* data, int32_t length) {
   if (m_targetPath.empty()) return false;
   const std::string folder = m_targetPath.substr(0, m_targetPath.rfind('\\') + 1);
   // The folder is made before the first block; the open temporary keeps it.
@@ -158,11 +172,12 @@ void DeleteFolderTree(const std::string& folder) {
 
 HDirUpdate::~HDirUpdate() { RollBack(); }
 
-bool HDirUpdate::Deploy() {
+bool HDirUpdate::DoUpdate() {
   m_sourceFolder = m_checker && !m_info.typeCode.empty() ? m_checker->GetWorkFolder() + m_info.typeCode : std::string();
   HFsObj fs;
   const std::string& target = m_targetPath;
-  if (m_sourceFolder.empty() || !IsInsideUpdateRoots(target) || target.back() == '\\' || !fs.IsDirectory(m_sourceFolder.c_str()))
+  if (m_sourceFolder.empty() || !IsInsideUpdateRoots(target) || target.back() == '\\' ||
+      !IsPathReachable(target) || !fs.IsDirectory(m_sourceFolder.c_str()))
     return false;
   const std::string parent = target.substr(0, target.rfind('\\') + 1);
   const std::string unpacked = m_sourceFolder.substr(m_sourceFolder.rfind('\\') + 1);
@@ -190,11 +205,11 @@ bool HDirUpdate::Deploy() {
   return ok;
 }
 
-int32_t HDirUpdate::Update() {
+int32_t HDirUpdate::Run() {
   const std::string help = HelpText();
   Bars().SendMail(kHelpBarId, kClaimMail, 1, reinterpret_cast<intptr_t>(help.c_str()));
   int32_t result = UPDATE_DEPLOY_FAILED;
-  if (Deploy()) {
+  if (DoUpdate()) {
     if (WriteVersionFile()) {
       DropKeptFolder();
       result = UPDATE_OK;
@@ -234,12 +249,11 @@ void HDirUpdate::DropKeptFolder() {
 
 HUpdate* CreateDirUpdate() { return new HDirUpdate; }
 
-bool HAlgDllUpdate::Deploy() {
+bool HAlgDllUpdate::DoUpdate() {
   m_sourceFolder = m_checker && !m_info.typeCode.empty() ? m_checker->GetWorkFolder() + m_info.typeCode : std::string();
   const std::string& target = m_targetPath;
   HFsObj fs;
-  if (!IsInsideUpdateRoots(target) || target.back() == '\\' || !fs.IsDirectory(target.substr(0, 3).c_str()))
-    return false;
+  if (!IsInsideUpdateRoots(target) || target.back() == '\\' || !IsPathReachable(target)) return false;
   // Without the unpacked folder the installed one would only be deleted.
   if (m_sourceFolder.empty() || !fs.IsDirectory(m_sourceFolder.c_str())) return false;
   m_reboot = true;
@@ -313,7 +327,7 @@ HUpdate* FindUpdateSettingData(int32_t settingId, const std::string& filePath) {
     if (e.settingId != settingId) continue;
     HUpdate* u = e.updater ? e.updater() : nullptr;
     if (!u) return nullptr;
-    u->SetSettingId(settingId);
+    u->SetId(settingId);
     u->SetFilePath(filePath);
     u->SetChecker(e.checker.get());
     return u;

@@ -31,23 +31,39 @@ void SetUpdateWarningSink(HUpdateWarningSink sink);
 
 // Only paths below the installation's own folders may be update targets.
 bool IsInsideUpdateRoots(const std::string& path);
+// False only when the drive of the path is not there: the path's folders
+// are walked up to the first that exists.
+bool IsPathReachable(const std::string& path);
 
 class HUpdate {
  public:
   virtual ~HUpdate() = default;
-  virtual bool Deploy() { return true; }
-  virtual int32_t Update() = 0;
+  // Installs what the check unpacked or found (the directory family's first
+  // step); the updaters that stream their payload have nothing to do here.
+  virtual bool DoUpdate() { return true; }
+  // Applies the checked file: 0 or a result code.
+  virtual int32_t Run() = 0;
+  // The batch run's and the maintenance screen's names for the same steps.
+  bool Deploy() { return DoUpdate(); }
+  int32_t Update() { return Run(); }
 
-  void SetSettingId(int32_t id) { m_settingId = id; }
+  void SetId(int32_t id) { m_settingId = id; }
+  void SetSettingId(int32_t id) { SetId(id); }
   void SetFilePath(const std::string& path) { m_filePath = path; }
   void SetChecker(HUpdateFileChecker* checker) { m_checker = checker; }
   int32_t GetSettingId() const { return m_settingId; }
   const std::string& GetFilePath() const { return m_filePath; }
   const std::string& GetTargetPath() const { return m_targetPath; }
   const UpdateItemInfo& GetInfo() const { return m_info; }
-  int32_t CheckFile();
+  // 0 when the file is this component's and its checker accepts it; the
+  // target and the header record are then taken from the checker.
+  int32_t Check();
+  int32_t CheckFile() { return Check(); }
   std::string GetFileName() const;
-  bool IsRebootNeeded() const { return m_reboot; }
+  // The version (tag 4) of the checked file; empty before a check.
+  const std::string& GetVersionText() const { return m_info.version; }
+  bool NeedsReboot() const { return m_reboot; }
+  bool IsRebootNeeded() const { return NeedsReboot(); }
 
  protected:
   // The help bar's text while a file of this type installs.
@@ -64,8 +80,10 @@ class HUpdate {
 class HBufferUpdate : public HUpdate {
  public:
   static constexpr int32_t kBlock = 2048;
-  int32_t Update() override;
-  virtual bool WriteBlock(const uint8_t* data, int32_t length) = 0;
+  int32_t Run() override;
+  // Takes the next block of the payload; false refuses it and ends the run.
+  virtual bool PutBlock(const uint8_t* data, int32_t length) = 0;
+  bool WriteBlock(const uint8_t* data, int32_t length) { return PutBlock(data, length); }
   virtual int32_t Finish() = 0;
 };
 
@@ -74,7 +92,7 @@ class HBufferUpdate : public HUpdate {
 // block is copied and while the image is handed over.
 class HImageBufferUpdate : public HBufferUpdate {
  public:
-  bool WriteBlock(const uint8_t* data, int32_t length) override;
+  bool PutBlock(const uint8_t* data, int32_t length) override;
   bool IsBusy() const { return m_busy.load(); }
 
  protected:
@@ -92,7 +110,7 @@ class HImageBufferUpdate : public HBufferUpdate {
 // through a temporary that replaces it only once every block is in.
 class HFileBufferUpdate : public HBufferUpdate {
  public:
-  bool WriteBlock(const uint8_t* data, int32_t length) override;
+  bool PutBlock(const uint8_t* data, int32_t length) override;
   int32_t Finish() override;
 
  private:
@@ -109,8 +127,8 @@ HUpdate* CreateFileBufferUpdate();
 class HDirUpdate : public HUpdate {
  public:
   ~HDirUpdate() override;
-  bool Deploy() override;
-  int32_t Update() override;
+  bool DoUpdate() override;
+  int32_t Run() override;
   virtual bool WriteVersionFile();
 
  protected:
@@ -134,7 +152,7 @@ HUpdate* CreateDirUpdate();
 // leaves nothing to happen at the next start.
 class HAlgDllUpdate : public HDirUpdate {
  public:
-  bool Deploy() override;
+  bool DoUpdate() override;
   bool WriteVersionFile() override;
   // The deletion of every file under the folder, then of its folders,
   // children before parents, the folder itself last.
@@ -153,7 +171,7 @@ HUpdate* CreateAlgDllUpdate();
 // nothing is touched.
 class HBatteryUpdate : public HUpdate {
  public:
-  int32_t Update() override { return UPDATE_REFUSED; }
+  int32_t Run() override { return UPDATE_REFUSED; }
 };
 HUpdate* CreateBatteryUpdate();
 

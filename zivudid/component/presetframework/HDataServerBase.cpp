@@ -140,13 +140,29 @@ const char* PresetKeyAlias(const char* name) { return Lookup(kKeyAliases, name);
 
 // ---------------------------------------------------------------- header hook
 
+PsdHeader::PsdHeader() {
+  Clear(m_bytes);
+  PutBE32(m_bytes, static_cast<uint32_t>(kSize));
+  std::memcpy(m_bytes + 8, "T7", 2);
+}
+
+void PsdHeader::SetType(const char* text) {
+  std::memset(m_bytes + 4, 0, 4);
+  if (text) std::memcpy(m_bytes + 4, text, strnlen(text, 3));
+}
+
+void PsdHeader::SetVersion(const char* text) {
+  std::memset(m_bytes + 28, 0, 20);
+  if (text) std::memcpy(m_bytes + 28, text, strnlen(text, 19));
+}
+
+void PsdHeader::Clear(uint8_t* buffer) { std::memset(buffer, 0, kSize); }
+
 bool HPsdHeader::WriteHeader(HIOBuffer& s) {
-  uint8_t h[kPsdHeaderBytes] = {};
-  PutBE32(h, kPsdHeaderBytes);
-  std::memcpy(h + 4, "PSD", 4);
-  std::memcpy(h + 8, "T7", 2);
-  std::memcpy(h + 28, "1L", 2);
-  return s.Write(h, kPsdHeaderBytes) == kPsdHeaderBytes;
+  PsdHeader h;
+  h.SetType("PSD");
+  h.SetVersion("1L");
+  return s.Write(h.Bytes(), kPsdHeaderBytes) == kPsdHeaderBytes;
 }
 
 bool HPsdHeader::CheckHeader(HIOBuffer& s) {

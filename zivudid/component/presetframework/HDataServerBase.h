@@ -50,6 +50,25 @@ class HPresetFramworkInterface {
   virtual bool WriteHeader(HIOBuffer& stream) = 0;
 };
 
+// The 48-byte header that starts every preset file and the body-mark
+// export file: the data offset (big-endian, 48), a type of up to 3
+// characters, the product word "T7" and a version of up to 19 characters,
+// each NUL-padded.
+class PsdHeader {
+ public:
+  static constexpr size_t kSize = 48;
+  PsdHeader();
+  void SetType(const char* text);
+  void SetVersion(const char* text);
+  const uint8_t* Bytes() const { return m_bytes; }
+  // Zeroes a header buffer before a header is read into it.
+  static void Clear(uint8_t* buffer);
+
+ private:
+  uint8_t m_bytes[kSize];
+};
+static_assert(sizeof(PsdHeader) == PsdHeader::kSize, "the header is written as its 48 bytes");
+
 // The standard header: data offset 48 (big-endian), "PSD", "T7", "1L".
 class HPsdHeader : public HPresetFramworkInterface {
  public:

@@ -104,6 +104,14 @@ class HColorChangableWidget : public HWidget {
   virtual uint32_t GetOwnTextColor() { return m_text; }
   virtual uint32_t GetOwnBackColor() { return m_back; }
   virtual uint32_t GetOwnBorderColor() { return m_border; }
+  // The three colours by number, as the setup pages name them: 1 the
+  // background, 2 the text, 3 the border.
+  void SetColour1(uint32_t colour) { SetBackColor(colour); }
+  void SetColour2(uint32_t colour) { SetTextColor(colour); }
+  void SetColour3(uint32_t colour) { SetBorderColor(colour); }
+  uint32_t GetColour1() { return GetOwnBackColor(); }
+  uint32_t GetColour2() { return GetOwnTextColor(); }
+  uint32_t GetColour3() { return GetOwnBorderColor(); }
 
  private:
   uint32_t m_back, m_text, m_border;

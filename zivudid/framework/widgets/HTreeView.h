@@ -97,7 +97,7 @@ class HTreeView : public HScrollable {
   HRect GetEmptyAreaRight();
   HMultiEncoderResApplicant* GetKnobApplicant() const { return m_knob; }
   bool HasTreeLines() const { return m_treeLines; }
-  void SetTreeLines(bool on) { m_treeLines = on; }
+  void SetLinesVisible(bool on) { m_treeLines = on; }
   int32_t GetSortColumn() const { return m_sortColumn; }
 
   // Visible order: a node's first child when it is expanded, else the next

@@ -867,3 +867,18 @@ bool HFileUtil::PrepareTarget(const char* target, HFileUtilInquire* inquiry, uin
   m_error = FILE_ERR_NONE;
   return true;
 }
+
+bool CopyFileToPath(const char* target, const char* source, HFileUtilProgressNotify* progress) {
+  if (!target || !source) return false;
+  HFileUtil util;
+  const std::string path = target;
+  const size_t slash = path.rfind('\\');
+  if (slash != std::string::npos && !util.MakeDirs(path.substr(0, slash + 1).c_str())) return false;
+  HFsObj fs;
+  int32_t bits = 0;
+  if (fs.IsFileExist(target) && fs.GetAttributes(target, bits) && (bits & FILE_ATTR_READONLY) != 0 &&
+      !fs.SetAttributes(target, bits & ~FILE_ATTR_READONLY))
+    return false;
+  HFileUtilInquire replace(true, true);
+  return util.CopyFile(target, source, progress, &replace);
+}

@@ -88,3 +88,7 @@ class HFileUtil {
 };
 
 int32_t CountBackslashes(const char* path);
+
+// Copies a file to the target path: the target's folder is made when it is
+// missing and a read-only target is made writable first. True when copied.
+bool CopyFileToPath(const char* target, const char* source, HFileUtilProgressNotify* progress);

@@ -19,7 +19,7 @@ class FourDBoard : public ::testing::Test {
     app = SetUpFourDPort(board.SlavePath(), clock);
   }
   void TearDown() override { TearDownFourDPort(); }
-  CComPort* Port() { return static_cast<CComPort*>(H4DBoardDevice::GetInstance().GetPort()); }
+  CComPort* Port() { return static_cast<CComPort*>(H4DPort::Instance().GetPort()); }
   // The device sends; the port's reader takes it in.
   void DeviceSends(const std::vector<uint8_t>& bytes) {
     ASSERT_TRUE(board.Write(bytes));
@@ -32,7 +32,7 @@ class FourDBoard : public ::testing::Test {
   std::vector<std::vector<uint8_t>> ReadAll() {
     std::vector<std::vector<uint8_t>> out;
     PortAppDataType r;
-    while (app->ReadRecord(0, 1, r)) {
+    while (app->ReadPacket(0, 1, r)) {
       std::vector<uint8_t> rec = {r.type, r.subType, static_cast<uint8_t>(r.length)};
       rec.insert(rec.end(), r.data, r.data + r.length);
       out.push_back(rec);
@@ -86,8 +86,8 @@ TEST(FourDFrames, SentFramesCarryTheOneWireCrcWithoutItsHighBit) {
 }
 
 TEST_F(FourDBoard, PreparesSendsTheCommandFrameAndReadsRecordsByType) {
-  ASSERT_TRUE(app->Prepare());
-  EXPECT_TRUE(H4DBoardDevice::GetInstance().IsPowered());
+  ASSERT_TRUE(app->OpenPort());
+  EXPECT_TRUE(H4DPort::Instance().IsRouted());
   uint32_t power = 0;
   ASSERT_TRUE(HDspPci::Instance().ReadReg(H4D_POWER_REGISTER, &power, 4));
   EXPECT_EQ(power, 2u);
@@ -100,20 +100,20 @@ TEST_F(FourDBoard, PreparesSendsTheCommandFrameAndReadsRecordsByType) {
   PortAppDataType want;
   want.type = 7;
   want.subType = 1;
-  ASSERT_EQ(app->ReadRecord(0, 0, want), 1);
+  ASSERT_EQ(app->ReadPacket(0, 0, want), 1);
   EXPECT_EQ(want.length, 2);
   EXPECT_EQ(want.data[1], 0x22);
   want.type = 3;
-  EXPECT_EQ(app->ReadRecord(0, 0, want), 0);
+  EXPECT_EQ(app->ReadPacket(0, 0, want), 0);
   EXPECT_EQ(ReadAll(), (Records{{7, 2, 1, 0x11}, {9, 0, 0}}));
-  app->Finish();
-  ASSERT_TRUE(H4DBoardDevice::GetInstance().PowerOff());
+  app->ReleasePort();
+  ASSERT_TRUE(H4DPort::Instance().RouteOff());
   ASSERT_TRUE(HDspPci::Instance().ReadReg(H4D_POWER_REGISTER, &power, 4));
   EXPECT_EQ(power, 0u);
 }
 
 TEST_F(FourDBoard, ReceivedDataMailParsesAcrossChunksAndSkipsBadFrames) {
-  ASSERT_TRUE(app->Prepare());
+  ASSERT_TRUE(app->OpenPort());
   // The port's data line reaches the application as its data mail.
   auto serviceLoop = [&] {
     ServiceInterrupts();
@@ -146,14 +146,14 @@ TEST_F(FourDBoard, ReceivedDataMailParsesAcrossChunksAndSkipsBadFrames) {
 }
 
 TEST_F(FourDBoard, RecordQueueKeepsSixtyThreeRecords) {
-  ASSERT_TRUE(app->Prepare());
+  ASSERT_TRUE(app->OpenPort());
   std::vector<uint8_t> many;
   for (int32_t i = 0; i < 70; ++i) many.insert(many.end(), {0xAA, 0x05, static_cast<uint8_t>(i), 0x00});
   DeviceSends(many);
   PortAppDataType first;
   first.type = 5;
   first.subType = 0;
-  ASSERT_EQ(app->ReadRecord(0, 0, first), 1);
+  ASSERT_EQ(app->ReadPacket(0, 0, first), 1);
   EXPECT_EQ(app->QueuedRecords(), 62);
   Records rest = ReadAll();
   ASSERT_EQ(rest.size(), 62u);
@@ -161,13 +161,13 @@ TEST_F(FourDBoard, RecordQueueKeepsSixtyThreeRecords) {
 }
 
 TEST_F(FourDBoard, LineTakenByAnotherUserOrWithoutItsPortFails) {
-  H4DBoardDevice& line = H4DBoardDevice::GetInstance();
+  H4DPort& line = H4DPort::Instance();
   // Taken: fails at once, the power untouched.
   ASSERT_TRUE(line.Acquire());
   HDspPci::Instance().Open();
   uint32_t off = 0;
   HDspPci::Instance().WriteReg(H4D_POWER_REGISTER, &off, 4);
-  EXPECT_FALSE(app->Prepare());
+  EXPECT_FALSE(app->OpenPort());
   uint32_t power = 7;
   ASSERT_TRUE(HDspPci::Instance().ReadReg(H4D_POWER_REGISTER, &power, 4));
   EXPECT_EQ(power, 0u);
@@ -175,13 +175,13 @@ TEST_F(FourDBoard, LineTakenByAnotherUserOrWithoutItsPortFails) {
   // No DSP board: the power write fails and the line stays taken.
   HDspPci::Instance().Close();
   HDspPci::Instance().SetPresent(false);
-  EXPECT_FALSE(app->Prepare());
+  EXPECT_FALSE(app->OpenPort());
   EXPECT_FALSE(line.Acquire());
   line.Release();
   HDspPci::Instance().SetPresent(true);
   // No 4D board among the serial ports: no port to open.
   HPeriPortManager::Instance().ReleasePortTables();
-  EXPECT_FALSE(app->Prepare());
+  EXPECT_FALSE(app->OpenPort());
   EXPECT_FALSE(line.WriteBytes(reinterpret_cast<const uint8_t*>("x"), 1));
   line.Release();
 }

@@ -26,13 +26,13 @@ inline H4DApp* SetUpFourDPort(const std::string& slavePath, HManualCommonTimerIm
   app->SetObjectId(H4D_APP_ID);
   // Anything a former test left queued.
   PortAppDataType r;
-  while (app->ReadRecord(0, 1, r)) {
+  while (app->ReadPacket(0, 1, r)) {
   }
   return app;
 }
 
 inline void TearDownFourDPort() {
-  H4DApp::GetInstance()->Finish();
+  H4DApp::GetInstance()->ReleasePort();
   HPeriPortManager::Instance().ReleasePortTables();
   HDeviceInterfaceTable::Instance().Clear();
   HDeviceInterfaceTable::Instance().SetSysfsRoot("/sys");

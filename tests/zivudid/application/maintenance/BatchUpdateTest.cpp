@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "UpdateMaterial.h"
 #include "WidgetHarness.h"
 #include "src/kernel/HEnvironmentConfig.h"
 #include "support/MessageBoxes.h"
@@ -37,37 +38,7 @@
 namespace {
 
 constexpr const char* kStrategy = "F:\\upd\\strategy.ini";
-constexpr const char* kMonitor = "D:\\T7\\Firmware\\Monitor.bin";
-constexpr const char* kVersion = "D:\\T7\\Version\\Software.txt";
-
-void PutBE(std::string& out, uint32_t v) {
-  for (int s = 24; s >= 0; s -= 8) out += static_cast<char>((v >> s) & 0xFF);
-}
-
-// An update file: type code, version, byte sum and the data part.
-std::string Container(const std::string& type, const std::string& version, const std::string& data) {
-  std::string out;
-  PutBE(out, 1);
-  PutBE(out, static_cast<uint32_t>(type.size()));
-  out += type;
-  PutBE(out, 4);
-  PutBE(out, static_cast<uint32_t>(version.size()));
-  out += version;
-  uint32_t sum = 0;
-  for (unsigned char c : data) sum += c;
-  PutBE(out, 6);
-  PutBE(out, 4);
-  PutBE(out, sum);
-  PutBE(out, 7);
-  PutBE(out, static_cast<uint32_t>(data.size()));
-  return out + data;
-}
-
-std::string Pattern(size_t n, int seed) {
-  std::string s(n, '\0');
-  for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 31 + static_cast<size_t>(seed) * 7) & 0xFF);
-  return s;
-}
+using namespace batchmaterial;
 
 // The version file's data part: the version and line ends enough for a data part.
 std::string VersionData(const std::string& v) { return v + std::string(16, '\n'); }
@@ -188,8 +159,8 @@ TEST_F(BatchUpdate, TwoPoliciesInstallOneRunAtATimeAcrossARestart) {
 // replacement for the next start of the machine.
 class RestartingUpdate : public HFileBufferUpdate {
  public:
-  int32_t Update() override {
-    const int32_t result = HFileBufferUpdate::Update();
+  int32_t Run() override {
+    const int32_t result = HFileBufferUpdate::Run();
     m_reboot = result == 0;
     return result;
   }

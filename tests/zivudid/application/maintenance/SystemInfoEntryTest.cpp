@@ -76,7 +76,7 @@ TEST_F(SystemInfoEntry, AboutInTheSetupTreeOpensTheSystemInformationPageWithItsL
   MacServer mac(App(), kMac);
   root.WriteFile("D:\\img\\Version.txt", "IMG 4.1\r\n");
   root.WriteFile("D:\\exe\\Version.txt", "EXE 2.0");
-  HVersionRegistry& versions = HVersionRegistry::Instance();
+  HVersionItemManager& versions = HVersionItemManager::Instance();
   versions.Register(0xF000, "UPG Version", &CreateVersionSource<HVersionFromSystemSoft>, nullptr, 1);
   versions.Register(0xF0F0, "Image Data Version", &CreateVersionSource<HVersionFromDirFile>, "D:\\img\\", 0);
   versions.Register(0xF0F5, "Exe Data Version", &CreateVersionSource<HVersionFromDirFile>, "D:\\exe\\", 0);

@@ -19,17 +19,17 @@ class SystemVersionCode : public ::testing::Test {
  protected:
   SystemVersionCode() {
     HEnvironmentConfig::Instance().Reset();
-    HVersionRegistry::Instance().Clear();
+    HVersionItemManager::Instance().Clear();
     board.SetRegister(2, 0);
   }
   ~SystemVersionCode() override {
-    HVersionRegistry::Instance().Clear();
+    HVersionItemManager::Instance().Clear();
     HEnvironmentConfig::Instance().Reset();
     board.SetRegister(2, 0);
   }
   void Folder(int32_t id, const char* folder, const std::string& version) {
     root.WriteFile(std::string(folder) + "Version.txt", version);
-    HVersionRegistry::Instance().Register(id, "item", &CreateVersionSource<HVersionFromDirFile>, folder, 0);
+    HVersionItemManager::Instance().Register(id, "item", &CreateVersionSource<HVersionFromDirFile>, folder, 0);
   }
   void Configure(const std::string& ini) {
     HEnvironmentConfig::Instance().Reset();
@@ -51,7 +51,7 @@ TEST_F(SystemVersionCode, DigestsTheSoftwareTheDataVersionsAndThePresetTailAsAnO
   Folder(0xF07B, "D:\\skip\\", "left out");
   Folder(0xF0F4, "D:\\app\\", "APP-1.0");
   Folder(0xF0F6, "D:\\pre\\", "Vet-A3.2.10");
-  HVersionRegistry::Instance().Register(0xF000, "UPG Version", &CreateVersionSource<HVersionFromSystemSoft>, nullptr, 1);
+  HVersionItemManager::Instance().Register(0xF000, "UPG Version", &CreateVersionSource<HVersionFromSystemSoft>, nullptr, 1);
   const HSystemVersionCode code;
   const std::string text = code.GetText();
   EXPECT_EQ(text, ReferenceVersionCode("V2.3.30IMG-2.1\r\nAPP-1.03.2.10"));
@@ -61,7 +61,7 @@ TEST_F(SystemVersionCode, DigestsTheSoftwareTheDataVersionsAndThePresetTailAsAnO
   // The preset package's name before its numbers changes nothing; one
   // character of another package does.
   Folder(0xF0F6, "D:\\pre2\\", "Cat-B3.2.10");
-  HVersionRegistry::Instance().Clear();
+  HVersionItemManager::Instance().Clear();
   Folder(0xF0F0, "D:\\img\\", "IMG-2.1\r\n");
   Folder(0xF0F4, "D:\\app\\", "APP-1.0");
   Folder(0xF0F6, "D:\\pre2\\", "Cat-B3.2.10");

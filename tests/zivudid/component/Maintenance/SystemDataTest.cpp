@@ -80,7 +80,7 @@ class VersionItems : public ::testing::Test {
     versions.Clear();
     SystemDataRegistry::Instance().Clear();
   }
-  HVersionRegistry& versions = HVersionRegistry::Instance();
+  HVersionItemManager& versions = HVersionItemManager::Instance();
   TempRoot root;
 };
 

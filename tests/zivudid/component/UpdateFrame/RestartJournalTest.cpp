@@ -128,3 +128,21 @@ TEST_F(RestartJournal, RequestsOutsideTheUpdateFoldersAndJournalsOfOthersAreNotC
 }
 
 }  // namespace
+
+namespace {
+
+// A target is out of reach only when its drive is missing; folders that do
+// not exist yet below an existing one are reachable.
+TEST(UpdateTargets, APathIsReachableWhenItsDriveIsThere) {
+  TempRoot root;
+  root.WriteFile("C:\\T7\\keep", "");
+  const struct {
+    const char* path;
+    bool reachable;
+  } cases[] = {
+      {"C:\\T7\\new\\deeper\\", true}, {"C:\\T7", true}, {"C:", true}, {"Q:\\T7\\Image", false}, {"Q:", false}, {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsPathReachable(c.path), c.reachable) << c.path;
+}
+
+}  // namespace

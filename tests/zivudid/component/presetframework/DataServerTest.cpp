@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -129,6 +130,24 @@ TEST_F(DataServer, HeaderHookWritesAndChecksTheHeader) {
   bytes[9] = 'X';  // "TX" is not the product word
   tempRoot.WriteFile("D:\\T7\\Preset\\x.PSD", bytes);
   EXPECT_FALSE(owner.LoadDataFile());
+}
+
+// The header record as the writers fill it: fields cut to their widths and
+// NUL-padded, the ends of type and version always NUL.
+TEST(PsdHeaderRecord, FieldsAreCutToTheirWidthsAndPadded) {
+  PsdHeader h;
+  h.SetType("PSD");
+  h.SetVersion("1L");
+  const std::string bytes(reinterpret_cast<const char*>(h.Bytes()), PsdHeader::kSize);
+  EXPECT_EQ(bytes, std::string("\0\0\0\x30PSD\0T7", 10) + std::string(18, '\0') + "1L" + std::string(18, '\0'));
+  h.SetType("LONGER");
+  h.SetVersion("a version text of more than nineteen");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(h.Bytes()) + 4, 4), std::string("LON\0", 4));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(h.Bytes()) + 28, 20), std::string("a version text of m\0", 20));
+  uint8_t buffer[PsdHeader::kSize];
+  std::memset(buffer, 0x5A, sizeof buffer);
+  PsdHeader::Clear(buffer);
+  EXPECT_TRUE(std::all_of(buffer, buffer + sizeof buffer, [](uint8_t b) { return b == 0; }));
 }
 
 TEST_F(DataServer, DamagedFileFallsBackToFactoryAndIsRewritten) {

@@ -8,6 +8,8 @@
 #include "zivudid/framework/commontool/HToolkit.h"
 #include "zivudid/component/patient/database/HDBText.h"
 #include "zivudid/framework/commontool/HUnits.h"
+#include "zivudid/framework/commontool/HWideText.h"
+#include "zivudid/peripheral/file/HFileText.h"
 
 namespace {
 
@@ -242,6 +244,36 @@ TEST(StringHelpers, ProcessWideAccessors) {
   EXPECT_EQ(SetPictureQuality(before), 2);
   EXPECT_EQ(GetCtrlFactory(0), nullptr);
   EXPECT_EQ(GetCtrlFactory(1), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The system's bytes become UTF-16 in its code page; bytes the code page
+// does not hold give no text.
+TEST(WideTexts, TheCodePageDecidesAndInvalidBytesGiveNone) {
+  const struct {
+    bool gbk;
+    const char* text;
+    std::u16string wide;
+    bool converted;
+  } cases[] = {
+      {false, "A\xC4z", u"A\u00C4z", true},
+      {false, "", u"", true},
+      {true, "\xB6\xC1" "1", u"\u8BFB" "1", true},
+      {true, "\xB6", u"", false},  // half a character
+  };
+  for (const auto& c : cases) {
+    SetDoubleByteCodePage(c.gbk);
+    const std::unique_ptr<char16_t[]> wide = ToWide(c.text);
+    EXPECT_EQ(wide != nullptr, c.converted) << c.text;
+    if (wide) {
+      EXPECT_EQ(std::u16string(wide.get()), c.wide) << c.text;
+    }
+  }
+  SetDoubleByteCodePage(false);
+  EXPECT_EQ(ToWide(nullptr), nullptr);
 }
 
 }  // namespace

@@ -273,6 +273,29 @@ TEST_F(ControlsTest, ColourChangesToTheSameValueDoNotRepaint) {
   w->SetBackColor(0x123456);
   Settle();
   EXPECT_EQ(Screen()->GetRepaintCount(), repaints);
+  // Each numbered colour is its own: a new value repaints, the same does not.
+  const struct {
+    void (HColorChangableWidget::*set)(uint32_t);
+    uint32_t (HColorChangableWidget::*get)();
+    uint32_t value;
+  } colours[] = {{&HColorChangableWidget::SetColour1, &HColorChangableWidget::GetColour1, 0x010203},
+                 {&HColorChangableWidget::SetColour2, &HColorChangableWidget::GetColour2, 0x040506},
+                 {&HColorChangableWidget::SetColour3, &HColorChangableWidget::GetColour3, 0x070809}};
+  for (const auto& c : colours) {
+    const int32_t before = Screen()->GetRepaintCount();
+    (w->*c.set)(c.value);
+    Settle();
+    EXPECT_GT(Screen()->GetRepaintCount(), before);
+    const int32_t after = Screen()->GetRepaintCount();
+    (w->*c.set)(c.value);
+    Settle();
+    EXPECT_EQ(Screen()->GetRepaintCount(), after);
+  }
+  EXPECT_EQ(w->GetColour1(), 0x010203u);
+  EXPECT_EQ(w->GetColour2(), 0x040506u);
+  EXPECT_EQ(w->GetColour3(), 0x070809u);
+  EXPECT_EQ(w->GetOwnBackColor(), 0x010203u);
+  EXPECT_EQ(w->GetOwnTextColor(), 0x040506u);
 }
 
 // ---------------------------------------------------- check and radio boxes

@@ -115,6 +115,20 @@ TEST_F(FileUtil, CopyFilesToAsksOncePerSourceAndRemembersAnswer2) {
   EXPECT_EQ(root.ReadFile("D:\\d\\two.txt"), "T");
 }
 
+// A copy to a path makes its folder and goes over a read-only target.
+TEST_F(FileUtil, CopyFileToPathMakesTheFolderAndReplacesAReadOnlyTarget) {
+  root.WriteFile("D:\\src\\a.PSD", "new");
+  root.WriteFile("D:\\dst\\a.PSD", "old");
+  HFsObj fs;
+  ASSERT_TRUE(fs.SetAttributes("D:\\dst\\a.PSD", FILE_ATTR_READONLY));
+  EXPECT_TRUE(CopyFileToPath("D:\\dst\\a.PSD", "D:\\src\\a.PSD", nullptr));
+  EXPECT_EQ(root.ReadFile("D:\\dst\\a.PSD"), "new");
+  EXPECT_TRUE(CopyFileToPath("D:\\made\\deep\\a.PSD", "D:\\src\\a.PSD", nullptr));
+  EXPECT_EQ(root.ReadFile("D:\\made\\deep\\a.PSD"), "new");
+  EXPECT_FALSE(CopyFileToPath("D:\\dst\\b.PSD", "D:\\src\\none.PSD", nullptr));
+  EXPECT_FALSE(fs.IsFileExist("D:\\dst\\b.PSD"));
+}
+
 TEST_F(FileUtil, DeleteFilesAsksForProtectedFiles) {
   root.WriteFile("D:\\del\\ro.txt", "x");
   root.WriteFile("D:\\del\\sub\\n.txt", "y");

@@ -24,7 +24,7 @@ void Pause(int32_t ticks) {
 }
 
 bool SendLine(const std::vector<uint8_t>& bytes) {
-  return H4DBoardDevice::GetInstance().WriteBytes(bytes.data(), static_cast<int32_t>(bytes.size()));
+  return H4DPort::Instance().WriteBytes(bytes.data(), static_cast<int32_t>(bytes.size()));
 }
 }  // namespace
 
@@ -58,7 +58,7 @@ bool H4DUpdate::Send4DImage(const uint8_t* firmware, uint32_t length, bool highA
     sender.SendMail(PROGRESS_BAR_MANAGER_ID, PROGRESS_MAIL_STEP, 1, 0);
     const size_t at = static_cast<size_t>(i) * kChunk;
     const size_t n = std::min<size_t>(kChunk, packet.size() - at);
-    sent = H4DBoardDevice::GetInstance().WriteBytes(packet.data() + at, static_cast<int32_t>(n));
+    sent = H4DPort::Instance().WriteBytes(packet.data() + at, static_cast<int32_t>(n));
     Pause(g_chunkWait);
   }
   sender.SendMail(PROGRESS_BAR_MANAGER_ID, RES_MAIL_RELEASE, 0, 0);
@@ -71,7 +71,7 @@ bool H4DUpdate::Send4DImage(const uint8_t* firmware, uint32_t length, bool highA
     PortAppDataType record;
     record.type = 0x08;
     record.subType = 0x04;
-    acknowledged = app->ReadRecord(0, 0, record) == 1 && record.length == 1 && record.data[0] == 6;
+    acknowledged = app->ReadPacket(0, 0, record) == 1 && record.length == 1 && record.data[0] == 6;
     sender.SendMail(PROGRESS_BAR_MANAGER_ID, PROGRESS_MAIL_STEP, 1, 0);
   }
   sender.SendMail(PROGRESS_BAR_MANAGER_ID, RES_MAIL_RELEASE, 0, 0);
@@ -84,8 +84,17 @@ int32_t H4DUpdate::Finish() {
   const char* keep = HEnvironmentConfig::Instance().GetValue("F4DUPFILE_PATH");
   if (!keep || !*keep || !Collected() || m_image.size() < kHeader) return 68;
   H4DApp* app = H4DApp::GetInstance();
-  if (!app || !app->Prepare()) {
-    if (app) app->Finish();
+  // The line's routing goes back to what it was once the board is served.
+  const bool wasRouted = H4DPort::Instance().IsRouted();
+  const auto restore = [&] {
+    if (wasRouted)
+      H4DPort::Instance().RouteOn();
+    else
+      H4DPort::Instance().RouteOff();
+    if (app) app->ReleasePort();
+  };
+  if (!app || !app->OpenPort()) {
+    restore();
     return 68;
   }
   if (m_filePath != keep) {
@@ -104,7 +113,7 @@ int32_t H4DUpdate::Finish() {
     m_reboot = false;
   }
   DropImage();
-  app->Finish();
+  restore();
   return ok ? UPDATE_OK : 68;
 }
 

@@ -137,7 +137,7 @@ void HDriverUpdate::DeleteTempFiles() {
   m_files.clear();
 }
 
-int32_t HDriverUpdate::Update() {
+int32_t HDriverUpdate::Run() {
   int32_t result = kFailed;
   const std::string folder = WorkFolder();
   // Without a work folder there is nowhere to unpack: nothing is done.

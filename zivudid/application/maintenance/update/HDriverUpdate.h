@@ -25,7 +25,7 @@ struct HInfFile {
 
 class HDriverUpdate : public HUpdate {
  public:
-  int32_t Update() override;
+  int32_t Run() override;
   bool ParsePackage(HFile& package);
   bool ExtractFiles(HFile& package, const std::string& folder);
   void DeleteTempFiles();

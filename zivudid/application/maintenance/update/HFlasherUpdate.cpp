@@ -1,5 +1,6 @@
 #include "zivudid/application/maintenance/update/HFlasherUpdate.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -9,7 +10,9 @@
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
+#include "zivudid/application/periapp/driver/HSmbusDev.h"
 #include "zivudid/application/sysutil/HSpiFlash.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/peripheral/file/HFile.h"
@@ -184,6 +187,42 @@ int32_t HMultiBoardFlash::Read(uint32_t address, uint32_t length, uint8_t* buffe
   return ok ? 1 : 0;
 }
 
+namespace {
+const char* g_lcdError = "";
+}  // namespace
+
+const char* HMultiBoardFlash::LastLcdError() { return g_lcdError; }
+
+int32_t HMultiBoardFlash::UpdateLcdParameters() {
+  constexpr uint32_t kBlock = 1628, kHead = 92, kAt = 0x70000, kPage = 256, kPages = 6;
+  const auto fail = [](const char* text) {
+    g_lcdError = text;
+    HLogFormat(HLogLevel::Warning, "%s\n", text);
+    return 0;
+  };
+  g_lcdError = "";
+  HSmbusDev& bus = HSmbusDev::Instance();
+  std::vector<uint8_t> record(2048, 0);
+  if ((!bus.IsOpen() && !bus.Open()) || !bus.ReadEepromBytes(0, 2048, record.data()))
+    return fail("Update LCD. Read E2prom data error.");
+  uint32_t sum = 0;
+  for (uint32_t i = 0; i < kBlock; ++i) sum += record[i];
+  if (sum != GetLE32(record.data() + 2044)) return fail("Update LCD. E2prom data checksum error.");
+  if (!EraseSector(kAt)) return fail("Update LCD. Flash erase error.");
+  bool written = ProgramPage(kAt, kHead, record.data()) != 0;
+  for (uint32_t p = 0; written && p < kPages; ++p)
+    written = ProgramPage(kAt + kPage * (p + 1), kPage, record.data() + kHead + kPage * p) != 0;
+  if (!written) return fail("Update LCD. Flash write error.");
+  std::vector<uint8_t> back(2048, 0);
+  if (!Read(kAt, kHead, back.data()) || !Read(kAt + kPage, kPage * kPages, back.data() + kHead))
+    return fail("Update LCD. Flash read error.");
+  if (!std::equal(back.begin(), back.begin() + kBlock, record.begin())) {
+    EraseSector(kAt);
+    return fail("Update LCD. Flash data rereaded disagree with written.");
+  }
+  return 1;
+}
+
 bool FlashEpcsImage(uint32_t base, const uint8_t* data, uint32_t length) {
   const uint32_t pages = length / kPage;
   Progress progress(static_cast<intptr_t>(pages) + 1);
@@ -238,10 +277,11 @@ bool FlashTxFpga(const std::string& path) {
   return FlashBackboneImage(path, kTransmitCore, false, "Fail to write the TX FPGA data to the flash.");
 }
 
-bool HFlasherUpdate::Deploy() {
+bool HFlasherUpdate::DoUpdate() {
   m_sourceFolder = m_checker ? m_checker->GetWorkFolder() + m_info.typeCode : std::string();
   HFsObj fs;
-  if (m_sourceFolder.empty() || !fs.IsDirectory(m_sourceFolder.c_str())) return false;
+  if (m_sourceFolder.empty() || !IsPathReachable(m_sourceFolder) || !fs.IsDirectory(m_sourceFolder.c_str()))
+    return false;
   uint8_t version = 0;
   if (!Board().ReadReg(kBoardVersionRegister, &version)) return false;
   const uint32_t kind = version >> 4;

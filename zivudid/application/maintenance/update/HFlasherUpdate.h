@@ -13,7 +13,7 @@
 
 class HFlasherUpdate : public HDirUpdate {
  public:
-  bool Deploy() override;
+  bool DoUpdate() override;
   // The images are in the flashes: there is no version file to write.
   bool WriteVersionFile() override { return true; }
 };
@@ -28,6 +28,11 @@ class HMultiBoardFlash {
   static int32_t EraseSector(uint32_t address);
   static int32_t ProgramPage(uint32_t address, uint32_t length, const uint8_t* data);
   static int32_t Read(uint32_t address, uint32_t length, uint8_t* buffer);
+  // Copies the LCD parameter block from the board EEPROM into the flash at
+  // 0x70000, where the display hardware reads it, and reads it back: 1, or
+  // 0 with the failure's text in LastLcdError().
+  static int32_t UpdateLcdParameters();
+  static const char* LastLcdError();
 };
 
 // One image each: erased, programmed and verified; false on any fault.

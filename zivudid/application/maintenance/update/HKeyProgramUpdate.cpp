@@ -28,7 +28,7 @@ void HKeyProgramUpdate::SetPollWaits(int32_t request, int32_t data, int32_t writ
 }
 
 HKeyProgramUpdate::HKeyProgramUpdate() : m_hal(std::make_unique<HPCKeyHal>()) {}
-HKeyProgramUpdate::~HKeyProgramUpdate() { PanelUpgradeActive.store(false); }
+HKeyProgramUpdate::~HKeyProgramUpdate() { KeyDeviceBusy.store(false); }
 
 int32_t HKeyProgramUpdate::Finish() {
   m_busy.store(true);
@@ -43,7 +43,7 @@ int32_t HKeyProgramUpdate::Finish() {
   return ok ? UPDATE_OK : 55;
 }
 
-int32_t HKeyProgramUpdate::ReadReply(int32_t waitTicks) {
+int32_t HKeyProgramUpdate::ReadPacket(int32_t waitTicks) {
   HPCKeyPhy& port = HPCKeyPhy::Instance();
   for (int32_t round = 0; round < 2; ++round) {
     uint8_t b = 0;
@@ -76,7 +76,7 @@ bool HKeyProgramUpdate::SendKugRequest(uint8_t target, uint32_t length) {
   PutLE32(packet + 6, length);
   m_hal->Write(packet, sizeof packet);
   for (int32_t i = 0; i < kPolls; ++i) {
-    const int32_t code = ReadReply(g_requestWait);
+    const int32_t code = ReadPacket(g_requestWait);
     if (code == kAccepted) return true;
     if (code >= 0) HLogFormat(HLogLevel::Debug, "Upgrade KUG Error-RQST,Err RET:%d!\n", code);
   }
@@ -85,7 +85,7 @@ bool HKeyProgramUpdate::SendKugRequest(uint8_t target, uint32_t length) {
 }
 
 bool HKeyProgramUpdate::SendKugData(const uint8_t* image, uint32_t length) {
-  PanelUpgradeActive.store(true);
+  KeyDeviceBusy.store(true);
   const uint8_t header[7] = {0xAA,
                              kLoader,
                              0x02,
@@ -99,9 +99,9 @@ bool HKeyProgramUpdate::SendKugData(const uint8_t* image, uint32_t length) {
     const auto n = static_cast<int32_t>(std::min<uint32_t>(kChunk, length - at));
     port.WriteRaw(image + at, n);
   }
-  PanelUpgradeActive.store(false);
+  KeyDeviceBusy.store(false);
   for (int32_t i = 0; i < kPolls; ++i) {
-    const int32_t code = ReadReply(g_dataWait);
+    const int32_t code = ReadPacket(g_dataWait);
     if (code == kReceived) return true;
     if (code >= 0) HLogFormat(HLogLevel::Debug, "Upgrade KUG Error-Data,Err RET:%d!\n", code);
   }
@@ -118,7 +118,7 @@ bool HKeyProgramUpdate::SendKugWrite(uint32_t crc, uint32_t polls) {
   bool ok = false;
   uint32_t i = 0;
   for (; i < polls && !ok; ++i) {
-    const int32_t code = ReadReply(g_writeWait);
+    const int32_t code = ReadPacket(g_writeWait);
     ok = code == kWritten;
     if (!ok && code >= 0) HLogFormat(HLogLevel::Debug, "Upgrade KUG Error-Write,Err RET:%d!\n", code);
     sender.SendMail(PROGRESS_BAR_MANAGER_ID, PROGRESS_MAIL_STEP, 1, 0);

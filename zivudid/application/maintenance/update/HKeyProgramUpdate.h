@@ -27,7 +27,7 @@ class HKeyProgramUpdate : public HImageBufferUpdate {
   bool SendKugData(const uint8_t* image, uint32_t length);
   bool SendKugWrite(uint32_t crc, uint32_t polls);
   // The loader's next reply code within the wait, or -1.
-  int32_t ReadReply(int32_t waitTicks);
+  int32_t ReadPacket(int32_t waitTicks);
 
   // Polls of each exchange and the wait of each, in the clock's ticks (the
   // tests shorten them).

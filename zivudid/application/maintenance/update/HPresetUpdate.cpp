@@ -29,8 +29,7 @@ bool MakeFactoryFile(const std::string& folder, int32_t law) {
   if (!name) return !fs.IsFileExist(factory.c_str()) || fs.DeleteFile(factory.c_str());
   const std::string staged = factory + ".new";
   if (fs.IsFileExist(staged.c_str())) fs.DeleteFile(staged.c_str());
-  HFileUtil util;
-  if (!util.CopyOneFile(staged.c_str(), (folder + name).c_str())) return false;
+  if (!CopyFileToPath(staged.c_str(), (folder + name).c_str(), nullptr)) return false;
   const bool ok = fs.IsFileExist(factory.c_str()) ? fs.ReplaceFile(staged.c_str(), factory.c_str())
                                                   : fs.Rename(staged.c_str(), factory.c_str());
   if (!ok) fs.DeleteFile(staged.c_str());
@@ -54,7 +53,7 @@ int32_t HPresetUpdate::LawOfPackageFile(const std::string& path) {
   return -1;
 }
 
-bool HPresetUpdate::Deploy() {
+bool HPresetUpdate::DoUpdate() {
   const std::string source = m_checker && !m_info.typeCode.empty() ? m_checker->GetWorkFolder() + m_info.typeCode : "";
   HFsObj fs;
   if (source.empty() || !fs.IsDirectory(source.c_str())) return false;
@@ -72,7 +71,7 @@ bool HPresetUpdate::Deploy() {
     if (file != plain && !fs.Rename(file.c_str(), plain.c_str())) return false;
   }
   // The folder is swapped in whole; everything after that can still undo it.
-  if (!HDirUpdate::Deploy()) return false;
+  if (!HDirUpdate::DoUpdate()) return false;
   if (!MakeFactoryFile(presets, law)) {
     RollBack();
     return false;

@@ -11,7 +11,7 @@
 
 class HPresetUpdate : public HDirUpdate {
  public:
-  bool Deploy() override;
+  bool DoUpdate() override;
   // The law file of a law type ("FDA.PSD", "SFDA.PSD", "CE.PSD"), or null.
   static const char* LawFileName(int32_t law);
   // The law a package's file is for, by its name, or -1.

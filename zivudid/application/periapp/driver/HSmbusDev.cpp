@@ -161,6 +161,10 @@ void HSimSmbusBus::Reset() {
   // An LCD firmware image: its name, a length and a byte pattern.
   for (uint32_t i = 0; i < kEepromSize; ++i) m_eeprom[i] = static_cast<uint8_t>((i * 37 + 11) ^ (i >> 8));
   std::memcpy(m_eeprom.data(), "LCDFW", 5);
+  // The LCD parameter block's check word: the sum of its first 1628 bytes.
+  uint32_t sum = 0;
+  for (uint32_t i = 0; i < 1628; ++i) sum += m_eeprom[i];
+  for (uint32_t i = 0; i < 4; ++i) m_eeprom[2044 + i] = static_cast<uint8_t>(sum >> (8 * i));
   m_writes.clear();
   m_neverReady = false;
   m_inSetup = false;

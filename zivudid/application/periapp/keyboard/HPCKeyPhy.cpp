@@ -7,7 +7,7 @@
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
 #include "zivudid/application/periapp/keyboard/HPortNotify.h"
 
-std::atomic<bool> PanelUpgradeActive{false};
+std::atomic<bool> KeyDeviceBusy{false};
 
 namespace {
 // The full slider frame: AA, 04, 04, length 08 00, then the 8 positions.
@@ -20,7 +20,7 @@ HPCKeyPhy& HPCKeyPhy::Instance() {
 }
 
 HPCKeyPhy::HPCKeyPhy() : HGeneralPort(0, 0, 0) {
-  PanelUpgradeActive.store(false);
+  KeyDeviceBusy.store(false);
   std::fill(std::begin(m_sliders), std::end(m_sliders), kSliderRest);
   HMultiFunDev::Instance().SetKeyboardReceiver(
       [this](const uint8_t* bytes, int32_t count) { DeliverAux(bytes, count); });
@@ -80,7 +80,7 @@ void HPCKeyPhy::ResetSliderState() {
 }
 
 int32_t HPCKeyPhy::WriteGuarded(const uint8_t* bytes, int32_t count) {
-  if (PanelUpgradeActive.load()) return 0;
+  if (KeyDeviceBusy.load()) return 0;
   return m_writer.Write(bytes, count);
 }
 

@@ -28,7 +28,7 @@ constexpr uint32_t KEY_PORT_AUX_LINE = 0x8;
 constexpr int32_t PANEL_SLIDERS = 8;
 
 // Set while the panel's firmware is upgraded: commands are not sent then.
-extern std::atomic<bool> PanelUpgradeActive;
+extern std::atomic<bool> KeyDeviceBusy;
 
 class HPCKeyPhy : public HGeneralPort {
  public:

@@ -48,11 +48,11 @@ bool WholeBlock(const uint8_t* bytes, int32_t length, uint32_t& tag) {
 }  // namespace
 
 void BuildHeader(uint8_t out[kHeaderBytes]) {
-  std::memset(out, 0, kHeaderBytes);
-  out[3] = kHeaderBytes;  // the data offset, big-endian
-  std::memcpy(out + 4, "BIN", 3);
-  std::memcpy(out + 8, "T7", 2);
-  std::memcpy(out + 28, "BodyMark Exp. File", 18);
+  static_assert(static_cast<size_t>(kHeaderBytes) == PsdHeader::kSize);
+  PsdHeader header;
+  header.SetType("BIN");
+  header.SetVersion("BodyMark Exp. File");
+  std::memcpy(out, header.Bytes(), PsdHeader::kSize);
 }
 
 bool Serialize(HDataServerBase& server, std::vector<uint8_t>& out, int32_t capacity) {

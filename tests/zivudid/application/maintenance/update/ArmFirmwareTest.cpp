@@ -60,8 +60,8 @@ class ArmFirmware : public ::testing::Test {
     root.WriteFile("C:\\in\\power.ARM", UpdateElement(1, "ARM") + UpdateElement(4, "2.1") + UpdateElement(7, payload));
     std::unique_ptr<HUpdate> u(FindUpdateSettingData(COMPONENT_ARM, "C:\\in\\power.ARM"));
     if (!u) return -1;
-    const int32_t checked = u->CheckFile();
-    return checked == 0 ? u->Update() : -2;
+    const int32_t checked = u->Check();
+    return checked == 0 ? u->Run() : -2;
   }
   TempRoot root;
 };

@@ -64,8 +64,8 @@ class DriverPackages : public ::testing::Test {
   int32_t Run(const std::string& package) {
     root.WriteFile("C:\\in\\drivers.DRD", package);
     std::unique_ptr<HUpdate> u(FindUpdateSettingData(COMPONENT_DRD, "C:\\in\\drivers.DRD"));
-    if (!u || u->CheckFile() != 0) return -1;
-    return u->Update();
+    if (!u || u->Check() != 0) return -1;
+    return u->Run();
   }
   // What is left of the unpacked files.
   size_t LeftFiles() {

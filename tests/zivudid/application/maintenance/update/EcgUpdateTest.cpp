@@ -39,9 +39,9 @@ class EcgFirmware : public ::testing::Test {
   std::pair<int32_t, int32_t> Run(const std::string& image) {
     root.WriteFile("C:\\in\\module.ECG", UpdateElement(1, "ECG") + UpdateElement(4, "3.0") + UpdateElement(7, image));
     std::unique_ptr<HUpdate> u(FindUpdateSettingData(COMPONENT_ECG, "C:\\in\\module.ECG"));
-    const int32_t checked = u ? u->CheckFile() : -1;
-    const int32_t result = checked == 0 ? u->Update() : -1;
-    reboot = u && u->IsRebootNeeded();
+    const int32_t checked = u ? u->Check() : -1;
+    const int32_t result = checked == 0 ? u->Run() : -1;
+    reboot = u && u->NeedsReboot();
     return {checked, result};
   }
   TempRoot root;

@@ -4,6 +4,7 @@
 // hold afterwards is checked by tests/tools/fpga_flash_reference.py.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "zivudid/application/maintenance/update/HFlasherUpdate.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
+#include "zivudid/application/periapp/driver/HSmbusDev.h"
 #include "zivudid/application/sysutil/HSpiFlash.h"
 #include "zivudid/component/UpdateFrame/HUpdaters.h"
 
@@ -57,10 +59,10 @@ class Flasher : public ::testing::Test {
     root.WriteFile("C:\\in\\fpga.FPD", MakePackedUpdateFile("FPD", "3.1", files));
     std::unique_ptr<HUpdate> u(FindUpdateSettingData(COMPONENT_FPD, "C:\\in\\fpga.FPD"));
     if (!u) return -1;
-    const int32_t checked = u->CheckFile();
+    const int32_t checked = u->Check();
     if (checked != 0) return checked;
-    const int32_t result = u->Update();
-    reboot = u->IsRebootNeeded();
+    const int32_t result = u->Run();
+    reboot = u->NeedsReboot();
     return result;
   }
   // The flash against the image by the Python reference.
@@ -149,6 +151,28 @@ TEST_F(Flasher, AFailedImageStopsTheRestAndAMissingBoardFailsWithoutEndingThePro
   EXPECT_EQ(Run({{"readme.txt", "no images"}}), 44);
 }
 
+// The LCD parameter block: the EEPROM's first 1628 bytes land at 0x70000
+// (92 bytes) and 0x70100 (six pages), read back; a failed EEPROM read
+// leaves the flash alone.
+TEST_F(Flasher, TheLcdParametersGoFromTheEepromIntoTheFlashAndAreReadBack) {
+  HSmbusDev& smbus = HSmbusDev::Instance();
+  smbus.SimulatedBus().Reset();
+  smbus.SetBus(&smbus.SimulatedBus());
+  const auto& eeprom = smbus.SimulatedBus().Eeprom();
+  EXPECT_EQ(HMultiBoardFlash::UpdateLcdParameters(), 1) << HMultiBoardFlash::LastLcdError();
+  const std::vector<uint8_t> flash = sim().FlashChip().Contents();
+  EXPECT_TRUE(std::equal(eeprom.begin(), eeprom.begin() + 92, flash.begin() + 0x70000));
+  EXPECT_EQ(flash[0x70000 + 92], 0xFF) << "the head page holds 92 bytes only";
+  EXPECT_TRUE(std::equal(eeprom.begin() + 92, eeprom.begin() + 1628, flash.begin() + 0x70100));
+  sim().FlashChip().Fill(0xFF);
+  smbus.SimulatedBus().FailFromRequest(1);
+  EXPECT_EQ(HMultiBoardFlash::UpdateLcdParameters(), 0);
+  EXPECT_STREQ(HMultiBoardFlash::LastLcdError(), "Update LCD. Read E2prom data error.");
+  EXPECT_EQ(sim().FlashChip().Contents()[0x70000], 0xFF);
+  smbus.SimulatedBus().Reset();
+  smbus.SetBus(nullptr);
+}
+
 TEST(SpiFlash, AReadClocksTheCommandAndKeepsOnlyTheDataAndProgramsHoldTheSelect) {
   static HSimSpiFlashChip chip(0x20000);
   static HSimSpiCore core(chip);
@@ -194,6 +218,58 @@ TEST(SpiFlash, AReadClocksTheCommandAndKeepsOnlyTheDataAndProgramsHoldTheSelect)
   EXPECT_EQ(SpiFlashRead(0, 0, back, 1), 0);
   EXPECT_EQ(SpiFlashIsBusy(0), -1);
   SetSpiPollLimit(4000000);
+  SpiRegisterRead = nullptr;
+  SpiRegisterWrite = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// The flash dump's reader: whole sectors, then pages, then the last part,
+// with its line feeds and its GBK report line.
+TEST(SpiFlash, ReadFlashCopiesSectorsPagesAndTheLastPartWithItsReport) {
+  static HSimSpiFlashChip chip(0x30000);
+  static HSimSpiCore core(chip);
+  SpiRegisterRead = [](uint32_t, uint32_t reg) { return core.Read(reg); };
+  SpiRegisterWrite = [](uint32_t, uint32_t reg, uint16_t v) { core.Write(reg, v); };
+  // A pattern across the first sector and a half.
+  for (uint32_t at = 0; at < 0x18000; at += 256) {
+    uint8_t page[256];
+    for (uint32_t i = 0; i < 256; ++i) page[i] = static_cast<uint8_t>((at / 256 * 7 + i) & 0xFF);
+    ASSERT_TRUE(SpiFlashWriteEnable(0));
+    if (at % 0x10000 == 0) {
+      ASSERT_TRUE(SpiFlashEraseSector(0, at));
+      ASSERT_TRUE(SpiFlashWriteEnable(0));
+    }
+    ASSERT_EQ(SpiFlashWrite(0, at, page, 256), 256);
+  }
+  const std::vector<uint8_t> held = chip.Contents();
+  const struct {
+    uint32_t length;
+    const char* report;
+  } cases[] = {
+      {131072, "\n\n"},
+      {65536 + 512 + 7, "\n\r\xB6\xC1" "1\xC9\xC8\xC7\xF8" "2\xD2\xB3\n"},
+      {100, "\r\xB6\xC1" "0\xC9\xC8\xC7\xF8" "0\xD2\xB3\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    std::vector<uint8_t> buffer(c.length + 16, 0xEE);
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    EXPECT_TRUE(ReadFlash(0, buffer.data(), c.length, out));
+    std::rewind(out);
+    std::string written(64, '\0');
+    written.resize(std::fread(written.data(), 1, written.size(), out));
+    std::fclose(out);
+    EXPECT_EQ(written, c.report);
+    EXPECT_TRUE(std::equal(buffer.begin(), buffer.begin() + c.length, held.begin()));
+    EXPECT_EQ(buffer[c.length], 0xEE) << "nothing beyond the length";
+  }
+  EXPECT_EQ(CheckModelNumber(10), 1);
+  EXPECT_EQ(CheckModelNumber(11), 0);
+  EXPECT_EQ(CheckModelNumber(-3), 1);
   SpiRegisterRead = nullptr;
   SpiRegisterWrite = nullptr;
 }

@@ -83,8 +83,8 @@ class FourDFirmware : public ::testing::Test {
   int32_t Run(const std::string& payload) {
     root.WriteFile("C:\\in\\board.F4D", UpdateElement(1, "F4D") + UpdateElement(4, "4.2") + UpdateElement(7, payload));
     std::unique_ptr<HUpdate> u(FindUpdateSettingData(COMPONENT_F4D, "C:\\in\\board.F4D"));
-    if (!u || u->CheckFile() != 0) return -1;
-    return u->Update();
+    if (!u || u->Check() != 0) return -1;
+    return u->Run();
   }
   PtyLine line;
   HManualCommonTimerImp clock;
@@ -101,8 +101,11 @@ TEST_F(FourDFirmware, TheFirmwareGoesWithItsMaskedCrcAndThePackageIsKept) {
   Configure("C:\\T7\\Firmware\\4D.F4D");
   const std::string payload = Payload(5000);
   SimFourDBoard board(line, true);
+  H4DPort::Instance().RouteOff();
   EXPECT_EQ(Run(payload), 0);
   board.Join();
+  // The update routes the line for itself and gives it back as it found it.
+  EXPECT_FALSE(H4DPort::Instance().IsRouted());
   EXPECT_EQ(board.start, (std::vector<uint8_t>{0xAA, 0x08, 0x01, 0x00, 0x00}));
   // The board got the firmware without the 16-byte header.
   EXPECT_TRUE(std::string(board.firmware.begin(), board.firmware.end()) == payload.substr(16));
@@ -124,8 +127,10 @@ TEST_F(FourDFirmware, WithoutTheSettingOrTheBoardsAnswerTheUpdateFails) {
   // A board that never answers: 68, and the recovery packets follow.
   Configure("C:\\T7\\Firmware\\4D.F4D");
   SimFourDBoard board(line, false);
+  H4DPort::Instance().RouteOn();
   EXPECT_EQ(Run(Payload(600)), 68);
   board.Join();
+  EXPECT_TRUE(H4DPort::Instance().IsRouted());
   EXPECT_EQ(board.firmware.size(), 600u);
   EXPECT_EQ(line.Read(12, 2000), (std::vector<uint8_t>{0xAA, 0x09, 0x00, 0x01, 0x02, 0x3C, 0xAA, 0x07, 0x02, 0x01, 0x02, 0x3C}));
 }

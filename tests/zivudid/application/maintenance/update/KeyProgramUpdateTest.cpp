@@ -48,9 +48,9 @@ class KeyProgram : public ::testing::Test {
   int32_t Run(const std::string& image) {
     root.WriteFile("C:\\in\\panel.KUG", UpdateElement(1, "KUG") + UpdateElement(4, "2.1") + UpdateElement(7, image));
     std::unique_ptr<HUpdate> u(FindUpdateSettingData(COMPONENT_KUG, "C:\\in\\panel.KUG"));
-    if (!u || u->CheckFile() != 0) return -1;
-    const int32_t r = u->Update();
-    reboot = u->IsRebootNeeded();
+    if (!u || u->Check() != 0) return -1;
+    const int32_t r = u->Run();
+    reboot = u->NeedsReboot();
     return r;
   }
   // The loader frames of a sub-command the panel received, newest last.
@@ -88,7 +88,7 @@ TEST_F(KeyProgram, TheImageReachesTheLoaderWithTheCrcZlibGives) {
     EXPECT_EQ(std::to_string(Le32(write.data)) + "\n", crc.out);
   }
   // The commands of the program go out again once the image is in.
-  EXPECT_FALSE(PanelUpgradeActive.load());
+  EXPECT_FALSE(KeyDeviceBusy.load());
   HPCKeyHal hal;
   const uint8_t light[] = {0xAA, 0x05, 0x01, 0x01, 0x00, 0x01};
   EXPECT_TRUE(hal.Write(light, sizeof light));
@@ -100,13 +100,13 @@ TEST_F(KeyProgram, ASilentLoaderFailsTheUpdateWithoutARestart) {
   EXPECT_EQ(Run(Image(5000)), 55);
   EXPECT_FALSE(reboot);
   EXPECT_FALSE(sim->LoaderWrote());
-  EXPECT_FALSE(PanelUpgradeActive.load());
+  EXPECT_FALSE(KeyDeviceBusy.load());
   // While the image is on its way the program's own commands are refused.
-  PanelUpgradeActive.store(true);
+  KeyDeviceBusy.store(true);
   HPCKeyHal hal;
   const uint8_t light[] = {0xAA, 0x05, 0x01, 0x01, 0x00, 0x01};
   EXPECT_FALSE(hal.Write(light, sizeof light));
-  PanelUpgradeActive.store(false);
+  KeyDeviceBusy.store(false);
   // The report is read before any open: the sliders at rest.
   uint8_t report[8] = {};
   EXPECT_EQ(hal.ReadSliderState(report, 0, 0), 8);

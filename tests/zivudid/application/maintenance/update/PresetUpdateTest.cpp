@@ -60,10 +60,10 @@ class PresetPackage : public ::testing::Test {
     root.WriteFile("C:\\in\\presets.PST", MakePackedUpdateFile("PST", "5.0", files, kPresets));
     std::unique_ptr<HUpdate> u(FindUpdateSettingData(COMPONENT_PST, "C:\\in\\presets.PST"));
     if (!u) return -1;
-    const int32_t checked = u->CheckFile();
+    const int32_t checked = u->Check();
     if (checked != 0) return checked;
-    const int32_t r = u->Update();
-    reboot = u->IsRebootNeeded();
+    const int32_t r = u->Run();
+    reboot = u->NeedsReboot();
     return r;
   }
   bool Same(const std::string& a, const std::string& b) {

@@ -41,7 +41,9 @@ TEST_F(UpdateKinds, AFileIsMatchedToItsComponentByItsExtensionFirst) {
     SCOPED_TRACE(c.path);
     std::unique_ptr<HUpdate> u(FindUpdateSettingData(c.kind, c.path));
     ASSERT_NE(u, nullptr);
-    EXPECT_EQ(u->CheckFile(), c.check);
+    EXPECT_EQ(u->Check(), c.check);
+    // Only an accepted file hands its header record over.
+    EXPECT_EQ(u->GetVersionText(), c.check == 0 ? "2.0" : "");
   }
   // The refusal of another component names it.
   bool error = false;
@@ -49,9 +51,9 @@ TEST_F(UpdateKinds, AFileIsMatchedToItsComponentByItsExtensionFirst) {
   // The battery's package passes its check but is never applied through the
   // registry: 67, and the drive is as it was.
   std::unique_ptr<HUpdate> u(FindUpdateSettingData(COMPONENT_BTY, "C:\\in\\pack.BTY"));
-  ASSERT_EQ(u->CheckFile(), 0);
+  ASSERT_EQ(u->Check(), 0);
   const auto before = std::distance(std::filesystem::recursive_directory_iterator(root.Path()), {});
-  EXPECT_EQ(u->Update(), 67);
+  EXPECT_EQ(u->Run(), 67);
   EXPECT_EQ(std::distance(std::filesystem::recursive_directory_iterator(root.Path()), {}), before);
   EXPECT_EQ(root.ReadFile("C:\\in\\pack.BTY"), battery);
 }

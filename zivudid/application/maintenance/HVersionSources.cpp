@@ -1,0 +1,66 @@
+#include "zivudid/application/maintenance/HVersionSources.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "zivudid/application/periapp/driver/HBackboneDev.h"
+#include "zivudid/application/periapp/driver/HBoardDevices.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+
+namespace {
+bool BackboneWord(uint32_t address, uint32_t& value) {
+  HBackboneDev& board = HBackboneDev::Instance();
+  value = 0;
+  return board.Open() && board.ReadRegs(address, &value, 1);
+}
+
+std::string Format(const char* format, uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+}  // namespace
+
+std::string HVersionFromScanCtrl::GetVersion(int32_t) {
+  uint32_t value = 0;
+  if (!BackboneWord(0x00100080, value) || value == 0xFFFFFFFFu) return "?";
+  return Format("%08x", value);
+}
+
+void HVersionFromFPGA::SetSource(const char* text) {
+  if (!text) return;
+  char* end = nullptr;
+  m_selector = static_cast<int32_t>(std::strtol(text, &end, 10));
+  if (end && *end == ',') m_register = static_cast<uint32_t>(std::strtoul(end + 1, nullptr, 16));
+}
+
+std::string HVersionFromFPGA::GetVersion(int32_t) {
+  if (m_selector == 5 || m_selector == 6) {
+    const uint32_t select = m_selector == 5 ? 16 : 0;
+    HBackboneDev& board = HBackboneDev::Instance();
+    if (!board.Open() || !board.WriteRegs(0x4F000050, &select, 1)) return "?";
+  }
+  uint32_t value = 0;
+  if (!BackboneWord(m_register, value)) return "?";
+  if (m_selector >= 1 && m_selector <= 4) value = (value >> (8 * (4 - m_selector))) & 0xFF;
+  return Format("%08x", value);
+}
+
+std::string HVersionFromAdrress::GetVersion(int32_t id) {
+  const struct {
+    int32_t id;
+    uint32_t address;
+  } backbone[] = {{0xF074, 0x04000400}, {0xF075, 0x04000404}, {0xF077, 0x02400000},
+                  {0xF078, 0x02400004}, {0xF079, 0x00200000}, {0xF07A, 0x00200004}};
+  for (const auto& b : backbone) {
+    if (b.id != id) continue;
+    uint32_t value = 0;
+    return BackboneWord(b.address, value) ? Format("0x%08x", value) : "?";
+  }
+  if (id == 0xF07E) {
+    uint8_t value = 0;
+    return HMultiFunDev::Instance().ReadReg(1, &value) ? Format("0x%08x", value) : "?";
+  }
+  if (id == 0xF08C || id == 0xF08D) return Translate("Unconnected");
+  return "?";
+}

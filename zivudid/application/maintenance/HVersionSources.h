@@ -1,0 +1,65 @@
+#pragma once
+// Version sources of the boards: each reads one register (or knows it has
+// nothing to read) and answers its text; "?" stands for a version not read.
+// The start-up registration lists none of them; the service tools create
+// them for the items they show.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "zivudid/component/Maintenance/HVersionItems.h"
+
+// The backbone board's scan controller (register 0x00100080): eight
+// zero-filled hexadecimal digits; "?" for 0xFFFFFFFF or a failed read.
+class HVersionFromScanCtrl : public HVersionGet {
+ public:
+  std::string GetVersion(int32_t id) override;
+  void SetSource(const char*) override {}
+};
+
+// An FPGA's version register on the backbone board. The source text is
+// "selector" or "selector,register" (hexadecimal register, default
+// 0x04000010): selector 1 to 4 takes byte 3 down to byte 0 of the word, 0
+// the whole word; selectors 5 and 6 first write 16 or 0 to 0x4F000050 and
+// take the whole word.
+class HVersionFromFPGA : public HVersionGet {
+ public:
+  std::string GetVersion(int32_t id) override;
+  void SetSource(const char* text) override;
+
+ private:
+  int32_t m_selector = 0;
+  uint32_t m_register = 0x04000010;
+};
+
+// The boards' registers by the item id: 0xF074/0xF075 backbone 0x04000400/
+// 0x04000404, 0xF077/0xF078 0x02400000/0x02400004, 0xF079/0xF07A 0x00200000/
+// 0x00200004 as "0x%08x"; 0xF07E the multi-function board's register 1 as
+// "0x%08x"; 0xF08C and 0xF08D have no board ("Unconnected"). Other ids "?".
+class HVersionFromAdrress : public HVersionGet {
+ public:
+  std::string GetVersion(int32_t id) override;
+  void SetSource(const char*) override {}
+};
+
+// The probe board answers no version of its own.
+class HVersionFromProbeBoard : public HVersionGet {
+ public:
+  std::string GetVersion(int32_t) override { return "00000000"; }
+  void SetSource(const char*) override {}
+};
+
+// Items whose source has nothing to read: always "?".
+class HVersionFromFp2 : public HVersionGet {
+ public:
+  std::string GetVersion(int32_t) override { return "?"; }
+  void SetSource(const char* text) override { m_mode = text ? std::atoi(text) : 0; }
+
+ private:
+  int32_t m_mode = 0;
+};
+class HVersionFromPinYinMap : public HVersionGet {
+ public:
+  std::string GetVersion(int32_t) override { return "?"; }
+  void SetSource(const char*) override {}
+};
