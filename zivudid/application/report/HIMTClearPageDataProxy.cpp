@@ -14,7 +14,7 @@ bool HIMTClearPageDataProxy::ClearPageData() {
     const HReportItemDataDef* row = root->GetChild(i);
     if (!row || !row->IsGroup()) continue;
     const std::unique_ptr<HMeasQualifier> where = HIMTReportUtility::GetInstance().MakeQualifier(*row);
-    DeleteIMTStudyValues(*m_target, row->GetMeasId(), where.get());
+    m_target->DeleteStudyValues(row->GetMeasId(), where.get());
   }
   return false;
 }

@@ -181,9 +181,9 @@ void DeleteReportTemplates(HReportTemplateList& list) {
   list.clear();
 }
 
-bool HCompositeService::Run() {
-  for (const std::unique_ptr<HPresetService>& service : m_services)
-    if (!service->Run()) return false;
+bool HCompositeService::Execute() {
+  for (const std::unique_ptr<HServiceBase>& service : m_services)
+    if (!service->Execute()) return false;
   return true;
 }
 
@@ -194,13 +194,13 @@ HDtaFileInputService::HDtaFileInputService(HReportTemplateList& list, std::strin
 HDtaFileOutputService::~HDtaFileOutputService() = default;
 HDtaFileInputService::~HDtaFileInputService() = default;
 
-bool HDtaFileOutputService::Run() {
+bool HDtaFileOutputService::Execute() {
   m_server = std::make_unique<HReportTemplateExportServer>(m_list);
   m_server->SetPath(m_path);
   return m_server->SaveToFile();
 }
 
-bool HDtaFileInputService::Run() {
+bool HDtaFileInputService::Execute() {
   // Read into a list of its own first, so that a damaged file adds nothing.
   DeleteReportTemplates(m_read);
   m_server = std::make_unique<HReportTemplateImportServer>(m_read);
@@ -212,4 +212,13 @@ bool HDtaFileInputService::Run() {
   m_list.insert(m_list.end(), m_read.begin(), m_read.end());
   m_read.clear();
   return true;
+}
+
+bool BuildReportNameCompareList(const HReportNameCompareList* names, const HReportNameCompareDataDef& candidate) {
+  if (!names) return false;
+  // The check walks a copy: the dialog may change its list while it asks.
+  const HReportNameCompareList copy = *names;
+  for (const HReportNameCompareDataDef& entry : copy)
+    if (entry.name == candidate.name && entry.key != candidate.key) return true;
+  return false;
 }
