@@ -1,5 +1,7 @@
 #include "zivudid/component/measure/presets/HMeasPresetStores.h"
 
+#include "zivudid/component/measure/presets/HMeasOptionPresetSvr.h"
+
 #include "zivudid/component/measure/presets/HEMDefinitions.h"
 
 #include <algorithm>
@@ -205,6 +207,8 @@ HMeasPresetSvr::HMeasPresetSvr(HObject* parent, int32_t objectId, int32_t server
   m_map = new HRptTemplateExamMapSvr(this, 0, 2130);
   m_pw = new HPWParameterPresetSvr(this, 0, 2131);
   m_oldObTables = new HObGAFGTablePreSvrCompatible(this, 0, 2051);
+  // One of these per exam mode: its object id stays a dynamic one.
+  new HMeasOptionPresetSvr_Compatible(this, 0, 2128);
   Load();
   // The OB tables of an older file now live in the OB table store.
   if (m_oldObTables->Merged()) Save();
@@ -267,8 +271,8 @@ HMeasStudyPresetSvrEx::HMeasStudyPresetSvrEx(HObject* parent, int32_t objectId, 
   SetVersion(1);
 }
 
-std::unique_ptr<MetaTableList> HMeasStudyPresetSvrEx::GetTables() {
-  auto list = std::make_unique<MetaTableList>();
+std::unique_ptr<MetaTableSet> HMeasStudyPresetSvrEx::GetCurrentTableSet() {
+  auto list = std::make_unique<MetaTableSet>();
   BuildMetaTables(*list, kStudyTables, m_ids ? 1 : std::size(kStudyTables));
   return list;
 }
@@ -279,7 +283,7 @@ int32_t HMeasStudyPresetSvrEx::PackageId(int32_t stored) const {
   return it != m_ids->end() ? it->second : stored;
 }
 
-void HMeasStudyPresetSvrEx::ApplyTables(const MetaTableList& list) {
+void HMeasStudyPresetSvrEx::LoadTables(const MetaTableSet& list) {
   // The exam mode's own-family user packages are the file's to give again.
   const int32_t mode = ExamMode();
   std::vector<const HMeasPackDefEx*> drop;
@@ -288,7 +292,7 @@ void HMeasStudyPresetSvrEx::ApplyTables(const MetaTableList& list) {
         r.key == mode && p && p->IsCustom() && !MeasPackageTypeFlag(*p))
       drop.push_back(p);
   for (const HMeasPackDefEx* p : drop) Packages().RemoveRow(mode, p);
-  HMetaDataPresetServer::ApplyTables(list);
+  HMetaDataPresetServer::LoadTables(list);
 }
 
 void HMeasStudyPresetSvrEx::ApplyRow(const MetaTable& table, const MetaRow& row, int32_t) {
@@ -301,7 +305,7 @@ void HMeasStudyPresetSvrEx::ApplyRow(const MetaTable& table, const MetaRow& row,
   Packages().AddRow(ExamMode(), package, isDefault == 1);
 }
 
-void HMeasStudyPresetSvrEx::FillTable(MetaTable& table) {
+void HMeasStudyPresetSvrEx::PrepareTable(MetaTable& table) {
   if (table.GetType() != kP2ExamTable) return;
   const int32_t mode = ExamMode();
   for (const HMeasDefManagerEx::Row& r : Packages().Rows()) {
@@ -366,8 +370,8 @@ void HPWParameterPresetSvr::OnMail(HMessage& r) {
   HMetaDataPresetServer::OnMail(r);
 }
 
-std::unique_ptr<MetaTableList> HPWParameterPresetSvr::GetTables() {
-  auto list = std::make_unique<MetaTableList>();
+std::unique_ptr<MetaTableSet> HPWParameterPresetSvr::GetCurrentTableSet() {
+  auto list = std::make_unique<MetaTableSet>();
   BuildMetaTables(*list, kPWTraceTables, std::size(kPWTraceTables));
   return list;
 }
@@ -380,7 +384,7 @@ void HPWParameterPresetSvr::ApplyRow(const MetaTable& table, const MetaRow& row,
     if (MetaCells::IntOf(row, static_cast<int32_t>(i) + 2, v)) m_record.*kPWTraceFlags[i] = v > 0 ? 1 : 0;
 }
 
-void HPWParameterPresetSvr::FillTable(MetaTable& table) {
+void HPWParameterPresetSvr::PrepareTable(MetaTable& table) {
   if (table.GetType() != kPWTraceTable) return;
   auto row = table.CreateRow();
   MetaCells::PutInt(*row, 1, m_record.examMode);

@@ -116,9 +116,9 @@ class HPWParameterPresetSvr : public HMetaDataPresetServer {
   enum : int32_t { MAIL_STORE = PW_MAIL_STORE_PRESET, MAIL_FETCH = PW_MAIL_FETCH_PRESET };
   HPWParameterPresetSvr(HObject* parent, int32_t objectId, int32_t serverId);
   void OnMail(HMessage& record) override;
-  std::unique_ptr<MetaTableList> GetTables() override;
+  std::unique_ptr<MetaTableSet> GetCurrentTableSet() override;
   void ApplyRow(const MetaTable& table, const MetaRow& row, int32_t index) override;
-  void FillTable(MetaTable& table) override;
+  void PrepareTable(MetaTable& table) override;
   // Only PS and ED on.
   void SetDefaults() override;
   const HPWAutoTraceParameterData& GetRecord() const { return m_record; }
@@ -143,10 +143,10 @@ class HMeasStudyPresetSvrEx : public HMetaDataPresetServer {
  public:
   HMeasStudyPresetSvrEx(HObject* parent, int32_t objectId, int32_t serverId,
                         const std::map<int32_t, int32_t>* ids = nullptr);
-  std::unique_ptr<MetaTableList> GetTables() override;
-  void ApplyTables(const MetaTableList& list) override;
+  std::unique_ptr<MetaTableSet> GetCurrentTableSet() override;
+  void LoadTables(const MetaTableSet& list) override;
   void ApplyRow(const MetaTable& table, const MetaRow& row, int32_t index) override;
-  void FillTable(MetaTable& table) override;
+  void PrepareTable(MetaTable& table) override;
   void SetDefaults() override {}
 
  private:

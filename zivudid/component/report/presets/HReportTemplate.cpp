@@ -157,7 +157,7 @@ void HReportTemplateFileServer::SetPath(const std::string& path) {
 HReportTemplateImportServer::HReportTemplateImportServer(HReportTemplateList& target) { m_proxy.SetTemplateList(&target); }
 
 bool HReportTemplateImportServer::ReadRecords(HIOBuffer& s) {
-  MetaTableList loaded;
+  MetaTableSet loaded;
   if (!ReadTableBlocks(s, loaded)) return false;
   // What the list held before is put in range; the file's templates are
   // appended as written.
@@ -172,7 +172,7 @@ HReportTemplateExportServer::HReportTemplateExportServer(const HReportTemplateLi
 }
 
 bool HReportTemplateExportServer::WriteRecords(HIOBuffer& s) {
-  std::unique_ptr<MetaTableList> tables = m_proxy.BuildTableSet();
+  std::unique_ptr<MetaTableSet> tables = m_proxy.BuildTableSet();
   return tables && WriteTableBlocks(s, *tables) && HDataServerBase::WriteRecords(s);
 }
 

@@ -61,7 +61,7 @@ TEST_F(PresetAccessorTest, OptionsAndPreferredUnits) {
   EXPECT_EQ(accessor.GetMeasOption(1), 2);
   EXPECT_TRUE(accessor.IsMeasOptionSet(7));
   EXPECT_FALSE(accessor.IsMeasOption31Set());
-  HMeasOptionRecord r;
+  MeasOptionRecord r;
   accessor.CopyMeasOptions(&r);
   r.heartB = 5;
   r.dist = 3002;
