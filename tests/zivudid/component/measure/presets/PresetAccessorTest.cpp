@@ -148,7 +148,9 @@ TEST_F(PresetAccessorTest, TheTableStoresListsAndTheResultWindowsPlacesGoThrough
   accessor.SaveResultWindowPositions(&places);
   std::vector<HResultWindowPos> back = {{9, 9, 9, 0, 0}};
   accessor.GetResultWindowPositions(&back);
-  EXPECT_EQ(back, (std::vector<HResultWindowPos>{{0, 210, 150, 0, 0}, {3, 40, 50, 0, 0}})) << "one place per key";
+  // The store keeps what it is given, two places of one key too; the result
+  // window's own list takes the first place of a key.
+  EXPECT_EQ(back, places);
 }
 
 // A user GA formula the OB table store holds reaches the GA calculator,
