@@ -103,34 +103,29 @@ HButton* FindButton(const std::vector<HButton*>& buttons, int32_t id) {
   return nullptr;
 }
 
-// The list's widths for the per-user column record.
-class HBinListColumns : public HColumnView {
- public:
-  explicit HBinListColumns(HListView* list) : m_list(list) {}
-  int32_t GetColumnCount() const override { return static_cast<int32_t>(m_list->GetColumnWidths().size()); }
-  int16_t GetColumnWidth(int32_t column) const override {
-    return m_list->GetColumnWidths()[static_cast<size_t>(column)];
-  }
-  void SetColumnWidth(int32_t column, int16_t width) override {
-    std::vector<int16_t> widths = m_list->GetColumnWidths();
-    widths[static_cast<size_t>(column)] = width;
-    SetColumnWidths(static_cast<int32_t>(widths.size()), widths.data());
-  }
-  void SetColumnWidths(int32_t count, const int16_t* widths) override { m_list->SetColumnWidths(count, widths); }
+int32_t HListViewColumns::GetColumnCount() const { return static_cast<int32_t>(m_list->GetColumnWidths().size()); }
 
- private:
-  HListView* m_list;
-};
+int16_t HListViewColumns::GetColumnWidth(int32_t column) const {
+  return m_list->GetColumnWidths()[static_cast<size_t>(column)];
+}
+
+void HListViewColumns::SetColumnWidth(int32_t column, int16_t width) {
+  std::vector<int16_t> widths = m_list->GetColumnWidths();
+  widths[static_cast<size_t>(column)] = width;
+  SetColumnWidths(static_cast<int32_t>(widths.size()), widths.data());
+}
+
+void HListViewColumns::SetColumnWidths(int32_t count, const int16_t* widths) { m_list->SetColumnWidths(count, widths); }
 
 // ---------------------------------------------------- the bin's rows
 
 HRecycleToListView::HRecycleToListView(HListView* list) : m_list(list) {
-  HBinListColumns columns(m_list);
+  HListViewColumns columns(m_list);
   HColumnRecorder::LoadListViewColumns(kWidthsKey, columns);
 }
 
 HRecycleToListView::~HRecycleToListView() {
-  HBinListColumns columns(m_list);
+  HListViewColumns columns(m_list);
   HColumnRecorder::SaveListViewColumns(kWidthsKey, columns);
 }
 

@@ -112,24 +112,6 @@ const char* TaskStateText(int32_t state) {
 // ------------------------------------------------------------ the pages
 
 namespace {
-// A list's widths for the per-user column record, one key per column.
-class HTaskListColumns : public HColumnView {
- public:
-  explicit HTaskListColumns(HListView* list) : m_list(list) {}
-  int32_t GetColumnCount() const override { return static_cast<int32_t>(m_list->GetColumnWidths().size()); }
-  int16_t GetColumnWidth(int32_t column) const override {
-    return m_list->GetColumnWidths()[static_cast<size_t>(column)];
-  }
-  void SetColumnWidth(int32_t column, int16_t width) override {
-    std::vector<int16_t> widths = m_list->GetColumnWidths();
-    widths[static_cast<size_t>(column)] = width;
-    m_list->SetColumnWidths(static_cast<int32_t>(widths.size()), widths.data());
-  }
-
- private:
-  HListView* m_list;
-};
-
 constexpr HTaskPageSpec kStorageSpec{HStorageTabPage::kPageId, HStorageTabPage::kRetryId, HStorageTabPage::kSelectAllId,
                                      HStorageTabPage::kCancelId, HStorageTabPage::kTreeId, HStorageTabPage::kDetailId,
                                      20, 20, 941, 351, 2, 180, 420, 640, 470, 20, 400, 761, 51, "Storage Task"};
@@ -172,13 +154,13 @@ void HPatientTaskMngTabPage::SetupTree() {
   m_list->SetHeaderTitles(kColumnCount, widths, titles);
   m_list->SetSortable(true);
   m_list->SetSelectionMode(1);
-  HTaskListColumns columns(m_list);
+  HListViewColumns columns(m_list);
   HColumnRecorder::LoadTreeViewColumns(kWidthsKey, columns);
   m_list->Show();
 }
 
 void HPatientTaskMngTabPage::SaveColumnWidths() {
-  HTaskListColumns columns(m_list);
+  HListViewColumns columns(m_list);
   HColumnRecorder::SaveTreeViewColumns(kWidthsKey, columns);
 }
 
