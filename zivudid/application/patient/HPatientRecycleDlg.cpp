@@ -121,12 +121,12 @@ void HListViewColumns::SetColumnWidths(int32_t count, const int16_t* widths) { m
 
 HRecycleToListView::HRecycleToListView(HListView* list) : m_list(list) {
   HListViewColumns columns(m_list);
-  HColumnRecorder::LoadListViewColumns(kWidthsKey, columns);
+  RestoreListLayout(kWidthsKey, columns);
 }
 
 HRecycleToListView::~HRecycleToListView() {
   HListViewColumns columns(m_list);
-  HColumnRecorder::SaveListViewColumns(kWidthsKey, columns);
+  SaveListLayout(kWidthsKey, columns);
 }
 
 void HRecycleToListView::OnRow() {

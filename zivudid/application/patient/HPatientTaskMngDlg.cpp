@@ -155,13 +155,13 @@ void HPatientTaskMngTabPage::SetupTree() {
   m_list->SetSortable(true);
   m_list->SetSelectionMode(1);
   HListViewColumns columns(m_list);
-  HColumnRecorder::LoadTreeViewColumns(kWidthsKey, columns);
+  RestoreListLayout(kWidthsKey, columns);
   m_list->Show();
 }
 
 void HPatientTaskMngTabPage::SaveColumnWidths() {
   HListViewColumns columns(m_list);
-  HColumnRecorder::SaveTreeViewColumns(kWidthsKey, columns);
+  SaveListLayout(kWidthsKey, columns);
 }
 
 HButton* HPatientTaskMngTabPage::GetButton(int32_t id) const { return FindButton(m_buttons, id); }

@@ -257,6 +257,23 @@ TEST_F(TaskManagement, CancelledRowsLeaveAtTheNextRefreshInAnyOrder) {
   EXPECT_EQ(page->Rows()[1].task, page->TaskOfRow(1));
 }
 
+// The page's column widths are the user's: kept when the dialog goes and
+// found again by the next one.
+TEST_F(TaskManagement, TheColumnWidthsOutliveTheDialog) {
+  int16_t first = 0;
+  {
+    HPatientTaskMngDlg dialog;
+    HListView* list = dialog.GetPage()->GetList();
+    std::vector<int16_t> widths = list->GetColumnWidths();
+    ASSERT_EQ(widths.size(), static_cast<size_t>(HPatientTaskMngTabPage::kColumnCount));
+    first = static_cast<int16_t>(widths[0] + 17);
+    widths[0] = first;
+    list->SetColumnWidths(static_cast<int32_t>(widths.size()), widths.data());
+  }
+  HPatientTaskMngDlg again;
+  EXPECT_EQ(again.GetPage()->GetList()->GetColumnWidths()[0], first);
+}
+
 TEST_F(TaskManagement, WithNoTaskTheDialogOpensEmptyAndAPowerOffWhileIdleClosesIt) {
   HPatientTaskMngDlg dialog;
   EXPECT_EQ(dialog.GetPage()->GetList()->GetItemCount(), 0);
