@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "zivudid/application/report/HIMTItemDefs.h"
+#include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HIMTData.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
 #include "zivudid/component/report/presets/HReportTemplate.h"
