@@ -47,6 +47,7 @@ class HRecycleToListView : public HPatientInfoOutput {
   // Each item's data is its entry's copy, owned here until the item goes.
   void ForgetEntry(const HRecycleEntry* entry);
   void ForgetAll() { m_entries.clear(); }
+  size_t EntryCount() const { return m_entries.size(); }
 
  private:
   // A new list item of the entry's six cells, with a copy of the entry.
@@ -106,6 +107,7 @@ class HPatientRecycleDlg : public HBaseDialog {
   static HPatientRecycleDlg* Current();
   HPatientArchives* GetArchives() const { return m_archives; }
   HListView* GetList() const { return m_list; }
+  HPatientDeleteDataPanel* GetPanel() const { return m_panel; }
   HButton* GetButton(int32_t id) const;
   bool HasMoreRows() const { return m_moreRows; }
   // The list's texts, for the screen and its tests.
