@@ -644,9 +644,10 @@ bool HMetaDataPresetServer::ReadRecord(HIOBuffer& s, uint32_t tag, uint32_t leng
 
 bool HMetaDataPresetServer::WriteRecords(HIOBuffer& s) {
   std::unique_ptr<MetaTableSet> list = CollectTableSet();
+  // No set: the store writes nothing (a reader that never writes its file).
   // The temporary children are gone: the base writes the own records (none)
   // and the blocks of any other inline children.
-  return WriteTableBlocks(s, *list) && HDataServerBase::WriteRecords(s);
+  return list && WriteTableBlocks(s, *list) && HDataServerBase::WriteRecords(s);
 }
 
 bool HMetaDataPresetServer::WriteTableBlocks(HIOBuffer& s, MetaTableSet& list) {

@@ -63,7 +63,3 @@ bool HReportCustomStudyPresetServer::ReadRecords(HIOBuffer& s) {
   return whole;
 }
 
-bool HReportCustomStudyPresetServer::WriteRecords(HIOBuffer& s) {
-  std::unique_ptr<MetaTableSet> set = m_data.BuildTableSet();
-  return WriteTableBlocks(s, *set) && HDataServerBase::WriteRecords(s);
-}

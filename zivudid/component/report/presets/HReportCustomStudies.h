@@ -44,10 +44,11 @@ class HReportCustomStudyPresetServer : public HMetaDataPresetServer {
                                  int32_t serverId = kReportCustomStudyServerNumber);
   void OnMail(HMessage& record) override;
   bool ReadRecords(HIOBuffer& stream) override;
-  bool WriteRecords(HIOBuffer& stream) override;
   void SetDefaults() override { m_data.Reset(); }
 
-  // The framework's fixed schema plays no part: the table set is the data's.
+  // The framework's fixed schema plays no part: the table set is the data's,
+  // read whole and written whole.
+  std::unique_ptr<MetaTableSet> CollectTableSet() override { return m_data.BuildTableSet(); }
   std::unique_ptr<MetaTableSet> GetCurrentTableSet() override { return nullptr; }
   void ApplyRow(const MetaTable&, const MetaRow&, int32_t) override {}
   void PrepareTable(MetaTable&) override {}

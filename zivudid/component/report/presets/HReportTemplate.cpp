@@ -171,10 +171,6 @@ HReportTemplateExportServer::HReportTemplateExportServer(const HReportTemplateLi
   m_proxy.SetTemplateList(const_cast<HReportTemplateList*>(&source));
 }
 
-bool HReportTemplateExportServer::WriteRecords(HIOBuffer& s) {
-  std::unique_ptr<MetaTableSet> tables = m_proxy.BuildTableSet();
-  return tables && WriteTableBlocks(s, *tables) && HDataServerBase::WriteRecords(s);
-}
 
 void DeleteReportTemplates(HReportTemplateList& list) {
   for (HReportTemplate* t : list) delete t;

@@ -136,8 +136,8 @@ class HReportTemplateImportServer final : public HReportTemplateFileServer {
  public:
   explicit HReportTemplateImportServer(HReportTemplateList& target);
   bool ReadRecords(HIOBuffer& s) override;
-  // It never writes the file it reads.
-  bool WriteRecords(HIOBuffer&) override { return false; }
+  // It never writes the file it reads: no set to write.
+  std::unique_ptr<MetaTableSet> CollectTableSet() override { return nullptr; }
 };
 
 // Writes the source list into a template file; what the file held is
@@ -146,5 +146,6 @@ class HReportTemplateExportServer final : public HReportTemplateFileServer {
  public:
   explicit HReportTemplateExportServer(const HReportTemplateList& source);
   bool ReadRecords(HIOBuffer&) override { return true; }
-  bool WriteRecords(HIOBuffer& s) override;
+  // The template table, then the item table of every template.
+  std::unique_ptr<MetaTableSet> CollectTableSet() override { return m_proxy.BuildTableSet(); }
 };
