@@ -10,13 +10,13 @@
 class FuzzMetaStore : public HMetaDataPresetServer {
  public:
   explicit FuzzMetaStore(bool withRows = false) : HMetaDataPresetServer(nullptr, 0, 0x900), m_withRows(withRows) {}
-  std::unique_ptr<MetaTableList> GetTables() override {
+  std::unique_ptr<MetaTableSet> GetCurrentTableSet() override {
     static const MetaColumnDescriptor kColumns[] = {
         {1, "I", META_INT, 1, 3, 0},   {2, "F", META_FLOAT, 1, 0, 1.5f}, {3, "T", META_TEXT, 0, 0, 0},
         {4, "B", META_BYTES, 0, 0, 0}, {5, "N", META_TABLE, 0, 0, 0},
     };
     static const MetaTableDescriptor kTables[] = {{1, "One", kColumns, 5}, {2, "Two", kColumns, 2}};
-    auto list = std::make_unique<MetaTableList>();
+    auto list = std::make_unique<MetaTableSet>();
     BuildMetaTables(*list, kTables, 2);
     return list;
   }
@@ -24,7 +24,7 @@ class FuzzMetaStore : public HMetaDataPresetServer {
     for (const auto& c : t.Columns())
       if (const MetaValue* v = row.GetValue(c->id)) sum += static_cast<uint32_t>(v->GetSize()) + v->GetText()[0];
   }
-  void FillTable(MetaTable& table) override {
+  void PrepareTable(MetaTable& table) override {
     for (int i = 0; m_withRows && i < 2; ++i) {
       std::unique_ptr<MetaRow> row = table.CreateRow();
       row->SetValue(1, MetaValue::Int(i + 7));

@@ -11,9 +11,9 @@
 #include "zivudid/component/presetframework/HMetaRowCells.h"
 #include "zivudid/component/report/presets/HReportTemplatePresetServer.h"
 
-inline std::unique_ptr<MetaTableList> OlderReportTemplateTables() {
+inline std::unique_ptr<MetaTableSet> OlderReportTemplateTables() {
   using namespace MetaCells;
-  auto set = std::make_unique<MetaTableList>();
+  auto set = std::make_unique<MetaTableSet>();
   auto templates = CreateTemplateTable();
   auto t = templates->CreateRow();
   PutInt(*t, 3, 5);
@@ -57,10 +57,10 @@ inline std::unique_ptr<MetaTableList> OlderReportTemplateTables() {
 // A template store block that writes the given tables as they stand.
 class OlderReportTemplateBlock : public HReportTemplatePresetServer {
  public:
-  OlderReportTemplateBlock(HObject* parent, std::unique_ptr<MetaTableList> tables)
+  OlderReportTemplateBlock(HObject* parent, std::unique_ptr<MetaTableSet> tables)
       : HReportTemplatePresetServer(parent, 0), m_tables(std::move(tables)) {}
   bool WriteRecords(HIOBuffer& s) override { return WriteTableBlocks(s, *m_tables) && HDataServerBase::WriteRecords(s); }
 
  private:
-  std::unique_ptr<MetaTableList> m_tables;
+  std::unique_ptr<MetaTableSet> m_tables;
 };

@@ -237,6 +237,7 @@ void HSysTimer::OnMail(HMessage& record) {
 }
 
 HDateTime& CurrentDateTime() { return g_now; }
+void GetCurrentDateTime(HDateTime& out) { out = g_now; }
 void GetCurrentDate(HDate& out) { out = g_now.date; }
 void GetCurrentTime(HTime& out) { out = g_now.time; }
 void GetCurrentDateTimeRaw(int32_t& dayNumber, int32_t& milliseconds) {

@@ -113,6 +113,8 @@ enum HClockMail : int32_t {
 };
 
 HDateTime& CurrentDateTime();
+// A copy of the kernel's date and time, for a caller that keeps it.
+void GetCurrentDateTime(HDateTime& out);
 void GetCurrentDate(HDate& out);
 void GetCurrentTime(HTime& out);
 void GetCurrentDateTimeRaw(int32_t& dayNumber, int32_t& milliseconds);

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Reads the measurement preset files ("MeasCustomPreset.PSD",
 "MeasPreset.PSD") from their bytes alone, for the tests of the stores that
-write them: the 48-byte header, the checksum record, the tree of blocks
+write them: the 48-byte header (absent from a file written without the
+framework's header hook), the checksum record, the tree of blocks
 (little-endian tag and length words; a length of 0xFFFFFFFF opens a group
 that a record of length 0 closes), and in every table-shaped block its
 table descriptions and rows. Entry blocks are unpacked with struct by their
@@ -17,7 +18,7 @@ with a message when the bytes break a rule of the layout.
 import struct
 import sys
 
-from psd_header import GROUP, fail, open_block
+from psd_header import GROUP, check_sum, fail, open_block
 
 DESC, TABLE_DESC, TABLE_TYPE, TABLE_NAME = 0x0100C000, 0x0100C001, 0x0100C002, 0x0100C003
 COLUMN_DESC, COLUMN_ID, COLUMN_NAME, COLUMN_TYPE = 0x0100C004, 0x0100C005, 0x0100C006, 0x0100C007
@@ -167,8 +168,18 @@ def walk(records, block, out):
 
 
 def main(path):
-    buf, tag = open_block(path)
-    records, end = tree(buf, 68, tag)
+    # A file written without the framework's header hook starts with its
+    # checksum record.
+    raw = open(path, "rb").read()
+    if raw[0:4] == b"\xfe\xff\xff\x8f":
+        check_sum(raw, 0)
+        if len(raw) < 20 or struct.unpack_from("<I", raw, 16)[0] != GROUP:
+            fail("no block after the checksum")
+        buf, tag, start = raw, struct.unpack_from("<I", raw, 12)[0], 20
+    else:
+        buf, tag = open_block(path)
+        start = 68
+    records, end = tree(buf, start, tag)
     if end != len(buf):
         fail("%d bytes after the block" % (len(buf) - end))
     out = []

@@ -183,7 +183,7 @@ class PatientBackup : public AppFixture {
     DialogStepDriver& user = *driver;
     user.ran = false;
     std::vector<HTaskObject*> jobs;
-    GetTaskMng()->GetTasks(jobs);
+    GetTaskMng()->GetAllTasks(jobs);
     jobsBefore = jobs.size();
     user.OnNextDialog([this, &user, onConflict, listed] {
       HAmbreloDialog* list = Browser();
@@ -231,7 +231,7 @@ class PatientBackup : public AppFixture {
   // meanwhile would take locks the copy waits for.)
   bool JobEnded() {
     std::vector<HTaskObject*> jobs;
-    GetTaskMng()->GetTasks(jobs);
+    GetTaskMng()->GetAllTasks(jobs);
     if (jobs.size() <= jobsBefore) return false;
     // Newest first.
     return (jobs.front()->PeekState() & (TASK_SUCCESS | TASK_FAILED | TASK_CANCEL)) != 0;
@@ -317,7 +317,7 @@ TEST_F(PatientBackup, BackupOntoABlankDiscBurnsTheExamsAndTheirDatabase) {
   BackUpEverythingToUsb(nullptr);
   ASSERT_TRUE(JobEnded());
   std::vector<HTaskObject*> jobs;
-  GetTaskMng()->GetTasks(jobs);
+  GetTaskMng()->GetAllTasks(jobs);
   EXPECT_EQ(jobs.front()->PeekState(), TASK_SUCCESS) << jobs.front()->GetMessageText();
   const std::string listed = RunProgram({"isoinfo", "-J", "-l", "-i", image}).out;
   for (const char* name : {"IMG00.SFR", "IMG01.SFR", "IMG10.SFR", "IMG11.SFR", "IMG20.SFR", "IMG21.SFR",

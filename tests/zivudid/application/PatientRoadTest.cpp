@@ -1651,7 +1651,7 @@ TEST_F(DicomRoad, AnExamOfStillsACineAndAPictureIsOneTaskForBothDefaultServers) 
   // The task screen's tree of the send: one leaf per server, as it ended.
   const auto leafStates = [] {
     std::vector<HTaskObject*> roots;
-    GetTaskMng()->GetTasks(roots);
+    GetTaskMng()->GetAllTasks(roots);
     std::vector<int32_t> states;
     for (HTaskObject* r : roots)
       if (r->GetType() == 3)

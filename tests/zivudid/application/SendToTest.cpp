@@ -242,10 +242,10 @@ class SendTo : public AppFixture {
     // job leaves the list, so it never takes that one's place; counting
     // them, or their creation times, proves nothing).
     std::vector<HTaskObject*> before;
-    GetTaskMng()->GetTasks(before);
+    GetTaskMng()->GetAllTasks(before);
     const auto added = [&]() -> HTaskObject* {
       std::vector<HTaskObject*> now;
-      GetTaskMng()->GetTasks(now);
+      GetTaskMng()->GetAllTasks(now);
       for (HTaskObject* t : now)
         if (std::find(before.begin(), before.end(), t) == before.end()) return t;
       return nullptr;
@@ -892,12 +892,12 @@ TEST_F(SendTo, ASavedCineGoesToTheUsbFolderAsAnAviClip) {
   thumbs->SelectRows({0}, true);
   strip->UpdateButtons();
   std::vector<HTaskObject*> before;
-  GetTaskMng()->GetTasks(before);
+  GetTaskMng()->GetAllTasks(before);
   HChildMessage click{HImageListWindow::kSendToId, WN_CLICK, 0, 0, 0};
   strip->OnChildMail(click);
   ASSERT_TRUE(Eventually([&] {
     std::vector<HTaskObject*> now;
-    GetTaskMng()->GetTasks(now);
+    GetTaskMng()->GetAllTasks(now);
     for (HTaskObject* t : now)
       if (std::find(before.begin(), before.end(), t) == before.end()) lastJob = t;
     return dialogs.Done() && lastJob && (lastJob->PeekState() & (TASK_SUCCESS | TASK_FAILED | TASK_CANCEL)) != 0;

@@ -12,6 +12,7 @@
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 #include "zivudid/application/UltraSys/probedata/HProbeData.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
+#include "zivudid/application/periapp/usbprobe/HUsbProbeDevice.h"
 #include "zivudid/application/periapp/usbprobe/HUsbProbeMng.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
@@ -84,6 +85,12 @@ class HImagingProbeLinkHost : public HProbeLinkHost {
   void LinkLost() override;
   void SelectSocket(int32_t socket) override { HProbeSocketSelector::Get().SelectSocket(socket); }
   void ScanProbes(HProbeLink& link, std::array<int32_t, 3>& ids, uint8_t& multiSocket) override;
+  void CloseUsbProbes() override {
+    HUsbProbeMng* usb = HUsbProbeMng::Existing();
+    if (usb && usb->Device()) usb->Device()->CloseAll();
+    HProbeLink& link = HProbeLink::GetInstance();
+    if (HProbeLink::IsUsbLink(link.GetLinkType())) link.SetLinkType(0);
+  }
 };
 
 // Only the application thread tells the probe slots and freezes; a probe

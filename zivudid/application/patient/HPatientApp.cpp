@@ -627,10 +627,7 @@ HPatientApp::HPatientApp(HObject* parent) : HObject(parent, kObjectId) {
   // after the other, while the screens stay usable.
   m_taskState = new HTaskMngStateNotifyImp;
   StartPatientTaskWorker(m_taskState);
-  // Backup and restore ask here about exams the destination holds already.
-  PatientDataSettings::Instance().copyConflict = &AskCopyConflict;
-  // The bin's restore asks about items that collide with the archive.
-  PatientDataSettings::Instance().restoreConflict = &RecycleConflictPrompt;
+  ReadPatientSettings();
   if (!GetFuncItemCatalog().Exists(kRecycleBinItem)) {
     HFuncItem item;
     item.Set(kRecycleBinItem, kItemKind, 0, kObjectId, kRecycleBinMail, 0, 0, 0, "Recycle Bin", 0, "", 0);
@@ -747,6 +744,13 @@ intptr_t HPatientApp::ShowRegistration() {
     if (HImageListWindow* strip = GetImageList()) strip->Refresh(nullptr);
   }
   return result;
+}
+
+void HPatientApp::ReadPatientSettings() {
+  // Backup and restore ask here about exams the destination holds already.
+  PatientDataSettings::Instance().copyConflict = &AskCopyConflict;
+  // The bin's restore asks about items that collide with the archive.
+  PatientDataSettings::Instance().restoreConflict = &RecycleConflictPrompt;
 }
 
 bool HPatientApp::LoginAllows() const {

@@ -329,6 +329,9 @@ class HPatientApp : public HObject {
   };
   CurrentExamReportKey m_reportKey;
   HReportTemplateKeySource* m_previousReportKey = nullptr;
+  // The patient data's settings this application installs: the questions
+  // a copy and the bin's restore ask when they meet what the archive holds.
+  void ReadPatientSettings();
   bool LoginAllows() const;
   // Ends the current exam with the end-of-exam settings read afresh.
   bool EndExamWithSettings(int32_t operation);

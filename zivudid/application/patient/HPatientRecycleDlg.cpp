@@ -17,6 +17,7 @@
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/commontool/tasks/HColumnRecorder.h"
 #include "zivudid/framework/commontool/pictures/HToolkitValues.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HCheckBox.h"
@@ -102,6 +103,99 @@ HButton* FindButton(const std::vector<HButton*>& buttons, int32_t id) {
   return nullptr;
 }
 
+int32_t HListViewColumns::GetColumnCount() const { return static_cast<int32_t>(m_list->GetColumnWidths().size()); }
+
+int16_t HListViewColumns::GetColumnWidth(int32_t column) const {
+  return m_list->GetColumnWidths()[static_cast<size_t>(column)];
+}
+
+void HListViewColumns::SetColumnWidth(int32_t column, int16_t width) {
+  std::vector<int16_t> widths = m_list->GetColumnWidths();
+  widths[static_cast<size_t>(column)] = width;
+  SetColumnWidths(static_cast<int32_t>(widths.size()), widths.data());
+}
+
+void HListViewColumns::SetColumnWidths(int32_t count, const int16_t* widths) { m_list->SetColumnWidths(count, widths); }
+
+// ---------------------------------------------------- the bin's rows
+
+HRecycleToListView::HRecycleToListView(HListView* list) : m_list(list) {
+  HListViewColumns columns(m_list);
+  RestoreListLayout(kWidthsKey, columns);
+}
+
+HRecycleToListView::~HRecycleToListView() {
+  HListViewColumns columns(m_list);
+  SaveListLayout(kWidthsKey, columns);
+}
+
+void HRecycleToListView::OnRow() {
+  BuildRow(m_entry);
+  m_entry = HRecycleEntry{};
+}
+
+void HRecycleToListView::BuildRow(const HRecycleEntry& e) {
+  const std::string cells[] = {e.image && !e.fileNames.empty() ? e.fileNames[0] : e.patientId,
+                               Translate(HPatientRecycleDlg::ItemTypeText(e).c_str()),
+                               BinNameText(e.lastName, e.firstName, e.middleName),
+                               ExamTypeName(e.examType),
+                               BinTimeText(e.examDateTime),
+                               BinTimeText(e.deleteTime)};
+  const char* texts[std::size(cells)];
+  for (size_t i = 0; i < std::size(cells); ++i) texts[i] = cells[i].c_str();
+  auto* row = new HListItem(static_cast<int32_t>(std::size(texts)), texts);
+  m_entries.push_back(std::make_unique<HRecycleEntry>(e));
+  row->SetUserData(reinterpret_cast<intptr_t>(m_entries.back().get()));
+  m_list->InsertItem(row, -1);
+}
+
+void HRecycleToListView::ForgetEntry(const HRecycleEntry* entry) {
+  std::erase_if(m_entries, [entry](const std::unique_ptr<HRecycleEntry>& e) { return e.get() == entry; });
+}
+
+HPatientDeleteDataPanel::HPatientDeleteDataPanel(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t w,
+                                                 int32_t h)
+    : HPanelCtrl(parent, id, x, y, w, h) {
+  CreateChildMailQueue(8);
+  SetFocusableFlag(true);
+}
+
+void HPatientDeleteDataPanel::SetupList(HListView* list) {
+  m_list = list;
+  const char* titles[] = {Translate("Item Name"), Translate("Type#01"),        Translate("Name"),
+                          Translate("Exam Type"), Translate("Exam Date/Time"), Translate("Delete Time")};
+  const auto width = static_cast<int16_t>(list->GetWidth() / 6);
+  const int16_t widths[] = {width, width, width, width, width, width};
+  m_list->SetHeaderTitles(6, widths, titles);
+  m_output = std::make_unique<HRecycleToListView>(m_list);
+}
+
+int32_t HPatientDeleteDataPanel::LoadPage(HRecycleArchives* bin, int32_t offset) {
+  if (!bin || !m_output) return 0;
+  std::vector<HRecycleEntry> page;
+  const int32_t rows = bin->ListEntries(page, offset, HPatientRecycleDlg::kPageRows);
+  m_output->OnBegin();
+  for (HRecycleEntry& e : page) {
+    *m_output->GetRowBinding() = std::move(e);
+    m_output->OnRow();
+  }
+  m_output->OnEnd();
+  if (rows > 0) m_list->NotifyContentChanged();
+  return rows;
+}
+
+std::vector<PatientElement> HPatientDeleteDataPanel::CollectItems(const std::vector<int16_t>* rows) const {
+  std::vector<PatientElement> keys;
+  const auto add = [&](int32_t row) {
+    if (const auto* e = reinterpret_cast<const HRecycleEntry*>(m_list->GetItem(row)->GetUserData())) keys.push_back(*e);
+  };
+  if (rows)
+    for (int16_t row : *rows) add(row);
+  else
+    for (int32_t row = 0; row < m_list->GetItemCount(); ++row) add(row);
+  return keys;
+}
+
 // ------------------------------------------------------------ the bin
 
 HPatientRecycleDlg::HPatientRecycleDlg(HPatientArchives* archives, const std::string& activePatientId,
@@ -120,16 +214,12 @@ HPatientRecycleDlg::HPatientRecycleDlg(HPatientArchives* archives, const std::st
                  {kEmptyId, 476, "Empty Recycle bin", 6},
                  {kExitId, 780, "Exit", 7}};
   for (const auto& b : buttons) m_buttons.push_back(MakeShownButton(f, this, b.id, b.x, 700, 130, 45, b.text, b.focus));
-  m_panel = f->CreatePanelCtrl(this, kPanelId, 20, 40, 984, 635);
+  m_panel = new HPatientDeleteDataPanel(this, kPanelId, 20, 40, 984, 635);
   m_panel->SetFocusIndex(1);
   m_panel->Show();
   m_list = f->CreateListView(m_panel, kListId, 0, 0, 984, 635);
   m_list->SetFocusIndex(2);
-  const char* titles[] = {Translate("Item Name"), Translate("Type#01"),        Translate("Name"),
-                          Translate("Exam Type"), Translate("Exam Date/Time"), Translate("Delete Time")};
-  const auto width = static_cast<int16_t>(984 / 6);
-  const int16_t widths[] = {width, width, width, width, width, width};
-  m_list->SetHeaderTitles(6, widths, titles);
+  m_panel->SetupList(m_list);
   m_list->SetSortable(true);
   m_list->SetSelectionMode(1);
   m_list->Show();
@@ -148,9 +238,9 @@ HPatientRecycleDlg* HPatientRecycleDlg::Current() { return g_openBin; }
 
 HButton* HPatientRecycleDlg::GetButton(int32_t id) const { return FindButton(m_buttons, id); }
 
-void HPatientRecycleDlg::OnModalStart() {
+void HPatientRecycleDlg::OnInitDialog() {
   m_list->DeleteAllItems();
-  m_entries.clear();
+  m_panel->GetOutput()->ForgetAll();
   m_loaded = 0;
   m_moreRows = LoadPage() == kPageRows;
   UpdateButtons();
@@ -159,29 +249,9 @@ void HPatientRecycleDlg::OnModalStart() {
 
 std::string HPatientRecycleDlg::ItemTypeText(const HRecycleEntry& e) { return e.image ? "Image" : "Exam Type"; }
 
-void HPatientRecycleDlg::AddRow(const HRecycleEntry& e) {
-  const std::string cells[] = {e.image && !e.fileNames.empty() ? e.fileNames[0] : e.patientId,
-                               Translate(ItemTypeText(e).c_str()),
-                               BinNameText(e.lastName, e.firstName, e.middleName),
-                               ExamTypeName(e.examType),
-                               BinTimeText(e.examDateTime),
-                               BinTimeText(e.deleteTime)};
-  const char* texts[std::size(cells)];
-  for (size_t i = 0; i < std::size(cells); ++i) texts[i] = cells[i].c_str();
-  auto* row = new HListItem(static_cast<int32_t>(std::size(texts)), texts);
-  m_entries.push_back(std::make_unique<HRecycleEntry>(e));
-  row->SetUserData(reinterpret_cast<intptr_t>(m_entries.back().get()));
-  m_list->InsertItem(row, -1);
-}
-
 int32_t HPatientRecycleDlg::LoadPage() {
-  HRecycleArchives* bin = m_archives ? m_archives->GetRecycleBin() : nullptr;
-  if (!bin) return 0;
-  std::vector<HRecycleEntry> page;
-  const int32_t rows = bin->ListEntries(page, m_loaded, kPageRows);
+  const int32_t rows = m_panel->LoadPage(m_archives ? m_archives->GetRecycleBin() : nullptr, m_loaded);
   m_loaded += rows;
-  for (const HRecycleEntry& e : page) AddRow(e);
-  if (rows > 0) m_list->NotifyContentChanged();
   return rows;
 }
 
@@ -226,15 +296,21 @@ void HPatientRecycleDlg::Run(bool all, bool restore) {
   // The rows to work on, in list order; every row of the bin for "all",
   // the pages not shown yet included.
   std::vector<HListItem*> rows;
+  const std::vector<int16_t> selected = m_list->GetSelectedIndices();
   if (all) {
     while (m_moreRows) m_moreRows = LoadPage() == kPageRows;
     for (int32_t i = 0; i < m_list->GetItemCount(); ++i) rows.push_back(m_list->GetItem(i));
   } else {
-    for (int16_t i : m_list->GetSelectedIndices()) rows.push_back(m_list->GetItem(i));
+    for (int16_t i : selected) rows.push_back(m_list->GetItem(i));
   }
   if (rows.empty()) return;
-  std::vector<PatientElement> keys;
-  for (HListItem* row : rows) keys.push_back(*reinterpret_cast<HRecycleEntry*>(row->GetUserData()));
+  const std::vector<PatientElement> keys = m_panel->CollectItems(all ? nullptr : &selected);
+  // A row that goes takes its entry's copy with it.
+  const auto removeRow = [this](HListItem* row) {
+    const auto* entry = reinterpret_cast<const HRecycleEntry*>(row->GetUserData());
+    m_list->RemoveItem(row);
+    m_panel->GetOutput()->ForgetEntry(entry);
+  };
   bool failed = false;
   {
     HProgressDlgHolder progress(Translate("Information"), static_cast<int32_t>(keys.size()) + 1,
@@ -243,14 +319,14 @@ void HPatientRecycleDlg::Run(bool all, bool restore) {
       std::vector<HListItem*> done;
       const int32_t result = bin->RestoreItems(
           keys, [&](size_t i) { done.push_back(rows[i]); }, [&] { UpdateProgressCounter(progress, 1); });
-      for (HListItem* row : done) m_list->RemoveItem(row);
+      for (HListItem* row : done) removeRow(row);
       failed = result == HRecycleArchives::kFailed;
     } else {
       // Deleted for good in slices, so that what went is known row by row.
       size_t at = 0;
       for (; at < keys.size(); ++at) {
         if (!bin->DeleteItems({keys[at]})) break;
-        m_list->RemoveItem(rows[at]);
+        removeRow(rows[at]);
         UpdateProgressCounter(progress, 1);
       }
       failed = at < keys.size();
@@ -296,14 +372,53 @@ HRecycleConflictDialog::HRecycleConflictDialog(int32_t kind, const HRecycleConfl
   m_sameForAll->SetText(Translate("All conflict use same Strategy"));
   m_sameForAll->SetFocusIndex(1);
   m_sameForAll->Show();
-  const bool exam = kind != HRecycleArchives::kNoTarget;
-  const std::string itemName = exam ? info.recycle.patientId : info.fileName;
+  m_compare = f->CreateGroupBox(this, kCompareId, 20, 154, 701, 231);
+  m_compare->SetText(Translate("Patient Basic Info Compare"));
+  m_compare->Show();
+  m_recycled = f->CreateGroupBox(m_compare, 0x801D, 20, 30, 320, 181);
+  m_recycled->SetText(Translate("Patient Recycle Bin"));
+  m_recycled->Show();
+  m_listed = f->CreateGroupBox(m_compare, 0x8014, 360, 30, 320, 181);
+  m_listed->SetText(Translate("Patient List"));
+  m_listed->Show();
+  m_promptGroup = f->CreateGroupBox(this, 0x8027, 20, 399, 701, 111);
+  m_promptGroup->SetText(Translate("Operation prompt information"));
+  m_promptGroup->Show();
+  m_explain = AddLabel(m_promptGroup, kExplainId, 20, 60, 640, "");
+  if (kind >= HRecycleArchives::kExamExists && kind <= HRecycleArchives::kPatientDiffers)
+    FillExamConflict(info);
+  else if (kind == HRecycleArchives::kNoTarget)
+    FillImageConflict(info);
+}
+
+void HRecycleConflictDialog::FillExamConflict(const HRecycleConflictInfo& info) {
+  FillItemFields(info, true);
+  AddLabel(m_promptGroup, kPromptId, 20, 20, 640, Translate(PromptOf(m_kind)));
+  SetUpButtons();
+  // Only a decision on an exam that exists may hold for all; only a patient
+  // that differs is compared.
+  if (m_kind != HRecycleArchives::kExamExists) m_sameForAll->SetEnabled(false);
+  if (m_kind == HRecycleArchives::kPatientDiffers)
+    FillCompare(info);
+  else
+    m_compare->SetEnabled(false);
+}
+
+void HRecycleConflictDialog::FillImageConflict(const HRecycleConflictInfo& info) {
+  FillItemFields(info, false);
+  AddLabel(m_promptGroup, kPromptId, 20, 20, 640, Translate(PromptOf(m_kind)));
+  SetUpButtons();
+  m_compare->SetEnabled(false);
+  m_sameForAll->SetEnabled(false);
+}
+
+void HRecycleConflictDialog::FillItemFields(const HRecycleConflictInfo& info, bool exam) {
   const struct {
     int32_t labelId, valueId, x, y;
     const char* label;
     std::string value;
   } fields[] = {
-      {0x8009, 0x800D, 20, 40, "Item Name:", itemName},
+      {0x8009, 0x800D, 20, 40, "Item Name:", exam ? info.recycle.patientId : info.fileName},
       {0x800E, 0x8011, 360, 40, "Type:", Translate(exam ? "Exam Type" : "Image")},
       {0x8006, 0x800B, 20, 78, "Name#01:", BinNameText(info.recycle.lastName, info.recycle.firstName, info.recycle.middleName)},
       {0x8007, 0x800A, 360, 78, "Exam Type:", ExamTypeName(info.examType)},
@@ -314,36 +429,21 @@ HRecycleConflictDialog::HRecycleConflictDialog(int32_t kind, const HRecycleConfl
     AddLabel(this, field.labelId, field.x, field.y, 100, Translate(field.label));
     AddLabel(this, field.valueId, field.x + 90, field.y, 181, field.value);
   }
-  HGroupBox* compare = f->CreateGroupBox(this, kCompareId, 20, 154, 701, 231);
-  compare->SetText(Translate("Patient Basic Info Compare"));
-  compare->Show();
-  HGroupBox* recycled = f->CreateGroupBox(compare, 0x801D, 20, 30, 320, 181);
-  recycled->SetText(Translate("Patient Recycle Bin"));
-  recycled->Show();
-  HGroupBox* listed = f->CreateGroupBox(compare, 0x8014, 360, 30, 320, 181);
-  listed->SetText(Translate("Patient List"));
-  listed->Show();
-  HGroupBox* prompt = f->CreateGroupBox(this, 0x8027, 20, 399, 701, 111);
-  prompt->SetText(Translate("Operation prompt information"));
-  prompt->Show();
-  AddLabel(prompt, kPromptId, 20, 20, 640, Translate(PromptOf(kind)));
-  m_explain = AddLabel(prompt, kExplainId, 20, 60, 640, "");
-  if (kind >= 0 && kind < 4)
-    for (int32_t id : kBinKindButtons[kind])
-      if (HButton* b = GetButton(id)) {
-        b->SetEnabled(true);
-        b->SetVisibleFlag(true);
-        b->Show();
-      }
-  // Only a decision on an exam that exists may hold for all; only a patient
-  // that differs is compared.
-  if (kind != HRecycleArchives::kExamExists) m_sameForAll->SetEnabled(false);
-  if (kind == HRecycleArchives::kPatientDiffers) {
-    FillSide(recycled, {0x8025, 0x8024, 0x8023, 0x8022}, 20, info.recycle);
-    FillSide(listed, {0x8019, 0x801C, 0x801A, 0x801B}, 10, info.main);
-  } else {
-    compare->SetEnabled(false);
-  }
+}
+
+void HRecycleConflictDialog::SetUpButtons() {
+  if (m_kind < 0 || m_kind >= 4) return;
+  for (int32_t id : kBinKindButtons[m_kind])
+    if (HButton* b = GetButton(id)) {
+      b->SetEnabled(true);
+      b->SetVisibleFlag(true);
+      b->Show();
+    }
+}
+
+void HRecycleConflictDialog::FillCompare(const HRecycleConflictInfo& info) {
+  FillSide(m_recycled, {0x8025, 0x8024, 0x8023, 0x8022}, 20, info.recycle);
+  FillSide(m_listed, {0x8019, 0x801C, 0x801A, 0x801B}, 10, info.main);
 }
 
 HLabel* HRecycleConflictDialog::AddLabel(HWidget* parent, int32_t id, int32_t x, int32_t y, int32_t w,

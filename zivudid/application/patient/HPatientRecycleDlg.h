@@ -16,9 +16,66 @@
 
 class HButton;
 class HCheckBox;
+class HGroupBox;
 class HLabel;
 class HListView;
 class HPatientArchives;
+
+// The receiver of one paged query's rows: the record the query fills row by
+// row, and a call per row filled.
+class HPatientInfoOutput {
+ public:
+  virtual ~HPatientInfoOutput() = default;
+  virtual void OnRow() = 0;
+  virtual void OnBegin() {}
+  virtual void OnEnd() {}
+  // None in the base: nothing is filled.
+  virtual HRecycleEntry* GetRowBinding() { return nullptr; }
+};
+
+// The bin's rows as list items, newest first; the list's column widths are
+// kept per user.
+class HRecycleToListView : public HPatientInfoOutput {
+ public:
+  static constexpr const char* kWidthsKey = "TAG_RecycleListViewGUID";
+  // Restores the list's column widths.
+  explicit HRecycleToListView(HListView* list);
+  // Keeps the list's column widths.
+  ~HRecycleToListView() override;
+  void OnRow() override;
+  HRecycleEntry* GetRowBinding() override { return &m_entry; }
+  // Each item's data is its entry's copy, owned here until the item goes.
+  void ForgetEntry(const HRecycleEntry* entry);
+  void ForgetAll() { m_entries.clear(); }
+  size_t EntryCount() const { return m_entries.size(); }
+
+ private:
+  // A new list item of the entry's six cells, with a copy of the entry.
+  void BuildRow(const HRecycleEntry& e);
+  HListView* m_list;
+  HRecycleEntry m_entry;
+  std::vector<std::unique_ptr<HRecycleEntry>> m_entries;
+};
+
+// The panel that holds the bin's list.
+class HPatientDeleteDataPanel : public HPanelCtrl {
+ public:
+  HPatientDeleteDataPanel(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t w, int32_t h);
+  const char* GetClassName() const override { return "HPatientDeleteDataPanel"; }
+  // The list's six headers and equal widths, and its output.
+  void SetupList(HListView* list);
+  // A page of at most a hundred rows from offset on, appended; the rows
+  // that came (0 without a bin).
+  int32_t LoadPage(HRecycleArchives* bin, int32_t offset);
+  // The rows' entries of the given rows (every row for none).
+  std::vector<PatientElement> CollectItems(const std::vector<int16_t>* rows) const;
+  HListView* GetList() const { return m_list; }
+  HRecycleToListView* GetOutput() const { return m_output.get(); }
+
+ private:
+  HListView* m_list = nullptr;
+  std::unique_ptr<HRecycleToListView> m_output;
+};
 
 class HPatientRecycleDlg : public HBaseDialog {
  public:
@@ -42,12 +99,15 @@ class HPatientRecycleDlg : public HBaseDialog {
   const char* GetClassName() const override { return "HPatientRecycleDlg"; }
   void OnMail(HMessage& record) override;
   void OnChildMail(HChildMessage& record) override;
-  void OnModalStart() override;
+  void OnModalStart() override { OnInitDialog(); }
+  // The first page when the modal loop starts.
+  void OnInitDialog();
 
   // The dialog open now, for the restore's question; none when closed.
   static HPatientRecycleDlg* Current();
   HPatientArchives* GetArchives() const { return m_archives; }
   HListView* GetList() const { return m_list; }
+  HPatientDeleteDataPanel* GetPanel() const { return m_panel; }
   HButton* GetButton(int32_t id) const;
   bool HasMoreRows() const { return m_moreRows; }
   // The list's texts, for the screen and its tests.
@@ -60,16 +120,13 @@ class HPatientRecycleDlg : public HBaseDialog {
 
  private:
   int32_t LoadPage();
-  void AddRow(const HRecycleEntry& e);
   void UpdateButtons();
   void Run(bool all, bool restore);
   void Publish(bool restore);
   HPatientArchives* m_archives;
-  HPanelCtrl* m_panel = nullptr;
+  HPatientDeleteDataPanel* m_panel = nullptr;
   HListView* m_list = nullptr;
   std::vector<HButton*> m_buttons;
-  // Owned here; each row's data points at its entry.
-  std::vector<std::unique_ptr<HRecycleEntry>> m_entries;
   int32_t m_loaded = 0;
   bool m_moreRows = false;
 };
@@ -98,6 +155,14 @@ class HRecycleConflictDialog : public HBaseDialog {
   static const char* ExplanationOf(int32_t button);
 
  private:
+  // What is filled by kind: an exam's conflict (kinds 0 to 2) or an
+  // image's (3), each with the item's fields, its prompt line and buttons.
+  void FillExamConflict(const HRecycleConflictInfo& info);
+  void FillImageConflict(const HRecycleConflictInfo& info);
+  void FillItemFields(const HRecycleConflictInfo& info, bool exam);
+  void SetUpButtons();
+  // The bin's patient beside the archive's.
+  void FillCompare(const HRecycleConflictInfo& info);
   HLabel* AddLabel(HWidget* parent, int32_t id, int32_t x, int32_t y, int32_t w, const std::string& text);
   void FillSide(HWidget* group, const std::array<int32_t, 4>& valueIds, int32_t labelX, const HRecyclePatientInfo& p);
   int32_t m_strategy = HRecycleArchives::kAnswerStop;
@@ -106,6 +171,10 @@ class HRecycleConflictDialog : public HBaseDialog {
   std::vector<HLabel*> m_labels;
   HCheckBox* m_sameForAll = nullptr;
   HLabel* m_explain = nullptr;
+  HGroupBox* m_compare = nullptr;
+  HGroupBox* m_recycled = nullptr;
+  HGroupBox* m_listed = nullptr;
+  HGroupBox* m_promptGroup = nullptr;
 };
 
 // The restore's question as the archive asks it (application thread).

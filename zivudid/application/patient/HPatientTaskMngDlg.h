@@ -3,6 +3,8 @@
 // send exams, one row per exam, with their progress and state, followed on
 // the loop's idle ticks; the user cancels or retries the chosen ones.
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,8 @@
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 
 class HButton;
+class HCtrlAbstractFactory;
+class HListItem;
 class HLabel;
 class HListView;
 class HTaskInfo;
@@ -20,25 +24,61 @@ std::string TaskProgressText(double progress);
 const char* TaskTypeText(int32_t type);
 const char* TaskStateText(int32_t state);
 
-// The page of every task ("Storage Task"): the rows, the detail line and
-// the three buttons.
-class HStorageTabPage : public HPanelCtrl {
+class HPatientTaskMngLayout;
+class HPatientTaskMngDlg;
+
+// What tells the task pages apart: their ids and the places of their
+// controls.
+struct HTaskPageSpec {
+  int32_t pageId, retryId, selectAllId, cancelId, treeId, detailId;
+  int32_t treeX, treeY, treeW, treeH, treeFocus;
+  int32_t cancelX, retryX, selectX, buttonY;
+  int32_t detailX, detailY, detailW, detailH;
+  const char* caption;
+};
+
+// A page of the task dialog: one row per task the page takes, with its
+// progress and state, followed on the dialog's refreshes; the user cancels
+// or retries the chosen rows. The subclasses decide which tasks a page takes.
+class HPatientTaskMngTabPage : public HPanelCtrl {
  public:
-  enum Id : int32_t {
-    kPageId = 32770, kRetryId = 32771, kSelectAllId = 32772, kCancelId = 32773, kTreeId = 32774, kDetailId = 32775,
+  // A row: its task (not owned) and its list item.
+  struct HTaskObjectItem {
+    HTaskObject* task;
+    HListItem* item;
   };
   static constexpr int32_t kColumnCount = 8;
-  HStorageTabPage(HObject* parent, int32_t x, int32_t y, int32_t w, int32_t h);
-  const char* GetClassName() const override { return "HStorageTabPage"; }
+  // The per-user column widths, one key per column number after it.
+  static constexpr const char* kWidthsKey = "TAG_PtTaskTreeViewGUID";
+
+  HPatientTaskMngTabPage(HObject* parent, const HTaskPageSpec& spec, int32_t x, int32_t y, int32_t w, int32_t h);
+  // Keeps the column widths.
+  ~HPatientTaskMngTabPage() override;
   void OnChildMail(HChildMessage& record) override;
+  const HTaskPageSpec& Spec() const { return m_spec; }
+  void SetLayout(HPatientTaskMngLayout* layout) { m_layout = layout; }
 
   // Every row anew from the task manager's jobs.
   void LoadTasks();
-  // What changed since the last call: rows of tasks that went (cancelled,
-  // or deleted by the manager) leave, the others show their state.
+  void SetupTree();
+  // The rows of a job's exams (its direct children) that the page takes.
+  void AddTaskRows(HTaskObject* task);
+  // What changed since the last refresh: rows of tasks that went leave, the
+  // others show their state; nothing when the page takes none of them.
   void ApplyChanges(const std::vector<HTaskObject*>& changed);
-  void UpdateButtons();
+  // Rows of cancelled tasks (and of tasks the manager no longer holds) leave,
+  // each run of adjacent ones together.
+  void PurgeCancelledRows();
+  virtual void SaveColumnWidths();
+  virtual bool AcceptsTaskType(int32_t type) const = 0;
+  virtual bool AcceptsTask(HTaskObject* task) const = 0;
+
+  // One index per selected row, in the list's order.
+  void GetSelectedRows(std::vector<int32_t>& out) const;
+  void GetSelection(std::vector<int32_t>& out);
+  virtual void UpdateButtons();
   void UpdateDetail();
+  void ShowDetail(HTaskInfo* info);
   void CancelSelected();
   void RetrySelected();
   void ToggleSelectAll();
@@ -48,14 +88,92 @@ class HStorageTabPage : public HPanelCtrl {
   HLabel* GetDetail() const { return m_detail; }
   // The task of a row; none when the row is not a task's.
   HTaskObject* TaskOfRow(int32_t row) const;
+  const std::vector<HTaskObjectItem>& Rows() const { return m_rows; }
+
+ protected:
+  // Whether Retry with no row chosen retries every listed task that can be.
+  virtual bool RetriesWithoutSelection() const { return false; }
+  // Whether any listed task can be retried.
+  bool AnyRetryable() const;
 
  private:
-  std::vector<HTaskObject*> SelectedTasks() const;
-  void FillRow(int32_t row, HTaskObject* task);
+  void FillRow(HListItem* item, int32_t row, HTaskInfo* info);
+  void UpdateRow(int32_t row, HTaskInfo* info);
+  std::vector<HTaskObject*> SelectedTasks();
+  // The row list in the list's row order (the user may have sorted it).
+  void SyncRowList();
+  HTaskPageSpec m_spec;
+  HPatientTaskMngLayout* m_layout = nullptr;
   HListView* m_list = nullptr;
   HLabel* m_detail = nullptr;
   std::vector<HButton*> m_buttons;
+  std::map<HTaskObject*, HListItem*> m_rowMap;
+  std::vector<HTaskObjectItem> m_rows;
+  std::vector<int32_t> m_selection;
   bool m_selectAllOn = true;
+};
+
+// The page of every task ("Storage Task").
+class HStorageTabPage : public HPatientTaskMngTabPage {
+ public:
+  enum Id : int32_t {
+    kPageId = 32770, kRetryId = 32771, kSelectAllId = 32772, kCancelId = 32773, kTreeId = 32774, kDetailId = 32775,
+  };
+  HStorageTabPage(HObject* parent, int32_t x, int32_t y, int32_t w, int32_t h);
+  const char* GetClassName() const override { return "HStorageTabPage"; }
+  bool AcceptsTaskType(int32_t) const override { return true; }
+  bool AcceptsTask(HTaskObject*) const override { return true; }
+
+ protected:
+  bool RetriesWithoutSelection() const override { return true; }
+};
+
+// Print jobs and their prints ("Print Task").
+class HPrintTabPage : public HPatientTaskMngTabPage {
+ public:
+  enum Id : int32_t {
+    kPageId = 32776, kRetryId = 32777, kCancelId = 32778, kSelectAllId = 32779, kTreeId = 32780, kDetailId = 32781,
+  };
+  HPrintTabPage(HObject* parent, int32_t x, int32_t y, int32_t w, int32_t h);
+  const char* GetClassName() const override { return "HPrintTabPage"; }
+  bool AcceptsTaskType(int32_t type) const override { return type == 4 || type == 10 || type == 12; }
+  bool AcceptsTask(HTaskObject* task) const override;
+
+ protected:
+  bool RetriesWithoutSelection() const override { return true; }
+};
+
+// The media page takes no task: which belong there is not settled, and the
+// dialog leaves it out.
+class HMediaStoreTabPage : public HPatientTaskMngTabPage {
+ public:
+  enum Id : int32_t {
+    kPageId = 32782, kRetryId = 32783, kCancelId = 32784, kSelectAllId = 32785, kTreeId = 32786, kDetailId = 32787,
+  };
+  HMediaStoreTabPage(HObject* parent, int32_t x, int32_t y, int32_t w, int32_t h);
+  const char* GetClassName() const override { return "HMediaStoreTabPage"; }
+  bool AcceptsTaskType(int32_t) const override { return false; }
+  bool AcceptsTask(HTaskObject*) const override { return false; }
+};
+
+// The dialog's layout: its controls and pages, built by the language's
+// builder (every language the same).
+class HPatientTaskMngLayout {
+ public:
+  using Builder = void (*)(HPatientTaskMngLayout* layout, HPatientTaskMngDlg* dialog);
+  static constexpr int32_t kLanguages = 17;
+  HPatientTaskMngLayout();
+  static void Build(HPatientTaskMngLayout* layout, HPatientTaskMngDlg* dialog);
+
+  Builder builders[kLanguages];
+  HCtrlAbstractFactory* factory;
+  HButton* serviceButton = nullptr;
+  HButton* exitButton = nullptr;
+  HStorageTabPage* storagePage = nullptr;
+  HPrintTabPage* printPage = nullptr;
+  HMediaStoreTabPage* mediaPage = nullptr;
+  HPatientTaskMngDlg* dialog = nullptr;
+  int32_t languageIndex = 0;
 };
 
 class HPatientTaskMngDlg : public HBaseDialog {
@@ -72,10 +190,13 @@ class HPatientTaskMngDlg : public HBaseDialog {
   // The dialog open now; none when closed.
   static HPatientTaskMngDlg* Current();
   ~HPatientTaskMngDlg() override;
-  HStorageTabPage* GetPage() const { return m_page; }
+  HStorageTabPage* GetPage() const { return m_layout->storagePage; }
+  HPatientTaskMngLayout* GetLayout() const { return m_layout.get(); }
   HButton* GetButton(int32_t id) const;
+  // The dialog's own buttons, kept by the layout's build.
+  void AddButton(HButton* button) { m_buttons.push_back(button); }
 
  private:
-  HStorageTabPage* m_page = nullptr;
+  std::unique_ptr<HPatientTaskMngLayout> m_layout;
   std::vector<HButton*> m_buttons;
 };

@@ -51,16 +51,16 @@ HAppPresetSvr4tmpData::HAppPresetSvr4tmpData(HObject* parent, int32_t objectId, 
   Load();
 }
 
-std::unique_ptr<MetaTableList> HAppPresetSvr4tmpData::GetTables() {
-  auto list = std::make_unique<MetaTableList>();
+std::unique_ptr<MetaTableSet> HAppPresetSvr4tmpData::GetCurrentTableSet() {
+  auto list = std::make_unique<MetaTableSet>();
   BuildMetaTables(*list, kTables, std::size(kTables));
   return list;
 }
 
-void HAppPresetSvr4tmpData::ApplyTables(const MetaTableList& list) {
+void HAppPresetSvr4tmpData::LoadTables(const MetaTableSet& list) {
   m_bodyMarks.clear();
   m_functionIds.clear();
-  HMetaDataPresetServer::ApplyTables(list);
+  HMetaDataPresetServer::LoadTables(list);
 }
 
 void HAppPresetSvr4tmpData::ApplyRow(const MetaTable& table, const MetaRow& row, int32_t) {
@@ -91,7 +91,7 @@ void HAppPresetSvr4tmpData::ApplyRow(const MetaTable& table, const MetaRow& row,
   }
 }
 
-void HAppPresetSvr4tmpData::FillTable(MetaTable& table) {
+void HAppPresetSvr4tmpData::PrepareTable(MetaTable& table) {
   switch (table.GetType()) {
     case TABLE_COMMENT_HOME: AddIntRow(table, {m_home.x, m_home.y}); return;
     case TABLE_MENU_LANGUAGE: AddIntRow(table, {m_menuLanguage ? 1 : 0}); return;

@@ -41,10 +41,10 @@ class HAppPresetSvr4tmpData : public HMetaDataPresetServer {
   HAppPresetSvr4tmpData(HObject* parent, int32_t objectId, int32_t serverId);
 
   void OnMail(HMessage& record) override;
-  std::unique_ptr<MetaTableList> GetTables() override;
-  void ApplyTables(const MetaTableList& list) override;
+  std::unique_ptr<MetaTableSet> GetCurrentTableSet() override;
+  void LoadTables(const MetaTableSet& list) override;
   void ApplyRow(const MetaTable& table, const MetaRow& row, int32_t index) override;
-  void FillTable(MetaTable& table) override;
+  void PrepareTable(MetaTable& table) override;
   void SetDefaults() override {}
 
   void SetHomePosition(int16_t x, int16_t y);

@@ -4,6 +4,8 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/preset/HExamModeStore.h"
 
+#include "zivudid/application/preset/HCaliperPromptTable.h"
+
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -212,29 +214,9 @@ class HMeasImgInterfaceImp : public HMeasImgInterface {
 class HShapeDrawerInterfaceImp : public HShapeDrawerInterface {
  public:
   int32_t GetDrawerEncoderId() override { return 11; }
-  const char* GetDrawerPrompt(const char* key) override {
-    static const struct {
-      const char* key;
-      const char* prompt;
-    } kPrompts[] = {
-        {"HCrossDrawerState1 Switch", "[Set] End point of the first line;[Update] Switch"},
-        {"HDistCrossDrawerState2 Switch", "[Set] Start point of the second line;[Update] Switch"},
-        {"HDistCrossDrawerState3 Switch", "[Set] End point of the second line;[Update] Switch"},
-        {"HAreaCrossDrawerState2 Switch", "[Set] Start point of the second line;[Update] Switch"},
-        {"HAreaCrossDrawerState3 Switch", "[Set] End point of the second line;[Update] Switch"},
-        {"HEllipseDrawerState1 Switch", "[Set] End point of fixed axis;[Update] Switch"},
-        {"HEllipseDrawerState2 Switch", "[Set] Confirm;[Update] Switch"},
-        {"HMVDctDrawerState1 Switch", "[Set] End point;[Update] Switch"},
-        {"HParallelDrawerState Switch", "[Set] Next point;[Update] Switch"},
-        {"HParallelDrawerState1 Switch", "[Set] Next point;[Update] Switch"},
-        {"HTwoAnchorDrawerState1 Switch", "[Set] End point;[Update] Switch"},
-        {"HDrawerSegmentState0 cancel", "[Set] finished;short press [Clear] cancel last operation"},
-    };
-    if (!key) return nullptr;
-    for (const auto& p : kPrompts)
-      if (std::strcmp(p.key, key) == 0) return Translate(p.prompt);
-    return nullptr;
-  }
+  // A table is built for each question: cheap, and always in the current
+  // language.
+  const char* GetDrawerPrompt(const char* key) override { return CaliperPromptTable().Find(key); }
 };
 class HMeasPatientInfoAccessorImp : public HMeasPatientInfoAccessor {};
 // Until the exam's measurement data carries its dates, every exam dates with

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "zivudid/application/report/HIMTItemDefs.h"
+#include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HIMTData.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
 #include "zivudid/component/report/presets/HReportTemplate.h"
@@ -14,7 +15,7 @@ bool HIMTClearPageDataProxy::ClearPageData() {
     const HReportItemDataDef* row = root->GetChild(i);
     if (!row || !row->IsContainer()) continue;
     const std::unique_ptr<HMeasQualifier> where = HIMTReportUtility::GetInstance().MakeQualifier(*row);
-    DeleteIMTStudyValues(*m_target, row->GetMeasDefId(), where.get());
+    m_target->DeleteStudyValues(row->GetMeasDefId(), where.get());
   }
   return false;
 }

@@ -1336,7 +1336,9 @@ void HOBReportDataProvider::GetTagData(int32_t itemId, const std::string& qualif
       tag.value = std::string(10, ' ');
       tag.caption = GetCaption(key);
     } else if (key == "DateSigned") {
-      tag.value = FormatDateString(CurrentDateTime().date, kSignedDateStyle);
+      HDateTime now;
+      GetCurrentDateTime(now);
+      tag.value = FormatDateString(now.date, kSignedDateStyle);
       tag.caption = GetCaption("Exam Date");
     } else if (key == "PageNum1" || key == "PageNum2") {
       tag.value = "@" + key + "@";
@@ -1537,9 +1539,11 @@ void HGeneralReportDataProviderV2::FillGrowthCurveTag(HReportDataPair& tag) {
     tag.dataColumn = GROWTH_CELL_PRINT;
     tag.value = row && row->shown ? "TRUE" : "FALSE";
   } else {
-    // The chart's record is read through the handler by the cell; the
-    // next row's tags describe the next row.
+    // The chart's record goes to the cell with the answer; the next row's
+    // tags describe the next row.
     tag.dataColumn = GROWTH_CELL_DATA;
+    auto record = std::make_shared<HGrowCurveData>();
+    if (m_growth && m_growth->FillTrend(m_growthIndex, *record)) tag.curveData = std::move(record);
     ++m_growthIndex;
   }
 }

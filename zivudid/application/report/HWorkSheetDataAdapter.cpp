@@ -185,14 +185,17 @@ void InstallGrowthCurveCells() {
   static const bool installed = [] {
     SetGrowthCurveCellFactory([](HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
                                  int32_t height, bool, int32_t dataRow, int32_t dataColumn,
-                                 HReportDataHandlerInterface* handler) -> HWidget* {
+                                 HReportDataHandlerInterface* handler, const HGrowCurveData* curve) -> HWidget* {
       auto* adapter = dynamic_cast<HWorkSheetDataAdapter*>(handler);
       HGrowCurveReportDataHandler* growth = adapter ? adapter->GetGrowthHandler() : nullptr;
       HGrowCurveInfo* info = growth ? growth->GetInfo() : nullptr;
       if (!info || dataColumn != GROWTH_CELL_DATA) return nullptr;
       // A row without a table still shows why nothing is drawn.
-      HTrendData record;
-      growth->GetCurveData(dataRow, dataColumn, record);
+      HGrowCurveData record;
+      if (curve)
+        record = *curve;
+      else
+        growth->GetCurveData(dataRow, dataColumn, record);
       auto* chart =
           new HGrowCurve(parent, id, x, y, width, height, info->PatientHasId(), record, true, info->GestationDays());
       chart->Show();

@@ -30,24 +30,24 @@ constexpr int32_t kFgPageMails[] = {OB_STAGE_MAIL_FG_FORMULA_ADDED, OB_STAGE_MAI
 // the OB graph layout, by their places in the option record.
 constexpr int32_t kSdDisplayOption = 6, kEddDisplayOption = 7, kGraphLayoutOption = 9;
 
-void ReadOptions(HObject& asker, HMeasOptionRecord& into) {
+void ReadOptions(HObject& asker, MeasOptionRecord& into) {
   asker.SendMail(MEAS_OPTION_STORE_ID, MEAS_OPTION_MAIL_RECORD, MEAS_OPTION_RECORD_OUT, reinterpret_cast<intptr_t>(&into));
 }
 
 // Equal but for the field the store does not take.
-bool OptionsEqual(const HMeasOptionRecord& a, const HMeasOptionRecord& b) {
-  HMeasOptionRecord left = a;
+bool OptionsEqual(const MeasOptionRecord& a, const MeasOptionRecord& b) {
+  MeasOptionRecord left = a;
   left.sd = b.sd;
   return left == b;
 }
 
-intptr_t OptionValue(HMeasOptionRecord& record, int32_t index) {
+intptr_t OptionValue(MeasOptionRecord& record, int32_t index) {
   const HMeasOptionField f = FindMeasOptionField(record, index);
   return f.i32 ? *f.i32 : f.u8 ? *f.u8 : 0;
 }
 
 // True when the value changed.
-bool SetOptionValue(HMeasOptionRecord& record, int32_t index, intptr_t value) {
+bool SetOptionValue(MeasOptionRecord& record, int32_t index, intptr_t value) {
   const HMeasOptionField f = FindMeasOptionField(record, index);
   if (f.i32 && *f.i32 != static_cast<int32_t>(value)) {
     *f.i32 = static_cast<int32_t>(value);

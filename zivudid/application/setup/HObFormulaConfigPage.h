@@ -46,7 +46,7 @@ class HObFormulaConfigPage : public HSystemPresetPage {
   // "Load Factory": the measurement options the store's factory holds,
   // after the question; stored with Apply.
   void LoadFactory() override;
-  const HMeasOptionRecord& GetOptions() const { return m_options; }
+  const MeasOptionRecord& GetOptions() const { return m_options; }
 
   HPageCtrl* GetObPages() const { return m_obPages; }
   // The OB page of a category (0 growth, 1 GA, 2 fetal weight) while the
@@ -83,7 +83,7 @@ class HObFormulaConfigPage : public HSystemPresetPage {
   // The weight unit of the OB formula store, as the fetal weight page chose.
   int32_t m_fwUnit = -1, m_savedFwUnit = -1;
   // The measurement options: the copy Apply stores, the one last read.
-  HMeasOptionRecord m_options, m_savedOptions;
+  MeasOptionRecord m_options, m_savedOptions;
   HPageCtrl* m_obPages = nullptr;
   HOBInfoPresetPage* m_infoPages[3] = {};
 };

@@ -128,6 +128,10 @@ class HDBInterface {
   // Deletes the item's values (settings rows stay) and those of the items
   // computed from it; returns how many items it processed.
   virtual int32_t DeleteItem(int32_t item, HMeasQualifier* q);
+  // Every result of the study's items under the qualifier is deleted; only
+  // the IMT studies are known here, any other id deletes nothing. Answers
+  // the items processed.
+  int32_t DeleteStudyValues(int32_t studyId, HMeasQualifier* q);
   virtual void ClearQualifierData(HMeasQualifier* q);
   virtual void ClearAll();
 

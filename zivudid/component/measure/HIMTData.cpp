@@ -139,11 +139,13 @@ bool SetIMTFloatData(HDBInterface& db, HDBFloatData* value, int32_t item, int32_
   return true;
 }
 
-int32_t DeleteIMTStudyValues(HDBInterface& db, int32_t operationId, HMeasQualifier* qualifier) {
+// The database interface's study deletion lives beside the IMT studies'
+// item lists, the only studies it knows.
+int32_t HDBInterface::DeleteStudyValues(int32_t studyId, HMeasQualifier* q) {
   const std::vector<int32_t>& operations = IMTOperationIds();
-  if (std::find(operations.begin(), operations.end(), operationId) == operations.end()) return 0;
+  if (std::find(operations.begin(), operations.end(), studyId) == operations.end()) return 0;
   int32_t processed = 0;
-  for (int32_t item : ItemsOf(operationId)) processed += db.DeleteItem(item, qualifier);
+  for (int32_t item : ItemsOf(studyId)) processed += DeleteItem(item, q);
   return processed;
 }
 

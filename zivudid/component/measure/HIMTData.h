@@ -58,9 +58,6 @@ bool SetIMTFloatData(HDBInterface& db, HDBFloatData* value, int32_t item, int32_
 // Removes that result from every item of the operation when none of its
 // thickness or length items holds a value there.
 void DeleteIMTResultIfEmpty(HDBInterface& db, int32_t operationId, int32_t code, HMeasQualifier* qualifier);
-// Every result of the IMT operation's items under the qualifier is deleted;
-// an id of no IMT operation deletes nothing. Answers the items processed.
-int32_t DeleteIMTStudyValues(HDBInterface& db, int32_t operationId, HMeasQualifier* qualifier);
 // Per side and segment: the mean over walls and repetitions of the Max and
 // Mean items, and the Mean's standard deviation.
 void FillIMTReportTemplate(HDBInterface& db, std::vector<HStudyItem<HIMTReportMeasItem>>& out);

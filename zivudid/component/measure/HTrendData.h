@@ -42,6 +42,11 @@ struct HTrendFetusSlot {
   HTrendHistoryRing history;
 };
 
+class HTrendData;
+// The report side's name of the same record: a chart and a worksheet cell
+// draw what it holds.
+using HGrowCurveData = HTrendData;
+
 class HTrendData {
  public:
   static constexpr int32_t kFetusSlots = 15;

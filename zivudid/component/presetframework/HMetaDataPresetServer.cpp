@@ -172,25 +172,25 @@ const MetaColumn* MetaTable::FindColumn(int32_t id) const {
   return nullptr;
 }
 
-bool MetaTableList::Add(std::unique_ptr<MetaTable> table) {
+bool MetaTableSet::Add(std::unique_ptr<MetaTable> table) {
   if (!table || m_tables.size() >= kMetaMaxTables) return false;
   m_tables.push_back(std::move(table));
   return true;
 }
 
-MetaTable* MetaTableList::FindByType(uint8_t type) const {
+MetaTable* MetaTableSet::FindByType(uint8_t type) const {
   for (const auto& t : m_tables)
     if (t->GetType() == type) return t.get();
   return nullptr;
 }
 
-MetaTable* MetaTableList::FindByName(const std::string& name) const {
+MetaTable* MetaTableSet::FindByName(const std::string& name) const {
   for (const auto& t : m_tables)
     if (t->GetName() == name) return t.get();
   return nullptr;
 }
 
-void BuildMetaTables(MetaTableList& list, const MetaTableDescriptor* descriptors, size_t count) {
+void BuildMetaTables(MetaTableSet& list, const MetaTableDescriptor* descriptors, size_t count) {
   for (size_t i = 0; descriptors && i < count; ++i) {
     const MetaTableDescriptor& d = descriptors[i];
     auto table = std::make_unique<MetaTable>(d.type, d.name ? d.name : "");
@@ -226,7 +226,7 @@ class HMetaTempServer : public HDataServerBase {
   void SetDefaults() override {}
 
  protected:
-  MetaTableList* ListInUse() { return reinterpret_cast<MetaTableList*>(NotifyParent(NOTIFY_PRESET_META_TABLES, 0, 0)); }
+  MetaTableSet* ListInUse() { return reinterpret_cast<MetaTableSet*>(NotifyParent(NOTIFY_PRESET_META_TABLES, 0, 0)); }
 };
 
 }  // namespace
@@ -275,7 +275,7 @@ class HMetaDataPresetServer::HMetaTableDescSvr : public HMetaTempServer {
       : HMetaTempServer(parent, id, "META_TABLE_DESC"), m_depth(depth) {}
 
   bool WriteOwnRecords(HIOBuffer& s) override {
-    MetaTableList* list = ListInUse();
+    MetaTableSet* list = ListInUse();
     for (size_t i = 0; list && i < list->Count(); ++i) {
       const MetaTable* t = list->At(i);
       if (!WriteWord(s, META_TAG_TABLE_TYPE, t->GetType()) || !WriteText(s, META_TAG_TABLE_NAME, t->GetName()))
@@ -516,7 +516,7 @@ class HMetaDataPresetServer::HMetaTableDataSvr : public HMetaTempServer {
   explicit HMetaTableDataSvr(HObject* parent) : HMetaTempServer(parent, META_TAG_TABLE_DATA, "META_TABLE_DATA") {}
 
   bool WriteOwnRecords(HIOBuffer& s) override {
-    MetaTableList* list = ListInUse();
+    MetaTableSet* list = ListInUse();
     for (size_t i = 0; list && i < list->Count(); ++i) {
       MetaTable* t = list->At(i);
       if (!WriteWord(s, META_TAG_DATA_TYPE, t->GetType()) || !WriteText(s, META_TAG_DATA_NAME, t->GetName()))
@@ -533,7 +533,7 @@ class HMetaDataPresetServer::HMetaTableDataSvr : public HMetaTempServer {
         uint32_t v = 0;
         if (length != 4) return SkipOrFail(s, length);
         if (!ReadWord(s, length, v)) return false;
-        MetaTableList* list = ListInUse();
+        MetaTableSet* list = ListInUse();
         m_current = list ? list->FindByType(static_cast<uint8_t>(v)) : nullptr;
         return true;
       }
@@ -541,7 +541,7 @@ class HMetaDataPresetServer::HMetaTableDataSvr : public HMetaTempServer {
         if (length == kPresetGroupLength) return SkipOrFail(s, length);
         std::vector<uint8_t> bytes;
         if (!ReadBytes(s, length, bytes)) return false;
-        MetaTableList* list = ListInUse();
+        MetaTableSet* list = ListInUse();
         if (!m_current && list) m_current = list->FindByName(TextOf(bytes));
         return true;
       }
@@ -582,7 +582,7 @@ HMetaDataPresetServer::HMetaDataPresetServer(HObject* parent, int32_t objectId, 
 
 HMetaDataPresetServer::~HMetaDataPresetServer() = default;
 
-void HMetaDataPresetServer::ApplyTables(const MetaTableList& list) {
+void HMetaDataPresetServer::LoadTables(const MetaTableSet& list) {
   for (size_t i = 0; i < list.Count(); ++i) {
     const MetaTable* t = list.At(i);
     int32_t index = 0;
@@ -591,14 +591,14 @@ void HMetaDataPresetServer::ApplyTables(const MetaTableList& list) {
   }
 }
 
-std::unique_ptr<MetaTableList> HMetaDataPresetServer::CollectTables() {
-  std::unique_ptr<MetaTableList> list = GetTables();
-  if (!list) list = std::make_unique<MetaTableList>();
-  for (size_t i = 0; i < list->Count(); ++i) FillTable(*list->At(i));
+std::unique_ptr<MetaTableSet> HMetaDataPresetServer::CollectTableSet() {
+  std::unique_ptr<MetaTableSet> list = GetCurrentTableSet();
+  if (!list) list = std::make_unique<MetaTableSet>();
+  for (size_t i = 0; i < list->Count(); ++i) PrepareTable(*list->At(i));
   return list;
 }
 
-void HMetaDataPresetServer::MergeTable(MetaTable& target, const MetaTable& loaded) {
+void HMetaDataPresetServer::ConvertTable(MetaTable& target, const MetaTable& loaded) {
   for (const auto& loadedRow : loaded.Rows()) {
     std::unique_ptr<MetaRow> row = target.CreateRow();
     for (const auto& column : target.Columns()) {
@@ -613,18 +613,18 @@ void HMetaDataPresetServer::MergeTable(MetaTable& target, const MetaTable& loade
 
 bool HMetaDataPresetServer::ReadRecords(HIOBuffer& s) {
   if (!m_readEnabled) return HDataServerBase::ReadRecords(s);
-  MetaTableList loaded;
+  MetaTableSet loaded;
   // A block that breaks off leaves the store as it was; the caller falls back.
   if (!ReadTableBlocks(s, loaded)) return false;
-  std::unique_ptr<MetaTableList> builtIn = GetTables();
+  std::unique_ptr<MetaTableSet> builtIn = GetCurrentTableSet();
   if (!builtIn) return true;
   for (size_t i = 0; i < loaded.Count(); ++i) {
     const MetaTable* t = loaded.At(i);
     MetaTable* target = builtIn->FindByType(t->GetType());
     if (!target) target = builtIn->FindByName(t->GetName());
-    if (target) MergeTable(*target, *t);
+    if (target) ConvertTable(*target, *t);
   }
-  ApplyTables(*builtIn);
+  LoadTables(*builtIn);
   return true;
 }
 
@@ -643,14 +643,15 @@ bool HMetaDataPresetServer::ReadRecord(HIOBuffer& s, uint32_t tag, uint32_t leng
 }
 
 bool HMetaDataPresetServer::WriteRecords(HIOBuffer& s) {
-  std::unique_ptr<MetaTableList> list = CollectTables();
+  std::unique_ptr<MetaTableSet> list = CollectTableSet();
+  // No set: the store writes nothing (a reader that never writes its file).
   // The temporary children are gone: the base writes the own records (none)
   // and the blocks of any other inline children.
-  return WriteTableBlocks(s, *list) && HDataServerBase::WriteRecords(s);
+  return list && WriteTableBlocks(s, *list) && HDataServerBase::WriteRecords(s);
 }
 
-bool HMetaDataPresetServer::WriteTableBlocks(HIOBuffer& s, MetaTableList& list) {
-  MetaTableList* outer = m_inUse;
+bool HMetaDataPresetServer::WriteTableBlocks(HIOBuffer& s, MetaTableSet& list) {
+  MetaTableSet* outer = m_inUse;
   m_inUse = &list;
   bool ok;
   {
@@ -665,8 +666,8 @@ bool HMetaDataPresetServer::WriteTableBlocks(HIOBuffer& s, MetaTableList& list) 
   return ok;
 }
 
-bool HMetaDataPresetServer::ReadTableBlocks(HIOBuffer& s, MetaTableList& list) {
-  MetaTableList* outer = m_inUse;
+bool HMetaDataPresetServer::ReadTableBlocks(HIOBuffer& s, MetaTableSet& list) {
+  MetaTableSet* outer = m_inUse;
   m_inUse = &list;
   bool ok = HDataServerBase::ReadRecords(s);
   m_inUse = outer;

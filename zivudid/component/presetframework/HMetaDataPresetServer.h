@@ -133,7 +133,7 @@ class MetaTable {
   std::vector<std::unique_ptr<MetaRow>> m_rows;
 };
 
-class MetaTableList {
+class MetaTableSet {
  public:
   // false (and the table is released) when the list already holds 256.
   bool Add(std::unique_ptr<MetaTable> table);
@@ -161,7 +161,7 @@ struct MetaTableDescriptor {
   const MetaColumnDescriptor* columns;
   uint8_t columnCount;
 };
-void BuildMetaTables(MetaTableList& list, const MetaTableDescriptor* descriptors, size_t count);
+void BuildMetaTables(MetaTableSet& list, const MetaTableDescriptor* descriptors, size_t count);
 
 class HMetaDataPresetServer : public HDataServerBase {
  public:
@@ -176,15 +176,15 @@ class HMetaDataPresetServer : public HDataServerBase {
   ~HMetaDataPresetServer() override;
 
   // The store's schema, with no rows.
-  virtual std::unique_ptr<MetaTableList> GetTables() = 0;
+  virtual std::unique_ptr<MetaTableSet> GetCurrentTableSet() = 0;
   // After the rows of a table were handed over (only when it had rows).
   virtual void OnTableApplied(const MetaTable& table) {}
   virtual void ApplyRow(const MetaTable& table, const MetaRow& row, int32_t index) = 0;
   // One row per record of the store's state.
-  virtual void FillTable(MetaTable& table) = 0;
-  virtual void ApplyTables(const MetaTableList& list);
-  virtual std::unique_ptr<MetaTableList> CollectTables();
-  virtual void MergeTable(MetaTable& target, const MetaTable& loaded);
+  virtual void PrepareTable(MetaTable& table) = 0;
+  virtual void LoadTables(const MetaTableSet& list);
+  virtual std::unique_ptr<MetaTableSet> CollectTableSet();
+  virtual void ConvertTable(MetaTable& target, const MetaTable& loaded);
 
   bool ReadRecords(HIOBuffer& stream) override;
   bool ReadRecord(HIOBuffer& stream, uint32_t tag, uint32_t length) override;
@@ -194,15 +194,15 @@ class HMetaDataPresetServer : public HDataServerBase {
   void OnChildNotify(HChildMessage& record) override;
 
   // The list in use (only while a load or a save runs).
-  MetaTableList* GetTableListInUse() const { return m_inUse; }
+  MetaTableSet* GetTableListInUse() const { return m_inUse; }
 
  protected:
   // One description block and one data block for the tables of the list.
-  bool WriteTableBlocks(HIOBuffer& s, MetaTableList& list);
+  bool WriteTableBlocks(HIOBuffer& s, MetaTableSet& list);
   // Reads the rest of the block: every table described goes into the list
   // in the order met, with the rows of its data block.
-  bool ReadTableBlocks(HIOBuffer& s, MetaTableList& list);
+  bool ReadTableBlocks(HIOBuffer& s, MetaTableSet& list);
 
  private:
-  MetaTableList* m_inUse = nullptr;
+  MetaTableSet* m_inUse = nullptr;
 };

@@ -161,9 +161,9 @@ TEST_F(TaskManagement, ARowWhoseTaskMovesOnIsDrawnAgain) {
 // has ended as cancelled.
 class RunningTask : public HTaskObject {
  public:
-  explicit RunningTask(HTaskObject* parent) : HTaskObject(parent, nullptr) {
+  explicit RunningTask(HTaskObject* parent, const char* id = "VET-7") : HTaskObject(parent, nullptr) {
     auto* info = new HPatientTaskInfo(this, GetCreationTime());
-    info->patientId = "VET-7";
+    info->patientId = id;
     SetTaskInfo(info);
   }
   bool OnStart() override {
@@ -192,6 +192,86 @@ TEST_F(TaskManagement, ARunningExamIsCancelled) {
   Click(page, HStorageTabPage::kCancelId);
   EXPECT_EQ(Row(list, 0)[5], "Canceling#02");
   EXPECT_FALSE(page->GetButton(HStorageTabPage::kCancelId)->IsOwnEnabled());
+}
+
+// Which rows each page takes from a send-to job of a print and a storage
+// exam and a backup job: the storage page every exam, the print page only
+// the print, the media page none; a grandchild never has a row.
+TEST_F(TaskManagement, EachPageTakesItsOwnTasksRows) {
+  auto* send = new HTaskObject(nullptr, nullptr);
+  send->SetType(12);
+  auto* print = new ExamTask(send, "VET-P", 0);
+  print->SetType(4);
+  auto* store = new ExamTask(send, "VET-S", 0);
+  store->SetType(3);
+  store->AddChild(new ExamTask(store, "VET-G", 0), 1, 0.0);
+  send->AddChild(print, 2, 0.0);
+  send->AddChild(store, 2, 0.0);
+  send->SetPermissionsAndPropagate(true, false, true);
+  ASSERT_TRUE(GetTaskMng()->AddTask(send, nullptr));
+  ASSERT_TRUE(GetTaskMng()->AddTask(Job(TRANS_KIND_BACKUP, {{"VET-B", 0}}), nullptr));
+  HPatientTaskMngDlg dialog;
+  const auto ids = [](HPatientTaskMngTabPage* page) {
+    std::vector<std::string> out;
+    for (int32_t row = 0; row < page->GetList()->GetItemCount(); ++row) out.push_back(page->GetList()->GetItemText(0, row));
+    return out;
+  };
+  auto* printPage = new HPrintTabPage(&dialog, 20, 30, 981, 561);
+  auto* mediaPage = new HMediaStoreTabPage(&dialog, 20, 30, 981, 561);
+  const struct {
+    HPatientTaskMngTabPage* page;
+    std::vector<std::string> rows;
+  } cases[] = {{dialog.GetPage(), {"VET-B", "VET-S", "VET-P"}}, {printPage, {"VET-P"}}, {mediaPage, {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page->GetClassName());
+    c.page->LoadTasks();
+    EXPECT_EQ(ids(c.page), c.rows);
+    EXPECT_EQ(c.page->Rows().size(), c.rows.size());
+  }
+  EXPECT_FALSE(mediaPage->GetButton(HMediaStoreTabPage::kRetryId)->IsOwnEnabled());
+  EXPECT_FALSE(mediaPage->GetButton(HMediaStoreTabPage::kSelectAllId)->IsOwnEnabled());
+  EXPECT_TRUE(printPage->GetButton(HPrintTabPage::kSelectAllId)->IsOwnEnabled());
+}
+
+// Rows of cancelled exams leave at the next refresh, adjacent ones together,
+// also after the list was sorted; the others stay in their order.
+TEST_F(TaskManagement, CancelledRowsLeaveAtTheNextRefreshInAnyOrder) {
+  auto* job = new HTaskObject(nullptr, nullptr);
+  job->SetType(TRANS_KIND_BACKUP);
+  for (const char* id : {"VET-1", "VET-2", "VET-3", "VET-4"}) job->AddChild(new RunningTask(job, id), 4, 0.0);
+  job->SetPermissionsAndPropagate(true, false, true);
+  ASSERT_TRUE(GetTaskMng()->AddTask(job, nullptr));
+  HPatientTaskMngDlg dialog;
+  HStorageTabPage* page = dialog.GetPage();
+  HListView* list = page->GetList();
+  ASSERT_EQ(list->GetItemCount(), 4);
+  // Sorted by ID: VET-1 first (it was listed last).
+  ASSERT_TRUE(list->SortByColumn(0, 1));
+  // Rows 1 and 2 (VET-2, VET-3) are cancelled by their tasks.
+  for (int32_t row : {1, 2}) page->TaskOfRow(row)->SetState(TASK_CANCEL, nullptr, 1.0, nullptr, false);
+  page->ApplyChanges({page->TaskOfRow(1)});
+  std::vector<std::string> left;
+  for (int32_t row = 0; row < list->GetItemCount(); ++row) left.push_back(list->GetItemText(0, row));
+  EXPECT_EQ(left, (std::vector<std::string>{"VET-1", "VET-4"}));
+  ASSERT_EQ(page->Rows().size(), 2u);
+  EXPECT_EQ(page->Rows()[1].task, page->TaskOfRow(1));
+}
+
+// The page's column widths are the user's: kept when the dialog goes and
+// found again by the next one.
+TEST_F(TaskManagement, TheColumnWidthsOutliveTheDialog) {
+  int16_t first = 0;
+  {
+    HPatientTaskMngDlg dialog;
+    HListView* list = dialog.GetPage()->GetList();
+    std::vector<int16_t> widths = list->GetColumnWidths();
+    ASSERT_EQ(widths.size(), static_cast<size_t>(HPatientTaskMngTabPage::kColumnCount));
+    first = static_cast<int16_t>(widths[0] + 17);
+    widths[0] = first;
+    list->SetColumnWidths(static_cast<int32_t>(widths.size()), widths.data());
+  }
+  HPatientTaskMngDlg again;
+  EXPECT_EQ(again.GetPage()->GetList()->GetColumnWidths()[0], first);
 }
 
 TEST_F(TaskManagement, WithNoTaskTheDialogOpensEmptyAndAPowerOffWhileIdleClosesIt) {

@@ -35,7 +35,7 @@ class OtherAppTempWriter : public HMetaDataPresetServer {
     SetFolderName("AppTemp\\");
     SetFileName("AppTemp.PSD");
   }
-  std::unique_ptr<MetaTableList> GetTables() override {
+  std::unique_ptr<MetaTableSet> GetCurrentTableSet() override {
     static const MetaColumnDescriptor three[] = {
         {1, "imgmode", META_INT, 0, 0, 0}, {2, "ctrlindex", META_INT, 0, 0, 0}, {3, "xposi", META_INT, 0, 0, 0}};
     static const MetaColumnDescriptor four[] = {{1, "imgmode", META_INT, 0, 0, 0},
@@ -45,11 +45,11 @@ class OtherAppTempWriter : public HMetaDataPresetServer {
     static const MetaColumnDescriptor ids[] = {{1, "CmtFuncIdList", META_INT, 0, 0, 0}};
     const MetaTableDescriptor tables[] = {{3, "BMKPosi", withFourth ? four : three, uint8_t(withFourth ? 4 : 3)},
                                           {2, "CmtFuncIdList", ids, 1}};
-    auto list = std::make_unique<MetaTableList>();
+    auto list = std::make_unique<MetaTableSet>();
     BuildMetaTables(*list, tables, 2);
     return list;
   }
-  void FillTable(MetaTable& t) override {
+  void PrepareTable(MetaTable& t) override {
     for (int32_t i = 0; i < 3; ++i) {
       auto row = t.CreateRow();
       for (int32_t c = 1; c <= static_cast<int32_t>(t.Columns().size()); ++c) row->SetValue(c, MetaValue::Int(10 * i + c));

@@ -573,7 +573,7 @@ TEST_F(ObFormulaPage, DeletingTheDefaultTableGivesTheItemItsOtherAuthorAndLeaves
 // layout, chosen in its box, reaches the measurement options with "Apply"
 // after the user moved on to another OB page.
 TEST_F(ObFormulaPage, TheGrowthPagesLayoutIsStoredLikeTheOtherPagesEdits) {
-  HMeasOptionRecord before;
+  MeasOptionRecord before;
   Mail(MEAS_OPTION_STORE_ID, MEAS_OPTION_MAIL_RECORD, MEAS_OPTION_RECORD_OUT, reinterpret_cast<intptr_t>(&before));
   ASSERT_NE(before.trendG, 2);
   OpenObPage(OB_KIND_FG);
@@ -594,7 +594,7 @@ TEST_F(ObFormulaPage, TheGrowthPagesLayoutIsStoredLikeTheOtherPagesEdits) {
   });
   Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
   EXPECT_TRUE(ScriptDone());
-  HMeasOptionRecord after;
+  MeasOptionRecord after;
   Mail(MEAS_OPTION_STORE_ID, MEAS_OPTION_MAIL_RECORD, MEAS_OPTION_RECORD_OUT, reinterpret_cast<intptr_t>(&after));
   EXPECT_EQ(after.trendG, 2);
 }
@@ -715,9 +715,9 @@ TEST_F(ObFormulaPage, LoadFactoryPutsTheFactoryOptionsBackOnApply) {
   ASSERT_TRUE(store->GetDataFilePath(current, sizeof current));
   ASSERT_TRUE(store->GetFactoryFilePath(shipped, sizeof shipped));
   root.WriteFile(shipped, root.ReadFile(current));
-  HMeasOptionRecord options;
+  MeasOptionRecord options;
   Mail(MEAS_OPTION_STORE_ID, MEAS_OPTION_MAIL_RECORD, MEAS_OPTION_RECORD_OUT, reinterpret_cast<intptr_t>(&options));
-  const HMeasOptionRecord factory = options;
+  const MeasOptionRecord factory = options;
   options.dist = 3002;
   options.cursorS = 0;
   Mail(MEAS_OPTION_STORE_ID, MEAS_PRESET_MAIL_PUT_DATA, 0, reinterpret_cast<intptr_t>(&options));
@@ -744,7 +744,7 @@ TEST_F(ObFormulaPage, LoadFactoryPutsTheFactoryOptionsBackOnApply) {
   });
   Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
   EXPECT_TRUE(ScriptDone());
-  HMeasOptionRecord stored;
+  MeasOptionRecord stored;
   Mail(MEAS_OPTION_STORE_ID, MEAS_OPTION_MAIL_RECORD, MEAS_OPTION_RECORD_OUT, reinterpret_cast<intptr_t>(&stored));
   EXPECT_EQ(stored.dist, factory.dist);
   EXPECT_EQ(stored.cursorS, factory.cursorS);

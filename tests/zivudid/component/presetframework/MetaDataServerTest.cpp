@@ -53,12 +53,12 @@ class MetaStore : public HMetaDataPresetServer {
     SetKeyName("TEST_META");
     SetFileName("m.PSD");
   }
-  std::unique_ptr<MetaTableList> GetTables() override {
-    auto list = std::make_unique<MetaTableList>();
+  std::unique_ptr<MetaTableSet> GetCurrentTableSet() override {
+    auto list = std::make_unique<MetaTableSet>();
     BuildMetaTables(*list, m_schema.data(), m_schema.size());
     return list;
   }
-  void FillTable(MetaTable& t) override {
+  void PrepareTable(MetaTable& t) override {
     if (fill) fill(t);
   }
   void ApplyRow(const MetaTable& t, const MetaRow& row, int32_t index) override {
@@ -333,7 +333,7 @@ TEST(MetaRows, ValuesOfAnotherTypeOrColumnAreRefused) {
   EXPECT_STREQ(row->SetValue(2, MetaValue::Text("hi"))->GetText(), "hi");
   EXPECT_EQ(row->GetValue(2)->GetSize(), 3);
 
-  MetaTableList list;
+  MetaTableSet list;
   for (int i = 0; i < 256; ++i) EXPECT_TRUE(list.Add(std::make_unique<MetaTable>(static_cast<uint8_t>(i), "t")));
   EXPECT_FALSE(list.Add(std::make_unique<MetaTable>(0, "one too many")));
   EXPECT_EQ(list.FindByType(200), list.At(200));

@@ -117,7 +117,7 @@ class TaskWorkerTest : public ::testing::Test {
   }
   std::vector<HTaskObject*> Tasks() {
     std::vector<HTaskObject*> list;
-    mng->GetTasks(list);
+    mng->GetAllTasks(list);
     return list;
   }
 
@@ -364,10 +364,10 @@ TEST_F(TaskWorkerTest, ARetriedJobRunsAgainAtTheEndOfTheQueue) {
   ASSERT_TRUE(mng->AddTask(new Job(nullptr, "held", &journal, HeldBy(gate)), nullptr));
   Wait(journal.started);
   ASSERT_TRUE(mng->AddTask(new Job(nullptr, "queued", &journal), nullptr));
-  mng->RetryTask(flaky);
-  mng->RetryTask(flaky);  // no longer failed: nothing more is remembered
+  mng->QueueRetry(flaky);
+  mng->QueueRetry(flaky);  // no longer failed: nothing more is remembered
   EXPECT_EQ(flaky->GetState(), TASK_PENDING);
-  mng->SubmitPendingTasks();
+  mng->SubmitQueued();
   gate.Set();
   for (int i = 0; i < 3; ++i) Wait(journal.finished);
   EXPECT_EQ(journal.Runs(), (std::vector<std::string>{"flaky", "held", "queued", "flaky"}));

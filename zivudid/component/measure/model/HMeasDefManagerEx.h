@@ -114,6 +114,10 @@ class HMeasRptStudyIterator {
 bool IsPackageIncomplete(const HMeasPackDefEx& package);
 bool AreSubOpsGeneral(HMeasCompositeOpDef& def);
 
+// A measurement package's id. The catalogue numbers the packages; the
+// general one, whose items every package shares, is the one the code names.
+enum MEAS_PACK_TYPE : int32_t { MEAS_PACK_GENERAL = 1 };
+
 // The built-in packages in their fixed order.
 class PackageOrderIterator {
  public:

@@ -224,7 +224,7 @@ class HMeasFactoryImp {
   }
 };
 
-struct HMeasOptionRecord;
+struct MeasOptionRecord;
 struct ObFormulaSlot;
 struct HCustomObTable;
 struct HObTablePartRemoval;
@@ -305,8 +305,8 @@ class HMeasPresetInfoAccessor {
   // The room the result window may stand in on this screen; left as it is
   // when the layout does not say.
   virtual void GetResultWindowArea(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) {}
-  virtual void CopyMeasOptions(HMeasOptionRecord* out);
-  virtual void SaveMeasOptions(const HMeasOptionRecord* in);
+  virtual void CopyMeasOptions(MeasOptionRecord* out);
+  virtual void SaveMeasOptions(const MeasOptionRecord* in);
   // The OB formula selections: lists of at most 100 entries.
   virtual int32_t GetObGAFormulaList(ObFormulaSlot* out);
   virtual int32_t GetObFGFormulaList(ObFormulaSlot* out);

@@ -16,12 +16,12 @@ constexpr uint8_t kOptionTable = 1;
 // integer, a byte or a float.
 struct OptionField {
   int32_t id, index;
-  int32_t HMeasOptionRecord::*i32;
-  uint8_t HMeasOptionRecord::*u8;
-  float HMeasOptionRecord::*f32;
+  int32_t MeasOptionRecord::*i32;
+  uint8_t MeasOptionRecord::*u8;
+  float MeasOptionRecord::*f32;
   const char* column;  // the table's column name, null for an older option
 };
-using R = HMeasOptionRecord;
+using R = MeasOptionRecord;
 constexpr OptionField I(int32_t id, int32_t index, int32_t R::*f, const char* column = nullptr) {
   return {id, index, f, nullptr, nullptr, column};
 }
@@ -68,14 +68,14 @@ constexpr Coefficient kCoefficients[] = {{16801831, "UTV_C"}, {16801832, "OV_C"}
 
 }  // namespace
 
-void HMeasOptionRecord::Assign(const HMeasOptionRecord& other) {
+void MeasOptionRecord::Assign(const MeasOptionRecord& other) {
   if (&other == this) return;
   const uint8_t keep = sd;
   *this = other;
   sd = keep;
 }
 
-void HMeasOptionRecord::Validate() {
+void MeasOptionRecord::Validate() {
   struct Range {
     int32_t R::*field;
     int32_t low, high, fallback;
@@ -93,7 +93,7 @@ void HMeasOptionRecord::Validate() {
   }
 }
 
-HMeasOptionField FindMeasOptionField(HMeasOptionRecord& record, int32_t idOrIndex) {
+HMeasOptionField FindMeasOptionField(MeasOptionRecord& record, int32_t idOrIndex) {
   const bool byIndex = idOrIndex >= 0 && idOrIndex <= 44;
   for (const OptionField& f : kFields) {
     if ((byIndex ? f.index : f.id) != idOrIndex) continue;
@@ -115,16 +115,16 @@ HMeasOptionPresetSvr::HMeasOptionPresetSvr(HObject* parent, int32_t objectId, in
   Load();
 }
 
-std::unique_ptr<MetaTableList> HMeasOptionPresetSvr::GetTables() {
+std::unique_ptr<MetaTableSet> HMeasOptionPresetSvr::CreateDescription() {
   MetaColumnDescriptor columns[kColumnCount];
   for (size_t i = 0; i < kColumnCount; ++i) columns[i] = {kFields[i].id, kFields[i].column, META_INT, 0, 0, 0};
   const MetaTableDescriptor table{kOptionTable, "MeasOpt", columns, static_cast<uint8_t>(kColumnCount)};
-  auto list = std::make_unique<MetaTableList>();
+  auto list = std::make_unique<MetaTableSet>();
   BuildMetaTables(*list, &table, 1);
   return list;
 }
 
-void HMeasOptionPresetSvr::ApplyRow(const MetaTable& table, const MetaRow& row, int32_t) {
+void HMeasOptionPresetSvr::LoadRow(const MetaTable& table, const MetaRow& row) {
   if (table.GetType() != kOptionTable) return;
   for (size_t i = 0; i < kColumnCount; ++i) {
     const OptionField& f = kFields[i];
@@ -137,7 +137,7 @@ void HMeasOptionPresetSvr::ApplyRow(const MetaTable& table, const MetaRow& row, 
   m_options.ShowECB = 1;
 }
 
-void HMeasOptionPresetSvr::FillTable(MetaTable& table) {
+void HMeasOptionPresetSvr::SaveTable(MetaTable& table) const {
   if (table.GetType() != kOptionTable) return;
   auto row = table.CreateRow();
   for (size_t i = 0; i < kColumnCount; ++i) {
@@ -149,12 +149,43 @@ void HMeasOptionPresetSvr::FillTable(MetaTable& table) {
 
 bool HMeasOptionPresetSvr::ReadRecords(HIOBuffer& s) {
   if (!HMetaDataPresetServer::ReadRecords(s)) return false;
-  m_options.Validate();
+  AfterLoad();
   return true;
 }
 
+HMeasOptionPresetSvr_Compatible::HMeasOptionPresetSvr_Compatible(HObject* parent, int32_t objectId, int32_t serverId)
+    : HMetaDataPresetServer(parent, objectId, serverId) {
+  SetKeyName("Measure Option");
+  SetVersion(1);
+  SetFileName("");
+  SetListed(false);
+}
+
+std::unique_ptr<MetaTableSet> HMeasOptionPresetSvr_Compatible::CreateDescription() {
+  static const MetaColumnDescriptor kOlder[] = {
+      {16801793, "shruler", META_INT, 0, 0, 0}, {16801794, "mark_s", META_INT, 0, 0, 0},
+      {16801796, "rvf", META_INT, 0, 0, 0},     {16801810, "grv", META_INT, 0, 0, 0},
+      {16801797, "dist_u", META_INT, 0, 0, 0},  {16801798, "area_u", META_INT, 0, 0, 0},
+      {16801800, "vol_u", META_INT, 0, 0, 0},   {16801799, "time_u", META_INT, 0, 0, 0},
+      {16801801, "slpoe_u", META_INT, 0, 0, 0}, {16801802, "acc_u", META_INT, 0, 0, 0},
+      {16801803, "hr", META_INT, 0, 0, 0},      {16801804, "bsa", META_INT, 0, 0, 0},
+      {16801821, "sd", META_INT, 0, 0, 0},      {16801805, "avg", META_INT, 0, 0, 0},
+      {16801811, "dec_p", META_INT, 0, 0, 0},   {16801806, "RptEd", META_INT, 0, 0, 0},
+      {16801807, "dispf", META_INT, 0, 0, 0},   {16801822, "trend", META_INT, 0, 0, 0},
+      {16801808, "prncon", META_INT, 0, 0, 0},  {16801809, "img", META_INT, 0, 0, 0},
+      {16801831, "utVCal", META_FLOAT, 0, 0, 0}, {16801832, "ovcalc", META_FLOAT, 0, 0, 0},
+      {16801826, "thyVC", META_FLOAT, 0, 0, 0}, {16801827, "prost", META_FLOAT, 0, 0, 0},
+      {16801828, "kidney", META_FLOAT, 0, 0, 0}, {16801829, "ruvV", META_FLOAT, 0, 0, 0},
+      {16801830, "testi", META_FLOAT, 0, 0, 0}, {16801819, "EFW_U", META_INT, 0, 0, 0},
+  };
+  const MetaTableDescriptor table{kOptionTable, "MeasOpt", kOlder, static_cast<uint8_t>(std::size(kOlder))};
+  auto set = std::make_unique<MetaTableSet>();
+  BuildMetaTables(*set, &table, 1);
+  return set;
+}
+
 void HMeasOptionPresetSvr::OnMail(HMessage& record) {
-  auto* given = reinterpret_cast<HMeasOptionRecord*>(record.data);
+  auto* given = reinterpret_cast<MeasOptionRecord*>(record.data);
   switch (record.mailId) {
     case MEAS_PRESET_MAIL_GET_DATA: {
       const HMeasOptionField f = FindMeasOptionField(m_options, static_cast<int32_t>(record.data));

@@ -9,7 +9,7 @@
 
 constexpr int32_t MEAS_OPTION_STORE_ID = 2131;
 
-struct HMeasOptionRecord {
+struct MeasOptionRecord {
   // Older options: kept, copied and answered, not stored in the table.
   uint8_t shruler = 1;
   int32_t rvf = 2, grv = 0;
@@ -34,10 +34,10 @@ struct HMeasOptionRecord {
   int32_t icas = 1, ccas = 1;
 
   // Every field but `sd`.
-  void Assign(const HMeasOptionRecord& other);
+  void Assign(const MeasOptionRecord& other);
   // Each bounded field back into its range (the loader's rule).
   void Validate();
-  bool operator==(const HMeasOptionRecord&) const = default;
+  bool operator==(const MeasOptionRecord&) const = default;
 };
 
 // One field by its option id or its index: exactly one pointer is set, none
@@ -47,7 +47,7 @@ struct HMeasOptionField {
   uint8_t* u8 = nullptr;
   float* f32 = nullptr;
 };
-HMeasOptionField FindMeasOptionField(HMeasOptionRecord& record, int32_t idOrIndex);
+HMeasOptionField FindMeasOptionField(MeasOptionRecord& record, int32_t idOrIndex);
 
 enum HMeasOptionMail : int32_t {
   // The data word is an option id or index: the result its value (the
@@ -70,12 +70,44 @@ class HMeasOptionPresetSvr : public HMetaDataPresetServer {
   HMeasOptionPresetSvr(HObject* parent, int32_t objectId, int32_t serverId);
   void OnMail(HMessage& record) override;
   bool ReadRecords(HIOBuffer& stream) override;
-  void SetDefaults() override { m_options = HMeasOptionRecord{}; }
-  std::unique_ptr<MetaTableList> GetTables() override;
-  void ApplyRow(const MetaTable& table, const MetaRow& row, int32_t index) override;
-  void FillTable(MetaTable& table) override;
-  const HMeasOptionRecord& Options() const { return m_options; }
+  void SetDefaults() override { m_options = MeasOptionRecord{}; }
+  std::unique_ptr<MetaTableSet> GetCurrentTableSet() override { return CreateDescription(); }
+  void ApplyRow(const MetaTable& table, const MetaRow& row, int32_t) override { LoadRow(table, row); }
+  void PrepareTable(MetaTable& table) override { SaveTable(table); }
+  const MeasOptionRecord& Options() const { return m_options; }
+
+  // The table "MeasOpt": the 20 integer columns of the record.
+  static std::unique_ptr<MetaTableSet> CreateDescription();
+  // The columns the row holds; the colour bar always shows after a load.
+  void LoadRow(const MetaTable& table, const MetaRow& row);
+  // One row of the 20 columns.
+  void SaveTable(MetaTable& table) const;
+  // Each bounded field back into its range.
+  void AfterLoad() { m_options.Validate(); }
 
  private:
-  HMeasOptionRecord m_options;
+  MeasOptionRecord m_options;
+};
+
+// The same options as an older exam mode's measurement presets kept them: a
+// block of that file, read and left unused; nothing is written for it, so
+// the block goes when the file is written again.
+class HMeasOptionPresetSvr_Compatible : public HMetaDataPresetServer {
+ public:
+  static constexpr int32_t kObjectId = 2132;
+  HMeasOptionPresetSvr_Compatible(HObject* parent, int32_t objectId, int32_t serverId);
+  void OnMail(HMessage& record) override { HDataServerBase::OnMail(record); }
+  void SetDefaults() override {}
+  std::unique_ptr<MetaTableSet> GetCurrentTableSet() override { return CreateDescription(); }
+  void ApplyRow(const MetaTable&, const MetaRow&, int32_t) override { ++m_rowsRead; }
+  void PrepareTable(MetaTable&) override {}
+  bool WriteData(HIOBuffer&) override { return true; }
+  // The older table "MeasOpt": 28 columns, integers and the coefficients'
+  // floats, without defaults.
+  static std::unique_ptr<MetaTableSet> CreateDescription();
+  // Rows met by the loads so far; none of them is used.
+  int32_t RowsRead() const { return m_rowsRead; }
+
+ private:
+  int32_t m_rowsRead = 0;
 };

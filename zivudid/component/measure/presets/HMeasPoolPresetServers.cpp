@@ -391,8 +391,8 @@ const MetaTableDescriptor kPoolTables[] = {
 #undef HAL_META_TABLE
 
 template <size_t N>
-std::unique_ptr<MetaTableList> TablesOf(const MetaTableDescriptor (&d)[N]) {
-  auto list = std::make_unique<MetaTableList>();
+std::unique_ptr<MetaTableSet> TablesOf(const MetaTableDescriptor (&d)[N]) {
+  auto list = std::make_unique<MetaTableSet>();
   BuildMetaTables(*list, d, N);
   return list;
 }
@@ -443,7 +443,7 @@ HMeasGUIDPresetServer::HMeasGUIDPresetServer(HObject* parent, int32_t objectId, 
   SetVersion(1);
 }
 
-std::unique_ptr<MetaTableList> HMeasGUIDPresetServer::GetTables() { return TablesOf(kGuidTables); }
+std::unique_ptr<MetaTableSet> HMeasGUIDPresetServer::GetCurrentTableSet() { return TablesOf(kGuidTables); }
 
 void HMeasGUIDPresetServer::ApplyRow(const MetaTable& table, const MetaRow& row, int32_t) {
   int32_t id;
@@ -458,7 +458,7 @@ void HMeasGUIDPresetServer::ApplyRow(const MetaTable& table, const MetaRow& row,
   Uids().Add(id, text.c_str());
 }
 
-void HMeasGUIDPresetServer::FillTable(MetaTable& table) {
+void HMeasGUIDPresetServer::PrepareTable(MetaTable& table) {
   if (table.GetType() != T_ID2GUID) return;
   for (const auto& [id, uid] : Uids().Entries()) {
     // The run's marker is renewed at every start: stored, it would only
@@ -514,7 +514,7 @@ void HMeasCustomDataPresetServer::OnMail(HMessage& r) {
   HMetaDataPresetServer::OnMail(r);
 }
 
-std::unique_ptr<MetaTableList> HMeasCustomDataPresetServer::GetTables() { return TablesOf(kCustomTables); }
+std::unique_ptr<MetaTableSet> HMeasCustomDataPresetServer::GetCurrentTableSet() { return TablesOf(kCustomTables); }
 
 void HMeasCustomDataPresetServer::ApplyRow(const MetaTable& table, const MetaRow& row, int32_t index) {
   // The id of a row is the one the map gives its UID; a row the map does not
@@ -607,7 +607,7 @@ void HMeasCustomDataPresetServer::ApplyRow(const MetaTable& table, const MetaRow
   }
 }
 
-void HMeasCustomDataPresetServer::FillTable(MetaTable& table) {
+void HMeasCustomDataPresetServer::PrepareTable(MetaTable& table) {
   switch (table.GetType()) {
     case T_MEASITM:
       for (const auto& [id, def] : Pool().Items()) {
@@ -723,7 +723,7 @@ HMeasExamFreePresetSvr::HMeasExamFreePresetSvr(HObject* parent, int32_t objectId
   SetVersion(1);
 }
 
-std::unique_ptr<MetaTableList> HMeasExamFreePresetSvr::GetTables() { return TablesOf(kPoolTables); }
+std::unique_ptr<MetaTableSet> HMeasExamFreePresetSvr::GetCurrentTableSet() { return TablesOf(kPoolTables); }
 
 void HMeasExamFreePresetSvr::OnMail(HMessage& r) {
   // The pool is reset by the custom data store.
@@ -1019,7 +1019,7 @@ void AddS2PackRows(MetaTable& table, int32_t id, const HMeasPackDefEx& package) 
 
 }  // namespace
 
-void HMeasExamFreePresetSvr::FillTable(MetaTable& table) {
+void HMeasExamFreePresetSvr::PrepareTable(MetaTable& table) {
   switch (table.GetType()) {
     case T_MEASOP:
       for (const auto& [id, def] : Pool().Ops())
@@ -1122,7 +1122,7 @@ int32_t HMeasExamFreeExportModeDataSvr::StudySubOpId(int32_t id) {
   return op && (op->GetType() & MEAS_KIND_USER) ? LookupId(id) : id;
 }
 
-std::unique_ptr<MetaTableList> HMeasExamFreeExportModeDataSvr::GetTables() {
+std::unique_ptr<MetaTableSet> HMeasExamFreeExportModeDataSvr::GetCurrentTableSet() {
   // The exchange file's studies carry no series result column (the last).
   const MetaTableDescriptor tables[] = {
       {T_MEASOP, "measop", kPoolOpColumns, static_cast<uint8_t>(std::size(kPoolOpColumns))},
@@ -1136,7 +1136,7 @@ std::unique_ptr<MetaTableList> HMeasExamFreeExportModeDataSvr::GetTables() {
   return TablesOf(tables);
 }
 
-void HMeasExamFreeExportModeDataSvr::FillTable(MetaTable& table) {
+void HMeasExamFreeExportModeDataSvr::PrepareTable(MetaTable& table) {
   switch (table.GetType()) {
     case T_MEASOP:
       for (int32_t id : m_ops)

@@ -40,9 +40,9 @@ class HMeasRowRefusals {
 class HMeasGUIDPresetServer : public HMetaDataPresetServer {
  public:
   HMeasGUIDPresetServer(HObject* parent, int32_t objectId, int32_t serverId);
-  std::unique_ptr<MetaTableList> GetTables() override;
+  std::unique_ptr<MetaTableSet> GetCurrentTableSet() override;
   void ApplyRow(const MetaTable& table, const MetaRow& row, int32_t index) override;
-  void FillTable(MetaTable& table) override;
+  void PrepareTable(MetaTable& table) override;
   void OnMail(HMessage& record) override;
   void SetDefaults() override {}
 };
@@ -51,9 +51,9 @@ class HMeasCustomDataPresetServer : public HMetaDataPresetServer {
  public:
   HMeasCustomDataPresetServer(HObject* parent, int32_t objectId, int32_t serverId);
   ~HMeasCustomDataPresetServer() override;
-  std::unique_ptr<MetaTableList> GetTables() override;
+  std::unique_ptr<MetaTableSet> GetCurrentTableSet() override;
   void ApplyRow(const MetaTable& table, const MetaRow& row, int32_t index) override;
-  void FillTable(MetaTable& table) override;
+  void PrepareTable(MetaTable& table) override;
   void OnMail(HMessage& record) override;
   void SetDefaults() override {}
 
@@ -76,9 +76,9 @@ enum HMeasIdCategory : int32_t { kMeasIdOperation = 2, kMeasIdStudy = 4, kMeasId
 class HMeasExamFreePresetSvr : public HMetaDataPresetServer {
  public:
   HMeasExamFreePresetSvr(HObject* parent, int32_t objectId, int32_t serverId);
-  std::unique_ptr<MetaTableList> GetTables() override;
+  std::unique_ptr<MetaTableSet> GetCurrentTableSet() override;
   void ApplyRow(const MetaTable& table, const MetaRow& row, int32_t index) override;
-  void FillTable(MetaTable& table) override;
+  void PrepareTable(MetaTable& table) override;
   void OnMail(HMessage& record) override;
   void SetDefaults() override {}
   const HMeasRowRefusals& Refusals() const { return m_refusals; }
@@ -105,8 +105,8 @@ class HMeasExamFreePresetSvr : public HMetaDataPresetServer {
 class HMeasExamFreeExportModeDataSvr : public HMeasExamFreePresetSvr {
  public:
   HMeasExamFreeExportModeDataSvr(HObject* parent, int32_t objectId, int32_t serverId, int32_t examModeId);
-  std::unique_ptr<MetaTableList> GetTables() override;
-  void FillTable(MetaTable& table) override;
+  std::unique_ptr<MetaTableSet> GetCurrentTableSet() override;
+  void PrepareTable(MetaTable& table) override;
   // Every (stored id, new id) pair met while reading, in ascending stored id.
   void CopyIdMap(std::map<int32_t, int32_t>& out) const { out.insert(m_idMap.begin(), m_idMap.end()); }
   int32_t RemapId(int32_t id, int32_t category);

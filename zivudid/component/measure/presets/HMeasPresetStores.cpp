@@ -1,5 +1,7 @@
 #include "zivudid/component/measure/presets/HMeasPresetStores.h"
 
+#include "zivudid/component/measure/presets/HMeasOptionPresetSvr.h"
+
 #include "zivudid/component/measure/presets/HEMDefinitions.h"
 
 #include <algorithm>
@@ -205,6 +207,8 @@ HMeasPresetSvr::HMeasPresetSvr(HObject* parent, int32_t objectId, int32_t server
   m_map = new HRptTemplateExamMapSvr(this, 0, 2130);
   m_pw = new HPWParameterPresetSvr(this, 0, 2131);
   m_oldObTables = new HObGAFGTablePreSvrCompatible(this, 0, 2051);
+  // One of these per exam mode: its object id stays a dynamic one.
+  new HMeasOptionPresetSvr_Compatible(this, 0, 2128);
   Load();
   // The OB tables of an older file now live in the OB table store.
   if (m_oldObTables->Merged()) Save();
@@ -267,8 +271,8 @@ HMeasStudyPresetSvrEx::HMeasStudyPresetSvrEx(HObject* parent, int32_t objectId, 
   SetVersion(1);
 }
 
-std::unique_ptr<MetaTableList> HMeasStudyPresetSvrEx::GetTables() {
-  auto list = std::make_unique<MetaTableList>();
+std::unique_ptr<MetaTableSet> HMeasStudyPresetSvrEx::GetCurrentTableSet() {
+  auto list = std::make_unique<MetaTableSet>();
   BuildMetaTables(*list, kStudyTables, m_ids ? 1 : std::size(kStudyTables));
   return list;
 }
@@ -279,7 +283,7 @@ int32_t HMeasStudyPresetSvrEx::PackageId(int32_t stored) const {
   return it != m_ids->end() ? it->second : stored;
 }
 
-void HMeasStudyPresetSvrEx::ApplyTables(const MetaTableList& list) {
+void HMeasStudyPresetSvrEx::LoadTables(const MetaTableSet& list) {
   // The exam mode's own-family user packages are the file's to give again.
   const int32_t mode = ExamMode();
   std::vector<const HMeasPackDefEx*> drop;
@@ -288,7 +292,7 @@ void HMeasStudyPresetSvrEx::ApplyTables(const MetaTableList& list) {
         r.key == mode && p && p->IsCustom() && !MeasPackageTypeFlag(*p))
       drop.push_back(p);
   for (const HMeasPackDefEx* p : drop) Packages().RemoveRow(mode, p);
-  HMetaDataPresetServer::ApplyTables(list);
+  HMetaDataPresetServer::LoadTables(list);
 }
 
 void HMeasStudyPresetSvrEx::ApplyRow(const MetaTable& table, const MetaRow& row, int32_t) {
@@ -301,7 +305,7 @@ void HMeasStudyPresetSvrEx::ApplyRow(const MetaTable& table, const MetaRow& row,
   Packages().AddRow(ExamMode(), package, isDefault == 1);
 }
 
-void HMeasStudyPresetSvrEx::FillTable(MetaTable& table) {
+void HMeasStudyPresetSvrEx::PrepareTable(MetaTable& table) {
   if (table.GetType() != kP2ExamTable) return;
   const int32_t mode = ExamMode();
   for (const HMeasDefManagerEx::Row& r : Packages().Rows()) {
@@ -366,8 +370,8 @@ void HPWParameterPresetSvr::OnMail(HMessage& r) {
   HMetaDataPresetServer::OnMail(r);
 }
 
-std::unique_ptr<MetaTableList> HPWParameterPresetSvr::GetTables() {
-  auto list = std::make_unique<MetaTableList>();
+std::unique_ptr<MetaTableSet> HPWParameterPresetSvr::GetCurrentTableSet() {
+  auto list = std::make_unique<MetaTableSet>();
   BuildMetaTables(*list, kPWTraceTables, std::size(kPWTraceTables));
   return list;
 }
@@ -380,7 +384,7 @@ void HPWParameterPresetSvr::ApplyRow(const MetaTable& table, const MetaRow& row,
     if (MetaCells::IntOf(row, static_cast<int32_t>(i) + 2, v)) m_record.*kPWTraceFlags[i] = v > 0 ? 1 : 0;
 }
 
-void HPWParameterPresetSvr::FillTable(MetaTable& table) {
+void HPWParameterPresetSvr::PrepareTable(MetaTable& table) {
   if (table.GetType() != kPWTraceTable) return;
   auto row = table.CreateRow();
   MetaCells::PutInt(*row, 1, m_record.examMode);
@@ -425,20 +429,54 @@ HMeasExportModeDataSvr::~HMeasExportModeDataSvr() {
 // ------------------------------------------------- result window placements
 
 namespace {
-constexpr uint32_t kResultWindowPosTag = 0x805001;
-
-int32_t GetWordLE(const uint8_t* p) { return static_cast<int32_t>(GetLE32(p)); }
-void PutWordLE(uint8_t* p, int32_t value) { PutLE32(p, static_cast<uint32_t>(value)); }
-// A placement the file may hold: a layout key the window knows and a corner
-// that is set; anything else is dropped on reading.
-bool IsUsablePosition(const HResultWindowPos& p) {
-  return p.key >= 0 && p.key < kResultWindowLayoutKeys && p.x >= 0 && p.y >= 0;
-}
+constexpr uint8_t kPlacementTable = 1;
+constexpr int32_t kPlaceMode = 0, kPlaceLeft = 1, kPlaceTop = 2, kPlaceWidth = 3, kPlaceHeight = 4;
+bool IsCornerSet(const HResultWindowPos& p) { return p.x >= 0 && p.y >= 0; }
 }  // namespace
 
 HResultWindowPositionSvr::HResultWindowPositionSvr(HObject* parent, int32_t objectId, int32_t serverId)
-    : HPlainDataServer(parent, objectId, serverId, "MeasRstWndPos", nullptr, "ResultWndPos.PSD") {
+    : HMetaDataPresetServer(parent, objectId, serverId) {
+  SetKeyName("MeasRstWndPos");
+  SetVersion(1);
+  SetFileName("ResultWndPos.PSD");
   Load();
+}
+
+std::unique_ptr<MetaTableSet> HResultWindowPositionSvr::CreateDescription() {
+  static const MetaColumnDescriptor kColumns[] = {
+      {kPlaceMode, "rst_mode", META_INT, 0, 0, 0},   {kPlaceLeft, "rst_left", META_INT, 0, 0, 0},
+      {kPlaceTop, "rst_top", META_INT, 0, 0, 0},     {kPlaceWidth, "rst_width", META_INT, 0, 0, 0},
+      {kPlaceHeight, "rst_height", META_INT, 0, 0, 0},
+  };
+  const MetaTableDescriptor table{kPlacementTable, "RstPosi", kColumns, static_cast<uint8_t>(std::size(kColumns))};
+  auto set = std::make_unique<MetaTableSet>();
+  BuildMetaTables(*set, &table, 1);
+  return set;
+}
+
+void HResultWindowPositionSvr::LoadRow(const MetaTable& table, const MetaRow& row) {
+  if (table.GetType() != kPlacementTable) return;
+  HResultWindowPos p{0, -1, -1, 0, 0};
+  MetaCells::IntOf(row, kPlaceMode, p.key);
+  MetaCells::IntOf(row, kPlaceLeft, p.x);
+  MetaCells::IntOf(row, kPlaceTop, p.y);
+  MetaCells::IntOf(row, kPlaceWidth, p.width);
+  MetaCells::IntOf(row, kPlaceHeight, p.height);
+  if (IsCornerSet(p)) m_positions.push_back(p);
+}
+
+void HResultWindowPositionSvr::SaveTable(MetaTable& table) const {
+  if (table.GetType() != kPlacementTable) return;
+  for (const HResultWindowPos& p : m_positions) {
+    if (!IsCornerSet(p)) continue;
+    auto row = table.CreateRow();
+    MetaCells::PutInt(*row, kPlaceMode, p.key);
+    MetaCells::PutInt(*row, kPlaceLeft, p.x);
+    MetaCells::PutInt(*row, kPlaceTop, p.y);
+    MetaCells::PutInt(*row, kPlaceWidth, p.width);
+    MetaCells::PutInt(*row, kPlaceHeight, p.height);
+    table.AddRow(std::move(row));
+  }
 }
 
 void HResultWindowPositionSvr::OnMail(HMessage& record) {
@@ -450,43 +488,14 @@ void HResultWindowPositionSvr::OnMail(HMessage& record) {
       return;
     case MEAS_MAIL_SAVE_RESULT_POSITIONS:
       if (!list) return;
-      m_positions.clear();
-      for (const HResultWindowPos& p : *list)
-        if (IsUsablePosition(p) && std::none_of(m_positions.begin(), m_positions.end(),
-                                                [&p](const HResultWindowPos& q) { return q.key == p.key; }))
-          m_positions.push_back(p);
+      m_positions = *list;
       record.result = Save() ? 1 : 0;
       return;
-    default: HPlainDataServer::OnMail(record);
+    default: HMetaDataPresetServer::OnMail(record);
   }
 }
 
 bool HResultWindowPositionSvr::ReadRecords(HIOBuffer& s) {
   m_positions.clear();
-  return HPlainDataServer::ReadRecords(s);
-}
-
-bool HResultWindowPositionSvr::ReadRecord(HIOBuffer& s, uint32_t tag, uint32_t length) {
-  if (tag != kResultWindowPosTag) return HPlainDataServer::ReadRecord(s, tag, length);
-  if (length != kResultWindowPosBytes) return SkipPresetRecord(s, length);
-  uint8_t bytes[kResultWindowPosBytes];
-  if (!ReadPresetBytes(s, length, bytes)) return false;
-  const HResultWindowPos p{GetWordLE(bytes), GetWordLE(bytes + 4), GetWordLE(bytes + 8), GetWordLE(bytes + 12),
-                           GetWordLE(bytes + 16)};
-  auto same = std::find_if(m_positions.begin(), m_positions.end(), [&p](const HResultWindowPos& q) { return q.key == p.key; });
-  if (IsUsablePosition(p) && same == m_positions.end()) m_positions.push_back(p);
-  return true;
-}
-
-bool HResultWindowPositionSvr::WriteOwnRecords(HIOBuffer& s) {
-  for (const HResultWindowPos& p : m_positions) {
-    uint8_t bytes[kResultWindowPosBytes];
-    PutWordLE(bytes, p.key);
-    PutWordLE(bytes + 4, p.x);
-    PutWordLE(bytes + 8, p.y);
-    PutWordLE(bytes + 12, p.width);
-    PutWordLE(bytes + 16, p.height);
-    if (!WritePresetRecord(s, kResultWindowPosTag, kResultWindowPosBytes, bytes)) return false;
-  }
-  return true;
+  return HMetaDataPresetServer::ReadRecords(s);
 }

@@ -116,9 +116,9 @@ class HPWParameterPresetSvr : public HMetaDataPresetServer {
   enum : int32_t { MAIL_STORE = PW_MAIL_STORE_PRESET, MAIL_FETCH = PW_MAIL_FETCH_PRESET };
   HPWParameterPresetSvr(HObject* parent, int32_t objectId, int32_t serverId);
   void OnMail(HMessage& record) override;
-  std::unique_ptr<MetaTableList> GetTables() override;
+  std::unique_ptr<MetaTableSet> GetCurrentTableSet() override;
   void ApplyRow(const MetaTable& table, const MetaRow& row, int32_t index) override;
-  void FillTable(MetaTable& table) override;
+  void PrepareTable(MetaTable& table) override;
   // Only PS and ED on.
   void SetDefaults() override;
   const HPWAutoTraceParameterData& GetRecord() const { return m_record; }
@@ -143,10 +143,10 @@ class HMeasStudyPresetSvrEx : public HMetaDataPresetServer {
  public:
   HMeasStudyPresetSvrEx(HObject* parent, int32_t objectId, int32_t serverId,
                         const std::map<int32_t, int32_t>* ids = nullptr);
-  std::unique_ptr<MetaTableList> GetTables() override;
-  void ApplyTables(const MetaTableList& list) override;
+  std::unique_ptr<MetaTableSet> GetCurrentTableSet() override;
+  void LoadTables(const MetaTableSet& list) override;
   void ApplyRow(const MetaTable& table, const MetaRow& row, int32_t index) override;
-  void FillTable(MetaTable& table) override;
+  void PrepareTable(MetaTable& table) override;
   void SetDefaults() override {}
 
  private:
@@ -192,8 +192,6 @@ struct HResultWindowPos {
   int32_t height = 0;
   bool operator==(const HResultWindowPos&) const = default;
 };
-// A placement on file: its five words, little-endian, in that order.
-constexpr uint32_t kResultWindowPosBytes = 20;
 constexpr int32_t kResultWindowLayoutKeys = 9;
 constexpr int32_t RESULT_WINDOW_POS_SERVER_ID = 2156;
 
@@ -204,19 +202,29 @@ enum HResultWindowPosMail : int32_t {
   MEAS_MAIL_SAVE_RESULT_POSITIONS = 26402,
 };
 
-class HResultWindowPositionSvr : public HPlainDataServer {
+// The placements are the rows of the table "RstPosi" in "ResultWndPos.PSD",
+// in list order; one whose corner is unset is kept in memory, never on file.
+class HResultWindowPositionSvr : public HMetaDataPresetServer {
  public:
   HResultWindowPositionSvr(HObject* parent, int32_t objectId, int32_t serverId);
   void OnMail(HMessage& record) override;
   // A load replaces the placements held with the file's.
   bool ReadRecords(HIOBuffer& s) override;
-  bool ReadRecord(HIOBuffer& s, uint32_t tag, uint32_t length) override;
-  bool WriteOwnRecords(HIOBuffer& s) override;
   void SetDefaults() override { m_positions.clear(); }
+  std::unique_ptr<MetaTableSet> GetCurrentTableSet() override { return CreateDescription(); }
+  void ApplyRow(const MetaTable& table, const MetaRow& row, int32_t) override { LoadRow(table, row); }
+  void PrepareTable(MetaTable& table) override { SaveTable(table); }
   const std::vector<HResultWindowPos>& Positions() const { return m_positions; }
 
+  // The five integer columns: mode, left, top, width, height.
+  static std::unique_ptr<MetaTableSet> CreateDescription();
+  // A row with its corner set joins the list; a column the row lacks keeps
+  // its start value (mode 0, corner unset, size 0).
+  void LoadRow(const MetaTable& table, const MetaRow& row);
+  // A row for each placement whose corner is set.
+  void SaveTable(MetaTable& table) const;
+
  private:
-  // One entry per layout key at most, in the order the keys were stored.
   std::vector<HResultWindowPos> m_positions;
 };
 // ----------------------------------------------------------- OB tables

@@ -130,8 +130,8 @@ void HObFormulaPreSvr::SetDefaultFormula(int32_t index, int32_t item, int16_t fo
   m_ga[index].formula = m_fg[index].formula = formula;
 }
 
-std::unique_ptr<MetaTableList> HObFormulaPreSvr::GetTables() {
-  auto list = std::make_unique<MetaTableList>();
+std::unique_ptr<MetaTableSet> HObFormulaPreSvr::GetCurrentTableSet() {
+  auto list = std::make_unique<MetaTableSet>();
   BuildMetaTables(*list, kObFormulaTables, std::size(kObFormulaTables));
   return list;
 }
@@ -183,7 +183,7 @@ void HObFormulaPreSvr::ApplyRow(const MetaTable& table, const MetaRow& row, int3
   }
 }
 
-void HObFormulaPreSvr::FillTable(MetaTable& table) {
+void HObFormulaPreSvr::PrepareTable(MetaTable& table) {
   auto add = [&](std::initializer_list<std::pair<int32_t, int32_t>> cells) {
     auto row = table.CreateRow();
     for (const auto& [column, value] : cells) PutInt(*row, column, value);

@@ -20,9 +20,9 @@ class HObFormulaPreSvr : public HMetaDataPresetServer {
 
   void OnMail(HMessage& record) override;
   void SetDefaults() override;
-  std::unique_ptr<MetaTableList> GetTables() override;
+  std::unique_ptr<MetaTableSet> GetCurrentTableSet() override;
   void ApplyRow(const MetaTable& table, const MetaRow& row, int32_t index) override;
-  void FillTable(MetaTable& table) override;
+  void PrepareTable(MetaTable& table) override;
 
   // From the study presets: nothing past slot 99; a fetal-weight item sets
   // the formula of its first entry, any other item slot `index` of both the

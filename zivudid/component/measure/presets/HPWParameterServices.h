@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "zivudid/component/presetframework/HServiceBase.h"
+
 // An exam mode and its 17 on/off bytes; a new record is all zero.
 struct HPWAutoTraceParameterData {
   int32_t examMode = 0;
@@ -14,13 +16,6 @@ struct HPWAutoTraceParameterData {
           DT = 0, TAMEAN = 0, MMPG = 0, HR = 0, PV = 0;
 };
 
-// The preset services: built on the stack, run once, destroyed.
-class HServiceBase {
- public:
-  virtual ~HServiceBase() = default;
-  virtual bool Execute() = 0;
-};
-inline bool RunPresetService(HServiceBase& service) { return service.Execute(); }
 
 // Published after a record came into force, and with the record itself when
 // the caller asks.

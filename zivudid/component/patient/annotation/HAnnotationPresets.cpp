@@ -134,8 +134,8 @@ HAnnotationPresetServer::HAnnotationPresetServer(HObject* parent, int32_t object
   SetFileName(file);
 }
 
-std::unique_ptr<MetaTableList> HAnnotationPresetServer::GetTables() {
-  auto list = std::make_unique<MetaTableList>();
+std::unique_ptr<MetaTableSet> HAnnotationPresetServer::GetCurrentTableSet() {
+  auto list = std::make_unique<MetaTableSet>();
   BuildMetaTables(*list, m_tables, m_tableCount);
   return list;
 }
@@ -226,11 +226,11 @@ HBodyMarkPresetSvrEx::HBodyMarkPresetSvrEx(HObject* parent, int32_t objectId, in
 
 HBodyMarkPresetSvrEx::~HBodyMarkPresetSvrEx() = default;
 
-void HBodyMarkPresetSvrEx::ApplyTables(const MetaTableList& list) {
+void HBodyMarkPresetSvrEx::LoadTables(const MetaTableSet& list) {
   m_state->Begin();
   // The exam mode's library is rebuilt from the file on every load.
   if (HBodyMarkLibDef* lib = MarkLibs().Find(m_examMode + 1)) MarkLibs().Remove(lib);
-  HMetaDataPresetServer::ApplyTables(list);
+  HMetaDataPresetServer::LoadTables(list);
 }
 
 void HBodyMarkPresetSvrEx::ApplyRow(const MetaTable& table, const MetaRow& row, int32_t index) {
@@ -242,7 +242,7 @@ void HBodyMarkPresetSvrEx::ApplyRow(const MetaTable& table, const MetaRow& row, 
   }
 }
 
-void HBodyMarkPresetSvrEx::FillTable(MetaTable& table) {
+void HBodyMarkPresetSvrEx::PrepareTable(MetaTable& table) {
   switch (table.GetType()) {
     case T_LIB: m_state->WriteLibTable(table); return;
     case T_REF: m_state->WriteRefTable(table); return;
@@ -353,9 +353,9 @@ HBodyMarkPresetCommonSvr::HBodyMarkPresetCommonSvr(HObject* parent, int32_t obje
 
 HBodyMarkPresetCommonSvr::~HBodyMarkPresetCommonSvr() = default;
 
-void HBodyMarkPresetCommonSvr::ApplyTables(const MetaTableList& list) {
+void HBodyMarkPresetCommonSvr::LoadTables(const MetaTableSet& list) {
   m_state->Begin();
-  HMetaDataPresetServer::ApplyTables(list);
+  HMetaDataPresetServer::LoadTables(list);
 }
 
 void HBodyMarkPresetCommonSvr::ApplyRow(const MetaTable& table, const MetaRow& row, int32_t index) {
@@ -373,7 +373,7 @@ void HBodyMarkPresetCommonSvr::ApplyRow(const MetaTable& table, const MetaRow& r
   }
 }
 
-void HBodyMarkPresetCommonSvr::FillTable(MetaTable& table) {
+void HBodyMarkPresetCommonSvr::PrepareTable(MetaTable& table) {
   switch (table.GetType()) {
     case T_DEF: m_state->WriteDefTable(table); return;
     case T_REF: m_state->WriteRefTable(table); return;
@@ -474,12 +474,12 @@ HCommentPresetSvrEx::HCommentPresetSvrEx(HObject* parent, int32_t objectId, int3
 
 HCommentPresetSvrEx::~HCommentPresetSvrEx() = default;
 
-void HCommentPresetSvrEx::ApplyTables(const MetaTableList& list) {
+void HCommentPresetSvrEx::LoadTables(const MetaTableSet& list) {
   m_state->Begin();
   HCommentLibDefPool& libs = CommentLibs();
   for (int32_t offset : {HCommentLibDefPool::kDefaultOffset, HCommentLibDefPool::kTouchpadOffset})
     libs.RemoveLibrary(libs.FindById(m_examMode + offset));
-  HMetaDataPresetServer::ApplyTables(list);
+  HMetaDataPresetServer::LoadTables(list);
   libs.RefreshAvailability();
 }
 
@@ -493,7 +493,7 @@ void HCommentPresetSvrEx::ApplyRow(const MetaTable& table, const MetaRow& row, i
   }
 }
 
-void HCommentPresetSvrEx::FillTable(MetaTable& table) {
+void HCommentPresetSvrEx::PrepareTable(MetaTable& table) {
   const HCommentLibDefPool::ExamLibIterator list(m_examMode, true);
   const auto ofType = [&](int32_t type, auto each) {
     for (int32_t i = 0; i < list.GetCount(); ++i)
@@ -561,9 +561,9 @@ HCommentPresetCommonSvr::HCommentPresetCommonSvr(HObject* parent, int32_t object
 
 HCommentPresetCommonSvr::~HCommentPresetCommonSvr() = default;
 
-void HCommentPresetCommonSvr::ApplyTables(const MetaTableList& list) {
+void HCommentPresetCommonSvr::LoadTables(const MetaTableSet& list) {
   m_state->Begin();
-  HMetaDataPresetServer::ApplyTables(list);
+  HMetaDataPresetServer::LoadTables(list);
   CommentLibs().RefreshAvailability();
 }
 
@@ -575,7 +575,7 @@ void HCommentPresetCommonSvr::ApplyRow(const MetaTable& table, const MetaRow& ro
   }
 }
 
-void HCommentPresetCommonSvr::FillTable(MetaTable& table) {
+void HCommentPresetCommonSvr::PrepareTable(MetaTable& table) {
   if (table.GetType() != T_DEF && table.GetType() != T_REF) return;
   HCommentLibDefPool& libs = CommentLibs();
   for (int32_t i = 0; i < libs.GetCount(); ++i) {

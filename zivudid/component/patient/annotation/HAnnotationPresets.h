@@ -30,7 +30,7 @@ class HAnnotationPresetServer : public HMetaDataPresetServer {
  public:
   HAnnotationPresetServer(HObject* parent, int32_t objectId, int32_t serverId, const char* key, const char* folder,
                           const char* file, const MetaTableDescriptor* tables, size_t tableCount);
-  std::unique_ptr<MetaTableList> GetTables() override;
+  std::unique_ptr<MetaTableSet> GetCurrentTableSet() override;
   void OnMail(HMessage& record) override;
   void SetDefaults() override {}
 
@@ -62,9 +62,9 @@ class HBodyMarkPresetSvrEx : public HAnnotationPresetServer {
   HBodyMarkPresetSvrEx(HObject* parent, int32_t objectId, int32_t serverId, int32_t examModeId);
   ~HBodyMarkPresetSvrEx() override;
   int32_t GetExamModeId() const { return m_examMode; }
-  void ApplyTables(const MetaTableList& list) override;
+  void LoadTables(const MetaTableSet& list) override;
   void ApplyRow(const MetaTable& table, const MetaRow& row, int32_t index) override;
-  void FillTable(MetaTable& table) override;
+  void PrepareTable(MetaTable& table) override;
 
  private:
   int32_t m_examMode;
@@ -90,9 +90,9 @@ class HBodyMarkPresetCommonSvr : public HAnnotationPresetServer {
 
   HBodyMarkPresetCommonSvr(HObject* parent, int32_t objectId, int32_t serverId);
   ~HBodyMarkPresetCommonSvr() override;
-  void ApplyTables(const MetaTableList& list) override;
+  void LoadTables(const MetaTableSet& list) override;
   void ApplyRow(const MetaTable& table, const MetaRow& row, int32_t index) override;
-  void FillTable(MetaTable& table) override;
+  void PrepareTable(MetaTable& table) override;
 
   // The user's body marks to and from an exchange file: every user mark and
   // the user library's references out; in, marks whose names are new take
@@ -138,9 +138,9 @@ class HCommentPresetSvrEx : public HAnnotationPresetServer {
   HCommentPresetSvrEx(HObject* parent, int32_t objectId, int32_t serverId, int32_t examModeId);
   ~HCommentPresetSvrEx() override;
   int32_t GetExamModeId() const { return m_examMode; }
-  void ApplyTables(const MetaTableList& list) override;
+  void LoadTables(const MetaTableSet& list) override;
   void ApplyRow(const MetaTable& table, const MetaRow& row, int32_t index) override;
-  void FillTable(MetaTable& table) override;
+  void PrepareTable(MetaTable& table) override;
 
  private:
   int32_t m_examMode;
@@ -164,9 +164,9 @@ class HCommentPresetCommonSvr : public HAnnotationPresetServer {
 
   HCommentPresetCommonSvr(HObject* parent, int32_t objectId, int32_t serverId);
   ~HCommentPresetCommonSvr() override;
-  void ApplyTables(const MetaTableList& list) override;
+  void LoadTables(const MetaTableSet& list) override;
   void ApplyRow(const MetaTable& table, const MetaRow& row, int32_t index) override;
-  void FillTable(MetaTable& table) override;
+  void PrepareTable(MetaTable& table) override;
 
  private:
   std::unique_ptr<SubState> m_state;

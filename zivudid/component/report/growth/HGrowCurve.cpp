@@ -21,15 +21,32 @@ void Text(HPainter& p, int32_t x, int32_t y, int32_t width, const std::string& t
 }  // namespace
 
 HGrowCurve::HGrowCurve(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
-                       bool patientHasId, const HTrendData& data, bool showHistory, int32_t gestationDays)
+                       bool patientHasId, const HGrowCurveData& data, bool showHistory, int32_t gestationDays)
     : HColorChangableWidget(parent, id, x, y, width, height),
       m_noPatientId(!patientHasId), m_noGA(!data.gaKnown), m_showHistory(showHistory), m_gestation(gestationDays),
-      m_layout(width, height, data.RowCount() > 0 ? data.GetMaxStandardValue() : -1.0f),
-      m_marks(HTrendData::kFetusSlots), m_history(HTrendData::kFetusSlots) {
+      m_layout(width, height, -1.0f), m_marks(HGrowCurveData::kFetusSlots), m_history(HGrowCurveData::kFetusSlots) {
   SetBackColor(kPaper);
   // Without a table the widget keeps an empty record: nothing can be placed.
   if (data.RowCount() > 0) m_data = data;
-  if (!m_noPatientId && !m_noGA) PlaceMarks(m_showHistory);
+  CalcGeometry();
+  if (m_noPatientId || m_noGA) return;
+  CreateValueMarks();
+  if (m_showHistory) CreateHistoryMarks();
+}
+
+void HGrowCurve::CalcGeometry() {
+  m_layout = HGrowCurveLayout(GetWidth(), GetHeight(), m_data.RowCount() > 0 ? m_data.GetMaxStandardValue() : -1.0f);
+}
+
+HGrowCurveTicks HGrowCurve::ChooseValueStep() const {
+  return GrowCurveTicksFor(m_data.RowCount() > 0 ? m_data.GetMaxStandardValue() : -1.0f);
+}
+
+void HGrowCurve::CalcCurvePoints(int32_t k, std::vector<HGrowCurvePoint>& points) const {
+  points.clear();
+  for (const HGrowCurveData::Row& row : m_data.Rows())
+    points.push_back(k != 1 && !m_data.hasRange ? m_layout.StandardPoint(0, 0)
+                                                : m_layout.StandardPoint(row[0], row[static_cast<size_t>(3 - k)]));
 }
 
 HGrowCurvePoint HGrowCurve::Place(int32_t gaDays, float value, int32_t unit) const {
@@ -43,11 +60,16 @@ HGrowCurvePoint HGrowCurve::Place(int32_t gaDays, float value, int32_t unit) con
   return p;
 }
 
-void HGrowCurve::PlaceMarks(bool withHistory) {
-  for (int32_t n = 0; n < HTrendData::kFetusSlots; ++n) {
+void HGrowCurve::CreateValueMarks() {
+  for (int32_t n = 0; n < HGrowCurveData::kFetusSlots; ++n) {
     const HTrendFetusSlot& slot = m_data.slots[static_cast<size_t>(n)];
     m_marks[static_cast<size_t>(n)] = slot.hasValue ? Place(slot.gaDays, slot.value, slot.unit) : HGrowCurvePoint{};
-    if (!withHistory) continue;
+  }
+}
+
+void HGrowCurve::CreateHistoryMarks() {
+  for (int32_t n = 0; n < HGrowCurveData::kFetusSlots; ++n) {
+    const HTrendFetusSlot& slot = m_data.slots[static_cast<size_t>(n)];
     std::vector<HGrowCurvePoint>& history = m_history[static_cast<size_t>(n)];
     history.clear();
     if (!slot.hasHistory) continue;
@@ -59,10 +81,11 @@ void HGrowCurve::PlaceMarks(bool withHistory) {
   }
 }
 
-void HGrowCurve::Refresh(const HTrendData& data, bool withHistory) {
+void HGrowCurve::Refresh(const HGrowCurveData& data, bool withHistory) {
   if (m_noPatientId || m_noGA) return;
   m_data.UpdateValuesFrom(data);
-  PlaceMarks(withHistory);
+  CreateValueMarks();
+  if (withHistory) CreateHistoryMarks();
 }
 
 bool HGrowCurve::AnyMarkPlaced() const {
@@ -96,30 +119,25 @@ void HGrowCurve::Paint(HPainter& painter) {
   const uint32_t pen = painter.GetColor(), back = painter.GetBackColor();
   painter.SetColor(kPen);
   const int32_t width = GetWidth(), height = GetHeight();
-  const int32_t left = HGrowCurveLayout::kLeft, bottom = height - HGrowCurveLayout::kBottomMargin;
+  const int32_t left = HGrowCurveLayout::kLeft;
   if (m_data.RowCount() <= 0) {
     Text(painter, 100, 95, width, Translate("Sorry, no standard data"));
     painter.SetColor(pen);
     return;
   }
-  const std::string status = StatusText();
-  if (!status.empty()) Text(painter, left + 10, bottom - 23, width, Translate(status.c_str()));
-  // Upper, mean, lower; a table without a range has only the mean.
+  DrawStatusText(painter);
+  // Upper, mean, lower; without a range the bounds lie at the origin.
+  std::vector<HGrowCurvePoint> points;
   for (int32_t k = 0; k < 3; ++k) {
-    if (k != 1 && !m_data.hasRange) continue;
-    const std::vector<HTrendData::Row>& rows = m_data.Rows();
-    for (size_t r = 1; r < rows.size(); ++r) {
-      const HGrowCurvePoint a = m_layout.StandardPoint(rows[r - 1][0], rows[r - 1][3 - k]);
-      const HGrowCurvePoint b = m_layout.StandardPoint(rows[r][0], rows[r][3 - k]);
-      painter.DrawLine(a.x, a.y, b.x, b.y);
-    }
+    CalcCurvePoints(k, points);
+    for (size_t r = 1; r < points.size(); ++r) painter.DrawLine(points[r - 1].x, points[r - 1].y, points[r].x, points[r].y);
   }
   // Curve parts beyond the last week are covered.
   painter.SetBackColor(kBand);
   const int32_t band = left + static_cast<int32_t>(std::trunc(HGrowCurveLayout::kWeeks * 7.0f * m_layout.PixelsPerDay()));
   painter.FillRect(band, 0, width, height);
   DrawAxes(painter);
-  for (int32_t n = 0; n < HTrendData::kFetusSlots; ++n) {
+  for (int32_t n = 0; n < HGrowCurveData::kFetusSlots; ++n) {
     const HGrowCurvePoint& m = m_marks[static_cast<size_t>(n)];
     if (m.x >= 0) DrawGrowCurveMark(painter, n <= 2 ? n : 0, m.x, m.y, 14);
     for (const HGrowCurvePoint& h : m_history[static_cast<size_t>(n)])
@@ -136,7 +154,7 @@ void HGrowCurve::DrawAxes(HPainter& painter) {
   const int32_t right = width - HGrowCurveLayout::kRightMargin;
   const int32_t bottom = GetHeight() - HGrowCurveLayout::kBottomMargin;
   if (const char* unit = GetUnitName(m_data.unit); unit && *unit) Text(painter, left + 10, top, width, unit);
-  const HGrowCurveTicks& ticks = m_layout.Ticks();
+  const HGrowCurveTicks ticks = ChooseValueStep();
   if (std::fabs(ticks.step) >= 1e-6f) {
     painter.DrawLine(left, top, left, bottom);
     HPainterFont* font = painter.GetFont();
@@ -159,11 +177,18 @@ void HGrowCurve::DrawAxes(HPainter& painter) {
   Text(painter, right - 85, bottom - 23, width, Translate("GA(week)"));
 }
 
+void HGrowCurve::DrawStatusText(HPainter& painter) {
+  const std::string status = StatusText();
+  if (status.empty()) return;
+  Text(painter, HGrowCurveLayout::kLeft + 10, GetHeight() - HGrowCurveLayout::kBottomMargin - 23, GetWidth(),
+       Translate(status.c_str()));
+}
+
 void HGrowCurve::DrawLegend(HPainter& painter) {
   if (m_data.fetusCount <= 1 || !AnyMarkPlaced()) return;
   const int32_t x0 = GetWidth() - 50;
   int32_t listed = 0;
-  for (int32_t n = 0; n < HTrendData::kFetusSlots; ++n) {
+  for (int32_t n = 0; n < HGrowCurveData::kFetusSlots; ++n) {
     const HTrendFetusSlot& slot = m_data.slots[static_cast<size_t>(n)];
     if (!slot.hasValue && !slot.hasHistory) continue;
     const int32_t y = 20 + 30 * listed++;

@@ -21,7 +21,7 @@ class HGrowCurve : public HColorChangableWidget {
   // The record is copied; gestationDays bounds the ages a value is placed
   // at (the species' gestation length).
   HGrowCurve(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height, bool patientHasId,
-             const HTrendData& data, bool showHistory, int32_t gestationDays);
+             const HGrowCurveData& data, bool showHistory, int32_t gestationDays);
   const char* GetClassName() const override { return "HGrowCurve"; }
   void Paint(HPainter& painter) override;
   virtual void DrawAxes(HPainter& painter);
@@ -30,7 +30,7 @@ class HGrowCurve : public HColorChangableWidget {
   // from data and the marks placed again; the table and the stored ages
   // stay. Ignored without a patient ID or an age.
   using HColorChangableWidget::Refresh;
-  void Refresh(const HTrendData& data, bool withHistory);
+  void Refresh(const HGrowCurveData& data, bool withHistory);
   // Whether any fetus has a value or earlier values.
   bool HasFetusData() const;
   // The status line as painted ("" for none).
@@ -41,10 +41,22 @@ class HGrowCurve : public HColorChangableWidget {
   const HGrowCurvePoint& Mark(int32_t slot) const { return m_marks[static_cast<size_t>(slot)]; }
   const std::vector<HGrowCurvePoint>& History(int32_t slot) const { return m_history[static_cast<size_t>(slot)]; }
   const HGrowCurveLayout& Layout() const { return m_layout; }
-  const HTrendData& Data() const { return m_data; }
+  const HGrowCurveData& Data() const { return m_data; }
+  // The points of curve k (0 upper, 1 mean, 2 lower) per table row, widget
+  // pixels; the bounds collapse to the plot's origin without a range.
+  void CalcCurvePoints(int32_t k, std::vector<HGrowCurvePoint>& points) const;
 
  private:
-  void PlaceMarks(bool withHistory);
+  // The plot rectangle and the scales, from the widget's size and the
+  // table's maximum.
+  void CalcGeometry();
+  // The value axis's step (1, 2 or 5 times a power of ten) and tick count
+  // for the table's maximum; a step of 0 when none fits.
+  HGrowCurveTicks ChooseValueStep() const;
+  // Each fetus's mark of the running exam, and its earlier values' marks.
+  void CreateValueMarks();
+  void CreateHistoryMarks();
+  void DrawStatusText(HPainter& painter);
   // (-1, -1) when the value is not plottable or lies outside the plot.
   HGrowCurvePoint Place(int32_t gaDays, float value, int32_t unit) const;
   void DrawLegend(HPainter& painter);
@@ -52,7 +64,7 @@ class HGrowCurve : public HColorChangableWidget {
   // they are shown).
   bool AnyMarkPlaced() const;
 
-  HTrendData m_data;
+  HGrowCurveData m_data;
   bool m_noPatientId, m_noGA, m_showHistory;
   int32_t m_gestation;
   HGrowCurveLayout m_layout;

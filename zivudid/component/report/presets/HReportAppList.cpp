@@ -7,7 +7,7 @@ void ReportAppList::Rebuild() {
   int32_t position = 0;
   PackageOrderIterator order(1);
   while (order.Next()) {
-    m_entries.emplace(position, HReportAppFieldDataDef{order.GetPackageId(), order.GetPackageName()});
+    m_entries.emplace(position, HReportAppFieldDataDef{static_cast<MEAS_PACK_TYPE>(order.GetPackageId()), order.GetPackageName()});
     ++position;
   }
 }
@@ -20,7 +20,7 @@ int32_t ReportAppList::IndexOfPackage(int32_t packageId) const {
 
 int32_t ReportAppList::GetPackageId(int32_t position) const {
   const auto at = m_entries.find(position);
-  return at == m_entries.end() ? 1 : at->second.packageId;
+  return at == m_entries.end() ? MEAS_PACK_GENERAL : at->second.packageId;
 }
 
 const char* ReportAppList::GetPackageName(int32_t position) const {

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <map>
 
+#include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+
 struct HReportAppFieldDataDef {
-  int32_t packageId = 0;
+  MEAS_PACK_TYPE packageId = MEAS_PACK_GENERAL;
   // The translated package name, owned by the text table.
   const char* name = nullptr;
 };

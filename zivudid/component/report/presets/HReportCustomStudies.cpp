@@ -15,15 +15,15 @@ void HReportCustomStudyDataCompatibleInterface::GetPresetData(HMessage& mail) {
   if (auto* sender = reinterpret_cast<HReportItemManager*>(mail.data)) sender->CopyFrom(m_items.get());
 }
 
-std::unique_ptr<MetaTableList> HReportCustomStudyDataCompatibleInterface::BuildTableSet() {
-  auto set = std::make_unique<MetaTableList>();
+std::unique_ptr<MetaTableSet> HReportCustomStudyDataCompatibleInterface::BuildTableSet() {
+  auto set = std::make_unique<MetaTableSet>();
   auto table = CreateCustomStudyTable();
   WriteItemTree(*table, *m_items);
   set->Add(std::move(table));
   return set;
 }
 
-void HReportCustomStudyDataCompatibleInterface::LoadTableSet(const MetaTableList& set) {
+void HReportCustomStudyDataCompatibleInterface::LoadTableSet(const MetaTableSet& set) {
   if (const MetaTable* first = set.At(0)) LoadItemRows(*first, *m_items);
 }
 
@@ -56,14 +56,10 @@ void HReportCustomStudyPresetServer::OnMail(HMessage& r) {
 bool HReportCustomStudyPresetServer::ReadRecords(HIOBuffer& s) {
   if (!IsReadEnabled()) return HDataServerBase::ReadRecords(s);
   // What was read up to a broken record still reaches the tree.
-  MetaTableList loaded;
+  MetaTableSet loaded;
   const bool whole = ReadTableBlocks(s, loaded);
   m_data.LoadTableSet(loaded);
   if (whole) m_data.OnLoadFinished();
   return whole;
 }
 
-bool HReportCustomStudyPresetServer::WriteRecords(HIOBuffer& s) {
-  std::unique_ptr<MetaTableList> set = m_data.BuildTableSet();
-  return WriteTableBlocks(s, *set) && HDataServerBase::WriteRecords(s);
-}

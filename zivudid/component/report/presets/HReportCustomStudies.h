@@ -27,9 +27,9 @@ class HReportCustomStudyDataCompatibleInterface : public HReportCustomStudyDataI
   void OnLoadFinished() override {}
   void SetPresetData(HMessage& mail) override;
   void GetPresetData(HMessage& mail) override;
-  std::unique_ptr<MetaTableList> BuildTableSet() override;
+  std::unique_ptr<MetaTableSet> BuildTableSet() override;
   // The rows of the set's first table are added to the held tree.
-  void LoadTableSet(const MetaTableList& set) override;
+  void LoadTableSet(const MetaTableSet& set) override;
   // A fresh manager: the tree is its root alone.
   void Reset() override;
   const HCompatibleItemManager& Items() const { return *m_items; }
@@ -44,13 +44,14 @@ class HReportCustomStudyPresetServer : public HMetaDataPresetServer {
                                  int32_t serverId = kReportCustomStudyServerNumber);
   void OnMail(HMessage& record) override;
   bool ReadRecords(HIOBuffer& stream) override;
-  bool WriteRecords(HIOBuffer& stream) override;
   void SetDefaults() override { m_data.Reset(); }
 
-  // The framework's fixed schema plays no part: the table set is the data's.
-  std::unique_ptr<MetaTableList> GetTables() override { return nullptr; }
+  // The framework's fixed schema plays no part: the table set is the data's,
+  // read whole and written whole.
+  std::unique_ptr<MetaTableSet> CollectTableSet() override { return m_data.BuildTableSet(); }
+  std::unique_ptr<MetaTableSet> GetCurrentTableSet() override { return nullptr; }
   void ApplyRow(const MetaTable&, const MetaRow&, int32_t) override {}
-  void FillTable(MetaTable&) override {}
+  void PrepareTable(MetaTable&) override {}
 
   HReportCustomStudyDataCompatibleInterface& GetData() { return m_data; }
 

@@ -20,14 +20,14 @@ class HReportPresetDataInterface {
   virtual void OnLoadFinished() = 0;
   // The edited data the sender's mail carries; it stays the sender's.
   virtual void SetPresetData(HMessage& mail) = 0;
-  virtual std::unique_ptr<MetaTableList> BuildItemTableSet(int32_t) { return nullptr; }
+  virtual std::unique_ptr<MetaTableSet> BuildItemTableSet(int32_t) { return nullptr; }
   // All the held data as one table set that LoadTableSet reads back.
-  virtual std::unique_ptr<MetaTableList> BuildTableSet() = 0;
-  virtual std::unique_ptr<MetaTableList> BuildTemplateTableSet() { return nullptr; }
+  virtual std::unique_ptr<MetaTableSet> BuildTableSet() = 0;
+  virtual std::unique_ptr<MetaTableSet> BuildTemplateTableSet() { return nullptr; }
   virtual int32_t GetTemplateCount() const { return 0; }
-  virtual void LoadTable(const MetaTableList&, size_t) {}
+  virtual void LoadTable(const MetaTableSet&, size_t) {}
   // Adds what the set holds to the held data; the set stays the caller's.
-  virtual void LoadTableSet(const MetaTableList& set) = 0;
+  virtual void LoadTableSet(const MetaTableSet& set) = 0;
   virtual void Reset() = 0;
 };
 

@@ -157,7 +157,7 @@ void HReportTemplateFileServer::SetPath(const std::string& path) {
 HReportTemplateImportServer::HReportTemplateImportServer(HReportTemplateList& target) { m_proxy.SetTemplateList(&target); }
 
 bool HReportTemplateImportServer::ReadRecords(HIOBuffer& s) {
-  MetaTableList loaded;
+  MetaTableSet loaded;
   if (!ReadTableBlocks(s, loaded)) return false;
   // What the list held before is put in range; the file's templates are
   // appended as written.
@@ -171,19 +171,15 @@ HReportTemplateExportServer::HReportTemplateExportServer(const HReportTemplateLi
   m_proxy.SetTemplateList(const_cast<HReportTemplateList*>(&source));
 }
 
-bool HReportTemplateExportServer::WriteRecords(HIOBuffer& s) {
-  std::unique_ptr<MetaTableList> tables = m_proxy.BuildTableSet();
-  return tables && WriteTableBlocks(s, *tables) && HDataServerBase::WriteRecords(s);
-}
 
 void DeleteReportTemplates(HReportTemplateList& list) {
   for (HReportTemplate* t : list) delete t;
   list.clear();
 }
 
-bool HCompositeService::Run() {
-  for (const std::unique_ptr<HPresetService>& service : m_services)
-    if (!service->Run()) return false;
+bool HCompositeService::Execute() {
+  for (const std::unique_ptr<HServiceBase>& service : m_services)
+    if (!service->Execute()) return false;
   return true;
 }
 
@@ -194,13 +190,13 @@ HDtaFileInputService::HDtaFileInputService(HReportTemplateList& list, std::strin
 HDtaFileOutputService::~HDtaFileOutputService() = default;
 HDtaFileInputService::~HDtaFileInputService() = default;
 
-bool HDtaFileOutputService::Run() {
+bool HDtaFileOutputService::Execute() {
   m_server = std::make_unique<HReportTemplateExportServer>(m_list);
   m_server->SetPath(m_path);
   return m_server->SaveToFile();
 }
 
-bool HDtaFileInputService::Run() {
+bool HDtaFileInputService::Execute() {
   // Read into a list of its own first, so that a damaged file adds nothing.
   DeleteReportTemplates(m_read);
   m_server = std::make_unique<HReportTemplateImportServer>(m_read);
@@ -212,4 +208,13 @@ bool HDtaFileInputService::Run() {
   m_list.insert(m_list.end(), m_read.begin(), m_read.end());
   m_read.clear();
   return true;
+}
+
+bool BuildReportNameCompareList(const HReportNameCompareList* names, const HReportNameCompareDataDef& candidate) {
+  if (!names) return false;
+  // The check walks a copy: the dialog may change its list while it asks.
+  const HReportNameCompareList copy = *names;
+  for (const HReportNameCompareDataDef& entry : copy)
+    if (entry.name == candidate.name && entry.key != candidate.key) return true;
+  return false;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "zivudid/component/presetframework/HServiceBase.h"
+
 #include "zivudid/component/report/presets/HReportItems.h"
 
 // The patient-information header of a report: rows x columns cells, row by
@@ -122,23 +124,18 @@ std::string SafeTemplateFileName(const std::string& stored);
 using HReportTemplateList = std::vector<HReportTemplate*>;
 void DeleteReportTemplates(HReportTemplateList& list);
 
-class HPresetService {
- public:
-  virtual ~HPresetService() = default;
-  virtual bool Run() = 0;
-};
 
 // Sub-services run in the order they were added, up to the first that
 // fails; the composite owns them.
-class HCompositeService : public HPresetService {
+class HCompositeService : public HServiceBase {
  public:
-  void AddService(std::unique_ptr<HPresetService> service) { m_services.push_back(std::move(service)); }
+  void AddService(std::unique_ptr<HServiceBase> service) { m_services.push_back(std::move(service)); }
   // True when every sub-service succeeded (or there is none).
-  bool Run() override;
+  bool Execute() override;
   size_t ServiceCount() const { return m_services.size(); }
 
  private:
-  std::vector<std::unique_ptr<HPresetService>> m_services;
+  std::vector<std::unique_ptr<HServiceBase>> m_services;
 };
 
 class HReportTemplateExportServer;
@@ -149,11 +146,11 @@ class HReportTemplateImportServer;
 // at the path, and the file's templates appended to the list (new,
 // caller-owned; none when the file cannot be read). Each answers what the
 // file layer met.
-class HDtaFileOutputService : public HPresetService {
+class HDtaFileOutputService : public HServiceBase {
  public:
   HDtaFileOutputService(const HReportTemplateList& list, std::string path);
   ~HDtaFileOutputService() override;
-  bool Run() override;
+  bool Execute() override;
 
  private:
   const HReportTemplateList& m_list;
@@ -161,11 +158,11 @@ class HDtaFileOutputService : public HPresetService {
   std::unique_ptr<HReportTemplateExportServer> m_server;
 };
 
-class HDtaFileInputService : public HPresetService {
+class HDtaFileInputService : public HServiceBase {
  public:
   HDtaFileInputService(HReportTemplateList& list, std::string path);
   ~HDtaFileInputService() override;
-  bool Run() override;
+  bool Execute() override;
 
  private:
   HReportTemplateList& m_list;
@@ -176,10 +173,10 @@ class HDtaFileInputService : public HPresetService {
 
 // A file path given by two numbers that leads nowhere: it never succeeds,
 // so a composite stops at it.
-class HFilePathService : public HPresetService {
+class HFilePathService : public HServiceBase {
  public:
   HFilePathService(int32_t first, int32_t second) : m_first(first), m_second(second) {}
-  bool Run() override { return false; }
+  bool Execute() override { return false; }
   int32_t First() const { return m_first; }
   int32_t Second() const { return m_second; }
 
@@ -202,4 +199,12 @@ class HReportTemplateImportService : public HCompositeService {
   }
 };
 
-inline bool RunPresetService(HPresetService& service) { return service.Run(); }
+// A template's name as the user sees it, with the key of its template.
+struct HReportNameCompareDataDef {
+  std::string name;
+  std::string key;
+};
+using HReportNameCompareList = std::vector<HReportNameCompareDataDef>;
+// Whether another template (a key other than the candidate's) holds the
+// candidate's name; names and keys compare byte for byte.
+bool BuildReportNameCompareList(const HReportNameCompareList* names, const HReportNameCompareDataDef& candidate);

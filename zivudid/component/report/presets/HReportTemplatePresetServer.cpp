@@ -225,23 +225,23 @@ HKT30ReportTemplatePresetDataCompatibleInterface::CreateProxy() const {
   return std::make_unique<HKT30ReportTemplatePresetDataPersistenceProxy>();
 }
 
-std::unique_ptr<MetaTableList> HReportTemplatePresetDataCompatibleInterface::BuildTemplateTableSet() {
+std::unique_ptr<MetaTableSet> HReportTemplatePresetDataCompatibleInterface::BuildTemplateTableSet() {
   return WithProxy([](HReportTemplatePresetDataPersistenceProxy& p) { return p.BuildTemplateTableSet(); });
 }
 
-std::unique_ptr<MetaTableList> HReportTemplatePresetDataCompatibleInterface::BuildItemTableSet(int32_t index) {
+std::unique_ptr<MetaTableSet> HReportTemplatePresetDataCompatibleInterface::BuildItemTableSet(int32_t index) {
   return WithProxy([index](HReportTemplatePresetDataPersistenceProxy& p) { return p.BuildItemTableSet(index); });
 }
 
-std::unique_ptr<MetaTableList> HReportTemplatePresetDataCompatibleInterface::BuildTableSet() {
+std::unique_ptr<MetaTableSet> HReportTemplatePresetDataCompatibleInterface::BuildTableSet() {
   return WithProxy([](HReportTemplatePresetDataPersistenceProxy& p) { return p.BuildTableSet(); });
 }
 
-void HReportTemplatePresetDataCompatibleInterface::LoadTable(const MetaTableList& set, size_t index) {
+void HReportTemplatePresetDataCompatibleInterface::LoadTable(const MetaTableSet& set, size_t index) {
   WithProxy([&](HReportTemplatePresetDataPersistenceProxy& p) { p.LoadTable(set, index); });
 }
 
-void HReportTemplatePresetDataCompatibleInterface::LoadTableSet(const MetaTableList& set) {
+void HReportTemplatePresetDataCompatibleInterface::LoadTableSet(const MetaTableSet& set) {
   WithProxy([&](HReportTemplatePresetDataPersistenceProxy& p) { p.LoadTableSet(set); });
 }
 
@@ -333,11 +333,11 @@ void HReportTemplatePresetServer::OnMail(HMessage& r) {
 }
 
 bool HReportTemplatePresetServer::WriteRecords(HIOBuffer& s) {
-  std::unique_ptr<MetaTableList> templates = m_data->BuildTemplateTableSet();
+  std::unique_ptr<MetaTableSet> templates = m_data->BuildTemplateTableSet();
   if (!WriteTableBlocks(s, *templates)) return false;
   const int32_t count = std::min<int32_t>(m_data->GetTemplateCount(), static_cast<int32_t>(kMaxItemTables));
   for (int32_t k = 0; k < count; ++k) {
-    std::unique_ptr<MetaTableList> items = m_data->BuildItemTableSet(k);
+    std::unique_ptr<MetaTableSet> items = m_data->BuildItemTableSet(k);
     if (!WriteTableBlocks(s, *items)) return false;
   }
   return HDataServerBase::WriteRecords(s);
@@ -345,7 +345,7 @@ bool HReportTemplatePresetServer::WriteRecords(HIOBuffer& s) {
 
 bool HReportTemplatePresetServer::ReadRecords(HIOBuffer& s) {
   if (!IsReadEnabled()) return HDataServerBase::ReadRecords(s);
-  MetaTableList loaded;
+  MetaTableSet loaded;
   if (!ReadTableBlocks(s, loaded)) return false;
   // The file replaces what was held; a block with no template table is no
   // template block of ours and changes nothing.

@@ -66,13 +66,13 @@ class HReportTemplatePresetDataCompatibleInterface : public HReportPresetDataInt
   void ClearStoredTemplates() { DeleteReportTemplates(m_stored); }
 
   // The tables of the stored list, through a proxy made for the one call.
-  std::unique_ptr<MetaTableList> BuildTemplateTableSet() override;
-  std::unique_ptr<MetaTableList> BuildItemTableSet(int32_t templateIndex) override;
+  std::unique_ptr<MetaTableSet> BuildTemplateTableSet() override;
+  std::unique_ptr<MetaTableSet> BuildItemTableSet(int32_t templateIndex) override;
   // The template table and every item table in one set.
-  std::unique_ptr<MetaTableList> BuildTableSet() override;
+  std::unique_ptr<MetaTableSet> BuildTableSet() override;
   int32_t GetTemplateCount() const override { return static_cast<int32_t>(m_stored.size()); }
-  void LoadTable(const MetaTableList& set, size_t index) override;
-  void LoadTableSet(const MetaTableList& set) override;
+  void LoadTable(const MetaTableSet& set, size_t index) override;
+  void LoadTableSet(const MetaTableSet& set) override;
   void OnLoadFinished() override;
 
   const HReportTemplateList& Stored() const { return m_stored; }
@@ -112,9 +112,9 @@ class HReportTemplatePresetServer : public HMetaDataPresetServer {
   void SetDefaults() override;
 
   // The table-shaped framework's fixed schema plays no part here.
-  std::unique_ptr<MetaTableList> GetTables() override { return nullptr; }
+  std::unique_ptr<MetaTableSet> GetCurrentTableSet() override { return nullptr; }
   void ApplyRow(const MetaTable&, const MetaRow&, int32_t) override {}
-  void FillTable(MetaTable&) override {}
+  void PrepareTable(MetaTable&) override {}
 
   HReportTemplatePresetDataCompatibleInterface& GetTemplateData() { return *m_data; }
   // The key source stays the caller's.

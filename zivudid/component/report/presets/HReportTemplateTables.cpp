@@ -66,7 +66,7 @@ const MetaTableDescriptor kItemTable = {kItemTableType, "SI", kItemColumns, 10};
 const MetaTableDescriptor kCustomStudyTable = {kCustomStudyTableType, "CS", kItemColumns, 10};
 
 std::unique_ptr<MetaTable> CreateMetaTable(const MetaTableDescriptor& d, int32_t typeOffset) {
-  MetaTableList one;
+  MetaTableSet one;
   BuildMetaTables(one, &d, 1);
   // BuildMetaTables keeps the list's ownership: the one table is copied out
   // column by column with the offset type.
@@ -217,8 +217,8 @@ void HReportTemplatePresetDataPersistenceProxy::FillTemplateTable(MetaTable& tab
   }
 }
 
-std::unique_ptr<MetaTableList> HReportTemplatePresetDataPersistenceProxy::BuildTemplateTableSet() {
-  auto set = std::make_unique<MetaTableList>();
+std::unique_ptr<MetaTableSet> HReportTemplatePresetDataPersistenceProxy::BuildTemplateTableSet() {
+  auto set = std::make_unique<MetaTableSet>();
   auto table = CreateTemplateTable();
   FillTemplateTable(*table);
   set->Add(std::move(table));
@@ -232,13 +232,13 @@ std::unique_ptr<MetaTable> HReportTemplatePresetDataPersistenceProxy::BuildItemT
   return table;
 }
 
-std::unique_ptr<MetaTableList> HReportTemplatePresetDataPersistenceProxy::BuildItemTableSet(int32_t templateIndex) {
-  auto set = std::make_unique<MetaTableList>();
+std::unique_ptr<MetaTableSet> HReportTemplatePresetDataPersistenceProxy::BuildItemTableSet(int32_t templateIndex) {
+  auto set = std::make_unique<MetaTableSet>();
   set->Add(BuildItemTable(templateIndex));
   return set;
 }
 
-std::unique_ptr<MetaTableList> HReportTemplatePresetDataPersistenceProxy::BuildTableSet() {
+std::unique_ptr<MetaTableSet> HReportTemplatePresetDataPersistenceProxy::BuildTableSet() {
   auto set = BuildTemplateTableSet();
   const size_t count = std::min(static_cast<size_t>(GetTemplateCount()), kMaxItemTables);
   for (size_t k = 0; k < count; ++k) set->Add(BuildItemTable(static_cast<int32_t>(k)));
@@ -287,7 +287,7 @@ void HReportTemplatePresetDataPersistenceProxy::LoadItemRow(const MetaRow& row, 
   if (item->GetId() == 0 || target->FindItem(item->GetId()) || !Insert(item, parentId, target)) delete item;
 }
 
-void HReportTemplatePresetDataPersistenceProxy::LoadTable(const MetaTableList& set, size_t index) {
+void HReportTemplatePresetDataPersistenceProxy::LoadTable(const MetaTableSet& set, size_t index) {
   m_cursor = std::make_unique<Cursor>();
   const MetaTable* table = set.At(index);
   if (table) {
@@ -300,7 +300,7 @@ void HReportTemplatePresetDataPersistenceProxy::LoadTable(const MetaTableList& s
   m_cursor.reset();
 }
 
-void HReportTemplatePresetDataPersistenceProxy::LoadTableSet(const MetaTableList& set) {
+void HReportTemplatePresetDataPersistenceProxy::LoadTableSet(const MetaTableSet& set) {
   if (!m_list) return;
   m_cursor = std::make_unique<Cursor>();
   const size_t before = m_list->size();
@@ -316,23 +316,23 @@ void HReportTemplatePresetDataPersistenceProxy::LoadTableSet(const MetaTableList
 
 // ------------------------------------------------------------ older layout
 
-std::unique_ptr<MetaTableList> HKT30ReportTemplatePresetDataPersistenceProxy::BuildItemTableSet(int32_t templateIndex) {
-  auto set = std::make_unique<MetaTableList>();
+std::unique_ptr<MetaTableSet> HKT30ReportTemplatePresetDataPersistenceProxy::BuildItemTableSet(int32_t templateIndex) {
+  auto set = std::make_unique<MetaTableSet>();
   set->Add(CreateItemTable(templateIndex));
   return set;
 }
 
-std::unique_ptr<MetaTableList> HKT30ReportTemplatePresetDataPersistenceProxy::BuildTableSet() {
+std::unique_ptr<MetaTableSet> HKT30ReportTemplatePresetDataPersistenceProxy::BuildTableSet() {
   return BuildItemTableSet(0);
 }
 
-std::unique_ptr<MetaTableList> HKT30ReportTemplatePresetDataPersistenceProxy::BuildTemplateTableSet() {
-  auto set = std::make_unique<MetaTableList>();
+std::unique_ptr<MetaTableSet> HKT30ReportTemplatePresetDataPersistenceProxy::BuildTemplateTableSet() {
+  auto set = std::make_unique<MetaTableSet>();
   set->Add(CreateTemplateTable());
   return set;
 }
 
-void HKT30ReportTemplatePresetDataPersistenceProxy::LoadTable(const MetaTableList& set, size_t index) {
+void HKT30ReportTemplatePresetDataPersistenceProxy::LoadTable(const MetaTableSet& set, size_t index) {
   if (index <= 1) HReportTemplatePresetDataPersistenceProxy::LoadTable(set, index);
 }
 

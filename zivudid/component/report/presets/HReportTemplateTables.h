@@ -62,13 +62,13 @@ class HReportTemplatePresetDataPersistenceProxy {
 
   // Puts kind, package and images per row of every template in range.
   virtual void NormalizeTemplates();
-  virtual std::unique_ptr<MetaTableList> BuildItemTableSet(int32_t templateIndex);
-  virtual std::unique_ptr<MetaTableList> BuildTableSet();
-  virtual std::unique_ptr<MetaTableList> BuildTemplateTableSet();
+  virtual std::unique_ptr<MetaTableSet> BuildItemTableSet(int32_t templateIndex);
+  virtual std::unique_ptr<MetaTableSet> BuildTableSet();
+  virtual std::unique_ptr<MetaTableSet> BuildTemplateTableSet();
   virtual int32_t GetTemplateCount() const { return m_list ? static_cast<int32_t>(m_list->size()) : 0; }
   // Position 0: a template per row; position k: the items of template k - 1.
-  virtual void LoadTable(const MetaTableList& set, size_t index);
-  virtual void LoadTableSet(const MetaTableList& set);
+  virtual void LoadTable(const MetaTableSet& set, size_t index);
+  virtual void LoadTableSet(const MetaTableSet& set);
   virtual void LoadTemplateRow(const MetaRow& row);
   virtual void LoadItemRow(const MetaRow& row, size_t templateIndex);
 
@@ -98,12 +98,12 @@ class HReportTemplatePresetDataPersistenceProxy {
 // templates over and writes no template data.
 class HKT30ReportTemplatePresetDataPersistenceProxy final : public HReportTemplatePresetDataPersistenceProxy {
  public:
-  std::unique_ptr<MetaTableList> BuildItemTableSet(int32_t templateIndex) override;
-  std::unique_ptr<MetaTableList> BuildTableSet() override;
-  std::unique_ptr<MetaTableList> BuildTemplateTableSet() override;
+  std::unique_ptr<MetaTableSet> BuildItemTableSet(int32_t templateIndex) override;
+  std::unique_ptr<MetaTableSet> BuildTableSet() override;
+  std::unique_ptr<MetaTableSet> BuildTemplateTableSet() override;
   int32_t GetTemplateCount() const override { return 0; }
   // Table 0 the templates, table 1 their items; no other.
-  void LoadTable(const MetaTableList& set, size_t index) override;
+  void LoadTable(const MetaTableSet& set, size_t index) override;
   // The template is the one whose key the item's note names.
   void LoadItemRow(const MetaRow& row, size_t templateIndex) override;
 
@@ -119,9 +119,9 @@ class HKT30ReportTemplatePresetDataPersistenceProxy final : public HReportTempla
 class HReportTemplateFileServer : public HMetaDataPresetServer {
  public:
   HReportTemplateFileServer();
-  std::unique_ptr<MetaTableList> GetTables() override { return nullptr; }
+  std::unique_ptr<MetaTableSet> GetCurrentTableSet() override { return nullptr; }
   void ApplyRow(const MetaTable&, const MetaRow&, int32_t) override {}
-  void FillTable(MetaTable&) override {}
+  void PrepareTable(MetaTable&) override {}
   void SetDefaults() override {}
   void OnMail(HMessage&) override {}
   void SetPath(const std::string& path);
@@ -136,8 +136,8 @@ class HReportTemplateImportServer final : public HReportTemplateFileServer {
  public:
   explicit HReportTemplateImportServer(HReportTemplateList& target);
   bool ReadRecords(HIOBuffer& s) override;
-  // It never writes the file it reads.
-  bool WriteRecords(HIOBuffer&) override { return false; }
+  // It never writes the file it reads: no set to write.
+  std::unique_ptr<MetaTableSet> CollectTableSet() override { return nullptr; }
 };
 
 // Writes the source list into a template file; what the file held is
@@ -146,5 +146,6 @@ class HReportTemplateExportServer final : public HReportTemplateFileServer {
  public:
   explicit HReportTemplateExportServer(const HReportTemplateList& source);
   bool ReadRecords(HIOBuffer&) override { return true; }
-  bool WriteRecords(HIOBuffer& s) override;
+  // The template table, then the item table of every template.
+  std::unique_ptr<MetaTableSet> CollectTableSet() override { return m_proxy.BuildTableSet(); }
 };

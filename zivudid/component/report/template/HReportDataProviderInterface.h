@@ -2,10 +2,14 @@
 // What a report walk asks of the exam's data: tag values, conditions and the
 // tree of report items that template loops step through.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 class HPictureGlyph;
+// The growth-curve record of the measurement side (HTrendData.h).
+class HTrendData;
+using HGrowCurveData = HTrendData;
 
 // One tag request of a walk and the provider's answer.
 struct HReportDataPair {
@@ -23,6 +27,9 @@ struct HReportDataPair {
   // A picture the provider made for a picture tag; the provider keeps it
   // until a page takes it over.
   HPictureGlyph* picture = nullptr;
+  // A growth-curve picture's record, made by the provider and handed to the
+  // cell that draws it; none when the provider has none.
+  std::shared_ptr<HGrowCurveData> curveData;
 };
 
 // An item id with its ordered sub items; negative ids are the special nodes

@@ -269,7 +269,7 @@ void HChexkBoxColumn::ReloadValue() {
 void HGrowthCurvePictureColumn::CreateWidget(HGraphObject* parent, int32_t& idCounter) {
   if (CurveFactory()) {
     m_control = CurveFactory()(parent, idCounter, X16(), Y16(), W16(), H16(), m_editable, m_dataRow, m_dataColumn,
-                               m_handler);
+                               m_handler, m_curveData.get());
     if (m_control) return;
   }
   auto* empty = new HWidget(parent, idCounter, X16(), Y16(), W16(), H16());
@@ -284,5 +284,6 @@ void HGrowthCurvePictureColumn::ReloadValue() {
   auto* parent = dynamic_cast<HGraphObject*>(m_control->GetParent());
   delete m_control;
   m_control = nullptr;
+  m_curveData.reset();
   CreateWidget(parent, id);
 }

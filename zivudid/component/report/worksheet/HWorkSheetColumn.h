@@ -15,6 +15,9 @@ class HGraphObject;
 class HObject;
 class HWidget;
 class HReportDataHandlerInterface;
+// The growth-curve record of the measurement side (HTrendData.h).
+class HTrendData;
+using HGrowCurveData = HTrendData;
 
 class HWorkSheetColumn {
  public:
@@ -168,10 +171,13 @@ class HChexkBoxColumn : public HWorkSheetColumn {
 
 // The growth-curve graph of a cell: made by the factory the growth-curve
 // screens install; without one the cell is an empty, hidden widget.
+// curve is the cell's own record; without one the factory reads the row's
+// record through the handler.
 using HGrowthCurveCellFactory = std::function<HWidget*(HGraphObject* parent, int32_t id, int32_t x, int32_t y,
                                                         int32_t width, int32_t height, bool editable,
                                                         int32_t dataRow, int32_t dataColumn,
-                                                        HReportDataHandlerInterface* handler)>;
+                                                        HReportDataHandlerInterface* handler,
+                                                        const HGrowCurveData* curve)>;
 // Returns the factory it replaces.
 HGrowthCurveCellFactory SetGrowthCurveCellFactory(HGrowthCurveCellFactory factory);
 
@@ -181,6 +187,13 @@ class HGrowthCurvePictureColumn : public HWorkSheetColumn {
       : HWorkSheetColumn(x, y, width, height, std::string()) {}
   void CreateWidget(HGraphObject* parent, int32_t& idCounter) override;
   const char* GetTypeName() const override { return "GrowthCurvePictureColumn"; }
-  // The graph is made again over the handler's current data.
+  // The record the graph draws; it replaces (and lets go of) the one before.
+  void SetCurveData(std::shared_ptr<HGrowCurveData> record) { m_curveData = std::move(record); }
+  const HGrowCurveData* GetCurveData() const { return m_curveData.get(); }
+  // The graph is made again over the handler's current data: the record
+  // given before is let go.
   void ReloadValue() override;
+
+ private:
+  std::shared_ptr<HGrowCurveData> m_curveData;
 };

@@ -300,7 +300,7 @@ void HGeneralWorkSheetLayoutCtrl::UpdateTitle(HRowNodeList* node) {
   const int32_t t = node->rowId;
   const bool started = m_titles->OnTitleRow(t);
   if (started && CanAddRow() && m_titles->GetTitleNode()) {
-    std::unique_ptr<HWorkSheetGeneralRow> title = m_titles->TakeTitleRow();
+    std::unique_ptr<HWorkSheetGeneralRow> title = m_titles->GetTitleRow();
     const int32_t indent = m_indent;
     m_indent = 0;
     FillRow(m_titles->GetTitleNode(), title.get());

@@ -90,8 +90,8 @@ class HTitleCtrlStrategy {
   virtual ~HTitleCtrlStrategy() = default;
   // True when the row id starts a new title.
   virtual bool OnTitleRow(int32_t rowId) = 0;
-  // The new title's row (taken by the page it is placed on) and its node.
-  virtual std::unique_ptr<HWorkSheetGeneralRow> TakeTitleRow() = 0;
+  // The new title's row (the page it is placed on takes it) and its node.
+  virtual std::unique_ptr<HWorkSheetGeneralRow> GetTitleRow() = 0;
   virtual HRowNodeList* GetTitleNode() const = 0;
   virtual void Reset() = 0;
 
@@ -105,7 +105,7 @@ class HOneTitlePerNewRowStrategy : public HTitleCtrlStrategy {
  public:
   using HTitleCtrlStrategy::HTitleCtrlStrategy;
   bool OnTitleRow(int32_t rowId) override;
-  std::unique_ptr<HWorkSheetGeneralRow> TakeTitleRow() override { return std::move(m_titleRow); }
+  std::unique_ptr<HWorkSheetGeneralRow> GetTitleRow() override { return std::move(m_titleRow); }
   HRowNodeList* GetTitleNode() const override { return m_titleNode; }
   void Reset() override;
 

@@ -205,6 +205,7 @@ void HOBWorkSheetRow::BuildCells(HXMLNode* node, int32_t xOffset, int32_t /*y*/,
     const HReportDataPair answer = QueryValue(picture->GetName(), layout);
     if (picture->GetName() != kGrowthCurvePicture) return;
     auto cell = std::make_unique<HGrowthCurvePictureColumn>(x, m_y, width, height);
+    cell->SetCurveData(answer.curveData);
     Bind(*cell, answer);
     cell->SetEditable(m_editable);
     AddColumn(std::move(cell));

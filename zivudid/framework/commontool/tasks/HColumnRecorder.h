@@ -38,3 +38,12 @@ class HColumnRecorder {
   static bool LoadTreeViewColumns(HUserConvention& store, const char* prefix, HColumnView& view);
   static bool SaveColumns(HUserConvention& store, const char* prefix, const HColumnView& view);
 };
+
+// The screens' per-user column widths by key: a restore takes column after
+// column and stops at the first without a stored width.
+inline bool RestoreListLayout(const char* key, HColumnView& view) {
+  return HColumnRecorder::LoadTreeViewColumns(key, view);
+}
+inline bool SaveListLayout(const char* key, const HColumnView& view) {
+  return HColumnRecorder::SaveTreeViewColumns(key, view);
+}

@@ -276,7 +276,7 @@ bool HTaskMng::AddTask(HTaskObject* task, HInfoHandlerStrategy* handler) {
   return true;
 }
 
-void HTaskMng::RetryTask(HTaskObject* task) {
+void HTaskMng::QueueRetry(HTaskObject* task) {
   if (!task || !IsAddingEnabled()) return;
   if (!task->RequestRetry()) return;
   HTaskObject* root = GetRootTask(task);
@@ -285,7 +285,7 @@ void HTaskMng::RetryTask(HTaskObject* task) {
   m_pendingRoots.push_back(root);
 }
 
-void HTaskMng::SubmitPendingTasks() {
+void HTaskMng::SubmitQueued() {
   std::vector<HTaskObject*> roots;
   roots.swap(m_pendingRoots);
   for (HTaskObject* root : roots) {
@@ -298,7 +298,7 @@ void HTaskMng::SubmitPendingTasks() {
   if (!m_queue && !roots.empty()) PurgeCancelledTasks();
 }
 
-int32_t HTaskMng::GetTasks(std::vector<HTaskObject*>& list) {
+int32_t HTaskMng::GetAllTasks(std::vector<HTaskObject*>& list) {
   list.clear();
   Hold t(m_tableLock);
   for (auto it = m_table.rbegin(); it != m_table.rend(); ++it) list.push_back(it->second);

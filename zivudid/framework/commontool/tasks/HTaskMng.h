@@ -153,11 +153,11 @@ class HTaskMng {
   // Takes ownership of a root task and queues it; false (task deleted) while
   // adding is disabled or a cine storage runs, which the handler is told.
   bool AddTask(HTaskObject* task, HInfoHandlerStrategy* handler);
-  // Retries the task and remembers its root for SubmitPendingTasks.
-  void RetryTask(HTaskObject* task);
-  void SubmitPendingTasks();
+  // Retries the task and remembers its root for SubmitQueued.
+  void QueueRetry(HTaskObject* task);
+  void SubmitQueued();
   // Every job of the table, newest first; clears the changed tasks.
-  int32_t GetTasks(std::vector<HTaskObject*>& list);
+  int32_t GetAllTasks(std::vector<HTaskObject*>& list);
   int32_t TakeChangedTasks(std::vector<HTaskObject*>& list);
   // From the task objects, on whatever thread changed the state.
   void OnTaskStateChanged(HTaskObject* task, int32_t state);

@@ -146,7 +146,7 @@ bool HTaskObject::CanRetry(bool lock) {
   return ok;
 }
 
-HTaskInfo* HTaskObject::RefreshTaskInfo() {
+HTaskInfo* HTaskObject::RefreshInfo() {
   Hold s(m_stateLock);
   if (!m_info) return nullptr;
   m_info->state = m_state;
@@ -158,7 +158,7 @@ HTaskInfo* HTaskObject::RefreshTaskInfo() {
 
 void HTaskObject::CollectTaskInfos(std::vector<HTaskInfo*>& list, int32_t levelMask) {
   if (m_levelBit & levelMask) {
-    HTaskInfo* info = RefreshTaskInfo();
+    HTaskInfo* info = RefreshInfo();
     if (info && info->state != TASK_CANCEL) list.push_back(info);
   }
   Hold c(m_childrenLock);

@@ -105,7 +105,7 @@ class HTaskObject {
   bool CanCancel(bool lock);
   bool CanPause(bool lock);
   bool CanRetry(bool lock);
-  HTaskInfo* RefreshTaskInfo();
+  HTaskInfo* RefreshInfo();
   void CollectTaskInfos(std::vector<HTaskInfo*>& list, int32_t levelMask);
 
   // --- reports of a running task ---

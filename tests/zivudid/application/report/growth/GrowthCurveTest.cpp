@@ -123,6 +123,28 @@ TEST_F(GrowCurveWidget, EachFetussMarkSitsWhereItsAgeAndValueSay) {
   delete chart;
 }
 
+// A table with a range draws its three curves through the rows; without
+// one the bounds collapse to the plot's origin and only the mean is drawn.
+TEST_F(GrowCurveWidget, TheBoundCurvesFollowTheTableOnlyWithARange) {
+  for (const bool range : {true, false}) {
+    SCOPED_TRACE(range);
+    HTrendData record = SacRecord(2.5f, 35);
+    record.hasRange = range;
+    HGrowCurve chart(SystemLayer(), -1, kX, kY, kW, kH, true, record, true, kDogGestation);
+    const HGrowCurveLayout& layout = chart.Layout();
+    const HGrowCurvePoint origin = layout.StandardPoint(0, 0);
+    std::vector<HGrowCurvePoint> points[3];
+    for (int32_t k = 0; k < 3; ++k) chart.CalcCurvePoints(k, points[k]);
+    const std::vector<HTrendData::Row>& rows = chart.Data().Rows();
+    ASSERT_EQ(points[1].size(), rows.size());
+    for (size_t r = 0; r < rows.size(); ++r) {
+      EXPECT_EQ(points[1][r], layout.StandardPoint(rows[r][0], rows[r][2]));
+      EXPECT_EQ(points[0][r], range ? layout.StandardPoint(rows[r][0], rows[r][3]) : origin);
+      EXPECT_EQ(points[2][r], range ? layout.StandardPoint(rows[r][0], rows[r][1]) : origin);
+    }
+  }
+}
+
 // Why nothing is plotted, in order: the patient has no ID, the exam has no
 // age, no fetus has a value, or every value lies off the chart.
 TEST_F(GrowCurveWidget, TheStatusLineSaysWhyNothingIsPlotted) {
@@ -473,6 +495,11 @@ TEST(GrowthCurveHandler, TheWorksheetProviderAnswersEachRowsTagsInTurn) {
     const HReportDataPair chart = ask("GROWTH_CURVE_DATA");
     EXPECT_EQ(chart.dataRow, row);
     EXPECT_EQ(chart.dataColumn, GROWTH_CELL_DATA);
+    // The row's record travels with the answer to the cell that draws it.
+    ASSERT_NE(chart.curveData, nullptr);
+    EXPECT_EQ(chart.curveData->itemId, info->Row(row)->item);
+    EXPECT_EQ(chart.curveData->tableId, info->Row(row)->author);
+    EXPECT_GT(chart.curveData->RowCount(), 0);
   }
   EXPECT_EQ(formats(), "000") << "the closing node shows nothing";
   handler->SetGraphLayout(2);

@@ -238,8 +238,8 @@ TEST_F(PoolPresetServers, BuiltInItemsAboveAUserItemKeepTheirMethodRows) {
 class DamagingData : public HMeasCustomDataPresetServer {
  public:
   using HMeasCustomDataPresetServer::HMeasCustomDataPresetServer;
-  void FillTable(MetaTable& table) override {
-    HMeasCustomDataPresetServer::FillTable(table);
+  void PrepareTable(MetaTable& table) override {
+    HMeasCustomDataPresetServer::PrepareTable(table);
     if (table.GetName() == "measop" && !table.Rows().empty()) table.Rows()[0]->SetValue(11, MetaValue::Int(-3));
     if (table.GetName() == "calcop" && !table.Rows().empty())
       table.Rows()[0]->SetValue(5, MetaValue::Int(0x7FFFFFFF));
@@ -282,7 +282,7 @@ TEST_F(PoolPresetServers, DamagedCountsAreRefusedRowByRowAndTheFileIsKept) {
 
 TEST_F(PoolPresetServers, PoolRowsWithHostileCountsOrIdsAreRefused) {
   HMeasExamFreePresetSvr& pool = *common->GetPool();
-  std::unique_ptr<MetaTableList> tables = pool.GetTables();
+  std::unique_ptr<MetaTableSet> tables = pool.GetCurrentTableSet();
   MetaTable* study = tables->FindByName("Study");
   MetaTable* s2pack = tables->FindByName("S2Pack");
   ASSERT_TRUE(study && s2pack);
@@ -336,7 +336,7 @@ TEST_F(PoolPresetServers, PoolRowsWithHostileCountsOrIdsAreRefused) {
 TEST_F(PoolPresetServers, AMethodRowSetsAMeasuredItemsValueModeOnlyThroughItsOwnColumn) {
   constexpr int32_t kDist = 100005, kArea = 100043, kPG1 = 100340;
   HMeasExamFreePresetSvr& pool = *common->GetPool();
-  std::unique_ptr<MetaTableList> tables = pool.GetTables();
+  std::unique_ptr<MetaTableSet> tables = pool.GetCurrentTableSet();
   MetaTable* method = tables->FindByName("method");
   ASSERT_NE(method, nullptr);
   ASSERT_EQ(Pool().FindItemDef(kDist)->GetValueSelector(), -1);
@@ -383,7 +383,7 @@ TEST_F(PoolPresetServers, AMethodRowSetsAMeasuredItemsValueModeOnlyThroughItsOwn
 // calculated item, could never be computed: that reference is refused.
 TEST_F(PoolPresetServers, FormulaReferencesThatComeBackAreRefused) {
   HMeasExamFreePresetSvr& pool = *common->GetPool();
-  std::unique_ptr<MetaTableList> tables = pool.GetTables();
+  std::unique_ptr<MetaTableSet> tables = pool.GetCurrentTableSet();
   MetaTable* calc = tables->FindByName("calc");
   MetaTable* ref = tables->FindByName("calcref");
   ASSERT_TRUE(calc && ref);
@@ -474,7 +474,7 @@ TEST_F(PoolPresetServers, AReloadGivesTheFormulaItemsThePresetsFetalWeightAuthor
 
 TEST_F(PoolPresetServers, UnknownUidsDropStudyEntriesAndShiftTheDefaultMenu) {
   HMeasExamFreePresetSvr& pool = *common->GetPool();
-  std::unique_ptr<MetaTableList> tables = pool.GetTables();
+  std::unique_ptr<MetaTableSet> tables = pool.GetCurrentTableSet();
   MetaTable* study = tables->FindByName("Study");
   std::vector<uint8_t> block;
   const char* uids[] = {"9.9.unknown.0", "", "", "9.9.unknown.3"};

@@ -61,7 +61,7 @@ TEST_F(PresetAccessorTest, OptionsAndPreferredUnits) {
   EXPECT_EQ(accessor.GetMeasOption(1), 2);
   EXPECT_TRUE(accessor.IsMeasOptionSet(7));
   EXPECT_FALSE(accessor.IsMeasOption31Set());
-  HMeasOptionRecord r;
+  MeasOptionRecord r;
   accessor.CopyMeasOptions(&r);
   r.heartB = 5;
   r.dist = 3002;
@@ -148,7 +148,9 @@ TEST_F(PresetAccessorTest, TheTableStoresListsAndTheResultWindowsPlacesGoThrough
   accessor.SaveResultWindowPositions(&places);
   std::vector<HResultWindowPos> back = {{9, 9, 9, 0, 0}};
   accessor.GetResultWindowPositions(&back);
-  EXPECT_EQ(back, (std::vector<HResultWindowPos>{{0, 210, 150, 0, 0}, {3, 40, 50, 0, 0}})) << "one place per key";
+  // The store keeps what it is given, two places of one key too; the result
+  // window's own list takes the first place of a key.
+  EXPECT_EQ(back, places);
 }
 
 // A user GA formula the OB table store holds reaches the GA calculator,

@@ -177,7 +177,7 @@ intptr_t Mail(HObject& to, int32_t id, intptr_t data, uint16_t param = 0) {
 
 TEST_F(FreshPresetRoot, OlderObFormulaRowsLoadWithinTheStoresRules) {
   HObFormulaPreSvr store(root.get(), 0, 2193);
-  std::unique_ptr<MetaTableList> tables = store.GetTables();
+  std::unique_ptr<MetaTableSet> tables = store.GetCurrentTableSet();
   const MetaTable& ga = *tables->FindByName("GAOpt");
   const MetaTable& ob = *tables->FindByName("ObOpt");
   const MetaTable& fg = *tables->FindByName("FGOpt");
@@ -267,7 +267,7 @@ std::string OptionRow(int32_t dist) {
 TEST_F(FreshPresetRoot, TheOptionFileKeepsItsRowAndADamagedFileLoadsTheDefaults) {
   auto* options = new HMeasOptionPresetSvr(root.get(), 0, 2128);
   EXPECT_EQ(LinesOf(Rows(*options), "2128 "), std::vector<std::string>{OptionRow(3001)});
-  HMeasOptionRecord r = options->Options();
+  MeasOptionRecord r = options->Options();
   r.dist = 3002;
   r.testi = 0.7f;  // an older option: kept in memory, not on file
   Mail(*options, MEAS_OPTION_MAIL_RECORD, reinterpret_cast<intptr_t>(&r), MEAS_OPTION_RECORD_IN);
@@ -291,13 +291,52 @@ TEST_F(FreshPresetRoot, TheOptionFileKeepsItsRowAndADamagedFileLoadsTheDefaults)
   }
   HPresetRootServer again(0x100, "D:\\T7\\Preset\\");
   auto* next = new HMeasOptionPresetSvr(&again, 0, 2128);
-  EXPECT_EQ(next->Options(), HMeasOptionRecord{});
+  EXPECT_EQ(next->Options(), MeasOptionRecord{});
   EXPECT_EQ(LinesOf(Rows(*next), "2128 "), std::vector<std::string>{OptionRow(3001)});
+}
+
+// The older options block (28 columns) is read and left unused, and a
+// write leaves it out; the system's option store is not touched.
+class OlderOptionFile : public HMeasOptionPresetSvr_Compatible {
+ public:
+  OlderOptionFile(HObject* parent, bool writer) : HMeasOptionPresetSvr_Compatible(parent, 0, 2128), m_writer(writer) {
+    SetFileName("OlderMeasPreset.PSD");
+  }
+  void PrepareTable(MetaTable& table) override {
+    auto row = table.CreateRow();
+    row->SetValue(16801797, MetaValue::Int(3002));
+    table.AddRow(std::move(row));
+  }
+  bool WriteData(HIOBuffer& s) override {
+    return m_writer ? HMetaDataPresetServer::WriteData(s) : HMeasOptionPresetSvr_Compatible::WriteData(s);
+  }
+
+ private:
+  bool m_writer;
+};
+
+TEST_F(FreshPresetRoot, AnOlderOptionsBlockIsReadUnusedAndWrittenNoMore) {
+  const std::unique_ptr<MetaTableSet> older = HMeasOptionPresetSvr_Compatible::CreateDescription();
+  ASSERT_EQ(older->Count(), 1u);
+  ASSERT_EQ(older->At(0)->Columns().size(), 28u);
+  EXPECT_EQ(older->At(0)->FindColumn(16801831)->type, META_FLOAT) << "a coefficient";
+  EXPECT_EQ(older->At(0)->FindColumn(16801819)->type, META_INT);
+  auto* options = new HMeasOptionPresetSvr(root.get(), 0, 2128);
+  auto* writer = new OlderOptionFile(root.get(), true);
+  ASSERT_TRUE(writer->Save());
+  auto* reader = new OlderOptionFile(root.get(), false);
+  reader->Load();
+  EXPECT_EQ(reader->RowsRead(), 1);
+  EXPECT_EQ(options->Options(), MeasOptionRecord{}) << "nothing of the older row is taken";
+  ASSERT_TRUE(reader->Save());
+  auto* again = new OlderOptionFile(root.get(), false);
+  again->Load();
+  EXPECT_EQ(again->RowsRead(), 0) << "the block went with the write";
 }
 
 TEST_F(FreshPresetRoot, StoredOptionsOutOfRangeLoadAsTheirFallbacks) {
   auto* options = new HMeasOptionPresetSvr(root.get(), 0, 2128);
-  HMeasOptionRecord r;
+  MeasOptionRecord r;
   r.icas = 0;
   r.ccas = 0;
   r.area = 2004;
@@ -309,7 +348,7 @@ TEST_F(FreshPresetRoot, StoredOptionsOutOfRangeLoadAsTheirFallbacks) {
   EXPECT_EQ(options->Options().sd, 0) << "the whole record, sd with it";
   HPresetRootServer again(0x100, "D:\\T7\\Preset\\");
   auto* next = new HMeasOptionPresetSvr(&again, 0, 2128);
-  const HMeasOptionRecord& o = next->Options();
+  const MeasOptionRecord& o = next->Options();
   EXPECT_EQ(o.icas, 1);
   EXPECT_EQ(o.ccas, 2);
   EXPECT_EQ(o.area, 2003);
@@ -318,7 +357,7 @@ TEST_F(FreshPresetRoot, StoredOptionsOutOfRangeLoadAsTheirFallbacks) {
   EXPECT_EQ(o.trendG, 2);
   EXPECT_EQ(o.ShowECB, 1);
   // A row without a column leaves that field as it was.
-  std::unique_ptr<MetaTableList> tables = next->GetTables();
+  std::unique_ptr<MetaTableSet> tables = next->GetCurrentTableSet();
   const MetaTable& t = *tables->At(0);
   auto row = t.CreateRow();
   row->SetValue(16801844, MetaValue::Int(3000));
@@ -342,11 +381,11 @@ TEST_F(FreshPresetRoot, OptionMailsAnswerByIdOrIndexAndRegisterTheCoefficients) 
   uint32_t bits;
   std::memcpy(&bits, coefficient, 4);
   EXPECT_EQ(bits, 0x3F060A8Au);
-  HMeasOptionRecord out;
+  MeasOptionRecord out;
   out.dist = 0;
   Mail(*options, MEAS_OPTION_MAIL_RECORD, reinterpret_cast<intptr_t>(&out), 7);
   EXPECT_EQ(out.dist, 0) << "another parameter copies nothing";
-  HMeasOptionRecord in;
+  MeasOptionRecord in;
   in.prost = 2.0f;
   Mail(*options, MEAS_PRESET_MAIL_PUT_DATA, reinterpret_cast<intptr_t>(&in));
   Mail(*options, MEAS_OPTION_MAIL_REGISTER_CONSTANTS, 0);

@@ -487,10 +487,10 @@ TEST_F(ResultPlacements, APlacementSurvivesALayoutChangeAndARestart) {
   EXPECT_EQ(view->GetPlacement().key, 3);
   view.reset();
 
-  const ProgramResult file = RunProgram({"/usr/bin/python3", std::string(HALCYRA_SOURCE_DIR) + "/tests/tools/result_positions_reader.py",
+  const ProgramResult file = RunProgram({"/usr/bin/python3", std::string(HALCYRA_SOURCE_DIR) + "/tests/tools/meas_psd_reader.py",
                                          StoreFile()});
   ASSERT_EQ(file.status, 0) << file.out << RunProgram({"xxd", "-l", "96", StoreFile()}).out;
-  EXPECT_EQ(file.out.substr(0, 15), "0 210 150 0 0\n3") << file.out;
+  EXPECT_EQ(file.out.substr(0, 53), "2134 RstPosi 0=0 1=210 2=150 3=0 4=0\n2134 RstPosi 0=3") << file.out;
 
   Restart();
   image->layout = {1, false, false, false};

@@ -161,7 +161,7 @@ TEST_F(AnnotationPresets, UserMarkRowsThatCannotBeShownAreSkipped) {
   };
   for (const RowCase& c : cases) {
     SCOPED_TRACE(c.what);
-    std::unique_ptr<MetaTableList> tables = shared.GetTables();
+    std::unique_ptr<MetaTableSet> tables = shared.GetCurrentTableSet();
     MetaTable* marks = tables->FindByType(2);
     const auto add = [&](int32_t id, int32_t angle, int32_t x, const std::vector<uint8_t>& image) {
       auto row = marks->CreateRow();
@@ -173,7 +173,7 @@ TEST_F(AnnotationPresets, UserMarkRowsThatCannotBeShownAreSkipped) {
     const bool clash = c.id == 10002 && !c.taken;
     if (clash) add(10002, 3, 20, good);
     add(c.id, c.angle, c.x, c.image);
-    shared.ApplyTables(*tables);
+    shared.LoadTables(*tables);
     int32_t user = 0;
     for (int32_t i = 0; i < HBodyMarkDefPool::Instance().Count(); ++i)
       user += HBodyMarkDefPool::Instance().At(i)->GetKind() == 1;
@@ -214,7 +214,7 @@ TEST_F(AnnotationPresets, AnExchangeGivesNewNamesFreshIdsKeepsKnownOnesAndStopsA
 
   // Once the exchange is over the store loads as before: the pools start
   // afresh.
-  shared.ApplyTables(*shared.GetTables());
+  shared.LoadTables(*shared.GetCurrentTableSet());
   EXPECT_EQ(UserMarkCount(), 0);
 
   HBodyMarkDefPool::Instance().Add(std::make_unique<HBodyMarkDefCustom>(32766, false, 1, 1, 0, SmallPicture(3), "Top"));
@@ -279,7 +279,7 @@ TEST_F(AnnotationPresets, CommentLibrariesComeBackAndSaveToTheSameBytes) {
 
 TEST_F(AnnotationPresets, AnExamModesCommentRowsUseOnlyTheRangeOfTheirLibraryId) {
   HCommentPresetSvrEx mine(exam.get(), 0, 2052, kExam);
-  std::unique_ptr<MetaTableList> tables = mine.GetTables();
+  std::unique_ptr<MetaTableSet> tables = mine.GetCurrentTableSet();
   const auto add = [&](uint8_t type, std::vector<std::pair<int32_t, int32_t>> ints, const char* caption) {
     MetaTable* t = tables->FindByType(type);
     auto row = t->CreateRow();
@@ -298,7 +298,7 @@ TEST_F(AnnotationPresets, AnExamModesCommentRowsUseOnlyTheRangeOfTheirLibraryId)
   add(3, {{1, 500}}, nullptr);             // no comment id
   add(4, {{1, 1010}, {2, 77}}, nullptr);
   add(4, {{1, 1011}, {2, 77}}, nullptr);
-  mine.ApplyTables(*tables);
+  mine.LoadTables(*tables);
   HCommentLibDefPool& libs = HCommentLibDefPool::GetInstance();
   HCommentLibDef* own = libs.FindById(kExam + 10);
   ASSERT_NE(own, nullptr);

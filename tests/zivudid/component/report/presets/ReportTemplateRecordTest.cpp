@@ -13,9 +13,9 @@ namespace {
 // A composite runs its sub-services in the order they were added and stops
 // at the first that fails.
 TEST(ReportTemplateServices, ACompositeRunsItsServicesInOrderUpToTheFirstFailure) {
-  struct Step : HPresetService {
+  struct Step : HServiceBase {
     Step(std::vector<int>& ran, int id, bool ok) : ran(ran), id(id), ok(ok) {}
-    bool Run() override {
+    bool Execute() override {
       ran.push_back(id);
       return ok;
     }
@@ -169,3 +169,22 @@ TEST(ReportTemplateServices, ACompositeStopsAtAFilePathService) {
 }
 
 }  // namespace
+
+// Another template's name is taken; the template's own name, another name
+// and one differing only in letter case are free.
+TEST(ReportTemplateServices, TheNameCheckRefusesOnlyANameAnotherTemplateHolds) {
+  const HReportNameCompareList one = {{"Canine Heart", "K1"}};
+  const HReportNameCompareList none;
+  const struct {
+    const HReportNameCompareList* names;
+    HReportNameCompareDataDef candidate;
+    bool taken;
+  } cases[] = {
+      {nullptr, {"Canine Heart", "K2"}, false},     {&none, {"Canine Heart", "K2"}, false},
+      {&one, {"Canine Heart", "K2"}, true},         {&one, {"Canine Heart", "K1"}, false},
+      {&one, {"canine heart", "K2"}, false},        {&one, {"Feline Heart", "K2"}, false},
+      {&one, {"Canine Heart", "K"}, true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(BuildReportNameCompareList(c.names, c.candidate), c.taken) << c.candidate.name << " " << c.candidate.key;
+}

@@ -231,7 +231,7 @@ TEST_F(ReportTemplateStore, ItemRowsOutsideTheTreeAreKeptOrDropped) {
   row(900301, REPORT_ITEM_MEASURE, 900300, "");       // the same id again
   row(900302, REPORT_ITEM_MEASURE, 900300, "1.2.3.4.unknown");
   row(900303, REPORT_ITEM_MEASURE, 777, "");          // no such parent
-  MetaTableList set;
+  MetaTableSet set;
   set.Add(CreateTemplateTable());
   set.Add(std::move(table));
   HReportTemplatePresetDataPersistenceProxy proxy;
@@ -314,7 +314,7 @@ TEST_F(ReportTemplateStore, TheWholeTableSetReadsBackIntoEqualTemplatesThroughTh
   source.ReplaceStoredTemplates(list);
   HReportPresetDataInterface& from = source;
   HReportPresetDataInterface& to = target;
-  std::unique_ptr<MetaTableList> set = from.BuildTableSet();
+  std::unique_ptr<MetaTableSet> set = from.BuildTableSet();
   ASSERT_NE(set, nullptr);
   EXPECT_EQ(set->Count(), 4u);
   to.LoadTableSet(*set);
@@ -334,8 +334,8 @@ TEST_F(ReportTemplateStore, TheWholeTableSetReadsBackIntoEqualTemplatesThroughTh
     void OnLoadFinished() override {}
     void SetPresetData(HMessage&) override {}
     void GetPresetData(HMessage&) override {}
-    std::unique_ptr<MetaTableList> BuildTableSet() override { return nullptr; }
-    void LoadTableSet(const MetaTableList&) override {}
+    std::unique_ptr<MetaTableSet> BuildTableSet() override { return nullptr; }
+    void LoadTableSet(const MetaTableSet&) override {}
     void Reset() override {}
   } studies;
   HReportPresetDataInterface& plain = studies;
@@ -457,7 +457,7 @@ TEST_F(CustomStudies, AStudyTreeTravelsThroughTheFileAndComesBackEqual) {
 
 TEST_F(CustomStudies, RowsWithoutTheirParentAreKeptAndAnEmptyTableChangesNothing) {
   HReportCustomStudyDataCompatibleInterface data;
-  MetaTableList empty;
+  MetaTableSet empty;
   empty.Add(CreateCustomStudyTable());
   data.LoadTableSet(empty);
   EXPECT_EQ(TreeText(data.Items().GetRoot()), "0:0");
@@ -473,7 +473,7 @@ TEST_F(CustomStudies, RowsWithoutTheirParentAreKeptAndAnEmptyTableChangesNothing
   row(900300, REPORT_ITEM_GROUP, 0);
   row(900301, REPORT_ITEM_MEASURE, 900300);
   row(900303, REPORT_ITEM_MEASURE, 777);  // no such parent
-  MetaTableList set;
+  MetaTableSet set;
   set.Add(std::move(table));
   data.LoadTableSet(set);
   EXPECT_EQ(TreeText(data.Items().GetRoot()), "0:0[900300:900300/0/0[900301:900301/0/0]]");

@@ -21,6 +21,7 @@
 #include "zivudid/component/measure/model/HMeasPresetMails.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/measure/presets/HMeasPresetStores.h"
+#include "zivudid/component/measure/presets/HReportTemplateDefaultServices.h"
 #include "zivudid/component/measure/presets/wizard/HMeasWizardData.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
@@ -798,6 +799,12 @@ void HReportPresetPage::UpdateButtons() {
 void HReportPresetPage::SetDefaultTemplate() {
   const int32_t s = SelectedRow();
   if (s < 0) return;
+  // The exam mode's own default template is asked for and generated first;
+  // neither acts on this machine, so the chosen template is marked.
+  bool defaultExists = false;
+  HDefaultTemplateIsExsitingService check(&defaultExists);
+  HReportTemplateAutoGenerateService generate(m_examMode);
+  if (!RunPresetService(check) || !RunPresetService(generate)) return;
   MarkDefault(m_templates[static_cast<size_t>(s)]->id, m_examMode);
   m_modified = true;
   LoadTemplates(s);
@@ -820,8 +827,8 @@ void HReportPresetPage::MoveTemplateDown() {
 }
 
 bool HReportPresetPage::RunEditor(HReportTemplate& report) {
-  HReportNameList names;
-  for (const HReportTemplate* t : m_templates) names.emplace_back(t->name, t->id);
+  HReportNameCompareList names;
+  for (const HReportTemplate* t : m_templates) names.push_back({t->name, t->id});
   HReportCustomStudyList studies(&m_customStudies);
   HReportTemplateConfigDlg editor(this, 0, 0, 0, &report, &names, &studies, m_examMode);
   return editor.DoModal() == DIALOG_OK;

@@ -193,7 +193,7 @@ HReportTemplateConfigDlg::HItemNode::HItemNode(HTreeNode* parent, HReportItemDat
 }
 
 HReportTemplateConfigDlg::HReportTemplateConfigDlg(HObject* parent, int32_t id, int32_t x, int32_t y,
-                                                   HReportTemplate* report, const HReportNameList* names,
+                                                   HReportTemplate* report, const HReportNameCompareList* names,
                                                    HReportCustomStudyList* studies, int32_t examMode)
     : HBaseDialog(parent, id, x, y, 1365, 768 - Layout("MUF_FOOTER_HEIGHT"), GetDialogFactory(0)), m_report(report),
       m_names(names), m_studies(studies), m_examMode(examMode) {
@@ -723,9 +723,7 @@ void HReportTemplateConfigDlg::RebuildItemTree() {
 }
 
 bool HReportTemplateConfigDlg::IsNameUsed(const std::string& name) const {
-  if (!m_names) return false;
-  return std::any_of(m_names->begin(), m_names->end(),
-                     [&](const auto& entry) { return entry.second != m_report->id && entry.first == name; });
+  return BuildReportNameCompareList(m_names, {name, m_report->id});
 }
 
 void HReportTemplateConfigDlg::OnOK() {

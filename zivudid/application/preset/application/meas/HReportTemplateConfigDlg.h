@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "zivudid/component/report/presets/HReportTemplate.h"
 #include "zivudid/framework/widgets/HBaseDialog.h"
 #include "zivudid/framework/widgets/HTreeNode.h"
 
@@ -28,9 +29,6 @@ class HReportItemDataDef;
 class HReportItemResolveManager;
 class HReportTemplate;
 class HTreeView;
-
-// A template's name and key, for the check that names stay apart.
-using HReportNameList = std::vector<std::pair<std::string, std::string>>;
 
 // A key no template had: the definitions' unique identifier text.
 std::string MakeTemplateKey();
@@ -126,7 +124,7 @@ class HReportTemplateConfigDlg : public HBaseDialog {
   };
 
   HReportTemplateConfigDlg(HObject* parent, int32_t id, int32_t x, int32_t y, HReportTemplate* report,
-                           const HReportNameList* names, HReportCustomStudyList* studies, int32_t examMode);
+                           const HReportNameCompareList* names, HReportCustomStudyList* studies, int32_t examMode);
   ~HReportTemplateConfigDlg() override;
   const char* GetClassName() const override { return "HReportTemplateConfigDlg"; }
   void OnChildMail(HChildMessage& record) override;
@@ -196,7 +194,7 @@ class HReportTemplateConfigDlg : public HBaseDialog {
   void RebuildItemTree();
 
   HReportTemplate* m_report;
-  const HReportNameList* m_names;
+  const HReportNameCompareList* m_names;
   HReportCustomStudyList* m_studies;
   int32_t m_examMode;
   std::vector<int32_t> m_packages;

@@ -33,6 +33,8 @@ class HProbeLinkHost {
   virtual void LinkLost() = 0;
   virtual void SelectSocket(int32_t socket) = 0;
   virtual void ScanProbes(HProbeLink& link, std::array<int32_t, 3>& ids, uint8_t& multiSocket) = 0;
+  // Every open USB probe closed (the power-off's way out).
+  virtual void CloseUsbProbes() {}
 };
 
 class HProbeLink {
@@ -113,6 +115,10 @@ class HProbeLink {
   // socket selector is there; tells the probe slots whether one was refused.
   void ScanProbes(std::array<int32_t, 3>& ids, uint8_t& multiSocket) {
     if (HProbeLinkHost* host = m_host.load()) host->ScanProbes(*this, ids, multiSocket);
+  }
+  // Through the host's USB probe manager; a USB link ends with them.
+  void CloseUsbProbes() {
+    if (HProbeLinkHost* host = m_host.load()) host->CloseUsbProbes();
   }
 
  private:

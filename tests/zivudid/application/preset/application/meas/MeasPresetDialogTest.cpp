@@ -1110,7 +1110,7 @@ TEST_F(MeasPresetDialog, ANewReportTemplateIsMadeInTheEditorUpToFifty) {
 TEST_F(MeasPresetDialog, TheEditorRefusesANameAnotherTemplateHolds) {
   const std::vector<int32_t> modes = MeasPresetExamModeIds();
   ASSERT_FALSE(modes.empty());
-  const HReportNameList names = {{"Canine Heart", "K-1"}, {"Feline Heart", "K-3"}};
+  const HReportNameCompareList names = {{"Canine Heart", "K-1"}, {"Feline Heart", "K-3"}};
   struct Case {
     const char* key;
     const char* typed;
