@@ -36,8 +36,10 @@ class HFileOperator {
   // stays reachable by its own.
   static constexpr int32_t kNameDialogId = 2718;
 
-  // The operation a command button runs (9: none).
-  static int32_t CommandIndex(int32_t buttonId);
+  // Hands the burn list's paths (files and folders) to the burn manager as
+  // one backup job; false with its message when the list is empty or the
+  // job is refused.
+  static bool BurnList(const std::vector<std::string>& rows);
 
   HFileOperator(HListView* folders, HListView* files) : m_folders(folders), m_files(files) {}
 
@@ -67,3 +69,6 @@ class HFileOperator {
   HListView* m_files;
   std::vector<std::string> m_copies;
 };
+
+// The operation a command button of the file dialogs runs (9: none).
+int32_t FileDialogCommandIndex(int32_t buttonId);
