@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <strings.h>
 
 #include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "src/kernel/KernelGlue.h"
 #include "zivudid/application/periapp/player/HCineExport.h"
 #include "zivudid/application/periapp/player/HDcmView.h"
+#include "zivudid/application/periapp/player/HDrvComboBox.h"
 #include "zivudid/application/periapp/player/HFileManager.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
 #include "zivudid/application/Gui/HGuiObjectIds.h"
@@ -300,24 +302,14 @@ void HShowcastPlayCtrl::SetRepriseAvailable(bool on) {
 void HShowcastPlayCtrl::Start() {
   const char* folder = HEnvironmentConfig::Instance().GetValue("SHOWCAST_DEMO_PATH");
   if (!folder || !*folder) return;
-  std::string base = folder;
-  if (base.back() != '\\') base += '\\';
-  std::vector<std::string> files;
-  HFileFind find;
-  HFindRecord r;
-  if (find.FindFirst((base + "*.*").c_str(), r)) {
-    do {
-      if (!(r.attribute & 0x10) && MediaViewerOf(r.name) >= 0) files.push_back(base + r.name);
-    } while (find.FindNext(r));
-    find.Close();
-  }
-  std::sort(files.begin(), files.end());
   const bool wasPlaying = IsPlaying();
-  m_list = std::move(files);
-  m_position = -1;
+  // The demo folder (and its sub-folders) on loop; a start while playing
+  // replaces the list.
+  m_playList = std::make_unique<HMediaPlayList>(std::vector<std::string>{NormalizeFolderPath(folder)}, 1, true);
   m_current.clear();
-  if (m_list.empty()) {
+  if (m_playList->IsEmpty()) {
     if (wasPlaying) Stop();
+    m_playList.reset();
     ShowErrorBoxUi(Translate("Load Failed!"));
     return;
   }
@@ -331,17 +323,25 @@ void HShowcastPlayCtrl::Start() {
 }
 
 bool HShowcastPlayCtrl::LoadNext(bool forward) {
-  while (!m_list.empty()) {
-    const auto count = static_cast<int32_t>(m_list.size());
-    m_position = m_position < 0 ? 0 : (m_position + (forward ? 1 : count - 1)) % count;
-    // One file on loop stays on screen without being read again.
-    if (m_list[static_cast<size_t>(m_position)] == m_current) return true;
-    if (LoadFile(m_list[static_cast<size_t>(m_position)])) return true;
-    m_list.erase(m_list.begin() + m_position);
+  const int32_t direction = forward ? 1 : 0;
+  while (m_playList && !m_playList->IsEmpty()) {
+    if (StepAndLoad(direction)) {
+      m_playList->SetHold(false);
+      return true;
+    }
     // The next step lands on the file after (or before) the one dropped.
-    if (forward) --m_position;
+    m_playList->EraseCurrent(direction);
   }
   return false;
+}
+
+bool HShowcastPlayCtrl::StepAndLoad(int32_t direction) {
+  m_playList->Step(direction);
+  const std::string path = m_playList->GetCurrent();
+  if (!IsMediaFileExist(path.c_str())) return false;
+  // One file on loop stays on screen without being read again.
+  if (!m_current.empty() && strcasecmp(m_current.c_str(), path.c_str()) == 0) return true;
+  return LoadFile(path);
 }
 
 bool HShowcastPlayCtrl::LoadFile(const std::string& path) {
@@ -374,8 +374,7 @@ void HShowcastPlayCtrl::Stop() {
     UnsubscribeMail(INPUT_MAIL_CLOSE, ANY_SENDER);
     UnsubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
   }
-  m_list.clear();
-  m_position = -1;
+  m_playList.reset();
   m_current.clear();
   m_interval = -1;
   SetRepriseAvailable(true);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "zivudid/application/periapp/player/HMediaPlayList.h"
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HObject.h"
 #include "src/kernel/HResManager.h"
@@ -105,7 +106,8 @@ class HShowcastPlayCtrl : public HObject {
   const char* GetClassName() const override { return "HShowcastPlayCtrl"; }
   void OnMail(HMessage& record) override;
 
-  bool IsPlaying() const { return !m_list.empty(); }
+  bool IsPlaying() const { return m_playList && !m_playList->IsEmpty(); }
+  const HMediaPlayList* GetPlayList() const { return m_playList.get(); }
   const std::string& GetCurrentPath() const { return m_current; }
   HShowcastFullScreen* GetFullScreen() const { return m_fullScreen; }
   // Display time per file, in seconds.
@@ -116,12 +118,14 @@ class HShowcastPlayCtrl : public HObject {
   void Stop();
   // Steps through the list until a file loads; files that fail leave it.
   bool LoadNext(bool forward);
+  // Steps the list and loads the file it reaches (the one shown again is
+  // not read again).
+  bool StepAndLoad(int32_t direction);
   bool LoadFile(const std::string& path);
   void ShowImage(const HImage* image);
   void SetRepriseAvailable(bool on);
 
-  std::vector<std::string> m_list;
-  int32_t m_position = -1;
+  std::unique_ptr<HMediaPlayList> m_playList;
   std::string m_current;
   int32_t m_interval = -1;
   uint32_t m_startTick = 0;
