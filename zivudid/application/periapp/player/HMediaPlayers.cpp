@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <strings.h>
 
 #include "src/kernel/HEnvironmentConfig.h"
@@ -56,19 +57,35 @@ void DeleteScreenChild(HObject* child) {
 
 }  // namespace
 
-int32_t MediaViewerOf(const char* path) {
+namespace {
+// The media types the players show, by row, with the object that shows each
+// (0 for the system's own cine files, which the review player reads).
+const struct {
+  const char* ext;
+  int32_t viewer;
+} kMediaTypes[] = {{"DCM", HDcmView::kId},       {"BMP", HPhotoView::kId}, {"JPG", HPhotoView::kId},
+                   {"JPEG", HPhotoView::kId}, {"TIF", HPhotoView::kId}, {"AVI", kAnimationPlayer},
+                   {"SFR", 0},                {"MFR", 0}};
+}  // namespace
+
+int32_t GetMediaTypeIndex(const char* path) {
   if (!path || !*path) return -1;
-  static const struct {
-    const char* ext;
-    int32_t viewer;
-  } kTypes[] = {{"DCM", HDcmView::kId},       {"BMP", HPhotoView::kId}, {"JPG", HPhotoView::kId},
-                {"JPEG", HPhotoView::kId}, {"TIF", HPhotoView::kId}, {"AVI", kAnimationPlayer},
-                {"SFR", 0},                {"MFR", 0}};
   const std::string ext = ExtensionOf(path);
-  for (const auto& t : kTypes)
-    if (ext == t.ext) return t.viewer;
+  for (size_t i = 0; i < std::size(kMediaTypes); ++i)
+    if (ext == kMediaTypes[i].ext) return static_cast<int32_t>(i);
   return -1;
 }
+
+int32_t GetMediaViewerId(int32_t row) {
+  return row < 0 || static_cast<size_t>(row) >= std::size(kMediaTypes) ? -1 : kMediaTypes[row].viewer;
+}
+
+bool IsOwnImageFile(const char* path) {
+  const int32_t row = GetMediaTypeIndex(path);
+  return row >= 0 && GetMediaViewerId(row) == 0;
+}
+
+int32_t MediaViewerOf(const char* path) { return GetMediaViewerId(GetMediaTypeIndex(path)); }
 
 // ------------------------------------------------------------ picture viewer
 

@@ -34,8 +34,14 @@ enum HMediaMail : int32_t {
   MEDIA_MAIL_REVIEW_CLOSED = 1545,
 };
 
-// The viewer object of a file's extension (row of the media type table):
-// 0 for the system's own image and cine files, -1 for none.
+// The row of a file's extension in the media type table (a name without
+// one counts as DICOM); -1 for none.
+int32_t GetMediaTypeIndex(const char* path);
+// The viewer object of a row: 0 for the system's own image and cine files,
+// -1 for no row.
+int32_t GetMediaViewerId(int32_t row);
+bool IsOwnImageFile(const char* path);
+// The viewer object of a file's extension.
 int32_t MediaViewerOf(const char* path);
 
 class HPhotoView : public HObject {

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "support/TempRoot.h"
+#include "zivudid/application/periapp/player/HDcmView.h"
 #include "zivudid/application/periapp/player/HMediaPlayList.h"
+#include "zivudid/application/periapp/player/HMediaPlayers.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
 
 namespace {
@@ -119,6 +121,29 @@ TEST_F(MediaPlayList, AListOfEntriesStartsAtTheStartEntrysFirstFile) {
     HMediaPlayList list({"E:\\A", "E:\\B", "E:\\C", "E:\\A\\2.bmp"}, c.start, false);
     EXPECT_EQ(list.GetFiles().size(), 6u);
     EXPECT_EQ(list.GetIndex(), c.index) << c.start;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The players' type table: the row of an extension and the object showing
+// it (0: the system's own cine files).
+TEST(MediaTypes, AnExtensionsRowNamesTheObjectThatShowsIt) {
+  const struct {
+    const char* path;
+    int32_t row, viewer;
+    bool own;
+  } cases[] = {{"E:\\a.dcm", 0, HDcmView::kId, false}, {"E:\\noext", 0, HDcmView::kId, false},
+               {"E:\\a.Jpeg", 3, HPhotoView::kId, false}, {"E:\\a.avi", 5, 259, false},
+               {"E:\\a.mfr", 7, 0, true}, {"E:\\a.SFR", 6, 0, true},
+               {"E:\\a.png", -1, -1, false}, {"", -1, -1, false}, {nullptr, -1, -1, false}};
+  for (const auto& c : cases) {
+    const char* name = c.path ? c.path : "null";
+    EXPECT_EQ(GetMediaTypeIndex(c.path), c.row) << name;
+    EXPECT_EQ(GetMediaViewerId(GetMediaTypeIndex(c.path)), c.viewer) << name;
+    EXPECT_EQ(IsOwnImageFile(c.path), c.own) << name;
   }
 }
 
