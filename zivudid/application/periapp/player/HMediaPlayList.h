@@ -54,7 +54,8 @@ class HMediaPlayList {
 // when the folder cannot be listed.
 bool ScanMediaFolder(const std::string& folder, std::vector<std::string>& out, const std::vector<std::string>& types,
                      bool fullPaths);
-// Each piece closed by '|' is one entry; a last piece without one is not.
+// Each text closed by '|' is one entry; a text at the end without one is
+// not.
 void SplitTypeList(const char* text, std::vector<std::string>& out);
 // Whether the extension is among the types (any when there are none),
 // without regard to case.
