@@ -4,6 +4,8 @@
 // dialog as drives come and go.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
