@@ -101,6 +101,10 @@ bool HPhotoView::LoadPicture(const char* path) {
   }
   const std::string ext = ExtensionOf(path);
   if (ext != "BMP" && ext != "JPG" && ext != "JPEG" && ext != "TIF") return false;
+  return ReadPicture(path);
+}
+
+bool HPhotoView::ReadPicture(const char* path) {
   std::unique_ptr<HPhotoFile> file(CreatePhotoFileByExtension(path));
   if (!file || !file->Load(path)) return false;
   HDIB dib;
@@ -187,8 +191,11 @@ void HPhotoView::OnMail(HMessage& record) {
     return;
   }
   record.result = 1;
-  if (!record.sender) return;
-  const int32_t requester = record.sender->GetObjectId();
+  if (record.sender) ReplyImage(record.sender->GetObjectId());
+}
+
+void HPhotoView::ReplyImage(int32_t requester) {
+  // The picture stays the viewer's, valid until its next read.
   SendMail(requester, MEDIA_MAIL_SHOW_IMAGE, 0, reinterpret_cast<intptr_t>(m_image.get()));
   SendMail(requester, HSysFileHandler::kLoadedNotice, 0, 0);
 }

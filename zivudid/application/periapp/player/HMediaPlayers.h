@@ -64,6 +64,11 @@ class HPhotoView : public HObject {
   bool SaveScreenArea(const char* path, const HRect& rect);
 
  private:
+  // Reads the file into the viewer's picture; one larger than the screen is
+  // refused with its message.
+  bool ReadPicture(const char* path);
+  // The picture to the requester, then the loaded notice.
+  void ReplyImage(int32_t requester);
   std::unique_ptr<HImage> m_image;
 };
 
