@@ -187,23 +187,38 @@ bool HFileOperator::Rename(const std::string& folder) {
 void HFileOperator::Copy(const std::string& folder) {
   m_copies.clear();
   const Target target = Focused();
-  for (const std::string& name : SelectedNames(target)) {
+  HListView* list = target == Target::kFiles ? m_files : m_folders;
+  const std::vector<std::string> names = SelectedNames(target);
+  int32_t row = 0;
+  for (const std::string& name : names) {
     if (!NameFits(folder, name)) {
       ShowErrorBoxUi(Translate(dirview::kInvalidNameText));
       m_copies.clear();
       return;
     }
-    m_copies.push_back(folder + name + (target == Target::kFolders ? "\\" : ""));
+    if (target == Target::kFolders) {
+      m_copies.emplace_back(folder + name + "\\");
+      continue;
+    }
+    // The row of this name: the next selected one (rows in order).
+    while (row < list->GetItemCount() && !list->GetItem(row)->IsSelected()) ++row;
+    const auto cell = [&](int32_t column) {
+      const char* text = row < list->GetItemCount() ? list->GetItemText(column, row) : nullptr;
+      return std::string(text ? text : "");
+    };
+    m_copies.emplace_back(folder + name, cell(0), dirview::ExtensionAfterLastDot(name), cell(2), cell(3));
+    ++row;
   }
 }
 
 bool HFileOperator::Paste(const std::string& folder) {
   if (m_copies.empty()) return false;
   // One copy serves one paste, whatever it gives.
-  const std::vector<std::string> copies = std::move(m_copies);
+  const std::vector<HFileInfo> copies = std::move(m_copies);
   m_copies.clear();
   std::vector<std::string> sources;
-  for (const std::string& path : copies) {
+  for (const HFileInfo& copied : copies) {
+    const std::string& path = copied.GetFullPath();
     if (IsInsideCopy(folder, path)) {
       ShowErrorBoxUi(Translate("Operation failed. Cannot copy file or directory to subdirectory."));
       return false;

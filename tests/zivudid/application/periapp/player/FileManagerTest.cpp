@@ -361,6 +361,15 @@ TEST_F(DiskManager, NewRenameCopyPasteAndDeleteActOnTheUsbFolder) {
     afterRename = Dialog()->GetFileRows();
     ClickRow(Dialog()->GetFileList(), Dialog()->GetFileRows(), "SCAN.BMP");
     Command(HFileOperator::kCopyButton);
+    // The copy keeps what the row showed of the file.
+    const auto& copied = Dialog()->GetOperator()->GetCopyList();
+    EXPECT_EQ(copied.size(), 1u);
+    if (!copied.empty()) {
+      const HFileInfo& info = copied.front();
+      EXPECT_EQ(info.GetFullPath(), "E:\\usb\\SCAN.BMP");
+      EXPECT_EQ(std::vector<std::string>({info.GetName(), info.GetExtension(), info.GetDate(), info.GetSize()}),
+                (std::vector<std::string>{"SCAN", "BMP", "2014-03-05 09:07", "1"}));
+    }
     Enter("A");
     Command(HFileOperator::kPasteButton);
     // One copy serves one paste.
