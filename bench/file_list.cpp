@@ -1,6 +1,6 @@
 // A folder of 10,000 files listed the way the file dialogs list it (the
 // file layer's search, the single-name check, the type filter and the
-// case-blind sort), beside the same folder read with readdir through
+// case-blind sort; and the file view's rows of four cells), beside the same folder read with readdir through
 // std::filesystem and sorted alike: the reference of what listing costs at
 // all. Both sides read the same folder on tmpfs.
 #include <benchmark/benchmark.h>
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "zivudid/application/periapp/player/HDirView.h"
+#include "zivudid/framework/widgets/HListView.h"
 #include "zivudid/peripheral/file/HHostPath.h"
 
 namespace {
@@ -52,6 +53,21 @@ void BM_FileDialogListing(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kFiles);
 }
 BENCHMARK(BM_FileDialogListing)->Unit(benchmark::kMillisecond);
+
+// The rows the file dialogs show now: the file view filling its list
+// widget with four cells a file.
+void BM_FilesListView(benchmark::State& state) {
+  FolderOfFiles folder;
+  HListView list(nullptr, 1, 0, 0, 600, 400, nullptr);
+  HFilesListView view("E:\\many", &list, "");
+  for (auto _ : state) {
+    view.Refresh("");
+    benchmark::DoNotOptimize(list.GetItemCount());
+  }
+  if (!view.IsValid() || list.GetItemCount() != kFiles) state.SkipWithError("files missing");
+  state.SetItemsProcessed(state.iterations() * kFiles);
+}
+BENCHMARK(BM_FilesListView)->Unit(benchmark::kMillisecond);
 
 void BM_ReaddirReference(benchmark::State& state) {
   FolderOfFiles folder;

@@ -49,6 +49,8 @@ FIXED_ID_LIMIT = 8192
 EXCEPTIONS = {
     ('mail', 2521): ('MAIL_KPM_EDITED_SET kSettingNotify', 'the menu preset panel\'s edited set; a volume '
                      'sub-preset page\'s notice to its dialog'),
+    ('mail', 64): ('RES_MAIL_OWNER kDrivesChangedNotify', 'the resource manager\'s owner mail; the file dialogs\' '
+                   'drive chooser\'s notice to its dialog'),
     ('mail', 1): ('LOOP_MAIL_IDLE WN_CHECK_TOGGLED', 'the message loop\'s idle broadcast; a check box\'s notice'),
     # Key mail 3 of the input managers; a graph object's notice to its children.
     ('mail', 3): ('INPUT_MAIL_KEY GN_PARENT_DISABLED', 'input key; parent disabled'),

@@ -1,6 +1,9 @@
 #include "support/TempRoot.h"
 
+#include <utime.h>
+
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -50,4 +53,17 @@ unsigned TempRoot::Mode(const std::string& systemPath) const {
 
 void TempRoot::SetMode(const std::string& systemPath, unsigned mode) const {
   fs::permissions(Host(systemPath), static_cast<fs::perms>(mode));
+}
+
+void TempRoot::SetModified(const std::string& systemPath, int year, int month, int day, int hour, int minute) const {
+  std::tm t{};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  t.tm_isdst = -1;
+  const std::time_t when = std::mktime(&t);
+  const utimbuf times{when, when};
+  if (utime(Host(systemPath).c_str(), &times) != 0) throw std::runtime_error("cannot set the time of " + systemPath);
 }

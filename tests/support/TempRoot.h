@@ -18,6 +18,9 @@ class TempRoot {
   // The permission bits of a file or folder, and setting them.
   unsigned Mode(const std::string& systemPath) const;
   void SetMode(const std::string& systemPath, unsigned mode) const;
+  // The modification time by the local clock's fields, so that a listing
+  // shows the same date and time on every machine.
+  void SetModified(const std::string& systemPath, int year, int month, int day, int hour, int minute) const;
 
  private:
   std::string m_path;

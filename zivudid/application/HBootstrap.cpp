@@ -1,5 +1,7 @@
 #include "zivudid/application/HBootstrap.h"
 
+#include "zivudid/peripheral/file/HAppDir.h"
+
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/application/HPowerSwitch.h"
 #include "zivudid/application/HScreenZoomCtrl.h"
@@ -73,6 +75,7 @@ void HZivudidSubPeripheral::InitUltrasoundSoftware() {
   new HUsbMng(this);
   StartOpticalPeripherals();
   new HOpticalDiscUI(this);
+  HAppDir::GetInstance().Trace("subPeri::new HOpticalDiscUI finished");
   new HPeriPortConfig(this);
   new HSwitchCom(this);
   // The file players, in the order their screens expect them.

@@ -551,7 +551,7 @@ void HZivudidArchitecture::InitPC() {
     files.SetDiskDlgOpenFile(openFile && std::strcmp(openFile, "0") == 0 ? 0 : 1);
     files.SetFileDlgMaskDrv(env.GetValue("MaskDrvSymbol"));
     const char* unlock = env.GetValue("FileDlgUnlockHash");
-    files.SetUnlockHash(unlock ? unlock : "");
+    files.SetFileDlgPassword(unlock ? unlock : "");
   }
   // The preset pages pick their files and folders in the file dialogs.
   static HPresetFilePickers presetPickers;

@@ -140,7 +140,7 @@ H4DApp* H4DApp::GetInstance() {
 }
 
 H4DApp::H4DApp()
-    : HProtocolPort(nullptr, H4D_APP_ID), m_dataMail(HPeriPortManager::Instance().GetBindingMails(PORT_SLOT_4D_BOARD).data) {}
+    : HProtocolPort(nullptr, H4D_APP_ID), m_dataMail(HPeriPortManager::Instance().GetPortMails(PORT_SLOT_4D_BOARD).data) {}
 
 bool H4DApp::OpenPort() {
   H4DPort& line = H4DPort::Instance();

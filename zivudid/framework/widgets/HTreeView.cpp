@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int32_t MAIL_SORT_TREE = 42;
 
 HTreeNode* FirstChildNode(HObject* node) { return AsTreeNode(node->GetFirstChild()); }
 

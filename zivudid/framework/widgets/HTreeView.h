@@ -18,6 +18,9 @@ class HWidget;
 
 using HTreeNodeFn = std::function<void(HTreeNode*)>;
 
+// Published to every tree: it sorts and lays out its nodes again.
+constexpr int32_t MAIL_SORT_TREE = 42;
+
 class HTreeView : public HScrollable {
  public:
   HTreeView(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);

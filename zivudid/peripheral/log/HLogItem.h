@@ -19,6 +19,9 @@ class HLogItem {
   bool WriteTo(HFile& file);
 };
 
+// The log file front end's name for the same record.
+using HLogRecord = HLogItem;
+
 class HMonitorItem : public HLogItem {
  public:
   explicit HMonitorItem(std::string text) : m_text(std::move(text)) {}

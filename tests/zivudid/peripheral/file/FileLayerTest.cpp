@@ -11,6 +11,7 @@
 
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
+#include "zivudid/peripheral/file/HAppDir.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
 #include "zivudid/peripheral/file/HFile.h"
 #include "zivudid/peripheral/file/HFileFind.h"
@@ -336,6 +337,26 @@ TEST(FileErrors, TextsFollowTheTable) {
   EXPECT_STREQ(HFileErrInfo::GetErrorText(2), "Operation failed. Parameters error.");
   EXPECT_STREQ(HFileErrInfo::GetErrorText(84), "Opening failed. The driver is not ready.");
   EXPECT_STREQ(HFileErrInfo::GetErrorText(79), "Operation failed. Disk is in write-protect.");
+}
+
+}  // namespace
+
+namespace {
+
+// The program folder: its missing folders are made on the way, a folder
+// that cannot be made leaves no folder, and the trace hook keeps nothing.
+TEST_F(FileLayer, TheProgramFolderMakesItsFoldersOrIsNone) {
+  const HAppDir dir("C:\\Corbanite\\app\\exe");
+  EXPECT_EQ(dir.GetFolder(), "C:\\Corbanite\\app\\exe\\");
+  EXPECT_TRUE(std::filesystem::is_directory(root.Host("C:\\Corbanite\\app\\exe")));
+  EXPECT_EQ(dir.MakePath("envconfig.ini"), "C:\\Corbanite\\app\\exe\\envconfig.ini");
+  EXPECT_TRUE(dir.Trace("subPeri::new HOpticalDiscUI finished"));
+  // A plain file where a folder must be.
+  root.WriteFile("C:\\blocked", "x");
+  const HAppDir blocked("C:\\blocked\\exe\\");
+  EXPECT_FALSE(blocked.IsValid());
+  EXPECT_EQ(blocked.MakePath("a.ini"), "");
+  EXPECT_EQ(HAppDir::GetInstance().GetFolder(), HAppDir::kProgramFolder);
 }
 
 }  // namespace

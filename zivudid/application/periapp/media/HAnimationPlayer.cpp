@@ -92,7 +92,7 @@ bool HAnimationPlayer::SetSource(HAnimationSource* source) {
 
 bool HAnimationPlayer::IsOpen() const { return m_source && m_source->IsOpen(); }
 
-bool HAnimationPlayer::Pause(bool pause) {
+bool HAnimationPlayer::SetPaused(bool pause) {
   m_ticks = 0;
   if (pause) {
     if (!m_playing) return true;
@@ -107,7 +107,7 @@ bool HAnimationPlayer::Pause(bool pause) {
 
 bool HAnimationPlayer::Stop() {
   if (m_source && m_source->IsOpen()) m_source->Close();
-  if (m_playing) Pause(true);
+  if (m_playing) SetPaused(true);
   m_source.reset();
   return true;
 }

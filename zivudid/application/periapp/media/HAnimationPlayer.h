@@ -82,7 +82,7 @@ class HAnimationPlayer : public HObject {
   bool SetSource(HAnimationSource* source);
   bool IsOpen() const;
   // Pause or play; playing follows the loop's tick.
-  bool Pause(bool pause);
+  bool SetPaused(bool pause);
   bool Stop();
   bool IsPlaying() const { return m_playing; }
   HAnimationSource* GetSource() const { return m_source.get(); }

@@ -27,7 +27,7 @@ HAnimationHandler::~HAnimationHandler() {
   HAviImageFactory::SetClipReader(nullptr);
 }
 
-bool HAnimationHandler::Play(const char* path, int32_t requester) {
+bool HAnimationHandler::OpenAnimation(const char* path, int32_t requester) {
   StopPlaying();
   m_player = new HAnimationPlayer(this, HAnimationPlayer::kId, HAnimationPlayer::kBoxWidth,
                                   HAnimationPlayer::kBoxHeight, requester, MEDIA_MAIL_SHOW_IMAGE);
@@ -37,7 +37,7 @@ bool HAnimationHandler::Play(const char* path, int32_t requester) {
     StopPlaying();
     return false;
   }
-  m_player->Pause(false);
+  m_player->SetPaused(false);
   return true;
 }
 
@@ -49,7 +49,7 @@ void HAnimationHandler::StopPlaying() {
 void HAnimationHandler::OnMail(HMessage& record) {
   if (record.mailId == MEDIA_MAIL_LOAD) {
     const auto* path = reinterpret_cast<const char*>(record.data);
-    record.result = path && record.sender && Play(path, record.sender->GetObjectId()) ? 1 : 0;
+    record.result = path && record.sender && OpenAnimation(path, record.sender->GetObjectId()) ? 1 : 0;
     return;
   }
   if (record.mailId == HUltraPlayer::kReviewEnded) {

@@ -34,7 +34,7 @@ class HAnimationHandler : public HObject {
   HAnimationPlayer* GetPlayer() const { return m_player; }
 
  private:
-  bool Play(const char* path, int32_t requester);
+  bool OpenAnimation(const char* path, int32_t requester);
   void StopPlaying();
 
   int32_t m_lastError = 0;

@@ -27,11 +27,11 @@ void HBrowseDialog::OnOK() {
   // A list that cannot be read, or a drive gone, collects nothing.
   const bool collect = (m_filterList.empty() || !types.empty()) && folder.size() <= dirview::kMaxPath &&
                        !folder.empty() && HDrvSymbol::Instance().IsMounted(folder[0]);
-  const auto& rows = GetFileRows();
   HListView* list = GetFileList();
-  for (int32_t i = 0; collect && i < list->GetItemCount() && static_cast<size_t>(i) < rows.size(); ++i) {
+  for (int32_t i = 0; collect && i < list->GetItemCount(); ++i) {
     if (!list->GetItem(i)->IsSelected()) continue;
-    const std::string& name = rows[static_cast<size_t>(i)];
+    // Each row's own name, in the order the rows stand (sortable list).
+    const std::string name = HFilesListView::FileNameAt(list, i);
     if (!dirview::IsPlainEntryName(name)) {
       ShowErrorBoxUi(Translate(dirview::kInvalidNameText));
       break;

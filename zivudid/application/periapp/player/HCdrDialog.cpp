@@ -5,6 +5,7 @@
 
 #include "zivudid/application/periapp/media/HOpticalDiscUI.h"
 #include "zivudid/application/periapp/player/HDirView.h"
+#include "zivudid/application/periapp/player/HFileOperator.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/commontool/ui/HFileTreeView.h"
@@ -98,7 +99,7 @@ HCdrDialog::HCdrDialog(int32_t id, int32_t x, int32_t y, int32_t width, int32_t 
   m_drive = start.substr(0, 2);
   if (!m_drive.empty()) {
     m_driveBox->SetCurSel(static_cast<int16_t>(m_drives.find(m_drive[0])));
-    m_tree->SetRootPath(m_drive.c_str());
+    ShowTree(m_drive);
   }
   const char* kind = m_drive.empty() ? nullptr : GetDriveKindName(HDrvSymbol::Instance().GetDriveKind(m_drive[0]));
   m_kindLabel->SetText(kind ? kind : "");
@@ -122,15 +123,26 @@ void HCdrDialog::DrivesChanged() {
   // The shown drive went: the first one left, or nothing to show.
   m_drive = m_drives.empty() ? std::string() : std::string(1, m_drives[0]) + ":";
   if (m_drive.empty()) {
-    HTreeView* view = m_tree->GetTreeView();
-    delete view->GetRootNode();
-    view->SetRootNode(nullptr);
+    m_folderView.reset();
   } else {
     m_driveBox->SetCurSel(0);
-    m_tree->SetRootPath(m_drive.c_str());
+    ShowTree(m_drive);
   }
   const char* kind = m_drive.empty() ? nullptr : GetDriveKindName(HDrvSymbol::Instance().GetDriveKind(m_drive[0]));
   m_kindLabel->SetText(kind ? kind : "");
+  UpdateButtons();
+}
+
+bool HCdrDialog::ShowTree(const std::string& drive) {
+  if (!m_folderView) {
+    m_folderView = std::make_unique<HFolderTreeView>(drive, m_tree->GetTreeView(), 1);
+    return m_folderView->IsValid();
+  }
+  return m_folderView->SetPath(drive, true);
+}
+
+void HCdrDialog::OnDiscChanged() {
+  ReadDiscSpace();
   UpdateButtons();
 }
 
@@ -236,36 +248,7 @@ void HCdrDialog::RemoveSelected(bool all) {
   UpdateButtons();
 }
 
-bool HCdrDialog::Backup() {
-  const std::vector<std::string> rows = GetBurnRows();
-  if (rows.empty()) {
-    ShowErrorBoxUi(Translate("Failed"));
-    return false;
-  }
-  // One node per file, landing under the row's own name on the disc.
-  HBurnList list;
-  HFileUtil util;
-  for (const std::string& row : rows) {
-    const std::string parent = row.substr(0, row.rfind('\\'));
-    if (!HFsObj().IsDirectory(row.c_str())) {
-      list.push_back({row, row.substr(parent.size() + 1)});
-      continue;
-    }
-    std::vector<FilePath> files;
-    uint64_t total = 0;
-    if (!util.CollectTree(row.c_str(), files, total)) {
-      ShowErrorBoxUi(Translate(HFileErrInfo::GetErrorText(util.GetError())));
-      return false;
-    }
-    for (const FilePath& f : files)
-      if (!f.folder) list.push_back({parent + "\\" + f.name, f.name});
-  }
-  int32_t job = 0;
-  const int32_t answer = HBurnMng::Instance() ? HBurnMng::Instance()->StartDiscBurn(list, &job, 1) : BURN_NO_MANAGER;
-  if (answer == BURN_ACCEPTED) return true;
-  ShowErrorBoxUi(Translate(HFileErrInfo::GetErrorText(answer)));
-  return false;
-}
+bool HCdrDialog::Backup() { return HFileOperator::BurnList(GetBurnRows()); }
 
 void HCdrDialog::EraseDisc() {
   if (!ShowConfirmBoxUi(Translate("Warning!\nThis action will permanently delete all files on this Disc!"),
@@ -283,16 +266,13 @@ void HCdrDialog::EraseDisc() {
 void HCdrDialog::ChooseDrive() {
   const std::string root = dirview::ChosenRoot(m_driveBox, m_drives, m_drive);
   if (root.empty()) return;
-  HFileFind find;
-  HFindRecord r;
-  const bool listed = find.FindFirst((root + "\\*.*").c_str(), r) || find.GetError() == FILE_ERR_NOT_FOUND;
-  find.Close();
-  if (!listed) {
+  if (!ShowTree(root)) {
+    // Back to the drive shown before.
+    if (!m_drive.empty()) ShowTree(m_drive);
     dirview::RefuseDrive(m_driveBox, m_drives, m_drive);
     return;
   }
   m_drive = root;
-  m_tree->SetRootPath(m_drive.c_str());
   const char* kind = GetDriveKindName(HDrvSymbol::Instance().GetDriveKind(m_drive[0]));
   m_kindLabel->SetText(kind ? kind : "");
   UpdateButtons();
@@ -300,9 +280,8 @@ void HCdrDialog::ChooseDrive() {
 
 void HCdrDialog::OnMail(HMessage& record) {
   if (record.mailId == MAIL_DISC_MOUNTED) {
-    ReadDiscSpace();
+    OnDiscChanged();
     UpdateUsed();
-    UpdateButtons();
     return;
   }
   if (record.mailId == FILE_DLG_MAIL_DRIVES) {

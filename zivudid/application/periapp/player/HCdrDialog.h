@@ -4,6 +4,7 @@
 // manager as one backup job. Folders nested six levels deep do not go onto
 // a disc, nor more than the disc holds.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 class HComboBox;
 class HEditBox;
 class HFileTreeView;
+class HFolderTreeView;
 class HLabel;
 class HListView;
 
@@ -63,6 +65,10 @@ class HCdrDialog : public HBaseDialog {
   // Drives came or went: the chooser lists the source drives anew; when the
   // shown drive went, the tree shows the first drive left (none: empty).
   void DrivesChanged();
+  // The disc's room read again, and what may be added with it.
+  void OnDiscChanged();
+  // False (the tree on the failed drive) when the drive cannot be listed.
+  bool ShowTree(const std::string& drive);
   void RemoveSelected(bool all);
   void EraseDisc();
   double UsedKb() const;
@@ -75,6 +81,8 @@ class HCdrDialog : public HBaseDialog {
   HComboBox* m_driveBox = nullptr;
   HLabel* m_kindLabel = nullptr;
   HFileTreeView* m_tree = nullptr;
+  // Lists the chosen drive into the tree: its folders and files.
+  std::unique_ptr<HFolderTreeView> m_folderView;
   HListView* m_burnList = nullptr;
   HEditBox* m_total = nullptr;
   HEditBox* m_used = nullptr;

@@ -74,7 +74,7 @@ bool HDcmView::PlayCine(int32_t requester) {
     m_player.reset();
     return false;
   }
-  m_player->Pause(false);
+  m_player->SetPaused(false);
   return true;
 }
 

@@ -1,6 +1,7 @@
 #include "zivudid/application/periapp/player/HDirSelDialog.h"
 
 #include "zivudid/application/periapp/player/HDirView.h"
+#include "zivudid/application/periapp/player/HDrvComboBox.h"
 #include "zivudid/application/periapp/player/HFileDlgConfig.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
@@ -15,6 +16,7 @@
 namespace {
 
 constexpr int32_t kDialogWidth = 1024, kDialogHeight = 768;
+constexpr int16_t kDirDropHeight = 62;
 
 }  // namespace
 
@@ -33,7 +35,8 @@ HDirSelDialog::HDirSelDialog(int32_t id, int32_t x, int32_t y, int32_t width, in
   for (const auto& l : labels) f->CreateLabel(this, l.id, l.x, l.y, l.w, 23)->SetText(Translate(l.text));
   m_kindLabel = f->CreateLabel(this, kKindLabel, 200, 40, 281, 23);
   m_folderLabel = f->CreateLabel(this, kFolderLabel, 80, 78, 911, 23);
-  m_driveBox = f->CreateComboBox(this, kDriveBox, 80, 40, 111, 24);
+  m_mask = hiddenDrives ? hiddenDrives : HFileDlgConfig::Instance().GetMask();
+  m_driveBox = new HDrvComboBox(this, kDriveBox, 80, 40, 111, 24, kDirDropHeight, 0, m_mask.c_str(), f);
   m_folderList = f->CreateListView(this, kFolderList, 20, 116, 984, 559);
   m_folderList->SetSelectionMode(0);
   const struct {
@@ -42,9 +45,8 @@ HDirSelDialog::HDirSelDialog(int32_t id, int32_t x, int32_t y, int32_t width, in
   } buttons[] = {{DIALOG_OK_ID, 628, "OK"}, {DIALOG_CANCEL_ID, 780, "Cancel"}};
   for (const auto& b : buttons) f->CreateButton(this, b.id, b.x, 700, 130, 45)->SetText(Translate(b.text));
 
-  m_mask = hiddenDrives ? hiddenDrives : HFileDlgConfig::Instance().GetMask();
-  m_drives = dirview::OfferedDrives(m_mask.c_str());
-  dirview::FillDriveBox(m_driveBox, m_drives);
+  m_drives = dirview::ChooserDrives(m_driveBox);
+  m_folderView = std::make_unique<HFolderListView>(std::string(), m_folderList, 1);
   const std::string start = dirview::StartFolder(startFolder, m_drives);
   if (!start.empty()) {
     m_driveBox->SetCurSel(static_cast<int16_t>(m_drives.find(start[0])));
@@ -60,11 +62,10 @@ HDirSelDialog::HDirSelDialog(int32_t id, int32_t x, int32_t y, int32_t width, in
 HDirSelDialog::~HDirSelDialog() { dirview::DropUnlockKey(*this); }
 
 bool HDirSelDialog::ShowFolder(const std::string& folder) {
-  std::vector<std::string> files;
-  if (!dirview::ListFolder(folder, "", m_folders, files)) return false;
+  if (!m_folderView->SetPath(folder, true)) return false;
   m_folder = folder;
   m_valid = true;
-  dirview::FillNameRows(m_folderList, m_folders);
+  m_folders = HFolderListView::FolderNames(m_folderList);
   return true;
 }
 
@@ -93,23 +94,19 @@ void HDirSelDialog::OnMail(HMessage& record) {
     dirview::UnlockInto(m_driveBox, m_drives, m_mask, m_folder);
     return;
   }
-  if (record.mailId == FILE_DLG_MAIL_DRIVES) {
-    if (!dirview::RefillDrives(m_driveBox, m_drives, m_mask, m_folder)) {
-      // The folder's drive went: the first drive offered, or nothing.
-      m_valid = false;
-      m_folder.clear();
-      m_folders.clear();
-      dirview::FillNameRows(m_folderList, m_folders);
-      if (!m_drives.empty()) {
-        m_driveBox->SetCurSel(0);
-        ShowFolder(std::string(1, m_drives[0]) + ":");
-      }
-      m_chosen = m_folder;
-      WriteStatus();
-    }
-    return;
-  }
   HBaseDialog::OnMail(record);
+}
+
+void HDirSelDialog::DrivesChanged() {
+  if (dirview::FollowChooser(m_driveBox, m_drives, m_folder)) return;
+  // The folder's drive went: the drive the chooser picked, or nothing.
+  m_valid = false;
+  m_folder.clear();
+  m_folders.clear();
+  m_folderList->DeleteAllItems();
+  if (const char letter = m_driveBox->GetSelectedLetter()) ShowFolder(std::string{letter, ':'});
+  m_chosen = m_folder;
+  WriteStatus();
 }
 
 void HDirSelDialog::OnChildMail(HChildMessage& record) {
@@ -119,6 +116,7 @@ void HDirSelDialog::OnChildMail(HChildMessage& record) {
       return;
     case kDriveBox:
       if (record.mailId == COMBO_MAIL_CHOSEN) ChooseDrive();
+      if (record.mailId == HDrvComboBox::kDrivesChangedNotify) DrivesChanged();
       return;
     default:
       HBaseDialog::OnChildMail(record);

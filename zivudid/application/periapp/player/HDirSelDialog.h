@@ -4,11 +4,15 @@
 // file dialog it only walks the drives it offers and the folders it listed.
 #include <cstdint>
 #include <string>
+#include <memory>
 #include <vector>
 
+#include "zivudid/application/periapp/player/HDrvComboBox.h"
 #include "zivudid/framework/widgets/HBaseDialog.h"
 
 class HComboBox;
+class HFolderListView;
+
 class HLabel;
 class HListView;
 
@@ -38,13 +42,14 @@ class HDirSelDialog : public HBaseDialog {
   const std::string& GetCurrentFolder() const { return m_folder; }
   const std::string& GetDrives() const { return m_drives; }
   const std::vector<std::string>& GetFolderRows() const { return m_folders; }
-  HComboBox* GetDriveBox() const { return m_driveBox; }
+  HDrvComboBox* GetDriveBox() const { return m_driveBox; }
   HListView* GetFolderList() const { return m_folderList; }
 
  private:
   bool ShowFolder(const std::string& folder);
   void EnterRow(int32_t row);
   void ChooseDrive();
+  void DrivesChanged();
   void WriteStatus();
 
   bool m_valid = false;
@@ -53,8 +58,9 @@ class HDirSelDialog : public HBaseDialog {
   std::string m_drives;
   std::string m_mask;  // the drives this dialog hides
   std::vector<std::string> m_folders;
-  HComboBox* m_driveBox = nullptr;
+  HDrvComboBox* m_driveBox = nullptr;
   HLabel* m_kindLabel = nullptr;
   HLabel* m_folderLabel = nullptr;
   HListView* m_folderList = nullptr;
+  std::unique_ptr<HFolderListView> m_folderView;
 };

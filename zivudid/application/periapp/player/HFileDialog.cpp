@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "zivudid/application/periapp/player/HDirView.h"
+#include "zivudid/application/periapp/player/HDrvComboBox.h"
 #include "zivudid/application/periapp/player/HFileDlgConfig.h"
 #include "zivudid/application/periapp/player/HFileOperator.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
@@ -25,6 +26,7 @@
 namespace {
 
 constexpr int32_t kFileDialogWidth = 1024, kFileDialogHeight = 768;
+constexpr int16_t kDriveDropHeight = 62;
 constexpr size_t kMaxFilterEntries = 9, kMaxFilterLength = 8;
 constexpr uint32_t kLoadNameLength = 255, kSaveNameLength = 20;
 constexpr char kAllTypes[] = "ALL";
@@ -69,7 +71,8 @@ HFileDialog::HFileDialog(int32_t id, int32_t x, int32_t y, bool load, const char
   m_folderLabel = f->CreateLabel(this, kFolderLabel, 135, 90, 861, 23);
   m_folderCount = f->CreateLabel(this, kFolderCount, 20, 180, 401, 23);
   m_fileCount = f->CreateLabel(this, kFileCount, 460, 180, 531, 23);
-  m_driveBox = f->CreateComboBox(this, kDriveBox, 135, 40, 251, 40);
+  m_mask = hiddenDrives ? hiddenDrives : HFileDlgConfig::Instance().GetMask();
+  m_driveBox = new HDrvComboBox(this, kDriveBox, 135, 40, 251, 40, kDriveDropHeight, 0, m_mask.c_str(), f);
   m_filterBox = f->CreateComboBox(this, kFilterBox, 542, 130, 165, 40);
   m_nameBox = f->CreateEditBox(this, kNameBox, 135, 130, 296, 40);
   m_nameBox->SetMaxLength(load ? kLoadNameLength : kSaveNameLength);
@@ -77,6 +80,7 @@ HFileDialog::HFileDialog(int32_t id, int32_t x, int32_t y, bool load, const char
   m_fileList = f->CreateListView(this, kFileList, 460, 215, 544, 461);
   m_folderList->SetSelectionMode(0);
   m_fileList->SetSelectionMode(0);
+  m_fileList->SetSortable(true);
   const ButtonRow buttons[] = {{HFileOperator::kNewButton, 20, 700, 130, 45, "New"},
                                {HFileOperator::kDeleteButton, 172, 700, 130, 45, "Delete"},
                                {HFileOperator::kRenameButton, 324, 700, 130, 45, "Rename"},
@@ -139,13 +143,16 @@ HFileDialog::HFileDialog(Layout layout, int32_t id, int32_t x, int32_t y, int32_
   m_fileCount = label(t.fileCount);
   m_folderList = f->CreateListView(this, t.folderList.id, t.folderList.x, t.folderList.y, t.folderList.w, t.folderList.h);
   m_fileList = f->CreateListView(this, t.fileList.id, t.fileList.x, t.fileList.y, t.fileList.w, t.fileList.h);
-  m_driveBox = f->CreateComboBox(this, t.driveBox.id, t.driveBox.x, t.driveBox.y, t.driveBox.w, t.driveBox.h);
+  m_mask = hiddenDrives ? hiddenDrives : HFileDlgConfig::Instance().GetMask();
+  m_driveBox = new HDrvComboBox(this, t.driveBox.id, t.driveBox.x, t.driveBox.y, t.driveBox.w, t.driveBox.h,
+                                kDriveDropHeight, 0, m_mask.c_str(), f);
   if (t.filterBox.id)
     m_filterBox = f->CreateComboBox(this, t.filterBox.id, t.filterBox.x, t.filterBox.y, t.filterBox.w, t.filterBox.h);
   // The disk manager selects several rows of both lists; the browse dialog
   // one folder and several files.
   m_folderList->SetSelectionMode(layout == Layout::kDisk ? 1 : 0);
   m_fileList->SetSelectionMode(1);
+  m_fileList->SetSortable(true);
   if (layout == Layout::kDisk) {
     const ButtonRow buttons[] = {{HFileOperator::kNewButton, 20, 90, 113, 38, "New"},
                                  {HFileOperator::kDeleteButton, 160, 90, 113, 38, "Delete"},
@@ -179,11 +186,12 @@ void HFileDialog::CreateButtons(const ButtonRow* rows, size_t count) {
 
 void HFileDialog::Start(const char* filters, const char* startFolder, const char* hiddenDrives) {
   m_operator = std::make_unique<HFileOperator>(m_folderList, m_fileList);
+  // The views take their folder when the dialog shows one.
+  m_folderView = std::make_unique<HFolderListView>(std::string(), m_folderList, 1);
+  m_fileView = std::make_unique<HFilesListView>(std::string(), m_fileList, std::string());
   dirview::TakeUnlockKey(*this);
   // The drives offered: every mounted one not hidden.
-  m_mask = hiddenDrives ? hiddenDrives : HFileDlgConfig::Instance().GetMask();
-  m_drives = dirview::OfferedDrives(m_mask.c_str());
-  dirview::FillDriveBox(m_driveBox, m_drives);
+  m_drives = dirview::ChooserDrives(m_driveBox);
   if (m_filterBox) {
     m_filters = ParseFilters(filters, m_load);
     for (const std::string& entry : m_filters) m_filterBox->InsertItem(entry.c_str(), -1, 0, nullptr, 0);
@@ -192,6 +200,7 @@ void HFileDialog::Start(const char* filters, const char* startFolder, const char
       if (m_filters.front() != kAllTypes) m_filter = m_filters.front();
     }
   }
+  m_fileView->SetFilter(m_filter);
   // A start folder on a drive not offered starts at the first drive.
   const std::string start = dirview::StartFolder(startFolder, m_drives);
   if (!start.empty()) {
@@ -205,15 +214,21 @@ void HFileDialog::Start(const char* filters, const char* startFolder, const char
 HFileDialog::~HFileDialog() { dirview::DropUnlockKey(*this); }
 
 bool HFileDialog::ShowFolder(const std::string& folder) {
-  std::vector<std::string> folders, files;
-  if (!dirview::ListFolder(folder, m_filter, folders, files)) return false;
+  // Both views list the folder, or both stay on the one shown.
+  if (!m_folderView->SetPath(folder, true)) return false;
+  if (!m_fileView->SetPath(folder, true)) {
+    if (m_valid) m_folderView->SetPath(m_folder, true);
+    return false;
+  }
   m_folder = folder;
   m_valid = true;
-  m_files = std::move(files);
-  m_folders = std::move(folders);
-  dirview::FillNameRows(m_folderList, m_folders);
-  dirview::FillNameRows(m_fileList, m_files);
+  TakeRows();
   return true;
+}
+
+void HFileDialog::TakeRows() {
+  m_folders = HFolderListView::FolderNames(m_folderList);
+  m_files = HFilesListView::FileNames(m_fileList);
 }
 
 void HFileDialog::WriteStatus() {
@@ -244,7 +259,7 @@ HButton* HFileDialog::GetCommandButton(int32_t id) const {
 }
 
 void HFileDialog::RunCommand(int32_t buttonId) {
-  const int32_t index = HFileOperator::CommandIndex(buttonId);
+  const int32_t index = FileDialogCommandIndex(buttonId);
   if (!m_valid) return;
   if (m_folder.size() > dirview::kMaxPath - 1) {
     ShowErrorBoxUi(Translate(dirview::kTooLongText));
@@ -264,8 +279,10 @@ void HFileDialog::EnterRow(int32_t row) {
 }
 
 void HFileDialog::TakeFileRow(int32_t row) {
-  if (row < 0 || static_cast<size_t>(row) >= m_files.size()) return;
-  m_name = m_files[static_cast<size_t>(row)];
+  // The row's own name: the list may have been sorted by a column since.
+  const std::string name = HFilesListView::FileNameAt(m_fileList, row);
+  if (name.empty()) return;
+  m_name = name;
   if (m_nameBox) m_nameBox->SetText(m_name.c_str());
 }
 
@@ -279,7 +296,11 @@ void HFileDialog::ChooseFilter() {
   if (index < 0 || static_cast<size_t>(index) >= m_filters.size()) return;
   const std::string& entry = m_filters[static_cast<size_t>(index)];
   m_filter = entry == kAllTypes ? "" : entry;
-  if (m_valid) ShowFolder(m_folder);
+  m_fileView->SetFilter(m_filter);
+  if (m_valid) {
+    m_fileView->UpdateWidget();
+    m_files = HFilesListView::FileNames(m_fileList);
+  }
   WriteStatus();
 }
 
@@ -292,26 +313,19 @@ void HFileDialog::OnMail(HMessage& record) {
     dirview::UnlockInto(m_driveBox, m_drives, m_mask, m_folder);
     return;
   }
-  if (record.mailId == FILE_DLG_MAIL_DRIVES) {
-    DrivesChanged();
-    return;
-  }
   HBaseDialog::OnMail(record);
 }
 
 void HFileDialog::DrivesChanged() {
-  if (dirview::RefillDrives(m_driveBox, m_drives, m_mask, m_folder)) return;
-  // The folder's drive went: the first drive offered, or nothing.
+  if (dirview::FollowChooser(m_driveBox, m_drives, m_folder)) return;
+  // The folder's drive went: the drive the chooser picked, or nothing.
   m_valid = false;
   m_folder.clear();
   m_folders.clear();
   m_files.clear();
-  dirview::FillNameRows(m_folderList, m_folders);
-  dirview::FillNameRows(m_fileList, m_files);
-  if (!m_drives.empty()) {
-    m_driveBox->SetCurSel(0);
-    ShowFolder(std::string(1, m_drives[0]) + ":");
-  }
+  m_folderList->DeleteAllItems();
+  m_fileList->DeleteAllItems();
+  if (const char letter = m_driveBox->GetSelectedLetter()) ShowFolder(std::string{letter, ':'});
   WriteStatus();
 }
 
@@ -322,11 +336,12 @@ void HFileDialog::OnChildMail(HChildMessage& record) {
   } else if (sender == m_fileList->GetObjectId()) {
     if (record.mailId == IV_CURRENT_ROW) TakeFileRow(static_cast<int32_t>(record.data));
     // A double click on the file just taken is its OK.
-    if (record.mailId == IV_ACTIVATED && static_cast<size_t>(record.data) < m_files.size() &&
-        m_files[static_cast<size_t>(record.data)] == m_name)
+    if (record.mailId == IV_ACTIVATED && !m_name.empty() &&
+        HFilesListView::FileNameAt(m_fileList, static_cast<int32_t>(record.data)) == m_name)
       OnOK();
   } else if (sender == m_driveBox->GetObjectId()) {
     if (record.mailId == COMBO_MAIL_CHOSEN) ChooseDrive();
+    if (record.mailId == HDrvComboBox::kDrivesChangedNotify) DrivesChanged();
   } else if (m_filterBox && sender == m_filterBox->GetObjectId()) {
     if (record.mailId == COMBO_MAIL_CHOSEN) ChooseFilter();
   } else if (record.mailId == WN_CLICK && GetCommandButton(sender)) {

@@ -11,11 +11,15 @@
 
 #include <memory>
 
+#include "zivudid/application/periapp/player/HDrvComboBox.h"
 #include "zivudid/framework/widgets/HBaseDialog.h"
 
 class HButton;
 class HComboBox;
+
 class HFileOperator;
+class HFilesListView;
+class HFolderListView;
 class HEditBox;
 class HLabel;
 class HListView;
@@ -57,7 +61,7 @@ class HFileDialog : public HBaseDialog {
   const std::vector<std::string>& GetFileRows() const { return m_files; }
   HListView* GetFolderList() const { return m_folderList; }
   HListView* GetFileList() const { return m_fileList; }
-  HComboBox* GetDriveBox() const { return m_driveBox; }
+  HDrvComboBox* GetDriveBox() const { return m_driveBox; }
   HComboBox* GetFilterBox() const { return m_filterBox; }
   HEditBox* GetNameBox() const { return m_nameBox; }
   // A command button by its id (New 0x4013, Delete 0x4014, Rename 0x4018 ...).
@@ -92,6 +96,8 @@ class HFileDialog : public HBaseDialog {
   void Start(const char* filters, const char* startFolder, const char* hiddenDrives);
   // Lists the folder into both lists; false (lists unchanged) when it cannot.
   bool ShowFolder(const std::string& folder);
+  // The rows' names as the views listed them.
+  void TakeRows();
   void EnterRow(int32_t row);
   void TakeFileRow(int32_t row);
   void ChooseDrive();
@@ -111,7 +117,7 @@ class HFileDialog : public HBaseDialog {
   std::string m_name;
   std::vector<std::string> m_folders;  // the folder rows, as listed
   std::vector<std::string> m_files;    // the file rows, as listed
-  HComboBox* m_driveBox = nullptr;
+  HDrvComboBox* m_driveBox = nullptr;
   HComboBox* m_filterBox = nullptr;
   HEditBox* m_nameBox = nullptr;
   HLabel* m_folderLabel = nullptr;
@@ -121,4 +127,6 @@ class HFileDialog : public HBaseDialog {
   HListView* m_fileList = nullptr;
   HLabel* m_kindLabel = nullptr;
   std::unique_ptr<HFileOperator> m_operator;
+  std::unique_ptr<HFolderListView> m_folderView;
+  std::unique_ptr<HFilesListView> m_fileView;
 };

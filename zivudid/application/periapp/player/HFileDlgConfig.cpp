@@ -2,7 +2,6 @@
 
 #include <cctype>
 
-#include "zivudid/application/setup/HUserAccounts.h"
 
 HFileDlgConfig& HFileDlgConfig::Instance() {
   static HFileDlgConfig config;
@@ -20,13 +19,6 @@ bool HFileDlgConfig::SetFileDlgMaskDrv(const char* letters) {
   if (text.size() > kMaxMaskLength) return false;
   for (char c : text) m_mask.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
   return true;
-}
-
-bool HFileDlgConfig::CheckUnlock(const std::string& entered) const {
-  // Only the salted slow form unlocks; an old plain digest never does.
-  const HPbkdf2Encryptor hash;
-  if (m_unlockHash.empty() || !hash.IsCurrent(m_unlockHash)) return false;
-  return hash.Verify(entered, m_unlockHash);
 }
 
 void HFileDlgConfig::Reset() { *this = HFileDlgConfig(); }

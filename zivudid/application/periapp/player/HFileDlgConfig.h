@@ -7,9 +7,12 @@
 #include <cstdint>
 #include <string>
 
+// The mask buffer: at most 26 letters and the terminator.
+constexpr size_t MAX_DRV_MASK_LEN = 27;
+
 class HFileDlgConfig {
  public:
-  static constexpr size_t kMaxMaskLength = 26;
+  static constexpr size_t kMaxMaskLength = MAX_DRV_MASK_LEN - 1;
   static constexpr size_t kMaxFolderLength = 255;
 
   static HFileDlgConfig& Instance();
@@ -22,12 +25,14 @@ class HFileDlgConfig {
   bool SetFileDlgMaskDrv(const char* letters);
   // The stored form of the unlock password (as the account passwords are
   // stored); empty: no entry unlocks.
-  void SetUnlockHash(const std::string& stored) { m_unlockHash = stored; }
-  bool CheckUnlock(const std::string& entered) const;
+  void SetFileDlgPassword(const std::string& stored) { m_unlockHash = stored; }
+  const std::string& GetFileDlgPassword() const { return m_unlockHash; }
 
   const std::string& GetCurrentFolder() const { return m_current; }
   const std::string& GetDefaultFolder() const { return m_default; }
   void ResetCurrentFolder() { m_current = m_default; }
+  // The folder the drive choosers prefer until its drive goes.
+  void SetCurrentFolder(const char* folder) { m_current = std::string(folder ? folder : "").substr(0, kMaxFolderLength); }
   int32_t GetDiskDlgOpenFile() const { return m_openFile; }
   const std::string& GetMask() const { return m_mask; }
   // Back to the state before start-up (tests).

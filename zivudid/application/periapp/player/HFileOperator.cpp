@@ -7,6 +7,7 @@
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/widgets/HListView.h"
 #include "zivudid/framework/widgets/HStockDialogs.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
 #include "zivudid/peripheral/file/HFileError.h"
 #include "zivudid/peripheral/file/HFileFind.h"
 #include "zivudid/peripheral/file/HFileUtil.h"
@@ -53,17 +54,18 @@ class DialogInquiry : public HFileUtilInquire {
 
 }  // namespace
 
-int32_t HFileOperator::CommandIndex(int32_t buttonId) {
+int32_t FileDialogCommandIndex(int32_t buttonId) {
+  using Op = HFileOperator;
   switch (buttonId) {
-    case kDeleteButton: return kDelete;
-    case kRenameButton: return kRename;
+    case Op::kDeleteButton: return Op::kDelete;
+    case Op::kRenameButton: return Op::kRename;
     case 0x401E: return 2;
     case 0x401F: return 3;
-    case kCopyButton: return kCopy;
-    case kPasteButton: return kPaste;
-    case kNewButton: return kNewFolder;
-    case kBackupButton: return kBackup;
-    default: return kNoOperation;
+    case Op::kCopyButton: return Op::kCopy;
+    case Op::kPasteButton: return Op::kPaste;
+    case Op::kNewButton: return Op::kNewFolder;
+    case Op::kBackupButton: return Op::kBackup;
+    default: return Op::kNoOperation;
   }
 }
 
@@ -97,7 +99,9 @@ std::vector<std::string> HFileOperator::SelectedNames(Target target) const {
   if (!list) return names;
   for (int32_t i = 0; i < list->GetItemCount(); ++i) {
     if (!list->GetItem(i)->IsSelected()) continue;
-    const char* text = list->GetItemText(0, i);
+    // A file row's name is its full name, not the name cell without the
+    // extension.
+    const char* text = target == Target::kFiles ? list->GetItem(i)->GetData() : list->GetItemText(0, i);
     const std::string name = text ? text : "";
     if (name != "..") names.push_back(name);
   }
@@ -183,23 +187,38 @@ bool HFileOperator::Rename(const std::string& folder) {
 void HFileOperator::Copy(const std::string& folder) {
   m_copies.clear();
   const Target target = Focused();
-  for (const std::string& name : SelectedNames(target)) {
+  HListView* list = target == Target::kFiles ? m_files : m_folders;
+  const std::vector<std::string> names = SelectedNames(target);
+  int32_t row = 0;
+  for (const std::string& name : names) {
     if (!NameFits(folder, name)) {
       ShowErrorBoxUi(Translate(dirview::kInvalidNameText));
       m_copies.clear();
       return;
     }
-    m_copies.push_back(folder + name + (target == Target::kFolders ? "\\" : ""));
+    if (target == Target::kFolders) {
+      m_copies.emplace_back(folder + name + "\\");
+      continue;
+    }
+    // The row of this name: the next selected one (rows in order).
+    while (row < list->GetItemCount() && !list->GetItem(row)->IsSelected()) ++row;
+    const auto cell = [&](int32_t column) {
+      const char* text = row < list->GetItemCount() ? list->GetItemText(column, row) : nullptr;
+      return std::string(text ? text : "");
+    };
+    m_copies.emplace_back(folder + name, cell(0), dirview::ExtensionAfterLastDot(name), cell(2), cell(3));
+    ++row;
   }
 }
 
 bool HFileOperator::Paste(const std::string& folder) {
   if (m_copies.empty()) return false;
   // One copy serves one paste, whatever it gives.
-  const std::vector<std::string> copies = std::move(m_copies);
+  const std::vector<HFileInfo> copies = std::move(m_copies);
   m_copies.clear();
   std::vector<std::string> sources;
-  for (const std::string& path : copies) {
+  for (const HFileInfo& copied : copies) {
+    const std::string& path = copied.GetFullPath();
     if (IsInsideCopy(folder, path)) {
       ShowErrorBoxUi(Translate("Operation failed. Cannot copy file or directory to subdirectory."));
       return false;
@@ -227,4 +246,34 @@ bool HFileOperator::Paste(const std::string& folder) {
   if (!util.CopyFilesTo(folder.c_str(), sources, nullptr, &inquiry) && util.GetError() != FILE_ERR_CANCELLED)
     ShowFileError(util.GetError());
   return true;
+}
+
+bool HFileOperator::BurnList(const std::vector<std::string>& rows) {
+  if (rows.empty()) {
+    ShowErrorBoxUi(Translate("Failed"));
+    return false;
+  }
+  // One node per file, landing under the row's own name on the disc.
+  HBurnList list;
+  HFileUtil util;
+  for (const std::string& row : rows) {
+    const std::string parent = row.substr(0, row.rfind('\\'));
+    if (!HFsObj().IsDirectory(row.c_str())) {
+      list.push_back({row, row.substr(parent.size() + 1)});
+      continue;
+    }
+    std::vector<FilePath> files;
+    uint64_t total = 0;
+    if (!util.CollectTree(row.c_str(), files, total)) {
+      ShowErrorBoxUi(Translate(HFileErrInfo::GetErrorText(util.GetError())));
+      return false;
+    }
+    for (const FilePath& f : files)
+      if (!f.folder) list.push_back({parent + "\\" + f.name, f.name});
+  }
+  int32_t job = 0;
+  const int32_t answer = HBurnMng::Instance() ? HBurnMng::Instance()->StartDiscBurn(list, &job, 1) : BURN_NO_MANAGER;
+  if (answer == BURN_ACCEPTED) return true;
+  ShowErrorBoxUi(Translate(HFileErrInfo::GetErrorText(answer)));
+  return false;
 }

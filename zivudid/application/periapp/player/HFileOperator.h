@@ -7,9 +7,33 @@
 // tree); this object decides what is selected, asked, tested and shown.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 class HListView;
+
+// One entry of the copy list: a folder (its path ends with a backslash) or
+// a file with the name, type, time and size its row showed.
+class HFileInfo {
+ public:
+  explicit HFileInfo(std::string fullPath, std::string name = {}, std::string extension = {}, std::string date = {},
+                     std::string size = {})
+      : m_fullPath(std::move(fullPath)),
+        m_name(std::move(name)),
+        m_extension(std::move(extension)),
+        m_date(std::move(date)),
+        m_size(std::move(size)) {}
+  virtual ~HFileInfo() = default;
+  const std::string& GetFullPath() const { return m_fullPath; }
+  const std::string& GetName() const { return m_name; }
+  const std::string& GetExtension() const { return m_extension; }
+  const std::string& GetDate() const { return m_date; }
+  const std::string& GetSize() const { return m_size; }
+  bool IsFolder() const { return !m_fullPath.empty() && m_fullPath.back() == '\\'; }
+
+ private:
+  std::string m_fullPath, m_name, m_extension, m_date, m_size;
+};
 
 class HFileOperator {
  public:
@@ -36,16 +60,18 @@ class HFileOperator {
   // stays reachable by its own.
   static constexpr int32_t kNameDialogId = 2718;
 
-  // The operation a command button runs (9: none).
-  static int32_t CommandIndex(int32_t buttonId);
+  // Hands the burn list's paths (files and folders) to the burn manager as
+  // one backup job; false with its message when the list is empty or the
+  // job is refused.
+  static bool BurnList(const std::vector<std::string>& rows);
 
   HFileOperator(HListView* folders, HListView* files) : m_folders(folders), m_files(files) {}
 
   // Runs the operation on the folder (ending with a backslash); true when
   // the folder's contents changed. result: 0xFFFF for "Backup", else -1.
   bool Execute(int32_t index, const std::string& folder, intptr_t& result);
-  // The copied paths (folders end with a backslash), in row order.
-  const std::vector<std::string>& GetCopyList() const { return m_copies; }
+  // What Copy took, in row order.
+  const std::vector<HFileInfo>& GetCopyList() const { return m_copies; }
   void ClearCopyList() { m_copies.clear(); }
 
   // True when the destination is the copied folder or lies inside it,
@@ -65,5 +91,8 @@ class HFileOperator {
 
   HListView* m_folders;
   HListView* m_files;
-  std::vector<std::string> m_copies;
+  std::vector<HFileInfo> m_copies;
 };
+
+// The operation a command button of the file dialogs runs (9: none).
+int32_t FileDialogCommandIndex(int32_t buttonId);

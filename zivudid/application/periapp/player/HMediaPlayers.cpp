@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <strings.h>
 
 #include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "src/kernel/KernelGlue.h"
 #include "zivudid/application/periapp/player/HCineExport.h"
 #include "zivudid/application/periapp/player/HDcmView.h"
+#include "zivudid/application/periapp/player/HDrvComboBox.h"
 #include "zivudid/application/periapp/player/HFileManager.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
 #include "zivudid/application/Gui/HGuiObjectIds.h"
@@ -54,19 +57,35 @@ void DeleteScreenChild(HObject* child) {
 
 }  // namespace
 
-int32_t MediaViewerOf(const char* path) {
+namespace {
+// The media types the players show, by row, with the object that shows each
+// (0 for the system's own cine files, which the review player reads).
+const struct {
+  const char* ext;
+  int32_t viewer;
+} kMediaTypes[] = {{"DCM", HDcmView::kId},       {"BMP", HPhotoView::kId}, {"JPG", HPhotoView::kId},
+                   {"JPEG", HPhotoView::kId}, {"TIF", HPhotoView::kId}, {"AVI", kAnimationPlayer},
+                   {"SFR", 0},                {"MFR", 0}};
+}  // namespace
+
+int32_t GetMediaTypeIndex(const char* path) {
   if (!path || !*path) return -1;
-  static const struct {
-    const char* ext;
-    int32_t viewer;
-  } kTypes[] = {{"DCM", HDcmView::kId},       {"BMP", HPhotoView::kId}, {"JPG", HPhotoView::kId},
-                {"JPEG", HPhotoView::kId}, {"TIF", HPhotoView::kId}, {"AVI", kAnimationPlayer},
-                {"SFR", 0},                {"MFR", 0}};
   const std::string ext = ExtensionOf(path);
-  for (const auto& t : kTypes)
-    if (ext == t.ext) return t.viewer;
+  for (size_t i = 0; i < std::size(kMediaTypes); ++i)
+    if (ext == kMediaTypes[i].ext) return static_cast<int32_t>(i);
   return -1;
 }
+
+int32_t GetMediaViewerId(int32_t row) {
+  return row < 0 || static_cast<size_t>(row) >= std::size(kMediaTypes) ? -1 : kMediaTypes[row].viewer;
+}
+
+bool IsOwnImageFile(const char* path) {
+  const int32_t row = GetMediaTypeIndex(path);
+  return row >= 0 && GetMediaViewerId(row) == 0;
+}
+
+int32_t MediaViewerOf(const char* path) { return GetMediaViewerId(GetMediaTypeIndex(path)); }
 
 // ------------------------------------------------------------ picture viewer
 
@@ -82,6 +101,10 @@ bool HPhotoView::LoadPicture(const char* path) {
   }
   const std::string ext = ExtensionOf(path);
   if (ext != "BMP" && ext != "JPG" && ext != "JPEG" && ext != "TIF") return false;
+  return ReadPicture(path);
+}
+
+bool HPhotoView::ReadPicture(const char* path) {
   std::unique_ptr<HPhotoFile> file(CreatePhotoFileByExtension(path));
   if (!file || !file->Load(path)) return false;
   HDIB dib;
@@ -168,8 +191,11 @@ void HPhotoView::OnMail(HMessage& record) {
     return;
   }
   record.result = 1;
-  if (!record.sender) return;
-  const int32_t requester = record.sender->GetObjectId();
+  if (record.sender) ReplyImage(record.sender->GetObjectId());
+}
+
+void HPhotoView::ReplyImage(int32_t requester) {
+  // The picture stays the viewer's, valid until its next read.
   SendMail(requester, MEDIA_MAIL_SHOW_IMAGE, 0, reinterpret_cast<intptr_t>(m_image.get()));
   SendMail(requester, HSysFileHandler::kLoadedNotice, 0, 0);
 }
@@ -300,24 +326,14 @@ void HShowcastPlayCtrl::SetRepriseAvailable(bool on) {
 void HShowcastPlayCtrl::Start() {
   const char* folder = HEnvironmentConfig::Instance().GetValue("SHOWCAST_DEMO_PATH");
   if (!folder || !*folder) return;
-  std::string base = folder;
-  if (base.back() != '\\') base += '\\';
-  std::vector<std::string> files;
-  HFileFind find;
-  HFindRecord r;
-  if (find.FindFirst((base + "*.*").c_str(), r)) {
-    do {
-      if (!(r.attribute & 0x10) && MediaViewerOf(r.name) >= 0) files.push_back(base + r.name);
-    } while (find.FindNext(r));
-    find.Close();
-  }
-  std::sort(files.begin(), files.end());
   const bool wasPlaying = IsPlaying();
-  m_list = std::move(files);
-  m_position = -1;
+  // The demo folder (and its sub-folders) on loop; a start while playing
+  // replaces the list.
+  m_playList = std::make_unique<HMediaPlayList>(std::vector<std::string>{NormalizeFolderPath(folder)}, 1, true);
   m_current.clear();
-  if (m_list.empty()) {
+  if (m_playList->IsEmpty()) {
     if (wasPlaying) Stop();
+    m_playList.reset();
     ShowErrorBoxUi(Translate("Load Failed!"));
     return;
   }
@@ -331,17 +347,25 @@ void HShowcastPlayCtrl::Start() {
 }
 
 bool HShowcastPlayCtrl::LoadNext(bool forward) {
-  while (!m_list.empty()) {
-    const auto count = static_cast<int32_t>(m_list.size());
-    m_position = m_position < 0 ? 0 : (m_position + (forward ? 1 : count - 1)) % count;
-    // One file on loop stays on screen without being read again.
-    if (m_list[static_cast<size_t>(m_position)] == m_current) return true;
-    if (LoadFile(m_list[static_cast<size_t>(m_position)])) return true;
-    m_list.erase(m_list.begin() + m_position);
+  const int32_t direction = forward ? 1 : 0;
+  while (m_playList && !m_playList->IsEmpty()) {
+    if (StepAndLoad(direction)) {
+      m_playList->SetHold(false);
+      return true;
+    }
     // The next step lands on the file after (or before) the one dropped.
-    if (forward) --m_position;
+    m_playList->EraseCurrent(direction);
   }
   return false;
+}
+
+bool HShowcastPlayCtrl::StepAndLoad(int32_t direction) {
+  m_playList->Step(direction);
+  const std::string path = m_playList->GetCurrent();
+  if (!IsMediaFileExist(path.c_str())) return false;
+  // One file on loop stays on screen without being read again.
+  if (!m_current.empty() && strcasecmp(m_current.c_str(), path.c_str()) == 0) return true;
+  return LoadFile(path);
 }
 
 bool HShowcastPlayCtrl::LoadFile(const std::string& path) {
@@ -374,8 +398,7 @@ void HShowcastPlayCtrl::Stop() {
     UnsubscribeMail(INPUT_MAIL_CLOSE, ANY_SENDER);
     UnsubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
   }
-  m_list.clear();
-  m_position = -1;
+  m_playList.reset();
   m_current.clear();
   m_interval = -1;
   SetRepriseAvailable(true);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "zivudid/application/periapp/player/HMediaPlayList.h"
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HObject.h"
 #include "src/kernel/HResManager.h"
@@ -33,8 +34,14 @@ enum HMediaMail : int32_t {
   MEDIA_MAIL_REVIEW_CLOSED = 1545,
 };
 
-// The viewer object of a file's extension (row of the media type table):
-// 0 for the system's own image and cine files, -1 for none.
+// The row of a file's extension in the media type table (a name without
+// one counts as DICOM); -1 for none.
+int32_t GetMediaTypeIndex(const char* path);
+// The viewer object of a row: 0 for the system's own image and cine files,
+// -1 for no row.
+int32_t GetMediaViewerId(int32_t row);
+bool IsOwnImageFile(const char* path);
+// The viewer object of a file's extension.
 int32_t MediaViewerOf(const char* path);
 
 class HPhotoView : public HObject {
@@ -57,6 +64,11 @@ class HPhotoView : public HObject {
   bool SaveScreenArea(const char* path, const HRect& rect);
 
  private:
+  // Reads the file into the viewer's picture; one larger than the screen is
+  // refused with its message.
+  bool ReadPicture(const char* path);
+  // The picture to the requester, then the loaded notice.
+  void ReplyImage(int32_t requester);
   std::unique_ptr<HImage> m_image;
 };
 
@@ -105,7 +117,8 @@ class HShowcastPlayCtrl : public HObject {
   const char* GetClassName() const override { return "HShowcastPlayCtrl"; }
   void OnMail(HMessage& record) override;
 
-  bool IsPlaying() const { return !m_list.empty(); }
+  bool IsPlaying() const { return m_playList && !m_playList->IsEmpty(); }
+  const HMediaPlayList* GetPlayList() const { return m_playList.get(); }
   const std::string& GetCurrentPath() const { return m_current; }
   HShowcastFullScreen* GetFullScreen() const { return m_fullScreen; }
   // Display time per file, in seconds.
@@ -116,12 +129,14 @@ class HShowcastPlayCtrl : public HObject {
   void Stop();
   // Steps through the list until a file loads; files that fail leave it.
   bool LoadNext(bool forward);
+  // Steps the list and loads the file it reaches (the one shown again is
+  // not read again).
+  bool StepAndLoad(int32_t direction);
   bool LoadFile(const std::string& path);
   void ShowImage(const HImage* image);
   void SetRepriseAvailable(bool on);
 
-  std::vector<std::string> m_list;
-  int32_t m_position = -1;
+  std::unique_ptr<HMediaPlayList> m_playList;
   std::string m_current;
   int32_t m_interval = -1;
   uint32_t m_startTick = 0;

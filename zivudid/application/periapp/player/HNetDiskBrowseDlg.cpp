@@ -193,7 +193,7 @@ void HNetDiskBrowseDlg::RunFileOperation(int32_t buttonId) {
     return;
   }
   intptr_t result = -1;
-  if (m_operations->Execute(HFileOperator::CommandIndex(buttonId), m_local + "\\", result)) {
+  if (m_operations->Execute(FileDialogCommandIndex(buttonId), m_local + "\\", result)) {
     m_valid = ListLocal(m_local);
     RefreshLabels();
   }

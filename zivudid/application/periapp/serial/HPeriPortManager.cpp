@@ -136,7 +136,7 @@ int32_t HPeriPortManager::FindBinding(int32_t slot) const {
   return -1;
 }
 
-HPortMails HPeriPortManager::GetBindingMails(int32_t slot) const {
+HPortMails HPeriPortManager::GetPortMails(int32_t slot) const {
   int32_t b = FindBinding(slot);
   if (b < 0) return {};
   const HPortBinding& binding = m_bindings[static_cast<size_t>(b)];
@@ -148,7 +148,7 @@ void HPeriPortManager::OnPortEvent(HObject& sender, int32_t comNumber, int32_t c
   if (kind != PORT_EVENT_CTS && kind != PORT_EVENT_CARRIER) return;
   for (const HPortSlot& s : m_slots) {
     if (!s.channel || s.comNumber != comNumber) continue;
-    const HPortMails mails = GetBindingMails(s.index);
+    const HPortMails mails = GetPortMails(s.index);
     const int32_t mail = kind == PORT_EVENT_CTS ? mails.cts : mails.carrier;
     if (FindBinding(s.index) >= 0 && mail != 0)
       sender.SendMail(HPeriPortConfig::kSwitchCom, mail, 0, code >> 4);

@@ -75,7 +75,7 @@ class HPeriPortManager {
   HGeneralPort* OpenPort(int32_t slot, int32_t ownerId, const HSerialConfig& config);
   bool ClosePort(int32_t slot);
   int32_t FindBinding(int32_t slot) const;
-  HPortMails GetBindingMails(int32_t slot) const;
+  HPortMails GetPortMails(int32_t slot) const;
   // A port event (mail 4501): CTS and carrier changes go to the serial
   // switch object as the binding's mails, data 1 when the line is on. Data
   // events need nothing here: the reader raised the binding's line itself.

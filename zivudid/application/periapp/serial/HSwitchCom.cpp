@@ -24,7 +24,7 @@ void HSwitchCom::OpenPort() {
     return;
   }
   m_port = port;
-  const HPortMails mails = HPeriPortManager::Instance().GetBindingMails(PORT_SLOT_CP210X);
+  const HPortMails mails = HPeriPortManager::Instance().GetPortMails(PORT_SLOT_CP210X);
   m_firstPedalMail = mails.cts;
   m_secondPedalMail = mails.carrier;
 }

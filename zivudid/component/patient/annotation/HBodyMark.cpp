@@ -135,7 +135,7 @@ const HPointList& HBodyMarkDefStd::GetPicture() {
   if (m_cache.empty()) {
     char path[255] = {};
     HPointList loaded;
-    if (JoinPath(BodyMarkFolder().c_str(), m_file, path, sizeof path)) loaded = LoadBitmapAsPointList(path);
+    if (JoinPath(BodyMarkFolder().c_str(), m_file, path, sizeof path)) loaded = LoadPointList(path);
     m_cache = HPointListPicture::IsValid(loaded) ? loaded : BodyMarkPlaceholderPicture();
   }
   return m_cache;
@@ -410,7 +410,7 @@ HBodyMarkProbeGlyph HBodyMarkProbeGlyph::Create(int32_t direction) {
   g.m_direction = Wrap24(direction);
   char path[255] = {};
   HPointList source;
-  if (JoinPath(BodyMarkFolder().c_str(), "stdef.bmp", path, sizeof path)) source = LoadBitmapAsPointList(path);
+  if (JoinPath(BodyMarkFolder().c_str(), "stdef.bmp", path, sizeof path)) source = LoadPointList(path);
   if (!HPointListPicture::IsValid(source)) source = ProbeMarkerPicture();
   g.m_picture = HPointListTransform(source).Rotate(g.m_direction * 15.0, 8, 8);
   return g;

@@ -242,8 +242,8 @@ TEST_F(AviFileTest, AClipPlaysFrameByFrameOnTheTickAndStartsAgainAfterItsLast) {
   EXPECT_FALSE(player.IsPlaying());
   Tick(player);
   EXPECT_EQ(screen.frames.size(), 1u) << "a paused player stays on its frame";
-  EXPECT_TRUE(player.Pause(false));
-  EXPECT_TRUE(player.Pause(false));
+  EXPECT_TRUE(player.SetPaused(false));
+  EXPECT_TRUE(player.SetPaused(false));
   for (int i = 0; i < 4; ++i) Tick(player);
   ASSERT_EQ(screen.frames.size(), 5u);
   // A smaller frame is shown as it is, each the frame written at its place.
@@ -252,8 +252,8 @@ TEST_F(AviFileTest, AClipPlaysFrameByFrameOnTheTickAndStartsAgainAfterItsLast) {
     EXPECT_EQ(screen.sizes[i], std::make_pair(w, h));
     EXPECT_EQ(screen.frames[i], ShownPixels(Picture(w, h, int32_t(i % 3))));
   }
-  EXPECT_TRUE(player.Pause(true));
-  EXPECT_TRUE(player.Pause(true));
+  EXPECT_TRUE(player.SetPaused(true));
+  EXPECT_TRUE(player.SetPaused(true));
   Tick(player);
   EXPECT_EQ(screen.frames.size(), 5u);
   EXPECT_TRUE(player.Stop());

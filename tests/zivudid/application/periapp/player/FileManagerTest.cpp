@@ -150,7 +150,7 @@ class FileManager : public WidgetHarness {
 
 // The lists' own pointer handling reaches the dialog: a double click on the
 // first folder row (D:'s "pics") enters it, a click on the first file row
-// takes its name.
+// takes its full name.
 TEST_F(FileManager, ThePointerWalksIntoAFolderAndTakesAFile) {
   std::string folder, name;
   Script({[&] {
@@ -159,7 +159,8 @@ TEST_F(FileManager, ThePointerWalksIntoAFolderAndTakesAFile) {
           },
           [&] {
             folder = Dialog()->GetCurrentFolder();
-            Click(480, 229);
+            // The file list's first row stands under its column titles.
+            Click(480, 215 + Dialog()->GetFileList()->GetHeaderHeight() + 14);
           },
           [&] {
             name = Dialog()->GetNameBox()->GetText();
@@ -338,6 +339,7 @@ class DiskManager : public FileManager {
 TEST_F(DiskManager, NewRenameCopyPasteAndDeleteActOnTheUsbFolder) {
   const std::string picture = "BM picture bytes";
   root.WriteFile("E:\\usb\\IMG01.BMP", picture);
+  root.SetModified("E:\\usb\\IMG01.BMP", 2014, 3, 5, 9, 7);
   root.WriteFile("E:\\usb\\old\\x.txt", "to go");
   const std::string original = Md5(root, "E:\\usb\\IMG01.BMP");
   ASSERT_EQ(original.size(), 32u) << "md5sum did not run";
@@ -359,6 +361,15 @@ TEST_F(DiskManager, NewRenameCopyPasteAndDeleteActOnTheUsbFolder) {
     afterRename = Dialog()->GetFileRows();
     ClickRow(Dialog()->GetFileList(), Dialog()->GetFileRows(), "SCAN.BMP");
     Command(HFileOperator::kCopyButton);
+    // The copy keeps what the row showed of the file.
+    const auto& copied = Dialog()->GetOperator()->GetCopyList();
+    EXPECT_EQ(copied.size(), 1u);
+    if (!copied.empty()) {
+      const HFileInfo& info = copied.front();
+      EXPECT_EQ(info.GetFullPath(), "E:\\usb\\SCAN.BMP");
+      EXPECT_EQ(std::vector<std::string>({info.GetName(), info.GetExtension(), info.GetDate(), info.GetSize()}),
+                (std::vector<std::string>{"SCAN", "BMP", "2014-03-05 09:07", "1"}));
+    }
     Enter("A");
     Command(HFileOperator::kPasteButton);
     // One copy serves one paste.
@@ -437,9 +448,12 @@ TEST_F(FileManager, AnOpenDialogFollowsDrivesThatComeAndGo) {
     HDrvSymbol::Instance().SetDriveKind('G', DRIVE_USB);
     HDrvSymbol::Instance().SetMounted('G', true);
     PublishDriveChange('G', true);
+  }, [&] {
+    // The chooser tells its dialog once the drive mail is handled.
     offered = Dialog()->GetDrives();
     HDrvSymbol::Instance().SetMounted('E', false);
     PublishDriveChange('E', false);
+  }, [&] {
     afterRemoval = Dialog()->GetCurrentFolder();
     Dialog()->OnCancel();
   }});
@@ -459,8 +473,8 @@ TEST(FileOperatorRules, APasteIsInsideTheCopyByACaseBlindPrefixOfWholeFolders) {
                {"E:\\", "E:\\A\\", false},        {"E:\\A\\", "E:\\A\\x.bmp", false}};
   for (const auto& c : cases)
     EXPECT_EQ(HFileOperator::IsInsideCopy(c.destination, c.copied), c.inside) << c.destination << " " << c.copied;
-  EXPECT_EQ(HFileOperator::CommandIndex(0x401B), HFileOperator::kBackup);
-  EXPECT_EQ(HFileOperator::CommandIndex(0x4001), HFileOperator::kNoOperation);
+  EXPECT_EQ(FileDialogCommandIndex(0x401B), HFileOperator::kBackup);
+  EXPECT_EQ(FileDialogCommandIndex(0x4001), HFileOperator::kNoOperation);
 }
 
 TEST_F(DiskManager, TheDiscOnlyLetsCopyAndAMaskHidesItsDrivesUntilTheUnlockPassword) {
@@ -468,7 +482,7 @@ TEST_F(DiskManager, TheDiscOnlyLetsCopyAndAMaskHidesItsDrivesUntilTheUnlockPassw
   HDrvSymbol::Instance().SetMounted('F', true);
   root.WriteFile("F:\\disc.txt", "d");
   HFileDlgConfig::Instance().SetFileDlgMaskDrv("c");
-  HFileDlgConfig::Instance().SetUnlockHash(HPbkdf2Encryptor(1000).Encrypt("open sesame"));
+  HFileDlgConfig::Instance().SetFileDlgPassword(HPbkdf2Encryptor(1000).Encrypt("open sesame"));
   std::string offered, unlocked, wrong;
   std::vector<bool> onDisc;
   HObject publisher;
@@ -510,6 +524,7 @@ TEST_F(DiskManager, TheDiscOnlyLetsCopyAndAMaskHidesItsDrivesUntilTheUnlockPassw
 // Data" as its title), the folder dialog for a folder of several.
 TEST_F(FileManager, ThePresetPickersAreTheFileAndFolderDialogs) {
   root.WriteFile("E:\\presets\\old.PSD", "psd");
+  root.SetModified("E:\\presets\\old.PSD", 2014, 3, 5, 9, 7);
   root.WriteFile("E:\\presets\\sub\\x.PSD", "psd");
   HPresetFilePickers pickers;
   Script({[&] {
@@ -561,7 +576,10 @@ TEST_F(FileManager, ThePresetPickersAreTheFileAndFolderDialogs) {
 // The browse dialog: "Open" collects the selected files of the listed
 // types only, in row order.
 TEST_F(FileManager, TheBrowseDialogOpensTheSelectedFilesOfItsTypes) {
-  for (const char* name : {"a.avi", "b.BMP", "c.mpg", "d.avi"}) root.WriteFile(std::string("E:\\clips\\") + name, name);
+  for (const char* name : {"a.avi", "b.BMP", "c.mpg", "d.avi"}) {
+    root.WriteFile(std::string("E:\\clips\\") + name, name);
+    root.SetModified(std::string("E:\\clips\\") + name, 2014, 3, 5, 9, 7);
+  }
   HBrowseDialog browse(HFileManager::kDialogId, 0, 0, 1024, 768, "E:\\clips", "", "ALL|AVI|MPG");
   Script({[&] {
     EXPECT_EQ(Dialog()->GetFilters(), (std::vector<std::string>{"ALL", "AVI", "MPG"}));

@@ -19,6 +19,7 @@
 #include "zivudid/framework/commontool/pictures/HPhotoFile.h"
 #include "zivudid/framework/simulator/HDIB.h"
 #include "zivudid/peripheral/Print/localprint/HHostProgram.h"
+#include "zivudid/peripheral/Print/localprint/HPingAddress.h"
 #include "zivudid/peripheral/Print/localprint/HLocalPrintDC.h"
 
 namespace {
@@ -340,6 +341,19 @@ TEST(HostProgram, ArgumentsArriveAsGivenAndTheStatusIsTheProgramsOwn) {
   EXPECT_EQ(RunHostProgram({"false"}).status, 1);
   EXPECT_EQ(RunHostProgram({"no-such-program-here"}).status, -1);
   EXPECT_EQ(RunHostProgram({}).status, -1);
+}
+
+// Only all four replies count; a text that is no host name never reaches
+// ping (an option, a second word, a shell's characters).
+TEST(HostProgram, APingAnswersOnlyWhenAllFourRepliesCame) {
+  EXPECT_TRUE(AllFourAnswered("--- 10.0.0.1 ping statistics ---\n4 packets transmitted, 4 received, 0% packet loss\n"));
+  EXPECT_FALSE(AllFourAnswered("4 packets transmitted, 3 received, 25% packet loss, time 3004ms\n"));
+  EXPECT_FALSE(AllFourAnswered("Packets: Sent = 4, Received = 4, Lost = 0 (0% loss)\n"));
+  for (const char* bad : {"", "-f", "127.0.0.1 -f", "127.0.0.1;true", "$(id)", "a/b"}) EXPECT_FALSE(PingAddress(bad)) << bad;
+  EXPECT_TRUE(PingAddress("127.0.0.1"));
+  // An address reserved for documentation: nothing answers (this machine's
+  // network answers for 192.0.2.1, so another of those blocks).
+  EXPECT_FALSE(PingAddress("198.51.100.1"));
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // ping sends four and every one must be answered. Blocks while it runs.
 #include <string>
 
+#include "zivudid/peripheral/Print/localprint/HPingAddress.h"
+
 // The address must be a dotted IPv4 address; anything else is not pinged.
 bool DcmPingServer(const std::string& address);
-// Whether ping's summary tells that all four requests were answered.
-bool AllFourAnswered(const std::string& pingOutput);
