@@ -211,7 +211,7 @@ class HMeasImgInterfaceImp : public HMeasImgInterface {
 // switches the moving point on this machine.
 class HShapeDrawerInterfaceImp : public HShapeDrawerInterface {
  public:
-  int32_t GetDrawerEncoderId() override { return 11; }
+  int32_t GetEncoderResourceId() override { return 11; }
   const char* GetDrawerPrompt(const char* key) override {
     static const struct {
       const char* key;

@@ -426,7 +426,7 @@ int32_t PointCountAsked(const std::function<bool(int32_t)>& asks) {
   return 2;
 }
 
-HRulerParallel::HRulerParallel(HObject* parent, HRulerView* view, const HRulerRequest& request, bool knob)
+HRulerParallel::HRulerParallel(HObject* parent, HRulerView* view, const HRulerStartInfo& request, bool knob)
     : HSingleShapeDrawerRuler(parent, view, request) {
   // A request without a list asks what the method gives.
   auto* drawer = new HParallelDrawer(this, Marks(), PointCountAsked([this](int32_t m) { return Asks(m); }));

@@ -7,6 +7,7 @@
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HResManager.h"
 #include "zivudid/component/measure/calipers/HCrossDrawer.h"
+#include "zivudid/component/measure/calipers/HCursorShapeSet.h"
 #include "zivudid/component/measure/calipers/HDrawerDepth.h"
 #include "zivudid/component/measure/calipers/HDrawerTrace.h"
 #include "zivudid/component/measure/calipers/HEllipseDrawer.h"
@@ -38,7 +39,7 @@ uint32_t RulerColour(const char* key, uint32_t fallback) {
 
 }  // namespace
 
-HRuler::HRuler(HObject* parent, HRulerView* view, const HRulerRequest& request)
+HRuler::HRuler(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
     : HObject(parent, HObject::AutoId{}), m_view(view), m_request(request), m_results(request.reference & 0xFFFF) {
   m_label = request.label ? request.label : "";
   if (m_view) {
@@ -216,15 +217,23 @@ void HRuler::MoveCursorTo(int32_t x, int32_t y) {
   DrawCursor();
 }
 
-// The trackball cursor while the ruler holds it: a small open cross.
+// The trackball cursor while the ruler holds it: the mark its drawer's
+// cursor strategy gives, else a small open cross.
 void HRuler::DrawCursor() {
   if (!m_cursorMark) return;
+  const HCursorShapeRecord* shape = m_drawer ? m_drawer->GetCursorMarkShape() : nullptr;
   // Drawn again where it stands it would only ask the screen to look at the
   // pointer once more, which moves it by nothing, and so on without end.
-  if (!m_finished && m_cursorMark->GetPointCount() > 0 && m_drawnCursor == m_cursor) return;
+  if (!m_finished && m_cursorMark->GetPointCount() > 0 && m_drawnCursor == m_cursor && m_drawnShape == shape)
+    return;
   m_cursorMark->ClearPoints();
   m_drawnCursor = m_cursor;
+  m_drawnShape = shape;
   if (m_finished) return;
+  if (shape) {
+    for (HPoint p : CursorShapePoints(shape, m_cursor)) m_cursorMark->AppendPoint(p.x, p.y);
+    return;
+  }
   for (int32_t k = 2; k <= 5; ++k) {
     m_cursorMark->AppendPoint(m_cursor.x - k, m_cursor.y);
     m_cursorMark->AppendPoint(m_cursor.x + k, m_cursor.y);
@@ -377,8 +386,13 @@ void HRuler::FinishMeasurement() {
 
 HSingleShapeDrawerRuler::~HSingleShapeDrawerRuler() = default;
 
+void HRuler::ApplyCursorShapesTo(HShapeDrawer* drawer) const {
+  if (drawer && !drawer->GetCursorShapes()) ApplyRulerCursorShapes(*drawer, m_request);
+}
+
 void HSingleShapeDrawerRuler::Install(HShapeDrawer* drawer) {
   m_owned.reset(drawer);
+  ApplyCursorShapesTo(drawer);
   SetDrawer(drawer);
 }
 
@@ -387,7 +401,7 @@ void HSingleShapeDrawerRuler::OnDrawerFinished() {
   FinishMeasurement();
 }
 
-HRulerLine::HRulerLine(HObject* parent, HRulerView* view, const HRulerRequest& request)
+HRulerLine::HRulerLine(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
     : HSingleShapeDrawerRuler(parent, view, request) {
   auto* drawer = new HBLineDrawer(this, Marks());
   // The line rulers draw their line dashed: eight on, eight off.
@@ -405,7 +419,7 @@ HPoint HRulerLine::GetEndPoint() const {
   return d ? d->Line().End() : HPoint(480, 300);
 }
 
-HRulerDistance::HRulerDistance(HObject* parent, HRulerView* view, const HRulerRequest& request)
+HRulerDistance::HRulerDistance(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
     : HSingleShapeDrawerRuler(parent, view, request) {
   auto* drawer = new HDistanceDrawer(this, Marks());
   drawer->SetDashPattern(8, 8, 1);
@@ -429,7 +443,7 @@ void HRulerLine::FillResults(std::vector<HRulerValue>& set) {
   if (Asks(kDistanceMeaning)) set.push_back({kDistanceMeaning, kMillimetreUnit, mm});
 }
 
-HRulerDepth::HRulerDepth(HObject* parent, HRulerView* view, const HRulerRequest& request)
+HRulerDepth::HRulerDepth(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
     : HSingleShapeDrawerRuler(parent, view, request) {
   auto* drawer = new HDrawerDepth(this, Marks());
   drawer->SetDashPattern(8, 7, 1);
@@ -443,7 +457,7 @@ void HRulerDepth::FillResults(std::vector<HRulerValue>& set) {
   set.push_back({kDepthMeaning, kMillimetreUnit, value});
 }
 
-HRulerEllipse::HRulerEllipse(HObject* parent, HRulerView* view, const HRulerRequest& request)
+HRulerEllipse::HRulerEllipse(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
     : HSingleShapeDrawerRuler(parent, view, request) {
   auto* drawer = new HEllipseDrawer(this, Marks());
   drawer->SetLineStep(0);
@@ -473,7 +487,7 @@ void HRulerEllipse::FillResults(std::vector<HRulerValue>& set) {
     if (Asks(v.meaning)) set.push_back(v);
 }
 
-HRulerTrace::HRulerTrace(HObject* parent, HRulerView* view, const HRulerRequest& request)
+HRulerTrace::HRulerTrace(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
     : HSingleShapeDrawerRuler(parent, view, request) {
   auto* drawer = new HDrawerTrace(this, Marks());
   // Area, histogram and circumference need an outline joined to its start.
@@ -517,7 +531,7 @@ bool HRulerCross::IsInProgress() const {
 
 bool HRulerCross::IsShapeInside(const HRect& rect) const { return GetDrawer() && GetDrawer()->IsInside(rect); }
 
-HRulerCrossDist::HRulerCrossDist(HObject* parent, HRulerView* view, const HRulerRequest& request)
+HRulerCrossDist::HRulerCrossDist(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
     : HRulerCross(parent, view, request) {
   auto* drawer = new HDistCrossDrawer(this, Marks());
   drawer->SetLineStep(HCrossDrawer::kDottedStep);
@@ -546,7 +560,7 @@ int32_t CountShapePixels(HShape& shape) {
 }
 }  // namespace
 
-HRulerCrossArea::HRulerCrossArea(HObject* parent, HRulerView* view, const HRulerRequest& request)
+HRulerCrossArea::HRulerCrossArea(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
     : HRulerCross(parent, view, request) {
   auto* drawer = new HAreaCrossDrawer(this, Marks());
   drawer->SetLineStep(HCrossDrawer::kDottedStep);
@@ -582,6 +596,7 @@ void HMultipleShapeDrawerRuler::SetDrawers(HShapeDrawer* d0, HShapeDrawer* d1, H
   HShapeDrawer* given[kMaxDrawers] = {d0, d1, d2, d3};
   for (int32_t i = 0; i < kMaxDrawers; ++i) {
     m_drawers[static_cast<size_t>(i)].reset(given[i]);
+    ApplyCursorShapesTo(given[i]);
     if (given[i]) given[i]->SetImageRegion(GetRegion());
   }
   SetDrawer(d0);
@@ -645,7 +660,7 @@ bool HMultipleShapeDrawerRuler::IsInProgress() const {
   return IndexOf(current) == last && current->CurrentState() != current->FirstState();
 }
 
-HRulerBiLine::HRulerBiLine(HObject* parent, HRulerView* view, const HRulerRequest& request)
+HRulerBiLine::HRulerBiLine(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
     : HMultipleShapeDrawerRuler(parent, view, request) {
   HBLineDrawer* lines[2] = {new HBLineDrawer(this, Marks()), new HBLineDrawer(this, Marks())};
   for (HBLineDrawer* line : lines) {

@@ -98,7 +98,7 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
   // either, never a number to show or keep.
   static constexpr float kOffImage = -9999.0f;
 
-  HRuler(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  HRuler(HObject* parent, HRulerView* view, const HRulerStartInfo& request);
   ~HRuler() override;
   const char* GetClassName() const override { return "HRuler"; }
   void OnMail(HMessage& record) override;
@@ -187,11 +187,14 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
  protected:
   // The drawer becomes the current one and starts.
   void SetDrawer(HShapeDrawer* drawer);
+  // Every drawer a ruler makes takes the cursor marks of its caliper's
+  // style, unless the ruler gave it its own.
+  void ApplyCursorShapesTo(HShapeDrawer* drawer) const;
   // The drawer takes the input from now on, in whatever state it is.
   void SetCurrentDrawer(HShapeDrawer* drawer) { m_drawer = drawer; }
   // Back before the first [Set]: the ruler waits for a new start.
   void GoIdle();
-  const HRulerRequest& Request() const { return m_request; }
+  const HRulerStartInfo& Request() const { return m_request; }
   HBitPtnGroup* Marks() const { return m_marks; }
   bool Asks(int32_t meaning) const;
   // As Asks, but a request without a list asks for everything the ruler
@@ -211,7 +214,7 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
   void DrawCursor();
 
   HRulerView* m_view;
-  HRulerRequest m_request;
+  HRulerStartInfo m_request;
   HMeasResultSet m_results;
   std::string m_label;
   HShapeDrawer* m_drawer = nullptr;
@@ -223,6 +226,7 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
   float m_mmPerPixel = 0;
   HPoint m_cursor;
   HPoint m_drawnCursor;
+  const HCursorShapeRecord* m_drawnShape = nullptr;
   std::string m_help;
   bool m_started = false;
   bool m_finished = false;
@@ -250,7 +254,7 @@ class HSingleShapeDrawerRuler : public HRuler {
 // The straight line between two points: its length in millimetres.
 class HRulerLine : public HSingleShapeDrawerRuler {
  public:
-  HRulerLine(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  HRulerLine(HObject* parent, HRulerView* view, const HRulerStartInfo& request);
   const char* GetClassName() const override { return "HRulerLine"; }
   void FillResults(std::vector<HRulerValue>& set) override;
   HPoint GetStartPoint() const;
@@ -261,7 +265,7 @@ class HRulerLine : public HSingleShapeDrawerRuler {
 // column, in millimetres.
 class HRulerDistance : public HSingleShapeDrawerRuler {
  public:
-  HRulerDistance(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  HRulerDistance(HObject* parent, HRulerView* view, const HRulerStartInfo& request);
   const char* GetClassName() const override { return "HRulerDistance"; }
   void FillResults(std::vector<HRulerValue>& set) override;
 };
@@ -270,7 +274,7 @@ class HRulerDistance : public HSingleShapeDrawerRuler {
 // millimetres; no value while the point is off the scanned image.
 class HRulerDepth : public HSingleShapeDrawerRuler {
  public:
-  HRulerDepth(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  HRulerDepth(HObject* parent, HRulerView* view, const HRulerStartInfo& request);
   const char* GetClassName() const override { return "HRulerDepth"; }
   bool IsReadyAtStart() const override { return true; }
   void FillResults(std::vector<HRulerValue>& set) override;
@@ -279,7 +283,7 @@ class HRulerDepth : public HSingleShapeDrawerRuler {
 // The ellipse: area, circumference and the axes by the image's scale.
 class HRulerEllipse : public HSingleShapeDrawerRuler {
  public:
-  HRulerEllipse(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  HRulerEllipse(HObject* parent, HRulerView* view, const HRulerStartInfo& request);
   const char* GetClassName() const override { return "HRulerEllipse"; }
   void FillResults(std::vector<HRulerValue>& set) override;
   // The values of axes L1 and L2 pixels long at s millimetres a pixel.
@@ -291,7 +295,7 @@ class HRulerEllipse : public HSingleShapeDrawerRuler {
 // length alone.
 class HRulerTrace : public HSingleShapeDrawerRuler {
  public:
-  HRulerTrace(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  HRulerTrace(HObject* parent, HRulerView* view, const HRulerStartInfo& request);
   const char* GetClassName() const override { return "HRulerTrace"; }
   void FillResults(std::vector<HRulerValue>& set) override;
   HPoint GetStartPoint() const;
@@ -312,7 +316,7 @@ class HRulerCross : public HSingleShapeDrawerRuler {
 // The two perpendicular distances of the cross by the image's scale.
 class HRulerCrossDist : public HRulerCross {
  public:
-  HRulerCrossDist(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  HRulerCrossDist(HObject* parent, HRulerView* view, const HRulerStartInfo& request);
   const char* GetClassName() const override { return "HRulerCrossDist"; }
   void FillResults(std::vector<HRulerValue>& set) override;
 };
@@ -322,7 +326,7 @@ class HRulerCrossDist : public HRulerCross {
 // lengths, and the grey levels inside when the method asks for them.
 class HRulerCrossArea : public HRulerCross {
  public:
-  HRulerCrossArea(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  HRulerCrossArea(HObject* parent, HRulerView* view, const HRulerStartInfo& request);
   const char* GetClassName() const override { return "HRulerCrossArea"; }
   void FillResults(std::vector<HRulerValue>& set) override;
   void FillFinalResults(std::vector<HRulerValue>& set) override;
@@ -361,7 +365,7 @@ class HMultipleShapeDrawerRuler : public HRuler {
 // ratio of their lengths, and their difference as a share of the longer.
 class HRulerBiLine : public HMultipleShapeDrawerRuler {
  public:
-  HRulerBiLine(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  HRulerBiLine(HObject* parent, HRulerView* view, const HRulerStartInfo& request);
   const char* GetClassName() const override { return "HRulerBiLine"; }
   void FillResults(std::vector<HRulerValue>& set) override;
   // [Change] twice on the second line goes back to edit the first.

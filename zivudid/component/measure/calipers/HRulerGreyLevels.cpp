@@ -58,7 +58,7 @@ std::vector<int32_t> CountGreyHistogram(const HFrozenImageView& view, HShape& sh
 
 namespace {
 // Hands the ruler's listener the grey-level counts inside the shape.
-void SendHistogram(const HRulerRequest& request, HShape& shape) {
+void SendHistogram(const HRulerStartInfo& request, HShape& shape) {
   if (!request.listener) return;
   HFrozenImageView frame;
   frame.Lend();
@@ -68,9 +68,9 @@ void SendHistogram(const HRulerRequest& request, HShape& shape) {
 }
 }  // namespace
 
-void SendGreyHistogram(const HRulerRequest& request, HShape& shape) { SendHistogram(request, shape); }
+void SendGreyHistogram(const HRulerStartInfo& request, HShape& shape) { SendHistogram(request, shape); }
 
-HRulerHistEllipse::HRulerHistEllipse(HObject* parent, HRulerView* view, const HRulerRequest& request)
+HRulerHistEllipse::HRulerHistEllipse(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
     : HRulerEllipse(parent, view, request) {}
 
 void HRulerHistEllipse::FillResults(std::vector<HRulerValue>& set) {
@@ -96,7 +96,7 @@ void HRulerHistEllipse::FillFinalResults(std::vector<HRulerValue>& set) {
   SendHistogram(Request(), copy);
 }
 
-HRulerHistTrace::HRulerHistTrace(HObject* parent, HRulerView* view, const HRulerRequest& request)
+HRulerHistTrace::HRulerHistTrace(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
     : HRulerTrace(parent, view, request) {}
 
 // Only the histogram, of the outline joined to its start.
@@ -109,7 +109,7 @@ void HRulerHistTrace::FillFinalResults(std::vector<HRulerValue>& set) {
   SendHistogram(Request(), copy);
 }
 
-HRulerRectangle::HRulerRectangle(HObject* parent, HRulerView* view, const HRulerRequest& request)
+HRulerRectangle::HRulerRectangle(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
     : HSingleShapeDrawerRuler(parent, view, request) {
   auto* drawer = new HRectangleDrawer(this, Marks());
   // A dotted outline.
@@ -128,7 +128,7 @@ void HRulerRectangle::FillFinalResults(std::vector<HRulerValue>& set) {
   SendHistogram(Request(), rectangle);
 }
 
-HRulerProfileLine::HRulerProfileLine(HObject* parent, HRulerView* view, const HRulerRequest& request)
+HRulerProfileLine::HRulerProfileLine(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
     : HRulerLine(parent, view, request) {}
 
 void HRulerProfileLine::FillResults(std::vector<HRulerValue>& set) {

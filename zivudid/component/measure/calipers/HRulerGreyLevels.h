@@ -34,13 +34,13 @@ std::vector<int32_t> CountGreyHistogram(const HFrozenImageView& view, HShape& sh
 
 // Hands the request's listener the grey-level counts inside the shape, the
 // frozen frame lent for the count.
-void SendGreyHistogram(const HRulerRequest& request, HShape& shape);
+void SendGreyHistogram(const HRulerStartInfo& request, HShape& shape);
 
 // The ellipse whose inside is counted by grey level; its axes are reported
 // in the order drawn.
 class HRulerHistEllipse : public HRulerEllipse {
  public:
-  HRulerHistEllipse(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  HRulerHistEllipse(HObject* parent, HRulerView* view, const HRulerStartInfo& request);
   const char* GetClassName() const override { return "HRulerHistEllipse"; }
   // A live image cannot be counted.
   bool AcceptsSet() override { return !View() || View()->IsImageFrozen(); }
@@ -51,7 +51,7 @@ class HRulerHistEllipse : public HRulerEllipse {
 // The closed outline traced by hand whose inside is counted by grey level.
 class HRulerHistTrace : public HRulerTrace {
  public:
-  HRulerHistTrace(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  HRulerHistTrace(HObject* parent, HRulerView* view, const HRulerStartInfo& request);
   const char* GetClassName() const override { return "HRulerHistTrace"; }
   bool AcceptsSet() override { return !View() || View()->IsImageFrozen(); }
   void FillFinalResults(std::vector<HRulerValue>& set) override;
@@ -61,7 +61,7 @@ class HRulerHistTrace : public HRulerTrace {
 // when the method asks for the histogram (on a frozen image only).
 class HRulerRectangle : public HSingleShapeDrawerRuler {
  public:
-  HRulerRectangle(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  HRulerRectangle(HObject* parent, HRulerView* view, const HRulerStartInfo& request);
   const char* GetClassName() const override { return "HRulerRectangle"; }
   bool AcceptsSet() override;
   void FillFinalResults(std::vector<HRulerValue>& set) override;
@@ -78,7 +78,7 @@ class HRulerHistRectangle : public HRulerRectangle {
 // The line whose grey levels are read; its length shows only once drawn.
 class HRulerProfileLine : public HRulerLine {
  public:
-  HRulerProfileLine(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  HRulerProfileLine(HObject* parent, HRulerView* view, const HRulerStartInfo& request);
   const char* GetClassName() const override { return "HRulerProfileLine"; }
   bool AcceptsSet() override { return !View() || View()->IsImageFrozen(); }
   void OnShapeChanged() override {}

@@ -146,7 +146,7 @@ void HJointDrawer::RestoreShape(const HShapePersistObject& shape) {
   ExitAllStates();
 }
 
-HRulerJoint::HRulerJoint(HObject* parent, HRulerView* view, const HRulerRequest& request)
+HRulerJoint::HRulerJoint(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
     : HMultipleShapeDrawerRuler(parent, view, request) {
   HJointDrawer* joints[3] = {new HJointDrawer(this, Marks(), 1), new HJointDrawer(this, Marks(), 2),
                              new HJointDrawer(this, Marks(), 3)};

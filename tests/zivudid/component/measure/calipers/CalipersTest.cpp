@@ -17,6 +17,7 @@
 #include "support/RunProgram.h"
 #include "zivudid/component/measure/calipers/HCrossCursor.h"
 #include "zivudid/component/measure/calipers/HCrossDrawer.h"
+#include "zivudid/component/measure/calipers/HCursorShapeSet.h"
 #include "zivudid/component/measure/calipers/HDrawerDepth.h"
 #include "zivudid/component/measure/calipers/HDrawerTrace.h"
 #include "zivudid/component/measure/calipers/HEllipseDrawer.h"
@@ -222,6 +223,40 @@ TEST_F(Calipers, TheLineRulerMeasuresTheLineByTheImagesScaleAndLeavesItsMarksIna
   ruler->MoveTo(120, 120);
   ruler->SetPoint(120, 120);
   EXPECT_EQ(listener.values.size(), reported) << "a finished ruler takes no input";
+}
+
+// An unlabelled second caliper draws with the diagonal cross: the trackball
+// cursor is that style's mark, two sizes larger while the end is far from
+// the start, and the start's mark one size larger meanwhile.
+TEST_F(Calipers, TheCursorAndTheFixedMarkTakeTheCalipersStyleAndGrowAwayFromTheStart) {
+  HRulerRequest start = Request(1);
+  start.group = 2;
+  start.label = "";
+  std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, &view, start));
+  ASSERT_NE(ruler, nullptr);
+  ASSERT_NE(ruler->GetDrawer()->GetCursorShapes(), nullptr);
+  EXPECT_EQ(ruler->GetDrawer()->GetCursorShapes()->GetStyle(), 2);
+  auto allActive = [&](int32_t row, int32_t column, HPoint at) {
+    for (HPoint p : CursorShapePoints(GetCursorShapePattern(row, column), at))
+      if (Px(p) != kActive) return false;
+    return true;
+  };
+  ruler->MoveTo(40, 30);
+  ruler->SetPoint(40, 30);
+  ruler->MoveTo(80, 30);
+  EXPECT_TRUE(allActive(2, 3, HPoint(80, 30))) << "far: the cursor two sizes larger";
+  EXPECT_TRUE(allActive(2, 2, HPoint(40, 30))) << "far: the start's mark one size larger";
+  ruler->MoveTo(50, 30);
+  EXPECT_TRUE(allActive(2, 1, HPoint(50, 30))) << "near: the set's own size";
+  EXPECT_NE(Px(HPoint(55, 35)), kActive) << "the larger cursor is gone";
+  EXPECT_NE(Px(HPoint(44, 34)), kActive) << "the larger start mark is gone";
+  EXPECT_TRUE(allActive(2, 1, HPoint(40, 30)));
+
+  HRulerRequest labelled = Request(1);
+  labelled.group = 2;
+  labelled.label = "B";
+  std::unique_ptr<HRuler> second(CreateCaliperRuler(screen, &view, labelled));
+  EXPECT_EQ(second->GetDrawer()->GetCursorShapes()->GetStyle(), 1) << "a labelled caliper: the open plus";
 }
 
 // The [Change] key as it is published (mail 78): a ruler being drawn takes
