@@ -5,7 +5,10 @@
 #include <cstdlib>
 #include <utility>
 
+#include "zivudid/component/measure/calipers/HZivudidDrawers.h"
 #include "zivudid/framework/commontool/HErose.h"
+#include "zivudid/framework/commontool/HPointExport.h"
+#include "zivudid/framework/simulator/HBitPattern.h"
 
 Cardinal::Cardinal(int32_t steps, float tension, bool closed) : m_steps(steps > 0 ? steps : 1), m_closed(closed) {
   for (auto& w : m_weights) w.assign(static_cast<size_t>(m_steps) + 1, 0.0f);
@@ -189,4 +192,92 @@ std::vector<HPoint> SegmentPolyline(const HSpline& spline, int32_t i) {
     kept.push_back(span[k]);
   }
   return kept;
+}
+
+HImpSpline::HImpSpline(bool closed, HBitPtnGroup* parent, int32_t maximum)
+    : HSpline(maximum, closed) {
+  if (!parent) return;
+  for (int32_t i = 0; i < GetMaximum(); ++i) {
+    HInGroupPtn* p = parent->CreateMember(-1, 0, 0);
+    if (!p) {
+      // The group keeps and deletes what it made; the spline draws nothing.
+      m_patterns.clear();
+      return;
+    }
+    p->Show();
+    m_patterns.push_back(p);
+  }
+}
+
+// The patterns are the group's children: the group deletes them.
+HImpSpline::~HImpSpline() = default;
+
+int32_t HImpSpline::AddPointAndDraw(const int16_t point[2]) {
+  const int32_t index = AddControlPoint(point);
+  if (index >= 0) RedrawAround(index);
+  return index;
+}
+
+void HImpSpline::RedrawAround(int32_t index) {
+  if (index <= 1) return;
+  if (IsClosed()) {
+    if (index > 3) DrawSegment(0);
+    for (int32_t i = index > 3 ? index - 3 : 0; i <= index; ++i) DrawSegment(i);
+    return;
+  }
+  DrawSegment(index - 2);
+  DrawSegment(index - 1);
+}
+
+void HImpSpline::DrawSegmentInto(HPointExport& exporter, int32_t i) const {
+  exporter.Clear();
+  const std::vector<HPoint> kept = SegmentPolyline(*this, i);
+  for (HPoint q : PolylinePixels(kept.data(), static_cast<int32_t>(kept.size()))) exporter.PutPoint(q.x, q.y, false);
+  exporter.End();
+}
+
+void HImpSpline::DrawSegment(int32_t i) {
+  if (i < 0 || i >= GetPatternCount()) return;
+  HBitPatternExport exporter(m_patterns[static_cast<size_t>(i)]);
+  DrawSegmentInto(exporter, i);
+}
+
+void HImpSpline::ClearSegment(int32_t i) {
+  if (i == -1) {
+    for (HInGroupPtn* p : m_patterns) p->ClearPoints();
+  } else if (i >= 0 && i < GetPatternCount()) {
+    m_patterns[static_cast<size_t>(i)]->ClearPoints();
+  }
+}
+
+int32_t HImpSpline::CountPoints() const {
+  int32_t n = 0;
+  for (const HInGroupPtn* p : m_patterns) n += p->GetPointCount();
+  return n;
+}
+
+int32_t HImpSpline::CollectPoints(uint32_t* out, int32_t capacity) const {
+  int32_t n = 0;
+  for (const HInGroupPtn* p : m_patterns)
+    for (int32_t k = 0; k < p->GetPointCount() && n < capacity; ++k) {
+      const auto q = p->GetPoint(k);
+      out[n++] = (static_cast<uint32_t>(static_cast<uint16_t>(q.y)) << 16) | static_cast<uint16_t>(q.x);
+    }
+  return n;
+}
+
+int32_t HImpSpline::RemoveLastPoint() {
+  const int32_t n = GetControlCount();
+  if (n >= 3) {
+    // The rubber-band segments drawn to the point going.
+    ClearSegment(IsClosed() ? n : n - 1);
+    ClearSegment(IsClosed() ? n + 1 : n);
+  } else {
+    ClearSegment(0);
+    ClearSegment(1);
+    ClearSegment(2);
+  }
+  RedrawAround(n - 1);
+  RemoveLastControlPoint();
+  return n - 1;
 }

@@ -9,6 +9,10 @@
 
 #include "zivudid/framework/commontool/HShape.h"
 
+class HBitPtnGroup;
+class HInGroupPtn;
+class HPointExport;
+
 // The basis of a four-point span: per step the weights of its four control
 // points, worked out once per tension.
 class Cardinal {
@@ -82,4 +86,37 @@ class HSpline {
   Cardinal m_basis;
   std::vector<std::array<float, 2>> m_control;
   std::vector<HPoint> m_curve;
+};
+
+// A spline a drawer edits: segment i of its curve is drawn in pattern i of
+// the group given, and a point appended or taken away redraws only the
+// segments whose shape depends on it.
+class HImpSpline : public HSpline {
+ public:
+  // Makes `maximum` segment patterns in the group; none when one fails.
+  HImpSpline(bool closed, HBitPtnGroup* parent, int32_t maximum);
+  ~HImpSpline() override;
+  HImpSpline(const HImpSpline&) = delete;
+  HImpSpline& operator=(const HImpSpline&) = delete;
+
+  // AddControlPoint, then the segments around the new point drawn again.
+  int32_t AddPointAndDraw(const int16_t point[2]);
+  void RedrawAround(int32_t index);
+  void DrawSegment(int32_t i);
+  // The pixels of segment i, a connected polyline ending on its last point.
+  void DrawSegmentInto(HPointExport& exporter, int32_t i) const;
+  // -1 erases every segment; other indices outside the patterns are ignored.
+  void ClearSegment(int32_t i);
+  // The pixels drawn in all segments.
+  int32_t CountPoints() const;
+  // Those pixels in segment order, x in the low and y in the high 16 bits;
+  // at most capacity of them; the number written.
+  int32_t CollectPoints(uint32_t* out, int32_t capacity) const;
+  // Takes the last control point away with the segments drawn to it; the
+  // new control count minus one.
+  int32_t RemoveLastPoint();
+  int32_t GetPatternCount() const { return static_cast<int32_t>(m_patterns.size()); }
+
+ private:
+  std::vector<HInGroupPtn*> m_patterns;  // children of the group
 };
