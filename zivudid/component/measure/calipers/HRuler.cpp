@@ -275,7 +275,7 @@ uint32_t HRuler::InactiveColour() { return RulerColour("RULER_INACTIVE_RULER_COL
 
 uint32_t HRuler::GetMarkColor() const { return m_marks ? m_marks->GetColor() : 0; }
 
-void HRuler::SetMarkColour(uint32_t colour) {
+void HRuler::SetMarkColor(uint32_t colour) {
   if (m_marks) m_marks->SetColor(colour);
 }
 

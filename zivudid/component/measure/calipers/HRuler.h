@@ -161,7 +161,7 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
   float GetMmPerPixel() const { return m_mmPerPixel; }
   HShapeDrawer* GetDrawer() const { return m_drawer; }
   uint32_t GetMarkColor() const;
-  void SetMarkColour(uint32_t colour);
+  void SetMarkColor(uint32_t colour);
   int32_t GetGroup() const { return m_request.group; }
   // The layout's colours of marks being drawn and finished marks.
   static uint32_t ActiveColour();
