@@ -443,8 +443,10 @@ TEST_F(Calipers, TheClosedTraceMeasuresTheRegionItEncloses) {
     auto* drawer = static_cast<HDrawerTrace*>(ruler->GetDrawer());
     EXPECT_TRUE(drawer->IsClosed()) << "area and circumference ask for a closed outline";
     EXPECT_EQ(ruler->GetHelpText(), "[Set] Start point");
+    EXPECT_EQ(drawer->GetCurrentShape(), nullptr) << "no outline before its first point";
     ruler->MoveTo(corners[0].x, corners[0].y);
     ruler->SetPoint(corners[0].x, corners[0].y);
+    EXPECT_EQ(drawer->GetCurrentShape(), &drawer->Trace());
     EXPECT_EQ(ruler->GetCursor(), corners[0]) << "the trace's first point is not nudged away";
     EXPECT_EQ(ruler->GetHelpText(), "[Set] Finish;[Knob] Cancel or redraw");
     for (const HPoint& c : corners) ruler->MoveTo(c.x, c.y);
