@@ -121,7 +121,7 @@ class Frame : public HMeasImgInterface {
 void BM_GreyHistogramFullFrameEllipse(benchmark::State& state) {
   GetMeasImgInterfaceHolder().Set(new Frame);
   HFrozenImageView view;
-  if (!view.Lend()) {
+  if (!LendFrozenImage(view)) {
     state.SkipWithError("no frame");
     return;
   }
@@ -157,7 +157,7 @@ void BM_GreyHistogramFullFrameEllipse(benchmark::State& state) {
   for (int64_t c : bins) m += c;
   state.counters["pixels counted"] = static_cast<double>(n);
   state.counters["pixels inside"] = static_cast<double>(m);
-  view.Return();
+  ReturnFrozenImage(view);
   GetMeasImgInterfaceHolder().DeleteHeld();
 }
 BENCHMARK(BM_GreyHistogramFullFrameEllipse)->Unit(benchmark::kMicrosecond)->Iterations(200);

@@ -15,19 +15,38 @@ constexpr int32_t kGreyHistogramMeaning = 12;
 // The frozen display frame as the imaging side lends it; empty when none.
 class HFrozenImageView {
  public:
-  bool Lend();
-  void Return();
   bool IsEmpty() const { return m_pixels.empty(); }
   // -1 with nothing borrowed, 0 outside the frame, else the pixel's grey.
   int32_t GreyAt(int32_t x, int32_t y) const;
+  // The pixel's word; 0 outside the frame or with nothing borrowed.
+  uint32_t WordAt(int32_t x, int32_t y) const;
 
  private:
+  friend bool LendFrozenImage(HFrozenImageView& view);
+  friend void ReturnFrozenImage(HFrozenImageView& view);
   std::vector<uint32_t> m_pixels;
   int32_t m_width = 0, m_height = 0;
 };
 
+// Borrows a fresh working copy of the frozen frame from the imaging side
+// (any earlier one dropped first); false, and the view empty, without one.
+bool LendFrozenImage(HFrozenImageView& view);
+// Hands the working copy back; every borrowing ends with it.
+void ReturnFrozenImage(HFrozenImageView& view);
+
+// The colour scale's value of a pixel's colour code over the range (low,
+// high): codes count from the scale's middle, 128 being no flow.
+float ConvertColourCode(float low, float high, int32_t code);
+// The value of the colour code (byte 1 of the word) of the pixel at p.
+float ConvertedPixelAt(const HFrozenImageView& view, HPoint p, float low, float high);
+
 // The grey levels of the line's raster points, in drawing order.
 std::vector<int32_t> SampleGreyAlong(const HFrozenImageView& view, HLine line);
+// The 4-bit values (bits 20 to 23 of the words) of the line's raster points;
+// 0 outside the frame or with nothing borrowed.
+std::vector<float> SampleNibbleAlong(const HFrozenImageView& view, HLine line);
+// The colour-converted values of the line's raster points.
+std::vector<float> SampleConvertedAlong(const HFrozenImageView& view, HLine line, float low, float high);
 // The 256 grey-level counts of the pixels of the shape's fill spans; a pixel
 // outside the frame counts as black, and nothing counts with none borrowed.
 std::vector<int32_t> CountGreyHistogram(const HFrozenImageView& view, HShape& shape);
