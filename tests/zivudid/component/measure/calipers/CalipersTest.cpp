@@ -342,7 +342,9 @@ TEST_F(Calipers, TheEllipseIsAFixedAxisAndAWidthConfirmed) {
   EXPECT_STREQ(ruler->GetClassName(), "HRulerEllipse");
   auto* drawer = static_cast<HEllipseDrawer*>(ruler->GetDrawer());
   EXPECT_EQ(ruler->GetHelpText(), "[Set] Start point of fixed axis");
+  EXPECT_EQ(drawer->GetCurrentShape(), nullptr) << "no ellipse before its first point";
   ruler->SetPoint(40, 70);
+  EXPECT_EQ(drawer->GetCurrentShape(), &drawer->Ellipse());
   ruler->SetPoint(41, 71);
   EXPECT_EQ(drawer->CurrentState(), drawer->State(1)) << "an axis under 3 pixels is not taken";
   ruler->MoveTo(140, 70);
@@ -360,6 +362,7 @@ TEST_F(Calipers, TheEllipseIsAFixedAxisAndAWidthConfirmed) {
   EXPECT_FALSE(drawer->ShapePoints(2).empty()) << "the width axis is drawn dotted";
   ruler->SetPoint(140, 70);
   ASSERT_TRUE(ruler->IsFinished());
+  EXPECT_EQ(drawer->GetCurrentShape(), &drawer->Ellipse()) << "the finished state keeps it";
   ASSERT_EQ(listener.values.back().size(), 5u) << "Area, Circ, Axis1, Axis2, B-Hist";
   EXPECT_NEAR(listener.values.back()[0], 39.27f, 0.005f) << "mm2";
   EXPECT_NEAR(listener.values.back()[1], 24.84f, 0.005f) << "mm";
