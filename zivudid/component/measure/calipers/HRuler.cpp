@@ -15,6 +15,7 @@
 #include "zivudid/component/measure/calipers/HRulerGreyLevels.h"
 #include "zivudid/component/measure/calipers/HRulerListener.h"
 #include "zivudid/component/measure/calipers/HTwoAnchorDrawer.h"
+#include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/commontool/HTranslate.h"
@@ -402,26 +403,45 @@ void HSingleShapeDrawerRuler::OnDrawerFinished() {
 }
 
 HRulerLine::HRulerLine(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
-    : HSingleShapeDrawerRuler(parent, view, request) {
+    : HRulerLineBase(parent, view, request) {
   auto* drawer = new HBLineDrawer(this, Marks());
   // The line rulers draw their line dashed: eight on, eight off.
   drawer->SetDashPattern(8, 8, 1);
   Install(drawer);
+  ApplyKeepLineSetting();
 }
 
-HPoint HRulerLine::GetStartPoint() const {
-  auto* d = static_cast<HTwoAnchorDrawer*>(GetDrawer());
-  return d ? d->Line().Start() : HPoint(480, 300);
+const HLine* HRulerLineBase::CurrentLine() const {
+  const auto* d = dynamic_cast<const HTwoAnchorDrawer*>(GetDrawer());
+  const auto* state = d ? dynamic_cast<const HTwoAnchorDrawerState*>(d->CurrentState()) : nullptr;
+  return state ? state->GetLine(*d) : d ? &d->Line() : nullptr;
 }
 
-HPoint HRulerLine::GetEndPoint() const {
-  auto* d = static_cast<HTwoAnchorDrawer*>(GetDrawer());
-  return d ? d->Line().End() : HPoint(480, 300);
+HPoint HRulerLineBase::GetStartPoint() const {
+  const HLine* line = CurrentLine();
+  return line && !line->IsEmpty() ? line->Start() : HPoint(480, 300);
+}
+
+HPoint HRulerLineBase::GetEndPoint() const {
+  const HLine* line = CurrentLine();
+  return line && !line->IsEmpty() ? line->End() : HPoint(480, 300);
+}
+
+bool HRulerLineBase::IsKeepLineSettingOn() {
+  constexpr int32_t kKeepLineOption = 2;
+  HMeasPresetInfoAccessor* presets = GetMeasPresetInfoAccessorHolder().Get();
+  return !presets || presets->GetMeasOption(kKeepLineOption) != 0;
+}
+
+void HRulerLineBase::ApplyKeepLineSetting() {
+  if (auto* d = dynamic_cast<HTwoAnchorDrawer*>(GetDrawer())) d->SetKeepLine(IsKeepLineSettingOn());
 }
 
 HRulerDistance::HRulerDistance(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
     : HSingleShapeDrawerRuler(parent, view, request) {
   auto* drawer = new HDistanceDrawer(this, Marks());
+  // The finished caliper keeps its dashed line as the presets say.
+  drawer->SetKeepLine(HRulerLineBase::IsKeepLineSettingOn());
   drawer->SetDashPattern(8, 8, 1);
   Install(drawer);
 }
@@ -433,13 +453,13 @@ void HRulerDistance::FillResults(std::vector<HRulerValue>& set) {
   set.push_back({kDistanceMeaning, kMillimetreUnit, mm});
 }
 
-void HRulerLine::FillResults(std::vector<HRulerValue>& set) {
-  auto* d = static_cast<HTwoAnchorDrawer*>(GetDrawer());
-  if (!d || d->Line().IsEmpty()) {
+void HRulerLineBase::FillResults(std::vector<HRulerValue>& set) {
+  const HLine* line = CurrentLine();
+  if (!line || line->IsEmpty()) {
     set.push_back({kDistanceMeaning, kMillimetreUnit, 0.0f});
     return;
   }
-  const float mm = d->Line().Length() * GetMmPerPixel();
+  const float mm = line->Length() * GetMmPerPixel();
   if (Asks(kDistanceMeaning)) set.push_back({kDistanceMeaning, kMillimetreUnit, mm});
 }
 

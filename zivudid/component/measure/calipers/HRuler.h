@@ -251,14 +251,30 @@ class HSingleShapeDrawerRuler : public HRuler {
   std::unique_ptr<HShapeDrawer> m_owned;
 };
 
-// The straight line between two points: its length in millimetres.
-class HRulerLine : public HSingleShapeDrawerRuler {
+// The rulers of one two-anchor line: its ends, its length in millimetres.
+class HRulerLineBase : public HSingleShapeDrawerRuler {
+ public:
+  using HSingleShapeDrawerRuler::HSingleShapeDrawerRuler;
+  const char* GetClassName() const override { return "HRulerLineBase"; }
+  void FillResults(std::vector<HRulerValue>& set) override;
+  // The ends of the line the drawer's state holds; the screen's middle
+  // without one.
+  HPoint GetStartPoint() const;
+  HPoint GetEndPoint() const;
+  // Whether the finished line stays drawn follows the measurement presets'
+  // line setting (kept without presets).
+  void ApplyKeepLineSetting();
+  static bool IsKeepLineSettingOn();
+
+ private:
+  const HLine* CurrentLine() const;
+};
+
+// The straight line between two points.
+class HRulerLine : public HRulerLineBase {
  public:
   HRulerLine(HObject* parent, HRulerView* view, const HRulerStartInfo& request);
   const char* GetClassName() const override { return "HRulerLine"; }
-  void FillResults(std::vector<HRulerValue>& set) override;
-  HPoint GetStartPoint() const;
-  HPoint GetEndPoint() const;
 };
 
 // The vertical distance on an M strip: the depth between two points of one

@@ -167,7 +167,10 @@ void HRulerRectangle::FillFinalResults(std::vector<HRulerValue>& set) {
 }
 
 HRulerProfileLine::HRulerProfileLine(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
-    : HRulerLine(parent, view, request) {}
+    : HRulerLine(parent, view, request) {
+  // The profile's line stays drawn, whatever the line setting.
+  if (auto* d = dynamic_cast<HTwoAnchorDrawer*>(GetDrawer())) d->SetKeepLine(true);
+}
 
 void HRulerProfileLine::FillResults(std::vector<HRulerValue>& set) {
   const auto* d = static_cast<HTwoAnchorDrawer*>(GetDrawer());

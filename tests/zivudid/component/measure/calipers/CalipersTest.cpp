@@ -259,6 +259,44 @@ TEST_F(Calipers, TheCursorAndTheFixedMarkTakeTheCalipersStyleAndGrowAwayFromTheS
   EXPECT_EQ(second->GetDrawer()->GetCursorShapes()->GetStyle(), 1) << "a labelled caliper: the open plus";
 }
 
+// The presets' line option, as the option store answers it.
+class LineOption : public HMeasPresetInfoAccessor {
+ public:
+  explicit LineOption(int32_t keep) : m_keep(keep) {}
+  void GetExamReportTemplateId(int32_t, std::string&) override {}
+  HReportTemplate* GetReportTemplate(const std::string&) override { return nullptr; }
+  void GetReportTemplates(HReportTemplateList&) override {}
+  bool SaveReportTemplates(const HReportTemplateList&) override { return false; }
+  int32_t GetMeasOption(int32_t code) override { return code == 2 ? m_keep : 1; }
+
+ private:
+  int32_t m_keep;
+};
+
+// With the presets' line option off, a finished line or vertical distance
+// leaves only its marks; on (or without presets) the dashed line stays. The
+// profile line keeps its line whatever the option.
+TEST_F(Calipers, TheFinishedLineStaysDrawnAsThePresetsLineOptionSays) {
+  struct Case {
+    int32_t method, option;
+    bool kept;
+  } cases[] = {{1, 1, true}, {1, 0, false}, {8, 1, true}, {8, 0, false}, {62, 0, true}, {1, -1, true}};
+  for (const Case& c : cases) {
+    if (c.option >= 0) GetMeasPresetInfoAccessorHolder().Set(new LineOption(c.option));
+    std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, &view, Request(c.method)));
+    GetMeasPresetInfoAccessorHolder().DeleteHeld();
+    ASSERT_NE(ruler, nullptr) << c.method;
+    ruler->MoveTo(60, 40);
+    ruler->SetPoint(60, 40);
+    ruler->MoveTo(60, 100);
+    EXPECT_FALSE(ruler->GetDrawer()->ShapePoints(0).empty()) << c.method << ": drawn while it moves";
+    ruler->SetPoint(60, 100);
+    ASSERT_TRUE(ruler->IsFinished()) << c.method;
+    EXPECT_EQ(!ruler->GetDrawer()->ShapePoints(0).empty(), c.kept) << c.method << " option " << c.option;
+    EXPECT_FALSE(ruler->GetDrawer()->CursorPoints(0).empty()) << "the marks stay";
+  }
+}
+
 // The [Change] key as it is published (mail 78): a ruler being drawn takes
 // it, and it goes no further to the subscriber of before (the measurement
 // manager); an idle or a finished ruler leaves it, for the step to be
