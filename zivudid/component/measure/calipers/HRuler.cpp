@@ -72,7 +72,11 @@ bool HRuler::AcquireTrackball() {
   if (!m_trackball) return false;
   m_trackball->Apply(false, false, kTrackballTag, kTrackballPriority, false, nullptr, false, nullptr, 0);
   if (m_drawer && m_drawer->TakesKnob()) {
-    if (!m_knob) m_knob = std::make_unique<HMultiEncoderResApplicant>(this, KNOB_MANAGER_ID);
+    if (!m_knob) {
+      // The knob resource the installed drawer customisation names.
+      HShapeDrawerInterface* custom = GetShapeDrawerInterfaceHolder().Get();
+      m_knob = std::make_unique<HMultiEncoderResApplicant>(this, custom ? custom->GetEncoderResourceId() : KNOB_MANAGER_ID);
+    }
     if (m_knob->Query(RES_TAG_ANY) == 0) m_knob->Apply(kTrackballTag, kTrackballPriority, nullptr, nullptr);
   }
   DrawCursor();
