@@ -142,15 +142,13 @@ void HDrawerIMT::FitCursorToImage() {
   const HPoint centre = m_cursor.GetCentre();
   const int32_t angle = m_cursor.GetAngle();
   m_cursor = HIMTCursor(m_cursorRegion, m_scale);
-  m_cursor.SetCentre(centre.x, centre.y);
-  m_cursor.SetAngle(angle);
+  m_cursor.SetAngleAndCentre(angle, centre.x, centre.y);
   m_cursor.ComputeLines();
 }
 
 void HDrawerIMT::PlaceCursor(int32_t angle, HPoint p) {
   FitCursorToImage();
-  m_cursor.SetCentre(p.x, p.y);
-  m_cursor.SetAngle(angle);
+  m_cursor.SetAngleAndCentre(angle, p.x, p.y);
   MoveCursorTo(p.x, p.y);
   if (m_shown) ShowCursor(true);
 }

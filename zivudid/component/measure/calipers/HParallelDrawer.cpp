@@ -227,8 +227,7 @@ void HParallelDrawer::FitCrossToRegion() {
   const HPoint centre = m_cross.GetCentre();
   const int32_t angle = m_cross.GetAngle();
   m_cross = HCrossCursor(m_crossRegion);
-  m_cross.SetCentre(centre.x, centre.y);
-  m_cross.SetAngle(angle);
+  m_cross.SetAngleAndCentre(angle, centre.x, centre.y);
   m_cross.ComputeLines();
 }
 

@@ -74,8 +74,7 @@ void HJointDrawer::FitCursorToRegion() {
   const HPoint centre = m_cursor.GetCentre();
   const int32_t angle = m_cursor.GetAngle();
   m_cursor = HJointCursor(m_cursorRegion);
-  m_cursor.SetCentre(centre.x, centre.y);
-  m_cursor.SetAngle(angle);
+  m_cursor.SetAngleAndCentre(angle, centre.x, centre.y);
   m_cursor.ComputeLines();
 }
 

@@ -1052,6 +1052,15 @@ TEST(CrossCursor, AnglesWrapAndRaysEndOnTheBorder) {
   EXPECT_EQ(HCrossCursor::BorderPoint(HPoint(50, 40), 270, r), HPoint(50, 0));
   const HPoint diag = HCrossCursor::BorderPoint(HPoint(50, 40), 45, r);
   EXPECT_EQ(diag.y, 79) << "a 45 degree ray from the middle meets the bottom first";
+  // Angle and centre at once: the lines as the two set one after the other.
+  HCrossCursor both(r), apart(r);
+  both.SetAngleAndCentre(-90, 30, 20);
+  apart.SetCentre(30, 20);
+  apart.SetAngle(-90);
+  EXPECT_EQ(both.GetAngle(), 270);
+  EXPECT_EQ(both.GetCentre(), HPoint(30, 20));
+  EXPECT_EQ(both.GetFirstLine().Start(), apart.GetFirstLine().Start());
+  EXPECT_EQ(both.GetSecondLine().End(), apart.GetSecondLine().End());
 }
 
 TEST(CrossCursor, TheGraduationMarksEveryCentimetreAndNothingWithoutAScale) {
