@@ -198,6 +198,8 @@ void HRuler::SetPoint(int32_t x, int32_t y) {
     const HPoint to = NudgedPosition(m_cursor, m_region);
     MoveTo(to.x, to.y);
   }
+  // The step entered may have made the cursor its near size again.
+  DrawCursor();
 }
 
 void HRuler::MoveTo(int32_t x, int32_t y) {
