@@ -273,6 +273,14 @@ int32_t HImpSpline::CountPoints() const {
   return n;
 }
 
+std::vector<HPoint> HImpSpline::DrawnSegment(int32_t i) const {
+  std::vector<HPoint> out;
+  if (i < 0 || i >= GetPatternCount()) return out;
+  const HInGroupPtn* p = m_patterns[static_cast<size_t>(i)];
+  for (int32_t k = 0; k < p->GetPointCount(); ++k) out.emplace_back(p->GetPoint(k).x, p->GetPoint(k).y);
+  return out;
+}
+
 int32_t HImpSpline::CollectPoints(uint32_t* out, int32_t capacity) const {
   int32_t n = 0;
   for (const HInGroupPtn* p : m_patterns)

@@ -128,6 +128,8 @@ class HImpSpline : public HSpline {
   void ClearSegment(int32_t i);
   // The pixels drawn in all segments.
   int32_t CountPoints() const;
+  // The pixels drawn in segment i (none outside the patterns).
+  std::vector<HPoint> DrawnSegment(int32_t i) const;
   // Those pixels in segment order, x in the low and y in the high 16 bits;
   // at most capacity of them; the number written.
   int32_t CollectPoints(uint32_t* out, int32_t capacity) const;
