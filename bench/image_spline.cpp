@@ -1,6 +1,6 @@
 // What a trackball move costs a spline traced on the image (the curve
-// through the control points with the cursor as the last one, its area and
-// length, the cursor taken off again) at 12 and 50 control points, beside a
+// through the control points with the cursor as the last one, the segments
+// it bends drawn again, its area and length, the cursor taken off again) at 12 and 50 control points, beside a
 // plain double-precision Catmull-Rom evaluation with the shoelace area; and
 // the grey-level histogram of a frame-filling ellipse beside a direct count
 // of the pixels its equation puts inside (numpy's bincount in C++).
@@ -15,7 +15,9 @@
 #include "zivudid/component/measure/calipers/HRulerGreyLevels.h"
 #include "zivudid/component/measure/calipers/HSpline.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
+#include "src/kernel/HObject.h"
 #include "zivudid/framework/commontool/HEllipse.h"
+#include "zivudid/framework/simulator/HBitPattern.h"
 
 namespace {
 
@@ -65,10 +67,12 @@ Plain PlainCurve(const std::vector<HPoint>& p) {
 void BM_SplineMove(benchmark::State& state) {
   const auto n = static_cast<int32_t>(state.range(0));
   const std::vector<HPoint> points = Ring(n);
-  HSpline spline(n, true);
+  HObject root(nullptr, 1);
+  auto* marks = new HBitPtnGroup(&root, -1, 0, 0, 1368, 768);
+  HImpSpline spline(true, marks, n);
   for (int32_t i = 0; i + 1 < n; ++i) {
     const int16_t xy[2] = {points[static_cast<size_t>(i)].x, points[static_cast<size_t>(i)].y};
-    spline.AddControlPoint(xy);
+    spline.AddPointAndDraw(xy);
   }
   const int16_t cursor[2] = {points.back().x, points.back().y};
   uint32_t area = 0;
@@ -78,7 +82,7 @@ void BM_SplineMove(benchmark::State& state) {
   benchratio::Alternate(
       state, ours.c_str(), reference.c_str(),
       [&] {
-        spline.AddControlPoint(cursor);
+        spline.AddPointAndDraw(cursor);
         area = spline.GetArea();
         length = spline.GetLength();
         spline.RemoveLastControlPoint();
@@ -117,7 +121,7 @@ class Frame : public HMeasImgInterface {
 void BM_GreyHistogramFullFrameEllipse(benchmark::State& state) {
   GetMeasImgInterfaceHolder().Set(new Frame);
   HFrozenImageView view;
-  if (!view.Lend()) {
+  if (!LendFrozenImage(view)) {
     state.SkipWithError("no frame");
     return;
   }
@@ -153,7 +157,7 @@ void BM_GreyHistogramFullFrameEllipse(benchmark::State& state) {
   for (int64_t c : bins) m += c;
   state.counters["pixels counted"] = static_cast<double>(n);
   state.counters["pixels inside"] = static_cast<double>(m);
-  view.Return();
+  ReturnFrozenImage(view);
   GetMeasImgInterfaceHolder().DeleteHeld();
 }
 BENCHMARK(BM_GreyHistogramFullFrameEllipse)->Unit(benchmark::kMicrosecond)->Iterations(200);

@@ -1277,9 +1277,10 @@ TEST_F(MeasureModeWithProbe, ClearTakesBackTheNewestMeasurementAndClearAllTheRes
   const uint32_t inactive = HRuler::InactiveColour();
   HFrameDevice* frame = GetFrameDeviceRegistry().Get(0);
   ASSERT_NE(frame, nullptr);
+  // A labelled caliper's mark is the open plus: its lower arm, off the line.
   const auto markAt = [&](HPoint p) {
     HMsgManager::Instance()->GetScreen()->Repaint();
-    return (frame->GetPixel(p.x, p.y) & 0xFFFFFF) == inactive;
+    return (frame->GetPixel(p.x, p.y + 3) & 0xFFFFFF) == inactive;
   };
   ASSERT_TRUE(markAt(second.end) && markAt(first.end));
 

@@ -519,6 +519,8 @@ void HReportDataProvider::FillMeasurementRow(int32_t itemId, const std::string& 
         const char* name = ResultKindName(GetItemResultKind(itemId, m_database, q.get()));
         tag.value = name ? name : "";
         tag.editable = false;
+        // Chosen from the kinds' list, as a formula is.
+        GetResultKindNames(tag.options);
         break;
       }
       case 16:

@@ -93,7 +93,7 @@ int32_t HMeasLayer::ColourGroupRulers(int32_t group, uint32_t colour) {
   int32_t n = 0;
   for (const auto& r : m_finished)
     if (r && r->GetGroup() == group) {
-      r->SetMarkColour(colour);
+      r->SetMarkColor(colour);
       ++n;
     }
   return n;

@@ -19,6 +19,14 @@ void HCrossCursor::SetCentre(int32_t x, int32_t y) {
   ComputeLines();
 }
 
+void HCrossCursor::SetAngleAndCentre(int32_t angle, int32_t x, int32_t y) {
+  const auto a = static_cast<int16_t>((angle % 360 + 360) % 360);
+  if (a == m_angle && HPoint(x, y) == m_centre) return;
+  m_angle = a;
+  m_centre = HPoint(x, y);
+  ComputeLines();
+}
+
 HPoint HCrossCursor::BorderPoint(HPoint c, int32_t angle, const HRect& r) {
   const int32_t d = (angle % 360 + 360) % 360;
   if (d == 0) return HPoint(r.right - 1, c.y);

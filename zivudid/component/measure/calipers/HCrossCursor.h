@@ -17,6 +17,8 @@ class HCrossCursor {
     if (delta != 0) SetAngle(m_angle + delta);
   }
   void SetCentre(int32_t x, int32_t y);
+  // Both at once, the lines worked out once.
+  void SetAngleAndCentre(int32_t angle, int32_t x, int32_t y);
   virtual void ComputeLines();
   int16_t GetAngle() const { return m_angle; }
   HPoint GetCentre() const { return m_centre; }

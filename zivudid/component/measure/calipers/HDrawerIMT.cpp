@@ -11,7 +11,7 @@ HDrawerIMT& ImtOf(HShapeDrawer& d) { return static_cast<HDrawerIMT&>(d); }
 bool Inside(HPoint p, const HRect& r) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
 // The gauge follows the trackball and the knob until the first point.
-class HDrawerIMTState0 : public HShapeDrawerState {
+class HDrawerIMTState0 : public HTwoAnchorDrawerState {
  public:
   HDrawerIMTState0() { SetHelpText("[TB] Position;[Knob] Direction"); }
   void Enter(HShapeDrawer& d) override {
@@ -53,7 +53,7 @@ class HDrawerIMTState0 : public HShapeDrawerState {
 };
 
 // The second point slides along the cross line.
-class HDrawerIMTState1 : public HShapeDrawerState {
+class HDrawerIMTState1 : public HTwoAnchorDrawerState {
  public:
   HDrawerIMTState1() { SetHelpText("[Set] End point"); }
   void OnMove(HShapeDrawer& d, int32_t x, int32_t y) override {
@@ -142,15 +142,13 @@ void HDrawerIMT::FitCursorToImage() {
   const HPoint centre = m_cursor.GetCentre();
   const int32_t angle = m_cursor.GetAngle();
   m_cursor = HIMTCursor(m_cursorRegion, m_scale);
-  m_cursor.SetCentre(centre.x, centre.y);
-  m_cursor.SetAngle(angle);
+  m_cursor.SetAngleAndCentre(angle, centre.x, centre.y);
   m_cursor.ComputeLines();
 }
 
 void HDrawerIMT::PlaceCursor(int32_t angle, HPoint p) {
   FitCursorToImage();
-  m_cursor.SetCentre(p.x, p.y);
-  m_cursor.SetAngle(angle);
+  m_cursor.SetAngleAndCentre(angle, p.x, p.y);
   MoveCursorTo(p.x, p.y);
   if (m_shown) ShowCursor(true);
 }

@@ -6,9 +6,11 @@ namespace {
 
 HDrawerTrace& TraceOf(HShapeDrawer& d) { return static_cast<HDrawerTrace&>(d); }
 
-class HTraceDrawerState0 : public HShapeDrawerState {
+class HTraceDrawerState0 : public HTraceDrawerState {
  public:
   HTraceDrawerState0() { SetHelpText("[Set] Start point"); }
+  // Before its first point the outline is no shape yet.
+  const HErose* GetShape(const HDrawerTrace&) const override { return nullptr; }
   void OnSet(HShapeDrawer& d, int32_t x, int32_t y) override {
     HDrawerTrace& t = TraceOf(d);
     t.AddTracePoint(HPoint(x, y));
@@ -19,7 +21,7 @@ class HTraceDrawerState0 : public HShapeDrawerState {
   }
 };
 
-class HTraceDrawerState1 : public HShapeDrawerState {
+class HTraceDrawerState1 : public HTraceDrawerState {
  public:
   HTraceDrawerState1() { SetHelpText("[Set] Finish;[Knob] Cancel or redraw"); }
   void OnMove(HShapeDrawer& d, int32_t x, int32_t y) override {
@@ -86,7 +88,7 @@ class HTraceDrawerState1 : public HShapeDrawerState {
   }
 };
 
-class HTraceDrawerState2 : public HShapeDrawerState {
+class HTraceDrawerState2 : public HTraceDrawerState {
  public:
   void Enter(HShapeDrawer& d) override {
     d.DrawLabel(0);
@@ -121,8 +123,11 @@ void HDrawerTrace::CreateStates() {
   AddState(new HTraceDrawerState2);
 }
 
+const HErose* HTraceDrawerState::GetShape(const HDrawerTrace& drawer) const { return &drawer.Trace(); }
+
 const HErose* HDrawerTrace::GetCurrentShape() const {
-  return CurrentState() && CurrentState() != FirstState() ? &m_trace : nullptr;
+  const auto* state = dynamic_cast<const HTraceDrawerState*>(CurrentState());
+  return state ? state->GetShape(*this) : nullptr;
 }
 
 void HDrawerTrace::AddTracePoint(HPoint p) {

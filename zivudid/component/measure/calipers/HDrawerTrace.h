@@ -8,6 +8,14 @@
 #include "zivudid/component/measure/calipers/HShapeDrawer.h"
 #include "zivudid/framework/commontool/HErose.h"
 
+class HDrawerTrace;
+
+// A state of the hand-drawn outline: its shape is the drawer's outline.
+class HTraceDrawerState : public HShapeDrawerState {
+ public:
+  virtual const HErose* GetShape(const HDrawerTrace& drawer) const;
+};
+
 class HDrawerTrace : public HShapeDrawer {
  public:
   // Room for this many points at first, and how the outline grows.

@@ -9,9 +9,11 @@ namespace {
 
 HEllipseDrawer& Of(HShapeDrawer& d) { return static_cast<HEllipseDrawer&>(d); }
 
-class HEllipseDrawerState0 : public HShapeDrawerState {
+class HEllipseDrawerState0 : public HEllipseDrawerState {
  public:
   HEllipseDrawerState0() { SetHelpText("[Set] Start point of fixed axis"); }
+  // Before its first point there is no ellipse.
+  const HEllipse* GetShape(const HEllipseDrawer&) const override { return nullptr; }
   void OnSet(HShapeDrawer& d, int32_t x, int32_t y) override {
     Of(d).Ellipse().SetMajorAxis(HLine(HPoint(x, y), HPoint(x, y)), 1.0f);
     d.DrawCursorMark(0, x, y, true);
@@ -20,12 +22,14 @@ class HEllipseDrawerState0 : public HShapeDrawerState {
   void OnBack(HShapeDrawer& d, int32_t, int32_t) override { d.GoBackToState(Previous()); }
 };
 
-class HEllipseDrawerState1 : public HShapeDrawerState {
+class HEllipseDrawerState1 : public HEllipseDrawerState {
  public:
   HEllipseDrawerState1() { SetHelpTextKey("HEllipseDrawerState1 Switch", "[Set] End point of fixed axis;[Change] Switch"); }
-  void Rebuild(HEllipseDrawer& d, HPoint start, HPoint end) const {
+  // The fixed axis from start to end; the width kept from before, else a
+  // circle.
+  void RebuildFromFixedAxis(HEllipseDrawer& d, HPoint start, HPoint end) const {
     const HLine axis(start, end);
-    const float half = m_hasKept ? m_kept / 2.0f : axis.Length() / 2.0f;
+    const float half = hasKeptAxis ? keptAxisLength / 2.0f : axis.Length() / 2.0f;
     d.Ellipse().SetMajorAxis(axis, half);
     d.DrawOutline();
     if (d.ShowsAxes()) d.DrawAxis(d.Ellipse().Axis1(), 1);
@@ -33,14 +37,14 @@ class HEllipseDrawerState1 : public HShapeDrawerState {
   void OnMove(HShapeDrawer& d, int32_t x, int32_t y) override {
     const HPoint start = Of(d).Ellipse().Axis1().Start();
     d.UpdateNearIndex(start, HPoint(x, y), 0);
-    Rebuild(Of(d), start, HPoint(x, y));
+    RebuildFromFixedAxis(Of(d), start, HPoint(x, y));
     d.NotifyShapeChanged();
   }
   void OnSet(HShapeDrawer& d, int32_t x, int32_t y) override {
     const HPoint start = Of(d).Ellipse().Axis1().Start();
     // Too short a fixed axis gives no ellipse to widen.
     if (HLine::PointDistance(start, HPoint(x, y)) < 3.0f) return;
-    Rebuild(Of(d), start, HPoint(x, y));
+    RebuildFromFixedAxis(Of(d), start, HPoint(x, y));
     d.NotifyShapeChanged();
     d.DrawCursorMark(1, x, y, true);
     d.SetNudgeCursor(false);
@@ -58,7 +62,7 @@ class HEllipseDrawerState1 : public HShapeDrawerState {
     d.ClearShapePattern(-1);
     const HPoint start = Of(d).Ellipse().Axis1().Start();
     d.MoveCursorTo(start.x, start.y);
-    m_hasKept = false;
+    hasKeptAxis = false;
     d.GoBackToState(Previous());
   }
   void EnterWithUpdate(HShapeDrawer& d) override {
@@ -69,16 +73,16 @@ class HEllipseDrawerState1 : public HShapeDrawerState {
     d.UpdateNearIndex(axis.Start(), axis.End(), 0);
     d.MoveCursorTo(axis.End().x, axis.End().y);
     // The width chosen stays while the end point moves again.
-    m_hasKept = true;
-    m_kept = Of(d).Ellipse().Axis2().Length();
+    hasKeptAxis = true;
+    keptAxisLength = Of(d).Ellipse().Axis2().Length();
   }
 
  private:
-  float m_kept = 0;
-  bool m_hasKept = false;
+  float keptAxisLength = 0;
+  bool hasKeptAxis = false;
 };
 
-class HEllipseDrawerState2 : public HShapeDrawerState {
+class HEllipseDrawerState2 : public HEllipseDrawerState {
  public:
   HEllipseDrawerState2() { SetHelpTextKey("HEllipseDrawerState2 Switch", "[Set] Confirm;[Change] Switch"); }
   bool IsPassThrough() const override { return true; }
@@ -108,7 +112,7 @@ class HEllipseDrawerState2 : public HShapeDrawerState {
     d.NotifyShapeChanged();
   }
   void OnSet(HShapeDrawer& d, int32_t, int32_t) override {
-    d.ResetDistanceIndex();
+    d.SetCursorShapeIndex(0);
     const HEllipse& e = Of(d).Ellipse();
     d.DrawCursorMark(0, e.Axis1().Start().x, e.Axis1().Start().y, true);
     d.DrawCursorMark(1, e.Axis2().Start().x, e.Axis2().Start().y, true);
@@ -122,7 +126,12 @@ class HEllipseDrawerState2 : public HShapeDrawerState {
   }
 };
 
+// The finished ellipse: labelled; resumed, it goes back to its width.
+class HEllipseDrawerState3 : public HLabelledEndState {};
+
 }  // namespace
+
+const HEllipse* HEllipseDrawerState::GetShape(const HEllipseDrawer& drawer) const { return &drawer.Ellipse(); }
 
 HEllipseDrawer::HEllipseDrawer(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks) : HShapeDrawer(handler, marks) {
   Build();
@@ -138,11 +147,14 @@ void HEllipseDrawer::CreateStates() {
   AddState(new HEllipseDrawerState0);
   AddState(new HEllipseDrawerState1);
   AddState(new HEllipseDrawerState2);
-  AddState(new HLabelledEndState);
+  AddState(new HEllipseDrawerState3);
 }
 
 const HEllipse* HEllipseDrawer::GetCurrentShape() const {
-  return CurrentState() && CurrentState() != FirstState() ? &m_ellipse : nullptr;
+  if (!CurrentState()) return nullptr;
+  // The finished state is the drawers' common labelled end: the ellipse.
+  const auto* state = dynamic_cast<const HEllipseDrawerState*>(CurrentState());
+  return state ? state->GetShape(*this) : &m_ellipse;
 }
 
 void HEllipseDrawer::DrawLabel(int32_t index) {

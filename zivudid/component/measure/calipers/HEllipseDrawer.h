@@ -4,6 +4,14 @@
 #include "zivudid/component/measure/calipers/HShapeDrawer.h"
 #include "zivudid/framework/commontool/HEllipse.h"
 
+class HEllipseDrawer;
+
+// A state of the ellipse drawer: its shape is the drawer's ellipse.
+class HEllipseDrawerState : public HShapeDrawerState {
+ public:
+  virtual const HEllipse* GetShape(const HEllipseDrawer& drawer) const;
+};
+
 class HEllipseDrawer : public HShapeDrawer {
  public:
   HEllipseDrawer(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks);

@@ -221,7 +221,7 @@ void HFoldLineDrawer::RestoreShape(const HShapePersistObject& shape) {
 
 // --- the ruler -----------------------------------------------------------------------
 
-HRulerFoldLine::HRulerFoldLine(HObject* parent, HRulerView* view, const HRulerRequest& request)
+HRulerFoldLine::HRulerFoldLine(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
     : HSingleShapeDrawerRuler(parent, view, request) {
   auto* drawer = new HFoldLineDrawer(this, Marks(), PointCountAsked([this](int32_t m) { return Asks(m); }));
   SetNudgeDefault(false);

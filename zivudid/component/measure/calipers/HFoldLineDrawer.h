@@ -64,7 +64,7 @@ class HFoldLineDrawer : public HShapeDrawer {
 // The lengths of the fold line's segments, under meanings 0 to 3.
 class HRulerFoldLine : public HSingleShapeDrawerRuler {
  public:
-  HRulerFoldLine(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  HRulerFoldLine(HObject* parent, HRulerView* view, const HRulerStartInfo& request);
   const char* GetClassName() const override { return "HRulerFoldLine"; }
   void FillResults(std::vector<HRulerValue>& set) override;
   HFoldLineDrawer* Fold() const { return static_cast<HFoldLineDrawer*>(GetDrawer()); }

@@ -1032,7 +1032,7 @@ bool HPersistIMT::ReadFrom(HElement* parent, int32_t tag) {
 
 // ----- the ruler
 
-HIMTRuler::HIMTRuler(HObject* parent, HRulerView* view, const HRulerRequest& request, float roiWidthMm)
+HIMTRuler::HIMTRuler(HObject* parent, HRulerView* view, const HRulerStartInfo& request, float roiWidthMm)
     : HSingleShapeDrawerRuler(parent, view, request) {
   const int32_t wall = request.wall == 1 ? 1 : 0;
   const float p = GetMmPerPixel();

@@ -323,7 +323,7 @@ class HIMTRuler : public HSingleShapeDrawerRuler {
   static constexpr const char* kFreezeWarning = "you should freeze the image";
   static constexpr float kDefaultRoiWidthMm = 10.0f;
   static constexpr float kRoiHeightMm = 4.0f;
-  HIMTRuler(HObject* parent, HRulerView* view, const HRulerRequest& request, float roiWidthMm = 0.0f);
+  HIMTRuler(HObject* parent, HRulerView* view, const HRulerStartInfo& request, float roiWidthMm = 0.0f);
   const char* GetClassName() const override { return "HIMTRuler"; }
   bool AcceptsSet() override;
   bool ReportsByMeaning() const override { return true; }

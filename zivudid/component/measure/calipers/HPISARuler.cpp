@@ -153,7 +153,7 @@ void HPISARulerDrawer::RestoreShape(const HShapePersistObject& shape) {
   DrawLabel(0);
 }
 
-HPISARuler::HPISARuler(HObject* parent, HRulerView* view, const HRulerRequest& request)
+HPISARuler::HPISARuler(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
     : HSingleShapeDrawerRuler(parent, view, request) {
   auto* drawer = new HPISARulerDrawer(this, Marks());
   // One dot every 5 mm of the radius, as the line rulers' dotted line.

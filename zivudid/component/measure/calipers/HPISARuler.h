@@ -39,7 +39,7 @@ class HPISARulerDrawer : public HTwoAnchorDrawer {
 class HPISARuler : public HSingleShapeDrawerRuler {
  public:
   static constexpr const char* kFreezeWarning = "you should freeze the image";
-  HPISARuler(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  HPISARuler(HObject* parent, HRulerView* view, const HRulerStartInfo& request);
   const char* GetClassName() const override { return "HPISARuler"; }
   bool AcceptsSet() override;
   // The method's row names the radius alone; the velocity goes by meaning.

@@ -227,8 +227,7 @@ void HParallelDrawer::FitCrossToRegion() {
   const HPoint centre = m_cross.GetCentre();
   const int32_t angle = m_cross.GetAngle();
   m_cross = HCrossCursor(m_crossRegion);
-  m_cross.SetCentre(centre.x, centre.y);
-  m_cross.SetAngle(angle);
+  m_cross.SetAngleAndCentre(angle, centre.x, centre.y);
   m_cross.ComputeLines();
 }
 
@@ -426,7 +425,7 @@ int32_t PointCountAsked(const std::function<bool(int32_t)>& asks) {
   return 2;
 }
 
-HRulerParallel::HRulerParallel(HObject* parent, HRulerView* view, const HRulerRequest& request, bool knob)
+HRulerParallel::HRulerParallel(HObject* parent, HRulerView* view, const HRulerStartInfo& request, bool knob)
     : HSingleShapeDrawerRuler(parent, view, request) {
   // A request without a list asks what the method gives.
   auto* drawer = new HParallelDrawer(this, Marks(), PointCountAsked([this](int32_t m) { return Asks(m); }));

@@ -120,7 +120,7 @@ class HParallelDrawer : public HShapeDrawer {
 // keeps them across the strip.
 class HRulerParallel : public HSingleShapeDrawerRuler {
  public:
-  HRulerParallel(HObject* parent, HRulerView* view, const HRulerRequest& request, bool knob);
+  HRulerParallel(HObject* parent, HRulerView* view, const HRulerStartInfo& request, bool knob);
   const char* GetClassName() const override { return "HRulerParallel"; }
   void FillResults(std::vector<HRulerValue>& set) override;
   HParallelDrawer* Parallel() const { return static_cast<HParallelDrawer*>(GetDrawer()); }

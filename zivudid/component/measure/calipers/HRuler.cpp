@@ -7,6 +7,7 @@
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HResManager.h"
 #include "zivudid/component/measure/calipers/HCrossDrawer.h"
+#include "zivudid/component/measure/calipers/HCursorShapeSet.h"
 #include "zivudid/component/measure/calipers/HDrawerDepth.h"
 #include "zivudid/component/measure/calipers/HDrawerTrace.h"
 #include "zivudid/component/measure/calipers/HEllipseDrawer.h"
@@ -14,6 +15,7 @@
 #include "zivudid/component/measure/calipers/HRulerGreyLevels.h"
 #include "zivudid/component/measure/calipers/HRulerListener.h"
 #include "zivudid/component/measure/calipers/HTwoAnchorDrawer.h"
+#include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/commontool/HTranslate.h"
@@ -38,7 +40,7 @@ uint32_t RulerColour(const char* key, uint32_t fallback) {
 
 }  // namespace
 
-HRuler::HRuler(HObject* parent, HRulerView* view, const HRulerRequest& request)
+HRuler::HRuler(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
     : HObject(parent, HObject::AutoId{}), m_view(view), m_request(request), m_results(request.reference & 0xFFFF) {
   m_label = request.label ? request.label : "";
   if (m_view) {
@@ -70,7 +72,11 @@ bool HRuler::AcquireTrackball() {
   if (!m_trackball) return false;
   m_trackball->Apply(false, false, kTrackballTag, kTrackballPriority, false, nullptr, false, nullptr, 0);
   if (m_drawer && m_drawer->TakesKnob()) {
-    if (!m_knob) m_knob = std::make_unique<HMultiEncoderResApplicant>(this, KNOB_MANAGER_ID);
+    if (!m_knob) {
+      // The knob resource the installed drawer customisation names.
+      HShapeDrawerInterface* custom = GetShapeDrawerInterfaceHolder().Get();
+      m_knob = std::make_unique<HMultiEncoderResApplicant>(this, custom ? custom->GetEncoderResourceId() : KNOB_MANAGER_ID);
+    }
     if (m_knob->Query(RES_TAG_ANY) == 0) m_knob->Apply(kTrackballTag, kTrackballPriority, nullptr, nullptr);
   }
   DrawCursor();
@@ -192,6 +198,8 @@ void HRuler::SetPoint(int32_t x, int32_t y) {
     const HPoint to = NudgedPosition(m_cursor, m_region);
     MoveTo(to.x, to.y);
   }
+  // The step entered may have made the cursor its near size again.
+  DrawCursor();
 }
 
 void HRuler::MoveTo(int32_t x, int32_t y) {
@@ -216,15 +224,23 @@ void HRuler::MoveCursorTo(int32_t x, int32_t y) {
   DrawCursor();
 }
 
-// The trackball cursor while the ruler holds it: a small open cross.
+// The trackball cursor while the ruler holds it: the mark its drawer's
+// cursor strategy gives, else a small open cross.
 void HRuler::DrawCursor() {
   if (!m_cursorMark) return;
+  const HCursorShapeRecord* shape = m_drawer ? m_drawer->GetCursorMarkShape() : nullptr;
   // Drawn again where it stands it would only ask the screen to look at the
   // pointer once more, which moves it by nothing, and so on without end.
-  if (!m_finished && m_cursorMark->GetPointCount() > 0 && m_drawnCursor == m_cursor) return;
+  if (!m_finished && m_cursorMark->GetPointCount() > 0 && m_drawnCursor == m_cursor && m_drawnShape == shape)
+    return;
   m_cursorMark->ClearPoints();
   m_drawnCursor = m_cursor;
+  m_drawnShape = shape;
   if (m_finished) return;
+  if (shape) {
+    for (HPoint p : CursorShapePoints(shape, m_cursor)) m_cursorMark->AppendPoint(p.x, p.y);
+    return;
+  }
   for (int32_t k = 2; k <= 5; ++k) {
     m_cursorMark->AppendPoint(m_cursor.x - k, m_cursor.y);
     m_cursorMark->AppendPoint(m_cursor.x + k, m_cursor.y);
@@ -266,7 +282,7 @@ uint32_t HRuler::InactiveColour() { return RulerColour("RULER_INACTIVE_RULER_COL
 
 uint32_t HRuler::GetMarkColor() const { return m_marks ? m_marks->GetColor() : 0; }
 
-void HRuler::SetMarkColour(uint32_t colour) {
+void HRuler::SetMarkColor(uint32_t colour) {
   if (m_marks) m_marks->SetColor(colour);
 }
 
@@ -377,8 +393,13 @@ void HRuler::FinishMeasurement() {
 
 HSingleShapeDrawerRuler::~HSingleShapeDrawerRuler() = default;
 
+void HRuler::ApplyCursorShapesTo(HShapeDrawer* drawer) const {
+  if (drawer && !drawer->GetCursorShapes()) ApplyRulerCursorShapes(*drawer, m_request);
+}
+
 void HSingleShapeDrawerRuler::Install(HShapeDrawer* drawer) {
   m_owned.reset(drawer);
+  ApplyCursorShapesTo(drawer);
   SetDrawer(drawer);
 }
 
@@ -387,27 +408,46 @@ void HSingleShapeDrawerRuler::OnDrawerFinished() {
   FinishMeasurement();
 }
 
-HRulerLine::HRulerLine(HObject* parent, HRulerView* view, const HRulerRequest& request)
-    : HSingleShapeDrawerRuler(parent, view, request) {
+HRulerLine::HRulerLine(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
+    : HRulerLineBase(parent, view, request) {
   auto* drawer = new HBLineDrawer(this, Marks());
   // The line rulers draw their line dashed: eight on, eight off.
   drawer->SetDashPattern(8, 8, 1);
   Install(drawer);
+  ApplyKeepLineSetting();
 }
 
-HPoint HRulerLine::GetStartPoint() const {
-  auto* d = static_cast<HTwoAnchorDrawer*>(GetDrawer());
-  return d ? d->Line().Start() : HPoint(480, 300);
+const HLine* HRulerLineBase::CurrentLine() const {
+  const auto* d = dynamic_cast<const HTwoAnchorDrawer*>(GetDrawer());
+  const auto* state = d ? dynamic_cast<const HTwoAnchorDrawerState*>(d->CurrentState()) : nullptr;
+  return state ? state->GetLine(*d) : d ? &d->Line() : nullptr;
 }
 
-HPoint HRulerLine::GetEndPoint() const {
-  auto* d = static_cast<HTwoAnchorDrawer*>(GetDrawer());
-  return d ? d->Line().End() : HPoint(480, 300);
+HPoint HRulerLineBase::GetStartPoint() const {
+  const HLine* line = CurrentLine();
+  return line && !line->IsEmpty() ? line->Start() : HPoint(480, 300);
 }
 
-HRulerDistance::HRulerDistance(HObject* parent, HRulerView* view, const HRulerRequest& request)
+HPoint HRulerLineBase::GetEndPoint() const {
+  const HLine* line = CurrentLine();
+  return line && !line->IsEmpty() ? line->End() : HPoint(480, 300);
+}
+
+bool HRulerLineBase::IsKeepLineSettingOn() {
+  constexpr int32_t kKeepLineOption = 2;
+  HMeasPresetInfoAccessor* presets = GetMeasPresetInfoAccessorHolder().Get();
+  return !presets || presets->GetMeasOption(kKeepLineOption) != 0;
+}
+
+void HRulerLineBase::ApplyKeepLineSetting() {
+  if (auto* d = dynamic_cast<HTwoAnchorDrawer*>(GetDrawer())) d->SetKeepLine(IsKeepLineSettingOn());
+}
+
+HRulerDistance::HRulerDistance(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
     : HSingleShapeDrawerRuler(parent, view, request) {
   auto* drawer = new HDistanceDrawer(this, Marks());
+  // The finished caliper keeps its dashed line as the presets say.
+  drawer->SetKeepLine(HRulerLineBase::IsKeepLineSettingOn());
   drawer->SetDashPattern(8, 8, 1);
   Install(drawer);
 }
@@ -419,17 +459,17 @@ void HRulerDistance::FillResults(std::vector<HRulerValue>& set) {
   set.push_back({kDistanceMeaning, kMillimetreUnit, mm});
 }
 
-void HRulerLine::FillResults(std::vector<HRulerValue>& set) {
-  auto* d = static_cast<HTwoAnchorDrawer*>(GetDrawer());
-  if (!d || d->Line().IsEmpty()) {
+void HRulerLineBase::FillResults(std::vector<HRulerValue>& set) {
+  const HLine* line = CurrentLine();
+  if (!line || line->IsEmpty()) {
     set.push_back({kDistanceMeaning, kMillimetreUnit, 0.0f});
     return;
   }
-  const float mm = d->Line().Length() * GetMmPerPixel();
+  const float mm = line->Length() * GetMmPerPixel();
   if (Asks(kDistanceMeaning)) set.push_back({kDistanceMeaning, kMillimetreUnit, mm});
 }
 
-HRulerDepth::HRulerDepth(HObject* parent, HRulerView* view, const HRulerRequest& request)
+HRulerDepth::HRulerDepth(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
     : HSingleShapeDrawerRuler(parent, view, request) {
   auto* drawer = new HDrawerDepth(this, Marks());
   drawer->SetDashPattern(8, 7, 1);
@@ -443,7 +483,7 @@ void HRulerDepth::FillResults(std::vector<HRulerValue>& set) {
   set.push_back({kDepthMeaning, kMillimetreUnit, value});
 }
 
-HRulerEllipse::HRulerEllipse(HObject* parent, HRulerView* view, const HRulerRequest& request)
+HRulerEllipse::HRulerEllipse(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
     : HSingleShapeDrawerRuler(parent, view, request) {
   auto* drawer = new HEllipseDrawer(this, Marks());
   drawer->SetLineStep(0);
@@ -473,7 +513,7 @@ void HRulerEllipse::FillResults(std::vector<HRulerValue>& set) {
     if (Asks(v.meaning)) set.push_back(v);
 }
 
-HRulerTrace::HRulerTrace(HObject* parent, HRulerView* view, const HRulerRequest& request)
+HRulerTrace::HRulerTrace(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
     : HSingleShapeDrawerRuler(parent, view, request) {
   auto* drawer = new HDrawerTrace(this, Marks());
   // Area, histogram and circumference need an outline joined to its start.
@@ -517,7 +557,7 @@ bool HRulerCross::IsInProgress() const {
 
 bool HRulerCross::IsShapeInside(const HRect& rect) const { return GetDrawer() && GetDrawer()->IsInside(rect); }
 
-HRulerCrossDist::HRulerCrossDist(HObject* parent, HRulerView* view, const HRulerRequest& request)
+HRulerCrossDist::HRulerCrossDist(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
     : HRulerCross(parent, view, request) {
   auto* drawer = new HDistCrossDrawer(this, Marks());
   drawer->SetLineStep(HCrossDrawer::kDottedStep);
@@ -546,7 +586,7 @@ int32_t CountShapePixels(HShape& shape) {
 }
 }  // namespace
 
-HRulerCrossArea::HRulerCrossArea(HObject* parent, HRulerView* view, const HRulerRequest& request)
+HRulerCrossArea::HRulerCrossArea(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
     : HRulerCross(parent, view, request) {
   auto* drawer = new HAreaCrossDrawer(this, Marks());
   drawer->SetLineStep(HCrossDrawer::kDottedStep);
@@ -582,6 +622,7 @@ void HMultipleShapeDrawerRuler::SetDrawers(HShapeDrawer* d0, HShapeDrawer* d1, H
   HShapeDrawer* given[kMaxDrawers] = {d0, d1, d2, d3};
   for (int32_t i = 0; i < kMaxDrawers; ++i) {
     m_drawers[static_cast<size_t>(i)].reset(given[i]);
+    ApplyCursorShapesTo(given[i]);
     if (given[i]) given[i]->SetImageRegion(GetRegion());
   }
   SetDrawer(d0);
@@ -645,7 +686,7 @@ bool HMultipleShapeDrawerRuler::IsInProgress() const {
   return IndexOf(current) == last && current->CurrentState() != current->FirstState();
 }
 
-HRulerBiLine::HRulerBiLine(HObject* parent, HRulerView* view, const HRulerRequest& request)
+HRulerBiLine::HRulerBiLine(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
     : HMultipleShapeDrawerRuler(parent, view, request) {
   HBLineDrawer* lines[2] = {new HBLineDrawer(this, Marks()), new HBLineDrawer(this, Marks())};
   for (HBLineDrawer* line : lines) {

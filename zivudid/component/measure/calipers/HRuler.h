@@ -98,7 +98,7 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
   // either, never a number to show or keep.
   static constexpr float kOffImage = -9999.0f;
 
-  HRuler(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  HRuler(HObject* parent, HRulerView* view, const HRulerStartInfo& request);
   ~HRuler() override;
   const char* GetClassName() const override { return "HRuler"; }
   void OnMail(HMessage& record) override;
@@ -161,7 +161,7 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
   float GetMmPerPixel() const { return m_mmPerPixel; }
   HShapeDrawer* GetDrawer() const { return m_drawer; }
   uint32_t GetMarkColor() const;
-  void SetMarkColour(uint32_t colour);
+  void SetMarkColor(uint32_t colour);
   int32_t GetGroup() const { return m_request.group; }
   // The layout's colours of marks being drawn and finished marks.
   static uint32_t ActiveColour();
@@ -187,11 +187,14 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
  protected:
   // The drawer becomes the current one and starts.
   void SetDrawer(HShapeDrawer* drawer);
+  // Every drawer a ruler makes takes the cursor marks of its caliper's
+  // style, unless the ruler gave it its own.
+  void ApplyCursorShapesTo(HShapeDrawer* drawer) const;
   // The drawer takes the input from now on, in whatever state it is.
   void SetCurrentDrawer(HShapeDrawer* drawer) { m_drawer = drawer; }
   // Back before the first [Set]: the ruler waits for a new start.
   void GoIdle();
-  const HRulerRequest& Request() const { return m_request; }
+  const HRulerStartInfo& Request() const { return m_request; }
   HBitPtnGroup* Marks() const { return m_marks; }
   bool Asks(int32_t meaning) const;
   // As Asks, but a request without a list asks for everything the ruler
@@ -211,7 +214,7 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
   void DrawCursor();
 
   HRulerView* m_view;
-  HRulerRequest m_request;
+  HRulerStartInfo m_request;
   HMeasResultSet m_results;
   std::string m_label;
   HShapeDrawer* m_drawer = nullptr;
@@ -223,6 +226,7 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
   float m_mmPerPixel = 0;
   HPoint m_cursor;
   HPoint m_drawnCursor;
+  const HCursorShapeRecord* m_drawnShape = nullptr;
   std::string m_help;
   bool m_started = false;
   bool m_finished = false;
@@ -247,21 +251,37 @@ class HSingleShapeDrawerRuler : public HRuler {
   std::unique_ptr<HShapeDrawer> m_owned;
 };
 
-// The straight line between two points: its length in millimetres.
-class HRulerLine : public HSingleShapeDrawerRuler {
+// The rulers of one two-anchor line: its ends, its length in millimetres.
+class HRulerLineBase : public HSingleShapeDrawerRuler {
  public:
-  HRulerLine(HObject* parent, HRulerView* view, const HRulerRequest& request);
-  const char* GetClassName() const override { return "HRulerLine"; }
+  using HSingleShapeDrawerRuler::HSingleShapeDrawerRuler;
+  const char* GetClassName() const override { return "HRulerLineBase"; }
   void FillResults(std::vector<HRulerValue>& set) override;
+  // The ends of the line the drawer's state holds; the screen's middle
+  // without one.
   HPoint GetStartPoint() const;
   HPoint GetEndPoint() const;
+  // Whether the finished line stays drawn follows the measurement presets'
+  // line setting (kept without presets).
+  void ApplyKeepLineSetting();
+  static bool IsKeepLineSettingOn();
+
+ private:
+  const HLine* CurrentLine() const;
+};
+
+// The straight line between two points.
+class HRulerLine : public HRulerLineBase {
+ public:
+  HRulerLine(HObject* parent, HRulerView* view, const HRulerStartInfo& request);
+  const char* GetClassName() const override { return "HRulerLine"; }
 };
 
 // The vertical distance on an M strip: the depth between two points of one
 // column, in millimetres.
 class HRulerDistance : public HSingleShapeDrawerRuler {
  public:
-  HRulerDistance(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  HRulerDistance(HObject* parent, HRulerView* view, const HRulerStartInfo& request);
   const char* GetClassName() const override { return "HRulerDistance"; }
   void FillResults(std::vector<HRulerValue>& set) override;
 };
@@ -270,7 +290,7 @@ class HRulerDistance : public HSingleShapeDrawerRuler {
 // millimetres; no value while the point is off the scanned image.
 class HRulerDepth : public HSingleShapeDrawerRuler {
  public:
-  HRulerDepth(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  HRulerDepth(HObject* parent, HRulerView* view, const HRulerStartInfo& request);
   const char* GetClassName() const override { return "HRulerDepth"; }
   bool IsReadyAtStart() const override { return true; }
   void FillResults(std::vector<HRulerValue>& set) override;
@@ -279,7 +299,7 @@ class HRulerDepth : public HSingleShapeDrawerRuler {
 // The ellipse: area, circumference and the axes by the image's scale.
 class HRulerEllipse : public HSingleShapeDrawerRuler {
  public:
-  HRulerEllipse(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  HRulerEllipse(HObject* parent, HRulerView* view, const HRulerStartInfo& request);
   const char* GetClassName() const override { return "HRulerEllipse"; }
   void FillResults(std::vector<HRulerValue>& set) override;
   // The values of axes L1 and L2 pixels long at s millimetres a pixel.
@@ -291,7 +311,7 @@ class HRulerEllipse : public HSingleShapeDrawerRuler {
 // length alone.
 class HRulerTrace : public HSingleShapeDrawerRuler {
  public:
-  HRulerTrace(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  HRulerTrace(HObject* parent, HRulerView* view, const HRulerStartInfo& request);
   const char* GetClassName() const override { return "HRulerTrace"; }
   void FillResults(std::vector<HRulerValue>& set) override;
   HPoint GetStartPoint() const;
@@ -312,7 +332,7 @@ class HRulerCross : public HSingleShapeDrawerRuler {
 // The two perpendicular distances of the cross by the image's scale.
 class HRulerCrossDist : public HRulerCross {
  public:
-  HRulerCrossDist(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  HRulerCrossDist(HObject* parent, HRulerView* view, const HRulerStartInfo& request);
   const char* GetClassName() const override { return "HRulerCrossDist"; }
   void FillResults(std::vector<HRulerValue>& set) override;
 };
@@ -322,7 +342,7 @@ class HRulerCrossDist : public HRulerCross {
 // lengths, and the grey levels inside when the method asks for them.
 class HRulerCrossArea : public HRulerCross {
  public:
-  HRulerCrossArea(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  HRulerCrossArea(HObject* parent, HRulerView* view, const HRulerStartInfo& request);
   const char* GetClassName() const override { return "HRulerCrossArea"; }
   void FillResults(std::vector<HRulerValue>& set) override;
   void FillFinalResults(std::vector<HRulerValue>& set) override;
@@ -361,7 +381,7 @@ class HMultipleShapeDrawerRuler : public HRuler {
 // ratio of their lengths, and their difference as a share of the longer.
 class HRulerBiLine : public HMultipleShapeDrawerRuler {
  public:
-  HRulerBiLine(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  HRulerBiLine(HObject* parent, HRulerView* view, const HRulerStartInfo& request);
   const char* GetClassName() const override { return "HRulerBiLine"; }
   void FillResults(std::vector<HRulerValue>& set) override;
   // [Change] twice on the second line goes back to edit the first.

@@ -33,7 +33,7 @@ void AddTyped(float value, int32_t meaning, int32_t unit, std::vector<HRulerValu
 
 }  // namespace
 
-HRulerDialog::HRulerDialog(HObject* parent, HRulerView* view, const HRulerRequest& request)
+HRulerDialog::HRulerDialog(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
     : HRuler(parent, view, request) {
   // A posted mail, not a child mail: the dialog's loop must not run inside
   // the walk of the ruler's own child-mail queue, which goes with the ruler

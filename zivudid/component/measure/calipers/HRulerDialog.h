@@ -15,7 +15,7 @@ class HRulerDialog : public HRuler {
   // The mail the ruler posts itself to open its dialog.
   static constexpr int32_t kRunDialogMail = 128;
 
-  HRulerDialog(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  HRulerDialog(HObject* parent, HRulerView* view, const HRulerStartInfo& request);
   ~HRulerDialog() override;
   const char* GetClassName() const override { return "HRulerDialog"; }
   void OnMail(HMessage& record) override;

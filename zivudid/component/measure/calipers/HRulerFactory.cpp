@@ -144,7 +144,7 @@ const char* RulerClassForCode(int32_t code) {
   return row ? row->className : nullptr;
 }
 
-HRuler* CreateCaliperRuler(HObject* parent, HRulerView* view, const HRulerRequest& request) {
+HRuler* CreateCaliperRuler(HObject* parent, HRulerView* view, const HRulerStartInfo& request) {
   const RulerRow* row = Find(request.methodCode);
   if (!row) return nullptr;
   switch (row->kind) {

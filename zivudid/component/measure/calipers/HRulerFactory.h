@@ -10,4 +10,4 @@
 const char* RulerClassForCode(int32_t code);
 // A new ruler for the request's method, owned by the caller; null when the
 // code makes none.
-HRuler* CreateCaliperRuler(HObject* parent, HRulerView* view, const HRulerRequest& request);
+HRuler* CreateCaliperRuler(HObject* parent, HRulerView* view, const HRulerStartInfo& request);

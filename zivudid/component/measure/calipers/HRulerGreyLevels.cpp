@@ -1,5 +1,7 @@
 #include "zivudid/component/measure/calipers/HRulerGreyLevels.h"
 
+#include <cmath>
+
 #include "zivudid/component/measure/calipers/HDrawerTrace.h"
 #include "zivudid/component/measure/calipers/HEllipseDrawer.h"
 #include "zivudid/component/measure/calipers/HRulerListener.h"
@@ -13,35 +15,71 @@ constexpr int32_t kGreyProfileMeaning = 16, kGreyLineLengthMeaning = 15;
 constexpr int32_t kGreyLevelCount = 256;
 }  // namespace
 
-bool HFrozenImageView::Lend() {
-  Return();
+bool LendFrozenImage(HFrozenImageView& view) {
+  ReturnFrozenImage(view);
   HMeasImgInterface* image = GetMeasImgInterfaceHolder().Get();
-  if (!image || !image->GetWorkingImage(m_pixels, m_width, m_height) || m_width <= 0 || m_height <= 0 ||
-      m_pixels.size() < static_cast<size_t>(m_width) * static_cast<size_t>(m_height)) {
-    Return();
+  if (!image || !image->GetWorkingImage(view.m_pixels, view.m_width, view.m_height) || view.m_width <= 0 ||
+      view.m_height <= 0 || view.m_pixels.size() < static_cast<size_t>(view.m_width) * static_cast<size_t>(view.m_height)) {
+    ReturnFrozenImage(view);
     return false;
   }
   return true;
 }
 
-void HFrozenImageView::Return() {
-  m_pixels.clear();
-  m_pixels.shrink_to_fit();
-  m_width = m_height = 0;
+void ReturnFrozenImage(HFrozenImageView& view) {
+  if (HMeasImgInterface* image = GetMeasImgInterfaceHolder().Get()) image->ReleaseWorkingImage();
+  view.m_pixels.clear();
+  view.m_pixels.shrink_to_fit();
+  view.m_width = view.m_height = 0;
+}
+
+uint32_t HFrozenImageView::WordAt(int32_t x, int32_t y) const {
+  if (IsEmpty() || x < 0 || y < 0 || x >= m_width || y >= m_height) return 0;
+  return m_pixels[static_cast<size_t>(y) * static_cast<size_t>(m_width) + static_cast<size_t>(x)];
 }
 
 int32_t HFrozenImageView::GreyAt(int32_t x, int32_t y) const {
   if (IsEmpty()) return -1;
   if (x < 0 || y < 0 || x >= m_width || y >= m_height) return 0;
-  return MeasGreyOfPixel(m_pixels[static_cast<size_t>(y) * static_cast<size_t>(m_width) + static_cast<size_t>(x)]);
+  return MeasGreyOfPixel(WordAt(x, y));
+}
+
+float ConvertColourCode(float low, float high, int32_t code) {
+  if (code == 128) return 0.0f;
+  const float c = (high - low) / 256.0f;
+  const float middle = (low + high) * 0.5f / c + 0.5f;
+  // A range without width (or one too narrow for its middle to be counted
+  // in steps) has no scale to convert by.
+  if (c == 0.0f || !(std::fabs(middle) < 1e9f)) return 0.0f;
+  const auto d = static_cast<int32_t>(middle);
+  return static_cast<float>(d + ((code - d) & 0xFF) - 128) * c;
+}
+
+float ConvertedPixelAt(const HFrozenImageView& view, HPoint p, float low, float high) {
+  return ConvertColourCode(low, high, static_cast<int32_t>((view.WordAt(p.x, p.y) >> 8) & 0xFF));
+}
+
+namespace {
+template <typename Value, typename Sample>
+std::vector<Value> SampleAlong(HLine& line, Sample sample) {
+  int32_t count = 0;
+  const HPoint* points = line.GetPoints(count);
+  std::vector<Value> out;
+  for (int32_t i = 0; points && i < count; ++i) out.push_back(sample(points[i]));
+  return out;
+}
+}  // namespace
+
+std::vector<float> SampleNibbleAlong(const HFrozenImageView& view, HLine line) {
+  return SampleAlong<float>(line, [&](HPoint p) { return static_cast<float>((view.WordAt(p.x, p.y) >> 20) & 0xF); });
+}
+
+std::vector<float> SampleConvertedAlong(const HFrozenImageView& view, HLine line, float low, float high) {
+  return SampleAlong<float>(line, [&](HPoint p) { return ConvertedPixelAt(view, p, low, high); });
 }
 
 std::vector<int32_t> SampleGreyAlong(const HFrozenImageView& view, HLine line) {
-  int32_t count = 0;
-  const HPoint* points = line.GetPoints(count);
-  std::vector<int32_t> grey;
-  for (int32_t i = 0; points && i < count; ++i) grey.push_back(view.GreyAt(points[i].x, points[i].y));
-  return grey;
+  return SampleAlong<int32_t>(line, [&](HPoint p) { return view.GreyAt(p.x, p.y); });
 }
 
 std::vector<int32_t> CountGreyHistogram(const HFrozenImageView& view, HShape& shape) {
@@ -58,19 +96,19 @@ std::vector<int32_t> CountGreyHistogram(const HFrozenImageView& view, HShape& sh
 
 namespace {
 // Hands the ruler's listener the grey-level counts inside the shape.
-void SendHistogram(const HRulerRequest& request, HShape& shape) {
+void SendHistogram(const HRulerStartInfo& request, HShape& shape) {
   if (!request.listener) return;
   HFrozenImageView frame;
-  frame.Lend();
+  LendFrozenImage(frame);
   const std::vector<int32_t> counts = CountGreyHistogram(frame, shape);
-  frame.Return();
+  ReturnFrozenImage(frame);
   request.listener->OnRulerCurve(kGreyHistogramMeaning, counts);
 }
 }  // namespace
 
-void SendGreyHistogram(const HRulerRequest& request, HShape& shape) { SendHistogram(request, shape); }
+void SendGreyHistogram(const HRulerStartInfo& request, HShape& shape) { SendHistogram(request, shape); }
 
-HRulerHistEllipse::HRulerHistEllipse(HObject* parent, HRulerView* view, const HRulerRequest& request)
+HRulerHistEllipse::HRulerHistEllipse(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
     : HRulerEllipse(parent, view, request) {}
 
 void HRulerHistEllipse::FillResults(std::vector<HRulerValue>& set) {
@@ -96,7 +134,7 @@ void HRulerHistEllipse::FillFinalResults(std::vector<HRulerValue>& set) {
   SendHistogram(Request(), copy);
 }
 
-HRulerHistTrace::HRulerHistTrace(HObject* parent, HRulerView* view, const HRulerRequest& request)
+HRulerHistTrace::HRulerHistTrace(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
     : HRulerTrace(parent, view, request) {}
 
 // Only the histogram, of the outline joined to its start.
@@ -109,7 +147,7 @@ void HRulerHistTrace::FillFinalResults(std::vector<HRulerValue>& set) {
   SendHistogram(Request(), copy);
 }
 
-HRulerRectangle::HRulerRectangle(HObject* parent, HRulerView* view, const HRulerRequest& request)
+HRulerRectangle::HRulerRectangle(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
     : HSingleShapeDrawerRuler(parent, view, request) {
   auto* drawer = new HRectangleDrawer(this, Marks());
   // A dotted outline.
@@ -128,8 +166,11 @@ void HRulerRectangle::FillFinalResults(std::vector<HRulerValue>& set) {
   SendHistogram(Request(), rectangle);
 }
 
-HRulerProfileLine::HRulerProfileLine(HObject* parent, HRulerView* view, const HRulerRequest& request)
-    : HRulerLine(parent, view, request) {}
+HRulerProfileLine::HRulerProfileLine(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
+    : HRulerLine(parent, view, request) {
+  // The profile's line stays drawn, whatever the line setting.
+  if (auto* d = dynamic_cast<HTwoAnchorDrawer*>(GetDrawer())) d->SetKeepLine(true);
+}
 
 void HRulerProfileLine::FillResults(std::vector<HRulerValue>& set) {
   const auto* d = static_cast<HTwoAnchorDrawer*>(GetDrawer());
@@ -142,8 +183,8 @@ void HRulerProfileLine::FillFinalResults(std::vector<HRulerValue>& set) {
   const auto* d = static_cast<HTwoAnchorDrawer*>(GetDrawer());
   if (!d || d->Line().IsEmpty() || !Asks(kGreyProfileMeaning) || !Request().listener) return;
   HFrozenImageView frame;
-  frame.Lend();
+  LendFrozenImage(frame);
   const std::vector<int32_t> grey = SampleGreyAlong(frame, d->Line());
-  frame.Return();
+  ReturnFrozenImage(frame);
   Request().listener->OnRulerCurve(kGreyProfileMeaning, grey);
 }

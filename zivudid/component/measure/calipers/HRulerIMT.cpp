@@ -1,6 +1,6 @@
 #include "zivudid/component/measure/calipers/HRulerIMT.h"
 
-HRulerIMT::HRulerIMT(HObject* parent, HRulerView* view, const HRulerRequest& request)
+HRulerIMT::HRulerIMT(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
     : HMultipleShapeDrawerRuler(parent, view, request) {
   const float s = GetMmPerPixel();
   HDrawerIMT* gauges[3] = {new HDrawerIMT(this, Marks(), 1, s), new HDrawerIMT(this, Marks(), 2, s),

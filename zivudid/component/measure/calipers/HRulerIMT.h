@@ -9,7 +9,7 @@
 
 class HRulerIMT : public HMultipleShapeDrawerRuler {
  public:
-  HRulerIMT(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  HRulerIMT(HObject* parent, HRulerView* view, const HRulerStartInfo& request);
   const char* GetClassName() const override { return "HRulerIMT"; }
   void FillResults(std::vector<HRulerValue>& set) override;
   void OnDrawerFinished() override;

@@ -74,8 +74,7 @@ void HJointDrawer::FitCursorToRegion() {
   const HPoint centre = m_cursor.GetCentre();
   const int32_t angle = m_cursor.GetAngle();
   m_cursor = HJointCursor(m_cursorRegion);
-  m_cursor.SetCentre(centre.x, centre.y);
-  m_cursor.SetAngle(angle);
+  m_cursor.SetAngleAndCentre(angle, centre.x, centre.y);
   m_cursor.ComputeLines();
 }
 
@@ -146,7 +145,7 @@ void HJointDrawer::RestoreShape(const HShapePersistObject& shape) {
   ExitAllStates();
 }
 
-HRulerJoint::HRulerJoint(HObject* parent, HRulerView* view, const HRulerRequest& request)
+HRulerJoint::HRulerJoint(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
     : HMultipleShapeDrawerRuler(parent, view, request) {
   HJointDrawer* joints[3] = {new HJointDrawer(this, Marks(), 1), new HJointDrawer(this, Marks(), 2),
                              new HJointDrawer(this, Marks(), 3)};

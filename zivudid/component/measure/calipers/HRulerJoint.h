@@ -70,7 +70,7 @@ class HJointDrawer : public HShapeDrawer {
 
 class HRulerJoint : public HMultipleShapeDrawerRuler {
  public:
-  HRulerJoint(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  HRulerJoint(HObject* parent, HRulerView* view, const HRulerStartInfo& request);
   const char* GetClassName() const override { return "HRulerJoint"; }
   void FillResults(std::vector<HRulerValue>& set) override;
   void OnDrawerFinished() override;

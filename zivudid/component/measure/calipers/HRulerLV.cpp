@@ -9,7 +9,7 @@ constexpr int32_t kLVVolumeMeaning = 64, kLVDiscHeightMeaning = 66, kLVAxisMeani
 constexpr int32_t kLVMillilitreUnit = 18000, kLVMillimetreUnit = 3002, kLVSquareMillimetreUnit = 2003;
 }  // namespace
 
-HRulerLV::HRulerLV(HObject* parent, HRulerView* view, const HRulerRequest& request)
+HRulerLV::HRulerLV(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
     : HMultipleShapeDrawerRuler(parent, view, request), m_segment(new HDrawerSegment(this, Marks(), kDiscs)) {}
 
 void HRulerLV::DiscValues(const std::vector<float>& diameters, float axisLength, float s, bool final,
@@ -48,7 +48,7 @@ void HRulerLV::OnDrawerFinished() {
   if (!contour.empty()) m_segment->SetContour(contour);
 }
 
-HRulerLVSimpsonTrace::HRulerLVSimpsonTrace(HObject* parent, HRulerView* view, const HRulerRequest& request)
+HRulerLVSimpsonTrace::HRulerLVSimpsonTrace(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
     : HRulerLV(parent, view, request), m_trace(new HDrawerTrace(this, Marks())) {
   m_trace->SetLineStep(0);
   SetNudgeDefault(false);

@@ -12,7 +12,7 @@ class HDrawerTrace;
 class HRulerLV : public HMultipleShapeDrawerRuler {
  public:
   static constexpr int32_t kDiscs = 20;
-  HRulerLV(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  HRulerLV(HObject* parent, HRulerView* view, const HRulerStartInfo& request);
   const char* GetClassName() const override { return "HRulerLV"; }
   void FillResults(std::vector<HRulerValue>& set) override;
   void FillFinalResults(std::vector<HRulerValue>& set) override;
@@ -39,7 +39,7 @@ class HRulerLV : public HMultipleShapeDrawerRuler {
 // The outline traced by hand.
 class HRulerLVSimpsonTrace : public HRulerLV {
  public:
-  HRulerLVSimpsonTrace(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  HRulerLVSimpsonTrace(HObject* parent, HRulerView* view, const HRulerStartInfo& request);
   const char* GetClassName() const override { return "HRulerLVSimpsonTrace"; }
   std::vector<HPoint> GetContourPoints() const override;
 

@@ -278,7 +278,7 @@ int32_t HShorAxisAutoDetectDrawer::Sense(int32_t x, int32_t y) {
 }
 
 HRulerShortAxisAutoDetection::HRulerShortAxisAutoDetection(HObject* parent, HRulerView* view,
-                                                           const HRulerRequest& request)
+                                                           const HRulerStartInfo& request)
     : HSingleShapeDrawerRuler(parent, view, request) {
   SetNudgeDefault(false);
   Install(new HShorAxisAutoDetectDrawer(this, Marks()));

@@ -89,7 +89,7 @@ class HShorAxisAutoDetectDrawer : public HShapeDrawer {
 
 class HRulerShortAxisAutoDetection : public HSingleShapeDrawerRuler {
  public:
-  HRulerShortAxisAutoDetection(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  HRulerShortAxisAutoDetection(HObject* parent, HRulerView* view, const HRulerStartInfo& request);
   const char* GetClassName() const override { return "HRulerShortAxisAutoDetection"; }
   void FillResults(std::vector<HRulerValue>& set) override;
 };

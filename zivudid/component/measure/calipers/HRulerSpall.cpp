@@ -20,7 +20,7 @@ std::string FourCharacters(float v) {
 }
 }  // namespace
 
-HRulerSpall::HRulerSpall(HObject* parent, HRulerView* view, const HRulerRequest& request)
+HRulerSpall::HRulerSpall(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
     : HRulerLine(parent, view, request),
       m_enabled(view && view->GetDisplayModeCode() == kSingleBDisplay) {}
 

@@ -12,7 +12,7 @@
 class HRulerSpall : public HRulerLine {
  public:
   static constexpr uint32_t kBaud = 1200;
-  HRulerSpall(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  HRulerSpall(HObject* parent, HRulerView* view, const HRulerStartInfo& request);
   const char* GetClassName() const override { return "HRulerSpall"; }
   intptr_t HandleMailA(HMessage& record, uint8_t phase) override;
   void OnMail(HMessage& record) override;

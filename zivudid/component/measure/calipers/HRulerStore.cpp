@@ -63,7 +63,7 @@ std::vector<std::unique_ptr<HRuler>> RestoreRulers(HObject* owner, HRulerView* v
     HElement* e = group->FindChild(HIntIDTag(kMethodTag));
     uint8_t bytes[4];
     if (!e || e->IsGroup() || e->GetLength() != 4 || !GetIntTagValue(bytes, 4, kMethodTag, group)) continue;
-    HRulerRequest request;
+    HRulerStartInfo request;
     request.methodCode = static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
                                               static_cast<uint32_t>(bytes[2]) << 16 |
                                               static_cast<uint32_t>(bytes[3]) << 24);

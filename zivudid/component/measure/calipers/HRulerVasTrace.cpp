@@ -198,7 +198,7 @@ float HVasTraceDrawer::NearestWallDistance(HPoint p) const {
   return best;
 }
 
-HRulerVasTrace::HRulerVasTrace(HObject* parent, HRulerView* view, const HRulerRequest& request, int32_t phase)
+HRulerVasTrace::HRulerVasTrace(HObject* parent, HRulerView* view, const HRulerStartInfo& request, int32_t phase)
     : HSingleShapeDrawerRuler(parent, view, request) {
   SetNudgeDefault(false);
   auto* drawer = new HVasTraceDrawer(this, Marks(), phase);

@@ -59,21 +59,21 @@ class HVasTraceDrawer : public HShapeDrawer {
 
 class HRulerVasTrace : public HSingleShapeDrawerRuler {
  public:
-  HRulerVasTrace(HObject* parent, HRulerView* view, const HRulerRequest& request, int32_t phase);
+  HRulerVasTrace(HObject* parent, HRulerView* view, const HRulerStartInfo& request, int32_t phase);
   const char* GetClassName() const override { return "HRulerVasTrace"; }
   void FillResults(std::vector<HRulerValue>& set) override;
 };
 
 class HRulerSyVasTrace : public HRulerVasTrace {
  public:
-  HRulerSyVasTrace(HObject* parent, HRulerView* view, const HRulerRequest& request)
+  HRulerSyVasTrace(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
       : HRulerVasTrace(parent, view, request, 0) {}
   const char* GetClassName() const override { return "HRulerSyVasTrace"; }
 };
 
 class HRulerDiaVasTrace : public HRulerVasTrace {
  public:
-  HRulerDiaVasTrace(HObject* parent, HRulerView* view, const HRulerRequest& request)
+  HRulerDiaVasTrace(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
       : HRulerVasTrace(parent, view, request, 1) {}
   const char* GetClassName() const override { return "HRulerDiaVasTrace"; }
 };

@@ -6,9 +6,11 @@
 #include "graphics/src/HFontConfig.h"
 #include "graphics/src/HFontManager.h"
 #include "graphics/src/Hfontdesc.h"
+#include "zivudid/component/measure/calipers/HCursorShapeSet.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/framework/commontool/HPointExport.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
+#include "zivudid/framework/simulator/HCursor.h"
 #include "zivudid/framework/widgets/HWidget.h"
 
 IShapeDrawerEventHandler& NullShapeDrawerEventHandler() {
@@ -19,14 +21,14 @@ IShapeDrawerEventHandler& NullShapeDrawerEventHandler() {
 void HShapeDrawerState::Enter(HShapeDrawer& drawer) {
   OnEnter(drawer);
   drawer.ShowHelpText(m_help);
-  if (drawer.GetDistanceIndex() != 0) drawer.ResetDistanceIndex();
+  drawer.ResetDistanceIndex();
 }
 
 void HShapeDrawerState::EnterWithUpdate(HShapeDrawer& drawer) {
   OnEnter(drawer);
   drawer.NotifyShapeChanged();
   drawer.ShowHelpText(m_help);
-  if (drawer.GetDistanceIndex() != 0) drawer.ResetDistanceIndex();
+  drawer.ResetDistanceIndex();
 }
 
 void HShapeDrawerState::SetHelpTextKey(const char* key, const std::string& fallback) {
@@ -51,6 +53,34 @@ HShapeDrawer::HShapeDrawer(IShapeDrawerEventHandler* handler, HBitPtnGroup* mark
 HShapeDrawer::~HShapeDrawer() {
   // The patterns are children of the mark pattern group, which deletes them.
   m_states.clear();
+}
+
+namespace {
+constexpr uint32_t kCursorColour = 0xff00;
+}  // namespace
+
+HCursorStrategy* HShapeDrawer::CreateCursorStrategy(int32_t) {
+  if (!m_cursorShapes) return new HCursorInternalStrategy(1);
+  auto* strategy = new HCursorInternalStrategy(nullptr);
+  strategy->SelectRecord(m_cursorShapes->GetShape(m_distanceIndex), kCursorColour);
+  return strategy;
+}
+
+void HShapeDrawer::ApplyCursorStrategy() { SetCursorStrategy(CreateCursorStrategy(0)); }
+
+void HShapeDrawer::SetCursorStrategy(HCursorStrategy* strategy) { m_strategy.reset(strategy); }
+
+void HShapeDrawer::SetCursorShapes(HCursorShapeSet* set) { m_cursorShapes.reset(set); }
+
+void HShapeDrawer::SetCursorShapeIndex(int32_t i) {
+  if (i == m_distanceIndex) return;
+  m_distanceIndex = i;
+  ApplyCursorStrategy();
+}
+
+const HCursorShapeRecord* HShapeDrawer::GetCursorMarkShape() const {
+  const auto* internal = dynamic_cast<const HCursorInternalStrategy*>(m_strategy.get());
+  return m_cursorShapes && internal ? internal->GetRecord() : nullptr;
 }
 
 void HShapeDrawer::Build() {
@@ -177,6 +207,10 @@ void HShapeDrawer::DrawLabelAt(int32_t i, int32_t x, int32_t y) {
 
 void HShapeDrawer::DrawCursorMark(int32_t index, int32_t x, int32_t y, bool active) {
   if (index < 0 || index >= static_cast<int32_t>(m_cursors.size())) return;
+  if (m_cursorShapes) {
+    PutPoints(2, index, CursorShapePoints(m_cursorShapes->GetShape(m_distanceIndex), HPoint(x, y)));
+    return;
+  }
   const int32_t m = active ? m_markStyle : 1;
   int32_t half = -1;
   if (m == 0) half = 4;        // 9 by 9, 17 points
@@ -212,12 +246,14 @@ void HShapeDrawer::AdjustPoint(int32_t& x, int32_t& y) {
 void HShapeDrawer::Start() {
   if (m_current) m_current->OnExit();
   m_current = m_first;
+  ApplyCursorStrategy();
   if (m_current) m_current->Enter(*this);
 }
 
 void HShapeDrawer::ResumeAtLastState() {
   if (m_current) m_current->OnExit();
   m_current = m_lastState;
+  ApplyCursorStrategy();
   if (m_current) m_current->EnterWithUpdate(*this);
 }
 
@@ -268,6 +304,9 @@ void HShapeDrawer::UpdateNearIndex(HPoint fixed, HPoint cursor, int32_t patternI
   const int32_t d = std::max(std::abs(cursor.x - fixed.x), std::abs(cursor.y - fixed.y));
   const int32_t n = d > kNearDistance ? 1 : 0;
   if (n == m_distanceIndex) return;
+  // Away from the fixed point the cursor is made two sizes larger.
+  m_distanceIndex = n == 1 ? 2 : 0;
+  ApplyCursorStrategy();
   m_distanceIndex = n;
   DrawCursorMark(patternIndex, fixed.x, fixed.y, true);
 }

@@ -15,8 +15,11 @@
 #include "zivudid/framework/simulator/HRegion.h"
 
 class HBitPtnGroup;
+class HCursorShapeSet;
+class HCursorStrategy;
 class HInGroupPtn;
 class HShapeDrawer;
+struct HCursorShapeRecord;
 
 class IShapeDrawerEventHandler : public HShapeDrawerOwner {
  public:
@@ -106,6 +109,11 @@ class HShapeDrawer {
   virtual const HPoint* GetAnchor(int32_t) const { return nullptr; }
   virtual void DrawCursorMark(int32_t index, int32_t x, int32_t y, bool active);
   virtual int32_t GetCursorKind() const { return 1; }
+  // A new strategy for the trackball cursor becomes the drawer's.
+  virtual void ApplyCursorStrategy();
+  // With a cursor shape set: the set's entry made larger by the distance
+  // index, in the cursor colour; without one, the plain internal cursor.
+  virtual HCursorStrategy* CreateCursorStrategy(int32_t kind);
   virtual void RedrawMarks(bool inactive) { (void)inactive; }
   // Whether the drawer's states turn its shape with the knob.
   virtual bool TakesKnob() const { return false; }
@@ -150,9 +158,19 @@ class HShapeDrawer {
     m_dashStep = step;
   }
   void SetMarkStyle(int32_t n) { m_markStyle = n; }
+  // Takes the set over (null: none), replacing the one held.
+  void SetCursorShapes(HCursorShapeSet* set);
+  const HCursorShapeSet* GetCursorShapes() const { return m_cursorShapes.get(); }
+  void SetCursorShapeIndex(int32_t i);
+  // Takes the strategy over; the trackball cursor is drawn from it.
+  void SetCursorStrategy(HCursorStrategy* strategy);
+  HCursorStrategy* GetCursorStrategy() const { return m_strategy.get(); }
+  // The shape the trackball cursor takes now: the current strategy's, when
+  // the drawer has a cursor shape set; null without one.
+  const HCursorShapeRecord* GetCursorMarkShape() const;
   void UpdateNearIndex(HPoint fixed, HPoint cursor, int32_t patternIndex);
   int32_t GetDistanceIndex() const { return m_distanceIndex; }
-  void ResetDistanceIndex() { m_distanceIndex = 0; }
+  void ResetDistanceIndex() { SetCursorShapeIndex(0); }
 
   void MoveCursorTo(int32_t x, int32_t y) { m_handler->MoveCursorTo(x, y); }
   void ShowHelpText(const std::string& t) { m_handler->ShowHelpText(t); }
@@ -198,6 +216,10 @@ class HShapeDrawer {
   HRect m_region;
   HPoint m_last;
   int32_t m_distanceIndex = 0;
+  std::unique_ptr<HCursorShapeSet> m_cursorShapes;
+  // The ruler draws the trackball cursor itself, so the drawer keeps the
+  // strategy it made rather than handing it to a graph group.
+  std::unique_ptr<HCursorStrategy> m_strategy;
   int32_t m_lineStep = 6;
   int32_t m_dashOn = -1, m_dashOff = -1, m_dashStep = 1;
   int32_t m_markStyle = 1;

@@ -5,18 +5,19 @@
 #include <cstdlib>
 #include <utility>
 
+#include "zivudid/component/measure/calipers/HZivudidDrawers.h"
 #include "zivudid/framework/commontool/HErose.h"
+#include "zivudid/framework/commontool/HPointExport.h"
+#include "zivudid/framework/simulator/HBitPattern.h"
 
-Cardinal::Cardinal(int32_t steps, float tension, bool closed) : m_steps(steps > 0 ? steps : 1), m_closed(closed) {
+MatrixForm::MatrixForm(int32_t steps) { SetSteps(steps); }
+
+void MatrixForm::SetSteps(int32_t steps) {
+  m_steps = steps > 0 ? steps : 1;
   for (auto& w : m_weights) w.assign(static_cast<size_t>(m_steps) + 1, 0.0f);
-  SetTension(tension);
 }
 
-void Cardinal::SetTension(float t) {
-  const float s = (1.0f - t) / 2.0f;
-  const float m[4][4] = {{-s, 2 - s, s - 2, s}, {2 * s, s - 3, 3 - 2 * s, -s}, {-s, 0, s, 0}, {0, 1, 0, 0}};
-  for (int r = 0; r < 4; ++r)
-    for (int k = 0; k < 4; ++k) m_matrix[r][k] = m[r][k];
+void MatrixForm::ComputeWeights() {
   // The accumulated step, not i / steps: the weights as they always were.
   const float step = 1.0f / static_cast<float>(m_steps);
   float u = 0.0f;
@@ -28,58 +29,77 @@ void Cardinal::SetTension(float t) {
   }
 }
 
-int16_t RoundSplineCoordinate(float v) { return static_cast<int16_t>(v > 0 ? v + 0.5f : v - 0.5f); }
-
-int32_t Cardinal::EvaluateSpan(const std::array<float, 2>* p, std::vector<HPoint>& out) const {
-  int32_t added = 0;
+void MatrixForm::EvaluateSpan(const std::array<float, 2>* p, int32_t segment, std::vector<HPoint>& out) {
   for (int32_t j = 0; j <= m_steps; ++j) {
-    float x = 0, y = 0;
+    std::array<float, 2> q = {0.0f, 0.0f};
     for (int k = 0; k < 4; ++k) {
-      x += m_weights[k][static_cast<size_t>(j)] * p[k][0];
-      y += m_weights[k][static_cast<size_t>(j)] * p[k][1];
+      q[0] += m_weights[k][static_cast<size_t>(j)] * p[k][0];
+      q[1] += m_weights[k][static_cast<size_t>(j)] * p[k][1];
     }
-    const HPoint q(RoundSplineCoordinate(x), RoundSplineCoordinate(y));
-    if (!out.empty() && out.back() == q) continue;
-    out.push_back(q);
-    ++added;
+    EmitPoint(q, segment, out);
   }
-  return added;
 }
 
-int32_t Cardinal::Neighbour(int32_t i, int32_t last) const {
+int32_t MatrixForm::Neighbour(int32_t i, int32_t last) const {
   if (i < 0) return m_closed ? last : 0;
   if (i > last) return m_closed ? 0 : last;
   return i;
 }
 
-int32_t Cardinal::EvaluateCurve(int32_t n, std::vector<HPoint>& out, const std::array<float, 2>* points) const {
+int32_t MatrixForm::EvaluateCurve(int32_t n, std::vector<HPoint>& out, const std::array<float, 2>* points) {
   out.clear();
+  m_emitted = 0;
   const int32_t last = n - 1;
   for (int32_t k = 0; k < last; ++k) {
     const std::array<float, 2> p[4] = {points[Neighbour(k - 1, last)], points[k], points[k + 1],
                                        points[Neighbour(k + 2, last)]};
-    EvaluateSpan(p, out);
+    EvaluateSpan(p, k, out);
   }
   if (m_closed && last > 1) {
     const std::array<float, 2> p[4] = {points[last - 1], points[last], points[0], points[1]};
-    EvaluateSpan(p, out);
+    EvaluateSpan(p, last, out);
   }
-  return static_cast<int32_t>(out.size());
+  return m_emitted;
 }
 
-int32_t Cardinal::EvaluateSegment(int32_t index, int32_t n, std::vector<HPoint>& out,
-                                  const std::array<float, 2>* points) const {
+int32_t MatrixForm::EvaluateSegment(int32_t index, int32_t n, std::vector<HPoint>& out,
+                                    const std::array<float, 2>* points) {
   out.clear();
+  m_emitted = 0;
   const int32_t last = n - 1;
   if (last < 1 || index < 0 || index > last) return 0;
   if (index == last) {
     if (!m_closed || last < 2) return 0;
     const std::array<float, 2> p[4] = {points[last - 1], points[last], points[0], points[1]};
-    return EvaluateSpan(p, out);
+    EvaluateSpan(p, index, out);
+    return m_emitted;
   }
   const std::array<float, 2> p[4] = {points[Neighbour(index - 1, last)], points[index], points[index + 1],
                                      points[Neighbour(index + 2, last)]};
-  return EvaluateSpan(p, out);
+  EvaluateSpan(p, index, out);
+  return m_emitted;
+}
+
+Cardinal::Cardinal(int32_t steps, float tension, bool closed) : MatrixForm(steps) {
+  m_closed = closed;
+  SetTension(tension);
+}
+
+void Cardinal::SetTension(float t) {
+  const float s = (1.0f - t) / 2.0f;
+  const float m[4][4] = {{-s, 2 - s, s - 2, s}, {2 * s, s - 3, 3 - 2 * s, -s}, {-s, 0, s, 0}, {0, 1, 0, 0}};
+  for (int r = 0; r < 4; ++r)
+    for (int k = 0; k < 4; ++k) m_matrix[r][k] = m[r][k];
+  ComputeWeights();
+}
+
+int16_t RoundSplineCoordinate(float v) { return static_cast<int16_t>(v > 0 ? v + 0.5f : v - 0.5f); }
+
+void Cardinal::EmitPoint(const std::array<float, 2>& point, int32_t, std::vector<HPoint>& out) {
+  const HPoint q(RoundSplineCoordinate(point[0]), RoundSplineCoordinate(point[1]));
+  if (!out.empty() && out.back() == q) return;
+  out.push_back(q);
+  ++m_emitted;
 }
 
 HSpline::HSpline(int32_t maximum, bool closed)
@@ -189,4 +209,100 @@ std::vector<HPoint> SegmentPolyline(const HSpline& spline, int32_t i) {
     kept.push_back(span[k]);
   }
   return kept;
+}
+
+HImpSpline::HImpSpline(bool closed, HBitPtnGroup* parent, int32_t maximum)
+    : HSpline(maximum, closed) {
+  if (!parent) return;
+  for (int32_t i = 0; i < GetMaximum(); ++i) {
+    HInGroupPtn* p = parent->CreateMember(-1, 0, 0);
+    if (!p) {
+      // The group keeps and deletes what it made; the spline draws nothing.
+      m_patterns.clear();
+      return;
+    }
+    p->Show();
+    m_patterns.push_back(p);
+  }
+}
+
+// The patterns are the group's children: the group deletes them.
+HImpSpline::~HImpSpline() = default;
+
+int32_t HImpSpline::AddPointAndDraw(const int16_t point[2]) {
+  const int32_t index = AddControlPoint(point);
+  if (index >= 0) RedrawAround(index);
+  return index;
+}
+
+void HImpSpline::RedrawAround(int32_t index) {
+  if (index <= 1) return;
+  if (IsClosed()) {
+    if (index > 3) DrawSegment(0);
+    for (int32_t i = index > 3 ? index - 3 : 0; i <= index; ++i) DrawSegment(i);
+    return;
+  }
+  DrawSegment(index - 2);
+  DrawSegment(index - 1);
+}
+
+void HImpSpline::DrawSegmentInto(HPointExport& exporter, int32_t i) const {
+  exporter.Clear();
+  const std::vector<HPoint> kept = SegmentPolyline(*this, i);
+  for (HPoint q : PolylinePixels(kept.data(), static_cast<int32_t>(kept.size()))) exporter.PutPoint(q.x, q.y, false);
+  exporter.End();
+}
+
+void HImpSpline::DrawSegment(int32_t i) {
+  if (i < 0 || i >= GetPatternCount()) return;
+  HBitPatternExport exporter(m_patterns[static_cast<size_t>(i)]);
+  DrawSegmentInto(exporter, i);
+}
+
+void HImpSpline::ClearSegment(int32_t i) {
+  if (i == -1) {
+    for (HInGroupPtn* p : m_patterns) p->ClearPoints();
+  } else if (i >= 0 && i < GetPatternCount()) {
+    m_patterns[static_cast<size_t>(i)]->ClearPoints();
+  }
+}
+
+int32_t HImpSpline::CountPoints() const {
+  int32_t n = 0;
+  for (const HInGroupPtn* p : m_patterns) n += p->GetPointCount();
+  return n;
+}
+
+std::vector<HPoint> HImpSpline::DrawnSegment(int32_t i) const {
+  std::vector<HPoint> out;
+  if (i < 0 || i >= GetPatternCount()) return out;
+  const HInGroupPtn* p = m_patterns[static_cast<size_t>(i)];
+  for (int32_t k = 0; k < p->GetPointCount(); ++k) out.emplace_back(p->GetPoint(k).x, p->GetPoint(k).y);
+  return out;
+}
+
+int32_t HImpSpline::CollectPoints(uint32_t* out, int32_t capacity) const {
+  int32_t n = 0;
+  for (const HInGroupPtn* p : m_patterns)
+    for (int32_t k = 0; k < p->GetPointCount() && n < capacity; ++k) {
+      const auto q = p->GetPoint(k);
+      out[n++] = (static_cast<uint32_t>(static_cast<uint16_t>(q.y)) << 16) | static_cast<uint16_t>(q.x);
+    }
+  return n;
+}
+
+int32_t HImpSpline::RemoveLastPoint() {
+  const int32_t n = GetControlCount();
+  if (n >= 3) {
+    // The rubber-band segments drawn to the point going.
+    ClearSegment(IsClosed() ? n : n - 1);
+    ClearSegment(IsClosed() ? n + 1 : n);
+  } else {
+    ClearSegment(0);
+    ClearSegment(1);
+    ClearSegment(2);
+  }
+  RedrawAround(n - 1);
+  RemoveLastControlPoint();
+  return n - 1;
 }

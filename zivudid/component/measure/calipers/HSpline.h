@@ -9,30 +9,53 @@
 
 #include "zivudid/framework/commontool/HShape.h"
 
-// The basis of a four-point span: per step the weights of its four control
-// points, worked out once per tension.
-class Cardinal {
+class HBitPtnGroup;
+class HInGroupPtn;
+class HPointExport;
+
+// The matrix form of a four-point span: a basis matrix (rows for t cubed,
+// t squared, t and 1; a column per control point) and, per step, the
+// weights of the four points worked out from it once. What becomes of each
+// evaluated point is the concrete form's business.
+class MatrixForm {
+ public:
+  explicit MatrixForm(int32_t steps);
+  virtual ~MatrixForm() = default;
+  void SetSteps(int32_t steps);
+  // The weight tables from the matrix, u accumulated by 1 / steps.
+  void ComputeWeights();
+  // The whole curve through n control points; the points emitted.
+  int32_t EvaluateCurve(int32_t n, std::vector<HPoint>& out, const std::array<float, 2>* points);
+  // Span index alone: from point index to index + 1 (of a closed curve, the
+  // last index is the closing span).
+  int32_t EvaluateSegment(int32_t index, int32_t n, std::vector<HPoint>& out, const std::array<float, 2>* points);
+  // The steps + 1 points of the span P0..P3, each handed to EmitPoint.
+  void EvaluateSpan(const std::array<float, 2>* p, int32_t segment, std::vector<HPoint>& out);
+  virtual void EmitPoint(const std::array<float, 2>& point, int32_t segment, std::vector<HPoint>& out) {
+    (void)point;
+    (void)segment;
+    (void)out;
+  }
+  bool IsClosed() const { return m_closed; }
+  int32_t GetEmittedCount() const { return m_emitted; }
+
+ protected:
+  int32_t Neighbour(int32_t i, int32_t last) const;
+  int32_t m_steps;
+  int32_t m_emitted = 0;
+  bool m_closed = false;
+  float m_matrix[4][4] = {};
+  std::vector<float> m_weights[4];
+};
+
+// The Cardinal form (tension 0: the Catmull-Rom curve) whose points are
+// whole pixels, a point equal to the one before it dropped.
+class Cardinal : public MatrixForm {
  public:
   static constexpr int32_t kSteps = 20;
   Cardinal(int32_t steps, float tension, bool closed);
   void SetTension(float t);
-  // Appends the points of the span P0..P3 (dropping a point equal to the
-  // one before it) to out; returns how many it appended.
-  int32_t EvaluateSpan(const std::array<float, 2>* p, std::vector<HPoint>& out) const;
-  // The whole curve through n control points.
-  int32_t EvaluateCurve(int32_t n, std::vector<HPoint>& out, const std::array<float, 2>* points) const;
-  // Span index alone: from point index to index + 1 (of a closed curve, the
-  // last index is the closing span).
-  int32_t EvaluateSegment(int32_t index, int32_t n, std::vector<HPoint>& out,
-                          const std::array<float, 2>* points) const;
-  bool IsClosed() const { return m_closed; }
-
- private:
-  int32_t Neighbour(int32_t i, int32_t last) const;
-  int32_t m_steps;
-  bool m_closed;
-  float m_matrix[4][4] = {};
-  std::vector<float> m_weights[4];
+  void EmitPoint(const std::array<float, 2>& point, int32_t segment, std::vector<HPoint>& out) override;
 };
 
 // Rounds half away from zero.
@@ -79,7 +102,42 @@ class HSpline {
  private:
   void Recompute();
   int32_t m_maximum;
-  Cardinal m_basis;
+  mutable Cardinal m_basis;
   std::vector<std::array<float, 2>> m_control;
   std::vector<HPoint> m_curve;
+};
+
+// A spline a drawer edits: segment i of its curve is drawn in pattern i of
+// the group given, and a point appended or taken away redraws only the
+// segments whose shape depends on it.
+class HImpSpline : public HSpline {
+ public:
+  // Makes `maximum` segment patterns in the group; none when one fails.
+  HImpSpline(bool closed, HBitPtnGroup* parent, int32_t maximum);
+  ~HImpSpline() override;
+  HImpSpline(const HImpSpline&) = delete;
+  HImpSpline& operator=(const HImpSpline&) = delete;
+
+  // AddControlPoint, then the segments around the new point drawn again.
+  int32_t AddPointAndDraw(const int16_t point[2]);
+  void RedrawAround(int32_t index);
+  void DrawSegment(int32_t i);
+  // The pixels of segment i, a connected polyline ending on its last point.
+  void DrawSegmentInto(HPointExport& exporter, int32_t i) const;
+  // -1 erases every segment; other indices outside the patterns are ignored.
+  void ClearSegment(int32_t i);
+  // The pixels drawn in all segments.
+  int32_t CountPoints() const;
+  // The pixels drawn in segment i (none outside the patterns).
+  std::vector<HPoint> DrawnSegment(int32_t i) const;
+  // Those pixels in segment order, x in the low and y in the high 16 bits;
+  // at most capacity of them; the number written.
+  int32_t CollectPoints(uint32_t* out, int32_t capacity) const;
+  // Takes the last control point away with the segments drawn to it; the
+  // new control count minus one.
+  int32_t RemoveLastPoint();
+  int32_t GetPatternCount() const { return static_cast<int32_t>(m_patterns.size()); }
+
+ private:
+  std::vector<HInGroupPtn*> m_patterns;  // children of the group
 };

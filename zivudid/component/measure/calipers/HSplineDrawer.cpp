@@ -97,13 +97,12 @@ class HSplineDrawerStateEnd : public HSplineDrawerState {
 HSplineDrawer::HSplineDrawer(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks, bool closed, int32_t maximum)
     : HShapeDrawer(handler, marks),
       m_maximum(maximum > 0 && maximum <= HPersistSpline::kMaxPoints ? maximum : kMaxControlPoints),
-      m_spline(m_maximum, closed) {
+      m_spline(closed, marks, m_maximum) {
   Build();
 }
 
-// One shape pattern a span, the closing one included.
+// The spans are drawn in the spline's own patterns.
 void HSplineDrawer::CreatePatterns() {
-  AllocShapePatterns(m_maximum + 1);
   AllocCursorPatterns(m_maximum);
   AllocTextPatterns(1);
 }
@@ -121,34 +120,16 @@ void HSplineDrawer::DrawLabel(int32_t index) {
   DrawLabelAt(index, p.x, p.y);
 }
 
-// Every span again: at most thirteen spans of twenty-one points each.
-void HSplineDrawer::DrawCurve() {
-  const int32_t n = GetControlCount();
-  const int32_t spans = n < 2 ? 0 : m_spline.IsClosed() && n >= 3 ? n : n - 1;
-  for (int32_t i = 0; i <= m_maximum; ++i) {
-    if (i >= spans) {
-      ClearShapePattern(i);
-      continue;
-    }
-    const std::vector<HPoint> kept = SegmentPolyline(m_spline, i);
-    PutPoints(0, i, PolylinePixels(kept.data(), static_cast<int32_t>(kept.size())));
-  }
-}
-
 void HSplineDrawer::AppendAndDraw(HPoint p) {
   const int16_t xy[2] = {p.x, p.y};
-  if (m_spline.AddControlPoint(xy) >= 0) DrawCurve();
+  m_spline.AddPointAndDraw(xy);
 }
 
-void HSplineDrawer::RemoveLast() {
-  m_spline.RemoveLastControlPoint();
-  DrawCurve();
-}
+void HSplineDrawer::RemoveLast() { m_spline.RemoveLastPoint(); }
 
 void HSplineDrawer::Preview(int32_t x, int32_t y) {
   const int16_t xy[2] = {static_cast<int16_t>(x), static_cast<int16_t>(y)};
-  if (m_spline.AddControlPoint(xy) < 0) return;
-  DrawCurve();
+  if (m_spline.AddPointAndDraw(xy) < 0) return;
   NotifyShapeChanged();
   // The drawing stays until the next move draws the curve again.
   m_spline.RemoveLastControlPoint();
@@ -176,7 +157,7 @@ void HSplineDrawer::BackStep() {
   if (n < 2) return;
   const HPoint p = m_spline.GetControlPoint(n - 1);
   ClearCursorPattern(n - 1);
-  m_spline.RemoveLastControlPoint();
+  m_spline.RemoveLastPoint();
   Preview(p.x, p.y);
   MoveCursorTo(p.x, p.y);
   SetLastPosition(p.x, p.y);
@@ -213,11 +194,11 @@ void HSplineDrawer::ShowFinished(bool active) {
 }
 
 std::vector<HPoint> HSplineDrawer::CurvePixels() const {
+  std::vector<uint32_t> packed(static_cast<size_t>(m_spline.CountPoints()));
+  packed.resize(static_cast<size_t>(m_spline.CollectPoints(packed.data(), static_cast<int32_t>(packed.size()))));
   std::vector<HPoint> all;
-  for (int32_t i = 0; i <= m_maximum; ++i) {
-    const std::vector<HPoint> seg = ShapePoints(i);
-    all.insert(all.end(), seg.begin(), seg.end());
-  }
+  all.reserve(packed.size());
+  for (uint32_t v : packed) all.emplace_back(static_cast<int16_t>(v & 0xFFFF), static_cast<int16_t>(v >> 16));
   return all;
 }
 
@@ -238,9 +219,8 @@ void HSplineDrawer::RestoreShape(const HShapePersistObject& shape) {
   if (!kept || kept->points.empty()) return;
   for (const auto& p : kept->points) {
     const int16_t xy[2] = {RoundSplineCoordinate(p[0]), RoundSplineCoordinate(p[1])};
-    m_spline.AddControlPoint(xy);
+    m_spline.AddPointAndDraw(xy);
   }
-  DrawCurve();
   const int32_t n = GetControlCount();
   const HPoint first = m_spline.GetControlPoint(0), last = m_spline.GetControlPoint(n - 1);
   DrawCursorMark(0, first.x, first.y, false);
@@ -262,7 +242,7 @@ void HSplineFill::GeneratePoints() {
 
 // --- the rulers ------------------------------------------------------------------
 
-HRulerSpline::HRulerSpline(HObject* parent, HRulerView* view, const HRulerRequest& request, bool closed)
+HRulerSpline::HRulerSpline(HObject* parent, HRulerView* view, const HRulerStartInfo& request, bool closed)
     : HSingleShapeDrawerRuler(parent, view, request) {
   auto* drawer = new HSplineDrawer(this, Marks(), closed);
   drawer->SetLineStep(0);
@@ -299,7 +279,7 @@ void HRulerHistSpline::FillFinalResults(std::vector<HRulerValue>& set) {
   SendHistogram();
 }
 
-HRulerSplineL::HRulerSplineL(HObject* parent, HRulerView* view, const HRulerRequest& request)
+HRulerSplineL::HRulerSplineL(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
     : HRulerSpline(parent, view, request, false) {}
 
 void HRulerSplineL::FillResults(std::vector<HRulerValue>& set) {

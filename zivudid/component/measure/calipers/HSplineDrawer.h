@@ -45,9 +45,8 @@ class HSplineDrawer : public HShapeDrawer {
   void CreateStates() override;
 
  private:
-  void DrawCurve();
   int32_t m_maximum;
-  HSpline m_spline;
+  HImpSpline m_spline;
   bool m_moved = false;
 };
 
@@ -69,7 +68,7 @@ class HSplineFill : public HShape {
 // scale; the histogram of the grey levels inside when it is asked for.
 class HRulerSpline : public HSingleShapeDrawerRuler {
  public:
-  HRulerSpline(HObject* parent, HRulerView* view, const HRulerRequest& request, bool closed = true);
+  HRulerSpline(HObject* parent, HRulerView* view, const HRulerStartInfo& request, bool closed = true);
   const char* GetClassName() const override { return "HRulerSpline"; }
   bool AcceptsSet() override;
   void FillResults(std::vector<HRulerValue>& set) override;
@@ -84,7 +83,7 @@ class HRulerSpline : public HSingleShapeDrawerRuler {
 // The open spline: its length.
 class HRulerSplineL : public HRulerSpline {
  public:
-  HRulerSplineL(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  HRulerSplineL(HObject* parent, HRulerView* view, const HRulerStartInfo& request);
   const char* GetClassName() const override { return "HRulerSplineL"; }
   void FillResults(std::vector<HRulerValue>& set) override;
   void FillFinalResults(std::vector<HRulerValue>& set) override { FillResults(set); }

@@ -121,12 +121,21 @@ class HSplinePWDrawerStateEnd : public HShapeDrawerState {
 HSplinePWDrawer::HSplinePWDrawer(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks, int32_t maximum)
     : HPWCurveDrawer(handler, marks),
       m_maximum(maximum > 0 && maximum <= kMaxControlPoints ? maximum : kMaxControlPoints),
-      m_spline(m_maximum, false) {
+      m_spline(false, marks, m_maximum) {
   Build();
 }
 
+bool HSplinePWDrawer::IsInside(const HRect& rect) const {
+  if (!HPWCurveDrawer::IsInside(rect)) return false;
+  std::vector<int16_t> xs(static_cast<size_t>(GetTracePointCount())), ys(xs.size());
+  GetTracePoints(xs.data(), ys.data());
+  for (size_t i = 0; i < xs.size(); ++i)
+    if (xs[i] < rect.left || xs[i] >= rect.right || ys[i] < rect.top || ys[i] >= rect.bottom) return false;
+  return true;
+}
+
 void HSplinePWDrawer::CreatePatterns() {
-  AllocShapePatterns(kFirstSegmentPattern + m_maximum);
+  AllocShapePatterns(kGuidePatterns);
   AllocCursorPatterns(m_maximum + 2);
   AllocTextPatterns(1);
 }
@@ -153,44 +162,8 @@ int32_t HSplinePWDrawer::AddPoint(HPoint p) {
 }
 
 int32_t HSplinePWDrawer::AddPointAndDraw(HPoint p) {
-  const int32_t index = AddPoint(p);
-  if (index >= 0) RedrawAround(index);
-  return index;
-}
-
-void HSplinePWDrawer::RedrawAround(int32_t index) {
-  if (index <= 1) return;
-  DrawSegment(index - 2);
-  DrawSegment(index - 1);
-}
-
-// A segment as a connected polyline that ends exactly on its last point:
-// points within a pixel of the one drawn before, or of the end, are passed.
-void HSplinePWDrawer::DrawSegment(int32_t i) {
-  if (i < 0 || i >= m_maximum) return;
-  const std::vector<HPoint> kept = SegmentPolyline(m_spline, i);
-  PutPoints(0, kFirstSegmentPattern + i, PolylinePixels(kept.data(), static_cast<int32_t>(kept.size())));
-}
-
-void HSplinePWDrawer::ClearSegment(int32_t i) {
-  if (i == -1) {
-    for (int32_t k = 0; k < m_maximum; ++k) ClearShapePattern(kFirstSegmentPattern + k);
-  } else if (i >= 0 && i < m_maximum) {
-    ClearShapePattern(kFirstSegmentPattern + i);
-  }
-}
-
-int32_t HSplinePWDrawer::RemoveLastPoint() {
-  const int32_t n = GetControlCount();
-  if (n >= 3) {
-    ClearSegment(n - 1);
-    ClearSegment(n);
-  } else {
-    for (int32_t i = 0; i < 3; ++i) ClearSegment(i);
-  }
-  RedrawAround(n - 1);
-  m_spline.RemoveLastControlPoint();
-  return n - 1;
+  const int16_t xy[2] = {p.x, p.y};
+  return m_spline.AddPointAndDraw(xy);
 }
 
 void HSplinePWDrawer::Preview(int32_t x, int32_t y) {
@@ -226,22 +199,14 @@ void HSplinePWDrawer::BackStep() {
   if (n == 2 && CurrentState()) GoBackToState(CurrentState()->Previous());
 }
 
-std::vector<HPoint> HSplinePWDrawer::SegmentPixels() const {
-  std::vector<HPoint> all;
-  for (int32_t i = 0; i < m_maximum; ++i) {
-    const std::vector<HPoint> seg = ShapePoints(kFirstSegmentPattern + i);
-    all.insert(all.end(), seg.begin(), seg.end());
-  }
-  return all;
-}
-
-int32_t HSplinePWDrawer::GetTracePointCount() const { return static_cast<int32_t>(SegmentPixels().size()); }
+int32_t HSplinePWDrawer::GetTracePointCount() const { return m_spline.CountPoints(); }
 
 void HSplinePWDrawer::GetTracePoints(int16_t* xs, int16_t* ys) const {
-  const std::vector<HPoint> all = SegmentPixels();
-  for (size_t i = 0; i < all.size(); ++i) {
-    xs[i] = all[i].x;
-    ys[i] = all[i].y;
+  std::vector<uint32_t> packed(static_cast<size_t>(m_spline.CountPoints()));
+  packed.resize(static_cast<size_t>(m_spline.CollectPoints(packed.data(), static_cast<int32_t>(packed.size()))));
+  for (size_t i = 0; i < packed.size(); ++i) {
+    xs[i] = static_cast<int16_t>(packed[i] & 0xFFFF);
+    ys[i] = static_cast<int16_t>(packed[i] >> 16);
   }
 }
 

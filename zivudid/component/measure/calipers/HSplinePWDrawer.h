@@ -13,20 +13,22 @@
 class HSplinePWDrawer : public HPWCurveDrawer {
  public:
   static constexpr int32_t kMaxControlPoints = 50;
-  // Shape patterns before the segments' own (not drawn into).
-  static constexpr int32_t kFirstSegmentPattern = 4;
+  // The guide patterns the spectrum curve drawers keep before anything else.
+  static constexpr int32_t kGuidePatterns = 4;
   HSplinePWDrawer(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks, int32_t maximum = kMaxControlPoints);
   void DrawLabel(int32_t index) override;
   // The completing Set of the layer: after a move, the cursor's point ends
   // the trace.
   void OnSet(int32_t x, int32_t y) override;
+  // The guides and the drawn curve inside the rectangle.
+  bool IsInside(const HRect& rect) const override;
   std::unique_ptr<HShapePersistObject> CreatePersistShape() const override;
   void RestoreShape(const HShapePersistObject& shape) override;
   // The pixels drawn in the segments, segment after segment.
   int32_t GetTracePointCount() const override;
   void GetTracePoints(int16_t* xs, int16_t* ys) const override;
 
-  const HSpline& Spline() const { return m_spline; }
+  const HImpSpline& Spline() const { return m_spline; }
   int32_t GetControlCount() const { return m_spline.GetControlCount(); }
   int32_t GetMaximum() const { return m_maximum; }
   bool Moved() const { return m_moved; }
@@ -39,11 +41,7 @@ class HSplinePWDrawer : public HPWCurveDrawer {
   void RemoveLastControlPoint() { m_spline.RemoveLastControlPoint(); }
   // Takes the last point back with its rubber-band segments; returns the
   // count left minus one.
-  int32_t RemoveLastPoint();
-  void RedrawAround(int32_t index);
-  void DrawSegment(int32_t i);
-  // -1: every segment.
-  void ClearSegment(int32_t i);
+  int32_t RemoveLastPoint() { return m_spline.RemoveLastPoint(); }
   // The drawer's own steps, shared by its states.
   void AddPointStep(int32_t x, int32_t y);
   void BackStep();
@@ -55,8 +53,7 @@ class HSplinePWDrawer : public HPWCurveDrawer {
   void CreateStates() override;
 
  private:
-  std::vector<HPoint> SegmentPixels() const;
   int32_t m_maximum;
-  HSpline m_spline;
+  HImpSpline m_spline;
   bool m_moved = false;
 };

@@ -4,10 +4,18 @@
 
 void HTwoAnchorDrawer::DrawLabel(int32_t index) { DrawLabelAt(index, m_line.Start().x, m_line.Start().y); }
 
+const HLine* HTwoAnchorDrawerState::GetLine(const HShapeDrawer& drawer) const {
+  return &static_cast<const HTwoAnchorDrawer&>(drawer).Line();
+}
+
 bool HTwoAnchorDrawer::IsInside(const HRect& rect) const {
   if (!CurrentState()) return false;
+  // States shared with other families keep to the drawer's own line.
+  const auto* state = dynamic_cast<const HTwoAnchorDrawerState*>(CurrentState());
+  const HLine* line = state ? state->GetLine(*this) : &m_line;
+  if (!line) return false;
   auto in = [&rect](HPoint p) { return p.x >= rect.left && p.x < rect.right && p.y >= rect.top && p.y < rect.bottom; };
-  return in(m_line.Start()) && in(m_line.End());
+  return in(line->Start()) && in(line->End());
 }
 
 void HTwoAnchorDrawer::SetAnchor(int32_t index, HPoint p) {

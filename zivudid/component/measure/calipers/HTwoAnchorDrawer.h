@@ -26,19 +26,25 @@ class HTwoAnchorDrawer : public HShapeDrawer {
   bool m_keepLine = true;
 };
 
-class HTwoAnchorDrawerState0 : public HShapeDrawerState {
+// A state of a two-anchor drawer: its shape is the drawer's line.
+class HTwoAnchorDrawerState : public HShapeDrawerState {
+ public:
+  virtual const HLine* GetLine(const HShapeDrawer& drawer) const;
+};
+
+class HTwoAnchorDrawerState0 : public HTwoAnchorDrawerState {
  public:
   HTwoAnchorDrawerState0() { SetHelpText("[Set] Start point"); }
   void OnBack(HShapeDrawer& drawer, int32_t x, int32_t y) override;
 };
 
-class HTwoAnchorDrawerState1 : public HShapeDrawerState {
+class HTwoAnchorDrawerState1 : public HTwoAnchorDrawerState {
  public:
   HTwoAnchorDrawerState1() { SetHelpTextKey("HTwoAnchorDrawerState1 Switch", "[Set] End point;[Change] Switch"); }
 };
 
 // The finished state.
-class HTwoAnchorDrawerState2 : public HShapeDrawerState {
+class HTwoAnchorDrawerState2 : public HTwoAnchorDrawerState {
  public:
   void Enter(HShapeDrawer& drawer) override;
   // Stepping back into a finished drawer continues at its end point.

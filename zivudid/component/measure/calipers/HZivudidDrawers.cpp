@@ -123,7 +123,7 @@ class HDrawerPWTraceState2 : public HShapeDrawerState {
 
 HDrawerAcceleration& AccelerationOf(HShapeDrawer& d) { return static_cast<HDrawerAcceleration&>(d); }
 
-class HDrawerAccelerationState0 : public HShapeDrawerState {
+class HDrawerAccelerationState0 : public HTwoAnchorDrawerState {
  public:
   HDrawerAccelerationState0() { SetHelpText(Translate("[Set] First measure position")); }
   void OnMove(HShapeDrawer& d, int32_t x, int32_t y) override {
@@ -143,7 +143,7 @@ class HDrawerAccelerationState0 : public HShapeDrawerState {
   }
 };
 
-class HDrawerAccelerationState1 : public HShapeDrawerState {
+class HDrawerAccelerationState1 : public HTwoAnchorDrawerState {
  public:
   HDrawerAccelerationState1() { SetHelpText(Translate("[Set] Second measure position")); }
   void Enter(HShapeDrawer& d) override {
@@ -194,7 +194,7 @@ class HDrawerAccelerationState1 : public HShapeDrawerState {
   int32_t m_active = 1;
 };
 
-class HDrawerAccelerationState2 : public HShapeDrawerState {
+class HDrawerAccelerationState2 : public HTwoAnchorDrawerState {
  public:
   void Enter(HShapeDrawer& d) override {
     d.DrawLabel(0);

@@ -24,7 +24,7 @@ HZivudidScales ScalesOf(HRulerView* view) {
 
 }  // namespace
 
-HZivudidRuler::HZivudidRuler(HObject* parent, HRulerView* view, const HRulerRequest& request)
+HZivudidRuler::HZivudidRuler(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
     : HSingleShapeDrawerRuler(parent, view, request), m_scales(ScalesOf(view)) {}
 
 float HZivudidRuler::VelocityAt(HPoint p) const {
@@ -49,7 +49,7 @@ void HZivudidRuler::OnCursorMoved() {
 
 // ---------------------------------------------------------------- velocity
 
-HRulerVelo::HRulerVelo(HObject* parent, HRulerView* view, const HRulerRequest& request)
+HRulerVelo::HRulerVelo(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
     : HZivudidRuler(parent, view, request) {
   auto* drawer = new HDrawerVelo(this, Marks());
   drawer->SetDashPattern(8, 7, 1);
@@ -78,7 +78,7 @@ void HRulerVelo::FillResults(std::vector<HRulerValue>& set) {
 
 // ------------------------------------------------------------ acceleration
 
-HRulerAcceleration::HRulerAcceleration(HObject* parent, HRulerView* view, const HRulerRequest& request)
+HRulerAcceleration::HRulerAcceleration(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
     : HZivudidRuler(parent, view, request) {
   auto* drawer = new HDrawerAcceleration(this, Marks());
   drawer->SetDashPattern(8, 7, 1);
@@ -133,14 +133,14 @@ void HRulerPWMark::FillResults(std::vector<HRulerValue>& set) {
   FillPWTraceResults(xs.data(), ys.data(), n, Scales(), [this](int32_t m) { return AsksTraceValue(m); }, set);
 }
 
-HRulerPWTrace::HRulerPWTrace(HObject* parent, HRulerView* view, const HRulerRequest& request)
+HRulerPWTrace::HRulerPWTrace(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
     : HRulerPWMark(parent, view, request) {
   auto* drawer = new HDrawerPWTrace(this, Marks());
   drawer->SetDashPattern(8, 7, 1);
   Install(drawer);
 }
 
-HRulerSplinePW::HRulerSplinePW(HObject* parent, HRulerView* view, const HRulerRequest& request)
+HRulerSplinePW::HRulerSplinePW(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
     : HRulerPWMark(parent, view, request) {
   auto* drawer = new HSplinePWDrawer(this, Marks(), HSplinePWDrawer::kMaxControlPoints);
   drawer->SetDashPattern(8, 7, 1);
@@ -152,7 +152,7 @@ bool HRulerSplinePW::IsInProgress() const {
   return drawer && drawer->GetControlCount() > 1;
 }
 
-HRulerAutoPWMark::HRulerAutoPWMark(HObject* parent, HRulerView* view, const HRulerRequest& request)
+HRulerAutoPWMark::HRulerAutoPWMark(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
     : HRulerPWMark(parent, view, request), m_region(view ? view->GetImageRegion() : HRect()) {
   const HZivudidScales& s = Scales();
   const int32_t level = HPWAutoDataReader::ComputeBaselineLevel(s.inverted, m_region.top, m_region.bottom, s.baseline);
@@ -182,7 +182,7 @@ void HRulerPWTrace::FillSinglePointResults(std::vector<HRulerValue>& set) {
 
 // ------------------------------------------------------------- M slope
 
-HRulerSlope::HRulerSlope(HObject* parent, HRulerView* view, const HRulerRequest& request)
+HRulerSlope::HRulerSlope(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
     : HSingleShapeDrawerRuler(parent, view, request), m_msPerPixel(view ? view->GetMsPerPixel() : 0.0f) {
   auto* drawer = new HDrawerAcceleration(this, Marks());
   drawer->SetDashPattern(8, 7, 1);
@@ -206,7 +206,7 @@ void HRulerSlope::FillResults(std::vector<HRulerValue>& set) {
 
 // -------------------------------------------------------- mitral rulers
 
-HRulerMRIntegral::HRulerMRIntegral(HObject* parent, HRulerView* view, const HRulerRequest& request)
+HRulerMRIntegral::HRulerMRIntegral(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
     : HZivudidRuler(parent, view, request) {
   SetNudgeDefault(false);
   auto* drawer = new HMRIntegralDrawer(this, Marks());
@@ -242,7 +242,7 @@ bool CanMeasureMRIntegral(HRulerView* view) {
   return r.top <= r1 && r1 < r.bottom && r.top <= r3 && r3 < r.bottom;
 }
 
-HRulerMVDct::HRulerMVDct(HObject* parent, HRulerView* view, const HRulerRequest& request)
+HRulerMVDct::HRulerMVDct(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
     : HZivudidRuler(parent, view, request) {
   auto* drawer = new HMVDctDrawer(this, Marks());
   drawer->SetDashPattern(8, 7, 1);
@@ -264,7 +264,7 @@ void HRulerMVDct::FillResults(std::vector<HRulerValue>& set) {
   if (Asks(40)) set.push_back({40, ZIVUDID_UNIT_CM_PER_S2, slope});
 }
 
-HRulerMVPht::HRulerMVPht(HObject* parent, HRulerView* view, const HRulerRequest& request)
+HRulerMVPht::HRulerMVPht(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
     : HZivudidRuler(parent, view, request) {
   SetNudgeDefault(false);
   auto* drawer = new HMVPhtDrawer(this, Marks());
@@ -291,7 +291,7 @@ void HRulerMVPht::FillResults(std::vector<HRulerValue>& set) {
 
 // ------------------------------------------------------- time and RI
 
-HRulerTime::HRulerTime(HObject* parent, HRulerView* view, const HRulerRequest& request)
+HRulerTime::HRulerTime(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
     : HZivudidRuler(parent, view, request) {
   auto* drawer = new HTimeDrawer(this, Marks());
   drawer->SetDashPattern(8, 7, 1);
@@ -322,7 +322,7 @@ void HRulerTime::FillResults(std::vector<HRulerValue>& set) {
   add(69, ZIVUDID_UNIT_DEGREE, static_cast<float>(Scales().angle));
 }
 
-HRulerRI::HRulerRI(HObject* parent, HRulerView* view, const HRulerRequest& request)
+HRulerRI::HRulerRI(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
     : HZivudidRuler(parent, view, request) {
   auto* drawer = new HRIDrawer(this, Marks());
   drawer->SetLineStep(1);

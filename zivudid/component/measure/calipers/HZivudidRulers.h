@@ -17,7 +17,7 @@
 class HZivudidRuler : public HSingleShapeDrawerRuler {
  public:
   static constexpr const char* kRegionPrompt = "Please place the cursor in the spectral region";
-  HZivudidRuler(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  HZivudidRuler(HObject* parent, HRulerView* view, const HRulerStartInfo& request);
   const char* GetClassName() const override { return "HZivudidRuler"; }
   const HZivudidScales& Scales() const { return m_scales; }
   // The velocity of a screen point, cm/s; no value beside the spectrum.
@@ -37,7 +37,7 @@ class HZivudidRuler : public HSingleShapeDrawerRuler {
 
 class HRulerVelo : public HZivudidRuler {
  public:
-  HRulerVelo(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  HRulerVelo(HObject* parent, HRulerView* view, const HRulerStartInfo& request);
   const char* GetClassName() const override { return "HRulerVelo"; }
   bool IsReadyAtStart() const override;
   void FillResults(std::vector<HRulerValue>& set) override;
@@ -45,7 +45,7 @@ class HRulerVelo : public HZivudidRuler {
 
 class HRulerAcceleration : public HZivudidRuler {
  public:
-  HRulerAcceleration(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  HRulerAcceleration(HObject* parent, HRulerView* view, const HRulerStartInfo& request);
   const char* GetClassName() const override { return "HRulerAcceleration"; }
   void FillResults(std::vector<HRulerValue>& set) override;
 };
@@ -55,7 +55,7 @@ class HRulerAcceleration : public HZivudidRuler {
 class HRulerPWMark : public HZivudidRuler {
  public:
   // The trace runs on from each point set: the cursor stays where it is.
-  HRulerPWMark(HObject* parent, HRulerView* view, const HRulerRequest& request)
+  HRulerPWMark(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
       : HZivudidRuler(parent, view, request) {
     SetNudgeDefault(false);
   }
@@ -76,7 +76,7 @@ class HRulerPWMark : public HZivudidRuler {
 
 class HRulerPWTrace : public HRulerPWMark {
  public:
-  HRulerPWTrace(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  HRulerPWTrace(HObject* parent, HRulerView* view, const HRulerStartInfo& request);
   const char* GetClassName() const override { return "HRulerPWTrace"; }
 
  protected:
@@ -86,7 +86,7 @@ class HRulerPWTrace : public HRulerPWMark {
 // The envelope as a spline through points the user sets.
 class HRulerSplinePW : public HRulerPWMark {
  public:
-  HRulerSplinePW(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  HRulerSplinePW(HObject* parent, HRulerView* view, const HRulerStartInfo& request);
   const char* GetClassName() const override { return "HRulerSplinePW"; }
   // More than one control point set.
   bool IsInProgress() const;
@@ -97,7 +97,7 @@ class HRulerSplinePW : public HRulerPWMark {
 class HRulerAutoPWMark : public HRulerPWMark {
  public:
   static constexpr const char* kFreezeWarning = "you should freeze the image";
-  HRulerAutoPWMark(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  HRulerAutoPWMark(HObject* parent, HRulerView* view, const HRulerStartInfo& request);
   const char* GetClassName() const override { return "HRulerAutoPWMark"; }
   bool AcceptsSet() override;
 
@@ -112,7 +112,7 @@ class HRulerAutoPWMark : public HRulerPWMark {
 // -3 m/s, from which its dP/dt follows.
 class HRulerMRIntegral : public HZivudidRuler {
  public:
-  HRulerMRIntegral(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  HRulerMRIntegral(HObject* parent, HRulerView* view, const HRulerStartInfo& request);
   const char* GetClassName() const override { return "HRulerMRIntegral"; }
   void FillResults(std::vector<HRulerValue>& set) override;
 };
@@ -124,7 +124,7 @@ bool CanMeasureMRIntegral(HRulerView* view);
 // each millisecond.
 class HRulerMVDct : public HZivudidRuler {
  public:
-  HRulerMVDct(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  HRulerMVDct(HObject* parent, HRulerView* view, const HRulerStartInfo& request);
   const char* GetClassName() const override { return "HRulerMVDct"; }
   void FillResults(std::vector<HRulerValue>& set) override;
 };
@@ -132,7 +132,7 @@ class HRulerMVDct : public HZivudidRuler {
 // The mitral pressure half-time: from the peak to half its pressure.
 class HRulerMVPht : public HZivudidRuler {
  public:
-  HRulerMVPht(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  HRulerMVPht(HObject* parent, HRulerView* view, const HRulerStartInfo& request);
   const char* GetClassName() const override { return "HRulerMVPht"; }
   void FillResults(std::vector<HRulerValue>& set) override;
 };
@@ -141,7 +141,7 @@ class HRulerMVPht : public HZivudidRuler {
 // time between them.
 class HRulerSlope : public HSingleShapeDrawerRuler {
  public:
-  HRulerSlope(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  HRulerSlope(HObject* parent, HRulerView* view, const HRulerStartInfo& request);
   const char* GetClassName() const override { return "HRulerSlope"; }
   void FillResults(std::vector<HRulerValue>& set) override;
 
@@ -152,7 +152,7 @@ class HRulerSlope : public HSingleShapeDrawerRuler {
 // The time between two instants and the heart rate of the cycles in it.
 class HRulerTime : public HZivudidRuler {
  public:
-  HRulerTime(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  HRulerTime(HObject* parent, HRulerView* view, const HRulerStartInfo& request);
   const char* GetClassName() const override { return "HRulerTime"; }
   void FillResults(std::vector<HRulerValue>& set) override;
   // A heart rate without a rate: no value, never a number to show or keep
@@ -166,7 +166,7 @@ class HRulerTime : public HZivudidRuler {
 // the systolic/diastolic ratios.
 class HRulerRI : public HZivudidRuler {
  public:
-  HRulerRI(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  HRulerRI(HObject* parent, HRulerView* view, const HRulerStartInfo& request);
   const char* GetClassName() const override { return "HRulerRI"; }
   void FillResults(std::vector<HRulerValue>& set) override;
 };

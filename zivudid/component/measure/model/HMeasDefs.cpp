@@ -17,6 +17,7 @@ int32_t GetIntMapValue(const HMeasPropMap& map, int32_t key) {
   return it == map.end() ? -1 : it->second;
 }
 bool HasIntMapValue(const HMeasPropMap& map, int32_t key) { return GetIntMapValue(map, key) != -1; }
+void SetIntMapValue(HMeasPropMap& map, int32_t key, int32_t value) { map[key] = value; }
 
 bool SetUserName(std::string& name, const char* text) {
   if (!text || !*text) return false;
@@ -39,7 +40,7 @@ void HMeasKeyedDef::AddPackageIdsOf(const HMeasKeyedDef& other) {
 }
 
 void HMeasKeyedDef::SetProperty(int32_t key, int32_t value) {
-  m_properties[key] = value;
+  SetIntMapValue(m_properties, key, value);
   if (key == MEAS_PROP_PACKAGE && value >= 0) AddPackageId(value);
 }
 

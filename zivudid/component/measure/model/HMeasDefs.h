@@ -51,6 +51,8 @@ using HMeasPropMap = std::map<int32_t, int32_t>;
 int32_t GetIntMapValue(const HMeasPropMap& map, int32_t key);
 // Present and not -1.
 bool HasIntMapValue(const HMeasPropMap& map, int32_t key);
+// Inserts or replaces the key's value.
+void SetIntMapValue(HMeasPropMap& map, int32_t key, int32_t value);
 
 struct HMeasLimit {
   float value = 0;

@@ -99,6 +99,9 @@ struct HRulerRequest {
   bool HasMeaning(int32_t meaning) const;
   bool NeedsLayerFlag() const;
 };
+// The calipers call the request they are started with their start info.
+using HRulerStartInfo = HRulerRequest;
+
 
 // The caliper tool kinds: 41 names, and per method code 0 to 83 the kind
 // (or the two kinds) of tool that produces its values.

@@ -142,6 +142,9 @@ class HMeasImgInterface {
   // A working copy of the frozen display frame, the image without the
   // calipers over it: width x height pixels, 0x00RRGGBB, row after row;
   // false when there is none.
+  // Drops the working copy a sampler borrowed; the copies handed out here
+  // are the caller's own, so there is nothing to let go of.
+  virtual void ReleaseWorkingImage() {}
   virtual bool GetWorkingImage(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height) {
     (void)pixels;
     width = height = 0;
@@ -172,7 +175,7 @@ class HShapeDrawerOwner {
 class HShapeDrawerInterface {
  public:
   virtual ~HShapeDrawerInterface() = default;
-  virtual int32_t GetDrawerEncoderId() { return 11; }
+  virtual int32_t GetEncoderResourceId() { return 11; }
   // Passes the point up from the drawer to its owner, which may rewrite it;
   // true only when the owner answers that it lies on the scanned image.
   virtual bool AskOwnerAboutPoint(HPoint& point, HShapeDrawerOwner& owner) {

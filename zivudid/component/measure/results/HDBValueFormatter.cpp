@@ -125,6 +125,12 @@ const char* ResultKindName(int32_t code) { return ReportValueKindName(code); }
 
 int32_t ResultKindMode(int32_t code) { return ReportValueKindStoredCode(code); }
 
+void GetResultKindNames(std::vector<std::string>& list) {
+  list.clear();
+  const ReportValueKind* kinds = ReportValueKinds();
+  for (int32_t i = 0; i < kReportValueKindCount; ++i) list.emplace_back(kinds[i].name);
+}
+
 int32_t GetItemResultKind(int32_t itemId, HDBInterface* database, HMeasQualifier* qualifier) {
   HDBIntData chosen;
   if (database) database->GetSelectMethodData(&chosen, itemId, qualifier);

@@ -42,6 +42,9 @@ HUnitValue ShownUnitValue(float value, int32_t unit);
 int32_t ResultKindFromName(const char* text);
 // The translated name of a code; null for a code of no kind.
 const char* ResultKindName(int32_t code);
+// The kinds' translated names in their order ("Last", "Avg", "Max", "Min"),
+// after emptying the list: the choices a report row's kind is picked from.
+void GetResultKindNames(std::vector<std::string>& list);
 // The read mode of a code; -1 for a code of no kind.
 int32_t ResultKindMode(int32_t code);
 // The kind chosen for the item: its stored choice, else its definition's,

@@ -25,10 +25,6 @@ int32_t HRptItem::SetFindKind(int32_t valueType) {
   return c;
 }
 
-int32_t HRptItem::GetQualifier(int32_t key) const {
-  auto it = qualifiers.find(key);
-  return it == qualifiers.end() ? -1 : it->second;
-}
 
 HFindRptItem::HFindRptItem(const HFindItem& item) : HRptItem(item.id), text(item.name), options(item.choices) {
   if (item.sided) SetQualifier(RPT_QUALIFIER_SIDE, item.side);
@@ -72,10 +68,14 @@ void HRptPageData::AddGroup(std::unique_ptr<HRptGroupData> group) {
   if (group && !group->items.empty() && count < GetCapacity()) groups[static_cast<size_t>(count++)] = std::move(group);
 }
 
-bool HRptPageData::HasContent() const {
-  if (hasText) return true;
-  for (const HEmergencyCount& c : emergencyCounts)
+bool HasCount(const std::vector<HEmergencyCount>& counts) {
+  for (const HEmergencyCount& c : counts)
     if (c.count >= 1) return true;
+  return false;
+}
+
+bool HRptPageData::HasContent() const {
+  if (hasText || HasCount(emergencyCounts)) return true;
   for (int32_t i = 0; i < count; ++i)
     if (groups[static_cast<size_t>(i)]->HasContent()) return true;
   return false;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "zivudid/component/measure/model/HMeasDefs.h"
+
 // Kinds of an entry.
 enum HRptItemKind : int32_t {
   RPT_KIND_PLAIN = 1,
@@ -65,9 +67,9 @@ class HRptItem {
   // A per-fetus value type makes a finding kind 3; answers the class.
   int32_t SetFindKind(int32_t valueType);
   // -1 for a key not set.
-  int32_t GetQualifier(int32_t key) const;
-  bool HasQualifier(int32_t key) const { return GetQualifier(key) != -1; }
-  void SetQualifier(int32_t key, int32_t value) { qualifiers[key] = value; }
+  int32_t GetQualifier(int32_t key) const { return GetIntMapValue(qualifiers, key); }
+  bool HasQualifier(int32_t key) const { return HasIntMapValue(qualifiers, key); }
+  void SetQualifier(int32_t key, int32_t value) { SetIntMapValue(qualifiers, key, value); }
 
   int32_t id;
   int32_t kind = RPT_KIND_PLAIN;
@@ -127,6 +129,9 @@ struct HEmergencyCount {
   int32_t itemId = 0;
   int32_t count = 0;
 };
+
+// Whether any counted item of the header was counted at least once.
+bool HasCount(const std::vector<HEmergencyCount>& counts);
 
 class HRptPageData {
  public:

@@ -255,6 +255,13 @@ TEST_F(ReportDataTest, TheObProviderAnswersItsTagTable) {
   provider->GetTagData(kCrl, "", row);
   EXPECT_EQ(row[0].dataRow, kCrl);
   EXPECT_EQ(row[0].dataColumn, 1);
+  // The row's kind of value is picked from the kinds' list.
+  std::vector<HReportDataPair> kindCell(1);
+  kindCell[0].key = "MEAS_VALUE_SELECT_INDEX";
+  provider->GetTagData(kCrl, "", kindCell);
+  EXPECT_EQ(kindCell[0].options,
+            (std::vector<std::string>{Translate("Last"), Translate("Avg"), Translate("Max"), Translate("Min")}));
+  EXPECT_FALSE(kindCell[0].editable) << "a choice, not typing";
   // A tag no rule names is left as it was.
   std::vector<HReportDataPair> other(1);
   other[0].key = "NoSuchTag";

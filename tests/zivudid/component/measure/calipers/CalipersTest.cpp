@@ -17,6 +17,7 @@
 #include "support/RunProgram.h"
 #include "zivudid/component/measure/calipers/HCrossCursor.h"
 #include "zivudid/component/measure/calipers/HCrossDrawer.h"
+#include "zivudid/component/measure/calipers/HCursorShapeSet.h"
 #include "zivudid/component/measure/calipers/HDrawerDepth.h"
 #include "zivudid/component/measure/calipers/HDrawerTrace.h"
 #include "zivudid/component/measure/calipers/HEllipseDrawer.h"
@@ -224,6 +225,78 @@ TEST_F(Calipers, TheLineRulerMeasuresTheLineByTheImagesScaleAndLeavesItsMarksIna
   EXPECT_EQ(listener.values.size(), reported) << "a finished ruler takes no input";
 }
 
+// An unlabelled second caliper draws with the diagonal cross: the trackball
+// cursor is that style's mark, two sizes larger while the end is far from
+// the start, and the start's mark one size larger meanwhile.
+TEST_F(Calipers, TheCursorAndTheFixedMarkTakeTheCalipersStyleAndGrowAwayFromTheStart) {
+  HRulerRequest start = Request(1);
+  start.group = 2;
+  start.label = "";
+  std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, &view, start));
+  ASSERT_NE(ruler, nullptr);
+  ASSERT_NE(ruler->GetDrawer()->GetCursorShapes(), nullptr);
+  EXPECT_EQ(ruler->GetDrawer()->GetCursorShapes()->GetStyle(), 2);
+  auto allActive = [&](int32_t row, int32_t column, HPoint at) {
+    for (HPoint p : CursorShapePoints(GetCursorShapePattern(row, column), at))
+      if (Px(p) != kActive) return false;
+    return true;
+  };
+  ruler->MoveTo(40, 30);
+  ruler->SetPoint(40, 30);
+  ruler->MoveTo(80, 30);
+  EXPECT_TRUE(allActive(2, 3, HPoint(80, 30))) << "far: the cursor two sizes larger";
+  EXPECT_TRUE(allActive(2, 2, HPoint(40, 30))) << "far: the start's mark one size larger";
+  ruler->MoveTo(50, 30);
+  EXPECT_TRUE(allActive(2, 1, HPoint(50, 30))) << "near: the set's own size";
+  EXPECT_NE(Px(HPoint(55, 35)), kActive) << "the larger cursor is gone";
+  EXPECT_NE(Px(HPoint(44, 34)), kActive) << "the larger start mark is gone";
+  EXPECT_TRUE(allActive(2, 1, HPoint(40, 30)));
+
+  HRulerRequest labelled = Request(1);
+  labelled.group = 2;
+  labelled.label = "B";
+  std::unique_ptr<HRuler> second(CreateCaliperRuler(screen, &view, labelled));
+  EXPECT_EQ(second->GetDrawer()->GetCursorShapes()->GetStyle(), 1) << "a labelled caliper: the open plus";
+}
+
+// The presets' line option, as the option store answers it.
+class LineOption : public HMeasPresetInfoAccessor {
+ public:
+  explicit LineOption(int32_t keep) : m_keep(keep) {}
+  void GetExamReportTemplateId(int32_t, std::string&) override {}
+  HReportTemplate* GetReportTemplate(const std::string&) override { return nullptr; }
+  void GetReportTemplates(HReportTemplateList&) override {}
+  bool SaveReportTemplates(const HReportTemplateList&) override { return false; }
+  int32_t GetMeasOption(int32_t code) override { return code == 2 ? m_keep : 1; }
+
+ private:
+  int32_t m_keep;
+};
+
+// With the presets' line option off, a finished line or vertical distance
+// leaves only its marks; on (or without presets) the dashed line stays. The
+// profile line keeps its line whatever the option.
+TEST_F(Calipers, TheFinishedLineStaysDrawnAsThePresetsLineOptionSays) {
+  struct Case {
+    int32_t method, option;
+    bool kept;
+  } cases[] = {{1, 1, true}, {1, 0, false}, {8, 1, true}, {8, 0, false}, {62, 0, true}, {1, -1, true}};
+  for (const Case& c : cases) {
+    if (c.option >= 0) GetMeasPresetInfoAccessorHolder().Set(new LineOption(c.option));
+    std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, &view, Request(c.method)));
+    GetMeasPresetInfoAccessorHolder().DeleteHeld();
+    ASSERT_NE(ruler, nullptr) << c.method;
+    ruler->MoveTo(60, 40);
+    ruler->SetPoint(60, 40);
+    ruler->MoveTo(60, 100);
+    EXPECT_FALSE(ruler->GetDrawer()->ShapePoints(0).empty()) << c.method << ": drawn while it moves";
+    ruler->SetPoint(60, 100);
+    ASSERT_TRUE(ruler->IsFinished()) << c.method;
+    EXPECT_EQ(!ruler->GetDrawer()->ShapePoints(0).empty(), c.kept) << c.method << " option " << c.option;
+    EXPECT_FALSE(ruler->GetDrawer()->CursorPoints(0).empty()) << "the marks stay";
+  }
+}
+
 // The [Change] key as it is published (mail 78): a ruler being drawn takes
 // it, and it goes no further to the subscriber of before (the measurement
 // manager); an idle or a finished ruler leaves it, for the step to be
@@ -307,7 +380,9 @@ TEST_F(Calipers, TheEllipseIsAFixedAxisAndAWidthConfirmed) {
   EXPECT_STREQ(ruler->GetClassName(), "HRulerEllipse");
   auto* drawer = static_cast<HEllipseDrawer*>(ruler->GetDrawer());
   EXPECT_EQ(ruler->GetHelpText(), "[Set] Start point of fixed axis");
+  EXPECT_EQ(drawer->GetCurrentShape(), nullptr) << "no ellipse before its first point";
   ruler->SetPoint(40, 70);
+  EXPECT_EQ(drawer->GetCurrentShape(), &drawer->Ellipse());
   ruler->SetPoint(41, 71);
   EXPECT_EQ(drawer->CurrentState(), drawer->State(1)) << "an axis under 3 pixels is not taken";
   ruler->MoveTo(140, 70);
@@ -325,6 +400,7 @@ TEST_F(Calipers, TheEllipseIsAFixedAxisAndAWidthConfirmed) {
   EXPECT_FALSE(drawer->ShapePoints(2).empty()) << "the width axis is drawn dotted";
   ruler->SetPoint(140, 70);
   ASSERT_TRUE(ruler->IsFinished());
+  EXPECT_EQ(drawer->GetCurrentShape(), &drawer->Ellipse()) << "the finished state keeps it";
   ASSERT_EQ(listener.values.back().size(), 5u) << "Area, Circ, Axis1, Axis2, B-Hist";
   EXPECT_NEAR(listener.values.back()[0], 39.27f, 0.005f) << "mm2";
   EXPECT_NEAR(listener.values.back()[1], 24.84f, 0.005f) << "mm";
@@ -408,8 +484,10 @@ TEST_F(Calipers, TheClosedTraceMeasuresTheRegionItEncloses) {
     auto* drawer = static_cast<HDrawerTrace*>(ruler->GetDrawer());
     EXPECT_TRUE(drawer->IsClosed()) << "area and circumference ask for a closed outline";
     EXPECT_EQ(ruler->GetHelpText(), "[Set] Start point");
+    EXPECT_EQ(drawer->GetCurrentShape(), nullptr) << "no outline before its first point";
     ruler->MoveTo(corners[0].x, corners[0].y);
     ruler->SetPoint(corners[0].x, corners[0].y);
+    EXPECT_EQ(drawer->GetCurrentShape(), &drawer->Trace());
     EXPECT_EQ(ruler->GetCursor(), corners[0]) << "the trace's first point is not nudged away";
     EXPECT_EQ(ruler->GetHelpText(), "[Set] Finish;[Knob] Cancel or redraw");
     for (const HPoint& c : corners) ruler->MoveTo(c.x, c.y);
@@ -974,6 +1052,15 @@ TEST(CrossCursor, AnglesWrapAndRaysEndOnTheBorder) {
   EXPECT_EQ(HCrossCursor::BorderPoint(HPoint(50, 40), 270, r), HPoint(50, 0));
   const HPoint diag = HCrossCursor::BorderPoint(HPoint(50, 40), 45, r);
   EXPECT_EQ(diag.y, 79) << "a 45 degree ray from the middle meets the bottom first";
+  // Angle and centre at once: the lines as the two set one after the other.
+  HCrossCursor both(r), apart(r);
+  both.SetAngleAndCentre(-90, 30, 20);
+  apart.SetCentre(30, 20);
+  apart.SetAngle(-90);
+  EXPECT_EQ(both.GetAngle(), 270);
+  EXPECT_EQ(both.GetCentre(), HPoint(30, 20));
+  EXPECT_EQ(both.GetFirstLine().Start(), apart.GetFirstLine().Start());
+  EXPECT_EQ(both.GetSecondLine().End(), apart.GetSecondLine().End());
 }
 
 TEST(CrossCursor, TheGraduationMarksEveryCentimetreAndNothingWithoutAScale) {

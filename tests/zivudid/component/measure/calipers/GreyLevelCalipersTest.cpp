@@ -239,4 +239,51 @@ TEST_F(GreyLevelCalipers, ALiveImageOrNoFrameGivesNoGrey) {
   EXPECT_EQ(std::accumulate(listener.curves[1].begin(), listener.curves[1].end(), 0), 0) << "nothing counted";
 }
 
+// A frame of chosen words: the samplers read the 4-bit value and the colour
+// code of each point under a line, with the documented values off the frame
+// and with nothing lent; each lending is handed back.
+class WordFrame : public HMeasImgInterface {
+ public:
+  bool GetWorkingImage(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height) override {
+    width = 4;
+    height = 2;
+    // Nibble in bits 20-23, colour code in byte 1.
+    pixels = {0x00300000u | (200u << 8), 0x00F00000u | (128u << 8), 0x00000000u | (56u << 8), 0x00A00000u,
+              0, 0, 0, 0};
+    return true;
+  }
+  void ReleaseWorkingImage() override { ++released; }
+  int released = 0;
+};
+
+TEST(FrozenImageSampling, NibblesAndColourCodesAlongALineAndNothingOffTheFrame) {
+  auto* frame = new WordFrame;
+  GetMeasImgInterfaceHolder().Set(frame);
+  HFrozenImageView view;
+  const HLine row(HPoint(0, 0), HPoint(4, 0));  // its last point lies off the 4-pixel frame
+  EXPECT_EQ(SampleNibbleAlong(view, row), std::vector<float>(5, 0.0f)) << "nothing lent";
+  ASSERT_TRUE(LendFrozenImage(view));
+  EXPECT_EQ(SampleNibbleAlong(view, row), (std::vector<float>{3, 15, 0, 10, 0}));
+  // Over (-64, 64): a step of 0.5 a code, the middle code 0 (128 is no flow).
+  const std::vector<float> converted = SampleConvertedAlong(view, row, -64.0f, 64.0f);
+  EXPECT_EQ(converted, (std::vector<float>{(200 - 128) * 0.5f, 0.0f, (56 - 128) * 0.5f, -64.0f, -64.0f}));
+  EXPECT_EQ(ConvertedPixelAt(view, HPoint(1, 0), -64.0f, 64.0f), 0.0f);
+  ReturnFrozenImage(view);
+  EXPECT_TRUE(view.IsEmpty());
+  EXPECT_GE(frame->released, 1) << "the working copy is handed back";
+  struct Case {
+    float low, high;
+    int32_t code;
+    float value;
+  } cases[] = {
+      {-64, 64, 128, 0.0f},        // no flow, whatever the range
+      // Over (0, 128) the middle step d is 128: codes count from it, wrapping.
+      {0, 128, 0, 64.0f},
+      {0, 128, 200, 36.0f},
+      {5, 5, 10, 0.0f},            // a range without width converts nothing
+  };
+  for (const Case& c : cases) EXPECT_FLOAT_EQ(ConvertColourCode(c.low, c.high, c.code), c.value) << c.code;
+  GetMeasImgInterfaceHolder().DeleteHeld();
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include "zivudid/component/measure/calipers/HRulerIMT.h"
 #include "zivudid/component/measure/calipers/HRulerListener.h"
 #include "zivudid/component/measure/calipers/HRulerStore.h"
+#include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 
 namespace imt_calipers {
@@ -118,6 +119,18 @@ TEST_F(ImtCalipers, TheKnobTurnsTheGaugeUntilTheRulerLetsItGo) {
   std::unique_ptr<HRuler> distance(CreateCaliperRuler(screen, &view, line));
   distance->AcquireTrackball();
   EXPECT_EQ(distance->KnobState(), 0);
+
+  // An installed drawer customisation names another knob resource: the
+  // gauge claims that one, which no manager here answers.
+  class OtherKnob : public HShapeDrawerInterface {
+   public:
+    int32_t GetEncoderResourceId() override { return KNOB_MANAGER_ID + 100; }
+  };
+  GetShapeDrawerInterfaceHolder().Set(new OtherKnob);
+  std::unique_ptr<HRuler> elsewhere = Ruler();
+  elsewhere->AcquireTrackball();
+  GetShapeDrawerInterfaceHolder().DeleteHeld();
+  EXPECT_EQ(elsewhere->KnobState(), 0) << "not the panel's knob";
 }
 
 // Thicknesses of 5, 6 and 7 pixels at 0.1 mm: 0.5, 0.6 and 0.7 mm and their

@@ -269,7 +269,7 @@ TEST_F(PersistShapes, ASplineKeepsItsControlPointsAndRefusesADamagedRecord) {
   }
   spline->SetPoint(60, 85);
   ASSERT_TRUE(spline->IsFinished());
-  const std::vector<HPoint> drawn = spline->GetDrawer()->ShapePoints(HSplinePWDrawer::kFirstSegmentPattern + 1);
+  const std::vector<HPoint> drawn = static_cast<HSplinePWDrawer*>(spline->GetDrawer())->Spline().DrawnSegment(1);
   ASSERT_FALSE(drawn.empty());
   HDataSet set(TAG_KIND_INT);
   ASSERT_TRUE(WriteRulers({spline.get()}, &set));
@@ -284,7 +284,7 @@ TEST_F(PersistShapes, ASplineKeepsItsControlPointsAndRefusesADamagedRecord) {
   ASSERT_EQ(rulers.size(), 1u);
   ASSERT_STREQ(rulers[0]->GetClassName(), "HRulerSplinePW");
   EXPECT_TRUE(rulers[0]->IsFinished());
-  EXPECT_EQ(rulers[0]->GetDrawer()->ShapePoints(HSplinePWDrawer::kFirstSegmentPattern + 1), drawn);
+  EXPECT_EQ(static_cast<HSplinePWDrawer*>(rulers[0]->GetDrawer())->Spline().DrawnSegment(1), drawn);
 
   auto le32 = [](int64_t v) {
     const auto u = static_cast<uint32_t>(v);

@@ -10,6 +10,7 @@
 #include <numeric>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/CaliperScreen.h"
@@ -18,6 +19,8 @@
 #include "zivudid/component/measure/calipers/HRulerListener.h"
 #include "zivudid/component/measure/calipers/HRulerStore.h"
 #include "zivudid/component/measure/calipers/HSplineDrawer.h"
+#include "zivudid/component/measure/calipers/HZivudidDrawers.h"
+#include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 
@@ -256,3 +259,87 @@ TEST_F(SplineCalipers, TheHistogramSplineCountsItsInsideInOneBin) {
 }
 
 }  // namespace spline_calipers
+
+namespace imp_spline {
+
+using spline_calipers::kOutline;
+
+// What a spline drawn afresh shows: each span's polyline in span order.
+std::vector<uint32_t> Fresh(const HSpline& s) {
+  const int32_t n = s.GetControlCount();
+  const int32_t spans = n < 2 ? 0 : (s.IsClosed() && n >= 3 ? n : n - 1);
+  std::vector<uint32_t> out;
+  for (int32_t i = 0; i < spans; ++i) {
+    const std::vector<HPoint> kept = SegmentPolyline(s, i);
+    for (HPoint q : PolylinePixels(kept.data(), static_cast<int32_t>(kept.size())))
+      out.push_back((static_cast<uint32_t>(static_cast<uint16_t>(q.y)) << 16) | static_cast<uint16_t>(q.x));
+  }
+  return out;
+}
+
+std::vector<uint32_t> Drawn(const HImpSpline& s) {
+  std::vector<uint32_t> out(static_cast<size_t>(s.CountPoints()));
+  out.resize(static_cast<size_t>(s.CollectPoints(out.data(), static_cast<int32_t>(out.size()))));
+  return out;
+}
+
+// As a drawer uses it: each point set, then a move showing the curve through
+// the cursor as a provisional point taken back at once; the back action
+// takes the last point away and shows it as the provisional one. The
+// segments redrawn around each change leave exactly what a fresh drawing
+// shows, with no stale rubber band; a curve of two points waits for a
+// third.
+TEST(ImpSpline, RedrawingAroundEachChangeLeavesWhatAFreshDrawingShows) {
+  HObject root(nullptr, 1);
+  auto* group = new HBitPtnGroup(&root, -1, 0, 0, 200, 160);
+  auto preview = [](HImpSpline& s, HPoint p) {
+    const int16_t xy[2] = {p.x, p.y};
+    s.AddPointAndDraw(xy);
+    const std::vector<uint32_t> shown = Drawn(s), fresh = Fresh(s);
+    s.RemoveLastControlPoint();
+    return std::make_pair(shown, fresh);
+  };
+  for (bool closed : {true, false}) {
+    SCOPED_TRACE(closed ? "closed" : "open");
+    HImpSpline s(closed, group, 12);
+    ASSERT_EQ(s.GetPatternCount(), 12);
+    for (size_t k = 0; k < kOutline.size(); ++k) {
+      const int16_t xy[2] = {kOutline[k].x, kOutline[k].y};
+      ASSERT_EQ(s.AddPointAndDraw(xy), static_cast<int32_t>(k));
+      if (k >= 2) {
+        EXPECT_EQ(Drawn(s), Fresh(s)) << "after point " << k;
+      }
+      const auto [shown, fresh] = preview(s, HPoint(kOutline[k].x + 20, kOutline[k].y + 9));
+      if (k >= 1) {
+        EXPECT_EQ(shown, fresh) << "through the cursor after point " << k;
+      } else {
+        EXPECT_TRUE(shown.empty()) << "two points draw nothing yet";
+      }
+    }
+    for (int32_t n = s.GetControlCount(); n >= 3; --n) {
+      const std::vector<uint32_t> before = Fresh(s);
+      const HPoint last = s.GetControlPoint(n - 1);
+      EXPECT_EQ(s.RemoveLastPoint(), n - 1);
+      const auto [shown, fresh] = preview(s, last);
+      EXPECT_EQ(shown, before) << "back from " << n << " points";
+    }
+  }
+  const int16_t a[2] = {10, 10}, b[2] = {60, 40};
+  const size_t members = group->Members().size();
+  HImpSpline line(false, group, 12);
+  ASSERT_EQ(group->Members().size(), members + 12) << "the patterns belong to the group";
+  const int16_t c[2] = {90, 20};
+  line.AddPointAndDraw(a);
+  line.AddPointAndDraw(b);
+  line.AddPointAndDraw(c);
+  uint32_t few[5] = {};
+  EXPECT_EQ(line.CollectPoints(few, 5), 5) << "no more than the room given";
+  EXPECT_EQ(few[0], (10u << 16) | 10u) << "x low, y high";
+  line.ClearSegment(-1);
+  EXPECT_EQ(line.CountPoints(), 0);
+  HImpSpline none(true, nullptr, 12);
+  EXPECT_EQ(none.GetPatternCount(), 0) << "no group: no patterns";
+  EXPECT_EQ(none.AddPointAndDraw(a), 0) << "the curve is still kept";
+}
+
+}  // namespace imp_spline
