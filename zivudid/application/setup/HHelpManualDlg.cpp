@@ -72,7 +72,7 @@ void HHelpManualTreeDlg::CreateControls() {
 
 void HHelpManualTreeDlg::LoadManual() {
   const std::string path =
-      std::string(PROGRAM_FOLDER) + "MANUAL" + (CurrentUiLanguage() == kChineseLanguage ? "_CH" : "_EN");
+      std::string(PROGRAM_FOLDER) + "MANUAL" + (CurrentLanguageIndex() == kChineseLanguage ? "_CH" : "_EN");
   // Any file or folder of that name opens the manual.
   HFileFind find;
   HFindRecord record;

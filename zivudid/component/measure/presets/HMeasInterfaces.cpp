@@ -128,10 +128,10 @@ bool HMeasPresetInfoAccessor::HasUnitChoice(int32_t baseUnit) {
   return false;
 }
 
-void HMeasPresetInfoAccessor::CopyMeasOptions(HMeasOptionRecord* out) {
+void HMeasPresetInfoAccessor::GetMeasOption(HMeasOptionRecord* out) {
   Send(kMeasOptionStoreId, MEAS_OPTION_MAIL_COPY, 0, reinterpret_cast<intptr_t>(out));
 }
-void HMeasPresetInfoAccessor::SaveMeasOptions(const HMeasOptionRecord* in) {
+void HMeasPresetInfoAccessor::SetMeasOption(const HMeasOptionRecord* in) {
   Send(kMeasOptionStoreId, MEAS_PRESET_MAIL_PUT_DATA, 0, reinterpret_cast<intptr_t>(in));
 }
 

@@ -305,8 +305,10 @@ class HMeasPresetInfoAccessor {
   // The room the result window may stand in on this screen; left as it is
   // when the layout does not say.
   virtual void GetResultWindowArea(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) {}
-  virtual void CopyMeasOptions(HMeasOptionRecord* out);
-  virtual void SaveMeasOptions(const HMeasOptionRecord* in);
+  // The whole option record: copied out of the store, or taken in by it
+  // (which announces the change).
+  void GetMeasOption(HMeasOptionRecord* out);
+  void SetMeasOption(const HMeasOptionRecord* in);
   // The OB formula selections: lists of at most 100 entries.
   virtual int32_t GetObGAFormulaList(ObFormulaSlot* out);
   virtual int32_t GetObFGFormulaList(ObFormulaSlot* out);

@@ -75,6 +75,12 @@ void HMeasOptionRecord::Assign(const HMeasOptionRecord& other) {
   sd = keep;
 }
 
+bool MeasOptionsEqual(const HMeasOptionRecord& a, const HMeasOptionRecord& b) {
+  HMeasOptionRecord left = a;
+  left.sd = b.sd;
+  return left == b;
+}
+
 void HMeasOptionRecord::Validate() {
   struct Range {
     int32_t R::*field;

@@ -40,6 +40,9 @@ struct HMeasOptionRecord {
   bool operator==(const HMeasOptionRecord&) const = default;
 };
 
+// Equal in every field the store takes (all but `sd`); floats by value.
+bool MeasOptionsEqual(const HMeasOptionRecord& a, const HMeasOptionRecord& b);
+
 // One field by its option id or its index: exactly one pointer is set, none
 // for an id or index that names no field.
 struct HMeasOptionField {

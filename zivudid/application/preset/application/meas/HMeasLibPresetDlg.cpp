@@ -102,24 +102,24 @@ struct ResultBox {
   int32_t id;
   int32_t x, y, w;
   const char* text;
-  uint8_t HPWAutoTraceParameterData::*flag;
+  uint8_t HPWParameterValues::*flag;
 };
 constexpr ResultBox kResultBoxes[] = {
-    {32807, 20, 40, 121, "PS", &HPWAutoTraceParameterData::PS},
-    {32808, 180, 40, 91, "ED", &HPWAutoTraceParameterData::ED},
-    {32810, 330, 40, 111, "MD", &HPWAutoTraceParameterData::MD},
-    {32809, 20, 100, 101, "TAMAX", &HPWAutoTraceParameterData::TAMAX},
-    {32811, 180, 100, 101, "PPG", &HPWAutoTraceParameterData::PPG},
-    {32814, 330, 100, 111, "MPG", &HPWAutoTraceParameterData::MPG},
-    {32816, 20, 160, 121, "VTI", &HPWAutoTraceParameterData::VTI},
-    {32812, 180, 160, 101, "PI", &HPWAutoTraceParameterData::PI},
-    {32821, 330, 160, 111, "RI", &HPWAutoTraceParameterData::RI},
-    {32815, 20, 220, 111, "S/D", &HPWAutoTraceParameterData::SD},
-    {32813, 180, 220, 101, "D/S", &HPWAutoTraceParameterData::DS},
-    {32820, 330, 220, 101, "AT", &HPWAutoTraceParameterData::AT},
-    {32817, 20, 280, 91, "DT", &HPWAutoTraceParameterData::DT},
-    {32818, 180, 280, 101, "HR", &HPWAutoTraceParameterData::HR},
-    {32819, 330, 280, 121, "PV#04", &HPWAutoTraceParameterData::PV},
+    {32807, 20, 40, 121, "PS", &HPWParameterValues::PS},
+    {32808, 180, 40, 91, "ED", &HPWParameterValues::ED},
+    {32810, 330, 40, 111, "MD", &HPWParameterValues::MD},
+    {32809, 20, 100, 101, "TAMAX", &HPWParameterValues::TAMAX},
+    {32811, 180, 100, 101, "PPG", &HPWParameterValues::PPG},
+    {32814, 330, 100, 111, "MPG", &HPWParameterValues::MPG},
+    {32816, 20, 160, 121, "VTI", &HPWParameterValues::VTI},
+    {32812, 180, 160, 101, "PI", &HPWParameterValues::PI},
+    {32821, 330, 160, 111, "RI", &HPWParameterValues::RI},
+    {32815, 20, 220, 111, "S/D", &HPWParameterValues::SD},
+    {32813, 180, 220, 101, "D/S", &HPWParameterValues::DS},
+    {32820, 330, 220, 101, "AT", &HPWParameterValues::AT},
+    {32817, 20, 280, 91, "DT", &HPWParameterValues::DT},
+    {32818, 180, 280, 101, "HR", &HPWParameterValues::HR},
+    {32819, 330, 280, 121, "PV#04", &HPWParameterValues::PV},
 };
 constexpr int32_t kFirstResultFocus = 28;
 
@@ -1020,31 +1020,31 @@ HCheckBox* HParameterPresetPage::GetBox(int32_t id) const {
   return nullptr;
 }
 
-HPWAutoTraceParameterData* HParameterPresetPage::Find(int32_t examMode) {
+HPWParameterValues* HParameterPresetPage::Find(int32_t examMode) {
   auto it = std::find_if(m_cache.begin(), m_cache.end(),
-                         [&](const HPWAutoTraceParameterData& r) { return r.examMode == examMode; });
+                         [&](const HPWParameterValues& r) { return r.examMode == examMode; });
   return it == m_cache.end() ? nullptr : &*it;
 }
 
 void HParameterPresetPage::ShowExamMode(int32_t examMode) {
   m_examMode = examMode;
-  if (const HPWAutoTraceParameterData* cached = Find(examMode)) {
+  if (const HPWParameterValues* cached = Find(examMode)) {
     ShowRecord(*cached);
     return;
   }
-  HPWAutoTraceParameterData record;
+  HPWParameterValues record;
   HGetPWParameterPresetService read(examMode, &record);
   RunPresetService(read);
   m_cache.push_back(record);
   ShowRecord(m_cache.back());
 }
 
-void HParameterPresetPage::ShowRecord(const HPWAutoTraceParameterData& record) {
+void HParameterPresetPage::ShowRecord(const HPWParameterValues& record) {
   if (m_boxes.size() != std::size(kResultBoxes)) return;
   for (size_t i = 0; i < m_boxes.size(); ++i) m_boxes[i]->SetCheck(record.*kResultBoxes[i].flag != 0);
 }
 
-void HParameterPresetPage::Toggle(int32_t boxId) {
+void HParameterPresetPage::ToggleValue(int32_t boxId) {
   if (m_boxes.size() != std::size(kResultBoxes)) return;
   HCheckBox* pv = GetBox(kPVBox);
   if (boxId == kPVBox) {
@@ -1054,10 +1054,10 @@ void HParameterPresetPage::Toggle(int32_t boxId) {
   } else {
     pv->SetCheck(false);
   }
-  HPWAutoTraceParameterData record;
+  HPWParameterValues record;
   record.examMode = AskExamMode(this);
   for (size_t i = 0; i < m_boxes.size(); ++i) record.*kResultBoxes[i].flag = m_boxes[i]->GetCheck() ? 1 : 0;
-  if (HPWAutoTraceParameterData* cached = Find(record.examMode))
+  if (HPWParameterValues* cached = Find(record.examMode))
     *cached = record;
   else
     m_cache.push_back(record);
@@ -1065,7 +1065,7 @@ void HParameterPresetPage::Toggle(int32_t boxId) {
 }
 
 void HParameterPresetPage::SaveValues() {
-  for (HPWAutoTraceParameterData& r : m_cache) {
+  for (HPWParameterValues& r : m_cache) {
     HSetPWParameterPresetService write(r.examMode, &r);
     RunPresetService(write);
   }
@@ -1074,7 +1074,7 @@ void HParameterPresetPage::SaveValues() {
 
 void HParameterPresetPage::OnChildMail(HChildMessage& r) {
   if (r.mailId == WN_CHECK_TOGGLED && GetBox(r.senderId)) {
-    Toggle(r.senderId);
+    ToggleValue(r.senderId);
     return;
   }
   HAbstractPage::OnChildMail(r);

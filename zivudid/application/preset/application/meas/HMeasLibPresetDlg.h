@@ -293,15 +293,15 @@ class HParameterPresetPage : public HAbstractPage {
   // Every cached record goes to its exam mode's preset.
   void SaveValues();
   bool IsModified() const { return m_modified; }
-  const std::vector<HPWAutoTraceParameterData>& GetCache() const { return m_cache; }
+  const std::vector<HPWParameterValues>& GetCache() const { return m_cache; }
   HCheckBox* GetBox(int32_t id) const;
 
  private:
-  HPWAutoTraceParameterData* Find(int32_t examMode);
-  void ShowRecord(const HPWAutoTraceParameterData& record);
-  void Toggle(int32_t boxId);
+  HPWParameterValues* Find(int32_t examMode);
+  void ShowRecord(const HPWParameterValues& record);
+  void ToggleValue(int32_t boxId);
 
-  std::vector<HPWAutoTraceParameterData> m_cache;
+  std::vector<HPWParameterValues> m_cache;
   std::vector<HCheckBox*> m_boxes;
   int32_t m_examMode = -1;
   bool m_modified = false;
