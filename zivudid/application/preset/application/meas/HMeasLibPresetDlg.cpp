@@ -77,13 +77,13 @@ constexpr ScanPageSpec kCaliperScanPages[] = {{32788, 32789, MEAS_KEY_2D, 451, 1
                                               {32790, 32791, MEAS_KEY_M, 451, 16, "M"},
                                               {32792, 32793, MEAS_KEY_PW, 451, 17, "Zivudid"}};
 
-template <size_t N>
+template <class Page, size_t N>
 HPageCtrl* BuildScanPages(HAbstractPage* owner, int32_t id, int32_t x, int32_t y, int32_t w, int32_t h, int32_t focus,
-                          const ScanPageSpec (&specs)[N], bool general, HMeasPackDefEx* package) {
+                          const ScanPageSpec (&specs)[N], HMeasPackDefEx* package) {
   HPageCtrl* pages = FactoryOf(owner)->CreatePageCtrl(owner, id, x, y, w, h);
   pages->SetFocusIndex(focus);
   for (const ScanPageSpec& s : specs) {
-    auto* page = new HScanModeStudyPage(s.pageId, s.panelId, s.key, s.panelHeight, s.focus, general);
+    auto* page = new Page(s.pageId, s.panelId, s.key, s.panelHeight, s.focus);
     page->SetPackage(package);
     pages->AddPage(Translate(s.tab), page);
   }
@@ -401,17 +401,20 @@ void HMeasPresetAppPanel::OnChildMail(HChildMessage& r) {
   HMeasPresetItemPanel::OnChildMail(r);
 }
 
-HScanModeStudyPage::HScanModeStudyPage(int32_t id, int32_t panelId, int32_t key, int32_t panelHeight, int32_t focus,
-                                       bool general)
-    : HAbstractPage(id), m_panelId(panelId), m_key(key), m_panelHeight(panelHeight), m_focus(focus),
-      m_general(general) {}
+HScanModeStudyPage::HScanModeStudyPage(int32_t id, int32_t panelId, int32_t key, int32_t panelHeight, int32_t focus)
+    : HAbstractPage(id), m_panelId(panelId), m_key(key), m_panelHeight(panelHeight), m_focus(focus) {}
+
+HMeasPresetItemPanel* HAppPresetPage::CreatePanel(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height) {
+  return new HMeasPresetAppPanel(this, id, x, y, width, height);
+}
+
+HMeasPresetItemPanel* HGeneralPresetPage::CreatePanel(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height) {
+  return new HMeasPresetGenPanel(this, id, x, y, width, height);
+}
 
 void HScanModeStudyPage::CreateContent() {
   constexpr int32_t kX = 20, kY = 20, kW = 700;
-  if (m_general)
-    m_panel = new HMeasPresetGenPanel(this, m_panelId, kX, kY, kW, m_panelHeight);
-  else
-    m_panel = new HMeasPresetAppPanel(this, m_panelId, kX, kY, kW, m_panelHeight);
+  m_panel = CreatePanel(m_panelId, kX, kY, kW, m_panelHeight);
   m_panel->SetFocusIndex(m_focus);
   m_panel->ShowStudy(m_package, m_key);
   m_panel->Show();
@@ -536,7 +539,7 @@ void HAppPresetTopPage::CreateContent() {
   m_top = new HMeasPresetAppPanel(this, kTopPanel, 20, 69, 700, 241);
   m_top->SetFocusIndex(7);
   m_top->ShowStudy(m_package, MEAS_KEY_2D);
-  m_scanPages = BuildScanPages(this, kScanPages, 10, 70, 743, 480, 6, kMeasureScanPages, false, m_package);
+  m_scanPages = BuildScanPages<HAppPresetPage>(this, kScanPages, 10, 70, 743, 480, 6, kMeasureScanPages, m_package);
   ApplyMenuMode();
   NotifyParentData(MEAS_PRESET_NOTIFY_CUSTOM_BUTTONS, 1);
 }
@@ -629,7 +632,7 @@ void HGeneralPresetTopPage::SetExamMode(int32_t examMode) {
 
 void HGeneralPresetTopPage::CreateContent() {
   if (!m_package) SetExamMode(AskExamMode(this));
-  m_scanPages = BuildScanPages(this, kScanPages, 20, 20, 729, 530, 14, kCaliperScanPages, true, m_package);
+  m_scanPages = BuildScanPages<HGeneralPresetPage>(this, kScanPages, 20, 20, 729, 530, 14, kCaliperScanPages, m_package);
   m_scanPages->Show();
 }
 

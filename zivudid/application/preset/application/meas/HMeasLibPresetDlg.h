@@ -112,7 +112,7 @@ class HMeasPresetAppPanel : public HMeasPresetItemPanel {
 // the study of its key.
 class HScanModeStudyPage : public HAbstractPage {
  public:
-  HScanModeStudyPage(int32_t id, int32_t panelId, int32_t key, int32_t panelHeight, int32_t focus, bool general);
+  HScanModeStudyPage(int32_t id, int32_t panelId, int32_t key, int32_t panelHeight, int32_t focus);
   const char* GetClassName() const override { return "HScanModeStudyPage"; }
   void CreateContent() override;
   void ReleaseContent() override { m_panel = nullptr; }
@@ -120,11 +120,32 @@ class HScanModeStudyPage : public HAbstractPage {
   int32_t GetKey() const { return m_key; }
   HMeasPresetItemPanel* GetPanel() const { return m_panel; }
 
+ protected:
+  // The page's own panel at its place.
+  virtual HMeasPresetItemPanel* CreatePanel(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height) = 0;
+
  private:
   int32_t m_panelId, m_key, m_panelHeight, m_focus;
-  bool m_general;
   HMeasPackDefEx* m_package = nullptr;
   HMeasPresetItemPanel* m_panel = nullptr;
+};
+// A scan-mode page of "Measure#01": the application package's study, edited.
+class HAppPresetPage final : public HScanModeStudyPage {
+ public:
+  using HScanModeStudyPage::HScanModeStudyPage;
+  const char* GetClassName() const override { return "HAppPresetPage"; }
+
+ protected:
+  HMeasPresetItemPanel* CreatePanel(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height) override;
+};
+// A scan-mode page of "Caliper": the general package's study, listed.
+class HGeneralPresetPage final : public HScanModeStudyPage {
+ public:
+  using HScanModeStudyPage::HScanModeStudyPage;
+  const char* GetClassName() const override { return "HGeneralPresetPage"; }
+
+ protected:
+  HMeasPresetItemPanel* CreatePanel(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height) override;
 };
 
 // "Measure#01": the exam mode's application package, its name (a user

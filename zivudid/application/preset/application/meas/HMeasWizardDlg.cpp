@@ -653,21 +653,27 @@ void HMeasWizardAddMeasPanel::RefreshMethods() {
   if (m_method->GetCount() > 0) m_method->SetCurSel(0);
 }
 
+void HMeasWizardAddMeasPanel::FillToolTypes() {
+  for (const WizardToolType& t : kWizardToolTypes) m_toolType->InsertItem(GetMeasMethodName(t.code), -1, t.code, nullptr, 0);
+  m_toolType->SetCurSel(static_cast<int16_t>(std::min<int32_t>(m_data->toolTypeIndex, m_toolType->GetCount() - 1)));
+}
+
+void HMeasWizardAddMeasPanel::LoadFromData() {
+  m_name->SetText(m_data->name.c_str());
+  FillToolTypes();
+  RebuildResults();
+  const int32_t code = ToolCode();
+  FillMethods(code == kTraceTool ? DeriveTraceMethod() : code);
+  if (m_method->GetCount() > 0)
+    m_method->SetCurSel(static_cast<int16_t>(std::min<int32_t>(m_data->methodIndex, m_method->GetCount() - 1)));
+  GetBox(kMultiFetus)->SetCheck(m_data->hasMultiFetus);
+  GetBox(kLeftRight)->SetCheck(m_data->hasLeftRight);
+  GetBox(kProxMidDist)->SetCheck(m_data->hasProxMidDist);
+  UpdateResultButtons();
+}
+
 void HMeasWizardAddMeasPanel::Enter() {
-  if (m_data) {
-    m_name->SetText(m_data->name.c_str());
-    for (const WizardToolType& t : kWizardToolTypes) m_toolType->InsertItem(GetMeasMethodName(t.code), -1, t.code, nullptr, 0);
-    m_toolType->SetCurSel(static_cast<int16_t>(std::min<int32_t>(m_data->toolTypeIndex, m_toolType->GetCount() - 1)));
-    RebuildResults();
-    const int32_t code = ToolCode();
-    FillMethods(code == kTraceTool ? DeriveTraceMethod() : code);
-    if (m_method->GetCount() > 0)
-      m_method->SetCurSel(static_cast<int16_t>(std::min<int32_t>(m_data->methodIndex, m_method->GetCount() - 1)));
-    GetBox(kMultiFetus)->SetCheck(m_data->hasMultiFetus);
-    GetBox(kLeftRight)->SetCheck(m_data->hasLeftRight);
-    GetBox(kProxMidDist)->SetCheck(m_data->hasProxMidDist);
-    UpdateResultButtons();
-  }
+  if (m_data) LoadFromData();
   HMeasWizardPanel::Enter();
 }
 
@@ -759,12 +765,19 @@ void HMeasWizardAddMeasPanel::OnChildNotify(HChildMessage& r) {
   HMeasWizardPanel::OnChildNotify(r);
 }
 
-void HMeasWizardAddMeasPanel::MoveResult(int32_t button) {
-  const int32_t count = m_results->GetItemCount();
+void HMeasWizardAddMeasPanel::MoveResultUp() {
   const int32_t s = m_results->GetFirstSelectedIndex();
-  if (count < 2 || s < 0) return;
-  const int32_t to = button == kUp ? s - 1 : s + 1;
-  if (to < 0 || to >= count) return;
+  if (s > 0) MoveResult(s, s - 1);
+}
+
+void HMeasWizardAddMeasPanel::MoveResultDown() {
+  const int32_t s = m_results->GetFirstSelectedIndex();
+  if (s >= 0) MoveResult(s, s + 1);
+}
+
+void HMeasWizardAddMeasPanel::MoveResult(int32_t s, int32_t to) {
+  const int32_t count = m_results->GetItemCount();
+  if (count < 2 || to < 0 || to >= count) return;
   const std::string name = RowName(s);
   const bool on = IsChecked(s);
   const auto index = static_cast<int32_t>(m_results->GetItemData(s));
@@ -787,7 +800,8 @@ void HMeasWizardAddMeasPanel::UpdateResultButtons() {
 
 bool HMeasWizardAddMeasPanel::OnWizardMail(HChildMessage& r) {
   if (r.mailId == WN_CLICK && (r.senderId == kUp || r.senderId == kDown)) {
-    MoveResult(r.senderId);
+    if (r.senderId == kUp) MoveResultUp();
+    else MoveResultDown();
     return true;
   }
   if (r.mailId == COMBO_MAIL_CHOSEN && r.senderId == kToolType) {

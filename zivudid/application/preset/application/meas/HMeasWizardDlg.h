@@ -198,7 +198,10 @@ class HMeasWizardAddMeasPanel final : public HMeasWizardPanel {
   // their results: 18 one velocity, 43 two points, 66 a whole trace.
   static int32_t DeriveTraceMethodCode(const std::vector<int32_t>& meanings);
   void RecreateResults();
-  void MoveResult(int32_t button);
+  // The selected row one place up or down; the data take the order when
+  // the step is left.
+  void MoveResultUp();
+  void MoveResultDown();
   void UpdateResultButtons();
   HComboBox* GetToolTypeCombo() const { return m_toolType; }
   HComboBox* GetMethodCombo() const { return m_method; }
@@ -208,6 +211,11 @@ class HMeasWizardAddMeasPanel final : public HMeasWizardPanel {
 
  private:
   int32_t ToolCode() const;
+  // The controls from the data object, each time the step is shown.
+  void LoadFromData();
+  // The tool types in the order of the interface language.
+  void FillToolTypes();
+  void MoveResult(int32_t from, int32_t to);
   void BuildResults();
   void RebuildResults();
   void FillMethods(int32_t code);

@@ -516,9 +516,15 @@ TEST_F(MeasWizard, CompleteMakesTheMeasurementWithItsResults) {
   HListView* list = page->GetResultList();
   // "Time" moved to the top.
   list->SetCurSel(3, true);
-  for (int32_t i = 0; i < 3; ++i) page->MoveResult(HMeasWizardAddMeasPanel::kUp);
+  for (int32_t i = 0; i < 3; ++i) page->MoveResultUp();
   EXPECT_STREQ(list->GetItemText(0, 0), "Pup.Time");
   EXPECT_TRUE(page->GetButton(HMeasWizardAddMeasPanel::kUp)->IsDisabled());
+  // Down and up again: the row follows each move.
+  page->MoveResultDown();
+  EXPECT_STREQ(list->GetItemText(0, 1), "Pup.Time");
+  EXPECT_FALSE(page->GetButton(HMeasWizardAddMeasPanel::kUp)->IsDisabled());
+  page->MoveResultUp();
+  EXPECT_STREQ(list->GetItemText(0, 0), "Pup.Time");
   w.OnOK();
   auto* data = dynamic_cast<HMeasWizardMeasDataInterface*>(w.GetData());
   ASSERT_NE(data, nullptr);
