@@ -299,6 +299,9 @@ class HMeasPresetInfoAccessor {
   // The unit the user shows a family in (the family's base unit id); any
   // other id comes back as it is.
   virtual int32_t GetPreferredUnit(int32_t baseUnit);
+  // The system language code, as the locale store answers it (13 is the
+  // language written in GBK).
+  virtual int32_t GetLanguage();
   // Whether the user chooses the unit of this family at all; the others
   // are shown in the unit each value carries.
   static bool HasUnitChoice(int32_t baseUnit);

@@ -8,6 +8,7 @@
 
 #include "zivudid/application/preset/application/meas/HMeasPresetTree.h"
 #include "zivudid/application/preset/application/meas/HUnitListCell.h"
+#include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
 #include "zivudid/component/measure/model/HMeasIds.h"
@@ -654,7 +655,16 @@ void HMeasWizardAddMeasPanel::RefreshMethods() {
 }
 
 void HMeasWizardAddMeasPanel::FillToolTypes() {
-  for (const WizardToolType& t : kWizardToolTypes) m_toolType->InsertItem(GetMeasMethodName(t.code), -1, t.code, nullptr, 0);
+  // The language written in GBK lists the same tools in an order of its own.
+  constexpr int32_t kGbkLanguage = 13;
+  constexpr int32_t kGbkOrder[] = {20, 65, 19, 2, 38, 1, 8, 44, 46, 12, 24, 21, 9, 15, 18, 10, 11};
+  static_assert(std::size(kGbkOrder) == std::size(kWizardToolTypes));
+  HMeasPresetInfoAccessor* presets = GetMeasPresetInfoAccessorHolder().Get();
+  const bool gbk = presets && presets->GetLanguage() == kGbkLanguage;
+  for (size_t i = 0; i < std::size(kWizardToolTypes); ++i) {
+    const int32_t code = gbk ? kGbkOrder[i] : kWizardToolTypes[i].code;
+    m_toolType->InsertItem(GetMeasMethodName(code), -1, code, nullptr, 0);
+  }
   m_toolType->SetCurSel(static_cast<int16_t>(std::min<int32_t>(m_data->toolTypeIndex, m_toolType->GetCount() - 1)));
 }
 

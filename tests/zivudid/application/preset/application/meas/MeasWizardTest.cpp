@@ -19,6 +19,7 @@
 #include "SetupFixture.h"
 #include "zivudid/application/preset/application/meas/HMeasLibPresetDlg.h"
 #include "zivudid/application/preset/application/meas/HMeasPropertyControllers.h"
+#include "zivudid/application/preset/HLocalePresetServer.h"
 #include "zivudid/application/preset/application/meas/HMeasWizardDlg.h"
 #include "zivudid/application/preset/application/meas/HUnitListCell.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
@@ -502,6 +503,44 @@ TEST_F(MeasWizard, TheMeasurementPagesResultsAndMethodsFollowTheToolType) {
   // Cancel takes the results' items out of the pool.
   w.OnCancel();
   EXPECT_EQ(WizardPool().Items().size(), itemsBefore);
+}
+
+// The tool types in the order of the interface language: the language
+// written in GBK starts with "Color Vel"; the defaults go by the tool's code
+// in either order.
+TEST_F(MeasWizard, TheToolTypesFollowTheOrderOfTheLanguage) {
+  struct Case {
+    int32_t language, firstCode, secondCode;
+    int32_t rows, chosen;
+  } cases[] = {{1, 19, 2, 4, 3}, {13, 20, 65, 2, 1}};
+  for (const Case& c : cases) {
+    Locale_Preset_Data locale;
+    Mail(LOCALE_STORE_ID, MAIL_LOCALE_RECORD, 24, reinterpret_cast<intptr_t>(&locale));
+    locale.language = c.language;
+    Mail(LOCALE_STORE_ID, MAIL_LOCALE_RECORD, 20, reinterpret_cast<intptr_t>(&locale));
+    W w(nullptr, 0, 284, 84, 1368, 700, new HMeasWizardDataInterface);
+    ChooseType(w, 2);
+    dynamic_cast<HMeasWizardSelectPanel*>(w.GetPanel())->GetNameEdit()->SetText("Pup");
+    Press(w, W::kNext);
+    auto* page = dynamic_cast<HMeasWizardAddMeasPanel*>(w.GetPanel());
+    ASSERT_NE(page, nullptr);
+    HComboBox* tools = page->GetToolTypeCombo();
+    EXPECT_EQ(tools->GetCount(), 17) << c.language;
+    EXPECT_EQ(tools->GetCurSel(), 0) << c.language;
+    EXPECT_EQ(tools->GetItemData(0), c.firstCode) << c.language;
+    EXPECT_EQ(tools->GetItemData(1), c.secondCode) << c.language;
+    HListView* list = page->GetResultList();
+    EXPECT_EQ(list->GetItemCount(), c.rows) << c.language;
+    int32_t chosen = 0;
+    for (int32_t r = 0; r < list->GetItemCount(); ++r)
+      if (auto* box = dynamic_cast<HCheckBoxListCell*>(list->GetCell(1, r)); box && box->IsChecked()) ++chosen;
+    EXPECT_EQ(chosen, c.chosen) << c.language;
+    w.OnCancel();
+  }
+  Locale_Preset_Data locale;
+  Mail(LOCALE_STORE_ID, MAIL_LOCALE_RECORD, 24, reinterpret_cast<intptr_t>(&locale));
+  locale.language = 1;
+  Mail(LOCALE_STORE_ID, MAIL_LOCALE_RECORD, 20, reinterpret_cast<intptr_t>(&locale));
 }
 
 // Complete on the measurement page: one user measurement with the results
