@@ -917,7 +917,6 @@ void HReportPresetPage::ImportTemplates() {
     ShowWarningBoxUi(Translate("Unvalid report template data!"));
     return;
   }
-  bool full = false;
   for (HReportTemplate* t : imported) {
     if (HReportItemDataDef* root = t->GetReportItemRoot()) RemoveInvalidReportItems(*t, *root);
     const std::string shown = GetReportTemplateDisplayName(*t);
@@ -936,16 +935,21 @@ void HReportPresetPage::ImportTemplates() {
     }
     // The store holds no more than its limit.
     if (static_cast<int32_t>(m_templates.size()) >= kMaxTemplates) {
-      full = true;
       delete t;
       continue;
     }
     t->id = MakeTemplateKey();
     m_templates.push_back(t);
   }
-  if (full) ShowWarningBoxUi(Translate("Maximum templates system can provide!"));
   m_modified = true;
   LoadTemplates(SelectedRow());
+}
+
+void HReportPresetPage::CheckTemplateLimit() {
+  if (!m_list || m_list->GetItemCount() < kMaxTemplates) return;
+  ShowWarningBoxUi(Translate("Maximum templates system can provide!"));
+  for (HButton* b : m_buttons)
+    if (b->GetObjectId() == kNew || b->GetObjectId() == kImport) b->SetEnabled(false);
 }
 
 void HReportPresetPage::SaveTemplates(const std::vector<int32_t>& examModes) {
@@ -985,6 +989,8 @@ void HReportPresetPage::OnChildMail(HChildMessage& r) {
       default: break;
     }
     UpdateButtons();
+    // A template more may have reached the limit.
+    if (r.senderId == kNew || r.senderId == kImport) CheckTemplateLimit();
   }
   if (r.mailId == IV_CURRENT_ROW || r.mailId == IV_CLICK_ON_NOTHING) UpdateButtons();
   HAbstractPage::OnChildMail(r);

@@ -258,6 +258,8 @@ class HReportPresetPage : public HAbstractPage {
   // exam mode's own); an exam mode without one takes the first template.
   void LoadTemplates(int32_t row);
   void UpdateButtons();
+  // At the limit: says so, and "New" and "Import" stay off.
+  void CheckTemplateLimit();
   void SetDefaultTemplate();
   void MoveTemplateUp();
   void MoveTemplateDown();
