@@ -43,6 +43,12 @@
 #include "zivudid/peripheral/file/HFileFind.h"
 
 namespace {
+// The file a preset exchange loads or saves, chosen in the file dialog
+// ("Load File" or "Save As"); empty when the user cancels.
+std::string ChoosePresetFile(bool load) {
+  return HPresetPathDialogs().ChooseFile(load, Translate(load ? "Load File" : "Save As"));
+}
+
 
 HCtrlAbstractFactory* FactoryOf(HAbstractPage* page) {
   return page->GetFactory() ? page->GetFactory() : GetDialogFactory(0);
@@ -872,7 +878,7 @@ void HReportPresetPage::DeleteTemplates() {
 
 void HReportPresetPage::ExportTemplates() {
   if (!m_list) return;
-  const std::string path = HPresetPathDialogs().ChooseFile(false, Translate("Save As"));
+  const std::string path = ChoosePresetFile(false);
   if (path.empty()) return;
   HReportTemplateList chosen;
   for (int16_t r : m_list->GetSelectedIndices()) chosen.push_back(m_templates[static_cast<size_t>(r)]);
@@ -904,7 +910,7 @@ void RemoveInvalidReportItems(HReportTemplate& t, HReportItemDataDef& group) {
 
 void HReportPresetPage::ImportTemplates() {
   if (!m_list) return;
-  const std::string path = HPresetPathDialogs().ChooseFile(true, Translate("Load File"));
+  const std::string path = ChoosePresetFile(true);
   if (path.empty()) return;
   HReportTemplateList imported;
   HReportTemplateImportService service(imported, path);
@@ -1213,7 +1219,7 @@ bool BurnCopy(const char* source, const std::string& target) {
 }  // namespace
 
 void HMeasLibPresetDlgEx::ExportCustomMeasure() {
-  const std::string target = HPresetPathDialogs().ChooseFile(false, Translate("Save As"));
+  const std::string target = ChoosePresetFile(false);
   if (target.empty()) return;
   SendMail(kCustomMeasureStoreId, MEAS_MAIL_SAVE, 0, 0);
   char source[kPresetPathBuffer] = {};
@@ -1235,13 +1241,13 @@ void HMeasLibPresetDlgEx::ExportCustomMeasure() {
 }
 
 void HMeasLibPresetDlgEx::ImportCustomMeasure() {
-  const std::string path = HPresetPathDialogs().ChooseFile(true, Translate("Load File"));
+  const std::string path = ChoosePresetFile(true);
   if (path.empty()) return;
   if (!SendMail(kCustomMeasureStoreId, MEAS_MAIL_IMPORT_CUSTOM_FILE, 0, reinterpret_cast<intptr_t>(path.c_str()))) {
     ShowErrorBoxUi(Translate("Import Custom Measure Failed!"));
     return;
   }
-  ShowExamMode();
+  m_measure->RefreshForExamMode();
   m_measure->SetModified();
   ShowWarningBoxUi(Translate("Import Custom Measure Succeed!"));
 }

@@ -174,6 +174,8 @@ class HAppPresetTopPage : public HAbstractPage {
   // The exam mode's package is looked up again; the name typed for the old
   // one stays with it.
   void SetExamMode(int32_t examMode);
+  // The exam mode's package shown anew, after the stores changed under it.
+  void RefreshForExamMode() { SetExamMode(m_examMode); }
   // "New": the package shown is committed first; a new user package with
   // empty studies under the scan-mode keys takes its place.
   void NewPackage();
