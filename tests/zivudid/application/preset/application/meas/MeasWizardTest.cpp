@@ -71,6 +71,20 @@ class MeasWizard : public SetupFixture {
     HChildMessage r{HMeasWizardSelectPanel::kType, WN_GROUP_CHANGED, static_cast<uint16_t>(kind), 0, 0};
     w.OnChildMail(r);
   }
+  // The measurement page of a wizard run for a measurement named "Pup".
+  static HMeasWizardAddMeasPanel* MeasurementPage(W& w) {
+    ChooseType(w, 2);
+    dynamic_cast<HMeasWizardSelectPanel*>(w.GetPanel())->GetNameEdit()->SetText("Pup");
+    Press(w, W::kNext);
+    return dynamic_cast<HMeasWizardAddMeasPanel*>(w.GetPanel());
+  }
+  // The language of the locale record in force.
+  void SetLanguage(int32_t language) {
+    Locale_Preset_Data locale;
+    Mail(LOCALE_STORE_ID, MAIL_LOCALE_RECORD, 24, reinterpret_cast<intptr_t>(&locale));
+    locale.language = language;
+    Mail(LOCALE_STORE_ID, MAIL_LOCALE_RECORD, 20, reinterpret_cast<intptr_t>(&locale));
+  }
   // Steps that run once the dialog's loop has ended.
   template <class T = HMeasWizardMainDlg>
   void AfterWizard(std::vector<std::function<void()>> steps) {
@@ -514,15 +528,9 @@ TEST_F(MeasWizard, TheToolTypesFollowTheOrderOfTheLanguage) {
     int32_t rows, chosen;
   } cases[] = {{1, 19, 2, 4, 3}, {13, 20, 65, 2, 1}};
   for (const Case& c : cases) {
-    Locale_Preset_Data locale;
-    Mail(LOCALE_STORE_ID, MAIL_LOCALE_RECORD, 24, reinterpret_cast<intptr_t>(&locale));
-    locale.language = c.language;
-    Mail(LOCALE_STORE_ID, MAIL_LOCALE_RECORD, 20, reinterpret_cast<intptr_t>(&locale));
+    SetLanguage(c.language);
     W w(nullptr, 0, 284, 84, 1368, 700, new HMeasWizardDataInterface);
-    ChooseType(w, 2);
-    dynamic_cast<HMeasWizardSelectPanel*>(w.GetPanel())->GetNameEdit()->SetText("Pup");
-    Press(w, W::kNext);
-    auto* page = dynamic_cast<HMeasWizardAddMeasPanel*>(w.GetPanel());
+    HMeasWizardAddMeasPanel* page = MeasurementPage(w);
     ASSERT_NE(page, nullptr);
     HComboBox* tools = page->GetToolTypeCombo();
     EXPECT_EQ(tools->GetCount(), 17) << c.language;
@@ -537,20 +545,14 @@ TEST_F(MeasWizard, TheToolTypesFollowTheOrderOfTheLanguage) {
     EXPECT_EQ(chosen, c.chosen) << c.language;
     w.OnCancel();
   }
-  Locale_Preset_Data locale;
-  Mail(LOCALE_STORE_ID, MAIL_LOCALE_RECORD, 24, reinterpret_cast<intptr_t>(&locale));
-  locale.language = 1;
-  Mail(LOCALE_STORE_ID, MAIL_LOCALE_RECORD, 20, reinterpret_cast<intptr_t>(&locale));
+  SetLanguage(1);
 }
 
 // Complete on the measurement page: one user measurement with the results
 // in the order shown, the ticked ones shown.
 TEST_F(MeasWizard, CompleteMakesTheMeasurementWithItsResults) {
   W w(nullptr, 0, 284, 84, 1368, 700, new HMeasWizardDataInterface);
-  ChooseType(w, 2);
-  dynamic_cast<HMeasWizardSelectPanel*>(w.GetPanel())->GetNameEdit()->SetText("Pup");
-  Press(w, W::kNext);
-  auto* page = dynamic_cast<HMeasWizardAddMeasPanel*>(w.GetPanel());
+  HMeasWizardAddMeasPanel* page = MeasurementPage(w);
   ASSERT_NE(page, nullptr);
   HListView* list = page->GetResultList();
   // "Time" moved to the top.
