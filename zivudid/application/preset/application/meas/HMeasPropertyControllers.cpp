@@ -828,7 +828,7 @@ void HMeasItemPropertyPanel::RemoveRowsOf(const std::set<int32_t>& ids, bool tak
 bool HMeasItemPropertyPanel::HasRelatedItems(int32_t itemId, int32_t category) {
   const HBaseMeasItemDefEx* item = ThePool().FindItemDef(itemId);
   if (!item) return false;
-  if (!CollectDependentCalcItems(itemId, category).empty()) return true;
+  if (!CollectDependentItems(itemId, category).empty()) return true;
   return IsCalcItem(*item) && IsCalcOpResult(itemId);
 }
 
@@ -843,7 +843,7 @@ void HMeasItemPropertyPanel::OnDelete() {
   for (int32_t id : CollectSubItems(itemId, category)) m_controller.MarkDeleted(id);
   m_controller.MarkDeleted(itemId);
   m_controller.MarkRemovedDependant(itemId);
-  for (int32_t id : CollectDependentCalcItems(itemId, category)) m_controller.MarkRemovedDependant(id);
+  for (int32_t id : CollectDependentItems(itemId, category)) m_controller.MarkRemovedDependant(id);
   RemoveRowsOf(m_controller.GetRemovedDependants(), true);
   UpdateButtons();
 }
@@ -931,7 +931,7 @@ bool HMeasItemPropertyPanel::ValidateName() {
   const char* refusal = nullptr;
   if (TrimBlanks(name).empty())
     refusal = "Name can not be blank";
-  else if (IsOpNameUsed(name, m_controller.GetId()))
+  else if (OpNameExists(name, m_controller.GetId()))
     refusal = "Name has existed";
   if (refusal) {
     ShowWarningBoxUi(Translate(refusal));
@@ -952,7 +952,7 @@ bool HMeasItemPropertyPanel::ValidateRowNames() {
     const char* refusal = nullptr;
     if (TrimBlanks(name).empty())
       refusal = "Name can not be blank";
-    else if (IsItemNameUsed(name, RowItem(r), m_controller.GetCategory()))
+    else if (ItemNameExists(name, RowItem(r), m_controller.GetCategory()))
       refusal = "Name has existed";
     if (refusal) ShowWarningBoxUi(Translate(refusal));
     if (refusal || MeasNameCharsRefused(name)) {

@@ -361,7 +361,7 @@ bool HMeasWizardSelectPanel::Validate() {
     FocusFirst();
     return false;
   } else if (m_type->GetCheckedIndex() == 1 ? m_data && m_data->StudyNameExists(name)
-                                            : IsItemNameUsed(name, -1) || IsOpNameUsed(name, -1)) {
+                                            : ItemNameExists(name, -1) || OpNameExists(name, -1)) {
     refusal = "Name has existed";
   }
   if (!refusal) return true;
@@ -738,7 +738,7 @@ bool HMeasWizardAddMeasPanel::Validate() {
   for (int32_t i = 0; i < count; ++i) {
     const auto index = static_cast<size_t>(m_results->GetItemData(i));
     const int32_t own = index < m_data->results.size() ? m_data->results[index].itemId : -1;
-    if (IsItemNameUsed(RowName(i), own)) return refuse("Name has existed", -1);
+    if (ItemNameExists(RowName(i), own)) return refuse("Name has existed", -1);
     any = any || IsChecked(i);
   }
   if (!any) return refuse("At least choose one result!", -1);
