@@ -762,6 +762,103 @@ TEST_F(MeasWizard, AStudyAndAMeasurementMadeByClicksJoinThePackagesStudy) {
   EXPECT_TRUE(ScriptDone());
 }
 
+// On the measurement page, "Add" runs a nested wizard on the formula page
+// over the page's results: its calculation joins the rows checked; "Modify"
+// and "Delete" are offered for it, only "Delete" for a measured result;
+// "Delete" asks, then takes it from the rows and the pool, and Complete
+// makes the measurement with the tool's results alone.
+TEST_F(MeasWizard, ACalculationAddedOnTheMeasurementPageJoinsItsRowsAndIsDeletedAgain) {
+  ASSERT_FALSE(modes.empty());
+  HMeasPresetAppPanel* panel = nullptr;
+  HMeasWizardMainDlg* outer = nullptr;
+  HMeasWizardAddMeasPanel* page = nullptr;
+  int32_t added = -1;
+  std::function<void()> waitNested;
+  auto selectRow = [&](int32_t row) {
+    page->GetResultList()->SelectAllItems(false);
+    page->GetResultList()->SetCurSel(row, true);
+    page->UpdateResultButtons();
+  };
+  OnNewPackage(panel, [&] {
+    WhenShown<HMeasWizardMainDlg>([&](HMeasWizardMainDlg* w) {
+      outer = w;
+      Script({
+          [&] {
+            for (int32_t i = 0; i < 7; ++i) Key(KEY_BACKSPACE);
+            Type("Pup");
+            ClickCentre(dynamic_cast<HMeasWizardSelectPanel*>(outer->GetPanel())->GetRadio(2));
+          },
+          [&] { ClickCentre(outer->GetButton(W::kNext)); },
+          [&] {
+            page = dynamic_cast<HMeasWizardAddMeasPanel*>(outer->GetPanel());
+            ASSERT_NE(page, nullptr);
+            ASSERT_EQ(page->GetResultList()->GetItemCount(), 4);
+            selectRow(1);
+            EXPECT_TRUE(page->GetButton(HMeasWizardAddMeasPanel::kModify)->IsDisabled());
+            EXPECT_FALSE(page->GetButton(HMeasWizardAddMeasPanel::kDelete)->IsDisabled());
+            ClickCentre(page->GetButton(HMeasWizardAddMeasPanel::kAdd));
+          },
+      });
+      // The nested wizard opens inside the click: its steps wait for it.
+      waitNested = [&] {
+        Script({[&] {
+          HMeasWizardMainDlg* nested = ShownDialog<HMeasWizardMainDlg>();
+          if (!nested || nested == outer || !nested->IsRunning()) {
+            waitNested();
+            return;
+          }
+          Script({
+              [&, nested] {
+                EXPECT_EQ(nested->GetStep(), MEAS_WIZARD_CALC);
+                auto* calc = dynamic_cast<HMeasWizardAddCalcPanel*>(nested->GetPanel());
+                ASSERT_NE(calc, nullptr);
+                calc->GetNameEdit()->SetText("Pup Gain");
+                calc->GetFormulaEdit()->SetText("[Pup.V1#2]-[Pup.V2#2]");
+                ClickCentre(nested->GetButton(W::kComplete));
+              },
+              [&] {
+                ASSERT_EQ(ShownDialog<HMeasWizardMainDlg>(), outer);
+                HListView* list = page->GetResultList();
+                ASSERT_EQ(list->GetItemCount(), 5);
+                EXPECT_STREQ(list->GetItemText(0, 4), "Pup Gain");
+                EXPECT_TRUE(dynamic_cast<HCheckBoxListCell*>(list->GetCell(1, 4))->IsChecked());
+                auto* data = dynamic_cast<HMeasWizardMeasDataInterface*>(outer->GetData());
+                ASSERT_NE(data, nullptr);
+                added = data->results.back().itemId;
+                EXPECT_EQ(data->results.back().resultCode, 255);
+                ASSERT_NE(WizardPool().FindItemDef(added), nullptr);
+                selectRow(4);
+                EXPECT_FALSE(page->GetButton(HMeasWizardAddMeasPanel::kModify)->IsDisabled());
+                EXPECT_FALSE(page->GetButton(HMeasWizardAddMeasPanel::kDelete)->IsDisabled());
+                ClickCentre(page->GetButton(HMeasWizardAddMeasPanel::kDelete));
+              },
+              [&] {
+                EXPECT_EQ(Messages(), std::vector<std::string>{"Are you sure to delete it?"});
+                EXPECT_EQ(page->GetResultList()->GetItemCount(), 4);
+                EXPECT_EQ(WizardPool().FindItemDef(added), nullptr);
+                ClickCentre(outer->GetButton(W::kComplete));
+              },
+          });
+          AfterWizard({[&] {
+            HMeasStudyDefEx* study = FindStudyDefInMap(*Dialog()->GetMeasurePage()->GetPackage(), 0);
+            ASSERT_TRUE(study && study->SubOpIds().size() == 1u);
+            const auto* op = dynamic_cast<const HMeasOpDef*>(WizardPool().FindOpDef(study->SubOpIds()[0]));
+            ASSERT_NE(op, nullptr);
+            EXPECT_EQ(op->GetEntryCount(), 4);
+            boxes.answer = DLG_RESULT_CANCEL;
+            CloseSetupPage();
+            Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0);
+          }});
+        }});
+      };
+      waitNested();
+    });
+    ClickCentre(panel->GetButton(HMeasPresetAppPanel::kNew));
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  EXPECT_TRUE(ScriptDone());
+}
+
 // "Property" on a user study: its own dialog; a blank name is refused and
 // the dialog stays; unticking "Extended Menu" disables the sequence; OK
 // renames the study and clears its extended menu.
