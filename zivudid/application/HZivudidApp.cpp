@@ -670,11 +670,11 @@ void HZivudidApplication::InitUltrasound() {
                                   HMaintConfigServer::kQueryParam, 0) != 0);
   auto* measurement = new HMeasManager(this, MEAS_MANAGER_OBJECT_ID);
   // The preset dialog's link is asked first.
-  measurement->AddProcessor(new HPresetDlgMsgProcessor(measurement));
-  measurement->AddProcessor(new HMeasRptProcessorLink(measurement, new HMeasRptMsgProcessor(this)));
+  measurement->AddSubProcessor(new HPresetDlgMsgProcessor(measurement));
+  measurement->AddSubProcessor(new HMeasRptProcessorLink(measurement, new HMeasRptMsgProcessor(this)));
   // "Auto Calc Parameter" opens which results the spectrum trace works out.
   HMeasParamMsgProcessor::RegisterFunctionItems();
-  measurement->AddProcessor(new HMeasParamMsgProcessor(measurement));
+  measurement->AddSubProcessor(new HMeasParamMsgProcessor(measurement));
   new HPatientApp(this);
 }
 

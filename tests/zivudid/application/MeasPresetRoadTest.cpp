@@ -154,6 +154,8 @@ bool ExitAfterApply() {
   return ClickSetupEntry("Exit");
 }
 
+// The wizard's second tool type.
+constexpr int32_t kAngleTool = 2;
 constexpr int32_t kPS = 32807, kED = 32808, kMD = 32810, kHR = 32818, kPV = HParameterPresetPage::kPVBox;
 
 class MeasPresetRoad : public AppFixture {
@@ -783,6 +785,99 @@ TEST_F(MeasPresetRoad, ACalculationTypedInTheWizardReachesTheFileOnApply) {
   EXPECT_NE(found.find("Beagle Ratio"), std::string::npos) << found;
   EXPECT_NE(found.find("(M1+M2)/2"), std::string::npos) << found;
   EXPECT_NE(found.find(std::to_string(calc.made)), std::string::npos) << found;
+}
+
+// A measurement made in the wizard by the user's hand: "New", the name
+// typed, the measurement's radio, Next; on the measurement page (its frame)
+// the tool type is chosen by the drop-down's keys, the results follow the
+// tool chosen, and Complete and Apply store the measurement with that tool.
+TEST_F(MeasPresetRoad, AMeasurementsToolTypeChosenByKeysInTheWizardIsTheOneStored) {
+  Pump();
+  HMeasPresetAppPanel* panel = nullptr;
+  HMeasWizardMainDlg* wizard = nullptr;
+  auto page = [&wizard] { return wizard ? dynamic_cast<HMeasWizardAddMeasPanel*>(wizard->GetPanel()) : nullptr; };
+  // A key pressed as the window hands it on (Return becomes its character).
+  auto key = [](SDL_Keycode code) {
+    return [code] {
+      SDL_Event press{};
+      press.type = SDL_KEYDOWN;
+      press.key.keysym.sym = code;
+      TranslateSdlEvent(press, kScreenWidth, kScreenHeight);
+      return true;
+    };
+  };
+  int32_t made = -1, rowsBefore = -1;
+  std::vector<std::function<bool()>> steps = NewPackageSteps("Whelp", panel);
+  const std::vector<std::function<bool()>> wizardSteps = {
+      [&panel] {
+        if (!panel) return ClickSetupEntry("Exit");
+        ClickCentre(panel->GetButton(HMeasPresetAppPanel::kNew));
+        return true;
+      },
+      [&wizard] {
+        wizard = RunningDialog<HMeasWizardMainDlg>();
+        if (!wizard) return false;
+        TypeOnPcKeyboard("\b\b\b\b\b\b\b");
+        return true;
+      },
+      [] {
+        TypeText("Pup");
+        return true;
+      },
+      [&wizard] {
+        ClickCentre(dynamic_cast<HMeasWizardSelectPanel*>(wizard->GetPanel())->GetRadio(2));
+        return true;
+      },
+      [&wizard] {
+        ClickCentre(wizard->GetButton(HMeasWizardMainDlg::kNext));
+        return true;
+      },
+      [&] {
+        EXPECT_EQ(wizard->GetStep(), MEAS_WIZARD_MEAS);
+        if (!page()) {
+          ClickCentre(wizard->GetButton(HMeasWizardMainDlg::kCancel));
+          return true;
+        }
+        EXPECT_EQ(page()->GetToolTypeCombo()->GetCurSel(), 0);
+        rowsBefore = page()->GetResultList()->GetItemCount();
+        ExpectFrameOf(wizard, "setup_meas_wizard_measurement.png");
+        ClickCentre(page()->GetToolTypeCombo());
+        return true;
+      },
+      key(SDLK_DOWN),
+      key(SDLK_RETURN),
+      [&] {
+        HComboBox* tools = page()->GetToolTypeCombo();
+        EXPECT_EQ(tools->GetCurSel(), 1);
+        EXPECT_EQ(tools->GetItemData(tools->GetCurSel()), kAngleTool);
+        // The angle's three results replaced the first tool's four.
+        EXPECT_EQ(rowsBefore, 4);
+        EXPECT_EQ(page()->GetResultList()->GetItemCount(), 3);
+        ClickCentre(wizard->GetButton(HMeasWizardMainDlg::kComplete));
+        return true;
+      },
+      [&made] {
+        if (RunningDialog<HMeasWizardMainDlg>()) return false;
+        HMeasStudyDefEx* study = FindStudyDefInMap(*Dialog()->GetMeasurePage()->GetPackage(), 0);
+        EXPECT_TRUE(study && study->SubOpIds().size() == 1u);
+        if (study && !study->SubOpIds().empty()) made = study->SubOpIds()[0];
+        return Apply();
+      },
+      ExitAfterApply,
+  };
+  steps.insert(steps.end(), wizardSteps.begin(), wizardSteps.end());
+  SetupUser user(std::move(steps));
+  RunSetup();
+  EXPECT_EQ(user.done, 17u) << "the user did not get through Setup";
+  EXPECT_TRUE(boxes.questions.empty());
+  ASSERT_GE(made, 0);
+  const auto* op = dynamic_cast<const HMeasOpDef*>(HMeasPoolDefEx::GetInstance()->FindOpDef(made));
+  ASSERT_NE(op, nullptr);
+  EXPECT_EQ(op->GetMethod(), kAngleTool);
+  EXPECT_EQ(op->GetEntryCount(), 3);
+  const std::string found = StoredMeasurements();
+  EXPECT_NE(found.find("Pup"), std::string::npos) << found;
+  EXPECT_NE(found.find(std::to_string(made)), std::string::npos) << found;
 }
 
 // The typical road to the end: a calculation over the Abdomen package's

@@ -83,7 +83,7 @@ void CopyText(char* to, size_t width, const char* from) {
 
 }  // namespace
 
-int32_t CurrentUiLanguage() { return g_language.load(); }
+int32_t CurrentLanguageIndex() { return g_language.load(); }
 
 Locale_Preset_Data& Locale_Preset_Data::operator=(const Locale_Preset_Data& o) {
   if (this == &o) return *this;

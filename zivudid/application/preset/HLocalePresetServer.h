@@ -58,8 +58,9 @@ enum HLocaleMail : int32_t {
   MAIL_LAW_SET = 23598,
 };
 
-// The user-interface language in force for this process.
-int32_t CurrentUiLanguage();
+// The language number of the locale record in force (1 until the store
+// applies one): the preset screens pick their per-language layout with it.
+int32_t CurrentLanguageIndex();
 
 class HLocalePresetServer : public HDataServerBase {
  public:

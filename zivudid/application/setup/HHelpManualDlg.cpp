@@ -81,7 +81,7 @@ bool HHelpManualTreeDlg::OpenManual(const std::string& path) {
 }
 
 void HHelpManualTreeDlg::LoadManual() {
-  std::string path = std::string("MANUAL") + (CurrentUiLanguage() == kChineseLanguage ? "_CH" : "_EN");
+  std::string path = std::string("MANUAL") + (CurrentLanguageIndex() == kChineseLanguage ? "_CH" : "_EN");
   MakeExeRelativePath(path);
   if (!OpenManual(path)) {
     NoManual();

@@ -21,7 +21,6 @@
 
 namespace {
 constexpr int32_t kObTableStoreId = OB_TABLE_STORE_ID;
-constexpr int32_t kOptionsLoadFactoryId = 32851;
 // The page's mails that belong to one OB page.
 constexpr int32_t kGaPageMails[] = {OB_STAGE_MAIL_GA_FORMULA_ADDED, OB_MAIL_REFRESH_AUTHORS, OB_STAGE_MAIL_GA_TABLE_ADDED,
                                     26524};
@@ -32,13 +31,6 @@ constexpr int32_t kSdDisplayOption = 6, kEddDisplayOption = 7, kGraphLayoutOptio
 
 void ReadOptions(HObject& asker, MeasOptionRecord& into) {
   asker.SendMail(MEAS_OPTION_STORE_ID, MEAS_OPTION_MAIL_RECORD, MEAS_OPTION_RECORD_OUT, reinterpret_cast<intptr_t>(&into));
-}
-
-// Equal but for the field the store does not take.
-bool OptionsEqual(const MeasOptionRecord& a, const MeasOptionRecord& b) {
-  MeasOptionRecord left = a;
-  left.sd = b.sd;
-  return left == b;
 }
 
 intptr_t OptionValue(MeasOptionRecord& record, int32_t index) {
@@ -104,9 +96,7 @@ const char* UnitText(int32_t unit) {
 }
 }  // namespace
 
-HObFormulaConfigPage::HObFormulaConfigPage() : HSystemPresetPage(32852, "Meas#02") {
-  ReadOptions(*this, m_savedOptions);
-  m_options = m_savedOptions;
+HObFormulaConfigPage::HObFormulaConfigPage() : HMeasPresetPage(32852, "Meas#02") {
   m_fwUnit = m_savedFwUnit = static_cast<int32_t>(SendMail(OB_FORMULA_STORE_ID, OB_FORMULA_MAIL_GET_FW_UNIT, 0, 0));
   // The user formulas of the two kinds the pages edit, as the calculator
   // holds them; Apply stores them back whole.
@@ -126,13 +116,7 @@ bool HObFormulaConfigPage::IsPageModified() {
       page->CommitToFormulaPage();
       m_modified = true;
     }
-  return m_modified || m_fwUnit != m_savedFwUnit || !OptionsEqual(m_options, m_savedOptions);
-}
-
-void HObFormulaConfigPage::LoadFactory() {
-  if (!ConfirmFactoryRestore(*this, MEAS_OPTION_STORE_ID)) return;
-  if (!SendMail(MEAS_OPTION_STORE_ID, MAIL_PRESET_RESTORE_BLOCK, 0, 0)) return;
-  ReadOptions(*this, m_options);
+  return m_modified || m_fwUnit != m_savedFwUnit || IsOptionsModified();
 }
 
 HObFormulaConfigPage::Stage* HObFormulaConfigPage::StageOf(int32_t kind) {
@@ -164,10 +148,10 @@ bool HObFormulaConfigPage::ForwardToInfoPage(HMessage& r) {
 
 bool HObFormulaConfigPage::AnswerDisplayMail(HMessage& r) {
   auto reread = [&] {
-    if (r.param != 0) ReadOptions(*this, m_options);
+    if (r.param != 0) ReadOptions(*this, WorkingOptions());
   };
   auto set = [&](int32_t index) {
-    if (SetOptionValue(m_options, index, r.data)) m_modified = true;
+    if (SetOptionValue(WorkingOptions(), index, r.data)) m_modified = true;
   };
   switch (r.mailId) {
     case OB_FORMULA_MAIL_SET_FW_UNIT:
@@ -180,9 +164,9 @@ bool HObFormulaConfigPage::AnswerDisplayMail(HMessage& r) {
       else
         r.result = m_fwUnit;
       return true;
-    case OB_MAIL_EDD_DISPLAY: reread(); r.result = OptionValue(m_options, kEddDisplayOption); return true;
-    case OB_MAIL_SD_DISPLAY: reread(); r.result = OptionValue(m_options, kSdDisplayOption); return true;
-    case OB_MAIL_GRAPH_LAYOUT: reread(); r.result = OptionValue(m_options, kGraphLayoutOption); return true;
+    case OB_MAIL_EDD_DISPLAY: reread(); r.result = OptionValue(WorkingOptions(), kEddDisplayOption); return true;
+    case OB_MAIL_SD_DISPLAY: reread(); r.result = OptionValue(WorkingOptions(), kSdDisplayOption); return true;
+    case OB_MAIL_GRAPH_LAYOUT: reread(); r.result = OptionValue(WorkingOptions(), kGraphLayoutOption); return true;
     case OB_MAIL_SET_EDD_DISPLAY: set(kEddDisplayOption); return true;
     case OB_MAIL_SET_SD_DISPLAY: set(kSdDisplayOption); return true;
     case OB_MAIL_SET_GRAPH_LAYOUT: set(kGraphLayoutOption); return true;
@@ -267,11 +251,6 @@ void HSystemPresetUI::SetupObFormulaPage(HAbstractPage* page) {
     box->SetFocusIndex(focus++);
     box->Show();
   }
-  // The pane's "Load Factory" over the measurement options, in the unit
-  // group's free corner.
-  HButton* factory = f->CreateButton(page, kOptionsLoadFactoryId, 600, 85, 130, 45);
-  factory->SetText(Translate("Load Factory"));
-  factory->Show();
   HPageCtrl* tables = f->CreatePageCtrl(page, HObFormulaConfigPage::kObPages, 20, 148, 751, 474);
   tables->SetFocusIndex(56);
   tables->Show();
@@ -292,8 +271,9 @@ void HObFormulaConfigPage::CreateContent() {
     }
     box->SetCurSel(chosen);
   }
-  // The button answers to the pane's "Load Factory" object.
-  if (HObject* factory = SetupFindDescendant(this, kOptionsLoadFactoryId)) factory->SetObjectId(kLoadFactoryButtonId);
+  // The measurement options' "Load Factory", in the unit group's free
+  // corner.
+  CreateLoadFactoryButton(GetFactory() ? GetFactory() : GetDialogFactory(0), 600, 85, 130, 45);
   m_obPages = dynamic_cast<HPageCtrl*>(SetupFindDescendant(this, kObPages));
   const struct {
     int32_t id;
@@ -316,11 +296,11 @@ void HObFormulaConfigPage::ReleaseContent() {
 
 int32_t* HObFormulaConfigPage::UnitField(int32_t boxId) {
   switch (boxId) {
-    case kDistanceBox: return &m_options.dist;
-    case kAreaBox: return &m_options.area;
-    case kVolumeBox: return &m_options.volume;
-    case kTimeBox: return &m_options.time;
-    case kSlopeBox: return &m_options.slope;
+    case kDistanceBox: return &WorkingOptions().dist;
+    case kAreaBox: return &WorkingOptions().area;
+    case kVolumeBox: return &WorkingOptions().volume;
+    case kTimeBox: return &WorkingOptions().time;
+    case kSlopeBox: return &WorkingOptions().slope;
     default: return nullptr;
   }
 }
@@ -387,10 +367,7 @@ void HObFormulaConfigPage::SaveAuthorBlocks() {
 bool HObFormulaConfigPage::ApplyPage() {
   if (m_obPages)
     if (auto* page = dynamic_cast<HOBInfoPresetPage*>(m_obPages->GetCurrentPage())) page->CommitToFormulaPage();
-  if (!OptionsEqual(m_options, m_savedOptions)) {
-    SendMail(MEAS_OPTION_STORE_ID, MEAS_PRESET_MAIL_PUT_DATA, 0, reinterpret_cast<intptr_t>(&m_options));
-    ReadOptions(*this, m_savedOptions);
-  }
+  HMeasPresetPage::ApplyPage();
   if (!m_modified && m_fwUnit == m_savedFwUnit) return true;
   SaveFormulas();
   HMeasPresetInfoAccessor* presets = GetMeasPresetInfoAccessorHolder().Get();

@@ -5,22 +5,21 @@
 // authors and the user's tables and formulas. The OB pages hand their edits
 // to this page, which keeps them until "Apply" stores them: the user tables
 // and formulas in the OB table store, the defaults and the weight unit in
-// the OB formula store, the units and display choices in the measurement
-// option store.
+// the OB formula store. The units and display choices are measurement
+// options: the measurement page beneath keeps them, with "Load Factory".
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "zivudid/application/preset/application/meas/HAddOBTableDlg.h"
-#include "zivudid/application/setup/HSystemPresetDlg.h"
-#include "zivudid/component/measure/presets/HMeasOptionPresetSvr.h"
+#include "zivudid/application/setup/HMeasPresetPage.h"
 #include "zivudid/component/measure/presets/obtable/HObEditorData.h"
 
 class HComboBox;
 class HOBInfoPresetPage;
 class HPageCtrl;
 
-class HObFormulaConfigPage : public HSystemPresetPage {
+class HObFormulaConfigPage : public HMeasPresetPage {
  public:
   enum Control : int32_t {
     kObPages = 32853,
@@ -43,10 +42,6 @@ class HObFormulaConfigPage : public HSystemPresetPage {
   bool IsPageModified() override;
   // The current OB page's edits, then everything staged, to the stores.
   bool ApplyPage() override;
-  // "Load Factory": the measurement options the store's factory holds,
-  // after the question; stored with Apply.
-  void LoadFactory() override;
-  const MeasOptionRecord& GetOptions() const { return m_options; }
 
   HPageCtrl* GetObPages() const { return m_obPages; }
   // The OB page of a category (0 growth, 1 GA, 2 fetal weight) while the
@@ -82,8 +77,6 @@ class HObFormulaConfigPage : public HSystemPresetPage {
   bool m_formulasChanged = false;
   // The weight unit of the OB formula store, as the fetal weight page chose.
   int32_t m_fwUnit = -1, m_savedFwUnit = -1;
-  // The measurement options: the copy Apply stores, the one last read.
-  MeasOptionRecord m_options, m_savedOptions;
   HPageCtrl* m_obPages = nullptr;
   HOBInfoPresetPage* m_infoPages[3] = {};
 };

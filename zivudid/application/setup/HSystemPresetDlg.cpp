@@ -274,8 +274,14 @@ void HSystemPresetDlg::ShowObFormulaPage() {
 void HSystemPresetDlg::LoadFactoryForCurrentPage() {
   if (!m_ui.pageCtrl) return;
   HAbstractPage* current = m_ui.pageCtrl->GetCurrentPage();
-  if (current == m_ui.puncturePage || current == m_ui.obFormulaPage)
-    static_cast<HSystemPresetPage*>(current)->LoadFactory();
+  if (current == m_ui.puncturePage) m_ui.puncturePage->LoadFactory();
+  // The measurement page is shown anew, so that its controls show the
+  // restored options; it reports the change until they are applied.
+  if (current == m_ui.obFormulaPage && m_ui.obFormulaPage->LoadFactory() && m_ui.pageCtrl->GetPageCount() > 1) {
+    m_ui.pageCtrl->SetCurrentPage(m_ui.pageCtrl->GetEntry(0)->GetPage() == current ? m_ui.pageCtrl->GetEntry(1)->GetPage()
+                                                                                     : m_ui.pageCtrl->GetEntry(0)->GetPage());
+    m_ui.pageCtrl->SetCurrentPage(current);
+  }
 }
 
 void HSystemPresetDlg::OnChildMail(HChildMessage& r) {

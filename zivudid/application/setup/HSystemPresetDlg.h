@@ -33,7 +33,8 @@ class HSystemPresetPage : public HAbstractPage {
   virtual bool IsPageModified() { return false; }
   // False when the page could not store its edits.
   virtual bool ApplyPage() { return true; }
-  virtual void LoadFactory() {}
+  // True when the factory data were restored.
+  virtual bool LoadFactory() { return false; }
   const char* GetTitle() const { return m_title; }
   // The tab's controls are built when it is shown and go when it is left.
   void CreatePage() { CreateContent(); }

@@ -722,15 +722,16 @@ bool ConfirmFactoryRestore(HObject& asker, int32_t storeId) {
                           Translate("OK"), Translate("Cancel"));
 }
 
-void HPagePuncturePreset::LoadFactory() {
-  if (!ConfirmFactoryRestore(*this, PUNCTURE_STORE_ID)) return;
+bool HPagePuncturePreset::LoadFactory() {
+  if (!ConfirmFactoryRestore(*this, PUNCTURE_STORE_ID)) return false;
   const bool reloaded = SendMail(PUNCTURE_STORE_ID, MAIL_PRESET_RESTORE_BLOCK, 0, 0) != 0;
   SendMail(PUNCTURE_STORE_ID, MAIL_PUNCTURE_REFRESH, 0, 0);
-  if (!reloaded) return;
+  if (!reloaded) return false;
   if (auto* held = reinterpret_cast<const HPuncturePresetSpec*>(SendMail(PUNCTURE_STORE_ID, MAIL_PUNCTURE_SPEC, 0, 0))) {
     if (m_puncture) *m_puncture = *held;
     else m_puncture = std::make_unique<HPuncturePresetSpec>(*held);
     if (!m_punctureSaved) m_punctureSaved = std::make_unique<HPuncturePresetSpec>(*held);
   }
   UpdatePage();
+  return true;
 }

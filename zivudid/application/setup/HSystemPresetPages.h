@@ -140,7 +140,7 @@ class HPagePuncturePreset : public HSystemPresetPage {
   void OnChildMail(HChildMessage& record) override;
   bool IsPageModified() override;
   bool ApplyPage() override;
-  void LoadFactory() override;
+  bool LoadFactory() override;
   void UpdatePage();
   HListView* ProbeList() const { return m_probes; }
   HListView* BracketList() const { return m_brackets; }

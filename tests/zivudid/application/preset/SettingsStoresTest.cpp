@@ -109,6 +109,24 @@ TEST_F(SettingsStores, OutOfRangeValuesReadFromFilesTakeTheirReplacements) {
   EXPECT_EQ(Mail(LAW_STORE_ID, MAIL_LAW_QUERY, 0, 0), 0);
 }
 
+// The preset screens pick their layout by the language of the locale record
+// in force: the index follows each record the store takes, and the file's
+// record at the next start.
+TEST_F(SettingsStores, TheLanguageIndexIsTheLanguageOfTheLocaleRecordInForce) {
+  Start();
+  EXPECT_EQ(CurrentLanguageIndex(), 1);
+  Locale_Preset_Data locale;
+  Mail(LOCALE_STORE_ID, MAIL_LOCALE_RECORD, 24, &locale);
+  locale.language = 5;
+  Mail(LOCALE_STORE_ID, MAIL_LOCALE_RECORD, 20, &locale);
+  EXPECT_EQ(CurrentLanguageIndex(), 5);
+  Restart();
+  EXPECT_EQ(CurrentLanguageIndex(), 5);
+  locale.language = 1;
+  Mail(LOCALE_STORE_ID, MAIL_LOCALE_RECORD, 20, &locale);
+  EXPECT_EQ(CurrentLanguageIndex(), 1);
+}
+
 TEST_F(SettingsStores, TheLocaleLogoTravelsWithItsSizeAndAMissingOneFallsBack) {
   Start();
   Locale_Preset_Data locale;

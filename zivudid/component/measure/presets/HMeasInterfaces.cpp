@@ -75,6 +75,11 @@ constexpr int32_t kObFormulaStoreId = OB_FORMULA_STORE_ID;
 constexpr int32_t kObTableStoreId = OB_TABLE_STORE_ID;
 }  // namespace
 
+int32_t HMeasPresetInfoAccessor::GetLanguage() {
+  // The locale store (object 268): its language field (parameter 24).
+  return static_cast<int32_t>(Send(268, 24065, 24, 0));
+}
+
 intptr_t HMeasPresetInfoAccessor::Send(int32_t object, int32_t mail, uint16_t param, intptr_t data) {
   HObject sender;
   return sender.SendMail(object, mail, param, data);
@@ -128,10 +133,10 @@ bool HMeasPresetInfoAccessor::HasUnitChoice(int32_t baseUnit) {
   return false;
 }
 
-void HMeasPresetInfoAccessor::CopyMeasOptions(MeasOptionRecord* out) {
+void HMeasPresetInfoAccessor::GetMeasOption(MeasOptionRecord* out) {
   Send(kMeasOptionStoreId, MEAS_OPTION_MAIL_COPY, 0, reinterpret_cast<intptr_t>(out));
 }
-void HMeasPresetInfoAccessor::SaveMeasOptions(const MeasOptionRecord* in) {
+void HMeasPresetInfoAccessor::SetMeasOption(const MeasOptionRecord* in) {
   Send(kMeasOptionStoreId, MEAS_PRESET_MAIL_PUT_DATA, 0, reinterpret_cast<intptr_t>(in));
 }
 

@@ -302,14 +302,19 @@ class HMeasPresetInfoAccessor {
   // The unit the user shows a family in (the family's base unit id); any
   // other id comes back as it is.
   virtual int32_t GetPreferredUnit(int32_t baseUnit);
+  // The system language code, as the locale store answers it (13 is the
+  // language written in GBK).
+  virtual int32_t GetLanguage();
   // Whether the user chooses the unit of this family at all; the others
   // are shown in the unit each value carries.
   static bool HasUnitChoice(int32_t baseUnit);
   // The room the result window may stand in on this screen; left as it is
   // when the layout does not say.
   virtual void GetResultWindowArea(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) {}
-  virtual void CopyMeasOptions(MeasOptionRecord* out);
-  virtual void SaveMeasOptions(const MeasOptionRecord* in);
+  // The whole option record: copied out of the store, or taken in by it
+  // (which announces the change).
+  void GetMeasOption(MeasOptionRecord* out);
+  void SetMeasOption(const MeasOptionRecord* in);
   // The OB formula selections: lists of at most 100 entries.
   virtual int32_t GetObGAFormulaList(ObFormulaSlot* out);
   virtual int32_t GetObFGFormulaList(ObFormulaSlot* out);

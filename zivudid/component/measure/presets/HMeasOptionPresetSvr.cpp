@@ -75,6 +75,12 @@ void MeasOptionRecord::Assign(const MeasOptionRecord& other) {
   sd = keep;
 }
 
+bool MeasOptionsEqual(const MeasOptionRecord& a, const MeasOptionRecord& b) {
+  MeasOptionRecord left = a;
+  left.sd = b.sd;
+  return left == b;
+}
+
 void MeasOptionRecord::Validate() {
   struct Range {
     int32_t R::*field;

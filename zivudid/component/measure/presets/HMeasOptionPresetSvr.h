@@ -40,6 +40,9 @@ struct MeasOptionRecord {
   bool operator==(const MeasOptionRecord&) const = default;
 };
 
+// Equal in every field the store takes (all but `sd`); floats by value.
+bool MeasOptionsEqual(const MeasOptionRecord& a, const MeasOptionRecord& b);
+
 // One field by its option id or its index: exactly one pointer is set, none
 // for an id or index that names no field.
 struct HMeasOptionField {

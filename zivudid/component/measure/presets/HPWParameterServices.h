@@ -15,6 +15,9 @@ struct HPWAutoTraceParameterData {
   uint8_t PS = 0, ED = 0, MD = 0, TAMAX = 0, PPG = 0, MPG = 0, VTI = 0, PI = 0, RI = 0, SD = 0, DS = 0, AT = 0,
           DT = 0, TAMEAN = 0, MMPG = 0, HR = 0, PV = 0;
 };
+// The same record as the measurement preset's "Parameter" page keeps it,
+// one per exam mode visited (the two bytes after DT it leaves 0).
+using HPWParameterValues = HPWAutoTraceParameterData;
 
 
 // Published after a record came into force, and with the record itself when

@@ -223,7 +223,7 @@ intptr_t HMeasState::OnMail(HMessage& mail) {
       HMeasParamMng::GetInstance()->ClearRulerChoices();
       RefreshDefaultQualifiers();
       UpdateVascularPSItems();
-      m_manager->ResetMeasurement();
+      m_manager->ResetToInitialState();
       m_manager->SendMail(MEAS_LAYER_ID, MEAS_MAIL_LAYER_PRESETS, 0, 0);
       return 0;
     case MEAS_MAIL_LAYER_FORWARD:
@@ -360,7 +360,7 @@ void HMeasManager::OnMeasureOff() {
   PublishMail(MEAS_MAIL_OFF, 0, 0);
 }
 
-void HMeasManager::ResetMeasurement() {
+void HMeasManager::ResetToInitialState() {
   if (m_current) m_current->Stop();
   if (m_current != m_states[STATE_OFF].get()) {
     SendMail(TOUCH_KEYBOARD_MANAGER_ID, MEAS_MAIL_TOUCH_PANEL, 0, 0);

@@ -43,14 +43,14 @@ class HMeasManager : public HObject, public HRunMode {
   void OnModeLeft() override { OnRunModeLeft(); }
 
   // The chain owns the processor from then on.
-  void AddProcessor(HSubMeasMsgProcessor* processor) { m_processors.emplace_back(processor); }
+  void AddSubProcessor(HSubMeasMsgProcessor* processor) { m_processors.emplace_back(processor); }
   void ChangeState(int32_t index);
   void EnterMeasureMode();
   void LeaveMeasureMode() { HRunMode::Leave(); }
   bool HoldsMeasureResources();
   bool SelectMeasureKind(int32_t kind);
   void OnMeasureOff();
-  void ResetMeasurement();
+  void ResetToInitialState();
   void RebuildTree();
   void NotifyResume();
   intptr_t ForwardToTree(HMessage& mail);

@@ -62,12 +62,12 @@ TEST_F(PresetAccessorTest, OptionsAndPreferredUnits) {
   EXPECT_TRUE(accessor.IsMeasOptionSet(7));
   EXPECT_FALSE(accessor.IsMeasOption31Set());
   MeasOptionRecord r;
-  accessor.CopyMeasOptions(&r);
+  accessor.GetMeasOption(&r);
   r.heartB = 5;
   r.dist = 3002;
   r.avg = 1;
   r.sd = 0;  // the store keeps its own
-  accessor.SaveMeasOptions(&r);
+  accessor.SetMeasOption(&r);
   EXPECT_EQ(accessor.GetPreferredUnit(3000), 3002);
   EXPECT_EQ(accessor.GetPreferredUnit(2000), 2002);
   EXPECT_EQ(accessor.GetMeasOption(1), 5);
@@ -76,8 +76,8 @@ TEST_F(PresetAccessorTest, OptionsAndPreferredUnits) {
   EXPECT_EQ(options->Options().sd, 1);
   EXPECT_EQ(accessor.GetMeasOption(35), 0) << "an index without a field";
   EXPECT_EQ(accessor.GetMeasOption(99), 0);
-  accessor.CopyMeasOptions(nullptr);
-  accessor.SaveMeasOptions(nullptr);
+  accessor.GetMeasOption(nullptr);
+  accessor.SetMeasOption(nullptr);
   EXPECT_EQ(options->Options().heartB, 5);
 }
 

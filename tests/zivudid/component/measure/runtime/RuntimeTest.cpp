@@ -194,7 +194,7 @@ TEST(MeasMenuItemList, PagesOfFifteen) {
 // when it is 0, and the processors behind see the low byte alone.
 TEST_F(Runtime, TheChainTakesTheSelectionsHighByteOff) {
   std::vector<uint16_t> seen;
-  manager->AddProcessor(new Taker(manager.get(), MEAS_MAIL_SELECT_ITEM, &seen));
+  manager->AddSubProcessor(new Taker(manager.get(), MEAS_MAIL_SELECT_ITEM, &seen));
   EXPECT_EQ(Mail(MEAS_MAIL_SELECT_ITEM, 0x0103, 100010), 7);
   EXPECT_EQ(layer.Count(MEAS_MAIL_LAYER_ALLOW_RULER), 0u);
   EXPECT_EQ(Mail(MEAS_MAIL_SELECT_ITEM, 0x0004, 100010), 7);

@@ -44,6 +44,12 @@
 #include "zivudid/peripheral/file/HFileFind.h"
 
 namespace {
+// The file a preset exchange loads or saves, chosen in the file dialog
+// ("Load File" or "Save As"); empty when the user cancels.
+std::string ChoosePresetFile(bool load) {
+  return HPresetPathDialogs().ChooseFile(load, Translate(load ? "Load File" : "Save As"));
+}
+
 
 HCtrlAbstractFactory* FactoryOf(HAbstractPage* page) {
   return page->GetFactory() ? page->GetFactory() : GetDialogFactory(0);
@@ -78,13 +84,13 @@ constexpr ScanPageSpec kCaliperScanPages[] = {{32788, 32789, MEAS_KEY_2D, 451, 1
                                               {32790, 32791, MEAS_KEY_M, 451, 16, "M"},
                                               {32792, 32793, MEAS_KEY_PW, 451, 17, "Zivudid"}};
 
-template <size_t N>
+template <class Page, size_t N>
 HPageCtrl* BuildScanPages(HAbstractPage* owner, int32_t id, int32_t x, int32_t y, int32_t w, int32_t h, int32_t focus,
-                          const ScanPageSpec (&specs)[N], bool general, HMeasPackDefEx* package) {
+                          const ScanPageSpec (&specs)[N], HMeasPackDefEx* package) {
   HPageCtrl* pages = FactoryOf(owner)->CreatePageCtrl(owner, id, x, y, w, h);
   pages->SetFocusIndex(focus);
   for (const ScanPageSpec& s : specs) {
-    auto* page = new HScanModeStudyPage(s.pageId, s.panelId, s.key, s.panelHeight, s.focus, general);
+    auto* page = new Page(s.pageId, s.panelId, s.key, s.panelHeight, s.focus);
     page->SetPackage(package);
     pages->AddPage(Translate(s.tab), page);
   }
@@ -103,24 +109,24 @@ struct ResultBox {
   int32_t id;
   int32_t x, y, w;
   const char* text;
-  uint8_t HPWAutoTraceParameterData::*flag;
+  uint8_t HPWParameterValues::*flag;
 };
 constexpr ResultBox kResultBoxes[] = {
-    {32807, 20, 40, 121, "PS", &HPWAutoTraceParameterData::PS},
-    {32808, 180, 40, 91, "ED", &HPWAutoTraceParameterData::ED},
-    {32810, 330, 40, 111, "MD", &HPWAutoTraceParameterData::MD},
-    {32809, 20, 100, 101, "TAMAX", &HPWAutoTraceParameterData::TAMAX},
-    {32811, 180, 100, 101, "PPG", &HPWAutoTraceParameterData::PPG},
-    {32814, 330, 100, 111, "MPG", &HPWAutoTraceParameterData::MPG},
-    {32816, 20, 160, 121, "VTI", &HPWAutoTraceParameterData::VTI},
-    {32812, 180, 160, 101, "PI", &HPWAutoTraceParameterData::PI},
-    {32821, 330, 160, 111, "RI", &HPWAutoTraceParameterData::RI},
-    {32815, 20, 220, 111, "S/D", &HPWAutoTraceParameterData::SD},
-    {32813, 180, 220, 101, "D/S", &HPWAutoTraceParameterData::DS},
-    {32820, 330, 220, 101, "AT", &HPWAutoTraceParameterData::AT},
-    {32817, 20, 280, 91, "DT", &HPWAutoTraceParameterData::DT},
-    {32818, 180, 280, 101, "HR", &HPWAutoTraceParameterData::HR},
-    {32819, 330, 280, 121, "PV#04", &HPWAutoTraceParameterData::PV},
+    {32807, 20, 40, 121, "PS", &HPWParameterValues::PS},
+    {32808, 180, 40, 91, "ED", &HPWParameterValues::ED},
+    {32810, 330, 40, 111, "MD", &HPWParameterValues::MD},
+    {32809, 20, 100, 101, "TAMAX", &HPWParameterValues::TAMAX},
+    {32811, 180, 100, 101, "PPG", &HPWParameterValues::PPG},
+    {32814, 330, 100, 111, "MPG", &HPWParameterValues::MPG},
+    {32816, 20, 160, 121, "VTI", &HPWParameterValues::VTI},
+    {32812, 180, 160, 101, "PI", &HPWParameterValues::PI},
+    {32821, 330, 160, 111, "RI", &HPWParameterValues::RI},
+    {32815, 20, 220, 111, "S/D", &HPWParameterValues::SD},
+    {32813, 180, 220, 101, "D/S", &HPWParameterValues::DS},
+    {32820, 330, 220, 101, "AT", &HPWParameterValues::AT},
+    {32817, 20, 280, 91, "DT", &HPWParameterValues::DT},
+    {32818, 180, 280, 101, "HR", &HPWParameterValues::HR},
+    {32819, 330, 280, 121, "PV#04", &HPWParameterValues::PV},
 };
 constexpr int32_t kFirstResultFocus = 28;
 
@@ -402,17 +408,20 @@ void HMeasPresetAppPanel::OnChildMail(HChildMessage& r) {
   HMeasPresetItemPanel::OnChildMail(r);
 }
 
-HScanModeStudyPage::HScanModeStudyPage(int32_t id, int32_t panelId, int32_t key, int32_t panelHeight, int32_t focus,
-                                       bool general)
-    : HAbstractPage(id), m_panelId(panelId), m_key(key), m_panelHeight(panelHeight), m_focus(focus),
-      m_general(general) {}
+HScanModeStudyPage::HScanModeStudyPage(int32_t id, int32_t panelId, int32_t key, int32_t panelHeight, int32_t focus)
+    : HAbstractPage(id), m_panelId(panelId), m_key(key), m_panelHeight(panelHeight), m_focus(focus) {}
+
+HMeasPresetItemPanel* HAppPresetPage::CreatePanel(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height) {
+  return new HMeasPresetAppPanel(this, id, x, y, width, height);
+}
+
+HMeasPresetItemPanel* HGeneralPresetPage::CreatePanel(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height) {
+  return new HMeasPresetGenPanel(this, id, x, y, width, height);
+}
 
 void HScanModeStudyPage::CreateContent() {
   constexpr int32_t kX = 20, kY = 20, kW = 700;
-  if (m_general)
-    m_panel = new HMeasPresetGenPanel(this, m_panelId, kX, kY, kW, m_panelHeight);
-  else
-    m_panel = new HMeasPresetAppPanel(this, m_panelId, kX, kY, kW, m_panelHeight);
+  m_panel = CreatePanel(m_panelId, kX, kY, kW, m_panelHeight);
   m_panel->SetFocusIndex(m_focus);
   m_panel->ShowStudy(m_package, m_key);
   m_panel->Show();
@@ -537,7 +546,7 @@ void HAppPresetTopPage::CreateContent() {
   m_top = new HMeasPresetAppPanel(this, kTopPanel, 20, 69, 700, 241);
   m_top->SetFocusIndex(7);
   m_top->ShowStudy(m_package, MEAS_KEY_2D);
-  m_scanPages = BuildScanPages(this, kScanPages, 10, 70, 743, 480, 6, kMeasureScanPages, false, m_package);
+  m_scanPages = BuildScanPages<HAppPresetPage>(this, kScanPages, 10, 70, 743, 480, 6, kMeasureScanPages, m_package);
   ApplyMenuMode();
   NotifyParentData(MEAS_PRESET_NOTIFY_CUSTOM_BUTTONS, 1);
 }
@@ -630,7 +639,7 @@ void HGeneralPresetTopPage::SetExamMode(int32_t examMode) {
 
 void HGeneralPresetTopPage::CreateContent() {
   if (!m_package) SetExamMode(AskExamMode(this));
-  m_scanPages = BuildScanPages(this, kScanPages, 20, 20, 729, 530, 14, kCaliperScanPages, true, m_package);
+  m_scanPages = BuildScanPages<HGeneralPresetPage>(this, kScanPages, 20, 20, 729, 530, 14, kCaliperScanPages, m_package);
   m_scanPages->Show();
 }
 
@@ -876,7 +885,7 @@ void HReportPresetPage::DeleteTemplates() {
 
 void HReportPresetPage::ExportTemplates() {
   if (!m_list) return;
-  const std::string path = HPresetPathDialogs().ChooseFile(false, Translate("Save As"));
+  const std::string path = ChoosePresetFile(false);
   if (path.empty()) return;
   HReportTemplateList chosen;
   for (int16_t r : m_list->GetSelectedIndices()) chosen.push_back(m_templates[static_cast<size_t>(r)]);
@@ -908,7 +917,7 @@ void RemoveInvalidReportItems(HReportTemplate& t, HReportItemDataDef& group) {
 
 void HReportPresetPage::ImportTemplates() {
   if (!m_list) return;
-  const std::string path = HPresetPathDialogs().ChooseFile(true, Translate("Load File"));
+  const std::string path = ChoosePresetFile(true);
   if (path.empty()) return;
   HReportTemplateList imported;
   HReportTemplateImportService service(imported, path);
@@ -921,7 +930,6 @@ void HReportPresetPage::ImportTemplates() {
     ShowWarningBoxUi(Translate("Unvalid report template data!"));
     return;
   }
-  bool full = false;
   for (HReportTemplate* t : imported) {
     if (HReportItemDataDef* root = t->GetReportItemRoot()) RemoveInvalidReportItems(*t, *root);
     const std::string shown = GetReportTemplateDisplayName(*t);
@@ -940,16 +948,21 @@ void HReportPresetPage::ImportTemplates() {
     }
     // The store holds no more than its limit.
     if (static_cast<int32_t>(m_templates.size()) >= kMaxTemplates) {
-      full = true;
       delete t;
       continue;
     }
     t->id = MakeTemplateKey();
     m_templates.push_back(t);
   }
-  if (full) ShowWarningBoxUi(Translate("Maximum templates system can provide!"));
   m_modified = true;
   LoadTemplates(SelectedRow());
+}
+
+void HReportPresetPage::CheckTemplateLimit() {
+  if (!m_list || m_list->GetItemCount() < kMaxTemplates) return;
+  ShowWarningBoxUi(Translate("Maximum templates system can provide!"));
+  for (HButton* b : m_buttons)
+    if (b->GetObjectId() == kNew || b->GetObjectId() == kImport) b->SetEnabled(false);
 }
 
 void HReportPresetPage::SaveTemplates(const std::vector<int32_t>& examModes) {
@@ -989,6 +1002,8 @@ void HReportPresetPage::OnChildMail(HChildMessage& r) {
       default: break;
     }
     UpdateButtons();
+    // A template more may have reached the limit.
+    if (r.senderId == kNew || r.senderId == kImport) CheckTemplateLimit();
   }
   if (r.mailId == IV_CURRENT_ROW || r.mailId == IV_CLICK_ON_NOTHING) UpdateButtons();
   HAbstractPage::OnChildMail(r);
@@ -1027,31 +1042,31 @@ HCheckBox* HParameterPresetPage::GetBox(int32_t id) const {
   return nullptr;
 }
 
-HPWAutoTraceParameterData* HParameterPresetPage::Find(int32_t examMode) {
+HPWParameterValues* HParameterPresetPage::Find(int32_t examMode) {
   auto it = std::find_if(m_cache.begin(), m_cache.end(),
-                         [&](const HPWAutoTraceParameterData& r) { return r.examMode == examMode; });
+                         [&](const HPWParameterValues& r) { return r.examMode == examMode; });
   return it == m_cache.end() ? nullptr : &*it;
 }
 
 void HParameterPresetPage::ShowExamMode(int32_t examMode) {
   m_examMode = examMode;
-  if (const HPWAutoTraceParameterData* cached = Find(examMode)) {
+  if (const HPWParameterValues* cached = Find(examMode)) {
     ShowRecord(*cached);
     return;
   }
-  HPWAutoTraceParameterData record;
+  HPWParameterValues record;
   HGetPWParameterPresetService read(examMode, &record);
   RunPresetService(read);
   m_cache.push_back(record);
   ShowRecord(m_cache.back());
 }
 
-void HParameterPresetPage::ShowRecord(const HPWAutoTraceParameterData& record) {
+void HParameterPresetPage::ShowRecord(const HPWParameterValues& record) {
   if (m_boxes.size() != std::size(kResultBoxes)) return;
   for (size_t i = 0; i < m_boxes.size(); ++i) m_boxes[i]->SetCheck(record.*kResultBoxes[i].flag != 0);
 }
 
-void HParameterPresetPage::Toggle(int32_t boxId) {
+void HParameterPresetPage::ToggleValue(int32_t boxId) {
   if (m_boxes.size() != std::size(kResultBoxes)) return;
   HCheckBox* pv = GetBox(kPVBox);
   if (boxId == kPVBox) {
@@ -1061,10 +1076,10 @@ void HParameterPresetPage::Toggle(int32_t boxId) {
   } else {
     pv->SetCheck(false);
   }
-  HPWAutoTraceParameterData record;
+  HPWParameterValues record;
   record.examMode = AskExamMode(this);
   for (size_t i = 0; i < m_boxes.size(); ++i) record.*kResultBoxes[i].flag = m_boxes[i]->GetCheck() ? 1 : 0;
-  if (HPWAutoTraceParameterData* cached = Find(record.examMode))
+  if (HPWParameterValues* cached = Find(record.examMode))
     *cached = record;
   else
     m_cache.push_back(record);
@@ -1072,7 +1087,7 @@ void HParameterPresetPage::Toggle(int32_t boxId) {
 }
 
 void HParameterPresetPage::SaveValues() {
-  for (HPWAutoTraceParameterData& r : m_cache) {
+  for (HPWParameterValues& r : m_cache) {
     HSetPWParameterPresetService write(r.examMode, &r);
     RunPresetService(write);
   }
@@ -1081,7 +1096,7 @@ void HParameterPresetPage::SaveValues() {
 
 void HParameterPresetPage::OnChildMail(HChildMessage& r) {
   if (r.mailId == WN_CHECK_TOGGLED && GetBox(r.senderId)) {
-    Toggle(r.senderId);
+    ToggleValue(r.senderId);
     return;
   }
   HAbstractPage::OnChildMail(r);
@@ -1211,7 +1226,7 @@ bool BurnCopy(const char* source, const std::string& target) {
 }  // namespace
 
 void HMeasLibPresetDlgEx::ExportCustomMeasure() {
-  const std::string target = HPresetPathDialogs().ChooseFile(false, Translate("Save As"));
+  const std::string target = ChoosePresetFile(false);
   if (target.empty()) return;
   SendMail(kCustomMeasureStoreId, MEAS_MAIL_SAVE, 0, 0);
   char source[kPresetPathBuffer] = {};
@@ -1233,13 +1248,13 @@ void HMeasLibPresetDlgEx::ExportCustomMeasure() {
 }
 
 void HMeasLibPresetDlgEx::ImportCustomMeasure() {
-  const std::string path = HPresetPathDialogs().ChooseFile(true, Translate("Load File"));
+  const std::string path = ChoosePresetFile(true);
   if (path.empty()) return;
   if (!SendMail(kCustomMeasureStoreId, MEAS_MAIL_IMPORT_CUSTOM_FILE, 0, reinterpret_cast<intptr_t>(path.c_str()))) {
     ShowErrorBoxUi(Translate("Import Custom Measure Failed!"));
     return;
   }
-  ShowExamMode();
+  m_measure->RefreshForExamMode();
   m_measure->SetModified();
   ShowWarningBoxUi(Translate("Import Custom Measure Succeed!"));
 }

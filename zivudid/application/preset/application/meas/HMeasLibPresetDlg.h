@@ -112,7 +112,7 @@ class HMeasPresetAppPanel : public HMeasPresetItemPanel {
 // the study of its key.
 class HScanModeStudyPage : public HAbstractPage {
  public:
-  HScanModeStudyPage(int32_t id, int32_t panelId, int32_t key, int32_t panelHeight, int32_t focus, bool general);
+  HScanModeStudyPage(int32_t id, int32_t panelId, int32_t key, int32_t panelHeight, int32_t focus);
   const char* GetClassName() const override { return "HScanModeStudyPage"; }
   void CreateContent() override;
   void ReleaseContent() override { m_panel = nullptr; }
@@ -120,11 +120,32 @@ class HScanModeStudyPage : public HAbstractPage {
   int32_t GetKey() const { return m_key; }
   HMeasPresetItemPanel* GetPanel() const { return m_panel; }
 
+ protected:
+  // The page's own panel at its place.
+  virtual HMeasPresetItemPanel* CreatePanel(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height) = 0;
+
  private:
   int32_t m_panelId, m_key, m_panelHeight, m_focus;
-  bool m_general;
   HMeasPackDefEx* m_package = nullptr;
   HMeasPresetItemPanel* m_panel = nullptr;
+};
+// A scan-mode page of "Measure#01": the application package's study, edited.
+class HAppPresetPage final : public HScanModeStudyPage {
+ public:
+  using HScanModeStudyPage::HScanModeStudyPage;
+  const char* GetClassName() const override { return "HAppPresetPage"; }
+
+ protected:
+  HMeasPresetItemPanel* CreatePanel(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height) override;
+};
+// A scan-mode page of "Caliper": the general package's study, listed.
+class HGeneralPresetPage final : public HScanModeStudyPage {
+ public:
+  using HScanModeStudyPage::HScanModeStudyPage;
+  const char* GetClassName() const override { return "HGeneralPresetPage"; }
+
+ protected:
+  HMeasPresetItemPanel* CreatePanel(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height) override;
 };
 
 // "Measure#01": the exam mode's application package, its name (a user
@@ -153,6 +174,8 @@ class HAppPresetTopPage : public HAbstractPage {
   // The exam mode's package is looked up again; the name typed for the old
   // one stays with it.
   void SetExamMode(int32_t examMode);
+  // The exam mode's package shown anew, after the stores changed under it.
+  void RefreshForExamMode() { SetExamMode(m_examMode); }
   // "New": the package shown is committed first; a new user package with
   // empty studies under the scan-mode keys takes its place.
   void NewPackage();
@@ -237,6 +260,8 @@ class HReportPresetPage : public HAbstractPage {
   // exam mode's own); an exam mode without one takes the first template.
   void LoadTemplates(int32_t row);
   void UpdateButtons();
+  // At the limit: says so, and "New" and "Import" stay off.
+  void CheckTemplateLimit();
   void SetDefaultTemplate();
   void MoveTemplateUp();
   void MoveTemplateDown();
@@ -293,15 +318,15 @@ class HParameterPresetPage : public HAbstractPage {
   // Every cached record goes to its exam mode's preset.
   void SaveValues();
   bool IsModified() const { return m_modified; }
-  const std::vector<HPWAutoTraceParameterData>& GetCache() const { return m_cache; }
+  const std::vector<HPWParameterValues>& GetCache() const { return m_cache; }
   HCheckBox* GetBox(int32_t id) const;
 
  private:
-  HPWAutoTraceParameterData* Find(int32_t examMode);
-  void ShowRecord(const HPWAutoTraceParameterData& record);
-  void Toggle(int32_t boxId);
+  HPWParameterValues* Find(int32_t examMode);
+  void ShowRecord(const HPWParameterValues& record);
+  void ToggleValue(int32_t boxId);
 
-  std::vector<HPWAutoTraceParameterData> m_cache;
+  std::vector<HPWParameterValues> m_cache;
   std::vector<HCheckBox*> m_boxes;
   int32_t m_examMode = -1;
   bool m_modified = false;

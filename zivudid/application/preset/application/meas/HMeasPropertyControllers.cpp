@@ -482,7 +482,6 @@ constexpr int32_t kExtendSubMenuBox = 0x8011, kCompositeMenuBox = 0x8012, kToolC
 constexpr int32_t kPlainCategory = 1;
 // Results of the angle family are never a formula's operands.
 constexpr int32_t kAngleUnitBase = 12000;
-constexpr int32_t kWizardWidth = 800, kWizardHeight = 600;
 
 bool IsUserItem(const HBaseMeasItemDefEx* item) { return item && (item->GetType() & MEAS_KIND_USER); }
 
@@ -749,17 +748,10 @@ std::vector<int32_t> HMeasItemPropertyPanel::OperandCandidates(int32_t skipRow, 
   return ids;
 }
 
-int32_t HMeasItemPropertyPanel::RunWizard(HMeasWizardCalcDataInterfaceForAddItem* data, int32_t x, int32_t y) {
-  int32_t made = -1;
-  HMeasWizardMainDlg wizard(this, 0, x, y, 1368, 768 - Layout("MUF_FOOTER_HEIGHT"), data);
-  if (wizard.DoModal() == DIALOG_OK && wizard.GetData()) made = wizard.GetData()->newItemId;
-  return made >= 0 && ThePool().FindItemDef(made) ? made : -1;
-}
-
 void HMeasItemPropertyPanel::OnAdd() {
   if (AddDisabled()) return;
-  const int32_t made = RunWizard(new HMeasWizardCalcDataInterfaceForAddItem(OperandCandidates(-1), m_controller.GetCategory()),
-                                 (1368 - kWizardWidth) / 2, (768 - kWizardHeight) / 2);
+  const int32_t made =
+      RunCalcItemWizard(this, new HMeasWizardCalcDataInterfaceForAddItem(OperandCandidates(-1), m_controller.GetCategory()));
   if (made >= 0) {
     m_controller.NoteAddedItem(made);
     ThePool().FindItemDef(made)->SetMethod(0);  // "Calc after Mean"
@@ -783,9 +775,8 @@ void HMeasItemPropertyPanel::OnModify() {
   // What is computed from the calculation goes with its old form; it can
   // be no operand of the new one either.
   const std::set<int32_t> replaced = ReplacedBy(edited->GetId());
-  const int32_t made = RunWizard(
-      new HMeasWizardCalcDataInterfaceForModifyItem(OperandCandidates(row, replaced), edited->GetId()),
-      (1368 - kWizardWidth) / 2, (768 - kWizardHeight) / 2);
+  const int32_t made =
+      RunCalcItemWizard(this, new HMeasWizardCalcDataInterfaceForModifyItem(OperandCandidates(row, replaced), edited->GetId()));
   if (made >= 0) TakeModification(row, made, replaced);
   UpdateButtons();
 }
@@ -828,7 +819,7 @@ void HMeasItemPropertyPanel::RemoveRowsOf(const std::set<int32_t>& ids, bool tak
 bool HMeasItemPropertyPanel::HasRelatedItems(int32_t itemId, int32_t category) {
   const HBaseMeasItemDefEx* item = ThePool().FindItemDef(itemId);
   if (!item) return false;
-  if (!CollectDependentCalcItems(itemId, category).empty()) return true;
+  if (!CollectDependentItems(itemId, category).empty()) return true;
   return IsCalcItem(*item) && IsCalcOpResult(itemId);
 }
 
@@ -843,7 +834,7 @@ void HMeasItemPropertyPanel::OnDelete() {
   for (int32_t id : CollectSubItems(itemId, category)) m_controller.MarkDeleted(id);
   m_controller.MarkDeleted(itemId);
   m_controller.MarkRemovedDependant(itemId);
-  for (int32_t id : CollectDependentCalcItems(itemId, category)) m_controller.MarkRemovedDependant(id);
+  for (int32_t id : CollectDependentItems(itemId, category)) m_controller.MarkRemovedDependant(id);
   RemoveRowsOf(m_controller.GetRemovedDependants(), true);
   UpdateButtons();
 }
@@ -931,7 +922,7 @@ bool HMeasItemPropertyPanel::ValidateName() {
   const char* refusal = nullptr;
   if (TrimBlanks(name).empty())
     refusal = "Name can not be blank";
-  else if (IsOpNameUsed(name, m_controller.GetId()))
+  else if (OpNameExists(name, m_controller.GetId()))
     refusal = "Name has existed";
   if (refusal) {
     ShowWarningBoxUi(Translate(refusal));
@@ -952,7 +943,7 @@ bool HMeasItemPropertyPanel::ValidateRowNames() {
     const char* refusal = nullptr;
     if (TrimBlanks(name).empty())
       refusal = "Name can not be blank";
-    else if (IsItemNameUsed(name, RowItem(r), m_controller.GetCategory()))
+    else if (ItemNameExists(name, RowItem(r), m_controller.GetCategory()))
       refusal = "Name has existed";
     if (refusal) ShowWarningBoxUi(Translate(refusal));
     if (refusal || MeasNameCharsRefused(name)) {

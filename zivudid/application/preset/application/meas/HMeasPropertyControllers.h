@@ -340,8 +340,6 @@ class HMeasItemPropertyPanel final : public HMeasPropertyBasePanel {
   // takeEntries their results also leave the measurement (given back on
   // Cancel).
   void RemoveRowsOf(const std::set<int32_t>& ids, bool takeEntries);
-  // Runs the wizard on the data object; its made item, or -1.
-  int32_t RunWizard(HMeasWizardCalcDataInterfaceForAddItem* data, int32_t x, int32_t y);
   int32_t SelectedRow() const;
   bool AddDisabled() const;
   HMeasItemPropertyController& m_controller;

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "zivudid/application/preset/application/meas/HMeasPresetTree.h"
 #include "zivudid/application/preset/application/meas/HUnitListCell.h"
+#include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
 #include "zivudid/component/measure/model/HMeasIds.h"
@@ -19,6 +21,7 @@
 #include "zivudid/framework/commontool/HToolkit.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/commontool/HUnits.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/widgets/HAbstractItemView.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HCheckBox.h"
@@ -204,6 +207,15 @@ bool HMeasWizardState::CanPrev() const {
   return GetRule().previous != MEAS_WIZARD_NONE && !(data && m_current == data->firstStep);
 }
 
+int32_t RunCalcItemWizard(HObject* parent, HMeasWizardCalcDataInterfaceForAddItem* data) {
+  constexpr int32_t kWidth = 800, kHeight = 600;
+  int32_t made = -1;
+  HMeasWizardMainDlg wizard(parent, 0, (1368 - kWidth) / 2, (768 - kHeight) / 2, 1368, 768 - Layout("MUF_FOOTER_HEIGHT"),
+                            data);
+  if (wizard.DoModal() == DIALOG_OK && wizard.GetData()) made = wizard.GetData()->newItemId;
+  return made >= 0 && HMeasPoolDefEx::GetInstance()->FindItemDef(made) ? made : -1;
+}
+
 HMeasWizardMainDlg::HMeasWizardMainDlg(HObject* parent, int32_t, int32_t x, int32_t y, int32_t width, int32_t height,
                                        HMeasWizardDataInterface* data)
     : HBaseDialog(parent, 0, x, y, width, height, GetDialogFactory(0)), m_mng(this) {
@@ -360,7 +372,7 @@ bool HMeasWizardSelectPanel::Validate() {
     FocusFirst();
     return false;
   } else if (m_type->GetCheckedIndex() == 1 ? m_data && m_data->StudyNameExists(name)
-                                            : IsItemNameUsed(name, -1) || IsOpNameUsed(name, -1)) {
+                                            : ItemNameExists(name, -1) || OpNameExists(name, -1)) {
     refusal = "Name has existed";
   }
   if (!refusal) return true;
@@ -430,6 +442,8 @@ constexpr WizardToolType kWizardToolTypes[] = {
 };
 constexpr int32_t kWizardSkippedMeaning = 12;
 constexpr int32_t kWizardPV = 70, kWizardMD = 43, kWizardTraceAngle = 69;
+// The meaning of a result the user calculates from the others.
+constexpr int32_t kWizardUserCalcMeaning = 255;
 
 // The methods a tool type (or the trace's derived method) is measured with.
 std::vector<int32_t> WizardMethodsOf(int32_t code) {
@@ -501,6 +515,9 @@ HMeasWizardAddMeasPanel::HMeasWizardAddMeasPanel(HObject* parent, HMeasWizardDat
   m_method->SetFocusIndex(5);
   m_method->Show();
   WizardLabel(f, this, 0x8009, 60, 160, 121, "Meas Method");
+  m_buttons.push_back(WizardButton(f, this, kAdd, 500, 240, 113, 38, "Add", 8));
+  m_buttons.push_back(WizardButton(f, this, kModify, 500, 330, 113, 38, "Modify", 10));
+  m_buttons.push_back(WizardButton(f, this, kDelete, 500, 285, 113, 38, "Delete", 9));
   const struct {
     int32_t id, y, w;
     const char* text;
@@ -653,21 +670,36 @@ void HMeasWizardAddMeasPanel::RefreshMethods() {
   if (m_method->GetCount() > 0) m_method->SetCurSel(0);
 }
 
-void HMeasWizardAddMeasPanel::Enter() {
-  if (m_data) {
-    m_name->SetText(m_data->name.c_str());
-    for (const WizardToolType& t : kWizardToolTypes) m_toolType->InsertItem(GetMeasMethodName(t.code), -1, t.code, nullptr, 0);
-    m_toolType->SetCurSel(static_cast<int16_t>(std::min<int32_t>(m_data->toolTypeIndex, m_toolType->GetCount() - 1)));
-    RebuildResults();
-    const int32_t code = ToolCode();
-    FillMethods(code == kTraceTool ? DeriveTraceMethod() : code);
-    if (m_method->GetCount() > 0)
-      m_method->SetCurSel(static_cast<int16_t>(std::min<int32_t>(m_data->methodIndex, m_method->GetCount() - 1)));
-    GetBox(kMultiFetus)->SetCheck(m_data->hasMultiFetus);
-    GetBox(kLeftRight)->SetCheck(m_data->hasLeftRight);
-    GetBox(kProxMidDist)->SetCheck(m_data->hasProxMidDist);
-    UpdateResultButtons();
+void HMeasWizardAddMeasPanel::FillToolTypes() {
+  // The language written in GBK lists the same tools in an order of its own.
+  constexpr int32_t kGbkLanguage = 13;
+  constexpr int32_t kGbkOrder[] = {20, 65, 19, 2, 38, 1, 8, 44, 46, 12, 24, 21, 9, 15, 18, 10, 11};
+  static_assert(std::size(kGbkOrder) == std::size(kWizardToolTypes));
+  HMeasPresetInfoAccessor* presets = GetMeasPresetInfoAccessorHolder().Get();
+  const bool gbk = presets && presets->GetLanguage() == kGbkLanguage;
+  for (size_t i = 0; i < std::size(kWizardToolTypes); ++i) {
+    const int32_t code = gbk ? kGbkOrder[i] : kWizardToolTypes[i].code;
+    m_toolType->InsertItem(GetMeasMethodName(code), -1, code, nullptr, 0);
   }
+  m_toolType->SetCurSel(static_cast<int16_t>(std::min<int32_t>(m_data->toolTypeIndex, m_toolType->GetCount() - 1)));
+}
+
+void HMeasWizardAddMeasPanel::LoadFromData() {
+  m_name->SetText(m_data->name.c_str());
+  FillToolTypes();
+  RebuildResults();
+  const int32_t code = ToolCode();
+  FillMethods(code == kTraceTool ? DeriveTraceMethod() : code);
+  if (m_method->GetCount() > 0)
+    m_method->SetCurSel(static_cast<int16_t>(std::min<int32_t>(m_data->methodIndex, m_method->GetCount() - 1)));
+  GetBox(kMultiFetus)->SetCheck(m_data->hasMultiFetus);
+  GetBox(kLeftRight)->SetCheck(m_data->hasLeftRight);
+  GetBox(kProxMidDist)->SetCheck(m_data->hasProxMidDist);
+  UpdateResultButtons();
+}
+
+void HMeasWizardAddMeasPanel::Enter() {
+  if (m_data) LoadFromData();
   HMeasWizardPanel::Enter();
 }
 
@@ -722,7 +754,7 @@ bool HMeasWizardAddMeasPanel::Validate() {
   for (int32_t i = 0; i < count; ++i) {
     const auto index = static_cast<size_t>(m_results->GetItemData(i));
     const int32_t own = index < m_data->results.size() ? m_data->results[index].itemId : -1;
-    if (IsItemNameUsed(RowName(i), own)) return refuse("Name has existed", -1);
+    if (ItemNameExists(RowName(i), own)) return refuse("Name has existed", -1);
     any = any || IsChecked(i);
   }
   if (!any) return refuse("At least choose one result!", -1);
@@ -759,12 +791,19 @@ void HMeasWizardAddMeasPanel::OnChildNotify(HChildMessage& r) {
   HMeasWizardPanel::OnChildNotify(r);
 }
 
-void HMeasWizardAddMeasPanel::MoveResult(int32_t button) {
-  const int32_t count = m_results->GetItemCount();
+void HMeasWizardAddMeasPanel::MoveResultUp() {
   const int32_t s = m_results->GetFirstSelectedIndex();
-  if (count < 2 || s < 0) return;
-  const int32_t to = button == kUp ? s - 1 : s + 1;
-  if (to < 0 || to >= count) return;
+  if (s > 0) MoveResult(s, s - 1);
+}
+
+void HMeasWizardAddMeasPanel::MoveResultDown() {
+  const int32_t s = m_results->GetFirstSelectedIndex();
+  if (s >= 0) MoveResult(s, s + 1);
+}
+
+void HMeasWizardAddMeasPanel::MoveResult(int32_t s, int32_t to) {
+  const int32_t count = m_results->GetItemCount();
+  if (count < 2 || to < 0 || to >= count) return;
   const std::string name = RowName(s);
   const bool on = IsChecked(s);
   const auto index = static_cast<int32_t>(m_results->GetItemData(s));
@@ -776,19 +815,146 @@ void HMeasWizardAddMeasPanel::MoveResult(int32_t button) {
   UpdateResultButtons();
 }
 
+int32_t HMeasWizardAddMeasPanel::ItemOfRow(int32_t row) const {
+  const auto index = static_cast<size_t>(m_results->GetItemData(row));
+  return m_data && index < m_data->results.size() ? m_data->results[index].itemId : -1;
+}
+
+int32_t HMeasWizardAddMeasPanel::SelectedRow() const {
+  const std::vector<int16_t> chosen = m_results->GetSelectedIndices();
+  return chosen.size() == 1 ? chosen[0] : -1;
+}
+
+std::vector<int32_t> HMeasWizardAddMeasPanel::CalcCandidates(int32_t skipRow) const {
+  constexpr int32_t kAngleUnitBase = 12000;
+  std::vector<int32_t> ids;
+  for (int32_t r = 0; r < m_results->GetItemCount(); ++r) {
+    if (r == skipRow) continue;
+    const HBaseMeasItemDefEx* item = HMeasPoolDefEx::GetInstance()->FindItemDef(ItemOfRow(r));
+    if (item && GetUnitBase(item->GetUnit()) == kAngleUnitBase) continue;
+    ids.push_back(ItemOfRow(r));
+  }
+  return ids;
+}
+
+void HMeasWizardAddMeasPanel::CommitRowNames() {
+  for (int32_t r = 0; r < m_results->GetItemCount(); ++r) {
+    const std::string name = RowName(r);
+    m_results->SetItemText(0, r, name.c_str());
+    const auto index = static_cast<size_t>(m_results->GetItemData(r));
+    if (index < m_data->results.size()) m_data->results[index].name = name;
+    HBaseMeasItemDefEx* def = HMeasPoolDefEx::GetInstance()->FindItemDef(ItemOfRow(r));
+    if (auto* measured = dynamic_cast<HMeasItemDefCustomEx*>(def))
+      measured->SetName(name.c_str());
+    else if (auto* calculated = dynamic_cast<HCalcItemDefCustomEx*>(def))
+      calculated->SetName(name.c_str());
+  }
+  m_results->Refresh(0);
+}
+
+void HMeasWizardAddMeasPanel::AddCalculation() {
+  CommitRowNames();
+  auto* data = new HMeasWizardCalcDataInterfaceForAddItem(CalcCandidates(-1), m_data->packageId);
+  data->packageId = m_data->packageId;
+  const int32_t made = RunCalcItemWizard(this, data);
+  auto* def = made >= 0 ? dynamic_cast<HCalcItemDefCustomEx*>(HMeasPoolDefEx::GetInstance()->FindItemDef(made)) : nullptr;
+  if (!def) return;
+  def->SetProperty(1, m_data->packageId);
+  HMeasWizardMeasDataInterface::ResultItem result;
+  result.resultCode = kWizardUserCalcMeaning;
+  result.name = StripNameMarker(def->GetName() ? def->GetName() : "");
+  result.enabled = true;
+  result.itemId = made;
+  m_data->results.push_back(result);
+  m_meanings[made] = kWizardUserCalcMeaning;
+  AddResultRow(static_cast<int32_t>(m_data->results.size() - 1), result.name, true, -1);
+  def->SetMethod(0);
+  m_results->NotifyContentChanged();
+  m_results->Refresh(0);
+  UpdateResultButtons();
+}
+
+void HMeasWizardAddMeasPanel::ModifyCalculation() {
+  const int32_t row = SelectedRow();
+  if (row < 0) return;
+  CommitRowNames();
+  HMeasPoolDefEx* pool = HMeasPoolDefEx::GetInstance();
+  auto* edited = dynamic_cast<HCalcItemDefCustomEx*>(pool->FindItemDef(ItemOfRow(row)));
+  if (!edited) return;
+  const int32_t made =
+      RunCalcItemWizard(this, new HMeasWizardCalcDataInterfaceForModifyItem(CalcCandidates(row), edited->GetId()));
+  auto* result = made >= 0 ? dynamic_cast<HCalcItemDefCustomEx*>(pool->FindItemDef(made)) : nullptr;
+  if (result && result != edited) {
+    edited->SetName(result->GetName());
+    constexpr int32_t kCopiedProperties = 16;
+    for (int32_t k = 1; k <= kCopiedProperties; ++k)
+      if (HasIntMapValue(result->Properties(), k)) edited->SetProperty(k, result->GetProperty(k));
+    if (result->GetCustomFormula()) edited->SetFormula(std::make_unique<HFormulaDefCustomEx>(*result->GetCustomFormula()));
+    // The nested wizard's item only carried the edits.
+    pool->RemoveItemDef(made);
+    const std::string shown = StripNameMarker(edited->GetName() ? edited->GetName() : "");
+    m_results->SetItemText(0, row, shown.c_str());
+    const auto index = static_cast<size_t>(m_results->GetItemData(row));
+    if (index < m_data->results.size()) m_data->results[index].name = shown;
+    m_results->Refresh(0);
+  }
+  UpdateResultButtons();
+}
+
+void HMeasWizardAddMeasPanel::DeleteResult() {
+  const int32_t row = SelectedRow();
+  HMeasPoolDefEx* pool = HMeasPoolDefEx::GetInstance();
+  const int32_t id = row >= 0 ? ItemOfRow(row) : -1;
+  const HBaseMeasItemDefEx* def = pool->FindItemDef(id);
+  if (!def || !(def->GetType() & MEAS_KIND_USER)) return;
+  std::set<int32_t> gone = CollectDependentItems(id, m_data->packageId);
+  const char* question = gone.empty() ? "Are you sure to delete it?"
+                                      : "This operation may delete related items, Do you want to continue?";
+  if (!ShowConfirmBoxUi(Translate(question), Translate("Confirm"), Translate("OK"), Translate("Cancel"))) return;
+  gone.insert(id);
+  for (int32_t r = 0; r < m_results->GetItemCount();) {
+    const int32_t item = ItemOfRow(r);
+    if (!gone.count(item)) {
+      ++r;
+      continue;
+    }
+    pool->RemoveItemDef(item);
+    m_data->results[static_cast<size_t>(m_results->GetItemData(r))].itemId = -1;
+    m_meanings.erase(item);
+    m_results->RemoveItemAt(r);
+  }
+  // What read the result and had no row goes too.
+  for (int32_t item : gone)
+    if (pool->FindItemDef(item)) pool->RemoveItemDef(item);
+  m_results->NotifyContentChanged();
+  m_results->Refresh(0);
+  UpdateResultButtons();
+}
+
 void HMeasWizardAddMeasPanel::UpdateResultButtons() {
   const int32_t s = m_results->GetFirstSelectedIndex();
   const int32_t count = m_results->GetItemCount();
   GetButton(kUp)->SetEnabled(s > 0);
   GetButton(kDown)->SetEnabled(s >= 0 && s < count - 1);
+  const int32_t one = SelectedRow();
+  const HBaseMeasItemDefEx* def = one >= 0 ? HMeasPoolDefEx::GetInstance()->FindItemDef(ItemOfRow(one)) : nullptr;
+  const bool user = def && (def->GetType() & MEAS_KIND_USER);
+  GetButton(kModify)->SetEnabled(user && (def->GetType() & MEAS_KIND_CALC));
+  GetButton(kDelete)->SetEnabled(user);
   // Only the obstetric package counts fetuses.
   if (m_data && m_data->packageId != 7) GetBox(kMultiFetus)->SetEnabled(false);
 }
 
 bool HMeasWizardAddMeasPanel::OnWizardMail(HChildMessage& r) {
-  if (r.mailId == WN_CLICK && (r.senderId == kUp || r.senderId == kDown)) {
-    MoveResult(r.senderId);
-    return true;
+  if (r.mailId == WN_CLICK) {
+    switch (r.senderId) {
+      case kUp: MoveResultUp(); return true;
+      case kDown: MoveResultDown(); return true;
+      case kAdd: AddCalculation(); return true;
+      case kModify: ModifyCalculation(); return true;
+      case kDelete: DeleteResult(); return true;
+      default: break;
+    }
   }
   if (r.mailId == COMBO_MAIL_CHOSEN && r.senderId == kToolType) {
     RecreateResults();

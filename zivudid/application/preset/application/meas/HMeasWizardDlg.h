@@ -106,6 +106,11 @@ class HMeasWizardState {
   HMeasWizardPanelMng* m_mng = nullptr;
 };
 
+class HMeasWizardCalcDataInterfaceForAddItem;
+// A nested wizard over the data, placed in the middle of the screen; the
+// item its Complete made, or -1 (Cancel, or no such item in the pool).
+int32_t RunCalcItemWizard(HObject* parent, HMeasWizardCalcDataInterfaceForAddItem* data);
+
 class HMeasWizardMainDlg final : public HBaseDialog {
  public:
   static constexpr int32_t kWidth = 800, kHeight = 614;
@@ -175,6 +180,9 @@ class HMeasWizardAddMeasPanel final : public HMeasWizardPanel {
     kToolType = 0x8004,
     kResults = 0x8005,
     kMethod = 0x8008,
+    kAdd = 0x800A,
+    kModify = 0x800B,
+    kDelete = 0x800C,
     kMultiFetus = 0x800D,
     kLeftRight = 0x800E,
     kProxMidDist = 0x800F,
@@ -198,7 +206,18 @@ class HMeasWizardAddMeasPanel final : public HMeasWizardPanel {
   // their results: 18 one velocity, 43 two points, 66 a whole trace.
   static int32_t DeriveTraceMethodCode(const std::vector<int32_t>& meanings);
   void RecreateResults();
-  void MoveResult(int32_t button);
+  // The selected row one place up or down; the data take the order when
+  // the step is left.
+  void MoveResultUp();
+  void MoveResultDown();
+  // A calculation over the rows' results made in a nested wizard joins the
+  // rows; the selected user calculation is changed in one; the selected
+  // user result goes from the pool with what is computed from it.
+  void AddCalculation();
+  void ModifyCalculation();
+  void DeleteResult();
+  // The names typed in the rows to the data and the pool.
+  void CommitRowNames();
   void UpdateResultButtons();
   HComboBox* GetToolTypeCombo() const { return m_toolType; }
   HComboBox* GetMethodCombo() const { return m_method; }
@@ -208,6 +227,11 @@ class HMeasWizardAddMeasPanel final : public HMeasWizardPanel {
 
  private:
   int32_t ToolCode() const;
+  // The controls from the data object, each time the step is shown.
+  void LoadFromData();
+  // The tool types in the order of the interface language.
+  void FillToolTypes();
+  void MoveResult(int32_t from, int32_t to);
   void BuildResults();
   void RebuildResults();
   void FillMethods(int32_t code);
@@ -216,6 +240,11 @@ class HMeasWizardAddMeasPanel final : public HMeasWizardPanel {
   void AddResultRow(int32_t index, const std::string& name, bool checked, int32_t position);
   void OnResultCheckToggled(int32_t row, bool checked);
   int32_t MeaningOfRow(int32_t row) const;
+  int32_t ItemOfRow(int32_t row) const;
+  // The one selected row, or -1.
+  int32_t SelectedRow() const;
+  // The rows' items a calculation may read (no angles), but the skipped row's.
+  std::vector<int32_t> CalcCandidates(int32_t skipRow) const;
   bool IsChecked(int32_t row) const;
   std::string RowName(int32_t row) const;
 

@@ -58,7 +58,7 @@ bool CheckNameChars(const std::string& name) {
   return false;
 }
 
-bool IsItemNameUsed(const std::string& name, int32_t excludeItemId, int32_t category) {
+bool ItemNameExists(const std::string& name, int32_t excludeItemId, int32_t category) {
   for (const auto& [id, item] : HMeasPoolDefEx::GetInstance()->Items())
     if (id != excludeItemId && item && (category == -1 || item->GetProperty(1) == category) &&
         NameMatches(item->GetName(), name))
@@ -66,7 +66,7 @@ bool IsItemNameUsed(const std::string& name, int32_t excludeItemId, int32_t cate
   return false;
 }
 
-bool IsOpNameUsed(const std::string& name, int32_t excludeOpId) {
+bool OpNameExists(const std::string& name, int32_t excludeOpId) {
   for (const auto& [id, op] : HMeasPoolDefEx::GetInstance()->Ops())
     if (id != excludeOpId && op && NameMatches(op->GetName(), name)) return true;
   return false;
@@ -171,7 +171,7 @@ bool HMeasWizardCalcDataInterface::AcceptsFormula(const std::string& text) const
 }
 
 bool HMeasWizardCalcDataInterface::NameExists(const std::string& text) const {
-  return IsItemNameUsed(text, -1) || IsOpNameUsed(text, -1);
+  return ItemNameExists(text, -1) || OpNameExists(text, -1);
 }
 
 void HMeasWizardCalcDataInterface::BuildSubOpStates() {
@@ -465,7 +465,7 @@ HMeasWizardCalcDataInterfaceForModifyItem::HMeasWizardCalcDataInterfaceForModify
 }
 
 bool HMeasWizardCalcDataInterfaceForModifyItem::NameExists(const std::string& text) const {
-  return IsItemNameUsed(text, m_edited) || IsOpNameUsed(text, -1);
+  return ItemNameExists(text, m_edited) || OpNameExists(text, -1);
 }
 
 // --- what a change of a user calculation touches ---
@@ -550,7 +550,7 @@ void RemoveOwnPseudoSubOps(HCalcOpDefCustom& calc) {
 }
 }  // namespace
 
-std::set<int32_t> CollectDependentCalcItems(int32_t itemId, int32_t category) {
+std::set<int32_t> CollectDependentItems(int32_t itemId, int32_t category) {
   std::set<int32_t> found;
   std::vector<int32_t> pending{itemId};
   while (!pending.empty()) {
@@ -607,7 +607,7 @@ std::set<int32_t> DependentCalcs(int32_t opId) {
   std::set<int32_t> found = CollectDependentCalcOps(opId);
   const HCalcItemDefCustomEx* item = CalcItemOf(FindUserCalcOp(opId));
   if (!item) return found;
-  const std::set<int32_t> readers = CollectDependentCalcItems(item->GetId(), -1);
+  const std::set<int32_t> readers = CollectDependentItems(item->GetId(), -1);
   for (const auto& [id, def] : HMeasPoolDefEx::GetInstance()->Ops())
     if (id != opId && IsUserCalcOp(def.get()) && readers.count(static_cast<const HCalcOpDefCustom*>(def.get())->GetItemId()))
       found.insert(id);
@@ -709,7 +709,7 @@ HMeasWizardCalcDataInterfaceForModifyOp::HMeasWizardCalcDataInterfaceForModifyOp
   if (const HCalcItemDefCustomEx* item = CalcItemOf(FindUserCalcOp(editedOpId))) {
     m_editedItem = item->GetId();
     LoadFromItem(m_editedItem);
-    m_excluded = CollectDependentCalcItems(m_editedItem, -1);
+    m_excluded = CollectDependentItems(m_editedItem, -1);
     m_excluded.insert(m_editedItem);
   }
   BuildCandidates(&m_excluded);
@@ -725,7 +725,7 @@ void HMeasWizardCalcDataInterfaceForModifyOp::Reset() {
 }
 
 bool HMeasWizardCalcDataInterfaceForModifyOp::NameExists(const std::string& text) const {
-  return IsItemNameUsed(text, m_editedItem) || IsOpNameUsed(text, m_editedOp);
+  return ItemNameExists(text, m_editedItem) || OpNameExists(text, m_editedOp);
 }
 
 bool HMeasWizardCalcDataInterfaceForModifyOp::ConfirmComplete() {

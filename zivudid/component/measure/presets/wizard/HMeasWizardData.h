@@ -33,14 +33,14 @@ bool CheckNameChars(const std::string& name);
 // Whether an item (an operation) of the pool other than the excluded one is
 // called the name, with or without the user marker; items only among those
 // of the category when one is given.
-bool IsItemNameUsed(const std::string& name, int32_t excludeItemId, int32_t category = -1);
-bool IsOpNameUsed(const std::string& name, int32_t excludeOpId);
+bool ItemNameExists(const std::string& name, int32_t excludeItemId, int32_t category = -1);
+bool OpNameExists(const std::string& name, int32_t excludeOpId);
 std::string StripNameMarker(const std::string& text);
 
 // --- what a change of a user calculation touches ---
 // The user calculated items of the category (every category for -1) whose
 // formulas read the item, directly or through one another.
-std::set<int32_t> CollectDependentCalcItems(int32_t itemId, int32_t category);
+std::set<int32_t> CollectDependentItems(int32_t itemId, int32_t category);
 // The items the package's dependency graph lists as computed from the item,
 // directly or through others (at most 100); the graph is rebuilt first, so
 // that it holds what the pool holds now.

@@ -1074,6 +1074,10 @@ TEST_F(MeasPresetDialog, ANewReportTemplateIsMadeInTheEditorUpToFifty) {
           EXPECT_EQ(made.back()->ftMask, 0xF6);
           EXPECT_TRUE(made.back()->ftFlag);
           EXPECT_TRUE(page->GetButton(HReportPresetPage::kNew)->IsDisabled());
+          EXPECT_TRUE(page->GetButton(HReportPresetPage::kImport)->IsDisabled());
+          ASSERT_EQ(boxes.boxes.size(), 1u) << "the limit reached is said";
+          EXPECT_EQ(boxes.boxes[0].text, "Maximum templates system can provide!");
+          boxes.boxes.clear();
           // The study made is the template's, empty, under its root.
           const HReportItemDataDef* root = made.back()->GetReportItemRoot();
           ASSERT_NE(root, nullptr);

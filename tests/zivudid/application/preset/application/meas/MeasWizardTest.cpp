@@ -19,6 +19,7 @@
 #include "SetupFixture.h"
 #include "zivudid/application/preset/application/meas/HMeasLibPresetDlg.h"
 #include "zivudid/application/preset/application/meas/HMeasPropertyControllers.h"
+#include "zivudid/application/preset/HLocalePresetServer.h"
 #include "zivudid/application/preset/application/meas/HMeasWizardDlg.h"
 #include "zivudid/application/preset/application/meas/HUnitListCell.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
@@ -69,6 +70,20 @@ class MeasWizard : public SetupFixture {
     page->GetTypeGroup()->SetCheckedIndex(kind);
     HChildMessage r{HMeasWizardSelectPanel::kType, WN_GROUP_CHANGED, static_cast<uint16_t>(kind), 0, 0};
     w.OnChildMail(r);
+  }
+  // The measurement page of a wizard run for a measurement named "Pup".
+  static HMeasWizardAddMeasPanel* MeasurementPage(W& w) {
+    ChooseType(w, 2);
+    dynamic_cast<HMeasWizardSelectPanel*>(w.GetPanel())->GetNameEdit()->SetText("Pup");
+    Press(w, W::kNext);
+    return dynamic_cast<HMeasWizardAddMeasPanel*>(w.GetPanel());
+  }
+  // The language of the locale record in force.
+  void SetLanguage(int32_t language) {
+    Locale_Preset_Data locale;
+    Mail(LOCALE_STORE_ID, MAIL_LOCALE_RECORD, 24, reinterpret_cast<intptr_t>(&locale));
+    locale.language = language;
+    Mail(LOCALE_STORE_ID, MAIL_LOCALE_RECORD, 20, reinterpret_cast<intptr_t>(&locale));
   }
   // Steps that run once the dialog's loop has ended.
   template <class T = HMeasWizardMainDlg>
@@ -504,21 +519,53 @@ TEST_F(MeasWizard, TheMeasurementPagesResultsAndMethodsFollowTheToolType) {
   EXPECT_EQ(WizardPool().Items().size(), itemsBefore);
 }
 
+// The tool types in the order of the interface language: the language
+// written in GBK starts with "Color Vel"; the defaults go by the tool's code
+// in either order.
+TEST_F(MeasWizard, TheToolTypesFollowTheOrderOfTheLanguage) {
+  struct Case {
+    int32_t language, firstCode, secondCode;
+    int32_t rows, chosen;
+  } cases[] = {{1, 19, 2, 4, 3}, {13, 20, 65, 2, 1}};
+  for (const Case& c : cases) {
+    SetLanguage(c.language);
+    W w(nullptr, 0, 284, 84, 1368, 700, new HMeasWizardDataInterface);
+    HMeasWizardAddMeasPanel* page = MeasurementPage(w);
+    ASSERT_NE(page, nullptr);
+    HComboBox* tools = page->GetToolTypeCombo();
+    EXPECT_EQ(tools->GetCount(), 17) << c.language;
+    EXPECT_EQ(tools->GetCurSel(), 0) << c.language;
+    EXPECT_EQ(tools->GetItemData(0), c.firstCode) << c.language;
+    EXPECT_EQ(tools->GetItemData(1), c.secondCode) << c.language;
+    HListView* list = page->GetResultList();
+    EXPECT_EQ(list->GetItemCount(), c.rows) << c.language;
+    int32_t chosen = 0;
+    for (int32_t r = 0; r < list->GetItemCount(); ++r)
+      if (auto* box = dynamic_cast<HCheckBoxListCell*>(list->GetCell(1, r)); box && box->IsChecked()) ++chosen;
+    EXPECT_EQ(chosen, c.chosen) << c.language;
+    w.OnCancel();
+  }
+  SetLanguage(1);
+}
+
 // Complete on the measurement page: one user measurement with the results
 // in the order shown, the ticked ones shown.
 TEST_F(MeasWizard, CompleteMakesTheMeasurementWithItsResults) {
   W w(nullptr, 0, 284, 84, 1368, 700, new HMeasWizardDataInterface);
-  ChooseType(w, 2);
-  dynamic_cast<HMeasWizardSelectPanel*>(w.GetPanel())->GetNameEdit()->SetText("Pup");
-  Press(w, W::kNext);
-  auto* page = dynamic_cast<HMeasWizardAddMeasPanel*>(w.GetPanel());
+  HMeasWizardAddMeasPanel* page = MeasurementPage(w);
   ASSERT_NE(page, nullptr);
   HListView* list = page->GetResultList();
   // "Time" moved to the top.
   list->SetCurSel(3, true);
-  for (int32_t i = 0; i < 3; ++i) page->MoveResult(HMeasWizardAddMeasPanel::kUp);
+  for (int32_t i = 0; i < 3; ++i) page->MoveResultUp();
   EXPECT_STREQ(list->GetItemText(0, 0), "Pup.Time");
   EXPECT_TRUE(page->GetButton(HMeasWizardAddMeasPanel::kUp)->IsDisabled());
+  // Down and up again: the row follows each move.
+  page->MoveResultDown();
+  EXPECT_STREQ(list->GetItemText(0, 1), "Pup.Time");
+  EXPECT_FALSE(page->GetButton(HMeasWizardAddMeasPanel::kUp)->IsDisabled());
+  page->MoveResultUp();
+  EXPECT_STREQ(list->GetItemText(0, 0), "Pup.Time");
   w.OnOK();
   auto* data = dynamic_cast<HMeasWizardMeasDataInterface*>(w.GetData());
   ASSERT_NE(data, nullptr);
@@ -710,6 +757,103 @@ TEST_F(MeasWizard, AStudyAndAMeasurementMadeByClicksJoinThePackagesStudy) {
                     Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0);
                   }});
             }});
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  EXPECT_TRUE(ScriptDone());
+}
+
+// On the measurement page, "Add" runs a nested wizard on the formula page
+// over the page's results: its calculation joins the rows checked; "Modify"
+// and "Delete" are offered for it, only "Delete" for a measured result;
+// "Delete" asks, then takes it from the rows and the pool, and Complete
+// makes the measurement with the tool's results alone.
+TEST_F(MeasWizard, ACalculationAddedOnTheMeasurementPageJoinsItsRowsAndIsDeletedAgain) {
+  ASSERT_FALSE(modes.empty());
+  HMeasPresetAppPanel* panel = nullptr;
+  HMeasWizardMainDlg* outer = nullptr;
+  HMeasWizardAddMeasPanel* page = nullptr;
+  int32_t added = -1;
+  std::function<void()> waitNested;
+  auto selectRow = [&](int32_t row) {
+    page->GetResultList()->SelectAllItems(false);
+    page->GetResultList()->SetCurSel(row, true);
+    page->UpdateResultButtons();
+  };
+  OnNewPackage(panel, [&] {
+    WhenShown<HMeasWizardMainDlg>([&](HMeasWizardMainDlg* w) {
+      outer = w;
+      Script({
+          [&] {
+            for (int32_t i = 0; i < 7; ++i) Key(KEY_BACKSPACE);
+            Type("Pup");
+            ClickCentre(dynamic_cast<HMeasWizardSelectPanel*>(outer->GetPanel())->GetRadio(2));
+          },
+          [&] { ClickCentre(outer->GetButton(W::kNext)); },
+          [&] {
+            page = dynamic_cast<HMeasWizardAddMeasPanel*>(outer->GetPanel());
+            ASSERT_NE(page, nullptr);
+            ASSERT_EQ(page->GetResultList()->GetItemCount(), 4);
+            selectRow(1);
+            EXPECT_TRUE(page->GetButton(HMeasWizardAddMeasPanel::kModify)->IsDisabled());
+            EXPECT_FALSE(page->GetButton(HMeasWizardAddMeasPanel::kDelete)->IsDisabled());
+            ClickCentre(page->GetButton(HMeasWizardAddMeasPanel::kAdd));
+          },
+      });
+      // The nested wizard opens inside the click: its steps wait for it.
+      waitNested = [&] {
+        Script({[&] {
+          HMeasWizardMainDlg* nested = ShownDialog<HMeasWizardMainDlg>();
+          if (!nested || nested == outer || !nested->IsRunning()) {
+            waitNested();
+            return;
+          }
+          Script({
+              [&, nested] {
+                EXPECT_EQ(nested->GetStep(), MEAS_WIZARD_CALC);
+                auto* calc = dynamic_cast<HMeasWizardAddCalcPanel*>(nested->GetPanel());
+                ASSERT_NE(calc, nullptr);
+                calc->GetNameEdit()->SetText("Pup Gain");
+                calc->GetFormulaEdit()->SetText("[Pup.V1#2]-[Pup.V2#2]");
+                ClickCentre(nested->GetButton(W::kComplete));
+              },
+              [&] {
+                ASSERT_EQ(ShownDialog<HMeasWizardMainDlg>(), outer);
+                HListView* list = page->GetResultList();
+                ASSERT_EQ(list->GetItemCount(), 5);
+                EXPECT_STREQ(list->GetItemText(0, 4), "Pup Gain");
+                EXPECT_TRUE(dynamic_cast<HCheckBoxListCell*>(list->GetCell(1, 4))->IsChecked());
+                auto* data = dynamic_cast<HMeasWizardMeasDataInterface*>(outer->GetData());
+                ASSERT_NE(data, nullptr);
+                added = data->results.back().itemId;
+                EXPECT_EQ(data->results.back().resultCode, 255);
+                ASSERT_NE(WizardPool().FindItemDef(added), nullptr);
+                selectRow(4);
+                EXPECT_FALSE(page->GetButton(HMeasWizardAddMeasPanel::kModify)->IsDisabled());
+                EXPECT_FALSE(page->GetButton(HMeasWizardAddMeasPanel::kDelete)->IsDisabled());
+                ClickCentre(page->GetButton(HMeasWizardAddMeasPanel::kDelete));
+              },
+              [&] {
+                EXPECT_EQ(Messages(), std::vector<std::string>{"Are you sure to delete it?"});
+                EXPECT_EQ(page->GetResultList()->GetItemCount(), 4);
+                EXPECT_EQ(WizardPool().FindItemDef(added), nullptr);
+                ClickCentre(outer->GetButton(W::kComplete));
+              },
+          });
+          AfterWizard({[&] {
+            HMeasStudyDefEx* study = FindStudyDefInMap(*Dialog()->GetMeasurePage()->GetPackage(), 0);
+            ASSERT_TRUE(study && study->SubOpIds().size() == 1u);
+            const auto* op = dynamic_cast<const HMeasOpDef*>(WizardPool().FindOpDef(study->SubOpIds()[0]));
+            ASSERT_NE(op, nullptr);
+            EXPECT_EQ(op->GetEntryCount(), 4);
+            boxes.answer = DLG_RESULT_CANCEL;
+            CloseSetupPage();
+            Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0);
+          }});
+        }});
+      };
+      waitNested();
+    });
+    ClickCentre(panel->GetButton(HMeasPresetAppPanel::kNew));
   });
   Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
   EXPECT_TRUE(ScriptDone());

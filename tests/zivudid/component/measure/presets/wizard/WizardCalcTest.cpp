@@ -314,11 +314,11 @@ TEST(WizardNames, Rules) {
 }
 
 TEST_F(WizardCalcTest, NamesInUseWithOrWithoutTheMarker) {
-  EXPECT_TRUE(IsItemNameUsed("A", -1));
-  EXPECT_TRUE(IsItemNameUsed("A*", -1));
-  EXPECT_FALSE(IsItemNameUsed("A", 900001));
-  EXPECT_FALSE(IsItemNameUsed("a", -1));
-  EXPECT_FALSE(IsOpNameUsed("A", -1));
+  EXPECT_TRUE(ItemNameExists("A", -1));
+  EXPECT_TRUE(ItemNameExists("A*", -1));
+  EXPECT_FALSE(ItemNameExists("A", 900001));
+  EXPECT_FALSE(ItemNameExists("a", -1));
+  EXPECT_FALSE(OpNameExists("A", -1));
 }
 
 }  // namespace
@@ -393,7 +393,7 @@ TEST_F(WizardModifyOpTest, AChangedCalculationLandsInTheEditedOneAndItsReadersGo
   study->AddSubOp(sum.newOpId, -1, false);
   study->AddSubOp(twice.newOpId, -1, false);
   ASSERT_TRUE(HMeasDefManagerEx::Instance().AddStudyDef(study));
-  EXPECT_EQ(CollectDependentCalcItems(sum.newItemId, -1), (std::set<int32_t>{twice.newItemId}));
+  EXPECT_EQ(CollectDependentItems(sum.newItemId, -1), (std::set<int32_t>{twice.newItemId}));
   EXPECT_TRUE(HasDependentCalcs(sum.newOpId));
   EXPECT_FALSE(HasDependentCalcs(twice.newOpId));
 
