@@ -8,6 +8,7 @@
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/application/report/HDiagnosTemplateTreeView.h"
 #include "zivudid/application/report/HGeneralWorkSheetDlg.h"
+#include "zivudid/component/measure/results/HRecordWithdrawal.h"
 #include "zivudid/application/report/HReportDataHandler.h"
 #include "zivudid/application/report/HReportDataManager.h"
 #include "zivudid/application/report/HReportImgSelectWidget.h"
@@ -279,8 +280,36 @@ void HCurPatientReportDlg::OnChildNotify(HChildMessage& record) {
   HWorkSheetDlg::OnChildNotify(record);
 }
 
+void HCurPatientReportDlg::ApplyEditedMeasurements() {
+  if (!m_handler) return;
+  std::vector<HEditMeasDataInfo> edits;
+  m_handler->AppendEditLog(edits);
+  m_handler->ClearEditLog();
+  if (m_storedArchive || edits.empty()) return;
+  std::vector<HUnivMeasData> records;
+  for (const HEditMeasDataInfo& e : edits) {
+    HUnivMeasData record;
+    record.itemId = e.item;
+    record.property1 = e.category;
+    record.qualifier = e.qualifier;
+    record.entry = e.resultNo;
+    record.assigned = 1;
+    if (e.hasValue) {
+      HResultDataItem value;
+      value.unit = e.unit;
+      value.dataType = MEAS_TYPE_FLOAT;
+      value.valid = 2;
+      value.number = e.value;
+      record.values.push_back(value);
+    }
+    records.push_back(std::move(record));
+  }
+  WithdrawRecords(*this, records);
+}
+
 void HCurPatientReportDlg::OnOK() {
   if (m_handler) m_handler->Commit();
+  ApplyEditedMeasurements();
   // The runtime numbers its measurements again over what the report kept,
   // the age choices made meanwhile stay (their undo list goes), and the
   // studies mark their items anew.

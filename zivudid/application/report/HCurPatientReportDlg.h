@@ -75,6 +75,11 @@ class HCurPatientReportDlg : public HWorkSheetDlg {
   void OnChildNotify(HChildMessage& record) override;
   // Keeps what the report changed in the exam's data, then closes.
   void OnOK() override;
+  // The values typed into the exam in progress stand over the measured
+  // ones: their rows leave the result window and the rulers that measured
+  // them let them go. The edit list is emptied. A stored exam's edits are
+  // its own: nothing on the imaging screen stands for them.
+  void ApplyEditedMeasurements();
   void PrintReport() override;
   void ExportReport() override;
   void HandleExtraCommand() override {}

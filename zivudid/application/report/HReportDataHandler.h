@@ -117,6 +117,8 @@ class HReportDataHandler {
   // Copies of the edits kept, in order, go to the end of the list.
   virtual void AppendEditLog(std::vector<HEditMeasDataInfo>& out) const;
   const std::vector<HEditMeasDataInfo>& GetEditLog() const { return m_editLog; }
+  // The edits were handed on: the list starts empty again.
+  void ClearEditLog() { m_editLog.clear(); }
   // The page's data goes: this base clears nothing.
   virtual void ClearPageData() {}
 

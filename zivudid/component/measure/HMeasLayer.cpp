@@ -175,6 +175,7 @@ void HMeasLayer::OnMail(HMessage& record) {
       record.result = RestoreGraphics(reinterpret_cast<HElement*>(record.data)) ? 1 : 0;
       return;
     case MEAS_MAIL_FETUS_COUNT:
+    case MEAS_MAIL_APPLY_RESULTS:
       if (m_resultView) SendMail(m_resultView->GetObjectId(), record.mailId, record.param, record.data);
       return;
     case MEAS_MAIL_GROUP_COLOUR:

@@ -44,6 +44,10 @@ enum HMeasLayerMail : int32_t {
   // The exam's fetuses grew in number (to the manager: data the count; the
   // layer hands parameter 1 with the fetus number to the result view).
   MEAS_MAIL_FETUS_COUNT = 26439,
+  // Values that stand elsewhere now (measured again, typed into a report):
+  // data a vector of their records; the layer hands it to the result view,
+  // the view to its window.
+  MEAS_MAIL_APPLY_RESULTS = 26424,
   // Measuring has ended (published by the manager).
   MEAS_LAYER_MAIL_OFF = 3435,
   // Published with the key of a ruler the user took back.

@@ -64,6 +64,10 @@
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
+#include "zivudid/component/measure/HMeasLayer.h"
+#include "zivudid/component/measure/results/HResultWindow.h"
+#include "zivudid/component/measure/HTouchMeasButtons.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/application/periapp/player/HFileManager.h"
 #include "zivudid/framework/widgets/HListView.h"
 #include "zivudid/component/measure/HDBInterface.h"
@@ -1496,6 +1500,50 @@ TEST_F(ReportCommit, AValueTypedIntoAStoredExamsReportRecomputesItsCalculationTh
   }
   EXPECT_NEAR(storedRatio(), 17.4f, 1e-4f);
   HPatientArchivesManager::Instance()->ReleaseArchives(archive);
+}
+
+// A value typed over a measured one of the exam in progress stands where
+// the measured row stood: OK takes that row out of the result window, so
+// that nothing there (an assignment writes what the window shows) puts the
+// measured value back; Close leaves the window as it was.
+TEST_F(ReportCommit, OkTakesTheMeasuredRowOfATypedValueOutOfTheResultWindow) {
+  const struct {
+    const char* patient;
+    bool ok;
+    size_t rowsLeft;
+  } cases[] = {{"DOG-APPLY-OK", true, 0}, {"DOG-APPLY-CLOSE", false, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.patient);
+    ASSERT_NO_FATAL_FAILURE(NewDogObExam(c.patient));
+    HObject sender;
+    // Measuring makes the result view and its window.
+    sender.SendMail(MEAS_LAYER_ID, MEAS_MAIL_KIND, 0, 0);
+    auto* window = dynamic_cast<HResultWindow*>(FindObjectById(MEAS_RESULT_WINDOW_ID));
+    ASSERT_NE(window, nullptr);
+    window->ClearResults();
+    HMeasResultGroup group;
+    group.id = 1;
+    group.valid = 1;
+    HMeasResultItem hd = MakeMeasResultItem(kCommitDogHd, kCommitDogHd, 2.0f);
+    hd.entry = 0;
+    hd.properties.push_back({0, 1});
+    group.items.push_back(std::move(hd));
+    sender.PublishMail(MEAS_MAIL_RESULTS, 0, reinterpret_cast<intptr_t>(&group));
+    HPatientRecord exam;
+    patients->GetCurrentRecord(exam);
+    {
+      HCurPatientReportDlg report(nullptr, CURRENT_REPORT_DIALOG_ID, exam.basic->TAG_PatientIndex,
+                                  exam.study->TAG_StudyIndex, exam.series->TAG_SeriesIndex, 0, nullptr, 0, 0, false);
+      ASSERT_TRUE(report.HasReportData());
+      int32_t line = -1;
+      ASSERT_NO_FATAL_FAILURE(TypeValue(report, "HD", false, "2.4", line));
+      if (c.ok) report.OnOK();
+      else report.OnCancel();
+    }
+    ASSERT_EQ(window->Groups().size(), 1u);
+    EXPECT_EQ(window->Groups()[0].items.size(), c.rowsLeft);
+    sender.SendMail(MEAS_LAYER_ID, MEAS_LAYER_MAIL_OFF, 0, 0);
+  }
 }
 
 TEST_F(ReportCommit, TheListsReportOpensAStoredExamAndOnlyItsOkWritesTheExamsRows) {

@@ -14,8 +14,6 @@ enum HResultMail : int32_t {
   RESULT_MAIL_ANCHOR = 26417,
   // To the window: data an HUnivMeasData being measured again.
   RESULT_MAIL_FIND_ITEM = 26423,
-  // To the view: data a vector of the records measured again.
-  RESULT_MAIL_APPLY = 26424,
   // To the view: data a rectangle, the window's area when it shows.
   RESULT_MAIL_AREA = 26461,
   // To the view, parameter not 0 sets, 0 gets: placement, colour, stored flag.

@@ -299,6 +299,9 @@ void HResultView::OnMail(HMessage& record) {
       if (record.param) m_stored = record.data != 0;
       else record.result = m_stored ? 1 : 0;
       return;
+    case MEAS_MAIL_APPLY_RESULTS:
+      if (m_window && record.data) m_window->ApplyResults(record);
+      return;
     case MEAS_MAIL_FETUS_COUNT:
       if (m_window) m_window->ApplyFetusCount(record.param > 0, static_cast<int32_t>(record.data));
       return;

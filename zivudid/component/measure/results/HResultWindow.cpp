@@ -7,6 +7,7 @@
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
+#include "zivudid/component/measure/results/HResultAssign.h"
 #include "zivudid/component/measure/results/HResultMails.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/framework/widgets/HWidget.h"
@@ -67,6 +68,14 @@ void HResultWindow::OnMail(HMessage& record) {
       if (m_groups.empty()) return;
       while (!m_groups.empty()) RemoveGroup(m_groups.size() - 1);
       Relayout();
+      return;
+    case RESULT_MAIL_FIND_ITEM:
+      // Only the marking of older duplicates counts here.
+      if (record.data) {
+        HMeasResultGroup* group = nullptr;
+        HMeasResultItem* item = nullptr;
+        FindItem(*reinterpret_cast<const HUnivMeasData*>(record.data), &group, &item);
+      }
       return;
     case RESULT_MAIL_ASSIGNED:
       SetActivePanel(nullptr);
@@ -394,4 +403,69 @@ void HResultWindow::KeepInsideBounds() {
   if (GetRect().top < m_bounds.top) MoveBy(0, static_cast<int16_t>(m_bounds.top - GetRect().top));
   if (GetRect().right > m_bounds.right) MoveBy(static_cast<int16_t>(m_bounds.right - GetRect().right), 0);
   if (GetRect().left < m_bounds.left) MoveBy(static_cast<int16_t>(m_bounds.left - GetRect().left), 0);
+}
+
+namespace {
+int32_t QualifierSlot(const HMeasQualifier& q, int32_t type) {
+  switch (type) {
+    case QUALIFIER_FETUS: return q.GetFetus();
+    case QUALIFIER_LOC: return q.GetLoc();
+    case QUALIFIER_DIST: return q.GetDist();
+    case QUALIFIER_WALL: return q.GetWall();
+    case QUALIFIER_ANGLE: return q.GetAngle();
+    default: return -1;
+  }
+}
+}  // namespace
+
+bool HResultWindow::ItemMatches(const HUnivMeasData& record, const HMeasQualifier& qualifier,
+                                const HMeasResultItem& item) {
+  if (record.itemId != ResultKeyItem(item.key.get()) || record.entry != item.entry) return false;
+  for (const HMeasResultItemProperty& p : item.properties) {
+    if (p.id < QUALIFIER_FETUS || p.id > QUALIFIER_ANGLE || p.data == -1) continue;
+    if (QualifierSlot(qualifier, p.id) != p.data) return false;
+  }
+  return true;
+}
+
+void HResultWindow::FindItem(const HUnivMeasData& record, HMeasResultGroup** group, HMeasResultItem** item) {
+  if (!group || !item) return;
+  HMeasQualifier qualifier;
+  qualifier.SetText(record.qualifier);
+  for (auto g = m_groups.rbegin(); g != m_groups.rend(); ++g) {
+    auto at = std::find_if(g->items.begin(), g->items.end(),
+                           [&](const HMeasResultItem& i) { return ItemMatches(record, qualifier, i); });
+    if (at == g->items.end()) continue;
+    if (!*group) {
+      *group = &*g;
+      *item = &*at;
+    } else {
+      // An older copy of the value: it can no longer stand for it.
+      at->entry = -1;
+    }
+  }
+}
+
+void HResultWindow::UpdateMeasuredItem(const HUnivMeasData& record) {
+  HMeasResultGroup* group = nullptr;
+  HMeasResultItem* item = nullptr;
+  FindItem(record, &group, &item);
+  if (!group || !item) return;
+  item->shown = 0;
+  const HBaseMeasItemDefEx* def = HMeasDefManagerEx::Instance().FindItemDef(record.itemId);
+  if (IsRapItem(def))
+    for (HMeasResultItem& i : group->items) i.shown = 0;
+  const HMeasResultGroup copy = *group;
+  HResultGroupPanel* panel = GetOrCreatePanel(*group, true);
+  MergeGroup(copy, *group);
+  RefreshPanel(panel, *group);
+}
+
+void HResultWindow::ApplyResults(const HMessage& record) {
+  const auto* records = reinterpret_cast<const std::vector<HUnivMeasData>*>(record.data);
+  if (!records) return;
+  for (const HUnivMeasData& r : *records) {
+    UpdateMeasuredItem(r);
+    SetRelayoutPending();
+  }
 }

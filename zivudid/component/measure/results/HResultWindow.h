@@ -10,6 +10,8 @@
 #include "zivudid/component/measure/results/HResultGroupPanel.h"
 
 class HDialogTitle;
+class HMeasQualifier;
+struct HUnivMeasData;
 
 class HResultWindow : public HDockWidget {
  public:
@@ -63,6 +65,19 @@ class HResultWindow : public HDockWidget {
   HResultGroupPanel* FindPanel(int32_t key) const;
   // The newest group only, when the measurement options ask for it.
   void KeepNewestGroup();
+  // Values that now stand elsewhere (measured again, or typed into the
+  // report): the data is a vector of records; each one's row leaves the
+  // window. Nothing for no data.
+  void ApplyResults(const HMessage& record);
+  // The record's row, in the newest group holding one, leaves the window
+  // (with every row of a RAP group).
+  virtual void UpdateMeasuredItem(const HUnivMeasData& record);
+  // The newest group and item matching the record; the same item of older
+  // groups is marked so that it matches no more. Outputs are not cleared.
+  void FindItem(const HUnivMeasData& record, HMeasResultGroup** group, HMeasResultItem** item);
+  // Same item and repetition, and every qualifier slot the item's
+  // properties set equals the qualifier's.
+  static bool ItemMatches(const HUnivMeasData& record, const HMeasQualifier& qualifier, const HMeasResultItem& item);
 
   const std::vector<HMeasResultGroup>& Groups() const { return m_groups; }
   const std::vector<LayoutData>& LayoutEntries() const { return m_layout; }

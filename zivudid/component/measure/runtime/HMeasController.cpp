@@ -171,6 +171,23 @@ void HRulerController::ShowPrompt(const char* text) {
   NotifyParent(MEAS_QUERY_PROMPT, 1, reinterpret_cast<intptr_t>(prompt.c_str()));
 }
 
+bool HRulerController::MatchRecord(int32_t itemId, int32_t entry, int32_t flag) {
+  const bool held = std::any_of(m_results.begin(), m_results.end(), [&](const Result& r) {
+    return r.has && r.itemId == itemId && r.entry == entry;
+  });
+  if (!held || flag != 0) return false;
+  if (m_live) {
+    m_live = false;
+    SendMail(MEAS_LAYER_ID, MEAS_MAIL_END_RULER, m_complete ? 1 : 0, GetObjectId());
+  }
+  for (Result& r : m_results) {
+    r.has = false;
+    r.entry = -8;
+  }
+  MatchMeasCommit(m_number, itemId, entry, 0);
+  return true;
+}
+
 void HRulerController::ReplaceEarlier() { NotifyParent(MEAS_QUERY_REPLACE_EARLIER, 0, m_number); }
 
 // A value without units (a scripted ruler's) stands in its item's unit.
@@ -337,6 +354,14 @@ void NoteMeasCommits(int32_t number, const std::vector<HMeasControllerResult>& r
 }
 
 void ForgetMeasCommits(int32_t number) { CommitLog().erase(number); }
+
+bool MatchMeasCommit(int32_t number, int32_t itemId, int32_t entry, int32_t flag) {
+  const auto at = CommitLog().find(number);
+  if (flag != 0 || at == CommitLog().end()) return false;
+  const size_t before = at->second.size();
+  std::erase_if(at->second, [&](const HCommittedValue& v) { return v.itemId == itemId && v.entry == entry; });
+  return at->second.size() != before;
+}
 
 int32_t UndoMeasCommits(int32_t number) {
   const auto at = CommitLog().find(number);

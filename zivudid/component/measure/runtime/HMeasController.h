@@ -61,6 +61,11 @@ int32_t CommitMeasResults(std::vector<HMeasControllerResult>& results);
 // number starts afresh.
 void NoteMeasCommits(int32_t number, const std::vector<HMeasControllerResult>& results);
 void ForgetMeasCommits(int32_t number);
+// The value the measurement of the number wrote at the item's repetition:
+// with flag 0 the measurement lets it go (taking the measurement back
+// leaves it alone) and true is answered; any other flag only asks and
+// answers false.
+bool MatchMeasCommit(int32_t number, int32_t itemId, int32_t entry, int32_t flag);
 // Deletes the values the measurement of the number wrote; answers how many.
 int32_t UndoMeasCommits(int32_t number);
 // Recomputes, in the order they read each other, the calculated items whose
@@ -115,6 +120,10 @@ class HRulerController : public HMeasControlBaseElement, public HMeasRulerListen
   void ShowPrompt(const char* text);
   // The parent drops an earlier measurement of the same number (26646).
   void ReplaceEarlier();
+  // A value written at the item's repetition now stands elsewhere: with
+  // flag 0 a controller holding it lets it go (its ruler ends, its results
+  // and what it noted are dropped) and answers true; otherwise false.
+  bool MatchRecord(int32_t itemId, int32_t entry, int32_t flag);
   void OnRulerValues(const std::vector<float>& values) override;
   // Each value converted from its unit to its item's.
   void OnRulerValuesInUnits(const std::vector<float>& values, const std::vector<int32_t>& units) override;

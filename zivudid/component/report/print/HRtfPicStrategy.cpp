@@ -2,7 +2,7 @@
 
 const uint8_t* HRtfPicAsJpgStrategy::Encode(const HDIB& image) {
   ReleaseEncoded();
-  if (!jpeg.SetDib(image) || !jpeg.EncodeToBuffer(encoded)) {
+  if (!jpeg.SetDib(image) || !jpeg.SaveToMemory(encoded)) {
     encoded.clear();
     return nullptr;
   }

@@ -112,7 +112,7 @@ const char* HPhotoFile::GetErrorText() const {
   }
 }
 
-bool HPhotoFile::EncodeToBuffer(HPhotoBuffer& buffer) { return m_dib.GetBits() && Encode(buffer); }
+bool HPhotoFile::SaveToMemory(HPhotoBuffer& buffer) { return m_dib.GetBits() && Encode(buffer); }
 
 bool HPhotoFile::DecodeFromMemory(const uint8_t* data, uint32_t length) {
   if (!data) return false;

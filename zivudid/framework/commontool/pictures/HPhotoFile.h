@@ -71,7 +71,11 @@ class HPhotoFile {
   int32_t GetErrorCode() const { return m_errorCode; }
   void SetErrorCode(int32_t code) { m_errorCode = code; }
   const char* GetErrorText() const;
-  bool EncodeToBuffer(HPhotoBuffer& buffer);
+  // The held picture encoded into memory by the format's encoder; false
+  // for a picture without pixels. (Two names for the one step: the image
+  // list's and the report export's.)
+  bool SaveToMemory(HPhotoBuffer& buffer);
+  bool EncodeToBuffer(HPhotoBuffer& buffer) { return SaveToMemory(buffer); }
   bool DecodeFromMemory(const uint8_t* data, uint32_t length);
   bool CheckDiskSpace(const char* path, int64_t bytes);
 

@@ -349,4 +349,42 @@ TEST(FrameworkSettings, PduBufferAndRootPathAreTakenOnlyBeforeStart) {
   EXPECT_TRUE(m->SetRootPath("d:"));
 }
 
+// The transaction data interface builds the trees a transaction sends: a
+// node only under a node that exists, a value once per tag (never
+// replaced), a node deleted with what lies under it; none while the
+// framework is not running.
+TEST(FrameworkSettings, TransactionDataBuildsNodesAndNeverReplacesAValue) {
+  dicomtest::InstallPlatform();
+  DcmFrameworkManager* m = DcmFrameworkManager::GetInstance();
+  ASSERT_FALSE(m->IsInitialized());
+  EXPECT_EQ(DcmInterfaceFactory::GetInstance().GetTransactionData(), nullptr);
+  m->SetProcessMode(0);
+  m->Init();
+  IDcmTransactionData* data = DcmInterfaceFactory::GetInstance().GetTransactionData();
+  ASSERT_NE(data, nullptr);
+  DcmFrmDataStruct::DcmID root, patient, stray;
+  data->CreateNode(root, 0, DcmFrmDataStruct::DcmID());
+  ASSERT_FALSE(root.IsEmpty());
+  data->CreateNode(patient, 1, root);
+  ASSERT_TRUE(data->NodeExists(patient));
+  DcmFrmDataStruct::DcmID unknown;
+  data->CreateNode(unknown, 0, DcmFrmDataStruct::DcmID());
+  ASSERT_TRUE(data->DeleteNode(unknown));
+  data->CreateNode(stray, 1, unknown);
+  EXPECT_TRUE(stray.IsEmpty()) << "no node under a parent that is gone";
+  constexpr uint32_t kName = 0x00100010;
+  EXPECT_TRUE(data->SetString(patient, kName, "Rex^Dog"));
+  EXPECT_FALSE(data->SetString(patient, kName, "Other^Dog"));
+  const auto* held = dynamic_cast<const CharPtrDataImpl*>(data->GetData(patient, kName));
+  ASSERT_NE(held, nullptr);
+  EXPECT_STREQ(static_cast<const char*>(held->GetValue()), "Rex^Dog");
+  EXPECT_EQ(data->GetData(patient, 0x00100020), nullptr);
+  EXPECT_FALSE(data->SetData(patient, nullptr));
+  EXPECT_TRUE(data->DeleteNode(root));
+  EXPECT_FALSE(data->NodeExists(patient));
+  EXPECT_FALSE(data->SetString(patient, kName, "Rex^Dog"));
+  m->Uninit();
+  EXPECT_EQ(DcmInterfaceFactory::GetInstance().GetTransactionData(), nullptr);
+}
+
 }  // namespace

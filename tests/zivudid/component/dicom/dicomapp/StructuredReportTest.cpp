@@ -510,6 +510,38 @@ TEST(SRContentTree, EachTextKindWritesItsTextIntoItsOwnAttribute) {
   }
 }
 
+// A new node and value hold nothing but the node's template flag and the
+// container's value: pruning keeps only what was given a value.
+TEST(SRContentTree, NewRecordsStartEmptyAndOnlyAContainerHasAValue) {
+  HDcmContentTreeNode node;
+  EXPECT_EQ(node.relationshipType(), "");
+  EXPECT_EQ(node.valueType(), "");
+  EXPECT_EQ(node.templateFlag(), 1);
+  EXPECT_EQ(node.m_pValue, nullptr);
+  EXPECT_TRUE(node.m_vpChildren.empty());
+  EXPECT_EQ(node.m_pParent, nullptr);
+  EXPECT_FALSE(HDcmSRValueCOMPOSITE().hasValue());
+  EXPECT_FALSE(HDcmSRValueIMAGE().hasValue());
+  EXPECT_TRUE(HDcmSRValueCONTAINER().hasValue());
+  HDcmSRValueCARDIONUM cardio(nullptr);
+  EXPECT_FALSE(cardio.hasValue());
+  for (const HDcmSRCode* code : {&cardio.flowDirection(), &cardio.respiratoryCyclePoint(), &cardio.cardiacCyclePoint(),
+                                 &cardio.imageMode(), &cardio.imageView()})
+    EXPECT_TRUE(code->IsEmpty());
+  HDcmSRValueCODE code;
+  EXPECT_FALSE(code.hasValue());
+  EXPECT_EQ(code.codeText(), "");
+  EXPECT_TRUE(code.SetValue("G-C048,SRT,Flow Direction"));
+  EXPECT_TRUE(code.hasValue());
+  EXPECT_EQ(code.codeText(), "G-C048,SRT,Flow Direction");
+  HDcmSRValueDATE date;
+  HDcmSRValueDATETIME dateTime;
+  EXPECT_FALSE(date.hasValue() || dateTime.hasValue());
+  EXPECT_TRUE(date.SetValue("20261230") && dateTime.SetValue("20261230120000"));
+  EXPECT_EQ(date.dateText(), "20261230");
+  EXPECT_EQ(dateTime.dateTimeText(), "20261230120000");
+}
+
 // The instance numbers a numbered include passes on, and the character set
 // a report's language names.
 TEST(SRContentTree, InstanceDigitsAndTheLanguagesCharacterSet) {

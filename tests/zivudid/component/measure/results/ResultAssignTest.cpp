@@ -508,6 +508,48 @@ TEST_F(ResultAssignTest, AnAssignedDistanceMovesToTheItemInTheExamAndTheWindow) 
   EXPECT_EQ(Ask(MEAS_RESULT_MAIL_CAN_TAKE), 0) << "an OB group stays where it is";
 }
 
+// A value the report's user typed over the measured one takes the measured
+// row out of the window: assigning the group afterwards has nothing to
+// move, so the typed value stays where it was typed.
+TEST_F(ResultAssignTest, AWithdrawnValueIsNoLongerAssigned) {
+  MeasureGeneralDistance(2.0f);
+  HUnivMeasData typed;
+  typed.itemId = kDistItem;
+  typed.entry = 0;
+  const std::vector<HUnivMeasData> records{typed};
+  HMessage apply{};
+  apply.data = reinterpret_cast<intptr_t>(&records);
+  window->ApplyResults(apply);
+  BatchDone();
+  ASSERT_EQ(window->Groups().size(), 1u);
+  EXPECT_TRUE(window->Groups()[0].items.empty());
+  Ask(MEAS_RESULT_MAIL_START, kDogHdOp);
+  EXPECT_EQ(Stored(kDistItem), 2.0f);
+  EXPECT_TRUE(std::isnan(Stored(kDogHdItem)));
+}
+
+// The measurement that wrote a value lets it go once the value stands
+// elsewhere: taking that measurement back then leaves the value (one the
+// user typed as the same number too). Only the first holder lets go, and
+// only when told to; asking changes nothing.
+TEST_F(ResultAssignTest, AMeasurementLetsAWithdrawnValueGoAndItsUndoLeavesIt) {
+  constexpr int32_t kNumber = 7;
+  std::vector<HMeasControllerResult> results = {{kDistItem, 15, 2.0f, true}};
+  ASSERT_EQ(CommitMeasResults(results), 1);
+  ASSERT_EQ(results[0].entry, 0);
+  NoteMeasCommits(kNumber, results);
+  EXPECT_FALSE(MatchMeasCommit(kNumber, kDistItem, 0, 1)) << "asking only";
+  EXPECT_FALSE(MatchMeasCommit(kNumber, kDistItem, 1, 0)) << "another repetition";
+  EXPECT_FALSE(MatchMeasCommit(kNumber + 1, kDistItem, 0, 0)) << "another measurement";
+  EXPECT_TRUE(MatchMeasCommit(kNumber, kDistItem, 0, 0));
+  EXPECT_FALSE(MatchMeasCommit(kNumber, kDistItem, 0, 0)) << "let go once";
+  EXPECT_EQ(UndoMeasCommits(kNumber), 0);
+  EXPECT_EQ(Stored(kDistItem), 2.0f);
+  NoteMeasCommits(kNumber, results);
+  EXPECT_EQ(UndoMeasCommits(kNumber), 1) << "a value still held goes with its measurement";
+  EXPECT_TRUE(std::isnan(Stored(kDistItem)));
+}
+
 // A target that takes nothing, or a definition that does not match, leaves
 // the values where they are.
 TEST_F(ResultAssignTest, ARefusedAssignmentChangesNothing) {

@@ -16,6 +16,7 @@
 #include "zivudid/component/measure/HMeasResultGroup.h"
 #include "zivudid/component/measure/HMeasValue.h"
 #include "zivudid/component/measure/presets/HMeasPresetStores.h"
+#include "zivudid/component/measure/results/HResultAssign.h"
 #include "zivudid/component/measure/results/HResultMails.h"
 #include "zivudid/component/measure/results/HResultView.h"
 #include "zivudid/component/measure/results/HDBValueFormatter.h"
@@ -201,6 +202,64 @@ TEST_F(ResultWindowTest, RowsFollowTheirGroupsItems) {
   Publish(empty);
   Settle();
   EXPECT_EQ(window->GetHeight(), 0);
+}
+
+// A value typed over a measured one (or measured again) takes the newest
+// row that stands for it out of the window: same item, same repetition and
+// every qualifier slot the row is marked with; an older copy of the row can
+// no longer be matched.
+TEST_F(ResultWindowTest, AppliedRecordsTakeTheirNewestMatchingRowOut) {
+  const struct {
+    const char* name;
+    int32_t item;
+    int32_t entry;
+    const char* qualifier;
+    std::vector<std::string> left;
+  } cases[] = {
+      {"the row", 1000, 0, "", {"Vol(A)"}},
+      {"another repetition", 1000, 1, "", {"Dist", "Vol(A)"}},
+      {"another item", 3000, 0, "", {"Dist", "Vol(A)"}},
+      {"the row's fetus", 2000, 0, "Fetus=A", {"Dist"}},
+      {"another fetus", 2000, 0, "Fetus=B", {"Dist", "Vol(A)"}},
+      {"no fetus", 2000, 0, "", {"Dist", "Vol(A)"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    window->ClearResults();
+    HMeasResultGroup older;
+    older.id = 1;
+    older.valid = 1;
+    older.items.push_back(FloatItem(101, 1000, 7.5f));
+    older.items.back().entry = 0;
+    HMeasResultGroup newer;
+    newer.id = 2;
+    newer.valid = 1;
+    newer.items.push_back(FloatItem(102, 1000, 7.5f));
+    newer.items.push_back(FloatItem(102, 2000, 3.0f, "Vol", 6001));
+    for (HMeasResultItem& i : newer.items) i.entry = 0;
+    newer.items.back().properties.push_back({QUALIFIER_FETUS, 1});
+    Publish(older);
+    Publish(newer);
+    Settle();
+    HUnivMeasData record;
+    record.itemId = c.item;
+    record.entry = c.entry;
+    record.qualifier = c.qualifier;
+    std::vector<HUnivMeasData> records{record};
+    HMessage apply{};
+    apply.data = reinterpret_cast<intptr_t>(&records);
+    window->ApplyResults(apply);
+    Settle();
+    std::vector<std::string> left;
+    if (HResultGroupPanel* panel = window->FindPanel(2))
+      for (HResultRow* row : panel->DockedRows()) left.push_back(row->GetLabelText());
+    EXPECT_EQ(left, c.left);
+    ASSERT_EQ(window->Groups().size(), 2u);
+    ASSERT_EQ(window->Groups()[0].items.size(), 1u) << "the older group keeps its row";
+    EXPECT_EQ(window->Groups()[0].items[0].entry, c.item == 1000 && c.entry == 0 ? -1 : 0);
+  }
+  HMessage none{};
+  window->ApplyResults(none);
 }
 
 TEST(ResultRowTexts, LabelsCarryTheirQualifiersAndValuesTheirMarks) {

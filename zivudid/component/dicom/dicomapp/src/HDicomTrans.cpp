@@ -46,13 +46,15 @@ DcmID HDicomTrans::GetTransactionId() {
 
 bool HDicomTrans::RunTransaction(const DcmLocalConfig& localConfig, const std::vector<DcmRemoteConfig>& remoteConfigs) {
   DcmFrameworkManager* fw = DcmFrameworkManager::GetInstance();
-  if (!fw->IsInitialized() || !fw->GetAppDataManager()) return false;
+  IDcmTransactionData* data = DcmInterfaceFactory::GetInstance().GetTransactionData();
+  if (!fw->IsInitialized() || !data) return false;
   DcmID id;
   fw->CreateTransaction(id);
   if (id.IsEmpty()) return false;
   fw->SetLocalConfig(id, localConfig);
   for (const DcmRemoteConfig& r : remoteConfigs) fw->AddRemoteConfig(id, r);
-  const DcmID root = fw->GetAppDataManager()->CreateNode(0, DcmID());
+  DcmID root;
+  data->CreateNode(root, 0, DcmID());
   BuildRequest(root);
   fw->RegisterNotify(id, kInterest, this);
   DcmID previous;
@@ -68,7 +70,7 @@ bool HDicomTrans::RunTransaction(const DcmLocalConfig& localConfig, const std::v
   // Refused: nothing of it is left behind, and nothing will report.
   fw->UnregisterNotify(id, this);
   fw->ReleaseTransaction(id);
-  fw->GetAppDataManager()->DeleteNode(root);
+  data->DeleteNode(root);
   HLockGuard hold(m_lock);
   m_transactionId.Clear();
   m_results.reset();

@@ -25,6 +25,9 @@ class HDcmSRConentTreeNodeValue {
   // wins over the record's. The result is the validity.
   virtual bool SetValueFromAppInfo(const HDcmSRAppInfo* info, const std::string& text) = 0;
   virtual bool IsValid() const { return m_bValid; }
+  // Whether a value was assigned (a container always has one): what the
+  // pruning of the tree reads.
+  bool hasValue() const { return m_bValid; }
   static bool ChooseValue(std::string& out, const std::string& appInfoText, const std::string& templateText);
 
  protected:
@@ -52,6 +55,8 @@ class HDcmSRValueCODE : public HDcmSRValueText {
   // A code text without two commas codes nothing: invalid, and pruned.
   bool SetValue(const std::string& text) override;
   bool SetValueFromAppInfo(const HDcmSRAppInfo* info, const std::string& text) override;
+  // "value,scheme,meaning" as assigned.
+  const std::string& codeText() const { return m_text; }
 };
 
 class HDcmSRValueNUM : public HDcmSRConentTreeNodeValue {
@@ -85,6 +90,11 @@ class HDcmSRValueCARDIONUM : public HDcmSRValueMeasNUM {
   explicit HDcmSRValueCARDIONUM(const HDcmSRIdLibrary* library) : m_library(library) {}
   bool WriteToItem(DcmItem* item) const override;
   bool SetValueFromAppInfo(const HDcmSRAppInfo* info, const std::string& text) override;
+  const HDcmSRCode& flowDirection() const { return m_flowDirection; }
+  const HDcmSRCode& respiratoryCyclePoint() const { return m_respiratoryCyclePoint; }
+  const HDcmSRCode& cardiacCyclePoint() const { return m_cardiacCyclePoint; }
+  const HDcmSRCode& imageMode() const { return m_imageMode; }
+  const HDcmSRCode& imageView() const { return m_imageView; }
 
  private:
   const HDcmSRIdLibrary* m_library;
@@ -123,8 +133,14 @@ class HDcmSRValueTextIn : public HDcmSRValueText {
   HDcmSRValueTextIn() : HDcmSRValueText(0x0040, Element) {}
 };
 class HDcmSRValueTEXT : public HDcmSRValueTextIn<0xA160> {};
-class HDcmSRValueDATETIME : public HDcmSRValueTextIn<0xA120> {};
-class HDcmSRValueDATE : public HDcmSRValueTextIn<0xA121> {};
+class HDcmSRValueDATETIME : public HDcmSRValueTextIn<0xA120> {
+ public:
+  const std::string& dateTimeText() const { return m_text; }
+};
+class HDcmSRValueDATE : public HDcmSRValueTextIn<0xA121> {
+ public:
+  const std::string& dateText() const { return m_text; }
+};
 class HDcmSRValueTIME : public HDcmSRValueTextIn<0xA122> {};
 class HDcmSRValuePNAME : public HDcmSRValueTextIn<0xA123> {};
 class HDcmSRValueUIDREF : public HDcmSRValueTextIn<0xA124> {};
@@ -156,6 +172,12 @@ class HDcmContentTreeNode {
   virtual ~HDcmContentTreeNode() = default;
   // Appends a new child, which the node owns.
   HDcmContentTreeNode* AddChild();
+  // The relationship to the parent ("HAS CONCEPT MOD", ...; empty: none
+  // written), the value type name, and the template line's flag (1: the
+  // node counts when the tree is pruned).
+  const std::string& relationshipType() const { return m_strRelationType; }
+  const std::string& valueType() const { return m_strValueType; }
+  int32_t templateFlag() const { return m_bSignificant ? 1 : 0; }
 
   std::string m_strRelationType;
   HDcmSRCode m_conceptName;

@@ -39,6 +39,59 @@ constexpr const char* kStoredClasses[] = {"1.2.840.10008.5.1.4.1.1.6.1", "1.2.84
 
 using Locked = DcmToolkit::ScopedLock;
 
+// The application data behind the factory's transaction data interface.
+class DcmTransactionProxy : public IDcmTransactionData {
+ public:
+  DcmTransactionProxy() : m_lock(DcmPALFactory()->CreateCriticalSection()) {}
+  ~DcmTransactionProxy() override { DcmPALFactory()->ReleaseCriticalSection(m_lock); }
+  DcmTransactionProxy(const DcmTransactionProxy&) = delete;
+  DcmTransactionProxy& operator=(const DcmTransactionProxy&) = delete;
+
+  DcmID CreateNode(DcmID& id, int32_t level, DcmID parent) override {
+    Locked l(m_lock);
+    DcmAppDataManager* data = Data();
+    id = data ? data->CreateNode(level, parent) : DcmID();
+    return id;
+  }
+  bool AttachNode(const DcmID& parent, const DcmID& child) override {
+    Locked l(m_lock);
+    DcmAppDataManager* data = Data();
+    return data && data->AttachNode(parent, child);
+  }
+  bool DeleteNode(const DcmID& id) override {
+    Locked l(m_lock);
+    DcmAppDataManager* data = Data();
+    return data && data->DeleteNode(id);
+  }
+  bool SetString(const DcmID& id, uint32_t tag, const char* text) override {
+    return SetData(id, new CharPtrDataImpl(tag, text ? text : ""));
+  }
+  bool SetData(const DcmID& id, DcmFrmDataStruct::Data* value) override {
+    Locked l(m_lock);
+    DcmAppDataManager* data = Data();
+    if (data && value && data->AddData(id, value)) return true;
+    delete value;
+    return false;
+  }
+  DcmFrmDataStruct::Data* GetData(const DcmID& id, uint32_t tag) override {
+    Locked l(m_lock);
+    DcmAppDataManager* data = Data();
+    return data ? data->FindData(id, tag) : nullptr;
+  }
+  bool NodeExists(const DcmID& id) override {
+    Locked l(m_lock);
+    DcmAppDataManager* data = Data();
+    return data && data->IsNodeExist(id);
+  }
+
+ private:
+  static DcmAppDataManager* Data() {
+    DcmFrameworkManager* m = DcmFrameworkManager::GetInstance();
+    return m && m->IsInitialized() ? m->GetAppDataManager() : nullptr;
+  }
+  IDcmCriticalSection* m_lock;
+};
+
 void CopyText(char* to, size_t size, const char* from) { std::snprintf(to, size, "%s", from ? from : ""); }
 
 bool IsCommitmentJob(const DcmJob* job) { return job->Config().m_serviceType == StorageCommitmentSCP; }
@@ -948,6 +1001,7 @@ void DcmFrameworkManager::Init() {
   m_lock = DcmPALFactory()->CreateCriticalSection();
   m_pipe = std::make_unique<DcmPipe>();
   m_appData = new DcmAppDataManager();
+  m_transactionData = std::make_unique<DcmTransactionProxy>();
   m_queues.push_back(std::make_unique<DcmJobQueue>(this, DcmJobQueue::SCU));
   m_queues.push_back(std::make_unique<DcmJobQueue>(this, DcmJobQueue::STORAGE));
   m_queues.push_back(std::make_unique<DcmJobQueue>(this, DcmJobQueue::SCP));
@@ -988,6 +1042,7 @@ void DcmFrameworkManager::Uninit() {
   // Connections of jobs that never ran go with their transactions.
   while (!m_transactions.empty()) DeleteTransaction(m_transactions.back().get());
   // Trees still being built go with their temporary pixel files.
+  m_transactionData.reset();
   delete m_appData;
   m_appData = nullptr;
   m_pipe.reset();
@@ -1528,5 +1583,11 @@ DcmFrameworkManager* Running() {
 }  // namespace
 
 IDcmTransactionCtrl* DcmInterfaceFactory::GetTransactionCtrl() { return Running(); }
+
+
+IDcmTransactionData* DcmInterfaceFactory::GetTransactionData() {
+  DcmFrameworkManager* m = Running();
+  return m ? m->GetTransactionData() : nullptr;
+}
 IDcmJobCtrl* DcmInterfaceFactory::GetJobCtrl() { return Running(); }
 IDcmJobQuery* DcmInterfaceFactory::GetJobQuery() { return Running(); }

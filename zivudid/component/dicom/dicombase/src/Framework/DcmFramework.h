@@ -26,6 +26,7 @@ class IDcmEvent;
 class IDcmSocket;
 
 namespace DcmFrmDataStruct {
+class Data;
 
 // The identifier of transactions and jobs: 23 digits of local time and a
 // process-wide running count, or the empty text.
@@ -333,6 +334,27 @@ class IDcmFrameworkModule {
 };
 
 class DcmJobQueue;
+// The node trees a transaction sends, as the application builds them: every
+// operation forwards to the framework's application data under one lock of
+// its own, so that calls from any thread are atomic with respect to each
+// other. A value is never replaced: a tag the node already holds is refused.
+class IDcmTransactionData {
+ public:
+  virtual ~IDcmTransactionData() = default;
+  // Level 0 is a new tree's root (empty parent), 1 to 4 patient, study,
+  // series, instance; an unknown parent makes nothing (id emptied).
+  virtual DcmFrmDataStruct::DcmID CreateNode(DcmFrmDataStruct::DcmID& id, int32_t level,
+                                             DcmFrmDataStruct::DcmID parent) = 0;
+  virtual bool AttachNode(const DcmFrmDataStruct::DcmID& parent, const DcmFrmDataStruct::DcmID& child) = 0;
+  virtual bool DeleteNode(const DcmFrmDataStruct::DcmID& id) = 0;
+  virtual bool SetString(const DcmFrmDataStruct::DcmID& id, uint32_t tag, const char* text) = 0;
+  // The node owns the value from here on; a refused one is deleted.
+  virtual bool SetData(const DcmFrmDataStruct::DcmID& id, DcmFrmDataStruct::Data* data) = 0;
+  // The node's value of the tag, still the node's; null when none.
+  virtual DcmFrmDataStruct::Data* GetData(const DcmFrmDataStruct::DcmID& id, uint32_t tag) = 0;
+  virtual bool NodeExists(const DcmFrmDataStruct::DcmID& id) = 0;
+};
+
 class DcmAppDataManager;
 
 class DcmFrameworkManager : public IDcmFrameworkModule,
@@ -408,6 +430,8 @@ class DcmFrameworkManager : public IDcmFrameworkModule,
   bool IsVerificationProvided();
   // The trees the application builds; exists between Init and Uninit.
   DcmAppDataManager* GetAppDataManager() const { return m_appData; }
+  // The application's locked way to those trees; exists as they do.
+  IDcmTransactionData* GetTransactionData() const { return m_transactionData.get(); }
   // Puts a maker of proxies in place of the framework's own until the next
   // Uninit (null: the framework's own); false once the framework runs.
   bool SetServiceProxyMaker(DcmServiceProxyMaker maker, void* context);
@@ -440,6 +464,7 @@ class DcmFrameworkManager : public IDcmFrameworkModule,
   std::vector<std::unique_ptr<DcmTransaction>> m_transactions;
   std::vector<std::unique_ptr<DcmJobQueue>> m_queues;
   DcmAppDataManager* m_appData = nullptr;
+  std::unique_ptr<IDcmTransactionData> m_transactionData;
   DcmServiceProxyMaker m_proxyMaker = nullptr;
   void* m_proxyContext = nullptr;
 };
@@ -450,6 +475,8 @@ class DcmInterfaceFactory {
   static DcmInterfaceFactory& GetInstance();
   IDcmFrameworkModule* GetFrameworkModule();
   IDcmTransactionCtrl* GetTransactionCtrl();
+  // Null outside Init..Uninit.
+  IDcmTransactionData* GetTransactionData();
   IDcmJobCtrl* GetJobCtrl();
   IDcmJobQuery* GetJobQuery();
 };
