@@ -1,18 +1,26 @@
 // "Peripheral" in the running program: the peripheral preset dialog makes a
 // digital print service without a preset file, on the private scheduler's
 // queue, in A4 landscape; "Apply" stores it, and the print service manager
-// finds it by its name with that printer, paper and margins.
+// finds it by its name with that printer, paper and margins. "Load Factory"
+// puts the factory record on the tabs, and Cancel gives the file back as it
+// was; the recorder tab's choices are stored by "Apply".
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <vector>
 #include <string>
 
 #include "AppFixture.h"
 #include "IdleSteps.h"
 #include "PointerClick.h"
+#include "support/HostFile.h"
 #include "support/PrivateCupsd.h"
 #include "zivudid/application/periapp/media/HPeriPresetDlg.h"
 #include "zivudid/application/periapp/media/HPrintServiceMng.h"
+#include "zivudid/application/preset/HPeripheralPresets.h"
+#include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/component/presetframework/HDataServerBase.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/framework/widgets/HEditBox.h"
@@ -71,6 +79,94 @@ TEST_F(PeripheralPresetRoad, ADigitalServiceMadeInTheDialogIsTheManagersOnApply)
   EXPECT_EQ(found.left + found.right + found.top + found.bottom, 4) << "1 mm each on a sheet printed to its edge";
   EXPECT_EQ(boxes.shown, std::vector<std::string>{});
   GetPageDeviceSettings().printServer.clear();
+}
+
+// The store's file and its factory copy, as host paths.
+struct PeriFiles {
+  std::string data, factory;
+};
+PeriFiles StoreFiles(const TempRoot& root) {
+  auto* store = dynamic_cast<HDataServerBase*>(FindObjectById(PRINTER_STORE_ID));
+  char data[kPresetPathBuffer] = {}, factory[kPresetPathBuffer] = {};
+  if (!store || !store->GetDataFilePath(data) || !store->GetFactoryFilePath(factory)) return {};
+  return {root.Host(data), root.Host(factory)};
+}
+
+void StoreBaudRate(int32_t rate) {
+  std::vector<uint8_t> record(kPeriPresetSize, 0);
+  HObject asker;
+  asker.SendMail(PRINTER_STORE_ID, MAIL_PERI_GET, 15, reinterpret_cast<intptr_t>(record.data()));
+  std::memcpy(record.data() + PERI_BAUD_RATE, &rate, 4);
+  asker.SendMail(PRINTER_STORE_ID, MAIL_PERI_STORE, 5, reinterpret_cast<intptr_t>(record.data()));
+}
+
+TEST_F(PeripheralPresetRoad, AFactoryLoadShowsTheFactoryRecordAndCancelKeepsTheFile) {
+  // A factory copy that differs from the file in the VCR's baud rate.
+  const PeriFiles files = StoreFiles(root);
+  ASSERT_FALSE(files.data.empty());
+  StoreBaudRate(4800);
+  std::filesystem::create_directories(std::filesystem::path(files.factory).parent_path());
+  std::filesystem::copy_file(files.data, files.factory, std::filesystem::copy_options::overwrite_existing);
+  StoreBaudRate(9600);
+  const std::string before = ReadHostFile(files.data);
+  std::string shownRate;
+  bool loaded = false;
+  IdleSteps steps(app, {
+      [&] {
+        HPeriPresetDlg* d = PeriDialog();
+        if (!d) return false;
+        d->Pages()->SetCurrentPage(d->RecorderPage());
+        ClickOn(Button(d, HPeriPresetDlg::kLoadFactory)->GetRect());
+        return true;
+      },
+      [&] {
+        HPeriPresetDlg* d = PeriDialog();
+        if (!d || !d->FactoryLoaded()) return false;
+        loaded = true;
+        HComboBox* rate = d->RecorderPage()->GetCombo(HDVDPresetPage::kBaudRate);
+        shownRate = rate && rate->GetCurSel() >= 0 ? rate->GetItemText(rate->GetCurSel()) : "";
+        ClickOn(Button(d, DIALOG_CANCEL_ID)->GetRect());
+        return true;
+      },
+  }, {HPeriPresetDlg::kId});
+  PostUiInput(PERIPHERAL_PRESET_FUNC, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return steps.Done() && !PeriDialog(); }));
+  EXPECT_TRUE(loaded);
+  EXPECT_EQ(shownRate, "4800");
+  EXPECT_EQ(boxes.questions, std::vector<std::string>{"Confirm: This option will cover current data,are you sure continue?"});
+  EXPECT_EQ(AskPeriPresetWord(&app, PERI_BAUD_RATE), 9600);
+  EXPECT_TRUE(ReadHostFile(files.data) == before) << "Cancel wrote the opening record back";
+}
+
+TEST_F(PeripheralPresetRoad, TheRecorderTabsChoicesAreStoredByApply) {
+  IdleSteps steps(app, {
+      [&] {
+        HPeriPresetDlg* d = PeriDialog();
+        if (!d) return false;
+        d->Pages()->SetCurrentPage(d->RecorderPage());
+        return true;
+      },
+      [&] {
+        HPeriPresetDlg* d = PeriDialog();
+        HComboBox* recorder = d ? d->RecorderPage()->GetCombo(HDVDPresetPage::kCurrentRecorder) : nullptr;
+        if (!recorder) return false;
+        // Chosen as a user does: the list tells its page.
+        recorder->SelectAndNotify(recorder->FindStringExact("VCR", 0));
+        d->RecorderPage()->GetCombo(HDVDPresetPage::kRecordQuality)->SelectAndNotify(2);
+        return true;
+      },
+      [&] {
+        // The lists' notices are delivered before the click.
+        HPeriPresetDlg* d = PeriDialog();
+        if (!d) return false;
+        ClickOn(Button(d, HPeriPresetDlg::kApply)->GetRect());
+        return true;
+      },
+  }, {HPeriPresetDlg::kId});
+  PostUiInput(PERIPHERAL_PRESET_FUNC, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return steps.Done() && !PeriDialog(); }));
+  EXPECT_EQ(AskPeriPresetWord(&app, PERI_CURRENT_RECORDER), 2);
+  EXPECT_EQ(AskPeriPresetWord(&app, 56), 2) << "\"EP(4 hr.)\"";
 }
 
 }  // namespace
