@@ -34,7 +34,11 @@ HPeriPresetDlg* PeriDialog() {
   return d && d->IsRunning() ? d : nullptr;
 }
 
-HButton* Button(HPeriPresetDlg* d, int32_t id) { return dynamic_cast<HButton*>(d->FindChildById(id)); }
+// The dialog's own buttons, or the printer tab's.
+HButton* Button(HPeriPresetDlg* d, int32_t id) {
+  HObject* found = d->FindChildById(id);
+  return dynamic_cast<HButton*>(found ? found : d->PrinterPage()->FindChildById(id));
+}
 
 using PeripheralPresetRoad = AppFixture;
 
@@ -92,6 +96,11 @@ PeriFiles StoreFiles(const TempRoot& root) {
   return {root.Host(data), root.Host(factory)};
 }
 
+int32_t PeriWord(uint32_t offset) {
+  HObject asker;
+  return AskPeriPresetWord(&asker, offset);
+}
+
 void StoreBaudRate(int32_t rate) {
   std::vector<uint8_t> record(kPeriPresetSize, 0);
   HObject asker;
@@ -134,7 +143,7 @@ TEST_F(PeripheralPresetRoad, AFactoryLoadShowsTheFactoryRecordAndCancelKeepsTheF
   EXPECT_TRUE(loaded);
   EXPECT_EQ(shownRate, "4800");
   EXPECT_EQ(boxes.questions, std::vector<std::string>{"Confirm: This option will cover current data,are you sure continue?"});
-  EXPECT_EQ(AskPeriPresetWord(&app, PERI_BAUD_RATE), 9600);
+  EXPECT_EQ(PeriWord(PERI_BAUD_RATE), 9600);
   EXPECT_TRUE(ReadHostFile(files.data) == before) << "Cancel wrote the opening record back";
 }
 
@@ -165,8 +174,8 @@ TEST_F(PeripheralPresetRoad, TheRecorderTabsChoicesAreStoredByApply) {
   }, {HPeriPresetDlg::kId});
   PostUiInput(PERIPHERAL_PRESET_FUNC, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([&] { return steps.Done() && !PeriDialog(); }));
-  EXPECT_EQ(AskPeriPresetWord(&app, PERI_CURRENT_RECORDER), 2);
-  EXPECT_EQ(AskPeriPresetWord(&app, 56), 2) << "\"EP(4 hr.)\"";
+  EXPECT_EQ(PeriWord(PERI_CURRENT_RECORDER), 2);
+  EXPECT_EQ(PeriWord(56), 2) << "\"EP(4 hr.)\"";
 }
 
 }  // namespace
