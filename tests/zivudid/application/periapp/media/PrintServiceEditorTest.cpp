@@ -172,8 +172,11 @@ TEST_F(PrintServiceEditor, TheRecorderTabStoresItsChoicesAndLeavesTheServicesAlo
   EXPECT_EQ(page.Field(PERI_BAUD_RATE), 1200);
   EXPECT_EQ(store->Word(PERI_CURRENT_RECORDER), 0) << "nothing stored before OK";
   page.Store();
-  for (const auto& c : cases)
-    if (c.list != HDVDPresetPage::kBaudRate) EXPECT_EQ(store->Word(c.offset), c.value) << c.list;
+  for (const auto& c : cases) {
+    if (c.list != HDVDPresetPage::kBaudRate) {
+      EXPECT_EQ(store->Word(c.offset), c.value) << c.list;
+    }
+  }
   EXPECT_EQ(store->Word(PERI_BAUD_RATE), 1200);
   EXPECT_EQ(store->Word(PERI_SERVICE_COUNT), 1) << "the unsaved service stays the editor's";
   // The next start reads them back (the store starts with no recorder current).
