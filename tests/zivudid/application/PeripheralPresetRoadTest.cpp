@@ -18,6 +18,7 @@
 #include "support/PrivateCupsd.h"
 #include "zivudid/application/periapp/media/HPeriPresetDlg.h"
 #include "zivudid/application/periapp/media/HPrintServiceMng.h"
+#include "zivudid/application/periapp/media/Hdvr.h"
 #include "zivudid/application/preset/HPeripheralPresets.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/presetframework/HDataServerBase.h"
@@ -40,7 +41,10 @@ HButton* Button(HPeriPresetDlg* d, int32_t id) {
   return dynamic_cast<HButton*>(found ? found : d->PrinterPage()->FindChildById(id));
 }
 
-using PeripheralPresetRoad = AppFixture;
+class PeripheralPresetRoad : public AppFixture {
+ protected:
+  void ChooseRecorder(const char* recorderRow, int16_t quality);
+};
 
 TEST_F(PeripheralPresetRoad, ADigitalServiceMadeInTheDialogIsTheManagersOnApply) {
   PrivateCupsd cupsd;
@@ -147,7 +151,9 @@ TEST_F(PeripheralPresetRoad, AFactoryLoadShowsTheFactoryRecordAndCancelKeepsTheF
   EXPECT_TRUE(ReadHostFile(files.data) == before) << "Cancel wrote the opening record back";
 }
 
-TEST_F(PeripheralPresetRoad, TheRecorderTabsChoicesAreStoredByApply) {
+// One run of the dialog: the recorder tab's "current recorder" and record
+// quality chosen, then "Apply".
+void PeripheralPresetRoad::ChooseRecorder(const char* recorderRow, int16_t quality) {
   IdleSteps steps(app, {
       [&] {
         HPeriPresetDlg* d = PeriDialog();
@@ -160,8 +166,8 @@ TEST_F(PeripheralPresetRoad, TheRecorderTabsChoicesAreStoredByApply) {
         HComboBox* recorder = d ? d->RecorderPage()->GetCombo(HDVDPresetPage::kCurrentRecorder) : nullptr;
         if (!recorder) return false;
         // Chosen as a user does: the list tells its page.
-        recorder->SelectAndNotify(recorder->FindStringExact("VCR", 0));
-        d->RecorderPage()->GetCombo(HDVDPresetPage::kRecordQuality)->SelectAndNotify(2);
+        recorder->SelectAndNotify(recorder->FindStringExact(recorderRow, 0));
+        d->RecorderPage()->GetCombo(HDVDPresetPage::kRecordQuality)->SelectAndNotify(quality);
         return true;
       },
       [&] {
@@ -174,8 +180,16 @@ TEST_F(PeripheralPresetRoad, TheRecorderTabsChoicesAreStoredByApply) {
   }, {HPeriPresetDlg::kId});
   PostUiInput(PERIPHERAL_PRESET_FUNC, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([&] { return steps.Done() && !PeriDialog(); }));
-  EXPECT_EQ(PeriWord(PERI_CURRENT_RECORDER), 2);
+}
+
+TEST_F(PeripheralPresetRoad, TheRecorderChosenOnTheRecorderTabIsStoredAndControlled) {
+  ChooseRecorder("DVR", 2);
+  EXPECT_EQ(PeriWord(PERI_CURRENT_RECORDER), 1);
   EXPECT_EQ(PeriWord(56), 2) << "\"EP(4 hr.)\"";
+  EXPECT_TRUE(Eventually([] { return dynamic_cast<Hdvr*>(FindObjectById(Hdvr::kId)) != nullptr; }));
+  ChooseRecorder("VCR", 0);
+  EXPECT_EQ(PeriWord(PERI_CURRENT_RECORDER), 2);
+  EXPECT_TRUE(Eventually([] { return FindObjectById(Hdvr::kId) == nullptr; })) << "no DVR control beside the VCR";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "src/kernel/HLoopMails.h"
 #include "zivudid/application/periapp/media/HPrintServiceMng.h"
 #include "zivudid/application/preset/HPeripheralPresets.h"
 #include "zivudid/application/preset/HPresetIds.h"
@@ -408,11 +409,16 @@ bool HPeriPresetDlg::LoadFactory() {
 void HPeriPresetDlg::Press(int32_t buttonId) {
   switch (buttonId) {
     case kLoadFactory: LoadFactory(); return;
-    case kApply:
+    case kApply: {
+      const int32_t recorder = AskPeriPresetWord(this, PERI_CURRENT_RECORDER);
       m_recorder->Store();
       m_printer->Store();
+      // Another recorder in use: the peripherals are set up again, which
+      // makes the recorder's control or drops it.
+      if (AskPeriPresetWord(this, PERI_CURRENT_RECORDER) != recorder) PostMail(MAIL_BROADCAST, LOOP_MAIL_RECONFIGURE, 0, 0);
       EndDialog(DIALOG_OK);
       return;
+    }
     case DIALOG_CANCEL_ID: OnCancel(); return;
     default: m_printer->Press(buttonId); return;
   }
