@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "src/kernel/HLoopMails.h"
+#include "src/kernel/HPowerIds.h"
+#include "zivudid/application/periapp/brightness/HBrightnessSetting.h"
 #include "zivudid/application/periapp/media/HPrintServiceMng.h"
 #include "zivudid/application/preset/HPeripheralPresets.h"
 #include "zivudid/application/preset/HPresetIds.h"
@@ -359,6 +361,166 @@ void HDVDPresetPage::OnChildMail(HChildMessage& record) {
   HAbstractPage::OnChildMail(record);
 }
 
+// ---- the display tab ----
+
+namespace {
+
+// The display tab's lists: their rows, and for each row the words it writes.
+struct DisplayList {
+  int32_t id;
+  const char* label;
+  int32_t x, y;
+  std::vector<const char*> rows;
+};
+const std::vector<DisplayList>& DisplayLists() {
+  static const std::vector<DisplayList> lists = {
+      {HDisplayPresetPage::kVideoInputPort, "Video input port", 40, 50, {"Video", "S_Video"}},
+      {HDisplayPresetPage::kAudioInputPort, "Audio input port", 380, 50, {"Audio Usr", "Audio DVD"}},
+      {HDisplayPresetPage::kInputMode, "Input Mode", 40, 100, {"NTSC", "PAL"}},
+      {HDisplayPresetPage::kMicrophone, "Mic#01", 380, 100, {"Off", "On"}},
+      {HDisplayPresetPage::kOutputSize, "Output Size", 40, 257, {"640x480", "800x600#2", "1024x768#2"}},
+      {HDisplayPresetPage::kOutputMode, "Output mode", 380, 257, {"NTSC", "PAL"}},
+      {HDisplayPresetPage::kColorTemperature, "Color temperature", 40, 464, {"Cold", "Warm"}},
+  };
+  return lists;
+}
+const DisplayList* FindDisplayList(int32_t id) {
+  for (const DisplayList& l : DisplayLists())
+    if (l.id == id) return &l;
+  return nullptr;
+}
+
+constexpr uint32_t kInputPortA = 20, kInputPortB = 28, kInputPortC = 36, kMicrophoneByte = 24, kAudioInput = 44,
+                   kColourTemperature = 4;
+
+}  // namespace
+
+HDisplayPresetPage::HDisplayPresetPage(HObject* asker) : HAbstractPage(kPageId), m_asker(asker) { Reload(); }
+
+int32_t HDisplayPresetPage::Field(uint32_t offset) const { return static_cast<int32_t>(GetLE32(m_edited.data() + offset)); }
+
+void HDisplayPresetPage::Reload() {
+  m_edited.assign(kPeriPresetSize, 0);
+  m_asker->SendMail(PRINTER_STORE_ID, MAIL_PERI_GET, kWholeRecord, reinterpret_cast<intptr_t>(m_edited.data()));
+  m_saved = m_edited;
+  SelectStored();
+}
+
+int32_t HDisplayPresetPage::ShownRow(int32_t id) const {
+  const int32_t output = Field(PERI_VIDEO_OUTPUT);
+  switch (id) {
+    case kVideoInputPort: return Field(kInputPortA) == 1 ? 0 : Field(kInputPortA) == 2 ? 1 : -1;
+    case kAudioInputPort: return Field(kAudioInput) == 1 ? 0 : Field(kAudioInput) == 0 ? 1 : -1;
+    case kInputMode: return Field(PERI_INPUT_MODE) == 1 ? 0 : Field(PERI_INPUT_MODE) == 2 ? 1 : -1;
+    case kMicrophone: return m_edited[kMicrophoneByte] == 1 ? 1 : 0;
+    case kOutputSize: return output >= 0 && output < 6 ? output % 3 : -1;
+    case kOutputMode: return output >= 0 && output < 6 ? output / 3 : -1;
+    case kColorTemperature: return Field(kColourTemperature) == 0 || Field(kColourTemperature) == 1 ? Field(kColourTemperature) : -1;
+    default: return -1;
+  }
+}
+
+void HDisplayPresetPage::SelectStored() {
+  for (const DisplayList& l : DisplayLists())
+    if (HComboBox* box = GetCombo(l.id)) box->SetCurSel(static_cast<int16_t>(ShownRow(l.id)));
+}
+
+void HDisplayPresetPage::Choose(int32_t id, int32_t index) {
+  const DisplayList* l = FindDisplayList(id);
+  if (!l || index < 0 || static_cast<size_t>(index) >= l->rows.size()) return;
+  uint8_t* r = m_edited.data();
+  auto put = [r](uint32_t offset, int32_t value) { PutLE32(r + offset, static_cast<uint32_t>(value)); };
+  const int32_t output = Field(PERI_VIDEO_OUTPUT);
+  const int32_t size = output >= 0 && output < 6 ? output % 3 : 0, standard = output >= 0 && output < 6 ? output / 3 : 0;
+  switch (id) {
+    case kVideoInputPort:
+      put(kInputPortA, index == 0 ? 1 : 2);
+      put(kInputPortB, 2);
+      put(kInputPortC, index == 0 ? 1 : 2);
+      return;
+    case kAudioInputPort: put(kAudioInput, index == 0 ? 1 : 0); return;
+    case kInputMode: put(PERI_INPUT_MODE, index + 1); return;
+    case kMicrophone: r[kMicrophoneByte] = static_cast<uint8_t>(index); return;
+    case kOutputSize: put(PERI_VIDEO_OUTPUT, standard * 3 + index); return;
+    case kOutputMode: put(PERI_VIDEO_OUTPUT, index * 3 + size); return;
+    case kColorTemperature: put(kColourTemperature, index); return;
+    default: return;
+  }
+}
+
+void HDisplayPresetPage::Store() {
+  bool inputChanged = false;
+  for (const uint32_t offset : {28u, 32u, 36u, 40u, 44u})
+    inputChanged = inputChanged || GetLE32(m_edited.data() + offset) != GetLE32(m_saved.data() + offset);
+  if (inputChanged)
+    m_asker->SendMail(VIDEO_PRINT_SERVICE_ID, MAIL_VIDEO_PRINT_INPUT, 0, reinterpret_cast<intptr_t>(m_edited.data()));
+  m_asker->SendMail(POWER_SAVE_CONTROLLER_ID, POWER_SAVE_MAIL_RELOAD_PRESETS, 0, 0);
+  // Words 0 to 15 and 16 to 47: the output and the input settings.
+  for (const uint16_t part : {uint16_t{2}, uint16_t{7}})
+    m_asker->SendMail(PRINTER_STORE_ID, MAIL_PERI_STORE, part, reinterpret_cast<intptr_t>(m_edited.data()));
+  Reload();
+}
+
+void HDisplayPresetPage::CreateContent() {
+  HCtrlAbstractFactory* f = GetDialogFactory(0);
+  const struct {
+    const char* text;
+    int32_t y, h;
+  } groups[] = {{"Input Setting", 20, 187}, {"Output Setting#01", 227, 187}, {"Display#01", 434, 141}};
+  for (const auto& g : groups) {
+    HGroupBox* box = f->CreateGroupBox(this, 0, 20, g.y, 715, g.h);
+    box->SetText(Translate(g.text));
+    box->Show();
+  }
+  m_combos.clear();
+  for (const DisplayList& l : DisplayLists()) {
+    HLabel* label = f->CreateLabel(this, 0, l.x, l.y, 150, 24);
+    label->SetText(Translate(l.label));
+    label->Show();
+    HComboBox* box = f->CreateComboBox(this, l.id, l.x + 160, l.y, 150, 24);
+    for (const char* row : l.rows) box->InsertItem(Translate(row), -1, 0, nullptr, 0);
+    box->Show();
+    m_combos.push_back(box);
+  }
+  const struct {
+    int32_t id, x;
+    const char* text;
+  } buttons[] = {{kSaveBrightness, 380, "Save as default"}, {kLoadBrightness, 540, "Load default"}};
+  for (const auto& b : buttons) {
+    HButton* button = f->CreateButton(this, b.id, b.x, 500, 150, 45);
+    button->SetText(Translate(b.text));
+    button->Show();
+  }
+  SelectStored();
+}
+
+void HDisplayPresetPage::SetBrightness(int32_t level) {
+  PutLE32(m_edited.data() + PERI_BRIGHTNESS, static_cast<uint32_t>(level));
+}
+
+HComboBox* HDisplayPresetPage::GetCombo(int32_t id) const { return FindCombo(m_combos, id); }
+
+void HDisplayPresetPage::OnChildMail(HChildMessage& record) {
+  if (record.mailId == COMBO_MAIL_CHOSEN && FindDisplayList(record.senderId)) {
+    if (HComboBox* box = GetCombo(record.senderId)) Choose(record.senderId, box->GetCurSel());
+    return;
+  }
+  if (record.mailId == WN_CLICK && record.senderId == kSaveBrightness) {
+    // The LCD's level as the default, stored at once.
+    const int32_t level = GetBrightnessSetting().GetLevel();
+    if (level >= 0) {
+      SetBrightness(level);
+      m_asker->SendMail(PRINTER_STORE_ID, MAIL_PERI_STORE, 14, level);
+    }
+    return;
+  }
+  if (record.mailId == WN_CLICK && record.senderId == kLoadBrightness) {
+    GetBrightnessSetting().SetLevel(Field(PERI_BRIGHTNESS));
+    return;
+  }
+  HAbstractPage::OnChildMail(record);
+}
+
 // ---- the dialog ----
 
 HPeriPresetDlg::HPeriPresetDlg(HObject* parent)
@@ -369,8 +531,10 @@ HPeriPresetDlg::HPeriPresetDlg(HObject* parent)
   m_pages = f->CreatePageCtrl(this, kPages, 21, 32, 782, 620);
   m_printer = new HTextPrinterPresetPage(this);
   m_recorder = new HDVDPresetPage(this);
+  m_display = new HDisplayPresetPage(this);
   m_pages->AddPage(Translate("Printer"), m_printer);
   m_pages->AddPage(Translate("Recorder"), m_recorder);
+  m_pages->AddPage(Translate("Display#01"), m_display);
   m_pages->SetCurrentPage(m_printer);
   m_pages->Show();
   const struct {
@@ -402,6 +566,10 @@ bool HPeriPresetDlg::LoadFactory() {
   if (SendMail(PRINTER_STORE_ID, MAIL_PRESET_RESTORE_BLOCK, 0, 0) == 0) return false;
   m_factoryLoaded = 1;
   m_recorder->Reload();
+  m_display->Reload();
+  // The factory brightness, on the LCD at once.
+  m_display->SetBrightness(14);
+  GetBrightnessSetting().SetLevel(14);
   m_printer->Reload();
   return true;
 }
@@ -412,6 +580,7 @@ void HPeriPresetDlg::Press(int32_t buttonId) {
     case kApply: {
       const int32_t recorder = AskPeriPresetWord(this, PERI_CURRENT_RECORDER);
       m_recorder->Store();
+      m_display->Store();
       m_printer->Store();
       // Another recorder in use: the peripherals are set up again, which
       // makes the recorder's control or drops it.

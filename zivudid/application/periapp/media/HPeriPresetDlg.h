@@ -3,7 +3,8 @@
 // services listed with name, type, printer, status and default, a service
 // added by name and type, removed or made the default, and the selected one
 // given a printer, paper and orientation and saved with "OK") and the
-// "Recorder" tab (the video recorders' settings and the recorder in use).
+// "Recorder" tab (the video recorders' settings and the recorder in use),
+// and the "Display" tab (video input and output).
 // "Apply" stores both and closes; Cancel closes, giving back the record as it
 // was when the dialog opened if "Load Factory" replaced it meanwhile.
 #include <cstdint>
@@ -120,6 +121,50 @@ class HDVDPresetPage : public HAbstractPage {
   std::vector<HComboBox*> m_combos;
 };
 
+// The video input, video output and LCD settings over an edited and a saved
+// copy of the peripheral record; the dialog's OK stores them.
+class HDisplayPresetPage : public HAbstractPage {
+ public:
+  static constexpr int32_t kPageId = 32836;
+  enum ControlId : int32_t {
+    kColorTemperature = 32839,
+    kLoadBrightness = 32843,
+    kSaveBrightness = 32844,
+    kOutputSize = 32846,
+    kOutputMode = 32852,
+    kMicrophone = 32857,
+    kVideoInputPort = 32858,
+    kAudioInputPort = 32859,
+    kInputMode = 32863,
+  };
+  explicit HDisplayPresetPage(HObject* asker);
+  const char* GetClassName() const override { return "HDisplayPresetPage"; }
+  void CreateContent() override;
+  void ReleaseContent() override { m_combos.clear(); }
+  void OnChildMail(HChildMessage& record) override;
+
+  HComboBox* GetCombo(int32_t id) const;
+  // The list's choice into the edited copy, as its notice does.
+  void Choose(int32_t id, int32_t index);
+  int32_t Field(uint32_t offset) const;
+  bool HasChanges() const { return m_edited != m_saved; }
+  void Reload();
+  // The default brightness of the edited copy.
+  void SetBrightness(int32_t level);
+  // The edited copy's input and output words into the store; the video
+  // print service hears of changed input ports.
+  void Store();
+
+ private:
+  // The row that shows the copy's value of the list; -1 when none does.
+  int32_t ShownRow(int32_t id) const;
+  void SelectStored();
+
+  HObject* m_asker;
+  std::vector<uint8_t> m_edited, m_saved;
+  std::vector<HComboBox*> m_combos;
+};
+
 class HPeriPresetDlg : public HBaseDialog {
  public:
   static constexpr int32_t kId = 387;
@@ -150,6 +195,7 @@ class HPeriPresetDlg : public HBaseDialog {
   HPageCtrl* Pages() const { return m_pages; }
   HTextPrinterPresetPage* PrinterPage() const { return m_printer; }
   HDVDPresetPage* RecorderPage() const { return m_recorder; }
+  HDisplayPresetPage* DisplayPage() const { return m_display; }
   HPrintServiceEditor& Editor() { return m_printer->Editor(); }
   HListView* GetList() const { return m_printer->GetList(); }
   HComboBox* GetCombo(int32_t id) const { return m_printer->GetCombo(id); }
@@ -160,7 +206,7 @@ class HPeriPresetDlg : public HBaseDialog {
   // or the store refuses.
   bool LoadFactory();
   bool FactoryLoaded() const { return m_factoryLoaded != 0; }
-  bool HasChanges() const { return m_printer->Editor().HasChanges(); }
+  bool HasChanges() const { return m_printer->Editor().HasChanges() || m_display->HasChanges(); }
   const std::vector<uint8_t>& Backup() const { return m_backup; }
 
  private:
@@ -169,6 +215,7 @@ class HPeriPresetDlg : public HBaseDialog {
   HPageCtrl* m_pages = nullptr;
   HTextPrinterPresetPage* m_printer = nullptr;
   HDVDPresetPage* m_recorder = nullptr;
+  HDisplayPresetPage* m_display = nullptr;
   int32_t m_factoryLoaded = 0;
   std::vector<uint8_t> m_backup;
 };

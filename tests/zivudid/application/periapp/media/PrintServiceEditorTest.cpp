@@ -187,4 +187,32 @@ TEST_F(PrintServiceEditor, TheRecorderTabStoresItsChoicesAndLeavesTheServicesAlo
   EXPECT_EQ(next.Field(56), 3);
 }
 
+TEST_F(PrintServiceEditor, TheDisplayTabWritesTheWordsOfEachChoiceAndStoresInputAndOutput) {
+  HDisplayPresetPage page(&sender);
+  EXPECT_FALSE(page.HasChanges());
+  const struct {
+    int32_t list, row;
+    std::vector<std::pair<uint32_t, int32_t>> words;
+  } cases[] = {
+      {HDisplayPresetPage::kVideoInputPort, 1, {{20, 2}, {28, 2}, {36, 2}}},
+      {HDisplayPresetPage::kVideoInputPort, 0, {{20, 1}, {28, 2}, {36, 1}}},
+      {HDisplayPresetPage::kAudioInputPort, 1, {{44, 0}}},
+      {HDisplayPresetPage::kInputMode, 1, {{16, 2}}},
+      {HDisplayPresetPage::kOutputMode, 0, {{0, 2}}},   // factory 5 = PAL 1024x768 -> NTSC keeps the size
+      {HDisplayPresetPage::kOutputSize, 0, {{0, 0}}},   // NTSC 640x480
+      {HDisplayPresetPage::kOutputMode, 1, {{0, 3}}},   // PAL 640x480
+      {HDisplayPresetPage::kColorTemperature, 1, {{4, 1}}},
+  };
+  for (const auto& c : cases) {
+    page.Choose(c.list, c.row);
+    for (const auto& [offset, value] : c.words) EXPECT_EQ(page.Field(offset), value) << c.list << " row " << c.row;
+  }
+  EXPECT_TRUE(page.HasChanges());
+  EXPECT_EQ(store->Word(0), 5) << "nothing stored before OK";
+  page.Store();
+  EXPECT_FALSE(page.HasChanges());
+  const std::pair<uint32_t, int32_t> stored[] = {{0, 3}, {4, 1}, {16, 2}, {20, 1}, {28, 2}, {36, 1}, {44, 0}};
+  for (const auto& [offset, value] : stored) EXPECT_EQ(store->Word(offset), value) << offset;
+}
+
 }  // namespace
