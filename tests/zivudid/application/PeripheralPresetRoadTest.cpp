@@ -18,6 +18,7 @@
 #include "support/PrivateCupsd.h"
 #include "zivudid/application/periapp/media/HPeriPresetDlg.h"
 #include "zivudid/application/periapp/media/HPrintServiceMng.h"
+#include "zivudid/application/periapp/media/HPrnSrvSelectDlg.h"
 #include "zivudid/application/periapp/media/Hdvr.h"
 #include "zivudid/application/preset/HPeripheralPresets.h"
 #include "zivudid/application/preset/HPresetIds.h"
@@ -56,8 +57,18 @@ TEST_F(PeripheralPresetRoad, ADigitalServiceMadeInTheDialogIsTheManagersOnApply)
         HPeriPresetDlg* d = PeriDialog();
         if (!d) return false;
         firstRow = d->GetList()->GetItemText(0, 0);
-        d->GetNameBox()->SetText("Ward Laser");
         ClickOn(Button(d, HPeriPresetDlg::kAddButton)->GetRect());
+        return true;
+      },
+      [&] {
+        // The new service's name and type, asked by their own dialog: a
+        // taken name first, which it refuses.
+        auto* ask = dynamic_cast<HPrnSrvSelectDlg*>(FindObjectById(HPrnSrvSelectDlg::kId));
+        if (!ask || !ask->IsRunning()) return false;
+        ask->GetNameBox()->SetText("Report Print");
+        EXPECT_FALSE(ask->TakeName());
+        ask->GetNameBox()->SetText("Ward Laser");
+        ClickOn(dynamic_cast<HButton*>(ask->FindChildById(HPrnSrvSelectDlg::kOkButton))->GetRect());
         return true;
       },
       [&] {
@@ -71,10 +82,11 @@ TEST_F(PeripheralPresetRoad, ADigitalServiceMadeInTheDialogIsTheManagersOnApply)
         ClickOn(Button(d, HPeriPresetDlg::kApply)->GetRect());
         return true;
       },
-  }, {HPeriPresetDlg::kId});
+  }, {HPrnSrvSelectDlg::kId, HPeriPresetDlg::kId});
   PostUiInput(PERIPHERAL_PRESET_FUNC, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([&] { return steps.Done() && !PeriDialog(); }));
   EXPECT_EQ(firstRow, "Report Print");
+  EXPECT_EQ(boxes.errors.size(), 1u) << "the taken name refused";
   PrintServiceInfo found;
   std::strcpy(found.name, "Ward Laser");
   HObject asker;

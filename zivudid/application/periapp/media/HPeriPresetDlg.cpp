@@ -7,6 +7,7 @@
 #include "src/kernel/HPowerIds.h"
 #include "zivudid/application/periapp/brightness/HBrightnessSetting.h"
 #include "zivudid/application/periapp/media/HPrintServiceMng.h"
+#include "zivudid/application/periapp/media/HPrnSrvSelectDlg.h"
 #include "zivudid/application/preset/HPeripheralPresets.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/presetframework/HDataServerBase.h"
@@ -108,17 +109,21 @@ void HTextPrinterPresetPage::CreateContent() {
                           Translate("Status"), Translate("Default")};
   m_list->SetHeaderTitles(5, widths, titles);
   m_list->Show();
+  // The selected service's name and type, shown read-only: a new service
+  // and a new name are asked for by their own dialog.
   m_name = f->CreateEditBox(this, kNameBox, 20, 230, 300, 24);
   m_name->SetMaxLength(127);
+  m_name->SetReadOnly(true);
   m_name->Show();
+  m_type = f->CreateLabel(this, kTypeBox, 340, 230, 240, 24);
+  m_type->Show();
   std::vector<std::string> printers, papers;
   for (const _TEXT_PRINTER_INFO& p : m_printers) printers.emplace_back(p.name);
   for (const HPrinterPaper& p : BuiltInPapers()) papers.push_back(Translate(p.name.c_str()));
   const struct {
     int32_t id, x, y, width;
     std::vector<std::string> items;
-  } combos[] = {{kTypeBox, 340, 230, 240, {Translate("Digital Image Print"), Translate("Analog Image Print")}},
-                {kPrinterBox, 140, 280, 300, printers},
+  } combos[] = {{kPrinterBox, 140, 280, 300, printers},
                 {kPaperBox, 140, 320, 200, papers},
                 {kOrientationBox, 140, 360, 200, {Translate("Landscape"), Translate("Portrait")}}};
   m_combos.clear();
@@ -143,8 +148,9 @@ void HTextPrinterPresetPage::CreateContent() {
   const struct {
     int32_t id, y;
     const char* text;
-  } buttons[] = {{kAddButton, 230, "Add Service"}, {kRemoveButton, 72, "Remove Service"},
-                 {kDefaultButton, 124, "Default Print Service"}, {kOkButton, 360, "OK"}};
+  } buttons[] = {{kAddButton, 20, "Add Service"}, {kRemoveButton, 72, "Remove Service"},
+                 {kRenameButton, 124, "Rename Service"}, {kDefaultButton, 176, "Default Print Service"},
+                 {kOkButton, 360, "OK"}};
   for (const auto& b : buttons) {
     HButton* button = f->CreateButton(this, b.id, 600, b.y, 130, 45);
     button->SetText(Translate(b.text));
@@ -156,6 +162,7 @@ void HTextPrinterPresetPage::CreateContent() {
 void HTextPrinterPresetPage::ReleaseContent() {
   m_list = nullptr;
   m_name = nullptr;
+  m_type = nullptr;
   m_size = nullptr;
   m_combos.clear();
 }
@@ -196,6 +203,8 @@ void HTextPrinterPresetPage::FillList(int32_t selectIndex) {
 
 void HTextPrinterPresetPage::ShowService(int32_t index) {
   if (index < 0 || !m_size) return;
+  m_name->SetText(m_editor.Name(index).c_str());
+  m_type->SetText(Translate(TypeText(m_editor.Word(index, PRINT_ENTRY_TYPE))));
   const auto* printer = reinterpret_cast<const char*>(m_editor.Entry(index) + PRINT_ENTRY_PRINTER);
   const char* want = *printer ? printer : kFilePrinterName;
   for (size_t p = 0; p < m_printers.size(); ++p)
@@ -243,14 +252,28 @@ void HTextPrinterPresetPage::Press(int32_t buttonId) {
   const int32_t selected = SelectedService();
   switch (buttonId) {
     case kAddButton: {
+      if (m_editor.Count() >= 10) {
+        Refuse("Operation failed. The maximum print service number is 10.");
+        return;
+      }
+      HPrnSrvSelectDlg ask(this, m_editor, -1);
+      if (ask.DoModal() != DIALOG_OK || ask.ChosenType() < 0) return;
       const char* error = nullptr;
-      const int32_t type = GetCombo(kTypeBox)->GetCurSel() == 1 ? HPrintServiceEditor::kAnalog : HPrintServiceEditor::kDigital;
-      const int32_t index = m_editor.Add(type, m_name->GetText() ? m_name->GetText() : "", &error);
+      const int32_t index = m_editor.Add(ask.ChosenType(), ask.Name(), &error);
       if (index < 0) {
         Refuse(error);
         return;
       }
       FillList(index);
+      return;
+    }
+    case kRenameButton: {
+      if (selected < 0) return;
+      HPrnSrvSelectDlg ask(this, m_editor, selected);
+      const char* error = nullptr;
+      if (ask.DoModal() != DIALOG_OK) return;
+      if (!m_editor.Rename(selected, ask.Name(), &error)) Refuse(error);
+      FillList(selected);
       return;
     }
     case kRemoveButton:

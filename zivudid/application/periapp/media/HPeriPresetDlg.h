@@ -2,7 +2,8 @@
 // The peripheral settings: a page control with the "Printer" tab (the print
 // services listed with name, type, printer, status and default, a service
 // added by name and type, removed or made the default, and the selected one
-// given a printer, paper and orientation and saved with "OK") and the
+// given a printer, paper and orientation and saved with "OK"; the name and
+// type of a new service and a new name come from their own small dialog) and the
 // "Recorder" tab (the video recorders' settings and the recorder in use),
 // and the "Display" tab (video input and output).
 // "Apply" stores both and closes; Cancel closes, giving back the record as it
@@ -45,6 +46,7 @@ class HTextPrinterPresetPage : public HAbstractPage {
     kTypeBox = 32809,
     kAddButton = 32810,
     kRemoveButton = 32811,
+    kRenameButton = 32812,
     kDefaultButton = 32813,
   };
   explicit HTextPrinterPresetPage(HObject* asker);
@@ -78,6 +80,7 @@ class HTextPrinterPresetPage : public HAbstractPage {
   std::vector<_TEXT_PRINTER_INFO> m_printers;
   HListView* m_list = nullptr;
   HEditBox* m_name = nullptr;
+  HLabel* m_type = nullptr;
   HLabel* m_size = nullptr;
   std::vector<HComboBox*> m_combos;
   std::vector<int32_t> m_rows;  // entry index per list row
@@ -184,6 +187,7 @@ class HPeriPresetDlg : public HBaseDialog {
     kTypeBox = HTextPrinterPresetPage::kTypeBox,
     kAddButton = HTextPrinterPresetPage::kAddButton,
     kRemoveButton = HTextPrinterPresetPage::kRemoveButton,
+    kRenameButton = HTextPrinterPresetPage::kRenameButton,
     kDefaultButton = HTextPrinterPresetPage::kDefaultButton,
   };
 
