@@ -303,61 +303,61 @@ void HTextPrinterPresetPage::OnChildMail(HChildMessage& record) {
   HAbstractPage::OnChildMail(record);
 }
 
+// ---- the tabs over the record ----
+
+HPeriRecordPage::HPeriRecordPage(int32_t pageId, HObject* asker) : HAbstractPage(pageId), m_asker(asker) {
+  m_record.assign(kPeriPresetSize, 0);
+  m_asker->SendMail(PRINTER_STORE_ID, MAIL_PERI_GET, kWholeRecord, reinterpret_cast<intptr_t>(m_record.data()));
+}
+
+int32_t HPeriRecordPage::Field(uint32_t offset) const { return static_cast<int32_t>(GetLE32(m_record.data() + offset)); }
+
+HComboBox* HPeriRecordPage::GetCombo(int32_t id) const { return FindCombo(m_combos, id); }
+
+void HPeriRecordPage::Reload() {
+  m_record.assign(kPeriPresetSize, 0);
+  m_asker->SendMail(PRINTER_STORE_ID, MAIL_PERI_GET, kWholeRecord, reinterpret_cast<intptr_t>(m_record.data()));
+  SelectStored();
+}
+
+HComboBox* HPeriRecordPage::AddList(int32_t id, const char* label, int32_t x, int32_t y,
+                                    const std::vector<const char*>& rows) {
+  HCtrlAbstractFactory* f = GetDialogFactory(0);
+  if (label) {
+    HLabel* text = f->CreateLabel(this, 0, x, y, 150, 24);
+    text->SetText(Translate(label));
+    text->Show();
+  }
+  HComboBox* box = f->CreateComboBox(this, id, x + 160, y, 150, 24);
+  for (const char* row : rows) box->InsertItem(Translate(row), -1, 0, nullptr, 0);
+  box->Show();
+  m_combos.push_back(box);
+  return box;
+}
+
+void HPeriRecordPage::OnChildMail(HChildMessage& record) {
+  if (record.mailId == COMBO_MAIL_CHOSEN && IsOwnList(record.senderId)) {
+    if (HComboBox* box = GetCombo(record.senderId)) Choose(record.senderId, box->GetCurSel());
+    return;
+  }
+  HAbstractPage::OnChildMail(record);
+}
+
+namespace {
+void AddGroups(HAbstractPage* page, const std::vector<HRect>& places, const std::vector<const char*>& titles) {
+  HCtrlAbstractFactory* f = GetDialogFactory(0);
+  for (size_t i = 0; i < places.size(); ++i) {
+    const HRect& r = places[i];
+    HGroupBox* box = f->CreateGroupBox(page, 0, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    box->SetText(Translate(titles[i]));
+    box->Show();
+  }
+}
+}  // namespace
+
 // ---- the recorder tab ----
 
-HDVDPresetPage::HDVDPresetPage(HObject* asker) : HAbstractPage(kPageId), m_asker(asker) { ReadRecord(m_record); }
-
-void HDVDPresetPage::ReadRecord(std::vector<uint8_t>& record) const {
-  record.assign(kPeriPresetSize, 0);
-  m_asker->SendMail(PRINTER_STORE_ID, MAIL_PERI_GET, kWholeRecord, reinterpret_cast<intptr_t>(record.data()));
-}
-
-int32_t HDVDPresetPage::Field(uint32_t offset) const { return static_cast<int32_t>(GetLE32(m_record.data() + offset)); }
-
-void HDVDPresetPage::CreateContent() {
-  HCtrlAbstractFactory* f = GetDialogFactory(0);
-  const struct {
-    const char* text;
-    int32_t x, y, w, h;
-  } groups[] = {{"DVR Settings", 20, 20, 300, 225}, {"VCR Setting", 340, 20, 320, 225}, {"Current recorder", 20, 265, 721, 111}};
-  for (const auto& g : groups) {
-    HGroupBox* box = f->CreateGroupBox(this, 0, g.x, g.y, g.w, g.h);
-    box->SetText(Translate(g.text));
-    box->Show();
-  }
-  m_combos.clear();
-  int32_t dvrRow = 0;
-  for (const RecorderList& l : RecorderLists()) {
-    // Five DVR lists down the left group, the baud rate in the VCR group,
-    // the recorder in use below.
-    const bool dvr = l.offset != PERI_BAUD_RATE && l.offset != PERI_CURRENT_RECORDER;
-    const int32_t x = dvr ? 30 : l.offset == PERI_BAUD_RATE ? 350 : 30;
-    const int32_t y = dvr ? 50 + 38 * dvrRow++ : l.offset == PERI_BAUD_RATE ? 50 : 300;
-    if (l.offset != PERI_CURRENT_RECORDER) {
-      HLabel* label = f->CreateLabel(this, 0, x, y, 130, 24);
-      label->SetText(Translate(l.label));
-      label->Show();
-    }
-    HComboBox* box = f->CreateComboBox(this, l.id, x + 140, y, 140, 24);
-    for (const char* row : l.rows) box->InsertItem(Translate(row), -1, 0, nullptr, 0);
-    box->Show();
-    m_combos.push_back(box);
-  }
-  SelectStored();
-}
-
-HComboBox* HDVDPresetPage::GetCombo(int32_t id) const { return FindCombo(m_combos, id); }
-
-void HDVDPresetPage::Choose(int32_t id, int32_t index) {
-  const RecorderList* l = FindRecorderList(id);
-  if (!l || index < 0 || static_cast<size_t>(index) >= l->values.size()) return;
-  PutLE32(m_record.data() + l->offset, static_cast<uint32_t>(l->values[static_cast<size_t>(index)]));
-}
-
-void HDVDPresetPage::Reload() {
-  ReadRecord(m_record);
-  SelectStored();
-}
+bool HDVDPresetPage::IsOwnList(int32_t id) const { return FindRecorderList(id) != nullptr; }
 
 void HDVDPresetPage::SelectStored() {
   for (const RecorderList& l : RecorderLists()) {
@@ -369,19 +369,32 @@ void HDVDPresetPage::SelectStored() {
   }
 }
 
+void HDVDPresetPage::CreateContent() {
+  AddGroups(this, {{20, 20, 320, 245}, {340, 20, 660, 245}, {20, 265, 741, 376}},
+            {"DVR Settings", "VCR Setting", "Current recorder"});
+  m_combos.clear();
+  int32_t dvrRow = 0;
+  for (const RecorderList& l : RecorderLists()) {
+    // Five DVR lists down the left group, the baud rate in the VCR group,
+    // the recorder in use below.
+    if (l.offset == PERI_BAUD_RATE) AddList(l.id, l.label, 350, 50, l.rows);
+    else if (l.offset == PERI_CURRENT_RECORDER) AddList(l.id, nullptr, 30, 300, l.rows);
+    else AddList(l.id, l.label, 30, 50 + 38 * dvrRow++, l.rows);
+  }
+  SelectStored();
+}
+
+void HDVDPresetPage::Choose(int32_t id, int32_t index) {
+  const RecorderList* l = FindRecorderList(id);
+  if (!l || index < 0 || static_cast<size_t>(index) >= l->values.size()) return;
+  PutLE32(m_record.data() + l->offset, static_cast<uint32_t>(l->values[static_cast<size_t>(index)]));
+}
+
 void HDVDPresetPage::Store() {
   // The recorder words, the baud rate and the recorder in use: the parts of
   // the store that hold them, nothing else of the record.
   for (const uint16_t part : {uint16_t{3}, uint16_t{5}, uint16_t{6}})
     m_asker->SendMail(PRINTER_STORE_ID, MAIL_PERI_STORE, part, reinterpret_cast<intptr_t>(m_record.data()));
-}
-
-void HDVDPresetPage::OnChildMail(HChildMessage& record) {
-  if (record.mailId == COMBO_MAIL_CHOSEN && FindRecorderList(record.senderId)) {
-    if (HComboBox* box = GetCombo(record.senderId)) Choose(record.senderId, box->GetCurSel());
-    return;
-  }
-  HAbstractPage::OnChildMail(record);
 }
 
 // ---- the display tab ----
@@ -418,16 +431,12 @@ constexpr uint32_t kInputPortA = 20, kInputPortB = 28, kInputPortC = 36, kMicrop
 
 }  // namespace
 
-HDisplayPresetPage::HDisplayPresetPage(HObject* asker) : HAbstractPage(kPageId), m_asker(asker) { Reload(); }
-
-int32_t HDisplayPresetPage::Field(uint32_t offset) const { return static_cast<int32_t>(GetLE32(m_edited.data() + offset)); }
-
 void HDisplayPresetPage::Reload() {
-  m_edited.assign(kPeriPresetSize, 0);
-  m_asker->SendMail(PRINTER_STORE_ID, MAIL_PERI_GET, kWholeRecord, reinterpret_cast<intptr_t>(m_edited.data()));
-  m_saved = m_edited;
-  SelectStored();
+  HPeriRecordPage::Reload();
+  m_saved = m_record;
 }
+
+bool HDisplayPresetPage::IsOwnList(int32_t id) const { return FindDisplayList(id) != nullptr; }
 
 int32_t HDisplayPresetPage::ShownRow(int32_t id) const {
   const int32_t output = Field(PERI_VIDEO_OUTPUT);
@@ -435,7 +444,7 @@ int32_t HDisplayPresetPage::ShownRow(int32_t id) const {
     case kVideoInputPort: return Field(kInputPortA) == 1 ? 0 : Field(kInputPortA) == 2 ? 1 : -1;
     case kAudioInputPort: return Field(kAudioInput) == 1 ? 0 : Field(kAudioInput) == 0 ? 1 : -1;
     case kInputMode: return Field(PERI_INPUT_MODE) == 1 ? 0 : Field(PERI_INPUT_MODE) == 2 ? 1 : -1;
-    case kMicrophone: return m_edited[kMicrophoneByte] == 1 ? 1 : 0;
+    case kMicrophone: return m_record[kMicrophoneByte] == 1 ? 1 : 0;
     case kOutputSize: return output >= 0 && output < 6 ? output % 3 : -1;
     case kOutputMode: return output >= 0 && output < 6 ? output / 3 : -1;
     case kColorTemperature: return Field(kColourTemperature) == 0 || Field(kColourTemperature) == 1 ? Field(kColourTemperature) : -1;
@@ -451,7 +460,7 @@ void HDisplayPresetPage::SelectStored() {
 void HDisplayPresetPage::Choose(int32_t id, int32_t index) {
   const DisplayList* l = FindDisplayList(id);
   if (!l || index < 0 || static_cast<size_t>(index) >= l->rows.size()) return;
-  uint8_t* r = m_edited.data();
+  uint8_t* r = m_record.data();
   auto put = [r](uint32_t offset, int32_t value) { PutLE32(r + offset, static_cast<uint32_t>(value)); };
   const int32_t output = Field(PERI_VIDEO_OUTPUT);
   const int32_t size = output >= 0 && output < 6 ? output % 3 : 0, standard = output >= 0 && output < 6 ? output / 3 : 0;
@@ -474,37 +483,22 @@ void HDisplayPresetPage::Choose(int32_t id, int32_t index) {
 void HDisplayPresetPage::Store() {
   bool inputChanged = false;
   for (const uint32_t offset : {28u, 32u, 36u, 40u, 44u})
-    inputChanged = inputChanged || GetLE32(m_edited.data() + offset) != GetLE32(m_saved.data() + offset);
+    inputChanged = inputChanged || GetLE32(m_record.data() + offset) != GetLE32(m_saved.data() + offset);
   if (inputChanged)
-    m_asker->SendMail(VIDEO_PRINT_SERVICE_ID, MAIL_VIDEO_PRINT_INPUT, 0, reinterpret_cast<intptr_t>(m_edited.data()));
+    m_asker->SendMail(VIDEO_PRINT_SERVICE_ID, MAIL_VIDEO_PRINT_INPUT, 0, reinterpret_cast<intptr_t>(m_record.data()));
   m_asker->SendMail(POWER_SAVE_CONTROLLER_ID, POWER_SAVE_MAIL_RELOAD_PRESETS, 0, 0);
   // Words 0 to 15 and 16 to 47: the output and the input settings.
   for (const uint16_t part : {uint16_t{2}, uint16_t{7}})
-    m_asker->SendMail(PRINTER_STORE_ID, MAIL_PERI_STORE, part, reinterpret_cast<intptr_t>(m_edited.data()));
+    m_asker->SendMail(PRINTER_STORE_ID, MAIL_PERI_STORE, part, reinterpret_cast<intptr_t>(m_record.data()));
   Reload();
 }
 
 void HDisplayPresetPage::CreateContent() {
-  HCtrlAbstractFactory* f = GetDialogFactory(0);
-  const struct {
-    const char* text;
-    int32_t y, h;
-  } groups[] = {{"Input Setting", 20, 187}, {"Output Setting#01", 227, 187}, {"Display#01", 434, 141}};
-  for (const auto& g : groups) {
-    HGroupBox* box = f->CreateGroupBox(this, 0, 20, g.y, 715, g.h);
-    box->SetText(Translate(g.text));
-    box->Show();
-  }
+  AddGroups(this, {{20, 20, 735, 207}, {20, 227, 735, 414}, {20, 434, 735, 575}},
+            {"Input Setting", "Output Setting#01", "Display#01"});
   m_combos.clear();
-  for (const DisplayList& l : DisplayLists()) {
-    HLabel* label = f->CreateLabel(this, 0, l.x, l.y, 150, 24);
-    label->SetText(Translate(l.label));
-    label->Show();
-    HComboBox* box = f->CreateComboBox(this, l.id, l.x + 160, l.y, 150, 24);
-    for (const char* row : l.rows) box->InsertItem(Translate(row), -1, 0, nullptr, 0);
-    box->Show();
-    m_combos.push_back(box);
-  }
+  for (const DisplayList& l : DisplayLists()) AddList(l.id, l.label, l.x, l.y, l.rows);
+  HCtrlAbstractFactory* f = GetDialogFactory(0);
   const struct {
     int32_t id, x;
     const char* text;
@@ -518,16 +512,10 @@ void HDisplayPresetPage::CreateContent() {
 }
 
 void HDisplayPresetPage::SetBrightness(int32_t level) {
-  PutLE32(m_edited.data() + PERI_BRIGHTNESS, static_cast<uint32_t>(level));
+  PutLE32(m_record.data() + PERI_BRIGHTNESS, static_cast<uint32_t>(level));
 }
 
-HComboBox* HDisplayPresetPage::GetCombo(int32_t id) const { return FindCombo(m_combos, id); }
-
 void HDisplayPresetPage::OnChildMail(HChildMessage& record) {
-  if (record.mailId == COMBO_MAIL_CHOSEN && FindDisplayList(record.senderId)) {
-    if (HComboBox* box = GetCombo(record.senderId)) Choose(record.senderId, box->GetCurSel());
-    return;
-  }
   if (record.mailId == WN_CLICK && record.senderId == kSaveBrightness) {
     // The LCD's level as the default, stored at once.
     const int32_t level = GetBrightnessSetting().GetLevel();
@@ -541,7 +529,7 @@ void HDisplayPresetPage::OnChildMail(HChildMessage& record) {
     GetBrightnessSetting().SetLevel(Field(PERI_BRIGHTNESS));
     return;
   }
-  HAbstractPage::OnChildMail(record);
+  HPeriRecordPage::OnChildMail(record);
 }
 
 // ---- the dialog ----

@@ -86,9 +86,36 @@ class HTextPrinterPresetPage : public HAbstractPage {
   std::vector<int32_t> m_rows;  // entry index per list row
 };
 
+// A tab over a copy of the peripheral record whose lists each write words of
+// the copy when chosen; the dialog's OK stores what the tab owns.
+class HPeriRecordPage : public HAbstractPage {
+ public:
+  HPeriRecordPage(int32_t pageId, HObject* asker);
+  void ReleaseContent() override { m_combos.clear(); }
+  void OnChildMail(HChildMessage& record) override;
+
+  HComboBox* GetCombo(int32_t id) const;
+  // The list's choice into the copy, as its notice does.
+  virtual void Choose(int32_t id, int32_t index) = 0;
+  int32_t Field(uint32_t offset) const;
+  // Reads the store's record again (after a factory load) and shows it.
+  virtual void Reload();
+
+ protected:
+  // A label and its list of rows (translated) as the page's own.
+  HComboBox* AddList(int32_t id, const char* label, int32_t x, int32_t y, const std::vector<const char*>& rows);
+  // Each list shows the row of the copy's value.
+  virtual void SelectStored() = 0;
+  virtual bool IsOwnList(int32_t id) const = 0;
+
+  HObject* m_asker;
+  std::vector<uint8_t> m_record;
+  std::vector<HComboBox*> m_combos;
+};
+
 // The recorder settings over a copy of the peripheral record: each list
 // writes its field into the copy when chosen; the dialog's OK stores them.
-class HDVDPresetPage : public HAbstractPage {
+class HDVDPresetPage : public HPeriRecordPage {
  public:
   static constexpr int32_t kPageId = 32819;
   enum ControlId : int32_t {
@@ -100,33 +127,21 @@ class HDVDPresetPage : public HAbstractPage {
     kLanguage = 32833,
     kMedium = 32834,
   };
-  explicit HDVDPresetPage(HObject* asker);
+  explicit HDVDPresetPage(HObject* asker) : HPeriRecordPage(kPageId, asker) {}
   const char* GetClassName() const override { return "HDVDPresetPage"; }
   void CreateContent() override;
-  void ReleaseContent() override { m_combos.clear(); }
-  void OnChildMail(HChildMessage& record) override;
-
-  HComboBox* GetCombo(int32_t id) const;
-  // The list's choice into the copy, as its notice does.
-  void Choose(int32_t id, int32_t index);
-  int32_t Field(uint32_t offset) const;
-  // Reads the store's record again (after a factory load).
-  void Reload();
+  void Choose(int32_t id, int32_t index) override;
   // The recorder fields of the copy into the store's record.
   void Store();
 
  private:
-  void ReadRecord(std::vector<uint8_t>& record) const;
-  void SelectStored();
-
-  HObject* m_asker;
-  std::vector<uint8_t> m_record;
-  std::vector<HComboBox*> m_combos;
+  void SelectStored() override;
+  bool IsOwnList(int32_t id) const override;
 };
 
 // The video input, video output and LCD settings over an edited and a saved
 // copy of the peripheral record; the dialog's OK stores them.
-class HDisplayPresetPage : public HAbstractPage {
+class HDisplayPresetPage : public HPeriRecordPage {
  public:
   static constexpr int32_t kPageId = 32836;
   enum ControlId : int32_t {
@@ -140,18 +155,13 @@ class HDisplayPresetPage : public HAbstractPage {
     kAudioInputPort = 32859,
     kInputMode = 32863,
   };
-  explicit HDisplayPresetPage(HObject* asker);
+  explicit HDisplayPresetPage(HObject* asker) : HPeriRecordPage(kPageId, asker) { Reload(); }
   const char* GetClassName() const override { return "HDisplayPresetPage"; }
   void CreateContent() override;
-  void ReleaseContent() override { m_combos.clear(); }
   void OnChildMail(HChildMessage& record) override;
-
-  HComboBox* GetCombo(int32_t id) const;
-  // The list's choice into the edited copy, as its notice does.
-  void Choose(int32_t id, int32_t index);
-  int32_t Field(uint32_t offset) const;
-  bool HasChanges() const { return m_edited != m_saved; }
-  void Reload();
+  void Choose(int32_t id, int32_t index) override;
+  bool HasChanges() const { return m_record != m_saved; }
+  void Reload() override;
   // The default brightness of the edited copy.
   void SetBrightness(int32_t level);
   // The edited copy's input and output words into the store; the video
@@ -161,11 +171,10 @@ class HDisplayPresetPage : public HAbstractPage {
  private:
   // The row that shows the copy's value of the list; -1 when none does.
   int32_t ShownRow(int32_t id) const;
-  void SelectStored();
+  void SelectStored() override;
+  bool IsOwnList(int32_t id) const override;
 
-  HObject* m_asker;
-  std::vector<uint8_t> m_edited, m_saved;
-  std::vector<HComboBox*> m_combos;
+  std::vector<uint8_t> m_saved;  // the copy as stored; m_record is the edited one
 };
 
 class HPeriPresetDlg : public HBaseDialog {
