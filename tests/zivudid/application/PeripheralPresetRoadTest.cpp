@@ -19,6 +19,7 @@
 #include "zivudid/application/periapp/media/HPeriPresetDlg.h"
 #include "zivudid/application/periapp/media/HPrintServiceMng.h"
 #include "zivudid/application/periapp/media/HPrnSrvSelectDlg.h"
+#include "zivudid/application/periapp/media/HVideoDispatch.h"
 #include "zivudid/application/periapp/media/Hdvr.h"
 #include "zivudid/application/preset/HPeripheralPresets.h"
 #include "zivudid/application/preset/HPresetIds.h"
@@ -202,6 +203,7 @@ TEST_F(PeripheralPresetRoad, TheRecorderChosenOnTheRecorderTabIsStoredAndControl
   ChooseRecorder("VCR", 0);
   EXPECT_EQ(PeriWord(PERI_CURRENT_RECORDER), 2);
   EXPECT_TRUE(Eventually([] { return FindObjectById(Hdvr::kId) == nullptr; })) << "no DVR control beside the VCR";
+  EXPECT_NE(dynamic_cast<HVcr*>(FindObjectById(HVcr::kId)), nullptr);
 }
 
 }  // namespace
