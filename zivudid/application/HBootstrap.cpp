@@ -97,13 +97,14 @@ void HZivudidSubPeripheral::OnPresetsApplied(int32_t) {
   // The disc the button judges against the format may have changed.
   if (auto* disc = dynamic_cast<HOpticalDiscUI*>(FindObjectById(HOpticalDiscUI::kId))) disc->Refresh();
   const int32_t recorder = AskPeriPresetWord(this, PERI_CURRENT_RECORDER);
-  // The control of the recorder in use; none without one.
-  const bool wanted = (recorder == 1 && dynamic_cast<Hdvr*>(m_recorder)) || (recorder == 2 && dynamic_cast<HVcr*>(m_recorder));
-  if (!wanted) {
+  // The VCR's control replaces the DVR's; a DVR setting brings the DVR's
+  // control back; other values leave what there is.
+  if (recorder == 2 && !dynamic_cast<HVcr*>(m_recorder)) {
     delete m_recorder;
-    m_recorder = nullptr;
-    if (recorder == 1) m_recorder = new Hdvr(this);
-    if (recorder == 2) m_recorder = new HVcr(this);
+    m_recorder = new HVcr(this);
+  } else if (recorder == 1 && !dynamic_cast<Hdvr*>(m_recorder)) {
+    delete m_recorder;
+    m_recorder = new Hdvr(this);
   }
 }
 
