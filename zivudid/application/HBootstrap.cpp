@@ -8,6 +8,7 @@
 #include "zivudid/application/HShellObjects.h"
 #include "zivudid/application/periapp/HPeriObjects.h"
 #include "zivudid/application/periapp/media/HMediaObjects.h"
+#include "zivudid/application/periapp/media/HVideoDispatch.h"
 #include "zivudid/application/periapp/player/HAnimationHandler.h"
 #include "zivudid/application/periapp/player/HDcmView.h"
 #include "zivudid/application/periapp/player/HFileManager.h"
@@ -87,6 +88,8 @@ void HZivudidSubPeripheral::InitUltrasoundSoftware() {
   new HDcmView(this);
   new HAnimationHandler(this);
   new HTxtReader(this);
+  // The video requests' router, whatever recorder is configured.
+  new HVideoDispatch(this);
 }
 
 void HZivudidSubPeripheral::OnPresetsApplied(int32_t) {
@@ -94,10 +97,13 @@ void HZivudidSubPeripheral::OnPresetsApplied(int32_t) {
   // The disc the button judges against the format may have changed.
   if (auto* disc = dynamic_cast<HOpticalDiscUI*>(FindObjectById(HOpticalDiscUI::kId))) disc->Refresh();
   const int32_t recorder = AskPeriPresetWord(this, PERI_CURRENT_RECORDER);
-  if (recorder == 2) {
+  // The VCR's control replaces the DVR's; a DVR setting brings the DVR's
+  // control back; other values leave what there is.
+  if (recorder == 2 && !dynamic_cast<HVcr*>(m_recorder)) {
     delete m_recorder;
-    m_recorder = nullptr;
-  } else if (recorder == 1 && !m_recorder) {
+    m_recorder = new HVcr(this);
+  } else if (recorder == 1 && !dynamic_cast<Hdvr*>(m_recorder)) {
+    delete m_recorder;
     m_recorder = new Hdvr(this);
   }
 }

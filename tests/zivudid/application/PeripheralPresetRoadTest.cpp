@@ -1,18 +1,29 @@
 // "Peripheral" in the running program: the peripheral preset dialog makes a
 // digital print service without a preset file, on the private scheduler's
 // queue, in A4 landscape; "Apply" stores it, and the print service manager
-// finds it by its name with that printer, paper and margins.
+// finds it by its name with that printer, paper and margins. "Load Factory"
+// puts the factory record on the tabs, and Cancel gives the file back as it
+// was; the recorder tab's choices are stored by "Apply".
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <vector>
 #include <string>
 
 #include "AppFixture.h"
 #include "IdleSteps.h"
 #include "PointerClick.h"
+#include "support/HostFile.h"
 #include "support/PrivateCupsd.h"
 #include "zivudid/application/periapp/media/HPeriPresetDlg.h"
 #include "zivudid/application/periapp/media/HPrintServiceMng.h"
+#include "zivudid/application/periapp/media/HPrnSrvSelectDlg.h"
+#include "zivudid/application/periapp/media/HVideoDispatch.h"
+#include "zivudid/application/periapp/media/Hdvr.h"
+#include "zivudid/application/preset/HPeripheralPresets.h"
+#include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/component/presetframework/HDataServerBase.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/framework/widgets/HEditBox.h"
@@ -26,9 +37,16 @@ HPeriPresetDlg* PeriDialog() {
   return d && d->IsRunning() ? d : nullptr;
 }
 
-HButton* Button(HPeriPresetDlg* d, int32_t id) { return dynamic_cast<HButton*>(d->FindChildById(id)); }
+// The dialog's own buttons, or the printer tab's.
+HButton* Button(HPeriPresetDlg* d, int32_t id) {
+  HObject* found = d->FindChildById(id);
+  return dynamic_cast<HButton*>(found ? found : d->PrinterPage()->FindChildById(id));
+}
 
-using PeripheralPresetRoad = AppFixture;
+class PeripheralPresetRoad : public AppFixture {
+ protected:
+  void ChooseRecorder(const char* recorderRow, int16_t quality);
+};
 
 TEST_F(PeripheralPresetRoad, ADigitalServiceMadeInTheDialogIsTheManagersOnApply) {
   PrivateCupsd cupsd;
@@ -40,8 +58,18 @@ TEST_F(PeripheralPresetRoad, ADigitalServiceMadeInTheDialogIsTheManagersOnApply)
         HPeriPresetDlg* d = PeriDialog();
         if (!d) return false;
         firstRow = d->GetList()->GetItemText(0, 0);
-        d->GetNameBox()->SetText("Ward Laser");
         ClickOn(Button(d, HPeriPresetDlg::kAddButton)->GetRect());
+        return true;
+      },
+      [&] {
+        // The new service's name and type, asked by their own dialog: a
+        // taken name first, which it refuses.
+        auto* ask = dynamic_cast<HPrnSrvSelectDlg*>(FindObjectById(HPrnSrvSelectDlg::kId));
+        if (!ask || !ask->IsRunning()) return false;
+        ask->GetNameBox()->SetText("Report Print");
+        EXPECT_FALSE(ask->TakeName());
+        ask->GetNameBox()->SetText("Ward Laser");
+        ClickOn(dynamic_cast<HButton*>(ask->FindChildById(HPrnSrvSelectDlg::kOkButton))->GetRect());
         return true;
       },
       [&] {
@@ -55,10 +83,11 @@ TEST_F(PeripheralPresetRoad, ADigitalServiceMadeInTheDialogIsTheManagersOnApply)
         ClickOn(Button(d, HPeriPresetDlg::kApply)->GetRect());
         return true;
       },
-  }, {HPeriPresetDlg::kId});
+  }, {HPrnSrvSelectDlg::kId, HPeriPresetDlg::kId});
   PostUiInput(PERIPHERAL_PRESET_FUNC, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([&] { return steps.Done() && !PeriDialog(); }));
   EXPECT_EQ(firstRow, "Report Print");
+  EXPECT_EQ(boxes.errors.size(), 1u) << "the taken name refused";
   PrintServiceInfo found;
   std::strcpy(found.name, "Ward Laser");
   HObject asker;
@@ -71,6 +100,110 @@ TEST_F(PeripheralPresetRoad, ADigitalServiceMadeInTheDialogIsTheManagersOnApply)
   EXPECT_EQ(found.left + found.right + found.top + found.bottom, 4) << "1 mm each on a sheet printed to its edge";
   EXPECT_EQ(boxes.shown, std::vector<std::string>{});
   GetPageDeviceSettings().printServer.clear();
+}
+
+// The store's file and its factory copy, as host paths.
+struct PeriFiles {
+  std::string data, factory;
+};
+PeriFiles StoreFiles(const TempRoot& root) {
+  auto* store = dynamic_cast<HDataServerBase*>(FindObjectById(PRINTER_STORE_ID));
+  char data[kPresetPathBuffer] = {}, factory[kPresetPathBuffer] = {};
+  if (!store || !store->GetDataFilePath(data) || !store->GetFactoryFilePath(factory)) return {};
+  return {root.Host(data), root.Host(factory)};
+}
+
+int32_t PeriWord(uint32_t offset) {
+  HObject asker;
+  return AskPeriPresetWord(&asker, offset);
+}
+
+void StoreBaudRate(int32_t rate) {
+  std::vector<uint8_t> record(kPeriPresetSize, 0);
+  HObject asker;
+  asker.SendMail(PRINTER_STORE_ID, MAIL_PERI_GET, 15, reinterpret_cast<intptr_t>(record.data()));
+  std::memcpy(record.data() + PERI_BAUD_RATE, &rate, 4);
+  asker.SendMail(PRINTER_STORE_ID, MAIL_PERI_STORE, 5, reinterpret_cast<intptr_t>(record.data()));
+}
+
+TEST_F(PeripheralPresetRoad, AFactoryLoadShowsTheFactoryRecordAndCancelKeepsTheFile) {
+  // A factory copy that differs from the file in the VCR's baud rate.
+  const PeriFiles files = StoreFiles(root);
+  ASSERT_FALSE(files.data.empty());
+  StoreBaudRate(4800);
+  std::filesystem::create_directories(std::filesystem::path(files.factory).parent_path());
+  std::filesystem::copy_file(files.data, files.factory, std::filesystem::copy_options::overwrite_existing);
+  StoreBaudRate(9600);
+  const std::string before = ReadHostFile(files.data);
+  std::string shownRate;
+  bool loaded = false;
+  IdleSteps steps(app, {
+      [&] {
+        HPeriPresetDlg* d = PeriDialog();
+        if (!d) return false;
+        d->Pages()->SetCurrentPage(d->RecorderPage());
+        ClickOn(Button(d, HPeriPresetDlg::kLoadFactory)->GetRect());
+        return true;
+      },
+      [&] {
+        HPeriPresetDlg* d = PeriDialog();
+        if (!d || !d->FactoryLoaded()) return false;
+        loaded = true;
+        HComboBox* rate = d->RecorderPage()->GetCombo(HDVDPresetPage::kBaudRate);
+        shownRate = rate && rate->GetCurSel() >= 0 ? rate->GetItemText(rate->GetCurSel()) : "";
+        ClickOn(Button(d, DIALOG_CANCEL_ID)->GetRect());
+        return true;
+      },
+  }, {HPeriPresetDlg::kId});
+  PostUiInput(PERIPHERAL_PRESET_FUNC, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return steps.Done() && !PeriDialog(); }));
+  EXPECT_TRUE(loaded);
+  EXPECT_EQ(shownRate, "4800");
+  EXPECT_EQ(boxes.questions, std::vector<std::string>{"Confirm: This option will cover current data,are you sure continue?"});
+  EXPECT_EQ(PeriWord(PERI_BAUD_RATE), 9600);
+  EXPECT_TRUE(ReadHostFile(files.data) == before) << "Cancel wrote the opening record back";
+}
+
+// One run of the dialog: the recorder tab's "current recorder" and record
+// quality chosen, then "Apply".
+void PeripheralPresetRoad::ChooseRecorder(const char* recorderRow, int16_t quality) {
+  IdleSteps steps(app, {
+      [&] {
+        HPeriPresetDlg* d = PeriDialog();
+        if (!d) return false;
+        d->Pages()->SetCurrentPage(d->RecorderPage());
+        return true;
+      },
+      [&] {
+        HPeriPresetDlg* d = PeriDialog();
+        HComboBox* recorder = d ? d->RecorderPage()->GetCombo(HDVDPresetPage::kCurrentRecorder) : nullptr;
+        if (!recorder) return false;
+        // Chosen as a user does: the list tells its page.
+        recorder->SelectAndNotify(recorder->FindStringExact(recorderRow, 0));
+        d->RecorderPage()->GetCombo(HDVDPresetPage::kRecordQuality)->SelectAndNotify(quality);
+        return true;
+      },
+      [&] {
+        // The lists' notices are delivered before the click.
+        HPeriPresetDlg* d = PeriDialog();
+        if (!d) return false;
+        ClickOn(Button(d, HPeriPresetDlg::kApply)->GetRect());
+        return true;
+      },
+  }, {HPeriPresetDlg::kId});
+  PostUiInput(PERIPHERAL_PRESET_FUNC, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return steps.Done() && !PeriDialog(); }));
+}
+
+TEST_F(PeripheralPresetRoad, TheRecorderChosenOnTheRecorderTabIsStoredAndControlled) {
+  ChooseRecorder("DVR", 2);
+  EXPECT_EQ(PeriWord(PERI_CURRENT_RECORDER), 1);
+  EXPECT_EQ(PeriWord(56), 2) << "\"EP(4 hr.)\"";
+  EXPECT_TRUE(Eventually([] { return dynamic_cast<Hdvr*>(FindObjectById(Hdvr::kId)) != nullptr; }));
+  ChooseRecorder("VCR", 0);
+  EXPECT_EQ(PeriWord(PERI_CURRENT_RECORDER), 2);
+  EXPECT_TRUE(Eventually([] { return FindObjectById(Hdvr::kId) == nullptr; })) << "no DVR control beside the VCR";
+  EXPECT_NE(dynamic_cast<HVcr*>(FindObjectById(HVcr::kId)), nullptr);
 }
 
 }  // namespace

@@ -50,6 +50,8 @@ int32_t AskPeriPresetWord(HObject* asker, uint32_t offset);
 // printer's mode.
 constexpr int32_t VIDEO_PRINT_SERVICE_ID = 366;
 constexpr int32_t MAIL_VIDEO_PRINT_MODE = 20482;
+// The video input settings changed (data: the whole peripheral record).
+constexpr int32_t MAIL_VIDEO_PRINT_INPUT = 20480;
 // Stores the mode as the record's first word (the store takes the record
 // back whole) and tells the video-print service.
 void SetVideoPrintMode(HObject* asker, int32_t mode);

@@ -3,8 +3,6 @@
 // and the video recorder.
 #include "src/kernel/HFixedIdObject.h"
 #include "zivudid/application/periapp/media/HOpticalDiscUI.h"
+#include "zivudid/application/periapp/media/Hdvr.h"
 #include "zivudid/application/periapp/media/HPrintServiceMng.h"
 
-class Hdvr : public HFixedIdObject<367> {
-  using HFixedIdObject::HFixedIdObject;
-};

@@ -1,11 +1,20 @@
 #include "zivudid/application/periapp/media/HPeriPresetDlg.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "src/kernel/HLoopMails.h"
+#include "src/kernel/HPowerIds.h"
+#include "zivudid/application/periapp/brightness/HBrightnessSetting.h"
 #include "zivudid/application/periapp/media/HPrintServiceMng.h"
+#include "zivudid/application/periapp/media/HPrnSrvSelectDlg.h"
+#include "zivudid/application/preset/HPeripheralPresets.h"
+#include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/component/presetframework/HDataServerBase.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HCheckBox.h"
 #include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
 #include "zivudid/framework/widgets/HEditBox.h"
@@ -13,10 +22,12 @@
 #include "zivudid/framework/widgets/HListView.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 #include "zivudid/peripheral/Print/localprint/HLocalPrintDC.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
 
 namespace {
 
 constexpr int32_t kWidth = 824, kHeight = 738;
+constexpr uint16_t kWholeRecord = 15;
 
 const char* TypeText(int32_t type) {
   switch (type) {
@@ -27,14 +38,70 @@ const char* TypeText(int32_t type) {
   }
 }
 
+HComboBox* FindCombo(const std::vector<HComboBox*>& combos, int32_t id) {
+  for (HComboBox* c : combos)
+    if (c->GetObjectId() == id) return c;
+  return nullptr;
+}
+
+void Refuse(const char* text) { ShowErrorBoxUi(Translate(text)); }
+
+// The recorder tab's lists: the record word each writes and the value each
+// row stands for.
+struct RecorderList {
+  int32_t id;
+  uint32_t offset;
+  const char* label;
+  std::vector<const char*> rows;
+  std::vector<int32_t> values;
+};
+const std::vector<RecorderList>& RecorderLists() {
+  static const std::vector<RecorderList> lists = {
+      {HDVDPresetPage::kInputChannel, 60, "Input Channel", {"S-Video", "Video"}, {0, 1}},
+      {HDVDPresetPage::kOutputMode, 48, "Output Mode", {"PAL", "NTSC"}, {0, 1}},
+      {HDVDPresetPage::kRecordQuality, 56, "Record Quality", {"HQ(1 hr.)", "SP(2 hr.)", "EP(4 hr.)", "LP(6 hr.)"}, {0, 1, 2, 3}},
+      {HDVDPresetPage::kLanguage, 52, "Interface Language", {"English", "Chinese"}, {0, 1}},
+      {HDVDPresetPage::kMedium, 64, "Medium Type", {"Compact disc", "Hard disk"}, {0, 1}},
+      {HDVDPresetPage::kBaudRate, PERI_BAUD_RATE, "Serial Bound Rate", {"1200", "2400", "4800", "9600", "19200"},
+       {1200, 2400, 4800, 9600, 19200}},
+      {HDVDPresetPage::kCurrentRecorder, PERI_CURRENT_RECORDER, "Current recorder", {"None", "DVR", "VCR"}, {0, 1, 2}},
+  };
+  return lists;
+}
+const RecorderList* FindRecorderList(int32_t id) {
+  for (const RecorderList& l : RecorderLists())
+    if (l.id == id) return &l;
+  return nullptr;
+}
+
 }  // namespace
 
-HPeriPresetDlg::HPeriPresetDlg(HObject* parent)
-    : HBaseDialog(parent, kId, (1368 - kWidth) / 2, 15, kWidth, kHeight, GetDialogFactory(0)), m_editor(this) {
-  CreateChildMailQueue(32);
-  SetTitle(Translate("Printer"));
+std::vector<_TEXT_PRINTER_INFO> OfferedPrinters(const std::vector<std::string>& names) {
+  std::vector<_TEXT_PRINTER_INFO> offered;
+  for (const std::string& name : names) {
+    if (name.find("fax") != std::string::npos || name.find("FAX") != std::string::npos || name == "PDFCreator") continue;
+    if (name.empty() || name.size() >= sizeof(_TEXT_PRINTER_INFO::name)) continue;
+    _TEXT_PRINTER_INFO info;
+    std::memcpy(info.name, name.data(), name.size());
+    offered.push_back(info);
+  }
+  return offered;
+}
+
+// ---- the printer tab ----
+
+HTextPrinterPresetPage::HTextPrinterPresetPage(HObject* asker) : HAbstractPage(kPageId), m_editor(asker) {
+  // The page device's own file printer first, then the spooler's queues.
+  std::vector<std::string> names{kFilePrinterName};
+  std::vector<std::string> spooled;
+  GetPrintSpooler().ListPrinters(spooled);
+  names.insert(names.end(), spooled.begin(), spooled.end());
+  m_printers = OfferedPrinters(names);
+}
+
+void HTextPrinterPresetPage::CreateContent() {
   HCtrlAbstractFactory* f = GetDialogFactory(0);
-  m_list = f->CreateListView(this, kServiceList, 20, 40, 560, 192);
+  m_list = f->CreateListView(this, kServiceList, 20, 20, 560, 192);
   m_list->SetSelectionMode(1);
   const int16_t w = static_cast<int16_t>(m_list->GetWidth());
   const int16_t widths[] = {int16_t(w / 4), int16_t(w / 6), int16_t(w / 3), int16_t(w / 6), int16_t(w / 12)};
@@ -42,21 +109,24 @@ HPeriPresetDlg::HPeriPresetDlg(HObject* parent)
                           Translate("Status"), Translate("Default")};
   m_list->SetHeaderTitles(5, widths, titles);
   m_list->Show();
-  m_name = f->CreateEditBox(this, kNameBox, 20, 250, 300, 24);
+  // The selected service's name and type, shown read-only: a new service
+  // and a new name are asked for by their own dialog.
+  m_name = f->CreateEditBox(this, kNameBox, 20, 230, 300, 24);
   m_name->SetMaxLength(127);
+  m_name->SetReadOnly(true);
   m_name->Show();
-  // The spooler's printers, and the page device's own file printer.
-  GetPrintSpooler().ListPrinters(m_printers);
-  m_printers.insert(m_printers.begin(), kFilePrinterName);
-  std::vector<std::string> papers;
+  m_type = f->CreateLabel(this, kTypeBox, 340, 230, 240, 24);
+  m_type->Show();
+  std::vector<std::string> printers, papers;
+  for (const _TEXT_PRINTER_INFO& p : m_printers) printers.emplace_back(p.name);
   for (const HPrinterPaper& p : BuiltInPapers()) papers.push_back(Translate(p.name.c_str()));
   const struct {
     int32_t id, x, y, width;
     std::vector<std::string> items;
-  } combos[] = {{kTypeBox, 340, 250, 240, {Translate("Digital Image Print"), Translate("Analog Image Print")}},
-                {kPrinterBox, 140, 300, 300, m_printers},
-                {kPaperBox, 140, 340, 200, papers},
-                {kOrientationBox, 140, 380, 200, {Translate("Landscape"), Translate("Portrait")}}};
+  } combos[] = {{kPrinterBox, 140, 280, 300, printers},
+                {kPaperBox, 140, 320, 200, papers},
+                {kOrientationBox, 140, 360, 200, {Translate("Landscape"), Translate("Portrait")}}};
+  m_combos.clear();
   for (const auto& c : combos) {
     HComboBox* box = f->CreateComboBox(this, c.id, c.x, c.y, c.width, 24);
     for (const std::string& item : c.items) box->InsertItem(item.c_str(), -1, 0, nullptr, 0);
@@ -67,49 +137,56 @@ HPeriPresetDlg::HPeriPresetDlg(HObject* parent)
   const struct {
     int32_t y;
     const char* text;
-  } labels[] = {{300, "Printer"}, {340, "Paper Size"}, {380, "Paper orientation"}};
+  } labels[] = {{280, "Printer"}, {320, "Paper Size"}, {360, "Paper orientation"}};
   for (const auto& l : labels) {
     HLabel* label = f->CreateLabel(this, 0, 20, l.y, 110, 24);
     label->SetText(Translate(l.text));
     label->Show();
   }
-  m_size = f->CreateLabel(this, kSizeText, 360, 340, 220, 24);
+  m_size = f->CreateLabel(this, kSizeText, 360, 320, 220, 24);
   m_size->Show();
   const struct {
-    int32_t id, x, y;
+    int32_t id, y;
     const char* text;
-  } buttons[] = {{kAddButton, 600, 250, "Add Service"},        {kRemoveButton, 600, 92, "Remove Service"},
-                 {kDefaultButton, 600, 144, "Default Print Service"}, {kOkButton, 600, 380, "OK"},
-                 {kApply, 644, 672, "Apply"},                  {DIALOG_CANCEL_ID, 494, 672, "Cancel"}};
+  } buttons[] = {{kAddButton, 20, "Add Service"}, {kRemoveButton, 72, "Remove Service"},
+                 {kRenameButton, 124, "Rename Service"}, {kDefaultButton, 176, "Default Print Service"},
+                 {kOkButton, 360, "OK"}};
   for (const auto& b : buttons) {
-    HButton* button = f->CreateButton(this, b.id, b.x, b.y, 150, 45);
+    HButton* button = f->CreateButton(this, b.id, 600, b.y, 130, 45);
     button->SetText(Translate(b.text));
     button->Show();
   }
   FillList(0);
 }
 
-HComboBox* HPeriPresetDlg::GetCombo(int32_t id) const {
-  for (HComboBox* c : m_combos)
-    if (c->GetObjectId() == id) return c;
-  return nullptr;
+void HTextPrinterPresetPage::ReleaseContent() {
+  m_list = nullptr;
+  m_name = nullptr;
+  m_type = nullptr;
+  m_size = nullptr;
+  m_combos.clear();
 }
 
-int32_t HPeriPresetDlg::SelectedService() const {
-  const int32_t row = m_list->GetFirstSelectedIndex();
+HComboBox* HTextPrinterPresetPage::GetCombo(int32_t id) const { return FindCombo(m_combos, id); }
+
+int32_t HTextPrinterPresetPage::SelectedService() const {
+  const int32_t row = m_list ? m_list->GetFirstSelectedIndex() : -1;
   return row >= 0 && static_cast<size_t>(row) < m_rows.size() ? m_rows[static_cast<size_t>(row)] : -1;
 }
 
-void HPeriPresetDlg::FillList(int32_t selectIndex) {
-  m_list->DeleteAllItems();
+void HTextPrinterPresetPage::FillList(int32_t selectIndex) {
   m_rows = m_editor.Services();
+  if (!m_list) return;
+  m_list->DeleteAllItems();
   int32_t selectRow = 0;
   for (size_t r = 0; r < m_rows.size(); ++r) {
     const int32_t i = m_rows[r];
     const std::string name = m_editor.Name(i);
     const auto* printer = reinterpret_cast<const char*>(m_editor.Entry(i) + PRINT_ENTRY_PRINTER);
     const int32_t type = m_editor.Word(i, PRINT_ENTRY_TYPE);
-    const bool known = !*printer || std::find(m_printers.begin(), m_printers.end(), printer) != m_printers.end();
+    const bool known = !*printer || std::any_of(m_printers.begin(), m_printers.end(), [&](const _TEXT_PRINTER_INFO& p) {
+                         return std::strcmp(p.name, printer) == 0;
+                       });
     const char* status = type == PRINT_SERVICE_ANALOG ? "N/A" : known ? "Ready" : "Fail to open";
     // Character 25 marks the default service.
     const char mark[2] = {m_editor.Word(i, PRINT_ENTRY_DEFAULT) == 1 ? '\x19' : '\0', '\0'};
@@ -124,11 +201,14 @@ void HPeriPresetDlg::FillList(int32_t selectIndex) {
   ShowService(SelectedService());
 }
 
-void HPeriPresetDlg::ShowService(int32_t index) {
-  if (index < 0) return;
+void HTextPrinterPresetPage::ShowService(int32_t index) {
+  if (index < 0 || !m_size) return;
+  m_name->SetText(m_editor.Name(index).c_str());
+  m_type->SetText(Translate(TypeText(m_editor.Word(index, PRINT_ENTRY_TYPE))));
   const auto* printer = reinterpret_cast<const char*>(m_editor.Entry(index) + PRINT_ENTRY_PRINTER);
-  const auto at = std::find(m_printers.begin(), m_printers.end(), *printer ? printer : kFilePrinterName);
-  if (at != m_printers.end()) GetCombo(kPrinterBox)->SetCurSel(static_cast<int16_t>(at - m_printers.begin()));
+  const char* want = *printer ? printer : kFilePrinterName;
+  for (size_t p = 0; p < m_printers.size(); ++p)
+    if (std::strcmp(m_printers[p].name, want) == 0) GetCombo(kPrinterBox)->SetCurSel(static_cast<int16_t>(p));
   const std::vector<HPrinterPaper>& papers = BuiltInPapers();
   for (size_t p = 0; p < papers.size(); ++p)
     if (papers[p].code == m_editor.Word(index, PRINT_ENTRY_PAPER_CODE)) GetCombo(kPaperBox)->SetCurSel(int16_t(p));
@@ -136,10 +216,12 @@ void HPeriPresetDlg::ShowService(int32_t index) {
   m_size->SetText(PaperSizeText(m_editor.Word(index, PRINT_ENTRY_WIDTH), m_editor.Word(index, PRINT_ENTRY_HEIGHT)).c_str());
 }
 
-void HPeriPresetDlg::TakeBoxes(int32_t index) {
-  if (m_editor.Word(index, PRINT_ENTRY_TYPE) == PRINT_SERVICE_ANALOG) return;
+void HTextPrinterPresetPage::TakeBoxes(int32_t index) {
+  if (!m_size || m_editor.Word(index, PRINT_ENTRY_TYPE) == PRINT_SERVICE_ANALOG) return;
   const int16_t printer = GetCombo(kPrinterBox)->GetCurSel();
-  if (printer > 0) m_editor.SetPrinter(index, m_printers[static_cast<size_t>(printer)]);
+  // Row 0 is the page device's file printer, stored as no printer.
+  if (printer > 0 && static_cast<size_t>(printer) < m_printers.size())
+    m_editor.SetPrinter(index, m_printers[static_cast<size_t>(printer)].name);
   if (printer == 0) m_editor.SetPrinter(index, "");
   const int16_t paper = std::max<int16_t>(0, GetCombo(kPaperBox)->GetCurSel());
   // The orientation first: the paper's size is stored turned for it.
@@ -150,20 +232,48 @@ void HPeriPresetDlg::TakeBoxes(int32_t index) {
   if (MarginsFromPrinter({300, 300, 0, 0, 1, 1, 1, 1}, margins)) m_editor.SetMargins(index, margins);
 }
 
-void HPeriPresetDlg::Refuse(const char* text) { ShowErrorBoxUi(Translate(text)); }
+void HTextPrinterPresetPage::Reload() {
+  m_editor.Reload();
+  FillList(0);
+}
 
-void HPeriPresetDlg::Press(int32_t buttonId) {
+void HTextPrinterPresetPage::Store() {
+  const int32_t selected = SelectedService();
+  if (selected >= 0) {
+    TakeBoxes(selected);
+    m_editor.Save(selected);
+    FillList(selected);
+    return;
+  }
+  m_editor.Save(0);
+}
+
+void HTextPrinterPresetPage::Press(int32_t buttonId) {
   const int32_t selected = SelectedService();
   switch (buttonId) {
     case kAddButton: {
+      if (m_editor.Count() >= 10) {
+        Refuse("Operation failed. The maximum print service number is 10.");
+        return;
+      }
+      HPrnSrvSelectDlg ask(this, m_editor, -1);
+      if (ask.DoModal() != DIALOG_OK || ask.ChosenType() < 0) return;
       const char* error = nullptr;
-      const int32_t type = GetCombo(kTypeBox)->GetCurSel() == 1 ? HPrintServiceEditor::kAnalog : HPrintServiceEditor::kDigital;
-      const int32_t index = m_editor.Add(type, m_name->GetText() ? m_name->GetText() : "", &error);
+      const int32_t index = m_editor.Add(ask.ChosenType(), ask.Name(), &error);
       if (index < 0) {
         Refuse(error);
         return;
       }
       FillList(index);
+      return;
+    }
+    case kRenameButton: {
+      if (selected < 0) return;
+      HPrnSrvSelectDlg ask(this, m_editor, selected);
+      const char* error = nullptr;
+      if (ask.DoModal() != DIALOG_OK) return;
+      if (!m_editor.Rename(selected, ask.Name(), &error)) Refuse(error);
+      FillList(selected);
       return;
     }
     case kRemoveButton:
@@ -176,28 +286,336 @@ void HPeriPresetDlg::Press(int32_t buttonId) {
       if (selected > 0) m_editor.MakeDefault(selected);
       FillList(selected);
       return;
-    case kOkButton:
-    case kApply:
-      if (selected >= 0) {
-        TakeBoxes(selected);
-        m_editor.Save(selected);
-        FillList(selected);
-      }
-      if (buttonId == kApply) EndDialog(DIALOG_OK);
-      return;
+    case kOkButton: Store(); return;
     default: return;
   }
 }
 
-void HPeriPresetDlg::OnChildMail(HChildMessage& record) {
+void HTextPrinterPresetPage::OnChildMail(HChildMessage& record) {
   if (record.senderId == kServiceList && record.mailId == LV_MAIL_SELECTION) {
     ShowService(SelectedService());
     return;
   }
-  if (record.mailId == WN_CLICK && record.senderId != DIALOG_CANCEL_ID) {
+  if (record.mailId == WN_CLICK) {
     Press(record.senderId);
     return;
   }
-  if (EndByButtons(record, kApply, DIALOG_CANCEL_ID)) return;
+  HAbstractPage::OnChildMail(record);
+}
+
+// ---- the tabs over the record ----
+
+HPeriRecordPage::HPeriRecordPage(int32_t pageId, HObject* asker) : HAbstractPage(pageId), m_asker(asker) {
+  m_record.assign(kPeriPresetSize, 0);
+  m_asker->SendMail(PRINTER_STORE_ID, MAIL_PERI_GET, kWholeRecord, reinterpret_cast<intptr_t>(m_record.data()));
+}
+
+int32_t HPeriRecordPage::Field(uint32_t offset) const { return static_cast<int32_t>(GetLE32(m_record.data() + offset)); }
+
+HComboBox* HPeriRecordPage::GetCombo(int32_t id) const { return FindCombo(m_combos, id); }
+
+void HPeriRecordPage::Reload() {
+  m_record.assign(kPeriPresetSize, 0);
+  m_asker->SendMail(PRINTER_STORE_ID, MAIL_PERI_GET, kWholeRecord, reinterpret_cast<intptr_t>(m_record.data()));
+  SelectStored();
+}
+
+HComboBox* HPeriRecordPage::AddList(int32_t id, const char* label, int32_t x, int32_t y,
+                                    const std::vector<const char*>& rows) {
+  HCtrlAbstractFactory* f = GetDialogFactory(0);
+  if (label) {
+    HLabel* text = f->CreateLabel(this, 0, x, y, 150, 24);
+    text->SetText(Translate(label));
+    text->Show();
+  }
+  HComboBox* box = f->CreateComboBox(this, id, x + 160, y, 150, 24);
+  for (const char* row : rows) box->InsertItem(Translate(row), -1, 0, nullptr, 0);
+  box->Show();
+  m_combos.push_back(box);
+  return box;
+}
+
+void HPeriRecordPage::OnChildMail(HChildMessage& record) {
+  if (record.mailId == COMBO_MAIL_CHOSEN && IsOwnList(record.senderId)) {
+    if (HComboBox* box = GetCombo(record.senderId)) Choose(record.senderId, box->GetCurSel());
+    return;
+  }
+  HAbstractPage::OnChildMail(record);
+}
+
+namespace {
+void AddGroups(HAbstractPage* page, const std::vector<HRect>& places, const std::vector<const char*>& titles) {
+  HCtrlAbstractFactory* f = GetDialogFactory(0);
+  for (size_t i = 0; i < places.size(); ++i) {
+    const HRect& r = places[i];
+    HGroupBox* box = f->CreateGroupBox(page, 0, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    box->SetText(Translate(titles[i]));
+    box->Show();
+  }
+}
+}  // namespace
+
+// ---- the recorder tab ----
+
+bool HDVDPresetPage::IsOwnList(int32_t id) const { return FindRecorderList(id) != nullptr; }
+
+void HDVDPresetPage::SelectStored() {
+  for (const RecorderList& l : RecorderLists()) {
+    HComboBox* box = GetCombo(l.id);
+    if (!box) continue;
+    // The row of the stored value; none when the record holds another.
+    const auto at = std::find(l.values.begin(), l.values.end(), Field(l.offset));
+    box->SetCurSel(at == l.values.end() ? int16_t{-1} : static_cast<int16_t>(at - l.values.begin()));
+  }
+}
+
+void HDVDPresetPage::CreateContent() {
+  AddGroups(this, {{20, 20, 320, 245}, {340, 20, 660, 245}, {20, 265, 741, 376}},
+            {"DVR Settings", "VCR Setting", "Current recorder"});
+  m_combos.clear();
+  int32_t dvrRow = 0;
+  for (const RecorderList& l : RecorderLists()) {
+    // Five DVR lists down the left group, the baud rate in the VCR group,
+    // the recorder in use below.
+    if (l.offset == PERI_BAUD_RATE) AddList(l.id, l.label, 350, 50, l.rows);
+    else if (l.offset == PERI_CURRENT_RECORDER) AddList(l.id, nullptr, 30, 300, l.rows);
+    else AddList(l.id, l.label, 30, 50 + 38 * dvrRow++, l.rows);
+  }
+  SelectStored();
+}
+
+void HDVDPresetPage::Choose(int32_t id, int32_t index) {
+  const RecorderList* l = FindRecorderList(id);
+  if (!l || index < 0 || static_cast<size_t>(index) >= l->values.size()) return;
+  PutLE32(m_record.data() + l->offset, static_cast<uint32_t>(l->values[static_cast<size_t>(index)]));
+}
+
+void HDVDPresetPage::Store() {
+  // The recorder words, the baud rate and the recorder in use: the parts of
+  // the store that hold them, nothing else of the record.
+  for (const uint16_t part : {uint16_t{3}, uint16_t{5}, uint16_t{6}})
+    m_asker->SendMail(PRINTER_STORE_ID, MAIL_PERI_STORE, part, reinterpret_cast<intptr_t>(m_record.data()));
+}
+
+// ---- the display tab ----
+
+namespace {
+
+// The display tab's lists: their rows, and for each row the words it writes.
+struct DisplayList {
+  int32_t id;
+  const char* label;
+  int32_t x, y;
+  std::vector<const char*> rows;
+};
+const std::vector<DisplayList>& DisplayLists() {
+  static const std::vector<DisplayList> lists = {
+      {HDisplayPresetPage::kVideoInputPort, "Video input port", 40, 50, {"Video", "S_Video"}},
+      {HDisplayPresetPage::kAudioInputPort, "Audio input port", 380, 50, {"Audio Usr", "Audio DVD"}},
+      {HDisplayPresetPage::kInputMode, "Input Mode", 40, 100, {"NTSC", "PAL"}},
+      {HDisplayPresetPage::kMicrophone, "Mic#01", 380, 100, {"Off", "On"}},
+      {HDisplayPresetPage::kOutputSize, "Output Size", 40, 257, {"640x480", "800x600#2", "1024x768#2"}},
+      {HDisplayPresetPage::kOutputMode, "Output mode", 380, 257, {"NTSC", "PAL"}},
+      {HDisplayPresetPage::kColorTemperature, "Color temperature", 40, 464, {"Cold", "Warm"}},
+  };
+  return lists;
+}
+const DisplayList* FindDisplayList(int32_t id) {
+  for (const DisplayList& l : DisplayLists())
+    if (l.id == id) return &l;
+  return nullptr;
+}
+
+constexpr uint32_t kInputPortA = 20, kInputPortB = 28, kInputPortC = 36, kMicrophoneByte = 24, kAudioInput = 44,
+                   kColourTemperature = 4;
+
+}  // namespace
+
+void HDisplayPresetPage::Reload() {
+  HPeriRecordPage::Reload();
+  m_saved = m_record;
+}
+
+bool HDisplayPresetPage::IsOwnList(int32_t id) const { return FindDisplayList(id) != nullptr; }
+
+int32_t HDisplayPresetPage::ShownRow(int32_t id) const {
+  const int32_t output = Field(PERI_VIDEO_OUTPUT);
+  switch (id) {
+    case kVideoInputPort: return Field(kInputPortA) == 1 ? 0 : Field(kInputPortA) == 2 ? 1 : -1;
+    case kAudioInputPort: return Field(kAudioInput) == 1 ? 0 : Field(kAudioInput) == 0 ? 1 : -1;
+    case kInputMode: return Field(PERI_INPUT_MODE) == 1 ? 0 : Field(PERI_INPUT_MODE) == 2 ? 1 : -1;
+    case kMicrophone: return m_record[kMicrophoneByte] == 1 ? 1 : 0;
+    case kOutputSize: return output >= 0 && output < 6 ? output % 3 : -1;
+    case kOutputMode: return output >= 0 && output < 6 ? output / 3 : -1;
+    case kColorTemperature: return Field(kColourTemperature) == 0 || Field(kColourTemperature) == 1 ? Field(kColourTemperature) : -1;
+    default: return -1;
+  }
+}
+
+void HDisplayPresetPage::SelectStored() {
+  for (const DisplayList& l : DisplayLists())
+    if (HComboBox* box = GetCombo(l.id)) box->SetCurSel(static_cast<int16_t>(ShownRow(l.id)));
+}
+
+void HDisplayPresetPage::Choose(int32_t id, int32_t index) {
+  const DisplayList* l = FindDisplayList(id);
+  if (!l || index < 0 || static_cast<size_t>(index) >= l->rows.size()) return;
+  uint8_t* r = m_record.data();
+  auto put = [r](uint32_t offset, int32_t value) { PutLE32(r + offset, static_cast<uint32_t>(value)); };
+  const int32_t output = Field(PERI_VIDEO_OUTPUT);
+  const int32_t size = output >= 0 && output < 6 ? output % 3 : 0, standard = output >= 0 && output < 6 ? output / 3 : 0;
+  switch (id) {
+    case kVideoInputPort:
+      put(kInputPortA, index == 0 ? 1 : 2);
+      put(kInputPortB, 2);
+      put(kInputPortC, index == 0 ? 1 : 2);
+      return;
+    case kAudioInputPort: put(kAudioInput, index == 0 ? 1 : 0); return;
+    case kInputMode: put(PERI_INPUT_MODE, index + 1); return;
+    case kMicrophone: r[kMicrophoneByte] = static_cast<uint8_t>(index); return;
+    case kOutputSize: put(PERI_VIDEO_OUTPUT, standard * 3 + index); return;
+    case kOutputMode: put(PERI_VIDEO_OUTPUT, index * 3 + size); return;
+    case kColorTemperature: put(kColourTemperature, index); return;
+    default: return;
+  }
+}
+
+void HDisplayPresetPage::Store() {
+  bool inputChanged = false;
+  for (const uint32_t offset : {28u, 32u, 36u, 40u, 44u})
+    inputChanged = inputChanged || GetLE32(m_record.data() + offset) != GetLE32(m_saved.data() + offset);
+  if (inputChanged)
+    m_asker->SendMail(VIDEO_PRINT_SERVICE_ID, MAIL_VIDEO_PRINT_INPUT, 0, reinterpret_cast<intptr_t>(m_record.data()));
+  m_asker->SendMail(POWER_SAVE_CONTROLLER_ID, POWER_SAVE_MAIL_RELOAD_PRESETS, 0, 0);
+  // Words 0 to 15 and 16 to 47: the output and the input settings.
+  for (const uint16_t part : {uint16_t{2}, uint16_t{7}})
+    m_asker->SendMail(PRINTER_STORE_ID, MAIL_PERI_STORE, part, reinterpret_cast<intptr_t>(m_record.data()));
+  Reload();
+}
+
+void HDisplayPresetPage::CreateContent() {
+  AddGroups(this, {{20, 20, 735, 207}, {20, 227, 735, 414}, {20, 434, 735, 575}},
+            {"Input Setting", "Output Setting#01", "Display#01"});
+  m_combos.clear();
+  for (const DisplayList& l : DisplayLists()) AddList(l.id, l.label, l.x, l.y, l.rows);
+  HCtrlAbstractFactory* f = GetDialogFactory(0);
+  const struct {
+    int32_t id, x;
+    const char* text;
+  } buttons[] = {{kSaveBrightness, 380, "Save as default"}, {kLoadBrightness, 540, "Load default"}};
+  for (const auto& b : buttons) {
+    HButton* button = f->CreateButton(this, b.id, b.x, 500, 150, 45);
+    button->SetText(Translate(b.text));
+    button->Show();
+  }
+  SelectStored();
+}
+
+void HDisplayPresetPage::SetBrightness(int32_t level) {
+  PutLE32(m_record.data() + PERI_BRIGHTNESS, static_cast<uint32_t>(level));
+}
+
+void HDisplayPresetPage::OnChildMail(HChildMessage& record) {
+  if (record.mailId == WN_CLICK && record.senderId == kSaveBrightness) {
+    // The LCD's level as the default, stored at once.
+    const int32_t level = GetBrightnessSetting().GetLevel();
+    if (level >= 0) {
+      SetBrightness(level);
+      m_asker->SendMail(PRINTER_STORE_ID, MAIL_PERI_STORE, 14, level);
+    }
+    return;
+  }
+  if (record.mailId == WN_CLICK && record.senderId == kLoadBrightness) {
+    GetBrightnessSetting().SetLevel(Field(PERI_BRIGHTNESS));
+    return;
+  }
+  HPeriRecordPage::OnChildMail(record);
+}
+
+// ---- the dialog ----
+
+HPeriPresetDlg::HPeriPresetDlg(HObject* parent)
+    : HBaseDialog(parent, kId, (1368 - kWidth) / 2, 15, kWidth, kHeight, GetDialogFactory(0)) {
+  CreateChildMailQueue(32);
+  SetTitle(Translate("Peripheral"));
+  HCtrlAbstractFactory* f = GetDialogFactory(0);
+  m_pages = f->CreatePageCtrl(this, kPages, 21, 32, 782, 620);
+  m_printer = new HTextPrinterPresetPage(this);
+  m_recorder = new HDVDPresetPage(this);
+  m_display = new HDisplayPresetPage(this);
+  m_pages->AddPage(Translate("Printer"), m_printer);
+  m_pages->AddPage(Translate("Recorder"), m_recorder);
+  m_pages->AddPage(Translate("Display#01"), m_display);
+  m_pages->SetCurrentPage(m_printer);
+  m_pages->Show();
+  const struct {
+    int32_t id, x;
+    const char* text;
+  } buttons[] = {{kLoadFactory, 21, "Load Factory"}, {DIALOG_CANCEL_ID, 494, "Cancel"}, {kApply, 644, "Apply"}};
+  for (const auto& b : buttons) {
+    HButton* button = f->CreateButton(this, b.id, b.x, 672, 130, 45);
+    button->SetText(Translate(b.text));
+    button->Show();
+  }
+  ReadBackup();
+}
+
+void HPeriPresetDlg::ReadBackup() {
+  m_backup.assign(kPeriPresetSize, 0);
+  SendMail(PRINTER_STORE_ID, MAIL_PERI_GET, kWholeRecord, reinterpret_cast<intptr_t>(m_backup.data()));
+}
+
+bool HPeriPresetDlg::LoadFactory() {
+  ReadBackup();
+  if (SendMail(PRINTER_STORE_ID, MAIL_PRESET_HAS_FACTORY, 0, 0) == 0) {
+    Refuse("No Factory Data!");
+    return false;
+  }
+  if (!ShowConfirmBoxUi(Translate("This option will cover current data,are you sure continue?"), Translate("Confirm"),
+                        Translate("OK"), Translate("Cancel")))
+    return false;
+  if (SendMail(PRINTER_STORE_ID, MAIL_PRESET_RESTORE_BLOCK, 0, 0) == 0) return false;
+  m_factoryLoaded = 1;
+  m_recorder->Reload();
+  m_display->Reload();
+  // The factory brightness, on the LCD at once.
+  m_display->SetBrightness(14);
+  GetBrightnessSetting().SetLevel(14);
+  m_printer->Reload();
+  return true;
+}
+
+void HPeriPresetDlg::Press(int32_t buttonId) {
+  switch (buttonId) {
+    case kLoadFactory: LoadFactory(); return;
+    case kApply: {
+      const int32_t recorder = AskPeriPresetWord(this, PERI_CURRENT_RECORDER);
+      m_recorder->Store();
+      m_display->Store();
+      m_printer->Store();
+      // Another recorder in use: the peripherals are set up again, which
+      // makes the recorder's control or drops it.
+      if (AskPeriPresetWord(this, PERI_CURRENT_RECORDER) != recorder) PostMail(MAIL_BROADCAST, LOOP_MAIL_RECONFIGURE, 0, 0);
+      EndDialog(DIALOG_OK);
+      return;
+    }
+    case DIALOG_CANCEL_ID: OnCancel(); return;
+    default: m_printer->Press(buttonId); return;
+  }
+}
+
+void HPeriPresetDlg::OnCancel() {
+  SendMail(PRINT_SERVICE_ID, MAIL_PRINT_SERVICE_QUERY, PRINT_QUERY_SYNC_CHANGED, 0);
+  if (m_factoryLoaded == 1)
+    SendMail(PRINTER_STORE_ID, MAIL_PERI_STORE, kWholeRecord, reinterpret_cast<intptr_t>(m_backup.data()));
+  HBaseDialog::OnCancel();
+}
+
+void HPeriPresetDlg::OnChildMail(HChildMessage& record) {
+  if (record.mailId == WN_CLICK && (record.senderId == kApply || record.senderId == kLoadFactory ||
+                                    record.senderId == DIALOG_CANCEL_ID)) {
+    Press(record.senderId);
+    return;
+  }
   HBaseDialog::OnChildMail(record);
 }

@@ -1,9 +1,13 @@
 #pragma once
-// The peripheral settings' "Printer" tab as a dialog of its own: the print
-// services listed (name, type, printer, status, default), a service added
-// by name and type, removed or made the default, and the selected one given
-// a printer, paper and orientation and saved with "OK". "Apply" saves the
-// selected service and closes; Cancel closes and keeps what was saved.
+// The peripheral settings: a page control with the "Printer" tab (the print
+// services listed with name, type, printer, status and default, a service
+// added by name and type, removed or made the default, and the selected one
+// given a printer, paper and orientation and saved with "OK"; the name and
+// type of a new service and a new name come from their own small dialog) and the
+// "Recorder" tab (the video recorders' settings and the recorder in use),
+// and the "Display" tab (video input and output).
+// "Apply" stores both and closes; Cancel closes, giving back the record as it
+// was when the dialog opened if "Load Factory" replaced it meanwhile.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,6 +15,7 @@
 
 #include "zivudid/application/periapp/media/HPrintServiceEditor.h"
 #include "zivudid/framework/widgets/HBaseDialog.h"
+#include "zivudid/framework/widgets/HPageCtrl.h"
 
 class HButton;
 class HComboBox;
@@ -18,11 +23,19 @@ class HEditBox;
 class HLabel;
 class HListView;
 
-class HPeriPresetDlg : public HBaseDialog {
+// An installed printer as the printer tab lists it.
+struct _TEXT_PRINTER_INFO {
+  char name[256] = {};
+};
+// The spooler's printers as the tab offers them: fax queues (a name holding
+// "fax" or "FAX") and "PDFCreator" left out, names too long for an entry
+// dropped.
+std::vector<_TEXT_PRINTER_INFO> OfferedPrinters(const std::vector<std::string>& names);
+
+class HTextPrinterPresetPage : public HAbstractPage {
  public:
-  static constexpr int32_t kId = 387;
+  static constexpr int32_t kPageId = 32772;
   enum ControlId : int32_t {
-    kApply = 32769,
     kServiceList = 32775,
     kNameBox = 32779,
     kPrinterBox = 32781,
@@ -33,14 +46,17 @@ class HPeriPresetDlg : public HBaseDialog {
     kTypeBox = 32809,
     kAddButton = 32810,
     kRemoveButton = 32811,
+    kRenameButton = 32812,
     kDefaultButton = 32813,
   };
-
-  explicit HPeriPresetDlg(HObject* parent);
-  const char* GetClassName() const override { return "HPeriPresetDlg"; }
+  explicit HTextPrinterPresetPage(HObject* asker);
+  const char* GetClassName() const override { return "HTextPrinterPresetPage"; }
+  void CreateContent() override;
+  void ReleaseContent() override;
   void OnChildMail(HChildMessage& record) override;
 
   HPrintServiceEditor& Editor() { return m_editor; }
+  const std::vector<_TEXT_PRINTER_INFO>& Printers() const { return m_printers; }
   HListView* GetList() const { return m_list; }
   HComboBox* GetCombo(int32_t id) const;
   HEditBox* GetNameBox() const { return m_name; }
@@ -48,19 +64,171 @@ class HPeriPresetDlg : public HBaseDialog {
   int32_t SelectedService() const;
   // The button's action, as its click runs it.
   void Press(int32_t buttonId);
+  // The dialog's OK: the shown service's boxes taken and the table stored.
+  void Store();
+  // After a factory load: every entry counts as edited, the table is read
+  // again and listed.
+  void Reload();
 
  private:
   void FillList(int32_t selectIndex);
   void ShowService(int32_t index);
   // The printer, paper and orientation boxes into the selected entry.
   void TakeBoxes(int32_t index);
-  void Refuse(const char* text);
 
   HPrintServiceEditor m_editor;
+  std::vector<_TEXT_PRINTER_INFO> m_printers;
   HListView* m_list = nullptr;
   HEditBox* m_name = nullptr;
+  HLabel* m_type = nullptr;
   HLabel* m_size = nullptr;
   std::vector<HComboBox*> m_combos;
   std::vector<int32_t> m_rows;  // entry index per list row
-  std::vector<std::string> m_printers;
+};
+
+// A tab over a copy of the peripheral record whose lists each write words of
+// the copy when chosen; the dialog's OK stores what the tab owns.
+class HPeriRecordPage : public HAbstractPage {
+ public:
+  HPeriRecordPage(int32_t pageId, HObject* asker);
+  void ReleaseContent() override { m_combos.clear(); }
+  void OnChildMail(HChildMessage& record) override;
+
+  HComboBox* GetCombo(int32_t id) const;
+  // The list's choice into the copy, as its notice does.
+  virtual void Choose(int32_t id, int32_t index) = 0;
+  int32_t Field(uint32_t offset) const;
+  // Reads the store's record again (after a factory load) and shows it.
+  virtual void Reload();
+
+ protected:
+  // A label and its list of rows (translated) as the page's own.
+  HComboBox* AddList(int32_t id, const char* label, int32_t x, int32_t y, const std::vector<const char*>& rows);
+  // Each list shows the row of the copy's value.
+  virtual void SelectStored() = 0;
+  virtual bool IsOwnList(int32_t id) const = 0;
+
+  HObject* m_asker;
+  std::vector<uint8_t> m_record;
+  std::vector<HComboBox*> m_combos;
+};
+
+// The recorder settings over a copy of the peripheral record: each list
+// writes its field into the copy when chosen; the dialog's OK stores them.
+class HDVDPresetPage : public HPeriRecordPage {
+ public:
+  static constexpr int32_t kPageId = 32819;
+  enum ControlId : int32_t {
+    kBaudRate = 32822,
+    kCurrentRecorder = 32824,
+    kInputChannel = 32830,
+    kOutputMode = 32831,
+    kRecordQuality = 32832,
+    kLanguage = 32833,
+    kMedium = 32834,
+  };
+  explicit HDVDPresetPage(HObject* asker) : HPeriRecordPage(kPageId, asker) {}
+  const char* GetClassName() const override { return "HDVDPresetPage"; }
+  void CreateContent() override;
+  void Choose(int32_t id, int32_t index) override;
+  // The recorder fields of the copy into the store's record.
+  void Store();
+
+ private:
+  void SelectStored() override;
+  bool IsOwnList(int32_t id) const override;
+};
+
+// The video input, video output and LCD settings over an edited and a saved
+// copy of the peripheral record; the dialog's OK stores them.
+class HDisplayPresetPage : public HPeriRecordPage {
+ public:
+  static constexpr int32_t kPageId = 32836;
+  enum ControlId : int32_t {
+    kColorTemperature = 32839,
+    kLoadBrightness = 32843,
+    kSaveBrightness = 32844,
+    kOutputSize = 32846,
+    kOutputMode = 32852,
+    kMicrophone = 32857,
+    kVideoInputPort = 32858,
+    kAudioInputPort = 32859,
+    kInputMode = 32863,
+  };
+  explicit HDisplayPresetPage(HObject* asker) : HPeriRecordPage(kPageId, asker) { Reload(); }
+  const char* GetClassName() const override { return "HDisplayPresetPage"; }
+  void CreateContent() override;
+  void OnChildMail(HChildMessage& record) override;
+  void Choose(int32_t id, int32_t index) override;
+  bool HasChanges() const { return m_record != m_saved; }
+  void Reload() override;
+  // The default brightness of the edited copy.
+  void SetBrightness(int32_t level);
+  // The edited copy's input and output words into the store; the video
+  // print service hears of changed input ports.
+  void Store();
+
+ private:
+  // The row that shows the copy's value of the list; -1 when none does.
+  int32_t ShownRow(int32_t id) const;
+  void SelectStored() override;
+  bool IsOwnList(int32_t id) const override;
+
+  std::vector<uint8_t> m_saved;  // the copy as stored; m_record is the edited one
+};
+
+class HPeriPresetDlg : public HBaseDialog {
+ public:
+  static constexpr int32_t kId = 387;
+  enum ControlId : int32_t {
+    kDriverLabel = 32768,
+    kApply = 32769,
+    kLoadFactory = 32770,
+    kPages = 32771,
+    // the printer tab's, kept here for the program's callers
+    kServiceList = HTextPrinterPresetPage::kServiceList,
+    kNameBox = HTextPrinterPresetPage::kNameBox,
+    kPrinterBox = HTextPrinterPresetPage::kPrinterBox,
+    kPaperBox = HTextPrinterPresetPage::kPaperBox,
+    kOrientationBox = HTextPrinterPresetPage::kOrientationBox,
+    kSizeText = HTextPrinterPresetPage::kSizeText,
+    kOkButton = HTextPrinterPresetPage::kOkButton,
+    kTypeBox = HTextPrinterPresetPage::kTypeBox,
+    kAddButton = HTextPrinterPresetPage::kAddButton,
+    kRemoveButton = HTextPrinterPresetPage::kRemoveButton,
+    kRenameButton = HTextPrinterPresetPage::kRenameButton,
+    kDefaultButton = HTextPrinterPresetPage::kDefaultButton,
+  };
+
+  explicit HPeriPresetDlg(HObject* parent);
+  const char* GetClassName() const override { return "HPeriPresetDlg"; }
+  void OnChildMail(HChildMessage& record) override;
+  void OnCancel() override;
+
+  HPageCtrl* Pages() const { return m_pages; }
+  HTextPrinterPresetPage* PrinterPage() const { return m_printer; }
+  HDVDPresetPage* RecorderPage() const { return m_recorder; }
+  HDisplayPresetPage* DisplayPage() const { return m_display; }
+  HPrintServiceEditor& Editor() { return m_printer->Editor(); }
+  HListView* GetList() const { return m_printer->GetList(); }
+  HComboBox* GetCombo(int32_t id) const { return m_printer->GetCombo(id); }
+  HEditBox* GetNameBox() const { return m_printer->GetNameBox(); }
+  int32_t SelectedService() const { return m_printer->SelectedService(); }
+  void Press(int32_t buttonId);
+  // "Load Factory": false when there is no factory record, the user declines
+  // or the store refuses.
+  bool LoadFactory();
+  bool FactoryLoaded() const { return m_factoryLoaded != 0; }
+  bool HasChanges() const { return m_printer->Editor().HasChanges() || m_display->HasChanges(); }
+  const std::vector<uint8_t>& Backup() const { return m_backup; }
+
+ private:
+  void ReadBackup();
+
+  HPageCtrl* m_pages = nullptr;
+  HTextPrinterPresetPage* m_printer = nullptr;
+  HDVDPresetPage* m_recorder = nullptr;
+  HDisplayPresetPage* m_display = nullptr;
+  int32_t m_factoryLoaded = 0;
+  std::vector<uint8_t> m_backup;
 };

@@ -2,7 +2,8 @@
 // peripheral preset store: services added into the lowest free entry and
 // refused past ten or under a taken or empty name, the report service never
 // removed, paper and orientation with the size they store, margins from the
-// printer's edges, and a save that reaches the store and the manager.
+// printer's edges, and a save that reaches the store and the manager; the
+// printers the tab offers, and the recorder tab's lists over the record.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "zivudid/application/preset/PresetFixture.h"
+#include "zivudid/application/periapp/media/HPeriPresetDlg.h"
 #include "zivudid/application/periapp/media/HPrintServiceEditor.h"
 #include "zivudid/application/periapp/media/HPrintServiceMng.h"
 #include "zivudid/application/preset/HPeripheralPresets.h"
@@ -131,6 +133,86 @@ TEST_F(PrintServiceEditor, ASavedServiceIsTheStoresAndTheManagersAndTheDefault) 
   Restart();
   store = presets->GetPeriAndNetStore()->GetPrinterStore();
   EXPECT_STREQ(reinterpret_cast<const char*>(Stored(s) + PRINT_ENTRY_NAME), "Ward");
+}
+
+TEST(PrinterTab, FaxQueuesAndThePdfWriterAreNotOffered) {
+  const std::string tooLong(256, 'p');
+  const std::vector<_TEXT_PRINTER_INFO> offered =
+      OfferedPrinters({"Ward Laser", "fax1", "Office FAX", "PDFCreator", "PDFCreator2", "", tooLong, "Faxless"});
+  std::vector<std::string> names;
+  for (const _TEXT_PRINTER_INFO& p : offered) names.emplace_back(p.name);
+  // "Faxless": only the two spellings count, as the spooler's names go.
+  EXPECT_EQ(names, (std::vector<std::string>{"Ward Laser", "PDFCreator2", "Faxless"}));
+  static_assert(sizeof(_TEXT_PRINTER_INFO) == 256);
+}
+
+TEST_F(PrintServiceEditor, TheRecorderTabStoresItsChoicesAndLeavesTheServicesAlone) {
+  HPrintServiceEditor editor(&sender);
+  editor.Add(HPrintServiceEditor::kDigital, "Ward", nullptr);  // not saved
+  HDVDPresetPage page(&sender);
+  EXPECT_EQ(page.Field(PERI_BAUD_RATE), 9600) << "the factory rate";
+  EXPECT_EQ(page.Field(PERI_CURRENT_RECORDER), 0);
+  const struct {
+    int32_t list, row;
+    uint32_t offset;
+    int32_t value;
+  } cases[] = {
+      {HDVDPresetPage::kInputChannel, 1, 60, 1},   {HDVDPresetPage::kOutputMode, 1, 48, 1},
+      {HDVDPresetPage::kRecordQuality, 3, 56, 3},  {HDVDPresetPage::kLanguage, 1, 52, 1},
+      {HDVDPresetPage::kMedium, 1, 64, 1},         {HDVDPresetPage::kBaudRate, 4, PERI_BAUD_RATE, 19200},
+      {HDVDPresetPage::kBaudRate, 0, PERI_BAUD_RATE, 1200}, {HDVDPresetPage::kCurrentRecorder, 2, PERI_CURRENT_RECORDER, 2},
+  };
+  for (const auto& c : cases) {
+    page.Choose(c.list, c.row);
+    EXPECT_EQ(page.Field(c.offset), c.value) << c.list << " row " << c.row;
+  }
+  page.Choose(HDVDPresetPage::kCurrentRecorder, 3);  // no such row
+  page.Choose(HDVDPresetPage::kBaudRate, -1);
+  EXPECT_EQ(page.Field(PERI_CURRENT_RECORDER), 2);
+  EXPECT_EQ(page.Field(PERI_BAUD_RATE), 1200);
+  EXPECT_EQ(store->Word(PERI_CURRENT_RECORDER), 0) << "nothing stored before OK";
+  page.Store();
+  for (const auto& c : cases) {
+    if (c.list != HDVDPresetPage::kBaudRate) {
+      EXPECT_EQ(store->Word(c.offset), c.value) << c.list;
+    }
+  }
+  EXPECT_EQ(store->Word(PERI_BAUD_RATE), 1200);
+  EXPECT_EQ(store->Word(PERI_SERVICE_COUNT), 1) << "the unsaved service stays the editor's";
+  // The next start reads them back (the store starts with no recorder current).
+  manager.reset();
+  Restart();
+  const HDVDPresetPage next(&sender);
+  EXPECT_EQ(next.Field(PERI_BAUD_RATE), 1200);
+  EXPECT_EQ(next.Field(56), 3);
+}
+
+TEST_F(PrintServiceEditor, TheDisplayTabWritesTheWordsOfEachChoiceAndStoresInputAndOutput) {
+  HDisplayPresetPage page(&sender);
+  EXPECT_FALSE(page.HasChanges());
+  const struct {
+    int32_t list, row;
+    std::vector<std::pair<uint32_t, int32_t>> words;
+  } cases[] = {
+      {HDisplayPresetPage::kVideoInputPort, 1, {{20, 2}, {28, 2}, {36, 2}}},
+      {HDisplayPresetPage::kVideoInputPort, 0, {{20, 1}, {28, 2}, {36, 1}}},
+      {HDisplayPresetPage::kAudioInputPort, 1, {{44, 0}}},
+      {HDisplayPresetPage::kInputMode, 1, {{16, 2}}},
+      {HDisplayPresetPage::kOutputMode, 0, {{0, 2}}},   // factory 5 = PAL 1024x768 -> NTSC keeps the size
+      {HDisplayPresetPage::kOutputSize, 0, {{0, 0}}},   // NTSC 640x480
+      {HDisplayPresetPage::kOutputMode, 1, {{0, 3}}},   // PAL 640x480
+      {HDisplayPresetPage::kColorTemperature, 1, {{4, 1}}},
+  };
+  for (const auto& c : cases) {
+    page.Choose(c.list, c.row);
+    for (const auto& [offset, value] : c.words) EXPECT_EQ(page.Field(offset), value) << c.list << " row " << c.row;
+  }
+  EXPECT_TRUE(page.HasChanges());
+  EXPECT_EQ(store->Word(0), 5) << "nothing stored before OK";
+  page.Store();
+  EXPECT_FALSE(page.HasChanges());
+  const std::pair<uint32_t, int32_t> stored[] = {{0, 3}, {4, 1}, {16, 2}, {20, 1}, {28, 2}, {36, 1}, {44, 0}};
+  for (const auto& [offset, value] : stored) EXPECT_EQ(store->Word(offset), value) << offset;
 }
 
 }  // namespace

@@ -1,0 +1,172 @@
+// The recorder's state as the help bar, the status icon and the record
+// menu show it; the recording time on a clock driven by hand; the record
+// medium and the recorder settings between the peripheral record, the
+// published item and the serial context.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "src/kernel/HUiObjectIds.h"
+#include "zivudid/application/periapp/media/Hdvr.h"
+#include "zivudid/application/periapp/serial/HDvrLink.h"
+#include "zivudid/application/preset/HPeripheralPresets.h"
+#include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/application/preset/PresetFixture.h"
+#include "zivudid/framework/simulator/HAbstractScreen.h"
+
+namespace {
+
+HDvrStatus Status(int32_t state, int32_t medium = 0, uint16_t op = 0, bool preparing = false) {
+  HDvrStatus s;
+  s.state = state;
+  s.medium = medium;
+  s.discOperation = op;
+  s.preparing = preparing;
+  return s;
+}
+
+TEST(DvrStatus, TheHelpBarTextFollowsStateMediumAndDiscOperation) {
+  HDvrStatus full = Status(7);
+  full.stopReason = 3;
+  HDvrStatus noSignal = Status(5, 1);
+  noSignal.pauseReason = 1;
+  HDvrStatus wrongSystem = Status(5);
+  wrongSystem.pauseReason = 2;
+  const struct {
+    HDvrStatus status;
+    const char* text;
+  } cases[] = {
+      {Status(1), ""},
+      {Status(2), "(Media: DVD)DVR Record Preparing.."},
+      {Status(3, 1), "(Media: HDD)DVR Recording.."},
+      {Status(4), "(Media: DVD)DVR Record Waiting..(Please Check Video Signal Connection, DVR TV-System PAL/NTSC "
+                  "Setting or Replace a new disc)"},
+      {noSignal, "(Media: HDD)DVR Record Pause(Pause Reason: No Signal)"},
+      {wrongSystem, "(Media: DVD)DVR Record Pause(Pause Reason: Wrong TV-System PAL/NTSC)"},
+      {Status(5), "(Media: DVD)DVR Record Pause"},
+      {Status(6, 1), "(Media: HDD)DVR Record Stopping.."},
+      {Status(0), "(Media: DVD)DVR Record Stop"},
+      {full, "(Media: DVD)DVR Record Stop(Stop Reason: Disc Is Full)"},
+      {Status(7, 0, 0, true), ""},
+      {Status(7, 0, 4), "(Media: DVD)DVR Erasing Disc.."},
+      {Status(7, 0, 0x104), "(Media: HDD)DVR Erasing Disk.."},
+      {Status(0, 0, 5), "(Media: DVD)DVR Finalizing Disc.."},
+      {Status(3, 2), ""},
+  };
+  for (const auto& c : cases) {
+    bool recovering = false;
+    EXPECT_EQ(DvrStatusText(c.status, recovering), c.text) << "state " << c.status.state;
+  }
+  // A recovery: its running text, then once the recorder stops, its end.
+  bool recovering = false;
+  EXPECT_EQ(DvrStatusText(Status(7, 0, 8), recovering), "(Media: DVD)DVR Recovering Disc..");
+  EXPECT_TRUE(recovering);
+  EXPECT_EQ(DvrStatusText(Status(7), recovering), "(Media: DVD)DVR Recovered Disc");
+  EXPECT_FALSE(recovering);
+  EXPECT_EQ(DvrStatusText(Status(7), recovering), "(Media: DVD)DVR Record Stop");
+}
+
+TEST(DvrStatus, TheIconAndTheRecordMenuFollowTheState) {
+  const struct {
+    HDvrStatus status;
+    const char* icon;
+    std::vector<int32_t> on;  // items switched on; empty with unchanged false
+    bool changed;
+  } cases[] = {
+      {Status(2), "dvr_stop", {57413, 57414, 57415, 57416, 57417, 57426, 57427, 57428, 57429}, true},
+      {Status(3), "dvr_recording", {57413, 57416, 57417, 57426, 57427, 57428, 57429}, true},
+      {Status(4), "dvr_abnormal", {57413, 57414, 57416, 57417, 57426, 57427, 57428, 57429}, true},
+      {Status(5), "dvr_pause", {57414, 57416, 57417, 57426, 57427, 57428, 57429}, true},
+      {Status(6), "dvr_processing", {57413, 57414, 57415, 57416, 57417, 57426, 57427, 57428, 57429}, true},
+      {Status(7), "dvr_stop", {}, true},
+      {Status(7, 0, 0, true), nullptr, {}, false},
+      {Status(0, 0, 5), "dvr_processing", {57413, 57414, 57415, 57416, 57417, 57426, 57427, 57428, 57429}, true},
+      {Status(3, 0, 4), nullptr, {}, false},
+      {Status(0), nullptr, {}, false},
+  };
+  for (const auto& c : cases) {
+    const char* icon = DvrStatusIcon(c.status);
+    EXPECT_EQ(std::string(icon ? icon : "-"), std::string(c.icon ? c.icon : "-")) << "state " << c.status.state;
+    std::vector<HDvrItemState> items;
+    ASSERT_EQ(DvrMenuItems(c.status, items), c.changed) << "state " << c.status.state;
+    if (!c.changed) continue;
+    std::vector<int32_t> on;
+    for (const HDvrItemState& i : items)
+      if (i.on) on.push_back(i.item);
+    EXPECT_EQ(on, c.on) << "state " << c.status.state;
+    EXPECT_EQ(items.size(), 10u) << "57425 always off";
+  }
+}
+
+// The screen object: keeps the recording time's mails.
+class Screen : public HObject {
+ public:
+  explicit Screen(HObject* parent) : HObject(parent, SCREEN_OBJECT_ID) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId == VIEW_RECORD_MAIL_TIME) times.emplace_back(reinterpret_cast<const char*>(r.data));
+    else mails.push_back(r.mailId);
+  }
+  std::vector<std::string> times;
+  std::vector<int32_t> mails;
+};
+
+class DvrControl : public PresetFixture {
+ protected:
+  DvrControl() {
+    Start();
+    store = presets->GetPeriAndNetStore()->GetPrinterStore();
+  }
+  HPrinterPresetServer* store = nullptr;
+  HObject tree;
+};
+
+TEST_F(DvrControl, TheRecordingTimeCountsWhileRecordingKeepsInPauseAndEndsOnStop) {
+  Screen screen(&tree);
+  Hdvr dvr(&tree);
+  dvr.SetStatusForTest(Status(3));
+  dvr.CountRecordTime(1000);
+  dvr.CountRecordTime(1000 + 3725400);
+  EXPECT_EQ(screen.times, (std::vector<std::string>{"00:00:00", "01:02:05"}));
+  EXPECT_EQ(screen.mails, std::vector<int32_t>{VIEW_RECORD_MAIL_LABEL_ON});
+  dvr.SetStatusForTest(Status(5));
+  dvr.CountRecordTime(1000 + 3800000);
+  EXPECT_TRUE(dvr.TimeRunning());
+  EXPECT_EQ(dvr.RecordedSeconds(), 3725);
+  // The 400 ms carried over count towards the next second.
+  dvr.SetStatusForTest(Status(3));
+  dvr.CountRecordTime(1000 + 3800600);
+  EXPECT_EQ(screen.times.back(), "01:02:06");
+  dvr.SetStatusForTest(Status(7));
+  dvr.CountRecordTime(1000 + 3900000);
+  EXPECT_FALSE(dvr.TimeRunning());
+  EXPECT_EQ(dvr.RecordedSeconds(), 0);
+  EXPECT_EQ(screen.mails, (std::vector<int32_t>{VIEW_RECORD_MAIL_LABEL_ON, VIEW_RECORD_MAIL_LABEL_OFF}));
+  EXPECT_EQ(DvrRecordTime(25 * 3600 + 61), "01:01:01") << "hours modulo 24";
+}
+
+TEST_F(DvrControl, TheRecordMediumIsStoredAndTheSettingsReachTheContext) {
+  std::vector<uint8_t> record(kPeriPresetSize, 0);
+  Mail(PRINTER_STORE_ID, MAIL_PERI_GET, 15, record.data());
+  const int32_t words[5] = {1, 1, 2, 1, 0};  // output NTSC, Chinese, EP, Video, DVD
+  std::memcpy(record.data() + 48, words, sizeof words);
+  Mail(PRINTER_STORE_ID, MAIL_PERI_STORE, 3, record.data());
+  Hdvr dvr(&tree);
+  const DvrSettings& d = dvr.Context()->Settings();
+  EXPECT_EQ((std::vector<int>{d.item3, d.item1, d.item11, d.item4, d.item2}), (std::vector<int>{1, 0, 2, 1, 1}));
+  dvr.SetRecordMedia(1);
+  EXPECT_EQ(store->Word(64), 1);
+  EXPECT_EQ(store->Word(56), 2) << "the other recorder words stay";
+  EXPECT_EQ(d.item1, 1);
+  HMessage ask{};
+  ask.mailId = 518;
+  dvr.SetStatusForTest(Status(3));
+  dvr.OnMail(ask);
+  EXPECT_EQ(ask.result, 0) << "no setup while recording";
+  dvr.SetStatusForTest(Status(7));
+  dvr.OnMail(ask);
+  EXPECT_EQ(ask.result, 1);
+}
+
+}  // namespace

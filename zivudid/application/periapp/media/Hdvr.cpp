@@ -1,0 +1,257 @@
+#include "zivudid/application/periapp/media/Hdvr.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "src/kernel/HLoopMails.h"
+#include "src/kernel/HResManager.h"
+#include "src/kernel/HUiObjectIds.h"
+#include "src/kernel/KernelGlue.h"
+#include "zivudid/application/periapp/serial/HDvrLink.h"
+#include "zivudid/application/periapp/serial/HPeriPortManager.h"
+#include "zivudid/application/preset/HPeripheralPresets.h"
+#include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/framework/simulator/HAbstractScreen.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
+
+namespace {
+
+constexpr int32_t kStatusIconMail = 535;
+constexpr uint32_t kRecordMediumField = 64;
+constexpr uint16_t kRecorderPart = 3, kRecordWhole = 15;
+
+enum : int32_t { kOpErase = 4, kOpFinalize = 5, kOpRecover = 8 };
+
+bool Idle(int32_t state) { return state == 0 || state == 7; }
+
+}  // namespace
+
+std::string DvrStatusText(const HDvrStatus& s, bool& recovering) {
+  const int32_t op = s.discOperation & 0xFF;
+  const bool onHdd = op ? (s.discOperation >> 8) == 1 : s.medium == 1;
+  if (!op && s.medium != 0 && s.medium != 1) return {};
+  const std::string media = onHdd ? "(Media: HDD)" : "(Media: DVD)";
+  switch (op) {
+    case kOpErase: return media + (onHdd ? "DVR Erasing Disk.." : "DVR Erasing Disc..");
+    case kOpFinalize: return media + "DVR Finalizing Disc..";
+    case kOpRecover: recovering = true; return media + "DVR Recovering Disc..";
+    default: break;
+  }
+  switch (s.state) {
+    case 2: return media + "DVR Record Preparing..";
+    case 3: return media + "DVR Recording..";
+    case 4:
+      return media + "DVR Record Waiting..(Please Check Video Signal Connection, DVR TV-System PAL/NTSC Setting or "
+                     "Replace a new disc)";
+    case 5:
+      if (s.pauseReason == 1) return media + "DVR Record Pause(Pause Reason: No Signal)";
+      if (s.pauseReason == 2) return media + "DVR Record Pause(Pause Reason: Wrong TV-System PAL/NTSC)";
+      return media + "DVR Record Pause";
+    case 6: return media + "DVR Record Stopping..";
+    case 0:
+    case 7:
+      if (recovering) {
+        recovering = false;
+        return media + "DVR Recovered Disc";
+      }
+      if (s.preparing) return {};
+      return media + (s.stopReason == 3 ? "DVR Record Stop(Stop Reason: Disc Is Full)" : "DVR Record Stop");
+    default: return {};
+  }
+}
+
+const char* DvrStatusIcon(const HDvrStatus& s) {
+  const int32_t op = s.discOperation & 0xFF;
+  if (op == kOpErase || op == kOpFinalize) return Idle(s.state) ? "dvr_processing" : nullptr;
+  if (op) return nullptr;
+  switch (s.state) {
+    case 1:
+    case 2: return "dvr_stop";
+    case 7: return s.preparing ? nullptr : "dvr_stop";
+    case 3: return "dvr_recording";
+    case 4: return "dvr_abnormal";
+    case 5: return "dvr_pause";
+    case 6: return "dvr_processing";
+    default: return nullptr;
+  }
+}
+
+bool DvrMenuItems(const HDvrStatus& s, std::vector<HDvrItemState>& items) {
+  const int32_t op = s.discOperation & 0xFF;
+  // Record, pause, stop, then the six items that go together.
+  int32_t on[3] = {};
+  bool rest = false;
+  if (!op && (s.state == 2 || s.state == 6)) on[0] = on[1] = on[2] = 1, rest = true;
+  else if (!op && s.state == 3) on[0] = 1, rest = true;
+  else if (!op && s.state == 4) on[0] = on[1] = 1, rest = true;
+  else if (!op && s.state == 5) on[1] = 1, rest = true;
+  else if (!op && s.state == 7 && !s.preparing) rest = false;
+  else if (Idle(s.state) && (op == kOpErase || op == kOpFinalize)) on[0] = on[1] = on[2] = 1, rest = true;
+  else return false;
+  items = {{57413, on[0] != 0}, {57414, on[1] != 0}, {57415, on[2] != 0}};
+  for (const int32_t item : {57416, 57417, 57426, 57427, 57428, 57429}) items.push_back({item, rest});
+  items.push_back({57425, false});
+  return true;
+}
+
+std::string DvrRecordTime(int64_t seconds) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(seconds / 3600 % 24),
+                static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
+  return text;
+}
+
+Hdvr::Hdvr(HObject* parent) : HFixedIdObject(parent) {
+  m_context = new HDvrContext(this, DVR_CONTEXT_ID, PORT_SLOT_RECORDER);
+  m_state = new HDvrState(this, DVR_STATE_ID);
+  m_state->SetContext(m_context);
+  for (const int32_t mail : {int32_t{LOOP_MAIL_IDLE_TICKS}, 8, 77, 3173}) SubscribeMail(mail, ANY_SENDER);
+  ApplySettings();
+}
+
+Hdvr::~Hdvr() {
+  for (const int32_t mail : {int32_t{LOOP_MAIL_IDLE_TICKS}, 8, 77, 3173}) UnsubscribeMail(mail, ANY_SENDER);
+}
+
+HDvrStatus Hdvr::Status() const {
+  if (m_useTest) return m_test;
+  HDvrStatus s;
+  s.state = m_state->Mode();
+  s.discOperation = m_state->DiscMode();
+  s.preparing = HDvrState::ModeTwo();
+  s.medium = AskPeriPresetWord(const_cast<Hdvr*>(this), kRecordMediumField);
+  return s;
+}
+
+void Hdvr::Command(uint8_t code, uint8_t argument) { m_context->AddCommand(code, argument); }
+
+void Hdvr::ApplySettings() {
+  // Output standard, language, quality, input channel, record medium, as the
+  // store keeps them from word 48 on.
+  uint8_t words[20] = {};
+  SendMail(PRINTER_STORE_ID, MAIL_PERI_RECORDER, 0, reinterpret_cast<intptr_t>(words));
+  auto word = [&](int i) { return static_cast<uint8_t>(GetLE32(words + 4 * i)); };
+  DvrSettings& d = m_context->Settings();
+  d.item3 = word(3);
+  d.item1 = word(4);
+  d.item11 = word(2);
+  d.item4 = word(1);
+  d.item2 = word(0);
+}
+
+void Hdvr::SetRecordMedia(int32_t medium) {
+  // Mail 59: the menus' check items follow the item it names.
+  PublishMail(59, 0, kRecordMediaItem + medium);
+  std::vector<uint8_t> record(kPeriPresetSize, 0);
+  SendMail(PRINTER_STORE_ID, MAIL_PERI_GET, kRecordWhole, reinterpret_cast<intptr_t>(record.data()));
+  PutLE32(record.data() + kRecordMediumField, static_cast<uint32_t>(medium));
+  SendMail(PRINTER_STORE_ID, MAIL_PERI_STORE, kRecorderPart, reinterpret_cast<intptr_t>(record.data()));
+  m_context->Settings().item1 = static_cast<uint8_t>(medium);
+}
+
+void Hdvr::PublishRecordMedia() {
+  const int32_t stored = AskPeriPresetWord(this, kRecordMediumField);
+  PublishMail(59, 0, kRecordMediaItem + (stored == 1 ? 1 : 0));
+}
+
+void Hdvr::UpdateMenuItems() {
+  std::vector<HDvrItemState> items;
+  if (!DvrMenuItems(Status(), items)) return;
+  // The centre's flag is "masked": an item on is one not masked.
+  for (const HDvrItemState& i : items) SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, i.on ? 0 : 1, i.item);
+}
+
+void Hdvr::UpdateStatusIcon() {
+  if (const char* icon = DvrStatusIcon(Status())) PublishMail(kStatusIconMail, 4, reinterpret_cast<intptr_t>(icon));
+}
+
+void Hdvr::UpdateStatusText() {
+  const std::string text = DvrStatusText(Status(), m_recovering);
+  if (!text.empty()) SendMail(HELP_BAR_MANAGER_ID, RES_MAIL_APPLY, 1, reinterpret_cast<intptr_t>(text.c_str()));
+}
+
+void Hdvr::CountRecordTime(uint32_t nowMs) {
+  const int32_t state = Status().state;
+  if (state == 3) {
+    if (!m_timeRunning) {
+      SendMail(SCREEN_OBJECT_ID, VIEW_RECORD_MAIL_LABEL_ON, 0, 0);
+      m_timeRunning = true;
+    } else {
+      m_carriedMs += static_cast<int32_t>(nowMs - m_lastMs);
+    }
+    m_seconds += m_carriedMs / 1000;
+    m_carriedMs %= 1000;
+    const std::string text = DvrRecordTime(m_seconds);
+    SendMail(SCREEN_OBJECT_ID, VIEW_RECORD_MAIL_TIME, 0, reinterpret_cast<intptr_t>(text.c_str()));
+  } else if (state != 5 && m_timeRunning) {
+    SendMail(SCREEN_OBJECT_ID, VIEW_RECORD_MAIL_LABEL_OFF, 0, 0);
+    m_timeRunning = false;
+    m_seconds = 0;
+    m_carriedMs = 0;
+  }
+  m_lastMs = nowMs;
+}
+
+void Hdvr::OnPanelPacket(const uint8_t* p) {
+  const uint8_t medium = m_state->PlaybackMode();
+  switch (p[0]) {
+    case 254: Command(medium == 0 ? 51 : 52, 0); return;
+    case 0: Command(medium == 0 ? 0 : 37, 0); return;
+    case 2: Command(medium == 0 ? 52 : 51, 0); return;
+    default: Command(p[0], 0); return;
+  }
+}
+
+void Hdvr::OnDataManagerPacket(const uint8_t* p) {
+  switch (p[0]) {
+    case 11:
+    case 15:
+    case 18:
+    case 51:
+    case 52: Command(p[0], 0); return;
+    case 16:
+    case 17: Command(p[0], p[1]); return;
+    default: return;
+  }
+}
+
+void Hdvr::OnMail(HMessage& record) {
+  switch (record.mailId) {
+    case LOOP_MAIL_IDLE_TICKS: CountRecordTime(GetTickCount10ms() * 10u); return;
+    case 8:
+    case 20665: return;
+    case 518: record.result = Idle(Status().state) ? 1 : 0; return;
+    case 538: SendMail(HELP_BAR_MANAGER_ID, RES_MAIL_APPLY, 1, record.data); return;
+    case 605:
+      if (record.data) OnPanelPacket(reinterpret_cast<const uint8_t*>(record.data));
+      return;
+    case 20627: Command(5, 0); return;
+    case 20633:
+    case 20642:
+      m_context->Settings().item1 = record.mailId == 20642 ? 1 : 0;
+      Command(16, 11);
+      return;
+    case 20636: Command(11, 0); return;
+    case 20639: Command(18, 0); return;
+    case 20640: Command(4, 0); return;
+    case 20643:
+      if (record.data) OnDataManagerPacket(reinterpret_cast<const uint8_t*>(record.data));
+      return;
+    case 20645: PublishRecordMedia(); return;
+    case 20646: Command(6, 0); return;
+    case 20648: Command(1, 0); return;
+    case 20651: Command(7, 0); return;
+    case 20652: ApplySettings(); return;
+    case 20654:
+    case 20655: UpdateMenuItems(); return;
+    case 20656: SetRecordMedia(record.param == 1 ? 1 : 0); return;
+    case 20663: Command(10, 0); return;
+    case 20666:
+      UpdateMenuItems();
+      UpdateStatusIcon();
+      UpdateStatusText();
+      return;
+    default: HObject::OnMail(record); return;
+  }
+}

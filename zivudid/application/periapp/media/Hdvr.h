@@ -1,0 +1,82 @@
+#pragma once
+// The application side of the digital video recorder: it owns the
+// recorder's serial context and reported state, turns the recorder's state
+// into the help bar's text, the status icon and the recorder menus' item
+// states, counts the recording time shown on the screen, and keeps the
+// recorder settings of the peripheral record in step with the context.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "src/kernel/HFixedIdObject.h"
+
+class HDvrContext;
+class HDvrState;
+
+// What the displays follow of the recorder.
+struct HDvrStatus {
+  int32_t state = 0;          // 0/1 idle, 2 preparing, 3 recording, 4 waiting, 5 pause, 6 stopping, 7 stopped
+  int32_t medium = 0;         // 0 DVD, 1 HDD
+  int32_t stopReason = 0;     // 3: disc full
+  int32_t pauseReason = 0;    // 1 no signal, 2 wrong TV system
+  uint16_t discOperation = 0;  // low byte 4 erase, 5 finalize, 8 recover; high byte 1 on the HDD
+  bool preparing = false;
+};
+
+// The help bar's text for the status; empty when nothing is shown.
+// recovering: set while a recovery runs, cleared when its end was shown.
+std::string DvrStatusText(const HDvrStatus& s, bool& recovering);
+// The status icon's name; null when the icon stays as it is.
+const char* DvrStatusIcon(const HDvrStatus& s);
+// The record menu's items and whether each is on, for the status; false when
+// the status leaves them as they are.
+struct HDvrItemState {
+  int32_t item;
+  bool on;
+};
+bool DvrMenuItems(const HDvrStatus& s, std::vector<HDvrItemState>& items);
+// "HH:MM:SS" of recorded seconds, the hours counted modulo 24.
+std::string DvrRecordTime(int64_t seconds);
+
+class Hdvr : public HFixedIdObject<367> {
+ public:
+  static constexpr int32_t kRecordMediaItem = 57427;  // + the medium
+  explicit Hdvr(HObject* parent);
+  ~Hdvr() override;
+  const char* GetClassName() const override { return "Hdvr"; }
+  void OnMail(HMessage& record) override;
+
+  // The five recorder settings of the peripheral record into the context.
+  void ApplySettings();
+  // The record medium chosen: published as its item and stored.
+  void SetRecordMedia(int32_t medium);
+  // The stored record medium's item published.
+  void PublishRecordMedia();
+  void UpdateMenuItems();
+  void UpdateStatusIcon();
+  void UpdateStatusText();
+  // One pass of the recording time at the clock's ms.
+  void CountRecordTime(uint32_t nowMs);
+
+  HDvrStatus Status() const;
+  // For a test without a recorder answering: the status the displays follow.
+  void SetStatusForTest(const HDvrStatus& s) { m_test = s, m_useTest = true; }
+  HDvrContext* Context() const { return m_context; }
+  int64_t RecordedSeconds() const { return m_seconds; }
+  bool TimeRunning() const { return m_timeRunning; }
+
+ private:
+  void Command(uint8_t code, uint8_t argument);
+  void OnPanelPacket(const uint8_t* p);
+  void OnDataManagerPacket(const uint8_t* p);
+
+  HDvrContext* m_context = nullptr;
+  HDvrState* m_state = nullptr;
+  bool m_recovering = false;
+  bool m_timeRunning = false;
+  uint32_t m_lastMs = 0;
+  int32_t m_carriedMs = 0;
+  int64_t m_seconds = 0;
+  HDvrStatus m_test;
+  bool m_useTest = false;
+};
