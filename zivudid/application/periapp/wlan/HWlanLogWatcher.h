@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "pal/HEvent.h"
+#include "zivudid/application/preset/HNetAdapter.h"
 #include "zivudid/application/periapp/wlan/HEventLog.h"
 
 class HWlanManager;
@@ -23,7 +24,7 @@ struct HUtcTime {
 // not a calendar time from 1601 on.
 bool SecondsSince1970(const HUtcTime& time, uint32_t& seconds);
 
-constexpr int32_t WLAN_EVENT_MAIL = 658;
+constexpr int32_t WLAN_EVENT_MAIL = MAIL_WLAN_STATE;
 constexpr int32_t WLAN_CODE_LOG_REFUSED = 6, WLAN_CODE_LOG_LOST = 14;
 // The window of the first scan and of each later one, in seconds.
 constexpr uint32_t kWlanLogStartWindow = 9, kWlanLogChangeWindow = 5;

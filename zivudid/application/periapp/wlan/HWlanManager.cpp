@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "pal/HLog.h"
+#include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/peripheral/Print/localprint/HHostProgram.h"
 
 std::vector<std::string> HNmcliWlanClient::ListInterfaces() {
@@ -25,8 +26,17 @@ bool HNmcliWlanClient::DeleteProfile(const std::string& ssid) {
   return RunHostProgram({"nmcli", "connection", "delete", "id", ssid}).status == 0;
 }
 
+namespace {
+// The host's network interfaces; the setting "WlanInterfaceFolder" names
+// another folder of the same form.
+std::unique_ptr<HWlanClient> HostWlanClient() {
+  const char* folder = HEnvironmentConfig::Instance().GetValue("WlanInterfaceFolder");
+  return std::make_unique<HNmcliWlanClient>(folder && *folder ? folder : "/sys/class/net");
+}
+}  // namespace
+
 HWlanManager::HWlanManager(std::unique_ptr<HWlanClient> client, std::unique_ptr<HWlanLogWatcher> watcher)
-    : m_client(client ? std::move(client) : std::make_unique<HNmcliWlanClient>()),
+    : m_client(client ? std::move(client) : HostWlanClient()),
       m_watcher(watcher ? std::move(watcher) : std::make_unique<HWlanLogWatcher>(this)) {
   SubscribeMail(WLAN_EVENT_MAIL, ANY_SENDER);
   if (!m_watcher->Start()) HLogFormat(HLogLevel::Warning, "WLAN event-log watcher not started");

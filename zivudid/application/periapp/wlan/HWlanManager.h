@@ -36,7 +36,9 @@ class HNmcliWlanClient : public HWlanClient {
 
 class HWlanManager : public HObject {
  public:
-  // Without a client: the host's. The watcher is made and started here.
+  // Without a client: the host's (its interfaces in the folder the setting
+  // "WlanInterfaceFolder" names, else /sys/class/net). The watcher is made
+  // and started here.
   explicit HWlanManager(std::unique_ptr<HWlanClient> client = {},
                         std::unique_ptr<HWlanLogWatcher> watcher = {});
   ~HWlanManager() override;
