@@ -22,6 +22,17 @@ std::string Format(const char* format, uint32_t value) {
 }
 }  // namespace
 
+namespace {
+// The board's record word as "%x" of the bits from `shift` under `mask`,
+// kept in `read` after the first answer.
+std::string RecordVersion(std::string& read, uint32_t index, int shift, uint32_t mask) {
+  if (!read.empty()) return read;
+  uint32_t word = 0;
+  if (!HMultiFunDev::Instance().ReadRecord(index, &word)) return "?";
+  return read = Format("%x", (word >> shift) & mask);
+}
+}  // namespace
+
 std::string HVersionFromScanCtrl::GetVersion(int32_t) {
   uint32_t value = 0;
   if (!BackboneWord(0x00100080, value) || value == 0xFFFFFFFFu) return "?";
@@ -87,3 +98,7 @@ std::string HVersionFromBattery::GetVersion(int32_t id) {
     std::snprintf(text, sizeof text, "%d.%d.%d", (v >> 4) & 0xF, (v >> 1) & 7, v & 1);
   return m_read[id] = text;
 }
+
+std::string HVersionFromDigiboard::GetVersion(int32_t) { return RecordVersion(m_read, 8, 20, 0xFF); }
+
+std::string HVersionFromFp1::GetVersion(int32_t) { return RecordVersion(m_read, 4, 0, 0xFFFFFFFFu); }

@@ -78,3 +78,23 @@ class HVersionFromBattery : public HVersionGet {
  private:
   std::map<int32_t, std::string> m_read;
 };
+
+// Version words of the multi-function board, read as records: the digital
+// board's (word 8, "%x" of bits 20 to 27) and the first front panel's
+// (word 4, "%x"); each kept after its first read.
+class HVersionFromDigiboard : public HVersionGet {
+ public:
+  std::string GetVersion(int32_t id) override;
+  void SetSource(const char*) override {}
+
+ private:
+  std::string m_read;
+};
+class HVersionFromFp1 : public HVersionGet {
+ public:
+  std::string GetVersion(int32_t id) override;
+  void SetSource(const char*) override {}
+
+ private:
+  std::string m_read;
+};

@@ -86,6 +86,24 @@ TEST_F(VersionSources, RegistersGiveTheirTextsAndUnreadableOnesAQuestionMark) {
   EXPECT_EQ(Read(pinyin), "?");
 }
 
+TEST_F(VersionSources, TheMultiFunctionBoardsRecordWordsAreReadOnceAndKept) {
+  HSimMultiFunBoard& board = HMultiFunDev::Instance().SimulatedBoard();
+  board.SetRecordWord(8, 0xF0AB1234);
+  board.SetRecordWord(4, 0x00001234);
+  HVersionFromDigiboard digital;
+  HVersionFromFp1 panel;
+  EXPECT_EQ(Read(digital), "a");  // (0xF0AB1234 >> 20) & 0xFF = 0x0A
+  EXPECT_EQ(Read(panel), "1234");
+  board.SetRecordWord(8, 0x0AB00000);
+  board.SetRecordWord(4, 0x77);
+  EXPECT_EQ(Read(digital), "a") << "kept after the first read";
+  EXPECT_EQ(Read(panel), "1234");
+  HVersionFromDigiboard fresh;
+  EXPECT_EQ(Read(fresh), "ab");
+  board.SetRecordWord(8, 0);
+  board.SetRecordWord(4, 0);
+}
+
 }  // namespace
 
 namespace {
