@@ -101,7 +101,9 @@ HTextEventLog::HTextEventLog(std::string hostPath) : m_path(std::move(hostPath))
 
 HTextEventLog::~HTextEventLog() = default;
 
-bool HTextEventLog::ParseLine(const std::string& line, HEventLogRecord& record) {
+bool HTextEventLog::ParseLine(const std::string& raw, HEventLogRecord& record) {
+  // A journal copied from another system may end its lines with CR LF.
+  const std::string line = !raw.empty() && raw.back() == '\r' ? raw.substr(0, raw.size() - 1) : raw;
   const char* p = line.c_str();
   char* end = nullptr;
   unsigned long long values[3];

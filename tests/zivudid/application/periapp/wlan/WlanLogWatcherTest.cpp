@@ -223,6 +223,7 @@ TEST(TextEventLog, JournalLinesAreRecordsInNumberOrder) {
       {"7 1767096000 1007", true, 7, 1767096000, 1007, 60},
       {"8 1767096001 0xC0001066 link refused", true, 8, 1767096001, 0xC0001066u, 72},
       {"  9\t5 1005", true, 9, 5, 1005, 60},
+      {"10 5 1007\r", true, 10, 5, 1007, 60},
       {"9 5", false, 0, 0, 0, 0},
       {"9 5 x", false, 0, 0, 0, 0},
       {"9 -5 1005", false, 0, 0, 0, 0},
