@@ -13,6 +13,7 @@
 
 #include "src/kernel/HEnvironmentConfig.h"
 #include "support/AppMailQueue.h"
+#include "support/StandInProgram.h"
 #include "support/TempRoot.h"
 #include "zivudid/application/HZivudidApp.h"
 #include "zivudid/application/setup/HSetupObjects.h"
@@ -38,19 +39,14 @@ TEST(WlanLogRoad, ALostLinkEventThreeSecondsOldLeavesTheWirelessNetwork) {
                     calls = root.Path() + "/nmcli.txt";
   std::filesystem::create_directories(net + "/eth0");
   std::filesystem::create_directories(net + "/wlan0/wireless");
-  std::filesystem::create_directories(bin);
-  std::ofstream(bin + "/nmcli") << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" << calls << "'\n";
-  std::filesystem::permissions(bin + "/nmcli", std::filesystem::perms::owner_all);
-  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-  setenv("PATH", (bin + ":" + path).c_str(), 1);
+  StandInPrograms programs(bin);
+  programs.Write("nmcli", "printf '%s\\n' \"$*\" >> '" + calls + "'\n");
   struct Restore {
-    std::string path;
     ~Restore() {
-      setenv("PATH", path.c_str(), 1);
       HEnvironmentConfig::Instance().Reset();
       ResetObjectIds();
     }
-  } restore{path};
+  } restore;
   const auto now = std::chrono::duration_cast<std::chrono::seconds>(
                        std::chrono::system_clock::now().time_since_epoch()).count();
   // Old records: judged once at start and too old to count.
