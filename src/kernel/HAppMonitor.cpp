@@ -99,7 +99,7 @@ bool AppMonitorSendData(uint32_t kind, const void* data, uint32_t size) {
   return Send(APP_MONITOR_COPY_DATA, kind, 0, data, size);
 }
 
-bool SendTextToAppMonitor(const char* text, uint32_t code) {
+bool NotifyApplicationMonitor(const char* text, uint32_t code) {
   if (!text) return false;
   const size_t length = std::strlen(text) + 1;
   if (length > kMaxData) return false;

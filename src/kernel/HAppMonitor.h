@@ -34,4 +34,4 @@ bool AppMonitorPost(uint32_t message, uint32_t first, uint32_t second);
 bool AppMonitorSendData(uint32_t kind, const void* data, uint32_t size);
 // The text with its terminating NUL as data of kind 0, then APP_MONITOR_RUN
 // with the low byte of the code; nothing without a monitor.
-bool SendTextToAppMonitor(const char* text, uint32_t code);
+bool NotifyApplicationMonitor(const char* text, uint32_t code);

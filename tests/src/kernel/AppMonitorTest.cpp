@@ -10,7 +10,7 @@ TEST(AppMonitorTest, MessagesAndTextReachAListeningMonitorWordForWord) {
   ASSERT_TRUE(AppMonitorExists());
   EXPECT_TRUE(AppMonitorPost(APP_MONITOR_POWER, 1, 7));
   // The text keeps its terminating NUL; only the code's low byte is passed.
-  EXPECT_TRUE(SendTextToAppMonitor("/usb/BatteryUpgrade.exe", 0x1FF));
+  EXPECT_TRUE(NotifyApplicationMonitor("/usb/BatteryUpgrade.exe", 0x1FF));
   const auto got = monitor.Take();
   ASSERT_EQ(got.size(), 3u);
   EXPECT_EQ(got[0].message, 0x0401u);
@@ -28,7 +28,7 @@ TEST(AppMonitorTest, NoMonitorOrAStaleSocketMeansNothingIsSent) {
   monitor.Stop();  // its socket file stays behind
   EXPECT_FALSE(AppMonitorExists());
   EXPECT_FALSE(AppMonitorPost(APP_MONITOR_NOTIFY, 0, 0));
-  EXPECT_FALSE(SendTextToAppMonitor("x", 1));
+  EXPECT_FALSE(NotifyApplicationMonitor("x", 1));
 
   SetAppMonitorPath("/nonexistent/monitor.sock");
   EXPECT_FALSE(AppMonitorExists());

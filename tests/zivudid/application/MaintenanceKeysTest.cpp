@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/StandInProgram.h"
 #include "AppFixture.h"
 #include "DialogStepDriver.h"
 #include "UsbStick.h"
@@ -538,21 +539,14 @@ std::vector<bool>& WindowRequests() {
 // the drive tree (a stand-in xdg-open first in PATH notes its arguments),
 // and comes back when it has ended, also when it failed.
 TEST_F(MaintenanceKeys, EnterWindowsStepsAsideWhileTheDesktopShowsTheDriveTree) {
-  const std::string bin = root.Path() + "/bin", noted = root.Path() + "/opened.txt";
-  std::filesystem::create_directories(bin);
+  const std::string noted = root.Path() + "/opened.txt";
+  StandInPrograms programs(root.Path() + "/bin");
   const auto opener = [&](int status) {
-    std::ofstream(bin + "/xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << noted << "'\nexit " << status << "\n";
-    std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
+    programs.Write("xdg-open", "printf '%s\\n' \"$@\" > '" + noted + "'\nexit " + std::to_string(status) + "\n");
   };
-  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-  setenv("PATH", (bin + ":" + path).c_str(), 1);
   struct Restore {
-    std::string path;
-    ~Restore() {
-      setenv("PATH", path.c_str(), 1);
-      HMaintenance::SetMainWindowHook(nullptr);
-    }
-  } restore{path};
+    ~Restore() { HMaintenance::SetMainWindowHook(nullptr); }
+  } restore;
   HMaintenance::SetMainWindowHook([](bool visible) { WindowRequests().push_back(visible); });
   for (int status : {0, 3}) {
     SCOPED_TRACE(status);

@@ -228,11 +228,13 @@ void PowerOffAfterUpdate() {
 
 void HMaintenance::RunUpdateCommand(int32_t command) {
   switch (command) {
-    case 0xF085:
-      // The battery's firmware has its own loader on the board; its
+    case 0xF085: {
+      // The battery packs' upgrade program runs outside the program; their
       // packages never go through the update registry.
-      HLogFormat(HLogLevel::Info, "The battery firmware is updated by the board's own loader.\n");
+      HBatteryUpdate battery;
+      (void)battery.Start();
       break;
+    }
     case kRemoteBatchUpdate:
       RunRemoteBatchUpdate();
       break;

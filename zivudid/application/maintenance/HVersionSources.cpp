@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "zivudid/application/periapp/BatMonitor/HKT30MonitorCtr.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
 #include "zivudid/framework/commontool/HTranslate.h"
@@ -18,6 +19,17 @@ std::string Format(const char* format, uint32_t value) {
   char text[16];
   std::snprintf(text, sizeof text, format, value);
   return text;
+}
+}  // namespace
+
+namespace {
+// The board's record word as "%x" of the bits from `shift` under `mask`,
+// kept in `read` after the first answer.
+std::string RecordVersion(std::string& read, uint32_t index, int shift, uint32_t mask) {
+  if (!read.empty()) return read;
+  uint32_t word = 0;
+  if (!HMultiFunDev::Instance().ReadRecord(index, &word)) return "?";
+  return read = Format("%x", (word >> shift) & mask);
 }
 }  // namespace
 
@@ -64,3 +76,29 @@ std::string HVersionFromAdrress::GetVersion(int32_t id) {
   if (id == 0xF08C || id == 0xF08D) return Translate("Unconnected");
   return "?";
 }
+
+std::string HVersionFromBattery::GetVersion(int32_t id) {
+  if (auto kept = m_read.find(id); kept != m_read.end()) return kept->second;
+  if (id == 0xF085) {
+    if (!HKT30MonitorCtr::Exists()) return "?";
+    const HBatteryCache& cache = HKT30MonitorCtr::Instance().BatteryCache();
+    const std::string connected = Translate("Connected"), unconnected = Translate("Unconnected");
+    if (cache.leftPresent && !cache.rightPresent) return "L:" + connected + ",R:" + unconnected;
+    if (!cache.leftPresent && cache.rightPresent) return "L:" + unconnected + ",R:" + connected;
+    return "?";
+  }
+  if (id != 0xF087 && id != 0xF088) return "?";
+  HKT30MonitorCtr& board = HKT30MonitorCtr::Instance();
+  int32_t v = -1;
+  if (!(id == 0xF087 ? board.GetFirmwareVer(v) : board.GetCardVer(v)) || v < 0) return "?";
+  char text[40];
+  if (id == 0xF087)
+    std::snprintf(text, sizeof text, "%d.%d", (v >> 4) & 0xF, v & 0xF);
+  else
+    std::snprintf(text, sizeof text, "%d.%d.%d", (v >> 4) & 0xF, (v >> 1) & 7, v & 1);
+  return m_read[id] = text;
+}
+
+std::string HVersionFromDigiboard::GetVersion(int32_t) { return RecordVersion(m_read, 8, 20, 0xFF); }
+
+std::string HVersionFromFp1::GetVersion(int32_t) { return RecordVersion(m_read, 4, 0, 0xFFFFFFFFu); }

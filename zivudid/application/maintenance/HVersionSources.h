@@ -5,6 +5,7 @@
 // them for the items they show.
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include "zivudid/component/Maintenance/HVersionItems.h"
@@ -62,4 +63,38 @@ class HVersionFromPinYinMap : public HVersionGet {
  public:
   std::string GetVersion(int32_t) override { return "?"; }
   void SetSource(const char*) override {}
+};
+
+// The power board and the batteries by the item id: 0xF087 the board's
+// firmware (its two nibbles, "%ld.%ld"), 0xF088 the board's card version
+// ("%ld.%ld.%ld" of bits 4 to 7, 1 to 3 and 0), both kept after their first
+// read; 0xF085 the batteries: with one missing, "L:" and "R:" say which is
+// connected. Both batteries' own versions are not asked for here ("?").
+class HVersionFromBattery : public HVersionGet {
+ public:
+  std::string GetVersion(int32_t id) override;
+  void SetSource(const char*) override {}
+
+ private:
+  std::map<int32_t, std::string> m_read;
+};
+
+// Version words of the multi-function board, read as records: the digital
+// board's (word 8, "%x" of bits 20 to 27) and the first front panel's
+// (word 4, "%x"); each kept after its first read.
+class HVersionFromDigiboard : public HVersionGet {
+ public:
+  std::string GetVersion(int32_t id) override;
+  void SetSource(const char*) override {}
+
+ private:
+  std::string m_read;
+};
+class HVersionFromFp1 : public HVersionGet {
+ public:
+  std::string GetVersion(int32_t id) override;
+  void SetSource(const char*) override {}
+
+ private:
+  std::string m_read;
 };

@@ -37,6 +37,8 @@ class HLoginUserDlg : public HBaseDialog {
   static constexpr int32_t kWidth = 360, kHeight = 195;
   HLoginUserDlg();
   const char* GetClassName() const override { return "HLoginUserDlg"; }
+  // The login dialogs ask the modal layer for the login kind.
+  void NotifyModalLayer() override { AskModalLayer(0); }
   void OnMail(HMessage& record) override;
   void OnBroadcast(HMessage& record) override;
   void OnChildMail(HChildMessage& record) override;
@@ -200,6 +202,7 @@ class HSessionMngDlg : public HBaseDialog {
   static constexpr int32_t kWidth = 490, kHeight = 213;
   explicit HSessionMngDlg(const std::string& text);
   const char* GetClassName() const override { return "HSessionMngDlg"; }
+  void NotifyModalLayer() override { AskModalLayer(0); }
   ~HSessionMngDlg() override;
   // The one in its modal run, if any (a test steps through it).
   static HSessionMngDlg* Open() { return s_open; }
@@ -217,6 +220,7 @@ class HSessionMngDlgLogout : public HBaseDialog {
   static constexpr int32_t kWidth = 410, kHeight = 206;
   explicit HSessionMngDlgLogout(const std::string& text);
   const char* GetClassName() const override { return "HSessionMngDlgLogout"; }
+  void NotifyModalLayer() override { AskModalLayer(0); }
   ~HSessionMngDlgLogout() override;
   // The one in its modal run, if any (a test steps through it).
   static HSessionMngDlgLogout* Open() { return s_open; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "zivudid/application/preset/application/meas/HOBInfoPresetPage.h"
 #include "zivudid/application/setup/HSystemPresetPages.h"
@@ -256,6 +257,25 @@ void HSystemPresetUI::SetupObFormulaPage(HAbstractPage* page) {
   tables->Show();
 }
 
+namespace {
+// Panel ids follow their pages'; the heights differ by category.
+HOBPresetPanelPage* MakeObPanel(HOBInfoPresetPage* page, int32_t panelId, int32_t height) {
+  return new (std::nothrow) HOBPresetPanelPage(page, panelId, 20, 10, 711, height);
+}
+}  // namespace
+
+HOBPresetPanelPage* HSystemPresetUI::SetupObGaPanel(HOBInfoPresetPage* page) { return MakeObPanel(page, 32855, 421); }
+HOBPresetPanelPage* HSystemPresetUI::SetupObFgPanel(HOBInfoPresetPage* page) { return MakeObPanel(page, 32857, 415); }
+HOBPresetPanelPage* HSystemPresetUI::SetupObFwPanel(HOBInfoPresetPage* page) { return MakeObPanel(page, 32859, 422); }
+
+HOBPresetPanelPage* HSystemPresetUI::SetupObPanel(HOBInfoPresetPage* page) {
+  switch (page->GetCategory()) {
+    case OB_KIND_FG: return SetupObFgPanel(page);
+    case OB_KIND_FW: return SetupObFwPanel(page);
+    default: return SetupObGaPanel(page);
+  }
+}
+
 void HObFormulaConfigPage::CreateContent() {
   HSystemPresetUI::SetupObFormulaPage(this);
   // The unit boxes list their choices with the stored unit chosen.
@@ -283,7 +303,7 @@ void HObFormulaConfigPage::CreateContent() {
                {OB_PAGE_FG, OB_KIND_FG, "Fetal Growth"},
                {OB_PAGE_FW, OB_KIND_FW, "Fetal Weight"}};
   for (const auto& p : pages) {
-    m_infoPages[p.category] = new HOBInfoPresetPage(p.id);
+    m_infoPages[p.category] = new HOBInfoPresetPage(p.id, &HSystemPresetUI::SetupObPanel);
     m_obPages->AddPage(Translate(p.title), m_infoPages[p.category]);
   }
 }

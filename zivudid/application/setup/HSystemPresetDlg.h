@@ -14,6 +14,8 @@ class HButton;
 class HCheckBox;
 class HListView;
 class HSystemPresetDlg;
+class HOBInfoPresetPage;
+class HOBPresetPanelPage;
 
 constexpr int32_t SYSTEM_PRESET_PAGE_ID = 875;
 constexpr int32_t kSysPresetApplyId = 0x8000, kSysPresetPagesId = 0x8001;
@@ -95,6 +97,12 @@ struct HSystemPresetUI {
   static void SetupPuncturePage(HAbstractPage* page);
   static void SetupObFormulaPage(HAbstractPage* page);
   static void SetupUserEditorPage(HAbstractPage* page);
+  // The OB table pages' panels, each inside its page.
+  static HOBPresetPanelPage* SetupObGaPanel(HOBInfoPresetPage* page);
+  static HOBPresetPanelPage* SetupObFgPanel(HOBInfoPresetPage* page);
+  static HOBPresetPanelPage* SetupObFwPanel(HOBInfoPresetPage* page);
+  // The one of the three for the page's category.
+  static HOBPresetPanelPage* SetupObPanel(HOBInfoPresetPage* page);
 
   HSystemPresetDlg* dialog = nullptr;
   int32_t language = 0;

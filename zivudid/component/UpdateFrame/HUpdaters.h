@@ -169,9 +169,25 @@ HUpdate* CreateAlgDllUpdate();
 // The battery's packages are applied from the maintenance menu's battery
 // item, never through the registry: one that reaches it is refused and
 // nothing is touched.
+// The maintenance menu's battery item makes one and calls Start: the
+// packs' upgrade program runs outside the program, handed to the
+// application monitor from the first USB disk that holds the whole set
+// (the two methods are defined with the maintenance updates, which may
+// show boxes).
 class HBatteryUpdate : public HUpdate {
  public:
   int32_t Run() override { return UPDATE_REFUSED; }
+  // The set, in the disk's root, in this order.
+  static constexpr const char* kFiles[3] = {"BatteryUpgrade.exe", "ArmBatteryUpgrade.HEX", "PowerControl.hex"};
+  // The first USB disk with every file of the set becomes the update disk.
+  bool FindUpdateDisk();
+  // False (with a box) without such a disk; else the upgrade program's path
+  // goes to the application monitor with the flag 1.
+  virtual bool Start();
+  const std::string& UpdateDisk() const { return m_disk; }
+
+ private:
+  std::string m_disk;  // "X:"
 };
 HUpdate* CreateBatteryUpdate();
 

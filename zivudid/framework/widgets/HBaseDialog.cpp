@@ -131,8 +131,12 @@ void HBaseDialog::SetCompanionEnabled(bool on) {
   m_companionEnabled = on;
 }
 
-void HBaseDialog::CreateCompanion() {
-  m_companion = reinterpret_cast<HObject*>(SendMail(kCompanionProvider, DLG_MAIL_COMPANION, 0, 1));
+void HBaseDialog::CreateCompanion() { NotifyModalLayer(); }
+
+void HBaseDialog::NotifyModalLayer() { AskModalLayer(1); }
+
+void HBaseDialog::AskModalLayer(intptr_t kind) {
+  m_companion = reinterpret_cast<HObject*>(SendMail(kCompanionProvider, DLG_MAIL_COMPANION, 0, kind));
 }
 
 void HBaseDialog::SetTitle(const char* text) {

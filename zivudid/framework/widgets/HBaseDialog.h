@@ -93,6 +93,9 @@ class HBaseDialog : public HWidget {
   virtual void OnModalStart() { PlacePointer(); }
   virtual void InitModalMailFilter();
   virtual void CreateCompanion();
+  // Asks the modal layer (object 41) for the dialog's companion, kind 1;
+  // the login dialogs ask for kind 0.
+  virtual void NotifyModalLayer();
 
   intptr_t DoModal();
   // A click on the dialog's OK or Cancel button (its own ids where it lays
@@ -128,6 +131,8 @@ class HBaseDialog : public HWidget {
   static int32_t GetModalCount();
 
  protected:
+  // The companion is the modal layer's answer to the kind asked for.
+  void AskModalLayer(intptr_t kind);
   void CreateTitle();
   intptr_t RunModalLoop();
   void AddOwnFuncItems();

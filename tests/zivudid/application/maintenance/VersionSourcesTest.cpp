@@ -5,7 +5,11 @@
 #include <memory>
 #include <string>
 
+#include "src/kernel/HInterrupt.h"
 #include "zivudid/application/maintenance/HVersionSources.h"
+#include "zivudid/application/periapp/BatMonitor/HKT30MonitorCtr.h"
+#include "zivudid/application/periapp/PtyLine.h"
+#include "zivudid/application/periapp/serial/HPeriPortManager.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
 #include "zivudid/application/periapp/driver/HBoardDriver.h"
@@ -82,4 +86,79 @@ TEST_F(VersionSources, RegistersGiveTheirTextsAndUnreadableOnesAQuestionMark) {
   EXPECT_EQ(Read(pinyin), "?");
 }
 
+TEST_F(VersionSources, TheMultiFunctionBoardsRecordWordsAreReadOnceAndKept) {
+  HSimMultiFunBoard& board = HMultiFunDev::Instance().SimulatedBoard();
+  board.SetRecordWord(8, 0xF0AB1234);
+  board.SetRecordWord(4, 0x00001234);
+  HVersionFromDigiboard digital;
+  HVersionFromFp1 panel;
+  EXPECT_EQ(Read(digital), "a");  // (0xF0AB1234 >> 20) & 0xFF = 0x0A
+  EXPECT_EQ(Read(panel), "1234");
+  board.SetRecordWord(8, 0x0AB00000);
+  board.SetRecordWord(4, 0x77);
+  EXPECT_EQ(Read(digital), "a") << "kept after the first read";
+  EXPECT_EQ(Read(panel), "1234");
+  HVersionFromDigiboard fresh;
+  EXPECT_EQ(Read(fresh), "ab");
+  board.SetRecordWord(8, 0);
+  board.SetRecordWord(4, 0);
+}
+
 }  // namespace
+
+namespace {
+uint32_t g_powerTicks = 1000;
+uint32_t PowerTicks() { return g_powerTicks; }
+void PowerSleep(int32_t ticks) { g_powerTicks += static_cast<uint32_t>(ticks); }
+
+// The power board on a pseudo-terminal, reset as at start-up.
+class BatteryVersions : public ::testing::Test {
+ protected:
+  BatteryVersions() {
+    ResetObjectIds();
+    InitInterrupts();
+    HPeriPortManager::Instance().ReleasePortTables();
+    EXPECT_TRUE(HPeriPortManager::Instance().CreateChannel(PORT_SLOT_POWER_BOARD, 15, board.SlavePath()));
+    HKT30MonitorCtr::Instance().SetClock(&PowerTicks, &PowerSleep);
+    HKT30MonitorCtr::Instance().SetAnswerTimeoutUs(300000);
+    EXPECT_TRUE(board.Write({134, 0, 0, 1}));
+    EXPECT_TRUE(HKT30MonitorCtr::Instance().Reset());
+    board.Read(2);
+    g_powerTicks += 100;
+  }
+  ~BatteryVersions() override {
+    HKT30MonitorCtr::Release();
+    HPeriPortManager::Instance().ReleasePortTables();
+    InitInterrupts();
+    ResetObjectIds();
+  }
+  PtyLine board;
+};
+}  // namespace
+
+TEST_F(BatteryVersions, ThePowerBoardsVersionsAreReadOnceAndTheBatteriesSayWhichIsThere) {
+  HVersionFromBattery source;
+  EXPECT_TRUE(board.Write({131, 1, 0x23, 2}));
+  EXPECT_EQ(source.GetVersion(0xF087), "10.3");  // (1 << 7) | 0x23: 0xA3
+  EXPECT_EQ(board.Read(2), (std::vector<uint8_t>{131, 2}));
+  EXPECT_EQ(source.GetVersion(0xF087), "10.3");
+  EXPECT_FALSE(board.HasInput()) << "kept after the first read";
+
+  EXPECT_TRUE(board.Write({130, 0, 0x35, 2}));
+  EXPECT_EQ(source.GetVersion(0xF088), "?") << "an answer without its valid bit";
+  board.Read(2);
+  EXPECT_TRUE(board.Write({130, 2, 0x35, 2}));
+  EXPECT_EQ(source.GetVersion(0xF088), "3.2.1");
+
+  HBatteryCache& cache = HKT30MonitorCtr::Instance().BatteryCache();
+  const struct {
+    uint8_t left, right;
+    const char* text;
+  } batteries[] = {{1, 0, "L:Connected,R:Unconnected"}, {0, 1, "L:Unconnected,R:Connected"}, {1, 1, "?"}, {0, 0, "?"}};
+  for (const auto& b : batteries) {
+    cache.leftPresent = b.left;
+    cache.rightPresent = b.right;
+    EXPECT_EQ(source.GetVersion(0xF085), b.text);
+  }
+  EXPECT_EQ(source.GetVersion(0xF086), "?");
+}

@@ -47,3 +47,6 @@ hal_test(test_media DIR zivudid/application/periapp/media LIBS hal_media)
 hal_test(test_perivideo DIR zivudid/application/periapp/video LIBS hal_perivideo)
 add_dependencies(test_perivideo video_player_standin)
 target_compile_definitions(test_perivideo PRIVATE VIDEO_STANDIN="$<TARGET_FILE:video_player_standin>")
+# The WLAN event-log watcher on a log and a clock of the test's own, the text
+# journal it reads on the host, and the manager's reaction to its mails.
+hal_test(test_wlan DIR zivudid/application/periapp/wlan LIBS hal_wlan)

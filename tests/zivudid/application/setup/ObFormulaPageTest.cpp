@@ -751,3 +751,40 @@ TEST_F(ObFormulaPage, LoadFactoryPutsTheFactoryOptionsBackOnApply) {
 }
 
 }  // namespace
+
+TEST_F(ObFormulaPage, EachTablePageHoldsThePanelItsLayoutMakes) {
+  struct Case {
+    int32_t category, index, panelId, height;
+  };
+  static const Case cases[] = {{OB_KIND_GA, 0, 32855, 421}, {OB_KIND_FG, 1, 32857, 415}, {OB_KIND_FW, 2, 32859, 422}};
+  int32_t checked = 0;
+  std::vector<std::function<void()>> steps = {
+      [&] { ClickRect(Pane()->GetUI().pageCtrl->GetEntry(2)->GetTab()->GetRect()); }};
+  for (const Case& c : cases) {
+    steps.push_back([this, &c] {
+      ASSERT_NE(Page(), nullptr);
+      ClickRect(Page()->GetObPages()->GetEntry(c.index)->GetTab()->GetRect());
+    });
+    steps.push_back([this, &c, &checked] {
+      SCOPED_TRACE(c.panelId);
+      HOBPresetPanelPage* panel = Panel(c.category);
+      ASSERT_NE(panel, nullptr);
+      EXPECT_EQ(panel->GetObjectId(), c.panelId);
+      const HRect r = panel->GetRect();
+      const HRect page = Page()->GetInfoPage(c.category)->GetRect();
+      EXPECT_EQ(r.left - page.left, 20);
+      EXPECT_EQ(r.top - page.top, 10);
+      EXPECT_EQ(r.right - r.left, 711);
+      EXPECT_EQ(r.bottom - r.top, c.height);
+      ++checked;
+    });
+  }
+  steps.push_back([&] {
+    CloseSetupPage();
+    Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0);
+  });
+  Script(steps);
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  EXPECT_TRUE(ScriptDone());
+  EXPECT_EQ(checked, 3);
+}

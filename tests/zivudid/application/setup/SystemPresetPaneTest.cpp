@@ -347,3 +347,39 @@ TEST(SystemPresetLayouts, ALanguageOutsideTheTableTakesTheOneLayout) {
 }
 
 }  // namespace
+
+// The modal layer (object 41) is asked for a dialog's companion: kind 1 for
+// a dialog, kind 0 for the login and session dialogs; its answer is kept.
+class ModalLayerStandIn : public HObject {
+ public:
+  ModalLayerStandIn() : HObject(nullptr, 41) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId != 16523) return;
+    kinds.push_back(r.data);
+    r.result = reinterpret_cast<intptr_t>(new HObject());
+  }
+  std::vector<intptr_t> kinds;
+};
+
+TEST_F(SystemPresetPane, TheModalLayerIsAskedForTheLoginKindOnlyByTheLoginDialogs) {
+  ModalLayerStandIn layer;
+  struct Case {
+    std::function<HBaseDialog*()> make;
+    intptr_t kind;
+  } cases[] = {
+      {[] { return new HBaseDialog(nullptr, 61001, 10, 10, 200, 100); }, 1},
+      {[] { return new HLoginUserDlg(); }, 0},
+      {[] { return new HSessionMngDlg("text"); }, 0},
+      {[] { return new HSessionMngDlgLogout("text"); }, 0},
+  };
+  for (const Case& c : cases) {
+    // The older name asks the same way.
+    for (void (HBaseDialog::*ask)() : {&HBaseDialog::NotifyModalLayer, &HBaseDialog::CreateCompanion}) {
+      layer.kinds.clear();
+      std::unique_ptr<HBaseDialog> dialog(c.make());
+      (dialog.get()->*ask)();
+      EXPECT_EQ(layer.kinds, std::vector<intptr_t>{c.kind}) << dialog->GetClassName();
+      EXPECT_NE(dialog->GetCompanion(), nullptr);
+    }
+  }
+}

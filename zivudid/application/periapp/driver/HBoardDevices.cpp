@@ -199,6 +199,17 @@ bool HMultiFunDev::ReadVersionWord(uint32_t* value) {
   return ok;
 }
 
+bool HMultiFunDev::ReadRecord(uint32_t index, uint32_t* value) {
+  uint8_t record[12];
+  PutLE32(record, index);
+  PutLE32(record + 4, 1);
+  PutLE32(record + 8, 0);
+  uint8_t answer[12] = {};
+  const bool ok = Request(MFB_RECORD_READ, record, sizeof record, answer, sizeof answer);
+  if (value) *value = ok ? GetLE32(answer + 8) : 0;
+  return ok;
+}
+
 bool HMultiFunDev::ReadFlag61(bool* set) { return ReadBits(kRegFlag, 0xFF, set); }
 
 bool HMultiFunDev::SetAudio(bool on) { return WriteReg(kRegAudio, on ? 1 : 0); }

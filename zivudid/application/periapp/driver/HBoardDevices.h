@@ -92,6 +92,8 @@ class HMultiFunDev {
   bool ReadVersionByte(uint8_t* value);
   // Registers 51 (lowest) to 54.
   bool ReadVersionWord(uint32_t* value);
+  // The board's word of the index, by a record read; false leaves 0.
+  bool ReadRecord(uint32_t index, uint32_t* value);
   bool ReadFlag61(bool* set);
   bool SetAudio(bool on);
   bool WriteReg48(uint32_t value);

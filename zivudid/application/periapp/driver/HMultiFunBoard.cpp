@@ -36,6 +36,13 @@ int32_t HSimMultiFunBoard::Submit(uint32_t code, const void* in, uint32_t inByte
         if (ok) output[0] = ReadPortRegister(GetLE32(input) & 0xFF);
         transferred = 1;
         break;
+      case MFB_RECORD_READ:
+        ok = inBytes >= 12 && outBytes >= 12 && output;
+        if (!ok) break;
+        std::memcpy(output, input, 12);
+        PutLE32(output + 8, m_records[GetLE32(input)]);
+        transferred = 12;
+        break;
       case MFB_REG_WRITE: {
         ok = inBytes >= 8;
         if (!ok) break;
@@ -125,6 +132,11 @@ bool HSimMultiFunBoard::WritePortRegister(uint32_t reg, uint8_t value) {
 }
 
 HSimSpiFlashChip& HSimMultiFunBoard::FlashChip() { return m_flash; }
+
+void HSimMultiFunBoard::SetRecordWord(uint32_t index, uint32_t value) {
+  std::lock_guard<std::mutex> g(m_lock);
+  m_records[index] = value;
+}
 
 uint8_t HSimMultiFunBoard::Register(uint32_t reg) {
   std::lock_guard<std::mutex> g(m_lock);

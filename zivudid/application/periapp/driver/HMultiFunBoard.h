@@ -6,6 +6,7 @@
 // answers: a register file that keeps what is written and acknowledges the
 // ARM update handshake, and channels that keep what is sent.
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -24,6 +25,9 @@ enum HMultiFunRequest : uint32_t {
   MFB_POWER_BAUD = 0x8000a025,
   MFB_KEYBOARD_WRITE = 0x8000a045,
   MFB_POWER_READ = 0x80006002,
+  // A record {index, count, value} of 32-bit words; the board fills in the
+  // value of the numbered word (the board's version words).
+  MFB_RECORD_READ = 0x8000601D,
   MFB_REG_READ = 0x80006402,
   MFB_INT_STATUS_READ = 0x80006422,
   MFB_REG_WRITE = 0x8000a405,
@@ -65,6 +69,8 @@ class HSimMultiFunBoard : public HBoardDriver {
 
   uint8_t Register(uint32_t reg);
   void SetRegister(uint32_t reg, uint8_t value);
+  // The word a record read of that index answers (0 when never set).
+  void SetRecordWord(uint32_t index, uint32_t value);
   // Every register write in order: register and value.
   std::vector<std::pair<uint32_t, uint8_t>> RegisterWrites();
   // Bytes the power board is to send, read by the power channel's reads;
@@ -88,6 +94,7 @@ class HSimMultiFunBoard : public HBoardDriver {
   HSimSpiFlashChip m_flash{0x100000, 0x13};
   uint8_t m_portByte = 0xFF;
   bool m_portReceived = false;
+  std::map<uint32_t, uint32_t> m_records;
   uint8_t m_registers[256] = {};
   std::vector<std::pair<uint32_t, uint8_t>> m_writes;
   std::vector<uint8_t> m_powerSent, m_powerPending, m_keyboardSent;

@@ -500,7 +500,7 @@ void HOBPresetPanelPage::OnChildMail(HChildMessage& r) {
 
 // ------------------------------------------------------------------- page
 
-HOBInfoPresetPage::HOBInfoPresetPage(int32_t pageId) : HAbstractPage(pageId) {}
+HOBInfoPresetPage::HOBInfoPresetPage(int32_t pageId, PanelLayout layout) : HAbstractPage(pageId), m_layout(layout) {}
 
 HOBInfoPresetPage::~HOBInfoPresetPage() = default;
 
@@ -521,8 +521,8 @@ void HOBInfoPresetPage::CreateContent() {
   else
     m_data = std::make_unique<HGAMeasItemDataInterface>();
   m_data->Load();
-  const int32_t height = category == OB_KIND_FG ? 415 : category == OB_KIND_FW ? 422 : 421;
-  m_panel = new HOBPresetPanelPage(this, GetObjectId() + 1, 20, 10, 711, height);
+  m_panel = m_layout ? m_layout(this) : nullptr;
+  if (!m_panel) return;
   m_panel->Show();
   LoadOptions();
   m_panel->SetInterface(m_data.get());

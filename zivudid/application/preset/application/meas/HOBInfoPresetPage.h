@@ -115,7 +115,11 @@ class HOBPresetPanelPage : public HPanelCtrl {
 
 class HOBInfoPresetPage : public HAbstractPage {
  public:
-  explicit HOBInfoPresetPage(int32_t pageId);
+  // The layout that makes the page's panel (the setup pane's, which knows
+  // each category's panel id and rectangle); null or a layout that answers
+  // null leaves the page without a panel.
+  using PanelLayout = HOBPresetPanelPage* (*)(HOBInfoPresetPage* page);
+  HOBInfoPresetPage(int32_t pageId, PanelLayout layout);
   ~HOBInfoPresetPage() override;
   const char* GetClassName() const override { return "HOBInfoPresetPage"; }
   // Builds the category's data and panel.
@@ -136,6 +140,7 @@ class HOBInfoPresetPage : public HAbstractPage {
  private:
   void LoadOptions();
 
+  PanelLayout m_layout;
   HOBPresetPanelPage* m_panel = nullptr;
   std::unique_ptr<HOBPresetDataInterface> m_data;
 };

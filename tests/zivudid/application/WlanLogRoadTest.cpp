@@ -1,0 +1,76 @@
+// The WLAN monitor the platform starts watches the system journal the
+// configuration names: a lost-link event written to it a moment ago makes
+// the manager leave the network on the host's wireless interface (nmcli,
+// here a recording stand-in on PATH).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "src/kernel/HEnvironmentConfig.h"
+#include "support/AppMailQueue.h"
+#include "support/StandInProgram.h"
+#include "support/TempRoot.h"
+#include "zivudid/application/HZivudidApp.h"
+#include "zivudid/application/setup/HSetupObjects.h"
+
+namespace {
+class WlanRoot : public HObject {
+ public:
+  WlanRoot() : HObject(nullptr, 7002) {}
+};
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+}  // namespace
+
+TEST(WlanLogRoad, ALostLinkEventThreeSecondsOldLeavesTheWirelessNetwork) {
+  ResetObjectIds();
+  TempRoot root;
+  const std::string journal = root.Path() + "/system.log", net = root.Path() + "/net", bin = root.Path() + "/bin",
+                    calls = root.Path() + "/nmcli.txt";
+  std::filesystem::create_directories(net + "/eth0");
+  std::filesystem::create_directories(net + "/wlan0/wireless");
+  StandInPrograms programs(bin);
+  programs.Write("nmcli", "printf '%s\\n' \"$*\" >> '" + calls + "'\n");
+  struct Restore {
+    ~Restore() {
+      HEnvironmentConfig::Instance().Reset();
+      ResetObjectIds();
+    }
+  } restore;
+  const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                       std::chrono::system_clock::now().time_since_epoch()).count();
+  // Old records: judged once at start and too old to count.
+  std::ofstream(journal) << "41 " << now - 600 << " 1007\n";
+  root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini",
+                 "[CONFIG]\nSystemEventLogFile=" + journal + "\nWlanInterfaceFolder=" + net + "\n");
+  HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
+  HEnvironmentConfig::Instance().Load();
+
+  AppMailQueue queue;
+  WlanRoot top;
+  new HZivudidPlatform(&top);
+  HObject sender;
+  sender.PublishMail(MAIL_WLAN_STATE, 0, 9);  // the adapter arrived
+  auto* monitor = dynamic_cast<HWlanMonitor*>(FindObjectById(HWlanMonitor::kId));
+  ASSERT_NE(monitor, nullptr);
+  ASSERT_TRUE(monitor->Manager()->Watcher()->HasLog());
+
+  std::ofstream(journal, std::ios::app) << "42 " << now - 3 << " 1007 link lost\n";
+  HMessage mail;
+  ASSERT_TRUE(queue.Next(MAIL_WLAN_STATE, mail, 1000));
+  EXPECT_EQ(mail.data, WLAN_CODE_LOG_LOST);
+  // What the loop does with a queued record: published by its mail id.
+  sender.PublishMail(mail.mailId, mail.param, mail.data);
+  EXPECT_EQ(ReadAll(calls), "device disconnect wlan0\n");
+  EXPECT_EQ(queue.Count(MAIL_WLAN_STATE), 0);
+}
