@@ -13,6 +13,7 @@
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/measure/model/HObMeasStudyDef.h"
 #include "zivudid/component/measure/presets/HObFormulaHelpers.h"
+#include "zivudid/component/measure/presets/obtable/HObFormulaNameCheckers.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/widgets/HAbstractItemView.h"
