@@ -183,7 +183,7 @@ class HBatteryUpdate : public HUpdate {
   bool FindUpdateDisk();
   // False (with a box) without such a disk; else the upgrade program's path
   // goes to the application monitor with the flag 1.
-  virtual bool Start();
+  bool Start();
   const std::string& UpdateDisk() const { return m_disk; }
 
  private:
