@@ -195,7 +195,7 @@ void HSessionManager::ShowSessionDialog() {
   GetCurrentDate(date);
   GetCurrentTime(time);
   char when[64] = {};
-  FormatDateTimeText(HDateTime(date, time), when, sizeof when);
+  FormatDateAndTimeText(HDateTime(date, time), when, sizeof when);
   const std::string text =
       std::string(Translate("\nCurrent User:  ")) + u->GetName() + Translate(",  login at  ") + when;
   if (m_loginOption) {

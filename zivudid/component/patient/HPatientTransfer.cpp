@@ -61,7 +61,7 @@ class HPatientTransConflictMsg : public HTaskMessage {
     HDateTime when;
     MsToDateTime(m_dateTime, when);
     char text[256] = {};
-    FormatDateTimeText(when, text, sizeof text);
+    FormatDateAndTimeText(when, text, sizeof text, 4, 0);
     answer = question(m_patientId.c_str(), text);
   }
   int32_t answer = TRANS_LEAVE;

@@ -324,7 +324,7 @@ void FormatPackedDate(int32_t packed, char* out, int32_t size, int32_t yearKind,
   FormatDate(HDate::HDateYMD(y, m, d), out, size, yearKind, separatorKind);
 }
 
-void FormatDateTimeText(const HDateTime& dt, char* out, int32_t size, int32_t yearKind, int32_t separatorKind) {
+void FormatDateAndTimeText(const HDateTime& dt, char* out, int32_t size, int32_t yearKind, int32_t separatorKind) {
   CopyOut(FormatDateTimeString(dt, yearKind, separatorKind), out, size);
 }
 

@@ -116,8 +116,8 @@ std::string FormatDateTime(const HDateTime& dt, const char* pattern);
 // years; separatorKind 1 "-", 2 ".", otherwise "/".
 void FormatDate(HDate date, char* out, int32_t size, int32_t yearKind = 0, int32_t separatorKind = 0);
 void FormatPackedDate(int32_t packed, char* out, int32_t size, int32_t yearKind = 0, int32_t separatorKind = 0);
-void FormatDateTimeText(const HDateTime& dt, char* out, int32_t size, int32_t yearKind = 0,
-                        int32_t separatorKind = 0);
+void FormatDateAndTimeText(const HDateTime& dt, char* out, int32_t size, int32_t yearKind = 0,
+                           int32_t separatorKind = 0);
 void FormatTimeText(HTime time, char* out, int32_t size);
 void FormatYMDHMS(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second, char* out,
                   int32_t size);

@@ -129,7 +129,7 @@ TEST(DateTime, DisplayTexts) {
   char b[64];
   {
     DisplaySettings s(0, 1);
-    FormatDateTimeText(dt, b, sizeof b);
+    FormatDateAndTimeText(dt, b, sizeof b);
     EXPECT_STREQ(b, "2024/01/05 03:04:05PM");
     FormatTimeText(dt.time, b, sizeof b);
     EXPECT_STREQ(b, " 03:04:05");
@@ -146,7 +146,7 @@ TEST(DateTime, DisplayTexts) {
     EXPECT_STREQ(b, "");
     FormatYMDHMS(2024, 1, 5, 15, 4, 5, b, sizeof b);
     EXPECT_STREQ(b, "05/01/2024 15:04:05");
-    FormatDateTimeText(HDateTime(HDate(), dt.time), b, sizeof b);
+    FormatDateAndTimeText(HDateTime(HDate(), dt.time), b, sizeof b);
     EXPECT_STREQ(b, " 15:04:05");
   }
   {
