@@ -156,7 +156,7 @@ void HAppLayer::CreateLayers() {
   m_measLayer = new HMeasLayer(this, MEAS_LAYER_ID);
   // A new run reads the result window's placements anew.
   ResetResultWindowPlacements();
-  GetMeasFactoryHolder().Set(new HMeasResultFactory);
+  GetMeasFactoryHolder().Set(new HKT30MeasFactory);
   SetMeasResultViewMaker([](HMeasLayer* layer) -> HObject* {
     return new HResultView(layer, MEAS_RESULT_VIEW_ID, 0, 0, false);
   });

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "zivudid/component/measure/model/HGestation.h"
+#include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HColorRoleLib.h"
@@ -495,11 +496,19 @@ void HRAPMenuInputDlg::OnCancel() {
 
 HHRMenuInputDlg* CreateHRInputDialog(HObject* parent) {
   const HMeasInputDlgPlace p = HMeasInputDlgPlace::Centred(HHRMenuInputDlg::kWidth, HHRMenuInputDlg::kHeight);
+  HMeasFactoryImp* factory = GetMeasFactoryHolder().Get();
+  if (auto* made = KeepMade<HHRMenuInputDlg>(
+          factory ? factory->CreateHRInputDialog(parent, 0, p.x, p.y, p.width, p.height) : nullptr))
+    return made;
   return new HHRMenuInputDlg(parent, 0, p.x, p.y, p.width, p.height);
 }
 
 HRAPMenuInputDlg* CreateRAPInputDialog(HObject* parent, int32_t initial) {
   const HMeasInputDlgPlace p =
       HMeasInputDlgPlace::Centred(HRAPMenuInputDlg::kAskedWidth, HRAPMenuInputDlg::kAskedHeight);
+  HMeasFactoryImp* factory = GetMeasFactoryHolder().Get();
+  if (auto* made = KeepMade<HRAPMenuInputDlg>(
+          factory ? factory->CreateRAPInputDialog(parent, 0, p.x, p.y, p.width, p.height, initial) : nullptr))
+    return made;
   return new HRAPMenuInputDlg(parent, p.x, p.y, p.width, p.height, initial);
 }

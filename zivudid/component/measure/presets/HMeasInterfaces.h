@@ -225,7 +225,27 @@ class HMeasFactoryImp {
   virtual HObject* CreateResultGroupPanel(HObject* /*parent*/, int32_t /*groupId*/, int32_t /*definitionId*/) {
     return nullptr;
   }
+  // The dialogs of a typed heart rate and of the right-atrial pressure
+  // (opening on initial, -1 for none), where the caller places them.
+  virtual HObject* CreateHRInputDialog(HObject* /*parent*/, int32_t /*id*/, int32_t /*x*/, int32_t /*y*/,
+                                       int32_t /*width*/, int32_t /*height*/) {
+    return nullptr;
+  }
+  virtual HObject* CreateRAPInputDialog(HObject* /*parent*/, int32_t /*id*/, int32_t /*x*/, int32_t /*y*/,
+                                        int32_t /*width*/, int32_t /*height*/, int32_t /*initial*/) {
+    return nullptr;
+  }
 };
+
+// What a factory made, when it is of the kind asked for; anything else is
+// not the caller's to keep and is deleted.
+template <typename T, typename Made = HObject>
+T* KeepMade(Made* made) {
+  if (!made) return nullptr;
+  if (T* wanted = dynamic_cast<T*>(made)) return wanted;
+  delete made;
+  return nullptr;
+}
 
 struct MeasOptionRecord;
 struct ObFormulaSlot;

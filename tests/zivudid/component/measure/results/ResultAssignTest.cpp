@@ -449,7 +449,7 @@ class MarkedPanel : public HAssignedResultGroupPanel {
  public:
   using HAssignedResultGroupPanel::HAssignedResultGroupPanel;
 };
-class ProductFactory : public HMeasResultFactory {
+class ProductFactory : public HKT30MeasFactory {
  public:
   explicit ProductFactory(bool ownKind) : m_ownKind(ownKind) {}
   HObject* CreateResultGroupPanel(HObject* parent, int32_t groupId, int32_t) override {
@@ -476,7 +476,7 @@ TEST_F(ResultAssignTest, TheInstalledFactoryBuildsTheWindowsPanels) {
     EXPECT_NE(dynamic_cast<HAssignedResultGroupPanel*>(panel), nullptr);
   }
   EXPECT_EQ(marked, 1);
-  GetMeasFactoryHolder().Set(new HMeasResultFactory);
+  GetMeasFactoryHolder().Set(new HKT30MeasFactory);
   HAssignedResultWindow* made = MakeAssignedResultWindow(SystemLayer(), -1, 0, 0);
   EXPECT_NE(made, nullptr);
   delete made;
