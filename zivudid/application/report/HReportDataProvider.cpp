@@ -1340,7 +1340,9 @@ void HOBReportDataProvider::GetTagData(int32_t itemId, const std::string& qualif
     } else if (key == "DateSigned") {
       HDateTime now;
       GetCurrentDateTime(now);
-      tag.value = FormatDateString(now.date, kSignedDateStyle);
+      char signedAt[64] = {};
+      FormatDateTimeText(now, signedAt, sizeof signedAt, kSignedDateStyle, 0);
+      tag.value = signedAt;
       tag.caption = GetCaption("Exam Date");
     } else if (key == "PageNum1" || key == "PageNum2") {
       tag.value = "@" + key + "@";

@@ -328,6 +328,10 @@ void FormatDateAndTimeText(const HDateTime& dt, char* out, int32_t size, int32_t
   CopyOut(FormatDateTimeString(dt, yearKind, separatorKind), out, size);
 }
 
+void FormatDateTimeText(const HDateTime& dt, char* out, int32_t size, int32_t yearKind, int32_t separatorKind) {
+  CopyOut(dt.date.IsValid() ? FormatDateTimeString(dt, yearKind, separatorKind) : std::string(), out, size);
+}
+
 void FormatTimeText(HTime time, char* out, int32_t size) { CopyOut(FormatTimeString(time), out, size); }
 
 void FormatYMDHMS(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second, char* out,

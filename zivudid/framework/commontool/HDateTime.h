@@ -118,6 +118,9 @@ void FormatDate(HDate date, char* out, int32_t size, int32_t yearKind = 0, int32
 void FormatPackedDate(int32_t packed, char* out, int32_t size, int32_t yearKind = 0, int32_t separatorKind = 0);
 void FormatDateAndTimeText(const HDateTime& dt, char* out, int32_t size, int32_t yearKind = 0,
                            int32_t separatorKind = 0);
+// The same, but nothing at all for an invalid date (a report's signing
+// date never shows a time without its day).
+void FormatDateTimeText(const HDateTime& dt, char* out, int32_t size, int32_t yearKind = 0, int32_t separatorKind = 0);
 void FormatTimeText(HTime time, char* out, int32_t size);
 void FormatYMDHMS(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second, char* out,
                   int32_t size);

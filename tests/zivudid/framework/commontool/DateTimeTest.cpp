@@ -148,6 +148,10 @@ TEST(DateTime, DisplayTexts) {
     EXPECT_STREQ(b, "05/01/2024 15:04:05");
     FormatDateAndTimeText(HDateTime(HDate(), dt.time), b, sizeof b);
     EXPECT_STREQ(b, " 15:04:05");
+    FormatDateTimeText(HDateTime(HDate(), dt.time), b, sizeof b);
+    EXPECT_STREQ(b, "");
+    FormatDateTimeText(dt, b, sizeof b, 4, 0);
+    EXPECT_STREQ(b, "05/01/2024 15:04:05");
   }
   {
     DisplaySettings s(1, 0);
