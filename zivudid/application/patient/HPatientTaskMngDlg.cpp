@@ -8,6 +8,7 @@
 
 #include "src/kernel/HInterrupt.h"
 #include "src/kernel/HLoopMails.h"
+#include "src/kernel/HObjectDefault.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/application/patient/HPatientDialogParts.h"
 #include "zivudid/component/patient/HPatientTransfer.h"
@@ -483,7 +484,7 @@ void HPatientTaskMngDlg::OnChildMail(HChildMessage& record) {
       return;
     }
     if (record.senderId == kExitAppId) {
-      HObject sender;
+      HObjectDefault sender;
       sender.SendMail(IMAGING_SYSTEM_ID, IMAGING_MAIL_FREEZE, 1, 1);
       HProbeLink::GetInstance().CloseUsbProbes();
       RaiseInterrupt(kPowerOffLine);
