@@ -400,7 +400,7 @@ TEST_F(PatientBackup, AUsbArchiveIsListedReadOnlyAndTheListReturnsToTheOwnDriveW
   user.OnNextDialog([&] {
     HAmbreloDialog* list = Browser();
     ASSERT_NE(list, nullptr);
-    ASSERT_TRUE(list->GetShownArchives() && list->GetShownArchives()->IsDefault());
+    ASSERT_TRUE(list->GetShownArchives() && list->GetShownArchives()->IsDefaultArchives());
     HComboBox* drives = list->GetDriverPanel()->GetDrives();
     int16_t usb = -1;
     for (int16_t i = 0; i < drives->GetCount(); ++i)
@@ -409,7 +409,7 @@ TEST_F(PatientBackup, AUsbArchiveIsListedReadOnlyAndTheListReturnsToTheOwnDriveW
     // As the user's choice in the drop-down reports it.
     drives->SelectAndNotify(usb);
     onUsb = std::make_unique<IdleStep>(
-        app, [] { return Browser()->GetShownArchives() && !Browser()->GetShownArchives()->IsDefault(); },
+        app, [] { return Browser()->GetShownArchives() && !Browser()->GetShownArchives()->IsDefaultArchives(); },
         [&] {
           HAmbreloDialog* shown = Browser();
           seen.readOnly = shown->GetShownArchives()->IsReadOnly();
@@ -426,7 +426,7 @@ TEST_F(PatientBackup, AUsbArchiveIsListedReadOnlyAndTheListReturnsToTheOwnDriveW
           HDrvSymbol::Instance().SetDriveKind(letter, DRIVE_NONE);
           PublishDriveChange(letter, false);
           afterRemoval = std::make_unique<IdleStep>(
-              app, [] { return Browser()->GetShownArchives() && Browser()->GetShownArchives()->IsDefault(); },
+              app, [] { return Browser()->GetShownArchives() && Browser()->GetShownArchives()->IsDefaultArchives(); },
               [&] {
                 seen.own = true;
                 seen.rowsAfterRemoval = Browser()->GetExamPanel()->RowCount();
@@ -482,7 +482,7 @@ TEST_F(PatientBackup, AStickHoldingBothAnArchiveAndADicomDirAsksWhichToOpen) {
   const auto shows = [](bool dicom) {
     return [dicom] {
       HPatientArchives* shown = Browser()->GetShownArchives();
-      return shown && !shown->IsDefault() && shown->IsDicomDir() == dicom;
+      return shown && !shown->IsDefaultArchives() && shown->IsDicomDir() == dicom;
     };
   };
   DialogStepDriver user(app, {HAmbreloDialog::kObjectId});
@@ -496,7 +496,7 @@ TEST_F(PatientBackup, AStickHoldingBothAnArchiveAndADicomDirAsksWhichToOpen) {
       seen.dicomRows = Browser()->GetExamPanel()->RowCount();
       choose(false);
       backHome = std::make_unique<IdleStep>(
-          app, [] { return Browser()->GetShownArchives() && Browser()->GetShownArchives()->IsDefault(); },
+          app, [] { return Browser()->GetShownArchives() && Browser()->GetShownArchives()->IsDefaultArchives(); },
           [&] {
             boxes.answer = true;
             choose(true);

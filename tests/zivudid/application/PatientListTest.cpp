@@ -1190,7 +1190,7 @@ TEST_F(PatientList, AStickHoldingADicomDirListsItsStudiesReadOnlyAndTheReviewSho
                closed = copies() == 1;
                WindowInputCapture().KeyDown(SDLK_o, kListCtrl, false, false);
              },
-             [] { return Browser()->GetShownArchives() && Browser()->GetShownArchives()->IsDefault(); }}});
+             [] { return Browser()->GetShownArchives() && Browser()->GetShownArchives()->IsDefaultArchives(); }}});
   Key(SDLK_o, kListCtrl);
   ASSERT_TRUE(Eventually([&] { return user.Done() && !Browser() && !Review(); }));
   EXPECT_TRUE(imported);
@@ -1866,8 +1866,8 @@ class HeldCopy : public HTaskObject {
     info->patientId = "VET-0009";
     SetTaskInfo(info);
   }
-  bool OnStart() override {
-    HTaskObject::OnStart();
+  bool Execute() override {
+    HTaskObject::Execute();
     // Bounded, so that a failed test still ends.
     for (int i = 0; !m_go.load() && i < 60000; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     SetState(TASK_SUCCESS, nullptr, 1.0, nullptr, false);

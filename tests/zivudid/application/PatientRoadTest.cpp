@@ -2412,8 +2412,8 @@ namespace {
 class ThreadNotingJob : public HTaskObject {
  public:
   explicit ThreadNotingJob(std::atomic<std::thread::id>* ranOn) : HTaskObject(nullptr, nullptr), m_ranOn(ranOn) {}
-  bool OnStart() override {
-    HTaskObject::OnStart();
+  bool Execute() override {
+    HTaskObject::Execute();
     m_ranOn->store(std::this_thread::get_id());
     SetState(TASK_SUCCESS, nullptr, -1.0, nullptr, false);
     return true;

@@ -696,7 +696,7 @@ HPatientArchives* SourceArchives(const std::string& source) {
                                                     Translate("Confirm"), "SFR/MFR", "DICOMDIR"))) {
     if (database) archives = manager->GetArchivesForBrowsing(folder.c_str(), &GetInfoHandlerBox());
   } else if (dicom) {
-    archives = manager->GetDicomDirArchives(source[0], &GetInfoHandlerBox());
+    archives = manager->GetDicomDirArchivesOfDrive(source[0], &GetInfoHandlerBox());
   }
   // A folder marked by the older "DBFILE.DBF" alone gets its database made
   // beside it on a hard disk; a removable medium is browsed and never

@@ -7,6 +7,7 @@
 #include "zivudid/component/patient/HPatientDrvComboBox.h"
 #include "zivudid/component/patient/HPatientTransfer.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/commontool/ui/HInfoHandlerBox.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HCheckBox.h"
 #include "zivudid/framework/widgets/HComboBox.h"
@@ -110,9 +111,18 @@ void HPatientArchiveDlg::OnChildMail(HChildMessage& record) {
   // The drive chosen, its medium changed, or the drives listed again after
   // a stick came or went.
   if (record.senderId == kDriveComboId &&
-      (record.mailId == COMBO_MAIL_CHOSEN || record.mailId == HPatientDrvComboBox::kMediumNotify ||
-       record.mailId == HPatientDrvComboBox::kDrivesChangedNotify)) {
+      (record.mailId == COMBO_MAIL_CHOSEN || record.mailId == HPatientDrvComboBox::kMediumNotify)) {
     ReadDestination();
+    return;
+  }
+  if (record.senderId == kDriveComboId && record.mailId == HPatientDrvComboBox::kDrivesChangedNotify) {
+    ReadDestination();
+    // A drive that left may have been the records' own: without their
+    // archive there is nothing to back up from.
+    HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
+    HPatientArchives* source = m_source.empty() ? nullptr : manager->GetArchivesOnDrive(m_source[0], &GetInfoHandlerBox());
+    if (!(record.data & 0x100) && !source) UpdateBackupButton();
+    if (source) manager->ReleaseArchives(source);
     return;
   }
   if ((record.mailId == WN_CLICK || record.mailId == WN_CHECK_TOGGLED) && record.senderId == kDicomId) {

@@ -131,10 +131,10 @@ HRecycleToListView::~HRecycleToListView() {
 
 void HRecycleToListView::OnRow() {
   BuildRow(m_entry);
-  m_entry = HRecycleEntry{};
+  m_entry = HRecycleItemRecord{};
 }
 
-void HRecycleToListView::BuildRow(const HRecycleEntry& e) {
+void HRecycleToListView::BuildRow(const HRecycleItemRecord& e) {
   const std::string cells[] = {e.image && !e.fileNames.empty() ? e.fileNames[0] : e.patientId,
                                Translate(HPatientRecycleDlg::ItemTypeText(e).c_str()),
                                BinNameText(e.lastName, e.firstName, e.middleName),
@@ -144,13 +144,13 @@ void HRecycleToListView::BuildRow(const HRecycleEntry& e) {
   const char* texts[std::size(cells)];
   for (size_t i = 0; i < std::size(cells); ++i) texts[i] = cells[i].c_str();
   auto* row = new HListItem(static_cast<int32_t>(std::size(texts)), texts);
-  m_entries.push_back(std::make_unique<HRecycleEntry>(e));
+  m_entries.push_back(std::make_unique<HRecycleItemRecord>(e));
   row->SetUserData(reinterpret_cast<intptr_t>(m_entries.back().get()));
   m_list->InsertItem(row, -1);
 }
 
-void HRecycleToListView::ForgetEntry(const HRecycleEntry* entry) {
-  std::erase_if(m_entries, [entry](const std::unique_ptr<HRecycleEntry>& e) { return e.get() == entry; });
+void HRecycleToListView::ForgetEntry(const HRecycleItemRecord* entry) {
+  std::erase_if(m_entries, [entry](const std::unique_ptr<HRecycleItemRecord>& e) { return e.get() == entry; });
 }
 
 HPatientDeleteDataPanel::HPatientDeleteDataPanel(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t w,
@@ -172,10 +172,10 @@ void HPatientDeleteDataPanel::SetupList(HListView* list) {
 
 int32_t HPatientDeleteDataPanel::LoadPage(HRecycleArchives* bin, int32_t offset) {
   if (!bin || !m_output) return 0;
-  std::vector<HRecycleEntry> page;
+  std::vector<HRecycleItemRecord> page;
   const int32_t rows = bin->ListEntries(page, offset, HPatientRecycleDlg::kPageRows);
   m_output->OnBegin();
-  for (HRecycleEntry& e : page) {
+  for (HRecycleItemRecord& e : page) {
     *m_output->GetRowBinding() = std::move(e);
     m_output->OnRow();
   }
@@ -187,7 +187,7 @@ int32_t HPatientDeleteDataPanel::LoadPage(HRecycleArchives* bin, int32_t offset)
 std::vector<PatientElement> HPatientDeleteDataPanel::CollectItems(const std::vector<int16_t>* rows) const {
   std::vector<PatientElement> keys;
   const auto add = [&](int32_t row) {
-    if (const auto* e = reinterpret_cast<const HRecycleEntry*>(m_list->GetItem(row)->GetUserData())) keys.push_back(*e);
+    if (const auto* e = reinterpret_cast<const HRecycleItemRecord*>(m_list->GetItem(row)->GetUserData())) keys.push_back(*e);
   };
   if (rows)
     for (int16_t row : *rows) add(row);
@@ -247,7 +247,7 @@ void HPatientRecycleDlg::OnInitDialog() {
   HBaseDialog::OnModalStart();
 }
 
-std::string HPatientRecycleDlg::ItemTypeText(const HRecycleEntry& e) { return e.image ? "Image" : "Exam Type"; }
+std::string HPatientRecycleDlg::ItemTypeText(const HRecycleItemRecord& e) { return e.image ? "Image" : "Exam Type"; }
 
 int32_t HPatientRecycleDlg::LoadPage() {
   const int32_t rows = m_panel->LoadPage(m_archives ? m_archives->GetRecycleBin() : nullptr, m_loaded);
@@ -307,7 +307,7 @@ void HPatientRecycleDlg::Run(bool all, bool restore) {
   const std::vector<PatientElement> keys = m_panel->CollectItems(all ? nullptr : &selected);
   // A row that goes takes its entry's copy with it.
   const auto removeRow = [this](HListItem* row) {
-    const auto* entry = reinterpret_cast<const HRecycleEntry*>(row->GetUserData());
+    const auto* entry = reinterpret_cast<const HRecycleItemRecord*>(row->GetUserData());
     m_list->RemoveItem(row);
     m_panel->GetOutput()->ForgetEntry(entry);
   };

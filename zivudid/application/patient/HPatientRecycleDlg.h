@@ -30,7 +30,7 @@ class HPatientInfoOutput {
   virtual void OnBegin() {}
   virtual void OnEnd() {}
   // None in the base: nothing is filled.
-  virtual HRecycleEntry* GetRowBinding() { return nullptr; }
+  virtual HRecycleItemRecord* GetRowBinding() { return nullptr; }
 };
 
 // The bin's rows as list items, newest first; the list's column widths are
@@ -43,18 +43,18 @@ class HRecycleToListView : public HPatientInfoOutput {
   // Keeps the list's column widths.
   ~HRecycleToListView() override;
   void OnRow() override;
-  HRecycleEntry* GetRowBinding() override { return &m_entry; }
+  HRecycleItemRecord* GetRowBinding() override { return &m_entry; }
   // Each item's data is its entry's copy, owned here until the item goes.
-  void ForgetEntry(const HRecycleEntry* entry);
+  void ForgetEntry(const HRecycleItemRecord* entry);
   void ForgetAll() { m_entries.clear(); }
   size_t EntryCount() const { return m_entries.size(); }
 
  private:
   // A new list item of the entry's six cells, with a copy of the entry.
-  void BuildRow(const HRecycleEntry& e);
+  void BuildRow(const HRecycleItemRecord& e);
   HListView* m_list;
-  HRecycleEntry m_entry;
-  std::vector<std::unique_ptr<HRecycleEntry>> m_entries;
+  HRecycleItemRecord m_entry;
+  std::vector<std::unique_ptr<HRecycleItemRecord>> m_entries;
 };
 
 // The panel that holds the bin's list.
@@ -111,7 +111,7 @@ class HPatientRecycleDlg : public HBaseDialog {
   HButton* GetButton(int32_t id) const;
   bool HasMoreRows() const { return m_moreRows; }
   // The list's texts, for the screen and its tests.
-  static std::string ItemTypeText(const HRecycleEntry& e);
+  static std::string ItemTypeText(const HRecycleItemRecord& e);
 
   void RestoreSelected() { Run(false, true); }
   void RestoreAll() { Run(true, true); }

@@ -19,5 +19,5 @@ void StopPatientTaskWorker() {
   if (!tasks->IsWorkerEnded()) tasks->KillWorker();
   DestroyTaskMng();
   // The stop asked the running job to abort; the next manager starts clean.
-  SetTaskAbortRequested(false);
+  SetTaskAbortAll(false);
 }

@@ -188,7 +188,7 @@ void HBurnCDRWModel::EndWaiting() {
 }
 
 void HBurnCDRWModel::Burn(HInfoHandlerStrategy* owner) {
-  if (IsTaskAbortRequested()) {
+  if (IsTaskAbortAll()) {
     SetTasksState(TASK_CANCEL, nullptr, -1.0, nullptr, false);
     ReleaseExams();
     m_stagedExams.clear();
@@ -229,7 +229,7 @@ void HBurnCDRWModel::Burn(HInfoHandlerStrategy* owner) {
     double progress = m_reached / 100.0;
     // Done only when the job says so.
     if (progress > 0.999999 && progress < 1.000001) progress = 0.99;
-    if (IsTaskAbortRequested()) {
+    if (IsTaskAbortAll()) {
       burner->StopDiscBurn(job);
       SetTasksState(TASK_CANCEL, nullptr, -1.0, nullptr, false);
       break;
@@ -298,10 +298,10 @@ HDiscBurnStepObject::~HDiscBurnStepObject() {
   if (m_model) m_model->DeleteTasks(this);
 }
 
-bool HDiscBurnStepObject::OnStart() {
+bool HDiscBurnStepObject::Execute() {
   const int32_t state = GetState();
   if (state == TASK_FAILED || state == TASK_CANCEL || state == TASK_SUCCESS) return false;
-  HTaskObject::OnStart();
+  HTaskObject::Execute();
   if (m_burn) m_burn(this);
   return false;
 }

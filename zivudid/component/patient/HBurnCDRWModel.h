@@ -120,7 +120,7 @@ class HDiscBurnStepObject : public HTaskObject {
   // With a model the step is in its task list from here to its end.
   HDiscBurnStepObject(HTaskObject* parent, HInfoHandlerStrategy* owner, Burn burn, HBurnCDRWModel* model = nullptr);
   ~HDiscBurnStepObject() override;
-  bool OnStart() override;
+  bool Execute() override;
   // The model goes before the step (its owner ends first).
   void Unbind() { m_model = nullptr; }
 

@@ -20,6 +20,7 @@
 #include "zivudid/component/patient/HDicomDirArchives.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/database/HDBSession.h"
+#include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/framework/commontool/HStringUtil.h"
 #include "zivudid/framework/commontool/HToolkit.h"
@@ -176,6 +177,9 @@ bool HDicomDirArchives::ImportDicomDir(const std::string& path, HInfoHandlerStra
   auto* records =
       ok ? dynamic_cast<DcmSequenceOfItems*>(directory.Dataset()->FindElement(0x0004, 0x1220)) : nullptr;
   ok = records != nullptr;
+  // A medium of many records takes a while: the user sees why.
+  const bool box = ok && reporter && IsApplicationThread();
+  if (box) reporter->ShowWaiting(Translate("DcmDir Parse Waiting"), Translate("Please wait..."));
   for (uint32_t i = 0; ok && i < records->Card(); ++i) {
     const DcmItem* record = records->GetItem(i);
     const std::string type = Text(record, 0x0004, 0x1430);
@@ -206,6 +210,7 @@ bool HDicomDirArchives::ImportDicomDir(const std::string& path, HInfoHandlerStra
     ok = SaveExams();
   }
   m_exams.clear();
+  if (box) reporter->CloseWaiting();
   if (!ok && reporter) reporter->ShowError(Translate("File Parse Failed."));
   return ok;
 }
@@ -449,7 +454,7 @@ bool HPatientArchivesManager::HasDicomDir(char drive) {
   return fs.IsFileExist((std::string(1, drive) + ":\\DICOMDIR").c_str());
 }
 
-HPatientArchives* HPatientArchivesManager::GetDicomDirArchives(char drive, HInfoHandlerStrategy* reporter) {
+HPatientArchives* HPatientArchivesManager::GetDicomDirArchivesOfDrive(char drive, HInfoHandlerStrategy* reporter) {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   const std::string root = std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(drive)))) + ":";
   char digest[33] = {};

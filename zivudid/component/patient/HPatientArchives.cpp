@@ -39,11 +39,6 @@ std::string UpperText(std::string text) {
 }
 
 // Folder names come from the clock, never from what the user typed.
-std::string NewFolderName() {
-  char name[32];
-  MakeUniqueName(name, sizeof name);
-  return name;
-}
 
 // A fresh folder under parent (made when missing): made exclusively, so a
 // name another writer took meanwhile is passed by for the next one.
@@ -52,7 +47,7 @@ bool ClaimFolder(const std::string& parent, std::string& name, std::vector<std::
   if (!FolderExists(parent.c_str()) && !CreateFolderPath(parent.c_str())) return false;
   HFsObj fs;
   for (int32_t i = 0; i < kTries; ++i) {
-    name = NewFolderName();
+    name = MakeSeriesFolderName();
     const std::string path = parent + "\\" + name;
     if (fs.MakeDir(path.c_str())) {
       made.push_back(path);
@@ -352,7 +347,7 @@ constexpr const char* kDamagedUntilRestart =
     "The patient database is damaged. It is repaired from its latest backup when the system starts again.";
 }  // namespace
 
-bool HPatientArchives::IsDefault() const {
+bool HPatientArchives::IsDefaultArchives() const {
   std::string folder = PatientDataSettings::Instance().patientDataFolder;
   while (!folder.empty() && folder.back() == '\\') folder.pop_back();
   return EqualsNoCase(folder.c_str(), m_folder.c_str()) == 0;
@@ -368,23 +363,21 @@ bool HPatientArchives::Open(HInfoHandlerStrategy* reporter, bool readOnly) {
     if (!m_refusedAtOpen) Refuse(reporter, GetDatabasePath(), "unreadable", "", kDamaged);
     return false;
   }
-  bool mayRestore = IsDefault();
+  bool mayRestore = IsDefaultArchives();
   for (;;) {
     // The engine owns its notifier.
-    auto* notify = new HPatientArchivesEventNotify(IsDefault(), IsDefault() ? &m_damageSeen : nullptr);
+    auto* notify = new HPatientArchivesEventNotify(IsDefaultArchives(), IsDefaultArchives() ? &m_damageSeen : nullptr);
     m_session = std::make_unique<HDBSession>(GetDatabasePath().c_str(), notify);
     if (!m_session->IsOpen()) return false;
     AddNameCollation(m_session.get());
     if (PatientDataSettings::Instance().sqlFunctions) PatientDataSettings::Instance().sqlFunctions(m_session.get());
-    HPatientDBInit init(m_session.get());
-    init.SetDefault(IsDefault());
-    init.SetRestoreLater(mayRestore);
-    if (init.Open(reporter)) {
+    int32_t code = 0;
+    if (InitDatabase(reporter, mayRestore, code)) {
       // A damage found in the last run: the check comes before any write.
       std::string fault;
       if (!mayRestore || !TakeDamageMark() || !IsPatientDatabaseDamaged(GetDatabasePath().c_str(), &fault)) break;
       LogArchiveLine(GetDatabasePath() + ": damaged (" + fault + "), repaired at opening");
-    } else if (!mayRestore || !IsRestorableCode(init.GetOpenCode())) {
+    } else if (!mayRestore || !IsRestorableCode(code)) {
       m_session.reset();
       return false;
     }
@@ -403,6 +396,15 @@ bool HPatientArchives::Open(HInfoHandlerStrategy* reporter, bool readOnly) {
   TellRepair(reporter);
   m_exam = std::make_unique<HExamDataBase>(this);
   return true;
+}
+
+bool HPatientArchives::InitDatabase(HInfoHandlerStrategy* reporter, bool mayRestore, int32_t& code) {
+  HPatientDBInit init(m_session.get());
+  init.SetDefault(IsDefaultArchives());
+  init.SetRestoreLater(mayRestore);
+  const bool ok = init.Open(reporter);
+  code = init.GetOpenCode();
+  return ok;
 }
 
 bool HPatientArchives::OpenReadOnly(HInfoHandlerStrategy* reporter, bool convert) {
@@ -474,7 +476,7 @@ bool HPatientArchives::TakeDamageMark() {
 }
 
 bool HPatientArchives::CheckSeenDamage(HInfoHandlerStrategy* reporter) {
-  if (!m_damageSeen.exchange(false) || !IsDefault() || IsReadOnly()) return false;
+  if (!m_damageSeen.exchange(false) || !IsDefaultArchives() || IsReadOnly()) return false;
   const std::string path = GetDatabasePath();
   std::string fault;
   if (!IsPatientDatabaseDamaged(path.c_str(), &fault)) {
@@ -899,6 +901,27 @@ bool HPatientArchives::SetSeriesStoreClientStatus(int32_t seriesIndex, int32_t s
   return m_session->UpdateRecords(PatientSeriesInfo.name, &value, 1, &bySeries);
 }
 
+int32_t HPatientArchives::GetExamStatus(int32_t seriesIndex) {
+  int32_t status = -1;
+  ByIndex bySeries("TAG_SeriesIndex", seriesIndex);
+  return m_session && seriesIndex > 0 &&
+                 m_session->SelectValue(&status, DB_TYPE_INT, PatientSeriesInfo.name, "TAG_ExamStatus", &bySeries)
+             ? status
+             : -1;
+}
+
+bool HPatientArchives::SetBackedUp(int32_t seriesIndex, bool backedUp, bool own) {
+  if (IsReadOnly() || seriesIndex <= 0) return false;
+  if (own && !m_session->BeginTransaction()) return false;
+  const HDBColumnValue value("TAG_IsBackedUp", backedUp ? 1 : 0);
+  ByIndex bySeries("TAG_SeriesIndex", seriesIndex);
+  const bool done = m_session->UpdateRecords(PatientSeriesInfo.name, &value, 1, &bySeries);
+  if (!own) return done;
+  if (done) return m_session->Commit();
+  m_session->Rollback();
+  return false;
+}
+
 bool IsPlainArchiveName(const std::string& name) {
   if (name.empty() || name == "." || name == "..") return false;
   return name.find_first_of("\\/:") == std::string::npos;
@@ -914,6 +937,12 @@ bool IsStudyPath(const std::string& path) {
 }  // namespace
 
 bool IsArchiveStudyPath(const std::string& path) { return IsStudyPath(path); }
+
+std::string MakeSeriesFolderName() {
+  char name[32];
+  MakeUniqueName(name, sizeof name);
+  return name;
+}
 
 bool ClaimArchiveFolder(const std::string& parent, std::string& name, std::vector<std::string>& made) {
   return ClaimFolder(parent, name, made);
@@ -1189,6 +1218,18 @@ HPatientArchives* HPatientArchivesManager::GetArchives(const char* folder, HInfo
   return Open(folder ? folder : "", reporter, true);
 }
 
+std::string ArchiveFolderOfDrive(char letter) {
+  const std::string& own = PatientDataSettings::Instance().patientDataFolder;
+  if (own.empty() || letter == '\0') return {};
+  return std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(letter)))) + own.substr(1);
+}
+
+HPatientArchives* HPatientArchivesManager::GetArchivesOnDrive(char letter, HInfoHandlerStrategy* reporter) {
+  const std::string folder = ArchiveFolderOfDrive(letter);
+  if (folder.empty() || !HasPatientDatabase(folder)) return nullptr;
+  return GetArchivesByPath(folder.c_str(), reporter);
+}
+
 HPatientArchives* HPatientArchivesManager::GetArchivesForBrowsing(const char* folder, HInfoHandlerStrategy* reporter) {
   const std::string path = folder ? folder : "";
   return Open(path, reporter, false, IsRemovableFolder(path));
@@ -1242,6 +1283,17 @@ bool HPatientArchivesManager::LockSeries(HPatientArchives* archives, int32_t ser
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   if (!archives || seriesIndex <= 0 || IsSeriesInUse(archives, seriesIndex)) return false;
   return m_locks.LockExam(UpperText(archives->GetFolder()), seriesIndex);
+}
+
+bool HPatientArchivesManager::IsOnDefaultDrive(const std::string& path) {
+  const std::string& own = PatientDataSettings::Instance().patientDataFolder;
+  return !path.empty() && !own.empty() &&
+         std::toupper(static_cast<unsigned char>(path[0])) == std::toupper(static_cast<unsigned char>(own[0]));
+}
+
+void HPatientArchivesManager::SyncCounters(HPatientArchives* source, HPatientArchives* destination) {
+  if ((source && source->IsDefaultArchives()) || (destination && destination->IsDefaultArchives()))
+    HHostPatientArchivesCheck::GetInstance()->SetBackupDue(true);
 }
 
 bool HPatientArchivesManager::CloseArchives(const std::string& folder) {

@@ -80,7 +80,7 @@ class HPatientArchives {
   // a database is taken as it is, of this version only, or not at all.
   bool Open(HInfoHandlerStrategy* reporter, bool readOnly = false);
   // The archive of the configured patient-data folder.
-  bool IsDefault() const;
+  bool IsDefaultArchives() const;
   // A repair at open that nobody could be told about yet (the first open at
   // start-up has nobody to tell) is told to the first who asks with a
   // reporter, once.
@@ -175,6 +175,12 @@ class HPatientArchives {
                              std::vector<int32_t>* types);
   int32_t CountPatients();
   int32_t CountExams();
+  // TAG_ExamStatus of the series (3: the exam open on the scanner); -1 when
+  // it cannot be read.
+  int32_t GetExamStatus(int32_t seriesIndex);
+  // TAG_IsBackedUp of one series; with own in a transaction of its own,
+  // else inside the caller's. False for a read-only archive.
+  bool SetBackedUp(int32_t seriesIndex, bool backedUp, bool own);
   int32_t GetLatestObExam(int32_t patientIndex);
   // The patient's latest series dated before the given time; 0 for none.
   int32_t GetLatestSeriesBefore(int32_t patientIndex, int64_t seriesDateTime);
@@ -190,6 +196,9 @@ class HPatientArchives {
  private:
   friend class HDicomDirArchives;
   int32_t CountRows(const char* table);
+  // On the open session: the tables made or brought up to date and the
+  // database checked; the check's code when it fails.
+  bool InitDatabase(HInfoHandlerStrategy* reporter, bool mayRestore, int32_t& code);
   // convert: an older version is first brought up to date (a copy only).
   bool OpenReadOnly(HInfoHandlerStrategy* reporter, bool convert = false);
   bool WriteExamRows(HPatientRecord& record);
@@ -246,6 +255,9 @@ class HPatientArchivesManager {
   // Hands an archive back; a browsed one whose medium has left closes with
   // its last holder.
   void ReleaseArchives(HPatientArchives* archives, bool flag = false);
+  // The archive of the patient-data folder on the drive, when the drive
+  // has one; null otherwise.
+  HPatientArchives* GetArchivesOnDrive(char letter, HInfoHandlerStrategy* reporter);
   // The drive's root holds a DICOMDIR.
   static bool HasDicomDir(char drive);
   // The folder holds a patient database of this machine's kind: its
@@ -254,7 +266,7 @@ class HPatientArchivesManager {
   static bool HasOlderDatabaseMarker(const std::string& folder);
   // The archive of the DICOMDIR in the drive's root, imported once per
   // DICOMDIR content and run; null when it cannot be read.
-  HPatientArchives* GetDicomDirArchives(char drive, HInfoHandlerStrategy* reporter);
+  HPatientArchives* GetDicomDirArchivesOfDrive(char drive, HInfoHandlerStrategy* reporter);
 
   // Held by another thread (a thread's own hold does not count).
   bool IsSeriesInUse(HPatientArchives* archives, int32_t seriesIndex);
@@ -268,6 +280,12 @@ class HPatientArchivesManager {
   // Holds an exam by its index for this thread (a send copying its files);
   // false while another thread holds it.
   bool LockSeries(HPatientArchives* archives, int32_t seriesIndex);
+  // The path lies on the drive of the configured patient-data folder.
+  static bool IsOnDefaultDrive(const std::string& path);
+  // After exams were copied: the machine's own database, when either side
+  // is it, is due for its backup copy. Counts are read from the rows each
+  // time, so no archive keeps a count to bring up to date.
+  void SyncCounters(HPatientArchives* source, HPatientArchives* destination);
   // Closes the writable archive of a folder (a staging database that then
   // goes elsewhere whole); false, and it stays open, while anyone holds it
   // or an exam of it is locked.
@@ -291,6 +309,9 @@ class HPatientArchivesManager {
   HExamLockMng m_locks;
 };
 
+// The patient-data folder of the archive on a drive.
+std::string ArchiveFolderOfDrive(char letter);
+
 // Whether a folder lies on a removable medium (a USB drive or a disc).
 bool IsRemovableFolder(const std::string& folder);
 
@@ -302,6 +323,9 @@ bool IsPlainArchiveName(const std::string& name);
 bool DicomDirSeriesFolder(const std::string& root, const std::string& series, std::string& folder);
 // A study's path in the rows: the patient's folder "\" the study's, each plain.
 bool IsArchiveStudyPath(const std::string& path);
+// A new series folder's name: the local date and time "%Y%m%d%H%M%S" and
+// a four-digit counter of this run, which wraps after 9999.
+std::string MakeSeriesFolderName();
 // A fresh folder under parent (made when missing), made exclusively under a
 // name no other writer holds; its path is appended to made.
 bool ClaimArchiveFolder(const std::string& parent, std::string& name, std::vector<std::string>& made);

@@ -13,7 +13,7 @@ void HPatientArchivesAccess::Attach(HPatientArchives* archives) {
   }
   Release();
   m_archives = archives;
-  m_default = archives && archives->IsDefault();
+  m_default = archives && archives->IsDefaultArchives();
 }
 
 void HPatientArchivesAccess::Release() {

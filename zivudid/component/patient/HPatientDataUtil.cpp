@@ -447,7 +447,7 @@ int32_t BurnArchiveFiles(const char* discRoot, const std::vector<std::string>& f
 
 bool IsCopyTaskStopping(HTaskObject& task) {
   const int32_t state = task.GetState();
-  return state == TASK_CANCELING || state == TASK_CANCEL || state == TASK_FAILED || IsTaskAbortRequested();
+  return state == TASK_CANCELING || state == TASK_CANCEL || state == TASK_FAILED || IsTaskAbortAll();
 }
 
 int32_t HCopyTaskStopper::OnProgress(uint64_t, uint64_t) { return IsCopyTaskStopping(m_task) ? 1 : 0; }

@@ -71,73 +71,101 @@ class HPatientTransConflictMsg : public HTaskMessage {
   int64_t m_dateTime;
 };
 
-// Runs on the application thread: what the screens are told after an exam.
+// Runs on the application thread: what the screens are told after an exam
+// of a disk, and a moved exam's delete from its source.
 class HPatientTransDiskNotifyMsg : public HTaskMessage {
  public:
-  HPatientTransDiskNotifyMsg(int32_t mail, const std::string& folder, const HExamNodeData& exam) : m_mail(mail) {
+  enum Flags : int32_t { kDeleteExam = 1, kExamAdded = 2, kExamsChanged = 4 };
+  HPatientTransDiskNotifyMsg(const std::string& folder, const HExamNodeData& exam, int32_t flags,
+                             HInfoHandlerStrategy* owner)
+      : m_flags(flags), m_owner(owner) {
     m_request.folder = folder;
     m_request.exams.push_back(exam);
   }
   void Execute() override {
-    if (HPatientManager* manager = HPatientManager::Instance())
-      manager->PublishMail(m_mail, 0, reinterpret_cast<intptr_t>(&m_request));
-  }
-
- private:
-  int32_t m_mail;
-  HPatientTransRequest m_request;
-};
-
-// Runs on the application thread: a moved exam leaves its source.
-class HPatientTransDeleteMsg : public HTaskMessage {
- public:
-  HPatientTransDeleteMsg(const std::string& folder, const HExamNodeData& exam, HInfoHandlerStrategy* owner)
-      : m_folder(folder), m_exam(exam), m_owner(owner) {}
-  void Execute() override {
+    if (m_flags & kExamAdded) return Publish(PATIENT_MAIL_EXAM_ADDED, m_request);
+    if (m_flags & kExamsChanged) return Publish(PATIENT_MAIL_EXAMS_CHANGED, m_request);
+    if (!(m_flags & kDeleteExam)) return;
     HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
-    HPatientArchives* archives = manager->GetArchivesByPath(m_folder.c_str(), nullptr);
+    HPatientArchives* archives = manager->GetArchivesByPath(m_request.folder.c_str(), nullptr);
     if (!archives) return;
     bool deleted = false;
     if (!archives->IsReadOnly() && archives->BeginTransaction()) {
-      deleted = archives->DeleteExam(MakeQueryRecord(m_exam, m_folder));
+      deleted = archives->DeleteExam(MakeQueryRecord(m_request.exams.front(), m_request.folder));
       deleted = archives->EndTransaction(deleted) && deleted;
     }
     manager->ReleaseArchives(archives);
-    if (deleted) {
-      HPatientTransDiskNotifyMsg(PATIENT_MAIL_EXAMS_DELETED, m_folder, m_exam).Execute();
-    } else if (m_owner) {
+    if (deleted)
+      Publish(PATIENT_MAIL_EXAMS_DELETED, m_request);
+    else if (m_owner)
       m_owner->ShowError(Translate("Exam In Use"));
-    }
+  }
+  static void Publish(int32_t mail, const HPatientTransRequest& request) {
+    if (HPatientManager* manager = HPatientManager::Instance())
+      manager->PublishMail(mail, 0, reinterpret_cast<intptr_t>(&request));
   }
 
  private:
-  std::string m_folder;
-  HExamNodeData m_exam;
+  int32_t m_flags;
   HInfoHandlerStrategy* m_owner;
+  HPatientTransRequest m_request;
 };
-// Runs on the application thread: an exam burnt onto a disc from the
-// machine's own archive counts as backed up there.
-class HPatientTransMarkMsg : public HTaskMessage {
+
+// Runs on the application thread after a disc's burn: the burnt exams
+// leave their source (a move) or count as backed up there, told to the
+// screens ten at a time, in transactions of a hundred; or the disc's
+// folder is told that the transfer has finished.
+class HPatientTransCDRWNotifyMsg : public HTaskMessage {
  public:
-  HPatientTransMarkMsg(const std::string& folder, const HExamNodeData& exam) : m_folder(folder), m_exam(exam) {}
+  enum Flags : int32_t { kDeleteExams = 1, kFinished = 2, kMarkBackedUp = 4 };
+  HPatientTransCDRWNotifyMsg(HPatientTransRequest request, int32_t flags, const char* caption,
+                             HInfoHandlerStrategy* owner)
+      : m_request(std::move(request)), m_flags(flags), m_caption(caption), m_owner(owner) {}
   void Execute() override {
+    // The disc itself is not opened to say that the transfer is done.
+    if (m_flags & kFinished) HPatientTransDiskNotifyMsg::Publish(PATIENT_MAIL_DISC_TRANSFER_DONE, m_request);
+    if (!(m_flags & (kDeleteExams | kMarkBackedUp))) return;
     HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
-    HPatientArchives* archives = manager->GetArchivesByPath(m_folder.c_str(), nullptr);
+    HPatientArchives* archives = manager->GetArchivesByPath(m_request.folder.c_str(), nullptr);
     if (!archives) return;
-    bool marked = false;
-    if (!archives->IsReadOnly() && archives->BeginTransaction()) {
-      marked = archives->GetSession()->Execute(("UPDATE " + std::string(PatientSeriesInfo.name) +
-                                                " SET TAG_IsBackedUp=1" + ArchiveWhere("TAG_SeriesIndex", m_exam.TAG_SeriesIndex))
-                                                   .c_str());
-      marked = archives->EndTransaction(marked) && marked;
-    }
+    const bool box = m_caption && m_owner;
+    if (box) m_owner->ShowWaiting(Translate("Please wait..."), Translate(m_caption));
+    if ((m_flags & kDeleteExams) && !archives->IsReadOnly() &&
+        !ForEachExam(archives, PATIENT_MAIL_EXAMS_DELETED, [&](const HExamNodeData& exam) {
+          return archives->DeleteExam(MakeQueryRecord(exam, m_request.folder));
+        }) &&
+        m_owner)
+      m_owner->ShowError(Translate("Exam In Use"));
+    if (m_flags & kMarkBackedUp)
+      ForEachExam(archives, PATIENT_MAIL_EXAMS_CHANGED,
+                  [&](const HExamNodeData& exam) { return archives->SetBackedUp(exam.TAG_SeriesIndex, true, false); });
     manager->ReleaseArchives(archives);
-    if (marked) HPatientTransDiskNotifyMsg(PATIENT_MAIL_EXAMS_CHANGED, m_folder, m_exam).Execute();
+    if (box) m_owner->CloseWaiting();
   }
 
  private:
-  std::string m_folder;
-  HExamNodeData m_exam;
+  // The step for every exam while each succeeds; the screens hear of the
+  // done ones after every tenth and at the end.
+  bool ForEachExam(HPatientArchives* archives, int32_t mail, const std::function<bool(const HExamNodeData&)>& step) {
+    if (!archives->BeginTransaction()) return false;
+    HPatientTransRequest done{m_request.folder, {}};
+    bool ok = true;
+    for (size_t i = 0; i < m_request.exams.size() && ok; ++i) {
+      if (i > 0 && i % 10 == 0 && !done.exams.empty()) {
+        HPatientTransDiskNotifyMsg::Publish(mail, done);
+        done.exams.clear();
+      }
+      if (i > 0 && i % 100 == 0) ok = archives->EndTransaction(true) && archives->BeginTransaction();
+      ok = ok && step(m_request.exams[i]);
+      if (ok) done.exams.push_back(m_request.exams[i]);
+    }
+    if (!done.exams.empty()) HPatientTransDiskNotifyMsg::Publish(mail, done);
+    return archives->EndTransaction(ok) && ok;
+  }
+  HPatientTransRequest m_request;
+  int32_t m_flags;
+  const char* m_caption;
+  HInfoHandlerStrategy* m_owner;
 };
 }  // namespace
 
@@ -200,12 +228,6 @@ const char* CheckDestinationSpace(HPatientArchives* archives, const HPatientQuer
   return available < neededKiB ? kTransNoSpace : nullptr;
 }
 
-std::string ArchiveFolderOfDrive(char letter) {
-  const std::string& own = PatientDataSettings::Instance().patientDataFolder;
-  if (own.empty()) return {};
-  return std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(letter)))) + own.substr(1);
-}
-
 bool StartPatientTransfer(const HPatientTransRequest& request, const std::string& destination, bool deleteSource,
                           HInfoHandlerStrategy* owner, HTaskObject** queued) {
   auto* task = new HPatientTransObject(request, destination, deleteSource, owner);
@@ -213,9 +235,8 @@ bool StartPatientTransfer(const HPatientTransRequest& request, const std::string
   return GetTaskMng()->AddTask(task, owner);
 }
 
-void NotifyTransfer(int32_t mail, const std::string& folder, const HExamNodeData& exam) {
-  HPatientTransDiskNotifyMsg message(mail, folder, exam);
-  HTaskMsgManager::Submit(&message, true);
+int32_t HPatientTransCopyFileNotify::OnProgress(uint64_t, uint64_t) {
+  return m_task && (m_task->GetState() == TASK_CANCELING || IsTaskAbortAll()) ? 1 : 0;
 }
 
 // ------------------------------------------------------------ row copy
@@ -303,32 +324,36 @@ bool HExamRowCopy::MarkSourceBackedUp() {
 
 // ------------------------------------------------------------ one exam
 
-HPatientTransDiskObject::HPatientTransDiskObject(HPatientTransObject* transfer, const HExamNodeData& exam)
-    : HTaskObject(transfer, transfer->GetInfoHandler()), m_transfer(transfer), m_exam(exam) {
-  auto* info = new HPatientTaskInfo(this, GetCreationTime());
+namespace {
+HPatientTaskInfo* MakeExamRow(HTaskObject* task, HPatientTransObject* transfer, const HExamNodeData& exam) {
+  auto* info = new HPatientTaskInfo(task, task->GetCreationTime());
   info->patientId = exam.TAG_PatientID;
   info->patientName = exam.TAG_PatientsLastName;
   info->destination = DescribeDrive(transfer->GetDestinationFolder());
   info->value = exam.TAG_ImageNumber + exam.TAG_ClipNumber;
-  SetTaskInfo(info);
+  return info;
+}
+
+bool IsFinalTaskState(int32_t state) { return state == TASK_SUCCESS || state == TASK_CANCEL || state == TASK_FAILED; }
+}  // namespace
+
+HPatientTransDiskObject::HPatientTransDiskObject(HTaskObject* parent, HPatientTransObject* transfer,
+                                                 const HExamNodeData& exam)
+    : HTaskObject(parent, transfer->GetInfoHandler()), m_transfer(transfer), m_exam(exam) {
+  SetTaskInfo(MakeExamRow(this, transfer, exam));
   SetStepsTotal(exam.TAG_ImageNumber + exam.TAG_ClipNumber + 1);
 }
 
-HPatientTransDiskObject::~HPatientTransDiskObject() {
-  if (m_burnModel) m_burnModel->DeleteTasks(this);
-  Unlock();
-}
+HPatientTransDiskObject::~HPatientTransDiskObject() { Unlock(); }
 
 bool HPatientTransDiskObject::Fail(const char* text) {
   // A task that ended already keeps its end.
-  const int32_t state = GetState();
-  if (state != TASK_SUCCESS && state != TASK_CANCEL && state != TASK_FAILED)
-    SetState(TASK_FAILED, Translate(text), -1.0, nullptr, false);
+  if (!IsFinalTaskState(GetState())) SetState(TASK_FAILED, Translate(text), -1.0, nullptr, false);
   return false;
 }
 
 bool HPatientTransDiskObject::CancelIfAsked() {
-  if (GetState() != TASK_CANCELING && !IsTaskAbortRequested()) return false;
+  if (GetState() != TASK_CANCELING && !IsTaskAbortAll()) return false;
   SetState(TASK_CANCEL, nullptr, -1.0, nullptr, false);
   return true;
 }
@@ -347,6 +372,22 @@ void HPatientTransDiskObject::RemoveMadeFolders() {
   m_made.clear();
 }
 
+HExamNodeData HPatientTransDiskObject::SourceExam() const {
+  HExamNodeData exam = m_exam;
+  exam.TAG_PatientIndex = m_source.patient;
+  exam.TAG_StudyIndex = m_source.study;
+  exam.TAG_SeriesIndex = m_source.series;
+  return exam;
+}
+
+HExamNodeData HPatientTransDiskObject::CopiedExam() const {
+  HExamNodeData exam = m_exam;
+  exam.TAG_PatientIndex = m_destination.patient;
+  exam.TAG_StudyIndex = m_destination.study;
+  exam.TAG_SeriesIndex = m_destination.series;
+  return exam;
+}
+
 bool HPatientTransDiskObject::PrepareExam() {
   HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
   HPatientArchives* source = m_transfer->GetSourceArchives();
@@ -357,8 +398,7 @@ bool HPatientTransDiskObject::PrepareExam() {
   if (!manager->FindAndLockExam(source, patientId, studyId, seriesId, m_source.patient, m_source.study, m_source.series))
     return Fail(kTransNotInArchive);
   m_sourceLocked = true;
-  HPatientRecord record;
-  if (source->LoadSeries(m_source.series, record) && record.series->TAG_ExamStatus == 3) return Fail(kTransActiveExam);
+  if (source->GetExamStatus(m_source.series) == 3) return Fail(kTransActiveExam);
   // The destination's keys of what exists there already.
   m_destination.patient = destination->FindPatientIndex(patientId);
   m_destination.study = destination->FindStudyIndex(m_destination.patient, studyId);
@@ -421,7 +461,7 @@ bool HPatientTransDiskObject::MakeExamFolders() {
   }
   if (!ClaimArchiveFolder(root + "\\" + m_studyPath, m_seriesName, m_made)) return Fail(kTransDiskFailed);
   m_destinationFolder = root + "\\" + m_studyPath + "\\" + m_seriesName;
-  if (m_existed) {
+  if (m_existed && !m_transfer->IsDisc()) {
     // The replaced exam's files go once the copy is committed.
     destination->GetSeriesFolder(TransKeyOf(m_destination, root), m_oldFolder);
     destination->GetStudyImageFiles(TransKeyOf(m_destination, root), m_oldFiles, nullptr);
@@ -429,30 +469,27 @@ bool HPatientTransDiskObject::MakeExamFolders() {
   return true;
 }
 
+std::string HPatientTransDiskObject::TargetOf(const std::string& file) const {
+  const size_t cut = file.find_last_of('\\');
+  const std::string name = cut == std::string::npos ? file : file.substr(cut + 1);
+  return IsPlainArchiveName(name) ? m_destinationFolder + "\\" + name : std::string();
+}
+
 bool HPatientTransDiskObject::CopyExamFiles() {
   std::vector<std::string> files;
   HPatientArchives* source = m_transfer->GetSourceArchives();
   source->GetStudyImageFiles(TransKeyOf(m_source, source->GetFolder()), files, nullptr);
   HFsObj fs;
-  m_stagedFiles.clear();
+  HPatientTransCopyFileNotify watch(this);
   for (const std::string& file : files) {
-    const size_t cut = file.find_last_of('\\');
-    const std::string name = cut == std::string::npos ? file : file.substr(cut + 1);
-    if (!IsPlainArchiveName(name)) return Fail(kTransDiskFailed);
-    if (m_transfer->IsDisc()) {
-      // Read by the burn from where it lies.
-      if (!fs.IsFileExist(file.c_str())) return Fail(kTransNoFile);
-      m_stagedFiles.push_back(file);
-      if (CancelIfAsked()) return false;
-      continue;
-    }
+    const std::string target = TargetOf(file);
+    if (target.empty()) return Fail(kTransDiskFailed);
     HFileUtil copier;
-    if (!copier.CopyOneFile((m_destinationFolder + "\\" + name).c_str(), file.c_str())) {
+    if (!copier.CopyFile(target.c_str(), file.c_str(), &watch, nullptr)) {
       if (CancelIfAsked()) return false;
       return Fail(kTransDiskFailed);
     }
     int32_t bits = 0;
-    const std::string target = m_destinationFolder + "\\" + name;
     if (fs.GetAttributes(target.c_str(), bits) && (bits & 1)) fs.SetAttributes(target.c_str(), bits & ~1);
     // One step per file; a cancel asked meanwhile is answered here.
     if (SetState(TASK_ACTIVE, nullptr, -1.0, nullptr, true) == TASK_CANCELING || CancelIfAsked()) {
@@ -463,7 +500,7 @@ bool HPatientTransDiskObject::CopyExamFiles() {
   return true;
 }
 
-bool HPatientTransDiskObject::CopyRows() {
+bool HPatientTransDiskObject::CopyRows(bool mark) {
   HPatientArchives* source = m_transfer->GetSourceArchives();
   HPatientArchives* destination = m_transfer->GetDestinationArchives();
   HDBSession* db = destination->GetSession();
@@ -473,15 +510,13 @@ bool HPatientTransDiskObject::CopyRows() {
     HExamRowCopy copy(db, m_source, m_destination);
     ok = copy.CopyPatientRow(m_patientPath) && copy.CopyStudyRows(m_studyPath) &&
          copy.CopySeriesRows(m_seriesName) && copy.CopyHistMeasRows(m_existed) && copy.CopyExamFileRows(m_existed) &&
-         (m_transfer->DeletesSource() || !source->IsDefault() || m_transfer->IsDisc() || copy.MarkSourceBackedUp());
+         (!mark || copy.MarkSourceBackedUp());
     ok = ok && db->Commit();
     if (!ok) db->Rollback();
   }
   db->Detach(kTransSourceSchema);
   if (!ok) return Fail(kTransDatabaseFailed);
   m_made.clear();
-  // A disc keeps what it holds; its database no longer names the old files.
-  if (m_transfer->IsDisc()) return true;
   // The replaced exam's own files and, once empty, its folder.
   HFsObj fs;
   for (const std::string& old : m_oldFiles) fs.DeleteFile(old.c_str());
@@ -489,10 +524,8 @@ bool HPatientTransDiskObject::CopyRows() {
   return true;
 }
 
-bool HPatientTransDiskObject::OnStart() {
-  const int32_t state = GetState();
-  if (state == TASK_FAILED || state == TASK_CANCEL || state == TASK_SUCCESS) return false;
-  HTaskObject::OnStart();
+bool HPatientTransDiskObject::Execute() {
+  HTaskObject::Execute();
   if (m_transfer->IsCancelAll()) {
     SetState(TASK_CANCEL, nullptr, -1.0, nullptr, false);
     return false;
@@ -502,60 +535,128 @@ bool HPatientTransDiskObject::OnStart() {
     Unlock();
     return false;
   }
-  const bool copied = MakeExamFolders() && CopyExamFiles() && CopyRows();
+  const bool mark = !m_transfer->DeletesSource() && m_transfer->GetSourceArchives()->IsDefaultArchives();
+  const bool copied = MakeExamFolders() && CopyExamFiles() && CopyRows(mark);
   // Both exams go free before the screens hear of them: a move deletes the
-  // source on the application thread, which must not find it held. An
-  // exam staged for a disc stays held in its source until the burn ends.
-  const bool staged = copied && m_transfer->IsDisc() && m_transfer->GetBurnModel();
-  if (staged) m_sourceLocked = false;
+  // source on the application thread, which must not find it held.
   Unlock();
   if (!copied) {
     if (!m_destinationFolder.empty()) DeleteFolderTree(m_destinationFolder.c_str());
     RemoveMadeFolders();
     return Fail(kTransDatabaseFailed);
   }
-  HExamNodeData copiedExam = m_exam;
-  copiedExam.TAG_PatientIndex = m_destination.patient;
-  copiedExam.TAG_StudyIndex = m_destination.study;
-  copiedExam.TAG_SeriesIndex = m_destination.series;
-  HExamNodeData sourceExam = m_exam;
-  sourceExam.TAG_PatientIndex = m_source.patient;
-  sourceExam.TAG_StudyIndex = m_source.study;
-  sourceExam.TAG_SeriesIndex = m_source.series;
-  if (staged) {
-    m_burnModel = m_transfer->GetBurnModel();
-    m_burnModel->AddStagedExam(HExamData(sourceExam));
-    m_burnModel->AddStagedCopy(sourceExam, copiedExam, m_existed);
-    m_burnModel->AddStagedExamCount();
-    for (const std::string& file : m_stagedFiles) {
-      const std::string name = file.substr(file.find_last_of('\\') + 1);
-      m_burnModel->AddFile(file, m_destinationFolder + "\\" + name, true);
-    }
-    const std::vector<HTaskObject*>& tasks = m_burnModel->GetTasks();
-    if (std::find(tasks.begin(), tasks.end(), this) == tasks.end()) m_burnModel->AddBurnTask(this);
-    // Half done: the burn does the rest.
-    SetState(TASK_ACTIVE, nullptr, 0.5, nullptr, true);
-    return false;
-  }
   // A cancel that came after the commit ends the task so; the exam stays.
   if (SetState(TASK_SUCCESS, nullptr, 1.0, nullptr, true) == TASK_CANCELING) {
     SetState(TASK_CANCEL, nullptr, -1.0, nullptr, false);
     return false;
   }
-  NotifyDone(sourceExam, copiedExam);
+  NotifyDone();
   return false;
 }
 
-void HPatientTransDiskObject::NotifyDone(const HExamNodeData& sourceExam, const HExamNodeData& copiedExam) {
+void HPatientTransDiskObject::NotifyDone() {
   const std::string& from = m_transfer->GetSourceFolder();
-  if (m_transfer->DeletesSource()) {
-    HPatientTransDeleteMsg remove(from, sourceExam, GetInfoHandler());
-    HTaskMsgManager::Submit(&remove, true);
-  } else if (m_transfer->GetSourceArchives()->IsDefault()) {
-    NotifyTransfer(PATIENT_MAIL_EXAMS_CHANGED, from, sourceExam);
+  int32_t sourceFlags = 0;
+  if (m_transfer->DeletesSource())
+    sourceFlags = HPatientTransDiskNotifyMsg::kDeleteExam;
+  else if (m_transfer->GetSourceArchives()->IsDefaultArchives())
+    sourceFlags = HPatientTransDiskNotifyMsg::kExamsChanged;
+  if (sourceFlags != 0) {
+    HPatientTransDiskNotifyMsg source(from, SourceExam(), sourceFlags, GetInfoHandler());
+    HTaskMsgManager::Submit(&source, true);
   }
-  NotifyTransfer(m_existed ? PATIENT_MAIL_EXAMS_CHANGED : PATIENT_MAIL_EXAM_ADDED,
-                 m_transfer->GetDestinationFolder(), copiedExam);
+  HPatientTransDiskNotifyMsg copied(
+      m_transfer->GetDestinationFolder(), CopiedExam(),
+      m_existed ? HPatientTransDiskNotifyMsg::kExamsChanged : HPatientTransDiskNotifyMsg::kExamAdded, GetInfoHandler());
+  HTaskMsgManager::Submit(&copied, true);
+}
+
+// ------------------------------------------------------------ one exam onto a disc
+
+HPatientTransTempArchivesObject::HPatientTransTempArchivesObject(HTaskObject* parent, HPatientTransObject* transfer,
+                                                                 std::shared_ptr<HPatientTransBurnCDRWImp> model,
+                                                                 const HExamNodeData& exam)
+    : HPatientTransDiskObject(parent, transfer, exam), m_holder(std::move(model)) {}
+
+bool HPatientTransTempArchivesObject::ListExamFiles() {
+  std::vector<std::string> files;
+  HPatientArchives* source = m_transfer->GetSourceArchives();
+  source->GetStudyImageFiles(TransKeyOf(m_source, source->GetFolder()), files, nullptr);
+  HFsObj fs;
+  for (const std::string& file : files) {
+    const std::string target = TargetOf(file);
+    if (target.empty()) return Fail(kTransDiskFailed);
+    // Read by the burn from where it lies.
+    if (!fs.IsFileExist(file.c_str())) return Fail(kTransNoFile);
+    m_sourceFiles.push_back(file);
+    m_targetFiles.push_back(target);
+    if (CancelIfAsked()) return false;
+  }
+  return true;
+}
+
+bool HPatientTransTempArchivesObject::Execute() {
+  HTaskObject::Execute();
+  if (m_transfer->IsCancelAll()) {
+    SetState(TASK_CANCEL, nullptr, -1.0, nullptr, false);
+    return false;
+  }
+  if (!m_transfer->GetSourceArchives() || !m_transfer->GetDestinationArchives() || !m_holder)
+    return Fail(kTransDatabaseFailed);
+  m_sourceFiles.clear();
+  m_targetFiles.clear();
+  if (!PrepareExam()) {
+    Unlock();
+    return false;
+  }
+  // The disc's copy of its database holds nothing the disc keeps from
+  // this exam until the burn: the lock there is not needed.
+  if (m_destinationLocked) {
+    HPatientArchivesManager::Instance()->UnlockExam(m_transfer->GetArchiveFolder().c_str(), m_destination.series);
+    m_destinationLocked = false;
+  }
+  const bool staged = MakeExamFolders() && ListExamFiles() && CopyRows(false);
+  if (!staged) {
+    Unlock();
+    if (!m_destinationFolder.empty()) DeleteFolderTree(m_destinationFolder.c_str());
+    RemoveMadeFolders();
+    if (!CancelIfAsked()) Fail(kTransDatabaseFailed);
+    return false;
+  }
+  if (SetState(TASK_SUCCESS, nullptr, 1.0, nullptr, true) == TASK_CANCELING) {
+    Unlock();
+    SetState(TASK_CANCEL, nullptr, -1.0, nullptr, false);
+    return false;
+  }
+  // Held in its source until the burn has ended.
+  m_sourceLocked = false;
+  m_holder->AddStagedExam(HExamData(SourceExam()));
+  m_holder->AddStagedCopy(SourceExam(), CopiedExam(), m_existed);
+  m_holder->AddStagedExamCount();
+  for (size_t i = 0; i < m_sourceFiles.size(); ++i) m_holder->AddFile(m_sourceFiles[i], m_targetFiles[i], true);
+  m_sourceFiles.clear();
+  m_targetFiles.clear();
+  return false;
+}
+
+HPatientTransBurnCDRWObject::HPatientTransBurnCDRWObject(HTaskObject* parent, HInfoHandlerStrategy* owner,
+                                                         std::shared_ptr<HPatientTransBurnCDRWImp> model)
+    : HTaskObject(parent, owner), m_holder(std::move(model)) {
+  if (m_holder) m_holder->AddBurnTask(this);
+}
+
+HPatientTransBurnCDRWObject::~HPatientTransBurnCDRWObject() {
+  if (m_holder) m_holder->DeleteTasks(this);
+}
+
+HPatientTransCDRWObject::HPatientTransCDRWObject(HPatientTransObject* transfer,
+                                                 std::shared_ptr<HPatientTransBurnCDRWImp> model,
+                                                 const HExamNodeData& exam)
+    : HTaskObject(transfer, transfer->GetInfoHandler()) {
+  AddChild(new HPatientTransTempArchivesObject(this, transfer, model, exam), 2, 0.5);
+  AddChild(new HPatientTransBurnCDRWObject(this, transfer->GetInfoHandler(), std::move(model)), 2, 0.5);
+  SetIndependentChildren(false);
+  SetTaskInfo(MakeExamRow(this, transfer, exam));
 }
 
 // ------------------------------------------------------------ the transfer
@@ -564,23 +665,19 @@ HPatientTransObject::HPatientTransObject(const HPatientTransRequest& request, co
                                          bool deleteSource, HInfoHandlerStrategy* owner)
     : HTaskObject(nullptr, owner), m_source(request.folder), m_destination(destination),
       m_deleteSource(deleteSource) {
-  const std::string& own = PatientDataSettings::Instance().patientDataFolder;
   m_disc = HDrvSymbol::Instance().GetDriveKind(TransDriveOf(destination)) == DRIVE_RECORDER;
   if (m_disc)
     SetType(TRANS_KIND_DISC);
   else
-    SetType(TransDriveOf(destination) != '\0' && TransDriveOf(destination) == TransDriveOf(own) ? TRANS_KIND_RESTORE
-                                                                                  : TRANS_KIND_BACKUP);
+    SetType(HPatientArchivesManager::IsOnDefaultDrive(destination) ? TRANS_KIND_RESTORE : TRANS_KIND_BACKUP);
   const auto count = static_cast<int32_t>(request.exams.size());
-  // Onto a disc the staging is half of each exam, the burn the other half.
-  const double share = m_disc && count > 0 ? 0.5 / count : 0.0;
-  for (const HExamNodeData& exam : request.exams) AddChild(new HPatientTransDiskObject(this, exam), count, share);
   if (m_disc) {
-    m_burnModel = std::make_shared<HPatientTransBurnCDRWImp>(m_source, m_destination, std::string(), deleteSource,
-                                                             false);
-    AddChild(new HPatientTransBurnCDRWObject(this, owner, m_burnModel,
-                                             [this](HTaskObject* step) { BurnStaged(step); }),
-             count, 0.5);
+    // Its staging folder is made when the transfer starts.
+    m_burnModel = std::make_shared<HPatientTransBurnCDRWImp>(m_source, m_destination, std::string(), deleteSource);
+    for (const HExamNodeData& exam : request.exams)
+      AddChild(new HPatientTransCDRWObject(this, m_burnModel, exam), count, 0.0);
+  } else {
+    for (const HExamNodeData& exam : request.exams) AddChild(new HPatientTransDiskObject(this, this, exam), count, 0.0);
   }
   SetPermissionsAndPropagate(true, false, true);
 }
@@ -621,29 +718,35 @@ void HPatientTransObject::ReleaseArchives() {
   m_sourceArchives = m_destinationArchives = nullptr;
 }
 
-bool HPatientTransObject::OnStart() {
-  HTaskObject::OnStart();
+bool HPatientTransObject::Execute() {
+  HTaskObject::Execute();
   HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
+  if (m_disc) {
+    // A new disc: what an earlier run staged is forgotten.
+    m_burnModel->Reset();
+    HBurnMng* burner = HBurnMng::Instance();
+    HBurnJobStatus job;
+    uint32_t totalKiB = 0, freeKiB = 0;
+    const char* why = burner->GetBurnJobStatus(job) && job.state != 0 ? kTransBurning
+                      : !burner->GetDiscSpace(totalKiB, freeKiB)        ? kTransInsertDisc
+                                                                        : nullptr;
+    if (why) {
+      SetState(TASK_FAILED, Translate(why), -1.0, nullptr, false);
+      return false;
+    }
+  }
   m_sourceArchives = manager->GetArchivesByPath(m_source.c_str(), nullptr);
   if (!m_sourceArchives) {
     SetState(TASK_FAILED, Translate(kTransCannotOpen), -1.0, nullptr, false);
     return false;
   }
   if (m_disc) {
-    HBurnMng* burner = HBurnMng::Instance();
-    uint32_t totalKiB = 0, freeKiB = 0;
-    const char* why = burner->IsBusy() ? kTransBurning
-                      : !burner->GetDiscSpace(totalKiB, freeKiB) ? kTransInsertDisc
-                      : !OpenStaging() ? kTransDiskFailed
-                                       : nullptr;
-    if (why) {
+    if (!OpenStaging()) {
       ReleaseArchives();
-      SetState(TASK_FAILED, Translate(why), -1.0, nullptr, false);
+      SetState(TASK_FAILED, Translate(kTransDiskFailed), -1.0, nullptr, false);
       return false;
     }
-    // A new disc: what an earlier run staged is forgotten.
-    m_burnModel->Reset();
-    m_burnModel->Prepare(m_staging, m_sourceArchives->IsDefault());
+    m_burnModel->Prepare(m_staging);
   } else if (!FolderExists(m_destination.c_str())) {
     // The destination's database is made when the drive has none yet.
     CreateFolderPath(m_destination.c_str());
@@ -656,47 +759,42 @@ bool HPatientTransObject::OnStart() {
   }
   // Into the machine's own archive: the user hears that its drive runs low
   // or that it is full of patients; the restore goes on.
-  if (m_destinationArchives->IsDefault()) {
+  if (m_destinationArchives->IsDefaultArchives()) {
     m_destinationArchives->CheckSpaceAfterSave(GetInfoHandler());
     m_destinationArchives->WarnOfLimits(GetInfoHandler());
   }
   return true;
 }
 
-void HPatientTransObject::OnFinish() {
-  // A burn step that never ran (the whole transfer cancelled) ends the
-  // exams waiting for it.
-  CancelStaged();
+void HPatientTransObject::OnChildrenDone() {
+  if (m_disc && m_burnModel) {
+    // A transfer the user stopped burns nothing.
+    if (GetState() == TASK_CANCEL || IsTaskAbortAll())
+      CancelStaged();
+    else if (m_destinationArchives && m_burnModel->GetStagedExamCount() > 0)
+      BurnStaged();
+    else
+      // Every exam left, failed or cancelled: the burn steps that still
+      // wait have nothing to do.
+      m_burnModel->SetTasksState(TASK_SUCCESS, nullptr, 1.0, nullptr, false);
+  }
+  HPatientArchivesManager::Instance()->SyncCounters(m_sourceArchives, m_destinationArchives);
   ReleaseArchives();
   DropStaging();
 }
 
 void HPatientTransObject::CancelStaged() {
   // A burn that began has ended its exams itself.
-  if (!m_burnModel || m_burnModel->GetJobId() != 0 || m_burnModel->GetStagedExams().empty()) return;
+  if (!m_burnModel || m_burnModel->GetJobId() != 0) return;
   m_burnModel->SetTasksState(TASK_CANCEL, nullptr, -1.0, nullptr, false);
   m_burnModel->ReleaseExams();
   m_burnModel->DropStaged();
 }
 
-void HPatientTransObject::BurnStaged(HTaskObject* step) {
-  if (!m_burnModel) {
-    step->SetState(TASK_FAILED, Translate(kTransNoDisc), -1.0, nullptr, false);
-    return;
-  }
-  if (m_cancelAll) {
-    CancelStaged();
-    step->SetState(TASK_CANCEL, nullptr, -1.0, nullptr, false);
-    return;
-  }
-  if (m_burnModel->GetStagedExamCount() == 0) {
-    // Every exam left, cancelled or failed: nothing to burn.
-    m_burnModel->SetTasksState(TASK_SUCCESS, nullptr, 1.0, nullptr, false);
-    return;
-  }
+void HPatientTransObject::BurnStaged() {
   // The database goes onto the disc closed, as the exams' rows left it.
   const std::string database = m_staging + "\\" + HPatientArchives::kDatabaseName;
-  if (m_destinationArchives) HPatientArchivesManager::Instance()->ReleaseArchives(m_destinationArchives);
+  HPatientArchivesManager::Instance()->ReleaseArchives(m_destinationArchives);
   m_destinationArchives = nullptr;
   if (!HPatientArchivesManager::Instance()->CloseArchives(m_staging)) {
     m_burnModel->SetTasksState(TASK_FAILED, Translate(kTransNoDisc), 0.0, nullptr, false);
@@ -710,15 +808,14 @@ void HPatientTransObject::BurnStaged(HTaskObject* step) {
 
 HPatientTransBurnCDRWImp::HPatientTransBurnCDRWImp(const std::string& sourceFolder,
                                                    const std::string& destinationFolder, const std::string& tempFolder,
-                                                   bool deleteSource, bool sourceIsDefault)
+                                                   bool deleteSource)
     : HBurnCDRWModel(sourceFolder), m_destinationFolder(destinationFolder), m_tempFolder(tempFolder),
-      m_deleteSource(deleteSource), m_sourceIsDefault(sourceIsDefault) {
+      m_deleteSource(deleteSource) {
   SetPathMapping(0, nullptr, static_cast<int32_t>(tempFolder.size()), destinationFolder.c_str());
 }
 
-void HPatientTransBurnCDRWImp::Prepare(const std::string& tempFolder, bool sourceIsDefault) {
+void HPatientTransBurnCDRWImp::Prepare(const std::string& tempFolder) {
   m_tempFolder = tempFolder;
-  m_sourceIsDefault = sourceIsDefault;
   SetPathMapping(0, nullptr, static_cast<int32_t>(tempFolder.size()), m_destinationFolder.c_str());
   DropStaged();
 }
@@ -733,31 +830,30 @@ void HPatientTransBurnCDRWImp::AddStagedCopy(const HExamNodeData& source, const 
 }
 
 void HPatientTransBurnCDRWImp::OnBurnSucceeded(HInfoHandlerStrategy* owner) {
+  HPatientTransRequest sources{m_sourceFolder, {}};
+  for (const Copy& copy : m_copies) sources.exams.push_back(copy.source);
+  int32_t flags = 0;
+  if (m_deleteSource)
+    flags = HPatientTransCDRWNotifyMsg::kDeleteExams;
+  else if (HPatientArchivesManager::IsOnDefaultDrive(m_sourceFolder))
+    flags = HPatientTransCDRWNotifyMsg::kMarkBackedUp;
+  if (flags != 0) {
+    HPatientTransCDRWNotifyMsg source(sources, flags, "Wait Pt After Burn", owner);
+    HTaskMsgManager::Submit(&source, true);
+  }
+  HPatientTransRequest copies{m_destinationFolder, {}};
+  for (const Copy& copy : m_copies) copies.exams.push_back(copy.copied);
+  HPatientTransCDRWNotifyMsg finished(copies, HPatientTransCDRWNotifyMsg::kFinished, nullptr, owner);
+  HTaskMsgManager::Submit(&finished, true);
+  // A browser that shows the disc hears of each exam as after a disk's.
   for (const Copy& copy : m_copies) {
-    if (m_deleteSource) {
-      HPatientTransDeleteMsg remove(m_sourceFolder, copy.source, owner);
-      HTaskMsgManager::Submit(&remove, true);
-    } else if (m_sourceIsDefault) {
-      HPatientTransMarkMsg mark(m_sourceFolder, copy.source);
-      HTaskMsgManager::Submit(&mark, true);
-    }
-    NotifyTransfer(copy.existed ? PATIENT_MAIL_EXAMS_CHANGED : PATIENT_MAIL_EXAM_ADDED, m_destinationFolder,
-                   copy.copied);
+    HPatientTransDiskNotifyMsg told(
+        m_destinationFolder, copy.copied,
+        copy.existed ? HPatientTransDiskNotifyMsg::kExamsChanged : HPatientTransDiskNotifyMsg::kExamAdded, owner);
+    HTaskMsgManager::Submit(&told, true);
   }
   m_copies.clear();
 }
-
-// ------------------------------------------------------------ the burn step
-
-HPatientTransBurnCDRWObject::HPatientTransBurnCDRWObject(HTaskObject* parent, HInfoHandlerStrategy* owner,
-                                                         std::shared_ptr<HPatientTransBurnCDRWImp> model, Burn burn)
-    : HDiscBurnStepObject(parent, owner, std::move(burn), model.get()), m_holder(std::move(model)) {}
-
-HPatientTransBurnCDRWObject::~HPatientTransBurnCDRWObject() {
-  if (m_holder) m_holder->DeleteTasks(this);
-  Unbind();
-}
-
 
 int32_t HPatientTransObject::AskTransConflict(bool exists, const std::string& patientId, int64_t examDateTime) {
   if (m_cancelAll) return TRANS_LEAVE;

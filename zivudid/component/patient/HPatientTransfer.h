@@ -24,6 +24,7 @@
 #include "zivudid/component/patient/HPatientVerifiers.h"
 #include "zivudid/framework/commontool/tasks/HTaskObject.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
+#include "zivudid/peripheral/file/HFileUtil.h"
 
 class HDBSession;
 struct HDBTableDef;
@@ -33,6 +34,7 @@ class HPatientArchives;
 // Mails published on the application thread with an HPatientTransRequest
 // naming the archive folder and the exams concerned.
 constexpr int32_t PATIENT_MAIL_EXAMS_CHANGED = 2950;
+constexpr int32_t PATIENT_MAIL_DISC_TRANSFER_DONE = 2953;
 constexpr int32_t PATIENT_MAIL_EXAMS_DELETED = 2954;
 constexpr int32_t PATIENT_MAIL_EXAM_ADDED = 2956;
 
@@ -82,8 +84,6 @@ std::string DescribeDrive(const std::string& path);
 const char* CheckDestinationSpace(HPatientArchives* archives, const HPatientQueryRecord& exam, char letter,
                                   uint64_t& neededKiB);
 
-// The patient-data folder of the archive on a drive.
-std::string ArchiveFolderOfDrive(char letter);
 
 // A new empty folder of its own below the disc copies' folder of the
 // patient data, named by the time given; empty when none could be made.
@@ -123,25 +123,32 @@ class HExamRowCopy {
 class HPatientTransObject;
 class HPatientTransBurnCDRWImp;
 
-// One exam of a transfer to a disk.
+// One exam of a transfer to a disk: its files into a new series folder of
+// the destination, its rows into the destination's database.
 class HPatientTransDiskObject : public HTaskObject {
  public:
-  HPatientTransDiskObject(HPatientTransObject* transfer, const HExamNodeData& exam);
+  HPatientTransDiskObject(HTaskObject* parent, HPatientTransObject* transfer, const HExamNodeData& exam);
   ~HPatientTransDiskObject() override;
-  bool OnStart() override;
+  bool Execute() override;
 
- private:
+ protected:
   bool Fail(const char* text);
   bool CancelIfAsked();
+  // Finds and holds the exam on both sides and settles a conflict; false
+  // when the exam is not to be copied (the task then has its end).
   bool PrepareExam();
   bool MakeExamFolders();
-  bool CopyExamFiles();
-  bool CopyRows();
+  // The rows into the destination's database inside one transaction, with
+  // the source marked as backed up when mark is set.
+  bool CopyRows(bool mark);
   void Unlock();
   void RemoveMadeFolders();
-  // The screens hear of a copied exam: the source's is deleted (a move) or
-  // changed (backed up), the destination's added or changed.
-  void NotifyDone(const HExamNodeData& sourceExam, const HExamNodeData& copiedExam);
+  // Where the target of a source file lies in the new series folder, or
+  // empty when the file's name may not become a path there.
+  std::string TargetOf(const std::string& file) const;
+  // The exam under the keys it has on either side.
+  HExamNodeData SourceExam() const;
+  HExamNodeData CopiedExam() const;
 
   HPatientTransObject* m_transfer;
   HExamNodeData m_exam;
@@ -149,10 +156,53 @@ class HPatientTransDiskObject : public HTaskObject {
   bool m_existed = false, m_sourceLocked = false, m_destinationLocked = false;
   std::string m_sourceFolder, m_destinationFolder, m_patientPath, m_studyPath, m_seriesName;
   std::vector<std::string> m_made;
+
+ private:
+  bool CopyExamFiles();
+  // The screens hear of a copied exam: the source's is deleted (a move) or
+  // changed (backed up), the destination's added or changed.
+  void NotifyDone();
   std::vector<std::string> m_oldFiles;
   std::string m_oldFolder;
-  std::vector<std::string> m_stagedFiles;  // a disc's: the files the burn reads
-  std::shared_ptr<HPatientTransBurnCDRWImp> m_burnModel;  // the disc's burn, once staged
+};
+
+// One exam staged for a disc: its rows go into the disc's database copy in
+// the staging folder, its files are only listed; the burn reads them from
+// where they lie. The source exam stays held until the burn has ended.
+class HPatientTransTempArchivesObject : public HPatientTransDiskObject {
+ public:
+  HPatientTransTempArchivesObject(HTaskObject* parent, HPatientTransObject* transfer,
+                                  std::shared_ptr<HPatientTransBurnCDRWImp> model, const HExamNodeData& exam);
+  bool Execute() override;
+
+ private:
+  // The (source, target) pairs of the exam's files; false when one is
+  // missing or the transfer is being stopped.
+  bool ListExamFiles();
+  std::shared_ptr<HPatientTransBurnCDRWImp> m_holder;
+  std::vector<std::string> m_sourceFiles, m_targetFiles;
+};
+
+// The burn step of one exam onto a disc: its state and progress follow the
+// disc's burn, which the transfer starts once every exam is staged.
+class HPatientTransBurnCDRWObject : public HTaskObject {
+ public:
+  HPatientTransBurnCDRWObject(HTaskObject* parent, HInfoHandlerStrategy* owner,
+                              std::shared_ptr<HPatientTransBurnCDRWImp> model);
+  // Leaves the model's list while it still holds the model.
+  ~HPatientTransBurnCDRWObject() override;
+
+ private:
+  std::shared_ptr<HPatientTransBurnCDRWImp> m_holder;
+};
+
+// One exam onto a disc, the row of the task list: its staging, then its
+// burn. The two depend on each other: a staging that failed or was
+// cancelled ends the burn step alike.
+class HPatientTransCDRWObject : public HTaskObject {
+ public:
+  HPatientTransCDRWObject(HPatientTransObject* transfer, std::shared_ptr<HPatientTransBurnCDRWImp> model,
+                          const HExamNodeData& exam);
 };
 
 // The burn of a transfer onto a disc: the staging folder's paths become the
@@ -161,12 +211,12 @@ class HPatientTransDiskObject : public HTaskObject {
 class HPatientTransBurnCDRWImp : public HBurnCDRWModel {
  public:
   HPatientTransBurnCDRWImp(const std::string& sourceFolder, const std::string& destinationFolder,
-                           const std::string& tempFolder, bool deleteSource, bool sourceIsDefault);
+                           const std::string& tempFolder, bool deleteSource);
   ~HPatientTransBurnCDRWImp() override = default;
   void OnBurnSucceeded(HInfoHandlerStrategy* owner) override;
   // A new run's staging folder (its paths become the destination's on the
   // disc) with nothing staged yet.
-  void Prepare(const std::string& tempFolder, bool sourceIsDefault);
+  void Prepare(const std::string& tempFolder);
   // The staged exams and their copies forgotten (their burn will not run).
   void DropStaged();
   // The staged exam as the destination holds it, beside its source.
@@ -179,20 +229,8 @@ class HPatientTransBurnCDRWImp : public HBurnCDRWModel {
     bool existed = false;
   };
   std::string m_destinationFolder, m_tempFolder;
-  bool m_deleteSource, m_sourceIsDefault;
+  bool m_deleteSource;
   std::vector<Copy> m_copies;
-};
-
-// The burn step of a transfer onto a disc, holding the transfer's model.
-class HPatientTransBurnCDRWObject : public HDiscBurnStepObject {
- public:
-  HPatientTransBurnCDRWObject(HTaskObject* parent, HInfoHandlerStrategy* owner,
-                              std::shared_ptr<HPatientTransBurnCDRWImp> model, Burn burn);
-  // Leaves the model's list while it still holds the model.
-  ~HPatientTransBurnCDRWObject() override;
-
- private:
-  std::shared_ptr<HPatientTransBurnCDRWImp> m_holder;
 };
 
 // The whole transfer.
@@ -201,8 +239,9 @@ class HPatientTransObject : public HTaskObject {
   HPatientTransObject(const HPatientTransRequest& request, const std::string& destination, bool deleteSource,
                       HInfoHandlerStrategy* owner);
   ~HPatientTransObject() override;
-  bool OnStart() override;
-  void OnFinish() override;
+  bool Execute() override;
+  // A disc's burn of what was staged, then the archives' counters.
+  void OnChildrenDone() override;
 
   // Copy (0), Leave (1) or Cancel (4) for an exam that exists or not in the
   // destination; asks the user unless an All answer or Cancel was given.
@@ -217,10 +256,8 @@ class HPatientTransObject : public HTaskObject {
   bool IsDisc() const { return m_disc; }
   // The files of the exams staged so far, counted against the disc.
   uint64_t& StagedKiB() { return m_stagedKiB; }
-  // The disc's burn (none for a disk, or before the start).
+  // The disc's burn (none for a disk).
   const std::shared_ptr<HPatientTransBurnCDRWImp>& GetBurnModel() const { return m_burnModel; }
-  // The burn step's work: the staged exams and the database onto the disc.
-  void BurnStaged(HTaskObject* step);
   bool DeletesSource() const { return m_deleteSource; }
   HPatientArchives* GetSourceArchives() const { return m_sourceArchives; }
   HPatientArchives* GetDestinationArchives() const { return m_destinationArchives; }
@@ -231,6 +268,8 @@ class HPatientTransObject : public HTaskObject {
   void DropStaging();
   // Staged exams whose burn never ran end as cancelled.
   void CancelStaged();
+  // The staged exams and the database onto the disc.
+  void BurnStaged();
   std::string m_source, m_destination;
   bool m_deleteSource;
   bool m_disc = false;
@@ -247,5 +286,13 @@ class HPatientTransObject : public HTaskObject {
 bool StartPatientTransfer(const HPatientTransRequest& request, const std::string& destination, bool deleteSource,
                           HInfoHandlerStrategy* owner, HTaskObject** queued = nullptr);
 
-// Publishes the mail on the application thread (waiting for it there).
-void NotifyTransfer(int32_t mail, const std::string& folder, const HExamNodeData& exam);
+// Copies of a file for a transfer's exam stop when the task is being
+// cancelled or the worker is stopped.
+class HPatientTransCopyFileNotify : public HFileUtilProgressNotify {
+ public:
+  explicit HPatientTransCopyFileNotify(HTaskObject* task) : m_task(task) {}
+  int32_t OnProgress(uint64_t total, uint64_t done) override;
+
+ private:
+  HTaskObject* m_task;
+};

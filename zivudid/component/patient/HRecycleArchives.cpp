@@ -262,12 +262,12 @@ bool HRecycleArchives::MoveFileToBin(int32_t patient, int32_t study, int32_t ser
 }
 
 void HRecycleArchives::ListItems(std::vector<PatientElement>& items) {
-  std::vector<HRecycleEntry> entries;
+  std::vector<HRecycleItemRecord> entries;
   ListEntries(entries, 0, -1);
-  for (HRecycleEntry& e : entries) items.push_back(std::move(e));
+  for (HRecycleItemRecord& e : entries) items.push_back(std::move(e));
 }
 
-int32_t HRecycleArchives::ListEntries(std::vector<HRecycleEntry>& entries, int32_t offset, int32_t limit) {
+int32_t HRecycleArchives::ListEntries(std::vector<HRecycleItemRecord>& entries, int32_t offset, int32_t limit) {
   if (!m_session) return 0;
   const size_t before = entries.size();
   m_session->Execute(
@@ -284,7 +284,7 @@ int32_t HRecycleArchives::ListEntries(std::vector<HRecycleEntry>& entries, int32
         auto text = [&](int i) { return std::string(v[i] ? v[i] : ""); };
         auto number = [&](int i) { return v[i] ? static_cast<int32_t>(std::strtol(v[i], nullptr, 10)) : 0; };
         auto wide = [&](int i) { return v[i] ? static_cast<int64_t>(std::strtoll(v[i], nullptr, 10)) : 0; };
-        HRecycleEntry e;
+        HRecycleItemRecord e;
         e.seriesId = text(3);
         e.seriesKey = number(4);
         e.studyId = text(5);
@@ -300,7 +300,7 @@ int32_t HRecycleArchives::ListEntries(std::vector<HRecycleEntry>& entries, int32
         e.image = v[1] != nullptr;
         e.deleteTime = e.image ? wide(1) : wide(2);
         if (e.image) e.fileNames.push_back(text(0));
-        static_cast<std::vector<HRecycleEntry>*>(argument)->push_back(std::move(e));
+        static_cast<std::vector<HRecycleItemRecord>*>(argument)->push_back(std::move(e));
         return 0;
       },
       &entries);

@@ -24,7 +24,7 @@ struct PatientElement {
 };
 
 // An item as the bin's screen lists it.
-struct HRecycleEntry : PatientElement {
+struct HRecycleItemRecord : PatientElement {
   std::string lastName, firstName, middleName;
   int32_t examType = 9;
   int64_t examDateTime = 0, deleteTime = 0;
@@ -74,7 +74,7 @@ class HRecycleArchives {
   // Newest item first.
   void ListItems(std::vector<PatientElement>& items);
   // One page of the same list; the count listed.
-  int32_t ListEntries(std::vector<HRecycleEntry>& entries, int32_t offset, int32_t limit);
+  int32_t ListEntries(std::vector<HRecycleItemRecord>& entries, int32_t offset, int32_t limit);
   // Own transactions, committed every hundred items: files first, then the
   // item's rows; an item whose file cannot be deleted keeps its rows, and
   // the items before it stay deleted.
@@ -106,11 +106,15 @@ class HRecycleArchives {
                       bool merge);
   bool CopySeriesBack(int32_t se, int32_t P, int32_t S, int32_t& Se);
   bool CopyFileRowBack(int32_t se, const std::string& name, int32_t P, int32_t S, int32_t Se, bool renumber);
-  bool DeleteMainSeries(int32_t P, int32_t S, int32_t Se, const std::string& keepFolder, bool& studyLeft);
+  bool DeleteSeriesRows(int32_t P, int32_t S, int32_t Se, const std::string& keepFolder, bool& studyLeft);
   bool PlaceSeriesFiles(const std::string& binFolder, int32_t P, int32_t S, int32_t Se);
-  bool MoveFileBack(const std::string& from, const std::string& to);
-  bool DeleteBinRows(const PatientElement& e, bool withFiles);
-  bool LoadPatientInfo(const char* table, int32_t key, HRecyclePatientInfo& info);
+  bool CopyFileBack(const std::string& from, const std::string& to);
+  bool DeleteFileRows(const PatientElement& e);
+  bool DeleteExamFileRow(int32_t series, const std::string& name);
+  // The file names of a series in the table, or of its item in the bin.
+  void ListSeriesFiles(const char* table, int32_t series, std::vector<std::string>& names);
+  void ListBakSeriesFiles(int32_t series, std::vector<std::string>& names);
+  bool LoadPatientBasic(const char* table, int32_t key, HRecyclePatientInfo& info);
   bool Savepoint();
   int32_t Undo(int32_t result);
 

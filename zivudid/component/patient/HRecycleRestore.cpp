@@ -91,7 +91,7 @@ int32_t HRecycleArchives::CheckRestoreConflict(const PatientElement& e, int32_t&
   return open && answer == kAnswerReplace ? Ask(kOpenExam) : answer;
 }
 
-bool HRecycleArchives::LoadPatientInfo(const char* table, int32_t key, HRecyclePatientInfo& info) {
+bool HRecycleArchives::LoadPatientBasic(const char* table, int32_t key, HRecyclePatientInfo& info) {
   struct Out {
     HRecyclePatientInfo* info;
     bool found;
@@ -117,7 +117,7 @@ bool HRecycleArchives::LoadPatientInfo(const char* table, int32_t key, HRecycleP
 
 bool HRecycleArchives::PatientMatches(int32_t main, int32_t recycle) {
   HRecyclePatientInfo a, b;
-  return LoadPatientInfo(PatientBasicInfo.name, main, a) && LoadPatientInfo("PatientBasicInfoBak", recycle, b) &&
+  return LoadPatientBasic(PatientBasicInfo.name, main, a) && LoadPatientBasic("PatientBasicInfoBak", recycle, b) &&
          a.sex == b.sex && a.lastName == b.lastName && a.firstName == b.firstName && a.middleName == b.middleName &&
          a.birth == b.birth;
 }
@@ -125,9 +125,9 @@ bool HRecycleArchives::PatientMatches(int32_t main, int32_t recycle) {
 void HRecycleArchives::GetConflictInfo(HRecycleConflictInfo& info) {
   info = HRecycleConflictInfo{};
   if (!m_session) return;
-  if (m_conflict.mainPatient > 0) info.hasMain = LoadPatientInfo(PatientBasicInfo.name, m_conflict.mainPatient, info.main);
+  if (m_conflict.mainPatient > 0) info.hasMain = LoadPatientBasic(PatientBasicInfo.name, m_conflict.mainPatient, info.main);
   if (m_conflict.recyclePatient > 0)
-    info.hasRecycle = LoadPatientInfo("PatientBasicInfoBak", m_conflict.recyclePatient, info.recycle);
+    info.hasRecycle = LoadPatientBasic("PatientBasicInfoBak", m_conflict.recyclePatient, info.recycle);
   if (m_conflict.recycleSeries > 0) {
     const std::string series = KeyIs("TAG_SeriesIndex", m_conflict.recycleSeries);
     info.examType = static_cast<int32_t>(ArchiveQueryInt(m_session, "SELECT TAG_ExamType FROM PatientSeriesInfoBak" + series));
@@ -181,7 +181,7 @@ bool HRecycleArchives::CopyFileRowBack(int32_t se, const std::string& name, int3
 // The existing exam that a replace takes the place of: its rows, and its
 // files unless they are the item's own. Its study goes when it holds no
 // other exam; the patient stays.
-bool HRecycleArchives::DeleteMainSeries(int32_t P, int32_t S, int32_t Se, const std::string& keepFolder,
+bool HRecycleArchives::DeleteSeriesRows(int32_t P, int32_t S, int32_t Se, const std::string& keepFolder,
                                         bool& studyLeft) {
   HPatientQueryRecord key;
   key.patientIndex = P;
@@ -204,7 +204,7 @@ bool HRecycleArchives::DeleteMainSeries(int32_t P, int32_t S, int32_t Se, const 
   return !fs.IsDirectory(folder.c_str()) || DeleteFolderTree(folder.c_str());
 }
 
-bool HRecycleArchives::MoveFileBack(const std::string& from, const std::string& to) {
+bool HRecycleArchives::CopyFileBack(const std::string& from, const std::string& to) {
   HFsObj fs;
   if (SameFolder(from, to) || !fs.IsFileExist(from.c_str())) return true;
   if (fs.IsFileExist(to.c_str()) && !fs.DeleteFile(to.c_str())) return false;
@@ -231,26 +231,45 @@ bool HRecycleArchives::PlaceSeriesFiles(const std::string& binFolder, int32_t P,
     return false;
   const std::string target = folder.substr(0, cut) + "\\" + name;
   std::vector<std::string> names;
-  m_session->Execute(("SELECT TAG_ExamFiles FROM ExamFiles" + KeyIs("TAG_SeriesIndex", Se)).c_str(),
+  ListSeriesFiles(ExamFiles.name, Se, names);
+  for (const std::string& file : names)
+    if (!IsPlainArchiveName(file) || !CopyFileBack(binFolder + "\\" + file, target + "\\" + file)) return false;
+  return true;
+}
+
+void HRecycleArchives::ListSeriesFiles(const char* table, int32_t series, std::vector<std::string>& names) {
+  m_session->Execute(("SELECT TAG_ExamFiles FROM " + std::string(table) + KeyIs("TAG_SeriesIndex", series)).c_str(),
                      [](void* out, int, char** v, char**) {
                        if (v[0] && *v[0]) static_cast<std::vector<std::string>*>(out)->emplace_back(v[0]);
                        return 0;
                      },
                      &names);
-  for (const std::string& file : names)
-    if (!IsPlainArchiveName(file) || !MoveFileBack(binFolder + "\\" + file, target + "\\" + file)) return false;
-  return true;
 }
 
-// The item's rows in the bin; an exam's with its files' rows.
-bool HRecycleArchives::DeleteBinRows(const PatientElement& e, bool withFiles) {
+void HRecycleArchives::ListBakSeriesFiles(int32_t series, std::vector<std::string>& names) {
+  ListSeriesFiles("ExamFilesBak", series, names);
+}
+
+// The target's file of that name gives way, and its count with it.
+bool HRecycleArchives::DeleteExamFileRow(int32_t series, const std::string& name) {
+  FileByName where(series, name);
+  int32_t type = 28;
+  m_session->SelectValue(&type, DB_TYPE_INT, ExamFiles.name, "TAG_ImgType", &where);
+  if (!m_session->DeleteRecords(ExamFiles.name, &where)) return false;
+  if (!IsStillImageFileType(type) && type != 2 && type != 17 && type != 23) return true;
+  const char* counter = IsStillImageFileType(type) ? "TAG_ImageNumber" : "TAG_ClipNumber";
+  return m_session->Execute(("UPDATE PatientSeriesInfo SET " + std::string(counter) + "=MAX(" + counter + "-1,0)" +
+                             KeyIs("TAG_SeriesIndex", series)).c_str());
+}
+
+// The item's rows in the bin with its files' rows.
+bool HRecycleArchives::DeleteFileRows(const PatientElement& e) {
   std::string sql = "DELETE FROM PatientBasicInfoBak" + KeyIs("TAG_PatientIndex", e.patientKey) +
                     "; DELETE FROM PatientStudyInfoBak" + KeyIs("TAG_StudyIndex", e.studyKey) +
                     "; DELETE FROM PatientSeriesInfoBak" + KeyIs("TAG_SeriesIndex", e.seriesKey) +
                     "; DELETE FROM PatientStudyInfoExBak" + KeyIs("TAG_TreeID", e.studyKey) +
                     "; DELETE FROM PatientSeriesInfoExBak" + KeyIs("TAG_TreeID", e.seriesKey);
-  if (withFiles)
-    sql += "; DELETE FROM ExamFilesBak" + KeyIs("TAG_SeriesIndex", e.seriesKey) + "; DELETE FROM HistMeasTableBak" +
+  sql += "; DELETE FROM ExamFilesBak" + KeyIs("TAG_SeriesIndex", e.seriesKey) + "; DELETE FROM HistMeasTableBak" +
            KeyIs("TAG_SeriesIndex", e.seriesKey);
   return m_session->Execute(sql.c_str());
 }
@@ -266,15 +285,10 @@ int32_t HRecycleArchives::RestoreSeries(const PatientElement& e) {
     // File by file, each whole on its own: a file that fails stays in the
     // bin with the ones after it, the ones before it are merged.
     std::vector<std::string> names;
-    m_session->Execute(("SELECT TAG_ExamFiles FROM ExamFilesBak" + KeyIs("TAG_SeriesIndex", e.seriesKey)).c_str(),
-                       [](void* out, int, char** v, char**) {
-                         if (v[0] && *v[0]) static_cast<std::vector<std::string>*>(out)->emplace_back(v[0]);
-                         return 0;
-                       },
-                       &names);
+    ListBakSeriesFiles(e.seriesKey, names);
     for (const std::string& name : names)
       if (RestoreFile(e, P, S, Se, name, true) == kFailed) return kFailed;
-    if (!DeleteBinRows(e, true)) return kFailed;
+    if (!DeleteFileRows(e)) return kFailed;
     HFsObj fs;
     if (fs.IsDirectory(binFolder.c_str()) && IsFolderEmpty(binFolder.c_str())) {
       fs.RemoveDir(binFolder.c_str());
@@ -286,7 +300,7 @@ int32_t HRecycleArchives::RestoreSeries(const PatientElement& e) {
   if (!Savepoint()) return kFailed;
   bool studyLeft = S > 0;
   if (answer == kAnswerReplace) {
-    if (!DeleteMainSeries(P, S, Se, binFolder, studyLeft)) return Undo(kFailed);
+    if (!DeleteSeriesRows(P, S, Se, binFolder, studyLeft)) return Undo(kFailed);
     if (!studyLeft) S = 0;
   }
   if (P <= 0) P = CopyPatientRowBak(RECYCLE_FROM_BIN, e.patientKey);
@@ -295,7 +309,7 @@ int32_t HRecycleArchives::RestoreSeries(const PatientElement& e) {
     if (S > 0 && !CopyStudyTreeBak(RECYCLE_FROM_BIN, e.studyKey, S)) S = 0;
   }
   if (P <= 0 || S <= 0 || !CopySeriesBack(e.seriesKey, P, S, Se) || !PlaceSeriesFiles(binFolder, P, S, Se) ||
-      !DeleteBinRows(e, true))
+      !DeleteFileRows(e))
     return Undo(kFailed);
   m_session->Execute("RELEASE recycle_item");
   return kRestored;
@@ -324,8 +338,7 @@ int32_t HRecycleArchives::CheckFileRestore(const PatientElement& e, int32_t& P, 
       !fs.IsFileExist((folder + "\\" + name).c_str()))
     return 6;
   FileByName where(Se, name);
-  int32_t row = 0;
-  return m_session->SelectValue(&row, DB_TYPE_INT, ExamFiles.name, "TAG_ExamFileIndex", &where) && row > 0 ? 1 : 0;
+  return m_session->RecordExists(ExamFiles.name, &where) ? 1 : 0;
 }
 
 int32_t HRecycleArchives::RestoreFile(const PatientElement& e, int32_t P, int32_t S, int32_t Se,
@@ -342,28 +355,16 @@ int32_t HRecycleArchives::RestoreFile(const PatientElement& e, int32_t P, int32_
   if (!GetBakSeriesFolder(e.patientKey, e.studyKey, e.seriesKey, binFolder) ||
       !m_archives->GetSeriesFolder(key, folder) || !Savepoint())
     return kFailed;
-  bool ok = true;
-  if (code == 1) {
-    // The target's file of that name gives way, and its count with it.
-    FileByName where(Se, name);
-    int32_t type = 28;
-    m_session->SelectValue(&type, DB_TYPE_INT, ExamFiles.name, "TAG_ImgType", &where);
-    ok = m_session->DeleteRecords(ExamFiles.name, &where);
-    if (ok && (IsStillImageFileType(type) || type == 2 || type == 17 || type == 23)) {
-      const char* counter = IsStillImageFileType(type) ? "TAG_ImageNumber" : "TAG_ClipNumber";
-      ok = m_session->Execute(("UPDATE PatientSeriesInfo SET " + std::string(counter) + "=MAX(" + counter + "-1,0)" +
-                               KeyIs("TAG_SeriesIndex", Se)).c_str());
-    }
-  }
+  bool ok = code != 1 || DeleteExamFileRow(Se, name);
   ok = ok && CopyFileRowBack(e.seriesKey, name, P, S, Se, merge);
   if (ok && merge) {
     FileByName where(e.seriesKey, name);
     ok = m_session->DeleteRecords("ExamFilesBak", &where);
   } else if (ok) {
-    ok = DeleteBinRows(e, true);
+    ok = DeleteFileRows(e);
   }
   // The file moves last: nothing is left to undo after it.
-  ok = ok && MoveFileBack(binFolder + "\\" + name, folder + "\\" + name);
+  ok = ok && CopyFileBack(binFolder + "\\" + name, folder + "\\" + name);
   if (!ok) return Undo(kFailed);
   m_session->Execute("RELEASE recycle_item");
   return kRestored;

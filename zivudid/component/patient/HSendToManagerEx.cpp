@@ -188,7 +188,7 @@ bool HSendToDiskImpTaskObject::Fail(const char* text) {
 }
 
 bool HSendToDiskImpTaskObject::CancelIfAsked() {
-  if (GetState() != TASK_CANCELING && !IsTaskAbortRequested()) return false;
+  if (GetState() != TASK_CANCELING && !IsTaskAbortAll()) return false;
   SetState(TASK_CANCEL, nullptr, -1.0, nullptr, false);
   return true;
 }
@@ -376,11 +376,11 @@ bool HSendToDiskImpTaskObject::ConvertToPc(const std::string& source, const std:
   return true;
 }
 
-bool HSendToDiskImpTaskObject::OnStart() {
+bool HSendToDiskImpTaskObject::Execute() {
   const int32_t state = GetState();
   if (state == TASK_FAILED || state == TASK_CANCEL) return false;
   if (CancelIfAsked()) return false;
-  HTaskObject::OnStart();
+  HTaskObject::Execute();
   if (!PrepareLists()) return false;
   if (!LockExam()) return Fail("Exam is not exist or in use");
   // Onto a disc the writing here is half of the exam, the burn the rest.
@@ -413,7 +413,7 @@ void HSendToDiskImpTaskObject::UnlockExam() {
   m_locked = false;
 }
 
-void HSendToDiskImpTaskObject::OnFinish() {
+void HSendToDiskImpTaskObject::OnChildrenDone() {
   UnlockExam();
   const int32_t state = GetState();
   // A staged exam ends with the burn.
@@ -439,11 +439,11 @@ HSendToNetworkTask<DiskTask>::HSendToNetworkTask(HTaskObject* parent, const HSen
 }
 
 template <class DiskTask>
-bool HSendToNetworkTask<DiskTask>::OnStart() {
+bool HSendToNetworkTask<DiskTask>::Execute() {
   const int32_t state = this->GetState();
   if (state == TASK_FAILED || state == TASK_CANCEL) return false;
   if (this->CancelIfAsked()) return false;
-  HTaskObject::OnStart();
+  HTaskObject::Execute();
   if (!this->LockExam()) return this->Fail("Exam is not exist or in use");
   m_drive.lock();
   std::string error;
@@ -453,15 +453,15 @@ bool HSendToNetworkTask<DiskTask>::OnStart() {
   }
   m_connected = true;
   this->m_item.destination = this->m_item.extra[HPatientFileHandlerInterface::NET_LOCAL_PATH];
-  return DiskTask::OnStart();
+  return DiskTask::Execute();
 }
 
 template <class DiskTask>
-void HSendToNetworkTask<DiskTask>::OnFinish() {
+void HSendToNetworkTask<DiskTask>::OnChildrenDone() {
   if (m_connected) GetPatientFileHandler().DisconnectNetworkDrive(kDrive);
   m_connected = false;
   if (m_drive.owns_lock()) m_drive.unlock();
-  DiskTask::OnFinish();
+  DiskTask::OnChildrenDone();
 }
 
 template class HSendToNetworkTask<HSendToDiskImpTaskObject>;
@@ -493,7 +493,7 @@ HSendToDiskTaskObject::HSendToDiskTaskObject(const std::vector<HSendToExamItem>&
   m_disc = !destination.empty() && HDrvSymbol::Instance().GetDriveKind(destination[0]) == DRIVE_RECORDER;
   const auto count = static_cast<int32_t>(items.size());
   for (const HSendToExamItem& item : items) {
-    if (!item.Counts()) continue;
+    if (!maker || !item.Counts()) continue;
     HSendToDiskImpTaskObject* child = maker(this, item);
     m_exams.push_back(child);
     AddChild(child, count, m_disc && count > 0 ? 0.5 / count : 0.0);
@@ -546,59 +546,98 @@ void HSendToBurnCDRWModel::DropStaging() {
 }
 
 template <class Stager>
-void HSendToCdrwStager<Stager>::OnFinish() {
-  // Staged whole: its files wait for the burn, and so does it.
+void HSendToCdrwStager<Stager>::OnChildrenDone() {
+  // Staged whole: its files wait for the burn, whose task in its study
+  // follows the disc's write.
   if (m_burnModel && this->GetState() == TASK_ACTIVE) {
     for (const HBurnNode& file : this->GetStagedFiles()) m_burnModel->AddFile(file.source, file.target, false);
-    const std::vector<HTaskObject*>& tasks = m_burnModel->GetTasks();
-    if (std::find(tasks.begin(), tasks.end(), this) == tasks.end()) m_burnModel->AddBurnTask(this);
+    if (this->SetState(TASK_SUCCESS, nullptr, 1.0, nullptr, true) == TASK_CANCELING)
+      this->SetState(TASK_CANCEL, nullptr, -1.0, nullptr, false);
   }
-  Stager::OnFinish();
+  Stager::OnChildrenDone();
 }
 template class HSendToCdrwStager<HSendToDiskImpConvertToPc>;
 template class HSendToCdrwStager<HSendToDiskImpConvertToDcm>;
 
-namespace {
-HSendToDiskImpTaskObject* MakeCdrwPc(HTaskObject* parent, const HSendToExamItem& item) {
-  return new HSendToCdrwImpConvertPc(parent, item);
+HSendToCdrwStudy::HSendToCdrwStudy(HTaskObject* operation, const HSendToExamItem& item, int32_t singleType,
+                                   HInfoHandlerStrategy* reporter)
+    : HSendToTaskObject(operation, reporter) {
+  if (singleType == SEND_TYPE_DCM)
+    m_staging = new HSendToCdrwImpConvertDcm(this, item);
+  else
+    m_staging = new HSendToCdrwImpConvertPc(this, item);
+  // The exam's row is the study's; its steps are not listed.
+  auto* info = new HPatientTaskInfo(this, GetCreationTime());
+  if (auto* staged = dynamic_cast<HPatientTaskInfo*>(m_staging->GetTaskInfo())) *info = *staged;
+  info->task = this;
+  info->levelBit = GetLevelBit();
+  SetTaskInfo(info);
+  AddChild(m_staging, 2, 0.5);
+  // A staging that fails or is cancelled ends the burn task alike.
+  SetIndependentChildren(false);
 }
-HSendToDiskImpTaskObject* MakeCdrwDcm(HTaskObject* parent, const HSendToExamItem& item) {
-  return new HSendToCdrwImpConvertDcm(parent, item);
+
+HSendToCdrwBurnTaskObject* HSendToCdrwStudy::AddBurnTask(HBurnCDRWModel* model, HInfoHandlerStrategy* reporter) {
+  if (GetState() == TASK_FAILED) return nullptr;
+  auto* task = new HSendToCdrwBurnTaskObject(this, reporter, nullptr, model);
+  AddChild(task, 2, 0.5);
+  return task;
 }
-}  // namespace
 
 HSendToCdrwOperation::HSendToCdrwOperation(const std::vector<HSendToExamItem>& items, HFileConflictPrompt* prompt,
                                            int32_t preset, HInfoHandlerStrategy* reporter, int32_t singleType)
-    : HSendToDiskTaskObject(items, prompt, preset, reporter, singleType == SEND_TYPE_DCM ? &MakeCdrwDcm : &MakeCdrwPc,
-                            false),
+    : HSendToDiskTaskObject(items, prompt, preset, reporter, nullptr, false),
       m_burnModel(items.empty() ? std::string() : items.front().archiveFolder) {
-  if (!m_disc) return;
-  // The disc's progress task, in the model's task list while it lives.
-  m_burnTask = new HSendToCdrwBurnTaskObject(this, reporter, [this](HTaskObject* step) { BurnStaged(step); },
-                                             &m_burnModel);
-  AddChild(m_burnTask, static_cast<int32_t>(items.size()), 0.5);
+  CreateStudies(items, singleType, reporter);
+}
+
+void HSendToCdrwOperation::CreateStudies(const std::vector<HSendToExamItem>& items, int32_t singleType,
+                                         HInfoHandlerStrategy* reporter) {
+  const auto count = static_cast<int32_t>(items.size());
+  for (const HSendToExamItem& item : items) {
+    if (!item.Counts()) continue;
+    auto* study = new HSendToCdrwStudy(this, item, singleType, reporter);
+    m_studies.push_back(study);
+    m_exams.push_back(study->GetStaging());
+    AddChild(study, count, 0.0);
+  }
 }
 
 HSendToCdrwOperation::~HSendToCdrwOperation() {
-  if (m_burnTask) m_burnTask->Unbind();
+  // The model goes before the tasks bound to it.
+  for (HSendToCdrwBurnTaskObject* task : m_burnTasks) task->Unbind();
 }
 
-bool HSendToCdrwOperation::OnStart() {
+bool HSendToCdrwOperation::Execute() {
   m_burnModel.Reset();
-  const bool run = HSendToDiskTaskObject::OnStart();
+  const bool run = HSendToDiskTaskObject::Execute();
   m_burnModel.SetStagingFolder(m_staging);
-  for (HSendToDiskImpTaskObject* exam : m_exams)
-    if (auto* bound = dynamic_cast<HSendToCdrwBinding*>(exam)) bound->SetBurnModel(&m_burnModel);
+  if (run) PrepareStudies();
   return run;
 }
 
-void HSendToCdrwOperation::BurnStaged(HTaskObject*) {
-  AddViewerFiles(m_burnModel);
-  if (m_burnModel.GetFileCount() == 0)
-    m_burnModel.SetTasksState(TASK_SUCCESS, nullptr, 1.0, nullptr, false);
-  else
-    m_burnModel.Burn(GetInfoHandler());
-  m_burnModel.ClearFiles();
+void HSendToCdrwOperation::PrepareStudies() {
+  for (HSendToCdrwStudy* study : m_studies) {
+    if (auto* bound = dynamic_cast<HSendToCdrwBinding*>(study->GetStaging())) bound->SetBurnModel(&m_burnModel);
+    // A retry runs the study again with the burn task it has.
+    if (study->GetChildCount() > 1) continue;
+    if (HSendToCdrwBurnTaskObject* task = study->AddBurnTask(&m_burnModel, GetInfoHandler()))
+      m_burnTasks.push_back(task);
+  }
+}
+
+void HSendToCdrwOperation::OnChildrenDone() {
+  if (m_disc && GetState() != TASK_CANCEL && !IsTaskAbortAll()) {
+    AddViewerFiles(m_burnModel);
+    if (m_burnModel.GetFileCount() == 0)
+      m_burnModel.SetTasksState(TASK_SUCCESS, nullptr, 1.0, nullptr, false);
+    else
+      m_burnModel.Burn(GetInfoHandler());
+    m_burnModel.ClearFiles();
+  } else {
+    m_burnModel.SetTasksState(TASK_CANCEL, nullptr, -1.0, nullptr, false);
+  }
+  HSendToDiskTaskObject::OnChildrenDone();
 }
 
 HSendToDiskTaskObject::~HSendToDiskTaskObject() {
@@ -610,14 +649,14 @@ void HSendToDiskTaskObject::SetFileTypes(int32_t singleType, int32_t multiType) 
   m_multiType = multiType;
 }
 
-bool HSendToDiskTaskObject::OnStart() {
+bool HSendToDiskTaskObject::Execute() {
   m_archives = HPatientArchivesManager::Instance()->GetArchivesByPath(m_folder.c_str(), nullptr);
   if (!m_archives) {
-    HTaskObject::OnStart();
+    HTaskObject::Execute();
     SetState(TASK_FAILED, Translate("Patient database can't open"), -1.0, nullptr, false);
     return false;
   }
-  HTaskObject::OnStart();
+  HTaskObject::Execute();
   if (m_disc) {
     HBurnMng* burner = HBurnMng::Instance();
     uint32_t totalKiB = 0, freeKiB = 0;
@@ -634,7 +673,7 @@ bool HSendToDiskTaskObject::OnStart() {
   return true;
 }
 
-void HSendToDiskTaskObject::OnFinish() {
+void HSendToDiskTaskObject::OnChildrenDone() {
   // Exams whose burn never ran (the send cancelled) end so.
   for (HSendToDiskImpTaskObject* exam : m_exams)
     if (exam->GetState() == TASK_ACTIVE) exam->SetState(TASK_CANCEL, nullptr, -1.0, nullptr, false);

@@ -154,8 +154,8 @@ class HSendToDiskImpTaskObject : public HSendToTaskObject {
                  const std::string& staging = {});
   // Of a send onto a disc: what this exam staged, and where it goes.
   const HBurnList& GetStagedFiles() const { return m_staged; }
-  bool OnStart() override;
-  void OnFinish() override;
+  bool Execute() override;
+  void OnChildrenDone() override;
 
   // The lists, after a successful PrepareLists.
   const std::string& GetExamFolder() const { return m_examFolder; }
@@ -224,8 +224,8 @@ class HSendToNetworkTask : public DiskTask {
  public:
   static constexpr const char* kDrive = "z:";
   HSendToNetworkTask(HTaskObject* parent, const HSendToExamItem& item);
-  bool OnStart() override;
-  void OnFinish() override;
+  bool Execute() override;
+  void OnChildrenDone() override;
 
  private:
   // One send holds the drive letter from its connection to its release.
@@ -248,8 +248,8 @@ class HSendToDiskTaskObject : public HSendToTaskObject {
                         HInfoHandlerStrategy* reporter, ChildMaker maker, bool burnStep = true);
   ~HSendToDiskTaskObject() override;
   void SetFileTypes(int32_t singleType, int32_t multiType);
-  bool OnStart() override;
-  void OnFinish() override;
+  bool Execute() override;
+  void OnChildrenDone() override;
 
  protected:
   // The burn of what the exams staged (a send onto a disc).
@@ -315,7 +315,7 @@ template <class Stager>
 class HSendToCdrwStager : public Stager, public HSendToCdrwBinding {
  public:
   using Stager::Stager;
-  void OnFinish() override;
+  void OnChildrenDone() override;
 };
 class HSendToCdrwImpConvertPc : public HSendToCdrwStager<HSendToDiskImpConvertToPc> {
  public:
@@ -332,6 +332,20 @@ class HSendToCdrwBurnTaskObject : public HDiscBurnStepObject {
   using HDiscBurnStepObject::HDiscBurnStepObject;
 };
 
+// One exam of a send onto a disc, its row in the task list: its staging,
+// then the burn's progress task, which follows the disc's write.
+class HSendToCdrwStudy : public HSendToTaskObject {
+ public:
+  HSendToCdrwStudy(HTaskObject* operation, const HSendToExamItem& item, int32_t singleType,
+                   HInfoHandlerStrategy* reporter);
+  HSendToDiskImpTaskObject* GetStaging() const { return m_staging; }
+  // The progress task bound to the send's model (none once the exam failed).
+  HSendToCdrwBurnTaskObject* AddBurnTask(HBurnCDRWModel* model, HInfoHandlerStrategy* reporter);
+
+ private:
+  HSendToDiskImpTaskObject* m_staging;
+};
+
 // The parent task of one send onto a disc: every exam staged, then one
 // burn of what they staged (with the DICOM viewer when DICOM files go).
 class HSendToCdrwOperation : public HSendToDiskTaskObject {
@@ -339,14 +353,18 @@ class HSendToCdrwOperation : public HSendToDiskTaskObject {
   HSendToCdrwOperation(const std::vector<HSendToExamItem>& items, HFileConflictPrompt* prompt, int32_t preset,
                        HInfoHandlerStrategy* reporter, int32_t singleType);
   ~HSendToCdrwOperation() override;
-  bool OnStart() override;
-
- protected:
-  void BurnStaged(HTaskObject* step) override;
+  bool Execute() override;
+  // The burn, once every exam has run.
+  void OnChildrenDone() override;
 
  private:
+  // One study per exam that counts for the send.
+  void CreateStudies(const std::vector<HSendToExamItem>& items, int32_t singleType, HInfoHandlerStrategy* reporter);
+  // Each study's staging bound to the model, and its burn task.
+  void PrepareStudies();
   HSendToBurnCDRWModel m_burnModel;
-  HDiscBurnStepObject* m_burnTask = nullptr;
+  std::vector<HSendToCdrwStudy*> m_studies;
+  std::vector<HSendToCdrwBurnTaskObject*> m_burnTasks;
 };
 
 class HSendToManagerEx {

@@ -359,6 +359,16 @@ void HBurnMng::StepEraseProgress(uint32_t nowTicks) {
   CallListeners(BURN_NOTICE_PROGRESS, job, reached, FILE_ERR_NONE, DISC_JOB_ERASE);
 }
 
+bool HBurnMng::GetBurnJobStatus(HBurnJobStatus& status) {
+  HDiscJobState job;
+  status.state = 0;
+  if (!GetDiscJobState(job)) return false;
+  status.jobId = job.jobId;
+  status.state = job.kind;
+  status.value = job.progress;
+  return true;
+}
+
 bool HBurnMng::GetDiscJobState(HDiscJobState& state) {
   std::lock_guard<std::recursive_mutex> g(m_stateLock);
   if (!m_running) {

@@ -73,6 +73,14 @@ struct HDiscJobState {
   int32_t progress = 0;
 };
 
+// What the patient side asks before a job of its own: the current job's
+// id, a state that is not 0 while it runs, and its progress in percent.
+struct HBurnJobStatus {
+  int32_t jobId = 0;
+  int32_t state = 0;
+  int32_t value = 0;
+};
+
 // The drive was taken (0) or is free again (1); data: the letter. Every
 // screen that shows the disc's files hears it.
 constexpr int32_t MAIL_DISC_MOUNTED = 76;
@@ -119,6 +127,8 @@ class HBurnMng {
   void StepEraseProgress(uint32_t nowTicks);
   // True with the running job filled in; false (kind 0) when none runs.
   bool GetDiscJobState(HDiscJobState& state);
+  // True with the current job filled in; false (state 0) when none runs.
+  bool GetBurnJobStatus(HBurnJobStatus& status);
   // Room on the disc in KiB, the reserve already taken from the free part;
   // false (both 0) while a job runs, without a drive or a readable disc.
   bool GetDiscSpace(uint32_t& totalKb, uint32_t& freeKb);

@@ -32,8 +32,8 @@ class ExamTask : public HTaskObject {
     SetTaskInfo(info);
     SetPermissions(true, false, true);
   }
-  bool OnStart() override {
-    HTaskObject::OnStart();
+  bool Execute() override {
+    HTaskObject::Execute();
     if (m_failures-- > 0)
       SetState(TASK_FAILED, "Disk full", -1.0, nullptr, false);
     else
@@ -166,8 +166,8 @@ class RunningTask : public HTaskObject {
     info->patientId = id;
     SetTaskInfo(info);
   }
-  bool OnStart() override {
-    HTaskObject::OnStart();
+  bool Execute() override {
+    HTaskObject::Execute();
     SetState(TASK_ACTIVE, nullptr, 0.5, nullptr, true);
     return true;
   }

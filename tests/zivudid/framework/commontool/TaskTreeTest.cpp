@@ -11,7 +11,7 @@
 
 namespace {
 
-// A node whose work runs in OnStart, after the base has made it Active.
+// A node whose work runs in Execute, after the base has made it Active.
 class WorkTask : public HTaskObject {
  public:
   explicit WorkTask(HTaskObject* parent, std::function<void(WorkTask&)> work = {}, int* deleted = nullptr)
@@ -19,8 +19,8 @@ class WorkTask : public HTaskObject {
   ~WorkTask() override {
     if (m_deleted) ++*m_deleted;
   }
-  bool OnStart() override {
-    HTaskObject::OnStart();
+  bool Execute() override {
+    HTaskObject::Execute();
     ++starts;
     if (m_work) m_work(*this);
     return true;
@@ -50,9 +50,9 @@ class TaskTreeTest : public ::testing::Test {
  protected:
   TaskTreeTest() {
     DestroyTaskMng();
-    SetTaskAbortRequested(false);
+    SetTaskAbortAll(false);
   }
-  ~TaskTreeTest() override { SetTaskAbortRequested(false); }
+  ~TaskTreeTest() override { SetTaskAbortAll(false); }
 };
 
 TEST_F(TaskTreeTest, ChildrenTakeTheirWeightTypeAndLevelFromTheParent) {
@@ -191,8 +191,8 @@ TEST_F(TaskTreeTest, CancelOfAPendingRootIsImmediateAndItNeverRuns) {
 TEST_F(TaskTreeTest, WithTheAbortRequestEveryRunEndsAsCancel) {
   WorkTask root(nullptr);
   Child(root, 1, 0.0, Succeed);
-  SetTaskAbortRequested(true);
-  EXPECT_TRUE(IsTaskAbortRequested());
+  SetTaskAbortAll(true);
+  EXPECT_TRUE(IsTaskAbortAll());
   root.Run();
   EXPECT_EQ(root.starts, 0);
   EXPECT_EQ(root.GetState(), TASK_CANCEL);

@@ -42,7 +42,7 @@ struct Journal {
   }
 };
 
-// A job whose work runs on the worker in OnStart; without work it succeeds.
+// A job whose work runs on the worker in Execute; without work it succeeds.
 class Job : public HTaskObject {
  public:
   Job(HTaskObject* parent, std::string name, Journal* journal, std::function<void(Job&)> work = {})
@@ -51,8 +51,8 @@ class Job : public HTaskObject {
     std::lock_guard<std::mutex> g(m_journal->lock);
     ++m_journal->deleted;
   }
-  bool OnStart() override {
-    HTaskObject::OnStart();
+  bool Execute() override {
+    HTaskObject::Execute();
     m_journal->Ran(m_name);
     m_journal->started.Post();
     if (m_work)
@@ -61,7 +61,7 @@ class Job : public HTaskObject {
       SetState(TASK_SUCCESS, nullptr, -1.0, nullptr, false);
     return true;
   }
-  void OnFinish() override { m_journal->finished.Post(); }
+  void OnChildrenDone() override { m_journal->finished.Post(); }
 
  private:
   std::string m_name;
@@ -88,7 +88,7 @@ class TaskWorkerTest : public ::testing::Test {
  protected:
   TaskWorkerTest() {
     DestroyTaskMng();
-    SetTaskAbortRequested(false);
+    SetTaskAbortAll(false);
     ResetObjectIds();
     RecordApplicationThread();
     s_submitted = new HSemaphore(0, 10000);
@@ -104,7 +104,7 @@ class TaskWorkerTest : public ::testing::Test {
     delete s_submitted;
     s_submitted = nullptr;
     SetApplicationThreadId(0);
-    SetTaskAbortRequested(false);
+    SetTaskAbortAll(false);
     ResetObjectIds();
   }
   static void OnSubmitted() { s_submitted->Post(); }
@@ -131,7 +131,7 @@ class TaskWorkerTest : public ::testing::Test {
 std::function<void(Job&)> HeldBy(HEvent& gate) {
   return [&gate](Job& j) {
     gate.Wait(PAL_WAIT_FOREVER);
-    if (IsTaskAbortRequested())
+    if (IsTaskAbortAll())
       j.SetState(TASK_CANCEL, nullptr, -1.0, nullptr, false);
     else
       j.SetState(TASK_SUCCESS, nullptr, -1.0, nullptr, false);
@@ -166,7 +166,7 @@ TEST_F(TaskWorkerTest, AStopWithoutFinishingAbortsTheRunningJobAndLeavesTheQueue
   ASSERT_TRUE(mng->AddTask(new Job(nullptr, "b", &journal), nullptr));
   ASSERT_TRUE(mng->AddTask(new Job(nullptr, "c", &journal), nullptr));
   EXPECT_FALSE(mng->StopWorker(false));
-  EXPECT_TRUE(IsTaskAbortRequested());
+  EXPECT_TRUE(IsTaskAbortAll());
   gate.Set();
   Wait(journal.finished);
   EXPECT_EQ(held->GetState(), TASK_CANCEL);
@@ -179,7 +179,7 @@ TEST_F(TaskWorkerTest, AStopWithoutFinishingAbortsTheRunningJobAndLeavesTheQueue
 TEST_F(TaskWorkerTest, StopWithoutAStartedWorkerEndsAtOnce) {
   EXPECT_TRUE(mng->StopWorker(true));
   EXPECT_TRUE(mng->StopWorker(false));
-  EXPECT_FALSE(IsTaskAbortRequested());
+  EXPECT_FALSE(IsTaskAbortAll());
 }
 
 TEST_F(TaskWorkerTest, KillingAnIdleWorkerEndsIt) {

@@ -151,7 +151,8 @@ class HDBSession {
   // again), or none.
   HDBRecordSet* SelectPrepared(const char* table, const char* column, HQueryExpression* where, HDBPropertyExp* tail,
                                const HDBColumnValue* values, int32_t count, int32_t* idVariable);
-  bool Exists(const char* table, const char* column, HQueryExpression* where);
+  // A row of the table meets the condition.
+  bool RecordExists(const char* table, HQueryExpression* where);
 
   // --- helpers ---
   static void ReadRow(const HColumnDescriptor* columns, int32_t count, HDBRecordSet* recordSet, void* record);

@@ -386,9 +386,9 @@ HDBRecordSet* HDBSession::SelectPrepared(const char* table, const char* column, 
   return RunQuery(text, false, values, count, idVariable);
 }
 
-bool HDBSession::Exists(const char* table, const char* column, HQueryExpression* where) {
+bool HDBSession::RecordExists(const char* table, HQueryExpression* where) {
   if (!m_engine || !table || !where) return false;
   HSqlText text(table);
-  text.BuildSelectSql(column, where, nullptr, nullptr, nullptr, false);
+  text.BuildSelectSql("1", where, nullptr, nullptr, nullptr, false);
   return RunQuery(text, false) != nullptr;
 }

@@ -127,7 +127,7 @@ bool HTaskMng::StopWorker(bool finishQueued) {
     if (finishQueued) {
       m_queue->Push(stop);
     } else {
-      SetTaskAbortRequested(true);
+      SetTaskAbortAll(true);
       m_queue->PushFront(stop);
     }
   }
@@ -147,7 +147,7 @@ bool HTaskMng::KillWorker() {
   if (!m_thread) return true;
   // Threads are never killed: the running job is told to abort and the
   // thread to stop, which ends the worker's wait for the next job.
-  SetTaskAbortRequested(true);
+  SetTaskAbortAll(true);
   if (KernelTerminateThread(m_thread) != 0) return false;
   KernelCloseHandle(m_thread);
   m_thread = nullptr;

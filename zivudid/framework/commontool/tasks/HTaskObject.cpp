@@ -364,13 +364,13 @@ void HTaskObject::ForceState(int32_t state, const char* message, const char* sta
 // --------------------------------------------------------------------- run
 
 void HTaskObject::Run() {
-  if (IsTaskAbortRequested()) {
+  if (IsTaskAbortAll()) {
     SetState(TASK_CANCEL, nullptr, -1.0, nullptr, false);
     return;
   }
   const int32_t state = GetState();
   if (state != TASK_PENDING && state != TASK_ACTIVE) return;
-  if (OnStart()) {
+  if (Execute()) {
     // By index, so that children added while the tree runs run too.
     for (int32_t i = 0;; ++i) {
       HTaskObject* child = GetChild(i);
@@ -378,10 +378,10 @@ void HTaskObject::Run() {
       child->Run();
     }
   }
-  OnFinish();
+  OnChildrenDone();
 }
 
-bool HTaskObject::OnStart() {
+bool HTaskObject::Execute() {
   bool changed = false;
   {
     Hold s(m_stateLock);
@@ -667,13 +667,13 @@ void HTaskObject::ResyncCollect(std::vector<PendingReport>& reports) {
 
 // ------------------------------------------------------------ abort request
 
-bool IsTaskAbortRequested() {
+bool IsTaskAbortAll() {
   AbortRequest& a = Abort();
   Hold h(a.lock);
   return a.requested;
 }
 
-void SetTaskAbortRequested(bool requested) {
+void SetTaskAbortAll(bool requested) {
   AbortRequest& a = Abort();
   Hold h(a.lock);
   a.requested = requested;

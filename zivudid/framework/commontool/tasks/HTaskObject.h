@@ -77,9 +77,9 @@ class HTaskObject {
 
   // --- hooks ---
   // Before the children run; they run only when it answers true.
-  virtual bool OnStart();
-  // After the children ran (also when OnStart answered false).
-  virtual void OnFinish() {}
+  virtual bool Execute();
+  // After the children ran (also when Execute answered false).
+  virtual void OnChildrenDone() {}
   // Just before the node becomes Cancel through a cancel request.
   virtual bool OnCancelled() { return true; }
 
@@ -196,5 +196,5 @@ HTaskObject* GetRootTask(HTaskObject* task);
 
 // The process-wide abort request: set when the worker is stopped without
 // finishing its queue; every task that starts or checks it ends as Cancel.
-bool IsTaskAbortRequested();
-void SetTaskAbortRequested(bool requested);
+bool IsTaskAbortAll();
+void SetTaskAbortAll(bool requested);

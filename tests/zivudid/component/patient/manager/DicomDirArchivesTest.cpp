@@ -70,7 +70,7 @@ TEST_F(DicomDirArchives, TheStickListsItsPatientsStudiesAndImagesReadOnly) {
   ASSERT_TRUE(HPatientArchivesManager::HasDicomDir('F'));
   EXPECT_FALSE(HPatientArchivesManager::HasDicomDir('G'));
   const std::string before = RunProgram({"md5sum", (stick / "DICOMDIR").string()}).out;
-  HPatientArchives* archives = manager->GetDicomDirArchives('F', &reporter);
+  HPatientArchives* archives = manager->GetDicomDirArchivesOfDrive('F', &reporter);
   ASSERT_NE(archives, nullptr) << (reporter.errors.empty() ? "" : reporter.errors.front());
   EXPECT_TRUE(archives->IsDicomDir());
   EXPECT_TRUE(archives->IsReadOnly());
@@ -102,13 +102,13 @@ TEST_F(DicomDirArchives, TheStickListsItsPatientsStudiesAndImagesReadOnly) {
   EXPECT_FALSE(archives->DeleteExamRows(key));
   EXPECT_EQ(RunProgram({"md5sum", (stick / "DICOMDIR").string()}).out, before);
   EXPECT_TRUE(fs::exists(stick / "IMAGES" / "IM1"));
-  EXPECT_EQ(manager->GetDicomDirArchives('F', &reporter), archives) << "the same DICOMDIR is imported once";
+  EXPECT_EQ(manager->GetDicomDirArchivesOfDrive('F', &reporter), archives) << "the same DICOMDIR is imported once";
   EXPECT_TRUE(reporter.errors.empty());
 }
 
 TEST_F(DicomDirArchives, AFileTheDirectoryNamesButTheStickLacksFailsTheWholeImport) {
   fs::remove(stick / "IMAGES" / "IM3");
-  EXPECT_EQ(HPatientArchivesManager::Instance()->GetDicomDirArchives('F', &reporter), nullptr);
+  EXPECT_EQ(HPatientArchivesManager::Instance()->GetDicomDirArchivesOfDrive('F', &reporter), nullptr);
   EXPECT_EQ(reporter.errors, std::vector<std::string>{"File Parse Failed."});
   EXPECT_EQ(CachedCopies(), std::vector<std::string>{}) << "nothing half-made is kept";
   EXPECT_EQ(ListRows(), "");
@@ -116,9 +116,9 @@ TEST_F(DicomDirArchives, AFileTheDirectoryNamesButTheStickLacksFailsTheWholeImpo
 
 TEST_F(DicomDirArchives, TheArchiveClosesWithItsLastHolderOnceTheStickHasLeftAndItsCopyServesItsReturn) {
   HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
-  HPatientArchives* first = manager->GetDicomDirArchives('F', &reporter);
+  HPatientArchives* first = manager->GetDicomDirArchivesOfDrive('F', &reporter);
   ASSERT_NE(first, nullptr);
-  ASSERT_EQ(manager->GetDicomDirArchives('F', &reporter), first);
+  ASSERT_EQ(manager->GetDicomDirArchivesOfDrive('F', &reporter), first);
   const std::string md5 = Upper(RunProgram({"md5sum", (stick / "DICOMDIR").string()}).out.substr(0, 32));
   ASSERT_EQ(CachedCopies(), std::vector<std::string>{md5 + ".PID"}) << "named by the DICOMDIR's digest";
   const fs::path copy = Cache() / (md5 + ".PID");
@@ -126,7 +126,7 @@ TEST_F(DicomDirArchives, TheArchiveClosesWithItsLastHolderOnceTheStickHasLeftAnd
   // Handed back while the stick is in: kept for the next look.
   manager->ReleaseArchives(first);
   manager->ReleaseArchives(first);
-  ASSERT_EQ(manager->GetDicomDirArchives('F', &reporter), first);
+  ASSERT_EQ(manager->GetDicomDirArchivesOfDrive('F', &reporter), first);
   HDrvSymbol::Instance().SetMounted('F', false);
   manager->ReleaseArchives(first);
   // Back in a later run: the copy is opened, not imported again (an image
@@ -134,7 +134,7 @@ TEST_F(DicomDirArchives, TheArchiveClosesWithItsLastHolderOnceTheStickHasLeftAnd
   HPatientArchivesManager::ReleaseInstance();
   HDrvSymbol::Instance().SetMounted('F', true);
   fs::remove(stick / "IMAGES" / "IM3");
-  HPatientArchives* back = HPatientArchivesManager::Instance()->GetDicomDirArchives('F', &reporter);
+  HPatientArchives* back = HPatientArchivesManager::Instance()->GetDicomDirArchivesOfDrive('F', &reporter);
   ASSERT_NE(back, nullptr) << (reporter.errors.empty() ? "" : reporter.errors.front());
   EXPECT_EQ(back->CountPatients(), 2);
   EXPECT_TRUE(back->IsReadOnly());
@@ -145,12 +145,12 @@ TEST_F(DicomDirArchives, TheArchiveClosesWithItsLastHolderOnceTheStickHasLeftAnd
 // A copy deleted by hand is made again under its name; a DICOMDIR that
 // changed is another copy beside the first.
 TEST_F(DicomDirArchives, AMissingCopyIsMadeAgainAndAChangedDirectoryGetsItsOwn) {
-  ASSERT_NE(HPatientArchivesManager::Instance()->GetDicomDirArchives('F', &reporter), nullptr);
+  ASSERT_NE(HPatientArchivesManager::Instance()->GetDicomDirArchivesOfDrive('F', &reporter), nullptr);
   HPatientArchivesManager::ReleaseInstance();
   const std::vector<std::string> one = CachedCopies();
   ASSERT_EQ(one.size(), 1u);
   fs::remove(Cache() / one[0]);
-  ASSERT_NE(HPatientArchivesManager::Instance()->GetDicomDirArchives('F', &reporter), nullptr);
+  ASSERT_NE(HPatientArchivesManager::Instance()->GetDicomDirArchivesOfDrive('F', &reporter), nullptr);
   HPatientArchivesManager::ReleaseInstance();
   EXPECT_EQ(CachedCopies(), one);
   EXPECT_EQ(ListRows(), one[0].substr(0, 32) + "|1\n");
@@ -159,7 +159,7 @@ TEST_F(DicomDirArchives, AMissingCopyIsMadeAgainAndAChangedDirectoryGetsItsOwn) 
                                         "1.2.826.0.1.3680043.2.1143.71.9.1", "1"}},
                                0x80, why))
       << why;
-  HPatientArchives* other = HPatientArchivesManager::Instance()->GetDicomDirArchives('F', &reporter);
+  HPatientArchives* other = HPatientArchivesManager::Instance()->GetDicomDirArchivesOfDrive('F', &reporter);
   ASSERT_NE(other, nullptr);
   EXPECT_EQ(other->CountPatients(), 3) << "the stick's new directory lists the new image too";
   EXPECT_EQ(CachedCopies().size(), 2u);
@@ -169,14 +169,14 @@ TEST_F(DicomDirArchives, AMissingCopyIsMadeAgainAndAChangedDirectoryGetsItsOwn) 
 // A list that is no list: the whole cache goes and that open fails; the
 // next one starts with an empty cache.
 TEST_F(DicomDirArchives, AListThatIsNoDatabaseEmptiesTheCache) {
-  ASSERT_NE(HPatientArchivesManager::Instance()->GetDicomDirArchives('F', &reporter), nullptr);
+  ASSERT_NE(HPatientArchivesManager::Instance()->GetDicomDirArchivesOfDrive('F', &reporter), nullptr);
   HPatientArchivesManager::ReleaseInstance();
   ASSERT_EQ(CachedCopies().size(), 1u);
   std::ofstream(List(), std::ios::trunc) << std::string(4096, 'x');
-  EXPECT_EQ(HPatientArchivesManager::Instance()->GetDicomDirArchives('F', &reporter), nullptr);
+  EXPECT_EQ(HPatientArchivesManager::Instance()->GetDicomDirArchivesOfDrive('F', &reporter), nullptr);
   HPatientArchivesManager::ReleaseInstance();
   EXPECT_FALSE(fs::exists(Cache()));
-  ASSERT_NE(HPatientArchivesManager::Instance()->GetDicomDirArchives('F', &reporter), nullptr);
+  ASSERT_NE(HPatientArchivesManager::Instance()->GetDicomDirArchivesOfDrive('F', &reporter), nullptr);
   EXPECT_EQ(CachedCopies().size(), 1u);
   EXPECT_EQ(ListRows().size(), 35u);
 }
@@ -243,7 +243,7 @@ TEST_F(DicomDirArchives, OnlyTheCachesOwnCopiesAreDeletedWhateverTheListNames) {
                         "INSERT INTO TeleArchivesList VALUES ('" + md5 + "','D:\\T7\\KEEP.PID',1,1);"})
                 .status,
             0);
-  ASSERT_NE(HPatientArchivesManager::Instance()->GetDicomDirArchives('F', &reporter), nullptr);
+  ASSERT_NE(HPatientArchivesManager::Instance()->GetDicomDirArchivesOfDrive('F', &reporter), nullptr);
   HPatientArchivesManager::ReleaseInstance();
   EXPECT_EQ(root.ReadFile("D:\\T7\\KEEP.PID"), "keep");
   EXPECT_TRUE(fs::exists(Cache() / (md5 + ".PID")));
@@ -281,7 +281,7 @@ TEST_F(PydicomFileSet, TheRowsAreTheImageRecordsPydicomReadsAndTheReportIsLeftOu
   const size_t others = read.find("# ");
   ASSERT_NE(others, std::string::npos) << read;
   EXPECT_EQ(read.substr(others), "# SR DOCUMENT\n") << "the medium holds the report";
-  HPatientArchives* archives = HPatientArchivesManager::Instance()->GetDicomDirArchives('F', &reporter);
+  HPatientArchives* archives = HPatientArchivesManager::Instance()->GetDicomDirArchivesOfDrive('F', &reporter);
   ASSERT_NE(archives, nullptr) << (reporter.errors.empty() ? "" : reporter.errors.front());
   EXPECT_EQ(Sql(archives, kRows), read.substr(0, others));
   // The report's series is no exam of the list.
@@ -320,7 +320,7 @@ TEST_F(PydicomFileSet, AFileIdLeavingTheMediumFailsTheWholeImportWithNoRows) {
   std::ofstream(dicomdir, std::ios::binary | std::ios::trunc) << bytes;
   fs::copy_file(stick / "IMAGES" / "IM3", fs::weakly_canonical(stick / "..") / "IMAGES3");
   ASSERT_NE(PydicomRows().find("|..\\IMAGES3\n"), std::string::npos) << "pydicom reads the climbing ID";
-  EXPECT_EQ(HPatientArchivesManager::Instance()->GetDicomDirArchives('F', &reporter), nullptr);
+  EXPECT_EQ(HPatientArchivesManager::Instance()->GetDicomDirArchivesOfDrive('F', &reporter), nullptr);
   EXPECT_EQ(reporter.errors, std::vector<std::string>{"File Parse Failed."});
   EXPECT_EQ(CachedCopies(), std::vector<std::string>{});
   EXPECT_EQ(ListRows(), "");

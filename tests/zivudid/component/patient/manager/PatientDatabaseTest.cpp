@@ -903,7 +903,7 @@ TEST_F(PatientTest, TheBinIsListedInPagesNewestFirst) {
             (i % 2 ? ", 'F" + n + ".SFR', " + n : std::string()) + ");";
   }
   Sql(rows + "COMMIT;");
-  std::vector<HRecycleEntry> entries;
+  std::vector<HRecycleItemRecord> entries;
   std::vector<int32_t> pages;
   for (int32_t page; (page = archives->GetRecycleBin()->ListEntries(entries, static_cast<int32_t>(entries.size()),
                                                                     kBinPageRows)) > 0;)

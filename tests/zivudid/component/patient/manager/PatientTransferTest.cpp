@@ -414,6 +414,55 @@ TEST_F(PatientTransfer, ABackupOntoADiscBurnsTheExamsWithTheDiscsDatabase) {
   EXPECT_TRUE(!fs::exists(staging) || fs::is_empty(staging));
 }
 
+// Onto a disc each exam is a row of its own with two steps, its staging
+// and its burn; a staging that fails ends its burn step alike, the other
+// exams burn, and the disc's folder hears once that the transfer is done.
+TEST_F(PatientTransfer, EachExamOntoADiscIsStagedThenBurntAndAFailedStagingEndsItsBurnStep) {
+  BlankDiscInRecorder disc(root.Host("D:\\disc.img"));
+  ASSERT_TRUE(disc.inserted);
+  std::string folder;
+  ASSERT_TRUE(own->GetSeriesFolder(MakeQueryRecord(exams[1], kFolder), folder));
+  fs::remove(root.Host(folder + "\\F10.SFR"));
+  struct Done : HObject {
+    explicit Done(HObject* parent) : HObject(parent, HObject::AutoId{}) {
+      SubscribeMail(PATIENT_MAIL_DISC_TRANSFER_DONE, ANY_SENDER);
+    }
+    ~Done() override { UnsubscribeMail(PATIENT_MAIL_DISC_TRANSFER_DONE, ANY_SENDER); }
+    void ProcessMail(HMessage& record) override {
+      const auto* request = reinterpret_cast<const HPatientTransRequest*>(record.data);
+      told.push_back(request->folder + ":" + std::to_string(request->exams.size()) + ":" +
+                     (request->exams.empty() ? "" : request->exams[0].TAG_SeriesID));
+    }
+    std::vector<std::string> told;
+  } done(manager);
+  HTaskObject* task = Transfer({exams[0], exams[1]}, kFolder, "E:\\T7\\PATIENTDATA", false);
+  ASSERT_EQ(task->GetChildCount(), 2);
+  for (int32_t i = 0; i < 2; ++i) {
+    HTaskObject* exam = task->GetChild(i);
+    ASSERT_EQ(exam->GetChildCount(), 2) << i;
+    EXPECT_FALSE(exam->HasIndependentChildren()) << i;
+    auto* row = dynamic_cast<HPatientTaskInfo*>(exam->GetTaskInfo());
+    ASSERT_NE(row, nullptr) << i;
+    EXPECT_EQ(row->destination, "Disc Drive(E:)") << i;
+    EXPECT_EQ(row->patientId, "DOG-1") << i;
+  }
+  HTaskObject* burnt = task->GetChild(0);
+  EXPECT_EQ(burnt->GetState(), TASK_SUCCESS) << burnt->GetMessageText();
+  EXPECT_EQ(burnt->GetChild(0)->GetState(), TASK_SUCCESS);
+  EXPECT_EQ(burnt->GetChild(1)->GetState(), TASK_SUCCESS);
+  HTaskObject* failed = task->GetChild(1);
+  EXPECT_EQ(failed->GetChild(0)->GetState(), TASK_FAILED);
+  EXPECT_EQ(failed->GetChild(0)->GetMessageText(), std::string("Specified file or directory does not exist."));
+  EXPECT_EQ(failed->GetChild(1)->GetState(), TASK_FAILED);
+  EXPECT_EQ(task->GetState(), TASK_FAILED);
+  EXPECT_EQ(done.told, std::vector<std::string>{"E:\\T7\\PATIENTDATA:1:1.2.0.1"});
+  // Only the burnt exam counts as backed up; the failed one is free again.
+  EXPECT_EQ(Sql("SELECT TAG_IsBackedUp FROM PatientSeriesInfo ORDER BY TAG_SeriesIndex;"), "1\n0\n0\n");
+  int32_t p = 0, st = 0, se = 0;
+  EXPECT_TRUE(HPatientArchivesManager::Instance()->FindAndLockExam(own, "DOG-1", "1.2.1", "1.2.1.1", p, st, se));
+  HPatientArchivesManager::Instance()->UnlockExam(kFolder, se);
+}
+
 // A writer that never ends the job: the backup gives up after its wait on
 // the installed clock (each look at it here is 100 s later), fails every
 // exam with "Burn task time out" and leaves the machine's exams as they

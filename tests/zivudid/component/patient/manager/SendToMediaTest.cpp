@@ -238,9 +238,16 @@ TEST_F(SendToDisc, ASendWhoseOnlyExamFailsWritesNothing) {
   HSendToCdrwOperation task({exam}, nullptr, HFileConflictPrompt::OVERWRITE, &reporter, SEND_TYPE_JPG);
   task.SetFileTypes(SEND_TYPE_JPG, SEND_TYPE_NONE);
   task.Run();
-  ASSERT_EQ(task.GetChildCount(), 2) << "the exam and the burn";
-  EXPECT_EQ(task.GetChild(0)->GetState(), TASK_FAILED);
-  EXPECT_EQ(task.GetChild(1)->GetState(), TASK_SUCCESS) << "nothing to burn";
+  // The exam's row holds its staging and its burn task; the failed staging
+  // ends the burn task with it.
+  ASSERT_EQ(task.GetChildCount(), 1);
+  HTaskObject* study = task.GetChild(0);
+  EXPECT_NE(dynamic_cast<HSendToCdrwStudy*>(study), nullptr);
+  ASSERT_EQ(study->GetChildCount(), 2) << "the staging and the burn";
+  EXPECT_EQ(study->GetState(), TASK_FAILED);
+  EXPECT_EQ(study->GetChild(0)->GetState(), TASK_FAILED);
+  EXPECT_EQ(study->GetChild(1)->GetState(), TASK_FAILED);
+  EXPECT_EQ(task.GetState(), TASK_FAILED);
   EXPECT_EQ(RunPeer({"md5sum", disc.image}), before);
   const std::filesystem::path staging = root.Host(std::string(kFolder) + "\\TempCDROMArchives");
   EXPECT_TRUE(!std::filesystem::exists(staging) || std::filesystem::is_empty(staging));

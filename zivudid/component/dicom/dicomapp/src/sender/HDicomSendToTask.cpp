@@ -33,8 +33,8 @@ HDicomSendToTransObject::HDicomSendToTransObject(const HDicomSendRequest& reques
   SetPermissionsAndPropagate(true, false, true);
 }
 
-bool HDicomSendToTransObject::OnStart() {
-  const bool go = HTaskObject::OnStart();
+bool HDicomSendToTransObject::Execute() {
+  const bool go = HTaskObject::Execute();
   if (!m_ranOnce) {
     m_ranOnce = true;
     return go;
@@ -58,12 +58,12 @@ bool HDicomSendToTransObject::OnStart() {
   return go;
 }
 
-void HDicomSendToTransObject::OnFinish() {
+void HDicomSendToTransObject::OnChildrenDone() {
   HBackgroundDicomSender& sender = HBackgroundDicomSender::GetInstance();
   HDicomSendTask task;
   bool ended = false;
   // The worker's own wait: a stop of the worker or of the sender ends it.
-  while (m_senderTask != 0 && !IsTaskAbortRequested() && sender.IsRunning()) {
+  while (m_senderTask != 0 && !IsTaskAbortAll() && sender.IsRunning()) {
     if (!sender.GetTask(m_senderTask, task)) break;
     if (task.state == HDicomSendTask::Done || task.state == HDicomSendTask::Failed) {
       ended = true;

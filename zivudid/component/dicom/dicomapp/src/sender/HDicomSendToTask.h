@@ -30,8 +30,8 @@ class HDicomSendToTransObject : public HTaskObject {
   // for it.
   HDicomSendToTransObject(const HDicomSendRequest& request, int32_t senderTask);
 
-  bool OnStart() override;
-  void OnFinish() override;
+  bool Execute() override;
+  void OnChildrenDone() override;
   int32_t GetSenderTask() const { return m_senderTask; }
 
   // Ticks (10 ms) the finish step waits between looks at the sender.
