@@ -13,7 +13,12 @@ and the file-set as pydicom reads it back once a DICOMDIR lists them.
       patient ID|study UID|series UID|instance number|SOP instance UID|file ID
       (its components joined by a backslash), then one line "# KIND" per
       record of another kind that refers to a file.
+  dicom_file_set.py split-series DICOMDIR
+      repeats the first SERIES record that holds two IMAGE records between
+      them, as a medium written in two sessions lists one series twice; the
+      record sequence is rewritten in place (its offsets are not renewed).
 """
+import copy
 import os
 import sys
 
@@ -126,10 +131,29 @@ def rows(dicomdir):
         print(line)
 
 
+def split_series(dicomdir):
+    ds = pydicom.dcmread(dicomdir)
+    records = list(ds.DirectoryRecordSequence)
+    for at, record in enumerate(records):
+        if record.DirectoryRecordType != "SERIES":
+            continue
+        images = [i for i in range(at + 1, len(records)) if records[i].DirectoryRecordType == "IMAGE"]
+        following = [i for i in images if all(records[j].DirectoryRecordType == "IMAGE" for j in range(at + 1, i + 1))]
+        if len(following) < 2:
+            continue
+        records.insert(following[0] + 1, copy.deepcopy(record))
+        ds.DirectoryRecordSequence = records
+        ds.save_as(dicomdir)
+        return 0
+    return 1
+
+
 def main(argv):
     if len(argv) == 3 and argv[1] == "write":
         write(argv[2])
         return 0
+    if len(argv) == 3 and argv[1] == "split-series":
+        return split_series(argv[2])
     if len(argv) == 3 and argv[1] == "rows":
         rows(argv[2])
         return 0

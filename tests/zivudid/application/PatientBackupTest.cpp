@@ -29,6 +29,7 @@
 #include "zivudid/application/setup/HUserAccounts.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/HSiteStores.h"
+#include "zivudid/component/patient/HPatientTransfer.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/framework/commontool/pictures/HToolkitValues.h"
 #include "zivudid/framework/commontool/tasks/HTaskMng.h"
@@ -325,6 +326,17 @@ TEST_F(PatientBackup, BackupOntoABlankDiscBurnsTheExamsAndTheirDatabase) {
     EXPECT_NE(listed.find(name), std::string::npos) << name << "\n" << listed;
   EXPECT_EQ(Sql(OwnDb(), "SELECT count(*) FROM PatientSeriesInfo WHERE TAG_IsBackedUp = 1;"), "3\n");
   EXPECT_EQ(boxes.shown, std::vector<std::string>{});
+  // Each exam is a row of its own onto the disc: its staging, then its burn.
+  HTaskObject* job = jobs.front();
+  ASSERT_EQ(job->GetChildCount(), 3);
+  for (int32_t i = 0; i < 3; ++i) {
+    HTaskObject* exam = job->GetChild(i);
+    EXPECT_EQ(exam->GetChildCount(), 2) << i;
+    EXPECT_EQ(exam->PeekState(), TASK_SUCCESS) << i;
+    const auto* row = dynamic_cast<const HPatientTaskInfo*>(exam->GetTaskInfo());
+    ASSERT_NE(row, nullptr) << i;
+    EXPECT_EQ(row->destination, "Disc Drive(E:)") << i;
+  }
 }
 
 // The login option and the accounts are stored on a drive C of its own, so

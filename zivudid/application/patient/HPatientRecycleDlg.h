@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "zivudid/component/patient/HPatientTransfer.h"
 #include "zivudid/component/patient/HRecycleArchives.h"
 #include "zivudid/framework/widgets/HBaseDialog.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
@@ -88,7 +89,7 @@ class HPatientRecycleDlg : public HBaseDialog {
   };
   // Published after a restore (the image list's 3188, then 2953) and after a deletion (2954),
   // with a record naming the archive's folder.
-  static constexpr int32_t kRestoredMail = 2953;
+  static constexpr int32_t kRestoredMail = PATIENT_MAIL_EXAMS_PLACED;
   // The "Recycle Bin" item, usable while the bin holds something.
   static constexpr int32_t kRecycleBinFunction = 45163;
 

@@ -123,7 +123,7 @@ class HPatientTransCDRWNotifyMsg : public HTaskMessage {
       : m_request(std::move(request)), m_flags(flags), m_caption(caption), m_owner(owner) {}
   void Execute() override {
     // The disc itself is not opened to say that the transfer is done.
-    if (m_flags & kFinished) HPatientTransDiskNotifyMsg::Publish(PATIENT_MAIL_DISC_TRANSFER_DONE, m_request);
+    if (m_flags & kFinished) HPatientTransDiskNotifyMsg::Publish(PATIENT_MAIL_EXAMS_PLACED, m_request);
     if (!(m_flags & (kDeleteExams | kMarkBackedUp))) return;
     HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
     HPatientArchives* archives = manager->GetArchivesByPath(m_request.folder.c_str(), nullptr);

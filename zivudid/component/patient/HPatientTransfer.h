@@ -34,7 +34,9 @@ class HPatientArchives;
 // Mails published on the application thread with an HPatientTransRequest
 // naming the archive folder and the exams concerned.
 constexpr int32_t PATIENT_MAIL_EXAMS_CHANGED = 2950;
-constexpr int32_t PATIENT_MAIL_DISC_TRANSFER_DONE = 2953;
+// Exams put into an archive as a whole: a disc transfer finished (its
+// whole request), or the bin restored them.
+constexpr int32_t PATIENT_MAIL_EXAMS_PLACED = 2953;
 constexpr int32_t PATIENT_MAIL_EXAMS_DELETED = 2954;
 constexpr int32_t PATIENT_MAIL_EXAM_ADDED = 2956;
 

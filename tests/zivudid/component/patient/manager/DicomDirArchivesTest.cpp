@@ -303,6 +303,19 @@ TEST_F(PydicomFileSet, TheRowsAreTheImageRecordsPydicomReadsAndTheReportIsLeftOu
   EXPECT_TRUE(reporter.errors.empty());
 }
 
+// A medium that lists one series twice (written in two sessions) gives one
+// series row holding both images: the counts add up, the highest instance
+// number is the larger of the two, not their sum.
+TEST_F(PydicomFileSet, ASeriesListedTwiceIsOneExamWithTheLargerInstanceNumber) {
+  ASSERT_EQ(RunProgram({"/usr/bin/python3", kTool, "split-series", (stick / "DICOMDIR").string()}).status, 0);
+  HPatientArchives* archives = HPatientArchivesManager::Instance()->GetDicomDirArchivesOfDrive('F', &reporter);
+  ASSERT_NE(archives, nullptr) << (reporter.errors.empty() ? "" : reporter.errors.front());
+  EXPECT_EQ(Sql(archives, "SELECT b.TAG_PatientID, e.TAG_ImageNumber, e.TAG_MaxImgInstanceNumber, "
+                          "(SELECT count(*) FROM ExamFiles f WHERE f.TAG_SeriesIndex = e.TAG_SeriesIndex) "
+                          "FROM PatientSeriesInfo e JOIN PatientBasicInfo b USING (TAG_PatientIndex) ORDER BY 1;"),
+            "CAT-2|1|1|1\nDOG-1|2|2|2\n");
+}
+
 // A file ID that climbs out of the medium names a file there that exists:
 // the import still fails as a whole, keeps no copy and lists nothing.
 TEST_F(PydicomFileSet, AFileIdLeavingTheMediumFailsTheWholeImportWithNoRows) {

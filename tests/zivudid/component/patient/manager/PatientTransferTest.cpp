@@ -425,9 +425,9 @@ TEST_F(PatientTransfer, EachExamOntoADiscIsStagedThenBurntAndAFailedStagingEndsI
   fs::remove(root.Host(folder + "\\F10.SFR"));
   struct Done : HObject {
     explicit Done(HObject* parent) : HObject(parent, HObject::AutoId{}) {
-      SubscribeMail(PATIENT_MAIL_DISC_TRANSFER_DONE, ANY_SENDER);
+      SubscribeMail(PATIENT_MAIL_EXAMS_PLACED, ANY_SENDER);
     }
-    ~Done() override { UnsubscribeMail(PATIENT_MAIL_DISC_TRANSFER_DONE, ANY_SENDER); }
+    ~Done() override { UnsubscribeMail(PATIENT_MAIL_EXAMS_PLACED, ANY_SENDER); }
     void ProcessMail(HMessage& record) override {
       const auto* request = reinterpret_cast<const HPatientTransRequest*>(record.data);
       told.push_back(request->folder + ":" + std::to_string(request->exams.size()) + ":" +
