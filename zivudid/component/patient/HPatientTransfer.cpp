@@ -524,17 +524,20 @@ bool HPatientTransDiskObject::CopyRows(bool mark) {
   return true;
 }
 
-bool HPatientTransDiskObject::Execute() {
+bool HPatientTransDiskObject::StartExam() {
   HTaskObject::Execute();
   if (m_transfer->IsCancelAll()) {
     SetState(TASK_CANCEL, nullptr, -1.0, nullptr, false);
     return false;
   }
   if (!m_transfer->GetSourceArchives() || !m_transfer->GetDestinationArchives()) return Fail(kTransDatabaseFailed);
-  if (!PrepareExam()) {
-    Unlock();
-    return false;
-  }
+  if (PrepareExam()) return true;
+  Unlock();
+  return false;
+}
+
+bool HPatientTransDiskObject::Execute() {
+  if (!StartExam()) return false;
   const bool mark = !m_transfer->DeletesSource() && m_transfer->GetSourceArchives()->IsDefaultArchives();
   const bool copied = MakeExamFolders() && CopyExamFiles() && CopyRows(mark);
   // Both exams go free before the screens hear of them: a move deletes the
@@ -596,19 +599,13 @@ bool HPatientTransTempArchivesObject::ListExamFiles() {
 }
 
 bool HPatientTransTempArchivesObject::Execute() {
-  HTaskObject::Execute();
-  if (m_transfer->IsCancelAll()) {
-    SetState(TASK_CANCEL, nullptr, -1.0, nullptr, false);
-    return false;
-  }
-  if (!m_transfer->GetSourceArchives() || !m_transfer->GetDestinationArchives() || !m_holder)
-    return Fail(kTransDatabaseFailed);
   m_sourceFiles.clear();
   m_targetFiles.clear();
-  if (!PrepareExam()) {
-    Unlock();
-    return false;
+  if (!m_holder) {
+    HTaskObject::Execute();
+    return Fail(kTransDatabaseFailed);
   }
+  if (!StartExam()) return false;
   // The disc's copy of its database holds nothing the disc keeps from
   // this exam until the burn: the lock there is not needed.
   if (m_destinationLocked) {

@@ -136,6 +136,9 @@ class HPatientTransDiskObject : public HTaskObject {
  protected:
   bool Fail(const char* text);
   bool CancelIfAsked();
+  // Active, unless the transfer was cancelled; the exam found, held and its
+  // conflict settled. False when the exam is not to be copied.
+  bool StartExam();
   // Finds and holds the exam on both sides and settles a conflict; false
   // when the exam is not to be copied (the task then has its end).
   bool PrepareExam();
