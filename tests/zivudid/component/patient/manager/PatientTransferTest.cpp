@@ -525,6 +525,26 @@ TEST_F(PatientTransfer, ABackupOntoADiscNeedsADiscAndAWriterThatTakesTheJob) {
   EXPECT_TRUE(!fs::exists(staging) || fs::is_empty(staging));
 }
 
+// A drive's archive is the patient-data folder's namesake on it, there only
+// once a database is; a path is on the default drive by its letter alone.
+TEST_F(PatientTransfer, ADrivesArchiveIsThePatientDataFoldersNamesakeOnIt) {
+  HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
+  EXPECT_EQ(ArchiveFolderOfDrive('f'), kUsbFolder);
+  EXPECT_EQ(manager->GetArchivesOnDrive('F', &reporter), nullptr) << "no database on the stick yet";
+  EXPECT_EQ(manager->GetArchivesOnDrive('\0', &reporter), nullptr);
+  ASSERT_EQ(Transfer({exams[0]}, kFolder, kUsbFolder, false)->GetState(), TASK_SUCCESS);
+  HPatientArchives* usb = manager->GetArchivesOnDrive('F', &reporter);
+  ASSERT_NE(usb, nullptr);
+  EXPECT_EQ(usb->GetFolder(), kUsbFolder);
+  EXPECT_EQ(usb->CountExams(), 1);
+  manager->ReleaseArchives(usb);
+  const struct {
+    const char* path;
+    bool onDefault;
+  } kPaths[] = {{"D:\\T7\\PATIENTDATA", true}, {"d:\\other", true}, {kUsbFolder, false}, {"", false}};
+  for (const auto& c : kPaths) EXPECT_EQ(HPatientArchivesManager::IsOnDefaultDrive(c.path), c.onDefault) << c.path;
+}
+
 // Two jobs that want one temporary folder name (a disc's staging folder of
 // the same second, an exam's folder of the same moment) each get a folder
 // of their own, and neither is handed one that was there before.
