@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
 
 #include "zivudid/component/patient/HArchiveSql.h"
 #include "zivudid/component/patient/HPatientArchives.h"
@@ -144,23 +145,36 @@ class HPatientTransCDRWNotifyMsg : public HTaskMessage {
   }
 
  private:
-  // The step for every exam while each succeeds; the screens hear of the
-  // done ones after every tenth and at the end.
+  // The step for every exam while each succeeds, committed every hundred
+  // exams and at the end. The screens hear of the exams of each commit ten
+  // at a time, and only once it is committed: a roll-back leaves them
+  // nothing to take back.
   bool ForEachExam(HPatientArchives* archives, int32_t mail, const std::function<bool(const HExamNodeData&)>& step) {
     if (!archives->BeginTransaction()) return false;
-    HPatientTransRequest done{m_request.folder, {}};
+    std::vector<HExamNodeData> done;
+    const auto tell = [&] {
+      for (size_t at = 0; at < done.size(); at += 10) {
+        HPatientTransRequest portion{m_request.folder, {}};
+        portion.exams.assign(done.begin() + static_cast<std::ptrdiff_t>(at),
+                             done.begin() + static_cast<std::ptrdiff_t>(std::min(done.size(), at + 10)));
+        HPatientTransDiskNotifyMsg::Publish(mail, portion);
+      }
+      done.clear();
+    };
     bool ok = true;
     for (size_t i = 0; i < m_request.exams.size() && ok; ++i) {
-      if (i > 0 && i % 10 == 0 && !done.exams.empty()) {
-        HPatientTransDiskNotifyMsg::Publish(mail, done);
-        done.exams.clear();
+      if (i > 0 && i % 100 == 0) {
+        ok = archives->EndTransaction(true);
+        if (ok) tell();
+        ok = ok && archives->BeginTransaction();
+        if (!ok) return false;
       }
-      if (i > 0 && i % 100 == 0) ok = archives->EndTransaction(true) && archives->BeginTransaction();
-      ok = ok && step(m_request.exams[i]);
-      if (ok) done.exams.push_back(m_request.exams[i]);
+      ok = step(m_request.exams[i]);
+      if (ok) done.push_back(m_request.exams[i]);
     }
-    if (!done.exams.empty()) HPatientTransDiskNotifyMsg::Publish(mail, done);
-    return archives->EndTransaction(ok) && ok;
+    if (!archives->EndTransaction(ok) || !ok) return false;
+    tell();
+    return true;
   }
   HPatientTransRequest m_request;
   int32_t m_flags;

@@ -463,6 +463,34 @@ TEST_F(PatientTransfer, EachExamOntoADiscIsStagedThenBurntAndAFailedStagingEndsI
   HPatientArchivesManager::Instance()->UnlockExam(kFolder, se);
 }
 
+// Moved onto a disc, a dozen exams leave the machine once burnt, and the
+// screens hear of them ten at a time.
+TEST_F(PatientTransfer, ADozenExamsMovedOntoADiscLeaveTheMachineAndAreToldTenAtATime) {
+  BlankDiscInRecorder disc(root.Host("D:\\disc.img"));
+  ASSERT_TRUE(disc.inserted);
+  for (int i = 3; i < 12; ++i) exams.push_back(AddExam(i));
+  struct Gone : HObject {
+    explicit Gone(HObject* parent) : HObject(parent, HObject::AutoId{}) {
+      SubscribeMail(PATIENT_MAIL_EXAMS_DELETED, ANY_SENDER);
+    }
+    ~Gone() override { UnsubscribeMail(PATIENT_MAIL_EXAMS_DELETED, ANY_SENDER); }
+    void ProcessMail(HMessage& record) override {
+      sizes.push_back(reinterpret_cast<const HPatientTransRequest*>(record.data)->exams.size());
+      // What another reader of the database sees when a portion is told.
+      left.push_back(count());
+    }
+    std::vector<size_t> sizes;
+    std::vector<std::string> left;
+    std::function<std::string()> count;
+  } gone(manager);
+  gone.count = [&] { return Sql("SELECT count(*) FROM PatientSeriesInfo;"); };
+  HTaskObject* move = Transfer(exams, kFolder, "E:\\T7\\PATIENTDATA", true);
+  EXPECT_EQ(move->GetState(), TASK_SUCCESS) << move->GetMessageText();
+  EXPECT_EQ(gone.sizes, (std::vector<size_t>{10, 2}));
+  EXPECT_EQ(gone.left, (std::vector<std::string>{"0\n", "0\n"})) << "told before the delete was committed";
+  EXPECT_EQ(Sql("SELECT count(*) FROM PatientSeriesInfo;"), "0\n");
+}
+
 // A writer that never ends the job: the backup gives up after its wait on
 // the installed clock (each look at it here is 100 s later), fails every
 // exam with "Burn task time out" and leaves the machine's exams as they
