@@ -1,7 +1,7 @@
 // The WLAN monitor the platform starts watches the system journal the
 // configuration names: a lost-link event written to it a moment ago makes
 // the manager leave the network on the host's wireless interface (nmcli,
-// here a recording stand-in on PATH).
+// here a recording stand-in on PATH) on its worker thread.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -60,9 +60,14 @@ TEST(WlanLogRoad, ALostLinkEventThreeSecondsOldLeavesTheWirelessNetwork) {
   WlanRoot top;
   new HZivudidPlatform(&top);
   HObject sender;
-  sender.PublishMail(MAIL_WLAN_STATE, 0, 9);  // the adapter arrived
+  // The first WLAN notice makes the monitor and its manager; the manager
+  // hears the next one.
+  sender.PublishMail(MAIL_WLAN_STATE, 0, 9);
   auto* monitor = dynamic_cast<HWlanMonitor*>(FindObjectById(HWlanMonitor::kId));
   ASSERT_NE(monitor, nullptr);
+  sender.PublishMail(MAIL_WLAN_STATE, 0, 9);  // the adapter arrived
+  EXPECT_TRUE(monitor->Manager()->IsActive());
+  EXPECT_EQ(monitor->Manager()->InterfaceCount(), 1u);
   ASSERT_TRUE(monitor->Manager()->Watcher()->HasLog());
 
   std::ofstream(journal, std::ios::app) << "42 " << now - 3 << " 1007 link lost\n";
@@ -71,6 +76,11 @@ TEST(WlanLogRoad, ALostLinkEventThreeSecondsOldLeavesTheWirelessNetwork) {
   EXPECT_EQ(mail.data, WLAN_CODE_LOG_LOST);
   // What the loop does with a queued record: published by its mail id.
   sender.PublishMail(mail.mailId, mail.param, mail.data);
+  // The manager's worker leaves the network and reports it.
+  ASSERT_TRUE(queue.Next(MAIL_WLAN_STATE, mail, 1000));
+  EXPECT_EQ(mail.data, 0);
   EXPECT_EQ(ReadAll(calls), "device disconnect wlan0\n");
+  sender.PublishMail(mail.mailId, mail.param, mail.data);
+  EXPECT_EQ(monitor->Manager()->State(), WLAN_STATE_DISCONNECTED);
   EXPECT_EQ(queue.Count(MAIL_WLAN_STATE), 0);
 }

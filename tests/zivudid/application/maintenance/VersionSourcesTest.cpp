@@ -200,7 +200,9 @@ TEST(DriverVersionText, PartsAreSixteenBitsAndNothingElseIsAVersion) {
   for (const auto& c : cases) {
     uint64_t v = 0;
     EXPECT_EQ(ParseDriverVersion(c.text, v), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(v, c.version) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(v, c.version) << c.text;
+    }
   }
 }
 
@@ -297,7 +299,9 @@ TEST_F(BatteryVersions, ThePowerBoardsVersionsAreReadOnceAndTheBatteriesSayWhich
                    {{}, "?"}};  // no answer
   for (const auto& b : batteries) {
     SCOPED_TRACE(b.text);
-    if (!b.answer.empty()) EXPECT_TRUE(board.Write(b.answer));
+    if (!b.answer.empty()) {
+      EXPECT_TRUE(board.Write(b.answer));
+    }
     EXPECT_EQ(source.GetVersion(0xF085), b.text);
     const std::vector<uint8_t> request = board.Read(2);
     ASSERT_FALSE(request.empty()) << "asked every time";
