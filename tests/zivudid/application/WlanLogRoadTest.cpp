@@ -12,6 +12,8 @@
 #include <string>
 
 #include "src/kernel/HEnvironmentConfig.h"
+#include "src/kernel/HLoopMails.h"
+#include "src/kernel/HPowerIds.h"
 #include "support/AppMailQueue.h"
 #include "support/StandInProgram.h"
 #include "support/TempRoot.h"
@@ -83,4 +85,51 @@ TEST(WlanLogRoad, ALostLinkEventThreeSecondsOldLeavesTheWirelessNetwork) {
   sender.PublishMail(mail.mailId, mail.param, mail.data);
   EXPECT_EQ(monitor->Manager()->State(), WLAN_STATE_DISCONNECTED);
   EXPECT_EQ(queue.Count(MAIL_WLAN_STATE), 0);
+}
+
+TEST(WlanSimRoad, WithoutAnAdapterTheProgramScansAndJoinsTheSimulatedProbeNetwork) {
+  ResetObjectIds();
+  TempRoot root;
+  struct Restore {
+    ~Restore() {
+      HEnvironmentConfig::Instance().Reset();
+      ResetObjectIds();
+    }
+  } restore;
+  root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini",
+                 "[CONFIG]\nWlanSimulated=1\nSystemEventLogFile=" + root.Path() + "/none.log\n");
+  HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
+  HEnvironmentConfig::Instance().Load();
+
+  AppMailQueue queue;
+  WlanRoot top;
+  new HZivudidPlatform(&top);
+  HObject sender;
+  // The loop's ticks: the first makes the monitor, the 50th the manager
+  // hears finds the adapter and scans.
+  for (int32_t i = 0; i <= 50; ++i) sender.PublishMail(LOOP_MAIL_IDLE_TICKS, 0, 0);
+  auto* monitor = dynamic_cast<HWlanMonitor*>(FindObjectById(HWlanMonitor::kId));
+  ASSERT_NE(monitor, nullptr);
+  HWlanManager& manager = *monitor->Manager();
+  EXPECT_TRUE(manager.IsActive());
+  // Each queued WLAN event published as the loop does, up to the state.
+  auto pumpUntil = [&](int32_t state) {
+    HMessage mail;
+    while (manager.State() != state && queue.Next(MAIL_WLAN_STATE, mail, 200))
+      sender.PublishMail(mail.mailId, mail.param, mail.data);
+    return manager.State() == state;
+  };
+  ASSERT_TRUE(pumpUntil(WLAN_STATE_SCANNED));
+  ASSERT_EQ(manager.AvailableNetworks().size(), 1u);
+  EXPECT_EQ(manager.AvailableNetworks()[0].ssid, "VETP01-SIM");
+  EXPECT_EQ(ClassifyProbeSsid(manager.AvailableNetworks()[0].ssid), 1);
+  manager.JoinWorkers();
+  // Leaving standby starts the automatic join of the best open network.
+  sender.PublishMail(POWER_MAIL_SAVE_STATE, 0, 0);
+  ASSERT_TRUE(pumpUntil(WLAN_STATE_CONNECTED));
+  HWlanAvailableNetworkData joined;
+  ASSERT_TRUE(GetConnectedNetwork(&joined));
+  EXPECT_EQ(joined.ssid, "VETP01-SIM");
+  EXPECT_EQ(joined.ipAddress, "192.168.50.20");
+  manager.JoinWorkers();
 }

@@ -137,13 +137,6 @@ std::string Nibbles(const char* format, uint32_t b) {
   return text;
 }
 
-std::string DriverHalves(const char* guid) {
-  uint64_t v = 0;
-  if (!ReadDriverVersion(guid, v)) return "?";
-  char text[24];
-  std::snprintf(text, sizeof text, "%x%x", static_cast<uint32_t>(v >> 32), static_cast<uint32_t>(v));
-  return text;
-}
 }  // namespace
 
 std::string HVersionFrom4Dboard::GetVersion(int32_t) {
@@ -165,9 +158,13 @@ std::string HVersionFromDriver::GetVersion(int32_t) {
   return text;
 }
 
-std::string HVersionFromKbd::GetVersion(int32_t) { return DriverHalves(kUsbKeyInterface); }
-std::string HVersionFromMfd::GetVersion(int32_t) { return DriverHalves(kMfdInterface); }
-std::string HVersionFromSpd::GetVersion(int32_t) { return DriverHalves(kSpdInterface); }
+std::string HDriverHalvesVersion::GetVersion(int32_t) {
+  uint64_t v = 0;
+  if (!ReadDriverVersion(m_guid, v)) return "?";
+  char text[24];
+  std::snprintf(text, sizeof text, "%x%x", static_cast<uint32_t>(v >> 32), static_cast<uint32_t>(v));
+  return text;
+}
 
 std::string HVersionFromEcg::GetVersion(int32_t) {
   if (!m_read.empty()) return m_read;

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "zivudid/application/periapp/driver/HDriverVersion.h"
 #include "zivudid/component/Maintenance/HVersionItems.h"
 
 // The backbone board's scan controller (register 0x00100080): eight
@@ -54,14 +55,24 @@ class HVersionFromProbeBoard : public HVersionGet {
   void SetSource(const char*) override {}
 };
 
-// Items whose source has nothing to read: always "?".
-class HVersionFromFp2 : public HVersionGet {
+// A source whose text is its mode number.
+class HModeVersionGet : public HVersionGet {
  public:
-  std::string GetVersion(int32_t) override { return "?"; }
-  void SetSource(const char* text) override { m_mode = text ? std::atoi(text) : 0; }
+  explicit HModeVersionGet(int32_t mode) : m_mode(mode), m_default(mode) {}
+  void SetSource(const char* text) override { m_mode = text ? std::atoi(text) : m_default; }
+
+ protected:
+  int32_t m_mode;
 
  private:
-  int32_t m_mode = 0;
+  int32_t m_default;
+};
+
+// Items whose source has nothing to read: always "?".
+class HVersionFromFp2 : public HModeVersionGet {
+ public:
+  HVersionFromFp2() : HModeVersionGet(0) {}
+  std::string GetVersion(int32_t) override { return "?"; }
 };
 class HVersionFromPinYinMap : public HVersionGet {
  public:
@@ -108,14 +119,11 @@ class HVersionFromFp1 : public HVersionGet {
 // "%2x" of bits 8 to 15; mode 0 "%d.%d.%d" of the low byte's bits 4 to 7, 1
 // to 3 and 0; other modes "?". A word that cannot be read or reads all ones
 // is no board: "Unconnected".
-class HVersionFrom4Dboard : public HVersionGet {
+class HVersionFrom4Dboard : public HModeVersionGet {
  public:
   static constexpr uint32_t kRegister = 0x02400298;
+  HVersionFrom4Dboard() : HModeVersionGet(1) {}
   std::string GetVersion(int32_t id) override;
-  void SetSource(const char* text) override { m_mode = text ? std::atoi(text) : 1; }
-
- private:
-  int32_t m_mode = 1;
 };
 
 // Driver versions of the boards' device interfaces (see HDriverVersion.h):
@@ -123,41 +131,43 @@ class HVersionFrom4Dboard : public HVersionGet {
 // 1 the multi-function board) as "%d.%d.%d.%d"; the key device's, the MFD's
 // and the SPD's as "%x%x" of the version's high and low 32 bits. "?" when
 // none is read.
-class HVersionFromDriver : public HVersionGet {
+class HVersionFromDriver : public HModeVersionGet {
  public:
+  HVersionFromDriver() : HModeVersionGet(0) {}
   std::string GetVersion(int32_t id) override;
-  void SetSource(const char* text) override { m_mode = text ? std::atoi(text) : 0; }
+};
+class HDriverHalvesVersion : public HVersionGet {
+ public:
+  explicit HDriverHalvesVersion(const char* interfaceGuid) : m_guid(interfaceGuid) {}
+  std::string GetVersion(int32_t id) override;
+  void SetSource(const char*) override {}
 
  private:
-  int32_t m_mode = 0;
+  const char* m_guid;
 };
-class HVersionFromKbd : public HVersionGet {
+class HVersionFromKbd : public HDriverHalvesVersion {
  public:
-  std::string GetVersion(int32_t id) override;
-  void SetSource(const char*) override {}
+  HVersionFromKbd() : HDriverHalvesVersion(kUsbKeyInterface) {}
 };
-class HVersionFromMfd : public HVersionGet {
+class HVersionFromMfd : public HDriverHalvesVersion {
  public:
-  std::string GetVersion(int32_t id) override;
-  void SetSource(const char*) override {}
+  HVersionFromMfd() : HDriverHalvesVersion(kMfdInterface) {}
 };
-class HVersionFromSpd : public HVersionGet {
+class HVersionFromSpd : public HDriverHalvesVersion {
  public:
-  std::string GetVersion(int32_t id) override;
-  void SetSource(const char*) override {}
+  HVersionFromSpd() : HDriverHalvesVersion(kSpdInterface) {}
 };
 
 // The ECG module's version record (three bytes, asked through the ECG
 // control): mode 0 "%d.%d" of byte 2's nibbles, mode 1 "%d.%d.%d" of byte
 // 1's bits 4 to 7, 1 to 3 and 0, mode 2 "%x.%x" of byte 0's nibbles; a
 // module not connected "Unconnected". Kept after the first read.
-class HVersionFromEcg : public HVersionGet {
+class HVersionFromEcg : public HModeVersionGet {
  public:
+  HVersionFromEcg() : HModeVersionGet(0) {}
   std::string GetVersion(int32_t id) override;
-  void SetSource(const char* text) override { m_mode = text ? std::atoi(text) : 0; }
 
  private:
-  int32_t m_mode = 0;
   std::string m_read;
 };
 
@@ -166,12 +176,11 @@ class HVersionFromEcg : public HVersionGet {
 // 1 to 3 and 0; modes 1 and 2 the five-byte answer (mail 564): "%d.%d" of
 // byte 4's nibbles, "0x" and the nibbles of bytes 3 down to 0. Kept after
 // the first answer; "?" while the panel gives none.
-class HVersionFromKeyboard : public HVersionGet {
+class HVersionFromKeyboard : public HModeVersionGet {
  public:
+  HVersionFromKeyboard() : HModeVersionGet(0) {}
   std::string GetVersion(int32_t id) override;
-  void SetSource(const char* text) override { m_mode = text ? std::atoi(text) : 0; }
 
  private:
-  int32_t m_mode = 0;
   std::string m_read;
 };

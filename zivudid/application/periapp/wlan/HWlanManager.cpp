@@ -792,6 +792,9 @@ int32_t HWlanManager::AutoConnect(uint32_t index) {
     }
   }
   if (!candidate.empty() && !HasProfile(candidate, index)) {
+    // An interface made anew (the adapter came back) has not read its
+    // networks yet; without them the candidate would never be found.
+    if (nic->Networks().empty()) (void)nic->RefreshNetworks();
     const int32_t i = nic->FindNetworkBySsid(candidate);
     if (i >= 0) {
       HWlanConnectConfig config;

@@ -134,7 +134,9 @@ constexpr uint8_t kSimMac[6] = {0x00, 0x16, 0x3E, 0x5A, 0x1E, 0x01};
 constexpr uint32_t kSimAdapterIndex = 11, kSimSpeed = 54000000;
 }  // namespace
 
-HSimWlanService::HSimWlanService() = default;
+// A wireless probe's open network is in the air, so that the program's
+// automatic join has something to join.
+HSimWlanService::HSimWlanService() : m_networks{{"VETP01-SIM", 1, false, 1, 0, 70, "", "192.168.50.20"}} {}
 
 bool HSimWlanService::IsOurs(const uint8_t guid[16]) const {
   return m_present && std::memcmp(guid, kSimGuid, 16) == 0;

@@ -137,6 +137,7 @@ class HHostWlanService : public HWlanService {
 // name and key material read back). Connect joins the profile's network
 // when it is in the air and its key is the network's; notifications come at
 // once on the calling thread, and the adapter takes the network's address.
+// It starts with one open network of a wireless probe, "VETP01-SIM".
 class HSimWlanService : public HWlanService {
  public:
   struct Network {
