@@ -385,7 +385,14 @@ HWlanManager::~HWlanManager() {
   // were given goes.
   m_watcher.reset();
   m_shared->stop.Set();
-  JoinWorkers();
+  std::vector<std::unique_ptr<Worker>> workers;
+  {
+    std::lock_guard<std::mutex> g(m_workersLock);
+    workers.swap(m_workers);
+  }
+  // Asked to stop, a worker's waits end at once.
+  for (auto& w : workers) w->Terminate();
+  workers.clear();
   if (m_open) m_service->Close();
 }
 
