@@ -65,6 +65,9 @@ enum HPanelMail : int32_t {
   // Published with the caps lock state (data 1 on), for the touch keyboard.
   PANEL_MAIL_CAPS_LOCK_STATE = 32,
   PANEL_MAIL_STARTED = 517,
+  // Answer mails: data points to the answer's bytes (one for answer 3,
+  // five for answer 2); result 1 when the panel gave them.
+  PANEL_MAIL_ANSWER_3 = 563,
   PANEL_MAIL_ANSWER_2 = 564,
   // Published with each panel input that the power-save controller lets
   // through, before it is handled (data: the input's record, its type

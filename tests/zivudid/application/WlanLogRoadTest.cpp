@@ -1,17 +1,20 @@
 // The WLAN monitor the platform starts watches the system journal the
 // configuration names: a lost-link event written to it a moment ago makes
 // the manager leave the network on the host's wireless interface (nmcli,
-// here a recording stand-in on PATH).
+// here a recording stand-in on PATH) on its worker thread.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
 #include "src/kernel/HEnvironmentConfig.h"
+#include "src/kernel/HLoopMails.h"
+#include "src/kernel/HPowerIds.h"
 #include "support/AppMailQueue.h"
 #include "support/StandInProgram.h"
 #include "support/TempRoot.h"
@@ -30,47 +33,99 @@ std::string ReadAll(const std::string& path) {
   s << in.rdbuf();
   return s.str();
 }
+
+// The platform of the program over a configuration of the test's own, with
+// the application queue its workers post into.
+class WlanRoad : public ::testing::Test {
+ protected:
+  WlanRoad() { ResetObjectIds(); }
+  ~WlanRoad() override {
+    top.reset();
+    queue.reset();
+    HEnvironmentConfig::Instance().Reset();
+    ResetObjectIds();
+  }
+  void Start(const std::string& config) {
+    root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini", "[CONFIG]\n" + config);
+    HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
+    HEnvironmentConfig::Instance().Load();
+    queue = std::make_unique<AppMailQueue>();
+    top = std::make_unique<WlanRoot>();
+    new HZivudidPlatform(top.get());
+  }
+  TempRoot root;
+  std::unique_ptr<AppMailQueue> queue;
+  std::unique_ptr<WlanRoot> top;
+  HObject sender;
+};
+using WlanLogRoad = WlanRoad;
+using WlanSimRoad = WlanRoad;
 }  // namespace
 
-TEST(WlanLogRoad, ALostLinkEventThreeSecondsOldLeavesTheWirelessNetwork) {
-  ResetObjectIds();
-  TempRoot root;
+TEST_F(WlanLogRoad, ALostLinkEventThreeSecondsOldLeavesTheWirelessNetwork) {
   const std::string journal = root.Path() + "/system.log", net = root.Path() + "/net", bin = root.Path() + "/bin",
                     calls = root.Path() + "/nmcli.txt";
   std::filesystem::create_directories(net + "/eth0");
   std::filesystem::create_directories(net + "/wlan0/wireless");
   StandInPrograms programs(bin);
   programs.Write("nmcli", "printf '%s\\n' \"$*\" >> '" + calls + "'\n");
-  struct Restore {
-    ~Restore() {
-      HEnvironmentConfig::Instance().Reset();
-      ResetObjectIds();
-    }
-  } restore;
   const auto now = std::chrono::duration_cast<std::chrono::seconds>(
                        std::chrono::system_clock::now().time_since_epoch()).count();
   // Old records: judged once at start and too old to count.
   std::ofstream(journal) << "41 " << now - 600 << " 1007\n";
-  root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini",
-                 "[CONFIG]\nSystemEventLogFile=" + journal + "\nWlanInterfaceFolder=" + net + "\n");
-  HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
-  HEnvironmentConfig::Instance().Load();
-
-  AppMailQueue queue;
-  WlanRoot top;
-  new HZivudidPlatform(&top);
-  HObject sender;
-  sender.PublishMail(MAIL_WLAN_STATE, 0, 9);  // the adapter arrived
+  Start("SystemEventLogFile=" + journal + "\nWlanInterfaceFolder=" + net + "\n");
+  // The first WLAN notice makes the monitor and its manager; the manager
+  // hears the next one.
+  sender.PublishMail(MAIL_WLAN_STATE, 0, 9);
   auto* monitor = dynamic_cast<HWlanMonitor*>(FindObjectById(HWlanMonitor::kId));
   ASSERT_NE(monitor, nullptr);
+  sender.PublishMail(MAIL_WLAN_STATE, 0, 9);  // the adapter arrived
+  EXPECT_TRUE(monitor->Manager()->IsActive());
+  EXPECT_EQ(monitor->Manager()->InterfaceCount(), 1u);
   ASSERT_TRUE(monitor->Manager()->Watcher()->HasLog());
 
   std::ofstream(journal, std::ios::app) << "42 " << now - 3 << " 1007 link lost\n";
   HMessage mail;
-  ASSERT_TRUE(queue.Next(MAIL_WLAN_STATE, mail, 1000));
+  ASSERT_TRUE(queue->Next(MAIL_WLAN_STATE, mail, 1000));
   EXPECT_EQ(mail.data, WLAN_CODE_LOG_LOST);
   // What the loop does with a queued record: published by its mail id.
   sender.PublishMail(mail.mailId, mail.param, mail.data);
+  // The manager's worker leaves the network and reports it.
+  ASSERT_TRUE(queue->Next(MAIL_WLAN_STATE, mail, 1000));
+  EXPECT_EQ(mail.data, 0);
   EXPECT_EQ(ReadAll(calls), "device disconnect wlan0\n");
-  EXPECT_EQ(queue.Count(MAIL_WLAN_STATE), 0);
+  sender.PublishMail(mail.mailId, mail.param, mail.data);
+  EXPECT_EQ(monitor->Manager()->State(), WLAN_STATE_DISCONNECTED);
+  EXPECT_EQ(queue->Count(MAIL_WLAN_STATE), 0);
+}
+
+TEST_F(WlanSimRoad, WithoutAnAdapterTheProgramScansAndJoinsTheSimulatedProbeNetwork) {
+  Start("WlanSimulated=1\nSystemEventLogFile=" + root.Path() + "/none.log\n");
+  // The loop's ticks: the first makes the monitor, the 50th the manager
+  // hears finds the adapter and scans.
+  for (int32_t i = 0; i <= 50; ++i) sender.PublishMail(LOOP_MAIL_IDLE_TICKS, 0, 0);
+  auto* monitor = dynamic_cast<HWlanMonitor*>(FindObjectById(HWlanMonitor::kId));
+  ASSERT_NE(monitor, nullptr);
+  HWlanManager& manager = *monitor->Manager();
+  EXPECT_TRUE(manager.IsActive());
+  // Each queued WLAN event published as the loop does, up to the state.
+  auto pumpUntil = [&](int32_t state) {
+    HMessage mail;
+    while (manager.State() != state && queue->Next(MAIL_WLAN_STATE, mail, 200))
+      sender.PublishMail(mail.mailId, mail.param, mail.data);
+    return manager.State() == state;
+  };
+  ASSERT_TRUE(pumpUntil(WLAN_STATE_SCANNED));
+  ASSERT_EQ(manager.AvailableNetworks().size(), 1u);
+  EXPECT_EQ(manager.AvailableNetworks()[0].ssid, "VETP01-SIM");
+  EXPECT_EQ(ClassifyProbeSsid(manager.AvailableNetworks()[0].ssid), 1);
+  manager.JoinWorkers();
+  // Leaving standby starts the automatic join of the best open network.
+  sender.PublishMail(POWER_MAIL_SAVE_STATE, 0, 0);
+  ASSERT_TRUE(pumpUntil(WLAN_STATE_CONNECTED));
+  HWlanAvailableNetworkData joined;
+  ASSERT_TRUE(GetConnectedNetwork(&joined));
+  EXPECT_EQ(joined.ssid, "VETP01-SIM");
+  EXPECT_EQ(joined.ipAddress, "192.168.50.20");
+  manager.JoinWorkers();
 }

@@ -156,13 +156,13 @@ int32_t TimeZoneClockWord(int32_t zone) { return zone * 65536 + 1440 - TimeZoneO
 
 HPageGeneralPreset::HPageGeneralPreset() : HSystemPresetPage(32788, "General#02") {
   Exchange(*this, GENERAL_STORE_ID, MAIL_GENERAL_RECORD, kFetch, m_general);
-  m_generalSaved = m_general;
+  generalSaved = m_general;
   Exchange(*this, LOCALE_STORE_ID, MAIL_LOCALE_RECORD, kFetch, m_locale);
-  m_localeSaved = m_locale;
+  localeSaved = m_locale;
   Exchange(*this, OTHER_STORE_ID, MAIL_OTHER_RECORD, kFetch, m_other);
-  m_otherSaved = m_other;
+  otherSaved = m_other;
   Exchange(*this, SYSTEM_STORE_ID, MAIL_SYSTEM_RECORD, kFetch, m_system);
-  m_systemSaved = m_system;
+  systemSaved = m_system;
 }
 
 HPageGeneralPreset::~HPageGeneralPreset() = default;
@@ -236,21 +236,21 @@ void HPageGeneralPreset::CreateContent() {
   // The date and time edits sit in their frames; the page owns them.
   HGroupBox* dateFrame = GroupIn(this, kDateFrame);
   HGroupBox* timeFrame = GroupIn(this, kTimeFrame);
-  m_dateEdit = new HDateEditCtrl(dateFrame, -1, 0, 0, dateFrame->GetWidth(), dateFrame->GetHeight(),
+  dateEdit = new HDateEditCtrl(dateFrame, -1, 0, 0, dateFrame->GetWidth(), dateFrame->GetHeight(),
                                  m_locale.dateFormat);
-  m_dateEdit->SetYearRange(kFirstYear, kLastYear);
-  m_dateEdit->Show();
-  m_timeEdit = new HTimeEditCtrl(timeFrame, -1, 0, 0, timeFrame->GetWidth(), timeFrame->GetHeight(),
+  dateEdit->SetYearRange(kFirstYear, kLastYear);
+  dateEdit->Show();
+  timeEdit = new HTimeEditCtrl(timeFrame, -1, 0, 0, timeFrame->GetWidth(), timeFrame->GetHeight(),
                                  m_locale.timeFormat);
-  m_timeEdit->Show();
+  timeEdit->Show();
   UpdatePage();
 }
 
 void HPageGeneralPreset::ReleaseContent() {
   KeepHospitalTexts();
   // The controls go with the tab's other children.
-  m_dateEdit = nullptr;
-  m_timeEdit = nullptr;
+  dateEdit = nullptr;
+  timeEdit = nullptr;
   m_languageBox = nullptr;
   m_delay = nullptr;
 }
@@ -268,8 +268,8 @@ void HPageGeneralPreset::KeepHospitalTexts() {
 void HPageGeneralPreset::CheckFormats() {
   if (HGroupBox* g = GroupIn(this, kTimeFormatGroup)) CheckRadio(g, kTimeFormats, m_locale.timeFormat);
   if (HGroupBox* g = GroupIn(this, kDateFormatGroup)) CheckRadio(g, kDateFormats, m_locale.dateFormat);
-  if (m_dateEdit) m_dateEdit->SetFormat(m_locale.dateFormat);
-  if (m_timeEdit) m_timeEdit->SetFormat(m_locale.timeFormat);
+  if (dateEdit) dateEdit->SetFormat(m_locale.dateFormat);
+  if (timeEdit) timeEdit->SetFormat(m_locale.timeFormat);
   PublishMail(TIME_EDIT_MAIL_FORMAT, 0, m_locale.timeFormat);
   PublishMail(MAIL_DATE_FORMAT, 0, m_locale.dateFormat);
 }
@@ -285,8 +285,8 @@ void HPageGeneralPreset::UpdatePage() {
   CheckFormats();
   HDate today;
   GetCurrentDate(today);
-  if (m_dateEdit) m_dateEdit->SetDate(today);
-  if (m_timeEdit && !m_timeEdit->IsEditing()) m_timeEdit->SyncToClock();
+  if (dateEdit) dateEdit->SetDate(today);
+  if (timeEdit && !timeEdit->IsEditing()) timeEdit->SyncToClock();
   if (HGroupBox* g = GroupIn(this, kFontGroup)) CheckRadio(g, kFonts, m_general.fontSize);
   if (HGroupBox* g = GroupIn(this, kUnitGroup)) CheckRadio(g, kUnits, m_general.heightWeightUnit);
   if (HGroupBox* g = GroupIn(this, kFreezeGroup)) CheckRadio(g, kFreeze, m_system.frozenImageTool);
@@ -352,14 +352,14 @@ void HPageGeneralPreset::OnChildMail(HChildMessage& r) {
     case kTimeFormatGroup:
       if (grouped && radio(kTimeFormatGroup, kTimeFormats) >= 0) {
         m_locale.timeFormat = radio(kTimeFormatGroup, kTimeFormats);
-        if (m_timeEdit) m_timeEdit->SetFormat(m_locale.timeFormat);
+        if (timeEdit) timeEdit->SetFormat(m_locale.timeFormat);
         PublishMail(TIME_EDIT_MAIL_FORMAT, 0, m_locale.timeFormat);
       }
       return;
     case kDateFormatGroup:
       if (grouped && radio(kDateFormatGroup, kDateFormats) >= 0) {
         m_locale.dateFormat = radio(kDateFormatGroup, kDateFormats);
-        if (m_dateEdit) m_dateEdit->SetFormat(m_locale.dateFormat);
+        if (dateEdit) dateEdit->SetFormat(m_locale.dateFormat);
         PublishMail(MAIL_DATE_FORMAT, 0, m_locale.dateFormat);
       }
       return;
@@ -397,42 +397,42 @@ void HPageGeneralPreset::OnChildMail(HChildMessage& r) {
 }
 
 bool HPageGeneralPreset::ClockDiffers() const {
-  if (!m_dateEdit || !m_timeEdit) return false;
+  if (!dateEdit || !timeEdit) return false;
   HDate today, shown;
   GetCurrentDate(today);
   HTime now;
   GetCurrentTime(now);
   int32_t h = -1, m = -1, s = -1;
-  m_timeEdit->GetTimeChecked(h, m, s);
-  const bool dateRead = m_dateEdit->GetDate(shown);
+  timeEdit->GetTimeChecked(h, m, s);
+  const bool dateRead = dateEdit->GetDate(shown);
   if (!dateRead || shown.DayNumber() != today.DayNumber()) return true;
   // The control follows the clock until the user takes it; until then a
   // minute that turned over between its refresh and now is no change.
   const int32_t apart = std::abs((h * 60 + m) - (now.GetHour() * 60 + now.GetMinute()));
   const int32_t minutes = std::min(apart, 1440 - apart);
-  return m_timeEdit->IsEditing() ? minutes != 0 : minutes > 1;
+  return timeEdit->IsEditing() ? minutes != 0 : minutes > 1;
 }
 
 bool HPageGeneralPreset::IsPageModified() {
   ReadDelay();
-  return std::memcmp(&m_general, &m_generalSaved, sizeof m_general) != 0 || ClockDiffers() ||
-         m_other.trackballSpeed != m_otherSaved.trackballSpeed || m_other.keyVolume != m_otherSaved.keyVolume ||
-         m_other.keyLightness != m_otherSaved.keyLightness ||
-         m_system.frozenImageTool != m_systemSaved.frozenImageTool || m_locale.language != m_localeSaved.language ||
-         m_locale.region != m_localeSaved.region || m_locale.timeFormat != m_localeSaved.timeFormat ||
-         m_locale.dateFormat != m_localeSaved.dateFormat || m_locale.timeZone != m_localeSaved.timeZone;
+  return std::memcmp(&m_general, &generalSaved, sizeof m_general) != 0 || ClockDiffers() ||
+         m_other.trackballSpeed != otherSaved.trackballSpeed || m_other.keyVolume != otherSaved.keyVolume ||
+         m_other.keyLightness != otherSaved.keyLightness ||
+         m_system.frozenImageTool != systemSaved.frozenImageTool || m_locale.language != localeSaved.language ||
+         m_locale.region != localeSaved.region || m_locale.timeFormat != localeSaved.timeFormat ||
+         m_locale.dateFormat != localeSaved.dateFormat || m_locale.timeZone != localeSaved.timeZone;
 }
 
 void HPageGeneralPreset::SetClockFromControls() {
-  HDate date;
   int32_t ms = -1;
   // An unreadable date or time leaves the clock alone; midnight is a time.
-  if (!m_dateEdit->GetDate(date) || !date.IsValid() || !m_timeEdit->GetTimeMs(ms) || !HTime(ms).IsValid()) return;
+  if (!dateEdit->GetDate(newDate) || !newDate.IsValid() || !timeEdit->GetTimeMs(ms) || !HTime(ms).IsValid()) return;
+  newTime = HTime(ms);
   HDateTime wanted;
-  wanted.date = date;
-  wanted.time = HTime(ms);
+  wanted.date = newDate;
+  wanted.time = newTime;
   SetClockKeepingRunTime(*this, wanted);
-  m_timeEdit->SyncToClock();
+  timeEdit->SyncToClock();
 }
 
 bool HPageGeneralPreset::ApplyPage() {
@@ -445,11 +445,11 @@ bool HPageGeneralPreset::ApplyPage() {
   Exchange(*this, LOCALE_STORE_ID, MAIL_LOCALE_RECORD, kStore, m_locale);
   Exchange(*this, GENERAL_STORE_ID, MAIL_GENERAL_RECORD, kStoreFields, m_general);
   Exchange(*this, OTHER_STORE_ID, MAIL_OTHER_RECORD, kStore, m_other);
-  Exchange(*this, OTHER_STORE_ID, MAIL_OTHER_RECORD, kFetch, m_otherSaved);
+  Exchange(*this, OTHER_STORE_ID, MAIL_OTHER_RECORD, kFetch, otherSaved);
   Exchange(*this, SYSTEM_STORE_ID, MAIL_SYSTEM_RECORD, kStore, m_system);
-  Exchange(*this, SYSTEM_STORE_ID, MAIL_SYSTEM_RECORD, kFetch, m_systemSaved);
-  Exchange(*this, GENERAL_STORE_ID, MAIL_GENERAL_RECORD, kFetch, m_generalSaved);
-  Exchange(*this, LOCALE_STORE_ID, MAIL_LOCALE_RECORD, kFetch, m_localeSaved);
+  Exchange(*this, SYSTEM_STORE_ID, MAIL_SYSTEM_RECORD, kFetch, systemSaved);
+  Exchange(*this, GENERAL_STORE_ID, MAIL_GENERAL_RECORD, kFetch, generalSaved);
+  Exchange(*this, LOCALE_STORE_ID, MAIL_LOCALE_RECORD, kFetch, localeSaved);
   if (languageChanged) {
     ShowMessageBoxUi(Translate("System language has changed,It is strongly recommended you restart system,or it may "
                              "cause some serious problems!"),
@@ -465,7 +465,7 @@ bool HPageGeneralPreset::ApplyPage() {
 
 HPageLocalePreset::HPageLocalePreset() : HSystemPresetPage(32770, "Hospital Information") {
   Exchange(*this, LOCALE_STORE_ID, MAIL_LOCALE_RECORD, kFetch, m_locale);
-  m_localeSaved = m_locale;
+  localeSaved = m_locale;
 }
 
 void HSystemPresetUI::SetupLocalePage(HAbstractPage* page) {
@@ -554,7 +554,7 @@ bool HPageLocalePreset::IsPageModified() {
   // The texts, not what lies after their ends.
   const auto differs = [](const char* a, const char* b, size_t n) { return std::strncmp(a, b, n) != 0; };
   const Locale_Preset_Data& a = m_locale;
-  const Locale_Preset_Data& b = m_localeSaved;
+  const Locale_Preset_Data& b = localeSaved;
   return differs(a.hospitalName, b.hospitalName, sizeof a.hospitalName) ||
          differs(a.address, b.address, sizeof a.address) || differs(a.telephone, b.telephone, sizeof a.telephone) ||
          differs(a.fax, b.fax, sizeof a.fax) || differs(a.website, b.website, sizeof a.website) ||
@@ -573,8 +573,8 @@ bool HPageLocalePreset::ApplyPage() {
   CopyField(out.website, sizeof out.website, m_locale.website);
   CopyField(out.location, sizeof out.location, m_locale.location);
   Exchange(*this, LOCALE_STORE_ID, MAIL_LOCALE_RECORD, kStore, out);
-  Exchange(*this, LOCALE_STORE_ID, MAIL_LOCALE_RECORD, kFetch, m_localeSaved);
-  m_locale = m_localeSaved;
+  Exchange(*this, LOCALE_STORE_ID, MAIL_LOCALE_RECORD, kFetch, localeSaved);
+  m_locale = localeSaved;
   return true;
 }
 
@@ -583,7 +583,7 @@ bool HPageLocalePreset::ApplyPage() {
 HPagePuncturePreset::HPagePuncturePreset() : HSystemPresetPage(32889, "Biopsy") {
   if (auto* held = reinterpret_cast<const HPuncturePresetSpec*>(SendMail(PUNCTURE_STORE_ID, MAIL_PUNCTURE_SPEC, 0, 0))) {
     m_puncture = std::make_unique<HPuncturePresetSpec>(*held);
-    m_punctureSaved = std::make_unique<HPuncturePresetSpec>(*held);
+    punctureSaved = std::make_unique<HPuncturePresetSpec>(*held);
   }
 }
 
@@ -702,14 +702,14 @@ void HPagePuncturePreset::OnChildMail(HChildMessage& r) {
 }
 
 bool HPagePuncturePreset::IsPageModified() {
-  return m_puncture && m_punctureSaved && !(*m_puncture == *m_punctureSaved);
+  return m_puncture && punctureSaved && !(*m_puncture == *punctureSaved);
 }
 
 bool HPagePuncturePreset::ApplyPage() {
   if (!m_puncture) return true;
   SendMail(PUNCTURE_STORE_ID, MAIL_PUNCTURE_SET, kStoreAndSave, reinterpret_cast<intptr_t>(m_puncture.get()));
   if (auto* held = reinterpret_cast<const HPuncturePresetSpec*>(SendMail(PUNCTURE_STORE_ID, MAIL_PUNCTURE_SPEC, 0, 0)))
-    *m_punctureSaved = *held;
+    *punctureSaved = *held;
   return true;
 }
 
@@ -730,7 +730,7 @@ bool HPagePuncturePreset::LoadFactory() {
   if (auto* held = reinterpret_cast<const HPuncturePresetSpec*>(SendMail(PUNCTURE_STORE_ID, MAIL_PUNCTURE_SPEC, 0, 0))) {
     if (m_puncture) *m_puncture = *held;
     else m_puncture = std::make_unique<HPuncturePresetSpec>(*held);
-    if (!m_punctureSaved) m_punctureSaved = std::make_unique<HPuncturePresetSpec>(*held);
+    if (!punctureSaved) punctureSaved = std::make_unique<HPuncturePresetSpec>(*held);
   }
   UpdatePage();
   return true;

@@ -14,6 +14,7 @@
 #include "zivudid/application/setup/HSystemPresetDlg.h"
 #include "zivudid/component/imaging/presets/HPunctureSpec.h"
 #include "zivudid/framework/commontool/HDateFormat.h"
+#include "zivudid/framework/commontool/HDateTime.h"
 
 class HComboBox;
 class HDateEditCtrl;
@@ -76,8 +77,8 @@ class HPageGeneralPreset : public HSystemPresetPage {
   bool ApplyPage() override;
   void UpdatePage();
 
-  HDateEditCtrl* DateEdit() const { return m_dateEdit; }
-  HTimeEditCtrl* TimeEdit() const { return m_timeEdit; }
+  HDateEditCtrl* DateEdit() const { return dateEdit; }
+  HTimeEditCtrl* TimeEdit() const { return timeEdit; }
   const Locale_Preset_Data& EditedLocale() const { return m_locale; }
   const GeneralPresetRecord& EditedGeneral() const { return m_general; }
 
@@ -90,13 +91,16 @@ class HPageGeneralPreset : public HSystemPresetPage {
   void SetClockFromControls();
   void KeepHospitalTexts();
 
-  General_Preset_Data m_general{}, m_generalSaved{};
-  Locale_Preset_Data m_locale, m_localeSaved;
-  Other_Preset_Data m_other{}, m_otherSaved{};
-  System_Preset_Data m_system{}, m_systemSaved{};
+  General_Preset_Data m_general{}, generalSaved{};
+  Locale_Preset_Data m_locale, localeSaved;
+  Other_Preset_Data m_other{}, otherSaved{};
+  System_Preset_Data m_system{}, systemSaved{};
   HDateFormat m_dateFormat{1, 29};
-  HDateEditCtrl* m_dateEdit = nullptr;
-  HTimeEditCtrl* m_timeEdit = nullptr;
+  HDateEditCtrl* dateEdit = nullptr;
+  HTimeEditCtrl* timeEdit = nullptr;
+  // The date and time last read from the two controls by Apply.
+  HDate newDate;
+  HTime newTime;
   HComboBox* m_languageBox = nullptr;
   HSpinBox* m_delay = nullptr;
   bool m_updating = false;
@@ -120,7 +124,7 @@ class HPageLocalePreset : public HSystemPresetPage {
   // The edits' texts into the copy (the tab's controls exist only while shown).
   void ReadEdits();
 
-  Locale_Preset_Data m_locale, m_localeSaved;
+  Locale_Preset_Data m_locale, localeSaved;
   HEditBox* m_name = nullptr;
   HEditBox* m_address = nullptr;
   HEditText* m_telephone = nullptr;
@@ -152,7 +156,7 @@ class HPagePuncturePreset : public HSystemPresetPage {
   void ChooseBracket();
   int32_t SelectedProbe() const;
 
-  std::unique_ptr<HPuncturePresetSpec> m_puncture, m_punctureSaved;
+  std::unique_ptr<HPuncturePresetSpec> m_puncture, punctureSaved;
   HListView* m_probes = nullptr;
   HListView* m_brackets = nullptr;
   HGroupBox* m_dots = nullptr;

@@ -325,9 +325,9 @@ bool IsPackedNameInside(const std::string& name) {
 HTmpUpdateFileChecker* CreateTmpUpdateFileChecker() { return new HTmpUpdateFileChecker; }
 
 int32_t HTmpUpdateFileChecker::CheckFile(const char* path) {
-  m_entries.clear();
-  m_totalLength = 0;
-  m_extractFolder.clear();
+  entries.clear();
+  totalLength = 0;
+  extractFolder.clear();
   HFile file;
   int32_t r = CheckUnsummed(path, file);
   // The type code names a folder: only a plain one is taken.
@@ -341,8 +341,8 @@ int32_t HTmpUpdateFileChecker::CheckFile(const char* path) {
 }
 
 void HTmpUpdateFileChecker::Scan(HFile& file) {
-  m_entries.clear();
-  m_totalLength = 0;
+  entries.clear();
+  totalLength = 0;
   const int64_t size = std::max<int64_t>(file.GetSize(), 0);
   int64_t at = 0;
   bool inPayload = false;
@@ -370,25 +370,25 @@ void HTmpUpdateFileChecker::Scan(HFile& file) {
       checksumUsable = length >= 4 && file.Read(sum, 4) == 4;
       checksum = checksumUsable ? GetBE32(sum) : 0;
     } else if (inPayload && tag == kContentTag) {
-      m_entries.push_back({name, length, static_cast<uint32_t>(at), checksum, checksumUsable});
-      m_totalLength += length;
+      entries.push_back({name, length, static_cast<uint32_t>(at), checksum, checksumUsable});
+      totalLength += length;
     }
     at += length;
   }
 }
 
 int32_t HTmpUpdateFileChecker::Extract(HFile& file) {
-  m_extractFolder = m_workFolder + m_info.typeCode;
+  extractFolder = m_workFolder + m_info.typeCode;
   // Unpacked beside the folder and put in its place at the end.
-  const std::string staging = m_extractFolder + ".part";
+  const std::string staging = extractFolder + ".part";
   HFsObj fs;
   HFileUtilInquire inquiry(false, true);
-  if (fs.IsDirectory(m_extractFolder.c_str()) && !HFileUtil::DeleteFolder(m_extractFolder.c_str(), nullptr, &inquiry))
+  if (fs.IsDirectory(extractFolder.c_str()) && !HFileUtil::DeleteFolder(extractFolder.c_str(), nullptr, &inquiry))
     return CHECK_OLD_FOLDER;
   RemoveTree(staging);
   uint32_t kib = 0;
   HFileUtil util;
-  if (!util.MakeDirs((staging + "\\").c_str()) || !fs.GetDiskFreeSpace(staging.c_str(), kib) || kib < m_totalLength / 1000) {
+  if (!util.MakeDirs((staging + "\\").c_str()) || !fs.GetDiskFreeSpace(staging.c_str(), kib) || kib < totalLength / 1000) {
     RemoveTree(staging);
     return CHECK_NO_SPACE;
   }
@@ -400,9 +400,9 @@ int32_t HTmpUpdateFileChecker::Extract(HFile& file) {
     text = message.substr(0, message.find(' ')) + " " + text;
   HObject sender;
   sender.SendMail(HELP_BAR_MANAGER_ID, RES_MAIL_APPLY, 1, reinterpret_cast<intptr_t>(text.c_str()));
-  sender.SendMail(PROGRESS_BAR_MANAGER_ID, RES_MAIL_APPLY, 0, static_cast<intptr_t>(m_totalLength / kBlock + 1));
+  sender.SendMail(PROGRESS_BAR_MANAGER_ID, RES_MAIL_APPLY, 0, static_cast<intptr_t>(totalLength / kBlock + 1));
   int32_t result = CHECK_OK, remembered = CHECK_OK;
-  for (const HFileTagInfo& entry : m_entries) {
+  for (const HFileTagInfo& entry : entries) {
     const int32_t r = ExtractEntry(file, entry, staging, buffer, sender);
     if (r == CHECK_ILLEGAL_NAME) {
       remembered = r;
@@ -416,7 +416,7 @@ int32_t HTmpUpdateFileChecker::Extract(HFile& file) {
   if (result == CHECK_OK) result = remembered;
   sender.SendMail(PROGRESS_BAR_MANAGER_ID, RES_MAIL_RELEASE, 0, 0);
   sender.SendMail(HELP_BAR_MANAGER_ID, RES_MAIL_RELEASE, 0, 0);
-  if (result == CHECK_OK && !fs.Rename(staging.c_str(), m_extractFolder.c_str())) result = CHECK_SHORT_COPY;
+  if (result == CHECK_OK && !fs.Rename(staging.c_str(), extractFolder.c_str())) result = CHECK_SHORT_COPY;
   if (result != CHECK_OK) RemoveTree(staging);
   return result;
 }
@@ -425,7 +425,7 @@ int32_t HTmpUpdateFileChecker::ExtractEntry(HFile& file, const HFileTagInfo& ent
                                             std::vector<uint8_t>& buffer, HObject& sender) {
   const std::string target = folder + "\\" + entry.name;
   // The name's length is counted against the folder it finally lies in.
-  if (!IsPackedNameInside(entry.name) || m_extractFolder.size() + 1 + entry.name.size() > kMaxPathLength)
+  if (!IsPackedNameInside(entry.name) || extractFolder.size() + 1 + entry.name.size() > kMaxPathLength)
     return CHECK_ILLEGAL_NAME;
   HFileUtil util;
   if (!util.MakeDirs(target.substr(0, target.rfind('\\') + 1).c_str())) return CHECK_ILLEGAL_NAME;

@@ -149,18 +149,21 @@ class HTmpUpdateFileChecker : public HUpdateFileChecker {
   explicit HTmpUpdateFileChecker(std::string target) { m_target = std::move(target); }
   int32_t CheckFile(const char* path) override;
   int32_t CheckContent(const char*) override { return CHECK_OK; }
-  const std::vector<HFileTagInfo>& GetEntries() const { return m_entries; }
-  uint64_t GetTotalLength() const { return m_totalLength; }
-  const std::string& GetExtractFolder() const { return m_extractFolder; }
+  const std::vector<HFileTagInfo>& GetEntries() const { return entries; }
+  uint64_t GetTotalLength() const { return totalLength; }
+  const std::string& GetExtractFolder() const { return extractFolder; }
 
  private:
   void Scan(HFile& file);
   int32_t Extract(HFile& file);
   int32_t ExtractEntry(HFile& file, const HFileTagInfo& entry, const std::string& folder, std::vector<uint8_t>& buffer,
                        class HObject& sender);
-  std::vector<HFileTagInfo> m_entries;
-  uint64_t m_totalLength = 0;
-  std::string m_extractFolder;
+  // What the last check found: the packed files in file order, the sum of
+  // their lengths (64 bits, so that many large files cannot wrap the space
+  // test) and the folder they went to.
+  std::vector<HFileTagInfo> entries;
+  uint64_t totalLength = 0;
+  std::string extractFolder;
 };
 HTmpUpdateFileChecker* CreateTmpUpdateFileChecker();
 

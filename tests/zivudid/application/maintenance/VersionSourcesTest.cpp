@@ -2,6 +2,8 @@
 // registers and the multi-function board.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -14,6 +16,9 @@
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
 #include "zivudid/application/periapp/driver/HBoardDriver.h"
 #include "zivudid/application/periapp/driver/HSimSpiFlash.h"
+#include "zivudid/application/periapp/driver/HDriverVersion.h"
+#include "zivudid/application/maintenance/update/HEcgUpdate.h"
+#include "support/TempRoot.h"
 
 namespace {
 
@@ -104,6 +109,137 @@ TEST_F(VersionSources, TheMultiFunctionBoardsRecordWordsAreReadOnceAndKept) {
   board.SetRecordWord(4, 0);
 }
 
+TEST_F(VersionSources, TheFourDBoardsWordGivesItsModesTextAndAllOnesNoBoard) {
+  const struct {
+    uint32_t word;
+    const char* mode;
+    std::string version;
+  } cases[] = {
+      {0x0000AB35, nullptr, "ab"},  // mode 1 by default: bits 8 to 15
+      {0x00000535, "1", " 5"},      // "%2x"
+      {0x0000AB35, "0", "3.2.1"},   // low byte 0x35: bits 4-7, 1-3, 0
+      {0x0000AB35, "7", "?"},
+      {0xFFFFFFFF, "1", "Unconnected"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.version);
+    Set(HVersionFrom4Dboard::kRegister, c.word);
+    HVersionFrom4Dboard board;
+    EXPECT_EQ(Read(board, 0, c.mode), c.version);
+  }
+  InstallBoardDriver(nullptr);
+  HBackboneDev::Instance().ResetForTests();
+  HVersionFrom4Dboard none;
+  EXPECT_EQ(Read(none), "Unconnected");
+}
+
+TEST_F(VersionSources, TheRestOfTheBoardRegistersByItemId) {
+  Set(0x02400294, 0x35);
+  Set(0x00200068, 0x12);
+  HSimMultiFunBoard& mfb = HMultiFunDev::Instance().SimulatedBoard();
+  mfb.SetRegister(2, 0x23);
+  HVersionFromAdrress address;
+  EXPECT_EQ(Read(address, 0xF072), "3.2.1");
+  EXPECT_EQ(Read(address, 0xF08A), "1.1.0");
+  EXPECT_EQ(Read(address, 0xF07B), "2.1.1");
+  Set(0x02400294, 0xFFFFFFFF);
+  EXPECT_EQ(Read(address, 0xF072), "Unconnected") << "no CW board";
+  mfb.SetRegister(2, 0);
+}
+
+// A sysfs of the test's own with the boards' driver modules.
+class DriverVersions : public ::testing::Test {
+ protected:
+  DriverVersions() { SetDriverSysfsRoot(root.Path() + "/sys"); }
+  ~DriverVersions() override { SetDriverSysfsRoot("/sys"); }
+  void Module(const std::string& name, const std::string& version) {
+    const std::string folder = root.Path() + "/sys/module/" + name;
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/version") << version << "\n";
+  }
+  TempRoot root;
+};
+
+TEST_F(DriverVersions, EachInterfacesModuleVersionIsItsDriversVersion) {
+  Module("halcyra_backbone", "1.2.3.4");
+  Module("halcyra_mfb", "6.1");
+  Module("halcyra_usbkey", "10.0.19041.1");
+  Module("halcyra_spd", "2.x");
+  HVersionFromDriver backbone, multi, other;
+  multi.SetSource("1");
+  other.SetSource("2");
+  HVersionFromKbd kbd;
+  HVersionFromMfd mfd;
+  HVersionFromSpd spd;
+  EXPECT_EQ(backbone.GetVersion(0), "1.2.3.4");
+  EXPECT_EQ(multi.GetVersion(0), "6.1.0.0");
+  EXPECT_EQ(other.GetVersion(0), "?");
+  EXPECT_EQ(kbd.GetVersion(0), "a00004a610001");  // 0x000A0000, 0x4A610001
+  EXPECT_EQ(mfd.GetVersion(0), "?") << "no module loaded";
+  EXPECT_EQ(spd.GetVersion(0), "?") << "no version text";
+  EXPECT_EQ(DriverModuleOf("{898efcad-1921-4853-87e1-27f5fa77fb27}"), "halcyra_mfd");
+  EXPECT_EQ(DriverModuleOf("{00000000-0000-0000-0000-000000000000}"), "");
+}
+
+TEST(DriverVersionText, PartsAreSixteenBitsAndNothingElseIsAVersion) {
+  const struct {
+    const char* text;
+    bool ok;
+    uint64_t version;
+  } cases[] = {
+      {"1.2.3.4", true, 0x0001000200030004},
+      {"7", true, 0x0007000000000000},
+      {"65535.0.0.65535", true, 0xFFFF00000000FFFF},
+      {"65536.0", false, 0},
+      {"1.2.3.4.5", false, 0},
+      {"1..2", false, 0},
+      {"1.2.", false, 0},
+      {"", false, 0},
+      {"v1.2", false, 0},
+  };
+  for (const auto& c : cases) {
+    uint64_t v = 0;
+    EXPECT_EQ(ParseDriverVersion(c.text, v), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(v, c.version) << c.text;
+    }
+  }
+}
+
+// The simulated ECG module on the ECG control's link.
+class EcgVersions : public ::testing::Test {
+ protected:
+  EcgVersions() {
+    HEcgCtrl::GetInstance().SetLink(&module);
+    HMultiFunDev::Instance().SimulatedBoard().SetRegister(HEcgCtrl::kStatusRegister, 0);
+  }
+  ~EcgVersions() override { HEcgCtrl::GetInstance().SetLink(nullptr); }
+  HSimEcgModule module;
+};
+
+TEST_F(EcgVersions, TheModulesRecordGivesEachModesTextOnce) {
+  module.SetVersion(0xA7, 0x35, 0x21);
+  const struct {
+    const char* mode;
+    const char* version;
+  } cases[] = {{"0", "2.1"}, {"1", "3.2.1"}, {"2", "a.7"}, {"3", "?"}};
+  for (const auto& c : cases) {
+    HVersionFromEcg ecg;
+    ecg.SetSource(c.mode);
+    EXPECT_EQ(ecg.GetVersion(0), c.version) << c.mode;
+  }
+  HVersionFromEcg kept;
+  EXPECT_EQ(kept.GetVersion(0), "2.1");
+  const int32_t asked = module.VersionQueries();
+  EXPECT_EQ(kept.GetVersion(0), "2.1");
+  EXPECT_EQ(module.VersionQueries(), asked) << "kept after the first read";
+  // The board says the module is out.
+  HMultiFunDev::Instance().SimulatedBoard().SetRegister(HEcgCtrl::kStatusRegister, 1);
+  HVersionFromEcg unplugged;
+  EXPECT_EQ(unplugged.GetVersion(0), "Unconnected");
+  EXPECT_EQ(module.VersionQueries(), asked);
+}
+
 }  // namespace
 
 namespace {
@@ -149,16 +285,30 @@ TEST_F(BatteryVersions, ThePowerBoardsVersionsAreReadOnceAndTheBatteriesSayWhich
   board.Read(2);
   EXPECT_TRUE(board.Write({130, 2, 0x35, 2}));
   EXPECT_EQ(source.GetVersion(0xF088), "3.2.1");
+  board.Read(2);
 
-  HBatteryCache& cache = HKT30MonitorCtr::Instance().BatteryCache();
+  // The packs' answer: left and right version in three 7-bit groups each,
+  // then which packs are there (bit 0 left, bit 1 right).
   const struct {
-    uint8_t left, right;
+    std::vector<uint8_t> answer;
     const char* text;
-  } batteries[] = {{1, 0, "L:Connected,R:Unconnected"}, {0, 1, "L:Unconnected,R:Connected"}, {1, 1, "?"}, {0, 0, "?"}};
+  } batteries[] = {{{161, 2, 0x57, 0x4D, 0, 2, 3, 3, 0}, "L:0x0000abcd,R:0x00000103"},
+                   {{161, 0, 0, 0, 0, 2, 3, 2, 0}, "L:Unconnected,R:Connected"},
+                   {{161, 0, 2, 2, 0, 0, 0, 1, 0}, "L:Connected,R:Unconnected"},
+                   {{161, 0, 0, 0, 0, 0, 0, 0, 0}, "?"},
+                   {{}, "?"}};  // no answer
   for (const auto& b : batteries) {
-    cache.leftPresent = b.left;
-    cache.rightPresent = b.right;
+    SCOPED_TRACE(b.text);
+    if (!b.answer.empty()) {
+      EXPECT_TRUE(board.Write(b.answer));
+    }
     EXPECT_EQ(source.GetVersion(0xF085), b.text);
+    const std::vector<uint8_t> request = board.Read(2);
+    ASSERT_FALSE(request.empty()) << "asked every time";
+    EXPECT_EQ(request[0], 161);
   }
+  int32_t left = 0, right = 0;
+  EXPECT_FALSE(HKT30MonitorCtr::Instance().GetBatVer(&left, &right, nullptr));
+  EXPECT_FALSE(board.HasInput()) << "a missing output place sends nothing";
   EXPECT_EQ(source.GetVersion(0xF086), "?");
 }

@@ -155,6 +155,14 @@ bool HDeviceInstall::Install() {
   }
   if (m_hardwareId.empty()) return false;
   if (FindExistingDevice(m_hardwareId)) return true;
+  std::printf("Find Virtual Device!\n");
+  if (InstallRootDevice()) return true;
   std::printf("Donot Find Existing Device!\n");
+  return false;
+}
+
+bool HDeviceInstall::InstallRootDevice() {
+  // A device made up for the hardware ID would stand for hardware that is
+  // not there; this host makes none, so the driver is not installed.
   return false;
 }

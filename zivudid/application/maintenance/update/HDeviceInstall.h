@@ -20,6 +20,8 @@ class HDeviceInstall {
   bool ReadModelSection(const std::string& section, std::vector<std::string>& ids);
   static bool MatchesInfHardwareId(const std::vector<std::string>& infIds, const std::string& deviceId);
   static bool FindExistingDevice(const std::string& hardwareId);
+  // Never makes a device here (see above): false.
+  bool InstallRootDevice();
   // The present devices' hardware IDs.
   static std::vector<std::string> PresentDevices();
   // Where sysfs is (tests give a fake one).

@@ -61,6 +61,16 @@ bool HEcgCtrl::SendPacket(uint16_t length, uint8_t number, const uint8_t* data, 
   return link && link->Exchange(frame, m_timeoutUs, reply);
 }
 
+bool HEcgCtrl::ReadVersion(uint8_t record[3]) {
+  record[0] = record[1] = record[2] = 0;
+  HEcgModuleLink* link = m_link.load();
+  if (!link || !IsConnected()) return false;
+  std::vector<uint8_t> frame{kFrame0, kFrame1, kCommandKind, kVersionCommand, 0, 0, 0, 0};
+  frame.push_back(Checksum(frame.data(), frame.size()));
+  uint8_t status = 4;
+  return link->Query(frame, m_timeoutUs, status, record) && status == 0;
+}
+
 void InstallEcgConnectionQuery() {
   SetEcgConnectedQuery([] { return HEcgCtrl::GetInstance().IsConnected(); });
 }
@@ -171,4 +181,15 @@ bool HSimEcgModule::Exchange(const std::vector<uint8_t>& frame, int32_t, uint8_t
     return true;
   }
   return false;
+}
+
+bool HSimEcgModule::Query(const std::vector<uint8_t>& frame, int32_t, uint8_t& status, uint8_t record[3]) {
+  status = 4;
+  if (frame.size() != 9 || frame[0] != kFrame0 || frame[1] != kFrame1 || frame[2] != kCommandKind ||
+      frame[3] != HEcgCtrl::kVersionCommand || HEcgCtrl::Checksum(frame.data(), frame.size() - 1) != frame.back())
+    return false;
+  ++m_versionQueries;
+  status = 0;
+  for (int i = 0; i < 3; ++i) record[i] = m_version[i];
+  return true;
 }

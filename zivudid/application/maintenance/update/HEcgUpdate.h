@@ -19,6 +19,13 @@ class HEcgModuleLink {
  public:
   virtual ~HEcgModuleLink() = default;
   virtual bool Exchange(const std::vector<uint8_t>& frame, int32_t timeoutUs, uint8_t& reply) = 0;
+  // A query whose reply is a status and a three-byte record; a link that
+  // knows none answers nothing.
+  virtual bool Query(const std::vector<uint8_t>&, int32_t, uint8_t& status, uint8_t record[3]) {
+    status = 4;
+    record[0] = record[1] = record[2] = 0;
+    return false;
+  }
 };
 
 class HEcgCtrl {
@@ -31,6 +38,10 @@ class HEcgCtrl {
   int32_t GetReplyTimeout() const { return m_timeoutUs; }
   bool SendCommand(uint8_t code, const uint8_t parameters[4], uint8_t& reply);
   bool SendPacket(uint16_t length, uint8_t number, const uint8_t* data, uint8_t& reply);
+  // The module's version record (command 65); false when the module is not
+  // connected or its status is not 0.
+  bool ReadVersion(uint8_t record[3]);
+  static constexpr uint8_t kVersionCommand = 65;
   // Where the module is; null: none.
   void SetLink(HEcgModuleLink* link) { m_link = link; }
 
@@ -72,8 +83,13 @@ class HSimEcgModule : public HEcgModuleLink {
   // The reply to the start command (1 accepts).
   void SetStartReply(uint8_t reply) { m_startReply = reply; }
   int32_t Commands() const { return m_commands; }
+  bool Query(const std::vector<uint8_t>& frame, int32_t timeoutUs, uint8_t& status, uint8_t record[3]) override;
+  void SetVersion(uint8_t b0, uint8_t b1, uint8_t b2) { m_version[0] = b0, m_version[1] = b1, m_version[2] = b2; }
+  int32_t VersionQueries() const { return m_versionQueries; }
 
  private:
+  uint8_t m_version[3] = {0x12, 0x35, 0x21};
+  int32_t m_versionQueries = 0;
   std::vector<uint8_t> m_image;
   std::vector<std::pair<uint8_t, uint16_t>> m_packets;
   uint32_t m_length = 0;

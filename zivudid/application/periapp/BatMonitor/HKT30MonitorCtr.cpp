@@ -288,6 +288,17 @@ bool HKT30MonitorCtr::GetBatteryCycle(int32_t& left, int32_t& right) {
   return Ask(PB_GET_BAT_CYCLE, {}, a, "HKT30MonitorCtr::GetBatteryCycle failed!") && TwoValues(a, left, right);
 }
 
+bool HKT30MonitorCtr::GetBatVer(int32_t* left, int32_t* right, int32_t* state) {
+  if (!left || !right || !state) {
+    PowerTrace("%s", "HKT30MonitorCtr::GetBatVerIs para error!");
+    return false;
+  }
+  std::vector<uint8_t> a;
+  if (!Ask(PB_GET_BAT_VER, {}, a, "HKT30MonitorCtr::GetBatVer failed!") || !TwoValues(a, *left, *right)) return false;
+  *state = a[7];
+  return true;
+}
+
 bool HKT30MonitorCtr::GetBatteryCap(int32_t& left, int32_t& right) {
   std::vector<uint8_t> a;
   if (!Ask(PB_GET_BAT_CAP, {}, a, "HKT30MonitorCtr::GetBatteryCap failed!")) return false;

@@ -93,6 +93,9 @@ class HKT30MonitorCtr {
   bool GetBatteryVol(int32_t& left, int32_t& right);
   bool GetBatteryCap(int32_t& left, int32_t& right);
   bool GetBatteryCycle(int32_t& left, int32_t& right);
+  // The packs' own versions and which packs answered (bit 0 left, bit 1
+  // right); every output place must be given.
+  bool GetBatVer(int32_t* left, int32_t* right, int32_t* state);
   // Set and limit groups of four values each; mode: three flag bytes.
   bool SetPhvVolt(const int32_t set[4], const int32_t limits[4], const uint8_t mode[3]);
   // Told without waiting: their answers come as reports.

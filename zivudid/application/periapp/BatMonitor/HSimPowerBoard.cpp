@@ -169,6 +169,14 @@ void HSimPowerBoard::Answer(const std::vector<uint8_t>& request) {
       for (size_t i = 0; i < body.size(); ++i) a[1 + i] = static_cast<uint8_t>(body[i] & 0x7F);
       break;
     }
+    case PB_GET_BAT_VER: {
+      std::vector<uint8_t> body;
+      PutValue16(body, p.leftVersion);
+      PutValue16(body, p.rightVersion);
+      body.push_back(p.presence & 3);
+      for (size_t i = 0; i < body.size(); ++i) a[1 + i] = static_cast<uint8_t>(body[i] & 0x7F);
+      break;
+    }
     case PB_GET_CARD_VER:
       a[1] = 2;  // a valid card version
       a[2] = 3;

@@ -30,6 +30,8 @@ class HSimPowerBoard : public HSimSerialDevice {
     uint8_t left = 100, right = 100;
     uint8_t leftFlags = 0, rightFlags = 0;
     uint16_t leftCycles = 12, rightCycles = 14;
+    // The packs' own versions, as the battery-version answer tells them.
+    uint16_t leftVersion = 0x0102, rightVersion = 0x0103;
   };
   void SetPacks(const Packs& packs);
   Packs GetPacks();

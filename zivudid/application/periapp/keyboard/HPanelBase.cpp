@@ -23,7 +23,6 @@ constexpr int32_t kMailDepthDown = 20490;
 constexpr int32_t kMailDepthUp = 20491;
 constexpr int32_t kMailPanelSwitch = 23625;
 constexpr int32_t kMailAnswer0 = 562;
-constexpr int32_t kMailAnswer3 = 563;
 constexpr int16_t kDepthKnobKey = 4098;
 constexpr int32_t kAllLights = 255;
 constexpr int32_t kAnyLightSender = -20;
@@ -312,7 +311,7 @@ void HPanelBase::OnMail(HMessage& record) {
       if (m_app) m_app->SetPanelSwitch(0, 1);
       return;
     case kMailAnswer0: AnswerMail(kAnswer0, record); return;
-    case kMailAnswer3: AnswerMail(kAnswer3, record); return;
+    case PANEL_MAIL_ANSWER_3: AnswerMail(kAnswer3, record); return;
     case PANEL_MAIL_ANSWER_2: AnswerMail(kAnswer2, record); return;
     case PANEL_MAIL_SLIDER_BLOCK: AnswerMail(kSliderArea, record); return;
     case PANEL_MAIL_RESYNC:

@@ -110,6 +110,7 @@ class HPanelBase : public HObject, public HAbstractPanel {
 
   uint8_t GetModifiers() const { return m_modifiers; }
   const HAnswerArea& SliderBlock() const { return m_areas[kSliderArea]; }
+  const HAnswerArea& Answer3() const { return m_areas[kAnswer3]; }
   HStcBuilder* GetSliderBuilder() const { return m_sliders.get(); }
   HKeyAppInterface* GetKeyApp() const { return m_app; }
 

@@ -80,6 +80,11 @@ HSimPanel::~HSimPanel() {
 
 int HSimPanel::OpenDevice() { return m_program >= 0 ? fcntl(m_program, F_DUPFD_CLOEXEC, 0) : -1; }
 
+void HSimPanel::SetProgramVersion(uint8_t version) {
+  std::lock_guard<std::mutex> g(m_lock);
+  m_programVersion = version;
+}
+
 void HSimPanel::SetAcknowledge(bool on) {
   std::lock_guard<std::mutex> g(m_lock);
   m_acknowledge = on;
@@ -117,9 +122,11 @@ void HSimPanel::OnBytes(const uint8_t* bytes, size_t count) {
   std::vector<PortAppDataType> frames;
   std::vector<uint8_t> replies;  // the loader's answers
   bool acknowledge;
+  uint8_t programVersion;
   {
     std::lock_guard<std::mutex> g(m_lock);
     acknowledge = m_acknowledge;
+    programVersion = m_programVersion;
     m_pending.insert(m_pending.end(), bytes, bytes + count);
     int32_t offset = 0;
     const auto size = static_cast<int32_t>(m_pending.size());
@@ -167,6 +174,7 @@ void HSimPanel::OnBytes(const uint8_t* bytes, size_t count) {
   for (const PortAppDataType& f : frames) {
     if (f.type == 0x09 && f.subType == 0x06 && acknowledge) SendBytes({0xAA, 0x09, 0x07, 0x00, 0x00});
     if (f.type == 0x04 && f.subType == 0x02) SendSliders();
+    if (f.type == 0x09 && f.subType == 0x02) SendBytes({0xAA, 0x09, 0x04, 0x01, 0x00, programVersion});
   }
   for (uint8_t code : replies) SendBytes({0xAA, 0x08, 0x04, 0x01, 0x00, code});
 }

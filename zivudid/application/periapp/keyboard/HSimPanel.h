@@ -8,7 +8,8 @@
 // Its program loader (frames of address 08) answers a request with 1, takes
 // the image that follows a data header (AA 08 02, the length in four 7-bit
 // groups) and answers 3, and answers a write with 6 when the CRC-32 it
-// carries is the image's (7 when not).
+// carries is the image's (7 when not). The program's version byte answers
+// the version request (09/02) in a frame 09/04.
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -30,6 +31,7 @@ class HSimPanel : public HKeyDeviceSource {
   int OpenDevice() override;
 
   void SetAcknowledge(bool on);
+  void SetProgramVersion(uint8_t version);
   void SetSliderPositions(const uint8_t (&positions)[8]);
   bool SendKey(uint8_t scanCode);
   bool SendEncoder(uint8_t index, int8_t count);
@@ -63,6 +65,7 @@ class HSimPanel : public HKeyDeviceSource {
   uint8_t m_positions[8] = {kSliderRestPosition, kSliderRestPosition, kSliderRestPosition, kSliderRestPosition,
                             kSliderRestPosition, kSliderRestPosition, kSliderRestPosition, kSliderRestPosition};
   bool m_acknowledge = true;
+  uint8_t m_programVersion = 0x25;
   std::vector<uint8_t> m_image;
   uint32_t m_imageLeft = 0;
   bool m_wrote = false, m_loaderSilent = false;

@@ -1,4 +1,5 @@
 #include "zivudid/application/periapp/wlan/HEventLog.h"
+#include "zivudid/application/periapp/wlan/HJournalEventLog.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -178,7 +179,13 @@ bool HTextEventLog::NotifyChange(HEvent* event) {
 std::unique_ptr<HEventLog> OpenSystemEventLog(const char* name) {
   std::string setting = std::string(name) + "EventLogFile";
   const char* file = HEnvironmentConfig::Instance().GetValue(setting.c_str());
-  if (!file || !*file) return nullptr;
+  if (!file || !*file) {
+    // Without a journal file of its own the system log is the host's.
+    if (std::string(name) != "System") return nullptr;
+    auto journal = std::make_unique<HJournalEventLog>();
+    if (!journal->Open()) return nullptr;
+    return journal;
+  }
   std::string host;
   if (HHostPath::HasDriveLetter(file)) {
     if (!HHostPath::ToHost(file, host)) return nullptr;

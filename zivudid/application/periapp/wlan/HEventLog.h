@@ -73,6 +73,7 @@ class HTextEventLog : public HEventLog {
 };
 
 // The log named `name` ("System"): the journal file that the setting
-// "<name>EventLogFile" names (a program path or a host path); null when
-// there is none or it cannot be read.
+// "<name>EventLogFile" names (a program path or a host path); without the
+// setting, the "System" log is the host's journal (HJournalEventLog). Null
+// when there is none or it cannot be read.
 std::unique_ptr<HEventLog> OpenSystemEventLog(const char* name);

@@ -22,6 +22,7 @@
 #include "zivudid/application/periapp/HPanelSetup.h"
 #include "zivudid/application/periapp/keyboard/HPanelDevice.h"
 #include "zivudid/application/UltraSys/Para/HDepth.h"
+#include "zivudid/application/maintenance/HVersionSources.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
@@ -502,6 +503,25 @@ TEST_F(SimulatedPanel, AnUnansweredEnableIsRepeatedEveryThreeSeconds) {
   clock->Advance(3000);
   while (setup->GetKeyApp()->IsRetryRunning()) DeliverNextChunk();
   EXPECT_EQ(sim->EnableCount(), 5);
+}
+
+TEST_F(SimulatedPanel, TheProgramsVersionByteIsThePanelsVersion) {
+  sim->SetProgramVersion(0x35);
+  MakeSetup();
+  // The answer request of the start-up is answered with the version byte.
+  while (setup->GetKeyApp()->IsRetryRunning() || !setup->GetPanel()->SliderBlock().valid ||
+         !setup->GetPanel()->Answer3().valid)
+    DeliverNextChunk();
+  HVersionFromKeyboard byte;
+  EXPECT_EQ(byte.GetVersion(0), "3.2.1");  // 0x35: bits 4-7, 1-3, 0
+  sim->SetProgramVersion(0x10);
+  EXPECT_EQ(byte.GetVersion(0), "3.2.1") << "kept after the first answer";
+  // The five-byte answer never comes from this panel.
+  for (const char* mode : {"1", "2"}) {
+    HVersionFromKeyboard five;
+    five.SetSource(mode);
+    EXPECT_EQ(five.GetVersion(0), "?") << mode;
+  }
 }
 
 }  // namespace
