@@ -446,19 +446,36 @@ void HResultWindow::FindItem(const HUnivMeasData& record, HMeasResultGroup** gro
   }
 }
 
-void HResultWindow::UpdateMeasuredItem(const HUnivMeasData& record) {
+HMeasResultGroup* HResultWindow::HideMeasuredItem(const HUnivMeasData& record) {
   HMeasResultGroup* group = nullptr;
   HMeasResultItem* item = nullptr;
   FindItem(record, &group, &item);
-  if (!group || !item) return;
+  if (!group || !item) return nullptr;
   item->shown = 0;
+  ApplyRecordVisibility(record, *group);
+  return group;
+}
+
+void HResultWindow::UpdateMeasuredItem(const HUnivMeasData& record) {
+  if (HMeasResultGroup* group = HideMeasuredItem(record)) RefreshWithoutHidden(*group);
+}
+
+void HResultWindow::ApplyRecordVisibility(const HUnivMeasData& record, HMeasResultGroup& group) {
   const HBaseMeasItemDefEx* def = HMeasDefManagerEx::Instance().FindItemDef(record.itemId);
   if (IsRapItem(def))
-    for (HMeasResultItem& i : group->items) i.shown = 0;
-  const HMeasResultGroup copy = *group;
-  HResultGroupPanel* panel = GetOrCreatePanel(*group, true);
-  MergeGroup(copy, *group);
-  RefreshPanel(panel, *group);
+    for (HMeasResultItem& i : group.items) i.shown = 0;
+  for (int32_t hidden : record.hiddenItems) {
+    auto at = std::find_if(group.items.begin(), group.items.end(),
+                           [hidden](const HMeasResultItem& i) { return ResultKeyItem(i.key.get()) == hidden; });
+    if (at != group.items.end()) at->shown = 0;
+  }
+}
+
+void HResultWindow::RefreshWithoutHidden(HMeasResultGroup& group) {
+  const HMeasResultGroup copy = group;
+  HResultGroupPanel* panel = GetOrCreatePanel(group, true);
+  MergeGroup(copy, group);
+  RefreshPanel(panel, group);
 }
 
 void HResultWindow::ApplyResults(const HMessage& record) {

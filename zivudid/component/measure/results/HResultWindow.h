@@ -70,11 +70,14 @@ class HResultWindow : public HDockWidget {
   // window. Nothing for no data.
   void ApplyResults(const HMessage& record);
   // The record's row, in the newest group holding one, leaves the window
-  // (with every row of a RAP group).
+  // (with every row of a RAP group and the rows the record hides).
   virtual void UpdateMeasuredItem(const HUnivMeasData& record);
   // The newest group and item matching the record; the same item of older
   // groups is marked so that it matches no more. Outputs are not cleared.
-  void FindItem(const HUnivMeasData& record, HMeasResultGroup** group, HMeasResultItem** item);
+  virtual void FindItem(const HUnivMeasData& record, HMeasResultGroup** group, HMeasResultItem** item);
+  // The rows of the group that leave with the record's own: all of a RAP
+  // group, and the first row of each item the record hides.
+  static void ApplyRecordVisibility(const HUnivMeasData& record, HMeasResultGroup& group);
   // Same item and repetition, and every qualifier slot the item's
   // properties set equals the qualifier's.
   static bool ItemMatches(const HUnivMeasData& record, const HMeasQualifier& qualifier, const HMeasResultItem& item);
@@ -97,6 +100,11 @@ class HResultWindow : public HDockWidget {
   void AddGroup(const HMeasResultGroup& group);
   void ReplaceGroup(size_t position, const HMeasResultGroup& group);
   void RefreshPanel(HResultGroupPanel* panel, const HMeasResultGroup& group);
+  // The group of the record's row with that row and those leaving with it
+  // marked hidden; null when the window shows no such row.
+  HMeasResultGroup* HideMeasuredItem(const HUnivMeasData& record);
+  // The found group's panel shows it without its hidden rows.
+  void RefreshWithoutHidden(HMeasResultGroup& group);
 
   std::vector<HMeasResultGroup> m_groups;
   std::vector<LayoutData> m_layout;
