@@ -526,6 +526,12 @@ TEST(SRContentTree, NewRecordsStartEmptyAndOnlyAContainerHasAValue) {
   EXPECT_FALSE(HDcmSRValueCOMPOSITE().hasValue());
   EXPECT_FALSE(HDcmSRValueIMAGE().hasValue());
   EXPECT_TRUE(HDcmSRValueCONTAINER().hasValue());
+  for (const char* kind : {"TEXT", "NUM", "MEASNUM", "CARDIONUM", "CODE", "DATE", "DATETIME", "COMPOSITE", "IMAGE",
+                           "SCOORD", "TCOORD", "CONTAINER"}) {
+    const auto value = SRToolkit::CreateValue(kind, nullptr);
+    ASSERT_NE(value, nullptr) << kind;
+    EXPECT_TRUE(value->subValues.empty()) << kind;
+  }
   HDcmSRValueCARDIONUM cardio(nullptr);
   EXPECT_FALSE(cardio.hasValue());
   for (const HDcmSRCode* code : {&cardio.flowDirection(), &cardio.respiratoryCyclePoint(), &cardio.cardiacCyclePoint(),
