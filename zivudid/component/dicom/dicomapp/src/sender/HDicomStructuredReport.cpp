@@ -394,6 +394,8 @@ bool WriteInstance(const HDicomExamContext& c, const HDicomSRRequest& r, const s
   HDicomSRNodes nodes;
   if (!BuildSRTree(c, r, root, nodes, error)) return false;
   IDcmTransactionData* data = DcmInterfaceFactory::GetInstance().GetTransactionData();
+  // Only this call knows the tree's ids, so its nodes' data sets are read
+  // outside the interface's lock until the tree is deleted.
   const bool written = data && HDicomExamObjects::WriteFile(NodeInstance(*data, nodes.Upwards()), path);
   if (data) data->DeleteNode(root);
   if (!written) error = "File write error";
