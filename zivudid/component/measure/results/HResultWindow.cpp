@@ -94,11 +94,8 @@ void HResultWindow::OnChildNotify(HChildMessage& record) {
   switch (record.mailId) {
     case WN_LEFT_PRESS:
     case WN_TOUCH_PRESS:
-      if (record.senderId == RESULT_WINDOW_TITLE_ID && !m_moving) {
-        m_moving = true;
-        SetMouseTransparent(false);
-        SetState(new HGraphObjectEmulationMovingState(this, m_bounds, false));
-      }
+      if (record.senderId == RESULT_WINDOW_TITLE_ID && !m_moving)
+        StartMove(new HGraphObjectEmulationMovingState(this, m_bounds, false));
       return;
     case WN_LEFT_RELEASE:
     case WN_TOUCH_RELEASE: return;
@@ -106,7 +103,15 @@ void HResultWindow::OnChildNotify(HChildMessage& record) {
   }
 }
 
-void HResultWindow::ResetState() {
+void HResultWindow::StartMove(HGraphObjectState* state) {
+  m_moving = true;
+  SetMouseTransparent(false);
+  SetState(state);
+}
+
+void HResultWindow::ResetState() { EndMove(); }
+
+void HResultWindow::EndMove() {
   HDockWidget::ResetState();
   m_moving = false;
   SetMouseTransparent(true);
@@ -310,7 +315,7 @@ void HResultWindow::Relayout() {
   m_layout.clear();
   const int32_t h = ComputeHeight(m_bounds.bottom - m_bounds.top);
   if (h == kResultTitleHeight) {
-    if (GetHeight() != 0 && m_moving) ResetState();
+    if (GetHeight() != 0 && m_moving) EndMove();
     SetHeight(0);
   } else {
     SetHeight(h);

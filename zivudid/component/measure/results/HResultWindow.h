@@ -32,7 +32,13 @@ class HResultWindow : public HDockWidget {
   int32_t GetContentHeight() override;
   void SetMouseTransparentTree(bool flag) override;
   // The end of a drag.
+  // The toolkit's end of a drag.
   void ResetState() override;
+  // A drag of the window by its title: the state moves it within the bounds.
+  void StartMove(HGraphObjectState* state);
+  // The drag is over: the normal state again, and the pointer passes
+  // through the window.
+  void EndMove();
 
   virtual void SetExpanded(bool on) { m_expanded = on; }
   virtual void SetRelayoutPending() { m_relayoutPending = true; }

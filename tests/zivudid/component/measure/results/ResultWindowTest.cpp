@@ -167,6 +167,34 @@ TEST_F(ResultWindowTest, OnlyTheSixNewestGroupsGetPanelsAndATallOneIsCut) {
   EXPECT_EQ(EntryHeights(), std::vector<int16_t>{65});
 }
 
+// A press on the title bar starts the window's drag: the window takes the
+// pointer until the drag ends, and a window left with nothing to show ends
+// it itself. A press on another child starts nothing.
+TEST_F(ResultWindowTest, ATitlePressDragsTheWindowUntilTheDragOrItsRowsEnd) {
+  Publish(Group(1, 2));
+  Settle();
+  ASSERT_GT(window->GetHeight(), 0);
+  EXPECT_TRUE(window->IsMouseTransparent());
+  const auto press = [&](int32_t child) {
+    HChildMessage pressed;
+    pressed.senderId = child;
+    pressed.mailId = WN_LEFT_PRESS;
+    window->OnChildNotify(pressed);
+  };
+  press(RESULT_WINDOW_TITLE_ID + 1);
+  EXPECT_TRUE(window->IsMouseTransparent()) << "not the title bar";
+  press(RESULT_WINDOW_TITLE_ID);
+  EXPECT_FALSE(window->IsMouseTransparent()) << "a dragged window takes the pointer";
+  window->EndMove();
+  EXPECT_TRUE(window->IsMouseTransparent());
+  press(RESULT_WINDOW_TITLE_ID);
+  ASSERT_FALSE(window->IsMouseTransparent());
+  window->ClearResults();
+  window->Relayout();
+  EXPECT_EQ(window->GetHeight(), 0);
+  EXPECT_TRUE(window->IsMouseTransparent()) << "nothing to show ends the drag";
+}
+
 // Items by key: a later update adds and replaces rows, a hidden item drops
 // its row, and a window whose groups have no values has no height.
 TEST_F(ResultWindowTest, RowsFollowTheirGroupsItems) {
