@@ -9,6 +9,8 @@
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/measure/results/HResultAssign.h"
 #include "zivudid/component/measure/results/HResultMails.h"
+#include "zivudid/component/measure/runtime/HMeasController.h"
+#include "zivudid/component/measure/runtime/HMeasMenuInputController.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/framework/widgets/HWidget.h"
 
@@ -449,6 +451,34 @@ void HResultWindow::FindItem(const HUnivMeasData& record, HMeasResultGroup** gro
       at->entry = -1;
     }
   }
+}
+
+void HResultWindow::RecalculateAll() {
+  const HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
+  for (auto g = m_groups.rbegin(); g != m_groups.rend(); ++g) {
+    for (HMeasResultItem& item : g->items) {
+      const HBaseMeasItemDefEx* def = defs.FindItemDef(ResultKeyItem(item.key.get()));
+      if (!def || !item.value) continue;
+      if (dynamic_cast<const HCalcItemDefEx*>(def)) {
+        float value = 0;
+        if (ComputeExamCalcItem(def->GetId(), value))
+          item.value->SetFloat(value);
+        else
+          item.shown = 0;
+      } else if (IsRapItem(def)) {
+        const int32_t pressure = GetMeasRAPValue();
+        if (pressure == -1) {
+          item.shown = 0;
+        } else {
+          // Only the value's own kind takes it.
+          item.value->SetFloat(static_cast<float>(pressure));
+          item.value->SetInt(pressure);
+        }
+      }
+    }
+    RefreshWithoutHidden(*g);
+  }
+  Relayout();
 }
 
 HMeasResultGroup* HResultWindow::HideMeasuredItem(const HUnivMeasData& record) {

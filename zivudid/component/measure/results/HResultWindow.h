@@ -75,6 +75,11 @@ class HResultWindow : public HDockWidget {
   // report): the data is a vector of records; each one's row leaves the
   // window. Nothing for no data.
   void ApplyResults(const HMessage& record);
+  // Every group, newest first, shows its values as they stand now: each
+  // calculation computed again from the exam's values (not shown when it
+  // gives none), a RAP row the pressure entered for the exam (not shown
+  // without one).
+  void RecalculateAll();
   // The record's row, in the newest group holding one, leaves the window
   // (with every row of a RAP group and the rows the record hides).
   virtual void UpdateMeasuredItem(const HUnivMeasData& record);

@@ -30,6 +30,7 @@
 #include "zivudid/component/measure/results/HResultAssign.h"
 #include "zivudid/component/measure/results/HResultMails.h"
 #include "zivudid/component/measure/runtime/HMeasController.h"
+#include "zivudid/component/measure/runtime/HMeasMenuInputController.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 
 namespace {
@@ -582,6 +583,40 @@ TEST_F(ResultAssignTest, AValueOfTheTopGroupAnnouncesChangedParametersAndLeavesI
   ASSERT_EQ(window->Groups()[0].items.size(), 1u);
   EXPECT_EQ(*window->Groups()[0].items[0].key, MakeResultKey(kDistanceOp, kVolumeDists[0]));
   EXPECT_EQ(watcher.count, 1);
+}
+
+// Asked to compute its values again, the window shows each calculation as
+// the exam's values give it now, the right atrial pressure entered for the
+// exam on a RAP row, and hides what has no value any more.
+TEST_F(ResultAssignTest, RecalculatingShowsTheExamsCalculationsAndTheEnteredPressure) {
+  // GYN: uterus L, H, W give the volume; the body length needs the cervix.
+  constexpr int32_t kUtL = 101687, kUtH = 101688, kUtW = 101692, kUtVol = 101862, kBody = 101864;
+  constexpr int32_t kRapItem = 102514;
+  Publish(Group(2, kDistanceOp,
+                {FloatItem(kDistanceOp, kUtVol, 1.0f, 3005), FloatItem(kDistanceOp, kBody, 1.0f, 3001),
+                 FloatItem(kDistanceOp, kRapItem, 0.0f, 0), FloatItem(kDistanceOp, kDistItem, 2.0f, 3001)}));
+  Settle();
+  std::vector<HMeasControllerResult> measured = {{kUtL, 15, 6.0f, true}, {kUtH, 15, 3.0f, true}, {kUtW, 15, 4.0f, true}};
+  ASSERT_EQ(CommitMeasResults(measured), 3);
+  const auto valueOf = [&](int32_t item) {
+    for (const HMeasResultItem& i : window->Groups().at(0).items)
+      if (*i.key == MakeResultKey(kDistanceOp, item)) {
+        float v = std::nanf("");
+        i.value->GetFloat(&v);
+        return v;
+      }
+    return std::nanf("");
+  };
+  ASSERT_TRUE(SetMeasRAPValue(-1));
+  window->RecalculateAll();
+  EXPECT_FLOAT_EQ(valueOf(kUtVol), 0.523f * 6 * 3 * 4);
+  EXPECT_TRUE(std::isnan(valueOf(kBody))) << "no cervix length: no body length";
+  EXPECT_TRUE(std::isnan(valueOf(kRapItem))) << "no pressure entered";
+  EXPECT_FLOAT_EQ(valueOf(kDistItem), 2.0f) << "a measured value stays as measured";
+  Publish(Group(2, kDistanceOp, {FloatItem(kDistanceOp, kRapItem, 0.0f, 0)}));
+  ASSERT_TRUE(SetMeasRAPValue(12));
+  window->RecalculateAll();
+  EXPECT_FLOAT_EQ(valueOf(kRapItem), 12.0f);
 }
 
 // The measurement that wrote a value lets it go once the value stands
