@@ -72,8 +72,8 @@ bool HDcmSRContentTreeCreater::BuildTree(const DcmSRTemplate* pTemp, HDcmContent
         if (!m_pTemplateReader->FindTemplate(row.m_strConceptName, included)) continue;
         char digits[11] = {};
         UIntToDigits(i, digits);
-        const std::string next = numbered ? suffix + "-" + digits : suffix;
-        if (!BuildTree(&included, instanceNode, next, depth + 1)) return false;
+        const std::string suffix2 = numbered ? suffix + "-" + digits : suffix;
+        if (!BuildTree(&included, instanceNode, suffix2, depth + 1)) return false;
         continue;
       }
       instanceNode->m_bSignificant = row.m_bSignificant;
