@@ -416,19 +416,23 @@ TEST(FrameworkSettings, TransactionDataPutsEachKindOnceAndAppendsRawAndPixelByte
   };
   const Case cases[] = {
       {"void", 0x00081111, [&] { return data->SetVoid(node, 0x00081111); }, DcmFrmDataStruct::kVoid, 0},
-      {"doubles", 0x00186024, [&] { return data->SetDoubles(node, 0x00186024, {1.5, 2.5}); }, DcmFrmDataStruct::kDouble, 16},
+      {"doubles", 0x00186024, [&] { return data->SetDoubles(node, 0x00186024, {1.5, 2.5}); },
+       DcmFrmDataStruct::kDouble, 16},
       {"double", 0x00186026, [&] { return data->SetDouble(node, 0x00186026, 3.0); }, DcmFrmDataStruct::kDouble, 8},
-      {"floats", 0x00189219, [&] { return data->SetFloats(node, 0x00189219, {1.f, 2.f, 3.f}); }, DcmFrmDataStruct::kFloat, 12},
+      {"floats", 0x00189219, [&] { return data->SetFloats(node, 0x00189219, {1.f, 2.f, 3.f}); },
+       DcmFrmDataStruct::kFloat, 12},
       {"float", 0x0018605A, [&] { return data->SetFloat(node, 0x0018605A, 0.5f); }, DcmFrmDataStruct::kFloat, 4},
       {"shorts", 0x00186020, [&] { return data->SetShorts(node, 0x00186020, {-1, 2}); }, DcmFrmDataStruct::kSShort, 4},
       {"short", 0x00186022, [&] { return data->SetShort(node, 0x00186022, -7); }, DcmFrmDataStruct::kSShort, 2},
-      {"ushorts", 0x00280010, [&] { return data->SetUShorts(node, 0x00280010, {480, 1}); }, DcmFrmDataStruct::kUShort, 4},
+      {"ushorts", 0x00280010, [&] { return data->SetUShorts(node, 0x00280010, {480, 1}); },
+       DcmFrmDataStruct::kUShort, 4},
       {"ushort", 0x00280011, [&] { return data->SetUShort(node, 0x00280011, 640); }, DcmFrmDataStruct::kUShort, 2},
       {"longs", 0x00186018, [&] { return data->SetLongs(node, 0x00186018, {1, -2, 3}); }, DcmFrmDataStruct::kSLong, 12},
       {"long", 0x0018601A, [&] { return data->SetLong(node, 0x0018601A, -9); }, DcmFrmDataStruct::kSLong, 4},
       {"ulongs", 0x0018601C, [&] { return data->SetULongs(node, 0x0018601C, {4, 5}); }, DcmFrmDataStruct::kULong, 8},
       {"ulong", 0x0018601E, [&] { return data->SetULong(node, 0x0018601E, 6); }, DcmFrmDataStruct::kULong, 4},
-      {"types", 0x00209165, [&] { return data->SetTypes(node, 0x00209165, {0x00100010, 0x00100020}); }, DcmFrmDataStruct::kTypeTag, 8},
+      {"types", 0x00209165, [&] { return data->SetTypes(node, 0x00209165, {0x00100010, 0x00100020}); },
+       DcmFrmDataStruct::kTypeTag, 8},
       {"type", 0x00209167, [&] { return data->SetType(node, 0x00209167, 0x00080020); }, DcmFrmDataStruct::kTypeTag, 4},
   };
   for (const Case& c : cases) {

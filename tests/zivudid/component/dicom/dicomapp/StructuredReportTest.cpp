@@ -959,11 +959,13 @@ TEST_F(SRDocument, TheReportIsBuiltOnItsTransactionNodesAndTheFileIsWhatTheyHold
   ASSERT_FALSE(contentValues.empty());
   EXPECT_TRUE(std::is_sorted(contentValues.begin(), contentValues.end(),
                              [](const auto* a, const auto* b) { return a->GetTag() < b->GetTag(); }));
-  const auto* identification = dynamic_cast<const DcmFrmDataStruct::ComplexData*>(data->GetData(nodes.content, 0x0040A504));
+  const auto* identification =
+      dynamic_cast<const DcmFrmDataStruct::ComplexData*>(data->GetData(nodes.content, 0x0040A504));
   ASSERT_NE(identification, nullptr);
   ASSERT_EQ(identification->GetItems().size(), 1u);
   const auto itemText = [&](uint32_t tag) {
-    const auto* held = dynamic_cast<const DcmFrmDataStruct::CharPtrData*>(identification->GetItems()[0]->FindData(tag, nullptr));
+    const DcmFrmDataStruct::Data* found = identification->GetItems()[0]->FindData(tag, nullptr);
+    const auto* held = dynamic_cast<const DcmFrmDataStruct::CharPtrData*>(found);
     return std::string(held ? held->GetText() : "(none)");
   };
   EXPECT_EQ(itemText(0x0040DB00), "5000");

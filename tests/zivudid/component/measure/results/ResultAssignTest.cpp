@@ -549,7 +549,8 @@ TEST_F(ResultAssignTest, AValueOfTheTopGroupAnnouncesChangedParametersAndLeavesI
   ParameterWatcher watcher;
   window->SetAllGroups(false);
   Publish(Group(kAutoCalcGroup, kMeasAutocalcId,
-                {FloatItem(kMeasAutocalcId, kDistItem, 2.5f, 3001, 0), FloatItem(kMeasAutocalcId, kDogHdItem, 3.5f, 3001, 0)}));
+                {FloatItem(kMeasAutocalcId, kDistItem, 2.5f, 3001, 0),
+                 FloatItem(kMeasAutocalcId, kDogHdItem, 3.5f, 3001, 0)}));
   Settle();
   ASSERT_NE(window->GetTopPanel(), nullptr);
   ASSERT_EQ(window->GetTopPanel()->DockedRows().size(), 2u);
@@ -596,7 +597,8 @@ TEST_F(ResultAssignTest, RecalculatingShowsTheExamsCalculationsAndTheEnteredPres
                 {FloatItem(kDistanceOp, kUtVol, 1.0f, 3005), FloatItem(kDistanceOp, kBody, 1.0f, 3001),
                  FloatItem(kDistanceOp, kRapItem, 0.0f, 0), FloatItem(kDistanceOp, kDistItem, 2.0f, 3001)}));
   Settle();
-  std::vector<HMeasControllerResult> measured = {{kUtL, 15, 6.0f, true}, {kUtH, 15, 3.0f, true}, {kUtW, 15, 4.0f, true}};
+  std::vector<HMeasControllerResult> measured = {
+      {kUtL, 15, 6.0f, true}, {kUtH, 15, 3.0f, true}, {kUtW, 15, 4.0f, true}};
   ASSERT_EQ(CommitMeasResults(measured), 3);
   const auto valueOf = [&](int32_t item) {
     for (const HMeasResultItem& i : window->Groups().at(0).items)

@@ -199,7 +199,8 @@ namespace {
 constexpr const char* kPrepareFailed = "Prepare patient dicom data fail";
 
 // The text values of the header, in the order they go on the node.
-bool SetTexts(IDcmTransactionData& data, const DcmID& node, std::initializer_list<std::pair<uint32_t, std::string>> values) {
+bool SetTexts(IDcmTransactionData& data, const DcmID& node,
+              std::initializer_list<std::pair<uint32_t, std::string>> values) {
   for (const auto& [tag, text] : values)
     if (!data.SetString(node, tag, text.c_str())) return false;
   return true;
