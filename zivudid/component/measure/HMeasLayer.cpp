@@ -176,6 +176,7 @@ void HMeasLayer::OnMail(HMessage& record) {
       return;
     case MEAS_MAIL_FETUS_COUNT:
     case MEAS_MAIL_APPLY_RESULTS:
+    case MEAS_MAIL_LAYER_FORWARD:
       if (m_resultView) SendMail(m_resultView->GetObjectId(), record.mailId, record.param, record.data);
       return;
     case MEAS_MAIL_GROUP_COLOUR:

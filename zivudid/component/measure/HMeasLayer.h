@@ -44,6 +44,10 @@ enum HMeasLayerMail : int32_t {
   // The exam's fetuses grew in number (to the manager: data the count; the
   // layer hands parameter 1 with the fetus number to the result view).
   MEAS_MAIL_FETUS_COUNT = 26439,
+  // The values the result window shows are computed again (calculations
+  // from the exam, the entered right atrial pressure); the manager passes
+  // it to the layer, the layer to the result view.
+  MEAS_MAIL_LAYER_FORWARD = 26581,
   // Values that stand elsewhere now (measured again, typed into a report):
   // data a vector of their records; the layer hands it to the result view,
   // the view to its window.

@@ -4,6 +4,8 @@
 
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
+#include "zivudid/component/measure/model/HMeasQualifier.h"
+#include "zivudid/component/measure/presets/HPWParameterServices.h"
 #include "zivudid/component/measure/results/HAssignedResultPanels.h"
 #include "zivudid/component/measure/results/HMeasResultFactory.h"
 #include "zivudid/component/measure/results/HResultAssign.h"
@@ -146,6 +148,32 @@ void HAssignedResultWindow::UpdateAutoCalcGroup(const HMeasResultGroup& group) {
   }
   Relayout();
   SelectGroup(*m_topGroup);
+}
+
+void HAssignedResultWindow::FindItem(const HUnivMeasData& record, HMeasResultGroup** group, HMeasResultItem** item) {
+  if (!m_topGroup) {
+    HResultWindow::FindItem(record, group, item);
+    return;
+  }
+  if (!group || !item) return;
+  HMeasQualifier qualifier;
+  qualifier.SetText(record.qualifier);
+  for (HMeasResultItem& i : m_topGroup->items)
+    if (!*group && ItemMatches(record, qualifier, i)) {
+      *group = m_topGroup.get();
+      *item = &i;
+      return;
+    }
+}
+
+void HAssignedResultWindow::UpdateMeasuredItem(const HUnivMeasData& record) {
+  HMeasResultGroup* group = HideMeasuredItem(record);
+  if (!group) return;
+  if (m_topGroup && group->id == m_topGroup->id) {
+    PublishMail(PW_MAIL_PARAMETERS_CHANGED, 0, 0);
+    return;
+  }
+  RefreshWithoutHidden(*group);
 }
 
 HResultGroupPanel* HAssignedResultWindow::CreatePanel(const HMeasResultGroup& group) {

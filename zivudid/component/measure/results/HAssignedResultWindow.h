@@ -29,6 +29,12 @@ class HAssignedResultWindow : public HResultWindow {
   void RemoveGroup(size_t position) override;
   int32_t ComputeHeight(int32_t maximum) override;
   void LayoutGroups() override;
+  // A value of the automatic calculation's group is looked for there first.
+  void FindItem(const HUnivMeasData& record, HMeasResultGroup** group, HMeasResultItem** item) override;
+  // A value measured again in the automatic calculation's group leaves its
+  // panel as it is: the calculation's parameters are announced as changed
+  // (mail 3452) and the calculation brings its new values itself.
+  void UpdateMeasuredItem(const HUnivMeasData& record) override;
   // An IMT operation's group gets its IMT panel.
   HResultGroupPanel* CreatePanel(const HMeasResultGroup& group) override;
 

@@ -40,6 +40,9 @@ struct HUnivMeasData {
   // unit, value type (dataType), range state (valid: 0 no value, 1 outside
   // the item's limits, 2 inside or not compared).
   std::vector<HResultDataItem> values;
+  // Items of the result window's group that a new value of this record
+  // takes off the window with its own row.
+  std::vector<int32_t> hiddenItems;
 };
 
 // The controller behind a result group once its measurement is over: the

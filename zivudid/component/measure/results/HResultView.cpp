@@ -305,6 +305,9 @@ void HResultView::OnMail(HMessage& record) {
     case MEAS_MAIL_FETUS_COUNT:
       if (m_window) m_window->ApplyFetusCount(record.param > 0, static_cast<int32_t>(record.data));
       return;
+    case MEAS_MAIL_LAYER_FORWARD:
+      if (m_window) m_window->RecalculateAll();
+      return;
     case MEAS_MAIL_GRAPH_LEAVE:
       if (m_graphs) m_graphs->CloseCharts();
       return;

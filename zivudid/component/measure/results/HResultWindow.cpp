@@ -9,6 +9,8 @@
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/measure/results/HResultAssign.h"
 #include "zivudid/component/measure/results/HResultMails.h"
+#include "zivudid/component/measure/runtime/HMeasController.h"
+#include "zivudid/component/measure/runtime/HMeasMenuInputController.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/framework/widgets/HWidget.h"
 
@@ -94,11 +96,8 @@ void HResultWindow::OnChildNotify(HChildMessage& record) {
   switch (record.mailId) {
     case WN_LEFT_PRESS:
     case WN_TOUCH_PRESS:
-      if (record.senderId == RESULT_WINDOW_TITLE_ID && !m_moving) {
-        m_moving = true;
-        SetMouseTransparent(false);
-        SetState(new HGraphObjectEmulationMovingState(this, m_bounds, false));
-      }
+      if (record.senderId == RESULT_WINDOW_TITLE_ID && !m_moving)
+        StartMove(new HGraphObjectEmulationMovingState(this, m_bounds, false));
       return;
     case WN_LEFT_RELEASE:
     case WN_TOUCH_RELEASE: return;
@@ -106,7 +105,15 @@ void HResultWindow::OnChildNotify(HChildMessage& record) {
   }
 }
 
-void HResultWindow::ResetState() {
+void HResultWindow::StartMove(HGraphObjectState* state) {
+  m_moving = true;
+  SetMouseTransparent(false);
+  SetState(state);
+}
+
+void HResultWindow::ResetState() { EndMove(); }
+
+void HResultWindow::EndMove() {
   HDockWidget::ResetState();
   m_moving = false;
   SetMouseTransparent(true);
@@ -310,7 +317,7 @@ void HResultWindow::Relayout() {
   m_layout.clear();
   const int32_t h = ComputeHeight(m_bounds.bottom - m_bounds.top);
   if (h == kResultTitleHeight) {
-    if (GetHeight() != 0 && m_moving) ResetState();
+    if (GetHeight() != 0 && m_moving) EndMove();
     SetHeight(0);
   } else {
     SetHeight(h);
@@ -446,19 +453,64 @@ void HResultWindow::FindItem(const HUnivMeasData& record, HMeasResultGroup** gro
   }
 }
 
-void HResultWindow::UpdateMeasuredItem(const HUnivMeasData& record) {
+void HResultWindow::RecalculateAll() {
+  const HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
+  for (auto g = m_groups.rbegin(); g != m_groups.rend(); ++g) {
+    for (HMeasResultItem& item : g->items) {
+      const HBaseMeasItemDefEx* def = defs.FindItemDef(ResultKeyItem(item.key.get()));
+      if (!def || !item.value) continue;
+      if (dynamic_cast<const HCalcItemDefEx*>(def)) {
+        float value = 0;
+        if (ComputeExamCalcItem(def->GetId(), value))
+          item.value->SetFloat(value);
+        else
+          item.shown = 0;
+      } else if (IsRapItem(def)) {
+        const int32_t pressure = GetMeasRAPValue();
+        if (pressure == -1) {
+          item.shown = 0;
+        } else {
+          // Only the value's own kind takes it.
+          item.value->SetFloat(static_cast<float>(pressure));
+          item.value->SetInt(pressure);
+        }
+      }
+    }
+    RefreshWithoutHidden(*g);
+  }
+  Relayout();
+}
+
+HMeasResultGroup* HResultWindow::HideMeasuredItem(const HUnivMeasData& record) {
   HMeasResultGroup* group = nullptr;
   HMeasResultItem* item = nullptr;
   FindItem(record, &group, &item);
-  if (!group || !item) return;
+  if (!group || !item) return nullptr;
   item->shown = 0;
+  ApplyRecordVisibility(record, *group);
+  return group;
+}
+
+void HResultWindow::UpdateMeasuredItem(const HUnivMeasData& record) {
+  if (HMeasResultGroup* group = HideMeasuredItem(record)) RefreshWithoutHidden(*group);
+}
+
+void HResultWindow::ApplyRecordVisibility(const HUnivMeasData& record, HMeasResultGroup& group) {
   const HBaseMeasItemDefEx* def = HMeasDefManagerEx::Instance().FindItemDef(record.itemId);
   if (IsRapItem(def))
-    for (HMeasResultItem& i : group->items) i.shown = 0;
-  const HMeasResultGroup copy = *group;
-  HResultGroupPanel* panel = GetOrCreatePanel(*group, true);
-  MergeGroup(copy, *group);
-  RefreshPanel(panel, *group);
+    for (HMeasResultItem& i : group.items) i.shown = 0;
+  for (int32_t hidden : record.hiddenItems) {
+    auto at = std::find_if(group.items.begin(), group.items.end(),
+                           [hidden](const HMeasResultItem& i) { return ResultKeyItem(i.key.get()) == hidden; });
+    if (at != group.items.end()) at->shown = 0;
+  }
+}
+
+void HResultWindow::RefreshWithoutHidden(HMeasResultGroup& group) {
+  const HMeasResultGroup copy = group;
+  HResultGroupPanel* panel = GetOrCreatePanel(group, true);
+  MergeGroup(copy, group);
+  RefreshPanel(panel, group);
 }
 
 void HResultWindow::ApplyResults(const HMessage& record) {

@@ -32,7 +32,13 @@ class HResultWindow : public HDockWidget {
   int32_t GetContentHeight() override;
   void SetMouseTransparentTree(bool flag) override;
   // The end of a drag.
+  // The toolkit's end of a drag.
   void ResetState() override;
+  // A drag of the window by its title: the state moves it within the bounds.
+  void StartMove(HGraphObjectState* state);
+  // The drag is over: the normal state again, and the pointer passes
+  // through the window.
+  void EndMove();
 
   virtual void SetExpanded(bool on) { m_expanded = on; }
   virtual void SetRelayoutPending() { m_relayoutPending = true; }
@@ -69,12 +75,20 @@ class HResultWindow : public HDockWidget {
   // report): the data is a vector of records; each one's row leaves the
   // window. Nothing for no data.
   void ApplyResults(const HMessage& record);
+  // Every group, newest first, shows its values as they stand now: each
+  // calculation computed again from the exam's values (not shown when it
+  // gives none), a RAP row the pressure entered for the exam (not shown
+  // without one).
+  void RecalculateAll();
   // The record's row, in the newest group holding one, leaves the window
-  // (with every row of a RAP group).
+  // (with every row of a RAP group and the rows the record hides).
   virtual void UpdateMeasuredItem(const HUnivMeasData& record);
   // The newest group and item matching the record; the same item of older
   // groups is marked so that it matches no more. Outputs are not cleared.
-  void FindItem(const HUnivMeasData& record, HMeasResultGroup** group, HMeasResultItem** item);
+  virtual void FindItem(const HUnivMeasData& record, HMeasResultGroup** group, HMeasResultItem** item);
+  // The rows of the group that leave with the record's own: all of a RAP
+  // group, and the first row of each item the record hides.
+  static void ApplyRecordVisibility(const HUnivMeasData& record, HMeasResultGroup& group);
   // Same item and repetition, and every qualifier slot the item's
   // properties set equals the qualifier's.
   static bool ItemMatches(const HUnivMeasData& record, const HMeasQualifier& qualifier, const HMeasResultItem& item);
@@ -97,6 +111,11 @@ class HResultWindow : public HDockWidget {
   void AddGroup(const HMeasResultGroup& group);
   void ReplaceGroup(size_t position, const HMeasResultGroup& group);
   void RefreshPanel(HResultGroupPanel* panel, const HMeasResultGroup& group);
+  // The group of the record's row with that row and those leaving with it
+  // marked hidden; null when the window shows no such row.
+  HMeasResultGroup* HideMeasuredItem(const HUnivMeasData& record);
+  // The found group's panel shows it without its hidden rows.
+  void RefreshWithoutHidden(HMeasResultGroup& group);
 
   std::vector<HMeasResultGroup> m_groups;
   std::vector<LayoutData> m_layout;

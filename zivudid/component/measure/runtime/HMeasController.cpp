@@ -472,6 +472,18 @@ bool ReadExamItemValue(int32_t itemId, float& value, int32_t& unit) {
   return ReadValue(db, itemId, value, unit);
 }
 
+bool ComputeExamCalcItem(int32_t itemId, float& value) {
+  HDBMeasManage* database = MeasExamDatabase();
+  const auto* calc = dynamic_cast<const HCalcItemDefEx*>(HMeasDefManagerEx::Instance().FindItemDef(itemId));
+  if (!database || !calc) return false;
+  HDBInterface db(database, -1);
+  const float computed = EvaluateBoundFormula(
+      *calc, [&db](int32_t item, float& v, int32_t& unit) { return ReadValue(db, item, v, unit); });
+  if (IsNoValue(computed) || !IsMeasValue(computed)) return false;
+  value = computed;
+  return true;
+}
+
 std::vector<HMeasControllerResult> UpdateDependentCalcItems(const std::vector<HMeasControllerResult>& written,
                                                             const std::vector<int32_t>& left) {
   std::vector<HMeasControllerResult> computed;

@@ -75,6 +75,10 @@ int32_t UndoMeasCommits(int32_t number);
 // The calculations in `left` are left out: whoever gave them computes them.
 std::vector<HMeasControllerResult> UpdateDependentCalcItems(const std::vector<HMeasControllerResult>& written,
                                                             const std::vector<int32_t>& left = {});
+// The calculation's value computed again from the values the exam holds
+// for its inputs; false (value unchanged) when it is no calculation or
+// gives none. Nothing is written.
+bool ComputeExamCalcItem(int32_t itemId, float& value);
 // The value the exam holds for an item, the one its selection names; false
 // when it has none.
 bool ReadExamItemValue(int32_t itemId, float& value, int32_t& unit);

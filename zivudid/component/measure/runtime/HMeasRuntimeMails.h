@@ -77,7 +77,6 @@ enum HMeasRuntimeMail : int32_t {
   MEAS_MAIL_RELEASE_OR_FINISH = 26576,
   MEAS_MAIL_REBUILD = 26577,
   MEAS_MAIL_PRESETS_CHANGED = 26578,
-  MEAS_MAIL_LAYER_FORWARD = 26581,
   MEAS_MAIL_LAYER_SUSPEND = 26585,
   MEAS_MAIL_FROZEN = 26592,
   // To the touch manager: parameter 0 hides the measurement page.

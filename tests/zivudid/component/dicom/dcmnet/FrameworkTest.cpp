@@ -10,12 +10,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "NetTestSupport.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFramework.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmFrmData.h"
 
 namespace {
 
@@ -385,6 +387,100 @@ TEST(FrameworkSettings, TransactionDataBuildsNodesAndNeverReplacesAValue) {
   EXPECT_FALSE(data->SetString(patient, kName, "Rex^Dog"));
   m->Uninit();
   EXPECT_EQ(DcmInterfaceFactory::GetInstance().GetTransactionData(), nullptr);
+}
+
+// Each typed setter puts one value of its kind on the node, the list forms
+// every value in order; a second value of a tag is refused, also for raw
+// data, which only grows by appending. Pixel Data goes to the node's file
+// and a second piece lands behind the first. A sequence made by the
+// interface becomes the node's through SetData, and the node's reference
+// item views the same data set.
+TEST(FrameworkSettings, TransactionDataPutsEachKindOnceAndAppendsRawAndPixelBytes) {
+  dicomtest::InstallPlatform();
+  TempRoot root;
+  DcmFrameworkManager* m = DcmFrameworkManager::GetInstance();
+  m->SetProcessMode(0);
+  m->Init();
+  IDcmTransactionData* data = DcmInterfaceFactory::GetInstance().GetTransactionData();
+  ASSERT_NE(data, nullptr);
+  DcmID tree, node;
+  data->CreateNode(tree, 0, DcmID());
+  data->CreateNode(node, 4, tree);
+  EXPECT_FALSE(data->SetVoid(tree, 0x00080020)) << "the root holds no data";
+  struct Case {
+    const char* name;
+    uint32_t tag;
+    std::function<bool()> set;
+    int32_t kind;
+    uint32_t size;
+  };
+  const Case cases[] = {
+      {"void", 0x00081111, [&] { return data->SetVoid(node, 0x00081111); }, DcmFrmDataStruct::kVoid, 0},
+      {"doubles", 0x00186024, [&] { return data->SetDoubles(node, 0x00186024, {1.5, 2.5}); },
+       DcmFrmDataStruct::kDouble, 16},
+      {"double", 0x00186026, [&] { return data->SetDouble(node, 0x00186026, 3.0); }, DcmFrmDataStruct::kDouble, 8},
+      {"floats", 0x00189219, [&] { return data->SetFloats(node, 0x00189219, {1.f, 2.f, 3.f}); },
+       DcmFrmDataStruct::kFloat, 12},
+      {"float", 0x0018605A, [&] { return data->SetFloat(node, 0x0018605A, 0.5f); }, DcmFrmDataStruct::kFloat, 4},
+      {"shorts", 0x00186020, [&] { return data->SetShorts(node, 0x00186020, {-1, 2}); }, DcmFrmDataStruct::kSShort, 4},
+      {"short", 0x00186022, [&] { return data->SetShort(node, 0x00186022, -7); }, DcmFrmDataStruct::kSShort, 2},
+      {"ushorts", 0x00280010, [&] { return data->SetUShorts(node, 0x00280010, {480, 1}); },
+       DcmFrmDataStruct::kUShort, 4},
+      {"ushort", 0x00280011, [&] { return data->SetUShort(node, 0x00280011, 640); }, DcmFrmDataStruct::kUShort, 2},
+      {"longs", 0x00186018, [&] { return data->SetLongs(node, 0x00186018, {1, -2, 3}); }, DcmFrmDataStruct::kSLong, 12},
+      {"long", 0x0018601A, [&] { return data->SetLong(node, 0x0018601A, -9); }, DcmFrmDataStruct::kSLong, 4},
+      {"ulongs", 0x0018601C, [&] { return data->SetULongs(node, 0x0018601C, {4, 5}); }, DcmFrmDataStruct::kULong, 8},
+      {"ulong", 0x0018601E, [&] { return data->SetULong(node, 0x0018601E, 6); }, DcmFrmDataStruct::kULong, 4},
+      {"types", 0x00209165, [&] { return data->SetTypes(node, 0x00209165, {0x00100010, 0x00100020}); },
+       DcmFrmDataStruct::kTypeTag, 8},
+      {"type", 0x00209167, [&] { return data->SetType(node, 0x00209167, 0x00080020); }, DcmFrmDataStruct::kTypeTag, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(c.set());
+    EXPECT_FALSE(c.set()) << "a tag is given once";
+    const DcmFrmDataStruct::Data* held = data->GetData(node, c.tag);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->GetType(), c.kind);
+    EXPECT_EQ(held->GetSize(), c.size);
+  }
+  const auto* longs = dynamic_cast<const SLongDataImpl*>(data->GetData(node, 0x00186018));
+  ASSERT_NE(longs, nullptr);
+  EXPECT_EQ(longs->Values(), (std::vector<int32_t>{1, -2, 3}));
+
+  constexpr uint32_t kRaw = 0x00291010;
+  const uint8_t first[] = {1, 2, 3}, second[] = {4, 5};
+  EXPECT_FALSE(data->AppendRawData(node, kRaw, nullptr, 0)) << "nothing to start a raw value with";
+  EXPECT_TRUE(data->AppendRawData(node, kRaw, first, 3));
+  EXPECT_TRUE(data->AppendRawData(node, kRaw, second, 2));
+  const DcmFrmDataStruct::Data* raw = data->GetData(node, kRaw);
+  ASSERT_NE(raw, nullptr);
+  const auto* bytes = static_cast<const uint8_t*>(raw->GetValue());
+  EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + raw->GetSize()), (std::vector<uint8_t>{1, 2, 3, 4, 5}));
+  EXPECT_FALSE(data->AppendRawData(node, 0x00186020, first, 3)) << "a value of another kind does not grow";
+  EXPECT_FALSE(data->AppendRawData(DcmID::New(), kRaw, first, 3));
+
+  std::vector<uint8_t> pixels(64, 0x11), more(32, 0x22);
+  ASSERT_TRUE(data->SetPixelData(node, pixels.data(), static_cast<uint32_t>(pixels.size())));
+  ASSERT_TRUE(data->SetPixelData(node, more.data(), static_cast<uint32_t>(more.size())));
+  auto* pixel = dynamic_cast<PixelDataImpl*>(data->GetData(node, DcmFrmDataStruct::kPixelDataTag));
+  ASSERT_NE(pixel, nullptr);
+  ASSERT_EQ(pixel->GetStorageKind(), PixelDataImpl::kInFile);
+  std::vector<uint8_t> expected = pixels;
+  expected.insert(expected.end(), more.begin(), more.end());
+  const std::string file = root.ReadFile(pixel->GetFilePath());
+  EXPECT_EQ(std::vector<uint8_t>(file.begin(), file.end()), expected);
+
+  DcmFrmDataStruct::ComplexData* sequence = data->CreateComplexData(0x0040A730);
+  ASSERT_NE(sequence, nullptr);
+  sequence->AddItem()->AddString(0x0040A040, "TEXT");
+  EXPECT_TRUE(data->SetData(node, sequence));
+  DcmFrmDataStruct::Item* view = data->GetNodeReference(node);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->FindData(0x0040A730, nullptr), data->GetData(node, 0x0040A730));
+  EXPECT_EQ(data->GetNodeReference(DcmID::New()), nullptr);
+  EXPECT_TRUE(data->DeleteNode(tree));
+  m->Uninit();
 }
 
 }  // namespace

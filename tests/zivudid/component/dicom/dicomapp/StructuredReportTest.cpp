@@ -5,6 +5,7 @@
 // and modifiers are those of the exam.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -20,6 +21,8 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmDict.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmSequenceOfItems.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmAppDataManager.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmFramework.h"
 #include "support/DogExamInfo.h"
 #include "support/UserGaTable.h"
 #include "zivudid/component/measure/HDBInterface.h"
@@ -523,6 +526,12 @@ TEST(SRContentTree, NewRecordsStartEmptyAndOnlyAContainerHasAValue) {
   EXPECT_FALSE(HDcmSRValueCOMPOSITE().hasValue());
   EXPECT_FALSE(HDcmSRValueIMAGE().hasValue());
   EXPECT_TRUE(HDcmSRValueCONTAINER().hasValue());
+  for (const char* kind : {"TEXT", "NUM", "MEASNUM", "CARDIONUM", "CODE", "DATE", "DATETIME", "COMPOSITE", "IMAGE",
+                           "SCOORD", "TCOORD", "CONTAINER"}) {
+    const auto value = SRToolkit::CreateValue(kind, nullptr);
+    ASSERT_NE(value, nullptr) << kind;
+    EXPECT_TRUE(value->subValues.empty()) << kind;
+  }
   HDcmSRValueCARDIONUM cardio(nullptr);
   EXPECT_FALSE(cardio.hasValue());
   for (const HDcmSRCode* code : {&cardio.flowDirection(), &cardio.respiratoryCyclePoint(), &cardio.cardiacCyclePoint(),
@@ -602,6 +611,9 @@ class SRDocument : public ::testing::Test {
     HEnvironmentConfig::Instance().Load();
     fs::copy(std::string(HALCYRA_SOURCE_DIR) + "/data/root/C/Corbanite/app/DCM", root.Host("C:\\Corbanite\\app\\DCM"),
              fs::copy_options::recursive);
+    // The report is built in the framework's transaction data.
+    DcmFrameworkManager::GetInstance()->SetProcessMode(0);
+    DcmFrameworkManager::GetInstance()->Init();
     HPatientRecord& r = context.record;
     r.basic->TAG_PatientID = "VET-SR1";
     r.basic->TAG_PatientsLastName = "Rex";
@@ -613,7 +625,12 @@ class SRDocument : public ::testing::Test {
     request.identity = {"20261220", "123000", context.seriesUid + ".9", context.seriesUid + ".9.1", "2"};
     request.exam.record = r;
   }
-  ~SRDocument() override { HEnvironmentConfig::Instance().Reset(); }
+  ~SRDocument() override {
+    DcmFrameworkManager::GetInstance()->Uninit();
+    HEnvironmentConfig::Instance().Reset();
+  }
+  // The trees the transaction data holds.
+  static size_t Trees() { return DcmFrameworkManager::GetInstance()->GetAppDataManager()->GetTreeCount(); }
   static HMeasRowData Row(int32_t item, const char* qualifier, int32_t resultNo, const char* value, int32_t unit) {
     HMeasRowData row;
     row.dataId = item;
@@ -891,18 +908,88 @@ TEST_F(SRDocument, TheAgeOfAMeasuredValueAndTheExamsImagesAreInTheReport) {
 
 // Nothing measured leaves only the report's fixed items, which say nothing:
 // no report is made. Without the template list there is no root content.
+// Each failure takes the nodes it made out of the transaction data.
 TEST_F(SRDocument, AnExamWithNothingToReportOrNoTemplatesMakesNoDocument) {
   std::string error;
-  EXPECT_EQ(HDicomStructuredReport::BuildSRNode(context, request, error), nullptr);
+  DcmFrmDataStruct::DcmID tree;
+  HDicomStructuredReport::HDicomSRNodes nodes;
+  EXPECT_FALSE(HDicomStructuredReport::BuildSRTree(context, request, tree, nodes, error));
   EXPECT_EQ(error, HDicomStructuredReport::kNotMadeText);
+  EXPECT_EQ(Trees(), 0u);
   request.exam.measured = HDicomStructuredReport::MeasuredValues({Row(100005, "", -1, "12.5", 3002)});
   fs::remove(root.Host("C:\\Corbanite\\app\\DCM\\OB_TIDs.txt"));
   error.clear();
-  EXPECT_EQ(HDicomStructuredReport::BuildSRNode(context, request, error), nullptr);
+  EXPECT_FALSE(HDicomStructuredReport::BuildSRTree(context, request, tree, nodes, error));
   EXPECT_EQ(error, HDicomStructuredReport::kNotMadeText);
   request.identity.seriesNumber.clear();
-  EXPECT_EQ(HDicomStructuredReport::BuildSRNode(context, request, error), nullptr);
+  EXPECT_FALSE(HDicomStructuredReport::BuildSRTree(context, request, tree, nodes, error));
   EXPECT_EQ(error, "Prepare patient dicom data fail") << "an identity without its series number";
+  EXPECT_EQ(Trees(), 0u);
+  EXPECT_TRUE(tree.IsEmpty());
+}
+
+// The report's nodes in the transaction data: the header on the series node
+// below the study, the content on the node below it in tag order, with the
+// template's identification; the file written from the nodes holds the
+// same content as the creator writes into an item of its own, byte for
+// byte, and the tree is gone once the file is written. Language 13 names
+// its character set on the series node.
+TEST_F(SRDocument, TheReportIsBuiltOnItsTransactionNodesAndTheFileIsWhatTheyHold) {
+  request.exam.measured = HDicomStructuredReport::MeasuredValues(
+      {Row(108947, "Fetus=A", -1, "2.05", 3001), Row(108947, "Fetus=A", 0, "2.0", 3001),
+       Row(108947, "Fetus=A", 1, "2.1", 3001), Row(8055, "", -8, "Two sacs", 0)});
+  context.device.numbers[1] = 13;
+  IDcmTransactionData* data = DcmInterfaceFactory::GetInstance().GetTransactionData();
+  ASSERT_NE(data, nullptr);
+  std::string error;
+  DcmFrmDataStruct::DcmID tree;
+  HDicomStructuredReport::HDicomSRNodes nodes;
+  ASSERT_TRUE(HDicomStructuredReport::BuildSRTree(context, request, tree, nodes, error)) << error;
+  const auto text = [&](const DcmFrmDataStruct::DcmID& node, uint32_t tag) {
+    const auto* held = dynamic_cast<const DcmFrmDataStruct::CharPtrData*>(data->GetData(node, tag));
+    return std::string(held ? held->GetText() : "(none)");
+  };
+  EXPECT_EQ(text(nodes.series, 0x00080016), "1.2.840.10008.5.1.4.1.1.88.33");
+  EXPECT_EQ(text(nodes.series, 0x00080005), "GB18030");
+  EXPECT_EQ(text(nodes.series, 0x00200011), "2");
+  EXPECT_EQ(text(nodes.study, 0x0020000D), context.studyUid);
+  EXPECT_EQ(text(nodes.patient, 0x00100020), "VET-SR1");
+  EXPECT_EQ(text(nodes.content, 0x00080016), "(none)") << "the header is the series node's";
+  const auto& contentValues = data->GetNodeReference(nodes.content)->GetDataset()->GetDataList();
+  ASSERT_FALSE(contentValues.empty());
+  EXPECT_TRUE(std::is_sorted(contentValues.begin(), contentValues.end(),
+                             [](const auto* a, const auto* b) { return a->GetTag() < b->GetTag(); }));
+  const auto* identification =
+      dynamic_cast<const DcmFrmDataStruct::ComplexData*>(data->GetData(nodes.content, 0x0040A504));
+  ASSERT_NE(identification, nullptr);
+  ASSERT_EQ(identification->GetItems().size(), 1u);
+  const auto itemText = [&](uint32_t tag) {
+    const DcmFrmDataStruct::Data* found = identification->GetItems()[0]->FindData(tag, nullptr);
+    const auto* held = dynamic_cast<const DcmFrmDataStruct::CharPtrData*>(found);
+    return std::string(held ? held->GetText() : "(none)");
+  };
+  EXPECT_EQ(itemText(0x0040DB00), "5000");
+  EXPECT_EQ(itemText(0x00080105), "DCMR");
+  EXPECT_FALSE(data->NodeExists(DcmFrmDataStruct::DcmID()));
+  EXPECT_TRUE(data->DeleteNode(tree));
+
+  ASSERT_TRUE(HDicomStructuredReport::WriteInstance(context, request, "D:\\sr.dcm", error)) << error;
+  EXPECT_EQ(Trees(), 0u);
+  auto* own = new DcmDataset();
+  ASSERT_TRUE(HDcmSRCreater().Create(request.exam, "5000", own));
+  ASSERT_TRUE(HDicomExamObjects::WriteFile(own, "D:\\own.dcm"));
+  const ProgramResult compared = RunProgram(
+      {Python3(), "-c",
+       "import sys, pydicom\n"
+       "a, b = pydicom.dcmread(sys.argv[1]), pydicom.dcmread(sys.argv[2])\n"
+       "for k in ('ContentTemplateSequence', 'ConceptNameCodeSequence', 'ContentSequence'):\n"
+       "    print(k, a[k].to_json() == b[k].to_json() if hasattr(a[k], 'to_json') else a[k] == b[k])\n"
+       "print(a.SpecificCharacterSet, a.PatientID, a.Modality)\n",
+       root.Host("D:\\sr.dcm"), root.Host("D:\\own.dcm")},
+      "", {}, true);
+  EXPECT_EQ(compared.out,
+            "ContentTemplateSequence True\nConceptNameCodeSequence True\nContentSequence True\nGB18030 VET-SR1 SR\n")
+      << compared.out;
 }
 
 // The report's working data name the patient: they are written only when
@@ -911,14 +998,16 @@ TEST_F(SRDocument, TheWorkingDataAreDumpedOnlyUnderTheDebugSettingForTheOwner) {
   request.exam.measured = HDicomStructuredReport::MeasuredValues({Row(100005, "", -1, "12.5", 3002)});
   fs::create_directories(root.Host("E:\\Log"));
   std::string error;
-  std::unique_ptr<DcmDataset> made(HDicomStructuredReport::BuildSRNode(context, request, error));
-  ASSERT_NE(made, nullptr) << error;
+  DcmFrmDataStruct::DcmID tree;
+  HDicomStructuredReport::HDicomSRNodes nodes;
+  ASSERT_TRUE(HDicomStructuredReport::BuildSRTree(context, request, tree, nodes, error)) << error;
+  DcmInterfaceFactory::GetInstance().GetTransactionData()->DeleteNode(tree);
   EXPECT_TRUE(fs::is_empty(root.Host("E:\\Log"))) << "no dump without the setting";
   root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini",
                  "[CONFIG]\nDICOMCONFIG=C:\\Corbanite\\app\\DCM\nSR_DEBUG_DUMP_DIR=E:\\Log\n");
   HEnvironmentConfig::Instance().Load();
-  made.reset(HDicomStructuredReport::BuildSRNode(context, request, error));
-  ASSERT_NE(made, nullptr) << error;
+  ASSERT_TRUE(HDicomStructuredReport::BuildSRTree(context, request, tree, nodes, error)) << error;
+  DcmInterfaceFactory::GetInstance().GetTransactionData()->DeleteNode(tree);
   for (const char* dump : {"E:\\Log\\SRAppInfo.txt", "E:\\Log\\TemplatePretreated.txt"}) {
     SCOPED_TRACE(dump);
     EXPECT_EQ(root.Mode(dump) & 0777, 0600u);

@@ -23,12 +23,14 @@
 #include "zivudid/component/measure/model/HMeasDefs.h"
 #include "zivudid/component/measure/model/HMeasMethods.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
+#include "zivudid/component/measure/presets/HPWParameterServices.h"
 #include "zivudid/component/measure/results/HAssignedResultPanels.h"
 #include "zivudid/component/measure/results/HAssignedResultWindow.h"
 #include "zivudid/component/measure/results/HMeasResultFactory.h"
 #include "zivudid/component/measure/results/HResultAssign.h"
 #include "zivudid/component/measure/results/HResultMails.h"
 #include "zivudid/component/measure/runtime/HMeasController.h"
+#include "zivudid/component/measure/runtime/HMeasMenuInputController.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 
 namespace {
@@ -526,6 +528,97 @@ TEST_F(ResultAssignTest, AWithdrawnValueIsNoLongerAssigned) {
   Ask(MEAS_RESULT_MAIL_START, kDogHdOp);
   EXPECT_EQ(Stored(kDistItem), 2.0f);
   EXPECT_TRUE(std::isnan(Stored(kDogHdItem)));
+}
+
+// The mails announcing that the automatic calculation's parameters changed.
+class ParameterWatcher : public HObject {
+ public:
+  ParameterWatcher() : HObject(nullptr, HObject::AutoId{}) { SubscribeMail(PW_MAIL_PARAMETERS_CHANGED, ANY_SENDER); }
+  void OnMail(HMessage& r) override {
+    if (r.mailId == PW_MAIL_PARAMETERS_CHANGED) ++count;
+  }
+  int32_t count = 0;
+};
+
+// A value of the automatic calculation's top panel measured again leaves
+// that panel as it is and announces the calculation's parameters changed;
+// a value it does not hold changes nothing. In a shown group the value's
+// row leaves with the rows of the items its record hides, and nothing is
+// announced.
+TEST_F(ResultAssignTest, AValueOfTheTopGroupAnnouncesChangedParametersAndLeavesItsPanel) {
+  ParameterWatcher watcher;
+  window->SetAllGroups(false);
+  Publish(Group(kAutoCalcGroup, kMeasAutocalcId,
+                {FloatItem(kMeasAutocalcId, kDistItem, 2.5f, 3001, 0),
+                 FloatItem(kMeasAutocalcId, kDogHdItem, 3.5f, 3001, 0)}));
+  Settle();
+  ASSERT_NE(window->GetTopPanel(), nullptr);
+  ASSERT_EQ(window->GetTopPanel()->DockedRows().size(), 2u);
+  const auto apply = [&](int32_t item, std::vector<int32_t> hides) {
+    HUnivMeasData measured;
+    measured.itemId = item;
+    measured.entry = 0;
+    measured.hiddenItems = std::move(hides);
+    const std::vector<HUnivMeasData> records{measured};
+    HMessage mail{};
+    mail.data = reinterpret_cast<intptr_t>(&records);
+    window->ApplyResults(mail);
+    Settle();
+  };
+  apply(kDistItem, {});
+  EXPECT_EQ(watcher.count, 1);
+  EXPECT_EQ(window->GetTopPanel()->DockedRows().size(), 2u) << "the calculation refreshes its panel itself";
+  apply(kVolumeDists[0], {});
+  EXPECT_EQ(watcher.count, 1) << "a value the top group does not hold";
+
+  HMeasResultGroup gone = Group(kAutoCalcGroup, kMeasAutocalcId, {});
+  gone.valid = 0;
+  window->UpdateAutoCalcGroup(gone);
+  window->SetAllGroups(true);
+  Publish(Group(2, kDistanceOp,
+                {FloatItem(kDistanceOp, kDistItem, 1.0f, 3001, 0), FloatItem(kDistanceOp, kDogHdItem, 2.0f, 3001, 0),
+                 FloatItem(kDistanceOp, kVolumeDists[0], 3.0f, 3001, 0)}));
+  Settle();
+  apply(kDistItem, {kDogHdItem});
+  ASSERT_EQ(window->Groups().size(), 1u);
+  ASSERT_EQ(window->Groups()[0].items.size(), 1u);
+  EXPECT_EQ(*window->Groups()[0].items[0].key, MakeResultKey(kDistanceOp, kVolumeDists[0]));
+  EXPECT_EQ(watcher.count, 1);
+}
+
+// Asked to compute its values again, the window shows each calculation as
+// the exam's values give it now, the right atrial pressure entered for the
+// exam on a RAP row, and hides what has no value any more.
+TEST_F(ResultAssignTest, RecalculatingShowsTheExamsCalculationsAndTheEnteredPressure) {
+  // GYN: uterus L, H, W give the volume; the body length needs the cervix.
+  constexpr int32_t kUtL = 101687, kUtH = 101688, kUtW = 101692, kUtVol = 101862, kBody = 101864;
+  constexpr int32_t kRapItem = 102514;
+  Publish(Group(2, kDistanceOp,
+                {FloatItem(kDistanceOp, kUtVol, 1.0f, 3005), FloatItem(kDistanceOp, kBody, 1.0f, 3001),
+                 FloatItem(kDistanceOp, kRapItem, 0.0f, 0), FloatItem(kDistanceOp, kDistItem, 2.0f, 3001)}));
+  Settle();
+  std::vector<HMeasControllerResult> measured = {
+      {kUtL, 15, 6.0f, true}, {kUtH, 15, 3.0f, true}, {kUtW, 15, 4.0f, true}};
+  ASSERT_EQ(CommitMeasResults(measured), 3);
+  const auto valueOf = [&](int32_t item) {
+    for (const HMeasResultItem& i : window->Groups().at(0).items)
+      if (*i.key == MakeResultKey(kDistanceOp, item)) {
+        float v = std::nanf("");
+        i.value->GetFloat(&v);
+        return v;
+      }
+    return std::nanf("");
+  };
+  ASSERT_TRUE(SetMeasRAPValue(-1));
+  window->RecalculateAll();
+  EXPECT_FLOAT_EQ(valueOf(kUtVol), 0.523f * 6 * 3 * 4);
+  EXPECT_TRUE(std::isnan(valueOf(kBody))) << "no cervix length: no body length";
+  EXPECT_TRUE(std::isnan(valueOf(kRapItem))) << "no pressure entered";
+  EXPECT_FLOAT_EQ(valueOf(kDistItem), 2.0f) << "a measured value stays as measured";
+  Publish(Group(2, kDistanceOp, {FloatItem(kDistanceOp, kRapItem, 0.0f, 0)}));
+  ASSERT_TRUE(SetMeasRAPValue(12));
+  window->RecalculateAll();
+  EXPECT_FLOAT_EQ(valueOf(kRapItem), 12.0f);
 }
 
 // The measurement that wrote a value lets it go once the value stands

@@ -15,6 +15,8 @@
 #include "support/TempRoot.h"
 #include "zivudid/component/measure/HMeasResultGroup.h"
 #include "zivudid/component/measure/HMeasValue.h"
+#include "zivudid/component/measure/HMeasLayer.h"
+#include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/presets/HMeasPresetStores.h"
 #include "zivudid/component/measure/results/HResultAssign.h"
 #include "zivudid/component/measure/results/HResultMails.h"
@@ -165,6 +167,34 @@ TEST_F(ResultWindowTest, OnlyTheSixNewestGroupsGetPanelsAndATallOneIsCut) {
   Publish(Group(9, 5));  // 107 high
   EXPECT_EQ(window->FitGroups(100, 15), 80);
   EXPECT_EQ(EntryHeights(), std::vector<int16_t>{65});
+}
+
+// A press on the title bar starts the window's drag: the window takes the
+// pointer until the drag ends, and a window left with nothing to show ends
+// it itself. A press on another child starts nothing.
+TEST_F(ResultWindowTest, ATitlePressDragsTheWindowUntilTheDragOrItsRowsEnd) {
+  Publish(Group(1, 2));
+  Settle();
+  ASSERT_GT(window->GetHeight(), 0);
+  EXPECT_TRUE(window->IsMouseTransparent());
+  const auto press = [&](int32_t child) {
+    HChildMessage pressed;
+    pressed.senderId = child;
+    pressed.mailId = WN_LEFT_PRESS;
+    window->OnChildNotify(pressed);
+  };
+  press(RESULT_WINDOW_TITLE_ID + 1);
+  EXPECT_TRUE(window->IsMouseTransparent()) << "not the title bar";
+  press(RESULT_WINDOW_TITLE_ID);
+  EXPECT_FALSE(window->IsMouseTransparent()) << "a dragged window takes the pointer";
+  window->EndMove();
+  EXPECT_TRUE(window->IsMouseTransparent());
+  press(RESULT_WINDOW_TITLE_ID);
+  ASSERT_FALSE(window->IsMouseTransparent());
+  window->ClearResults();
+  window->Relayout();
+  EXPECT_EQ(window->GetHeight(), 0);
+  EXPECT_TRUE(window->IsMouseTransparent()) << "nothing to show ends the drag";
 }
 
 // Items by key: a later update adds and replaces rows, a hidden item drops
@@ -521,6 +551,30 @@ TEST_F(ResultPlacements, StoredPlacementsAreOnePerKeyAndNeverUnset) {
   std::vector<HResultWindowPos> all;
   list.GetPositions(all, 4);
   EXPECT_EQ(all, (std::vector<HResultWindowPos>{{0, -1, -1, 0, 0}, {1, -1, -1, 0, 0}, {2, 10, 20, 0, 0}, {3, -1, -1, 0, 0}}));
+}
+
+// The view hands a request to compute the values again to its window: a
+// calculation with no exam to compute it from leaves the window, a
+// measured value stays.
+TEST_F(ResultPlacements, TheViewPassesARecalculationToItsWindow) {
+  constexpr int32_t kUterusVolume = 101862;
+  if (!HMeasDefManagerEx::Instance().FindItemDef(kUterusVolume)) LoadBuiltinDefinitions();
+  GetMeasImgInterfaceHolder().Set(new Layout);
+  auto view = std::make_unique<HResultView>(SystemLayer(), MEAS_RESULT_VIEW_ID, 0, 0, false);
+  ASSERT_NE(view->GetResultWindow(), nullptr);
+  HMeasResultGroup g;
+  g.id = 1;
+  g.valid = 1;
+  g.items.push_back(FloatItem(101, kUterusVolume, 5.0f, "Vol", 3005));
+  g.items.push_back(FloatItem(101, 1000, 2.0f));
+  HObject sender;
+  sender.PublishMail(MEAS_MAIL_RESULTS, 0, reinterpret_cast<intptr_t>(&g));
+  Settle();
+  ASSERT_EQ(view->GetResultWindow()->Groups().size(), 1u);
+  ASSERT_EQ(view->GetResultWindow()->Groups()[0].items.size(), 2u);
+  sender.SendMail(MEAS_RESULT_VIEW_ID, MEAS_MAIL_LAYER_FORWARD, 0, 0);
+  ASSERT_EQ(view->GetResultWindow()->Groups()[0].items.size(), 1u);
+  EXPECT_EQ(*view->GetResultWindow()->Groups()[0].items[0].key, MakeResultKey(101, 1000));
 }
 
 // The window moved under one layout and then the layout changed: back in the

@@ -758,6 +758,50 @@ TEST_F(Runtime, OnlyTheOpenStepWhoseRulerWentAsksForANewOne) {
   layer.grantRulers = false;
 }
 
+// A live controller whose value is withdrawn (typed over in the report)
+// lets it go: its ruler ends, told that it was complete, its results are
+// forgotten, and taking its measurement back leaves the value in the exam.
+// Asking only, another repetition or another item leave it as it was.
+TEST_F(Runtime, ALiveRulerLetsAWithdrawnValueGoAndEndsItsRuler) {
+  HDBMeasManage exam{MeasPatientInfo{}, "MeasTable", nullptr};
+  g_exam = &exam;
+  SetMeasExamDatabaseSource(&Exam);
+  constexpr int32_t kOwn = 990004, kItem = 100005, kNumber = 5;
+  auto* own = new HMeasOpDefCustom(kOwn, "Own", 8, -1);
+  own->SetMethod(1);
+  own->AddEntry(HMeasResultEntry{kItem, 3, 1, 0}, -1);
+  ASSERT_TRUE(HMeasPoolDefEx::GetInstance()->AddOpDef(own));
+  layer.grantRulers = true;
+  HRulerController controller(nullptr, *own, kNumber);
+  ASSERT_TRUE(controller.Start());
+  controller.OnRulerValuesByMeaning({{3, 0, 2.5f}});
+  controller.OnRulerComplete();
+  ASSERT_EQ(controller.CommittedCount(), 1);
+  ASSERT_TRUE(controller.IsLive());
+  const size_t ended = layer.Count(MEAS_MAIL_END_RULER);
+  const struct {
+    const char* name;
+    int32_t item, entry, flag;
+  } kept[] = {{"asking only", kItem, 0, 1}, {"another repetition", kItem, 1, 0}, {"another item", 100006, 0, 0}};
+  for (const auto& c : kept) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(controller.MatchRecord(c.item, c.entry, c.flag));
+    EXPECT_TRUE(controller.IsLive());
+  }
+  EXPECT_EQ(layer.Count(MEAS_MAIL_END_RULER), ended);
+  EXPECT_TRUE(controller.MatchRecord(kItem, 0, 0));
+  EXPECT_FALSE(controller.IsLive());
+  ASSERT_EQ(layer.Count(MEAS_MAIL_END_RULER), ended + 1);
+  EXPECT_EQ(layer.mails.back().mail, MEAS_MAIL_END_RULER);
+  EXPECT_EQ(layer.mails.back().param, 1) << "the ruler was complete";
+  EXPECT_FALSE(controller.MatchRecord(kItem, 0, 0)) << "let go once";
+  EXPECT_EQ(UndoMeasCommits(kNumber), 0);
+  EXPECT_EQ(ExamValues(exam, kItem), std::vector<float>{2.5f});
+  layer.grantRulers = false;
+  SetMeasExamDatabaseSource(nullptr);
+  g_exam = nullptr;
+}
+
 TEST_F(Runtime, ARulerRequestCarriesTheKeptResultCodesAndTheNumbersLetter) {
   constexpr int32_t kOwn = 990002;
   auto* own = new HMeasOpDefCustom(kOwn, "Own", 8, -1);

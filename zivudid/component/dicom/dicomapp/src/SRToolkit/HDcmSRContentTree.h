@@ -29,6 +29,9 @@ class HDcmSRConentTreeNodeValue {
   // pruning of the tree reads.
   bool hasValue() const { return m_bValid; }
   static bool ChooseValue(std::string& out, const std::string& appInfoText, const std::string& templateText);
+  // Further values this one owns; every value starts without any, and none
+  // of the kinds here gives itself one.
+  std::vector<std::unique_ptr<HDcmSRConentTreeNodeValue>> subValues;
 
  protected:
   bool m_bValid = false;

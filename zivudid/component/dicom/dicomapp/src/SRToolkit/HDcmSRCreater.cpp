@@ -3,6 +3,7 @@
 
 #include "zivudid/component/dicom/dicomapp/src/SRToolkit/HDcmSRIdLibrary.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmAppDataTransfer.h"
 
 using namespace SRToolkit;
 
@@ -11,6 +12,15 @@ namespace {
 constexpr int32_t kMaxIncludeDepth = 32;
 
 }  // namespace
+
+namespace SRToolkit {
+bool PutOnNode(IDcmTransactionData& data, const DcmFrmDataStruct::DcmID& node, DcmItem& item) {
+  DcmAppDataTransfer transfer;
+  for (uint32_t i = 0; i < item.Card(); ++i)
+    if (!data.SetData(node, transfer.FromDcmElement(item.GetElement(i)))) return false;
+  return true;
+}
+}  // namespace SRToolkit
 
 void UIntToDigits(uint32_t n, char* buf) {
   char reversed[10];
@@ -62,8 +72,8 @@ bool HDcmSRContentTreeCreater::BuildTree(const DcmSRTemplate* pTemp, HDcmContent
         if (!m_pTemplateReader->FindTemplate(row.m_strConceptName, included)) continue;
         char digits[11] = {};
         UIntToDigits(i, digits);
-        const std::string next = numbered ? suffix + "-" + digits : suffix;
-        if (!BuildTree(&included, instanceNode, next, depth + 1)) return false;
+        const std::string suffix2 = numbered ? suffix + "-" + digits : suffix;
+        if (!BuildTree(&included, instanceNode, suffix2, depth + 1)) return false;
         continue;
       }
       instanceNode->m_bSignificant = row.m_bSignificant;
@@ -132,4 +142,14 @@ bool HDcmSRCreater::Create(const HDcmSRExamData& exam, const std::string& templa
   AddString(identification, 0x0008, 0x0105, "DCMR");
   HDcmSRContentTreeToDcmData().ConvertNode(&tree, dataset);
   return true;
+}
+
+bool HDcmSRCreater::Create(const HDcmSRExamData& exam, const std::string& templateId,
+                           const DcmFrmDataStruct::DcmID& node) {
+  IDcmTransactionData* data = DcmInterfaceFactory::GetInstance().GetTransactionData();
+  if (!data || !data->NodeExists(node)) return false;
+  // The writer's steps work on an item of the protocol layer; what they
+  // made moves onto the node once the report is complete.
+  DcmItem content;
+  return Create(exam, templateId, &content) && PutOnNode(*data, node, content);
 }

@@ -2,15 +2,24 @@
 // Making one structured report: the exam's records collected, the root
 // template's tables loaded and pretreated, the content tree built from the
 // template and the records, pruned, and written with its Content Template
-// Sequence into a data set. Everything it makes lives for one call.
+// Sequence into the data set of a transaction node (or of an item of the
+// protocol layer). Everything it makes lives for one call.
 #include <cstdint>
 #include <string>
 
 #include "zivudid/component/dicom/dicomapp/src/SRToolkit/HDcmSRAppInfoProxy.h"
 #include "zivudid/component/dicom/dicomapp/src/SRToolkit/HDcmSRContentTree.h"
 #include "zivudid/component/dicom/dicomapp/src/SRToolkit/HDcmSRTemplateReader.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmFramework.h"
 
 class DcmItem;
+
+namespace SRToolkit {
+// Every element of the item, as the framework's values, onto the
+// transaction node, in order; false when the node refuses one (those put
+// before it stay).
+bool PutOnNode(IDcmTransactionData& data, const DcmFrmDataStruct::DcmID& node, DcmItem& item);
+}  // namespace SRToolkit
 
 // The decimal digits of n, most significant first, into the zeroed buffer
 // (room for ten), without a terminator; 0 writes nothing.
@@ -43,4 +52,8 @@ class HDcmSRCreater {
   // was written; false when the templates gave no root content or the
   // pruned tree keeps nothing worth writing (the data set is then unchanged).
   bool Create(const HDcmSRExamData& exam, const std::string& templateId, DcmItem* dataset);
+  // The same into the data set of the transaction node, through the
+  // framework's transaction data; false also when the framework is not
+  // running or holds no such node.
+  bool Create(const HDcmSRExamData& exam, const std::string& templateId, const DcmFrmDataStruct::DcmID& node);
 };

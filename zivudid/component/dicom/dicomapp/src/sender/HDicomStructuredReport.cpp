@@ -4,11 +4,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <map>
 
 #include "zivudid/component/dicom/dicomapp/src/SRToolkit/HDcmSRCreater.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmUID.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmAppDataTransfer.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmFrmData.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmToolkit.h"
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
@@ -19,6 +22,8 @@
 #include "zivudid/component/patient/HPatientArchives.h"
 
 namespace HDicomStructuredReport {
+
+using DcmFrmDataStruct::DcmID;
 
 namespace {
 constexpr const char* kComprehensiveSR = "1.2.840.10008.5.1.4.1.1.88.33";
@@ -72,8 +77,12 @@ bool ExamHasSR(const HPatientRecord& record, const HPatientInfoEx& trees, const 
          trees.series.FindNode(kSRGroup, nullptr) != nullptr;
 }
 
-void AddReferencedPatientSequence(DcmItem& sr, const HPersistTree& series) {
-  HDicomExamAttributes::AddReferenceSequence(sr, 0x0008, 0x1120, series, 0x00081120, false);
+bool AddReferencedPatientSequence(const DcmID& sr, const HPersistTree& series, IDcmTransactionData& data) {
+  DcmItem made;
+  HDicomExamAttributes::AddReferenceSequence(made, 0x0008, 0x1120, series, 0x00081120, false);
+  if (SRToolkit::PutOnNode(data, sr, made)) return true;
+  data.DeleteNode(sr);
+  return false;
 }
 
 std::vector<HDcmSRMeasInfo> MeasuredValues(const std::vector<HMeasRowData>& rows, HDBInterface* ages) {
@@ -186,46 +195,64 @@ std::unique_ptr<HDicomSRRequest> Prepare(HPatientArchives& archives, const HPati
   return request;
 }
 
-DcmDataset* BuildSRNode(const HDicomExamContext& c, const HDicomSRRequest& r, std::string& error) {
-  const HDicomSRIdentity& id = r.identity;
-  if (id.creationDate.empty() || id.creationTime.empty() || id.seriesUid.empty() || id.sopInstanceUid.empty() ||
-      id.seriesNumber.empty() || !DcmCodeToolkit::IsUIDText(id.seriesUid) ||
-      !DcmCodeToolkit::IsUIDText(id.sopInstanceUid)) {
-    error = "Prepare patient dicom data fail";
-    return nullptr;
+namespace {
+constexpr const char* kPrepareFailed = "Prepare patient dicom data fail";
+
+// The text values of the header, in the order they go on the node.
+bool SetTexts(IDcmTransactionData& data, const DcmID& node,
+              std::initializer_list<std::pair<uint32_t, std::string>> values) {
+  for (const auto& [tag, text] : values)
+    if (!data.SetString(node, tag, text.c_str())) return false;
+  return true;
+}
+
+// A sequence made through the transaction data; its items are filled
+// before it goes onto the node.
+struct NodeSequence {
+  NodeSequence(IDcmTransactionData& data, uint32_t tag) : data(data), sequence(data.CreateComplexData(tag)) {}
+  ~NodeSequence() { delete sequence; }
+  bool PutOn(const DcmID& node) {
+    DcmFrmDataStruct::ComplexData* given = sequence;
+    sequence = nullptr;
+    return given && data.SetData(node, given);
   }
-  auto ds = std::make_unique<DcmDataset>();
-  HDicomText::SetSpecificCharacterSet(*ds, c.device.Language());
-  if (!HDicomExamAttributes::BuildPatient(*ds, c) || !HDicomExamAttributes::BuildStudy(*ds, c)) {
-    error = "Prepare patient dicom data fail";
-    return nullptr;
+  IDcmTransactionData& data;
+  DcmFrmDataStruct::ComplexData* sequence;
+};
+
+// The exam's images the report can reference, as the evidence of the
+// procedure: study, series and one instance entry per image.
+bool AddEvidence(IDcmTransactionData& data, const DcmID& node, const HDicomExamContext& c, const HDcmSRExamData& exam) {
+  NodeSequence evidence(data, 0x0040A375);
+  if (!evidence.sequence) return false;
+  DcmFrmDataStruct::ComplexData* instances = nullptr;
+  for (const HDcmSRExamData::Image& image : exam.images) {
+    const std::string classUid = HDcmSRAppInfoProxy::ImageClassUid(image.type);
+    if (classUid.empty() || !DcmCodeToolkit::IsUIDText(image.sopInstanceUid)) continue;
+    if (!instances) {
+      DcmFrmDataStruct::Item* study = evidence.sequence->AddItem();
+      study->AddString(0x0020000D, c.studyUid.c_str());
+      DcmFrmDataStruct::Item* series = study->AddComplex(0x00081115)->AddItem();
+      series->AddString(0x0020000E, c.seriesUid.c_str());
+      instances = series->AddComplex(0x00081199);
+    }
+    DcmFrmDataStruct::Item* instance = instances->AddItem();
+    instance->AddString(0x00081150, classUid.c_str());
+    instance->AddString(0x00081155, image.sopInstanceUid.c_str());
   }
-  const HPersistTree& tree = c.trees.series;
-  if (const std::string birth = HDicomExamAttributes::TreeText(tree, 0x00100032, nullptr); !birth.empty())
-    ds->PutString(0x0010, 0x0032, birth.c_str());
-  AddReferencedPatientSequence(*ds, tree);
-  ds->PutString(0x0008, 0x0016, kComprehensiveSR);
-  ds->PutString(0x0008, 0x0018, id.sopInstanceUid.c_str());
-  ds->PutString(0x0008, 0x0012, id.creationDate.c_str());
-  ds->PutString(0x0008, 0x0013, id.creationTime.c_str());
-  ds->PutString(0x0008, 0x0060, "SR");
-  ds->PutString(0x0020, 0x000E, id.seriesUid.c_str());
-  ds->PutString(0x0020, 0x0011, id.seriesNumber.c_str());
-  DcmSequenceOfItems* steps = SRToolkit::AddSequence(ds.get(), 0x0008, 0x1111);
-  const std::string& mpps = c.record.series->TAG_MPPSSOPInstanceUID;
-  if (DcmCodeToolkit::IsUIDText(mpps)) {
-    DcmItem* step = SRToolkit::AddItem(steps);
-    step->PutString(0x0008, 0x1150, "1.2.840.10008.3.1.2.3.3");
-    step->PutString(0x0008, 0x1155, mpps.c_str());
-  }
-  ds->PutString(0x0020, 0x0013, "1");
-  ds->PutString(0x0040, 0xA491, "PARTIAL");
-  ds->PutString(0x0040, 0xA493, "UNVERIFIED");
-  ds->PutString(0x0008, 0x0023, id.creationDate.c_str());
-  ds->PutString(0x0008, 0x0033, id.creationTime.c_str());
-  // An exam scheduled by the worklist names its request.
+  // No image to reference: no evidence, as before the report had any.
+  return !instances || evidence.PutOn(node);
+}
+
+// The request a worklist entry scheduled, made on a protocol item (its
+// code and reference steps are the image objects' own) and moved onto the
+// node. An exam the worklist did not schedule names none: an empty
+// sequence would be an empty conditional attribute, which readers refuse.
+bool AddRequest(IDcmTransactionData& data, const DcmID& node, const HDicomExamContext& c) {
+  DcmItem made;
   if (c.record.series->TAG_IsFromWorklist == 1) {
-    DcmItem* request = SRToolkit::AddSequenceItem(ds.get(), 0x0040, 0xA370);
+    const HPersistTree& tree = c.trees.series;
+    DcmItem* request = SRToolkit::AddSequenceItem(&made, 0x0040, 0xA370);
     request->PutString(0x0020, 0x000D, c.studyUid.c_str());
     request->PutString(0x0008, 0x0050, c.record.study->TAG_Accession.c_str());
     request->PutString(0x0040, 0x2016, "");
@@ -236,38 +263,144 @@ DcmDataset* BuildSRNode(const HDicomExamContext& c, const HDicomSRRequest& r, st
     HDicomExamAttributes::CopyCodeItem(tree, tree.FindNode(0x00321064, nullptr),
                                        SRToolkit::AddSequence(request, 0x0032, 0x1064));
   }
-  SRToolkit::AddSequence(ds.get(), 0x0040, 0xA372);
-  if (!HDcmSRCreater().Create(r.exam, r.templateId, ds.get())) {
+  return SRToolkit::PutOnNode(data, node, made);
+}
+
+// The header of the report's series node, in the order of its steps.
+bool WriteHeader(IDcmTransactionData& data, const DcmID& sr, const HDicomExamContext& c, const HDicomSRIdentity& id) {
+  const HPersistTree& tree = c.trees.series;
+  if (!SetTexts(data, sr,
+                {{0x00080016, kComprehensiveSR},
+                 {0x00080018, id.sopInstanceUid},
+                 {0x00080012, id.creationDate},
+                 {0x00080013, id.creationTime},
+                 {0x00080005, HDicomText::CharacterSetOfLanguage(c.device.Language())}}))
+    return false;
+  if (const std::string birth = HDicomExamAttributes::TreeText(tree, 0x00100032, nullptr);
+      !birth.empty() && !data.SetString(sr, 0x00100032, birth.c_str()))
+    return false;
+  if (!AddReferencedPatientSequence(sr, tree, data)) return false;
+  if (!SetTexts(data, sr,
+                {{0x00080090, c.record.study->TAG_RefPhy},
+                 {0x00080060, "SR"},
+                 {0x0020000E, id.seriesUid},
+                 {0x00200011, id.seriesNumber}}))
+    return false;
+  NodeSequence steps(data, 0x00081111);
+  if (!steps.sequence) return false;
+  const std::string& mpps = c.record.series->TAG_MPPSSOPInstanceUID;
+  if (DcmCodeToolkit::IsUIDText(mpps)) {
+    DcmFrmDataStruct::Item* step = steps.sequence->AddItem();
+    step->AddString(0x00081150, "1.2.840.10008.3.1.2.3.3");
+    step->AddString(0x00081155, mpps.c_str());
+  }
+  if (!steps.PutOn(sr)) return false;
+  if (!SetTexts(data, sr,
+                {{0x00200013, "1"},
+                 {0x0040A491, "PARTIAL"},
+                 {0x0040A493, "UNVERIFIED"},
+                 {0x00080023, id.creationDate},
+                 {0x00080033, id.creationTime}}))
+    return false;
+  if (!AddRequest(data, sr, c)) return false;
+  NodeSequence performed(data, 0x0040A372);
+  return performed.PutOn(sr);
+}
+}  // namespace
+
+bool BuildSRNode(const HDicomExamContext& c, const HDicomSRRequest& r, const DcmID& studyNode, std::string& instanceUid,
+                 HDicomSRNodes& nodes, std::string& error) {
+  instanceUid.clear();
+  nodes.series.Clear();
+  nodes.content.Clear();
+  IDcmTransactionData* data = DcmInterfaceFactory::GetInstance().GetTransactionData();
+  if (!data) {
+    error = "DICOM service not started";
+    return false;
+  }
+  const HDicomSRIdentity& id = r.identity;
+  if (id.creationDate.empty() || id.creationTime.empty() || id.seriesUid.empty() || id.sopInstanceUid.empty() ||
+      id.seriesNumber.empty() || !DcmCodeToolkit::IsUIDText(id.seriesUid) ||
+      !DcmCodeToolkit::IsUIDText(id.sopInstanceUid)) {
+    error = kPrepareFailed;
+    return false;
+  }
+  DcmID sr;
+  data->CreateNode(sr, 3, studyNode);
+  if (sr.IsEmpty()) {
+    error = kPrepareFailed;
+    return false;
+  }
+  if (!WriteHeader(*data, sr, c, id)) {
+    data->DeleteNode(sr);
+    error = kPrepareFailed;
+    return false;
+  }
+  DcmID content;
+  data->CreateNode(content, 4, sr);
+  if (!HDcmSRCreater().Create(r.exam, r.templateId, content)) {
+    data->DeleteNode(sr);
     error = kNotMadeText;
-    return nullptr;
+    return false;
   }
-  // The exam's images are the evidence of the procedure; a report that
-  // references one of them must list it here.
-  DcmItem* series = nullptr;
-  for (const HDcmSRExamData::Image& image : r.exam.images) {
-    const std::string classUid = HDcmSRAppInfoProxy::ImageClassUid(image.type);
-    if (classUid.empty() || !DcmCodeToolkit::IsUIDText(image.sopInstanceUid)) continue;
-    if (!series) {
-      DcmItem* study = SRToolkit::AddSequenceItem(ds.get(), 0x0040, 0xA375);
-      study->PutString(0x0020, 0x000D, c.studyUid.c_str());
-      series = SRToolkit::AddSequenceItem(study, 0x0008, 0x1115);
-      series->PutString(0x0020, 0x000E, c.seriesUid.c_str());
-    }
-    DcmItem* instance = SRToolkit::AddItem(SRToolkit::AddSequence(series, 0x0008, 0x1199));
-    instance->PutString(0x0008, 0x1150, classUid.c_str());
-    instance->PutString(0x0008, 0x1155, image.sopInstanceUid.c_str());
+  if (!AddEvidence(*data, content, c, r.exam)) {
+    data->DeleteNode(sr);
+    error = kPrepareFailed;
+    return false;
   }
-  return ds.release();
+  instanceUid = id.sopInstanceUid;
+  nodes.series = sr;
+  nodes.content = content;
+  return true;
+}
+
+bool BuildSRTree(const HDicomExamContext& c, const HDicomSRRequest& r, DcmID& root, HDicomSRNodes& nodes,
+                 std::string& error) {
+  nodes = {};
+  root.Clear();
+  IDcmTransactionData* data = DcmInterfaceFactory::GetInstance().GetTransactionData();
+  if (!data) {
+    error = "DICOM service not started";
+    return false;
+  }
+  DcmDataset patient, study;
+  if (!HDicomExamAttributes::BuildPatient(patient, c) || !HDicomExamAttributes::BuildStudy(study, c)) {
+    error = kPrepareFailed;
+    return false;
+  }
+  data->CreateNode(root, 0, DcmID());
+  data->CreateNode(nodes.patient, 1, root);
+  data->CreateNode(nodes.study, 2, nodes.patient);
+  std::string uid;
+  const bool made = !nodes.study.IsEmpty() && SRToolkit::PutOnNode(*data, nodes.patient, patient) &&
+                    SRToolkit::PutOnNode(*data, nodes.study, study);
+  if (!made) error = kPrepareFailed;
+  if (made && BuildSRNode(c, r, nodes.study, uid, nodes, error)) return true;
+  nodes = {};
+  data->DeleteNode(root);
+  root.Clear();
+  return false;
+}
+
+DcmDataset* NodeInstance(IDcmTransactionData& data, const std::vector<DcmID>& upwards) {
+  auto* instance = new DcmDataset();
+  DcmAppDataTransfer transfer;
+  for (const DcmID& id : upwards)
+    if (DcmFrmDataStruct::Item* item = data.GetNodeReference(id)) transfer.AddMissing(*instance, item->GetDataset());
+  return instance;
 }
 
 bool WriteInstance(const HDicomExamContext& c, const HDicomSRRequest& r, const std::string& path, std::string& error) {
-  DcmDataset* ds = BuildSRNode(c, r, error);
-  if (!ds) return false;
-  if (!HDicomExamObjects::WriteFile(ds, path)) {
-    error = "File write error";
-    return false;
-  }
-  return true;
+  DcmID root;
+  HDicomSRNodes nodes;
+  if (!BuildSRTree(c, r, root, nodes, error)) return false;
+  IDcmTransactionData* data = DcmInterfaceFactory::GetInstance().GetTransactionData();
+  // Only this call knows the tree's ids, so its nodes' data sets are read
+  // outside the interface's lock until the tree is deleted.
+  const bool written = data && HDicomExamObjects::WriteFile(NodeInstance(*data, nodes.Upwards()), path);
+  if (data) data->DeleteNode(root);
+  if (!written) error = "File write error";
+  return written;
 }
 
 bool GetSRReportKinds(std::vector<int32_t>& kinds) {

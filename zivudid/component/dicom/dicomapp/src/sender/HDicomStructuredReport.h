@@ -9,6 +9,7 @@
 
 #include "zivudid/component/dicom/dicomapp/src/SRToolkit/HDcmSRAppInfoProxy.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomExamObjects.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmFramework.h"
 
 class HDBInterface;
 class HPatientArchives;
@@ -51,12 +52,38 @@ std::vector<HDcmSRMeasInfo> MeasuredValues(const std::vector<HMeasRowData>& rows
 std::unique_ptr<HDicomSRRequest> Prepare(HPatientArchives& archives, const HPatientQueryRecord& query,
                                          const HPatientRecord& record, const std::vector<int32_t>& types,
                                          const std::vector<std::string>& sopUids);
+// The nodes of one report in the transaction data: the patient and study
+// nodes above it, the report's series node (level 3, its header) and the
+// content node below that (level 4).
+struct HDicomSRNodes {
+  DcmFrmDataStruct::DcmID patient, study, series, content;
+  // The content node and the nodes above it, nearest first.
+  std::vector<DcmFrmDataStruct::DcmID> Upwards() const { return {content, series, study, patient}; }
+};
 // The patient reference a worklist entry gave the exam (the series tree's
 // Referenced Patient Sequence with both UIDs), as a sequence of one item on
-// the report; nothing when the exam has none.
-void AddReferencedPatientSequence(DcmItem& sr, const HPersistTree& series);
-// The SR instance; none (error says why) when no content came of it.
-DcmDataset* BuildSRNode(const HDicomExamContext& context, const HDicomSRRequest& request, std::string& error);
+// the report's node; nothing when the exam has none. A node that refuses
+// it is deleted, and the answer is false.
+bool AddReferencedPatientSequence(const DcmFrmDataStruct::DcmID& srNode, const HPersistTree& series,
+                                  IDcmTransactionData& data);
+// The report's nodes below the study node: the header on the series node,
+// the content made by the creator on the content node, and the evidence of
+// the exam's images beside it. False (error says why) when the identity is
+// incomplete, a value is refused or no content came of it; the report's
+// nodes are gone then. The instance UID is the report's.
+bool BuildSRNode(const HDicomExamContext& context, const HDicomSRRequest& request,
+                 const DcmFrmDataStruct::DcmID& studyNode, std::string& instanceUid, HDicomSRNodes& nodes,
+                 std::string& error);
+// The whole tree of one report: root, patient and study nodes with the
+// exam's attributes, and the report's nodes below them. False (error says
+// why, the tree is gone) as BuildSRNode.
+bool BuildSRTree(const HDicomExamContext& context, const HDicomSRRequest& request, DcmFrmDataStruct::DcmID& root,
+                 HDicomSRNodes& nodes, std::string& error);
+// The instance a node stands for: its own values, then those of each node
+// above it (nearest first) that it does not carry itself. The caller owns it.
+DcmDataset* NodeInstance(IDcmTransactionData& data, const std::vector<DcmFrmDataStruct::DcmID>& upwards);
+// The report built in the transaction data, written as a file from there
+// and taken out again.
 bool WriteInstance(const HDicomExamContext& context, const HDicomSRRequest& request, const std::string& path,
                    std::string& error);
 }  // namespace HDicomStructuredReport

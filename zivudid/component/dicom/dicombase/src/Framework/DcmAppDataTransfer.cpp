@@ -1,6 +1,7 @@
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmAppDataTransfer.h"
 
 #include <cstring>
+#include <memory>
 
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmNumber.h"
@@ -77,6 +78,16 @@ DcmDataset* DcmAppDataTransfer::ToDcmDataset(Dataset* src_data) {
     }
   }
   return pDataset;
+}
+
+void DcmAppDataTransfer::AddMissing(DcmItem& target, Dataset* part) {
+  if (!part) return;
+  std::unique_ptr<DcmDataset> converted(ToDcmDataset(part));
+  while (converted && converted->Card() > 0) {
+    DcmElement* e = converted->Remove(converted->GetElement(0)->GetTag());
+    if (!e) break;
+    if (target.FindElement(e->GetTag()) || !target.Insert(e).IsGood()) delete e;
+  }
 }
 
 DatasetImpl* DcmAppDataTransfer::FromDcmDataset(DcmItem* source) {

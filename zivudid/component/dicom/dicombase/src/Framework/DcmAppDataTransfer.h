@@ -23,6 +23,9 @@ class DcmAppDataTransfer {
   DcmElement* ToDcmElement(DcmFrmDataStruct::Data* pData);
   ComplexDataImpl* FromDcmSequence(DcmSequenceOfItems* sequence, uint32_t tag);
   DcmSequenceOfItems* ToDcmSequence(DcmFrmDataStruct::Data* data, uint32_t tag);
+  // Each value of the part whose tag the target lacks, converted and
+  // inserted; a tag the target holds keeps the target's element.
+  void AddMissing(DcmItem& target, DcmFrmDataStruct::Dataset* part);
   // An element of the dictionary's kind for the tag (UN when unknown).
   DcmElement* NewElement(uint32_t tag, uint32_t length);
 };

@@ -463,13 +463,7 @@ DcmDataset* ImageDataset(DcmAppTreeNode* node) {
   auto* ds = new DcmDataset();
   DcmAppDataTransfer transfer;
   for (DcmAppTreeNode* n = node; n; n = n->parent) {
-    if (!n->record || n->record->GetNodeType() == 0) continue;
-    std::unique_ptr<DcmDataset> part(transfer.ToDcmDataset(n->record->GetDataset()));
-    while (part && part->Card() > 0) {
-      DcmElement* e = part->Remove(part->GetElement(0)->GetTag());
-      if (!e) break;
-      if (ds->FindElement(e->GetTag()) || !ds->Insert(e).IsGood()) delete e;
-    }
+    if (n->record && n->record->GetNodeType() != 0) transfer.AddMissing(*ds, n->record->GetDataset());
   }
   auto* pixel = dynamic_cast<PixelDataImpl*>(node->record->FindData(DcmFrmDataStruct::kPixelDataTag));
   std::vector<uint8_t> bytes;

@@ -63,6 +63,36 @@ class DcmTransactionProxy : public IDcmTransactionData {
     DcmAppDataManager* data = Data();
     return data && data->DeleteNode(id);
   }
+  DcmFrmDataStruct::ComplexData* CreateComplexData(uint32_t tag) override {
+    Locked l(m_lock);
+    DcmAppDataManager* data = Data();
+    return data ? data->CreateComplexData(tag) : nullptr;
+  }
+  bool SetVoid(const DcmID& id, uint32_t tag) override { return SetData(id, new VoidDataImpl(tag)); }
+  bool SetDoubles(const DcmID& id, uint32_t tag, const std::vector<double>& v) override {
+    return SetData(id, new DoubleDataImpl(tag, v));
+  }
+  bool SetDouble(const DcmID& id, uint32_t tag, double v) override { return SetData(id, new DoubleDataImpl(tag, v)); }
+  bool SetFloats(const DcmID& id, uint32_t tag, const std::vector<float>& v) override {
+    return SetData(id, new FloatDataImpl(tag, v));
+  }
+  bool SetFloat(const DcmID& id, uint32_t tag, float v) override { return SetData(id, new FloatDataImpl(tag, v)); }
+  bool SetShorts(const DcmID& id, uint32_t tag, const std::vector<int16_t>& v) override {
+    return SetData(id, new SShortDataImpl(tag, v));
+  }
+  bool SetShort(const DcmID& id, uint32_t tag, int16_t v) override { return SetData(id, new SShortDataImpl(tag, v)); }
+  bool SetUShorts(const DcmID& id, uint32_t tag, const std::vector<uint16_t>& v) override {
+    return SetData(id, new UShortDataImpl(tag, v));
+  }
+  bool SetUShort(const DcmID& id, uint32_t tag, uint16_t v) override { return SetData(id, new UShortDataImpl(tag, v)); }
+  bool SetLongs(const DcmID& id, uint32_t tag, const std::vector<int32_t>& v) override {
+    return SetData(id, new SLongDataImpl(tag, v));
+  }
+  bool SetLong(const DcmID& id, uint32_t tag, int32_t v) override { return SetData(id, new SLongDataImpl(tag, v)); }
+  bool SetULongs(const DcmID& id, uint32_t tag, const std::vector<uint32_t>& v) override {
+    return SetData(id, new ULongDataImpl(tag, v));
+  }
+  bool SetULong(const DcmID& id, uint32_t tag, uint32_t v) override { return SetData(id, new ULongDataImpl(tag, v)); }
   bool SetString(const DcmID& id, uint32_t tag, const char* text) override {
     return SetData(id, new CharPtrDataImpl(tag, text ? text : ""));
   }
@@ -71,6 +101,33 @@ class DcmTransactionProxy : public IDcmTransactionData {
     DcmAppDataManager* data = Data();
     if (data && value && data->AddData(id, value)) return true;
     delete value;
+    return false;
+  }
+  bool SetTypes(const DcmID& id, uint32_t tag, const std::vector<uint32_t>& v) override {
+    return SetData(id, new TypeDataImpl(tag, v));
+  }
+  bool SetType(const DcmID& id, uint32_t tag, uint32_t v) override { return SetData(id, new TypeDataImpl(tag, v)); }
+  bool SetPixelData(const DcmID& id, const uint8_t* bytes, uint32_t count) override {
+    auto* pixel = new PixelDataImpl();
+    pixel->SetTag(kPixelDataTag);
+    if (!pixel->SetData(bytes, count, PixelDataImpl::kBorrow)) {
+      delete pixel;
+      return false;
+    }
+    return SetData(id, pixel);
+  }
+  bool AppendRawData(const DcmID& id, uint32_t tag, const uint8_t* bytes, uint32_t count) override {
+    Locked l(m_lock);
+    DcmAppDataManager* data = Data();
+    if (!data || !data->IsNodeExist(id)) return false;
+    if (DcmFrmDataStruct::Data* held = data->FindData(id, tag)) {
+      auto* raw = dynamic_cast<RawDataImpl*>(held);
+      return raw && held->GetType() == kRaw && raw->AppendValue(bytes, bytes ? count : 0);
+    }
+    if (!bytes || count == 0) return false;
+    auto* raw = new RawDataImpl(tag, bytes, count);
+    if (data->AddData(id, raw)) return true;
+    delete raw;
     return false;
   }
   DcmFrmDataStruct::Data* GetData(const DcmID& id, uint32_t tag) override {
@@ -82,6 +139,16 @@ class DcmTransactionProxy : public IDcmTransactionData {
     Locked l(m_lock);
     DcmAppDataManager* data = Data();
     return data && data->IsNodeExist(id);
+  }
+  bool ReservedOperation(int32_t a, int32_t b, int32_t c) override {
+    Locked l(m_lock);
+    DcmAppDataManager* data = Data();
+    return data && data->ReservedOperation(a, b, c);
+  }
+  DcmFrmDataStruct::Item* GetNodeReference(const DcmID& id) override {
+    Locked l(m_lock);
+    DcmAppDataManager* data = Data();
+    return data ? data->GetNodeItem(id) : nullptr;
   }
 
  private:
@@ -1389,13 +1456,7 @@ DcmDataset* TreeKeys(DcmAppTree& tree) {
   auto* keys = new DcmDataset();
   DcmAppDataTransfer transfer;
   for (DcmAppTreeNode* n = tree.Root(); n; n = DcmAppTree::PreOrderNext(n)) {
-    if (!n->record) continue;
-    std::unique_ptr<DcmDataset> part(transfer.ToDcmDataset(n->record->GetDataset()));
-    while (part && part->Card() > 0) {
-      DcmElement* e = part->Remove(part->GetElement(0)->GetTag());
-      if (!e) break;
-      if (keys->FindElement(e->GetTag()) || !keys->Insert(e).IsGood()) delete e;
-    }
+    if (n->record) transfer.AddMissing(*keys, n->record->GetDataset());
   }
   return keys;
 }

@@ -27,6 +27,8 @@ class IDcmSocket;
 
 namespace DcmFrmDataStruct {
 class Data;
+class ComplexData;
+class Item;
 
 // The identifier of transactions and jobs: 23 digits of local time and a
 // process-wide running count, or the empty text.
@@ -347,12 +349,42 @@ class IDcmTransactionData {
                                              DcmFrmDataStruct::DcmID parent) = 0;
   virtual bool AttachNode(const DcmFrmDataStruct::DcmID& parent, const DcmFrmDataStruct::DcmID& child) = 0;
   virtual bool DeleteNode(const DcmFrmDataStruct::DcmID& id) = 0;
+  // A new empty sequence of the tag, the caller's until it goes to SetData.
+  virtual DcmFrmDataStruct::ComplexData* CreateComplexData(uint32_t tag) = 0;
+  // Each setter puts a new value of the tag on the node; a node without
+  // data (level 0), an unknown node or a tag the node holds already refuses
+  // it, and nothing is ever replaced.
+  virtual bool SetVoid(const DcmFrmDataStruct::DcmID& id, uint32_t tag) = 0;
+  virtual bool SetDoubles(const DcmFrmDataStruct::DcmID& id, uint32_t tag, const std::vector<double>& values) = 0;
+  virtual bool SetDouble(const DcmFrmDataStruct::DcmID& id, uint32_t tag, double value) = 0;
+  virtual bool SetFloats(const DcmFrmDataStruct::DcmID& id, uint32_t tag, const std::vector<float>& values) = 0;
+  virtual bool SetFloat(const DcmFrmDataStruct::DcmID& id, uint32_t tag, float value) = 0;
+  virtual bool SetShorts(const DcmFrmDataStruct::DcmID& id, uint32_t tag, const std::vector<int16_t>& values) = 0;
+  virtual bool SetShort(const DcmFrmDataStruct::DcmID& id, uint32_t tag, int16_t value) = 0;
+  virtual bool SetUShorts(const DcmFrmDataStruct::DcmID& id, uint32_t tag, const std::vector<uint16_t>& values) = 0;
+  virtual bool SetUShort(const DcmFrmDataStruct::DcmID& id, uint32_t tag, uint16_t value) = 0;
+  virtual bool SetLongs(const DcmFrmDataStruct::DcmID& id, uint32_t tag, const std::vector<int32_t>& values) = 0;
+  virtual bool SetLong(const DcmFrmDataStruct::DcmID& id, uint32_t tag, int32_t value) = 0;
+  virtual bool SetULongs(const DcmFrmDataStruct::DcmID& id, uint32_t tag, const std::vector<uint32_t>& values) = 0;
+  virtual bool SetULong(const DcmFrmDataStruct::DcmID& id, uint32_t tag, uint32_t value) = 0;
   virtual bool SetString(const DcmFrmDataStruct::DcmID& id, uint32_t tag, const char* text) = 0;
   // The node owns the value from here on; a refused one is deleted.
   virtual bool SetData(const DcmFrmDataStruct::DcmID& id, DcmFrmDataStruct::Data* data) = 0;
+  virtual bool SetTypes(const DcmFrmDataStruct::DcmID& id, uint32_t tag, const std::vector<uint32_t>& values) = 0;
+  virtual bool SetType(const DcmFrmDataStruct::DcmID& id, uint32_t tag, uint32_t value) = 0;
+  // Pixel Data from the caller's buffer, not copied: it goes to the node's
+  // pixel file at once, and a further call appends to that file.
+  virtual bool SetPixelData(const DcmFrmDataStruct::DcmID& id, const uint8_t* bytes, uint32_t count) = 0;
+  // Extends the node's raw value of the tag by a copy of the bytes, or puts
+  // a new one when the node has none and bytes are given.
+  virtual bool AppendRawData(const DcmFrmDataStruct::DcmID& id, uint32_t tag, const uint8_t* bytes,
+                             uint32_t count) = 0;
   // The node's value of the tag, still the node's; null when none.
   virtual DcmFrmDataStruct::Data* GetData(const DcmFrmDataStruct::DcmID& id, uint32_t tag) = 0;
   virtual bool NodeExists(const DcmFrmDataStruct::DcmID& id) = 0;
+  virtual bool ReservedOperation(int32_t a, int32_t b, int32_t c) = 0;
+  // The item that views the node's data set; null for an unknown node.
+  virtual DcmFrmDataStruct::Item* GetNodeReference(const DcmFrmDataStruct::DcmID& id) = 0;
 };
 
 class DcmAppDataManager;
