@@ -41,12 +41,6 @@ struct PaletteStep {
   }
 };
 
-void EmptyCaches() {
-  static std::vector<uint8_t> other(64u << 20, 1);
-  for (size_t i = 0; i < other.size(); i += 64) other[i] = static_cast<uint8_t>(other[i] + 1);
-  benchmark::ClobberMemory();
-}
-
 void BM_GrayPaletteStep(benchmark::State& state) {
   PaletteStep step;
   benchratio::Alternate(state, "gray palette step", "palette lookup", [&] { step.Ours(); }, [&] { step.Lookup(); });
@@ -55,20 +49,8 @@ BENCHMARK(BM_GrayPaletteStep)->Unit(benchmark::kMillisecond);
 
 void BM_GrayPaletteStepCold(benchmark::State& state) {
   PaletteStep step;
-  bool oursFirst = true;
-  for (auto _ : state) {
-    for (int turn = 0; turn < 2; ++turn) {
-      EmptyCaches();
-      if ((turn == 0) == oursFirst) {
-        benchratio::Scope t("gray palette step cold");
-        step.Ours();
-      } else {
-        benchratio::Scope t("palette lookup cold");
-        step.Lookup();
-      }
-    }
-    oursFirst = !oursFirst;
-  }
+  benchratio::AlternateCold(state, "gray palette step cold", "palette lookup cold", [&] { step.Ours(); },
+                            [&] { step.Lookup(); });
 }
 BENCHMARK(BM_GrayPaletteStepCold)->Unit(benchmark::kMillisecond);
 

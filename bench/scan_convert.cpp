@@ -135,33 +135,15 @@ BENCHMARK(BM_ScanConvertBesideLookup)->Unit(benchmark::kMillisecond);
 // two frames the other threads' work has pushed the 3 MB table, the lines and
 // the picture out of the caches (there it takes about twice the warm time).
 // The caches are emptied before each timed run, outside its time.
-void EmptyCaches() {
-  static std::vector<uint8_t> other(64u << 20, 1);
-  for (size_t i = 0; i < other.size(); i += 64) other[i] = static_cast<uint8_t>(other[i] + 1);
-  benchmark::ClobberMemory();
-}
-
 void BM_ScanConvertColdBesideLookup(benchmark::State& state) {
   BesideLookup pair;
-  bool oursFirst = true;
-  for (auto _ : state) {
-    for (int turn = 0; turn < 2; ++turn) {
-      EmptyCaches();
-      if ((turn == 0) == oursFirst) {
-        benchratio::Scope t("ScanConvertB cold");
-        pair.Ours();
-      } else {
-        benchratio::Scope t("nearest lookup cold");
-        pair.Lookup();
-      }
-    }
-    oursFirst = !oursFirst;
-  }
+  benchratio::AlternateCold(state, "ScanConvertB cold", "nearest lookup cold", [&] { pair.Ours(); },
+                            [&] { pair.Lookup(); });
 }
 BENCHMARK(BM_ScanConvertColdBesideLookup)->Unit(benchmark::kMillisecond);
 
-// The compact copy beside the whole table as published, warm and with the caches
-// emptied before each run as in the program.
+// The compact copy beside the whole table as published, warm and with the
+// caches emptied before each run as in the program.
 void BM_ScanConvertBesideTableOrder(benchmark::State& state) {
   BesideLookup pair;
   benchratio::Alternate(state, "ScanConvertB compact", "table order", [&] { pair.Ours(); },
@@ -171,20 +153,8 @@ BENCHMARK(BM_ScanConvertBesideTableOrder)->Unit(benchmark::kMillisecond);
 
 void BM_ScanConvertColdBesideTableOrder(benchmark::State& state) {
   BesideLookup pair;
-  bool oursFirst = true;
-  for (auto _ : state) {
-    for (int turn = 0; turn < 2; ++turn) {
-      EmptyCaches();
-      if ((turn == 0) == oursFirst) {
-        benchratio::Scope t("ScanConvertB compact cold");
-        pair.Ours();
-      } else {
-        benchratio::Scope t("table order cold");
-        pair.TableOrder();
-      }
-    }
-    oursFirst = !oursFirst;
-  }
+  benchratio::AlternateCold(state, "ScanConvertB compact cold", "table order cold", [&] { pair.Ours(); },
+                            [&] { pair.TableOrder(); });
 }
 BENCHMARK(BM_ScanConvertColdBesideTableOrder)->Unit(benchmark::kMillisecond);
 
