@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -46,26 +47,52 @@ class Scope {
 
 // Runs ours and the reference one after the other in every iteration (which
 // goes first alternates), each timed on its own, so that a neighbour's burst
-// on a shared machine falls on both alike.
-template <typename Ours, typename Reference>
-void Alternate(benchmark::State& state, const char* ours, const char* reference, Ours&& runOurs,
-               Reference&& runReference) {
+// on a shared machine falls on both alike; `before` runs ahead of each of
+// them, outside the time.
+template <typename Ours, typename Reference, typename Before>
+void AlternateAfter(benchmark::State& state, const char* ours, const char* reference, Ours&& runOurs,
+                    Reference&& runReference, Before&& before) {
   bool oursFirst = true;
   for (auto _ : state) {
     if (oursFirst) {
+      before();
       Scope t(ours);
       runOurs();
     }
     {
+      before();
       Scope t(reference);
       runReference();
     }
     if (!oursFirst) {
+      before();
       Scope t(ours);
       runOurs();
     }
     oursFirst = !oursFirst;
   }
+}
+
+template <typename Ours, typename Reference>
+void Alternate(benchmark::State& state, const char* ours, const char* reference, Ours&& runOurs,
+               Reference&& runReference) {
+  AlternateAfter(state, ours, reference, runOurs, runReference, [] {});
+}
+
+// Pushes what the caches hold out (64 MB written over), so that the run
+// after it meets its data as the program does between two frames, when the
+// other threads' work has been through the caches.
+inline void EmptyCaches() {
+  static std::vector<uint8_t> other(64u << 20, 1);
+  for (size_t i = 0; i < other.size(); i += 64) other[i] = static_cast<uint8_t>(other[i] + 1);
+  benchmark::ClobberMemory();
+}
+
+// Alternate, with the caches emptied before each run.
+template <typename Ours, typename Reference>
+void AlternateCold(benchmark::State& state, const char* ours, const char* reference, Ours&& runOurs,
+                   Reference&& runReference) {
+  AlternateAfter(state, ours, reference, runOurs, runReference, [] { EmptyCaches(); });
 }
 
 struct Pair {

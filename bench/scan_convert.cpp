@@ -7,6 +7,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -108,6 +109,14 @@ struct BesideLookup {
     dsc.ScanConvertB(out.data(), lines.data(), record);
     benchmark::DoNotOptimize(out.data());
   }
+  // The same conversion through the table in its own order (entries
+  // grouped by line, pixels written where they fall).
+  void TableOrder() {
+    size_t count = 0;
+    for (int32_t c : record->bLineCounts[0]) count += static_cast<size_t>(std::max(c, 0));
+    HBCDsc::ScanConvertTableOrder(out.data(), lines.data(), record->bTables[0].data(), count);
+    benchmark::DoNotOptimize(out.data());
+  }
   void Lookup() {
     const uint8_t* from = lines.data();
     for (size_t i = 0; i < table.size(); ++i) reference[i] = from[table[i]];
@@ -126,30 +135,28 @@ BENCHMARK(BM_ScanConvertBesideLookup)->Unit(benchmark::kMillisecond);
 // two frames the other threads' work has pushed the 3 MB table, the lines and
 // the picture out of the caches (there it takes about twice the warm time).
 // The caches are emptied before each timed run, outside its time.
-void EmptyCaches() {
-  static std::vector<uint8_t> other(64u << 20, 1);
-  for (size_t i = 0; i < other.size(); i += 64) other[i] = static_cast<uint8_t>(other[i] + 1);
-  benchmark::ClobberMemory();
-}
-
 void BM_ScanConvertColdBesideLookup(benchmark::State& state) {
   BesideLookup pair;
-  bool oursFirst = true;
-  for (auto _ : state) {
-    for (int turn = 0; turn < 2; ++turn) {
-      EmptyCaches();
-      if ((turn == 0) == oursFirst) {
-        benchratio::Scope t("ScanConvertB cold");
-        pair.Ours();
-      } else {
-        benchratio::Scope t("nearest lookup cold");
-        pair.Lookup();
-      }
-    }
-    oursFirst = !oursFirst;
-  }
+  benchratio::AlternateCold(state, "ScanConvertB cold", "nearest lookup cold", [&] { pair.Ours(); },
+                            [&] { pair.Lookup(); });
 }
 BENCHMARK(BM_ScanConvertColdBesideLookup)->Unit(benchmark::kMillisecond);
+
+// The compact copy beside the whole table as published, warm and with the
+// caches emptied before each run as in the program.
+void BM_ScanConvertBesideTableOrder(benchmark::State& state) {
+  BesideLookup pair;
+  benchratio::Alternate(state, "ScanConvertB compact", "table order", [&] { pair.Ours(); },
+                        [&] { pair.TableOrder(); });
+}
+BENCHMARK(BM_ScanConvertBesideTableOrder)->Unit(benchmark::kMillisecond);
+
+void BM_ScanConvertColdBesideTableOrder(benchmark::State& state) {
+  BesideLookup pair;
+  benchratio::AlternateCold(state, "ScanConvertB compact cold", "table order cold", [&] { pair.Ours(); },
+                            [&] { pair.TableOrder(); });
+}
+BENCHMARK(BM_ScanConvertColdBesideTableOrder)->Unit(benchmark::kMillisecond);
 
 void BM_TableRebuild(benchmark::State& state) {
   cv::setNumThreads(1);
@@ -171,4 +178,6 @@ BENCHMARK(BM_TableRebuild)->Unit(benchmark::kMillisecond);
 BENCH_RATIO_MAIN({"ScanConvertB", "cv::remap", "B conversion 256x512 -> 800x480", 1.0},
                  {"ScanConvertB beside lookup", "nearest lookup", "B conversion / one lookup a pixel", 0},
                  {"ScanConvertB cold", "nearest lookup cold", "the same, caches emptied before each", 0},
+                 {"ScanConvertB compact", "table order", "B conversion / the whole table as published", 1.0},
+                 {"ScanConvertB compact cold", "table order cold", "the same, caches emptied before each", 1.0},
                  {"sector B table", "cv map building", "table rebuild", 0})

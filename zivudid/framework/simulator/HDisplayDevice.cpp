@@ -50,11 +50,28 @@ Span Outside(Span a, int32_t l, int32_t r) {
   return a;
 }
 
-// [l, r) of the row now holds ink only in `ink` and key pixels only in `keys`.
-void Rewrite(HRowSpans& s, int32_t l, int32_t r, Span ink, Span keys) {
+Span Wider(Span a, Span b) { return b.right - b.left > a.right - a.left ? b : a; }
+
+// What is left of a run of key pixels once [l, r) has been rewritten: the
+// part outside [l, r), the wider part when [l, r) cuts it in two.
+Span Remaining(Span a, int32_t l, int32_t r) {
+  if (a.Empty() || r <= a.left || l >= a.right) return a;
+  if (l <= a.left && r >= a.right) return kNone;
+  if (l <= a.left) return {r, a.right};
+  if (r >= a.right) return {a.left, l};
+  return Wider({a.left, l}, {r, a.right});
+}
+
+// [l, r) of the row now holds ink only in `ink` and key pixels only in
+// `keys`, and nothing but key pixels in `hole`.
+void Rewrite(HRowSpans& s, int32_t l, int32_t r, Span ink, Span keys, Span hole) {
   Span i = Join(Outside({s.inkLeft, s.inkRight}, l, r), ink);
   Span k = Join(Outside({s.keyLeft, s.keyRight}, l, r), keys);
-  s = HRowSpans{i.left, i.right, k.left, k.right};
+  Span h = Remaining({s.holeLeft, s.holeRight}, l, r);
+  // Runs that meet make one; of two apart the wider is kept.
+  if (h.Empty()) h = hole;
+  else if (!hole.Empty()) h = hole.left <= h.right && h.left <= hole.right ? Join(h, hole) : Wider(h, hole);
+  s = HRowSpans{i.left, i.right, k.left, k.right, h.left, h.right};
 }
 
 // The first x in [a, b) whose pixel is (wantKey) or is not the key colour,
@@ -107,6 +124,17 @@ void Classify(const uint32_t* row, int32_t l, int32_t r, uint32_t key, Span& ink
   keys = a < r ? Span{a, LastOf(row, a, r, key, true) + 1} : kNone;
 }
 
+// The widest run of key pixels in row[l, r) (the first of equal ones).
+Span WidestKeyRun(const uint32_t* row, int32_t l, int32_t r, uint32_t key) {
+  Span widest = kNone;
+  for (int32_t x = FirstOf(row, l, r, key, true); x < r;) {
+    const int32_t end = FirstOf(row, x, r, key, false);
+    widest = Wider(widest, {x, end});
+    x = end < r ? FirstOf(row, end, r, key, true) : r;
+  }
+  return widest;
+}
+
 // Sorts a handful of values in place (the cuts and runs of one row).
 template <typename T>
 void SortFew(T* v, int32_t n) {
@@ -128,7 +156,7 @@ HDisplaySurface::HDisplaySurface(HDisplayDevice* device, int32_t width, int32_t 
       m_device(device),
       m_pixels(AllocateZeroedPixels(static_cast<size_t>(width) * static_cast<size_t>(height))),
       // All pixels are 0, the key colour until another is installed.
-      m_rows(static_cast<size_t>(height), HRowSpans{0, 0, 0, width}) {
+      m_rows(static_cast<size_t>(height), HRowSpans{0, 0, 0, width, 0, width}) {
   if (!m_pixels) throw std::bad_alloc();
   if (GetPCInformation().LogicalCpuCount() > 1) {
     m_lock.reset(new HSpinLock);
@@ -161,12 +189,15 @@ void HDisplaySurface::PixelsChanged(const HRect& rect) {
   HRect r = Clipped(rect, m_width, m_height);
   if (r.IsEmpty()) return;
   for (int32_t y = r.top; y < r.bottom; ++y) {
-    Span ink{r.left, r.right}, keys{r.left, r.right};
+    Span ink{r.left, r.right}, keys{r.left, r.right}, hole = kNone;
     // Only a keyed layer's spans steer composition; an opaque one's are
-    // left wide (always safe) rather than read back.
-    if (m_transparent)
-      Classify(m_pixels.get() + static_cast<intptr_t>(y) * m_width, r.left, r.right, m_background, ink, keys);
-    Rewrite(m_rows[static_cast<size_t>(y)], r.left, r.right, ink, keys);
+    // left wide and its key run narrow (always safe) rather than read back.
+    if (m_transparent) {
+      const uint32_t* row = m_pixels.get() + static_cast<intptr_t>(y) * m_width;
+      Classify(row, r.left, r.right, m_background, ink, keys);
+      hole = ink.Empty() ? Span{r.left, r.right} : WidestKeyRun(row, r.left, r.right, m_background);
+    }
+    Rewrite(m_rows[static_cast<size_t>(y)], r.left, r.right, ink, keys, hole);
   }
 }
 
@@ -237,7 +268,7 @@ void HDisplaySurface::FillLocked(uint32_t colour, const HRect& rect) {
     const bool key = (colour & kRgbMask) == m_background;
     const Span all{r.left, r.right};
     for (int32_t y = r.top; y < r.bottom; ++y)
-      Rewrite(m_rows[static_cast<size_t>(y)], r.left, r.right, key ? kNone : all, key ? all : kNone);
+      Rewrite(m_rows[static_cast<size_t>(y)], r.left, r.right, key ? kNone : all, key ? all : kNone, key ? all : kNone);
   }
   GrowDirty(rect);
 }
@@ -264,7 +295,7 @@ void HDisplaySurface::SetColorKey(uint32_t colour) {
   const uint32_t key = colour & kRgbMask;
   // The spans were taken against the old key: with another they say nothing.
   if (key != m_background)
-    for (HRowSpans& row : m_rows) row = HRowSpans{0, m_width, 0, m_width};
+    for (HRowSpans& row : m_rows) row = HRowSpans{0, m_width, 0, m_width, 0, 0};
   m_background = key;
   m_transparent = true;
   m_keyInstalled = true;
@@ -511,6 +542,7 @@ Plan PlanFor(const LayerRows* layers, int32_t count, int32_t y, int32_t a, int32
       break;
     }
     const HRowSpans& s = L.rows[y];
+    if (s.holeLeft <= a && b <= s.holeRight) continue;  // all key colour here
     const bool ink = s.inkLeft < b && a < s.inkRight && s.inkLeft < s.inkRight;
     const bool keys = s.keyLeft < b && a < s.keyRight && s.keyLeft < s.keyRight;
     if (!ink) continue;  // all key colour here: the layer shows nothing
@@ -569,7 +601,7 @@ void Apply(uint32_t* dst, const LayerRows* layers, int32_t y, int32_t width, int
 // neighbours with the same plan joined. Rows that repeat the row above (the
 // same spans in every layer over the same [l, r)) reuse its stretches.
 struct RowPlan {
-  static constexpr int32_t kMax = 4 * MAX_SURFACES_PER_DEVICE + 1;
+  static constexpr int32_t kMax = 6 * MAX_SURFACES_PER_DEVICE + 1;
   int32_t y = -1, l = 0, r = 0;
   int32_t count = 0;
   int32_t from[kMax], to[kMax];
@@ -584,14 +616,14 @@ struct RowPlan {
   }
 
   void Make(const LayerRows* layers, int32_t n, int32_t row, int32_t left, int32_t right) {
-    int32_t cuts[4 * MAX_SURFACES_PER_DEVICE + 2];
+    int32_t cuts[6 * MAX_SURFACES_PER_DEVICE + 2];
     int32_t c = 0;
     cuts[c++] = left;
     cuts[c++] = right;
     for (int32_t i = 0; i < n; ++i) {
       if (!layers[i].keyed) continue;
       const HRowSpans& s = layers[i].rows[row];
-      for (int32_t v : {s.inkLeft, s.inkRight, s.keyLeft, s.keyRight})
+      for (int32_t v : {s.inkLeft, s.inkRight, s.keyLeft, s.keyRight, s.holeLeft, s.holeRight})
         if (v > left && v < right) cuts[c++] = v;
     }
     SortFew(cuts, c);

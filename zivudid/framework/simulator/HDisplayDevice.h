@@ -38,8 +38,11 @@ constexpr int32_t DISPLAY_SURFACE_LOST = -2;
 // colour lies in [inkLeft, inkRight), every key-coloured one in [keyLeft,
 // keyRight); a span is empty when its left is not below its right. They are
 // bounds, wider than the pixels when a row changes in its middle.
+// Every pixel in [holeLeft, holeRight) is the key colour: one run of them
+// (the widest a rewrite of the row found, narrower when a later one cuts into
+// it), through which a keyed layer shows what lies beneath without being read.
 struct HRowSpans {
-  int32_t inkLeft, inkRight, keyLeft, keyRight;
+  int32_t inkLeft, inkRight, keyLeft, keyRight, holeLeft, holeRight;
 };
 
 class HDisplaySurface {

@@ -92,16 +92,23 @@ TEST_F(DisplayRendererTest, FlipsMirrorTheZoomWindow) {
 // A window shown at its own size maps screen pixels to picture pixels one
 // to one, also where the screen rectangle begins off the frame (the drawn
 // part then starts inside the window) and when mirrored up and down; every
-// pixel of the frame is checked.
+// pixel of the frame is checked, through a colour palette, a gray one (drawn
+// by its levels) and a gray one with one entry that is not quite gray.
 TEST_F(DisplayRendererTest, AnUnscaledWindowIsShownPixelForPixelWhereverItLies) {
   struct Case {
     HViewRect zoom, screen;
     bool flipV;
+    int32_t palette;  // 0: colours, 1: grays, 2: grays but one
   };
-  for (const Case c : {Case{{0, 0, 800, 480}, {-37, -5, 763, 475}, false},
-                       Case{{100, 50, 500, 450}, {300, 100, 700, 500}, true},
-                       Case{{13, 0, 413, 480}, {1100, 400, 1500, 880}, false}}) {
-    SCOPED_TRACE(::testing::Message() << c.screen.left << "," << c.screen.top);
+  for (const Case c : {Case{{0, 0, 800, 480}, {-37, -5, 763, 475}, false, 0},
+                       Case{{100, 50, 500, 450}, {300, 100, 700, 500}, true, 0},
+                       Case{{13, 0, 413, 480}, {1100, 400, 1500, 880}, false, 0},
+                       Case{{0, 0, 800, 480}, {-37, -5, 763, 475}, false, 1},
+                       Case{{13, 0, 413, 480}, {1100, 400, 1500, 880}, false, 1},
+                       Case{{100, 50, 500, 450}, {301, 100, 701, 500}, true, 2}}) {
+    SCOPED_TRACE(::testing::Message() << c.screen.left << "," << c.screen.top << " palette " << c.palette);
+    for (uint32_t i = 0; i < 256; ++i) palette[i] = c.palette == 0 ? 0x010203u * i : (255 - i) * i / 64 * 0x010101u;
+    if (c.palette == 2) palette[77] |= 0x01000000u;
     std::fill(frame.begin(), frame.end(), 0xDEADu);
     renderer->Render(picture.data(), c.zoom, c.screen, palette.data(), 800, false, c.flipV, 1.0f, false, false);
     int32_t wrong = 0;

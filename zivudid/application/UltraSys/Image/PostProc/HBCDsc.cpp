@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "zivudid/application/UltraSys/Image/Algm/HCPhaseSmoothAlgm.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscCoefCtrl.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
@@ -122,6 +126,89 @@ void HBCDsc::ConvertFrame(const uint8_t* W, HBeImgRecord* R) {
   }
 }
 
+void HBCompactTable::Build(uint32_t stamp, const DscCoefEntry* entries, size_t start, size_t count) {
+  m_stamp = stamp;
+  m_start = start;
+  m_count = count;
+  m_places.clear();
+  m_weights.clear();
+  m_lines.clear();
+  // The entry each pixel shows: the last of the table's order that names it.
+  std::vector<int32_t> last(DSC_PIXELS, -1);
+  for (size_t i = 0; i < count; ++i) {
+    const int32_t dst = entries[start + i].dst;
+    if (dst >= 0 && dst < DSC_PIXELS) last[static_cast<size_t>(dst)] = static_cast<int32_t>(i);
+  }
+  for (size_t i = 0; i < count; ++i) {
+    const DscCoefEntry& e = entries[start + i];
+    if (e.dst < 0 || e.dst >= DSC_PIXELS || last[static_cast<size_t>(e.dst)] != static_cast<int32_t>(i)) continue;
+    if (m_lines.empty() || m_lines.back().line != e.line) m_lines.push_back(Line{e.line, 0});
+    m_places.push_back(static_cast<uint32_t>(e.dst) | static_cast<uint32_t>(e.sample) << kPixelBits);
+    m_weights.push_back(static_cast<uint32_t>(e.w00) | static_cast<uint32_t>(e.w01) << 8 |
+                        static_cast<uint32_t>(e.w10) << 16 | static_cast<uint32_t>(e.w11) << 24);
+    m_lines.back().end = static_cast<uint32_t>(m_places.size());
+  }
+}
+
+void HBCompactTable::Convert(uint8_t* out, const uint8_t* W) const {
+  constexpr uint32_t kPixel = (1u << kPixelBits) - 1;
+  std::memset(out, 0, DSC_PIXELS);
+  const uint32_t* places = m_places.data();
+  const uint32_t* weights = m_weights.data();
+  size_t i = 0;
+  for (const Line& line : m_lines) {
+    const uint8_t* from = W + static_cast<size_t>(line.line) * DSC_LINE_PITCH;
+#if defined(__SSE2__)
+    // Four entries a step: their sample pairs above and below side by side
+    // as 16-bit values, multiplied by their weights and added in pairs
+    // (pmaddwd), then the two halves of each entry added: the same sums as
+    // below, in a third of the instructions GCC makes of the plain loop.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi32(128);
+    for (; i + 4 <= line.end; i += 4) {
+      // Built in registers: four stores read back as one load stall the
+      // processor longer than the loop takes.
+      auto pairs = [from, places](size_t at) {
+        const uint8_t* a = from + (places[at] >> kPixelBits);
+        uint16_t above, below;
+        std::memcpy(&above, a, 2);
+        std::memcpy(&below, a + DSC_LINE_PITCH, 2);
+        return _mm_cvtsi32_si128(static_cast<int32_t>(static_cast<uint32_t>(above) | static_cast<uint32_t>(below) << 16));
+      };
+      const __m128i s = _mm_unpacklo_epi64(_mm_unpacklo_epi32(pairs(i), pairs(i + 1)),
+                                           _mm_unpacklo_epi32(pairs(i + 2), pairs(i + 3)));
+      const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + i));
+      const __m128 first = _mm_castsi128_ps(_mm_madd_epi16(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(w, zero)));
+      const __m128 second = _mm_castsi128_ps(_mm_madd_epi16(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(w, zero)));
+      const __m128i sum = _mm_add_epi32(_mm_castps_si128(_mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0))),
+                                        _mm_castps_si128(_mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1))));
+      const __m128i t = _mm_add_epi32(sum, half);
+      const __m128i q = _mm_srli_epi32(_mm_add_epi32(t, _mm_srli_epi32(t, 8)), 8);
+      // The four values as bytes of one word (each is at most 255).
+      const __m128i b16 = _mm_packs_epi32(q, q);
+      const auto four = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(b16, b16)));
+      out[places[i] & kPixel] = static_cast<uint8_t>(four);
+      out[places[i + 1] & kPixel] = static_cast<uint8_t>(four >> 8);
+      out[places[i + 2] & kPixel] = static_cast<uint8_t>(four >> 16);
+      out[places[i + 3] & kPixel] = static_cast<uint8_t>(four >> 24);
+    }
+#endif
+    for (; i < line.end; ++i) {
+      const uint8_t* a = from + (places[i] >> kPixelBits);
+      const uint32_t w = weights[i];
+      const uint32_t sum = a[0] * (w & 0xFF) + a[1] * ((w >> 8) & 0xFF) + a[DSC_LINE_PITCH] * ((w >> 16) & 0xFF) +
+                           a[DSC_LINE_PITCH + 1] * (w >> 24);
+      out[places[i] & kPixel] = static_cast<uint8_t>(DscDiv255(sum));
+    }
+  }
+}
+
+void HBCDsc::ScanConvertTableOrder(uint8_t* out, const uint8_t* W, const DscCoefEntry* entries, size_t count) {
+  std::memset(out, 0, DSC_PIXELS);
+  for (const DscCoefEntry* e = entries; e != entries + count; ++e)
+    out[e->dst] = static_cast<uint8_t>(DscDiv255(Bilinear(*e, W, 0, Same)));
+}
+
 void HBCDsc::ScanConvertB(uint8_t* out, const uint8_t* W, HBeImgRecord* R) {
   const int32_t slot = ((R->subFrameIndex[0] % 3) + 3) % 3;
   const bool threeDirections = R->scanKind == 4;
@@ -130,12 +217,16 @@ void HBCDsc::ScanConvertB(uint8_t* out, const uint8_t* W, HBeImgRecord* R) {
   uint8_t* target = threeDirections ? m_scratch.data() : out;
   {
     HDscTableLock lock;
-    std::memset(target, 0, DSC_PIXELS);
     const std::vector<DscCoefEntry>& table = R->bTables[static_cast<size_t>(slot)];
     const EntryRange range = LinesOf(R->bLineCounts[static_cast<size_t>(slot)], R->lineRange.firstLine, R->lineRange.lastLine, table.size());
-    const DscCoefEntry* e = table.data() + range.start;
-    const DscCoefEntry* end = e + range.count;
-    for (; e != end; ++e) target[e->dst] = static_cast<uint8_t>(DscDiv255(Bilinear(*e, W, 0, Same)));
+    const uint32_t stamp = R->bTableStamps[static_cast<size_t>(slot)];
+    HBCompactTable& compact = m_compact[static_cast<size_t>(slot)];
+    if (stamp == 0) {
+      ScanConvertTableOrder(target, W, table.data() + range.start, range.count);
+    } else {
+      if (!compact.Matches(stamp, range.start, range.count)) compact.Build(stamp, table.data(), range.start, range.count);
+      compact.Convert(target, W);
+    }
   }
   if (!threeDirections) return;
   for (auto& picture : R->ring)

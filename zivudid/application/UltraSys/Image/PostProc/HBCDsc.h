@@ -46,6 +46,42 @@ class HColourDsc {
   std::vector<uint8_t> m_phase;
 };
 
+// A slot's B table as the frames read it: the entries of the displayed
+// lines in the table's own order (line by line, so that consecutive pixels
+// read neighbouring samples), without the entries a later one overwrites
+// (neighbouring lines share the pixels on their border, and the later line
+// is the one shown), each in 8 bytes instead of 12: the pixel and the
+// sample in one word, the four weights in another, the line once for all
+// its entries.
+class HBCompactTable {
+ public:
+  // Whether this copy was made of the table published under `stamp` (never
+  // 0), from its entries [start, start + count).
+  bool Matches(uint32_t stamp, size_t start, size_t count) const {
+    return stamp != 0 && stamp == m_stamp && start == m_start && count == m_count;
+  }
+  void Build(uint32_t stamp, const DscCoefEntry* entries, size_t start, size_t count);
+  // The picture from the lines at W: cleared, then every kept entry.
+  void Convert(uint8_t* out, const uint8_t* W) const;
+  size_t EntryCount() const { return m_places.size(); }
+
+ private:
+  static constexpr uint32_t kPixelBits = 19;  // 800 x 480 < 2^19
+  struct Line {
+    uint32_t line;
+    uint32_t end;  // one past its last entry
+  };
+  uint32_t m_stamp = 0;
+  size_t m_start = 0;
+  size_t m_count = 0;
+  // Per kept entry: pixel | sample << kPixelBits, and the weights w00, w01,
+  // w10, w11 from the low byte up (apart, so that four entries' weights are
+  // one load).
+  std::vector<uint32_t> m_places;
+  std::vector<uint32_t> m_weights;
+  std::vector<Line> m_lines;
+};
+
 class HBCDsc {
  public:
   HBCDsc();
@@ -55,6 +91,9 @@ class HBCDsc {
   // last B line) into the second picture.
   void ConvertFrame(const uint8_t* W, HBeImgRecord* R);
   void ScanConvertB(uint8_t* out, const uint8_t* W, HBeImgRecord* R);
+  // The same conversion straight through the table in its own order, as
+  // for a table published with no stamp (tests and the benchmark).
+  static void ScanConvertTableOrder(uint8_t* out, const uint8_t* W, const DscCoefEntry* entries, size_t count);
   // Colour conversion into the velocity (out1), variance (out2) and power
   // (out3) pictures, the blend of colour maps 3 and 4, and the overlay onto
   // the picture.
@@ -73,6 +112,7 @@ class HBCDsc {
   std::vector<uint8_t> m_second;
   std::vector<uint8_t> m_scratch;
   std::array<uint8_t, 766> m_third{};
+  std::array<HBCompactTable, DSC_B_SLOTS> m_compact;
   HColourDsc m_colour;
   // Re-sampled velocity, variance and power of a zoomed blend.
   std::vector<uint8_t> m_work1, m_work2, m_work3;

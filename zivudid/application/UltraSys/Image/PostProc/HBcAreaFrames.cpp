@@ -169,6 +169,7 @@ void PersistB(uint8_t* picture, uint8_t* previous, int32_t bytes, int32_t weight
     auto mix = [w, k](uint8_t was, uint8_t now) {
       return static_cast<uint8_t>(static_cast<uint16_t>(w * was + k * now) >> 8);
     };
+    // The blend is kept as the next frame's previous in the same pass.
     int32_t i = 0;
     for (; i + 16 <= bytes; i += 16) {
       uint8_t was[16], now[16];
@@ -176,9 +177,12 @@ void PersistB(uint8_t* picture, uint8_t* previous, int32_t bytes, int32_t weight
       std::memcpy(now, picture + i, sizeof now);
       for (size_t j = 0; j < sizeof now; ++j) now[j] = mix(was[j], now[j]);
       std::memcpy(picture + i, now, sizeof now);
+      std::memcpy(previous + i, now, sizeof now);
     }
-    for (; i < bytes; ++i) picture[i] = mix(previous[i], picture[i]);
-  } else if (blend && weight != 0) {
+    for (; i < bytes; ++i) previous[i] = picture[i] = mix(previous[i], picture[i]);
+    return;
+  }
+  if (blend && weight != 0) {
     // A weight of 0 keeps the new picture as it is.
     for (int32_t i = 0; i < bytes; ++i)
       picture[i] = static_cast<uint8_t>((weight * previous[i] + (256 - weight) * picture[i]) >> 8);

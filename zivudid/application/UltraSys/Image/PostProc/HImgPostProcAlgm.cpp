@@ -191,14 +191,14 @@ void HImgPostProcAlgmRealBC::PostProcess(uint8_t* out1, uint8_t* out2, uint8_t* 
   const int32_t weight = HFeImgParam::GetInstance().m_Bc.BPersistWeight;
   if (!m_area4 && g.IsValid()) {
     const size_t bytes = static_cast<size_t>(g.Lines()) * kPostLine;
-    std::memcpy(m_work.data(), frames->bLines.data(), bytes);
     // The second B copy, which the colour overlay compares against, keeps
-    // the lines as acquired; the first goes through the enhancement (which
-    // passes them on unchanged while it is off or absent).
-    if (g.colourOn) std::memcpy(m_work.data() + bytes, m_work.data(), bytes);
+    // the lines as acquired; the first is the enhancement's output (the
+    // lines copied as they are while it is off or absent), so the lines are
+    // read once, not copied and then enhanced in place.
+    if (g.colourOn) std::memcpy(m_work.data() + bytes, frames->bLines.data(), bytes);
     const int32_t samples = std::clamp<int32_t>(R.bSamplesPerLine, 1, static_cast<int32_t>(kPostLine));
-    m_enhancer.EnhanceFrame(m_work.data(), m_work.data(), g.Lines(), 0, samples - 1, static_cast<int32_t>(kPostLine),
-                            R.enhanceBlock.data());
+    m_enhancer.EnhanceFrame(m_work.data(), frames->bLines.data(), g.Lines(), 0, samples - 1,
+                            static_cast<int32_t>(kPostLine), R.enhanceBlock.data());
     if (g.scanKind != 4) PersistB(m_work.data(), m_previousB.data(), static_cast<int32_t>(bytes), weight, m_lastFrameNumber != 0);
     m_dsc.ConvertFrame(m_work.data(), &R);
     if (g.scanKind == 4) PersistB(m_dsc.Picture(), m_previousB.data(), BC_PICTURE_BYTES, weight, m_lastFrameNumber != 0);

@@ -1,6 +1,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -155,6 +156,13 @@ HBeImgRecord* HBeImgParam::GetRecord(int32_t area) {
 
 namespace {
 
+// Stamps of published B tables, unique over every record and slot.
+uint32_t NextBTableStamp() {
+  static std::atomic<uint32_t> last{0};
+  uint32_t stamp = last.fetch_add(1) + 1;
+  return stamp ? stamp : last.fetch_add(1) + 1;
+}
+
 template <typename T>
 void CopyTable(std::vector<T>& to, const T* from, int32_t count) {
   if (!from || count <= 0) return;
@@ -167,11 +175,15 @@ void HBeImgParam::SetBScanTable(int32_t area, const DscCoefEntry* entries, int32
   HBeImgRecord* r = GetRecord(area);
   if (!r || slot < 0 || slot >= DSC_B_SLOTS || count <= 0) return;
   auto& table = r->bTables[static_cast<size_t>(slot)];
+  r->bTableStamps[static_cast<size_t>(slot)] = NextBTableStamp();
   if (r->bTableCapacity < count || table.empty()) {
     // Every slot starts anew at the size; the published one straight from
     // the entries rather than cleared and then overwritten.
-    for (auto& t : r->bTables)
-      if (&t != &table) t.assign(static_cast<size_t>(count), DscCoefEntry{});
+    for (size_t k = 0; k < r->bTables.size(); ++k)
+      if (&r->bTables[k] != &table) {
+        r->bTables[k].assign(static_cast<size_t>(count), DscCoefEntry{});
+        r->bTableStamps[k] = NextBTableStamp();
+      }
     r->bTableCapacity = count;
     if (entries) table.assign(entries, entries + count);
     else table.assign(static_cast<size_t>(count), DscCoefEntry{});
@@ -184,6 +196,7 @@ void HBeImgParam::SetBLineCounts(int32_t area, const int32_t* counts, int32_t sl
   HBeImgRecord* r = GetRecord(area);
   if (!r || !counts || slot < 0 || slot >= DSC_B_SLOTS) return;
   std::copy(counts, counts + DSC_MAX_LINES, r->bLineCounts[static_cast<size_t>(slot)].begin());
+  r->bTableStamps[static_cast<size_t>(slot)] = NextBTableStamp();
 }
 
 void HBeImgParam::SetColorScanTable(int32_t area, const DscCoefEntry* entries, int32_t count) {

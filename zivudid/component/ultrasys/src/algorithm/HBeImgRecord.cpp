@@ -74,6 +74,7 @@ HBeImgRecord& HBeImgRecord::SetDefaults() {
 void HBeImgRecord::ReleaseBuffers() {
   for (auto& t : bTables) std::vector<DscCoefEntry>().swap(t);
   bTableCapacity = 0;
+  bTableStamps.fill(0);
   std::vector<DscCoefEntry>().swap(colourTable);
   for (auto& t : spatTables) std::vector<SpatCoefEntry>().swap(t);
   std::vector<HZoomEntry>().swap(zoomTable);

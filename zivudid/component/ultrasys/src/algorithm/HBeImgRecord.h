@@ -181,6 +181,10 @@ class HBeImgRecord {
   std::array<std::vector<DscCoefEntry>, DSC_B_SLOTS> bTables;
   int32_t bTableCapacity = 0;
   std::array<std::array<int32_t, DSC_MAX_LINES>, DSC_B_SLOTS> bLineCounts{};
+  // A new stamp at every publication of a slot's table or line counts (0:
+  // none published through the engine), so that the converter knows when
+  // the display-order copy it keeps of a slot is out of date.
+  std::array<uint32_t, DSC_B_SLOTS> bTableStamps{};
   std::vector<DscCoefEntry> colourTable;
   std::array<int32_t, DSC_MAX_LINES> colourLineCounts{};
   std::array<HDscRowSpan, DSC_HEIGHT> colourRowRanges{};

@@ -2,10 +2,53 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "zivudid/component/ultrasys/src/algorithm/HMappingImage.h"
 
 namespace {
+// Whether every entry of the palette is a gray (the same level in red, green
+// and blue, nothing above), and then the levels.
+bool GrayLevels(const uint32_t* palette, uint8_t* levels) {
+  for (int32_t i = 0; i < 256; ++i) {
+    const uint32_t level = palette[i] & 0xFF;
+    if (palette[i] != level * 0x010101u) return false;
+    levels[i] = static_cast<uint8_t>(level);
+  }
+  return true;
+}
+
+// out[i] = levels[from[i]] in red, green and blue, over n pixels. The levels
+// are looked up a byte each and widened to pixels sixteen at a time: a
+// quarter of the stores of a 32-bit palette lookup per pixel.
+void GrayRun(uint32_t* out, const uint8_t* from, int32_t n, const uint8_t* levels) {
+  int32_t i = 0;
+#if defined(__SSE2__)
+  const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
+  for (; i + 16 <= n; i += 16) {
+    __m128i v = _mm_setzero_si128();
+    const uint8_t* f = from + i;
+    v = _mm_insert_epi16(v, levels[f[0]] | levels[f[1]] << 8, 0);
+    v = _mm_insert_epi16(v, levels[f[2]] | levels[f[3]] << 8, 1);
+    v = _mm_insert_epi16(v, levels[f[4]] | levels[f[5]] << 8, 2);
+    v = _mm_insert_epi16(v, levels[f[6]] | levels[f[7]] << 8, 3);
+    v = _mm_insert_epi16(v, levels[f[8]] | levels[f[9]] << 8, 4);
+    v = _mm_insert_epi16(v, levels[f[10]] | levels[f[11]] << 8, 5);
+    v = _mm_insert_epi16(v, levels[f[12]] | levels[f[13]] << 8, 6);
+    v = _mm_insert_epi16(v, levels[f[14]] | levels[f[15]] << 8, 7);
+    const __m128i pairs0 = _mm_unpacklo_epi8(v, v), pairs1 = _mm_unpackhi_epi8(v, v);
+    auto* o = reinterpret_cast<__m128i*>(out + i);
+    _mm_storeu_si128(o, _mm_and_si128(_mm_unpacklo_epi16(pairs0, pairs0), rgb));
+    _mm_storeu_si128(o + 1, _mm_and_si128(_mm_unpackhi_epi16(pairs0, pairs0), rgb));
+    _mm_storeu_si128(o + 2, _mm_and_si128(_mm_unpacklo_epi16(pairs1, pairs1), rgb));
+    _mm_storeu_si128(o + 3, _mm_and_si128(_mm_unpackhi_epi16(pairs1, pairs1), rgb));
+  }
+#endif
+  for (; i < n; ++i) out[i] = levels[from[i]] * 0x010101u;
+}
+
 // The part of rect that lies on the target's frame.
 HViewRect OnFrame(const HViewRect& rect, const HImgDisplayTarget& target) {
   return HViewRect{std::max(rect.left, 0), std::max(rect.top, 0), std::min(rect.right, target.Width()),
@@ -106,11 +149,14 @@ void HImgDisplayRenderer::Render(const uint8_t* picture, const HViewRect& zoom, 
   // row is one run of the picture through the palette (the common live
   // view, and the cheaper loop).
   const bool run = !flipH && zw == sw;
+  const bool gray = run && GrayLevels(palette, m_gray.data());
   for (int32_t y = drawn.top; y < drawn.bottom; ++y) {
     const auto at = static_cast<int32_t>(static_cast<int64_t>(y - screen.top) * zh / sh);
     const uint8_t* row = picture + static_cast<size_t>(zt + (flipV ? zh - 1 - at : at)) * pitch;
     uint32_t* out = pixels + static_cast<size_t>(y - drawn.top) * framePitch;
-    if (run) {
+    if (run && gray) {
+      GrayRun(out, row + columns[0], width, m_gray.data());
+    } else if (run) {
       const uint8_t* from = row + columns[0];
       for (int32_t i = 0; i < width; ++i) out[i] = palette[from[i]];
     } else {

@@ -3,9 +3,10 @@
 // display frame: the picture's zoom window, through the area's palette
 // (gray levels and colour codes share its 256 entries), scaled onto the
 // area's screen rectangle. The frame's owner installs it as the target.
+#include <array>
 #include <atomic>
-#include <vector>
 #include <cstdint>
+#include <vector>
 
 #include "pal/HLock.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgRecord.h"
@@ -92,4 +93,7 @@ class HImgDisplayRenderer {
   std::atomic<bool> m_enabled{true};
   std::atomic<int64_t> m_rendered{0};
   std::vector<int32_t> m_columns;  // the picture column of each drawn one; under m_lock
+  // The gray levels of the last palette drawn through, when it was all grays;
+  // under m_lock.
+  std::array<uint8_t, 256> m_gray{};
 };

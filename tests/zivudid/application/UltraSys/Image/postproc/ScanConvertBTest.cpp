@@ -2,12 +2,15 @@
 // remap with maps taken straight from each fan's geometry.
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
 
 #include "tests/zivudid/application/UltraSys/SysCtrl/DscFixture.h"
 #include "zivudid/application/UltraSys/Image/PostProc/HBCDsc.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 
 namespace {
 
@@ -99,6 +102,82 @@ TEST_F(ScanConvertBTest, OnlyDisplayedLinesAreConverted) {
     const bool shown = col >= firstColumn && col <= lastColumn;
     EXPECT_EQ(out[static_cast<size_t>(240 * DSC_WIDTH + col)], shown ? 90 : 0) << col;
   }
+}
+
+// A published table is converted through the converter's compact copy of
+// it; each picture must be the same bytes the table itself gives in its
+// own order, for every geometry and line range, and a table published
+// again (another fan into the same record) must be taken up at once.
+TEST_F(ScanConvertBTest, TheCompactCopyGivesTheTablesOwnBytes) {
+  std::vector<uint8_t> lines(DSC_MAX_LINES * DSC_LINE_PITCH);
+  uint32_t seed = 12345;
+  for (uint8_t& v : lines) v = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 23);
+  const struct {
+    DscProbe probe;
+    float firstLine, lastLine;  // 0, 0: the whole fan
+  } cases[] = {{DscProbe::Convex, 0, 0},       {DscProbe::Linear, 0, 0},         {DscProbe::Phased, 0, 0},
+               {DscProbe::Convex, 40.3f, 41.9f}, {DscProbe::Linear, 100.7f, 150.2f}, {DscProbe::Phased, 0, 17},
+               {DscProbe::Convex, 0, 0}};
+  HBCDsc dsc;  // one converter for all: each case republishes into the same record
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.probe) << " " << c.firstLine << "-" << c.lastLine);
+    const DscFan fan = DscFan::Of(c.probe);
+    HBeImgRecord* r = Publish(fan);
+    if (c.lastLine > 0) {
+      r->lineRange.firstLine = c.firstLine;
+      r->lineRange.lastLine = c.lastLine;
+    }
+    ASSERT_NE(r->bTableStamps[0], 0u);
+    std::vector<uint8_t> ours(DSC_PIXELS, 7);
+    dsc.ScanConvertB(ours.data(), lines.data(), r);
+    // The table's own order over the same entries.
+    size_t before = 0, count = 0;
+    for (int32_t line = 0; line < DSC_MAX_LINES; ++line) {
+      const auto n = static_cast<size_t>(r->bLineCounts[0][static_cast<size_t>(line)]);
+      if (line < static_cast<int32_t>(r->lineRange.firstLine)) before += n;
+      else if (line < static_cast<int32_t>(r->lineRange.lastLine)) count += n;
+    }
+    std::vector<uint8_t> reference(DSC_PIXELS, 9);
+    HBCDsc::ScanConvertTableOrder(reference.data(), lines.data(), r->bTables[0].data() + before, count);
+    ASSERT_GT(count, 0u);
+    EXPECT_TRUE(ours == reference);
+    size_t differing = 0;
+    for (size_t i = 0; i < ours.size(); ++i) differing += ours[i] != reference[i];
+    EXPECT_EQ(differing, 0u);
+  }
+}
+
+// A table that names a pixel twice shows the later entry there, as the
+// table's own order leaves it; the compact copy must not keep the first.
+TEST_F(ScanConvertBTest, APixelNamedTwiceShowsTheLaterEntry) {
+  HBeImgRecord* r = Publish(DscFan::Of(DscProbe::Linear));
+  const auto entry = [](int32_t dst, uint16_t line, uint16_t sample) {
+    DscCoefEntry e;
+    e.dst = dst;
+    e.line = line;
+    e.sample = sample;
+    e.w00 = 255;
+    return e;
+  };
+  const std::vector<DscCoefEntry> table = {entry(5, 0, 3), entry(6, 0, 4), entry(5, 1, 3), entry(7, 2, 9)};
+  std::array<int32_t, DSC_MAX_LINES> counts{};
+  counts[0] = 2;
+  counts[1] = 1;
+  counts[2] = 1;
+  HBeImgParam::GetInstance()->SetBScanTable(0, table.data(), static_cast<int32_t>(table.size()), 0);
+  HBeImgParam::GetInstance()->SetBLineCounts(0, counts.data(), 0);
+  r->lineRange.firstLine = 0;
+  r->lineRange.lastLine = 3;
+  std::vector<uint8_t> lines(DSC_MAX_LINES * DSC_LINE_PITCH, 0);
+  lines[3] = 10;
+  lines[4] = 20;
+  lines[DSC_LINE_PITCH + 3] = 30;
+  lines[2 * DSC_LINE_PITCH + 9] = 40;
+  const std::vector<uint8_t> out = Convert(r, lines);
+  EXPECT_EQ(out[5], 30);
+  EXPECT_EQ(out[6], 20);
+  EXPECT_EQ(out[7], 40);
+  EXPECT_EQ(std::count(out.begin(), out.end(), 0), DSC_PIXELS - 3);
 }
 
 // Three steering directions: each frame fills the ring slot of its
