@@ -153,6 +153,80 @@ void HFeParamFacade::GetPwFrequencyTable(float mhz[4], uint8_t valid[4]) {
     valid[i] = mhz[i] > 0.0f ? 1 : 0;
   }
 }
+void HFeParamFacade::DisableEmitVolt() {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->HoldFrontEnd();
+}
+void HFeParamFacade::EnableEmitVolt() {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->ResumeFrontEnd();
+}
+void HFeParamFacade::SetAuxChannel(bool on) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetAuxChannel(on);
+}
+void HFeParamFacade::SetThiPn(int32_t v) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetThiPn(v);
+}
+void HFeParamFacade::SetBFrameCorre(int32_t v) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetBFrameCorre(v);
+}
+void HFeParamFacade::SetBEnhanceLevel(int32_t v) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetBEnhanceLevel(v);
+}
+void HFeParamFacade::SetBSmoothLevel(int32_t v) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetBSmoothLevel(v);
+}
+void HFeParamFacade::SetTdiMode(int32_t v) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetTdiMode(v);
+}
+void HFeParamFacade::SetCFreq(int32_t v) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetCFreq(v);
+}
+void HFeParamFacade::SetCDensity(int32_t v) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetCDensity(v);
+}
+void HFeParamFacade::SetCFocusPositionRate(float v) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetCFocusPositionRate(v);
+}
+void HFeParamFacade::SetPacketSize(int32_t v) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetPacketSize(v);
+}
+void HFeParamFacade::SetVThLevel(int32_t v) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetVThLevel(v);
+}
+void HFeParamFacade::SetCFrameCorre(int32_t v) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetCFrameCorre(v);
+}
+void HFeParamFacade::SetCSmoothLevel(int32_t v) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetCSmoothLevel(v);
+}
+void HFeParamFacade::SetCSteer(int32_t v) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetCSteer(v);
+}
+void HFeParamFacade::SetCMPowerMode(int32_t v) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetCMPowerMode(v);
+}
+void HFeParamFacade::SetCMScale(int32_t v) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetCMScale(v);
+}
+void HFeParamFacade::SetCMUserPrt(int32_t v) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetCMUserPrt(v);
+}
+int32_t HFeParamFacade::GainList(int32_t list[54]) {
+  for (int32_t k = 0; k < 54; ++k) list[k] = k * 100 / 53;
+  return 100;
+}
+void HFeParamFacade::GetElementGeometry(int32_t& count, float& pitchMm) {
+  count = PodGetElementCount();
+  pitchMm = PodGetPitchMm();
+  if (count <= 0 || !(pitchMm > 0.0f)) {
+    count = 128;
+    pitchMm = 0.39f;
+  }
+}
+int32_t HFeParamFacade::RowToSample(int32_t row) {
+  const FeParaInfo& p = GetFeParaInfo();
+  const auto sample = static_cast<int32_t>(static_cast<float>(row) / 479.0f * static_cast<float>(p.BUploadPointNum));
+  return std::min(p.B_LinePointNum - 1, sample);
+}
 void HFeParamFacade::SetExamMode(int32_t number) { GetFeParaInfo().ExamMode = number; }
 void HFeParamFacade::SetAcousticPower(int32_t level) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetApowerLevel(level);

@@ -8,6 +8,7 @@
 // front end reads them through.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <utility>
@@ -161,6 +162,81 @@ TEST_F(FeProbeTables, TheKeyholeThresholdIsTheColourTypesAndTheNoiseThresholdsFo
     thresholds.push_back(got.at(kThresholdWord));
   }
   EXPECT_NE(thresholds.front(), thresholds.back()) << "the probe must give the types different thresholds";
+}
+
+// The B setters the probe sees: the pulse inversion bit of control word 12
+// and the enhancement level's nine background suppression values in
+// control words 62 to 66 (two a word, low half first; enhancement above 4
+// keeps level 4's).
+TEST_F(FeProbeTables, PulseInversionAndEnhancementReachTheControlBlock) {
+  const std::vector<uint8_t> suppression = MakeBlockBytes(1297, 90, &probe);
+  for (const int32_t inverted : {1, 0}) {
+    SCOPED_TRACE(testing::Message() << "inversion " << inverted);
+    const std::map<uint32_t, uint32_t> got = Batch([&] { HFeParamFacade::SetThiPn(inverted); });
+    const uint32_t word = HSimProbe::kCtrlBase + 4 * 12;
+    ASSERT_EQ(got.count(word), 1u);
+    EXPECT_EQ(got.at(word) >> 8 & 1u, static_cast<uint32_t>(inverted));
+  }
+  for (const int32_t level : {0, 3, 6}) {
+    SCOPED_TRACE(testing::Message() << "enhancement " << level);
+    const std::map<uint32_t, uint32_t> got = Batch([&] { HFeParamFacade::SetBEnhanceLevel(level); });
+    const size_t entry = 18u * static_cast<size_t>(std::min(level, 4));
+    for (uint32_t i = 0; i < 9; ++i) {
+      const uint32_t word = HSimProbe::kCtrlBase + 4 * (62 + i / 2);
+      ASSERT_EQ(got.count(word), 1u) << "value " << i;
+      EXPECT_EQ(got.at(word) >> (16 * (i % 2)) & 0xFFFFu, Le16(suppression, entry + 2 * i)) << "value " << i;
+    }
+    EXPECT_EQ(got.at(HSimProbe::kCtrlBase + 4 * 66) >> 16 & 1u, 0u);
+  }
+}
+
+// The colour setters the probe sees: the frequency entry picks the high
+// halves of the apodisation steps, the velocity threshold the colour
+// type's threshold byte, the ensemble level the matrix of the flow state.
+TEST_F(FeProbeTables, TheColourFrequencyThresholdAndEnsembleReachTheirTables) {
+  Batch([] {
+    HFeParamFacade::SetScanMode(8);
+    HFeParamFacade::SetCPowerMode(1);
+  });
+  const std::vector<uint8_t> apodize = MakeBlockBytes(771, 5634, &probe);
+  std::vector<uint32_t> highs;
+  for (const int32_t entry : {1, 0}) {
+    SCOPED_TRACE(testing::Message() << "colour frequency " << entry);
+    const std::map<uint32_t, uint32_t> got = Batch([&] { HFeParamFacade::SetCFreq(entry); });
+    for (uint32_t i = 0; i < 256; i += 51) {
+      ASSERT_EQ(got.count(kApoSteps + 4 * i), 1u) << "step " << i;
+      EXPECT_EQ(got.at(kApoSteps + 4 * i) >> 16, Le16(apodize, 512u * static_cast<size_t>(entry + 6) + 2 * i)) << "step " << i;
+    }
+    highs.push_back(got.at(kApoSteps + 4 * 51) >> 16);
+  }
+  EXPECT_NE(highs.front(), highs.back()) << "the probe must give the entries different steps";
+
+  const std::vector<uint8_t> keyhole = MakeBlockBytes(1539, 5382, &probe);
+  std::vector<uint32_t> thresholds;
+  for (const int32_t level : {3, 0}) {
+    SCOPED_TRACE(testing::Message() << "velocity threshold " << level);
+    const std::map<uint32_t, uint32_t> got = Batch([&] { HFeParamFacade::SetVThLevel(level); });
+    ASSERT_EQ(got.count(kThresholdWord), 1u);
+    EXPECT_EQ(got.at(kThresholdWord), keyhole[8u * static_cast<size_t>(info.C_FlowStatus) + static_cast<size_t>(level)]);
+    thresholds.push_back(got.at(kThresholdWord));
+  }
+  EXPECT_NE(thresholds.front(), thresholds.back());
+
+  const std::vector<uint8_t> indexes = MakeBlockBytes(1536, 7, &probe);
+  const std::vector<uint8_t> library = MakeBlockBytes(2052, 61440, nullptr);
+  std::vector<uint32_t> firsts;
+  for (const int32_t level : {2, 0}) {
+    SCOPED_TRACE(testing::Message() << "ensemble level " << level);
+    const std::map<uint32_t, uint32_t> got = Batch([&] { HFeParamFacade::SetPacketSize(level); });
+    const size_t matrix = 5120u * indexes[static_cast<size_t>(info.C_FlowStatus)] + 1024u * static_cast<size_t>(level);
+    for (uint32_t w = 0; w < 128; w += 17) {
+      ASSERT_EQ(got.count(kMatrix + 4 * w), 1u) << "word " << w;
+      const uint32_t row = (2 * w) % 16, column = 2 * (2 * w / 16);
+      EXPECT_EQ(got.at(kMatrix + 4 * w) & 0xFFFFu, Le16(library, matrix + 2 * (32 * row + column))) << "word " << w;
+    }
+    firsts.push_back(got.at(kMatrix + 4 * 17));
+  }
+  EXPECT_NE(firsts.front(), firsts.back());
 }
 
 }  // namespace

@@ -1,0 +1,147 @@
+// The pulser's supply as the simulated probe's link registers receive it:
+// the transmit voltage of the mode and acoustic power (register 14) and the
+// probe's high-voltage switch (register 16); and the front end held and let
+// go with the power board told. Expected words are worked out here from the
+// probe data generator's own bytes, not read back through the store.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "tools/probe_data/ProbeDataContent.h"
+#include "zivudid/application/UltraSys/FeCalc/FeProbeFixture.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
+#include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
+
+namespace {
+
+constexpr uint32_t kSupplyRegister = HSimProbe::kRegisterBase + 4 * 14;
+constexpr uint32_t kSwitchRegister = HSimProbe::kRegisterBase + 4 * 16;
+
+class FeFrontEndSupply : public FeProbeFixture {
+ protected:
+  void SetUp() override {
+    FeProbeFixture::SetUp();
+    info.ProbeCode = 5;
+    sockets = HProbeLink::GetInstance().Sockets();
+    HProbeLink::GetInstance().Sockets().ids = {5, 0, 0};
+    HProbeLink::GetInstance().Sockets().current = 0;
+    HFeParamCalc::SetPowerBoardNotice([this](bool running) { notices.push_back(running); });
+  }
+  void TearDown() override {
+    HFeParamCalc::SetPowerBoardNotice(nullptr);
+    HProbeLink::GetInstance().Sockets() = sockets;
+    FeProbeFixture::TearDown();
+  }
+  std::map<uint32_t, uint32_t> Received() {
+    std::map<uint32_t, uint32_t> last;
+    for (const HSimProbe::RegisterWrite& w : sim.TakeWriteLog()) last[w.address] = w.value;
+    return last;
+  }
+  template <typename F>
+  std::map<uint32_t, uint32_t> Batch(F change) {
+    sim.TakeWriteLog();
+    HFeParamFacade::BeginParaChange();
+    change();
+    HFeParamFacade::EndParaChange();
+    return Received();
+  }
+  // The supply word of a limit in volts at a power level, on a front end
+  // whose reference is below 2.6 V: at least 30 V, at most 60 V; the
+  // positive rail's code in the low byte, the negative level above it.
+  static uint32_t SupplyWord(int32_t limit, int32_t power) {
+    const double scaled = limit * std::sqrt((power * 6.0 + 10.0) / 100.0);
+    const int32_t volts = std::min(60, static_cast<int32_t>(scaled < 30.0 ? 30.0 : scaled));
+    const auto code = static_cast<uint32_t>(std::floor((1.347 - volts * 0.0216) / 1.7 * 255.0));
+    return static_cast<uint32_t>(volts * 5 / 4) << 8 | code;
+  }
+  static uint16_t Le16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
+
+  const HProbeModel& probe = Linear();
+  HProbeSockets sockets;
+  std::vector<bool> notices;
+};
+
+TEST_F(FeFrontEndSupply, TheSupplyTakesTheTransmittingModesLimitTimesThePowersFactor) {
+  const std::vector<uint8_t> bPulses = MakeBlockBytes(257, 6912, &probe);
+  const std::vector<uint8_t> cdPulses = MakeBlockBytes(259, 1660, &probe);
+  const std::vector<uint8_t> chip = MakeBlockBytes(261, 1, &probe);
+  struct Case {
+    int32_t mode, power;
+    const char* table;  // whose limit the mode fires with
+  };
+  const Case cases[] = {{0, 15, "B"}, {0, 7, "B"}, {0, 0, "floor"}, {9, 10, "B"},
+                        {5, 15, "PW"}, {8, 15, "colour"}, {2, 15, "none"}};
+  std::vector<uint32_t> words;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", power " << c.power);
+    const std::map<uint32_t, uint32_t> got = Batch([&] {
+      HFeParamFacade::SetScanMode(c.mode);
+      HFeParamFacade::SetAcousticPower(c.power);
+    });
+    ASSERT_LT(info.FeReference, 2.6f);
+    int32_t limit = 0;
+    const std::string table = c.table;
+    if (table == "B" || table == "floor") limit = Le16(bPulses, 6528 + 48 * info.SysDepth_Level + 8 * info.B_Freq) & 0xFF;
+    if (table == "PW") limit = Le16(cdPulses, 1360 + 60 * (info.PW_Freq + 2) + 2 * info.PW_FocusNo) & 0xFF;
+    if (table == "colour") limit = Le16(cdPulses, 1360 + 60 * info.C_Freq + 2 * info.CFocusNo) & 0xFF;
+    ASSERT_EQ(got.count(kSupplyRegister), 1u) << "the supply never reached the probe";
+    EXPECT_EQ(got.at(kSupplyRegister), SupplyWord(limit, c.power)) << "limit " << limit;
+    ASSERT_EQ(got.count(kSwitchRegister), 1u);
+    EXPECT_EQ(got.at(kSwitchRegister), chip[0]);
+    words.push_back(got.at(kSupplyRegister));
+  }
+  // The cases must tell the tables and levels apart to prove anything.
+  EXPECT_NE(words[0], words[1]);
+  EXPECT_NE(words[1], words[2]);
+  EXPECT_NE(words[4], words[5]);
+  EXPECT_NE(words[0], words[4]);
+}
+
+// While the probe scans, a power step changes the supply at once; a stopped
+// front end gets it with its next set-up.
+TEST_F(FeFrontEndSupply, APowerStepWhileScanningReachesTheSupplyAtOnce) {
+  Batch([] { HFeParamFacade::SetScanMode(0); });
+  const std::vector<uint8_t> bPulses = MakeBlockBytes(257, 6912, &probe);
+  const int32_t limit = Le16(bPulses, 6528 + 48 * info.SysDepth_Level + 8 * info.B_Freq) & 0xFF;
+  calc->StartScanning();
+  sim.TakeWriteLog();
+  HFeParamFacade::SetAcousticPower(4);
+  std::map<uint32_t, uint32_t> got = Received();
+  ASSERT_EQ(got.count(kSupplyRegister), 1u);
+  EXPECT_EQ(got.at(kSupplyRegister), SupplyWord(limit, 4));
+  calc->StopScanning();
+  sim.TakeWriteLog();
+  HFeParamFacade::SetAcousticPower(12);
+  EXPECT_EQ(Received().count(kSupplyRegister), 0u) << "nothing is sent to a stopped pulser";
+}
+
+// The pulser is let go only for the probe in the active socket; holding it
+// always tells the power board.
+TEST_F(FeFrontEndSupply, TheFrontEndRunsOnlyForTheActiveSocketsProbeAndThePowerBoardHears) {
+  struct Case {
+    int32_t socketProbe;
+    bool runs;
+  };
+  for (const Case& c : {Case{5, true}, Case{33, false}}) {
+    SCOPED_TRACE(testing::Message() << "socket holds probe " << c.socketProbe);
+    HProbeLink::GetInstance().Sockets().ids = {c.socketProbe, 0, 0};
+    notices.clear();
+    calc->StartScanning();
+    EXPECT_EQ(info.FrontEndRunning != 0, c.runs);
+    EXPECT_EQ(notices, c.runs ? std::vector<bool>{true} : std::vector<bool>{});
+    HFeParamFacade::DisableEmitVolt();
+    EXPECT_FALSE(info.FrontEndRunning);
+    HFeParamFacade::EnableEmitVolt();
+    EXPECT_EQ(info.FrontEndRunning != 0, c.runs);
+    calc->StopScanning();
+    EXPECT_FALSE(info.FrontEndRunning);
+    const std::vector<bool> want = c.runs ? std::vector<bool>{true, false, true, false} : std::vector<bool>{false, false};
+    EXPECT_EQ(notices, want);
+  }
+}
+
+}  // namespace
