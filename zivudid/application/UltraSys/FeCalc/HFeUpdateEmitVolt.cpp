@@ -5,9 +5,7 @@
 // register image waits for its next download.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
-#include "pal/HLog.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeAcoustic.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeUpdateFrame.h"
@@ -49,9 +47,6 @@ HFeParamCalc::TxVoltage HFeParamCalc::TxVoltageOf(int32_t limit, double factor, 
 void HFeParamCalc::SetTxVoltage(double factor) {
   const TxVoltage t = TxVoltageOf(TxVoltageLimit(), factor, m_info->FeReference);
   m_txVoltage = t;
-  char line[64];
-  std::snprintf(line, sizeof line, "tx_pos_vol = %u, tx_neg_vol = %d \n", t.positive, t.volts);
-  HLogLine(HLogLevel::Debug, line);
   HBackboneDev& link = HBackboneDev::Instance();
   link.WriteCtrlReg(kLinkSelector, kTxVoltageRegister, t.word);
   link.WriteCtrlReg(kLinkSelector, kTxSwitchRegister, PodGetTxChipCtrl());
