@@ -17,6 +17,7 @@
 #include "tools/probe_data/ProbeDataContent.h"
 #include "zivudid/application/UltraSys/FeCalc/FeProbeFixture.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 
 namespace {
@@ -237,6 +238,24 @@ TEST_F(FeProbeTables, TheColourFrequencyThresholdAndEnsembleReachTheirTables) {
     firsts.push_back(got.at(kMatrix + 4 * 17));
   }
   EXPECT_NE(firsts.front(), firsts.back());
+}
+
+// The probe keeps no CW wall filters: CW's sound and spectrum take the
+// sections of the PW level chosen, each level its own.
+TEST_F(FeProbeTables, CwTakesTheWallFilterSectionsOfTheLevelChosen) {
+  HFeImgParam& fe = HFeImgParam::GetInstance();
+  std::vector<float> previous;
+  for (const int32_t level : {0, 4}) {
+    SCOPED_TRACE(testing::Message() << "level " << level);
+    HFeParamFacade::SetPwWallFilter(level);
+    const std::vector<float> cw(fe.m_CwProc.wallB, fe.m_CwProc.wallB + 9);
+    EXPECT_EQ(cw, std::vector<float>(fe.m_PwProc.wallB, fe.m_PwProc.wallB + 9));
+    EXPECT_EQ(std::vector<float>(fe.m_CwProc.wallA, fe.m_CwProc.wallA + 9),
+              std::vector<float>(fe.m_PwProc.wallA, fe.m_PwProc.wallA + 9));
+    EXPECT_NE(cw, previous);
+    previous = cw;
+  }
+  fe.ResetForTests();
 }
 
 }  // namespace
