@@ -36,19 +36,6 @@ class FeFrontEndSupply : public FeProbeFixture {
     HProbeLink::GetInstance().Sockets() = sockets;
     FeProbeFixture::TearDown();
   }
-  std::map<uint32_t, uint32_t> Received() {
-    std::map<uint32_t, uint32_t> last;
-    for (const HSimProbe::RegisterWrite& w : sim.TakeWriteLog()) last[w.address] = w.value;
-    return last;
-  }
-  template <typename F>
-  std::map<uint32_t, uint32_t> Batch(F change) {
-    sim.TakeWriteLog();
-    HFeParamFacade::BeginParaChange();
-    change();
-    HFeParamFacade::EndParaChange();
-    return Received();
-  }
   // The supply word of a limit in volts at a power level, on a front end
   // whose reference is below 2.6 V: at least 30 V, at most 60 V; the
   // positive rail's code in the low byte, the negative level above it.
@@ -58,7 +45,6 @@ class FeFrontEndSupply : public FeProbeFixture {
     const auto code = static_cast<uint32_t>(std::floor((1.347 - volts * 0.0216) / 1.7 * 255.0));
     return static_cast<uint32_t>(volts * 5 / 4) << 8 | code;
   }
-  static uint16_t Le16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
 
   const HProbeModel& probe = Linear();
   HProbeSockets sockets;

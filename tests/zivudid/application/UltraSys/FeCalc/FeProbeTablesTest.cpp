@@ -38,26 +38,6 @@ class FeProbeTables : public FeProbeFixture {
     WritePackage("GLOBAL.pod", "Global", libraries);
     FeProbeFixture::SetUp();
   }
-  // The last value the probe received at each address since the log was
-  // last taken.
-  std::map<uint32_t, uint32_t> Received() {
-    std::map<uint32_t, uint32_t> last;
-    for (const HSimProbe::RegisterWrite& w : sim.TakeWriteLog()) last[w.address] = w.value;
-    return last;
-  }
-  static uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
-    return static_cast<uint32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16) | static_cast<uint32_t>(b[at + 3]) << 24;
-  }
-  static uint16_t Le16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
-  // One batch through the facade, which writes the probe at its end.
-  template <typename F>
-  std::map<uint32_t, uint32_t> Batch(F change) {
-    sim.TakeWriteLog();
-    HFeParamFacade::BeginParaChange();
-    change();
-    HFeParamFacade::EndParaChange();
-    return Received();
-  }
   const HProbeModel& probe = Linear();
 };
 
