@@ -1,7 +1,8 @@
 // The pulser's supply as the simulated probe's link registers receive it:
 // the transmit voltage of the mode and acoustic power (register 14) and the
 // probe's high-voltage switch (register 16); and the front end held and let
-// go with the power board told. Expected words are worked out here from the
+// go with the power board told; the M line the cursor sets, as the line the
+// probe runs its M lines along. Expected words are worked out here from the
 // probe data generator's own bytes, not read back through the store.
 #include <gtest/gtest.h>
 
@@ -13,7 +14,9 @@
 #include "tools/probe_data/ProbeDataContent.h"
 #include "zivudid/application/UltraSys/FeCalc/FeProbeFixture.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
+#include "zivudid/peripheral/usb/simprobe/HSimPhantom.h"
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 
 namespace {
@@ -130,4 +133,28 @@ TEST_F(FeFrontEndSupply, TheFrontEndRunsOnlyForTheActiveSocketsProbeAndThePowerB
   }
 }
 
+}  // namespace
+
+namespace {
+using FeMLine = FeProbeFixture;
+
+// The M line the cursor sets is the line the probe's M lines run along:
+// the picture's left, middle and right lines land on the phantom's lines
+// in the same order and spread, the middle on its centre.
+TEST_F(FeMLine, TheProbeRunsItsMLinesAlongTheLineTheCursorSets) {
+  Batch([] { HFeParamFacade::SetScanMode(9); });
+  const int32_t picture = HFeImgParam::GetInstance().m_Bc.BLineCount;
+  ASSERT_GT(picture, 2);
+  const double scale = (HSimPhantom::kLines - 1.0) / (picture - 1.0);
+  int32_t previous = -1;
+  for (const float at : {0.0f, picture / 4.0f, (picture - 1) / 2.0f, picture - 1.0f}) {
+    SCOPED_TRACE(testing::Message() << "picture line " << at);
+    HFeParamFacade::SetMLine(at);
+    const int32_t line = sim.MLine();
+    // Within a transmit line's spacing (two picture lines a transmit).
+    EXPECT_NEAR(line, at * scale, 2.0 * scale + 0.5);
+    EXPECT_GT(line, previous);
+    previous = line;
+  }
+}
 }  // namespace
