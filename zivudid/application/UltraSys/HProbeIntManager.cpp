@@ -17,6 +17,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/application/preset/HPresetIds.h"
+#include "src/kernel/HDeviceMails.h"
 #include "src/kernel/HUiObjectIds.h"
 
 namespace {
@@ -24,7 +25,6 @@ using namespace UltraSysIds;
 constexpr int32_t kWirelessTerminal = WIRELESS_PROBE_ID;
 constexpr int32_t kWirelessIdRequest = 659;
 constexpr int32_t kWirelessIdRead = 661;
-constexpr int32_t kProbeParameterMail = 660;
 constexpr uint8_t kReopenRequest = 0x80;
 // Event bits: 3 the probe key, 2 nothing to do, the rest socket changes.
 constexpr uint32_t kEventBits = 0x1FFED;
@@ -103,7 +103,7 @@ void HImagingProbeLinkHost::ReopenUsbProbe(HProbeLink& link) {
   // A mass-storage probe's terminal hears that its probe is back.
   if (link.GetLinkType() == 3) {
     uint8_t request = kReopenRequest;
-    SendFromProbeInt(kWirelessTerminal, kProbeParameterMail, 3, reinterpret_cast<intptr_t>(&request));
+    SendFromProbeInt(kWirelessTerminal, MAIL_PROBE_PARAMETER, 3, reinterpret_cast<intptr_t>(&request));
   }
 }
 

@@ -4,6 +4,9 @@
 #include <bit>
 #include <cmath>
 
+#include "src/kernel/HDeviceMails.h"
+#include "src/kernel/HObject.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeImgFacade.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
@@ -105,9 +108,20 @@ void CursorChange(Fn fn) {
 }
 }  // namespace
 
+// A wireless probe applies these itself: each change goes to its terminal
+// too, unless the front end is frozen or the change came from the probe.
+void HFeParamFacade::EchoToProbe(int32_t code, uint32_t value) {
+  if (s_frozen || s_probeSync) return;
+  HObject sender;
+  sender.SendMail(WIRELESS_PROBE_ID, MAIL_PROBE_PARAMETER, static_cast<uint16_t>(code), reinterpret_cast<intptr_t>(&value));
+}
+
 // The gate sends what it changed by itself.
 void HFeParamFacade::SetPwGatePos(float cm) {
-  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetPwGatePos(cm);
+  HFeParamCalc* c = HFeParamCalc::GetInstance();
+  if (!c) return;
+  c->SetPwGatePos(cm);
+  EchoToProbe(kEchoPwGatePos, std::bit_cast<uint32_t>(cm));
 }
 void HFeParamFacade::SetPwGateSize(float cm) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetPwGateSize(cm);
@@ -123,10 +137,12 @@ void HFeParamFacade::SetPwFocus(int32_t index) {
 }
 void HFeParamFacade::SetMLine(float line) {
   CursorChange([line](HFeParamCalc& c) { c.SetMLine(line); });
+  if (HFeParamCalc::GetInstance()) EchoToProbe(kEchoMLine, static_cast<uint32_t>(static_cast<int32_t>(line)));
 }
 bool HFeParamFacade::IsMLineMode(int32_t scanMode) { return HFeParamCalc::IsMLineMode(scanMode); }
 void HFeParamFacade::SetDLine(float line) {
   CursorChange([line](HFeParamCalc& c) { c.SetDLine(line); });
+  if (HFeParamCalc::GetInstance()) EchoToProbe(kEchoDLine, static_cast<uint32_t>(static_cast<int32_t>(line)));
 }
 void HFeParamFacade::SetHprf(bool on) {
   CursorChange([on](HFeParamCalc& c) { c.SetHprf(on); });

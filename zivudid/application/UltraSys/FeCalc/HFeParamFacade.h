@@ -223,7 +223,13 @@ class HFeParamFacade {
   // "%0.1fMHz" of the Zivudid frequency entry index (the PW and CW rows).
   static const char* ZivudidFreqText(int32_t index);
 
+  // The codes a wireless probe knows these changes by.
+  static constexpr int32_t kEchoMLine = 52;
+  static constexpr int32_t kEchoPwGatePos = 71;
+  static constexpr int32_t kEchoDLine = 72;
+
  private:
+  static void EchoToProbe(int32_t code, uint32_t value);
   static inline bool s_probeSync = false;
   static inline bool s_frozen = false;
   static inline int32_t s_slot = 0;

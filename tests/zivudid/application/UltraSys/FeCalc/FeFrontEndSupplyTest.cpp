@@ -6,11 +6,16 @@
 // probe data generator's own bytes, not read back through the store.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <vector>
 
+#include "src/kernel/HDeviceMails.h"
+#include "src/kernel/HObject.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "tools/probe_data/ProbeDataContent.h"
 #include "zivudid/application/UltraSys/FeCalc/FeProbeFixture.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
@@ -155,6 +160,55 @@ TEST_F(FeMLine, TheProbeRunsItsMLinesAlongTheLineTheCursorSets) {
     EXPECT_NEAR(line, at * scale, 2.0 * scale + 0.5);
     EXPECT_GT(line, previous);
     previous = line;
+  }
+}
+}  // namespace
+
+namespace {
+// What the wireless probe's terminal is sent: each mail's code and value.
+class TerminalLog : public HObject {
+ public:
+  explicit TerminalLog(std::vector<std::pair<int32_t, uint32_t>>* log) : HObject(nullptr, WIRELESS_PROBE_ID), m_log(log) {}
+  void OnMail(HMessage& m) override {
+    if (m.mailId == MAIL_PROBE_PARAMETER) m_log->push_back({m.param, *reinterpret_cast<const uint32_t*>(m.data)});
+  }
+
+ private:
+  std::vector<std::pair<int32_t, uint32_t>>* m_log;
+};
+
+using FeEcho = FeProbeFixture;
+
+// The gate and the lines a wireless probe applies itself go to its terminal
+// too (the gate as its float's bits, the lines truncated), but not while the
+// front end is frozen nor while the probe's own values are being applied;
+// the front end takes the value either way.
+TEST_F(FeEcho, TheGateAndLinesGoToTheWirelessProbeUnlessFrozenOrItsOwn) {
+  std::vector<std::pair<int32_t, uint32_t>> log;
+  TerminalLog terminal(&log);
+  struct Case {
+    const char* name;
+    bool frozen, sync;
+  };
+  for (const Case& c : {Case{"live", false, false}, Case{"frozen", true, false}, Case{"the probe's own", false, true}}) {
+    SCOPED_TRACE(c.name);
+    log.clear();
+    if (c.frozen) HFeParamFacade::SetFrozen(true);
+    HFeParamFacade::SetProbeSync(c.sync);
+    HFeParamFacade::SetPwGatePos(2.5f);
+    HFeParamFacade::SetMLine(40.7f);
+    HFeParamFacade::SetDLine(12.2f);
+    HFeParamFacade::SetProbeSync(false);
+    if (c.frozen) {
+      HFeParamFacade::SetFrozen(false);
+      HFeParamFacade::EndParaChange();
+    }
+    EXPECT_FLOAT_EQ(info.PW_GatePos, 2.5f);
+    const std::vector<std::pair<int32_t, uint32_t>> sent = {
+        {HFeParamFacade::kEchoPwGatePos, std::bit_cast<uint32_t>(2.5f)}, {HFeParamFacade::kEchoMLine, 40u},
+        {HFeParamFacade::kEchoDLine, 12u}};
+    EXPECT_EQ(log, c.frozen || c.sync ? decltype(log){} : sent);
+    info.PW_GatePos = 1.0f;
   }
 }
 }  // namespace

@@ -1,0 +1,57 @@
+// The facade's own conversions and lists: the element geometry with its
+// stand-in for a probe without element data, the picture row's sample and
+// the gain list.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "tools/probe_data/ProbeDataContent.h"
+#include "zivudid/application/UltraSys/FeCalc/FeProbeFixture.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+
+namespace {
+
+using FeFacade = FeProbeFixture;
+
+TEST_F(FeFacade, TheElementGeometryIsTheProbesOrTheStandInWithoutOne) {
+  const std::vector<uint8_t> general = MakeBlockBytes(0, 512, &Linear());
+  int32_t count = 0;
+  float pitch = 0;
+  HFeParamFacade::GetElementGeometry(count, pitch);
+  EXPECT_EQ(count, Le16(general, 34));
+  EXPECT_FLOAT_EQ(pitch, static_cast<float>(Le16(general, 36)) / 1000.0f);
+  ASSERT_GT(count, 0);
+  HProbeModel bare = Linear();
+  bare.elements = 0;
+  bare.pitchUm = 0;
+  WriteProbe("BARE", bare, false, 77, "BARE");
+  ReleasePodStore();  // the store reads the probe folders again
+  ASSERT_FALSE(SelectProbePodSet(77, 0, 0).empty());
+  HFeParamFacade::GetElementGeometry(count, pitch);
+  EXPECT_EQ(count, 128);
+  EXPECT_FLOAT_EQ(pitch, 0.39f);
+}
+
+TEST_F(FeFacade, ARowIsItsShareOfTheUploadedPointsAndNeverPastTheLine) {
+  struct Case {
+    int32_t row, upload, linePoints, sample;
+  };
+  for (const Case& c : {Case{0, 512, 600, 0}, Case{479, 512, 600, 512}, Case{479, 512, 400, 399},
+                        Case{240, 480, 600, 240}}) {
+    SCOPED_TRACE(testing::Message() << "row " << c.row << " of " << c.upload << " uploaded, " << c.linePoints);
+    info.BUploadPointNum = c.upload;
+    info.B_LinePointNum = c.linePoints;
+    EXPECT_EQ(HFeParamFacade::RowToSample(c.row), c.sample);
+  }
+}
+
+TEST(FeGainList, FiftyFourStepsFromNothingToAHundred) {
+  int32_t list[54] = {};
+  EXPECT_EQ(HFeParamFacade::GainList(list), 100);
+  EXPECT_EQ(list[0], 0);
+  EXPECT_EQ(list[1], 1);    // 100 / 53, the integer quotient
+  EXPECT_EQ(list[27], 50);  // 2700 / 53
+  EXPECT_EQ(list[53], 100);
+}
+
+}  // namespace
