@@ -269,7 +269,9 @@ TEST_F(UsbProbeReopen, ALostUsbProbeIsSelectedAgainAndAWirelessLinkOpensNothing)
     link.ReopenUsbProbe();
     EXPECT_EQ(mng->IsOpened() == 1, c.reopened);
     int32_t word = 0;
-    if (c.reopened) EXPECT_GT(mng->ReadReg(HSimProbe::kRegisterBase + 4 * 18, &word, 1), 0) << "the probe reads again";
+    if (c.reopened) {
+      EXPECT_GT(mng->ReadReg(HSimProbe::kRegisterBase + 4 * 18, &word, 1), 0) << "the probe reads again";
+    }
     EXPECT_TRUE(log.empty()) << "a USB probe's terminal is not told";
   }
 }
