@@ -226,6 +226,15 @@ void HFeParamFacade::SetCMScale(int32_t v) {
 void HFeParamFacade::SetCMUserPrt(int32_t v) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetCMUserPrt(v);
 }
+void HFeParamFacade::SetCDispPointRange(int32_t first, int32_t last) {
+  HFeParamCalc* c = HFeParamCalc::GetInstance();
+  if (!c) return;
+  c->SetCDispPointRange(first, last);
+  // The wireless probe counts the box in its own points, seven eighths of
+  // the picture's.
+  const auto scaled = [](int32_t v) { return static_cast<uint32_t>(static_cast<int32_t>(static_cast<float>(v) * 0.875f)); };
+  EchoToProbe(kEchoCDispPoints, scaled(last) << 16 | (scaled(first) & 0xFFFFu));
+}
 int32_t HFeParamFacade::GainList(int32_t list[54]) {
   for (int32_t k = 0; k < 54; ++k) list[k] = k * 100 / 53;
   return 100;

@@ -168,6 +168,8 @@ class HFeParamFacade {
   static void SetCMPowerMode(int32_t type);
   static void SetCMScale(int32_t level);
   static void SetCMUserPrt(int32_t value);
+  // The colour box's first and last display points.
+  static void SetCDispPointRange(int32_t first, int32_t last);
   // The PW scale under its other name.
   static void SetDScale(int32_t level) { SetPwScale(level); }
   // The gain table's 54 values (k x 100 / 53); answers 100, the top.
@@ -224,6 +226,7 @@ class HFeParamFacade {
   static const char* ZivudidFreqText(int32_t index);
 
   // The codes a wireless probe knows these changes by.
+  static constexpr int32_t kEchoCDispPoints = 36;
   static constexpr int32_t kEchoMLine = 52;
   static constexpr int32_t kEchoPwGatePos = 71;
   static constexpr int32_t kEchoDLine = 72;

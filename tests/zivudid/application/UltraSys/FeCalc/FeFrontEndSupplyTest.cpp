@@ -179,8 +179,9 @@ class TerminalLog : public HObject {
 
 using FeEcho = FeProbeFixture;
 
-// The gate and the lines a wireless probe applies itself go to its terminal
-// too (the gate as its float's bits, the lines truncated), but not while the
+// The gate, the lines and the colour box's points a wireless probe applies
+// itself go to its terminal too (the gate as its float's bits, the lines
+// truncated, the points at seven eighths, last above first), but not while the
 // front end is frozen nor while the probe's own values are being applied;
 // the front end takes the value either way.
 TEST_F(FeEcho, TheGateAndLinesGoToTheWirelessProbeUnlessFrozenOrItsOwn) {
@@ -198,15 +199,17 @@ TEST_F(FeEcho, TheGateAndLinesGoToTheWirelessProbeUnlessFrozenOrItsOwn) {
     HFeParamFacade::SetPwGatePos(2.5f);
     HFeParamFacade::SetMLine(40.7f);
     HFeParamFacade::SetDLine(12.2f);
+    HFeParamFacade::SetCDispPointRange(41, 300);
     HFeParamFacade::SetProbeSync(false);
     if (c.frozen) {
       HFeParamFacade::SetFrozen(false);
       HFeParamFacade::EndParaChange();
     }
     EXPECT_FLOAT_EQ(info.PW_GatePos, 2.5f);
+    EXPECT_EQ(info.C_DispPointEnd, 300);
     const std::vector<std::pair<int32_t, uint32_t>> sent = {
         {HFeParamFacade::kEchoPwGatePos, std::bit_cast<uint32_t>(2.5f)}, {HFeParamFacade::kEchoMLine, 40u},
-        {HFeParamFacade::kEchoDLine, 12u}};
+        {HFeParamFacade::kEchoDLine, 12u}, {HFeParamFacade::kEchoCDispPoints, 262u << 16 | 35u}};
     EXPECT_EQ(log, c.frozen || c.sync ? decltype(log){} : sent);
     info.PW_GatePos = 1.0f;
   }
