@@ -12,6 +12,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
 
 // The calculator is made on first use; when it cannot be made there is
@@ -234,6 +235,15 @@ void HFeParamFacade::SetCDispPointRange(int32_t first, int32_t last) {
   // the picture's.
   const auto scaled = [](int32_t v) { return static_cast<uint32_t>(static_cast<int32_t>(static_cast<float>(v) * 0.875f)); };
   EchoToProbe(kEchoCDispPoints, scaled(last) << 16 | (scaled(first) & 0xFFFFu));
+}
+int32_t HFeParamFacade::GetLinkStatus() { return HProbeLink::GetInstance().GetLinkType(); }
+int32_t HFeParamFacade::GetLinkState() {
+  switch (GetLinkStatus()) {
+    case 1: return 0;
+    case 3: return 2;
+    case 4: return 3;
+    default: return 1;
+  }
 }
 int32_t HFeParamFacade::GainList(int32_t list[54]) {
   for (int32_t k = 0; k < 54; ++k) list[k] = k * 100 / 53;

@@ -170,6 +170,13 @@ class HFeParamFacade {
   static void SetCMUserPrt(int32_t value);
   // The colour box's first and last display points.
   static void SetCDispPointRange(int32_t first, int32_t last);
+  // The probe link's status (its link type) and the state the probe pages
+  // show of it: 0 none for 1, 2 for a mass-storage probe (3), 3 for a USB
+  // probe (4), 1 for anything else.
+  static int32_t GetLinkStatus();
+  static int32_t GetLinkState();
+  // No probe here sweeps its plane by a motor the front end drives.
+  static bool IsVolumeProbe() { return false; }
   // The PW scale under its other name.
   static void SetDScale(int32_t level) { SetPwScale(level); }
   // The gain table's 54 values (k x 100 / 53); answers 100, the top.

@@ -1,6 +1,6 @@
 // The facade's own conversions and lists: the element geometry with its
 // stand-in for a probe without element data, the picture row's sample and
-// the gain list.
+// the gain list, and the probe link's state as the probe pages show it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include "tools/probe_data/ProbeDataContent.h"
 #include "zivudid/application/UltraSys/FeCalc/FeProbeFixture.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 
 namespace {
 
@@ -52,6 +53,21 @@ TEST(FeGainList, FiftyFourStepsFromNothingToAHundred) {
   EXPECT_EQ(list[1], 1);    // 100 / 53, the integer quotient
   EXPECT_EQ(list[27], 50);  // 2700 / 53
   EXPECT_EQ(list[53], 100);
+}
+
+TEST(FeLinkState, TheLinksTypeAsTheProbePagesShowIt) {
+  HProbeLink& link = HProbeLink::GetInstance();
+  struct Case {
+    int32_t type, state;
+  };
+  for (const Case& c : {Case{1, 0}, Case{3, 2}, Case{4, 3}, Case{0, 1}, Case{5, 1}, Case{2, 1}}) {
+    SCOPED_TRACE(testing::Message() << "link type " << c.type);
+    link.SetLinkType(0);
+    link.SetLinkType(c.type);
+    EXPECT_EQ(HFeParamFacade::GetLinkStatus(), c.type);
+    EXPECT_EQ(HFeParamFacade::GetLinkState(), c.state);
+  }
+  link.SetLinkType(0);
 }
 
 }  // namespace
