@@ -146,6 +146,12 @@ class HFeParamCalc {
   // transmit focus; the M gain; the B gray map of the dynamic range.
   void UpdateBTxWave();
   void UpdateBHalfPulse();
+  // The colour and Zivudid pulses' half lengths and apertures (Zivudid's
+  // half pulse only in the PW modes).
+  void UpdateCTxHalfPulse();
+  void UpdateDHalfPulse();
+  void UpdateCEmitAper();
+  void UpdateDEmitAper();
   void UpdateProbeElemCorr();
   void UpdateCEmitFocusDepth();
   void UpdateMGain();

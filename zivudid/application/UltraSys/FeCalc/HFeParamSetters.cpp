@@ -46,6 +46,8 @@ void HFeParamCalc::SetCFreq(int32_t value) {
   UpdateCPrf();
   UpdateCApoStep();
   UpdateCSSR();
+  UpdateCTxHalfPulse();
+  UpdateCEmitAper();
   UpdateCDTxWave();
   UpdateBEmitDeltaFocus();
   UpdateInterPCoef();

@@ -85,6 +85,8 @@ void HFeParamCalc::ApplyCwSwitch(bool withCutPoint) {
     UpdateCApoStep();
     UpdateDDownSampleCoef();
   }
+  UpdateDHalfPulse();
+  UpdateDEmitAper();
   UpdateBTxWave();
   UpdateCDTxWave();
   UpdateZivudidATGC();
@@ -215,6 +217,12 @@ bool HFeParamCalc::SetScanMode(int32_t mode) {
   UpdateBEmitDeltaFocus();
   UpdateBTxWave();
   UpdateCDTxWave();
+  // The colour pulse's length and aperture follow the mode as the
+  // Zivudid one's do.
+  UpdateCTxHalfPulse();
+  UpdateCEmitAper();
+  UpdateDHalfPulse();
+  UpdateDEmitAper();
   UpdateBHalfPulse();
   UpdateBEmitAper();
   if (IsMLineMode(mode)) {
@@ -349,6 +357,8 @@ void HFeParamCalc::SetPwFreq(int32_t value) {
   UpdateDSSR();
   UpdateCApoStep();
   UpdatePwCutbits();
+  UpdateDHalfPulse();
+  UpdateDEmitAper();
   UpdateDDownSampleCoef();
   UpdateCPresetApo();
   UpdatePwTxFreq();

@@ -362,6 +362,8 @@ void HFeParamCalc::UpdatePWGate() {
 
 void HFeParamCalc::SetPwFocus(int32_t index) {
   m_info->PW_FocusNo = index;
+  UpdateDHalfPulse();
+  UpdateDEmitAper();
   UpdateZivudidATGC();
   UpdatePwTxFreq();
 }

@@ -42,6 +42,8 @@ void HFeParamCalc::SetPwGateSize(float cm) {
   m_info->PW_GateSize = cm;
   UpdatePWScaleLimit();
   UpdatePWGate();
+  UpdateDHalfPulse();
+  UpdateDEmitAper();
   UpdatePwGateSize();
   SendGateChange(focus);
 }

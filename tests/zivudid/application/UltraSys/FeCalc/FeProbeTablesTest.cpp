@@ -17,6 +17,7 @@
 #include "tools/probe_data/ProbeDataContent.h"
 #include "zivudid/application/UltraSys/FeCalc/FeProbeFixture.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/FeKernel/HFeKernels.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 
@@ -236,6 +237,44 @@ TEST_F(FeProbeTables, CwTakesTheWallFilterSectionsOfTheLevelChosen) {
     previous = cw;
   }
   fe.ResetForTests();
+}
+
+// The colour and Zivudid pulses' apertures (control word 19) and half
+// lengths (word 20) sit beside B's: byte 2 colour's, byte 3 Zivudid's, each
+// the probe's for its frequency row and focus; another Zivudid focus moves
+// Zivudid's bytes alone.
+TEST_F(FeProbeTables, TheColourAndZivudidPulsesTakeTheirBytesBesideBs) {
+  const std::vector<uint8_t> focus = MakeBlockBytes(260, 660, &probe);
+  const std::vector<uint8_t> pulses = MakeBlockBytes(259, 1660, &probe);
+  const auto half = [&](int32_t row, int32_t column) {
+    const size_t at = 8u * static_cast<size_t>(row) + static_cast<size_t>(column);
+    return static_cast<uint32_t>(FeKernel::CalcHalfPulse(pulses.data() + 640 + 128 * row + 16 * column, pulses[1320 + at],
+                                                         std::min<uint8_t>(pulses[1280 + at], 16))) & 0xFFu;
+  };
+  const auto aperture = [&](int32_t row, int32_t index) { return Le16(focus, 480u + 32u * row + 2u * index) & 0xFFu; };
+  const uint32_t apertures = HSimProbe::kCtrlBase + 4 * 19, halves = HSimProbe::kCtrlBase + 4 * 20;
+  struct Case {
+    const char* name;
+    int32_t mode, focusIndex;  // the Zivudid focus, -1 to leave it
+    int32_t byte;
+  };
+  for (const Case& c : {Case{"colour", 8, -1, 2}, Case{"PW", 5, -1, 3}, Case{"PW, a near focus", 5, 3, 3},
+                        Case{"PW, a deep focus", 5, 12, 3}}) {
+    SCOPED_TRACE(c.name);
+    const std::map<uint32_t, uint32_t> got = Batch([&] {
+      HFeParamFacade::SetScanMode(c.mode);
+      if (c.focusIndex >= 0) HFeParamFacade::SetPwFocus(c.focusIndex);
+    });
+    const bool colour = c.byte == 2;
+    const int32_t row = colour ? info.C_Freq : info.PW_Freq + 2, index = colour ? info.CFocusNo : info.PW_FocusNo;
+    if (c.focusIndex >= 0) {
+      ASSERT_EQ(info.PW_FocusNo, c.focusIndex);
+    }
+    ASSERT_EQ(got.count(apertures), 1u);
+    ASSERT_EQ(got.count(halves), 1u);
+    EXPECT_EQ(got.at(apertures) >> (8 * c.byte) & 0xFFu, aperture(row, index));
+    EXPECT_EQ(got.at(halves) >> (8 * c.byte) & 0xFFu, half(row, index / 2));
+  }
 }
 
 }  // namespace
