@@ -343,10 +343,11 @@ class HFeParamCalc {
   static TxVoltage TxVoltageOf(int32_t limit, double factor, float reference);
   const TxVoltage& LastTxVoltage() const { return m_txVoltage; }
   // CW's receive path (digital through the Zivudid path, or analogue); a
-  // change waits while CW scans. Applying it reruns what the path's
-  // filters and pulses depend on (the cut point only when asked).
+  // change waits while CW scans. Applying it, on entering and leaving CW,
+  // reruns what the path's filters and pulses depend on (the CW cut point
+  // has no register of its own on this front end).
   void SetCwPath(bool digital);
-  void ApplyCwSwitch(bool withCutPoint);
+  void ApplyCwSwitch();
   // The ECG channel riding along with the echo channels.
   void SetAuxChannel(bool on);
 

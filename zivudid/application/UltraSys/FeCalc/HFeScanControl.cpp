@@ -79,7 +79,7 @@ void HFeParamCalc::SetCwPath(bool digital) {
   m_info->CW_DigitalPath = digital ? 1 : 0;
 }
 
-void HFeParamCalc::ApplyCwSwitch(bool withCutPoint) {
+void HFeParamCalc::ApplyCwSwitch() {
   // The digital path decimates and apodises as PW does.
   if (m_info->CW_DigitalPath) {
     UpdateCApoStep();
@@ -91,8 +91,6 @@ void HFeParamCalc::ApplyCwSwitch(bool withCutPoint) {
   UpdateCDTxWave();
   UpdateZivudidATGC();
   UpdateDSSR();
-  // The cut point has no register of its own on this front end.
-  (void)withCutPoint;
 }
 
 void HFeParamCalc::SetAuxChannel(bool on) {
@@ -231,7 +229,7 @@ bool HFeParamCalc::SetScanMode(int32_t mode) {
   }
   if (IsColourMode(mode)) UpdateCSSR();
   UpdateDPrf();
-  if (IsCwMode(mode) || wasCw) ApplyCwSwitch(IsCwMode(mode));
+  if (IsCwMode(mode) || wasCw) ApplyCwSwitch();
   if (IsCwMode(mode)) {
     // The probe's one CW frequency, then the scale's PRF: the spectrum's
     // velocity range needs both.
