@@ -95,6 +95,8 @@ void HFeParamCalc::ApplyCwSwitch() {
 
 void HFeParamCalc::SetAuxChannel(bool on) {
   m_info->AuxChannel = on ? 1 : 0;
+  // Clearing the mode's channels keeps ECG's, which has this switch.
+  if (!on) HFeImgFacade::GetInstance().DisableEcgMode();
   UpdateRealChannel();
 }
 

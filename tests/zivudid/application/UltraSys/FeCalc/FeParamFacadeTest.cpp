@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
+#include <vector>
 
 #include "tools/probe_data/ProbeDataContent.h"
 #include "zivudid/application/UltraSys/FeCalc/FeProbeFixture.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 
 namespace {
@@ -53,6 +56,23 @@ TEST(FeGainList, FiftyFourStepsFromNothingToAHundred) {
   EXPECT_EQ(list[1], 1);    // 100 / 53, the integer quotient
   EXPECT_EQ(list[27], 50);  // 2700 / 53
   EXPECT_EQ(list[53], 100);
+}
+
+// The ECG channel rides beside whatever the mode acquires, and leaves it
+// as it was when switched off.
+TEST_F(FeFacade, TheEcgChannelJoinsTheModesChannelsAndLeavesThemAsTheyWere) {
+  HFeParamFacade::SetScanMode(9);
+  const HFeImgParam& fe = HFeImgParam::GetInstance();
+  const auto modes = [&] { return std::vector<uint8_t>(std::begin(fe.m_Fe.modes), std::end(fe.m_Fe.modes)); };
+  const std::vector<uint8_t> without = modes();
+  ASSERT_FALSE(without[FE_IMG_ECG]);
+  HFeParamFacade::SetAuxChannel(true);
+  std::vector<uint8_t> with = modes();
+  EXPECT_TRUE(with[FE_IMG_ECG]);
+  with[FE_IMG_ECG] = 0;
+  EXPECT_EQ(with, without) << "B and M stay on";
+  HFeParamFacade::SetAuxChannel(false);
+  EXPECT_EQ(modes(), without);
 }
 
 TEST(FeLinkState, TheLinksTypeAsTheProbePagesShowIt) {
