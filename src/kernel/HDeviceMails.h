@@ -15,6 +15,12 @@ enum HDeviceMail : int32_t {
   DEVICE_MAIL_PORT_REMOVAL = 85,
 };
 
+// A parameter for the wireless probe terminal (object 930): the parameter
+// is the parameter's code, the data points at its 32-bit value; the
+// terminal turns it into a packet for its probe. Code 3 with one byte 0x80
+// asks it to reopen a mass-storage probe.
+constexpr int32_t MAIL_PROBE_PARAMETER = 660;
+
 // The status area's "USB" tool button: the parameter layer shows it while
 // USB storage is there, and its click asks the USB manager for "Remove USB
 // Device". Its own item, not 0xC00C: that one is also posted by the start

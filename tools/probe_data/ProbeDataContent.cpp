@@ -132,7 +132,8 @@ void EmitPulseCD(Bytes& b, const HProbeModel& p) {
       b.U8(1320 + 8 * i + j, 4);
     }
   for (int32_t i = 0; i < 5; ++i)
-    for (int32_t k = 0; k < 30; ++k) b.U16(1360 + 60 * i + 2 * k, 45);
+    // The colour rows' limits lie below the Zivudid rows' (PW, then CW).
+    for (int32_t k = 0; k < 30; ++k) b.U16(1360 + 60 * i + 2 * k, 40 + 4 * i);
 }
 
 void EmitFocusB(Bytes& b) {

@@ -110,6 +110,7 @@
 #include "zivudid/application/look/HLanguageFiles.h"
 #include "zivudid/application/HImeStartup.h"
 #include "zivudid/application/HBootstrap.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/periapp/BatMonitor/HKT30MonitorCtr.h"
 #include "zivudid/application/periapp/HPeriObjects.h"
 #include "zivudid/application/periapp/powersave/HPowerSaveMode.h"
@@ -611,6 +612,12 @@ void HZivudidPeripheral::InitUltrasound() {
   m_batteries = new HBatMonitor(this);
   m_board = new HKT30Monitor(this);
   HKT30MonitorCtr::Instance().Reset();
+  // The power board hears when the pulser starts and stops transmitting.
+  HFeParamCalc::SetPowerBoardNotice([](bool running) {
+    if (!HKT30MonitorCtr::Exists()) return;
+    if (running) HKT30MonitorCtr::Instance().NotifyScanStart();
+    else HKT30MonitorCtr::Instance().NotifyScanStop();
+  });
   m_display = new HLCDMonitor(this);
   new HPrintServiceMng(this);
   new HVideoPrintApp(this);
@@ -631,6 +638,7 @@ void HZivudidPeripheral::Reconfigure(int32_t flag) {
 void HZivudidPeripheral::ExitUltrasound() {
   DeleteMember(m_sub);
   StopOpticalPeripherals();
+  HFeParamCalc::SetPowerBoardNotice(nullptr);
   if (HKT30MonitorCtr::Exists()) HKT30MonitorCtr::Instance().ShutDown();
   DeleteMember(m_batteries);
   DeleteMember(m_board);

@@ -17,6 +17,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/application/preset/HPresetIds.h"
+#include "src/kernel/HDeviceMails.h"
 #include "src/kernel/HUiObjectIds.h"
 
 namespace {
@@ -24,6 +25,7 @@ using namespace UltraSysIds;
 constexpr int32_t kWirelessTerminal = WIRELESS_PROBE_ID;
 constexpr int32_t kWirelessIdRequest = 659;
 constexpr int32_t kWirelessIdRead = 661;
+constexpr uint8_t kReopenRequest = 0x80;
 // Event bits: 3 the probe key, 2 nothing to do, the rest socket changes.
 constexpr uint32_t kEventBits = 0x1FFED;
 constexpr uint32_t kProbeKey = 1u << 3;
@@ -91,7 +93,19 @@ class HImagingProbeLinkHost : public HProbeLinkHost {
     HProbeLink& link = HProbeLink::GetInstance();
     if (HProbeLink::IsUsbLink(link.GetLinkType())) link.SetLinkType(0);
   }
+  void ReopenUsbProbe(HProbeLink& link) override;
 };
+
+void HImagingProbeLinkHost::ReopenUsbProbe(HProbeLink& link) {
+  HUsbProbeMng* usb = HUsbProbeMng::Existing();
+  if (!usb || usb->IsOpened() == 1 || !usb->Device()) return;
+  usb->SelectProbe(0, "", 1);
+  // A mass-storage probe's terminal hears that its probe is back.
+  if (link.GetLinkType() == 3) {
+    uint8_t request = kReopenRequest;
+    SendFromProbeInt(kWirelessTerminal, MAIL_PROBE_PARAMETER, 3, reinterpret_cast<intptr_t>(&request));
+  }
+}
 
 // Only the application thread tells the probe slots and freezes; a probe
 // thread's loss shows there through the link's state.

@@ -18,6 +18,7 @@
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
+#include "support/SimUsbProbeSession.h"
 
 namespace {
 
@@ -236,6 +237,43 @@ TEST_F(ProbeInterface, TheSelectorInterruptLineIsTakenWhileTheManagerLives) {
   RaiseInterrupt(HProbeIntManager::kInterruptLine);
   EXPECT_NE(PendingInterrupts() & HProbeIntManager::kInterruptLine, 0u);
   InitInterrupts();
+}
+
+
+// The probe slots' way back to a USB probe the manager lost: it is selected
+// again and reads again; an open probe is left as it is and a wireless link
+// opens nothing. The terminal hears of it only for a mass-storage probe.
+class UsbProbeReopen : public ProbeInterface, public SimUsbProbeSession {
+ protected:
+  UsbProbeReopen() : SimUsbProbeSession(HSimProbeConfig{}) {}
+};
+
+TEST_F(UsbProbeReopen, ALostUsbProbeIsSelectedAgainAndAWirelessLinkOpensNothing) {
+  ASSERT_TRUE(opened);
+  struct Case {
+    const char* name;
+    int32_t linkType;
+    bool lose, reopened;
+  };
+  const Case cases[] = {{"lost on its USB link", 4, true, true},
+                        {"still open", 4, false, true},
+                        {"lost under a wireless link", 5, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mng->SelectProbe(0, "", 1);
+    link.SetLinkType(0);
+    link.SetLinkType(c.linkType);
+    if (c.lose) mng->DropLostProbe();
+    ASSERT_EQ(mng->IsOpened() == 1, !c.lose);
+    log.clear();
+    link.ReopenUsbProbe();
+    EXPECT_EQ(mng->IsOpened() == 1, c.reopened);
+    int32_t word = 0;
+    if (c.reopened) {
+      EXPECT_GT(mng->ReadReg(HSimProbe::kRegisterBase + 4 * 18, &word, 1), 0) << "the probe reads again";
+    }
+    EXPECT_TRUE(log.empty()) << "a USB probe's terminal is not told";
+  }
 }
 
 }  // namespace

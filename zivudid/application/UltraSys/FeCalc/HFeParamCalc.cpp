@@ -91,6 +91,8 @@ void HFeParamCalc::ReconfigureAndDownload() {
   UpdateBTxWave();
   UpdateCDTxWave();
   UpdateProbeElemCorr();
+  // The pulser's supply for the mode and power the new sequence fires at.
+  UpdateEmitVolt();
   // The frame rate the new sequence gives is the one the screen shows.
   HFeNotifier::GetInstance().SetFrameRate(GetFeRegImage().GetFrameRate());
   HFeImgFacade::GetInstance().SetBUploadFrameRate(GetFeRegImage().GetFrameRate());

@@ -29,6 +29,9 @@ class HFeParamCalc {
   // Called after each new register image has gone to the probe, so the
   // back end follows a new mode, probe or depth; empty clears it.
   static void SetAfterDownload(std::function<void()> hook);
+  // What tells the power board that the front end starts (true) or stops
+  // transmitting; the program installs it, nothing is told without one.
+  static void SetPowerBoardNotice(std::function<void(bool running)> notice);
 
   // Parameter batches: computations requested inside run once each when
   // the outermost batch closes. Callers pair them strictly.
@@ -143,6 +146,12 @@ class HFeParamCalc {
   // transmit focus; the M gain; the B gray map of the dynamic range.
   void UpdateBTxWave();
   void UpdateBHalfPulse();
+  // The colour and Zivudid pulses' half lengths and apertures (Zivudid's
+  // half pulse only in the PW modes).
+  void UpdateCTxHalfPulse();
+  void UpdateDHalfPulse();
+  void UpdateCEmitAper();
+  void UpdateDEmitAper();
   void UpdateProbeElemCorr();
   void UpdateCEmitFocusDepth();
   void UpdateMGain();
@@ -224,6 +233,10 @@ class HFeParamCalc {
   // --- scan control and probe switch ---
   void StartScanning();
   void StopScanning();
+  // The front end transmits only while the selected probe is the probe of
+  // the active socket: resuming another sets nothing and tells nobody.
+  void ResumeFrontEnd();
+  void HoldFrontEnd();
   // Full recomputations after a probe selection (mode folder 0 normal, 1
   // the second one) and a scan-mode change; SetScanMode answers whether
   // the board takes the mode.
@@ -312,6 +325,58 @@ class HFeParamCalc {
   static float FeReferenceOf(int32_t family, int32_t boardKind);
   void UpdateAD9278Control();
 
+  // The transmit voltage (link control registers 14 and 16): the probe's
+  // limit for the transmitting mode times the power's factor, 30 to 60 V,
+  // as the pulser supply's code and the negative level beside it.
+  static constexpr int32_t kTxVoltageRegister = 14;
+  static constexpr int32_t kTxSwitchRegister = 16;
+  struct TxVoltage {
+    int32_t volts = 0;
+    uint32_t positive = 0;  // the supply's code of the positive rail
+    uint32_t word = 0;      // what register 14 takes
+  };
+  void UpdateEmitVolt();
+  // Only while scanning: a stopped front end gets it at its next start.
+  void RefreshEmitVoltage();
+  void SetTxVoltage(double factor);
+  int32_t TxVoltageLimit() const;
+  static TxVoltage TxVoltageOf(int32_t limit, double factor, float reference);
+  const TxVoltage& LastTxVoltage() const { return m_txVoltage; }
+  // CW's receive path (digital through the Zivudid path, or analogue); a
+  // change waits while CW scans. Applying it, on entering and leaving CW,
+  // reruns what the path's filters and pulses depend on (the CW cut point
+  // has no register of its own on this front end).
+  void SetCwPath(bool digital);
+  void ApplyCwSwitch();
+  // The ECG channel riding along with the echo channels.
+  void SetAuxChannel(bool on);
+
+  // Setters that store their value and rerun what follows it: the pulse
+  // inversion switch (control word 12 bit 8), B persistence, enhancement
+  // and smoothing (menu value, one above the level), tissue Doppler, the
+  // colour frequency entry (two down with tissue Doppler), line density,
+  // focus position (0..1 of the box), ensemble level, velocity threshold,
+  // smoothing and steering (the menu's -2, 0, 2), the colour-M type, scale
+  // and user pulse period.
+  void SetThiPn(int32_t value);
+  void SetBFrameCorre(int32_t level);
+  void SetBEnhanceLevel(int32_t level);
+  void SetBSmoothLevel(int32_t value);
+  void SetTdiMode(int32_t value);
+  void SetCFreq(int32_t value);
+  void SetCDensity(int32_t density);
+  void SetCFocusPositionRate(float rate);
+  void SetPacketSize(int32_t level);
+  void SetVThLevel(int32_t level);
+  void SetCSmoothLevel(int32_t level);
+  void SetCSteer(int32_t value);
+  void SetCMPowerMode(int32_t type);
+  void SetCMScale(int32_t level);
+  void SetCMUserPrt(int32_t value);
+  // The colour type of the menu's colour mode: 2 (none) for 0, 0 velocity
+  // for 1 and 3, 1 power for 2 and 4; another value is kept.
+  static int32_t ColourTypeOfMenu(int32_t value);
+
   // The scan sequence of the current mode from the record and the probe.
   bool CalcScanSequence();
   // The calculator's colour lines and array geometry as the sequence and
@@ -359,6 +424,9 @@ class HFeParamCalc {
   static std::function<void()>& AfterDownload();
   static HFeTeqProcessor*& TeqProcessor();
   static HFeRawCapture*& RawCapture();
+  static std::function<void(bool)>& PowerBoardNotice();
+  // The parameter dump written again.
+  void RefreshDump();
   void ReadPanelSliders();
   void CalibrateChannelGain();
   HFeParamCalc();
@@ -445,4 +513,5 @@ class HFeParamCalc {
   bool m_cScaleChanging = false;
   int32_t m_bFreqRemembered = -1;  // a harmonic level B with colour set aside
   bool m_dynamicMore = false;
+  TxVoltage m_txVoltage;
 };

@@ -4,11 +4,15 @@
 #include <bit>
 #include <cmath>
 
+#include "src/kernel/HDeviceMails.h"
+#include "src/kernel/HObject.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeImgFacade.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
 
 // The calculator is made on first use; when it cannot be made there is
@@ -105,9 +109,20 @@ void CursorChange(Fn fn) {
 }
 }  // namespace
 
+// A wireless probe applies these itself: each change goes to its terminal
+// too, unless the front end is frozen or the change came from the probe.
+void HFeParamFacade::EchoToProbe(int32_t code, uint32_t value) {
+  if (s_frozen || s_probeSync) return;
+  HObject sender;
+  sender.SendMail(WIRELESS_PROBE_ID, MAIL_PROBE_PARAMETER, static_cast<uint16_t>(code), reinterpret_cast<intptr_t>(&value));
+}
+
 // The gate sends what it changed by itself.
 void HFeParamFacade::SetPwGatePos(float cm) {
-  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetPwGatePos(cm);
+  HFeParamCalc* c = HFeParamCalc::GetInstance();
+  if (!c) return;
+  c->SetPwGatePos(cm);
+  EchoToProbe(kEchoPwGatePos, std::bit_cast<uint32_t>(cm));
 }
 void HFeParamFacade::SetPwGateSize(float cm) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetPwGateSize(cm);
@@ -123,10 +138,12 @@ void HFeParamFacade::SetPwFocus(int32_t index) {
 }
 void HFeParamFacade::SetMLine(float line) {
   CursorChange([line](HFeParamCalc& c) { c.SetMLine(line); });
+  if (HFeParamCalc::GetInstance()) EchoToProbe(kEchoMLine, static_cast<uint32_t>(static_cast<int32_t>(line)));
 }
 bool HFeParamFacade::IsMLineMode(int32_t scanMode) { return HFeParamCalc::IsMLineMode(scanMode); }
 void HFeParamFacade::SetDLine(float line) {
   CursorChange([line](HFeParamCalc& c) { c.SetDLine(line); });
+  if (HFeParamCalc::GetInstance()) EchoToProbe(kEchoDLine, static_cast<uint32_t>(static_cast<int32_t>(line)));
 }
 void HFeParamFacade::SetHprf(bool on) {
   CursorChange([on](HFeParamCalc& c) { c.SetHprf(on); });
@@ -152,6 +169,98 @@ void HFeParamFacade::GetPwFrequencyTable(float mhz[4], uint8_t valid[4]) {
     mhz[i] = i < 2 ? PodGetPwTxFreq(i + 2, focus) : 0.0f;
     valid[i] = mhz[i] > 0.0f ? 1 : 0;
   }
+}
+void HFeParamFacade::DisableEmitVolt() {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->HoldFrontEnd();
+}
+void HFeParamFacade::EnableEmitVolt() {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->ResumeFrontEnd();
+}
+void HFeParamFacade::SetAuxChannel(bool on) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetAuxChannel(on);
+}
+void HFeParamFacade::SetThiPn(int32_t v) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetThiPn(v);
+}
+void HFeParamFacade::SetBFrameCorre(int32_t v) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetBFrameCorre(v);
+}
+void HFeParamFacade::SetBEnhanceLevel(int32_t v) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetBEnhanceLevel(v);
+}
+void HFeParamFacade::SetBSmoothLevel(int32_t v) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetBSmoothLevel(v);
+}
+void HFeParamFacade::SetTdiMode(int32_t v) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetTdiMode(v);
+}
+void HFeParamFacade::SetCFreq(int32_t v) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetCFreq(v);
+}
+void HFeParamFacade::SetCDensity(int32_t v) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetCDensity(v);
+}
+void HFeParamFacade::SetCFocusPositionRate(float v) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetCFocusPositionRate(v);
+}
+void HFeParamFacade::SetPacketSize(int32_t v) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetPacketSize(v);
+}
+void HFeParamFacade::SetVThLevel(int32_t v) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetVThLevel(v);
+}
+void HFeParamFacade::SetCFrameCorre(int32_t v) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetCFrameCorre(v);
+}
+void HFeParamFacade::SetCSmoothLevel(int32_t v) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetCSmoothLevel(v);
+}
+void HFeParamFacade::SetCSteer(int32_t v) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetCSteer(v);
+}
+void HFeParamFacade::SetCMPowerMode(int32_t v) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetCMPowerMode(v);
+}
+void HFeParamFacade::SetCMScale(int32_t v) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetCMScale(v);
+}
+void HFeParamFacade::SetCMUserPrt(int32_t v) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetCMUserPrt(v);
+}
+void HFeParamFacade::SetCDispPointRange(int32_t first, int32_t last) {
+  HFeParamCalc* c = HFeParamCalc::GetInstance();
+  if (!c) return;
+  c->SetCDispPointRange(first, last);
+  // The wireless probe counts the box in its own points, seven eighths of
+  // the picture's.
+  const auto scaled = [](int32_t v) { return static_cast<uint32_t>(static_cast<int32_t>(static_cast<float>(v) * 0.875f)); };
+  EchoToProbe(kEchoCDispPoints, scaled(last) << 16 | (scaled(first) & 0xFFFFu));
+}
+int32_t HFeParamFacade::GetLinkStatus() { return HProbeLink::GetInstance().GetLinkType(); }
+int32_t HFeParamFacade::GetLinkState() {
+  switch (GetLinkStatus()) {
+    case 1: return 0;
+    case 3: return 2;
+    case 4: return 3;
+    default: return 1;
+  }
+}
+int32_t HFeParamFacade::GainList(int32_t list[54]) {
+  for (int32_t k = 0; k < 54; ++k) list[k] = k * 100 / 53;
+  return 100;
+}
+void HFeParamFacade::GetElementGeometry(int32_t& count, float& pitchMm) {
+  count = PodGetElementCount();
+  pitchMm = PodGetPitchMm();
+  if (count <= 0 || !(pitchMm > 0.0f)) {
+    count = 128;
+    pitchMm = 0.39f;
+  }
+}
+int32_t HFeParamFacade::RowToSample(int32_t row) {
+  const FeParaInfo& p = GetFeParaInfo();
+  const auto sample = static_cast<int32_t>(static_cast<float>(row) / 479.0f * static_cast<float>(p.BUploadPointNum));
+  return std::min(p.B_LinePointNum - 1, sample);
 }
 void HFeParamFacade::SetExamMode(int32_t number) { GetFeParaInfo().ExamMode = number; }
 void HFeParamFacade::SetAcousticPower(int32_t level) {

@@ -141,6 +141,51 @@ class HFeParamFacade {
   static void GetPwFrequencyTable(float mhz[4], uint8_t valid[4]);
   static void SetBPointRange(int32_t first, int32_t last);
   static void SetTHIHighFrameRate(bool on);
+  // The pulser held and let go again (the engineering console's keys): let
+  // go only while the selected probe is the active socket's.
+  static void DisableEmitVolt();
+  static void EnableEmitVolt();
+  // The ECG channel beside the echo channels.
+  static void SetAuxChannel(bool on);
+  // The pulse inversion switch; B persistence, enhancement and smoothing
+  // (menu value); tissue Doppler (1 on); the colour frequency entry, line
+  // density, focus position (0..1 of the box), ensemble level, velocity
+  // threshold, persistence, smoothing and steering (-2, 0, 2); the colour
+  // M type (as SetCPowerMode), scale and user pulse period.
+  static void SetThiPn(int32_t value);
+  static void SetBFrameCorre(int32_t level);
+  static void SetBEnhanceLevel(int32_t level);
+  static void SetBSmoothLevel(int32_t value);
+  static void SetTdiMode(int32_t value);
+  static void SetCFreq(int32_t value);
+  static void SetCDensity(int32_t density);
+  static void SetCFocusPositionRate(float rate);
+  static void SetPacketSize(int32_t level);
+  static void SetVThLevel(int32_t level);
+  static void SetCFrameCorre(int32_t level);
+  static void SetCSmoothLevel(int32_t level);
+  static void SetCSteer(int32_t value);
+  static void SetCMPowerMode(int32_t type);
+  static void SetCMScale(int32_t level);
+  static void SetCMUserPrt(int32_t value);
+  // The colour box's first and last display points.
+  static void SetCDispPointRange(int32_t first, int32_t last);
+  // The probe link's status (its link type) and the state the probe pages
+  // show of it: 0 none for 1, 2 for a mass-storage probe (3), 3 for a USB
+  // probe (4), 1 for anything else.
+  static int32_t GetLinkStatus();
+  static int32_t GetLinkState();
+  // No probe here sweeps its plane by a motor the front end drives.
+  static bool IsVolumeProbe() { return false; }
+  // The PW scale under its other name.
+  static void SetDScale(int32_t level) { SetPwScale(level); }
+  // The gain table's 54 values (k x 100 / 53); answers 100, the top.
+  static int32_t GainList(int32_t list[54]);
+  // The element count and pitch (mm) of the current probe: 128 and 0.39
+  // when the store has none.
+  static void GetElementGeometry(int32_t& count, float& pitchMm);
+  // The sample of a B line that picture row 0..479 shows.
+  static int32_t RowToSample(int32_t row);
   // What the front end has no use for yet.
   static void SetVolumeProbeAngle(int32_t) {}
   // A transesophageal probe (by its probe id; 0 = the current probe) and the
@@ -187,7 +232,14 @@ class HFeParamFacade {
   // "%0.1fMHz" of the Zivudid frequency entry index (the PW and CW rows).
   static const char* ZivudidFreqText(int32_t index);
 
+  // The codes a wireless probe knows these changes by.
+  static constexpr int32_t kEchoCDispPoints = 36;
+  static constexpr int32_t kEchoMLine = 52;
+  static constexpr int32_t kEchoPwGatePos = 71;
+  static constexpr int32_t kEchoDLine = 72;
+
  private:
+  static void EchoToProbe(int32_t code, uint32_t value);
   static inline bool s_probeSync = false;
   static inline bool s_frozen = false;
   static inline int32_t s_slot = 0;

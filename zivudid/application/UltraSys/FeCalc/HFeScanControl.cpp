@@ -27,7 +27,7 @@ namespace {
 void HFeParamCalc::StartScanning() {
   m_starting = true;
   HBackboneDev::Instance().StartScan();
-  m_info->FrontEndRunning = 1;
+  ResumeFrontEnd();
   HFeCtrlParams::GetInstance().SetRunMode(HProbeLink::GetInstance().IsLinked() ? 1 : 2);
   // The digital CW path needs its filters settled before the first line.
   if (IsCwMode(m_info->CurScanMode) && !m_info->CW_DigitalPath) {
@@ -45,9 +45,59 @@ void HFeParamCalc::StopScanning() {
   // half started.
   if (m_starting) return;
   HBackboneDev::Instance().StopScan();
-  m_info->FrontEndRunning = 0;
+  HoldFrontEnd();
   HFeCtrlParams::GetInstance().SetRunMode(0);
   m_info->Scanning = 0;
+}
+
+std::function<void(bool)>& HFeParamCalc::PowerBoardNotice() {
+  static std::function<void(bool)> notice;
+  return notice;
+}
+
+void HFeParamCalc::SetPowerBoardNotice(std::function<void(bool running)> notice) {
+  PowerBoardNotice() = std::move(notice);
+}
+
+void HFeParamCalc::ResumeFrontEnd() {
+  // A probe selected into another socket is not the one the pulser feeds.
+  const HProbeSockets& sockets = HProbeLink::GetInstance().Sockets();
+  if (sockets.current < 0 || sockets.current > 2) return;
+  if (sockets.ids[static_cast<size_t>(sockets.current)] != m_info->ProbeCode) return;
+  m_info->FrontEndRunning = 1;
+  if (PowerBoardNotice()) PowerBoardNotice()(true);
+}
+
+void HFeParamCalc::HoldFrontEnd() {
+  m_info->FrontEndRunning = 0;
+  if (PowerBoardNotice()) PowerBoardNotice()(false);
+}
+
+void HFeParamCalc::SetCwPath(bool digital) {
+  // The path CW runs through is not switched under it.
+  if (IsCwMode(m_info->CurScanMode)) return;
+  m_info->CW_DigitalPath = digital ? 1 : 0;
+}
+
+void HFeParamCalc::ApplyCwSwitch() {
+  // The digital path decimates and apodises as PW does.
+  if (m_info->CW_DigitalPath) {
+    UpdateCApoStep();
+    UpdateDDownSampleCoef();
+  }
+  UpdateDHalfPulse();
+  UpdateDEmitAper();
+  UpdateBTxWave();
+  UpdateCDTxWave();
+  UpdateZivudidATGC();
+  UpdateDSSR();
+}
+
+void HFeParamCalc::SetAuxChannel(bool on) {
+  m_info->AuxChannel = on ? 1 : 0;
+  // Clearing the mode's channels keeps ECG's, which has this switch.
+  if (!on) HFeImgFacade::GetInstance().DisableEcgMode();
+  UpdateRealChannel();
 }
 
 void HFeParamCalc::SetEndOfChangeFields() {
@@ -145,6 +195,7 @@ bool HFeParamCalc::SetScanMode(int32_t mode) {
   p.ProbeFamily = ProbeFamilyOf(p.ProbeCode);
   image.SetCtrlField(0, 24, 8, static_cast<uint32_t>(p.ProbeFamily));
   p.FeReference = FeReferenceOf(p.ProbeFamily, PodGetProbeTypeHigh());
+  const bool wasCw = IsCwMode(image.GetScanMode());
   // The weight sums and depth gains follow the mode's receive beams.
   UpdateBeamIdx();
   UpdateRealChannel();
@@ -166,6 +217,12 @@ bool HFeParamCalc::SetScanMode(int32_t mode) {
   UpdateBEmitDeltaFocus();
   UpdateBTxWave();
   UpdateCDTxWave();
+  // The colour pulse's length and aperture follow the mode as the
+  // Zivudid one's do.
+  UpdateCTxHalfPulse();
+  UpdateCEmitAper();
+  UpdateDHalfPulse();
+  UpdateDEmitAper();
   UpdateBHalfPulse();
   UpdateBEmitAper();
   if (IsMLineMode(mode)) {
@@ -174,6 +231,7 @@ bool HFeParamCalc::SetScanMode(int32_t mode) {
   }
   if (IsColourMode(mode)) UpdateCSSR();
   UpdateDPrf();
+  if (IsCwMode(mode) || wasCw) ApplyCwSwitch();
   if (IsCwMode(mode)) {
     // The probe's one CW frequency, then the scale's PRF: the spectrum's
     // velocity range needs both.
@@ -278,6 +336,7 @@ void HFeParamCalc::SetApowerLevel(int32_t level) {
   UpdateBAtgc();
   UpdateCAtgc();
   UpdateZivudidATGC();
+  RefreshEmitVoltage();
   // The transmit voltage follows the power at once, and so do the indices.
   ReportAcousticIndices();
 }
@@ -298,6 +357,8 @@ void HFeParamCalc::SetPwFreq(int32_t value) {
   UpdateDSSR();
   UpdateCApoStep();
   UpdatePwCutbits();
+  UpdateDHalfPulse();
+  UpdateDEmitAper();
   UpdateDDownSampleCoef();
   UpdateCPresetApo();
   UpdatePwTxFreq();

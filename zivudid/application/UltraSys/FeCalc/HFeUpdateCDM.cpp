@@ -30,12 +30,16 @@ float ColourSamples(float depth, float c, const HFeRegImage::ScanSetup& s) {
 int32_t ColourPointMode(int32_t points) { return points > 256 && points < 512 ? 512 : 256; }
 }  // namespace
 
-void HFeParamCalc::SetCPowerMode(int32_t value) {
-  FeParaInfo& p = *m_info;
+int32_t HFeParamCalc::ColourTypeOfMenu(int32_t value) {
   // The menu's colour mode to the colour type: 0 velocity, 1 power, 2 no
   // colour imaging.
   static constexpr int32_t kTypes[] = {2, 0, 1, 0, 1};
-  p.C_PowerMode = value >= 0 && value <= 4 ? kTypes[value] : value;
+  return value >= 0 && value <= 4 ? kTypes[value] : value;
+}
+
+void HFeParamCalc::SetCPowerMode(int32_t value) {
+  FeParaInfo& p = *m_info;
+  p.C_PowerMode = ColourTypeOfMenu(value);
   if (p.C_PowerMode > 1) return;
   GetFeRegImage().SetColourTypeBit(p.C_PowerMode);
   UpdateCFrameCorreCoef();
@@ -358,6 +362,8 @@ void HFeParamCalc::UpdatePWGate() {
 
 void HFeParamCalc::SetPwFocus(int32_t index) {
   m_info->PW_FocusNo = index;
+  UpdateDHalfPulse();
+  UpdateDEmitAper();
   UpdateZivudidATGC();
   UpdatePwTxFreq();
 }

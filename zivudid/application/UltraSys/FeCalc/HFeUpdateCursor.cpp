@@ -42,6 +42,8 @@ void HFeParamCalc::SetPwGateSize(float cm) {
   m_info->PW_GateSize = cm;
   UpdatePWScaleLimit();
   UpdatePWGate();
+  UpdateDHalfPulse();
+  UpdateDEmitAper();
   UpdatePwGateSize();
   SendGateChange(focus);
 }
@@ -63,6 +65,8 @@ void HFeParamCalc::SendGateChange(int32_t focusBefore) {
   // The gate's time and samples are control words: the trackball step
   // does not stop the probe nor rewrite its tables.
   HFeCtrlParams::GetInstance().WriteControlBlock();
+  // Another gate depth, another focus and pulse: the supply follows.
+  RefreshEmitVoltage();
   if (IsPwMode(m_info->CurScanMode)) ReportAcousticIndices();
   HMemSimIO::GetInstance().ClearParaInfo();
   WriteParaInfo();

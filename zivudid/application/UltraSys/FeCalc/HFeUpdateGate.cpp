@@ -108,10 +108,14 @@ void HFeParamCalc::UpdatePwWallFilter() {
   int32_t words[18];
   WallFilterWords(coefs, words);
   HFeImgFacade::GetInstance().SetPwWallFilter(static_cast<float>(PodGetWallFilterValue(level)), words);
-  // The spectrum and the sound are filtered by the same sections.
+  // The spectrum and the sound are filtered by the same sections; the
+  // probe keeps no CW filters, so CW takes the level's sections at its own
+  // value rate (the cut-off the same share of it), or the slow echoes of
+  // the walls along the line would drown its sound.
   double a[9], b[9];
   WallFilterCoefs(coefs, a, b);
   HFeImgParam::GetInstance().SetPwWallFilter(a, b);
+  HFeImgParam::GetInstance().SetCwWallFilter(a, b);
 }
 
 void HFeParamCalc::SetPwWallFilter(int32_t level) {

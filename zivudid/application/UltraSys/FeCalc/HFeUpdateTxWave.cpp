@@ -45,6 +45,12 @@ Pulse BZonePulse(int32_t depthLevel, int32_t freq, int32_t k) {
                    PodGetBHalfPulseA(depthLevel, freq)[k], PodGetBHalfPulseB(depthLevel, freq)[k]);
 }
 
+// The colour or Zivudid pulse of a frequency row and focus column.
+Pulse CdPulse(int32_t row, int32_t column) {
+  return MakePulse(PodGetCDTxWaveA(row, column), PodGetCDTxWaveB(row, column), PodGetCDHalfPulseA(row, column)[0],
+                   PodGetCDHalfPulseB(row, column)[0]);
+}
+
 // The pulse's pattern flag, its levels (first 1024) as two-bit codes,
 // sixteen to a word, and its steps as step words; null tables are skipped.
 void WritePulse(const Pulse& pulse, int32_t dividerMode, uint8_t* flag, uint32_t* codes, uint32_t* steps) {
@@ -103,12 +109,38 @@ void HFeParamCalc::UpdateCDTxWave() {
   };
   const Target targets[2] = {{p.C_Freq, p.CFocusNo / 2, 64, 128}, {p.PW_Freq + 2, p.PW_FocusNo / 2, 96, 192}};
   for (const Target& t : targets) {
-    const Pulse pulse = MakePulse(PodGetCDTxWaveA(t.row, t.column), PodGetCDTxWaveB(t.row, t.column),
-                                  PodGetCDHalfPulseA(t.row, t.column)[0], PodGetCDHalfPulseB(t.row, t.column)[0]);
-    WritePulse(pulse, setup.cdPulseMode, &setup.cdTxFlag, image.GetBlock(kBlockTxCodes).source + t.codeWord,
+    WritePulse(CdPulse(t.row, t.column), setup.cdPulseMode, &setup.cdTxFlag, image.GetBlock(kBlockTxCodes).source + t.codeWord,
                image.GetBlock(kBlockTxPulses).source + t.pulseWord);
   }
   HFeCtrlParams::GetInstance().MarkTxWave();
+}
+
+void HFeParamCalc::UpdateCTxHalfPulse() {
+  FE_FRAME(UpdateCTxHalfPulse);
+  const FeParaInfo& p = *m_info;
+  const int32_t half = HalfPulse(CdPulse(p.C_Freq, p.CFocusNo / 2));
+  HFeCtrlParams::GetInstance().SetCdHalfPulseByte(HFeCtrlParams::kColourByte, static_cast<uint32_t>(half) & 0xFFu);
+}
+
+void HFeParamCalc::UpdateDHalfPulse() {
+  FE_FRAME(UpdateDHalfPulse);
+  const FeParaInfo& p = *m_info;
+  if (!IsPwMode(p.CurScanMode)) return;
+  const int32_t half = HalfPulse(CdPulse(p.PW_Freq + 2, p.PW_FocusNo / 2));
+  HFeCtrlParams::GetInstance().SetCdHalfPulseByte(HFeCtrlParams::kZivudidByte, static_cast<uint32_t>(half) & 0xFFu);
+}
+
+void HFeParamCalc::UpdateCEmitAper() {
+  FE_FRAME(UpdateCEmitAper);
+  const FeParaInfo& p = *m_info;
+  HFeCtrlParams::GetInstance().SetCdEmitAperByte(HFeCtrlParams::kColourByte, PodGetCDEmitAper(p.C_Freq, p.CFocusNo) & 0xFFu);
+}
+
+void HFeParamCalc::UpdateDEmitAper() {
+  FE_FRAME(UpdateDEmitAper);
+  const FeParaInfo& p = *m_info;
+  HFeCtrlParams::GetInstance().SetCdEmitAperByte(HFeCtrlParams::kZivudidByte,
+                                                 PodGetCDEmitAper(p.PW_Freq + 2, p.PW_FocusNo) & 0xFFu);
 }
 
 float HFeParamCalc::SteerAngleOfMode() const {

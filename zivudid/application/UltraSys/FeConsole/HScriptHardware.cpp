@@ -288,8 +288,8 @@ void PowerTest(const ScriptArgs& a) {
   HFeParamFacade::EndParaChange();
 }
 
-void DisableEmitVolt(const ScriptArgs&) { GetFeParaInfo().FrontEndRunning = 0; }
-void EnableEmitVolt(const ScriptArgs&) { GetFeParaInfo().FrontEndRunning = 1; }
+void DisableEmitVolt(const ScriptArgs&) { HFeParamFacade::DisableEmitVolt(); }
+void EnableEmitVolt(const ScriptArgs&) { HFeParamFacade::EnableEmitVolt(); }
 
 const HScriptCommand kHardware[] = {
     {"CMDWriteReg", &WriteReg, 2},

@@ -148,6 +148,8 @@ void HFeCtrlParams::SetBHalfPulseBytes(uint32_t first, uint32_t second) {
   Field(20, 0, 8, first);
   Field(20, 8, 8, second);
 }
+void HFeCtrlParams::SetCdEmitAperByte(int32_t byte, uint32_t v) { Field(19, 8 * byte, 8, v); }
+void HFeCtrlParams::SetCdHalfPulseByte(int32_t byte, uint32_t v) { Field(20, 8 * byte, 8, v); }
 void HFeCtrlParams::SetBTxLengthByte(uint32_t v) { Field(75, 0, 8, v); }
 
 void HFeCtrlParams::Field(int32_t word, int32_t lowBit, int32_t width, uint32_t value, bool mark) {

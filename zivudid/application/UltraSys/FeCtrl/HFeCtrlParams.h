@@ -96,6 +96,12 @@ class HFeCtrlParams {
   // Low bytes of the first two B half-pulse words (control word 20 bytes 0
   // and 1) and the B transmit length (control word 75 byte 0).
   void SetBHalfPulseBytes(uint32_t first, uint32_t second);
+  // Beside B's two: byte 2 colour's, byte 3 Zivudid's aperture (word 19)
+  // and half pulse (word 20).
+  static constexpr int32_t kColourByte = 2;
+  static constexpr int32_t kZivudidByte = 3;
+  void SetCdEmitAperByte(int32_t byte, uint32_t v);
+  void SetCdHalfPulseByte(int32_t byte, uint32_t v);
   void SetBTxLengthByte(uint32_t v);
 
   void SetDspWeightTableA(const uint8_t* table);

@@ -224,6 +224,7 @@ const uint8_t* PodGetCDAtgcCurve(int32_t i, int32_t j) { return BAD(i) || BAD(j)
 float PodGetCDAtgcValueA(int32_t i) { return BAD(i) ? 0.0f : PodField<float>(CUR(m_ATGC_CD), 81920 + 4 * IDX(i)); }
 float PodGetCDAtgcValueB(int32_t i) { return BAD(i) ? 0.0f : PodField<float>(CUR(m_ATGC_CD), 81940 + 4 * IDX(i)); }
 const uint8_t* PodGetCDGrayComp(int32_t i) { return BAD(i) ? Zeros() : ROW(m_GrayComp_CD, 1024 * IDX(i), 1024); }
+uint8_t PodGetTxChipCtrl() { return PodField<uint8_t>(CUR(m_TxChipCtrl), 0); }
 uint8_t PodGetRevChipCtrlByte(int32_t n) { return BAD(n) ? 0 : PodField<uint8_t>(CUR(m_RevChipCtrl), IDX(n)); }
 const uint8_t* PodGetBInterpCoef(int32_t i, int32_t j, int32_t k) {
   return BAD(i) || BAD(j) || BAD(k) ? Zeros() : ROW(m_InterpCoef_B, 4096 * IDX(i) + 24576 * IDX(j) + 1024 * IDX(k), 1024);

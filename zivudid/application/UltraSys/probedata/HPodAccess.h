@@ -113,6 +113,8 @@ float PodGetCDAtgcValueA(int32_t i);
 float PodGetCDAtgcValueB(int32_t i);
 const uint8_t* PodGetCDGrayComp(int32_t i);
 uint8_t PodGetRevChipCtrlByte(int32_t n);
+// The pulser's high-voltage switch setting (0 without the block).
+uint8_t PodGetTxChipCtrl();
 const uint8_t* PodGetBInterpCoef(int32_t i, int32_t j, int32_t k);
 const uint8_t* PodGetCDInterpCoef(int32_t i, int32_t j);
 const uint8_t* PodGetApodizeCurve(int32_t i);

@@ -6,11 +6,13 @@
 // directly.
 #include <memory>
 
+#include "src/kernel/HDeviceMails.h"
+
 #include "zivudid/application/periapp/usbprobe/HUsbProbe.h"
 #include "zivudid/peripheral/usb/ddk/CStBlockDevice.h"
 
-// Mails a storage probe sends when it opens.
-constexpr int32_t MAIL_PROBE_PARAMETER = 660;
+// Mails a storage probe sends when it opens (the probe parameter mail is
+// the kernel's).
 constexpr int32_t WLAN_MONITOR_ID = 384;
 
 class HWUsbProbe : public HUsbProbe {

@@ -2,7 +2,12 @@
 // The front-end calculator on the simulated probe, with the linear probe
 // LV-5's data written and selected, after its first set-up: what tests of
 // the scan control and of the parameters that drive it start from.
+#include <cstdint>
+#include <map>
+#include <vector>
+
 #include "support/SimUsbProbeSession.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/probedata/PodFixture.h"
@@ -30,6 +35,28 @@ class FeProbeFixture : public PodFixture, public SimUsbProbeSession {
     GetFeParaInfo().Reset();
     GetFeRegImage().Clear();
     PodFixture::TearDown();
+  }
+
+  // The last value the probe received at each address since the log was
+  // last taken.
+  std::map<uint32_t, uint32_t> Received() {
+    std::map<uint32_t, uint32_t> last;
+    for (const HSimProbe::RegisterWrite& w : sim.TakeWriteLog()) last[w.address] = w.value;
+    return last;
+  }
+  // Little-endian words of the probe data generator's bytes.
+  static uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
+    return static_cast<uint32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16) | static_cast<uint32_t>(b[at + 3]) << 24;
+  }
+  static uint16_t Le16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
+  // One batch through the facade, which writes the probe at its end.
+  template <typename F>
+  std::map<uint32_t, uint32_t> Batch(F change) {
+    sim.TakeWriteLog();
+    HFeParamFacade::BeginParaChange();
+    change();
+    HFeParamFacade::EndParaChange();
+    return Received();
   }
 
   FeParaInfo& info = GetFeParaInfo();

@@ -8,6 +8,7 @@
 // front end reads them through.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <utility>
@@ -16,6 +17,8 @@
 #include "tools/probe_data/ProbeDataContent.h"
 #include "zivudid/application/UltraSys/FeCalc/FeProbeFixture.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/FeKernel/HFeKernels.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 
 namespace {
@@ -35,26 +38,6 @@ class FeProbeTables : public FeProbeFixture {
                            MakeBlockSection(id, MakeBlockBytes(id, size, nullptr))});
     WritePackage("GLOBAL.pod", "Global", libraries);
     FeProbeFixture::SetUp();
-  }
-  // The last value the probe received at each address since the log was
-  // last taken.
-  std::map<uint32_t, uint32_t> Received() {
-    std::map<uint32_t, uint32_t> last;
-    for (const HSimProbe::RegisterWrite& w : sim.TakeWriteLog()) last[w.address] = w.value;
-    return last;
-  }
-  static uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
-    return static_cast<uint32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16) | static_cast<uint32_t>(b[at + 3]) << 24;
-  }
-  static uint16_t Le16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
-  // One batch through the facade, which writes the probe at its end.
-  template <typename F>
-  std::map<uint32_t, uint32_t> Batch(F change) {
-    sim.TakeWriteLog();
-    HFeParamFacade::BeginParaChange();
-    change();
-    HFeParamFacade::EndParaChange();
-    return Received();
   }
   const HProbeModel& probe = Linear();
 };
@@ -161,6 +144,137 @@ TEST_F(FeProbeTables, TheKeyholeThresholdIsTheColourTypesAndTheNoiseThresholdsFo
     thresholds.push_back(got.at(kThresholdWord));
   }
   EXPECT_NE(thresholds.front(), thresholds.back()) << "the probe must give the types different thresholds";
+}
+
+// The B setters the probe sees: the pulse inversion bit of control word 12
+// and the enhancement level's nine background suppression values in
+// control words 62 to 66 (two a word, low half first; enhancement above 4
+// keeps level 4's).
+TEST_F(FeProbeTables, PulseInversionAndEnhancementReachTheControlBlock) {
+  const std::vector<uint8_t> suppression = MakeBlockBytes(1297, 90, &probe);
+  for (const int32_t inverted : {1, 0}) {
+    SCOPED_TRACE(testing::Message() << "inversion " << inverted);
+    const std::map<uint32_t, uint32_t> got = Batch([&] { HFeParamFacade::SetThiPn(inverted); });
+    const uint32_t word = HSimProbe::kCtrlBase + 4 * 12;
+    ASSERT_EQ(got.count(word), 1u);
+    EXPECT_EQ(got.at(word) >> 8 & 1u, static_cast<uint32_t>(inverted));
+  }
+  for (const int32_t level : {0, 3, 6}) {
+    SCOPED_TRACE(testing::Message() << "enhancement " << level);
+    const std::map<uint32_t, uint32_t> got = Batch([&] { HFeParamFacade::SetBEnhanceLevel(level); });
+    const size_t entry = 18u * static_cast<size_t>(std::min(level, 4));
+    for (uint32_t i = 0; i < 9; ++i) {
+      const uint32_t word = HSimProbe::kCtrlBase + 4 * (62 + i / 2);
+      ASSERT_EQ(got.count(word), 1u) << "value " << i;
+      EXPECT_EQ(got.at(word) >> (16 * (i % 2)) & 0xFFFFu, Le16(suppression, entry + 2 * i)) << "value " << i;
+    }
+    EXPECT_EQ(got.at(HSimProbe::kCtrlBase + 4 * 66) >> 16 & 1u, 0u);
+  }
+}
+
+// The colour setters the probe sees: the frequency entry picks the high
+// halves of the apodisation steps, the velocity threshold the colour
+// type's threshold byte, the ensemble level the matrix of the flow state.
+TEST_F(FeProbeTables, TheColourFrequencyThresholdAndEnsembleReachTheirTables) {
+  Batch([] {
+    HFeParamFacade::SetScanMode(8);
+    HFeParamFacade::SetCPowerMode(1);
+  });
+  const std::vector<uint8_t> apodize = MakeBlockBytes(771, 5634, &probe);
+  std::vector<uint32_t> highs;
+  for (const int32_t entry : {1, 0}) {
+    SCOPED_TRACE(testing::Message() << "colour frequency " << entry);
+    const std::map<uint32_t, uint32_t> got = Batch([&] { HFeParamFacade::SetCFreq(entry); });
+    for (uint32_t i = 0; i < 256; i += 51) {
+      ASSERT_EQ(got.count(kApoSteps + 4 * i), 1u) << "step " << i;
+      EXPECT_EQ(got.at(kApoSteps + 4 * i) >> 16, Le16(apodize, 512u * static_cast<size_t>(entry + 6) + 2 * i)) << "step " << i;
+    }
+    highs.push_back(got.at(kApoSteps + 4 * 51) >> 16);
+  }
+  EXPECT_NE(highs.front(), highs.back()) << "the probe must give the entries different steps";
+
+  const std::vector<uint8_t> keyhole = MakeBlockBytes(1539, 5382, &probe);
+  std::vector<uint32_t> thresholds;
+  for (const int32_t level : {3, 0}) {
+    SCOPED_TRACE(testing::Message() << "velocity threshold " << level);
+    const std::map<uint32_t, uint32_t> got = Batch([&] { HFeParamFacade::SetVThLevel(level); });
+    ASSERT_EQ(got.count(kThresholdWord), 1u);
+    EXPECT_EQ(got.at(kThresholdWord), keyhole[8u * static_cast<size_t>(info.C_FlowStatus) + static_cast<size_t>(level)]);
+    thresholds.push_back(got.at(kThresholdWord));
+  }
+  EXPECT_NE(thresholds.front(), thresholds.back());
+
+  const std::vector<uint8_t> indexes = MakeBlockBytes(1536, 7, &probe);
+  const std::vector<uint8_t> library = MakeBlockBytes(2052, 61440, nullptr);
+  std::vector<uint32_t> firsts;
+  for (const int32_t level : {2, 0}) {
+    SCOPED_TRACE(testing::Message() << "ensemble level " << level);
+    const std::map<uint32_t, uint32_t> got = Batch([&] { HFeParamFacade::SetPacketSize(level); });
+    const size_t matrix = 5120u * indexes[static_cast<size_t>(info.C_FlowStatus)] + 1024u * static_cast<size_t>(level);
+    for (uint32_t w = 0; w < 128; w += 17) {
+      ASSERT_EQ(got.count(kMatrix + 4 * w), 1u) << "word " << w;
+      const uint32_t row = (2 * w) % 16, column = 2 * (2 * w / 16);
+      EXPECT_EQ(got.at(kMatrix + 4 * w) & 0xFFFFu, Le16(library, matrix + 2 * (32 * row + column))) << "word " << w;
+    }
+    firsts.push_back(got.at(kMatrix + 4 * 17));
+  }
+  EXPECT_NE(firsts.front(), firsts.back());
+}
+
+// The probe keeps no CW wall filters: CW's sound and spectrum take the
+// sections of the PW level chosen, each level its own.
+TEST_F(FeProbeTables, CwTakesTheWallFilterSectionsOfTheLevelChosen) {
+  HFeImgParam& fe = HFeImgParam::GetInstance();
+  std::vector<float> previous;
+  for (const int32_t level : {0, 4}) {
+    SCOPED_TRACE(testing::Message() << "level " << level);
+    HFeParamFacade::SetPwWallFilter(level);
+    const std::vector<float> cw(fe.m_CwProc.wallB, fe.m_CwProc.wallB + 9);
+    EXPECT_EQ(cw, std::vector<float>(fe.m_PwProc.wallB, fe.m_PwProc.wallB + 9));
+    EXPECT_EQ(std::vector<float>(fe.m_CwProc.wallA, fe.m_CwProc.wallA + 9),
+              std::vector<float>(fe.m_PwProc.wallA, fe.m_PwProc.wallA + 9));
+    EXPECT_NE(cw, previous);
+    previous = cw;
+  }
+  fe.ResetForTests();
+}
+
+// The colour and Zivudid pulses' apertures (control word 19) and half
+// lengths (word 20) sit beside B's: byte 2 colour's, byte 3 Zivudid's, each
+// the probe's for its frequency row and focus; another Zivudid focus moves
+// Zivudid's bytes alone.
+TEST_F(FeProbeTables, TheColourAndZivudidPulsesTakeTheirBytesBesideBs) {
+  const std::vector<uint8_t> focus = MakeBlockBytes(260, 660, &probe);
+  const std::vector<uint8_t> pulses = MakeBlockBytes(259, 1660, &probe);
+  const auto half = [&](int32_t row, int32_t column) {
+    const size_t at = 8u * static_cast<size_t>(row) + static_cast<size_t>(column);
+    return static_cast<uint32_t>(FeKernel::CalcHalfPulse(pulses.data() + 640 + 128 * row + 16 * column, pulses[1320 + at],
+                                                         std::min<uint8_t>(pulses[1280 + at], 16))) & 0xFFu;
+  };
+  const auto aperture = [&](int32_t row, int32_t index) { return Le16(focus, 480u + 32u * row + 2u * index) & 0xFFu; };
+  const uint32_t apertures = HSimProbe::kCtrlBase + 4 * 19, halves = HSimProbe::kCtrlBase + 4 * 20;
+  struct Case {
+    const char* name;
+    int32_t mode, focusIndex;  // the Zivudid focus, -1 to leave it
+    int32_t byte;
+  };
+  for (const Case& c : {Case{"colour", 8, -1, 2}, Case{"PW", 5, -1, 3}, Case{"PW, a near focus", 5, 3, 3},
+                        Case{"PW, a deep focus", 5, 12, 3}}) {
+    SCOPED_TRACE(c.name);
+    const std::map<uint32_t, uint32_t> got = Batch([&] {
+      HFeParamFacade::SetScanMode(c.mode);
+      if (c.focusIndex >= 0) HFeParamFacade::SetPwFocus(c.focusIndex);
+    });
+    const bool colour = c.byte == 2;
+    const int32_t row = colour ? info.C_Freq : info.PW_Freq + 2, index = colour ? info.CFocusNo : info.PW_FocusNo;
+    if (c.focusIndex >= 0) {
+      ASSERT_EQ(info.PW_FocusNo, c.focusIndex);
+    }
+    ASSERT_EQ(got.count(apertures), 1u);
+    ASSERT_EQ(got.count(halves), 1u);
+    EXPECT_EQ(got.at(apertures) >> (8 * c.byte) & 0xFFu, aperture(row, index));
+    EXPECT_EQ(got.at(halves) >> (8 * c.byte) & 0xFFu, half(row, index / 2));
+  }
 }
 
 }  // namespace

@@ -59,7 +59,8 @@ void HFeImgParam::SetPwPrf(float prfHz) {
   ++m_pwBlockChanges;
 }
 
-bool HFeImgParam::SetPwWallFilter(const double a[9], const double b[9]) {
+bool HFeImgParam::SetWallFilter(HZivudidProcPara& block, std::atomic<uint32_t>& changes, const double a[9],
+                                const double b[9]) {
   for (int32_t s = 0; s < 3; ++s) {
     const double* d = a + 3 * s;
     for (int32_t k = 0; k < 3; ++k)
@@ -68,11 +69,19 @@ bool HFeImgParam::SetPwWallFilter(const double a[9], const double b[9]) {
     if (!(std::fabs(d[2]) < 1.0 && std::fabs(d[1]) < 1.0 + d[2])) return false;
   }
   for (int32_t k = 0; k < 9; ++k) {
-    m_PwProc.wallA[k] = static_cast<float>(a[k]);
-    m_PwProc.wallB[k] = static_cast<float>(b[k]);
+    block.wallA[k] = static_cast<float>(a[k]);
+    block.wallB[k] = static_cast<float>(b[k]);
   }
-  ++m_pwBlockChanges;
+  ++changes;
   return true;
+}
+
+bool HFeImgParam::SetPwWallFilter(const double a[9], const double b[9]) {
+  return SetWallFilter(m_PwProc, m_pwBlockChanges, a, b);
+}
+
+bool HFeImgParam::SetCwWallFilter(const double a[9], const double b[9]) {
+  return SetWallFilter(m_CwProc, m_cwBlockChanges, a, b);
 }
 
 bool HFeImgParam::SetPwWindowLines(float lines) {

@@ -232,6 +232,9 @@ class HFeImgParam {
   // stable, would fill the sound and the spectrum with noise or overflow:
   // it is refused (false) and the filter in force stays.
   bool SetPwWallFilter(const double a[9], const double b[9]);
+  // CW's sections, as PW's, at the rate of CW's sound values: the same
+  // filter's cut-off is the same share of that rate.
+  bool SetCwWallFilter(const double a[9], const double b[9]);
   // The PW spectrum's analysis window in lines: a longer window resolves
   // finer velocities and follows changes in time more slowly. The stream starts
   // over with a new length; a length that is not positive and finite is
@@ -250,6 +253,8 @@ class HFeImgParam {
 
  private:
   HFeImgParam();
+  static bool SetWallFilter(HZivudidProcPara& block, std::atomic<uint32_t>& changes, const double a[9],
+                            const double b[9]);
   mutable std::mutex m_compoundLock;
   HBSpatCompPara m_compound;
   int32_t m_compoundProbe = -1;

@@ -35,6 +35,8 @@ class HProbeLinkHost {
   virtual void ScanProbes(HProbeLink& link, std::array<int32_t, 3>& ids, uint8_t& multiSocket) = 0;
   // Every open USB probe closed (the power-off's way out).
   virtual void CloseUsbProbes() {}
+  // The USB probe manager's probe selected again when it lost it.
+  virtual void ReopenUsbProbe(HProbeLink&) {}
 };
 
 class HProbeLink {
@@ -119,6 +121,12 @@ class HProbeLink {
   // Through the host's USB probe manager; a USB link ends with them.
   void CloseUsbProbes() {
     if (HProbeLinkHost* host = m_host.load()) host->CloseUsbProbes();
+  }
+  // The probe slots' way back to a USB probe the manager lost; a wireless
+  // link has no USB probe to open.
+  void ReopenUsbProbe() {
+    if (IsWirelessLink(m_linkType.load())) return;
+    if (HProbeLinkHost* host = m_host.load()) host->ReopenUsbProbe(*this);
   }
 
  private:

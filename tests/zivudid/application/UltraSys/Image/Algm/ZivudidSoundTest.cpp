@@ -110,10 +110,11 @@ class PwSound : public ZivudidStream {
     pre.Reset();
     // The PW filter comes as the front end sets it, after the stage started:
     // the stream starts over with it.
-    if (wallFilterLevel >= 0 && !kind.cw) {
+    if (wallFilterLevel >= 0) {
       double a[9], b[9];
       ProbeWallFilter(wallFilterLevel, a, b);
-      ASSERT_TRUE(HFeImgParam::GetInstance().SetPwWallFilter(a, b));
+      HFeImgParam& fe = HFeImgParam::GetInstance();
+      ASSERT_TRUE(kind.cw ? fe.SetCwWallFilter(a, b) : fe.SetPwWallFilter(a, b));
     }
     HSimPhantom phantom(7);
     ASSERT_TRUE(phantom.SetZivudidBeam(beam));
@@ -236,6 +237,39 @@ TEST_F(PwSound, ThroughTheWallFilterTheSoundIsTheFlowsOnItsSide) {
 TEST_F(PwSound, TheCwWaveFileHasItsEnergyAtTheShiftAlongTheLine) {
   if (!HaveNumpy()) GTEST_SKIP() << "python3 with numpy is not installed";
   ExpectEnergyAtTheShift(kCwSound);
+}
+
+// CW hears the slow echoes of the walls all along its line: unfiltered,
+// most of its sound lies below 100 Hz; through the probe's lowest wall
+// filter at CW's own value rate (numpy's FFT of both channels) next to
+// nothing is left there, while the flow's sound above twice the cut-off
+// keeps most of its power.
+TEST_F(PwSound, TheCwSoundThroughTheWallFilterIsTheFlowsNotTheWalls) {
+  if (!HaveNumpy()) GTEST_SKIP() << "python3 with numpy is not installed";
+  const fs::path raw = dir / "raw.wav", filtered = dir / "filtered.wav";
+  Play(raw, kCwSound);
+  wallFilterLevel = 0;
+  Play(filtered, kCwSound);
+  double a[9], b[9];
+  const double cutOffHz = ProbeWallFilter(0, a, b) * kCwSound.ValueRateHz();
+  const char* script =
+      "import sys, wave, numpy as np\n"
+      "def spectrum(path):\n"
+      "    w = wave.open(path)\n"
+      "    x = np.frombuffer(w.readframes(w.getnframes()), dtype='<i2').reshape(-1, 2).astype(float)\n"
+      "    f = np.fft.rfftfreq(len(x), 1.0 / w.getframerate())\n"
+      "    return f, sum(np.abs(np.fft.rfft(x[:, c])) ** 2 for c in range(2))\n"
+      "(f, a), (g, b) = spectrum(sys.argv[1]), spectrum(sys.argv[2])\n"
+      "cut = float(sys.argv[3])\n"
+      "low_a, low_b = a[f < 100].sum() / a.sum(), b[g < 100].sum() / b.sum()\n"
+      "kept = b[g > 2 * cut].sum() / a[f > 2 * cut].sum()\n"
+      "print('below 100 Hz: unfiltered %.3f, filtered %.4f; flow kept %.2f' % (low_a, low_b, kept))\n"
+      "sys.exit(0 if low_a > 0.5 and low_b < 0.02 and kept > 0.5 else 1)\n";
+  const ProgramResult r = RunProgram(
+      {"/usr/bin/python3", "-c", script, raw.string(), filtered.string(), std::to_string(cutOffHz)}, "", {}, true);
+  EXPECT_EQ(r.status, 0) << r.out;
+  const double pass[9] = {1, 0, 0, 1, 0, 0, 1, 0, 0};
+  HFeImgParam::GetInstance().SetCwWallFilter(pass, pass);
 }
 
 // The sound comes from the gate: moved from the lumen into the tissue below

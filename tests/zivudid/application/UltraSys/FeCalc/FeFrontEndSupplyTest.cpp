@@ -1,0 +1,217 @@
+// The pulser's supply as the simulated probe's link registers receive it:
+// the transmit voltage of the mode and acoustic power (register 14) and the
+// probe's high-voltage switch (register 16); and the front end held and let
+// go with the power board told; the M line the cursor sets, as the line the
+// probe runs its M lines along. Expected words are worked out here from the
+// probe data generator's own bytes, not read back through the store.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "src/kernel/HDeviceMails.h"
+#include "src/kernel/HObject.h"
+#include "src/kernel/HUiObjectIds.h"
+#include "tools/probe_data/ProbeDataContent.h"
+#include "zivudid/application/UltraSys/FeCalc/FeProbeFixture.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
+#include "zivudid/peripheral/usb/simprobe/HSimPhantom.h"
+#include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
+
+namespace {
+
+constexpr uint32_t kSupplyRegister = HSimProbe::kRegisterBase + 4 * 14;
+constexpr uint32_t kSwitchRegister = HSimProbe::kRegisterBase + 4 * 16;
+
+class FeFrontEndSupply : public FeProbeFixture {
+ protected:
+  void SetUp() override {
+    FeProbeFixture::SetUp();
+    info.ProbeCode = 5;
+    sockets = HProbeLink::GetInstance().Sockets();
+    HProbeLink::GetInstance().Sockets().ids = {5, 0, 0};
+    HProbeLink::GetInstance().Sockets().current = 0;
+    HFeParamCalc::SetPowerBoardNotice([this](bool running) { notices.push_back(running); });
+  }
+  void TearDown() override {
+    HFeParamCalc::SetPowerBoardNotice(nullptr);
+    HProbeLink::GetInstance().Sockets() = sockets;
+    FeProbeFixture::TearDown();
+  }
+  // The supply word of a limit in volts at a power level, on a front end
+  // whose reference is below 2.6 V: at least 30 V, at most 60 V; the
+  // positive rail's code in the low byte, the negative level above it.
+  static uint32_t SupplyWord(int32_t limit, int32_t power) {
+    const double scaled = limit * std::sqrt((power * 6.0 + 10.0) / 100.0);
+    const int32_t volts = std::min(60, static_cast<int32_t>(scaled < 30.0 ? 30.0 : scaled));
+    const auto code = static_cast<uint32_t>(std::floor((1.347 - volts * 0.0216) / 1.7 * 255.0));
+    return static_cast<uint32_t>(volts * 5 / 4) << 8 | code;
+  }
+
+  const HProbeModel& probe = Linear();
+  HProbeSockets sockets;
+  std::vector<bool> notices;
+};
+
+TEST_F(FeFrontEndSupply, TheSupplyTakesTheTransmittingModesLimitTimesThePowersFactor) {
+  const std::vector<uint8_t> bPulses = MakeBlockBytes(257, 6912, &probe);
+  const std::vector<uint8_t> cdPulses = MakeBlockBytes(259, 1660, &probe);
+  const std::vector<uint8_t> chip = MakeBlockBytes(261, 1, &probe);
+  struct Case {
+    int32_t mode, power;
+    const char* table;  // whose limit the mode fires with
+  };
+  const Case cases[] = {{0, 15, "B"}, {0, 7, "B"}, {0, 0, "floor"}, {9, 10, "B"},
+                        {5, 15, "PW"}, {8, 15, "colour"}, {2, 15, "none"}};
+  std::vector<uint32_t> words;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", power " << c.power);
+    const std::map<uint32_t, uint32_t> got = Batch([&] {
+      HFeParamFacade::SetScanMode(c.mode);
+      HFeParamFacade::SetAcousticPower(c.power);
+    });
+    ASSERT_LT(info.FeReference, 2.6f);
+    int32_t limit = 0;
+    const std::string table = c.table;
+    if (table == "B" || table == "floor") limit = Le16(bPulses, 6528 + 48 * info.SysDepth_Level + 8 * info.B_Freq) & 0xFF;
+    if (table == "PW") limit = Le16(cdPulses, 1360 + 60 * (info.PW_Freq + 2) + 2 * info.PW_FocusNo) & 0xFF;
+    if (table == "colour") limit = Le16(cdPulses, 1360 + 60 * info.C_Freq + 2 * info.CFocusNo) & 0xFF;
+    ASSERT_EQ(got.count(kSupplyRegister), 1u) << "the supply never reached the probe";
+    EXPECT_EQ(got.at(kSupplyRegister), SupplyWord(limit, c.power)) << "limit " << limit;
+    ASSERT_EQ(got.count(kSwitchRegister), 1u);
+    EXPECT_EQ(got.at(kSwitchRegister), chip[0]);
+    words.push_back(got.at(kSupplyRegister));
+  }
+  // The cases must tell the tables and levels apart to prove anything.
+  EXPECT_NE(words[0], words[1]);
+  EXPECT_NE(words[1], words[2]);
+  EXPECT_NE(words[4], words[5]);
+  EXPECT_NE(words[0], words[4]);
+}
+
+// While the probe scans, a power step changes the supply at once; a stopped
+// front end gets it with its next set-up.
+TEST_F(FeFrontEndSupply, APowerStepWhileScanningReachesTheSupplyAtOnce) {
+  Batch([] { HFeParamFacade::SetScanMode(0); });
+  const std::vector<uint8_t> bPulses = MakeBlockBytes(257, 6912, &probe);
+  const int32_t limit = Le16(bPulses, 6528 + 48 * info.SysDepth_Level + 8 * info.B_Freq) & 0xFF;
+  calc->StartScanning();
+  sim.TakeWriteLog();
+  HFeParamFacade::SetAcousticPower(4);
+  std::map<uint32_t, uint32_t> got = Received();
+  ASSERT_EQ(got.count(kSupplyRegister), 1u);
+  EXPECT_EQ(got.at(kSupplyRegister), SupplyWord(limit, 4));
+  calc->StopScanning();
+  sim.TakeWriteLog();
+  HFeParamFacade::SetAcousticPower(12);
+  EXPECT_EQ(Received().count(kSupplyRegister), 0u) << "nothing is sent to a stopped pulser";
+}
+
+// The pulser is let go only for the probe in the active socket; holding it
+// always tells the power board.
+TEST_F(FeFrontEndSupply, TheFrontEndRunsOnlyForTheActiveSocketsProbeAndThePowerBoardHears) {
+  struct Case {
+    int32_t socketProbe;
+    bool runs;
+  };
+  for (const Case& c : {Case{5, true}, Case{33, false}}) {
+    SCOPED_TRACE(testing::Message() << "socket holds probe " << c.socketProbe);
+    HProbeLink::GetInstance().Sockets().ids = {c.socketProbe, 0, 0};
+    notices.clear();
+    calc->StartScanning();
+    EXPECT_EQ(info.FrontEndRunning != 0, c.runs);
+    EXPECT_EQ(notices, c.runs ? std::vector<bool>{true} : std::vector<bool>{});
+    HFeParamFacade::DisableEmitVolt();
+    EXPECT_FALSE(info.FrontEndRunning);
+    HFeParamFacade::EnableEmitVolt();
+    EXPECT_EQ(info.FrontEndRunning != 0, c.runs);
+    calc->StopScanning();
+    EXPECT_FALSE(info.FrontEndRunning);
+    const std::vector<bool> want = c.runs ? std::vector<bool>{true, false, true, false} : std::vector<bool>{false, false};
+    EXPECT_EQ(notices, want);
+  }
+}
+
+}  // namespace
+
+namespace {
+using FeMLine = FeProbeFixture;
+
+// The M line the cursor sets is the line the probe's M lines run along:
+// the picture's left, middle and right lines land on the phantom's lines
+// in the same order and spread, the middle on its centre.
+TEST_F(FeMLine, TheProbeRunsItsMLinesAlongTheLineTheCursorSets) {
+  Batch([] { HFeParamFacade::SetScanMode(9); });
+  const int32_t picture = HFeImgParam::GetInstance().m_Bc.BLineCount;
+  ASSERT_GT(picture, 2);
+  const double scale = (HSimPhantom::kLines - 1.0) / (picture - 1.0);
+  int32_t previous = -1;
+  for (const float at : {0.0f, picture / 4.0f, (picture - 1) / 2.0f, picture - 1.0f}) {
+    SCOPED_TRACE(testing::Message() << "picture line " << at);
+    HFeParamFacade::SetMLine(at);
+    const int32_t line = sim.MLine();
+    // Within a transmit line's spacing (two picture lines a transmit).
+    EXPECT_NEAR(line, at * scale, 2.0 * scale + 0.5);
+    EXPECT_GT(line, previous);
+    previous = line;
+  }
+}
+}  // namespace
+
+namespace {
+// What the wireless probe's terminal is sent: each mail's code and value.
+class TerminalLog : public HObject {
+ public:
+  explicit TerminalLog(std::vector<std::pair<int32_t, uint32_t>>* log) : HObject(nullptr, WIRELESS_PROBE_ID), m_log(log) {}
+  void OnMail(HMessage& m) override {
+    if (m.mailId == MAIL_PROBE_PARAMETER) m_log->push_back({m.param, *reinterpret_cast<const uint32_t*>(m.data)});
+  }
+
+ private:
+  std::vector<std::pair<int32_t, uint32_t>>* m_log;
+};
+
+using FeEcho = FeProbeFixture;
+
+// The gate, the lines and the colour box's points a wireless probe applies
+// itself go to its terminal too (the gate as its float's bits, the lines
+// truncated, the points at seven eighths, last above first), but not while the
+// front end is frozen nor while the probe's own values are being applied;
+// the front end takes the value either way.
+TEST_F(FeEcho, TheGateAndLinesGoToTheWirelessProbeUnlessFrozenOrItsOwn) {
+  std::vector<std::pair<int32_t, uint32_t>> log;
+  TerminalLog terminal(&log);
+  struct Case {
+    const char* name;
+    bool frozen, sync;
+  };
+  for (const Case& c : {Case{"live", false, false}, Case{"frozen", true, false}, Case{"the probe's own", false, true}}) {
+    SCOPED_TRACE(c.name);
+    log.clear();
+    if (c.frozen) HFeParamFacade::SetFrozen(true);
+    HFeParamFacade::SetProbeSync(c.sync);
+    HFeParamFacade::SetPwGatePos(2.5f);
+    HFeParamFacade::SetMLine(40.7f);
+    HFeParamFacade::SetDLine(12.2f);
+    HFeParamFacade::SetCDispPointRange(41, 300);
+    HFeParamFacade::SetProbeSync(false);
+    if (c.frozen) {
+      HFeParamFacade::SetFrozen(false);
+      HFeParamFacade::EndParaChange();
+    }
+    EXPECT_FLOAT_EQ(info.PW_GatePos, 2.5f);
+    EXPECT_EQ(info.C_DispPointEnd, 300);
+    const std::vector<std::pair<int32_t, uint32_t>> sent = {
+        {HFeParamFacade::kEchoPwGatePos, std::bit_cast<uint32_t>(2.5f)}, {HFeParamFacade::kEchoMLine, 40u},
+        {HFeParamFacade::kEchoDLine, 12u}, {HFeParamFacade::kEchoCDispPoints, 262u << 16 | 35u}};
+    EXPECT_EQ(log, c.frozen || c.sync ? decltype(log){} : sent);
+    info.PW_GatePos = 1.0f;
+  }
+}
+}  // namespace

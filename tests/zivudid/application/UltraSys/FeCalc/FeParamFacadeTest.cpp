@@ -1,0 +1,93 @@
+// The facade's own conversions and lists: the element geometry with its
+// stand-in for a probe without element data, the picture row's sample and
+// the gain list, and the probe link's state as the probe pages show it.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <iterator>
+#include <vector>
+
+#include "tools/probe_data/ProbeDataContent.h"
+#include "zivudid/application/UltraSys/FeCalc/FeProbeFixture.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
+
+namespace {
+
+using FeFacade = FeProbeFixture;
+
+TEST_F(FeFacade, TheElementGeometryIsTheProbesOrTheStandInWithoutOne) {
+  const std::vector<uint8_t> general = MakeBlockBytes(0, 512, &Linear());
+  int32_t count = 0;
+  float pitch = 0;
+  HFeParamFacade::GetElementGeometry(count, pitch);
+  EXPECT_EQ(count, Le16(general, 34));
+  EXPECT_FLOAT_EQ(pitch, static_cast<float>(Le16(general, 36)) / 1000.0f);
+  ASSERT_GT(count, 0);
+  HProbeModel bare = Linear();
+  bare.elements = 0;
+  bare.pitchUm = 0;
+  WriteProbe("BARE", bare, false, 77, "BARE");
+  ReleasePodStore();  // the store reads the probe folders again
+  ASSERT_FALSE(SelectProbePodSet(77, 0, 0).empty());
+  HFeParamFacade::GetElementGeometry(count, pitch);
+  EXPECT_EQ(count, 128);
+  EXPECT_FLOAT_EQ(pitch, 0.39f);
+}
+
+TEST_F(FeFacade, ARowIsItsShareOfTheUploadedPointsAndNeverPastTheLine) {
+  struct Case {
+    int32_t row, upload, linePoints, sample;
+  };
+  for (const Case& c : {Case{0, 512, 600, 0}, Case{479, 512, 600, 512}, Case{479, 512, 400, 399},
+                        Case{240, 480, 600, 240}}) {
+    SCOPED_TRACE(testing::Message() << "row " << c.row << " of " << c.upload << " uploaded, " << c.linePoints);
+    info.BUploadPointNum = c.upload;
+    info.B_LinePointNum = c.linePoints;
+    EXPECT_EQ(HFeParamFacade::RowToSample(c.row), c.sample);
+  }
+}
+
+TEST(FeGainList, FiftyFourStepsFromNothingToAHundred) {
+  int32_t list[54] = {};
+  EXPECT_EQ(HFeParamFacade::GainList(list), 100);
+  EXPECT_EQ(list[0], 0);
+  EXPECT_EQ(list[1], 1);    // 100 / 53, the integer quotient
+  EXPECT_EQ(list[27], 50);  // 2700 / 53
+  EXPECT_EQ(list[53], 100);
+}
+
+// The ECG channel rides beside whatever the mode acquires, and leaves it
+// as it was when switched off.
+TEST_F(FeFacade, TheEcgChannelJoinsTheModesChannelsAndLeavesThemAsTheyWere) {
+  HFeParamFacade::SetScanMode(9);
+  const HFeImgParam& fe = HFeImgParam::GetInstance();
+  const auto modes = [&] { return std::vector<uint8_t>(std::begin(fe.m_Fe.modes), std::end(fe.m_Fe.modes)); };
+  const std::vector<uint8_t> without = modes();
+  ASSERT_FALSE(without[FE_IMG_ECG]);
+  HFeParamFacade::SetAuxChannel(true);
+  std::vector<uint8_t> with = modes();
+  EXPECT_TRUE(with[FE_IMG_ECG]);
+  with[FE_IMG_ECG] = 0;
+  EXPECT_EQ(with, without) << "B and M stay on";
+  HFeParamFacade::SetAuxChannel(false);
+  EXPECT_EQ(modes(), without);
+}
+
+TEST(FeLinkState, TheLinksTypeAsTheProbePagesShowIt) {
+  HProbeLink& link = HProbeLink::GetInstance();
+  struct Case {
+    int32_t type, state;
+  };
+  for (const Case& c : {Case{1, 0}, Case{3, 2}, Case{4, 3}, Case{0, 1}, Case{5, 1}, Case{2, 1}}) {
+    SCOPED_TRACE(testing::Message() << "link type " << c.type);
+    link.SetLinkType(0);
+    link.SetLinkType(c.type);
+    EXPECT_EQ(HFeParamFacade::GetLinkStatus(), c.type);
+    EXPECT_EQ(HFeParamFacade::GetLinkState(), c.state);
+  }
+  link.SetLinkType(0);
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+// Setters of the B enhancement, persistence and smoothing, the pulse
+// inversion switch, and of the colour frequency, density, focus position,
+// ensemble, threshold and smoothing: each stores its value and reruns the
+// tables that follow it (queued while a batch is open).
+#include "zivudid/application/UltraSys/FeCalc/HFeImgFacade.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/UltraSys/SysCtrl/HMemSimIO.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
+
+void HFeParamCalc::RefreshDump() {
+  HMemSimIO::GetInstance().ClearParaInfo();
+  WriteParaInfo();
+}
+
+void HFeParamCalc::SetThiPn(int32_t value) {
+  // The inverted pulse pair fires while the switch is on; the record keeps
+  // the plain pulse's flag.
+  m_info->THI_PN = value == 0 ? 1 : 0;
+  GetFeRegImage().SetCtrlField(12, 8, 1, value ? 1u : 0u);
+}
+
+void HFeParamCalc::SetBFrameCorre(int32_t level) {
+  m_info->B_PersistLevel = level;
+  UpdateBFrameCorre();
+  RefreshDump();
+}
+
+void HFeParamCalc::SetBEnhanceLevel(int32_t level) {
+  m_info->B_EnhanceLevel = level;
+  UpdateBImgEnhance();
+  UpdateBGSup();
+  RefreshDump();
+}
+
+void HFeParamCalc::SetBSmoothLevel(int32_t value) {
+  m_info->B_SmoothLevel = value - 1;
+  RefreshDump();
+}
+
+void HFeParamCalc::SetTdiMode(int32_t value) { m_info->TDI_Mode = value == 1 ? 1 : 0; }
+
+void HFeParamCalc::SetCFreq(int32_t value) {
+  // With tissue Doppler the colour entries two up are the tissue ones.
+  m_info->C_Freq = m_info->TDI_Mode ? value - 2 : value;
+  UpdateCPrf();
+  UpdateCApoStep();
+  UpdateCSSR();
+  UpdateCTxHalfPulse();
+  UpdateCEmitAper();
+  UpdateCDTxWave();
+  UpdateBEmitDeltaFocus();
+  UpdateInterPCoef();
+  UpdateTxSinCosApod();
+  UpdateCDownSampleCoef();
+  UpdateCAtgc();
+}
+
+void HFeParamCalc::SetCDensity(int32_t density) {
+  m_info->C_Density = density;
+  UpdateBEmitDeltaFocus();
+  UpdateCScanCtrl();
+}
+
+void HFeParamCalc::SetCFocusPositionRate(float rate) {
+  m_info->C_FocusPosition_Rate = rate;
+  UpdateCEmitFocusDepth();
+  UpdateBEmitDeltaFocus();
+}
+
+void HFeParamCalc::SetPacketSize(int32_t level) {
+  m_info->PacketSize_Level = level;
+  UpdateCScanCtrl();
+  UpdateCMatrixMultiplyCoef();
+  UpdateCPrf();
+}
+
+void HFeParamCalc::SetVThLevel(int32_t level) {
+  m_info->V_TH_Level = level;
+  UpdateCMatrixMultiplyCoef();
+  UpdateCKeyholeThre();
+  RefreshDump();
+}
+
+void HFeParamCalc::SetCSmoothLevel(int32_t level) {
+  m_info->C_SmoothLevel = level;
+  RefreshDump();
+}
+
+void HFeParamCalc::SetCSteer(int32_t value) { m_info->C_SteerLevel = (value + 2) / 2; }
+
+void HFeParamCalc::SetCMPowerMode(int32_t type) { m_info->CM_Type = ColourTypeOfMenu(type); }
+
+void HFeParamCalc::SetCMScale(int32_t level) {
+  m_info->CM_Scale_Level = level;
+  RefreshDump();
+}
+
+void HFeParamCalc::SetCMUserPrt(int32_t value) {
+  m_info->CM_UserPRT = value;
+  HFeImgFacade::GetInstance().SetCmUserPrt(value);
+}
