@@ -150,7 +150,7 @@ TEST_F(SessionTest, ValuesDeletesAndFixedTexts) {
   HDBRecordSet* rows = db->SelectPrepared("PatientBasicInfo", "TAG_PatientID", &placeholder, nullptr, &a, 1, nullptr);
   ASSERT_NE(rows, nullptr);
   EXPECT_STREQ(rows->GetText(0, ""), "A");
-  EXPECT_TRUE(db->Exists("PatientBasicInfo", "*", &byId));
+  EXPECT_TRUE(db->RecordExists("PatientBasicInfo", &byId));
 }
 
 TEST_F(SessionTest, UpgradeKeepsSharedColumnsAndRenamesInPlace) {
