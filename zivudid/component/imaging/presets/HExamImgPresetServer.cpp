@@ -39,6 +39,7 @@ constexpr LiveField kLiveFields[] = {
     {3574, 24359, 24359, ImgPresetWord::kMDynamic, true, -1},        // M dynamic range
     {3601, 24386, 24386, ImgPresetWord::kMSoften, true, -1},         // M line correlation
     {3678, 24447, 24447, ImgPresetWord::kPwWallFilter, false, -1},   // PW wall filter
+    {3696, 24393, 24393, 93, true, -1},                             // ECG trace gain (0 to 30), the physio page's
     {kColourKinds, 24379, 24379, ImgPresetWord::kCPacketSize, false, kColour},
     {kColourKinds, 24379, 24379, ImgPresetWord::kPowerPacketSize, false, kPower},
     {kColourKinds, 24383, 24383, ImgPresetWord::kCGain, false, kColour},

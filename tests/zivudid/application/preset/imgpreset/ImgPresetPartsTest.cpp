@@ -263,6 +263,7 @@ TEST(ImgPresetStore, TakesTheRunningValuesAndGivesThemAsStartValues) {
       {3673, 24443, 24443, ImgPresetWord::kMSweepSpeed, false, 2},
       {3570, 24349, 24349, ImgPresetWord::kMGain, false, 21},
       {3601, 24386, 24386, ImgPresetWord::kMSoften, true, 70000},
+      {3696, 24393, 24393, 93, true, 12},  // the ECG trace's gain, the physio page's word
   };
   std::vector<std::unique_ptr<RunningValue>> parameters;
   for (const auto& p : running) parameters.push_back(std::make_unique<RunningValue>(p.object, p.valueMail, p.value));
