@@ -148,14 +148,14 @@ class HImgKPMPresetPanel : public HPanelCtrl {
   HItemSet* AvailableSet() const { return m_pool; }
   HImgMenuPresetSubPage* MenuPage() const { return m_layout.menuPage; }
   const HImgKPMPresetLayout& Layout() const { return m_layout; }
+  // The available ids of the page shown; none on another page.
+  std::vector<int32_t>* PoolIds() const;
   HImgKeyPresetSubPage* KeyPage() const { return m_layout.keyPage; }
 
  private:
   // The available list: one column, single selection.
   void InitAvailableList();
   int32_t CurrentPageId() const;
-  // The available ids of the page shown; none on another page.
-  std::vector<int32_t>* PoolIds() const;
   // Puts a function on the page shown; false when the page cannot take it.
   bool Place(int32_t id);
 
