@@ -103,6 +103,18 @@ class MenuPresetRoad : public SoftKeyBarProgram {
     first.insert(first.end(), more.begin(), more.end());
     return first;
   }
+  // The settled bar's keys from the second to the sixth against a golden
+  // frame: the first key and the status icons at the right are left out,
+  // what they show depends on the start's timing.
+  void ExpectKeysGolden(const char* golden) {
+    const std::vector<uint32_t> bar = SettledBarPixels();
+    ASSERT_FALSE(bar.empty());
+    const int32_t width = KeysRect().Width(), height = KeysRect().Height(), from = 150, to = 1010;
+    ASSERT_GT(width, to);
+    std::vector<uint32_t> keys;
+    for (int32_t y = 0; y < height; ++y) keys.insert(keys.end(), bar.begin() + y * width + from, bar.begin() + y * width + to);
+    ExpectGoldenFrame(AppGoldenPath(golden), keys, to - from, height);
+  }
   void EnterSetup(SetupRoad::SetupUser& user, size_t steps) {
     WindowInputCapture().KeyDown(SDLK_g, kCtrl, false, false);
     Pump();
@@ -155,15 +167,8 @@ TEST_F(MenuPresetRoad, AMovedSoftKeyShowsOnLiveBAfterSetupAndAfterARestart) {
   EXPECT_TRUE(Eventually([&] { return FirstRow() == moved; })) << ::testing::PrintToString(FirstRow());
   EXPECT_EQ(Layout(0, probeType).menuIds, rotated);
   // Live B's bar as it starts: the frame compounding key and the one beside
-  // it have changed places. The first key is left out, and the status
-  // icons at the right: what they show depends on the start's timing.
-  const std::vector<uint32_t> bar = SettledBarPixels();
-  ASSERT_FALSE(bar.empty());
-  const int32_t width = KeysRect().Width(), height = KeysRect().Height(), from = 150, to = 1010;
-  ASSERT_GT(width, to);
-  std::vector<uint32_t> keys;
-  for (int32_t y = 0; y < height; ++y) keys.insert(keys.end(), bar.begin() + y * width + from, bar.begin() + y * width + to);
-  ExpectGoldenFrame(AppGoldenPath("menu_preset_b_live.png"), keys, to - from, height);
+  // it have changed places.
+  ExpectKeysGolden("menu_preset_b_live.png");
 }
 
 // An edit cancelled leaves the layouts' file byte for byte as it was. The
@@ -285,17 +290,10 @@ TEST_F(MenuPresetRoad, ASoftKeyTakenOffLiveBLeavesABlankKeyOnItsBarAfterSetup) {
   ASSERT_GE(edited.size(), 6u);
   EXPECT_EQ(std::vector<int32_t>(edited.begin(), edited.begin() + 6), expected);
   EXPECT_TRUE(Eventually([&] { return FirstRow() == expected; })) << ::testing::PrintToString(FirstRow());
-  // The bar as a new start draws it (Setup's last texts gone from the
-  // screen), the first key left out as in the moved key's frame.
+  // The bar as a new start draws it, Setup's last texts gone from the screen.
   Restart();
   EXPECT_TRUE(Eventually([&] { return FirstRow() == expected; })) << ::testing::PrintToString(FirstRow());
-  const std::vector<uint32_t> bar = SettledBarPixels();
-  ASSERT_FALSE(bar.empty());
-  const int32_t width = KeysRect().Width(), height = KeysRect().Height(), from = 150, to = 1010;
-  ASSERT_GT(width, to);
-  std::vector<uint32_t> keys;
-  for (int32_t y = 0; y < height; ++y) keys.insert(keys.end(), bar.begin() + y * width + from, bar.begin() + y * width + to);
-  ExpectGoldenFrame(AppGoldenPath("menu_preset_b_live_key_taken_off.png"), keys, to - from, height);
+  ExpectKeysGolden("menu_preset_b_live_key_taken_off.png");
 }
 
 }  // namespace
