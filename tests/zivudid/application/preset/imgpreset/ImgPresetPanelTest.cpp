@@ -1238,3 +1238,48 @@ TEST_F(ImgPresetPanel, ThePwHprfGoesOnlyWithASinglePwAndTheColourSteerFollowsThe
               "exam=" + std::to_string(exam) + " probe=" + std::to_string(kFallbackProbeId) + " " + c.stored + "\n");
   }
 }
+
+// The colour page's steer while the system settings keep the two steers one
+// value: it shows the PW steer, and a steer chosen there is the PW steer at
+// once; apart, it shows its own and leaves the PW steer alone.
+TEST_F(ImgPresetPanel, TheColourSteerShowsAndSetsThePwSteerOnlyWhileLinked) {
+  HProjectOption::GetInstance().SetNumber(18, 1);
+  new ListedParameter(App(), 3590, 24378, {0, 2, 4});
+  const struct {
+    int32_t steerSetting;
+    const char *shown, *stored;
+    int32_t pwAtOnce;
+  } cases[] = {{0, "4", "492=2 623=2", 2}, {1, "0", "492=2 623=4", 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.steerSetting);
+    Mail(SYSTEM_STORE_ID, 23656, 4, c.steerSetting);
+    std::string shown;
+    int32_t pwAtOnce = -1;
+    Script({
+        [&] { ClickEntry("Image Preset"); },
+        [&] {
+          auto& r = const_cast<ImgPresetRecord&>(Panel()->GetWorkingRecord());
+          r.SetWord(623, 4);
+          r.SetWord(492, 0);
+          ShowPage(kColorPresetPageId);
+        },
+        [&] {
+          HComboBox* steer = Combo(HPageCPreset::kSteerCombo);
+          ASSERT_NE(steer, nullptr);
+          shown = steer->GetCurSel() >= 0 ? steer->GetItemText(steer->GetCurSel()) : "<none>";
+          steer->SelectAndNotify(ItemOf(steer, "2"));
+        },
+        [&] {
+          pwAtOnce = Panel()->GetWorkingRecord().Word(623);
+          ClickCentre(dynamic_cast<HGraphObject*>(Descendant(Panel(), HExamImgDlg::kApply)));
+        },
+        [&] { ClickEntry("Exit"); },
+    });
+    Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+    ASSERT_TRUE(ScriptDone());
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(pwAtOnce, c.pwAtOnce);
+    EXPECT_EQ(Records({"492", "623"}),
+              "exam=" + std::to_string(exam) + " probe=" + std::to_string(kFallbackProbeId) + " " + c.stored + "\n");
+  }
+}
