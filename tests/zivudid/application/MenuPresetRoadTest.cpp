@@ -2,11 +2,13 @@
 // the dialog by clicks shows on live B's bar once Setup is left and after
 // the machine is switched off and on, a menu row taken off and put back
 // stands at the end of B's menu; an edit cancelled leaves the layouts' file
-// byte for byte as it was.
+// byte for byte as it was; a soft key taken off leaves its place blank on
+// the live bar.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL_keycode.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -101,6 +103,18 @@ class MenuPresetRoad : public SoftKeyBarProgram {
     first.insert(first.end(), more.begin(), more.end());
     return first;
   }
+  // The settled bar's keys from the second to the sixth against a golden
+  // frame: the first key and the status icons at the right are left out,
+  // what they show depends on the start's timing.
+  void ExpectKeysGolden(const char* golden) {
+    const std::vector<uint32_t> bar = SettledBarPixels();
+    ASSERT_FALSE(bar.empty());
+    const int32_t width = KeysRect().Width(), height = KeysRect().Height(), from = 150, to = 1010;
+    ASSERT_GT(width, to);
+    std::vector<uint32_t> keys;
+    for (int32_t y = 0; y < height; ++y) keys.insert(keys.end(), bar.begin() + y * width + from, bar.begin() + y * width + to);
+    ExpectGoldenFrame(AppGoldenPath(golden), keys, to - from, height);
+  }
   void EnterSetup(SetupRoad::SetupUser& user, size_t steps) {
     WindowInputCapture().KeyDown(SDLK_g, kCtrl, false, false);
     Pump();
@@ -153,15 +167,8 @@ TEST_F(MenuPresetRoad, AMovedSoftKeyShowsOnLiveBAfterSetupAndAfterARestart) {
   EXPECT_TRUE(Eventually([&] { return FirstRow() == moved; })) << ::testing::PrintToString(FirstRow());
   EXPECT_EQ(Layout(0, probeType).menuIds, rotated);
   // Live B's bar as it starts: the frame compounding key and the one beside
-  // it have changed places. The first key is left out, and the status
-  // icons at the right: what they show depends on the start's timing.
-  const std::vector<uint32_t> bar = SettledBarPixels();
-  ASSERT_FALSE(bar.empty());
-  const int32_t width = KeysRect().Width(), height = KeysRect().Height(), from = 150, to = 1010;
-  ASSERT_GT(width, to);
-  std::vector<uint32_t> keys;
-  for (int32_t y = 0; y < height; ++y) keys.insert(keys.end(), bar.begin() + y * width + from, bar.begin() + y * width + to);
-  ExpectGoldenFrame(AppGoldenPath("menu_preset_b_live.png"), keys, to - from, height);
+  // it have changed places.
+  ExpectKeysGolden("menu_preset_b_live.png");
 }
 
 // An edit cancelled leaves the layouts' file byte for byte as it was. The
@@ -237,6 +244,56 @@ TEST_F(MenuPresetRoad, TheDialogOpensOnTheLiveProbesKind) {
   EXPECT_EQ(shown, "Convex");
   ASSERT_FALSE(row.empty());
   ExpectGoldenFrame(AppGoldenPath("menu_preset_probe_type_convex.png"), row, rowRect.Width(), rowRect.Height());
+}
+
+// Live B's bar already holds every soft key its functions offer (the
+// dialog's available list is empty there). A key taken off it in Setup
+// goes back to that list, and the live bar keeps its place as a blank key
+// once Setup is left: the bar is built from the stored layout.
+TEST_F(MenuPresetRoad, ASoftKeyTakenOffLiveBLeavesABlankKeyOnItsBarAfterSetup) {
+  std::vector<int32_t> first;
+  ASSERT_TRUE(Eventually([&] {
+    first = FirstRow();
+    return first.size() == 6u;
+  }));
+  size_t poolBefore = 1, poolAfter = 0;
+  std::vector<int32_t> edited;
+  SetupRoad::SetupUser user({
+      [] { return SetupRoad::ClickSetupEntry("Menu Preset"); },
+      [] { return Panel() && ClickTab(1); },
+      [&] {
+        HSoftKeyViewBox* box = Panel()->KeyPage()->Box();
+        const std::vector<int32_t>* pool = Panel()->PoolIds();
+        if (!box || !pool) return false;
+        poolBefore = pool->size();
+        ClickCentre(box->Key(5));
+        return true;
+      },
+      [] {
+        ClickCentre(Panel()->Button(HImgKPMPresetPanel::kRemove));
+        return true;
+      },
+      [&] {
+        HSoftKeyViewBox* box = Panel()->KeyPage()->Box();
+        if (!box || !Panel()->PoolIds()) return false;
+        poolAfter = Panel()->PoolIds()->size();
+        box->GetFunctionIds(edited);
+        return ClickDialogButton(HSoftKeyPlusMenuPresetDlgEx::kOk);
+      },
+      [] { return !Dialog() && SetupRoad::ClickSetupEntry("Exit"); },
+  });
+  EnterSetup(user, 6);
+  EXPECT_EQ(poolBefore, 0u);
+  EXPECT_EQ(poolAfter, 1u) << "the key went back to the available list";
+  std::vector<int32_t> expected = first;
+  expected[5] = kBlankSoftKeyFunction;
+  ASSERT_GE(edited.size(), 6u);
+  EXPECT_EQ(std::vector<int32_t>(edited.begin(), edited.begin() + 6), expected);
+  EXPECT_TRUE(Eventually([&] { return FirstRow() == expected; })) << ::testing::PrintToString(FirstRow());
+  // The bar as a new start draws it, Setup's last texts gone from the screen.
+  Restart();
+  EXPECT_TRUE(Eventually([&] { return FirstRow() == expected; })) << ::testing::PrintToString(FirstRow());
+  ExpectKeysGolden("menu_preset_b_live_key_taken_off.png");
 }
 
 }  // namespace

@@ -403,7 +403,7 @@ bool HDataServerBase::ReadRecords(HIOBuffer& s) {
     bool take = !m_singleBlock || static_cast<int32_t>(tag) == m_blockId || m_readAll;
     if (!(take ? ReadRecord(s, tag, length) : SkipPresetRecord(s, length))) return false;
   }
-  OnBlockRead();
+  OnRecordsRead();
   return true;
 }
 

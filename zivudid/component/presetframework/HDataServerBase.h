@@ -130,7 +130,11 @@ class HDataServerBase : public HObject {
   virtual bool ReadRecord(HIOBuffer& stream, uint32_t tag, uint32_t length);
   virtual bool WriteOwnRecords(HIOBuffer& stream) = 0;
   virtual bool WriteRecords(HIOBuffer& stream);
-  virtual void OnBlockRead() = 0;
+  // The after-read hook, run once a block's records are in. A store that
+  // checks or completes what it read overrides OnRecordsRead; the default
+  // hands over to OnBlockRead, the name most stores give the same hook.
+  virtual void OnRecordsRead() { OnBlockRead(); }
+  virtual void OnBlockRead() {}
   virtual void SetDefaults() = 0;
   virtual bool LoadFile();
   virtual void GetDataFolder(HChildMessage& record);

@@ -54,7 +54,7 @@ class DialogInquiry : public HFileUtilInquire {
 
 }  // namespace
 
-int32_t FileDialogCommandIndex(int32_t buttonId) {
+int32_t FileButtonToOperation(int32_t buttonId) {
   using Op = HFileOperator;
   switch (buttonId) {
     case Op::kDeleteButton: return Op::kDelete;

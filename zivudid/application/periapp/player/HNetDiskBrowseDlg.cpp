@@ -1,7 +1,7 @@
 #include "zivudid/application/periapp/player/HNetDiskBrowseDlg.h"
 
 #include "zivudid/application/periapp/player/HDirView.h"
-#include "zivudid/application/periapp/player/HFileOperator.h"
+#include "zivudid/application/periapp/player/HFileOpHelper.h"
 #include "zivudid/application/preset/keypresets/HNetShare.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
@@ -62,7 +62,7 @@ HNetDiskBrowseDlg::HNetDiskBrowseDlg(int32_t id, int32_t x, int32_t y, HNetDiskC
   m_dirs->SetColumnWidths(1, folderWidth);
   m_dirs->SetSelectionMode(0);
   m_files->SetSelectionMode(0);
-  m_operations = std::make_unique<HFileOperator>(m_dirs, m_files);
+  m_operations = std::make_unique<HFileOpHelper>(m_dirs, m_files);
   ShowShares();
   SetInitialFocus(m_dirs);
   SetPointerHome(628 + 65, 700 + 22);
@@ -110,11 +110,10 @@ bool HNetDiskBrowseDlg::ListLocal(const std::string& folder) {
   return true;
 }
 
-std::string HNetDiskBrowseDlg::SelectedName() const {
+std::string HNetDiskBrowseDlg::SelectedShare() const {
   const std::vector<int16_t>& picked = m_dirs->GetSelectedIndices();
-  const std::vector<std::string>& rows = m_depth == 0 ? m_shares : m_folderRows;
-  if (picked.size() != 1 || picked[0] < 0 || static_cast<size_t>(picked[0]) >= rows.size()) return {};
-  return rows[static_cast<size_t>(picked[0])];
+  if (picked.size() != 1 || picked[0] < 0 || static_cast<size_t>(picked[0]) >= m_shares.size()) return {};
+  return m_shares[static_cast<size_t>(picked[0])];
 }
 
 void HNetDiskBrowseDlg::LeaveShare() {
@@ -128,7 +127,7 @@ void HNetDiskBrowseDlg::LeaveShare() {
 
 void HNetDiskBrowseDlg::OpenEntry() {
   if (m_depth == 0) {
-    const std::string share = SelectedName();
+    const std::string share = SelectedShare();
     if (!share.empty()) {
       m_path = share;
       if (m_drive) {
@@ -150,8 +149,8 @@ void HNetDiskBrowseDlg::OpenEntry() {
     RefreshLabels();
     return;
   }
-  const std::string name = SelectedName();
-  if (name.empty() || (name != ".." && !dirview::IsPlainEntryName(name))) {
+  std::string name;
+  if (!GetSelectedFolderName(m_dirs, m_local, name)) {
     RefreshLabels();
     return;
   }
@@ -166,18 +165,14 @@ void HNetDiskBrowseDlg::OpenEntry() {
     return;
   }
   const std::string before = m_local;
-  const std::string target = dirview::EnterFolder(m_local, name);
+  std::string target = m_local;
+  AppendPathComponent(target, name);
   const int32_t step = name == ".." ? -1 : 1;
   m_depth += step;
-  if (!target.empty() && ListLocal(target)) {
+  if (ListLocal(target)) {
     m_local = target;
     m_valid = true;
-    if (step > 0) {
-      m_path += "\\" + name;
-    } else {
-      const size_t cut = m_path.rfind('\\');
-      if (cut != std::string::npos) m_path.erase(cut);
-    }
+    AppendPathComponent(m_path, name);
   } else {
     m_depth -= step;
     ShowErrorBoxUi(Translate(kBrowseAccessDenied));
@@ -193,7 +188,9 @@ void HNetDiskBrowseDlg::RunFileOperation(int32_t buttonId) {
     return;
   }
   intptr_t result = -1;
-  if (m_operations->Execute(FileDialogCommandIndex(buttonId), m_local + "\\", result)) {
+  bool changed = false;
+  m_operations->Run(FileButtonToOperation(buttonId), m_local + "\\", changed, result);
+  if (changed) {
     m_valid = ListLocal(m_local);
     RefreshLabels();
   }
@@ -213,7 +210,7 @@ void HNetDiskBrowseDlg::OnChildMail(HChildMessage& record) {
 
 void HNetDiskBrowseDlg::OnOK() {
   if (m_depth == 0) {
-    const std::string share = SelectedName();
+    const std::string share = SelectedShare();
     if (!share.empty()) m_path = share;
     EndDialog(DIALOG_OK);
     return;
@@ -222,12 +219,12 @@ void HNetDiskBrowseDlg::OnOK() {
     ShowErrorBoxUi(Translate(dirview::kInvalidNameText));
     return;
   }
-  const std::string name = SelectedName();
-  if (name.empty()) {
+  std::string name;
+  if (!GetSelectedFolderName(m_dirs, m_local, name)) {
     EndDialog(DIALOG_OK);
     return;
   }
-  if (name == ".." || !dirview::IsPlainEntryName(name)) {
+  if (name == "..") {
     ShowErrorBoxUi(Translate(dirview::kInvalidNameText));
     return;
   }
@@ -235,7 +232,7 @@ void HNetDiskBrowseDlg::OnOK() {
     ShowErrorBoxUi(Translate(dirview::kTooLongText));
     return;
   }
-  m_path += "\\" + name;
+  AppendPathComponent(m_path, name);
   EndDialog(DIALOG_OK);
 }
 

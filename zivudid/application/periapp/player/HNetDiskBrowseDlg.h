@@ -11,7 +11,7 @@
 
 #include "zivudid/framework/widgets/HBaseDialog.h"
 
-class HFileOperator;
+class HFileOpHelper;
 class HLabel;
 class HListView;
 class HNetDiskConnection;
@@ -58,11 +58,11 @@ class HNetDiskBrowseDlg : public HBaseDialog {
   bool ListLocal(const std::string& folder);
   void LeaveShare();
   void RunFileOperation(int32_t buttonId);
-  // The single selected folder row's name; empty without one.
-  std::string SelectedName() const;
+  // The single selected share's name; empty without one.
+  std::string SelectedShare() const;
 
   HNetDiskConnection& m_connection;
-  std::unique_ptr<HFileOperator> m_operations;
+  std::unique_ptr<HFileOpHelper> m_operations;
   std::vector<std::string> m_shares, m_folderRows, m_fileRows;
   std::string m_path, m_local;
   bool m_valid = false;

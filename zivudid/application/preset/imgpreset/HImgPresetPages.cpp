@@ -11,6 +11,8 @@
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
+#include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/application/preset/imgpreset/HKeptPresetPages.h"
 #include "zivudid/application/preset/imgpreset/HParaPresetRangeManager.h"
 #include "zivudid/application/preset/imgpreset/HPresetConverters.h"
 #include "zivudid/application/preset/imgpreset/HPresetParamControls.h"
@@ -41,6 +43,7 @@ const HParamToStr* FrameComp() {
 const HParamToStr* Priority() { return &gPresetPriorityToStr; }
 const HParamToStr* Volume() { return &PresetVolumeToStr(); }
 const HParamToStr* TraceArea() { return &PresetTraceDirectionToStr(); }
+const HParamToStr* DisplayFormat() { return &gPresetDisplayFormatToStr; }
 const HParamToStr* GateSize() {
   static const USampGateSizeToStr c;
   return &c;
@@ -128,7 +131,16 @@ constexpr HPresetBoxSpec kPwBoxes[] = {
     {11, 33041, kProbe, 130, 140, 33042, "SV Position", 22, 0, 0, "", false, nullptr, W::kPwGatePosition, false},
     {15, 33027, kProbe, 370, 140, 33026, "Melk", 272, 0, 0, "", false, nullptr, 630, false},
     {16, 33044, kProbe, 620, 140, 33043, "Gray Map", 512, 3811, 25155, "Gray Map", true, nullptr, W::kPwGrayMap, false},
+    // Kept and stored but not shown on this unit (kPwHiddenRows): display
+    // format, trace sensitivity and smoothing, and the T/F resolution, which
+    // is stored as its place in the list.
+    {14, 33001, kCommon, 370, 180, 32998, "Display Format#01", 270, 3834, 25057, "", false, &DisplayFormat, 199, false},
+    {3, 33000, kCommon, 620, 180, 32997, "Trace Sensitivity", 510, 3811, 25189, "", false, nullptr, 189, false},
+    {4, 33014, kCommon, 370, 220, 33013, "Trace Smooth", 270, 3811, 25190, "", false, &ZeroOff, 190, false},
+    {17, 33038, kProbe, 370, 140, 33037, "T/F Res", 272, 3717, 24503, "", false, nullptr, 632, false},
 };
+// The hidden rows' labels and boxes.
+constexpr int32_t kPwHiddenRows[] = {32998, 33001, 33000, 32997, 33013, 33014, 33037, 33038};
 
 template <size_t N>
 constexpr int32_t CountOf(const HPresetBoxSpec (&)[N]) {
@@ -304,6 +316,13 @@ bool ProjectSwitchOn(const char* key) {
 bool PresetTissuePagesOn() { return ProjectSwitchOn("tissue presets"); }
 bool PresetRemovedPagesOn() { return ProjectSwitchOn("removed preset pages"); }
 
+bool PresetSteersLinked() {
+  constexpr int32_t kSteerLinkMail = 23656;
+  constexpr uint16_t kSettingQuery = 24;
+  HObject asker;
+  return asker.SendMail(SYSTEM_STORE_ID, kSteerLinkMail, kSettingQuery, 0) == 0;
+}
+
 HPageCPreset::HPageCPreset() : HColourFamilyPage(kId, kColorForm, {0, 12, 25010, 32848, W::kCInvert, 350}) {}
 
 void HPageCPreset::BuildControls() {
@@ -461,10 +480,30 @@ void HPageCPreset::OpenTableDialog(int32_t button) {
   LoadFromPreset(1);
 }
 
+void HPageCPreset::LoadFromPreset(int32_t part) {
+  const bool steers = InProbeSet(IMG_PROBE_SET_TYPE0);
+  if (m_preset && part != 2 && steers && PresetSteersLinked()) m_preset->SetWord(W::kCSteer, m_preset->Word(W::kPwSteer));
+  HColourFamilyPage::LoadFromPreset(part);
+  if (part == 2 || !IsBuilt()) return;
+  if (!steers) SelectParamValue(5, 0);
+  for (int32_t id : {kSteerLabel, kSteerCombo})
+    if (HWidget* w = FindPresetWidget(this, id)) w->SetEnabled(steers);
+}
+
+void HPageCPreset::CommitToPreset() {
+  HColourFamilyPage::CommitToPreset();
+  if (m_preset && !InProbeSet(IMG_PROBE_SET_TYPE0)) m_preset->SetWord(W::kCSteer, 0);
+}
+
 void HPageCPreset::OnChildMail(HChildMessage& m) {
   if (m.mailId == WN_CLICK && (m.senderId == kFlowStateButton || m.senderId == kIpButton)) {
     OpenTableDialog(m.senderId);
     return;
+  }
+  // The colour steer itself is kept at commit; the PW steer it stands for follows at once.
+  if (m_preset && m.mailId == COMBO_MAIL_CHOSEN && m.senderId == kSteerCombo && PresetSteersLinked()) {
+    int32_t v = 0;
+    if (GetParamBoxValue(5, v)) m_preset->SetWord(W::kPwSteer, v);
   }
   if (m_preset && m.mailId == COMBO_MAIL_CHOSEN && m.senderId == kBaseLineCombo) {
     int32_t v = 0;
@@ -479,6 +518,8 @@ namespace {
 
 // Record words of the PW page that only it names.
 constexpr int32_t kPwInvertWord = 183, kPwTimeMarkWord = 191, kPwColorizeWord = 195, kPwAutoCalcWord = 237;
+constexpr int32_t kPwVMaxWord = 186, kPwVMeanWord = 187, kPwDuplexWord = 193, kPwHprfWord = 196, kPwResolutionWord = 632;
+constexpr int32_t kPwResolutionBox = 17;
 // Words the PW scale request carries as they stand.
 constexpr int32_t kPwRequestWordB = 449, kPwRequestFlag = 341, kPwRequestPhase = 7;
 // The angle parameter (HDAngle).
@@ -489,16 +530,22 @@ struct PwCheck {
   const char* text;
   int32_t x, y, width;
   int32_t word;
+  bool shown;
 };
+// The HPRF box is committed by its rule, not with the others.
 constexpr PwCheck kPwChecks[] = {
-    {HPagePwPreset::kColorize, "Colorize", 20, 80, 100, kPwColorizeWord},
-    {HPagePwPreset::kTimeMark, "Time Mark", 270, 80, 171, kPwTimeMarkWord},
-    {HPagePwPreset::kInvert, "Invert", 510, 80, 100, kPwInvertWord},
-    {HPagePwPreset::kAutoCalc, "Auto Calc", 20, 180, 100, kPwAutoCalcWord},
+    {HPagePwPreset::kColorize, "Colorize", 20, 80, 100, kPwColorizeWord, true},
+    {HPagePwPreset::kTimeMark, "Time Mark", 270, 80, 171, kPwTimeMarkWord, true},
+    {HPagePwPreset::kInvert, "Invert", 510, 80, 100, kPwInvertWord, true},
+    {HPagePwPreset::kAutoCalc, "Auto Calc", 20, 180, 100, kPwAutoCalcWord, true},
+    {HPagePwPreset::kDuplex, "Duplex/Triplex", 270, 180, 171, kPwDuplexWord, false},
+    {HPagePwPreset::kHprf, "HPRF", 510, 180, 100, kPwHprfWord, false},
+    {HPagePwPreset::kVMax, "V Max", 20, 180, 100, kPwVMaxWord, false},
+    {HPagePwPreset::kVMean, "V Mean", 270, 180, 100, kPwVMeanWord, false},
 };
 // Boxes whose word is stored the moment they change: base line, speed,
-// colorize map, steer, frequency, scale and gate size.
-constexpr int32_t kPwAtOnceBoxes[] = {0, 1, 5, 6, 7, 8, 11, 12};
+// colorize map, frequency, scale and gate size (the steer by its own rule).
+constexpr int32_t kPwAtOnceBoxes[] = {0, 1, 5, 7, 8, 11, 12};
 
 }  // namespace
 
@@ -509,9 +556,10 @@ void HPagePwPreset::BuildControls() {
   for (const PwCheck& c : kPwChecks) {
     HCheckBox* box = f->CreateCheckBox(m_commonGroup, c.id, c.x, c.y, c.width, 40);
     box->SetText(Translate(c.text));
-    box->Show();
+    ShowPresetWidget(box, c.shown);
     m_checks.push_back(box);
   }
+  for (int32_t id : kPwHiddenRows) ShowPresetWidget(FindPresetWidget(this, id), false);
   AddLabel(m_commonGroup, kAngleLabel, "Angle#02", 510, 46, 100);
   HEditText* edit = f->CreateEditText(m_commonGroup, kAngleEdit, 620, 38, 100, 40);
   edit->Show();
@@ -625,6 +673,15 @@ void HPagePwPreset::ShowSteer() {
   if (ParamBoxInfo* steer = Box(6); steer && steer->combo) steer->combo->SetEnabled(steers);
 }
 
+void HPagePwPreset::ApplyHprfRule() {
+  HCheckBox* hprf = GetCheck(kHprf);
+  if (!m_preset || !hprf) return;
+  const bool single = m_preset->Word(kPwDuplexWord) == 0;
+  if (!single) m_preset->SetWord(kPwHprfWord, 0);
+  hprf->SetCheck(single && m_preset->Word(kPwHprfWord) != 0);
+  hprf->SetEnabled(single);
+}
+
 void HPagePwPreset::LoadFromPreset(int32_t part) {
   if (!m_preset) return;
   ImgPresetRecord& r = *m_preset;
@@ -632,9 +689,16 @@ void HPagePwPreset::LoadFromPreset(int32_t part) {
   if (part != 1 && r.Word(kPwColorizeWord) != 0 && r.Word(W::kPwColorize) == 0) r.SetWord(W::kPwColorize, 1);
   if (part != 2) BuildScaleList(true);
   LoadTable(part);
-  if (part != 2 && IsBuilt()) ShowSteer();
+  if (part != 2 && IsBuilt()) {
+    ShowSteer();
+    // The resolution word is the box's place, not a value of its list.
+    if (ParamBoxInfo* res = Box(kPwResolutionBox); res && res->combo && r.Word(kPwResolutionWord) >= 0 &&
+                                                     r.Word(kPwResolutionWord) < res->combo->GetCount())
+      res->combo->SetCurSel(static_cast<int16_t>(r.Word(kPwResolutionWord)));
+  }
   if (part == 1) return;
   for (size_t i = 0; i < m_checks.size(); ++i) m_checks[i]->SetCheck(r.Word(kPwChecks[i].word) != 0);
+  ApplyHprfRule();
   if (m_angle) {
     // Shown within the parameter's range; the word keeps its value until a commit.
     const int32_t stored = r.Word(W::kPwAngle);
@@ -646,10 +710,15 @@ void HPagePwPreset::LoadFromPreset(int32_t part) {
 void HPagePwPreset::CommitToPreset() {
   HTablePresetPage::CommitToPreset();
   if (!m_preset) return;
+  ImgPresetRecord& r = *m_preset;
   for (size_t i = 0; i < m_checks.size(); ++i)
-    m_preset->SetWord(kPwChecks[i].word, m_checks[i]->GetCheck() ? 1 : 0);
-  if (m_angle) m_preset->SetWord(W::kPwAngle, m_angle->GetValue());
-  if (!InProbeSet(IMG_PROBE_SET_TYPE0)) m_preset->SetWord(W::kPwSteer, 0);
+    if (kPwChecks[i].id != kHprf) r.SetWord(kPwChecks[i].word, m_checks[i]->GetCheck() ? 1 : 0);
+  const HCheckBox* hprf = GetCheck(kHprf);
+  if (hprf) r.SetWord(kPwHprfWord, r.Word(kPwDuplexWord) == 0 && hprf->GetCheck() ? 1 : 0);
+  if (m_angle) r.SetWord(W::kPwAngle, m_angle->GetValue());
+  if (!InProbeSet(IMG_PROBE_SET_TYPE0)) r.SetWord(W::kPwSteer, 0);
+  if (const ParamBoxInfo* res = Box(kPwResolutionBox); res && res->combo && res->combo->GetCurSel() >= 0)
+    r.SetWord(kPwResolutionWord, res->combo->GetCurSel());
 }
 
 void HPagePwPreset::OnChildMail(HChildMessage& m) {
@@ -666,6 +735,14 @@ void HPagePwPreset::OnChildMail(HChildMessage& m) {
       BuildScaleList(false);
     }
     if (handled) return;
+  }
+  if (m.mailId == COMBO_MAIL_CHOSEN && m.senderId == kSteerCombo) {
+    // Nothing valid chosen stores no steer; while the steers are one value
+    // the colour steer follows.
+    int32_t v = 0;
+    if (!GetParamBoxValue(6, v)) v = 0;
+    r.SetWord(W::kPwSteer, v);
+    if (PresetSteersLinked()) r.SetWord(W::kCSteer, v);
   }
   if (m.mailId == COMBO_MAIL_CHOSEN)
     for (int32_t i = 0; i < m_tableCount; ++i) {

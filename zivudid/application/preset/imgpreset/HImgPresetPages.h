@@ -94,9 +94,19 @@ class HColourFamilyPage : public HTablePresetPage {
 class HPageCPreset : public HColourFamilyPage {
  public:
   static constexpr int32_t kId = 0x804C;
-  enum : int32_t { kBaseLineCombo = 32852, kIpButton = 32875, kFlowStateButton = 32884 };
+  enum : int32_t {
+    kBaseLineCombo = 32852,
+    kIpButton = 32875,
+    kFlowStateButton = 32884,
+    kSteerLabel = 32862,
+    kSteerCombo = 32866
+  };
   HPageCPreset();
   void BuildControls() override;
+  // The steer is offered only for a steering probe; while the two steers
+  // are one value it shows the PW steer.
+  void LoadFromPreset(int32_t part) override;
+  void CommitToPreset() override;
   void OnChildMail(HChildMessage& record) override;
   // Runs the flow-state or the IP dialog over the working record; the
   // page's own boxes then show what the dialog left in it.
@@ -120,6 +130,9 @@ bool PresetTissuePagesOn();
 // Whether its "removed preset pages" switch (off unless set) keeps the pages
 // the preset screens otherwise leave out: the exam-mode panel's "Exam Config".
 bool PresetRemovedPagesOn();
+// Whether the colour steer and the PW steer are one value (the system
+// settings' steer-link switch at 0).
+bool PresetSteersLinked();
 
 // The M page (its tables only).
 class HPageMPreset : public HTablePresetPage {
@@ -151,6 +164,13 @@ class HPagePwPreset : public HTablePresetPage {
     kFrequencyCombo = 33030,
     kSpeedCombo = 33006,
     kColorizeMapCombo = 33002,
+    kSteerCombo = 33028,
+    // Kept on the page but not shown on this unit.
+    kDuplex = 33015,
+    kHprf = 33016,
+    kVMax = 33018,
+    kVMean = 33019,
+    kResolutionCombo = 33038,
   };
   HPagePwPreset();
   ~HPagePwPreset() override;
@@ -173,6 +193,8 @@ class HPagePwPreset : public HTablePresetPage {
  private:
   // The steer box: enabled with the stored steer only for a steering probe.
   void ShowSteer();
+  // HPRF goes with a single PW only: duplex or triplex clears and locks it.
+  void ApplyHprfRule();
   std::unique_ptr<HSpinBoxComboCtrl> m_angle;
   std::vector<HCheckBox*> m_checks;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "zivudid/application/UltraSys/probedata/HProbeData.h"
@@ -15,6 +16,7 @@
 #include "zivudid/application/preset/imgpreset/HImgPresetPages.h"
 #include "zivudid/application/preset/imgpreset/HPageModeConfig.h"
 #include "zivudid/application/preset/imgpreset/HProbeIdMap.h"
+#include "zivudid/framework/commontool/HPrivateProfile.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HComboBox.h"
@@ -69,9 +71,31 @@ HExamModeDesc HModePresetDlg::Describe(const ExamModeRecord& r) {
   return d;
 }
 
+HCondExModeDecorator::HCondExModeDecorator(int32_t condition) : m_condition(condition) {
+  if (condition != 0) return;
+  char text[256] = {};
+  GetPrivateProfileText("Project Option", "hidden exam modes", "", text, sizeof text,
+                        "C:\\Corbanite\\app\\exe\\ProjectOption.ini");
+  for (const char* p = text; *p;) {
+    char* end = nullptr;
+    const long id = std::strtol(p, &end, 10);
+    if (end == p) {
+      ++p;
+      continue;
+    }
+    if (id >= 0 && id <= INT16_MAX) m_hidden.push_back(static_cast<int16_t>(id));
+    p = end;
+  }
+}
+
+bool HCondExModeDecorator::IsExcluded(int16_t examMode) const {
+  return m_condition == 0 && std::find(m_hidden.begin(), m_hidden.end(), examMode) != m_hidden.end();
+}
+
 void HModePresetDlg::BuildDescList() {
   m_descs.clear();
-  for (const ExamModeRecord* r : m_working.modes) m_descs.push_back(Describe(*r));
+  for (const ExamModeRecord* r : m_working.modes)
+    if (!m_decorator || !m_decorator->IsExcluded(r->id)) m_descs.push_back(Describe(*r));
 }
 
 void HModePresetDlg::RenameDesc(int16_t id, const char* name) {
@@ -110,6 +134,8 @@ HModePresetDlg::HModePresetDlg(HObject* parent, int32_t id, int32_t x, int32_t y
     button->Show();
   }
   m_working.Assign(config);
+  m_decorator = std::make_unique<HCondExModeDecorator>(0);
+  m_decorator->Bind(const_cast<ExamModeConfigLib*>(&config));
   BuildDescList();
   if (m_config) m_config->SetData(this, &m_working);
   m_page->SetData(this, probe, &m_working.probeModes);

@@ -5,6 +5,7 @@
 // "Apply" hands the edited copy of the exam-mode configuration to the
 // exam-mode library (object 273), which keeps and saves it.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,25 @@ class HPageModeSelect : public HAbstractPage {
   bool m_firstActivation = true;
 };
 
+// The exam modes a panel keeps out of view. Condition 0 is the unit's
+// own: the exam modes that ProjectOption.ini's "hidden exam modes" (ids
+// apart by commas, none unless set) names. It changes nothing in the
+// configuration it is bound to.
+class HCondExModeDecorator : public HExModeDecorator {
+ public:
+  explicit HCondExModeDecorator(int32_t condition);
+  void Bind(ExamModeConfigLib* library) { SetLibrary(library); }
+  bool IsExcluded(int16_t examMode) const;
+
+ protected:
+  bool Check() override { return true; }
+  void Repair() override {}
+
+ private:
+  int32_t m_condition;
+  std::vector<int16_t> m_hidden;
+};
+
 class HModePresetDlg : public HPanelCtrl {
  public:
   // The exam type button of this unit opens the exam type dialog.
@@ -93,6 +113,7 @@ class HModePresetDlg : public HPanelCtrl {
 
  private:
   ExamModeConfigLib m_working;
+  std::unique_ptr<HCondExModeDecorator> m_decorator;
   std::vector<HExamModeDesc> m_descs;
   int16_t m_probe;
   HPageCtrl* m_pages = nullptr;

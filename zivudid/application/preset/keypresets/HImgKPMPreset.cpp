@@ -1,6 +1,8 @@
 #include "zivudid/application/preset/keypresets/HImgKPMPreset.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "src/kernel/HObject.h"
 #include "zivudid/application/preset/HKeyFunctionCodes.h"
@@ -90,7 +92,7 @@ void BuildDefaults(HContextItemsTable& table, HObject& asker) {
       add(kProbeTypeAny, kKeyPresetLive);
       add(kProbeTypeAny, kKeyPresetFrozen);
     } else {
-      const int32_t probes = GetContextProbeTypeMask(context), states = GetContextStateMask(context, volume);
+      const int32_t probes = GetContextProbeTypeMask(context), states = GetStateMask(context, volume);
       for (int32_t p : {kProbeTypeLinear, kProbeTypeConvex, kProbeTypePhased})
         for (int32_t st : {kKeyPresetLive, kKeyPresetFrozen})
           if ((probes & p) && (states & st)) add(p, st);
@@ -212,20 +214,42 @@ void HImgKPMSubServer::EndEdit(bool ok) {
   if (ok) PublishMail(MAIL_KPM_LAYOUTS_CHANGED, 0, 0);
 }
 
+void HKeyPresetFunctionLibrary::FillAvailableItems(HContextItemsInfo& entry) const {
+  constexpr int32_t kCine = 8, kPhysio = 34;
+  entry.Clear();
+  std::vector<std::pair<int32_t, int32_t>> pairs;
+  if (entry.context == kCine) {
+    pairs = {{kProbeTypeAny, kKeyPresetFrozen}};
+  } else if (entry.context == kPhysio) {
+    pairs = {{kProbeTypeAny, kKeyPresetLive}, {kProbeTypeAny, kKeyPresetFrozen}};
+  } else {
+    for (int32_t type : {kProbeTypeLinear, kProbeTypeConvex, kProbeTypePhased})
+      for (int32_t state : {kKeyPresetLive, kKeyPresetFrozen}) pairs.emplace_back(type, state);
+  }
+  for (const auto& [type, state] : pairs) {
+    HItemSet set{type, state, {}, {}, {}};
+    GetDefaultLayout(entry.context, type, state, set.menuIds, set.softKeyIds);
+    // The library's blank keys are no functions to offer.
+    std::erase(set.softKeyIds, kBlankSoftKeyFunction);
+    std::erase(set.menuIds, kBlankSoftKeyFunction);
+    if (!set.menuIds.empty() || !set.softKeyIds.empty()) entry.itemSets.push_back(std::move(set));
+  }
+}
+
 intptr_t HImgKPMSubServer::LoadFactory(HMessage& r) {
   m_haveSpare = true;
   m_active = &m_spare;
   BuildDefaults(m_spare, *this);
   HDataServerBase::OnMail(r);
   if (r.result != 0) {
-    OnBlockRead();
+    OnRecordsRead();
     return r.result;
   }
   m_active = &m_main;
   return -1;
 }
 
-void HImgKPMSubServer::OnBlockRead() {
+void HImgKPMSubServer::OnRecordsRead() {
   const HKeyPresetFunctionLibrary& lib = g_library ? *g_library : g_codeOnly;
   for (HContextItemsInfo& e : *m_active) {
     // These contexts keep what they hold unchecked.

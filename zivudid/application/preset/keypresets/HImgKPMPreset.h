@@ -92,6 +92,11 @@ class HKeyPresetFunctionLibrary {
                                 std::vector<int32_t>& /*menuIds*/, std::vector<int32_t>& /*softKeyIds*/) const {
     return false;
   }
+  // Empties the entry, then gives it every function its context offers,
+  // one item set per probe type and state (the cine context frozen only,
+  // the physio context for every probe type), blank keys left out; sets
+  // that would stay empty are not added.
+  void FillAvailableItems(HContextItemsInfo& entry) const;
 };
 void SetKeyPresetFunctionLibrary(const HKeyPresetFunctionLibrary* library);
 // The installed library; none before the imaging side installs one.
@@ -121,7 +126,7 @@ class HImgKPMSubServer : public HPlainDataServer {
   void OnMail(HMessage& record) override;
   bool ReadRecord(HIOBuffer& s, uint32_t tag, uint32_t length) override;
   bool WriteOwnRecords(HIOBuffer& s) override;
-  void OnBlockRead() override;
+  void OnRecordsRead() override;
   void SetDefaults() override;
 
   const HContextItemsTable& ActiveTable() const { return *m_active; }

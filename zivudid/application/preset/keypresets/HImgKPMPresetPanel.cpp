@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "zivudid/application/preset/HLocalePresetServer.h"
 #include "zivudid/application/preset/keypresets/HSoftKeyView.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/commontool/HTranslate.h"
@@ -79,7 +80,7 @@ void HImgMenuPresetSubPage::Fetch() {
 
 void HImgMenuPresetSubPage::CreateContent() {
   Fetch();
-  m_layout->BuildMenuPage(this);
+  m_layout->Build(this);
   NotifyParentAsync(MAIL_KPM_RELOAD, 0, kPageId);
 }
 
@@ -155,7 +156,7 @@ void HImgKeyPresetSubPage::Fetch() {
 
 void HImgKeyPresetSubPage::CreateContent() {
   Fetch();
-  m_layout->BuildKeyPage(this);
+  m_layout->Build(this);
   NotifyParentAsync(MAIL_KPM_RELOAD, 0, kPageId);
 }
 
@@ -248,7 +249,7 @@ HImgKPMPresetPanel::HImgKPMPresetPanel(HObject* parent, int32_t id, int32_t x, i
   m_current = reinterpret_cast<HItemSet*>(NotifyParent(MAIL_KPM_EDITED_SET, 0, 0));
   m_pool = reinterpret_cast<HItemSet*>(NotifyParent(MAIL_KPM_AVAILABLE_SET, 0, 0));
   m_layout.factory = GetDialogFactory(0);
-  m_layout.BuildPanel(this);
+  m_layout.Build(this);
   InitAvailableList();
   FillAvailableList();
   UpdateButtons();
@@ -261,6 +262,37 @@ void HImgKPMPresetPanel::InitAvailableList() {
   const int16_t widths[] = {120};
   m_layout.available->SetColumnWidths(1, widths);
   m_layout.available->SetSortable(false);
+}
+
+namespace {
+// The table's entry for the language, else its first language's.
+template <typename Builder>
+Builder LanguageEntry(const Builder (&table)[HImgKPMPresetLayout::kLanguages], int32_t language) {
+  if (language >= 0 && language < HImgKPMPresetLayout::kLanguages && table[language]) return table[language];
+  return table[1];
+}
+}  // namespace
+
+HImgKPMPresetLayout::HImgKPMPresetLayout() {
+  for (int32_t i = 0; i < kLanguages; ++i) {
+    panelBuilders[i] = &HImgKPMPresetLayout::BuildPanel;
+    if (i == 0) continue;
+    menuBuilders[i] = &HImgKPMPresetLayout::BuildMenuPage;
+    keyBuilders[i] = &HImgKPMPresetLayout::BuildKeyPage;
+  }
+}
+
+void HImgKPMPresetLayout::Build(HImgKPMPresetPanel* panel) {
+  language = CurrentLanguageIndex();
+  (this->*LanguageEntry(panelBuilders, language))(panel);
+}
+void HImgKPMPresetLayout::Build(HImgMenuPresetSubPage* page) {
+  language = CurrentLanguageIndex();
+  (this->*LanguageEntry(menuBuilders, language))(page);
+}
+void HImgKPMPresetLayout::Build(HImgKeyPresetSubPage* page) {
+  language = CurrentLanguageIndex();
+  (this->*LanguageEntry(keyBuilders, language))(page);
 }
 
 void HImgKPMPresetLayout::BuildPanel(HImgKPMPresetPanel* panel) {

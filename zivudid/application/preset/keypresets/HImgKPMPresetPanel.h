@@ -34,12 +34,29 @@ class HCtrlAbstractFactory;
 // Builds the panel's controls and its pages' controls (each page when it is
 // shown) through one control factory, and keeps what it built.
 struct HImgKPMPresetLayout {
+  // One builder per language number; every language lays the panel and its
+  // pages out alike. The pages' tables leave entry 0 empty.
+  static constexpr int32_t kLanguages = 17;
+  using PanelBuilder = void (HImgKPMPresetLayout::*)(HImgKPMPresetPanel*);
+  using MenuBuilder = void (HImgKPMPresetLayout::*)(HImgMenuPresetSubPage*);
+  using KeyBuilder = void (HImgKPMPresetLayout::*)(HImgKeyPresetSubPage*);
+
+  HImgKPMPresetLayout();
+  PanelBuilder panelBuilders[kLanguages] = {};
+  MenuBuilder menuBuilders[kLanguages] = {};
+  KeyBuilder keyBuilders[kLanguages] = {};
+  int32_t language = 1;  // the language number of the last build
   HCtrlAbstractFactory* factory = nullptr;
   HListView* available = nullptr;
   HPageCtrl* pages = nullptr;
   HImgMenuPresetSubPage* menuPage = nullptr;
   HImgKeyPresetSubPage* keyPage = nullptr;
 
+  // Build through the current language's entry (the first language's for
+  // a number outside the tables or an empty entry).
+  void Build(HImgKPMPresetPanel* panel);
+  void Build(HImgMenuPresetSubPage* page);
+  void Build(HImgKeyPresetSubPage* page);
   void BuildPanel(HImgKPMPresetPanel* panel);
   void BuildMenuPage(HImgMenuPresetSubPage* page);
   void BuildKeyPage(HImgKeyPresetSubPage* page);
@@ -130,14 +147,15 @@ class HImgKPMPresetPanel : public HPanelCtrl {
   HItemSet* CurrentSet() const { return m_current; }
   HItemSet* AvailableSet() const { return m_pool; }
   HImgMenuPresetSubPage* MenuPage() const { return m_layout.menuPage; }
+  const HImgKPMPresetLayout& Layout() const { return m_layout; }
+  // The available ids of the page shown; none on another page.
+  std::vector<int32_t>* PoolIds() const;
   HImgKeyPresetSubPage* KeyPage() const { return m_layout.keyPage; }
 
  private:
   // The available list: one column, single selection.
   void InitAvailableList();
   int32_t CurrentPageId() const;
-  // The available ids of the page shown; none on another page.
-  std::vector<int32_t>* PoolIds() const;
   // Puts a function on the page shown; false when the page cannot take it.
   bool Place(int32_t id);
 

@@ -301,6 +301,16 @@ void HPanelPageBase::RefreshAfterAssign() {
   m_list->SetItemSelected(s < 0 ? 0 : s, true);
 }
 
+void HPanelPageBase::RefreshAfterRemove() {
+  if (!m_list) return;
+  int32_t s = m_list->GetFirstSelectedIndex();
+  const bool changed = LoadData();
+  FillKeyList();
+  if (CountRowsOfKey(GetKeyCodeAt(s)) == MaxFunctionsPerKey && GetKeyCodeAt(s - 1) != GetKeyCodeAt(s)) ++s;
+  if (changed) ++s;
+  m_list->SetItemSelected(s, true);
+}
+
 void HPanelPageBase::OnChildMail(HChildMessage& m) {
   if (m.senderId != kListId) {
     HAbstractPage::OnChildMail(m);
@@ -335,6 +345,9 @@ HKeyAndFootPage::HKeyAndFootPage(HObject* parent, int32_t x, int32_t y)
   HButton* apply = f->CreateButton(this, kApply, 684, 670, 130, 45);
   apply->SetText(Translate("Apply"));
   apply->Show();
+  HButton* remove = f->CreateButton(this, kRemove, 540, 670, 130, 45);
+  remove->SetText(Translate("Remove"));
+  remove->Show();
 }
 
 HPanelPageBase* HKeyAndFootPage::CurrentPanelPage() const {
@@ -372,9 +385,24 @@ void HKeyAndFootPage::Assign(int32_t functionId) {
   if (HFuncPageBase* functions = CurrentFunctionPage()) functions->Reload(functionId);
 }
 
+void HKeyAndFootPage::RemoveSelected() {
+  const int32_t functionId = SelectedFunction();
+  if (m_key < 0 || functionId == NoPanelFunction) return;
+  if (m_table.GetValueCount(m_key) > 1)
+    m_table.RemoveValue(m_key, functionId);
+  else
+    m_table.ReplaceValue(m_key, functionId, NoPanelFunction);
+  if (HPanelPageBase* page = CurrentPanelPage()) page->RefreshAfterRemove();
+  if (HFuncPageBase* functions = CurrentFunctionPage()) functions->Reload(NoPanelFunction);
+}
+
 void HKeyAndFootPage::OnChildMail(HChildMessage& m) {
   if (m.mailId == WN_CLICK && m.senderId == kApply) {
     Save();
+    return;
+  }
+  if (m.mailId == WN_CLICK && m.senderId == kRemove) {
+    RemoveSelected();
     return;
   }
   // The pages' posted notices arrive as child mails.

@@ -93,6 +93,7 @@ class HPanelPageBase : public HAbstractPage {
   // On the page's copy of the assignment table.
   void ReplaceFunction(int32_t keyCode, int32_t oldId, int32_t newId);
   void RefreshAfterAssign();
+  void RefreshAfterRemove();
   HListView* GetList() const { return m_list; }
 
  private:
@@ -146,7 +147,7 @@ class HFuncPrtPage : public HFuncPageBase {
 // The Setup page that holds both and keeps the table being edited.
 class HKeyAndFootPage : public HPanelCtrl {
  public:
-  enum : int32_t { kPageId = 0x5E20, kPanelPages = 0x8001, kFunctionPages = 0x8002, kApply = 0x8003 };
+  enum : int32_t { kPageId = 0x5E20, kPanelPages = 0x8001, kFunctionPages = 0x8002, kApply = 0x8003, kRemove = 0x8004 };
   HKeyAndFootPage(HObject* parent, int32_t x, int32_t y);
   const char* GetClassName() const override { return "HKeyAndFootPage"; }
   void OnChildMail(HChildMessage& record) override;
@@ -168,6 +169,9 @@ class HKeyAndFootPage : public HPanelCtrl {
   // The function on the panel page's selected row; -10 without one.
   int32_t SelectedFunction() const;
   void Assign(int32_t functionId);
+  // Takes the selected row's function off its key; a key's last function
+  // gives way to none.
+  void RemoveSelected();
 
   HPageCtrl* m_panelPages = nullptr;
   HPageCtrl* m_functionPages = nullptr;

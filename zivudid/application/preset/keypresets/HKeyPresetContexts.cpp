@@ -78,7 +78,7 @@ int32_t GetContextProbeTypeMask(int32_t c) {
   return kProbeTypeAny;
 }
 
-int32_t GetContextStateMask(int32_t c, bool volumeInstalled) {
+int32_t GetStateMask(int32_t c, bool volumeInstalled) {
   if (In(c, {5, 7, 9, 12, 26})) return 1;
   if (In(c, {10, 11, 13, 14, 27, 28, 30, 31, 33, 36}) || (c == 35 && !volumeInstalled)) return 2;
   return 3;
@@ -145,7 +145,7 @@ void HKeyPresetModeTable::BuildImageModeTable(const HKeyPresetHardware& hw) {
     if (m_modes.empty() || m_modes.back().modeId != r.modeId)
       m_modes.push_back(ImageMode_Item{r.modeId, ModeName(r.modeId, hw.volume), {}, 0});
     SubMode_Item sub{r.subModeId, r.context, r.name, GetContextProbeTypeMask(r.context),
-                     GetContextStateMask(r.context, hw.volume)};
+                     GetStateMask(r.context, hw.volume)};
     m_modes.back().subModes.push_back(sub);
     m_modes.back().probeTypeMask |= sub.probeTypeMask;
   }

@@ -26,7 +26,7 @@ bool IsScanModeGroupE(int32_t scanMode);
 // The probe types (bits) and states (1 live, 2 frozen, 3 both) a context
 // keeps layouts for.
 int32_t GetContextProbeTypeMask(int32_t context);
-int32_t GetContextStateMask(int32_t context, bool volumeInstalled);
+int32_t GetStateMask(int32_t context, bool volumeInstalled);
 
 // What the installation can serve.
 struct HKeyPresetHardware {

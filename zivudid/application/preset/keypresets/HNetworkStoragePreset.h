@@ -41,7 +41,7 @@ class HNetworkStoragePresetServer : public HDataServerBase {
   void OnMail(HMessage& record) override;
   bool ReadRecord(HIOBuffer& s, uint32_t tag, uint32_t length) override;
   bool WriteOwnRecords(HIOBuffer& s) override;
-  void OnBlockRead() override {}
+  void OnRecordsRead() override {}
   void SetDefaults() override {}
   bool Save() override;
   const std::vector<HNetworkStoragePresetData>& GetServices() const { return m_services; }

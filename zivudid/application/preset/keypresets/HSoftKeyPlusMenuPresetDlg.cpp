@@ -307,7 +307,7 @@ void HImgParaKPMCfgPage::SetContext(int32_t context) {
 
 void HImgParaKPMCfgPage::ApplyStateTabs() {
   if (!m_tabs) return;
-  const int32_t mask = GetContextStateMask(m_context, m_hardware.volume);
+  const int32_t mask = GetStateMask(m_context, m_hardware.volume);
   HPageAndTab* active = m_tabs->GetEntry(0);
   HPageAndTab* freeze = m_tabs->GetEntry(1);
   const auto showTab = [](HPageAndTab* e, bool on) {
@@ -523,23 +523,7 @@ void HSoftKeyPlusMenuPresetDlgEx::BuildAvailableItems() {
     auto entry = std::make_unique<HContextItemsInfo>();
     entry->context = c;
     entry->itemSets.reserve(kItemSetRoom);
-    std::vector<std::pair<int32_t, int32_t>> pairs;
-    if (c == kCineContext) {
-      pairs = {{kProbeTypeAny, kKeyPresetFrozen}};
-    } else if (c == kPhysioContext) {
-      pairs = {{kProbeTypeAny, kKeyPresetLive}, {kProbeTypeAny, kKeyPresetFrozen}};
-    } else {
-      for (int32_t type : {kProbeTypeLinear, kProbeTypeConvex, kProbeTypePhased})
-        for (int32_t state : {kKeyPresetLive, kKeyPresetFrozen}) pairs.emplace_back(type, state);
-    }
-    for (const auto& [type, state] : pairs) {
-      HItemSet set{type, state, {}, {}, {}};
-      if (library) library->GetDefaultLayout(c, type, state, set.menuIds, set.softKeyIds);
-      // The library's blank keys are no functions to offer.
-      std::erase(set.softKeyIds, kBlankSoftKeyFunction);
-      std::erase(set.menuIds, kBlankSoftKeyFunction);
-      if (!set.menuIds.empty() || !set.softKeyIds.empty()) entry->itemSets.push_back(std::move(set));
-    }
+    if (library) library->FillAvailableItems(*entry);
     m_available.push_back(std::move(entry));
   }
 }

@@ -25,7 +25,7 @@ struct LiveField {
 };
 // The colour and power values live in the colour kinds' switch, which
 // answers them per kind.
-constexpr int32_t kColourKinds = 3650, kColour = 0, kPower = 1;
+constexpr int32_t kColourKinds = 3650, kColour = 0, kPower = 1, kTvi = 2, kTei = 3;
 constexpr LiveField kLiveFields[] = {
     {3565, 24343, 24343, ImgPresetWord::kDepth, false, -1},          // B depth level
     {3569, 24348, 24511, ImgPresetWord::kBGain, false, -1},          // B gain of the first band
@@ -39,6 +39,7 @@ constexpr LiveField kLiveFields[] = {
     {3574, 24359, 24359, ImgPresetWord::kMDynamic, true, -1},        // M dynamic range
     {3601, 24386, 24386, ImgPresetWord::kMSoften, true, -1},         // M line correlation
     {3678, 24447, 24447, ImgPresetWord::kPwWallFilter, false, -1},   // PW wall filter
+    {3696, 24393, 24393, 93, true, -1},                             // ECG trace gain (0 to 30), the physio page's
     {kColourKinds, 24379, 24379, ImgPresetWord::kCPacketSize, false, kColour},
     {kColourKinds, 24379, 24379, ImgPresetWord::kPowerPacketSize, false, kPower},
     {kColourKinds, 24383, 24383, ImgPresetWord::kCGain, false, kColour},
@@ -46,6 +47,18 @@ constexpr LiveField kLiveFields[] = {
     {kColourKinds, 24385, 24385, ImgPresetWord::kCPriority, false, kColour},
     {kColourKinds, 24385, 24385, ImgPresetWord::kPowerPriority, false, kPower},
     {kColourKinds, 24409, 24409, ImgPresetWord::kPowerDynamic, false, kPower},
+    // The tissue kinds' own words, as their preset pages store them.
+    {kColourKinds, 24379, 24379, 529, false, kTvi},  // packet size
+    {kColourKinds, 24373, 24373, 530, false, kTvi},  // line density
+    {kColourKinds, 24383, 24383, 531, false, kTvi},  // gain
+    {kColourKinds, 24385, 24385, 532, false, kTvi},  // priority
+    {kColourKinds, 24416, 24416, 533, false, kTvi},  // IP number
+    {kColourKinds, 24379, 24379, 593, false, kTei},
+    {kColourKinds, 24373, 24373, 594, false, kTei},
+    {kColourKinds, 24383, 24383, 595, false, kTei},
+    {kColourKinds, 24385, 24385, 596, false, kTei},
+    {kColourKinds, 24416, 24416, 597, false, kTei},
+    {kColourKinds, 24409, 24409, 598, false, kTei},  // dynamic range
 };
 constexpr uint32_t kValueQuery = 9;
 

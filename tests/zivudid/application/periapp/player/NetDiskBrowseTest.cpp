@@ -12,6 +12,7 @@
 #include "WidgetHarness.h"
 #include "support/BoxTexts.h"
 #include "support/TempRoot.h"
+#include "zivudid/application/periapp/player/HFileOpHelper.h"
 #include "zivudid/application/periapp/player/HNetDiskBrowseDlg.h"
 #include "zivudid/application/preset/keypresets/HNetShare.h"
 #include "zivudid/framework/widgets/HAbstractItemView.h"
@@ -134,6 +135,40 @@ TEST_F(NetDiskBrowse, OkAtTheShareLevelGivesTheSelectedShareOrNothingAndLeavingU
   }
   // The dialog gone, the letter is free again.
   EXPECT_NE(HDrvSymbol::Instance().GetDriveKind('A'), DRIVE_NETWORK);
+}
+
+TEST(PathComponents, OneStepAlongAPath) {
+  const struct {
+    const char *path, *name, *after;
+  } cases[] = {
+      {"A:\\ward\\2026", "..", "A:\\ward"}, {"A:\\ward", ".", "A:\\ward"}, {"Exams", "ward", "Exams\\ward"},
+      {"Exams", "..", ""},                     {"A:", "ward", "A:\\ward"},
+  };
+  for (const auto& c : cases) {
+    std::string path = c.path;
+    AppendPathComponent(path, c.name);
+    EXPECT_EQ(path, c.after) << c.path << " + " << c.name;
+  }
+}
+
+// A folder that went away while it was listed: opening it says so and
+// stays where it is; OK then ends with the folder the dialog is in.
+TEST_F(NetDiskBrowse, AFolderGoneSinceItsListingIsRefusedAndOkKeepsTheCurrentFolder) {
+  HNetDiskBrowseDlg dialog(8, 0, 0, connection);
+  Script({[&] {
+    Open(0);
+    fs::remove_all(root.Path() + "/servers/10.0.0.7/Exams/ward");
+    Open(1);
+    EXPECT_EQ(Dialog()->Depth(), 1);
+    EXPECT_EQ(Dialog()->LocalFolder(), "A:");
+    Dialog()->Directories()->SetItemSelected(1, true);
+    Dialog()->OnOK();
+  }});
+  EXPECT_EQ(dialog.DoModal(), DIALOG_OK);
+  std::string path;
+  ASSERT_TRUE(dialog.GetChosenPath(path));
+  EXPECT_EQ(path, "Exams");
+  EXPECT_EQ(boxes.texts, (std::vector<std::string>{"Invalid path or file name string.", "Invalid path or file name string."}));
 }
 
 }  // namespace

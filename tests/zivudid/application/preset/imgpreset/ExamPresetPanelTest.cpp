@@ -312,3 +312,36 @@ TEST(ExamModeNames, MakeOnePlainFileNameComponent) {
 }
 
 }  // namespace
+
+// An exam mode the unit's project options hide is listed nowhere in the
+// panel and its description is refused, yet the configuration keeps it:
+// Apply stores the probe's order with it in its place.
+TEST_F(ExamPresetPanel, AnExamModeTheProjectOptionsHideIsShownNowhereButKept) {
+  root.WriteFile("C:\\Corbanite\\app\\exe\\ProjectOption.ini",
+                 "[Project Option]\nhidden exam modes=" + std::to_string(kB) + ", 99\n");
+  intptr_t hiddenAnswer = -1, shownAnswer = -1;
+  Script({
+      [&] { ClickEntry("Exam Preset"); },
+      [&] {
+        HPageModeSelect* page = Panel()->GetSelectPage();
+        EXPECT_EQ(Rows(page->GetList()), (std::vector<intptr_t>{kA, kC}));
+        HExamModeDesc d;
+        hiddenAnswer = Mail(kModePresetDlgId, MODE_PRESET_MAIL_DESC, kB, reinterpret_cast<intptr_t>(&d));
+        shownAnswer = Mail(kModePresetDlgId, MODE_PRESET_MAIL_DESC, kC, reinterpret_cast<intptr_t>(&d));
+        page->GetList()->SetCurSel(0, false);
+        page->GetList()->SetCurSel(1, true);
+        page->UpdateButtons();
+        ClickCentre(page->GetDefaultButton());
+      },
+      [&] {
+        EXPECT_EQ(Rows(Panel()->GetSelectPage()->GetList()), (std::vector<intptr_t>{kC, kA}));
+        ClickCentre(dynamic_cast<HGraphObject*>(Descendant(Panel(), HModePresetDlg::kApply)));
+      },
+      [&] { ClickEntry("Exit"); },
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  ASSERT_TRUE(ScriptDone());
+  EXPECT_EQ(hiddenAnswer, 0);
+  EXPECT_EQ(shownAnswer, 1);
+  EXPECT_EQ(Offered(), (std::vector<int16_t>{kC, kA, kB}));
+}

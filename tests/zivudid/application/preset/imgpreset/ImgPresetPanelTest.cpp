@@ -1179,3 +1179,107 @@ TEST_F(ImgPresetPanel, ThePwAngleStepsWithinItsRangeMovesTheVelocityStepsAndAppl
   EXPECT_EQ(Records({"185", "628"}),
             "exam=" + std::to_string(exam) + " probe=" + std::to_string(kFallbackProbeId) + " 185=10 628=6\n");
 }
+
+// The PW page's rows this unit does not show, its HPRF rule and its steer,
+// which the colour steer follows while the system settings keep the two
+// steers one value: each case sets the words and the switch, picks the
+// third steer and ticks the hidden HPRF box, and Apply stores what the rule
+// lets through.
+TEST_F(ImgPresetPanel, ThePwHprfGoesOnlyWithASinglePwAndTheColourSteerFollowsThePwSteerWhileLinked) {
+  new ListedParameter(App(), 3598, 24382, {0, 2, 4});
+  new ListedParameter(App(), 3717, 24503, {10, 20, 30});
+  struct Case {
+    int32_t duplex, steerSetting;
+    bool hprfEnabled;
+    const char* stored;
+  } cases[] = {
+      {0, 0, true, "193=0 196=1 492=4 623=4 632=2"},
+      {1, 0, false, "193=1 196=0 492=4 623=4 632=2"},
+      {0, 1, true, "193=0 196=1 492=7 623=4 632=2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    ASSERT_EQ(Mail(SYSTEM_STORE_ID, 23656, 4, c.steerSetting), 0);
+    std::vector<int32_t> shown;
+    bool hprfEnabled = !c.hprfEnabled, hprfChecked = true;
+    Script({
+        [&] { ClickEntry("Image Preset"); },
+        [&] {
+          auto& r = const_cast<ImgPresetRecord&>(Panel()->GetWorkingRecord());
+          r.SetWord(193, static_cast<int16_t>(c.duplex));
+          r.SetWord(196, 0);
+          r.SetWord(492, 7);
+          r.SetWord(632, 0);
+          ShowPage(kPwPresetPageId);
+        },
+        [&] {
+          using P = HPagePwPreset;
+          for (int32_t id : {32998, 33001, 33000, 32997, 33013, 33014, 33037, 33038, int32_t{P::kDuplex},
+                             int32_t{P::kHprf}, int32_t{P::kVMax}, int32_t{P::kVMean}, 33028, 33004})
+            if (HGraphObject* w = Descendant(Panel(), id); w && w->IsShown() && w->GetVisibleFlag()) shown.push_back(id);
+          auto* hprf = dynamic_cast<HCheckBox*>(Descendant(Panel(), HPagePwPreset::kHprf));
+          ASSERT_NE(hprf, nullptr);
+          hprfEnabled = !hprf->IsDisabled();
+          hprfChecked = hprf->GetCheck();
+          // The hidden box still stores what it holds when the rule allows it.
+          hprf->SetCheck(true);
+          Combo(33028)->SelectAndNotify(2);
+          Combo(HPagePwPreset::kResolutionCombo)->SetCurSel(2);
+        },
+        [&] { ClickCentre(dynamic_cast<HGraphObject*>(Descendant(Panel(), HExamImgDlg::kApply))); },
+        [&] { ClickEntry("Exit"); },
+    });
+    Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+    ASSERT_TRUE(ScriptDone());
+    EXPECT_EQ(shown, (std::vector<int32_t>{33028, 33004})) << "only the steer and Auto Calc of these show";
+    EXPECT_EQ(hprfEnabled, c.hprfEnabled);
+    EXPECT_FALSE(hprfChecked);
+    EXPECT_EQ(Records({"193", "196", "492", "623", "632"}),
+              "exam=" + std::to_string(exam) + " probe=" + std::to_string(kFallbackProbeId) + " " + c.stored + "\n");
+  }
+}
+
+// The colour page's steer while the system settings keep the two steers one
+// value: it shows the PW steer, and a steer chosen there is the PW steer at
+// once; apart, it shows its own and leaves the PW steer alone.
+TEST_F(ImgPresetPanel, TheColourSteerShowsAndSetsThePwSteerOnlyWhileLinked) {
+  HProjectOption::GetInstance().SetNumber(18, 1);
+  new ListedParameter(App(), 3590, 24378, {0, 2, 4});
+  const struct {
+    int32_t steerSetting;
+    const char *shown, *stored;
+    int32_t pwAtOnce;
+  } cases[] = {{0, "4", "492=2 623=2", 2}, {1, "0", "492=2 623=4", 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.steerSetting);
+    Mail(SYSTEM_STORE_ID, 23656, 4, c.steerSetting);
+    std::string shown;
+    int32_t pwAtOnce = -1;
+    Script({
+        [&] { ClickEntry("Image Preset"); },
+        [&] {
+          auto& r = const_cast<ImgPresetRecord&>(Panel()->GetWorkingRecord());
+          r.SetWord(623, 4);
+          r.SetWord(492, 0);
+          ShowPage(kColorPresetPageId);
+        },
+        [&] {
+          HComboBox* steer = Combo(HPageCPreset::kSteerCombo);
+          ASSERT_NE(steer, nullptr);
+          shown = steer->GetCurSel() >= 0 ? steer->GetItemText(steer->GetCurSel()) : "<none>";
+          steer->SelectAndNotify(ItemOf(steer, "2"));
+        },
+        [&] {
+          pwAtOnce = Panel()->GetWorkingRecord().Word(623);
+          ClickCentre(dynamic_cast<HGraphObject*>(Descendant(Panel(), HExamImgDlg::kApply)));
+        },
+        [&] { ClickEntry("Exit"); },
+    });
+    Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+    ASSERT_TRUE(ScriptDone());
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(pwAtOnce, c.pwAtOnce);
+    EXPECT_EQ(Records({"492", "623"}),
+              "exam=" + std::to_string(exam) + " probe=" + std::to_string(kFallbackProbeId) + " " + c.stored + "\n");
+  }
+}

@@ -263,15 +263,21 @@ TEST(ImgPresetStore, TakesTheRunningValuesAndGivesThemAsStartValues) {
       {3673, 24443, 24443, ImgPresetWord::kMSweepSpeed, false, 2},
       {3570, 24349, 24349, ImgPresetWord::kMGain, false, 21},
       {3601, 24386, 24386, ImgPresetWord::kMSoften, true, 70000},
+      {3696, 24393, 24393, 93, true, 12},  // the ECG trace's gain, the physio page's word
   };
   std::vector<std::unique_ptr<RunningValue>> parameters;
   for (const auto& p : running) parameters.push_back(std::make_unique<RunningValue>(p.object, p.valueMail, p.value));
-  // Colour's gain and power's, and power's dynamic range, by their kind.
+  // Colour's gain and power's, power's dynamic range, and the tissue
+  // kinds' own (TVI 2, TEI 3), by their kind.
   const struct {
     int32_t mail, kind, word, value;
   } kinds[] = {{24383, 0, ImgPresetWord::kCGain, 31},
                {24383, 1, ImgPresetWord::kPowerGain, 17},
-               {24409, 1, ImgPresetWord::kPowerDynamic, 9}};
+               {24409, 1, ImgPresetWord::kPowerDynamic, 9},
+               {24383, 2, 531, 44},
+               {24379, 2, 529, 12},
+               {24416, 3, 597, 2},
+               {24409, 3, 598, 5}};
   RunningKinds colour;
   for (const auto& k : kinds) colour.values[{k.mail, k.kind}] = k.value;
 
@@ -312,10 +318,11 @@ TEST(ImgPresetStore, TakesTheRunningValuesAndGivesThemAsStartValues) {
     EXPECT_EQ(found, 1) << k.mail << " " << k.kind;
     EXPECT_EQ(q.result, k.value) << k.mail << " " << k.kind;
   }
-  int32_t tviFound = 0;
-  HMessage tvi(&sender, 0, 24383, static_cast<uint16_t>(2 << 8 | 24), reinterpret_cast<intptr_t>(&tviFound));
-  store->OnMail(tvi);
-  EXPECT_EQ(tviFound, 0);
+  int32_t colourDynamicFound = 0;
+  HMessage colourDynamic(&sender, 0, 24409, static_cast<uint16_t>(0 << 8 | 24),
+                         reinterpret_cast<intptr_t>(&colourDynamicFound));
+  store->OnMail(colourDynamic);
+  EXPECT_EQ(colourDynamicFound, 0) << "colour keeps no dynamic range of its own";
   // Read back from the file by a fresh store.
   delete store;
   store = new HExamImgPresetServer(&node, 0, 1033);

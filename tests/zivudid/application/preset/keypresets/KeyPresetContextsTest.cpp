@@ -72,11 +72,11 @@ TEST(KeyPresetContexts, MasksFollowTheContext) {
   EXPECT_EQ(GetContextProbeTypeMask(13), 3);
   EXPECT_EQ(GetContextProbeTypeMask(29), 2);
   EXPECT_EQ(GetContextProbeTypeMask(0), 7);
-  EXPECT_EQ(GetContextStateMask(26, false), 1);
-  EXPECT_EQ(GetContextStateMask(33, true), 2);
-  EXPECT_EQ(GetContextStateMask(35, false), 2);
-  EXPECT_EQ(GetContextStateMask(35, true), 3);
-  EXPECT_EQ(GetContextStateMask(0, false), 3);
+  EXPECT_EQ(GetStateMask(26, false), 1);
+  EXPECT_EQ(GetStateMask(33, true), 2);
+  EXPECT_EQ(GetStateMask(35, false), 2);
+  EXPECT_EQ(GetStateMask(35, true), 3);
+  EXPECT_EQ(GetStateMask(0, false), 3);
 }
 
 std::vector<std::string> SubModeNames(const HKeyPresetModeTable& t, int32_t modeId) {

@@ -168,3 +168,46 @@ TEST_F(KeyPresetPage, ThePrintPageListsThePrintersWhoseFunctionAKeyThenShowsByNa
 }
 
 }  // namespace
+
+// "Remove" takes the chosen row's function off its key: the key's only
+// function gives way to none, a key's second function leaves the first in
+// place; the list shows the key's rows again and Apply stores the rest.
+TEST_F(KeyPresetPage, RemoveTakesTheChosenFunctionOffItsKeyAndApplyStoresWhatIsLeft) {
+  struct Case {
+    std::vector<int32_t> before;  // the functions of key 56 (blank1)
+    int32_t row;                  // the row chosen: blank1's first is row 2
+    std::vector<std::string> rows;
+    std::vector<int32_t> stored;
+  } cases[] = {
+      {{53468}, 2, {"NULL#01", "Save Image#01", "NULL#01"}, {NoPanelFunction}},
+      {{53468, 49163}, 3, {"NULL#01", "Save Image#01", "Colorize", "NULL#01"}, {53468}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    HPanelCfgPresetSpec table = *Stored();
+    for (int32_t id : table.GetValues(56)) table.RemoveValue(56, id);
+    for (int32_t id : c.before) table.AddValue(56, id);
+    Mail(PANEL_CFG_STORE_ID, MAIL_PANEL_CFG, 20, reinterpret_cast<intptr_t>(&table));
+    ASSERT_EQ(Stored()->GetValues(56), c.before);
+    std::vector<std::string> rows;
+    Script({
+        [&] { ClickEntry("Key Preset"); },
+        [&] { ClickRow(Page()->CurrentPanelPage()->GetList(), c.row); },
+        [&] {
+          EXPECT_EQ(Page()->ChosenKey(), 56);
+          ClickCentre(dynamic_cast<HGraphObject*>(Descendant(Page(), HKeyAndFootPage::kRemove)));
+        },
+        [&] {
+          rows = Column(Page()->CurrentPanelPage()->GetList(), 1);
+          ClickCentre(dynamic_cast<HGraphObject*>(Descendant(Page(), HKeyAndFootPage::kApply)));
+        },
+        [&] { ClickEntry("Exit"); },
+    });
+    Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+    ASSERT_TRUE(ScriptDone());
+    rows.resize(std::min(rows.size(), c.rows.size()));
+    EXPECT_EQ(rows, c.rows);
+    ASSERT_NE(Stored(), nullptr);
+    EXPECT_EQ(Stored()->GetValues(56), c.stored);
+  }
+}

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "SetupFixture.h"
+#include "zivudid/application/preset/HLocalePresetServer.h"
 #include "src/kernel/HPowerIds.h"
 #include "zivudid/application/preset/keypresets/HImgKPMPreset.h"
 #include "zivudid/application/preset/keypresets/HInstallPresetServer.h"
@@ -250,6 +251,33 @@ TEST_F(KPMPanel, TheMenuPageTakesAndGivesBackFunctionsInPlace) {
   Press(HImgKPMPresetPanel::kRemoveAll);
   EXPECT_EQ(host->edited.menuIds.size(), 2u);
   EXPECT_EQ(host->pool.menuIds.size(), 3u);
+}
+
+// Every language number builds the same panel and pages, the numbers the
+// pages' tables leave empty or do not reach included; the layout keeps the
+// number it built with.
+TEST_F(KPMPanel, EveryLanguageBuildsThePanelAndBothPages) {
+  for (int32_t language : {0, 1, 16, 17, -3}) {
+    SCOPED_TRACE(language);
+    Locale_Preset_Data locale;
+    Mail(LOCALE_STORE_ID, MAIL_LOCALE_RECORD, 24, reinterpret_cast<intptr_t>(&locale));
+    locale.language = language;
+    Mail(LOCALE_STORE_ID, MAIL_LOCALE_RECORD, 20, reinterpret_cast<intptr_t>(&locale));
+    ASSERT_EQ(CurrentLanguageIndex(), language);
+    Open();
+    EXPECT_EQ(panel->Layout().language, language);
+    EXPECT_NE(panel->AvailableList(), nullptr);
+    EXPECT_NE(panel->MenuPage()->List(), nullptr);
+    ShowSoftKeys();
+    EXPECT_NE(panel->KeyPage()->Box(), nullptr);
+    delete host;
+    host = nullptr;
+    panel = nullptr;
+  }
+  Locale_Preset_Data locale;
+  Mail(LOCALE_STORE_ID, MAIL_LOCALE_RECORD, 24, reinterpret_cast<intptr_t>(&locale));
+  locale.language = 1;
+  Mail(LOCALE_STORE_ID, MAIL_LOCALE_RECORD, 20, reinterpret_cast<intptr_t>(&locale));
 }
 
 TEST_F(KPMPanel, TheSoftKeyPageFillsRowsAndAFullBarLeavesTheFunctionAvailable) {
