@@ -1767,8 +1767,8 @@ TEST_F(DicomRoad, AFailedSendIsRetriedFromTaskManagementOnceItsServerIsUp) {
   ASSERT_EQ(first[0].state, HDicomSendTask::Failed);
   const auto tasks = [] { return dynamic_cast<HPatientTaskMngDlg*>(FindObjectById(HPatientTaskMngDlg::kObjectId)); };
   const auto cell = [&](int32_t column) {
-    HListView* list = tasks() ? tasks()->GetPage()->GetList() : nullptr;
-    return list && list->GetItemCount() == 1 ? std::string(list->GetItemText(column, 0)) : std::string();
+    HStorageTabPage* page = tasks() ? tasks()->GetPage() : nullptr;
+    return page && page->RowCount() == 1 ? page->CellText(0, column) : std::string();
   };
   std::vector<std::string> failed, retried;
   std::string detail;
