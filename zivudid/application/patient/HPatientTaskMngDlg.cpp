@@ -463,8 +463,9 @@ void HPatientTaskMngTabPage::OnChildMail(HChildMessage& record) {
     if (record.senderId == m_spec.retryId) return RetrySelected();
     if (record.senderId == m_spec.selectAllId) return ToggleSelectAll();
   }
-  const bool selection = record.mailId == TV_ACTIVATED || record.mailId == TV_ROW_SELECTED ||
-                         record.mailId == TV_CLICK_ON_NOTHING;
+  // The tree's notices of a changed selection.
+  const int32_t notice = record.mailId;
+  const bool selection = notice == TV_ACTIVATED || notice == TV_ROW_SELECTED || notice == TV_CLICK_BELOW_ROWS;
   if (record.senderId == m_spec.treeId && selection) {
     m_selectionDirty = true;
     UpdateDetail();
