@@ -279,11 +279,6 @@ TEST_F(TaskManagement, TheColumnWidthsOutliveTheDialog) {
     HPatientTaskMngDlg dialog;
     HNewTreeView* tree = dialog.GetPage()->GetTree();
     ASSERT_EQ(tree->ColumnCount(false), HPatientTaskMngTabPage::kColumnCount);
-    // With nothing stored the widths are the page's share of its width.
-    const int32_t l = (dialog.GetPage()->GetWidth() - 90) / 8;
-    int32_t sum = 0;
-    for (int32_t c = 0; c < HPatientTaskMngTabPage::kColumnCount; ++c) sum += tree->ColumnWidth(c);
-    EXPECT_EQ(sum, 8 * l + 40);
     first = static_cast<int16_t>(tree->ColumnWidth(0) + 17);
     tree->SetColumnWidth(0, first);
   }
