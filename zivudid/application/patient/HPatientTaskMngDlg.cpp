@@ -25,6 +25,7 @@
 #include "zivudid/framework/widgets/HCtrlFactory.h"
 #include "zivudid/framework/widgets/HNewTreeView.h"
 #include "zivudid/framework/widgets/HTreeModel.h"
+#include "zivudid/framework/widgets/HTypedListCells.h"
 
 namespace {
 constexpr int32_t kTaskScreenW = 1368, kTaskScreenH = 768;
@@ -125,10 +126,15 @@ HPatientTaskMngTabPage::HPatientTaskMngTabPage(HObject* parent, const HTaskPageS
   m_tree = dynamic_cast<HNewTreeView*>(f->CreateNewTreeView(this, spec.treeId, spec.treeX, spec.treeY, spec.treeW,
                                                             spec.treeH));
   m_tree->SetFocusIndex(spec.treeFocus);
+  // "Select All" flips between its two texts itself before its click
+  // reaches the page.
+  m_selectButton = new HBoolButton(this, spec.selectAllId, spec.selectX, spec.buttonY, 113, 38);
+  m_selectButton->SetFocusIndex(spec.treeFocus + 3);
+  m_selectButton->SetShownFlag(true);
+  m_selectButton->Show();
   m_buttons = {MakeShownButton(f, this, spec.cancelId, spec.cancelX, spec.buttonY, 113, 38, "Cancel#01", spec.treeFocus + 1),
                MakeShownButton(f, this, spec.retryId, spec.retryX, spec.buttonY, 113, 38, "Retry", spec.treeFocus + 2),
-               MakeShownButton(f, this, spec.selectAllId, spec.selectX, spec.buttonY, 113, 38, "Select All",
-                               spec.treeFocus + 3)};
+               m_selectButton};
   m_detail = f->CreateLabel(this, spec.detailId, spec.detailX, spec.detailY, spec.detailW, spec.detailH);
   m_detail->SetText("");
   m_detail->Show();
@@ -167,6 +173,9 @@ void HPatientTaskMngTabPage::SetupTree() {
   HTreeViewColumns columns(m_tree);
   RestoreListLayout(kWidthsKey, columns);
   m_tree->Show();
+  m_selectButton->SetStateText(Translate("Select All"), true);
+  m_selectButton->SetStateText(Translate("Deselect All"), false);
+  m_selectButton->SetState(true);
 }
 
 void HPatientTaskMngTabPage::SaveColumnWidths() {
@@ -279,8 +288,6 @@ void HPatientTaskMngTabPage::LoadTasks() {
   GetTaskMng()->GetAllTasks(roots);
   for (HTaskObject* root : roots)
     if (AcceptsTaskType(root->GetType())) AddTaskRows(root);
-  m_selectAllOn = true;
-  GetButton(m_spec.selectAllId)->SetText(Translate("Select All"));
   UpdateDetail();
   UpdateButtons();
 }
@@ -448,9 +455,8 @@ void HPatientTaskMngTabPage::RetrySelected() {
 
 void HPatientTaskMngTabPage::ToggleSelectAll() {
   m_selectionDirty = true;
-  m_tree->SelectAll(m_selectAllOn);
-  m_selectAllOn = !m_selectAllOn;
-  GetButton(m_spec.selectAllId)->SetText(Translate(m_selectAllOn ? "Select All" : "Deselect All"));
+  // Off ("Deselect All" shown) after a click that chose every row.
+  m_tree->SelectAll(!m_selectButton->GetState());
   UpdateDetail();
   UpdateButtons();
 }

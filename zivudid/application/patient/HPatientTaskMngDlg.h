@@ -13,6 +13,7 @@
 
 #include "zivudid/framework/widgets/HItemData.h"
 
+class HBoolButton;
 class HButton;
 class HCtrlAbstractFactory;
 class HLabel;
@@ -127,7 +128,7 @@ class HPatientTaskMngTabPage : public HPanelCtrl {
   std::vector<HTaskObjectItem> m_rows;
   bool m_selectionDirty = true;
   std::vector<HModelIndex> m_selection;
-  bool m_selectAllOn = true;
+  HBoolButton* m_selectButton = nullptr;
 };
 
 // The page of every task ("Storage Task").

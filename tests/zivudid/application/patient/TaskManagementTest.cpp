@@ -18,6 +18,7 @@
 #include "zivudid/framework/widgets/HItemSelectionModel.h"
 #include "zivudid/framework/widgets/HNewTreeView.h"
 #include "zivudid/framework/widgets/HTreeModel.h"
+#include "zivudid/framework/widgets/HTypedListCells.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 
 namespace {
@@ -139,12 +140,17 @@ TEST_F(TaskManagement, ExamsOfJobsAreRowsAndAFailedOneIsRetried) {
   EXPECT_EQ(Row(page, 0)[5], "Success#01");
   EXPECT_EQ(Row(page, 0)[3], "100.0%");
   EXPECT_FALSE(page->GetButton(HStorageTabPage::kRetryId)->IsOwnEnabled());
-  // Select All chooses every row, and again none.
-  Click(page, HStorageTabPage::kSelectAllId);
-  EXPECT_EQ(page->GetTree()->SelectedRowCount(), 2);
-  EXPECT_STREQ(page->GetButton(HStorageTabPage::kSelectAllId)->GetText(), "Deselect All");
-  Click(page, HStorageTabPage::kSelectAllId);
-  EXPECT_EQ(page->GetTree()->SelectedRowCount(), 0);
+  // Select All chooses every row, and again none; the button shows the
+  // text of its new state before its click reaches the page.
+  auto* all = dynamic_cast<HBoolButton*>(page->GetButton(HStorageTabPage::kSelectAllId));
+  ASSERT_NE(all, nullptr);
+  EXPECT_STREQ(all->GetText(), "Select All");
+  for (const auto& [rows, text] : {std::pair{2, "Deselect All"}, std::pair{0, "Select All"}}) {
+    all->SetState(!all->GetState());
+    Click(page, HStorageTabPage::kSelectAllId);
+    EXPECT_EQ(page->GetTree()->SelectedRowCount(), rows);
+    EXPECT_STREQ(all->GetText(), text);
+  }
 }
 
 // A row's new texts are drawn: setting a cell's text alone leaves the old
