@@ -1809,9 +1809,9 @@ TEST_F(PatientList, TaskManagementShowsTheSendToTaskAndItsResult) {
              copied},
             {HPatientTaskMngDlg::kObjectId,
              [&] {
-               HListView* list = Tasks()->GetPage()->GetList();
-               ASSERT_EQ(list->GetItemCount(), 1);
-               for (int32_t c = 0; c < HStorageTabPage::kColumnCount - 1; ++c) row.push_back(list->GetItemText(c, 0));
+               HStorageTabPage* page = Tasks()->GetPage();
+               ASSERT_EQ(page->RowCount(), 1);
+               for (int32_t c = 0; c < HStorageTabPage::kColumnCount - 1; ++c) row.push_back(page->CellText(0, c));
                cancelEnabled = Tasks()->GetPage()->GetButton(HStorageTabPage::kCancelId)->IsOwnEnabled();
                Tasks()->RepaintNow();
                frame = TaskFrame();
@@ -1820,8 +1820,8 @@ TEST_F(PatientList, TaskManagementShowsTheSendToTaskAndItsResult) {
              // The copied file is there before the worker has told the task's
              // end; the dialog's list follows the task on the loop's idle turns.
              [&] {
-               HListView* list = Tasks() ? Tasks()->GetPage()->GetList() : nullptr;
-               return list && list->GetItemCount() == 1 && std::string(list->GetItemText(5, 0)) == "Success";
+               HStorageTabPage* page = Tasks() ? Tasks()->GetPage() : nullptr;
+               return page && page->RowCount() == 1 && page->CellText(0, 5) == "Success";
              }},
             {HAmbreloDialog::kObjectId, [&] { Click(Browser(), HAmbreloDialog::kExitId); }}});
   Key(SDLK_o, kListCtrl);
@@ -1900,9 +1900,9 @@ TEST_F(PatientList, PowerOffWithARunningTaskWaitsInTaskManagementUntilTheTaskEnd
   std::vector<std::string> row;
   DialogSteps user(app, {{HPatientTaskMngDlg::kObjectId,
                           [&] {
-                            HListView* list = Tasks()->GetPage()->GetList();
-                            ASSERT_EQ(list->GetItemCount(), 1);
-                            row = {list->GetItemText(0, 0), list->GetItemText(5, 0)};
+                            HStorageTabPage* page = Tasks()->GetPage();
+                            ASSERT_EQ(page->RowCount(), 1);
+                            row = {page->CellText(0, 0), page->CellText(0, 5)};
                             EXPECT_TRUE(Tasks()->GetButton(HPatientTaskMngDlg::kExitAppId)->IsOwnEnabled());
                             go = true;
                           },

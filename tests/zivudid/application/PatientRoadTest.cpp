@@ -71,6 +71,7 @@
 #include "zivudid/framework/widgets/HDateEditCtrl.h"
 #include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/framework/widgets/HListView.h"
+#include "zivudid/framework/widgets/HNewTreeView.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 #include "zivudid/framework/widgets/HPageCtrl.h"
 #include "src/kernel/HUiObjectIds.h"
@@ -1767,8 +1768,8 @@ TEST_F(DicomRoad, AFailedSendIsRetriedFromTaskManagementOnceItsServerIsUp) {
   ASSERT_EQ(first[0].state, HDicomSendTask::Failed);
   const auto tasks = [] { return dynamic_cast<HPatientTaskMngDlg*>(FindObjectById(HPatientTaskMngDlg::kObjectId)); };
   const auto cell = [&](int32_t column) {
-    HListView* list = tasks() ? tasks()->GetPage()->GetList() : nullptr;
-    return list && list->GetItemCount() == 1 ? std::string(list->GetItemText(column, 0)) : std::string();
+    HStorageTabPage* page = tasks() ? tasks()->GetPage() : nullptr;
+    return page && page->RowCount() == 1 ? page->CellText(0, column) : std::string();
   };
   std::vector<std::string> failed, retried;
   std::string detail;
@@ -1789,10 +1790,21 @@ TEST_F(DicomRoad, AFailedSendIsRetriedFromTaskManagementOnceItsServerIsUp) {
                             ASSERT_TRUE(peer->Ready());
                             // Enabled for a failed row, as the user finds it.
                             ASSERT_TRUE(tasks()->GetPage()->GetButton(HStorageTabPage::kRetryId)->IsOwnEnabled());
-                            HChildMessage press{HStorageTabPage::kRetryId, WN_CLICK, 0, 0, 0};
-                            tasks()->GetPage()->OnChildMail(press);
+                            // The user points at the row: the tree tells the
+                            // page, which shows why the send failed.
+                            HNewTreeView* tree = tasks()->GetPage()->GetTree();
+                            SetupRoad::ClickAt(tree->GetX() + 60, tree->GetY() + tree->GetVLineStep() / 2);
                           },
                           [&] { return cell(5) == "Failed"; }},
+                         {HPatientTaskMngDlg::kObjectId,
+                          [&] {
+                            detail = tasks()->GetPage()->GetDetail()->GetText();
+                            SetupRoad::ClickCentre(tasks()->GetPage()->GetButton(HStorageTabPage::kRetryId));
+                          },
+                          [&] {
+                            const char* text = tasks()->GetPage()->GetDetail()->GetText();
+                            return text && std::string(text).rfind("Failed\n", 0) == 0;
+                          }},
                          {HPatientTaskMngDlg::kObjectId,
                           [&] {
                             retried = row();
@@ -1805,6 +1817,7 @@ TEST_F(DicomRoad, AFailedSendIsRetriedFromTaskManagementOnceItsServerIsUp) {
   ASSERT_EQ(failed.size(), 7u);
   EXPECT_EQ((std::vector<std::string>{failed[0], failed[1], failed[2], failed[4], failed[5], failed[6]}),
             (std::vector<std::string>{"VET-0066", "Rex", "PACS", "PtTask Send DCM", "Failed", "1"}));
+  EXPECT_GT(detail.size(), std::string("Failed\n").size()) << "the reason of the failure: " << detail;
   EXPECT_EQ(retried[5], "Success");
   EXPECT_EQ(retried[3], "100.0%");
   // The retry was a send of its own, and storescp holds the still.

@@ -8,6 +8,7 @@
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/patient/HImgReviewDialog.h"
 #include "zivudid/application/patient/HPatientBackupDialogs.h"
+#include "zivudid/application/patient/HPatientDialogParts.h"
 #include "zivudid/application/patient/HPatientApp.h"
 #include "zivudid/application/patient/HSendToDialog.h"
 #include "zivudid/component/dicom/dicomapp/src/qr/HQRDlg.h"
@@ -83,27 +84,11 @@ HPatientExamPanel::HPatientExamPanel(HObject* parent, int32_t id, int32_t x, int
 namespace {
 // The exam list's columns as the user left them, kept per user.
 constexpr const char* kExamListWidthsKey = "TAG_PtStudyListViewGUID";
-
-class HExamListColumnView : public HColumnView {
- public:
-  explicit HExamListColumnView(HNewTreeView* list) : m_list(list) {}
-  int32_t GetColumnCount() const override { return m_list ? m_list->ColumnCount(false) : 0; }
-  int16_t GetColumnWidth(int32_t column) const override { return static_cast<int16_t>(m_list->ColumnWidth(column)); }
-  void SetColumnWidth(int32_t column, int16_t width) override {
-    // A stored width the header could not show is not taken.
-    if (width < 8 || width > 1024) return;
-    m_list->SetColumnWidth(column, width);
-    m_list->SetHeadButtonWidth(column, width);
-  }
-
- private:
-  HNewTreeView* m_list;
-};
 }  // namespace
 
 HPatientExamPanel::~HPatientExamPanel() {
   if (m_list) {
-    HExamListColumnView columns(m_list);
+    HTreeViewColumns columns(m_list);
     HColumnRecorder::SaveListViewColumns(kExamListWidthsKey, columns);
   }
   m_manager.reset();
@@ -129,7 +114,7 @@ void HPatientExamPanel::Setup(HNewTreeView* list, HPatientArchivesAccess* handle
   m_list->SetRootDecorated(false);
   m_list->CreateHeader(kExamListColumnCount, widths);
   m_list->SetColumnDelegate(kExamColumnDateTime, new HPatientAgeDelegate);
-  HExamListColumnView columns(m_list);
+  HTreeViewColumns columns(m_list);
   HColumnRecorder::LoadListViewColumns(kExamListWidthsKey, columns);
 }
 

@@ -9,6 +9,7 @@
 
 class HButton;
 class HListView;
+class HNewTreeView;
 class HCtrlAbstractFactory;
 class HWidget;
 
@@ -27,4 +28,17 @@ class HListViewColumns : public HColumnView {
 
  private:
   HListView* m_list;
+};
+
+// A tree view's columns: a width is set in the view and in its header, and a
+// stored width the header could not show is not taken.
+class HTreeViewColumns : public HColumnView {
+ public:
+  explicit HTreeViewColumns(HNewTreeView* tree) : m_tree(tree) {}
+  int32_t GetColumnCount() const override;
+  int16_t GetColumnWidth(int32_t column) const override;
+  void SetColumnWidth(int32_t column, int16_t width) override;
+
+ private:
+  HNewTreeView* m_tree;
 };

@@ -24,6 +24,7 @@
 #include "zivudid/framework/widgets/HCtrlFactory.h"
 #include "zivudid/framework/widgets/HListItem.h"
 #include "zivudid/framework/widgets/HListView.h"
+#include "zivudid/framework/widgets/HNewTreeView.h"
 #include "zivudid/framework/widgets/HStockDialogs.h"
 
 namespace {
@@ -116,6 +117,18 @@ void HListViewColumns::SetColumnWidth(int32_t column, int16_t width) {
 }
 
 void HListViewColumns::SetColumnWidths(int32_t count, const int16_t* widths) { m_list->SetColumnWidths(count, widths); }
+
+int32_t HTreeViewColumns::GetColumnCount() const { return m_tree ? m_tree->ColumnCount(false) : 0; }
+
+int16_t HTreeViewColumns::GetColumnWidth(int32_t column) const {
+  return static_cast<int16_t>(m_tree->ColumnWidth(column));
+}
+
+void HTreeViewColumns::SetColumnWidth(int32_t column, int16_t width) {
+  if (width < 8 || width > 1024) return;
+  m_tree->SetColumnWidth(column, width);
+  m_tree->SetHeadButtonWidth(column, width);
+}
 
 // ---------------------------------------------------- the bin's rows
 

@@ -23,8 +23,9 @@
 #include "zivudid/framework/commontool/tasks/HTaskObject.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
-#include "zivudid/framework/widgets/HListItem.h"
-#include "zivudid/framework/widgets/HListView.h"
+#include "zivudid/framework/widgets/HNewTreeView.h"
+#include "zivudid/framework/widgets/HTreeModel.h"
+#include "zivudid/framework/widgets/HTypedListCells.h"
 
 namespace {
 constexpr int32_t kTaskScreenW = 1368, kTaskScreenH = 768;
@@ -60,14 +61,6 @@ std::set<HTaskObject*> LiveTasks() {
   std::set<HTaskObject*> live;
   for (HTaskObject* root : roots) CollectLive(root, live);
   return live;
-}
-
-std::string CreationText(const HDateTime& when) {
-  if (!when.date.IsValid()) return "";
-  char text[96];
-  FormatYMDHMS(when.date.GetYear(), when.date.GetMonth(), when.date.GetDay(), when.time.GetHour(),
-               when.time.GetMinute(), when.time.GetSecond(), text, sizeof text);
-  return text;
 }
 
 }  // namespace
@@ -130,125 +123,218 @@ HPatientTaskMngTabPage::HPatientTaskMngTabPage(HObject* parent, const HTaskPageS
     : HPanelCtrl(parent, spec.pageId, x, y, w, h), m_spec(spec) {
   CreateChildMailQueue(16);
   HCtrlAbstractFactory* f = GetDialogFactory(0);
-  m_list = f->CreateListView(this, spec.treeId, spec.treeX, spec.treeY, spec.treeW, spec.treeH);
-  m_list->SetFocusIndex(spec.treeFocus);
+  m_tree = dynamic_cast<HNewTreeView*>(f->CreateNewTreeView(this, spec.treeId, spec.treeX, spec.treeY, spec.treeW,
+                                                            spec.treeH));
+  m_tree->SetFocusIndex(spec.treeFocus);
+  // "Select All" flips between its two texts itself before its click
+  // reaches the page.
+  m_selectButton = new HBoolButton(this, spec.selectAllId, spec.selectX, spec.buttonY, 113, 38);
+  m_selectButton->SetFocusIndex(spec.treeFocus + 3);
+  m_selectButton->SetShownFlag(true);
+  m_selectButton->Show();
   m_buttons = {MakeShownButton(f, this, spec.cancelId, spec.cancelX, spec.buttonY, 113, 38, "Cancel#01", spec.treeFocus + 1),
                MakeShownButton(f, this, spec.retryId, spec.retryX, spec.buttonY, 113, 38, "Retry", spec.treeFocus + 2),
-               MakeShownButton(f, this, spec.selectAllId, spec.selectX, spec.buttonY, 113, 38, "Select All",
-                               spec.treeFocus + 3)};
+               m_selectButton};
   m_detail = f->CreateLabel(this, spec.detailId, spec.detailX, spec.detailY, spec.detailW, spec.detailH);
   m_detail->SetText("");
   m_detail->Show();
+  SubscribeMail(MODEL_SORTED, ANY_SENDER);
   SetupTree();
 }
 
-HPatientTaskMngTabPage::~HPatientTaskMngTabPage() { SaveColumnWidths(); }
+HPatientTaskMngTabPage::~HPatientTaskMngTabPage() {
+  SaveColumnWidths();
+  UnsubscribeMail(MODEL_SORTED, ANY_SENDER);
+  // The tree lets go of the model as it goes.
+  if (m_tree) m_tree->SetModel(nullptr);
+  delete m_model;
+}
 
 void HPatientTaskMngTabPage::SetupTree() {
+  m_tree->SetBorder(3, 1);
+  // A model of its own for each load; the old one goes once the tree holds
+  // the new one.
+  HTreeModel* old = m_model;
+  m_model = new HTreeModel(this);
+  const char* titles[kColumnCount] = {"ID", "Name", "Destination#02", "Progress",
+                                      "Type#01", "Status", "Content#01", "Create Time"};
+  for (int32_t c = 0; c < kColumnCount; ++c) m_model->SetHeaderData(c, 0, HVariant(Translate(titles[c])), ROLE_DISPLAY);
+  m_tree->SetModel(m_model);
+  m_tree->SetRootIndex(m_model->IndexFromItem(m_model->RootItem(), 0));
+  delete old;
   const auto l = static_cast<int16_t>((GetWidth() - 90) / 8);
   const int16_t widths[kColumnCount] = {static_cast<int16_t>(l + 25), static_cast<int16_t>(l + 25), l, l,
                                         static_cast<int16_t>(l - 10), static_cast<int16_t>(l - 20),
                                         static_cast<int16_t>(l - 20), static_cast<int16_t>(l + 40)};
-  const char* titles[kColumnCount] = {Translate("ID"),      Translate("Name"),   Translate("Destination#02"),
-                                      Translate("Progress"), Translate("Type#01"), Translate("Status"),
-                                      Translate("Content#01"), Translate("Create Time")};
-  m_list->SetHeaderTitles(kColumnCount, widths, titles);
-  m_list->SetSortable(true);
-  m_list->SetSelectionMode(1);
-  HListViewColumns columns(m_list);
+  m_tree->SetRootDecorated(false);
+  m_tree->CreateHeader(kColumnCount, widths);
+  m_tree->SetSortingEnabled(true);
+  m_tree->SetSelectionMode(3);
+  HTreeViewColumns columns(m_tree);
   RestoreListLayout(kWidthsKey, columns);
-  m_list->Show();
+  m_tree->Show();
+  m_selectButton->SetStateText(Translate("Select All"), true);
+  m_selectButton->SetStateText(Translate("Deselect All"), false);
+  m_selectButton->SetState(true);
 }
 
 void HPatientTaskMngTabPage::SaveColumnWidths() {
-  HListViewColumns columns(m_list);
+  HTreeViewColumns columns(m_tree);
   SaveListLayout(kWidthsKey, columns);
 }
 
 HButton* HPatientTaskMngTabPage::GetButton(int32_t id) const { return FindButton(m_buttons, id); }
 
-HTaskObject* HPatientTaskMngTabPage::TaskOfRow(int32_t row) const {
-  return m_list->IsValidIndex(row) ? reinterpret_cast<HTaskObject*>(m_list->GetItemData(row)) : nullptr;
+int32_t HPatientTaskMngTabPage::RowCount() const { return m_model ? m_model->RootItem()->ChildCount() : 0; }
+
+std::string HPatientTaskMngTabPage::CellText(int32_t row, int32_t column) const {
+  HTreeWidgetItem* item = m_model ? m_model->RootItem()->Child(row) : nullptr;
+  if (!item) return "";
+  HVariant value;
+  item->Data(column, value, ROLE_DISPLAY);
+  return value.IsEmpty() ? "" : value.ToString();
 }
 
-void HPatientTaskMngTabPage::FillRow(HListItem* item, int32_t row, HTaskInfo* info) {
-  HTaskObject* task = info->task;
+HTaskObject* HPatientTaskMngTabPage::TaskOfRow(int32_t row) const {
+  HTreeWidgetItem* item = m_model ? m_model->RootItem()->Child(row) : nullptr;
+  return item ? static_cast<HTaskObject*>(item->GetUserData()) : nullptr;
+}
+
+namespace {
+// The cells a row shows for its task's info now.
+struct HTaskRowCells {
+  std::string texts[HPatientTaskMngTabPage::kColumnCount];
+  int32_t state = 0;
+  int32_t content = 0;
+  HDateTime created;
+};
+
+HTaskRowCells RowCells(HTaskInfo* info) {
+  HTaskRowCells cells;
   const auto* patient = dynamic_cast<const HPatientTaskInfo*>(info);
   // A row shows its job's kind: the exams of one job are one kind of work.
-  const int32_t type = RootOf(task)->GetType();
-  const std::string cells[kColumnCount] = {patient ? patient->patientId : "",
-                                           patient ? patient->patientName : info->statusText,
-                                           patient ? patient->destination : "",
-                                           TaskProgressText(info->progress),
-                                           Translate(TaskTypeText(type)),
-                                           Translate(TaskStateText(info->state)),
-                                           std::to_string(info->value),
-                                           CreationText(info->creationTime)};
-  if (!item) {
-    const char* texts[kColumnCount];
-    for (int32_t c = 0; c < kColumnCount; ++c) texts[c] = cells[c].c_str();
-    item = new HListItem(kColumnCount, texts);
-    item->SetUserData(reinterpret_cast<intptr_t>(task));
-    m_list->InsertItem(item, -1);
-    m_rowMap[task] = item;
-    m_rows.push_back({task, item});
-    return;
-  }
-  bool changed = false;
-  for (int32_t c = 0; c < kColumnCount; ++c)
-    if (std::string(m_list->GetItemText(c, row) ? m_list->GetItemText(c, row) : "") != cells[c]) {
-      m_list->SetItemText(c, row, cells[c].c_str());
-      changed = true;
-    }
-  // A cell's new text is not drawn by itself: without this the row kept
-  // showing the progress and state it had when the dialog opened.
-  if (changed) m_list->RepaintItemAt(row);
+  const int32_t type = RootOf(info->task)->GetType();
+  cells.texts[0] = patient ? patient->patientId : "";
+  cells.texts[1] = patient ? patient->patientName : info->statusText;
+  cells.texts[2] = patient ? patient->destination : "";
+  cells.texts[3] = TaskProgressText(info->progress);
+  cells.texts[4] = Translate(TaskTypeText(type));
+  cells.texts[5] = Translate(TaskStateText(info->state));
+  cells.state = info->state;
+  cells.content = info->value;
+  cells.created = info->creationTime;
+  return cells;
 }
 
-void HPatientTaskMngTabPage::UpdateRow(int32_t row, HTaskInfo* info) { FillRow(m_list->GetItem(row), row, info); }
+std::string DisplayText(HTreeWidgetItem* item, int32_t column) {
+  HVariant value;
+  item->Data(column, value, ROLE_DISPLAY);
+  return value.IsEmpty() ? "" : value.ToString();
+}
+
+// Writes the text when the cell shows another; true when it did.
+bool SetCellText(HTreeWidgetItem* item, int32_t column, const std::string& text) {
+  if (DisplayText(item, column) == text) return false;
+  item->SetData(column, ROLE_DISPLAY, HVariant(text.c_str()));
+  return true;
+}
+}  // namespace
+
+void HPatientTaskMngTabPage::FillRow(HTreeWidgetItem* item, HTaskInfo* info) {
+  item->SetUserData(info->task);
+  const HTaskRowCells cells = RowCells(info);
+  for (int32_t c = 0; c <= 5; ++c) item->SetData(c, ROLE_DISPLAY, HVariant(cells.texts[c].c_str()));
+  item->SetData(5, kStateRole, HVariant(cells.state));
+  item->SetData(6, ROLE_DISPLAY, HVariant(cells.content));
+  if (cells.created.date.IsValid())
+    item->SetData(7, ROLE_DISPLAY, HVariant(&cells.created, GetDateOrderText(nullptr, 0)));
+}
+
+bool HPatientTaskMngTabPage::UpdateRow(HTreeWidgetItem* item, HTaskInfo* info) {
+  const HTaskRowCells cells = RowCells(info);
+  bool changed = false;
+  // The manager's changes name jobs and exams alike: every cell that follows
+  // the task is compared, not only progress and state.
+  for (int32_t c = 0; c <= 5; ++c) changed = SetCellText(item, c, cells.texts[c]) || changed;
+  item->SetData(5, kStateRole, HVariant(cells.state));
+  if (DisplayText(item, 6) != std::to_string(cells.content)) {
+    item->SetData(6, ROLE_DISPLAY, HVariant(cells.content));
+    changed = true;
+  }
+  return changed;
+}
 
 void HPatientTaskMngTabPage::AddTaskRows(HTaskObject* task) {
   if (!Listed(task->GetType())) return;
   std::vector<HTaskInfo*> infos;
   task->CollectTaskInfos(infos, kChildLevel);
-  for (HTaskInfo* info : infos)
-    if (info && info->task && info->state != TASK_CANCEL && AcceptsTask(info->task)) FillRow(nullptr, -1, info);
+  for (HTaskInfo* info : infos) {
+    if (!info || !info->task || info->state == TASK_CANCEL || !AcceptsTask(info->task)) continue;
+    const int32_t row = m_model->RowCount(m_tree->GetRootIndex());
+    if (!m_model->InsertRows(row, 1, m_tree->GetRootIndex())) continue;
+    HTreeWidgetItem* item = m_model->RootItem()->Child(row);
+    m_rowMap[info->task] = item;
+    m_rows.push_back({info->task, item});
+    FillRow(item, info);
+  }
 }
 
 void HPatientTaskMngTabPage::LoadTasks() {
-  m_list->DeleteAllItems();
+  m_selectionDirty = true;
   m_rowMap.clear();
   m_rows.clear();
+  SetupTree();
   std::vector<HTaskObject*> roots;
   GetTaskMng()->GetAllTasks(roots);
   for (HTaskObject* root : roots)
     if (AcceptsTaskType(root->GetType())) AddTaskRows(root);
-  m_list->NotifyContentChanged();
-  m_selectAllOn = true;
-  GetButton(m_spec.selectAllId)->SetText(Translate("Select All"));
   UpdateDetail();
   UpdateButtons();
 }
 
 void HPatientTaskMngTabPage::SyncRowList() {
   m_rows.clear();
-  for (int32_t row = 0; row < m_list->GetItemCount(); ++row) m_rows.push_back({TaskOfRow(row), m_list->GetItem(row)});
+  if (!m_model) return;
+  for (HTreeWidgetItem* item : m_model->RootItem()->Children())
+    m_rows.push_back({static_cast<HTaskObject*>(item->GetUserData()), item});
+}
+
+void HPatientTaskMngTabPage::OnMail(HMessage& record) {
+  if (record.mailId == MODEL_SORTED) {
+    if (m_tree && m_model && record.data == reinterpret_cast<intptr_t>(m_model)) {
+      SyncRowList();
+      // The cached indexes name rows by their old numbers.
+      m_selectionDirty = true;
+    }
+    return;
+  }
+  HPanelCtrl::OnMail(record);
 }
 
 void HPatientTaskMngTabPage::PurgeCancelledRows() {
   // A task the manager no longer holds (it deletes cancelled jobs) is never
   // read again: its row goes like a cancelled one.
   const std::set<HTaskObject*> live = LiveTasks();
-  SyncRowList();
   std::vector<HTaskObjectItem> kept;
-  for (const HTaskObjectItem& r : m_rows) {
+  int32_t runStart = -1, runLength = 0, removed = 0;
+  const auto removeRun = [&] {
+    if (runLength == 0) return;
+    m_model->RemoveRows(runStart - removed, runLength, m_tree->GetRootIndex());
+    removed += runLength;
+    runLength = 0;
+    m_selectionDirty = true;
+  };
+  for (size_t i = 0; i < m_rows.size(); ++i) {
+    const HTaskObjectItem& r = m_rows[i];
     if (live.count(r.task) && r.task->GetState() != TASK_CANCEL) {
+      removeRun();
       kept.push_back(r);
       continue;
     }
     m_rowMap.erase(r.task);
-    m_list->RemoveItem(r.item);
-    }
+    if (runLength++ == 0) runStart = static_cast<int32_t>(i);
+  }
+  removeRun();
   m_rows = std::move(kept);
 }
 
@@ -261,34 +347,36 @@ void HPatientTaskMngTabPage::ApplyChanges(const std::vector<HTaskObject*>& chang
   if (!accepted) return;
   PurgeCancelledRows();
   // The manager's changes name jobs and exams alike: every row shows its
-  // task's state again (a row is found by its index, the list may be sorted).
-  for (int32_t row = 0; row < m_list->GetItemCount(); ++row)
-    if (HTaskInfo* info = TaskOfRow(row)->RefreshInfo()) UpdateRow(row, info);
-  m_list->NotifyContentChanged();
+  // task's state again, and a row whose cells changed is drawn again.
+  for (const HTaskObjectItem& r : m_rows)
+    if (HTaskInfo* info = r.task->RefreshInfo(); info && UpdateRow(r.item, info))
+      m_tree->RepaintIndex(m_model->IndexFromItem(r.item, 0));
   UpdateDetail();
   UpdateButtons();
 }
 
-void HPatientTaskMngTabPage::GetSelectedRows(std::vector<int32_t>& out) const {
+void HPatientTaskMngTabPage::GetSelectedRows(std::vector<HModelIndex>& out) const {
   out.clear();
-  for (int16_t row : const_cast<HListView*>(m_list)->GetSelectedIndices())
-    if (std::find(out.begin(), out.end(), row) == out.end()) out.push_back(row);
+  for (const HModelIndex& index : m_tree->SelectedIndexes())
+    if (std::none_of(out.begin(), out.end(), [&](const HModelIndex& kept) { return kept.Row() == index.Row(); }))
+      out.push_back(index);
 }
 
-void HPatientTaskMngTabPage::GetSelection(std::vector<int32_t>& out) {
-  // Read from the list on every ask: a selection set without a notice (the
-  // list's own keys, a caller choosing rows) must not leave a stale copy
-  // that acts on rows no longer chosen.
-  GetSelectedRows(m_selection);
+void HPatientTaskMngTabPage::GetSelection(std::vector<HModelIndex>& out) {
+  if (m_selectionDirty) {
+    GetSelectedRows(m_selection);
+    m_selectionDirty = false;
+  }
   out = m_selection;
 }
 
 std::vector<HTaskObject*> HPatientTaskMngTabPage::SelectedTasks() {
-  std::vector<int32_t> rows;
+  std::vector<HModelIndex> rows;
   GetSelection(rows);
   std::vector<HTaskObject*> tasks;
-  for (int32_t row : rows)
-    if (HTaskObject* task = TaskOfRow(row)) tasks.push_back(task);
+  for (const HModelIndex& index : rows)
+    if (HTreeWidgetItem* item = m_model->ItemFromIndex(index); item && item->GetUserData())
+      tasks.push_back(static_cast<HTaskObject*>(item->GetUserData()));
   return tasks;
 }
 
@@ -303,12 +391,12 @@ void HPatientTaskMngTabPage::ShowDetail(HTaskInfo* info) {
 
 void HPatientTaskMngTabPage::UpdateDetail() {
   const std::vector<HTaskObject*> chosen = SelectedTasks();
-  ShowDetail(chosen.size() == 1 ? chosen[0]->RefreshInfo() : nullptr);
+  ShowDetail(m_tree->SelectedRowCount() == 1 && chosen.size() == 1 ? chosen[0]->RefreshInfo() : nullptr);
 }
 
 bool HPatientTaskMngTabPage::AnyRetryable() const {
-  for (int32_t row = 0; row < m_list->GetItemCount(); ++row)
-    if (TaskOfRow(row)->CanRetry(true)) return true;
+  for (const HTaskObjectItem& r : m_rows)
+    if (r.task->CanRetry(true)) return true;
   return false;
 }
 
@@ -324,7 +412,7 @@ void HPatientTaskMngTabPage::UpdateButtons() {
   const struct {
     int32_t id;
     bool on;
-  } states[] = {{m_spec.cancelId, cancel}, {m_spec.retryId, retry}, {m_spec.selectAllId, m_list->GetItemCount() > 0}};
+  } states[] = {{m_spec.cancelId, cancel}, {m_spec.retryId, retry}, {m_spec.selectAllId, RowCount() > 0}};
   for (const auto& st : states)
     if (HButton* b = GetButton(st.id); b->IsOwnEnabled() != st.on) b->SetEnabled(st.on);
 }
@@ -342,22 +430,22 @@ void HPatientTaskMngTabPage::RetrySelected() {
     ShowMessageBoxUi(Translate("Cine storage is running, please retry later."), Translate("Warning"));
     return;
   }
-  std::vector<int32_t> rows;
+  // The tree's selection as it is now, not the kept one.
+  std::vector<HModelIndex> rows;
   GetSelectedRows(rows);
   std::vector<HTaskObject*> chosen;
   for (auto it = rows.rbegin(); it != rows.rend(); ++it)
-    if (HTaskObject* task = TaskOfRow(*it)) {
+    if (HTreeWidgetItem* item = m_model->ItemFromIndex(*it); item && item->GetUserData()) {
+      auto* task = static_cast<HTaskObject*>(item->GetUserData());
       tasks->QueueRetry(task);
       chosen.push_back(task);
     }
-  if (rows.empty() && RetriesWithoutSelection()) {
-    SyncRowList();
+  if (rows.empty() && RetriesWithoutSelection())
     for (const HTaskObjectItem& r : m_rows)
       if (r.task->CanRetry(true)) {
         tasks->QueueRetry(r.task);
         chosen.push_back(r.task);
       }
-  }
   tasks->SubmitQueued();
   // The rows show the tasks' new state at once (a worker without a thread
   // has even run them by now).
@@ -366,9 +454,9 @@ void HPatientTaskMngTabPage::RetrySelected() {
 }
 
 void HPatientTaskMngTabPage::ToggleSelectAll() {
-  m_list->SelectAllItems(m_selectAllOn);
-  m_selectAllOn = !m_selectAllOn;
-  GetButton(m_spec.selectAllId)->SetText(Translate(m_selectAllOn ? "Select All" : "Deselect All"));
+  m_selectionDirty = true;
+  // Off ("Deselect All" shown) after a click that chose every row.
+  m_tree->SelectAll(!m_selectButton->GetState());
   UpdateDetail();
   UpdateButtons();
 }
@@ -381,9 +469,14 @@ void HPatientTaskMngTabPage::OnChildMail(HChildMessage& record) {
     if (record.senderId == m_spec.retryId) return RetrySelected();
     if (record.senderId == m_spec.selectAllId) return ToggleSelectAll();
   }
-  if (record.senderId == m_spec.treeId) {
-      UpdateDetail();
+  // The tree's notices of a changed selection.
+  const int32_t notice = record.mailId;
+  const bool selection = notice == TV_ACTIVATED || notice == TV_ROW_SELECTED || notice == TV_CLICK_BELOW_ROWS;
+  if (record.senderId == m_spec.treeId && selection) {
+    m_selectionDirty = true;
+    UpdateDetail();
     UpdateButtons();
+    return;
   }
   HPanelCtrl::OnChildMail(record);
 }

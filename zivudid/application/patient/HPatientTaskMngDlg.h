@@ -11,13 +11,17 @@
 #include "zivudid/framework/widgets/HBaseDialog.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 
+#include "zivudid/framework/widgets/HItemData.h"
+
+class HBoolButton;
 class HButton;
 class HCtrlAbstractFactory;
-class HListItem;
 class HLabel;
-class HListView;
+class HNewTreeView;
 class HTaskInfo;
 class HTaskObject;
+class HTreeModel;
+class HTreeWidgetItem;
 
 // The texts of a task row's cells.
 std::string TaskProgressText(double progress);
@@ -39,14 +43,18 @@ struct HTaskPageSpec {
 
 // A page of the task dialog: one row per task the page takes, with its
 // progress and state, followed on the dialog's refreshes; the user cancels
-// or retries the chosen rows. The subclasses decide which tasks a page takes.
+// or retries the chosen rows. The rows are the items of a tree model of the
+// page's own (made anew with each load), shown by a tree view that the user
+// sorts by its headers. The subclasses decide which tasks a page takes.
 class HPatientTaskMngTabPage : public HPanelCtrl {
  public:
-  // A row: its task (not owned) and its list item.
+  // A row: its task (not owned) and its item (the model's).
   struct HTaskObjectItem {
     HTaskObject* task;
-    HListItem* item;
+    HTreeWidgetItem* item;
   };
+  // The role under which the status cell also holds the state code.
+  static constexpr int32_t kStateRole = ROLE_RECORD;
   static constexpr int32_t kColumnCount = 8;
   // The per-user column widths, one key per column number after it.
   static constexpr const char* kWidthsKey = "TAG_PtTaskTreeViewGUID";
@@ -55,6 +63,8 @@ class HPatientTaskMngTabPage : public HPanelCtrl {
   // Keeps the column widths.
   ~HPatientTaskMngTabPage() override;
   void OnChildMail(HChildMessage& record) override;
+  // A re-sort of the page's model: the row list follows the new order.
+  void OnMail(HMessage& record) override;
   const HTaskPageSpec& Spec() const { return m_spec; }
   void SetLayout(HPatientTaskMngLayout* layout) { m_layout = layout; }
 
@@ -73,9 +83,10 @@ class HPatientTaskMngTabPage : public HPanelCtrl {
   virtual bool AcceptsTaskType(int32_t type) const = 0;
   virtual bool AcceptsTask(HTaskObject* task) const = 0;
 
-  // One index per selected row, in the list's order.
-  void GetSelectedRows(std::vector<int32_t>& out) const;
-  void GetSelection(std::vector<int32_t>& out);
+  // One index per selected row, in the order the tree gives its cells.
+  void GetSelectedRows(std::vector<HModelIndex>& out) const;
+  // The selection kept since the last change the tree told of.
+  void GetSelection(std::vector<HModelIndex>& out);
   virtual void UpdateButtons();
   void UpdateDetail();
   void ShowDetail(HTaskInfo* info);
@@ -83,9 +94,13 @@ class HPatientTaskMngTabPage : public HPanelCtrl {
   void RetrySelected();
   void ToggleSelectAll();
 
-  HListView* GetList() const { return m_list; }
+  HNewTreeView* GetTree() const { return m_tree; }
+  HTreeModel* GetModel() const { return m_model; }
   HButton* GetButton(int32_t id) const;
   HLabel* GetDetail() const { return m_detail; }
+  int32_t RowCount() const;
+  // A cell's display text; empty off the rows.
+  std::string CellText(int32_t row, int32_t column) const;
   // The task of a row; none when the row is not a task's.
   HTaskObject* TaskOfRow(int32_t row) const;
   const std::vector<HTaskObjectItem>& Rows() const { return m_rows; }
@@ -97,20 +112,23 @@ class HPatientTaskMngTabPage : public HPanelCtrl {
   bool AnyRetryable() const;
 
  private:
-  void FillRow(HListItem* item, int32_t row, HTaskInfo* info);
-  void UpdateRow(int32_t row, HTaskInfo* info);
+  void FillRow(HTreeWidgetItem* item, HTaskInfo* info);
+  // True when a cell showed something else before.
+  bool UpdateRow(HTreeWidgetItem* item, HTaskInfo* info);
   std::vector<HTaskObject*> SelectedTasks();
-  // The row list in the list's row order (the user may have sorted it).
+  // The row list in the model's row order (the user may have sorted it).
   void SyncRowList();
   HTaskPageSpec m_spec;
   HPatientTaskMngLayout* m_layout = nullptr;
-  HListView* m_list = nullptr;
+  HNewTreeView* m_tree = nullptr;
+  HTreeModel* m_model = nullptr;
   HLabel* m_detail = nullptr;
   std::vector<HButton*> m_buttons;
-  std::map<HTaskObject*, HListItem*> m_rowMap;
+  std::map<HTaskObject*, HTreeWidgetItem*> m_rowMap;
   std::vector<HTaskObjectItem> m_rows;
-  std::vector<int32_t> m_selection;
-  bool m_selectAllOn = true;
+  bool m_selectionDirty = true;
+  std::vector<HModelIndex> m_selection;
+  HBoolButton* m_selectButton = nullptr;
 };
 
 // The page of every task ("Storage Task").

@@ -391,6 +391,8 @@ bool HSendToDiskImpTaskObject::Execute() {
     if (!SendOne(m_sources[i], Where(m_destinations[i]), error)) return CancelIfAsked() ? false : Fail(error.c_str());
     if (!m_staging.empty()) m_staged.push_back({Where(m_destinations[i]), m_destinations[i]});
     if (CancelIfAsked()) return false;
+    if (m_spaceMonitor && m_spaceMonitor->IsNotEnough(Where(m_destinations[i])))
+      return Fail("Destination has not enough space");
     SetState(TASK_ACTIVE, nullptr, share * double(i + 1) / double(m_sources.size()), nullptr, true);
   }
   return false;
@@ -559,9 +561,25 @@ void HSendToCdrwStager<Stager>::OnChildrenDone() {
 template class HSendToCdrwStager<HSendToDiskImpConvertToPc>;
 template class HSendToCdrwStager<HSendToDiskImpConvertToDcm>;
 
+void HSendToDiscSpaceMonitor::ResetFromDisc() {
+  uint32_t totalKiB = 0, usableKiB = 0;
+  Reset(HBurnMng::Instance()->GetDiscSpace(totalKiB, usableKiB) ? int64_t(usableKiB) * 1024 : 0);
+}
+
+bool HSendToDiscSpaceMonitor::IsNotEnough(const std::string& writtenPath) {
+  if (m_usable <= 0) return true;
+  HFileFind find;
+  HFindRecord found;
+  if (!find.FindFirst(writtenPath.c_str(), found)) return true;
+  find.Close();
+  m_used += found.size;
+  return m_used + kReserveBytes > m_usable;
+}
+
 HSendToCdrwStudy::HSendToCdrwStudy(HTaskObject* operation, const HSendToExamItem& item, int32_t singleType,
                                    HInfoHandlerStrategy* reporter)
     : HSendToTaskObject(operation, reporter) {
+  m_spaceMonitor.ResetFromDisc();
   if (singleType == SEND_TYPE_DCM)
     m_staging = new HSendToCdrwImpConvertDcm(this, item);
   else
@@ -575,6 +593,12 @@ HSendToCdrwStudy::HSendToCdrwStudy(HTaskObject* operation, const HSendToExamItem
   AddChild(m_staging, 2, 0.5);
   // A staging that fails or is cancelled ends the burn task alike.
   SetIndependentChildren(false);
+}
+
+void HSendToCdrwStudy::PrepareStaging() {
+  m_spaceMonitor.ResetFromDisc();
+  m_staging->SetConflictResolver(&m_resolver);
+  m_staging->SetSpaceMonitor(&m_spaceMonitor);
 }
 
 HSendToCdrwBurnTaskObject* HSendToCdrwStudy::AddBurnTask(HBurnCDRWModel* model, HInfoHandlerStrategy* reporter) {
@@ -618,6 +642,7 @@ bool HSendToCdrwOperation::Execute() {
 
 void HSendToCdrwOperation::PrepareStudies() {
   for (HSendToCdrwStudy* study : m_studies) {
+    study->PrepareStaging();
     if (auto* bound = dynamic_cast<HSendToCdrwBinding*>(study->GetStaging())) bound->SetBurnModel(&m_burnModel);
     // A retry runs the study again with the burn task it has.
     if (study->GetChildCount() > 1) continue;

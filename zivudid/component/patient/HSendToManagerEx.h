@@ -90,6 +90,29 @@ class HSendToConflictResolver {
   int32_t m_answer;
 };
 
+// The room one exam has on the disc it is sent to: the inserted disc's
+// usable bytes measured when the send starts, against what the exam has
+// written so far and a reserve the burn itself needs.
+class HSendToDiscSpaceMonitor {
+ public:
+  static constexpr int64_t kReserveBytes = 20971520;
+  void Reset(int64_t usableBytes) {
+    m_usable = usableBytes;
+    m_used = 0;
+  }
+  // From the inserted disc; no room at all when none answers.
+  void ResetFromDisc();
+  // Counts the written file; true when the exam no longer fits, when the
+  // disc has no room at all, or when the written file is not there.
+  bool IsNotEnough(const std::string& writtenPath);
+  int64_t GetUsable() const { return m_usable; }
+  int64_t GetUsed() const { return m_used; }
+
+ private:
+  int64_t m_usable = 0;
+  int64_t m_used = 0;
+};
+
 // How a send to a printer lays out its pages.
 struct HSendToPrinterSettings {
   enum Alignment : int32_t { kTop = 0, kCentral = 1, kAverage = 2, kBottom = 3 };
@@ -152,6 +175,10 @@ class HSendToDiskImpTaskObject : public HSendToTaskObject {
   // take on the disc, for one burn of the whole send.
   void Configure(HSendToConflictResolver* resolver, int32_t singleType, int32_t multiType,
                  const std::string& staging = {});
+  // Of an exam onto a disc: its own answers about existing files, and the
+  // room it has there (checked after every file).
+  void SetConflictResolver(HSendToConflictResolver* resolver) { m_resolver = resolver; }
+  void SetSpaceMonitor(HSendToDiscSpaceMonitor* monitor) { m_spaceMonitor = monitor; }
   // Of a send onto a disc: what this exam staged, and where it goes.
   const HBurnList& GetStagedFiles() const { return m_staged; }
   bool Execute() override;
@@ -183,6 +210,7 @@ class HSendToDiskImpTaskObject : public HSendToTaskObject {
 
   HSendToExamItem m_item;
   HSendToConflictResolver* m_resolver = nullptr;
+  HSendToDiscSpaceMonitor* m_spaceMonitor = nullptr;
   int32_t m_singleType = SEND_TYPE_NONE;
   int32_t m_multiType = SEND_TYPE_NONE;
   std::string m_examFolder;
@@ -341,9 +369,17 @@ class HSendToCdrwStudy : public HSendToTaskObject {
   HSendToDiskImpTaskObject* GetStaging() const { return m_staging; }
   // The progress task bound to the send's model (none once the exam failed).
   HSendToCdrwBurnTaskObject* AddBurnTask(HBurnCDRWModel* model, HInfoHandlerStrategy* reporter);
+  // At each run of the send: the room measured again on the inserted disc,
+  // and the staging bound to it and to the exam's own answers.
+  void PrepareStaging();
+  const HSendToDiscSpaceMonitor& GetSpaceMonitor() const { return m_spaceMonitor; }
 
  private:
   HSendToDiskImpTaskObject* m_staging;
+  HSendToDiscSpaceMonitor m_spaceMonitor;
+  // Nothing is asked while staging: the staging folder is the send's own,
+  // and what is already there stays.
+  HSendToConflictResolver m_resolver{nullptr, -1};
 };
 
 // The parent task of one send onto a disc: every exam staged, then one

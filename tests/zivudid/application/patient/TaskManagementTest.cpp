@@ -15,7 +15,10 @@
 #include "zivudid/component/patient/HPatientTransfer.h"
 #include "zivudid/framework/commontool/tasks/HTaskMng.h"
 #include "zivudid/framework/widgets/HButton.h"
-#include "zivudid/framework/widgets/HListView.h"
+#include "zivudid/framework/widgets/HItemSelectionModel.h"
+#include "zivudid/framework/widgets/HNewTreeView.h"
+#include "zivudid/framework/widgets/HTreeModel.h"
+#include "zivudid/framework/widgets/HTypedListCells.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 
 namespace {
@@ -63,10 +66,22 @@ class TaskManagement : public WidgetHarness {
     GetTaskMng()->StopWorker(false);
     DestroyTaskMng();
   }
-  static std::vector<std::string> Row(HListView* list, int32_t row) {
+  static std::vector<std::string> Row(HPatientTaskMngTabPage* page, int32_t row) {
     std::vector<std::string> cells;
-    for (int32_t c = 0; c < HStorageTabPage::kColumnCount - 1; ++c) cells.push_back(list->GetItemText(c, row));
+    for (int32_t c = 0; c < HStorageTabPage::kColumnCount - 1; ++c) cells.push_back(page->CellText(row, c));
     return cells;
+  }
+  // The user's choice of rows as the tree makes it: the selection, then its
+  // notice to the page.
+  static void Choose(HPatientTaskMngTabPage* page, int32_t row, bool on, bool add = false) {
+    HNewTreeView* tree = page->GetTree();
+    const HModelIndex index = tree->GetModel()->Index(row, 0, tree->GetRootIndex());
+    if (add || !on)
+      tree->GetSelectionModel()->Select(index, (on ? SelSelect : SelDeselect) | SelRows);
+    else
+      tree->SetRowSelected(row, true);
+    HChildMessage notice{page->Spec().treeId, TV_ROW_SELECTED, 0, 0, 0};
+    page->OnChildMail(notice);
   }
   static void Click(HWidget* parent, int32_t id) {
     HChildMessage click{id, WN_CLICK, 0, 0, 0};
@@ -96,42 +111,46 @@ TEST_F(TaskManagement, ExamsOfJobsAreRowsAndAFailedOneIsRetried) {
   ASSERT_TRUE(GetTaskMng()->AddTask(Job(13, {{"VET-9", 0}}), nullptr));
   HPatientTaskMngDlg dialog;
   HStorageTabPage* page = dialog.GetPage();
-  HListView* list = page->GetList();
-  ASSERT_EQ(list->GetItemCount(), 2);
+  ASSERT_EQ(page->RowCount(), 2);
   // The job's children from the last to the first.
-  EXPECT_EQ(Row(list, 0), (std::vector<std::string>{"VET-2", "Dog VET-2", "USB(F:)", "0.0%", "Backup", "Failed", "2"}));
-  EXPECT_EQ(Row(list, 1),
+  EXPECT_EQ(Row(page, 0), (std::vector<std::string>{"VET-2", "Dog VET-2", "USB(F:)", "0.0%", "Backup", "Failed", "2"}));
+  EXPECT_EQ(Row(page, 1),
             (std::vector<std::string>{"VET-1", "Dog VET-1", "USB(F:)", "100.0%", "Backup", "Success#01", "2"}));
+  // The status cell also holds the state code.
+  HVariant code;
+  page->GetModel()->RootItem()->Child(0)->Data(5, code, HPatientTaskMngTabPage::kStateRole);
+  EXPECT_EQ(code.Value(), TASK_FAILED);
   // Nothing chosen: Retry takes every failed exam, Cancel nothing.
   EXPECT_TRUE(page->GetButton(HStorageTabPage::kRetryId)->IsOwnEnabled());
   EXPECT_FALSE(page->GetButton(HStorageTabPage::kCancelId)->IsOwnEnabled());
   EXPECT_STREQ(page->GetDetail()->GetText(), "");
-  list->SetCurSel(0, true);
-  page->UpdateDetail();
+  Choose(page, 0, true);
   EXPECT_STREQ(page->GetDetail()->GetText(), "Failed\nDisk full");
   // With the succeeded exam chosen too, nothing can be retried.
-  list->SetItemSelected(1, true);
-  page->UpdateDetail();
-  page->UpdateButtons();
+  Choose(page, 1, true, true);
   EXPECT_FALSE(page->GetButton(HStorageTabPage::kRetryId)->IsOwnEnabled());
   EXPECT_STREQ(page->GetDetail()->GetText(), "");
-  list->SetItemSelected(1, false);
-  page->UpdateButtons();
+  Choose(page, 1, false);
   ASSERT_TRUE(page->GetButton(HStorageTabPage::kRetryId)->IsOwnEnabled());
   Click(page, HStorageTabPage::kRetryId);
   EXPECT_EQ(page->TaskOfRow(0)->GetState(), TASK_SUCCESS) << "run again";
   HMessage tick{};
   tick.mailId = LOOP_MAIL_IDLE_TICKS;
   dialog.OnMail(tick);
-  EXPECT_EQ(Row(list, 0)[5], "Success#01");
-  EXPECT_EQ(Row(list, 0)[3], "100.0%");
+  EXPECT_EQ(Row(page, 0)[5], "Success#01");
+  EXPECT_EQ(Row(page, 0)[3], "100.0%");
   EXPECT_FALSE(page->GetButton(HStorageTabPage::kRetryId)->IsOwnEnabled());
-  // Select All chooses every row, and again none.
-  Click(page, HStorageTabPage::kSelectAllId);
-  EXPECT_EQ(list->GetSelectedIndices().size(), 2u);
-  EXPECT_STREQ(page->GetButton(HStorageTabPage::kSelectAllId)->GetText(), "Deselect All");
-  Click(page, HStorageTabPage::kSelectAllId);
-  EXPECT_TRUE(list->GetSelectedIndices().empty());
+  // Select All chooses every row, and again none; the button shows the
+  // text of its new state before its click reaches the page.
+  auto* all = dynamic_cast<HBoolButton*>(page->GetButton(HStorageTabPage::kSelectAllId));
+  ASSERT_NE(all, nullptr);
+  EXPECT_STREQ(all->GetText(), "Select All");
+  for (const auto& [rows, text] : {std::pair{2, "Deselect All"}, std::pair{0, "Select All"}}) {
+    all->SetState(!all->GetState());
+    Click(page, HStorageTabPage::kSelectAllId);
+    EXPECT_EQ(page->GetTree()->SelectedRowCount(), rows);
+    EXPECT_STREQ(all->GetText(), text);
+  }
 }
 
 // A row's new texts are drawn: setting a cell's text alone leaves the old
@@ -141,20 +160,20 @@ TEST_F(TaskManagement, ARowWhoseTaskMovesOnIsDrawnAgain) {
   ASSERT_TRUE(GetTaskMng()->AddTask(Job(TRANS_KIND_BACKUP, {{"VET-2", 1}}), nullptr));
   HPatientTaskMngDlg dialog;
   HStorageTabPage* page = dialog.GetPage();
-  HListView* list = page->GetList();
-  ASSERT_EQ(list->GetItemCount(), 1);
+  HNewTreeView* tree = page->GetTree();
+  ASSERT_EQ(page->RowCount(), 1);
   dialog.Show();
   Screen()->Repaint();
-  ASSERT_TRUE(list->DirtyRegion().IsEmpty());
+  ASSERT_TRUE(tree->DirtyRegion().IsEmpty());
   Click(page, HStorageTabPage::kRetryId);
-  ASSERT_EQ(Row(list, 0)[5], "Success#01");
-  EXPECT_FALSE(list->DirtyRegion().IsEmpty()) << "the row is not drawn again";
+  ASSERT_EQ(Row(page, 0)[5], "Success#01");
+  EXPECT_FALSE(tree->DirtyRegion().IsEmpty()) << "the row is not drawn again";
   // A turn that changes nothing draws nothing.
   Screen()->Repaint();
   HMessage tick{};
   tick.mailId = LOOP_MAIL_IDLE_TICKS;
   dialog.OnMail(tick);
-  EXPECT_TRUE(list->DirtyRegion().IsEmpty());
+  EXPECT_TRUE(tree->DirtyRegion().IsEmpty());
 }
 
 // An exam still copying can be cancelled; its row says so until the task
@@ -181,16 +200,14 @@ TEST_F(TaskManagement, ARunningExamIsCancelled) {
   ASSERT_TRUE(GetTaskMng()->AddTask(job, nullptr));
   HPatientTaskMngDlg dialog;
   HStorageTabPage* page = dialog.GetPage();
-  HListView* list = page->GetList();
-  ASSERT_EQ(list->GetItemCount(), 1);
-  EXPECT_EQ(Row(list, 0)[3], "50.0%");
-  EXPECT_EQ(Row(list, 0)[4], "Send To");
-  list->SetCurSel(0, true);
-  page->UpdateButtons();
+  ASSERT_EQ(page->RowCount(), 1);
+  EXPECT_EQ(Row(page, 0)[3], "50.0%");
+  EXPECT_EQ(Row(page, 0)[4], "Send To");
+  Choose(page, 0, true);
   ASSERT_TRUE(page->GetButton(HStorageTabPage::kCancelId)->IsOwnEnabled());
   EXPECT_FALSE(page->GetButton(HStorageTabPage::kRetryId)->IsOwnEnabled());
   Click(page, HStorageTabPage::kCancelId);
-  EXPECT_EQ(Row(list, 0)[5], "Canceling#02");
+  EXPECT_EQ(Row(page, 0)[5], "Canceling#02");
   EXPECT_FALSE(page->GetButton(HStorageTabPage::kCancelId)->IsOwnEnabled());
 }
 
@@ -213,7 +230,7 @@ TEST_F(TaskManagement, EachPageTakesItsOwnTasksRows) {
   HPatientTaskMngDlg dialog;
   const auto ids = [](HPatientTaskMngTabPage* page) {
     std::vector<std::string> out;
-    for (int32_t row = 0; row < page->GetList()->GetItemCount(); ++row) out.push_back(page->GetList()->GetItemText(0, row));
+    for (int32_t row = 0; row < page->RowCount(); ++row) out.push_back(page->CellText(row, 0));
     return out;
   };
   auto* printPage = new HPrintTabPage(&dialog, 20, 30, 981, 561);
@@ -243,18 +260,21 @@ TEST_F(TaskManagement, CancelledRowsLeaveAtTheNextRefreshInAnyOrder) {
   ASSERT_TRUE(GetTaskMng()->AddTask(job, nullptr));
   HPatientTaskMngDlg dialog;
   HStorageTabPage* page = dialog.GetPage();
-  HListView* list = page->GetList();
-  ASSERT_EQ(list->GetItemCount(), 4);
-  // Sorted by ID: VET-1 first (it was listed last).
-  ASSERT_TRUE(list->SortByColumn(0, 1));
-  // Rows 1 and 2 (VET-2, VET-3) are cancelled by their tasks.
-  for (int32_t row : {1, 2}) page->TaskOfRow(row)->SetState(TASK_CANCEL, nullptr, 1.0, nullptr, false);
+  ASSERT_EQ(page->RowCount(), 4);
+  // Sorted by ID, as a click on its header sorts: VET-1 first (it was
+  // listed last).
+  ASSERT_EQ(page->GetTree()->SortByColumn(0, 0, 0), 1);
+  ASSERT_EQ(page->CellText(0, 0), "VET-1");
+  // Rows 0, 1 and 3 (VET-1, VET-2, VET-4) are cancelled by their tasks: a
+  // run of two and one alone, which in the order of the load would be other
+  // rows.
+  for (int32_t row : {0, 1, 3}) page->TaskOfRow(row)->SetState(TASK_CANCEL, nullptr, 1.0, nullptr, false);
   page->ApplyChanges({page->TaskOfRow(1)});
   std::vector<std::string> left;
-  for (int32_t row = 0; row < list->GetItemCount(); ++row) left.push_back(list->GetItemText(0, row));
-  EXPECT_EQ(left, (std::vector<std::string>{"VET-1", "VET-4"}));
-  ASSERT_EQ(page->Rows().size(), 2u);
-  EXPECT_EQ(page->Rows()[1].task, page->TaskOfRow(1));
+  for (int32_t row = 0; row < page->RowCount(); ++row) left.push_back(page->CellText(row, 0));
+  EXPECT_EQ(left, (std::vector<std::string>{"VET-3"}));
+  ASSERT_EQ(page->Rows().size(), 1u);
+  EXPECT_EQ(page->Rows()[0].task, page->TaskOfRow(0));
 }
 
 // The page's column widths are the user's: kept when the dialog goes and
@@ -263,20 +283,18 @@ TEST_F(TaskManagement, TheColumnWidthsOutliveTheDialog) {
   int16_t first = 0;
   {
     HPatientTaskMngDlg dialog;
-    HListView* list = dialog.GetPage()->GetList();
-    std::vector<int16_t> widths = list->GetColumnWidths();
-    ASSERT_EQ(widths.size(), static_cast<size_t>(HPatientTaskMngTabPage::kColumnCount));
-    first = static_cast<int16_t>(widths[0] + 17);
-    widths[0] = first;
-    list->SetColumnWidths(static_cast<int32_t>(widths.size()), widths.data());
+    HNewTreeView* tree = dialog.GetPage()->GetTree();
+    ASSERT_EQ(tree->ColumnCount(false), HPatientTaskMngTabPage::kColumnCount);
+    first = static_cast<int16_t>(tree->ColumnWidth(0) + 17);
+    tree->SetColumnWidth(0, first);
   }
   HPatientTaskMngDlg again;
-  EXPECT_EQ(again.GetPage()->GetList()->GetColumnWidths()[0], first);
+  EXPECT_EQ(again.GetPage()->GetTree()->ColumnWidth(0), first);
 }
 
 TEST_F(TaskManagement, WithNoTaskTheDialogOpensEmptyAndAPowerOffWhileIdleClosesIt) {
   HPatientTaskMngDlg dialog;
-  EXPECT_EQ(dialog.GetPage()->GetList()->GetItemCount(), 0);
+  EXPECT_EQ(dialog.GetPage()->RowCount(), 0);
   EXPECT_FALSE(dialog.GetPage()->GetButton(HStorageTabPage::kSelectAllId)->IsOwnEnabled());
   EXPECT_FALSE(dialog.GetButton(HPatientTaskMngDlg::kServiceId)->GetVisibleFlag());
   EXPECT_EQ(HPatientTaskMngDlg::Current(), &dialog);

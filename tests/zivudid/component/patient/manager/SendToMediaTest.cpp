@@ -253,6 +253,69 @@ TEST_F(SendToDisc, ASendWhoseOnlyExamFailsWritesNothing) {
   EXPECT_TRUE(!std::filesystem::exists(staging) || std::filesystem::is_empty(staging));
 }
 
+// The room of one exam on a disc, file after file: refused once what it
+// wrote and the burn's reserve exceed the usable space, when the disc has no
+// usable space at all, and when the written file is not there.
+TEST_F(SendToDisc, TheSpaceMonitorKeepsTheBurnsReserveFree) {
+  root.WriteFile("D:\\room\\A.BIN", std::string(100, 'a'));
+  root.WriteFile("D:\\room\\B.BIN", std::string(1, 'b'));
+  constexpr int64_t kReserve = HSendToDiscSpaceMonitor::kReserveBytes;
+  const struct {
+    int64_t usable;
+    std::vector<const char*> files;
+    std::vector<bool> refused;
+  } cases[] = {
+      {kReserve + 100, {"A.BIN", "B.BIN"}, {false, true}},
+      {kReserve + 101, {"A.BIN", "B.BIN"}, {false, false}},
+      {0, {"B.BIN"}, {true}},
+      {kReserve * 2, {"NONE.BIN"}, {true}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.usable);
+    HSendToDiscSpaceMonitor monitor;
+    monitor.Reset(c.usable);
+    std::vector<bool> refused;
+    for (const char* file : c.files) refused.push_back(monitor.IsNotEnough(std::string("D:\\room\\") + file));
+    EXPECT_EQ(refused, c.refused);
+  }
+}
+
+// On a disc with room for 1.5 MiB beside the reserve, an exam of two 1 MiB
+// pictures fails after its second with "Destination has not enough space",
+// and nothing is burnt; its staging asks nothing about existing files.
+TEST_F(SendToDisc, AnExamThatOutgrowsTheDiscFailsAfterTheFileThatCrossedTheLimit) {
+  BlankDiscInRecorder disc(root.Host("D:\\disc.img"));
+  ASSERT_TRUE(disc.inserted);
+  // A smaller blank: usable = free less 50 MiB; 2048-byte blocks. The drive
+  // writes its state when the disc leaves it.
+  constexpr int64_t kFreeKiB = 51200 + 20480 + 1536;
+  HSimMmcDrive::Instance().Unload();
+  { std::ofstream(disc.image + ".state", std::ios::app) << "capacity " << kFreeKiB / 2 << "\n"; }
+  ASSERT_TRUE(UseSimulatedDisc('E', disc.image, "CD-R"));
+  AddOwnExam("VET-10", "Tom", {"A.JPG", "B.JPG"});
+  if (HasFatalFailure()) return;
+  for (const char* name : {"A.JPG", "B.JPG"})
+    std::ofstream(root.Host(folder + "\\" + name), std::ios::binary | std::ios::trunc) << std::string(1 << 20, 'p');
+  const std::string before = RunPeer({"md5sum", disc.image});
+  HSendToExamItem exam = ExamItem(key, "VET-10", 2);
+  exam.destination = "E:";
+  HSendToCdrwOperation task({exam}, nullptr, HFileConflictPrompt::OVERWRITE, &reporter, SEND_TYPE_JPG);
+  task.SetFileTypes(SEND_TYPE_JPG, SEND_TYPE_NONE);
+  task.Run();
+  ASSERT_EQ(task.GetChildCount(), 1);
+  auto* study = dynamic_cast<HSendToCdrwStudy*>(task.GetChild(0));
+  ASSERT_NE(study, nullptr);
+  EXPECT_EQ(study->GetSpaceMonitor().GetUsable(), (kFreeKiB - 51200) * 1024);
+  EXPECT_EQ(study->GetSpaceMonitor().GetUsed(), 2 << 20) << "stopped after the second picture";
+  HTaskObject* staging = study->GetChild(0);
+  EXPECT_EQ(staging->GetState(), TASK_FAILED);
+  HTaskInfo* info = staging->RefreshInfo();
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->messageText, "Destination has not enough space");
+  EXPECT_EQ(task.GetState(), TASK_FAILED);
+  EXPECT_EQ(RunPeer({"md5sum", disc.image}), before);
+}
+
 // In Chinese a dog whose name is written in Chinese goes to the disc under
 // the pinyin of its name, a folder name every disc reader can show.
 TEST_F(SendToDisc, AChineseNamedDogLandsUnderItsPinyinInChinese) {
