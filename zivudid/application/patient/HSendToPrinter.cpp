@@ -12,25 +12,9 @@ constexpr double kAspect = 4.0 / 3.0;
 // The nominal size of a saved screen.
 constexpr int32_t kPictureW = 1368, kPictureH = 768, kPictureBits = 24;
 
-std::string UpperExtension(const std::string& path) {
-  const size_t dot = path.find_last_of('.');
-  std::string ext = dot == std::string::npos ? "" : path.substr(dot + 1);
-  for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return ext;
-}
-
 void AddPictureGlyph(HParagraphGlyph* row, const std::string& file, int32_t columns, const HPrintPlacement& cell) {
-  const double width = 100.0 / columns;
-  const std::string ext = UpperExtension(file);
-  if (ext == "SFR" || ext == "MFR")
-    new HFrmPictureGlyph(row, file, kPictureW, kPictureH, kPictureBits, width, cell.left, cell.right, cell.top,
-                         cell.bottom);
-  else if (ext == "DCM")
-    new HDcmPictureGlyph(row, file, kPictureW, kPictureH, kPictureBits, width, cell.left, cell.right, cell.top,
-                         cell.bottom);
-  else
-    new HBmpPictureGlyph(row, file, kPictureW, kPictureH, kPictureBits, width, cell.left, cell.right, cell.top,
-                         cell.bottom);
+  NewFilePictureGlyph(PictureKindOfFile(file), row, file, kPictureW, kPictureH, kPictureBits, 100.0 / columns,
+                      cell.left, cell.right, cell.top, cell.bottom);
 }
 }  // namespace
 

@@ -26,6 +26,7 @@
 #include "zivudid/component/patient/database/HDBSession.h"
 #include "zivudid/component/report/print/HGlyph.h"
 #include "zivudid/component/report/print/HPictureGlyph.h"
+#include "zivudid/component/report/print/HReportAssemblingVisitor.h"
 #include "zivudid/component/report/presets/HReportTemplatePresetServer.h"
 #include "zivudid/component/report/template/HReportParser.h"
 #include "zivudid/component/report/template/HXMLNode.h"
@@ -462,7 +463,7 @@ bool AddTemplatePages(HGlyphDocument* doc, const HCurExamReportData& data, std::
   pages.BuildDocument();
   HGlyphDocument* built = pages.GetDocument();
   if (!built) return false;
-  MoveContent(*built, *doc);
+  HReportAssemblingVisitor::Assemble(*built, *doc);
   pictures = ob ? ob->PicturesGivenOut() : standIn->PicturesGivenOut();
   return true;
 }

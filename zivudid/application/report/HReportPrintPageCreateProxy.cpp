@@ -94,27 +94,6 @@ std::string CutReportText(const std::string& text, int32_t n) {
   return text.substr(0, at) + "...";
 }
 
-void MoveContent(HGlyphDocument& from, HGlyphDocument& to) {
-  std::list<HGlyph*> body;
-  body.swap(from.children);
-  for (HGlyph* glyph : body) {
-    glyph->parent = nullptr;
-    glyph->SetParent(&to);
-  }
-  if (!from.header || from.header->children.empty()) return;
-  if (!to.header) {
-    to.header = from.header;
-    from.header = nullptr;
-    return;
-  }
-  std::list<HGlyph*> header;
-  header.swap(from.header->children);
-  for (HGlyph* glyph : header) {
-    glyph->parent = nullptr;
-    glyph->SetParent(to.header);
-  }
-}
-
 HReportPrintPageCreateProxy::HReportPrintPageCreateProxy(HReportDataProviderInterface* provider,
                                                          std::string templatePath)
     : HReportLayoutInterface(0, 0), m_templatePath(std::move(templatePath)) {
@@ -462,11 +441,8 @@ void HReportPrintPageCreateProxy::AddPicture(const HPictureNode* node, Row& row)
 HPictureGlyph* NewReportPictureGlyph(HGlyphContainer* parent, const std::string& path, double widthPercent) {
   // Nominal size until the picture is loaded for drawing.
   const std::string ext = UpperExtension(path);
-  if (ext == ".BMP" || ext == ".JPG" || ext == ".TIF")
-    return new HBmpPictureGlyph(parent, path, kPictureWidth, kPictureHeight, kPictureBits, widthPercent, 1.0, 0.0);
-  if (ext == ".SFR" || ext == ".MFR")
-    return new HFrmPictureGlyph(parent, path, kPictureWidth, kPictureHeight, kPictureBits, widthPercent, 1.0, 0.0);
-  if (ext == ".DCM")
-    return new HDcmPictureGlyph(parent, path, kPictureWidth, kPictureHeight, kPictureBits, widthPercent, 1.0, 0.0);
-  return nullptr;
+  if (ext != ".BMP" && ext != ".JPG" && ext != ".TIF" && ext != ".SFR" && ext != ".MFR" && ext != ".DCM")
+    return nullptr;
+  return NewFilePictureGlyph(PictureKindOfFile(path), parent, path, kPictureWidth, kPictureHeight, kPictureBits,
+                             widthPercent, 1.0, 1.0, 0.0, 0.0);
 }

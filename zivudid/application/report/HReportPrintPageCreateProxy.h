@@ -44,10 +44,6 @@ int32_t TakeReportMarker(std::string& tag, char open, char close);
 // two-byte character counts 2 and is never split); n <= 0 keeps it whole.
 std::string CutReportText(const std::string& text, int32_t n);
 
-// Moves the body of from to the end of to's body, and the glyphs of from's
-// header to the end of to's header (made when to has none).
-void MoveContent(HGlyphDocument& from, HGlyphDocument& to);
-
 class HReportPrintPageCreateProxy : public HReportLayoutInterface {
  public:
   HReportPrintPageCreateProxy(HReportDataProviderInterface* provider, std::string templatePath);

@@ -1,5 +1,6 @@
 #include "zivudid/component/report/print/HPictureGlyph.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "zivudid/component/dicom/dicomapp/src/HDicomImageFactory.h"
@@ -121,4 +122,30 @@ bool HDcmPictureGlyph::Decode(const char* file, HDIB& picture, HLargeBuffer& hol
 
 bool HFrmPictureGlyph::Decode(const char* file, HDIB& picture, HLargeBuffer& holder) {
   return HSysImageFactory().Load(file, picture, holder);
+}
+
+PictureGlyphKind PictureKindOfFile(const std::string& path) {
+  const size_t dot = path.find_last_of('.');
+  std::string ext = dot == std::string::npos ? "" : path.substr(dot + 1);
+  for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (ext == "SFR" || ext == "MFR") return PictureGlyphKind::Frames;
+  if (ext == "DCM") return PictureGlyphKind::Dicom;
+  return PictureGlyphKind::Bitmap;
+}
+
+HPictureGlyph* NewFilePictureGlyph(PictureGlyphKind kind, HGlyphContainer* parent, const std::string& path,
+                                   int32_t width, int32_t height, int32_t bitCount, double widthPercent,
+                                   double marginLeft, double marginRight, double marginTop, double marginBottom) {
+  switch (kind) {
+    case PictureGlyphKind::Frames:
+      return new HFrmPictureGlyph(parent, path, width, height, bitCount, widthPercent, marginLeft, marginRight,
+                                  marginTop, marginBottom);
+    case PictureGlyphKind::Dicom:
+      return new HDcmPictureGlyph(parent, path, width, height, bitCount, widthPercent, marginLeft, marginRight,
+                                  marginTop, marginBottom);
+    case PictureGlyphKind::Bitmap:
+      break;
+  }
+  return new HBmpPictureGlyph(parent, path, width, height, bitCount, widthPercent, marginLeft, marginRight,
+                              marginTop, marginBottom);
 }

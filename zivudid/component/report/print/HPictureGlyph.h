@@ -92,3 +92,14 @@ class HFrmPictureGlyph : public HDecodedPictureGlyph {
  protected:
   bool Decode(const char* file, HDIB& picture, HLargeBuffer& holder) override;
 };
+
+// The kind of picture glyph that loads a file: the program's own frame
+// files, DICOM files, and every other picture file as a bitmap.
+enum class PictureGlyphKind { Bitmap, Frames, Dicom };
+// By the file name's extension, in any case: SFR and MFR frames, DCM DICOM,
+// anything else a bitmap (whose load fails when no reader knows it).
+PictureGlyphKind PictureKindOfFile(const std::string& path);
+// A picture of that kind from the file, with its nominal size and margins.
+HPictureGlyph* NewFilePictureGlyph(PictureGlyphKind kind, HGlyphContainer* parent, const std::string& path,
+                                   int32_t width, int32_t height, int32_t bitCount, double widthPercent,
+                                   double marginLeft, double marginRight, double marginTop, double marginBottom);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "zivudid/component/report/print/HPictureGlyph.h"
+#include "zivudid/component/report/print/HReportAssemblingVisitor.h"
 
 namespace {
 
@@ -15,12 +16,6 @@ constexpr int32_t kDefaultLineSpacing = 50;
 bool IsSymbolCode(uint8_t b) { return (b >= 4 && b <= 8) || b == 11 || b == 12 || (b >= 14 && b <= 31); }
 
 }  // namespace
-
-HCellGlyph* CopyCell(const HCellGlyph& cell) {
-  if (cell.GetTypeName() == "SpaceCellGlyph")
-    return new HSpaceCellGlyph(nullptr, static_cast<const HSpaceCellGlyph&>(cell));
-  return new HCellGlyph(nullptr, cell);
-}
 
 PrintVisitorBase::PrintVisitorBase(HGlyphDocument* doc, GlyphFormatBase* fmt) : format(fmt), document(doc) {}
 
@@ -436,10 +431,9 @@ int32_t HVirtualPrintVisitor::MeasureCellHeight(HCellGlyph* cell) {
   f.EndLine();
   if (f.error == FORMAT_ERR_NONE && cell) {
     HTableGlyph table(nullptr, 0, 0, 0);
-    HCellGlyph* copy = CopyCell(*cell);
-    target = copy;
-    VisitContainer(cell);
-    target = nullptr;
+    // The cell is laid out as a copy in a table of its own, its pictures
+    // by their size alone.
+    HCellGlyph* copy = HReportAssemblingVisitor(nullptr, false).CopyCell(*cell);
     table.InsertRow({copy}, -1);
     f.OpenRow();
     int32_t columns = 0;
@@ -450,60 +444,4 @@ int32_t HVirtualPrintVisitor::MeasureCellHeight(HCellGlyph* cell) {
   const int32_t height = f.currentPage ? f.currentPage->usedHeight : 0;
   f.EndDocument(false);
   return height;
-}
-
-void HVirtualPrintVisitor::VisitText(HTextGlyph* g) {
-  if (target)
-    new HTextGlyph(target, *g);
-  else
-    PrintVisitorBase::VisitText(g);
-}
-
-void HVirtualPrintVisitor::VisitLine(HLineGlyph* g) {
-  if (target)
-    new HLineGlyph(target, *g);
-  else
-    PrintVisitorBase::VisitLine(g);
-}
-
-void HVirtualPrintVisitor::VisitCombinedText(HCombinedTextGlyph* g) {
-  if (target)
-    new HCombinedTextGlyph(target, *g);
-  else
-    PrintVisitorBase::VisitCombinedText(g);
-}
-
-void HVirtualPrintVisitor::VisitParagraph(HParagraphGlyph* p) {
-  if (!target) return PrintVisitorBase::VisitParagraph(p);
-  HGlyphContainer* saved = target;
-  target = new HParagraphGlyph(target, *p);
-  VisitContainer(p);
-  target = saved;
-}
-
-// Pictures and tables are copied too, so that the measured cell is laid out
-// with them as the row itself will be.
-void HVirtualPrintVisitor::VisitPicture(HPictureGlyph* g) {
-  if (!target) return PrintVisitorBase::VisitPicture(g);
-  new HPictureGlyph(target, g->path, g->dib.GetWidth(), g->dib.GetHeight(), g->dib.GetBitCount(), g->widthPercent,
-                    g->marginLeft, g->marginRight, g->marginTop, g->marginBottom);
-}
-
-void HVirtualPrintVisitor::VisitTable(HTableGlyph* t) {
-  if (!target) return PrintVisitorBase::VisitTable(t);
-  auto* copy = new HTableGlyph(target, *t);
-  HGlyphContainer* saved = target;
-  for (const HTableGlyph::Row& row : t->rows) {
-    HTableGlyph::Row cells;
-    for (HCellGlyph* cell : row) {
-      HCellGlyph* c = cell ? CopyCell(*cell) : nullptr;
-      if (c) {
-        target = c;
-        VisitContainer(cell);
-      }
-      cells.push_back(c);
-    }
-    copy->InsertRow(cells, -1);
-  }
-  target = saved;
 }

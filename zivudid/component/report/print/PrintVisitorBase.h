@@ -93,19 +93,8 @@ class HVirtualPrintVisitor : public PrintVisitorBase {
   ~HVirtualPrintVisitor() override;
   int32_t MeasureCellHeight(HCellGlyph* cell);
 
-  void VisitText(HTextGlyph* glyph) override;
-  void VisitPicture(HPictureGlyph* glyph) override;
-  void VisitLine(HLineGlyph* glyph) override;
-  void VisitTable(HTableGlyph* table) override;
-  void VisitParagraph(HParagraphGlyph* paragraph) override;
   void VisitDocument(HGlyphDocument*) override {}
-  void VisitCombinedText(HCombinedTextGlyph* glyph) override;
-
-  HGlyphContainer* target = nullptr;
 
  protected:
   bool Stretches() const override { return false; }
 };
-
-// A copy of a cell of either kind, without parent and without children.
-HCellGlyph* CopyCell(const HCellGlyph& cell);

@@ -186,3 +186,27 @@ TEST(DiagnosisStore, ASaveThatFailsSaysSoAndKeepsTheTypeToWriteAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whatever language the program has by the time of the save, the files go
+// to the folder the store was read from; the other language's stays as it was.
+TEST(DiagnosisStore, SavesGoToTheFolderTheStoreWasReadFrom) {
+  const struct {
+    int32_t language;
+    int32_t other;
+  } cases[] = {{DigTemplateStore::kChineseLanguage, 0}, {0, DigTemplateStore::kChineseLanguage}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    TempRoot root;
+    DigTemplateStore store;
+    store.Load(c.language);
+    ASSERT_TRUE(store.AddType("Spleen"));
+    ASSERT_TRUE(store.AddTemplate("Spleen", Elem("a", "b", "c")));
+    ASSERT_TRUE(store.SaveAll());
+    EXPECT_TRUE(fs::exists(root.Host(DigTemplateStore::FolderFor(c.language) + "Spleen.txt")));
+    EXPECT_FALSE(fs::exists(root.Host(DigTemplateStore::FolderFor(c.other) + "Spleen.txt")));
+  }
+}
+
+}  // namespace
