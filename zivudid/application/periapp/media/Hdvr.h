@@ -69,6 +69,9 @@ class Hdvr : public HFixedIdObject<367> {
   void Command(uint8_t code, uint8_t argument);
   void OnPanelPacket(const uint8_t* p);
   void OnDataManagerPacket(const uint8_t* p);
+  void SetTitleOperation(uint8_t operation, uint16_t title, const uint8_t* name, size_t length);
+  // The data manager, modal, once the recorder is ready.
+  void RunDataManager();
 
   HDvrContext* m_context = nullptr;
   HDvrState* m_state = nullptr;
