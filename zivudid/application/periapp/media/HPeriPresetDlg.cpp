@@ -1,4 +1,5 @@
 #include "zivudid/application/periapp/media/HPeriPresetDlg.h"
+#include "zivudid/application/periapp/media/HPrintDriver.h"
 
 #include <algorithm>
 #include <cstring>
@@ -91,6 +92,10 @@ std::vector<_TEXT_PRINTER_INFO> OfferedPrinters(const std::vector<std::string>& 
 // ---- the printer tab ----
 
 HTextPrinterPresetPage::HTextPrinterPresetPage(HObject* asker) : HAbstractPage(kPageId), m_editor(asker) {
+  RefreshPrinters();
+}
+
+void HTextPrinterPresetPage::RefreshPrinters() {
   // The page device's own file printer first, then the spooler's queues.
   std::vector<std::string> names{kFilePrinterName};
   std::vector<std::string> spooled;
@@ -546,6 +551,9 @@ HPeriPresetDlg::HPeriPresetDlg(HObject* parent)
   m_pages->AddPage(Translate("Printer"), m_printer);
   m_pages->AddPage(Translate("Recorder"), m_recorder);
   m_pages->AddPage(Translate("Display#01"), m_display);
+  // The spooler's queues themselves, beside the services that print on them.
+  m_driver = new HPrintDriver(m_printer);
+  m_pages->AddPage(Translate("Printer Driver"), m_driver);
   m_pages->SetCurrentPage(m_printer);
   m_pages->Show();
   const struct {

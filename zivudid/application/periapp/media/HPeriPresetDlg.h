@@ -18,6 +18,7 @@
 #include "zivudid/framework/widgets/HPageCtrl.h"
 
 class HButton;
+class HPrintDriver;
 class HComboBox;
 class HEditBox;
 class HLabel;
@@ -57,6 +58,8 @@ class HTextPrinterPresetPage : public HAbstractPage {
 
   HPrintServiceEditor& Editor() { return m_editor; }
   const std::vector<_TEXT_PRINTER_INFO>& Printers() const { return m_printers; }
+  // The spooler's printers read again (a queue was added, renamed or removed).
+  void RefreshPrinters();
   HListView* GetList() const { return m_list; }
   HComboBox* GetCombo(int32_t id) const;
   HEditBox* GetNameBox() const { return m_name; }
@@ -209,6 +212,7 @@ class HPeriPresetDlg : public HBaseDialog {
   HTextPrinterPresetPage* PrinterPage() const { return m_printer; }
   HDVDPresetPage* RecorderPage() const { return m_recorder; }
   HDisplayPresetPage* DisplayPage() const { return m_display; }
+  HPrintDriver* DriverPage() const { return m_driver; }
   HPrintServiceEditor& Editor() { return m_printer->Editor(); }
   HListView* GetList() const { return m_printer->GetList(); }
   HComboBox* GetCombo(int32_t id) const { return m_printer->GetCombo(id); }
@@ -229,6 +233,7 @@ class HPeriPresetDlg : public HBaseDialog {
   HTextPrinterPresetPage* m_printer = nullptr;
   HDVDPresetPage* m_recorder = nullptr;
   HDisplayPresetPage* m_display = nullptr;
+  HPrintDriver* m_driver = nullptr;
   int32_t m_factoryLoaded = 0;
   std::vector<uint8_t> m_backup;
 };

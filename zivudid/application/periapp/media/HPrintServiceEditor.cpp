@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr uint32_t kEditedTableBytes = kPeriPresetSize - PERI_SERVICE_COUNT;
+constexpr uint32_t kEditedTableBytes = PrintServiceTable::kBytes;
 // The store's parts: the whole table, one entry, a new name, the default,
 // clear the changed marks, mark one changed.
 constexpr uint16_t kTablePart = 12, kEntryPart = 11, kNamePart = 10, kDefaultPart = 13, kClearMarks = 8,
@@ -185,6 +185,16 @@ void HPrintServiceEditor::SetMargins(int32_t index, const int32_t margins[4]) {
   const uint32_t fields[] = {PRINT_ENTRY_LEFT, PRINT_ENTRY_RIGHT, PRINT_ENTRY_TOP, PRINT_ENTRY_BOTTOM};
   for (int i = 0; i < 4; ++i) SetWord(index, fields[i], margins[i]);
   m_modified[index] = 1;
+}
+
+void HPrintServiceEditor::PrinterRenamed(const std::string& from, const std::string& to) {
+  std::vector<uint8_t> stored;
+  ReadTable(stored);
+  if (PrintServiceTable(stored).ReplacePrinter(from, to)) {
+    m_asker->SendMail(PRINTER_STORE_ID, MAIL_PERI_STORE, kTablePart, reinterpret_cast<intptr_t>(stored.data()));
+    PrintServiceTable(m_saved).ReplacePrinter(from, to);
+  }
+  PrintServiceTable(m_working).ReplacePrinter(from, to);
 }
 
 void HPrintServiceEditor::SetPrinter(int32_t index, const std::string& printer) {

@@ -66,6 +66,9 @@ class HPrintServiceEditor {
   void Save(int32_t index);
   // After a factory load: every entry counts as edited, the table is read again.
   void Reload();
+  // A printer got a new name: the stored services and the edited ones that
+  // printed on it print on the new name (the store written when it changed).
+  void PrinterRenamed(const std::string& from, const std::string& to);
 
   bool HasChanges() const { return m_working != m_saved; }
   bool IsModified(int32_t index) const { return index >= 0 && index < 10 && m_modified[index] != 0; }

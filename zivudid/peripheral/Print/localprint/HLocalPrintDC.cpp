@@ -372,6 +372,69 @@ bool HCupsSpooler::ControlJob(const std::string& printer, int32_t jobId, int32_t
   return cupsLastError() <= IPP_STATUS_OK_CONFLICTING;
 }
 
+bool HCupsSpooler::GetPrinterDriver(const std::string& name, HPrinterDriverInfo& info) {
+  if (!IsValidPrinterName(name)) return false;
+  CupsConnection http(m_server);
+  if (!http.Get()) return false;
+  cups_dest_t* dest = cupsGetNamedDest(http.Get(), name.c_str(), nullptr);
+  if (!dest) return false;
+  const char* model = cupsGetOption("printer-make-and-model", dest->num_options, dest->options);
+  const char* uri = cupsGetOption("device-uri", dest->num_options, dest->options);
+  info.model = model ? model : "";
+  info.manufacturer = info.model.substr(0, info.model.find(' '));
+  info.deviceUri = uri ? uri : "";
+  cupsFreeDests(1, dest);
+  return true;
+}
+
+namespace {
+
+// An administration request on one queue, answered by the scheduler.
+bool AdminRequest(http_t* http, ipp_op_t op, const std::string& name, const std::string& deviceUri) {
+  ipp_t* request = ippNewRequest(op);
+  char uri[HTTP_MAX_URI];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s",
+                   name.c_str());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+  if (op == IPP_OP_CUPS_ADD_MODIFY_PRINTER) {
+    ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_URI, "device-uri", nullptr, deviceUri.c_str());
+    ippAddBoolean(request, IPP_TAG_PRINTER, "printer-is-accepting-jobs", 1);
+    ippAddInteger(request, IPP_TAG_PRINTER, IPP_TAG_ENUM, "printer-state", IPP_PSTATE_IDLE);
+  }
+  ippDelete(cupsDoRequest(http, request, "/admin/"));
+  return cupsLastError() <= IPP_STATUS_OK_CONFLICTING;
+}
+
+}  // namespace
+
+bool HCupsSpooler::AddPrinter(const std::string& name, const std::string& deviceUri) {
+  if (!IsValidPrinterName(name) || deviceUri.empty()) return false;
+  CupsConnection http(m_server);
+  return http.Get() && AdminRequest(http.Get(), IPP_OP_CUPS_ADD_MODIFY_PRINTER, name, deviceUri);
+}
+
+bool HCupsSpooler::DeletePrinter(const std::string& name) {
+  if (!IsValidPrinterName(name)) return false;
+  CupsConnection http(m_server);
+  if (!http.Get()) return false;
+  cups_dest_t* dest = cupsGetNamedDest(http.Get(), name.c_str(), nullptr);
+  if (!dest) return false;
+  cupsFreeDests(1, dest);
+  return AdminRequest(http.Get(), IPP_OP_CUPS_DELETE_PRINTER, name, std::string());
+}
+
+bool HCupsSpooler::RenamePrinter(const std::string& from, const std::string& to) {
+  if (!IsValidPrinterName(to) || from == to) return false;
+  HPrinterDriverInfo info;
+  if (!GetPrinterDriver(from, info) || info.deviceUri.empty()) return false;
+  std::vector<std::string> names;
+  // A name that is taken is not taken over.
+  if (!ListPrinters(names) || std::find(names.begin(), names.end(), to) != names.end()) return false;
+  if (!AddPrinter(to, info.deviceUri)) return false;
+  return DeletePrinter(from);
+}
+
 // --- creator table ---
 
 PrintDCCreatorTable::PrintDCCreatorTable() = default;

@@ -33,6 +33,14 @@ struct HSpoolJob {
 // What a job control asks of the spooler.
 enum HSpoolJobCommand : int32_t { SPOOL_JOB_RESTART = 4, SPOOL_JOB_DELETE = 5 };
 
+// What the spooler tells of a printer's driver: the make and model, the
+// maker (the model's first word) and where the queue sends its jobs.
+struct HPrinterDriverInfo {
+  std::string model;
+  std::string manufacturer;
+  std::string deviceUri;
+};
+
 // Who takes finished documents to real printers.
 class HPrintSpooler {
  public:
@@ -56,6 +64,25 @@ class HPrintSpooler {
     (void)printer, (void)jobId, (void)command;
     return false;
   }
+  // The printer's driver; false when the printer cannot be asked.
+  virtual bool GetPrinterDriver(const std::string& name, HPrinterDriverInfo& info) {
+    (void)name, (void)info;
+    return false;
+  }
+  // The queue administration: a queue added for a device, one removed, one
+  // given a new name (same device and settings); false when refused.
+  virtual bool AddPrinter(const std::string& name, const std::string& deviceUri) {
+    (void)name, (void)deviceUri;
+    return false;
+  }
+  virtual bool DeletePrinter(const std::string& name) {
+    (void)name;
+    return false;
+  }
+  virtual bool RenamePrinter(const std::string& from, const std::string& to) {
+    (void)from, (void)to;
+    return false;
+  }
   static constexpr int32_t kMaxJobsPerPrinter = 127;
 };
 
@@ -73,6 +100,12 @@ class HCupsSpooler : public HPrintSpooler {
   bool ListJobs(std::vector<HSpoolJob>& jobs) override;
   // Delete cancels the job; restart asks the scheduler's Restart-Job.
   bool ControlJob(const std::string& printer, int32_t jobId, int32_t command) override;
+  bool GetPrinterDriver(const std::string& name, HPrinterDriverInfo& info) override;
+  // CUPS-Add-Modify-Printer and CUPS-Delete-Printer; CUPS has no rename, so a
+  // new name is a new queue on the old one's device, then the old one goes.
+  bool AddPrinter(const std::string& name, const std::string& deviceUri) override;
+  bool DeletePrinter(const std::string& name) override;
+  bool RenamePrinter(const std::string& from, const std::string& to) override;
   // CUPS destination names: printable, no white space, '/', '#' or leading
   // '-', at most 127 bytes. Anything else never reaches the spooler.
   static bool IsValidPrinterName(const std::string& name);
