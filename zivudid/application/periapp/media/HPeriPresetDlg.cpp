@@ -95,6 +95,47 @@ HTextPrinterPresetPage::HTextPrinterPresetPage(HObject* asker) : HAbstractPage(k
   RefreshPrinters();
 }
 
+HTextPrinterPresetPage::~HTextPrinterPresetPage() { OnPageLeaving(); }
+
+std::string HTextPrinterPresetPage::ServiceStatus(int32_t index) const {
+  const auto* printer = reinterpret_cast<const char*>(m_editor.Entry(index) + PRINT_ENTRY_PRINTER);
+  if (m_editor.Word(index, PRINT_ENTRY_TYPE) == PRINT_SERVICE_ANALOG) return Translate("N/A");
+  const bool known = std::any_of(m_printers.begin(), m_printers.end(),
+                                 [&](const _TEXT_PRINTER_INFO& p) { return std::strcmp(p.name, printer) == 0; });
+  // No printer of its own: the report printer the page device resolves.
+  if (!*printer || std::strcmp(printer, kFilePrinterName) == 0) return Translate("Ready");
+  return Translate(known ? PrinterStateText(GetPrintSpooler(), printer) : "Fail to open");
+}
+
+void HTextPrinterPresetPage::UpdateStatus() {
+  if (!m_list) return;
+  for (size_t r = 0; r < m_rows.size() && static_cast<int32_t>(r) < m_list->GetItemCount(); ++r)
+    m_list->SetItemText(3, static_cast<int32_t>(r), ServiceStatus(m_rows[r]).c_str());
+  m_list->Refresh(0);
+}
+
+void HTextPrinterPresetPage::OnPageShown() {
+  if (m_timer) return;
+  m_timer = SubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
+  m_lastTick = GetTickCount10ms();
+}
+
+void HTextPrinterPresetPage::OnPageLeaving() {
+  if (m_timer) UnsubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
+  m_timer = false;
+}
+
+void HTextPrinterPresetPage::OnMail(HMessage& record) {
+  if (record.mailId == LOOP_MAIL_IDLE_TICKS) {
+    if (GetTickCount10ms() - m_lastTick >= HPrintDriver::kStatusTicks) {
+      m_lastTick = GetTickCount10ms();
+      UpdateStatus();
+    }
+    return;
+  }
+  HAbstractPage::OnMail(record);
+}
+
 void HTextPrinterPresetPage::RefreshPrinters() {
   // The page device's own file printer first, then the spooler's queues.
   std::vector<std::string> names{kFilePrinterName};
@@ -189,13 +230,10 @@ void HTextPrinterPresetPage::FillList(int32_t selectIndex) {
     const std::string name = m_editor.Name(i);
     const auto* printer = reinterpret_cast<const char*>(m_editor.Entry(i) + PRINT_ENTRY_PRINTER);
     const int32_t type = m_editor.Word(i, PRINT_ENTRY_TYPE);
-    const bool known = !*printer || std::any_of(m_printers.begin(), m_printers.end(), [&](const _TEXT_PRINTER_INFO& p) {
-                         return std::strcmp(p.name, printer) == 0;
-                       });
-    const char* status = type == PRINT_SERVICE_ANALOG ? "N/A" : known ? "Ready" : "Fail to open";
+    const std::string status = ServiceStatus(i);
     // Character 25 marks the default service.
     const char mark[2] = {m_editor.Word(i, PRINT_ENTRY_DEFAULT) == 1 ? '\x19' : '\0', '\0'};
-    const char* texts[] = {name.c_str(), Translate(TypeText(type)), printer, Translate(status), mark};
+    const char* texts[] = {name.c_str(), Translate(TypeText(type)), printer, status.c_str(), mark};
     auto* row = new HListItem(5, texts);
     row->SetOwner(m_list);
     m_list->InsertItem(row, -1);

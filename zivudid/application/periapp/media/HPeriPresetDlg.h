@@ -51,10 +51,20 @@ class HTextPrinterPresetPage : public HAbstractPage {
     kDefaultButton = 32813,
   };
   explicit HTextPrinterPresetPage(HObject* asker);
+  ~HTextPrinterPresetPage() override;
   const char* GetClassName() const override { return "HTextPrinterPresetPage"; }
   void CreateContent() override;
   void ReleaseContent() override;
+  // While the tab shows, the services' printer states are asked every five
+  // seconds.
+  void OnPageShown() override;
+  void OnPageLeaving() override;
+  void OnMail(HMessage& record) override;
   void OnChildMail(HChildMessage& record) override;
+  // "N/A" for an analog service; "Fail to open" for a printer the spooler
+  // does not list; else the printer's state.
+  std::string ServiceStatus(int32_t index) const;
+  void UpdateStatus();
 
   HPrintServiceEditor& Editor() { return m_editor; }
   const std::vector<_TEXT_PRINTER_INFO>& Printers() const { return m_printers; }
@@ -87,6 +97,8 @@ class HTextPrinterPresetPage : public HAbstractPage {
   HLabel* m_size = nullptr;
   std::vector<HComboBox*> m_combos;
   std::vector<int32_t> m_rows;  // entry index per list row
+  bool m_timer = false;
+  uint32_t m_lastTick = 0;
 };
 
 // A tab over a copy of the peripheral record whose lists each write words of

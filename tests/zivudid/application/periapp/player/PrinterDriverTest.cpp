@@ -156,6 +156,26 @@ TEST_F(PrinterDriver, EachQueueShowsItsStateAndTheStatesAreAskedAgainEveryFiveSe
   EXPECT_EQ(page->GetStates()[1], "Ready");
 }
 
+// The printer tab's services show their printers' states, asked again every
+// five seconds while that tab shows; a printer the spooler does not list
+// fails to open.
+TEST_F(PrinterDriver, TheServicesShowTheirPrintersStatesAndTheTabAsksAgain) {
+  std::strcpy(reinterpret_cast<char*>(PrintServiceTable(store.table).Entry(2) + PRINT_ENTRY_PRINTER), "Elsewhere");
+  Host host(&asker);
+  host.pages->SetCurrentPage(host.printer);
+  auto column = [&] {
+    std::vector<std::string> states;
+    for (int32_t r = 0; r < host.printer->GetList()->GetItemCount(); ++r)
+      states.emplace_back(host.printer->GetList()->GetItemText(3, r));
+    return states;
+  };
+  EXPECT_EQ(column(), (std::vector<std::string>{"Ready", "Ready", "Fail to open"}));
+  spooler.states["Ward"] = PRINT_ERR_OFFLINE;
+  for (int i = 0; i < 500; ++i) KernelTickIncrement();
+  Idle(1);
+  EXPECT_EQ(column(), (std::vector<std::string>{"Offline", "Offline", "Fail to open"}));
+}
+
 // "PDFCreator" is refused; "Ward2" renames the queue, and every service in
 // use that printed on "Ward" prints on "Ward2", in the store and in the
 // editor; the other service and the empty slot keep theirs.
