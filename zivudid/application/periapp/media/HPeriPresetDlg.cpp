@@ -165,7 +165,8 @@ void HTextPrinterPresetPage::CreateContent() {
   m_type->Show();
   std::vector<std::string> printers, papers;
   for (const _TEXT_PRINTER_INFO& p : m_printers) printers.emplace_back(p.name);
-  for (const HPrinterPaper& p : BuiltInPapers()) papers.push_back(Translate(p.name.c_str()));
+  m_papers = BuiltInPapers();
+  for (const HPrinterPaper& p : m_papers) papers.push_back(Translate(p.name.c_str()));
   const struct {
     int32_t id, x, y, width;
     std::vector<std::string> items;
@@ -252,9 +253,9 @@ void HTextPrinterPresetPage::ShowService(int32_t index) {
   const char* want = *printer ? printer : kFilePrinterName;
   for (size_t p = 0; p < m_printers.size(); ++p)
     if (std::strcmp(m_printers[p].name, want) == 0) GetCombo(kPrinterBox)->SetCurSel(static_cast<int16_t>(p));
-  const std::vector<HPrinterPaper>& papers = BuiltInPapers();
-  for (size_t p = 0; p < papers.size(); ++p)
-    if (papers[p].code == m_editor.Word(index, PRINT_ENTRY_PAPER_CODE)) GetCombo(kPaperBox)->SetCurSel(int16_t(p));
+  FillPapers(printer);
+  for (size_t p = 0; p < m_papers.size(); ++p)
+    if (m_papers[p].code == m_editor.Word(index, PRINT_ENTRY_PAPER_CODE)) GetCombo(kPaperBox)->SetCurSel(int16_t(p));
   GetCombo(kOrientationBox)->SetCurSel(m_editor.Word(index, PRINT_ENTRY_ORIENTATION) == 2 ? 0 : 1);
   m_size->SetText(PaperSizeText(m_editor.Word(index, PRINT_ENTRY_WIDTH), m_editor.Word(index, PRINT_ENTRY_HEIGHT)).c_str());
 }
@@ -269,10 +270,29 @@ void HTextPrinterPresetPage::TakeBoxes(int32_t index) {
   const int16_t paper = std::max<int16_t>(0, GetCombo(kPaperBox)->GetCurSel());
   // The orientation first: the paper's size is stored turned for it.
   m_editor.SetOrientation(index, GetCombo(kOrientationBox)->GetCurSel() == 0 ? 2 : 1);
-  m_editor.SetPaper(index, BuiltInPapers()[static_cast<size_t>(paper)]);
-  // Our page device prints to the edge of the sheet: no unprintable edge.
+  if (m_papers.empty()) return;
+  const HPrinterPaper& chosen = m_papers[std::min<size_t>(static_cast<size_t>(paper), m_papers.size() - 1)];
+  m_editor.SetPaper(index, chosen);
+  // The printer's unprintable edges on that paper (none for our own page
+  // device, which prints to the edge of the sheet).
   int32_t margins[4] = {};
-  if (MarginsFromPrinter({300, 300, 0, 0, 1, 1, 1, 1}, margins)) m_editor.SetMargins(index, margins);
+  MarginsFromEdges(chosen.edges, margins);
+  m_editor.SetMargins(index, margins);
+}
+
+void HTextPrinterPresetPage::FillPapers(const std::string& printer) {
+  std::vector<HSpoolPaper> spooled;
+  std::vector<HPrinterPaper> papers;
+  if (!printer.empty() && printer != kFilePrinterName && GetPrintSpooler().ListPapers(printer, spooled))
+    for (const HSpoolPaper& s : spooled)
+      papers.push_back({s.code, s.name, s.width, s.height, {s.edges[0], s.edges[1], s.edges[2], s.edges[3]}});
+  papers = OfferedPapers(papers);
+  m_papers = papers.empty() ? BuiltInPapers() : papers;
+  HComboBox* box = GetCombo(kPaperBox);
+  if (!box) return;
+  box->DeleteAllItems();
+  for (const HPrinterPaper& p : m_papers) box->InsertItem(Translate(p.name.c_str()), -1, 0, nullptr, 0);
+  box->SetCurSel(0);
 }
 
 void HTextPrinterPresetPage::Reload() {
@@ -337,6 +357,12 @@ void HTextPrinterPresetPage::Press(int32_t buttonId) {
 void HTextPrinterPresetPage::OnChildMail(HChildMessage& record) {
   if (record.senderId == kServiceList && record.mailId == LV_MAIL_SELECTION) {
     ShowService(SelectedService());
+    return;
+  }
+  // Another printer offers its own papers.
+  if (record.senderId == kPrinterBox && record.mailId == COMBO_MAIL_CHOSEN) {
+    const int16_t row = GetCombo(kPrinterBox)->GetCurSel();
+    if (row >= 0 && static_cast<size_t>(row) < m_printers.size()) FillPapers(m_printers[static_cast<size_t>(row)].name);
     return;
   }
   if (record.mailId == WN_CLICK) {

@@ -73,6 +73,7 @@ class HTextPrinterPresetPage : public HAbstractPage {
   HListView* GetList() const { return m_list; }
   HComboBox* GetCombo(int32_t id) const;
   HEditBox* GetNameBox() const { return m_name; }
+  const std::vector<HPrinterPaper>& Papers() const { return m_papers; }
   // The entry of the list's selected row; -1 without one.
   int32_t SelectedService() const;
   // The button's action, as its click runs it.
@@ -88,6 +89,9 @@ class HTextPrinterPresetPage : public HAbstractPage {
   void ShowService(int32_t index);
   // The printer, paper and orientation boxes into the selected entry.
   void TakeBoxes(int32_t index);
+  // The papers of the printer (its own list as offered, else the built-in
+  // one) into the paper box.
+  void FillPapers(const std::string& printer);
 
   HPrintServiceEditor m_editor;
   std::vector<_TEXT_PRINTER_INFO> m_printers;
@@ -97,6 +101,7 @@ class HTextPrinterPresetPage : public HAbstractPage {
   HLabel* m_size = nullptr;
   std::vector<HComboBox*> m_combos;
   std::vector<int32_t> m_rows;  // entry index per list row
+  std::vector<HPrinterPaper> m_papers;  // the paper box's rows
   bool m_timer = false;
   uint32_t m_lastTick = 0;
 };

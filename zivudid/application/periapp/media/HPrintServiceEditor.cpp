@@ -23,7 +23,7 @@ constexpr int32_t kMaxServices = 10;
 
 const std::vector<HPrinterPaper>& BuiltInPapers() {
   static const std::vector<HPrinterPaper> papers = {
-      {1, "Letter", 2159, 2794}, {9, "A4", 2100, 2970}, {13, "B5", 1820, 2570}};
+      {1, "Letter", 2159, 2794, {}}, {9, "A4", 2100, 2970, {}}, {13, "B5", 1820, 2570, {}}};
   return papers;
 }
 
@@ -47,11 +47,15 @@ bool MarginsFromPrinter(const HPrinterMetrics& m, int32_t margins[4]) {
       m.offsetY * 25.4 / m.dpiY,
       (m.physicalHeight - m.vertRes - m.offsetY) * 25.4 / m.dpiY,
   };
+  MarginsFromEdges(mm, margins);
+  return true;
+}
+
+void MarginsFromEdges(const double mm[4], int32_t margins[4]) {
   for (int i = 0; i < 4; ++i) {
     const double edge = mm[i] < 0.01 ? 0.0 : mm[i];
     margins[i] = std::min(50, 1 + static_cast<int32_t>(1.5 * edge));
   }
-  return true;
 }
 
 std::string PaperSizeText(int32_t width, int32_t height) {

@@ -18,6 +18,8 @@ struct HPrinterPaper {
   int32_t code = 0;
   std::string name;
   int32_t width = 0, height = 0;
+  // The printer's unprintable edges in mm: left, right, top, bottom.
+  double edges[4] = {};
 };
 // Letter, A4 and B5: for a printer that cannot be asked.
 const std::vector<HPrinterPaper>& BuiltInPapers();
@@ -36,6 +38,8 @@ struct HPrinterMetrics {
 // Left, right, top, bottom as stored: 1 + int(1.5 x the printer's edge in
 // mm), at most 50; false (nothing to store) without a resolution.
 bool MarginsFromPrinter(const HPrinterMetrics& m, int32_t margins[4]);
+// The same from edges already in mm.
+void MarginsFromEdges(const double mm[4], int32_t margins[4]);
 // "210.0mm * 297.0mm" of sizes in 0.1 mm.
 std::string PaperSizeText(int32_t width, int32_t height);
 

@@ -387,6 +387,49 @@ bool HCupsSpooler::GetPrinterDriver(const std::string& name, HPrinterDriverInfo&
   return true;
 }
 
+int32_t HCupsSpooler::PaperCodeOf(const std::string& media) {
+  static const struct {
+    const char* media;
+    int32_t code;
+  } kCodes[] = {{"na_letter_8.5x11in", 1}, {"na_legal_8.5x14in", 5}, {"iso_a4_210x297mm", 9},
+                {"iso_a5_148x210mm", 11}, {"jis_b5_182x257mm", 13}, {"iso_a6_105x148mm", 70}};
+  for (const auto& c : kCodes)
+    if (media == c.media) return c.code;
+  return 0;
+}
+
+bool HCupsSpooler::ListPapers(const std::string& name, std::vector<HSpoolPaper>& papers) {
+  papers.clear();
+  if (!IsValidPrinterName(name)) return false;
+  CupsConnection http(m_server);
+  if (!http.Get()) return false;
+  cups_dest_t* dest = cupsGetNamedDest(http.Get(), name.c_str(), nullptr);
+  if (!dest) return false;
+  cups_dinfo_t* info = cupsCopyDestInfo(http.Get(), dest);
+  if (info) {
+    // A printer lists a few dozen media; more is no answer to trust.
+    constexpr int kMaxMedia = 512;
+    const int count = std::min(cupsGetDestMediaCount(http.Get(), dest, info, 0), kMaxMedia);
+    for (int i = 0; i < count; ++i) {
+      cups_size_t size{};
+      if (!cupsGetDestMediaByIndex(http.Get(), dest, info, i, 0, &size)) continue;
+      HSpoolPaper paper;
+      paper.name = size.media;
+      paper.code = PaperCodeOf(paper.name);
+      if (!paper.code) paper.code = 256 + i;
+      // Sizes and margins come in hundredths of a millimetre.
+      paper.width = size.width / 10;
+      paper.height = size.length / 10;
+      const int edges[4] = {size.left, size.right, size.top, size.bottom};
+      for (int e = 0; e < 4; ++e) paper.edges[e] = edges[e] / 100.0;
+      papers.push_back(paper);
+    }
+    cupsFreeDestInfo(info);
+  }
+  cupsFreeDests(1, dest);
+  return info != nullptr;
+}
+
 namespace {
 
 // An administration request on one queue, answered by the scheduler.

@@ -41,6 +41,17 @@ struct HPrinterDriverInfo {
   std::string deviceUri;
 };
 
+// A paper a printer takes: its code (the Windows paper numbers for the
+// standard sizes: 1 Letter, 5 Legal, 9 A4, 11 A5, 13 B5, 70 A6; 256 on for
+// others), its name, its portrait size in 0.1 mm and the printer's
+// unprintable edges on it in mm (left, right, top, bottom).
+struct HSpoolPaper {
+  int32_t code = 0;
+  std::string name;
+  int32_t width = 0, height = 0;
+  double edges[4] = {};
+};
+
 // Who takes finished documents to real printers.
 class HPrintSpooler {
  public:
@@ -67,6 +78,12 @@ class HPrintSpooler {
   // The printer's driver; false when the printer cannot be asked.
   virtual bool GetPrinterDriver(const std::string& name, HPrinterDriverInfo& info) {
     (void)name, (void)info;
+    return false;
+  }
+  // The papers the printer offers; false when it cannot be asked.
+  virtual bool ListPapers(const std::string& name, std::vector<HSpoolPaper>& papers) {
+    (void)name;
+    papers.clear();
     return false;
   }
   // The queue administration: a queue added for a device, one removed, one
@@ -101,6 +118,10 @@ class HCupsSpooler : public HPrintSpooler {
   // Delete cancels the job; restart asks the scheduler's Restart-Job.
   bool ControlJob(const std::string& printer, int32_t jobId, int32_t command) override;
   bool GetPrinterDriver(const std::string& name, HPrinterDriverInfo& info) override;
+  // The media the destination reports, with their margins.
+  bool ListPapers(const std::string& name, std::vector<HSpoolPaper>& papers) override;
+  // The code of a PWG media name; 0 for a name without one.
+  static int32_t PaperCodeOf(const std::string& media);
   // CUPS-Add-Modify-Printer and CUPS-Delete-Printer; CUPS has no rename, so a
   // new name is a new queue on the old one's device, then the old one goes.
   bool AddPrinter(const std::string& name, const std::string& deviceUri) override;

@@ -22,6 +22,8 @@
 #include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/framework/widgets/HListView.h"
 #include "zivudid/peripheral/Print/localprint/HLocalPrintDC.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
+#include "zivudid/framework/widgets/HComboBox.h"
 
 namespace {
 
@@ -40,6 +42,15 @@ class FakeSpooler : public HPrintSpooler {
     if (!states.count(name)) return false;
     info.model = "Laser Jet 5";
     info.manufacturer = "Laser";
+    return true;
+  }
+  bool ListPapers(const std::string& name, std::vector<HSpoolPaper>& papers) override {
+    papers.clear();
+    if (name != "Ward") return false;
+    HSpoolPaper a4{9, "A4", 2100, 2970, {4.23, 4.23, 1.0, 33.4}};
+    HSpoolPaper roll{300, "roll_max", 1000, 1500, {}};
+    HSpoolPaper letter{1, "Letter", 2159, 2794, {}};
+    papers = {a4, roll, letter};
     return true;
   }
   bool RenamePrinter(const std::string& from, const std::string& to) override {
@@ -174,6 +185,33 @@ TEST_F(PrinterDriver, TheServicesShowTheirPrintersStatesAndTheTabAsksAgain) {
   for (int i = 0; i < 500; ++i) KernelTickIncrement();
   Idle(1);
   EXPECT_EQ(column(), (std::vector<std::string>{"Offline", "Offline", "Fail to open"}));
+}
+
+// A digital service on "Ward" offers that printer's standard papers; A4
+// landscape is stored turned (297.0mm * 210.0mm) with the margins the
+// printer's edges give (1 + int(1.5 x mm), at most 50).
+TEST_F(PrinterDriver, APrintersOwnPapersAndEdgesGiveTheServicesPaperAndMargins) {
+  Host host(&asker);
+  host.pages->SetCurrentPage(host.printer);
+  HTextPrinterPresetPage* tab = host.printer;
+  tab->GetList()->SetCurSel(1, true);  // "Ward Laser", printing on "Ward"
+  HChildMessage select;
+  select.senderId = HTextPrinterPresetPage::kServiceList;
+  select.mailId = LV_MAIL_SELECTION;
+  tab->OnChildMail(select);
+  std::vector<std::string> names;
+  for (const HPrinterPaper& p : tab->Papers()) names.push_back(p.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Letter", "A4"})) << "Letter, A4, B5, A6 of a standard printer";
+  tab->GetCombo(HTextPrinterPresetPage::kPaperBox)->SetCurSel(1);
+  tab->GetCombo(HTextPrinterPresetPage::kOrientationBox)->SetCurSel(0);  // "Landscape"
+  tab->Press(HTextPrinterPresetPage::kOkButton);
+  const uint8_t* e = PrintServiceTable(store.table).Entry(1);
+  auto word = [&](uint32_t field) { return static_cast<int32_t>(GetLE32(e + field)); };
+  EXPECT_EQ(word(PRINT_ENTRY_PAPER_CODE), 9);
+  EXPECT_EQ(PaperSizeText(word(PRINT_ENTRY_WIDTH), word(PRINT_ENTRY_HEIGHT)), "297.0mm * 210.0mm");
+  EXPECT_EQ((std::vector<int32_t>{word(PRINT_ENTRY_LEFT), word(PRINT_ENTRY_RIGHT), word(PRINT_ENTRY_TOP),
+                                  word(PRINT_ENTRY_BOTTOM)}),
+            (std::vector<int32_t>{7, 7, 2, 50}));
 }
 
 // "PDFCreator" is refused; "Ward2" renames the queue, and every service in

@@ -264,6 +264,17 @@ TEST(CupsSpooler, QueuesAreAddedRenamedAndRemovedAtTheScheduler) {
   EXPECT_FALSE(cups.DeletePrinter("Ward2")) << "gone";
   EXPECT_EQ(cups.CheckPrinter("Ward2"), PRINT_ERR_FAILED);
   EXPECT_FALSE(cups.AddPrinter("bad/name", "capture:/dev/null"));
+  // A raw queue may list no media; what it lists has a size.
+  std::vector<HSpoolPaper> papers;
+  cups.ListPapers("Ready", papers);
+  for (const HSpoolPaper& p : papers) EXPECT_TRUE(p.width > 0 && p.height > 0) << p.name;
+  EXPECT_FALSE(cups.ListPapers("NoSuchQueue", papers));
+  EXPECT_TRUE(papers.empty());
+  const struct {
+    const char* media;
+    int32_t code;
+  } codes[] = {{"iso_a4_210x297mm", 9}, {"na_letter_8.5x11in", 1}, {"iso_a6_105x148mm", 70}, {"roll_max_4x6in", 0}};
+  for (const auto& c : codes) EXPECT_EQ(HCupsSpooler::PaperCodeOf(c.media), c.code) << c.media;
 }
 
 // The jobs still in a scheduler's queue, as the scheduler itself answers.
