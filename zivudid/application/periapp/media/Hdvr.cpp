@@ -247,6 +247,12 @@ void Hdvr::OnDataManagerPacket(const uint8_t* p) {
   }
 }
 
+void Hdvr::SetItemLock(int32_t item, bool locked) {
+  // One id; the high byte of the parameter is the lock's new value.
+  const int32_t id = item;
+  SendMail(UI_CENTER_ID, UI_MAIL_SET_OFF, locked ? 0x101 : 0x001, reinterpret_cast<intptr_t>(&id));
+}
+
 void Hdvr::RunDataManager() {
   if (!m_state->Answered()) {
     // Asked again once the recorder answers that it is ready.
@@ -277,6 +283,7 @@ void Hdvr::OnMail(HMessage& record) {
       return;
     case 20627: Command(5, 0); return;
     case DVR_MAIL_READY_3: RunDataManager(); return;
+    case DVR_MAIL_STATUS: SetItemLock(kRecordItem, record.param != 0); return;
     case 20633:
     case 20642:
       m_context->Settings().item1 = record.mailId == 20642 ? 1 : 0;

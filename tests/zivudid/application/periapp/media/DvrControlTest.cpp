@@ -11,6 +11,7 @@
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/application/periapp/media/HDvrDataMngDlg.h"
 #include "zivudid/application/periapp/media/Hdvr.h"
+#include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/application/periapp/serial/HDvrLink.h"
 #include "zivudid/application/preset/HPeripheralPresets.h"
 #include "zivudid/application/preset/HPresetIds.h"
@@ -168,6 +169,23 @@ TEST_F(DvrControl, TheRecordMediumIsStoredAndTheSettingsReachTheContext) {
   dvr.SetStatusForTest(Status(7));
   dvr.OnMail(ask);
   EXPECT_EQ(ask.result, 1);
+}
+
+// The recorder state's 20662 locks the record item while its parameter is
+// not 0 and frees it with 0, through the UI centre's lock mail.
+TEST_F(DvrControl, TheRecordItemIsLockedAndFreedAsTheRecorderStateSays) {
+  class Centre : public HObject {
+   public:
+    explicit Centre(HObject* parent) : HObject(parent, UI_CENTER_ID) {}
+    void OnMail(HMessage& r) override {
+      if (r.mailId == UI_MAIL_SET_OFF) got.push_back({r.param, *reinterpret_cast<const int32_t*>(r.data)});
+    }
+    std::vector<std::pair<uint16_t, int32_t>> got;
+  } centre(&tree);
+  Hdvr dvr(&tree);
+  centre.got.clear();
+  for (uint16_t param : {1, 0}) Mail(DVR_SCREEN_ID, DVR_MAIL_STATUS, param, intptr_t{0});
+  EXPECT_EQ(centre.got, (std::vector<std::pair<uint16_t, int32_t>>{{0x101, Hdvr::kRecordItem}, {0x001, Hdvr::kRecordItem}}));
 }
 
 // The data manager's packets and the front panel's title keys give the
