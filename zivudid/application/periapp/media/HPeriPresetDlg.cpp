@@ -95,8 +95,6 @@ HTextPrinterPresetPage::HTextPrinterPresetPage(HObject* asker) : HAbstractPage(k
   RefreshPrinters();
 }
 
-HTextPrinterPresetPage::~HTextPrinterPresetPage() { OnPageLeaving(); }
-
 std::string HTextPrinterPresetPage::ServiceStatus(int32_t index) const {
   const auto* printer = reinterpret_cast<const char*>(m_editor.Entry(index) + PRINT_ENTRY_PRINTER);
   if (m_editor.Word(index, PRINT_ENTRY_TYPE) == PRINT_SERVICE_ANALOG) return Translate("N/A");
@@ -114,26 +112,15 @@ void HTextPrinterPresetPage::UpdateStatus() {
   m_list->Refresh(0);
 }
 
+HTextPrinterPresetPage::~HTextPrinterPresetPage() = default;
+
 void HTextPrinterPresetPage::OnPageShown() {
-  if (m_timer) return;
-  m_timer = SubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
-  m_lastTick = GetTickCount10ms();
+  if (!m_timer) m_timer = std::make_unique<HPrinterStateTimer>([this] { UpdateStatus(); });
+  m_timer->Start();
 }
 
 void HTextPrinterPresetPage::OnPageLeaving() {
-  if (m_timer) UnsubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
-  m_timer = false;
-}
-
-void HTextPrinterPresetPage::OnMail(HMessage& record) {
-  if (record.mailId == LOOP_MAIL_IDLE_TICKS) {
-    if (GetTickCount10ms() - m_lastTick >= HPrintDriver::kStatusTicks) {
-      m_lastTick = GetTickCount10ms();
-      UpdateStatus();
-    }
-    return;
-  }
-  HAbstractPage::OnMail(record);
+  if (m_timer) m_timer->Stop();
 }
 
 void HTextPrinterPresetPage::RefreshPrinters() {

@@ -19,6 +19,7 @@
 
 class HButton;
 class HPrintDriver;
+class HPrinterStateTimer;
 class HComboBox;
 class HEditBox;
 class HLabel;
@@ -59,7 +60,6 @@ class HTextPrinterPresetPage : public HAbstractPage {
   // seconds.
   void OnPageShown() override;
   void OnPageLeaving() override;
-  void OnMail(HMessage& record) override;
   void OnChildMail(HChildMessage& record) override;
   // "N/A" for an analog service; "Fail to open" for a printer the spooler
   // does not list; else the printer's state.
@@ -102,8 +102,7 @@ class HTextPrinterPresetPage : public HAbstractPage {
   std::vector<HComboBox*> m_combos;
   std::vector<int32_t> m_rows;  // entry index per list row
   std::vector<HPrinterPaper> m_papers;  // the paper box's rows
-  bool m_timer = false;
-  uint32_t m_lastTick = 0;
+  std::unique_ptr<HPrinterStateTimer> m_timer;
 };
 
 // A tab over a copy of the peripheral record whose lists each write words of

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <utility>
 
 #include "src/kernel/HLoopMails.h"
 #include "src/kernel/KernelGlue.h"
@@ -41,11 +42,33 @@ const char* PrinterStateText(HPrintSpooler& spooler, const std::string& name) {
   }
 }
 
+HPrinterStateTimer::HPrinterStateTimer(std::function<void()> tick)
+    : HObject(nullptr, HObject::AutoId{}), m_tick(std::move(tick)) {}
+
+void HPrinterStateTimer::Start() {
+  if (m_running) return;
+  m_running = SubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
+  m_last = GetTickCount10ms();
+}
+
+void HPrinterStateTimer::Stop() {
+  if (m_running) UnsubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
+  m_running = false;
+}
+
+void HPrinterStateTimer::OnMail(HMessage& record) {
+  if (record.mailId != LOOP_MAIL_IDLE_TICKS) {
+    HObject::OnMail(record);
+    return;
+  }
+  if (GetTickCount10ms() - m_last < kTicks) return;
+  m_last = GetTickCount10ms();
+  if (m_tick) m_tick();
+}
+
 // ---------------------------------------------------------------- the page
 
 HPrintDriver::HPrintDriver(HTextPrinterPresetPage* owner) : HAbstractPage(kPageId), m_owner(owner) {}
-
-HPrintDriver::~HPrintDriver() { StopTimer(); }
 
 HButton* HPrintDriver::GetButton(int32_t id) const {
   for (HButton* b : m_buttons)
@@ -84,20 +107,6 @@ void HPrintDriver::CreateContent() {
 void HPrintDriver::ReleaseContent() {
   m_list = nullptr;
   m_buttons.clear();
-}
-
-void HPrintDriver::OnPageShown() { StartTimer(); }
-void HPrintDriver::OnPageLeaving() { StopTimer(); }
-
-void HPrintDriver::StartTimer() {
-  if (m_timer) return;
-  m_timer = SubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
-  m_lastTick = GetTickCount10ms();
-}
-
-void HPrintDriver::StopTimer() {
-  if (m_timer) UnsubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
-  m_timer = false;
 }
 
 void HPrintDriver::EnableRowButtons(bool on) {
@@ -174,17 +183,6 @@ void HPrintDriver::ShowAttributes() {
   }
   if (!renamed.empty()) m_owner->Editor().PrinterRenamed(name, renamed);
   RefreshPrinterList();
-}
-
-void HPrintDriver::OnMail(HMessage& record) {
-  if (record.mailId == LOOP_MAIL_IDLE_TICKS) {
-    if (GetTickCount10ms() - m_lastTick >= kStatusTicks) {
-      m_lastTick = GetTickCount10ms();
-      UpdateStates();
-    }
-    return;
-  }
-  HAbstractPage::OnMail(record);
 }
 
 void HPrintDriver::OnChildMail(HChildMessage& record) {

@@ -5,6 +5,7 @@
 // queue's driver attributes, where it can be given a new name (the print
 // services that used the old one follow) or removed.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,20 +22,33 @@ class HTextPrinterPresetPage;
 // "Ready", "Offline" or "Fail to open", as the spooler answers for the queue.
 const char* PrinterStateText(HPrintSpooler& spooler, const std::string& name);
 
+// The printer states of a tab asked again every five seconds while it
+// shows: started when the tab is shown, stopped when it is left.
+class HPrinterStateTimer : public HObject {
+ public:
+  static constexpr uint32_t kTicks = 500;  // 10-ms ticks
+  explicit HPrinterStateTimer(std::function<void()> tick);
+  ~HPrinterStateTimer() override { Stop(); }
+  void Start();
+  void Stop();
+  void OnMail(HMessage& record) override;
+
+ private:
+  std::function<void()> m_tick;
+  bool m_running = false;
+  uint32_t m_last = 0;
+};
+
 class HPrintDriver : public HAbstractPage {
  public:
   static constexpr int32_t kPageId = 32814;
   enum ControlId : int32_t { kList = 32815, kAddButton = 32816, kDeleteButton = 32817, kAttributeButton = 32818 };
-  static constexpr uint32_t kStatusTicks = 500;  // 10-ms ticks: five seconds
-
   explicit HPrintDriver(HTextPrinterPresetPage* owner);
-  ~HPrintDriver() override;
   const char* GetClassName() const override { return "HPrintDriver"; }
   void CreateContent() override;
   void ReleaseContent() override;
-  void OnPageShown() override;
-  void OnPageLeaving() override;
-  void OnMail(HMessage& record) override;
+  void OnPageShown() override { m_timer.Start(); }
+  void OnPageLeaving() override { m_timer.Stop(); }
   void OnChildMail(HChildMessage& record) override;
 
   // The printer tab's printer list read again, and this list refilled.
@@ -51,8 +65,6 @@ class HPrintDriver : public HAbstractPage {
 
  private:
   void EnableRowButtons(bool on);
-  void StartTimer();
-  void StopTimer();
   std::string SelectedName() const;
 
   HTextPrinterPresetPage* m_owner;
@@ -60,8 +72,7 @@ class HPrintDriver : public HAbstractPage {
   std::vector<std::string> m_states;
   HListView* m_list = nullptr;
   std::vector<HButton*> m_buttons;
-  bool m_timer = false;
-  uint32_t m_lastTick = 0;
+  HPrinterStateTimer m_timer{[this] { UpdateStates(); }};
 };
 
 class HLocalPrinterAttributeDlg : public HBaseDialog {
