@@ -13,6 +13,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/periapp/media/HPrintServiceMng.h"
 #include "zivudid/application/periapp/player/HFileManager.h"
+#include "zivudid/application/periapp/player/HMediaPlayers.h"
 #include "zivudid/application/preset/HPeripheralPresets.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/framework/arch/HLogicalPanel.h"
@@ -100,6 +101,8 @@ void HOtherMenuMng::BuildAndShow() {
   const int32_t videoDevice = AskPeriPresetWord(this, PERI_CURRENT_RECORDER);
   if (videoDevice == 1 || videoDevice == 2) spec->AddElement(new HMenuCmdItemSpec(57365));
   for (int32_t function : {36877, 36881, 53330}) spec->AddElement(new HMenuCmdItemSpec(function));
+  // How "Reprise" plays, and what: the demo folder or the user's own list.
+  spec->AddElement(new HMenuCmdItemSpec(MEDIA_FUNC_DEMO_SETTINGS));
   // Stored pictures and files come in through the file manager, and a
   // frozen cine leaves through it as an AVI file.
   for (int32_t function :

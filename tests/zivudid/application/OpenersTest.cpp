@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "DialogStepDriver.h"
 #include "FileDialogSteps.h"
 #include "src/kernel/HInputQueues.h"
 #include "support/BmpFile.h"
@@ -28,6 +29,7 @@
 #include "zivudid/application/periapp/player/HFileDialog.h"
 #include "zivudid/application/periapp/player/HFileManager.h"
 #include "zivudid/application/periapp/player/HMediaPlayers.h"
+#include "zivudid/application/periapp/player/HShowcastPlayDlg.h"
 #include "zivudid/application/preset/HSetupPages.h"
 #include "zivudid/component/imaging/views/HMenuFunctionItems.h"
 #include "zivudid/framework/commontool/HIniProfile.h"
@@ -37,6 +39,7 @@
 #include "zivudid/framework/widgets/HAbstractItemView.h"
 #include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/framework/widgets/HEditBox.h"
+#include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/framework/widgets/HListView.h"
 #include "zivudid/framework/widgets/HMenuSpecs.h"
 #include "zivudid/framework/widgets/HPageCtrl.h"
@@ -158,6 +161,61 @@ TEST_F(OpenersTest, TheMenuKeyOpensTheMainMenuWhoseOtherRowLeadsToTheDemo) {
   ASSERT_NE(demo, nullptr);
   EXPECT_TRUE(demo->IsPlaying());
   EXPECT_EQ(demo->GetCurrentPath(), "E:\\demo\\a.bmp");
+}
+
+// "Other" -> "Reprise Setting": the user's own list from the play list
+// file, its second row chosen, 3 seconds, no repetition; "Start" plays from
+// that row with those settings and a key ends it.
+TEST_F(OpenersTest, RepriseSettingsOnTheOtherMenuPlayTheUsersListFromTheChosenRow) {
+  root.WriteFile("E:\\clips\\a.bmp", BmpFile(32, 16));
+  root.WriteFile("E:\\clips\\b.bmp", BmpFile(16, 16));
+  root.WriteFile("E:\\T7\\demofile.txt", "E:\\clips\\b.bmp\nE:\\clips\\a.bmp\n");
+  root.WriteFile(HIniProfile::kEnvConfigPath, "[CONFIG]\nSHOWCAST_DEMO_PATH=E:\\demo\n");
+  HEnvironmentConfig::Instance().SetFile(HIniProfile::kEnvConfigPath);
+  HEnvironmentConfig::Instance().Load();
+  PostUiInput(MENU_FUNC_OTHER, UI_CLICK, 0);
+  Pump();
+  ASSERT_TRUE(OtherMenuShown());
+  auto* other = dynamic_cast<HOtherMenuMng*>(FindObjectById(1387));
+  ASSERT_NE(other, nullptr);
+  std::map<int32_t, int32_t> path;
+  EXPECT_GE(other->GetSpec()->FindFunctionPath(path, MEDIA_FUNC_DEMO_SETTINGS), 0);
+  DialogStepDriver driver(app, {});
+  std::vector<std::string> rows;
+  driver.OnNextDialog([&] {
+    HShowcastPlayDlg* dialog = HShowcastPlayDlg::Current();
+    ASSERT_NE(dialog, nullptr);
+    rows = dialog->GetCustomList();
+    auto tell = [&](int32_t control, int32_t mail, uint16_t param) {
+      HChildMessage m;
+      m.senderId = control;
+      m.mailId = mail;
+      m.param = param;
+      dialog->OnChildMail(m);
+    };
+    tell(HShowcastPlayDlg::kListChoice, WN_GROUP_CHANGED, 2);
+    tell(HShowcastPlayDlg::kOptionGroup, WN_GROUP_CHANGED, 2);
+    dialog->GetList()->SetItemSelected(1, true);
+    dialog->GetIntervalEdit()->SetText("3");
+    tell(HShowcastPlayDlg::kStartButton, WN_CLICK, 0);
+  });
+  ASSERT_TRUE(GetFuncItemCatalog().Exists(MEDIA_FUNC_DEMO_SETTINGS));
+  EXPECT_FALSE(GetFuncItemCatalog().IsItemMasked(MEDIA_FUNC_DEMO_SETTINGS));
+  PostUiInput(MEDIA_FUNC_DEMO_SETTINGS, UI_CLICK, 0);
+  Pump();
+  EXPECT_TRUE(driver.ran);
+  EXPECT_EQ(rows, (std::vector<std::string>{"E:\\clips\\b.bmp", "E:\\clips\\a.bmp"}));
+  auto* demo = dynamic_cast<HShowcastPlayCtrl*>(FindObjectById(HShowcastPlayCtrl::kId));
+  ASSERT_NE(demo, nullptr);
+  ASSERT_TRUE(demo->IsPlaying());
+  EXPECT_EQ(demo->GetCurrentPath(), "E:\\clips\\a.bmp");
+  EXPECT_EQ(demo->GetInterval(), 3);
+  EXPECT_FALSE(demo->GetPlayList()->IsLooping());
+  ASSERT_NE(demo->GetFullScreen(), nullptr);
+  HObject key;
+  key.PublishMail(INPUT_MAIL_CLOSE, 0, 0);
+  Pump();
+  EXPECT_FALSE(demo->IsPlaying());
 }
 
 // Drives the file manager's dialog as a user would: the drive, the folder,

@@ -1,4 +1,5 @@
 #include "zivudid/application/periapp/media/HPeriPresetDlg.h"
+#include "zivudid/application/periapp/media/HPrintDriver.h"
 
 #include <algorithm>
 #include <cstring>
@@ -91,6 +92,38 @@ std::vector<_TEXT_PRINTER_INFO> OfferedPrinters(const std::vector<std::string>& 
 // ---- the printer tab ----
 
 HTextPrinterPresetPage::HTextPrinterPresetPage(HObject* asker) : HAbstractPage(kPageId), m_editor(asker) {
+  RefreshPrinters();
+}
+
+std::string HTextPrinterPresetPage::ServiceStatus(int32_t index) const {
+  const auto* printer = reinterpret_cast<const char*>(m_editor.Entry(index) + PRINT_ENTRY_PRINTER);
+  if (m_editor.Word(index, PRINT_ENTRY_TYPE) == PRINT_SERVICE_ANALOG) return Translate("N/A");
+  const bool known = std::any_of(m_printers.begin(), m_printers.end(),
+                                 [&](const _TEXT_PRINTER_INFO& p) { return std::strcmp(p.name, printer) == 0; });
+  // No printer of its own: the report printer the page device resolves.
+  if (!*printer || std::strcmp(printer, kFilePrinterName) == 0) return Translate("Ready");
+  return Translate(known ? PrinterStateText(GetPrintSpooler(), printer) : "Fail to open");
+}
+
+void HTextPrinterPresetPage::UpdateStatus() {
+  if (!m_list) return;
+  for (size_t r = 0; r < m_rows.size() && static_cast<int32_t>(r) < m_list->GetItemCount(); ++r)
+    m_list->SetItemText(3, static_cast<int32_t>(r), ServiceStatus(m_rows[r]).c_str());
+  m_list->Refresh(0);
+}
+
+HTextPrinterPresetPage::~HTextPrinterPresetPage() = default;
+
+void HTextPrinterPresetPage::OnPageShown() {
+  if (!m_timer) m_timer = std::make_unique<HPrinterStateTimer>([this] { UpdateStatus(); });
+  m_timer->Start();
+}
+
+void HTextPrinterPresetPage::OnPageLeaving() {
+  if (m_timer) m_timer->Stop();
+}
+
+void HTextPrinterPresetPage::RefreshPrinters() {
   // The page device's own file printer first, then the spooler's queues.
   std::vector<std::string> names{kFilePrinterName};
   std::vector<std::string> spooled;
@@ -119,7 +152,8 @@ void HTextPrinterPresetPage::CreateContent() {
   m_type->Show();
   std::vector<std::string> printers, papers;
   for (const _TEXT_PRINTER_INFO& p : m_printers) printers.emplace_back(p.name);
-  for (const HPrinterPaper& p : BuiltInPapers()) papers.push_back(Translate(p.name.c_str()));
+  m_papers = BuiltInPapers();
+  for (const HPrinterPaper& p : m_papers) papers.push_back(Translate(p.name.c_str()));
   const struct {
     int32_t id, x, y, width;
     std::vector<std::string> items;
@@ -184,13 +218,10 @@ void HTextPrinterPresetPage::FillList(int32_t selectIndex) {
     const std::string name = m_editor.Name(i);
     const auto* printer = reinterpret_cast<const char*>(m_editor.Entry(i) + PRINT_ENTRY_PRINTER);
     const int32_t type = m_editor.Word(i, PRINT_ENTRY_TYPE);
-    const bool known = !*printer || std::any_of(m_printers.begin(), m_printers.end(), [&](const _TEXT_PRINTER_INFO& p) {
-                         return std::strcmp(p.name, printer) == 0;
-                       });
-    const char* status = type == PRINT_SERVICE_ANALOG ? "N/A" : known ? "Ready" : "Fail to open";
+    const std::string status = ServiceStatus(i);
     // Character 25 marks the default service.
     const char mark[2] = {m_editor.Word(i, PRINT_ENTRY_DEFAULT) == 1 ? '\x19' : '\0', '\0'};
-    const char* texts[] = {name.c_str(), Translate(TypeText(type)), printer, Translate(status), mark};
+    const char* texts[] = {name.c_str(), Translate(TypeText(type)), printer, status.c_str(), mark};
     auto* row = new HListItem(5, texts);
     row->SetOwner(m_list);
     m_list->InsertItem(row, -1);
@@ -209,9 +240,9 @@ void HTextPrinterPresetPage::ShowService(int32_t index) {
   const char* want = *printer ? printer : kFilePrinterName;
   for (size_t p = 0; p < m_printers.size(); ++p)
     if (std::strcmp(m_printers[p].name, want) == 0) GetCombo(kPrinterBox)->SetCurSel(static_cast<int16_t>(p));
-  const std::vector<HPrinterPaper>& papers = BuiltInPapers();
-  for (size_t p = 0; p < papers.size(); ++p)
-    if (papers[p].code == m_editor.Word(index, PRINT_ENTRY_PAPER_CODE)) GetCombo(kPaperBox)->SetCurSel(int16_t(p));
+  FillPapers(printer);
+  for (size_t p = 0; p < m_papers.size(); ++p)
+    if (m_papers[p].code == m_editor.Word(index, PRINT_ENTRY_PAPER_CODE)) GetCombo(kPaperBox)->SetCurSel(int16_t(p));
   GetCombo(kOrientationBox)->SetCurSel(m_editor.Word(index, PRINT_ENTRY_ORIENTATION) == 2 ? 0 : 1);
   m_size->SetText(PaperSizeText(m_editor.Word(index, PRINT_ENTRY_WIDTH), m_editor.Word(index, PRINT_ENTRY_HEIGHT)).c_str());
 }
@@ -226,10 +257,29 @@ void HTextPrinterPresetPage::TakeBoxes(int32_t index) {
   const int16_t paper = std::max<int16_t>(0, GetCombo(kPaperBox)->GetCurSel());
   // The orientation first: the paper's size is stored turned for it.
   m_editor.SetOrientation(index, GetCombo(kOrientationBox)->GetCurSel() == 0 ? 2 : 1);
-  m_editor.SetPaper(index, BuiltInPapers()[static_cast<size_t>(paper)]);
-  // Our page device prints to the edge of the sheet: no unprintable edge.
+  if (m_papers.empty()) return;
+  const HPrinterPaper& chosen = m_papers[std::min<size_t>(static_cast<size_t>(paper), m_papers.size() - 1)];
+  m_editor.SetPaper(index, chosen);
+  // The printer's unprintable edges on that paper (none for our own page
+  // device, which prints to the edge of the sheet).
   int32_t margins[4] = {};
-  if (MarginsFromPrinter({300, 300, 0, 0, 1, 1, 1, 1}, margins)) m_editor.SetMargins(index, margins);
+  MarginsFromEdges(chosen.edges, margins);
+  m_editor.SetMargins(index, margins);
+}
+
+void HTextPrinterPresetPage::FillPapers(const std::string& printer) {
+  std::vector<HSpoolPaper> spooled;
+  std::vector<HPrinterPaper> papers;
+  if (!printer.empty() && printer != kFilePrinterName && GetPrintSpooler().ListPapers(printer, spooled))
+    for (const HSpoolPaper& s : spooled)
+      papers.push_back({s.code, s.name, s.width, s.height, {s.edges[0], s.edges[1], s.edges[2], s.edges[3]}});
+  papers = OfferedPapers(papers);
+  m_papers = papers.empty() ? BuiltInPapers() : papers;
+  HComboBox* box = GetCombo(kPaperBox);
+  if (!box) return;
+  box->DeleteAllItems();
+  for (const HPrinterPaper& p : m_papers) box->InsertItem(Translate(p.name.c_str()), -1, 0, nullptr, 0);
+  box->SetCurSel(0);
 }
 
 void HTextPrinterPresetPage::Reload() {
@@ -294,6 +344,12 @@ void HTextPrinterPresetPage::Press(int32_t buttonId) {
 void HTextPrinterPresetPage::OnChildMail(HChildMessage& record) {
   if (record.senderId == kServiceList && record.mailId == LV_MAIL_SELECTION) {
     ShowService(SelectedService());
+    return;
+  }
+  // Another printer offers its own papers.
+  if (record.senderId == kPrinterBox && record.mailId == COMBO_MAIL_CHOSEN) {
+    const int16_t row = GetCombo(kPrinterBox)->GetCurSel();
+    if (row >= 0 && static_cast<size_t>(row) < m_printers.size()) FillPapers(m_printers[static_cast<size_t>(row)].name);
     return;
   }
   if (record.mailId == WN_CLICK) {
@@ -546,6 +602,9 @@ HPeriPresetDlg::HPeriPresetDlg(HObject* parent)
   m_pages->AddPage(Translate("Printer"), m_printer);
   m_pages->AddPage(Translate("Recorder"), m_recorder);
   m_pages->AddPage(Translate("Display#01"), m_display);
+  // The spooler's queues themselves, beside the services that print on them.
+  m_driver = new HPrintDriver(m_printer);
+  m_pages->AddPage(Translate("Printer Driver"), m_driver);
   m_pages->SetCurrentPage(m_printer);
   m_pages->Show();
   const struct {

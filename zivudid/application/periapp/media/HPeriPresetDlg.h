@@ -18,6 +18,8 @@
 #include "zivudid/framework/widgets/HPageCtrl.h"
 
 class HButton;
+class HPrintDriver;
+class HPrinterStateTimer;
 class HComboBox;
 class HEditBox;
 class HLabel;
@@ -50,16 +52,28 @@ class HTextPrinterPresetPage : public HAbstractPage {
     kDefaultButton = 32813,
   };
   explicit HTextPrinterPresetPage(HObject* asker);
+  ~HTextPrinterPresetPage() override;
   const char* GetClassName() const override { return "HTextPrinterPresetPage"; }
   void CreateContent() override;
   void ReleaseContent() override;
+  // While the tab shows, the services' printer states are asked every five
+  // seconds.
+  void OnPageShown() override;
+  void OnPageLeaving() override;
   void OnChildMail(HChildMessage& record) override;
+  // "N/A" for an analog service; "Fail to open" for a printer the spooler
+  // does not list; else the printer's state.
+  std::string ServiceStatus(int32_t index) const;
+  void UpdateStatus();
 
   HPrintServiceEditor& Editor() { return m_editor; }
   const std::vector<_TEXT_PRINTER_INFO>& Printers() const { return m_printers; }
+  // The spooler's printers read again (a queue was added, renamed or removed).
+  void RefreshPrinters();
   HListView* GetList() const { return m_list; }
   HComboBox* GetCombo(int32_t id) const;
   HEditBox* GetNameBox() const { return m_name; }
+  const std::vector<HPrinterPaper>& Papers() const { return m_papers; }
   // The entry of the list's selected row; -1 without one.
   int32_t SelectedService() const;
   // The button's action, as its click runs it.
@@ -75,6 +89,9 @@ class HTextPrinterPresetPage : public HAbstractPage {
   void ShowService(int32_t index);
   // The printer, paper and orientation boxes into the selected entry.
   void TakeBoxes(int32_t index);
+  // The papers of the printer (its own list as offered, else the built-in
+  // one) into the paper box.
+  void FillPapers(const std::string& printer);
 
   HPrintServiceEditor m_editor;
   std::vector<_TEXT_PRINTER_INFO> m_printers;
@@ -84,6 +101,8 @@ class HTextPrinterPresetPage : public HAbstractPage {
   HLabel* m_size = nullptr;
   std::vector<HComboBox*> m_combos;
   std::vector<int32_t> m_rows;  // entry index per list row
+  std::vector<HPrinterPaper> m_papers;  // the paper box's rows
+  std::unique_ptr<HPrinterStateTimer> m_timer;
 };
 
 // A tab over a copy of the peripheral record whose lists each write words of
@@ -209,6 +228,7 @@ class HPeriPresetDlg : public HBaseDialog {
   HTextPrinterPresetPage* PrinterPage() const { return m_printer; }
   HDVDPresetPage* RecorderPage() const { return m_recorder; }
   HDisplayPresetPage* DisplayPage() const { return m_display; }
+  HPrintDriver* DriverPage() const { return m_driver; }
   HPrintServiceEditor& Editor() { return m_printer->Editor(); }
   HListView* GetList() const { return m_printer->GetList(); }
   HComboBox* GetCombo(int32_t id) const { return m_printer->GetCombo(id); }
@@ -229,6 +249,7 @@ class HPeriPresetDlg : public HBaseDialog {
   HTextPrinterPresetPage* m_printer = nullptr;
   HDVDPresetPage* m_recorder = nullptr;
   HDisplayPresetPage* m_display = nullptr;
+  HPrintDriver* m_driver = nullptr;
   int32_t m_factoryLoaded = 0;
   std::vector<uint8_t> m_backup;
 };

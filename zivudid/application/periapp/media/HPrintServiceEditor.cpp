@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr uint32_t kEditedTableBytes = kPeriPresetSize - PERI_SERVICE_COUNT;
+constexpr uint32_t kEditedTableBytes = PrintServiceTable::kBytes;
 // The store's parts: the whole table, one entry, a new name, the default,
 // clear the changed marks, mark one changed.
 constexpr uint16_t kTablePart = 12, kEntryPart = 11, kNamePart = 10, kDefaultPart = 13, kClearMarks = 8,
@@ -23,7 +23,7 @@ constexpr int32_t kMaxServices = 10;
 
 const std::vector<HPrinterPaper>& BuiltInPapers() {
   static const std::vector<HPrinterPaper> papers = {
-      {1, "Letter", 2159, 2794}, {9, "A4", 2100, 2970}, {13, "B5", 1820, 2570}};
+      {1, "Letter", 2159, 2794, {}}, {9, "A4", 2100, 2970, {}}, {13, "B5", 1820, 2570, {}}};
   return papers;
 }
 
@@ -47,11 +47,15 @@ bool MarginsFromPrinter(const HPrinterMetrics& m, int32_t margins[4]) {
       m.offsetY * 25.4 / m.dpiY,
       (m.physicalHeight - m.vertRes - m.offsetY) * 25.4 / m.dpiY,
   };
+  MarginsFromEdges(mm, margins);
+  return true;
+}
+
+void MarginsFromEdges(const double mm[4], int32_t margins[4]) {
   for (int i = 0; i < 4; ++i) {
     const double edge = mm[i] < 0.01 ? 0.0 : mm[i];
     margins[i] = std::min(50, 1 + static_cast<int32_t>(1.5 * edge));
   }
-  return true;
 }
 
 std::string PaperSizeText(int32_t width, int32_t height) {
@@ -185,6 +189,16 @@ void HPrintServiceEditor::SetMargins(int32_t index, const int32_t margins[4]) {
   const uint32_t fields[] = {PRINT_ENTRY_LEFT, PRINT_ENTRY_RIGHT, PRINT_ENTRY_TOP, PRINT_ENTRY_BOTTOM};
   for (int i = 0; i < 4; ++i) SetWord(index, fields[i], margins[i]);
   m_modified[index] = 1;
+}
+
+void HPrintServiceEditor::PrinterRenamed(const std::string& from, const std::string& to) {
+  std::vector<uint8_t> stored;
+  ReadTable(stored);
+  if (PrintServiceTable(stored).ReplacePrinter(from, to)) {
+    m_asker->SendMail(PRINTER_STORE_ID, MAIL_PERI_STORE, kTablePart, reinterpret_cast<intptr_t>(stored.data()));
+    PrintServiceTable(m_saved).ReplacePrinter(from, to);
+  }
+  PrintServiceTable(m_working).ReplacePrinter(from, to);
 }
 
 void HPrintServiceEditor::SetPrinter(int32_t index, const std::string& printer) {

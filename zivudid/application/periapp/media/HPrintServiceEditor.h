@@ -18,6 +18,8 @@ struct HPrinterPaper {
   int32_t code = 0;
   std::string name;
   int32_t width = 0, height = 0;
+  // The printer's unprintable edges in mm: left, right, top, bottom.
+  double edges[4] = {};
 };
 // Letter, A4 and B5: for a printer that cannot be asked.
 const std::vector<HPrinterPaper>& BuiltInPapers();
@@ -36,6 +38,8 @@ struct HPrinterMetrics {
 // Left, right, top, bottom as stored: 1 + int(1.5 x the printer's edge in
 // mm), at most 50; false (nothing to store) without a resolution.
 bool MarginsFromPrinter(const HPrinterMetrics& m, int32_t margins[4]);
+// The same from edges already in mm.
+void MarginsFromEdges(const double mm[4], int32_t margins[4]);
 // "210.0mm * 297.0mm" of sizes in 0.1 mm.
 std::string PaperSizeText(int32_t width, int32_t height);
 
@@ -66,6 +70,9 @@ class HPrintServiceEditor {
   void Save(int32_t index);
   // After a factory load: every entry counts as edited, the table is read again.
   void Reload();
+  // A printer got a new name: the stored services and the edited ones that
+  // printed on it print on the new name (the store written when it changed).
+  void PrinterRenamed(const std::string& from, const std::string& to);
 
   bool HasChanges() const { return m_working != m_saved; }
   bool IsModified(int32_t index) const { return index >= 0 && index < 10 && m_modified[index] != 0; }

@@ -21,7 +21,7 @@ namespace {
 constexpr uint16_t kGetEntry = 11, kGetTable = 12, kGetDefault = 13;
 // The store's set part that clears every changed mark.
 constexpr uint16_t kClearChanged = 8;
-constexpr uint32_t kTableSize = kPeriPresetSize - PERI_SERVICE_COUNT;
+constexpr uint32_t kTableSize = PrintServiceTable::kBytes;
 constexpr uint32_t kEntriesAt = 4;
 
 int32_t Int(const uint8_t* entry, uint32_t offset) { return static_cast<int32_t>(GetLE32(entry + offset)); }
@@ -99,6 +99,19 @@ void ToServiceInfo(const uint8_t* e, PrintServiceInfo& info) {
 int32_t ClassifyPrinterName(const char* name) {
   if (!name || !*name) return 0;
   return std::strlen(name) > 2 && name[0] == '\\' && name[1] == '\\' ? 1 : 2;
+}
+
+bool PrintServiceTable::ReplacePrinter(const std::string& from, const std::string& to) {
+  bool changed = false;
+  for (int32_t i = 0; i < kEntries; ++i) {
+    uint8_t* e = Entry(i);
+    auto* printer = reinterpret_cast<char*>(e + PRINT_ENTRY_PRINTER);
+    if (!InUse(i) || strnlen(printer, 256) == 256 || from != printer) continue;
+    std::memset(printer, 0, 256);
+    std::memcpy(printer, to.data(), std::min<size_t>(to.size(), 255));
+    changed = true;
+  }
+  return changed;
 }
 
 bool ResolveServicePrinter(const char* printer, std::string& name) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/application/preset/HPeripheralPresets.h"
 #include "zivudid/application/preset/HPrintServiceIds.h"
 #include "zivudid/application/periapp/print/HPrinterJobMonitor.h"
 
@@ -66,6 +67,26 @@ enum HPrintEntryField : uint32_t {
   PRINT_ENTRY_IN_USE = 444,
   PRINT_ENTRY_CHANGED = 445,
 };
+
+// The service table as the store keeps it (its get and set part 12): the
+// count word, ten entries, reserved bytes. It is part of the preset file, so
+// it is read and written field by field.
+class PrintServiceTable {
+ public:
+  static constexpr uint32_t kBytes = 5380;
+  static constexpr int32_t kEntries = 10;
+  static constexpr uint32_t kEntriesAt = 4;
+  explicit PrintServiceTable(std::vector<uint8_t>& bytes) : m_bytes(bytes) { m_bytes.resize(kBytes, 0); }
+  uint8_t* Entry(int32_t index) { return m_bytes.data() + kEntriesAt + kPrintServiceSize * static_cast<uint32_t>(index); }
+  bool InUse(int32_t index) { return Entry(index)[PRINT_ENTRY_IN_USE] == 1; }
+  // Every service in use that prints on `from` prints on `to`; true when any
+  // entry changed.
+  bool ReplacePrinter(const std::string& from, const std::string& to);
+
+ private:
+  std::vector<uint8_t>& m_bytes;
+};
+static_assert(PrintServiceTable::kBytes == PrintServiceTable::kEntriesAt + 10 * kPrintServiceSize + 896);
 
 // One service as a requester gets it (paper and margins in millimetres).
 struct PrintServiceInfo {

@@ -1,14 +1,27 @@
 #include "zivudid/application/periapp/media/HVideoDispatch.h"
 
+#include <iterator>
+
 #include "zivudid/application/periapp/media/Hdvr.h"
+#include "zivudid/application/periapp/video/HVideoPlayback.h"
+#include "zivudid/application/preset/HPanelCfgPresetSpec.h"
+#include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/application/preset/keypresets/HKeyPresetStores.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/widgets/HToolBar.h"
 #include "zivudid/application/preset/HPeripheralPresets.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
-#include "zivudid/framework/commontool/HTranslate.h"
 
 namespace {
 
 // The video player, made by the application's start-up.
 constexpr int32_t kVideoPlayer = 376;
+// The key assignment store's answer of every key's functions.
+constexpr uint16_t kKeyFunctionsQuery = 24;
+// The playback program's control that switches the input channel.
+constexpr uint8_t kChannelControl = 9;
+// The function tool bar at the screen's foot.
+constexpr int32_t kFunctionToolBar = 23;
 
 struct KeyEntry {
   uint8_t key;
@@ -31,6 +44,35 @@ int32_t Lookup(const KeyEntry (&table)[N], uint8_t key, int32_t none) {
 
 int32_t DvrKeyCommand(uint8_t key) { return Lookup(kDvrKeys, key, -1); }
 int32_t VcrKeyMail(uint8_t key) { return Lookup(kVcrKeys, key, 0); }
+
+int32_t PlaybackKeyOf(uint8_t code) {
+  static constexpr KeyEntry kKeys[] = {{116, 245}, {117, 246}, {118, 247}, {119, 248}, {123, 252}};
+  return Lookup(kKeys, code, 0);
+}
+
+void HVideoDispatch::PlaybackKey(const uint8_t* data, int32_t target) {
+  const int32_t key = data ? PlaybackKeyOf(data[1]) : 0;
+  if (!key) return;
+  const auto* keys =
+      reinterpret_cast<const HPanelCfgPresetSpec*>(SendMail(PANEL_CFG_STORE_ID, MAIL_PANEL_CFG, kKeyFunctionsQuery, 0));
+  if (!keys) return;
+  for (const HPanelCfgPresetSpec::HPanelCfgSpec& e : keys->Entries())
+    if (e.key == key && e.values.size() == 1 && e.values[0] == VIDEO_KEY_FUNC) SendMail(target, 20770, 0, 0);
+}
+
+void HVideoDispatch::StepChannel(HMessage& record) {
+  if (record.param == 9) {
+    record.result = m_channel;
+    return;
+  }
+  if (record.param != 0 && record.param != 2) return;
+  HVideoPlayback& playback = HVideoPlayback::Instance();
+  if (!playback.IsRunning()) return;
+  m_channel = static_cast<int16_t>((m_channel + 1) % 3);
+  const uint8_t channel = static_cast<uint8_t>(m_channel);
+  playback.SendCommand(kChannelControl, &channel, 1);
+  PublishMail(644, 65, m_channel);
+}
 
 HVideoDispatch::HVideoDispatch(HObject* parent) : HObject(parent, kId) {
   for (const int32_t mail : {605, 604, 533, 645, 646}) SubscribeMail(mail, ANY_SENDER);
@@ -75,6 +117,8 @@ void HVideoDispatch::OnMail(HMessage& record) {
       }
       return;
     }
+    case 646: PlaybackKey(reinterpret_cast<const uint8_t*>(record.data), target); return;
+    case VIDEO_MAIL_CHANNEL: StepChannel(record); return;
     case 645:
       if (const auto* data = reinterpret_cast<const uint8_t*>(record.data)) {
         m_channel = data[1];
@@ -165,4 +209,19 @@ void HVcr::OnMail(HMessage& record) {
     }
     default: Queue(record); return;
   }
+}
+
+void HVcr::ShowToolButton(bool show, int32_t kind) {
+  static const struct {
+    int32_t item;
+    const char* picture;
+  } kButtons[] = {{57434, "IconStop"}, {57430, "IconPlay"}, {57431, "IconPause"}, {57433, "IconFF"},
+                  {57432, "IconRewind"}};
+  if (kind < 0 || kind >= static_cast<int32_t>(std::size(kButtons))) return;
+  if (!show) {
+    SendMail(kFunctionToolBar, TOOLBAR_REMOVE_KEY, 0, kButtons[kind].item);
+    return;
+  }
+  HFuncToolButtonSpec spec(kButtons[kind].item, kButtons[kind].picture, nullptr, nullptr, -1);
+  SendMail(kFunctionToolBar, TOOLBAR_ADD_SPEC, 0, reinterpret_cast<intptr_t>(&spec));
 }

@@ -15,6 +15,14 @@
 int32_t DvrKeyCommand(uint8_t key);
 // The VCR's command mail for a front-panel key code; 0 for none.
 int32_t VcrKeyMail(uint8_t key);
+// The panel key of a key code that the playback program passes on (116 to
+// 119 and 123); 0 for others.
+int32_t PlaybackKeyOf(uint8_t code);
+
+// The video channel: mail 20788 with type 0 or 2 steps it while the
+// playback program runs, type 9 asks it.
+constexpr int32_t VIDEO_MAIL_CHANNEL = 20788;
+constexpr int32_t VIDEO_KEY_FUNC = 36880;
 
 class HVideoDispatch : public HObject {
  public:
@@ -26,6 +34,10 @@ class HVideoDispatch : public HObject {
   int16_t Channel() const { return m_channel; }
 
  private:
+  // A key while the playback program runs: the video key when the panel
+  // key carries that function alone.
+  void PlaybackKey(const uint8_t* data, int32_t target);
+  void StepChannel(HMessage& record);
   // 1 DVR, 2 VCR, 0 none: the recorder in use.
   int32_t Recorder();
   int16_t m_channel = -1;
@@ -46,6 +58,9 @@ class HVcr : public HObject {
   void OnMail(HMessage& record) override;
 
   int32_t Waiting() const { return m_queue.Count(); }
+  // The function tool bar's recorder buttons: 0 stop, 1 play, 2 pause,
+  // 3 fast forward, 4 rewind; shown or removed.
+  void ShowToolButton(bool show, int32_t kind);
   bool Busy() const { return m_busy; }
   // The last command released to the recorder's states; 0 before any.
   int32_t LastExecuted() const { return m_lastExecuted; }

@@ -1,12 +1,16 @@
 #include "zivudid/application/periapp/media/Hdvr.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "src/kernel/HLoopMails.h"
 #include "src/kernel/HResManager.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "src/kernel/KernelGlue.h"
+#include "zivudid/application/periapp/media/HDvrDataMngDlg.h"
 #include "zivudid/application/periapp/serial/HDvrLink.h"
 #include "zivudid/application/periapp/serial/HPeriPortManager.h"
 #include "zivudid/application/preset/HPeripheralPresets.h"
@@ -193,9 +197,23 @@ void Hdvr::CountRecordTime(uint32_t nowMs) {
   m_lastMs = nowMs;
 }
 
+void Hdvr::SetTitleOperation(uint8_t operation, uint16_t title, const uint8_t* name, size_t length) {
+  // The block's first data byte names the operation (the state reads the
+  // recorder's answer by it); a new name follows it.
+  uint8_t data[DVR_PACKET_TEXT + 1] = {operation};
+  length = std::min(length, DVR_PACKET_TEXT);
+  if (name && length) std::memcpy(data + 1, name, length);
+  m_context->SetBlock(operation, title, static_cast<uint8_t>(length + 1), data);
+}
+
 void Hdvr::OnPanelPacket(const uint8_t* p) {
   const uint8_t medium = m_state->PlaybackMode();
   switch (p[0]) {
+    case 30:
+    case 31:
+      SetTitleOperation(p[0] == 30 ? 3 : 10, static_cast<uint16_t>(p[1] | p[2] << 8), nullptr, 0);
+      Command(16, 8);
+      return;
     case 254: Command(medium == 0 ? 51 : 52, 0); return;
     case 0: Command(medium == 0 ? 0 : 37, 0); return;
     case 2: Command(medium == 0 ? 52 : 51, 0); return;
@@ -210,10 +228,47 @@ void Hdvr::OnDataManagerPacket(const uint8_t* p) {
     case 18:
     case 51:
     case 52: Command(p[0], 0); return;
-    case 16:
+    case 16: {
+      // The text's length counts its terminating zero.
+      const size_t length = p[5] ? std::min<size_t>(p[5] - 1u, DVR_PACKET_TEXT - 1) : 0;
+      const uint8_t* text = p + 6;
+      if (p[1] == 8) {
+        SetTitleOperation(p[2], static_cast<uint16_t>(p[3] | p[4] << 8), p[2] == DVR_TITLE_RENAME ? text : nullptr,
+                          p[2] == DVR_TITLE_RENAME ? length : 0);
+      } else if (p[1] == 19) {
+        const auto* name = reinterpret_cast<const char*>(text);
+        m_context->SetText(19, std::string(name, strnlen(name, length)).c_str());
+      }
+      Command(16, p[1]);
+      return;
+    }
     case 17: Command(p[0], p[1]); return;
     default: return;
   }
+}
+
+void Hdvr::SetItemLock(int32_t item, bool locked) {
+  // One id; the high byte of the parameter is the lock's new value.
+  const int32_t id = item;
+  SendMail(UI_CENTER_ID, UI_MAIL_SET_OFF, locked ? 0x101 : 0x001, reinterpret_cast<intptr_t>(&id));
+}
+
+void Hdvr::RunDataManager() {
+  if (!m_state->Answered()) {
+    // Asked again once the recorder answers that it is ready.
+    m_state->SetRequestKind(3);
+    Command(25, 0);
+    return;
+  }
+  Command(52, 0);
+  m_state->ClearAnswered();
+  Command(252, 0);
+  HDvrState::WindowOpen() = true;
+  {
+    HDvrDataMngDlg dialog;
+    dialog.DoModal();
+  }
+  HDvrState::WindowOpen() = false;
 }
 
 void Hdvr::OnMail(HMessage& record) {
@@ -227,6 +282,8 @@ void Hdvr::OnMail(HMessage& record) {
       if (record.data) OnPanelPacket(reinterpret_cast<const uint8_t*>(record.data));
       return;
     case 20627: Command(5, 0); return;
+    case DVR_MAIL_READY_3: RunDataManager(); return;
+    case DVR_MAIL_STATUS: SetItemLock(kRecordItem, record.param != 0); return;
     case 20633:
     case 20642:
       m_context->Settings().item1 = record.mailId == 20642 ? 1 : 0;

@@ -41,6 +41,8 @@ std::string DvrRecordTime(int64_t seconds);
 class Hdvr : public HFixedIdObject<367> {
  public:
   static constexpr int32_t kRecordMediaItem = 57427;  // + the medium
+  // The record item that mail 20662 locks and frees.
+  static constexpr int32_t kRecordItem = 57451;
   explicit Hdvr(HObject* parent);
   ~Hdvr() override;
   const char* GetClassName() const override { return "Hdvr"; }
@@ -69,6 +71,10 @@ class Hdvr : public HFixedIdObject<367> {
   void Command(uint8_t code, uint8_t argument);
   void OnPanelPacket(const uint8_t* p);
   void OnDataManagerPacket(const uint8_t* p);
+  void SetTitleOperation(uint8_t operation, uint16_t title, const uint8_t* name, size_t length);
+  // The data manager, modal, once the recorder is ready.
+  void RunDataManager();
+  void SetItemLock(int32_t item, bool locked);
 
   HDvrContext* m_context = nullptr;
   HDvrState* m_state = nullptr;

@@ -227,6 +227,27 @@ void DropUnlockKey(HBaseDialog& dialog) {
 
 }  // namespace dirview
 
+// ---------------------------------------------------------------- layout
+
+DialogLayout::DialogLayout(HCtrlAbstractFactory* factory, const Builder& builder) : m_factory(factory) {
+  for (Builder& b : m_builders) b = builder;
+}
+
+void DialogLayout::Build(HBaseDialog& dialog, int32_t screenLayout) {
+  if (screenLayout < 0 || screenLayout >= kScreenLayouts) screenLayout = 0;
+  const std::vector<HGraphObject*> before = dialog.GraphChildren();
+  if (m_factory && m_builders[screenLayout]) m_builders[screenLayout](*m_factory);
+  for (HGraphObject* c : dialog.GraphChildren())
+    if (auto* w = dynamic_cast<HWidget*>(c); w && std::find(before.begin(), before.end(), c) == before.end())
+      m_controls.push_back(w);
+}
+
+HWidget* DialogLayout::FindControl(int32_t id) const {
+  for (HWidget* w : m_controls)
+    if (w->GetObjectId() == id) return w;
+  return nullptr;
+}
+
 // ---------------------------------------------------------------- views
 
 namespace {

@@ -105,6 +105,28 @@ void DropUnlockKey(HBaseDialog& dialog);
 class HCtrlAbstractFactory;
 class HTreeNode;
 class HTreeView;
+class HWidget;
+
+// How a file-manager dialog builds its controls: a builder for each of the
+// system's screen layouts (every entry the dialog's own single builder),
+// the control factory the builder uses, and the controls the build made.
+class DialogLayout {
+ public:
+  static constexpr int32_t kScreenLayouts = 17;
+  using Builder = std::function<void(HCtrlAbstractFactory& factory)>;
+  DialogLayout(HCtrlAbstractFactory* factory, const Builder& builder);
+  // Runs the builder of the screen layout (an index outside the table runs
+  // the first) and notes the widgets it added to the dialog.
+  void Build(HBaseDialog& dialog, int32_t screenLayout);
+  HCtrlAbstractFactory* GetFactory() const { return m_factory; }
+  const std::vector<HWidget*>& GetControls() const { return m_controls; }
+  HWidget* FindControl(int32_t id) const;
+
+ private:
+  Builder m_builders[kScreenLayouts];
+  HCtrlAbstractFactory* m_factory;
+  std::vector<HWidget*> m_controls;
+};
 
 // A folder bound to a widget of the toolkit. The path is kept with a
 // trailing backslash; the valid flag tells whether the last listing

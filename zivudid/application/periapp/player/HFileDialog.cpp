@@ -61,32 +61,36 @@ HFileDialog::HFileDialog(int32_t id, int32_t x, int32_t y, bool load, const char
   SetWidth(kFileDialogWidth);
   SetHeight(kFileDialogHeight);
   SetTitle(Translate(load ? "Load File" : "Save As"));
-  HCtrlAbstractFactory* f = GetDialogFactory(0);
-  const FileDlgLabel labels[] = {{0x8000, 20, 90, 111, "Path:"},
-                             {32770, 460, 140, 71, "Type#01"},
-                             {32773, 20, 50, 111, "Drive:"},
-                             {32775, 20, 140, 111, "File:#01"}};
-  for (const auto& l : labels) f->CreateLabel(this, l.id, l.x, l.y, l.w, 23)->SetText(Translate(l.text));
-  m_kindLabel = f->CreateLabel(this, 32774, 400, 40, 321, 23);
-  m_folderLabel = f->CreateLabel(this, kFolderLabel, 135, 90, 861, 23);
-  m_folderCount = f->CreateLabel(this, kFolderCount, 20, 180, 401, 23);
-  m_fileCount = f->CreateLabel(this, kFileCount, 460, 180, 531, 23);
-  m_mask = hiddenDrives ? hiddenDrives : HFileDlgConfig::Instance().GetMask();
-  m_driveBox = new HDrvComboBox(this, kDriveBox, 135, 40, 251, 40, kDriveDropHeight, 0, m_mask.c_str(), f);
-  m_filterBox = f->CreateComboBox(this, kFilterBox, 542, 130, 165, 40);
-  m_nameBox = f->CreateEditBox(this, kNameBox, 135, 130, 296, 40);
-  m_nameBox->SetMaxLength(load ? kLoadNameLength : kSaveNameLength);
-  m_folderList = f->CreateListView(this, kFolderList, 20, 215, 411, 461);
-  m_fileList = f->CreateListView(this, kFileList, 460, 215, 544, 461);
-  m_folderList->SetSelectionMode(0);
-  m_fileList->SetSelectionMode(0);
-  m_fileList->SetSortable(true);
-  const ButtonRow buttons[] = {{HFileOperator::kNewButton, 20, 700, 130, 45, "New"},
-                               {HFileOperator::kDeleteButton, 172, 700, 130, 45, "Delete"},
-                               {HFileOperator::kRenameButton, 324, 700, 130, 45, "Rename"},
-                               {DIALOG_OK_ID, 628, 700, 130, 45, "OK"},
-                               {DIALOG_CANCEL_ID, 780, 700, 130, 45, "Cancel"}};
-  CreateButtons(buttons, std::size(buttons));
+  const std::string hidden = hiddenDrives ? hiddenDrives : HFileDlgConfig::Instance().GetMask();
+  m_layout = std::make_unique<DialogLayout>(GetDialogFactory(0), [this, load, hidden](HCtrlAbstractFactory& factory) {
+    HCtrlAbstractFactory* f = &factory;
+    const FileDlgLabel labels[] = {{0x8000, 20, 90, 111, "Path:"},
+                                   {32770, 460, 140, 71, "Type#01"},
+                                   {32773, 20, 50, 111, "Drive:"},
+                                   {32775, 20, 140, 111, "File:#01"}};
+    for (const auto& l : labels) f->CreateLabel(this, l.id, l.x, l.y, l.w, 23)->SetText(Translate(l.text));
+    m_kindLabel = f->CreateLabel(this, 32774, 400, 40, 321, 23);
+    m_folderLabel = f->CreateLabel(this, kFolderLabel, 135, 90, 861, 23);
+    m_folderCount = f->CreateLabel(this, kFolderCount, 20, 180, 401, 23);
+    m_fileCount = f->CreateLabel(this, kFileCount, 460, 180, 531, 23);
+    m_mask = hidden;
+    m_driveBox = new HDrvComboBox(this, kDriveBox, 135, 40, 251, 40, kDriveDropHeight, 0, m_mask.c_str(), f);
+    m_filterBox = f->CreateComboBox(this, kFilterBox, 542, 130, 165, 40);
+    m_nameBox = f->CreateEditBox(this, kNameBox, 135, 130, 296, 40);
+    m_nameBox->SetMaxLength(load ? kLoadNameLength : kSaveNameLength);
+    m_folderList = f->CreateListView(this, kFolderList, 20, 215, 411, 461);
+    m_fileList = f->CreateListView(this, kFileList, 460, 215, 544, 461);
+    m_folderList->SetSelectionMode(0);
+    m_fileList->SetSelectionMode(0);
+    m_fileList->SetSortable(true);
+    const ButtonRow buttons[] = {{HFileOperator::kNewButton, 20, 700, 130, 45, "New"},
+                                 {HFileOperator::kDeleteButton, 172, 700, 130, 45, "Delete"},
+                                 {HFileOperator::kRenameButton, 324, 700, 130, 45, "Rename"},
+                                 {DIALOG_OK_ID, 628, 700, 130, 45, "OK"},
+                                 {DIALOG_CANCEL_ID, 780, 700, 130, 45, "Cancel"}};
+    CreateButtons(buttons, std::size(buttons));
+  });
+  m_layout->Build(*this, 0);
   Start(filters, startFolder, hiddenDrives);
 }
 
@@ -133,40 +137,44 @@ HFileDialog::HFileDialog(Layout layout, int32_t id, int32_t x, int32_t y, int32_
   SetHeight(kFileDialogHeight);
   const FileDlgLayout& t = layout == Layout::kDisk ? kDiskLayout : kBrowseLayout;
   SetTitle(Translate(t.title));
-  HCtrlAbstractFactory* f = GetDialogFactory(0);
-  for (const auto& l : t.labels)
-    if (l.text) f->CreateLabel(this, l.id, l.x, l.y, l.w, 23)->SetText(Translate(l.text));
-  auto label = [&](const FileDlgBox& b) { return f->CreateLabel(this, b.id, b.x, b.y, b.w, b.h); };
-  m_kindLabel = label(t.kind);
-  m_folderLabel = label(t.folder);
-  m_folderCount = label(t.folderCount);
-  m_fileCount = label(t.fileCount);
-  m_folderList = f->CreateListView(this, t.folderList.id, t.folderList.x, t.folderList.y, t.folderList.w, t.folderList.h);
-  m_fileList = f->CreateListView(this, t.fileList.id, t.fileList.x, t.fileList.y, t.fileList.w, t.fileList.h);
-  m_mask = hiddenDrives ? hiddenDrives : HFileDlgConfig::Instance().GetMask();
-  m_driveBox = new HDrvComboBox(this, t.driveBox.id, t.driveBox.x, t.driveBox.y, t.driveBox.w, t.driveBox.h,
-                                kDriveDropHeight, 0, m_mask.c_str(), f);
-  if (t.filterBox.id)
-    m_filterBox = f->CreateComboBox(this, t.filterBox.id, t.filterBox.x, t.filterBox.y, t.filterBox.w, t.filterBox.h);
-  // The disk manager selects several rows of both lists; the browse dialog
-  // one folder and several files.
-  m_folderList->SetSelectionMode(layout == Layout::kDisk ? 1 : 0);
-  m_fileList->SetSelectionMode(1);
-  m_fileList->SetSortable(true);
-  if (layout == Layout::kDisk) {
-    const ButtonRow buttons[] = {{HFileOperator::kNewButton, 20, 90, 113, 38, "New"},
-                                 {HFileOperator::kDeleteButton, 160, 90, 113, 38, "Delete"},
-                                 {HFileOperator::kRenameButton, 300, 90, 113, 38, "Rename"},
-                                 {HFileOperator::kCopyButton, 440, 90, 113, 38, "Copy"},
-                                 {HFileOperator::kPasteButton, 580, 90, 113, 38, "Paste"},
-                                 {HFileOperator::kBackupButton, 720, 90, 113, 38, "Backup"},
-                                 {DIALOG_OK_ID, 628, 700, 130, 45, "Open"},
-                                 {DIALOG_CANCEL_ID, 780, 700, 130, 45, "Close"}};
-    CreateButtons(buttons, std::size(buttons));
-  } else {
-    const ButtonRow buttons[] = {{DIALOG_OK_ID, 628, 700, 130, 45, "Open"}, {DIALOG_CANCEL_ID, 780, 700, 130, 45, "Close"}};
-    CreateButtons(buttons, std::size(buttons));
-  }
+  const std::string hidden = hiddenDrives ? hiddenDrives : HFileDlgConfig::Instance().GetMask();
+  m_layout = std::make_unique<DialogLayout>(GetDialogFactory(0), [this, &t, layout, hidden](HCtrlAbstractFactory& factory) {
+    HCtrlAbstractFactory* f = &factory;
+    for (const auto& l : t.labels)
+      if (l.text) f->CreateLabel(this, l.id, l.x, l.y, l.w, 23)->SetText(Translate(l.text));
+    auto label = [&](const FileDlgBox& b) { return f->CreateLabel(this, b.id, b.x, b.y, b.w, b.h); };
+    m_kindLabel = label(t.kind);
+    m_folderLabel = label(t.folder);
+    m_folderCount = label(t.folderCount);
+    m_fileCount = label(t.fileCount);
+    m_folderList = f->CreateListView(this, t.folderList.id, t.folderList.x, t.folderList.y, t.folderList.w, t.folderList.h);
+    m_fileList = f->CreateListView(this, t.fileList.id, t.fileList.x, t.fileList.y, t.fileList.w, t.fileList.h);
+    m_mask = hidden;
+    m_driveBox = new HDrvComboBox(this, t.driveBox.id, t.driveBox.x, t.driveBox.y, t.driveBox.w, t.driveBox.h,
+                                  kDriveDropHeight, 0, m_mask.c_str(), f);
+    if (t.filterBox.id)
+      m_filterBox = f->CreateComboBox(this, t.filterBox.id, t.filterBox.x, t.filterBox.y, t.filterBox.w, t.filterBox.h);
+    // The disk manager selects several rows of both lists; the browse dialog
+    // one folder and several files.
+    m_folderList->SetSelectionMode(layout == Layout::kDisk ? 1 : 0);
+    m_fileList->SetSelectionMode(1);
+    m_fileList->SetSortable(true);
+    if (layout == Layout::kDisk) {
+      const ButtonRow buttons[] = {{HFileOperator::kNewButton, 20, 90, 113, 38, "New"},
+                                   {HFileOperator::kDeleteButton, 160, 90, 113, 38, "Delete"},
+                                   {HFileOperator::kRenameButton, 300, 90, 113, 38, "Rename"},
+                                   {HFileOperator::kCopyButton, 440, 90, 113, 38, "Copy"},
+                                   {HFileOperator::kPasteButton, 580, 90, 113, 38, "Paste"},
+                                   {HFileOperator::kBackupButton, 720, 90, 113, 38, "Backup"},
+                                   {DIALOG_OK_ID, 628, 700, 130, 45, "Open"},
+                                   {DIALOG_CANCEL_ID, 780, 700, 130, 45, "Close"}};
+      CreateButtons(buttons, std::size(buttons));
+    } else {
+      const ButtonRow buttons[] = {{DIALOG_OK_ID, 628, 700, 130, 45, "Open"}, {DIALOG_CANCEL_ID, 780, 700, 130, 45, "Close"}};
+      CreateButtons(buttons, std::size(buttons));
+    }
+  });
+  m_layout->Build(*this, 0);
   Start(filters, startFolder, hiddenDrives);
 }
 

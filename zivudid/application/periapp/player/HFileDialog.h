@@ -14,6 +14,8 @@
 #include "zivudid/application/periapp/player/HDrvComboBox.h"
 #include "zivudid/framework/widgets/HBaseDialog.h"
 
+class DialogLayout;
+
 class HButton;
 class HComboBox;
 
@@ -61,6 +63,8 @@ class HFileDialog : public HBaseDialog {
   const std::vector<std::string>& GetFileRows() const { return m_files; }
   HListView* GetFolderList() const { return m_folderList; }
   HListView* GetFileList() const { return m_fileList; }
+  // How the dialog built its controls, and the controls it made.
+  const DialogLayout& GetLayout() const { return *m_layout; }
   HDrvComboBox* GetDriveBox() const { return m_driveBox; }
   HComboBox* GetFilterBox() const { return m_filterBox; }
   HEditBox* GetNameBox() const { return m_nameBox; }
@@ -118,6 +122,7 @@ class HFileDialog : public HBaseDialog {
   std::vector<std::string> m_folders;  // the folder rows, as listed
   std::vector<std::string> m_files;    // the file rows, as listed
   HDrvComboBox* m_driveBox = nullptr;
+  std::unique_ptr<DialogLayout> m_layout;
   HComboBox* m_filterBox = nullptr;
   HEditBox* m_nameBox = nullptr;
   HLabel* m_folderLabel = nullptr;

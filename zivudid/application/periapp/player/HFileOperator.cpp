@@ -12,10 +12,14 @@
 #include "zivudid/peripheral/file/HFileFind.h"
 #include "zivudid/peripheral/file/HFileUtil.h"
 
-namespace {
-
-
 void ShowFileError(int32_t code) { ShowErrorBoxUi(Translate(HFileErrInfo::GetErrorText(code))); }
+
+int32_t HReplaceInquiry::AskReplace(const char* target) {
+  const std::string text = std::string(target) + "\n" + Translate("File existed,replace it or not?");
+  return ShowConfirmBoxUi(text.c_str(), Translate("Confirm"), Translate("OK"), Translate("Cancel")) ? 0 : 1;
+}
+
+namespace {
 
 // Asks for a name; false when cancelled. The name comes back without its
 // leading and trailing spaces; a name of spaces only is refused with its
@@ -41,16 +45,6 @@ bool NameFits(const std::string& folder, const std::string& name) {
   return dirview::IsPlainEntryName(name) && HFsObj().CheckName(folder.c_str(), name.c_str());
 }
 
-// The inquiry of the copy and delete: replace what is there, ask nothing
-// the user could not answer here.
-class DialogInquiry : public HFileUtilInquire {
- public:
-  DialogInquiry() : HFileUtilInquire(false, false) {}
-  int32_t AskReplace(const char* target) override {
-    const std::string text = std::string(target) + "\n" + Translate("File existed,replace it or not?");
-    return ShowConfirmBoxUi(text.c_str(), Translate("Confirm"), Translate("OK"), Translate("Cancel")) ? 0 : 1;
-  }
-};
 
 }  // namespace
 
@@ -147,7 +141,7 @@ bool HFileOperator::Delete(const std::string& folder) {
     paths.push_back(folder + *it + (target == Target::kFolders ? "\\" : ""));
   }
   HFileUtil util;
-  DialogInquiry inquiry;
+  HReplaceInquiry inquiry;
   if (!util.DeleteFiles(paths, nullptr, &inquiry) && util.GetError() != FILE_ERR_CANCELLED)
     ShowFileError(util.GetError());
   return true;
@@ -242,7 +236,7 @@ bool HFileOperator::Paste(const std::string& folder) {
     sources.push_back(path);
   }
   HFileUtil util;
-  DialogInquiry inquiry;
+  HReplaceInquiry inquiry;
   if (!util.CopyFilesTo(folder.c_str(), sources, nullptr, &inquiry) && util.GetError() != FILE_ERR_CANCELLED)
     ShowFileError(util.GetError());
   return true;

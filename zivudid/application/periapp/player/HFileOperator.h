@@ -10,7 +10,19 @@
 #include <utility>
 #include <vector>
 
+#include "zivudid/peripheral/file/HFileUtil.h"
+
 class HListView;
+
+// The copy's and delete's inquiry on the file-manager screens: a file that
+// is there is replaced only when the user agrees.
+class HReplaceInquiry : public HFileUtilInquire {
+ public:
+  HReplaceInquiry() : HFileUtilInquire(false, false) {}
+  int32_t AskReplace(const char* target) override;
+};
+// The file layer's error text for the code, in an error box.
+void ShowFileError(int32_t code);
 
 // One entry of the copy list: a folder (its path ends with a backslash) or
 // a file with the name, type, time and size its row showed.

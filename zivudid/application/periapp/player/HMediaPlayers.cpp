@@ -12,6 +12,7 @@
 #include "zivudid/application/periapp/player/HDcmView.h"
 #include "zivudid/application/periapp/player/HDrvComboBox.h"
 #include "zivudid/application/periapp/player/HFileManager.h"
+#include "zivudid/application/periapp/player/HShowcastPlayDlg.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
 #include "zivudid/application/Gui/HGuiObjectIds.h"
 #include "zivudid/application/Gui/HZoomScrnPic.h"
@@ -32,6 +33,7 @@ namespace {
 constexpr int32_t kAnimationPlayer = 259;
 constexpr size_t kMaxPath = 255;
 constexpr int32_t kDefaultInterval = 5;  // seconds
+constexpr int32_t kSettingsWidth = 1024, kSettingsHeight = 768;
 constexpr uint16_t kFileShow = 1, kFileClose = 2;
 constexpr uint16_t kOneItemOff = 1, kOneItemOn = 0x101;
 // The text after the last '.', "DCM" for a name without one.
@@ -307,9 +309,16 @@ void HUltraPlayer::OnMail(HMessage& record) {
 
 HShowcastPlayCtrl::HShowcastPlayCtrl(HObject* parent) : HObject(parent, kId) {
   SubscribeMail(MEDIA_MAIL_DEMO_START, ANY_SENDER);
+  HFuncItemCatalog& catalog = GetFuncItemCatalog();
+  if (!catalog.Exists(MEDIA_FUNC_DEMO_SETTINGS)) {
+    HFuncItem item;
+    item.Set(MEDIA_FUNC_DEMO_SETTINGS, 21, 0, kId, MEDIA_MAIL_DEMO_SETTINGS, 0, 0, 0, "Reprise Setting", 0, "", 0);
+    catalog.AddItem(item);
+  }
 }
 
 HShowcastPlayCtrl::~HShowcastPlayCtrl() {
+  GetFuncItemCatalog().RemoveItem(MEDIA_FUNC_DEMO_SETTINGS);
   UnsubscribeMail(MEDIA_MAIL_DEMO_START, ANY_SENDER);
   if (IsPlaying()) {
     UnsubscribeMail(INPUT_MAIL_CLOSE, ANY_SENDER);
@@ -318,32 +327,49 @@ HShowcastPlayCtrl::~HShowcastPlayCtrl() {
   DeleteScreenChild(m_fullScreen);
 }
 
-void HShowcastPlayCtrl::SetRepriseAvailable(bool on) {
-  static const int32_t kItem = kRepriseItem;
-  SendMail(UI_CENTER_ID, UI_MAIL_SET_OFF, on ? kOneItemOn : kOneItemOff, reinterpret_cast<intptr_t>(&kItem));
+void SetRepriseItemAvailable(HObject& sender, bool on) {
+  static const int32_t kItem = HShowcastPlayCtrl::kRepriseItem;
+  sender.SendMail(UI_CENTER_ID, UI_MAIL_SET_OFF, on ? kOneItemOn : kOneItemOff, reinterpret_cast<intptr_t>(&kItem));
 }
 
 void HShowcastPlayCtrl::Start() {
   const char* folder = HEnvironmentConfig::Instance().GetValue("SHOWCAST_DEMO_PATH");
   if (!folder || !*folder) return;
+  // The demo folder (and its sub-folders) on loop.
+  Play({NormalizeFolderPath(folder)}, 1, kDefaultInterval, true);
+}
+
+bool HShowcastPlayCtrl::Play(const std::vector<std::string>& entries, int32_t startEntry, int32_t interval,
+                             bool loop) {
   const bool wasPlaying = IsPlaying();
-  // The demo folder (and its sub-folders) on loop; a start while playing
-  // replaces the list.
-  m_playList = std::make_unique<HMediaPlayList>(std::vector<std::string>{NormalizeFolderPath(folder)}, 1, true);
+  // A start while playing replaces the list.
+  m_playList = std::make_unique<HMediaPlayList>(entries, startEntry, loop);
   m_current.clear();
   if (m_playList->IsEmpty()) {
     if (wasPlaying) Stop();
     m_playList.reset();
     ShowErrorBoxUi(Translate("Load Failed!"));
-    return;
+    return false;
   }
-  SetRepriseAvailable(false);
-  m_interval = kDefaultInterval;
+  SetRepriseItemAvailable(*this, false);
+  m_interval = interval;
   if (!wasPlaying) {
     SubscribeMail(INPUT_MAIL_CLOSE, ANY_SENDER);
     SubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
   }
-  if (!LoadNext(true)) Stop();
+  if (LoadNext(true)) return true;
+  Stop();
+  return false;
+}
+
+void HShowcastPlayCtrl::RunSettings() {
+  if (IsPlaying() || HShowcastPlayDlg::Current()) return;
+  HShowcastPlayDlg dialog(0, 0, kSettingsWidth, kSettingsHeight);
+  if (dialog.DoModal() != DIALOG_OK) return;
+  const HDemoSettings& s = DemoSettings();
+  // Custom entries start at the chosen row; the demo folder at its first file.
+  const std::vector<std::string> entries = dialog.GetPlayEntries();
+  Play(entries, s.defaultList ? 0 : dialog.GetStartRow(), s.interval, s.repeat != 0);
 }
 
 bool HShowcastPlayCtrl::LoadNext(bool forward) {
@@ -398,16 +424,24 @@ void HShowcastPlayCtrl::Stop() {
     UnsubscribeMail(INPUT_MAIL_CLOSE, ANY_SENDER);
     UnsubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
   }
+  // What this run played is what the settings dialog offers next.
+  if (m_playList) {
+    DemoSettings().interval = m_interval;
+    DemoSettings().repetitionMode = m_playList->IsLooping() ? HDemoSettings::kRepeat : HDemoSettings::kNoRepeat;
+  }
   m_playList.reset();
   m_current.clear();
   m_interval = -1;
-  SetRepriseAvailable(true);
+  SetRepriseItemAvailable(*this, true);
 }
 
 void HShowcastPlayCtrl::OnMail(HMessage& record) {
   switch (record.mailId) {
     case MEDIA_MAIL_DEMO_START:
       Start();
+      return;
+    case MEDIA_MAIL_DEMO_SETTINGS:
+      RunSettings();
       return;
     case INPUT_MAIL_CLOSE:
       if (!IsPlaying() || IsHandled(record)) return;

@@ -32,7 +32,13 @@ enum HMediaMail : int32_t {
   MEDIA_MAIL_PREV_PAGE = 23809,
   MEDIA_MAIL_NEXT_PAGE = 23810,
   MEDIA_MAIL_REVIEW_CLOSED = 1545,
+  // The "Reprise Setting" item: the demo settings, and a start from them.
+  MEDIA_MAIL_DEMO_SETTINGS = 1549,
 };
+constexpr int32_t MEDIA_FUNC_DEMO_SETTINGS = 36878;
+
+// The "Reprise" item usable again, or not, through the UI centre.
+void SetRepriseItemAvailable(HObject& sender, bool on);
 
 // The row of a file's extension in the media type table (a name without
 // one counts as DICOM); -1 for none.
@@ -123,9 +129,15 @@ class HShowcastPlayCtrl : public HObject {
   HShowcastFullScreen* GetFullScreen() const { return m_fullScreen; }
   // Display time per file, in seconds.
   int32_t GetInterval() const { return m_interval; }
+  // Plays the entries (folders and files) from the first file of the start
+  // entry, each file for the interval, once or on loop; false when none of
+  // them gave a file that loads.
+  bool Play(const std::vector<std::string>& entries, int32_t startEntry, int32_t interval, bool loop);
 
  private:
   void Start();
+  // The settings dialog; its "Start" plays what it chose.
+  void RunSettings();
   void Stop();
   // Steps through the list until a file loads; files that fail leave it.
   bool LoadNext(bool forward);
@@ -134,7 +146,6 @@ class HShowcastPlayCtrl : public HObject {
   bool StepAndLoad(int32_t direction);
   bool LoadFile(const std::string& path);
   void ShowImage(const HImage* image);
-  void SetRepriseAvailable(bool on);
 
   std::unique_ptr<HMediaPlayList> m_playList;
   std::string m_current;

@@ -409,13 +409,16 @@ namespace {
 constexpr const char* kNoLinkText =
     "Failed to communicate with DVR Device,Please check DVR Serial Link connection or DVR Device's status.";
 
-std::string TitleFilePath() {
+}  // namespace
+
+std::string DvrTitleFilePath() {
   const char* setting = HEnvironmentConfig::Instance().GetValue("DVR_TitleDataFile");
   std::string path = setting ? setting : "";
   if (HHostPath::HasDriveLetter(path) && !HHostPath::ToHost(path, path)) path.clear();
   return path;
 }
 
+namespace {
 void PlaybackCommand(uint8_t code, const uint8_t* data, int32_t length) {
   HVideoPlayback::Instance().SendCommand(code, data, length);
 }
@@ -627,7 +630,7 @@ void HDvrState::OnReport() {
     case 11:
       if (r.code == 11) {
         CloseTitles();
-        if (std::FILE* file = std::fopen(TitleFilePath().c_str(), "wb")) {
+        if (std::FILE* file = std::fopen(DvrTitleFilePath().c_str(), "wb")) {
           WriteHeader(file);
           std::fclose(file);
         }
@@ -678,7 +681,7 @@ void HDvrState::TitleLine(const uint8_t* p, size_t length) {
   const size_t n = p[3];
   if (n > DVR_TITLE_NAME || n + 12 > length) return;
   if (!m_titlesOpen) {
-    m_titles = std::fopen(TitleFilePath().c_str(), "wb");
+    m_titles = std::fopen(DvrTitleFilePath().c_str(), "wb");
     if (!m_titles) return;
     m_titlesOpen = true;
     WriteHeader(m_titles);

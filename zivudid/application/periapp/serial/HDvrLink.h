@@ -53,6 +53,10 @@ constexpr size_t DVR_REPLY_DATA = 256;
 constexpr size_t DVR_REPORT_PAYLOAD = 128;
 constexpr size_t DVR_TITLE_NAME = 63;
 
+// The host path of the title data file ("DVR_TitleDataFile"), which the
+// state writes and the data manager reads.
+std::string DvrTitleFilePath();
+
 struct t_DvrCommand {
   uint8_t code = 0;
   uint8_t sub = 0;
@@ -170,6 +174,7 @@ class HDvrState : public HObject {
   bool DiscModeFlag() const { return m_discFlag; }
   uint8_t PlaybackMode() const { return m_playbackMode; }
   bool Answered() const { return m_answered; }
+  void ClearAnswered() { m_answered = false; }
 
   // Set by the recorder screen.
   static bool& WindowOpen();

@@ -372,6 +372,112 @@ bool HCupsSpooler::ControlJob(const std::string& printer, int32_t jobId, int32_t
   return cupsLastError() <= IPP_STATUS_OK_CONFLICTING;
 }
 
+bool HCupsSpooler::GetPrinterDriver(const std::string& name, HPrinterDriverInfo& info) {
+  if (!IsValidPrinterName(name)) return false;
+  CupsConnection http(m_server);
+  if (!http.Get()) return false;
+  cups_dest_t* dest = cupsGetNamedDest(http.Get(), name.c_str(), nullptr);
+  if (!dest) return false;
+  const char* model = cupsGetOption("printer-make-and-model", dest->num_options, dest->options);
+  const char* uri = cupsGetOption("device-uri", dest->num_options, dest->options);
+  info.model = model ? model : "";
+  info.manufacturer = info.model.substr(0, info.model.find(' '));
+  info.deviceUri = uri ? uri : "";
+  cupsFreeDests(1, dest);
+  return true;
+}
+
+int32_t HCupsSpooler::PaperCodeOf(const std::string& media) {
+  static const struct {
+    const char* media;
+    int32_t code;
+  } kCodes[] = {{"na_letter_8.5x11in", 1}, {"na_legal_8.5x14in", 5}, {"iso_a4_210x297mm", 9},
+                {"iso_a5_148x210mm", 11}, {"jis_b5_182x257mm", 13}, {"iso_a6_105x148mm", 70}};
+  for (const auto& c : kCodes)
+    if (media == c.media) return c.code;
+  return 0;
+}
+
+bool HCupsSpooler::ListPapers(const std::string& name, std::vector<HSpoolPaper>& papers) {
+  papers.clear();
+  if (!IsValidPrinterName(name)) return false;
+  CupsConnection http(m_server);
+  if (!http.Get()) return false;
+  cups_dest_t* dest = cupsGetNamedDest(http.Get(), name.c_str(), nullptr);
+  if (!dest) return false;
+  cups_dinfo_t* info = cupsCopyDestInfo(http.Get(), dest);
+  if (info) {
+    // A printer lists a few dozen media; more is no answer to trust.
+    constexpr int kMaxMedia = 512;
+    const int count = std::min(cupsGetDestMediaCount(http.Get(), dest, info, 0), kMaxMedia);
+    for (int i = 0; i < count; ++i) {
+      cups_size_t size{};
+      if (!cupsGetDestMediaByIndex(http.Get(), dest, info, i, 0, &size)) continue;
+      HSpoolPaper paper;
+      paper.name = size.media;
+      paper.code = PaperCodeOf(paper.name);
+      if (!paper.code) paper.code = 256 + i;
+      // Sizes and margins come in hundredths of a millimetre.
+      paper.width = size.width / 10;
+      paper.height = size.length / 10;
+      const int edges[4] = {size.left, size.right, size.top, size.bottom};
+      for (int e = 0; e < 4; ++e) paper.edges[e] = edges[e] / 100.0;
+      papers.push_back(paper);
+    }
+    cupsFreeDestInfo(info);
+  }
+  cupsFreeDests(1, dest);
+  return info != nullptr;
+}
+
+namespace {
+
+// An administration request on one queue, answered by the scheduler.
+bool AdminRequest(http_t* http, ipp_op_t op, const std::string& name, const std::string& deviceUri) {
+  ipp_t* request = ippNewRequest(op);
+  char uri[HTTP_MAX_URI];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s",
+                   name.c_str());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+  if (op == IPP_OP_CUPS_ADD_MODIFY_PRINTER) {
+    ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_URI, "device-uri", nullptr, deviceUri.c_str());
+    ippAddBoolean(request, IPP_TAG_PRINTER, "printer-is-accepting-jobs", 1);
+    ippAddInteger(request, IPP_TAG_PRINTER, IPP_TAG_ENUM, "printer-state", IPP_PSTATE_IDLE);
+  }
+  ippDelete(cupsDoRequest(http, request, "/admin/"));
+  return cupsLastError() <= IPP_STATUS_OK_CONFLICTING;
+}
+
+}  // namespace
+
+bool HCupsSpooler::AddPrinter(const std::string& name, const std::string& deviceUri) {
+  if (!IsValidPrinterName(name) || deviceUri.empty()) return false;
+  CupsConnection http(m_server);
+  return http.Get() && AdminRequest(http.Get(), IPP_OP_CUPS_ADD_MODIFY_PRINTER, name, deviceUri);
+}
+
+bool HCupsSpooler::DeletePrinter(const std::string& name) {
+  if (!IsValidPrinterName(name)) return false;
+  CupsConnection http(m_server);
+  if (!http.Get()) return false;
+  cups_dest_t* dest = cupsGetNamedDest(http.Get(), name.c_str(), nullptr);
+  if (!dest) return false;
+  cupsFreeDests(1, dest);
+  return AdminRequest(http.Get(), IPP_OP_CUPS_DELETE_PRINTER, name, std::string());
+}
+
+bool HCupsSpooler::RenamePrinter(const std::string& from, const std::string& to) {
+  if (!IsValidPrinterName(to) || from == to) return false;
+  HPrinterDriverInfo info;
+  if (!GetPrinterDriver(from, info) || info.deviceUri.empty()) return false;
+  std::vector<std::string> names;
+  // A name that is taken is not taken over.
+  if (!ListPrinters(names) || std::find(names.begin(), names.end(), to) != names.end()) return false;
+  if (!AddPrinter(to, info.deviceUri)) return false;
+  return DeletePrinter(from);
+}
+
 // --- creator table ---
 
 PrintDCCreatorTable::PrintDCCreatorTable() = default;

@@ -33,6 +33,25 @@ struct HSpoolJob {
 // What a job control asks of the spooler.
 enum HSpoolJobCommand : int32_t { SPOOL_JOB_RESTART = 4, SPOOL_JOB_DELETE = 5 };
 
+// What the spooler tells of a printer's driver: the make and model, the
+// maker (the model's first word) and where the queue sends its jobs.
+struct HPrinterDriverInfo {
+  std::string model;
+  std::string manufacturer;
+  std::string deviceUri;
+};
+
+// A paper a printer takes: its code (the Windows paper numbers for the
+// standard sizes: 1 Letter, 5 Legal, 9 A4, 11 A5, 13 B5, 70 A6; 256 on for
+// others), its name, its portrait size in 0.1 mm and the printer's
+// unprintable edges on it in mm (left, right, top, bottom).
+struct HSpoolPaper {
+  int32_t code = 0;
+  std::string name;
+  int32_t width = 0, height = 0;
+  double edges[4] = {};
+};
+
 // Who takes finished documents to real printers.
 class HPrintSpooler {
  public:
@@ -56,6 +75,31 @@ class HPrintSpooler {
     (void)printer, (void)jobId, (void)command;
     return false;
   }
+  // The printer's driver; false when the printer cannot be asked.
+  virtual bool GetPrinterDriver(const std::string& name, HPrinterDriverInfo& info) {
+    (void)name, (void)info;
+    return false;
+  }
+  // The papers the printer offers; false when it cannot be asked.
+  virtual bool ListPapers(const std::string& name, std::vector<HSpoolPaper>& papers) {
+    (void)name;
+    papers.clear();
+    return false;
+  }
+  // The queue administration: a queue added for a device, one removed, one
+  // given a new name (same device and settings); false when refused.
+  virtual bool AddPrinter(const std::string& name, const std::string& deviceUri) {
+    (void)name, (void)deviceUri;
+    return false;
+  }
+  virtual bool DeletePrinter(const std::string& name) {
+    (void)name;
+    return false;
+  }
+  virtual bool RenamePrinter(const std::string& from, const std::string& to) {
+    (void)from, (void)to;
+    return false;
+  }
   static constexpr int32_t kMaxJobsPerPrinter = 127;
 };
 
@@ -73,6 +117,16 @@ class HCupsSpooler : public HPrintSpooler {
   bool ListJobs(std::vector<HSpoolJob>& jobs) override;
   // Delete cancels the job; restart asks the scheduler's Restart-Job.
   bool ControlJob(const std::string& printer, int32_t jobId, int32_t command) override;
+  bool GetPrinterDriver(const std::string& name, HPrinterDriverInfo& info) override;
+  // The media the destination reports, with their margins.
+  bool ListPapers(const std::string& name, std::vector<HSpoolPaper>& papers) override;
+  // The code of a PWG media name; 0 for a name without one.
+  static int32_t PaperCodeOf(const std::string& media);
+  // CUPS-Add-Modify-Printer and CUPS-Delete-Printer; CUPS has no rename, so a
+  // new name is a new queue on the old one's device, then the old one goes.
+  bool AddPrinter(const std::string& name, const std::string& deviceUri) override;
+  bool DeletePrinter(const std::string& name) override;
+  bool RenamePrinter(const std::string& from, const std::string& to) override;
   // CUPS destination names: printable, no white space, '/', '#' or leading
   // '-', at most 127 bytes. Anything else never reaches the spooler.
   static bool IsValidPrinterName(const std::string& name);

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "src/kernel/HUiObjectIds.h"
+#include "zivudid/application/periapp/media/HDvrDataMngDlg.h"
 #include "zivudid/application/periapp/media/Hdvr.h"
+#include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/application/periapp/serial/HDvrLink.h"
 #include "zivudid/application/preset/HPeripheralPresets.h"
 #include "zivudid/application/preset/HPresetIds.h"
@@ -167,6 +169,54 @@ TEST_F(DvrControl, TheRecordMediumIsStoredAndTheSettingsReachTheContext) {
   dvr.SetStatusForTest(Status(7));
   dvr.OnMail(ask);
   EXPECT_EQ(ask.result, 1);
+}
+
+// The recorder state's 20662 locks the record item while its parameter is
+// not 0 and frees it with 0, through the UI centre's lock mail.
+TEST_F(DvrControl, TheRecordItemIsLockedAndFreedAsTheRecorderStateSays) {
+  class Centre : public HObject {
+   public:
+    explicit Centre(HObject* parent) : HObject(parent, UI_CENTER_ID) {}
+    void OnMail(HMessage& r) override {
+      if (r.mailId == UI_MAIL_SET_OFF) got.push_back({r.param, *reinterpret_cast<const int32_t*>(r.data)});
+    }
+    std::vector<std::pair<uint16_t, int32_t>> got;
+  } centre(&tree);
+  Hdvr dvr(&tree);
+  centre.got.clear();
+  for (uint16_t param : {1, 0}) Mail(DVR_SCREEN_ID, DVR_MAIL_STATUS, param, intptr_t{0});
+  EXPECT_EQ(centre.got, (std::vector<std::pair<uint16_t, int32_t>>{{0x101, Hdvr::kRecordItem}, {0x001, Hdvr::kRecordItem}}));
+}
+
+// The data manager's packets and the front panel's title keys give the
+// serial context the block it sends with (16, 8): the operation first, the
+// title number, a new name after the operation; a disc name goes to item 19.
+// (The context merges a repeated command, so the queue is not counted here.)
+TEST_F(DvrControl, TitlePacketsFillTheBlockTheRecorderCommandCarries) {
+  Hdvr dvr(&tree);
+  const DvrSettings& d = dvr.Context()->Settings();
+  const struct {
+    int32_t mail;
+    HDvrPacket packet;
+    uint8_t code;
+    uint16_t value;
+    std::string data;
+  } cases[] = {
+      {20643, MakeDvrPacket(16, 8, DVR_TITLE_RENAME, 0x0102, "Winter"), 4, 0x0102, std::string("\x04") + "Winter"},
+      {20643, MakeDvrPacket(16, 8, DVR_TITLE_ERASE, 3), 6, 3, "\x06"},
+      {20643, MakeDvrPacket(16, 8, DVR_TITLE_EXPORT, 2, "ignored"), 5, 2, "\x05"},
+      {605, HDvrPacket{30, 7, 1}, 3, 0x0107, "\x03"},
+      {605, HDvrPacket{31, 9, 0}, 10, 9, "\x0a"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    Mail(DVR_SCREEN_ID, c.mail, 0, c.packet.data());
+    EXPECT_EQ(d.blockCode, c.code);
+    EXPECT_EQ(d.blockValue, c.value);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(d.blockData), d.blockLength), c.data);
+  }
+  Mail(DVR_SCREEN_ID, 20643, 0, MakeDvrPacket(16, 19, 0, 0, "Holiday 2").data());
+  EXPECT_STREQ(d.item19, "Holiday 2");
 }
 
 }  // namespace

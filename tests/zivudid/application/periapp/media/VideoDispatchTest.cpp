@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "zivudid/application/periapp/media/HVideoDispatch.h"
+#include "zivudid/application/preset/HPanelCfgPresetSpec.h"
 #include "zivudid/application/preset/HPeripheralPresets.h"
+#include "zivudid/application/preset/keypresets/HKeyPresetStores.h"
+#include "zivudid/framework/widgets/HToolBar.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/PresetFixture.h"
 
@@ -97,6 +100,54 @@ TEST_F(VideoDispatch, TheSetupWaitsForTheRecordingAndTheChannelIsPublished) {
   uint8_t channel[2] = {0, 2};
   Mail(HVideoDispatch::kId, 645, 0, channel);
   EXPECT_EQ(dispatch.Channel(), 2);
+}
+
+// A key the playback program passes on is the video key only when its panel
+// key carries that function alone; the channel is asked, and steps only
+// while the playback program runs.
+TEST_F(VideoDispatch, APlaybackKeyIsTheVideoKeyWhenItsPanelKeyHoldsThatFunctionAlone) {
+  UseRecorder(0);
+  HPanelCfgPresetSpec keys;
+  keys.AddValue(245, VIDEO_KEY_FUNC);  // 116
+  keys.AddValue(246, VIDEO_KEY_FUNC);  // 117, with a second function
+  keys.AddValue(246, 45060);
+  keys.AddValue(252, 45060);  // 123, another function
+  Mail(PANEL_CFG_STORE_ID, MAIL_PANEL_CFG, 20, &keys);
+  const struct {
+    uint8_t code;
+    size_t videoKeys;
+  } cases[] = {{116, 1}, {117, 0}, {123, 0}, {120, 0}};
+  for (const auto& c : cases) {
+    player.mails.clear();
+    uint8_t packet[2] = {0, c.code};
+    Mail(HVideoDispatch::kId, 646, 0, packet);
+    EXPECT_EQ(player.mails, std::vector<int32_t>(c.videoKeys, 20770)) << int(c.code);
+  }
+  EXPECT_EQ(Mail(HVideoDispatch::kId, VIDEO_MAIL_CHANNEL, 9, intptr_t{0}), -1);
+  Mail(HVideoDispatch::kId, VIDEO_MAIL_CHANNEL, 0, intptr_t{0});
+  EXPECT_EQ(dispatch.Channel(), -1) << "no playback program running";
+}
+
+// The VCR's recorder buttons on the function tool bar.
+TEST_F(VideoDispatch, TheVcrsToolButtonsAreAddedAndRemovedOnTheFunctionToolBar) {
+  class Bar : public HObject {
+   public:
+    explicit Bar(HObject* parent) : HObject(parent, 23) {}
+    void OnMail(HMessage& r) override {
+      if (r.mailId == TOOLBAR_ADD_SPEC) {
+        const auto* spec = reinterpret_cast<const HFuncToolButtonSpec*>(r.data);
+        got.push_back("+" + std::to_string(spec->funcId) + " " + spec->pictureName);
+      }
+      if (r.mailId == TOOLBAR_REMOVE_KEY) got.push_back("-" + std::to_string(r.data));
+    }
+    std::vector<std::string> got;
+  } bar(&tree);
+  HVcr vcr(&tree);
+  vcr.ShowToolButton(true, 1);
+  vcr.ShowToolButton(true, 3);
+  vcr.ShowToolButton(false, 4);
+  vcr.ShowToolButton(true, 5);
+  EXPECT_EQ(bar.got, (std::vector<std::string>{"+57430 IconPlay", "+57433 IconFF", "-57432"}));
 }
 
 TEST(VcrQueue, CommandsWaitForTheRecordersAnswerAndTheThirtySecondIsDropped) {

@@ -583,6 +583,11 @@ TEST_F(FileManager, TheBrowseDialogOpensTheSelectedFilesOfItsTypes) {
   HBrowseDialog browse(HFileManager::kDialogId, 0, 0, 1024, 768, "E:\\clips", "", "ALL|AVI|MPG");
   Script({[&] {
     EXPECT_EQ(Dialog()->GetFilters(), (std::vector<std::string>{"ALL", "AVI", "MPG"}));
+    // Its layout made the controls the dialog works with.
+    const DialogLayout& layout = Dialog()->GetLayout();
+    EXPECT_EQ(layout.FindControl(Dialog()->GetDriveBox()->GetObjectId()), Dialog()->GetDriveBox());
+    EXPECT_EQ(layout.FindControl(DIALOG_OK_ID)->GetText(), std::string("Open"));
+    EXPECT_EQ(layout.FindControl(DIALOG_CANCEL_ID)->GetText(), std::string("Close"));
     EXPECT_EQ(Dialog()->GetFileRows(), (std::vector<std::string>{"a.avi", "b.BMP", "c.mpg", "d.avi"}));
     for (int32_t row : {0, 1, 2}) Dialog()->GetFileList()->SetItemSelected(row, true);
     ExpectGolden("browse-dialog-clips.png", Dialog()->GetRect());

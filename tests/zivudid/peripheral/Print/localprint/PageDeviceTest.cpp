@@ -237,6 +237,46 @@ TEST(CupsSpooler, ARealSchedulerTellsEachQueuesStateListsThemAndTakesAFileAsItIs
   EXPECT_FALSE(nowhere.ListPrinters(none));
 }
 
+// A queue added for a device, given a new name and removed, as the
+// scheduler itself then lists and prints; a taken name is not taken over.
+TEST(CupsSpooler, QueuesAreAddedRenamedAndRemovedAtTheScheduler) {
+  PrivateCupsd cupsd;
+  if (!cupsd.Running()) GTEST_SKIP() << cupsd.Problem();
+  HCupsSpooler cups(cupsd.Server());
+  ASSERT_TRUE(cups.AddPrinter("Ward", "capture:" + cupsd.Output("Ward")));
+  HPrinterDriverInfo info;
+  ASSERT_TRUE(cups.GetPrinterDriver("Ward", info));
+  EXPECT_EQ(info.deviceUri, "capture:" + cupsd.Output("Ward"));
+  EXPECT_FALSE(cups.RenamePrinter("Ward", "Ready")) << "taken";
+  ASSERT_TRUE(cups.RenamePrinter("Ward", "Ward2"));
+  std::vector<std::string> names;
+  ASSERT_TRUE(cups.ListPrinters(names));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Ready", "Rejecting", "Stopped", "Ward2"}));
+  ASSERT_TRUE(cups.GetPrinterDriver("Ward2", info));
+  EXPECT_EQ(info.deviceUri, "capture:" + cupsd.Output("Ward"));
+  EXPECT_EQ(cups.CheckPrinter("Ward2"), PRINT_ERR_NONE);
+  TempRoot root;
+  root.WriteFile("D:\\job.pdf", "%PDF-1.4\nrenamed queue");
+  ASSERT_TRUE(cups.Submit("Ward2", root.Host("D:\\job.pdf"), "after the rename"));
+  EXPECT_EQ(cupsd.WaitForOutput("Ward"), "%PDF-1.4\nrenamed queue");
+  ASSERT_TRUE(cups.DeletePrinter("Ward2"));
+  EXPECT_FALSE(cups.DeletePrinter("Ward2")) << "gone";
+  EXPECT_EQ(cups.CheckPrinter("Ward2"), PRINT_ERR_FAILED);
+  EXPECT_FALSE(cups.AddPrinter("bad/name", "capture:/dev/null"));
+  // A raw queue may list no media; what it lists has a size.
+  std::vector<HSpoolPaper> papers;
+  cups.ListPapers("Ready", papers);
+  for (const HSpoolPaper& p : papers) EXPECT_TRUE(p.width > 0 && p.height > 0) << p.name;
+  EXPECT_FALSE(cups.ListPapers("NoSuchQueue", papers));
+  EXPECT_TRUE(papers.empty());
+  const struct {
+    const char* media;
+    int32_t code;
+  } codes[] = {{"iso_a4_210x297mm", 9}, {"na_letter_8.5x11in", 1}, {"iso_a6_105x148mm", 70}, {"roll_max_4x6in", 0}};
+  for (const auto& c : codes) EXPECT_EQ(HCupsSpooler::PaperCodeOf(c.media), c.code) << c.media;
+}
+
 // The jobs still in a scheduler's queue, as the scheduler itself answers.
 std::vector<int> ActiveJobIds(const PrivateCupsd& cupsd, const char* queue) {
   std::vector<int> ids;

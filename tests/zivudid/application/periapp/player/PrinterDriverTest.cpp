@@ -1,0 +1,285 @@
+// The peripheral dialog's "Printer Driver" tab on the headless desktop, over
+// a spooler and a preset store of the test's own: each queue's state and its
+// five-second refresh, a new name that the print services follow in the
+// store and in the open editor, the read-only attributes of a network
+// printer, and a queue added for a typed printer address.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "WidgetHarness.h"
+#include "src/kernel/KernelGlue.h"
+#include "support/BoxTexts.h"
+#include "zivudid/application/periapp/media/HPeriPresetDlg.h"
+#include "zivudid/application/periapp/media/HPrintDriver.h"
+#include "zivudid/application/periapp/media/HPrintServiceMng.h"
+#include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HCtrlFactory.h"
+#include "zivudid/framework/widgets/HEditText.h"
+#include "zivudid/framework/widgets/HListView.h"
+#include "zivudid/peripheral/Print/localprint/HLocalPrintDC.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
+#include "zivudid/framework/widgets/HComboBox.h"
+
+namespace {
+
+class FakeSpooler : public HPrintSpooler {
+ public:
+  int32_t CheckPrinter(const std::string& name) override {
+    const auto it = states.find(name);
+    return it == states.end() ? PRINT_ERR_FAILED : it->second;
+  }
+  bool Submit(const std::string&, const std::string&, const std::string&) override { return false; }
+  bool ListPrinters(std::vector<std::string>& names) override {
+    names = order;
+    return true;
+  }
+  bool GetPrinterDriver(const std::string& name, HPrinterDriverInfo& info) override {
+    if (!states.count(name)) return false;
+    info.model = "Laser Jet 5";
+    info.manufacturer = "Laser";
+    return true;
+  }
+  bool ListPapers(const std::string& name, std::vector<HSpoolPaper>& papers) override {
+    papers.clear();
+    if (name != "Ward") return false;
+    HSpoolPaper a4{9, "A4", 2100, 2970, {4.23, 4.23, 1.0, 33.4}};
+    HSpoolPaper roll{300, "roll_max", 1000, 1500, {}};
+    HSpoolPaper letter{1, "Letter", 2159, 2794, {}};
+    papers = {a4, roll, letter};
+    return true;
+  }
+  bool RenamePrinter(const std::string& from, const std::string& to) override {
+    renames.push_back(from + ">" + to);
+    for (std::string& n : order)
+      if (n == from) n = to;
+    states[to] = states[from];
+    states.erase(from);
+    return true;
+  }
+  bool AddPrinter(const std::string& name, const std::string& uri) override {
+    added.push_back(name + "=" + uri);
+    order.push_back(name);
+    states[name] = PRINT_ERR_NONE;
+    return true;
+  }
+  std::vector<std::string> order = {"Ward", "Lobby", "Gone"};
+  std::map<std::string, int32_t> states = {{"Ward", PRINT_ERR_NONE}, {"Lobby", PRINT_ERR_OFFLINE}};
+  std::vector<std::string> renames, added;
+};
+
+// The preset store's service table (part 12) and nothing else.
+class FakeStore : public HObject {
+ public:
+  explicit FakeStore(HObject* parent) : HObject(parent, PRINTER_STORE_ID), table(PrintServiceTable::kBytes, 0) {
+    PrintServiceTable t(table);
+    const struct {
+      int32_t index;
+      const char* name;
+      const char* printer;
+    } services[] = {{0, "Report Print", "Ward"}, {1, "Ward Laser", "Ward"}, {2, "Lobby", "Lobby"}};
+    for (const auto& s : services) {
+      uint8_t* e = t.Entry(s.index);
+      std::strcpy(reinterpret_cast<char*>(e + PRINT_ENTRY_NAME), s.name);
+      std::strcpy(reinterpret_cast<char*>(e + PRINT_ENTRY_PRINTER), s.printer);
+      e[PRINT_ENTRY_IN_USE] = 1;
+      e[PRINT_ENTRY_TYPE] = s.index == 0 ? 0 : 1;
+    }
+    // A slot not in use keeps what it holds.
+    std::strcpy(reinterpret_cast<char*>(t.Entry(3) + PRINT_ENTRY_PRINTER), "Ward");
+    table[0] = 3;
+  }
+  void OnMail(HMessage& r) override {
+    if (r.param != 12) return;
+    if (r.mailId == MAIL_PERI_GET) std::memcpy(reinterpret_cast<void*>(r.data), table.data(), table.size());
+    if (r.mailId == MAIL_PERI_STORE) {
+      std::memcpy(table.data(), reinterpret_cast<const void*>(r.data), table.size());
+      ++stores;
+    }
+  }
+  std::string Printer(int32_t index) {
+    return reinterpret_cast<const char*>(PrintServiceTable(table).Entry(index) + PRINT_ENTRY_PRINTER);
+  }
+  std::vector<uint8_t> table;
+  int stores = 0;
+};
+
+// A dialog holding the printer tab's model and the driver tab, as the
+// peripheral dialog does.
+class Host : public HBaseDialog {
+ public:
+  explicit Host(HObject* asker) : HBaseDialog(nullptr, 17001, 0, 0, 800, 600, GetDialogFactory(0)) {
+    CreateChildMailQueue(16);
+    printer = new HTextPrinterPresetPage(asker);
+    driver = new HPrintDriver(printer);
+    pages = GetDialogFactory(0)->CreatePageCtrl(this, 2, 10, 30, 780, 560);
+    pages->AddPage("Printer", printer);
+    pages->AddPage("Printer Driver", driver);
+    pages->SetCurrentPage(driver);
+  }
+  HTextPrinterPresetPage* printer;
+  HPrintDriver* driver;
+  HPageCtrl* pages;
+};
+
+class PrinterDriver : public WidgetHarness {
+ protected:
+  PrinterDriver() { GetPageDeviceSettings().spooler = &spooler; }
+  ~PrinterDriver() override { GetPageDeviceSettings().spooler = nullptr; }
+  static void Click(HObject* target, int32_t control) {
+    HChildMessage m;
+    m.senderId = control;
+    m.mailId = WN_CLICK;
+    if (auto* page = dynamic_cast<HAbstractPage*>(target)) page->OnChildMail(m);
+    if (auto* dialog = dynamic_cast<HBaseDialog*>(target)) dialog->OnChildMail(m);
+  }
+
+  FakeSpooler spooler;
+  BoxTexts boxes{App()};
+  FakeStore store{App()};
+  HObject asker;
+};
+
+TEST_F(PrinterDriver, EachQueueShowsItsStateAndTheStatesAreAskedAgainEveryFiveSeconds) {
+  Host host(&asker);
+  HPrintDriver* page = host.driver;
+  EXPECT_EQ(page->GetNames(), (std::vector<std::string>{"Ward", "Lobby", "Gone"}));
+  EXPECT_EQ(page->GetStates(), (std::vector<std::string>{"Ready", "Offline", "Fail to open"}));
+  EXPECT_STREQ(page->GetList()->GetItemText(1, 1), "Offline");
+  EXPECT_TRUE(page->GetButton(HPrintDriver::kAttributeButton)->IsOwnEnabled()) << "row 0 selected";
+  spooler.states["Lobby"] = PRINT_ERR_NONE;
+  for (int i = 0; i < 499; ++i) KernelTickIncrement();
+  Idle(1);
+  EXPECT_EQ(page->GetStates()[1], "Offline") << "not yet five seconds";
+  KernelTickIncrement();
+  Idle(1);
+  EXPECT_EQ(page->GetStates()[1], "Ready");
+  EXPECT_STREQ(page->GetList()->GetItemText(1, 1), "Ready");
+  // Another tab: the states rest.
+  host.pages->SetCurrentPage(host.printer);
+  spooler.states["Lobby"] = PRINT_ERR_OFFLINE;
+  for (int i = 0; i < 600; ++i) KernelTickIncrement();
+  Idle(1);
+  EXPECT_EQ(page->GetStates()[1], "Ready");
+}
+
+// The printer tab's services show their printers' states, asked again every
+// five seconds while that tab shows; a printer the spooler does not list
+// fails to open.
+TEST_F(PrinterDriver, TheServicesShowTheirPrintersStatesAndTheTabAsksAgain) {
+  std::strcpy(reinterpret_cast<char*>(PrintServiceTable(store.table).Entry(2) + PRINT_ENTRY_PRINTER), "Elsewhere");
+  Host host(&asker);
+  host.pages->SetCurrentPage(host.printer);
+  auto column = [&] {
+    std::vector<std::string> states;
+    for (int32_t r = 0; r < host.printer->GetList()->GetItemCount(); ++r)
+      states.emplace_back(host.printer->GetList()->GetItemText(3, r));
+    return states;
+  };
+  EXPECT_EQ(column(), (std::vector<std::string>{"Ready", "Ready", "Fail to open"}));
+  spooler.states["Ward"] = PRINT_ERR_OFFLINE;
+  for (int i = 0; i < 500; ++i) KernelTickIncrement();
+  Idle(1);
+  EXPECT_EQ(column(), (std::vector<std::string>{"Offline", "Offline", "Fail to open"}));
+}
+
+// A digital service on "Ward" offers that printer's standard papers; A4
+// landscape is stored turned (297.0mm * 210.0mm) with the margins the
+// printer's edges give (1 + int(1.5 x mm), at most 50).
+TEST_F(PrinterDriver, APrintersOwnPapersAndEdgesGiveTheServicesPaperAndMargins) {
+  Host host(&asker);
+  host.pages->SetCurrentPage(host.printer);
+  HTextPrinterPresetPage* tab = host.printer;
+  tab->GetList()->SetCurSel(1, true);  // "Ward Laser", printing on "Ward"
+  HChildMessage select;
+  select.senderId = HTextPrinterPresetPage::kServiceList;
+  select.mailId = LV_MAIL_SELECTION;
+  tab->OnChildMail(select);
+  std::vector<std::string> names;
+  for (const HPrinterPaper& p : tab->Papers()) names.push_back(p.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Letter", "A4"})) << "Letter, A4, B5, A6 of a standard printer";
+  tab->GetCombo(HTextPrinterPresetPage::kPaperBox)->SetCurSel(1);
+  tab->GetCombo(HTextPrinterPresetPage::kOrientationBox)->SetCurSel(0);  // "Landscape"
+  tab->Press(HTextPrinterPresetPage::kOkButton);
+  const uint8_t* e = PrintServiceTable(store.table).Entry(1);
+  auto word = [&](uint32_t field) { return static_cast<int32_t>(GetLE32(e + field)); };
+  EXPECT_EQ(word(PRINT_ENTRY_PAPER_CODE), 9);
+  EXPECT_EQ(PaperSizeText(word(PRINT_ENTRY_WIDTH), word(PRINT_ENTRY_HEIGHT)), "297.0mm * 210.0mm");
+  EXPECT_EQ((std::vector<int32_t>{word(PRINT_ENTRY_LEFT), word(PRINT_ENTRY_RIGHT), word(PRINT_ENTRY_TOP),
+                                  word(PRINT_ENTRY_BOTTOM)}),
+            (std::vector<int32_t>{7, 7, 2, 50}));
+}
+
+// "PDFCreator" is refused; "Ward2" renames the queue, and every service in
+// use that printed on "Ward" prints on "Ward2", in the store and in the
+// editor; the other service and the empty slot keep theirs.
+TEST_F(PrinterDriver, ANewNameReachesTheServicesThatPrintedOnTheOldOne) {
+  Host host(&asker);
+  Script({[&] { Click(host.driver, HPrintDriver::kAttributeButton); },
+          [&] {
+            HLocalPrinterAttributeDlg* attributes = HLocalPrinterAttributeDlg::Current();
+            ASSERT_NE(attributes, nullptr);
+            EXPECT_EQ(attributes->FieldText(HLocalPrinterAttributeDlg::kTypeField), "Laser Jet 5");
+            EXPECT_EQ(attributes->FieldText(HLocalPrinterAttributeDlg::kMakerField), "Laser");
+            EXPECT_EQ(attributes->FieldText(HLocalPrinterAttributeDlg::kDateField), "NULL");
+            attributes->GetNameEdit()->SetText("pdfcreator");
+            Click(attributes, HLocalPrinterAttributeDlg::kSaveButton);
+            EXPECT_EQ(boxes.texts, (std::vector<std::string>{"PDFCreator name, system reserved!"}));
+            EXPECT_TRUE(attributes->IsRunning());
+            attributes->GetNameEdit()->SetText("Ward2");
+            Click(attributes, HLocalPrinterAttributeDlg::kSaveButton);
+          }});
+  Settle();
+  EXPECT_TRUE(ScriptDone());
+  EXPECT_EQ(spooler.renames, std::vector<std::string>{"Ward>Ward2"});
+  EXPECT_EQ(store.stores, 1);
+  EXPECT_EQ((std::vector<std::string>{store.Printer(0), store.Printer(1), store.Printer(2), store.Printer(3)}),
+            (std::vector<std::string>{"Ward2", "Ward2", "Lobby", "Ward"}));
+  HPrintServiceEditor& editor = host.printer->Editor();
+  EXPECT_STREQ(reinterpret_cast<const char*>(editor.Entry(1) + PRINT_ENTRY_PRINTER), "Ward2");
+  EXPECT_FALSE(editor.HasChanges()) << "the saved copy follows the store";
+  EXPECT_EQ(host.driver->GetNames(), (std::vector<std::string>{"Ward2", "Lobby", "Gone"}));
+}
+
+TEST_F(PrinterDriver, ANetworkPrintersAttributesAreReadOnlyAndAnUnreadableDriverSaysSo) {
+  spooler.states["\\\\server\\laser"] = PRINT_ERR_NONE;
+  {
+    HLocalPrinterAttributeDlg network("\\\\server\\laser");
+    for (int32_t id : {HLocalPrinterAttributeDlg::kNameEdit, HLocalPrinterAttributeDlg::kSaveButton,
+                       HLocalPrinterAttributeDlg::kUpgradeButton})
+      EXPECT_FALSE(network.GetControl(id)->IsOwnEnabled()) << id;
+    EXPECT_TRUE(boxes.texts.empty());
+  }
+  HLocalPrinterAttributeDlg gone("Gone");
+  EXPECT_EQ(boxes.texts, std::vector<std::string>{"Get Printer Attribute Failure"});
+  EXPECT_FALSE(gone.GetControl(HLocalPrinterAttributeDlg::kUpgradeButton)->IsOwnEnabled());
+  EXPECT_EQ(gone.FieldText(HLocalPrinterAttributeDlg::kNameEdit), "Gone");
+}
+
+TEST_F(PrinterDriver, AddingAPrinterMakesAQueueForTheTypedAddress) {
+  const struct {
+    const char* address;
+    const char* name;
+  } names[] = {{"ipp://10.0.0.5/ipp/print", "print"},
+               {"socket://192.0.2.7:9100", "192.0.2.7"},
+               {"ipps://host/printers/Ward Two/", "Ward_Two"},
+               {"laser", ""}};
+  for (const auto& c : names) EXPECT_EQ(HAddPrinterDlg::QueueNameFor(c.address), c.name) << c.address;
+  HAddPrinterDlg wizard;
+  wizard.GetAddressEdit()->SetText("laser");
+  EXPECT_FALSE(wizard.Next());
+  EXPECT_EQ(wizard.GetStatusText(), "Invalid printer address!");
+  wizard.GetAddressEdit()->SetText("ipp://host/printers/Lobby");
+  EXPECT_FALSE(wizard.Next());
+  EXPECT_EQ(wizard.GetStatusText(), "The printer already exists!");
+  wizard.GetAddressEdit()->SetText("ipp://10.0.0.5/ipp/print");
+  EXPECT_TRUE(wizard.Next());
+  EXPECT_EQ(spooler.added, std::vector<std::string>{"print=ipp://10.0.0.5/ipp/print"});
+  EXPECT_EQ(wizard.GetAddedName(), "print");
+}
+
+}  // namespace

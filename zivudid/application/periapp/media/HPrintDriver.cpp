@@ -1,0 +1,436 @@
+#include "zivudid/application/periapp/media/HPrintDriver.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <utility>
+
+#include "src/kernel/HLoopMails.h"
+#include "src/kernel/KernelGlue.h"
+#include "zivudid/application/periapp/media/HPeriPresetDlg.h"
+#include "zivudid/framework/arch/HTaskMsgManager.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/widgets/HAbstractItemView.h"
+#include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HCheckBox.h"
+#include "zivudid/framework/widgets/HCtrlFactory.h"
+#include "zivudid/framework/widgets/HEditText.h"
+#include "zivudid/framework/widgets/HListItem.h"
+#include "zivudid/framework/widgets/HListView.h"
+#include "zivudid/framework/widgets/HStaticCtrls.h"
+#include "zivudid/peripheral/Print/localprint/HLocalPrintDC.h"
+
+namespace {
+
+constexpr char kNull[] = "NULL";
+constexpr char kDeleteFailedText[] = "Delete Printer Failed!";
+constexpr char kRenameFailedText[] = "Rename Printer Failed!";
+
+HLocalPrinterAttributeDlg* g_attributes = nullptr;
+
+bool IsNetworkName(const std::string& name) { return name.size() > 2 && name[0] == '\\' && name[1] == '\\'; }
+
+}  // namespace
+
+const char* PrinterStateText(HPrintSpooler& spooler, const std::string& name) {
+  switch (spooler.CheckPrinter(name)) {
+    case PRINT_ERR_NONE: return "Ready";
+    case PRINT_ERR_OFFLINE: return "Offline";
+    default: return "Fail to open";
+  }
+}
+
+HPrinterStateTimer::HPrinterStateTimer(std::function<void()> tick)
+    : HObject(nullptr, HObject::AutoId{}), m_tick(std::move(tick)) {}
+
+void HPrinterStateTimer::Start() {
+  if (m_running) return;
+  m_running = SubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
+  m_last = GetTickCount10ms();
+}
+
+void HPrinterStateTimer::Stop() {
+  if (m_running) UnsubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
+  m_running = false;
+}
+
+void HPrinterStateTimer::OnMail(HMessage& record) {
+  if (record.mailId != LOOP_MAIL_IDLE_TICKS) {
+    HObject::OnMail(record);
+    return;
+  }
+  if (GetTickCount10ms() - m_last < kTicks) return;
+  m_last = GetTickCount10ms();
+  if (m_tick) m_tick();
+}
+
+// ---------------------------------------------------------------- the page
+
+HPrintDriver::HPrintDriver(HTextPrinterPresetPage* owner) : HAbstractPage(kPageId), m_owner(owner) {}
+
+HButton* HPrintDriver::GetButton(int32_t id) const {
+  for (HButton* b : m_buttons)
+    if (b->GetObjectId() == id) return b;
+  return nullptr;
+}
+
+void HPrintDriver::CreateContent() {
+  HCtrlAbstractFactory* f = GetDialogFactory(0);
+  m_list = f->CreateListView(this, kList, 20, 20, 520, 481);
+  m_list->SetSelectionMode(0);
+  const int16_t w = static_cast<int16_t>(m_list->GetWidth());
+  const int16_t widths[] = {int16_t(w * 2 / 3), int16_t(w / 3)};
+  const char* titles[] = {Translate("Printer Name"), Translate("Status")};
+  m_list->SetHeaderTitles(2, widths, titles);
+  m_list->Show();
+  m_buttons.clear();
+  const struct {
+    int32_t id, y;
+    const char* text;
+  } buttons[] = {{kAddButton, 20, "Add Printer"}, {kDeleteButton, 72, "Delete Printer"},
+                 {kAttributeButton, 123, "Printer Attribute"}};
+  for (const auto& b : buttons) {
+    HButton* button = f->CreateButton(this, b.id, 560, b.y, 120, 38);
+    button->SetText(Translate(b.text));
+    button->Show();
+    m_buttons.push_back(button);
+  }
+  // Queues are removed from their attributes ("Driver Uninstall") only.
+  GetButton(kDeleteButton)->SetEnabled(false);
+  GetButton(kDeleteButton)->Hide();
+  GetButton(kAttributeButton)->SetEnabled(false);
+  RefreshPrinterList();
+}
+
+void HPrintDriver::ReleaseContent() {
+  m_list = nullptr;
+  m_buttons.clear();
+}
+
+void HPrintDriver::EnableRowButtons(bool on) {
+  for (int32_t id : {kDeleteButton, kAttributeButton})
+    if (HButton* b = GetButton(id)) b->SetEnabled(on);
+}
+
+void HPrintDriver::RefreshPrinterList() {
+  m_owner->RefreshPrinters();
+  m_names.clear();
+  m_states.clear();
+  HPrintSpooler& spooler = GetPrintSpooler();
+  for (const _TEXT_PRINTER_INFO& p : m_owner->Printers()) {
+    // The page device's own file printer is no queue of the spooler.
+    if (kFilePrinterName == std::string(p.name)) continue;
+    m_names.emplace_back(p.name);
+    m_states.emplace_back(Translate(PrinterStateText(spooler, p.name)));
+  }
+  if (!m_list) return;
+  m_list->DeleteAllItems();
+  for (size_t i = 0; i < m_names.size(); ++i) {
+    const char* cells[] = {m_names[i].c_str(), m_states[i].c_str()};
+    auto* row = new HListItem(2, cells);
+    row->SetOwner(m_list);
+    m_list->InsertItem(row, -1);
+  }
+  if (!m_names.empty()) m_list->SetCurSel(0, true);
+  m_list->NotifyContentChanged();
+  m_list->Refresh(0);
+  EnableRowButtons(m_list->HasSelection());
+}
+
+void HPrintDriver::UpdateStates() {
+  HPrintSpooler& spooler = GetPrintSpooler();
+  for (size_t i = 0; i < m_names.size(); ++i) {
+    m_states[i] = Translate(PrinterStateText(spooler, m_names[i]));
+    if (m_list && static_cast<int32_t>(i) < m_list->GetItemCount())
+      m_list->SetItemText(1, static_cast<int32_t>(i), m_states[i].c_str());
+  }
+  if (m_list) m_list->Refresh(0);
+}
+
+std::string HPrintDriver::SelectedName() const {
+  const int32_t row = m_list ? m_list->GetFirstSelectedIndex() : -1;
+  return row >= 0 && static_cast<size_t>(row) < m_names.size() ? m_names[static_cast<size_t>(row)] : std::string();
+}
+
+void HPrintDriver::AddPrinter() {
+  {
+    HAddPrinterDlg wizard;
+    wizard.DoModal();
+  }
+  RefreshPrinterList();
+}
+
+void HPrintDriver::DeleteSelected() {
+  const std::string name = SelectedName();
+  if (name.empty()) return;
+  if (!GetPrintSpooler().DeletePrinter(name)) {
+    ShowErrorBoxUi(Translate(kDeleteFailedText));
+    return;
+  }
+  RefreshPrinterList();
+}
+
+void HPrintDriver::ShowAttributes() {
+  const std::string name = SelectedName();
+  if (name.empty()) return;
+  std::string renamed;
+  {
+    HLocalPrinterAttributeDlg dialog(name);
+    dialog.DoModal();
+    renamed = dialog.GetNewName();
+  }
+  if (!renamed.empty()) m_owner->Editor().PrinterRenamed(name, renamed);
+  RefreshPrinterList();
+}
+
+void HPrintDriver::OnChildMail(HChildMessage& record) {
+  if (record.senderId == kList) {
+    if (record.mailId == IV_CURRENT_ROW) EnableRowButtons(m_list && m_list->HasSelection());
+    if (record.mailId == IV_CLICK_ON_NOTHING) EnableRowButtons(false);
+    return;
+  }
+  if (record.mailId == WN_CLICK) {
+    switch (record.senderId) {
+      case kAddButton: AddPrinter(); return;
+      case kDeleteButton: DeleteSelected(); return;
+      case kAttributeButton: ShowAttributes(); return;
+      default: break;
+    }
+  }
+  HAbstractPage::OnChildMail(record);
+}
+
+// ---------------------------------------------------------------- attributes
+
+HLocalPrinterAttributeDlg::HLocalPrinterAttributeDlg(const std::string& printer)
+    : HBaseDialog(nullptr, kId, (1368 - 1024) / 2, 0, 1024, 768, GetDialogFactory(0)), m_printer(printer) {
+  CreateChildMailQueue(16);
+  SetTitle(Translate("Local Printer Attribute"));
+  HCtrlAbstractFactory* f = GetDialogFactory(0);
+  const struct {
+    int32_t id;
+    const char* label;
+  } fields[] = {{kNameEdit, "Printer Name"},
+                {kTypeField, "Printer Type Name"},
+                {kMakerField, "Printer Manufacturer"},
+                {kDateField, "Printer Driver Date"},
+                {kVersionField, "Printer Driver Version"}};
+  for (size_t i = 0; i < std::size(fields); ++i) {
+    const int32_t y = 40 + 50 * static_cast<int32_t>(i);
+    HLabel* label = f->CreateLabel(this, -2, 20, y, 240, 23);
+    label->SetText(Translate(fields[i].label));
+    label->Show();
+    HEditText* field = f->CreateEditText(this, fields[i].id, 280, y, 350, 23);
+    field->SetReadOnly(fields[i].id != kNameEdit);
+    field->Show();
+    m_controls.push_back(field);
+    if (fields[i].id == kNameEdit) m_name = field;
+  }
+  const struct {
+    int32_t id, x, y, w, h;
+    const char* text;
+  } buttons[] = {{kSaveButton, 670, 32, 113, 38, "Save"},
+                 {kUninstallButton, 20, 290, 150, 38, "Driver Uninstall"},
+                 {kUpgradeButton, 200, 290, 150, 38, "Driver Upgrade"},
+                 {kExitButton, 780, 700, 130, 45, "Exit"}};
+  for (const auto& b : buttons) {
+    HButton* button = f->CreateButton(this, b.id, b.x, b.y, b.w, b.h);
+    button->SetText(Translate(b.text));
+    if (b.id != kUninstallButton) button->Show();
+    m_controls.push_back(button);
+  }
+  HLabel* installing = f->CreateLabel(this, kInstallingLabel, 380, 298, 200, 23);
+  installing->SetText(Translate("Driver Installing "));
+  m_controls.push_back(installing);
+
+  HPrinterDriverInfo info;
+  auto set = [&](int32_t id, const std::string& text) {
+    if (HWidget* w = GetControl(id)) w->SetText(text.c_str());
+  };
+  set(kNameEdit, m_printer);
+  if (GetPrintSpooler().GetPrinterDriver(m_printer, info)) {
+    set(kTypeField, info.model);
+    set(kMakerField, info.manufacturer.empty() ? kNull : info.manufacturer);
+    // The spooler keeps no driver date or version.
+    set(kDateField, kNull);
+    set(kVersionField, kNull);
+  } else {
+    GetControl(kUninstallButton)->SetEnabled(false);
+    GetControl(kUpgradeButton)->SetEnabled(false);
+    ShowErrorBoxUi(Translate("Get Printer Attribute Failure"));
+  }
+  if (IsNetworkName(m_printer))
+    for (int32_t id : {kNameEdit, kSaveButton, kUpgradeButton}) GetControl(id)->SetEnabled(false);
+  if (!g_attributes) g_attributes = this;
+}
+
+HLocalPrinterAttributeDlg::~HLocalPrinterAttributeDlg() {
+  if (g_attributes == this) g_attributes = nullptr;
+}
+
+HLocalPrinterAttributeDlg* HLocalPrinterAttributeDlg::Current() { return g_attributes; }
+
+HWidget* HLocalPrinterAttributeDlg::GetControl(int32_t id) const {
+  for (HWidget* w : m_controls)
+    if (w->GetObjectId() == id) return w;
+  return nullptr;
+}
+
+std::string HLocalPrinterAttributeDlg::FieldText(int32_t id) const {
+  HWidget* w = GetControl(id);
+  const char* text = w ? w->GetText() : nullptr;
+  return text ? text : "";
+}
+
+void HLocalPrinterAttributeDlg::Save() {
+  const std::string name = FieldText(kNameEdit);
+  if (strcasecmp(name.c_str(), "PDFCreator") == 0) {
+    ShowErrorBoxUi(Translate("PDFCreator name, system reserved!"));
+    return;
+  }
+  if (name == m_printer) {
+    EndDialog(DIALOG_OK);
+    return;
+  }
+  if (!HCupsSpooler::IsValidPrinterName(name) || !GetPrintSpooler().RenamePrinter(m_printer, name)) {
+    ShowErrorBoxUi(Translate(kRenameFailedText));
+    return;
+  }
+  m_newName = name;
+  EndDialog(DIALOG_OK);
+}
+
+void HLocalPrinterAttributeDlg::Uninstall() {
+  if (!ShowConfirmBoxUi(Translate("The printer will be unworkable if delete, are you sure to continue?"),
+                        Translate("Confirm"), Translate("OK"), Translate("Cancel")))
+    return;
+  if (!GetPrintSpooler().DeletePrinter(m_printer)) {
+    ShowErrorBoxUi(Translate(kDeleteFailedText));
+    return;
+  }
+  EndDialog(DIALOG_OK);
+}
+
+void HLocalPrinterAttributeDlg::Upgrade() {
+  // A driver update needs the device's hardware id, which the spooler does
+  // not tell.
+  if (m_hardwareId.empty()) ShowErrorBoxUi(Translate("Install Failed"));
+}
+
+void HLocalPrinterAttributeDlg::OnChildMail(HChildMessage& record) {
+  if (record.mailId == WN_CLICK) {
+    switch (record.senderId) {
+      case kSaveButton: Save(); return;
+      case kUninstallButton: Uninstall(); return;
+      case kUpgradeButton: Upgrade(); return;
+      case kExitButton: EndDialog(DIALOG_CANCEL); return;
+      default: break;
+    }
+  }
+  HBaseDialog::OnChildMail(record);
+}
+
+// ---------------------------------------------------------------- add printer
+
+HAddPrinterDlg::HAddPrinterDlg() : HBaseDialog(nullptr, kId, (1368 - 433) / 2, (768 - 497) / 2, 433, 497, GetDialogFactory(0)) {
+  CreateChildMailQueue(16);
+  SetTitle(Translate("Add Printer Wizard"));
+  HCtrlAbstractFactory* f = GetDialogFactory(0);
+  HGroupBox* group = f->CreateGroupBox(this, kGroup, 20, 40, 391, 232);
+  group->ShowTitle(false);
+  group->Show();
+  const struct {
+    int32_t id, x, y, w;
+    const char* text;
+    bool radio, enabled;
+  } rows[] = {{0x8001, 20, 30, 151, "Add Local Printer", false, true},
+              {kLocalRadio, 60, 68, 191, "Add Local Printer", true, false},
+              {0x8003, 20, 111, 191, "Add Network Printer", false, true},
+              {kSearchRadio, 60, 149, 261, "Seach Network Printer", true, false},
+              {kConnectRadio, 60, 189, 241, "Connect to this Printer:", true, true}};
+  for (const auto& r : rows) {
+    HWidget* w = r.radio ? static_cast<HWidget*>(f->CreateRadioButton(group, r.id, r.x, r.y, r.w, 23))
+                         : static_cast<HWidget*>(f->CreateLabel(group, r.id, r.x, r.y, r.w, 23));
+    w->SetText(Translate(r.text));
+    w->SetEnabled(r.enabled);
+    w->Show();
+  }
+  group->RebuildList();
+  group->SetCheckedIndex(3);
+  m_address = f->CreateEditText(this, kAddressEdit, 20, 292, 291, 23);
+  m_address->SetMaxLength(255);
+  m_address->Show();
+  HLabel* example = f->CreateLabel(this, 0x8007, 20, 335, 281, 23);
+  example->SetText(Translate("Example : ipp://host/ipp/print"));
+  example->Show();
+  m_status = f->CreateLabel(this, kStatus, 20, 378, 381, 23);
+  m_status->Show();
+  const struct {
+    int32_t id, x, y;
+    const char* text;
+  } buttons[] = {{kNextButton, 40, 421, "Next#01"}, {kCancelButton, 240, 420, "Cancel"}};
+  for (const auto& b : buttons) {
+    HButton* button = f->CreateButton(this, b.id, b.x, b.y, 113, 38);
+    button->SetText(Translate(b.text));
+    button->Show();
+  }
+  SetInitialFocus(m_address);
+}
+
+void HAddPrinterDlg::SetStatus(const char* text) {
+  m_statusText = text ? text : "";
+  m_status->SetText(m_statusText.c_str());
+}
+
+std::string HAddPrinterDlg::QueueNameFor(const std::string& address) {
+  const size_t scheme = address.find("://");
+  if (scheme == std::string::npos) return std::string();
+  std::string rest = address.substr(scheme + 3);
+  while (!rest.empty() && rest.back() == '/') rest.pop_back();
+  const size_t slash = rest.rfind('/');
+  std::string name = slash == std::string::npos ? rest : rest.substr(slash + 1);
+  if (const size_t colon = name.find(':'); slash == std::string::npos && colon != std::string::npos) name.resize(colon);
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_' && c != '.') c = '_';
+  return HCupsSpooler::IsValidPrinterName(name) ? name : std::string();
+}
+
+bool HAddPrinterDlg::Next() {
+  const char* typed = m_address->GetText();
+  const std::string address = typed ? typed : "";
+  static const char* const kSchemes[] = {"ipp://", "ipps://", "http://", "https://", "socket://", "lpd://"};
+  bool known = false;
+  for (const char* s : kSchemes) known |= strncasecmp(address.c_str(), s, std::strlen(s)) == 0;
+  const std::string name = known ? QueueNameFor(address) : std::string();
+  if (name.empty()) {
+    SetStatus(Translate("Invalid printer address!"));
+    return false;
+  }
+  std::vector<std::string> names;
+  GetPrintSpooler().ListPrinters(names);
+  if (std::find(names.begin(), names.end(), name) != names.end()) {
+    SetStatus(Translate("The printer already exists!"));
+    return false;
+  }
+  if (!GetPrintSpooler().AddPrinter(name, address)) {
+    SetStatus(Translate("Add Printer Failed!"));
+    return false;
+  }
+  m_added = name;
+  EndDialog(DIALOG_OK);
+  return true;
+}
+
+void HAddPrinterDlg::OnChildMail(HChildMessage& record) {
+  if (record.mailId == WN_CLICK && record.senderId == kNextButton) {
+    Next();
+    return;
+  }
+  if (record.mailId == WN_CLICK && record.senderId == kCancelButton) {
+    EndDialog(DIALOG_CANCEL);
+    return;
+  }
+  HBaseDialog::OnChildMail(record);
+}

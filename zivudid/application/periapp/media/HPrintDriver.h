@@ -1,0 +1,142 @@
+#pragma once
+// The spooler's printers themselves, on the peripheral dialog's "Printer
+// Driver" tab: each queue with its state (kept fresh every five seconds
+// while the tab shows), a queue added for a printer the user names, and a
+// queue's driver attributes, where it can be given a new name (the print
+// services that used the old one follow) or removed.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "zivudid/framework/widgets/HBaseDialog.h"
+#include "zivudid/framework/widgets/HPageCtrl.h"
+
+class HButton;
+class HEditText;
+class HLabel;
+class HListView;
+class HPrintSpooler;
+class HTextPrinterPresetPage;
+
+// "Ready", "Offline" or "Fail to open", as the spooler answers for the queue.
+const char* PrinterStateText(HPrintSpooler& spooler, const std::string& name);
+
+// The printer states of a tab asked again every five seconds while it
+// shows: started when the tab is shown, stopped when it is left.
+class HPrinterStateTimer : public HObject {
+ public:
+  static constexpr uint32_t kTicks = 500;  // 10-ms ticks
+  explicit HPrinterStateTimer(std::function<void()> tick);
+  ~HPrinterStateTimer() override { Stop(); }
+  void Start();
+  void Stop();
+  void OnMail(HMessage& record) override;
+
+ private:
+  std::function<void()> m_tick;
+  bool m_running = false;
+  uint32_t m_last = 0;
+};
+
+class HPrintDriver : public HAbstractPage {
+ public:
+  static constexpr int32_t kPageId = 32814;
+  enum ControlId : int32_t { kList = 32815, kAddButton = 32816, kDeleteButton = 32817, kAttributeButton = 32818 };
+  explicit HPrintDriver(HTextPrinterPresetPage* owner);
+  const char* GetClassName() const override { return "HPrintDriver"; }
+  void CreateContent() override;
+  void ReleaseContent() override;
+  void OnPageShown() override { m_timer.Start(); }
+  void OnPageLeaving() override { m_timer.Stop(); }
+  void OnChildMail(HChildMessage& record) override;
+
+  // The printer tab's printer list read again, and this list refilled.
+  void RefreshPrinterList();
+  // The "Status" column asked anew.
+  void UpdateStates();
+  void AddPrinter();
+  void DeleteSelected();
+  void ShowAttributes();
+  const std::vector<std::string>& GetNames() const { return m_names; }
+  const std::vector<std::string>& GetStates() const { return m_states; }
+  HListView* GetList() const { return m_list; }
+  HButton* GetButton(int32_t id) const;
+
+ private:
+  void EnableRowButtons(bool on);
+  std::string SelectedName() const;
+
+  HTextPrinterPresetPage* m_owner;
+  std::vector<std::string> m_names;
+  std::vector<std::string> m_states;
+  HListView* m_list = nullptr;
+  std::vector<HButton*> m_buttons;
+  HPrinterStateTimer m_timer{[this] { UpdateStates(); }};
+};
+
+class HLocalPrinterAttributeDlg : public HBaseDialog {
+ public:
+  static constexpr int32_t kId = 16641;
+  enum ControlId : int32_t {
+    kNameEdit = 32770, kTypeField = 32771, kMakerField = 32772, kDateField = 32773, kVersionField = 32774,
+    kSaveButton = 32780, kUninstallButton = 32781, kUpgradeButton = 32782, kInstallingLabel = 32783,
+    kExitButton = 32784,
+  };
+  explicit HLocalPrinterAttributeDlg(const std::string& printer);
+  ~HLocalPrinterAttributeDlg() override;
+  const char* GetClassName() const override { return "HLocalPrinterAttributeDlg"; }
+  // The dialog while one lives (its id lies above the fixed ids the object
+  // table looks up).
+  static HLocalPrinterAttributeDlg* Current();
+  void OnChildMail(HChildMessage& record) override;
+
+  void Save();
+  void Uninstall();
+  void Upgrade();
+  // The name the printer got, empty when it kept its own.
+  const std::string& GetNewName() const { return m_newName; }
+  const std::string& GetHardwareId() const { return m_hardwareId; }
+  HEditText* GetNameEdit() const { return m_name; }
+  std::string FieldText(int32_t id) const;
+  HWidget* GetControl(int32_t id) const;
+
+ private:
+  std::string m_printer;
+  std::string m_hardwareId;
+  std::string m_newName;
+  HEditText* m_name = nullptr;
+  std::vector<HWidget*> m_controls;
+};
+
+// "Add Printer Wizard": here a printer is added by connecting to the device
+// the user types (an ipp, ipps, http, socket or lpd address); the local
+// driver folder and the network search have nothing to work with on this
+// system and stay disabled.
+class HAddPrinterDlg : public HBaseDialog {
+ public:
+  static constexpr int32_t kId = 16642;
+  enum ControlId : int32_t {
+    kGroup = 0x8000, kLocalRadio = 0x8002, kSearchRadio = 0x8004, kConnectRadio = 0x8005, kAddressEdit = 0x8006,
+    kStatus = 0x8008, kNextButton = 0x8009, kCancelButton = 0x800A,
+  };
+  HAddPrinterDlg();
+  const char* GetClassName() const override { return "HAddPrinterDlg"; }
+  void OnChildMail(HChildMessage& record) override;
+  // "Next": the queue made for the typed address; false with the status
+  // line saying why.
+  bool Next();
+  HEditText* GetAddressEdit() const { return m_address; }
+  const std::string& GetStatusText() const { return m_statusText; }
+  const std::string& GetAddedName() const { return m_added; }
+  // The queue name an address gives: its last path part (or its host),
+  // with what a queue name cannot hold turned into '_'; empty when none.
+  static std::string QueueNameFor(const std::string& address);
+
+ private:
+  void SetStatus(const char* text);
+  HEditText* m_address = nullptr;
+  HLabel* m_status = nullptr;
+  std::string m_statusText;
+  std::string m_added;
+};
