@@ -1006,15 +1006,16 @@ TEST(ViewPixelSize, AFittedScanIsWithinTheColumnsAndNoSmallerSizeWouldDo) {
     const char* what;
     Shape shape;
     float pixel, columns;
+    bool grows;  // the size asked for is not enough
   };
   const Case cases[] = {
-      {"linear wider than the window", {0, 120.0f, 0, 60, 0}, 0.1f, 638},
-      {"linear that fits", {0, 38.4f, 0, 60, 0}, 0.1f, 638},
-      {"shallow convex: its lines run past the bottom", {1, 1.2f, 40, 120, 40 * std::cos(0.6f)}, 0.06f, 638},
-      {"deep convex: its lines end above the bottom", {1, 1.2f, 40, 75, 40 * std::cos(0.6f)}, 0.16f, 638},
-      {"wide phased sector", {2, 1.5707963f, 0, 110, 0}, 0.2f, 638},
-      {"narrow phased sector past the bottom fits at any size", {2, 0.6f, 0, 300, 0}, 0.2f, 638},
-      {"a convex face wider than a narrow window", {1, 1.2f, 40, 120, 40 * std::cos(0.6f)}, 0.06f, 312},
+      {"linear wider than the window", {0, 120.0f, 0, 60, 0}, 0.1f, 638, true},
+      {"linear that fits", {0, 38.4f, 0, 60, 0}, 0.1f, 638, false},
+      {"shallow convex: its lines run past the bottom", {1, 1.2f, 40, 120, 40 * std::cos(0.6f)}, 0.06f, 638, true},
+      {"deep convex: its lines end above the bottom", {1, 1.2f, 40, 75, 40 * std::cos(0.6f)}, 0.16f, 638, true},
+      {"wide phased sector", {2, 1.5707963f, 0, 110, 0}, 0.2f, 638, true},
+      {"narrow phased sector past the bottom fits at any size", {2, 0.6f, 0, 300, 0}, 0.2f, 638, false},
+      {"a convex face wider than a narrow window", {1, 1.2f, 40, 120, 40 * std::cos(0.6f)}, 0.06f, 312, true},
   };
   // The widest point of the scan within the rows of a picture of pixel mm.
   auto widest = [](const Shape& s, double pixel) {
@@ -1040,9 +1041,12 @@ TEST(ViewPixelSize, AFittedScanIsWithinTheColumnsAndNoSmallerSizeWouldDo) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const float fit = HImagingStarter::FitPixelSize(c.pixel, c.columns, c.shape);
+    EXPECT_EQ(fit > c.pixel * 1.001f, c.grows);
     EXPECT_GE(fit, c.pixel);
     EXPECT_LE(widest(c.shape, fit) / fit, c.columns * 1.002);
-    if (fit > c.pixel * 1.001f) EXPECT_GT(widest(c.shape, fit * 0.99) / (fit * 0.99), c.columns);
+    if (fit > c.pixel * 1.001f) {
+      EXPECT_GT(widest(c.shape, fit * 0.99) / (fit * 0.99), c.columns);
+    }
   }
 }
 
