@@ -83,10 +83,16 @@ class AnatomicMLive : public LiveDisplayFixture {
   static int32_t LumenPoints(const std::vector<uint8_t>& line) {
     if (line.empty()) return 0;
     const uint8_t* g = line.data() + HAMLine::kGreyAt;
+    // A dark run counts once tissue closes it: the dark under a fan that
+    // ends above the strip's last point is no lumen.
     int32_t best = 0, bestAt = 0;
     for (int32_t k = 40, run = 0; k < 400; ++k) {
-      run = g[k] < 10 ? run + 1 : 0;
-      if (run > best) best = run, bestAt = k - run + 1;
+      if (g[k] < 10) {
+        ++run;
+        continue;
+      }
+      if (run > best) best = run, bestAt = k - run;
+      run = 0;
     }
     auto mean = [&](int32_t from, int32_t to) {
       double sum = 0;

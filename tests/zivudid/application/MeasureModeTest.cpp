@@ -2845,8 +2845,9 @@ TEST_F(MeasureModeOnScreen, BHistAndBProfileChartWhatTheImageHoldsUnderTheirCali
 }
 
 // The vessel's lumen where it crosses the picture's middle column: the
-// longest dark run down it, below the sector's top edge (its rows and its
-// last row).
+// longest dark run down it between the sector's top edge and tissue below
+// (its rows and its last row); the dark under a fan that ends above the
+// window's bottom is no lumen.
 struct LumenRun {
   int32_t x = 0, rows = 0, end = 0;
 };
@@ -2860,9 +2861,14 @@ LumenRun FindLumenRun(const HRect& region) {
   for (int32_t y = region.top; y < region.bottom; ++y) {
     const uint32_t p = picture[static_cast<size_t>(y) * width + best.x];
     const uint32_t grey = ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / 3;
+    if (inSector && grey < 12) {
+      ++run;
+      continue;
+    }
+    // Tissue closes the run below it.
+    if (run > best.rows) best.rows = run, best.end = y - 1;
     inSector = inSector || grey > 40;
-    run = inSector && grey < 12 ? run + 1 : 0;
-    if (run > best.rows) best.rows = run, best.end = y;
+    run = 0;
   }
   return best;
 }

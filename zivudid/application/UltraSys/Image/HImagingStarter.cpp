@@ -548,10 +548,15 @@ void HImagingStarter::ApplyAreaGeometry(HDscParamFacade& f, int32_t a, const FeP
   // The lines reach as far as their samples do, which may be beyond the
   // display depth.
   const float lineMm = std::max(displayDepthMm, static_cast<float>(samples) * info.B_SampleSpacing);
-  const float scanWidth =
-      ScanWidthMm(type, convex ? PodGetTotalAngle() : PodGetSpan(), convex ? PodGetRadiusMm() : 0.0f, lineMm);
+  ScanShape shape;
+  shape.type = type;
+  shape.span = convex ? PodGetTotalAngle() : PodGetSpan();
+  shape.radiusMm = convex ? PodGetRadiusMm() : 0.0f;
+  shape.lineMm = lineMm;
+  // The picture's top row holds the convex face's edges.
+  shape.topMm = convex ? std::max(0.0f, shape.radiusMm - arc) : 0.0f;
   const float pixel = ViewPixelSize((displayDepthMm + arc) / static_cast<float>(DSC_HEIGHT), window.Width(),
-                                    window.Height(), viewScale, scanWidth);
+                                    window.Height(), viewScale, shape);
   const int32_t lines = fe.BLineCount;
   f.SetPixelSize(a, pixel);
   f.SetScale(a, pixel);
@@ -618,18 +623,55 @@ float HImagingStarter::ScanWidthMm(int32_t probeType, float span, float radiusMm
 
 float HImagingStarter::ViewPixelSize(float pixelSize, int32_t width, int32_t height, float viewScale,
                                      float scanWidthMm) {
+  ScanShape flat;
+  flat.span = scanWidthMm;
+  return ViewPixelSize(pixelSize, width, height, viewScale, flat);
+}
+
+float HImagingStarter::ViewPixelSize(float pixelSize, int32_t width, int32_t height, float viewScale,
+                                     const ScanShape& shape) {
   if (!(pixelSize > 0) || width <= 0 || height <= 0 || !(viewScale > 0)) return pixelSize;
   // The window shows the picture's rows at this many screen pixels each.
   const float rows = static_cast<float>(height) / static_cast<float>(DSC_HEIGHT);
-  if (viewScale >= rows) return pixelSize;
-  float pixel = pixelSize * rows / viewScale;
+  const bool reduced = viewScale < rows;
+  const float pixel = reduced ? pixelSize * rows / viewScale : pixelSize;
   // The picture's pixels are square: the window shows a middle as wide as
-  // its own aspect gives (the whole width at most).
+  // its own aspect gives (the whole width at most). Without a view scale
+  // the picture is made for a window at least of the single display's
+  // shape (4:3): a window beside a time-line strip shows the middle of the
+  // picture the single display shows, at its scale.
   // A column is kept free on either side, so that the outer lines are
   // seen inside the window rather than on its edges.
-  const float shown = std::min<float>(DSC_WIDTH, static_cast<float>(width) / rows) - 2.0f;
-  if (scanWidthMm > 0 && shown > 0 && scanWidthMm / pixel > shown) pixel = scanWidthMm / shown;
-  return pixel;
+  float across = static_cast<float>(width) / rows;
+  if (!reduced) across = std::max(across, DSC_HEIGHT * 4.0f / 3.0f);
+  const float shown = std::min<float>(DSC_WIDTH, across) - 2.0f;
+  if (!(shown > 0)) return pixel;
+  // A convex face wider than the window at the depth's scale: the user's
+  // shallow depth magnifies the face, and the window shows its middle; the
+  // deep ends of a fan whose face fits are brought inside.
+  if (!reduced && shape.type == 1) {
+    const double half = std::min<double>(shape.span * 0.5, 3.14159265358979 / 2);
+    if (2.0 * shape.radiusMm * std::sin(half) / pixel > shown) return pixel;
+  }
+  return FitPixelSize(pixel, shown, shape);
+}
+
+float HImagingStarter::FitPixelSize(float pixel, float columns, const ScanShape& shape) {
+  if (!(pixel > 0) || !(columns > 0) || !(shape.span > 0)) return pixel;
+  if (shape.type == 0) return std::max(pixel, shape.span / columns);
+  const double half = std::min<double>(shape.span * 0.5, 3.14159265358979 / 2);
+  const double s = std::sin(half), c = std::cos(half);
+  // Scaled far enough, the whole scan is inside: its outer lines end above
+  // the bottom row and it is as wide as their ends.
+  double fit = 2.0 * (shape.radiusMm + shape.lineMm) * s / columns;
+  // Before that, while the outer lines run past the bottom row, the scan
+  // is as wide as they are there: 2 tan(half) (top + rows x pixel). That
+  // fits from the pixel where it is `columns` wide, if there is one.
+  if (c > 1e-6) {
+    const double room = columns / (2.0 * s / c) - DSC_HEIGHT;
+    if (room > 0) fit = std::min(fit, static_cast<double>(shape.topMm) / room);
+  }
+  return std::max(pixel, static_cast<float>(fit));
 }
 
 void HImagingStarter::Unfreeze() {

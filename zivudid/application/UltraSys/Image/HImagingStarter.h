@@ -56,10 +56,27 @@ class HImagingStarter {
   // mode shows the image at viewScale of its single display (1 whole; 0 or
   // less: not set). Where the window is to show the image smaller than
   // its height alone does, the picture is made smaller by that much, and
-  // more where the scan would still run past the window's sides; any other
-  // window keeps pixelSize.
+  // more where the scan would still run past the window's sides. Without
+  // a view scale a window keeps pixelSize unless what it shows of the scan
+  // runs past its sides, or past those of a window of the single display's
+  // shape (4:3) where it is narrower, and is then made smaller until it
+  // does not; a convex face that is itself wider keeps pixelSize.
   static float ScanWidthMm(int32_t probeType, float span, float radiusMm, float lineMm);
   static float ViewPixelSize(float pixelSize, int32_t width, int32_t height, float viewScale, float scanWidthMm);
+  // The scan as the picture holds it: probe type (0 linear, 1 convex,
+  // 2 phased), span (mm for linear, radians for sectors), the radius of
+  // the face (convex), the lines' length from the face and the depth of
+  // the picture's top row below the apex (a convex face's edges).
+  struct ScanShape {
+    int32_t type = 0;
+    float span = 0, radiusMm = 0, lineMm = 0, topMm = 0;
+  };
+  static float ViewPixelSize(float pixelSize, int32_t width, int32_t height, float viewScale, const ScanShape& shape);
+  // The least millimetres per pixel, at least pixel, at which the part of
+  // the scan that the picture's rows hold is at most `columns` wide: a
+  // sector whose lines run past the bottom row is only as wide there as
+  // its rows reach.
+  static float FitPixelSize(float pixel, float columns, const ScanShape& shape);
   // The frames the engine's 2-D cine memory of image 0 was given so far.
   int32_t FramesStored2d();
   HImgFactoryImp* Factory() const { return m_factory; }

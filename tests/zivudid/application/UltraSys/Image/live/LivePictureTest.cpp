@@ -559,8 +559,12 @@ TEST_P(LiveGeometry, TheTargetsLieAtTheDepthsTheAxisReadsAtEveryDepth) {
     // apart. (Beside the bright inclusion a deep target may go unfound.)
     const double slack = 1.0 + 0.5 * GetFeParaInfo().B_SampleSpacing / pixel;
     std::vector<int32_t> rows;
+    // A picture made smaller to hold a wide fan shows its lines down to
+    // their ends at the display depth: a target there, cut by the lines'
+    // end, is not where its middle would be.
+    const double displayEnd = run.zero + (HFeParamCalc::GetInstance()->DisplayDepthMm() - 1.0) / pixel;
     for (int32_t row : PointRows(picture))
-      if (row >= kFirstRow + 8) rows.push_back(row);  // clear of a sector's crowded lines
+      if (row >= kFirstRow + 8 && row <= displayEnd) rows.push_back(row);  // clear of a sector's crowded lines
     EXPECT_GE(rows.size(), level == low + 1 ? 1u : 3u) << "targets found";
     for (int32_t row : rows) {
       const double cm = (row - run.zero) * pixel / 10.0;
@@ -807,11 +811,13 @@ Extent TargetExtent(const std::vector<uint32_t>& p, int32_t windowWidth) {
 // target stays round, never the whole picture squeezed sideways.
 TEST_P(LivePlacement, ANarrowWindowShowsTheMiddleOfThePictureUnsqueezed) {
   HImagingStarter& starter = HImagingStarter::Instance();
-  ASSERT_TRUE(starter.GoLive(&area, HViewRect{0, 0, DSC_WIDTH, DSC_HEIGHT}));
+  // The single display's window.
+  constexpr int32_t kSingle = 640;
+  ASSERT_TRUE(starter.GoLive(&area, HViewRect{0, 0, kSingle, DSC_HEIGHT}));
   const std::vector<uint32_t> whole = area.Next(4);
   starter.Freeze();
   ASSERT_FALSE(whole.empty());
-  const Extent single = TargetExtent(whole, DSC_WIDTH);
+  const Extent single = TargetExtent(whole, kSingle);
   ASSERT_GT(single.width, 2) << "no target in the middle of the single B picture";
   ASSERT_GT(single.height, 2);
   // M/B and PW+B windows, and half the picture.
@@ -823,7 +829,7 @@ TEST_P(LivePlacement, ANarrowWindowShowsTheMiddleOfThePictureUnsqueezed) {
     const Extent seen = TargetExtent(narrow, width);
     EXPECT_EQ(seen.width, single.width) << "window " << width;
     EXPECT_EQ(seen.height, single.height) << "window " << width;
-    const int32_t from = (DSC_WIDTH - width) / 2;
+    const int32_t from = (kSingle - width) / 2;
     int64_t differing = 0;
     for (int32_t y = 0; y < DSC_HEIGHT; ++y)
       for (int32_t x = 0; x < width; ++x)
@@ -842,12 +848,12 @@ class LiveViewScale : public LivePicture {
   // The columns of the window's rows that the picture reaches, and how far
   // down it reaches.
   struct Reach {
-    int32_t left = kWidth, right = -1, bottom = -1;
+    int32_t left = DSC_WIDTH, right = -1, bottom = -1;
   };
-  Reach Scan(float viewScale) {
+  Reach Scan(float viewScale, int32_t width = kWidth) {
     HDscParamFacade& facade = *HDscParamFacade::GetInstance();
     facade.SetViewScale(0, viewScale);
-    facade.SetBImageRect(0, 0, 0, kWidth, DSC_HEIGHT);
+    facade.SetBImageRect(0, 0, 0, width, DSC_HEIGHT);
     HImagingStarter& starter = HImagingStarter::Instance();
     starter.ShowOn(&area);
     starter.FollowBWindow();
@@ -858,7 +864,7 @@ class LiveViewScale : public LivePicture {
     Reach r;
     if (p.empty()) return r;
     for (int32_t y = 0; y < DSC_HEIGHT; ++y)
-      for (int32_t x = 0; x < kWidth; ++x)
+      for (int32_t x = 0; x < width; ++x)
         if (Gray(p[static_cast<size_t>(y) * DSC_WIDTH + x]) > 0) {
           r.left = std::min(r.left, x);
           r.right = std::max(r.right, x);
@@ -900,6 +906,54 @@ TEST_P(LiveViewScale, AWindowBesideASpectrumShowsTheWholeScan) {
   EXPECT_NEAR(scanWidth / a.m_PixelSize, whole.right - whole.left + 1, 0.04 * kWidth);
 }
 
+// The single display's window at every depth: the deepest convex fans are
+// wider than the window at the depth's own scale, and the picture is then
+// made smaller until the whole fan lies inside, its middle under the
+// window's middle; a fan that fits keeps the depth's scale.
+TEST_P(LiveViewScale, EveryDepthShowsTheWholeScanInTheSingleWindow) {
+  constexpr int32_t kSingle = 640;
+  int32_t low = 0, high = 0;
+  HFeParamFacade::GetDepthLevelRange(low, high);
+  ASSERT_LT(low, high);
+  const int32_t start = GetFeParaInfo().DisplayH_Level;
+  const HSimProbeModel* model = FindSimulatedProbe(GetParam().id);
+  ASSERT_NE(model, nullptr);
+  bool fitted = false;
+  for (int32_t level : {low, start, (low + high) / 2, high}) {
+    SCOPED_TRACE("depth level " + std::to_string(level));
+    HFeParamFacade::BeginParaChange();
+    HFeParamFacade::SetDepth(level);
+    HFeParamFacade::EndParaChange();
+    const Reach r = Scan(1.0f, kSingle);
+    ASSERT_GE(r.right, 0) << "no picture";
+    const float depthScale =
+        (HFeParamCalc::GetInstance()->DisplayDepthMm() + (GetParam().id == 33 ? GetFeParaInfo().B_ArcDepth : 0.0f)) /
+        static_cast<float>(DSC_HEIGHT);
+    const float pixel = HDscCoefParam::GetInstance()->Area(0).m_PixelSize;
+    // A convex face wider than the window at the depth's scale (the
+    // shallowest depths): the window shows the middle of the magnified face.
+    const double face = 2.0 * model->radiusMm * std::sin(model->span / 2.0);
+    if (face / depthScale > kSingle - 2) {
+      EXPECT_NEAR(pixel, depthScale, 1e-4f) << "a face wider than the window keeps the depth's scale";
+      EXPECT_EQ(r.right - r.left + 1, kSingle);
+      continue;
+    }
+    EXPECT_GT(r.left, 0) << "the scan's left side is cut";
+    EXPECT_LT(r.right, kSingle - 1) << "the scan's right side is cut";
+    EXPECT_NEAR((r.left + r.right) / 2.0, (kSingle - 1) / 2.0, 2.0) << "the scan is not under the middle";
+    if (pixel > depthScale * 1.0005f) {
+      fitted = true;
+      EXPECT_GE(r.right - r.left + 1, kSingle - 8) << "shown smaller than the window needs";
+    } else {
+      EXPECT_NEAR(pixel, depthScale, 1e-4f) << "a fan that fits keeps the depth's scale";
+    }
+  }
+  EXPECT_TRUE(fitted) << "no depth was wider than the window";
+  HFeParamFacade::BeginParaChange();
+  HFeParamFacade::SetDepth(start);
+  HFeParamFacade::EndParaChange();
+}
+
 // The picture's millimetres per pixel for a window and view scale.
 TEST(ViewPixelSize, TheViewScaleMakesThePictureSmallerOnlyWhereTheWindowDoesNot) {
   struct Case {
@@ -911,7 +965,12 @@ TEST(ViewPixelSize, TheViewScaleMakesThePictureSmallerOnlyWhereTheWindowDoesNot)
   constexpr float kPixel = 0.2f;  // 96 mm over 480 rows
   const Case cases[] = {
       {"single display", 640, 480, 1.0f, 120.0f, 1.0f},
-      {"the window's height already halves it", 320, 240, 0.5f, 160.0f, 1.0f},
+      {"the window's height already halves it", 320, 240, 0.5f, 120.0f, 1.0f},
+      {"a wide scan in the half-height window: until it fits", 320, 240, 0.5f, 160.0f, 160.0f / 638.0f / kPixel},
+      {"a single display's fan that fits keeps the depth's scale", 640, 480, 1.0f, 127.6f, 1.0f},
+      {"a single display's fan wider than the window: until it fits", 640, 480, 1.0f, 140.0f, 140.0f / 638.0f / kPixel},
+      {"a window beside a strip: the single display's size", 314, 480, 1.0f, 140.0f, 140.0f / 638.0f / kPixel},
+      {"a window beside a strip, the single display's scan fits", 314, 480, 1.0f, 120.0f, 1.0f},
       {"no view scale set", 314, 480, 0.0f, 160.0f, 1.0f},
       {"no window", 0, 0, 0.5f, 160.0f, 1.0f},
       {"a narrow scan: by the view scale", 314, 480, 0.5f, 40.0f, 2.0f},
@@ -935,6 +994,60 @@ TEST(ViewPixelSize, ScanWidthsOfTheProbeKinds) {
                         {1, 4.0f, 40.0f, 60.0f, 200.0f}};
   for (const Case& c : cases)
     EXPECT_NEAR(HImagingStarter::ScanWidthMm(c.type, c.span, c.radius, c.depth), c.want, 1e-3) << c.type << " " << c.span;
+}
+
+// The fitted pixel size against the scan itself: walking its lines, the
+// points the picture's rows hold at that size lie within the columns, and
+// at a size a little smaller they do not (unless the size asked for was
+// already enough).
+TEST(ViewPixelSize, AFittedScanIsWithinTheColumnsAndNoSmallerSizeWouldDo) {
+  using Shape = HImagingStarter::ScanShape;
+  struct Case {
+    const char* what;
+    Shape shape;
+    float pixel, columns;
+    bool grows;  // the size asked for is not enough
+  };
+  const Case cases[] = {
+      {"linear wider than the window", {0, 120.0f, 0, 60, 0}, 0.1f, 638, true},
+      {"linear that fits", {0, 38.4f, 0, 60, 0}, 0.1f, 638, false},
+      {"shallow convex: its lines run past the bottom", {1, 1.2f, 40, 120, 40 * std::cos(0.6f)}, 0.06f, 638, true},
+      {"deep convex: its lines end above the bottom", {1, 1.2f, 40, 75, 40 * std::cos(0.6f)}, 0.16f, 638, true},
+      {"wide phased sector", {2, 1.5707963f, 0, 110, 0}, 0.2f, 638, true},
+      {"narrow phased sector past the bottom fits at any size", {2, 0.6f, 0, 300, 0}, 0.2f, 638, false},
+      {"a convex face wider than a narrow window", {1, 1.2f, 40, 120, 40 * std::cos(0.6f)}, 0.06f, 312, true},
+  };
+  // The widest point of the scan within the rows of a picture of pixel mm.
+  auto widest = [](const Shape& s, double pixel) {
+    double most = 0;
+    const double bottom = s.topMm + DSC_HEIGHT * pixel;
+    for (int i = 0; i <= 400; ++i) {
+      const double across = s.type == 0 ? 0.0 : (i / 400.0 - 0.5) * s.span;
+      for (int j = 0; j <= 400; ++j) {
+        const double along = s.lineMm * j / 400.0;
+        double x = 0, y = 0;
+        if (s.type == 0) {
+          x = (i / 400.0 - 0.5) * s.span;
+          y = s.topMm + along;
+        } else {
+          x = (s.radiusMm + along) * std::sin(across);
+          y = (s.radiusMm + along) * std::cos(across);
+        }
+        if (y <= bottom) most = std::max(most, 2 * std::abs(x));
+      }
+    }
+    return most;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const float fit = HImagingStarter::FitPixelSize(c.pixel, c.columns, c.shape);
+    EXPECT_EQ(fit > c.pixel * 1.001f, c.grows);
+    EXPECT_GE(fit, c.pixel);
+    EXPECT_LE(widest(c.shape, fit) / fit, c.columns * 1.002);
+    if (fit > c.pixel * 1.001f) {
+      EXPECT_GT(widest(c.shape, fit * 0.99) / (fit * 0.99), c.columns);
+    }
+  }
 }
 
 // Every change bracket of the front end stops the probe while its registers
