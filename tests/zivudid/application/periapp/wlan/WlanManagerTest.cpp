@@ -13,6 +13,7 @@
 #include "support/AppMailQueue.h"
 #include "zivudid/application/periapp/wlan/HJournalEventLog.h"
 #include "zivudid/application/periapp/wlan/HWlanManager.h"
+#include "zivudid/application/periapp/wlan/WlanStatusLog.h"
 
 namespace {
 std::unique_ptr<HWlanLogWatcher> NoLogWatcher() {
@@ -20,16 +21,6 @@ std::unique_ptr<HWlanLogWatcher> NoLogWatcher() {
 }
 
 std::string Narrow(const std::u16string& s) { return NarrowChars(s); }
-
-class StatusLog : public HObject {
- public:
-  StatusLog() { SubscribeMail(WLAN_STATUS_MAIL, ANY_SENDER); }
-  ~StatusLog() override { UnsubscribeAllMails(); }
-  void OnMail(HMessage& record) override {
-    if (record.mailId == WLAN_STATUS_MAIL) codes.push_back(static_cast<int32_t>(record.data));
-  }
-  std::vector<int32_t> codes;
-};
 
 using Net = HSimWlanService::Network;
 
