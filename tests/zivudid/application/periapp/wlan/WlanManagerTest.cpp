@@ -3,7 +3,12 @@
 // test publishes as the application loop does, and the state mails 666.
 #include <gtest/gtest.h>
 
+#include <systemd/sd-journal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -321,4 +326,34 @@ TEST(WlanJournal, TheSupplicantsLinkMessagesAreTheWatchersEvents) {
     uint32_t count = 0;
     EXPECT_TRUE(journal.GetRecordCount(count));
   }
+}
+
+TEST(WlanJournal, ALostLinkMessageWrittenToTheJournalIsReadBackAsItsEvent) {
+  // A program of the test's own name, so that no supplicant reader on this
+  // machine takes the message for its own.
+  const std::string identifier = "halcyra-wlan-test-" + std::to_string(getpid());
+  HOperationSystem::HEvent change(false, false);  // outlives the journal's follower
+  HJournalEventLog journal(identifier);
+  if (!std::filesystem::exists("/run/systemd/journal/socket") || !journal.Open() || !journal.NotifyChange(&change))
+    GTEST_SKIP() << "no journal to write to here";
+  const std::string id = "SYSLOG_IDENTIFIER=" + identifier;
+  ASSERT_EQ(sd_journal_send("MESSAGE=wlan0: CTRL-EVENT-DISCONNECTED bssid=00:16:3e:00:00:01 reason=4", id.c_str(),
+                            nullptr),
+            0);
+  // The journal stores the entry on its own time: each change is a chance,
+  // under a deadline.
+  uint32_t count = 0;
+  for (int32_t i = 0; i < 10 && count == 0; ++i) {
+    (void)change.Wait(100);
+    ASSERT_TRUE(journal.GetRecordCount(count));
+  }
+  ASSERT_EQ(count, 1u);
+  std::vector<HEventLogRecord> records;
+  uint32_t needed = 0;
+  ASSERT_EQ(journal.Read(1, 1024, records, needed), HEventLogRead::Read);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].eventId, 1007u);
+  const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                       std::chrono::system_clock::now().time_since_epoch()).count();
+  EXPECT_LT(std::llabs(now - static_cast<int64_t>(records[0].timeGenerated)), 600) << "stamped with the entry's time";
 }
