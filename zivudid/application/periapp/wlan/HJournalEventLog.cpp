@@ -31,7 +31,10 @@ sd_journal* OpenSupplicantJournal(const std::string& identifier) {
   sd_journal* j = nullptr;
   if (sd_journal_open(&j, SD_JOURNAL_LOCAL_ONLY | SD_JOURNAL_SYSTEM | SD_JOURNAL_CURRENT_USER) < 0) return nullptr;
   const std::string match = "SYSLOG_IDENTIFIER=" + identifier;
-  if (sd_journal_add_match(j, match.data(), match.size()) < 0 || sd_journal_seek_head(j) < 0) {
+  // The descriptor makes the handle watch for journal files that come later
+  // (a rotation, a journal started after us), taken in by sd_journal_process.
+  if (sd_journal_add_match(j, match.data(), match.size()) < 0 || sd_journal_seek_head(j) < 0 ||
+      sd_journal_get_fd(j) < 0) {
     sd_journal_close(j);
     return nullptr;
   }
@@ -113,6 +116,7 @@ bool HJournalEventLog::Open() {
 void HJournalEventLog::Catch() {
   if (!m_journal) return;
   sd_journal* j = m_journal->handle;
+  (void)sd_journal_process(j);
   while (sd_journal_next(j) > 0) {
     uint32_t id = 0;
     if (!JournalMessageEventId(Field(j, "MESSAGE"), id)) continue;

@@ -343,7 +343,8 @@ TEST(WlanJournal, ALostLinkMessageWrittenToTheJournalIsReadBackAsItsEvent) {
   // The journal stores the entry on its own time: each change is a chance,
   // under a deadline.
   uint32_t count = 0;
-  for (int32_t i = 0; i < 10 && count == 0; ++i) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (count == 0 && std::chrono::steady_clock::now() < deadline) {
     (void)change.Wait(100);
     ASSERT_TRUE(journal.GetRecordCount(count));
   }
