@@ -55,6 +55,20 @@ class WlanRoad : public ::testing::Test {
     top = std::make_unique<WlanRoot>();
     new HZivudidPlatform(top.get());
   }
+  // Each queued WLAN event published as the loop does, up to the state.
+  bool PumpUntil(HWlanManager& manager, int32_t state) {
+    HMessage mail;
+    while (manager.State() != state && queue->Next(MAIL_WLAN_STATE, mail, 500))
+      sender.PublishMail(mail.mailId, mail.param, mail.data);
+    return manager.State() == state;
+  }
+  // The loop's ticks: the first makes the monitor, the 50th the manager
+  // hears finds the adapter and scans. Null when no active manager is there.
+  HWlanManager* TickUntilScanning() {
+    for (int32_t i = 0; i <= 50; ++i) sender.PublishMail(LOOP_MAIL_IDLE_TICKS, 0, 0);
+    auto* monitor = dynamic_cast<HWlanMonitor*>(FindObjectById(HWlanMonitor::kId));
+    return monitor && monitor->Manager()->IsActive() ? monitor->Manager() : nullptr;
+  }
   TempRoot root;
   std::unique_ptr<AppMailQueue> queue;
   std::unique_ptr<WlanRoot> top;
@@ -111,28 +125,17 @@ TEST_F(WlanLogRoad, ALostLinkEventThreeSecondsOldLeavesTheWirelessNetwork) {
 
 TEST_F(WlanSimRoad, WithoutAnAdapterTheProgramScansAndJoinsTheSimulatedProbeNetwork) {
   Start("WlanSimulated=1\nSystemEventLogFile=" + root.Path() + "/none.log\n");
-  // The loop's ticks: the first makes the monitor, the 50th the manager
-  // hears finds the adapter and scans.
-  for (int32_t i = 0; i <= 50; ++i) sender.PublishMail(LOOP_MAIL_IDLE_TICKS, 0, 0);
-  auto* monitor = dynamic_cast<HWlanMonitor*>(FindObjectById(HWlanMonitor::kId));
-  ASSERT_NE(monitor, nullptr);
-  HWlanManager& manager = *monitor->Manager();
-  EXPECT_TRUE(manager.IsActive());
-  // Each queued WLAN event published as the loop does, up to the state.
-  auto pumpUntil = [&](int32_t state) {
-    HMessage mail;
-    while (manager.State() != state && queue->Next(MAIL_WLAN_STATE, mail, 200))
-      sender.PublishMail(mail.mailId, mail.param, mail.data);
-    return manager.State() == state;
-  };
-  ASSERT_TRUE(pumpUntil(WLAN_STATE_SCANNED));
+  HWlanManager* found = TickUntilScanning();
+  ASSERT_NE(found, nullptr);
+  HWlanManager& manager = *found;
+  ASSERT_TRUE(PumpUntil(manager, WLAN_STATE_SCANNED));
   ASSERT_EQ(manager.AvailableNetworks().size(), 1u);
   EXPECT_EQ(manager.AvailableNetworks()[0].ssid, "VETP01-SIM");
   EXPECT_EQ(ClassifyProbeSsid(manager.AvailableNetworks()[0].ssid), 1);
   manager.JoinWorkers();
   // Leaving standby starts the automatic join of the best open network.
   sender.PublishMail(POWER_MAIL_SAVE_STATE, 0, 0);
-  ASSERT_TRUE(pumpUntil(WLAN_STATE_CONNECTED));
+  ASSERT_TRUE(PumpUntil(manager, WLAN_STATE_CONNECTED));
   HWlanAvailableNetworkData joined;
   ASSERT_TRUE(GetConnectedNetwork(&joined));
   EXPECT_EQ(joined.ssid, "VETP01-SIM");
@@ -146,18 +149,10 @@ TEST_F(WlanHostRoad, WithAnAdapterTheProgramScansAndJoinsThroughTheHostsNetworkM
   StandInPrograms programs(dir + "/bin");
   programs.Write("nmcli", StandInScript(dir));
   Start("WlanInterfaceFolder=" + dir + "/net\nSystemEventLogFile=" + root.Path() + "/none.log\n");
-  for (int32_t i = 0; i <= 50; ++i) sender.PublishMail(LOOP_MAIL_IDLE_TICKS, 0, 0);
-  auto* monitor = dynamic_cast<HWlanMonitor*>(FindObjectById(HWlanMonitor::kId));
-  ASSERT_NE(monitor, nullptr);
-  HWlanManager& manager = *monitor->Manager();
-  EXPECT_TRUE(manager.IsActive());
-  auto pumpUntil = [&](int32_t state) {
-    HMessage mail;
-    while (manager.State() != state && queue->Next(MAIL_WLAN_STATE, mail, 500))
-      sender.PublishMail(mail.mailId, mail.param, mail.data);
-    return manager.State() == state;
-  };
-  ASSERT_TRUE(pumpUntil(WLAN_STATE_SCANNED));
+  HWlanManager* found = TickUntilScanning();
+  ASSERT_NE(found, nullptr);
+  HWlanManager& manager = *found;
+  ASSERT_TRUE(PumpUntil(manager, WLAN_STATE_SCANNED));
   std::vector<std::string> seen;
   for (const auto& e : manager.AvailableNetworks()) seen.push_back(e.ssid);
   EXPECT_EQ(seen, (std::vector<std::string>{"Clinic:5G", "VETP02-0042", "Staff", "Old-WEP", "Field", "Legacy"}))
@@ -165,7 +160,7 @@ TEST_F(WlanHostRoad, WithAnAdapterTheProgramScansAndJoinsThroughTheHostsNetworkM
   manager.JoinWorkers();
   // Leaving standby: the automatic join takes the host's stored profile.
   sender.PublishMail(POWER_MAIL_SAVE_STATE, 0, 0);
-  ASSERT_TRUE(pumpUntil(WLAN_STATE_CONNECTED));
+  ASSERT_TRUE(PumpUntil(manager, WLAN_STATE_CONNECTED));
   manager.JoinWorkers();
   HWlanAvailableNetworkData joined;
   ASSERT_TRUE(GetConnectedNetwork(&joined));

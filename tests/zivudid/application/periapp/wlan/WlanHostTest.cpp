@@ -197,34 +197,9 @@ TEST_F(HostNmcli, AProfileBecomesAConnectionWithItsKeyOnlyOnStandardInput) {
 }
 
 namespace {
-class WlanOverHost : public HostNmcli {
+class WlanOverHost : public HostNmcli, protected WlanManagerParts {
  protected:
-  WlanOverHost() {
-    manager = std::make_unique<HWlanManager>(
-        std::make_unique<HHostWlanService>(dir + "/net"),
-        std::make_unique<HWlanLogWatcher>(nullptr, [](const char*) { return std::unique_ptr<HEventLog>(); }));
-    manager->SetDefaultKey("k3y-8ch!");
-    manager->SetWaitLimits(100, 100, 100);
-    EXPECT_EQ(manager->EnumInterfaces(), 0u);
-    EXPECT_EQ(manager->RefreshNetworkList(0, nullptr, 8), 0);
-  }
-  ~WlanOverHost() override {
-    manager->JoinWorkers();
-    manager.reset();
-  }
-  bool PumpUntil(int32_t code) {
-    for (int32_t i = 0; i < 64; ++i) {
-      if (std::count(log.codes.begin(), log.codes.end(), code) > 0) return true;
-      HMessage m;
-      if (!queue.Next(MAIL_WLAN_STATE, m, 500)) return false;
-      sender.PublishMail(m.mailId, m.param, m.data);
-    }
-    return false;
-  }
-  AppMailQueue queue;
-  StatusLog log;
-  HObject sender;
-  std::unique_ptr<HWlanManager> manager;
+  WlanOverHost() { Make(std::make_unique<HHostWlanService>(dir + "/net")); }
 };
 }  // namespace
 

@@ -21,15 +21,11 @@
 #include "zivudid/application/periapp/wlan/WlanStatusLog.h"
 
 namespace {
-std::unique_ptr<HWlanLogWatcher> NoLogWatcher() {
-  return std::make_unique<HWlanLogWatcher>(nullptr, [](const char*) { return std::unique_ptr<HEventLog>(); });
-}
-
 std::string Narrow(const std::u16string& s) { return NarrowChars(s); }
 
 using Net = HSimWlanService::Network;
 
-class WlanOverSim : public ::testing::Test {
+class WlanOverSim : public ::testing::Test, protected WlanManagerParts {
  protected:
   WlanOverSim() {
     auto owned = std::make_unique<HSimWlanService>();
@@ -37,32 +33,9 @@ class WlanOverSim : public ::testing::Test {
     sim->SetNetworks({{"Open-1", 1, false, 1, 0, 60, "", "192.168.1.20"},
                       {"Secure-2", 1, true, 7, 4, 80, "k3y-8ch!", "192.168.1.30"},
                       {"Local-3", 1, false, 1, 0, 30, "", "169.254.7.9"}});
-    manager = std::make_unique<HWlanManager>(std::move(owned), NoLogWatcher());
-    manager->SetDefaultKey("k3y-8ch!");
-    manager->SetWaitLimits(100, 100, 100);
-    EXPECT_EQ(manager->EnumInterfaces(), 0u);
-    EXPECT_EQ(manager->RefreshNetworkList(0, nullptr, 8), 0);
+    Make(std::move(owned));
   }
-  ~WlanOverSim() override {
-    manager->JoinWorkers();
-    manager.reset();
-  }
-  // Publishes each queued WLAN event as the loop does, until the state
-  // mail `code` went out; false when the events ran dry first.
-  bool PumpUntil(int32_t code) {
-    for (int32_t i = 0; i < 64; ++i) {
-      if (std::count(log.codes.begin(), log.codes.end(), code) > 0) return true;
-      HMessage m;
-      if (!queue.Next(MAIL_WLAN_STATE, m, 200)) return false;
-      sender.PublishMail(m.mailId, m.param, m.data);
-    }
-    return false;
-  }
-  AppMailQueue queue;
-  StatusLog log;
-  HObject sender;
   HSimWlanService* sim = nullptr;
-  std::unique_ptr<HWlanManager> manager;
 };
 }  // namespace
 
