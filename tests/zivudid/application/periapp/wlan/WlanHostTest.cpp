@@ -2,6 +2,7 @@
 // arguments and standard input and answers as nmcli's terse output does,
 // and the WLAN manager joining, scanning and leaving through it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -34,10 +35,15 @@ std::vector<std::string> Lines(const std::string& path) {
 class HostNmcli : public ::testing::Test {
  protected:
   HostNmcli()
-      : dir((std::filesystem::path(::testing::TempDir()) / "wlan-host").string()),
+      // One folder per process: the clang and GCC builds' cases may run at once.
+      : dir((std::filesystem::path(::testing::TempDir()) / ("wlan-host-" + std::to_string(getpid()))).string()),
         programs((std::filesystem::remove_all(dir), dir + "/bin")) {
     WriteNmcliWorld(dir);
     programs.Write("nmcli", StandInScript(dir));
+  }
+  ~HostNmcli() override {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
   }
   std::vector<std::string> Calls() { return Lines(dir + "/calls"); }
   void Forget() { std::filesystem::remove(dir + "/calls"); }
