@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Writes the seed inputs of fuzz_wlan_host_texts into fuzz/corpus/wlan_host_texts/ (or the folder
-given): a selector byte (odd: a driver module's version line, even: a supplicant message) and the
-text: versions of one to five parts, parts past 16 bits, empty parts and letters; the supplicant's
-link messages and one that is none."""
+given): a selector byte (2: the network manager's terse network list, else odd: a driver module's
+version line, even: a supplicant message) and the text: versions of one to five parts, parts past
+16 bits, empty parts and letters; the supplicant's link messages and one that is none; network lists
+with escaped separators, one network on two access points, a hidden one, an SSID past 32 bytes,
+signals and rates past their ranges."""
 import os
 import sys
 
@@ -21,6 +23,11 @@ seeds = {
     "refused": b"\x00" + b"wlan0: CTRL-EVENT-ASSOC-REJECT status_code=17",
     "given_up": b"\x00" + b"wlan0: CTRL-EVENT-SSID-TEMP-DISABLED id=0 ssid=\"Probe\"",
     "other": b"\x00" + b"wlan0: CTRL-EVENT-CONNECTED - Connection completed",
+    "networks": b"\x02" + b"*:Clinic\\:5G:Infra:78:WPA2:270 Mbit/s\n :Clinic\\:5G:Infra:81:WPA2:130 Mbit/s\n"
+                b" :VETP02-0042:Infra:65::54 Mbit/s\n ::Infra:20:WPA2:54 Mbit/s\n :Field:Ad-Hoc:15:--:11 Mbit/s\n",
+    "networks_security": b"\x02" + b" :a:Infra:1:WEP:1 Mbit/s\n :b:Infra:2:WPA1:2 Mbit/s\n"
+                         b" :c:Infra:3:WPA1 WPA2 802.1X:3 Mbit/s\n :d:Infra:4:WPA3:4 Mbit/s\n",
+    "networks_long": b"\x02" + b"*:" + b"S" * 40 + b":Infra:99999:WPA2:99999999999 Mbit/s\nback\\\\:x\\",
 }
 for name, data in seeds.items():
     with open(os.path.join(here, name), "wb") as f:

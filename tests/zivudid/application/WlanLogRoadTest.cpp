@@ -11,6 +11,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/HLoopMails.h"
@@ -19,6 +20,7 @@
 #include "support/StandInProgram.h"
 #include "support/TempRoot.h"
 #include "zivudid/application/HZivudidApp.h"
+#include "zivudid/application/periapp/wlan/NmcliStandIn.h"
 #include "zivudid/application/setup/HSetupObjects.h"
 
 namespace {
@@ -53,6 +55,20 @@ class WlanRoad : public ::testing::Test {
     top = std::make_unique<WlanRoot>();
     new HZivudidPlatform(top.get());
   }
+  // Each queued WLAN event published as the loop does, up to the state.
+  bool PumpUntil(HWlanManager& manager, int32_t state) {
+    HMessage mail;
+    while (manager.State() != state && queue->Next(MAIL_WLAN_STATE, mail, 500))
+      sender.PublishMail(mail.mailId, mail.param, mail.data);
+    return manager.State() == state;
+  }
+  // The loop's ticks: the first makes the monitor, the 50th the manager
+  // hears finds the adapter and scans. Null when no active manager is there.
+  HWlanManager* TickUntilScanning() {
+    for (int32_t i = 0; i <= 50; ++i) sender.PublishMail(LOOP_MAIL_IDLE_TICKS, 0, 0);
+    auto* monitor = dynamic_cast<HWlanMonitor*>(FindObjectById(HWlanMonitor::kId));
+    return monitor && monitor->Manager()->IsActive() ? monitor->Manager() : nullptr;
+  }
   TempRoot root;
   std::unique_ptr<AppMailQueue> queue;
   std::unique_ptr<WlanRoot> top;
@@ -60,6 +76,7 @@ class WlanRoad : public ::testing::Test {
 };
 using WlanLogRoad = WlanRoad;
 using WlanSimRoad = WlanRoad;
+using WlanHostRoad = WlanRoad;
 }  // namespace
 
 TEST_F(WlanLogRoad, ALostLinkEventThreeSecondsOldLeavesTheWirelessNetwork) {
@@ -90,42 +107,63 @@ TEST_F(WlanLogRoad, ALostLinkEventThreeSecondsOldLeavesTheWirelessNetwork) {
   EXPECT_EQ(mail.data, WLAN_CODE_LOG_LOST);
   // What the loop does with a queued record: published by its mail id.
   sender.PublishMail(mail.mailId, mail.param, mail.data);
-  // The manager's worker leaves the network and reports it.
-  ASSERT_TRUE(queue->Next(MAIL_WLAN_STATE, mail, 1000));
-  EXPECT_EQ(mail.data, 0);
-  EXPECT_EQ(ReadAll(calls), "device disconnect wlan0\n");
-  sender.PublishMail(mail.mailId, mail.param, mail.data);
+  // The manager's worker leaves the network and reports it (0), after the
+  // service's own notice of the leave (11).
+  std::vector<intptr_t> reports;
+  while (reports.empty() || reports.back() != 0) {
+    ASSERT_TRUE(queue->Next(MAIL_WLAN_STATE, mail, 1000));
+    reports.push_back(mail.data);
+    sender.PublishMail(mail.mailId, mail.param, mail.data);
+  }
+  EXPECT_EQ(reports, (std::vector<intptr_t>{11, 0}));
+  const std::string called = ReadAll(calls);
+  EXPECT_NE(called.find("device disconnect wlan0\n"), std::string::npos) << called;
+  EXPECT_EQ(called.find("connection up"), std::string::npos) << called;
   EXPECT_EQ(monitor->Manager()->State(), WLAN_STATE_DISCONNECTED);
   EXPECT_EQ(queue->Count(MAIL_WLAN_STATE), 0);
 }
 
 TEST_F(WlanSimRoad, WithoutAnAdapterTheProgramScansAndJoinsTheSimulatedProbeNetwork) {
   Start("WlanSimulated=1\nSystemEventLogFile=" + root.Path() + "/none.log\n");
-  // The loop's ticks: the first makes the monitor, the 50th the manager
-  // hears finds the adapter and scans.
-  for (int32_t i = 0; i <= 50; ++i) sender.PublishMail(LOOP_MAIL_IDLE_TICKS, 0, 0);
-  auto* monitor = dynamic_cast<HWlanMonitor*>(FindObjectById(HWlanMonitor::kId));
-  ASSERT_NE(monitor, nullptr);
-  HWlanManager& manager = *monitor->Manager();
-  EXPECT_TRUE(manager.IsActive());
-  // Each queued WLAN event published as the loop does, up to the state.
-  auto pumpUntil = [&](int32_t state) {
-    HMessage mail;
-    while (manager.State() != state && queue->Next(MAIL_WLAN_STATE, mail, 200))
-      sender.PublishMail(mail.mailId, mail.param, mail.data);
-    return manager.State() == state;
-  };
-  ASSERT_TRUE(pumpUntil(WLAN_STATE_SCANNED));
+  HWlanManager* found = TickUntilScanning();
+  ASSERT_NE(found, nullptr);
+  HWlanManager& manager = *found;
+  ASSERT_TRUE(PumpUntil(manager, WLAN_STATE_SCANNED));
   ASSERT_EQ(manager.AvailableNetworks().size(), 1u);
   EXPECT_EQ(manager.AvailableNetworks()[0].ssid, "VETP01-SIM");
   EXPECT_EQ(ClassifyProbeSsid(manager.AvailableNetworks()[0].ssid), 1);
   manager.JoinWorkers();
   // Leaving standby starts the automatic join of the best open network.
   sender.PublishMail(POWER_MAIL_SAVE_STATE, 0, 0);
-  ASSERT_TRUE(pumpUntil(WLAN_STATE_CONNECTED));
+  ASSERT_TRUE(PumpUntil(manager, WLAN_STATE_CONNECTED));
   HWlanAvailableNetworkData joined;
   ASSERT_TRUE(GetConnectedNetwork(&joined));
   EXPECT_EQ(joined.ssid, "VETP01-SIM");
   EXPECT_EQ(joined.ipAddress, "192.168.50.20");
   manager.JoinWorkers();
+}
+
+TEST_F(WlanHostRoad, WithAnAdapterTheProgramScansAndJoinsThroughTheHostsNetworkManager) {
+  const std::string dir = root.Path() + "/host";
+  WriteNmcliWorld(dir);
+  StandInPrograms programs(dir + "/bin");
+  programs.Write("nmcli", StandInScript(dir));
+  Start("WlanInterfaceFolder=" + dir + "/net\nSystemEventLogFile=" + root.Path() + "/none.log\n");
+  HWlanManager* found = TickUntilScanning();
+  ASSERT_NE(found, nullptr);
+  HWlanManager& manager = *found;
+  ASSERT_TRUE(PumpUntil(manager, WLAN_STATE_SCANNED));
+  std::vector<std::string> seen;
+  for (const auto& e : manager.AvailableNetworks()) seen.push_back(e.ssid);
+  EXPECT_EQ(seen, (std::vector<std::string>{"Clinic:5G", "VETP02-0042", "Staff", "Old-WEP", "Field", "Legacy"}))
+      << "the link first, then by signal";
+  manager.JoinWorkers();
+  // Leaving standby: the automatic join takes the host's stored profile.
+  sender.PublishMail(POWER_MAIL_SAVE_STATE, 0, 0);
+  ASSERT_TRUE(PumpUntil(manager, WLAN_STATE_CONNECTED));
+  manager.JoinWorkers();
+  HWlanAvailableNetworkData joined;
+  ASSERT_TRUE(GetConnectedNetwork(&joined));
+  EXPECT_EQ(joined.ipAddress, "192.168.50.20");
+  EXPECT_NE(ReadAll(dir + "/calls").find("-w 30 connection up id Clinic:5G ifname wlan0\n"), std::string::npos);
 }

@@ -170,8 +170,12 @@ std::string HVersionFromEcg::GetVersion(int32_t) {
   if (!m_read.empty()) return m_read;
   HEcgCtrl& control = HEcgCtrl::GetInstance();
   if (!control.IsConnected()) return Translate("Unconnected");
+  // A sleeping module is woken for the question and put back to sleep.
+  const bool woken = !control.IsPowered() && control.SetPower(true);
   uint8_t record[3];
-  if (!control.ReadVersion(record)) return "?";
+  const bool read = control.ReadVersion(record);
+  if (woken) (void)control.SetPower(false);
+  if (!read) return "?";
   switch (m_mode) {
     case 0: return m_read = Nibbles("%u.%u", record[2]);
     case 1: return m_read = ThreeFields(record[1]);

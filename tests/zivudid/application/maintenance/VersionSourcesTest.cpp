@@ -240,6 +240,33 @@ TEST_F(EcgVersions, TheModulesRecordGivesEachModesTextOnce) {
   EXPECT_EQ(module.VersionQueries(), asked);
 }
 
+TEST_F(EcgVersions, ASleepingModuleIsWokenForTheQuestionAndPutBack) {
+  HSimMultiFunBoard& board = HMultiFunDev::Instance().SimulatedBoard();
+  board.SetRegister(HEcgCtrl::kPowerRegister, 0);
+  module.SetPowerSource([&board] { return board.Register(HEcgCtrl::kPowerRegister) == 1; });
+  uint8_t record[3];
+  ASSERT_FALSE(HEcgCtrl::GetInstance().ReadVersion(record)) << "asleep, the module answers nothing";
+  const size_t before = board.RegisterWrites().size();
+  HVersionFromEcg ecg;
+  ecg.SetSource("1");
+  EXPECT_EQ(ecg.GetVersion(0), "3.2.1");
+  const auto writes = board.RegisterWrites();
+  const std::vector<std::pair<uint32_t, uint8_t>> power(writes.begin() + static_cast<ptrdiff_t>(before), writes.end());
+  EXPECT_EQ(power, (std::vector<std::pair<uint32_t, uint8_t>>{{HEcgCtrl::kPowerRegister, 1},
+                                                               {HEcgCtrl::kPowerRegister, 0}}));
+  EXPECT_FALSE(HEcgCtrl::GetInstance().IsPowered());
+  EXPECT_EQ(board.Register(HEcgCtrl::kPowerRegister), 0);
+
+  // A module that is on stays on, with no switching.
+  ASSERT_TRUE(HEcgCtrl::GetInstance().SetPower(true));
+  HVersionFromEcg again;
+  const size_t on = board.RegisterWrites().size();
+  EXPECT_EQ(again.GetVersion(0), "2.1");
+  EXPECT_EQ(board.RegisterWrites().size(), on);
+  EXPECT_TRUE(HEcgCtrl::GetInstance().IsPowered());
+  ASSERT_TRUE(HEcgCtrl::GetInstance().SetPower(false));
+}
+
 }  // namespace
 
 namespace {

@@ -71,6 +71,17 @@ bool HEcgCtrl::ReadVersion(uint8_t record[3]) {
   return link->Query(frame, m_timeoutUs, status, record) && status == 0;
 }
 
+bool HEcgCtrl::SetPower(bool on) {
+  if (!IsConnected() || !HMultiFunDev::Instance().WriteReg(kPowerRegister, on ? 1 : 0)) return false;
+  m_powered = on;
+  if (!on) return true;
+  // A module just switched on needs a moment before it answers.
+  uint8_t record[3];
+  for (int32_t attempt = 0; attempt < 10 && !ReadVersion(record); ++attempt)
+    HOperationSystem::GetPALFactory().SleepTicks(5);
+  return true;
+}
+
 void InstallEcgConnectionQuery() {
   SetEcgConnectedQuery([] { return HEcgCtrl::GetInstance().IsConnected(); });
 }
@@ -143,8 +154,9 @@ HUpdate* CreateEcgUpdate() { return new HEcgUpdate; }
 // ------------------------------------------------------- simulated module
 
 bool HSimEcgModule::Exchange(const std::vector<uint8_t>& frame, int32_t, uint8_t& reply) {
-  // A frame whose checksum does not hold gets no answer.
-  if (frame.size() < 4 || frame[0] != kFrame0 || frame[1] != kFrame1 ||
+  // A frame whose checksum does not hold gets no answer, nor does any frame
+  // while the module is off.
+  if (!Awake() || frame.size() < 4 || frame[0] != kFrame0 || frame[1] != kFrame1 ||
       HEcgCtrl::Checksum(frame.data(), frame.size() - 1) != frame.back())
     return false;
   if (frame[2] == kCommandKind && frame.size() == 9) {
@@ -185,7 +197,7 @@ bool HSimEcgModule::Exchange(const std::vector<uint8_t>& frame, int32_t, uint8_t
 
 bool HSimEcgModule::Query(const std::vector<uint8_t>& frame, int32_t, uint8_t& status, uint8_t record[3]) {
   status = 4;
-  if (frame.size() != 9 || frame[0] != kFrame0 || frame[1] != kFrame1 || frame[2] != kCommandKind ||
+  if (!Awake() || frame.size() != 9 || frame[0] != kFrame0 || frame[1] != kFrame1 || frame[2] != kCommandKind ||
       frame[3] != HEcgCtrl::kVersionCommand || HEcgCtrl::Checksum(frame.data(), frame.size() - 1) != frame.back())
     return false;
   ++m_versionQueries;

@@ -10,6 +10,7 @@
 // so (register 0x3E, bit 0 clear) and a link to it is installed.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "zivudid/component/UpdateFrame/HUpdaters.h"
@@ -42,6 +43,13 @@ class HEcgCtrl {
   // connected or its status is not 0.
   bool ReadVersion(uint8_t record[3]);
   static constexpr uint8_t kVersionCommand = 65;
+  // The module's power switch, a request of the multi-function board; only
+  // while the module is connected. Switched on, the module is asked for its
+  // version every 50 ms until it answers or 0.5 s have passed; the result
+  // is the switch's. The powered flag follows the switch's successes.
+  bool SetPower(bool on);
+  bool IsPowered() const { return m_powered; }
+  static constexpr uint32_t kPowerRegister = 55;
   // Where the module is; null: none.
   void SetLink(HEcgModuleLink* link) { m_link = link; }
 
@@ -50,6 +58,7 @@ class HEcgCtrl {
  private:
   std::atomic<HEcgModuleLink*> m_link{nullptr};
   std::atomic<int32_t> m_timeoutUs{50000};
+  std::atomic<bool> m_powered{false};
   int32_t m_mode = 0;
 };
 // Installs the control's connection test for the ECG file checker.
@@ -86,8 +95,13 @@ class HSimEcgModule : public HEcgModuleLink {
   bool Query(const std::vector<uint8_t>& frame, int32_t timeoutUs, uint8_t& status, uint8_t record[3]) override;
   void SetVersion(uint8_t b0, uint8_t b1, uint8_t b2) { m_version[0] = b0, m_version[1] = b1, m_version[2] = b2; }
   int32_t VersionQueries() const { return m_versionQueries; }
+  // Whether the module has power (asked at each frame); without it, an
+  // unpowered module answers nothing. Unset: always powered.
+  void SetPowerSource(std::function<bool()> powered) { m_powered = std::move(powered); }
 
  private:
+  bool Awake() const { return !m_powered || m_powered(); }
+  std::function<bool()> m_powered;
   uint8_t m_version[3] = {0x12, 0x35, 0x21};
   int32_t m_versionQueries = 0;
   std::vector<uint8_t> m_image;

@@ -25,11 +25,16 @@ bool JournalMessageEventId(const std::string& message, uint32_t& id) {
 }
 
 namespace {
-// A journal handle limited to the supplicant's messages.
-sd_journal* OpenSupplicantJournal() {
+// A journal handle limited to the messages of one program (the system's
+// journal and the user's own, where a program not run by root writes).
+sd_journal* OpenSupplicantJournal(const std::string& identifier) {
   sd_journal* j = nullptr;
-  if (sd_journal_open(&j, SD_JOURNAL_LOCAL_ONLY | SD_JOURNAL_SYSTEM) < 0) return nullptr;
-  if (sd_journal_add_match(j, "SYSLOG_IDENTIFIER=wpa_supplicant", 0) < 0 || sd_journal_seek_head(j) < 0) {
+  if (sd_journal_open(&j, SD_JOURNAL_LOCAL_ONLY | SD_JOURNAL_SYSTEM | SD_JOURNAL_CURRENT_USER) < 0) return nullptr;
+  const std::string match = "SYSLOG_IDENTIFIER=" + identifier;
+  // The descriptor makes the handle watch for journal files that come later
+  // (a rotation, a journal started after us), taken in by sd_journal_process.
+  if (sd_journal_add_match(j, match.data(), match.size()) < 0 || sd_journal_seek_head(j) < 0 ||
+      sd_journal_get_fd(j) < 0) {
     sd_journal_close(j);
     return nullptr;
   }
@@ -58,7 +63,7 @@ struct HJournalEventLog::Journal {
 // sets the events when entries were added.
 class HJournalEventLog::Follower : public HOperationSystem::HTask {
  public:
-  Follower() : m_journal(OpenSupplicantJournal()) {
+  explicit Follower(const std::string& identifier) : m_journal(OpenSupplicantJournal(identifier)) {
     if (m_journal) sd_journal_seek_tail(m_journal);
   }
   ~Follower() override {
@@ -92,7 +97,7 @@ class HJournalEventLog::Follower : public HOperationSystem::HTask {
   std::vector<HEvent*> m_events;
 };
 
-HJournalEventLog::HJournalEventLog() = default;
+HJournalEventLog::HJournalEventLog(std::string identifier) : m_identifier(std::move(identifier)) {}
 
 HJournalEventLog::~HJournalEventLog() {
   // The follower first: it sets the events that its registrants own.
@@ -101,7 +106,7 @@ HJournalEventLog::~HJournalEventLog() {
 
 bool HJournalEventLog::Open() {
   std::lock_guard<std::mutex> g(m_lock);
-  sd_journal* j = OpenSupplicantJournal();
+  sd_journal* j = OpenSupplicantJournal(m_identifier);
   if (!j) return false;
   m_journal = std::make_unique<Journal>();
   m_journal->handle = j;
@@ -111,6 +116,7 @@ bool HJournalEventLog::Open() {
 void HJournalEventLog::Catch() {
   if (!m_journal) return;
   sd_journal* j = m_journal->handle;
+  (void)sd_journal_process(j);
   while (sd_journal_next(j) > 0) {
     uint32_t id = 0;
     if (!JournalMessageEventId(Field(j, "MESSAGE"), id)) continue;
@@ -151,7 +157,7 @@ HEventLogRead HJournalEventLog::Read(uint32_t first, uint32_t capacity, std::vec
 
 bool HJournalEventLog::NotifyChange(HEvent* event) {
   if (!m_follower) {
-    auto follower = std::make_unique<Follower>();
+    auto follower = std::make_unique<Follower>(m_identifier);
     if (!follower->Ready() || follower->Resume() != 0) return false;
     m_follower = std::move(follower);
   }

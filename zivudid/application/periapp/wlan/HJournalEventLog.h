@@ -21,7 +21,8 @@ bool JournalMessageEventId(const std::string& message, uint32_t& id);
 
 class HJournalEventLog : public HEventLog {
  public:
-  HJournalEventLog();
+  // The messages of the program of that identifier (the supplicant's).
+  explicit HJournalEventLog(std::string identifier = "wpa_supplicant");
   ~HJournalEventLog() override;
   // False when the journal cannot be opened.
   bool Open();
@@ -37,6 +38,7 @@ class HJournalEventLog : public HEventLog {
   // Takes in the entries added since the last call.
   void Catch();
 
+  std::string m_identifier;
   std::mutex m_lock;
   std::unique_ptr<Journal> m_journal;
   std::vector<HEventLogRecord> m_records;

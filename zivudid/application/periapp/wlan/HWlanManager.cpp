@@ -924,8 +924,8 @@ int32_t HWlanManager::DeleteProfile(const std::string& ssid, uint32_t index) {
   std::u16string profile;
   const int32_t i = nic->FindNetworkBySsid(ssid);
   if (i >= 0) nic->GetProfileName(static_cast<size_t>(i), profile);
-  // The host lists no networks: a profile of the manager's own is known by
-  // the SSID it was made for.
+  // A network gone from the list: a profile of the manager's own is known
+  // by the SSID it was made for.
   if (profile.empty() && i < 0 && ssid == m_lastJoinedSsid) profile = WidenBytes(ssid);
   if (profile.empty()) return -11;
   const auto result = static_cast<int32_t>(m_service->DeleteProfile(nic->Guid(), profile));

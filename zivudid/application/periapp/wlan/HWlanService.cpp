@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <cctype>
 #include <filesystem>
+#include <fstream>
 
 #include "zivudid/peripheral/Print/localprint/HHostProgram.h"
 
@@ -46,7 +48,139 @@ std::u16string Element(const std::u16string& xml, const std::string& tag) {
   const size_t from = at + open.size(), to = xml.find(close, from);
   return to == std::u16string::npos ? std::u16string() : xml.substr(from, to - from);
 }
+
+// Reasons a profile is refused.
+constexpr uint32_t kReasonInvalid = 1, kReasonSecurity = 2, kReasonKey = 3;
+
+// What a profile XML says of its network.
+struct ProfileFields {
+  std::u16string name;
+  std::string ssid, key, authentication, encryption, connectionType;
+  uint32_t keyIndex = 0;
+};
+
+bool ReadProfile(const std::u16string& xml, ProfileFields& p) {
+  p.name = Element(xml, "name");
+  p.ssid = NarrowChars(Element(Element(xml, "SSID"), "name"));
+  p.key = NarrowChars(Element(xml, "keyMaterial"));
+  p.authentication = NarrowChars(Element(xml, "authentication"));
+  p.encryption = NarrowChars(Element(xml, "encryption"));
+  p.connectionType = NarrowChars(Element(xml, "connectionType"));
+  const std::string index = NarrowChars(Element(xml, "keyIndex"));
+  p.keyIndex = index.size() == 1 && index[0] >= '0' && index[0] <= '3' ? static_cast<uint32_t>(index[0] - '0') : 0;
+  return !p.name.empty() && !p.ssid.empty() && xml.find(u"<WLANProfile") != std::u16string::npos;
+}
+
+bool IsHexText(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isxdigit(c) != 0; });
+}
+bool IsPrintableAscii(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](unsigned char c) { return c >= 0x20 && c < 0x7F; });
+}
+// A pass phrase of 8 to 63 printable characters or 64 hexadecimal digits.
+bool IsPassPhrase(const std::string& key) {
+  return (key.size() >= 8 && key.size() <= 63 && IsPrintableAscii(key)) || (key.size() == 64 && IsHexText(key));
+}
+// A WEP key of 5 or 13 characters, or 10 or 26 hexadecimal digits.
+bool IsWepKey(const std::string& key) {
+  return ((key.size() == 5 || key.size() == 13) && IsPrintableAscii(key)) ||
+         ((key.size() == 10 || key.size() == 26) && IsHexText(key));
+}
+
+// A network the way the platform lists it: once with the first stored
+// profile of its SSID (connected there when it is), once more without.
+void AppendListed(HWlanNetworkRecord r, const std::vector<std::pair<std::u16string, std::string>>& profiles,
+                  std::vector<HWlanNetworkRecord>& out) {
+  for (const auto& [name, ssid] : profiles)
+    if (ssid == r.ssid.Text()) {
+      HWlanNetworkRecord withProfile = r;
+      withProfile.profileName = name;
+      withProfile.hasProfile = true;
+      out.push_back(withProfile);
+      r.connected = false;
+      break;
+    }
+  out.push_back(r);
+}
+
+std::string ReasonTextOf(uint32_t reason) {
+  switch (reason) {
+    case kReasonInvalid: return "The profile is invalid.";
+    case kReasonSecurity: return "The network's security is not supported.";
+    case kReasonKey: return "The network key is not valid.";
+    default: return {};
+  }
+}
+
+// Ends the text with the first character in `set`.
+std::string Before(const std::string& text, const char* set) { return text.substr(0, text.find_first_of(set)); }
 }  // namespace
+
+std::vector<std::string> SplitTerseLine(const std::string& line) {
+  std::vector<std::string> fields(1);
+  for (size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == '\\' && i + 1 < line.size()) {
+      fields.back() += line[++i];
+    } else if (c == ':') {
+      fields.emplace_back();
+    } else {
+      fields.back() += c;
+    }
+  }
+  return fields;
+}
+
+std::vector<HHostNetwork> ParseHostNetworks(const std::string& output) {
+  std::vector<HHostNetwork> networks;
+  size_t from = 0;
+  while (from < output.size()) {
+    size_t to = output.find('\n', from);
+    if (to == std::string::npos) to = output.size();
+    const std::vector<std::string> f = SplitTerseLine(output.substr(from, to - from));
+    from = to + 1;
+    if (f.size() != 6 || f[1].empty()) continue;
+    HHostNetwork n;
+    HWlanNetworkRecord& r = n.record;
+    r.ssid = HDot11Ssid::From(f[1]);
+    r.bssType = f[2] == "Ad-Hoc" ? 2 : 1;
+    uint32_t signal = 0;
+    for (char c : f[3]) signal = c >= '0' && c <= '9' ? std::min<uint32_t>(signal * 10 + (c - '0'), 100) : signal;
+    r.signalQuality = signal;
+    const std::string& sec = f[4];
+    auto has = [&sec](const char* word) { return sec.find(word) != std::string::npos; };
+    r.securityEnabled = !sec.empty() && sec != "--";
+    if (has("802.1X")) {
+      r.authAlgorithm = 6, r.cipherAlgorithm = 4;
+    } else if (has("WPA2") || has("WPA3")) {
+      r.authAlgorithm = 7, r.cipherAlgorithm = 4;
+    } else if (has("WPA1")) {
+      r.authAlgorithm = 4, r.cipherAlgorithm = 2;
+    } else if (has("WEP")) {
+      r.authAlgorithm = 1, r.cipherAlgorithm = 0x101;
+    } else {
+      r.securityEnabled = false;
+    }
+    r.connected = f[0] == "*";
+    uint64_t mbits = 0;
+    for (char c : Before(f[5], " ")) mbits = c >= '0' && c <= '9' ? std::min<uint64_t>(mbits * 10 + (c - '0'), 4294) : 0;
+    n.rate = r.connected ? static_cast<uint32_t>(mbits * 1000000) : 0;
+    // Several access points of one network: the network once, with the
+    // strongest signal, in use when any of them is.
+    auto same = std::find_if(networks.begin(), networks.end(),
+                             [&r](const HHostNetwork& e) { return e.record.ssid == r.ssid; });
+    if (same == networks.end()) {
+      networks.push_back(n);
+      continue;
+    }
+    same->record.signalQuality = std::max(same->record.signalQuality, r.signalQuality);
+    if (r.connected) {
+      same->record.connected = true;
+      same->rate = n.rate;
+    }
+  }
+  return networks;
+}
 
 // ------------------------------------------------------------------ host
 
@@ -72,6 +206,42 @@ uint32_t HHostWlanService::Open(uint32_t, uint32_t& negotiated) {
   return WLAN_OK;
 }
 
+uint32_t HHostWlanService::RegisterNotification(HWlanNotify notify) {
+  std::lock_guard<std::mutex> g(m_lock);
+  m_notify = std::move(notify);
+  return WLAN_OK;
+}
+
+void HHostWlanService::Notify(const HWlanNotification& n) {
+  HWlanNotify notify;
+  {
+    std::lock_guard<std::mutex> g(m_lock);
+    notify = m_notify;
+  }
+  if (notify) notify(n);
+}
+
+void HHostWlanService::NotifyAddressChange(HOperationSystem::HEvent* event) {
+  std::lock_guard<std::mutex> g(m_lock);
+  m_addressEvents.push_back(event);
+}
+
+void HHostWlanService::CancelAddressChange(HOperationSystem::HEvent* event) {
+  std::lock_guard<std::mutex> g(m_lock);
+  m_addressEvents.erase(std::remove(m_addressEvents.begin(), m_addressEvents.end(), event), m_addressEvents.end());
+}
+
+void HHostWlanService::AddressChanged() {
+  std::vector<HOperationSystem::HEvent*> events;
+  {
+    std::lock_guard<std::mutex> g(m_lock);
+    events.swap(m_addressEvents);
+  }
+  for (HOperationSystem::HEvent* e : events) e->Set();
+}
+
+std::string HHostWlanService::ReasonText(uint32_t reason) { return ReasonTextOf(reason); }
+
 uint32_t HHostWlanService::EnumInterfaces(std::vector<HWlanInterfaceRecord>& out) {
   out.clear();
   const std::vector<std::string> names = InterfaceNames();
@@ -84,19 +254,103 @@ uint32_t HHostWlanService::EnumInterfaces(std::vector<HWlanInterfaceRecord>& out
   return WLAN_OK;
 }
 
-uint32_t HHostWlanService::GetAvailableNetworkList(const uint8_t[16], std::vector<HWlanNetworkRecord>& out) {
+bool HHostWlanService::Profiles(std::vector<HostProfile>& out) const {
   out.clear();
-  return WLAN_ERROR_NOT_SUPPORTED;
+  const HHostProgramResult list = RunHostProgram({"nmcli", "-t", "-f", "NAME,TYPE", "connection", "show"});
+  if (list.status != 0) return false;
+  size_t from = 0;
+  while (from < list.output.size()) {
+    size_t to = list.output.find('\n', from);
+    if (to == std::string::npos) to = list.output.size();
+    const std::vector<std::string> f = SplitTerseLine(list.output.substr(from, to - from));
+    from = to + 1;
+    if (f.size() != 2 || f[1] != "802-11-wireless" || f[0].empty()) continue;
+    const HHostProgramResult one =
+        RunHostProgram({"nmcli", "-t", "-f", "802-11-wireless.ssid", "connection", "show", "id", f[0]});
+    if (one.status != 0) continue;
+    const std::vector<std::string> ssid = SplitTerseLine(Before(one.output, "\n"));
+    if (ssid.size() == 2 && !ssid[1].empty()) out.push_back({f[0], ssid[1]});
+  }
+  return true;
 }
 
-uint32_t HHostWlanService::SetProfile(const uint8_t[16], const std::u16string&, bool, uint32_t& reason) {
+uint32_t HHostWlanService::GetAvailableNetworkList(const uint8_t guid[16], std::vector<HWlanNetworkRecord>& out) {
+  out.clear();
+  const std::string dev = NameOf(guid);
+  if (dev.empty()) return WLAN_ERROR_NOT_FOUND;
+  const HHostProgramResult list = RunHostProgram({"nmcli", "-t", "-f", "IN-USE,SSID,MODE,SIGNAL,SECURITY,RATE",
+                                                  "device", "wifi", "list", "--rescan", "no", "ifname", dev});
+  if (list.status != 0) return WLAN_ERROR_GEN_FAILURE;
+  std::vector<HostProfile> profiles;
+  if (!Profiles(profiles)) return WLAN_ERROR_GEN_FAILURE;
+  std::vector<std::pair<std::u16string, std::string>> named;
+  for (const HostProfile& p : profiles) named.emplace_back(WidenBytes(p.name), p.ssid);
+  uint32_t rate = 0;
+  for (const HHostNetwork& n : ParseHostNetworks(list.output)) {
+    AppendListed(n.record, named, out);
+    if (n.record.connected) rate = n.rate;
+  }
+  std::lock_guard<std::mutex> g(m_lock);
+  m_rates[dev] = rate;
+  return WLAN_OK;
+}
+
+uint32_t HHostWlanService::SetProfile(const uint8_t guid[16], const std::u16string& xml, bool overwrite,
+                                      uint32_t& reason) {
   reason = 0;
-  return WLAN_ERROR_NOT_SUPPORTED;
+  const std::string dev = NameOf(guid);
+  if (dev.empty()) return WLAN_ERROR_NOT_FOUND;
+  ProfileFields p;
+  if (!ReadProfile(xml, p)) {
+    reason = kReasonInvalid;
+    return WLAN_ERROR_BAD_PROFILE;
+  }
+  const std::string name = NarrowChars(p.name);
+  std::vector<std::string> args = {"nmcli", "connection", "add", "type", "wifi", "con-name", name,
+                                   "ifname", dev, "ssid", p.ssid};
+  if (p.connectionType == "IBSS") args.insert(args.end(), {"802-11-wireless.mode", "adhoc"});
+  // The key goes separately, on nmcli's standard input.
+  std::string keyProperty;
+  if (p.authentication == "WPAPSK" || p.authentication == "WPA2PSK") {
+    if (!IsPassPhrase(p.key)) reason = kReasonKey;
+    args.insert(args.end(), {"wifi-sec.key-mgmt", "wpa-psk"});
+    keyProperty = "802-11-wireless-security.psk";
+  } else if ((p.authentication == "open" || p.authentication == "shared") && p.encryption == "WEP") {
+    if (!IsWepKey(p.key)) reason = kReasonKey;
+    args.insert(args.end(), {"wifi-sec.key-mgmt", "none", "wifi-sec.auth-alg", p.authentication,
+                             "wifi-sec.wep-key-type", "key", "wifi-sec.wep-tx-keyidx", std::to_string(p.keyIndex)});
+    keyProperty = "802-11-wireless-security.wep-key" + std::to_string(p.keyIndex);
+  } else if (p.authentication != "open" || p.encryption != "none") {
+    reason = kReasonSecurity;
+  }
+  if (reason != 0) return WLAN_ERROR_BAD_PROFILE;
+
+  std::vector<HostProfile> existing;
+  if (!Profiles(existing)) return WLAN_ERROR_GEN_FAILURE;
+  const bool exists =
+      std::any_of(existing.begin(), existing.end(), [&name](const HostProfile& e) { return e.name == name; });
+  if (exists && !overwrite) return WLAN_ERROR_INVALID_PARAMETER;
+  if (exists && RunHostProgram({"nmcli", "connection", "delete", "id", name}).status != 0)
+    return WLAN_ERROR_GEN_FAILURE;
+  if (RunHostProgram(args).status != 0) return WLAN_ERROR_GEN_FAILURE;
+  if (keyProperty.empty()) return WLAN_OK;
+  // The editor reads its commands from standard input; the key is checked
+  // above to be one line of printable characters.
+  const std::string commands = "set " + keyProperty + " " + p.key + "\nsave persistent\nquit\n";
+  if (RunHostProgram({"nmcli", "connection", "edit", "id", name}, commands).status == 0) return WLAN_OK;
+  // Without its key the connection is no profile of ours.
+  (void)RunHostProgram({"nmcli", "connection", "delete", "id", name});
+  reason = kReasonKey;
+  return WLAN_ERROR_BAD_PROFILE;
 }
 
-uint32_t HHostWlanService::GetProfileList(const uint8_t[16], std::vector<std::u16string>& names) {
+uint32_t HHostWlanService::GetProfileList(const uint8_t guid[16], std::vector<std::u16string>& names) {
   names.clear();
-  return WLAN_ERROR_NOT_SUPPORTED;
+  if (NameOf(guid).empty()) return WLAN_ERROR_NOT_FOUND;
+  std::vector<HostProfile> profiles;
+  if (!Profiles(profiles)) return WLAN_ERROR_GEN_FAILURE;
+  for (const HostProfile& p : profiles) names.push_back(WidenBytes(p.name));
+  return WLAN_OK;
 }
 
 uint32_t HHostWlanService::DeleteProfile(const uint8_t guid[16], const std::u16string& name) {
@@ -105,10 +359,49 @@ uint32_t HHostWlanService::DeleteProfile(const uint8_t guid[16], const std::u16s
                                                                                                  : WLAN_ERROR_NOT_FOUND;
 }
 
+uint32_t HHostWlanService::Connect(const uint8_t guid[16], const std::u16string& profile) {
+  const std::string dev = NameOf(guid);
+  if (dev.empty()) return WLAN_ERROR_NOT_FOUND;
+  std::vector<HostProfile> profiles;
+  if (!Profiles(profiles)) return WLAN_ERROR_GEN_FAILURE;
+  const std::string name = NarrowChars(profile);
+  auto p = std::find_if(profiles.begin(), profiles.end(), [&name](const HostProfile& e) { return e.name == name; });
+  if (p == profiles.end()) return WLAN_ERROR_NOT_FOUND;
+  HWlanNotification n;
+  n.profileName = profile;
+  n.ssid = HDot11Ssid::From(p->ssid);
+  // nmcli returns once the link is up with its addresses, or has failed.
+  const bool joined = RunHostProgram({"nmcli", "-w", std::to_string(kJoinWaitSeconds), "connection", "up", "id",
+                                      name, "ifname", dev})
+                          .status == 0;
+  n.code = joined ? WLAN_NOTIFY_CONNECTION_COMPLETE : WLAN_NOTIFY_CONNECTION_FAILED;
+  Notify(n);
+  if (joined) AddressChanged();
+  return WLAN_OK;
+}
+
 uint32_t HHostWlanService::Disconnect(const uint8_t guid[16]) {
   const std::string name = NameOf(guid);
   if (name.empty()) return WLAN_ERROR_NOT_FOUND;
-  return RunHostProgram({"nmcli", "device", "disconnect", name}).status == 0 ? WLAN_OK : WLAN_ERROR_NOT_FOUND;
+  if (RunHostProgram({"nmcli", "device", "disconnect", name}).status != 0) return WLAN_ERROR_NOT_FOUND;
+  HWlanNotification n;
+  n.code = WLAN_NOTIFY_DISCONNECTED;
+  Notify(n);
+  AddressChanged();
+  return WLAN_OK;
+}
+
+uint32_t HHostWlanService::Scan(const uint8_t guid[16]) {
+  const std::string dev = NameOf(guid);
+  if (dev.empty()) return WLAN_ERROR_NOT_FOUND;
+  // A forced rescan of the list returns when the scan has ended.
+  if (RunHostProgram({"nmcli", "-t", "-f", "SSID", "device", "wifi", "list", "--rescan", "yes", "ifname", dev})
+          .status != 0)
+    return WLAN_ERROR_GEN_FAILURE;
+  HWlanNotification n;
+  n.code = WLAN_NOTIFY_SCAN_COMPLETE;
+  Notify(n);
+  return WLAN_OK;
 }
 
 uint32_t HHostWlanService::GetAdapters(std::vector<HWlanAdapterRecord>& out) {
@@ -120,6 +413,31 @@ uint32_t HHostWlanService::GetAdapters(std::vector<HWlanAdapterRecord>& out) {
     HWlanAdapterRecord a;
     a.index = static_cast<uint32_t>(i + 1);
     a.name = "{" + FormatGuidText(guid) + "}";
+    // The hardware address as the net folder gives it, "00:16:3e:5a:1e:01".
+    std::string mac;
+    std::getline(std::ifstream(std::filesystem::path(m_sysNet) / names[i] / "address"), mac);
+    for (size_t at = 0; at + 2 <= mac.size() && a.addressLength < 6; at += 3) {
+      const std::string pair = mac.substr(at, 2);
+      if (!IsHexText(pair) || (at + 2 < mac.size() && mac[at + 2] != ':')) break;
+      a.address[a.addressLength++] = static_cast<uint8_t>(std::stoul(pair, nullptr, 16));
+    }
+    if (a.addressLength != 6) a.addressLength = 0;
+    const HHostProgramResult show =
+        RunHostProgram({"nmcli", "-t", "-f", "IP4.ADDRESS,IP4.GATEWAY", "device", "show", names[i]});
+    size_t from = 0;
+    while (show.status == 0 && from < show.output.size()) {
+      size_t to = show.output.find('\n', from);
+      if (to == std::string::npos) to = show.output.size();
+      const std::vector<std::string> f = SplitTerseLine(show.output.substr(from, to - from));
+      from = to + 1;
+      if (f.size() != 2 || f[1].empty() || f[1] == "--") continue;
+      if (f[0] == "IP4.ADDRESS[1]") a.ip = Before(f[1], "/");
+      if (f[0] == "IP4.GATEWAY") a.gateway = f[1];
+    }
+    if (a.ip != "0.0.0.0") {
+      std::lock_guard<std::mutex> g(m_lock);
+      a.speed = m_rates[names[i]];
+    }
     out.push_back(a);
   }
   return WLAN_OK;
@@ -183,8 +501,8 @@ uint32_t HSimWlanService::GetAvailableNetworkList(const uint8_t guid[16], std::v
   std::lock_guard<std::recursive_mutex> g(m_lock);
   out.clear();
   if (!IsOurs(guid)) return WLAN_ERROR_NOT_FOUND;
-  // As the platform does: a network with a stored profile once with its
-  // profile, and once more without.
+  std::vector<std::pair<std::u16string, std::string>> named;
+  for (const Profile& p : m_profiles) named.emplace_back(p.name, p.ssid);
   for (const Network& n : m_networks) {
     HWlanNetworkRecord r;
     r.ssid = HDot11Ssid::From(n.ssid);
@@ -194,16 +512,7 @@ uint32_t HSimWlanService::GetAvailableNetworkList(const uint8_t guid[16], std::v
     r.cipherAlgorithm = n.cipher;
     r.signalQuality = n.signal;
     r.connected = m_connected == n.ssid;
-    for (const Profile& p : m_profiles)
-      if (p.ssid == n.ssid) {
-        HWlanNetworkRecord withProfile = r;
-        withProfile.profileName = p.name;
-        withProfile.hasProfile = true;
-        out.push_back(withProfile);
-        r.connected = false;
-        break;
-      }
-    out.push_back(r);
+    AppendListed(r, named, out);
   }
   return WLAN_OK;
 }
@@ -213,15 +522,12 @@ uint32_t HSimWlanService::SetProfile(const uint8_t guid[16], const std::u16strin
   std::lock_guard<std::recursive_mutex> g(m_lock);
   reason = 0;
   if (!IsOurs(guid)) return WLAN_ERROR_NOT_FOUND;
-  Profile p;
-  p.name = Element(xml, "name");
-  p.ssid = NarrowChars(Element(Element(xml, "SSID"), "name"));
-  p.key = NarrowChars(Element(xml, "keyMaterial"));
-  p.xml = xml;
-  if (p.name.empty() || p.ssid.empty() || xml.find(u"<WLANProfile") == std::u16string::npos) {
-    reason = 1;
+  ProfileFields fields;
+  if (!ReadProfile(xml, fields)) {
+    reason = kReasonInvalid;
     return WLAN_ERROR_BAD_PROFILE;
   }
+  Profile p{fields.name, xml, fields.ssid, fields.key};
   m_calls.push_back("profile " + NarrowChars(p.name));
   for (Profile& old : m_profiles)
     if (old.name == p.name) {
@@ -233,7 +539,7 @@ uint32_t HSimWlanService::SetProfile(const uint8_t guid[16], const std::u16strin
   return WLAN_OK;
 }
 
-std::string HSimWlanService::ReasonText(uint32_t reason) { return reason == 1 ? "The profile is invalid." : ""; }
+std::string HSimWlanService::ReasonText(uint32_t reason) { return ReasonTextOf(reason); }
 
 uint32_t HSimWlanService::GetProfileList(const uint8_t guid[16], std::vector<std::u16string>& names) {
   std::lock_guard<std::recursive_mutex> g(m_lock);

@@ -3,8 +3,7 @@
 // networks each one sees, stored profiles, connect, disconnect, scan,
 // notifications, and the IP side (adapters with their addresses, an
 // address-change notice). HHostWlanService is the host's (its wireless
-// interfaces from sysfs, leaving a network and forgetting a profile through
-// nmcli; the rest it does not offer). HSimWlanService is a simulated one
+// interfaces from sysfs, the rest through nmcli). HSimWlanService is a simulated one
 // with networks in the air, profiles that join them and addresses that
 // come with a connection, for machines without a WLAN adapter and for tests.
 #include <cstdint>
@@ -21,6 +20,8 @@ constexpr uint32_t WLAN_ERROR_NOT_FOUND = 1168;
 constexpr uint32_t WLAN_ERROR_NOT_SUPPORTED = 50;
 constexpr uint32_t WLAN_ERROR_INVALID_PARAMETER = 87;
 constexpr uint32_t WLAN_ERROR_BAD_PROFILE = 1206;
+// The host's network manager failed.
+constexpr uint32_t WLAN_ERROR_GEN_FAILURE = 31;
 
 // An SSID: up to 32 bytes and their count.
 struct HDot11Ssid {
@@ -100,36 +101,70 @@ class HWlanService {
   virtual std::string ReasonText(uint32_t) { return {}; }
 };
 
+// The fields of one line of nmcli's terse output: split at ':', with "\:"
+// and "\\" standing for the characters themselves.
+std::vector<std::string> SplitTerseLine(const std::string& line);
+
+// A network as nmcli lists it, one record per SSID (the strongest of its
+// access points); `rate` is the in-use one's rate in bits per second.
+struct HHostNetwork {
+  HWlanNetworkRecord record;
+  uint32_t rate = 0;
+};
+// The networks of "nmcli -t -f IN-USE,SSID,MODE,SIGNAL,SECURITY,RATE device
+// wifi list"; hidden ones (no SSID) are left out.
+std::vector<HHostNetwork> ParseHostNetworks(const std::string& output);
+
 // The host: interfaces with a wireless part under the net folder (GUIDs made
-// from their names), disconnect and profile deletion by nmcli (argument
-// vector); no network list, scan or connection from here.
+// from their names); networks, profiles, joining, leaving and scanning by
+// nmcli (an argument vector; a key goes to nmcli on its standard input,
+// never on a command line). Profiles are the host's Wi-Fi connections; the
+// profile XML the manager writes becomes one, its key stored with it.
+// Notifications come at the end of each call on the calling thread, as
+// nmcli waits for the outcome.
 class HHostWlanService : public HWlanService {
  public:
   explicit HHostWlanService(std::string sysNet = "/sys/class/net") : m_sysNet(std::move(sysNet)) {}
   uint32_t Open(uint32_t, uint32_t& negotiated) override;
   void Close() override {}
-  uint32_t RegisterNotification(HWlanNotify) override { return WLAN_OK; }
+  uint32_t RegisterNotification(HWlanNotify notify) override;
   uint32_t EnumInterfaces(std::vector<HWlanInterfaceRecord>& out) override;
-  uint32_t GetAvailableNetworkList(const uint8_t[16], std::vector<HWlanNetworkRecord>& out) override;
-  uint32_t SetProfile(const uint8_t[16], const std::u16string&, bool, uint32_t& reason) override;
-  uint32_t GetProfileList(const uint8_t[16], std::vector<std::u16string>& names) override;
+  uint32_t GetAvailableNetworkList(const uint8_t guid[16], std::vector<HWlanNetworkRecord>& out) override;
+  uint32_t SetProfile(const uint8_t guid[16], const std::u16string& xml, bool overwrite, uint32_t& reason) override;
+  uint32_t GetProfileList(const uint8_t guid[16], std::vector<std::u16string>& names) override;
   uint32_t DeleteProfile(const uint8_t guid[16], const std::u16string& name) override;
   uint32_t SetProfilePosition(const uint8_t[16], const std::u16string&, uint32_t) override {
     return WLAN_ERROR_NOT_SUPPORTED;
   }
-  uint32_t Connect(const uint8_t[16], const std::u16string&) override { return WLAN_ERROR_NOT_SUPPORTED; }
+  uint32_t Connect(const uint8_t guid[16], const std::u16string& profile) override;
   uint32_t Disconnect(const uint8_t guid[16]) override;
-  uint32_t Scan(const uint8_t[16]) override { return WLAN_ERROR_NOT_SUPPORTED; }
+  uint32_t Scan(const uint8_t guid[16]) override;
   uint32_t GetAdapters(std::vector<HWlanAdapterRecord>& out) override;
-  void NotifyAddressChange(HOperationSystem::HEvent*) override {}
-  void CancelAddressChange(HOperationSystem::HEvent*) override {}
+  // Set after each join or leave of this service's (address changes from
+  // elsewhere are not watched).
+  void NotifyAddressChange(HOperationSystem::HEvent* event) override;
+  void CancelAddressChange(HOperationSystem::HEvent* event) override;
+  std::string ReasonText(uint32_t reason) override;
 
   // The interface names, sorted; the GUID of the n-th is n+1 in its last byte.
   std::vector<std::string> InterfaceNames() const;
+  // Seconds nmcli may wait for a join.
+  static constexpr int32_t kJoinWaitSeconds = 30;
 
  private:
+  struct HostProfile {
+    std::string name, ssid;
+  };
   std::string NameOf(const uint8_t guid[16]) const;
+  bool Profiles(std::vector<HostProfile>& out) const;
+  void Notify(const HWlanNotification& n);
+  void AddressChanged();
+
   std::string m_sysNet;
+  std::mutex m_lock;
+  HWlanNotify m_notify;
+  std::vector<HOperationSystem::HEvent*> m_addressEvents;
+  std::map<std::string, uint32_t> m_rates;  // interface -> in-use rate
 };
 
 // A simulated service. Interfaces and networks are set by its owner;

@@ -1,7 +1,9 @@
 #pragma once
 // Runs a program of the host with an argument vector (never through a
 // shell): the program is looked up in PATH, its standard output is captured
-// and its exit status returned.
+// and its exit status returned. Its standard input is empty, or the text
+// given, which is how a secret reaches a program without showing on its
+// command line.
 #include <string>
 #include <vector>
 
@@ -12,3 +14,4 @@ struct HHostProgramResult {
 };
 
 HHostProgramResult RunHostProgram(const std::vector<std::string>& args);
+HHostProgramResult RunHostProgram(const std::vector<std::string>& args, const std::string& input);

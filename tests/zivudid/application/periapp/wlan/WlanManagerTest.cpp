@@ -3,7 +3,12 @@
 // test publishes as the application loop does, and the state mails 666.
 #include <gtest/gtest.h>
 
+#include <systemd/sd-journal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,27 +18,14 @@
 #include "support/AppMailQueue.h"
 #include "zivudid/application/periapp/wlan/HJournalEventLog.h"
 #include "zivudid/application/periapp/wlan/HWlanManager.h"
+#include "zivudid/application/periapp/wlan/WlanStatusLog.h"
 
 namespace {
-std::unique_ptr<HWlanLogWatcher> NoLogWatcher() {
-  return std::make_unique<HWlanLogWatcher>(nullptr, [](const char*) { return std::unique_ptr<HEventLog>(); });
-}
-
 std::string Narrow(const std::u16string& s) { return NarrowChars(s); }
-
-class StatusLog : public HObject {
- public:
-  StatusLog() { SubscribeMail(WLAN_STATUS_MAIL, ANY_SENDER); }
-  ~StatusLog() override { UnsubscribeAllMails(); }
-  void OnMail(HMessage& record) override {
-    if (record.mailId == WLAN_STATUS_MAIL) codes.push_back(static_cast<int32_t>(record.data));
-  }
-  std::vector<int32_t> codes;
-};
 
 using Net = HSimWlanService::Network;
 
-class WlanOverSim : public ::testing::Test {
+class WlanOverSim : public ::testing::Test, protected WlanManagerParts {
  protected:
   WlanOverSim() {
     auto owned = std::make_unique<HSimWlanService>();
@@ -41,32 +33,9 @@ class WlanOverSim : public ::testing::Test {
     sim->SetNetworks({{"Open-1", 1, false, 1, 0, 60, "", "192.168.1.20"},
                       {"Secure-2", 1, true, 7, 4, 80, "k3y-8ch!", "192.168.1.30"},
                       {"Local-3", 1, false, 1, 0, 30, "", "169.254.7.9"}});
-    manager = std::make_unique<HWlanManager>(std::move(owned), NoLogWatcher());
-    manager->SetDefaultKey("k3y-8ch!");
-    manager->SetWaitLimits(100, 100, 100);
-    EXPECT_EQ(manager->EnumInterfaces(), 0u);
-    EXPECT_EQ(manager->RefreshNetworkList(0, nullptr, 8), 0);
+    Make(std::move(owned));
   }
-  ~WlanOverSim() override {
-    manager->JoinWorkers();
-    manager.reset();
-  }
-  // Publishes each queued WLAN event as the loop does, until the state
-  // mail `code` went out; false when the events ran dry first.
-  bool PumpUntil(int32_t code) {
-    for (int32_t i = 0; i < 64; ++i) {
-      if (std::count(log.codes.begin(), log.codes.end(), code) > 0) return true;
-      HMessage m;
-      if (!queue.Next(MAIL_WLAN_STATE, m, 200)) return false;
-      sender.PublishMail(m.mailId, m.param, m.data);
-    }
-    return false;
-  }
-  AppMailQueue queue;
-  StatusLog log;
-  HObject sender;
   HSimWlanService* sim = nullptr;
-  std::unique_ptr<HWlanManager> manager;
 };
 }  // namespace
 
@@ -330,4 +299,35 @@ TEST(WlanJournal, TheSupplicantsLinkMessagesAreTheWatchersEvents) {
     uint32_t count = 0;
     EXPECT_TRUE(journal.GetRecordCount(count));
   }
+}
+
+TEST(WlanJournal, ALostLinkMessageWrittenToTheJournalIsReadBackAsItsEvent) {
+  // A program of the test's own name, so that no supplicant reader on this
+  // machine takes the message for its own.
+  const std::string identifier = "halcyra-wlan-test-" + std::to_string(getpid());
+  HOperationSystem::HEvent change(false, false);  // outlives the journal's follower
+  HJournalEventLog journal(identifier);
+  if (!std::filesystem::exists("/run/systemd/journal/socket") || !journal.Open() || !journal.NotifyChange(&change))
+    GTEST_SKIP() << "no journal to write to here";
+  const std::string id = "SYSLOG_IDENTIFIER=" + identifier;
+  ASSERT_EQ(sd_journal_send("MESSAGE=wlan0: CTRL-EVENT-DISCONNECTED bssid=00:16:3e:00:00:01 reason=4", id.c_str(),
+                            nullptr),
+            0);
+  // The journal stores the entry on its own time: each change is a chance,
+  // under a deadline.
+  uint32_t count = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (count == 0 && std::chrono::steady_clock::now() < deadline) {
+    (void)change.Wait(100);
+    ASSERT_TRUE(journal.GetRecordCount(count));
+  }
+  ASSERT_EQ(count, 1u);
+  std::vector<HEventLogRecord> records;
+  uint32_t needed = 0;
+  ASSERT_EQ(journal.Read(1, 1024, records, needed), HEventLogRead::Read);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].eventId, 1007u);
+  const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                       std::chrono::system_clock::now().time_since_epoch()).count();
+  EXPECT_LT(std::llabs(now - static_cast<int64_t>(records[0].timeGenerated)), 600) << "stamped with the entry's time";
 }

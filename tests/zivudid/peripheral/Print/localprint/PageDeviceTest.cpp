@@ -383,6 +383,27 @@ TEST(HostProgram, ArgumentsArriveAsGivenAndTheStatusIsTheProgramsOwn) {
   EXPECT_EQ(RunHostProgram({}).status, -1);
 }
 
+// A text for the program's standard input arrives whole; without one the
+// input is empty; a program that leaves without reading it ends normally.
+TEST(HostProgram, TheGivenTextIsTheProgramsStandardInput) {
+  const struct {
+    std::vector<std::string> args;
+    std::string input;
+    int status;
+    std::string output;
+  } cases[] = {
+      {{"cat"}, "set key k3y-8ch!\nsave\n", 0, "set key k3y-8ch!\nsave\n"},
+      {{"cat"}, "", 0, ""},
+      {{"true"}, std::string(1 << 20, 'x'), 0, ""},
+      {{"sh", "-c", "read a; exit 4"}, "one\ntwo\n", 4, ""},
+  };
+  for (const auto& c : cases) {
+    const HHostProgramResult r = RunHostProgram(c.args, c.input);
+    EXPECT_EQ(r.status, c.status) << c.args[0];
+    EXPECT_EQ(r.output, c.output) << c.args[0];
+  }
+}
+
 // Only all four replies count; a text that is no host name never reaches
 // ping (an option, a second word, a shell's characters).
 TEST(HostProgram, APingAnswersOnlyWhenAllFourRepliesCame) {
