@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "src/kernel/HResManager.h"
 #include "zivudid/component/measure/calipers/HShapePersistObject.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/framework/commontool/HShape.h"
@@ -18,8 +19,6 @@ class HBitPtnGroup;
 class HCursorShapeSet;
 class HCursorStrategy;
 class HInGroupPtn;
-class HMultiEncoderResApplicant;
-class HObject;
 class HShapeDrawer;
 struct HCursorShapeRecord;
 
