@@ -1423,6 +1423,37 @@ TEST_F(MeasureModeWithProbe, TraceLenDrawsAClosedOutlineWhoseLengthIsStored) {
   ExpectStoredValue("trace-copy.db", kTraceLengthItem, length, 4);
 }
 
+// While an outline is drawn the panel's knob is the trace's: turned back it
+// takes the last points and erases just their segments, turned forward it
+// draws them again; the length is the outline's as it stands.
+TEST_F(MeasureModeWithProbe, TheKnobTakesBackTheTracesLastPointsAndDrawsThemAgain) {
+  HMeasLayer* layer = StartCalipers();
+  ASSERT_NE(layer, nullptr);
+  ASSERT_TRUE(Choose(*layer, kTraceOperation, 6));
+  HRuler* ruler = layer->GetCaliper();
+  ASSERT_STREQ(ruler->GetClassName(), "HRulerTrace");
+  const auto* trace = static_cast<const HDrawerTrace*>(ruler->GetDrawer());
+  Set();
+  Trackball(8, 0);
+  ASSERT_EQ(trace->Trace().Count(), 5) << "four steps to the right";
+  const std::vector<HPoint> points(trace->Trace().Points(), trace->Trace().Points() + 5);
+  const size_t pixels = trace->ShapePoints(0).size();
+  Knob(-2);
+  EXPECT_EQ(trace->Trace().Count(), 3) << "the knob reaches the trace";
+  EXPECT_EQ(trace->Trace().GetLastPoint(), points[2]);
+  const size_t erased = static_cast<size_t>(points[4].x - points[2].x);
+  EXPECT_EQ(trace->ShapePoints(0).size(), pixels - erased) << "the two last segments' pixels are erased";
+  Knob(1);
+  EXPECT_EQ(trace->Trace().GetLastPoint(), points[3]) << "drawn again";
+  Set();
+  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 1; }));
+  std::vector<HRulerValue> values;
+  ruler->FillResults(values);
+  ASSERT_EQ(values.size(), 1u);
+  EXPECT_FLOAT_EQ(values[0].value, static_cast<float>(points[3].x - points[0].x) * HBImageRulerView().GetMmPerPixel())
+      << "as long as the outline that stands";
+}
+
 // The Area's row offers its tools; choosing the trace measures the area by
 // a hand-drawn outline: the area of the closed outline is what skimage's
 // polygon fill counts (up to a part of the border) and is in the exam; the

@@ -14,7 +14,7 @@ void HScriptedRuler::Confirm(std::deque<float>& script) {
   if (!m_request.listener) return;
   // The listener may end this ruler from its callbacks: the values are the
   // ruler's last words.
-  HMeasRulerListener* listener = m_request.listener;
+  HBasicControllerInterface* listener = m_request.listener;
   listener->OnRulerValues(std::vector<float>(static_cast<size_t>(results), m_last));
-  listener->OnRulerComplete();
+  listener->OnRulerFinished();
 }

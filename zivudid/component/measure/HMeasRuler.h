@@ -5,7 +5,7 @@
 #include <deque>
 #include <vector>
 
-#include "zivudid/component/measure/calipers/HRulerListener.h"
+#include "zivudid/component/measure/calipers/HBasicControllerInterface.h"
 #include "zivudid/component/measure/model/HMeasMethods.h"
 
 class HScriptedRuler {

@@ -14,7 +14,7 @@
 #include "zivudid/component/measure/calipers/HMeasInputDialogs.h"
 #include "zivudid/component/measure/calipers/HRulerDialog.h"
 #include "zivudid/component/measure/calipers/HRulerFactory.h"
-#include "zivudid/component/measure/calipers/HRulerListener.h"
+#include "zivudid/component/measure/calipers/HBasicControllerInterface.h"
 #include "zivudid/component/measure/model/HGestation.h"
 #include "zivudid/component/measure/model/HMeasMethods.h"
 #include "zivudid/framework/widgets/HDateEditCtrl.h"
@@ -338,7 +338,7 @@ TEST_F(ValueEntry, AnLmpBeyondTheGestationIsRefused) {
 
 // What the ruler hands the controller, by meaning: the values of a method
 // with results of its own come in its order.
-class Listener : public HMeasRulerListener {
+class Listener : public HBasicControllerInterface {
  public:
   explicit Listener(int32_t method) : m_row(FindMeasMethod(method)) {}
   void OnRulerValues(const std::vector<float>& v) override { OnRulerValuesInUnits(v, {}); }
@@ -348,7 +348,7 @@ class Listener : public HMeasRulerListener {
       if (!std::isnan(v[k])) values.push_back({m_row->results[k].meaning, k < units.size() ? units[k] : 0, v[k]});
   }
   void OnRulerValuesByMeaning(const std::vector<HRulerValue>& set) override { values = set; }
-  void OnRulerComplete() override { ++complete; }
+  void OnRulerFinished() override { ++complete; }
   std::vector<HRulerValue> values;
   int complete = 0;
 

@@ -24,6 +24,9 @@ class HTraceDrawerState0 : public HTraceDrawerState {
 class HTraceDrawerState1 : public HTraceDrawerState {
  public:
   HTraceDrawerState1() { SetHelpText("[Set] Finish;[Knob] Cancel or redraw"); }
+  // The knob takes the outline back or draws it again only while it is drawn.
+  void OnEnter(HShapeDrawer& d) override { AcquireEncoders(d); }
+  void OnExit() override { ReleaseEncoders(); }
   void OnMove(HShapeDrawer& d, int32_t x, int32_t y) override {
     HDrawerTrace& t = TraceOf(d);
     const HPoint p(x, y);
@@ -60,10 +63,9 @@ class HTraceDrawerState1 : public HTraceDrawerState {
       int32_t steps = -n;
       while (steps > 0 && t.Trace().Count() > 2) {
         t.RedoStack().push_back(t.Trace().GetLastPoint());
-        t.Trace().RemoveLast(1);
+        t.RemoveLastTracePoint();
         --steps;
       }
-      t.DrawTrace(true);
       const HPoint last = t.Trace().GetLastPoint();
       d.MoveCursorTo(last.x, last.y);
       if (steps > 0) {
@@ -131,13 +133,47 @@ const HErose* HDrawerTrace::GetCurrentShape() const {
 }
 
 void HDrawerTrace::AddTracePoint(HPoint p) {
-  m_trace.AddPoint(nullptr, static_cast<int16_t>(p.x), static_cast<int16_t>(p.y), false);
-  DrawTrace(true);
+  if (!DrawsSolidLines()) {
+    m_trace.AddPoint(nullptr, static_cast<int16_t>(p.x), static_cast<int16_t>(p.y), false);
+    DrawTrace(true);
+    return;
+  }
+  const int32_t before = m_trace.Count();
+  UVectorExport segment;
+  m_trace.AddPoint(&segment, static_cast<int16_t>(p.x), static_cast<int16_t>(p.y), false);
+  if (m_trace.Count() == before) return;
+  // The segment starts on the end pixel the outline had and stops short of
+  // its own end, which is drawn after it.
+  EraseLast(0, 1);
+  segment.points.push_back(m_trace.GetLastPoint());
+  AppendShapePoints(0, segment.points);
+}
+
+void HDrawerTrace::RemoveLastTracePoint() {
+  const int32_t before = m_trace.Count();
+  // The outline answers how many pixels its last segment drew.
+  const int32_t pixels = m_trace.RemoveLast(1);
+  if (!DrawsSolidLines()) {
+    DrawTrace(true);
+    return;
+  }
+  if (m_trace.Count() == before) return;
+  EraseLast(0, pixels + 1);
+  AppendShapePoints(0, {m_trace.GetLastPoint()});
 }
 
 void HDrawerTrace::DrawTrace(bool dashed) {
   ClearShapePattern(0);
-  DrawShape(m_trace, 0, dashed);
+  if (!DrawsSolidLines()) {
+    DrawShape(m_trace, 0, dashed);
+    return;
+  }
+  UVectorExport all;
+  for (int32_t i = 1; i < m_trace.Count(); ++i) HErose::DrawSegment(&all, m_trace.Points()[i - 1], m_trace.Points()[i]);
+  // A segment stops short of its end, where the next one starts; the whole
+  // outline ends on its last point.
+  if (m_trace.Count() > 0) all.points.push_back(m_trace.GetLastPoint());
+  AppendShapePoints(0, all.points);
 }
 
 void HDrawerTrace::DrawLabel(int32_t index) { DrawLabelAt(index, m_start.x, m_start.y); }

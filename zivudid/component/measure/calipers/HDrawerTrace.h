@@ -43,8 +43,16 @@ class HDrawerTrace : public HShapeDrawer {
   HPoint StartPoint() const { return m_start; }
   void SetStartPoint(HPoint p) { m_start = p; }
   std::vector<HPoint>& RedoStack() { return m_redo; }
-  // Adds the point to the outline and draws the outline again.
+  // Adds the point to the outline. Drawn solid, only the segment it adds is
+  // drawn: a hand trace of thousands of points is not drawn whole again at
+  // each one. A styled line (its dashes run along the whole outline) is.
   void AddTracePoint(HPoint p);
+  // Takes the outline's last point back; drawn solid, only its segment is
+  // erased.
+  void RemoveLastTracePoint();
+  // The whole outline; drawn solid, segment by segment as AddTracePoint
+  // draws it and then its last point, so that a restored outline shows the
+  // pixels it was drawn with.
   void DrawTrace(bool dashed);
 
  protected:

@@ -13,7 +13,7 @@
 #include "zivudid/component/measure/calipers/HEllipseDrawer.h"
 #include "zivudid/component/measure/calipers/HPersistShapes.h"
 #include "zivudid/component/measure/calipers/HRulerGreyLevels.h"
-#include "zivudid/component/measure/calipers/HRulerListener.h"
+#include "zivudid/component/measure/calipers/HBasicControllerInterface.h"
 #include "zivudid/component/measure/calipers/HTwoAnchorDrawer.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
@@ -92,7 +92,9 @@ void HRuler::OnBroadcast(HMessage& record) {
 }
 
 bool HRuler::TurnByKnob(HMessage& record) {
-  if (record.mailId != INPUT_MAIL_KNOB_STEP || KnobState() != 2) return false;
+  if (record.mailId != INPUT_MAIL_KNOB_STEP) return false;
+  const HShapeDrawerState* state = m_drawer ? m_drawer->CurrentState() : nullptr;
+  if (KnobState() != 2 && !(state && state->HoldsEncoders())) return false;
   const auto steps = static_cast<int32_t>(record.data % 24);
   const int32_t delta = record.param == 2 ? steps : record.param == 3 ? -steps : 0;
   if (delta != 0 && m_drawer && !m_finished) m_drawer->OnKnob(delta);
@@ -177,23 +179,45 @@ HPoint HRuler::NudgedPosition(HPoint p, const HRect& r) {
 
 void HRuler::SetPointQuietly(int32_t x, int32_t y) {
   if (!m_inputEnabled || !m_drawer || !AcceptsSet()) return;
+  if (HBasicControllerInterface* controller = m_request.listener) controller->OnRulerInput();
   if (!m_started) {
     m_started = true;
-    SendResults({});
+    if (HBasicControllerInterface* controller = m_request.listener) controller->OnRulerStarted();
+    ClearAndReport();
   }
   m_drawer->OnSetKey(x, y);
 }
 
+// A touch on the screen sets a point where it lands; on a spectrum only
+// inside the spectral region, as the trackball's [Set] there.
+void HRuler::SetPointFromPointer(int32_t x, int32_t y) {
+  if (!IsInSpectralRegion(x)) return;
+  SetPointQuietly(x, y);
+}
+
+bool HRuler::ShouldNudgeCursor() {
+  const bool nudge = m_nudgeOnce;
+  m_nudgeOnce = m_nudgeDefault;
+  return nudge;
+}
+
+void HRuler::ClearAndReport() {
+  m_results.ClearResults();
+  m_results.hasResults = 0;
+  if (HBasicControllerInterface* controller = m_request.listener) controller->OnResults(m_results);
+}
+
 void HRuler::SetPoint(int32_t x, int32_t y) {
   if (!m_inputEnabled || !m_drawer || !AcceptsSet()) return;
+  if (HBasicControllerInterface* controller = m_request.listener) controller->OnRulerInput();
   if (!m_started) {
     m_started = true;
     AcquireTrackball();
-    SendResults({});
+    if (HBasicControllerInterface* controller = m_request.listener) controller->OnRulerStarted();
+    ClearAndReport();
   }
   m_drawer->OnSetKey(x, y);
-  const bool nudge = m_nudgeOnce;
-  m_nudgeOnce = m_nudgeDefault;
+  const bool nudge = ShouldNudgeCursor();
   if (nudge && !m_finished) {
     const HPoint to = NudgedPosition(m_cursor, m_region);
     MoveTo(to.x, to.y);
@@ -312,6 +336,7 @@ void HRuler::SendResults(const std::vector<HRulerValue>& set) {
     m_results.AddResult(new HMeasResultFloat(r.value, r.meaning, r.unit));
   }
   m_results.hasResults = 1;
+  m_request.listener->OnResults(m_results);
   const MeasMethodRow* row = FindMeasMethod(m_request.methodCode);
   if (!row || row->resultCount == 0 || ReportsByMeaning()) {
     // These listeners take every value as it was measured, the ones that
@@ -350,6 +375,7 @@ void HRuler::OnDrawerBackAtStart(bool) { GoIdle(); }
 
 void HRuler::GoIdle() {
   ReleaseTrackball();
+  if (HBasicControllerInterface* controller = m_request.listener) controller->OnRulerBackAtStart();
   m_started = false;
   // The cursor stays with the ruler: it waits for a new first [Set].
   AcquireTrackball();
@@ -386,9 +412,9 @@ void HRuler::FinishMeasurement() {
   SendResults(set);
   ShowInactive();
   // The listener's completion may end the controller; the view keeps the ruler.
-  HMeasRulerListener* listener = m_request.listener;
+  HBasicControllerInterface* controller = m_request.listener;
   if (m_view) m_view->OnRulerFinished(this);
-  if (listener) listener->OnRulerComplete();
+  if (controller) controller->OnRulerFinished();
 }
 
 HSingleShapeDrawerRuler::~HSingleShapeDrawerRuler() = default;

@@ -119,6 +119,14 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
   void SetPoint(int32_t x, int32_t y);
   // As SetPoint without taking the trackball or nudging the cursor.
   void SetPointQuietly(int32_t x, int32_t y);
+  // A point set by a touch: as SetPointQuietly, refused outside a
+  // spectrum's spectral region.
+  void SetPointFromPointer(int32_t x, int32_t y);
+  // Whether the cursor steps off the point just set: the one-shot a drawer
+  // state may set, which then returns to the ruler's default.
+  virtual bool ShouldNudgeCursor();
+  // The controller hears an empty result set: the values go blank.
+  void ClearAndReport();
   // A trackball move to (x, y); ignored outside the image.
   void MoveTo(int32_t x, int32_t y);
   void Back();
@@ -182,6 +190,7 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
   void SetLabel(const std::string& label);
   void MoveCursorTo(int32_t x, int32_t y) override;
   void SetNudgeCursor(bool nudge) override { m_nudgeOnce = nudge; }
+  HObject* GetKnobOwner() override { return this; }
   int32_t QueryPointOnImage(HPoint* point) override { return m_view ? m_view->QueryPointOnImage(point) : -1; }
 
  protected:

@@ -8,6 +8,8 @@
 #include "graphics/src/Hfontdesc.h"
 #include "zivudid/component/measure/calipers/HCursorShapeSet.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
+#include "src/kernel/HInputMails.h"
+#include "src/kernel/HResManager.h"
 #include "zivudid/framework/commontool/HPointExport.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/simulator/HCursor.h"
@@ -17,6 +19,25 @@ IShapeDrawerEventHandler& NullShapeDrawerEventHandler() {
   static IShapeDrawerEventHandler none;
   return none;
 }
+
+HShapeDrawerState::~HShapeDrawerState() { ReleaseEncoders(); }
+
+void HShapeDrawerState::AcquireEncoders(HShapeDrawer& drawer) {
+  ReleaseEncoders();
+  HObject* owner = drawer.Handler().GetKnobOwner();
+  if (!owner) return;
+  // The knob resource the installed drawer customisation names.
+  HShapeDrawerInterface* custom = GetShapeDrawerInterfaceHolder().Get();
+  m_encoders = std::make_unique<HMultiEncoderResApplicant>(owner, custom ? custom->GetEncoderResourceId() : KNOB_MANAGER_ID);
+  m_encoders->Apply(0, 2, nullptr, nullptr);
+}
+
+void HShapeDrawerState::ReleaseEncoders() {
+  if (m_encoders && m_encoders->Query(RES_TAG_ANY) != 0) m_encoders->Release(RES_TAG_ANY);
+  m_encoders.reset();
+}
+
+bool HShapeDrawerState::HoldsEncoders() const { return m_encoders && m_encoders->Query(RES_TAG_ANY) == 2; }
 
 void HShapeDrawerState::Enter(HShapeDrawer& drawer) {
   OnEnter(drawer);
@@ -149,6 +170,18 @@ void HShapeDrawer::PutPoints(int32_t kind, int32_t i, const std::vector<HPoint>&
   HInGroupPtn* p = list[static_cast<size_t>(i)];
   p->ClearPoints();
   for (HPoint q : points) p->AppendPoint(q.x, q.y);
+}
+
+void HShapeDrawer::AppendShapePoints(int32_t i, const std::vector<HPoint>& points) {
+  if (i < 0 || i >= ShapePatternCount()) return;
+  HInGroupPtn* p = m_shapes[static_cast<size_t>(i)];
+  for (HPoint q : points) p->AppendPoint(q.x, q.y);
+}
+
+void HShapeDrawer::EraseLast(int32_t i, int32_t n) {
+  if (i < 0 || i >= ShapePatternCount() || n <= 0) return;
+  HInGroupPtn* p = m_shapes[static_cast<size_t>(i)];
+  p->RemoveLast(std::min(n, p->GetPointCount()));
 }
 
 void HShapeDrawer::DrawShape(HShape& shape, int32_t i, bool dashed) {

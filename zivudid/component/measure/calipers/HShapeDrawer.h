@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "src/kernel/HResManager.h"
 #include "zivudid/component/measure/calipers/HShapePersistObject.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/framework/commontool/HShape.h"
@@ -39,11 +40,14 @@ class IShapeDrawerEventHandler : public HShapeDrawerOwner {
     (void)y;
   }
   virtual void SetNudgeCursor(bool nudge) { (void)nudge; }
+  // Where the knob's turns go while a state of the drawer holds the knob;
+  // none: the states take no knob.
+  virtual HObject* GetKnobOwner() { return nullptr; }
 };
 
 class HShapeDrawerState {
  public:
-  virtual ~HShapeDrawerState() = default;
+  virtual ~HShapeDrawerState();
   virtual void Enter(HShapeDrawer& drawer);
   virtual void EnterWithUpdate(HShapeDrawer& drawer);
   virtual void OnSet(HShapeDrawer&, int32_t, int32_t) {}
@@ -56,6 +60,11 @@ class HShapeDrawerState {
   virtual void AdjustPoint(HShapeDrawer&, int32_t&, int32_t&) {}
   virtual void OnEnter(HShapeDrawer&) {}
   virtual void OnExit() {}
+  // The knob for the drawer's owner while this state is current: a state
+  // that turns something with it takes it on entry and lets it go on exit.
+  virtual void AcquireEncoders(HShapeDrawer& drawer);
+  virtual void ReleaseEncoders();
+  bool HoldsEncoders() const;
 
   void SetHelpText(const std::string& text) { m_help = text; }
   // The installed drawer interface's text for the key when it has one.
@@ -69,6 +78,7 @@ class HShapeDrawerState {
   HShapeDrawerState* m_previous = nullptr;
   HShapeDrawerState* m_next = nullptr;
   std::string m_help;
+  std::unique_ptr<HMultiEncoderResApplicant> m_encoders;
 };
 
 // The finished state of a drawer that labels its shape: entering it draws
@@ -128,6 +138,15 @@ class HShapeDrawer {
   void ClearTextPattern(int32_t i) { Clear(m_texts, i); }
   void ClearCursorPattern(int32_t i) { Clear(m_cursors, i); }
   void DrawShape(HShape& shape, int32_t i, bool dashed);
+  // Adds the points to shape pattern i: only they are drawn, what the
+  // pattern holds stays.
+  void AppendShapePoints(int32_t i, const std::vector<HPoint>& points);
+  // Takes the last n points of shape pattern i off the screen and the
+  // pattern; nothing for n = 0.
+  void EraseLast(int32_t i, int32_t n);
+  // Whether DrawShape's dashed lines come out solid: no dash pattern and no
+  // line style of the shapes' own.
+  bool DrawsSolidLines() const { return !(m_dashOn >= 0 && m_dashOff > 0) && (m_lineStep <= 0 || m_lineStep > 4); }
   // Where a label next to (x, y) goes, relative to the mark pattern group.
   static HPoint LabelPosition(const HRect& group, int32_t x, int32_t y);
   void DrawLabelAt(int32_t i, int32_t x, int32_t y);

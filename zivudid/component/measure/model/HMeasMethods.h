@@ -66,7 +66,7 @@ class MeasMethodIterator {
 };
 
 class HMeasController;
-class HMeasRulerListener;
+class HBasicControllerInterface;
 
 // What a controller asks a ruler to measure; the ruler keeps a copy.
 struct HRulerRequest {
@@ -84,7 +84,7 @@ struct HRulerRequest {
   std::vector<int32_t> meanings;
   HMeasController* controller = nullptr;
   int32_t auxWord = 0;
-  HMeasRulerListener* listener = nullptr;
+  HBasicControllerInterface* listener = nullptr;
   uint8_t flagA = 0;
   uint8_t plainBMethod = 1;
   // The result group the values go to (its number); 0 for none.

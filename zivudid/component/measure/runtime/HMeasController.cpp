@@ -511,7 +511,7 @@ std::vector<HMeasControllerResult> UpdateDependentCalcItems(const std::vector<HM
   return computed;
 }
 
-void HRulerController::OnRulerComplete() {
+void HRulerController::OnRulerFinished() {
   m_complete = true;
   m_committed += CommitMeasResults(m_results);
   NoteMeasCommits(m_number, m_results);

@@ -100,7 +100,7 @@ std::string MakeRulerPrompt(const char* text);
 // preferred one or the family's first.
 int32_t MeasRulerMethodOf(const HMeasOpDef& op, int32_t chosen);
 
-class HRulerController : public HMeasControlBaseElement, public HMeasRulerListener {
+class HRulerController : public HMeasControlBaseElement, public HBasicControllerInterface {
  public:
   using Result = HMeasControllerResult;
 
@@ -135,7 +135,7 @@ class HRulerController : public HMeasControlBaseElement, public HMeasRulerListen
   void OnRulerValuesByMeaning(const std::vector<HRulerValue>& set) override;
   // A curve for the chart of a histogram or profile operation (mail 3433).
   void OnRulerCurve(int32_t meaning, const std::vector<int32_t>& samples) override;
-  void OnRulerComplete() override;
+  void OnRulerFinished() override;
   // The layer let the ruler being drawn go (the images changed): the step
   // starts again with a new one.
   void OnMail(HMessage& record) override;

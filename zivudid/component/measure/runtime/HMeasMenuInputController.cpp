@@ -77,7 +77,7 @@ void HMeasMenuInputController::Finish(int32_t code, int32_t unit, float value, b
   if (has) OnRulerValuesByMeaning({{code, unit, value}});
   // Cancelled or none: nothing is written, and the study does not ask
   // again (a typed value is asked for once).
-  OnRulerComplete();
+  OnRulerFinished();
 }
 
 void HRAPInputController::RunInput() {

@@ -23,7 +23,7 @@
 #include "zivudid/component/measure/calipers/HEllipseDrawer.h"
 #include "zivudid/component/measure/calipers/HRuler.h"
 #include "zivudid/component/measure/calipers/HRulerFactory.h"
-#include "zivudid/component/measure/calipers/HRulerListener.h"
+#include "zivudid/component/measure/calipers/HBasicControllerInterface.h"
 #include "zivudid/component/measure/calipers/HTwoAnchorDrawer.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/framework/arch/HInputResManager.h"
@@ -47,12 +47,12 @@ class FixedView : public HRulerView {
   void OnRulerFinished(HRuler*) override { ++finished; }
 };
 
-class Listener : public HMeasRulerListener {
+class Listener : public HBasicControllerInterface {
  public:
   std::vector<std::vector<float>> values;
   int complete = 0;
   void OnRulerValues(const std::vector<float>& v) override { values.push_back(v); }
-  void OnRulerComplete() override { ++complete; }
+  void OnRulerFinished() override { ++complete; }
 };
 
 class Calipers : public ::testing::Test {
@@ -347,6 +347,94 @@ TEST_F(Calipers, ChangeSwapsTheEndsAndBackStepsOutToIdle) {
   EXPECT_EQ(listener.complete, 0);
 }
 
+// The controller hears each [Set] before the drawer, the start once with a
+// blank result set, every report as a set of meanings, the step back out of
+// the first point, and the end.
+class LifeLog : public HBasicControllerInterface {
+ public:
+  std::vector<std::string> events;
+  std::vector<float> lastSet;  // the values of the last reported set
+  void OnRulerInput() override { events.push_back("input"); }
+  void OnRulerStarted() override { events.push_back("started"); }
+  void OnRulerBackAtStart() override { events.push_back("back"); }
+  void OnResults(const HMeasResultSet& set) override {
+    lastSet.clear();
+    for (int32_t i = 0; i < set.GetResultCount(); ++i) {
+      float v = 0;
+      if (const HMeasResult* r = set.GetResultAt(i)) r->GetFloat(v);
+      lastSet.push_back(v);
+    }
+    events.push_back(set.GetResultCount() == 0 ? "blank" : "results");
+  }
+  void OnRulerValues(const std::vector<float>&) override {}
+  void OnRulerFinished() override { events.push_back("finished"); }
+};
+
+TEST_F(Calipers, TheControllerFollowsTheRulersInputStartStepBackAndEnd) {
+  LifeLog log;
+  HRulerRequest start = Request(1);
+  start.listener = &log;
+  std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, &view, start));
+  ASSERT_NE(ruler, nullptr);
+  ruler->MoveTo(40, 30);
+  EXPECT_TRUE(log.events.empty()) << "a move before the first [Set] starts nothing";
+  ruler->SetPoint(40, 30);
+  ASSERT_GE(log.events.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(log.events.begin(), log.events.begin() + 3),
+            (std::vector<std::string>{"input", "started", "blank"}));
+  ruler->Back();
+  EXPECT_EQ(log.events.back(), "back");
+  EXPECT_FALSE(ruler->IsStarted());
+  log.events.clear();
+  ruler->SetPoint(40, 30);
+  ruler->MoveTo(100, 110);
+  ruler->SetPoint(100, 110);
+  ASSERT_TRUE(ruler->IsFinished());
+  EXPECT_EQ(log.events.front(), "input");
+  EXPECT_EQ(log.events[1], "started") << "started again after the step back";
+  EXPECT_EQ(std::count(log.events.begin(), log.events.end(), "input"), 2);
+  EXPECT_EQ(log.events.back(), "finished");
+  ASSERT_FALSE(log.lastSet.empty());
+  EXPECT_FLOAT_EQ(log.lastSet.front(), 10.0f) << "the final set holds the 60 by 80 pixel line at 0.1 mm";
+}
+
+// A drawer state may keep the cursor on the point once; the ruler's
+// default comes back after that one [Set].
+TEST_F(Calipers, TheCursorStaysOnAPointOnlyOnceWhenADrawerAsks) {
+  std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, &view, Request(29)));
+  ASSERT_NE(ruler, nullptr);
+  ruler->SetNudgeCursor(false);
+  EXPECT_FALSE(ruler->ShouldNudgeCursor());
+  EXPECT_TRUE(ruler->ShouldNudgeCursor()) << "the default again";
+  ruler->SetNudgeCursor(false);
+  ruler->MoveTo(50, 50);
+  ruler->SetPoint(50, 50);
+  EXPECT_EQ(ruler->GetCursor(), HPoint(50, 50));
+}
+
+// A touch sets a point without taking the trackball or moving the cursor,
+// and on a spectrum only inside its spectral region.
+TEST_F(Calipers, ATouchSetsAPointOnlyInsideTheSpectralRegionAndLeavesTheTrackball) {
+  class Spectrum : public FixedView {
+   public:
+    bool IsInSpectralRegion(int32_t x) override { return x >= 60 && x < 180; }
+  } spectrum;
+  LifeLog log;
+  HRulerRequest start = Request(1);
+  start.listener = &log;
+  std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, &spectrum, start));
+  ASSERT_NE(ruler, nullptr);
+  ruler->SetPointFromPointer(40, 30);
+  EXPECT_FALSE(ruler->IsStarted()) << "left of the spectral region";
+  EXPECT_TRUE(log.events.empty());
+  ruler->MoveTo(90, 30);
+  ruler->SetPointFromPointer(90, 30);
+  EXPECT_TRUE(ruler->IsStarted());
+  EXPECT_EQ(ruler->TrackballState(), 0) << "the trackball is not taken";
+  EXPECT_EQ(ruler->GetCursor(), HPoint(90, 30)) << "no step off the point";
+  EXPECT_EQ(log.events.front(), "input");
+}
+
 TEST_F(Calipers, AnEmptyLineIsZeroAndAnImageWithoutScaleMeasuresZero) {
   view.scale = 0;
   std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, &view, Request(64)));
@@ -578,6 +666,83 @@ TEST_F(Calipers, TheTraceClosesNearItsStartAndTheKnobTakesItBack) {
     EXPECT_TRUE(ruler->IsFinished());
     EXPECT_GE(d->Trace().Perimeter(), HDrawerTrace::kLongestTrace) << "a 2000-pixel outline finishes";
   }
+}
+
+// Each point of a hand trace draws only its own segment, max(|dx|, |dy|)
+// pixels, after those already drawn (and its end pixel); the knob erases
+// just the last segment's pixels; a restored outline shows the same pixels.
+TEST_F(Calipers, TheTraceDrawsAndErasesOnlyItsLastSegment) {
+  std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, &view, Request(6)));
+  ASSERT_NE(ruler, nullptr);
+  auto* d = static_cast<HDrawerTrace*>(ruler->GetDrawer());
+  ruler->MoveTo(40, 40);
+  ruler->SetPoint(40, 40);
+  struct Step {
+    HPoint to;
+    size_t pixels;  // the pattern's count once the point is in
+  } steps[] = {
+      {{70, 40}, 31},   // level
+      {{70, 80}, 71},   // upright
+      {{100, 95}, 101}, // mostly across
+      {{90, 120}, 126}, // mostly down, back to the left
+  };
+  std::vector<std::vector<HPoint>> drawn{d->ShapePoints(0)};
+  for (const Step& s : steps) {
+    ruler->MoveTo(s.to.x, s.to.y);
+    const std::vector<HPoint> now = d->ShapePoints(0);
+    EXPECT_EQ(now.size(), s.pixels) << s.to.x << "," << s.to.y;
+    ASSERT_GE(now.size(), drawn.back().size());
+    EXPECT_TRUE(std::equal(drawn.back().begin(), drawn.back().end(), now.begin())) << "what was drawn stays as it was";
+    drawn.push_back(now);
+  }
+  const HPoint last = drawn[4][drawn[3].size() + 12], before = drawn[3][drawn[2].size() + 12];
+  EXPECT_EQ(Px(last), kActive) << "the last segment";
+  d->OnKnob(-1);
+  EXPECT_EQ(d->ShapePoints(0), drawn[3]) << "only the last segment's pixels go";
+  EXPECT_NE(Px(last), kActive);
+  EXPECT_EQ(Px(before), kActive) << "the segment before stays on the screen";
+  d->OnKnob(1);
+  EXPECT_EQ(d->ShapePoints(0), drawn[4]) << "drawn again, the same pixels";
+
+  const auto shapes = ruler->CreatePersistShapes();
+  ASSERT_EQ(shapes.size(), 1u);
+  std::unique_ptr<HRuler> restored(CreateCaliperRuler(screen, &view, Request(6)));
+  restored->RestoreShapes({shapes[0].get()});
+  // The stored outline is joined back to its start: its closing segment
+  // follows.
+  const std::vector<HPoint> again = static_cast<HDrawerTrace*>(restored->GetDrawer())->ShapePoints(0);
+  ASSERT_EQ(again.size(), drawn[4].size() + 80) << "from (90, 120) back to (40, 40)";
+  EXPECT_TRUE(std::equal(drawn[4].begin(), drawn[4].end(), again.begin()));
+}
+
+// The trace holds the knob only while its outline is drawn: the panel's
+// turns then take points back and draw them again; before the first point
+// and once finished the knob is not the trace's.
+TEST_F(Calipers, TheTraceHoldsTheKnobOnlyWhileItsOutlineIsDrawn) {
+  new HMultiEncResManager(screen, KNOB_MANAGER_ID);
+  HObject panel;
+  const auto knob = [&](int32_t steps) {
+    panel.SendMail(KNOB_MANAGER_ID, INPUT_MAIL_KNOB_STEP, steps > 0 ? 2 : 3, std::abs(steps));
+  };
+  std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, &view, Request(6)));
+  ASSERT_NE(ruler, nullptr);
+  auto* d = static_cast<HDrawerTrace*>(ruler->GetDrawer());
+  EXPECT_FALSE(d->CurrentState()->HoldsEncoders()) << "before its first point";
+  ruler->MoveTo(100, 70);
+  ruler->SetPoint(100, 70);
+  EXPECT_TRUE(d->CurrentState()->HoldsEncoders());
+  for (HPoint p : {HPoint(130, 70), HPoint(130, 100), HPoint(150, 100)}) ruler->MoveTo(p.x, p.y);
+  ASSERT_EQ(d->Trace().Count(), 4);
+  knob(-1);
+  EXPECT_EQ(d->Trace().Count(), 3) << "a turn back takes the last point";
+  knob(1);
+  EXPECT_EQ(d->Trace().GetLastPoint(), HPoint(150, 100)) << "and forward draws it again";
+  ruler->SetPoint(150, 100);
+  ASSERT_TRUE(ruler->IsFinished());
+  const int32_t count = d->Trace().Count();
+  knob(-1);
+  EXPECT_EQ(d->Trace().Count(), count) << "the finished outline keeps its points";
+  EXPECT_EQ(ruler->KnobState(), 0);
 }
 
 // The angle: a first line, then a second one; each [Set] of the first line

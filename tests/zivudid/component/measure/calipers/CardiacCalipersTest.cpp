@@ -14,7 +14,7 @@
 #include "zivudid/component/measure/calipers/HDrawerSegment.h"
 #include "zivudid/component/measure/calipers/HPISARuler.h"
 #include "zivudid/component/measure/calipers/HPersistShapes.h"
-#include "zivudid/component/measure/calipers/HRulerListener.h"
+#include "zivudid/component/measure/calipers/HBasicControllerInterface.h"
 #include "zivudid/component/measure/calipers/HRulerLV.h"
 #include "zivudid/component/measure/calipers/HRulerStore.h"
 #include "zivudid/peripheral/file/HDataSet.h"
@@ -29,14 +29,14 @@ float Value(const std::vector<HRulerValue>& set, int32_t meaning) {
   return std::numeric_limits<float>::quiet_NaN();
 }
 
-class Listener : public HMeasRulerListener {
+class Listener : public HBasicControllerInterface {
  public:
   std::vector<std::vector<float>> values;
   std::vector<std::vector<HRulerValue>> byMeaning;
   int complete = 0;
   void OnRulerValues(const std::vector<float>& v) override { values.push_back(v); }
   void OnRulerValuesByMeaning(const std::vector<HRulerValue>& set) override { byMeaning.push_back(set); }
-  void OnRulerComplete() override { ++complete; }
+  void OnRulerFinished() override { ++complete; }
 };
 
 // Twenty discs of 40 pixels on an axis of 200 pixels at 0.5 mm a pixel.

@@ -10,7 +10,7 @@
 
 #include "support/CaliperScreen.h"
 #include "zivudid/component/measure/calipers/HRulerGreyLevels.h"
-#include "zivudid/component/measure/calipers/HRulerListener.h"
+#include "zivudid/component/measure/calipers/HBasicControllerInterface.h"
 #include "zivudid/component/measure/calipers/HRulerStore.h"
 #include "zivudid/component/measure/calipers/HTwoAnchorDrawer.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
@@ -40,14 +40,14 @@ class FrameImage : public HMeasImgInterface {
   int32_t (*m_grey)(int32_t, int32_t);
 };
 
-class CurveListener : public HMeasRulerListener {
+class CurveListener : public HBasicControllerInterface {
  public:
   void OnRulerValues(const std::vector<float>& v) override { values.push_back(v); }
   void OnRulerCurve(int32_t meaning, const std::vector<int32_t>& samples) override {
     meanings.push_back(meaning);
     curves.push_back(samples);
   }
-  void OnRulerComplete() override { ++complete; }
+  void OnRulerFinished() override { ++complete; }
   std::vector<std::vector<float>> values;
   std::vector<int32_t> meanings;
   std::vector<std::vector<int32_t>> curves;

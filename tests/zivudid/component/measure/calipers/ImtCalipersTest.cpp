@@ -11,19 +11,19 @@
 #include "src/kernel/HInputMails.h"
 #include "support/CaliperScreen.h"
 #include "zivudid/component/measure/calipers/HRulerIMT.h"
-#include "zivudid/component/measure/calipers/HRulerListener.h"
+#include "zivudid/component/measure/calipers/HBasicControllerInterface.h"
 #include "zivudid/component/measure/calipers/HRulerStore.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 
 namespace imt_calipers {
 
-class Values : public HMeasRulerListener {
+class Values : public HBasicControllerInterface {
  public:
   std::vector<std::vector<float>> values;
   int complete = 0;
   void OnRulerValues(const std::vector<float>& v) override { values.push_back(v); }
-  void OnRulerComplete() override { ++complete; }
+  void OnRulerFinished() override { ++complete; }
 };
 
 class ImtCalipers : public CaliperScreen {

@@ -16,7 +16,7 @@
 #include "support/CaliperScreen.h"
 #include "support/PolygonReference.h"
 #include "support/RunProgram.h"
-#include "zivudid/component/measure/calipers/HRulerListener.h"
+#include "zivudid/component/measure/calipers/HBasicControllerInterface.h"
 #include "zivudid/component/measure/calipers/HRulerStore.h"
 #include "zivudid/component/measure/calipers/HSplineDrawer.h"
 #include "zivudid/component/measure/calipers/HZivudidDrawers.h"
@@ -129,11 +129,11 @@ class FlatImage : public HMeasImgInterface {
   }
 };
 
-class Curves : public HMeasRulerListener {
+class Curves : public HBasicControllerInterface {
  public:
   void OnRulerValues(const std::vector<float>& v) override { values.push_back(v); }
   void OnRulerCurve(int32_t, const std::vector<int32_t>& samples) override { curves.push_back(samples); }
-  void OnRulerComplete() override {}
+  void OnRulerFinished() override {}
   std::vector<std::vector<float>> values;
   std::vector<std::vector<int32_t>> curves;
 };

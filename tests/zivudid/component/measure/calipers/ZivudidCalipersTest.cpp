@@ -16,7 +16,7 @@
 #include "support/RunProgram.h"
 #include "zivudid/component/measure/calipers/HPWAutoTrace.h"
 #include "zivudid/component/measure/calipers/HPersistShapes.h"
-#include "zivudid/component/measure/calipers/HRulerListener.h"
+#include "zivudid/component/measure/calipers/HBasicControllerInterface.h"
 #include "zivudid/component/measure/calipers/HSpline.h"
 #include "zivudid/component/measure/calipers/HSplinePWDrawer.h"
 #include "zivudid/component/measure/calipers/HZivudidRulers.h"
@@ -209,12 +209,12 @@ class SpectrumView : public CaliperScreenView {
   }
 };
 
-class SpectrumListener : public HMeasRulerListener {
+class SpectrumListener : public HBasicControllerInterface {
  public:
   int calls = 0;
   void OnRulerValues(const std::vector<float>&) override { ++calls; }
   void OnRulerValuesByMeaning(const std::vector<HRulerValue>&) override { ++calls; }
-  void OnRulerComplete() override {}
+  void OnRulerFinished() override {}
 };
 
 class ZivudidCalipers : public CaliperScreen {

@@ -152,9 +152,9 @@ TEST(MeasValue, NotANumberTheInfinitiesAndHugeNegativesAreNoValue) {
 // The scripted ruler gives each step the script's next length, once; with
 // the script used up a new ruler repeats nothing it has not been given.
 TEST(ScriptedRuler, EachConfirmTakesTheNextLengthOnce) {
-  struct Listener : HMeasRulerListener {
+  struct Listener : HBasicControllerInterface {
     void OnRulerValues(const std::vector<float>& v) override { values.push_back(v); }
-    void OnRulerComplete() override { ++completes; }
+    void OnRulerFinished() override { ++completes; }
     std::vector<std::vector<float>> values;
     int completes = 0;
   } listener;
@@ -752,7 +752,7 @@ TEST_F(Runtime, OnlyTheOpenStepWhoseRulerWentAsksForANewOne) {
   EXPECT_EQ(layer.Count(MEAS_MAIL_START_RULER), asked + 1);
   EXPECT_TRUE(controller.IsLive());
   EXPECT_EQ(layer.Count(MEAS_MAIL_END_RULER), ended) << "the layer has let the ruler go already";
-  controller.OnRulerComplete();
+  controller.OnRulerFinished();
   measLayer.PublishMail(MEAS_MAIL_RULER_REMOVED, 0, controller.GetObjectId());
   EXPECT_EQ(layer.Count(MEAS_MAIL_START_RULER), asked + 1) << "a finished step keeps its ruler";
   layer.grantRulers = false;
@@ -775,7 +775,7 @@ TEST_F(Runtime, ALiveRulerLetsAWithdrawnValueGoAndEndsItsRuler) {
   HRulerController controller(nullptr, *own, kNumber);
   ASSERT_TRUE(controller.Start());
   controller.OnRulerValuesByMeaning({{3, 0, 2.5f}});
-  controller.OnRulerComplete();
+  controller.OnRulerFinished();
   ASSERT_EQ(controller.CommittedCount(), 1);
   ASSERT_TRUE(controller.IsLive());
   const size_t ended = layer.Count(MEAS_MAIL_END_RULER);

@@ -1,13 +1,26 @@
 #pragma once
-// What a ruler tells the controller that asked for it.
+// What a ruler tells the controller that asked for it: its values, and the
+// moments of its life a controller may want to follow (input taken, the
+// first point set, stepped back before its start, finished).
 #include <cstdint>
 #include <vector>
 
 struct HRulerValue;
+class HMeasResultSet;
 
-class HMeasRulerListener {
+class HBasicControllerInterface {
  public:
-  virtual ~HMeasRulerListener() = default;
+  virtual ~HBasicControllerInterface() = default;
+  // Every [Set] the ruler takes, before its drawer sees it.
+  virtual void OnRulerInput() {}
+  // The first [Set]: the ruler now holds the trackball and measures.
+  virtual void OnRulerStarted() {}
+  // The ruler stepped back out of its first point and waits for a new one.
+  virtual void OnRulerBackAtStart() {}
+  // The ruler's whole result set as it reports it, with each value's
+  // meaning and unit; an empty set (the values go blank) when the first
+  // [Set] starts the measurement.
+  virtual void OnResults(const HMeasResultSet& set) { (void)set; }
   // The ruler's values, one per result of its method, in the method's order.
   virtual void OnRulerValues(const std::vector<float>& values) = 0;
   // The same with each value's unit (a unit id, 0 when the value has none),
@@ -26,5 +39,5 @@ class HMeasRulerListener {
     (void)samples;
   }
   // The step is drawn: the values stand.
-  virtual void OnRulerComplete() = 0;
+  virtual void OnRulerFinished() = 0;
 };
