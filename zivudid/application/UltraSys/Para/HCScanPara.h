@@ -8,6 +8,7 @@
 #include "zivudid/application/UltraSys/Para/HDataParameter.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 
 class HCScanPara : public HObject {
  public:
@@ -21,7 +22,7 @@ class HCScanPara : public HObject {
 // The colour transmit frequency: the probe's first or second colour entry.
 class HCProbeFrq : public HDataParameter {
  public:
-  static constexpr int32_t kObjectId = 3626, kMailId = 24401, kTargetMailId = 1946;
+  static constexpr int32_t kObjectId = 3626, kMailId = 24401, kTargetMailId = COLOUR_FREQUENCY_MAIL_SHOWN;
   explicit HCProbeFrq(HObject* parent, int32_t id = kObjectId);
   void Apply() override;
 };
