@@ -124,12 +124,19 @@ void HBImgEnhance::Apply() {
       R->enhanceBlock[static_cast<size_t>(ENH_BLOCK_LEVEL + i)] = static_cast<uint8_t>(m_value >> (8 * i));
     R->enhanceBlock[ENH_BLOCK_ENABLED] = m_value != 0;
   }
+  HFeParamFacade::SetBEnhanceLevel(m_value);
 }
+
+HBFrameCorre::HBFrameCorre(HObject* parent, int32_t id) : HDataParameter(parent, id) {
+  Configure(kMailId, kTargetMailId, kLevels, 0, 1, true, 0);
+}
+void HBFrameCorre::Apply() { HFeParamFacade::SetBFrameCorre(m_value); }
 
 HBDspPara::HBDspPara(HObject* parent, int32_t id) : HObject(parent, id) {
   new HBGain(this);
   new HDigitalTGC(this);
   new HBDynamic(this);
+  new HBFrameCorre(this);
   new HBFrameComp(this);
   new HBTeq(this);
   new HBImgEnhance(this);

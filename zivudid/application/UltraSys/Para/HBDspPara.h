@@ -91,12 +91,23 @@ class HBTeq : public HBoolParameter {
 };
 
 // The B enhancement: 0 off, 1..3 stronger; the enhancement library takes
-// the B lines of every area at that level before they are scan-converted.
+// the B lines of every area at that level before they are scan-converted,
+// and the front end suppresses the background by the same level.
 class HBImgEnhance : public HDataParameter {
  public:
   static constexpr int32_t kObjectId = 3585, kMailId = 24417, kTargetMailId = 1959;
   static constexpr int32_t kLevels = 3;
   explicit HBImgEnhance(HObject* parent, int32_t id = kObjectId);
+  void Apply() override;
+};
+
+// The B persistence: 0 none to 7 the most; the front end weighs the frames
+// together by that level.
+class HBFrameCorre : public HDataParameter {
+ public:
+  static constexpr int32_t kObjectId = 3568, kMailId = 24347, kTargetMailId = 1906;
+  static constexpr int32_t kLevels = 7;
+  explicit HBFrameCorre(HObject* parent, int32_t id = kObjectId);
   void Apply() override;
 };
 

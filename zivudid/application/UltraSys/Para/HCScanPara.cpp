@@ -12,7 +12,21 @@ constexpr int32_t kColourPointRange = 3645, kColourPointRangeMail = 24410;
 enum : size_t { kMain, kB, kPwTissue, kM };
 }  // namespace colour_mode
 
-HCScanPara::HCScanPara(HObject* parent, int32_t id) : HObject(parent, id) { new HFeColorMode(this); }
+HCScanPara::HCScanPara(HObject* parent, int32_t id) : HObject(parent, id) {
+  new HCProbeFrq(this);
+  new HCPackSize(this);
+  new HFeColorMode(this);
+}
+
+HCProbeFrq::HCProbeFrq(HObject* parent, int32_t id) : HDataParameter(parent, id) {
+  Configure(kMailId, kTargetMailId, 1, 0, 1, true, 0);
+}
+void HCProbeFrq::Apply() { HFeParamFacade::SetCFreq(m_value); }
+
+HCPackSize::HCPackSize(HObject* parent, int32_t id) : HDataParameter(parent, id) {
+  Configure(kMailId, kTargetMailId, kLevels, 0, 1, true, 0);
+}
+void HCPackSize::Apply() { HFeParamFacade::SetPacketSize(m_value); }
 
 HFeColorMode::HFeColorMode(HObject* parent) : HParameter(parent, kObjectId) {
   using namespace colour_mode;

@@ -5,8 +5,10 @@
 #include <array>
 #include <cstdint>
 
+#include "zivudid/application/UltraSys/Para/HDataParameter.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 
 class HCScanPara : public HObject {
  public:
@@ -15,6 +17,24 @@ class HCScanPara : public HObject {
   static constexpr int32_t kColourLineRangeId = 3611, kColourLineRangeMail = 24375;
   explicit HCScanPara(HObject* parent, int32_t id = kObjectId);
   const char* GetClassName() const override { return "HCScanPara"; }
+};
+
+// The colour transmit frequency: the probe's first or second colour entry.
+class HCProbeFrq : public HDataParameter {
+ public:
+  static constexpr int32_t kObjectId = 3626, kMailId = 24401, kTargetMailId = COLOUR_FREQUENCY_MAIL_SHOWN;
+  explicit HCProbeFrq(HObject* parent, int32_t id = kObjectId);
+  void Apply() override;
+};
+
+// The colour ensemble (packet size) level, 0 to 3: pulses fired per colour
+// line, and the clutter matrix that filters them.
+class HCPackSize : public HDataParameter {
+ public:
+  static constexpr int32_t kObjectId = 3591, kMailId = 24379, kTargetMailId = 1925;
+  static constexpr int32_t kLevels = 3;
+  explicit HCPackSize(HObject* parent, int32_t id = kObjectId);
+  void Apply() override;
 };
 
 // Four values read and written whole through mail 24440: {main, B colour

@@ -12,6 +12,7 @@
 #include "zivudid/component/imaging/views/HImageParameterItem.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/component/imaging/views/HParaAreaSpecs.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 
 class HBCImgQueryProxy;
 
@@ -19,7 +20,7 @@ enum HColorParaChange : int32_t {
   CPARA_CHANGE_SCALE = 1922,
   CPARA_CHANGE_GAIN = COLOUR_GAIN_MAIL_SHOWN,
   CPARA_CHANGE_WALL_FILTER = 1930,
-  CPARA_CHANGE_FREQUENCY = 1946,
+  CPARA_CHANGE_FREQUENCY = COLOUR_FREQUENCY_MAIL_SHOWN,
   CPARA_CHANGE_IP = 1958,
   // The image's colour set (its back end's colour mode): the caption here
   // and the B area's colour box both follow it.

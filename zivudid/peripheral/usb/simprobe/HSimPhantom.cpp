@@ -65,7 +65,9 @@ double HSimHeart::PeakVelocity(double timeMs) const {
   double phi = Phase(timeMs);
   double systole = 0.9 * std::exp(-std::pow((phi - 0.15) / 0.06, 2.0));
   double rise = phi < 0.15 ? phi / 0.15 : 1.0;
-  double runOff = 0.25 * rise * std::exp(-std::max(0.0, phi - 0.3) / 0.35);
+  constexpr double kRunOffStart = 0.25;
+  double runOff =
+      diastolicFloor + (kRunOffStart - diastolicFloor) * rise * std::exp(-std::max(0.0, phi - 0.3) / 0.35);
   return std::max(systole, runOff);
 }
 
@@ -156,6 +158,12 @@ HSimPhantom::HSimPhantom(uint64_t seed)
       m_compressed(m_field.size()),
       m_pw{{}, {}, {}, 0.0, 0.0, HSimRandom(seed ^ 0x5057)},
       m_cw{{}, {}, {}, 0.0, 0.0, HSimRandom(seed ^ 0x4357)} {}
+
+bool HSimPhantom::SetDiastolicFloor(double ms) {
+  if (!std::isfinite(ms) || ms < 0.0 || ms > 0.25) return false;
+  m_heart.diastolicFloor = ms;
+  return true;
+}
 
 void HSimPhantom::SetHead(const HSimScanHead& head) {
   m_head = head;

@@ -25,6 +25,10 @@ class HSimRandom {
 // The cardiac cycle: phase 0 is the R wave.
 struct HSimHeart {
   double periodMs = 800.0;
+  // The centre velocity (m/s) the diastolic run-off settles towards and
+  // stands at on the R wave: 0 lets the flow stop between beats; an artery
+  // that keeps flowing (a measurable end diastole) has some.
+  double diastolicFloor = 0.0;
   double Phase(double timeMs) const;
   // Peak velocity in the vessel centre (m/s): a systolic peak, then a
   // diastolic run-off.
@@ -106,6 +110,9 @@ class HSimPhantom {
 
   explicit HSimPhantom(uint64_t seed);
   const HSimHeart& Heart() const { return m_heart; }
+  // The flow between beats (m/s on the axis); one that is not a finite
+  // number from 0 to the run-off's start is refused (false).
+  bool SetDiastolicFloor(double ms);
 
   // The lines the frames are scanned along (a linear head of kPitchMm by
   // default); the tissue is made again for another head. The tissue is

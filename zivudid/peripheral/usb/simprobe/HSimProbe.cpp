@@ -40,6 +40,7 @@ HSimProbe::HSimProbe(const HSimProbeConfig& config, HOperationSystem::HMonotonic
       m_tlBlock(kMBlockBytes) {
   m_registers[15] = 4;
   if (config.slideLinesPerFrame > 0) m_phantom.SetSlideSpan(config.slideSpan);
+  m_phantom.SetDiastolicFloor(config.diastolicFloor);
   // The hardware version the board reports.
   m_registers[18] = 0x00010002;
   ScanAsLocked(0);

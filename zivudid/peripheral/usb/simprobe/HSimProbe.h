@@ -46,6 +46,8 @@ struct HSimProbeConfig {
   // its face, and stands at the far end (0: it stays where it is).
   int32_t slideLinesPerFrame = 0;
   int32_t slideSpan = 0;
+  // The vessel's flow between beats (m/s on its axis; see HSimHeart).
+  double diastolicFloor = 0.0;
 };
 
 // The probes the generated probe data describes, as the simulated probe

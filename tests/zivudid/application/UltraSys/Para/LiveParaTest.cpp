@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <vector>
 
 #include "zivudid/application/UltraSys/FeCalc/FeProbeFixture.h"
@@ -186,6 +187,56 @@ TEST_F(LiveParaTest, TheGainPwFrequencyAndSweepSpeedParametersReachTheFrontEnd) 
   EXPECT_EQ(info.M_LineCount, 16);
   sender.SendMail(3673, 24443, ParaOp::kSet, 1);
   EXPECT_EQ(info.M_LineCount, 4);
+}
+
+// The colour frequency, the colour ensemble, the B enhancement and the B
+// persistence moved through their parameters: each reaches the front end,
+// and the words it governs reach the probe with other values (the
+// persistence becomes the frame weight the picture is averaged with, the
+// ensemble the colour pulses the probe's sequence fires).
+TEST_F(LiveParaTest, TheColourAndBProcessingParametersMoveWhatTheProbeReceives) {
+  constexpr uint32_t kApoStep51 = 0xA800 + 4 * 51;
+  constexpr uint32_t kSuppression = HSimProbe::kCtrlBase + 4 * 62;
+  sender.SendMail(HParaCtrl::kScanModeId, HParaCtrl::kScanModeMail, ParaOp::kSet, 8);
+  const auto written = [&](int32_t object, int32_t mail, int32_t value) {
+    sim.TakeWriteLog();
+    sender.SendMail(object, mail, ParaOp::kSet, value);
+    std::map<uint32_t, uint32_t> last;
+    for (const HSimProbe::RegisterWrite& w : sim.TakeWriteLog()) last[w.address] = w.value;
+    return last;
+  };
+  const struct {
+    const char* name;
+    int32_t object, mail, from, to;
+    int32_t FeParaInfo::*field;
+    uint32_t word;  // 0: what the probe plays, or the picture's weight
+  } cases[] = {
+      {"colour frequency", 3626, 24401, 1, 0, &FeParaInfo::C_Freq, kApoStep51},
+      {"colour ensemble", 3591, 24379, 2, 0, &FeParaInfo::PacketSize_Level, 0},
+      {"B enhancement", 3585, 24417, 3, 0, &FeParaInfo::B_EnhanceLevel, kSuppression},
+      {"B persistence", 3568, 24347, 5, 0, &FeParaInfo::B_PersistLevel, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::map<uint32_t, uint32_t> first = written(c.object, c.mail, c.from);
+    EXPECT_EQ(info.*c.field, c.from);
+    const int32_t weight = info.B_FrameCorre;
+    const HSimProbe::SequenceTiming before = sim.Timing();
+    const std::map<uint32_t, uint32_t> second = written(c.object, c.mail, c.to);
+    EXPECT_EQ(info.*c.field, c.to);
+    if (c.field == &FeParaInfo::PacketSize_Level) {
+      EXPECT_LT(sim.Timing().ticks, before.ticks) << "a smaller ensemble fires fewer colour pulses";
+      continue;
+    }
+    if (c.word == 0) {
+      EXPECT_GT(weight, 0) << "a persistence weighs the frames before";
+      EXPECT_EQ(info.B_FrameCorre, 0) << "none after";
+      continue;
+    }
+    ASSERT_EQ(first.count(c.word), 1u);
+    ASSERT_EQ(second.count(c.word), 1u);
+    EXPECT_NE(first.at(c.word), second.at(c.word));
+  }
 }
 
 }  // namespace

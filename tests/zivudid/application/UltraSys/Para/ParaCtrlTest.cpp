@@ -187,21 +187,21 @@ TEST_F(ParaCtrlTest, RestoringAllParametersResetsEachAfterItsPrerequisitesInOneB
   std::vector<int32_t> resets;
   // Made before what it depends on, so the tree order alone would be wrong.
   HookedParameter& follower = Make(3627);
-  HookedParameter& leader = Make(3626);
-  follower.AddDependency(3626);
+  HookedParameter& leader = Make(3632);
+  follower.AddDependency(3632);
   ctrl.LinkSubtree();
   int32_t depthSeen = -1;
   follower.onReset = [&] {
     resets.push_back(3627);
     depthSeen = static_cast<int32_t>(sender.SendMail(3565, 24343, ParaOp::kQuery, 0));
   };
-  leader.onReset = [&] { resets.push_back(3626); };
+  leader.onReset = [&] { resets.push_back(3632); };
   LogCapture console;
   ctrl.RestoreAllPara();
   EXPECT_EQ(console.Take(),
             "RestoreAllPara 0 \nRestoreAllPara 1 \nRestoreAllPara 1 1\nRestoreAllPara 2 \nRestoreAllPara 3 \n"
             "RestoreAllPara 4 \n");
-  EXPECT_EQ(resets, (std::vector<int32_t>{3626, 3627}));
+  EXPECT_EQ(resets, (std::vector<int32_t>{3632, 3627}));
   EXPECT_EQ(depthSeen, 7);
   EXPECT_EQ(follower.recalculations, 0);
   EXPECT_EQ(log, kRestoreBatch);
@@ -276,15 +276,15 @@ TEST_F(ParaCtrlTest, EveryParameterBelowButTheScanModeDependsOnTheController) {
   std::vector<int32_t> ids(out.begin() + 1, out.begin() + 1 + out[0]);
   std::vector<int32_t> sorted = ids;
   std::sort(sorted.begin(), sorted.end());
-  // The B, colour, Zivudid and M processing groups' members (3566, 3569,
-  // 3570, 3572, 3574, 3585, 3599, 3601, 3625, 3678, 3686, 3691, 3697, 3701,
-  // 3717, 3719), the ECG switch and trigger settings (3669, 3696) and the
+  // The B, colour, Zivudid and M processing groups' members (3566, 3568,
+  // 3569, 3570, 3572, 3574, 3585, 3599, 3601, 3625, 3678, 3686, 3691, 3697,
+  // 3701, 3717, 3719), the colour frequency and ensemble (3626, 3591), the ECG switch and trigger settings (3669, 3696) and the
   // contrast destructer with its duration and power (3704 to 3706) hang below
   // the controller like the scan groups'; the colour kind switch (3650)
   // follows the colour mode and the scan mode. The scan mode
   // (3630) comes in only through the colour mode (3668) it follows.
-  EXPECT_EQ(sorted, (std::vector<int32_t>{3565, 3566, 3569, 3570, 3572, 3574, 3579, 3580, 3581, 3585, 3587, 3594,
-                                          3599, 3601, 3604, 3610, 3612, 3625, 3628, 3630, 3633, 3634, 3636, 3637, 3647,
+  EXPECT_EQ(sorted, (std::vector<int32_t>{3565, 3566, 3568, 3569, 3570, 3572, 3574, 3579, 3580, 3581, 3585, 3587,
+                                          3591, 3594, 3599, 3601, 3604, 3610, 3612, 3625, 3626, 3628, 3630, 3633, 3634, 3636, 3637, 3647,
                                           3650, 3657, 3667, 3668, 3669, 3673, 3674, 3678, 3685, 3686, 3691, 3696, 3697,
                                           3701, 3704, 3705, 3706, 3707, 3709, 3715, 3717, 3719, 3720, 3730, 3731,
                                           3736}));

@@ -335,6 +335,29 @@ TEST(SimPhantom, TheMTraceFollowsTheMLineAcrossTheMovingWall) {
   EXPECT_FALSE(p.SetMLine(-1));
 }
 
+// The flow between beats: none by default, the floor on the R wave and the
+// least of the beat with one, systole unchanged; a floor outside 0 to the
+// run-off's start is refused and the one before kept.
+TEST(SimPhantom, TheDiastoleSettlesOnTheFloorSet) {
+  HSimPhantom p(7);
+  const double period = p.Heart().periodMs;
+  const auto least = [&] {
+    double v = 1e9;
+    for (int32_t i = 0; i < 800; ++i) v = std::min(v, p.Heart().PeakVelocity(i * period / 800));
+    return v;
+  };
+  EXPECT_LT(least(), 0.01);
+  const double systole = p.Heart().PeakVelocity(0.15 * period);
+  ASSERT_TRUE(p.SetDiastolicFloor(0.15));
+  EXPECT_NEAR(p.Heart().PeakVelocity(0.0), 0.15, 1e-9);
+  EXPECT_NEAR(least(), 0.15, 1e-9);
+  EXPECT_DOUBLE_EQ(p.Heart().PeakVelocity(0.15 * period), systole);
+  for (const double bad : {-0.01, 0.26, std::nan("")}) {
+    EXPECT_FALSE(p.SetDiastolicFloor(bad)) << bad;
+    EXPECT_NEAR(least(), 0.15, 1e-9) << bad;
+  }
+}
+
 TEST(SimPhantom, EcgTableMarksEachRWaveOnce) {
   std::vector<uint16_t> t = Phantom::MakeEcgTable();
   ASSERT_EQ(t.size(), 512u);

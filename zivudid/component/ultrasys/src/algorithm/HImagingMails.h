@@ -103,3 +103,6 @@ constexpr int32_t IMG_CHANGE_GRAY_GAMMA = 2253;
 // published by the gain parameter; the colour values beside the picture
 // follow it.
 constexpr int32_t COLOUR_GAIN_MAIL_SHOWN = 1929;
+// The colour transmit frequency entry, published by its parameter; the
+// colour values beside the picture follow it.
+constexpr int32_t COLOUR_FREQUENCY_MAIL_SHOWN = 1946;
