@@ -236,6 +236,74 @@ TEST_F(DisplayFixture, ComposedFrameFollowsThePixelRuleThroughRandomChanges) {
   }
 }
 
+// A holder that says, row by row, which pixels it changed (the live
+// picture) has only those composed anew; the frame still follows the rule
+// over the whole dirty rectangles, also after the back buffer was cleared
+// or a layer's key or transparency changed, where unchanged pixels must be
+// composed again.
+TEST_F(DisplayFixture, RowByRowMarksComposeAsTheirRectangleWould) {
+  const int32_t w = device->GetWidth(), h = device->GetHeight();
+  int32_t image = device->CreateBufferedSurface(false, 0);
+  int32_t overlay = device->CreateBufferedSurface(true, 0);
+  ASSERT_TRUE(device->AddLayer(image, -1));
+  ASSERT_TRUE(device->AddLayer(overlay, -1));
+  HFrameDevice frame(0);
+  HDisplaySurface* picture = device->GetSurface(image);
+  HDisplaySurface* above = device->GetSurface(overlay);
+  const uint32_t palette[] = {0, 0x00FF00, 0x123456, 0xFFFFFF, 0xAB0000};
+  std::mt19937 rng(77);
+  auto colour = [&] { return palette[rng() % std::size(palette)]; };
+  std::vector<uint32_t> expected(static_cast<size_t>(w) * h, 0);
+  for (int step = 0; step < 2000; ++step) {
+    HRect r = RandomRect(rng, w, h);
+    switch (rng() % 6) {
+      case 0:
+      case 1: {
+        uint32_t* p = nullptr;
+        int32_t pitch = 0;
+        ASSERT_TRUE(picture->Lock(&p, &pitch, &r, 0));
+        std::vector<int32_t> left(static_cast<size_t>(r.Height()), 0), right(left.size(), 0);
+        for (int32_t y = 0; y < r.Height(); ++y) {
+          left[y] = r.right;
+          right[y] = r.left;
+          for (int32_t x = 0; x < r.Width(); ++x) {
+            if (rng() % 3) continue;
+            const uint32_t c = colour();
+            if (p[y * pitch + x] == c) continue;
+            p[y * pitch + x] = c;
+            left[y] = std::min(left[y], r.left + x);
+            right[y] = std::max(right[y], r.left + x + 1);
+          }
+        }
+        picture->UnlockRows(r, left.data(), right.data());
+        break;
+      }
+      case 2: above->Fill(colour(), &r); break;
+      case 3:
+        if (rng() % 2) device->SetLayerTransparent(overlay, rng() % 3 != 0, 0);
+        else above->SetColorKey(colour());
+        break;
+      case 4:
+        // The back buffer is cleared: nothing is in it until it is composed.
+        ASSERT_TRUE(device->SetSourceRect(nullptr));
+        std::fill(expected.begin(), expected.end(), 0u);
+        break;
+      default: {
+        std::vector<HRect> dirty;
+        for (HDisplaySurface* s : {picture, above}) {
+          HRect d = s->GetDirtyRect();
+          d.IntersectWith(HRect(0, 0, w, h));
+          if (d.left < d.right && d.top < d.bottom) dirty.push_back(d);
+        }
+        ComposeByTheRule(device, 0, 2, dirty, expected);
+        device->SetChanged();
+        ASSERT_EQ(device->PresentFrame(), DISPLAY_OK);
+        ASSERT_EQ(Frame(), expected) << "step " << step;
+      }
+    }
+  }
+}
+
 // The presenter shows the back buffer where it lies: a source rectangle is
 // read out of it with the device's pitch, and when the device goes away the
 // presenter keeps its own copy of the last frame.
