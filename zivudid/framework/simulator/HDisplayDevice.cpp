@@ -156,8 +156,7 @@ HDisplaySurface::HDisplaySurface(HDisplayDevice* device, int32_t width, int32_t 
       m_device(device),
       m_pixels(AllocateZeroedPixels(static_cast<size_t>(width) * static_cast<size_t>(height))),
       // All pixels are 0, the key colour until another is installed.
-      m_rows(static_cast<size_t>(height), HRowSpans{0, 0, 0, width, 0, width}),
-      m_dirtyRows(static_cast<size_t>(height), HDirtyRow{0, 0}) {
+      m_rows(static_cast<size_t>(height), HRowSpans{0, 0, 0, width, 0, width}) {
   if (!m_pixels) throw std::bad_alloc();
   if (GetPCInformation().LogicalCpuCount() > 1) {
     m_lock.reset(new HSpinLock);
@@ -168,20 +167,11 @@ HDisplaySurface::HDisplaySurface(HDisplayDevice* device, int32_t width, int32_t 
 
 HDisplaySurface::~HDisplaySurface() = default;
 
-void HDisplaySurface::GrowDirtyRow(int32_t y, int32_t left, int32_t right) {
-  left = std::max(left, 0);
-  right = std::min(right, m_width);
-  if (y < 0 || y >= m_height || left >= right) return;
-  HDirtyRow& d = m_dirtyRows[static_cast<size_t>(y)];
-  d = d.left < d.right ? HDirtyRow{std::min(d.left, left), std::max(d.right, right)} : HDirtyRow{left, right};
-}
-
 void HDisplaySurface::GrowDirty(const HRect& r) {
   m_dirty.left = std::min(m_dirty.left, r.left);
   m_dirty.top = std::min(m_dirty.top, r.top);
   m_dirty.right = std::max(m_dirty.right, r.right);
   m_dirty.bottom = std::max(m_dirty.bottom, r.bottom);
-  m_dirtyWhole = true;
 }
 
 void HDisplaySurface::AddDirtyRect(const HRect* rect) {
@@ -267,23 +257,6 @@ void HDisplaySurface::Unlock(const HRect* rect) {
   m_lock->Unlock();
 }
 
-void HDisplaySurface::UnlockRows(const HRect& rect, const int32_t* left, const int32_t* right) {
-  HRect changed = m_locked;
-  changed.UnionWith(rect);
-  PixelsChanged(changed);
-  for (int32_t i = 0; i < rect.Height(); ++i) {
-    const int32_t l = std::max(left[i], rect.left), r = std::min(right[i], rect.right);
-    if (l >= r) continue;
-    const int32_t y = rect.top + i;
-    m_dirty.left = std::min(m_dirty.left, l);
-    m_dirty.top = std::min(m_dirty.top, y);
-    m_dirty.right = std::max(m_dirty.right, r);
-    m_dirty.bottom = std::max(m_dirty.bottom, y + 1);
-    GrowDirtyRow(y, l, r);
-  }
-  m_lock->Unlock();
-}
-
 void HDisplaySurface::FillLocked(uint32_t colour, const HRect& rect) {
   HRect r = Clipped(rect, m_width, m_height);
   if (!(colour == 0 && m_allZero)) {
@@ -310,24 +283,11 @@ void HDisplaySurface::Fill(uint32_t colour, const HRect* rect) {
 void HDisplaySurfaceBuffered::Clear(const HRect* rect) { Fill(0, rect); }
 
 bool HDisplaySurface::LoadDirtyRect(HRect* list, int32_t& count) {
-  LoadDirtyRows(list, count, nullptr);
-  return true;
-}
-
-bool HDisplaySurface::LoadDirtyRows(HRect* list, int32_t& count, HDirtyRow* rows) {
   HLockGuard g(m_lock.get());
-  if (IsEmptyDirty(m_dirty)) return false;
+  if (IsEmptyDirty(m_dirty)) return true;
   list[count++] = m_dirty;
-  const bool fine = !m_dirtyWhole;
-  // Rows outside the dirty rectangle hold no stretch: emptied as they go.
-  for (int32_t y = std::max<int32_t>(m_dirty.top, 0); y < std::min<int32_t>(m_dirty.bottom, m_height); ++y) {
-    HDirtyRow& d = m_dirtyRows[static_cast<size_t>(y)];
-    if (rows && fine) rows[y] = d;
-    d = HDirtyRow{0, 0};
-  }
   m_dirty = kReset;
-  m_dirtyWhole = false;
-  return fine;
+  return true;
 }
 
 void HDisplaySurface::SetColorKey(uint32_t colour) {
@@ -339,7 +299,6 @@ void HDisplaySurface::SetColorKey(uint32_t colour) {
   m_background = key;
   m_transparent = true;
   m_keyInstalled = true;
-  if (m_device) m_device->ForgetComposed();
 }
 
 // ----------------------------------------------------------------- device
@@ -366,8 +325,6 @@ bool HDisplayDevice::InitDisplayDevice(HPresenter* presenter, bool windowed, int
   m_backBuffer = AllocateZeroedPixels(static_cast<size_t>(width) * static_cast<size_t>(height));
   if (!m_backBuffer) return false;
   m_backBufferZero = true;
-  for (std::vector<HDirtyRow>& rows : m_dirtyRowList) rows.assign(static_cast<size_t>(height), HDirtyRow{0, 0});
-  m_composedRows.assign(static_cast<size_t>(height), HDirtyRow{0, 0});
   m_srcRect = m_destRect = HRect(0, 0, width, height);
   m_released = false;
   m_lastResult = DISPLAY_OK;
@@ -469,7 +426,6 @@ bool HDisplayDevice::AddLayer(int32_t handle, int32_t position) {
     s->SetTransparent(true);
   }
   RebuildLayerSurfaces();
-  ForgetComposed();
   return true;
 }
 
@@ -481,7 +437,6 @@ bool HDisplayDevice::RemoveLayer(int32_t handle) {
   for (int32_t i = pos; i + 1 < m_layerCount; ++i) m_layerOrder[i] = m_layerOrder[i + 1];
   m_layerOrder[--m_layerCount] = -1;
   RebuildLayerSurfaces();
-  ForgetComposed();
   return true;
 }
 
@@ -507,7 +462,6 @@ void HDisplayDevice::SetLayerTransparent(int32_t handle, bool on, uint32_t keyCo
   } else {
     s->SetTransparent(false);
   }
-  ForgetComposed();
 }
 
 HDisplaySurface* HDisplayDevice::GetSurface(int32_t handle) {
@@ -541,14 +495,6 @@ bool HDisplayDevice::LockSurface(int32_t handle, uint32_t** pixels, int32_t* pit
 bool HDisplayDevice::UnlockSurface(int32_t handle, const HRect* rect) {
   if (!IsHandleValid(handle)) return false;
   m_slots[handle - m_handleBase]->Unlock(rect);
-  m_changed.store(1);
-  return true;
-}
-
-bool HDisplayDevice::UnlockSurfaceRows(int32_t handle, const HRect& rect, const int32_t* left,
-                                       const int32_t* right) {
-  if (!IsHandleValid(handle)) return false;
-  m_slots[handle - m_handleBase]->UnlockRows(rect, left, right);
   m_changed.store(1);
   return true;
 }
@@ -702,7 +648,7 @@ struct RowPlan {
 }  // namespace
 
 void HDisplayDevice::ComposeInto(uint32_t* target, const HRect* rects, int32_t count, int32_t firstLayer,
-                                 int32_t lastLayer, const HDirtyRow* const* rows) {
+                                 int32_t lastLayer) {
   lastLayer = std::min(lastLayer, m_layerCount - 1);
   if (firstLayer > lastLayer || count <= 0) return;
   LayerRows layers[MAX_SURFACES_PER_DEVICE];
@@ -728,15 +674,8 @@ void HDisplayDevice::ComposeInto(uint32_t* target, const HRect* rects, int32_t c
     // pixel is composed twice.
     std::pair<int32_t, int32_t> runs[MAX_SURFACES_PER_DEVICE + 1];
     int32_t m = 0;
-    for (int32_t k = 0; k < count && m < MAX_SURFACES_PER_DEVICE + 1; ++k) {
-      if (rects[k].top > y || y >= rects[k].bottom) continue;
-      int32_t l = rects[k].left, r = rects[k].right;
-      if (rows && rows[k]) {
-        l = std::max(l, rows[k][y].left);
-        r = std::min(r, rows[k][y].right);
-      }
-      if (l < r) runs[m++] = {l, r};
-    }
+    for (int32_t k = 0; k < count && m < MAX_SURFACES_PER_DEVICE + 1; ++k)
+      if (rects[k].top <= y && y < rects[k].bottom) runs[m++] = {rects[k].left, rects[k].right};
     SortFew(runs, m);
     int32_t used = 0;
     for (int32_t k = 0; k < m;) {
@@ -795,28 +734,18 @@ int32_t HDisplayDevice::PresentFrame() {
   HRect composed;
   if (!m_released && changed) {
     m_dirtyCount = 0;
-    bool fine[MAX_SURFACES_PER_DEVICE + 1];
-    for (int32_t i = 0; i < m_layerCount; ++i) {
-      const int32_t k = m_dirtyCount;
-      const bool rows = m_layerSurfaces[i]->LoadDirtyRows(m_dirtyList, m_dirtyCount, m_dirtyRowList[k].data());
-      if (m_dirtyCount > k) fine[k] = rows;
-    }
-    if (m_forgetComposed.exchange(false))
-      std::fill(m_composedRows.begin(), m_composedRows.end(), HDirtyRow{0, 0});
+    for (int32_t i = 0; i < m_layerCount; ++i) m_layerSurfaces[i]->LoadDirtyRect(m_dirtyList, m_dirtyCount);
     // Every listed rectangle is composed from all layers, bottom to top, so a
     // change in one layer shows what lies beneath it.
     HRect rects[MAX_SURFACES_PER_DEVICE + 1];
-    const HDirtyRow* rows[MAX_SURFACES_PER_DEVICE + 1];
     int32_t n = 0;
     for (int32_t k = 0; k < m_dirtyCount; ++k) {
       HRect r = m_dirtyList[k];
       r.IntersectWith(HRect(0, 0, m_width, m_height));
-      if (!(r.left < r.right && r.top < r.bottom)) continue;
-      rects[n] = r;
-      rows[n++] = fine[k] ? KeepComposedRows(r, m_dirtyRowList[k].data()) : nullptr;
+      if (r.left < r.right && r.top < r.bottom) rects[n++] = r;
     }
     if (n > 0) {
-      ComposeInto(m_backBuffer.get(), rects, n, 0, m_layerCount - 1, rows);
+      ComposeInto(m_backBuffer.get(), rects, n, 0, m_layerCount - 1);
       m_backBufferZero = false;
       for (int32_t k = 0; k < n; ++k) composed.UnionWith(rects[k]);
     }
@@ -826,31 +755,10 @@ int32_t HDisplayDevice::PresentFrame() {
   return DISPLAY_OK;
 }
 
-HDirtyRow* HDisplayDevice::KeepComposedRows(const HRect& r, HDirtyRow* rows) {
-  for (int32_t y = r.top; y < r.bottom; ++y) {
-    HDirtyRow& done = m_composedRows[static_cast<size_t>(y)];
-    HDirtyRow& d = rows[y];
-    // Unchanged pixels are left only where the back buffer holds what the
-    // layers compose to: elsewhere the row's whole stretch is composed.
-    if (!(done.left <= r.left && r.right <= done.right && done.left < done.right)) d = HDirtyRow{r.left, r.right};
-    const int32_t l = std::max(d.left, r.left), rr = std::min(d.right, r.right);
-    if (l >= rr) continue;
-    // What this present composes joins what was composed before, when the
-    // two meet; of two apart the wider is kept.
-    if (done.left >= done.right || rr < done.left || l > done.right) {
-      if (done.left >= done.right || rr - l > done.right - done.left) done = HDirtyRow{l, rr};
-    } else {
-      done = HDirtyRow{std::min(done.left, l), std::max(done.right, rr)};
-    }
-  }
-  return rows;
-}
-
 void HDisplayDevice::ClearAndPresent() {
   std::unique_lock<std::mutex> backBuffer = LockBackBuffer();
   const HRect nothing;
   const HRect* changed = &nothing;
-  ForgetComposed();
   if (!m_backBufferZero) {
     std::fill_n(m_backBuffer.get(), static_cast<size_t>(m_width) * static_cast<size_t>(m_height), 0u);
     m_backBufferZero = true;

@@ -45,12 +45,6 @@ struct HRowSpans {
   int32_t inkLeft, inkRight, keyLeft, keyRight, holeLeft, holeRight;
 };
 
-// The changed stretch [left, right) of one row of a dirty rectangle (empty
-// when left is not below right: the row is as it was).
-struct HDirtyRow {
-  int32_t left, right;
-};
-
 class HDisplaySurface {
  public:
   HDisplaySurface(HDisplayDevice* device, int32_t width, int32_t height);
@@ -66,17 +60,10 @@ class HDisplaySurface {
   // Takes the surface lock until Unlock.
   virtual bool Lock(uint32_t** pixels, int32_t* pitch, const HRect* rect, uint32_t flags);
   virtual void Unlock(const HRect* rect);
-  // Unlock by a holder that knows which pixels it changed: row top + i of
-  // rect only in [left[i], right[i]) (none where left[i] >= right[i]).
-  void UnlockRows(const HRect& rect, const int32_t* left, const int32_t* right);
   virtual void Clear(const HRect* rect);
   virtual void Fill(uint32_t colour, const HRect* rect);
   // Appends the dirty rectangle (when not empty) to the list and resets it.
   virtual bool LoadDirtyRect(HRect* list, int32_t& count);
-  // LoadDirtyRect; when only UnlockRows marked the rectangle, true, with the
-  // changed stretch of each of its rows in rows (indexed by the row's y).
-  // Any other mark stands for the whole rectangle.
-  bool LoadDirtyRows(HRect* list, int32_t& count, HDirtyRow* rows);
 
   void SetColorKey(uint32_t colour);
   void AddDirtyRect(const HRect* rect);
@@ -112,10 +99,6 @@ class HDisplaySurface {
   HDisplayDevice* m_device;
   HZeroedPixels m_pixels;
   std::vector<HRowSpans> m_rows;
-  // Per row, the changed stretch inside m_dirty (where m_dirty is not empty).
-  std::vector<HDirtyRow> m_dirtyRows;
-  bool m_dirtyWhole = false;  // m_dirty was marked as a rectangle
-  void GrowDirtyRow(int32_t y, int32_t left, int32_t right);
   // Every pixel is 0 (a fill with 0 has nothing to write).
   bool m_allZero = true;
   HRect m_locked;  // the rectangle handed out by Lock
@@ -154,10 +137,6 @@ class HDisplayDevice {
   // Clears the back buffer and presents it; the caller holds the render lock.
   void ClearAndPresent();
   void MarkAllDirty();
-  // What the layers compose to changed without a dirty mark (a layer added,
-  // removed, keyed or given another key): the next present composes whole
-  // every rectangle it is given. Any thread.
-  void ForgetComposed() { m_forgetComposed.store(true); }
   bool SetSourceRect(const HRect* rect);
   void SetDestRect(const HRect* rect);
   // Simulates a lost device: presents fail until the surfaces are restored.
@@ -170,7 +149,6 @@ class HDisplayDevice {
   bool ReadSurface(int32_t handle, uint32_t* pixels, int32_t pitch, const HRect* rect);
   bool LockSurface(int32_t handle, uint32_t** pixels, int32_t* pitch, const HRect* rect, uint32_t flags);
   bool UnlockSurface(int32_t handle, const HRect* rect);
-  bool UnlockSurfaceRows(int32_t handle, const HRect& rect, const int32_t* left, const int32_t* right);
   bool ClearSurface(int32_t handle, const HRect* rect);
   // Reads the composed frame (the back buffer), or with lowerLayersOnly the
   // first two layers composed alone.
@@ -193,10 +171,7 @@ class HDisplayDevice {
   void RebuildLayerSurfaces();
   // Composes the layers firstLayer..lastLayer, bottom to top, into target
   // (device-sized) over the rectangles, each pixel once however they overlap.
-  // rows: for each rectangle, null or its changed stretch per row (by y);
-  // only those stretches are composed.
-  void ComposeInto(uint32_t* target, const HRect* rects, int32_t count, int32_t firstLayer, int32_t lastLayer,
-                   const HDirtyRow* const* rows = nullptr);
+  void ComposeInto(uint32_t* target, const HRect* rects, int32_t count, int32_t firstLayer, int32_t lastLayer);
   // The area composed from the layers up to lastLayer into dst; under the
   // render lock.
   bool ComposeArea(const HRect& r, int32_t lastLayer, uint32_t* dst, int32_t dstPitch);
@@ -209,9 +184,6 @@ class HDisplayDevice {
   // (null: all of it).
   void PresentBackBuffer(std::unique_lock<std::mutex>& backBuffer, const HRect* changed);
   int32_t Restore();
-  // Widens the rows of r whose back-buffer stretch is not known to hold the
-  // composed layers to the whole of r's row, and records what they compose.
-  HDirtyRow* KeepComposedRows(const HRect& r, HDirtyRow* rows);
 
   HDisplaySurface* m_frameSurface = nullptr;
   int32_t m_lastResult = DISPLAY_OK;
@@ -228,13 +200,6 @@ class HDisplayDevice {
   int32_t m_handleBase, m_handleEnd;
   std::atomic<int32_t> m_changed{0};
   HRect m_dirtyList[MAX_SURFACES_PER_DEVICE + 1];
-  // The changed stretches of each listed rectangle, a row each, and per row
-  // the stretch of the back buffer known to hold the composed layers (it is
-  // composed there since the back buffer was last cleared): only there may a
-  // rectangle's unchanged pixels be left as they are.
-  std::vector<HDirtyRow> m_dirtyRowList[MAX_SURFACES_PER_DEVICE + 1];
-  std::vector<HDirtyRow> m_composedRows;
-  std::atomic<bool> m_forgetComposed{true};
   int32_t m_dirtyCount = 0;
   bool m_released = false;
   int32_t m_width = 0, m_height = 0;

@@ -26,12 +26,6 @@ uint32_t* HScreenImageTarget::Lock(const HViewRect& rect, int32_t* pitch) {
   return pixels;
 }
 
-void HScreenImageTarget::UnlockRows(const HViewRect& rect, const int32_t* left, const int32_t* right) {
-  HDisplayDevice* d = GetDisplayDevice(0);
-  if (!d) return;
-  if (d->UnlockSurfaceRows(MainLayerHandle(), ToScreenRect(rect), left, right)) d->SetChanged();
-}
-
 void HScreenImageTarget::Unlock(const HViewRect& rect) {
   HDisplayDevice* d = GetDisplayDevice(0);
   if (!d) return;

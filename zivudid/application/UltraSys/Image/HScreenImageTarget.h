@@ -12,5 +12,4 @@ class HScreenImageTarget : public HImgDisplayTarget {
   int32_t Height() const override;
   uint32_t* Lock(const HViewRect& rect, int32_t* pitch) override;
   void Unlock(const HViewRect& rect) override;
-  void UnlockRows(const HViewRect& rect, const int32_t* left, const int32_t* right) override;
 };

@@ -123,68 +123,6 @@ TEST_F(DisplayRendererTest, AnUnscaledWindowIsShownPixelForPixelWhereverItLies) 
   }
 }
 
-// A frame that keeps the rows' marks of the last drawing.
-class RowMarkingTarget : public HImgDisplayTarget {
- public:
-  explicit RowMarkingTarget(std::vector<uint32_t>& frame) : m_frame(frame) {}
-  int32_t Width() const override { return 1368; }
-  int32_t Height() const override { return 768; }
-  uint32_t* Lock(const HViewRect& rect, int32_t* pitch) override {
-    *pitch = 1368;
-    return m_frame.data() + static_cast<size_t>(rect.top) * 1368 + rect.left;
-  }
-  void Unlock(const HViewRect&) override { whole = true; }
-  void UnlockRows(const HViewRect& rect, const int32_t* l, const int32_t* r) override {
-    top = rect.top;
-    left.assign(l, l + rect.Height());
-    right.assign(r, r + rect.Height());
-  }
-  bool whole = false;
-  int32_t top = 0;
-  std::vector<int32_t> left, right;
-
- private:
-  std::vector<uint32_t>& m_frame;
-};
-
-// The renderer tells its frame which stretch of each row it changed: every
-// changed pixel lies in its row's stretch, the stretch reaches at most three
-// pixels past the change, and a picture drawn again unchanged marks nothing.
-TEST_F(DisplayRendererTest, EachRowsMarkHoldsWhatTheDrawingChangedInIt) {
-  RowMarkingTarget target(frame);
-  renderer->SetTarget(&target);
-  const HViewRect screen{-37, 100, 763, 580};
-  for (const bool gray : {false, true}) {
-    SCOPED_TRACE(gray ? "gray palette" : "colour palette");
-    for (uint32_t i = 0; i < 256; ++i) palette[i] = gray ? i * 0x010101u : 0x010203u * i;
-    renderer->Render(picture.data(), {0, 0, 800, 480}, screen, palette.data(), 800, false, false, 1.0f, false, false);
-    const std::vector<uint32_t> before = frame;
-    for (int32_t y = 200; y < 230; ++y)
-      for (int32_t x = 301 + y % 7; x < 350; ++x) picture[static_cast<size_t>(y) * 800 + x] ^= 0x55;
-    renderer->Render(picture.data(), {0, 0, 800, 480}, screen, palette.data(), 800, false, false, 1.0f, false, false);
-    ASSERT_FALSE(target.whole);
-    ASSERT_EQ(target.left.size(), 480u);
-    for (int32_t y = 100; y < 580; ++y) {
-      const size_t k = static_cast<size_t>(y - target.top);
-      int32_t first = 1368, last = -1;
-      for (int32_t x = 0; x < 1368; ++x)
-        if (frame[static_cast<size_t>(y) * 1368 + x] != before[static_cast<size_t>(y) * 1368 + x])
-          first = std::min(first, x), last = x;
-      if (last < 0) {
-        EXPECT_GE(target.left[k], target.right[k]) << "row " << y;
-        continue;
-      }
-      EXPECT_LE(target.left[k], first) << "row " << y;
-      EXPECT_GE(target.right[k], last + 1) << "row " << y;
-      EXPECT_LE(first - target.left[k], 3) << "row " << y;
-      EXPECT_LE(target.right[k] - (last + 1), 3) << "row " << y;
-    }
-    renderer->Render(picture.data(), {0, 0, 800, 480}, screen, palette.data(), 800, false, false, 1.0f, false, false);
-    for (size_t k = 0; k < target.left.size(); ++k) EXPECT_GE(target.left[k], target.right[k]) << "row " << k;
-  }
-  renderer->SetTarget(static_cast<HImgDisplayTarget*>(nullptr));
-}
-
 TEST_F(DisplayRendererTest, DrawsNothingWhenDisabledAndStaysInTheFrame) {
   const int64_t before = renderer->RenderedCount();
   renderer->SetEnabled(false);

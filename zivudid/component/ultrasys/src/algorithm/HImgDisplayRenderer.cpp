@@ -49,32 +49,6 @@ void GrayRun(uint32_t* out, const uint8_t* from, int32_t n, const uint8_t* level
   for (; i < n; ++i) out[i] = levels[from[i]] * 0x010101u;
 }
 
-// Copies into out the pixels of row[0, n) that differ from what out holds;
-// [*left, *right) takes the stretch they lie in (empty when none differ),
-// in steps of four pixels. Only what changed is written, and the frame's
-// owner learns which part of each row that was.
-void StoreChanged(uint32_t* out, const uint32_t* row, int32_t n, int32_t* left, int32_t* right) {
-  int32_t first = n, last = -1, i = 0;
-#if defined(__SSE2__)
-  for (; i + 4 <= n; i += 4) {
-    const __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
-    const __m128i was = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(now, was)) == 0xFFFF) continue;
-    first = std::min(first, i);
-    last = i + 3;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), now);
-  }
-#endif
-  for (; i < n; ++i) {
-    if (out[i] == row[i]) continue;
-    first = std::min(first, i);
-    last = i;
-    out[i] = row[i];
-  }
-  *left = first;
-  *right = last + 1;
-}
-
 // The part of rect that lies on the target's frame.
 HViewRect OnFrame(const HViewRect& rect, const HImgDisplayTarget& target) {
   return HViewRect{std::max(rect.left, 0), std::max(rect.top, 0), std::min(rect.right, target.Width()),
@@ -176,13 +150,10 @@ void HImgDisplayRenderer::Render(const uint8_t* picture, const HViewRect& zoom, 
   // view, and the cheaper loop).
   const bool run = !flipH && zw == sw;
   const bool gray = run && GrayLevels(palette, m_gray.data());
-  m_row.resize(static_cast<size_t>(width));
-  m_changedLeft.resize(static_cast<size_t>(drawn.Height()));
-  m_changedRight.resize(static_cast<size_t>(drawn.Height()));
-  uint32_t* out = m_row.data();
   for (int32_t y = drawn.top; y < drawn.bottom; ++y) {
     const auto at = static_cast<int32_t>(static_cast<int64_t>(y - screen.top) * zh / sh);
     const uint8_t* row = picture + static_cast<size_t>(zt + (flipV ? zh - 1 - at : at)) * pitch;
+    uint32_t* out = pixels + static_cast<size_t>(y - drawn.top) * framePitch;
     if (run && gray) {
       GrayRun(out, row + columns[0], width, m_gray.data());
     } else if (run) {
@@ -191,12 +162,8 @@ void HImgDisplayRenderer::Render(const uint8_t* picture, const HViewRect& zoom, 
     } else {
       for (int32_t i = 0; i < width; ++i) out[i] = palette[row[columns[i]]];
     }
-    const size_t k = static_cast<size_t>(y - drawn.top);
-    StoreChanged(pixels + k * framePitch, out, width, &m_changedLeft[k], &m_changedRight[k]);
-    m_changedLeft[k] += drawn.left;
-    m_changedRight[k] += drawn.left;
   }
-  m_target->UnlockRows(drawn, m_changedLeft.data(), m_changedRight.data());
+  m_target->Unlock(drawn);
   ++m_rendered;
   // The whole picture also goes to the shared block, when one is set up
   // and its reader took the last picture.

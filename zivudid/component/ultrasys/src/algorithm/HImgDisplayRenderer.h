@@ -23,10 +23,6 @@ class HImgDisplayTarget {
   // null when the frame cannot be had now (then Unlock is not called).
   virtual uint32_t* Lock(const HViewRect& rect, int32_t* pitch) = 0;
   virtual void Unlock(const HViewRect& rect) = 0;
-  // Unlock by a drawing that knows what it changed: row top + i of rect only
-  // in [left[i], right[i]) (nothing where left[i] >= right[i]). A frame that
-  // cannot keep finer marks takes the whole rectangle as changed.
-  virtual void UnlockRows(const HViewRect& rect, const int32_t* left, const int32_t* right) { Unlock(rect); }
 };
 
 class HImgDisplayRenderer {
@@ -97,10 +93,6 @@ class HImgDisplayRenderer {
   std::atomic<bool> m_enabled{true};
   std::atomic<int64_t> m_rendered{0};
   std::vector<int32_t> m_columns;  // the picture column of each drawn one; under m_lock
-  // A drawn row before it goes into the frame, and each row's changed
-  // stretch in the frame; under m_lock.
-  std::vector<uint32_t> m_row;
-  std::vector<int32_t> m_changedLeft, m_changedRight;
   // The gray levels of the last palette drawn through, when it was all grays;
   // under m_lock.
   std::array<uint8_t, 256> m_gray{};
