@@ -413,6 +413,8 @@ bool HImgDataSource::ReadVolumeSimFrame(uint8_t* buffer, int32_t capacity, int32
   return true;
 }
 
+bool HImgDataSource::PollsOnThisLink() { return IsBitstreamLink(HProbeLink::GetInstance().GetLinkType()); }
+
 bool HImgDataSource::Poll(uint8_t* buffer, int32_t capacity, int32_t* length) {
   *length = 0;
   if (!buffer || capacity < PACKAGE_HEADER_BYTES) return false;

@@ -20,6 +20,8 @@ class HImgDataSource {
   // A time-line package from the bitstream frame service (bitstream links
   // only; the wait is bounded and no lock is held during it).
   bool Poll(uint8_t* buffer, int32_t capacity, int32_t* length);
+  // Whether the probe's link is one whose packages Poll waits for.
+  static bool PollsOnThisLink();
   // The value the synthetic counter starts from (for this source, and for
   // every source made afterwards).
   void SetCounterOrigin(uint32_t origin);

@@ -99,6 +99,13 @@ bool HImgPreProcImp::PollAndParse() {
   return m_parser.Parse(m_raw.data(), length, reinterpret_cast<intptr_t>(&m_bc), reinterpret_cast<intptr_t>(&m_volume));
 }
 
+int32_t HImgPreProcImp::RawPollPauseMs(int32_t pollMs) {
+  // Only a bitstream link delivers time-line packages to the poll; another
+  // link becomes one only when a probe is connected, far slower than this.
+  constexpr int32_t kOtherLinkPauseMs = 20;
+  return m_source.PollsOnThisLink() ? pollMs : kOtherLinkPauseMs;
+}
+
 bool HRealDeviceImp::ReadBlock(void* buffer, int32_t size, int32_t eventIndex) {
   return HBackboneDev::Instance().ReadRegisters(buffer, size, eventIndex);
 }

@@ -22,6 +22,7 @@ class HImgPreProcImp : public HImgPreProc {
   int32_t OnCommand(uint32_t request, int32_t kind, intptr_t argument) override;
   bool ReadAndParse(int32_t eventIndex) override;
   bool PollAndParse() override;
+  int32_t RawPollPauseMs(int32_t pollMs) override;
   HParsePacketImp& Parser() { return m_parser; }
   HImgDataSource& Source() { return m_source; }
   HBcPreProcessor& BcPreProcessor() { return m_bc; }

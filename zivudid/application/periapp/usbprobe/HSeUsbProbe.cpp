@@ -23,6 +23,11 @@ bool HSeUsbProbe::NeedsWritePauses() const {
   return !transport || transport->NeedsWritePauses();
 }
 
+int32_t HSeUsbProbe::StatusQuietMs(int32_t pollMs) {
+  HUsbTransport* transport = GetUsbTransport();
+  return transport && m_dev.device ? transport->StatusQuietMs(m_dev.device, pollMs) : pollMs;
+}
+
 void HSeUsbProbe::Attach(const CyUsbDev_t& record) {
   HCyUsbAdapter::Instance().Detach(m_dev);
   m_dev = record;

@@ -30,6 +30,7 @@ class HSeUsbProbe : public HSUsbProbe {
   bool HasDevice() const override { return m_dev.deviceIndex != -1; }
   // As the controller's transport says.
   bool NeedsWritePauses() const override;
+  int32_t StatusQuietMs(int32_t pollMs) override;
 
  protected:
   int32_t BulkWrite(const uint8_t* data, int32_t length, int32_t timeoutMs) override;

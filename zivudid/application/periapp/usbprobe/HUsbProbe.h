@@ -66,6 +66,9 @@ class HUsbProbe {
   virtual int32_t TakeDroppedBlocks() { return 0; }
   // Whether the host pauses after each register write and command.
   virtual bool NeedsWritePauses() const { return true; }
+  // How long the status poll may wait before the next pass (pollMs unless
+  // the link knows when its status changes).
+  virtual int32_t StatusQuietMs(int32_t pollMs) { return pollMs; }
 
   int32_t GetKind() const { return m_kind; }
   int8_t GetNumber() const { return m_number; }

@@ -242,6 +242,7 @@ int32_t HUsbProbeDevice::GetHeadInfo() HPROBE_FORWARD(GetHeadInfo, GetHeadInfo()
 int32_t HUsbProbeDevice::GetCurrentKind() HPROBE_FORWARD(GetCurrentKind, GetKind(), 0)
 int32_t HUsbProbeDevice::TakeDroppedBlocks() HPROBE_FORWARD(TakeDroppedBlocks, TakeDroppedBlocks(), 0)
 bool HUsbProbeDevice::NeedsWritePauses() HPROBE_FORWARD(NeedsWritePauses, NeedsWritePauses(), true)
+int32_t HUsbProbeDevice::StatusQuietMs(int32_t p) HPROBE_FORWARD(StatusQuietMs, StatusQuietMs(p), p)
 #undef HPROBE_FORWARD
 
 int32_t HUsbProbeDevice::GetProbeIdAt(int32_t number) {

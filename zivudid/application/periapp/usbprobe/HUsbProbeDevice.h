@@ -55,6 +55,9 @@ class HUsbProbeDevice {
   // Whether the current probe (or, without one, any) wants the host's pause
   // after each register write and command.
   bool NeedsWritePauses();
+  // How long the status poll may wait before its next pass: pollMs, or
+  // without a current probe pollMs as well.
+  int32_t StatusQuietMs(int32_t pollMs);
 
   int32_t GetProbeIdAt(int32_t number);
   int32_t GetProbeKindAt(int32_t number);

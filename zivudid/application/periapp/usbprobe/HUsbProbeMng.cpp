@@ -25,6 +25,9 @@ std::atomic<HUsbProbeMng*> g_instance{nullptr};
 std::atomic<uint32_t> g_appThread{0};
 constexpr int32_t kReadWaitTicks = 50;  // 500 ms
 constexpr int32_t kLostFfCount = 65535;
+// The probe's status is asked for this often, unless its link knows that it
+// stays as it is for longer.
+constexpr int32_t kStatusPollMs = 2;
 
 // A record for the application thread, published there by its mail id.
 void QueueMail(intptr_t receiver, int32_t mailId, uint16_t param, intptr_t data) {
@@ -41,7 +44,7 @@ class HUsbStatusThread : public HTask {
   ~HUsbStatusThread() override { Terminate(); }
   int32_t Run() override {
     while (!IsStopRequested()) {
-      if (GetMonotonicClock().SleepMs(2) != 0) break;
+      if (GetMonotonicClock().SleepMs(m_owner.StatusPauseMs()) != 0) break;
       m_owner.StatusPass();
     }
     return 0;
@@ -90,6 +93,8 @@ void HUsbProbeMng::ReportLoss() {
   QueueMail(PROBE_LOST_IMAGING_TARGET, IMAGING_MAIL_FREEZE_REQUEST, 1, 1);
   QueueMail(PROBE_LOST_DIALOGS_TARGET, PROBE_MAIL_CONNECTION, 1, 1);
 }
+
+int32_t HUsbProbeMng::StatusPauseMs() { return m_device->StatusQuietMs(kStatusPollMs); }
 
 void HUsbProbeMng::StatusPass() {
   int32_t status = m_device->PollStatus();

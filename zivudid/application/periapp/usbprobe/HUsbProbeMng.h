@@ -85,6 +85,8 @@ class HUsbProbeMng {
   HUsbProbeMng();
   ~HUsbProbeMng();
   void StatusPass();
+  // The wait before the next status pass (milliseconds).
+  int32_t StatusPauseMs();
   void ReportLoss();
   // Inverts a frame whose first byte has bit 7 set; true when then at least
   // 65,535 of its first 131,072 bytes are 0xFF (the probe is gone).

@@ -47,6 +47,11 @@ class HUsbTransport {
   // probe's controller needs the time to take them, a simulated one takes
   // them at once.
   virtual bool NeedsWritePauses() const { return true; }
+  // How long the status of the device stays as it is, at most, when nobody
+  // writes to it: the poller of the status waits that long before it asks
+  // again. A real probe cannot say, so it is asked every pollMs; a simulated
+  // one knows when its next frame or block is due.
+  virtual int32_t StatusQuietMs(intptr_t device, int32_t pollMs) { return pollMs; }
 };
 
 // The installed transport (null: none). Installed at start-up before any

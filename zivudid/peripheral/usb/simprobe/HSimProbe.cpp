@@ -677,6 +677,28 @@ void HSimProbe::AdvanceLocked(int64_t nowUs) {
   }
 }
 
+int32_t HSimProbe::StatusQuietMs(intptr_t device, int32_t pollMs) {
+  // A clock driven by hand moves with the poller's sleeps: it keeps its pace.
+  if (&m_clock != &HOperationSystem::HostMonotonicClock()) return pollMs;
+  // A scan started by a write is seen this much later at most.
+  constexpr int32_t kLongestQuietMs = 10;
+  const int32_t socket = SocketOf(device);
+  if (socket < 0 || !m_plugged || m_lost || m_button) return pollMs;
+  std::lock_guard<std::mutex> guard(m_lock);
+  if (socket != m_activeSocket || m_bPending || m_cPending || m_tlPending) return pollMs;
+  if ((m_registers[15] & 1) == 0) return kLongestQuietMs;
+  const uint32_t code = m_registers[1];
+  // A sweep's slices come at the volume probe's own pace; the first status
+  // read of a scan starts its timing.
+  if (!m_wasRunning || (m_volumeModel && (code == 14 || code == 15))) return pollMs;
+  int64_t due = INT64_MAX;
+  if (!CodeIn(code, {1, 4, 5, 14, 15, 19})) due = m_nextFrameUs;
+  if (TimeLineModeLocked()) due = std::min(due, m_nextBlockUs);
+  if (due == INT64_MAX) return kLongestQuietMs;
+  const int64_t waitUs = due - m_clock.NowUs();
+  return static_cast<int32_t>(std::clamp<int64_t>((waitUs + 999) / 1000, 0, kLongestQuietMs));
+}
+
 void HSimProbe::AdvanceVolumeLocked(bool fourD) {
   const uint32_t plan[3] = {m_registers[kVolumeMotorRegister], m_registers[kVolumeLineRangeRegister],
                             m_registers[kVolumePointRangeRegister]};

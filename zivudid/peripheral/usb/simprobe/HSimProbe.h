@@ -150,6 +150,10 @@ class HSimProbe : public HUsbTransport {
   int32_t BulkRead(intptr_t device, uint8_t endpoint, uint8_t* data, int32_t length, int32_t timeoutMs) override;
   bool Reset(intptr_t device) override;
   bool NeedsWritePauses() const override { return false; }
+  // Until the next frame or time-line block is due (at most a few
+  // milliseconds more while nothing scans), on the host's clock; on another
+  // clock, pollMs.
+  int32_t StatusQuietMs(intptr_t device, int32_t pollMs) override;
 
   // --- what the probe holds ---
   // The socket whose probe scans now (0 with a single probe).

@@ -372,7 +372,11 @@ TEST(SimPhantom, EcgTableMarksEachRWaveOnce) {
 class SimProbeTest : public ::testing::Test {
  protected:
   SimProbeTest() : SimProbeTest(Config()) {}
-  explicit SimProbeTest(const HSimProbeConfig& config) : probe(config, clock) { dev = probe.Open(0); }
+  // on: the clock the probe scans on (null: the test's own).
+  explicit SimProbeTest(const HSimProbeConfig& config, HOperationSystem::HMonotonicClock* on = nullptr)
+      : probe(config, on ? *on : clock) {
+    dev = probe.Open(0);
+  }
   static HSimProbeConfig Config() {
     HSimProbeConfig c;
     c.seed = 11;
@@ -598,6 +602,62 @@ TEST_F(SimProbeTest, SwitchesInjectTheFaultsAProbeLinkMeets) {
   probe.SetLost(false);
   probe.PressButton();
   EXPECT_EQ(Status() & 8, 8);
+}
+
+// The status poller waits as long as the probe's status stays as it is:
+// until the next frame is due, a little while when nothing scans, and its
+// own poll period whenever something waits to be read, the probe is lost
+// or the clock is one a test drives.
+class HostClockSimProbeTest : public SimProbeTest {
+ protected:
+  static HSimProbeConfig Config(int32_t periodUs) {
+    HSimProbeConfig c = SimProbeTest::Config();
+    c.bFramePeriodUs = periodUs;
+    return c;
+  }
+  explicit HostClockSimProbeTest(int32_t periodUs = 5000)
+      : SimProbeTest(Config(periodUs), &HOperationSystem::HostMonotonicClock()) {}
+  void Scan() {
+    WriteWord(0x1FC00 + 4 * 1, 0);  // B
+    WriteWord(0x1FC00 + 4 * 15, 5);
+  }
+};
+
+TEST_F(HostClockSimProbeTest, TheStatusPollWaitsUntilTheNextFrameIsDue) {
+  EXPECT_EQ(probe.StatusQuietMs(dev, 2), 10) << "not scanning";
+  EXPECT_EQ(probe.StatusQuietMs(dev + 1000, 2), 2) << "not one of its devices";
+  Scan();
+  EXPECT_EQ(Status() & 1, 0);
+  const int32_t quiet = probe.StatusQuietMs(dev, 2);
+  EXPECT_GE(quiet, 0);
+  EXPECT_LE(quiet, 5) << "the frame is due within its period";
+  probe.SetLost(true);
+  EXPECT_EQ(probe.StatusQuietMs(dev, 2), 2);
+  probe.SetLost(false);
+  probe.PressButton();
+  EXPECT_EQ(probe.StatusQuietMs(dev, 2), 2) << "the button waits in the status";
+}
+
+class HostClockSimProbeQuickFrames : public HostClockSimProbeTest {
+ protected:
+  HostClockSimProbeQuickFrames() : HostClockSimProbeTest(1) {}
+};
+
+TEST_F(HostClockSimProbeQuickFrames, AFrameWaitingToBeReadKeepsThePollAtItsPace) {
+  Scan();
+  while ((Status() & 1) == 0) {
+  }
+  EXPECT_EQ(probe.StatusQuietMs(dev, 2), 2);
+  std::vector<uint8_t> out;
+  ASSERT_EQ(Read(0x20000, out, 0x20000), 0x20000 + 2048);
+  EXPECT_LE(probe.StatusQuietMs(dev, 2), 1) << "the next one is due at once";
+}
+
+TEST_F(SimProbeTest, OnAClockATestDrivesTheStatusPollKeepsItsPace) {
+  EXPECT_EQ(probe.StatusQuietMs(dev, 2), 2);
+  WriteWord(0x1FC00 + 4 * 15, 5);
+  Status();
+  EXPECT_EQ(probe.StatusQuietMs(dev, 3), 3);
 }
 
 TEST(SimProbeSequence, SlotsLastTheirKindsPeriodAndIdleRunsThatOfTheSlotBefore) {

@@ -21,6 +21,9 @@ class HImgPreProc {
   virtual bool ReadAndParse(int32_t eventIndex) { return false; }
   // One poll for a time-line package (the raw worker, every 2 ms).
   virtual bool PollAndParse() { return false; }
+  // The raw worker's wait before its next poll: pollMs, or longer while the
+  // link the probe is on has no packages for the poll to wait for.
+  virtual int32_t RawPollPauseMs(int32_t pollMs) { return pollMs; }
   void SetRunning(int32_t value) { m_running = value; }
   int32_t IsRunning() const { return m_running.load(); }
 

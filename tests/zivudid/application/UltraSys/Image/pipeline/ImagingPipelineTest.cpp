@@ -22,6 +22,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
 #include "zivudid/component/ultrasys/src/algorithm/HLayerFile.h"
+#include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealDevice.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
@@ -58,6 +59,22 @@ class ImagingPipeline : public ::testing::Test {
   AppMailQueue app;
   std::unique_ptr<HSimProbe> sim;
 };
+
+// The raw worker polls at its 2 ms pace only on the links whose packages its
+// poll waits for (the bitstream links); on the others it rests longer.
+TEST(RawPollPause, KeepsThePollPaceOnlyOnBitstreamLinks) {
+  const int32_t before = HProbeLink::GetInstance().GetLinkType();
+  HImgPreProcImp pre(nullptr);
+  struct Case {
+    int32_t link, pauseMs;
+  };
+  // A USB link is never replaced by a wireless one: it comes last.
+  for (const Case c : {Case{0, 20}, Case{2, 2}, Case{3, 2}, Case{5, 2}, Case{1, 20}, Case{4, 20}}) {
+    HProbeLink::GetInstance().SetLinkType(c.link);
+    EXPECT_EQ(pre.RawPollPauseMs(2), c.pauseMs) << "link " << c.link;
+  }
+  HProbeLink::GetInstance().SetLinkType(before);
+}
 
 TEST_F(ImagingPipeline, StartUpWakesTheFrontEndChipAndWritesTheRegisterImageOnce) {
   std::vector<HSimProbe::RegisterWrite> log = sim->WriteLog();

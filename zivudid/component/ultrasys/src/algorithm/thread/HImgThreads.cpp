@@ -28,6 +28,7 @@ std::atomic<HSemaphore*> g_tickSem{nullptr};
 // The raw worker waits this long for its last poll before the read thread
 // gives up on it.
 constexpr int32_t kRawWorkerEndTicks = 100;
+constexpr int32_t kRawPollMs = 2;
 
 }  // namespace
 
@@ -124,7 +125,7 @@ class HImgRawWorker : public HTask {
     HMonotonicClock& clock = GetMonotonicClock();
     while (!IsStopRequested()) {
       m_preProc->PollAndParse();
-      if (clock.SleepMs(2) != 0) break;
+      if (clock.SleepMs(m_preProc->RawPollPauseMs(kRawPollMs)) != 0) break;
     }
     return 0;
   }
