@@ -534,11 +534,13 @@ void HPatientTaskMngLayout::Build(HPatientTaskMngLayout* layout, HPatientTaskMng
   layout->mediaPage = nullptr;
   layout->pageCtrl->RemovePage(layout->printPage);
   layout->printPage = nullptr;
+  layout->pageCtrl->Show();
   if (HPageTab* tab = layout->pageCtrl->GetCurrentTab()) {
     tab->SetShownFlag(false);
+    // Not shown again when the dialog shows its children.
+    tab->SetVisibleFlag(false);
     tab->Hide();
   }
-  layout->pageCtrl->Show();
   layout->serviceButton = MakeShownButton(f, dialog, HPatientTaskMngDlg::kServiceId, 20, 610, 150, 45,
                                           "Service Setting", 6);
   layout->serviceButton->SetVisibleFlag(false);
