@@ -1764,8 +1764,11 @@ std::vector<uint32_t> TaskFrame() {
   constexpr int32_t kW = HPatientTaskMngDlg::kWidth, kH = HPatientTaskMngDlg::kHeight;
   std::vector<uint32_t> frame(size_t(kW) * kH);
   if (HFrameDevice* device = GetFrameDeviceRegistry().Get(0)) device->ReadBlockEx(kX, kY, kW, kH, frame.data(), kW);
-  // The last column of the list: page at 20, list at 20 in it, seven columns before.
-  constexpr int32_t kLeft = 40 + 777, kRight = kLeft + 151, kTop = 75, kBottom = 50 + 351;
+  // The last column of the list, below its header: the page (on the screen,
+  // under its hidden tab), the list at 20, 20 in it, seven columns before.
+  const HStorageTabPage* page = HPatientTaskMngDlg::Current() ? HPatientTaskMngDlg::Current()->GetPage() : nullptr;
+  const int32_t listTop = (page ? page->GetY() - kY : 30) + 20;
+  const int32_t kLeft = 40 + 777, kRight = kLeft + 151, kTop = listTop + 25, kBottom = listTop + 351;
   for (int32_t y = kTop; y < kBottom; ++y)
     for (int32_t x = kLeft; x < kRight; ++x) frame[size_t(y) * kW + size_t(x)] = 0x808080;
   return frame;

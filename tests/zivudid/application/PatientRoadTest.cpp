@@ -50,6 +50,7 @@
 #include "zivudid/component/dicom/dicomapp/src/HDcmMng.h"
 #include "zivudid/component/dicom/dicomapp/src/HDicomAppToolkit.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HDicomSendToTask.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomExamObjects.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomStructuredReport.h"
 #include "zivudid/component/patient/HExamState.h"
@@ -1655,7 +1656,7 @@ TEST_F(DicomRoad, AnExamOfStillsACineAndAPictureIsOneTaskForBothDefaultServers) 
     GetTaskMng()->GetAllTasks(roots);
     std::vector<int32_t> states;
     for (HTaskObject* r : roots)
-      if (r->GetType() == 3)
+      if (r->GetType() == kDicomSendJobTaskType)
         for (int32_t i = 0; i < r->GetChildCount(); ++i) states.push_back(r->GetChild(i)->GetState());
     return states;
   };

@@ -30,8 +30,9 @@
 namespace {
 constexpr int32_t kTaskScreenW = 1368, kTaskScreenH = 768;
 // The jobs whose exams (or servers) are listed, one row each (their direct
-// children).
-constexpr int32_t kListedTypes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12};
+// children): backups, restores, DICOMDIR exports, sends to a folder or disc
+// and DICOM send jobs. A task of any other kind standing alone has no row.
+constexpr int32_t kListedTypes[] = {0, 1, 2, 7, 8, 9, 12};
 constexpr int32_t kChildLevel = 2;
 // The power switch's line, for "Exit APP".
 constexpr uint32_t kPowerOffLine = 1u << 31;
@@ -42,11 +43,6 @@ bool Listed(int32_t type) {
   for (int32_t t : kListedTypes)
     if (t == type) return true;
   return false;
-}
-
-HTaskObject* RootOf(HTaskObject* task) {
-  while (task && task->GetParent()) task = task->GetParent();
-  return task;
 }
 
 // Every task the manager holds now, children included.
@@ -118,11 +114,18 @@ constexpr HTaskPageSpec kMediaSpec{HMediaStoreTabPage::kPageId, HMediaStoreTabPa
                                    20, 20, 760, 280, 12, 20, 150, 280, 420, 20, 315, 761, 91, "Media Storage Task"};
 }  // namespace
 
-HPatientTaskMngTabPage::HPatientTaskMngTabPage(HObject* parent, const HTaskPageSpec& spec, int32_t x, int32_t y,
-                                               int32_t w, int32_t h)
-    : HPanelCtrl(parent, spec.pageId, x, y, w, h), m_spec(spec) {
-  CreateChildMailQueue(16);
-  HCtrlAbstractFactory* f = GetDialogFactory(0);
+HPatientTaskMngTabPage::HPatientTaskMngTabPage(const HTaskPageSpec& spec) : HAbstractPage(spec.pageId), m_spec(spec) {
+  SubscribeMail(MODEL_SORTED, ANY_SENDER);
+}
+
+HPatientTaskMngTabPage::~HPatientTaskMngTabPage() {
+  UnsubscribeMail(MODEL_SORTED, ANY_SENDER);
+  ReleaseContent();
+}
+
+void HPatientTaskMngTabPage::CreateContent() {
+  HCtrlAbstractFactory* f = GetFactory() ? GetFactory() : GetDialogFactory(0);
+  const HTaskPageSpec& spec = m_spec;
   m_tree = dynamic_cast<HNewTreeView*>(f->CreateNewTreeView(this, spec.treeId, spec.treeX, spec.treeY, spec.treeW,
                                                             spec.treeH));
   m_tree->SetFocusIndex(spec.treeFocus);
@@ -138,16 +141,25 @@ HPatientTaskMngTabPage::HPatientTaskMngTabPage(HObject* parent, const HTaskPageS
   m_detail = f->CreateLabel(this, spec.detailId, spec.detailX, spec.detailY, spec.detailW, spec.detailH);
   m_detail->SetText("");
   m_detail->Show();
-  SubscribeMail(MODEL_SORTED, ANY_SENDER);
-  SetupTree();
+  LoadTasks();
 }
 
-HPatientTaskMngTabPage::~HPatientTaskMngTabPage() {
+void HPatientTaskMngTabPage::ReleaseContent() {
+  // Left for another page or closed with its dialog: the widths are kept
+  // either way for the next build.
   SaveColumnWidths();
-  UnsubscribeMail(MODEL_SORTED, ANY_SENDER);
-  // The tree lets go of the model as it goes.
+  m_rowMap.clear();
+  m_rows.clear();
+  m_selection.clear();
+  m_selectionDirty = true;
+  // The tree lets go of the model before the model goes.
   if (m_tree) m_tree->SetModel(nullptr);
   delete m_model;
+  m_model = nullptr;
+  m_tree = nullptr;
+  m_detail = nullptr;
+  m_selectButton = nullptr;
+  m_buttons.clear();
 }
 
 void HPatientTaskMngTabPage::SetupTree() {
@@ -179,6 +191,7 @@ void HPatientTaskMngTabPage::SetupTree() {
 }
 
 void HPatientTaskMngTabPage::SaveColumnWidths() {
+  if (!m_tree) return;
   HTreeViewColumns columns(m_tree);
   SaveListLayout(kWidthsKey, columns);
 }
@@ -212,8 +225,9 @@ struct HTaskRowCells {
 HTaskRowCells RowCells(HTaskInfo* info) {
   HTaskRowCells cells;
   const auto* patient = dynamic_cast<const HPatientTaskInfo*>(info);
-  // A row shows its job's kind: the exams of one job are one kind of work.
-  const int32_t type = RootOf(info->task)->GetType();
+  // A row shows its own task's kind: a DICOM send job's rows are storage or
+  // print sends, while the job itself is of a kind with no text.
+  const int32_t type = info->task->GetType();
   cells.texts[0] = patient ? patient->patientId : "";
   cells.texts[1] = patient ? patient->patientName : info->statusText;
   cells.texts[2] = patient ? patient->destination : "";
@@ -280,6 +294,7 @@ void HPatientTaskMngTabPage::AddTaskRows(HTaskObject* task) {
 }
 
 void HPatientTaskMngTabPage::LoadTasks() {
+  if (!m_tree) return;
   m_selectionDirty = true;
   m_rowMap.clear();
   m_rows.clear();
@@ -308,7 +323,7 @@ void HPatientTaskMngTabPage::OnMail(HMessage& record) {
     }
     return;
   }
-  HPanelCtrl::OnMail(record);
+  HAbstractPage::OnMail(record);
 }
 
 void HPatientTaskMngTabPage::PurgeCancelledRows() {
@@ -339,7 +354,7 @@ void HPatientTaskMngTabPage::PurgeCancelledRows() {
 }
 
 void HPatientTaskMngTabPage::ApplyChanges(const std::vector<HTaskObject*>& changed) {
-  if (changed.empty()) return;
+  if (changed.empty() || !m_tree) return;
   const std::set<HTaskObject*> live = LiveTasks();
   const bool accepted = std::any_of(changed.begin(), changed.end(), [&](HTaskObject* task) {
     return live.count(task) && AcceptsTaskType(task->GetType()) && task->RefreshInfo();
@@ -478,19 +493,16 @@ void HPatientTaskMngTabPage::OnChildMail(HChildMessage& record) {
     UpdateButtons();
     return;
   }
-  HPanelCtrl::OnChildMail(record);
+  HAbstractPage::OnChildMail(record);
 }
 
-HStorageTabPage::HStorageTabPage(HObject* parent, int32_t x, int32_t y, int32_t w, int32_t h)
-    : HPatientTaskMngTabPage(parent, kStorageSpec, x, y, w, h) {}
+HStorageTabPage::HStorageTabPage() : HPatientTaskMngTabPage(kStorageSpec) {}
 
-HPrintTabPage::HPrintTabPage(HObject* parent, int32_t x, int32_t y, int32_t w, int32_t h)
-    : HPatientTaskMngTabPage(parent, kPrintSpec, x, y, w, h) {}
+HPrintTabPage::HPrintTabPage() : HPatientTaskMngTabPage(kPrintSpec) {}
 
 bool HPrintTabPage::AcceptsTask(HTaskObject* task) const { return task && task->GetType() == 4; }
 
-HMediaStoreTabPage::HMediaStoreTabPage(HObject* parent, int32_t x, int32_t y, int32_t w, int32_t h)
-    : HPatientTaskMngTabPage(parent, kMediaSpec, x, y, w, h) {}
+HMediaStoreTabPage::HMediaStoreTabPage() : HPatientTaskMngTabPage(kMediaSpec) {}
 
 // ---------------------------------------------------------- the dialog
 
@@ -503,14 +515,32 @@ void HPatientTaskMngLayout::Build(HPatientTaskMngLayout* layout, HPatientTaskMng
   HCtrlAbstractFactory* f = layout->factory;
   layout->exitButton = MakeShownButton(f, dialog, HPatientTaskMngDlg::kExitId, 670, 620, 150, 45, "Exit", 7);
   dialog->AddButton(layout->exitButton);
-  // One page, shown without its tab: the storage tasks are every task, and
-  // the print and media pages, which the dialog would take away again at
-  // once, are not made.
-  layout->storagePage = new HStorageTabPage(dialog, 20, 30, 981, 561);
-  layout->storagePage->SetLayout(layout);
-  layout->storagePage->SetFocusIndex(1);
-  layout->storagePage->Show();
-  layout->storagePage->LoadTasks();
+  // The three pages go into the page control in their order; the first one
+  // added becomes current at once and loads its rows. The print and media
+  // pages are taken away again: only the storage page stays, shown without
+  // its tab.
+  layout->pageCtrl = f->CreatePageCtrl(dialog, HPatientTaskMngDlg::kPageCtrlId, 20, 30, 981, 561);
+  layout->pageCtrl->SetFocusIndex(1);
+  layout->storagePage = new HStorageTabPage;
+  layout->printPage = new HPrintTabPage;
+  layout->mediaPage = new HMediaStoreTabPage;
+  for (HPatientTaskMngTabPage* page : {static_cast<HPatientTaskMngTabPage*>(layout->storagePage),
+                                       static_cast<HPatientTaskMngTabPage*>(layout->printPage),
+                                       static_cast<HPatientTaskMngTabPage*>(layout->mediaPage)}) {
+    page->SetLayout(layout);
+    layout->pageCtrl->AddPage(Translate(page->Spec().caption), page);
+  }
+  layout->pageCtrl->RemovePage(layout->mediaPage);
+  layout->mediaPage = nullptr;
+  layout->pageCtrl->RemovePage(layout->printPage);
+  layout->printPage = nullptr;
+  layout->pageCtrl->Show();
+  if (HPageTab* tab = layout->pageCtrl->GetCurrentTab()) {
+    tab->SetShownFlag(false);
+    // Not shown again when the dialog shows its children.
+    tab->SetVisibleFlag(false);
+    tab->Hide();
+  }
   layout->serviceButton = MakeShownButton(f, dialog, HPatientTaskMngDlg::kServiceId, 20, 610, 150, 45,
                                           "Service Setting", 6);
   layout->serviceButton->SetVisibleFlag(false);
@@ -543,11 +573,11 @@ HButton* HPatientTaskMngDlg::GetButton(int32_t id) const { return FindButton(m_b
 void HPatientTaskMngDlg::RefreshPages() {
   std::vector<HTaskObject*> changed;
   GetTaskMng()->TakeChangedTasks(changed);
-  // Only the storage page is there, and it is the active one.
+  // Only a page that is current has rows to follow.
   for (HPatientTaskMngTabPage* page : {static_cast<HPatientTaskMngTabPage*>(m_layout->mediaPage),
                                        static_cast<HPatientTaskMngTabPage*>(m_layout->storagePage),
                                        static_cast<HPatientTaskMngTabPage*>(m_layout->printPage)})
-    if (page) page->ApplyChanges(changed);
+    if (page && page->IsActive()) page->ApplyChanges(changed);
 }
 
 void HPatientTaskMngDlg::OnMail(HMessage& record) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "zivudid/framework/widgets/HBaseDialog.h"
+#include "zivudid/framework/widgets/HPageCtrl.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 
 #include "zivudid/framework/widgets/HItemData.h"
@@ -45,8 +46,11 @@ struct HTaskPageSpec {
 // progress and state, followed on the dialog's refreshes; the user cancels
 // or retries the chosen rows. The rows are the items of a tree model of the
 // page's own (made anew with each load), shown by a tree view that the user
-// sorts by its headers. The subclasses decide which tasks a page takes.
-class HPatientTaskMngTabPage : public HPanelCtrl {
+// sorts by its headers. The subclasses decide which tasks a page takes. A
+// page has its controls and rows only while it is its page control's current
+// page: it builds and loads them when it becomes current and drops them when
+// it is left, keeping its column widths.
+class HPatientTaskMngTabPage : public HAbstractPage {
  public:
   // A row: its task (not owned) and its item (the model's).
   struct HTaskObjectItem {
@@ -59,9 +63,14 @@ class HPatientTaskMngTabPage : public HPanelCtrl {
   // The per-user column widths, one key per column number after it.
   static constexpr const char* kWidthsKey = "TAG_PtTaskTreeViewGUID";
 
-  HPatientTaskMngTabPage(HObject* parent, const HTaskPageSpec& spec, int32_t x, int32_t y, int32_t w, int32_t h);
-  // Keeps the column widths.
+  explicit HPatientTaskMngTabPage(const HTaskPageSpec& spec);
+  // Keeps the column widths of a page still current.
   ~HPatientTaskMngTabPage() override;
+  // Becoming current: the controls, then the rows.
+  void CreateContent() override;
+  // Left, taken away or closed: the column widths are kept, then no rows
+  // and no model remain; the control deletes the controls next.
+  void ReleaseContent() override;
   void OnChildMail(HChildMessage& record) override;
   // A re-sort of the page's model: the row list follows the new order.
   void OnMail(HMessage& record) override;
@@ -137,7 +146,7 @@ class HStorageTabPage : public HPatientTaskMngTabPage {
   enum Id : int32_t {
     kPageId = 32770, kRetryId = 32771, kSelectAllId = 32772, kCancelId = 32773, kTreeId = 32774, kDetailId = 32775,
   };
-  HStorageTabPage(HObject* parent, int32_t x, int32_t y, int32_t w, int32_t h);
+  HStorageTabPage();
   const char* GetClassName() const override { return "HStorageTabPage"; }
   bool AcceptsTaskType(int32_t) const override { return true; }
   bool AcceptsTask(HTaskObject*) const override { return true; }
@@ -152,7 +161,7 @@ class HPrintTabPage : public HPatientTaskMngTabPage {
   enum Id : int32_t {
     kPageId = 32776, kRetryId = 32777, kCancelId = 32778, kSelectAllId = 32779, kTreeId = 32780, kDetailId = 32781,
   };
-  HPrintTabPage(HObject* parent, int32_t x, int32_t y, int32_t w, int32_t h);
+  HPrintTabPage();
   const char* GetClassName() const override { return "HPrintTabPage"; }
   bool AcceptsTaskType(int32_t type) const override { return type == 4 || type == 10 || type == 12; }
   bool AcceptsTask(HTaskObject* task) const override;
@@ -168,7 +177,7 @@ class HMediaStoreTabPage : public HPatientTaskMngTabPage {
   enum Id : int32_t {
     kPageId = 32782, kRetryId = 32783, kCancelId = 32784, kSelectAllId = 32785, kTreeId = 32786, kDetailId = 32787,
   };
-  HMediaStoreTabPage(HObject* parent, int32_t x, int32_t y, int32_t w, int32_t h);
+  HMediaStoreTabPage();
   const char* GetClassName() const override { return "HMediaStoreTabPage"; }
   bool AcceptsTaskType(int32_t) const override { return false; }
   bool AcceptsTask(HTaskObject*) const override { return false; }
@@ -187,6 +196,7 @@ class HPatientTaskMngLayout {
   HCtrlAbstractFactory* factory;
   HButton* serviceButton = nullptr;
   HButton* exitButton = nullptr;
+  HPageCtrl* pageCtrl = nullptr;
   HStorageTabPage* storagePage = nullptr;
   HPrintTabPage* printPage = nullptr;
   HMediaStoreTabPage* mediaPage = nullptr;

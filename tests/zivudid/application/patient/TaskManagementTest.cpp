@@ -4,6 +4,7 @@
 // detail line of a failed exam, and Retry that runs a failed exam again.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -233,21 +234,88 @@ TEST_F(TaskManagement, EachPageTakesItsOwnTasksRows) {
     for (int32_t row = 0; row < page->RowCount(); ++row) out.push_back(page->CellText(row, 0));
     return out;
   };
-  auto* printPage = new HPrintTabPage(&dialog, 20, 30, 981, 561);
-  auto* mediaPage = new HMediaStoreTabPage(&dialog, 20, 30, 981, 561);
+  // The other pages in the dialog's page control; each loads its rows as it
+  // becomes current.
+  HPageCtrl* pages = dialog.GetLayout()->pageCtrl;
+  ASSERT_NE(pages, nullptr);
+  auto* printPage = new HPrintTabPage;
+  auto* mediaPage = new HMediaStoreTabPage;
+  pages->AddPage("Print Task", printPage);
+  pages->AddPage("Media Storage Task", mediaPage);
   const struct {
     HPatientTaskMngTabPage* page;
     std::vector<std::string> rows;
-  } cases[] = {{dialog.GetPage(), {"VET-B", "VET-S", "VET-P"}}, {printPage, {"VET-P"}}, {mediaPage, {}}};
+    bool selectAll, retry;
+  } cases[] = {{dialog.GetPage(), {"VET-B", "VET-S", "VET-P"}, true, false},
+               {printPage, {"VET-P"}, true, false},
+               {mediaPage, {}, false, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.page->GetClassName());
-    c.page->LoadTasks();
+    pages->SetCurrentPage(c.page);
+    ASSERT_TRUE(c.page->IsActive());
     EXPECT_EQ(ids(c.page), c.rows);
     EXPECT_EQ(c.page->Rows().size(), c.rows.size());
+    EXPECT_EQ(c.page->GetButton(c.page->Spec().selectAllId)->IsOwnEnabled(), c.selectAll);
+    EXPECT_EQ(c.page->GetButton(c.page->Spec().retryId)->IsOwnEnabled(), c.retry);
   }
-  EXPECT_FALSE(mediaPage->GetButton(HMediaStoreTabPage::kRetryId)->IsOwnEnabled());
-  EXPECT_FALSE(mediaPage->GetButton(HMediaStoreTabPage::kSelectAllId)->IsOwnEnabled());
-  EXPECT_TRUE(printPage->GetButton(HPrintTabPage::kSelectAllId)->IsOwnEnabled());
+}
+
+// A page that is left has no rows, no model and no controls, and keeps its
+// column widths; it is not refreshed while another page is current. When it
+// becomes current again it is built anew with the widths and the tasks that
+// came meanwhile.
+TEST_F(TaskManagement, APageLeftDropsItsRowsAndComesBackWithItsWidthsAndNewTasks) {
+  ASSERT_TRUE(GetTaskMng()->AddTask(Job(TRANS_KIND_BACKUP, {{"VET-1", 0}}), nullptr));
+  HPatientTaskMngDlg dialog;
+  HStorageTabPage* page = dialog.GetPage();
+  ASSERT_TRUE(page->IsActive());
+  ASSERT_EQ(page->RowCount(), 1);
+  HNewTreeView* tree = page->GetTree();
+  const auto wider = static_cast<int16_t>(tree->ColumnWidth(2) + 23);
+  tree->SetColumnWidth(2, wider);
+  HPageCtrl* pages = dialog.GetLayout()->pageCtrl;
+  auto* other = new HMediaStoreTabPage;
+  pages->AddPage("Media Storage Task", other);
+  pages->SetCurrentPage(other);
+  EXPECT_FALSE(page->IsActive());
+  EXPECT_EQ(page->GetTree(), nullptr);
+  EXPECT_EQ(page->GetModel(), nullptr);
+  EXPECT_EQ(page->RowCount(), 0);
+  EXPECT_TRUE(page->Rows().empty());
+  EXPECT_TRUE(page->GraphChildren().empty());
+  ASSERT_TRUE(GetTaskMng()->AddTask(Job(TRANS_KIND_RESTORE, {{"VET-2", 0}}), nullptr));
+  dialog.RefreshPages();
+  EXPECT_EQ(page->RowCount(), 0) << "a page not current follows nothing";
+  pages->SetCurrentPage(page);
+  ASSERT_NE(page->GetTree(), nullptr);
+  EXPECT_EQ(page->GetTree()->ColumnWidth(2), wider);
+  std::set<std::string> shown;
+  for (int32_t row = 0; row < page->RowCount(); ++row) shown.insert(page->CellText(row, 0));
+  EXPECT_EQ(shown, (std::set<std::string>{"VET-1", "VET-2"}));
+}
+
+// Only jobs of the kinds that hold exams or servers give their children rows:
+// backups, restores, DICOMDIR exports, sends to a folder or disc and DICOM
+// send jobs. A storage, print or online-storage task, a print job or a plain
+// task given to the manager alone is no row.
+TEST_F(TaskManagement, OnlyJobsOfTheListedKindsGiveTheirChildrenRows) {
+  const struct {
+    int32_t type;
+    const char* id;
+    bool listed;
+  } cases[] = {{0, "T0", true},    {1, "T1", true},    {2, "T2", true},   {3, "T3", false},  {4, "T4", false},
+               {5, "T5", false},   {6, "T6", false},   {7, "T7", true},   {8, "T8", true},   {9, "T9", true},
+               {10, "T10", false}, {12, "T12", true},  {13, "T13", false}};
+  std::set<std::string> expected;
+  for (const auto& c : cases) {
+    ASSERT_TRUE(GetTaskMng()->AddTask(Job(c.type, {{c.id, 0}}), nullptr));
+    if (c.listed) expected.insert(c.id);
+  }
+  HPatientTaskMngDlg dialog;
+  HStorageTabPage* page = dialog.GetPage();
+  std::set<std::string> shown;
+  for (int32_t row = 0; row < page->RowCount(); ++row) shown.insert(page->CellText(row, 0));
+  EXPECT_EQ(shown, expected);
 }
 
 // Rows of cancelled exams leave at the next refresh, adjacent ones together,

@@ -8,6 +8,7 @@ HDicomSendToTransLeaf::HDicomSendToTransLeaf(HTaskObject* parent, const std::str
                                              const std::string& patientId, const std::string& patientName,
                                              int32_t files)
     : HTaskObject(parent, nullptr), m_server(server) {
+  SetType(kDicomStorageTaskType);
   auto* info = new HPatientTaskInfo(this, GetCreationTime());
   info->patientId = patientId;
   info->patientName = patientName;
@@ -18,7 +19,7 @@ HDicomSendToTransLeaf::HDicomSendToTransLeaf(HTaskObject* parent, const std::str
 
 HDicomSendToTransObject::HDicomSendToTransObject(const HDicomSendRequest& request, int32_t senderTask)
     : HTaskObject(nullptr, nullptr), m_request(request), m_senderTask(senderTask) {
-  SetType(kDicomSendTaskType);
+  SetType(kDicomSendJobTaskType);
   const auto& basic = request.exam.record.basic;
   const std::string id = basic->TAG_PatientID;
   std::string name = basic->TAG_PatientsLastName;

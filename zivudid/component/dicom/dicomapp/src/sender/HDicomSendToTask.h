@@ -11,8 +11,10 @@
 #include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
 #include "zivudid/framework/commontool/tasks/HTaskObject.h"
 
-// Task kinds of the task screen's "Type" column.
-constexpr int32_t kDicomSendTaskType = 3;
+// Task kinds: the send is a job whose own kind names no column text; each
+// server's row is a storage send ("PtTask Send DCM").
+constexpr int32_t kDicomSendJobTaskType = 12;
+constexpr int32_t kDicomStorageTaskType = 3;
 
 class HDicomSendToTransLeaf : public HTaskObject {
  public:
