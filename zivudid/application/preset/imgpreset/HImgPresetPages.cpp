@@ -559,6 +559,8 @@ void HPagePwPreset::BuildControls() {
     ShowPresetWidget(box, c.shown);
     m_checks.push_back(box);
   }
+  // The HPRF box is drawn with a thin plain frame even while hidden.
+  if (HCheckBox* hprf = GetCheck(kHprf)) hprf->SetBorder(0, 1);
   for (int32_t id : kPwHiddenRows) ShowPresetWidget(FindPresetWidget(this, id), false);
   AddLabel(m_commonGroup, kAngleLabel, "Angle#02", 510, 46, 100);
   HEditText* edit = f->CreateEditText(m_commonGroup, kAngleEdit, 620, 38, 100, 40);
