@@ -652,7 +652,29 @@ void HPagePwPreset::BuildScaleList(bool snap) {
   SelectParamValue(8, r.Word(W::kPwScale));
 }
 
+void HPagePwPreset::BuildFrequencyList() {
+  ParamBoxInfo* box = Box(kPwFrequencyBox);
+  if (!box) return;
+  // The front end's table for the probe as it now stands: the transmit
+  // frequencies of the two PW slots that the probe offers.
+  float mhz[4] = {};
+  uint8_t available[4] = {};
+  HFeParamFacade::GetPwFrequencyTable(mhz, available);
+  box->values.clear();
+  box->intValues.clear();
+  box->floatValues.clear();
+  box->isFloat = true;
+  for (int32_t i = 0; i < 2; ++i)
+    if (available[i]) {
+      box->values.push_back(i);
+      box->floatValues.push_back(mhz[i]);
+    }
+  if (IsBuilt()) FillBoxTexts(*box, "MHz", false, nullptr);
+  if (m_preset) SelectParamValue(kPwFrequencyBox, m_preset->Word(W::kPwFrequency));
+}
+
 void HPagePwPreset::RefreshProbeLists(int16_t probe) {
+  BuildFrequencyList();
   ParamBoxInfo* steer = Box(6);
   if (!steer || steer->values.empty()) return;
   HPresetValueList angles;
@@ -762,7 +784,10 @@ void HPagePwPreset::OnChildMail(HChildMessage& m) {
       }
       // The base line, frequency and gate move the velocity steps.
       if (s.box == 0 || s.box == 7) BuildScaleList(false);
-      if (s.box == 11 || s.box == 12) BuildScaleList(true);
+      if (s.box == 11 || s.box == 12) {
+        BuildScaleList(true);
+        BuildFrequencyList();
+      }
     }
   if (m.mailId == WN_CHECK_TOGGLED && m.senderId == kColorize)
     if (HCheckBox* box = GetCheck(kColorize); box && box->GetCheck() && r.Word(W::kPwColorize) == 0) {
