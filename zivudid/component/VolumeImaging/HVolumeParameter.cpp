@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 
 namespace {
 std::atomic<HVolumeChangeRecorder> g_recorder{nullptr};
@@ -25,9 +26,21 @@ void HVolumeParaBase::RecordChange(const void* value, int32_t bytes) {
              bytes);
 }
 
+bool HVolumeParaBase::AskPresetDefault(intptr_t& answer) {
+  if (!FindObjectById(kVolumeParaPeers.presetProxy)) return false;
+  // The proxy sets the flag when the preset holds the value; an answer
+  // without it is no stored value, whatever its word says.
+  int32_t found = 0;
+  const intptr_t v =
+      SendMail(kVolumeParaPeers.presetProxy, m_paraMail, VolumeParaOp::kDefaultQuery, reinterpret_cast<intptr_t>(&found));
+  if (found == 0) return false;
+  answer = v;
+  return true;
+}
+
 intptr_t HVolumeParaBase::PresetDefault(intptr_t fallback) {
-  if (!FindObjectById(kVolumeParaPeers.presetProxy)) return fallback;
-  return SendMail(kVolumeParaPeers.presetProxy, m_paraMail, VolumeParaOp::kDefaultQuery, 0);
+  intptr_t v = 0;
+  return AskPresetDefault(v) ? v : fallback;
 }
 
 void HVolumeParaBase::SendValue(intptr_t value) {
@@ -155,11 +168,10 @@ void HVolumeFloatParameter::Set(float value) {
 }
 
 void HVolumeFloatParameter::RestoreDefault() {
+  // A stored float comes as the address of the preset's value.
   float stored = m_range.initial;
-  if (FindObjectById(kVolumeParaPeers.presetProxy)) {
-    stored = m_value;
-    SendMail(kVolumeParaPeers.presetProxy, ParaMail(), VolumeParaOp::kDefaultQuery, reinterpret_cast<intptr_t>(&stored));
-  }
+  intptr_t answer = 0;
+  if (AskPresetDefault(answer) && answer != 0) std::memcpy(&stored, reinterpret_cast<const void*>(answer), sizeof stored);
   if (std::isfinite(stored)) m_value = std::clamp(stored, m_range.minimum, m_range.maximum);
   SendValue(reinterpret_cast<intptr_t>(&m_value));
   Apply();

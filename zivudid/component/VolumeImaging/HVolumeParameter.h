@@ -101,8 +101,11 @@ class HVolumeParaBase : public HObject {
   void SendValue(intptr_t value);
   // A record value's change into the change batch.
   void RecordChange(const void* value, int32_t bytes);
-  // The preset proxy's stored default for the parameter mail (fallback
-  // when there is no proxy).
+  // The preset proxy's answer for the parameter mail, when the current
+  // preset holds a value for it: the value itself, or its address for the
+  // float and record kinds.
+  bool AskPresetDefault(intptr_t& answer);
+  // The stored value word, or the fallback when nothing is stored.
   intptr_t PresetDefault(intptr_t fallback);
 
  private:
@@ -132,8 +135,9 @@ class HVolumeBeParameter : public HVolumeParaBase {
   // The held value, unless the preset proxy has a stored one for the mail.
   T GetDefault() {
     T out = m_value;
-    if (FindObjectById(kVolumeParaPeers.presetProxy))
-      SendMail(kVolumeParaPeers.presetProxy, ParaMail(), VolumeParaOp::kDefaultQuery, reinterpret_cast<intptr_t>(&out));
+    intptr_t answer = 0;
+    if (AskPresetDefault(answer) && answer != 0)
+      std::memcpy(static_cast<void*>(&out), reinterpret_cast<const void*>(answer), sizeof out);
     return out;
   }
   void RestoreDefault() override { SetValue(GetDefault()); }

@@ -150,6 +150,62 @@ TEST_F(VolumeParameters, AFloatIsSetThroughItsAddressClampedAndNeverToNoNumber) 
   EXPECT_FLOAT_EQ(level.Value(), 1.5F);
 }
 
+// The image preset proxy: answers the default-value query of the mails it
+// holds, setting the caller's found flag, and a junk word for the others
+// without setting it.
+struct PresetProxyStandIn : HObject {
+  PresetProxyStandIn() : HObject(nullptr, kVolumeParaPeers.presetProxy) {}
+  void OnMail(HMessage& record) override {
+    if ((record.param & 0xFF) != VolumeParaOp::kDefaultQuery) return;
+    auto* found = reinterpret_cast<int32_t*>(record.data);
+    record.result = 5;
+    if (!found || !holding) return;
+    *found = 1;
+    switch (record.mailId) {
+      case 24990: record.result = -7; break;
+      case 24991: record.result = 1; break;
+      case 24999: record.result = reinterpret_cast<intptr_t>(&level); break;
+      case 24899: record.result = reinterpret_cast<intptr_t>(&rect); break;
+      default: *found = 0; break;
+    }
+  }
+  bool holding = true;
+  float level = 1.75F;
+  HRect rect{1, 2, 41, 32};
+};
+
+TEST_F(VolumeParameters, ARestoredDefaultIsThePresetsValueOnlyWhenThePresetHoldsOne) {
+  struct Case {
+    bool holding;
+    int32_t intValue;
+    bool boolValue;
+    float floatValue;
+    HRect rectValue;
+  };
+  const HRect held{10, 20, 330, 260};
+  const Case cases[] = {
+      {true, -7, true, 1.75F, HRect{1, 2, 41, 32}},
+      // Without a stored value: the int kind's minimum, off, the float's
+      // first value and the held rectangle.
+      {false, -10, false, 1.0F, held},
+  };
+  PresetProxyStandIn proxy;
+  for (const Case& c : cases) {
+    proxy.holding = c.holding;
+    HVolumeIntParameter number(&owner, kId, 24990, 2990, {0, -10, 10, 1, false});
+    HVolumeBoolParameter on(&owner, kId + 1, 24991, 2991, false);
+    HVolumeFloatParameter level(&owner, kId + 2, 24999, 2999, {1.0F, 0.5F, 2.0F, 0.25F});
+    IVolumeImageRenderRect rect(&owner, 0, kId + 3);
+    rect.SetValue(held);
+    const int32_t targets[][2] = {{kId, 24990}, {kId + 1, 24991}, {kId + 2, 24999}, {kId + 3, 24899}};
+    for (const auto& t : targets) sender.SendMail(t[0], t[1], VolumeParaOp::kRestoreDefault, 0);
+    EXPECT_EQ(number.Value(), c.intValue) << "holding " << c.holding;
+    EXPECT_EQ(on.Value(), c.boolValue) << "holding " << c.holding;
+    EXPECT_FLOAT_EQ(level.Value(), c.floatValue) << "holding " << c.holding;
+    EXPECT_EQ(rect.Value(), c.rectValue) << "holding " << c.holding;
+  }
+}
+
 TEST_F(VolumeParameters, ARectangleIsTakenOnlyWhenItDiffersThenAppliedToldPublishedAndRecorded) {
   NotedRenderRect rect(&owner, 1);
   PublishTap subscriber(2152, kId);

@@ -559,6 +559,8 @@ void HPagePwPreset::BuildControls() {
     ShowPresetWidget(box, c.shown);
     m_checks.push_back(box);
   }
+  // The HPRF box is drawn with a thin plain frame even while hidden.
+  if (HCheckBox* hprf = GetCheck(kHprf)) hprf->SetBorder(0, 1);
   for (int32_t id : kPwHiddenRows) ShowPresetWidget(FindPresetWidget(this, id), false);
   AddLabel(m_commonGroup, kAngleLabel, "Angle#02", 510, 46, 100);
   HEditText* edit = f->CreateEditText(m_commonGroup, kAngleEdit, 620, 38, 100, 40);
@@ -650,7 +652,29 @@ void HPagePwPreset::BuildScaleList(bool snap) {
   SelectParamValue(8, r.Word(W::kPwScale));
 }
 
+void HPagePwPreset::BuildFrequencyList() {
+  ParamBoxInfo* box = Box(kPwFrequencyBox);
+  if (!box) return;
+  // The front end's table for the probe as it now stands: the transmit
+  // frequencies of the two PW slots that the probe offers.
+  float mhz[4] = {};
+  uint8_t available[4] = {};
+  HFeParamFacade::GetPwFrequencyTable(mhz, available);
+  box->values.clear();
+  box->intValues.clear();
+  box->floatValues.clear();
+  box->isFloat = true;
+  for (int32_t i = 0; i < 2; ++i)
+    if (available[i]) {
+      box->values.push_back(i);
+      box->floatValues.push_back(mhz[i]);
+    }
+  if (IsBuilt()) FillBoxTexts(*box, "MHz", false, nullptr);
+  if (m_preset) SelectParamValue(kPwFrequencyBox, m_preset->Word(W::kPwFrequency));
+}
+
 void HPagePwPreset::RefreshProbeLists(int16_t probe) {
+  BuildFrequencyList();
   ParamBoxInfo* steer = Box(6);
   if (!steer || steer->values.empty()) return;
   HPresetValueList angles;
@@ -760,7 +784,10 @@ void HPagePwPreset::OnChildMail(HChildMessage& m) {
       }
       // The base line, frequency and gate move the velocity steps.
       if (s.box == 0 || s.box == 7) BuildScaleList(false);
-      if (s.box == 11 || s.box == 12) BuildScaleList(true);
+      if (s.box == 11 || s.box == 12) {
+        BuildScaleList(true);
+        BuildFrequencyList();
+      }
     }
   if (m.mailId == WN_CHECK_TOGGLED && m.senderId == kColorize)
     if (HCheckBox* box = GetCheck(kColorize); box && box->GetCheck() && r.Word(W::kPwColorize) == 0) {

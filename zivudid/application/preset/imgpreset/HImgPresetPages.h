@@ -182,8 +182,13 @@ class HPagePwPreset : public HTablePresetPage {
   void CommitToPreset() override;
   void FillValueTexts() override;
   void OnChildMail(HChildMessage& record) override;
-  // The steer codes shown as the probe's angles in degrees.
+  // The frequencies the front end offers, then the steer codes shown as
+  // the probe's angles in degrees.
   void RefreshProbeLists(int16_t probe) override;
+  // The frequency box from the front end's PW table (also after the gate
+  // moves), with the stored frequency selected.
+  void BuildFrequencyList();
+  static constexpr int32_t kPwFrequencyBox = 7;
   // The velocity steps for the record; with snap a stored scale no step
   // holds moves to the nearest one.
   void BuildScaleList(bool snap);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ProbePackage.h"
 #include "support/TempRoot.h"
 #include "tools/probe_data/ProbeDataContent.h"
 #include "tools/probe_data/ProbeDataWriter.h"
@@ -24,20 +25,7 @@ class PodFixture : public ::testing::Test {
   // probe model, named with the prefix.
   static std::vector<HPodSection> Sections(const HProbeModel& model, const std::string& prefix, bool all,
                                            uint16_t id = 0, const char* name = nullptr) {
-    HProbePodSet scratch(0);
-    std::vector<HPod*> blocks = scratch.m_basic.Blocks();
-    if (all)
-      for (HPod* b : scratch.AllBlocks())
-        if (!scratch.m_basic.m_blocks.count(b->GetId()) && !scratch.m_library.m_blocks.count(b->GetId()))
-          blocks.push_back(b);
-    HProbeModel m = model;
-    if (id) m.id = id;
-    if (name) m.name = name;
-    std::vector<HPodSection> out;
-    for (HPod* b : blocks)
-      out.push_back({prefix + HPodNameTable::GetInstance().IdToName(b->GetId()) + ".bin",
-                     MakeBlockSection(b->GetId(), MakeBlockBytes(b->GetId(), b->GetSize(), &m))});
-    return out;
+    return ProbeSections(model, prefix, all, id, name);
   }
 
   void WritePackage(const std::string& rest, const std::string& packageName, const std::vector<HPodSection>& s) {

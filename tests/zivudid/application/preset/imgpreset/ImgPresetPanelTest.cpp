@@ -16,9 +16,11 @@
 
 #include "SetupFixture.h"
 #include "src/kernel/HProjectOption.h"
+#include "support/ProbePackage.h"
 #include "support/RunProgram.h"
 #include "zivudid/application/UltraSys/Para/HParamValueList.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
+#include "zivudid/application/UltraSys/probedata/HPodFileSys.h"
 #include "zivudid/application/preset/HExamModeConfigLibServer.h"
 #include "zivudid/application/preset/HExamModeStore.h"
 #include "zivudid/application/preset/HPresetDataManagerDlg.h"
@@ -111,7 +113,25 @@ class ImgPresetPanel : public SetupFixture {
     exam = modes.empty() ? 0 : modes.front().id;
     Mail(EXAM_LIBRARY_ID, MAIL_EXAM_SELECT, 0, (static_cast<intptr_t>(kFallbackProbeId) << 16) | exam);
   }
-  ~ImgPresetPanel() override { HProjectOption::GetInstance().SetNumber(18, 0); }
+  ~ImgPresetPanel() override {
+    HProjectOption::GetInstance().SetNumber(18, 0);
+    ReleasePodStore();
+  }
+  // The front end's data of this tree's probe, from the blocks of a shipped
+  // model: what the PW frequencies are read from.
+  void SelectProbeData(const HProbeModel& model) {
+    ReleasePodStore();
+    const std::string folder = "C5-2";
+    ASSERT_TRUE(WriteHostFile(root.Host("C:\\T7\\image\\PID\\") + folder + "/pattern0/Normal.pod",
+                              MakePodPackage(folder + "\\pattern0\\Normal",
+                                             ProbeSections(model, folder, true, kFallbackProbeId, folder.c_str()))));
+    ASSERT_FALSE(SelectProbePodSet(kFallbackProbeId, 0, 0).empty());
+  }
+  static const HProbeModel& ShippedModel(const char* name) {
+    for (const HProbeModel& m : ShippedProbes())
+      if (std::string(m.name) == name) return m;
+    return ShippedProbes().front();
+  }
 
   static HExamImgDlg* Panel() { return dynamic_cast<HExamImgDlg*>(CurrentSetupPage); }
   // Shows a page of the panel on the Setup screen.
@@ -1115,10 +1135,10 @@ TEST_F(ImgPresetPanel, CopyGivesTheCurrentProbeAnotherProbesValuesOfEveryExamMod
 }
 
 TEST_F(ImgPresetPanel, ThePwAngleStepsWithinItsRangeMovesTheVelocityStepsAndApplyStoresItWithTheGatePosition) {
-  // The PW frequencies, whose MHz the velocity steps are reckoned with.
-  new ListedParameter(App(), 3628, 24509, {0, 1}, {2.0f, 2.5f});
-  // The PW steer codes, shown as the probe's angles (this tree's probe has
-  // no angle table: 0 degrees each).
+  // The PW frequencies, whose MHz the velocity steps are reckoned with:
+  // the front end's for the probe (a linear one, which steers).
+  SelectProbeData(ShippedModel("LV-5"));
+  // The PW steer codes, shown as the probe's deflection angles.
   new ListedParameter(App(), 3598, 24382, {0, 2, 4});
   std::vector<std::string> steers;
   bool steerEnabled = true;
@@ -1170,7 +1190,7 @@ TEST_F(ImgPresetPanel, ThePwAngleStepsWithinItsRangeMovesTheVelocityStepsAndAppl
   });
   Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
   ASSERT_TRUE(ScriptDone());
-  EXPECT_EQ(steers, (std::vector<std::string>{"0", "0", "0"}));
+  EXPECT_EQ(steers, (std::vector<std::string>{"0", "15", "0"}));
   // This tree's probe is of the steering kind: the box stays enabled.
   EXPECT_TRUE(steerEnabled);
   ASSERT_FALSE(before.empty());
@@ -1178,6 +1198,49 @@ TEST_F(ImgPresetPanel, ThePwAngleStepsWithinItsRangeMovesTheVelocityStepsAndAppl
   EXPECT_NE(before, after);
   EXPECT_EQ(Records({"185", "628"}),
             "exam=" + std::to_string(exam) + " probe=" + std::to_string(kFallbackProbeId) + " 185=10 628=6\n");
+}
+
+// The PW frequency box lists what the front end offers the probe, not the
+// frequency parameter's own list, and lists it again after the gate moves
+// (a gate in another focus zone may be offered other frequencies).
+TEST_F(ImgPresetPanel, ThePwFrequenciesAreTheFrontEndsAndFollowItAfterTheGateMoves) {
+  new ListedParameter(App(), 3628, 24509, {0, 1}, {2.0f, 2.5f});
+  new ListedParameter(App(), 3589, 24372, {1, 2, 3});
+  SelectProbeData(ShippedModel("CV-33"));
+  const auto texts = [] {
+    std::vector<std::string> out;
+    HComboBox* box = Combo(HPagePwPreset::kFrequencyCombo);
+    for (int16_t i = 0; box && i < box->GetCount(); ++i) out.push_back(box->GetItemText(i));
+    return out;
+  };
+  std::vector<std::string> first, afterPosition, afterSize;
+  int16_t sizeItems = 0;
+  Script({
+      [&] { ClickEntry("Image Preset"); },
+      [&] { ShowPage(kPwPresetPageId); },
+      [&] {
+        first = texts();
+        SelectProbeData(ShippedModel("PV-115"));
+        Combo(33041)->SelectAndNotify(ItemOf(Combo(33041), "60 %"));
+      },
+      [&] {
+        afterPosition = texts();
+        SelectProbeData(ShippedModel("EV-140"));
+        HComboBox* size = Combo(33040);
+        sizeItems = size->GetCount();
+        size->SelectAndNotify(static_cast<int16_t>(size->GetCurSel() == 0 ? 1 : 0));
+      },
+      [&] {
+        afterSize = texts();
+        ClickEntry("Exit");
+      },
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  ASSERT_TRUE(ScriptDone());
+  EXPECT_EQ(first, (std::vector<std::string>{"2.5MHz", "3.0MHz"}));
+  EXPECT_EQ(afterPosition, (std::vector<std::string>{"2.0MHz", "2.5MHz"}));
+  ASSERT_GE(sizeItems, 2);
+  EXPECT_EQ(afterSize, (std::vector<std::string>{"3.0MHz", "3.5MHz"}));
 }
 
 // The PW page's rows this unit does not show, its HPRF rule and its steer,
