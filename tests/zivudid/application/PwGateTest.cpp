@@ -105,6 +105,15 @@ class PwGate : public AppFixture {
       }
     return all > 0 ? static_cast<float>(bright) / static_cast<float>(all) : 0.0f;
   }
+  // PW with the gate in the vessel, Update, and the spectrum running.
+  void RunSpectrumInTheVessel() {
+    Key(SDLK_F5);
+    ASSERT_EQ(Mode(), 0x4008);
+    MoveGateTo(2.4f);
+    Key(SDLK_F6);
+    ASSERT_EQ(Mode(), 0x4004);
+    ASSERT_GT(BrightShare(), 0.02f) << "no flow in the gate";
+  }
   HHeadlessPresenter presenter;
   bool started = false;
 };
@@ -144,12 +153,7 @@ TEST_F(PwGate, TheSpectrumComesFromWhereTheTrackballPutsTheGate) {
 // end's PRF, the spectrum's velocity range and the engine's base line.
 TEST_F(PwGate, TheOptimizeKeySetsTheScaleAndBaseLineFromTheVesselsSpectrum) {
   Pump();
-  Key(SDLK_F5);
-  ASSERT_EQ(Mode(), 0x4008);
-  MoveGateTo(2.4f);
-  Key(SDLK_F6);
-  ASSERT_EQ(Mode(), 0x4004);
-  ASSERT_GT(BrightShare(), 0.02f) << "no flow in the gate";
+  ASSERT_NO_FATAL_FAILURE(RunSpectrumInTheVessel());
   const HAutoZivudidScale& scale = HAutoZivudidScale::GetInstance();
   PostUiInput(IMG_FUNC_OPTIMIZE, UI_CLICK, 0);
   Pump();
@@ -220,12 +224,7 @@ TEST_F(PwGateOnTouchScreen, ThePadsAutoCalcMeasuresTheVesselsCycle) {
   ASSERT_NE(touch->GetTouchPadSwitch(), nullptr) << "a touch screen offers the pad";
   Tap(touch->GetTouchPadSwitch());
   ASSERT_TRUE(pad->IsPanelShown());
-  Key(SDLK_F5);
-  ASSERT_EQ(Mode(), 0x4008);
-  MoveGateTo(2.4f);
-  Key(SDLK_F6);
-  ASSERT_EQ(Mode(), 0x4004);
-  ASSERT_GT(BrightShare(), 0.02f) << "no flow in the gate";
+  ASSERT_NO_FATAL_FAILURE(RunSpectrumInTheVessel());
   ASSERT_TRUE(pad->IsPanelShown());
   HWidget* autoCalc = nullptr;
   ASSERT_TRUE(Eventually([&] { return (autoCalc = Shown(pad->GetPage(0), "Auto Calc")) != nullptr; }))
