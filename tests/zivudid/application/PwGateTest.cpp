@@ -11,10 +11,12 @@
 
 #include <SDL2/SDL_keycode.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "AppFixture.h"
@@ -23,6 +25,12 @@
 #include "src/kernel/HInputMails.h"
 #include "support/ImageArea.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/Gui/TouchScreen/HImgParamTouchPanel.h"
+#include "zivudid/application/Gui/TouchScreen/HTouchManager.h"
+#include "zivudid/application/HProjectOptionStore.h"
+#include "src/kernel/HProjectOption.h"
+#include "zivudid/component/imaging/views/HTimeLineViews.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
 #include "zivudid/component/imaging/marks/HCDDispRange.h"
 #include "zivudid/component/imaging/image/HMarkValues.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
@@ -35,6 +43,7 @@
 #include "zivudid/framework/simulator/HInputCapture.h"
 #include "zivudid/framework/simulator/HPresenter.h"
 #include "zivudid/peripheral/usb/libusb/HUsbTransport.h"
+#include "zivudid/peripheral/usb/simprobe/HSimPhantom.h"
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 
 namespace {
@@ -96,6 +105,15 @@ class PwGate : public AppFixture {
       }
     return all > 0 ? static_cast<float>(bright) / static_cast<float>(all) : 0.0f;
   }
+  // PW with the gate in the vessel, Update, and the spectrum running.
+  void RunSpectrumInTheVessel() {
+    Key(SDLK_F5);
+    ASSERT_EQ(Mode(), 0x4008);
+    MoveGateTo(2.4f);
+    Key(SDLK_F6);
+    ASSERT_EQ(Mode(), 0x4004);
+    ASSERT_GT(BrightShare(), 0.02f) << "no flow in the gate";
+  }
   HHeadlessPresenter presenter;
   bool started = false;
 };
@@ -135,12 +153,7 @@ TEST_F(PwGate, TheSpectrumComesFromWhereTheTrackballPutsTheGate) {
 // end's PRF, the spectrum's velocity range and the engine's base line.
 TEST_F(PwGate, TheOptimizeKeySetsTheScaleAndBaseLineFromTheVesselsSpectrum) {
   Pump();
-  Key(SDLK_F5);
-  ASSERT_EQ(Mode(), 0x4008);
-  MoveGateTo(2.4f);
-  Key(SDLK_F6);
-  ASSERT_EQ(Mode(), 0x4004);
-  ASSERT_GT(BrightShare(), 0.02f) << "no flow in the gate";
+  ASSERT_NO_FATAL_FAILURE(RunSpectrumInTheVessel());
   const HAutoZivudidScale& scale = HAutoZivudidScale::GetInstance();
   PostUiInput(IMG_FUNC_OPTIMIZE, UI_CLICK, 0);
   Pump();
@@ -161,6 +174,91 @@ TEST_F(PwGate, TheOptimizeKeySetsTheScaleAndBaseLineFromTheVesselsSpectrum) {
   EXPECT_FLOAT_EQ(pw->GetDispParaRec().velocity[0], range.bottom);
   EXPECT_FLOAT_EQ(pw->GetDispParaRec().velocity[1], range.top);
   EXPECT_GT(BrightShare(), 0.0f) << "the spectrum goes on under the new scale";
+}
+
+// A unit with a touch screen: the pad's "Auto Calc" while the spectrum of
+// the vessel runs finds its beats, and the cycle's systolic peak and end
+// diastole are the phantom's own (its heart's peak velocity as a beam down
+// the centre line sees it, at 60 degrees to the flow). The bounds are wide:
+// this shows that the pad reaches the calculation; its accuracy is measured
+// by the live-picture cases.
+class PwGateOnTouchScreen : public PwGate {
+ protected:
+  PwGateOnTouchScreen() : PwGate(&WithTouchScreen) {}
+  ~PwGateOnTouchScreen() override { SetProjectOptionNumber(PROJECT_OPTION_TOUCH_SCREEN, 0); }
+  static void WithTouchScreen(const TempRoot& root) {
+    WithProbeData(root);
+    LoadProjectOptions();
+    SetProjectOptionNumber(PROJECT_OPTION_TOUCH_SCREEN, 1);
+  }
+  // A finger down and up at the widget's middle, a second apart from the
+  // last, so never a double tap.
+  void Tap(HWidget* w) {
+    const int32_t x = w->GetX() + w->GetWidth() / 2, y = w->GetY() + w->GetHeight() / 2;
+    m_tapMs += 1000;
+    WindowInputCapture().Touch(HInputCapture::TOUCH_MOVE, x, y, m_tapMs);
+    WindowInputCapture().Touch(HInputCapture::TOUCH_DOWN, x, y, m_tapMs);
+    Pump();
+    WindowInputCapture().Touch(HInputCapture::TOUCH_UP, x, y, m_tapMs);
+    Pump();
+  }
+  static HWidget* Shown(HWidget* page, const char* text) {
+    HObject* found = page->FindChildIfForward(
+        [](HObject* child, intptr_t name) {
+          auto* w = dynamic_cast<HWidget*>(child);
+          return w && w->IsShown() && w->GetText() && std::strcmp(w->GetText(), reinterpret_cast<const char*>(name)) == 0;
+        },
+        reinterpret_cast<intptr_t>(text));
+    return dynamic_cast<HWidget*>(found);
+  }
+  uint32_t m_tapMs = 0;
+};
+
+TEST_F(PwGateOnTouchScreen, ThePadsAutoCalcMeasuresTheVesselsCycle) {
+  // The pad opened over live B follows the imaging into PW.
+  ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; }));
+  auto* touch = dynamic_cast<HTouchManager*>(FindObjectById(TOUCH_KEYBOARD_MANAGER_ID));
+  ASSERT_NE(touch, nullptr);
+  auto* pad = dynamic_cast<HImgParamTouchPanel*>(touch->GetImgParamPanel());
+  ASSERT_NE(pad, nullptr);
+  ASSERT_NE(touch->GetTouchPadSwitch(), nullptr) << "a touch screen offers the pad";
+  Tap(touch->GetTouchPadSwitch());
+  ASSERT_TRUE(pad->IsPanelShown());
+  ASSERT_NO_FATAL_FAILURE(RunSpectrumInTheVessel());
+  ASSERT_TRUE(pad->IsPanelShown());
+  HWidget* autoCalc = nullptr;
+  ASSERT_TRUE(Eventually([&] { return (autoCalc = Shown(pad->GetPage(0), "Auto Calc")) != nullptr; }))
+      << "the pad's PW page has no Auto Calc";
+  HRealImgTool* tool = HRealImgTool::GetInstance();
+  ASSERT_NE(tool, nullptr);
+  ASSERT_FALSE(tool->GetCycleMark(HSpecAutoCalcView::kPwStrip).measured) << "measured before the press";
+  // The gate holds the pointer while PW runs, as review does when frozen:
+  // the button takes its press and release from the test itself.
+  HMessage down, up;
+  autoCalc->OnLButtonDown(down);
+  autoCalc->OnLButtonUp(up);
+  Pump();
+  const HRealDImgBePara* engine = HBeImgParam::GetPwPara(0);
+  ASSERT_NE(engine, nullptr);
+  ASSERT_TRUE(engine->AutoTraceSwitch) << "the engine's calculation is not on";
+  ASSERT_TRUE(Eventually([&] { return tool->GetCycleMark(HSpecAutoCalcView::kPwStrip).measured; }))
+      << "Auto Calc measured no cycle";
+  const HSpecCycleMark mark = tool->GetCycleMark(HSpecAutoCalcView::kPwStrip);
+  const auto* pw = dynamic_cast<const HPwImg*>(FindObjectById(HPwImg::kObjectId));
+  ASSERT_NE(pw, nullptr);
+  const double cmPerBin = (pw->GetDispParaRec().velocity[1] - pw->GetDispParaRec().velocity[0]) / 256.0;
+  // The phantom's cycle, one millisecond at a time.
+  const HSimHeart heart;
+  double systole = 0;
+  for (double t = 0; t < heart.periodMs; t += 1.0) systole = std::max(systole, heart.PeakVelocity(t));
+  const double truePs = 100.0 * HSimPhantom::FlowTowardsFace(systole, 0.0);
+  const double trueEd = 100.0 * HSimPhantom::FlowTowardsFace(heart.PeakVelocity(heart.periodMs - 1.0), 0.0);
+  const double ps = mark.peak * cmPerBin, ed = mark.endDiastole * cmPerBin;
+  std::printf("Auto Calc from the pad: PS %.1f cm/s (phantom %.1f), ED %.1f cm/s (phantom %.1f)\n", ps, truePs, ed,
+              trueEd);
+  EXPECT_NEAR(ps, truePs, truePs * 0.3) << "systolic peak";
+  EXPECT_GE(ed, 0.0);
+  EXPECT_LT(ed, trueEd + truePs / 4) << "end diastole";
 }
 
 // The phased probe, which can do CW.
