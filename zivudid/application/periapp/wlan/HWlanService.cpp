@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cctype>
 #include <filesystem>
@@ -265,13 +266,58 @@ bool HHostWlanService::Profiles(std::vector<HostProfile>& out) const {
     const std::vector<std::string> f = SplitTerseLine(list.output.substr(from, to - from));
     from = to + 1;
     if (f.size() != 2 || f[1] != "802-11-wireless" || f[0].empty()) continue;
-    const HHostProgramResult one =
-        RunHostProgram({"nmcli", "-t", "-f", "802-11-wireless.ssid", "connection", "show", "id", f[0]});
+    const HHostProgramResult one = RunHostProgram({"nmcli", "-t", "-f",
+                                                   "802-11-wireless.ssid,connection.autoconnect-priority",
+                                                   "connection", "show", "id", f[0]});
     if (one.status != 0) continue;
-    const std::vector<std::string> ssid = SplitTerseLine(Before(one.output, "\n"));
-    if (ssid.size() == 2 && !ssid[1].empty()) out.push_back({f[0], ssid[1]});
+    HostProfile p{f[0], {}, 0};
+    size_t at = 0;
+    while (at < one.output.size()) {
+      size_t end = one.output.find('\n', at);
+      if (end == std::string::npos) end = one.output.size();
+      const std::vector<std::string> v = SplitTerseLine(one.output.substr(at, end - at));
+      at = end + 1;
+      if (v.size() != 2) continue;
+      if (v[0] == "802-11-wireless.ssid") p.ssid = v[1];
+      if (v[0] == "connection.autoconnect-priority") {
+        char* stop = nullptr;
+        const long n = std::strtol(v[1].c_str(), &stop, 10);
+        if (stop != v[1].c_str() && *stop == '\0' && n >= -kMaxPriority && n <= kMaxPriority)
+          p.priority = static_cast<int32_t>(n);
+      }
+    }
+    if (!p.ssid.empty()) out.push_back(std::move(p));
   }
+  // The host joins the connection of the highest priority first: that is the
+  // order of the profile list.
+  std::stable_sort(out.begin(), out.end(),
+                   [](const HostProfile& a, const HostProfile& b) { return a.priority > b.priority; });
   return true;
+}
+
+uint32_t HHostWlanService::SetProfilePosition(const uint8_t guid[16], const std::u16string& name,
+                                              uint32_t position) {
+  if (NameOf(guid).empty()) return WLAN_ERROR_NOT_FOUND;
+  std::vector<HostProfile> profiles;
+  if (!Profiles(profiles)) return WLAN_ERROR_GEN_FAILURE;
+  const std::string wanted = NarrowChars(name);
+  const auto it = std::find_if(profiles.begin(), profiles.end(),
+                               [&](const HostProfile& p) { return p.name == wanted; });
+  if (it == profiles.end()) return WLAN_ERROR_NOT_FOUND;
+  if (profiles.size() > static_cast<size_t>(kMaxPriority) + 1) return WLAN_ERROR_INVALID_PARAMETER;
+  HostProfile moved = *it;
+  profiles.erase(it);
+  profiles.insert(profiles.begin() + std::min<size_t>(position, profiles.size()), std::move(moved));
+  // Priorities count down the list; only those that change are written.
+  for (size_t i = 0; i < profiles.size(); ++i) {
+    const int32_t priority = static_cast<int32_t>(profiles.size() - 1 - i);
+    if (profiles[i].priority == priority) continue;
+    if (RunHostProgram({"nmcli", "connection", "modify", "id", profiles[i].name, "connection.autoconnect-priority",
+                        std::to_string(priority)})
+            .status != 0)
+      return WLAN_ERROR_GEN_FAILURE;
+  }
+  return WLAN_OK;
 }
 
 uint32_t HHostWlanService::GetAvailableNetworkList(const uint8_t guid[16], std::vector<HWlanNetworkRecord>& out) {

@@ -133,9 +133,9 @@ class HHostWlanService : public HWlanService {
   uint32_t SetProfile(const uint8_t guid[16], const std::u16string& xml, bool overwrite, uint32_t& reason) override;
   uint32_t GetProfileList(const uint8_t guid[16], std::vector<std::u16string>& names) override;
   uint32_t DeleteProfile(const uint8_t guid[16], const std::u16string& name) override;
-  uint32_t SetProfilePosition(const uint8_t[16], const std::u16string&, uint32_t) override {
-    return WLAN_ERROR_NOT_SUPPORTED;
-  }
+  // The position is the host's join order: the connections' autoconnect
+  // priorities are rewritten to count down the list.
+  uint32_t SetProfilePosition(const uint8_t guid[16], const std::u16string& name, uint32_t position) override;
   uint32_t Connect(const uint8_t guid[16], const std::u16string& profile) override;
   uint32_t Disconnect(const uint8_t guid[16]) override;
   uint32_t Scan(const uint8_t guid[16]) override;
@@ -154,7 +154,9 @@ class HHostWlanService : public HWlanService {
  private:
   struct HostProfile {
     std::string name, ssid;
+    int32_t priority = 0;  // the host's autoconnect priority
   };
+  static constexpr int32_t kMaxPriority = 999;
   std::string NameOf(const uint8_t guid[16]) const;
   bool Profiles(std::vector<HostProfile>& out) const;
   void Notify(const HWlanNotification& n);

@@ -202,6 +202,46 @@ TEST_F(HostNmcli, AProfileBecomesAConnectionWithItsKeyOnlyOnStandardInput) {
   EXPECT_EQ(std::count(names.begin(), names.end(), u"Ward"), 0);
 }
 
+TEST_F(HostNmcli, AProfilesPositionIsTheHostsAutoconnectOrder) {
+  {
+    std::ofstream(dir + "/connections", std::ios::app) << "Ward:802-11-wireless\nHome:802-11-wireless\n";
+  }
+  std::ofstream(dir + "/ssid.Ward") << "Ward";
+  std::ofstream(dir + "/ssid.Home") << "Home";
+  std::ofstream(dir + "/priority.Home") << "5";
+  HHostWlanService host(dir + "/net");
+  std::vector<std::u16string> names;
+  ASSERT_EQ(host.GetProfileList(guid, names), WLAN_OK);
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"Home", u"Clinic:5G", u"Ward"})) << "highest priority first";
+
+  const struct {
+    std::u16string name;
+    uint32_t position, result;
+    std::vector<std::u16string> order;
+    size_t writes;  // priorities that had to change
+  } cases[] = {
+      {u"Ward", 1, WLAN_OK, {u"Home", u"Ward", u"Clinic:5G"}, 2},
+      {u"Clinic:5G", 0, WLAN_OK, {u"Clinic:5G", u"Home", u"Ward"}, 3},
+      {u"Clinic:5G", 0, WLAN_OK, {u"Clinic:5G", u"Home", u"Ward"}, 0},
+      {u"Home", 7, WLAN_OK, {u"Clinic:5G", u"Ward", u"Home"}, 2},
+      {u"Nowhere", 0, WLAN_ERROR_NOT_FOUND, {u"Clinic:5G", u"Ward", u"Home"}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(NarrowChars(c.name) + " to " + std::to_string(c.position));
+    Forget();
+    EXPECT_EQ(host.SetProfilePosition(guid, c.name, c.position), c.result);
+    const std::vector<std::string> calls = Calls();
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                            [](const std::string& l) { return l.rfind("connection modify", 0) == 0; }),
+              static_cast<std::ptrdiff_t>(c.writes));
+    ASSERT_EQ(host.GetProfileList(guid, names), WLAN_OK);
+    EXPECT_EQ(names, c.order);
+  }
+  uint8_t other[16] = {};
+  other[15] = 2;
+  EXPECT_EQ(host.SetProfilePosition(other, u"Home", 0), WLAN_ERROR_NOT_FOUND);
+}
+
 namespace {
 class WlanOverHost : public HostNmcli, protected WlanManagerParts {
  protected:
