@@ -1,5 +1,13 @@
 #include "zivudid/application/periapp/wlan/HWlanService.h"
 
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "pal/HTask.h"
 #include "zivudid/peripheral/Print/localprint/HHostProgram.h"
 
 HDot11Ssid HDot11Ssid::From(const std::string& text) {
@@ -222,9 +231,79 @@ void HHostWlanService::Notify(const HWlanNotification& n) {
   if (notify) notify(n);
 }
 
+bool HoldsAddressChange(const uint8_t* data, size_t size) {
+  size_t at = 0;
+  while (size - at >= sizeof(nlmsghdr)) {
+    nlmsghdr h;
+    std::memcpy(&h, data + at, sizeof h);
+    if (h.nlmsg_len < sizeof(nlmsghdr) || h.nlmsg_len > size - at) return false;
+    if (h.nlmsg_type == RTM_NEWADDR || h.nlmsg_type == RTM_DELADDR) return true;
+    at += NLMSG_ALIGN(h.nlmsg_len);
+    if (at > size) return false;
+  }
+  return false;
+}
+
+int OpenAddressSocket() {
+  const int fd = socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);
+  if (fd < 0) return -1;
+  sockaddr_nl local{};
+  local.nl_family = AF_NETLINK;
+  local.nl_groups = RTMGRP_IPV4_IFADDR | RTMGRP_IPV6_IFADDR;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Reads the address socket and sets the service's waiting events at each
+// change; bounded waits, so that a stop request is seen.
+class HHostWlanService::AddressWatch : public HOperationSystem::HTask {
+ public:
+  AddressWatch(int fd, HHostWlanService& owner) : m_fd(fd), m_owner(owner) {}
+  ~AddressWatch() override {
+    Terminate();
+    close(m_fd);
+  }
+  int32_t Run() override {
+    std::vector<uint8_t> buffer(16384);
+    while (!IsStopRequested()) {
+      pollfd p{m_fd, POLLIN, 0};
+      const int r = poll(&p, 1, 100);
+      if (r < 0 && errno != EINTR) return 1;
+      if (r <= 0) continue;
+      const ssize_t n = recv(m_fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
+      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR && errno != ENOBUFS)) return 1;
+      // A lost datagram (ENOBUFS) may have been a change too.
+      if ((n < 0 && errno == ENOBUFS) || (n > 0 && HoldsAddressChange(buffer.data(), static_cast<size_t>(n))))
+        m_owner.AddressChanged();
+    }
+    return 0;
+  }
+
+ private:
+  int m_fd;
+  HHostWlanService& m_owner;
+};
+
+HHostWlanService::HHostWlanService(std::string sysNet, int addressSocket)
+    : m_sysNet(std::move(sysNet)), m_addressSocket(addressSocket) {}
+
+HHostWlanService::~HHostWlanService() {
+  m_watch.reset();
+  if (m_addressSocket >= 0) close(m_addressSocket);
+}
+
 void HHostWlanService::NotifyAddressChange(HOperationSystem::HEvent* event) {
   std::lock_guard<std::mutex> g(m_lock);
   m_addressEvents.push_back(event);
+  if (m_watch) return;
+  const int fd = m_addressSocket == kRouteSocket ? OpenAddressSocket() : m_addressSocket;
+  if (fd < 0) return;  // only this service's own joins and leaves are seen
+  m_addressSocket = -1;
+  auto watch = std::make_unique<AddressWatch>(fd, *this);
+  if (watch->Resume() == 0) m_watch = std::move(watch);
 }
 
 void HHostWlanService::CancelAddressChange(HOperationSystem::HEvent* event) {

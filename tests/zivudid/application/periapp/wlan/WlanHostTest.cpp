@@ -2,9 +2,13 @@
 // arguments and standard input and answers as nmcli's terse output does,
 // and the WLAN manager joining, scanning and leaving through it.
 #include <gtest/gtest.h>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +18,7 @@
 #include "support/AppMailQueue.h"
 #include "support/StandInProgram.h"
 #include "zivudid/application/periapp/wlan/HWlanManager.h"
+#include "zivudid/peripheral/Print/localprint/HHostProgram.h"
 #include "zivudid/application/periapp/wlan/NmcliStandIn.h"
 #include "zivudid/application/periapp/wlan/WlanStatusLog.h"
 
@@ -240,6 +245,77 @@ TEST_F(HostNmcli, AProfilesPositionIsTheHostsAutoconnectOrder) {
   uint8_t other[16] = {};
   other[15] = 2;
   EXPECT_EQ(host.SetProfilePosition(other, u"Home", 0), WLAN_ERROR_NOT_FOUND);
+}
+
+namespace {
+std::vector<uint8_t> RouteMessage(uint16_t type, uint32_t length = 0) {
+  std::vector<uint8_t> m(NLMSG_ALIGN(sizeof(nlmsghdr)) + 8, 0);
+  nlmsghdr h{};
+  h.nlmsg_len = length ? length : static_cast<uint32_t>(m.size());
+  h.nlmsg_type = type;
+  std::memcpy(m.data(), &h, sizeof h);
+  return m;
+}
+std::vector<uint8_t> Cut(std::vector<uint8_t> a, size_t n) {
+  a.resize(n);
+  return a;
+}
+std::vector<uint8_t> Joined(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+bool WaitSet(HOperationSystem::HEvent& e) { return e.Wait(500) == 0; }  // ticks: 5 s at most
+}  // namespace
+
+TEST(HostAddressWatch, OnlyAnAddressAddedOrRemovedIsAChange) {
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    bool change;
+  } cases[] = {
+      {"added", RouteMessage(RTM_NEWADDR), true},
+      {"removed", RouteMessage(RTM_DELADDR), true},
+      {"a link", RouteMessage(RTM_NEWLINK), false},
+      {"a route, then an address", Joined(RouteMessage(RTM_NEWROUTE), RouteMessage(RTM_NEWADDR)), true},
+      {"longer than the bytes", RouteMessage(RTM_NEWADDR, 4096), false},
+      {"shorter than its header", RouteMessage(RTM_NEWADDR, 4), false},
+      {"cut header", Cut(RouteMessage(RTM_NEWADDR), 8), false},
+      {"a bad one first", Joined(RouteMessage(RTM_NEWLINK, 2), RouteMessage(RTM_NEWADDR)), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(HoldsAddressChange(c.bytes.data(), c.bytes.size()), c.change) << c.what;
+}
+
+TEST(HostAddressWatch, AWaiterIsSetByTheHostsNextAddressChange) {
+  int fds[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0, fds), 0);
+  HOperationSystem::HEvent changed(false, true);
+  {
+    HHostWlanService host("/nonexistent", fds[0]);
+    host.NotifyAddressChange(&changed);
+    const std::vector<uint8_t> link = RouteMessage(RTM_NEWLINK), addr = RouteMessage(RTM_DELADDR);
+    ASSERT_EQ(send(fds[1], link.data(), link.size(), 0), static_cast<ssize_t>(link.size()));
+    ASSERT_EQ(send(fds[1], addr.data(), addr.size(), 0), static_cast<ssize_t>(addr.size()));
+    EXPECT_TRUE(WaitSet(changed));
+    // Once per registration: a cancelled waiter is left alone.
+    host.NotifyAddressChange(&changed);
+    host.CancelAddressChange(&changed);
+  }  // the watch ends with the service
+  close(fds[1]);
+}
+
+// Needs the right to change addresses (run it under "unshare -rn"); skips
+// otherwise.
+TEST(HostAddressWatch, TheKernelsRouteSocketTellsOfAnAddressAddedElsewhere) {
+  const int probe = OpenAddressSocket();
+  ASSERT_GE(probe, 0);
+  close(probe);
+  HOperationSystem::HEvent changed(false, true);
+  HHostWlanService host("/nonexistent");
+  host.NotifyAddressChange(&changed);
+  if (RunHostProgram({"ip", "address", "add", "10.251.7.9/32", "dev", "lo"}).status != 0)
+    GTEST_SKIP() << "no right to change an address here";
+  EXPECT_TRUE(WaitSet(changed));
+  (void)RunHostProgram({"ip", "address", "del", "10.251.7.9/32", "dev", "lo"});
 }
 
 namespace {
