@@ -363,3 +363,19 @@ TEST_F(WlanOverHost, AJoinOrScanNmcliRefusesIsAFailureNotASuccess) {
   for (const HMessage& m : queue.Drain()) sender.PublishMail(m.mailId, m.param, m.data);
   EXPECT_EQ(std::count(log.codes.begin(), log.codes.end(), WLAN_STATUS_SCANNED), 0);
 }
+
+TEST_F(WlanOverHost, AnAutomaticJoinsNewProfileComesSecondInTheHostsJoinOrder) {
+  ASSERT_EQ(manager->Scan(0), 0);
+  ASSERT_TRUE(PumpUntil(WLAN_STATUS_SCANNED));
+  manager->JoinWorkers();
+  (void)manager->AutoConnect(0);
+  manager->JoinWorkers();
+  // The stored profile stays the host's first choice, the probe's open
+  // network made into a profile comes after it.
+  EXPECT_EQ(ReadAll(dir + "/priority.Clinic:5G"), "1");
+  EXPECT_FALSE(std::filesystem::exists(dir + "/priority.VETP02-0042")) << "its priority was 0 already";
+  HHostWlanService host(dir + "/net");
+  std::vector<std::u16string> names;
+  ASSERT_EQ(host.GetProfileList(guid, names), WLAN_OK);
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"Clinic:5G", u"VETP02-0042"}));
+}
