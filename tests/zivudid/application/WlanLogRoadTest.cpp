@@ -166,4 +166,7 @@ TEST_F(WlanHostRoad, WithAnAdapterTheProgramScansAndJoinsThroughTheHostsNetworkM
   ASSERT_TRUE(GetConnectedNetwork(&joined));
   EXPECT_EQ(joined.ipAddress, "192.168.50.20");
   EXPECT_NE(ReadAll(dir + "/calls").find("-w 30 connection up id Clinic:5G ifname wlan0\n"), std::string::npos);
+  // The probe's open network became a profile second in the host's join
+  // order, behind the stored one.
+  EXPECT_EQ(ReadAll(dir + "/priority.Clinic:5G"), "1");
 }

@@ -1,12 +1,22 @@
 #include "zivudid/application/periapp/wlan/HWlanService.h"
 
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
 
+#include "pal/HTask.h"
 #include "zivudid/peripheral/Print/localprint/HHostProgram.h"
 
 HDot11Ssid HDot11Ssid::From(const std::string& text) {
@@ -221,9 +231,79 @@ void HHostWlanService::Notify(const HWlanNotification& n) {
   if (notify) notify(n);
 }
 
+bool HoldsAddressChange(const uint8_t* data, size_t size) {
+  size_t at = 0;
+  while (size - at >= sizeof(nlmsghdr)) {
+    nlmsghdr h;
+    std::memcpy(&h, data + at, sizeof h);
+    if (h.nlmsg_len < sizeof(nlmsghdr) || h.nlmsg_len > size - at) return false;
+    if (h.nlmsg_type == RTM_NEWADDR || h.nlmsg_type == RTM_DELADDR) return true;
+    at += NLMSG_ALIGN(h.nlmsg_len);
+    if (at > size) return false;
+  }
+  return false;
+}
+
+int OpenAddressSocket() {
+  const int fd = socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);
+  if (fd < 0) return -1;
+  sockaddr_nl local{};
+  local.nl_family = AF_NETLINK;
+  local.nl_groups = RTMGRP_IPV4_IFADDR | RTMGRP_IPV6_IFADDR;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Reads the address socket and sets the service's waiting events at each
+// change; bounded waits, so that a stop request is seen.
+class HHostWlanService::AddressWatch : public HOperationSystem::HTask {
+ public:
+  AddressWatch(int fd, HHostWlanService& owner) : m_fd(fd), m_owner(owner) {}
+  ~AddressWatch() override {
+    Terminate();
+    close(m_fd);
+  }
+  int32_t Run() override {
+    std::vector<uint8_t> buffer(16384);
+    while (!IsStopRequested()) {
+      pollfd p{m_fd, POLLIN, 0};
+      const int r = poll(&p, 1, 100);
+      if (r < 0 && errno != EINTR) return 1;
+      if (r <= 0) continue;
+      const ssize_t n = recv(m_fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
+      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR && errno != ENOBUFS)) return 1;
+      // A lost datagram (ENOBUFS) may have been a change too.
+      if ((n < 0 && errno == ENOBUFS) || (n > 0 && HoldsAddressChange(buffer.data(), static_cast<size_t>(n))))
+        m_owner.AddressChanged();
+    }
+    return 0;
+  }
+
+ private:
+  int m_fd;
+  HHostWlanService& m_owner;
+};
+
+HHostWlanService::HHostWlanService(std::string sysNet, int addressSocket)
+    : m_sysNet(std::move(sysNet)), m_addressSocket(addressSocket) {}
+
+HHostWlanService::~HHostWlanService() {
+  m_watch.reset();
+  if (m_addressSocket >= 0) close(m_addressSocket);
+}
+
 void HHostWlanService::NotifyAddressChange(HOperationSystem::HEvent* event) {
   std::lock_guard<std::mutex> g(m_lock);
   m_addressEvents.push_back(event);
+  if (m_watch) return;
+  const int fd = m_addressSocket == kRouteSocket ? OpenAddressSocket() : m_addressSocket;
+  if (fd < 0) return;  // only this service's own joins and leaves are seen
+  m_addressSocket = -1;
+  auto watch = std::make_unique<AddressWatch>(fd, *this);
+  if (watch->Resume() == 0) m_watch = std::move(watch);
 }
 
 void HHostWlanService::CancelAddressChange(HOperationSystem::HEvent* event) {
@@ -265,13 +345,58 @@ bool HHostWlanService::Profiles(std::vector<HostProfile>& out) const {
     const std::vector<std::string> f = SplitTerseLine(list.output.substr(from, to - from));
     from = to + 1;
     if (f.size() != 2 || f[1] != "802-11-wireless" || f[0].empty()) continue;
-    const HHostProgramResult one =
-        RunHostProgram({"nmcli", "-t", "-f", "802-11-wireless.ssid", "connection", "show", "id", f[0]});
+    const HHostProgramResult one = RunHostProgram({"nmcli", "-t", "-f",
+                                                   "802-11-wireless.ssid,connection.autoconnect-priority",
+                                                   "connection", "show", "id", f[0]});
     if (one.status != 0) continue;
-    const std::vector<std::string> ssid = SplitTerseLine(Before(one.output, "\n"));
-    if (ssid.size() == 2 && !ssid[1].empty()) out.push_back({f[0], ssid[1]});
+    HostProfile p{f[0], {}, 0};
+    size_t at = 0;
+    while (at < one.output.size()) {
+      size_t end = one.output.find('\n', at);
+      if (end == std::string::npos) end = one.output.size();
+      const std::vector<std::string> v = SplitTerseLine(one.output.substr(at, end - at));
+      at = end + 1;
+      if (v.size() != 2) continue;
+      if (v[0] == "802-11-wireless.ssid") p.ssid = v[1];
+      if (v[0] == "connection.autoconnect-priority") {
+        char* stop = nullptr;
+        const long n = std::strtol(v[1].c_str(), &stop, 10);
+        if (stop != v[1].c_str() && *stop == '\0' && n >= -kMaxPriority && n <= kMaxPriority)
+          p.priority = static_cast<int32_t>(n);
+      }
+    }
+    if (!p.ssid.empty()) out.push_back(std::move(p));
   }
+  // The host joins the connection of the highest priority first: that is the
+  // order of the profile list.
+  std::stable_sort(out.begin(), out.end(),
+                   [](const HostProfile& a, const HostProfile& b) { return a.priority > b.priority; });
   return true;
+}
+
+uint32_t HHostWlanService::SetProfilePosition(const uint8_t guid[16], const std::u16string& name,
+                                              uint32_t position) {
+  if (NameOf(guid).empty()) return WLAN_ERROR_NOT_FOUND;
+  std::vector<HostProfile> profiles;
+  if (!Profiles(profiles)) return WLAN_ERROR_GEN_FAILURE;
+  const std::string wanted = NarrowChars(name);
+  const auto it = std::find_if(profiles.begin(), profiles.end(),
+                               [&](const HostProfile& p) { return p.name == wanted; });
+  if (it == profiles.end()) return WLAN_ERROR_NOT_FOUND;
+  if (profiles.size() > static_cast<size_t>(kMaxPriority) + 1) return WLAN_ERROR_INVALID_PARAMETER;
+  HostProfile moved = *it;
+  profiles.erase(it);
+  profiles.insert(profiles.begin() + std::min<size_t>(position, profiles.size()), std::move(moved));
+  // Priorities count down the list; only those that change are written.
+  for (size_t i = 0; i < profiles.size(); ++i) {
+    const int32_t priority = static_cast<int32_t>(profiles.size() - 1 - i);
+    if (profiles[i].priority == priority) continue;
+    if (RunHostProgram({"nmcli", "connection", "modify", "id", profiles[i].name, "connection.autoconnect-priority",
+                        std::to_string(priority)})
+            .status != 0)
+      return WLAN_ERROR_GEN_FAILURE;
+  }
+  return WLAN_OK;
 }
 
 uint32_t HHostWlanService::GetAvailableNetworkList(const uint8_t guid[16], std::vector<HWlanNetworkRecord>& out) {

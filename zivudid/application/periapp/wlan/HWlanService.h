@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -115,6 +116,12 @@ struct HHostNetwork {
 // wifi list"; hidden ones (no SSID) are left out.
 std::vector<HHostNetwork> ParseHostNetworks(const std::string& output);
 
+// True when a datagram of the kernel's route socket tells of an address
+// added or removed; the messages' lengths are checked against the bytes.
+bool HoldsAddressChange(const uint8_t* data, size_t size);
+// A route socket joined to the address groups (IPv4 and IPv6); -1 on failure.
+int OpenAddressSocket();
+
 // The host: interfaces with a wireless part under the net folder (GUIDs made
 // from their names); networks, profiles, joining, leaving and scanning by
 // nmcli (an argument vector; a key goes to nmcli on its standard input,
@@ -124,7 +131,12 @@ std::vector<HHostNetwork> ParseHostNetworks(const std::string& output);
 // nmcli waits for the outcome.
 class HHostWlanService : public HWlanService {
  public:
-  explicit HHostWlanService(std::string sysNet = "/sys/class/net") : m_sysNet(std::move(sysNet)) {}
+  // `addressSocket` tells of the host's address changes (default: the
+  // kernel's route socket, opened when the first waiter registers); the
+  // service owns it.
+  static constexpr int kRouteSocket = -2;
+  explicit HHostWlanService(std::string sysNet = "/sys/class/net", int addressSocket = kRouteSocket);
+  ~HHostWlanService() override;
   uint32_t Open(uint32_t, uint32_t& negotiated) override;
   void Close() override {}
   uint32_t RegisterNotification(HWlanNotify notify) override;
@@ -133,15 +145,15 @@ class HHostWlanService : public HWlanService {
   uint32_t SetProfile(const uint8_t guid[16], const std::u16string& xml, bool overwrite, uint32_t& reason) override;
   uint32_t GetProfileList(const uint8_t guid[16], std::vector<std::u16string>& names) override;
   uint32_t DeleteProfile(const uint8_t guid[16], const std::u16string& name) override;
-  uint32_t SetProfilePosition(const uint8_t[16], const std::u16string&, uint32_t) override {
-    return WLAN_ERROR_NOT_SUPPORTED;
-  }
+  // The position is the host's join order: the connections' autoconnect
+  // priorities are rewritten to count down the list.
+  uint32_t SetProfilePosition(const uint8_t guid[16], const std::u16string& name, uint32_t position) override;
   uint32_t Connect(const uint8_t guid[16], const std::u16string& profile) override;
   uint32_t Disconnect(const uint8_t guid[16]) override;
   uint32_t Scan(const uint8_t guid[16]) override;
   uint32_t GetAdapters(std::vector<HWlanAdapterRecord>& out) override;
-  // Set after each join or leave of this service's (address changes from
-  // elsewhere are not watched).
+  // Set at the next address change of the host (any interface, whoever
+  // made it) and after each join or leave of this service's.
   void NotifyAddressChange(HOperationSystem::HEvent* event) override;
   void CancelAddressChange(HOperationSystem::HEvent* event) override;
   std::string ReasonText(uint32_t reason) override;
@@ -154,7 +166,9 @@ class HHostWlanService : public HWlanService {
  private:
   struct HostProfile {
     std::string name, ssid;
+    int32_t priority = 0;  // the host's autoconnect priority
   };
+  static constexpr int32_t kMaxPriority = 999;
   std::string NameOf(const uint8_t guid[16]) const;
   bool Profiles(std::vector<HostProfile>& out) const;
   void Notify(const HWlanNotification& n);
@@ -165,6 +179,10 @@ class HHostWlanService : public HWlanService {
   HWlanNotify m_notify;
   std::vector<HOperationSystem::HEvent*> m_addressEvents;
   std::map<std::string, uint32_t> m_rates;  // interface -> in-use rate
+  int m_addressSocket;
+  class AddressWatch;
+  // Last: it ends before the rest of the service goes.
+  std::unique_ptr<AddressWatch> m_watch;
 };
 
 // A simulated service. Interfaces and networks are set by its owner;

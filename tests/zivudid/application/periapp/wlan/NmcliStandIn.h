@@ -18,13 +18,17 @@ inline const char* const kAir =
     " :Field:Ad-Hoc:15:--:11 Mbit/s\n";
 
 // The stand-in keeps its connections in files of the folder: "connections"
-// (NAME:TYPE lines), "ssid.NAME", "address" (given to a joined interface).
+// (NAME:TYPE lines), "ssid.NAME", "priority.NAME" (autoconnect priority, 0
+// when absent), "address" (given to a joined interface).
 // "fail-up", "fail-scan" and "fail-edit" make those commands fail.
 inline std::string StandInScript(const std::string& dir) {
   return "d='" + dir + "'\n" + R"sh(printf '%s\n' "$*" >> "$d/calls"
 case "$*" in
   "-t -f NAME,TYPE connection show") cat "$d/connections" ;;
-  "-t -f 802-11-wireless.ssid connection show id "*) printf '802-11-wireless.ssid:%s\n' "$(sed 's/:/\\:/g' "$d/ssid.$7")" ;;
+  "-t -f 802-11-wireless.ssid,connection.autoconnect-priority connection show id "*)
+    printf '802-11-wireless.ssid:%s\n' "$(sed 's/:/\\:/g' "$d/ssid.$7")"
+    printf 'connection.autoconnect-priority:%s\n' "$(cat "$d/priority.$7" 2>/dev/null || echo 0)" ;;
+  "connection modify id "*" connection.autoconnect-priority "*) printf '%s' "$6" > "$d/priority.$4" ;;
   "-t -f IN-USE,SSID,MODE,SIGNAL,SECURITY,RATE device wifi list --rescan no ifname wlan0") cat "$d/air" 2>/dev/null ;;
   "-t -f SSID device wifi list --rescan yes ifname wlan0") [ ! -e "$d/fail-scan" ] || exit 1 ;;
   "connection add type wifi con-name "*)

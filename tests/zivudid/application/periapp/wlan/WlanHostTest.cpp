@@ -2,9 +2,13 @@
 // arguments and standard input and answers as nmcli's terse output does,
 // and the WLAN manager joining, scanning and leaving through it.
 #include <gtest/gtest.h>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +18,7 @@
 #include "support/AppMailQueue.h"
 #include "support/StandInProgram.h"
 #include "zivudid/application/periapp/wlan/HWlanManager.h"
+#include "zivudid/peripheral/Print/localprint/HHostProgram.h"
 #include "zivudid/application/periapp/wlan/NmcliStandIn.h"
 #include "zivudid/application/periapp/wlan/WlanStatusLog.h"
 
@@ -202,6 +207,117 @@ TEST_F(HostNmcli, AProfileBecomesAConnectionWithItsKeyOnlyOnStandardInput) {
   EXPECT_EQ(std::count(names.begin(), names.end(), u"Ward"), 0);
 }
 
+TEST_F(HostNmcli, AProfilesPositionIsTheHostsAutoconnectOrder) {
+  {
+    std::ofstream(dir + "/connections", std::ios::app) << "Ward:802-11-wireless\nHome:802-11-wireless\n";
+  }
+  std::ofstream(dir + "/ssid.Ward") << "Ward";
+  std::ofstream(dir + "/ssid.Home") << "Home";
+  std::ofstream(dir + "/priority.Home") << "5";
+  HHostWlanService host(dir + "/net");
+  std::vector<std::u16string> names;
+  ASSERT_EQ(host.GetProfileList(guid, names), WLAN_OK);
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"Home", u"Clinic:5G", u"Ward"})) << "highest priority first";
+
+  const struct {
+    std::u16string name;
+    uint32_t position, result;
+    std::vector<std::u16string> order;
+    size_t writes;  // priorities that had to change
+  } cases[] = {
+      {u"Ward", 1, WLAN_OK, {u"Home", u"Ward", u"Clinic:5G"}, 2},
+      {u"Clinic:5G", 0, WLAN_OK, {u"Clinic:5G", u"Home", u"Ward"}, 3},
+      {u"Clinic:5G", 0, WLAN_OK, {u"Clinic:5G", u"Home", u"Ward"}, 0},
+      {u"Home", 7, WLAN_OK, {u"Clinic:5G", u"Ward", u"Home"}, 2},
+      {u"Nowhere", 0, WLAN_ERROR_NOT_FOUND, {u"Clinic:5G", u"Ward", u"Home"}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(NarrowChars(c.name) + " to " + std::to_string(c.position));
+    Forget();
+    EXPECT_EQ(host.SetProfilePosition(guid, c.name, c.position), c.result);
+    const std::vector<std::string> calls = Calls();
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                            [](const std::string& l) { return l.rfind("connection modify", 0) == 0; }),
+              static_cast<std::ptrdiff_t>(c.writes));
+    ASSERT_EQ(host.GetProfileList(guid, names), WLAN_OK);
+    EXPECT_EQ(names, c.order);
+  }
+  uint8_t other[16] = {};
+  other[15] = 2;
+  EXPECT_EQ(host.SetProfilePosition(other, u"Home", 0), WLAN_ERROR_NOT_FOUND);
+}
+
+namespace {
+std::vector<uint8_t> RouteMessage(uint16_t type, uint32_t length = 0) {
+  std::vector<uint8_t> m(NLMSG_ALIGN(sizeof(nlmsghdr)) + 8, 0);
+  nlmsghdr h{};
+  h.nlmsg_len = length ? length : static_cast<uint32_t>(m.size());
+  h.nlmsg_type = type;
+  std::memcpy(m.data(), &h, sizeof h);
+  return m;
+}
+std::vector<uint8_t> Cut(std::vector<uint8_t> a, size_t n) {
+  a.resize(n);
+  return a;
+}
+std::vector<uint8_t> Joined(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+bool WaitSet(HOperationSystem::HEvent& e) { return e.Wait(500) == 0; }  // ticks: 5 s at most
+}  // namespace
+
+TEST(HostAddressWatch, OnlyAnAddressAddedOrRemovedIsAChange) {
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    bool change;
+  } cases[] = {
+      {"added", RouteMessage(RTM_NEWADDR), true},
+      {"removed", RouteMessage(RTM_DELADDR), true},
+      {"a link", RouteMessage(RTM_NEWLINK), false},
+      {"a route, then an address", Joined(RouteMessage(RTM_NEWROUTE), RouteMessage(RTM_NEWADDR)), true},
+      {"longer than the bytes", RouteMessage(RTM_NEWADDR, 4096), false},
+      {"shorter than its header", RouteMessage(RTM_NEWADDR, 4), false},
+      {"cut header", Cut(RouteMessage(RTM_NEWADDR), 8), false},
+      {"a bad one first", Joined(RouteMessage(RTM_NEWLINK, 2), RouteMessage(RTM_NEWADDR)), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(HoldsAddressChange(c.bytes.data(), c.bytes.size()), c.change) << c.what;
+}
+
+TEST(HostAddressWatch, AWaiterIsSetByTheHostsNextAddressChange) {
+  int fds[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0, fds), 0);
+  HOperationSystem::HEvent changed(false, true);
+  {
+    HHostWlanService host("/nonexistent", fds[0]);
+    host.NotifyAddressChange(&changed);
+    const std::vector<uint8_t> link = RouteMessage(RTM_NEWLINK), addr = RouteMessage(RTM_DELADDR);
+    ASSERT_EQ(send(fds[1], link.data(), link.size(), 0), static_cast<ssize_t>(link.size()));
+    ASSERT_EQ(send(fds[1], addr.data(), addr.size(), 0), static_cast<ssize_t>(addr.size()));
+    EXPECT_TRUE(WaitSet(changed));
+    // Once per registration: a cancelled waiter is left alone.
+    host.NotifyAddressChange(&changed);
+    host.CancelAddressChange(&changed);
+  }  // the watch ends with the service
+  close(fds[1]);
+}
+
+// Needs the right to change addresses (run it under "unshare -rn"); skips
+// otherwise.
+TEST(HostAddressWatch, TheKernelsRouteSocketTellsOfAnAddressAddedElsewhere) {
+  const int probe = OpenAddressSocket();
+  ASSERT_GE(probe, 0);
+  close(probe);
+  HOperationSystem::HEvent changed(false, true);
+  HHostWlanService host("/nonexistent");
+  host.NotifyAddressChange(&changed);
+  if (RunHostProgram({"ip", "address", "add", "10.251.7.9/32", "dev", "lo"}).status != 0)
+    GTEST_SKIP() << "no right to change an address here";
+  EXPECT_TRUE(WaitSet(changed));
+  (void)RunHostProgram({"ip", "address", "del", "10.251.7.9/32", "dev", "lo"});
+}
+
 namespace {
 class WlanOverHost : public HostNmcli, protected WlanManagerParts {
  protected:
@@ -246,4 +362,20 @@ TEST_F(WlanOverHost, AJoinOrScanNmcliRefusesIsAFailureNotASuccess) {
   manager->JoinWorkers();
   for (const HMessage& m : queue.Drain()) sender.PublishMail(m.mailId, m.param, m.data);
   EXPECT_EQ(std::count(log.codes.begin(), log.codes.end(), WLAN_STATUS_SCANNED), 0);
+}
+
+TEST_F(WlanOverHost, AnAutomaticJoinsNewProfileComesSecondInTheHostsJoinOrder) {
+  ASSERT_EQ(manager->Scan(0), 0);
+  ASSERT_TRUE(PumpUntil(WLAN_STATUS_SCANNED));
+  manager->JoinWorkers();
+  (void)manager->AutoConnect(0);
+  manager->JoinWorkers();
+  // The stored profile stays the host's first choice, the probe's open
+  // network made into a profile comes after it.
+  EXPECT_EQ(ReadAll(dir + "/priority.Clinic:5G"), "1");
+  EXPECT_FALSE(std::filesystem::exists(dir + "/priority.VETP02-0042")) << "its priority was 0 already";
+  HHostWlanService host(dir + "/net");
+  std::vector<std::u16string> names;
+  ASSERT_EQ(host.GetProfileList(guid, names), WLAN_OK);
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"Clinic:5G", u"VETP02-0042"}));
 }
