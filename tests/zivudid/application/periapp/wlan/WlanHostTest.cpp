@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -303,9 +304,13 @@ TEST(HostAddressWatch, AWaiterIsSetByTheHostsNextAddressChange) {
   close(fds[1]);
 }
 
-// Needs the right to change addresses (run it under "unshare -rn"); skips
-// otherwise.
+// Adds an address to the loopback device of the network namespace it runs
+// in, so it runs only when asked to (HALCYRA_TEST_CHANGES_ADDRESSES=1, best
+// under "unshare -rn") and with the right to change addresses; a run that
+// dies half-way must not leave the machine's own namespace changed.
 TEST(HostAddressWatch, TheKernelsRouteSocketTellsOfAnAddressAddedElsewhere) {
+  const char* asked = std::getenv("HALCYRA_TEST_CHANGES_ADDRESSES");
+  if (!asked || std::string(asked) != "1") GTEST_SKIP() << "changes the namespace's addresses: not asked to";
   const int probe = OpenAddressSocket();
   ASSERT_GE(probe, 0);
   close(probe);
