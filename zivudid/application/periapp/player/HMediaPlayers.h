@@ -35,7 +35,9 @@ enum HMediaMail : int32_t {
   // The "Reprise Setting" item: the demo settings, and a start from them.
   MEDIA_MAIL_DEMO_SETTINGS = 1549,
 };
-constexpr int32_t MEDIA_FUNC_DEMO_SETTINGS = 36878;
+// Its own function id: 0x900E (36878), beside "Reprise", is the Esc key's
+// function, which Esc presses on every screen.
+constexpr int32_t MEDIA_FUNC_DEMO_SETTINGS = 0x902F;
 
 // The "Reprise" item usable again, or not, through the UI centre.
 void SetRepriseItemAvailable(HObject& sender, bool on);
