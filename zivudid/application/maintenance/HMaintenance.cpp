@@ -34,7 +34,7 @@
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/widgets/HMenuSpecs.h"
-#include "zivudid/peripheral/Print/localprint/HHostProgram.h"
+#include "zivudid/application/maintenance/HProcessWindows.h"
 #include "zivudid/peripheral/file/HHostPath.h"
 
 namespace {
@@ -203,6 +203,31 @@ void ShowMainWindow(bool visible) {
 
 void HMaintenance::SetMainWindowHook(HWindowHook hook) { g_windowHook = hook; }
 
+namespace {
+// How long the opener is first given, and then each further wait while the
+// drive tree's window stays open.
+constexpr int32_t kFirstWaitMs = 3000, kNextWaitMs = 2000;
+
+// Waits while the opener (and the file manager it started) runs and shows
+// the drive tree: until the group ends by itself, or its windows are gone
+// (the user closed the folder), which ends a file manager that stays. On no
+// desktop nothing can be counted and the opener's own end is waited for.
+// True when this program ended it.
+bool WaitWhileTheFolderIsOpen(HProcessGroup& opener) {
+  // A new group shows no window before it starts: any window of it is the
+  // folder's.
+  constexpr int kBaseline = 0;
+  for (int32_t wait = kFirstWaitMs; !opener.WaitEnded(wait); wait = kNextWaitMs) {
+    const int shown = CountProcessWindows(opener.Group());
+    HLogFormat(HLogLevel::Debug, "The drive tree's opener runs with %d window(s) on the desktop.\n", shown);
+    if (shown < 0 || shown > kBaseline) continue;
+    opener.End();
+    return true;
+  }
+  return false;
+}
+}  // namespace
+
 bool HMaintenance::OpenComputerFolder(bool showOnly) {
   if (showOnly) {
     const bool wasShown = g_windowShown;
@@ -212,12 +237,17 @@ bool HMaintenance::OpenComputerFolder(bool showOnly) {
   // A hidden window holds no pointer: the desktop has it meanwhile.
   ShowMainWindow(false);
   // The drive tree stands for the computer's drives; the opener is run with
-  // its arguments, never through a shell, and waited for.
-  const HHostProgramResult opened = RunHostProgram({"xdg-open", HHostPath::Root()});
-  HLogFormat(opened.status == 0 ? HLogLevel::Info : HLogLevel::Warning, "The drive tree was %s (xdg-open %d).\n",
-             opened.status == 0 ? "shown on the desktop" : "not shown", opened.status);
+  // its arguments, never through a shell.
+  HProcessGroup opener;
+  const bool started = opener.Start({"xdg-open", HHostPath::Root()});
+  const bool endedHere = started && WaitWhileTheFolderIsOpen(opener);
+  // An opener that ended by itself otherwise than with 0 did not show the
+  // folder; one this program ended had shown it.
+  const bool shown = endedHere || (started && opener.ExitStatus() == 0);
+  HLogFormat(shown ? HLogLevel::Info : HLogLevel::Warning, "The drive tree was %s (xdg-open %d).\n",
+             shown ? "shown on the desktop" : "not shown", opener.ExitStatus());
   ShowMainWindow(true);
-  return opened.status == 0;
+  return shown;
 }
 
 void PowerOffAfterUpdate() {

@@ -64,9 +64,12 @@ class HMaintenance : public HObject {
   using HWindowHook = void (*)(bool visible);
   static void SetMainWindowHook(HWindowHook hook);
   // "Enter Windows": the window steps aside while the host's file manager
-  // shows the drive tree, and comes back when the opener has ended. With
-  // showOnly the window is only brought back; the answer is whether it was
-  // shown before. Otherwise whether the file manager was started.
+  // shows the drive tree, and comes back when the opener has ended or the
+  // user has closed the folder's window (a file manager that stays is then
+  // ended); the calling thread waits meanwhile. With showOnly the window is
+  // only brought back; the answer is whether it was shown before. Otherwise
+  // whether the folder was opened (false when the opener could not start or
+  // ended with an error).
   static bool OpenComputerFolder(bool showOnly);
 
  private:

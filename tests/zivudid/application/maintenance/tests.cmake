@@ -5,3 +5,9 @@ hal_test(test_maintscreens DIR zivudid/application/maintenance LIBS hal_applicat
 target_sources(test_maintscreens PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/zivudid/framework/widgets/WidgetHarness.cpp)
 target_include_directories(test_maintscreens PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/zivudid/framework/widgets
                                                      ${CMAKE_CURRENT_SOURCE_DIR}/zivudid/application/preset/setup)
+# The folder-window cases start the stand-in file manager.
+add_dependencies(test_maintscreens folder_window)
+target_compile_definitions(test_maintscreens PRIVATE HAL_FOLDER_WINDOW="$<TARGET_FILE:folder_window>")
+# It draws its windows with Xlib, whose macros (Status, None) would reach
+# its unity group-mates.
+hal_compile_alone(test_maintscreens ComputerFolderTest.cpp)
