@@ -142,8 +142,15 @@ bool HKT30MonitorCtr::Preamble(bool checkReset) {
     PowerTrace("HKT30MonitorCtr::ARM is not reset!");
     return false;
   }
-  const uint32_t since = m_ticks() - m_resetTick;
-  if (since < kResetSettleTicks) m_sleep(static_cast<int32_t>(kResetSettleTicks - since));
+  // Once the rest of the settle time has been slept it has passed, whatever
+  // the tick count says: a count that stood still (no tick running yet, as
+  // in a program driven without its timer) made every command wait the
+  // whole settle time again.
+  if (!m_settled) {
+    const uint32_t since = m_ticks() - m_resetTick;
+    if (since < kResetSettleTicks) m_sleep(static_cast<int32_t>(kResetSettleTicks - since));
+    m_settled = true;
+  }
   return true;
 }
 
@@ -197,6 +204,7 @@ bool HKT30MonitorCtr::Reset() {
   if (!Ask(PB_RESET, {}, answer, "HKT30MonitorCtr::Reset failed!", false)) return false;
   m_notReset = false;
   m_resetTick = m_ticks();
+  m_settled = false;
   return true;
 }
 

@@ -159,6 +159,8 @@ class HKT30MonitorCtr {
   uint8_t m_sequence = 0;
   std::atomic<bool> m_notReset{true};
   uint32_t m_resetTick = 0;
+  // The settle time after the last reset has been waited for.
+  std::atomic<bool> m_settled{false};
   std::deque<Pending> m_pending;
   int32_t m_lastSet[4] = {}, m_lastLimits[4] = {};
   bool m_phvKnown = false;

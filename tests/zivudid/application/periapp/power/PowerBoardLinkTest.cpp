@@ -107,6 +107,25 @@ TEST_F(PowerLink, CommandsWaitForTheResetAndItsSettleTime) {
   EXPECT_EQ(g_slept, 20);
 }
 
+TEST_F(PowerLink, TheSettleTimeIsWaitedOnceAfterEachResetEvenWhenTheTicksStandStill) {
+  // A sleep that leaves the tick count where it was, as before the timer runs.
+  ctr().SetClock(&FakeTicks, [](int32_t ticks) { g_slept += ticks; });
+  ResetBoard();
+  int32_t version = 0;
+  for (int32_t i = 0; i < 2; ++i) {
+    board.Write({131, 0, 21, 2});
+    EXPECT_TRUE(ctr().GetFirmwareVer(version)) << i;
+    board.Read(2);
+  }
+  EXPECT_EQ(g_slept, 50) << "the second command did not wait again";
+  ASSERT_TRUE(board.Write({134, 0, 0, 1}));
+  ASSERT_TRUE(ctr().Reset());
+  board.Read(2);
+  board.Write({131, 0, 21, 2});
+  EXPECT_TRUE(ctr().GetFirmwareVer(version));
+  EXPECT_EQ(g_slept, 100) << "a new reset settles again";
+}
+
 TEST_F(PowerLink, RefusedValuesAndRepeatedSettingsSendNothing) {
   ResetBoard();
   EXPECT_FALSE(ctr().SetArmValue(101));
