@@ -6,20 +6,25 @@ set(hal_app_shards 24)
 hal_test(test_application DIR zivudid/application LIBS hal_application SHARDS ${hal_app_shards})
 # The rendered volume is compared with its committed frames, and the
 # simulated volume probe sweeps on the wall clock: beside a loaded machine's
-# other runs its sections came out otherwise than alone, so that case runs
-# on its own. The saved cine's road to DICOM storage got no send task after
-# some other cases of its shard (alone it does; the cause is not found yet),
-# and the cine's clip sent to the USB folder, which replays the cine the same
-# way, cannot be written after an earlier program of its process saved into
-# every group: both run here, as does the cine sent as a DICOM file, which
-# replays it so too.
-# The volume preview's values wait for a B scan of the same probe, which did
-# not come within its minute after the annotation or Zivudid measurement
-# cases of a shard: it runs here too. The save keys that send a cine on (to
-# DICOM storage, to network storage as a clip, to the stick as a clip)
-# replay or export it the same way, and run here as well.
-set(hal_serial_app_cases
-    "VolumeRenderDisplay.*:DicomRoad.ASavedCineReachesDicomStorageAsTheProgramShowsIt:SendTo.ASavedCineGoesToTheUsbFolderAsAnAviClip:SendTo.AStillAndACineGoToTheUsbFolderAsDicomFilesWithTheArchivesUids:VolumePreviewValues.*:DicomRoad.TheDicomKeysSaveIntoTheExamAndSendOnlyThatFileOrSayThereIsNoServer:SendTo.TheCineKeyPutsTheFrozenCineOnTheStickAsAnAviClip:SendTo.TheNetworkStorageKeysSaveIntoTheExamAndCopyThatFileToTheDefaultShare")
+# other runs its sections came out otherwise than alone, so those cases run
+# on their own, with nothing else beside them.
+set(hal_serial_app_cases "VolumeRenderDisplay.*")
+# These need a process of their own, not a machine of their own. The saved
+# cine's road to DICOM storage got no send task after some other cases of
+# its shard (alone it does; the cause is not found yet), and the cine's clip
+# sent to the USB folder, which replays the cine the same way, cannot be
+# written after an earlier program of its process saved into every group:
+# both run here, as does the cine sent as a DICOM file, which replays it so
+# too. The volume preview's values wait for a B scan of the same probe,
+# which did not come within its minute after the annotation or Zivudid
+# measurement cases of a shard: it runs here too. The save keys that send a
+# cine on (to DICOM storage, to network storage as a clip, to the stick as
+# a clip) replay or export it the same way, and run here as well. They ran
+# with the volume cases on their own until those were found to be the only
+# ones the load disturbs: alone they left the second processor idle for a
+# minute and a half at the end of each half of the test command.
+set(hal_cine_app_cases
+    "DicomRoad.ASavedCineReachesDicomStorageAsTheProgramShowsIt:SendTo.ASavedCineGoesToTheUsbFolderAsAnAviClip:SendTo.AStillAndACineGoToTheUsbFolderAsDicomFilesWithTheArchivesUids:VolumePreviewValues.*:DicomRoad.TheDicomKeysSaveIntoTheExamAndSendOnlyThatFileOrSayThereIsNoServer:SendTo.TheCineKeyPutsTheFrozenCineOnTheStickAsAnAviClip:SendTo.TheNetworkStorageKeysSaveIntoTheExamAndCopyThatFileToTheDefaultShare")
 # The disc in the recorder left E: a recorder for the rest of its process
 # (the drive table outlived the program), so that a USB folder mounted after
 # it in the same shard took F:, and the list colours the first program built
@@ -55,11 +60,13 @@ set(hal_meas_preset_road_case "MeasPresetRoad.*")
 math(EXPR hal_last_shard "${hal_app_shards} - 1")
 foreach(i RANGE ${hal_last_shard})
   set_property(TEST test_application:${i} APPEND PROPERTY ENVIRONMENT
-               "GTEST_FILTER=-${hal_serial_app_cases}:${hal_own_app_case}:${hal_setup_road_case}:${hal_system_preset_case}:${hal_meas_preset_road_case}:${hal_export_log_case}")
+               "GTEST_FILTER=-${hal_serial_app_cases}:${hal_cine_app_cases}:${hal_own_app_case}:${hal_setup_road_case}:${hal_system_preset_case}:${hal_meas_preset_road_case}:${hal_export_log_case}")
 endforeach()
 add_test(NAME test_application:serial COMMAND test_application --gtest_filter=${hal_serial_app_cases}
          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 set_tests_properties(test_application:serial PROPERTIES RUN_SERIAL TRUE TIMEOUT 900)
+add_test(NAME test_application:cine COMMAND test_application --gtest_filter=${hal_cine_app_cases}
+         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 add_test(NAME test_application:disc COMMAND test_application --gtest_filter=${hal_own_app_case}:${hal_after_disc_case}
          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 add_test(NAME test_application:setup COMMAND test_application --gtest_filter=${hal_setup_road_case}
@@ -73,7 +80,7 @@ add_test(NAME test_application:exportlog COMMAND test_application --gtest_filter
 # The processes of their own start with the shards, the costliest first:
 # without a cost they came last and ran while the other processor had
 # nothing left to do.
-set_tests_properties(test_application:disc test_application:setup test_application:system_preset
+set_tests_properties(test_application:cine test_application:disc test_application:setup test_application:system_preset
                      test_application:measpreset test_application:exportlog PROPERTIES COST 8 TIMEOUT 900)
 # The skin test reads the pack and the drive tree the build lays out.
 if(TARGET halcyra_resources)
