@@ -200,7 +200,7 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
   // style, unless the ruler gave it its own.
   void ApplyCursorShapesTo(HShapeDrawer* drawer) const;
   // The drawer takes the input from now on, in whatever state it is.
-  void SetCurrentDrawer(HShapeDrawer* drawer) { m_drawer = drawer; }
+  void SetCurrentDrawer(HShapeDrawer* drawer);
   // Back before the first [Set]: the ruler waits for a new start.
   void GoIdle();
   const HRulerStartInfo& Request() const { return m_request; }

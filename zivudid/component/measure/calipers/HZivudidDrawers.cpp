@@ -11,13 +11,6 @@ namespace {
 
 bool InRect(const HRect& r, HPoint p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
-// The guide over the region's height at column x into pattern i.
-void DrawRegionGuide(HShapeDrawer& d, int32_t x, int32_t i) {
-  const HRect& r = d.GetImageRegion();
-  HLine guide(HPoint(x, r.top), HPoint(x, r.bottom));
-  d.ClearShapePattern(i);
-  d.DrawShape(guide, i, true);
-}
 
 // The finished state: nothing more to take.
 class HZivudidLastState : public HShapeDrawerState {};
@@ -207,7 +200,7 @@ class HDrawerAccelerationState2 : public HTwoAnchorDrawerState {
 
 // ---------------------------------------------------------------- velocity
 
-HDrawerVelo::HDrawerVelo(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks) : HShapeDrawer(handler, marks) {
+HDrawerVelo::HDrawerVelo(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks) : HPwCursorDrawer(handler, marks) {
   Build();
 }
 
@@ -353,7 +346,7 @@ void HDrawerPWTrace::RestoreShape(const HShapePersistObject& shape) {
 // ------------------------------------------------------------- acceleration
 
 HDrawerAcceleration::HDrawerAcceleration(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks)
-    : HTwoAnchorDrawer(handler, marks) {
+    : HCrossCursorDrawer(handler, marks) {
   Build();
 }
 
@@ -373,25 +366,15 @@ void HDrawerAcceleration::DrawLabel(int32_t index) {
   DrawLabelAt(index, GetLastPosition().x, GetImageRegion().top);
 }
 
-void HDrawerAcceleration::DrawGuide(int32_t x, int32_t i) { DrawRegionGuide(*this, x, i); }
-
 void HDrawerAcceleration::DrawJoin() {
   ClearShapePattern(2);
   DrawShape(Line(), 2, true);
 }
 
 void HDrawerAcceleration::RestoreShape(const HShapePersistObject& shape) {
-  const auto* line = dynamic_cast<const HPersistLine*>(&shape);
-  if (!line) return;
-  Line().SetStart(line->points[0]);
-  Line().SetEnd(line->points[1]);
-  DrawGuide(line->points[0].x, 0);
-  DrawGuide(line->points[1].x, 1);
-  DrawLabelAt(0, line->points[0].x, GetImageRegion().top);
-  DrawLabelAt(1, line->points[1].x, GetImageRegion().top);
-  RedrawMarks(false);
+  if (!dynamic_cast<const HPersistLine*>(&shape)) return;
+  HCrossCursorDrawer::RestoreShape(shape);
   if (KeepsLine()) DrawJoin();
-  ExitAllStates();
 }
 
 int32_t RoundHalfUp(double v) { return static_cast<int32_t>(v + 0.5); }
@@ -512,7 +495,7 @@ class HMRIntegralDrawerState2 : public HShapeDrawerState {
 }  // namespace
 
 HMRIntegralDrawer::HMRIntegralDrawer(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks)
-    : HShapeDrawer(handler, marks) {
+    : HPwCursorDrawer(handler, marks) {
   Build();
 }
 
@@ -650,7 +633,7 @@ class HMVDctDrawerState1 : public HShapeDrawerState {
 
 }  // namespace
 
-HMVDctDrawer::HMVDctDrawer(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks) : HShapeDrawer(handler, marks) {
+HMVDctDrawer::HMVDctDrawer(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks) : HPwCursorDrawer(handler, marks) {
   Build();
 }
 
@@ -754,7 +737,7 @@ class HMVPhtDrawerState1 : public HShapeDrawerState {
 
 }  // namespace
 
-HMVPhtDrawer::HMVPhtDrawer(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks) : HShapeDrawer(handler, marks) {
+HMVPhtDrawer::HMVPhtDrawer(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks) : HPwCursorDrawer(handler, marks) {
   Build();
 }
 
@@ -798,20 +781,6 @@ void HMVPhtDrawer::RestoreShape(const HShapePersistObject& shape) {
 // ------------------------------------------------------------------- time
 
 namespace {
-
-// A stored pair of instants: both guides, labels at the region's top, marks.
-void RestoreGuides(HTwoAnchorDrawer& d, const HShapePersistObject& shape) {
-  const auto* line = dynamic_cast<const HPersistLine*>(&shape);
-  if (!line) return;
-  d.Line().SetStart(line->points[0]);
-  d.Line().SetEnd(line->points[1]);
-  DrawRegionGuide(d, line->points[0].x, 0);
-  DrawRegionGuide(d, line->points[1].x, 1);
-  d.DrawLabelAt(0, line->points[0].x, d.GetImageRegion().top);
-  d.DrawLabelAt(1, line->points[1].x, d.GetImageRegion().top);
-  d.RedrawMarks(false);
-  d.ExitAllStates();
-}
 
 class HTimeDrawerState0 : public HTwoAnchorDrawerState0 {
  public:
@@ -877,7 +846,12 @@ class HTimeDrawerState1 : public HTwoAnchorDrawerState1 {
 
 HRIDrawer& RiOf(HShapeDrawer& d) { return static_cast<HRIDrawer&>(d); }
 
-class HRIDrawerState0 : public HTwoAnchorDrawerState0 {
+// The steps of a drawer of two instants on a slope of the spectrum; the
+// resistance index's steps are theirs.
+class HSlopeDrawerState0 : public HTwoAnchorDrawerState0 {};
+class HSlopeDrawerState1 : public HTwoAnchorDrawerState1 {};
+
+class HRIDrawerState0 : public HSlopeDrawerState0 {
  public:
   void OnMove(HShapeDrawer& d, int32_t x, int32_t y) override {
     if (RiOf(d).RiPoint(0) == HPoint(x, y)) return;
@@ -894,7 +868,7 @@ class HRIDrawerState0 : public HTwoAnchorDrawerState0 {
   }
 };
 
-class HRIDrawerState1 : public HTwoAnchorDrawerState1 {
+class HRIDrawerState1 : public HSlopeDrawerState1 {
  public:
   void Enter(HShapeDrawer& d) override {
     HTwoAnchorDrawerState1::Enter(d);
@@ -940,7 +914,7 @@ class HRIDrawerState1 : public HTwoAnchorDrawerState1 {
 
 }  // namespace
 
-HTimeDrawer::HTimeDrawer(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks) : HTwoAnchorDrawer(handler, marks) {
+HTimeDrawer::HTimeDrawer(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks) : HCrossCursorDrawer(handler, marks) {
   Build();
 }
 
@@ -956,11 +930,8 @@ void HTimeDrawer::CreateStates() {
   AddState(new HZivudidLastState);
 }
 
-void HTimeDrawer::DrawGuide(int32_t x, int32_t i) { DrawRegionGuide(*this, x, i); }
 
-void HTimeDrawer::RestoreShape(const HShapePersistObject& shape) { RestoreGuides(*this, shape); }
-
-HRIDrawer::HRIDrawer(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks) : HTwoAnchorDrawer(handler, marks) {
+HRIDrawer::HRIDrawer(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks) : HCrossCursorDrawer(handler, marks) {
   Build();
 }
 
@@ -976,10 +947,8 @@ void HRIDrawer::CreateStates() {
   AddState(new HZivudidLastState);
 }
 
-void HRIDrawer::DrawGuide(int32_t x, int32_t i) { DrawRegionGuide(*this, x, i); }
-
 void HRIDrawer::RestoreShape(const HShapePersistObject& shape) {
-  RestoreGuides(*this, shape);
+  HCrossCursorDrawer::RestoreShape(shape);
   m_ri[0] = Line().Start();
   m_ri[1] = Line().End();
 }

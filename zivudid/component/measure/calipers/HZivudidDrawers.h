@@ -9,7 +9,7 @@
 #include "zivudid/framework/commontool/HErose.h"
 
 // One measure position: it follows the trackball and one [Set] fixes it.
-class HDrawerVelo : public HShapeDrawer {
+class HDrawerVelo : public HPwCursorDrawer {
  public:
   HDrawerVelo(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks);
   int32_t GetCursorKind() const override { return 13; }
@@ -36,9 +36,9 @@ class HDrawerVelo : public HShapeDrawer {
 std::vector<HPoint> PolylinePixels(const HPoint* points, int32_t n);
 
 // The base of the drawers whose shape is a spectral curve.
-class HPWCurveDrawer : public HShapeDrawer {
+class HPWCurveDrawer : public HPwCursorDrawer {
  public:
-  using HShapeDrawer::HShapeDrawer;
+  using HPwCursorDrawer::HPwCursorDrawer;
   int32_t GetCursorKind() const override { return 13; }
   virtual int32_t GetTracePointCount() const = 0;
   // Fills GetTracePointCount() entries of each.
@@ -80,14 +80,12 @@ class HDrawerPWTrace : public HPWCurveDrawer {
 
 // Two measure positions with a guide each and the line between them:
 // [Change] swaps which position the trackball moves.
-class HDrawerAcceleration : public HTwoAnchorDrawer {
+class HDrawerAcceleration : public HCrossCursorDrawer {
  public:
   HDrawerAcceleration(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks);
   int32_t GetCursorKind() const override { return 13; }
   void DrawLabel(int32_t index) override;
   void RestoreShape(const HShapePersistObject& shape) override;
-  // The guide at column x over the region's height into pattern i.
-  void DrawGuide(int32_t x, int32_t i);
   void DrawJoin();
 
  protected:
@@ -98,9 +96,11 @@ class HDrawerAcceleration : public HTwoAnchorDrawer {
 // The mitral regurgitation time: the instants the jet passes the -1 m/s and
 // the -3 m/s levels. Both levels are drawn across the spectrum and the
 // points stay on them, so only the time is chosen.
-class HMRIntegralDrawer : public HShapeDrawer {
+class HMRIntegralDrawer : public HPwCursorDrawer {
  public:
   HMRIntegralDrawer(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks);
+  // The crosshair alone: the two level lines mark the rows.
+  HCursorStrategy* CreateCursorStrategy(int32_t kind) override { (void)kind; return CreateCrosshairStrategy(true); }
   int32_t GetCursorKind() const override { return 13; }
   std::unique_ptr<HShapePersistObject> CreatePersistShape() const override;
   void RestoreShape(const HShapePersistObject& shape) override;
@@ -129,7 +129,7 @@ class HMRIntegralDrawer : public HShapeDrawer {
 
 // The mitral deceleration: a line from the E peak down its slope; its end
 // may not cross the zero line.
-class HMVDctDrawer : public HShapeDrawer {
+class HMVDctDrawer : public HPwCursorDrawer {
  public:
   HMVDctDrawer(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks);
   int32_t GetCursorKind() const override { return 13; }
@@ -153,7 +153,7 @@ class HMVDctDrawer : public HShapeDrawer {
 // The mitral pressure half-time: after the peak the cursor stays on the row
 // of peak / sqrt(2), half the pressure; the deceleration line shows extended
 // to the zero line.
-class HMVPhtDrawer : public HShapeDrawer {
+class HMVPhtDrawer : public HPwCursorDrawer {
  public:
   // From the peak through the half-pressure row to the zero line: 2 + sqrt(2).
   static constexpr double kExtension = 3.414214;
@@ -189,14 +189,12 @@ int32_t RoundHalfUp(double v);
 
 // Two instants of a time-line image: full-height guides at both, the
 // second point held on the first one's row.
-class HTimeDrawer : public HTwoAnchorDrawer {
+class HTimeDrawer : public HCrossCursorDrawer {
  public:
   HTimeDrawer(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks);
   int32_t GetCursorKind() const override { return 13; }
   // The states draw the labels themselves.
   void DrawLabel(int32_t) override {}
-  void RestoreShape(const HShapePersistObject& shape) override;
-  void DrawGuide(int32_t x, int32_t i);
 
  protected:
   void CreatePatterns() override;
@@ -205,12 +203,11 @@ class HTimeDrawer : public HTwoAnchorDrawer {
 
 // The systolic peak and the end-diastolic point, each with its guide; the
 // ruler reads both points live, the first before its [Set] too.
-class HRIDrawer : public HTwoAnchorDrawer {
+class HRIDrawer : public HCrossCursorDrawer {
  public:
   HRIDrawer(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks);
   int32_t GetCursorKind() const override { return 13; }
   void RestoreShape(const HShapePersistObject& shape) override;
-  void DrawGuide(int32_t x, int32_t i);
   HPoint& RiPoint(int32_t i) { return m_ri[i & 1]; }
   HPoint RiPoint(int32_t i) const { return m_ri[i & 1]; }
 

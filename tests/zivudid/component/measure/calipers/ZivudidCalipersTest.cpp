@@ -14,6 +14,8 @@
 
 #include "support/CaliperScreen.h"
 #include "support/RunProgram.h"
+#include "zivudid/component/measure/calipers/HCursorShapeSet.h"
+#include "zivudid/component/measure/calipers/HMeasCursorStrategy.h"
 #include "zivudid/component/measure/calipers/HPWAutoTrace.h"
 #include "zivudid/component/measure/calipers/HPersistShapes.h"
 #include "zivudid/component/measure/calipers/HBasicControllerInterface.h"
@@ -531,6 +533,91 @@ TEST_F(ZivudidCalipers, ChangeSwapsTheMovingPointOfTheTimeAndTheResistanceIndex)
   const std::vector<HRulerValue> set = Results(*ri);
   EXPECT_EQ(Value(set, 33), 90.0f);
   EXPECT_EQ(Value(set, 34), 20.0f);
+}
+
+// On the time-line images the trackball cursor is a dotted crosshair over
+// the whole image through the cursor point with the caliper's mark there
+// (the regurgitation time's: the crosshair alone, its levels mark the rows).
+// It follows the trackball, is on the screen, and leaves with the caliper.
+TEST_F(ZivudidCalipers, TheTimeLineCursorIsACrosshairOverTheImageThatFollowsTheTrackball) {
+  const struct {
+    int32_t method;
+    const char* ruler;
+    bool mark;
+  } cases[] = {{18, "HRulerVelo", true},      {9, "HRulerTime", true},
+               {24, "HRulerRI", true},        {8, "HRulerDistance", true},
+               {19, "HRulerAcceleration", true}, {35, "HRulerMRIntegral", false}};
+  const HRect region = spectrum.GetImageRegion();
+  auto pixel = [&](HPoint p) { return frame->GetPixel(p.x, p.y) & 0xFFFFFF; };
+  // Both regurgitation levels on the spectrum.
+  spectrum.baseline = 10;
+  spectrum.velocity = 3.0f;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ruler);
+    std::unique_ptr<HRuler> ruler = Started(c.method);
+    ASSERT_NE(ruler, nullptr);
+    ASSERT_STREQ(ruler->GetClassName(), c.ruler);
+    HPoint before(-1, -1);
+    std::vector<int32_t> beforeRows;
+    for (HPoint to : {HPoint(60, 30), HPoint(130, 95)}) {
+      ruler->MoveTo(to.x, to.y);
+      const HPoint at = ruler->GetCursor();
+      const auto* crosshair = dynamic_cast<const HPwMeasCursorStrategy*>(ruler->GetDrawer()->GetCursorStrategy());
+      ASSERT_NE(crosshair, nullptr);
+      std::vector<int32_t> columns, rows;
+      for (HPoint q : crosshair->CrosshairPoints()) {
+        if (q.y == at.y) columns.push_back(q.x);
+        else if (q.x == at.x) rows.push_back(q.y);
+        else ADD_FAILURE() << q.x << "," << q.y << " is on neither line through " << at.x << "," << at.y;
+      }
+      for (auto* line : {&columns, &rows}) {
+        const int32_t extent = line == &columns ? region.Width() : region.Height();
+        const int32_t first = line == &columns ? region.left : region.top;
+        ASSERT_FALSE(line->empty());
+        std::sort(line->begin(), line->end());
+        EXPECT_LE(line->front(), first + 1) << "from border";
+        EXPECT_GE(line->back(), first + extent - 2) << "to border";
+        // Two pixels on, eight off.
+        int32_t run = 1, longest = 1;
+        for (size_t i = 1; i < line->size(); ++i) longest = std::max(longest, run = (*line)[i] == (*line)[i - 1] + 1 ? run + 1 : 1);
+        EXPECT_EQ(longest, 2) << "dotted";
+        EXPECT_NEAR(static_cast<double>(line->size()), extent / 5.0, 2.0);
+      }
+      const HPoint far(columns.front() == at.x ? columns.back() : columns.front(), at.y);
+      EXPECT_EQ(pixel(far), HPwMeasCursorStrategy::kColour) << "on the screen, away from the mark";
+      if (before.x >= 0) {
+        // The old vertical line is off the screen; at most the level lines
+        // of the regurgitation time cross its column.
+        int32_t lit = 0;
+        for (int32_t y : beforeRows) lit += y != at.y && pixel(HPoint(before.x, y)) == HPwMeasCursorStrategy::kColour;
+        EXPECT_LE(lit, 2) << "the old crosshair is gone";
+      }
+      beforeRows = rows;
+      before = at;
+      const std::vector<HPoint> mark = c.mark ? CursorShapePoints(crosshair->GetMarkShape(), at) : std::vector<HPoint>{};
+      EXPECT_EQ(crosshair->MarkPoints(), mark);
+      EXPECT_EQ(ruler->GetDrawer()->GetCursorMarkShape(), crosshair->GetMarkShape());
+    }
+    const HPoint at = ruler->GetCursor();
+    ruler.reset();
+    EXPECT_EQ(pixel(HPoint(region.right - 1, at.y)), 0u) << "gone with the caliper";
+  }
+  // One [Set] finishes the velocity: its crosshair leaves, its mark stays.
+  std::unique_ptr<HRuler> velocity = Started(18);
+  velocity->MoveTo(70, 30);
+  velocity->SetPoint(70, 30);
+  ASSERT_TRUE(velocity->IsFinished());
+  const auto* crosshair = dynamic_cast<const HPwMeasCursorStrategy*>(velocity->GetDrawer()->GetCursorStrategy());
+  ASSERT_NE(crosshair, nullptr);
+  EXPECT_TRUE(crosshair->CrosshairPoints().empty());
+  EXPECT_EQ(pixel(HPoint(region.right - 1, 30)), 0u);
+  // The B image's line keeps the mark alone.
+  HRulerRequest line;
+  line.methodCode = 1;
+  std::unique_ptr<HRuler> onB(CreateCaliperRuler(screen, &view, line));
+  ASSERT_NE(onB, nullptr);
+  onB->MoveTo(60, 40);
+  EXPECT_EQ(dynamic_cast<const HPwMeasCursorStrategy*>(onB->GetDrawer()->GetCursorStrategy()), nullptr);
 }
 
 // The found envelope's levels into rows: the worked example, the zero
