@@ -27,8 +27,8 @@ namespace {
 
 constexpr uint16_t kTrackballTag = 0;
 constexpr int32_t kTrackballPriority = 2;
-constexpr int32_t kDistanceMeaning = 15;
-constexpr int32_t kDepthMeaning = 31;
+constexpr int32_t kDistanceMeaning = HMeasResult::MEANING_DISTANCE;
+constexpr int32_t kDepthMeaning = HMeasResult::MEANING_DEPTH;
 constexpr int32_t kMillimetreUnit = 3002;
 
 int32_t StepX(intptr_t data) { return static_cast<int16_t>(static_cast<uint32_t>(data) & 0xFFFF); }
@@ -208,6 +208,10 @@ bool HRuler::ShouldNudgeCursor() {
   const bool nudge = m_nudgeOnce;
   m_nudgeOnce = m_nudgeDefault;
   return nudge;
+}
+
+void HRuler::ResendResults(const HMeasResultSet& set) {
+  if (m_finished && m_request.listener) m_request.listener->OnResults(set);
 }
 
 void HRuler::ClearAndReport() {

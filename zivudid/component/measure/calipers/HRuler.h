@@ -122,6 +122,9 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
   // A point set by a touch: as SetPointQuietly, refused outside a
   // spectrum's spectral region.
   void SetPointFromPointer(int32_t x, int32_t y);
+  // A finished ruler hands the set to its controller again (a chart's
+  // window asks for the values it was drawn from); nothing before.
+  virtual void ResendResults(const HMeasResultSet& set);
   // Whether the cursor steps off the point just set: the one-shot a drawer
   // state may set, which then returns to the ruler's default.
   virtual bool ShouldNudgeCursor();
