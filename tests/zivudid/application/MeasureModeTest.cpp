@@ -3107,6 +3107,13 @@ class MeasureZivudid : public MeasureModeWithProbe {
     return Eventually([] { return Mode() == 0x4004; }) &&
            Eventually([] { return StoredFrames(CINE_KIND_PW) > 200; }, 120);
   }
+  // PW scanned and frozen, Ctrl+C: the General Zivudid menu's first item,
+  // the velocity, on the spectrum; null when a step fails.
+  HRuler* StartVelocity(HMeasLayer*& layer) {
+    if (!ScanPw() || !(layer = StartCalipers())) return nullptr;
+    HRuler* ruler = layer->GetCaliper();
+    return ruler && std::string(ruler->GetClassName()) == "HRulerVelo" ? ruler : nullptr;
+  }
   // F5, the gate onto the simulated vessel (2.4 cm deep: steps of ten
   // pixels, then single ones), F6, until the strip holds a whole sweep of
   // the vessel's beats.
@@ -3339,11 +3346,9 @@ TEST_F(MeasureZivudid, TheImageAdapterListsTheFrozenSpectrumWithTheScalesItsAxes
 }
 
 TEST_F(MeasureZivudid, TheVelocityAndTheAccelerationReadTheSpectrumsScales) {
-  ASSERT_TRUE(ScanPw());
-  HMeasLayer* layer = StartCalipers();
-  ASSERT_NE(layer, nullptr);
-  HRuler* ruler = layer->GetCaliper();
-  ASSERT_STREQ(ruler->GetClassName(), "HRulerVelo");
+  HMeasLayer* layer = nullptr;
+  HRuler* ruler = StartVelocity(layer);
+  ASSERT_NE(ruler, nullptr);
   HSpectrumRulerView spectrum;
   const double vs = spectrum.GetVelocityPerPixel(), ts = spectrum.GetMsPerPixel();
   const int32_t b = spectrum.GetBaselineRow(), sign = spectrum.IsDisplayInverted() ? -1 : 1;
@@ -3394,11 +3399,9 @@ TEST_F(MeasureZivudid, TheVelocityAndTheAccelerationReadTheSpectrumsScales) {
 // meet: the trackball moves it, the velocity shown follows its row (against
 // Python's velocity of that row), and the [Set] leaves the mark alone.
 TEST_F(MeasureZivudid, TheVelocitysCrosshairFollowsTheTrackballAndItsValueTheRow) {
-  ASSERT_TRUE(ScanPw());
-  HMeasLayer* layer = StartCalipers();
-  ASSERT_NE(layer, nullptr);
-  HRuler* ruler = layer->GetCaliper();
-  ASSERT_STREQ(ruler->GetClassName(), "HRulerVelo");
+  HMeasLayer* layer = nullptr;
+  HRuler* ruler = StartVelocity(layer);
+  ASSERT_NE(ruler, nullptr);
   HSpectrumRulerView spectrum;
   const HRect strip = spectrum.GetImageRegion();
   const double vs = spectrum.GetVelocityPerPixel();
