@@ -10,6 +10,7 @@
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasMethods.h"
 #include "zivudid/component/measure/model/HGACalculator.h"
+#include "zivudid/component/measure/model/HGestation.h"
 #include "zivudid/component/measure/model/HObAuthors.h"
 #include "zivudid/component/measure/model/HObMeasStudyDef.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
@@ -127,6 +128,12 @@ std::string FormatUnitValue(float value, int32_t unit) {
   if (!(std::fabs(v.displayValue) < kNoValue)) return {};
   if (std::fabs(v.displayValue) < 1e-6f) return "0";
   return FormatFloatString(v.displayValue, v.decimals);
+}
+
+int32_t GetGestationDaysFromObDate(const MeasPatientInfo& info) {
+  if (info.eddInputType == 5 || info.eddInputDate <= 0) return -1;
+  const int32_t days = GetGAByReference(info.eddInputType, info.eddInputDate, info.inputGA, ExamDatePacked(info));
+  return days == kPackedNoDate ? -1 : days;
 }
 
 std::string FormatGestationDays(int32_t days) {

@@ -12,6 +12,7 @@
 #include "zivudid/component/measure/model/HMeasUnitDisplay.h"
 
 class HDBInterface;
+struct MeasPatientInfo;
 class HMeasQualifier;
 
 // Report value types, as the templates' value columns name them.
@@ -85,6 +86,10 @@ int32_t GetAuthorNames(std::vector<std::string>& list);
 int32_t GetAuthorIdByName(const char* text);
 // An OB study (kind 7) of more than one fetus.
 inline bool IsMultipleFetusOb(int32_t fetusCount, int32_t studyKind) { return studyKind == 7 && fetusCount > 1; }
+
+// The age in days the exam's OB date of its kind gives on the exam date;
+// -1 without an OB date, for kind 5, or when the date gives no age.
+int32_t GetGestationDaysFromObDate(const MeasPatientInfo& info);
 
 // A gestational age of whole days as weeks and days: 73 is "10w3d".
 std::string FormatGestationDays(int32_t days);

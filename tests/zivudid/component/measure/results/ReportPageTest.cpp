@@ -202,6 +202,30 @@ TEST_F(ReportPageTest, TheObDatesLabelSaysItsKindAndIsCutToItsBuffer) {
   EXPECT_STREQ(untouched, "abc") << "no database, nothing written";
 }
 
+// The age the exam's OB date gives on the exam's day (20 March 2026): by
+// its kind, none without a date or for the kind that names none.
+TEST_F(ReportPageTest, TheObDateGivesTheAgeOnTheExamsDayByItsKind) {
+  const int32_t length = GetGestationDays();
+  SetGestationDays(64);  // the dog's
+  const struct {
+    int32_t kind, date, earlierAge, days;
+  } cases[] = {{0, PackDate(2026, 2, 18), -1, 30},  {2, PackDate(2026, 3, 10), 20, 30},
+               {5, PackDate(2026, 2, 18), -1, -1}, {0, 0, -1, -1},
+               {0, -1, -1, -1}};
+  for (const auto& c : cases) {
+    MeasPatientInfo info = DogExam();
+    info.eddInputType = c.kind;
+    info.eddInputDate = c.date;
+    info.inputGA = c.earlierAge;
+    EXPECT_EQ(GetGestationDaysFromObDate(info), c.days) << c.kind << " " << c.date;
+  }
+  MeasPatientInfo undated = DogExam();
+  undated.studyDateTime = 0;
+  undated.eddInputDate = PackDate(2026, 2, 18);
+  EXPECT_EQ(GetGestationDaysFromObDate(undated), -1) << "an exam without a date";
+  SetGestationDays(length);
+}
+
 // The kind a row shows: the item's stored choice before its definition's.
 TEST_F(ReportPageTest, ResultKindsGoByNameCodeAndTheItemsChoice) {
   const struct {
