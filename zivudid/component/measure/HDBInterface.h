@@ -74,7 +74,7 @@ enum HItemValueRows : int32_t {
 };
 
 // The exam date of a patient record, packed; kPackedNoDate for none.
-int32_t ExamDatePacked(const MeasPatientInfo& info);
+int32_t PackedExamDate(const MeasPatientInfo& info);
 
 class HDBInterface {
  public:

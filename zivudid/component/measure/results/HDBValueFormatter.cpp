@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "zivudid/component/measure/HDBInterface.h"
+#include "zivudid/component/measure/HMeasParamMng.h"
 #include "zivudid/component/measure/HMeasRowData.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasMethods.h"
@@ -13,7 +14,11 @@
 #include "zivudid/component/measure/model/HGestation.h"
 #include "zivudid/component/measure/model/HObAuthors.h"
 #include "zivudid/component/measure/model/HObMeasStudyDef.h"
+#include "zivudid/component/measure/model/HMeasQualifier.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
+#include "zivudid/component/measure/results/HRptPageData.h"
+#include "zivudid/component/report/presets/HReportItems.h"
+#include "zivudid/component/report/presets/HReportTemplate.h"
 #include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/framework/commontool/HToolkit.h"
 #include "zivudid/framework/commontool/HTranslate.h"
@@ -132,8 +137,82 @@ std::string FormatUnitValue(float value, int32_t unit) {
 
 int32_t GetGestationDaysFromObDate(const MeasPatientInfo& info) {
   if (info.eddInputType == 5 || info.eddInputDate <= 0) return -1;
-  const int32_t days = GetGAByReference(info.eddInputType, info.eddInputDate, info.inputGA, ExamDatePacked(info));
+  const int32_t days = GetGAByReference(info.eddInputType, info.eddInputDate, info.inputGA, PackedExamDate(info));
   return days == kPackedNoDate ? -1 : days;
+}
+
+bool IsCompatibleItem(const HReportItemDataDef& entry, int32_t itemId) {
+  for (int32_t i = 0; i < entry.GetChildCount(); ++i) {
+    const HReportItemDataDef* child = entry.GetChild(i);
+    if (!child) continue;
+    if (child->GetId() == itemId) return true;
+    if (child->IsGroup() && IsCompatibleItem(*child, itemId)) return true;
+  }
+  return false;
+}
+
+namespace {
+// The template's items, depth first, that the exam holds a value of.
+void CollectMeasuredItems(HDBInterface& database, const HReportItemDataDef& entry, HMeasQualifier* q,
+                          std::vector<int32_t>& ids) {
+  for (int32_t i = 0; i < entry.GetChildCount(); ++i) {
+    const HReportItemDataDef* child = entry.GetChild(i);
+    if (!child) continue;
+    if (child->IsGroup()) {
+      CollectMeasuredItems(database, *child, q, ids);
+    } else if (std::find(ids.begin(), ids.end(), child->GetId()) == ids.end() &&
+               database.HasItemValue(child->GetId(), q)) {
+      ids.push_back(child->GetId());
+    }
+  }
+}
+}  // namespace
+
+void ReadItemAverageGA(HDBInterface* database, const HReportTemplate* reportTemplate, int32_t fetus, HDBIntData& out) {
+  out.state = 0;
+  if (!database || !reportTemplate || !reportTemplate->GetReportItemRoot()) return;
+  HMeasQualifier q;
+  if (fetus > 0) q.SetFetus(fetus);
+  std::vector<int32_t> ids;
+  CollectMeasuredItems(*database, *reportTemplate->GetReportItemRoot(), &q, ids);
+  if (HMeasParamMng::GetInstance()->GetAgeMethod() != HMeasParamMng::kAgeMethodCua) {
+    database->CalcAUAFromItems(&out, &q, ids);
+    return;
+  }
+  const int32_t days = database->CalcCUAFromItems(&q, ids);
+  if (days <= 0) return;
+  out.state = 2;
+  out.unit = kMeasDaysUnit;
+  out.value = days;
+}
+
+void FormatItemGA(HDBInterface* database, const HReportTemplate* reportTemplate, int32_t fetus, std::string& text,
+                  HDBIntData* value) {
+  HDBIntData age;
+  ReadItemAverageGA(database, reportTemplate, fetus, age);
+  if (age.state == 2) text = FormatGestationDays(age.value);
+  if (value) *value = age;
+}
+
+void FormatEddFromItemGA(HDBInterface* database, const HReportTemplate* reportTemplate, int32_t fetus,
+                         std::string& text, const HDBIntData* value) {
+  if (!database) return;
+  HDBIntData age;
+  if (value) age = *value;
+  else ReadItemAverageGA(database, reportTemplate, fetus, age);
+  if (age.state != 2 || age.value <= 0 || age.value > 280) return;
+  const int32_t due = GetGestationDateFromGA(age.value, database->GetExamDatePacked());
+  if (due == kPackedNoDate) return;
+  char date[32] = {};
+  FormatPackedDate(due, date, sizeof date, 4, 0);
+  text = date;
+}
+
+void FormatItemLabelWithGAMethod(const HRptItem& item, std::string& out) {
+  out = item.GetId() == kCompositeGaItem ? Translate("GA") : item.GetName();
+  if (item.GetId() == ConvertToNewMeasId(38034) || item.GetId() == ConvertToNewMeasId(38036))
+    out += std::string("(") +
+           Translate(HMeasParamMng::GetInstance()->GetAgeMethod() != HMeasParamMng::kAgeMethodCua ? "AUA" : "CUA") + ")";
 }
 
 std::string FormatGestationDays(int32_t days) {

@@ -12,6 +12,10 @@
 #include "zivudid/component/measure/model/HMeasUnitDisplay.h"
 
 class HDBInterface;
+struct HDBIntData;
+class HReportItemDataDef;
+class HReportTemplate;
+class HRptItem;
 struct MeasPatientInfo;
 class HMeasQualifier;
 
@@ -90,6 +94,25 @@ inline bool IsMultipleFetusOb(int32_t fetusCount, int32_t studyKind) { return st
 // The age in days the exam's OB date of its kind gives on the exam date;
 // -1 without an OB date, for kind 5, or when the date gives no age.
 int32_t GetGestationDaysFromObDate(const MeasPatientInfo& info);
+
+// Whether an entry of a report template, or a group below it, stands for
+// the item (depth first, the first hit ends the search).
+bool IsCompatibleItem(const HReportItemDataDef& entry, int32_t itemId);
+// The fetus's gestational age averaged, by the chosen method (the composite
+// age, else the average), over the items of the template the exam holds
+// values of; in days (unit 4), state 0 when none gives an age.
+void ReadItemAverageGA(HDBInterface* database, const HReportTemplate* reportTemplate, int32_t fetus, HDBIntData& out);
+// That age's weeks-and-days text; the text stays as it was without one.
+// value, when given, receives the age read.
+void FormatItemGA(HDBInterface* database, const HReportTemplate* reportTemplate, int32_t fetus, std::string& text,
+                  HDBIntData* value);
+// The due date that age gives on the exam's day (read again unless given);
+// the text stays as it was without an age of at most 280 days or a date.
+void FormatEddFromItemGA(HDBInterface* database, const HReportTemplate* reportTemplate, int32_t fetus,
+                         std::string& text, const HDBIntData* value);
+// A report row's label: "GA" for the composite age, else its name; the two
+// age summary rows say their averaging method.
+void FormatItemLabelWithGAMethod(const HRptItem& item, std::string& out);
 
 // A gestational age of whole days as weeks and days: 73 is "10w3d".
 std::string FormatGestationDays(int32_t days);

@@ -16,6 +16,8 @@
 #include "support/DogExamInfo.h"
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
+#include "zivudid/component/measure/HMeasParamMng.h"
+#include "zivudid/component/measure/model/HObMeasStudyDef.h"
 #include "zivudid/component/measure/model/HGestation.h"
 #include "zivudid/component/measure/model/HObAuthors.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
@@ -223,6 +225,53 @@ TEST_F(ReportPageTest, TheObDateGivesTheAgeOnTheExamsDayByItsKind) {
   undated.studyDateTime = 0;
   undated.eddInputDate = PackDate(2026, 2, 18);
   EXPECT_EQ(GetGestationDaysFromObDate(undated), -1) << "an exam without a date";
+  SetGestationDays(length);
+}
+
+// The template's averaged age: over the items of the dog's OB template the
+// fetus has values of (HD 2.0 cm: 50 days), its text and its due date; a
+// age past 280 days has its text but no due date; the summary rows' labels
+// say the averaging method.
+TEST_F(ReportPageTest, TheTemplatesItemsGiveTheFetussAverageAgeItsTextAndDueDate) {
+  const std::unique_ptr<HReportTemplate> dog = DogObTemplate();
+  ASSERT_TRUE(IsCompatibleItem(*dog->GetReportItemRoot(), kHd)) << "in a study group";
+  EXPECT_FALSE(IsCompatibleItem(*dog->GetReportItemRoot(), kDistance));
+  HMeasParamMng& params = *HMeasParamMng::GetInstance();
+  const int32_t method = params.GetAgeMethod(), length = GetGestationDays();
+  SetGestationDays(64);  // the dog's
+  params.SetAgeMethod(HMeasParamMng::kAgeMethodAua);
+  std::string text = "untouched", due = "untouched";
+  HDBIntData age;
+  FormatItemGA(&db, dog.get(), 1, text, &age);
+  EXPECT_EQ(age.state, 0);
+  EXPECT_EQ(text, "untouched") << "nothing measured";
+  ASSERT_NO_FATAL_FAILURE(Store(kHd, MEAS_RESULT_NEXT, 2.0f, 1));
+  ASSERT_NO_FATAL_FAILURE(Store(kDistance, 0, 1.0f, 1));
+  FormatItemGA(&db, dog.get(), 1, text, &age);
+  EXPECT_EQ(age.state, 2);
+  EXPECT_EQ(age.unit, 4);
+  EXPECT_EQ(age.value, 50);
+  EXPECT_EQ(text, "7w1d");
+  char want[32] = {};
+  FormatPackedDate(PackDate(2026, 4, 3), want, sizeof want, 4, 0);  // the exam's day + 64 - 50
+  FormatEddFromItemGA(&db, dog.get(), 1, due, nullptr);
+  EXPECT_EQ(due, want);
+  age.value = 281;
+  due = "untouched";
+  FormatEddFromItemGA(&db, dog.get(), 1, due, &age);
+  EXPECT_EQ(due, "untouched") << "past 280 days";
+
+  HRptItem composite(100216), summary(ConvertToNewMeasId(38034));
+  summary.SetName("US Age");
+  std::string label;
+  FormatItemLabelWithGAMethod(composite, label);
+  EXPECT_EQ(label, Translate("GA"));
+  FormatItemLabelWithGAMethod(summary, label);
+  EXPECT_EQ(label, std::string("US Age(") + Translate("AUA") + ")");
+  params.SetAgeMethod(HMeasParamMng::kAgeMethodCua);
+  FormatItemLabelWithGAMethod(summary, label);
+  EXPECT_EQ(label, std::string("US Age(") + Translate("CUA") + ")");
+  params.SetAgeMethod(method);
   SetGestationDays(length);
 }
 
