@@ -52,6 +52,13 @@ class HRulerView {
   // Whether the image stands still (measurements that need it refuse a
   // running one).
   virtual bool IsImageFrozen() { return true; }
+  // The ultrasound beam through a screen point, from the probe towards
+  // the depth: the line a colour velocity is measured along. Without a scan
+  // geometry of its own the view gives the vertical of a linear probe.
+  virtual bool GetBeamLine(HPoint p, HLine& line) {
+    line = HLine(HPoint(p.x, p.y - 100), p);
+    return true;
+  }
   // The colour scale's two velocity limits, cm/s, the upper one first;
   // false on an image without colour.
   virtual bool GetColorScaleLimits(float& va, float& vb) {

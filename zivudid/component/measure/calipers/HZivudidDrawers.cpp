@@ -1,11 +1,14 @@
 #include "zivudid/component/measure/calipers/HZivudidDrawers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 
 #include "zivudid/component/measure/calipers/HPersistShapes.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/simulator/HBitPattern.h"
+#include "zivudid/framework/simulator/HCursor.h"
 
 namespace {
 
@@ -841,6 +844,175 @@ class HTimeDrawerState1 : public HTwoAnchorDrawerState1 {
     d.GoBackToState(Previous());
   }
 };
+
+}  // namespace
+
+// ------------------------------------------------------- colour velocity
+
+std::vector<HPoint> UDrawerDirectLineFilter::Filter(const std::vector<HPoint>& points) const {
+  std::vector<HPoint> kept;
+  for (HPoint p : points)
+    if (!InRect(m_box, p)) kept.push_back(p);
+  return kept;
+}
+
+int32_t AngleOfLine(const HLine& line) {
+  HPoint a = line.Start(), b = line.End();
+  if (a.y == b.y) return 90;
+  if (a.y < b.y) std::swap(a, b);  // upwards: the start below the end
+  const HPoint origin(200, 200);
+  const HLine moved(origin, HPoint(origin.x + b.x - a.x, origin.y + b.y - a.y));
+  const auto degrees = static_cast<int32_t>(std::floor(HLine(origin, HPoint(200, 100)).AngleTo(moved) + 0.5f));
+  return b.x < a.x ? -degrees : degrees;
+}
+
+int32_t FoldAngleTo90(int32_t angle) {
+  const int32_t a = ((angle % 360) + 360) % 360;
+  if (a >= 270) return 360 - a;
+  if (a >= 180) return a - 180;
+  if (a >= 90) return 180 - a;
+  return a;
+}
+
+int32_t AngleToLine(int32_t angle, const HLine& line) {
+  int32_t a = angle;
+  if (static_cast<uint16_t>(a) > 90) a -= a >= 271 && a <= 359 ? 360 : 180;
+  return FoldAngleTo90(a - AngleOfLine(line));
+}
+
+HDrawerVeloC::HDrawerVeloC(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks)
+    : HShapeDrawer(handler, marks), m_cursor(marks ? marks->GetRect() : HRect(), 0, kDirectionLength) {
+  const HPoint at = GetLastPosition();
+  m_box = HRect(at.x - kBoxHalf, at.y - kBoxHalf, at.x + kBoxHalf + 1, at.y + kBoxHalf + 1);
+  Build();
+}
+
+HCursorStrategy* HDrawerVeloC::CreateCursorStrategy(int32_t) { return new HCursorInternalStrategy(13); }
+
+void HDrawerVeloC::CreatePatterns() {
+  AllocShapePatterns(5);
+  AllocTextPatterns(1);
+}
+
+void HDrawerVeloC::DrawLabel(int32_t index) { DrawLabelAt(index, GetMeasurePoint().x, GetMeasurePoint().y); }
+
+int32_t HDrawerVeloC::StepAvoidingPerpendicular(int32_t step) const {
+  int32_t b = m_cursor.GetAngle() + step;
+  if (static_cast<uint16_t>(b) > 90) b -= b >= 271 && b <= 359 ? 360 : 180;
+  const int32_t c = FoldAngleTo90(b - AngleOfLine(m_reference));
+  if (FoldAngleTo90(c) > 80) return step < 1 ? step - 19 : step + 19;
+  return step;
+}
+
+void HDrawerVeloC::DrawMeasureBox(HPoint p) {
+  m_box = HRect(p.x - kBoxHalf, p.y - kBoxHalf, p.x + kBoxHalf + 1, p.y + kBoxHalf + 1);
+  // The sides as the box's corners give them (right and bottom inclusive).
+  const int32_t l = m_box.left, t = m_box.top, r = m_box.right - 1, b = m_box.bottom - 1;
+  HLine sides[4] = {HLine(HPoint(l, t), HPoint(l, b)), HLine(HPoint(l, b), HPoint(r, b)),
+                    HLine(HPoint(r, t), HPoint(r, b)), HLine(HPoint(l, t), HPoint(r, t))};
+  for (int32_t i = 0; i < 4; ++i) {
+    ClearShapePattern(i);
+    DrawShape(sides[i], i, true);
+  }
+}
+
+void HDrawerVeloC::DrawDirectionLine() {
+  HLine line = m_cursor.GetSecondLine();
+  UVectorExport sink;
+  line.Export(&sink, 6);
+  ClearShapePattern(4);
+  PutPoints(0, 4, UDrawerDirectLineFilter(m_box).Filter(sink.points));
+}
+
+std::unique_ptr<HShapePersistObject> HDrawerVeloC::CreatePersistShape() const {
+  return std::make_unique<HPersistVeloC>(GetMeasurePoint(), m_reference, m_cursor.GetAngle());
+}
+
+void HDrawerVeloC::RestoreShape(const HShapePersistObject& shape) {
+  const auto* record = dynamic_cast<const HPersistVeloC*>(&shape);
+  if (!record) return;
+  m_cursor.SetCentre(record->point.x, record->point.y);
+  m_reference = record->line;
+  m_cursor.SetAngle(record->angle);
+  DrawMeasureBox(record->point);
+  DrawDirectionLine();
+  DrawLabel(0);
+  ExitAllStates();
+}
+
+namespace {
+
+HDrawerVeloC& VeloCOf(HShapeDrawer& d) { return static_cast<HDrawerVeloC&>(d); }
+
+class HDrawerVeloCState0 : public HShapeDrawerState {
+ public:
+  HDrawerVeloCState0() { SetHelpText(Translate("[Set] Measure position")); }
+  void Enter(HShapeDrawer& d) override {
+    const HPoint at = d.GetLastPosition();
+    if (InRect(d.GetImageRegion(), at)) {
+      VeloCOf(d).Cursor().SetCentre(at.x, at.y);
+      VeloCOf(d).DrawMeasureBox(at);
+    }
+    HShapeDrawerState::Enter(d);
+  }
+  void EnterWithUpdate(HShapeDrawer& d) override {
+    Enter(d);
+    HShapeDrawerState::EnterWithUpdate(d);
+  }
+  void OnMove(HShapeDrawer& d, int32_t x, int32_t y) override {
+    VeloCOf(d).Cursor().SetCentre(x, y);
+    VeloCOf(d).DrawMeasureBox(HPoint(x, y));
+  }
+  void OnSet(HShapeDrawer& d, int32_t x, int32_t y) override {
+    HDrawerVeloC& v = VeloCOf(d);
+    v.Cursor().SetCentre(x, y);
+    // Aligned with the beam when it was at 0.
+    v.Cursor().SetAngle(v.StepAvoidingPerpendicular(AngleOfLine(v.GetReferenceLine())));
+    v.DrawDirectionLine();
+    d.NotifyShapeChanged();
+    d.GoToState(Next());
+  }
+};
+
+// The knob turns the direction line; the point stays.
+class HDrawerVeloCState1 : public HShapeDrawerState {
+ public:
+  HDrawerVeloCState1() { SetHelpText(Translate("[Knob] Direction")); }
+  void OnEnter(HShapeDrawer& d) override { AcquireEncoders(d); }
+  void OnExit() override { ReleaseEncoders(); }
+  void OnMove(HShapeDrawer& d, int32_t, int32_t) override {
+    const HPoint p = VeloCOf(d).GetMeasurePoint();
+    d.MoveCursorTo(p.x, p.y);
+  }
+  void OnKnob(HShapeDrawer& d, int32_t n) override {
+    HDrawerVeloC& v = VeloCOf(d);
+    v.Cursor().Rotate(v.StepAvoidingPerpendicular(n));
+    v.DrawDirectionLine();
+    d.NotifyShapeChanged();
+  }
+  void OnSet(HShapeDrawer& d, int32_t, int32_t) override {
+    d.DrawLabel(0);
+    d.NotifyShapeChanged();
+    d.GoToState(Next());
+  }
+  void OnBack(HShapeDrawer& d, int32_t, int32_t) override {
+    for (int32_t i = 0; i < d.ShapePatternCount(); ++i) d.ClearShapePattern(i);
+    d.ClearTextPattern(-1);
+    const HPoint p = VeloCOf(d).GetMeasurePoint();
+    d.MoveCursorTo(p.x + 1, p.y);
+    d.GoBackToState(Previous());
+  }
+};
+
+}  // namespace
+
+void HDrawerVeloC::CreateStates() {
+  AddState(new HDrawerVeloCState0);
+  AddState(new HDrawerVeloCState1);
+  AddState(new HZivudidLastState);
+}
+
+namespace {
 
 // ------------------------------------------------------ resistance index
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "zivudid/component/measure/calipers/HCrossCursor.h"
 #include "zivudid/component/measure/calipers/HTwoAnchorDrawer.h"
 #include "zivudid/framework/commontool/HErose.h"
 
@@ -29,6 +30,61 @@ class HDrawerVelo : public HPwCursorDrawer {
 
  private:
   HPoint m_measurePoint{-1, -1};
+};
+
+// Keeps a line's points off a rectangle (left <= x < right, top <= y <
+// bottom): the direction line shows outside the measure box only.
+class UDrawerDirectLineFilter {
+ public:
+  explicit UDrawerDirectLineFilter(const HRect& box) : m_box(box) {}
+  std::vector<HPoint> Filter(const std::vector<HPoint>& points) const;
+
+ private:
+  HRect m_box;
+};
+
+// The colour velocity's angles, in whole degrees. The signed deviation of
+// a line from the vertical (-90 to 90; 90 for a horizontal line).
+int32_t AngleOfLine(const HLine& line);
+// The acute angle between two directions (0 to 90).
+int32_t FoldAngleTo90(int32_t angle);
+// The acute angle between a direction and a line.
+int32_t AngleToLine(int32_t angle, const HLine& line);
+
+// One point on a colour image, marked by a 7 by 7 box; then the knob turns a
+// direction line through it, which the ruler's angle correction measures
+// against the beam.
+class HDrawerVeloC : public HShapeDrawer {
+ public:
+  static constexpr int32_t kBoxHalf = 3;
+  static constexpr int32_t kDirectionLength = 40;
+  HDrawerVeloC(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks);
+  int32_t GetCursorKind() const override { return 13; }
+  HCursorStrategy* CreateCursorStrategy(int32_t) override;
+  void DrawLabel(int32_t index) override;
+  std::unique_ptr<HShapePersistObject> CreatePersistShape() const override;
+  void RestoreShape(const HShapePersistObject& shape) override;
+
+  HPoint GetMeasurePoint() const { return m_cursor.GetCentre(); }
+  int32_t GetCursorAngle() const { return m_cursor.GetAngle(); }
+  void SetReferenceLine(const HLine& line) { m_reference = line; }
+  const HLine& GetReferenceLine() const { return m_reference; }
+  HJointCursor& Cursor() { return m_cursor; }
+  const HRect& MeasureBox() const { return m_box; }
+  // A knob step of s degrees, made 19 degrees longer when it would leave
+  // the direction line within 10 degrees of perpendicular to the reference.
+  int32_t StepAvoidingPerpendicular(int32_t step) const;
+  void DrawMeasureBox(HPoint p);
+  void DrawDirectionLine();
+
+ protected:
+  void CreatePatterns() override;
+  void CreateStates() override;
+
+ private:
+  HJointCursor m_cursor;
+  HRect m_box;
+  HLine m_reference;
 };
 
 // The pixels of the polyline through n points in the order drawn: each line

@@ -1168,6 +1168,7 @@ TEST(RulerFactory, CodesGiveTheirRulerClassOrNone) {
                            : code == 15                          ? "HRulerCrossDist"
                            : code == 16                          ? "HRulerCrossArea"
                            : code == 18                          ? "HRulerVelo"
+                           : code == 20                          ? "HRulerVeloC"
                            : code == 19                          ? "HRulerAcceleration"
                            : code == 32                          ? "HRulerPWTrace"
                            : code == 33                          ? "HRulerSplinePW"
