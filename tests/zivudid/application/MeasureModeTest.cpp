@@ -1779,6 +1779,12 @@ TEST_F(MeasureModeWithProbe, TheDepthItemMeasuresTheCursorsDepthBelowTheSkinLine
   scan->ScreenToScan(placed, &line, &sample);
   ASSERT_GE(sample, 0.0) << "on the scan";
   EXPECT_NEAR(scan->SampleToDepth(sample), depth * 10.0f, spacing + scan->GetGeometry()->SampleSpacing);
+  // The beam a colour velocity is corrected against runs along the same
+  // scan line, from its start to the point.
+  HLine beam;
+  ASSERT_TRUE(HBImageRulerView().GetBeamLine(placed, beam));
+  EXPECT_EQ(beam.Start(), origin);
+  EXPECT_EQ(beam.End(), placed);
 
   ExpectStoredValue("depth-copy.db", kDepthItem, want, 4);
 }
