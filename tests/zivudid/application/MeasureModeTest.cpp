@@ -1779,6 +1779,12 @@ TEST_F(MeasureModeWithProbe, TheDepthItemMeasuresTheCursorsDepthBelowTheSkinLine
   scan->ScreenToScan(placed, &line, &sample);
   ASSERT_GE(sample, 0.0) << "on the scan";
   EXPECT_NEAR(scan->SampleToDepth(sample), depth * 10.0f, spacing + scan->GetGeometry()->SampleSpacing);
+  // The beam a colour velocity is corrected against runs along the same
+  // scan line, from its start to the point.
+  HLine beam;
+  ASSERT_TRUE(HBImageRulerView().GetBeamLine(placed, beam));
+  EXPECT_EQ(beam.Start(), origin);
+  EXPECT_EQ(beam.End(), placed);
 
   ExpectStoredValue("depth-copy.db", kDepthItem, want, 4);
 }
@@ -3107,6 +3113,13 @@ class MeasureZivudid : public MeasureModeWithProbe {
     return Eventually([] { return Mode() == 0x4004; }) &&
            Eventually([] { return StoredFrames(CINE_KIND_PW) > 200; }, 120);
   }
+  // PW scanned and frozen, Ctrl+C: the General Zivudid menu's first item,
+  // the velocity, on the spectrum; null when a step fails.
+  HRuler* StartVelocity(HMeasLayer*& layer) {
+    if (!ScanPw() || !(layer = StartCalipers())) return nullptr;
+    HRuler* ruler = layer->GetCaliper();
+    return ruler && std::string(ruler->GetClassName()) == "HRulerVelo" ? ruler : nullptr;
+  }
   // F5, the gate onto the simulated vessel (2.4 cm deep: steps of ten
   // pixels, then single ones), F6, until the strip holds a whole sweep of
   // the vessel's beats.
@@ -3339,11 +3352,9 @@ TEST_F(MeasureZivudid, TheImageAdapterListsTheFrozenSpectrumWithTheScalesItsAxes
 }
 
 TEST_F(MeasureZivudid, TheVelocityAndTheAccelerationReadTheSpectrumsScales) {
-  ASSERT_TRUE(ScanPw());
-  HMeasLayer* layer = StartCalipers();
-  ASSERT_NE(layer, nullptr);
-  HRuler* ruler = layer->GetCaliper();
-  ASSERT_STREQ(ruler->GetClassName(), "HRulerVelo");
+  HMeasLayer* layer = nullptr;
+  HRuler* ruler = StartVelocity(layer);
+  ASSERT_NE(ruler, nullptr);
   HSpectrumRulerView spectrum;
   const double vs = spectrum.GetVelocityPerPixel(), ts = spectrum.GetMsPerPixel();
   const int32_t b = spectrum.GetBaselineRow(), sign = spectrum.IsDisplayInverted() ? -1 : 1;
@@ -3387,6 +3398,75 @@ TEST_F(MeasureZivudid, TheVelocityAndTheAccelerationReadTheSpectrumsScales) {
   EXPECT_NEAR(last["Time"].value, t, 1e-6 * t) << python.out;
   EXPECT_NEAR(last["Accel"].value, a, 1e-5 * a) << python.out;
   ExpectWindowRows({std::string("Vel=") + shown + " cm/s"});
+}
+
+// On the frozen spectrum the velocity's trackball cursor is a dotted
+// crosshair over the whole spectrum with the caliper's mark where the lines
+// meet: the trackball moves it, the velocity shown follows its row (against
+// Python's velocity of that row), and the [Set] leaves the mark alone.
+TEST_F(MeasureZivudid, TheVelocitysCrosshairFollowsTheTrackballAndItsValueTheRow) {
+  HMeasLayer* layer = nullptr;
+  HRuler* ruler = StartVelocity(layer);
+  ASSERT_NE(ruler, nullptr);
+  HSpectrumRulerView spectrum;
+  const HRect strip = spectrum.GetImageRegion();
+  const double vs = spectrum.GetVelocityPerPixel();
+  const int32_t b = spectrum.GetBaselineRow(), sign = spectrum.IsDisplayInverted() ? -1 : 1;
+  ResultWatcher watcher;
+  // The strip's pixels of the active colour, every other pixel black.
+  auto marks = [&] {
+    Pump();
+    std::vector<uint32_t> frame(size_t(kScreenWidth) * size_t(kScreenHeight));
+    GetFrameDeviceRegistry().Get(0)->ReadBlockEx(0, 0, kScreenWidth, kScreenHeight, frame.data(), kScreenWidth);
+    std::vector<uint32_t> out;
+    for (int32_t y = strip.top; y < strip.bottom; ++y)
+      for (int32_t x = strip.left; x < strip.right; ++x) {
+        const uint32_t px = frame[size_t(y) * size_t(kScreenWidth) + size_t(x)] & 0xFFFFFF;
+        out.push_back(px == HRuler::ActiveColour() ? px : 0);
+      }
+    return out;
+  };
+  auto lit = [&](const std::vector<uint32_t>& m, int32_t x, int32_t y) {
+    return m[size_t(y - strip.top) * size_t(strip.Width()) + size_t(x - strip.left)] != 0;
+  };
+  const HPoint stops[] = {HPoint(strip.left + 40, strip.top + 30),
+                          HPoint(strip.left + strip.Width() / 2, strip.top + strip.Height() * 2 / 3)};
+  std::vector<uint32_t> seen;
+  for (HPoint to : stops) {
+    CursorTo(*ruler, to);
+    ASSERT_EQ(ruler->GetCursor(), to);
+    seen = marks();
+    // Two pixels of every ten along both lines, away from the mark.
+    int32_t across = 0, down = 0, elsewhere = 0;
+    for (int32_t y = strip.top; y < strip.bottom; ++y)
+      for (int32_t x = strip.left; x < strip.right; ++x) {
+        if (!lit(seen, x, y) || (std::abs(x - to.x) <= 12 && std::abs(y - to.y) <= 12)) continue;
+        if (y == to.y) ++across;
+        else if (x == to.x) ++down;
+        else ++elsewhere;
+      }
+    EXPECT_NEAR(across, (strip.Width() - 25) / 5, 4) << "across the spectrum";
+    EXPECT_NEAR(down, (strip.Height() - 25) / 5, 4) << "over its height";
+    EXPECT_EQ(elsewhere, 0);
+    char program[160];
+    std::snprintf(program, sizeof program, "vs,b,s=%.9g,%d,%d\nprint(repr(s*(b-%d)*vs))", vs, b, sign, to.y);
+    const ProgramResult python = RunProgram({"/usr/bin/python3", "-c", program});
+    ASSERT_EQ(python.status, 0) << python.out;
+    const double want = std::stod(python.out);
+    ResultWatcher::Row velocity{};
+    for (const auto& row : watcher.rows)
+      if (row.label == "Vel") velocity = row;
+    ASSERT_EQ(velocity.label, "Vel") << "the value follows the cursor";
+    EXPECT_NEAR(velocity.value, want, 1e-5 * std::fabs(want) + 1e-6) << python.out;
+  }
+  ExpectGoldenFrame(AppGoldenPath("spectrum_velocity_crosshair.png"), seen, strip.Width(), strip.Height());
+  Set();
+  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 1; }));
+  const std::vector<uint32_t> after = marks();
+  const HPoint last = stops[1];
+  int32_t left = 0;
+  for (int32_t x = strip.left; x < strip.right; ++x) left += std::abs(x - last.x) > 12 && lit(after, x, last.y);
+  EXPECT_EQ(left, 0) << "no crosshair once measured";
 }
 
 // The General menu's PS ED: the peak and the end-diastolic point give RI

@@ -218,6 +218,14 @@ int32_t HBImageRulerView::QueryPointOnImage(HPoint* point) {
   return inside ? 1 : 0;
 }
 
+bool HBImageRulerView::GetBeamLine(HPoint p, HLine& line) {
+  HPoint start = p;
+  // Without a scan the base's vertical stands in.
+  if (QueryPointOnImage(&start) < 0 || start == p) return HRulerView::GetBeamLine(p, line);
+  line = HLine(start, p);
+  return true;
+}
+
 // The colour scale the image was frozen with, as the colour bar shows it.
 bool HBImageRulerView::GetColorScaleLimits(float& va, float& vb) {
   va = vb = 0.0f;

@@ -11,6 +11,8 @@ class HBImageRulerView : public HRulerView {
   HRect GetImageRegion() override;
   float GetMmPerPixel() override;
   int32_t QueryPointOnImage(HPoint* point) override;
+  // From the start of the scan line through the point to the point.
+  bool GetBeamLine(HPoint p, HLine& line) override;
   bool GetColorScaleLimits(float& va, float& vb) override;
   int32_t GetDisplayModeCode() override;
   bool GetReferencePoint(HPoint& point) override;

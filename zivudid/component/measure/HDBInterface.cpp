@@ -440,6 +440,10 @@ void HDBInterface::GetFWAuthorData(HDBIntData* out, int32_t item, HMeasQualifier
 int32_t HDBInterface::GetExamDatePacked() const {
   MeasPatientInfo info;
   m_strategy->GetPatientData(info);
+  return PackedExamDate(info);
+}
+
+int32_t PackedExamDate(const MeasPatientInfo& info) {
   if (info.studyDateTime <= 0) return kPackedNoDate;
   HDateTime when;
   MsToDateTime(info.studyDateTime, when);

@@ -73,6 +73,9 @@ enum HItemValueRows : int32_t {
   MEAS_ROWS_WITH_LAST = 1,
 };
 
+// The exam date of a patient record, packed; kPackedNoDate for none.
+int32_t PackedExamDate(const MeasPatientInfo& info);
+
 class HDBInterface {
  public:
   HDBInterface(HDataBase* database, int32_t ignored);

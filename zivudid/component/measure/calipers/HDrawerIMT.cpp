@@ -10,10 +10,13 @@ HDrawerIMT& ImtOf(HShapeDrawer& d) { return static_cast<HDrawerIMT&>(d); }
 
 bool Inside(HPoint p, const HRect& r) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
-// The gauge follows the trackball and the knob until the first point.
+// The gauge follows the trackball and the knob until the first point: this
+// step alone holds the knob, the later ones leave it to others.
 class HDrawerIMTState0 : public HTwoAnchorDrawerState {
  public:
   HDrawerIMTState0() { SetHelpText("[TB] Position;[Knob] Direction"); }
+  void OnEnter(HShapeDrawer& d) override { AcquireEncoders(d); }
+  void OnExit() override { ReleaseEncoders(); }
   void Enter(HShapeDrawer& d) override {
     HDrawerIMT& m = ImtOf(d);
     m.SetCursorPlaced(true);
@@ -45,6 +48,7 @@ class HDrawerIMTState0 : public HTwoAnchorDrawerState {
   }
   void EnterWithUpdate(HShapeDrawer& d) override {
     HDrawerIMT& m = ImtOf(d);
+    OnEnter(d);
     d.MoveCursorTo(m.FirstPoint().x, m.FirstPoint().y);
     m.SetCursorPlaced(false);
     m.ShowCursor(true);

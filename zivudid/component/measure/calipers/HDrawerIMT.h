@@ -26,7 +26,6 @@ class HDrawerIMT : public HTwoAnchorDrawer {
   static constexpr int32_t kGaugePattern = 4;
   HDrawerIMT(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks, int32_t kind, float mmPerPixel);
   void RedrawMarks(bool inactive) override;
-  bool TakesKnob() const override { return true; }
   bool IsCursorPlaced() const { return m_placed; }
   void SetCursorPlaced(bool placed) { m_placed = placed; }
   HPoint FirstPoint() const { return m_firstPoint; }

@@ -91,6 +91,30 @@ bool HPersistPoints<N>::ReadFrom(HElement* parent, int32_t tag) {
   return true;
 }
 
+bool HPersistVeloC::WriteTo(HElement* parent, int32_t tag) const {
+  HGroupElement* group = AddShapeGroup(parent, tag);
+  if (!group) return false;
+  const std::array<uint8_t, 4> values[4] = {EncodePersistPoint(point), EncodePersistPoint(line.Start()),
+                                            EncodePersistPoint(line.End()), EncodeLE32(static_cast<uint32_t>(angle))};
+  bool ok = true;
+  for (int32_t i = 0; i < 4; ++i) ok = AddIntTagValue(values[i].data(), 4, i, group) && ok;
+  return ok;
+}
+
+bool HPersistVeloC::ReadFrom(HElement* parent, int32_t tag) {
+  HGroupElement* group = FindIntTagGroup(parent, tag);
+  if (!group) return true;
+  uint8_t bytes[4][4];
+  for (int32_t i = 0; i < 4; ++i) {
+    HElement* e = group->FindChild(HIntIDTag(i));
+    if (!e || e->IsGroup() || e->GetLength() != 4 || !GetIntTagValue(bytes[i], 4, i, group)) return false;
+  }
+  point = DecodePersistPoint(bytes[0]);
+  line = HLine(DecodePersistPoint(bytes[1]), DecodePersistPoint(bytes[2]));
+  angle = static_cast<int32_t>(DecodeLE32(bytes[3]));
+  return true;
+}
+
 template class HPersistPoints<2>;
 template class HPersistPoints<4>;
 

@@ -35,6 +35,19 @@ class HPersistLine : public HPersistPoints<2> {
   HPersistLine(HPoint start, HPoint end) { points = {start, end}; }
 };
 
+// The colour velocity: the measure point, the beam line it was corrected
+// against (start, end) and the direction line's angle (signed 32-bit).
+class HPersistVeloC : public HShapePersistObject {
+ public:
+  HPersistVeloC() = default;
+  HPersistVeloC(HPoint p, HLine beam, int32_t a) : point(p), line(beam), angle(a) {}
+  bool WriteTo(HElement* parent, int32_t tag) const override;
+  bool ReadFrom(HElement* parent, int32_t tag) override;
+  HPoint point;
+  HLine line;
+  int32_t angle = 0;
+};
+
 // The first axis's ends, then the second axis's.
 class HPersistEllipse : public HPersistPoints<4> {
  public:

@@ -11,6 +11,7 @@
 #include "zivudid/component/measure/calipers/HDrawerDepth.h"
 #include "zivudid/component/measure/calipers/HDrawerTrace.h"
 #include "zivudid/component/measure/calipers/HEllipseDrawer.h"
+#include "zivudid/component/measure/calipers/HMeasCursorStrategy.h"
 #include "zivudid/component/measure/calipers/HPersistShapes.h"
 #include "zivudid/component/measure/calipers/HRulerGreyLevels.h"
 #include "zivudid/component/measure/calipers/HBasicControllerInterface.h"
@@ -26,8 +27,8 @@ namespace {
 
 constexpr uint16_t kTrackballTag = 0;
 constexpr int32_t kTrackballPriority = 2;
-constexpr int32_t kDistanceMeaning = 15;
-constexpr int32_t kDepthMeaning = 31;
+constexpr int32_t kDistanceMeaning = HMeasResult::MEANING_DISTANCE;
+constexpr int32_t kDepthMeaning = HMeasResult::MEANING_DEPTH;
 constexpr int32_t kMillimetreUnit = 3002;
 
 int32_t StepX(intptr_t data) { return static_cast<int16_t>(static_cast<uint32_t>(data) & 0xFFFF); }
@@ -36,6 +37,11 @@ int32_t StepY(intptr_t data) { return static_cast<int16_t>(static_cast<uint32_t>
 uint32_t RulerColour(const char* key, uint32_t fallback) {
   const HLayoutInfoFile& layout = HLayoutInfoFile::Instance();
   return layout.HasValue(key) ? static_cast<uint32_t>(layout.GetValue(key)) : fallback;
+}
+
+// The drawer's crosshair cursor, when its cursor is one.
+HPwMeasCursorStrategy* CrosshairOf(const HShapeDrawer* drawer) {
+  return drawer ? dynamic_cast<HPwMeasCursorStrategy*>(drawer->GetCursorStrategy()) : nullptr;
 }
 
 }  // namespace
@@ -60,6 +66,8 @@ HRuler::HRuler(HObject* parent, HRulerView* view, const HRulerStartInfo& request
 }
 
 HRuler::~HRuler() {
+  // The drawers are the derived ruler's and gone by now, their cursors with them.
+  m_drawer = nullptr;
   if (m_helpShown) ClearHelpBarText(this);
   if (m_started && !m_finished) ReleaseTrackball();
   if (m_knob && m_knob->Query(RES_TAG_ANY) != 0) m_knob->Release(RES_TAG_ANY);
@@ -106,6 +114,7 @@ void HRuler::ReleaseTrackball() {
   if (m_knob && m_knob->Query(RES_TAG_ANY) != 0) m_knob->Release(RES_TAG_ANY);
   if (m_trackball && m_trackball->Query(RES_TAG_ANY) != 0) m_trackball->Release(RES_TAG_ANY);
   if (m_cursorMark) m_cursorMark->ClearPoints();
+  if (HPwMeasCursorStrategy* crosshair = CrosshairOf(m_drawer)) crosshair->Hide();
 }
 
 void HRuler::OnMail(HMessage& record) {
@@ -201,6 +210,10 @@ bool HRuler::ShouldNudgeCursor() {
   return nudge;
 }
 
+void HRuler::ResendResults(const HMeasResultSet& set) {
+  if (m_finished && m_request.listener) m_request.listener->OnResults(set);
+}
+
 void HRuler::ClearAndReport() {
   m_results.ClearResults();
   m_results.hasResults = 0;
@@ -252,6 +265,19 @@ void HRuler::MoveCursorTo(int32_t x, int32_t y) {
 // cursor strategy gives, else a small open cross.
 void HRuler::DrawCursor() {
   if (!m_cursorMark) return;
+  if (HPwMeasCursorStrategy* crosshair = CrosshairOf(m_drawer)) {
+    m_cursorMark->ClearPoints();
+    if (m_finished) {
+      crosshair->Hide();
+      return;
+    }
+    // Drawn again where it stands it would only make the screen look at the
+    // pointer once more (see below).
+    if (crosshair->IsShown() && crosshair->ShownAt() == m_cursor) return;
+    crosshair->Hide();
+    crosshair->ShowAt(m_cursor);
+    return;
+  }
   const HCursorShapeRecord* shape = m_drawer ? m_drawer->GetCursorMarkShape() : nullptr;
   // Drawn again where it stands it would only ask the screen to look at the
   // pointer once more, which moves it by nothing, and so on without end.
@@ -273,7 +299,15 @@ void HRuler::DrawCursor() {
   }
 }
 
+void HRuler::SetCurrentDrawer(HShapeDrawer* drawer) {
+  if (drawer == m_drawer) return;
+  // The crosshair goes with the drawer that made it.
+  if (HPwMeasCursorStrategy* crosshair = CrosshairOf(m_drawer)) crosshair->Hide();
+  m_drawer = drawer;
+}
+
 void HRuler::SetDrawer(HShapeDrawer* drawer) {
+  if (HPwMeasCursorStrategy* crosshair = CrosshairOf(m_drawer); crosshair && drawer != m_drawer) crosshair->Hide();
   m_drawer = drawer;
   if (!drawer) return;
   drawer->SetImageRegion(m_region);

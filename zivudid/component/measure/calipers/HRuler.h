@@ -52,6 +52,13 @@ class HRulerView {
   // Whether the image stands still (measurements that need it refuse a
   // running one).
   virtual bool IsImageFrozen() { return true; }
+  // The ultrasound beam through a screen point, from the probe towards
+  // the depth: the line a colour velocity is measured along. Without a scan
+  // geometry of its own the view gives the vertical of a linear probe.
+  virtual bool GetBeamLine(HPoint p, HLine& line) {
+    line = HLine(HPoint(p.x, p.y - 100), p);
+    return true;
+  }
   // The colour scale's two velocity limits, cm/s, the upper one first;
   // false on an image without colour.
   virtual bool GetColorScaleLimits(float& va, float& vb) {
@@ -122,6 +129,9 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
   // A point set by a touch: as SetPointQuietly, refused outside a
   // spectrum's spectral region.
   void SetPointFromPointer(int32_t x, int32_t y);
+  // A finished ruler hands the set to its controller again (a chart's
+  // window asks for the values it was drawn from); nothing before.
+  virtual void ResendResults(const HMeasResultSet& set);
   // Whether the cursor steps off the point just set: the one-shot a drawer
   // state may set, which then returns to the ruler's default.
   virtual bool ShouldNudgeCursor();
@@ -200,7 +210,7 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
   // style, unless the ruler gave it its own.
   void ApplyCursorShapesTo(HShapeDrawer* drawer) const;
   // The drawer takes the input from now on, in whatever state it is.
-  void SetCurrentDrawer(HShapeDrawer* drawer) { m_drawer = drawer; }
+  void SetCurrentDrawer(HShapeDrawer* drawer);
   // Back before the first [Set]: the ruler waits for a new start.
   void GoIdle();
   const HRulerStartInfo& Request() const { return m_request; }

@@ -28,6 +28,7 @@ enum RulerKind : int32_t {
   RULER_CROSS_DIST,
   RULER_CROSS_AREA,
   RULER_VELO,
+  RULER_VELO_C,
   RULER_ACCELERATION,
   RULER_PW_TRACE,
   RULER_AUTO_PW_MARK,
@@ -89,6 +90,7 @@ constexpr RulerRow kRulers[] = {
     {15, RULER_CROSS_DIST, "HRulerCrossDist"},  // Cross
     {16, RULER_CROSS_AREA, "HRulerCrossArea"},  // Cross
     {18, RULER_VELO, "HRulerVelo"},                   // Vel
+    {20, RULER_VELO_C, "HRulerVeloC"},                // Color Vel
     {19, RULER_ACCELERATION, "HRulerAcceleration"},   // Accel
     {32, RULER_PW_TRACE, "HRulerPWTrace"},            // Manual
     {33, RULER_SPLINE_PW, "HRulerSplinePW"},          // Spline
@@ -164,6 +166,8 @@ HRuler* CreateCaliperRuler(HObject* parent, HRulerView* view, const HRulerStartI
       return new (std::nothrow) HRulerCrossArea(parent, view, request);
     case RULER_VELO:
       return new (std::nothrow) HRulerVelo(parent, view, request);
+    case RULER_VELO_C:
+      return new (std::nothrow) HRulerVeloC(parent, view, request);
     case RULER_ACCELERATION:
       return new (std::nothrow) HRulerAcceleration(parent, view, request);
     case RULER_PW_TRACE:

@@ -10,7 +10,7 @@
 class HShape;
 
 // The result meaning under which a ruler hands on its grey-level counts.
-constexpr int32_t kGreyHistogramMeaning = 12;
+constexpr int32_t kGreyHistogramMeaning = HMeasResult::MEANING_B_HIST;
 
 // The frozen display frame as the imaging side lends it; empty when none.
 class HFrozenImageView {

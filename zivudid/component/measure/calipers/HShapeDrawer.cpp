@@ -7,6 +7,7 @@
 #include "graphics/src/HFontManager.h"
 #include "graphics/src/Hfontdesc.h"
 #include "zivudid/component/measure/calipers/HCursorShapeSet.h"
+#include "zivudid/component/measure/calipers/HMeasCursorStrategy.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HResManager.h"
@@ -87,9 +88,26 @@ HCursorStrategy* HShapeDrawer::CreateCursorStrategy(int32_t) {
   return strategy;
 }
 
+HCursorStrategy* HShapeDrawer::CreateCrosshairStrategy(bool dpdt) {
+  if (!m_cursorShapes || !m_marks) return new HCursorInternalStrategy(1);
+  int32_t gx = 0, gy = 0;
+  m_marks->GetRelativePosition(gx, gy);
+  const HRect area = m_marks->GetRect();
+  constexpr int32_t box = HPwMeasCursorStrategy::kMarkBox;
+  auto* full = new HSinglePtn(m_marks->GetParent(), -1, gx, gy, std::max(area.Width(), 1), std::max(area.Height(), 1));
+  auto* small = new HSinglePtn(m_marks->GetParent(), -1, gx + m_last.x - area.left - box / 2,
+                               gy + m_last.y - area.top - box / 2, box, box);
+  const HCursorShapeRecord* shape = m_cursorShapes->GetShape(m_distanceIndex);
+  if (dpdt) return new HMRDpDtMeasCursorStrategy(small, full, shape);
+  return new HPwMeasCursorStrategy(small, full, shape);
+}
+
 void HShapeDrawer::ApplyCursorStrategy() { SetCursorStrategy(CreateCursorStrategy(0)); }
 
-void HShapeDrawer::SetCursorStrategy(HCursorStrategy* strategy) { m_strategy.reset(strategy); }
+void HShapeDrawer::SetCursorStrategy(HCursorStrategy* strategy) {
+  m_strategy.reset(strategy);
+  if (m_strategy) m_strategy->OnActivate();
+}
 
 void HShapeDrawer::SetCursorShapes(HCursorShapeSet* set) { m_cursorShapes.reset(set); }
 
@@ -100,8 +118,11 @@ void HShapeDrawer::SetCursorShapeIndex(int32_t i) {
 }
 
 const HCursorShapeRecord* HShapeDrawer::GetCursorMarkShape() const {
+  if (!m_cursorShapes) return nullptr;
+  if (const auto* crosshair = dynamic_cast<const HPwMeasCursorStrategy*>(m_strategy.get()))
+    return crosshair->GetMarkShape();
   const auto* internal = dynamic_cast<const HCursorInternalStrategy*>(m_strategy.get());
-  return m_cursorShapes && internal ? internal->GetRecord() : nullptr;
+  return internal ? internal->GetRecord() : nullptr;
 }
 
 void HShapeDrawer::Build() {

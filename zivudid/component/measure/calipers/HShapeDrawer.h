@@ -218,6 +218,10 @@ class HShapeDrawer {
   virtual void CreatePatterns() = 0;
   virtual void CreateStates() = 0;
   virtual void LinkStates();
+  // With a cursor shape set: the crosshair over the mark pattern group's
+  // area, in patterns beside the group, with the set's mark (dpdt: the
+  // crosshair alone); without one, the plain internal cursor.
+  HCursorStrategy* CreateCrosshairStrategy(bool dpdt);
   void PutPoints(int32_t kind, int32_t i, const std::vector<HPoint>& points);
 
  private:

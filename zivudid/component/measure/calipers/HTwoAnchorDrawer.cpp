@@ -51,6 +51,30 @@ void HTwoAnchorDrawer::RestoreShape(const HShapePersistObject& shape) {
   if (const auto* line = dynamic_cast<const HPersistLine*>(&shape)) RestoreLine(line->points[0], line->points[1]);
 }
 
+void DrawRegionGuide(HShapeDrawer& d, int32_t x, int32_t i) {
+  const HRect& r = d.GetImageRegion();
+  HLine guide(HPoint(x, r.top), HPoint(x, r.bottom));
+  d.ClearShapePattern(i);
+  d.DrawShape(guide, i, true);
+}
+
+HCursorStrategy* HCrossCursorDrawer::CreateCursorStrategy(int32_t) { return CreateCrosshairStrategy(false); }
+
+HCursorStrategy* HPwCursorDrawer::CreateCursorStrategy(int32_t) { return CreateCrosshairStrategy(false); }
+
+void HCrossCursorDrawer::RestoreShape(const HShapePersistObject& shape) {
+  const auto* line = dynamic_cast<const HPersistLine*>(&shape);
+  if (!line) return;
+  Line().SetStart(line->points[0]);
+  Line().SetEnd(line->points[1]);
+  DrawGuide(line->points[0].x, 0);
+  DrawGuide(line->points[1].x, 1);
+  DrawLabelAt(0, line->points[0].x, GetImageRegion().top);
+  DrawLabelAt(1, line->points[1].x, GetImageRegion().top);
+  RedrawMarks(false);
+  ExitAllStates();
+}
+
 void HTwoAnchorDrawerState0::OnBack(HShapeDrawer& drawer, int32_t, int32_t) {
   HShapeDrawerState* previous = Previous();
   drawer.GoBackToState(previous);
@@ -184,10 +208,13 @@ class HDistanceDrawerState1 : public HTwoAnchorDrawerState1 {
   }
 };
 
+// The finished vertical caliper: its line stays as the line option says.
+class HDistanceDrawerState2 : public HTwoAnchorDrawerState2 {};
+
 }  // namespace
 
 HDistanceDrawer::HDistanceDrawer(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks)
-    : HTwoAnchorDrawer(handler, marks) {
+    : HCrossCursorDrawer(handler, marks) {
   Build();
 }
 
@@ -200,7 +227,7 @@ void HDistanceDrawer::CreatePatterns() {
 void HDistanceDrawer::CreateStates() {
   AddState(new HDistanceDrawerState0);
   AddState(new HDistanceDrawerState1);
-  AddState(new HTwoAnchorDrawerState2);
+  AddState(new HDistanceDrawerState2);
 }
 
 HBLineDrawer::HBLineDrawer(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks) : HTwoAnchorDrawer(handler, marks) {

@@ -51,6 +51,29 @@ class HTwoAnchorDrawerState2 : public HTwoAnchorDrawerState {
   void EnterWithUpdate(HShapeDrawer& drawer) override;
 };
 
+// The guide over the region's height at column x, dashed into shape
+// pattern i.
+void DrawRegionGuide(HShapeDrawer& d, int32_t x, int32_t i);
+
+// The two-anchor drawers of the time-line images: the trackball cursor is a
+// crosshair over the image, and a kept pair of points comes back as the
+// guides at their columns.
+class HCrossCursorDrawer : public HTwoAnchorDrawer {
+ public:
+  using HTwoAnchorDrawer::HTwoAnchorDrawer;
+  HCursorStrategy* CreateCursorStrategy(int32_t kind) override;
+  // Both guides, the labels at the region's top of both columns, the marks.
+  void RestoreShape(const HShapePersistObject& shape) override;
+  void DrawGuide(int32_t x, int32_t i) { DrawRegionGuide(*this, x, i); }
+};
+
+// The other drawers of the time-line images: the same crosshair cursor.
+class HPwCursorDrawer : public HShapeDrawer {
+ public:
+  using HShapeDrawer::HShapeDrawer;
+  HCursorStrategy* CreateCursorStrategy(int32_t kind) override;
+};
+
 // The line of the line rulers: start, end, [Change] swaps the moving end.
 class HBLineDrawer : public HTwoAnchorDrawer {
  public:
@@ -63,10 +86,12 @@ class HBLineDrawer : public HTwoAnchorDrawer {
 
 // The vertical caliper of an M strip: both points share the first one's
 // column, so it measures depth alone.
-class HDistanceDrawer : public HTwoAnchorDrawer {
+class HDistanceDrawer : public HCrossCursorDrawer {
  public:
   HDistanceDrawer(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks);
   int32_t GetCursorKind() const override { return 13; }
+  // A kept caliper is its line with both marks, not the column guides.
+  void RestoreShape(const HShapePersistObject& shape) override { HTwoAnchorDrawer::RestoreShape(shape); }
   int32_t FixedColumn() const { return m_column; }
   void SetFixedColumn(int32_t x) { m_column = x; }
 

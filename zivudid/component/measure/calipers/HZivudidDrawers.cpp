@@ -1,23 +1,19 @@
 #include "zivudid/component/measure/calipers/HZivudidDrawers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 
 #include "zivudid/component/measure/calipers/HPersistShapes.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/simulator/HBitPattern.h"
+#include "zivudid/framework/simulator/HCursor.h"
 
 namespace {
 
 bool InRect(const HRect& r, HPoint p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
-// The guide over the region's height at column x into pattern i.
-void DrawRegionGuide(HShapeDrawer& d, int32_t x, int32_t i) {
-  const HRect& r = d.GetImageRegion();
-  HLine guide(HPoint(x, r.top), HPoint(x, r.bottom));
-  d.ClearShapePattern(i);
-  d.DrawShape(guide, i, true);
-}
 
 // The finished state: nothing more to take.
 class HZivudidLastState : public HShapeDrawerState {};
@@ -207,7 +203,7 @@ class HDrawerAccelerationState2 : public HTwoAnchorDrawerState {
 
 // ---------------------------------------------------------------- velocity
 
-HDrawerVelo::HDrawerVelo(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks) : HShapeDrawer(handler, marks) {
+HDrawerVelo::HDrawerVelo(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks) : HPwCursorDrawer(handler, marks) {
   Build();
 }
 
@@ -353,7 +349,7 @@ void HDrawerPWTrace::RestoreShape(const HShapePersistObject& shape) {
 // ------------------------------------------------------------- acceleration
 
 HDrawerAcceleration::HDrawerAcceleration(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks)
-    : HTwoAnchorDrawer(handler, marks) {
+    : HCrossCursorDrawer(handler, marks) {
   Build();
 }
 
@@ -373,25 +369,15 @@ void HDrawerAcceleration::DrawLabel(int32_t index) {
   DrawLabelAt(index, GetLastPosition().x, GetImageRegion().top);
 }
 
-void HDrawerAcceleration::DrawGuide(int32_t x, int32_t i) { DrawRegionGuide(*this, x, i); }
-
 void HDrawerAcceleration::DrawJoin() {
   ClearShapePattern(2);
   DrawShape(Line(), 2, true);
 }
 
 void HDrawerAcceleration::RestoreShape(const HShapePersistObject& shape) {
-  const auto* line = dynamic_cast<const HPersistLine*>(&shape);
-  if (!line) return;
-  Line().SetStart(line->points[0]);
-  Line().SetEnd(line->points[1]);
-  DrawGuide(line->points[0].x, 0);
-  DrawGuide(line->points[1].x, 1);
-  DrawLabelAt(0, line->points[0].x, GetImageRegion().top);
-  DrawLabelAt(1, line->points[1].x, GetImageRegion().top);
-  RedrawMarks(false);
+  if (!dynamic_cast<const HPersistLine*>(&shape)) return;
+  HCrossCursorDrawer::RestoreShape(shape);
   if (KeepsLine()) DrawJoin();
-  ExitAllStates();
 }
 
 int32_t RoundHalfUp(double v) { return static_cast<int32_t>(v + 0.5); }
@@ -512,7 +498,7 @@ class HMRIntegralDrawerState2 : public HShapeDrawerState {
 }  // namespace
 
 HMRIntegralDrawer::HMRIntegralDrawer(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks)
-    : HShapeDrawer(handler, marks) {
+    : HPwCursorDrawer(handler, marks) {
   Build();
 }
 
@@ -650,7 +636,7 @@ class HMVDctDrawerState1 : public HShapeDrawerState {
 
 }  // namespace
 
-HMVDctDrawer::HMVDctDrawer(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks) : HShapeDrawer(handler, marks) {
+HMVDctDrawer::HMVDctDrawer(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks) : HPwCursorDrawer(handler, marks) {
   Build();
 }
 
@@ -754,7 +740,7 @@ class HMVPhtDrawerState1 : public HShapeDrawerState {
 
 }  // namespace
 
-HMVPhtDrawer::HMVPhtDrawer(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks) : HShapeDrawer(handler, marks) {
+HMVPhtDrawer::HMVPhtDrawer(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks) : HPwCursorDrawer(handler, marks) {
   Build();
 }
 
@@ -798,20 +784,6 @@ void HMVPhtDrawer::RestoreShape(const HShapePersistObject& shape) {
 // ------------------------------------------------------------------- time
 
 namespace {
-
-// A stored pair of instants: both guides, labels at the region's top, marks.
-void RestoreGuides(HTwoAnchorDrawer& d, const HShapePersistObject& shape) {
-  const auto* line = dynamic_cast<const HPersistLine*>(&shape);
-  if (!line) return;
-  d.Line().SetStart(line->points[0]);
-  d.Line().SetEnd(line->points[1]);
-  DrawRegionGuide(d, line->points[0].x, 0);
-  DrawRegionGuide(d, line->points[1].x, 1);
-  d.DrawLabelAt(0, line->points[0].x, d.GetImageRegion().top);
-  d.DrawLabelAt(1, line->points[1].x, d.GetImageRegion().top);
-  d.RedrawMarks(false);
-  d.ExitAllStates();
-}
 
 class HTimeDrawerState0 : public HTwoAnchorDrawerState0 {
  public:
@@ -873,11 +845,185 @@ class HTimeDrawerState1 : public HTwoAnchorDrawerState1 {
   }
 };
 
+}  // namespace
+
+// ------------------------------------------------------- colour velocity
+
+std::vector<HPoint> UDrawerDirectLineFilter::Filter(const std::vector<HPoint>& points) const {
+  std::vector<HPoint> kept;
+  for (HPoint p : points)
+    if (!InRect(m_box, p)) kept.push_back(p);
+  return kept;
+}
+
+int32_t AngleOfLine(const HLine& line) {
+  HPoint a = line.Start(), b = line.End();
+  if (a.y == b.y) return 90;
+  if (a.y < b.y) std::swap(a, b);  // upwards: the start below the end
+  const HPoint origin(200, 200);
+  const HLine moved(origin, HPoint(origin.x + b.x - a.x, origin.y + b.y - a.y));
+  const auto degrees = static_cast<int32_t>(std::floor(HLine(origin, HPoint(200, 100)).AngleTo(moved) + 0.5f));
+  return b.x < a.x ? -degrees : degrees;
+}
+
+int32_t FoldAngleTo90(int32_t angle) {
+  const int32_t a = ((angle % 360) + 360) % 360;
+  if (a >= 270) return 360 - a;
+  if (a >= 180) return a - 180;
+  if (a >= 90) return 180 - a;
+  return a;
+}
+
+int32_t AngleToLine(int32_t angle, const HLine& line) {
+  int32_t a = angle;
+  if (static_cast<uint16_t>(a) > 90) a -= a >= 271 && a <= 359 ? 360 : 180;
+  return FoldAngleTo90(a - AngleOfLine(line));
+}
+
+HDrawerVeloC::HDrawerVeloC(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks)
+    : HShapeDrawer(handler, marks), m_cursor(marks ? marks->GetRect() : HRect(), 0, kDirectionLength) {
+  const HPoint at = GetLastPosition();
+  m_box = HRect(at.x - kBoxHalf, at.y - kBoxHalf, at.x + kBoxHalf + 1, at.y + kBoxHalf + 1);
+  Build();
+}
+
+HCursorStrategy* HDrawerVeloC::CreateCursorStrategy(int32_t) { return new HCursorInternalStrategy(13); }
+
+void HDrawerVeloC::CreatePatterns() {
+  AllocShapePatterns(5);
+  AllocTextPatterns(1);
+}
+
+void HDrawerVeloC::DrawLabel(int32_t index) { DrawLabelAt(index, GetMeasurePoint().x, GetMeasurePoint().y); }
+
+int32_t HDrawerVeloC::StepAvoidingPerpendicular(int32_t step) const {
+  int32_t b = m_cursor.GetAngle() + step;
+  if (static_cast<uint16_t>(b) > 90) b -= b >= 271 && b <= 359 ? 360 : 180;
+  const int32_t c = FoldAngleTo90(b - AngleOfLine(m_reference));
+  if (FoldAngleTo90(c) > 80) return step < 1 ? step - 19 : step + 19;
+  return step;
+}
+
+void HDrawerVeloC::DrawMeasureBox(HPoint p) {
+  m_box = HRect(p.x - kBoxHalf, p.y - kBoxHalf, p.x + kBoxHalf + 1, p.y + kBoxHalf + 1);
+  // The sides as the box's corners give them (right and bottom inclusive).
+  const int32_t l = m_box.left, t = m_box.top, r = m_box.right - 1, b = m_box.bottom - 1;
+  HLine sides[4] = {HLine(HPoint(l, t), HPoint(l, b)), HLine(HPoint(l, b), HPoint(r, b)),
+                    HLine(HPoint(r, t), HPoint(r, b)), HLine(HPoint(l, t), HPoint(r, t))};
+  for (int32_t i = 0; i < 4; ++i) {
+    ClearShapePattern(i);
+    DrawShape(sides[i], i, true);
+  }
+}
+
+void HDrawerVeloC::DrawDirectionLine() {
+  HLine line = m_cursor.GetSecondLine();
+  UVectorExport sink;
+  line.Export(&sink, 6);
+  ClearShapePattern(4);
+  PutPoints(0, 4, UDrawerDirectLineFilter(m_box).Filter(sink.points));
+}
+
+std::unique_ptr<HShapePersistObject> HDrawerVeloC::CreatePersistShape() const {
+  return std::make_unique<HPersistVeloC>(GetMeasurePoint(), m_reference, m_cursor.GetAngle());
+}
+
+void HDrawerVeloC::RestoreShape(const HShapePersistObject& shape) {
+  const auto* record = dynamic_cast<const HPersistVeloC*>(&shape);
+  if (!record) return;
+  m_cursor.SetCentre(record->point.x, record->point.y);
+  m_reference = record->line;
+  m_cursor.SetAngle(record->angle);
+  DrawMeasureBox(record->point);
+  DrawDirectionLine();
+  DrawLabel(0);
+  ExitAllStates();
+}
+
+namespace {
+
+HDrawerVeloC& VeloCOf(HShapeDrawer& d) { return static_cast<HDrawerVeloC&>(d); }
+
+class HDrawerVeloCState0 : public HShapeDrawerState {
+ public:
+  HDrawerVeloCState0() { SetHelpText(Translate("[Set] Measure position")); }
+  void Enter(HShapeDrawer& d) override {
+    const HPoint at = d.GetLastPosition();
+    if (InRect(d.GetImageRegion(), at)) {
+      VeloCOf(d).Cursor().SetCentre(at.x, at.y);
+      VeloCOf(d).DrawMeasureBox(at);
+    }
+    HShapeDrawerState::Enter(d);
+  }
+  void EnterWithUpdate(HShapeDrawer& d) override {
+    Enter(d);
+    HShapeDrawerState::EnterWithUpdate(d);
+  }
+  void OnMove(HShapeDrawer& d, int32_t x, int32_t y) override {
+    VeloCOf(d).Cursor().SetCentre(x, y);
+    VeloCOf(d).DrawMeasureBox(HPoint(x, y));
+  }
+  void OnSet(HShapeDrawer& d, int32_t x, int32_t y) override {
+    HDrawerVeloC& v = VeloCOf(d);
+    v.Cursor().SetCentre(x, y);
+    // Aligned with the beam when it was at 0.
+    v.Cursor().SetAngle(v.StepAvoidingPerpendicular(AngleOfLine(v.GetReferenceLine())));
+    v.DrawDirectionLine();
+    d.NotifyShapeChanged();
+    d.GoToState(Next());
+  }
+};
+
+// The knob turns the direction line; the point stays.
+class HDrawerVeloCState1 : public HShapeDrawerState {
+ public:
+  HDrawerVeloCState1() { SetHelpText(Translate("[Knob] Direction")); }
+  void OnEnter(HShapeDrawer& d) override { AcquireEncoders(d); }
+  void OnExit() override { ReleaseEncoders(); }
+  void OnMove(HShapeDrawer& d, int32_t, int32_t) override {
+    const HPoint p = VeloCOf(d).GetMeasurePoint();
+    d.MoveCursorTo(p.x, p.y);
+  }
+  void OnKnob(HShapeDrawer& d, int32_t n) override {
+    HDrawerVeloC& v = VeloCOf(d);
+    v.Cursor().Rotate(v.StepAvoidingPerpendicular(n));
+    v.DrawDirectionLine();
+    d.NotifyShapeChanged();
+  }
+  void OnSet(HShapeDrawer& d, int32_t, int32_t) override {
+    d.DrawLabel(0);
+    d.NotifyShapeChanged();
+    d.GoToState(Next());
+  }
+  void OnBack(HShapeDrawer& d, int32_t, int32_t) override {
+    for (int32_t i = 0; i < d.ShapePatternCount(); ++i) d.ClearShapePattern(i);
+    d.ClearTextPattern(-1);
+    const HPoint p = VeloCOf(d).GetMeasurePoint();
+    d.MoveCursorTo(p.x + 1, p.y);
+    d.GoBackToState(Previous());
+  }
+};
+
+}  // namespace
+
+void HDrawerVeloC::CreateStates() {
+  AddState(new HDrawerVeloCState0);
+  AddState(new HDrawerVeloCState1);
+  AddState(new HZivudidLastState);
+}
+
+namespace {
+
 // ------------------------------------------------------ resistance index
 
 HRIDrawer& RiOf(HShapeDrawer& d) { return static_cast<HRIDrawer&>(d); }
 
-class HRIDrawerState0 : public HTwoAnchorDrawerState0 {
+// The steps of a drawer of two instants on a slope of the spectrum; the
+// resistance index's steps are theirs.
+class HSlopeDrawerState0 : public HTwoAnchorDrawerState0 {};
+class HSlopeDrawerState1 : public HTwoAnchorDrawerState1 {};
+
+class HRIDrawerState0 : public HSlopeDrawerState0 {
  public:
   void OnMove(HShapeDrawer& d, int32_t x, int32_t y) override {
     if (RiOf(d).RiPoint(0) == HPoint(x, y)) return;
@@ -894,7 +1040,7 @@ class HRIDrawerState0 : public HTwoAnchorDrawerState0 {
   }
 };
 
-class HRIDrawerState1 : public HTwoAnchorDrawerState1 {
+class HRIDrawerState1 : public HSlopeDrawerState1 {
  public:
   void Enter(HShapeDrawer& d) override {
     HTwoAnchorDrawerState1::Enter(d);
@@ -940,7 +1086,7 @@ class HRIDrawerState1 : public HTwoAnchorDrawerState1 {
 
 }  // namespace
 
-HTimeDrawer::HTimeDrawer(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks) : HTwoAnchorDrawer(handler, marks) {
+HTimeDrawer::HTimeDrawer(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks) : HCrossCursorDrawer(handler, marks) {
   Build();
 }
 
@@ -956,11 +1102,8 @@ void HTimeDrawer::CreateStates() {
   AddState(new HZivudidLastState);
 }
 
-void HTimeDrawer::DrawGuide(int32_t x, int32_t i) { DrawRegionGuide(*this, x, i); }
 
-void HTimeDrawer::RestoreShape(const HShapePersistObject& shape) { RestoreGuides(*this, shape); }
-
-HRIDrawer::HRIDrawer(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks) : HTwoAnchorDrawer(handler, marks) {
+HRIDrawer::HRIDrawer(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks) : HCrossCursorDrawer(handler, marks) {
   Build();
 }
 
@@ -976,10 +1119,8 @@ void HRIDrawer::CreateStates() {
   AddState(new HZivudidLastState);
 }
 
-void HRIDrawer::DrawGuide(int32_t x, int32_t i) { DrawRegionGuide(*this, x, i); }
-
 void HRIDrawer::RestoreShape(const HShapePersistObject& shape) {
-  RestoreGuides(*this, shape);
+  HCrossCursorDrawer::RestoreShape(shape);
   m_ri[0] = Line().Start();
   m_ri[1] = Line().End();
 }

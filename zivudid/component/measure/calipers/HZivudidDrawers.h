@@ -5,11 +5,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "zivudid/component/measure/calipers/HCrossCursor.h"
 #include "zivudid/component/measure/calipers/HTwoAnchorDrawer.h"
 #include "zivudid/framework/commontool/HErose.h"
 
 // One measure position: it follows the trackball and one [Set] fixes it.
-class HDrawerVelo : public HShapeDrawer {
+class HDrawerVelo : public HPwCursorDrawer {
  public:
   HDrawerVelo(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks);
   int32_t GetCursorKind() const override { return 13; }
@@ -31,14 +32,69 @@ class HDrawerVelo : public HShapeDrawer {
   HPoint m_measurePoint{-1, -1};
 };
 
+// Keeps a line's points off a rectangle (left <= x < right, top <= y <
+// bottom): the direction line shows outside the measure box only.
+class UDrawerDirectLineFilter {
+ public:
+  explicit UDrawerDirectLineFilter(const HRect& box) : m_box(box) {}
+  std::vector<HPoint> Filter(const std::vector<HPoint>& points) const;
+
+ private:
+  HRect m_box;
+};
+
+// The colour velocity's angles, in whole degrees. The signed deviation of
+// a line from the vertical (-90 to 90; 90 for a horizontal line).
+int32_t AngleOfLine(const HLine& line);
+// The acute angle between two directions (0 to 90).
+int32_t FoldAngleTo90(int32_t angle);
+// The acute angle between a direction and a line.
+int32_t AngleToLine(int32_t angle, const HLine& line);
+
+// One point on a colour image, marked by a 7 by 7 box; then the knob turns a
+// direction line through it, which the ruler's angle correction measures
+// against the beam.
+class HDrawerVeloC : public HShapeDrawer {
+ public:
+  static constexpr int32_t kBoxHalf = 3;
+  static constexpr int32_t kDirectionLength = 40;
+  HDrawerVeloC(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks);
+  int32_t GetCursorKind() const override { return 13; }
+  HCursorStrategy* CreateCursorStrategy(int32_t) override;
+  void DrawLabel(int32_t index) override;
+  std::unique_ptr<HShapePersistObject> CreatePersistShape() const override;
+  void RestoreShape(const HShapePersistObject& shape) override;
+
+  HPoint GetMeasurePoint() const { return m_cursor.GetCentre(); }
+  int32_t GetCursorAngle() const { return m_cursor.GetAngle(); }
+  void SetReferenceLine(const HLine& line) { m_reference = line; }
+  const HLine& GetReferenceLine() const { return m_reference; }
+  HJointCursor& Cursor() { return m_cursor; }
+  const HRect& MeasureBox() const { return m_box; }
+  // A knob step of s degrees, made 19 degrees longer when it would leave
+  // the direction line within 10 degrees of perpendicular to the reference.
+  int32_t StepAvoidingPerpendicular(int32_t step) const;
+  void DrawMeasureBox(HPoint p);
+  void DrawDirectionLine();
+
+ protected:
+  void CreatePatterns() override;
+  void CreateStates() override;
+
+ private:
+  HJointCursor m_cursor;
+  HRect m_box;
+  HLine m_reference;
+};
+
 // The pixels of the polyline through n points in the order drawn: each line
 // from its start to its end, a pixel where two lines meet once.
 std::vector<HPoint> PolylinePixels(const HPoint* points, int32_t n);
 
 // The base of the drawers whose shape is a spectral curve.
-class HPWCurveDrawer : public HShapeDrawer {
+class HPWCurveDrawer : public HPwCursorDrawer {
  public:
-  using HShapeDrawer::HShapeDrawer;
+  using HPwCursorDrawer::HPwCursorDrawer;
   int32_t GetCursorKind() const override { return 13; }
   virtual int32_t GetTracePointCount() const = 0;
   // Fills GetTracePointCount() entries of each.
@@ -80,14 +136,12 @@ class HDrawerPWTrace : public HPWCurveDrawer {
 
 // Two measure positions with a guide each and the line between them:
 // [Change] swaps which position the trackball moves.
-class HDrawerAcceleration : public HTwoAnchorDrawer {
+class HDrawerAcceleration : public HCrossCursorDrawer {
  public:
   HDrawerAcceleration(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks);
   int32_t GetCursorKind() const override { return 13; }
   void DrawLabel(int32_t index) override;
   void RestoreShape(const HShapePersistObject& shape) override;
-  // The guide at column x over the region's height into pattern i.
-  void DrawGuide(int32_t x, int32_t i);
   void DrawJoin();
 
  protected:
@@ -98,9 +152,11 @@ class HDrawerAcceleration : public HTwoAnchorDrawer {
 // The mitral regurgitation time: the instants the jet passes the -1 m/s and
 // the -3 m/s levels. Both levels are drawn across the spectrum and the
 // points stay on them, so only the time is chosen.
-class HMRIntegralDrawer : public HShapeDrawer {
+class HMRIntegralDrawer : public HPwCursorDrawer {
  public:
   HMRIntegralDrawer(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks);
+  // The crosshair alone: the two level lines mark the rows.
+  HCursorStrategy* CreateCursorStrategy(int32_t kind) override { (void)kind; return CreateCrosshairStrategy(true); }
   int32_t GetCursorKind() const override { return 13; }
   std::unique_ptr<HShapePersistObject> CreatePersistShape() const override;
   void RestoreShape(const HShapePersistObject& shape) override;
@@ -129,7 +185,7 @@ class HMRIntegralDrawer : public HShapeDrawer {
 
 // The mitral deceleration: a line from the E peak down its slope; its end
 // may not cross the zero line.
-class HMVDctDrawer : public HShapeDrawer {
+class HMVDctDrawer : public HPwCursorDrawer {
  public:
   HMVDctDrawer(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks);
   int32_t GetCursorKind() const override { return 13; }
@@ -153,7 +209,7 @@ class HMVDctDrawer : public HShapeDrawer {
 // The mitral pressure half-time: after the peak the cursor stays on the row
 // of peak / sqrt(2), half the pressure; the deceleration line shows extended
 // to the zero line.
-class HMVPhtDrawer : public HShapeDrawer {
+class HMVPhtDrawer : public HPwCursorDrawer {
  public:
   // From the peak through the half-pressure row to the zero line: 2 + sqrt(2).
   static constexpr double kExtension = 3.414214;
@@ -189,14 +245,12 @@ int32_t RoundHalfUp(double v);
 
 // Two instants of a time-line image: full-height guides at both, the
 // second point held on the first one's row.
-class HTimeDrawer : public HTwoAnchorDrawer {
+class HTimeDrawer : public HCrossCursorDrawer {
  public:
   HTimeDrawer(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks);
   int32_t GetCursorKind() const override { return 13; }
   // The states draw the labels themselves.
   void DrawLabel(int32_t) override {}
-  void RestoreShape(const HShapePersistObject& shape) override;
-  void DrawGuide(int32_t x, int32_t i);
 
  protected:
   void CreatePatterns() override;
@@ -205,12 +259,11 @@ class HTimeDrawer : public HTwoAnchorDrawer {
 
 // The systolic peak and the end-diastolic point, each with its guide; the
 // ruler reads both points live, the first before its [Set] too.
-class HRIDrawer : public HTwoAnchorDrawer {
+class HRIDrawer : public HCrossCursorDrawer {
  public:
   HRIDrawer(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks);
   int32_t GetCursorKind() const override { return 13; }
   void RestoreShape(const HShapePersistObject& shape) override;
-  void DrawGuide(int32_t x, int32_t i);
   HPoint& RiPoint(int32_t i) { return m_ri[i & 1]; }
   HPoint RiPoint(int32_t i) const { return m_ri[i & 1]; }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "zivudid/component/measure/calipers/HRulerGreyLevels.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 
@@ -74,6 +75,43 @@ void HRulerVelo::FillResults(std::vector<HRulerValue>& set) {
   add(43, ZIVUDID_UNIT_CM_PER_S, v);
   add(70, ZIVUDID_UNIT_CM_PER_S, v);
   add(45, ZIVUDID_UNIT_MMHG, pg);
+}
+
+// ---------------------------------------------------------- colour velocity
+
+HRulerVeloC::HRulerVeloC(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
+    : HSingleShapeDrawerRuler(parent, view, request) {
+  auto* drawer = new HDrawerVeloC(this, Marks());
+  drawer->SetLastPosition(GetCursor().x, GetCursor().y);
+  Install(drawer);
+}
+
+bool HRulerVeloC::AcceptsSet() {
+  if (View() && !View()->IsImageFrozen()) {
+    ShowWarningBox(Translate(kFreezeWarning));
+    return false;
+  }
+  auto* drawer = static_cast<HDrawerVeloC*>(GetDrawer());
+  if (drawer && View() && View()->GetBeamLine(drawer->GetMeasurePoint(), m_beam)) drawer->SetReferenceLine(m_beam);
+  return true;
+}
+
+void HRulerVeloC::FillResults(std::vector<HRulerValue>& set) {
+  const auto* drawer = static_cast<const HDrawerVeloC*>(GetDrawer());
+  if (!drawer || !View()) return;
+  HLine beam = m_beam;
+  View()->GetBeamLine(drawer->GetMeasurePoint(), beam);
+  float high = 0, low = 0;
+  float v = kNoValue;
+  HFrozenImageView frame;
+  if (View()->GetColorScaleLimits(high, low) && LendFrozenImage(frame)) {
+    v = ConvertedPixelAt(frame, drawer->GetMeasurePoint(), low, high);
+    ReturnFrozenImage(frame);
+  }
+  const int32_t theta = FoldAngleTo90(AngleToLine(drawer->GetCursorAngle(), beam));
+  const float c = std::fabs(std::cos(static_cast<float>(theta) * 3.1415926f / 180.0f));
+  if (Asks(4)) set.push_back({4, ZIVUDID_UNIT_DEGREE, static_cast<float>(theta)});
+  if (Asks(28)) set.push_back({28, ZIVUDID_UNIT_CM_PER_S, v == kNoValue || c < 1e-6f ? kNoValue : v / c});
 }
 
 // ------------------------------------------------------------ acceleration

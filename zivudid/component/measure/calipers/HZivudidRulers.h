@@ -108,6 +108,22 @@ class HRulerAutoPWMark : public HRulerPWMark {
   HRect m_region;
 };
 
+// The colour velocity at a point, corrected by the angle between the
+// direction line the knob turns and the beam through the point.
+class HRulerVeloC : public HSingleShapeDrawerRuler {
+ public:
+  static constexpr const char* kFreezeWarning = "you should freeze the image";
+  HRulerVeloC(HObject* parent, HRulerView* view, const HRulerStartInfo& request);
+  const char* GetClassName() const override { return "HRulerVeloC"; }
+  // Refused on a live image; else the beam through the point is taken.
+  bool AcceptsSet() override;
+  void FillResults(std::vector<HRulerValue>& set) override;
+  const HLine& BeamLine() const { return m_beam; }
+
+ private:
+  HLine m_beam;
+};
+
 // The time between the instants the regurgitant jet passes -1 m/s and
 // -3 m/s, from which its dP/dt follows.
 class HRulerMRIntegral : public HZivudidRuler {

@@ -9,8 +9,28 @@
 
 class HMeasResult {
  public:
-  // No meaning.
-  static constexpr int32_t kNoMeaning = 255;
+  // What a quantity is: the number a ruler reports a value under and a
+  // controller asks for (the method table labels each for its method).
+  enum VALUE_MEANING : int32_t {
+    MEANING_DIST1 = 0,
+    MEANING_DIST2 = 1,
+    MEANING_ANGLE = 4,
+    MEANING_CIRC = 9,
+    MEANING_AREA = 10,
+    MEANING_B_HIST = 12,
+    MEANING_DISTANCE = 15,
+    MEANING_PROFILE = 16,
+    MEANING_TIME = 19,
+    MEANING_SLOPE = 20,
+    MEANING_HEART_RATE = 21,
+    MEANING_DEPTH = 31,
+    MEANING_VELOCITY = 32,
+    MEANING_PS = 41,
+    MEANING_ED = 42,
+    MEANING_VTI = 47,
+    MEANING_NONE = 255,
+  };
+  static constexpr int32_t kNoMeaning = MEANING_NONE;
   HMeasResult(int32_t meaning, int32_t unit) : meaning(meaning), unit(unit) {}
   virtual ~HMeasResult() = default;
   HMeasResult(const HMeasResult&) = delete;

@@ -6,11 +6,19 @@
 #include <strings.h>
 
 #include "zivudid/component/measure/HDBInterface.h"
+#include "zivudid/component/measure/HMeasParamMng.h"
 #include "zivudid/component/measure/HMeasRowData.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasMethods.h"
+#include "zivudid/component/measure/model/HGACalculator.h"
+#include "zivudid/component/measure/model/HGestation.h"
 #include "zivudid/component/measure/model/HObAuthors.h"
+#include "zivudid/component/measure/model/HObMeasStudyDef.h"
+#include "zivudid/component/measure/model/HMeasQualifier.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
+#include "zivudid/component/measure/results/HRptPageData.h"
+#include "zivudid/component/report/presets/HReportItems.h"
+#include "zivudid/component/report/presets/HReportTemplate.h"
 #include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/framework/commontool/HToolkit.h"
 #include "zivudid/framework/commontool/HTranslate.h"
@@ -98,18 +106,20 @@ bool InUnitRange(float value, int32_t unit) {
   return FindUnit(unit) && value >= GetUnitMinimum(unit) && value <= GetUnitMaximum(unit);
 }
 
-// The value in its family's shown unit with that unit's decimals; no text
-// for the no-value magnitude.
-std::string UnitValueText(float value, int32_t unit) {
-  const HUnitValue v = ShownUnitValue(value, unit);
-  if (!(std::fabs(v.displayValue) < kNoValue)) return {};
-  if (std::fabs(v.displayValue) < 1e-6f) return "0";
-  return FormatFloatString(v.displayValue, v.decimals);
+std::string UnitValueText(float value, int32_t unit) { return FormatUnitValue(value, unit); }
+
+std::string WeeksDaysText(int32_t days) { return FormatGestationDays(days); }
+
+// The factor an author's estimate scales an OB table item's value by; the
+// no-value magnitude for an author without one.
+float EstimateFactor(int32_t author) {
+  static const float kFactors[] = {0.154f, 0.146f, 0.148f, 0.146f, 0.202f};
+  return author >= 61 && author <= 65 ? kFactors[author - 61] : 1e16f;
 }
 
-std::string WeeksDaysText(int32_t days) {
-  char text[32] = {};
-  FormatWeeksDays(static_cast<int16_t>(days), text, sizeof text);
+std::string WeightText(float value, int32_t unit) {
+  char text[64] = {};
+  FormatValueWithUnit(value, unit, PreferredUnitOf(unit), text, sizeof text);
   return text;
 }
 
@@ -117,6 +127,133 @@ std::string WeeksDaysText(int32_t days) {
 bool IsKindMode(int32_t mode) { return ReportValueKindStoredCode(ReportValueKindFromStored(mode)) == mode; }
 
 }  // namespace
+
+std::string FormatUnitValue(float value, int32_t unit) {
+  const HUnitValue v = ShownUnitValue(value, unit);
+  if (!(std::fabs(v.displayValue) < kNoValue)) return {};
+  if (std::fabs(v.displayValue) < 1e-6f) return "0";
+  return FormatFloatString(v.displayValue, v.decimals);
+}
+
+int32_t GetGestationDaysFromObDate(const MeasPatientInfo& info) {
+  if (info.eddInputType == 5 || info.eddInputDate <= 0) return -1;
+  const int32_t days = GetGAByReference(info.eddInputType, info.eddInputDate, info.inputGA, PackedExamDate(info));
+  return days == kPackedNoDate ? -1 : days;
+}
+
+bool IsCompatibleItem(const HReportItemDataDef& entry, int32_t itemId) {
+  for (int32_t i = 0; i < entry.GetChildCount(); ++i) {
+    const HReportItemDataDef* child = entry.GetChild(i);
+    if (!child) continue;
+    if (child->GetId() == itemId) return true;
+    if (child->IsGroup() && IsCompatibleItem(*child, itemId)) return true;
+  }
+  return false;
+}
+
+namespace {
+// The template's items, depth first, that the exam holds a value of.
+void CollectMeasuredItems(HDBInterface& database, const HReportItemDataDef& entry, HMeasQualifier* q,
+                          std::vector<int32_t>& ids) {
+  for (int32_t i = 0; i < entry.GetChildCount(); ++i) {
+    const HReportItemDataDef* child = entry.GetChild(i);
+    if (!child) continue;
+    if (child->IsGroup()) {
+      CollectMeasuredItems(database, *child, q, ids);
+    } else if (std::find(ids.begin(), ids.end(), child->GetId()) == ids.end() &&
+               database.HasItemValue(child->GetId(), q)) {
+      ids.push_back(child->GetId());
+    }
+  }
+}
+}  // namespace
+
+void ReadItemAverageGA(HDBInterface* database, const HReportTemplate* reportTemplate, int32_t fetus, HDBIntData& out) {
+  out.state = 0;
+  if (!database || !reportTemplate || !reportTemplate->GetReportItemRoot()) return;
+  HMeasQualifier q;
+  if (fetus > 0) q.SetFetus(fetus);
+  std::vector<int32_t> ids;
+  CollectMeasuredItems(*database, *reportTemplate->GetReportItemRoot(), &q, ids);
+  if (HMeasParamMng::GetInstance()->GetAgeMethod() != HMeasParamMng::kAgeMethodCua) {
+    database->CalcAUAFromItems(&out, &q, ids);
+    return;
+  }
+  const int32_t days = database->CalcCUAFromItems(&q, ids);
+  if (days <= 0) return;
+  out.state = 2;
+  out.unit = kMeasDaysUnit;
+  out.value = days;
+}
+
+void FormatItemGA(HDBInterface* database, const HReportTemplate* reportTemplate, int32_t fetus, std::string& text,
+                  HDBIntData* value) {
+  HDBIntData age;
+  ReadItemAverageGA(database, reportTemplate, fetus, age);
+  if (age.state == 2) text = FormatGestationDays(age.value);
+  if (value) *value = age;
+}
+
+void FormatEddFromItemGA(HDBInterface* database, const HReportTemplate* reportTemplate, int32_t fetus,
+                         std::string& text, const HDBIntData* value) {
+  if (!database) return;
+  HDBIntData age;
+  if (value) age = *value;
+  else ReadItemAverageGA(database, reportTemplate, fetus, age);
+  if (age.state != 2 || age.value <= 0 || age.value > 280) return;
+  const int32_t due = GetGestationDateFromGA(age.value, database->GetExamDatePacked());
+  if (due == kPackedNoDate) return;
+  char date[32] = {};
+  FormatPackedDate(due, date, sizeof date, 4, 0);
+  text = date;
+}
+
+void FormatItemLabelWithGAMethod(const HRptItem& item, std::string& out) {
+  out = item.GetId() == kCompositeGaItem ? Translate("GA") : item.GetName();
+  if (item.GetId() == ConvertToNewMeasId(38034) || item.GetId() == ConvertToNewMeasId(38036))
+    out += std::string("(") +
+           Translate(HMeasParamMng::GetInstance()->GetAgeMethod() != HMeasParamMng::kAgeMethodCua ? "AUA" : "CUA") + ")";
+}
+
+std::string FormatGestationDays(int32_t days) {
+  char text[32] = {};
+  FormatWeeksDays(static_cast<int16_t>(days), text, sizeof text);
+  return text;
+}
+
+void GetGAFormulaItems(int32_t itemId, std::vector<HGAFormulaItem>& list) {
+  list.clear();
+  HObTableList tables;
+  tables.itemId = ConvertToOldMeasId(itemId);
+  HGACalculator* calculator = GetGACalculator();
+  (calculator ? calculator->Store() : BuiltinObTableStore()).ListGaTables(tables);
+  for (int32_t i = 0; i < std::clamp(tables.count, 0, HObTableList::kMaxEntries); ++i) {
+    HGAFormulaItem entry;
+    entry.formulaId = tables.entries[i].tableId;
+    std::memcpy(entry.name, tables.entries[i].name, sizeof entry.name - 1);
+    list.push_back(entry);
+  }
+}
+
+int32_t GetFormulaIdByName(int32_t itemId, const char* text) {
+  std::vector<HGAFormulaItem> list;
+  GetGAFormulaItems(itemId, list);
+  for (const HGAFormulaItem& f : list)
+    if (text && std::strcmp(f.name, text) == 0) return f.formulaId;
+  return -1;
+}
+
+int32_t GetAuthorNames(std::vector<std::string>& list) {
+  list.clear();
+  for (const HObAuthorTable::Author& a : GetObAuthorTable().Authors()) list.emplace_back(a.name ? a.name : "");
+  return static_cast<int32_t>(list.size());
+}
+
+int32_t GetAuthorIdByName(const char* text) {
+  for (const HObAuthorTable::Author& a : GetObAuthorTable().Authors())
+    if (text && a.name && std::strcmp(a.name, text) == 0) return a.author;
+  return -1;
+}
 
 // The report's value kinds are the measurement model's one table.
 int32_t ResultKindFromName(const char* text) { return ReportValueKindByName(text); }
@@ -167,6 +304,13 @@ bool HDBValueFormatter::FormatValue(uint32_t type, int32_t itemId, std::string& 
       if (ga.state == 2) out = WeeksDaysText(ga.value);
       break;
     }
+    case RPT_VALUE_METHOD:
+      // The two switchable items' pseudo ids name the formula.
+      if (IsSwitchablePseudoId(itemId))
+        FormatFormulaName(MapSwitchablePseudoId(itemId), out);
+      else
+        FormatMethodName(itemId, out, false);
+      break;
     case RPT_VALUE_DATE: {
       HDBDateData date;
       m_database->GetEDDData(&date, itemId, DefaultMode(itemId), m_qualifier);
@@ -230,9 +374,61 @@ void HDBValueFormatter::FormatObTableValue(int32_t itemId, std::string& out) {
     out = "?";
     return;
   }
-  char text[64] = {};
-  FormatValueWithUnit(value.value, value.unit, PreferredUnitOf(value.unit), text, sizeof text);
-  out = text;
+  out = WeightText(value.value, value.unit);
+}
+
+void HDBValueFormatter::FormatEstimatedObTableValue(std::string& out, int32_t itemId, HMeasQualifier* qualifier) {
+  HDBIntData author;
+  m_database->GetFWAuthorData(&author, itemId, qualifier);
+  if (author.state == 0) return;
+  const float factor = EstimateFactor(author.value);
+  HDBFloatData value;
+  m_database->GetFloatData(&value, itemId, MEAS_RESULT_AVG, qualifier);
+  if (!(std::fabs(factor) < kNoValue) || value.state == 0) return;
+  const float product = value.value * factor;
+  if (!(std::fabs(product) < kNoValue)) {
+    out.clear();
+    return;
+  }
+  out = InUnitRange(value.value, value.unit) ? std::string(1, kEstimatedMark) + WeightText(product, value.unit) : "?";
+}
+
+int32_t HDBValueFormatter::FormatAuthorName(int32_t itemId, std::string& out) {
+  HDBIntData chosen;
+  m_database->GetFWAuthorData(&chosen, itemId, m_qualifier);
+  if (chosen.state == 0) return -1;
+  out.clear();
+  const auto& authors = GetObAuthorTable().Authors();
+  for (size_t i = 0; i < authors.size(); ++i)
+    if (authors[i].author == chosen.value) {
+      out = authors[i].name ? authors[i].name : "";
+      return static_cast<int32_t>(i);
+    }
+  return -1;
+}
+
+int32_t HDBValueFormatter::FormatFormulaName(int32_t itemId, std::string& out) {
+  std::vector<HGAFormulaItem> list;
+  GetGAFormulaItems(itemId, list);
+  if (list.empty()) return -1;
+  HDBIntData chosen;
+  m_database->GetGAAuthorData(&chosen, itemId, m_qualifier);
+  if (chosen.state == 0) return -1;
+  out.clear();
+  auto find = [&](int32_t id) {
+    for (size_t i = 0; i < list.size(); ++i)
+      if (list[i].formulaId == id) {
+        out = list[i].name;
+        return static_cast<int32_t>(i);
+      }
+    return -1;
+  };
+  const int32_t at = find(chosen.value);
+  return at >= 0 ? at : find(HObMeasStudyDef().GetSelectedFormula(itemId));
+}
+
+int32_t HDBValueFormatter::FormatMethodName(int32_t itemId, std::string& out, bool forceFormula) {
+  return IsObTableItemId(itemId) && !forceFormula ? FormatAuthorName(itemId, out) : FormatFormulaName(itemId, out);
 }
 
 bool HDBValueFormatter::FormatUnitText(int32_t itemId, std::string& out) {

@@ -12,6 +12,11 @@
 #include "zivudid/component/measure/model/HMeasUnitDisplay.h"
 
 class HDBInterface;
+struct HDBIntData;
+class HReportItemDataDef;
+class HReportTemplate;
+class HRptItem;
+struct MeasPatientInfo;
 class HMeasQualifier;
 
 // Report value types, as the templates' value columns name them.
@@ -68,6 +73,54 @@ const char* GetBppItemName(int32_t itemId);
 // The five rated items, not their total.
 bool IsBppItem(int32_t itemId);
 
+// One GA formula an item can be dated by: its id and its name.
+struct HGAFormulaItem {
+  int32_t formulaId = 0;
+  char name[24] = {};
+};
+// The item's GA formulas: its species' own one, then the user's GA tables
+// for it (emptied first; empty for an item the calculator dates by none).
+void GetGAFormulaItems(int32_t itemId, std::vector<HGAFormulaItem>& list);
+// The id at the first formula of the item named exactly so; -1 for none.
+int32_t GetFormulaIdByName(int32_t itemId, const char* text);
+// The OB authors' names in the table's order, after emptying the list;
+// answers how many.
+int32_t GetAuthorNames(std::vector<std::string>& list);
+// The first author named exactly so; -1 for none.
+int32_t GetAuthorIdByName(const char* text);
+// An OB study (kind 7) of more than one fetus.
+inline bool IsMultipleFetusOb(int32_t fetusCount, int32_t studyKind) { return studyKind == 7 && fetusCount > 1; }
+
+// The age in days the exam's OB date of its kind gives on the exam date;
+// -1 without an OB date, for kind 5, or when the date gives no age.
+int32_t GetGestationDaysFromObDate(const MeasPatientInfo& info);
+
+// Whether an entry of a report template, or a group below it, stands for
+// the item (depth first, the first hit ends the search).
+bool IsCompatibleItem(const HReportItemDataDef& entry, int32_t itemId);
+// The fetus's gestational age averaged, by the chosen method (the composite
+// age, else the average), over the items of the template the exam holds
+// values of; in days (unit 4), state 0 when none gives an age.
+void ReadItemAverageGA(HDBInterface* database, const HReportTemplate* reportTemplate, int32_t fetus, HDBIntData& out);
+// That age's weeks-and-days text; the text stays as it was without one.
+// value, when given, receives the age read.
+void FormatItemGA(HDBInterface* database, const HReportTemplate* reportTemplate, int32_t fetus, std::string& text,
+                  HDBIntData* value);
+// The due date that age gives on the exam's day (read again unless given);
+// the text stays as it was without an age of at most 280 days or a date.
+void FormatEddFromItemGA(HDBInterface* database, const HReportTemplate* reportTemplate, int32_t fetus,
+                         std::string& text, const HDBIntData* value);
+// A report row's label: "GA" for the composite age, else its name; the two
+// age summary rows say their averaging method.
+void FormatItemLabelWithGAMethod(const HRptItem& item, std::string& out);
+
+// A gestational age of whole days as weeks and days: 73 is "10w3d".
+std::string FormatGestationDays(int32_t days);
+// A value's text in the preferred unit of its family, with that unit's
+// decimals and no unit name: empty for the no-value magnitude, "0" for a
+// value that rounds to nothing.
+std::string FormatUnitValue(float value, int32_t unit);
+
 class HDBValueFormatter {
  public:
   // Both borrowed; the qualifier may be null (every row).
@@ -78,6 +131,21 @@ class HDBValueFormatter {
   bool FormatValue(uint32_t type, int32_t itemId, std::string& out, std::string* plainOut = nullptr);
   void FormatMeasuredValue(int32_t mode, int32_t itemId, std::string& out, std::string* plainOut = nullptr);
   void FormatObTableValue(int32_t itemId, std::string& out);
+  // An OB table item's weight by its author's estimate (the value times the
+  // author's factor), marked as estimated; "?" for a value its unit cannot
+  // show; nothing without a chosen author with a factor, or a value.
+  void FormatEstimatedObTableValue(std::string& out, int32_t itemId, HMeasQualifier* qualifier);
+  // The name of the OB author chosen for the item; answers its place in the
+  // author table, -1 when none is stored (out untouched) or the table has
+  // no such author (out empty).
+  int32_t FormatAuthorName(int32_t itemId, std::string& out);
+  // The name of the GA formula chosen for the item, else of the preset's
+  // formula for it; answers its place in the item's list, -1 for none (out
+  // untouched when the list is empty or nothing is stored).
+  int32_t FormatFormulaName(int32_t itemId, std::string& out);
+  // The author's name for an OB table item unless the formula is asked
+  // for, the formula's name for any other.
+  int32_t FormatMethodName(int32_t itemId, std::string& out, bool forceFormula);
   // The name of the preferred unit of the item's stored unit; false when
   // there is none to show.
   bool FormatUnitText(int32_t itemId, std::string& out);

@@ -190,6 +190,14 @@ bool HRulerController::MatchRecord(int32_t itemId, int32_t entry, int32_t flag) 
 
 void HRulerController::ReplaceEarlier() { NotifyParent(MEAS_QUERY_REPLACE_EARLIER, 0, m_number); }
 
+void HRulerController::OnRulerInput() {
+  if (!m_complete) ReplaceEarlier();
+}
+
+void HRulerController::OnRulerBackAtStart() {
+  if (!m_complete) WithdrawOpenValues();
+}
+
 // A value without units (a scripted ruler's) stands in its item's unit.
 void HRulerController::OnRulerValues(const std::vector<float>& values) { OnRulerValuesInUnits(values, {}); }
 

@@ -136,6 +136,11 @@ class HRulerController : public HMeasControlBaseElement, public HBasicController
   // A curve for the chart of a histogram or profile operation (mail 3433).
   void OnRulerCurve(int32_t meaning, const std::vector<int32_t>& samples) override;
   void OnRulerFinished() override;
+  // Each [Set]: an earlier measurement of this number gives way (26646).
+  void OnRulerInput() override;
+  // The ruler stepped back out of its first point: what it showed while
+  // drawn leaves the result window, as nothing of it reaches the exam.
+  void OnRulerBackAtStart() override;
   // The layer let the ruler being drawn go (the images changed): the step
   // starts again with a new one.
   void OnMail(HMessage& record) override;

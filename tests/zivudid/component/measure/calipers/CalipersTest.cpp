@@ -378,6 +378,10 @@ TEST_F(Calipers, TheControllerFollowsTheRulersInputStartStepBackAndEnd) {
   ASSERT_NE(ruler, nullptr);
   ruler->MoveTo(40, 30);
   EXPECT_TRUE(log.events.empty()) << "a move before the first [Set] starts nothing";
+  HMeasResultSet again;
+  again.AddResult(new HMeasResultFloat(7.5f, HMeasResult::MEANING_DISTANCE, 3002));
+  ruler->ResendResults(again);
+  EXPECT_TRUE(log.events.empty()) << "nothing to send again before it is finished";
   ruler->SetPoint(40, 30);
   ASSERT_GE(log.events.size(), 3u);
   EXPECT_EQ(std::vector<std::string>(log.events.begin(), log.events.begin() + 3),
@@ -396,6 +400,10 @@ TEST_F(Calipers, TheControllerFollowsTheRulersInputStartStepBackAndEnd) {
   EXPECT_EQ(log.events.back(), "finished");
   ASSERT_FALSE(log.lastSet.empty());
   EXPECT_FLOAT_EQ(log.lastSet.front(), 10.0f) << "the final set holds the 60 by 80 pixel line at 0.1 mm";
+  // A chart's window asks the finished ruler to hand its set on again.
+  ruler->ResendResults(again);
+  EXPECT_EQ(log.events.back(), "results");
+  EXPECT_EQ(log.lastSet, std::vector<float>{7.5f});
 }
 
 // A drawer state may keep the cursor on the point once; the ruler's
@@ -1160,6 +1168,7 @@ TEST(RulerFactory, CodesGiveTheirRulerClassOrNone) {
                            : code == 15                          ? "HRulerCrossDist"
                            : code == 16                          ? "HRulerCrossArea"
                            : code == 18                          ? "HRulerVelo"
+                           : code == 20                          ? "HRulerVeloC"
                            : code == 19                          ? "HRulerAcceleration"
                            : code == 32                          ? "HRulerPWTrace"
                            : code == 33                          ? "HRulerSplinePW"

@@ -47,8 +47,9 @@ TEST(CursorShapes, EachShapeLiesInItsBoxAndOnlyTheLargestLeavesTheAimedPixelFree
       const bool crossing = style == 0 || style == 2 || style == 3 || style == 4 || style == 7;
       const bool open = style == 1 || (crossing && size == 4);
       EXPECT_EQ(Has(*r, 0, 0), !open) << "the cursor point";
-      if (open)
+      if (open) {
         for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) EXPECT_FALSE(Has(*r, dx, dy));
+      }
     }
   EXPECT_EQ(GetCursorShapePattern(8, 0), nullptr);
   EXPECT_EQ(GetCursorShapePattern(0, 5), nullptr);

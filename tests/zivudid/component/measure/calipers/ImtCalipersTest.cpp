@@ -80,7 +80,7 @@ TEST_F(ImtCalipers, TheKnobTurnsTheGaugeUntilTheRulerLetsItGo) {
   std::unique_ptr<HRuler> ruler = Ruler();
   auto* imt = static_cast<HRulerIMT*>(ruler.get());
   ASSERT_TRUE(ruler->AcquireTrackball());
-  EXPECT_EQ(ruler->KnobState(), 2) << "the gauge's ruler holds the knob";
+  EXPECT_TRUE(imt->Gauge(0)->CurrentState()->HoldsEncoders()) << "the gauge's first step holds the knob";
   knob(20);
   knob(10);
   EXPECT_EQ(imt->Gauge(0)->GetCursorAngle(), 30);
@@ -93,6 +93,7 @@ TEST_F(ImtCalipers, TheKnobTurnsTheGaugeUntilTheRulerLetsItGo) {
   ruler->MoveTo(100, 110);
   const HPoint second = imt->Gauge(0)->SecondPoint();
   EXPECT_EQ(second, HPoint(100, 110)) << "at direction 0 the cross line stands upright again";
+  EXPECT_FALSE(imt->Gauge(0)->CurrentState()->HoldsEncoders()) << "the second point's step leaves the knob";
   knob(20);
   EXPECT_EQ(imt->Gauge(0)->GetCursorAngle(), 0) << "the knob turns nothing once the first point is set";
   for (HPoint p : {HPoint(100, 110), HPoint(90, 60), HPoint(90, 70), HPoint(80, 60), HPoint(80, 70)}) {
@@ -101,6 +102,10 @@ TEST_F(ImtCalipers, TheKnobTurnsTheGaugeUntilTheRulerLetsItGo) {
   }
   ASSERT_TRUE(ruler->IsFinished());
   EXPECT_EQ(ruler->KnobState(), 0) << "finished, the ruler lets the knob go";
+  for (int32_t i = 0; i < 3; ++i) {
+    const HShapeDrawerState* state = imt->Gauge(i) ? imt->Gauge(i)->CurrentState() : nullptr;
+    EXPECT_FALSE(state && state->HoldsEncoders()) << "gauge " << i;
+  }
 
   std::unique_ptr<HRuler> turned = Ruler();
   ASSERT_TRUE(turned->AcquireTrackball());
@@ -130,7 +135,8 @@ TEST_F(ImtCalipers, TheKnobTurnsTheGaugeUntilTheRulerLetsItGo) {
   std::unique_ptr<HRuler> elsewhere = Ruler();
   elsewhere->AcquireTrackball();
   GetShapeDrawerInterfaceHolder().DeleteHeld();
-  EXPECT_EQ(elsewhere->KnobState(), 0) << "not the panel's knob";
+  EXPECT_FALSE(static_cast<HRulerIMT*>(elsewhere.get())->Gauge(0)->CurrentState()->HoldsEncoders())
+      << "not the panel's knob";
 }
 
 // Thicknesses of 5, 6 and 7 pixels at 0.1 mm: 0.5, 0.6 and 0.7 mm and their

@@ -12,8 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "src/kernel/HInputMails.h"
 #include "support/CaliperScreen.h"
 #include "support/RunProgram.h"
+#include "zivudid/component/measure/calipers/HCursorShapeSet.h"
+#include "zivudid/component/measure/calipers/HMeasCursorStrategy.h"
 #include "zivudid/component/measure/calipers/HPWAutoTrace.h"
 #include "zivudid/component/measure/calipers/HPersistShapes.h"
 #include "zivudid/component/measure/calipers/HBasicControllerInterface.h"
@@ -24,6 +27,7 @@
 #include "zivudid/component/measure/model/HMeasMethods.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
+#include "zivudid/peripheral/file/HDataSet.h"
 
 namespace {
 
@@ -531,6 +535,203 @@ TEST_F(ZivudidCalipers, ChangeSwapsTheMovingPointOfTheTimeAndTheResistanceIndex)
   const std::vector<HRulerValue> set = Results(*ri);
   EXPECT_EQ(Value(set, 33), 90.0f);
   EXPECT_EQ(Value(set, 34), 20.0f);
+}
+
+// On the time-line images the trackball cursor is a dotted crosshair over
+// the whole image through the cursor point with the caliper's mark there
+// (the regurgitation time's: the crosshair alone, its levels mark the rows).
+// It follows the trackball, is on the screen, and leaves with the caliper.
+TEST_F(ZivudidCalipers, TheTimeLineCursorIsACrosshairOverTheImageThatFollowsTheTrackball) {
+  const struct {
+    int32_t method;
+    const char* ruler;
+    bool mark;
+  } cases[] = {{18, "HRulerVelo", true},      {9, "HRulerTime", true},
+               {24, "HRulerRI", true},        {8, "HRulerDistance", true},
+               {19, "HRulerAcceleration", true}, {35, "HRulerMRIntegral", false}};
+  const HRect region = spectrum.GetImageRegion();
+  auto pixel = [&](HPoint p) { return frame->GetPixel(p.x, p.y) & 0xFFFFFF; };
+  // Both regurgitation levels on the spectrum.
+  spectrum.baseline = 10;
+  spectrum.velocity = 3.0f;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ruler);
+    std::unique_ptr<HRuler> ruler = Started(c.method);
+    ASSERT_NE(ruler, nullptr);
+    ASSERT_STREQ(ruler->GetClassName(), c.ruler);
+    HPoint before(-1, -1);
+    std::vector<int32_t> beforeRows;
+    for (HPoint to : {HPoint(60, 30), HPoint(130, 95)}) {
+      ruler->MoveTo(to.x, to.y);
+      const HPoint at = ruler->GetCursor();
+      const auto* crosshair = dynamic_cast<const HPwMeasCursorStrategy*>(ruler->GetDrawer()->GetCursorStrategy());
+      ASSERT_NE(crosshair, nullptr);
+      std::vector<int32_t> columns, rows;
+      for (HPoint q : crosshair->CrosshairPoints()) {
+        if (q.y == at.y) columns.push_back(q.x);
+        else if (q.x == at.x) rows.push_back(q.y);
+        else ADD_FAILURE() << q.x << "," << q.y << " is on neither line through " << at.x << "," << at.y;
+      }
+      for (auto* line : {&columns, &rows}) {
+        const int32_t extent = line == &columns ? region.Width() : region.Height();
+        const int32_t first = line == &columns ? region.left : region.top;
+        ASSERT_FALSE(line->empty());
+        std::sort(line->begin(), line->end());
+        EXPECT_LE(line->front(), first + 1) << "from border";
+        EXPECT_GE(line->back(), first + extent - 2) << "to border";
+        // Two pixels on, eight off.
+        int32_t run = 1, longest = 1;
+        for (size_t i = 1; i < line->size(); ++i) longest = std::max(longest, run = (*line)[i] == (*line)[i - 1] + 1 ? run + 1 : 1);
+        EXPECT_EQ(longest, 2) << "dotted";
+        EXPECT_NEAR(static_cast<double>(line->size()), extent / 5.0, 2.0);
+      }
+      const HPoint far(columns.front() == at.x ? columns.back() : columns.front(), at.y);
+      EXPECT_EQ(pixel(far), HPwMeasCursorStrategy::kColour) << "on the screen, away from the mark";
+      if (before.x >= 0) {
+        // The old vertical line is off the screen; at most the level lines
+        // of the regurgitation time cross its column.
+        int32_t lit = 0;
+        for (int32_t y : beforeRows) lit += y != at.y && pixel(HPoint(before.x, y)) == HPwMeasCursorStrategy::kColour;
+        EXPECT_LE(lit, 2) << "the old crosshair is gone";
+      }
+      beforeRows = rows;
+      before = at;
+      const std::vector<HPoint> mark = c.mark ? CursorShapePoints(crosshair->GetMarkShape(), at) : std::vector<HPoint>{};
+      EXPECT_EQ(crosshair->MarkPoints(), mark);
+      EXPECT_EQ(ruler->GetDrawer()->GetCursorMarkShape(), crosshair->GetMarkShape());
+    }
+    const HPoint at = ruler->GetCursor();
+    ruler.reset();
+    EXPECT_EQ(pixel(HPoint(region.right - 1, at.y)), 0u) << "gone with the caliper";
+  }
+  // One [Set] finishes the velocity: its crosshair leaves, its mark stays.
+  std::unique_ptr<HRuler> velocity = Started(18);
+  velocity->MoveTo(70, 30);
+  velocity->SetPoint(70, 30);
+  ASSERT_TRUE(velocity->IsFinished());
+  const auto* crosshair = dynamic_cast<const HPwMeasCursorStrategy*>(velocity->GetDrawer()->GetCursorStrategy());
+  ASSERT_NE(crosshair, nullptr);
+  EXPECT_TRUE(crosshair->CrosshairPoints().empty());
+  EXPECT_EQ(pixel(HPoint(region.right - 1, 30)), 0u);
+  // The B image's line keeps the mark alone.
+  HRulerRequest line;
+  line.methodCode = 1;
+  std::unique_ptr<HRuler> onB(CreateCaliperRuler(screen, &view, line));
+  ASSERT_NE(onB, nullptr);
+  onB->MoveTo(60, 40);
+  EXPECT_EQ(dynamic_cast<const HPwMeasCursorStrategy*>(onB->GetDrawer()->GetCursorStrategy()), nullptr);
+}
+
+// The colour velocity's angles: the acute angle between two directions,
+// and a line's signed deviation from the vertical.
+TEST(ColourVelocity, AnglesFoldIntoAQuarterAndLinesDeviateFromTheVertical) {
+  const struct {
+    int32_t angle, folded;
+  } folds[] = {{0, 0}, {45, 45}, {100, 80}, {200, 20}, {300, 60}, {-90, 90}, {725, 5}, {359, 1}};
+  for (const auto& f : folds) EXPECT_EQ(FoldAngleTo90(f.angle), f.folded) << f.angle;
+  const struct {
+    HLine line;
+    int32_t angle;
+  } lines[] = {{HLine(HPoint(0, 50), HPoint(80, 50)), 90},  {HLine(HPoint(10, 90), HPoint(10, 10)), 0},
+               {HLine(HPoint(10, 10), HPoint(10, 90)), 0},  {HLine(HPoint(50, 50), HPoint(20, 20)), -45},
+               {HLine(HPoint(20, 80), HPoint(60, 40)), 45}, {HLine(HPoint(60, 40), HPoint(20, 80)), 45}};
+  for (const auto& l : lines) EXPECT_EQ(AngleOfLine(l.line), l.angle) << l.line.End().x << "," << l.line.End().y;
+  EXPECT_EQ(AngleToLine(134, HLine(HPoint(0, 100), HPoint(50, 13))), 76);
+}
+
+// The colour velocity on a frozen colour image: the box follows the
+// trackball; [Set] takes the beam through the point (here one 30 degrees
+// off the vertical) and lines the direction up with it; the knob turns the
+// direction while the trackball is held, jumping past the band within ten
+// degrees of perpendicular; the value is the colour code's velocity over
+// |cos| of the angle to the beam. A live image takes no [Set]; the shape
+// comes back from its record.
+TEST_F(ZivudidCalipers, TheColourVelocityIsCorrectedByTheAngleTheKnobTurnsAgainstTheBeam) {
+  class ColourView : public CaliperScreenView {
+   public:
+    bool frozen = true;
+    bool IsImageFrozen() override { return frozen; }
+    bool GetColorScaleLimits(float& va, float& vb) override {
+      va = 64.0f;
+      vb = -64.0f;
+      return true;
+    }
+    bool GetBeamLine(HPoint p, HLine& line) override {
+      line = HLine(p, HPoint(p.x + 50, p.y - 87));
+      return true;
+    }
+  } colour;
+  // Every pixel's colour code 200: (200 - 128) half steps of the scale.
+  class Codes : public HMeasImgInterface {
+   public:
+    bool GetWorkingImage(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height) override {
+      width = 200;
+      height = 150;
+      pixels.assign(200 * 150, 200u << 8);
+      return true;
+    }
+  };
+  GetMeasImgInterfaceHolder().Set(new Codes);
+  new HMultiEncResManager(screen, KNOB_MANAGER_ID);
+  HObject panel;
+  const auto knob = [&](int32_t steps) {
+    panel.SendMail(KNOB_MANAGER_ID, INPUT_MAIL_KNOB_STEP, steps > 0 ? 2 : 3, std::abs(steps));
+  };
+  HRulerRequest r;
+  r.methodCode = 20;
+  r.meanings = {4, 28};
+  r.listener = &listener;
+  colour.frozen = false;
+  std::unique_ptr<HRuler> live(CreateCaliperRuler(screen, &colour, r));
+  ASSERT_NE(live, nullptr);
+  live->MoveTo(100, 75);
+  live->SetPoint(100, 75);
+  EXPECT_FALSE(live->IsStarted()) << "a live image takes no [Set]";
+  live.reset();
+  colour.frozen = true;
+  std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, &colour, r));
+  ASSERT_STREQ(ruler->GetClassName(), "HRulerVeloC");
+  auto* d = static_cast<HDrawerVeloC*>(ruler->GetDrawer());
+  EXPECT_EQ(ruler->GetHelpText(), "[Set] Measure position");
+  ruler->MoveTo(100, 75);
+  EXPECT_EQ(d->MeasureBox(), HRect(97, 72, 104, 79));
+  ruler->SetPoint(100, 75);
+  EXPECT_EQ(ruler->GetHelpText(), "[Knob] Direction");
+  EXPECT_TRUE(d->CurrentState()->HoldsEncoders());
+  EXPECT_EQ(d->GetCursorAngle(), 30) << "along the beam";
+  const struct {
+    int32_t steps, angle, theta;
+  } turns[] = {{20, 50, 20}, {20, 70, 40}, {20, 90, 60}, {20, 110, 80}, {5, 134, 76}};  // the last jumps 19 on
+  for (const auto& t : turns) {
+    knob(t.steps);
+    EXPECT_EQ(d->GetCursorAngle(), t.angle) << t.steps;
+    const std::vector<HRulerValue> set = Results(*ruler);
+    EXPECT_EQ(Value(set, 4), static_cast<float>(t.theta));
+    EXPECT_NEAR(Value(set, 28), 36.0f / std::fabs(std::cos(t.theta * 3.1415926f / 180.0f)), 1e-3f);
+  }
+  const std::vector<HPoint> line = d->ShapePoints(4);
+  ASSERT_FALSE(line.empty());
+  for (HPoint p : line) EXPECT_FALSE(d->MeasureBox().ContainsPoint(p.x, p.y)) << p.x << "," << p.y;
+  ruler->MoveTo(130, 100);
+  EXPECT_EQ(ruler->GetCursor(), HPoint(100, 75)) << "the point holds while the knob turns";
+  ruler->SetPoint(100, 75);
+  ASSERT_TRUE(ruler->IsFinished());
+  EXPECT_FALSE(d->CurrentState() && d->CurrentState()->HoldsEncoders());
+
+  const auto kept = d->CreatePersistShape();
+  HDataSet set(TAG_KIND_INT);
+  ASSERT_TRUE(kept->WriteTo(&set, 10));
+  std::unique_ptr<HRuler> back(CreateCaliperRuler(screen, &colour, r));
+  auto shapes = back->CreatePersistShapes();
+  ASSERT_EQ(shapes.size(), 1u);
+  ASSERT_TRUE(shapes[0]->ReadFrom(&set, 10));
+  back->RestoreShapes({shapes[0].get()});
+  auto* again = static_cast<HDrawerVeloC*>(back->GetDrawer());
+  EXPECT_EQ(again->GetMeasurePoint(), HPoint(100, 75));
+  EXPECT_EQ(again->GetCursorAngle(), 134);
+  EXPECT_EQ(again->ShapePoints(4), line) << "the direction line as drawn";
+  EXPECT_FALSE(again->ShapePoints(0).empty()) << "the box";
+  GetMeasImgInterfaceHolder().DeleteHeld();
 }
 
 // The found envelope's levels into rows: the worked example, the zero

@@ -16,7 +16,10 @@
 #include "support/DogExamInfo.h"
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
+#include "zivudid/component/measure/HMeasParamMng.h"
+#include "zivudid/component/measure/model/HObMeasStudyDef.h"
 #include "zivudid/component/measure/model/HGestation.h"
+#include "zivudid/component/measure/model/HObAuthors.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
@@ -201,6 +204,77 @@ TEST_F(ReportPageTest, TheObDatesLabelSaysItsKindAndIsCutToItsBuffer) {
   EXPECT_STREQ(untouched, "abc") << "no database, nothing written";
 }
 
+// The age the exam's OB date gives on the exam's day (20 March 2026): by
+// its kind, none without a date or for the kind that names none.
+TEST_F(ReportPageTest, TheObDateGivesTheAgeOnTheExamsDayByItsKind) {
+  const int32_t length = GetGestationDays();
+  SetGestationDays(64);  // the dog's
+  const struct {
+    int32_t kind, date, earlierAge, days;
+  } cases[] = {{0, PackDate(2026, 2, 18), -1, 30},  {2, PackDate(2026, 3, 10), 20, 30},
+               {5, PackDate(2026, 2, 18), -1, -1}, {0, 0, -1, -1},
+               {0, -1, -1, -1}};
+  for (const auto& c : cases) {
+    MeasPatientInfo info = DogExam();
+    info.eddInputType = c.kind;
+    info.eddInputDate = c.date;
+    info.inputGA = c.earlierAge;
+    EXPECT_EQ(GetGestationDaysFromObDate(info), c.days) << c.kind << " " << c.date;
+  }
+  MeasPatientInfo undated = DogExam();
+  undated.studyDateTime = 0;
+  undated.eddInputDate = PackDate(2026, 2, 18);
+  EXPECT_EQ(GetGestationDaysFromObDate(undated), -1) << "an exam without a date";
+  SetGestationDays(length);
+}
+
+// The template's averaged age: over the items of the dog's OB template the
+// fetus has values of (HD 2.0 cm: 50 days), its text and its due date; a
+// age past 280 days has its text but no due date; the summary rows' labels
+// say the averaging method.
+TEST_F(ReportPageTest, TheTemplatesItemsGiveTheFetussAverageAgeItsTextAndDueDate) {
+  const std::unique_ptr<HReportTemplate> dog = DogObTemplate();
+  ASSERT_TRUE(IsCompatibleItem(*dog->GetReportItemRoot(), kHd)) << "in a study group";
+  EXPECT_FALSE(IsCompatibleItem(*dog->GetReportItemRoot(), kDistance));
+  HMeasParamMng& params = *HMeasParamMng::GetInstance();
+  const int32_t method = params.GetAgeMethod(), length = GetGestationDays();
+  SetGestationDays(64);  // the dog's
+  params.SetAgeMethod(HMeasParamMng::kAgeMethodAua);
+  std::string text = "untouched", due = "untouched";
+  HDBIntData age;
+  FormatItemGA(&db, dog.get(), 1, text, &age);
+  EXPECT_EQ(age.state, 0);
+  EXPECT_EQ(text, "untouched") << "nothing measured";
+  ASSERT_NO_FATAL_FAILURE(Store(kHd, MEAS_RESULT_NEXT, 2.0f, 1));
+  ASSERT_NO_FATAL_FAILURE(Store(kDistance, 0, 1.0f, 1));
+  FormatItemGA(&db, dog.get(), 1, text, &age);
+  EXPECT_EQ(age.state, 2);
+  EXPECT_EQ(age.unit, 4);
+  EXPECT_EQ(age.value, 50);
+  EXPECT_EQ(text, "7w1d");
+  char want[32] = {};
+  FormatPackedDate(PackDate(2026, 4, 3), want, sizeof want, 4, 0);  // the exam's day + 64 - 50
+  FormatEddFromItemGA(&db, dog.get(), 1, due, nullptr);
+  EXPECT_EQ(due, want);
+  age.value = 281;
+  due = "untouched";
+  FormatEddFromItemGA(&db, dog.get(), 1, due, &age);
+  EXPECT_EQ(due, "untouched") << "past 280 days";
+
+  HRptItem composite(100216), summary(ConvertToNewMeasId(38034));
+  summary.SetName("US Age");
+  std::string label;
+  FormatItemLabelWithGAMethod(composite, label);
+  EXPECT_EQ(label, Translate("GA"));
+  FormatItemLabelWithGAMethod(summary, label);
+  EXPECT_EQ(label, std::string("US Age(") + Translate("AUA") + ")");
+  params.SetAgeMethod(HMeasParamMng::kAgeMethodCua);
+  FormatItemLabelWithGAMethod(summary, label);
+  EXPECT_EQ(label, std::string("US Age(") + Translate("CUA") + ")");
+  params.SetAgeMethod(method);
+  SetGestationDays(length);
+}
+
 // The kind a row shows: the item's stored choice before its definition's.
 TEST_F(ReportPageTest, ResultKindsGoByNameCodeAndTheItemsChoice) {
   const struct {
@@ -225,6 +299,77 @@ TEST_F(ReportPageTest, ResultKindsGoByNameCodeAndTheItemsChoice) {
   ASSERT_TRUE(db.SetIntSlotData(&choice, kHd, MEAS_RESULT_SETTING, MEAS_SLOT_SELECTION, &a));
   EXPECT_EQ(GetItemResultKind(kHd, &db, &a), 25);
   EXPECT_EQ(Text(RPT_VALUE_OWN_KIND, kHd, 1), "2.40");
+}
+
+// The method column: an OB table item names the author chosen for it, any
+// other item its GA formula (the one stored, else the preset's); the lists
+// a choice is made from; and the estimate, the weight scaled by its
+// author's factor.
+TEST_F(ReportPageTest, TheMethodNamesTheChosenAuthorOrFormulaAndTheEstimateScalesByTheAuthor) {
+  constexpr int32_t kWeight = 100012;  // an OB table item
+  HMeasQualifier a = Fetus(1);
+  HDBValueFormatter values(&db, &a);
+  const auto author = [&](int32_t id) {
+    HDBIntData v;
+    v.state = 2;
+    v.value = id;
+    return db.SetIntSlotData(&v, kWeight, MEAS_RESULT_SETTING, MEAS_SLOT_FW_AUTHOR, &a);
+  };
+  std::string out = "untouched";
+  EXPECT_EQ(values.FormatAuthorName(kWeight, out), -1);
+  EXPECT_EQ(out, "untouched") << "no author stored";
+  values.FormatEstimatedObTableValue(out, kWeight, &a);
+  EXPECT_EQ(out, "untouched");
+  ASSERT_TRUE(author(63));
+  EXPECT_EQ(values.FormatAuthorName(kWeight, out), 2);
+  EXPECT_EQ(out, Translate("Hadlock3"));
+  EXPECT_EQ(Text(RPT_VALUE_METHOD, kWeight, 1), Translate("Hadlock3"));
+  // 1000 g by the third author's 0.148.
+  ASSERT_NO_FATAL_FAILURE(Store(kWeight, MEAS_RESULT_AVG, 1000.0f, 1, 2, 8001));
+  char weight[64] = {};
+  FormatValueWithUnit(148.0f, 8001, 8001, weight, sizeof weight);
+  out.clear();
+  values.FormatEstimatedObTableValue(out, kWeight, &a);
+  EXPECT_EQ(out, std::string("\x06") + weight);
+  ASSERT_TRUE(author(66));
+  out = "untouched";
+  values.FormatEstimatedObTableValue(out, kWeight, &a);
+  EXPECT_EQ(out, "untouched") << "an author without a factor estimates nothing";
+  ASSERT_TRUE(author(99));
+  EXPECT_EQ(values.FormatAuthorName(kWeight, out), -1);
+  EXPECT_EQ(out, "") << "an author the table lacks";
+
+  // The dog's HD dates by its species' own formula.
+  std::vector<HGAFormulaItem> formulas;
+  GetGAFormulaItems(kHd, formulas);
+  ASSERT_FALSE(formulas.empty());
+  const HGAFormulaItem own = formulas[0];
+  EXPECT_NE(own.formulaId, kNoObTable);
+  EXPECT_EQ(GetFormulaIdByName(kHd, own.name), own.formulaId);
+  EXPECT_EQ(GetFormulaIdByName(kHd, "No such formula"), -1);
+  for (int32_t stored : {own.formulaId, 12345}) {
+    HDBIntData v;
+    v.state = 2;
+    v.value = stored;
+    ASSERT_TRUE(db.SetIntSlotData(&v, kHd, MEAS_RESULT_SETTING, MEAS_SLOT_GA_AUTHOR, &a));
+    out.clear();
+    EXPECT_EQ(values.FormatMethodName(kHd, out, false), 0) << stored << ": unknown ones fall back to the preset's";
+    EXPECT_EQ(out, own.name);
+  }
+  EXPECT_EQ(Text(RPT_VALUE_METHOD, kHd, 1), own.name);
+  std::vector<HGAFormulaItem> none;
+  GetGAFormulaItems(kDistance, none);
+  out = "untouched";
+  EXPECT_EQ(values.FormatFormulaName(kDistance, out) == -1 && out == "untouched", true) << none.size();
+
+  std::vector<std::string> names = {"left over"};
+  EXPECT_EQ(GetAuthorNames(names), 11);
+  EXPECT_EQ(names.front(), Translate("Hadlock1"));
+  EXPECT_EQ(GetAuthorIdByName(Translate("Shepard")), 65);
+  EXPECT_EQ(GetAuthorIdByName("shepard"), -1) << "names compare exactly";
+  EXPECT_TRUE(IsMultipleFetusOb(2, 7));
+  EXPECT_FALSE(IsMultipleFetusOb(1, 7));
+  EXPECT_FALSE(IsMultipleFetusOb(3, 6));
 }
 
 TEST(FetusScore, ItsItemsComeInReportOrderWithTheirNames) {

@@ -802,6 +802,48 @@ TEST_F(Runtime, ALiveRulerLetsAWithdrawnValueGoAndEndsItsRuler) {
   g_exam = nullptr;
 }
 
+// A ruler stepped back out of its first point takes back from the result
+// window the values it showed while drawn: none of them reaches the exam.
+// A finished measurement's values stay.
+TEST_F(Runtime, ARulerSteppedBackOutOfItsFirstPointWithdrawsTheValuesItShowed) {
+  class Groups : public HObject {
+   public:
+    Groups() : HObject(nullptr, HObject::AutoId{}) { SubscribeMail(MEAS_MAIL_RESULTS, ANY_SENDER); }
+    ~Groups() override { UnsubscribeAllMails(); }
+    void OnMail(HMessage& r) override {
+      if (r.mailId == MEAS_MAIL_RESULTS) valid.push_back(reinterpret_cast<const HMeasResultGroup*>(r.data)->valid);
+    }
+    std::vector<int32_t> valid;
+  } groups;
+  constexpr int32_t kOwn = 990006;
+  auto* own = new HMeasOpDefCustom(kOwn, "Own", 8, -1);
+  own->SetMethod(1);
+  own->AddEntry(HMeasResultEntry{100005, 3, 1, 0}, -1);
+  ASSERT_TRUE(HMeasPoolDefEx::GetInstance()->AddOpDef(own));
+  layer.grantRulers = true;
+  HRulerController controller(nullptr, *own, 2);
+  ASSERT_TRUE(controller.Start());
+  auto shown = [&] {
+    return std::any_of(controller.Results().begin(), controller.Results().end(), [](const auto& r) { return r.has; });
+  };
+  controller.OnRulerValuesByMeaning({{3, 0, 2.5f}});
+  ASSERT_TRUE(shown());
+  ASSERT_FALSE(groups.valid.empty());
+  EXPECT_NE(groups.valid.back(), 0);
+  controller.OnRulerBackAtStart();
+  EXPECT_EQ(groups.valid.back(), 0) << "the window lets the group go";
+  EXPECT_FALSE(shown());
+  const size_t published = groups.valid.size();
+  controller.OnRulerBackAtStart();
+  EXPECT_EQ(groups.valid.size(), published) << "nothing shown, nothing to withdraw";
+  controller.OnRulerValuesByMeaning({{3, 0, 3.0f}});
+  controller.OnRulerFinished();
+  const size_t finished = groups.valid.size();
+  controller.OnRulerBackAtStart();
+  EXPECT_EQ(groups.valid.size(), finished) << "a finished measurement keeps its values";
+  layer.grantRulers = false;
+}
+
 TEST_F(Runtime, ARulerRequestCarriesTheKeptResultCodesAndTheNumbersLetter) {
   constexpr int32_t kOwn = 990002;
   auto* own = new HMeasOpDefCustom(kOwn, "Own", 8, -1);
