@@ -143,5 +143,5 @@ hal_gcc_benchmarks_wait() {
 
 hal_gcc_run() {
   ctest --test-dir "$1" --output-on-failure -j "$(hal_test_jobs)" --timeout 300 \
-        -R '^(halcyra_starts_and_ends|test_application(:[0-9]+|:serial|:cine|:disc|:setup|:system_preset|:measpreset|:exportlog)?)$'
+        -R '^(halcyra_starts_and_ends|test_application(:[a-z0-9_]+)?)$'
 }

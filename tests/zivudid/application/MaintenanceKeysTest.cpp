@@ -17,6 +17,7 @@
 #include "support/StandInProgram.h"
 #include "AppFixture.h"
 #include "DialogStepDriver.h"
+#include "ManualPages.h"
 #include "UsbStick.h"
 #include "SetupRoad.h"
 #include "support/HostFile.h"
@@ -825,12 +826,6 @@ TEST_F(ShippedUpdate, AnImageRowsPackageNeedsTheProductAndItsSignatureThenPowers
 // The help tool button's item opens the manual's browser on pages drawn by
 // PIL: page 1 first, the arrow keys and the chapter tree turn to the page
 // files' pictures, Exit closes it; without the manual the user is told.
-std::string Hex(uint32_t v) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%06X", v);
-  return text;
-}
-
 class HelpManual : public AppFixture {
  protected:
   static HHelpManualTreeDlg* Browser() {
@@ -847,20 +842,9 @@ class HelpManual : public AppFixture {
 
 TEST_F(HelpManual, TheHelpItemOpensTheManualOnPageOneAndItsPagesTurn) {
   const std::string manual = root.Host("C:\\Corbanite\\app\\exe\\MANUAL_EN");
-  const struct {
-    const char* file;
-    uint32_t colour;
-  } pages[] = {{"0_01_Start/1.bmp", 0x204080}, {"0_01_Start/2.bmp", 0x806020}, {"0_02_Probe/1.bmp", 0x30A050}};
-  for (const auto& p : pages) {
-    std::filesystem::create_directories(std::filesystem::path(manual + "/" + p.file).parent_path());
-    const std::string script = "from PIL import Image, ImageDraw\nimport sys\nc = int(sys.argv[2], 16)\n"
-                               "im = Image.new('RGB', (600, 400), ((c >> 16) & 255, (c >> 8) & 255, c & 255))\n"
-                               "ImageDraw.Draw(im).text((200, 180), sys.argv[1], fill=(255, 255, 255))\n"
-                               "im.save(sys.argv[3])\n";
-    ASSERT_EQ(RunProgram({"/usr/bin/python3", "-c", script, p.file, Hex(p.colour), manual + "/" + p.file})
-                  .status,
-              0);
-  }
+  const std::vector<ManualPage> pages = {
+      {"0_01_Start/1.bmp", 0x204080}, {"0_01_Start/2.bmp", 0x806020}, {"0_02_Probe/1.bmp", 0x30A050}};
+  ASSERT_TRUE(DrawManualPages(manual, pages));
   std::vector<std::string> seen;
   const auto note = [&] {
     seen.push_back(Number() + (Browser()->GetPageUp()->IsDisabled() ? " up-off" : "") +

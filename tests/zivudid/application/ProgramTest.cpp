@@ -436,9 +436,9 @@ class WindowRound : public ProgramTest, public ::testing::WithParamInterface<boo
   }
 
   // "Exit", the last row of the Setup tree at the top left, below the
-  // network storage, body-mark, comment, measurement, key and menu preset
-  // pages' rows (24 pixels each).
-  static constexpr int32_t kSetupExitX = 44, kSetupExitY = 445;
+  // network storage, help, body-mark, comment, measurement, key and menu
+  // preset pages' rows (24 pixels each).
+  static constexpr int32_t kSetupExitX = 44, kSetupExitY = 469;
   std::string m_display;
   int32_t m_dumps = 0;
 };

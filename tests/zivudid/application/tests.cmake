@@ -57,10 +57,13 @@ set(hal_system_preset_case "SystemPresetRoad.*")
 # The measurement preset road's frames are of a program that starts first
 # in its process: it runs in a process of its own too.
 set(hal_meas_preset_road_case "MeasPresetRoad.*")
+# The help manual's road compares the browser's frames after Setup was
+# entered (and the browser opens over Setup), so it has a process of its own.
+set(hal_help_manual_road_case "HelpManualRoad.*")
 math(EXPR hal_last_shard "${hal_app_shards} - 1")
 foreach(i RANGE ${hal_last_shard})
   set_property(TEST test_application:${i} APPEND PROPERTY ENVIRONMENT
-               "GTEST_FILTER=-${hal_serial_app_cases}:${hal_cine_app_cases}:${hal_own_app_case}:${hal_setup_road_case}:${hal_system_preset_case}:${hal_meas_preset_road_case}:${hal_export_log_case}")
+               "GTEST_FILTER=-${hal_serial_app_cases}:${hal_cine_app_cases}:${hal_own_app_case}:${hal_setup_road_case}:${hal_system_preset_case}:${hal_meas_preset_road_case}:${hal_export_log_case}:${hal_help_manual_road_case}")
 endforeach()
 add_test(NAME test_application:serial COMMAND test_application --gtest_filter=${hal_serial_app_cases}
          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
@@ -77,11 +80,14 @@ add_test(NAME test_application:measpreset COMMAND test_application --gtest_filte
          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 add_test(NAME test_application:exportlog COMMAND test_application --gtest_filter=${hal_export_log_case}
          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+add_test(NAME test_application:help_manual COMMAND test_application --gtest_filter=${hal_help_manual_road_case}
+         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 # The processes of their own start with the shards, the costliest first:
 # without a cost they came last and ran while the other processor had
 # nothing left to do.
 set_tests_properties(test_application:cine test_application:disc test_application:setup test_application:system_preset
-                     test_application:measpreset test_application:exportlog PROPERTIES COST 8 TIMEOUT 900)
+                     test_application:measpreset test_application:exportlog test_application:help_manual
+                     PROPERTIES COST 8 TIMEOUT 900)
 # The skin test reads the pack and the drive tree the build lays out.
 if(TARGET halcyra_resources)
   add_dependencies(test_application halcyra_resources halcyra_root)

@@ -135,6 +135,11 @@ void HPresetTreeDlg::OpenEntry(const HTreeNodeForPreset* entry) {
     LeaveSetup();
     return;
   }
+  // The manual's browser is modal over Setup: the page shown stays.
+  if (f == SETUP_FUNC_HELP_MANUAL) {
+    RunHelpManualOpener();
+    return;
+  }
   if (f == SETUP_FUNC_BATCH_UPDATE) {
     if (m_batchUpdate) return;
     CloseSetupPage();

@@ -76,6 +76,7 @@ const std::vector<HSetupTreeEntry>& SetupTreeEntries() {
       {"DICOM Service Setting", SETUP_FUNC_DICOM_SERVICE, 950, false},
       {"Network Storage", SETUP_FUNC_NETWORK_STORAGE, 951, false},
       {"BatchUpdate", SETUP_FUNC_BATCH_UPDATE, 952, false},
+      {"Help", SETUP_FUNC_HELP_MANUAL, 0, false},
       {"Exit", SETUP_FUNC_EXIT, 0, false},
   };
   return entries;
@@ -111,10 +112,13 @@ void RegisterSetupFunctionItems() {
   if (!GetFuncItemCatalog().Exists(item.id)) GetFuncItemCatalog().AddItem(item);
   item.Set(SETUP_FUNC_EXIT, 0, 0, PRESET_MANAGER_ID, 8, 0, 0, 0, "Return", 1, "", 0);
   if (!GetFuncItemCatalog().Exists(item.id)) GetFuncItemCatalog().AddItem(item);
+  // The help entry's item reaches the manual as the help item does, wherever it is posted.
+  item.Set(SETUP_FUNC_HELP_MANUAL, 6, 0, UI_CENTER_ID, UI_MAIL_HELP_MANUAL, 0, 0, 0, "Help", 0, "", 0);
+  if (!GetFuncItemCatalog().Exists(item.id)) GetFuncItemCatalog().AddItem(item);
   // The store of the services opens their page itself.
   RegisterNetworkStoragePage();
   for (const HSetupTreeEntry& e : SetupTreeEntries())
-    if (e.functionId != SETUP_FUNC_EXIT) AddOpenerItem(e.functionId, e.text);
+    if (e.functionId != SETUP_FUNC_EXIT && e.functionId != SETUP_FUNC_HELP_MANUAL) AddOpenerItem(e.functionId, e.text);
 }
 
 HWidget* AddSetupPageGround(HWidget* page) {

@@ -29,6 +29,8 @@ enum HSetupFunctionId : int32_t {
   SETUP_FUNC_DICOM_SERVICE = 36888,
   SETUP_FUNC_NETWORK_STORAGE = 36921,
   SETUP_FUNC_BATCH_UPDATE = 49245,
+  // Opens the help manual's browser over Setup rather than a page.
+  SETUP_FUNC_HELP_MANUAL = 0x903A,
   SETUP_FUNC_EXIT = 36916,
   SETUP_FUNC_MANAGE_SETTINGS = 45110,
 };

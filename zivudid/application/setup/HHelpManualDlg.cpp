@@ -24,6 +24,9 @@ constexpr int32_t kWidth = 1024, kHeight = 768, kTreeWidth = 250, kViewWidth = 7
 constexpr int32_t kChineseLanguage = 13;
 // The help item (the help tool button's), which sends the UI centre its mail.
 constexpr int32_t kHelpManualFunction = 0x9030;
+// The panel's Help key's function (the key table's): the same mail, so that
+// the key opens the manual too.
+constexpr int32_t kHelpKeyFunction = 0x900F;
 // What stays usable while the browser is modal.
 constexpr int32_t kKeepList[] = {0x900E, 0xB04B, 0x800A, 0x800B, 0xB040, 0xE06C, 0xB010, 0xB025};
 
@@ -207,10 +210,14 @@ void OpenHelpManual() {
 
 void RegisterHelpManualItem() {
   HFuncItemCatalog& catalog = GetFuncItemCatalog();
-  if (!catalog.Exists(kHelpManualFunction)) {
+  const struct {
+    int32_t id;
+    const char* name;
+  } items[] = {{kHelpManualFunction, ""}, {kHelpKeyFunction, "Help"}};
+  for (const auto& i : items) {
+    if (catalog.Exists(i.id)) continue;
     HFuncItem item;
-    item.Set(kHelpManualFunction, 6, 0, UI_CENTER_ID, UI_MAIL_HELP_MANUAL, 0, 0, 0, "", 0,
-             "Pess to open help document", 1);
+    item.Set(i.id, 6, 0, UI_CENTER_ID, UI_MAIL_HELP_MANUAL, 0, 0, 0, i.name, 0, "Pess to open help document", 1);
     catalog.AddItem(item);
   }
   SetHelpManualOpener(&OpenHelpManual);

@@ -257,7 +257,7 @@ void HUICenter::OnMail(HMessage& record) {
       SendMail(HELP_BAR_MANAGER_ID, 0x4016, 1, reinterpret_cast<intptr_t>(ShownText("Online help")));
       return;
     case UI_MAIL_HELP_MANUAL:
-      if (g_helpManualOpener) g_helpManualOpener();
+      RunHelpManualOpener();
       return;
     default:
       return;
@@ -381,3 +381,7 @@ HFuncMaskGuard::~HFuncMaskGuard() {
 }
 
 void SetHelpManualOpener(HHelpManualOpener opener) { g_helpManualOpener = opener; }
+
+void RunHelpManualOpener() {
+  if (g_helpManualOpener) g_helpManualOpener();
+}

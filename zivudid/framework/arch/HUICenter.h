@@ -133,6 +133,9 @@ class HFuncItemCatalog {
 // (the manual's browser lives above this layer).
 using HHelpManualOpener = void (*)();
 void SetHelpManualOpener(HHelpManualOpener opener);
+// Opens the manual through its opener (nothing before one is set): the help
+// item's mail and the Setup tree's help entry both come here.
+void RunHelpManualOpener();
 HFuncItemCatalog& GetFuncItemCatalog();
 
 class HUiCenterBase {

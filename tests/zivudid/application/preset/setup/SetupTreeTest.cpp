@@ -4,9 +4,12 @@
 // the Setup mode; the batch-update page is left by telling maintenance.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "SetupFixture.h"
 #include "src/kernel/HInputQueues.h"
 #include "zivudid/application/preset/HSetupPages.h"
+#include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 
 namespace {
@@ -29,7 +32,7 @@ using SetupTree = SetupFixture;
 TEST_F(SetupTree, EntriesFollowTheMachineAndRegisteredPagesStandAboveExit) {
   const std::vector<std::string> withoutAdapter = {
       "System Preset", "Exam Preset", "Image Preset", "DICOM Local Setting", "DICOM Server Setting",
-      "DICOM Service Setting", "Network Storage", "BatchUpdate", "Manage Settings", "Edited", "Exit"};
+      "DICOM Service Setting", "Network Storage", "BatchUpdate", "Help", "Manage Settings", "Edited", "Exit"};
   RegisterSetupPage({kEditedFunction, kEditedPage, "Edited", &MakeEditedPage});
   for (bool adapter : {false, true}) {
     SCOPED_TRACE(adapter);
@@ -139,6 +142,31 @@ TEST_F(SetupTree, BatchUpdateOpensOnceAndAnotherEntryLeavesItFirst) {
   Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
   EXPECT_TRUE(ScriptDone());
   EXPECT_EQ(Mail(PRESET_MANAGER_ID, MAIL_SETUP_ACTIVE, 0, 0), 0);
+}
+
+// The manual's browser is modal over Setup: choosing "Help" runs its opener
+// each time, and the page shown stays, neither closed nor offered for saving.
+TEST_F(SetupTree, TheHelpEntryOpensTheManualOverThePageShownEachTime) {
+  static std::vector<int32_t> pagesUnder;
+  pagesUnder.clear();
+  SetHelpManualOpener([] { pagesUnder.push_back(CurrentSetupPage ? CurrentSetupPageId : 0); });
+  RegisterSetupPage({kEditedFunction, kEditedPage, "Edited", &MakeEditedPage});
+  boxes.boxes.clear();
+  boxes.answer = DLG_RESULT_CANCEL;
+  Script({
+      [&] { ClickEntry("Edited"); },
+      [&] { ClickEntry("Help"); },
+      [&] { ClickEntry("Help"); },
+      [&] {
+        EXPECT_EQ(CurrentSetupPageId, kEditedPage);
+        EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes[0].text;
+        ClickEntry("Exit");
+      },
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  SetHelpManualOpener(nullptr);
+  EXPECT_TRUE(ScriptDone());
+  EXPECT_EQ(pagesUnder, (std::vector<int32_t>{kEditedPage, kEditedPage}));
 }
 
 }  // namespace
