@@ -15,8 +15,12 @@ class HMeasPresetPage : public HSystemPresetPage {
   // Both copies read from the store.
   HMeasPresetPage(int32_t id, const char* title);
   const char* GetClassName() const override { return "HMeasPresetPage"; }
+  // The measurement pages build their whole tab, without the pane's title
+  // label: showing and hiding go straight to the page's own steps.
+  void CreateContent() override { OnPageShow(); }
+  void ReleaseContent() override { OnPageHide(); }
   // The "Load Factory" button.
-  void CreateContent() override;
+  void OnPageShow() override;
   bool IsPageModified() override { return IsOptionsModified(); }
   bool ApplyPage() override;
   // False when the store has no factory data, the user declines, or the

@@ -276,7 +276,7 @@ HOBPresetPanelPage* HSystemPresetUI::SetupObPanel(HOBInfoPresetPage* page) {
   }
 }
 
-void HObFormulaConfigPage::CreateContent() {
+void HObFormulaConfigPage::OnPageShow() {
   HSystemPresetUI::SetupObFormulaPage(this);
   // The unit boxes list their choices with the stored unit chosen.
   for (const UnitBoxRow& row : kUnitBoxes) {
@@ -308,7 +308,7 @@ void HObFormulaConfigPage::CreateContent() {
   }
 }
 
-void HObFormulaConfigPage::ReleaseContent() {
+void HObFormulaConfigPage::OnPageHide() {
   // The OB page control hands the current page's edits over as it goes.
   m_obPages = nullptr;
   for (HOBInfoPresetPage*& p : m_infoPages) p = nullptr;

@@ -513,7 +513,7 @@ int32_t HOBInfoPresetPage::GetCategory() const {
   }
 }
 
-void HOBInfoPresetPage::CreateContent() {
+void HOBInfoPresetPage::OnPageShow() {
   const int32_t category = GetCategory();
   if (category == OB_KIND_FG)
     m_data = std::make_unique<HFGMeasItemDataInterface>();
@@ -590,7 +590,7 @@ void HOBInfoPresetPage::CommitToFormulaPage() {
   HOBPresetPanelPage::ClearModified();
 }
 
-void HOBInfoPresetPage::ReleaseContent() {
+void HOBInfoPresetPage::OnPageHide() {
   CommitToFormulaPage();
   m_data.reset();
   m_panel = nullptr;
