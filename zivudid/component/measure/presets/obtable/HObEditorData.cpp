@@ -335,6 +335,10 @@ bool HOBPresetDataInterface::IsBuiltInAuthor(int32_t itemId, int32_t authorId) {
   return false;
 }
 
+bool HOBPresetDataInterface::IsBuiltInTable(int32_t itemId, int32_t tableId) {
+  return !IsCustomObTableId(tableId) && IsBuiltInAuthor(itemId, tableId);
+}
+
 void HOBPresetDataInterface::RepairDefaultAuthor(int32_t itemId, int32_t authorId) {
   ObFormulaSlot* e = FindItem(itemId);
   if (!e) return;

@@ -116,6 +116,9 @@ class HOBPresetDataInterface {
   void ListCustomTables(std::vector<HObAuthorDesc>& list, int32_t itemId);
   void ListCustomFormulas(std::vector<HObAuthorDesc>& list, int32_t itemId);
   bool IsBuiltInAuthor(int32_t itemId, int32_t authorId);
+  // A table the user may not change: not one of the user's ids, and one the
+  // calculator lists among the item's own tables.
+  bool IsBuiltInTable(int32_t itemId, int32_t tableId);
   void RepairDefaultAuthor(int32_t itemId, int32_t authorId);
   int32_t GetListCount() const { return m_listCount; }
   void SetItemsLoaded(bool on) { m_block.itemsLoaded = on ? 1 : 0; }

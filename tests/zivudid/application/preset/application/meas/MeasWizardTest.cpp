@@ -859,6 +859,136 @@ TEST_F(MeasWizard, ACalculationAddedOnTheMeasurementPageJoinsItsRowsAndIsDeleted
   EXPECT_TRUE(ScriptDone());
 }
 
+// "Modify" on a calculation of the measurement page runs the nested wizard
+// on what the calculation holds: Complete gives the same item the new name
+// and formula (the wizard's own copy is dropped from the pool), and the row
+// shows the new name; Cancel in the nested wizard changes nothing.
+TEST_F(MeasWizard, ACalculationModifiedOnTheMeasurementPageKeepsItsItemAndTakesTheEdits) {
+  ASSERT_FALSE(modes.empty());
+  HMeasPresetAppPanel* panel = nullptr;
+  HMeasWizardMainDlg* outer = nullptr;
+  HMeasWizardAddMeasPanel* page = nullptr;
+  int32_t added = -1;
+  size_t poolSize = 0;
+  // The row a nested wizard ran on stays the list's current row while the
+  // selection is cleared: choosing it again selects it outright.
+  auto selectRow = [&](int32_t row) {
+    HListView* list = page->GetResultList();
+    list->SelectAllItems(false);
+    list->SetItemSelected(row, true);
+    list->SetCurSel(row, true);
+    page->UpdateResultButtons();
+  };
+  auto edited = [&] { return dynamic_cast<HCalcItemDefCustomEx*>(WizardPool().FindItemDef(added)); };
+  // Each nested wizard opens inside a click and runs its loop there: the
+  // step after the click already runs inside it. (Each nested wizard lives
+  // on the stack of the click, so one that ran before may have had the
+  // same address: only "not the outer one" tells them apart.)
+  std::function<void(std::function<void(HMeasWizardMainDlg*)>)> onNested;
+  onNested = [&](std::function<void(HMeasWizardMainDlg*)> then) {
+    Script({[&, then] {
+      HMeasWizardMainDlg* nested = ShownDialog<HMeasWizardMainDlg>();
+      if (!nested || nested == outer || !nested->IsRunning()) return onNested(then);
+      then(nested);
+    }});
+  };
+  auto calcPanel = [](HMeasWizardMainDlg* nested) {
+    EXPECT_EQ(nested->GetStep(), MEAS_WIZARD_CALC);
+    return dynamic_cast<HMeasWizardAddCalcPanel*>(nested->GetPanel());
+  };
+  OnNewPackage(panel, [&] {
+    WhenShown<HMeasWizardMainDlg>([&](HMeasWizardMainDlg* w) {
+      outer = w;
+      Script({
+          [&] {
+            for (int32_t i = 0; i < 7; ++i) Key(KEY_BACKSPACE);
+            Type("Pup");
+            ClickCentre(dynamic_cast<HMeasWizardSelectPanel*>(outer->GetPanel())->GetRadio(2));
+          },
+          [&] { ClickCentre(outer->GetButton(W::kNext)); },
+          [&] {
+            page = dynamic_cast<HMeasWizardAddMeasPanel*>(outer->GetPanel());
+            ASSERT_NE(page, nullptr);
+            ClickCentre(page->GetButton(HMeasWizardAddMeasPanel::kAdd));
+          },
+      });
+      onNested([&](HMeasWizardMainDlg* nested) {
+        Script({
+            [&, nested] {
+              HMeasWizardAddCalcPanel* calc = calcPanel(nested);
+              ASSERT_NE(calc, nullptr);
+              calc->GetNameEdit()->SetText("Pup Gain");
+              calc->GetFormulaEdit()->SetText("[Pup.V1#2]-[Pup.V2#2]");
+              ClickCentre(nested->GetButton(W::kComplete));
+            },
+            [&] {
+              ASSERT_EQ(ShownDialog<HMeasWizardMainDlg>(), outer);
+              auto* data = dynamic_cast<HMeasWizardMeasDataInterface*>(outer->GetData());
+              ASSERT_NE(data, nullptr);
+              added = data->results.back().itemId;
+              ASSERT_NE(edited(), nullptr);
+              EXPECT_EQ(edited()->GetCustomFormula()->GetVariableCount(), 2);
+              poolSize = WizardPool().Items().size();
+              selectRow(4);
+              ClickCentre(page->GetButton(HMeasWizardAddMeasPanel::kModify));
+            },
+        });
+        // A modify cancelled leaves the calculation as it was.
+        onNested([&](HMeasWizardMainDlg* cancelled) {
+          Script({
+              [&, cancelled] {
+                HMeasWizardAddCalcPanel* calc = calcPanel(cancelled);
+                ASSERT_NE(calc, nullptr);
+                EXPECT_STREQ(calc->GetNameEdit()->GetText(), "Pup Gain");
+                calc->GetNameEdit()->SetText("Pup Lost");
+                ClickCentre(cancelled->GetButton(W::kCancel));
+              },
+              [&] {
+                ASSERT_EQ(ShownDialog<HMeasWizardMainDlg>(), outer);
+                EXPECT_EQ(StripNameMarker(edited()->GetName()), "Pup Gain");
+                EXPECT_STREQ(page->GetResultList()->GetItemText(0, 4), "Pup Gain");
+                EXPECT_EQ(WizardPool().Items().size(), poolSize);
+                selectRow(4);
+                ClickCentre(page->GetButton(HMeasWizardAddMeasPanel::kModify));
+              },
+          });
+          onNested([&](HMeasWizardMainDlg* modified) {
+            Script({
+                [&, modified] {
+                  HMeasWizardAddCalcPanel* calc = calcPanel(modified);
+                  ASSERT_NE(calc, nullptr);
+                  calc->GetNameEdit()->SetText("Pup Twice");
+                  calc->GetFormulaEdit()->SetText("[Pup.V2#2]*2");
+                  ClickCentre(modified->GetButton(W::kComplete));
+                },
+                [&] {
+                  ASSERT_EQ(ShownDialog<HMeasWizardMainDlg>(), outer);
+                  ASSERT_NE(edited(), nullptr);
+                  EXPECT_EQ(StripNameMarker(edited()->GetName()), "Pup Twice");
+                  EXPECT_EQ(edited()->GetCustomFormula()->GetVariableCount(), 1);
+                  EXPECT_STREQ(page->GetResultList()->GetItemText(0, 4), "Pup Twice");
+                  auto* data = dynamic_cast<HMeasWizardMeasDataInterface*>(outer->GetData());
+                  EXPECT_EQ(data->results.back().itemId, added);
+                  EXPECT_EQ(data->results.back().name, "Pup Twice");
+                  EXPECT_EQ(WizardPool().Items().size(), poolSize);
+                  ClickCentre(outer->GetButton(W::kCancel));
+                },
+            });
+            AfterWizard({[&] {
+              boxes.answer = DLG_RESULT_CANCEL;
+              CloseSetupPage();
+              Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0);
+            }});
+          });
+        });
+      });
+    });
+    ClickCentre(panel->GetButton(HMeasPresetAppPanel::kNew));
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  EXPECT_TRUE(ScriptDone());
+}
+
 // "Property" on a user study: its own dialog; a blank name is refused and
 // the dialog stays; unticking "Extended Menu" disables the sequence; OK
 // renames the study and clears its extended menu.
