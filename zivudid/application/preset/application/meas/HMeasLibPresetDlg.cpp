@@ -326,13 +326,13 @@ void HMeasPresetAppPanel::Act(int32_t button) {
 
 bool HMeasPresetAppPanel::NewItem() {
   auto* data = new HMeasWizardDataInterface;
-  data->packageId = kWizardFirstPackage;
+  data->appRegion = kWizardFirstPackage;
   data->parentStudyId = m_binding->GetTargetStudyId();
   int32_t made = -1;
   {
     HMeasWizardMainDlg wizard(nullptr, 0, (1368 - HMeasWizardMainDlg::kWidth) / 2, (768 - 600) / 2, 1368,
                               768 - Layout("MUF_FOOTER_HEIGHT"), data);
-    if (wizard.DoModal() == DIALOG_OK && wizard.GetData()) made = wizard.GetData()->newOpId;
+    if (wizard.DoModal() == DIALOG_OK && wizard.GetData()) made = wizard.GetData()->resultOpId;
   }
   // The pointer goes back to the button it left for the wizard.
   if (HButton* b = GetButton(kNew))
@@ -349,7 +349,7 @@ bool HMeasPresetAppPanel::ModifyCalculation(int32_t id) {
   {
     HMeasWizardMainDlg wizard(nullptr, 0, (1368 - HMeasWizardMainDlg::kWidth) / 2, (768 - 600) / 2, 1368,
                               768 - Layout("MUF_FOOTER_HEIGHT"), new HMeasWizardCalcDataInterfaceForModifyOp(id));
-    if (wizard.DoModal() == DIALOG_OK && wizard.GetData()) made = wizard.GetData()->newOpId;
+    if (wizard.DoModal() == DIALOG_OK && wizard.GetData()) made = wizard.GetData()->resultOpId;
   }
   // The wizard's calculation only carried the edits; an unchanged one
   // changes nothing.

@@ -229,8 +229,8 @@ TEST_F(MeasWizard, TheFirstPagesNameRulesAndItsChangeOfKind) {
   auto* calc = dynamic_cast<HMeasWizardCalcDataInterface*>(w.GetData());
   ASSERT_NE(calc, nullptr);
   EXPECT_EQ(calc->name, "Wizard Ratio");
-  EXPECT_EQ(calc->packageId, region);
-  EXPECT_EQ(calc->packageIndex, 1);
+  EXPECT_EQ(calc->appRegion, region);
+  EXPECT_EQ(calc->appRegionIndex, 1);
   EXPECT_EQ(calc->parentStudyId, 77);
   // The name is the first page's; the formula page shows it fixed.
   auto* formula = dynamic_cast<HMeasWizardAddCalcPanel*>(w.GetPanel());
@@ -249,7 +249,7 @@ TEST_F(MeasWizard, TheFirstPagesNameRulesAndItsChangeOfKind) {
   auto* meas = dynamic_cast<HMeasWizardMeasDataInterface*>(w.GetData());
   ASSERT_NE(meas, nullptr);
   EXPECT_EQ(meas->name, "Wizard Ratio");
-  EXPECT_EQ(meas->packageId, region);
+  EXPECT_EQ(meas->appRegion, region);
   EXPECT_EQ(meas->parentStudyId, 77);
 }
 
@@ -313,7 +313,7 @@ TEST_F(MeasWizard, TheFormulaPagesKeysChecksAndUnits) {
     page->GetMaxEdit()->SetText(r.max.c_str());
     w.OnOK();
     EXPECT_FALSE(w.IsRunning());
-    EXPECT_EQ(data->newItemId, -1);
+    EXPECT_EQ(data->resultItemId, -1);
     EXPECT_EQ(Messages(), std::vector<std::string>{r.message});
   }
 }
@@ -366,7 +366,7 @@ TEST_F(MeasWizard, TheSequencePageMovesRowsWithTheirTicks) {
   ASSERT_EQ(data->SubOpStates().size(), 3u);
   EXPECT_EQ(data->SubOpStates()[1].opId, ops[2]);
   EXPECT_FALSE(data->SubOpStates()[2].selected);
-  const auto* made = dynamic_cast<const HCalcOpDefCustom*>(WizardPool().FindOpDef(data->newOpId));
+  const auto* made = dynamic_cast<const HCalcOpDefCustom*>(WizardPool().FindOpDef(data->resultOpId));
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(made->SubOpIds(), (std::vector<int32_t>{ops[0], ops[2]}));
 }
@@ -378,7 +378,7 @@ TEST_F(MeasWizard, OkFinishesOnlyWhileCompleteIsEnabledAndCancelCommitsNothing) 
     ChooseType(w, 2);
     // The dialog's own OK mail while "Complete" is disabled.
     w.OnOK();
-    EXPECT_EQ(w.GetData()->newOpId, -1);
+    EXPECT_EQ(w.GetData()->resultOpId, -1);
     ChooseType(w, 3);
     Press(w, W::kNext);
     w.OnCancel();
@@ -403,9 +403,9 @@ TEST_F(MeasWizard, ChangingACalculationOthersReadAsksBeforeItCommits) {
   twice.name = "Pair Twice";
   ASSERT_TRUE(twice.SetFormula("[Pair Sum]*2"));
   twice.Commit();
-  auto* data = new HMeasWizardCalcDataInterfaceForModifyOp(sum.newOpId);
+  auto* data = new HMeasWizardCalcDataInterfaceForModifyOp(sum.resultOpId);
   const std::vector<int32_t>& offered = data->Candidates();
-  for (int32_t id : {sum.newItemId, twice.newItemId})
+  for (int32_t id : {sum.resultItemId, twice.resultItemId})
     EXPECT_EQ(std::find(offered.begin(), offered.end(), id), offered.end()) << id;
   W w(nullptr, 0, 284, 84, 1368, 700, data);
   EXPECT_EQ(w.GetStep(), MEAS_WIZARD_CALC);
@@ -421,14 +421,14 @@ TEST_F(MeasWizard, ChangingACalculationOthersReadAsksBeforeItCommits) {
   boxes.answer = DLG_RESULT_CANCEL;
   w.OnOK();
   EXPECT_EQ(Messages(), question);
-  EXPECT_EQ(w.GetData()->newOpId, -1) << "nothing committed after Cancel";
+  EXPECT_EQ(w.GetData()->resultOpId, -1) << "nothing committed after Cancel";
   boxes.answer = DLG_RESULT_OK;
   w.OnOK();
   EXPECT_EQ(Messages(), question);
-  ASSERT_GE(w.GetData()->newOpId, 0);
-  EXPECT_TRUE(ApplyModifiedCalc(sum.newOpId, w.GetData()->newOpId));
-  EXPECT_EQ(DeleteDependentCalcs(sum.newOpId), (std::set<int32_t>{twice.newItemId, twice.newOpId}));
-  const auto* item = dynamic_cast<const HCalcItemDefCustomEx*>(WizardPool().FindItemDef(sum.newItemId));
+  ASSERT_GE(w.GetData()->resultOpId, 0);
+  EXPECT_TRUE(ApplyModifiedCalc(sum.resultOpId, w.GetData()->resultOpId));
+  EXPECT_EQ(DeleteDependentCalcs(sum.resultOpId), (std::set<int32_t>{twice.resultItemId, twice.resultOpId}));
+  const auto* item = dynamic_cast<const HCalcItemDefCustomEx*>(WizardPool().FindItemDef(sum.resultItemId));
   ASSERT_NE(item, nullptr);
   EXPECT_STREQ(item->GetFormulaText(), "M1-M2");
 }
@@ -569,7 +569,7 @@ TEST_F(MeasWizard, CompleteMakesTheMeasurementWithItsResults) {
   w.OnOK();
   auto* data = dynamic_cast<HMeasWizardMeasDataInterface*>(w.GetData());
   ASSERT_NE(data, nullptr);
-  const auto* op = dynamic_cast<const HMeasOpDef*>(WizardPool().FindOpDef(data->newOpId));
+  const auto* op = dynamic_cast<const HMeasOpDef*>(WizardPool().FindOpDef(data->resultOpId));
   ASSERT_NE(op, nullptr);
   EXPECT_EQ(op->GetMethod(), 19);
   ASSERT_EQ(op->GetEntryCount(), 4);
@@ -1101,11 +1101,11 @@ TEST_F(MeasWizard, AUserMeasurementsPropertyDialogRenamesItUnderTheNameRules) {
     for (const char* made : {"Pup", "Kit"}) {
       HMeasWizardMeasDataInterface meas;
       meas.name = made;
-      meas.packageId = 9;
+      meas.appRegion = 9;
       meas.Commit();
-      ASSERT_GE(meas.newOpId, 0);
-      if (opId < 0) opId = meas.newOpId;
-      panel->GetBinding()->AddItemAtSelection(meas.newOpId);
+      ASSERT_GE(meas.resultOpId, 0);
+      if (opId < 0) opId = meas.resultOpId;
+      panel->GetBinding()->AddItemAtSelection(meas.resultOpId);
     }
     panel->GetBinding()->SelectNodeById(opId);
     ClickCentre(panel->GetButton(HMeasPresetAppPanel::kProperty));
