@@ -182,14 +182,14 @@ void HObFormulaConfigPage::OnMail(HMessage& r) {
   switch (r.mailId) {
     case OB_STAGE_MAIL_GET_BLOCK:
       if (s && s->hasBlock && r.data) {
-        auto* b = reinterpret_cast<HObExchangeBlock*>(r.data);
+        auto* b = reinterpret_cast<HObItemAuthorBlock*>(r.data);
         b->itemsLoaded = s->block.itemsLoaded;
         std::copy(std::begin(s->block.items), std::end(s->block.items), std::begin(b->items));
       }
       return;
     case OB_STAGE_MAIL_PUT_BLOCK:
-      if (s && r.data && reinterpret_cast<HObExchangeBlock*>(r.data)->itemsLoaded) {
-        s->block = *reinterpret_cast<HObExchangeBlock*>(r.data);
+      if (s && r.data && reinterpret_cast<HObItemAuthorBlock*>(r.data)->itemsLoaded) {
+        s->block = *reinterpret_cast<HObItemAuthorBlock*>(r.data);
         s->hasBlock = true;
         m_modified = true;
       }

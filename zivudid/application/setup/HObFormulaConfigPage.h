@@ -57,7 +57,7 @@ class HObFormulaConfigPage : public HMeasPresetPage {
   // A kind's staged state.
   struct Stage {
     bool hasBlock = false;
-    HObExchangeBlock block;
+    HObItemAuthorBlock block;
     bool hasTables = false;
     std::vector<HCustomObTable*> tables;  // in the custom OB table list
     std::vector<HCustomObFormulaInfo> formulas;

@@ -169,7 +169,7 @@ void HOBPresetPanelPage::FillItems() {
   m_items->DeleteAllItems();
   if (!m_data) return;
   for (int32_t i = 0; i < m_data->GetItemCount(); ++i) {
-    const ObFormulaSlot* e = m_data->GetItemEntry(i);
+    const HObItemAuthor* e = m_data->GetItemEntry(i);
     if (!e || e->item <= 0 || ConvertToNewMeasId(e->item) < 0) continue;
     // An item the catalogue does not define cannot be measured: no row.
     const std::string name = ItemLabel(e->item);

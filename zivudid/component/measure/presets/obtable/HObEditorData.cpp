@@ -205,7 +205,7 @@ void HOBPresetDataInterface::CountItems() {
 }
 
 void HOBPresetDataInterface::SetDefaultAuthor(int32_t itemId, int32_t authorId) {
-  ObFormulaSlot* e = FindItem(itemId);
+  HObItemAuthor* e = FindItem(itemId);
   if (!e) return;
   e->formula = static_cast<int16_t>(authorId);
   m_defaultsChanged = true;
@@ -213,7 +213,7 @@ void HOBPresetDataInterface::SetDefaultAuthor(int32_t itemId, int32_t authorId) 
 }
 
 void HOBPresetDataInterface::AssignDefaultAuthor(int32_t itemId, int32_t authorId) {
-  ObFormulaSlot* e = FindItem(itemId);
+  HObItemAuthor* e = FindItem(itemId);
   if (!e || e->formula != kNoObFormula) return;
   e->formula = static_cast<int16_t>(authorId);
   m_defaultsChanged = true;
@@ -288,18 +288,18 @@ bool HOBPresetDataInterface::HasFormulaId(int32_t formulaId) const {
   return false;
 }
 
-ObFormulaSlot* HOBPresetDataInterface::FindItem(int32_t itemId) {
+HObItemAuthor* HOBPresetDataInterface::FindItem(int32_t itemId) {
   for (int32_t i = 0; i < std::min(GetItemCount(), kObItemEntries); ++i)
     if (m_block.items[i].item == itemId) return &m_block.items[i];
   return nullptr;
 }
 
-ObFormulaSlot* HOBPresetDataInterface::GetItemEntry(int32_t index) {
+HObItemAuthor* HOBPresetDataInterface::GetItemEntry(int32_t index) {
   return index >= 0 && index < kObItemEntries ? &m_block.items[index] : nullptr;
 }
 
 bool HOBPresetDataInterface::IsDefaultAuthor(int32_t itemId, int32_t authorId) {
-  ObFormulaSlot* e = FindItem(itemId);
+  HObItemAuthor* e = FindItem(itemId);
   return e && e->formula == authorId;
 }
 
@@ -340,7 +340,7 @@ bool HOBPresetDataInterface::IsBuiltInTable(int32_t itemId, int32_t tableId) {
 }
 
 void HOBPresetDataInterface::RepairDefaultAuthor(int32_t itemId, int32_t authorId) {
-  ObFormulaSlot* e = FindItem(itemId);
+  HObItemAuthor* e = FindItem(itemId);
   if (!e) return;
   std::vector<HObAuthorDesc> all;
   ListAuthors(all, itemId);
@@ -452,7 +452,7 @@ void HFWMeasItemDataInterface::GetColumnLayout(int32_t width, int32_t* widths, i
 
 void HFWMeasItemDataInterface::SetHiddenItems(std::vector<int32_t> itemIds) {
   for (int32_t i = 0; i < GetItemCount(); ++i) {
-    ObFormulaSlot& e = m_block.items[i];
+    HObItemAuthor& e = m_block.items[i];
     const uint8_t shown = std::find(itemIds.begin(), itemIds.end(), e.item) == itemIds.end() ? 1 : 0;
     if (e.enabled != shown) m_defaultsChanged = true;
     e.enabled = shown;

@@ -37,10 +37,15 @@ enum HObStagingMail : int32_t {
 constexpr int32_t kObItemEntries = 100;
 enum HObKindCode : int32_t { OB_KIND_FG = 0, OB_KIND_GA = 1, OB_KIND_FW = 2 };
 
-// What the page and the configuration page exchange whole.
-struct HObExchangeBlock {
+// One OB item's entry: the item, the author (formula or table) it is
+// computed by, whether it is offered. The OB pages and the OB formula store
+// keep the same entry.
+using HObItemAuthor = ObFormulaSlot;
+// What the page and the configuration page exchange whole: one category's
+// entries and whether they were read or set.
+struct HObItemAuthorBlock {
   uint8_t itemsLoaded = 0;
-  ObFormulaSlot items[kObItemEntries] = {};
+  HObItemAuthor items[kObItemEntries] = {};
 };
 
 struct HObAuthorDesc {
@@ -109,8 +114,8 @@ class HOBPresetDataInterface {
   void DetachCustomTable(const HCustomObTable* table);
   void RemoveCustomFormula(int32_t formulaId);
   bool HasFormulaId(int32_t formulaId) const;
-  ObFormulaSlot* FindItem(int32_t itemId);
-  ObFormulaSlot* GetItemEntry(int32_t index);
+  HObItemAuthor* FindItem(int32_t itemId);
+  HObItemAuthor* GetItemEntry(int32_t index);
   bool IsDefaultAuthor(int32_t itemId, int32_t authorId);
   void ListAuthors(std::vector<HObAuthorDesc>& list, int32_t itemId);
   void ListCustomTables(std::vector<HObAuthorDesc>& list, int32_t itemId);
@@ -129,7 +134,7 @@ class HOBPresetDataInterface {
   const std::vector<HCustomObTable*>& Tables() const { return m_tables; }
   const std::vector<HCustomObFormulaInfo*>& Formulas() const { return m_formulas; }
   const std::vector<int32_t>& DeletedTableIds() const { return m_deletedIds; }
-  HObExchangeBlock& Block() { return m_block; }
+  HObItemAuthorBlock& Block() { return m_block; }
 
  protected:
   // The item ids the calculator gives for an item and mail (at most 20).
@@ -148,7 +153,7 @@ class HOBPresetDataInterface {
 
   std::vector<HCustomObTable*> m_tables;
   std::vector<HCustomObFormulaInfo*> m_formulas;
-  HObExchangeBlock m_block;
+  HObItemAuthorBlock m_block;
   std::map<HADD_UI_DESC_ENUM, std::string> m_addMenu;
   int32_t m_kindCode;
   int32_t m_itemCount = 0;
