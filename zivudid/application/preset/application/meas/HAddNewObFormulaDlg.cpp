@@ -194,8 +194,7 @@ bool HAddNewObFormulaDlg::AddFormula() {
   f->itemId = m_itemId;
   f->formulaId = kObNewAuthorId;
   CopyName(f->name, m_authorName);
-  m_data->AddFormula(f);
-  if (m_data->FindCustomFormula(m_itemId, kObNewAuthorId) == f) m_data->NotifyFormulaAdded(f);
+  m_data->AddCustomFormula(f);
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include "zivudid/component/measure/model/HObAuthors.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/measure/presets/HObFormulaHelpers.h"
+#include "zivudid/component/measure/presets/obtable/HObFormulaNameCheckers.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 
 namespace {
@@ -248,13 +249,23 @@ void HOBPresetDataInterface::AddCustomTable(HCustomObTable* table) {
   if (table && !FindCustomTable(table->itemId, table->tableId)) m_tables.push_back(table);
 }
 
-void HOBPresetDataInterface::AddFormula(HCustomObFormulaInfo* formula) {
-  if (!formula) return;
+bool HOBPresetDataInterface::AddFormula(HCustomObFormulaInfo* formula) {
+  if (!formula) return false;
   if (FindCustomFormula(formula->itemId, formula->formulaId)) {
     delete formula;
-    return;
+    return false;
   }
   m_formulas.push_back(formula);
+  return true;
+}
+
+bool HOBPresetDataInterface::AddCustomFormula(HCustomObFormulaInfo* formula) {
+  const bool unregistered = formula && formula->formulaId == kNoObAuthorId;
+  if (!AddFormula(formula)) return false;
+  // A formula without an author id yet is the one the OB page opens next;
+  // the item's one already open keeps its place (the new one was dropped).
+  if (unregistered) NotifyFormulaAdded(formula);
+  return true;
 }
 
 void HOBPresetDataInterface::RemoveCustomTable(int32_t tableId) {

@@ -106,8 +106,12 @@ class HOBPresetDataInterface {
   HCustomObTable* FindCustomTable(int32_t itemId, int32_t tableId) const;
   HCustomObFormulaInfo* FindCustomFormula(int32_t itemId, int32_t formulaId) const;
   void AddCustomTable(HCustomObTable* table);
-  // Takes the formula over.
-  void AddFormula(HCustomObFormulaInfo* formula);
+  // Takes the formula over; false (and the record deleted) when the item
+  // has a formula of that id already.
+  bool AddFormula(HCustomObFormulaInfo* formula);
+  // AddFormula, then a formula without an author id yet goes to the OB
+  // formula page as the one to open.
+  bool AddCustomFormula(HCustomObFormulaInfo* formula);
   void RemoveCustomTable(int32_t tableId);
   // Takes a table out of the list without counting it deleted: an editor
   // holds it until its "OK" hands it back.
