@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "zivudid/application/preset/HPresetDataManagerDlg.h"
 #include "zivudid/application/preset/application/meas/HObFormulaFile.h"
 #include "zivudid/component/measure/model/HGACalculator.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
@@ -451,10 +452,14 @@ bool HAddOBTableDlg::ExportTable() {
   GetGrid()->EndEdit();
   BuildVerifiers();
   if (!RunVerifiers()) return false;
+  // The user chooses where the file goes (a USB stick, another folder);
+  // no choice writes nothing.
+  HPresetPathDialogs pickers;
+  const std::string path = pickers.ChooseFileOfType(false, "Export Data", "OBI");
+  if (path.empty()) return false;
   // The exported record has no id; the edited table stays as it is.
   const int32_t rows = CollectRows();
-  const char* name = GetAuthorEdit()->GetText();
-  return ExportObTable(*MakeTableRecord(-1, rows), name, ExportPath(name).c_str());
+  return ExportObTable(*MakeTableRecord(-1, rows), GetAuthorEdit()->GetText(), path.c_str());
 }
 
 // ------------------------------------------------------------ the two kinds

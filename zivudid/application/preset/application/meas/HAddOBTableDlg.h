@@ -30,7 +30,7 @@ class HListView;
 class HOBTableCharFilterStrategy;
 class HOBTableListCell;
 
-// Where "Export" writes a table: the folder, then the author name.
+// The folder the OB exchange files of the tables are kept in.
 constexpr const char* kObExportFolder = "D:\\OBTable\\";
 
 // The controls of one table editor, made by its kind's builder. The
@@ -142,8 +142,8 @@ class HAddOBTableDlg : public HBaseDialog {
   // The checks of this kind, in their order, after the row count.
   virtual void BuildVerifiers() = 0;
 
-  // False when a check refused the rows (its message shown) or no file was
-  // written.
+  // False when a check refused the rows (its message shown), no file was
+  // chosen ("Export Data", an OBI file) or none was written.
   bool ExportTable();
   bool RunVerifiers() const { return RunVerifierChain(m_verifiers); }
   void ClearVerifiers() { m_verifiers.clear(); }
@@ -164,8 +164,8 @@ class HAddOBTableDlg : public HBaseDialog {
   int32_t GetSdType() const { return m_sdType; }
   int32_t GetValidRowCount() const { return m_validRows; }
   float GetValueLimit() const { return m_valueLimit; }
-  // The path "Export" writes for an author name (blanks and other signs
-  // outside letters and digits become '_').
+  // The file an author name gives in the export folder (blanks and other
+  // signs outside letters and digits become '_').
   static std::string ExportPath(const char* name);
 
  protected:
