@@ -24,8 +24,8 @@ namespace {
 constexpr int32_t kObTableStoreId = OB_TABLE_STORE_ID;
 // The page's mails that belong to one OB page.
 constexpr int32_t kGaPageMails[] = {OB_STAGE_MAIL_GA_FORMULA_ADDED, OB_MAIL_REFRESH_AUTHORS, OB_STAGE_MAIL_GA_TABLE_ADDED,
-                                    26524};
-constexpr int32_t kFgPageMails[] = {OB_STAGE_MAIL_FG_FORMULA_ADDED, OB_STAGE_MAIL_FG_TABLE_ADDED, 26525};
+                                    OB_PAGE_MAIL_GA_AUTHOR_NAMES};
+constexpr int32_t kFgPageMails[] = {OB_STAGE_MAIL_FG_FORMULA_ADDED, OB_STAGE_MAIL_FG_TABLE_ADDED, OB_PAGE_MAIL_FG_AUTHOR_NAMES};
 // The measurement options the OB pages show: SD display, EDD display and
 // the OB graph layout, by their places in the option record.
 constexpr int32_t kSdDisplayOption = 6, kEddDisplayOption = 7, kGraphLayoutOption = 9;

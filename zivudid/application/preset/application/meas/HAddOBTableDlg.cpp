@@ -27,9 +27,6 @@
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 
 namespace {
-// The OB page's lists of its user tables, which the name check reads.
-constexpr int32_t kGaPageListMail = 26524, kFgPageListMail = 26525;
-
 const HAddOBTableDlgForm::Layout kGaTableLayout = {
     "OB GA Table", 32768, 32769, 32770, 32771, 32772, 32773, 32774, 32775, 32776, 32777, 32778, 32779, 32780, 32781,
     32782,         32783, 32784, 32785, 71,    20,    101,   120,   530,   690};
@@ -37,8 +34,8 @@ const HAddOBTableDlgForm::Layout kFgTableLayout = {
     "OB FG Table", 32768, 32769, 32770, 32771, 32773, 32772, 32774, 32776, 32777, 32775, 32778, 32779, 32780, 32782,
     32783,         32784, 32781, 32785, 73,    30,    91,    110,   550,   700};
 
-const HAddOBTableDlg::Kind kGaKind = {OB_TABLE_GA, 1, 3, GA_MAIL_LIST_GA_TABLES, kGaPageListMail};
-const HAddOBTableDlg::Kind kFgKind = {OB_TABLE_GROWTH, 3, 1, GA_MAIL_LIST_GROWTH_TABLES, kFgPageListMail};
+const HAddOBTableDlg::Kind kGaKind = {OB_TABLE_GA, 1, 3, GA_MAIL_LIST_GA_TABLES, OB_PAGE_MAIL_GA_AUTHOR_NAMES};
+const HAddOBTableDlg::Kind kFgKind = {OB_TABLE_GROWTH, 3, 1, GA_MAIL_LIST_GROWTH_TABLES, OB_PAGE_MAIL_FG_AUTHOR_NAMES};
 
 UnitType ItemUnit(int32_t item) {
   HMeasPoolDefEx* pool = HMeasPoolDefEx::GetInstance();

@@ -29,8 +29,6 @@ constexpr int32_t kConfigPage = kObFormulaConfigPageId;
 // Where the creation and formula dialogs open, and the table editors.
 constexpr int32_t kDialogX = 324, kDialogY = 114;
 constexpr int32_t kTableX = 269, kTableY = 71;
-// The formula page hands a page the name checks' requests.
-constexpr int32_t kGaItemTablesMail = 26524, kFgItemTablesMail = 26525;
 
 // Shared by every panel: an edit since the last question.
 bool g_modified = false;
@@ -614,8 +612,8 @@ void HOBInfoPresetPage::OnMail(HMessage& r) {
     case OB_MAIL_REFRESH_AUTHORS:
       m_panel->RefreshAuthors();
       return;
-    case kGaItemTablesMail:
-    case kFgItemTablesMail:
+    case OB_PAGE_MAIL_GA_AUTHOR_NAMES:
+    case OB_PAGE_MAIL_FG_AUTHOR_NAMES:
       m_panel->ListItemTables(reinterpret_cast<HObTableList*>(r.data));
       return;
     default:

@@ -33,6 +33,10 @@ enum HObStagingMail : int32_t {
   OB_STAGE_MAIL_FG_FORMULA_ADDED = 26432,
   OB_STAGE_MAIL_GA_TABLE_ADDED = 26498,
   OB_STAGE_MAIL_FG_TABLE_ADDED = 26516,
+  // To a page from the formula page: the name checks' requests for the
+  // item's user tables and formulas of the page's category.
+  OB_PAGE_MAIL_GA_AUTHOR_NAMES = 26524,
+  OB_PAGE_MAIL_FG_AUTHOR_NAMES = 26525,
 };
 constexpr int32_t kObItemEntries = 100;
 enum HObKindCode : int32_t { OB_KIND_FG = 0, OB_KIND_GA = 1, OB_KIND_FW = 2 };
