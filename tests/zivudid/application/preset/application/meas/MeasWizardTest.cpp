@@ -892,9 +892,15 @@ TEST_F(MeasWizard, ACalculationModifiedOnTheMeasurementPageKeepsItsItemAndTakesT
       then(nested);
     }});
   };
-  auto calcPanel = [](HMeasWizardMainDlg* nested) {
+  // The nested wizard's formula page: the name (and a formula) typed, then
+  // one of its buttons.
+  auto fillCalc = [this](HMeasWizardMainDlg* nested, const char* name, const char* formula, int32_t button) {
     EXPECT_EQ(nested->GetStep(), MEAS_WIZARD_CALC);
-    return dynamic_cast<HMeasWizardAddCalcPanel*>(nested->GetPanel());
+    auto* calc = dynamic_cast<HMeasWizardAddCalcPanel*>(nested->GetPanel());
+    ASSERT_NE(calc, nullptr);
+    calc->GetNameEdit()->SetText(name);
+    if (formula) calc->GetFormulaEdit()->SetText(formula);
+    ClickCentre(nested->GetButton(button));
   };
   OnNewPackage(panel, [&] {
     WhenShown<HMeasWizardMainDlg>([&](HMeasWizardMainDlg* w) {
@@ -914,13 +920,7 @@ TEST_F(MeasWizard, ACalculationModifiedOnTheMeasurementPageKeepsItsItemAndTakesT
       });
       onNested([&](HMeasWizardMainDlg* nested) {
         Script({
-            [&, nested] {
-              HMeasWizardAddCalcPanel* calc = calcPanel(nested);
-              ASSERT_NE(calc, nullptr);
-              calc->GetNameEdit()->SetText("Pup Gain");
-              calc->GetFormulaEdit()->SetText("[Pup.V1#2]-[Pup.V2#2]");
-              ClickCentre(nested->GetButton(W::kComplete));
-            },
+            [&, nested] { fillCalc(nested, "Pup Gain", "[Pup.V1#2]-[Pup.V2#2]", W::kComplete); },
             [&] {
               ASSERT_EQ(ShownDialog<HMeasWizardMainDlg>(), outer);
               auto* data = dynamic_cast<HMeasWizardMeasDataInterface*>(outer->GetData());
@@ -937,11 +937,10 @@ TEST_F(MeasWizard, ACalculationModifiedOnTheMeasurementPageKeepsItsItemAndTakesT
         onNested([&](HMeasWizardMainDlg* cancelled) {
           Script({
               [&, cancelled] {
-                HMeasWizardAddCalcPanel* calc = calcPanel(cancelled);
+                auto* calc = dynamic_cast<HMeasWizardAddCalcPanel*>(cancelled->GetPanel());
                 ASSERT_NE(calc, nullptr);
                 EXPECT_STREQ(calc->GetNameEdit()->GetText(), "Pup Gain");
-                calc->GetNameEdit()->SetText("Pup Lost");
-                ClickCentre(cancelled->GetButton(W::kCancel));
+                fillCalc(cancelled, "Pup Lost", nullptr, W::kCancel);
               },
               [&] {
                 ASSERT_EQ(ShownDialog<HMeasWizardMainDlg>(), outer);
@@ -954,13 +953,7 @@ TEST_F(MeasWizard, ACalculationModifiedOnTheMeasurementPageKeepsItsItemAndTakesT
           });
           onNested([&](HMeasWizardMainDlg* modified) {
             Script({
-                [&, modified] {
-                  HMeasWizardAddCalcPanel* calc = calcPanel(modified);
-                  ASSERT_NE(calc, nullptr);
-                  calc->GetNameEdit()->SetText("Pup Twice");
-                  calc->GetFormulaEdit()->SetText("[Pup.V2#2]*2");
-                  ClickCentre(modified->GetButton(W::kComplete));
-                },
+                [&, modified] { fillCalc(modified, "Pup Twice", "[Pup.V2#2]*2", W::kComplete); },
                 [&] {
                   ASSERT_EQ(ShownDialog<HMeasWizardMainDlg>(), outer);
                   ASSERT_NE(edited(), nullptr);
