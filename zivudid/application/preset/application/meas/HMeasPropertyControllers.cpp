@@ -865,21 +865,35 @@ void HMeasItemPropertyPanel::ApplyMenuExclusivity() {
   }
 }
 
-void HMeasItemPropertyPanel::OnMenuBoxToggled() {
-  // With none ticked every box and the caliper choice are open again.
-  for (HCheckBox* box : {m_extendSubMenu, m_compositeMenu, m_onlineSelect})
-    if (box) box->SetEnabled(true);
-  if (m_tool) m_tool->SetEnabled(true);
-  ApplyMenuExclusivity();
+void HMeasItemPropertyPanel::ToggleMenuBox(HCheckBox* box, HCheckBox* other, HCheckBox* third, bool locksTool) {
+  const bool ticked = box && box->GetCheck();
+  for (HCheckBox* b : {other, third}) {
+    if (!b) continue;
+    if (ticked) b->SetCheck(false);
+    b->SetEnabled(!ticked);
+  }
+  if (m_tool) m_tool->SetEnabled(!(locksTool && ticked));
+}
+
+void HMeasItemPropertyPanel::OnOnlineSelectToggled() {
+  ToggleMenuBox(m_onlineSelect, m_extendSubMenu, m_compositeMenu, false);
+}
+void HMeasItemPropertyPanel::OnExtendSubMenuToggled() {
+  ToggleMenuBox(m_extendSubMenu, m_onlineSelect, m_compositeMenu, true);
+}
+void HMeasItemPropertyPanel::OnCompositeMenuToggled() {
+  ToggleMenuBox(m_compositeMenu, m_onlineSelect, m_extendSubMenu, true);
 }
 
 bool HMeasItemPropertyPanel::OnControlEvent(const HControlEvent* event) {
   if (!event) return false;
-  if (event->code == WN_CHECK_TOGGLED &&
-      (event->controlId == kExtendSubMenuBox || event->controlId == kCompositeMenuBox ||
-       event->controlId == kOnlineSelectBox)) {
-    OnMenuBoxToggled();
-    return true;
+  if (event->code == WN_CHECK_TOGGLED) {
+    switch (event->controlId) {
+      case kOnlineSelectBox: OnOnlineSelectToggled(); return true;
+      case kExtendSubMenuBox: OnExtendSubMenuToggled(); return true;
+      case kCompositeMenuBox: OnCompositeMenuToggled(); return true;
+      default: break;
+    }
   }
   if (event->code == WN_CLICK) {
     switch (event->controlId) {

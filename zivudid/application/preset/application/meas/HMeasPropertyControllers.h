@@ -326,7 +326,13 @@ class HMeasItemPropertyPanel final : public HMeasPropertyBasePanel {
   // The three menu boxes exclude each other: a ticked one unticks and
   // disables the other two (and the caliper choice, but for online).
   void ApplyMenuExclusivity();
-  void OnMenuBoxToggled();
+  // At most one of the three boxes is ticked: a ticked one clears and locks
+  // the other two (extend and composite also lock the caliper choice);
+  // unticked, the other two are open again.
+  void OnOnlineSelectToggled();
+  void OnExtendSubMenuToggled();
+  void OnCompositeMenuToggled();
+  void ToggleMenuBox(HCheckBox* box, HCheckBox* other, HCheckBox* third, bool locksTool);
   void AddResultRow(int32_t itemId, const std::string& text, bool editable, int32_t index, bool checked);
   // The method column's cell of a result: a choice of value modes for a
   // measured item, of calculation orders for a calculated one.
