@@ -900,8 +900,8 @@ bool HMeasItemPropertyPanel::OnControlEvent(const HControlEvent* event) {
       case kAdd: OnAdd(); return true;
       case kModify: OnModify(); return true;
       case kDelete: OnDelete(); return true;
-      case kMoveUp:
-      case kMoveDown: OnMove(event->controlId); return true;
+      case kMoveUp: OnMoveUp(); return true;
+      case kMoveDown: OnMoveDown(); return true;
       default: break;
     }
   }
@@ -910,11 +910,15 @@ bool HMeasItemPropertyPanel::OnControlEvent(const HControlEvent* event) {
     return true;
   }
   if (!m_roi || event->controlId != kRoiEdit || event->code != WN_TEXT_CHANGED) return false;
+  OnRoiWidthEdited();
+  return true;
+}
+
+void HMeasItemPropertyPanel::OnRoiWidthEdited() {
   // One decimal: what follows it is cut as it is typed.
   const std::string text = m_roi->GetText();
   const size_t point = text.find('.');
   if (point != std::string::npos && text.size() > point + 2) m_roi->SetText(text.substr(0, point + 2).c_str());
-  return true;
 }
 
 bool HMeasItemPropertyPanel::Validate() {

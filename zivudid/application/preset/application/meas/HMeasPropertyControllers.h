@@ -307,6 +307,10 @@ class HMeasItemPropertyPanel final : public HMeasPropertyBasePanel {
   void OnModify();
   void OnDelete();
   void OnMove(int32_t button);
+  void OnMoveUp() { OnMove(kMoveUp); }
+  void OnMoveDown() { OnMove(kMoveDown); }
+  // The ROI width keeps one decimal as it is typed.
+  void OnRoiWidthEdited();
   // What a change of the calculation replaces: the results computed from
   // it that are not already dropped.
   std::set<int32_t> ReplacedBy(int32_t editedId) const;
