@@ -95,6 +95,21 @@ class MeasWizard : public SetupFixture {
         Script(steps);
     }});
   }
+  // The wizard's first page: "Custom1" typed over with the name, the
+  // measurement choice, then Next to the measurement page; the steps that
+  // follow are appended.
+  std::vector<std::function<void()>> MeasurementNamed(HMeasWizardMainDlg*& wizard, const char* name,
+                                                      std::vector<std::function<void()>> then) {
+    std::vector<std::function<void()>> steps = {
+        [this, &wizard, name] {
+          for (int32_t i = 0; i < 7; ++i) Key(KEY_BACKSPACE);
+          Type(name);
+          ClickCentre(dynamic_cast<HMeasWizardSelectPanel*>(wizard->GetPanel())->GetRadio(2));
+        },
+        [this, &wizard] { ClickCentre(wizard->GetButton(W::kNext)); }};
+    steps.insert(steps.end(), then.begin(), then.end());
+    return steps;
+  }
   std::vector<std::string> Messages() {
     std::vector<std::string> out;
     for (const auto& b : boxes.boxes) out.push_back(b.text);
@@ -782,23 +797,15 @@ TEST_F(MeasWizard, ACalculationAddedOnTheMeasurementPageJoinsItsRowsAndIsDeleted
   OnNewPackage(panel, [&] {
     WhenShown<HMeasWizardMainDlg>([&](HMeasWizardMainDlg* w) {
       outer = w;
-      Script({
-          [&] {
-            for (int32_t i = 0; i < 7; ++i) Key(KEY_BACKSPACE);
-            Type("Pup");
-            ClickCentre(dynamic_cast<HMeasWizardSelectPanel*>(outer->GetPanel())->GetRadio(2));
-          },
-          [&] { ClickCentre(outer->GetButton(W::kNext)); },
-          [&] {
-            page = dynamic_cast<HMeasWizardAddMeasPanel*>(outer->GetPanel());
-            ASSERT_NE(page, nullptr);
-            ASSERT_EQ(page->GetResultList()->GetItemCount(), 4);
-            selectRow(1);
-            EXPECT_TRUE(page->GetButton(HMeasWizardAddMeasPanel::kModify)->IsDisabled());
-            EXPECT_FALSE(page->GetButton(HMeasWizardAddMeasPanel::kDelete)->IsDisabled());
-            ClickCentre(page->GetButton(HMeasWizardAddMeasPanel::kAdd));
-          },
-      });
+      Script(MeasurementNamed(outer, "Pup", {[&] {
+        page = dynamic_cast<HMeasWizardAddMeasPanel*>(outer->GetPanel());
+        ASSERT_NE(page, nullptr);
+        ASSERT_EQ(page->GetResultList()->GetItemCount(), 4);
+        selectRow(1);
+        EXPECT_TRUE(page->GetButton(HMeasWizardAddMeasPanel::kModify)->IsDisabled());
+        EXPECT_FALSE(page->GetButton(HMeasWizardAddMeasPanel::kDelete)->IsDisabled());
+        ClickCentre(page->GetButton(HMeasWizardAddMeasPanel::kAdd));
+      }}));
       // The nested wizard opens inside the click: its steps wait for it.
       waitNested = [&] {
         Script({[&] {
@@ -905,19 +912,11 @@ TEST_F(MeasWizard, ACalculationModifiedOnTheMeasurementPageKeepsItsItemAndTakesT
   OnNewPackage(panel, [&] {
     WhenShown<HMeasWizardMainDlg>([&](HMeasWizardMainDlg* w) {
       outer = w;
-      Script({
-          [&] {
-            for (int32_t i = 0; i < 7; ++i) Key(KEY_BACKSPACE);
-            Type("Pup");
-            ClickCentre(dynamic_cast<HMeasWizardSelectPanel*>(outer->GetPanel())->GetRadio(2));
-          },
-          [&] { ClickCentre(outer->GetButton(W::kNext)); },
-          [&] {
-            page = dynamic_cast<HMeasWizardAddMeasPanel*>(outer->GetPanel());
-            ASSERT_NE(page, nullptr);
-            ClickCentre(page->GetButton(HMeasWizardAddMeasPanel::kAdd));
-          },
-      });
+      Script(MeasurementNamed(outer, "Pup", {[&] {
+        page = dynamic_cast<HMeasWizardAddMeasPanel*>(outer->GetPanel());
+        ASSERT_NE(page, nullptr);
+        ClickCentre(page->GetButton(HMeasWizardAddMeasPanel::kAdd));
+      }}));
       onNested([&](HMeasWizardMainDlg* nested) {
         Script({
             [&, nested] { fillCalc(nested, "Pup Gain", "[Pup.V1#2]-[Pup.V2#2]", W::kComplete); },
