@@ -468,6 +468,8 @@ HMeasPropertyBasePanel* HMeasPropertyPanelFactoryImp::CreatePanel(int32_t kind, 
   if (!controller || controller->GetKind() != kind) return nullptr;
   if (kind == MEAS_PROPERTY_STUDY)
     return new HMeasStudyPropertyPanel(parent, x, y, *static_cast<HMeasStudyPropertyController*>(controller));
+  if (kind == MEAS_PROPERTY_PW_ITEM)
+    return new UMeasPWItemPropertyPanel(parent, x, y, *static_cast<HMeasPWItemPropertyController*>(controller));
   return new HMeasItemPropertyPanel(parent, x, y, *static_cast<HMeasItemPropertyController*>(controller));
 }
 
@@ -496,7 +498,6 @@ void HMeasItemPropertyPanel::InitContent() {
   std::vector<HMeasPropertyBaseController::ass_struct> available;
   m_controller.GetAssignList(selected, available);
   HCtrlAbstractFactory* f = GetDialogFactory(0);
-  auto* pw = dynamic_cast<HMeasPWItemPropertyController*>(&m_controller);
   // The name on the first row: only a user's own measurement (not one that
   // stands in for a factory measurement) is renamed.
   HLabel* nameLabel = f->CreateLabel(this, 0x800C, 10, 10, 120, 23);
@@ -580,11 +581,23 @@ void HMeasItemPropertyPanel::InitContent() {
     AddResultRow(a.itemId, ShownMeasName(a.name), IsUserItem(ThePool().FindItemDef(a.itemId)), -1, false);
   m_results->NotifyContentChanged();
   UpdateButtons();
-  if (!pw) return;
+}
+
+UMeasPWItemPropertyPanel::UMeasPWItemPropertyPanel(HGraphObject* parent, int32_t x, int32_t y,
+                                                   HMeasPWItemPropertyController& controller)
+    : HMeasItemPropertyPanel(parent, x, y, controller), m_pw(controller) {}
+
+void UMeasPWItemPropertyPanel::InitContent() {
+  HMeasItemPropertyPanel::InitContent();
+  ShowMenuControls();
+}
+
+void UMeasPWItemPropertyPanel::ShowMenuControls() {
+  HCtrlAbstractFactory* f = GetDialogFactory(0);
   // A trace's menus stand beside the name, below online select.
   int32_t y = 60;
-  for (auto [slot, id, text, ticked] : {std::tuple{&m_extendSubMenu, kExtendSubMenuBox, "Extend Sub Menu", pw->GetExtendSubMenu() == 1},
-                                        std::tuple{&m_compositeMenu, kCompositeMenuBox, "Composite Menu", pw->GetCompositeMenu() == 1}}) {
+  for (auto [slot, id, text, ticked] : {std::tuple{&m_extendSubMenu, kExtendSubMenuBox, "Extend Sub Menu", m_pw.GetExtendSubMenu() == 1},
+                                        std::tuple{&m_compositeMenu, kCompositeMenuBox, "Composite Menu", m_pw.GetCompositeMenu() == 1}}) {
     HCheckBox* box = f->CreateCheckBox(this, id, 420, y, 211, 23);
     box->SetText(Translate(text));
     box->SetCheck(ticked);
@@ -594,6 +607,15 @@ void HMeasItemPropertyPanel::InitContent() {
     y += 40;
   }
   ApplyMenuExclusivity();
+}
+
+void UMeasPWItemPropertyPanel::SaveToController() {
+  m_results->EndEdit();
+  const uint8_t online = m_onlineSelect ? (m_onlineSelect->GetCheck() ? 1 : 0) : m_pw.GetOnlineSelect();
+  m_pw.SetPWItemProperties(CollectCheckedResults(), ChosenToolType(), online, m_extendSubMenu->GetCheck(),
+                           m_compositeMenu->GetCheck());
+  if (m_name->IsOwnEnabled()) m_pw.SetItemName(m_name->GetText());
+  ApplyRowMethods();
 }
 
 void HMeasItemPropertyPanel::AddResultRow(int32_t itemId, const std::string& text, bool editable, int32_t index,
@@ -975,12 +997,7 @@ bool HMeasItemPropertyPanel::ValidateRowNames() {
 
 void HMeasItemPropertyPanel::RestoreOnCancel() { m_controller.RevertCustomItems(); }
 
-void HMeasItemPropertyPanel::SaveToController() {
-  // A method still being chosen counts as chosen.
-  m_results->EndEdit();
-  if (m_name->IsOwnEnabled()) m_controller.SetItemName(m_name->GetText());
-  const float roiWidth = m_roi ? std::strtof(m_roi->GetText(), nullptr) : -1.0f;
-  // The ticked results in the list's order; the others stay, not shown.
+std::vector<HMeasPropertyBaseController::ListParamStruct> HMeasItemPropertyPanel::CollectCheckedResults() const {
   std::vector<HMeasPropertyBaseController::ListParamStruct> params;
   for (bool ticked : {true, false})
     for (int32_t r = 0; r < m_results->GetItemCount(); ++r) {
@@ -996,16 +1013,21 @@ void HMeasItemPropertyPanel::SaveToController() {
       if (IsUserItem(ThePool().FindItemDef(p.itemId))) p.caption = RowText(r);
       params.push_back(p);
     }
-  // Without a choice the caliper is the method's own.
+  return params;
+}
+
+int32_t HMeasItemPropertyPanel::ChosenToolType() const {
   const int16_t tool = m_tool ? m_tool->GetCurSel() : -1;
-  const int32_t toolType = tool >= 0 ? m_tool->GetItemData(tool) : 0;
+  return tool >= 0 ? static_cast<int32_t>(m_tool->GetItemData(tool)) : 0;
+}
+
+void HMeasItemPropertyPanel::SaveToController() {
+  // A method still being chosen counts as chosen.
+  m_results->EndEdit();
+  if (m_name->IsOwnEnabled()) m_controller.SetItemName(m_name->GetText());
+  const float roiWidth = m_roi ? std::strtof(m_roi->GetText(), nullptr) : -1.0f;
   const uint8_t online = m_onlineSelect ? (m_onlineSelect->GetCheck() ? 1 : 0) : m_controller.GetOnlineSelect();
-  if (auto* pw = dynamic_cast<HMeasPWItemPropertyController*>(&m_controller))
-    pw->SetPWItemProperties(params, toolType, online,
-                            m_extendSubMenu ? m_extendSubMenu->GetCheck() : pw->GetExtendSubMenu() == 1,
-                            m_compositeMenu ? m_compositeMenu->GetCheck() : pw->GetCompositeMenu() == 1);
-  else
-    m_controller.SetItemProperties(params, toolType, online, roiWidth);
+  m_controller.SetItemProperties(CollectCheckedResults(), ChosenToolType(), online, roiWidth);
   ApplyRowMethods();
 }
 
