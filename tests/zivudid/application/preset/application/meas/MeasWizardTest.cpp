@@ -887,6 +887,12 @@ TEST_F(MeasWizard, ACalculationModifiedOnTheMeasurementPageKeepsItsItemAndTakesT
     page->UpdateResultButtons();
   };
   auto edited = [&] { return dynamic_cast<HCalcItemDefCustomEx*>(WizardPool().FindItemDef(added)); };
+  // "Modify" on the calculation's row, the fifth, back on the outer wizard.
+  auto modifyCalculation = [&] {
+    ASSERT_EQ(ShownDialog<HMeasWizardMainDlg>(), outer);
+    selectRow(4);
+    ClickCentre(page->GetButton(HMeasWizardAddMeasPanel::kModify));
+  };
   // Each nested wizard opens inside a click and runs its loop there: the
   // step after the click already runs inside it. (Each nested wizard lives
   // on the stack of the click, so one that ran before may have had the
@@ -928,8 +934,7 @@ TEST_F(MeasWizard, ACalculationModifiedOnTheMeasurementPageKeepsItsItemAndTakesT
               ASSERT_NE(edited(), nullptr);
               EXPECT_EQ(edited()->GetCustomFormula()->GetVariableCount(), 2);
               poolSize = WizardPool().Items().size();
-              selectRow(4);
-              ClickCentre(page->GetButton(HMeasWizardAddMeasPanel::kModify));
+              modifyCalculation();
             },
         });
         // A modify cancelled leaves the calculation as it was.
@@ -946,8 +951,7 @@ TEST_F(MeasWizard, ACalculationModifiedOnTheMeasurementPageKeepsItsItemAndTakesT
                 EXPECT_EQ(StripNameMarker(edited()->GetName()), "Pup Gain");
                 EXPECT_STREQ(page->GetResultList()->GetItemText(0, 4), "Pup Gain");
                 EXPECT_EQ(WizardPool().Items().size(), poolSize);
-                selectRow(4);
-                ClickCentre(page->GetButton(HMeasWizardAddMeasPanel::kModify));
+                modifyCalculation();
               },
           });
           onNested([&](HMeasWizardMainDlg* modified) {
