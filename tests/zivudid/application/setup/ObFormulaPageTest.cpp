@@ -160,7 +160,7 @@ class PickedFile : public HPresetPathChooser {
 TEST_F(ObFormulaPage, ATypedGATableIsCheckedStagedExportedAndStored) {
   // "Export" asks where the file goes.
   PickedFile picked;
-  picked.path = "D:\\OBTable\\Mine.OBI";
+  picked.path = "D:\\OBTable\\Chosen GA.OBI";
   SetPresetPathPickers(&picked);
   const size_t storedBefore = StoredTables().size();
   // Inside the dialogs' loops each step's clicks and keys are delivered
@@ -282,7 +282,7 @@ TEST_F(ObFormulaPage, ATypedGATableIsCheckedStagedExportedAndStored) {
   EXPECT_EQ(HObMeasStudyDef().GetSelectedFormula(kFirstItem), t.tableId);
   // "Export" wrote the same table; the reader takes its layout apart.
   ProgramResult r = RunProgram(
-      {"python3", std::string(HALCYRA_SOURCE_DIR) + "/tests/tools/ob_export_reader.py", root.Host("D:\\OBTable\\Mine.OBI")});
+      {"python3", std::string(HALCYRA_SOURCE_DIR) + "/tests/tools/ob_export_reader.py", root.Host("D:\\OBTable\\Chosen GA.OBI")});
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.out,
             "lines 19\ntable GA min 25 max 30 unit 3001 sd 0 rows 2 name Mine item 108937 age 21004 second 21000\n"
@@ -292,7 +292,7 @@ TEST_F(ObFormulaPage, ATypedGATableIsCheckedStagedExportedAndStored) {
 
 TEST_F(ObFormulaPage, AGrowthTableTakesTheSameWay) {
   PickedFile picked;
-  picked.path = "D:\\OBTable\\Growth.OBI";
+  picked.path = "D:\\OBTable\\Chosen FG.OBI";
   SetPresetPathPickers(&picked);
   const size_t storedBefore = StoredTables().size();
   auto ok = [&] { ClickEditorButton(kEditorOk); };
@@ -348,7 +348,7 @@ TEST_F(ObFormulaPage, AGrowthTableTakesTheSameWay) {
   EXPECT_FLOAT_EQ(t.fgRows[0].high, 55.f);
   EXPECT_EQ(t.fgHeader.sdType, 1);
   ProgramResult r = RunProgram({"python3", std::string(HALCYRA_SOURCE_DIR) + "/tests/tools/ob_export_reader.py",
-                                root.Host("D:\\OBTable\\Growth.OBI")});
+                                root.Host("D:\\OBTable\\Chosen FG.OBI")});
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.out,
             "lines 15\ntable FG min 50 max 50 unit 3001 sd 1 rows 1 name Growth item 108937 age 21004 second 3001\n"
