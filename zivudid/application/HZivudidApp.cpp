@@ -677,12 +677,14 @@ void HZivudidApplication::InitUltrasound() {
   SetMeasModelConfigFlag(SendMail(MAINTENANCE_SERVER_ID, HMaintConfigServer::MAIL_THIRD_FLAG,
                                   HMaintConfigServer::kQueryParam, 0) != 0);
   auto* measurement = new HMeasManager(this, MEAS_MANAGER_OBJECT_ID);
-  // The preset dialog's link is asked first.
-  measurement->AddSubProcessor(new HPresetDlgMsgProcessor(measurement));
-  measurement->AddSubProcessor(new HMeasRptProcessorLink(measurement, new HMeasRptMsgProcessor(this)));
-  // "Auto Calc Parameter" opens which results the spectrum trace works out.
+  // The manager asks its sub-processors in this order: the preset dialog's
+  // link, the spectrum parameters ("Auto Calc Parameter" opens which results
+  // the spectrum trace works out), then the report keys. Their mails do not
+  // overlap, so the order only decides who is asked first.
   HMeasParamMsgProcessor::RegisterFunctionItems();
+  measurement->AddSubProcessor(new HPresetDlgMsgProcessor(measurement));
   measurement->AddSubProcessor(new HMeasParamMsgProcessor(measurement));
+  measurement->AddSubProcessor(new HMeasRptProcessorLink(measurement, new HMeasRptMsgProcessor(this)));
   new HPatientApp(this);
 }
 

@@ -19,7 +19,7 @@ HMeasPresetPage::HMeasPresetPage(int32_t id, const char* title) : HSystemPresetP
   m_options = m_savedOptions;
 }
 
-void HMeasPresetPage::CreateContent() {
+void HMeasPresetPage::OnPageShow() {
   CreateLoadFactoryButton(GetFactory() ? GetFactory() : GetDialogFactory(0), 840, 543, 113, 38);
 }
 

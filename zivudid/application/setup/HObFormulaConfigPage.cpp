@@ -24,8 +24,8 @@ namespace {
 constexpr int32_t kObTableStoreId = OB_TABLE_STORE_ID;
 // The page's mails that belong to one OB page.
 constexpr int32_t kGaPageMails[] = {OB_STAGE_MAIL_GA_FORMULA_ADDED, OB_MAIL_REFRESH_AUTHORS, OB_STAGE_MAIL_GA_TABLE_ADDED,
-                                    26524};
-constexpr int32_t kFgPageMails[] = {OB_STAGE_MAIL_FG_FORMULA_ADDED, OB_STAGE_MAIL_FG_TABLE_ADDED, 26525};
+                                    OB_PAGE_MAIL_GA_AUTHOR_NAMES};
+constexpr int32_t kFgPageMails[] = {OB_STAGE_MAIL_FG_FORMULA_ADDED, OB_STAGE_MAIL_FG_TABLE_ADDED, OB_PAGE_MAIL_FG_AUTHOR_NAMES};
 // The measurement options the OB pages show: SD display, EDD display and
 // the OB graph layout, by their places in the option record.
 constexpr int32_t kSdDisplayOption = 6, kEddDisplayOption = 7, kGraphLayoutOption = 9;
@@ -182,14 +182,14 @@ void HObFormulaConfigPage::OnMail(HMessage& r) {
   switch (r.mailId) {
     case OB_STAGE_MAIL_GET_BLOCK:
       if (s && s->hasBlock && r.data) {
-        auto* b = reinterpret_cast<HObExchangeBlock*>(r.data);
+        auto* b = reinterpret_cast<HObItemAuthorBlock*>(r.data);
         b->itemsLoaded = s->block.itemsLoaded;
         std::copy(std::begin(s->block.items), std::end(s->block.items), std::begin(b->items));
       }
       return;
     case OB_STAGE_MAIL_PUT_BLOCK:
-      if (s && r.data && reinterpret_cast<HObExchangeBlock*>(r.data)->itemsLoaded) {
-        s->block = *reinterpret_cast<HObExchangeBlock*>(r.data);
+      if (s && r.data && reinterpret_cast<HObItemAuthorBlock*>(r.data)->itemsLoaded) {
+        s->block = *reinterpret_cast<HObItemAuthorBlock*>(r.data);
         s->hasBlock = true;
         m_modified = true;
       }
@@ -276,7 +276,7 @@ HOBPresetPanelPage* HSystemPresetUI::SetupObPanel(HOBInfoPresetPage* page) {
   }
 }
 
-void HObFormulaConfigPage::CreateContent() {
+void HObFormulaConfigPage::OnPageShow() {
   HSystemPresetUI::SetupObFormulaPage(this);
   // The unit boxes list their choices with the stored unit chosen.
   for (const UnitBoxRow& row : kUnitBoxes) {
@@ -308,7 +308,7 @@ void HObFormulaConfigPage::CreateContent() {
   }
 }
 
-void HObFormulaConfigPage::ReleaseContent() {
+void HObFormulaConfigPage::OnPageHide() {
   // The OB page control hands the current page's edits over as it goes.
   m_obPages = nullptr;
   for (HOBInfoPresetPage*& p : m_infoPages) p = nullptr;

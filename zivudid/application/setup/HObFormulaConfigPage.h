@@ -34,8 +34,8 @@ class HObFormulaConfigPage : public HMeasPresetPage {
   ~HObFormulaConfigPage() override;
   const char* GetClassName() const override { return "HObFormulaConfigPage"; }
   void OnMail(HMessage& record) override;
-  void CreateContent() override;
-  void ReleaseContent() override;
+  void OnPageShow() override;
+  void OnPageHide() override;
   void OnChildMail(HChildMessage& record) override;
   // Staged OB edits, an OB page's edit since the last question, or
   // measurement options other than the store's.
@@ -57,7 +57,7 @@ class HObFormulaConfigPage : public HMeasPresetPage {
   // A kind's staged state.
   struct Stage {
     bool hasBlock = false;
-    HObExchangeBlock block;
+    HObItemAuthorBlock block;
     bool hasTables = false;
     std::vector<HCustomObTable*> tables;  // in the custom OB table list
     std::vector<HCustomObFormulaInfo> formulas;

@@ -199,7 +199,8 @@ void HEditTextListCell::BeginEdit(int32_t x, int32_t y, int32_t width, int32_t h
   if (!m_editor) return;
   m_editor->SetMaxLength(static_cast<uint16_t>(m_maxLength));
   m_editor->SetText(GetText());
-  if (m_source) delete m_editor->SetVerifier(m_source->CreateVerifier());
+  // The edit owns the verifier it installs (and frees the one before).
+  if (m_source) m_editor->SetVerifier(m_source->CreateVerifier());
   m_editor->Show();
   m_editor->SetFocus();
 }

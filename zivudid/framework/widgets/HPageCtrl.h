@@ -28,10 +28,14 @@ class HAbstractPage : public HWidget {
   // A click on the page's background neither notifies nor takes the focus.
   void OnLButtonDown(HMessage&) override {}
 
-  // Builds the page's widgets as its children.
-  virtual void CreateContent() = 0;
+  // Builds the page's widgets as its children. A page may instead say what
+  // it does on showing and before hiding under those names; the control
+  // deletes the children right after ReleaseContent either way.
+  virtual void CreateContent() { OnPageShow(); }
   // Drops the page's references to its widgets; the caller deletes them next.
-  virtual void ReleaseContent() {}
+  virtual void ReleaseContent() { OnPageHide(); }
+  virtual void OnPageShow() {}
+  virtual void OnPageHide() {}
   virtual void OnPageShown() {}
   virtual void OnPageLeaving() {}
 

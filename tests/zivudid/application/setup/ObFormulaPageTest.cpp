@@ -148,7 +148,20 @@ class ObFormulaPage : public SetupFixture {
   HSessionManager* sessions = nullptr;
 };
 
+// The file the user picks in a file dialog, for an import or an export.
+class PickedFile : public HPresetPathChooser {
+ public:
+  std::string ChooseFile(bool, const char*) override { return path; }
+  std::string ChooseFolder(const char*) override { return {}; }
+  int32_t AskOverwrite(const std::string&) override { return YES; }
+  std::string path;
+};
+
 TEST_F(ObFormulaPage, ATypedGATableIsCheckedStagedExportedAndStored) {
+  // "Export" asks where the file goes.
+  PickedFile picked;
+  picked.path = "D:\\OBTable\\Chosen GA.OBI";
+  SetPresetPathPickers(&picked);
   const size_t storedBefore = StoredTables().size();
   // Inside the dialogs' loops each step's clicks and keys are delivered
   // before the next step runs: every check looks at the step before, and a
@@ -269,14 +282,18 @@ TEST_F(ObFormulaPage, ATypedGATableIsCheckedStagedExportedAndStored) {
   EXPECT_EQ(HObMeasStudyDef().GetSelectedFormula(kFirstItem), t.tableId);
   // "Export" wrote the same table; the reader takes its layout apart.
   ProgramResult r = RunProgram(
-      {"python3", std::string(HALCYRA_SOURCE_DIR) + "/tests/tools/ob_export_reader.py", root.Host("D:\\OBTable\\Mine.OBI")});
+      {"python3", std::string(HALCYRA_SOURCE_DIR) + "/tests/tools/ob_export_reader.py", root.Host("D:\\OBTable\\Chosen GA.OBI")});
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.out,
             "lines 19\ntable GA min 25 max 30 unit 3001 sd 0 rows 2 name Mine item 108937 age 21004 second 21000\n"
-            "row 0 value 25 low 0 ga 87 high 0\nrow 1 value 30 low 5 ga 98 high 6\n");
+            "row 0 value 25 low -1 ga 87 high -1\nrow 1 value 30 low 5 ga 98 high 6\n");
+  SetPresetPathPickers(nullptr);
 }
 
 TEST_F(ObFormulaPage, AGrowthTableTakesTheSameWay) {
+  PickedFile picked;
+  picked.path = "D:\\OBTable\\Chosen FG.OBI";
+  SetPresetPathPickers(&picked);
   const size_t storedBefore = StoredTables().size();
   auto ok = [&] { ClickEditorButton(kEditorOk); };
   OpenObPage(OB_KIND_FG);
@@ -331,21 +348,13 @@ TEST_F(ObFormulaPage, AGrowthTableTakesTheSameWay) {
   EXPECT_FLOAT_EQ(t.fgRows[0].high, 55.f);
   EXPECT_EQ(t.fgHeader.sdType, 1);
   ProgramResult r = RunProgram({"python3", std::string(HALCYRA_SOURCE_DIR) + "/tests/tools/ob_export_reader.py",
-                                root.Host("D:\\OBTable\\Growth.OBI")});
+                                root.Host("D:\\OBTable\\Chosen FG.OBI")});
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.out,
-            "lines 15\ntable FG min 98 max 98 unit 3001 sd 1 rows 1 name Growth item 108937 age 21004 second 3001\n"
+            "lines 15\ntable FG min 50 max 50 unit 3001 sd 1 rows 1 name Growth item 108937 age 21004 second 3001\n"
             "row 0 ga 98 low 45 mean 50 high 55\n");
+  SetPresetPathPickers(nullptr);
 }
-
-// The file the user picks for an import.
-class PickedFile : public HPresetPathChooser {
- public:
-  std::string ChooseFile(bool, const char*) override { return path; }
-  std::string ChooseFolder(const char*) override { return {}; }
-  int32_t AskOverwrite(const std::string&) override { return YES; }
-  std::string path;
-};
 
 TEST_F(ObFormulaPage, AFormulaAddedThroughItsDialogsIsStoredOnApply) {
   auto stored = [&] {
@@ -669,9 +678,13 @@ TEST_F(ObFormulaPage, TheFetalWeightPageNamesEachFormulaWithItsMeasurements) {
 // stands for "OK" and "Cancel", and an OK request closes it without a
 // check, the table as it was.
 TEST_F(ObFormulaPage, ABuiltInTableOpensReadOnlyAndOkClosesItUnchecked) {
+  // One of the tables the GA calculator holds for the item itself.
+  std::vector<HObAuthorDesc> builtIn;
+  HGAMeasItemDataInterface().ListBuiltInAuthors(builtIn, kFirstItem);
+  ASSERT_FALSE(builtIn.empty());
   HCustomObTable table;
   table.itemId = kFirstItem;
-  table.tableId = 8;
+  table.tableId = builtIn.front().id;
   table.gaRows = {{1.5f, 0, 30, 0}, {2.5f, 0, 50, 0}};
   table.gaHeader.valueUnit = 3001;
   table.gaHeader.ageUnit = 21000;
@@ -694,7 +707,7 @@ TEST_F(ObFormulaPage, ABuiltInTableOpensReadOnlyAndOkClosesItUnchecked) {
   EXPECT_TRUE(ScriptDone());
   EXPECT_EQ(result, DIALOG_OK);
   EXPECT_TRUE(BoxTexts().empty()) << "no check ran";
-  EXPECT_EQ(table.tableId, 8);
+  EXPECT_EQ(table.tableId, builtIn.front().id);
   EXPECT_FLOAT_EQ(table.gaRows[1].value, 2.5f);
 }
 

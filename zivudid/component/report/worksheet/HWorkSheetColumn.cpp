@@ -107,7 +107,8 @@ void HEditTextColumn::SetVerifier(HEditCtrlVerifier* verifier) {
 
 void HEditTextColumn::CreateWidget(HGraphObject* parent, int32_t& idCounter) {
   HEditText* edit = Factory()->CreateEditText(parent, idCounter, X16(), Y16(), W16(), H16());
-  if (m_verifier) delete edit->SetVerifier(m_verifier->Clone());
+  // The edit owns the verifier it installs (and frees the one before).
+  if (m_verifier) edit->SetVerifier(m_verifier->Clone());
   edit->SetMaxLength(m_maxLength);
   m_control = edit;
   ReloadValue();

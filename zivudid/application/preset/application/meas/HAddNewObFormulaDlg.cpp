@@ -40,21 +40,14 @@ HAddNewObFormulaDlg::HAddNewObFormulaDlg(HObject* parent, int32_t id, int32_t x,
                                          HOBPresetDataInterface* data)
     : HBaseDialog(parent, id, x, y, kWidth, kHeight, GetDialogFactory(0)), m_itemId(itemId), m_data(data) {
   HCtrlAbstractFactory* f = GetDialogFactory(0);
-  auto text = [&](int32_t key, const char* built) {
-    const char* t = m_data ? m_data->AddMenuText(key) : nullptr;
-    return t ? t : Translate(built);
-  };
-  SetTitle(text(0, "Add New OB GA Table"));
-  m_kindText = text(5, "OB GA Table");
   auto label = [&](int32_t cid, int32_t lx, int32_t w, const char* caption) {
     HLabel* l = f->CreateLabel(this, cid, lx, 40, w, 23);
     l->SetText(caption);
     l->Show();
+    return l;
   };
   label(kItemLabel, 20, 140, Translate("Meas Item"));
-  HObMeasStudyDef study;
-  const char* itemName = study.GetItemNameByOldId(itemId);
-  label(kItemName, 160, 151, itemName ? itemName : "");
+  m_itemName = label(kItemName, 160, 151, "");
   label(kAuthorLabel, 320, 136, Translate("Author Name"));
   m_author = f->CreateEditText(this, kAuthorEdit, 470, 40, 151, 23);
   m_author->SetMaxLength(kAuthorChars);
@@ -66,11 +59,8 @@ HAddNewObFormulaDlg::HAddNewObFormulaDlg(HObject* parent, int32_t id, int32_t x,
   m_group->ShowTitle(false);
   m_group->SetBorder(0, 0);
   m_group->Show();
-  const char* built[4] = {"Create Empty Table", "Add an OB GA Formula", "Import an OB GA Table or Formula",
-                          "Copy a Existed Calculate Formula"};
   for (int32_t i = 0; i < 4; ++i) {
     m_radios[i] = f->CreateRadioButton(m_group, kRadios[i].id, 0, 30 * i, kRadios[i].width, 20);
-    m_radios[i]->SetText(text(i + 1, built[i]));
     m_radios[i]->SetFocusIndex(3 + i);
     m_radios[i]->Show();
     m_options[i + 1] = i + 1;
@@ -94,6 +84,22 @@ HAddNewObFormulaDlg::HAddNewObFormulaDlg(HObject* parent, int32_t id, int32_t x,
   cancel->SetFocusIndex(9);
   cancel->Show();
 
+  InitContents();
+}
+
+void HAddNewObFormulaDlg::InitContents() {
+  // The category's own texts; the GA table's where the data has none.
+  auto text = [&](int32_t key, const char* built) {
+    const char* t = m_data ? m_data->AddMenuText(key) : nullptr;
+    return t ? t : Translate(built);
+  };
+  SetTitle(text(0, "Add New OB GA Table"));
+  const char* built[4] = {"Create Empty Table", "Add an OB GA Formula", "Import an OB GA Table or Formula",
+                          "Copy a Existed Calculate Formula"};
+  for (int32_t i = 0; i < 4; ++i) m_radios[i]->SetText(text(i + 1, built[i]));
+  m_kindText = text(5, "OB GA Table");
+  const char* itemName = HObMeasStudyDef().GetItemNameByOldId(m_itemId);
+  m_itemName->SetText(itemName ? itemName : "");
   FillSourceList();
   SetInitialFocus(m_author);
   m_group->SetCheckedIndex(1);
@@ -194,8 +200,7 @@ bool HAddNewObFormulaDlg::AddFormula() {
   f->itemId = m_itemId;
   f->formulaId = kObNewAuthorId;
   CopyName(f->name, m_authorName);
-  m_data->AddFormula(f);
-  if (m_data->FindCustomFormula(m_itemId, kObNewAuthorId) == f) m_data->NotifyFormulaAdded(f);
+  m_data->AddCustomFormula(f);
   return true;
 }
 

@@ -60,6 +60,9 @@ class HAddNewObFormulaDlg : public HBaseDialog {
   HButton* GetOkButton() const { return m_ok; }
 
  private:
+  // The category's texts, the item's name, the authors to copy from, the
+  // first option chosen.
+  void InitContents();
   void FillSourceList();
   std::string AuthorText() const;
 
@@ -70,6 +73,7 @@ class HAddNewObFormulaDlg : public HBaseDialog {
   std::map<int32_t, int32_t> m_options;
   HOBPresetDataInterface* m_data;
   HEditText* m_author = nullptr;
+  HLabel* m_itemName = nullptr;
   HGroupBox* m_group = nullptr;
   HRadioButton* m_radios[4] = {};
   HListView* m_list = nullptr;

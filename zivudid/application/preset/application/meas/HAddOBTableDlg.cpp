@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <vector>
 
+#include "zivudid/application/preset/HPresetDataManagerDlg.h"
 #include "zivudid/application/preset/application/meas/HObFormulaFile.h"
+#include "zivudid/component/measure/model/HGACalculator.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/measure/model/HObMeasStudyDef.h"
 #include "zivudid/component/measure/presets/obtable/HObEditorData.h"
+#include "zivudid/component/measure/presets/obtable/HObFormulaNameCheckers.h"
 #include "zivudid/component/measure/presets/obtable/HObTableCells.h"
 #include "zivudid/component/measure/presets/obtable/HObTableCharFilters.h"
 #include "zivudid/component/measure/presets/obtable/HObTableExport.h"
@@ -22,13 +27,15 @@
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 
 namespace {
-const HAddOBTableDlg::Ids kGaIds = {32768, 32769, 32770, 32771, 32772, 32773, 32774, 32775, 32776,
-                                    32777, 32778, 32779, 32780, 32781, 32782, 32783, 32784, 32785};
-const HAddOBTableDlg::Ids kFgIds = {32768, 32769, 32770, 32771, 32773, 32772, 32774, 32776, 32777,
-                                    32775, 32778, 32779, 32780, 32782, 32783, 32784, 32781, 32785};
+const HAddOBTableDlgForm::Layout kGaTableLayout = {
+    "OB GA Table", 32768, 32769, 32770, 32771, 32772, 32773, 32774, 32775, 32776, 32777, 32778, 32779, 32780, 32781,
+    32782,         32783, 32784, 32785, 71,    20,    101,   120,   530,   690};
+const HAddOBTableDlgForm::Layout kFgTableLayout = {
+    "OB FG Table", 32768, 32769, 32770, 32771, 32773, 32772, 32774, 32776, 32777, 32775, 32778, 32779, 32780, 32782,
+    32783,         32784, 32781, 32785, 73,    30,    91,    110,   550,   700};
 
-// The GA items measured in finer steps keep three decimals.
-bool HasFineDecimals(int32_t item) { return item == 38012 || item == 38013 || item == 38016 || item == 38017; }
+const HAddOBTableDlg::Kind kGaKind = {OB_TABLE_GA, 1, 3, GA_MAIL_LIST_GA_TABLES, OB_PAGE_MAIL_GA_AUTHOR_NAMES};
+const HAddOBTableDlg::Kind kFgKind = {OB_TABLE_GROWTH, 3, 1, GA_MAIL_LIST_GROWTH_TABLES, OB_PAGE_MAIL_FG_AUTHOR_NAMES};
 
 UnitType ItemUnit(int32_t item) {
   HMeasPoolDefEx* pool = HMeasPoolDefEx::GetInstance();
@@ -40,40 +47,31 @@ void CopyName(char (&out)[kObTableNameBytes], const char* name) {
   std::memset(out, 0, sizeof out);
   std::strncpy(out, name ? name : "", sizeof out - 1);
 }
+
+// A table the calculator lists among the item's own is only shown.
+template <typename DataInterface>
+bool IsBuiltIn(const HCustomObTable& table) {
+  DataInterface data;
+  return data.IsBuiltInTable(table.itemId, table.tableId);
+}
 }  // namespace
 
-HAddOBTableDlg::HAddOBTableDlg(int32_t x, int32_t y, HCustomObTable* table, bool growth)
-    : HBaseDialog(nullptr, 0, x, y, kWidth, kHeight, GetDialogFactory(0)),
-      m_table(table),
-      m_growth(growth),
-      m_ids(growth ? &kFgIds : &kGaIds),
-      m_itemUnit(ItemUnit(table ? table->itemId : -1)),
-      m_sdUnit(growth ? OB_UNIT_MM : OB_UNIT_GA_DAYS) {
-  HOBTableUnitRegistry registry;
-  m_valueUnits.reset(registry.CreateUnitTypeStrategy(m_itemUnit));
-  m_sdUnits.reset(registry.CreateUnitTypeStrategy(growth ? m_itemUnit : OB_UNIT_GA_DAYS));
-  m_gaUnits.reset(registry.CreateUnitTypeStrategy(OB_UNIT_GA_WEEK_DAY));
-  m_valueTransformer.reset(registry.CreateUnitTransformer(m_itemUnit));
-  m_gaTransformer.reset(registry.CreateUnitTransformer(OB_UNIT_GA_WEEK_DAY));
-  m_filter = std::make_unique<HWeekDayCharFilter>();
-  m_dotLimit.reset(HOBTableUnitRegistry::CreateDotLimitStrategy(HasFineDecimals(table ? table->itemId : -1) ? 3 : 2));
-  BuildControls();
-}
+// ------------------------------------------------------------ form
 
-HAddOBTableDlg::~HAddOBTableDlg() {
-  // An open cell edit commits through the transformers, which go before the
-  // grid does: it is closed while they are there.
-  if (m_grid) m_grid->EndEdit();
-}
+HAddOBGATableDlgForm::HAddOBGATableDlgForm() : HAddOBTableDlgForm(kGaTableLayout) {}
+HAddOBFGTableDlgForm::HAddOBFGTableDlgForm() : HAddOBTableDlgForm(kFgTableLayout) {}
 
-void HAddOBTableDlg::BuildControls() {
+void HAddOBTableDlgForm::Build(HAddOBTableDlg& dialog, int32_t variant) {
+  m_variant = std::clamp(variant, 0, kLayoutVariants - 1);
   HCtrlAbstractFactory* f = GetDialogFactory(0);
-  SetTitle(Translate(m_growth ? "OB FG Table" : "OB GA Table"));
-  const Ids& id = *m_ids;
-  HGroupBox* group = f->CreateGroupBox(this, id.group, 20, 80, 816, m_growth ? 73 : 71);
-  group->SetText(Translate("Unit"));
-  group->SetFocusIndex(3);
-  group->Show();
+  const Layout& id = m_layout;
+  dialog.SetTitle(Translate(id.title));
+  dialog.SetWidth(HAddOBTableDlg::kWidth);
+  dialog.SetHeight(HAddOBTableDlg::kHeight);
+  unitGroup = f->CreateGroupBox(&dialog, id.group, 20, 80, 816, id.groupHeight);
+  unitGroup->SetText(Translate("Unit"));
+  unitGroup->SetFocusIndex(3);
+  unitGroup->Show();
   auto label = [&](HGraphObject* parent, int32_t cid, int32_t x, int32_t y, int32_t w, const char* text) {
     HLabel* l = f->CreateLabel(parent, cid, x, y, w, 23);
     l->SetText(text);
@@ -86,63 +84,116 @@ void HAddOBTableDlg::BuildControls() {
     box->Show();
     return box;
   };
-  m_sdUnitBox = combo(group, id.sdUnit, 650, 30, 121, 6);
-  label(group, id.sdLabel, 560, 30, 81, Translate("SD"));
-  m_gaUnitBox = combo(group, id.gaUnit, 370, 30, 121, 5);
-  label(group, id.gaLabel, 260, 30, 78, Translate("GA#03"));
-  m_valueUnitBox = combo(group, id.valueUnit, 110, 30, 101, 4);
-  label(group, id.valueLabel, 20, 30, 81, Translate("MeasValue"));
-  m_author = f->CreateEditText(this, id.author, 390, 40, 121, 23);
-  m_author->SetMaxLength(kAuthorChars);
-  m_author->SetFocusIndex(1);
-  m_author->SetText(m_table ? std::string(m_table->name, strnlen(m_table->name, sizeof m_table->name)).c_str() : "");
-  m_author->Show();
-  label(this, id.authorLabel, 280, 40, 91, Translate("Author Name"));
-  m_sdTypeBox = combo(this, id.sdType, 670, 40, 121, 2);
-  label(this, id.itemLabel, m_growth ? 30 : 20, 40, m_growth ? 91 : 101, Translate("Meas Item"));
-  const char* itemName = m_table ? HObMeasStudyDef().GetItemNameByOldId(m_table->itemId) : nullptr;
-  label(this, id.itemName, m_growth ? 110 : 120, 40, 131, itemName ? itemName : "");
-  label(this, id.sdTypeLabel, 580, 40, 81, Translate("SD Type"));
-  struct ButtonRow {
-    int32_t cid, x, focus;
-    const char* text;
+  sdUnitBox = combo(unitGroup, id.sdUnit, 650, 30, 121, 6);
+  label(unitGroup, id.sdLabel, 560, 30, 81, Translate("SD"));
+  gaUnitBox = combo(unitGroup, id.gaUnit, 370, 30, 121, 5);
+  label(unitGroup, id.gaLabel, 260, 30, 78, Translate("GA#03"));
+  valueUnitBox = combo(unitGroup, id.valueUnit, 110, 30, 101, 4);
+  label(unitGroup, id.valueLabel, 20, 30, 81, Translate("MeasValue"));
+  authorEdit = f->CreateEditText(&dialog, id.author, 390, 40, 121, 23);
+  authorEdit->SetFocusIndex(1);
+  authorEdit->Show();
+  label(&dialog, id.authorLabel, 280, 40, 91, Translate("Author Name"));
+  sdTypeBox = combo(&dialog, id.sdType, 670, 40, 121, 2);
+  label(&dialog, id.itemLabel, id.itemLabelX, 40, id.itemLabelWidth, Translate("Meas Item"));
+  itemNameLabel = label(&dialog, id.itemName, id.itemNameX, 40, 131, "");
+  label(&dialog, id.sdTypeLabel, 580, 40, 81, Translate("SD Type"));
+  auto button = [&](int32_t cid, int32_t x, int32_t focus, const char* text) {
+    HButton* b = f->CreateButton(&dialog, cid, x, 572, 130, 45);
+    b->SetText(Translate(text));
+    b->SetFocusIndex(focus);
+    b->Show();
+    return b;
   };
-  const ButtonRow buttons[] = {{id.ok, m_growth ? 550 : 530, 9, "OK"},
-                               {id.cancel, m_growth ? 700 : 690, 11, "Cancel"},
-                               {id.exit, 630, 10, "Exit"},
-                               {id.exportButton, 40, 8, "Export"}};
-  for (const ButtonRow& b : buttons) {
-    HButton* button = f->CreateButton(this, b.cid, b.x, 572, 130, 45);
-    button->SetText(Translate(b.text));
-    button->SetFocusIndex(b.focus);
-    button->Show();
-  }
+  okButton = button(id.ok, id.okX, 9, "OK");
+  cancelButton = button(id.cancel, id.cancelX, 11, "Cancel");
+  exitButton = button(id.exit, 630, 10, "Exit");
+  exportButton = button(id.exportButton, 40, 8, "Export");
+  grid = f->CreateListView(&dialog, id.grid, 20, 173, 816, 379);
+  grid->SetFocusIndex(7);
+  grid->SetSelectionMode(0);
+  grid->Show();
+}
+
+// ------------------------------------------------------------ shared editor
+
+HAddOBTableDlg::HAddOBTableDlg(int32_t x, int32_t y, HCustomObTable* table, const Kind& kind, UnitType firstSdUnit,
+                               std::unique_ptr<HAddOBTableDlgForm> form)
+    : HBaseDialog(nullptr, 0, x, y, 1368, 768, GetDialogFactory(0)),
+      m_table(table),
+      m_kind(kind),
+      m_form(std::move(form)),
+      m_itemUnit(ItemUnit(table->itemId)),
+      m_sdUnit(firstSdUnit),
+      m_valueVerifier(0.f, std::numeric_limits<float>::max()),
+      m_sdVerifier(0.f, std::numeric_limits<float>::max()) {}
+
+HAddOBTableDlg::~HAddOBTableDlg() {
+  // An open cell edit commits through the transformers, which go before the
+  // grid does: it is closed while they are there.
+  if (GetGrid()) GetGrid()->EndEdit();
+  ClearVerifiers();
+}
+
+void HAddOBTableDlg::SetDotLimit(int32_t decimals) { m_dotLimit.reset(HOBTableUnitRegistry::CreateDotLimitStrategy(decimals)); }
+
+void HAddOBTableDlg::InitDialog() {
+  // The screen has one layout for every variant.
+  m_form->Build(*this, 0);
+  ShowButtons();
+  HEditText* author = GetAuthorEdit();
+  author->SetMaxLength(kAuthorChars);
+  SetMeasItemName(m_form->itemNameLabel, m_table->itemId);
+  author->SetText(std::string(m_table->name, strnlen(m_table->name, sizeof m_table->name)).c_str());
+  InitSdTypeCombo(GetSdTypeBox(), m_kind.subTable);
+  InitValueUnitCombo(GetValueUnitBox());
+  UpdateValueLimit();
+  InitGAUnitCombo(GetGaUnitBox());
+  InitSdUnitCombo(GetSdUnitBox());
+  InitColumns();
+  CreateRows();
+  ApplyReadOnly();
+  SetInitialFocus(author);
+}
+
+void HAddOBTableDlg::ShowButtons() {
   // "Exit" lies over "Cancel": a table the user may change shows OK and
   // Cancel, a built-in one Exit.
-  for (int32_t hidden : IsEditable() ? std::vector<int32_t>{id.exit} : std::vector<int32_t>{id.ok, id.cancel})
-    if (HButton* b = GetButton(hidden)) {
-      b->SetVisibleFlag(false);
-      b->Hide();
-    }
-  m_grid = f->CreateListView(this, id.grid, 20, 173, 816, 379);
-  m_grid->SetFocusIndex(7);
-  m_grid->SetSelectionMode(0);
-  m_grid->Show();
+  const bool editable = IsEditable();
+  for (HButton* b : editable ? std::vector<HButton*>{m_form->exitButton}
+                             : std::vector<HButton*>{m_form->okButton, m_form->cancelButton}) {
+    b->SetVisibleFlag(false);
+    b->Hide();
+  }
+}
 
-  // The units: a stored part's own, else the item's value unit, days for the
-  // GA table's SD and weeks and days for the ages.
-  const HObTableHeader* stored = nullptr;
-  if (m_table && (m_growth ? m_table->HasFG() : m_table->HasGA())) stored = m_growth ? &m_table->fgHeader : &m_table->gaHeader;
-  FillUnitBox(m_valueUnitBox, *m_valueUnits, stored ? stored->valueUnit : m_itemUnit, 0, m_valueUnit);
-  FillUnitBox(m_gaUnitBox, *m_gaUnits, stored ? stored->ageUnit : OB_UNIT_GA_WEEK_DAY, m_gaUnits->GetCount() - 1,
-              m_gaUnit);
-  FillUnitBox(m_sdUnitBox, *m_sdUnits, stored ? stored->secondUnit : (m_growth ? m_itemUnit : OB_UNIT_GA_DAYS), 0,
-              m_sdUnit);
-  FillSdTypeBox();
-  BuildGrid();
-  LoadRows();
-  ApplyReadOnly();
-  SetInitialFocus(m_author);
+void HAddOBTableDlg::LoadExistingTable() {
+  if (StoredHeader()) LoadTableRows();
+  // The grid holds the rows while the dialog is open; the row array only
+  // what OK or Export collects.
+}
+
+const HObTableHeader* HAddOBTableDlg::StoredHeader() const {
+  if (IsGrowth()) return m_table->HasFG() ? &m_table->fgHeader : nullptr;
+  return m_table->HasGA() ? &m_table->gaHeader : nullptr;
+}
+
+void HAddOBTableDlg::SetMeasItemName(HLabel* label, int32_t itemId) {
+  const char* name = HObMeasStudyDef().GetItemNameByOldId(itemId);
+  label->SetText(name ? name : "");
+}
+
+void HAddOBTableDlg::InitSdTypeCombo(HComboBox* box, int32_t subTable) {
+  HOBTableSdTypeList types;
+  box->DeleteAllItems();
+  for (int32_t i = 0; i < types.GetCount(); ++i) box->InsertItem(types.GetText(i).c_str(), -1, types.GetType(i), nullptr, 0);
+  const bool stored = subTable == OB_TABLE_GROWTH ? m_table->HasFG() : m_table->HasGA();
+  int32_t entry = 0;
+  if (stored) {
+    entry = types.EntryOfType((subTable == OB_TABLE_GROWTH ? m_table->fgHeader : m_table->gaHeader).sdType);
+    m_sdType = types.GetType(entry);
+  }
+  box->SetCurSel(static_cast<int16_t>(entry));
 }
 
 void HAddOBTableDlg::FillUnitBox(HComboBox* box, HOBTableUnitTypeStrategy& units, UnitType wanted,
@@ -160,229 +211,228 @@ void HAddOBTableDlg::FillUnitBox(HComboBox* box, HOBTableUnitTypeStrategy& units
   if (units.GetCount() > 0) unit = units.GetUnit(chosen);
 }
 
-void HAddOBTableDlg::FillSdTypeBox() {
-  HSDTypeStringMapMng types;
-  m_sdTypeBox->DeleteAllItems();
-  for (int32_t i = 0; i < types.GetCount(); ++i)
-    m_sdTypeBox->InsertItem(types.GetText(i).c_str(), -1, types.GetType(i), nullptr, 0);
-  if (m_table && (m_growth ? m_table->HasFG() : m_table->HasGA()))
-    m_sdType = (m_growth ? m_table->fgHeader : m_table->gaHeader).sdType;
-  const int32_t index = types.IndexOfType(m_sdType);
-  m_sdTypeBox->SetCurSel(static_cast<int16_t>(index < 0 ? 0 : index));
-  if (index < 0) m_sdType = types.GetType(0);
+void HAddOBTableDlg::InitValueUnitCombo(HComboBox* box) {
+  m_valueUnit = m_itemUnit;
+  const HObTableHeader* stored = StoredHeader();
+  FillUnitBox(box, *m_valueUnits, stored ? stored->valueUnit : m_itemUnit, 0, m_valueUnit);
 }
 
-void HAddOBTableDlg::BuildGrid() {
-  m_grid->DeleteAllItems();
-  auto gaCell = [&](HListItem* row, UnitType unit) {
-    auto* g = new HGAHEditTextCell(row, unit);
-    g->SetTransformer(m_gaTransformer.get());
-    g->SetCharFilter(m_filter.get());
-    row->AddCell(g);
-  };
-  auto valueCell = [&](HListItem* row, UnitType unit) {
-    auto* v = new HMeasValueListCell(row, unit);
-    v->SetTransformer(m_valueTransformer.get());
-    v->SetDotLimit(m_dotLimit.get());
-    row->AddCell(v);
-  };
-  for (int32_t i = 0; i < kObEditorRows; ++i) {
-    const std::string number = std::to_string(i + 1);
-    const char* texts[] = {number.c_str()};
-    auto* row = new HListItem(1, texts);
-    row->SetOwner(m_grid);
-    if (m_growth) {
-      gaCell(row, m_gaUnit);
-      valueCell(row, m_sdUnit);
-      valueCell(row, m_valueUnit);
-      valueCell(row, m_sdUnit);
-    } else {
-      valueCell(row, m_valueUnit);
-      gaCell(row, m_sdUnit);
-      gaCell(row, m_gaUnit);
-      gaCell(row, m_sdUnit);
-    }
-    m_grid->InsertItem(row, -1);
-  }
-  const auto b = static_cast<int16_t>((m_grid->GetWidth() - 10) / 16);
+void HAddOBTableDlg::InitGAUnitCombo(HComboBox* box) {
+  // Without a stored part the ages show in weeks and days, the list's last.
+  const HObTableHeader* stored = StoredHeader();
+  FillUnitBox(box, *m_gaUnits, stored ? stored->ageUnit : OB_UNIT_GA_WEEK_DAY, m_gaUnits->GetCount() - 1, m_gaUnit);
+}
+
+void HAddOBTableDlg::InitSdUnitCombo(HComboBox* box) {
+  m_sdUnit = IsGrowth() ? m_itemUnit : OB_UNIT_GA_DAYS;
+  const HObTableHeader* stored = StoredHeader();
+  FillUnitBox(box, *m_sdUnits, stored ? stored->secondUnit : m_sdUnit, 0, m_sdUnit);
+  if (IsGrowth()) m_sdVerifier = HFloatVerifier(0.f, HOBTableUnitStrategyFactory().GetMaxValue(m_sdUnit));
+}
+
+void HAddOBTableDlg::UpdateValueLimit() {
+  m_valueLimit = HOBTableUnitStrategyFactory().GetMaxValue(m_valueUnit);
+  m_valueVerifier = HFloatVerifier(0.f, m_valueLimit > 0 ? m_valueLimit : std::numeric_limits<float>::max());
+  m_valueVerifier.SetAllowEmpty(false);
+}
+
+void HAddOBTableDlg::InitColumns() {
+  HListView* grid = GetGrid();
+  const auto b = static_cast<int16_t>((grid->GetWidth() - 10) / 16);
   const int16_t widths[] = {static_cast<int16_t>(2 * b), static_cast<int16_t>(3 * b), static_cast<int16_t>(4 * b),
                             static_cast<int16_t>(3 * b), static_cast<int16_t>(4 * b)};
   const char* gaTitles[] = {Translate("NO."), Translate("MeasValue"), Translate("SD(-)"), Translate("GA#03"),
                             Translate("SD(+)")};
   const char* fgTitles[] = {Translate("NO."), Translate("GA#03"), Translate("Min"), Translate("MeasValue"),
                             Translate("Max")};
-  m_grid->SetHeaderTitles(5, widths, m_growth ? fgTitles : gaTitles);
-  m_grid->SetSortable(false);
-  m_grid->NotifyContentChanged();
-  m_grid->Refresh(0);
+  grid->SetHeaderTitles(5, widths, IsGrowth() ? fgTitles : gaTitles);
+  SetGridEditable(grid, true);
+  grid->SetSortable(false);
+}
+
+void HAddOBTableDlg::AddGaCell(HListItem* row, UnitType unit, HOBTableUnitTransformer* transformer) {
+  auto* cell = new HGAHEditTextCell(row, unit);
+  cell->SetTransformer(transformer);
+  cell->SetCharFilter(m_filter.get());
+  row->AddCell(cell);
+}
+
+void HAddOBTableDlg::AddValueCell(HListItem* row, UnitType unit, HOBTableUnitTransformer* transformer,
+                                  HFloatVerifier* verifier) {
+  auto* cell = new HMeasValueListCell(row, unit);
+  cell->SetTransformer(transformer);
+  cell->SetDotLimit(m_dotLimit.get());
+  cell->SetVerifierSource(verifier);
+  row->AddCell(cell);
+}
+
+void HAddOBTableDlg::SetGridEditable(HListView* grid, bool editable) {
+  for (int32_t r = 0; r < grid->GetItemCount(); ++r)
+    for (int32_t c = 1; c <= 4; ++c)
+      if (HOBTableListCell* cell = GetCell(c, r)) cell->SetReadOnly(!editable);
+}
+
+void HAddOBTableDlg::ApplyReadOnly() {
+  if (IsEditable()) return;
+  for (HWidget* w : {static_cast<HWidget*>(GetAuthorEdit()), static_cast<HWidget*>(GetSdTypeBox()),
+                     static_cast<HWidget*>(GetValueUnitBox()), static_cast<HWidget*>(GetGaUnitBox()),
+                     static_cast<HWidget*>(GetSdUnitBox())})
+    w->SetEnabled(false);
+  SetGridEditable(GetGrid(), false);
 }
 
 HOBTableListCell* HAddOBTableDlg::GetCell(int32_t column, int32_t row) const {
-  return m_grid ? dynamic_cast<HOBTableListCell*>(m_grid->GetCell(column, row)) : nullptr;
+  return GetGrid() ? dynamic_cast<HOBTableListCell*>(GetGrid()->GetCell(column, row)) : nullptr;
 }
 
 HButton* HAddOBTableDlg::GetButton(int32_t id) const {
   return dynamic_cast<HButton*>(const_cast<HAddOBTableDlg*>(this)->FindChildById(id));
 }
 
-void HAddOBTableDlg::LoadRows() {
-  if (!m_table) return;
-  if (m_growth) {
-    for (size_t r = 0; r < m_table->fgRows.size() && r < size_t{kObEditorRows}; ++r) {
-      const HFGTableRow& row = m_table->fgRows[r];
-      const auto i = static_cast<int32_t>(r);
-      // The limits are stored in the value unit; their cells show them in
-      // the SD unit.
-      GetCell(1, i)->SetValue(static_cast<int32_t>(row.gaDays));
-      GetCell(2, i)->SetValueInUnit(m_valueUnit, row.low);
-      GetCell(3, i)->SetValueInUnit(m_valueUnit, row.mean);
-      GetCell(4, i)->SetValueInUnit(m_valueUnit, row.high);
-    }
-  } else {
-    for (size_t r = 0; r < m_table->gaRows.size() && r < size_t{kObEditorRows}; ++r) {
-      const HGATableRow& row = m_table->gaRows[r];
-      const auto i = static_cast<int32_t>(r);
-      GetCell(1, i)->SetValueInUnit(m_valueUnit, row.value);
-      GetCell(2, i)->SetValue(static_cast<int32_t>(row.lowDays));
-      GetCell(3, i)->SetValue(static_cast<int32_t>(row.gaDays));
-      GetCell(4, i)->SetValue(static_cast<int32_t>(row.highDays));
-    }
-  }
-  m_grid->Refresh(0);
-}
-
-bool HAddOBTableDlg::IsEditable() const {
-  // A built-in table keeps its own id; a user's, and a new one, may change.
-  return m_table && (IsCustomObTableId(m_table->tableId) || m_table->tableId == kObNewAuthorId);
-}
-
-void HAddOBTableDlg::ApplyReadOnly() {
-  if (IsEditable()) return;
-  for (HWidget* w : {static_cast<HWidget*>(m_author), static_cast<HWidget*>(m_sdTypeBox),
-                     static_cast<HWidget*>(m_valueUnitBox), static_cast<HWidget*>(m_gaUnitBox),
-                     static_cast<HWidget*>(m_sdUnitBox)})
-    w->SetEnabled(false);
-  for (int32_t r = 0; r < m_grid->GetItemCount(); ++r)
-    for (int32_t c = 1; c <= 4; ++c)
-      if (HOBTableListCell* cell = GetCell(c, r)) cell->SetReadOnly(true);
-}
-
-void HAddOBTableDlg::SetColumnUnit(int32_t column, UnitType unit) {
-  m_grid->EndEdit();
-  for (int32_t r = 0; r < m_grid->GetItemCount(); ++r)
+void HAddOBTableDlg::ChangeColumnUnit(HListView* grid, int32_t column, UnitType unit) {
+  grid->EndEdit();
+  for (int32_t r = 0; r < grid->GetItemCount(); ++r)
     if (HOBTableListCell* cell = GetCell(column, r)) cell->SetUnit(unit);
-  m_grid->Refresh(0);
+  grid->Refresh(0);
 }
 
-void HAddOBTableDlg::OnUnitChosen(int32_t boxId, int32_t index) {
-  const Ids& id = *m_ids;
-  if (boxId == id.sdType) {
-    HSDTypeStringMapMng types;
-    m_sdType = types.GetType(index);
-  } else if (boxId == id.sdUnit) {
-    m_sdUnit = m_sdUnits->GetUnit(index);
-    SetColumnUnit(2, m_sdUnit);
-    SetColumnUnit(4, m_sdUnit);
-  } else if (boxId == id.gaUnit) {
-    m_gaUnit = m_gaUnits->GetUnit(index);
-    SetColumnUnit(GaColumn(), m_gaUnit);
-  } else if (boxId == id.valueUnit) {
-    m_valueUnit = m_valueUnits->GetUnit(index);
-    SetColumnUnit(ValueColumn(), m_valueUnit);
+void HAddOBTableDlg::ChangeValueUnit(HListView* grid, int32_t column) { ChangeColumnUnit(grid, column, m_valueUnit); }
+void HAddOBTableDlg::ChangeGAUnit(HListView* grid, int32_t column) { ChangeColumnUnit(grid, column, m_gaUnit); }
+void HAddOBTableDlg::ChangeSdUnit(HListView* grid) {
+  ChangeColumnUnit(grid, 2, m_sdUnit);
+  ChangeColumnUnit(grid, 4, m_sdUnit);
+}
+
+bool HAddOBTableDlg::OnButtonClicked(int32_t id) {
+  const Ids& ids = GetIds();
+  if (id == ids.ok) {
+    OnOK();
+  } else if (id == ids.cancel || id == ids.exit) {
+    OnCancel();
+  } else if (id == ids.exportButton) {
+    ExportTable();
+  } else {
+    return false;
   }
+  return true;
+}
+
+bool HAddOBTableDlg::OnComboSelChanged(int32_t id, int32_t index) {
+  const Ids& ids = GetIds();
+  if (index < 0) return false;
+  if (id == ids.sdType) {
+    m_sdType = HOBTableSdTypeList().GetType(index);
+  } else if (id == ids.sdUnit) {
+    m_sdUnit = m_sdUnits->GetUnit(index);
+    ChangeSdUnit(GetGrid());
+  } else if (id == ids.gaUnit) {
+    m_gaUnit = m_gaUnits->GetUnit(index);
+    ChangeGAUnit(GetGrid(), m_kind.gaColumn);
+  } else if (id == ids.valueUnit) {
+    m_valueUnit = m_valueUnits->GetUnit(index);
+    ChangeValueUnit(GetGrid(), m_kind.valueColumn);
+    UpdateValueLimit();
+  } else {
+    return false;
+  }
+  return true;
 }
 
 void HAddOBTableDlg::OnChildMail(HChildMessage& r) {
-  const Ids& id = *m_ids;
-  if (r.mailId == WN_CLICK) {
-    if (r.senderId == id.ok) return OnOK();
-    if (r.senderId == id.cancel || r.senderId == id.exit) return OnCancel();
-    if (r.senderId == id.exportButton) {
-      ExportTable();
-      return;
-    }
-  }
-  if (r.mailId == COMBO_MAIL_CHOSEN &&
-      (r.senderId == id.sdType || r.senderId == id.sdUnit || r.senderId == id.gaUnit || r.senderId == id.valueUnit)) {
-    HComboBox* box = r.senderId == id.sdType     ? m_sdTypeBox
-                     : r.senderId == id.sdUnit   ? m_sdUnitBox
-                     : r.senderId == id.gaUnit   ? m_gaUnitBox
-                                                 : m_valueUnitBox;
-    if (box && box->GetCurSel() >= 0) OnUnitChosen(r.senderId, box->GetCurSel());
-    return;
+  if (r.mailId == WN_CLICK && OnButtonClicked(r.senderId)) return;
+  if (r.mailId == COMBO_MAIL_CHOSEN) {
+    auto* box = dynamic_cast<HComboBox*>(FindChildById(r.senderId));
+    if (box && OnComboSelChanged(r.senderId, box->GetCurSel())) return;
   }
   HBaseDialog::OnChildMail(r);
 }
 
-HOBTableVerifierChain HAddOBTableDlg::BuildVerifiers() {
-  m_grid->EndEdit();
-  return m_growth ? BuildFGTableChain(m_grid, m_author, m_table, m_sdType, m_valueUnit)
-                  : BuildGATableChain(m_grid, m_author, m_table, m_sdType);
+double HAddOBTableDlg::ReadValue(int32_t column, int32_t row) const {
+  return GetValueInUnit(*GetCell(column, row), m_valueUnit);
 }
 
-void HAddOBTableDlg::CollectRows(HCustomObTable& t, int32_t tableId) const {
-  std::vector<HGATableRow> gaRows;
-  std::vector<HFGTableRow> fgRows;
-  auto days = [&](int32_t c, int32_t r) { return static_cast<int16_t>(std::max(0.0, GetCell(c, r)->GetValue())); };
-  auto value = [&](int32_t c, int32_t r) {
-    const double v = GetValueInUnit(*GetCell(c, r), m_valueUnit);
-    return static_cast<float>(v < 0 ? 0.0 : v);
-  };
-  // Rows with a value and an age, packed in grid order.
-  for (int32_t r = 0; r < m_grid->GetItemCount(); ++r) {
-    if (!(GetCell(ValueColumn(), r)->GetValue() > 0 && GetCell(GaColumn(), r)->GetValue() >= 0)) continue;
-    if (m_growth)
-      fgRows.push_back({days(1, r), value(2, r), value(3, r), value(4, r)});
-    else
-      gaRows.push_back({value(1, r), days(2, r), days(3, r), days(4, r)});
-  }
+int16_t HAddOBTableDlg::ReadDays(int32_t column, int32_t row) const {
+  return static_cast<int16_t>(GetCell(column, row)->GetValue());
+}
+
+int32_t HAddOBTableDlg::CountValidRows() {
+  int32_t n = 0;
+  for (int32_t r = 0; r < GetGrid()->GetItemCount(); ++r)
+    if (GetCell(m_kind.valueColumn, r)->GetValue() > 0 && ReadDays(m_kind.gaColumn, r) >= 0) ++n;
+  return n;
+}
+
+void HAddOBTableDlg::Widen(double value) {
+  m_runMin = std::min(m_runMin, value);
+  m_runMax = std::max(m_runMax, value);
+}
+
+HObTableHeader HAddOBTableDlg::MakeHeader(int32_t tableId, int32_t rows) const {
   HObTableHeader h;
-  if (m_growth) {
-    h.rowCount = static_cast<int32_t>(fgRows.size());
-    h.minValue = fgRows.empty() ? 0.f : fgRows.front().gaDays;
-    h.maxValue = fgRows.empty() ? 0.f : fgRows.back().gaDays;
-  } else {
-    h.rowCount = static_cast<int32_t>(gaRows.size());
-    h.minValue = gaRows.empty() ? 0.f : gaRows.front().value;
-    h.maxValue = gaRows.empty() ? 0.f : gaRows.back().value;
-  }
+  h.minValue = static_cast<float>(m_runMin);
+  h.maxValue = static_cast<float>(m_runMax);
   h.valueUnit = m_valueUnit;
   h.sdType = m_sdType;
+  h.rowCount = rows;
   h.tableId = tableId;
-  h.itemId = t.itemId;
+  h.itemId = m_table->itemId;
   h.ageUnit = m_gaUnit;
   h.secondUnit = m_sdUnit;
-  if (m_growth) {
-    t.fgHeader = h;
-    t.fgRows = std::move(fgRows);
-  } else {
-    t.gaHeader = h;
-    t.gaRows = std::move(gaRows);
+  return h;
+}
+
+int32_t HAddOBTableDlg::FindTableIdByName(int32_t itemId, const char* name, int32_t listMail) {
+  HObTableList list;
+  list.itemId = itemId;
+  HObject asker;
+  asker.SendMail(kGACalculatorId, listMail, 0, reinterpret_cast<intptr_t>(&list));
+  const int32_t count = std::clamp(list.count, 0, HObTableList::kMaxEntries);
+  for (int32_t i = count - 1; i >= 0; --i) {
+    const HObTableList::Entry& e = list.entries[i];
+    if (std::string(e.name, strnlen(e.name, sizeof e.name)) == (name ? name : "")) return e.tableId;
   }
+  return kObNewAuthorId;
 }
 
-int32_t HAddOBTableDlg::ResolveTableId() {
+int32_t HAddOBTableDlg::AllocTableId(int32_t itemId) { return AllocObAuthorId(itemId); }
+
+int32_t HAddOBTableDlg::ResolveTableId(int32_t itemId, const char* name) {
   if (m_table->tableId != kObNewAuthorId) return m_table->tableId;
-  // The name check has refused a name in use: a new table takes a new id.
-  return AllocObAuthorId(m_table->itemId);
+  // The name check has refused a name in use, so a new table normally
+  // takes a new id; a name the calculator holds keeps that table's id.
+  HNewAddedFormulaNameChecker names;
+  if (names.IsRepeated(itemId, m_kind.listMail, m_kind.pageMail, kObNewAuthorId, name, nullptr)) {
+    const int32_t found = FindTableIdByName(itemId, name, m_kind.listMail);
+    if (found != kObNewAuthorId) return found;
+  }
+  return AllocTableId(itemId);
 }
 
-void HAddOBTableDlg::OnOK() {
-  if (!m_table) return OnCancel();
-  if (!IsEditable()) return HBaseDialog::OnOK();
-  if (!RunVerifierChain(BuildVerifiers())) return;
-  const int32_t id = ResolveTableId();
+void HAddOBTableDlg::SaveTable() {
+  const int32_t rows = CollectRows();
+  const std::string name = GetAuthorEdit()->GetText();
+  const int32_t id = ResolveTableId(m_table->itemId, name.c_str());
   // Without a free id the table is not taken: another id would stand for a
   // table that exists already.
   if (id < 0) {
     ShowWarningBox(Translate(kObNoAuthorIdLeft));
     return;
   }
+  CopyName(m_table->name, name.c_str());
   m_table->tableId = id;
-  CopyName(m_table->name, m_author->GetText());
-  CollectRows(*m_table, id);
+  CopyObTableInto(*MakeTableRecord(id, rows), *m_table);
   HBaseDialog::OnOK();
 }
+
+void HAddOBTableDlg::OnOK() {
+  if (!IsEditable()) return HBaseDialog::OnOK();
+  GetGrid()->EndEdit();
+  BuildVerifiers();
+  if (!RunVerifiers()) return;
+  SaveTable();
+}
+
+void HAddOBTableDlg::OnCancel() { HBaseDialog::OnCancel(); }
 
 std::string HAddOBTableDlg::ExportPath(const char* name) {
   std::string file;
@@ -396,13 +446,183 @@ std::string HAddOBTableDlg::ExportPath(const char* name) {
 }
 
 bool HAddOBTableDlg::ExportTable() {
-  if (!m_table || !RunVerifierChain(BuildVerifiers())) return false;
+  GetGrid()->EndEdit();
+  BuildVerifiers();
+  if (!RunVerifiers()) return false;
+  // The user chooses where the file goes (a USB stick, another folder);
+  // no choice writes nothing.
+  HPresetPathDialogs pickers;
+  const std::string path = pickers.ChooseFileOfType(false, "Export Data", "OBI");
+  if (path.empty()) return false;
   // The exported record has no id; the edited table stays as it is.
-  HCustomObTable out;
-  out.itemId = m_table->itemId;
-  CollectRows(out, -1);
-  const char* name = m_author->GetText();
-  const std::string path = ExportPath(name);
-  if (m_growth) return ExportObTable(HFGTable(out.fgHeader, out.fgRows), name, path.c_str());
-  return ExportObTable(HGATable(out.gaHeader, out.gaRows), name, path.c_str());
+  const int32_t rows = CollectRows();
+  return ExportObTable(*MakeTableRecord(-1, rows), GetAuthorEdit()->GetText(), path.c_str());
+}
+
+// ------------------------------------------------------------ the two kinds
+
+namespace {
+// The helpers of one kind's columns, made once per dialog.
+struct KindUnits {
+  UnitType sdUnits, sdTransformer;
+};
+
+void MakeHelpers(HOBTableUnitStrategyFactory& factory, UnitType itemUnit, const KindUnits& kind,
+                 std::unique_ptr<HOBTableUnitTypeStrategy>& valueUnits, std::unique_ptr<HOBTableUnitTypeStrategy>& sdUnits,
+                 std::unique_ptr<HOBTableUnitTypeStrategy>& gaUnits,
+                 std::unique_ptr<HOBTableUnitTransformer>& valueTransformer,
+                 std::unique_ptr<HOBTableUnitTransformer>& sdTransformer,
+                 std::unique_ptr<HOBTableUnitTransformer>& gaTransformer,
+                 std::unique_ptr<HOBTableCharFilterStrategy>& filter) {
+  valueUnits.reset(factory.CreateUnitTypeStrategy(itemUnit));
+  sdUnits.reset(factory.CreateUnitTypeStrategy(kind.sdUnits));
+  gaUnits.reset(factory.CreateUnitTypeStrategy(OB_UNIT_GA_WEEK_DAY));
+  valueTransformer.reset(factory.CreateUnitTransformer(itemUnit));
+  sdTransformer.reset(factory.CreateUnitTransformer(kind.sdTransformer));
+  gaTransformer.reset(factory.CreateUnitTransformer(OB_UNIT_GA_WEEK_DAY));
+  filter.reset(factory.CreateCharFilter(OB_UNIT_GA_WEEK_DAY));
+}
+
+HListItem* NumberedRow(HListView* grid, int32_t index) {
+  const std::string number = std::to_string(index + 1);
+  const char* texts[] = {number.c_str()};
+  auto* row = new HListItem(1, texts);
+  row->SetOwner(grid);
+  return row;
+}
+}  // namespace
+
+HAddOBGATableDlg::HAddOBGATableDlg(int32_t x, int32_t y, HCustomObTable* table)
+    : HAddOBTableDlg(x, y, table, kGaKind, OB_UNIT_GA_DAYS, std::make_unique<HAddOBGATableDlgForm>()) {
+  HOBTableUnitStrategyFactory factory;
+  MakeHelpers(factory, m_itemUnit, {OB_UNIT_GA_DAYS, OB_UNIT_GA_DAYS}, m_valueUnits, m_sdUnits, m_gaUnits,
+              m_valueTransformer, m_sdTransformer, m_gaTransformer, m_filter);
+  SetDotLimit(HOBTableUnitStrategyFactory::MeasValueDecimals(table->itemId));
+  InitDialog();
+  LoadExistingTable();
+}
+
+bool HAddOBGATableDlg::IsEditable() const { return !IsBuiltIn<HGAMeasItemDataInterface>(*m_table); }
+
+void HAddOBGATableDlg::CreateRows() {
+  HListView* grid = GetGrid();
+  grid->DeleteAllItems();
+  for (int32_t i = 0; i < kRows; ++i) {
+    HListItem* row = NumberedRow(grid, i);
+    AddValueCell(row, m_valueUnit, m_valueTransformer.get(), &m_valueVerifier);
+    AddGaCell(row, m_sdUnit, m_sdTransformer.get());
+    AddGaCell(row, m_gaUnit, m_gaTransformer.get());
+    AddGaCell(row, m_sdUnit, m_sdTransformer.get());
+    grid->InsertItem(row, -1);
+  }
+  grid->NotifyContentChanged();
+  grid->Refresh(0);
+}
+
+void HAddOBGATableDlg::LoadTableRows() {
+  for (size_t r = 0; r < m_table->gaRows.size() && r < size_t{kRows}; ++r) {
+    const HGATableRow& row = m_table->gaRows[r];
+    const auto i = static_cast<int32_t>(r);
+    GetCell(1, i)->SetValueInUnit(m_valueUnit, row.value);
+    GetCell(2, i)->SetValue(static_cast<int32_t>(row.lowDays));
+    GetCell(3, i)->SetValue(static_cast<int32_t>(row.gaDays));
+    GetCell(4, i)->SetValue(static_cast<int32_t>(row.highDays));
+  }
+  GetGrid()->Refresh(0);
+}
+
+int32_t HAddOBGATableDlg::CollectRows() {
+  int32_t n = 0;
+  for (int32_t r = 0; r < GetGrid()->GetItemCount() && n < m_validRows; ++r) {
+    const double value = ReadValue(1, r);
+    if (!(value > 0 && ReadDays(3, r) >= 0)) continue;
+    m_rows[static_cast<size_t>(n++)] = {static_cast<float>(value), ReadDays(2, r), ReadDays(3, r), ReadDays(4, r)};
+    Widen(value);
+  }
+  return n;
+}
+
+std::unique_ptr<HObTable> HAddOBGATableDlg::MakeTableRecord(int32_t tableId, int32_t rows) const {
+  return std::make_unique<HGATable>(MakeHeader(tableId, rows),
+                                    std::vector<HGATableRow>(m_rows.begin(), m_rows.begin() + rows));
+}
+
+void HAddOBGATableDlg::BuildVerifiers() {
+  m_validRows = CountValidRows();
+  ClearVerifiers();
+  Verifiers() = BuildGATableChain(GetGrid(), GetAuthorEdit(), m_table, m_sdType);
+}
+
+HAddOBFGTableDlg::HAddOBFGTableDlg(int32_t x, int32_t y, HCustomObTable* table)
+    : HAddOBTableDlg(x, y, table, kFgKind, OB_UNIT_MM, std::make_unique<HAddOBFGTableDlgForm>()) {
+  HOBTableUnitStrategyFactory factory;
+  MakeHelpers(factory, m_itemUnit, {m_itemUnit, m_itemUnit}, m_valueUnits, m_sdUnits, m_gaUnits, m_valueTransformer,
+              m_sdTransformer, m_gaTransformer, m_filter);
+  SetDotLimit(HOBTableUnitStrategyFactory::MeasValueDecimals(table->itemId));
+  InitDialog();
+  LoadExistingTable();
+}
+
+bool HAddOBFGTableDlg::IsEditable() const { return !IsBuiltIn<HFGMeasItemDataInterface>(*m_table); }
+
+void HAddOBFGTableDlg::CreateRows() {
+  HListView* grid = GetGrid();
+  grid->DeleteAllItems();
+  m_sdVerifier.SetAllowEmpty(false);
+  for (int32_t i = 0; i < kRows; ++i) {
+    HListItem* row = NumberedRow(grid, i);
+    AddGaCell(row, m_gaUnit, m_gaTransformer.get());
+    AddValueCell(row, m_sdUnit, m_sdTransformer.get(), &m_sdVerifier);
+    AddValueCell(row, m_valueUnit, m_valueTransformer.get(), &m_valueVerifier);
+    AddValueCell(row, m_sdUnit, m_sdTransformer.get(), &m_sdVerifier);
+    grid->InsertItem(row, -1);
+  }
+  grid->NotifyContentChanged();
+  grid->Refresh(0);
+}
+
+void HAddOBFGTableDlg::LoadTableRows() {
+  for (size_t r = 0; r < m_table->fgRows.size() && r < size_t{kRows}; ++r) {
+    const HFGTableRow& row = m_table->fgRows[r];
+    const auto i = static_cast<int32_t>(r);
+    // The limits are stored in the value unit; their cells show them in
+    // the SD unit.
+    GetCell(1, i)->SetValue(static_cast<int32_t>(row.gaDays));
+    GetCell(2, i)->SetValueInUnit(m_valueUnit, row.low);
+    GetCell(3, i)->SetValueInUnit(m_valueUnit, row.mean);
+    GetCell(4, i)->SetValueInUnit(m_valueUnit, row.high);
+  }
+  GetGrid()->Refresh(0);
+}
+
+int32_t HAddOBFGTableDlg::CollectRows() {
+  int32_t n = 0;
+  auto limit = [&](int32_t c, int32_t r) { return static_cast<float>(std::max(0.0, ReadValue(c, r))); };
+  for (int32_t r = 0; r < GetGrid()->GetItemCount() && n < m_validRows; ++r) {
+    const double value = ReadValue(3, r);
+    if (!(value > 0 && ReadDays(1, r) >= 0)) continue;
+    m_rows[static_cast<size_t>(n++)] = {ReadDays(1, r), limit(2, r), static_cast<float>(value), limit(4, r)};
+    Widen(value);
+  }
+  return n;
+}
+
+std::unique_ptr<HObTable> HAddOBFGTableDlg::MakeTableRecord(int32_t tableId, int32_t rows) const {
+  return std::make_unique<HFGTable>(MakeHeader(tableId, rows),
+                                    std::vector<HFGTableRow>(m_rows.begin(), m_rows.begin() + rows));
+}
+
+void HAddOBFGTableDlg::BuildVerifiers() {
+  m_validRows = CountValidRows();
+  ClearVerifiers();
+  Verifiers() = BuildFGTableChain(GetGrid(), GetAuthorEdit(), m_table, m_sdType, m_valueUnit);
+}
+
+bool HAddOBFGTableDlg::OnComboSelChanged(int32_t id, int32_t index) {
+  if (!HAddOBTableDlg::OnComboSelChanged(id, index)) return false;
+  if (id == GetIds().sdUnit) {
+    m_sdVerifier = HFloatVerifier(0.f, HOBTableUnitStrategyFactory().GetMaxValue(m_sdUnit));
+    m_sdVerifier.SetAllowEmpty(false);
+  }
+  return true;
 }

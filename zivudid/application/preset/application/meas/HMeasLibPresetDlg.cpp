@@ -326,13 +326,13 @@ void HMeasPresetAppPanel::Act(int32_t button) {
 
 bool HMeasPresetAppPanel::NewItem() {
   auto* data = new HMeasWizardDataInterface;
-  data->packageId = kWizardFirstPackage;
+  data->appRegion = kWizardFirstPackage;
   data->parentStudyId = m_binding->GetTargetStudyId();
   int32_t made = -1;
   {
     HMeasWizardMainDlg wizard(nullptr, 0, (1368 - HMeasWizardMainDlg::kWidth) / 2, (768 - 600) / 2, 1368,
                               768 - Layout("MUF_FOOTER_HEIGHT"), data);
-    if (wizard.DoModal() == DIALOG_OK && wizard.GetData()) made = wizard.GetData()->newOpId;
+    if (wizard.DoModal() == DIALOG_OK && wizard.GetData()) made = wizard.GetData()->resultOpId;
   }
   // The pointer goes back to the button it left for the wizard.
   if (HButton* b = GetButton(kNew))
@@ -349,7 +349,7 @@ bool HMeasPresetAppPanel::ModifyCalculation(int32_t id) {
   {
     HMeasWizardMainDlg wizard(nullptr, 0, (1368 - HMeasWizardMainDlg::kWidth) / 2, (768 - 600) / 2, 1368,
                               768 - Layout("MUF_FOOTER_HEIGHT"), new HMeasWizardCalcDataInterfaceForModifyOp(id));
-    if (wizard.DoModal() == DIALOG_OK && wizard.GetData()) made = wizard.GetData()->newOpId;
+    if (wizard.DoModal() == DIALOG_OK && wizard.GetData()) made = wizard.GetData()->resultOpId;
   }
   // The wizard's calculation only carried the edits; an unchanged one
   // changes nothing.
@@ -419,7 +419,7 @@ HMeasPresetItemPanel* HGeneralPresetPage::CreatePanel(int32_t id, int32_t x, int
   return new HMeasPresetGenPanel(this, id, x, y, width, height);
 }
 
-void HScanModeStudyPage::CreateContent() {
+void HScanModeStudyPage::OnPageShow() {
   constexpr int32_t kX = 20, kY = 20, kW = 700;
   m_panel = CreatePanel(m_panelId, kX, kY, kW, m_panelHeight);
   m_panel->SetFocusIndex(m_focus);
@@ -514,7 +514,7 @@ void HAppPresetTopPage::Advanced() {
   }
 }
 
-void HAppPresetTopPage::CreateContent() {
+void HAppPresetTopPage::OnPageShow() {
   if (m_examMode < 0) SetExamMode(AskExamMode(this));
   HCtrlAbstractFactory* f = FactoryOf(this);
   HLabel* label = f->CreateLabel(this, kPackLabel, 20, 20, 110, 23);
@@ -551,7 +551,7 @@ void HAppPresetTopPage::CreateContent() {
   NotifyParentData(MEAS_PRESET_NOTIFY_CUSTOM_BUTTONS, 1);
 }
 
-void HAppPresetTopPage::ReleaseContent() {
+void HAppPresetTopPage::OnPageHide() {
   NotifyParentData(MEAS_PRESET_NOTIFY_CUSTOM_BUTTONS, 0);
   m_name = nullptr;
   m_sameMenuBox = nullptr;
@@ -637,7 +637,7 @@ void HGeneralPresetTopPage::SetExamMode(int32_t examMode) {
   ForEachScanPage(m_scanPages, [&](HScanModeStudyPage* p) { p->SetPackage(m_package); });
 }
 
-void HGeneralPresetTopPage::CreateContent() {
+void HGeneralPresetTopPage::OnPageShow() {
   if (!m_package) SetExamMode(AskExamMode(this));
   m_scanPages = BuildScanPages<HGeneralPresetPage>(this, kScanPages, 20, 20, 729, 530, 14, kCaliperScanPages, m_package);
   m_scanPages->Show();
@@ -715,7 +715,7 @@ void HReportPresetPage::SetExamMode(int32_t examMode) {
   if (m_list) LoadTemplates(-1);
 }
 
-void HReportPresetPage::CreateContent() {
+void HReportPresetPage::OnPageShow() {
   if (m_examMode < 0) m_examMode = AskExamMode(this);
   HCtrlAbstractFactory* f = FactoryOf(this);
   HLabel* label = f->CreateLabel(this, kListLabel, 20, 10, 131, 23);
@@ -741,7 +741,7 @@ void HReportPresetPage::CreateContent() {
   LoadTemplates(-1);
 }
 
-void HReportPresetPage::ReleaseContent() {
+void HReportPresetPage::OnPageHide() {
   m_list = nullptr;
   m_buttons.clear();
 }
@@ -1016,7 +1016,7 @@ HParameterPresetPage::HParameterPresetPage(int32_t id) : HAbstractPage(id) {
   m_cache.reserve(kCachedExamModes);
 }
 
-void HParameterPresetPage::CreateContent() {
+void HParameterPresetPage::OnPageShow() {
   HCtrlAbstractFactory* f = FactoryOf(this);
   HGroupBox* group = f->CreateGroupBox(this, kGroup, 12, 20, 736, 528);
   group->SetText(Translate("Auto Spectrum Calculation Result"));
@@ -1034,7 +1034,7 @@ void HParameterPresetPage::CreateContent() {
   ShowExamMode(AskExamMode(this));
 }
 
-void HParameterPresetPage::ReleaseContent() { m_boxes.clear(); }
+void HParameterPresetPage::OnPageHide() { m_boxes.clear(); }
 
 HCheckBox* HParameterPresetPage::GetBox(int32_t id) const {
   for (HCheckBox* b : m_boxes)

@@ -114,8 +114,8 @@ class HScanModeStudyPage : public HAbstractPage {
  public:
   HScanModeStudyPage(int32_t id, int32_t panelId, int32_t key, int32_t panelHeight, int32_t focus);
   const char* GetClassName() const override { return "HScanModeStudyPage"; }
-  void CreateContent() override;
-  void ReleaseContent() override { m_panel = nullptr; }
+  void OnPageShow() override;
+  void OnPageHide() override { m_panel = nullptr; }
   void SetPackage(HMeasPackDefEx* package);
   int32_t GetKey() const { return m_key; }
   HMeasPresetItemPanel* GetPanel() const { return m_panel; }
@@ -166,8 +166,8 @@ class HAppPresetTopPage : public HAbstractPage {
   static constexpr uint16_t kMaxNameChars = 20;
   explicit HAppPresetTopPage(int32_t id) : HAbstractPage(id) {}
   const char* GetClassName() const override { return "HAppPresetTopPage"; }
-  void CreateContent() override;
-  void ReleaseContent() override;
+  void OnPageShow() override;
+  void OnPageHide() override;
   void OnChildMail(HChildMessage& record) override;
   void OnChildNotify(HChildMessage& record) override;
 
@@ -218,8 +218,8 @@ class HGeneralPresetTopPage : public HAbstractPage {
   enum : int32_t { kScanPages = 32787 };
   explicit HGeneralPresetTopPage(int32_t id) : HAbstractPage(id) {}
   const char* GetClassName() const override { return "HGeneralPresetTopPage"; }
-  void CreateContent() override;
-  void ReleaseContent() override { m_scanPages = nullptr; }
+  void OnPageShow() override;
+  void OnPageHide() override { m_scanPages = nullptr; }
   void SetExamMode(int32_t examMode);
   const HMeasPackDefEx* GetPackage() const { return m_package; }
   HPageCtrl* GetScanPages() const { return m_scanPages; }
@@ -252,8 +252,8 @@ class HReportPresetPage : public HAbstractPage {
   explicit HReportPresetPage(int32_t id);
   ~HReportPresetPage() override;
   const char* GetClassName() const override { return "HReportPresetPage"; }
-  void CreateContent() override;
-  void ReleaseContent() override;
+  void OnPageShow() override;
+  void OnPageHide() override;
   void OnChildMail(HChildMessage& record) override;
   void SetExamMode(int32_t examMode);
   // The rows afresh from the templates, the row given selected (-1: the
@@ -309,8 +309,8 @@ class HParameterPresetPage : public HAbstractPage {
   enum : int32_t { kGroup = 32806, kFirstBox = 32807, kPVBox = 32819 };
   explicit HParameterPresetPage(int32_t id);
   const char* GetClassName() const override { return "HParameterPresetPage"; }
-  void CreateContent() override;
-  void ReleaseContent() override;
+  void OnPageShow() override;
+  void OnPageHide() override;
   void OnChildMail(HChildMessage& record) override;
 
   // The exam mode's record: from the cache, else read from its preset.

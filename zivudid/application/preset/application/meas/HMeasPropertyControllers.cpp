@@ -468,6 +468,8 @@ HMeasPropertyBasePanel* HMeasPropertyPanelFactoryImp::CreatePanel(int32_t kind, 
   if (!controller || controller->GetKind() != kind) return nullptr;
   if (kind == MEAS_PROPERTY_STUDY)
     return new HMeasStudyPropertyPanel(parent, x, y, *static_cast<HMeasStudyPropertyController*>(controller));
+  if (kind == MEAS_PROPERTY_PW_ITEM)
+    return new UMeasPWItemPropertyPanel(parent, x, y, *static_cast<HMeasPWItemPropertyController*>(controller));
   return new HMeasItemPropertyPanel(parent, x, y, *static_cast<HMeasItemPropertyController*>(controller));
 }
 
@@ -496,7 +498,6 @@ void HMeasItemPropertyPanel::InitContent() {
   std::vector<HMeasPropertyBaseController::ass_struct> available;
   m_controller.GetAssignList(selected, available);
   HCtrlAbstractFactory* f = GetDialogFactory(0);
-  auto* pw = dynamic_cast<HMeasPWItemPropertyController*>(&m_controller);
   // The name on the first row: only a user's own measurement (not one that
   // stands in for a factory measurement) is renamed.
   HLabel* nameLabel = f->CreateLabel(this, 0x800C, 10, 10, 120, 23);
@@ -580,11 +581,23 @@ void HMeasItemPropertyPanel::InitContent() {
     AddResultRow(a.itemId, ShownMeasName(a.name), IsUserItem(ThePool().FindItemDef(a.itemId)), -1, false);
   m_results->NotifyContentChanged();
   UpdateButtons();
-  if (!pw) return;
+}
+
+UMeasPWItemPropertyPanel::UMeasPWItemPropertyPanel(HGraphObject* parent, int32_t x, int32_t y,
+                                                   HMeasPWItemPropertyController& controller)
+    : HMeasItemPropertyPanel(parent, x, y, controller), m_pw(controller) {}
+
+void UMeasPWItemPropertyPanel::InitContent() {
+  HMeasItemPropertyPanel::InitContent();
+  ShowMenuControls();
+}
+
+void UMeasPWItemPropertyPanel::ShowMenuControls() {
+  HCtrlAbstractFactory* f = GetDialogFactory(0);
   // A trace's menus stand beside the name, below online select.
   int32_t y = 60;
-  for (auto [slot, id, text, ticked] : {std::tuple{&m_extendSubMenu, kExtendSubMenuBox, "Extend Sub Menu", pw->GetExtendSubMenu() == 1},
-                                        std::tuple{&m_compositeMenu, kCompositeMenuBox, "Composite Menu", pw->GetCompositeMenu() == 1}}) {
+  for (auto [slot, id, text, ticked] : {std::tuple{&m_extendSubMenu, kExtendSubMenuBox, "Extend Sub Menu", m_pw.GetExtendSubMenu() == 1},
+                                        std::tuple{&m_compositeMenu, kCompositeMenuBox, "Composite Menu", m_pw.GetCompositeMenu() == 1}}) {
     HCheckBox* box = f->CreateCheckBox(this, id, 420, y, 211, 23);
     box->SetText(Translate(text));
     box->SetCheck(ticked);
@@ -594,6 +607,15 @@ void HMeasItemPropertyPanel::InitContent() {
     y += 40;
   }
   ApplyMenuExclusivity();
+}
+
+void UMeasPWItemPropertyPanel::SaveToController() {
+  m_results->EndEdit();
+  const uint8_t online = m_onlineSelect ? (m_onlineSelect->GetCheck() ? 1 : 0) : m_pw.GetOnlineSelect();
+  m_pw.SetPWItemProperties(CollectCheckedResults(), ChosenToolType(), online, m_extendSubMenu->GetCheck(),
+                           m_compositeMenu->GetCheck());
+  if (m_name->IsOwnEnabled()) m_pw.SetItemName(m_name->GetText());
+  ApplyRowMethods();
 }
 
 void HMeasItemPropertyPanel::AddResultRow(int32_t itemId, const std::string& text, bool editable, int32_t index,
@@ -865,29 +887,43 @@ void HMeasItemPropertyPanel::ApplyMenuExclusivity() {
   }
 }
 
-void HMeasItemPropertyPanel::OnMenuBoxToggled() {
-  // With none ticked every box and the caliper choice are open again.
-  for (HCheckBox* box : {m_extendSubMenu, m_compositeMenu, m_onlineSelect})
-    if (box) box->SetEnabled(true);
-  if (m_tool) m_tool->SetEnabled(true);
-  ApplyMenuExclusivity();
+void HMeasItemPropertyPanel::ToggleMenuBox(HCheckBox* box, HCheckBox* other, HCheckBox* third, bool locksTool) {
+  const bool ticked = box && box->GetCheck();
+  for (HCheckBox* b : {other, third}) {
+    if (!b) continue;
+    if (ticked) b->SetCheck(false);
+    b->SetEnabled(!ticked);
+  }
+  if (m_tool) m_tool->SetEnabled(!(locksTool && ticked));
+}
+
+void HMeasItemPropertyPanel::OnOnlineSelectToggled() {
+  ToggleMenuBox(m_onlineSelect, m_extendSubMenu, m_compositeMenu, false);
+}
+void HMeasItemPropertyPanel::OnExtendSubMenuToggled() {
+  ToggleMenuBox(m_extendSubMenu, m_onlineSelect, m_compositeMenu, true);
+}
+void HMeasItemPropertyPanel::OnCompositeMenuToggled() {
+  ToggleMenuBox(m_compositeMenu, m_onlineSelect, m_extendSubMenu, true);
 }
 
 bool HMeasItemPropertyPanel::OnControlEvent(const HControlEvent* event) {
   if (!event) return false;
-  if (event->code == WN_CHECK_TOGGLED &&
-      (event->controlId == kExtendSubMenuBox || event->controlId == kCompositeMenuBox ||
-       event->controlId == kOnlineSelectBox)) {
-    OnMenuBoxToggled();
-    return true;
+  if (event->code == WN_CHECK_TOGGLED) {
+    switch (event->controlId) {
+      case kOnlineSelectBox: OnOnlineSelectToggled(); return true;
+      case kExtendSubMenuBox: OnExtendSubMenuToggled(); return true;
+      case kCompositeMenuBox: OnCompositeMenuToggled(); return true;
+      default: break;
+    }
   }
   if (event->code == WN_CLICK) {
     switch (event->controlId) {
       case kAdd: OnAdd(); return true;
       case kModify: OnModify(); return true;
       case kDelete: OnDelete(); return true;
-      case kMoveUp:
-      case kMoveDown: OnMove(event->controlId); return true;
+      case kMoveUp: OnMoveUp(); return true;
+      case kMoveDown: OnMoveDown(); return true;
       default: break;
     }
   }
@@ -896,11 +932,15 @@ bool HMeasItemPropertyPanel::OnControlEvent(const HControlEvent* event) {
     return true;
   }
   if (!m_roi || event->controlId != kRoiEdit || event->code != WN_TEXT_CHANGED) return false;
+  OnRoiWidthEdited();
+  return true;
+}
+
+void HMeasItemPropertyPanel::OnRoiWidthEdited() {
   // One decimal: what follows it is cut as it is typed.
   const std::string text = m_roi->GetText();
   const size_t point = text.find('.');
   if (point != std::string::npos && text.size() > point + 2) m_roi->SetText(text.substr(0, point + 2).c_str());
-  return true;
 }
 
 bool HMeasItemPropertyPanel::Validate() {
@@ -957,12 +997,7 @@ bool HMeasItemPropertyPanel::ValidateRowNames() {
 
 void HMeasItemPropertyPanel::RestoreOnCancel() { m_controller.RevertCustomItems(); }
 
-void HMeasItemPropertyPanel::SaveToController() {
-  // A method still being chosen counts as chosen.
-  m_results->EndEdit();
-  if (m_name->IsOwnEnabled()) m_controller.SetItemName(m_name->GetText());
-  const float roiWidth = m_roi ? std::strtof(m_roi->GetText(), nullptr) : -1.0f;
-  // The ticked results in the list's order; the others stay, not shown.
+std::vector<HMeasPropertyBaseController::ListParamStruct> HMeasItemPropertyPanel::CollectCheckedResults() const {
   std::vector<HMeasPropertyBaseController::ListParamStruct> params;
   for (bool ticked : {true, false})
     for (int32_t r = 0; r < m_results->GetItemCount(); ++r) {
@@ -978,16 +1013,21 @@ void HMeasItemPropertyPanel::SaveToController() {
       if (IsUserItem(ThePool().FindItemDef(p.itemId))) p.caption = RowText(r);
       params.push_back(p);
     }
-  // Without a choice the caliper is the method's own.
+  return params;
+}
+
+int32_t HMeasItemPropertyPanel::ChosenToolType() const {
   const int16_t tool = m_tool ? m_tool->GetCurSel() : -1;
-  const int32_t toolType = tool >= 0 ? m_tool->GetItemData(tool) : 0;
+  return tool >= 0 ? static_cast<int32_t>(m_tool->GetItemData(tool)) : 0;
+}
+
+void HMeasItemPropertyPanel::SaveToController() {
+  // A method still being chosen counts as chosen.
+  m_results->EndEdit();
+  if (m_name->IsOwnEnabled()) m_controller.SetItemName(m_name->GetText());
+  const float roiWidth = m_roi ? std::strtof(m_roi->GetText(), nullptr) : -1.0f;
   const uint8_t online = m_onlineSelect ? (m_onlineSelect->GetCheck() ? 1 : 0) : m_controller.GetOnlineSelect();
-  if (auto* pw = dynamic_cast<HMeasPWItemPropertyController*>(&m_controller))
-    pw->SetPWItemProperties(params, toolType, online,
-                            m_extendSubMenu ? m_extendSubMenu->GetCheck() : pw->GetExtendSubMenu() == 1,
-                            m_compositeMenu ? m_compositeMenu->GetCheck() : pw->GetCompositeMenu() == 1);
-  else
-    m_controller.SetItemProperties(params, toolType, online, roiWidth);
+  m_controller.SetItemProperties(CollectCheckedResults(), ChosenToolType(), online, roiWidth);
   ApplyRowMethods();
 }
 

@@ -256,7 +256,7 @@ class HMeasPropertyPanelFactoryHolder {
 // The screens' panels: the results of an item in a list (shown ones ticked
 // first) that the user orders and to which custom calculated results are
 // added, changed and dropped; a study's name, extended menu and sequence.
-class HMeasItemPropertyPanel final : public HMeasPropertyBasePanel {
+class HMeasItemPropertyPanel : public HMeasPropertyBasePanel {
  public:
   enum : int32_t {
     kMoveUp = 0x8001,
@@ -307,6 +307,10 @@ class HMeasItemPropertyPanel final : public HMeasPropertyBasePanel {
   void OnModify();
   void OnDelete();
   void OnMove(int32_t button);
+  void OnMoveUp() { OnMove(kMoveUp); }
+  void OnMoveDown() { OnMove(kMoveDown); }
+  // The ROI width keeps one decimal as it is typed.
+  void OnRoiWidthEdited();
   // What a change of the calculation replaces: the results computed from
   // it that are not already dropped.
   std::set<int32_t> ReplacedBy(int32_t editedId) const;
@@ -320,19 +324,38 @@ class HMeasItemPropertyPanel final : public HMeasPropertyBasePanel {
   // it drops them too).
   static bool HasRelatedItems(int32_t itemId, int32_t category);
 
- private:
-  bool ValidateName();
-  bool ValidateRowNames();
+ protected:
+  // The rows as the measurement's results: the ticked ones in the list's
+  // order, then the others (kept, not shown); a user result with its row's
+  // name.
+  std::vector<HMeasPropertyBaseController::ListParamStruct> CollectCheckedResults() const;
+  // The caliper chosen; 0 (the method's own) without a choice.
+  int32_t ChosenToolType() const;
   // The three menu boxes exclude each other: a ticked one unticks and
   // disables the other two (and the caliper choice, but for online).
   void ApplyMenuExclusivity();
-  void OnMenuBoxToggled();
+  HEditText* m_name = nullptr;
+  HListView* m_results = nullptr;
+  HCheckBox* m_extendSubMenu = nullptr;
+  HCheckBox* m_compositeMenu = nullptr;
+  HCheckBox* m_onlineSelect = nullptr;
+  // The methods chosen in the rows, into the items.
+  void ApplyRowMethods();
+
+ private:
+  bool ValidateName();
+  bool ValidateRowNames();
+  // At most one of the three boxes is ticked: a ticked one clears and locks
+  // the other two (extend and composite also lock the caliper choice);
+  // unticked, the other two are open again.
+  void OnOnlineSelectToggled();
+  void OnExtendSubMenuToggled();
+  void OnCompositeMenuToggled();
+  void ToggleMenuBox(HCheckBox* box, HCheckBox* other, HCheckBox* third, bool locksTool);
   void AddResultRow(int32_t itemId, const std::string& text, bool editable, int32_t index, bool checked);
   // The method column's cell of a result: a choice of value modes for a
   // measured item, of calculation orders for a calculated one.
   static HListCell* NewMethodCell(HListItem* row, const HBaseMeasItemDefEx* item);
-  // The methods chosen in the rows, into the items.
-  void ApplyRowMethods();
   std::string RowText(int32_t row) const;
   // The rows' items a formula may read, but for the excluded ones.
   std::vector<int32_t> OperandCandidates(int32_t skipRow, const std::set<int32_t>& excluded = {}) const;
@@ -345,14 +368,27 @@ class HMeasItemPropertyPanel final : public HMeasPropertyBasePanel {
   HMeasItemPropertyController& m_controller;
   // Whether the results show their method (not in the general category).
   bool m_methods = false;
-  HEditText* m_name = nullptr;
   HEditText* m_roi = nullptr;
-  HListView* m_results = nullptr;
   std::vector<HButton*> m_buttons;
-  HCheckBox* m_extendSubMenu = nullptr;
-  HCheckBox* m_compositeMenu = nullptr;
-  HCheckBox* m_onlineSelect = nullptr;
   HComboBox* m_tool = nullptr;
+};
+
+// A PW item's panel: the item panel with the trace's menu boxes ("Extend
+// Sub Menu", "Composite Menu") beside online select, stored with the
+// measurement as its menu options.
+class UMeasPWItemPropertyPanel final : public HMeasItemPropertyPanel {
+ public:
+  UMeasPWItemPropertyPanel(HGraphObject* parent, int32_t x, int32_t y, HMeasPWItemPropertyController& controller);
+  const char* GetClassName() const override { return "UMeasPWItemPropertyPanel"; }
+  // The item panel's content, then the menu boxes.
+  void InitContent() override;
+  // The results, caliper, online choice and menus, then the name.
+  void SaveToController() override;
+
+ private:
+  // The two boxes with the measurement's menus, in their exclusion.
+  void ShowMenuControls();
+  HMeasPWItemPropertyController& m_pw;
 };
 
 class HMeasStudyPropertyPanel final : public HMeasPropertyBasePanel {

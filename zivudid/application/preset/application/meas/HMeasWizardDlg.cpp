@@ -212,7 +212,7 @@ int32_t RunCalcItemWizard(HObject* parent, HMeasWizardCalcDataInterfaceForAddIte
   int32_t made = -1;
   HMeasWizardMainDlg wizard(parent, 0, (1368 - kWidth) / 2, (768 - kHeight) / 2, 1368, 768 - Layout("MUF_FOOTER_HEIGHT"),
                             data);
-  if (wizard.DoModal() == DIALOG_OK && wizard.GetData()) made = wizard.GetData()->newItemId;
+  if (wizard.DoModal() == DIALOG_OK && wizard.GetData()) made = wizard.GetData()->resultItemId;
   return made >= 0 && HMeasPoolDefEx::GetInstance()->FindItemDef(made) ? made : -1;
 }
 
@@ -384,8 +384,8 @@ bool HMeasWizardSelectPanel::Validate() {
 void HMeasWizardSelectPanel::SaveToData() {
   if (!m_data) return;
   const int16_t row = m_region->GetCurSel();
-  if (row >= 0) m_data->packageId = m_region->GetItemData(row);
-  m_data->packageIndex = row;
+  if (row >= 0) m_data->appRegion = m_region->GetItemData(row);
+  m_data->appRegionIndex = row;
   m_data->name = TrimBlanks(WizardText(m_name));
 }
 
@@ -397,7 +397,7 @@ void HMeasWizardSelectPanel::Enter() {
   m_type->SetCheckedIndex(m_data->GetKind());
   int16_t chosen = m_region->GetCount() > 0 ? 0 : -1;
   for (int16_t i = 0; i < m_region->GetCount(); ++i)
-    if (m_region->GetItemData(i) == m_data->packageId) {
+    if (m_region->GetItemData(i) == m_data->appRegion) {
       chosen = i;
       break;
     }
@@ -408,20 +408,20 @@ void HMeasWizardSelectPanel::Enter() {
 void HMeasWizardSelectPanel::Leave() {
   if (!m_data) return;
   const int32_t oldKind = m_data->GetKind();
-  const int32_t oldPackage = m_data->packageId;
+  const int32_t oldPackage = m_data->appRegion;
   SaveToData();
   const int32_t kind = m_type->GetCheckedIndex();
   if (kind >= 1 && kind != oldKind) {
     HMeasWizardDataInterface* replacement = MakeWizardDataOfKind(kind);
     replacement->CopyHeaderFrom(*m_data);
-    if (auto* calc = dynamic_cast<HMeasWizardCalcDataInterface*>(replacement)) calc->BuildCandidates(nullptr);
+    if (auto* calc = dynamic_cast<HMeasWizardCalcDataInterface*>(replacement)) calc->BuildCandidateItems(nullptr);
     // A measurement's result items would stay in the pool with nothing to
     // own them.
     m_data->OnWizardCancel();
     delete m_data;
     m_data = replacement;
   }
-  if (m_data->packageId != oldPackage) m_data->Reset();
+  if (m_data->appRegion != oldPackage) m_data->Reset();
 }
 
 // --------------------------------------------------- the measurement page
@@ -596,7 +596,7 @@ void HMeasWizardAddMeasPanel::BuildResults() {
     const int32_t id = HMeasGlobalIdGenerator::GetInstance()->NextId(9);
     auto* item = new HMeasItemDefCustomEx(id, "", r.unit, -1);
     item->SetName(name.c_str());
-    item->SetProperty(1, m_data->packageId);
+    item->SetProperty(1, m_data->appRegion);
     if (!HMeasPoolDefEx::GetInstance()->AddItemDef(item)) {
       delete item;
       continue;
@@ -854,12 +854,12 @@ void HMeasWizardAddMeasPanel::CommitRowNames() {
 
 void HMeasWizardAddMeasPanel::AddCalculation() {
   CommitRowNames();
-  auto* data = new HMeasWizardCalcDataInterfaceForAddItem(CalcCandidates(-1), m_data->packageId);
-  data->packageId = m_data->packageId;
+  auto* data = new HMeasWizardCalcDataInterfaceForAddItem(CalcCandidates(-1), m_data->appRegion);
+  data->appRegion = m_data->appRegion;
   const int32_t made = RunCalcItemWizard(this, data);
   auto* def = made >= 0 ? dynamic_cast<HCalcItemDefCustomEx*>(HMeasPoolDefEx::GetInstance()->FindItemDef(made)) : nullptr;
   if (!def) return;
-  def->SetProperty(1, m_data->packageId);
+  def->SetProperty(1, m_data->appRegion);
   HMeasWizardMeasDataInterface::ResultItem result;
   result.resultCode = kWizardUserCalcMeaning;
   result.name = StripNameMarker(def->GetName() ? def->GetName() : "");
@@ -907,7 +907,7 @@ void HMeasWizardAddMeasPanel::DeleteResult() {
   const int32_t id = row >= 0 ? ItemOfRow(row) : -1;
   const HBaseMeasItemDefEx* def = pool->FindItemDef(id);
   if (!def || !(def->GetType() & MEAS_KIND_USER)) return;
-  std::set<int32_t> gone = CollectDependentItems(id, m_data->packageId);
+  std::set<int32_t> gone = CollectDependentItems(id, m_data->appRegion);
   const char* question = gone.empty() ? "Are you sure to delete it?"
                                       : "This operation may delete related items, Do you want to continue?";
   if (!ShowConfirmBoxUi(Translate(question), Translate("Confirm"), Translate("OK"), Translate("Cancel"))) return;
@@ -942,7 +942,7 @@ void HMeasWizardAddMeasPanel::UpdateResultButtons() {
   GetButton(kModify)->SetEnabled(user && (def->GetType() & MEAS_KIND_CALC));
   GetButton(kDelete)->SetEnabled(user);
   // Only the obstetric package counts fetuses.
-  if (m_data && m_data->packageId != 7) GetBox(kMultiFetus)->SetEnabled(false);
+  if (m_data && m_data->appRegion != 7) GetBox(kMultiFetus)->SetEnabled(false);
 }
 
 bool HMeasWizardAddMeasPanel::OnWizardMail(HChildMessage& r) {
@@ -1105,7 +1105,7 @@ void HMeasWizardAddCalcPanel::Verify() {
     ShowWarningBoxUi(Translate("Formula can not be blank"));
     return;
   }
-  ShowWarningBoxUi(Translate(m_data->AcceptsFormula(text) ? "Formula is OK" : "Formula is error"));
+  ShowWarningBoxUi(Translate(m_data->ParseFormula(text) ? "Formula is OK" : "Formula is error"));
 }
 
 void HMeasWizardAddCalcPanel::SetRange(int32_t unit, bool writeTexts) {
@@ -1163,8 +1163,8 @@ void HMeasWizardAddCalcPanel::Enter() {
   if (m_data) {
     m_name->SetText(m_data->name.c_str());
     m_formula->SetText(m_data->displayFormula.c_str());
-    m_min->SetText(m_data->lowerLimitText.c_str());
-    m_max->SetText(m_data->upperLimitText.c_str());
+    m_min->SetText(m_data->minText.c_str());
+    m_max->SetText(m_data->maxText.c_str());
     int16_t chosen = 0;
     for (int16_t i = 0; i < m_unit->GetCount(); ++i)
       if (m_unit->GetItemData(i) == m_data->resultUnit) chosen = i;
@@ -1175,7 +1175,7 @@ void HMeasWizardAddCalcPanel::Enter() {
       for (int32_t r = 0; r < m_items->GetItemCount(); ++r)
         if (m_items->GetItemData(r) == operand)
           if (auto* cell = dynamic_cast<HUnitListCell*>(m_items->GetCell(1, r)))
-            cell->SetUnit(m_data->GetOperandUnit(operand));
+            cell->SetUnit(m_data->GetItemUnitChoice(operand));
   }
   HMeasWizardPanel::Enter();
 }
@@ -1185,8 +1185,8 @@ void HMeasWizardAddCalcPanel::SaveToData() {
   m_data->name = TrimBlanks(WizardText(m_name));
   const int16_t row = m_unit->GetCurSel();
   if (row >= 0) m_data->resultUnit = m_unit->GetItemData(row);
-  m_data->lowerLimitText = WizardText(m_min);
-  m_data->upperLimitText = WizardText(m_max);
+  m_data->minText = WizardText(m_min);
+  m_data->maxText = WizardText(m_max);
   const std::string formula = TrimBlanks(WizardText(m_formula));
   if (m_data->SetFormula(formula)) {
     m_data->OperandUnits().clear();
@@ -1215,7 +1215,7 @@ bool HMeasWizardAddCalcPanel::Validate() {
     nameFault = false;
     if (formula.empty())
       refusal = "Formula can not be blank";
-    else if (!m_data->AcceptsFormula(formula))
+    else if (!m_data->ParseFormula(formula))
       refusal = "Formula is error";
   }
   if (refusal) {
@@ -1290,7 +1290,7 @@ void HMeasWizardAddCalcSeqPanel::AddRow(int32_t opId, bool on, int32_t position)
 void HMeasWizardAddCalcSeqPanel::Enter() {
   if (m_data) {
     m_name->SetText(m_data->name.c_str());
-    for (const HWizardSubOpState& s : m_data->SubOpStates()) AddRow(s.opId, s.selected, -1);
+    for (const HSubOpState& s : m_data->SubOpStates()) AddRow(s.opId, s.selected, -1);
     m_list->NotifyContentChanged();
   }
   HMeasWizardPanel::Enter();

@@ -29,8 +29,6 @@ constexpr int32_t kConfigPage = kObFormulaConfigPageId;
 // Where the creation and formula dialogs open, and the table editors.
 constexpr int32_t kDialogX = 324, kDialogY = 114;
 constexpr int32_t kTableX = 269, kTableY = 71;
-// The formula page hands a page the name checks' requests.
-constexpr int32_t kGaItemTablesMail = 26524, kFgItemTablesMail = 26525;
 
 // Shared by every panel: an edit since the last question.
 bool g_modified = false;
@@ -169,7 +167,7 @@ void HOBPresetPanelPage::FillItems() {
   m_items->DeleteAllItems();
   if (!m_data) return;
   for (int32_t i = 0; i < m_data->GetItemCount(); ++i) {
-    const ObFormulaSlot* e = m_data->GetItemEntry(i);
+    const HObItemAuthor* e = m_data->GetItemEntry(i);
     if (!e || e->item <= 0 || ConvertToNewMeasId(e->item) < 0) continue;
     // An item the catalogue does not define cannot be measured: no row.
     const std::string name = ItemLabel(e->item);
@@ -513,7 +511,7 @@ int32_t HOBInfoPresetPage::GetCategory() const {
   }
 }
 
-void HOBInfoPresetPage::CreateContent() {
+void HOBInfoPresetPage::OnPageShow() {
   const int32_t category = GetCategory();
   if (category == OB_KIND_FG)
     m_data = std::make_unique<HFGMeasItemDataInterface>();
@@ -590,7 +588,7 @@ void HOBInfoPresetPage::CommitToFormulaPage() {
   HOBPresetPanelPage::ClearModified();
 }
 
-void HOBInfoPresetPage::ReleaseContent() {
+void HOBInfoPresetPage::OnPageHide() {
   CommitToFormulaPage();
   m_data.reset();
   m_panel = nullptr;
@@ -614,8 +612,8 @@ void HOBInfoPresetPage::OnMail(HMessage& r) {
     case OB_MAIL_REFRESH_AUTHORS:
       m_panel->RefreshAuthors();
       return;
-    case kGaItemTablesMail:
-    case kFgItemTablesMail:
+    case OB_PAGE_MAIL_GA_AUTHOR_NAMES:
+    case OB_PAGE_MAIL_FG_AUTHOR_NAMES:
       m_panel->ListItemTables(reinterpret_cast<HObTableList*>(r.data));
       return;
     default:

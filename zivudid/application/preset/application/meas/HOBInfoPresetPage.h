@@ -123,9 +123,9 @@ class HOBInfoPresetPage : public HAbstractPage {
   ~HOBInfoPresetPage() override;
   const char* GetClassName() const override { return "HOBInfoPresetPage"; }
   // Builds the category's data and panel.
-  void CreateContent() override;
+  void OnPageShow() override;
   // Hands the edits to the configuration page; the data goes with the page.
-  void ReleaseContent() override;
+  void OnPageHide() override;
   void OnMail(HMessage& record) override;
   void OnChildMail(HChildMessage& record) override;
   void OnChildNotify(HChildMessage& record) override;

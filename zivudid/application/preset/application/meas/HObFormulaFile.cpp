@@ -310,10 +310,7 @@ const char* ImportObExchangeFile(const std::string& bytes, HOBPresetDataInterfac
         if (id == from) id = to;
     f.itemId = itemId;
   }
-  auto* record = new HCustomObFormulaInfo(f);
-  data.AddFormula(record);
-  // An unregistered formula of the item already open keeps its place.
-  if (data.FindCustomFormula(itemId, kObNewAuthorId) == record) data.NotifyFormulaAdded(record);
+  data.AddCustomFormula(new HCustomObFormulaInfo(f));
   return nullptr;
 }
 

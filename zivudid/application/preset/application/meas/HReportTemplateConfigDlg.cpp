@@ -30,6 +30,15 @@
 #include "zivudid/framework/widgets/HTreeViewMail.h"
 
 namespace {
+// A name the user must give: false after the message, with the edit
+// focused, for an empty name and one of blanks only.
+bool ValidateNotBlank(HEditText* edit, const char* message) {
+  if (!IsBlankName(edit->GetText())) return true;
+  ShowWarningBoxUi(Translate(message));
+  edit->SetFocus();
+  return false;
+}
+
 
 // The package the exam mode's built-in application package is; 9 when it
 // has none.
@@ -154,13 +163,8 @@ HReportStudyConfigDlg::HReportStudyConfigDlg(HObject* parent, int32_t id, int32_
 }
 
 void HReportStudyConfigDlg::OnOK() {
-  const char* typed = m_name->GetText();
-  if (IsBlankName(typed)) {
-    ShowWarningBoxUi(Translate("Please input study name!"));
-    m_name->SetFocus();
-    return;
-  }
-  std::string name = typed;
+  if (!ValidateNotBlank(m_name, "Please input study name!")) return;
+  std::string name = m_name->GetText();
   TrimTrailingBlanks(name);
   const bool pendingHas = m_pending && std::any_of(m_pending->begin(), m_pending->end(),
                                                    [&](const auto& entry) { return entry.second == name; });
@@ -727,13 +731,8 @@ bool HReportTemplateConfigDlg::IsNameUsed(const std::string& name) const {
 }
 
 void HReportTemplateConfigDlg::OnOK() {
-  const char* typed = m_name->GetText();
-  if (IsBlankName(typed)) {
-    ShowWarningBoxUi(Translate("Please input report name!"));
-    m_name->SetFocus();
-    return;
-  }
-  std::string name = typed;
+  if (!ValidateNotBlank(m_name, "Please input report name!")) return;
+  std::string name = m_name->GetText();
   TrimTrailingBlanks(name);
   if (IsNameUsed(name)) {
     ShowWarningBoxUi(Translate("This report name exists!"));

@@ -10,6 +10,7 @@
 #include "zivudid/component/measure/model/HObAuthors.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/measure/presets/HObFormulaHelpers.h"
+#include "zivudid/component/measure/presets/obtable/HObFormulaNameCheckers.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 
 namespace {
@@ -205,7 +206,7 @@ void HOBPresetDataInterface::CountItems() {
 }
 
 void HOBPresetDataInterface::SetDefaultAuthor(int32_t itemId, int32_t authorId) {
-  ObFormulaSlot* e = FindItem(itemId);
+  HObItemAuthor* e = FindItem(itemId);
   if (!e) return;
   e->formula = static_cast<int16_t>(authorId);
   m_defaultsChanged = true;
@@ -213,7 +214,7 @@ void HOBPresetDataInterface::SetDefaultAuthor(int32_t itemId, int32_t authorId) 
 }
 
 void HOBPresetDataInterface::AssignDefaultAuthor(int32_t itemId, int32_t authorId) {
-  ObFormulaSlot* e = FindItem(itemId);
+  HObItemAuthor* e = FindItem(itemId);
   if (!e || e->formula != kNoObFormula) return;
   e->formula = static_cast<int16_t>(authorId);
   m_defaultsChanged = true;
@@ -248,13 +249,23 @@ void HOBPresetDataInterface::AddCustomTable(HCustomObTable* table) {
   if (table && !FindCustomTable(table->itemId, table->tableId)) m_tables.push_back(table);
 }
 
-void HOBPresetDataInterface::AddFormula(HCustomObFormulaInfo* formula) {
-  if (!formula) return;
+bool HOBPresetDataInterface::AddFormula(HCustomObFormulaInfo* formula) {
+  if (!formula) return false;
   if (FindCustomFormula(formula->itemId, formula->formulaId)) {
     delete formula;
-    return;
+    return false;
   }
   m_formulas.push_back(formula);
+  return true;
+}
+
+bool HOBPresetDataInterface::AddCustomFormula(HCustomObFormulaInfo* formula) {
+  const bool unregistered = formula && formula->formulaId == kNoObAuthorId;
+  if (!AddFormula(formula)) return false;
+  // A formula without an author id yet is the one the OB page opens next;
+  // the item's one already open keeps its place (the new one was dropped).
+  if (unregistered) NotifyFormulaAdded(formula);
+  return true;
 }
 
 void HOBPresetDataInterface::RemoveCustomTable(int32_t tableId) {
@@ -288,18 +299,18 @@ bool HOBPresetDataInterface::HasFormulaId(int32_t formulaId) const {
   return false;
 }
 
-ObFormulaSlot* HOBPresetDataInterface::FindItem(int32_t itemId) {
+HObItemAuthor* HOBPresetDataInterface::FindItem(int32_t itemId) {
   for (int32_t i = 0; i < std::min(GetItemCount(), kObItemEntries); ++i)
     if (m_block.items[i].item == itemId) return &m_block.items[i];
   return nullptr;
 }
 
-ObFormulaSlot* HOBPresetDataInterface::GetItemEntry(int32_t index) {
+HObItemAuthor* HOBPresetDataInterface::GetItemEntry(int32_t index) {
   return index >= 0 && index < kObItemEntries ? &m_block.items[index] : nullptr;
 }
 
 bool HOBPresetDataInterface::IsDefaultAuthor(int32_t itemId, int32_t authorId) {
-  ObFormulaSlot* e = FindItem(itemId);
+  HObItemAuthor* e = FindItem(itemId);
   return e && e->formula == authorId;
 }
 
@@ -335,8 +346,12 @@ bool HOBPresetDataInterface::IsBuiltInAuthor(int32_t itemId, int32_t authorId) {
   return false;
 }
 
+bool HOBPresetDataInterface::IsBuiltInTable(int32_t itemId, int32_t tableId) {
+  return !IsCustomObTableId(tableId) && IsBuiltInAuthor(itemId, tableId);
+}
+
 void HOBPresetDataInterface::RepairDefaultAuthor(int32_t itemId, int32_t authorId) {
-  ObFormulaSlot* e = FindItem(itemId);
+  HObItemAuthor* e = FindItem(itemId);
   if (!e) return;
   std::vector<HObAuthorDesc> all;
   ListAuthors(all, itemId);
@@ -448,7 +463,7 @@ void HFWMeasItemDataInterface::GetColumnLayout(int32_t width, int32_t* widths, i
 
 void HFWMeasItemDataInterface::SetHiddenItems(std::vector<int32_t> itemIds) {
   for (int32_t i = 0; i < GetItemCount(); ++i) {
-    ObFormulaSlot& e = m_block.items[i];
+    HObItemAuthor& e = m_block.items[i];
     const uint8_t shown = std::find(itemIds.begin(), itemIds.end(), e.item) == itemIds.end() ? 1 : 0;
     if (e.enabled != shown) m_defaultsChanged = true;
     e.enabled = shown;

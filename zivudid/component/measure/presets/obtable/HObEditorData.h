@@ -33,14 +33,23 @@ enum HObStagingMail : int32_t {
   OB_STAGE_MAIL_FG_FORMULA_ADDED = 26432,
   OB_STAGE_MAIL_GA_TABLE_ADDED = 26498,
   OB_STAGE_MAIL_FG_TABLE_ADDED = 26516,
+  // To a page from the formula page: the name checks' requests for the
+  // item's user tables and formulas of the page's category.
+  OB_PAGE_MAIL_GA_AUTHOR_NAMES = 26524,
+  OB_PAGE_MAIL_FG_AUTHOR_NAMES = 26525,
 };
 constexpr int32_t kObItemEntries = 100;
 enum HObKindCode : int32_t { OB_KIND_FG = 0, OB_KIND_GA = 1, OB_KIND_FW = 2 };
 
-// What the page and the configuration page exchange whole.
-struct HObExchangeBlock {
+// One OB item's entry: the item, the author (formula or table) it is
+// computed by, whether it is offered. The OB pages and the OB formula store
+// keep the same entry.
+using HObItemAuthor = ObFormulaSlot;
+// What the page and the configuration page exchange whole: one category's
+// entries and whether they were read or set.
+struct HObItemAuthorBlock {
   uint8_t itemsLoaded = 0;
-  ObFormulaSlot items[kObItemEntries] = {};
+  HObItemAuthor items[kObItemEntries] = {};
 };
 
 struct HObAuthorDesc {
@@ -101,21 +110,28 @@ class HOBPresetDataInterface {
   HCustomObTable* FindCustomTable(int32_t itemId, int32_t tableId) const;
   HCustomObFormulaInfo* FindCustomFormula(int32_t itemId, int32_t formulaId) const;
   void AddCustomTable(HCustomObTable* table);
-  // Takes the formula over.
-  void AddFormula(HCustomObFormulaInfo* formula);
+  // Takes the formula over; false (and the record deleted) when the item
+  // has a formula of that id already.
+  bool AddFormula(HCustomObFormulaInfo* formula);
+  // AddFormula, then a formula without an author id yet goes to the OB
+  // formula page as the one to open.
+  bool AddCustomFormula(HCustomObFormulaInfo* formula);
   void RemoveCustomTable(int32_t tableId);
   // Takes a table out of the list without counting it deleted: an editor
   // holds it until its "OK" hands it back.
   void DetachCustomTable(const HCustomObTable* table);
   void RemoveCustomFormula(int32_t formulaId);
   bool HasFormulaId(int32_t formulaId) const;
-  ObFormulaSlot* FindItem(int32_t itemId);
-  ObFormulaSlot* GetItemEntry(int32_t index);
+  HObItemAuthor* FindItem(int32_t itemId);
+  HObItemAuthor* GetItemEntry(int32_t index);
   bool IsDefaultAuthor(int32_t itemId, int32_t authorId);
   void ListAuthors(std::vector<HObAuthorDesc>& list, int32_t itemId);
   void ListCustomTables(std::vector<HObAuthorDesc>& list, int32_t itemId);
   void ListCustomFormulas(std::vector<HObAuthorDesc>& list, int32_t itemId);
   bool IsBuiltInAuthor(int32_t itemId, int32_t authorId);
+  // A table the user may not change: not one of the user's ids, and one the
+  // calculator lists among the item's own tables.
+  bool IsBuiltInTable(int32_t itemId, int32_t tableId);
   void RepairDefaultAuthor(int32_t itemId, int32_t authorId);
   int32_t GetListCount() const { return m_listCount; }
   void SetItemsLoaded(bool on) { m_block.itemsLoaded = on ? 1 : 0; }
@@ -126,7 +142,7 @@ class HOBPresetDataInterface {
   const std::vector<HCustomObTable*>& Tables() const { return m_tables; }
   const std::vector<HCustomObFormulaInfo*>& Formulas() const { return m_formulas; }
   const std::vector<int32_t>& DeletedTableIds() const { return m_deletedIds; }
-  HObExchangeBlock& Block() { return m_block; }
+  HObItemAuthorBlock& Block() { return m_block; }
 
  protected:
   // The item ids the calculator gives for an item and mail (at most 20).
@@ -145,7 +161,7 @@ class HOBPresetDataInterface {
 
   std::vector<HCustomObTable*> m_tables;
   std::vector<HCustomObFormulaInfo*> m_formulas;
-  HObExchangeBlock m_block;
+  HObItemAuthorBlock m_block;
   std::map<HADD_UI_DESC_ENUM, std::string> m_addMenu;
   int32_t m_kindCode;
   int32_t m_itemCount = 0;

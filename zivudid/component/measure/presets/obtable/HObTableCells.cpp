@@ -44,7 +44,8 @@ void HOBTableListCell::OpenEdit(bool forTyping) {
   if (!m_edit) return;
   m_edit->SetMaxLength(forTyping ? static_cast<uint16_t>(HOBTableUnitRegistry().GetMaxChars(m_unit)) : 255);
   m_edit->SetText(GetText());
-  if (forTyping && m_verifierSource) delete m_edit->SetVerifier(m_verifierSource->Clone());
+  // The edit owns the verifier it installs (and frees the one before).
+  if (forTyping && m_verifierSource) m_edit->SetVerifier(m_verifierSource->Clone());
 }
 
 void HOBTableListCell::BeginEdit(int32_t x, int32_t y, int32_t width, int32_t height, const HMessage*) {

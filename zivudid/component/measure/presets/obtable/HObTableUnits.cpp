@@ -290,3 +290,7 @@ int32_t HSDTypeStringMapMng::IndexOfType(int32_t type) const {
     if (entry.sdType == type) return index;
   return GetCount();
 }
+
+int32_t HOBTableUnitStrategyFactory::MeasValueDecimals(int32_t itemId) {
+  return itemId == 38012 || itemId == 38013 || itemId == 38016 || itemId == 38017 ? 3 : 2;
+}

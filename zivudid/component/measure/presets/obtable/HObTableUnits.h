@@ -188,3 +188,26 @@ class HSDTypeStringMapMng {
  private:
   std::map<int32_t, HSDTypeStringMapDataDef> m_entries;
 };
+
+// What the table editor dialogs make their helpers with: the registry's
+// units, plus the decimals an item's measured values keep.
+class HOBTableUnitStrategyFactory : public HOBTableUnitRegistry {
+ public:
+  int16_t GetMaxTextLength(UnitType unit) const { return GetMaxChars(unit); }
+  // The GA items measured in finer steps keep three decimals, every other
+  // item two.
+  static int32_t MeasValueDecimals(int32_t itemId);
+  static HOBTableDotLimitStrategy* CreateMeasValueDotLimit(int32_t itemId) {
+    return CreateDotLimitStrategy(MeasValueDecimals(itemId));
+  }
+};
+
+// The SD types as the editors offer them, one entry per type in type order.
+class HOBTableSdTypeList : public HSDTypeStringMapMng {
+ public:
+  // The entry of a stored type; entry 0 ("None") for a type the list lacks.
+  int32_t EntryOfType(int32_t type) const {
+    const int32_t index = IndexOfType(type);
+    return index < GetCount() ? index : 0;
+  }
+};

@@ -6,6 +6,7 @@
 
 #include "zivudid/component/measure/model/HGACalculator.h"
 #include "zivudid/component/measure/model/HObTables.h"
+#include "zivudid/component/measure/presets/obtable/HObEditorData.h"
 #include "zivudid/component/measure/presets/obtable/HObFormulaNameCheckers.h"
 #include "zivudid/component/measure/presets/obtable/HObTableCells.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
@@ -152,7 +153,7 @@ bool HFormulaNameVerifier::Verify() {
 HOBTableVerifierChain BuildGATableChain(HListView* list, HEditText* nameField, const HCustomObTable* table,
                                         int32_t sdType) {
   HOBTableVerifierChain chain;
-  chain.emplace_back(new HFormulaNameVerifier(nameField, table, GA_MAIL_LIST_GA_TABLES, 26524));
+  chain.emplace_back(new HFormulaNameVerifier(nameField, table, GA_MAIL_LIST_GA_TABLES, OB_PAGE_MAIL_GA_AUTHOR_NAMES));
   chain.emplace_back(new HEmptyOBTableVerifier(list, 1, 3, kObEditorRows));
   chain.emplace_back(new HDataIntegrityVerifier(list, 1, 3, kObEditorRows));
   chain.emplace_back(
@@ -167,7 +168,7 @@ HOBTableVerifierChain BuildGATableChain(HListView* list, HEditText* nameField, c
 HOBTableVerifierChain BuildFGTableChain(HListView* list, HEditText* nameField, const HCustomObTable* table,
                                         int32_t sdType, UnitType valueUnit) {
   HOBTableVerifierChain chain;
-  chain.emplace_back(new HFormulaNameVerifier(nameField, table, GA_MAIL_LIST_GROWTH_TABLES, 26525));
+  chain.emplace_back(new HFormulaNameVerifier(nameField, table, GA_MAIL_LIST_GROWTH_TABLES, OB_PAGE_MAIL_FG_AUTHOR_NAMES));
   chain.emplace_back(new HEmptyOBTableVerifier(list, 3, 1, kObEditorRows));
   chain.emplace_back(new HGADataValidVerifier(list, 1, kObEditorRows));
   chain.emplace_back(new HDataIntegrityVerifier(list, 3, 1, kObEditorRows));

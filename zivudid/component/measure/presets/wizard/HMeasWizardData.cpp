@@ -79,8 +79,8 @@ std::string StripNameMarker(const std::string& text) { return ShownMeasName(text
 HMeasWizardDataInterface::HMeasWizardDataInterface() : m_pool(HMeasPoolDefEx::GetInstance()) {}
 
 void HMeasWizardDataInterface::CopyHeaderFrom(const HMeasWizardDataInterface& other) {
-  packageId = other.packageId;
-  packageIndex = other.packageIndex;
+  appRegion = other.appRegion;
+  appRegionIndex = other.appRegionIndex;
   parentStudyId = other.parentStudyId;
   name = other.name;
 }
@@ -95,9 +95,9 @@ bool HMeasWizardDataInterface::StudyNameExists(const std::string& text) const {
 }
 
 void HMeasWizardDataInterface::Commit() {
-  newOpId = HMeasGlobalIdGenerator::GetInstance()->NextId(4);
-  auto* study = new HMeasStudyDefExCustom(newOpId, packageId, name.c_str(), -1);
-  study->SetProperty(1, packageId);
+  resultOpId = HMeasGlobalIdGenerator::GetInstance()->NextId(4);
+  auto* study = new HMeasStudyDefExCustom(resultOpId, appRegion, name.c_str(), -1);
+  study->SetProperty(1, appRegion);
   if (!HMeasDefManagerEx::Instance().AddStudyDef(study)) delete study;
 }
 
@@ -111,7 +111,7 @@ void HMeasWizardMeasDataInterface::SetQualifiers(HMeasKeyedDef& def) const {
 
 void HMeasWizardMeasDataInterface::Commit() {
   const int32_t id = HMeasGlobalIdGenerator::GetInstance()->NextId(11);
-  auto* op = new HMeasOpDefCustom(id, name.c_str(), packageId, -1);
+  auto* op = new HMeasOpDefCustom(id, name.c_str(), appRegion, -1);
   SetQualifiers(*op);
   op->SetMethod(methodCode);
   op->SetProperty(10, toolType);
@@ -119,7 +119,7 @@ void HMeasWizardMeasDataInterface::Commit() {
     delete op;
     return;
   }
-  newOpId = id;
+  resultOpId = id;
   op->ClearEntries();
   for (const ResultItem& r : results) {
     HBaseMeasItemDefEx* item = m_pool->FindItemDef(r.itemId);
@@ -132,7 +132,7 @@ void HMeasWizardMeasDataInterface::Commit() {
     } else if (auto* calculated = dynamic_cast<HCalcItemDefCustomEx*>(item)) {
       calculated->SetName(r.name.c_str());
     }
-    item->SetProperty(1, packageId);
+    item->SetProperty(1, appRegion);
     SetQualifiers(*item);
     HMeasResultEntry entry;
     entry.itemId = r.itemId;
@@ -150,23 +150,23 @@ void HMeasWizardMeasDataInterface::Rollback() {
 
 HMeasWizardCalcDataInterface::HMeasWizardCalcDataInterface() {
   m_kind = 3;
-  BuildCandidates(nullptr);
+  BuildCandidateItems(nullptr);
 }
 
 void HMeasWizardCalcDataInterface::Reset() {
   displayFormula.clear();
-  if (!m_fixedCandidates) BuildCandidates(nullptr);
+  if (!m_fixedCandidates) BuildCandidateItems(nullptr);
 }
 
 void HMeasWizardCalcDataInterface::SetCandidates(std::vector<int32_t> candidates) {
-  m_candidates = std::move(candidates);
+  candidateItems = std::move(candidates);
   m_fixedCandidates = true;
 }
 
-bool HMeasWizardCalcDataInterface::AcceptsFormula(const std::string& text) const {
+bool HMeasWizardCalcDataInterface::ParseFormula(const std::string& text) const {
   HMeasWizardCalcDataInterface probe;
   probe.CopyHeaderFrom(*this);
-  probe.SetCandidates(m_candidates);
+  probe.SetCandidates(candidateItems);
   return probe.SetFormula(text);
 }
 
@@ -175,16 +175,16 @@ bool HMeasWizardCalcDataInterface::NameExists(const std::string& text) const {
 }
 
 void HMeasWizardCalcDataInterface::BuildSubOpStates() {
-  m_subOps.clear();
+  subOpStates.clear();
   AppendOperandChoices(true);
 }
 
-void HMeasWizardCalcDataInterface::BuildCandidates(const std::set<int32_t>* exclude) {
-  m_candidates.clear();
+void HMeasWizardCalcDataInterface::BuildCandidateItems(const std::set<int32_t>* exclude) {
+  candidateItems.clear();
   for (const auto& [id, item] : m_pool->Items()) {
-    if (!item || !item->IsInPackage(packageId)) continue;
-    if (IsExcludedOperand(*item, packageId) || (exclude && exclude->count(id))) continue;
-    m_candidates.push_back(id);
+    if (!item || !item->IsInPackage(appRegion)) continue;
+    if (IsExcludedOperand(*item, appRegion) || (exclude && exclude->count(id))) continue;
+    candidateItems.push_back(id);
   }
 }
 
@@ -285,25 +285,25 @@ std::string HMeasWizardCalcDataInterface::FindVariableOfName(const std::string& 
 }
 
 bool HMeasWizardCalcDataInterface::IsCandidateName(const std::string& itemName) const {
-  for (int32_t id : m_candidates)
+  for (int32_t id : candidateItems)
     if (DisplayName(id) == itemName) return true;
   return false;
 }
 
 void HMeasWizardCalcDataInterface::ResolveOperands() {
-  m_operands.clear();
+  usedItems.clear();
   for (const auto& [v, n] : m_variables)
-    for (int32_t id : m_candidates)
-      if (DisplayName(id) == n) m_operands.push_back(id);
+    for (int32_t id : candidateItems)
+      if (DisplayName(id) == n) usedItems.push_back(id);
 }
 
 std::string HMeasWizardCalcDataInterface::GetOperandVariable(int32_t itemId) const {
   return FindVariableOfName(DisplayName(itemId));
 }
 
-int32_t HMeasWizardCalcDataInterface::GetOperandUnit(int32_t itemId) const {
-  auto it = m_operandUnits.find(itemId);
-  return it == m_operandUnits.end() ? 13000 : it->second;
+int32_t HMeasWizardCalcDataInterface::GetItemUnitChoice(int32_t itemId) const {
+  auto it = itemUnits.find(itemId);
+  return it == itemUnits.end() ? 13000 : it->second;
 }
 
 // --- commit ---
@@ -317,11 +317,11 @@ float LimitOf(const std::string& text, float blank) {
 }
 }  // namespace
 
-float HMeasWizardCalcDataInterface::GetLowerLimit() const { return LimitOf(lowerLimitText, GetUnitMinimum(resultUnit)); }
-float HMeasWizardCalcDataInterface::GetUpperLimit() const { return LimitOf(upperLimitText, GetUnitMaximum(resultUnit)); }
+float HMeasWizardCalcDataInterface::GetLowerLimit() const { return LimitOf(minText, GetUnitMinimum(resultUnit)); }
+float HMeasWizardCalcDataInterface::GetUpperLimit() const { return LimitOf(maxText, GetUnitMaximum(resultUnit)); }
 
 void HMeasWizardCalcDataInterface::InheritQualifierProperties(HMeasKeyedDef* item, HMeasKeyedDef* op) {
-  for (int32_t operand : m_operands) {
+  for (int32_t operand : usedItems) {
     const HBaseMeasItemDefEx* def = m_pool->FindItemDef(operand);
     if (!def) continue;
     for (int32_t key : kQualifierProperties) {
@@ -335,8 +335,8 @@ void HMeasWizardCalcDataInterface::InheritQualifierProperties(HMeasKeyedDef* ite
 
 HFormulaDefCustomEx* HMeasWizardCalcDataInterface::CreateFormulaDef() {
   auto* f = new HFormulaDefCustomEx(resultUnit, m_variableFormula.c_str());
-  for (int32_t operand : m_operands) {
-    const int32_t u = GetOperandUnit(operand);
+  for (int32_t operand : usedItems) {
+    const int32_t u = GetItemUnitChoice(operand);
     HFormulaRef ref;
     ref.itemId = operand;
     ref.unit = u;
@@ -364,17 +364,17 @@ HFormulaDefCustomEx* HMeasWizardCalcDataInterface::CreateFormulaDef() {
 HCalcItemDefCustomEx* HMeasWizardCalcDataInterface::CreateItemDef(int32_t itemId) {
   auto* item = new HCalcItemDefCustomEx(itemId, "");
   item->SetName(name.c_str());
-  item->SetProperty(1, packageId);
+  item->SetProperty(1, appRegion);
   item->SetFormula(std::unique_ptr<HFormulaDefCustomEx>(CreateFormulaDef()));
   InheritQualifierProperties(item, nullptr);
   return item;
 }
 
 HCalcOpDefCustom* HMeasWizardCalcDataInterface::CreateOpDef(int32_t opId, int32_t itemId) {
-  auto* op = new HCalcOpDefCustom(opId, itemId, name.c_str(), packageId, -1);
-  op->SetProperty(1, packageId);
+  auto* op = new HCalcOpDefCustom(opId, itemId, name.c_str(), appRegion, -1);
+  op->SetProperty(1, appRegion);
   InheritQualifierProperties(nullptr, op);
-  for (const HWizardSubOpState& s : m_subOps)
+  for (const HSubOpState& s : subOpStates)
     if (s.selected && m_pool->FindOpDef(s.opId)) op->AddSubOp(s.opId, -1, false);
   op->AddCalcResult(itemId, 1);
   return op;
@@ -382,20 +382,20 @@ HCalcOpDefCustom* HMeasWizardCalcDataInterface::CreateOpDef(int32_t opId, int32_
 
 void HMeasWizardCalcDataInterface::Commit() {
   HMeasGlobalIdGenerator* ids = HMeasGlobalIdGenerator::GetInstance();
-  newItemId = ids->NextId(10);
-  newOpId = ids->NextId(12);
-  m_pool->AddItemDef(CreateItemDef(newItemId));
-  m_pool->AddOpDef(CreateOpDef(newOpId, newItemId));
+  resultItemId = ids->NextId(10);
+  resultOpId = ids->NextId(12);
+  m_pool->AddItemDef(CreateItemDef(resultItemId));
+  m_pool->AddOpDef(CreateOpDef(resultOpId, resultItemId));
 }
 
 // --- back from a stored formula ---
 
 void HMeasWizardCalcDataInterface::LoadOperands(const HFormulaDefCustomEx& formula) {
-  m_operands.clear();
-  m_operandUnits.clear();
+  usedItems.clear();
+  itemUnits.clear();
   for (HFormulaVariableIterator it(formula); it.Next();) {
-    m_operands.push_back(it.Current()->itemId);
-    m_operandUnits[it.Current()->itemId] = it.Current()->unit;
+    usedItems.push_back(it.Current()->itemId);
+    itemUnits[it.Current()->itemId] = it.Current()->unit;
   }
 }
 
@@ -429,10 +429,10 @@ bool HMeasWizardCalcDataInterface::LoadFromItem(int32_t itemId) {
   const HFormulaDefCustomEx* formula = item ? item->GetCustomFormula() : nullptr;
   if (!formula) return false;
   name = StripNameMarker(item->GetName());
-  packageId = item->GetProperty(1);
+  appRegion = item->GetProperty(1);
   resultUnit = item->GetUnit();
-  lowerLimitText = FormatFloatString(formula->GetMinValue().value, 2);
-  upperLimitText = FormatFloatString(formula->GetMaxValue().value, 2);
+  minText = FormatFloatString(formula->GetMinValue().value, 2);
+  maxText = FormatFloatString(formula->GetMaxValue().value, 2);
   LoadOperands(*formula);
   BuildDisplayFormula(*formula);
   return true;
@@ -442,17 +442,17 @@ bool HMeasWizardCalcDataInterface::LoadFromItem(int32_t itemId) {
 
 HMeasWizardCalcDataInterfaceForAddItem::HMeasWizardCalcDataInterfaceForAddItem(std::vector<int32_t> candidates,
                                                                                int32_t category) {
-  packageId = category;
+  appRegion = category;
   firstStep = lastStep = 6;  // the formula page alone
   SetCandidates(std::move(candidates));
 }
 
 void HMeasWizardCalcDataInterfaceForAddItem::Commit() {
-  newItemId = HMeasGlobalIdGenerator::GetInstance()->NextId(10);
-  HCalcItemDefCustomEx* item = CreateItemDef(newItemId);
+  resultItemId = HMeasGlobalIdGenerator::GetInstance()->NextId(10);
+  HCalcItemDefCustomEx* item = CreateItemDef(resultItemId);
   if (!m_pool->AddItemDef(item)) {
     delete item;
-    newItemId = -1;
+    resultItemId = -1;
   }
 }
 
@@ -617,10 +617,10 @@ std::set<int32_t> DependentCalcs(int32_t opId) {
 
 bool HasDependentCalcs(int32_t opId) { return !DependentCalcs(opId).empty(); }
 
-bool ApplyModifiedCalc(int32_t editedOpId, int32_t newOpId) {
+bool ApplyModifiedCalc(int32_t editedOpId, int32_t resultOpId) {
   HMeasPoolDefEx* pool = HMeasPoolDefEx::GetInstance();
   HCalcOpDefCustom* edited = FindUserCalcOp(editedOpId);
-  HCalcOpDefCustom* made = FindUserCalcOp(newOpId);
+  HCalcOpDefCustom* made = FindUserCalcOp(resultOpId);
   // Nothing is taken over, or thrown away, for a definition that is not a
   // user calculation.
   if (!edited || !made || made == edited) return false;
@@ -641,7 +641,7 @@ bool ApplyModifiedCalc(int32_t editedOpId, int32_t newOpId) {
   }
   if (madeItem) pool->RemoveItemDef(madeItem->GetId());
   RemoveOwnPseudoSubOps(*made);
-  pool->RemoveOpDef(newOpId);
+  pool->RemoveOpDef(resultOpId);
   return changed;
 }
 
@@ -670,9 +670,9 @@ std::set<int32_t> DeleteDependentCalcs(int32_t opId) {
 
 void HMeasWizardCalcDataInterface::AppendOperandChoices(bool selected) {
   std::set<std::string> names;
-  for (const HWizardSubOpState& s : m_subOps)
+  for (const HSubOpState& s : subOpStates)
     if (const HBaseMeasOpDef* op = m_pool->FindOpDef(s.opId); op && op->GetName()) names.insert(op->GetName());
-  for (int32_t operand : m_operands)
+  for (int32_t operand : usedItems)
     for (const auto& [id, def] : m_pool->Ops()) {
       const auto* op = dynamic_cast<const HMeasOpDef*>(def.get());
       if (!op || (op->GetType() & MEAS_KIND_PSEUDO)) continue;
@@ -681,18 +681,18 @@ void HMeasWizardCalcDataInterface::AppendOperandChoices(bool selected) {
         measures = op->GetEntry(i) && op->GetEntry(i)->itemId == operand;
       if (!measures) continue;
       bool known = !names.insert(op->GetName() ? op->GetName() : "").second;
-      for (const HWizardSubOpState& s : m_subOps) known = known || s.opId == id;
-      if (!known) m_subOps.push_back({id, selected, 0});
+      for (const HSubOpState& s : subOpStates) known = known || s.opId == id;
+      if (!known) subOpStates.push_back({id, selected, 0});
       break;
     }
 }
 
 void HMeasWizardCalcDataInterface::LoadSubOpsOfOp(int32_t opId) {
-  m_subOps.clear();
+  subOpStates.clear();
   const HCalcOpDefCustom* calc = FindUserCalcOp(opId);
   if (!calc) return;
   for (int32_t sub : calc->SubOpIds())
-    if (m_pool->FindOpDef(sub)) m_subOps.push_back({StoodForOp(sub), true, 0});
+    if (m_pool->FindOpDef(sub)) subOpStates.push_back({StoodForOp(sub), true, 0});
 }
 
 void HMeasWizardCalcDataInterface::LoadOpChoices(int32_t opId) {
@@ -712,7 +712,7 @@ HMeasWizardCalcDataInterfaceForModifyOp::HMeasWizardCalcDataInterfaceForModifyOp
     m_excluded = CollectDependentItems(m_editedItem, -1);
     m_excluded.insert(m_editedItem);
   }
-  BuildCandidates(&m_excluded);
+  BuildCandidateItems(&m_excluded);
   // The page shows the formula over the operands it offers; the operations
   // run stay as they are unless the formula changes.
   SetFormula(displayFormula);
@@ -721,7 +721,7 @@ HMeasWizardCalcDataInterfaceForModifyOp::HMeasWizardCalcDataInterfaceForModifyOp
 
 void HMeasWizardCalcDataInterfaceForModifyOp::Reset() {
   displayFormula.clear();
-  BuildCandidates(&m_excluded);
+  BuildCandidateItems(&m_excluded);
 }
 
 bool HMeasWizardCalcDataInterfaceForModifyOp::NameExists(const std::string& text) const {

@@ -18,7 +18,7 @@ class HMeasKeyedDef;
 
 // A candidate sub-operation of a user calculation, as the sequence page
 // shows it.
-struct HWizardSubOpState {
+struct HSubOpState {
   int32_t opId = -1;
   bool selected = false;
   int32_t calcChoice = 0;
@@ -57,7 +57,7 @@ bool HasDependentCalcs(int32_t opId);
 // The edited user calculation takes the name, formula, properties and
 // sub-operations of the new one when they differ (true); the new one and
 // its calculated item leave the pool either way.
-bool ApplyModifiedCalc(int32_t editedOpId, int32_t newOpId);
+bool ApplyModifiedCalc(int32_t editedOpId, int32_t resultOpId);
 // What depended on the calculation's old form goes: every calculation
 // HasDependentCalcs counts, with its calculated item, out of each study
 // and the pool. Answers the ids that went.
@@ -84,9 +84,9 @@ class HMeasWizardDataInterface {
   // Whether a study directly under the parent study has the name.
   bool StudyNameExists(const std::string& name) const;
 
-  int32_t newOpId = -1, newItemId = -1;
-  int32_t packageId = 1;
-  int32_t packageIndex = 0;
+  int32_t resultOpId = -1, resultItemId = -1;
+  int32_t appRegion = 1;
+  int32_t appRegionIndex = 0;
   int32_t parentStudyId = -1;
   std::string name = "Custom1";
   // The wizard's first and last page (a last page 2 means the page shown
@@ -139,10 +139,10 @@ class HMeasWizardCalcDataInterface : public HMeasWizardDataInterface {
   // chosen: what the sequence page offers.
   void BuildSubOpStates();
 
-  void BuildCandidates(const std::set<int32_t>* exclude);
+  void BuildCandidateItems(const std::set<int32_t>* exclude);
   // Whether a typed formula would be taken, over the operands this run
   // offers, without changing what the object holds.
-  bool AcceptsFormula(const std::string& text) const;
+  bool ParseFormula(const std::string& text) const;
   static bool IsExcludedOperand(const HBaseMeasItemDefEx& item, int32_t packageId);
   // Translates, checks and resolves a typed formula; false leaves the map
   // and the variable formula as far as they got.
@@ -155,7 +155,7 @@ class HMeasWizardCalcDataInterface : public HMeasWizardDataInterface {
   bool IsCandidateName(const std::string& itemName) const;
   void ResolveOperands();
   std::string GetOperandVariable(int32_t itemId) const;
-  int32_t GetOperandUnit(int32_t itemId) const;
+  int32_t GetItemUnitChoice(int32_t itemId) const;
   // From a stored formula: its parameters as the operands with their units,
   // and its text with each variable written as "[item name]".
   void LoadOperands(const HFormulaDefCustomEx& formula);
@@ -169,11 +169,11 @@ class HMeasWizardCalcDataInterface : public HMeasWizardDataInterface {
   void LoadSubOpsOfOp(int32_t opId);
   void LoadOpChoices(int32_t opId);
 
-  const std::vector<int32_t>& Candidates() const { return m_candidates; }
+  const std::vector<int32_t>& Candidates() const { return candidateItems; }
   const std::string& VariableFormula() const { return m_variableFormula; }
-  const std::vector<int32_t>& Operands() const { return m_operands; }
+  const std::vector<int32_t>& Operands() const { return usedItems; }
   const std::map<std::string, std::string>& Variables() const { return m_variables; }
-  std::map<int32_t, int32_t>& OperandUnits() { return m_operandUnits; }
+  std::map<int32_t, int32_t>& OperandUnits() { return itemUnits; }
 
   // Builds the calculated item (with its formula) and the calculation
   // operation in the pool; the formula must be one SetFormula accepted.
@@ -182,16 +182,16 @@ class HMeasWizardCalcDataInterface : public HMeasWizardDataInterface {
   HFormulaDefCustomEx* CreateFormulaDef();
   HCalcOpDefCustom* CreateOpDef(int32_t opId, int32_t itemId);
   void InheritQualifierProperties(HMeasKeyedDef* item, HMeasKeyedDef* op);
-  void ClearSubOpStates() { m_subOps.clear(); }
-  void AppendSubOpState(int32_t opId, bool selected) { m_subOps.push_back({opId, selected, 0}); }
-  const std::vector<HWizardSubOpState>& SubOpStates() const { return m_subOps; }
+  void ClearSubOpStates() { subOpStates.clear(); }
+  void AppendSubOpState(int32_t opId, bool selected) { subOpStates.push_back({opId, selected, 0}); }
+  const std::vector<HSubOpState>& SubOpStates() const { return subOpStates; }
   // The limit texts as numbers; a blank text gives the result unit's bound.
   float GetLowerLimit() const;
   float GetUpperLimit() const;
 
   std::string displayFormula;
   int32_t resultUnit = 13000;
-  std::string lowerLimitText = "0.00", upperLimitText = "100000.00";
+  std::string minText = "0.00", maxText = "100000.00";
 
  protected:
   // The operands are the caller's, not the package's.
@@ -203,18 +203,18 @@ class HMeasWizardCalcDataInterface : public HMeasWizardDataInterface {
   // Appends a state for each operation measuring an operand that no state
   // holds yet (by id or by name).
   void AppendOperandChoices(bool selected);
-  std::vector<int32_t> m_candidates;
+  std::vector<int32_t> candidateItems;
   std::string m_variableFormula;
-  std::vector<int32_t> m_operands;
+  std::vector<int32_t> usedItems;
   std::map<std::string, std::string> m_variables;
-  std::map<int32_t, int32_t> m_operandUnits;
-  std::vector<HWizardSubOpState> m_subOps;
+  std::map<int32_t, int32_t> itemUnits;
+  std::vector<HSubOpState> subOpStates;
 };
 
 // A calculated result a measurement's property panel adds to that
 // measurement: only the formula page runs, its operands are the
 // measurement's results, and Complete makes the item alone (no operation),
-// whose id newItemId then holds.
+// whose id resultItemId then holds.
 class HMeasWizardCalcDataInterfaceForAddItem : public HMeasWizardCalcDataInterface {
  public:
   HMeasWizardCalcDataInterfaceForAddItem(std::vector<int32_t> candidates, int32_t category);
@@ -224,7 +224,7 @@ class HMeasWizardCalcDataInterfaceForAddItem : public HMeasWizardCalcDataInterfa
 
 // A user calculated result changed in the property panel: the formula page
 // opens on what it holds, and Complete makes a new item with the edits
-// (newItemId), which the panel copies into the edited one and then drops.
+// (resultItemId), which the panel copies into the edited one and then drops.
 class HMeasWizardCalcDataInterfaceForModifyItem final : public HMeasWizardCalcDataInterfaceForAddItem {
  public:
   HMeasWizardCalcDataInterfaceForModifyItem(std::vector<int32_t> candidates, int32_t editedItemId);
@@ -239,7 +239,7 @@ class HMeasWizardCalcDataInterfaceForModifyItem final : public HMeasWizardCalcDa
 // A stored user calculation changed through the wizard: its formula page
 // opens on what it holds, its name editable, over the package's items but
 // itself and what reads it; the sequence page on the operations it runs.
-// Complete makes a new calculation with the edits (newOpId, newItemId),
+// Complete makes a new calculation with the edits (resultOpId, resultItemId),
 // which ApplyModifiedCalc copies into the edited one.
 class HMeasWizardCalcDataInterfaceForModifyOp final : public HMeasWizardCalcDataInterface {
  public:

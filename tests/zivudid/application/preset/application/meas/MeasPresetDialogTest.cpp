@@ -775,7 +775,8 @@ TEST_F(MeasPresetDialog, TheTracesMenuBoxesExcludeEachOtherAndOnlineSelectIsKept
   HMeasPresetAppPanel* panel = nullptr;
   Script(PropertyOfPWTrace(panel));
   WhenShown<HMeasItemPropertyDlg>([&](HMeasItemPropertyDlg* dialog) {
-    auto* item = dynamic_cast<HMeasItemPropertyPanel*>(dialog->GetPanel());
+    // A PW item's controller gets the PW panel.
+    auto* item = dynamic_cast<UMeasPWItemPropertyPanel*>(dialog->GetPanel());
     ASSERT_NE(item, nullptr);
     HCheckBox* extend = item->GetExtendSubMenuBox();
     HCheckBox* composite = item->GetCompositeMenuBox();

@@ -95,6 +95,21 @@ class MeasWizard : public SetupFixture {
         Script(steps);
     }});
   }
+  // The wizard's first page: "Custom1" typed over with the name, the
+  // measurement choice, then Next to the measurement page; the steps that
+  // follow are appended.
+  std::vector<std::function<void()>> MeasurementNamed(HMeasWizardMainDlg*& wizard, const char* name,
+                                                      std::vector<std::function<void()>> then) {
+    std::vector<std::function<void()>> steps = {
+        [this, &wizard, name] {
+          for (int32_t i = 0; i < 7; ++i) Key(KEY_BACKSPACE);
+          Type(name);
+          ClickCentre(dynamic_cast<HMeasWizardSelectPanel*>(wizard->GetPanel())->GetRadio(2));
+        },
+        [this, &wizard] { ClickCentre(wizard->GetButton(W::kNext)); }};
+    steps.insert(steps.end(), then.begin(), then.end());
+    return steps;
+  }
   std::vector<std::string> Messages() {
     std::vector<std::string> out;
     for (const auto& b : boxes.boxes) out.push_back(b.text);
@@ -229,8 +244,8 @@ TEST_F(MeasWizard, TheFirstPagesNameRulesAndItsChangeOfKind) {
   auto* calc = dynamic_cast<HMeasWizardCalcDataInterface*>(w.GetData());
   ASSERT_NE(calc, nullptr);
   EXPECT_EQ(calc->name, "Wizard Ratio");
-  EXPECT_EQ(calc->packageId, region);
-  EXPECT_EQ(calc->packageIndex, 1);
+  EXPECT_EQ(calc->appRegion, region);
+  EXPECT_EQ(calc->appRegionIndex, 1);
   EXPECT_EQ(calc->parentStudyId, 77);
   // The name is the first page's; the formula page shows it fixed.
   auto* formula = dynamic_cast<HMeasWizardAddCalcPanel*>(w.GetPanel());
@@ -249,7 +264,7 @@ TEST_F(MeasWizard, TheFirstPagesNameRulesAndItsChangeOfKind) {
   auto* meas = dynamic_cast<HMeasWizardMeasDataInterface*>(w.GetData());
   ASSERT_NE(meas, nullptr);
   EXPECT_EQ(meas->name, "Wizard Ratio");
-  EXPECT_EQ(meas->packageId, region);
+  EXPECT_EQ(meas->appRegion, region);
   EXPECT_EQ(meas->parentStudyId, 77);
 }
 
@@ -313,7 +328,7 @@ TEST_F(MeasWizard, TheFormulaPagesKeysChecksAndUnits) {
     page->GetMaxEdit()->SetText(r.max.c_str());
     w.OnOK();
     EXPECT_FALSE(w.IsRunning());
-    EXPECT_EQ(data->newItemId, -1);
+    EXPECT_EQ(data->resultItemId, -1);
     EXPECT_EQ(Messages(), std::vector<std::string>{r.message});
   }
 }
@@ -366,7 +381,7 @@ TEST_F(MeasWizard, TheSequencePageMovesRowsWithTheirTicks) {
   ASSERT_EQ(data->SubOpStates().size(), 3u);
   EXPECT_EQ(data->SubOpStates()[1].opId, ops[2]);
   EXPECT_FALSE(data->SubOpStates()[2].selected);
-  const auto* made = dynamic_cast<const HCalcOpDefCustom*>(WizardPool().FindOpDef(data->newOpId));
+  const auto* made = dynamic_cast<const HCalcOpDefCustom*>(WizardPool().FindOpDef(data->resultOpId));
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(made->SubOpIds(), (std::vector<int32_t>{ops[0], ops[2]}));
 }
@@ -378,7 +393,7 @@ TEST_F(MeasWizard, OkFinishesOnlyWhileCompleteIsEnabledAndCancelCommitsNothing) 
     ChooseType(w, 2);
     // The dialog's own OK mail while "Complete" is disabled.
     w.OnOK();
-    EXPECT_EQ(w.GetData()->newOpId, -1);
+    EXPECT_EQ(w.GetData()->resultOpId, -1);
     ChooseType(w, 3);
     Press(w, W::kNext);
     w.OnCancel();
@@ -403,9 +418,9 @@ TEST_F(MeasWizard, ChangingACalculationOthersReadAsksBeforeItCommits) {
   twice.name = "Pair Twice";
   ASSERT_TRUE(twice.SetFormula("[Pair Sum]*2"));
   twice.Commit();
-  auto* data = new HMeasWizardCalcDataInterfaceForModifyOp(sum.newOpId);
+  auto* data = new HMeasWizardCalcDataInterfaceForModifyOp(sum.resultOpId);
   const std::vector<int32_t>& offered = data->Candidates();
-  for (int32_t id : {sum.newItemId, twice.newItemId})
+  for (int32_t id : {sum.resultItemId, twice.resultItemId})
     EXPECT_EQ(std::find(offered.begin(), offered.end(), id), offered.end()) << id;
   W w(nullptr, 0, 284, 84, 1368, 700, data);
   EXPECT_EQ(w.GetStep(), MEAS_WIZARD_CALC);
@@ -421,14 +436,14 @@ TEST_F(MeasWizard, ChangingACalculationOthersReadAsksBeforeItCommits) {
   boxes.answer = DLG_RESULT_CANCEL;
   w.OnOK();
   EXPECT_EQ(Messages(), question);
-  EXPECT_EQ(w.GetData()->newOpId, -1) << "nothing committed after Cancel";
+  EXPECT_EQ(w.GetData()->resultOpId, -1) << "nothing committed after Cancel";
   boxes.answer = DLG_RESULT_OK;
   w.OnOK();
   EXPECT_EQ(Messages(), question);
-  ASSERT_GE(w.GetData()->newOpId, 0);
-  EXPECT_TRUE(ApplyModifiedCalc(sum.newOpId, w.GetData()->newOpId));
-  EXPECT_EQ(DeleteDependentCalcs(sum.newOpId), (std::set<int32_t>{twice.newItemId, twice.newOpId}));
-  const auto* item = dynamic_cast<const HCalcItemDefCustomEx*>(WizardPool().FindItemDef(sum.newItemId));
+  ASSERT_GE(w.GetData()->resultOpId, 0);
+  EXPECT_TRUE(ApplyModifiedCalc(sum.resultOpId, w.GetData()->resultOpId));
+  EXPECT_EQ(DeleteDependentCalcs(sum.resultOpId), (std::set<int32_t>{twice.resultItemId, twice.resultOpId}));
+  const auto* item = dynamic_cast<const HCalcItemDefCustomEx*>(WizardPool().FindItemDef(sum.resultItemId));
   ASSERT_NE(item, nullptr);
   EXPECT_STREQ(item->GetFormulaText(), "M1-M2");
 }
@@ -569,7 +584,7 @@ TEST_F(MeasWizard, CompleteMakesTheMeasurementWithItsResults) {
   w.OnOK();
   auto* data = dynamic_cast<HMeasWizardMeasDataInterface*>(w.GetData());
   ASSERT_NE(data, nullptr);
-  const auto* op = dynamic_cast<const HMeasOpDef*>(WizardPool().FindOpDef(data->newOpId));
+  const auto* op = dynamic_cast<const HMeasOpDef*>(WizardPool().FindOpDef(data->resultOpId));
   ASSERT_NE(op, nullptr);
   EXPECT_EQ(op->GetMethod(), 19);
   ASSERT_EQ(op->GetEntryCount(), 4);
@@ -782,23 +797,15 @@ TEST_F(MeasWizard, ACalculationAddedOnTheMeasurementPageJoinsItsRowsAndIsDeleted
   OnNewPackage(panel, [&] {
     WhenShown<HMeasWizardMainDlg>([&](HMeasWizardMainDlg* w) {
       outer = w;
-      Script({
-          [&] {
-            for (int32_t i = 0; i < 7; ++i) Key(KEY_BACKSPACE);
-            Type("Pup");
-            ClickCentre(dynamic_cast<HMeasWizardSelectPanel*>(outer->GetPanel())->GetRadio(2));
-          },
-          [&] { ClickCentre(outer->GetButton(W::kNext)); },
-          [&] {
-            page = dynamic_cast<HMeasWizardAddMeasPanel*>(outer->GetPanel());
-            ASSERT_NE(page, nullptr);
-            ASSERT_EQ(page->GetResultList()->GetItemCount(), 4);
-            selectRow(1);
-            EXPECT_TRUE(page->GetButton(HMeasWizardAddMeasPanel::kModify)->IsDisabled());
-            EXPECT_FALSE(page->GetButton(HMeasWizardAddMeasPanel::kDelete)->IsDisabled());
-            ClickCentre(page->GetButton(HMeasWizardAddMeasPanel::kAdd));
-          },
-      });
+      Script(MeasurementNamed(outer, "Pup", {[&] {
+        page = dynamic_cast<HMeasWizardAddMeasPanel*>(outer->GetPanel());
+        ASSERT_NE(page, nullptr);
+        ASSERT_EQ(page->GetResultList()->GetItemCount(), 4);
+        selectRow(1);
+        EXPECT_TRUE(page->GetButton(HMeasWizardAddMeasPanel::kModify)->IsDisabled());
+        EXPECT_FALSE(page->GetButton(HMeasWizardAddMeasPanel::kDelete)->IsDisabled());
+        ClickCentre(page->GetButton(HMeasWizardAddMeasPanel::kAdd));
+      }}));
       // The nested wizard opens inside the click: its steps wait for it.
       waitNested = [&] {
         Script({[&] {
@@ -852,6 +859,125 @@ TEST_F(MeasWizard, ACalculationAddedOnTheMeasurementPageJoinsItsRowsAndIsDeleted
         }});
       };
       waitNested();
+    });
+    ClickCentre(panel->GetButton(HMeasPresetAppPanel::kNew));
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  EXPECT_TRUE(ScriptDone());
+}
+
+// "Modify" on a calculation of the measurement page runs the nested wizard
+// on what the calculation holds: Complete gives the same item the new name
+// and formula (the wizard's own copy is dropped from the pool), and the row
+// shows the new name; Cancel in the nested wizard changes nothing.
+TEST_F(MeasWizard, ACalculationModifiedOnTheMeasurementPageKeepsItsItemAndTakesTheEdits) {
+  ASSERT_FALSE(modes.empty());
+  HMeasPresetAppPanel* panel = nullptr;
+  HMeasWizardMainDlg* outer = nullptr;
+  HMeasWizardAddMeasPanel* page = nullptr;
+  int32_t added = -1;
+  size_t poolSize = 0;
+  // The row a nested wizard ran on stays the list's current row while the
+  // selection is cleared: choosing it again selects it outright.
+  auto selectRow = [&](int32_t row) {
+    HListView* list = page->GetResultList();
+    list->SelectAllItems(false);
+    list->SetItemSelected(row, true);
+    list->SetCurSel(row, true);
+    page->UpdateResultButtons();
+  };
+  auto edited = [&] { return dynamic_cast<HCalcItemDefCustomEx*>(WizardPool().FindItemDef(added)); };
+  // "Modify" on the calculation's row, the fifth, back on the outer wizard.
+  auto modifyCalculation = [&] {
+    ASSERT_EQ(ShownDialog<HMeasWizardMainDlg>(), outer);
+    selectRow(4);
+    ClickCentre(page->GetButton(HMeasWizardAddMeasPanel::kModify));
+  };
+  // Each nested wizard opens inside a click and runs its loop there: the
+  // step after the click already runs inside it. (Each nested wizard lives
+  // on the stack of the click, so one that ran before may have had the
+  // same address: only "not the outer one" tells them apart.)
+  std::function<void(std::function<void(HMeasWizardMainDlg*)>)> onNested;
+  onNested = [&](std::function<void(HMeasWizardMainDlg*)> then) {
+    Script({[&, then] {
+      HMeasWizardMainDlg* nested = ShownDialog<HMeasWizardMainDlg>();
+      if (!nested || nested == outer || !nested->IsRunning()) return onNested(then);
+      then(nested);
+    }});
+  };
+  // The nested wizard's formula page: the name (and a formula) typed, then
+  // one of its buttons.
+  auto fillCalc = [this](HMeasWizardMainDlg* nested, const char* name, const char* formula, int32_t button) {
+    EXPECT_EQ(nested->GetStep(), MEAS_WIZARD_CALC);
+    auto* calc = dynamic_cast<HMeasWizardAddCalcPanel*>(nested->GetPanel());
+    ASSERT_NE(calc, nullptr);
+    calc->GetNameEdit()->SetText(name);
+    if (formula) calc->GetFormulaEdit()->SetText(formula);
+    ClickCentre(nested->GetButton(button));
+  };
+  OnNewPackage(panel, [&] {
+    WhenShown<HMeasWizardMainDlg>([&](HMeasWizardMainDlg* w) {
+      outer = w;
+      Script(MeasurementNamed(outer, "Pup", {[&] {
+        page = dynamic_cast<HMeasWizardAddMeasPanel*>(outer->GetPanel());
+        ASSERT_NE(page, nullptr);
+        ClickCentre(page->GetButton(HMeasWizardAddMeasPanel::kAdd));
+      }}));
+      onNested([&](HMeasWizardMainDlg* nested) {
+        Script({
+            [&, nested] { fillCalc(nested, "Pup Gain", "[Pup.V1#2]-[Pup.V2#2]", W::kComplete); },
+            [&] {
+              ASSERT_EQ(ShownDialog<HMeasWizardMainDlg>(), outer);
+              auto* data = dynamic_cast<HMeasWizardMeasDataInterface*>(outer->GetData());
+              ASSERT_NE(data, nullptr);
+              added = data->results.back().itemId;
+              ASSERT_NE(edited(), nullptr);
+              EXPECT_EQ(edited()->GetCustomFormula()->GetVariableCount(), 2);
+              poolSize = WizardPool().Items().size();
+              modifyCalculation();
+            },
+        });
+        // A modify cancelled leaves the calculation as it was.
+        onNested([&](HMeasWizardMainDlg* cancelled) {
+          Script({
+              [&, cancelled] {
+                auto* calc = dynamic_cast<HMeasWizardAddCalcPanel*>(cancelled->GetPanel());
+                ASSERT_NE(calc, nullptr);
+                EXPECT_STREQ(calc->GetNameEdit()->GetText(), "Pup Gain");
+                fillCalc(cancelled, "Pup Lost", nullptr, W::kCancel);
+              },
+              [&] {
+                ASSERT_EQ(ShownDialog<HMeasWizardMainDlg>(), outer);
+                EXPECT_EQ(StripNameMarker(edited()->GetName()), "Pup Gain");
+                EXPECT_STREQ(page->GetResultList()->GetItemText(0, 4), "Pup Gain");
+                EXPECT_EQ(WizardPool().Items().size(), poolSize);
+                modifyCalculation();
+              },
+          });
+          onNested([&](HMeasWizardMainDlg* modified) {
+            Script({
+                [&, modified] { fillCalc(modified, "Pup Twice", "[Pup.V2#2]*2", W::kComplete); },
+                [&] {
+                  ASSERT_EQ(ShownDialog<HMeasWizardMainDlg>(), outer);
+                  ASSERT_NE(edited(), nullptr);
+                  EXPECT_EQ(StripNameMarker(edited()->GetName()), "Pup Twice");
+                  EXPECT_EQ(edited()->GetCustomFormula()->GetVariableCount(), 1);
+                  EXPECT_STREQ(page->GetResultList()->GetItemText(0, 4), "Pup Twice");
+                  auto* data = dynamic_cast<HMeasWizardMeasDataInterface*>(outer->GetData());
+                  EXPECT_EQ(data->results.back().itemId, added);
+                  EXPECT_EQ(data->results.back().name, "Pup Twice");
+                  EXPECT_EQ(WizardPool().Items().size(), poolSize);
+                  ClickCentre(outer->GetButton(W::kCancel));
+                },
+            });
+            AfterWizard({[&] {
+              boxes.answer = DLG_RESULT_CANCEL;
+              CloseSetupPage();
+              Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0);
+            }});
+          });
+        });
+      });
     });
     ClickCentre(panel->GetButton(HMeasPresetAppPanel::kNew));
   });
@@ -971,11 +1097,11 @@ TEST_F(MeasWizard, AUserMeasurementsPropertyDialogRenamesItUnderTheNameRules) {
     for (const char* made : {"Pup", "Kit"}) {
       HMeasWizardMeasDataInterface meas;
       meas.name = made;
-      meas.packageId = 9;
+      meas.appRegion = 9;
       meas.Commit();
-      ASSERT_GE(meas.newOpId, 0);
-      if (opId < 0) opId = meas.newOpId;
-      panel->GetBinding()->AddItemAtSelection(meas.newOpId);
+      ASSERT_GE(meas.resultOpId, 0);
+      if (opId < 0) opId = meas.resultOpId;
+      panel->GetBinding()->AddItemAtSelection(meas.resultOpId);
     }
     panel->GetBinding()->SelectNodeById(opId);
     ClickCentre(panel->GetButton(HMeasPresetAppPanel::kProperty));

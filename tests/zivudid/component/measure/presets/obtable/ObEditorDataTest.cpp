@@ -21,7 +21,7 @@ class StagingPage : public HObject {
     mails.push_back(r.mailId);
     switch (r.mailId) {
       case OB_STAGE_MAIL_GET_BLOCK:
-        if (hasBlock) *reinterpret_cast<HObExchangeBlock*>(r.data) = block;
+        if (hasBlock) *reinterpret_cast<HObItemAuthorBlock*>(r.data) = block;
         break;
       case OB_STAGE_MAIL_GET_TABLES: {
         auto* list = reinterpret_cast<std::vector<HCustomObTable*>*>(r.data);
@@ -41,7 +41,7 @@ class StagingPage : public HObject {
         deleted = *reinterpret_cast<std::vector<int32_t>*>(r.data);
         break;
       case OB_STAGE_MAIL_PUT_BLOCK:
-        block = *reinterpret_cast<HObExchangeBlock*>(r.data);
+        block = *reinterpret_cast<HObItemAuthorBlock*>(r.data);
         hasBlock = true;
         break;
       default:
@@ -49,7 +49,7 @@ class StagingPage : public HObject {
     }
   }
   bool hasBlock = false;
-  HObExchangeBlock block;
+  HObItemAuthorBlock block;
   std::vector<HCustomObTable> tables, put;
   std::vector<HCustomObFormulaInfo> formulas;
   std::vector<int32_t> deleted;

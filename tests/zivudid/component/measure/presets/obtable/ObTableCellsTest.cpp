@@ -219,6 +219,23 @@ TEST_F(ObTableCellTest, EditsAreLimitedByTheUnitsLongestText) {
   EXPECT_EQ(Ga(3, 1)->GetEdit()->GetMaxLength(), 10);
 }
 
+// A cell given a verifier hands its edit a copy of it, which the edit owns:
+// typing goes through it (digits and one point, no sign) while the source
+// stays the cell's, for the next edit too.
+TEST_F(ObTableCellTest, ATypedValueGoesThroughACopyOfTheCellsVerifier) {
+  HFloatVerifier source(0.f, 1000.f);
+  Value(0)->SetVerifierSource(&source);
+  for (int32_t round = 0; round < 2; ++round) {
+    ClickCell(1, 0);
+    ASSERT_TRUE(Value(0)->IsEditing());
+    Value(0)->GetEdit()->SetText("");
+    Type("-1.2.5");
+    EXPECT_STREQ(Value(0)->GetEdit()->GetText(), "1.25") << "round " << round;
+    list->EndEdit();
+    EXPECT_DOUBLE_EQ(Value(0)->GetValue(), 1.25);
+  }
+}
+
 TEST_F(ObTableCellTest, FocusBringsThePointerToTheCellCentre) {
   Ga(4, 2)->Focus();
   Settle();

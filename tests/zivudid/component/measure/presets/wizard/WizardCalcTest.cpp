@@ -43,7 +43,7 @@ TEST_F(WizardCalcTest, CandidatesLeaveOutExcludedItemsAndOtherPackages) {
   HMeasWizardCalcDataInterface calc;
   EXPECT_EQ(calc.Candidates(), (std::vector<int32_t>{900001, 900002, 900003}));
   std::set<int32_t> without = {900002};
-  calc.BuildCandidates(&without);
+  calc.BuildCandidateItems(&without);
   EXPECT_EQ(calc.Candidates(), (std::vector<int32_t>{900001, 900003}));
 }
 
@@ -54,7 +54,7 @@ TEST_F(WizardCalcTest, TypedFormulaBecomesVariablesAndOperands) {
   EXPECT_EQ(calc.Variables(), (std::map<std::string, std::string>{{"M1", "A"}, {"M2", "B"}}));
   EXPECT_EQ(calc.Operands(), (std::vector<int32_t>{900001, 900002}));
   EXPECT_EQ(calc.GetOperandVariable(900002), "M2");
-  EXPECT_EQ(calc.GetOperandUnit(900002), 13000);
+  EXPECT_EQ(calc.GetItemUnitChoice(900002), 13000);
   EXPECT_TRUE(calc.IsNameAssigned("A"));
   // Names are taken as written between the brackets, blanks included.
   ASSERT_TRUE(calc.SetFormula("([Dist C]-[A])/2"));
@@ -140,16 +140,16 @@ TEST_F(WizardCalcTest, CommitBuildsTheItemFormulaAndOperationInThePool) {
   HMeasWizardCalcDataInterface calc;
   calc.name = "Sum";
   calc.resultUnit = 3001;
-  calc.lowerLimitText = "  ";
-  calc.upperLimitText = "1.5";
+  calc.minText = "  ";
+  calc.maxText = "1.5";
   ASSERT_TRUE(calc.SetFormula("[A]+[B]*[A]"));
   calc.OperandUnits()[900001] = 3001;
   calc.OperandUnits()[900002] = 3002;
   calc.AppendSubOpState(910001, true);
   calc.AppendSubOpState(910002, false);
   calc.Commit();
-  EXPECT_EQ(calc.newOpId, calc.newItemId + 1);
-  auto* item = dynamic_cast<HCalcItemDefCustomEx*>(Pool().FindItemDef(calc.newItemId));
+  EXPECT_EQ(calc.resultOpId, calc.resultItemId + 1);
+  auto* item = dynamic_cast<HCalcItemDefCustomEx*>(Pool().FindItemDef(calc.resultItemId));
   ASSERT_NE(item, nullptr);
   EXPECT_STREQ(item->GetName(), "Sum*");
   EXPECT_EQ(item->GetProperty(1), 1);
@@ -169,11 +169,11 @@ TEST_F(WizardCalcTest, CommitBuildsTheItemFormulaAndOperationInThePool) {
   EXPECT_EQ(f->Refs()[1].fmn, 1);
   EXPECT_FLOAT_EQ(f->GetMinValue().value, GetUnitMinimum(3001));
   EXPECT_FLOAT_EQ(f->GetMaxValue().value, 1.5f);
-  auto* op = dynamic_cast<HCalcOpDefCustom*>(Pool().FindOpDef(calc.newOpId));
+  auto* op = dynamic_cast<HCalcOpDefCustom*>(Pool().FindOpDef(calc.resultOpId));
   ASSERT_NE(op, nullptr);
   EXPECT_EQ(op->SubOpIds(), std::vector<int32_t>{910001});
   ASSERT_EQ(op->items.size(), 1u);
-  EXPECT_EQ(op->items[0].first, calc.newItemId);
+  EXPECT_EQ(op->items[0].first, calc.resultItemId);
   // The stored formula, given values by its parameters' variables,
   // evaluates as Python evaluates it.
   HVarTable vars;
@@ -195,33 +195,33 @@ TEST_F(WizardCalcTest, AStoredCalculationComesBackAsTyped) {
   HMeasWizardCalcDataInterface calc;
   calc.name = "Back";
   calc.resultUnit = 3001;
-  calc.upperLimitText = "12.5";
+  calc.maxText = "12.5";
   ASSERT_TRUE(calc.SetFormula("PI*[Dist C]+[A]/2"));
   calc.OperandUnits()[900003] = 3002;
   calc.Commit();
   HMeasWizardCalcDataInterface again;
-  ASSERT_TRUE(again.LoadFromItem(calc.newItemId));
+  ASSERT_TRUE(again.LoadFromItem(calc.resultItemId));
   EXPECT_EQ(again.name, "Back");
   EXPECT_EQ(again.resultUnit, 3001);
-  EXPECT_EQ(again.upperLimitText, "12.50");
+  EXPECT_EQ(again.maxText, "12.50");
   EXPECT_EQ(again.displayFormula, "PI*[Dist C]+[A]/2");
   EXPECT_EQ(again.Operands(), (std::vector<int32_t>{900003, 900001}));
-  EXPECT_EQ(again.GetOperandUnit(900003), 3002);
+  EXPECT_EQ(again.GetItemUnitChoice(900003), 3002);
   EXPECT_FALSE(again.LoadFromItem(900001));
 }
 
 TEST_F(WizardCalcTest, AStudyCommitsUnderANewStudyId) {
   HMeasWizardDataInterface study;
   EXPECT_EQ(study.GetKind(), 1);
-  EXPECT_EQ(study.packageId, 1);
+  EXPECT_EQ(study.appRegion, 1);
   EXPECT_EQ(study.name, "Custom1");
-  EXPECT_EQ(study.newOpId, -1);
-  EXPECT_EQ(study.newItemId, -1);
+  EXPECT_EQ(study.resultOpId, -1);
+  EXPECT_EQ(study.resultItemId, -1);
   study.name = "Mine";
-  study.packageId = 3;
+  study.appRegion = 3;
   study.Commit();
-  ASSERT_NE(study.newOpId, -1);
-  HMeasStudyDefEx* def = HMeasDefManagerEx::Instance().FindStudyDef(study.newOpId);
+  ASSERT_NE(study.resultOpId, -1);
+  HMeasStudyDefEx* def = HMeasDefManagerEx::Instance().FindStudyDef(study.resultOpId);
   ASSERT_NE(def, nullptr);
   EXPECT_STREQ(def->GetName(), "Mine");
   EXPECT_EQ(def->GetProperty(1), 3);
@@ -235,12 +235,12 @@ TEST_F(WizardCalcTest, AMeasurementCommitsItsOperationAndQualifiesItsResults) {
     HMeasWizardMeasDataInterface meas;
     EXPECT_EQ(meas.GetKind(), 2);
     meas.name = c.leftRight ? "Two sided" : "Plain";
-    meas.packageId = 1;
+    meas.appRegion = 1;
     meas.hasMultiFetus = c.multiFetus;
     meas.hasLeftRight = c.leftRight;
     meas.results = {{5, 0, "Len", true, 900001}, {6, 0, "Off", false, 900002}, {7, 0, "Gone", true, 999999}};
     meas.Commit();
-    auto* op = dynamic_cast<HMeasOpDefCustom*>(Pool().FindOpDef(meas.newOpId));
+    auto* op = dynamic_cast<HMeasOpDefCustom*>(Pool().FindOpDef(meas.resultOpId));
     ASSERT_NE(op, nullptr);
     EXPECT_EQ(op->GetMethod(), 255);
     EXPECT_EQ(op->GetProperty(10), 255);
@@ -264,7 +264,7 @@ TEST_F(WizardCalcTest, AMeasurementCommitsItsOperationAndQualifiesItsResults) {
   cancelled.Commit();
   cancelled.Rollback();
   EXPECT_EQ(Pool().FindItemDef(900001), nullptr);
-  EXPECT_NE(Pool().FindOpDef(cancelled.newOpId), nullptr);
+  EXPECT_NE(Pool().FindOpDef(cancelled.resultOpId), nullptr);
 }
 
 // A measurement's own calculated result: the formula reads only the
@@ -278,7 +278,7 @@ TEST_F(WizardCalcTest, AMeasurementsOwnResultReadsOnlyItsRowsAndMakesNoOperation
     const char* formula;
     bool taken;
   } cases[] = {{"[A]+[Dist C]", true}, {"[A]+[B]", false}, {"[Elsewhere]", false}};
-  for (const auto& c : cases) EXPECT_EQ(add.AcceptsFormula(c.formula), c.taken) << c.formula;
+  for (const auto& c : cases) EXPECT_EQ(add.ParseFormula(c.formula), c.taken) << c.formula;
   // Checking leaves what the object holds.
   EXPECT_TRUE(add.Operands().empty());
   add.Reset();
@@ -287,12 +287,12 @@ TEST_F(WizardCalcTest, AMeasurementsOwnResultReadsOnlyItsRowsAndMakesNoOperation
   ASSERT_TRUE(add.SetFormula("[A]+[Dist C]"));
   const size_t ops = Pool().Ops().size();
   add.Commit();
-  const auto* made = dynamic_cast<const HCalcItemDefCustomEx*>(Pool().FindItemDef(add.newItemId));
+  const auto* made = dynamic_cast<const HCalcItemDefCustomEx*>(Pool().FindItemDef(add.resultItemId));
   ASSERT_NE(made, nullptr);
   EXPECT_STREQ(made->GetFormulaText(), "M1+M2");
   EXPECT_EQ(Pool().Ops().size(), ops) << "no operation for a measurement's own result";
 
-  HMeasWizardCalcDataInterfaceForModifyItem modify({900001, 900003}, add.newItemId);
+  HMeasWizardCalcDataInterfaceForModifyItem modify({900001, 900003}, add.resultItemId);
   EXPECT_EQ(modify.displayFormula, "[A]+[Dist C]");
   EXPECT_EQ(modify.name, "Sum");
   EXPECT_EQ(modify.Operands(), (std::vector<int32_t>{900001, 900003}));
@@ -345,7 +345,7 @@ TEST_F(WizardCalcTest, SubOperationsAreTheOperandsMeasuringOperationsEachOnce) {
   ASSERT_TRUE(calc.SetFormula("[Dist C]+[A]*[B]"));
   calc.BuildSubOpStates();
   std::vector<std::pair<int32_t, bool>> got;
-  for (const HWizardSubOpState& s : calc.SubOpStates()) got.emplace_back(s.opId, s.selected);
+  for (const HSubOpState& s : calc.SubOpStates()) got.emplace_back(s.opId, s.selected);
   EXPECT_EQ(got, (std::vector<std::pair<int32_t, bool>>{{910002, true}, {910001, true}}));
 }
 
@@ -390,66 +390,66 @@ TEST_F(WizardModifyOpTest, AChangedCalculationLandsInTheEditedOneAndItsReadersGo
   const HMeasWizardCalcDataInterface sum = Made("Sum", "[A]+[B]");
   const HMeasWizardCalcDataInterface twice = Made("Twice", "[Sum]*2");
   auto* study = new HMeasStudyDefExCustom(920001, 1, "Study", -1);
-  study->AddSubOp(sum.newOpId, -1, false);
-  study->AddSubOp(twice.newOpId, -1, false);
+  study->AddSubOp(sum.resultOpId, -1, false);
+  study->AddSubOp(twice.resultOpId, -1, false);
   ASSERT_TRUE(HMeasDefManagerEx::Instance().AddStudyDef(study));
-  EXPECT_EQ(CollectDependentItems(sum.newItemId, -1), (std::set<int32_t>{twice.newItemId}));
-  EXPECT_TRUE(HasDependentCalcs(sum.newOpId));
-  EXPECT_FALSE(HasDependentCalcs(twice.newOpId));
+  EXPECT_EQ(CollectDependentItems(sum.resultItemId, -1), (std::set<int32_t>{twice.resultItemId}));
+  EXPECT_TRUE(HasDependentCalcs(sum.resultOpId));
+  EXPECT_FALSE(HasDependentCalcs(twice.resultOpId));
 
-  HMeasWizardCalcDataInterfaceForModifyOp modify(sum.newOpId);
+  HMeasWizardCalcDataInterfaceForModifyOp modify(sum.resultOpId);
   EXPECT_EQ(modify.firstStep, 6);
   EXPECT_EQ(modify.lastStep, 2);
   EXPECT_TRUE(modify.CanEditName());
-  EXPECT_EQ(modify.GetEditedItemId(), sum.newItemId);
+  EXPECT_EQ(modify.GetEditedItemId(), sum.resultItemId);
   EXPECT_EQ(modify.name, "Sum");
   EXPECT_EQ(modify.displayFormula, "[A]+[B]");
   EXPECT_EQ(modify.Candidates(), (std::vector<int32_t>{900001, 900002, 900003}));
-  for (const char* refused : {"[Sum]+[A]", "[Twice]"}) EXPECT_FALSE(modify.AcceptsFormula(refused)) << refused;
+  for (const char* refused : {"[Sum]+[A]", "[Twice]"}) EXPECT_FALSE(modify.ParseFormula(refused)) << refused;
   EXPECT_FALSE(modify.NameExists("Sum"));
   EXPECT_TRUE(modify.NameExists("Twice"));
   EXPECT_TRUE(modify.NameExists("B"));
   // Its operations ticked, then the operands' others unticked.
   std::vector<std::pair<int32_t, bool>> states;
-  for (const HWizardSubOpState& s : modify.SubOpStates()) states.emplace_back(s.opId, s.selected);
+  for (const HSubOpState& s : modify.SubOpStates()) states.emplace_back(s.opId, s.selected);
   EXPECT_EQ(states, (std::vector<std::pair<int32_t, bool>>{{910001, true}, {910002, true}}));
 
   modify.name = "Spread";
   ASSERT_TRUE(modify.SetFormula("[Dist C]-[A]"));
   modify.BuildSubOpStates();
   modify.Commit();
-  ASSERT_NE(modify.newOpId, sum.newOpId);
-  ASSERT_TRUE(ApplyModifiedCalc(sum.newOpId, modify.newOpId));
-  EXPECT_EQ(Pool().FindOpDef(modify.newOpId), nullptr);
-  EXPECT_EQ(Pool().FindItemDef(modify.newItemId), nullptr);
-  const auto* item = dynamic_cast<const HCalcItemDefCustomEx*>(Pool().FindItemDef(sum.newItemId));
+  ASSERT_NE(modify.resultOpId, sum.resultOpId);
+  ASSERT_TRUE(ApplyModifiedCalc(sum.resultOpId, modify.resultOpId));
+  EXPECT_EQ(Pool().FindOpDef(modify.resultOpId), nullptr);
+  EXPECT_EQ(Pool().FindItemDef(modify.resultItemId), nullptr);
+  const auto* item = dynamic_cast<const HCalcItemDefCustomEx*>(Pool().FindItemDef(sum.resultItemId));
   ASSERT_NE(item, nullptr);
   EXPECT_STREQ(item->GetFormulaText(), "M1-M2");
   EXPECT_EQ(item->GetFormula()->Refs().size(), 2u);
   EXPECT_EQ(item->GetFormula()->Refs()[0].itemId, 900003);
   EXPECT_STREQ(item->GetName(), "Spread*");
-  EXPECT_STREQ(Pool().FindOpDef(sum.newOpId)->GetName(), "Spread*");
-  EXPECT_EQ(SubOps(sum.newOpId), (std::vector<int32_t>{910003, 910001}));
+  EXPECT_STREQ(Pool().FindOpDef(sum.resultOpId)->GetName(), "Spread*");
+  EXPECT_EQ(SubOps(sum.resultOpId), (std::vector<int32_t>{910003, 910001}));
 
-  EXPECT_EQ(DeleteDependentCalcs(sum.newOpId), (std::set<int32_t>{twice.newItemId, twice.newOpId}));
-  EXPECT_EQ(Pool().FindOpDef(twice.newOpId), nullptr);
-  EXPECT_EQ(study->SubOpIds(), (std::vector<int32_t>{sum.newOpId}));
+  EXPECT_EQ(DeleteDependentCalcs(sum.resultOpId), (std::set<int32_t>{twice.resultItemId, twice.resultOpId}));
+  EXPECT_EQ(Pool().FindOpDef(twice.resultOpId), nullptr);
+  EXPECT_EQ(study->SubOpIds(), (std::vector<int32_t>{sum.resultOpId}));
   HMeasDefManagerEx::Instance().RemoveStudyDef(920001);
 }
 
 // Complete without a change: nothing is copied, the copy still goes.
 TEST_F(WizardModifyOpTest, AnUnchangedCopyChangesNothingAndGoes) {
   const HMeasWizardCalcDataInterface sum = Made("Sum", "[A]+[B]");
-  HMeasWizardCalcDataInterfaceForModifyOp modify(sum.newOpId);
+  HMeasWizardCalcDataInterfaceForModifyOp modify(sum.resultOpId);
   modify.Commit();
-  EXPECT_FALSE(ApplyModifiedCalc(sum.newOpId, modify.newOpId));
-  EXPECT_EQ(Pool().FindOpDef(modify.newOpId), nullptr);
-  EXPECT_EQ(Pool().FindItemDef(modify.newItemId), nullptr);
-  EXPECT_EQ(SubOps(sum.newOpId), (std::vector<int32_t>{910001, 910002}));
+  EXPECT_FALSE(ApplyModifiedCalc(sum.resultOpId, modify.resultOpId));
+  EXPECT_EQ(Pool().FindOpDef(modify.resultOpId), nullptr);
+  EXPECT_EQ(Pool().FindItemDef(modify.resultItemId), nullptr);
+  EXPECT_EQ(SubOps(sum.resultOpId), (std::vector<int32_t>{910001, 910002}));
   // A definition that is no user calculation is never changed.
-  EXPECT_FALSE(ApplyModifiedCalc(910001, sum.newOpId));
+  EXPECT_FALSE(ApplyModifiedCalc(910001, sum.resultOpId));
   EXPECT_NE(Pool().FindOpDef(910001), nullptr);
-  EXPECT_NE(Pool().FindOpDef(sum.newOpId), nullptr);
+  EXPECT_NE(Pool().FindOpDef(sum.resultOpId), nullptr);
 }
 
 }  // namespace
