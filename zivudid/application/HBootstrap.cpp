@@ -90,6 +90,7 @@ void HZivudidSubPeripheral::InitUltrasoundSoftware() {
   new HTxtReader(this);
   // The video requests' router, whatever recorder is configured.
   new HVideoDispatch(this);
+  new HVideo(this);
 }
 
 void HZivudidSubPeripheral::OnPresetsApplied(int32_t) {
