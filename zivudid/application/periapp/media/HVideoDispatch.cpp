@@ -61,7 +61,7 @@ int32_t Lookup(const KeyEntry (&table)[N], uint8_t key, int32_t none) {
 
 // The items a running playback leaves acting: the video key, the playback's
 // item, the DVR's playback menu.
-constexpr int32_t kPlaybackItems[] = {VIDEO_KEY_FUNC, VIDEO_PLAYBACK_ITEM, 57412, 57414, 57415, 57416, 57417,
+constexpr int32_t kPlaybackItems[] = {VIDEO_KEY_FUNC, VIDEO_END_EXAM_ITEM, 57412, 57414, 57415, 57416, 57417,
                                       57418, 57419, 57420, 57421, 57422, 57423, 57424};
 
 }  // namespace
@@ -223,7 +223,6 @@ void HVideo::Toggle() {
 
 void HVideo::LeaveInput() {
   PopPlaybackLayer(*this);
-  EnableFuncItem(*this, VIDEO_PLAYBACK_ITEM, false);
   SetFuncItemLock(*this, VIDEO_KEY_FUNC, true);
   SendMail(kInputSwitch, kPlaybackOffMail, 0, 0);
   SendMail(kInputSwitch, kInputSwitchMail, 0, 0);
@@ -237,7 +236,6 @@ void HVideo::Start(uint8_t mode) {
   if (m_captureFree && m_captureFree->Wait(50) != 0) return;
   m_captureFree.reset();
   PushPlaybackLayer(*this);
-  EnableFuncItem(*this, VIDEO_PLAYBACK_ITEM, true);
   SendMail(kInputSwitch, kPlaybackOnMail, 0, 0);
   SendMail(kInputSwitch, kInputSwitchMail, 1, 0);
   SetFuncItemLock(*this, VIDEO_KEY_FUNC, false);
@@ -307,7 +305,7 @@ namespace {
 // mode only the recorder's keys act, and while recording only record, pause
 // and stop.
 constexpr int32_t kVcrModeItems[] = {57430, 57431, 57432, 57433, 57434, 0xE00F, 0xE012, VIDEO_KEY_FUNC,
-                                     VIDEO_PLAYBACK_ITEM};
+                                     VIDEO_END_EXAM_ITEM};
 constexpr int32_t kVcrRecordItems[] = {57431, 57434, 0xE00F, 0xE012};
 constexpr int32_t kVcrModeItemA = 0xE00F, kVcrModeItemB = 0xE012;
 constexpr int32_t kVcrItem = 0xD08D;
@@ -397,7 +395,6 @@ void HVcr::Reset() {
   if (m_context) m_context->Current().Abort();
   SendMail(VIDEO_PRINT_SERVICE_ID, 633, 0, 0);
   SetVcrLayer(*this, VcrLayer::kPlain);
-  EnableFuncItem(*this, VIDEO_PLAYBACK_ITEM, false);
   SetFuncItemLock(*this, kRecordItem, true);
   SetFuncItemLock(*this, VIDEO_KEY_FUNC, true);
 }
@@ -556,7 +553,6 @@ void HVcr::EnterVcrMode(bool enter) {
   SendMail(SCREEN_OBJECT_ID, 20767, 0, 0);
   SendMail(kImageInput, kPlaybackControlMails, 71, m_savedAnswer);
   SetVcrLayer(*this, VcrLayer::kPlain);
-  EnableFuncItem(*this, VIDEO_PLAYBACK_ITEM, false);
 }
 
 void HVcr::OnMail(HMessage& record) {

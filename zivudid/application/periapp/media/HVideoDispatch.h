@@ -25,8 +25,10 @@ int32_t PlaybackKeyOf(uint8_t code);
 // playback program runs, type 9 asks it.
 constexpr int32_t VIDEO_MAIL_CHANNEL = 20788;
 constexpr int32_t VIDEO_KEY_FUNC = 36880;
-// The item that stands for a running playback: enabled while one runs.
-constexpr int32_t VIDEO_PLAYBACK_ITEM = 0xB002;
+// End Exam, which acts during a playback too. A playback leaves its enabled
+// flag as it found it: switching it off at the end left the exam without
+// its end for the rest of the run.
+constexpr int32_t VIDEO_END_EXAM_ITEM = 0xB002;
 // The video key's mail to the dispatcher, and the dispatcher's to the
 // recorder in use.
 constexpr int32_t VIDEO_MAIL_KEY = 533;

@@ -263,7 +263,7 @@ std::string Hdvr::TitleNameOf(const std::string& id, const std::string& last, co
   }
   std::string text = GetDBHost().LocalToUtf8(local);
   // Cut on a character's start, so that the recorder gets no broken one.
-  size_t end = std::min(text.size(), DVR_PACKET_TEXT - 1);
+  size_t end = std::min(text.size(), DVR_TITLE_NAME);
   while (end > 0 && end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
   return text.substr(0, end);
 }
@@ -297,7 +297,6 @@ void Hdvr::EnterPlayback() {
     return;
   }
   PushPlaybackLayer(*this);
-  EnableFuncItem(*this, VIDEO_PLAYBACK_ITEM, true);
   SendMail(VIDEO_INPUT_SWITCH_ID, 530, 0, 0);
   SetFuncItemLock(*this, VIDEO_KEY_FUNC, false);
   Command(17, 8);
@@ -310,7 +309,6 @@ void Hdvr::EnterPlayback() {
 void Hdvr::LeavePlayback() {
   if (!m_playback) return;
   PopPlaybackLayer(*this);
-  EnableFuncItem(*this, VIDEO_PLAYBACK_ITEM, false);
   SetFuncItemLock(*this, VIDEO_KEY_FUNC, true);
   SendMail(VIDEO_INPUT_SWITCH_ID, 540, 0, 0);
   HVideoPlayback::Instance().Stop();

@@ -70,7 +70,8 @@ class Hdvr : public HFixedIdObject<367> {
   bool RecordMenuShown() const { return m_recordMenu; }
 
   // The title name the recorder writes on what it records: the current
-  // exam's patient ID and name, in UTF-8, at most 127 bytes.
+  // exam's patient ID and name, in UTF-8, at most the 63 bytes the recorder
+  // takes.
   static std::string TitleNameOf(const std::string& id, const std::string& last, const std::string& first);
 
  private:
