@@ -8,6 +8,7 @@
 
 #include "support/GoldenFrame.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
+#include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/framework/simulator/HGraphObject.h"
 #include "zivudid/framework/simulator/HOutputDevice.h"
 
