@@ -33,6 +33,10 @@ struct _TEXT_PRINTER_INFO {
 // "fax" or "FAX") and "PDFCreator" left out, names too long for an entry
 // dropped.
 std::vector<_TEXT_PRINTER_INFO> OfferedPrinters(const std::vector<std::string>& names);
+// Whether a printer driver is one of the dedicated video printers the
+// configuration names (VIDEO_PRINTER_DRIVERS, separated by ';', compared
+// without case).
+bool IsDedicatedVideoPrinter(const std::string& driver);
 
 class HTextPrinterPresetPage : public HAbstractPage {
  public:
@@ -43,7 +47,17 @@ class HTextPrinterPresetPage : public HAbstractPage {
     kPrinterBox = 32781,
     kPaperBox = 32783,
     kOrientationBox = 32785,
+    kRowsBox = 32789,
+    kColumnsBox = 32791,
+    kAlignBox = 32793,
+    kMarginGroup = 32794,
+    kTopBox = 32799,
+    kBottomBox = 32800,
+    kLeftBox = 32801,
+    kRightBox = 32802,
     kSizeText = 32803,
+    kPortBox = 32805,
+    kPrinterTypeBox = 32807,
     kOkButton = 32808,
     kTypeBox = 32809,
     kAddButton = 32810,
@@ -90,8 +104,16 @@ class HTextPrinterPresetPage : public HAbstractPage {
   // The printer, paper and orientation boxes into the selected entry.
   void TakeBoxes(int32_t index);
   // The papers of the printer (its own list as offered, else the built-in
-  // one) into the paper box.
-  void FillPapers(const std::string& printer);
+  // one) into the paper box. A dedicated video printer prints on its own
+  // default paper: the entry takes it and the box is locked.
+  void FillPapers(const std::string& printer, int32_t index);
+  // The boxes a service of the type shows: printer and paper for the
+  // report, the page layout too for a digital print, the printer type alone
+  // for an analog one.
+  void ShowControlsOf(int32_t type);
+  // A layout box chosen: its word of the selected entry.
+  void TakeLayoutBox(int32_t id, int32_t row);
+  void SelectLayout(int32_t index);
 
   HPrintServiceEditor m_editor;
   std::vector<_TEXT_PRINTER_INFO> m_printers;
@@ -100,6 +122,9 @@ class HTextPrinterPresetPage : public HAbstractPage {
   HLabel* m_type = nullptr;
   HLabel* m_size = nullptr;
   std::vector<HComboBox*> m_combos;
+  // The service-type controls and the types (bit per type) that show each.
+  std::vector<std::pair<HGraphObject*, uint8_t>> m_typed;
+  int32_t m_shownType = 255;
   std::vector<int32_t> m_rows;  // entry index per list row
   std::vector<HPrinterPaper> m_papers;  // the paper box's rows
   std::unique_ptr<HPrinterStateTimer> m_timer;
