@@ -6,7 +6,7 @@
 namespace {
 constexpr int32_t kVolumeUp = 25243;
 constexpr int32_t kVolumeDown = 25244;
-constexpr int32_t kVideoVolume = 24322;
+constexpr int32_t kVideoVolume = VIDEO_MAIL_PLAYBACK_CONTROL;
 std::atomic<bool> g_videoPlaying{false};
 }  // namespace
 

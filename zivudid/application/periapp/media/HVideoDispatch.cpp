@@ -2,10 +2,15 @@
 
 #include <iterator>
 
+#include "src/kernel/HInputMails.h"
+#include "src/kernel/HPowerIds.h"
 #include "src/kernel/HResManager.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
+#include "zivudid/framework/simulator/HScreen.h"
+#include "zivudid/framework/widgets/HMenuOperate.h"
+#include "zivudid/framework/widgets/HMenuResManager.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
 #include "zivudid/application/periapp/media/Hdvr.h"
@@ -21,16 +26,12 @@
 namespace {
 
 constexpr int32_t kVideoPlayer = HVideo::kId;
-// The receivers of the playback's notices beside the screen: the video print
-// service and the screen's input switch.
-constexpr int32_t kInputSwitch = VIDEO_INPUT_SWITCH_ID;
-constexpr int32_t kPlaybackOnMail = 530, kPlaybackOffMail = 540, kInputSwitchMail = 20838;
-constexpr int32_t kToolArea = 16;
-constexpr int32_t kToolAreaShowMail = 37, kToolAreaHiddenMail = 38, kToolAreaHideMail = 39;
-// The screen's full-screen video window: its place, sent as the playback
-// starts and ends.
-constexpr int32_t kVideoWindowMail = 16423;
-constexpr int32_t kPlaybackControlMails = 24322;
+// The power-save controller hears that a playback holds the screen, so that
+// the screen saver waits.
+constexpr int32_t kInputSwitch = POWER_SAVE_CONTROLLER_ID;
+constexpr int32_t kPlaybackOnMail = POWER_SAVE_MAIL_DISABLE_SAVER, kPlaybackOffMail = POWER_SAVE_MAIL_ENABLE_SAVER;
+constexpr int32_t kInputSwitchMail = POWER_SAVE_MAIL_ACTIVITY;
+constexpr int32_t kPlaybackControlMails = VIDEO_MAIL_PLAYBACK_CONTROL;
 // The video player's controls of the playback program.
 constexpr uint8_t kFreezeControl = 11, kSourceControl = 10;
 // Playback source 5 is the camera input's own, asked of its service.
@@ -97,11 +98,9 @@ void PopPlaybackLayer(HObject& owner) {
   owner.SendMail(UI_CENTER_ID, UI_MAIL_POP_MASK, 0, reinterpret_cast<intptr_t>(&owner));
 }
 
-bool ToolAreaShown(HObject& asker) { return asker.SendMail(kToolArea, kToolAreaHiddenMail, 0, 0) == 0; }
+bool ToolAreaShown(HObject& asker) { return asker.SendMail(kMenuManagerId, MENU_RES_IS_SHOWN, 0, 0) != 0; }
 
-void ShowToolArea(HObject& sender, bool show) {
-  sender.SendMail(kToolArea, show ? kToolAreaShowMail : kToolAreaHideMail, 0, 0);
-}
+void ShowToolArea(HObject& sender, bool show) { sender.SendMail(kMenuManagerId, MENU_RES_SHOW, 0, show ? 1 : 0); }
 
 int32_t DvrKeyCommand(uint8_t key) { return Lookup(kDvrKeys, key, -1); }
 int32_t VcrKeyMail(uint8_t key) { return Lookup(kVcrKeys, key, 0); }
@@ -141,7 +140,7 @@ HVideoDispatch::HVideoDispatch(HObject* parent) : HObject(parent, kId) {
   HFuncItemCatalog& catalog = GetFuncItemCatalog();
   if (!catalog.Exists(VIDEO_KEY_FUNC)) {
     HFuncItem item;
-    item.Set(VIDEO_KEY_FUNC, 21, 0, kId, VIDEO_MAIL_KEY, 0, 0, 0, "Video", 0, "", 0);
+    item.Set(VIDEO_KEY_FUNC, 21, 0, kId, VIDEO_MAIL_NOTICE, 0, 0, 0, "Video", 0, "", 0);
     catalog.AddItem(item);
   }
 }
@@ -167,7 +166,7 @@ void HVideoDispatch::OnMail(HMessage& record) {
                          Translate("Warning"));
       return;
     // The key carries no packet: the recorders read a mail's data as one.
-    case VIDEO_MAIL_KEY: SendMail(target, VIDEO_MAIL_TOGGLE, 0, 0); return;
+    case VIDEO_MAIL_NOTICE: SendMail(target, VIDEO_MAIL_TOGGLE, 0, 0); return;
     case VIDEO_MAIL_TOGGLE: SendMail(target, VIDEO_MAIL_TOGGLE, record.param, record.data); return;
     case 604:
     case 621:
@@ -228,7 +227,7 @@ void HVideo::LeaveInput() {
   SendMail(kInputSwitch, kInputSwitchMail, 0, 0);
   UnsubscribeMail(21, ANY_SENDER);
   if (m_toolAreaWasShown) ShowToolArea(*this, true);
-  SendMail(SCREEN_OBJECT_ID, kVideoWindowMail, 0, 0);
+  SendMail(SCREEN_OBJECT_ID, RES_MAIL_CURSOR_POS, 0, 0);
 }
 
 void HVideo::Start(uint8_t mode) {
@@ -237,12 +236,12 @@ void HVideo::Start(uint8_t mode) {
   m_captureFree.reset();
   PushPlaybackLayer(*this);
   SendMail(kInputSwitch, kPlaybackOnMail, 0, 0);
-  SendMail(kInputSwitch, kInputSwitchMail, 1, 0);
+  SendMail(kInputSwitch, kInputSwitchMail, 0, 1);
   SetFuncItemLock(*this, VIDEO_KEY_FUNC, false);
   SubscribeMail(21, ANY_SENDER);
   m_toolAreaWasShown = ToolAreaShown(*this);
   if (m_toolAreaWasShown) ShowToolArea(*this, false);
-  SendMail(SCREEN_OBJECT_ID, kVideoWindowMail, 384, 684);
+  SendMail(SCREEN_OBJECT_ID, RES_MAIL_CURSOR_POS, 384, 684);
   const uint8_t device = AskPeriPresetWord(this, PERI_CURRENT_RECORDER) == 2 ? 2 : 1;
   const uint8_t type = AskPeriPresetWord(this, PERI_INPUT_MODE) == 2 ? 0 : 1;
   const auto channel = static_cast<uint8_t>(SendMail(HVideoDispatch::kId, VIDEO_MAIL_CHANNEL, 9, 0));
@@ -250,7 +249,7 @@ void HVideo::Start(uint8_t mode) {
   if (!playback.IsRunning() && playback.Start(VideoStartRecord(device, mode, type, channel))) {
     m_playing = true;
     m_captureFree = std::make_unique<HOperationSystem::HEvent>(false, true);
-    SubscribeMail(108, ANY_SENDER);
+    SubscribeMail(POWER_SAVE_MAIL_BACKGROUND, ANY_SENDER);
     return;
   }
   LeaveInput();
@@ -264,7 +263,7 @@ void HVideo::Stop() {
   HVideoPlayback::Instance().Stop();
   // The program has ended, so the capture is free for the next start.
   if (m_captureFree) m_captureFree->Set();
-  UnsubscribeMail(108, ANY_SENDER);
+  UnsubscribeMail(POWER_SAVE_MAIL_BACKGROUND, ANY_SENDER);
   // Our window stays in front of everything: nothing to bring forward.
   LeaveInput();
   m_playing = false;
@@ -281,7 +280,7 @@ void HVideo::OnMail(HMessage& record) {
     case 781:
       if (m_playing) Stop();
       return;
-    case 108:
+    case POWER_SAVE_MAIL_BACKGROUND:
       if (record.param == 1 && m_playing) Stop();
       return;
     case kPlaybackControlMails: {
@@ -310,7 +309,8 @@ constexpr int32_t kVcrRecordItems[] = {57431, 57434, 0xE00F, 0xE012};
 constexpr int32_t kVcrModeItemA = 0xE00F, kVcrModeItemB = 0xE012;
 constexpr int32_t kVcrItem = 0xD08D;
 constexpr int32_t kHelpBar = HELP_BAR_MANAGER_ID;
-constexpr int32_t kSoftKeys = 18, kMenus = 10, kImageInput = 3602;
+// The system layer and the panel take VCR mode's start and end.
+constexpr int32_t kSoftKeys = SYSTEM_LAYER_ID, kMenus = PANEL_OBJECT_ID, kImageInput = 3602;
 
 enum class VcrLayer { kPlain, kMode, kRecord };
 
@@ -541,7 +541,7 @@ void HVcr::EnterVcrMode(bool enter) {
   }
   EnableFuncItem(*this, kVcrModeItemA, enter);
   EnableFuncItem(*this, kVcrModeItemB, enter);
-  SendMail(kInputSwitch, kInputSwitchMail, enter ? 1 : 0, 0);
+  SendMail(kInputSwitch, kInputSwitchMail, 0, enter ? 1 : 0);
   SendMail(kMenus, enter ? 18 : 19, 0, 0);
   if (enter) {
     m_toolAreaWasShown = !ToolAreaShown(*this);

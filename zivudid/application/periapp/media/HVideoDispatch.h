@@ -29,13 +29,12 @@ constexpr int32_t VIDEO_KEY_FUNC = 36880;
 // flag as it found it: switching it off at the end left the exam without
 // its end for the rest of the run.
 constexpr int32_t VIDEO_END_EXAM_ITEM = 0xB002;
-// The video key's mail to the dispatcher, and the dispatcher's to the
-// recorder in use.
-constexpr int32_t VIDEO_MAIL_KEY = 533;
+// The dispatcher's video key mail to the recorder in use (the key comes
+// to the dispatcher as VIDEO_MAIL_NOTICE).
 constexpr int32_t VIDEO_MAIL_TOGGLE = 20770;
-
-// The screen's input switch, told when a playback starts and ends.
-constexpr int32_t VIDEO_INPUT_SWITCH_ID = 871;
+// The video player's controls of a running playback (its source by the
+// parameter's type), which the volume keys also send it.
+constexpr int32_t VIDEO_MAIL_PLAYBACK_CONTROL = 24322;
 
 struct HVideoStartWords;
 // The playback program's start record: its bytes in the first start word,
@@ -79,9 +78,11 @@ class HVideoDispatch : public HObject {
 // The video player: with no recorder, the video key shows the external
 // video input full screen through the playback program, and the panel keys
 // turn to the playback while it runs.
+constexpr int32_t VIDEO_OBJECT_ID = 376;
+
 class HVideo : public HObject {
  public:
-  static constexpr int32_t kId = 376;
+  static constexpr int32_t kId = VIDEO_OBJECT_ID;
   explicit HVideo(HObject* parent);
   ~HVideo() override;
   const char* GetClassName() const override { return "HVideo"; }

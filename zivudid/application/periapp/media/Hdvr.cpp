@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "src/kernel/HLoopMails.h"
+#include "src/kernel/HPowerIds.h"
 #include "src/kernel/HResManager.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "src/kernel/KernelGlue.h"
 #include "zivudid/application/periapp/media/HDvrDataMngDlg.h"
 #include "zivudid/application/periapp/media/HVideoDispatch.h"
 #include "zivudid/application/periapp/video/HVideoPlayback.h"
+#include "zivudid/component/patient/HPatientFileSaveStrategy.h"
 #include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/component/patient/database/HDBHost.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
@@ -28,7 +30,6 @@
 namespace {
 
 constexpr int32_t kStatusIconMail = 535;
-constexpr int32_t kPatientApp = 1660, kCurrentRecordMail = 23056;
 constexpr uint32_t kRecordMediumField = 64;
 constexpr uint16_t kRecorderPart = 3, kRecordWhole = 15;
 
@@ -272,7 +273,7 @@ void Hdvr::SendTitleName() {
   // The patient application fills a whole patient record, never a text.
   HPatientRecord current;
   std::string name;
-  if (SendMail(kPatientApp, kCurrentRecordMail, 9, reinterpret_cast<intptr_t>(&current)) != 0)
+  if (SendMail(kPatientAppObjectId, PATIENT_MAIL_CURRENT_RECORD, PATIENT_RECORD_READ, reinterpret_cast<intptr_t>(&current)) != 0)
     name = TitleNameOf(current.basic->TAG_PatientID, current.basic->TAG_PatientsLastName,
                        current.basic->TAG_PatientsFirstName);
   m_context->SetText(26, name.c_str());
@@ -297,7 +298,7 @@ void Hdvr::EnterPlayback() {
     return;
   }
   PushPlaybackLayer(*this);
-  SendMail(VIDEO_INPUT_SWITCH_ID, 530, 0, 0);
+  SendMail(POWER_SAVE_CONTROLLER_ID, POWER_SAVE_MAIL_DISABLE_SAVER, 0, 0);
   SetFuncItemLock(*this, VIDEO_KEY_FUNC, false);
   Command(17, 8);
   Command(252, 0);
@@ -310,7 +311,7 @@ void Hdvr::LeavePlayback() {
   if (!m_playback) return;
   PopPlaybackLayer(*this);
   SetFuncItemLock(*this, VIDEO_KEY_FUNC, true);
-  SendMail(VIDEO_INPUT_SWITCH_ID, 540, 0, 0);
+  SendMail(POWER_SAVE_CONTROLLER_ID, POWER_SAVE_MAIL_ENABLE_SAVER, 0, 0);
   HVideoPlayback::Instance().Stop();
   m_playback = false;
   HDvrState::PlaybackActive() = false;

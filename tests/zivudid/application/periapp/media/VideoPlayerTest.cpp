@@ -116,7 +116,7 @@ TEST_F(VideoPlayers, APlaybackThatCannotStartSaysSoAndGivesThePanelBack) {
   UseProgram("");
   HVideo video(&tree);
   SetWords({{PERI_VIDEO_INPUT_PORT, 1}});
-  Mail(HVideoDispatch::kId, VIDEO_MAIL_KEY, 2, intptr_t{1});
+  Mail(HVideoDispatch::kId, VIDEO_MAIL_NOTICE, 2, intptr_t{1});
   EXPECT_FALSE(video.Playing());
   EXPECT_FALSE(Masked(kOtherItem));
   EXPECT_EQ(boxes.texts, std::vector<std::string>{"Enter DVR Playback Mode Failed!"});
