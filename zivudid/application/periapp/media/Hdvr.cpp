@@ -14,8 +14,6 @@
 #include "zivudid/application/periapp/media/HDvrDataMngDlg.h"
 #include "zivudid/application/periapp/media/HVideoDispatch.h"
 #include "zivudid/application/periapp/video/HVideoPlayback.h"
-#include "zivudid/component/patient/HPatientFileSaveStrategy.h"
-#include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/component/patient/database/HDBHost.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
@@ -269,13 +267,14 @@ std::string Hdvr::TitleNameOf(const std::string& id, const std::string& last, co
   return text.substr(0, end);
 }
 
+namespace {
+HDvrTitleSource g_titleSource = nullptr;
+}  // namespace
+
+void SetDvrTitleSource(HDvrTitleSource source) { g_titleSource = source; }
+
 void Hdvr::SendTitleName() {
-  // The patient application fills a whole patient record, never a text.
-  HPatientRecord current;
-  std::string name;
-  if (SendMail(kPatientAppObjectId, PATIENT_MAIL_CURRENT_RECORD, PATIENT_RECORD_READ, reinterpret_cast<intptr_t>(&current)) != 0)
-    name = TitleNameOf(current.basic->TAG_PatientID, current.basic->TAG_PatientsLastName,
-                       current.basic->TAG_PatientsFirstName);
+  const std::string name = g_titleSource ? g_titleSource(*this) : std::string();
   m_context->SetText(26, name.c_str());
   Command(16, 26);
 }

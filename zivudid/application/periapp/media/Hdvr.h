@@ -38,6 +38,12 @@ bool DvrMenuItems(const HDvrStatus& s, std::vector<HDvrItemState>& items);
 // "HH:MM:SS" of recorded seconds, the hours counted modulo 24.
 std::string DvrRecordTime(int64_t seconds);
 
+class Hdvr;
+// The title name of what the recorder records next (the application knows
+// the current exam); without a source the title has no name.
+using HDvrTitleSource = std::string (*)(Hdvr& asker);
+void SetDvrTitleSource(HDvrTitleSource source);
+
 class Hdvr : public HFixedIdObject<367> {
  public:
   static constexpr int32_t kRecordMediaItem = 57427;  // + the medium
