@@ -39,10 +39,11 @@ HPeriPresetDlg* PeriDialog() {
   return d && d->IsRunning() ? d : nullptr;
 }
 
-// The dialog's own buttons, or the printer tab's.
+// The dialog's own buttons, or the service page's.
 HButton* Button(HPeriPresetDlg* d, int32_t id) {
   HObject* found = d->FindChildById(id);
-  return dynamic_cast<HButton*>(found ? found : d->PrinterPage()->FindChildById(id));
+  HPrintService* services = d->PrinterPage()->ServicePage();
+  return dynamic_cast<HButton*>(found ? found : services ? services->FindChildById(id) : nullptr);
 }
 
 class PeripheralPresetRoad : public AppFixture {

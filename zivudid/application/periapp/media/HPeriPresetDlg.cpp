@@ -114,7 +114,55 @@ HTextPrinterPresetPage::HTextPrinterPresetPage(HObject* asker) : HAbstractPage(k
   RefreshPrinters();
 }
 
-std::string HTextPrinterPresetPage::ServiceStatus(int32_t index) const {
+HTextPrinterPresetPage::~HTextPrinterPresetPage() = default;
+
+void HTextPrinterPresetPage::CreateContent() {
+  // The service page in the tab's own page control: the tab keeps the
+  // tables and the printers, the page edits them.
+  m_pages = GetDialogFactory(0)->CreatePageCtrl(this, kServicePages, 4, 4, 770, 572);
+  m_service = new HPrintService(*this);
+  m_pages->AddPage(Translate("Print Service"), m_service);
+  m_pages->SetCurrentPage(m_service);
+  m_pages->Show();
+}
+
+void HTextPrinterPresetPage::ReleaseContent() {
+  m_service = nullptr;
+  m_pages = nullptr;
+}
+
+void HTextPrinterPresetPage::OnPageShown() {
+  if (m_service) m_service->OnPageShown();
+}
+
+void HTextPrinterPresetPage::OnPageLeaving() {
+  if (m_service) m_service->OnPageLeaving();
+}
+
+HListView* HTextPrinterPresetPage::GetList() const { return m_service ? m_service->GetList() : nullptr; }
+HComboBox* HTextPrinterPresetPage::GetCombo(int32_t id) const { return m_service ? m_service->GetCombo(id) : nullptr; }
+HEditBox* HTextPrinterPresetPage::GetNameBox() const { return m_service ? m_service->GetNameBox() : nullptr; }
+int32_t HTextPrinterPresetPage::SelectedService() const { return m_service ? m_service->SelectedService() : -1; }
+void HTextPrinterPresetPage::Press(int32_t buttonId) {
+  if (m_service) m_service->Press(buttonId);
+}
+
+void HTextPrinterPresetPage::Store() {
+  if (m_service) m_service->Store();
+  else m_editor.Save(0);
+}
+
+void HTextPrinterPresetPage::Reload() {
+  m_editor.Reload();
+  if (m_service) m_service->Refill();
+}
+
+// ---- the service page ----
+
+HPrintService::HPrintService(HTextPrinterPresetPage& owner)
+    : HAbstractPage(kPageId), m_editor(owner.Editor()), m_printers(owner.Printers()) {}
+
+std::string HPrintService::ServiceStatus(int32_t index) const {
   const auto* printer = reinterpret_cast<const char*>(m_editor.Entry(index) + PRINT_ENTRY_PRINTER);
   if (m_editor.Word(index, PRINT_ENTRY_TYPE) == PRINT_SERVICE_ANALOG) return Translate("N/A");
   const bool known = std::any_of(m_printers.begin(), m_printers.end(),
@@ -124,21 +172,21 @@ std::string HTextPrinterPresetPage::ServiceStatus(int32_t index) const {
   return Translate(known ? PrinterStateText(GetPrintSpooler(), printer) : "Fail to open");
 }
 
-void HTextPrinterPresetPage::UpdateStatus() {
+void HPrintService::UpdateStatus() {
   if (!m_list) return;
   for (size_t r = 0; r < m_rows.size() && static_cast<int32_t>(r) < m_list->GetItemCount(); ++r)
     m_list->SetItemText(3, static_cast<int32_t>(r), ServiceStatus(m_rows[r]).c_str());
   m_list->Refresh(0);
 }
 
-HTextPrinterPresetPage::~HTextPrinterPresetPage() = default;
+HPrintService::~HPrintService() = default;
 
-void HTextPrinterPresetPage::OnPageShown() {
+void HPrintService::OnPageShown() {
   if (!m_timer) m_timer = std::make_unique<HPrinterStateTimer>([this] { UpdateStatus(); });
   m_timer->Start();
 }
 
-void HTextPrinterPresetPage::OnPageLeaving() {
+void HPrintService::OnPageLeaving() {
   if (m_timer) m_timer->Stop();
 }
 
@@ -151,7 +199,7 @@ void HTextPrinterPresetPage::RefreshPrinters() {
   m_printers = OfferedPrinters(names);
 }
 
-void HTextPrinterPresetPage::CreateContent() {
+void HPrintService::CreateContent() {
   HCtrlAbstractFactory* f = GetDialogFactory(0);
   m_list = f->CreateListView(this, kServiceList, 20, 20, 560, 192);
   m_list->SetSelectionMode(1);
@@ -240,7 +288,7 @@ void HTextPrinterPresetPage::CreateContent() {
   FillList(0);
 }
 
-void HTextPrinterPresetPage::ReleaseContent() {
+void HPrintService::ReleaseContent() {
   m_typed.clear();
   m_list = nullptr;
   m_name = nullptr;
@@ -249,14 +297,14 @@ void HTextPrinterPresetPage::ReleaseContent() {
   m_combos.clear();
 }
 
-HComboBox* HTextPrinterPresetPage::GetCombo(int32_t id) const { return FindCombo(m_combos, id); }
+HComboBox* HPrintService::GetCombo(int32_t id) const { return FindCombo(m_combos, id); }
 
-int32_t HTextPrinterPresetPage::SelectedService() const {
+int32_t HPrintService::SelectedService() const {
   const int32_t row = m_list ? m_list->GetFirstSelectedIndex() : -1;
   return row >= 0 && static_cast<size_t>(row) < m_rows.size() ? m_rows[static_cast<size_t>(row)] : -1;
 }
 
-void HTextPrinterPresetPage::FillList(int32_t selectIndex) {
+void HPrintService::FillList(int32_t selectIndex) {
   m_rows = m_editor.Services();
   if (!m_list) return;
   m_list->DeleteAllItems();
@@ -280,7 +328,7 @@ void HTextPrinterPresetPage::FillList(int32_t selectIndex) {
   ShowService(SelectedService());
 }
 
-void HTextPrinterPresetPage::ShowControlsOf(int32_t type) {
+void HPrintService::ShowControlsOf(int32_t type) {
   const uint8_t bit = type == PRINT_SERVICE_REPORT ? 1 : type == PRINT_SERVICE_DIGITAL ? 2 : type == PRINT_SERVICE_ANALOG ? 4 : 0;
   // Hidden ones first: a box of one type may lie where another's shows. The
   // flag keeps them hidden when the page shows its children again.
@@ -297,7 +345,7 @@ void HTextPrinterPresetPage::ShowControlsOf(int32_t type) {
   m_shownType = type;
 }
 
-void HTextPrinterPresetPage::SelectLayout(int32_t index) {
+void HPrintService::SelectLayout(int32_t index) {
   const auto select = [&](int32_t id, int32_t row) {
     if (HComboBox* box = GetCombo(id); box && row >= 0 && row < box->GetCount()) box->SetCurSel(static_cast<int16_t>(row));
   };
@@ -313,7 +361,7 @@ void HTextPrinterPresetPage::SelectLayout(int32_t index) {
   select(kPortBox, m_editor.Word(index, PRINT_ENTRY_ANALOG_PORT));
 }
 
-void HTextPrinterPresetPage::TakeLayoutBox(int32_t id, int32_t row) {
+void HPrintService::TakeLayoutBox(int32_t id, int32_t row) {
   const int32_t index = SelectedService();
   if (index < 0 || row < 0) return;
   switch (id) {
@@ -341,7 +389,7 @@ void HTextPrinterPresetPage::TakeLayoutBox(int32_t id, int32_t row) {
   }
 }
 
-void HTextPrinterPresetPage::ShowService(int32_t index) {
+void HPrintService::ShowService(int32_t index) {
   if (index < 0 || !m_size) return;
   const int32_t type = m_editor.Word(index, PRINT_ENTRY_TYPE);
   if (type != m_shownType) ShowControlsOf(type);
@@ -360,7 +408,7 @@ void HTextPrinterPresetPage::ShowService(int32_t index) {
   m_size->SetText(PaperSizeText(m_editor.Word(index, PRINT_ENTRY_WIDTH), m_editor.Word(index, PRINT_ENTRY_HEIGHT)).c_str());
 }
 
-void HTextPrinterPresetPage::TakeBoxes(int32_t index) {
+void HPrintService::TakeBoxes(int32_t index) {
   if (!m_size || m_editor.Word(index, PRINT_ENTRY_TYPE) == PRINT_SERVICE_ANALOG) return;
   const int16_t printer = GetCombo(kPrinterBox)->GetCurSel();
   // Row 0 is the page device's file printer, stored as no printer.
@@ -388,7 +436,7 @@ void HTextPrinterPresetPage::TakeBoxes(int32_t index) {
   m_editor.SetMargins(index, margins);
 }
 
-void HTextPrinterPresetPage::FillPapers(const std::string& printer, int32_t index) {
+void HPrintService::FillPapers(const std::string& printer, int32_t index) {
   std::vector<HSpoolPaper> spooled;
   std::vector<HPrinterPaper> papers;
   const bool asked = !printer.empty() && printer != kFilePrinterName && GetPrintSpooler().ListPapers(printer, spooled);
@@ -415,12 +463,9 @@ void HTextPrinterPresetPage::FillPapers(const std::string& printer, int32_t inde
     }
 }
 
-void HTextPrinterPresetPage::Reload() {
-  m_editor.Reload();
-  FillList(0);
-}
+void HPrintService::Refill() { FillList(0); }
 
-void HTextPrinterPresetPage::Store() {
+void HPrintService::Store() {
   const int32_t selected = SelectedService();
   if (selected >= 0) {
     TakeBoxes(selected);
@@ -431,7 +476,7 @@ void HTextPrinterPresetPage::Store() {
   m_editor.Save(0);
 }
 
-void HTextPrinterPresetPage::Press(int32_t buttonId) {
+void HPrintService::Press(int32_t buttonId) {
   const int32_t selected = SelectedService();
   switch (buttonId) {
     case kAddButton: {
@@ -474,7 +519,7 @@ void HTextPrinterPresetPage::Press(int32_t buttonId) {
   }
 }
 
-void HTextPrinterPresetPage::OnChildMail(HChildMessage& record) {
+void HPrintService::OnChildMail(HChildMessage& record) {
   if (record.senderId == kServiceList && record.mailId == LV_MAIL_SELECTION) {
     ShowService(SelectedService());
     return;
