@@ -623,6 +623,10 @@ TEST_F(DiskManager, TheDiscBackupFollowsDrivesThatComeAndGo) {
     return letters;
   };
   ASSERT_EQ(backup.GetDrive(), "G:");
+  // Its layout of the language's screen layout made its buttons.
+  EXPECT_EQ(backup.GetLayout().ScreenLayout(), CurrentLanguageIndex());
+  EXPECT_EQ(backup.GetLayout().FindControl(HCdrDialog::kBackupButton)->GetText(), std::string("Backup"));
+  EXPECT_EQ(backup.GetLayout().FindControl(HCdrDialog::kDriveBox), backup.GetDriveBox());
   mount('H', true);
   EXPECT_EQ(listed(), "CDEGH");
   EXPECT_EQ(backup.GetDrive(), "G:") << "a new drive leaves the shown one";
