@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "zivudid/application/HVolumeKeyArbiter.h"
 #include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/HLoopMails.h"
 #include "src/kernel/KernelGlue.h"
@@ -27,6 +28,9 @@ void WithPlaybackProgram(const TempRoot& root) {
   root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini", "[CONFIG]\nVIDEOPLAYBACKPROCESSPATH=" VIDEO_STANDIN "\n");
   HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
 }
+
+// The volume keys' step up, which the arbiter hands to a playing video.
+constexpr int32_t kVolumeUpMail = 25243;
 
 bool Running() { return HVideoPlayback::Instance().IsRunning(); }
 
@@ -61,6 +65,11 @@ TEST_F(VideoKeyRoad, WithNoRecorderTheKeyPlaysTheVideoInputUntilItComesAgain) {
   auto* video = dynamic_cast<HVideo*>(FindObjectById(HVideo::kId));
   ASSERT_NE(video, nullptr);
   EXPECT_TRUE(video->Playing());
+  // A volume step reaches the playback program as its volume control.
+  HObject asker;
+  asker.SendMail(VOLUME_KEY_ARBITER_ID, kVolumeUpMail, 2, 0);
+  EXPECT_EQ(std::vector<int>(HVideoPlayback::Instance().View() + 128, HVideoPlayback::Instance().View() + 130),
+            (std::vector<int>{10, 1}));
   PostUiInput(VIDEO_KEY_FUNC, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([] { return !Running(); }));
   EXPECT_FALSE(video->Playing());

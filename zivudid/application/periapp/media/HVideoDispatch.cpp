@@ -33,7 +33,7 @@ constexpr int32_t kPlaybackOnMail = POWER_SAVE_MAIL_DISABLE_SAVER, kPlaybackOffM
 constexpr int32_t kInputSwitchMail = POWER_SAVE_MAIL_ACTIVITY;
 constexpr int32_t kPlaybackControlMails = VIDEO_MAIL_PLAYBACK_CONTROL;
 // The video player's controls of the playback program.
-constexpr uint8_t kFreezeControl = 11, kSourceControl = 10;
+constexpr uint8_t kFreezeControl = 11, kVolumeControl = 10;
 // Playback source 5 is the camera input's own, asked of its service.
 constexpr int32_t kCameraInput = 337, kCameraInputMail = 20494;
 // The key assignment store's answer of every key's functions.
@@ -285,11 +285,12 @@ void HVideo::OnMail(HMessage& record) {
       return;
     case kPlaybackControlMails: {
       if (!m_playing || !playback.IsRunning()) return;
+      // A volume step: up (1) or down (0) by the step's type.
       const int32_t type = record.param;
-      uint8_t source = 0;
-      if (type == 0 || type == 2 || type == 16) source = 1;
+      uint8_t louder = 0;
+      if (type == 0 || type == 2 || type == 16) louder = 1;
       else if (type != 1 && type != 3 && type != 17) return;
-      playback.SendCommand(kSourceControl, &source, 1);
+      playback.SendCommand(kVolumeControl, &louder, 1);
       return;
     }
     default: HObject::OnMail(record); return;

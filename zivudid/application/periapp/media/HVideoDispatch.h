@@ -32,8 +32,8 @@ constexpr int32_t VIDEO_END_EXAM_ITEM = 0xB002;
 // The dispatcher's video key mail to the recorder in use (the key comes
 // to the dispatcher as VIDEO_MAIL_NOTICE).
 constexpr int32_t VIDEO_MAIL_TOGGLE = 20770;
-// The video player's controls of a running playback (its source by the
-// parameter's type), which the volume keys also send it.
+// The video player's volume step of a running playback (up or down by the
+// parameter's type), which the volume keys send it while it plays.
 constexpr int32_t VIDEO_MAIL_PLAYBACK_CONTROL = 24322;
 
 struct HVideoStartWords;
