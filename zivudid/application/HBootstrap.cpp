@@ -9,6 +9,9 @@
 #include "zivudid/application/periapp/HPeriObjects.h"
 #include "zivudid/application/periapp/media/HMediaObjects.h"
 #include "zivudid/application/periapp/media/HVideoDispatch.h"
+#include "zivudid/application/periapp/media/Hdvr.h"
+#include "zivudid/component/patient/HPatientFileSaveStrategy.h"
+#include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/application/periapp/player/HAnimationHandler.h"
 #include "zivudid/application/periapp/player/HDcmView.h"
 #include "zivudid/application/periapp/player/HFileManager.h"
@@ -67,7 +70,23 @@ void RegisterSystemDataFiles() {
     if (const char* path = ConfigValue(e.key)) SystemDataRegistry::Instance().Register(e.id, &CreateFileDataLoader, path);
 }
 
+namespace {
+
+// The DVR names its titles after the current exam's patient: the patient
+// application fills a whole patient record for the asker.
+std::string CurrentPatientTitle(Hdvr& asker) {
+  HPatientRecord current;
+  if (asker.SendMail(kPatientAppObjectId, PATIENT_MAIL_CURRENT_RECORD, PATIENT_RECORD_READ,
+                     reinterpret_cast<intptr_t>(&current)) == 0)
+    return {};
+  return Hdvr::TitleNameOf(current.basic->TAG_PatientID, current.basic->TAG_PatientsLastName,
+                           current.basic->TAG_PatientsFirstName);
+}
+
+}  // namespace
+
 void HZivudidSubPeripheral::InitUltrasoundSoftware() {
+  SetDvrTitleSource(&CurrentPatientTitle);
   // Panel inputs pass the power-save controller first while it idles.
   new HPanelMonitor(this);
   new HPowerSaveCtrlContext(this);
@@ -90,6 +109,7 @@ void HZivudidSubPeripheral::InitUltrasoundSoftware() {
   new HTxtReader(this);
   // The video requests' router, whatever recorder is configured.
   new HVideoDispatch(this);
+  new HVideo(this);
 }
 
 void HZivudidSubPeripheral::OnPresetsApplied(int32_t) {

@@ -7,10 +7,16 @@
 #include <vector>
 
 #include "src/kernel/HLoopMails.h"
+#include "src/kernel/HPowerIds.h"
 #include "src/kernel/HResManager.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "src/kernel/KernelGlue.h"
 #include "zivudid/application/periapp/media/HDvrDataMngDlg.h"
+#include "zivudid/application/periapp/media/HVideoDispatch.h"
+#include "zivudid/application/periapp/video/HVideoPlayback.h"
+#include "zivudid/component/patient/database/HDBHost.h"
+#include "zivudid/framework/arch/HTaskMsgManager.h"
+#include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/application/periapp/serial/HDvrLink.h"
 #include "zivudid/application/periapp/serial/HPeriPortManager.h"
 #include "zivudid/application/preset/HPeripheralPresets.h"
@@ -247,10 +253,117 @@ void Hdvr::OnDataManagerPacket(const uint8_t* p) {
   }
 }
 
-void Hdvr::SetItemLock(int32_t item, bool locked) {
-  // One id; the high byte of the parameter is the lock's new value.
-  const int32_t id = item;
-  SendMail(UI_CENTER_ID, UI_MAIL_SET_OFF, locked ? 0x101 : 0x001, reinterpret_cast<intptr_t>(&id));
+std::string Hdvr::TitleNameOf(const std::string& id, const std::string& last, const std::string& first) {
+  std::string local = id;
+  for (const std::string* part : {&last, &first}) {
+    if (part->empty()) continue;
+    if (!local.empty()) local += ' ';
+    local += *part;
+  }
+  std::string text = GetDBHost().LocalToUtf8(local);
+  // Cut on a character's start, so that the recorder gets no broken one.
+  size_t end = std::min(text.size(), DVR_TITLE_NAME);
+  while (end > 0 && end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
+namespace {
+HDvrTitleSource g_titleSource = nullptr;
+}  // namespace
+
+void SetDvrTitleSource(HDvrTitleSource source) { g_titleSource = source; }
+
+void Hdvr::SendTitleName() {
+  const std::string name = g_titleSource ? g_titleSource(*this) : std::string();
+  m_context->SetText(26, name.c_str());
+  Command(16, 26);
+}
+
+void Hdvr::MediumCommand(uint8_t onZero, uint8_t onOne) {
+  const uint8_t medium = m_state->PlaybackMode();
+  if (medium == 0) Command(onZero, 0);
+  else if (medium == 1) Command(onOne, 0);
+}
+
+void Hdvr::EnterPlayback() {
+  const uint8_t input = AskPeriPresetWord(this, PERI_VIDEO_INPUT_SELECT) == 1 ? 0 : 1;
+  const uint8_t source = AskPeriPresetWord(this, PERI_INPUT_MODE) == 1 ? 1 : 0;
+  HVideoPlayback& playback = HVideoPlayback::Instance();
+  if (playback.IsRunning() || !playback.Start(VideoStartRecord(1, input, source, 0))) {
+    if (m_failureShowing) return;
+    m_failureShowing = true;
+    ShowMessageBoxUi(Translate("Enter DVR Playback Mode Failed!"), Translate("Warning"));
+    m_failureShowing = false;
+    return;
+  }
+  PushPlaybackLayer(*this);
+  SendMail(POWER_SAVE_CONTROLLER_ID, POWER_SAVE_MAIL_DISABLE_SAVER, 0, 0);
+  SetFuncItemLock(*this, VIDEO_KEY_FUNC, false);
+  Command(17, 8);
+  Command(252, 0);
+  Command(17, 8);
+  m_playback = true;
+  HDvrState::PlaybackActive() = true;
+}
+
+void Hdvr::LeavePlayback() {
+  if (!m_playback) return;
+  PopPlaybackLayer(*this);
+  SetFuncItemLock(*this, VIDEO_KEY_FUNC, true);
+  SendMail(POWER_SAVE_CONTROLLER_ID, POWER_SAVE_MAIL_ENABLE_SAVER, 0, 0);
+  HVideoPlayback::Instance().Stop();
+  m_playback = false;
+  HDvrState::PlaybackActive() = false;
+}
+
+void Hdvr::PlayKey() {
+  const int32_t state = Status().state;
+  if (m_recovering || !Idle(state)) {
+    UpdateStatusText();
+    m_statusRequested = true;
+    return;
+  }
+  if (m_playback) {
+    Command(52, 0);
+    Command(52, 0);
+    LeavePlayback();
+    return;
+  }
+  if (!m_state->Answered()) {
+    m_state->SetRequestKind(1);
+    Command(25, 0);
+    return;
+  }
+  Command(Status().medium == 1 ? 51 : 52, 0);
+  m_state->ClearAnswered();
+  if (m_statusRequested) {
+    static constexpr char kEmpty[] = "";
+    SendMail(HELP_BAR_MANAGER_ID, RES_MAIL_APPLY, 1, reinterpret_cast<intptr_t>(kEmpty));
+    m_statusRequested = false;
+  }
+  EnterPlayback();
+}
+
+void Hdvr::RecordKey() {
+  if (m_playback || m_recovering) return;
+  if (m_recordMenu) {
+    Command(Status().state == 3 ? 1 : 3, 0);
+    return;
+  }
+  if (!m_state->Answered()) {
+    m_state->SetRequestKind(2);
+    Command(25, 0);
+    return;
+  }
+  SendTitleName();
+  m_state->ClearAnswered();
+  Command(3, 0);
+}
+
+void Hdvr::HideRecordMenu() {
+  m_recordMenu = false;
+  static constexpr char kEmpty[] = "";
+  SendMail(HELP_BAR_MANAGER_ID, RES_MAIL_APPLY, 1, reinterpret_cast<intptr_t>(kEmpty));
 }
 
 void Hdvr::RunDataManager() {
@@ -278,12 +391,75 @@ void Hdvr::OnMail(HMessage& record) {
     case 20665: return;
     case 518: record.result = Idle(Status().state) ? 1 : 0; return;
     case 538: SendMail(HELP_BAR_MANAGER_ID, RES_MAIL_APPLY, 1, record.data); return;
+    case 77:
+      if (m_playback) {
+        Command(52, 0);
+        Command(52, 0);
+        LeavePlayback();
+      } else if (m_recordMenu) {
+        Command(2, 0);
+        Command(2, 0);
+        HideRecordMenu();
+      }
+      return;
+    case DVR_MAIL_REPLY_3: m_recordMenu = true; return;
+    case VIDEO_MAIL_ENDED:
+      Command(52, 0);
+      Command(52, 0);
+      LeavePlayback();
+      return;
+    case 3173:
+      if (!m_playback && m_recordMenu) {
+        Command(2, 0);
+        HideRecordMenu();
+      }
+      return;
+    case DVR_MAIL_READY_1:
+    case VIDEO_MAIL_TOGGLE: PlayKey(); return;
+    case DVR_MAIL_READY_2:
+    case 20769: RecordKey(); return;
+    case 20637:
+      Command(52, 0);
+      Command(52, 0);
+      LeavePlayback();
+      return;
+    case 20638:
+      if (m_recordMenu && Status().state != 7) Command(2, 0);
+      HideRecordMenu();
+      return;
+    case 20644:
+      if (m_playback) {
+        MediumCommand(51, 52);
+      } else if (m_recordMenu) {
+        m_context->Settings().item1 = Status().medium == 1 ? 0 : 1;
+        Command(16, 11);
+      } else {
+        Command(25, 0);
+      }
+      return;
+    case 20649: MediumCommand(0, 37); return;
+    case 20653:
+      SendTitleName();
+      Command(3, 0);
+      return;
+    case 20661:
+      if (m_playback) MediumCommand(55, 51);
+      else if (m_recordMenu) Command(2, 0);
+      else Command(25, 0);
+      return;
+    case DVR_MAIL_DISC_MODE:
+      if (m_recordMenu && !m_playback) {
+        UpdateMenuItems();
+        UpdateStatusIcon();
+        UpdateStatusText();
+      }
+      return;
     case 605:
       if (record.data) OnPanelPacket(reinterpret_cast<const uint8_t*>(record.data));
       return;
     case 20627: Command(5, 0); return;
     case DVR_MAIL_READY_3: RunDataManager(); return;
-    case DVR_MAIL_STATUS: SetItemLock(kRecordItem, record.param != 0); return;
+    case DVR_MAIL_STATUS: SetFuncItemLock(*this, kRecordItem, record.param != 0); return;
     case 20633:
     case 20642:
       m_context->Settings().item1 = record.mailId == 20642 ? 1 : 0;
@@ -300,8 +476,10 @@ void Hdvr::OnMail(HMessage& record) {
     case 20648: Command(1, 0); return;
     case 20651: Command(7, 0); return;
     case 20652: ApplySettings(); return;
-    case 20654:
-    case 20655: UpdateMenuItems(); return;
+    case 20654: UpdateMenuItems(); return;
+    case 20655:
+      if (!m_playback) UpdateMenuItems();
+      return;
     case 20656: SetRecordMedia(record.param == 1 ? 1 : 0); return;
     case 20663: Command(10, 0); return;
     case 20666:

@@ -38,6 +38,12 @@ bool DvrMenuItems(const HDvrStatus& s, std::vector<HDvrItemState>& items);
 // "HH:MM:SS" of recorded seconds, the hours counted modulo 24.
 std::string DvrRecordTime(int64_t seconds);
 
+class Hdvr;
+// The title name of what the recorder records next (the application knows
+// the current exam); without a source the title has no name.
+using HDvrTitleSource = std::string (*)(Hdvr& asker);
+void SetDvrTitleSource(HDvrTitleSource source);
+
 class Hdvr : public HFixedIdObject<367> {
  public:
   static constexpr int32_t kRecordMediaItem = 57427;  // + the medium
@@ -66,6 +72,13 @@ class Hdvr : public HFixedIdObject<367> {
   HDvrContext* Context() const { return m_context; }
   int64_t RecordedSeconds() const { return m_seconds; }
   bool TimeRunning() const { return m_timeRunning; }
+  bool InPlayback() const { return m_playback; }
+  bool RecordMenuShown() const { return m_recordMenu; }
+
+  // The title name the recorder writes on what it records: the current
+  // exam's patient ID and name, in UTF-8, at most the 63 bytes the recorder
+  // takes.
+  static std::string TitleNameOf(const std::string& id, const std::string& last, const std::string& first);
 
  private:
   void Command(uint8_t code, uint8_t argument);
@@ -74,11 +87,22 @@ class Hdvr : public HFixedIdObject<367> {
   void SetTitleOperation(uint8_t operation, uint16_t title, const uint8_t* name, size_t length);
   // The data manager, modal, once the recorder is ready.
   void RunDataManager();
-  void SetItemLock(int32_t item, bool locked);
+  void PlayKey();
+  void RecordKey();
+  void SendTitleName();
+  void EnterPlayback();
+  void LeavePlayback();
+  // The playback medium's variant of a command; nothing for other media.
+  void MediumCommand(uint8_t onZero, uint8_t onOne);
+  void HideRecordMenu();
 
   HDvrContext* m_context = nullptr;
   HDvrState* m_state = nullptr;
   bool m_recovering = false;
+  bool m_playback = false;
+  bool m_recordMenu = false;
+  bool m_failureShowing = false;
+  bool m_statusRequested = false;
   bool m_timeRunning = false;
   uint32_t m_lastMs = 0;
   int32_t m_carriedMs = 0;
