@@ -350,19 +350,26 @@ TEST(ImgPresetStore, TakesTheRunningValuesAndGivesThemAsStartValues) {
   delete store;
 }
 
+// An exam mode's store on the running probe 12, with no imaging running.
+struct ImgPresetFirstRecord : ::testing::Test {
+  void SetUp() override {
+    Library::current = 12;
+    store = std::make_unique<HExamImgPresetServer>(&node, 0, 1033);
+  }
+  TempRoot root;
+  Library library;
+  ExamNode node;
+  HObject sender;
+  std::unique_ptr<HExamImgPresetServer> store;
+};
+
 // An exam mode's first record made while no volume imaging runs: the
 // volume words start from the volume parameters' own first values (one
 // view, cut tool 5, the whole depth, entire help lines), not from zeros,
 // and those are the start values the volume parameters then get.
-TEST(ImgPresetStore, AFirstRecordWithoutVolumeImagingStartsTheVolumeWordsFromTheParametersFirstValues) {
-  TempRoot root;
-  Library library;
-  Library::current = 12;
-  ExamNode node;
-  auto* store = new HExamImgPresetServer(&node, 0, 1033);
-  HObject sender;
+TEST_F(ImgPresetFirstRecord, WithoutVolumeImagingTheVolumeWordsStartFromTheParametersFirstValues) {
   ImgPresetRecord first;
-  std::memcpy(first.bytes.data(), Fetch(sender, store, 12).data(), kImgPresetRecordBytes);
+  std::memcpy(first.bytes.data(), Fetch(sender, store.get(), 12).data(), kImgPresetRecordBytes);
   const struct {
     int32_t mail, word, value;
   } volume[] = {{24920, 86, 0}, {24909, 87, 5}, {24922, 88, 0}, {24849, 89, 100}};
@@ -378,7 +385,6 @@ TEST(ImgPresetStore, AFirstRecordWithoutVolumeImagingStartsTheVolumeWordsFromThe
     EXPECT_EQ(found, 1) << v.mail;
     EXPECT_EQ(q.result, v.value) << v.mail;
   }
-  delete store;
 }
 
 TEST(ImgPresetStore, SkipsARecordOfAnotherSizeAndReadsTheNextOne) {
