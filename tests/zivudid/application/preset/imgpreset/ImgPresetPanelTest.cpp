@@ -175,6 +175,8 @@ class ImgPresetPanel : public SetupFixture {
     fs::create_directories(fs::path(root.Host(path)).parent_path());
     fs::copy_file(root.Host(ImagePresetPath()), root.Host(path), fs::copy_options::overwrite_existing);
   }
+  // The panel's record being edited, to put a stored value in place.
+  ImgPresetRecord& WorkingRecord() { return const_cast<ImgPresetRecord&>(Panel()->GetWorkingRecord()); }
   std::string Records(std::vector<std::string> words = {"446", "453"}) {
     std::vector<std::string> args{"/usr/bin/python3", HALCYRA_SOURCE_DIR "/tests/tools/img_preset_reader.py",
                                   root.Host(ImagePresetPath())};
@@ -1019,17 +1021,14 @@ TEST_F(ImgPresetPanel, TheVolumeDialogKeepsUnlistedStoredValuesItsBoxesWereNotCh
   HVolumeDefineDlg* dialog = nullptr;
   std::string heightShown, brightnessShown;
   const auto inDialog = [&](int32_t id) { return dialog ? FindPresetWidget(dialog, id) : nullptr; };
-  Script({
-      [&] { ClickEntry("Image Preset"); },
-      [&] {
-        ASSERT_NE(Panel(), nullptr);
-        ImgPresetRecord& r = const_cast<ImgPresetRecord&>(Panel()->GetWorkingRecord());
-        r.SetWord(heightWord, 5);
-        r.SetWord(brightnessWord, 25);
-        ShowPage(HPresetPage3D::kId);
-      },
-      [&] { ClickCentre(Descendant(Panel(), HPresetPage3D::kButtons[0])); },
-  });
+  const auto storeUnlisted = [&] {
+    ASSERT_NE(Panel(), nullptr);
+    WorkingRecord().SetWord(heightWord, 5);
+    WorkingRecord().SetWord(brightnessWord, 25);
+    ShowPage(HPresetPage3D::kId);
+  };
+  Script({[&] { ClickEntry("Image Preset"); }, storeUnlisted,
+          [&] { ClickCentre(Descendant(Panel(), HPresetPage3D::kButtons[0])); }});
   WhenShown<HVolumeDefineDlg>([&](HVolumeDefineDlg* d) {
     dialog = d;
     auto* height = dynamic_cast<HComboBox*>(inDialog(HVolumeDefineDlg::kRoiHeight));
