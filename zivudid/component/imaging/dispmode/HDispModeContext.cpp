@@ -39,7 +39,7 @@ constexpr int32_t kDefaultFormat = 31144;
 constexpr int32_t kFormatChanging = 2317, kFormatChanged = 2318;
 constexpr int32_t kAllReset = DISP_MODE_MAIL_RELEASED, kZoomListener = 2248;
 constexpr int32_t kSettingMails[] = {25057, 25058, 25059, 25145};
-constexpr int32_t kDualLiveMail = 25097;
+constexpr int32_t kDualLiveMail = CONTRAST_DUAL_LIVE_MAIL;
 constexpr size_t kMaxLiveLinked = 6;
 constexpr int32_t kDualB = 0x1211, kQuadB = 0x1301;
 constexpr double kDefaultReviewSeconds = 8.0;
