@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -286,13 +289,35 @@ void HSimPhantom::MakeBFrame(uint8_t* out, uint64_t frameSeed) const {
     // The first byte after the header holds this sample.
     const uint8_t* base =
         &m_compressed[static_cast<size_t>(i + m_slide) * kFieldSamples + (kHeaderBytes - m_leadBytes)];
-    uint64_t bits = 0;
-    for (int32_t j = 0; j < kSamples; ++j) {
-      if ((j & 15) == 0) bits = noise.Next();
-      int32_t v = base[j] + static_cast<int32_t>(bits & 3) - 1;
-      bits >>= 4;
-      line[kHeaderBytes + j] = static_cast<uint8_t>(std::clamp(v, 0, 254));
-    }
+    AddReceiverNoise(line + kHeaderBytes, base, kSamples, noise);
+  }
+}
+
+// Sixteen samples at a step where the processor has SSE2: adding with a
+// ceiling of 255 and then taking 1 away with a floor of 0 is the clip to
+// 0..254. Sample by sample, this had been most of the phantom's frame.
+void HSimPhantom::AddReceiverNoise(uint8_t* out, const uint8_t* base, int32_t n, HSimRandom& noise) {
+  int32_t j = 0;
+#if defined(__SSE2__)
+  const __m128i nibbles = _mm_set1_epi64x(0x0F0F0F0F0F0F0F0FLL);
+  const __m128i low2 = _mm_set1_epi8(3), one = _mm_set1_epi8(1);
+  for (; j + 16 <= n; j += 16) {
+    const auto bits = static_cast<int64_t>(noise.Next());
+    // Nibble k of the word to byte k: the even nibbles and the odd ones
+    // side by side, interleaved.
+    const __m128i even = _mm_and_si128(_mm_cvtsi64_si128(bits), nibbles);
+    const __m128i odd = _mm_and_si128(_mm_srli_epi64(_mm_cvtsi64_si128(bits), 4), nibbles);
+    const __m128i add = _mm_and_si128(_mm_unpacklo_epi8(even, odd), low2);
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + j));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), _mm_subs_epu8(_mm_adds_epu8(b, add), one));
+  }
+#endif
+  uint64_t bits = 0;
+  for (; j < n; ++j) {
+    if ((j & 15) == 0) bits = noise.Next();
+    const int32_t v = base[j] + static_cast<int32_t>(bits & 3) - 1;
+    bits >>= 4;
+    out[j] = static_cast<uint8_t>(std::clamp(v, 0, 254));
   }
 }
 

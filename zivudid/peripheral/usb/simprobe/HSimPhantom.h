@@ -147,6 +147,10 @@ class HSimPhantom {
   // and kSamples log-compressed samples below 0xFF; line byte b holds
   // the sample b - LeadBytes().
   void MakeBFrame(uint8_t* out, uint64_t frameSeed) const;
+  // The receiver's noise of a B line: out[j] = base[j] - 1 + a noise of
+  // 0..3, clipped to 0..254, over n samples; the low two bits of the
+  // nibbles of one word of `noise`, lowest first, make sixteen samples'.
+  static void AddReceiverNoise(uint8_t* out, const uint8_t* base, int32_t n, HSimRandom& noise);
   // A colour block of kLines lines: 256 velocity bytes (the flow's
   // velocity along the line towards the face, aliased at the Nyquist
   // velocity and sent as 0x7F less the signed velocity, so a standstill is

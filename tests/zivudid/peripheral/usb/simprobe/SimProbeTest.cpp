@@ -90,6 +90,33 @@ TEST(SimPhantom, FramesFollowTheHeadAndSamplingSetBeforeThem) {
   EXPECT_NE(m1, firstLine) << "not the first line's samples";
 }
 
+// The receiver's noise over a line: each sample moves by -1..+2 from its
+// base (two bits of a nibble of the generator's word, lowest nibble first)
+// and stays within 0..254, at the ends of the range, at every length and
+// whatever the base's alignment.
+TEST(SimPhantom, TheReceiversNoiseMovesEachSampleByItsBitsAndKeepsItsRange) {
+  std::vector<uint8_t> bases(600);
+  for (size_t j = 0; j < bases.size(); ++j) bases[j] = static_cast<uint8_t>(j * 97 % 256);
+  for (size_t j = 0; j < 64; ++j) bases[j] = static_cast<uint8_t>(j % 4 == 0 ? 0 : j % 4 == 1 ? 1 : j % 4 == 2 ? 254 : 255);
+  struct Case {
+    int32_t n, offset;
+  };
+  for (const Case& c : {Case{1, 0}, Case{15, 0}, Case{16, 3}, Case{17, 0}, Case{Phantom::kSamples, 0},
+                        Case{Phantom::kSamples, 7}, Case{64, 0}}) {
+    const uint8_t* base = bases.data() + c.offset;
+    std::vector<uint8_t> out(static_cast<size_t>(c.n));
+    HSimRandom noise(42), words(42);
+    Phantom::AddReceiverNoise(out.data(), base, c.n, noise);
+    uint64_t bits = 0;
+    for (int32_t j = 0; j < c.n; ++j) {
+      if (j % 16 == 0) bits = words.Next();
+      const int32_t want = std::clamp(base[j] + static_cast<int32_t>(bits >> (4 * (j % 16)) & 3) - 1, 0, 254);
+      ASSERT_EQ(out[static_cast<size_t>(j)], want) << "length " << c.n << ", sample " << j;
+    }
+    EXPECT_EQ(noise.Next(), words.Next()) << "one word per sixteen samples, length " << c.n;
+  }
+}
+
 TEST(SimPhantom, ColourFlowPulsesAndAliasesInSystole) {
   Phantom p(3);
   std::vector<uint8_t> sys(Phantom::kLines * Phantom::kLineBytes), dia(sys.size());
