@@ -4,10 +4,13 @@
 // over them costs, and beside the loop over the table's entries that it
 // replaced), and the receiver's noise over every line (beside the
 // sample-by-sample loop it replaced). The probe runs both under its lock
-// for each new frame. Each pair is checked to give the same bytes first.
+// for each new frame. Then a block of M line samples with their noise
+// (a thousand lines a second), beside the two logarithms a sample that it
+// spares. Each pair is checked to give the same bytes first.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -130,8 +133,39 @@ void BM_ReceiverNoiseBesideSampleBySample(benchmark::State& state) {
 }
 BENCHMARK(BM_ReceiverNoiseBesideSampleBySample)->Iterations(400);
 
+// Sixteen M lines of samples: amplitudes as a line through tissue meets
+// them (most faint, some bright), each with a word of noise.
+void BM_NoisyEchoBesideTheLogarithms(benchmark::State& state) {
+  constexpr size_t kSamples = 16 * 512;
+  HSimRandom r(5);
+  std::vector<double> amplitude(kSamples);
+  std::vector<uint64_t> word(kSamples);
+  for (size_t i = 0; i < kSamples; ++i) {
+    amplitude[i] = 0.003 + 4.0 * std::pow(r.Uniform(), 3.0);
+    word[i] = r.Next();
+  }
+  std::vector<uint8_t> ours(kSamples), before(kSamples);
+  const auto fast = [&] {
+    for (size_t i = 0; i < kSamples; ++i) ours[i] = HSimPhantom::NoisyEcho(amplitude[i], word[i]);
+    benchmark::DoNotOptimize(ours.data());
+  };
+  const auto logarithms = [&] {
+    for (size_t i = 0; i < kSamples; ++i) {
+      const double u = (static_cast<double>(word[i] >> 11) + 1.0) / 9007199254740992.0;
+      before[i] = HSimPhantom::Compress(amplitude[i] + 0.01 * std::sqrt(-2.0 * std::log(u)));
+    }
+    benchmark::DoNotOptimize(before.data());
+  };
+  fast();
+  logarithms();
+  Check(ours == before, "noisy echo");
+  benchratio::Alternate(state, "noisy echo", "two logarithms a sample", fast, logarithms);
+}
+BENCHMARK(BM_NoisyEchoBesideTheLogarithms)->Iterations(400);
+
 }  // namespace
 
 BENCH_RATIO_MAIN({"echo path", "entry by entry", "echo path over a B frame / the entry loop", 0},
                  {"echo path", "copy of the frame", "echo path over a B frame / memcpy", 0},
-                 {"receiver noise", "noise sample by sample", "B frame noise / sample by sample", 0})
+                 {"receiver noise", "noise sample by sample", "B frame noise / sample by sample", 0},
+                 {"noisy echo", "two logarithms a sample", "16 M lines' samples / with the logarithms", 0})

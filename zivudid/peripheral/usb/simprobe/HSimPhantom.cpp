@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -271,7 +272,129 @@ void HSimPhantom::BuildField() const {
   }
 }
 
-// 20 log10 over 64 dB into 0..254: 0xFF never appears in an echo sample.
+namespace {
+
+// The noise's sample u = (m + 1) / 2^53 from a word's top 53 bits m.
+double UniformOf(uint64_t word) { return (static_cast<double>(word >> 11) + 1.0) / 9007199254740992.0; }
+
+// Bounds that hold whatever the last bit of a logarithm: a few units of the
+// last place are some 1e-16 of a value, far inside this.
+constexpr double kSlack = 1e-12;
+
+// Compress without a logarithm, from a table over the amplitudes where it
+// steps (1/128 to 16: below it is 0, above 254). Each binade is cut into
+// 256 buckets, 0.4 % wide, while one step of the curve is 2.9 % wide, so a
+// bucket holds at most one step: the level at its start, and the amplitude
+// at which the next begins (found by halving over the doubles, so the step
+// is where Compress itself puts it). Within kSlack of a step, or in a
+// bucket where that could not be shown, the answer is "not known" (-1) and
+// the caller computes it.
+class CompressSteps {
+ public:
+  static constexpr uint64_t kBucketShift = 44;  // 52 mantissa bits less 8
+  CompressSteps() {
+    m_first = Bits(kLow) >> kBucketShift;
+    const uint64_t end = Bits(kHigh) >> kBucketShift;
+    m_buckets.resize(end - m_first);
+    for (uint64_t b = m_first; b < end; ++b) {
+      const uint64_t lo = b << kBucketShift, hi = ((b + 1) << kBucketShift) - 1;  // the bucket's first and last double
+      Bucket& k = m_buckets[b - m_first];
+      const int32_t first = HSimPhantom::Compress(Double(lo)), last = HSimPhantom::Compress(Double(hi));
+      k.level = first;
+      if (last == first) continue;
+      if (last != first + 1) {
+        k.level = -1;
+        continue;
+      }
+      uint64_t a = lo, z = hi;  // Compress(a) == first, Compress(z) == last
+      while (z - a > 1) {
+        const uint64_t mid = a + (z - a) / 2;
+        (HSimPhantom::Compress(Double(mid)) == first ? a : z) = mid;
+      }
+      k.step = Double(z);
+      // A step this near the bucket's edge lies in the neighbour's slack.
+      if (k.step * (1.0 - kSlack) <= Double(lo) || k.step * (1.0 + kSlack) >= Double(hi)) k.level = -1;
+    }
+  }
+  // The level of x >= 0, or -1.
+  int32_t Level(double x) const {
+    if (x < kLow) return 0;
+    if (x >= kHigh) return 254;
+    const Bucket& k = m_buckets[(Bits(x) >> kBucketShift) - m_first];
+    if (k.level < 0) return -1;
+    if (x < k.step * (1.0 - kSlack)) return k.level;
+    return x > k.step * (1.0 + kSlack) ? k.level + 1 : -1;
+  }
+
+ private:
+  static constexpr double kLow = 1.0 / 128, kHigh = 16.0;
+  struct Bucket {
+    double step = HUGE_VAL;  // the next level's first amplitude (none in the bucket: infinite)
+    int32_t level = 0;
+  };
+  static uint64_t Bits(double x) {
+    uint64_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+  }
+  static double Double(uint64_t b) {
+    double x;
+    std::memcpy(&x, &b, sizeof x);
+    return x;
+  }
+  uint64_t m_first = 0;
+  std::vector<Bucket> m_buckets;
+};
+
+// The noise sqrt(-2 ln u) between two bounds without a logarithm: u falls in
+// one of 512 buckets of its binade (the 20 binades from 2^-20 to 1), and the
+// noise is falling in u, so it lies between its values at the bucket's two
+// ends, made once. Smaller u (one in a million) and u = 1 are not bounded.
+class NoiseBounds {
+ public:
+  static constexpr int32_t kBinades = 20, kSplit = 512, kSplitBits = 9;
+  NoiseBounds() : m_edge(static_cast<size_t>(kBinades) * kSplit + 1) {
+    // Edge i of binade k (u from 2^-(k+1) to 2^-k) is 2^-(k+1) (1 + i / 512);
+    // edge kSplit of binade k is edge 0 of binade k - 1.
+    for (int32_t k = 0; k < kBinades; ++k)
+      for (int32_t i = 0; i <= kSplit; ++i) {
+        const double u = std::ldexp(1.0 + static_cast<double>(i) / kSplit, -(k + 1));
+        m_edge[Index(k, i)] = std::sqrt(-2.0 * std::log(u));
+      }
+  }
+  // False when the word's u is not bounded here.
+  bool Bounds(uint64_t word, double& low, double& high) const {
+    const uint64_t m = (word >> 11) + 1;  // u x 2^53, 1..2^53
+    const int32_t top = 63 - __builtin_clzll(m);  // u in [2^(top-53), 2^(top-52))
+    const int32_t k = 52 - top;
+    if (k < 0 || k >= kBinades) return false;
+    const auto i = static_cast<int32_t>((m >> (top - kSplitBits)) & (kSplit - 1));
+    high = m_edge[Index(k, i)] * (1.0 + kSlack);
+    low = m_edge[Index(k, i + 1)] * (1.0 - kSlack);
+    return true;
+  }
+
+ private:
+  // Binade k's edges run down from the larger u; stored with u falling.
+  static size_t Index(int32_t k, int32_t i) { return static_cast<size_t>(k) * kSplit + static_cast<size_t>(kSplit - i); }
+  std::vector<double> m_edge;
+};
+
+}  // namespace
+
+uint8_t HSimPhantom::NoisyEcho(double amplitude, uint64_t word) {
+  static const CompressSteps steps;
+  static const NoiseBounds noise;
+  double low, high;
+  if (noise.Bounds(word, low, high)) {
+    // The sum rounds the same way for every noise between the bounds, so
+    // the sample lies between the levels of the two sums.
+    const int32_t a = steps.Level(amplitude + 0.01 * low), b = steps.Level(amplitude + 0.01 * high);
+    if (a == b && a >= 0) return static_cast<uint8_t>(a);
+  }
+  return Compress(amplitude + 0.01 * Rayleigh(UniformOf(word)));
+}
+
 uint8_t HSimPhantom::Compress(double amplitude) {
   double db = 20.0 * std::log10(amplitude + 1e-4);
   double v = (db + 40.0) / 64.0 * 254.0;
@@ -377,7 +500,7 @@ void HSimPhantom::MakeMLine(uint8_t* out, double timeMs, uint64_t lineSeed) cons
       double dw = (m.z - wall) / 1.2, ds = (m.z - septum) / 1.5;
       a += m.reach * (20.0 * Bell(dw * dw) + 12.0 * Bell(ds * ds)) * m.fade;
     }
-    out[j] = Compress(a + 0.01 * Rayleigh(noise.Uniform()));
+    out[j] = NoisyEcho(a, noise.Next());
   }
 }
 

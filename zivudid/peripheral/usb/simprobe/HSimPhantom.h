@@ -197,8 +197,17 @@ class HSimPhantom {
   }
   double WallDepthMm(double timeMs) const;
 
- private:
+  // 20 log10 of the amplitude over 64 dB into 0..254 (0xFF never appears
+  // in an echo sample).
   static uint8_t Compress(double amplitude);
+  // The sample of an echo of the amplitude with the receiver's noise
+  // (Rayleigh, 0.01) drawn from one word of the generator: Compress(a +
+  // 0.01 sqrt(-2 ln u)) with u = (word's top 53 bits + 1) / 2^53, what
+  // HSimRandom::Uniform makes of the word. The same byte, mostly without
+  // either logarithm: the M lines take half a million a second.
+  static uint8_t NoisyEcho(double amplitude, uint64_t word);
+
+ private:
   // Makes the tissue when a setting changed it since it was last made.
   void EnsureField() const;
   void BuildField() const;

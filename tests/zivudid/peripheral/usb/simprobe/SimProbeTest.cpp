@@ -117,6 +117,40 @@ TEST(SimPhantom, TheReceiversNoiseMovesEachSampleByItsBitsAndKeepsItsRange) {
   }
 }
 
+// An echo sample with the receiver's noise is the compressed sum of the
+// amplitude and 0.01 of the Rayleigh noise the word draws, byte for byte:
+// amplitudes from below the floor to above the top, on and beside every
+// step of the curve, with the words' whole range (u = 1, u below 2^-20).
+TEST(SimPhantom, ANoisyEchoIsTheCompressedSumOfItsAmplitudeAndItsNoise) {
+  const auto exact = [](double a, uint64_t word) {
+    const double u = (static_cast<double>(word >> 11) + 1.0) / 9007199254740992.0;
+    return Phantom::Compress(a + 0.01 * std::sqrt(-2.0 * std::log(u)));
+  };
+  std::vector<double> amplitudes = {0.0, 1e-6, 0.0078, 0.0099, 0.01, 0.5, 15.84, 15.9, 16.0, 40.0};
+  // The amplitude where each step begins, and its neighbours.
+  for (int32_t k = 1; k <= 254; ++k) {
+    const double at = std::pow(10.0, (k * 64.0 / 254.0 - 40.0) / 20.0) - 1e-4;
+    for (double d : {-1e-3, -1e-9, 0.0, 1e-9, 1e-3}) amplitudes.push_back(at * (1.0 + d));
+  }
+  HSimRandom words(11);
+  std::vector<uint64_t> special = {~0ULL, 0, 0x7FF, 1ULL << 11, (1ULL << 33) - 1, 1ULL << 40, ~0ULL << 12};
+  int64_t checked = 0;
+  for (double a : amplitudes) {
+    for (uint64_t w : special) ASSERT_EQ(Phantom::NoisyEcho(a, w), exact(a, w)) << a << " word " << w;
+    for (int32_t i = 0; i < 2000; ++i, ++checked) {
+      const uint64_t w = words.Next();
+      ASSERT_EQ(Phantom::NoisyEcho(a, w), exact(a, w)) << a << " word " << w;
+    }
+  }
+  // Amplitudes as the M lines meet them.
+  for (int32_t i = 0; i < 200000; ++i, ++checked) {
+    const double a = 0.003 + 20.0 * std::pow(words.Uniform(), 4.0);
+    const uint64_t w = words.Next();
+    ASSERT_EQ(Phantom::NoisyEcho(a, w), exact(a, w)) << a << " word " << w;
+  }
+  EXPECT_GT(checked, 1000000);
+}
+
 TEST(SimPhantom, ColourFlowPulsesAndAliasesInSystole) {
   Phantom p(3);
   std::vector<uint8_t> sys(Phantom::kLines * Phantom::kLineBytes), dia(sys.size());
