@@ -277,13 +277,15 @@ namespace {
 // The noise's sample u = (m + 1) / 2^53 from a word's top 53 bits m.
 double UniformOf(uint64_t word) { return (static_cast<double>(word >> 11) + 1.0) / 9007199254740992.0; }
 
-// Bounds that hold whatever the last bit of a logarithm: a few units of the
-// last place are some 1e-16 of a value, far inside this.
-constexpr double kSlack = 1e-12;
+// The tables keep their values as floats, to stay in a processor's first
+// cache beside the rest of the line's work: a float is within 2^-24 of its
+// value, and the last bit of a logarithm some 1e-16 of it, both well inside
+// this slack, so widening by it makes bounds that hold.
+constexpr double kSlack = 1.0 / (1 << 22);
 
 // Compress without a logarithm, from a table over the amplitudes where it
 // steps (1/128 to 16: below it is 0, above 254). Each binade is cut into
-// 256 buckets, 0.4 % wide, while one step of the curve is 2.9 % wide, so a
+// 128 buckets, 0.8 % wide, while one step of the curve is 2.9 % wide, so a
 // bucket holds at most one step: the level at its start, and the amplitude
 // at which the next begins (found by halving over the doubles, so the step
 // is where Compress itself puts it). Within kSlack of a step, or in a
@@ -291,7 +293,7 @@ constexpr double kSlack = 1e-12;
 // the caller computes it.
 class CompressSteps {
  public:
-  static constexpr uint64_t kBucketShift = 44;  // 52 mantissa bits less 8
+  static constexpr uint64_t kBucketShift = 45;  // 52 mantissa bits less 7
   CompressSteps() {
     m_first = Bits(kLow) >> kBucketShift;
     const uint64_t end = Bits(kHigh) >> kBucketShift;
@@ -311,7 +313,7 @@ class CompressSteps {
         const uint64_t mid = a + (z - a) / 2;
         (HSimPhantom::Compress(Double(mid)) == first ? a : z) = mid;
       }
-      k.step = Double(z);
+      k.step = static_cast<float>(Double(z));
       // A step this near the bucket's edge lies in the neighbour's slack.
       if (k.step * (1.0 - kSlack) <= Double(lo) || k.step * (1.0 + kSlack) >= Double(hi)) k.level = -1;
     }
@@ -329,7 +331,7 @@ class CompressSteps {
  private:
   static constexpr double kLow = 1.0 / 128, kHigh = 16.0;
   struct Bucket {
-    double step = HUGE_VAL;  // the next level's first amplitude (none in the bucket: infinite)
+    float step = HUGE_VALF;  // the next level's first amplitude (none in the bucket: infinite)
     int32_t level = 0;
   };
   static uint64_t Bits(double x) {
@@ -347,19 +349,19 @@ class CompressSteps {
 };
 
 // The noise sqrt(-2 ln u) between two bounds without a logarithm: u falls in
-// one of 512 buckets of its binade (the 20 binades from 2^-20 to 1), and the
+// one of 512 buckets of its binade (the 10 binades from 2^-10 to 1), and the
 // noise is falling in u, so it lies between its values at the bucket's two
-// ends, made once. Smaller u (one in a million) and u = 1 are not bounded.
+// ends, made once. Smaller u (one in a thousand) and u = 1 are not bounded.
 class NoiseBounds {
  public:
-  static constexpr int32_t kBinades = 20, kSplit = 512, kSplitBits = 9;
+  static constexpr int32_t kBinades = 10, kSplit = 512, kSplitBits = 9;
   NoiseBounds() : m_edge(static_cast<size_t>(kBinades) * kSplit + 1) {
     // Edge i of binade k (u from 2^-(k+1) to 2^-k) is 2^-(k+1) (1 + i / 512);
     // edge kSplit of binade k is edge 0 of binade k - 1.
     for (int32_t k = 0; k < kBinades; ++k)
       for (int32_t i = 0; i <= kSplit; ++i) {
         const double u = std::ldexp(1.0 + static_cast<double>(i) / kSplit, -(k + 1));
-        m_edge[Index(k, i)] = std::sqrt(-2.0 * std::log(u));
+        m_edge[Index(k, i)] = static_cast<float>(std::sqrt(-2.0 * std::log(u)));
       }
   }
   // False when the word's u is not bounded here.
@@ -369,15 +371,15 @@ class NoiseBounds {
     const int32_t k = 52 - top;
     if (k < 0 || k >= kBinades) return false;
     const auto i = static_cast<int32_t>((m >> (top - kSplitBits)) & (kSplit - 1));
-    high = m_edge[Index(k, i)] * (1.0 + kSlack);
-    low = m_edge[Index(k, i + 1)] * (1.0 - kSlack);
+    high = static_cast<double>(m_edge[Index(k, i)]) * (1.0 + kSlack);
+    low = static_cast<double>(m_edge[Index(k, i + 1)]) * (1.0 - kSlack);
     return true;
   }
 
  private:
   // Binade k's edges run down from the larger u; stored with u falling.
   static size_t Index(int32_t k, int32_t i) { return static_cast<size_t>(k) * kSplit + static_cast<size_t>(kSplit - i); }
-  std::vector<double> m_edge;
+  std::vector<float> m_edge;
 };
 
 }  // namespace
