@@ -6,7 +6,10 @@
 // sample-by-sample loop it replaced). The probe runs both under its lock
 // for each new frame. Then a block of M line samples with their noise
 // (a thousand lines a second), beside the two logarithms a sample that it
-// spares. Each pair is checked to give the same bytes first.
+// spares. Each pair is checked to give the same bytes first. Last, a
+// colour frame of the convex probe, beside the loop it replaced, which
+// worked out each sample's place (and its sine and cosine) every frame:
+// the same work with a noise of its own, so not checked byte for byte.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -163,9 +166,63 @@ void BM_NoisyEchoBesideTheLogarithms(benchmark::State& state) {
 }
 BENCHMARK(BM_NoisyEchoBesideTheLogarithms)->Iterations(400);
 
+double WrapToOne(double x) {
+  double w = std::fmod(x + 1.0, 2.0);
+  if (w < 0) w += 2.0;
+  return w - 1.0;
+}
+
+// The replaced form: each sample's place along its line, every frame.
+void ColourSampleBySample(const HSimPhantom& p, uint8_t* out, double timeMs, HSimRandom& noise) {
+  const double vmax = p.Heart().PeakVelocity(timeMs);
+  for (int32_t i = 0; i < HSimPhantom::kLines; ++i) {
+    uint8_t* line = out + i * HSimPhantom::kLineBytes;
+    const double angle = p.Head().LineAngle(i);
+    for (int32_t k = 0; k < 256; ++k) {
+      double x, z;
+      p.Head().Point(i, k * p.ColourSampleMm(), x, z);
+      const double r = HSimPhantom::VesselDistanceMm(x, z) / HSimPhantom::kVesselRadiusMm;
+      if (r < 1.0) {
+        const double axial = HSimPhantom::FlowTowardsFace(vmax * (1.0 - r * r), angle) + 0.02 * noise.Gaussian();
+        line[k] = static_cast<uint8_t>(0x7F - std::lround(127.0 * WrapToOne(axial / HSimPhantom::kNyquistMs)));
+        line[256 + k] = static_cast<uint8_t>(std::clamp(200.0 * (1.0 - 0.3 * r * r) + 10.0 * noise.Gaussian(), 4.0, 254.0));
+      } else {
+        line[k] = 0x7F;
+        line[256 + k] = static_cast<uint8_t>(1 + noise.Next() % 3);
+      }
+    }
+  }
+}
+
+void BM_ColourFrameBesideSampleBySample(benchmark::State& state) {
+  HSimPhantom phantom(3);
+  HSimScanHead convex;
+  convex.kind = HSimScanHead::Kind::Convex;
+  convex.radiusMm = 40.0;
+  convex.lineAngle = 0.004;
+  phantom.SetHead(convex);
+  std::vector<uint8_t> ours(kFrameBytes), before(kFrameBytes);
+  HSimRandom noise(3);
+  uint64_t frame = 0;
+  phantom.MakeColourFrame(ours.data(), 0.0, frame);  // the crossings made once, as on the first frame
+  benchratio::Alternate(
+      state, "colour frame", "colour sample places every frame",
+      [&] {
+        phantom.MakeColourFrame(ours.data(), static_cast<double>(frame) * 100.0, frame);
+        ++frame;
+        benchmark::DoNotOptimize(ours.data());
+      },
+      [&] {
+        ColourSampleBySample(phantom, before.data(), static_cast<double>(frame) * 100.0, noise);
+        benchmark::DoNotOptimize(before.data());
+      });
+}
+BENCHMARK(BM_ColourFrameBesideSampleBySample)->Iterations(200);
+
 }  // namespace
 
 BENCH_RATIO_MAIN({"echo path", "entry by entry", "echo path over a B frame / the entry loop", 0},
                  {"echo path", "copy of the frame", "echo path over a B frame / memcpy", 0},
                  {"receiver noise", "noise sample by sample", "B frame noise / sample by sample", 0},
-                 {"noisy echo", "two logarithms a sample", "16 M lines' samples / with the logarithms", 0})
+                 {"noisy echo", "two logarithms a sample", "16 M lines' samples / with the logarithms", 0},
+                 {"colour frame", "colour sample places every frame", "convex colour frame / places every frame", 0})

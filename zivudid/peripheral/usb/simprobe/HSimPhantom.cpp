@@ -171,6 +171,7 @@ bool HSimPhantom::SetDiastolicFloor(double ms) {
 
 void HSimPhantom::SetHead(const HSimScanHead& head) {
   m_head = head;
+  m_crossing.stale = true;
   m_fieldStale = true;
 }
 
@@ -446,19 +447,45 @@ void HSimPhantom::AddReceiverNoise(uint8_t* out, const uint8_t* base, int32_t n,
   }
 }
 
-void HSimPhantom::MakeColourFrame(uint8_t* out, double timeMs, uint64_t frameSeed) const {
-  HSimRandom noise(m_seed ^ Mix(frameSeed * 31 + 7));
-  const double vmax = m_heart.PeakVelocity(timeMs);
+void HSimPhantom::MakeColourCrossing() const {
+  ColourCrossing& c = m_crossing;
+  c.first.assign(kLines + 1, 0);
+  c.inside.clear();
+  c.r.clear();
+  c.towards.assign(kLines, 0.0);
   for (int32_t i = 0; i < kLines; ++i) {
-    uint8_t* line = out + i * kLineBytes;
-    const double angle = m_head.LineAngle(i);
+    c.first[static_cast<size_t>(i)] = static_cast<int32_t>(c.inside.size());
+    c.towards[static_cast<size_t>(i)] = FlowTowardsFace(1.0, m_head.LineAngle(i));
     for (int32_t k = 0; k < 256; ++k) {
       double x, z;
       m_head.Point(i, k * m_colourSampleMm, x, z);
       const double r = VesselDistanceMm(x, z) / kVesselRadiusMm;
-      if (r < 1.0) {
+      if (r >= 1.0) continue;
+      c.inside.push_back(static_cast<uint8_t>(k));
+      c.r.push_back(r);
+    }
+  }
+  c.first[kLines] = static_cast<int32_t>(c.inside.size());
+  c.sampleMm = m_colourSampleMm;
+  c.stale = false;
+}
+
+void HSimPhantom::MakeColourFrame(uint8_t* out, double timeMs, uint64_t frameSeed) const {
+  if (m_crossing.stale || m_crossing.sampleMm != m_colourSampleMm) MakeColourCrossing();
+  const ColourCrossing& c = m_crossing;
+  HSimRandom noise(m_seed ^ Mix(frameSeed * 31 + 7));
+  const double vmax = m_heart.PeakVelocity(timeMs);
+  for (int32_t i = 0; i < kLines; ++i) {
+    uint8_t* line = out + i * kLineBytes;
+    // A flow of v is seen along the line as v times what a unit flow is.
+    const double towards = c.towards[static_cast<size_t>(i)];
+    int32_t next = c.first[static_cast<size_t>(i)];
+    const int32_t end = c.first[static_cast<size_t>(i) + 1];
+    for (int32_t k = 0; k < 256; ++k) {
+      if (next < end && c.inside[static_cast<size_t>(next)] == k) {
+        const double r = c.r[static_cast<size_t>(next++)];
         // Parabolic profile, seen along this line.
-        const double axial = FlowTowardsFace(vmax * (1.0 - r * r), angle) + 0.02 * noise.Gaussian();
+        const double axial = vmax * (1.0 - r * r) * towards + 0.02 * noise.Gaussian();
         const auto v = static_cast<int32_t>(std::lround(127.0 * Wrap(axial / kNyquistMs)));
         line[k] = static_cast<uint8_t>(0x7F - v);
         line[256 + k] = static_cast<uint8_t>(std::clamp(200.0 * (1.0 - 0.3 * r * r) + 10.0 * noise.Gaussian(), 4.0, 254.0));

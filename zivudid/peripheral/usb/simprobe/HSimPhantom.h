@@ -234,6 +234,21 @@ class HSimPhantom {
     double fade;
   };
   mutable std::vector<MSample> m_mSamples;
+  // Where the colour lines cross the vessel, made again for another head or
+  // colour sampling: line i's samples in the lumen are entries first[i] to
+  // first[i + 1] - 1 of inside (the sample) and r (its distance from the
+  // axis over the radius), and towards[i] is what the line sees of a unit
+  // flow. The sines and cosines of the sample places had been most of a
+  // colour frame's work.
+  struct ColourCrossing {
+    std::vector<int32_t> first;
+    std::vector<uint8_t> inside;
+    std::vector<double> r, towards;
+    double sampleMm = -1.0;
+    bool stale = true;
+  };
+  mutable ColourCrossing m_crossing;
+  void MakeColourCrossing() const;
   mutable int32_t m_mSamplesLine = -1;
   // One Doppler stream: its scatterer groups (each at a share of the axis's
   // velocity as the beam sees it, with its amplitude), the phases of the

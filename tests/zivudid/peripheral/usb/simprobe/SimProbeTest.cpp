@@ -88,6 +88,22 @@ TEST(SimPhantom, FramesFollowTheHeadAndSamplingSetBeforeThem) {
   c.MakeMLine(m2.data(), 10.0, 4);
   EXPECT_EQ(m1, m2);
   EXPECT_NE(m1, firstLine) << "not the first line's samples";
+  // Colour frames made before a new head or colour sampling: later ones as
+  // if the new one had been set first.
+  const double colourMm = Phantom::kDefaultColourSampleMm * 1.4;
+  std::vector<uint8_t> colourDirect(direct.size()), colourStepwise(direct.size());
+  Phantom d(9), e(9);
+  d.SetHead(convex);
+  ASSERT_TRUE(d.SetSampling(Phantom::kDefaultSampleMm, colourMm));
+  d.MakeColourFrame(colourDirect.data(), 120.0, 5);
+  e.MakeColourFrame(colourStepwise.data(), 120.0, 5);
+  const std::vector<uint8_t> linear = colourStepwise;
+  e.SetHead(convex);
+  e.MakeColourFrame(colourStepwise.data(), 120.0, 5);
+  EXPECT_NE(colourStepwise, linear) << "another head, other crossings of the vessel";
+  ASSERT_TRUE(e.SetSampling(Phantom::kDefaultSampleMm, colourMm));
+  e.MakeColourFrame(colourStepwise.data(), 120.0, 5);
+  EXPECT_EQ(colourStepwise, colourDirect);
 }
 
 // The receiver's noise over a line: each sample moves by -1..+2 from its
