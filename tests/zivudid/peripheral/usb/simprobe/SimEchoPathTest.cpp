@@ -87,6 +87,38 @@ TEST(SimEchoPath, SamplesPastTheWindowKeepTheDeepestEntryAndARewrittenTableTakes
   EXPECT_EQ(Applied(path, HSimEchoPath::Kind::M, {100, 255}), (std::vector<uint8_t>{100, 254}));
 }
 
+// Every sample takes the entry its depth falls in, s x 256 / span, and
+// samples past the span the deepest: checked over windows longer, shorter
+// and not dividing by the table, one after the other on one path, against
+// what each entry makes of each level (read through a window of exactly
+// the table's length, where sample e is entry e).
+TEST(SimEchoPath, EachSampleTakesTheEntryItsDepthFallsInAtEveryWindow) {
+  HSimEchoPath path;
+  for (uint32_t i = 0; i < HSimEchoPath::kEntries; ++i) {
+    const uint32_t gain = 300 + 37 * (i % 50), curve = 254 - (i * 7 + 3) % 200;
+    path.Write(HSimEchoPath::kGainAddress + 4 * i, gain | gain << 16);
+    path.Write(HSimEchoPath::kCurveAddress + 4 * i, curve | curve << 16);
+  }
+  constexpr int32_t kN = HSimEchoPath::kEntries;
+  const auto level = [](int32_t s) { return static_cast<uint8_t>((s * 41 + 5) % 255); };
+  std::vector<std::vector<uint8_t>> made(256);  // made[v][e]
+  for (int32_t v = 0; v < 256; ++v) made[static_cast<size_t>(v)] = Applied(path, HSimEchoPath::Kind::B, std::vector<uint8_t>(kN, static_cast<uint8_t>(v)));
+  struct Case {
+    int32_t count, span;
+  };
+  for (const Case& c : {Case{504, 504}, Case{512, 504}, Case{300, 100}, Case{512, 257}, Case{200, 255},
+                        Case{504, 512}, Case{40, 1000}, Case{512, 504}}) {
+    std::vector<uint8_t> echo(static_cast<size_t>(c.count));
+    for (int32_t s = 0; s < c.count; ++s) echo[static_cast<size_t>(s)] = level(s);
+    path.Apply(HSimEchoPath::Kind::B, echo.data(), c.count, c.span);
+    for (int32_t s = 0; s < c.count; ++s) {
+      const int32_t e = std::min(s * kN / c.span, kN - 1);
+      ASSERT_EQ(echo[static_cast<size_t>(s)], made[level(s)][static_cast<size_t>(e)])
+          << "count " << c.count << ", span " << c.span << ", sample " << s;
+    }
+  }
+}
+
 // Colour lines: a sample keeps its flow while its power times its depth's
 // threshold entry reaches the cut, else it is sent still (no velocity, the
 // noise floor's power); a table never written (all zeros) passes
