@@ -105,6 +105,12 @@ void HFeColorMode::Apply() {
     SendMail(HBTrapezia::kObjectId, HBTrapezia::kMailId, ParaOp::kSet, 0);
     SendMail(HBSteer::kObjectId, HBSteer::kMailId, ParaOp::kSet, 0);
   }
+  // The front end's colour-M type follows the kind (a reset to off where it
+  // never left off sends nothing).
+  if (m_values[kM].changed && m_values[kM].value != m_mApplied) {
+    m_mApplied = m_values[kM].value;
+    HFeParamFacade::SetCMPowerMode(m_mApplied);
+  }
 }
 
 void HFeColorMode::SendValue() {

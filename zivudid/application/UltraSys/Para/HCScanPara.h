@@ -69,4 +69,6 @@ class HFeColorMode : public HParameter {
   static bool Store(Value& v, int32_t wanted);
   // main, first (B), second (PW tissue), third (M): the record's order.
   std::array<Value, 4> m_values{};
+  // The colour-M kind the front end was last given.
+  int32_t m_mApplied = 0;
 };
