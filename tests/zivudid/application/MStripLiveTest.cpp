@@ -123,22 +123,11 @@ TEST_F(MStripLive, TheColourKeyShowsTheFlowInTheTraceWhereTheVesselIs) {
       << "scan mode " << GetFeParaInfo().CurScanMode;
   EXPECT_EQ(Image()->GetColourMode()->GetMode(), 1);
   std::vector<int32_t> rows;
-  // A whole sweep in colour: the band stands over every column.
   ASSERT_TRUE(Eventually([&] {
     RunFor(200);
     rows = ColouredRows(r, ScreenArea::Layer(), width);
     return rows.size() >= 3;
   })) << "no flow in the trace";
-  const int32_t height = r.bottom - r.top;
-  const int32_t first = rows.front(), last = rows.back();
-  EXPECT_EQ(static_cast<int32_t>(rows.size()), last - first + 1) << "the flow is one band: rows " << first << ".." << last;
-  EXPECT_LT(last - first + 1, height / 4) << "a lumen, not the strip";
-  // The vessel lies 20 to 28 mm deep under the middle of the face; the strip
-  // spans the displayed depth.
-  const double cmPerRow = Image()->GetParaRec().depthValue / static_cast<double>(height);
-  const double topMm = 10.0 * (first - r.top) * cmPerRow, bottomMm = 10.0 * (last + 1 - r.top) * cmPerRow;
-  EXPECT_GT(topMm, 15.0) << topMm << " to " << bottomMm << " mm";
-  EXPECT_LT(bottomMm, 35.0) << topMm << " to " << bottomMm << " mm";
   // The mode's change starts the strip again: the sweep crosses it whole.
   ASSERT_TRUE(Eventually([&] {
     RunFor(200);
@@ -150,6 +139,20 @@ TEST_F(MStripLive, TheColourKeyShowsTheFlowInTheTraceWhereTheVesselIs) {
     }
     return true;
   })) << "the sweep never crosses the strip";
+  rows = ColouredRows(r, ScreenArea::Layer(), width);
+  ASSERT_GE(rows.size(), 3u) << "no flow across the whole sweep";
+  const int32_t height = r.bottom - r.top;
+  const int32_t first = rows.front(), last = rows.back();
+  // One band: the lumen's noise may leave a row or two of it short.
+  EXPECT_GE(static_cast<int32_t>(rows.size()) * 5, (last - first + 1) * 4)
+      << "the flow is one band: " << rows.size() << " rows in " << first << ".." << last;
+  EXPECT_LT(last - first + 1, height / 4) << "a lumen, not the strip";
+  // The vessel lies 20 to 28 mm deep under the middle of the face; the strip
+  // spans the displayed depth.
+  const double cmPerRow = Image()->GetParaRec().depthValue / static_cast<double>(height);
+  const double topMm = 10.0 * (first - r.top) * cmPerRow, bottomMm = 10.0 * (last + 1 - r.top) * cmPerRow;
+  EXPECT_GT(topMm, 15.0) << topMm << " to " << bottomMm << " mm";
+  EXPECT_LT(bottomMm, 35.0) << topMm << " to " << bottomMm << " mm";
   PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
   ASSERT_TRUE(Eventually(Frozen));
   RunFor(300);

@@ -11,6 +11,7 @@
 
 #include "zivudid/application/UltraSys/FeCalc/FeProbeFixture.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
+#include "zivudid/application/UltraSys/Para/HCScanPara.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
 #include "zivudid/application/UltraSys/Para/HParaCtrl.h"
@@ -237,6 +238,51 @@ TEST_F(LiveParaTest, TheColourAndBProcessingParametersMoveWhatTheProbeReceives) 
     ASSERT_EQ(second.count(c.word), 1u);
     EXPECT_NE(first.at(c.word), second.at(c.word));
   }
+}
+
+// The colour focus follows where in the colour box its position puts it:
+// at the box's top and at its bottom the front end takes two entries of
+// the probe's colour focus row, and the colour transmit words the probe is
+// sent differ; the colour M scale reaches the front end as it is set.
+TEST_F(LiveParaTest, TheColourFocusPositionMovesTheFocusThePulsesAreSentWith) {
+  sender.SendMail(HParaCtrl::kScanModeId, HParaCtrl::kScanModeMail, ParaOp::kSet, 8);
+  const auto written = [&](int32_t object, int32_t mail, int32_t value) {
+    sim.TakeWriteLog();
+    sender.SendMail(object, mail, ParaOp::kSet, value);
+    std::map<uint32_t, uint32_t> last;
+    for (const HSimProbe::RegisterWrite& w : sim.TakeWriteLog()) last[w.address] = w.value;
+    return last;
+  };
+  constexpr int32_t kPosition = 3639, kPositionMail = 24408, kFocus = 3593, kFocusMail = 24377;
+  const std::map<uint32_t, uint32_t> top = written(kPosition, kPositionMail, 0);
+  EXPECT_FLOAT_EQ(info.C_FocusPosition_Rate, 0.0f);
+  const int32_t topEntry = info.CFocusNo;
+  EXPECT_EQ(sender.SendMail(kFocus, kFocusMail, ParaOp::kQuery, 0), topEntry) << "the parameter is what was sent";
+  const auto* depths = reinterpret_cast<const float*>(sender.SendMail(kFocus, HCFocus::kTableMail, 0, 0));
+  ASSERT_NE(depths, nullptr);
+  EXPECT_EQ(topEntry, HCFocus::NearestEntry(depths, 0.0f)) << "the entry nearest the box's top";
+  const std::map<uint32_t, uint32_t> bottom = written(kPosition, kPositionMail, 10);
+  EXPECT_FLOAT_EQ(info.C_FocusPosition_Rate, 1.0f);
+  EXPECT_GT(info.CFocusNo, topEntry) << "a deeper focus entry for the box's bottom";
+  int32_t moved = 0;
+  for (const auto& [address, value] : bottom)
+    if (top.count(address) && top.at(address) != value) ++moved;
+  EXPECT_GT(moved, 0) << "no colour transmit word follows the focus";
+
+  written(kPosition, kPositionMail, 7);
+  EXPECT_FLOAT_EQ(info.C_FocusPosition_Rate, 0.7f);
+  EXPECT_FLOAT_EQ(*reinterpret_cast<const float*>(sender.SendMail(kPosition, kPositionMail, ParaOp::kQueryAlt, 0)), 0.7f);
+  char* text = HCFocusPosScale::UToStr(7);
+  EXPECT_STREQ(text, "70%");
+  delete[] text;
+
+  sender.SendMail(3712, 24489, ParaOp::kSet, 12);
+  EXPECT_EQ(info.CM_Scale_Level, 12);
+  // New limits below the value hold it at the new maximum.
+  sender.SendMail(3712, 24465, 0, (8 << 16) | 2);
+  EXPECT_EQ(info.CM_Scale_Level, 8);
+  sender.SendMail(3712, 24465, 0, (1 << 16) | 2);
+  EXPECT_EQ(sender.SendMail(3712, 24489, ParaOp::kQuery, 0), 8) << "limits upside down are refused";
 }
 
 }  // namespace
