@@ -9,6 +9,7 @@
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 class HCScanPara : public HObject {
  public:
@@ -110,9 +111,9 @@ class HCMScanPara : public HObject {
 
 class HCMScale : public HDataParameter {
  public:
-  static constexpr int32_t kObjectId = 3712, kMailId = 24489, kTargetMailId = 2013;
+  static constexpr int32_t kObjectId = COLOUR_M_SCALE_ID, kMailId = COLOUR_M_SCALE_MAIL, kTargetMailId = 2013;
   // New limits: maximum in the high 16 bits of the data, minimum in the low.
-  static constexpr int32_t kLimitsMail = 24465;
+  static constexpr int32_t kLimitsMail = COLOUR_SCALE_MAIL_LIMITS;
   explicit HCMScale(HObject* parent, int32_t id = kObjectId);
   bool IsOwnMail(int32_t mailId) const override { return mailId == GetMailId() || mailId == kLimitsMail; }
   void OnMail(HMessage& record) override;

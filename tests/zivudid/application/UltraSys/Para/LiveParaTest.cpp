@@ -28,6 +28,15 @@ namespace {
 
 class LiveParaTest : public FeProbeFixture {
  protected:
+  // The last value the probe was sent at each register address while the
+  // parameter took the value through its mail.
+  std::map<uint32_t, uint32_t> Written(int32_t object, int32_t mail, int32_t value) {
+    sim.TakeWriteLog();
+    sender.SendMail(object, mail, ParaOp::kSet, value);
+    std::map<uint32_t, uint32_t> last;
+    for (const HSimProbe::RegisterWrite& w : sim.TakeWriteLog()) last[w.address] = w.value;
+    return last;
+  }
   void SetUp() override {
     FeProbeFixture::SetUp();
     ctrl = std::make_unique<HParaCtrl>(nullptr);
@@ -199,13 +208,6 @@ TEST_F(LiveParaTest, TheColourAndBProcessingParametersMoveWhatTheProbeReceives) 
   constexpr uint32_t kApoStep51 = 0xA800 + 4 * 51;
   constexpr uint32_t kSuppression = HSimProbe::kCtrlBase + 4 * 62;
   sender.SendMail(HParaCtrl::kScanModeId, HParaCtrl::kScanModeMail, ParaOp::kSet, 8);
-  const auto written = [&](int32_t object, int32_t mail, int32_t value) {
-    sim.TakeWriteLog();
-    sender.SendMail(object, mail, ParaOp::kSet, value);
-    std::map<uint32_t, uint32_t> last;
-    for (const HSimProbe::RegisterWrite& w : sim.TakeWriteLog()) last[w.address] = w.value;
-    return last;
-  };
   const struct {
     const char* name;
     int32_t object, mail, from, to;
@@ -219,11 +221,11 @@ TEST_F(LiveParaTest, TheColourAndBProcessingParametersMoveWhatTheProbeReceives) 
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::map<uint32_t, uint32_t> first = written(c.object, c.mail, c.from);
+    const std::map<uint32_t, uint32_t> first = Written(c.object, c.mail, c.from);
     EXPECT_EQ(info.*c.field, c.from);
     const int32_t weight = info.B_FrameCorre;
     const HSimProbe::SequenceTiming before = sim.Timing();
-    const std::map<uint32_t, uint32_t> second = written(c.object, c.mail, c.to);
+    const std::map<uint32_t, uint32_t> second = Written(c.object, c.mail, c.to);
     EXPECT_EQ(info.*c.field, c.to);
     if (c.field == &FeParaInfo::PacketSize_Level) {
       EXPECT_LT(sim.Timing().ticks, before.ticks) << "a smaller ensemble fires fewer colour pulses";
@@ -246,22 +248,15 @@ TEST_F(LiveParaTest, TheColourAndBProcessingParametersMoveWhatTheProbeReceives) 
 // sent differ; the colour M scale reaches the front end as it is set.
 TEST_F(LiveParaTest, TheColourFocusPositionMovesTheFocusThePulsesAreSentWith) {
   sender.SendMail(HParaCtrl::kScanModeId, HParaCtrl::kScanModeMail, ParaOp::kSet, 8);
-  const auto written = [&](int32_t object, int32_t mail, int32_t value) {
-    sim.TakeWriteLog();
-    sender.SendMail(object, mail, ParaOp::kSet, value);
-    std::map<uint32_t, uint32_t> last;
-    for (const HSimProbe::RegisterWrite& w : sim.TakeWriteLog()) last[w.address] = w.value;
-    return last;
-  };
   constexpr int32_t kPosition = 3639, kPositionMail = 24408, kFocus = 3593, kFocusMail = 24377;
-  const std::map<uint32_t, uint32_t> top = written(kPosition, kPositionMail, 0);
+  const std::map<uint32_t, uint32_t> top = Written(kPosition, kPositionMail, 0);
   EXPECT_FLOAT_EQ(info.C_FocusPosition_Rate, 0.0f);
   const int32_t topEntry = info.CFocusNo;
   EXPECT_EQ(sender.SendMail(kFocus, kFocusMail, ParaOp::kQuery, 0), topEntry) << "the parameter is what was sent";
   const auto* depths = reinterpret_cast<const float*>(sender.SendMail(kFocus, HCFocus::kTableMail, 0, 0));
   ASSERT_NE(depths, nullptr);
   EXPECT_EQ(topEntry, HCFocus::NearestEntry(depths, 0.0f)) << "the entry nearest the box's top";
-  const std::map<uint32_t, uint32_t> bottom = written(kPosition, kPositionMail, 10);
+  const std::map<uint32_t, uint32_t> bottom = Written(kPosition, kPositionMail, 10);
   EXPECT_FLOAT_EQ(info.C_FocusPosition_Rate, 1.0f);
   EXPECT_GT(info.CFocusNo, topEntry) << "a deeper focus entry for the box's bottom";
   int32_t moved = 0;
@@ -269,7 +264,7 @@ TEST_F(LiveParaTest, TheColourFocusPositionMovesTheFocusThePulsesAreSentWith) {
     if (top.count(address) && top.at(address) != value) ++moved;
   EXPECT_GT(moved, 0) << "no colour transmit word follows the focus";
 
-  written(kPosition, kPositionMail, 7);
+  Written(kPosition, kPositionMail, 7);
   EXPECT_FLOAT_EQ(info.C_FocusPosition_Rate, 0.7f);
   EXPECT_FLOAT_EQ(*reinterpret_cast<const float*>(sender.SendMail(kPosition, kPositionMail, ParaOp::kQueryAlt, 0)), 0.7f);
   char* text = HCFocusPosScale::UToStr(7);
