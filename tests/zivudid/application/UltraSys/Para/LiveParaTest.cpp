@@ -280,4 +280,20 @@ TEST_F(LiveParaTest, TheColourFocusPositionMovesTheFocusThePulsesAreSentWith) {
   EXPECT_EQ(sender.SendMail(3712, 24489, ParaOp::kQuery, 0), 8) << "limits upside down are refused";
 }
 
+// The high-PRF switch reaches the front end in PW with B: on, the front end
+// computes the high-PRF gate and the probe is sent other Doppler words; a
+// step by a count of three is still one step.
+TEST_F(LiveParaTest, TheHighPrfSwitchChangesWhatThePwScanIsSent) {
+  constexpr int32_t kSwitch = 3649, kSwitchMail = 24420;
+  sender.SendMail(HParaCtrl::kScanModeId, HParaCtrl::kScanModeMail, ParaOp::kSet, 7);
+  const std::map<uint32_t, uint32_t> off = Written(kSwitch, kSwitchMail, 0);
+  EXPECT_EQ(info.HighPrf, 0);
+  const std::map<uint32_t, uint32_t> on = Written(kSwitch, kSwitchMail, 1);
+  EXPECT_EQ(info.HighPrf, 1);
+  EXPECT_FALSE(on.empty()) << "nothing sent for the switch";
+  sender.SendMail(kSwitch, kSwitchMail, ParaOp::kStepUpBy, 3);
+  EXPECT_EQ(info.HighPrf, 0) << "one step, wrapping to off";
+  EXPECT_EQ(sender.SendMail(kSwitch, kSwitchMail, ParaOp::kQuery, 0), 0);
+}
+
 }  // namespace
