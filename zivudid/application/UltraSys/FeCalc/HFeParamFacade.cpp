@@ -293,7 +293,9 @@ void HFeParamFacade::SetMGain(int32_t index) {
 void HFeParamFacade::SetMDynamic(int32_t db) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetMDynamicRange(db);
 }
-void HFeParamFacade::SetMLineCorr(int32_t level) { HFeImgFacade::GetInstance().SetMLineCorre(level); }
+void HFeParamFacade::SetMLineCorr(int32_t level) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetMLineCorre(level);
+}
 // Each level lengthens the spectrum's analysis window: finer in velocity,
 // coarser in time (neighbouring lines share more of their samples).
 void HFeParamFacade::SetPwResolution(int32_t level) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "zivudid/application/UltraSys/FeCalc/HFeImgFacade.h"
+#include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HMemSimIO.h"
@@ -75,6 +76,14 @@ void HFeParamCalc::SetCFocus(int32_t index) {
   UpdateCDownSampleCoef();
   UpdateCAtgc();
 }
+
+void HFeParamCalc::SetMLineCorre(int32_t level) {
+  m_mLineCorreLevel = level;
+  UpdateMLineCorre();
+  RefreshDump();
+}
+
+void HFeParamCalc::UpdateMLineCorre() { HFeImgFacade::GetInstance().SetMLineCorre(PodGetBAvgByte(m_mLineCorreLevel)); }
 
 void HFeParamCalc::SetCLogLevel(int32_t level) {
   m_cLogLevel = level;

@@ -18,8 +18,10 @@
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HScanSequence.h"
+#include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 #include "zivudid/application/UltraSys/probedata/PodFixture.h"
 #include "zivudid/application/periapp/usbprobe/HUsbProbeMng.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
@@ -294,6 +296,21 @@ TEST_F(LiveParaTest, TheHighPrfSwitchChangesWhatThePwScanIsSent) {
   sender.SendMail(kSwitch, kSwitchMail, ParaOp::kStepUpBy, 3);
   EXPECT_EQ(info.HighPrf, 0) << "one step, wrapping to off";
   EXPECT_EQ(sender.SendMail(kSwitch, kSwitchMail, ParaOp::kQuery, 0), 0);
+}
+
+// The M line correlation's levels give the M lines' smoothing weight the
+// probe's persistence byte of each level, which the M package processor
+// weighs each line against the one before with.
+TEST_F(LiveParaTest, TheMLineCorrelationIsTheProbesPersistenceByteOfItsLevel) {
+  sender.SendMail(HParaCtrl::kScanModeId, HParaCtrl::kScanModeMail, ParaOp::kSet, 9);
+  std::vector<int32_t> weights;
+  for (int32_t level : {4, 0, 1, 2, 3}) {
+    sender.SendMail(3601, 24386, ParaOp::kSet, level);
+    weights.push_back(HFeImgParam::GetInstance().m_M.LineCoefft);
+    EXPECT_EQ(weights.back(), PodGetBAvgByte(level)) << "level " << level;
+  }
+  EXPECT_NE(*std::min_element(weights.begin(), weights.end()), *std::max_element(weights.begin(), weights.end()))
+      << "every level smooths alike";
 }
 
 }  // namespace
