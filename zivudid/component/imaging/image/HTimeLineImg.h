@@ -96,7 +96,7 @@ class HTimeLineRecImg : public HTimeLineImg, public HFeParaReceiver {
 class HDTimeMark;
 class HMGrayMap;
 
-// The colour part of an M image (local id 16427): the colour M mode the
+// The colour side of an M image (local id 16427): the colour M mode the
 // image shows (0 none, 1 colour flow, 3 tissue velocity), handed to the
 // engine's colour M record of the image's trace with the stretch of the
 // colour box and the priority over the echo.

@@ -63,7 +63,7 @@ struct HRealMImgBePara {
   uint16_t DynaRangeCoef[256];
 };
 
-// The colour part of an M strip, one beside each M record: which colour
+// The colour side of an M strip, one beside each M record: which colour
 // the strip shows (rendering mode 0 velocity; other values none), the
 // colour bar the flow codes are shown through (its first 256 entries, the
 // codes as the 2-D picture has them: 0x80 to 0xBF away from the probe,
