@@ -499,9 +499,8 @@ void HSimPhantom::MakeColourFrame(uint8_t* out, double timeMs, uint64_t frameSee
 
 double HSimPhantom::WallDepthMm(double timeMs) const { return 45.0 - 6.0 * m_heart.Contraction(timeMs); }
 
-void HSimPhantom::MakeMLine(uint8_t* out, double timeMs, uint64_t lineSeed) const {
+void HSimPhantom::EnsureMSamples() const {
   EnsureField();
-  HSimRandom noise(m_seed ^ Mix(lineSeed * 131 + 3));
   const int32_t centre = m_mLine;
   if (m_mSamplesLine != centre) {
     m_mSamples.resize(kLineBytes);
@@ -517,9 +516,30 @@ void HSimPhantom::MakeMLine(uint8_t* out, double timeMs, uint64_t lineSeed) cons
       // a millimetre at their ends: a line beside them shows still tissue.
       m.reach = std::clamp(x - (kWallLeftMm - 1.0), 0.0, 1.0) * std::clamp(kWallRightMm + 1.0 - x, 0.0, 1.0);
       m.fade = std::pow(10.0, -kAttenuationDbPerMm * along / 20.0);
+      m.vessel = VesselDistanceMm(x, z) / kVesselRadiusMm;
     }
     m_mSamplesLine = centre;
   }
+}
+
+void HSimPhantom::MakeColourMLine(uint8_t* out, double timeMs, uint64_t lineSeed) const {
+  EnsureMSamples();
+  HSimRandom noise(m_seed ^ Mix(lineSeed * 151 + 11));
+  const double vmax = m_heart.PeakVelocity(timeMs);
+  const double angle = m_head.LineAngle(m_mLine);
+  for (int32_t j = 0; j < kLineBytes; ++j) {
+    const double r = m_mSamples[static_cast<size_t>(j)].vessel;
+    out[j] = 0x7F;
+    if (r >= 1.0) continue;
+    // The colour frame's parabolic profile, seen along the M line.
+    const double axial = FlowTowardsFace(vmax * (1.0 - r * r), angle) + 0.02 * noise.Gaussian();
+    out[j] = static_cast<uint8_t>(0x7F - std::lround(127.0 * Wrap(axial / kNyquistMs)));
+  }
+}
+
+void HSimPhantom::MakeMLine(uint8_t* out, double timeMs, uint64_t lineSeed) const {
+  EnsureMSamples();
+  HSimRandom noise(m_seed ^ Mix(lineSeed * 131 + 3));
   const double wall = WallDepthMm(timeMs);
   const double septum = wall + 12.0 + 3.0 * m_heart.Contraction(timeMs);
   for (int32_t j = 0; j < kLineBytes; ++j) {

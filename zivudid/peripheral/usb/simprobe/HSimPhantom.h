@@ -165,6 +165,10 @@ class HSimPhantom {
   // moving with the heart where the line crosses it; its samples lie as a
   // B line's do.
   void MakeMLine(uint8_t* out, double timeMs, uint64_t lineSeed) const;
+  // The flow along the same M line at the same moment, one velocity byte
+  // per sample coded as the colour frame's (0x7F still, 0x7F less the
+  // velocity towards the face where blood runs), for colour M.
+  void MakeColourMLine(uint8_t* out, double timeMs, uint64_t lineSeed) const;
   // The Doppler beam PW and CW listen along: straight down the middle with
   // the gate round the vessel and 5 MHz until it is set. A beam whose
   // numbers are not finite, or whose gate or frequency is not positive, is
@@ -232,7 +236,10 @@ class HSimPhantom {
     double tissue;
     double reach;
     double fade;
+    // Distance from the vessel's axis over its radius (below 1: blood).
+    double vessel;
   };
+  void EnsureMSamples() const;
   mutable std::vector<MSample> m_mSamples;
   // Where the colour lines cross the vessel, made again for another head or
   // colour sampling: line i's samples in the lumen are entries first[i] to

@@ -272,6 +272,9 @@ class HSimProbe : public HUsbTransport {
   static void HalveEcho(uint8_t* frame);
   // The front end's depth gain and grey curve over each line of a B frame.
   void ApplyEchoPathLocked(uint8_t* frame) const;
+  // The time-line block of M lines (or, for colour M, of the flow along
+  // the same lines) at the current block index.
+  void MakeMBlockLocked(int32_t linePeriodUs, bool flow);
   int32_t ReadMemoryLocked(uint32_t address, uint8_t* out, int32_t length);
   void WriteMemoryLocked(uint32_t address, const uint8_t* data, int32_t length);
   void StampFrameLocked(uint8_t* frame, uint32_t counter);
@@ -329,6 +332,8 @@ class HSimProbe : public HUsbTransport {
   bool m_bPending = false;
   bool m_cPending = false;
   bool m_tlPending = false;
+  // Colour M: the flow block went out, its M block is to follow at once.
+  bool m_mBlockDue = false;
   bool m_framesMadeOnce = false;
   bool m_framesInColour = false;
   int32_t m_trimmedSamples = HSimPhantom::kSamples;  // the window the B frame was last cut to

@@ -612,6 +612,39 @@ TEST_F(ConvexSimProbeTest, EchoesLieAtTheDepthsItsSampleRateGivesFromTheFace) {
 // CW has no pulses: the probe samples CW at the rate whose period (in 40-MHz
 // ticks) the front end writes where a pulsed mode's Zivudid period goes, and
 // at its own rate while none is written. Blocks of 256 samples come at it.
+// B with colour M and M: each block of flow along the M line (tagged in its
+// first two samples) comes right before the M block of the same moments;
+// the flow is still (0x7F) outside the vessel and moves inside it.
+TEST_F(SimProbeTest, ColourMSendsTheFlowAlongTheMLineBeforeEachMBlock) {
+  WriteWord(0x1FC00 + 4 * 1, 20);
+  WriteWord(0x1FC00 + 4 * 15, 5);
+  std::vector<std::vector<uint8_t>> blocks;
+  for (int32_t step = 0; step < 400 && blocks.size() < 6; ++step) {
+    clock.Advance(1);
+    std::vector<uint8_t> out;
+    while ((Status() & 2) && blocks.size() < 6) {
+      Read(0x60000, out, HSimProbe::kMBlockBytes);
+      blocks.emplace_back(out.begin() + 2048, out.begin() + 2048 + HSimProbe::kMBlockBytes);
+    }
+  }
+  ASSERT_EQ(blocks.size(), 6u);
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    const bool flow = i % 2 == 0;
+    EXPECT_EQ(blocks[i][0], flow ? kFlowBlockTag[0] : 0) << i;
+    EXPECT_EQ(blocks[i][1], flow ? kFlowBlockTag[1] : 0) << i;
+  }
+  // The first line of a flow block: still in front of the vessel, moving in it.
+  int32_t moving = 0, stillBefore = 0;
+  for (int32_t j = 2; j < 512; ++j) {
+    if (blocks[0][j] != 0x7F) ++moving;
+    else if (moving == 0) ++stillBefore;
+  }
+  EXPECT_GT(moving, 10) << "no flow where the M line crosses the vessel";
+  EXPECT_GT(stillBefore, 50) << "flow before the vessel";
+  WriteWord(0x1FC00 + 4 * 15, 4);
+  Status();
+}
+
 TEST_F(SimProbeTest, CwBlocksComeAtTheSampleRateTheSequenceSets) {
   struct Case {
     uint32_t ticks;
