@@ -91,11 +91,19 @@ void HSimEchoPath::Half::SetCurve(size_t i, uint32_t entry) {
   curveNonZero[i] = entry != 0;
 }
 
+void HSimEchoPath::SetTransmitLevels(int32_t levels) {
+  for (Half* h : {&m_b, &m_m}) {
+    if (h->transmitLevels == levels) continue;
+    h->transmitLevels = levels;
+    h->sentStale = true;
+  }
+}
+
 void HSimEchoPath::Half::MakeSent() const {
   for (size_t e = 0; e < kEntries; ++e) {
     const int32_t gain = gainEntries > 0 ? gainLevels[e] : 0;
     for (int32_t v = 0; v < 256; ++v) {
-      const uint8_t level = EchoLevel(v + gain);
+      const uint8_t level = EchoLevel(v + gain + (v > 0 ? transmitLevels : 0));
       sent[e][static_cast<size_t>(v)] = curveEntries > 0 ? curve[level] : level;
     }
   }

@@ -41,6 +41,11 @@ class HSimEchoPath {
   void Apply(Kind kind, uint8_t* echo, int32_t count, int32_t span) const;
   // One colour line: 256 velocity samples, then their 256 powers.
   void ApplyFlow(uint8_t* line) const;
+  // The echo levels the transmit voltage adds to every B and M echo
+  // against the default power's (an echo's amplitude follows the voltage
+  // the pulser fires with; no echo stays none).
+  void SetTransmitLevels(int32_t levels);
+  int32_t TransmitLevels() const { return m_b.transmitLevels; }
 
  private:
   struct Half {
@@ -48,6 +53,7 @@ class HSimEchoPath {
     std::array<uint8_t, kEntries> curve{};
     std::array<bool, kEntries> gainNonZero{}, curveNonZero{};
     int32_t gainEntries = 0, curveEntries = 0;  // the entries not zero
+    int32_t transmitLevels = 0;
     // Gain, clip and curve in one: the level sent for each depth entry and
     // echo level. The probe sends millions of samples a second, and this
     // runs while it holds its lock; it is made again after a table changes.
