@@ -361,8 +361,8 @@ class MeasureModeOnTouchScreen : public MeasureMode {
 // another item running, the pad's Distance takes the menu's place again.
 TEST_F(MeasureModeOnTouchScreen, ThePadsDistanceStartsTheMenusDistance) {
   // The pad opened and turned to its measurement page by touch while the
-  // picture runs; frozen, the review holds the pointer, so the page's
-  // button takes its press and release from the test itself.
+  // picture runs; frozen, the review holds the pointer, and a finger on the
+  // page's button still presses it.
   ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; }));
   auto* touch = dynamic_cast<HTouchManager*>(FindObjectById(TOUCH_KEYBOARD_MANAGER_ID));
   ASSERT_NE(touch, nullptr);
@@ -380,12 +380,7 @@ TEST_F(MeasureModeOnTouchScreen, ThePadsDistanceStartsTheMenusDistance) {
   ASSERT_TRUE(pad->IsPanelShown());
   auto* distance = Named<HMeasCmdButton>(pad->GetPage(1), "Distance");
   ASSERT_NE(distance, nullptr);
-  const auto press = [&] {
-    HMessage down, up;
-    distance->OnLButtonDown(down);
-    distance->OnLButtonUp(up);
-    Pump();
-  };
+  const auto press = [&] { Tap(distance); };
 
   HMeasManager* manager = Manager();
   ASSERT_EQ(manager->CurrentStateIndex(), HMeasManager::STATE_OFF);

@@ -243,6 +243,7 @@ void HDispModeContext::ClearFields() {
 
 void HDispModeContext::LoadDisplayDefaults() {
   m_res->ResetAllImages();
+  m_imagesReset = true;
   // A preset that does not answer (found flag stays 0) keeps the value.
   for (size_t i = 0; i < 4; ++i) {
     int32_t found = 0;
@@ -303,7 +304,13 @@ void HDispModeContext::EnterState() {
     RestartInMode(id);
   } else if (GetCurrentModeId() == kNullMode) {
     RestartInDefaultMode();
+  } else if (m_imagesReset) {
+    // The reload took every image out of its mode (a probe or exam switch
+    // keeps the mode): the mode takes its images again, so that the one it
+    // controls is current and reports what is shown for it.
+    Restart(GetCurrentModeId());
   }
+  m_imagesReset = false;
   // A return to live that the states did not hear of (a switch out of a
   // frozen system) reaches them as one.
   const int32_t frozen = IsFrozen() ? 1 : 0;

@@ -66,15 +66,21 @@ void HSimEchoPath::Apply(Kind kind, uint8_t* echo, int32_t count, int32_t span) 
 #if defined(__SSE2__)
   // The gain and the clip to 0..254 sixteen samples at a step (a saturating
   // pack to 0..255, then at most 254); the curve a look-up each.
+  // The supply's levels go to every echo that is not empty.
   const __m128i zero = _mm_setzero_si128(), top = _mm_set1_epi8(static_cast<char>(254));
+  const __m128i supply = _mm_set1_epi16(static_cast<int16_t>(h.transmitLevels));
   for (; s + 16 <= count; s += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(echo + s));
-    const __m128i lo = _mm_add_epi16(_mm_unpacklo_epi8(v, zero), _mm_loadu_si128(reinterpret_cast<const __m128i*>(gain + s)));
-    const __m128i hi = _mm_add_epi16(_mm_unpackhi_epi8(v, zero), _mm_loadu_si128(reinterpret_cast<const __m128i*>(gain + s + 8)));
+    const __m128i vlo = _mm_unpacklo_epi8(v, zero), vhi = _mm_unpackhi_epi8(v, zero);
+    const __m128i lo = _mm_add_epi16(_mm_add_epi16(vlo, _mm_and_si128(_mm_cmpgt_epi16(vlo, zero), supply)),
+                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(gain + s)));
+    const __m128i hi = _mm_add_epi16(_mm_add_epi16(vhi, _mm_and_si128(_mm_cmpgt_epi16(vhi, zero), supply)),
+                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(gain + s + 8)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(echo + s), _mm_min_epu8(_mm_packus_epi16(lo, hi), top));
   }
 #endif
-  for (int32_t i = s; i < count; ++i) echo[i] = EchoLevel(echo[i] + gain[i]);
+  for (int32_t i = s; i < count; ++i)
+    echo[i] = EchoLevel(echo[i] + gain[i] + (echo[i] > 0 ? h.transmitLevels : 0));
   if (!h.curveIsLevel)
     for (int32_t i = 0; i < count; ++i) echo[i] = h.sent[echo[i]];
 }
@@ -114,3 +120,6 @@ void HSimEchoPath::Half::SetCurve(size_t i, uint32_t entry) {
   curveEntries += static_cast<int32_t>(entry != 0) - static_cast<int32_t>(curveNonZero[i]);
   curveNonZero[i] = entry != 0;
 }
+
+void HSimEchoPath::SetTransmitLevels(int32_t levels) { m_b.transmitLevels = m_m.transmitLevels = levels; }
+

@@ -42,6 +42,11 @@ class HSimEchoPath {
   void Apply(Kind kind, uint8_t* echo, int32_t count, int32_t span) const;
   // One colour line: 256 velocity samples, then their 256 powers.
   void ApplyFlow(uint8_t* line) const;
+  // The echo levels the transmit voltage adds to every B and M echo
+  // against the default power's (an echo's amplitude follows the voltage
+  // the pulser fires with; no echo stays none).
+  void SetTransmitLevels(int32_t levels);
+  int32_t TransmitLevels() const { return m_b.transmitLevels; }
 
  private:
   struct Half {
@@ -60,6 +65,8 @@ class HSimEchoPath {
     mutable std::array<uint8_t, 256> sent{};
     mutable bool curveIsLevel = true;
     mutable bool stale = true;
+    // Echo levels every echo that is not empty gains from the pulser supply.
+    int32_t transmitLevels = 0;
     void SetGain(size_t i, uint32_t entry);
     void SetCurve(size_t i, uint32_t entry);
     void Prepare(int32_t count, int32_t span) const;

@@ -342,6 +342,13 @@ int32_t HSimProbe::SweepSlices() {
   return m_volume ? m_volume->SlicesPerSweep() : 0;
 }
 
+int32_t HSimProbe::SupplyLevels(uint32_t word) {
+  const uint32_t code = (word >> 8) & 0xFF;
+  if (code == 0) return 0;
+  const double db = 20.0 * std::log10(static_cast<double>(code) / kDefaultSupplyCode);
+  return static_cast<int32_t>(std::lround(db * HSimEchoPath::kLevelsPerDb));
+}
+
 void HSimProbe::WriteMemoryLocked(uint32_t address, const uint8_t* data, int32_t length) {
   bool timing = false;
   for (int32_t w = 0; w + 4 <= length; w += 4) {
@@ -350,6 +357,11 @@ void HSimProbe::WriteMemoryLocked(uint32_t address, const uint8_t* data, int32_t
     // A new gain or curve changes every frame from now on, repeated or not.
     if (m_echo.Write(a, v)) m_framesMadeOnce = false;
     if (a >= kRegisterBase && a < kRegisterBase + 4 * kRegisters) m_registers[(a - kRegisterBase) / 4] = v;
+    if (a == kRegisterBase + 4 * kSupplyRegister) {
+      // The pulser's supply: the echoes follow the voltage it fires with.
+      m_echo.SetTransmitLevels(SupplyLevels(v));
+      m_framesMadeOnce = false;
+    }
     if (a >= kTxCodeBase && a < kTxCodeBase + 4 * m_txCodes.size()) {
       m_txCodes[(a - kTxCodeBase) / 4] = v;
       timing = true;

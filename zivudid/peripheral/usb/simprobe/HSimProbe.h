@@ -89,6 +89,14 @@ class HSimProbe : public HUsbTransport {
   // first line in sixteenths, high and low half) and the point range (last
   // and first sample). The sweep is planned from them at each volume start.
   static constexpr int32_t kVolumeMotorRegister = 10;
+  // The pulser's supply (link register 14): the voltage times 1.25 in bits
+  // 8 to 15. The echoes are as loud as the phantom makes them at the
+  // supply's floor of 30 V, which the default acoustic power gives, and
+  // follow the voltage above it (an echo's amplitude is the pulse's).
+  static constexpr int32_t kSupplyRegister = 14;
+  static constexpr double kDefaultSupplyCode = 37;  // 30 V
+  // The echo levels a supply word adds (0 for a word never written).
+  static int32_t SupplyLevels(uint32_t word);
   static constexpr int32_t kVolumeLineRangeRegister = 11;
   static constexpr int32_t kVolumePointRangeRegister = 13;
 

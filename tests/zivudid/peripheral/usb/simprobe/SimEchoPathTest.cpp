@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "zivudid/peripheral/usb/simprobe/HSimEchoPath.h"
+#include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 
 namespace {
 
@@ -48,6 +49,30 @@ TEST(SimEchoPath, GainMovesTheLogSamplesByItsDecibelsAndClipsAtTheEchoRange) {
       EXPECT_EQ(out[0], c.shift > 0 ? c.shift : 0) << c.what << ": nothing below 0";
       EXPECT_EQ(out[2], c.shift > 0 ? 254 : 250 + c.shift) << c.what << ": 0xFF never an echo";
     }
+  }
+}
+
+// The pulser's supply word sets how loud the echoes come back: its volts
+// (times 1.25, bits 8 to 15) against the 30 V floor the default power gives,
+// in the echo's decibels, on top of the depth gain; no echo stays none.
+TEST(SimEchoPath, TheSupplyVoltageRaisesEveryEchoByItsDecibels) {
+  struct Case {
+    uint32_t word;
+    int32_t levels;
+    const char* what;
+  };
+  const Case cases[] = {{0, 0, "never written"},
+                        {37u << 8 | 0xB0, 0, "30 V, the default"},
+                        {62u << 8 | 0x90, 18, "50 V: +4.5 dB"},
+                        {75u << 8 | 0x80, 24, "60 V: +6.1 dB"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(HSimProbe::SupplyLevels(c.word), c.levels);
+    HSimEchoPath path;
+    WriteGain(path, 2048, 2048);  // +6 dB besides
+    path.SetTransmitLevels(HSimProbe::SupplyLevels(c.word));
+    for (auto kind : {HSimEchoPath::Kind::B, HSimEchoPath::Kind::M})
+      EXPECT_EQ(Applied(path, kind, {0, 100, 240}), (std::vector<uint8_t>{24, static_cast<uint8_t>(124 + c.levels), 254}));
   }
 }
 
