@@ -248,6 +248,7 @@ TEST_F(MenuPresetRoad, TheDialogOpensOnTheLiveProbesKind) {
   int32_t probeType = 0;
   std::string shown;
   std::vector<uint32_t> row, last;
+  std::chrono::steady_clock::time_point lastChange;
   HRect rowRect;
   SetupRoad::SetupUser user({
       [] { return SetupRoad::ClickSetupEntry("Menu Preset"); },
@@ -257,16 +258,24 @@ TEST_F(MenuPresetRoad, TheDialogOpensOnTheLiveProbesKind) {
         if (!combo || combo->GetCurSel() < 0) return false;
         probeType = Dialog()->GetProbeType();
         shown = combo->GetItemText(combo->GetCurSel());
-        // The label and the combo beside it, once two frames agree.
+        // The label and the combo beside it, once the frame has stood still
+        // for a quarter of a second. Two reads in a row were not enough: this
+        // step runs on idle mails, and two of them can come before the new
+        // dialog is first drawn, when the frame still shows the page before.
         rowRect = HRect(page->GetX() + 20, page->GetY() + 20, page->GetX() + 270, page->GetY() + 43);
         HFrameDevice* device = GetFrameDeviceRegistry().Get(0);
         if (!device) return false;
         std::vector<uint32_t> now(size_t(rowRect.Width()) * size_t(rowRect.Height()));
         device->ReadBlockEx(rowRect.left, rowRect.top, rowRect.Width(), rowRect.Height(), now.data(), rowRect.Width());
-        const bool same = now == last;
-        last = std::move(now);
-        if (same) row = last;
-        return same;
+        const auto at = std::chrono::steady_clock::now();
+        if (now != last) {
+          last = std::move(now);
+          lastChange = at;
+          return false;
+        }
+        if (at - lastChange < std::chrono::milliseconds(250)) return false;
+        row = last;
+        return true;
       },
       [] { return ClickDialogButton(HSoftKeyPlusMenuPresetDlgEx::kCancel); },
       [] { return !Dialog() && SetupRoad::ClickSetupEntry("Exit"); },
