@@ -156,6 +156,11 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
   virtual bool IsReadyAtStart() const { return false; }
   virtual void FillResults(std::vector<HRulerValue>& set) { (void)set; }
   virtual void FillFinalResults(std::vector<HRulerValue>& set) { FillResults(set); }
+  // Whether the last values reported while drawing stand as the result, so
+  // nothing is sent at the end: true unless the measurement asks for what
+  // only a finished shape gives (a grey-level curve, a volume) or is one
+  // of the grey-level methods.
+  virtual bool SkipsFinalResults() const;
   virtual void ShowInactive();
   // The drawers' shapes as an image file keeps them, in drawer order.
   virtual std::vector<std::unique_ptr<HShapePersistObject>> CreatePersistShapes() const;
@@ -187,6 +192,9 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
   // The values the method asks for, in its order (no value: NaN).
   std::vector<float> MethodValues(const HMeasResultSet& set, std::vector<int32_t>* units = nullptr) const;
   const std::string& GetHelpText() const { return m_help; }
+  // The controller that asked for this ruler while it lasts; none once it
+  // has gone (the ruler stays on the image after its controller).
+  HBasicControllerInterface* Controller() const { return m_controllerLink.expired() ? nullptr : m_controller; }
 
   // IShapeDrawerEventHandler
   void OnDrawerFinished() override;
@@ -230,10 +238,14 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
  private:
   bool HandleInput(HMessage& record);
   void SendResults(const std::vector<HRulerValue>& set);
+  // Whether every value of the set stands in the last reported set as it is.
+  bool AlreadyReported(const std::vector<HRulerValue>& set) const;
   void DrawCursor();
 
   HRulerView* m_view;
   HRulerStartInfo m_request;
+  HBasicControllerInterface* m_controller = nullptr;
+  std::weak_ptr<const void> m_controllerLink;
   HMeasResultSet m_results;
   std::string m_label;
   HShapeDrawer* m_drawer = nullptr;
