@@ -486,6 +486,15 @@ void HRuler::FinishMeasurement() {
   if (controller) controller->OnRulerFinished();
 }
 
+void SetRulerLineStep(const HRuler& ruler, HShapeDrawer& drawer) {
+  const float depth = ruler.GetDepthFigure();
+  const float s = ruler.GetMmPerPixel() > 0.0f ? ruler.GetMmPerPixel() : 1.0f;
+  const float gap = (depth < 5.0f ? 5.0f : 10.0f) / s - 0.5f;
+  // A gap past the widest a dash filter counts is no gap on the screen.
+  const auto n = static_cast<int32_t>(std::min(gap, static_cast<float>(INT16_MAX)));
+  drawer.SetDashPattern(2, n, 2);
+}
+
 HSingleShapeDrawerRuler::~HSingleShapeDrawerRuler() = default;
 
 void HRuler::ApplyCursorShapesTo(HShapeDrawer* drawer) const {
@@ -506,8 +515,7 @@ void HSingleShapeDrawerRuler::OnDrawerFinished() {
 HRulerLine::HRulerLine(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
     : HRulerLineBase(parent, view, request) {
   auto* drawer = new HBLineDrawer(this, Marks());
-  // The line rulers draw their line dashed: eight on, eight off.
-  drawer->SetDashPattern(8, 8, 1);
+  SetRulerLineStep(*this, *drawer);
   Install(drawer);
   ApplyKeepLineSetting();
 }
@@ -785,7 +793,7 @@ HRulerBiLine::HRulerBiLine(HObject* parent, HRulerView* view, const HRulerStartI
     : HMultipleShapeDrawerRuler(parent, view, request) {
   HBLineDrawer* lines[2] = {new HBLineDrawer(this, Marks()), new HBLineDrawer(this, Marks())};
   for (HBLineDrawer* line : lines) {
-    line->SetDashPattern(8, 8, 1);
+    SetRulerLineStep(*this, *line);
     // Both lines stay drawn: the angle is between them.
     line->SetKeepLine(true);
   }

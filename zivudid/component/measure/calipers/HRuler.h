@@ -75,6 +75,9 @@ class HRulerView {
     (void)levels;
     return false;
   }
+  // The depth the image is scanned to, in centimetres as the screen shows
+  // it; 0 when the view has none.
+  virtual float GetDepthFigure() { return 0.0f; }
   // The code of the display mode the image stands in; 0 when unknown.
   virtual int32_t GetDisplayModeCode() { return 0; }
   // Where lines measured from the view's own mark start (the first tick of
@@ -182,6 +185,7 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
   HPoint GetCursor() const { return m_cursor; }
   const HRect& GetRegion() const { return m_region; }
   float GetMmPerPixel() const { return m_mmPerPixel; }
+  float GetDepthFigure() const { return m_view ? m_view->GetDepthFigure() : 0.0f; }
   HShapeDrawer* GetDrawer() const { return m_drawer; }
   uint32_t GetMarkColor() const;
   void SetMarkColor(uint32_t colour);
@@ -266,6 +270,11 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
   bool m_nudgeOnce = true;
   bool m_nudgeDefault = true;
 };
+
+// The measured lines are dotted, the gaps between dots about 5 mm long on
+// an image scanned less than 5 cm deep and 10 mm on a deeper one, by the
+// image's scale (a pixel counted a millimetre without one).
+void SetRulerLineStep(const HRuler& ruler, HShapeDrawer& drawer);
 
 // A ruler with one drawer.
 class HSingleShapeDrawerRuler : public HRuler {

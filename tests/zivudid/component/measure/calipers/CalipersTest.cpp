@@ -41,9 +41,11 @@ class FixedView : public HRulerView {
  public:
   HRect region{20, 10, 180, 140};
   float scale = 0.1f;
+  float depth = 0.0f;
   int finished = 0;
   HRect GetImageRegion() override { return region; }
   float GetMmPerPixel() override { return scale; }
+  float GetDepthFigure() override { return depth; }
   void OnRulerFinished(HRuler*) override { ++finished; }
 };
 
@@ -218,7 +220,8 @@ TEST_F(Calipers, TheLineRulerMeasuresTheLineByTheImagesScaleAndLeavesItsMarksIna
   EXPECT_EQ(ruler->GetMarkColor(), kInactive);
   EXPECT_EQ(Px(HPoint(40, 30)), kInactive) << "start mark";
   EXPECT_EQ(Px(HPoint(100, 110)), kInactive) << "end mark";
-  EXPECT_EQ(Px(HPoint(43, 34)), kInactive) << "the dashed line's first dash";
+  EXPECT_EQ(Px(HPoint(41, 31)), kInactive) << "the dotted line's first dot";
+  EXPECT_NE(Px(HPoint(43, 34)), kInactive) << "then the gap of about 5 mm";
   const size_t reported = listener.values.size();
   ruler->MoveTo(120, 120);
   ruler->SetPoint(120, 120);
@@ -527,6 +530,35 @@ TEST_F(Calipers, TheFinalSetIsSentOnlyWhenItHoldsWhatTheDrawingReportsDidNot) {
     EXPECT_EQ(static_cast<size_t>(std::count(log.events.begin(), log.events.end(), "results")), c.sets);
     ASSERT_FALSE(log.lastSet.empty());
     EXPECT_FLOAT_EQ(log.lastSet.front(), c.distance);
+  }
+}
+
+// The measured line is dotted: two pixels drawn, then a gap of about 5 mm
+// on an image less than 5 cm deep and 10 mm on a deeper one, by the
+// image's scale; an image without a scale counts a pixel a millimetre.
+TEST_F(Calipers, TheLinesDotsStandAboutFiveOrTenMillimetresApartByTheImagesDepth) {
+  const struct {
+    float depth, scale;
+    int32_t gap;  // pixels skipped between dots
+  } cases[] = {{4.5f, 0.2f, 24}, {12.0f, 0.2f, 49}, {5.0f, 0.25f, 39}, {4.9f, 0.25f, 19}, {0.0f, 0.0f, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.depth << " cm at " << c.scale << " mm");
+    view.depth = c.depth;
+    view.scale = c.scale;
+    std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, &view, Request(1)));
+    ASSERT_NE(ruler, nullptr);
+    ruler->MoveTo(25, 50);
+    ruler->SetPoint(25, 50);
+    ruler->MoveTo(175, 50);
+    std::vector<int32_t> starts;  // where each dot begins along the line, off its end marks
+    bool lit = false;
+    for (int32_t x = 35; x < 165; ++x) {
+      const bool on = Px(HPoint(x, 50)) == kActive;
+      if (on && !lit) starts.push_back(x);
+      lit = on;
+    }
+    ASSERT_GE(starts.size(), 2u);
+    for (size_t i = 1; i < starts.size(); ++i) EXPECT_EQ(starts[i] - starts[i - 1], 2 + c.gap) << starts[i];
   }
 }
 
