@@ -1082,7 +1082,8 @@ TEST_F(MeasureModeWithProbe, TheTrackballPlacesADistanceMeasuredByTheImagesPixel
   ASSERT_NE(frame, nullptr);
   HMsgManager::Instance()->GetScreen()->Repaint();
   EXPECT_EQ(frame->GetPixel(start.x, start.y) & 0xFFFFFF, inactive) << "the start mark";
-  EXPECT_EQ(frame->GetPixel(end.x, end.y) & 0xFFFFFF, inactive) << "the end mark";
+  // The dotted line need not end on a dot: the mark's arm, beside its centre.
+  EXPECT_EQ(frame->GetPixel(end.x - 3, end.y) & 0xFFFFFF, inactive) << "the end mark";
   ASSERT_TRUE(Eventually([&] { return layer->GetCaliper() && layer->GetCaliper() != ruler; }))
       << "the next distance starts by itself";
 
