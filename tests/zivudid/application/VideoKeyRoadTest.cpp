@@ -21,6 +21,12 @@
 #include "zivudid/application/preset/HPeripheralPresets.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/application/Gui/HMultiButtonResManager.h"
+#include "zivudid/component/patient/HExamState.h"
+#include "zivudid/component/patient/HPatientManager.h"
+#include "zivudid/component/patient/HPatientRecord.h"
+#include "zivudid/framework/widgets/HMenuResManager.h"
+#include "zivudid/framework/widgets/HMenuSpecs.h"
 
 namespace {
 
@@ -127,6 +133,72 @@ TEST_F(VideoKeyRoad, WithTheVcrTheKeyWaitsForTheRecordersStatusAndReplays) {
   EXPECT_FALSE(control->ReplayStopped());
   PostUiInput(VIDEO_KEY_FUNC, UI_CLICK, 0);
   ASSERT_TRUE(WithTicks([&] { return !Running() && control->ReplayStopped(); }));
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+// The recorder's record item and its title item in the running program
+// with the DVR on the simulated recorder: the record item waits for the
+// recorder's answer, names the title after the current exam's patient and
+// records; the recorder's reply brings the record menu and its soft keys;
+// the title item from that menu names the title again and records.
+TEST_F(VideoKeyRoad, TheRecordAndTitleItemsNameTheTitleAfterThePatientAndRecord) {
+  std::vector<uint8_t> record(kPeriPresetSize, 0);
+  HObject asker;
+  asker.SendMail(PRINTER_STORE_ID, MAIL_PERI_GET, 15, reinterpret_cast<intptr_t>(record.data()));
+  const int32_t dvr = 1;
+  std::memcpy(record.data() + PERI_CURRENT_RECORDER, &dvr, 4);
+  asker.SendMail(PRINTER_STORE_ID, MAIL_PERI_STORE, 6, reinterpret_cast<intptr_t>(record.data()));
+  asker.PostMail(MAIL_BROADCAST, LOOP_MAIL_RECONFIGURE, 0, 1);
+  ASSERT_TRUE(Eventually([] { return dynamic_cast<Hdvr*>(FindObjectById(Hdvr::kId)) != nullptr; }));
+  auto* control = dynamic_cast<Hdvr*>(FindObjectById(Hdvr::kId));
+  HPatientRecord patient;
+  patient.basic->TAG_PatientID = "VET-0082";
+  patient.basic->TAG_PatientsLastName = "Rex";
+  patient.basic->TAG_PatientsFirstName = "Andr\xE9";
+  ASSERT_TRUE(HPatientManager::Instance()->NewExam(&patient, &boxes, nullptr, EXAM_OP_NEW));
+  // The titles the recorder was given (set item 26) and its record commands.
+  size_t seen = HSimRecorder::Instance().Received().size();
+  std::vector<std::string> titles;
+  int records = 0;
+  auto take = [&] {
+    const auto frames = HSimRecorder::Instance().Received();
+    for (; seen < frames.size(); ++seen) {
+      const std::vector<uint8_t>& f = frames[seen];
+      if (f[2] == 16 && f.size() > 8 && f[5] == 26) titles.emplace_back(f.begin() + 8, f.begin() + 8 + (f[6] | f[7] << 8));
+      if (f[2] == 3) ++records;
+    }
+  };
+  auto menuShown = [] {
+    auto* menus = dynamic_cast<HMenuResManager*>(FindObjectById(HMenuResManager::kId));
+    const auto* holder = menus ? dynamic_cast<const MenuResUserInfo*>(menus->GetHolder()) : nullptr;
+    const auto* spec = holder ? dynamic_cast<const HCascadingMenuSpec*>(holder->menuSpec) : nullptr;
+    return spec ? std::string(spec->GetTitle()) : std::string();
+  };
+  auto keysShown = [] {
+    auto* bar = dynamic_cast<HMultiButtonResManager*>(FindObjectById(SOFTKEY_BAR_ID));
+    const auto* holder = bar ? dynamic_cast<const MultiButtonResUserInfo*>(bar->GetHolder()) : nullptr;
+    return holder && holder->name ? std::string(holder->name) : std::string();
+  };
+  const std::string title = "VET-0082 Rex Andr\xC3\xA9";
+  PostUiInput(DVR_FUNC_RECORD, UI_CLICK, 0);
+  ASSERT_TRUE(WithTicks([&] {
+    take();
+    return records == 1 && control->RecordMenuShown();
+  }));
+  EXPECT_EQ(titles, std::vector<std::string>{title});
+  EXPECT_EQ(menuShown(), "DVR Record Mode");
+  EXPECT_EQ(keysShown(), "Record");
+  PostUiInput(DVR_FUNC_TITLE_RECORD, UI_CLICK, 0);
+  ASSERT_TRUE(WithTicks([&] {
+    take();
+    return records == 2;
+  }));
+  EXPECT_EQ(titles, (std::vector<std::string>{title, title}));
+  // The menu's end gives the menu and the keys back.
+  PostUiInput(DVR_FUNC_EXIT_RECORD, UI_CLICK, 0);
+  ASSERT_TRUE(WithTicks([&] { return !control->RecordMenuShown(); }));
+  EXPECT_EQ(menuShown(), "");
+  EXPECT_NE(keysShown(), "Record");
   EXPECT_TRUE(boxes.shown.empty());
 }
 
