@@ -51,6 +51,16 @@ class VideoKeyRoad : public AppFixture {
  protected:
   VideoKeyRoad() : AppFixture(&WithPlaybackProgram) {}
   ~VideoKeyRoad() override { HVideoPlayback::Instance().Stop(); }
+  // The recorder chosen in the peripheral record (1 DVR, 2 VCR), then the
+  // program set up again as the end of Setup does.
+  static void UseRecorder(int32_t device) {
+    std::vector<uint8_t> record(kPeriPresetSize, 0);
+    HObject asker;
+    asker.SendMail(PRINTER_STORE_ID, MAIL_PERI_GET, 15, reinterpret_cast<intptr_t>(record.data()));
+    std::memcpy(record.data() + PERI_CURRENT_RECORDER, &device, 4);
+    asker.SendMail(PRINTER_STORE_ID, MAIL_PERI_STORE, 6, reinterpret_cast<intptr_t>(record.data()));
+    asker.PostMail(MAIL_BROADCAST, LOOP_MAIL_RECONFIGURE, 0, 1);
+  }
   // The recorder's link goes on the loop's idle ticks, which the fixture's
   // program gets only as the test moves the clock.
   bool WithTicks(const std::function<bool()>& done) {
@@ -84,13 +94,7 @@ TEST_F(VideoKeyRoad, WithNoRecorderTheKeyPlaysTheVideoInputUntilItComesAgain) {
 }
 
 TEST_F(VideoKeyRoad, WithTheDvrTheKeyWaitsForTheRecorderAndPlaysItsTitles) {
-  std::vector<uint8_t> record(kPeriPresetSize, 0);
-  HObject asker;
-  asker.SendMail(PRINTER_STORE_ID, MAIL_PERI_GET, 15, reinterpret_cast<intptr_t>(record.data()));
-  const int32_t dvr = 1;
-  std::memcpy(record.data() + PERI_CURRENT_RECORDER, &dvr, 4);
-  asker.SendMail(PRINTER_STORE_ID, MAIL_PERI_STORE, 6, reinterpret_cast<intptr_t>(record.data()));
-  asker.PostMail(MAIL_BROADCAST, LOOP_MAIL_RECONFIGURE, 0, 1);  // as the end of Setup does
+  UseRecorder(1);
   ASSERT_TRUE(Eventually([] { return dynamic_cast<Hdvr*>(FindObjectById(Hdvr::kId)) != nullptr; }));
   auto* control = dynamic_cast<Hdvr*>(FindObjectById(Hdvr::kId));
   const size_t before = HSimRecorder::Instance().Received().size();
@@ -117,13 +121,7 @@ TEST_F(VideoKeyRoad, WithTheDvrTheKeyWaitsForTheRecorderAndPlaysItsTitles) {
 }
 
 TEST_F(VideoKeyRoad, WithTheVcrTheKeyWaitsForTheRecordersStatusAndReplays) {
-  std::vector<uint8_t> record(kPeriPresetSize, 0);
-  HObject asker;
-  asker.SendMail(PRINTER_STORE_ID, MAIL_PERI_GET, 15, reinterpret_cast<intptr_t>(record.data()));
-  const int32_t vcr = 2;
-  std::memcpy(record.data() + PERI_CURRENT_RECORDER, &vcr, 4);
-  asker.SendMail(PRINTER_STORE_ID, MAIL_PERI_STORE, 6, reinterpret_cast<intptr_t>(record.data()));
-  asker.PostMail(MAIL_BROADCAST, LOOP_MAIL_RECONFIGURE, 0, 1);
+  UseRecorder(2);
   ASSERT_TRUE(Eventually([] { return dynamic_cast<HVcr*>(FindObjectById(HVcr::kId)) != nullptr; }));
   auto* control = dynamic_cast<HVcr*>(FindObjectById(HVcr::kId));
   PostUiInput(VIDEO_KEY_FUNC, UI_CLICK, 0);
@@ -142,13 +140,7 @@ TEST_F(VideoKeyRoad, WithTheVcrTheKeyWaitsForTheRecordersStatusAndReplays) {
 // records; the recorder's reply brings the record menu and its soft keys;
 // the title item from that menu names the title again and records.
 TEST_F(VideoKeyRoad, TheRecordAndTitleItemsNameTheTitleAfterThePatientAndRecord) {
-  std::vector<uint8_t> record(kPeriPresetSize, 0);
-  HObject asker;
-  asker.SendMail(PRINTER_STORE_ID, MAIL_PERI_GET, 15, reinterpret_cast<intptr_t>(record.data()));
-  const int32_t dvr = 1;
-  std::memcpy(record.data() + PERI_CURRENT_RECORDER, &dvr, 4);
-  asker.SendMail(PRINTER_STORE_ID, MAIL_PERI_STORE, 6, reinterpret_cast<intptr_t>(record.data()));
-  asker.PostMail(MAIL_BROADCAST, LOOP_MAIL_RECONFIGURE, 0, 1);
+  UseRecorder(1);
   ASSERT_TRUE(Eventually([] { return dynamic_cast<Hdvr*>(FindObjectById(Hdvr::kId)) != nullptr; }));
   auto* control = dynamic_cast<Hdvr*>(FindObjectById(Hdvr::kId));
   HPatientRecord patient;
