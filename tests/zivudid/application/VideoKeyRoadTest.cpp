@@ -61,6 +61,19 @@ class VideoKeyRoad : public AppFixture {
     asker.SendMail(PRINTER_STORE_ID, MAIL_PERI_STORE, 6, reinterpret_cast<intptr_t>(record.data()));
     asker.PostMail(MAIL_BROADCAST, LOOP_MAIL_RECONFIGURE, 0, 1);
   }
+  // The title of the menu the tool area shows; empty for none.
+  static std::string MenuShown() {
+    auto* menus = dynamic_cast<HMenuResManager*>(FindObjectById(HMenuResManager::kId));
+    const auto* holder = menus ? dynamic_cast<const MenuResUserInfo*>(menus->GetHolder()) : nullptr;
+    const auto* spec = holder ? dynamic_cast<const HCascadingMenuSpec*>(holder->menuSpec) : nullptr;
+    return spec ? std::string(spec->GetTitle()) : std::string();
+  }
+  // The name of the soft-key package the bar shows; empty for none.
+  static std::string KeysShown() {
+    auto* bar = dynamic_cast<HMultiButtonResManager*>(FindObjectById(SOFTKEY_BAR_ID));
+    const auto* holder = bar ? dynamic_cast<const MultiButtonResUserInfo*>(bar->GetHolder()) : nullptr;
+    return holder && holder->name ? std::string(holder->name) : std::string();
+  }
   // The recorder's link goes on the loop's idle ticks, which the fixture's
   // program gets only as the test moves the clock.
   bool WithTicks(const std::function<bool()>& done) {
@@ -114,8 +127,13 @@ TEST_F(VideoKeyRoad, WithTheDvrTheKeyWaitsForTheRecorderAndPlaysItsTitles) {
   }));
   EXPECT_EQ(std::vector<int>(commands.begin(), commands.begin() + 5), (std::vector<int>{25, 52, 17, 252, 17}));
   EXPECT_TRUE(PanelItemMasked());
+  // The playback's transport is on its menu and its soft keys.
+  EXPECT_EQ(MenuShown(), "DVR Playback Mode");
+  EXPECT_EQ(KeysShown(), "Play");
   PostUiInput(VIDEO_KEY_FUNC, UI_CLICK, 0);
   ASSERT_TRUE(WithTicks([&] { return !Running() && !control->InPlayback(); }));
+  EXPECT_EQ(MenuShown(), "");
+  EXPECT_NE(KeysShown(), "Play");
   EXPECT_FALSE(PanelItemMasked());
   EXPECT_TRUE(boxes.shown.empty());
 }
@@ -160,17 +178,6 @@ TEST_F(VideoKeyRoad, TheRecordAndTitleItemsNameTheTitleAfterThePatientAndRecord)
       if (f[2] == 3) ++records;
     }
   };
-  auto menuShown = [] {
-    auto* menus = dynamic_cast<HMenuResManager*>(FindObjectById(HMenuResManager::kId));
-    const auto* holder = menus ? dynamic_cast<const MenuResUserInfo*>(menus->GetHolder()) : nullptr;
-    const auto* spec = holder ? dynamic_cast<const HCascadingMenuSpec*>(holder->menuSpec) : nullptr;
-    return spec ? std::string(spec->GetTitle()) : std::string();
-  };
-  auto keysShown = [] {
-    auto* bar = dynamic_cast<HMultiButtonResManager*>(FindObjectById(SOFTKEY_BAR_ID));
-    const auto* holder = bar ? dynamic_cast<const MultiButtonResUserInfo*>(bar->GetHolder()) : nullptr;
-    return holder && holder->name ? std::string(holder->name) : std::string();
-  };
   const std::string title = "VET-0082 Rex Andr\xC3\xA9";
   PostUiInput(DVR_FUNC_RECORD, UI_CLICK, 0);
   ASSERT_TRUE(WithTicks([&] {
@@ -178,8 +185,8 @@ TEST_F(VideoKeyRoad, TheRecordAndTitleItemsNameTheTitleAfterThePatientAndRecord)
     return records == 1 && control->RecordMenuShown();
   }));
   EXPECT_EQ(titles, std::vector<std::string>{title});
-  EXPECT_EQ(menuShown(), "DVR Record Mode");
-  EXPECT_EQ(keysShown(), "Record");
+  EXPECT_EQ(MenuShown(), "DVR Record Mode");
+  EXPECT_EQ(KeysShown(), "Record");
   PostUiInput(DVR_FUNC_TITLE_RECORD, UI_CLICK, 0);
   ASSERT_TRUE(WithTicks([&] {
     take();
@@ -189,8 +196,8 @@ TEST_F(VideoKeyRoad, TheRecordAndTitleItemsNameTheTitleAfterThePatientAndRecord)
   // The menu's end gives the menu and the keys back.
   PostUiInput(DVR_FUNC_EXIT_RECORD, UI_CLICK, 0);
   ASSERT_TRUE(WithTicks([&] { return !control->RecordMenuShown(); }));
-  EXPECT_EQ(menuShown(), "");
-  EXPECT_NE(keysShown(), "Record");
+  EXPECT_EQ(MenuShown(), "");
+  EXPECT_NE(KeysShown(), "Record");
   EXPECT_TRUE(boxes.shown.empty());
 }
 
