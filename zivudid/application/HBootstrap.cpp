@@ -3,6 +3,8 @@
 #include "zivudid/peripheral/file/HAppDir.h"
 
 #include "src/kernel/HEnvironmentConfig.h"
+#include "zivudid/application/Gui/HMultiButtonResApplicant.h"
+#include "zivudid/application/Gui/HMultiButtonSpec.h"
 #include "zivudid/application/HPowerSwitch.h"
 #include "zivudid/application/HScreenZoomCtrl.h"
 #include "zivudid/application/HShellObjects.h"
@@ -83,10 +85,32 @@ std::string CurrentPatientTitle(Hdvr& asker) {
                            current.basic->TAG_PatientsFirstName);
 }
 
+// The recorder's soft keys on the bar: a package of its function keys under
+// the package's name, given back when its menu goes.
+class HDvrSoftKeyBar : public HDvrSoftKeys {
+ public:
+  explicit HDvrSoftKeyBar(HObject* owner) : m_applicant(owner) {}
+  void Show(const char* name, const std::vector<int32_t>& functions) override {
+    HMultiButtonPackageSpec package;
+    for (const int32_t f : functions) package.AddButton(new HCmdMultiButtonSpec(f));
+    if (m_applicant.Query(RES_TAG_ANY) != 0) m_applicant.Release(RES_TAG_ANY);
+    m_applicant.Apply(&package, name, 0, RES_DEFAULT_PRIORITY);
+  }
+  void Release() override {
+    if (m_applicant.Query(RES_TAG_ANY) != 0) m_applicant.Release(RES_TAG_ANY);
+  }
+
+ private:
+  HMultiButtonResApplicant m_applicant;
+};
+
+HDvrSoftKeys* MakeDvrSoftKeyBar(HObject* owner) { return new HDvrSoftKeyBar(owner); }
+
 }  // namespace
 
 void HZivudidSubPeripheral::InitUltrasoundSoftware() {
   SetDvrTitleSource(&CurrentPatientTitle);
+  SetDvrSoftKeysMaker(&MakeDvrSoftKeyBar);
   // Panel inputs pass the power-save controller first while it idles.
   new HPanelMonitor(this);
   new HPowerSaveCtrlContext(this);

@@ -333,7 +333,10 @@ void SetVcrLayer(HObject& owner, VcrLayer layer) {
 
 }  // namespace
 
-HVcr::HVcr(HObject* parent) : HObject(parent, kId) {
+HVcr::HVcr(HObject* parent)
+    : HObject(parent, kId),
+      m_menu(std::make_unique<HMenuResApplicant>(this)),
+      m_mouse(std::make_unique<HMouseResApplicant>(this, MOUSE_MANAGER_ID)) {
   m_context = std::make_unique<HVcrContext>(VCR_CONTEXT_ID, PORT_SLOT_RECORDER);
   EnableFuncItem(*this, kVcrItem, true);
   for (const int32_t mail : {77, 3173}) SubscribeMail(mail, ANY_SENDER);
@@ -387,7 +390,12 @@ void HVcr::Fail(const char* text) {
   ShowMessageBoxUi(Translate(text), Translate("Warning"));
 }
 
+void HVcr::ReleaseMenu() {
+  if (m_menu->Query(RES_TAG_ANY) != 0) m_menu->Release(RES_TAG_ANY);
+}
+
 void HVcr::Reset() {
+  ReleaseMenu();
   if (m_toolAreaWasShown) ShowToolArea(*this, false);
   m_toolAreaWasShown = false;
   m_icon = kNoIcon;
@@ -451,6 +459,7 @@ void HVcr::Execute(const VCR_Msg& command) {
     case 20736:
       SetVcrLayer(*this, VcrLayer::kPlain);
       m_context->SetStateSilently(VcrIdle());
+      ReleaseMenu();
       return;
     case 20737:
     case 20769:
@@ -534,11 +543,14 @@ void HVcr::EnterVcrMode(bool enter) {
     SendMail(SCREEN_OBJECT_ID, 20766, 0, 0);
     SendMail(kHelpBar, RES_MAIL_APPLY, 1, reinterpret_cast<intptr_t>(kEmpty));
     SendMail(kSoftKeys, 65, 0, 0);
+    // Absolute, through the screen, the cursor shown: the tool buttons.
+    m_mouse->Apply(true, true, 0, RES_DEFAULT_PRIORITY, true, nullptr, true, nullptr, 0);
     SetVcrLayer(*this, VcrLayer::kMode);
     EnableFuncItem(*this, kVcrModeItems[0], true);
   } else {
     SendMail(kHelpBar, RES_MAIL_APPLY, 1, reinterpret_cast<intptr_t>(kEmpty));
     SendMail(kSoftKeys, 66, 0, 0);
+    if (m_mouse->Query(RES_TAG_ANY) != 0) m_mouse->Release(RES_TAG_ANY);
   }
   EnableFuncItem(*this, kVcrModeItemA, enter);
   EnableFuncItem(*this, kVcrModeItemB, enter);
@@ -581,6 +593,10 @@ void HVcr::OnMail(HMessage& record) {
       Halt();
       Reset();
       return;
+    // The pointer's holder hears when it loses and regains the pointer:
+    // no recorder command.
+    case RES_MAIL_LOST:
+    case RES_MAIL_GAINED:
     case 625:
     case 20741:
     // The states' transport notices are the screen's to show; none here.

@@ -103,6 +103,9 @@ class HVideo : public HObject {
   std::unique_ptr<HOperationSystem::HEvent> m_captureFree;
 };
 
+class HMenuResApplicant;
+class HMouseResApplicant;
+
 class HVcr : public HObject {
  public:
   static constexpr int32_t kId = VCR_SCREEN_ID;
@@ -133,6 +136,8 @@ class HVcr : public HObject {
   bool InVcrMode() const { return m_vcrMode; }
   bool ReplayStopped() const { return m_replayStopped; }
   HVcrContext* Context() const { return m_context.get(); }
+  HMenuResApplicant* MenuApplicant() const { return m_menu.get(); }
+  HMouseResApplicant* MouseApplicant() const { return m_mouse.get(); }
   void Execute(const VCR_Msg& command);
   void Reset();
 
@@ -150,7 +155,13 @@ class HVcr : public HObject {
   void PublishIcon(const char* name);
   bool ProcessRuns() const;
 
+  // Gives the tool area's menu back when the recorder stops driving it.
+  void ReleaseMenu();
+
   std::unique_ptr<HVcrContext> m_context;
+  std::unique_ptr<HMenuResApplicant> m_menu;
+  // In VCR mode the pointer drives the recorder's tool buttons.
+  std::unique_ptr<HMouseResApplicant> m_mouse;
   HQueue<VCR_Msg> m_queue{kQueueSlots};
   bool m_busy = false;
   bool m_replayStopped = false;

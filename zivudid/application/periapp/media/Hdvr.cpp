@@ -23,6 +23,8 @@
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/framework/widgets/HMenuSpecs.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
 namespace {
@@ -35,7 +37,45 @@ enum : int32_t { kOpErase = 4, kOpFinalize = 5, kOpRecover = 8 };
 
 bool Idle(int32_t state) { return state == 0 || state == 7; }
 
+// What each item asks of the control: the playback's transport and disc
+// operations, the record key, the record medium, the menus' ends.
+struct FuncMail {
+  int32_t function, mail;
+  const char* name;
+};
+constexpr FuncMail kFuncMails[] = {
+    {DVR_FUNC_PLAY, 20649, "DVR Play"},
+    {DVR_FUNC_RECORD, 20769, "DVR Record"},
+    {DVR_FUNC_PAUSE, 20648, "DVR Pause"},
+    {DVR_FUNC_STOP, 20661, "DVR Stop"},
+    {DVR_FUNC_DATA_MANAGER, 20629, "DVR Data Manager"},
+    {DVR_FUNC_MEDIA, 20644, "DVR Media"},
+    {DVR_FUNC_FORWARD, 20640, "DVR Fast Forward"},
+    {DVR_FUNC_REWIND, 20627, "DVR Rewind"},
+    {DVR_FUNC_PREVIOUS, 20646, "DVR Previous"},
+    {DVR_FUNC_NEXT, 20651, "DVR Next"},
+    {DVR_FUNC_FINALIZE, 20636, "Finalize Disc"},
+    {DVR_FUNC_ERASE, 20639, "Erase Disc"},
+    {DVR_FUNC_EXIT_PLAYBACK, 20637, "Exit DVR Playback"},
+    {DVR_FUNC_RECOVER, 20663, "Recover Disc"},
+    {DVR_FUNC_TITLE_RECORD, 20653, "Record With Title Name"},
+    {DVR_FUNC_MEDIA_DVD, 20633, "DVD"},
+    {DVR_FUNC_MEDIA_HDD, 20642, "HDD"},
+    {DVR_FUNC_EXIT_RECORD, 20638, "Exit DVR Record"},
+};
+constexpr int32_t kPlainKeyKind = 21;
+
+HDvrSoftKeysMaker g_softKeysMaker = nullptr;
+
 }  // namespace
+
+int32_t DvrFuncMail(int32_t function) {
+  for (const FuncMail& f : kFuncMails)
+    if (f.function == function) return f.mail;
+  return 0;
+}
+
+void SetDvrSoftKeysMaker(HDvrSoftKeysMaker maker) { g_softKeysMaker = maker; }
 
 std::string DvrStatusText(const HDvrStatus& s, bool& recovering) {
   const int32_t op = s.discOperation & 0xFF;
@@ -112,7 +152,15 @@ std::string DvrRecordTime(int64_t seconds) {
   return text;
 }
 
-Hdvr::Hdvr(HObject* parent) : HFixedIdObject(parent) {
+Hdvr::Hdvr(HObject* parent) : HFixedIdObject(parent), m_menu(std::make_unique<HMenuResApplicant>(this)) {
+  if (g_softKeysMaker) m_softKeys.reset(g_softKeysMaker(this));
+  HFuncItemCatalog& catalog = GetFuncItemCatalog();
+  for (const FuncMail& f : kFuncMails) {
+    if (catalog.Exists(f.function)) continue;
+    HFuncItem item;
+    item.Set(f.function, kPlainKeyKind, 0, kId, f.mail, 0, 0, 0, f.name, 0, "", 0);
+    catalog.AddItem(item);
+  }
   m_context = new HDvrContext(this, DVR_CONTEXT_ID, PORT_SLOT_RECORDER);
   m_state = new HDvrState(this, DVR_STATE_ID);
   m_state->SetContext(m_context);
@@ -121,6 +169,8 @@ Hdvr::Hdvr(HObject* parent) : HFixedIdObject(parent) {
 }
 
 Hdvr::~Hdvr() {
+  ReleaseMenu();
+  for (const FuncMail& f : kFuncMails) GetFuncItemCatalog().RemoveItem(f.function);
   for (const int32_t mail : {int32_t{LOOP_MAIL_IDLE_TICKS}, 8, 77, 3173}) UnsubscribeMail(mail, ANY_SENDER);
 }
 
@@ -304,10 +354,14 @@ void Hdvr::EnterPlayback() {
   Command(17, 8);
   m_playback = true;
   HDvrState::PlaybackActive() = true;
+  // The playback's transport is on its menu and soft keys.
+  if (m_recordMenu) HideRecordMenu();
+  ShowPlaybackMenu();
 }
 
 void Hdvr::LeavePlayback() {
   if (!m_playback) return;
+  HidePlaybackMenu();
   PopPlaybackLayer(*this);
   SetFuncItemLock(*this, VIDEO_KEY_FUNC, true);
   SendMail(POWER_SAVE_CONTROLLER_ID, POWER_SAVE_MAIL_ENABLE_SAVER, 0, 0);
@@ -360,10 +414,92 @@ void Hdvr::RecordKey() {
   Command(3, 0);
 }
 
+std::unique_ptr<HCascadingMenuSpec> Hdvr::BuildPlaybackMenu() {
+  const char* title = Translate("DVR Playback Mode");
+  auto spec = std::make_unique<HCascadingMenuSpec>(title, Layout("MUF_VisibleMenu_MaxNum"));
+  spec->SetSubMenu(new HMenuTitleSpec(title));
+  for (const int32_t f : {DVR_FUNC_PLAY, DVR_FUNC_PAUSE, DVR_FUNC_FORWARD, DVR_FUNC_REWIND, DVR_FUNC_PREVIOUS,
+                          DVR_FUNC_NEXT, DVR_FUNC_STOP, DVR_FUNC_DATA_MANAGER, DVR_FUNC_MEDIA})
+    spec->AddElement(new HMenuCmdItemSpec(f));
+  auto* disc = new HMenuPopupItemSpec(Translate("Disc Operation"));
+  disc->AddElement(new HMenuCmdItemSpec(DVR_FUNC_FINALIZE));
+  disc->AddElement(new HMenuCmdItemSpec(DVR_FUNC_ERASE));
+  spec->AddElement(disc);
+  spec->AddElement(new HMenuCmdItemSpec(DVR_FUNC_EXIT_PLAYBACK));
+  return spec;
+}
+
+std::unique_ptr<HCascadingMenuSpec> Hdvr::BuildRecordMenu() {
+  const char* title = Translate("DVR Record Mode");
+  auto spec = std::make_unique<HCascadingMenuSpec>(title, Layout("MUF_VisibleMenu_MaxNum"));
+  spec->SetSubMenu(new HMenuTitleSpec(title));
+  for (const int32_t f : {DVR_FUNC_RECORD, DVR_FUNC_PAUSE, DVR_FUNC_STOP, DVR_FUNC_DATA_MANAGER})
+    spec->AddElement(new HMenuCmdItemSpec(f));
+  static constexpr int32_t kMedia[] = {DVR_FUNC_MEDIA_DVD, DVR_FUNC_MEDIA_HDD};
+  spec->AddElement(new HMenuCmdSelectableItemSpec(kMedia, 2, Translate("Record Media"), DVR_FUNC_MEDIA, nullptr, 0));
+  for (const int32_t f : {DVR_FUNC_TITLE_RECORD, DVR_FUNC_EXIT_RECORD, DVR_FUNC_RECOVER})
+    spec->AddElement(new HMenuCmdItemSpec(f));
+  return spec;
+}
+
+const std::vector<int32_t>& Hdvr::PlaybackSoftKeys() {
+  static const std::vector<int32_t> keys = {DVR_FUNC_PLAY,     DVR_FUNC_PAUSE,        DVR_FUNC_FORWARD,
+                                            DVR_FUNC_REWIND,   DVR_FUNC_PREVIOUS,     DVR_FUNC_NEXT,
+                                            DVR_FUNC_STOP,     DVR_FUNC_DATA_MANAGER, DVR_FUNC_MEDIA,
+                                            DVR_FUNC_FINALIZE, DVR_FUNC_ERASE,        DVR_FUNC_EXIT_PLAYBACK};
+  return keys;
+}
+
+const std::vector<int32_t>& Hdvr::RecordSoftKeys() {
+  static const std::vector<int32_t> keys = {DVR_FUNC_RECORD, DVR_FUNC_PAUSE,    DVR_FUNC_STOP,  DVR_FUNC_DATA_MANAGER,
+                                            DVR_FUNC_MEDIA,  DVR_FUNC_FINALIZE, DVR_FUNC_ERASE, DVR_FUNC_RECOVER};
+  return keys;
+}
+
+void Hdvr::ShowMenu(std::unique_ptr<HCascadingMenuSpec> spec, const char* keysName, const std::vector<int32_t>& keys) {
+  // The menu lives in the tool area, which the user may have hidden.
+  if (!m_toolAreaShownByMenu && !ToolAreaShown(*this)) {
+    ShowToolArea(*this, true);
+    m_toolAreaShownByMenu = true;
+  }
+  m_menuSpec = std::move(spec);
+  if (m_menu->Query(RES_TAG_ANY) == 2) m_menu->ShowMenu(m_menuSpec.get(), 0);
+  else m_menu->ApplyAt(Layout("MUF_MENU_ITEM_WIDTH"), m_menuSpec.get(), 0, RES_DEFAULT_PRIORITY);
+  if (m_softKeys) m_softKeys->Show(Translate(keysName), keys);
+}
+
+void Hdvr::ReleaseMenu() {
+  if (m_menu->Query(RES_TAG_ANY) != 0) m_menu->Release(RES_TAG_ANY);
+  if (m_softKeys) m_softKeys->Release();
+  if (m_toolAreaShownByMenu) ShowToolArea(*this, false);
+  m_toolAreaShownByMenu = false;
+}
+
+void Hdvr::ShowRecordMenu() {
+  if (m_playback) return;
+  m_recordMenu = true;
+  m_playbackMenu = false;
+  ShowMenu(BuildRecordMenu(), "Record", RecordSoftKeys());
+  // The medium's choice shows the stored medium.
+  PublishRecordMedia();
+}
+
 void Hdvr::HideRecordMenu() {
+  if (m_recordMenu) ReleaseMenu();
   m_recordMenu = false;
   static constexpr char kEmpty[] = "";
   SendMail(HELP_BAR_MANAGER_ID, RES_MAIL_APPLY, 1, reinterpret_cast<intptr_t>(kEmpty));
+}
+
+void Hdvr::ShowPlaybackMenu() {
+  m_playbackMenu = true;
+  m_recordMenu = false;
+  ShowMenu(BuildPlaybackMenu(), "Play", PlaybackSoftKeys());
+}
+
+void Hdvr::HidePlaybackMenu() {
+  if (m_playbackMenu) ReleaseMenu();
+  m_playbackMenu = false;
 }
 
 void Hdvr::RunDataManager() {
@@ -402,7 +538,11 @@ void Hdvr::OnMail(HMessage& record) {
         HideRecordMenu();
       }
       return;
-    case DVR_MAIL_REPLY_3: m_recordMenu = true; return;
+    case DVR_MAIL_REPLY_3: ShowRecordMenu(); return;
+    case 20650:
+      if (m_playbackMenu) HidePlaybackMenu();
+      else ShowPlaybackMenu();
+      return;
     case VIDEO_MAIL_ENDED:
       Command(52, 0);
       Command(52, 0);

@@ -17,6 +17,10 @@
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/PresetFixture.h"
 #include "zivudid/framework/arch/HUICenter.h"
+#include "src/kernel/HInputMails.h"
+#include "src/kernel/HResManager.h"
+#include "zivudid/framework/widgets/HMenuResManager.h"
+#include "zivudid/framework/widgets/HMenuSpecs.h"
 
 namespace {
 
@@ -178,6 +182,34 @@ TEST_F(VideoPlayers, TheVcrsRecordKeyTogglesItsIconsAndVcrModeTakesThePanel) {
   EXPECT_FALSE(vcr.InVcrMode());
   EXPECT_FALSE(Masked(kOtherItem));
   icons.UnsubscribeMail(HVcr::kIconMail, ANY_SENDER);
+}
+
+// VCR mode takes the pointer for the recorder's tool buttons and gives it
+// back at its end; hearing that another took the pointer is no recorder
+// command; the control's menu goes at a reset.
+TEST_F(VideoPlayers, VcrModeHoldsThePointerAndAResetGivesTheMenuBack) {
+  HResManager pointer(&tree, MOUSE_MANAGER_ID);
+  HResManager menus(&tree, kMenuManagerId);
+  HVcr vcr(&tree);
+  Mail(HVcr::kId, VCR_MAIL_REPLAY, 1, intptr_t{0});
+  ASSERT_NE(pointer.GetHolder(), nullptr);
+  EXPECT_EQ(pointer.GetHolder()->applicant, vcr.MouseApplicant());
+  HObject other(&tree, 1201);
+  HMouseResApplicant dialog(&other);
+  dialog.Apply(true, true, 0, RES_DEFAULT_PRIORITY + 1, true, nullptr, true, nullptr, 0);
+  EXPECT_EQ(pointer.GetHolder()->applicant, &dialog);
+  EXPECT_EQ(vcr.Waiting(), 0) << "the lost pointer is not queued for the recorder";
+  EXPECT_FALSE(vcr.Busy());
+  dialog.Release(RES_TAG_ANY);
+  Mail(HVcr::kId, VCR_MAIL_REPLAY, 0, intptr_t{0});
+  EXPECT_EQ(pointer.GetHolder(), nullptr);
+
+  const HCascadingMenuSpec menu("VCR", 4);
+  vcr.MenuApplicant()->ApplyAt(0, &menu, 0, RES_DEFAULT_PRIORITY);
+  ASSERT_NE(menus.GetHolder(), nullptr);
+  vcr.Reset();
+  EXPECT_EQ(menus.GetHolder(), nullptr);
+  EXPECT_EQ(vcr.Waiting(), 0);
 }
 
 TEST(DvrTitleName, ThePatientsIdAndNameInUtf8CutOnACharactersStart) {
