@@ -61,12 +61,14 @@ class VideoKeyRoad : public AppFixture {
     asker.SendMail(PRINTER_STORE_ID, MAIL_PERI_STORE, 6, reinterpret_cast<intptr_t>(record.data()));
     asker.PostMail(MAIL_BROADCAST, LOOP_MAIL_RECONFIGURE, 0, 1);
   }
-  // The title of the menu the tool area shows; empty for none.
+  // The title of the menu the tool area shows; empty for none, and for the
+  // live image's own menu, which has no title.
   static std::string MenuShown() {
     auto* menus = dynamic_cast<HMenuResManager*>(FindObjectById(HMenuResManager::kId));
     const auto* holder = menus ? dynamic_cast<const MenuResUserInfo*>(menus->GetHolder()) : nullptr;
     const auto* spec = holder ? dynamic_cast<const HCascadingMenuSpec*>(holder->menuSpec) : nullptr;
-    return spec ? std::string(spec->GetTitle()) : std::string();
+    const char* title = spec ? spec->GetTitle() : nullptr;
+    return title ? std::string(title) : std::string();
   }
   // The name of the soft-key package the bar shows; empty for none.
   static std::string KeysShown() {
