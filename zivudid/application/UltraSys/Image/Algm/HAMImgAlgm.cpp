@@ -106,8 +106,10 @@ bool LoadAMBuildContext(HAMBuildContext& c) {
         const bool single = r->colourSampleCount > 256 && r->colourSampleCount < 512;
         c.colourLayout = single ? (r->colourMapMode == 2 ? 2 : 1) : 0;
         const HColourWindow& w = r->colourWindow;
-        c.colourRange = HAMRange{w.firstSample, std::min(w.lastSample, kColourLayerPitch - 1), w.firstLine,
-                                 std::min(w.lastLine, static_cast<float>(cLines - 1))};
+        // Sampled strictly inside the box and the lines the frame holds (a
+        // line holds 256 samples of a layer; more are not sampled).
+        c.colourRange = HAMRange{std::max(w.firstSample, 0), std::min(w.lastSample, kColourLayerPitch - 1),
+                                 std::max(w.firstLine, 0.0f), std::min(w.lastLine, static_cast<float>(cLines - 1))};
         c.colourPoints.fill(HAMSamplePoint{});
         std::copy_n(v.colourPoints.begin(), c.count, c.colourPoints.begin());
       }

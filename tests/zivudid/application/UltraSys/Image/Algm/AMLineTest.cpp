@@ -314,6 +314,7 @@ TEST_F(AMColourLines, TheColourLayersAreSampledAtTheColourPointsInsideTheBox) {
     HAMSamplePoint at;
     int8_t velocity;
     int32_t wantVelocity, wantPower;
+    float boxTop = 1.0f;
   };
   const Case cases[] = {
       {"in the flow", {3.5f, 10.5f}, 40, 168, 100},
@@ -322,12 +323,15 @@ TEST_F(AMColourLines, TheColourLayersAreSampledAtTheColourPointsInsideTheBox) {
       {"the flow's edge", {4.5f, 10.5f}, 40, 148, 50},
       {"still tissue in the box", {5.5f, 30.5f}, 40, 128, 0},
       {"outside the box", {6.5f, 10.5f}, 40, 128, 0},
+      // A box reaching above the first line samples none above it.
+      {"above the first line", {-1.5f, 10.5f}, 40, 128, 0, -4.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_2D, 0);
     ASSERT_TRUE(CreateMemoryCine(bBlock, CINE_KIND_2D, 0, kFrameBytes, 4));
     HAMCapture::GetInstance().ResetPhase();
+    HBeImgParam::GetInstance()->GetRecord(0)->colourWindow.firstLine = c.boxTop;
     HAMImgAlgm algm;
     SamplePoints({2.5f, 3.5f});
     ColourPoints(c.at);
