@@ -139,17 +139,31 @@ TEST_F(DisplayRendererTest, DrawsNothingWhenDisabledAndStaysInTheFrame) {
   EXPECT_EQ(renderer->RenderedCount(), before + 1);
 }
 
-// A frame that counts the writes into it, as the screen's layer does.
-class CountingFrame : public HImgDisplayTarget {
+// A frame over the test's pixels: the frames below differ only in what they
+// note about the locks and writes.
+class PixelFrame : public HImgDisplayTarget {
  public:
-  CountingFrame(std::vector<uint32_t>& pixels, int32_t width, int32_t height)
+  PixelFrame(std::vector<uint32_t>& pixels, int32_t width, int32_t height)
       : m_pixels(pixels), m_width(width), m_height(height) {}
   int32_t Width() const override { return m_width; }
   int32_t Height() const override { return m_height; }
-  uint32_t* Lock(const HViewRect& rect, int32_t* pitch) override {
+
+ protected:
+  uint32_t* Window(const HViewRect& rect, int32_t* pitch) {
     *pitch = m_width;
     return m_pixels.data() + static_cast<size_t>(rect.top) * m_width + rect.left;
   }
+
+ private:
+  std::vector<uint32_t>& m_pixels;
+  int32_t m_width, m_height;
+};
+
+// A frame that counts the writes into it, as the screen's layer does.
+class CountingFrame : public PixelFrame {
+ public:
+  using PixelFrame::PixelFrame;
+  uint32_t* Lock(const HViewRect& rect, int32_t* pitch) override { return Window(rect, pitch); }
   void Unlock(const HViewRect&) override { ++writes; }
   uint64_t WritesSoFar() const override { return writes; }
   uint64_t UnlockRows(const HViewRect& rect, const int32_t* left, const int32_t* right) override {
@@ -161,10 +175,6 @@ class CountingFrame : public HImgDisplayTarget {
   uint64_t writes = 1;
   HViewRect told{};
   std::vector<int32_t> toldLeft, toldRight;
-
- private:
-  std::vector<uint32_t>& m_pixels;
-  int32_t m_width, m_height;
 };
 
 // Pictures of a fan in black, one after another, drawn only where they can
@@ -224,19 +234,15 @@ TEST_F(DisplayRendererTest, APictureRedrawnWhereItCanDifferShowsWhatAWholeDrawin
 
 // A frame with a lock of its own: it lends a window of its pixels and is
 // told what changed; a frame that cannot be had now is left alone.
-class LendingFrame : public HImgDisplayTarget {
+class LendingFrame : public PixelFrame {
  public:
-  LendingFrame(std::vector<uint32_t>& pixels, int32_t width, int32_t height)
-      : m_pixels(pixels), m_width(width), m_height(height) {}
-  int32_t Width() const override { return m_width; }
-  int32_t Height() const override { return m_height; }
+  using PixelFrame::PixelFrame;
   uint32_t* Lock(const HViewRect& rect, int32_t* pitch) override {
     locked.push_back(rect);
     if (refuse) return nullptr;
     EXPECT_FALSE(held) << "locked twice";
     held = true;
-    *pitch = m_width;
-    return m_pixels.data() + static_cast<size_t>(rect.top) * m_width + rect.left;
+    return Window(rect, pitch);
   }
   void Unlock(const HViewRect& rect) override {
     EXPECT_TRUE(held) << "unlocked without a lock";
@@ -246,10 +252,6 @@ class LendingFrame : public HImgDisplayTarget {
   std::vector<HViewRect> locked, unlocked;
   bool refuse = false;
   bool held = false;
-
- private:
-  std::vector<uint32_t>& m_pixels;
-  int32_t m_width, m_height;
 };
 
 TEST_F(DisplayRendererTest, ALendingFrameIsLockedForTheDrawnRectangleOnly) {
