@@ -27,13 +27,6 @@ constexpr int32_t kIterations = 100000;
 constexpr size_t kSaltBytes = 16, kHashBytes = 32;
 constexpr const char* kLoginFile = "/.login";
 
-bool IsPlainHost(const std::string& host) {
-  if (host.empty() || host.size() > 253 || host == "." || host == "..") return false;
-  for (char c : host)
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-') return false;
-  return true;
-}
-
 bool IsDirectory(const std::string& path) {
   struct stat st{};
   return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -50,6 +43,13 @@ bool Hash(const std::string& password, const std::string& saltHex, std::string& 
 }
 
 }  // namespace
+
+bool IsPlainNetHost(const std::string& host) {
+  if (host.empty() || host.size() > 253 || host == "." || host == "..") return false;
+  for (char c : host)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-') return false;
+  return true;
+}
 
 std::string NetShareErrorText(int32_t code) {
   switch (code) {
@@ -79,7 +79,7 @@ HFolderShareClient::HFolderShareClient(std::string root) : m_root(std::move(root
 }
 
 std::string HFolderShareClient::ServerFolder(const std::string& host) const {
-  return IsPlainHost(host) ? m_root + "/" + host : std::string();
+  return IsPlainNetHost(host) ? m_root + "/" + host : std::string();
 }
 
 bool HFolderShareClient::WriteLogin(const std::string& serverFolder, const std::string& user,

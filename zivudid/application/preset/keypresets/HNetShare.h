@@ -20,6 +20,10 @@ enum HNetShareError : int32_t {
   NET_SHARE_LOGON_FAILURE = 1326,
 };
 
+// A server name that is one plain component: letters, digits, "." and "-"
+// (an address or a host name), never a path.
+bool IsPlainNetHost(const std::string& host);
+
 // The text shown for an error code (translated).
 std::string NetShareErrorText(int32_t code);
 

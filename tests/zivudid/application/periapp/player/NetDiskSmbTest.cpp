@@ -1,0 +1,180 @@
+// The network disk browser on a real file server: a private smbd on the
+// loopback address serves "share" holding a\b. The connection lists the
+// share, the dialog maps it to the first free letter as a drive of the
+// server's own (every listing, read and write of the letter goes to the
+// server), walks a and b and gives "share\a\b"; a wrong password, a server
+// that is not there and a share that is not there each say why and leave
+// no letter mapped.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "WidgetHarness.h"
+#include "support/BoxTexts.h"
+#include "support/FreePort.h"
+#include "support/PrivateSmbd.h"
+#include "support/TempRoot.h"
+#include "zivudid/application/periapp/player/HNetDiskBrowseDlg.h"
+#include "zivudid/application/preset/keypresets/HNetShare.h"
+#include "zivudid/application/preset/keypresets/HSmbShareClient.h"
+#include "zivudid/framework/widgets/HAbstractItemView.h"
+#include "zivudid/framework/widgets/HListView.h"
+#include "zivudid/peripheral/file/HDrvSymbol.h"
+#include "zivudid/peripheral/file/HFile.h"
+#include "zivudid/peripheral/file/HFileFind.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string HostText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool AnyLetterIsNetwork() {
+  for (char letter = 'A'; letter <= 'Z'; ++letter)
+    if (HDrvSymbol::Instance().GetDriveKind(letter) == DRIVE_NETWORK) return true;
+  return false;
+}
+
+class NetDiskOnAFileServer : public WidgetHarness {
+ protected:
+  void SetUp() override {
+    if (!PrivateSmbd::Installed()) GTEST_SKIP() << "smbd (package samba) is not installed: no file server to browse";
+    ASSERT_TRUE(server.Running()) << server.Problem();
+    for (const char* drive : {"/C", "/D"}) fs::create_directories(root.Path() + drive);
+  }
+  ~NetDiskOnAFileServer() override { HDrvSymbol::Instance().ResetToHostDefaults(); }
+  static HNetDiskBrowseDlg* Dialog() { return dynamic_cast<HNetDiskBrowseDlg*>(FindObjectById(8)); }
+  static std::vector<std::string> Rows(HListView* list) {
+    std::vector<std::string> rows;
+    for (int32_t i = 0; i < list->GetItemCount(); ++i) rows.push_back(list->GetItem(i)->GetName());
+    return rows;
+  }
+  // The user double-clicks a row of the directories.
+  static void Open(int32_t row) {
+    Dialog()->Directories()->SelectAllItems(false);
+    Dialog()->Directories()->SetItemSelected(row, true);
+    HChildMessage m;
+    m.senderId = HNetDiskBrowseDlg::kDirectories;
+    m.mailId = IV_ACTIVATED;
+    m.data = row;
+    Dialog()->OnChildMail(m);
+  }
+
+  PrivateSmbd server;
+  TempRoot root;
+  BoxTexts boxes{App()};
+  HSmbShareClient client{server.Port(), 5000};
+};
+
+TEST_F(NetDiskOnAFileServer, BrowseWalksTheServersShareToAAndBAndItsLetterReadsAndWritesThere) {
+  const std::string b = server.ShareFolder() + "/a/b";
+  { std::ofstream(b + "/note.txt") << "on the server"; }
+  HNetDiskConnection connection(&client);
+  connection.SetServer("Z:", "127.0.0.1", server.User(), server.Password());
+  ASSERT_TRUE(connection.ListShares()) << connection.GetErrorText();
+  EXPECT_EQ(connection.Shares(), std::vector<std::string>{"share"});
+
+  std::string path;
+  {
+    HNetDiskBrowseDlg dialog(8, 0, 0, connection);
+    Script({[&] {
+      EXPECT_EQ(Rows(Dialog()->Directories()), std::vector<std::string>{"share"});
+      Open(0);
+      ASSERT_EQ(Dialog()->Depth(), 1) << (boxes.texts.empty() ? "" : boxes.texts.back());
+      const char letter = Dialog()->DriveLetter();
+      EXPECT_EQ(HDrvSymbol::Instance().GetDriveKind(letter), DRIVE_NETWORK);
+      EXPECT_EQ(HDrvSymbol::Instance().GetFsType(letter), Fs_Network);
+      EXPECT_EQ(Rows(Dialog()->Directories()), (std::vector<std::string>{"..", "a"}));
+      Open(1);
+      EXPECT_EQ(Rows(Dialog()->Directories()), (std::vector<std::string>{"..", "b"}));
+      Open(1);
+      EXPECT_EQ(Dialog()->Path(), "share\\a\\b");
+      const std::string here = Dialog()->LocalFolder();
+      EXPECT_EQ(here, std::string(1, letter) + ":\\a\\b");
+      EXPECT_EQ(Rows(Dialog()->Files()), std::vector<std::string>{"note.txt"});
+
+      // The letter's files are the server's: read, written, made, renamed
+      // and deleted there.
+      HFile file;
+      char text[32] = {};
+      ASSERT_TRUE(file.Open((here + "\\note.txt").c_str(), HFile::MODE_READ));
+      EXPECT_EQ(file.Read(text, sizeof text - 1), 13);
+      EXPECT_STREQ(text, "on the server");
+      file.Close();
+      ASSERT_TRUE(file.Open((here + "\\report.txt").c_str(), HFile::MODE_CREATE_TRUNCATE));
+      EXPECT_EQ(file.Write("from the scanner", 16), 16);
+      file.Close();
+      EXPECT_EQ(HostText(b + "/report.txt"), "from the scanner");
+      HFsObj files;
+      EXPECT_TRUE(files.MakeDir((here + "\\ward").c_str()));
+      EXPECT_FALSE(files.MakeDir((here + "\\ward").c_str()));
+      EXPECT_EQ(files.GetError(), FILE_ERR_EXISTS);
+      EXPECT_TRUE(files.Rename((here + "\\report.txt").c_str(), (here + "\\ward\\report.txt").c_str()));
+      EXPECT_TRUE(fs::is_regular_file(b + "/ward/report.txt"));
+      EXPECT_TRUE(files.IsDirectory((here + "\\ward").c_str()));
+      EXPECT_TRUE(files.IsFileExist((here + "\\ward\\report.txt").c_str()));
+      EXPECT_TRUE(files.DeleteFile((here + "\\ward\\report.txt").c_str()));
+      EXPECT_TRUE(files.RemoveDir((here + "\\ward").c_str()));
+      EXPECT_FALSE(fs::exists(b + "/ward"));
+      // No name climbs out of the share.
+      EXPECT_FALSE(files.IsFileExist((here + "\\..\\..\\..\\smb.conf").c_str()));
+      Dialog()->OnOK();
+    }});
+    EXPECT_EQ(dialog.DoModal(), DIALOG_OK);
+    ASSERT_TRUE(dialog.GetChosenPath(path));
+  }
+  EXPECT_EQ(path, "share\\a\\b");
+  EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+  // The dialog gone, its letter is a plain letter again.
+  EXPECT_FALSE(AnyLetterIsNetwork());
+  EXPECT_EQ(HDrvSymbol::Instance().GetFsType('A'), Fs_Win32);
+}
+
+TEST_F(NetDiskOnAFileServer, AWrongPasswordNoServerOrNoShareSaysWhyAndMapsNoLetter) {
+  HSmbShareClient nobody(FreeLoopbackPort(), 2000);
+  const struct {
+    HNetShareClient* client;
+    std::string password;
+    const char* error;
+  } cases[] = {
+      {&client, server.Password() + "x", "Logon failure: unknown user name or bad password."},
+      {&nobody, server.Password(),
+       "The network location cannot be reached. For information about network troubleshooting, see Windows Help."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    HNetDiskConnection connection(c.client);
+    connection.SetServer("Z:", "127.0.0.1", server.User(), c.password);
+    EXPECT_FALSE(connection.ListShares());
+    EXPECT_EQ(connection.GetErrorText(), c.error);
+    EXPECT_TRUE(connection.Shares().empty());
+    EXPECT_FALSE(connection.Connect("share", "A:"));
+    EXPECT_FALSE(AnyLetterIsNetwork());
+  }
+  // Logged in, a share the server does not have: its error box, and the
+  // dialog stays at the shares.
+  HNetDiskConnection connection(&client);
+  connection.SetServer("Z:", "127.0.0.1", server.User(), server.Password());
+  ASSERT_TRUE(connection.ListShares());
+  fs::remove_all(server.ShareFolder());
+  HNetDiskBrowseDlg dialog(8, 0, 0, connection);
+  Script({[&] {
+    Open(0);
+    EXPECT_EQ(Dialog()->Depth(), 0);
+    EXPECT_FALSE(AnyLetterIsNetwork());
+    Dialog()->OnCancel();
+  }});
+  EXPECT_EQ(dialog.DoModal(), DIALOG_CANCEL);
+  EXPECT_EQ(boxes.texts, std::vector<std::string>{"The network name cannot be found."});
+}
+
+}  // namespace
