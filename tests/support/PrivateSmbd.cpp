@@ -32,6 +32,8 @@ constexpr const char* kPasswordTool = "/usr/bin/smbpasswd";
 // its process group; here they run in the foreground, in a group the
 // fixture ends.
 constexpr const char* kRpcServer = "/usr/libexec/samba/samba-dcerpcd";
+// The test process a folder belongs to.
+constexpr const char* kOwnerFile = "owner";
 
 bool Write(const std::string& path, const std::string& text, mode_t mode) {
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
@@ -88,6 +90,19 @@ void EndStragglers(const std::string& folder) {
   }
 }
 
+// The folders of fixtures whose test process was killed before it could
+// remove them (a time-out's kill runs no destructor); their servers ended
+// with that process.
+void RemoveFoldersOfEndedTests() {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/tmp", ec)) {
+    if (entry.path().filename().string().rfind("hal-smbd-", 0) != 0) continue;
+    const std::string owner = ReadAll(entry.path().string() + "/" + kOwnerFile);
+    if (owner.empty() || owner.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (kill(std::stoi(owner), 0) != 0 && errno == ESRCH) std::filesystem::remove_all(entry.path(), ec);
+  }
+}
+
 // Starts one of the server's programs in a process group of its own, its
 // output and errors into the log file.
 pid_t StartInGroup(std::vector<std::string> args, const std::string& logPath) {
@@ -135,8 +150,10 @@ PrivateSmbd::PrivateSmbd() {
     return;
   }
   m_user = me->pw_name;
+  // Short enough for the storage page's password field.
   std::random_device random;
-  for (int i = 0; i < 4; ++i) m_password += std::to_string(random() % 100000) + (i < 3 ? "-" : "");
+  m_password = "Vet" + std::to_string(100000 + random() % 900000);
+  RemoveFoldersOfEndedTests();
   char folder[] = "/tmp/hal-smbd-XXXXXX";
   if (!mkdtemp(folder)) {
     m_problem = "no folder for the server";
@@ -144,6 +161,7 @@ PrivateSmbd::PrivateSmbd() {
   }
   m_folder = folder;
   std::error_code ec;
+  Write(m_folder + "/" + kOwnerFile, std::to_string(getpid()), 0644);
   for (const char* sub : {"private", "lock", "pid", "state", "cache", "log", "ncalrpc", "binddns", "share/a/b"})
     std::filesystem::create_directories(m_folder + "/" + sub, ec);
   m_port = FreeLoopbackPort();
