@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "NetDiskBrowseSteps.h"
 #include "WidgetHarness.h"
 #include "support/BoxTexts.h"
 #include "support/FreePort.h"
@@ -30,6 +31,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using netdisk_steps::Dialog;
+using netdisk_steps::Open;
+using netdisk_steps::Rows;
 
 std::string HostText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -52,22 +56,6 @@ class NetDiskOnAFileServer : public WidgetHarness {
     for (const char* drive : {"/C", "/D"}) fs::create_directories(root.Path() + drive);
   }
   ~NetDiskOnAFileServer() override { HDrvSymbol::Instance().ResetToHostDefaults(); }
-  static HNetDiskBrowseDlg* Dialog() { return dynamic_cast<HNetDiskBrowseDlg*>(FindObjectById(8)); }
-  static std::vector<std::string> Rows(HListView* list) {
-    std::vector<std::string> rows;
-    for (int32_t i = 0; i < list->GetItemCount(); ++i) rows.push_back(list->GetItem(i)->GetName());
-    return rows;
-  }
-  // The user double-clicks a row of the directories.
-  static void Open(int32_t row) {
-    Dialog()->Directories()->SelectAllItems(false);
-    Dialog()->Directories()->SetItemSelected(row, true);
-    HChildMessage m;
-    m.senderId = HNetDiskBrowseDlg::kDirectories;
-    m.mailId = IV_ACTIVATED;
-    m.data = row;
-    Dialog()->OnChildMail(m);
-  }
 
   PrivateSmbd server;
   TempRoot root;
