@@ -4,7 +4,8 @@
 // server's own (every listing, read and write of the letter goes to the
 // server), walks a and b and gives "share\a\b"; a wrong password, a server
 // that is not there and a share that is not there each say why and leave
-// no letter mapped.
+// no letter mapped; a storage service's share path is mapped the same way
+// for the files sent to it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -163,6 +164,29 @@ TEST_F(NetDiskOnAFileServer, AWrongPasswordNoServerOrNoShareSaysWhyAndMapsNoLett
   }});
   EXPECT_EQ(dialog.DoModal(), DIALOG_CANCEL);
   EXPECT_EQ(boxes.texts, std::vector<std::string>{"The network name cannot be found."});
+}
+
+// What the network storage keys and Send To do with a service: its share
+// path mapped to its destination letter, a file written there landing in
+// the server's folder, and the letter given back.
+TEST_F(NetDiskOnAFileServer, AServicesSharePathIsMappedToItsLetterAndFilesWrittenThereReachTheServer) {
+  std::string local, error;
+  ASSERT_TRUE(ConnectNetworkShare(client, "127.0.0.1", server.User(), server.Password(), "SHARE\\a\\b", "Z:", local,
+                                  error))
+      << error;
+  EXPECT_EQ(local, "Z:\\a\\b");
+  {
+    HFile file;
+    ASSERT_TRUE(file.Open("Z:\\a\\b\\still.jpg", HFile::MODE_CREATE_NEW | HFile::MODE_WRITE));
+    EXPECT_EQ(file.Write("\xFF\xD8\xFF", 3), 3);
+  }
+  EXPECT_EQ(HostText(server.ShareFolder() + "/a/b/still.jpg"), "\xFF\xD8\xFF");
+  EXPECT_EQ(client.UnmapShare('Z'), NET_SHARE_OK);
+  EXPECT_FALSE(AnyLetterIsNetwork());
+  EXPECT_FALSE(ConnectNetworkShare(client, "127.0.0.1", server.User(), server.Password(), "share\\a\\c", "Z:", local,
+                                   error));
+  EXPECT_EQ(error, "The shared directory does not exist");
+  EXPECT_FALSE(AnyLetterIsNetwork());
 }
 
 }  // namespace
