@@ -26,12 +26,17 @@
 namespace {
 
 constexpr const char* kServer = "/usr/sbin/smbd";
-constexpr const char* kPasswordTool = "/usr/bin/smbpasswd";
+// Adds the user to the server's own database; unlike smbpasswd it does so
+// for a user who is not root too.
+constexpr const char* kPasswordTool = "/usr/bin/pdbedit";
 // The server's RPC helpers (the share list is one of their answers). Left to
 // itself the server starts them on demand as daemons of their own, outside
 // its process group; here they run in the foreground, in a group the
 // fixture ends.
 constexpr const char* kRpcServer = "/usr/libexec/samba/samba-dcerpcd";
+// The command-line client, which asks the server for its share list as a
+// readiness check.
+constexpr const char* kClient = "/usr/bin/smbclient";
 // The test process a folder belongs to.
 constexpr const char* kOwnerFile = "owner";
 
@@ -123,7 +128,9 @@ pid_t StartInGroup(std::vector<std::string> args, const std::string& logPath) {
 }  // namespace
 
 bool PrivateSmbd::Installed() {
-  return access(kServer, X_OK) == 0 && access(kPasswordTool, X_OK) == 0 && access(kRpcServer, X_OK) == 0;
+  for (const char* program : {kServer, kPasswordTool, kRpcServer, kClient})
+    if (access(program, X_OK) != 0) return false;
+  return true;
 }
 
 void PrivateSmbd::Stop() {
@@ -141,7 +148,7 @@ void PrivateSmbd::Fail(const std::string& why) {
 
 PrivateSmbd::PrivateSmbd() {
   if (!Installed()) {
-    m_problem = "smbd and smbpasswd (package samba) are not installed";
+    m_problem = "smbd, samba-dcerpcd, pdbedit (package samba) or smbclient are not installed";
     return;
   }
   const passwd* me = getpwuid(geteuid());
@@ -185,12 +192,12 @@ PrivateSmbd::PrivateSmbd() {
   }
   // The user's password in the server's own database, read from a file the
   // owner alone may read (never on a command line).
-  std::vector<std::string> add{kPasswordTool, "-c", config, "-s", "-a", m_user};
+  std::vector<std::string> add{kPasswordTool, "-s", config, "-a", "-u", m_user, "-t"};
   std::vector<char*> argv;
   for (std::string& a : add) argv.push_back(a.data());
   argv.push_back(nullptr);
   const char* input = secret.c_str();
-  const std::string addLog = m_folder + "/log/smbpasswd.log";
+  const std::string addLog = m_folder + "/log/pdbedit.log";
   const char* output = addLog.c_str();
   const pid_t adder = ExecTied(kPasswordTool, argv.data(), nullptr, [input, output] {
     const int in = open(input, O_RDONLY), out = open(output, O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -205,12 +212,13 @@ PrivateSmbd::PrivateSmbd() {
   }
   unlink(secret.c_str());
   if (adder < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    m_problem = "smbpasswd could not add the user: " + ReadAll(addLog);
+    m_problem = "pdbedit could not add the user: " + ReadAll(addLog);
     return;
   }
   // Each in a process group of its own, so that the fixture ends every
   // process they fork as well.
-  m_rpcPid = StartInGroup({kRpcServer, "--foreground", "--no-process-group", "--libexec-rpcds", "-s", config},
+  m_rpcPid = StartInGroup({kRpcServer, "--foreground", "--no-process-group", "--libexec-rpcds", "-s", config, "-l",
+                           m_folder + "/log"},
                           m_folder + "/log/rpc.log");
   const std::string serverLog = m_folder + "/log/stdout.log";
   m_pid = StartInGroup({kServer, "--foreground", "--no-process-group", "-s", config, "--debug-stdout", "-d1"},
@@ -239,6 +247,24 @@ PrivateSmbd::PrivateSmbd() {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+  // Ready for a client once the command-line client gets the share list
+  // with the user's login (the helpers answering it start a moment after
+  // their pipes appear). The login goes in a file the owner alone may read.
+  const std::string login = m_folder + "/login";
+  if (!Write(login, "username = " + m_user + "\npassword = " + m_password + "\n", 0600)) {
+    Fail("the client's login file could not be written");
+    return;
+  }
+  const std::vector<std::string> ask{kClient, "-s", config, "-p", std::to_string(m_port), "-L", "127.0.0.1", "-A", login,
+                                     "-g"};
+  while (!RunTied(ask, true)) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      Fail("smbd gave no share list within 30 s: " + ReadAll(m_folder + "/log/smbd.log"));
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  unlink(login.c_str());
 }
 
 PrivateSmbd::~PrivateSmbd() {

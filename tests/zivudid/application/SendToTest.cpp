@@ -1199,7 +1199,7 @@ TEST_F(SendTo, AServiceAddedOnTheNetworkStoragePageIsStoredAndOfferedBySendTo) {
 // the form's folder.
 TEST_F(SendTo, BrowseOnTheNetworkStoragePageWalksAFileServersShareToAAndB) {
   using namespace SetupRoad;
-  if (!PrivateSmbd::Installed()) GTEST_SKIP() << "smbd (package samba) is not installed: no file server to browse";
+  if (!PrivateSmbd::Installed()) GTEST_SKIP() << "no file server: smbd or smbclient (packages samba, smbclient) missing";
   PrivateSmbd server;
   ASSERT_TRUE(server.Running()) << server.Problem();
   { std::ofstream(server.ShareFolder() + "/a/b/note.txt") << "on the server"; }

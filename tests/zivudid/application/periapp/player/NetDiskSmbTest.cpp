@@ -52,7 +52,7 @@ bool AnyLetterIsNetwork() {
 class NetDiskOnAFileServer : public WidgetHarness {
  protected:
   void SetUp() override {
-    if (!PrivateSmbd::Installed()) GTEST_SKIP() << "smbd (package samba) is not installed: no file server to browse";
+    if (!PrivateSmbd::Installed()) GTEST_SKIP() << "no file server: smbd or smbclient (packages samba, smbclient) missing";
     ASSERT_TRUE(server.Running()) << server.Problem();
     for (const char* drive : {"/C", "/D"}) fs::create_directories(root.Path() + drive);
   }
@@ -153,7 +153,7 @@ TEST_F(NetDiskOnAFileServer, AWrongPasswordNoServerOrNoShareSaysWhyAndMapsNoLett
   // dialog stays at the shares.
   HNetDiskConnection connection(&client);
   connection.SetServer("Z:", "127.0.0.1", server.User(), server.Password());
-  ASSERT_TRUE(connection.ListShares());
+  ASSERT_TRUE(connection.ListShares()) << connection.GetErrorText();
   fs::remove_all(server.ShareFolder());
   HNetDiskBrowseDlg dialog(8, 0, 0, connection);
   Script({[&] {
