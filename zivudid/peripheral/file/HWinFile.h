@@ -100,8 +100,8 @@ int32_t FlushHostFile(std::FILE* file);
 // its creation, flushed and renamed over it (its folder made when missing).
 int32_t WriteOwnerOnlyHostFile(const std::string& hostPath, const std::string& bytes);
 
-// The pieces of the host back end that other back ends over host-like file
-// systems share: the file-layer code of an errno value, the system's search
+// What the host back end shares with other back ends over host-like file
+// systems: the file-layer code of an errno value, the system's search
 // pattern match ("*.*", "name.*" also finding "name", without regard to case),
 // a found entry from a file's status, and the names the system accepts.
 int32_t HostErrnoToFileError(int e);
