@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "PointerClick.h"
 #include "zivudid/application/HVolumeKeyArbiter.h"
 #include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/HLoopMails.h"
@@ -25,6 +26,8 @@
 #include "zivudid/component/patient/HExamState.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/component/patient/HPatientRecord.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/framework/widgets/HMenu.h"
 #include "zivudid/framework/widgets/HMenuResManager.h"
 #include "zivudid/framework/widgets/HMenuSpecs.h"
 
@@ -197,6 +200,59 @@ TEST_F(VideoKeyRoad, TheRecordAndTitleItemsNameTheTitleAfterThePatientAndRecord)
   EXPECT_EQ(titles, (std::vector<std::string>{title, title}));
   // The menu's end gives the menu and the keys back.
   PostUiInput(DVR_FUNC_EXIT_RECORD, UI_CLICK, 0);
+  ASSERT_TRUE(WithTicks([&] { return !control->RecordMenuShown(); }));
+  EXPECT_EQ(MenuShown(), "");
+  EXPECT_NE(KeysShown(), "Record");
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+// The record menu used with the pointer: the pointer on the menu's corner
+// opens the shown menu, a click on its "Record With Title Name" row gives
+// the recorder the title and the record command, and a click on its
+// "Exit DVR Record" row ends the menu and gives the soft keys back.
+TEST_F(VideoKeyRoad, TheRecordMenusRowsClickedWithThePointerDriveTheRecorder) {
+  UseRecorder(1);
+  ASSERT_TRUE(Eventually([] { return dynamic_cast<Hdvr*>(FindObjectById(Hdvr::kId)) != nullptr; }));
+  auto* control = dynamic_cast<Hdvr*>(FindObjectById(Hdvr::kId));
+  size_t seen = HSimRecorder::Instance().Received().size();
+  int titles = 0, records = 0;
+  auto take = [&] {
+    const auto frames = HSimRecorder::Instance().Received();
+    for (; seen < frames.size(); ++seen) {
+      const std::vector<uint8_t>& f = frames[seen];
+      if (f[2] == 16 && f.size() > 8 && f[5] == 26) ++titles;
+      if (f[2] == 3) ++records;
+    }
+  };
+  PostUiInput(DVR_FUNC_RECORD, UI_CLICK, 0);
+  ASSERT_TRUE(WithTicks([&] {
+    take();
+    return records == 1 && control->RecordMenuShown();
+  }));
+  ASSERT_EQ(MenuShown(), "DVR Record Mode");
+  const auto menu = [] {
+    auto* menus = dynamic_cast<HMenuResManager*>(FindObjectById(HMenuResManager::kId));
+    return menus ? menus->GetMenu() : nullptr;
+  };
+  const auto rowOf = [&](int32_t function) -> HMenuElement* {
+    WindowInputCapture().MouseMove(::Layout("MENU_HOTSPOT_X") + 5, ::Layout("MENU_HOTSPOT_Y") + 5);
+    HMenuElement* row = nullptr;
+    return Eventually([&] {
+      row = menu() && menu()->IsShown() ? menu()->FindElementById(function) : nullptr;
+      return row != nullptr;
+    }) ? row : nullptr;
+  };
+  HMenuElement* title = rowOf(DVR_FUNC_TITLE_RECORD);
+  ASSERT_NE(title, nullptr);
+  ClickOn(title);
+  ASSERT_TRUE(WithTicks([&] {
+    take();
+    return records == 2;
+  }));
+  EXPECT_EQ(titles, 2) << "the clicked row names the title before it records";
+  HMenuElement* exit = rowOf(DVR_FUNC_EXIT_RECORD);
+  ASSERT_NE(exit, nullptr);
+  ClickOn(exit);
   ASSERT_TRUE(WithTicks([&] { return !control->RecordMenuShown(); }));
   EXPECT_EQ(MenuShown(), "");
   EXPECT_NE(KeysShown(), "Record");
