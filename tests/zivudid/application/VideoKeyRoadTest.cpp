@@ -79,6 +79,19 @@ class VideoKeyRoad : public AppFixture {
     const auto* holder = bar ? dynamic_cast<const MultiButtonResUserInfo*>(bar->GetHolder()) : nullptr;
     return holder && holder->name ? std::string(holder->name) : std::string();
   }
+  // The pointer on the menu's corner opens the menu the tool area shows:
+  // its row of the function, null when none shows.
+  HMenuElement* MenuRow(int32_t function) {
+    WindowInputCapture().MouseMove(::Layout("MENU_HOTSPOT_X") + 5, ::Layout("MENU_HOTSPOT_Y") + 5);
+    HMenuElement* row = nullptr;
+    const bool shown = Eventually([&] {
+      auto* menus = dynamic_cast<HMenuResManager*>(FindObjectById(HMenuResManager::kId));
+      HCascadingMenu* menu = menus ? menus->GetMenu() : nullptr;
+      row = menu && menu->IsShown() ? menu->FindElementById(function) : nullptr;
+      return row != nullptr;
+    });
+    return shown ? row : nullptr;
+  }
   // The recorder's link goes on the loop's idle ticks, which the fixture's
   // program gets only as the test moves the clock.
   bool WithTicks(const std::function<bool()>& done) {
@@ -152,6 +165,14 @@ TEST_F(VideoKeyRoad, WithTheVcrTheKeyWaitsForTheRecordersStatusAndReplays) {
   // The VCR device, the first input.
   EXPECT_EQ(StartRecord(), (std::vector<int>{2, 0, 0, 0}));
   EXPECT_FALSE(control->ReplayStopped());
+  // The replay's VCR mode shows the VCR's menu; its "VCR Stop" row clicked
+  // with the pointer stops the tape once the recorder has answered.
+  ASSERT_TRUE(WithTicks([] { return MenuShown() == "VCR Mode"; }));
+  HMenuElement* stop = MenuRow(VCR_FUNC_STOP);
+  ASSERT_NE(stop, nullptr);
+  ClickOn(stop);
+  ASSERT_TRUE(WithTicks([&] { return control->LastExecuted() == 20755; }));
+  EXPECT_EQ(&control->Context()->Current(), &VcrStop());
   PostUiInput(VIDEO_KEY_FUNC, UI_CLICK, 0);
   ASSERT_TRUE(WithTicks([&] { return !Running() && control->ReplayStopped(); }));
   EXPECT_TRUE(boxes.shown.empty());
@@ -230,19 +251,7 @@ TEST_F(VideoKeyRoad, TheRecordMenusRowsClickedWithThePointerDriveTheRecorder) {
     return records == 1 && control->RecordMenuShown();
   }));
   ASSERT_EQ(MenuShown(), "DVR Record Mode");
-  const auto menu = [] {
-    auto* menus = dynamic_cast<HMenuResManager*>(FindObjectById(HMenuResManager::kId));
-    return menus ? menus->GetMenu() : nullptr;
-  };
-  const auto rowOf = [&](int32_t function) -> HMenuElement* {
-    WindowInputCapture().MouseMove(::Layout("MENU_HOTSPOT_X") + 5, ::Layout("MENU_HOTSPOT_Y") + 5);
-    HMenuElement* row = nullptr;
-    return Eventually([&] {
-      row = menu() && menu()->IsShown() ? menu()->FindElementById(function) : nullptr;
-      return row != nullptr;
-    }) ? row : nullptr;
-  };
-  HMenuElement* title = rowOf(DVR_FUNC_TITLE_RECORD);
+  HMenuElement* title = MenuRow(DVR_FUNC_TITLE_RECORD);
   ASSERT_NE(title, nullptr);
   ClickOn(title);
   ASSERT_TRUE(WithTicks([&] {
@@ -250,7 +259,7 @@ TEST_F(VideoKeyRoad, TheRecordMenusRowsClickedWithThePointerDriveTheRecorder) {
     return records == 2;
   }));
   EXPECT_EQ(titles, 2) << "the clicked row names the title before it records";
-  HMenuElement* exit = rowOf(DVR_FUNC_EXIT_RECORD);
+  HMenuElement* exit = MenuRow(DVR_FUNC_EXIT_RECORD);
   ASSERT_NE(exit, nullptr);
   ClickOn(exit);
   ASSERT_TRUE(WithTicks([&] { return !control->RecordMenuShown(); }));
