@@ -1,5 +1,5 @@
 #pragma once
-// A menu spec's rows written as their function ids, for comparing a
+// A menu's rows written as their function ids, for comparing a
 // recorder's menu with the rows it should offer.
 #include <string>
 
