@@ -128,7 +128,7 @@ int32_t HFolderShareClient::Connect(const std::string& host, const std::string& 
   return NET_SHARE_OK;
 }
 
-int32_t HFolderShareClient::ListShares(const std::string& host, std::vector<std::string>& shares) {
+int32_t HFolderShareClient::EnumerateShares(const std::string& host, std::vector<std::string>& shares) {
   shares.clear();
   {
     std::lock_guard<std::mutex> g(m_lock);
@@ -197,7 +197,7 @@ bool ConnectNetworkShare(HNetShareClient& client, const std::string& host, const
     return false;
   }
   std::vector<std::string> shares;
-  if (client.ListShares(host, shares) != NET_SHARE_OK || shares.empty()) {
+  if (client.EnumerateShares(host, shares) != NET_SHARE_OK || shares.empty()) {
     error = Translate("The shared directory does not exist");
     return false;
   }
@@ -242,11 +242,11 @@ bool HNetDiskConnection::List(const std::string& user, const std::string& passwo
     return false;
   }
   m_error = m_client->Connect(m_host, user, password);
-  if (m_error == NET_SHARE_OK) m_error = m_client->ListShares(m_host, m_shares);
+  if (m_error == NET_SHARE_OK) m_error = m_client->EnumerateShares(m_host, m_shares);
   return m_error == NET_SHARE_OK;
 }
 
-bool HNetDiskConnection::ListShares() { return List(m_user, m_password); }
+bool HNetDiskConnection::RefreshShares() { return List(m_user, m_password); }
 
 bool HNetDiskConnection::ListSharesAs(const std::string& host) {
   m_host = host;

@@ -33,8 +33,8 @@ using netdisk_steps::Rows;
 class ListedClient : public HFolderShareClient {
  public:
   using HFolderShareClient::HFolderShareClient;
-  int32_t ListShares(const std::string& host, std::vector<std::string>& shares) override {
-    const int32_t code = HFolderShareClient::ListShares(host, shares);
+  int32_t EnumerateShares(const std::string& host, std::vector<std::string>& shares) override {
+    const int32_t code = HFolderShareClient::EnumerateShares(host, shares);
     shares.push_back("..");
     return code;
   }
@@ -48,7 +48,8 @@ class NetDiskBrowse : public WidgetHarness {
     fs::create_directories(root.Path() + "/D");
     fs::create_directories(root.Path() + "/E");
     connection.SetServer("Z:", "10.0.0.7", "", "");
-    EXPECT_TRUE(connection.ListShares());
+    EXPECT_EQ(connection.GetShares(), nullptr) << "nothing listed yet";
+    EXPECT_TRUE(connection.RefreshShares());
   }
   ~NetDiskBrowse() override { HDrvSymbol::Instance().ResetToHostDefaults(); }
   static bool FileButtonsOn() {
