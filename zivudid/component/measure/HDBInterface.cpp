@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "zivudid/component/measure/HMeasRowCursor.h"
 #include "zivudid/component/measure/HObDating.h"
 #include "src/kernel/HFormulaCalculator.h"
 #include "zivudid/component/measure/model/HCompositeGaItems.h"
@@ -100,46 +101,13 @@ int32_t HDBInterface::KindCode(int32_t item, int32_t code, bool* readable) const
   return code == MEAS_RESULT_DEFAULT ? MEAS_RESULT_LAST : MEAS_RESULT_AVG;
 }
 
-int32_t HDBInterface::FindRow(int32_t code, int32_t slot) const {
-  for (size_t i = 0; i < m_cache.size(); ++i)
-    if (m_cache[i].resultNo == code && m_cache[i].dataItemId == slot) return static_cast<int32_t>(i);
-  return -1;
+int32_t HDBInterface::FindRow(int32_t code, int32_t slot) {
+  return HMeasRowCursor(&m_cache).IndexOf(code, slot);
 }
 
-int32_t HDBInterface::SelectRow(int32_t item, int32_t code, int32_t slot) {
-  const int32_t direct = FindRow(code, slot);
-  if (direct >= 0) return direct;
-  if (code == MEAS_RESULT_LAST) {
-    const HBaseMeasItemDefEx* def = DefOf(item);
-    if (def && (def->GetType() & MEAS_KIND_CALC)) return -1;
-    for (size_t i = m_cache.size(); i-- > 0;)
-      if (m_cache[i].resultNo >= 0 && m_cache[i].dataItemId == slot) return static_cast<int32_t>(i);
-    return -1;
-  }
-  if ((code == MEAS_RESULT_MAX || code == MEAS_RESULT_MIN) && slot == 0) return SelectMinMax(code);
-  return -1;
-}
-
-int32_t HDBInterface::SelectMinMax(int32_t code) {
-  std::vector<size_t> rows;
-  for (size_t i = 0; i < m_cache.size(); ++i)
-    if (m_cache[i].resultNo >= 0 && m_cache[i].dataItemId == 0) rows.push_back(i);
-  if (rows.empty()) return -1;
-  const int32_t unit = m_cache[rows.front()].unit;
-  float best = code == MEAS_RESULT_MAX ? -99999.9f : 99999.9f;
-  size_t chosen = rows.front();
-  for (size_t i : rows) {
-    const float v = ConvertUnit(m_cache[i].unit, m_cache[i].number, unit);
-    if (!std::isfinite(v)) continue;
-    if (code == MEAS_RESULT_MAX ? v > best : v < best) {
-      best = v;
-      chosen = i;
-    }
-  }
-  HMeasRowData copy = m_cache[chosen];
-  copy.resultNo = code;
-  m_cache.push_back(copy);
-  return static_cast<int32_t>(m_cache.size() - 1);
+int32_t HDBInterface::SelectRow(int32_t code, int32_t slot) {
+  HMeasRowCursor cursor(&m_cache);
+  return cursor.FindRow(code, slot) ? cursor.GetPos() : -1;
 }
 
 bool HDBInterface::HasResult(int32_t item, int32_t code, HMeasQualifier* q) {
@@ -161,7 +129,7 @@ bool HDBInterface::HasItemValue(int32_t item, HMeasQualifier* q, HItemValueRows 
 // ------------------------------------------------------------- reads
 
 void HDBInterface::GetFloatData(HDBFloatData* out, int32_t item, int32_t code, HMeasQualifier* q) {
-  const int32_t i = ReadItemRows(item, q) ? SelectRow(item, ResolveSelectCode(code), 0) : -1;
+  const int32_t i = ReadItemRows(item, q) ? SelectRow(ResolveSelectCode(code), 0) : -1;
   if (i < 0) {
     out->state = 0;
     return;
@@ -172,7 +140,7 @@ void HDBInterface::GetFloatData(HDBFloatData* out, int32_t item, int32_t code, H
 }
 
 void HDBInterface::GetIntDataWithUnit(HDBIntData* out, int32_t item, int32_t code, HMeasQualifier* q) {
-  const int32_t i = ReadItemRows(item, q) ? SelectRow(item, ResolveSelectCode(code), 0) : -1;
+  const int32_t i = ReadItemRows(item, q) ? SelectRow(ResolveSelectCode(code), 0) : -1;
   if (i < 0) {
     out->state = 0;
     return;
@@ -188,7 +156,7 @@ void HDBInterface::GetIntData(int32_t item, int32_t code, HDBIntData* out, HMeas
 }
 
 void HDBInterface::GetStrData(int32_t item, int32_t code, HDBStrData* out, HMeasQualifier* q) {
-  const int32_t i = ReadItemRows(item, q) ? SelectRow(item, ResolveSelectCode(code), 0) : -1;
+  const int32_t i = ReadItemRows(item, q) ? SelectRow(ResolveSelectCode(code), 0) : -1;
   if (i < 0) {
     out->state = 0;
     return;
@@ -232,7 +200,7 @@ void HDBInterface::GetSelectMethodData(HDBIntData* out, int32_t item, HMeasQuali
 }
 
 void HDBInterface::GetScanMode(int32_t* out, int32_t item, int32_t code, HMeasQualifier* q) {
-  const int32_t i = ReadItemRows(item, q) ? SelectRow(item, ResolveSelectCode(code), 0) : -1;
+  const int32_t i = ReadItemRows(item, q) ? SelectRow(ResolveSelectCode(code), 0) : -1;
   *out = i < 0 ? -1 : m_cache[i].scanMode;
 }
 
@@ -254,40 +222,22 @@ int32_t HDBInterface::GetItemCategory(int32_t item) const {
   return def ? def->GetProperty(MEAS_PROP_PACKAGE) : 18;
 }
 
-std::vector<int32_t> HDBInterface::UsedResultNumbers(int32_t item, int32_t* limit) const {
-  *limit = IsSingleResultItem(item) ? 1 : 3;
-  std::vector<int32_t> used;
-  for (const HMeasRowData& r : m_cache)
-    if (r.resultNo >= 0 && r.dataItemId == 0 && r.resultNo < *limit) {
-      used.erase(std::remove(used.begin(), used.end(), r.resultNo), used.end());
-      used.push_back(r.resultNo);
-    }
-  return used;
+HMeasValueSlots HDBInterface::UsedSlots(int32_t item) {
+  HMeasValueSlots slots;
+  HMeasRowCursor(&m_cache).CollectIndexes(slots, IsSingleResultItem(item) ? 1 : 3);
+  return slots;
 }
 
 int32_t HDBInterface::GetUnusedResultNo(int32_t item, HMeasQualifier* q) {
-  if (!ReadItemRows(item, q)) return 0;
-  int32_t limit = 0;
-  const std::vector<int32_t> used = UsedResultNumbers(item, &limit);
-  HMeasValueSlots s(limit);
-  for (int32_t n : used) s.UseSlot(n);
-  return s.VacantSlot();
+  return ReadItemRows(item, q) ? UsedSlots(item).FirstUnusedSlot() : 0;
 }
 
 int32_t HDBInterface::GetNextResultNo(int32_t item, HMeasQualifier* q) {
-  if (!ReadItemRows(item, q)) return 0;
-  int32_t limit = 0;
-  const std::vector<int32_t> used = UsedResultNumbers(item, &limit);
-  HMeasValueSlots s(limit);
-  for (int32_t n : used) s.UseSlot(n);
-  return s.NextSlot();
+  return ReadItemRows(item, q) ? UsedSlots(item).NextSlot() : 0;
 }
 
 int32_t HDBInterface::GetLastResultNo(int32_t item, HMeasQualifier* q) {
-  if (!ReadItemRows(item, q)) return 0;
-  int32_t limit = 0;
-  const std::vector<int32_t> used = UsedResultNumbers(item, &limit);
-  return used.empty() ? -1 : used.back();
+  return ReadItemRows(item, q) ? UsedSlots(item).LastSlot() : 0;
 }
 
 int32_t HDBInterface::GetSelectMode(int32_t item, HMeasQualifier* q) { return m_strategy->GetSelectMode(item, KeyOf(item, q)); }
@@ -468,7 +418,7 @@ int32_t HDBInterface::FirstFetusAuthor(int32_t item) {
 
 void HDBInterface::ComputeGa(int32_t item, int32_t code) {
   const int32_t authorRow = FindRow(MEAS_RESULT_SETTING, MEAS_SLOT_GA_AUTHOR);
-  const int32_t main = SelectRow(item, code, 0);
+  const int32_t main = SelectRow(code, 0);
   if (main < 0) return;
   // A value of a per-fetus item stored without a fetus is the first fetus's
   // (the calipers store it so), and is dated by that fetus's formula.
@@ -491,23 +441,9 @@ void HDBInterface::ComputeGa(int32_t item, int32_t code) {
     sd = request.sd;
     if (!IsValidGaFor(ga, info.species)) ga = -1;
   }
-  auto derived = [&](int32_t slot, int32_t type, int32_t unit) {
-    HMeasRowData row = source;
-    row.resultNo = code;
-    row.valid = 3;
-    row.dataItemId = slot;
-    row.dataType = type;
-    row.unit = unit;
-    return row;
-  };
-  HMeasRowData gaRow = derived(MEAS_SLOT_GA, MEAS_TYPE_INT, kMeasDaysUnit);
-  gaRow.integer = ga;
-  gaRow.number = static_cast<float>(ga);
-  gaRow.value = std::to_string(ga);
-  m_cache.push_back(gaRow);
-  HMeasRowData sdRow = derived(MEAS_SLOT_GA_SD, MEAS_TYPE_FLOAT, kMeasDaysUnit);
-  sdRow.number = sd;
-  m_cache.push_back(sdRow);
+  HMeasRowCursor cursor(&m_cache);
+  cursor.AppendGaRow(source, code, ga);
+  cursor.AppendSdRow(source, code, sd);
   DeriveEdd(code);
 }
 
@@ -522,15 +458,9 @@ void HDBInterface::DeriveEdd(int32_t code) {
   if (!examDay || !IsValidGaFor(ga, info.species)) return;
   const int32_t edd = DayToPackedDate(examDay + GestationDaysForSpecies(info.species) - ga);
   if (edd == kMeasNoValue) return;
-  HMeasRowData row = m_cache[gaIndex];
-  row.dataItemId = MEAS_SLOT_EDD;
-  row.dataType = MEAS_TYPE_INT;
-  row.valid = 3;
-  row.unit = 13000;
-  row.integer = edd;
-  row.number = static_cast<float>(edd);
-  row.value = std::to_string(edd);
-  m_cache.push_back(row);
+  // The due date carries no unit of its own here.
+  const HMeasRowData gaRow = m_cache[gaIndex];
+  HMeasRowCursor(&m_cache).AppendEddRow(gaRow, code, edd).unit = 13000;
 }
 
 void HDBInterface::GetGAData(HDBIntData* out, int32_t item, int32_t code, HMeasQualifier* q) {

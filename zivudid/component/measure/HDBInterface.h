@@ -40,6 +40,10 @@ struct HDBDateData : HDBData {
   // The stored packed date (year << 16 | month << 8 | day), bit for bit.
   int32_t packed = 0;
 };
+// A row of several numbers (the float-array kind); the count is their size.
+struct HDBFloatListData : HDBData {
+  std::vector<float> values;
+};
 struct HDBDateTimeData : HDBData {
   HDateTime value;
 };
@@ -182,16 +186,16 @@ class HDBInterface {
   int32_t ResolveSelectCode(int32_t code) const;
   int32_t KindCode(int32_t item, int32_t code, bool* readable) const;
   // The index of the selected cached row, -1 for none.
-  int32_t SelectRow(int32_t item, int32_t code, int32_t slot);
-  int32_t SelectMinMax(int32_t code);
+  int32_t SelectRow(int32_t code, int32_t slot);
   bool Write(HMeasResultRecord& record);
   void ComputeGa(int32_t item, int32_t code);
   // The formula chosen for the first fetus when the cached rows carry no
   // fetus of their own; -1 for none.
   int32_t FirstFetusAuthor(int32_t item);
   void DeriveEdd(int32_t code);
-  int32_t FindRow(int32_t code, int32_t slot) const;
-  std::vector<int32_t> UsedResultNumbers(int32_t item, int32_t* limit) const;
+  int32_t FindRow(int32_t code, int32_t slot);
+  // The repetitions of the cached item, oldest first.
+  HMeasValueSlots UsedSlots(int32_t item);
 
   std::unique_ptr<HDataBaseDataStrategy> m_strategy;
   std::vector<HMeasRowData> m_cache;

@@ -87,20 +87,37 @@ void ParseMeasRowValue(HMeasRowData& row) {
 int32_t GetMaxKeptMeasurements() { return g_maxKept; }
 void SetMaxKeptMeasurements(int32_t count) { g_maxKept = std::clamp(count, 1, 3); }
 
-void HMeasValueSlots::UseSlot(int32_t number) {
-  if (number < 0 || number >= m_capacity) return;
-  m_used.erase(std::remove(m_used.begin(), m_used.end(), number), m_used.end());
-  m_used.push_back(number);
+void HMeasValueSlots::InitSlots(int32_t capacity) {
+  m_capacity = capacity;
+  m_used.clear();
 }
 
-int32_t HMeasValueSlots::VacantSlot() const {
+void HMeasValueSlots::SetSlotCapacity(int32_t capacity) {
+  m_capacity = capacity;
+  const size_t keep = static_cast<size_t>(std::max(0, capacity));
+  if (m_used.size() > keep) m_used.erase(m_used.begin(), m_used.end() - static_cast<std::ptrdiff_t>(keep));
+}
+
+bool HMeasValueSlots::UseSlot(int32_t number) {
+  if (number < 0 || number >= m_capacity) return false;
+  ReleaseSlot(number);
+  m_used.push_back(number);
+  return true;
+}
+
+void HMeasValueSlots::ReleaseSlot(int32_t number) {
+  m_used.erase(std::remove(m_used.begin(), m_used.end(), number), m_used.end());
+}
+
+int32_t HMeasValueSlots::FirstUnusedSlot() const {
+  if (Count() >= m_capacity) return -1;
   for (int32_t n = 0; n < m_capacity; ++n)
     if (std::find(m_used.begin(), m_used.end(), n) == m_used.end()) return n;
   return -1;
 }
 
 int32_t HMeasValueSlots::NextSlot(bool* full) const {
-  const int32_t vacant = VacantSlot();
+  const int32_t vacant = FirstUnusedSlot();
   if (full) *full = vacant < 0;
   return vacant >= 0 ? vacant : FirstSlot();
 }

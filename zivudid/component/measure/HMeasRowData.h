@@ -109,13 +109,22 @@ void SetMaxKeptMeasurements(int32_t count);
 // number used again moves to the end.
 class HMeasValueSlots {
  public:
-  explicit HMeasValueSlots(int32_t capacity) : m_capacity(capacity) {}
-  void UseSlot(int32_t number);
-  // The lowest vacant number below the capacity, else the oldest one (full).
+  explicit HMeasValueSlots(int32_t capacity = 0) : m_capacity(capacity) {}
+  // Empty, with the given capacity.
+  void InitSlots(int32_t capacity);
+  // A smaller capacity drops the oldest numbers until the rest fit.
+  void SetSlotCapacity(int32_t capacity);
+  // False for a number outside 0 .. capacity-1; else it becomes the newest.
+  bool UseSlot(int32_t number);
+  void ReleaseSlot(int32_t number);
+  // The lowest vacant number below the capacity; -1 when all are used.
+  int32_t FirstUnusedSlot() const;
+  // The lowest vacant number, else the oldest one (full).
   int32_t NextSlot(bool* full = nullptr) const;
-  int32_t VacantSlot() const;
   int32_t FirstSlot() const { return m_used.empty() ? -1 : m_used.front(); }
   int32_t LastSlot() const { return m_used.empty() ? -1 : m_used.back(); }
+  int32_t Count() const { return static_cast<int32_t>(m_used.size()); }
+  const std::vector<int32_t>& Used() const { return m_used; }
 
  private:
   int32_t m_capacity;
