@@ -286,7 +286,7 @@ bool HDBMeasManage::ReadRowsOfScanMode(std::vector<HMeasRowData>& rows) {
   key.qualifier = rows.front().qualifier;
   key.resultNo = rows.front().resultNo;
   key.scanMode = rows.front().scanMode;
-  return HMeasTableAccess(m_session.get()).ReadKeyRows(key, rows, true);
+  return HMeasTableAccess(m_session.get()).ReadKeyScanRows(key, rows);
 }
 
 bool HDBMeasManage::ReadAllRows(std::vector<HMeasRowData>& rows) {
@@ -308,39 +308,13 @@ bool HDBMeasManage::HasRows(const HMeasDBRowKey& key) {
 
 int32_t HDBMeasManage::GetSelectMode(int32_t item, const std::string& qualifier) {
   HMeasTableAccess access(m_session.get());
-  auto minMax = [&](int32_t code) -> int32_t {
-    HMeasDBRowKey key;
-    key.dataId = item;
-    key.qualifier = qualifier;
-    std::vector<HMeasRowData> all, rows;
-    access.ReadKeyRows(key, all);
-    for (const HMeasRowData& r : all)
-      if (r.resultNo >= 0 && r.dataItemId == 0) rows.push_back(r);
-    if (rows.empty()) return code;
-    const int32_t unit = rows.front().unit;
-    float best = code == MEAS_RESULT_MIN ? 999999.9f : -99999.9f;
-    int32_t answer = rows.front().resultNo;
-    for (const HMeasRowData& r : rows) {
-      const float v = ConvertUnit(r.unit, r.number, unit);
-      if (!std::isfinite(v)) continue;
-      if (code == MEAS_RESULT_MIN ? v < best : v > best) {
-        best = v;
-        answer = r.resultNo;
-      }
-    }
-    return answer;
-  };
-  HMeasRowData setting;
-  if (access.ReadSettingRow(item, qualifier, kSelectionSlot, setting)) {
-    const int32_t code = setting.integer;
-    if (code != MEAS_RESULT_MIN && code != MEAS_RESULT_MAX) return code;
-    const int32_t r = minMax(code);
-    if (r != code) return r;
-  }
+  int32_t chosen = MEAS_RESULT_NONE;
+  if (access.GetSelectedResultNo(item, qualifier, chosen)) return chosen;
   const HBaseMeasItemDefEx* def = Pool().FindItemDef(item);
   if (!def || !(def->GetType() & MEAS_KIND_MEASURE)) return MEAS_RESULT_AVG;
   const int32_t code = def->GetValueSelector();
-  return code == MEAS_RESULT_MIN || code == MEAS_RESULT_MAX ? minMax(code) : code;
+  if (code != MEAS_RESULT_MIN && code != MEAS_RESULT_MAX) return code;
+  return access.FindExtremeResultNo(item, qualifier, code, chosen) ? chosen : code;
 }
 
 int32_t HDBMeasManage::CountValues() { return HMeasTableAccess(m_session.get()).CountMeasurements(); }

@@ -192,6 +192,146 @@ TEST_F(MeasDatabaseTest, AveragesFollowTheRepetitions) {
   EXPECT_EQ(Query(db, "SELECT Value FROM TempHistTable WHERE DataId=201 AND ResultNo=-1;"), "4\n");
 }
 
+TEST_F(MeasDatabaseTest, ListAveragesGoElementByElementAndScanModesCombineIntoOneKind) {
+  struct Row {
+    const char* list;
+    int32_t unit, scanMode;
+  };
+  struct Case {
+    std::vector<Row> rows;
+    const char* average;
+    const char* scanMode;
+  } cases[] = {
+      {{{"2:1,2,", kCm, 0}, {"2:3,4,", kCm, 3}, {"2:20,60,", 3002, 2}}, "2:2.0000000,4.0000000,", "2"},
+      {{{"1:4,", kCm, 0}, {"2:2,6,", kCm, 4}, {"1:1,", kCm, 1}}, "2:2.3333333,6.0000000,", "4"},
+      {{{"1:1,", kCm, 4}, {"1:3,", kCm, 5}}, "1:2.0000000,", "-1"},
+  };
+  int32_t item = 300;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.average);
+    ++item;
+    for (size_t i = 0; i < c.rows.size(); ++i) {
+      HMeasResultRecord r = Result(item, static_cast<int32_t>(i), 0, "", MEAS_TYPE_FLOAT_ARRAY);
+      r.items[0].text = c.rows[i].list;
+      r.items[0].unit = c.rows[i].unit;
+      r.scanMode = c.rows[i].scanMode;
+      ASSERT_TRUE(db.WriteRow(r, false));
+    }
+    EXPECT_EQ(Query(db, "SELECT Value, ScanMode FROM TempHistTable WHERE DataId=" + std::to_string(item) +
+                            " AND ResultNo=-1;"),
+              std::string(c.average) + "|" + c.scanMode + "\n");
+  }
+}
+
+TEST_F(MeasDatabaseTest, TheChosenLargestIsTheRepetitionHoldingItComparedInTheFirstUnit) {
+  HMeasTableAccess access(nullptr);
+  HDBSession session(db.GetEngine(), nullptr);
+  access.SetSession(&session);
+  int32_t chosen = 99;
+  EXPECT_FALSE(access.GetSelectedResultNo(kDogHD, "", chosen)) << "no settings row";
+  auto setting = [&](int32_t code) {
+    HMeasResultRecord r = Result(kDogHD, MEAS_RESULT_SETTING, static_cast<float>(code), "", MEAS_TYPE_INT);
+    r.items[0].dataItemId = 6;
+    ASSERT_TRUE(db.WriteRow(r, false));
+  };
+  setting(MEAS_RESULT_MAX);
+  EXPECT_FALSE(access.GetSelectedResultNo(kDogHD, "", chosen)) << "the largest of nothing";
+  for (const auto& [n, value, unit] : {std::tuple{0, 2.0f, kCm}, std::tuple{1, 25.0f, 3002}, std::tuple{2, 1.9f, kCm}}) {
+    HMeasResultRecord r = Result(kDogHD, n, value);
+    r.items[0].unit = unit;
+    ASSERT_TRUE(db.WriteRow(r, false));
+  }
+  ASSERT_TRUE(access.GetSelectedResultNo(kDogHD, "", chosen));
+  EXPECT_EQ(chosen, 1) << "25 mm is the largest";
+  EXPECT_EQ(db.GetSelectMode(kDogHD, ""), 1);
+  setting(MEAS_RESULT_MIN);
+  ASSERT_TRUE(access.GetSelectedResultNo(kDogHD, "", chosen));
+  EXPECT_EQ(chosen, 2);
+  setting(MEAS_RESULT_AVG);
+  ASSERT_TRUE(access.GetSelectedResultNo(kDogHD, "", chosen));
+  EXPECT_EQ(chosen, MEAS_RESULT_AVG);
+}
+
+TEST_F(MeasDatabaseTest, TheLastRepetitionOfAMeasuredItemIsItsNewestStoredOne) {
+  HDBSession session(db.GetEngine(), nullptr);
+  HMeasTableAccess access(&session);
+  constexpr int32_t kUnknown = 999001;  // no definition: not a measured item
+  for (int32_t item : {kDogHD, kUnknown})
+    for (int32_t n : {1, 0}) ASSERT_TRUE(db.WriteRow(Result(item, n, 5.0f + n), false));
+  HMeasDBRowKey key;
+  key.qualifier = "";
+  key.resultNo = MEAS_RESULT_LAST;
+  std::vector<HMeasRowData> rows;
+  key.dataId = kDogHD;
+  ASSERT_TRUE(access.ReadKeyRows(key, rows));
+  EXPECT_EQ(rows.front().resultNo, 0) << "written last";
+  EXPECT_FLOAT_EQ(rows.front().number, 5.0f);
+  EXPECT_FALSE(access.SelectItemRows(key, rows)) << "the plain select takes -2 literally";
+  key.scanMode = -1;
+  EXPECT_TRUE(access.ReadKeyScanRows(key, rows));
+  key.scanMode = 4;
+  EXPECT_FALSE(access.ReadKeyScanRows(key, rows));
+  key.dataId = kUnknown;
+  EXPECT_FALSE(access.ReadKeyRows(key, rows));
+  EXPECT_TRUE(access.HasMeasurement(kUnknown));
+  EXPECT_FALSE(access.HasMeasurement(kUnknown + 1));
+  ASSERT_TRUE(access.ReadItemValues(kDogHD, rows));
+  EXPECT_EQ(rows.size(), 3u) << "two repetitions and the average";
+  ASSERT_TRUE(access.ReadPartRows(0, MEAS_RESULT_AVG, rows));
+  EXPECT_EQ(rows.size(), 2u) << "one average per item";
+  std::vector<int32_t> ids;
+  access.ReadMeasuredItemsOf(10, "", ids);
+  EXPECT_EQ(ids, (std::vector<int32_t>{kDogHD, kUnknown}));
+  access.ReadMeasuredItemsOf(11, "", ids);
+  EXPECT_TRUE(ids.empty());
+}
+
+TEST_F(MeasDatabaseTest, StudyDeletesKeepSettingsRowsAndOtherStudies) {
+  HDBSession session(db.GetEngine(), nullptr);
+  const char* insert =
+      "INSERT INTO TempHistTable (TAG_PatientIndex, TAG_StudyIndex, Category, Qualifier, DataId, DataItemId, "
+      "ResultNo) VALUES (%d, %d, %d, '%s', 1, 0, %d);";
+  struct Row {
+    int32_t patient, study, category;
+    const char* qualifier;
+    int32_t resultNo;
+  };
+  const Row rows[] = {{1, 1, 10, "Fetus=A", 0}, {1, 1, 10, "Fetus=A", -3}, {1, 1, 10, "Fetus=B", 0},
+                      {1, 1, 11, "", 0},        {1, 2, 10, "Fetus=A", 0},  {1, 1, 11, "", -3}};
+  for (const Row& r : rows) {
+    char sql[512];
+    std::snprintf(sql, sizeof sql, insert, r.patient, r.study, r.category, r.qualifier, r.resultNo);
+    ASSERT_TRUE(session.Execute(sql));
+  }
+  HMeasTableAccess access(&session);
+  auto left = [&] {
+    return Query(db, "SELECT TAG_StudyIndex, Category, Qualifier, ResultNo FROM TempHistTable ORDER BY rowid;");
+  };
+  EXPECT_TRUE(access.HasStudyCategory(1, 11));
+  const std::string fetusA = "Fetus=A";
+  ASSERT_TRUE(access.DeleteStudyCategoryRows(1, 1, 10, &fetusA, 0));
+  EXPECT_EQ(left(), "1|10|Fetus=A|-3\n1|10|Fetus=B|0\n1|11||0\n2|10|Fetus=A|0\n1|11||-3\n");
+  const std::string anyFetus = "Fetus=%";
+  ASSERT_TRUE(access.DeleteStudyRows(1, 1, &anyFetus, 1));
+  EXPECT_EQ(left(), "1|10|Fetus=A|-3\n1|11||0\n2|10|Fetus=A|0\n1|11||-3\n");
+  ASSERT_TRUE(access.DeleteStudyRows(1, 1, nullptr, 0));
+  EXPECT_EQ(left(), "1|10|Fetus=A|-3\n2|10|Fetus=A|0\n1|11||-3\n") << "settings rows stay";
+  EXPECT_FALSE(access.HasStudyCategory(1, 11)) << "a settings row is no value";
+}
+
+TEST_F(MeasDatabaseTest, OnlyTheMeasurementTablesCanBeNamed) {
+  HDBSession session(db.GetEngine(), nullptr);
+  EXPECT_TRUE(HMeasTableAccess(&session, "TempHistTable").IsUsable());
+  EXPECT_TRUE(HMeasTableAccess(&session, "HistMeasTable").IsUsable());
+  for (const char* name : {"PatientBasicInfo", "TempHistTable; DROP TABLE TempHistTable", "", static_cast<const char*>(nullptr)}) {
+    HMeasTableAccess access(&session, name);
+    EXPECT_FALSE(access.IsUsable());
+    EXPECT_FALSE(access.DeleteAll());
+  }
+  ASSERT_TRUE(db.WriteRow(Result(kDogHD, 0, 1.0f), false));
+  EXPECT_EQ(Query(db, "SELECT count(*) FROM TempHistTable;"), "2\n");
+}
+
 TEST_F(MeasDatabaseTest, AFailedStatementIsReportedByWriteRow) {
   HDBSession(db.GetEngine(), nullptr).Execute("DROP TABLE TempHistTable;");
   EXPECT_FALSE(db.WriteRow(Result(kDogHD, 0, 1.0f), false));
