@@ -35,7 +35,7 @@ bool IsValidGaFor(int32_t ga, int32_t species) { return ga >= 1 && ga <= Gestati
 HDBInterface::HDBInterface(HDataBase* database, int32_t)
     : m_strategy(std::make_unique<HDataBaseDataStrategy>(database)) {}
 
-HDBInterface::HDBInterface(std::unique_ptr<HDataBaseDataStrategy> strategy) : m_strategy(std::move(strategy)) {
+HDBInterface::HDBInterface(std::unique_ptr<HDataStrategy> strategy) : m_strategy(std::move(strategy)) {
   if (!m_strategy) m_strategy = std::make_unique<HDataBaseDataStrategy>(nullptr);
 }
 

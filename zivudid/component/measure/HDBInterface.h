@@ -83,7 +83,7 @@ int32_t PackedExamDate(const MeasPatientInfo& info);
 class HDBInterface {
  public:
   HDBInterface(HDataBase* database, int32_t ignored);
-  explicit HDBInterface(std::unique_ptr<HDataBaseDataStrategy> strategy);
+  explicit HDBInterface(std::unique_ptr<HDataStrategy> strategy);
   virtual ~HDBInterface();
   HDBInterface(const HDBInterface&) = delete;
   HDBInterface& operator=(const HDBInterface&) = delete;
@@ -197,7 +197,7 @@ class HDBInterface {
   // The repetitions of the cached item, oldest first.
   HMeasValueSlots UsedSlots(int32_t item);
 
-  std::unique_ptr<HDataBaseDataStrategy> m_strategy;
+  std::unique_ptr<HDataStrategy> m_strategy;
   std::vector<HMeasRowData> m_cache;
   CacheKind m_cacheKind = CACHE_NONE;
   int32_t m_cacheItem = -1;

@@ -148,6 +148,28 @@ std::vector<int32_t> DefaultMeasDependents(int32_t item, int32_t category) {
 
 void SetMeasDependentsProvider(HMeasDependentsProvider provider) { g_dependents = std::move(provider); }
 
+// ------------------------------------------------------------ strategy
+
+namespace {
+HMeasExamDatabaseSource g_examDatabase = nullptr;
+}  // namespace
+
+void SetMeasExamDatabaseSource(HMeasExamDatabaseSource source) { g_examDatabase = source; }
+HDBMeasManage* MeasExamDatabase() { return g_examDatabase ? g_examDatabase() : nullptr; }
+
+HDataBase* HDataBaseDataStrategy::PatientDatabase() const {
+  if (m_database && !m_database->IsLive()) return m_database;
+  return MeasExamDatabase();
+}
+
+void HDataBaseDataStrategy::GetPatientData(MeasPatientInfo& info) const {
+  if (HDataBase* db = PatientDatabase()) db->GetPatientData(info);
+}
+
+void HDataBaseDataStrategy::SetPatientData(const MeasPatientInfo& info) {
+  if (HDataBase* db = PatientDatabase()) db->SetPatientData(info);
+}
+
 // ------------------------------------------------------------ lifecycle
 
 HDBMeasManage::HDBMeasManage(const MeasPatientInfo& info, const char*, HDBManage* engine)

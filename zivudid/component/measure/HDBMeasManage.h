@@ -254,32 +254,114 @@ class HDBMeasManage : public HDataBase {
   int32_t m_lastStored = MEAS_RESULT_NONE;
 };
 
-// Forwards every operation to a database.
-class HDataBaseDataStrategy {
+// Where readers and writers of results get and put them: the exam's
+// database, the controller measuring now, or a run-time study. What makes
+// no sense for a source answers that nothing was done.
+class HDataStrategy {
  public:
-  explicit HDataBaseDataStrategy(HDataBase* database) : m_database(database) {}
+  enum Kind : int32_t { KIND_DATABASE = 0, KIND_CONTROLLER = 1, KIND_STUDY = 2, KIND_NONE = 3 };
+  virtual bool ReadRows(std::vector<HMeasRowData>& rows) = 0;
+  virtual bool ReadRowsOfScanMode(std::vector<HMeasRowData>& rows) = 0;
+  virtual bool WriteRow(const HMeasResultRecord& record, bool recalc) = 0;
+  virtual void Commit(int32_t) {}
+  virtual bool HasCategory(int32_t category) = 0;
+  virtual bool HasRows(const HMeasDBRowKey& key) = 0;
+  virtual bool DeleteItemRows(const HMeasDBRowKey& key) = 0;
+  virtual bool DeleteCategoryRows(const HMeasDBRowKey& key) = 0;
+  virtual bool DeleteGuidRows(const HMeasDBRowKey&) { return false; }
+  virtual bool DeleteQualifierRows(const std::string& qualifier) = 0;
+  virtual bool DeleteAllRows() = 0;
+  virtual bool IsLive() const = 0;
+  virtual void SetPatientData(const MeasPatientInfo& info) = 0;
+  virtual void GetPatientData(MeasPatientInfo& info) const = 0;
+  virtual int32_t GetSelectMode(int32_t item, const std::string& qualifier) = 0;
+  virtual void BeginRecalculation() = 0;
+  virtual void EndRecalculation() = 0;
+  virtual void NotifyDependents(int32_t category, int32_t item, const std::string& qualifier) = 0;
+  virtual int32_t GetKind() const { return KIND_NONE; }
+  virtual bool IsSame(const HDataStrategy&) const { return false; }
+  virtual void RecalculateDependents(const HMeasResultRecord& record, int32_t flags) = 0;
+  // A new strategy on the same source, the caller's to own.
+  virtual std::unique_ptr<HDataStrategy> Clone() const = 0;
+  virtual bool ReadAllRows(std::vector<HMeasRowData>& rows) = 0;
+  virtual HDBManage* GetDatabaseEngine() const { return nullptr; }
+  virtual bool ReadRowsById(std::vector<HMeasRowData>&) { return false; }
+  virtual bool SaveGuidRow(const HMeasResultRecord&) { return false; }
+  virtual int32_t GetLastStoredResultNo() const { return MEAS_RESULT_NONE; }
+  virtual ~HDataStrategy() = default;
+
+  bool operator==(const HDataStrategy& other) const { return GetKind() == other.GetKind() && IsSame(other); }
+  bool operator!=(const HDataStrategy& other) const { return !(*this == other); }
+};
+
+// The database of the exam open now (null when none): the patient manager
+// installs where it comes from.
+using HMeasExamDatabaseSource = HDBMeasManage* (*)();
+void SetMeasExamDatabaseSource(HMeasExamDatabaseSource source);
+HDBMeasManage* MeasExamDatabase();
+
+// Forwards every operation to a database; without one every answer is
+// false, -2 or nothing. Patient data go to the exam's database open now
+// when this one is missing or live.
+class HDataBaseDataStrategy : public HDataStrategy {
+ public:
+  explicit HDataBaseDataStrategy(HDataBase* database = nullptr) : m_database(database) {}
+  void Set(HDataBase* database) { m_database = database; }
   HDataBase* GetDataBase() const { return m_database; }
-  bool ReadRows(std::vector<HMeasRowData>& rows) { return m_database && m_database->ReadRows(rows); }
-  bool ReadRowsById(std::vector<HMeasRowData>& rows) { return m_database && m_database->ReadRowsById(rows); }
-  bool ReadAllRows(std::vector<HMeasRowData>& rows) { return m_database && m_database->ReadAllRows(rows); }
-  bool WriteRow(const HMeasResultRecord& record, bool notify) { return m_database && m_database->WriteRow(record, notify); }
-  bool SaveGuidRow(const HMeasResultRecord& record) { return m_database && m_database->SaveGuidRow(record); }
-  bool HasRows(const HMeasDBRowKey& key) { return m_database && m_database->HasRows(key); }
-  bool DeleteItemRows(const HMeasDBRowKey& key) { return m_database && m_database->DeleteItemRows(key); }
-  bool DeleteQualifierRows(const std::string& q) { return m_database && m_database->DeleteQualifierRows(q); }
-  bool DeleteCategoryRows(const HMeasDBRowKey& key) { return m_database && m_database->DeleteCategoryRows(key); }
-  bool DeleteAllRows() { return m_database && m_database->DeleteAllRows(); }
-  void GetPatientData(MeasPatientInfo& info) const {
-    if (m_database) m_database->GetPatientData(info);
+  bool ReadRows(std::vector<HMeasRowData>& rows) override { return m_database && m_database->ReadRows(rows); }
+  bool ReadRowsOfScanMode(std::vector<HMeasRowData>& rows) override {
+    return m_database && m_database->ReadRowsOfScanMode(rows);
   }
-  void SetPatientData(const MeasPatientInfo& info) {
-    if (m_database) m_database->SetPatientData(info);
+  bool ReadRowsById(std::vector<HMeasRowData>& rows) override { return m_database && m_database->ReadRowsById(rows); }
+  bool ReadAllRows(std::vector<HMeasRowData>& rows) override { return m_database && m_database->ReadAllRows(rows); }
+  bool WriteRow(const HMeasResultRecord& record, bool notify) override {
+    return m_database && m_database->WriteRow(record, notify);
   }
-  int32_t GetSelectMode(int32_t item, const std::string& q) { return m_database ? m_database->GetSelectMode(item, q) : -2; }
-  bool IsLive() const { return m_database && m_database->IsLive(); }
-  HDBManage* GetDatabaseEngine() const { return m_database ? m_database->GetDatabaseEngine() : nullptr; }
-  int32_t GetLastStoredResultNo() const { return m_database ? m_database->GetLastStoredResultNo() : MEAS_RESULT_NONE; }
+  void Commit(int32_t) override {
+    if (m_database) m_database->Commit();
+  }
+  bool SaveGuidRow(const HMeasResultRecord& record) override { return m_database && m_database->SaveGuidRow(record); }
+  bool HasCategory(int32_t category) override { return m_database && m_database->HasCategory(category); }
+  bool HasRows(const HMeasDBRowKey& key) override { return m_database && m_database->HasRows(key); }
+  bool DeleteItemRows(const HMeasDBRowKey& key) override { return m_database && m_database->DeleteItemRows(key); }
+  bool DeleteQualifierRows(const std::string& q) override { return m_database && m_database->DeleteQualifierRows(q); }
+  bool DeleteCategoryRows(const HMeasDBRowKey& key) override {
+    return m_database && m_database->DeleteCategoryRows(key);
+  }
+  bool DeleteGuidRows(const HMeasDBRowKey& key) override { return m_database && m_database->DeleteGuidRows(key); }
+  bool DeleteAllRows() override { return m_database && m_database->DeleteAllRows(); }
+  void GetPatientData(MeasPatientInfo& info) const override;
+  void SetPatientData(const MeasPatientInfo& info) override;
+  int32_t GetSelectMode(int32_t item, const std::string& q) override {
+    return m_database ? m_database->GetSelectMode(item, q) : MEAS_RESULT_LAST;
+  }
+  bool IsLive() const override { return m_database && m_database->IsLive(); }
+  void BeginRecalculation() override {
+    if (m_database) m_database->BeginRecalculation();
+  }
+  void EndRecalculation() override {
+    if (m_database) m_database->EndRecalculation();
+  }
+  void NotifyDependents(int32_t category, int32_t item, const std::string& qualifier) override {
+    if (m_database) m_database->NotifyDependents(category, item, qualifier);
+  }
+  void RecalculateDependents(const HMeasResultRecord& record, int32_t flags) override {
+    if (m_database) m_database->RecalculateDependents(record, flags);
+  }
+  int32_t GetKind() const override { return KIND_DATABASE; }
+  bool IsSame(const HDataStrategy& other) const override {
+    return other.GetKind() == KIND_DATABASE &&
+           static_cast<const HDataBaseDataStrategy&>(other).m_database == m_database;
+  }
+  std::unique_ptr<HDataStrategy> Clone() const override { return std::make_unique<HDataBaseDataStrategy>(m_database); }
+  HDBManage* GetDatabaseEngine() const override { return m_database ? m_database->GetDatabaseEngine() : nullptr; }
+  int32_t GetLastStoredResultNo() const override {
+    return m_database ? m_database->GetLastStoredResultNo() : MEAS_RESULT_NONE;
+  }
 
  private:
+  // The database patient data go to: this one unless missing or live.
+  HDataBase* PatientDatabase() const;
+
   HDataBase* m_database;
 };
