@@ -148,6 +148,42 @@ std::vector<int32_t> DefaultMeasDependents(int32_t item, int32_t category) {
 
 void SetMeasDependentsProvider(HMeasDependentsProvider provider) { g_dependents = std::move(provider); }
 
+int32_t ResultNoFlags(int32_t resultNo, const HMeasResultRecord& record) {
+  switch (resultNo) {
+    case 0: return MEAS_NOTICE_REP0;
+    case 1: return MEAS_NOTICE_REP1;
+    case 2: return MEAS_NOTICE_REP2;
+    case MEAS_RESULT_SETTING:
+      return !record.items.empty() && record.items.front().dataItemId == kSelectionSlot ? MEAS_NOTICE_SELECTION : 0;
+    default: return 0;
+  }
+}
+
+int64_t ConvertAgeToDays(int32_t value, int32_t unit) {
+  if (value < 0) return -1;
+  return static_cast<int64_t>(ConvertUnit(unit, static_cast<float>(value), kAgeDaysUnit));
+}
+
+namespace {
+const HMeasDependentsProvider& Dependents() {
+  static const HMeasDependentsProvider builtin(&DefaultMeasDependents);
+  return g_dependents ? g_dependents : builtin;
+}
+
+// The first item a calculation item's formula names that has a definition;
+// -1 for none.
+int32_t FirstFormulaSource(const HBaseMeasItemDefEx* def) {
+  const auto* calc = dynamic_cast<const HCalcItemDefEx*>(def);
+  if (!calc) return -1;
+  for (const std::string& name : FormulaNames(calc->GetFormulaText()))
+    for (const auto& [id, item] : Pool().Items()) {
+      const char* shortName = item->GetShortName();
+      if (id != def->GetId() && shortName && name == shortName) return id;
+    }
+  return -1;
+}
+}  // namespace
+
 // ------------------------------------------------------------ strategy
 
 namespace {
@@ -185,6 +221,23 @@ HDBMeasManage::HDBMeasManage(const MeasPatientInfo& info, const char*, HDBManage
 
 HDBMeasManage::~HDBMeasManage() = default;
 
+void HDBMeasManage::SetDatabaseEngine(HDBManage* engine) {
+  m_engine = engine;
+  m_session = std::make_unique<HDBSession>(m_engine, nullptr);
+}
+
+bool HDBMeasManage::ReadCategoryItemIds(const HMeasDBRowKey& key, std::vector<HMeasRowData>& rows) {
+  std::vector<int32_t> ids;
+  HMeasTableAccess(m_session.get()).ReadMeasuredItemsOf(key.category, key.qualifier, ids);
+  rows.clear();
+  for (int32_t id : ids) {
+    HMeasRowData row;
+    row.dataId = id;
+    rows.push_back(row);
+  }
+  return !rows.empty();
+}
+
 // ------------------------------------------------------------- writes
 
 bool HDBMeasManage::WriteRow(const HMeasResultRecord& given, bool notify) {
@@ -196,12 +249,7 @@ bool HDBMeasManage::WriteRow(const HMeasResultRecord& given, bool notify) {
   if (access.Failed()) return false;
   record.resultNo = n;
   if (record.store) m_lastStored = n;
-  int32_t flags = 0;
-  if (n == 0) flags = MEAS_NOTICE_REP0;
-  else if (n == 1) flags = MEAS_NOTICE_REP1;
-  else if (n == 2) flags = MEAS_NOTICE_REP2;
-  else if (n == MEAS_RESULT_SETTING && !record.items.empty() && record.items.front().dataItemId == kSelectionSlot)
-    flags = MEAS_NOTICE_SELECTION;
+  const int32_t flags = ResultNoFlags(n, record);
   m_changed = true;
   if (flags & 0x708) {
     if (record.category == 0)
@@ -411,10 +459,7 @@ bool HDBMeasManage::OnPatientValuesChanged() {
   const MeasPatientInfo& a = m_previous;
   const MeasPatientInfo& b = m_info;
   std::vector<int32_t> changed;
-  auto days = [](const MeasPatientInfo& p) {
-    return p.ageValue < 0 ? -1 : static_cast<int64_t>(ConvertUnit(p.ageUnit, static_cast<float>(p.ageValue), kAgeDaysUnit));
-  };
-  if (days(a) != days(b)) changed.push_back(1027);
+  if (ConvertAgeToDays(a.ageValue, a.ageUnit) != ConvertAgeToDays(b.ageValue, b.ageUnit)) changed.push_back(1027);
   auto bsa = [](const MeasPatientInfo& p, bool& present) {
     present = p.weight > 0;
     return present ? CalcBodySurfaceArea(p.weight, p.weightUnit, p.species) : 0.0f;
@@ -440,7 +485,7 @@ bool HDBMeasManage::OnPatientValuesChanged() {
 
 std::vector<int32_t> HDBMeasManage::CollectDependents(int32_t item, int32_t category, bool* found) {
   const int32_t asked = item == 1054 ? 110221 : item;
-  const HMeasDependentsProvider& provider = g_dependents ? g_dependents : HMeasDependentsProvider(&DefaultMeasDependents);
+  const HMeasDependentsProvider& provider = Dependents();
   std::vector<int32_t> list;
   *found = true;
   if (const HBaseMeasItemDefEx* def = Pool().FindItemDef(item)) {
@@ -538,7 +583,7 @@ void HDBMeasManage::NotifyPatientItem(const std::vector<int32_t>& list, int32_t 
 }
 
 void HDBMeasManage::NotifyDependents(int32_t category, int32_t item, const std::string& qualifier) {
-  const HMeasDependentsProvider& provider = g_dependents ? g_dependents : HMeasDependentsProvider(&DefaultMeasDependents);
+  const HMeasDependentsProvider& provider = Dependents();
   std::vector<int32_t> list = {item};
   for (int32_t d : provider(item, category))
     if (list.size() <= 100) list.push_back(d);
@@ -555,19 +600,41 @@ void HDBMeasManage::NotifyDependents(int32_t category, int32_t item, const std::
   }
 }
 
+void HDBMeasManage::NotifyItemChanged(int32_t item) {
+  HMeasResultRecord record;
+  record.dataId = item;
+  RecalculateDependents(record, MEAS_NOTICE_REP0);
+}
+
+std::vector<std::string> HDBMeasManage::CollectQualifiers(int32_t item) {
+  return HMeasTableAccess(m_session.get()).ReadQualifiers(item);
+}
+
+void HDBMeasManage::NotifyListDependents(int32_t category, int32_t, int32_t item, const std::string& qualifier,
+                                         int32_t flags) {
+  std::vector<int32_t> list = {item};
+  for (int32_t d : Dependents()(item, category))
+    if (list.size() <= 100) list.push_back(d);
+  for (int32_t d : list) PublishRecalc(d, DeriveQualifier(Pool().FindItemDef(d), qualifier), flags);
+}
+
 void HDBMeasManage::RebuildCalcItems(const std::vector<int32_t>& ids) {
   HMeasTableAccess access(m_session.get());
   for (int32_t id : ids) {
     const HBaseMeasItemDefEx* def = Pool().FindItemDef(id);
     if (!IsCalc(def)) continue;
-    const std::vector<std::string> qualifiers = access.ReadQualifiers(id);
+    // The qualifiers come from what the item is computed from: its own rows
+    // may be gone already. Without a known source its own rows tell.
+    const int32_t source = FirstFormulaSource(def);
+    const std::vector<std::string> qualifiers = CollectQualifiers(source >= 0 ? source : id);
     HMeasDBRowKey key;
     key.dataId = id;
     key.dataItemId = 0;
     access.DeleteItemRows(key);
     RecalcBracket bracket(this);
     for (const std::string& q : qualifiers)
-      for (int32_t f : {MEAS_NOTICE_REP0, MEAS_NOTICE_REP1, MEAS_NOTICE_REP2}) PublishRecalc(id, q, f);
+      for (int32_t f : {MEAS_NOTICE_REP0, MEAS_NOTICE_REP1, MEAS_NOTICE_REP2})
+        NotifyListDependents(def->GetProperty(MEAS_PROP_PACKAGE), source, id, q, f);
   }
 }
 

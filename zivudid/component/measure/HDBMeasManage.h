@@ -99,6 +99,12 @@ void SetMeasDependentsProvider(HMeasDependentsProvider provider);
 // The items that keep one value.
 bool IsSingleValueItem(int32_t item);
 
+// The notice flags a stored result number raises: a repetition's, or the
+// selection setting's; 0 for any other number.
+int32_t ResultNoFlags(int32_t resultNo, const HMeasResultRecord& record);
+// An age in whole days (-1 for no age).
+int64_t ConvertAgeToDays(int32_t value, int32_t unit);
+
 // The database operations the data strategies and interfaces reach.
 class HDataBase {
  public:
@@ -153,6 +159,13 @@ class HDBMeasManage : public HDataBase {
 
   HDBMeasManage* GetMeasManage() { return this; }
   HDBMeasManage* GetDataBase(int32_t) { return this; }
+  HDBMeasManage* GetMeasManageFor(int32_t) { return this; }
+  // Statements go to another engine from now on; the engine stays its
+  // owner's (the manager's own in-memory one is still released with it).
+  void SetDatabaseEngine(HDBManage* engine);
+  // The items with a stored repetition in the key's category under exactly
+  // its qualifier, one row each with only the item filled.
+  bool ReadCategoryItemIds(const HMeasDBRowKey& key, std::vector<HMeasRowData>& rows);
   HDBManage* GetEngine() const { return m_engine; }
   const char* GetTableName() const { return kMeasTableName; }
   HDataBaseDataStrategy* GetStrategy() const { return m_strategy.get(); }
@@ -201,7 +214,17 @@ class HDBMeasManage : public HDataBase {
   void EnsureSettingsRows();
   bool DeleteItemsById(std::vector<int32_t> ids);
   bool RenameItemByGuid(const std::string& guid, int32_t newId);
+  // Each calculation item's values are dropped and asked for again under
+  // every qualifier its first formula source holds rows of.
   void RebuildCalcItems(const std::vector<int32_t>& ids);
+  // Asks the dependants of an item again, as if it had been stored.
+  void NotifyItemChanged(int32_t item);
+  // The distinct qualifiers of an item's values and average.
+  std::vector<std::string> CollectQualifiers(int32_t item);
+  // The item itself and its dependants in the category, each under the
+  // qualifier as it uses it.
+  void NotifyListDependents(int32_t category, int32_t source, int32_t item, const std::string& qualifier,
+                            int32_t flags);
   void RebuildAllCalcItems();
   void NotifyDependentsOfItems(const std::vector<int32_t>& ids);
   // The switchable OB formula items take the authors the exam stored.

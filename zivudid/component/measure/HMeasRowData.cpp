@@ -186,7 +186,11 @@ HDBStatement* HMeasTableAccess::PrepareBound(const std::string& sql, const std::
 }
 
 bool HMeasTableAccess::Run(const std::string& sql, const std::vector<Param>& params) {
-  if (!IsUsable() || !m_session->GetEngine()) return false;
+  // Without a database nothing was done, and the caller must hear so.
+  if (!IsUsable() || !m_session->GetEngine()) {
+    m_failed = true;
+    return false;
+  }
   HDBManage* engine = m_session->GetEngine();
   HDBStatement* s = PrepareBound(sql, params);
   if (!s) return false;
@@ -200,7 +204,10 @@ bool HMeasTableAccess::Run(const std::string& sql, const std::vector<Param>& par
 bool HMeasTableAccess::Select(const std::string& where, const std::vector<Param>& params,
                               std::vector<HMeasRowData>& rows) {
   rows.clear();
-  if (!IsUsable() || !m_session->GetEngine()) return false;
+  if (!IsUsable() || !m_session->GetEngine()) {
+    m_failed = true;
+    return false;
+  }
   HDBManage* engine = m_session->GetEngine();
   const std::string sql = std::string("SELECT ") + kRowColumns + " FROM " + m_table + " WHERE " + where +
                           " ORDER BY rowid;";

@@ -581,6 +581,71 @@ TEST_F(RecalcTest, AWeightFromZeroToFiveKilogramsAsksTheSidedItemForEverySideAnd
   EXPECT_EQ(db.OpenRecalcBrackets(), 0);
 }
 
+TEST_F(RecalcTest, ARebuiltCalculationIsAskedUnderEachQualifierItsSourceHoldsForEveryRepetition) {
+  const HBaseMeasItemDefEx* hd = HMeasPoolDefEx::GetInstance()->FindItemDef(kDogHD);
+  ASSERT_NE(hd, nullptr);
+  constexpr int32_t kTwice = 990002;
+  auto* twice = new HCalcItemDefCustomEx(kTwice, "Twice");
+  twice->SetProperty(MEAS_PROP_PACKAGE, 2);
+  twice->SetFormula(std::make_unique<HFormulaDefCustomEx>(3001, (std::string(hd->GetShortName()) + "*2").c_str()));
+  ASSERT_TRUE(HMeasPoolDefEx::GetInstance()->AddItemDef(twice));
+  for (const char* q : {"Fetus=A", "Fetus=B"}) ASSERT_TRUE(db.WriteRow(Result(kDogHD, 0, 2.0f, q), false));
+  ASSERT_TRUE(db.WriteRow(Result(kTwice, 0, 4.0f, "Fetus=C"), false));  // stale: its source is gone
+  HMeasResultRecord setting = Result(kTwice, MEAS_RESULT_SETTING, -1.0f, "Fetus=C", MEAS_TYPE_INT);
+  setting.items[0].dataItemId = 6;
+  ASSERT_TRUE(db.WriteRow(setting, false));
+  recorder.requests.clear();
+  db.RebuildCalcItems({kTwice, kDogHD});
+  const std::vector<Request> golden = {{kTwice, -8, 0, "Fetus=A"}, {kTwice, -8, 0, "Fetus=A"}, {kTwice, -8, 0, "Fetus=A"},
+                                       {kTwice, -8, 0, "Fetus=B"}, {kTwice, -8, 0, "Fetus=B"}, {kTwice, -8, 0, "Fetus=B"}};
+  EXPECT_EQ(recorder.requests, golden) << "a measured item is no calculation: it is left alone";
+  EXPECT_EQ(Query(db, "SELECT ResultNo FROM TempHistTable WHERE DataId=990002;"), "-3\n") << "settings rows stay";
+  EXPECT_EQ(db.OpenRecalcBrackets(), 0);
+  HMeasPoolDefEx::GetInstance()->RemoveItemDef(kTwice);
+}
+
+TEST_F(RecalcTest, AnItemMarkedChangedAsksLikeASavedFirstRepetition) {
+  db.NotifyItemChanged(600);
+  EXPECT_EQ(recorder.requests, (std::vector<Request>{{601, -8, 0, ""}, {602, -8, 0, ""}}));
+  HMeasResultRecord selection;
+  selection.items.resize(1);
+  selection.items[0].dataItemId = 6;
+  const HMeasResultRecord plain;
+  struct Case {
+    int32_t resultNo;
+    const HMeasResultRecord* record;
+    int32_t flags;
+  };
+  for (const Case& c : {Case{0, &plain, 256}, Case{1, &plain, 512}, Case{2, &plain, 1024}, Case{3, &plain, 0},
+                        Case{-1, &plain, 0}, Case{-3, &plain, 0}, Case{-3, &selection, 8}, Case{-8, &selection, 0}})
+    EXPECT_EQ(ResultNoFlags(c.resultNo, *c.record), c.flags) << c.resultNo;
+  EXPECT_EQ(ConvertAgeToDays(-1, 21000), -1);
+  EXPECT_EQ(ConvertAgeToDays(40, 21000), 40);
+}
+
+TEST_F(MeasDatabaseTest, CategoryItemIdsAndAnotherEngineTakeTheSameTable) {
+  for (const auto& [item, q] : {std::pair{kDogHD, "Fetus=A"}, std::pair{kDogHD, "Fetus=A"}, std::pair{500, "Fetus=A"},
+                                std::pair{501, "Fetus=B"}})
+    ASSERT_TRUE(db.WriteRow(Result(item, MEAS_RESULT_NEXT, 1.0f, q), false));
+  HMeasDBRowKey key;
+  key.category = 10;
+  key.qualifier = "Fetus=A";
+  std::vector<HMeasRowData> rows;
+  ASSERT_TRUE(db.ReadCategoryItemIds(key, rows));
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].dataId, kDogHD);
+  EXPECT_EQ(rows[1].dataId, 500);
+  EXPECT_EQ(rows[0].qualifier, "") << "only the item is filled";
+  EXPECT_EQ(db.GetMeasManageFor(3), &db);
+
+  HDBMeasManage other(DogExam(), nullptr, nullptr);
+  db.SetDatabaseEngine(other.GetEngine());
+  ASSERT_TRUE(db.WriteRow(Result(700, 0, 1.0f), false));
+  EXPECT_EQ(Query(other, "SELECT count(*) FROM TempHistTable WHERE DataId=700;"), "2\n") << "the value and its average";
+  db.SetDatabaseEngine(nullptr);
+  EXPECT_FALSE(db.WriteRow(Result(700, 1, 1.0f), false)) << "no engine: the write is reported as failed";
+}
+
 TEST_F(RecalcTest, AReceiverThatWritesBackReentersBoundedlyOnACycle) {
   recorder.writeBack = true;
   ASSERT_TRUE(db.WriteRow(Result(600, 0, 2.0f), true));
