@@ -28,6 +28,9 @@ const HBaseMeasItemDefEx* DefOf(int32_t item) { return HMeasPoolDefEx::GetInstan
 
 bool IsSingleResultItem(int32_t item) { return IsSingleValueItem(item) || item == 113310; }
 
+// The item an exam's note is kept under.
+constexpr int32_t kNoteItem = 19999;
+
 // A GA that lies inside the gestation length of the exam's species.
 bool IsValidGaFor(int32_t ga, int32_t species) { return ga >= 1 && ga <= GestationDaysForSpecies(species); }
 }  // namespace
@@ -98,7 +101,7 @@ int32_t HDBInterface::KindCode(int32_t item, int32_t code, bool* readable) const
   const int32_t kind = def ? def->GetType() : 0;
   *readable = (kind & (MEAS_KIND_MEASURE | MEAS_KIND_CALC)) != 0;
   if (kind & MEAS_KIND_MEASURE) return ResolveSelectCode(code);
-  return code == MEAS_RESULT_DEFAULT ? MEAS_RESULT_LAST : MEAS_RESULT_AVG;
+  return CalcItemCode(code);
 }
 
 int32_t HDBInterface::FindRow(int32_t code, int32_t slot) {
@@ -166,6 +169,68 @@ void HDBInterface::GetStrData(int32_t item, int32_t code, HDBStrData* out, HMeas
   out->value = m_cache[i].value.substr(0, kMaxText);
 }
 
+void HDBInterface::GetSecondIntData(HDBIntData* out, int32_t item, int32_t code, HMeasQualifier* q) {
+  const int32_t i = ReadItemRows(item, q) ? SelectRow(ResolveSelectCode(code), MEAS_SLOT_SECOND) : -1;
+  if (i < 0) {
+    out->state = 0;
+    return;
+  }
+  out->state = m_cache[i].valid;
+  out->unit = m_cache[i].unit;
+  out->value = m_cache[i].integer;
+}
+
+void HDBInterface::GetFloatListData(int32_t item, int32_t code, HDBFloatListData* out, HMeasQualifier* q) {
+  const int32_t i = ReadItemRows(item, q) ? SelectRow(ResolveSelectCode(code), 0) : -1;
+  if (i < 0) {
+    out->state = 0;
+    return;
+  }
+  out->state = m_cache[i].valid;
+  out->unit = m_cache[i].unit;
+  out->values.clear();
+  ParseValueList(m_cache[i].value, out->values);
+}
+
+int32_t HDBInterface::GetJoinedText(int32_t item, std::string& out) {
+  if (!ReadGuidRows(item, 0, "")) return 0;
+  out.clear();
+  for (size_t i = 0; i < m_cache.size(); ++i) out += (i ? "\n" : "") + m_cache[i].value;
+  return 3;
+}
+
+void HDBInterface::GetGuidText(int32_t item, int32_t ignored, HDBStrData* out, const char* guid) {
+  if (!ReadGuidRows(item, ignored, guid)) {
+    out->state = 0;
+    return;
+  }
+  out->state = 3;
+  out->value = m_cache.front().value.substr(0, kMaxText);
+}
+
+// The note is read where SetNoteText keeps it, the item's text row: a read
+// of its main value would never find it.
+void HDBInterface::GetNoteText(HDBStrData* out) { GetGuidText(kNoteItem, 0, out, nullptr); }
+
+bool HDBInterface::HasResultNo(int32_t item, int32_t resultNo, HMeasQualifier* q) {
+  HMeasDBRowKey key;
+  key.dataId = item;
+  key.qualifier = KeyOf(item, q);
+  key.resultNo = resultNo;
+  return m_strategy->HasRows(key);
+}
+
+int32_t HDBInterface::GetResultLimit(int32_t item) { return IsSingleResultItem(item) ? 1 : 3; }
+
+int32_t HDBInterface::CalcItemCode(int32_t code) { return code == MEAS_RESULT_DEFAULT ? MEAS_RESULT_LAST : MEAS_RESULT_AVG; }
+
+void HDBInterface::GetExamDateTime(HDBDateTimeData* out) const {
+  MeasPatientInfo info;
+  m_strategy->GetPatientData(info);
+  MsToDateTime(info.studyDateTime, out->value);
+  out->state = 3;
+}
+
 void HDBInterface::GetStoredText(int32_t item, HDBStrData* out, const std::string& groupKey) {
   if (!out) return;
   out->state = 0;
@@ -224,7 +289,7 @@ int32_t HDBInterface::GetItemCategory(int32_t item) const {
 
 HMeasValueSlots HDBInterface::UsedSlots(int32_t item) {
   HMeasValueSlots slots;
-  HMeasRowCursor(&m_cache).CollectIndexes(slots, IsSingleResultItem(item) ? 1 : 3);
+  HMeasRowCursor(&m_cache).CollectIndexes(slots, GetResultLimit(item));
   return slots;
 }
 
@@ -307,10 +372,13 @@ bool HDBInterface::SetStrData(HDBStrData* value, int32_t item, int32_t resultNo,
   return Write(record);
 }
 
-bool HDBInterface::SetHRData(HDBHRData* value, int32_t item, int32_t resultNo, HMeasQualifier* q) {
+bool HDBInterface::SetHRDataEx(HDBHRData* value, int32_t item, int32_t resultNo, HMeasQualifier* q, bool edit,
+                               int32_t scanMode) {
   HResultDataItem entry;
   HMeasResultRecord record =
       OneValue(GetItemCategory(item), item, resultNo, q, *value, MEAS_SLOT_MAIN, MEAS_TYPE_INT, entry);
+  record.edit = edit ? 1 : 0;
+  record.scanMode = scanMode;
   entry.integer = value->value;
   entry.number = static_cast<float>(value->value);
   record.items.push_back(entry);
@@ -321,6 +389,44 @@ bool HDBInterface::SetHRData(HDBHRData* value, int32_t item, int32_t resultNo, H
     record.items.push_back(entry);
   }
   return Write(record);
+}
+
+bool HDBInterface::SetHRData(HDBHRData* value, int32_t item, int32_t resultNo, HMeasQualifier* q) {
+  return SetHRDataEx(value, item, resultNo, q, false, -1);
+}
+
+bool HDBInterface::SetFloatListData(HDBFloatListData* value, int32_t item, int32_t resultNo, HMeasQualifier* q) {
+  HResultDataItem entry;
+  HMeasResultRecord record =
+      OneValue(GetItemCategory(item), item, resultNo, q, *value, MEAS_SLOT_MAIN, MEAS_TYPE_FLOAT_ARRAY, entry);
+  entry.text = FloatListToText(value->values);
+  record.items.push_back(entry);
+  return Write(record);
+}
+
+bool HDBInterface::SetGuidText(HDBStrData* value, int32_t item, const char* guid) {
+  ClearRowCache();
+  HMeasResultRecord record;
+  record.category = GetItemCategory(item);
+  record.dataId = item;
+  record.measGuid = guid ? guid : "";
+  record.store = value->state != 0;
+  HResultDataItem entry;
+  entry.dataItemId = MEAS_SLOT_TEXT;
+  entry.dataType = MEAS_TYPE_TEXT;
+  entry.unit = value->unit;
+  entry.valid = value->state;
+  entry.text = value->value;
+  record.items.push_back(entry);
+  return m_strategy->SaveGuidRow(record);
+}
+
+bool HDBInterface::SetNoteText(const std::string& text) {
+  HDBStrData note;
+  note.state = 2;
+  note.unit = 13000;
+  note.value = text.substr(0, kMaxText);
+  return SetGuidText(&note, kNoteItem, nullptr);
 }
 
 bool HDBInterface::DeleteResult(int32_t item, int32_t resultNo, HMeasQualifier* q) {
@@ -336,21 +442,44 @@ bool HDBInterface::DeleteResult(int32_t item, int32_t resultNo, HMeasQualifier* 
 
 int32_t HDBInterface::GetLastStoredResultNo() const { return m_strategy->GetLastStoredResultNo(); }
 
+void HDBInterface::DeleteItemValues(int32_t item, HMeasQualifier* q) {
+  auto remove = [&](int32_t id, int32_t slot) {
+    HMeasDBRowKey key;
+    key.dataId = id;
+    key.dataItemId = slot;
+    key.qualifier = KeyOf(id, q);
+    m_strategy->DeleteItemRows(key);
+  };
+  remove(item, MEAS_SLOT_MAIN);
+  remove(item, MEAS_SLOT_SECOND);
+  // The item after a left-ventricle length holds the value derived from it.
+  if (const HBaseMeasItemDefEx* def = DefOf(item)) {
+    const std::string key = def->GetIdText() ? def->GetIdText() : "";
+    for (const char* lv : {".LVLd2i", ".LVLs2i", ".LVLd4i", ".LVLs4i"})
+      if (key.find(lv) != std::string::npos) {
+        remove(item + 1, MEAS_SLOT_MAIN);
+        break;
+      }
+  }
+  ClearRowCache();
+}
+
 int32_t HDBInterface::DeleteItem(int32_t item, HMeasQualifier* q) {
   std::vector<int32_t> items = {item};
   for (int32_t d : DefaultMeasDependents(item, GetItemCategory(item)))
-    if (std::find(items.begin(), items.end(), d) == items.end()) items.push_back(d);
-  for (int32_t id : items) {
-    for (int32_t slot : {MEAS_SLOT_MAIN, MEAS_SLOT_GA, MEAS_SLOT_EDD, MEAS_SLOT_GA_SD, MEAS_SLOT_SECOND}) {
-      HMeasDBRowKey key;
-      key.dataId = id;
-      key.dataItemId = slot;
-      key.qualifier = KeyOf(id, q);
-      m_strategy->DeleteItemRows(key);
-    }
-    ClearRowCache();
-  }
+    if (items.size() < 100 && std::find(items.begin(), items.end(), d) == items.end()) items.push_back(d);
+  for (int32_t id : items) DeleteItemValues(id, q);
   return static_cast<int32_t>(items.size());
+}
+
+void HDBInterface::DeleteCategory(const HMeasDBRowKey& key) {
+  m_strategy->DeleteCategoryRows(key);
+  ClearRowCache();
+}
+
+void HDBInterface::DeleteMeasurementTexts(const HMeasDBRowKey& key) {
+  m_strategy->DeleteGuidRows(key);
+  ClearRowCache();
 }
 
 void HDBInterface::ClearQualifierData(HMeasQualifier* q) {
@@ -611,4 +740,24 @@ void HDBInterface::GetPatientData(MeasPatientInfo* out) const {
 bool HDBInterface::SetPatientData(const MeasPatientInfo* info) {
   if (info) m_strategy->SetPatientData(*info);
   return true;
+}
+
+bool HDBInterface::SetExamDateTime(const HDBDateTimeData* value) {
+  MeasPatientInfo info;
+  m_strategy->GetPatientData(info);
+  info.studyDateTime = DateTimeToMs(value->value);
+  m_strategy->SetPatientData(info);
+  return true;
+}
+
+void HDBInterface::CommitPatientInfo() {
+  m_strategy->Commit(0);
+  MeasPatientInfo info;
+  m_strategy->GetPatientData(info);
+  HDBMeasManage* exam = MeasExamDatabase();
+  if (exam && exam != m_strategy->GetDataBaseOrNull()) exam->SetPatientData(info);
+}
+
+void HDBInterface::RefreshCategoryFlags() {
+  for (int32_t c = 2; c <= 17; ++c) m_categoryFlags[c] = m_strategy->HasCategory(c);
 }

@@ -103,6 +103,24 @@ class HDBInterface {
   void GetIntData(int32_t item, int32_t code, HDBIntData* out, HMeasQualifier* q);
   void GetIntDataWithUnit(HDBIntData* out, int32_t item, int32_t code, HMeasQualifier* q);
   void GetStrData(int32_t item, int32_t code, HDBStrData* out, HMeasQualifier* q);
+  // The second value of a heart-rate item (slot 5).
+  void GetSecondIntData(HDBIntData* out, int32_t item, int32_t code, HMeasQualifier* q);
+  void GetFloatListData(int32_t item, int32_t code, HDBFloatListData* out, HMeasQualifier* q);
+  // The texts of an item's rows, one a line; 3 when there were any, else 0.
+  int32_t GetJoinedText(int32_t item, std::string& out);
+  // The text row of an item and measurement GUID (state 3), state 0 for none.
+  void GetGuidText(int32_t item, int32_t ignored, HDBStrData* out, const char* guid);
+  // The exam's note (item 19999), as SetNoteText left it.
+  void GetNoteText(HDBStrData* out);
+  // Whether a row of exactly that repetition exists.
+  bool HasResultNo(int32_t item, int32_t resultNo, HMeasQualifier* q);
+  // How many repetitions the item keeps: 1 for the single-result items, else 3.
+  static int32_t GetResultLimit(int32_t item);
+  // A calculated item's code: the default reads the last value, any other
+  // code the item's own value.
+  static int32_t CalcItemCode(int32_t code);
+  // The exam's date and time from the patient data (state 3).
+  void GetExamDateTime(HDBDateTimeData* out) const;
   // The text a report keeps for an item (its prompt, comments, findings)
   // under a group key (the report template's): valid (state 2) with at most
   // 1024 characters when the exam holds one, also an empty one; state 0,
@@ -128,6 +146,13 @@ class HDBInterface {
   bool SetIntSlotData(HDBIntData* value, int32_t item, int32_t resultNo, int32_t slot, HMeasQualifier* q);
   bool SetStrData(HDBStrData* value, int32_t item, int32_t resultNo, HMeasQualifier* q);
   bool SetHRData(HDBHRData* value, int32_t item, int32_t resultNo, HMeasQualifier* q);
+  // Keeps the caller's edit flag and scan mode.
+  bool SetHRDataEx(HDBHRData* value, int32_t item, int32_t resultNo, HMeasQualifier* q, bool edit, int32_t scanMode);
+  bool SetFloatListData(HDBFloatListData* value, int32_t item, int32_t resultNo, HMeasQualifier* q);
+  // The text row of an item and measurement GUID (null: none).
+  bool SetGuidText(HDBStrData* value, int32_t item, const char* guid);
+  // The exam's note, at most 1024 characters.
+  bool SetNoteText(const std::string& text);
   // Removes one repetition of the item (the average follows the others).
   bool DeleteResult(int32_t item, int32_t resultNo, HMeasQualifier* q);
   // Where the last value this interface's database stored went.
@@ -139,6 +164,13 @@ class HDBInterface {
   // the IMT studies are known here, any other id deletes nothing. Answers
   // the items processed.
   int32_t DeleteStudyValues(int32_t studyId, HMeasQualifier* q);
+  // The values (slots 0 and 5) of the item alone; a left-ventricle length
+  // item takes the value derived from it (the next id) along.
+  void DeleteItemValues(int32_t item, HMeasQualifier* q);
+  // The items of one of the four IMT operations; false for any other.
+  virtual bool DeleteOpItems(int32_t operation, HMeasQualifier* q);
+  virtual void DeleteCategory(const HMeasDBRowKey& key);
+  virtual void DeleteMeasurementTexts(const HMeasDBRowKey& key);
   virtual void ClearQualifierData(HMeasQualifier* q);
   virtual void ClearAll();
 
@@ -178,6 +210,16 @@ class HDBInterface {
   // ----- patient information
   void GetPatientData(MeasPatientInfo* out) const;
   bool SetPatientData(const MeasPatientInfo* info);
+  // The exam's date and time replaced in its patient data.
+  bool SetExamDateTime(const HDBDateTimeData* value);
+  // Commits the data source and hands its patient data to the exam open now.
+  void CommitPatientInfo();
+  bool HasCategory(int32_t category) { return m_strategy->HasCategory(category); }
+  // Categories 2 to 17: whether the data source holds rows of each.
+  void RefreshCategoryFlags();
+  bool GetCategoryFlag(int32_t category) const {
+    return category >= 0 && category < kCategoryFlags && m_categoryFlags[category];
+  }
   // The exam date, packed; kPackedNoDate when the exam has none.
   int32_t GetExamDatePacked() const;
 
@@ -203,4 +245,6 @@ class HDBInterface {
   int32_t m_cacheItem = -1;
   std::string m_cacheKey;
   int32_t m_queries = 0;
+  static constexpr int32_t kCategoryFlags = 18;
+  bool m_categoryFlags[kCategoryFlags] = {};
 };

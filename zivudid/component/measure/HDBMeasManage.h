@@ -311,6 +311,8 @@ class HDataStrategy {
   virtual bool ReadRowsById(std::vector<HMeasRowData>&) { return false; }
   virtual bool SaveGuidRow(const HMeasResultRecord&) { return false; }
   virtual int32_t GetLastStoredResultNo() const { return MEAS_RESULT_NONE; }
+  // The database behind the strategy; null for the other kinds.
+  virtual HDataBase* GetDataBaseOrNull() const { return nullptr; }
   virtual ~HDataStrategy() = default;
 
   bool operator==(const HDataStrategy& other) const { return GetKind() == other.GetKind() && IsSame(other); }
@@ -331,6 +333,7 @@ class HDataBaseDataStrategy : public HDataStrategy {
   explicit HDataBaseDataStrategy(HDataBase* database = nullptr) : m_database(database) {}
   void Set(HDataBase* database) { m_database = database; }
   HDataBase* GetDataBase() const { return m_database; }
+  HDataBase* GetDataBaseOrNull() const override { return m_database; }
   bool ReadRows(std::vector<HMeasRowData>& rows) override { return m_database && m_database->ReadRows(rows); }
   bool ReadRowsOfScanMode(std::vector<HMeasRowData>& rows) override {
     return m_database && m_database->ReadRowsOfScanMode(rows);

@@ -451,6 +451,106 @@ TEST_F(MeasDatabaseTest, AValueKeepsTheScanModeItIsWrittenWith) {
   }
 }
 
+TEST_F(MeasDatabaseTest, HeartRatesListsNotesAndTextsReadBackAsWritten) {
+  HDBInterface dbi(&db, -1);
+  HMeasQualifier none;
+  constexpr int32_t kRate = 400;
+  struct Case {
+    int16_t second;
+    int32_t scanMode;
+    const char* rows;
+  };
+  for (const Case& c : {Case{0, 3, "0|3\n"}, Case{70, 5, "0|5\n5|5\n"}}) {
+    HDBHRData hr;
+    hr.state = 2;
+    hr.value = 120;
+    hr.second = c.second;
+    ASSERT_TRUE(dbi.SetHRDataEx(&hr, kRate, 0, &none, true, c.scanMode));
+    EXPECT_EQ(Query(db, "SELECT DataItemId, ScanMode FROM TempHistTable WHERE DataId=400 AND ResultNo=0 ORDER BY "
+                        "DataItemId;"),
+              c.rows);
+  }
+  HDBIntData second;
+  dbi.GetSecondIntData(&second, kRate, 0, &none);
+  EXPECT_EQ(second.state, 2);
+  EXPECT_EQ(second.value, 70);
+  EXPECT_TRUE(dbi.IsEdited(kRate, 0, &none));
+  EXPECT_TRUE(dbi.HasResultNo(kRate, 0, &none));
+  EXPECT_FALSE(dbi.HasResultNo(kRate, 1, &none));
+
+  HDBFloatListData list;
+  list.state = 2;
+  list.unit = kCm;
+  list.values = {1.5f, -2.25f, 3.0f};
+  ASSERT_TRUE(dbi.SetFloatListData(&list, 401, 0, &none));
+  HDBFloatListData back;
+  dbi.GetFloatListData(401, 0, &back, &none);
+  EXPECT_EQ(back.state, 2);
+  EXPECT_EQ(back.unit, kCm);
+  EXPECT_EQ(back.values, list.values);
+
+  HDBStrData note;
+  note.value = "kept";
+  dbi.GetNoteText(&note);
+  EXPECT_EQ(note.state, 0);
+  EXPECT_EQ(note.value, "kept") << "nothing but the state is written";
+  ASSERT_TRUE(dbi.SetNoteText(std::string(2000, 'n')));
+  dbi.GetNoteText(&note);
+  EXPECT_NE(note.state, 0);
+  EXPECT_EQ(note.value, std::string(1024, 'n'));
+
+  for (const char* guid : {"g-1", "g-2"}) {
+    HDBStrData text;
+    text.state = 2;
+    text.value = std::string("text of ") + guid;
+    ASSERT_TRUE(dbi.SetGuidText(&text, 402, guid));
+  }
+  HDBStrData text;
+  dbi.GetGuidText(402, 0, &text, "g-2");
+  EXPECT_EQ(text.state, 3);
+  EXPECT_EQ(text.value, "text of g-2");
+  std::string joined;
+  EXPECT_EQ(dbi.GetJoinedText(402, joined), 3);
+  EXPECT_EQ(joined, "text of g-1\ntext of g-2");
+  EXPECT_EQ(dbi.GetJoinedText(403, joined), 0);
+  EXPECT_EQ(HDBInterface::GetResultLimit(100036), 1);
+  EXPECT_EQ(HDBInterface::GetResultLimit(kDogHD), 3);
+}
+
+TEST_F(MeasDatabaseTest, DeletesTakeTheLeftVentricleLengthsDerivedValueAndOnlyTheImtOperations) {
+  HDBInterface dbi(&db, -1);
+  HMeasQualifier none;
+  const int32_t lv = 102658;  // a left-ventricle length: the next id holds what follows from it
+  for (int32_t item : {lv, lv + 1, lv + 2}) ASSERT_TRUE(db.WriteRow(Result(item, 0, 3.0f), false));
+  dbi.DeleteItemValues(lv, &none);
+  EXPECT_EQ(Query(db, "SELECT DISTINCT DataId FROM TempHistTable ORDER BY DataId;"), std::to_string(lv + 2) + "\n");
+  EXPECT_FALSE(dbi.DeleteOpItems(lv, &none)) << "no IMT operation";
+  EXPECT_EQ(Query(db, "SELECT count(*) FROM TempHistTable;"), "2\n");
+
+  for (const char* q : {"Fetus=A", "Fetus=B"}) ASSERT_TRUE(db.WriteRow(Result(kDogHD, 0, 2.0f, q), false));
+  dbi.RefreshCategoryFlags();
+  for (int32_t c = 2; c <= 17; ++c) EXPECT_EQ(dbi.GetCategoryFlag(c), c == 10) << c;
+  HMeasDBRowKey key;
+  key.category = 10;
+  key.qualifier = "Fetus=B";
+  dbi.DeleteCategory(key);
+  EXPECT_EQ(Query(db, "SELECT DISTINCT Qualifier FROM TempHistTable WHERE DataId=108947;"), "Fetus=A\n");
+}
+
+TEST_F(MeasDatabaseTest, TheExamDateAndTimeAreReplacedInThePatientData) {
+  HDBInterface dbi(&db, -1);
+  HDBDateTimeData when;
+  when.value.date = HDate::HDateYMD(2027, 1, 3);
+  when.value.time = HTime::HTimeHMS(14, 5, 6, 0);
+  ASSERT_TRUE(dbi.SetExamDateTime(&when));
+  HDBDateTimeData back;
+  dbi.GetExamDateTime(&back);
+  EXPECT_EQ(back.state, 3);
+  EXPECT_EQ(back.value.date, when.value.date);
+  EXPECT_EQ(back.value.time, when.value.time);
+  EXPECT_EQ(PackedExamDate(db.GetPatientInfo()), PackDate(2027, 1, 3));
+}
+
 TEST_F(MeasDatabaseTest, TwoOwnDatabasesAreIndependent) {
   HDBMeasManage other(DogExam(), nullptr, nullptr);
   ASSERT_TRUE(db.WriteRow(Result(kDogHD, 0, 2.0f), false));
