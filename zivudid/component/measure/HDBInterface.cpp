@@ -12,6 +12,7 @@
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/measure/HMeasDefaultQualifiers.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
+#include "zivudid/component/measure/model/HObAuthors.h"
 #include "zivudid/framework/commontool/HStringList.h"
 #include "zivudid/framework/commontool/HUnits.h"
 #include "zivudid/framework/commontool/pictures/HToolkitValues.h"
@@ -651,6 +652,8 @@ int32_t HDBInterface::CalcAUAFromItems(HDBIntData* out, HMeasQualifier* q, const
   int64_t sum = 0;
   int32_t count = 0;
   for (int32_t item : items) {
+    // A fetal weight's age is no age of the fetus's size.
+    if (IsObTableItemId(item)) continue;
     HDBIntData ga;
     GetGAData(&ga, item, GetSelectMode(item, q), q);
     if (ga.state == 2 && ga.value > 0) {

@@ -79,6 +79,9 @@ enum HItemValueRows : int32_t {
 
 // The exam date of a patient record, packed; kPackedNoDate for none.
 int32_t PackedExamDate(const MeasPatientInfo& info);
+// The due date the patient's obstetric reference date (of any kind) gives
+// on the exam date, packed; kPackedNoDate for none.
+int32_t GetObEdd(const MeasPatientInfo& info);
 
 class HDBInterface {
  public:
@@ -180,8 +183,22 @@ class HDBInterface {
   void GetGAData(HDBIntData* out, int32_t item, int32_t code, HMeasQualifier* q);
   void GetEDDData(HDBDateData* out, int32_t item, int32_t code, HMeasQualifier* q);
   void GetGADeviationData(HDBFloatData* out, int32_t item, int32_t code, HMeasQualifier* q);
-  // The average GA of the items that have a valid one (truncated).
+  // The average GA of the items that have a valid one (truncated); the
+  // fetal-weight formula items take no part.
   int32_t CalcAUAFromItems(HDBIntData* out, HMeasQualifier* q, const std::vector<int32_t>& items);
+  // The same over the OB items that date a pregnancy.
+  int32_t CalcAUA(HDBIntData* out, HMeasQualifier* q);
+  int32_t GetCUADataFromItems(HDBIntData* out, HMeasQualifier* q, const std::vector<int32_t>& items);
+  // By the parameter manager's age method: 0 the composite age, 1 the
+  // average; another method leaves the record alone and answers method - 1.
+  int32_t GetUSAgeData(HDBIntData* out, HMeasQualifier* q);
+  int32_t GetUSAgeDataFromItems(HDBIntData* out, HMeasQualifier* q, const std::vector<int32_t>& items);
+  // The items of the list (fetal-weight formula items left out) whose GA by
+  // their selection is valid and above 0, appended.
+  void CollectItemsWithGA(HMeasQualifier* q, const std::vector<int32_t>& items, std::vector<int32_t>& out);
+  bool HasAnyValidGA(HMeasQualifier* q);
+  // Whether the patient's obstetric reference date gives a due date.
+  bool HasValidObEdd() const;
   // The composite age in days from the enabled BPD, HC, AC and FL keys that
   // hold a value dated by their own regression; -1 when none does.
   int32_t CalcCUA(HMeasQualifier* q);

@@ -18,6 +18,7 @@
 #include "support/UserGaTable.h"
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
+#include "zivudid/component/measure/HMeasParamMng.h"
 #include "zivudid/component/measure/model/HGACalculator.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasIds.h"
@@ -790,6 +791,68 @@ TEST_F(MeasDatabaseTest, DogHeadDiameterTwoCentimetresGivesFiftyDaysAndADueDateF
   EXPECT_EQ(edd.value.DayNumber(), HDate::HDateYMD(2026, 4, 3).DayNumber());
   // Nothing derived is written to the table.
   EXPECT_EQ(Query(db, "SELECT count(*) FROM TempHistTable WHERE DataItemId IN (2, 3, 4);"), "0\n");
+}
+
+TEST_F(MeasDatabaseTest, AFetusIsDatedByItsSizesAgesAndTheReferenceDateGivesADueDate) {
+  db.RefreshExam(false);
+  HDBInterface dbi(&db, -1);
+  HMeasQualifier fetus;
+  fetus.SetFetus(1);
+  HMeasParamMng& params = *HMeasParamMng::GetInstance();
+  const int32_t method = params.GetAgeMethod();
+  params.SetAgeMethod(HMeasParamMng::kAgeMethodAua);
+  HDBIntData age;
+  dbi.GetUSAgeData(&age, &fetus);
+  EXPECT_EQ(age.state, 0) << "no OB measurement yet";
+  EXPECT_FALSE(dbi.HasAnyValidGA(&fetus));
+  HDBFloatData hd;
+  hd.state = 2;
+  hd.unit = kCm;
+  hd.value = 2.0f;
+  ASSERT_TRUE(dbi.SetFloatData(&hd, kDogHD, MEAS_RESULT_NEXT, &fetus));
+  EXPECT_TRUE(dbi.HasAnyValidGA(&fetus));
+  std::vector<int32_t> dated;
+  dbi.CollectItemsWithGA(&fetus, {999001, kDogHD}, dated);
+  EXPECT_EQ(dated, std::vector<int32_t>{kDogHD});
+  EXPECT_EQ(dbi.GetUSAgeData(&age, &fetus), 50);
+  EXPECT_EQ(age.state, 2);
+  EXPECT_EQ(age.unit, kMeasDaysUnit);
+  HDBIntData aua;
+  EXPECT_EQ(dbi.CalcAUA(&aua, &fetus), 50);
+  params.SetAgeMethod(HMeasParamMng::kAgeMethodCua);
+  dbi.GetUSAgeData(&age, &fetus);
+  EXPECT_EQ(age.state, 0) << "a dog's head dates no composite age";
+  params.SetAgeMethod(method);
+
+  // The reference date: an EDD given as such comes back; an LMP gives LMP
+  // plus the gestation; kind 5 is none.
+  const int32_t days = GetGestationDays();
+  SetGestationDays(64);
+  struct Case {
+    int32_t kind, date;
+    const char* python;  // the due date, or "" for none
+  };
+  const Case cases[] = {
+      {4, PackDate(2026, 4, 10), "datetime.date(2026,4,10)"},
+      {0, PackDate(2026, 2, 8), "datetime.date(2026,2,8)+datetime.timedelta(days=64)"},
+      {5, PackDate(2026, 2, 8), ""},
+      {0, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    MeasPatientInfo info = DogExam();
+    info.eddInputType = c.kind;
+    info.eddInputDate = c.date;
+    db.SetPatientData(info);
+    EXPECT_EQ(dbi.HasValidObEdd(), *c.python != 0);
+    if (!*c.python) continue;
+    const int32_t edd = GetObEdd(info);
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", edd >> 16, (edd >> 8) & 0xFF, edd & 0xFF);
+    EXPECT_EQ(std::string(text) + "\n",
+              RunProgram({"/usr/bin/python3", "-c", std::string("import datetime;print(") + c.python + ")"}).out);
+  }
+  SetGestationDays(days);
 }
 
 // The fetal-weight author an exam stored for a switchable formula item
