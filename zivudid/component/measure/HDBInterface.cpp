@@ -132,26 +132,24 @@ bool HDBInterface::HasItemValue(int32_t item, HMeasQualifier* q, HItemValueRows 
 
 // ------------------------------------------------------------- reads
 
-void HDBInterface::GetFloatData(HDBFloatData* out, int32_t item, int32_t code, HMeasQualifier* q) {
-  const int32_t i = ReadItemRows(item, q) ? SelectRow(ResolveSelectCode(code), 0) : -1;
+const HMeasRowData* HDBInterface::ReadSelected(HDBData* out, int32_t item, int32_t code, HMeasQualifier* q,
+                                               int32_t slot) {
+  const int32_t i = ReadItemRows(item, q) ? SelectRow(ResolveSelectCode(code), slot) : -1;
   if (i < 0) {
     out->state = 0;
-    return;
+    return nullptr;
   }
   out->state = m_cache[i].valid;
   out->unit = m_cache[i].unit;
-  out->value = m_cache[i].number;
+  return &m_cache[i];
+}
+
+void HDBInterface::GetFloatData(HDBFloatData* out, int32_t item, int32_t code, HMeasQualifier* q) {
+  if (const HMeasRowData* r = ReadSelected(out, item, code, q, MEAS_SLOT_MAIN)) out->value = r->number;
 }
 
 void HDBInterface::GetIntDataWithUnit(HDBIntData* out, int32_t item, int32_t code, HMeasQualifier* q) {
-  const int32_t i = ReadItemRows(item, q) ? SelectRow(ResolveSelectCode(code), 0) : -1;
-  if (i < 0) {
-    out->state = 0;
-    return;
-  }
-  out->state = m_cache[i].valid;
-  out->unit = m_cache[i].unit;
-  out->value = m_cache[i].integer;
+  if (const HMeasRowData* r = ReadSelected(out, item, code, q, MEAS_SLOT_MAIN)) out->value = r->integer;
 }
 
 void HDBInterface::GetIntData(int32_t item, int32_t code, HDBIntData* out, HMeasQualifier* q) {
@@ -160,37 +158,21 @@ void HDBInterface::GetIntData(int32_t item, int32_t code, HDBIntData* out, HMeas
 }
 
 void HDBInterface::GetStrData(int32_t item, int32_t code, HDBStrData* out, HMeasQualifier* q) {
-  const int32_t i = ReadItemRows(item, q) ? SelectRow(ResolveSelectCode(code), 0) : -1;
-  if (i < 0) {
-    out->state = 0;
-    return;
+  if (const HMeasRowData* r = ReadSelected(out, item, code, q, MEAS_SLOT_MAIN)) {
+    out->unit = 13000;
+    out->value = r->value.substr(0, kMaxText);
   }
-  out->state = m_cache[i].valid;
-  out->unit = 13000;
-  out->value = m_cache[i].value.substr(0, kMaxText);
 }
 
 void HDBInterface::GetSecondIntData(HDBIntData* out, int32_t item, int32_t code, HMeasQualifier* q) {
-  const int32_t i = ReadItemRows(item, q) ? SelectRow(ResolveSelectCode(code), MEAS_SLOT_SECOND) : -1;
-  if (i < 0) {
-    out->state = 0;
-    return;
-  }
-  out->state = m_cache[i].valid;
-  out->unit = m_cache[i].unit;
-  out->value = m_cache[i].integer;
+  if (const HMeasRowData* r = ReadSelected(out, item, code, q, MEAS_SLOT_SECOND)) out->value = r->integer;
 }
 
 void HDBInterface::GetFloatListData(int32_t item, int32_t code, HDBFloatListData* out, HMeasQualifier* q) {
-  const int32_t i = ReadItemRows(item, q) ? SelectRow(ResolveSelectCode(code), 0) : -1;
-  if (i < 0) {
-    out->state = 0;
-    return;
+  if (const HMeasRowData* r = ReadSelected(out, item, code, q, MEAS_SLOT_MAIN)) {
+    out->values.clear();
+    ParseValueList(r->value, out->values);
   }
-  out->state = m_cache[i].valid;
-  out->unit = m_cache[i].unit;
-  out->values.clear();
-  ParseValueList(m_cache[i].value, out->values);
 }
 
 int32_t HDBInterface::GetJoinedText(int32_t item, std::string& out) {

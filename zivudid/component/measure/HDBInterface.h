@@ -246,6 +246,9 @@ class HDBInterface {
   int32_t KindCode(int32_t item, int32_t code, bool* readable) const;
   // The index of the selected cached row, -1 for none.
   int32_t SelectRow(int32_t code, int32_t slot);
+  // The selected row of the slot with the record's state and unit from it;
+  // null with state 0 when there is none.
+  const HMeasRowData* ReadSelected(HDBData* out, int32_t item, int32_t code, HMeasQualifier* q, int32_t slot);
   bool Write(HMeasResultRecord& record);
   void ComputeGa(int32_t item, int32_t code);
   // The formula chosen for the first fetus when the cached rows carry no

@@ -9,6 +9,7 @@
 
 #include "src/kernel/HFormulaCalculator.h"
 #include "support/DogExamInfo.h"
+#include "support/MeasResultRecords.h"
 #include "zivudid/component/measure/HCalcConditionVerifier.h"
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
@@ -24,20 +25,7 @@ constexpr int32_t kVCm = 3001, kMm = 3002;
 constexpr int32_t kSize = 700;  // no definition: read as stored
 
 HMeasResultRecord Value(int32_t item, float value, int32_t unit, const std::string& q = "", int32_t resultNo = 0) {
-  HMeasResultRecord r;
-  r.category = 2;
-  r.dataId = item;
-  r.qualifier = q;
-  r.resultNo = resultNo;
-  r.store = true;
-  HResultDataItem e;
-  e.dataItemId = 0;
-  e.unit = unit;
-  e.dataType = MEAS_TYPE_FLOAT;
-  e.valid = 2;
-  e.number = value;
-  r.items.push_back(e);
-  return r;
+  return OneValueResult(2, item, resultNo, value, unit, q);
 }
 
 HFormulaRef Input(int32_t item, int32_t unit, float low, float high, const char* name = "X") {
@@ -89,7 +77,9 @@ TEST_F(CalcConditionVerifierTest, MeasuredInputsAreComparedInTheVariablesUnitAnd
     SCOPED_TRACE(c.name);
     HVarTable table;
     EXPECT_EQ(VerifyOne(c.input, table), c.verifies);
-    if (c.verifies) EXPECT_FLOAT_EQ(ValueOf(table, "X"), 50.0f);
+    if (c.verifies) {
+      EXPECT_FLOAT_EQ(ValueOf(table, "X"), 50.0f);
+    }
   }
   HFormulaDefCustomEx empty(kMm, "1");
   HDataBaseDataStrategy strategy(&db);
@@ -155,11 +145,7 @@ TEST_F(CalcConditionVerifierTest, AnAgeWindowNeedsTheAgeOfItsItemInsideItInclusi
   HDBInterface dbi(&db, -1);
   HMeasQualifier fetus;
   fetus.SetFetus(1);
-  HDBFloatData hd;
-  hd.state = 2;
-  hd.unit = kVCm;
-  hd.value = 2.0f;  // 50 days
-  ASSERT_TRUE(dbi.SetFloatData(&hd, 108947, 0, &fetus));
+  ASSERT_TRUE(StoreValidFloat(dbi, 108947, 2.0f, kVCm, 0, &fetus));  // 50 days
   HDataBaseDataStrategy strategy(&db);
   HCalcConditionVerifier verifier(&strategy, nullptr, nullptr);
   struct Case {

@@ -13,6 +13,7 @@
 
 #include "src/kernel/HObject.h"
 #include "support/DogExamInfo.h"
+#include "support/MeasResultRecords.h"
 #include "support/ObAuthorRows.h"
 #include "support/RunProgram.h"
 #include "support/UserGaTable.h"
@@ -36,21 +37,7 @@ constexpr int32_t kCm = 3001;
 
 HMeasResultRecord Result(int32_t item, int32_t resultNo, float value, const std::string& qualifier = "",
                          int32_t type = MEAS_TYPE_FLOAT) {
-  HMeasResultRecord r;
-  r.category = 10;
-  r.dataId = item;
-  r.qualifier = qualifier;
-  r.resultNo = resultNo;
-  r.store = true;
-  HResultDataItem e;
-  e.dataItemId = 0;
-  e.unit = kCm;
-  e.dataType = type;
-  e.valid = 2;
-  e.number = value;
-  e.integer = static_cast<int32_t>(value);
-  r.items.push_back(e);
-  return r;
+  return OneValueResult(10, item, resultNo, value, kCm, qualifier, type);
 }
 
 std::string Query(HDBMeasManage& db, const std::string& sql) {
@@ -765,11 +752,7 @@ TEST_F(MeasDatabaseTest, DogHeadDiameterTwoCentimetresGivesFiftyDaysAndADueDateF
   HDBInterface dbi(&db, -1);
   HMeasQualifier fetus;
   fetus.SetFetus(1);
-  HDBFloatData hd;
-  hd.state = 2;
-  hd.unit = kCm;
-  hd.value = 2.0f;
-  ASSERT_TRUE(dbi.SetFloatData(&hd, kDogHD, MEAS_RESULT_NEXT, &fetus));
+  ASSERT_TRUE(StoreValidFloat(dbi, kDogHD, 2.0f, kCm, MEAS_RESULT_NEXT, &fetus));
   HDBIntData author, ga;
   dbi.GetGAAuthorData(&author, kDogHD, &fetus);
   EXPECT_EQ(author.state, 2);
@@ -805,11 +788,7 @@ TEST_F(MeasDatabaseTest, AFetusIsDatedByItsSizesAgesAndTheReferenceDateGivesADue
   dbi.GetUSAgeData(&age, &fetus);
   EXPECT_EQ(age.state, 0) << "no OB measurement yet";
   EXPECT_FALSE(dbi.HasAnyValidGA(&fetus));
-  HDBFloatData hd;
-  hd.state = 2;
-  hd.unit = kCm;
-  hd.value = 2.0f;
-  ASSERT_TRUE(dbi.SetFloatData(&hd, kDogHD, MEAS_RESULT_NEXT, &fetus));
+  ASSERT_TRUE(StoreValidFloat(dbi, kDogHD, 2.0f, kCm, MEAS_RESULT_NEXT, &fetus));
   EXPECT_TRUE(dbi.HasAnyValidGA(&fetus));
   std::vector<int32_t> dated;
   dbi.CollectItemsWithGA(&fetus, {999001, kDogHD}, dated);
@@ -886,11 +865,7 @@ TEST_F(MeasDatabaseTest, AnEddIsNotDerivedBeforeItsAgeAndAgesOutsideTheGestation
   HDBInterface dbi(&db, -1);
   HMeasQualifier fetus;
   fetus.SetFetus(2);
-  HDBFloatData hd;
-  hd.state = 2;
-  hd.unit = kCm;
-  hd.value = 10.0f;  // 170 days: beyond a dog's 64
-  ASSERT_TRUE(dbi.SetFloatData(&hd, kDogHD, 0, &fetus));
+  ASSERT_TRUE(StoreValidFloat(dbi, kDogHD, 10.0f, kCm, 0, &fetus));  // 170 days: beyond a dog's 64
   HDBDateData edd;
   dbi.GetEDDData(&edd, kDogHD, 0, &fetus);
   EXPECT_EQ(edd.state, 0) << "no GA was computed yet";

@@ -242,7 +242,9 @@ TEST_F(MeasRowCursorOb, NoAgeNoTableOrNoDateDerivesWhatItCan) {
     HDBIntData ga;
     cursor.GetGaData(ga, 0, c.reference);
     EXPECT_EQ(ga.state, c.gaState);
-    if (c.gaState) EXPECT_EQ(ga.value, c.gaValue);
+    if (c.gaState) {
+      EXPECT_EQ(ga.value, c.gaValue);
+    }
     HDBDateData edd;
     cursor.GetEddData(edd, 0, c.reference);
     EXPECT_EQ(edd.state != 0, c.edd);
