@@ -679,9 +679,16 @@ void HDBMeasManage::RefreshExam(bool notify) {
     if (table != kNoObTable) write(id, kObTableSlot, table);
     if (IsObTableItemIdChecked(id)) {
       const int32_t author = authors[id] = ob.GetSecondFormula(id);
-      HMeasRowData stored;
-      if (!access.ReadSettingRow(id, FetusQualifier(1), kObAuthorSlot, stored) || stored.integer != author)
-        changedAuthors.push_back(id);
+      HMeasResultRecord first;
+      first.dataId = id;
+      first.qualifier = FetusQualifier(1);
+      first.resultNo = MEAS_RESULT_SETTING;
+      HResultDataItem entry;
+      entry.dataItemId = kObAuthorSlot;
+      entry.dataType = MEAS_TYPE_INT;
+      entry.integer = author;
+      first.items.push_back(entry);
+      if (!HasSameSetting(first)) changedAuthors.push_back(id);
       write(id, kObAuthorSlot, author);
     }
   }
@@ -744,7 +751,7 @@ void HDBMeasManage::RemapCustomItemIds() {
   const int32_t generated = Pool().Generator()->GetGeneratedIdBase();
   const bool marked = !rows.empty();
   rows.clear();
-  access.ReadRowsAfter(generated - 1, rows);
+  ReadRowsAboveId(rows, generated - 1);
   // Without custom rows there is nothing to renumber, nor to mark.
   if (rows.empty() && !marked) return;
   std::vector<int32_t> gone;
@@ -773,6 +780,30 @@ void HDBMeasManage::RemapCustomItemIds() {
   mark.valid = 1;
   access.SaveRow(mark);
   m_changed = changed;
+}
+
+bool HDBMeasManage::HasSameSetting(const HMeasResultRecord& record) {
+  if (record.items.empty()) return false;
+  HMeasDBRowKey key;
+  key.dataId = record.dataId;
+  key.qualifier = record.qualifier;
+  key.resultNo = record.resultNo;
+  std::vector<HMeasRowData> rows;
+  HMeasTableAccess(m_session.get()).SelectItemRows(key, rows);
+  const HResultDataItem& wanted = record.items.front();
+  const std::string text = MeasValueText(wanted);
+  for (const HMeasRowData& r : rows)
+    if (r.dataItemId == wanted.dataItemId && r.value == text) return true;
+  return false;
+}
+
+bool HDBMeasManage::ReadRowsAboveId(std::vector<HMeasRowData>& rows, int32_t bound) {
+  return HMeasTableAccess(m_session.get()).ReadRowsAfter(bound, rows);
+}
+
+bool HDBMeasManage::IsPatientDateValid() const {
+  const int32_t d = m_info.eddInputDate;
+  return !(m_info.eddInputType == 5 && !HDate::IsValidYMD(d / 65536, (d / 256) % 256, d % 256));
 }
 
 void HDBMeasManage::EnsureSettingsRows() {

@@ -212,6 +212,13 @@ class HDBMeasManage : public HDataBase {
   // integer in a slot: a table or author the item computes with.
   bool WriteSettingValue(int32_t category, int32_t id, const std::string& qualifier, int32_t slot, int32_t value);
   void EnsureSettingsRows();
+  // Whether the row of the record's item, qualifier and result number
+  // already holds the record's first value in that value's slot.
+  bool HasSameSetting(const HMeasResultRecord& record);
+  // Every row of the items above the bound.
+  bool ReadRowsAboveId(std::vector<HMeasRowData>& rows, int32_t bound);
+  // False only for an obstetric date of kind 5 that is no calendar day.
+  bool IsPatientDateValid() const;
   bool DeleteItemsById(std::vector<int32_t> ids);
   bool RenameItemByGuid(const std::string& guid, int32_t newId);
   // Each calculation item's values are dropped and asked for again under

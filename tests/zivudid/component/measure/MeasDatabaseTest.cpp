@@ -539,6 +539,43 @@ TEST_F(MeasDatabaseTest, TheExamDateAndTimeAreReplacedInThePatientData) {
   EXPECT_EQ(PackedExamDate(db.GetPatientInfo()), PackDate(2027, 1, 3));
 }
 
+TEST_F(MeasDatabaseTest, UpkeepComparesSettingsReadsCustomRowsAndChecksTheObDate) {
+  HMeasResultRecord setting = Result(kDogHD, MEAS_RESULT_SETTING, 61.0f, "Fetus=A", MEAS_TYPE_INT);
+  setting.items[0].dataItemId = 7;
+  EXPECT_FALSE(db.HasSameSetting(setting)) << "not stored yet";
+  ASSERT_TRUE(db.WriteRow(setting, false));
+  EXPECT_TRUE(db.HasSameSetting(setting));
+  HMeasResultRecord other = setting;
+  other.items[0].integer = 62;
+  EXPECT_FALSE(db.HasSameSetting(other)) << "another author";
+  other = setting;
+  other.items[0].dataItemId = 1;
+  EXPECT_FALSE(db.HasSameSetting(other)) << "another slot";
+  other = setting;
+  other.qualifier = "Fetus=B";
+  EXPECT_FALSE(db.HasSameSetting(other)) << "another fetus";
+
+  for (int32_t item : {500, 900001, 900002}) ASSERT_TRUE(db.WriteRow(Result(item, 0, 1.0f), false));
+  std::vector<HMeasRowData> rows;
+  ASSERT_TRUE(db.ReadRowsAboveId(rows, 900000));
+  std::set<int32_t> ids;
+  for (const HMeasRowData& r : rows) ids.insert(r.dataId);
+  EXPECT_EQ(ids, (std::set<int32_t>{900001, 900002}));
+
+  struct Case {
+    int32_t kind, date;
+    bool valid;
+  };
+  for (const Case& c : {Case{5, PackDate(2026, 2, 30), false}, Case{5, PackDate(2026, 2, 28), true},
+                        Case{0, PackDate(2026, 2, 30), true}, Case{5, 0, false}}) {
+    MeasPatientInfo info = DogExam();
+    info.eddInputType = c.kind;
+    info.eddInputDate = c.date;
+    db.SetPatientInfo(info);
+    EXPECT_EQ(db.IsPatientDateValid(), c.valid) << c.kind << " " << c.date;
+  }
+}
+
 TEST_F(MeasDatabaseTest, TwoOwnDatabasesAreIndependent) {
   HDBMeasManage other(DogExam(), nullptr, nullptr);
   ASSERT_TRUE(db.WriteRow(Result(kDogHD, 0, 2.0f), false));
