@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "zivudid/component/measure/HMeasRowCursor.h"
+#include "zivudid/component/measure/HPatientData.h"
 #include "zivudid/component/measure/HObDating.h"
 #include "src/kernel/HFormulaCalculator.h"
 #include "zivudid/component/measure/model/HCompositeGaItems.h"
@@ -37,9 +38,11 @@ bool IsValidGaFor(int32_t ga, int32_t species) { return ga >= 1 && ga <= Gestati
 }  // namespace
 
 HDBInterface::HDBInterface(HDataBase* database, int32_t)
-    : m_strategy(std::make_unique<HDataBaseDataStrategy>(database)) {}
+    : m_strategy(std::make_unique<HDataBaseDataStrategy>(database)),
+      m_patient(std::make_unique<HPatientBasicInfoData>(0)) {}
 
-HDBInterface::HDBInterface(std::unique_ptr<HDataStrategy> strategy) : m_strategy(std::move(strategy)) {
+HDBInterface::HDBInterface(std::unique_ptr<HDataStrategy> strategy)
+    : m_strategy(std::move(strategy)), m_patient(std::make_unique<HPatientBasicInfoData>(0)) {
   if (!m_strategy) m_strategy = std::make_unique<HDataBaseDataStrategy>(nullptr);
 }
 
@@ -725,6 +728,38 @@ void HDBInterface::GetPatientData(MeasPatientInfo* out) const {
 bool HDBInterface::SetPatientData(const MeasPatientInfo* info) {
   if (info) m_strategy->SetPatientData(*info);
   return true;
+}
+
+HPatientBasicInfoData& HDBInterface::Patient() {
+  m_strategy->GetPatientData(m_patient->Record());
+  return *m_patient;
+}
+
+void HDBInterface::GetPatientIdData(HDBStrData* out) { Patient().GetPatientId(*out); }
+void HDBInterface::GetPatientNameData(HDBStrData* out) { Patient().GetPatientName(*out); }
+void HDBInterface::GetPatientSexData(HDBStrData* out) { Patient().GetPatientSex(*out); }
+void HDBInterface::GetBirthDateData(HDBDateData* out) { Patient().GetBirthDate(*out); }
+void HDBInterface::GetHeightData(HDBFloatData* out) { Patient().GetHeight(*out); }
+void HDBInterface::GetWeightData(HDBFloatData* out) { Patient().GetWeight(*out); }
+void HDBInterface::GetBsaData(HDBFloatData* out) { Patient().GetBsa(*out); }
+void HDBInterface::GetAgeData(HDBIntData* out) { Patient().GetAge(*out); }
+void HDBInterface::GetFetusCountData(HDBIntData* out) { Patient().GetFetusCount(*out); }
+void HDBInterface::GetLmpDateData(HDBDateData* out) { Patient().GetLmpDate(*out); }
+void HDBInterface::GetLmpEddData(HDBDateData* out) { Patient().GetLmpEdd(*out); }
+void HDBInterface::GetLmpGaData(HDBIntData* out) { Patient().GetLmpGa(*out); }
+void HDBInterface::GetObKind3DateData(HDBDateData* out) { Patient().GetObKind3Date(*out); }
+void HDBInterface::GetObEddData(HDBDateData* out) { Patient().GetObEdd(*out); }
+void HDBInterface::GetObGaData(HDBIntData* out) { Patient().GetObGa(*out); }
+
+std::unique_ptr<HPatientDataItem> HDBInterface::CreatePatientDataItem(int32_t item, int32_t value, int32_t fetus) {
+  std::unique_ptr<HPatientDataItem> entry;
+  if (item >= 1024 && item <= 1054)
+    entry = std::make_unique<HPatientDataItem>(0);
+  else
+    entry = std::make_unique<HOBPatientDataItem>(GetItemCategory(item), fetus);
+  entry->SetItem(item);
+  entry->SetValue(value);
+  return entry;
 }
 
 bool HDBInterface::SetExamDateTime(const HDBDateTimeData* value) {

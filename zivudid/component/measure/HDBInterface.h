@@ -13,6 +13,8 @@
 #include "zivudid/framework/commontool/HDateTime.h"
 
 class HMeasQualifier;
+class HPatientBasicInfoData;
+class HPatientDataItem;
 class HStringList;
 class HVarTable;
 struct HDcmSRMeasInfo;
@@ -239,6 +241,26 @@ class HDBInterface {
   }
   // The exam date, packed; kPackedNoDate when the exam has none.
   int32_t GetExamDatePacked() const;
+  // The patient record's answers, each read after the record is refreshed
+  // from the data source; state 0 when the record holds none.
+  void GetPatientIdData(HDBStrData* out);
+  void GetPatientNameData(HDBStrData* out);
+  void GetPatientSexData(HDBStrData* out);
+  void GetBirthDateData(HDBDateData* out);
+  void GetHeightData(HDBFloatData* out);
+  void GetWeightData(HDBFloatData* out);
+  void GetBsaData(HDBFloatData* out);
+  void GetAgeData(HDBIntData* out);
+  void GetFetusCountData(HDBIntData* out);
+  void GetLmpDateData(HDBDateData* out);
+  void GetLmpEddData(HDBDateData* out);
+  void GetLmpGaData(HDBIntData* out);
+  void GetObKind3DateData(HDBDateData* out);
+  void GetObEddData(HDBDateData* out);
+  void GetObGaData(HDBIntData* out);
+  // The patient data of an item: the patient's own for 1024 to 1054, else
+  // one fetus's obstetric item of the item's category.
+  std::unique_ptr<HPatientDataItem> CreatePatientDataItem(int32_t item, int32_t value, int32_t fetus);
 
  private:
   enum CacheKind { CACHE_NONE, CACHE_ITEM, CACHE_GUID };
@@ -259,7 +281,10 @@ class HDBInterface {
   // The repetitions of the cached item, oldest first.
   HMeasValueSlots UsedSlots(int32_t item);
 
+  HPatientBasicInfoData& Patient();
+
   std::unique_ptr<HDataStrategy> m_strategy;
+  std::unique_ptr<HPatientBasicInfoData> m_patient;
   std::vector<HMeasRowData> m_cache;
   CacheKind m_cacheKind = CACHE_NONE;
   int32_t m_cacheItem = -1;

@@ -1,0 +1,149 @@
+// The patient record's answers to the measurement side, read through the
+// measurement interface after the record is refreshed from the exam, and the
+// kinds of data that make an item's provider.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/DogExamInfo.h"
+#include "support/RunProgram.h"
+#include "zivudid/component/measure/HDBInterface.h"
+#include "zivudid/component/measure/HDBMeasManage.h"
+#include "zivudid/component/measure/HPatientData.h"
+#include "zivudid/component/measure/model/HGestation.h"
+
+namespace {
+
+std::string IsoDate(int32_t packed) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", packed >> 16, (packed >> 8) & 0xFF, packed & 0xFF);
+  return text;
+}
+
+TEST(MeasPatientData, TheRecordAnswersOnlyWhatItHolds) {
+  MeasPatientInfo info = DogExam();
+  info.lastName = "Rex";
+  info.firstName = "Maximilian-Alexander-Bartholomew";
+  info.middleName = "von Ostwald";
+  info.height = 170;
+  info.heightUnit = 3001;
+  info.weight = 0;
+  info.weightUnit = 6001;
+  info.gestation = 0;
+  HDBMeasManage db(info, nullptr, nullptr);
+  HDBInterface dbi(&db, -1);
+  HDBStrData name;
+  dbi.GetPatientNameData(&name);
+  EXPECT_EQ(name.state, 2);
+  EXPECT_EQ(name.value, std::string("Rex Maximilian-Alexander-Bartholomew von Ostwald").substr(0, 43));
+  HDBFloatData height, weight, bsa;
+  dbi.GetHeightData(&height);
+  dbi.GetWeightData(&weight);
+  dbi.GetBsaData(&bsa);
+  EXPECT_EQ(height.state, 2);
+  EXPECT_FLOAT_EQ(height.value, 170.0f);
+  EXPECT_EQ(weight.state, 2) << "a weight of 0 is shown";
+  EXPECT_EQ(bsa.state, 0) << "but gives no body surface area";
+  HDBIntData fetuses, age;
+  dbi.GetFetusCountData(&fetuses);
+  EXPECT_EQ(fetuses.state, 0);
+  dbi.GetAgeData(&age);
+  EXPECT_EQ(age.state, 0) << "no age in the record";
+  HDBDateData birth;
+  dbi.GetBirthDateData(&birth);
+  EXPECT_EQ(birth.state, 0);
+
+  struct Sex {
+    int32_t word;
+    int32_t state;
+    const char* text;
+  };
+  for (const Sex& c : {Sex{0, 2, "Male"}, Sex{1, 2, "Female"}, Sex{2, 0, ""}, Sex{4, 0, ""}}) {
+    info.sex = c.word;
+    db.SetPatientInfo(info);
+    HDBStrData sex;
+    dbi.GetPatientSexData(&sex);
+    EXPECT_EQ(sex.state, c.state) << c.word;
+    if (c.state) {
+      EXPECT_EQ(sex.value, c.text);
+      EXPECT_EQ(sex.unit, 13000);
+    }
+  }
+}
+
+TEST(MeasPatientData, TheReferenceDateGivesTheDueDateAndAgeOnTheExamDate) {
+  const int32_t days = GetGestationDays();
+  SetGestationDays(64);
+  MeasPatientInfo info = DogExam();  // examined on 20 March 2026
+  info.eddInputType = 0;
+  info.eddInputDate = PackDate(2026, 2, 8);
+  HDBMeasManage db(info, nullptr, nullptr);
+  HDBInterface dbi(&db, -1);
+  HDBDateData lmp, edd, obEdd, kind3;
+  HDBIntData ga, obGa;
+  dbi.GetLmpDateData(&lmp);
+  dbi.GetLmpEddData(&edd);
+  dbi.GetLmpGaData(&ga);
+  dbi.GetObEddData(&obEdd);
+  dbi.GetObGaData(&obGa);
+  dbi.GetObKind3DateData(&kind3);
+  EXPECT_EQ(lmp.packed, PackDate(2026, 2, 8));
+  ASSERT_EQ(edd.state, 2);
+  EXPECT_EQ(IsoDate(edd.packed) + "\n",
+            RunProgram({"/usr/bin/python3", "-c",
+                        "import datetime;print(datetime.date(2026,2,8)+datetime.timedelta(days=64))"})
+                .out);
+  EXPECT_EQ(obEdd.packed, edd.packed);
+  EXPECT_EQ(ga.state, 2);
+  EXPECT_EQ(ga.value, 40);
+  EXPECT_EQ(ga.unit, kMeasDaysUnit);
+  EXPECT_EQ(obGa.value, 40);
+  EXPECT_EQ(kind3.state, 0) << "the date is an LMP";
+
+  info.eddInputType = 3;
+  info.eddInputDate = PackDate(2025, 12, 1);  // beyond the gestation by the exam
+  db.SetPatientInfo(info);
+  HDBDateData lmpNow, kind3Now;
+  HDBIntData old;
+  dbi.GetLmpDateData(&lmpNow);
+  dbi.GetObKind3DateData(&kind3Now);
+  dbi.GetObGaData(&old);
+  EXPECT_EQ(lmpNow.state, 0);
+  EXPECT_EQ(kind3Now.state, 2);
+  EXPECT_NE(old.state, 2);
+  SetGestationDays(days);
+}
+
+TEST(MeasPatientData, TheKindOfAnItemsDataMakesItsProvider) {
+  HDBMeasManage db(DogExam(), nullptr, nullptr);
+  HDBInterface dbi(&db, -1);
+  const std::unique_ptr<HPatientDataItem> patient = dbi.CreatePatientDataItem(1042, 7, 2);
+  EXPECT_EQ(patient->GetInfo().GetCategory(), 0);
+  EXPECT_EQ(patient->GetValue(), 7);
+  patient->SetDateKind(3);
+  std::unique_ptr<HPatientData> data = patient->CreatePatientData();
+  EXPECT_NE(dynamic_cast<HPatientBasicInfoData*>(data.get()), nullptr);
+  EXPECT_EQ(data->GetItem(), 1044) << "a conception date is asked as such";
+  patient->SetDateKind(0);
+  EXPECT_EQ(patient->CreatePatientData()->GetItem(), 1043);
+  patient->SetSelection(14);
+  EXPECT_NE(dynamic_cast<HPatientUniversalMeasData*>(patient->CreatePatientData().get()), nullptr)
+      << "a patient item's composite value";
+
+  const std::unique_ptr<HPatientDataItem> fetal = dbi.CreatePatientDataItem(108947, 0, 2);
+  EXPECT_NE(dynamic_cast<HOBPatientDataItem*>(fetal.get()), nullptr);
+  EXPECT_EQ(fetal->GetInfo().GetFetus(), 2);
+  EXPECT_EQ(fetal->GetValueKind(), 3);
+  EXPECT_NE(dynamic_cast<HPatientOBMeasData*>(fetal->CreatePatientData().get()), nullptr);
+
+  const HOBDataBaseInfo a(10, 1), b(10, 1), c(10, 2);
+  const HDataBaseInfo plain(10);
+  EXPECT_TRUE(a.IsSameCategory(b));
+  EXPECT_FALSE(a.IsSameCategory(c));
+  EXPECT_FALSE(a.IsSameCategory(plain)) << "no fetus is not fetus 1";
+  EXPECT_TRUE(plain.IsSameCategory(a)) << "a plain description compares the category only";
+  EXPECT_NE(dynamic_cast<HPatientUniversalMeasData*>(plain.CreatePatientData().get()), nullptr);
+  EXPECT_NE(dynamic_cast<HPatientBasicInfoData*>(HDataBaseInfo(0).CreatePatientData().get()), nullptr);
+}
+
+}  // namespace
