@@ -167,3 +167,102 @@ void HPatientBasicInfoData::GetTextField(TextField field, HDBStrData& out) const
                                 &m_record.description,  &m_record.animalNumber, &m_record.comment};
   PatientText(out, *texts[field]);
 }
+
+namespace {
+int32_t PatientItemUnit(int32_t item, const MeasResultDesc& r) {
+  switch (item) {
+    case 1033: return 11000;
+    case 1034: return r.heightUnit;
+    case 1036: return r.weightUnit;
+    case 1038:
+    case 1039: return 4002;
+    case 1047: return kPatientBsaUnit;
+    default: return kPatientNoUnit;
+  }
+}
+
+bool IsValuePatientSelection(int32_t s) { return s == 0 || s == 1 || (s >= 11 && s <= 13); }
+}  // namespace
+
+void HPatientBasicInfoData::FillRequest(HPatientValueRequest& request) const {
+  const MeasResultDesc& r = m_record;
+  request.unit = PatientItemUnit(request.item, r);
+  if (request.selection == 16) {
+    request.state = 2;
+    request.integer = request.unit;
+    return;
+  }
+  request.state = 0;
+  if (!IsValuePatientSelection(request.selection)) return;
+  auto number = [&](float v, bool present) {
+    if (!present) return;
+    request.state = 2;
+    request.value = v;
+    request.integer = static_cast<int32_t>(v);
+  };
+  auto text = [&](const HDBStrData& answer) {
+    if (!answer.state) return;
+    request.state = 3;
+    request.text = answer.value;
+  };
+  switch (request.item) {
+    case 1024: {
+      HDBStrData id;
+      GetPatientId(id);
+      text(id);
+      break;
+    }
+    case 1025:
+      // Without an ID the exam is an anonymous one.
+      request.state = 3;
+      request.integer = r.patientId.empty() ? 1 : 0;
+      break;
+    case 1026: {
+      HDBStrData name;
+      GetPatientName(name);
+      text(name);
+      break;
+    }
+    case 1027: {
+      HDBIntData age;
+      GetAge(age);
+      number(static_cast<float>(age.value), age.state != 0);
+      break;
+    }
+    case 1028: number(static_cast<float>(r.sex), r.sex == 0 || r.sex == 1); break;
+    case 1030:
+      request.state = r.studyDateTime > 0 ? 2 : 0;
+      request.dateTime = r.studyDateTime;
+      break;
+    case 1032: number(static_cast<float>(r.birth), r.birth > 0); break;
+    case 1033: number(static_cast<float>(r.hr), r.hr >= 1); break;
+    case 1034: number(r.height, r.height > 0); break;
+    case 1036: number(r.weight, r.weight > 0); break;
+    case 1038: number(static_cast<float>(r.bpHigh), r.bpHigh >= 1); break;
+    case 1039: number(static_cast<float>(r.bpLow), r.bpLow >= 1); break;
+    case 1042:
+    case 1043:
+    case 1044: {
+      const int32_t kind = request.item == 1042 ? r.eddInputType : request.item == 1043 ? kPatientLmpKind
+                                                                                         : kPatientConceptionKind;
+      const int32_t d = r.eddInputDate;
+      if (d == kPackedNoDate || !HDate::IsValidYMD(d / 65536, (d / 256) % 256, d % 256)) break;
+      request.state = 2;
+      request.dateKind = kind;
+      request.date = d;
+      // A previous exam's date dates by the age recorded with it, which
+      // this record does not carry: the date alone is answered.
+      if (kind == 2) break;
+      request.edd = kind == 4 ? d : kind == 1 || kind == 3 ? GetEDDFromOvulationDate(d) : GetEDDFromLMP(d);
+      request.ga = GetGAFromEDD(request.edd, PackedExamDate(r));
+      break;
+    }
+    case 1047: {
+      HDBFloatData bsa;
+      GetBsa(bsa);
+      number(bsa.value, bsa.state != 0);
+      break;
+    }
+    default: break;
+  }
+}

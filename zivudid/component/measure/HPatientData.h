@@ -23,6 +23,26 @@ using MeasResultDesc = MeasPatientInfo;
 class HPatientData;
 class HPatientDataItem;
 
+// One question for a provider: the item and the selection (0 the reported
+// value, 1 the last, 11 to 13 a repetition, 16 the unit), and the answer.
+struct HPatientValueRequest {
+  int32_t item = -1;
+  int32_t selection = 0;
+  // 0 no value, 1 out of range, 2 a number, 3 a text.
+  int32_t state = 0;
+  int32_t unit = 13000;
+  float value = 0;
+  int32_t integer = 0;
+  std::string text;
+  // The obstetric date items: the date's kind, the date, the due date and
+  // the age on the exam date (packed dates; kPackedNoDate for none).
+  int32_t dateKind = 0;
+  int32_t date = INT32_MIN;
+  int32_t edd = INT32_MIN;
+  int32_t ga = INT32_MIN;
+  int64_t dateTime = 0;
+};
+
 // The kind of data of an item: category 0 the patient's basic information,
 // any other an ordinary measurement category.
 class HDataBaseInfo {
@@ -84,6 +104,8 @@ class HPatientData {
   int32_t GetHasData() const { return m_hasData; }
   void SetValueKind(int32_t kind) { m_valueKind = kind; }
   int32_t GetValueKind() const { return m_valueKind; }
+  // Answers the request by its item and selection; the base answers nothing.
+  virtual void FillRequest(HPatientValueRequest&) const {}
 
  private:
   std::unique_ptr<HDataBaseInfo> m_info;
@@ -130,6 +152,10 @@ class HPatientBasicInfoData : public HPatientData {
   enum TextField : int32_t { TEXT_OPERATOR, TEXT_REFERRING, TEXT_ACCESSION, TEXT_DESCRIPTION, TEXT_ANIMAL, TEXT_COMMENT };
   void GetIntField(IntField field, HDBIntData& out) const;
   void GetTextField(TextField field, HDBStrData& out) const;
+
+  // The patient items 1024 to 1047 by the value selections, and the unit
+  // of an item for selection 16.
+  void FillRequest(HPatientValueRequest& request) const override;
 
  private:
   MeasResultDesc m_record;

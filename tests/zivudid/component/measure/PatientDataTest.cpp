@@ -146,4 +146,62 @@ TEST(MeasPatientData, TheKindOfAnItemsDataMakesItsProvider) {
   EXPECT_NE(dynamic_cast<HPatientBasicInfoData*>(HDataBaseInfo(0).CreatePatientData().get()), nullptr);
 }
 
+TEST(MeasPatientData, PatientItemsAreAnsweredByTheirIdAndSelection) {
+  const int32_t days = GetGestationDays();
+  SetGestationDays(64);
+  HPatientBasicInfoData patient;
+  MeasPatientInfo& r = patient.Record();
+  r = DogExam();
+  r.patientId = "VET-1";
+  r.height = 60;
+  r.heightUnit = 3001;
+  r.weight = 0;
+  r.weightUnit = 6001;
+  r.hr = 0;
+  r.sex = 1;
+  r.eddInputType = 3;
+  r.eddInputDate = PackDate(2026, 2, 22);
+  struct Case {
+    int32_t item, selection, state, unit;
+  };
+  const Case cases[] = {
+      {1024, 0, 3, 13000},  // the ID as a text
+      {1025, 1, 3, 13000},  // not anonymous: 0
+      {1028, 11, 2, 13000}, {1033, 0, 0, 11000},  // no heart rate
+      {1034, 0, 2, 3001},   {1036, 0, 0, 6001},   // no weight at 0
+      {1047, 0, 0, 2000},   {1030, 0, 2, 13000},  {1034, 14, 0, 3001},  // 14 is no value selection here
+      {1034, 16, 2, 3001},  {1049, 0, 0, 13000},
+  };
+  for (const Case& c : cases) {
+    HPatientValueRequest request;
+    request.item = c.item;
+    request.selection = c.selection;
+    patient.FillRequest(request);
+    EXPECT_EQ(request.state, c.state) << c.item << "/" << c.selection;
+    EXPECT_EQ(request.unit, c.unit) << c.item << "/" << c.selection;
+  }
+  // The reference date by kind: 1042 the record's (conception), 1043 as an
+  // LMP; the conception date is 14 days after the LMP it stands for.
+  HPatientValueRequest asRecorded, asLmp;
+  asRecorded.item = 1042;
+  asLmp.item = 1043;
+  patient.FillRequest(asRecorded);
+  patient.FillRequest(asLmp);
+  EXPECT_EQ(asRecorded.dateKind, 3);
+  EXPECT_EQ(asRecorded.date, PackDate(2026, 2, 22));
+  EXPECT_EQ(asLmp.dateKind, 0);
+  EXPECT_EQ(IsoDate(asRecorded.edd) + "\n",
+            RunProgram({"/usr/bin/python3", "-c",
+                        "import datetime;print(datetime.date(2026,2,22)+datetime.timedelta(days=64-14))"})
+                .out);
+  EXPECT_EQ(asRecorded.ga, 40) << "26 days from conception are 40 from the LMP it stands for";
+  EXPECT_EQ(asLmp.ga, 26) << "the same date taken as an LMP";
+  r.eddInputDate = PackDate(2026, 2, 30);
+  HPatientValueRequest invalid;
+  invalid.item = 1042;
+  patient.FillRequest(invalid);
+  EXPECT_EQ(invalid.state, 0) << "no calendar day";
+  SetGestationDays(days);
+}
+
 }  // namespace

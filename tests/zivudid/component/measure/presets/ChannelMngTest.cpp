@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "zivudid/component/measure/presets/HChannelMng.h"
+#include "zivudid/component/measure/presets/HMeasInterfaces.h"
 
 namespace {
 
@@ -52,6 +53,33 @@ TEST(ChannelMng, ValueKindsFoldIntoTheStrongestOrNone) {
       {{5, 5}, 5},    {{}, -1},    {{6}, -1},   {{0}, 0},       {{3, 0}, 3},  {{1, 6, 1}, -1},
   };
   for (const Case& c : cases) EXPECT_EQ(CombineMeasValueKinds(c.codes), c.kind) << ::testing::PrintToString(c.codes);
+}
+
+}  // namespace
+
+namespace {
+
+// Counts the image interfaces alive, to see each deleted once.
+struct CountedImages : HMeasImgInterface {
+  static inline int32_t alive = 0;
+  CountedImages() { ++alive; }
+  ~CountedImages() override { --alive; }
+};
+
+TEST(MeasImgInterfaceHolder, AStartUpAfterAnotherLeavesOneInterfaceAndShutDownEmptiesTheHolder) {
+  HInterfaceHolder<HMeasImgInterface>& holder = GetMeasImgInterfaceHolder();
+  holder.Reset();
+  EXPECT_FALSE(holder.IsSet());
+  EXPECT_EQ(holder.Get(), nullptr);
+  for (int32_t run = 0; run < 2; ++run) {
+    if (holder.IsSet()) holder.Reset();
+    holder.Set(new CountedImages);
+  }
+  EXPECT_EQ(CountedImages::alive, 1);
+  DestroyMeasImgInterfaceHolder();
+  EXPECT_EQ(CountedImages::alive, 0);
+  EXPECT_FALSE(GetMeasImgInterfaceHolder().IsSet());
+  EXPECT_TRUE(AlwaysTrue(0) && AlwaysTrue(-7));
 }
 
 }  // namespace
