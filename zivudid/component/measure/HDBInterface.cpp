@@ -781,3 +781,21 @@ void HDBInterface::CommitPatientInfo() {
 void HDBInterface::RefreshCategoryFlags() {
   for (int32_t c = 2; c <= 17; ++c) m_categoryFlags[c] = m_strategy->HasCategory(c);
 }
+
+HOBDBInterface::HOBDBInterface(HDataBase* database, int32_t ignored, int32_t fetus)
+    : HDBInterface(database, ignored), m_fetus(fetus), m_qualifier(std::make_unique<HMeasQualifier>()) {
+  m_qualifier->SetFetus(fetus);
+}
+
+HOBDBInterface::~HOBDBInterface() = default;
+
+void HOBDBInterface::SetFetus(int32_t fetus) {
+  if (fetus == m_fetus) return;
+  m_fetus = fetus;
+  m_qualifier->SetFetus(fetus);
+  ClearRowCache();
+}
+
+std::unique_ptr<HPatientDataItem> HOBDBInterface::CreatePatientDataItem(int32_t item, int32_t value) {
+  return HDBInterface::CreatePatientDataItem(item, value, m_fetus);
+}

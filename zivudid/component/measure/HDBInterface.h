@@ -293,3 +293,19 @@ class HDBInterface {
   static constexpr int32_t kCategoryFlags = 18;
   bool m_categoryFlags[kCategoryFlags] = {};
 };
+
+// An interface bound to one fetus: its patient data items are that fetus's.
+class HOBDBInterface : public HDBInterface {
+ public:
+  HOBDBInterface(HDataBase* database, int32_t ignored, int32_t fetus);
+  ~HOBDBInterface() override;
+  int32_t GetFetus() const { return m_fetus; }
+  // Another fetus empties the row cache.
+  void SetFetus(int32_t fetus);
+  HMeasQualifier* GetFetusQualifier() const { return m_qualifier.get(); }
+  std::unique_ptr<HPatientDataItem> CreatePatientDataItem(int32_t item, int32_t value);
+
+ private:
+  int32_t m_fetus;
+  std::unique_ptr<HMeasQualifier> m_qualifier;
+};

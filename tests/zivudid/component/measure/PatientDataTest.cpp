@@ -11,6 +11,7 @@
 #include "zivudid/component/measure/HDBMeasManage.h"
 #include "zivudid/component/measure/HPatientData.h"
 #include "zivudid/component/measure/model/HGestation.h"
+#include "zivudid/component/measure/model/HMeasQualifier.h"
 
 namespace {
 
@@ -135,6 +136,12 @@ TEST(MeasPatientData, TheKindOfAnItemsDataMakesItsProvider) {
   EXPECT_EQ(fetal->GetInfo().GetFetus(), 2);
   EXPECT_EQ(fetal->GetValueKind(), 3);
   EXPECT_NE(dynamic_cast<HPatientOBMeasData*>(fetal->CreatePatientData().get()), nullptr);
+
+  HOBDBInterface second(&db, -1, 2);
+  EXPECT_EQ(second.CreatePatientDataItem(108947, 0)->GetInfo().GetFetus(), 2);
+  EXPECT_EQ(second.GetFetusQualifier()->GetFetus(), 2);
+  second.SetFetus(3);
+  EXPECT_EQ(second.CreatePatientDataItem(108947, 0)->GetInfo().GetFetus(), 3);
 
   const HOBDataBaseInfo a(10, 1), b(10, 1), c(10, 2);
   const HDataBaseInfo plain(10);
