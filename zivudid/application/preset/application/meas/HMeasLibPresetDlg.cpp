@@ -39,6 +39,7 @@
 #include "zivudid/framework/widgets/HStockDialogs.h"
 #include "zivudid/framework/widgets/HTreeNode.h"
 #include "zivudid/framework/widgets/HTreeView.h"
+#include "zivudid/framework/widgets/HTreeViewMail.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
 #include "zivudid/peripheral/file/HFileUtil.h"
 #include "zivudid/peripheral/file/HFileFind.h"
@@ -191,49 +192,95 @@ bool AskStudyName(std::string& name) {
   return true;
 }
 
-struct PanelButton {
-  int32_t which;
+struct PanelControl {
+  int32_t id, x, y, w, h, focus;
   const char* text;
 };
-constexpr PanelButton kPanelButtons[] = {
-    {HMeasPresetAppPanel::kAdd, "Add"},         {HMeasPresetAppPanel::kDelete, "Delete"},
-    {HMeasPresetAppPanel::kUp, "Up"},           {HMeasPresetAppPanel::kDown, "Down"},
-    {HMeasPresetAppPanel::kDefault, "Default"}, {HMeasPresetAppPanel::kNewStudy, "New Study"},
-    {HMeasPresetAppPanel::kProperty, "Property"}, {HMeasPresetAppPanel::kNew, "New"},
+// The buttons, at their places, with their focus order.
+constexpr PanelControl kPanelButtons[] = {
+    {HMeasPresetAppPanel::kRemoveAll, 240, 230, 101, 38, 7, "<<"},
+    {HMeasPresetAppPanel::kRemove, 240, 180, 101, 38, 6, "<"},
+    {HMeasPresetAppPanel::kAddAll, 240, 130, 101, 38, 5, ">>"},
+    {HMeasPresetAppPanel::kAdd, 240, 80, 101, 38, 4, ">"},
+    {HMeasPresetAppPanel::kNew, 240, 290, 101, 38, 8, "New"},
+    {HMeasPresetAppPanel::kProperty, 570, 80, 101, 38, 12, "Property"},
+    {HMeasPresetAppPanel::kDown, 570, 340, 101, 38, 15, "Move Down"},
+    {HMeasPresetAppPanel::kUp, 570, 290, 101, 38, 14, "Move Up"},
+    {HMeasPresetAppPanel::kDefault, 570, 130, 101, 38, 13, "Default#04"},
+    {HMeasPresetAppPanel::kDelete, 240, 340, 101, 38, 9, "Delete"},
+    {HMeasPresetAppPanel::kNewStudy, 570, 230, 101, 38, 16, "New Study"},
 };
+constexpr PanelControl kAppPanelLabels[] = {
+    {HMeasPresetAppPanel::kAvailableLabel, 0, 0, 140, 23, -1, "Available Items#01"},
+    {HMeasPresetAppPanel::kSelectedLabel, 340, 30, 140, 23, -1, "Selected Items#01"},
+    {HMeasPresetAppPanel::kSequenceLabel, 340, 0, 141, 23, -1, "Measure Sequence"},
+};
+// The measure sequence rows and the value each stores in the study.
+struct SequenceRow {
+  const char* text;
+  int32_t value;
+};
+constexpr SequenceRow kAppSequenceRows[] = {{"None", 1}, {"Repeat", 2}, {"Next#02", 3}};
+constexpr int32_t kAppPanelWidth = 680, kAppPanelHeight = 400;
+constexpr int32_t kAppFilterRows = static_cast<int32_t>(std::size(kMeasItemFilters));
+
+void FillSequenceCombo(HComboBox* combo, int32_t value) {
+  combo->DeleteAllItems();
+  int16_t chosen = 0;
+  for (const SequenceRow& row : kAppSequenceRows) {
+    const int16_t at = combo->InsertItem(Translate(row.text), -1, row.value, nullptr, 0);
+    if (row.value == value) chosen = at;
+  }
+  combo->SetCurSel(chosen);
+}
+
+// The factory package the exam mode's application stands for: its first
+// built-in application package (a user package is never the source of
+// another's items).
+int32_t DefaultPackageOfExamMode(int32_t examMode) {
+  HMeasPackIterator it(examMode, kApplicationPackages, true);
+  while (it.Next())
+    if (const HMeasPackDefEx* p = it.GetPackDef(); p && !p->IsCustom()) return p->GetId();
+  return -1;
+}
 
 }  // namespace
 
-HMeasPresetAppPanel::HMeasPresetAppPanel(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
-                                         int32_t height)
-    : HMeasPresetItemPanel(parent, id, x, y, width, height) {
+HMeasPresetAppPanel::HMeasPresetAppPanel(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t, int32_t)
+    : HMeasPresetItemPanel(parent, id, x, y, kAppPanelWidth, kAppPanelHeight) {
   CreateChildMailQueue(32);
   HCtrlAbstractFactory* f = GetDialogFactory(0);
-  constexpr int32_t kTreeWidth = 300, kButtonX = 310, kButtonWidth = 100, kButtonHeight = 34, kListX = 420;
-  m_tree = f->CreateTreeView(this, kTree, 0, 0, kTreeWidth, height);
-  m_tree->SetFocusIndex(1);
-  m_tree->Show();
-  int32_t y0 = 30, focus = 2;
-  for (const PanelButton& b : kPanelButtons) {
-    HButton* button = f->CreateButton(this, b.which, kButtonX, y0, kButtonWidth, kButtonHeight);
-    button->SetText(Translate(b.text));
-    button->SetFocusIndex(focus++);
+  for (const PanelControl& c : kAppPanelLabels) {
+    HLabel* label = f->CreateLabel(this, c.id, c.x, c.y, c.w, c.h);
+    label->SetText(Translate(c.text));
+    label->Show();
+  }
+  m_available = CreateItemList(f, this, kAvailable, 0, 64, 221, 336);
+  const int16_t column[] = {175};
+  m_available->SetColumnWidths(1, column);
+  m_available->SetSortable(true);
+  m_available->SetFocusIndex(3);
+  m_available->Show();
+  for (const PanelControl& c : kPanelButtons) {
+    HButton* button = f->CreateButton(this, c.id, c.x, c.y, c.w, c.h);
+    button->SetText(Translate(c.text));
+    button->SetFocusIndex(c.focus);
     button->Show();
     m_buttons.push_back(button);
-    y0 += kButtonHeight + 8;
   }
-  HLabel* label = f->CreateLabel(this, kAvailableLabel, kListX, 0, 125, 23);
-  label->SetText(Translate("Available Items"));
-  label->Show();
-  // Which kind of definition the list offers; "All" at the start.
-  m_filter = f->CreateComboBox(this, kFilter, kListX + 130, 0, width - kListX - 130, 23);
-  for (const HMeasItemFilter& row : kMeasItemFilters) m_filter->InsertItem(Translate(row.label), -1, 0, nullptr, 0);
-  m_filter->SetCurSel(static_cast<int16_t>(std::size(kMeasItemFilters) - 1));
-  m_filter->SetFocusIndex(focus++);
+  m_tree = f->CreateTreeView(this, kTree, 360, 50, 201, 336);
+  m_tree->SetIndentStep(static_cast<int16_t>(std::max(0, m_tree->GetIndentStep() - 10)));
+  m_tree->SetFocusIndex(11);
+  m_tree->Show();
+  m_source = f->CreateComboBox(this, kSource, 0, 31, 101, 23);
+  m_source->SetFocusIndex(1);
+  m_source->Show();
+  m_filter = f->CreateComboBox(this, kFilter, 120, 30, 91, 23);
+  m_filter->SetFocusIndex(2);
   m_filter->Show();
-  m_available = CreateItemList(f, this, kAvailable, kListX, 27, width - kListX, height - 27);
-  m_available->SetFocusIndex(focus);
-  m_available->Show();
+  m_sequence = f->CreateComboBox(this, kSequence, 490, 0, 101, 23);
+  m_sequence->SetFocusIndex(10);
+  m_sequence->Show();
   m_binding = std::make_unique<HMeasPresetTreeBinding>(m_tree, std::make_unique<HAppPanelDataInterface>());
 }
 
@@ -245,17 +292,34 @@ HButton* HMeasPresetAppPanel::GetButton(int32_t which) const {
   return nullptr;
 }
 
-void HMeasPresetAppPanel::ShowStudy(HMeasPackDefEx* package, int32_t key) {
-  m_package = package;
+bool HMeasPresetAppPanel::Editable() const { return m_package && m_package->IsCustom(); }
+
+void HMeasPresetAppPanel::SetModeKey(int32_t key) {
   m_key = key;
   m_binding->SetScanModeKey(key);
+}
+
+void HMeasPresetAppPanel::ShowStudy(HMeasPackDefEx* package, int32_t key) {
+  m_package = package;
+  SetModeKey(key);
   m_binding->SetCurrentId(-1);
   if (package) m_binding->SelectPackage(package->GetId());
   m_binding->RebuildTree();
-  FillAvailable();
-  // A built-in package's studies are shown, never changed.
-  const bool editable = package && package->IsCustom();
-  for (HButton* b : m_buttons) b->SetEnabled(editable);
+  if (!m_filled) {
+    // The first filling: the package list once, the rows the page kept.
+    m_filled = true;
+    std::vector<std::pair<std::string, int32_t>> packages;
+    HMeasPresetTreeBinding::CollectPackageList(packages);
+    for (const auto& [name, id] : packages) m_source->InsertItem(Translate(name.c_str()), -1, id, nullptr, 0);
+    m_source->SetCurSel(static_cast<int16_t>(ChooseSourceRow()));
+    for (const HMeasItemFilter& row : kMeasItemFilters) m_filter->InsertItem(Translate(row.label), -1, 0, nullptr, 0);
+    SetFilter(static_cast<int32_t>(NotifyParent(kGetFilterRow, static_cast<uint16_t>(m_binding->Data().GetLookupKey()), 0)));
+    if (m_filter->GetCurSel() < 0) m_filter->SetCurSel(0);
+    FillSequence();
+    UpdateButtons();
+    return;
+  }
+  Reload();
 }
 
 void HMeasPresetAppPanel::ShowName(const char* text) {
@@ -263,70 +327,224 @@ void HMeasPresetAppPanel::ShowName(const char* text) {
   m_tree->RepaintAll();
 }
 
-void HMeasPresetAppPanel::FillAvailable() {
+int32_t HMeasPresetAppPanel::ChooseSourceRow() {
+  const int32_t count = m_source->GetCount();
+  auto row = static_cast<int32_t>(NotifyParent(kGetSourceRow, static_cast<uint16_t>(m_binding->Data().GetLookupKey()), 0));
+  if (row < 0) {
+    const int32_t wanted = DefaultPackageOfExamMode(static_cast<int32_t>(NotifyParentData(MEAS_PRESET_NOTIFY_EXAM_MODE, 0)));
+    row = count;
+    for (int16_t i = 0; i < count; ++i)
+      if (m_source->GetItemData(i) == wanted) row = i;
+  }
+  return row < 0 || row >= count ? 0 : row;
+}
+
+int32_t HMeasPresetAppPanel::SourcePackageId() const {
+  return m_source->GetCurSel() >= 0 ? m_source->GetItemData(m_source->GetCurSel()) : -1;
+}
+
+int32_t HMeasPresetAppPanel::GetPackageRow() const { return m_source->GetCurSel(); }
+int32_t HMeasPresetAppPanel::GetFilterRow() const { return m_filter->GetCurSel(); }
+
+void HMeasPresetAppPanel::FillAvailableList(int32_t filterRow) {
   m_available->DeleteAllItems();
   std::set<int32_t> seen;
   std::vector<int32_t> ids;
-  std::vector<std::pair<std::string, int32_t>> packages;
-  HMeasPresetTreeBinding::CollectPackageList(packages);
-  const int32_t filter = m_filter->GetCurSel() >= 0 ? m_filter->GetCurSel() : 3;
-  for (const auto& [name, id] : packages) {
-    const HMeasPackDefEx* p = HMeasDefManagerEx::Instance().FindPackDef(id);
-    if (p && IsApplicationPackage(*p)) HMeasPresetTreeBinding::CollectAvailableItems(id, m_key, filter, seen, ids);
+  const int32_t package = SourcePackageId();
+  // One menu for every scan mode offers what any of them offers, once.
+  if (NotifyParentData(kAskSameMenu, 0) != 0)
+    for (int32_t key : kMeasPackageKeys) HMeasPresetTreeBinding::CollectAvailableItems(package, key, filterRow, seen, ids);
+  else
+    HMeasPresetTreeBinding::CollectAvailableItems(package, m_binding->Data().GetLookupKey(), filterRow, seen, ids);
+  for (int32_t id : ids) {
+    const char* name = GetDefDisplayName(id);
+    AddListRow(m_available, name ? name : "", id);
   }
-  for (int32_t id : ids)
-    if (const char* name = GetDefDisplayName(id); name && *name) AddListRow(m_available, name, id);
   m_available->Refresh(0);
 }
 
-void HMeasPresetAppPanel::Changed() { NotifyParentData(HAppPresetPackageState::kSetModified, 0); }
+void HMeasPresetAppPanel::FillSequence() {
+  int32_t value = 1;
+  m_binding->GetRootSequenceSetting(value);
+  FillSequenceCombo(m_sequence, value);
+}
 
-void HMeasPresetAppPanel::Act(int32_t button) {
-  if (!m_package || !m_package->IsCustom()) return;
-  HMeasPresetTreeBinding& b = *m_binding;
-  switch (button) {
-    case kAdd: {
-      const int32_t row = m_available->GetFirstSelectedIndex();
-      if (row < 0 || !b.AddItemAtSelection(static_cast<int32_t>(m_available->GetItemData(row)))) return;
-      break;
-    }
-    case kDelete:
-      if (!b.HasSelection()) return;
-      b.DeleteSelected();
-      break;
-    case kUp:
-      if (!b.CanMoveUp()) return;
-      b.MoveSelectedUp();
-      break;
-    case kDown:
-      if (!b.CanMoveDown()) return;
-      b.MoveSelectedDown();
-      break;
-    case kDefault:
-      if (!b.HasSelection() || b.IsRootSelected()) return;
-      b.SetSelectedAsDefault();
-      break;
-    case kNewStudy: {
-      std::string name;
-      const bool given = AskStudyName(name);
-      if (b.AddStudy(0, given ? name.c_str() : nullptr) != HMeasPresetTreeBinding::StudyRefusal::None) return;
-      break;
-    }
-    case kProperty:
-      if (!EditProperty()) return;
-      break;
-    case kNew:
-      if (!NewItem()) return;
-      break;
-    default: return;
-  }
-  m_tree->RepaintAll();
+void HMeasPresetAppPanel::Reload() {
+  if (m_package) m_binding->RebuildTreeForPackage(m_package->GetId());
+  m_source->SetCurSel(static_cast<int16_t>(ChooseSourceRow()));
+  const int32_t filter = std::max<int32_t>(0, m_filter->GetCurSel());
+  m_filter->SetCurSel(static_cast<int16_t>(filter));
+  if (filter < kAppFilterRows) FillAvailableList(filter);
+  FillSequence();
+  UpdateButtons();
+}
+
+void HMeasPresetAppPanel::RefreshLists() {
+  m_source->SetCurSel(static_cast<int16_t>(ChooseSourceRow()));
+  const int32_t filter = std::max<int32_t>(0, m_filter->GetCurSel());
+  m_filter->SetCurSel(static_cast<int16_t>(filter));
+  if (filter < kAppFilterRows) FillAvailableList(filter);
+  UpdateButtons();
+}
+
+void HMeasPresetAppPanel::SetPackageAndFilter(int32_t packageRow, int32_t filterRow) {
+  m_binding->RebuildTree();
+  m_source->SetCurSel(static_cast<int16_t>(packageRow));
+  m_filter->SetCurSel(static_cast<int16_t>(filterRow));
+  if (filterRow < kAppFilterRows) FillAvailableList(filterRow);
+  FillSequence();
+  UpdateButtons();
+}
+
+void HMeasPresetAppPanel::SetFilter(int32_t filterRow) {
+  if (filterRow < 0 || filterRow >= kAppFilterRows) return;
+  m_filter->SetCurSel(static_cast<int16_t>(filterRow));
+  FillAvailableList(filterRow);
+}
+
+void HMeasPresetAppPanel::SaveFilterSelection() {
+  if (!m_binding->HasCurrentStudy() || m_filter->GetCount() == 0) return;
+  NotifyParent(kSetFilterRow, static_cast<uint16_t>(m_binding->Data().GetLookupKey()), m_filter->GetCurSel());
+}
+
+bool HMeasPresetAppPanel::CanEditProperty(int32_t id) { return HMeasPresetTreeBinding::IsEditableItem(id); }
+
+void HMeasPresetAppPanel::UpdateButtons() {
+  // A factory package's studies are shown, never changed.
+  const bool editable = Editable();
+  const int32_t rows = m_available->GetItemCount();
+  const int32_t listed = m_available->GetFirstSelectedIndex();
+  const int32_t nodes = m_binding->CountNodes();
+  const bool selected = m_binding->HasSelection();
+  const bool item = selected && !m_binding->IsRootSelected();
+  const HBaseMeasOpDef* listedOp =
+      listed >= 0 && listed < rows ? HMeasPoolDefEx::GetInstance()->FindOpDef(static_cast<int32_t>(m_available->GetItemData(listed)))
+                                   : nullptr;
+  const std::pair<int32_t, bool> states[] = {
+      {kAdd, listed >= 0},
+      {kAddAll, rows > 0},
+      {kRemove, nodes > 1 && selected},
+      {kRemoveAll, nodes > 1},
+      {kNew, SourcePackageId() != kGeneralPackage},
+      {kProperty, item && CanEditProperty(m_binding->GetSelectedId())},
+      {kDefault, item},
+      {kUp, item && m_binding->CanMoveUp()},
+      {kDown, item && m_binding->CanMoveDown()},
+      {kDelete, listedOp && (listedOp->GetType() & MEAS_KIND_USER)},
+      {kNewStudy, true},
+  };
+  for (const auto& [id, on] : states)
+    if (HButton* b = GetButton(id)) b->SetEnabled(editable && on);
+  m_sequence->SetEnabled(editable);
+}
+
+void HMeasPresetAppPanel::Changed() {
+  m_modified = 1;
+  NotifyParentData(HAppPresetPackageState::kSetModified, 1);
+}
+
+void HMeasPresetAppPanel::AdvanceListSelection(int32_t row) {
+  const int32_t next = row + 1 < m_available->GetItemCount() ? row + 1 : 0;
+  m_available->SelectAllItems(false);
+  m_available->SetCurSel(next, true);
+}
+
+void HMeasPresetAppPanel::AddSelected() {
+  const int32_t row = m_available->GetFirstSelectedIndex();
+  if (row < 0 || row >= m_available->GetItemCount()) return;
+  // A refused item (the histogram and profile rule) still counts as a
+  // change and moves the list on.
+  m_binding->AddItemAtSelection(static_cast<int32_t>(m_available->GetItemData(row)));
+  AdvanceListSelection(row);
   Changed();
+  UpdateButtons();
+  m_tree->RepaintAll();
+}
+
+void HMeasPresetAppPanel::AddAll() {
+  HTreeNode* after = m_binding->GetSelectedNode();
+  for (int32_t row = 0; row < m_available->GetItemCount(); ++row) {
+    if (HTreeNode* made = m_binding->AddItem(static_cast<int32_t>(m_available->GetItemData(row)), after)) after = made;
+    AdvanceListSelection(row);
+    Changed();
+  }
+  m_binding->RefreshTree();
+  Changed();
+  UpdateButtons();
+  m_tree->RepaintAll();
+}
+
+void HMeasPresetAppPanel::RemoveSelected() {
+  if (!m_binding->HasSelection()) return;
+  m_binding->DeleteSelected();
+  Changed();
+  UpdateButtons();
+  m_tree->RepaintAll();
+}
+
+void HMeasPresetAppPanel::RemoveAll() {
+  m_binding->ClearRootStudy();
+  Changed();
+  UpdateButtons();
+  m_tree->RepaintAll();
+}
+
+void HMeasPresetAppPanel::Move(bool up) {
+  // A new order is no change the page is told of.
+  if (up ? !m_binding->CanMoveUp() : !m_binding->CanMoveDown()) return;
+  if (up)
+    m_binding->MoveSelectedUp();
+  else
+    m_binding->MoveSelectedDown();
+  UpdateButtons();
+  m_tree->RepaintAll();
+}
+
+void HMeasPresetAppPanel::ToggleDefault() {
+  if (!m_binding->HasSelection() || m_binding->IsRootSelected()) return;
+  m_binding->SetSelectedAsDefault();
+  Changed();
+  m_tree->RepaintAll();
+}
+
+void HMeasPresetAppPanel::SetSequence() {
+  const int16_t row = m_sequence->GetCurSel();
+  if (row < 0 || m_binding->GetRootId() < 0) return;
+  SetDefinitionProperty(m_binding->GetRootId(), MEAS_PROP_ORDER, m_sequence->GetItemData(row));
+  UpdateButtons();
+  Changed();
+}
+
+void HMeasPresetAppPanel::NewStudy() {
+  std::string name;
+  const bool given = AskStudyName(name);
+  if (m_binding->AddStudy(0, given ? name.c_str() : nullptr) != HMeasPresetTreeBinding::StudyRefusal::None) return;
+  Changed();
+  UpdateButtons();
+  m_tree->RepaintAll();
+}
+
+void HMeasPresetAppPanel::DeleteItem() {
+  const int32_t row = m_available->GetFirstSelectedIndex();
+  if (row < 0 || row >= m_available->GetItemCount()) return;
+  const auto id = static_cast<int32_t>(m_available->GetItemData(row));
+  const char* question = HasDependentCalcs(id) ? "This operation may delete related items, Do you want to continue?"
+                                               : "Are you sure to delete it?";
+  if (!ShowConfirmBoxUi(Translate(question), Translate("Confirm"), Translate("OK"), Translate("Cancel"))) return;
+  DeleteUserOperation(id);
+  Reload();
+  if (const int32_t count = m_available->GetItemCount(); count > 0) {
+    m_available->SetCurSel(row < count ? row : 0, true);
+    UpdateButtons();
+  }
+  Changed();
+  m_tree->RepaintAll();
 }
 
 bool HMeasPresetAppPanel::NewItem() {
   auto* data = new HMeasWizardDataInterface;
-  data->appRegion = kWizardFirstPackage;
+  const int32_t source = SourcePackageId();
+  data->appRegion = source >= 0 ? source : kWizardFirstPackage;
   data->parentStudyId = m_binding->GetTargetStudyId();
   int32_t made = -1;
   {
@@ -340,7 +558,7 @@ bool HMeasPresetAppPanel::NewItem() {
              (static_cast<intptr_t>(b->GetY() + b->GetHeight() / 2) << 16) | (b->GetX() + b->GetWidth() / 2));
   if (made < 0) return false;
   m_binding->AddItemAtSelection(made);
-  FillAvailable();
+  RefreshLists();
   return true;
 }
 
@@ -357,13 +575,13 @@ bool HMeasPresetAppPanel::ModifyCalculation(int32_t id) {
   DeleteDependentCalcs(id);
   m_binding->RebuildTree();
   m_binding->SelectNodeById(id);
-  FillAvailable();
+  RefreshLists();
   return true;
 }
 
 bool HMeasPresetAppPanel::EditProperty() {
   HTreeNode* node = m_binding->GetSelectedNode();
-  if (!node) return false;
+  if (!node || !CanEditProperty(node->GetData())) return false;
   // A user calculation is changed in the wizard it was made in.
   if (const HBaseMeasOpDef* op = HMeasPoolDefEx::GetInstance()->FindOpDef(node->GetData());
       op && dynamic_cast<const HCalcOpDefCustom*>(op))
@@ -396,16 +614,63 @@ bool HMeasPresetAppPanel::EditProperty() {
   return true;
 }
 
+bool HMeasPresetAppPanel::HandleChildMail(HChildMessage& r) {
+  switch (r.mailId) {
+    case WN_CLICK:
+      if (!Editable()) return true;
+      switch (r.senderId) {
+        case kRemoveAll: RemoveAll(); break;
+        case kRemove: RemoveSelected(); break;
+        case kAddAll: AddAll(); break;
+        case kAdd: AddSelected(); break;
+        case kUp: Move(true); break;
+        case kDown: Move(false); break;
+        case kDefault: ToggleDefault(); break;
+        case kDelete: DeleteItem(); break;
+        case kNewStudy: NewStudy(); break;
+        case kNew:
+        case kProperty:
+          if (r.senderId == kNew ? NewItem() : EditProperty()) {
+            Changed();
+            m_tree->RepaintAll();
+          }
+          UpdateButtons();
+          break;
+        default: break;
+      }
+      return true;
+    case COMBO_MAIL_CHOSEN:
+      if (r.senderId == kSource) {
+        NotifyParent(kSetSourceRow, static_cast<uint16_t>(m_binding->Data().GetLookupKey()), m_source->GetCurSel());
+        m_filter->SetCurSel(0);
+        FillAvailableList(0);
+        UpdateButtons();
+      } else if (r.senderId == kFilter) {
+        FillAvailableList(static_cast<int32_t>(r.data));
+        UpdateButtons();
+      } else if (r.senderId == kSequence && Editable()) {
+        SetSequence();
+      }
+      return true;
+    case IV_CURRENT_ROW:
+    case IV_CLICK_ON_NOTHING:
+    case LV_MAIL_SELECTION:
+    case COMBO_MAIL_CLOSED:
+    case TV_NODE_SELECTED: UpdateButtons(); return true;
+    case TV_ACTIVATED:
+      if (HButton* b = GetButton(kProperty); b && !b->IsDisabled() && EditProperty()) Changed();
+      UpdateButtons();
+      return true;
+    case IV_ACTIVATED:
+      if (HButton* b = GetButton(kAdd); r.senderId == kAvailable && b && !b->IsDisabled()) AddSelected();
+      return true;
+    case TV_NODE_EXPANDED: m_binding->RefreshSelectedStudyIcon(); return true;
+    default: return false;
+  }
+}
+
 void HMeasPresetAppPanel::OnChildMail(HChildMessage& r) {
-  if (r.mailId == WN_CLICK && GetButton(r.senderId)) {
-    Act(r.senderId);
-    return;
-  }
-  if (r.mailId == COMBO_MAIL_CHOSEN && r.senderId == kFilter) {
-    FillAvailable();
-    return;
-  }
-  HMeasPresetItemPanel::OnChildMail(r);
+  if (!HandleChildMail(r)) HMeasPresetItemPanel::OnChildMail(r);
 }
 
 HScanModeStudyPage::HScanModeStudyPage(int32_t id, int32_t panelId, int32_t key, int32_t panelHeight, int32_t focus)
@@ -425,6 +690,11 @@ void HScanModeStudyPage::OnPageShow() {
   m_panel->SetFocusIndex(m_focus);
   m_panel->ShowStudy(m_package, m_key);
   m_panel->Show();
+}
+
+void HScanModeStudyPage::OnPageHide() {
+  if (auto* app = dynamic_cast<HMeasPresetAppPanel*>(m_panel)) app->SaveFilterSelection();
+  m_panel = nullptr;
 }
 
 void HScanModeStudyPage::SetPackage(HMeasPackDefEx* package) {
@@ -621,6 +891,10 @@ void HAppPresetTopPage::OnChildMail(HChildMessage& r) {
 }
 
 void HAppPresetTopPage::OnChildNotify(HChildMessage& r) {
+  if (r.mailId == HMeasPresetAppPanel::kAskSameMenu) {
+    r.result = m_sameMenu ? 1 : 0;
+    return;
+  }
   if (m_state.OnChildNotify(r)) {
     if (r.mailId == HAppPresetPackageState::kSetModified) m_modified = true;
     // The exam mode the dialog edits is the one the page holds.

@@ -53,44 +53,97 @@ class HMeasPresetGenPanel : public HMeasPresetItemPanel {
  private:
   HListView* m_list = nullptr;
 };
-// The "Measure#01" page's panel: the study as a tree, the items that can be
-// added to it, and the buttons that add, delete, move, mark the default and
-// make a new study. Every change tells the page (notification 26515).
+// The "Measure#01" page's panel: the study as a tree on the right, on the
+// left the items of one source package's study for the same scan mode,
+// filtered by kind; buttons copy items into the tree, remove, order, mark the
+// default, open the property dialogs and the wizard, and delete user items
+// from the system. Every change but a move tells the page (26515); the
+// source package row and the filter row are kept per scan mode by the page.
 class HMeasPresetAppPanel : public HMeasPresetItemPanel {
  public:
   enum : int32_t {
-    kTree = 1,
-    kAvailableLabel,
+    kAvailableLabel = 0x8000,
+    kSelectedLabel,
     kAvailable,
+    kRemoveAll,
+    kRemove,
+    kAddAll,
     kAdd,
-    kDelete,
-    kUp,
-    kDown,
-    kDefault,
-    kNewStudy,
-    kProperty,
+    kTree,
+    kSource,
     kFilter,
+    kSequenceLabel,
+    kSequence,
     kNew,
+    kProperty,
+    kDown,
+    kUp,
+    kDefault,
+    kDelete,
+    // A study named in an input box, nested where the selection is.
+    kNewStudy,
   };
-  // The package the wizard offers first for a new item.
+  // The notifications the panel asks the page with.
+  enum : int32_t {
+    kGetSourceRow = HAppPresetPackageState::kGetValueB,
+    kSetSourceRow = HAppPresetPackageState::kSetValueB,
+    kGetFilterRow = HAppPresetPackageState::kGetValueC,
+    kSetFilterRow = HAppPresetPackageState::kSetValueC,
+    kAskSameMenu = 26522,
+  };
+  // The package the wizard is given when no source package is chosen.
   static constexpr int32_t kWizardFirstPackage = 9;
+  static constexpr int32_t kGeneralPackage = 1;
   HMeasPresetAppPanel(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
   ~HMeasPresetAppPanel() override;
   const char* GetClassName() const override { return "HMeasPresetAppPanel"; }
+  // The package's study of the key in the tree, the lists refilled with the
+  // page's stored rows (the first time) or the rows shown.
   void ShowStudy(HMeasPackDefEx* package, int32_t key) override;
   // The root's text, when the package is renamed.
   void ShowName(const char* text);
+  void SetRootText(const char* text) { ShowName(text); }
+  void SetModeKey(int32_t key);
+  void Reload();
+  void RefreshLists();
+  void SetPackageAndFilter(int32_t packageRow, int32_t filterRow);
+  void SetFilter(int32_t filterRow);
+  void SaveFilterSelection();
+  int32_t GetPackageRow() const;
+  int32_t GetFilterRow() const;
+  bool IsModified() const { return m_modified != 0; }
+  void UpdateButtons();
+  bool HandleChildMail(HChildMessage& record);
   void OnChildMail(HChildMessage& record) override;
   HTreeView* GetTree() const { return m_tree; }
   HListView* GetAvailable() const { return m_available; }
+  HComboBox* GetSource() const { return m_source; }
   HComboBox* GetFilter() const { return m_filter; }
+  HComboBox* GetSequence() const { return m_sequence; }
   HButton* GetButton(int32_t which) const;
   HMeasPresetTreeBinding* GetBinding() const { return m_binding.get(); }
+  // Which definitions "Property" opens a dialog for.
+  static bool CanEditProperty(int32_t id);
 
  private:
-  void FillAvailable();
+  bool Editable() const;
+  int32_t SourcePackageId() const;
+  // The page's stored source row of the key, else the exam mode's default
+  // package's row (the row count when it lists none), kept in range.
+  int32_t ChooseSourceRow();
+  void FillAvailableList(int32_t filterRow);
+  void FillSequence();
   void Changed();
-  void Act(int32_t button);
+  void AdvanceListSelection(int32_t row);
+  void AddSelected();
+  void AddAll();
+  void RemoveSelected();
+  void RemoveAll();
+  void Move(bool up);
+  void ToggleDefault();
+  void SetSequence();
+  void NewStudy();
+  void DeleteItem();
   // The "Property" dialog of the selected node; true when OK changed it.
   bool EditProperty();
   // "New": the custom measurement wizard; what it made joins the study.
@@ -101,11 +154,15 @@ class HMeasPresetAppPanel : public HMeasPresetItemPanel {
 
   HTreeView* m_tree = nullptr;
   HListView* m_available = nullptr;
+  HComboBox* m_source = nullptr;
   HComboBox* m_filter = nullptr;
+  HComboBox* m_sequence = nullptr;
   std::vector<HButton*> m_buttons;
   std::unique_ptr<HMeasPresetTreeBinding> m_binding;
   HMeasPackDefEx* m_package = nullptr;
   int32_t m_key = 0;
+  bool m_filled = false;
+  uint8_t m_modified = 0;
 };
 
 // A scan-mode page of the "Measure#01" or "Caliper" page: one panel over
@@ -115,7 +172,8 @@ class HScanModeStudyPage : public HAbstractPage {
   HScanModeStudyPage(int32_t id, int32_t panelId, int32_t key, int32_t panelHeight, int32_t focus);
   const char* GetClassName() const override { return "HScanModeStudyPage"; }
   void OnPageShow() override;
-  void OnPageHide() override { m_panel = nullptr; }
+  // An application panel leaves its filter row with the page.
+  void OnPageHide() override;
   void SetPackage(HMeasPackDefEx* package);
   int32_t GetKey() const { return m_key; }
   HMeasPresetItemPanel* GetPanel() const { return m_panel; }

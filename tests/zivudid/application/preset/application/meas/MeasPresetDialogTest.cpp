@@ -3,6 +3,8 @@
 // while it is open or without the Setup screen opens nothing.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -61,6 +63,10 @@ class MeasPresetDialog : public SetupFixture {
   // Selects, by a click and Down keys, the first "Available Items" row whose
   // built-in measurement `pick` takes; answers its id, -1 when none.
   int32_t SelectAvailable(HMeasPresetAppPanel* panel, const std::function<bool(const HMeasStdOpDef&)>& pick) {
+    ShowSourceOffering(panel, [&pick](int32_t id) {
+      const auto* op = dynamic_cast<const HMeasStdOpDef*>(HMeasDefManagerEx::Instance().FindDef(id));
+      return op && pick(*op);
+    });
     HListView* list = panel->GetAvailable();
     int32_t row = -1;
     for (int32_t i = 0; i < list->GetItemCount() && row < 0; ++i) {
@@ -398,10 +404,25 @@ TEST_F(MeasPresetDialog, ANewPackageIsBuiltAsATreeAndComesBackAfterApply) {
         Click(name->GetX() + 4, name->GetY() + name->GetHeight() / 2);
       },
       [&] { Type("Canine"); },
-      // The filter row "Study" offers studies only; then "All" again.
+      // A source package that holds nested studies; the filter row "Study"
+      // offers studies only; then "All" again.
       [&] {
         panel = panelOf();
         ASSERT_NE(panel, nullptr);
+        HComboBox* source = panel->GetSource();
+        int16_t row = -1;
+        for (int16_t i = 0; i < source->GetCount() && row < 0; ++i) {
+          std::set<int32_t> seen;
+          std::vector<int32_t> studies;
+          HMeasPresetTreeBinding::CollectAvailableItems(source->GetItemData(i), 0, 2, seen, studies);
+          if (!studies.empty()) row = i;
+        }
+        ASSERT_GE(row, 0);
+        source->SelectAndNotify(row);
+      },
+      [&] {
+        // A new source starts at the first filter row.
+        EXPECT_EQ(panel->GetFilterRow(), 0);
         panel->GetFilter()->SelectAndNotify(2);
       },
       [&] {
@@ -439,7 +460,7 @@ TEST_F(MeasPresetDialog, ANewPackageIsBuiltAsATreeAndComesBackAfterApply) {
         EXPECT_EQ(texts(), (std::vector<std::string>{"Canine", offered[1] + "  \x19", offered[0], offered[2]}));
         clickTreeRow(2);
       },
-      [&] { button(HMeasPresetAppPanel::kDelete); },
+      [&] { button(HMeasPresetAppPanel::kRemove); },
       [&] { button(HMeasPresetAppPanel::kNewStudy); },
   });
   // Steps queued once the input box runs, so that they follow its own.
@@ -854,6 +875,7 @@ TEST_F(MeasPresetDialog, TickingOneMenuOnTheMPageCopiesItToEveryScanMode) {
         EXPECT_EQ(page->GetKey(), MEAS_KEY_M);
         panel = dynamic_cast<HMeasPresetAppPanel*>(page->GetPanel());
         ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(ShowSourceOffering(panel, [](int32_t) { return true; }));
         ASSERT_GT(panel->GetAvailable()->GetItemCount(), 0);
         item = static_cast<int32_t>(panel->GetAvailable()->GetItemData(0));
         const HRect r = panel->GetAvailable()->GetItemRect(0);
