@@ -852,6 +852,81 @@ TEST_F(MeasPresetDialog, TheTracesMenuBoxesExcludeEachOtherAndOnlineSelectIsKept
   EXPECT_TRUE(ScriptDone());
 }
 
+// The measure page's panel over a new package: ">>" copies every listed
+// item into the study and "<<" takes them all out again, each a change the
+// page hears of; the buttons follow the tree; the sequence box writes the
+// study's sequence; the filter row chosen on 2D comes back after the M page
+// was shown, while the M page starts on its own row.
+TEST_F(MeasPresetDialog, TheAppPanelMovesEveryItemAndKeepsEachScanModesFilter) {
+  const std::vector<int32_t> modes = MeasPresetExamModeIds();
+  ASSERT_FALSE(modes.empty());
+  HMeasPresetAppPanel* panel = nullptr;
+  HMeasStudyDefEx* study = nullptr;
+  auto enabled = [&](int32_t id) { return !panel->GetButton(id)->IsDisabled(); };
+  auto clickTab = [this](int32_t index) {
+    const HRect r = Dialog()->GetMeasurePage()->GetScanPages()->GetEntry(index)->GetTab()->GetRect();
+    Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  };
+  int32_t listed = 0;
+  Script({
+      [&] { Open(HPresetDlgMsgProcessor::kParamExamModeGiven, modes[0]); },
+      [&] { ClickCentre(dynamic_cast<HGraphObject*>(Descendant(Dialog(), HAppPresetTopPage::kNewPackage))); },
+      [&] {
+        panel = ShownStudyPanel();
+        ASSERT_NE(panel, nullptr);
+        study = FindStudyDefInMap(*Dialog()->GetMeasurePage()->GetPackage(), 0);
+        ASSERT_NE(study, nullptr);
+        ASSERT_TRUE(ShowSourceOffering(panel, [](int32_t id) { return !HMeasDefManagerEx::Instance().FindStudyDef(id); }));
+        panel->SetFilter(0);
+        listed = panel->GetAvailable()->GetItemCount();
+        ASSERT_GT(listed, 1);
+        Dialog()->GetMeasurePage()->ClearModified();
+        // Only the root: nothing to take out, move or mark.
+        for (int32_t id : {HMeasPresetAppPanel::kRemove, HMeasPresetAppPanel::kRemoveAll, HMeasPresetAppPanel::kProperty,
+                           HMeasPresetAppPanel::kDefault, HMeasPresetAppPanel::kUp, HMeasPresetAppPanel::kDown})
+          EXPECT_FALSE(enabled(id)) << id;
+        EXPECT_TRUE(enabled(HMeasPresetAppPanel::kAddAll));
+        EXPECT_FALSE(enabled(HMeasPresetAppPanel::kAdd));
+        ClickCentre(panel->GetButton(HMeasPresetAppPanel::kAddAll));
+      },
+      [&] {
+        EXPECT_EQ(study->SubOpIds().size(), static_cast<size_t>(listed));
+        EXPECT_EQ(panel->GetBinding()->CountNodes(), listed + 1);
+        EXPECT_TRUE(panel->IsModified());
+        EXPECT_TRUE(enabled(HMeasPresetAppPanel::kRemoveAll));
+        panel->GetSequence()->SelectAndNotify(2);
+      },
+      [&] {
+        EXPECT_EQ(study->GetProperty(MEAS_PROP_ORDER), 3);
+        ClickCentre(panel->GetButton(HMeasPresetAppPanel::kRemoveAll));
+      },
+      [&] {
+        EXPECT_TRUE(study->SubOpIds().empty());
+        EXPECT_EQ(panel->GetBinding()->CountNodes(), 1);
+        EXPECT_FALSE(enabled(HMeasPresetAppPanel::kRemoveAll));
+        panel->GetFilter()->SelectAndNotify(1);
+      },
+      [&] { clickTab(1); },
+      [&] {
+        HMeasPresetAppPanel* m = ShownStudyPanel();
+        ASSERT_NE(m, nullptr);
+        EXPECT_NE(m, panel);
+        EXPECT_EQ(m->GetFilterRow(), 0);
+        clickTab(0);
+      },
+      [&] {
+        panel = ShownStudyPanel();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->GetFilterRow(), 1);
+        boxes.answer = DLG_RESULT_CANCEL;
+        CloseSetupPage();
+        Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0);
+      },
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  EXPECT_TRUE(ScriptDone());
+}
+
 // One menu for all scan modes, ticked on the M page of a new package: the
 // 2D study (also under key 2) and the Zivudid study take the M study's
 // items, every study is marked linked, and the one shared panel shows them.
