@@ -614,30 +614,33 @@ bool HMeasPresetAppPanel::EditProperty() {
   return true;
 }
 
+void HMeasPresetAppPanel::OnButton(int32_t id) {
+  switch (id) {
+    case kRemoveAll: RemoveAll(); break;
+    case kRemove: RemoveSelected(); break;
+    case kAddAll: AddAll(); break;
+    case kAdd: AddSelected(); break;
+    case kUp: Move(true); break;
+    case kDown: Move(false); break;
+    case kDefault: ToggleDefault(); break;
+    case kDelete: DeleteItem(); break;
+    case kNewStudy: NewStudy(); break;
+    case kNew:
+    case kProperty:
+      if (id == kNew ? NewItem() : EditProperty()) {
+        Changed();
+        m_tree->RepaintAll();
+      }
+      UpdateButtons();
+      break;
+    default: break;
+  }
+}
+
 bool HMeasPresetAppPanel::HandleChildMail(HChildMessage& r) {
   switch (r.mailId) {
     case WN_CLICK:
-      if (!Editable()) return true;
-      switch (r.senderId) {
-        case kRemoveAll: RemoveAll(); break;
-        case kRemove: RemoveSelected(); break;
-        case kAddAll: AddAll(); break;
-        case kAdd: AddSelected(); break;
-        case kUp: Move(true); break;
-        case kDown: Move(false); break;
-        case kDefault: ToggleDefault(); break;
-        case kDelete: DeleteItem(); break;
-        case kNewStudy: NewStudy(); break;
-        case kNew:
-        case kProperty:
-          if (r.senderId == kNew ? NewItem() : EditProperty()) {
-            Changed();
-            m_tree->RepaintAll();
-          }
-          UpdateButtons();
-          break;
-        default: break;
-      }
+      if (Editable()) OnButton(r.senderId);
       return true;
     case COMBO_MAIL_CHOSEN:
       if (r.senderId == kSource) {

@@ -127,6 +127,7 @@ class HMeasPresetAppPanel : public HMeasPresetItemPanel {
 
  private:
   bool Editable() const;
+  void OnButton(int32_t id);
   int32_t SourcePackageId() const;
   // The page's stored source row of the key, else the exam mode's default
   // package's row (the row count when it lists none), kept in range.
