@@ -7,6 +7,9 @@
 // time over a few seconds of wall time), after the program has settled in
 // its mode. Each program runs on a copy of the build's drive tree in a
 // folder of the benchmark's own, removed when it ends.
+// With HALCYRA_BESIDE naming another build of the program (an earlier
+// commit's, say), each mode runs that one too, the two alternating which
+// goes first, and the medians are printed side by side.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -72,10 +75,20 @@ constexpr milliseconds kStart{4000};   // to the first live picture, loaded mach
 constexpr milliseconds kSettle{2500};  // after a mode key
 constexpr milliseconds kWindow{5000};  // the measured stretch
 
+// The program given beside this build's, or empty.
+std::string Beside() {
+  const char* other = std::getenv("HALCYRA_BESIDE");
+  return other ? other : "";
+}
+
+std::string BesideName(const std::string& name) { return name + " beside"; }
+
 // Starts `args` with the display chosen, presses the keys (window only),
-// and records the share of a core under `name`, once per iteration.
+// and records the share of a core under `name`, once per iteration; with
+// `beside` (args[0] swapped for it), that program as well under
+// BesideName(name), the two in turns.
 void Measure(benchmark::State& state, const char* name, const std::vector<std::string>& args, bool window,
-             const std::vector<std::string>& keys) {
+             const std::vector<std::string>& keys, bool beside = false) {
   if (Tree().dir.empty()) {
     state.SkipWithError("no copy of the drive tree");
     return;
@@ -86,13 +99,9 @@ void Measure(benchmark::State& state, const char* name, const std::vector<std::s
   }
   setenv("HALCYRA_DISPLAY", window ? "sdl" : "headless", 1);
   if (window) setenv("DISPLAY", Server().Display().c_str(), 1);
-  double sum = 0;
-  for (auto _ : state) {
-    const pid_t pid = SpawnTied(args, true);
-    if (pid <= 0) {
-      state.SkipWithError("the program did not start");
-      break;
-    }
+  const auto once = [&](const std::vector<std::string>& program) {
+    const pid_t pid = SpawnTied(program, true);
+    if (pid <= 0) return -2.0;
     std::this_thread::sleep_for(kStart);
     for (const std::string& key : keys) {
       RunTied({"xdotool", "search", "--sync", "--name", "^Zivudid$", "windowfocus", "--sync"}, true);
@@ -101,11 +110,29 @@ void Measure(benchmark::State& state, const char* name, const std::vector<std::s
     }
     const double share = Share(pid, kWindow);
     StopChild(pid);
-    if (share < 0) {
+    return share;
+  };
+  std::vector<std::string> other = args;
+  const bool twice = beside && !Beside().empty();
+  if (twice) other[0] = Beside();
+  double sum = 0;
+  bool thisFirst = true;
+  for (auto _ : state) {
+    double share = 0, otherShare = 0;
+    if (thisFirst) share = once(args);
+    if (twice) otherShare = once(other);
+    if (!thisFirst) share = once(args);
+    thisFirst = !thisFirst;
+    if (share == -2.0 || otherShare == -2.0) {
+      state.SkipWithError("the program did not start");
+      break;
+    }
+    if (share < 0 || otherShare < 0) {
       state.SkipWithError("the program ended before it was measured");
       break;
     }
     benchratio::Record(name, share);
+    if (twice) benchratio::Record(BesideName(name), otherShare);
     sum += share;
   }
   state.counters["% of a core"] = sum / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
@@ -114,13 +141,13 @@ void Measure(benchmark::State& state, const char* name, const std::vector<std::s
 std::vector<std::string> Program() { return {HAL_HALCYRA, "--root", Tree().dir + "/root"}; }
 
 void BM_ReferenceHeadless(benchmark::State& s) { Measure(s, "reference headless", {HAL_PRESENT_PERIODIC}, false, {}); }
-void BM_LiveBHeadless(benchmark::State& s) { Measure(s, "B headless", Program(), false, {}); }
+void BM_LiveBHeadless(benchmark::State& s) { Measure(s, "B headless", Program(), false, {}, true); }
 void BM_ReferenceWindow(benchmark::State& s) { Measure(s, "reference window", {HAL_PRESENT_PERIODIC}, true, {}); }
-void BM_LiveBWindow(benchmark::State& s) { Measure(s, "B window", Program(), true, {}); }
+void BM_LiveBWindow(benchmark::State& s) { Measure(s, "B window", Program(), true, {}, true); }
 // The panel's colour, M and PW keys on the host keyboard.
-void BM_LiveColourWindow(benchmark::State& s) { Measure(s, "colour window", Program(), true, {"F3"}); }
-void BM_LiveMWindow(benchmark::State& s) { Measure(s, "B&M window", Program(), true, {"F2"}); }
-void BM_LivePwWindow(benchmark::State& s) { Measure(s, "PW window", Program(), true, {"F5"}); }
+void BM_LiveColourWindow(benchmark::State& s) { Measure(s, "colour window", Program(), true, {"F3"}, true); }
+void BM_LiveMWindow(benchmark::State& s) { Measure(s, "B&M window", Program(), true, {"F2"}, true); }
+void BM_LivePwWindow(benchmark::State& s) { Measure(s, "PW window", Program(), true, {"F5"}, true); }
 BENCHMARK(BM_ReferenceHeadless)->Iterations(2)->Unit(benchmark::kSecond);
 BENCHMARK(BM_LiveBHeadless)->Iterations(2)->Unit(benchmark::kSecond);
 BENCHMARK(BM_ReferenceWindow)->Iterations(2)->Unit(benchmark::kSecond);
@@ -157,6 +184,8 @@ int main(int argc, char** argv) {
     std::printf("  %-20s %6.1f", r.name, v);
     if (*r.beside) std::printf("   (%s %.1f)", r.beside, benchratio::Median(r.beside));
     if (r.goal > 0) std::printf("   goal <= %.0f %s", r.goal, v <= r.goal ? "met" : "MISSED");
+    const double other = benchratio::Median(BesideName(r.name));
+    if (other > 0) std::printf("   beside %s: %.1f", Beside().c_str(), other);
     std::printf("\n");
   }
   return 0;

@@ -62,8 +62,11 @@ echo "processors: $(nproc) ($cpus); lines of sources, tests, benchmarks and fuzz
 awk -v w="$total_wall" -v c="$total_cpu" -v l="$lines" \
   'BEGIN { printf "per thousand lines: %.1f s wall, %.1f processor-s\n", w * 1000 / l, c * 1000 / l }'
 
+# The lists are cut by sed, which reads to the end: head stopped reading
+# after its lines, sort died of the broken pipe, and with pipefail the
+# timing of a passing run ended with a failure.
 echo "slowest compiles and links (s):"
-awk '!/^#/ { printf "%8.1f %s\n", ($2 - $1) / 1000, $4 }' "$dir/.ninja_log" "$dir-gcc/.ninja_log" | sort -rn | head -n 8
+awk '!/^#/ { printf "%8.1f %s\n", ($2 - $1) / 1000, $4 }' "$dir/.ninja_log" "$dir-gcc/.ninja_log" | sort -rn | sed -n '1,8p'
 echo "slowest tests (s):"
 cat "$logs/test_run.log" "$logs/gcc_run.log" | grep -E 'Test +#[0-9]+: '  | sed -E 's/.*Test +#[0-9]+: ([^ ]+) .* ([0-9.]+) sec$/\2 \1/' |
-  sort -rn | head -n 8 | awk '{ printf "%8.1f %s\n", $1, $2 }'
+  sort -rn | sed -n '1,8p' | awk '{ printf "%8.1f %s\n", $1, $2 }'

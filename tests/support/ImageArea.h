@@ -84,6 +84,12 @@ class ScreenArea : public HScreenImageTarget {
     HScreenImageTarget::Unlock(rect);
     m_count.Drawn();
   }
+  // A live picture is handed back row by row.
+  uint64_t UnlockRows(const HViewRect& rect, const int32_t* left, const int32_t* right) override {
+    const uint64_t writes = HScreenImageTarget::UnlockRows(rect, left, right);
+    m_count.Drawn();
+    return writes;
+  }
   PictureCount& Pictures() { return m_count; }
   // The main layer as it stands, whole.
   static std::vector<uint32_t> Layer() {

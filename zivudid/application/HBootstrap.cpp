@@ -3,12 +3,17 @@
 #include "zivudid/peripheral/file/HAppDir.h"
 
 #include "src/kernel/HEnvironmentConfig.h"
+#include "zivudid/application/Gui/HMultiButtonResApplicant.h"
+#include "zivudid/application/Gui/HMultiButtonSpec.h"
 #include "zivudid/application/HPowerSwitch.h"
 #include "zivudid/application/HScreenZoomCtrl.h"
 #include "zivudid/application/HShellObjects.h"
 #include "zivudid/application/periapp/HPeriObjects.h"
 #include "zivudid/application/periapp/media/HMediaObjects.h"
 #include "zivudid/application/periapp/media/HVideoDispatch.h"
+#include "zivudid/application/periapp/media/Hdvr.h"
+#include "zivudid/component/patient/HPatientFileSaveStrategy.h"
+#include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/application/periapp/player/HAnimationHandler.h"
 #include "zivudid/application/periapp/player/HDcmView.h"
 #include "zivudid/application/periapp/player/HFileManager.h"
@@ -67,7 +72,45 @@ void RegisterSystemDataFiles() {
     if (const char* path = ConfigValue(e.key)) SystemDataRegistry::Instance().Register(e.id, &CreateFileDataLoader, path);
 }
 
+namespace {
+
+// The DVR names its titles after the current exam's patient: the patient
+// application fills a whole patient record for the asker.
+std::string CurrentPatientTitle(Hdvr& asker) {
+  HPatientRecord current;
+  if (asker.SendMail(kPatientAppObjectId, PATIENT_MAIL_CURRENT_RECORD, PATIENT_RECORD_READ,
+                     reinterpret_cast<intptr_t>(&current)) == 0)
+    return {};
+  return Hdvr::TitleNameOf(current.basic->TAG_PatientID, current.basic->TAG_PatientsLastName,
+                           current.basic->TAG_PatientsFirstName);
+}
+
+// The recorder's soft keys on the bar: a package of its function keys under
+// the package's name, given back when its menu goes.
+class HDvrSoftKeyBar : public HDvrSoftKeys {
+ public:
+  explicit HDvrSoftKeyBar(HObject* owner) : m_applicant(owner) {}
+  void Show(const char* name, const std::vector<int32_t>& functions) override {
+    HMultiButtonPackageSpec package;
+    for (const int32_t f : functions) package.AddButton(new HCmdMultiButtonSpec(f));
+    if (m_applicant.Query(RES_TAG_ANY) != 0) m_applicant.Release(RES_TAG_ANY);
+    m_applicant.Apply(&package, name, 0, RES_DEFAULT_PRIORITY);
+  }
+  void Release() override {
+    if (m_applicant.Query(RES_TAG_ANY) != 0) m_applicant.Release(RES_TAG_ANY);
+  }
+
+ private:
+  HMultiButtonResApplicant m_applicant;
+};
+
+HDvrSoftKeys* MakeDvrSoftKeyBar(HObject* owner) { return new HDvrSoftKeyBar(owner); }
+
+}  // namespace
+
 void HZivudidSubPeripheral::InitUltrasoundSoftware() {
+  SetDvrTitleSource(&CurrentPatientTitle);
+  SetDvrSoftKeysMaker(&MakeDvrSoftKeyBar);
   // Panel inputs pass the power-save controller first while it idles.
   new HPanelMonitor(this);
   new HPowerSaveCtrlContext(this);
@@ -90,6 +133,7 @@ void HZivudidSubPeripheral::InitUltrasoundSoftware() {
   new HTxtReader(this);
   // The video requests' router, whatever recorder is configured.
   new HVideoDispatch(this);
+  new HVideo(this);
 }
 
 void HZivudidSubPeripheral::OnPresetsApplied(int32_t) {

@@ -27,7 +27,6 @@ constexpr int32_t kPowerSaveInput = POWER_SAVE_MAIL_INPUT;
 constexpr int32_t kPowerSaveIdle = PANEL_MONITOR_MAIL_WATCH;
 constexpr int32_t kPowerSaveAwake = PANEL_MONITOR_MAIL_STOP;
 constexpr int32_t kConsoleNotice = 1995;
-constexpr int32_t kOtherMenuShown = 24970;
 constexpr int32_t kAddImagingCommands = 22588;
 std::atomic<KernelMsgQueue*> g_replyQueue{nullptr};
 }  // namespace
@@ -124,7 +123,7 @@ void HOtherMenuMng::BuildAndShow() {
 
 void HOtherMenuMng::OnMail(HMessage& record) {
   switch (record.mailId) {
-    case kOtherMenuShown:
+    case OTHER_MENU_MAIL_SHOWN:
       record.result = m_menu->Query(0xFFFF) == 2 ? 1 : 0;
       return;
     case OTHER_MENU_MAIL_SHOW:

@@ -8,13 +8,13 @@
 
 #include "src/kernel/HObject.h"
 #include "src/kernel/HPowerIds.h"
+#include "zivudid/component/imaging/views/HMenuFunctionItems.h"
 
 struct KernelMsgQueue;
 class HMenuResApplicant;
 class HCascadingMenuSpec;
 
 constexpr int32_t DEBUG_CMD_ID = 3665;
-constexpr int32_t OTHER_MENU_MANAGER_ID = 1387;
 constexpr int32_t DEBUG_MAIL_RULER_QUERY = 2454;
 constexpr uint32_t DEBUG_REPLY_BYTES = 4096;
 

@@ -6,11 +6,16 @@
 namespace {
 constexpr int32_t kVolumeUp = 25243;
 constexpr int32_t kVolumeDown = 25244;
-constexpr int32_t kVideoVolume = 24322;
+constexpr int32_t kVideoVolume = VIDEO_MAIL_PLAYBACK_CONTROL;
 std::atomic<bool> g_videoPlaying{false};
 }  // namespace
 
-bool IsVideoPlaying() { return g_videoPlaying.load(); }
+bool IsVideoPlaying() {
+  if (g_videoPlaying.load()) return true;
+  // The video player's own playback (asked on the application thread).
+  const auto* video = dynamic_cast<const HVideo*>(FindObjectById(VIDEO_OBJECT_ID));
+  return video && video->Playing();
+}
 void SetVideoPlaying(bool playing) { g_videoPlaying = playing; }
 
 HVolumeKeyArbiter::HVolumeKeyArbiter(HObject* parent, PlaybackQuery playing)

@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/application/periapp/media/HVideoDispatch.h"
 
 constexpr int32_t VOLUME_KEY_ARBITER_ID = 3939;
-constexpr int32_t VIDEO_OBJECT_ID = 376;
 
 class HVolumeKeyArbiter : public HObject {
  public:

@@ -479,6 +479,7 @@ void HZivudidArchitecture::InitPC() {
   new HMultiEncResManager(centre, 11);
   new HMultiEncResManager(centre, 863);
   RegisterWindowCharacterItem();
+  RegisterWindowTouchItems();
   auto* screen = HMsgManager::Instance()->GetScreen();
   if (screen) {
     // Graphics: the frame device of display 0, drawn on by the screen under its cursor.

@@ -12,6 +12,7 @@
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/framework/arch/HMsgManager.h"
+#include "zivudid/component/patient/HPatientFileSaveStrategy.h"
 
 namespace HOperationSystem {
 class HRealTimeClockBase;
@@ -169,9 +170,6 @@ class HZivudidApplication : public HMachinePart {
 };
 
 // Objects and mails the machine and the application side talk to.
-constexpr int32_t PATIENT_MAIL_CURRENT_RECORD = 23056;
-constexpr uint16_t PATIENT_RECORD_READ = 9;
-constexpr uint16_t PATIENT_RECORD_WRITE = 4;
 // The first screen for a USB-linked probe and for any other link.
 constexpr int32_t FIRST_SCREEN_USB_ITEM = 0xC00C;
 constexpr int32_t FIRST_SCREEN_OTHER_ITEM = 0x1100A;

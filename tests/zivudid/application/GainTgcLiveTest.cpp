@@ -113,6 +113,33 @@ TEST_F(GainTgcLive, TenGainStepsUpBrightenTheTissueAndTenDownDarkenIt) {
   EXPECT_LT(down, middle - 5) << "ten steps down: " << middle << " -> " << down;
 }
 
+// The acoustic power drives the pulser's supply, and the tissue's echoes
+// follow the voltage: full power shows the tissue brighter than the least,
+// where the supply stands at its floor as at the start.
+TEST_F(GainTgcLive, FullAcousticPowerBrightensTheTissueAndTheLeastDarkensIt) {
+  constexpr int32_t kPowerFunction = 53502;
+  const auto powerTo = [&](int32_t level) {
+    for (int32_t i = 0; i < 20 && GetFeParaInfo().ApowerLevel != level; ++i) {
+      PostUiInput(kPowerFunction, UI_INC_DEC, GetFeParaInfo().ApowerLevel < level ? 1 : -1);
+      Pump();
+    }
+    ASSERT_EQ(GetFeParaInfo().ApowerLevel, level);
+  };
+  const int32_t start = GetFeParaInfo().ApowerLevel;
+  auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
+  ASSERT_NE(probe, nullptr);
+  const double atStart = MeanGrey(0.2, 0.8);
+  ASSERT_NO_FATAL_FAILURE(powerTo(0));
+  const double least = MeanGrey(0.2, 0.8);
+  EXPECT_EQ(probe->Register(HSimProbe::kSupplyRegister) >> 8, 37u) << "30 V, the supply's floor";
+  ASSERT_NO_FATAL_FAILURE(powerTo(15));
+  const double full = MeanGrey(0.2, 0.8);
+  EXPECT_GT(probe->Register(HSimProbe::kSupplyRegister) >> 8, 37u) << "the supply rises with the power";
+  EXPECT_GT(full, least + 5) << "least " << least << ", full " << full;
+  EXPECT_NEAR(least, atStart, 1.0) << "the start's power fires at the floor too";
+  ASSERT_NO_FATAL_FAILURE(powerTo(start));
+}
+
 TEST_F(GainTgcLive, TheNearSlidersDownDarkenOnlyTheUpperPartAndThePanelShowsTheLevels) {
   const HDigitalTGC* tgc = Tgc();
   ASSERT_NE(tgc, nullptr) << "the depth-gain parameter";

@@ -22,6 +22,7 @@
 #include "zivudid/application/look/HMenuDelegates.h"
 #include "zivudid/framework/simulator/HColorRoleLib.h"
 #include "zivudid/framework/simulator/HIconLib.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/simulator/HOutputDevice.h"
 #include "zivudid/framework/simulator/HPainter.h"
 #include "zivudid/framework/widgets/HButton.h"
@@ -207,8 +208,16 @@ class NoDefaultFonts {
   HPainterFont* m_painterFont;
 };
 
+// The shipped layout's values this case loads are gone again at its end, as
+// a program's are when it ends: left behind, they coloured the next program
+// of the same process (a caliper prompt's background came out grey).
+struct LayoutValuesCleared {
+  ~LayoutValuesCleared() { HLayoutInfoFile::Instance().Clear(); }
+};
+
 TEST_F(LookGallery, EachLookInEachStateMatchesTheCommittedGallery) {
   NoDefaultFonts noFonts;
+  LayoutValuesCleared clearedAtTheEnd;
   StartSkin();
   if (HasFatalFailure()) return;
   // The colours as the program has them: built-in values, then the shipped

@@ -7,7 +7,10 @@
 
 #include <SDL2/SDL_keycode.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,6 +23,8 @@
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
 #include "zivudid/component/imaging/views/HTimeLineViews.h"
+#include "support/GoldenFrame.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
 #include "zivudid/framework/simulator/HDisplayStartup.h"
@@ -53,6 +58,124 @@ class MStripLive : public LiveDisplayFixture {
     return n ? sum / static_cast<double>(n) : 0.0;
   }
 };
+
+// The strip's rows that show colour: a pixel is coloured when its channels
+// differ by more than a grey one's can (the grey map keeps them equal).
+std::vector<int32_t> ColouredRows(const HImgRect& r, const std::vector<uint32_t>& layer, int32_t width) {
+  std::vector<int32_t> rows;
+  for (int32_t y = r.top; y < r.bottom; ++y) {
+    int32_t coloured = 0;
+    for (int32_t x = r.left; x < r.right; ++x) {
+      const uint32_t p = layer[static_cast<size_t>(y) * width + x];
+      const int32_t c[3] = {static_cast<int32_t>(p >> 16 & 0xFF), static_cast<int32_t>(p >> 8 & 0xFF),
+                            static_cast<int32_t>(p & 0xFF)};
+      coloured += *std::max_element(c, c + 3) - *std::min_element(c, c + 3) > 40;
+    }
+    if (coloured * 4 > r.right - r.left) rows.push_back(y);
+  }
+  return rows;
+}
+
+// The sweep and the heartbeat stand where the freeze finds them: the
+// frozen strip is turned round by the columns that match the committed
+// one best before the two are compared (as it is when it is written anew).
+std::vector<uint32_t> TurnedToGolden(const std::string& golden, const std::vector<uint32_t>& frame, int32_t w,
+                                     int32_t h) {
+  std::vector<uint32_t> committed;
+  int32_t cw = 0, ch = 0;
+  if (std::getenv("HALCYRA_UPDATE_GOLDEN") || !ReadPngFile(golden, committed, cw, ch) || cw != w || ch != h)
+    return frame;
+  auto differs = [](uint32_t a, uint32_t b) {
+    for (int32_t shift = 0; shift < 24; shift += 8)
+      if (std::abs(static_cast<int32_t>((a >> shift) & 0xFF) - static_cast<int32_t>((b >> shift) & 0xFF)) > 24) return true;
+    return false;
+  };
+  int32_t best = 0;
+  int64_t fewest = INT64_MAX;
+  for (int32_t dx = 0; dx < w; ++dx) {
+    int64_t n = 0;
+    for (int32_t y = 0; y < h; y += 2)
+      for (int32_t x = 0; x < w; ++x)
+        n += differs(frame[static_cast<size_t>(y) * w + (x + dx) % w], committed[static_cast<size_t>(y) * w + x]);
+    if (n < fewest) fewest = n, best = dx;
+  }
+  std::vector<uint32_t> turned(frame.size());
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x)
+      turned[static_cast<size_t>(y) * w + x] = frame[static_cast<size_t>(y) * w + (x + best) % w];
+  return turned;
+}
+
+// The colour key in live M/B turns colour M on: the front end scans B with
+// colour M and M, and the trace shows the simulated vessel's flow in colour
+// in one band of rows, the lumen the M line crosses, and grey everywhere
+// else; the key again turns it off and the next sweep is grey throughout.
+TEST_F(MStripLive, TheColourKeyShowsTheFlowInTheTraceWhereTheVesselIs) {
+  constexpr int32_t kBWithColourMAndM = 20, kBWithM = 9;
+  const HImgRect r = Strip();
+  ASSERT_GT(r.right - r.left, 0);
+  const int32_t width = GetDisplayDevice(0)->GetWidth();
+  ASSERT_TRUE(Eventually([] { return StripMean() > 5.0; })) << "no trace on the screen";
+  EXPECT_TRUE(ColouredRows(r, ScreenArea::Layer(), width).empty()) << "colour before the key";
+
+  Key(SDLK_F3);
+  ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == kBWithColourMAndM; }))
+      << "scan mode " << GetFeParaInfo().CurScanMode;
+  EXPECT_EQ(Image()->GetColourMode()->GetMode(), 1);
+  std::vector<int32_t> rows;
+  ASSERT_TRUE(Eventually([&] {
+    RunFor(200);
+    rows = ColouredRows(r, ScreenArea::Layer(), width);
+    return rows.size() >= 3;
+  })) << "no flow in the trace";
+  // The mode's change starts the strip again: the sweep crosses it whole.
+  ASSERT_TRUE(Eventually([&] {
+    RunFor(200);
+    const std::vector<uint32_t> layer = ScreenArea::Layer();
+    for (int32_t x = r.left; x < r.right; ++x) {
+      bool drawn = false;
+      for (int32_t y = r.top; y < r.bottom && !drawn; ++y) drawn = (layer[static_cast<size_t>(y) * width + x] & 0xFFFFFF) != 0;
+      if (!drawn) return false;
+    }
+    return true;
+  })) << "the sweep never crosses the strip";
+  rows = ColouredRows(r, ScreenArea::Layer(), width);
+  ASSERT_GE(rows.size(), 3u) << "no flow across the whole sweep";
+  const int32_t height = r.bottom - r.top;
+  const int32_t first = rows.front(), last = rows.back();
+  // One band: the lumen's noise may leave a row or two of it short.
+  EXPECT_GE(static_cast<int32_t>(rows.size()) * 5, (last - first + 1) * 4)
+      << "the flow is one band: " << rows.size() << " rows in " << first << ".." << last;
+  EXPECT_LT(last - first + 1, height / 4) << "a lumen, not the strip";
+  // The vessel lies 20 to 28 mm deep under the middle of the face; the strip
+  // spans the displayed depth.
+  const double cmPerRow = Image()->GetParaRec().depthValue / static_cast<double>(height);
+  const double topMm = 10.0 * (first - r.top) * cmPerRow, bottomMm = 10.0 * (last + 1 - r.top) * cmPerRow;
+  EXPECT_GT(topMm, 15.0) << topMm << " to " << bottomMm << " mm";
+  EXPECT_LT(bottomMm, 35.0) << topMm << " to " << bottomMm << " mm";
+  PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually(Frozen));
+  RunFor(300);
+  // The frozen trace: its wall moves with the heart and the sweep stops
+  // where the freeze finds it, so the frame is compared loosely.
+  std::vector<uint32_t> frozen;
+  const std::vector<uint32_t> layer = ScreenArea::Layer();
+  for (int32_t y = r.top; y < r.bottom; ++y)
+    for (int32_t x = r.left; x < r.right; ++x) frozen.push_back(layer[static_cast<size_t>(y) * width + x]);
+  const std::string golden = AppGoldenPath("colour_m_strip.png");
+  ExpectGoldenFrame(golden, TurnedToGolden(golden, frozen, r.right - r.left, height), r.right - r.left, height, 24,
+                    static_cast<int64_t>(r.right - r.left) * height / 20);
+  PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+
+  Key(SDLK_F3);
+  ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == kBWithM; }));
+  EXPECT_EQ(Image()->GetColourMode()->GetMode(), 0);
+  EXPECT_TRUE(Eventually([&] {
+    RunFor(200);
+    return ColouredRows(r, ScreenArea::Layer(), width).empty();
+  })) << "colour stays after the key";
+}
 
 // Three grey maps, each held until the sweep has redrawn the trace with it:
 // the straight one, a lifting one and a pressing one.

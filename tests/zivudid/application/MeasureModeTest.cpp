@@ -361,8 +361,8 @@ class MeasureModeOnTouchScreen : public MeasureMode {
 // another item running, the pad's Distance takes the menu's place again.
 TEST_F(MeasureModeOnTouchScreen, ThePadsDistanceStartsTheMenusDistance) {
   // The pad opened and turned to its measurement page by touch while the
-  // picture runs; frozen, the review holds the pointer, so the page's
-  // button takes its press and release from the test itself.
+  // picture runs; frozen, the review holds the pointer, and a finger on the
+  // page's button still presses it.
   ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; }));
   auto* touch = dynamic_cast<HTouchManager*>(FindObjectById(TOUCH_KEYBOARD_MANAGER_ID));
   ASSERT_NE(touch, nullptr);
@@ -380,12 +380,7 @@ TEST_F(MeasureModeOnTouchScreen, ThePadsDistanceStartsTheMenusDistance) {
   ASSERT_TRUE(pad->IsPanelShown());
   auto* distance = Named<HMeasCmdButton>(pad->GetPage(1), "Distance");
   ASSERT_NE(distance, nullptr);
-  const auto press = [&] {
-    HMessage down, up;
-    distance->OnLButtonDown(down);
-    distance->OnLButtonUp(up);
-    Pump();
-  };
+  const auto press = [&] { Tap(distance); };
 
   HMeasManager* manager = Manager();
   ASSERT_EQ(manager->CurrentStateIndex(), HMeasManager::STATE_OFF);
@@ -1087,7 +1082,8 @@ TEST_F(MeasureModeWithProbe, TheTrackballPlacesADistanceMeasuredByTheImagesPixel
   ASSERT_NE(frame, nullptr);
   HMsgManager::Instance()->GetScreen()->Repaint();
   EXPECT_EQ(frame->GetPixel(start.x, start.y) & 0xFFFFFF, inactive) << "the start mark";
-  EXPECT_EQ(frame->GetPixel(end.x, end.y) & 0xFFFFFF, inactive) << "the end mark";
+  // The dotted line need not end on a dot: the mark's arm, beside its centre.
+  EXPECT_EQ(frame->GetPixel(end.x - 3, end.y) & 0xFFFFFF, inactive) << "the end mark";
   ASSERT_TRUE(Eventually([&] { return layer->GetCaliper() && layer->GetCaliper() != ruler; }))
       << "the next distance starts by itself";
 

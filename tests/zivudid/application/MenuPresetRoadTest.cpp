@@ -1,9 +1,10 @@
 // Setup's "Menu Preset" in the whole running program: a soft key moved in
 // the dialog by clicks shows on live B's bar once Setup is left and after
 // the machine is switched off and on, a menu row taken off and put back
-// stands at the end of B's menu; an edit cancelled leaves the layouts' file
-// byte for byte as it was; a soft key taken off leaves its place blank on
-// the live bar.
+// stands at the end of B's menu, and live B's image menu follows: without
+// the row, then with it last, where a click steps what it names; an edit
+// cancelled leaves the layouts' file byte for byte as it was; a soft key
+// taken off leaves its place blank on the live bar.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL_keycode.h>
@@ -28,6 +29,9 @@
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/framework/widgets/HListView.h"
+#include "zivudid/framework/widgets/HMenu.h"
+#include "zivudid/framework/widgets/HMenuResManager.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
 namespace {
 
@@ -114,6 +118,34 @@ class MenuPresetRoad : public SoftKeyBarProgram {
     std::vector<uint32_t> keys;
     for (int32_t y = 0; y < height; ++y) keys.insert(keys.end(), bar.begin() + y * width + from, bar.begin() + y * width + to);
     ExpectGoldenFrame(AppGoldenPath(golden), keys, to - from, height);
+  }
+  static HCascadingMenu* SystemMenu() {
+    auto* manager = dynamic_cast<HMenuResManager*>(FindObjectById(HMenuResManager::kId));
+    return manager ? manager->GetMenu() : nullptr;
+  }
+  // The functions of the rows the system menu offers.
+  static std::vector<int32_t> MenuRows() {
+    std::vector<int32_t> ids;
+    if (HCascadingMenu* menu = SystemMenu())
+      for (HMenuElement* e : menu->Navigation())
+        if (e->GetFunctionId() > 0) ids.push_back(e->GetFunctionId());
+    return ids;
+  }
+  // The system menu's pixels once two frames in a row are the same.
+  std::vector<uint32_t> SettledMenuPixels(HRect& r) {
+    std::vector<uint32_t> last;
+    const bool settled = Eventually([&] {
+      HCascadingMenu* menu = SystemMenu();
+      HFrameDevice* device = GetFrameDeviceRegistry().Get(0);
+      if (!menu || !device) return false;
+      r = HRect(menu->GetX(), menu->GetY(), menu->GetX() + menu->GetWidth(), menu->GetY() + menu->GetHeight());
+      std::vector<uint32_t> now(size_t(r.Width()) * size_t(r.Height()));
+      device->ReadBlockEx(r.left, r.top, r.Width(), r.Height(), now.data(), r.Width());
+      const bool same = now == last;
+      last = std::move(now);
+      return same;
+    });
+    return settled ? last : std::vector<uint32_t>{};
   }
   void EnterSetup(SetupRoad::SetupUser& user, size_t steps) {
     WindowInputCapture().KeyDown(SDLK_g, kCtrl, false, false);
@@ -216,6 +248,7 @@ TEST_F(MenuPresetRoad, TheDialogOpensOnTheLiveProbesKind) {
   int32_t probeType = 0;
   std::string shown;
   std::vector<uint32_t> row, last;
+  std::chrono::steady_clock::time_point lastChange;
   HRect rowRect;
   SetupRoad::SetupUser user({
       [] { return SetupRoad::ClickSetupEntry("Menu Preset"); },
@@ -225,16 +258,24 @@ TEST_F(MenuPresetRoad, TheDialogOpensOnTheLiveProbesKind) {
         if (!combo || combo->GetCurSel() < 0) return false;
         probeType = Dialog()->GetProbeType();
         shown = combo->GetItemText(combo->GetCurSel());
-        // The label and the combo beside it, once two frames agree.
+        // The label and the combo beside it, once the frame has stood still
+        // for a quarter of a second. Two reads in a row were not enough: this
+        // step runs on idle mails, and two of them can come before the new
+        // dialog is first drawn, when the frame still shows the page before.
         rowRect = HRect(page->GetX() + 20, page->GetY() + 20, page->GetX() + 270, page->GetY() + 43);
         HFrameDevice* device = GetFrameDeviceRegistry().Get(0);
         if (!device) return false;
         std::vector<uint32_t> now(size_t(rowRect.Width()) * size_t(rowRect.Height()));
         device->ReadBlockEx(rowRect.left, rowRect.top, rowRect.Width(), rowRect.Height(), now.data(), rowRect.Width());
-        const bool same = now == last;
-        last = std::move(now);
-        if (same) row = last;
-        return same;
+        const auto at = std::chrono::steady_clock::now();
+        if (now != last) {
+          last = std::move(now);
+          lastChange = at;
+          return false;
+        }
+        if (at - lastChange < std::chrono::milliseconds(250)) return false;
+        row = last;
+        return true;
       },
       [] { return ClickDialogButton(HSoftKeyPlusMenuPresetDlgEx::kCancel); },
       [] { return !Dialog() && SetupRoad::ClickSetupEntry("Exit"); },
@@ -294,6 +335,81 @@ TEST_F(MenuPresetRoad, ASoftKeyTakenOffLiveBLeavesABlankKeyOnItsBarAfterSetup) {
   Restart();
   EXPECT_TRUE(Eventually([&] { return FirstRow() == expected; })) << ::testing::PrintToString(FirstRow());
   ExpectKeysGolden("menu_preset_b_live_key_taken_off.png");
+}
+
+// Live B's image menu is the stored menu of B live for the probe: a row
+// the user takes off in Setup's "Menu Preset" is gone from it once Setup is
+// left; put back (added from the available list) it is the menu's last
+// row. The pointer in the menu's hot area opens the menu, and a click on
+// the row steps the B picture's grey map it names.
+TEST_F(MenuPresetRoad, AMenuRowAddedInSetupIsLiveBsLastMenuRowAndStepsWhatItNames) {
+  constexpr int32_t kGrayMap = 53306, kPunctureLine = 53756, kBImageLink = 3794, kGrayMapMail = 24986;
+  ASSERT_TRUE(Eventually([&] { return FirstRow().size() == 6u; }));
+  ASSERT_TRUE(Eventually([&] {
+    const std::vector<int32_t> rows = MenuRows();
+    return std::count(rows.begin(), rows.end(), kGrayMap) == 1;
+  })) << "live B's menu offers the grey map as it starts";
+  int32_t probeType = 0;
+  const auto openMenuPage = std::vector<std::function<bool()>>{
+      [] { return SetupRoad::ClickSetupEntry("Menu Preset"); },
+      [] { return Panel() && ClickTab(0); },
+  };
+  const auto okAndExit = std::vector<std::function<bool()>>{
+      [] { return ClickDialogButton(HSoftKeyPlusMenuPresetDlgEx::kOk); },
+      [] { return !Dialog() && SetupRoad::ClickSetupEntry("Exit"); },
+  };
+  const auto at = [](const std::vector<int32_t>* ids, int32_t id) {
+    const auto it = ids ? std::find(ids->begin(), ids->end(), id) : std::vector<int32_t>::const_iterator{};
+    return ids && it != ids->end() ? static_cast<int32_t>(it - ids->begin()) : -1;
+  };
+  SetupRoad::SetupUser off(Then(Then(openMenuPage, {
+      [&] {
+        HImgMenuPresetSubPage* page = Panel()->MenuPage();
+        probeType = Dialog()->GetProbeType();
+        return page->List() && ClickRow(page->List(), at(page->Ids(), kGrayMap));
+      },
+      [] {
+        ClickCentre(Panel()->Button(HImgKPMPresetPanel::kRemove));
+        return true;
+      },
+  }), okAndExit));
+  EnterSetup(off, 6);
+  EXPECT_TRUE(Eventually([&] {
+    const std::vector<int32_t> rows = MenuRows();
+    return !rows.empty() && std::count(rows.begin(), rows.end(), kGrayMap) == 0;
+  })) << ::testing::PrintToString(MenuRows());
+  SetupRoad::SetupUser on(Then(Then(openMenuPage, {
+      [&] { return Panel()->AvailableList() && ClickRow(Panel()->AvailableList(), at(Panel()->PoolIds(), kGrayMap)); },
+      [] {
+        ClickCentre(Panel()->Button(HImgKPMPresetPanel::kAdd));
+        return true;
+      },
+  }), okAndExit));
+  EnterSetup(on, 6);
+  const std::vector<int32_t> stored = Layout(0, probeType).menuIds;
+  ASSERT_FALSE(stored.empty());
+  EXPECT_EQ(stored.back(), kGrayMap);
+  // Every stored row in its order, but the biopsy guide's puncture line,
+  // which stands for nothing while no guide is fitted.
+  std::vector<int32_t> shown = stored;
+  std::erase(shown, kPunctureLine);
+  EXPECT_TRUE(Eventually([&] { return MenuRows() == shown; }))
+      << ::testing::PrintToString(MenuRows()) << " of " << ::testing::PrintToString(stored);
+
+  // The user opens the menu with the pointer and clicks the row.
+  HObject asker;
+  const auto grayMap = [&] { return asker.SendMail(kBImageLink, kGrayMapMail, 9, 0); };
+  const intptr_t before = grayMap();
+  WindowInputCapture().MouseMove(::Layout("MENU_HOTSPOT_X") + 5, ::Layout("MENU_HOTSPOT_Y") + 5);
+  ASSERT_TRUE(Eventually([&] { return SystemMenu() && SystemMenu()->IsShown(); }));
+  HMenuElement* row = SystemMenu()->FindElementById(kGrayMap);
+  ASSERT_NE(row, nullptr);
+  ClickCentre(row);
+  EXPECT_TRUE(Eventually([&] { return grayMap() != before; })) << "the grey map stays " << before;
+  HRect rect;
+  const std::vector<uint32_t> menu = SettledMenuPixels(rect);
+  ASSERT_FALSE(menu.empty());
+  ExpectGoldenFrame(AppGoldenPath("menu_preset_b_live_menu_row_added.png"), menu, rect.Width(), rect.Height());
 }
 
 }  // namespace

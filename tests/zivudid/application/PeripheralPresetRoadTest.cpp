@@ -12,8 +12,10 @@
 #include <string>
 
 #include "AppFixture.h"
+#include "zivudid/application/periapp/media/HPrintServiceEditor.h"
 #include "IdleSteps.h"
 #include "PointerClick.h"
+#include "WidgetGolden.h"
 #include "support/HostFile.h"
 #include "support/PrivateCupsd.h"
 #include "zivudid/application/periapp/media/HPeriPresetDlg.h"
@@ -37,10 +39,11 @@ HPeriPresetDlg* PeriDialog() {
   return d && d->IsRunning() ? d : nullptr;
 }
 
-// The dialog's own buttons, or the printer tab's.
+// The dialog's own buttons, or the service page's.
 HButton* Button(HPeriPresetDlg* d, int32_t id) {
   HObject* found = d->FindChildById(id);
-  return dynamic_cast<HButton*>(found ? found : d->PrinterPage()->FindChildById(id));
+  HPrintService* services = d->PrinterPage()->ServicePage();
+  return dynamic_cast<HButton*>(found ? found : services ? services->FindChildById(id) : nullptr);
 }
 
 class PeripheralPresetRoad : public AppFixture {
@@ -204,6 +207,154 @@ TEST_F(PeripheralPresetRoad, TheRecorderChosenOnTheRecorderTabIsStoredAndControl
   EXPECT_EQ(PeriWord(PERI_CURRENT_RECORDER), 2);
   EXPECT_TRUE(Eventually([] { return FindObjectById(Hdvr::kId) == nullptr; })) << "no DVR control beside the VCR";
   EXPECT_NE(dynamic_cast<HVcr*>(FindObjectById(HVcr::kId)), nullptr);
+}
+
+// A spooler with a laser printer and a dedicated video printer, whose
+// default paper is its second.
+class TwoPrinterSpooler : public HPrintSpooler {
+ public:
+  int32_t CheckPrinter(const std::string&) override { return PRINT_ERR_NONE; }
+  bool Submit(const std::string&, const std::string&, const std::string&) override { return false; }
+  bool ListPrinters(std::vector<std::string>& names) override {
+    names = {"Ward", "Video"};
+    return true;
+  }
+  bool GetPrinterDriver(const std::string& name, HPrinterDriverInfo& info) override {
+    info.model = name == "Video" ? "sony up-d897" : "Laser Jet 5";
+    return true;
+  }
+  bool ListPapers(const std::string& name, std::vector<HSpoolPaper>& papers) override {
+    if (name == "Video") {
+      papers = {{300, "roll_wide", 1000, 1500, {}}, {301, "roll_small", 800, 1000, {}, true}};
+    } else {
+      papers = {{9, "A4", 2100, 2970, {4.23, 4.23, 1.0, 1.0}}, {1, "Letter", 2159, 2794, {}}};
+    }
+    return true;
+  }
+};
+
+class PrintServiceLayoutRoad : public AppFixture {
+ protected:
+  // The shipped configuration names the dedicated video printers' drivers;
+  // the shipped skin draws the boxes.
+  PrintServiceLayoutRoad() : AppFixture(&WithShippedProgramFolder) { GetPageDeviceSettings().spooler = &spooler; }
+  ~PrintServiceLayoutRoad() override { GetPageDeviceSettings().spooler = nullptr; }
+  // The stored word of a service entry.
+  static int32_t EntryWord(int32_t index, uint32_t field) {
+    return PeriWord(kPrintServicesOffset + kPrintServiceSize * static_cast<uint32_t>(index) + field);
+  }
+  static std::string EntryText(int32_t index, uint32_t field) {
+    std::vector<uint8_t> record(kPeriPresetSize, 0);
+    HObject asker;
+    asker.SendMail(PRINTER_STORE_ID, MAIL_PERI_GET, 15, reinterpret_cast<intptr_t>(record.data()));
+    return reinterpret_cast<const char*>(record.data() + kPrintServicesOffset + kPrintServiceSize * index + field);
+  }
+  TwoPrinterSpooler spooler;
+};
+
+// Which of the boxes show, by the service type: the report's printer and
+// paper, a digital print's page layout, an analog print's printer type.
+std::string ShownBoxes(HPeriPresetDlg* d) {
+  std::string shown;
+  for (const int32_t id : {HTextPrinterPresetPage::kPrinterBox, HTextPrinterPresetPage::kPaperBox,
+                           HTextPrinterPresetPage::kOrientationBox, HTextPrinterPresetPage::kRowsBox,
+                           HTextPrinterPresetPage::kAlignBox, HTextPrinterPresetPage::kTopBox,
+                           HTextPrinterPresetPage::kPrinterTypeBox, HTextPrinterPresetPage::kPortBox})
+    shown += d->GetCombo(id)->IsShown() ? '1' : '0';
+  return shown;
+}
+
+TEST_F(PrintServiceLayoutRoad, EachTypeShowsItsBoxesAndTheLayoutChosenIsStored) {
+  {
+    HObject asker;
+    HPrintServiceEditor editor(&asker);
+    editor.Save(editor.Add(HPrintServiceEditor::kDigital, "Ward Laser", nullptr));
+    editor.Save(editor.Add(HPrintServiceEditor::kAnalog, "Bedside", nullptr));
+  }
+  std::vector<std::string> shown;
+  bool paperLocked = false;
+  const auto choose = [](HPeriPresetDlg* d, int32_t id, int16_t row) { d->GetCombo(id)->SelectAndNotify(row); };
+  const auto ok = [](HPeriPresetDlg* d) { ClickOn(Button(d, HPeriPresetDlg::kOkButton)->GetRect()); };
+  IdleSteps steps(app, {
+      [&] {
+        HPeriPresetDlg* d = PeriDialog();
+        if (!d || d->SelectedService() != 0) return false;
+        shown.push_back(ShownBoxes(d));
+        // The report prints on the dedicated video printer: its own paper.
+        choose(d, HPeriPresetDlg::kPrinterBox, 2);
+        return true;
+      },
+      [&] {
+        HPeriPresetDlg* d = PeriDialog();
+        paperLocked = d->GetCombo(HPeriPresetDlg::kPaperBox)->IsDisabled();
+        ok(d);
+        return true;
+      },
+      [&] {
+        PeriDialog()->GetList()->SetCurSel(1, true);
+        return true;
+      },
+      [&] {
+        HPeriPresetDlg* d = PeriDialog();
+        if (d->SelectedService() != 1) return false;
+        shown.push_back(ShownBoxes(d));
+        choose(d, HPeriPresetDlg::kPrinterBox, 1);  // "Ward"
+        return true;
+      },
+      [&] {
+        // Its margins come from the printer's edges on A4 (after Letter) ...
+        HPeriPresetDlg* d = PeriDialog();
+        d->GetCombo(HPeriPresetDlg::kPaperBox)->SetCurSel(1);
+        ok(d);
+        return true;
+      },
+      [&] {
+        // ... and the user's own stay over them.
+        HPeriPresetDlg* d = PeriDialog();
+        choose(d, HTextPrinterPresetPage::kRowsBox, 1);
+        choose(d, HTextPrinterPresetPage::kColumnsBox, 2);
+        choose(d, HTextPrinterPresetPage::kAlignBox, 1);
+        choose(d, HTextPrinterPresetPage::kTopBox, 12);
+        return true;
+      },
+      [&] {
+        ExpectWidgetGolden(PeriDialog(), "print_service_digital.png");
+        ok(PeriDialog());
+        return true;
+      },
+      [&] {
+        PeriDialog()->GetList()->SetCurSel(2, true);
+        return true;
+      },
+      [&] {
+        HPeriPresetDlg* d = PeriDialog();
+        if (d->SelectedService() != 2) return false;
+        shown.push_back(ShownBoxes(d));
+        choose(d, HTextPrinterPresetPage::kPrinterTypeBox, 1);
+        return true;
+      },
+      [&] {
+        ExpectWidgetGolden(PeriDialog(), "print_service_analog.png");
+        ClickOn(Button(PeriDialog(), HPeriPresetDlg::kApply)->GetRect());
+        return true;
+      },
+  }, {HPeriPresetDlg::kId});
+  PostUiInput(PERIPHERAL_PRESET_FUNC, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return steps.Done() && !PeriDialog(); }));
+  //                  printer, paper, orientation, rows, align, margin, type, port
+  EXPECT_EQ(shown, (std::vector<std::string>{"11000000", "11111100", "00000010"}));
+  EXPECT_TRUE(paperLocked);
+  EXPECT_EQ(EntryText(0, PRINT_ENTRY_PRINTER), "Video");
+  EXPECT_EQ(EntryWord(0, PRINT_ENTRY_PAPER_CODE), 301) << "the video printer's default paper";
+  EXPECT_EQ(EntryWord(1, PRINT_ENTRY_ROWS), 2);
+  EXPECT_EQ(EntryWord(1, PRINT_ENTRY_COLUMNS), 3);
+  EXPECT_EQ(EntryWord(1, PRINT_ENTRY_ALIGNMENT), 2) << "\"Ends Align\"";
+  EXPECT_EQ(EntryWord(1, PRINT_ENTRY_TOP), 12);
+  // 1 + int(1.5 x 4.23 mm) from the printer, kept beside the user's top.
+  EXPECT_EQ(EntryWord(1, PRINT_ENTRY_LEFT), 7);
+  EXPECT_EQ(EntryWord(2, PRINT_ENTRY_ANALOG_TYPE), 1);
+  EXPECT_EQ(EntryText(2, PRINT_ENTRY_PRINTER), "Color Printer");
+  EXPECT_TRUE(boxes.shown.empty());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <SDL2/SDL_keycode.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/HSettingsPresetServers.h"
+#include "zivudid/component/imaging/views/HImageLayer.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HListView.h"
@@ -151,6 +153,49 @@ TEST_F(ProbeExam, CtrlEShowsTheThreeProbesAndTheLinearProbesExamGoesLiveOnIt) {
       << "the picture stands still";
   EXPECT_EQ(Probe()->ActiveSocket(), 1) << "the frames are not the linear probe's";
   EXPECT_EQ(boxes.shown, std::vector<std::string>{});
+}
+
+// The acoustic output on the screen is the probe's: the linear probe's
+// indices replace the convex one's when the user takes it, and the convex
+// probe's come back with it.
+TEST_F(ProbeExam, TheIndexPanelShowsTheIndicesOfTheProbeInUse) {
+  Pump();
+  ASSERT_EQ(Slots()->CurrentProbe(), kConvexProbe);
+  const auto panel = [] {
+    auto* p = dynamic_cast<HMITIPanelCtrl*>(FindObjectById(HMITIPanelCtrl::kObjectId));
+    return std::string(p && p->IsShown() && p->GetText() ? p->GetText() : "");
+  };
+  const auto mi = [](const std::string& text) {
+    double v = -1;
+    return std::sscanf(text.c_str(), "MI %lf", &v) == 1 ? v : -1.0;
+  };
+  // The user takes the first exam of the probe in a column of the dialog.
+  const auto take = [&](int32_t column, int32_t probe) {
+    DialogStepDriver user(app, {HProbeSelectDlg::kObjectId});
+    user.OnNextDialog([&] {
+      HProbeSelectDlg* d = Dialog();
+      ASSERT_NE(d, nullptr);
+      ASSERT_GE(d->GetList(column)->GetItemCount(), 1);
+      ClickAt(d->GetList(column)->GetItemRect(0));
+    });
+    Key(SDLK_e, kExamKeyCtrl);
+    ASSERT_TRUE(user.ran) << "no Probe & Exam";
+    ASSERT_TRUE(Eventually([&] { return Slots()->CurrentProbe() == probe && !Frozen(); }))
+        << "still on probe " << Slots()->CurrentProbe();
+  };
+  ASSERT_TRUE(Eventually([&] { return mi(panel()) >= 0; })) << "the panel shows '" << panel() << "'";
+  const std::string convex = panel();
+
+  ASSERT_NO_FATAL_FAILURE(take(1, kLinearProbe));
+  std::string linear;
+  EXPECT_TRUE(Eventually([&] { return mi(linear = panel()) >= 0 && linear != convex; }))
+      << "the panel still shows the convex probe's '" << convex << "'";
+  EXPECT_NE(mi(linear), mi(convex)) << linear;
+
+  ASSERT_NO_FATAL_FAILURE(take(2, kConvexProbe));
+  std::string back;
+  EXPECT_TRUE(Eventually([&] { return (back = panel()) == convex; }))
+      << "back on the convex probe the panel shows '" << back << "', not '" << convex << "'";
 }
 
 // The key that opened the dialog closes it again and the probe stays.

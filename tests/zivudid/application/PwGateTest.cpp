@@ -23,6 +23,7 @@
 #include "UltraSys/ImagingTreeSupport.h"
 #include "zivudid/application/UltraSys/FeCalc/HAutoZivudidScale.h"
 #include "src/kernel/HInputMails.h"
+#include "src/kernel/HResManager.h"
 #include "support/ImageArea.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/Gui/TouchScreen/HImgParamTouchPanel.h"
@@ -38,6 +39,8 @@
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
+#include "zivudid/framework/arch/HMsgManager.h"
+#include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
 #include "zivudid/framework/simulator/HDisplayStartup.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
@@ -232,12 +235,15 @@ TEST_F(PwGateOnTouchScreen, ThePadsAutoCalcMeasuresTheVesselsCycle) {
   HRealImgTool* tool = HRealImgTool::GetInstance();
   ASSERT_NE(tool, nullptr);
   ASSERT_FALSE(tool->GetCycleMark(HSpecAutoCalcView::kPwStrip).measured) << "measured before the press";
-  // The gate holds the pointer while PW runs, as review does when frozen:
-  // the button takes its press and release from the test itself.
-  HMessage down, up;
-  autoCalc->OnLButtonDown(down);
-  autoCalc->OnLButtonUp(up);
-  Pump();
+  // The gate's trackball mode holds the pointer while PW runs; a finger on
+  // the pad is the touch screen's and presses the button all the same.
+  auto* mouse = dynamic_cast<HResManager*>(FindObjectById(MOUSE_MANAGER_ID));
+  ASSERT_NE(mouse, nullptr);
+  const ResUserInfo* holder = mouse->GetHolder();
+  ASSERT_TRUE(holder && holder->applicant);
+  EXPECT_NE(holder->applicant->GetOwner(), static_cast<HObject*>(HMsgManager::Instance()->GetScreen()))
+      << "something holds the pointer";
+  Tap(autoCalc);
   const HRealDImgBePara* engine = HBeImgParam::GetPwPara(0);
   ASSERT_NE(engine, nullptr);
   ASSERT_TRUE(engine->AutoTraceSwitch) << "the engine's calculation is not on";

@@ -95,6 +95,9 @@ endif()
 # The program tests start the program itself; whole-application tests with
 # imaging geometry read the generated probe data.
 add_dependencies(test_application halcyra halcyra_probe_data)
+# The video key's cases start the stand-in playback program.
+add_dependencies(test_application video_player_standin)
+target_compile_definitions(test_application PRIVATE VIDEO_STANDIN="$<TARGET_FILE:video_player_standin>")
 # A program test packs the resources with its own key.
 if(TARGET balepress)
   add_dependencies(test_application balepress)

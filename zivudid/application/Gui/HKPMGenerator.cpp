@@ -15,6 +15,7 @@
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/framework/widgets/HMenuSpecs.h"
 
 namespace {
 
@@ -108,13 +109,23 @@ int32_t HKPMGenerator::GetProbeTypeBits(int32_t page) const {
   }
 }
 
-std::vector<int32_t> HKPMGenerator::LoadSoftKeys(int32_t page, int32_t probeTypeBits, int32_t freezeBit) const {
+namespace {
+HItemSet GenStoredLayout(int32_t page, int32_t probeTypeBits, int32_t freezeBit) {
   HContextItemsInfo layout;
   layout.context = page;
   HObject asker;
   asker.SendMail(IMG_KPM_STORE_ID, MAIL_KPM_GET_CONTEXT, 0, reinterpret_cast<intptr_t>(&layout));
   const HItemSet* set = layout.GetItemSet(probeTypeBits, freezeBit);
-  return set ? set->softKeyIds : std::vector<int32_t>{};
+  return set ? *set : HItemSet{};
+}
+}  // namespace
+
+std::vector<int32_t> HKPMGenerator::LoadSoftKeys(int32_t page, int32_t probeTypeBits, int32_t freezeBit) const {
+  return GenStoredLayout(page, probeTypeBits, freezeBit).softKeyIds;
+}
+
+std::vector<int32_t> HKPMGenerator::LoadMenuIds(int32_t page, int32_t probeTypeBits, int32_t freezeBit) const {
+  return GenStoredLayout(page, probeTypeBits, freezeBit).menuIds;
 }
 
 int32_t HKPMGenerator::ResolveFuncId(int32_t funcId) const {
@@ -186,12 +197,44 @@ void HKPMGenerator::AddSoftKey(int32_t funcId, int32_t page, HMultiButtonPackage
   }
 }
 
+HKPMGenerator::Situation HKPMGenerator::SituationOf(int32_t menuKind) const {
+  Situation s;
+  MapMenuKind(menuKind, s.page, s.freezeBit);
+  s.probeBits = menuKind == 10 || menuKind == 25 ? FUNC_PROBE_ALL : GetProbeTypeBits(s.page);
+  return s;
+}
+
 int32_t HKPMGenerator::Fill(int32_t menuKind, HMultiButtonPackageSpec* package) const {
-  int32_t page = -1, freezeBit = 0;
-  MapMenuKind(menuKind, page, freezeBit);
-  const int32_t probeBits = menuKind == 10 || menuKind == 25 ? FUNC_PROBE_ALL : GetProbeTypeBits(page);
-  m_lastPage = page;
-  m_lastProbeBits = probeBits;
-  for (int32_t id : LoadSoftKeys(page, probeBits, freezeBit)) AddSoftKey(id, page, package);
-  return freezeBit;
+  const Situation s = SituationOf(menuKind);
+  m_lastPage = s.page;
+  m_lastProbeBits = s.probeBits;
+  for (int32_t id : LoadSoftKeys(s.page, s.probeBits, s.freezeBit)) AddSoftKey(id, s.page, package);
+  return s.freezeBit;
+}
+
+void HKPMGenerator::AddMenuRow(int32_t funcId, int32_t page, HMenuElemPackageSpec* menu) const {
+  if (!menu) return;
+  const HMultiFuncLib& lib = HMultiFuncLib::Instance();
+  const HMenuFuncItem* item = lib.FindMenuItem(funcId, page);
+  if (item && item->resolveMode == FUNC_RESOLVE_VARIABLE) {
+    const int32_t resolved = ResolveFuncId(item->funcId);
+    item = resolved == FUNC_ID_NONE ? nullptr : lib.FindMenuItem(resolved, page);
+  }
+  if (!item) return;
+  switch (item->type) {
+    case 0: menu->AddElement(new HMenuParamItemSpec(item->funcId, item->converter, item->senderFilter, 0)); return;
+    case 1: menu->AddElement(new HMenuCmdItemSpec(item->funcId)); return;
+    case 2:
+      menu->AddElement(new HMenuSelectableParamItemSpec(item->funcId, item->converter, item->senderFilter, 0));
+      return;
+    case 3: menu->AddElement(new HOnOffMenuItemSpec(item->funcId, item->converter, item->senderFilter, 0)); return;
+    default: return;
+  }
+}
+
+int32_t HKPMGenerator::FillMenu(int32_t menuKind, HMenuElemPackageSpec* menu) const {
+  const Situation s = SituationOf(menuKind);
+  if (s.page < 0) return s.freezeBit;
+  for (int32_t id : LoadMenuIds(s.page, s.probeBits, s.freezeBit)) AddMenuRow(id, s.page, menu);
+  return s.freezeBit;
 }

@@ -1,14 +1,16 @@
 #pragma once
-// The soft keys of an image menu kind: the kind's catalogue page and layout
-// state (live or frozen), the probe type of the image concerned, the user's
-// layout of that page and state from the key-plus-menu store, and one key
-// spec per function of the layout, from the page's catalogue item.
+// The soft keys and the image menu's rows of an image menu kind: the kind's
+// catalogue page and layout state (live or frozen), the probe type of the
+// image concerned, the user's layout of that page and state from the
+// key-plus-menu store, and one key spec or menu row per function of the
+// layout, from the page's catalogue item.
 // Variable functions stand for one of several, chosen by the imaging state
 // when the keys are made. Application thread only; keeps only what it
 // last built the bar for.
 #include <cstdint>
 #include <vector>
 
+class HMenuElemPackageSpec;
 class HMultiButtonPackageSpec;
 
 class HKPMGenerator {
@@ -23,18 +25,31 @@ class HKPMGenerator {
   // The soft-key functions the store keeps for the page, probe type and
   // state; empty where it keeps none.
   std::vector<int32_t> LoadSoftKeys(int32_t page, int32_t probeTypeBits, int32_t freezeBit) const;
+  // The menu functions the store keeps for the page, probe type and state,
+  // in menu order; empty where it keeps none.
+  std::vector<int32_t> LoadMenuIds(int32_t page, int32_t probeTypeBits, int32_t freezeBit) const;
   // At most one key spec for the function on the page.
   void AddSoftKey(int32_t funcId, int32_t page, HMultiButtonPackageSpec* package) const;
   // The function a variable function stands for now; the empty key for
   // none, -1 for an id that is not variable.
   int32_t ResolveFuncId(int32_t funcId) const;
+  // At most one menu row for the function on the page: a parameter, a
+  // command, a list to choose from or an on/off row, as its item says.
+  void AddMenuRow(int32_t funcId, int32_t page, HMenuElemPackageSpec* menu) const;
   // The whole sequence for a menu kind; answers the layout state used.
   int32_t Fill(int32_t menuKind, HMultiButtonPackageSpec* package) const;
+  // The same for the image menu's rows.
+  int32_t FillMenu(int32_t menuKind, HMenuElemPackageSpec* menu) const;
   // The probe type bits the bar was last built with for the page; 0 when
   // the last bar was of another page (or none was built).
   int32_t LastProbeTypeBits(int32_t page) const { return page == m_lastPage ? m_lastProbeBits : 0; }
 
  private:
+  // The page, probe type bits and layout state of a menu kind.
+  struct Situation {
+    int32_t page = -1, probeBits = 0, freezeBit = 0;
+  };
+  Situation SituationOf(int32_t menuKind) const;
   mutable int32_t m_lastPage = -1;
   mutable int32_t m_lastProbeBits = 0;
 };

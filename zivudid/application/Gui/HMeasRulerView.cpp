@@ -173,6 +173,12 @@ HRect HBImageRulerView::GetImageRegion() {
   return area ? area->GetRect() : HRect();
 }
 
+float HBImageRulerView::GetDepthFigure() {
+  HBImageView* view = BView();
+  const HBCImgQueryProxy* proxy = view ? view->GetBProxy() : nullptr;
+  return proxy ? proxy->GetDepthValue() : 0.0f;
+}
+
 float HBImageRulerView::GetMmPerPixel() {
   HBImageView* view = BView();
   if (!view) return 0.0f;

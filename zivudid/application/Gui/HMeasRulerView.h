@@ -10,6 +10,7 @@ class HBImageRulerView : public HRulerView {
  public:
   HRect GetImageRegion() override;
   float GetMmPerPixel() override;
+  float GetDepthFigure() override;
   int32_t QueryPointOnImage(HPoint* point) override;
   // From the start of the scan line through the point to the point.
   bool GetBeamLine(HPoint p, HLine& line) override;

@@ -132,3 +132,7 @@ void HMultiButtonFuncCtrl::ReleaseBar() {
 void HMultiButtonFuncCtrl::RefreshBar() {
   if (m_applicant->Query(kBarAnyClaim) != 0) m_applicant->ResumeClaim(0);
 }
+
+void HMultiButtonFuncCtrl::AddMenuRows(int32_t menuKind, HMenuElemPackageSpec& menu) {
+  HKPMGenerator::GetInstance().FillMenu(menuKind, &menu);
+}

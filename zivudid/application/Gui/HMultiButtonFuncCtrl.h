@@ -26,6 +26,7 @@ class HMultiButtonFuncCtrl : public HObject, public HImgSoftKeyBar {
   void ShowSoftKeys(int32_t menuKind) override;
   void ReleaseBar() override;
   void RefreshBar() override;
+  void AddMenuRows(int32_t menuKind, HMenuElemPackageSpec& menu) override;
 
   // The mode titles offered with the title's place among them, at most
   // kMaxTitles, the current title always among them.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "src/kernel/HResManager.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
@@ -17,9 +18,12 @@
 #include "zivudid/component/imaging/views/HColorZoomParaAreas.h"
 #include "zivudid/component/imaging/views/HImgSoftKeyBar.h"
 #include "zivudid/component/imaging/views/HMarkLines.h"
+#include "zivudid/component/imaging/views/HMenuFunctionItems.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/framework/widgets/HMenuSpecs.h"
 
 namespace {
 
@@ -34,6 +38,7 @@ constexpr int32_t kMenuVolumeFunctionSelection = HVolumeRenderFuncSelectionCtrl:
                   kMenuVolumeFunctionQuery = HVolumeRenderFuncSelectionCtrl::kSelectMail,
                   kMenuVolumeFunctionChanged = HVolumeRenderFuncSelectionCtrl::kChangedMail;
 constexpr uint16_t kMenuQueryOp = 9;
+constexpr int32_t kMenuPriority = 2;
 
 // Colour kinds of an image.
 enum MenuColour : int32_t { kColourBOnly = 0, kColourColor = 1, kColourPower = 2, kColourTvi = 3, kColourTei = 4 };
@@ -119,7 +124,8 @@ HImgMenuCtrl::Family HImgMenuCtrl::StrategyForMode(int32_t m) {
   }
 }
 
-HImgMenuCtrl::HImgMenuCtrl(HObject* parent) : HObject(parent, kObjectId) {
+HImgMenuCtrl::HImgMenuCtrl(HObject* parent)
+    : HObject(parent, kObjectId), m_menuApplicant(std::make_unique<HMenuResApplicant>(this)) {
   m_softKeys = MakeImgSoftKeyBar(this);
   Enter(kNull);
   for (int32_t mail : {DISP_MODE_MAIL_CHANGING, DISP_MODE_CHANGED_MAIL, FREEZE_MAIL_ANNOUNCE, kMenuContextReleased})
@@ -137,6 +143,7 @@ HImgMenuCtrl::~HImgMenuCtrl() {
   SendMail(UI_CENTER_ID, UI_MAIL_SET_OFF, 0x0108, reinterpret_cast<intptr_t>(lamps));
   Leave(m_current);
   if (m_softKeys) m_softKeys->ReleaseBar();
+  ApplyMenuSpec(nullptr);
 }
 
 const HDispModeInfo* HImgMenuCtrl::Record() {
@@ -150,6 +157,7 @@ void HImgMenuCtrl::Enter(Family family) {
   if (family == kNull) {
     if (m_softKeys) m_softKeys->ReleaseBar();
     m_menuKind = 0;
+    ApplyMenuSpec(std::make_unique<HCascadingMenuSpec>(nullptr, Layout("MUF_VisibleMenu_MaxNum")));
     m_lastDispMode = -1;
   }
 }
@@ -288,6 +296,7 @@ void HImgMenuCtrl::ApplyDispMode(const HDispModeInfo& r) {
 }
 
 void HImgMenuCtrl::ShowMenuKind(int32_t kind) {
+  auto spec = std::make_unique<HCascadingMenuSpec>(nullptr, Layout("MUF_VisibleMenu_MaxNum"));
   if (m_softKeys) {
     if (kind == 0)
       m_softKeys->ReleaseBar();
@@ -295,7 +304,30 @@ void HImgMenuCtrl::ShowMenuKind(int32_t kind) {
       m_softKeys->ShowSoftKeys(kind);
   }
   m_menuKind = kind;
+  if (m_softKeys && kind != 0) m_softKeys->AddMenuRows(kind, *spec);
+  ApplyMenuSpec(std::move(spec));
 }
+
+void HImgMenuCtrl::ApplyMenuSpec(std::unique_ptr<HCascadingMenuSpec> spec) {
+  if (!spec) {
+    if (m_menuApplicant->Query(RES_TAG_ANY) != 0) m_menuApplicant->Release(RES_TAG_ANY);
+    m_menuSpec.reset();
+    return;
+  }
+  m_menuSpec = std::move(spec);
+  m_menuSpec->SetId(m_menuKind);
+  if (m_menuApplicant->Query(RES_TAG_ANY) != 0) {
+    // The biopsy guide and the Other menu may show a menu of their own in
+    // the image menu's place: while one says it does, the new rows wait.
+    if (SendMail(GUIDE_CONTROLLER_ID, OTHER_MENU_MAIL_SHOWN, 0, 0) == 0 &&
+        SendMail(OTHER_MENU_MANAGER_ID, OTHER_MENU_MAIL_SHOWN, 0, 0) == 0)
+      m_menuApplicant->ShowMenu(m_menuSpec.get(), 0);
+    return;
+  }
+  m_menuApplicant->ApplyAt(Layout("MUF_MENU_ITEM_WIDTH"), m_menuSpec.get(), 0, kMenuPriority);
+}
+
+void HImgMenuCtrl::RefreshMenu() { m_menuApplicant->ResumeClaim(0); }
 
 void HImgMenuCtrl::SetEnabled(int32_t funcId, bool enabled) {
   SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, enabled ? 0 : 1, funcId);
@@ -388,6 +420,7 @@ void HImgMenuCtrl::OnMenuKindKey(int32_t kind) {
   }
   if (kind == 2 && r && r->shownMCount == 0 && r->amShown) kind = 18;
   ShowMenuKind(kind);
+  RefreshMenu();
   if (m_softKeys) m_softKeys->RefreshBar();
   if (r) UpdateModeLamps(*r);
 }

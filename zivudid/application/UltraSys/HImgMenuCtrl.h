@@ -6,7 +6,9 @@
 // new choice. For the kind it puts the menu's soft keys on the bar, keeps
 // the imaging function keys enabled or disabled and lights the mode lamps.
 // The chief controller hands it the kind a menu key asks for (mail 25019,
-// the kind as data). Kind 27 is also the 3D/4D key, which the touch pad's
+// the kind as data). It also holds the system menu with the kind's image
+// menu: the rows the user's stored layout of that imaging page lists, so a
+// row placed in Setup's "Menu Preset" is on the menu the screen opens. Kind 27 is also the 3D/4D key, which the touch pad's
 // key shares with the panel's: both toggle the imaging tree's volume on/off,
 // which frames the volume on the preview first.
 // Asked for the menu's kind (mail 25216) it names the scan mode's main
@@ -19,7 +21,9 @@
 #include "zivudid/component/imaging/views/HMarkActivation.h"
 
 struct HDispModeInfo;
+class HCascadingMenuSpec;
 class HImgSoftKeyBar;
+class HMenuResApplicant;
 
 class HImgMenuCtrl : public HObject {
  public:
@@ -43,6 +47,10 @@ class HImgMenuCtrl : public HObject {
   Family GetCurrentFamily() const { return m_current; }
   void ApplyDispMode(const HDispModeInfo& record);
   void ShowMenuKind(int32_t kind);
+  // Claims the system menu with the spec, or gives it its new rows; none
+  // gives the menu back.
+  void ApplyMenuSpec(std::unique_ptr<HCascadingMenuSpec> spec);
+  const HCascadingMenuSpec* GetMenuSpec() const { return m_menuSpec.get(); }
   void UpdateLiveKeys(const HDispModeInfo& record);
   void UpdateFrozenKeys(const HDispModeInfo& record);
   void UpdateModeLamps(const HDispModeInfo& record);
@@ -59,8 +67,12 @@ class HImgMenuCtrl : public HObject {
   void OnMenuKindKey(int32_t kind);
   void SetEnabled(int32_t funcId, bool enabled);
   void SetLit(int32_t funcId, bool lit);
+  // The menu claim's hold again (mail 41, value 0), held or not.
+  void RefreshMenu();
 
   HImgSoftKeyBar* m_softKeys = nullptr;  // a child, made by the installed maker
+  std::unique_ptr<HMenuResApplicant> m_menuApplicant;
+  std::unique_ptr<HCascadingMenuSpec> m_menuSpec;  // the spec last given to the menu
   int32_t m_menuKind = 0;
   int32_t m_lastDispMode = -1;
   bool m_modeChanging = false;

@@ -222,6 +222,9 @@ void HProbeSlotManager::ApplyCommon(int32_t slot) {
   if (m_currentProbe > 0) SendMail(kVolumeProbeAngle, kVolumeProbeAngleMail, 4, 0);
   HFeParamFacade::SetProbeSlot(slot);
   OpenUsbSlot(slot);
+  // A USB probe the manager lost (unplugged and back, a failed read) is
+  // selected again, so that the probe chosen here scans.
+  HProbeLink::GetInstance().ReopenUsbProbe();
 }
 
 void HProbeSlotManager::ApplyProbe(const Choice& c) {

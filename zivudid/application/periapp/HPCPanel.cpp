@@ -100,6 +100,12 @@ void SetWindowSliderFollower(std::function<void(const uint8_t* positions)> follo
 }
 
 void KavrinLogicalPanel::MapToUiRecord(const HStandardKio& record) {
+  // A touch contact is the touch screen's: its raw items send the touch
+  // mails, which reach the widget under the finger whoever holds the mouse.
+  if ((record.extra & INPUT_FROM_TOUCH) && record.type >= INPUT_POINTER_ABS && record.type <= INPUT_LEFT_DOUBLE) {
+    HLogicalPanel::MapToUiRecord(record);
+    return;
+  }
   HObject sender;
   switch (record.type) {
     case INPUT_FUNCTION: {
@@ -168,6 +174,15 @@ void KavrinLogicalPanel::MapToUiRecord(const HStandardKio& record) {
       break;
   }
   HLogicalPanel::MapToUiRecord(record);
+}
+
+void RegisterWindowTouchItems() {
+  for (int32_t i = 0; i < WINDOW_TOUCH_ITEMS; ++i) {
+    HFuncItem item;
+    item.Set(WINDOW_TOUCH_FIRST_ITEM + i, 18, 0, TOUCH_MANAGER_ID, INPUT_MAIL_TOUCH_FIRST + i, 0, 0, 0, "Touch", 0, "",
+             0);
+    GetFuncItemCatalog().AddItem(item);
+  }
 }
 
 void RegisterWindowCharacterItem() {

@@ -16,9 +16,14 @@
 constexpr int32_t WINDOW_CHARACTER_ITEM = 0x8003;
 // Makes the window's characters reach the holder of the focus.
 void RegisterWindowCharacterItem();
+// The raw touch items: a touch contact's records become the touch mails
+// (moved, down, up, and the further three) of the touch-screen manager.
+constexpr int32_t WINDOW_TOUCH_FIRST_ITEM = 0x8011;
+constexpr int32_t WINDOW_TOUCH_ITEMS = 6;
+void RegisterWindowTouchItems();
 
 // Besides the panel's own records it takes the window's: pointer records go
-// to the mouse manager, the wheel to the main knob, keys through the
+// to the mouse manager (a touch contact's to the touch-screen manager), the wheel to the main knob, keys through the
 // function-item catalogue.
 // A panel key asks the key presets first, then the panel's key table.
 class KavrinLogicalPanel : public HLogicalPanel {

@@ -50,6 +50,10 @@ constexpr int32_t kRestoreActive = MAIL_RESTORE_PHASE;
 constexpr uint8_t kPresetDefaultQuery = 24;
 constexpr int16_t kShippedBloodRows[6] = {12, 1, 19, 3, 24, 5};
 constexpr int32_t kShippedBloodStatus = 2;
+// Contrast's dual live (both pictures side by side) has no word in the
+// image preset record: every exam mode starts with it on, as the switch
+// itself does.
+constexpr int32_t kShippedContrastDualLive = 1;
 
 // A shipped value for an image-preset mail the store does not know; false
 // when there is none.
@@ -57,6 +61,7 @@ bool ShippedImageDefault(int32_t mailId, intptr_t& value) {
   switch (mailId) {
     case IMG_PRESET_BLOOD_ROWS_MAIL: value = reinterpret_cast<intptr_t>(kShippedBloodRows); return true;
     case IMG_PRESET_BLOOD_STATUS_MAIL: value = kShippedBloodStatus; return true;
+    case CONTRAST_DUAL_LIVE_MAIL: value = kShippedContrastDualLive; return true;
     default: return false;
   }
 }

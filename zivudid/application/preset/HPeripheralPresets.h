@@ -29,7 +29,12 @@ enum HPeriMail : int32_t {
 enum HPeriField : uint32_t {
   PERI_VIDEO_OUTPUT = 0x00,
   PERI_BRIGHTNESS = 0x08,
+  // The video input standard, which the players take as the video type.
   PERI_INPUT_MODE = 0x10,
+  // 1 for the first video input port choice: the players' input select.
+  PERI_VIDEO_INPUT_SELECT = 0x14,
+  // The port code, the players' playback source: 1, 2, 3 or 5.
+  PERI_VIDEO_INPUT_PORT = 0x24,
   PERI_DISC_OPTION = 0x44,
   PERI_BAUD_RATE = 0x48,
   PERI_CURRENT_RECORDER = 0x54,

@@ -26,21 +26,24 @@ void HVolumeParaBase::RecordChange(const void* value, int32_t bytes) {
              bytes);
 }
 
-bool HVolumeParaBase::AskPresetDefault(intptr_t& answer) {
+bool HVolumeParaBase::AskPresetDefault(intptr_t& answer, uint8_t channel) {
   if (!FindObjectById(kVolumeParaPeers.presetProxy)) return false;
   // The proxy sets the flag when the preset holds the value; an answer
   // without it is no stored value, whatever its word says.
   int32_t found = 0;
-  const intptr_t v =
-      SendMail(kVolumeParaPeers.presetProxy, m_paraMail, VolumeParaOp::kDefaultQuery, reinterpret_cast<intptr_t>(&found));
+  const auto param = static_cast<uint16_t>(channel << 8 | VolumeParaOp::kDefaultQuery);
+  const intptr_t v = SendMail(kVolumeParaPeers.presetProxy, m_paraMail, param, reinterpret_cast<intptr_t>(&found));
   if (found == 0) return false;
   answer = v;
   return true;
 }
 
 intptr_t HVolumeParaBase::PresetDefault(intptr_t fallback) {
+  HVolumeParaNotice asked{m_publishMail, m_channel, 0};
+  const auto channel =
+      static_cast<uint8_t>(NotifyParent(kVolumeParaPeers.presetChannel, 0, reinterpret_cast<intptr_t>(&asked)) & 0xFF);
   intptr_t v = 0;
-  return AskPresetDefault(v) ? v : fallback;
+  return AskPresetDefault(v, channel) ? v : fallback;
 }
 
 void HVolumeParaBase::SendValue(intptr_t value) {

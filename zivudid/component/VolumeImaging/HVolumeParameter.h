@@ -68,12 +68,14 @@ using HVolumeChangeRecorder = void (*)(int32_t sender, int32_t mail, uint16_t pa
 void SetVolumeChangeRecorder(HVolumeChangeRecorder recorder);
 
 // The child notifications to the owner (a value changed; a value to store
-// without publishing it) and the image preset proxy, which may hold a
-// stored default: numbers the parameter system shares with its owners.
+// without publishing it; which of the owner's preset values an int or on/off
+// default means, answered as the preset query's high byte) and the image
+// preset proxy, which may hold a stored default: numbers the parameter
+// system shares with its owners.
 struct HVolumeParaPeers {
-  int32_t changed, stored, presetProxy;
+  int32_t changed, stored, presetProxy, presetChannel;
 };
-inline constexpr HVolumeParaPeers kVolumeParaPeers{4024, 4059, 3563};
+inline constexpr HVolumeParaPeers kVolumeParaPeers{4024, 4059, 3563, 4010};
 
 // The three words a change notice carries.
 struct HVolumeParaNotice {
@@ -104,8 +106,9 @@ class HVolumeParaBase : public HObject {
   // The preset proxy's answer for the parameter mail, when the current
   // preset holds a value for it: the value itself, or its address for the
   // float and record kinds.
-  bool AskPresetDefault(intptr_t& answer);
-  // The stored value word, or the fallback when nothing is stored.
+  bool AskPresetDefault(intptr_t& answer, uint8_t channel = 0);
+  // The stored value word, or the fallback when nothing is stored; the
+  // owner names the query's channel.
   intptr_t PresetDefault(intptr_t fallback);
 
  private:

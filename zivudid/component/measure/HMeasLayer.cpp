@@ -43,6 +43,12 @@ class HMeasLayer::Keeper : public HRulerView {
   bool ReadEnvelopeLevels(int32_t x, int32_t count, int16_t* levels) override {
     return View() && View()->ReadEnvelopeLevels(x, count, levels);
   }
+  bool GetBeamLine(HPoint p, HLine& line) override {
+    return View() ? View()->GetBeamLine(p, line) : HRulerView::GetBeamLine(p, line);
+  }
+  int32_t GetDisplayModeCode() override { return View() ? View()->GetDisplayModeCode() : 0; }
+  bool GetReferencePoint(HPoint& point) override { return View() && View()->GetReferencePoint(point); }
+  float GetDepthFigure() override { return View() ? View()->GetDepthFigure() : 0.0f; }
   void OnRulerFinished(HRuler* ruler) override {
     if (m_layer.m_caliper.get() == ruler) m_layer.m_finished.push_back(std::move(m_layer.m_caliper));
   }

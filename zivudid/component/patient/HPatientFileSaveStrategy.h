@@ -73,6 +73,10 @@ class HNetworkStorageSaveStrategy : public HPatientFileSaveStrategy {
 
 // The patient application's object, which takes the queued sends.
 constexpr int32_t kPatientAppObjectId = 1660;
+// Its mail that reads (9) or writes (4) the current exam's patient record.
+constexpr int32_t PATIENT_MAIL_CURRENT_RECORD = 23056;
+constexpr uint16_t PATIENT_RECORD_READ = 9;
+constexpr uint16_t PATIENT_RECORD_WRITE = 4;
 // Its exam operations: the parameter names the operation, the data its
 // record. Ending the current exam (7) is also the go-ahead screens ask
 // before they register another animal (answer 1 = go on).

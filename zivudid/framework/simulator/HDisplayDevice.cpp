@@ -156,7 +156,8 @@ HDisplaySurface::HDisplaySurface(HDisplayDevice* device, int32_t width, int32_t 
       m_device(device),
       m_pixels(AllocateZeroedPixels(static_cast<size_t>(width) * static_cast<size_t>(height))),
       // All pixels are 0, the key colour until another is installed.
-      m_rows(static_cast<size_t>(height), HRowSpans{0, 0, 0, width, 0, width}) {
+      m_rows(static_cast<size_t>(height), HRowSpans{0, 0, 0, width, 0, width}),
+      m_dirtyRows(static_cast<size_t>(height), HDirtyRow{width, 0}) {
   if (!m_pixels) throw std::bad_alloc();
   if (GetPCInformation().LogicalCpuCount() > 1) {
     m_lock.reset(new HSpinLock);
@@ -172,6 +173,13 @@ void HDisplaySurface::GrowDirty(const HRect& r) {
   m_dirty.top = std::min(m_dirty.top, r.top);
   m_dirty.right = std::max(m_dirty.right, r.right);
   m_dirty.bottom = std::max(m_dirty.bottom, r.bottom);
+  const HRect c = Clipped(r, m_width, m_height);
+  if (c.IsEmpty()) return;
+  for (int32_t y = c.top; y < c.bottom; ++y) {
+    HDirtyRow& d = m_dirtyRows[static_cast<size_t>(y)];
+    d.left = std::min(d.left, c.left);
+    d.right = std::max(d.right, c.right);
+  }
 }
 
 void HDisplaySurface::AddDirtyRect(const HRect* rect) {
@@ -184,8 +192,14 @@ HRect HDisplaySurface::GetDirtyRect() {
   return m_dirty;
 }
 
+HDirtyRow HDisplaySurface::GetDirtyRow(int32_t y) {
+  HLockGuard g(m_lock.get());
+  return y >= 0 && y < m_height ? m_dirtyRows[static_cast<size_t>(y)] : HDirtyRow{0, 0};
+}
+
 void HDisplaySurface::PixelsChanged(const HRect& rect) {
   m_allZero = false;
+  ++m_writes;
   HRect r = Clipped(rect, m_width, m_height);
   if (r.IsEmpty()) return;
   for (int32_t y = r.top; y < r.bottom; ++y) {
@@ -257,8 +271,33 @@ void HDisplaySurface::Unlock(const HRect* rect) {
   m_lock->Unlock();
 }
 
+uint64_t HDisplaySurface::UnlockRows(const HRect& rect, const HDirtyRow* rows) {
+  // The spans as Unlock takes them (the holder may have written anywhere in
+  // what it locked); the dirty marks row by row.
+  HRect changed = m_locked;
+  changed.UnionWith(rect);
+  PixelsChanged(changed);
+  const HRect c = Clipped(rect, m_width, m_height);
+  for (int32_t y = c.top; y < c.bottom; ++y) {
+    const HDirtyRow& in = rows[y - rect.top];
+    const int32_t l = std::max(in.left, c.left), r = std::min(in.right, c.right);
+    if (l >= r) continue;
+    HDirtyRow& d = m_dirtyRows[static_cast<size_t>(y)];
+    d.left = std::min(d.left, l);
+    d.right = std::max(d.right, r);
+    m_dirty.left = std::min(m_dirty.left, l);
+    m_dirty.right = std::max(m_dirty.right, r);
+    m_dirty.top = std::min(m_dirty.top, y);
+    m_dirty.bottom = std::max(m_dirty.bottom, y + 1);
+  }
+  const uint64_t writes = m_writes;
+  m_lock->Unlock();
+  return writes;
+}
+
 void HDisplaySurface::FillLocked(uint32_t colour, const HRect& rect) {
   HRect r = Clipped(rect, m_width, m_height);
+  ++m_writes;
   if (!(colour == 0 && m_allZero)) {
     for (int32_t y = r.top; y < r.bottom; ++y)
       std::fill_n(m_pixels.get() + r.left + static_cast<intptr_t>(y) * m_width, r.Width(), colour);
@@ -282,10 +321,16 @@ void HDisplaySurface::Fill(uint32_t colour, const HRect* rect) {
 
 void HDisplaySurfaceBuffered::Clear(const HRect* rect) { Fill(0, rect); }
 
-bool HDisplaySurface::LoadDirtyRect(HRect* list, int32_t& count) {
+bool HDisplaySurface::LoadDirtyRect(HRect* list, int32_t& count, HDirtyRow* rows) {
   HLockGuard g(m_lock.get());
   if (IsEmptyDirty(m_dirty)) return true;
   list[count++] = m_dirty;
+  const HRect c = Clipped(m_dirty, m_width, m_height);
+  for (int32_t y = c.top; y < c.bottom; ++y) {
+    HDirtyRow& d = m_dirtyRows[static_cast<size_t>(y)];
+    if (rows) rows[y] = d;
+    d = HDirtyRow{m_width, 0};
+  }
   m_dirty = kReset;
   return true;
 }
@@ -325,6 +370,7 @@ bool HDisplayDevice::InitDisplayDevice(HPresenter* presenter, bool windowed, int
   m_backBuffer = AllocateZeroedPixels(static_cast<size_t>(width) * static_cast<size_t>(height));
   if (!m_backBuffer) return false;
   m_backBufferZero = true;
+  for (std::vector<HDirtyRow>& rows : m_dirtyRows) rows.assign(static_cast<size_t>(height), HDirtyRow{0, 0});
   m_srcRect = m_destRect = HRect(0, 0, width, height);
   m_released = false;
   m_lastResult = DISPLAY_OK;
@@ -499,6 +545,13 @@ bool HDisplayDevice::UnlockSurface(int32_t handle, const HRect* rect) {
   return true;
 }
 
+uint64_t HDisplayDevice::UnlockSurfaceRows(int32_t handle, const HRect& rect, const HDirtyRow* rows) {
+  if (!IsHandleValid(handle) || !rows) return 0;
+  const uint64_t writes = m_slots[handle - m_handleBase]->UnlockRows(rect, rows);
+  m_changed.store(1);
+  return writes;
+}
+
 bool HDisplayDevice::ClearSurface(int32_t handle, const HRect* rect) {
   bool ok = false;
   if (IsHandleValid(handle) && (!rect || IsRectValid(rect))) {
@@ -647,8 +700,8 @@ struct RowPlan {
 
 }  // namespace
 
-void HDisplayDevice::ComposeInto(uint32_t* target, const HRect* rects, int32_t count, int32_t firstLayer,
-                                 int32_t lastLayer) {
+void HDisplayDevice::ComposeInto(uint32_t* target, const HRect* rects, const HDirtyRow* const* rows, int32_t count,
+                                 int32_t firstLayer, int32_t lastLayer) {
   lastLayer = std::min(lastLayer, m_layerCount - 1);
   if (firstLayer > lastLayer || count <= 0) return;
   LayerRows layers[MAX_SURFACES_PER_DEVICE];
@@ -674,8 +727,16 @@ void HDisplayDevice::ComposeInto(uint32_t* target, const HRect* rects, int32_t c
     // pixel is composed twice.
     std::pair<int32_t, int32_t> runs[MAX_SURFACES_PER_DEVICE + 1];
     int32_t m = 0;
-    for (int32_t k = 0; k < count && m < MAX_SURFACES_PER_DEVICE + 1; ++k)
-      if (rects[k].top <= y && y < rects[k].bottom) runs[m++] = {rects[k].left, rects[k].right};
+    for (int32_t k = 0; k < count && m < MAX_SURFACES_PER_DEVICE + 1; ++k) {
+      if (y < rects[k].top || y >= rects[k].bottom) continue;
+      if (rows && rows[k]) {
+        // Only what changed in this row, within the rectangle.
+        const int32_t l = std::max(rows[k][y].left, rects[k].left), r = std::min(rows[k][y].right, rects[k].right);
+        if (l < r) runs[m++] = {l, r};
+      } else {
+        runs[m++] = {rects[k].left, rects[k].right};
+      }
+    }
     SortFew(runs, m);
     int32_t used = 0;
     for (int32_t k = 0; k < m;) {
@@ -734,18 +795,23 @@ int32_t HDisplayDevice::PresentFrame() {
   HRect composed;
   if (!m_released && changed) {
     m_dirtyCount = 0;
-    for (int32_t i = 0; i < m_layerCount; ++i) m_layerSurfaces[i]->LoadDirtyRect(m_dirtyList, m_dirtyCount);
+    for (int32_t i = 0; i < m_layerCount; ++i)
+      m_layerSurfaces[i]->LoadDirtyRect(m_dirtyList, m_dirtyCount, m_dirtyRows[m_dirtyCount].data());
     // Every listed rectangle is composed from all layers, bottom to top, so a
     // change in one layer shows what lies beneath it.
     HRect rects[MAX_SURFACES_PER_DEVICE + 1];
+    const HDirtyRow* rows[MAX_SURFACES_PER_DEVICE + 1];
     int32_t n = 0;
     for (int32_t k = 0; k < m_dirtyCount; ++k) {
       HRect r = m_dirtyList[k];
       r.IntersectWith(HRect(0, 0, m_width, m_height));
-      if (r.left < r.right && r.top < r.bottom) rects[n++] = r;
+      if (r.left < r.right && r.top < r.bottom) {
+        rows[n] = m_dirtyRows[k].data();
+        rects[n++] = r;
+      }
     }
     if (n > 0) {
-      ComposeInto(m_backBuffer.get(), rects, n, 0, m_layerCount - 1);
+      ComposeInto(m_backBuffer.get(), rects, rows, n, 0, m_layerCount - 1);
       m_backBufferZero = false;
       for (int32_t k = 0; k < n; ++k) composed.UnionWith(rects[k]);
     }
@@ -820,7 +886,7 @@ bool HDisplayDevice::ComposeScreen(uint32_t* dst, int32_t dstPitch, const HRect*
 bool HDisplayDevice::ComposeArea(const HRect& r, int32_t lastLayer, uint32_t* dst, int32_t dstPitch) {
   HZeroedPixels tmp = AllocateZeroedPixels(static_cast<size_t>(m_width) * static_cast<size_t>(m_height));
   if (!tmp) return false;
-  ComposeInto(tmp.get(), &r, 1, 0, lastLayer);
+  ComposeInto(tmp.get(), &r, nullptr, 1, 0, lastLayer);
   CopyRows(dst, dstPitch, tmp.get() + r.left + static_cast<intptr_t>(r.top) * m_width, m_width, r.Width(),
            r.Height());
   return true;

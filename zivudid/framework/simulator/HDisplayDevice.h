@@ -45,6 +45,12 @@ struct HRowSpans {
   int32_t inkLeft, inkRight, keyLeft, keyRight, holeLeft, holeRight;
 };
 
+// The stretch [left, right) of one row that changed; empty when left is not
+// below right.
+struct HDirtyRow {
+  int32_t left, right;
+};
+
 class HDisplaySurface {
  public:
   HDisplaySurface(HDisplayDevice* device, int32_t width, int32_t height);
@@ -60,10 +66,17 @@ class HDisplaySurface {
   // Takes the surface lock until Unlock.
   virtual bool Lock(uint32_t** pixels, int32_t* pitch, const HRect* rect, uint32_t flags);
   virtual void Unlock(const HRect* rect);
+  // Unlock, told that only [rows[i].left, rows[i].right) of row rect.top + i
+  // changed: the next present composes just those stretches of them (a
+  // picture that fills a fan, not its rectangle). The pixels' write count
+  // after it.
+  uint64_t UnlockRows(const HRect& rect, const HDirtyRow* rows);
   virtual void Clear(const HRect* rect);
   virtual void Fill(uint32_t colour, const HRect* rect);
-  // Appends the dirty rectangle (when not empty) to the list and resets it.
-  virtual bool LoadDirtyRect(HRect* list, int32_t& count);
+  // Appends the dirty rectangle (when not empty) to the list and resets it;
+  // with rows (one per surface row), also what changed in each of its rows
+  // (rows outside the rectangle are left as they are).
+  virtual bool LoadDirtyRect(HRect* list, int32_t& count, HDirtyRow* rows = nullptr);
 
   void SetColorKey(uint32_t colour);
   void AddDirtyRect(const HRect* rect);
@@ -74,6 +87,8 @@ class HDisplaySurface {
   int32_t GetWidth() const { return m_width; }
   int32_t GetHeight() const { return m_height; }
   HRect GetDirtyRect();
+  // What changed in row y since the last present (empty: nothing).
+  HDirtyRow GetDirtyRow(int32_t y);
   // The pixels and the spans of every row (composition reads them under
   // the surface lock).
   const uint32_t* Pixels() const { return m_pixels.get(); }
@@ -81,6 +96,10 @@ class HDisplaySurface {
   // Every pixel is still 0 (nothing was drawn but fills with 0).
   bool IsAllZero() const { return m_allZero; }
   HLockBase& SurfaceLock() { return *m_lock; }
+  // How many times the pixels were written so far (never 0); read under the
+  // surface lock, as a holder of Lock does: one who finds the count it left
+  // knows the pixels are as it left them.
+  uint64_t WriteCount() const { return m_writes; }
 
  protected:
   HRect Whole() const { return HRect(0, 0, m_width, m_height); }
@@ -99,6 +118,9 @@ class HDisplaySurface {
   HDisplayDevice* m_device;
   HZeroedPixels m_pixels;
   std::vector<HRowSpans> m_rows;
+  // What changed in each row since the last load; empty outside m_dirty.
+  std::vector<HDirtyRow> m_dirtyRows;
+  uint64_t m_writes = 1;
   // Every pixel is 0 (a fill with 0 has nothing to write).
   bool m_allZero = true;
   HRect m_locked;  // the rectangle handed out by Lock
@@ -149,6 +171,9 @@ class HDisplayDevice {
   bool ReadSurface(int32_t handle, uint32_t* pixels, int32_t pitch, const HRect* rect);
   bool LockSurface(int32_t handle, uint32_t** pixels, int32_t* pitch, const HRect* rect, uint32_t flags);
   bool UnlockSurface(int32_t handle, const HRect* rect);
+  // UnlockSurface with the changed stretch of each row (HDisplaySurface::
+  // UnlockRows); the surface's write count after it, 0 when refused.
+  uint64_t UnlockSurfaceRows(int32_t handle, const HRect& rect, const HDirtyRow* rows);
   bool ClearSurface(int32_t handle, const HRect* rect);
   // Reads the composed frame (the back buffer), or with lowerLayersOnly the
   // first two layers composed alone.
@@ -171,7 +196,10 @@ class HDisplayDevice {
   void RebuildLayerSurfaces();
   // Composes the layers firstLayer..lastLayer, bottom to top, into target
   // (device-sized) over the rectangles, each pixel once however they overlap.
-  void ComposeInto(uint32_t* target, const HRect* rects, int32_t count, int32_t firstLayer, int32_t lastLayer);
+  // rows, when not null, holds for each rectangle null or what changed in
+  // each device row (only those stretches of its rows are composed).
+  void ComposeInto(uint32_t* target, const HRect* rects, const HDirtyRow* const* rows, int32_t count,
+                   int32_t firstLayer, int32_t lastLayer);
   // The area composed from the layers up to lastLayer into dst; under the
   // render lock.
   bool ComposeArea(const HRect& r, int32_t lastLayer, uint32_t* dst, int32_t dstPitch);
@@ -200,6 +228,7 @@ class HDisplayDevice {
   int32_t m_handleBase, m_handleEnd;
   std::atomic<int32_t> m_changed{0};
   HRect m_dirtyList[MAX_SURFACES_PER_DEVICE + 1];
+  std::vector<HDirtyRow> m_dirtyRows[MAX_SURFACES_PER_DEVICE + 1];  // each list entry's rows
   int32_t m_dirtyCount = 0;
   bool m_released = false;
   int32_t m_width = 0, m_height = 0;

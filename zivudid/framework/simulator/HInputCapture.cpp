@@ -349,16 +349,17 @@ void HInputCapture::Touch(TouchPhase phase, int32_t x, int32_t y, uint32_t nowMs
   const int32_t pos = Pack(x, y);
   switch (phase) {
     case TOUCH_DOWN:
-      PostInputEvent(INPUT_LEFT_DOWN, pos, 0, 0);
+      PostInputEvent(INPUT_LEFT_DOWN, pos, 0, INPUT_FROM_TOUCH);
       return;
     case TOUCH_MOVE:
-      if (pos != 0) PostInputEvent(INPUT_POINTER_ABS, pos, 0, 0);
+      if (pos != 0) PostInputEvent(INPUT_POINTER_ABS, pos, 0, INPUT_FROM_TOUCH);
       return;
     case TOUCH_UP:
-      if (m_touchUpSeen && nowMs - m_lastTouchUpMs < kDoubleTapMs) PostInputEvent(INPUT_LEFT_DOUBLE, pos, 0, 0);
+      if (m_touchUpSeen && nowMs - m_lastTouchUpMs < kDoubleTapMs)
+        PostInputEvent(INPUT_LEFT_DOUBLE, pos, 0, INPUT_FROM_TOUCH);
       m_lastTouchUpMs = nowMs;
       m_touchUpSeen = true;
-      PostInputEvent(INPUT_LEFT_UP, pos, 0, 0);
+      PostInputEvent(INPUT_LEFT_UP, pos, 0, INPUT_FROM_TOUCH);
       return;
   }
 }

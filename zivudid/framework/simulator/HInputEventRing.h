@@ -10,8 +10,12 @@ struct HInputEvent {
   int32_t type = 0;
   int32_t code = 0;
   int16_t value = 0;
-  uint8_t modifiers = 0;  // bit 0 Shift, bit 1 Alt, bit 2 Ctrl
+  uint8_t modifiers = 0;  // bit 0 Shift, bit 1 Alt, bit 2 Ctrl; INPUT_FROM_TOUCH
 };
+// The modifier bit of the absolute events (types 7 to 12) a touch contact
+// made: they go to the touch-screen manager as touch mails, where the
+// window's mouse goes to the mouse manager.
+constexpr uint8_t INPUT_FROM_TOUCH = 0x80;
 static_assert(sizeof(HInputEvent) == 12, "the ring holds 12-byte records");
 
 enum HInputEventType : int32_t {

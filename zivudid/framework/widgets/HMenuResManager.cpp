@@ -164,6 +164,7 @@ void HMenuResManager::Rebuild(const HAbstractMenuElemSpec* spec) {
   m_viewPort->SetMenu(m_menu);
   if (m_shown) {
     LayOutOnce();
+    m_menu->SetVisibleFlag(true);
     m_strategy->Show(m_menu, true);
     // A menu shown again after a time without owner had given the knob
     // back; without it the knob would not reach the new menu.
@@ -172,7 +173,10 @@ void HMenuResManager::Rebuild(const HAbstractMenuElemSpec* spec) {
   } else if (HotspotKeepsMenu()) {
     ShowMenu();
   } else {
+    // A menu waiting hidden stays off the screen when its layer is drawn
+    // again (or for the first time, for one built at start-up).
     m_menu->Hide();
+    m_menu->SetVisibleFlag(false);
   }
   HMenuElement* first = m_menu->GetFirstVisibleItem();
   PublishMail(63, static_cast<uint16_t>(m_menu->GetVisibleItemCount()), first ? first->GetFunctionId() : kNoFunction);
@@ -188,6 +192,7 @@ void HMenuResManager::LayOutOnce() {
 void HMenuResManager::ShowMenu() {
   LayOutOnce();
   if (m_menu) {
+    m_menu->SetVisibleFlag(true);
     m_strategy->Show(m_menu, m_shown != 0);
     if (!m_shown) m_viewPort->ClaimKnob();
   }
@@ -264,6 +269,7 @@ void HMenuResManager::HideMenu() {
   SendMail(2, 0x4011, 0, 0);
   if (m_menu) {
     m_strategy->Hide(m_menu);
+    m_menu->SetVisibleFlag(false);
     m_viewPort->ReleaseKnob();
   }
   m_shown = 0;

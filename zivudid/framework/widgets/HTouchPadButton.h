@@ -40,6 +40,10 @@ class HTouchPadButton : public HButtonWithPtn {
   const char* GetClassName() const override { return "HTouchPadButton"; }
   int32_t GetKind() const override { return 82; }
   void OnLButtonDown(HMessage& mail) override;
+  // A finger presses and lets go as the pointer's button does: the same
+  // acknowledgement on the press, the same input record on the release.
+  void OnTouchDown(HMessage& mail) override { OnLButtonDown(mail); }
+  void OnPointerUp(HMessage& mail) override { OnLButtonUp(mail); }
   // Disabled, pressed, highlighted, floating, normal: the first that holds.
   int32_t GetDrawState() override;
   // The plain buttons' picture names, not the picture-button table.

@@ -9,6 +9,7 @@
 #include "ImagingTreeSupport.h"
 #include "support/SimUsbProbeSession.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
+#include "zivudid/application/UltraSys/HProbeIntManager.h"
 #include "zivudid/application/UltraSys/HProbeSlotManager.h"
 
 namespace {
@@ -180,6 +181,42 @@ TEST_F(ProbeSlots, SelectingASlotByItsProbeKeepsTheExam) {
   EXPECT_EQ(manager->CurrentProbe(), 53);
   EXPECT_EQ(examMode.Count(24502), 2) << "the one set by the apply, then a query";
   EXPECT_EQ(examMode.mails.back().param, 9);
+}
+
+// Applying a choice or selecting a slot opens again a USB probe the
+// manager lost; a wireless link is left as it is.
+TEST_F(ProbeSlots, ApplyingOrSelectingOpensALostUsbProbeAgain) {
+  ASSERT_TRUE(opened);
+  HProbeLink& link = HProbeLink::GetInstance();
+  link.SetHost(&GetImagingProbeLinkHost());
+  struct Case {
+    const char* name;
+    int32_t linkType;
+    bool apply;  // else a slot selected by its probe
+    bool reopened;
+  };
+  const Case cases[] = {{"apply, USB", 4, true, true},
+                        {"slot, USB", 4, false, true},
+                        {"apply, wireless", 5, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mng->SelectProbe(0, "", 1);
+    link.SetLinkType(0);
+    link.SetLinkType(c.linkType);
+    mng->DropLostProbe();
+    ASSERT_NE(mng->IsOpened(), 1);
+    slots = {52, 53, 0, 1};
+    manager->SetCurrent(0, 52, 11);
+    if (c.apply) {
+      manager->ApplyProbe({0, 52, 11});
+    } else {
+      HObject sender;
+      sender.SendMail(HProbeSlotManager::kObjectId, 24338, 0, 53);
+    }
+    EXPECT_EQ(mng->IsOpened() == 1, c.reopened);
+  }
+  link.SetHost(nullptr);
+  link.SetLinkType(0);
 }
 
 TEST_F(ProbeSlots, EverySwitchRequestCarriesItsOwnChoice) {

@@ -41,6 +41,9 @@ hal_test(test_usbwatch DIR zivudid/application/periapp/usbwatch LIBS hal_usbwatc
 # Media output: AVI files against their byte layout and against ffprobe and
 # ffmpeg.
 hal_test(test_media DIR zivudid/application/periapp/media LIBS hal_media)
+# The video players start the stand-in playback program.
+add_dependencies(test_media video_player_standin)
+target_compile_definitions(test_media PRIVATE VIDEO_STANDIN="$<TARGET_FILE:video_player_standin>")
 # The video playback program's link against the stand-in player in tools/:
 # the view and semaphores made and gone, commands answered, a silent program
 # ended and reaped.

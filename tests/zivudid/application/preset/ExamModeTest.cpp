@@ -102,6 +102,15 @@ TEST_F(ExamModes, TheImagePresetProxyAsksTheRestoreDataSetFirst) {
   EXPECT_EQ(block[0], 2);
 }
 
+// Contrast's dual live has no word in the image presets: the proxy answers
+// the switch's own start (on) and says it holds it.
+TEST_F(ExamModes, TheContrastDualLiveStartsOnWithoutAPresetWordForIt) {
+  Start();
+  int32_t found = 0;
+  EXPECT_EQ(Mail(IMG_PRESET_PROXY_ID, 25097, 24, &found), 1);
+  EXPECT_EQ(found, 1);
+}
+
 TEST_F(ExamModes, MailsForOneExamModeReachItsStoresByIdAndUnknownIdsAreRefused) {
   HPodProbeDirectory::GetInstance().SetProbeData({Probe(5, {0, 3})});
   Start();

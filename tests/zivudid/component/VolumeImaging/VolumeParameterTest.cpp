@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -203,6 +204,35 @@ TEST_F(VolumeParameters, ARestoredDefaultIsThePresetsValueOnlyWhenThePresetHolds
     EXPECT_EQ(on.Value(), c.boolValue) << "holding " << c.holding;
     EXPECT_FLOAT_EQ(level.Value(), c.floatValue) << "holding " << c.holding;
     EXPECT_EQ(rect.Value(), c.rectValue) << "holding " << c.holding;
+  }
+}
+
+// The owner names which of its preset values an int or on/off default
+// means (an image its type): that number is the preset query's high byte.
+// The float and record kinds ask without one.
+TEST_F(VolumeParameters, TheIntAndBoolDefaultQueriesCarryTheOwnersAnswerInTheHighByte) {
+  struct KindOwner : HObject {
+    KindOwner() : HObject(nullptr, HObject::AutoId{}) {}
+    void OnChildNotify(HChildMessage& record) override {
+      if (record.mailId == kVolumeParaPeers.presetChannel) record.result = 3;
+    }
+  } typed;
+  struct AskedProxy : HObject {
+    AskedProxy() : HObject(nullptr, kVolumeParaPeers.presetProxy) {}
+    void OnMail(HMessage& record) override { params[record.mailId] = record.param; }
+    std::map<int32_t, uint16_t> params;
+  } proxy;
+  HVolumeIntParameter number(&typed, kId, 24990, 2990, {0, -10, 10, 1, false});
+  HVolumeBoolParameter on(&typed, kId + 1, 24991, 2991, false);
+  HVolumeFloatParameter level(&typed, kId + 2, 24999, 2999, {1.0F, 0.5F, 2.0F, 0.25F});
+  IVolumeImageRenderRect rect(&typed, 0, kId + 3);
+  const struct {
+    int32_t object, mail;
+    uint16_t asked;
+  } cases[] = {{kId, 24990, 3 << 8 | 24}, {kId + 1, 24991, 3 << 8 | 24}, {kId + 2, 24999, 24}, {kId + 3, 24899, 24}};
+  for (const auto& c : cases) {
+    sender.SendMail(c.object, c.mail, VolumeParaOp::kRestoreDefault, 0);
+    EXPECT_EQ(proxy.params[c.mail], c.asked) << c.mail;
   }
 }
 

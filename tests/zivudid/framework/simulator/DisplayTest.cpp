@@ -148,8 +148,9 @@ HRect RandomRect(std::mt19937& rng, int32_t w, int32_t h) {
 }
 }  // namespace
 
-// Writes, fills, locked writes, stretched writes, key and transparency
-// changes on four layers in random order: every present shows exactly what
+// Writes, fills, locked writes (some told row by row what changed),
+// stretched writes, key and transparency changes on four layers in random
+// order: every present shows exactly what
 // the rule makes of the surfaces' pixels over their dirty rectangles, and a
 // capture of the two lower layers likewise. The colours are few (and include
 // each key, with and without high bits set) so that rows mix key and other
@@ -173,7 +174,7 @@ TEST_F(DisplayFixture, ComposedFrameFollowsThePixelRuleThroughRandomChanges) {
   for (int step = 0; step < 3000; ++step) {
     HDisplaySurface* s = device->GetSurface(handles[rng() % handles.size()]);
     HRect r = RandomRect(rng, w, h);
-    switch (rng() % 10) {
+    switch (rng() % 11) {
       case 0:
       case 1: s->Fill(colour(), &r); break;
       case 2:
@@ -211,12 +212,45 @@ TEST_F(DisplayFixture, ComposedFrameFollowsThePixelRuleThroughRandomChanges) {
         if (rng() % 8 == 0) device->MarkAllDirty();
         else s->AddDirtyRect(&r);
         break;
+      case 9: {
+        // Locked, written only in a stretch of each row (some empty), and
+        // told so row by row.
+        uint32_t* p = nullptr;
+        int32_t pitch = 0;
+        ASSERT_TRUE(s->Lock(&p, &pitch, &r, 0));
+        std::vector<HDirtyRow> rows(static_cast<size_t>(r.Height()));
+        for (int32_t y = 0; y < r.Height(); ++y) {
+          int32_t a = r.left + static_cast<int32_t>(rng() % (r.Width() + 1)), b = r.left + static_cast<int32_t>(rng() % (r.Width() + 1));
+          if (a > b) std::swap(a, b);
+          if (rng() % 4 == 0) b = a;
+          rows[static_cast<size_t>(y)] = HDirtyRow{a, b};
+          for (int32_t x = a; x < b; ++x) p[y * pitch + x - r.left] = colour();
+        }
+        EXPECT_GT(s->UnlockRows(r, rows.data()), 0u);
+        // Each written stretch is marked, and so composed by the next present.
+        const HRect box = s->GetDirtyRect();
+        for (int32_t y = 0; y < r.Height(); ++y) {
+          const HDirtyRow& in = rows[static_cast<size_t>(y)];
+          const HDirtyRow marked = s->GetDirtyRow(r.top + y);
+          if (in.left >= in.right) continue;
+          ASSERT_TRUE(marked.left <= in.left && in.right <= marked.right) << "step " << step << ", row " << r.top + y;
+          ASSERT_TRUE(box.ContainsPoint(in.left, r.top + y) && box.ContainsPoint(in.right - 1, r.top + y)) << "step " << step;
+        }
+        device->SetChanged();
+        break;
+      }
       default: {
+        // What each surface marked, row by row: a present composes that
+        // (a lock's holder may have written more than it said).
         std::vector<HRect> dirty;
         for (int32_t hd : handles) {
-          HRect d = device->GetSurface(hd)->GetDirtyRect();
-          d.IntersectWith(HRect(0, 0, w, h));
-          if (d.left < d.right && d.top < d.bottom) dirty.push_back(d);
+          HDisplaySurface* d = device->GetSurface(hd);
+          HRect box = d->GetDirtyRect();
+          box.IntersectWith(HRect(0, 0, w, h));
+          for (int32_t y = box.top; y < box.bottom; ++y) {
+            const HDirtyRow row = d->GetDirtyRow(y);
+            if (row.left < row.right) dirty.push_back(HRect(row.left, y, row.right, y + 1));
+          }
         }
         ComposeByTheRule(device, 0, 3, dirty, expected);
         device->SetChanged();

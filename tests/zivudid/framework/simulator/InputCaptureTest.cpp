@@ -204,6 +204,24 @@ TEST_F(InputCaptureTest, ATapIsPressAndReleaseAndTheHostsMouseEchoIsSwallowed) {
   EXPECT_EQ(Drain().size(), 2u);
 }
 
+// A finger's events are the touch screen's, the mouse's are not: the panel
+// sends the first to the touch-screen manager, the others to the mouse's.
+TEST_F(InputCaptureTest, ATouchContactsEventsAreMarkedAsTheTouchScreensAndTheMousesAreNot) {
+  for (int i = 0; i < 3; ++i) capture.MouseMove(5, 5);  // the echo count at start
+  Drain();
+  capture.MouseMove(10, 20);
+  capture.ButtonDown(HInputCapture::BUTTON_LEFT, 10, 20, 0, false);
+  capture.ButtonUp(HInputCapture::BUTTON_LEFT, 10, 20, 0);
+  capture.Touch(HInputCapture::TOUCH_MOVE, 30, 40, 1000);
+  capture.Touch(HInputCapture::TOUCH_DOWN, 30, 40, 1000);
+  capture.Touch(HInputCapture::TOUCH_UP, 30, 40, 1000);
+  std::vector<std::string> seen;
+  HInputEvent e;
+  while (PopInputEvent(e))
+    seen.push_back(std::to_string(e.type) + ((e.modifiers & INPUT_FROM_TOUCH) ? " touch" : " mouse"));
+  EXPECT_EQ(seen, (std::vector<std::string>{"7 mouse", "8 mouse", "9 mouse", "7 touch", "8 touch", "9 touch"}));
+}
+
 TEST_F(InputCaptureTest, CapturedButtonsAreRelativeAndTheRightButtonFreezes) {
   for (int i = 0; i < 3; ++i) capture.MouseMove(5, 5);  // the echo count at start
   Drain();

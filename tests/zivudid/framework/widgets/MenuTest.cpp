@@ -217,6 +217,34 @@ TEST_F(MenuTest, TheSystemMenuFollowsItsOwnerAndShowsAtHomeOnRequest) {
   EXPECT_EQ(asker.SendMail(HMenuResManager::kId, MENU_RES_IS_SHOWN, 0, 0), 0);
 }
 
+// A menu waiting hidden (built before its layer was drawn, or hidden
+// again) stays off the screen when the layer is drawn anew.
+TEST_F(MenuTest, AHiddenSystemMenuStaysHiddenWhenItsLayerIsDrawnAgain) {
+  auto* manager = dynamic_cast<HMenuResManager*>(FindObjectById(HMenuResManager::kId));
+  ASSERT_NE(manager, nullptr);
+  HObject a(App(), HObject::AutoId{}), asker(App(), HObject::AutoId{});
+  HMenuResApplicant claim(&a);
+  HCascadingMenuSpec spec(nullptr, 4);
+  spec.AddElement(new HMenuCustomCmdItemSpec(100, "a"));
+  auto* layer = AsGraphObject(SystemLayer());
+  ASSERT_NE(layer, nullptr);
+  layer->Hide();
+  claim.ApplyAt(0, &spec, 1, RES_DEFAULT_PRIORITY);
+  Settle();
+  layer->Show();
+  Settle();
+  ASSERT_NE(manager->GetMenu(), nullptr);
+  EXPECT_FALSE(manager->GetMenu()->IsShown()) << "drawn with the layer";
+  asker.SendMail(HMenuResManager::kId, MENU_RES_SHOW, 0, 1);
+  EXPECT_TRUE(manager->GetMenu()->IsShown());
+  asker.SendMail(HMenuResManager::kId, MENU_RES_SHOW, 0, 0);
+  layer->Hide();
+  layer->Show();
+  Settle();
+  EXPECT_FALSE(manager->GetMenu()->IsShown()) << "hidden, then drawn with the layer";
+  claim.Release(RES_TAG_ANY);
+}
+
 }  // namespace
 
 namespace {

@@ -96,7 +96,11 @@ void HFeImgFacade::SetCmUserPrt(int32_t n) {
   if (n != 0) Fe().cmLineRepetition = 48 / n;
 }
 void HFeImgFacade::SetMGain(float gain) { HBeImgParam::GetInstance()->SetMGain(gain); }
-void HFeImgFacade::SetMLineCorre(int32_t v) { Fe().mLineCorre = static_cast<uint8_t>(v); }
+void HFeImgFacade::SetMLineCorre(int32_t v) {
+  // The M package processor smooths each line with this weight.
+  Fe().mLineCorre = static_cast<uint8_t>(v);
+  HFeImgParam::GetInstance().m_M.LineCoefft = Fe().mLineCorre;
+}
 void HFeImgFacade::SetMPrf(int32_t v) { Fe().mPrf = v; }
 void HFeImgFacade::SetMLineCount(int32_t v) { Fe().mLineCount = 2 * v; }
 void HFeImgFacade::SetMLogTable(const int32_t* table, int32_t count) {

@@ -366,6 +366,16 @@ class HFeParamCalc {
   void SetCFreq(int32_t value);
   void SetCDensity(int32_t density);
   void SetCFocusPositionRate(float rate);
+  // The colour transmit focus: entry index (0 to 15) of the probe's colour
+  // focus row; the colour pulse, aperture, focus and depth gain follow.
+  void SetCFocus(int32_t index);
+  // The colour power log curve's level (10 at start), the curve made again.
+  void SetCLogLevel(int32_t level);
+  int32_t GetCLogLevel() const { return m_cLogLevel; }
+  // The M line correlation level; the M lines' smoothing weight is the
+  // probe's persistence byte of the level.
+  void SetMLineCorre(int32_t level);
+  void UpdateMLineCorre();
   void SetPacketSize(int32_t level);
   void SetVThLevel(int32_t level);
   void SetCSmoothLevel(int32_t level);
@@ -514,4 +524,6 @@ class HFeParamCalc {
   int32_t m_bFreqRemembered = -1;  // a harmonic level B with colour set aside
   bool m_dynamicMore = false;
   TxVoltage m_txVoltage;
+  int32_t m_mLineCorreLevel = 0;
+  int32_t m_cLogLevel = 10;
 };

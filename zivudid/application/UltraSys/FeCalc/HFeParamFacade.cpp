@@ -200,6 +200,24 @@ void HFeParamFacade::SetCFreq(int32_t v) {
 void HFeParamFacade::SetCDensity(int32_t v) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetCDensity(v);
 }
+void HFeParamFacade::SetCFocus(int32_t index) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetCFocus(index);
+}
+void HFeParamFacade::GetCFocusTable(float depthsMm[16]) {
+  // The entries the front end transmits with, in tenths of a millimetre.
+  const int32_t row = GetFeParaInfo().C_Freq;
+  for (int32_t i = 0; i < 16; ++i) depthsMm[i] = 0.1f * static_cast<float>(PodGetCDEmitFocus(row, i));
+}
+void HFeParamFacade::SetCLogLevel(int32_t level) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetCLogLevel(level);
+}
+float HFeParamFacade::GetPointSpacing() {
+  // 480 display points span the displayed depth.
+  float depths[kDepthLevels] = {};
+  GetDepthTable(depths);
+  const int32_t level = std::clamp(GetFeParaInfo().DisplayH_Level, 0, kDepthLevels - 1);
+  return depths[level] * 10.0f / 479.0f;
+}
 void HFeParamFacade::SetCFocusPositionRate(float v) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetCFocusPositionRate(v);
 }
@@ -275,7 +293,9 @@ void HFeParamFacade::SetMGain(int32_t index) {
 void HFeParamFacade::SetMDynamic(int32_t db) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetMDynamicRange(db);
 }
-void HFeParamFacade::SetMLineCorr(int32_t level) { HFeImgFacade::GetInstance().SetMLineCorre(level); }
+void HFeParamFacade::SetMLineCorr(int32_t level) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetMLineCorre(level);
+}
 // Each level lengthens the spectrum's analysis window: finer in velocity,
 // coarser in time (neighbouring lines share more of their samples).
 void HFeParamFacade::SetPwResolution(int32_t level) {

@@ -160,6 +160,18 @@ class HFeParamFacade {
   static void SetCFreq(int32_t value);
   static void SetCDensity(int32_t density);
   static void SetCFocusPositionRate(float rate);
+  // The colour focus entry (the colour focus parameter picks the one
+  // nearest the colour box's depth) and the probe's colour focus depths
+  // (mm) of the current colour frequency.
+  static void SetCFocus(int32_t index);
+  static void GetCFocusTable(float depthsMm[16]);
+  static void SetCLogLevel(int32_t level);
+  // The display spacing of the colour box's points (mm per point).
+  static float GetPointSpacing();
+  // Values the front end takes no action on: the parameters still publish.
+  static void SetCMbp(int32_t) {}
+  static void SetCFrameInterp(int32_t) {}
+  static void SetCPriorityEncode(int32_t) {}
   static void SetPacketSize(int32_t level);
   static void SetVThLevel(int32_t level);
   static void SetCFrameCorre(int32_t level);

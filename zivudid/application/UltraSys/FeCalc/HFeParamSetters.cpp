@@ -2,7 +2,10 @@
 // inversion switch, and of the colour frequency, density, focus position,
 // ensemble, threshold and smoothing: each stores its value and reruns the
 // tables that follow it (queued while a batch is open).
+#include <algorithm>
+
 #include "zivudid/application/UltraSys/FeCalc/HFeImgFacade.h"
+#include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HMemSimIO.h"
@@ -60,6 +63,31 @@ void HFeParamCalc::SetCDensity(int32_t density) {
   m_info->C_Density = density;
   UpdateBEmitDeltaFocus();
   UpdateCScanCtrl();
+}
+
+void HFeParamCalc::SetCFocus(int32_t index) {
+  m_info->CFocusNo = std::clamp(index, 0, 15);
+  UpdateCPrf();
+  UpdateCTxHalfPulse();
+  UpdateCEmitAper();
+  UpdateCEmitFocusDepth();
+  UpdateCDTxWave();
+  UpdateBEmitDeltaFocus();
+  UpdateCDownSampleCoef();
+  UpdateCAtgc();
+}
+
+void HFeParamCalc::SetMLineCorre(int32_t level) {
+  m_mLineCorreLevel = level;
+  UpdateMLineCorre();
+  RefreshDump();
+}
+
+void HFeParamCalc::UpdateMLineCorre() { HFeImgFacade::GetInstance().SetMLineCorre(PodGetBAvgByte(m_mLineCorreLevel)); }
+
+void HFeParamCalc::SetCLogLevel(int32_t level) {
+  m_cLogLevel = level;
+  UpdateCPowerLogCurveTable();
 }
 
 void HFeParamCalc::SetCFocusPositionRate(float rate) {

@@ -17,6 +17,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/peripheral/file/HFile.h"
+#include "zivudid/peripheral/usb/libusb/HUsbTransport.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ constexpr int32_t kPollWaitTicks = 50;
 constexpr int32_t kPwRecordBytes = 16;
 constexpr int32_t kCwRecordBytes = 8;
 constexpr int32_t kMLineBytes = 520;
+constexpr int32_t kMLineHeaderBytes = 8;
 constexpr int32_t kEcgRecords = 48;
 
 std::atomic<uint32_t> g_defaultOrigin{0};
@@ -300,12 +302,12 @@ void HImgDataSource::CompoundFrame(uint8_t* payload, int32_t bytes) {
   }
 }
 
-bool HImgDataSource::MakeMHeader(uint8_t* buffer, int32_t capacity, int32_t received, int32_t* length) {
+bool HImgDataSource::MakeMHeader(uint8_t* buffer, int32_t capacity, int32_t received, int32_t* length, uint8_t mode) {
   const int32_t m = HFeImgParam::GetInstance().m_M.ReadLineCount;
   const int64_t bytes = static_cast<int64_t>(m) * kMLineBytes;
   // The lines the header names must have come from the probe.
   if (m <= 0 || bytes > received || bytes + PACKAGE_HEADER_BYTES > capacity) return false;
-  PutHeader(buffer, m_timeLineNumber, 4, static_cast<uint32_t>(bytes), 1, 0);
+  PutHeader(buffer, m_timeLineNumber, mode, static_cast<uint32_t>(bytes), 1, 0);
   uint8_t* payload = buffer + PACKAGE_HEADER_BYTES;
   StampLines(payload, m, kMLineBytes);
   *length = static_cast<int32_t>(bytes) + PACKAGE_HEADER_BYTES;
@@ -317,9 +319,15 @@ bool HImgDataSource::MakeTimeLinePackage(uint8_t* buffer, int32_t capacity, int3
   // that the processors see the gap.
   if (HUsbProbeMng* mng = HUsbProbeMng::Existing()) m_timeLineNumber += static_cast<uint32_t>(mng->TakeDroppedBlocks());
   bool ok = true;
-  if (g_bModeCm) {
+  if (g_bModeCm && HEnvironmentConfig::Instance().GetValue("CMSimData")) {
     ok = m_cmToggle ? ReadColourMSimFrame(buffer, capacity, length) : MakeMHeader(buffer, capacity, received, length);
     m_cmToggle = !m_cmToggle;
+  } else if (g_bModeCm) {
+    // A probe's flow block names itself in its first line's first two
+    // samples (the line's stamped header before them).
+    const uint8_t* samples = buffer + PACKAGE_HEADER_BYTES + kMLineHeaderBytes;
+    const bool flow = received >= kMLineHeaderBytes + 2 && samples[0] == kFlowBlockTag[0] && samples[1] == kFlowBlockTag[1];
+    ok = MakeMHeader(buffer, capacity, received, length, flow ? 8 : 4);
   } else if (g_bModeM) {
     ok = MakeMHeader(buffer, capacity, received, length);
   }

@@ -43,7 +43,8 @@ class HImgDataSource {
   int32_t ReadLinked(uint8_t* buffer, int32_t capacity, int32_t* bytes, bool* bitstream);
   bool MakeBHeader(uint8_t* buffer, int32_t capacity, int32_t* length);
   bool MakeCHeader(uint8_t* buffer, int32_t capacity, int32_t* length);
-  bool MakeMHeader(uint8_t* buffer, int32_t capacity, int32_t received, int32_t* length);
+  // An M package (mode 4) or a colour M flow package (mode 8) of the lines.
+  bool MakeMHeader(uint8_t* buffer, int32_t capacity, int32_t received, int32_t* length, uint8_t mode = 4);
   bool MakeTimeLinePackage(uint8_t* buffer, int32_t capacity, int32_t received, int32_t* length);
   bool ReadColourMSimFrame(uint8_t* buffer, int32_t capacity, int32_t* length);
   void CompoundFrame(uint8_t* payload, int32_t bytes);

@@ -1,9 +1,12 @@
 #include "zivudid/application/UltraSys/Para/HCScanPara.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Para/HBScanPara.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 
 // Named, not anonymous: the folder is compiled as one unit.
 namespace colour_mode {
@@ -13,10 +16,151 @@ enum : size_t { kMain, kB, kPwTissue, kM };
 }  // namespace colour_mode
 
 HCScanPara::HCScanPara(HObject* parent, int32_t id) : HObject(parent, id) {
+  new HCFocus(this);
   new HCProbeFrq(this);
   new HCPackSize(this);
+  new HCMbp(this);
+  new HCFocusPosScale(this);
   new HFeColorMode(this);
+  new HCPriorityEncode(this);
+  new HCFrameInterp(this);
 }
+
+HCFocus::HCFocus(HObject* parent, int32_t id) : HDataParameter(parent, id) {
+  Configure(kMailId, kTargetMailId, 15, 0, 0, true, 0);
+  for (int32_t node : {colour_mode::kColourPointRange, 3667, HCFocusPosScale::kObjectId, 3565}) AddDependency(node);
+}
+
+void HCFocus::OnMail(HMessage& record) {
+  if (record.mailId == kTableMail) {
+    record.result = reinterpret_cast<intptr_t>(m_depths);
+    return;
+  }
+  HDataParameter::OnMail(record);
+}
+
+int32_t HCFocus::NearestEntry(const float depths[16], float target) {
+  int32_t best = 0;
+  for (int32_t i = 1; i < 16; ++i)
+    if (std::fabs(depths[i] - target) < std::fabs(depths[best] - target)) best = i;
+  return best;
+}
+
+void HCFocus::ResetToDefault() {
+  HFeParamFacade::GetCFocusTable(m_depths);
+  m_value = 65535;
+  Recalculate();
+}
+
+void HCFocus::Recalculate() {
+  // The entries of the probe and colour frequency now in use.
+  HFeParamFacade::GetCFocusTable(m_depths);
+  // The box's points: the colour point range (last in the high half), or
+  // the front end's own while no range parameter answers.
+  const auto packed = static_cast<uint32_t>(
+      SendMail(colour_mode::kColourPointRange, colour_mode::kColourPointRangeMail, ParaOp::kQuery, 0));
+  const FeParaInfo& info = GetFeParaInfo();
+  int32_t first = packed ? static_cast<int32_t>(packed & 0xFFFF) : info.C_DispPointStart;
+  int32_t last = packed ? static_cast<int32_t>(packed >> 16) : info.C_DispPointEnd;
+  // No box yet: the whole display.
+  if (last <= first) first = 0, last = 479;
+  const float spacing = HFeParamFacade::GetPointSpacing();
+  const auto* g = reinterpret_cast<const float*>(
+      SendMail(HCFocusPosScale::kObjectId, HCFocusPosScale::kMailId, ParaOp::kQueryAlt, 0));
+  const float fraction = g ? *g : 0.5f;
+  const float top = static_cast<float>(first) * spacing, bottom = static_cast<float>(last) * spacing;
+  const int32_t entry = NearestEntry(m_depths, top + fraction * (bottom - top));
+  if (entry == m_value) return;
+  m_value = entry;
+  Update();
+}
+
+void HCFocus::Apply() { HFeParamFacade::SetCFocus(m_value); }
+
+HCFocusPosScale::HCFocusPosScale(HObject* parent, int32_t id) : HDataParameter(parent, id) {
+  Configure(kMailId, kTargetMailId, 10, 0, 1, false, kStartValue);
+}
+
+const float* HCFocusPosScale::Fractions() {
+  static const float fractions[11] = {0.0f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 1.0f};
+  return fractions;
+}
+
+void HCFocusPosScale::OnMail(HMessage& record) {
+  if (record.mailId == GetMailId() && ParaOpOf(record) == ParaOp::kQueryAlt) {
+    record.result = reinterpret_cast<intptr_t>(&Fractions()[std::clamp(m_value, 0, 10)]);
+    return;
+  }
+  HDataParameter::OnMail(record);
+}
+
+void HCFocusPosScale::Apply() { HFeParamFacade::SetCFocusPositionRate(Fractions()[std::clamp(m_value, 0, 10)]); }
+
+char* HCFocusPosScale::UToStr(int32_t value) {
+  char* text = new char[14];
+  std::snprintf(text, 14, "%d%%", value * 10);
+  return text;
+}
+
+HCMbp::HCMbp(HObject* parent, int32_t id) : HDataParameter(parent, id) {
+  Configure(kMailId, kTargetMailId, 0, 0, 1, true, 0);
+  AddDependency(3595);
+}
+
+void HCMbp::Recalculate() {
+  const auto density = SendMail(3595, 24373, ParaOp::kQuery, 0);
+  if (density >= 0 && density <= 2) {
+    m_maximum = m_minimum = 0;
+    if (m_value != 0) {
+      m_value = 0;
+      Update();
+    }
+  }
+}
+
+void HCMbp::ResetToDefault() {
+  Recalculate();
+  HDataParameter::ResetToDefault();
+}
+
+void HCMbp::Apply() { HFeParamFacade::SetCMbp(m_value); }
+
+HCFrameInterp::HCFrameInterp(HObject* parent, int32_t id) : HDataParameter(parent, id) {
+  Configure(kMailId, kTargetMailId, 1, 0, 1, true, 0);
+  AddDependency(3691);
+}
+void HCFrameInterp::Apply() { HFeParamFacade::SetCFrameInterp(m_value); }
+
+HCPriorityEncode::HCPriorityEncode(HObject* parent, int32_t id) : HDataParameter(parent, id) {
+  // Outside its limits until the first reset.
+  Configure(kMailId, kTargetMailId, 9, 0, 1, false, -1);
+}
+void HCPriorityEncode::Apply() { HFeParamFacade::SetCPriorityEncode(m_value); }
+
+HCMScanPara::HCMScanPara(HObject* parent, int32_t id) : HObject(parent, id) { new HCMScale(this); }
+
+HCMScale::HCMScale(HObject* parent, int32_t id) : HDataParameter(parent, id) {
+  Configure(kMailId, kTargetMailId, 29, 0, 1, false, 0);
+}
+
+void HCMScale::OnMail(HMessage& record) {
+  if (record.mailId == kLimitsMail) {
+    const auto maximum = static_cast<int32_t>((static_cast<uint32_t>(record.data) >> 16) & 0xFFFF);
+    const auto minimum = static_cast<int32_t>(static_cast<uint32_t>(record.data) & 0xFFFF);
+    if (maximum < minimum) return;
+    m_maximum = maximum;
+    m_minimum = minimum;
+    const int32_t kept = std::clamp(m_value, minimum, maximum);
+    if (kept != m_value) {
+      m_value = kept;
+      Update();
+    }
+    return;
+  }
+  HDataParameter::OnMail(record);
+}
+
+void HCMScale::Apply() { HFeParamFacade::SetCMScale(m_value); }
 
 HCProbeFrq::HCProbeFrq(HObject* parent, int32_t id) : HDataParameter(parent, id) {
   Configure(kMailId, kTargetMailId, 1, 0, 1, true, 0);
@@ -104,6 +248,12 @@ void HFeColorMode::Apply() {
   if (m_values[kM].changed && m_values[kM].value != 0) {
     SendMail(HBTrapezia::kObjectId, HBTrapezia::kMailId, ParaOp::kSet, 0);
     SendMail(HBSteer::kObjectId, HBSteer::kMailId, ParaOp::kSet, 0);
+  }
+  // The front end's colour-M type follows the kind (a reset to off where it
+  // never left off sends nothing).
+  if (m_values[kM].changed && m_values[kM].value != m_mApplied) {
+    m_mApplied = m_values[kM].value;
+    HFeParamFacade::SetCMPowerMode(m_mApplied);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 class HCScanPara : public HObject {
  public:
@@ -34,6 +35,89 @@ class HCPackSize : public HDataParameter {
   static constexpr int32_t kObjectId = 3591, kMailId = 24379, kTargetMailId = 1925;
   static constexpr int32_t kLevels = 3;
   explicit HCPackSize(HObject* parent, int32_t id = kObjectId);
+  void Apply() override;
+};
+
+// The colour transmit focus: the entry of the probe's colour focus row
+// nearest the depth the focus position takes in the colour box (between
+// its first and last point). Its value is worked out, never stepped.
+class HCFocus : public HDataParameter {
+ public:
+  static constexpr int32_t kObjectId = 3593, kMailId = 24377, kTargetMailId = 1923;
+  // Answers the address of the sixteen focus depths (mm).
+  static constexpr int32_t kTableMail = 24424;
+  explicit HCFocus(HObject* parent, int32_t id = kObjectId);
+  bool IsOwnMail(int32_t mailId) const override { return mailId == GetMailId() || mailId == kTableMail; }
+  void OnMail(HMessage& record) override;
+  void ResetToDefault() override;
+  void Recalculate() override;
+  void Apply() override;
+  // The entry nearest target (the first of equally near ones).
+  static int32_t NearestEntry(const float depths[16], float target);
+
+ private:
+  float m_depths[16] = {};
+};
+
+// Where in the colour box the colour focus lies: 0 % (its top) to 100 %
+// (its bottom) in tens.
+class HCFocusPosScale : public HDataParameter {
+ public:
+  static constexpr int32_t kObjectId = 3639, kMailId = 24408, kTargetMailId = 1952;
+  static constexpr int32_t kStartValue = 5;
+  explicit HCFocusPosScale(HObject* parent, int32_t id = kObjectId);
+  void OnMail(HMessage& record) override;
+  // The preset's value, else the front end's own start of one half.
+  int32_t GetDefaultValue() override { return PresetDefaultOr(kStartValue); }
+  void Apply() override;
+  static const float* Fractions();
+  // "%d%%" of value x 10, a new text the caller frees.
+  static char* UToStr(int32_t value);
+};
+
+// Multi-beam colour: one value (0) while the colour line density is 0 to 2.
+class HCMbp : public HDataParameter {
+ public:
+  static constexpr int32_t kObjectId = 3596, kMailId = 24374, kTargetMailId = 1920;
+  explicit HCMbp(HObject* parent, int32_t id = kObjectId);
+  void ResetToDefault() override;
+  void Recalculate() override;
+  void Apply() override;
+};
+
+// Colour frame interpolation: off while the ECG trigger or B compounding runs.
+class HCFrameInterp : public HDataParameter {
+ public:
+  static constexpr int32_t kObjectId = 3716, kMailId = 24493, kTargetMailId = 2017;
+  explicit HCFrameInterp(HObject* parent, int32_t id = kObjectId);
+  void Apply() override;
+};
+
+// The colour priority code (0 to 9) the colour images encode with.
+class HCPriorityEncode : public HDataParameter {
+ public:
+  static constexpr int32_t kObjectId = 3655, kMailId = 24427, kTargetMailId = 1964;
+  explicit HCPriorityEncode(HObject* parent, int32_t id = kObjectId);
+  void Apply() override;
+};
+
+// The colour M block (object 3617): the colour M velocity scale.
+class HCMScanPara : public HObject {
+ public:
+  static constexpr int32_t kObjectId = 3617;
+  explicit HCMScanPara(HObject* parent, int32_t id = kObjectId);
+  const char* GetClassName() const override { return "HCMScanPara"; }
+};
+
+class HCMScale : public HDataParameter {
+ public:
+  static constexpr int32_t kObjectId = COLOUR_M_SCALE_ID, kMailId = COLOUR_M_SCALE_MAIL, kTargetMailId = 2013;
+  // New limits: maximum in the high 16 bits of the data, minimum in the low.
+  static constexpr int32_t kLimitsMail = COLOUR_SCALE_MAIL_LIMITS;
+  explicit HCMScale(HObject* parent, int32_t id = kObjectId);
+  bool IsOwnMail(int32_t mailId) const override { return mailId == GetMailId() || mailId == kLimitsMail; }
+  void OnMail(HMessage& record) override;
+  int32_t GetDefaultValue() override { return 29; }
   void Apply() override;
 };
 
@@ -69,4 +153,6 @@ class HFeColorMode : public HParameter {
   static bool Store(Value& v, int32_t wanted);
   // main, first (B), second (PW tissue), third (M): the record's order.
   std::array<Value, 4> m_values{};
+  // The colour-M kind the front end was last given.
+  int32_t m_mApplied = 0;
 };

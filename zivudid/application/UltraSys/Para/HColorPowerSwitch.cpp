@@ -14,7 +14,7 @@ namespace colour_power {
 // power kinds of flow and one for both tissue kinds.
 constexpr std::array<int32_t, HColorPowerSwitch::kKinds> kOwnSlot = {0, 1, 2, 3};
 constexpr std::array<int32_t, HColorPowerSwitch::kKinds> kFlowOrTissueSlot = {1, 1, 3, 3};
-constexpr int32_t kFrameInterpId = 3716;
+constexpr int32_t kFrameInterpId = HCFrameInterp::kObjectId;
 // The function items of the kinds' own menus.
 constexpr int32_t kKindFunctions[HColorPowerSwitch::kKinds] = {53284, 53283, 53284, 53283};
 }  // namespace colour_power

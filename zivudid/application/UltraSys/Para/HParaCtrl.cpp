@@ -85,6 +85,7 @@ void HParaCtrl::MakeParameters() {
   new HBScanPara(this);
   new HBDspPara(this);
   new HCScanPara(this);
+  new HCMScanPara(this);
   new HCDspPara(this);
   new HMScanPara(this);
   new HPWScanPara(this);

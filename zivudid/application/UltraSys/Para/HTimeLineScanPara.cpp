@@ -22,8 +22,38 @@ HMScanPara::HMScanPara(HObject* parent, int32_t id) : HObject(parent, id) { new 
 HPWScanPara::HPWScanPara(HObject* parent, int32_t id) : HObject(parent, id) {
   new HPwScale(this);
   new HPwProbeFrq(this);
+  new HPwHprfSwitch(this);
   new HPwBCSync(this);
 }
+
+HPwHprfSwitch::HPwHprfSwitch(HObject* parent) : HDataParameter(parent, kObjectId) {
+  Configure(kMailId, kTargetMailId, 1, 0, 1, true, 0);
+}
+
+void HPwHprfSwitch::OnMail(HMessage& record) {
+  if (record.mailId == GetMailId()) {
+    const uint8_t op = ParaOpOf(record);
+    if (op == ParaOp::kStepUp || op == ParaOp::kStepUpBy) {
+      StepUp();
+      record.result = m_value;
+      return;
+    }
+    if (op == ParaOp::kStepDown || op == ParaOp::kStepDownBy) {
+      StepDown();
+      record.result = m_value;
+      return;
+    }
+  }
+  HDataParameter::OnMail(record);
+}
+
+void HPwHprfSwitch::ResetToDefault() {
+  m_minimum = 0;
+  m_maximum = 1;
+  HDataParameter::ResetToDefault();
+}
+
+void HPwHprfSwitch::Apply() { HFeParamFacade::SetHprf(m_value != 0); }
 
 HCWScanPara::HCWScanPara(HObject* parent, int32_t id) : HObject(parent, id) { new HCwScale(this); }
 

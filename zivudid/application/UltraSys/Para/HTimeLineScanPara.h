@@ -88,6 +88,17 @@ class HCwScale : public HDataParameter {
   int32_t GetDefaultValue() override;
 };
 
+// The high-PRF switch: a step by any count is one step (it wraps between
+// off and on).
+class HPwHprfSwitch : public HDataParameter {
+ public:
+  static constexpr int32_t kObjectId = 3649, kMailId = 24420, kTargetMailId = 1960;
+  explicit HPwHprfSwitch(HObject* parent);
+  void OnMail(HMessage& record) override;
+  void ResetToDefault() override;
+  void Apply() override;
+};
+
 // Simultaneous real-time PW and B.
 class HPwBCSync : public HBoolParameter {
  public:

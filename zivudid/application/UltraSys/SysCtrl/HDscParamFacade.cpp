@@ -14,6 +14,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/HZivudidProcTable.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgRecord.h"
 #include "zivudid/component/ultrasys/src/algorithm/HMappingImage.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
 #include "zivudid/component/ultrasys/src/algorithm/thread/HImgWindow.h"
@@ -624,6 +625,32 @@ void HDscParamFacade::SetMColorMap(int32_t imgIndex, const uint32_t* map256) {
     std::copy_n(map256, 256, r->ColorMap);
   }
   Trace("SetMColorMap", imgIndex, map256[255]);
+}
+void HDscParamFacade::SetMColorMode(int32_t imgIndex, int32_t mode) {
+  if (!HBeImgParam::GetCmPara(imgIndex)) return;
+  const bool on = mode != 0;
+  {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    if (on) {
+      // The bar the codes index, four bytes an entry, least significant first.
+      const std::array<uint32_t, 256>& palette = AuthoredColourPalette(false);
+      uint8_t bar[4 * 256];
+      for (size_t i = 0; i < palette.size(); ++i)
+        for (size_t b = 0; b < 4; ++b) bar[4 * i + b] = static_cast<uint8_t>(palette[i] >> (8 * b));
+      HBeImgParam::SetCmColorRenderingMode(imgIndex, 0);
+      HBeImgParam::SetCmColorMap1D(imgIndex, bar, static_cast<int32_t>(sizeof bar));
+    }
+    HBeImgParam::SetCmMDisplay(imgIndex, on);
+  }
+  Trace("SetMColorMode", imgIndex, mode);
+}
+void HDscParamFacade::SetMColourPointRange(int32_t imgIndex, int32_t first, int32_t last) {
+  HBeImgParamLock lock(HBeImgParam::GetInstance());
+  HBeImgParam::SetCmDisplayDots(imgIndex, std::clamp(first, 0, 479), std::clamp(last, 0, 479));
+}
+void HDscParamFacade::SetMColourPriority(int32_t imgIndex, int32_t threshold) {
+  HBeImgParamLock lock(HBeImgParam::GetInstance());
+  HBeImgParam::SetCmPriorityTh(imgIndex, static_cast<uint8_t>(std::clamp(threshold, 0, 255)));
 }
 void HDscParamFacade::SetCwSweepTime(int32_t, int32_t ms) { PutSweepTime(kCwKind, ms); }
 void HDscParamFacade::RefreshCwImage() { Refresh(kCwKind); }

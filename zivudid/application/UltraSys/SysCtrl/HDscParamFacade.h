@@ -168,6 +168,14 @@ class HDscParamFacade {
   // The 256 display colours of an M image's samples, into its engine record
   // (0 or 1); the trace's next columns take them.
   void SetMColorMap(int32_t imgIndex, const uint32_t* map256);
+  // Colour M of an M image (0 or 1): any mode but 0 (colour flow 1,
+  // tissue velocity 3) shows the flow's velocity codes, those of the 2-D
+  // picture, through the velocity colour bar; mode 0 shows none.
+  void SetMColorMode(int32_t imgIndex, int32_t mode);
+  // The colour box's points (rows of a 480-row strip) the flow may cover.
+  void SetMColourPointRange(int32_t imgIndex, int32_t first, int32_t last);
+  // The echo grey (0 to 127) at and below which flow shows over it.
+  void SetMColourPriority(int32_t imgIndex, int32_t threshold);
   static int32_t PwBaselineBin(int32_t level);
   // The back-end gain of an index: the probe's gain curve, or 1 dB a step
   // about 0 dB at index 15 where the probe gives none.

@@ -2,8 +2,10 @@
 #include "zivudid/application/periapp/media/HPrintDriver.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
+#include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/HLoopMails.h"
 #include "src/kernel/HPowerIds.h"
 #include "zivudid/application/periapp/brightness/HBrightnessSetting.h"
@@ -89,13 +91,78 @@ std::vector<_TEXT_PRINTER_INFO> OfferedPrinters(const std::vector<std::string>& 
   return offered;
 }
 
+bool IsDedicatedVideoPrinter(const std::string& driver) {
+  const char* listed = HEnvironmentConfig::Instance().GetValue("VIDEO_PRINTER_DRIVERS");
+  if (!listed || driver.empty()) return false;
+  const auto lower = [](std::string t) {
+    for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return t;
+  };
+  const std::string want = lower(driver);
+  std::string names = listed;
+  for (size_t at = 0; at <= names.size();) {
+    const size_t end = std::min(names.find(';', at), names.size());
+    if (lower(names.substr(at, end - at)) == want) return true;
+    at = end + 1;
+  }
+  return false;
+}
+
 // ---- the printer tab ----
 
 HTextPrinterPresetPage::HTextPrinterPresetPage(HObject* asker) : HAbstractPage(kPageId), m_editor(asker) {
   RefreshPrinters();
 }
 
-std::string HTextPrinterPresetPage::ServiceStatus(int32_t index) const {
+HTextPrinterPresetPage::~HTextPrinterPresetPage() = default;
+
+void HTextPrinterPresetPage::CreateContent() {
+  // The service page in the tab's own page control: the tab keeps the
+  // tables and the printers, the page edits them.
+  m_pages = GetDialogFactory(0)->CreatePageCtrl(this, kServicePages, 4, 4, 770, 572);
+  m_service = new HPrintService(*this);
+  m_pages->AddPage(Translate("Print Service"), m_service);
+  m_pages->SetCurrentPage(m_service);
+  m_pages->Show();
+}
+
+void HTextPrinterPresetPage::ReleaseContent() {
+  m_service = nullptr;
+  m_pages = nullptr;
+}
+
+void HTextPrinterPresetPage::OnPageShown() {
+  if (m_service) m_service->OnPageShown();
+}
+
+void HTextPrinterPresetPage::OnPageLeaving() {
+  if (m_service) m_service->OnPageLeaving();
+}
+
+HListView* HTextPrinterPresetPage::GetList() const { return m_service ? m_service->GetList() : nullptr; }
+HComboBox* HTextPrinterPresetPage::GetCombo(int32_t id) const { return m_service ? m_service->GetCombo(id) : nullptr; }
+HEditBox* HTextPrinterPresetPage::GetNameBox() const { return m_service ? m_service->GetNameBox() : nullptr; }
+int32_t HTextPrinterPresetPage::SelectedService() const { return m_service ? m_service->SelectedService() : -1; }
+void HTextPrinterPresetPage::Press(int32_t buttonId) {
+  if (m_service) m_service->Press(buttonId);
+}
+
+void HTextPrinterPresetPage::Store() {
+  if (m_service) m_service->Store();
+  else m_editor.Save(0);
+}
+
+void HTextPrinterPresetPage::Reload() {
+  m_editor.Reload();
+  if (m_service) m_service->Refill();
+}
+
+// ---- the service page ----
+
+HPrintService::HPrintService(HTextPrinterPresetPage& owner)
+    : HAbstractPage(kPageId), m_editor(owner.Editor()), m_printers(owner.Printers()) {}
+
+std::string HPrintService::ServiceStatus(int32_t index) const {
   const auto* printer = reinterpret_cast<const char*>(m_editor.Entry(index) + PRINT_ENTRY_PRINTER);
   if (m_editor.Word(index, PRINT_ENTRY_TYPE) == PRINT_SERVICE_ANALOG) return Translate("N/A");
   const bool known = std::any_of(m_printers.begin(), m_printers.end(),
@@ -105,21 +172,21 @@ std::string HTextPrinterPresetPage::ServiceStatus(int32_t index) const {
   return Translate(known ? PrinterStateText(GetPrintSpooler(), printer) : "Fail to open");
 }
 
-void HTextPrinterPresetPage::UpdateStatus() {
+void HPrintService::UpdateStatus() {
   if (!m_list) return;
   for (size_t r = 0; r < m_rows.size() && static_cast<int32_t>(r) < m_list->GetItemCount(); ++r)
     m_list->SetItemText(3, static_cast<int32_t>(r), ServiceStatus(m_rows[r]).c_str());
   m_list->Refresh(0);
 }
 
-HTextPrinterPresetPage::~HTextPrinterPresetPage() = default;
+HPrintService::~HPrintService() = default;
 
-void HTextPrinterPresetPage::OnPageShown() {
+void HPrintService::OnPageShown() {
   if (!m_timer) m_timer = std::make_unique<HPrinterStateTimer>([this] { UpdateStatus(); });
   m_timer->Start();
 }
 
-void HTextPrinterPresetPage::OnPageLeaving() {
+void HPrintService::OnPageLeaving() {
   if (m_timer) m_timer->Stop();
 }
 
@@ -132,7 +199,7 @@ void HTextPrinterPresetPage::RefreshPrinters() {
   m_printers = OfferedPrinters(names);
 }
 
-void HTextPrinterPresetPage::CreateContent() {
+void HPrintService::CreateContent() {
   HCtrlAbstractFactory* f = GetDialogFactory(0);
   m_list = f->CreateListView(this, kServiceList, 20, 20, 560, 192);
   m_list->SetSelectionMode(1);
@@ -154,31 +221,59 @@ void HTextPrinterPresetPage::CreateContent() {
   for (const _TEXT_PRINTER_INFO& p : m_printers) printers.emplace_back(p.name);
   m_papers = BuiltInPapers();
   for (const HPrinterPaper& p : m_papers) papers.push_back(Translate(p.name.c_str()));
+  std::vector<std::string> counts, millimetres;
+  for (int i = 1; i <= 5; ++i) counts.push_back(std::to_string(i));
+  for (int i = 0; i <= 50; ++i) millimetres.push_back(std::to_string(i));
+  // Which service types show a control: bit 0 the report, 1 a digital, 2 an
+  // analog print; 0 never (the port, which no board here offers).
+  enum : uint8_t { kReport = 1, kDigital = 2, kAnalog = 4, kPrinted = kReport | kDigital };
+  m_typed.clear();
+  // The margin group first, so that its boxes lie over it.
+  HGroupBox* group = f->CreateGroupBox(this, kMarginGroup, 360, 392, 232, 90);
+  group->SetText(Translate("Page Margin(mm)"));
+  m_typed.emplace_back(group, kDigital);
   const struct {
     int32_t id, x, y, width;
     std::vector<std::string> items;
-  } combos[] = {{kPrinterBox, 140, 280, 300, printers},
-                {kPaperBox, 140, 320, 200, papers},
-                {kOrientationBox, 140, 360, 200, {Translate("Landscape"), Translate("Portrait")}}};
+    uint8_t types;
+  } combos[] = {{kPrinterBox, 140, 280, 300, printers, kPrinted},
+                {kPaperBox, 140, 320, 200, papers, kPrinted},
+                {kOrientationBox, 140, 360, 200, {Translate("Landscape"), Translate("Portrait")}, kDigital},
+                {kRowsBox, 140, 400, 50, counts, kDigital},
+                {kColumnsBox, 215, 400, 50, counts, kDigital},
+                {kAlignBox, 140, 440, 200, {Translate("Top Align"), Translate("Ends Align")}, kDigital},
+                {kTopBox, 430, 412, 50, millimetres, kDigital},
+                {kBottomBox, 430, 447, 50, millimetres, kDigital},
+                {kLeftBox, 535, 412, 50, millimetres, kDigital},
+                {kRightBox, 535, 447, 50, millimetres, kDigital},
+                {kPrinterTypeBox, 140, 280, 300, {Translate("Black and White Printer"), Translate("Color Printer")}, kAnalog},
+                {kPortBox, 140, 320, 200, {Translate("Front Port Select"), Translate("Back Port Select")}, 0}};
   m_combos.clear();
   for (const auto& c : combos) {
     HComboBox* box = f->CreateComboBox(this, c.id, c.x, c.y, c.width, 24);
     for (const std::string& item : c.items) box->InsertItem(item.c_str(), -1, 0, nullptr, 0);
     box->SetCurSel(0);
-    box->Show();
     m_combos.push_back(box);
+    m_typed.emplace_back(box, c.types);
   }
   const struct {
-    int32_t y;
+    int32_t id, x, y, width;
     const char* text;
-  } labels[] = {{280, "Printer"}, {320, "Paper Size"}, {360, "Paper orientation"}};
+    uint8_t types;
+  } labels[] = {{0, 20, 280, 110, "Printer", kPrinted},          {0, 20, 320, 110, "Paper Size", kPrinted},
+                {0, 20, 360, 110, "Paper orientation", kDigital}, {32788, 20, 400, 110, "Rows*Columns", kDigital},
+                {32790, 197, 400, 14, "*", kDigital},            {32792, 20, 440, 110, "Vertical Align", kDigital},
+                {0, 370, 412, 55, "Top", kDigital},              {0, 370, 447, 55, "Bottom", kDigital},
+                {0, 485, 412, 45, "Left", kDigital},             {0, 485, 447, 45, "Right", kDigital},
+                {32806, 20, 280, 110, "Printer Type", kAnalog},  {32804, 20, 320, 110, "Port", 0}};
   for (const auto& l : labels) {
-    HLabel* label = f->CreateLabel(this, 0, 20, l.y, 110, 24);
+    HLabel* label = f->CreateLabel(this, l.id, l.x, l.y, l.width, 24);
     label->SetText(Translate(l.text));
-    label->Show();
+    m_typed.emplace_back(label, l.types);
   }
   m_size = f->CreateLabel(this, kSizeText, 360, 320, 220, 24);
-  m_size->Show();
+  m_typed.emplace_back(m_size, kPrinted);
+  m_shownType = 255;
   const struct {
     int32_t id, y;
     const char* text;
@@ -193,7 +288,8 @@ void HTextPrinterPresetPage::CreateContent() {
   FillList(0);
 }
 
-void HTextPrinterPresetPage::ReleaseContent() {
+void HPrintService::ReleaseContent() {
+  m_typed.clear();
   m_list = nullptr;
   m_name = nullptr;
   m_type = nullptr;
@@ -201,14 +297,14 @@ void HTextPrinterPresetPage::ReleaseContent() {
   m_combos.clear();
 }
 
-HComboBox* HTextPrinterPresetPage::GetCombo(int32_t id) const { return FindCombo(m_combos, id); }
+HComboBox* HPrintService::GetCombo(int32_t id) const { return FindCombo(m_combos, id); }
 
-int32_t HTextPrinterPresetPage::SelectedService() const {
+int32_t HPrintService::SelectedService() const {
   const int32_t row = m_list ? m_list->GetFirstSelectedIndex() : -1;
   return row >= 0 && static_cast<size_t>(row) < m_rows.size() ? m_rows[static_cast<size_t>(row)] : -1;
 }
 
-void HTextPrinterPresetPage::FillList(int32_t selectIndex) {
+void HPrintService::FillList(int32_t selectIndex) {
   m_rows = m_editor.Services();
   if (!m_list) return;
   m_list->DeleteAllItems();
@@ -232,22 +328,87 @@ void HTextPrinterPresetPage::FillList(int32_t selectIndex) {
   ShowService(SelectedService());
 }
 
-void HTextPrinterPresetPage::ShowService(int32_t index) {
+void HPrintService::ShowControlsOf(int32_t type) {
+  const uint8_t bit = type == PRINT_SERVICE_REPORT ? 1 : type == PRINT_SERVICE_DIGITAL ? 2 : type == PRINT_SERVICE_ANALOG ? 4 : 0;
+  // Hidden ones first: a box of one type may lie where another's shows. The
+  // flag keeps them hidden when the page shows its children again.
+  for (const auto& [control, types] : m_typed) {
+    if (types & bit) continue;
+    control->SetVisibleFlag(false);
+    control->Hide();
+  }
+  for (const auto& [control, types] : m_typed) {
+    if (!(types & bit)) continue;
+    control->SetVisibleFlag(true);
+    control->Show();
+  }
+  m_shownType = type;
+}
+
+void HPrintService::SelectLayout(int32_t index) {
+  const auto select = [&](int32_t id, int32_t row) {
+    if (HComboBox* box = GetCombo(id); box && row >= 0 && row < box->GetCount()) box->SetCurSel(static_cast<int16_t>(row));
+  };
+  select(kRowsBox, m_editor.Word(index, PRINT_ENTRY_ROWS) - 1);
+  select(kColumnsBox, m_editor.Word(index, PRINT_ENTRY_COLUMNS) - 1);
+  // "Ends Align" is stored as 2.
+  select(kAlignBox, m_editor.Word(index, PRINT_ENTRY_ALIGNMENT) == 2 ? 1 : 0);
+  select(kTopBox, m_editor.Word(index, PRINT_ENTRY_TOP) & 0xFFFF);
+  select(kBottomBox, m_editor.Word(index, PRINT_ENTRY_BOTTOM) & 0xFFFF);
+  select(kLeftBox, m_editor.Word(index, PRINT_ENTRY_LEFT) & 0xFFFF);
+  select(kRightBox, m_editor.Word(index, PRINT_ENTRY_RIGHT) & 0xFFFF);
+  select(kPrinterTypeBox, m_editor.Word(index, PRINT_ENTRY_ANALOG_TYPE));
+  select(kPortBox, m_editor.Word(index, PRINT_ENTRY_ANALOG_PORT));
+}
+
+void HPrintService::TakeLayoutBox(int32_t id, int32_t row) {
+  const int32_t index = SelectedService();
+  if (index < 0 || row < 0) return;
+  switch (id) {
+    case kRowsBox: m_editor.SetLayoutWord(index, PRINT_ENTRY_ROWS, row + 1); return;
+    case kColumnsBox: m_editor.SetLayoutWord(index, PRINT_ENTRY_COLUMNS, row + 1); return;
+    case kAlignBox: m_editor.SetLayoutWord(index, PRINT_ENTRY_ALIGNMENT, row == 1 ? 2 : 0); return;
+    case kPortBox: m_editor.SetLayoutWord(index, PRINT_ENTRY_ANALOG_PORT, row); return;
+    case kPrinterTypeBox: {
+      m_editor.SetLayoutWord(index, PRINT_ENTRY_ANALOG_TYPE, row);
+      // The analog service's printer is the kind of printer it drives.
+      const char* kinds[] = {"Black and White Printer", "Color Printer"};
+      m_editor.SetPrinter(index, Translate(kinds[row == 1 ? 1 : 0]));
+      FillList(index);
+      return;
+    }
+    default: {
+      // Each margin box stores all four as they stand.
+      int32_t margins[4] = {};
+      const int32_t boxes[] = {kLeftBox, kRightBox, kTopBox, kBottomBox};
+      for (int i = 0; i < 4; ++i)
+        if (HComboBox* box = GetCombo(boxes[i])) margins[i] = std::max<int32_t>(0, box->GetCurSel());
+      m_editor.SetMargins(index, margins);
+      return;
+    }
+  }
+}
+
+void HPrintService::ShowService(int32_t index) {
   if (index < 0 || !m_size) return;
+  const int32_t type = m_editor.Word(index, PRINT_ENTRY_TYPE);
+  if (type != m_shownType) ShowControlsOf(type);
   m_name->SetText(m_editor.Name(index).c_str());
-  m_type->SetText(Translate(TypeText(m_editor.Word(index, PRINT_ENTRY_TYPE))));
+  m_type->SetText(Translate(TypeText(type)));
+  SelectLayout(index);
+  if (type == PRINT_SERVICE_ANALOG) return;
   const auto* printer = reinterpret_cast<const char*>(m_editor.Entry(index) + PRINT_ENTRY_PRINTER);
   const char* want = *printer ? printer : kFilePrinterName;
   for (size_t p = 0; p < m_printers.size(); ++p)
     if (std::strcmp(m_printers[p].name, want) == 0) GetCombo(kPrinterBox)->SetCurSel(static_cast<int16_t>(p));
-  FillPapers(printer);
+  FillPapers(printer, index);
   for (size_t p = 0; p < m_papers.size(); ++p)
     if (m_papers[p].code == m_editor.Word(index, PRINT_ENTRY_PAPER_CODE)) GetCombo(kPaperBox)->SetCurSel(int16_t(p));
   GetCombo(kOrientationBox)->SetCurSel(m_editor.Word(index, PRINT_ENTRY_ORIENTATION) == 2 ? 0 : 1);
   m_size->SetText(PaperSizeText(m_editor.Word(index, PRINT_ENTRY_WIDTH), m_editor.Word(index, PRINT_ENTRY_HEIGHT)).c_str());
 }
 
-void HTextPrinterPresetPage::TakeBoxes(int32_t index) {
+void HPrintService::TakeBoxes(int32_t index) {
   if (!m_size || m_editor.Word(index, PRINT_ENTRY_TYPE) == PRINT_SERVICE_ANALOG) return;
   const int16_t printer = GetCombo(kPrinterBox)->GetCurSel();
   // Row 0 is the page device's file printer, stored as no printer.
@@ -255,11 +416,19 @@ void HTextPrinterPresetPage::TakeBoxes(int32_t index) {
     m_editor.SetPrinter(index, m_printers[static_cast<size_t>(printer)].name);
   if (printer == 0) m_editor.SetPrinter(index, "");
   const int16_t paper = std::max<int16_t>(0, GetCombo(kPaperBox)->GetCurSel());
+  const std::vector<uint8_t> before(m_editor.Entry(index), m_editor.Entry(index) + PRINT_ENTRY_ROWS);
+  const int32_t orientationBefore = m_editor.Word(index, PRINT_ENTRY_ORIENTATION);
   // The orientation first: the paper's size is stored turned for it.
   m_editor.SetOrientation(index, GetCombo(kOrientationBox)->GetCurSel() == 0 ? 2 : 1);
   if (m_papers.empty()) return;
   const HPrinterPaper& chosen = m_papers[std::min<size_t>(static_cast<size_t>(paper), m_papers.size() - 1)];
+  const int32_t paperBefore = m_editor.Word(index, PRINT_ENTRY_PAPER_CODE);
   m_editor.SetPaper(index, chosen);
+  // The margins the user chose stay until the printer, paper or
+  // orientation changes.
+  if (std::equal(before.begin(), before.end(), m_editor.Entry(index)) && paperBefore == chosen.code &&
+      orientationBefore == m_editor.Word(index, PRINT_ENTRY_ORIENTATION))
+    return;
   // The printer's unprintable edges on that paper (none for our own page
   // device, which prints to the edge of the sheet).
   int32_t margins[4] = {};
@@ -267,27 +436,36 @@ void HTextPrinterPresetPage::TakeBoxes(int32_t index) {
   m_editor.SetMargins(index, margins);
 }
 
-void HTextPrinterPresetPage::FillPapers(const std::string& printer) {
+void HPrintService::FillPapers(const std::string& printer, int32_t index) {
   std::vector<HSpoolPaper> spooled;
   std::vector<HPrinterPaper> papers;
-  if (!printer.empty() && printer != kFilePrinterName && GetPrintSpooler().ListPapers(printer, spooled))
-    for (const HSpoolPaper& s : spooled)
-      papers.push_back({s.code, s.name, s.width, s.height, {s.edges[0], s.edges[1], s.edges[2], s.edges[3]}});
+  const bool asked = !printer.empty() && printer != kFilePrinterName && GetPrintSpooler().ListPapers(printer, spooled);
+  HPrinterDriverInfo driver;
+  const bool dedicated = asked && GetPrintSpooler().GetPrinterDriver(printer, driver) && IsDedicatedVideoPrinter(driver.model);
+  int32_t defaultCode = spooled.empty() ? 0 : spooled.front().code;
+  for (const HSpoolPaper& s : spooled) {
+    papers.push_back({s.code, s.name, s.width, s.height, {s.edges[0], s.edges[1], s.edges[2], s.edges[3]}});
+    if (s.isDefault) defaultCode = s.code;
+  }
   papers = OfferedPapers(papers);
-  m_papers = papers.empty() ? BuiltInPapers() : papers;
+  m_papers = papers.empty() && !dedicated ? BuiltInPapers() : papers;
   HComboBox* box = GetCombo(kPaperBox);
   if (!box) return;
   box->DeleteAllItems();
   for (const HPrinterPaper& p : m_papers) box->InsertItem(Translate(p.name.c_str()), -1, 0, nullptr, 0);
   box->SetCurSel(0);
+  box->SetEnabled(!dedicated);
+  if (!dedicated || index < 0) return;
+  for (size_t p = 0; p < m_papers.size(); ++p)
+    if (m_papers[p].code == defaultCode) {
+      m_editor.SetPaper(index, m_papers[p]);
+      box->SetCurSel(static_cast<int16_t>(p));
+    }
 }
 
-void HTextPrinterPresetPage::Reload() {
-  m_editor.Reload();
-  FillList(0);
-}
+void HPrintService::Refill() { FillList(0); }
 
-void HTextPrinterPresetPage::Store() {
+void HPrintService::Store() {
   const int32_t selected = SelectedService();
   if (selected >= 0) {
     TakeBoxes(selected);
@@ -298,7 +476,7 @@ void HTextPrinterPresetPage::Store() {
   m_editor.Save(0);
 }
 
-void HTextPrinterPresetPage::Press(int32_t buttonId) {
+void HPrintService::Press(int32_t buttonId) {
   const int32_t selected = SelectedService();
   switch (buttonId) {
     case kAddButton: {
@@ -341,7 +519,7 @@ void HTextPrinterPresetPage::Press(int32_t buttonId) {
   }
 }
 
-void HTextPrinterPresetPage::OnChildMail(HChildMessage& record) {
+void HPrintService::OnChildMail(HChildMessage& record) {
   if (record.senderId == kServiceList && record.mailId == LV_MAIL_SELECTION) {
     ShowService(SelectedService());
     return;
@@ -349,7 +527,13 @@ void HTextPrinterPresetPage::OnChildMail(HChildMessage& record) {
   // Another printer offers its own papers.
   if (record.senderId == kPrinterBox && record.mailId == COMBO_MAIL_CHOSEN) {
     const int16_t row = GetCombo(kPrinterBox)->GetCurSel();
-    if (row >= 0 && static_cast<size_t>(row) < m_printers.size()) FillPapers(m_printers[static_cast<size_t>(row)].name);
+    if (row >= 0 && static_cast<size_t>(row) < m_printers.size())
+      FillPapers(m_printers[static_cast<size_t>(row)].name, SelectedService());
+    return;
+  }
+  // The layout boxes (rows to the printer type) store as they are chosen.
+  if (record.mailId == COMBO_MAIL_CHOSEN && record.senderId >= kRowsBox && record.senderId <= kPrinterTypeBox) {
+    if (HComboBox* box = GetCombo(record.senderId)) TakeLayoutBox(record.senderId, box->GetCurSel());
     return;
   }
   if (record.mailId == WN_CLICK) {

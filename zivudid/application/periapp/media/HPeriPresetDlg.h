@@ -33,17 +33,35 @@ struct _TEXT_PRINTER_INFO {
 // "fax" or "FAX") and "PDFCreator" left out, names too long for an entry
 // dropped.
 std::vector<_TEXT_PRINTER_INFO> OfferedPrinters(const std::vector<std::string>& names);
+// Whether a printer driver is one of the dedicated video printers the
+// configuration names (VIDEO_PRINTER_DRIVERS, separated by ';', compared
+// without case).
+bool IsDedicatedVideoPrinter(const std::string& driver);
 
-class HTextPrinterPresetPage : public HAbstractPage {
+class HTextPrinterPresetPage;
+
+// The service page: the services listed with name, type, printer, status
+// and default, and the selected one edited.
+class HPrintService : public HAbstractPage {
  public:
-  static constexpr int32_t kPageId = 32772;
+  static constexpr int32_t kPageId = 32774;
   enum ControlId : int32_t {
     kServiceList = 32775,
     kNameBox = 32779,
     kPrinterBox = 32781,
     kPaperBox = 32783,
     kOrientationBox = 32785,
+    kRowsBox = 32789,
+    kColumnsBox = 32791,
+    kAlignBox = 32793,
+    kMarginGroup = 32794,
+    kTopBox = 32799,
+    kBottomBox = 32800,
+    kLeftBox = 32801,
+    kRightBox = 32802,
     kSizeText = 32803,
+    kPortBox = 32805,
+    kPrinterTypeBox = 32807,
     kOkButton = 32808,
     kTypeBox = 32809,
     kAddButton = 32810,
@@ -51,9 +69,9 @@ class HTextPrinterPresetPage : public HAbstractPage {
     kRenameButton = 32812,
     kDefaultButton = 32813,
   };
-  explicit HTextPrinterPresetPage(HObject* asker);
-  ~HTextPrinterPresetPage() override;
-  const char* GetClassName() const override { return "HTextPrinterPresetPage"; }
+  explicit HPrintService(HTextPrinterPresetPage& owner);
+  ~HPrintService() override;
+  const char* GetClassName() const override { return "HPrintService"; }
   void CreateContent() override;
   void ReleaseContent() override;
   // While the tab shows, the services' printer states are asked every five
@@ -66,10 +84,6 @@ class HTextPrinterPresetPage : public HAbstractPage {
   std::string ServiceStatus(int32_t index) const;
   void UpdateStatus();
 
-  HPrintServiceEditor& Editor() { return m_editor; }
-  const std::vector<_TEXT_PRINTER_INFO>& Printers() const { return m_printers; }
-  // The spooler's printers read again (a queue was added, renamed or removed).
-  void RefreshPrinters();
   HListView* GetList() const { return m_list; }
   HComboBox* GetCombo(int32_t id) const;
   HEditBox* GetNameBox() const { return m_name; }
@@ -80,9 +94,8 @@ class HTextPrinterPresetPage : public HAbstractPage {
   void Press(int32_t buttonId);
   // The dialog's OK: the shown service's boxes taken and the table stored.
   void Store();
-  // After a factory load: every entry counts as edited, the table is read
-  // again and listed.
-  void Reload();
+  // The table listed again (after the tab read it anew).
+  void Refill();
 
  private:
   void FillList(int32_t selectIndex);
@@ -90,19 +103,81 @@ class HTextPrinterPresetPage : public HAbstractPage {
   // The printer, paper and orientation boxes into the selected entry.
   void TakeBoxes(int32_t index);
   // The papers of the printer (its own list as offered, else the built-in
-  // one) into the paper box.
-  void FillPapers(const std::string& printer);
+  // one) into the paper box. A dedicated video printer prints on its own
+  // default paper: the entry takes it and the box is locked.
+  void FillPapers(const std::string& printer, int32_t index);
+  // The boxes a service of the type shows: printer and paper for the
+  // report, the page layout too for a digital print, the printer type alone
+  // for an analog one.
+  void ShowControlsOf(int32_t type);
+  // A layout box chosen: its word of the selected entry.
+  void TakeLayoutBox(int32_t id, int32_t row);
+  void SelectLayout(int32_t index);
 
-  HPrintServiceEditor m_editor;
-  std::vector<_TEXT_PRINTER_INFO> m_printers;
+  // The tab's table and printers.
+  HPrintServiceEditor& m_editor;
+  const std::vector<_TEXT_PRINTER_INFO>& m_printers;
   HListView* m_list = nullptr;
   HEditBox* m_name = nullptr;
   HLabel* m_type = nullptr;
   HLabel* m_size = nullptr;
   std::vector<HComboBox*> m_combos;
+  // The service-type controls and the types (bit per type) that show each.
+  std::vector<std::pair<HGraphObject*, uint8_t>> m_typed;
+  int32_t m_shownType = 255;
   std::vector<int32_t> m_rows;  // entry index per list row
   std::vector<HPrinterPaper> m_papers;  // the paper box's rows
   std::unique_ptr<HPrinterStateTimer> m_timer;
+};
+
+// The "Printer" tab: the working and saved service tables and the
+// installed printers, and a page control holding the service page.
+class HTextPrinterPresetPage : public HAbstractPage {
+ public:
+  static constexpr int32_t kPageId = 32772;
+  static constexpr int32_t kServicePages = 32773;
+  using ControlId = HPrintService::ControlId;
+  static constexpr int32_t kServiceList = HPrintService::kServiceList, kNameBox = HPrintService::kNameBox,
+                           kPrinterBox = HPrintService::kPrinterBox, kPaperBox = HPrintService::kPaperBox,
+                           kOrientationBox = HPrintService::kOrientationBox, kRowsBox = HPrintService::kRowsBox,
+                           kColumnsBox = HPrintService::kColumnsBox, kAlignBox = HPrintService::kAlignBox,
+                           kTopBox = HPrintService::kTopBox, kBottomBox = HPrintService::kBottomBox,
+                           kLeftBox = HPrintService::kLeftBox, kRightBox = HPrintService::kRightBox,
+                           kSizeText = HPrintService::kSizeText, kPortBox = HPrintService::kPortBox,
+                           kPrinterTypeBox = HPrintService::kPrinterTypeBox, kOkButton = HPrintService::kOkButton,
+                           kTypeBox = HPrintService::kTypeBox, kAddButton = HPrintService::kAddButton,
+                           kRemoveButton = HPrintService::kRemoveButton, kRenameButton = HPrintService::kRenameButton,
+                           kDefaultButton = HPrintService::kDefaultButton;
+  explicit HTextPrinterPresetPage(HObject* asker);
+  ~HTextPrinterPresetPage() override;
+  const char* GetClassName() const override { return "HTextPrinterPresetPage"; }
+  void CreateContent() override;
+  void ReleaseContent() override;
+  void OnPageShown() override;
+  void OnPageLeaving() override;
+
+  HPrintServiceEditor& Editor() { return m_editor; }
+  const std::vector<_TEXT_PRINTER_INFO>& Printers() const { return m_printers; }
+  // The spooler's printers read again (a queue was added, renamed or removed).
+  void RefreshPrinters();
+  // The service page while the tab shows; null otherwise.
+  HPrintService* ServicePage() const { return m_service; }
+  HListView* GetList() const;
+  HComboBox* GetCombo(int32_t id) const;
+  HEditBox* GetNameBox() const;
+  int32_t SelectedService() const;
+  void Press(int32_t buttonId);
+  // The dialog's OK: the shown service's boxes taken and the table stored.
+  void Store();
+  // After a factory load: every entry counts as edited, the table is read
+  // again and listed.
+  void Reload();
+
+ private:
+  HPrintServiceEditor m_editor;
+  std::vector<_TEXT_PRINTER_INFO> m_printers;
+  HPageCtrl* m_pages = nullptr;
+  HPrintService* m_service = nullptr;
 };
 
 // A tab over a copy of the peripheral record whose lists each write words of

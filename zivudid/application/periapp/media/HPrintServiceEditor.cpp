@@ -201,6 +201,15 @@ void HPrintServiceEditor::PrinterRenamed(const std::string& from, const std::str
   PrintServiceTable(m_working).ReplacePrinter(from, to);
 }
 
+void HPrintServiceEditor::SetLayoutWord(int32_t index, uint32_t field, int32_t value) {
+  static constexpr uint32_t kLayout[] = {PRINT_ENTRY_ROWS, PRINT_ENTRY_COLUMNS, PRINT_ENTRY_ALIGNMENT,
+                                         PRINT_ENTRY_ANALOG_PORT, PRINT_ENTRY_ANALOG_TYPE};
+  if (index < 0 || index >= kMaxServices || std::find(std::begin(kLayout), std::end(kLayout), field) == std::end(kLayout))
+    return;
+  SetWord(index, field, value);
+  m_modified[index] = 1;
+}
+
 void HPrintServiceEditor::SetPrinter(int32_t index, const std::string& printer) {
   uint8_t* e = MutableEntry(index);
   std::memset(e + PRINT_ENTRY_PRINTER, 0, 256);

@@ -65,6 +65,9 @@ class HPrintServiceEditor {
   void SetOrientation(int32_t index, int32_t orientation);
   void SetMargins(int32_t index, const int32_t margins[4]);
   void SetPrinter(int32_t index, const std::string& printer);
+  // Rows, columns, the vertical alignment and an analog service's port and
+  // printer type: other fields are not set here.
+  void SetLayoutWord(int32_t index, uint32_t field, int32_t value);
   // Stores the entry (and the default choice), then the whole table; the
   // manager is told and the saved copy read back.
   void Save(int32_t index);

@@ -2,6 +2,17 @@
 
 #include <iterator>
 
+#include "src/kernel/HInputMails.h"
+#include "src/kernel/HPowerIds.h"
+#include "src/kernel/HResManager.h"
+#include "src/kernel/HUiObjectIds.h"
+#include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/framework/simulator/HAbstractScreen.h"
+#include "zivudid/framework/simulator/HScreen.h"
+#include "zivudid/framework/widgets/HMenuOperate.h"
+#include "zivudid/framework/widgets/HMenuResManager.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
+
 #include "zivudid/application/periapp/media/Hdvr.h"
 #include "zivudid/application/periapp/video/HVideoPlayback.h"
 #include "zivudid/application/preset/HPanelCfgPresetSpec.h"
@@ -14,8 +25,17 @@
 
 namespace {
 
-// The video player, made by the application's start-up.
-constexpr int32_t kVideoPlayer = 376;
+constexpr int32_t kVideoPlayer = HVideo::kId;
+// The power-save controller hears that a playback holds the screen, so that
+// the screen saver waits.
+constexpr int32_t kInputSwitch = POWER_SAVE_CONTROLLER_ID;
+constexpr int32_t kPlaybackOnMail = POWER_SAVE_MAIL_DISABLE_SAVER, kPlaybackOffMail = POWER_SAVE_MAIL_ENABLE_SAVER;
+constexpr int32_t kInputSwitchMail = POWER_SAVE_MAIL_ACTIVITY;
+constexpr int32_t kPlaybackControlMails = VIDEO_MAIL_PLAYBACK_CONTROL;
+// The video player's controls of the playback program.
+constexpr uint8_t kFreezeControl = 11, kVolumeControl = 10;
+// Playback source 5 is the camera input's own, asked of its service.
+constexpr int32_t kCameraInput = 337, kCameraInputMail = 20494;
 // The key assignment store's answer of every key's functions.
 constexpr uint16_t kKeyFunctionsQuery = 24;
 // The playback program's control that switches the input channel.
@@ -40,7 +60,47 @@ int32_t Lookup(const KeyEntry (&table)[N], uint8_t key, int32_t none) {
   return none;
 }
 
+// The items a running playback leaves acting: the video key, the playback's
+// item, the DVR's playback menu.
+constexpr int32_t kPlaybackItems[] = {VIDEO_KEY_FUNC, VIDEO_END_EXAM_ITEM, 57412, 57414, 57415, 57416, 57417,
+                                      57418, 57419, 57420, 57421, 57422, 57423, 57424};
+
 }  // namespace
+
+HVideoStartWords VideoStartRecord(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3) {
+  const uint8_t bytes[4] = {b0, b1, b2, b3};
+  HVideoStartWords words;
+  words.first = GetLE32(bytes);
+  return words;
+}
+
+void SetFuncItemLock(HObject& sender, int32_t item, bool locked) {
+  // One id; the high byte of the parameter is the lock's new value.
+  const int32_t id = item;
+  sender.SendMail(UI_CENTER_ID, UI_MAIL_SET_OFF, locked ? 0x101 : 0x001, reinterpret_cast<intptr_t>(&id));
+}
+
+void EnableFuncItem(HObject& sender, int32_t item, bool on) {
+  // The centre's flag is "masked": an item on is one not masked.
+  sender.SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, on ? 0 : 1, item);
+}
+
+void PushPlaybackLayer(HObject& owner) {
+  HMaskFuncReqParam mask;
+  mask.owner = &owner;
+  mask.ids = kPlaybackItems;
+  mask.count = static_cast<int32_t>(std::size(kPlaybackItems));
+  mask.exclusive = 1;
+  owner.SendMail(UI_CENTER_ID, UI_MAIL_PUSH_MASK, 0, reinterpret_cast<intptr_t>(&mask));
+}
+
+void PopPlaybackLayer(HObject& owner) {
+  owner.SendMail(UI_CENTER_ID, UI_MAIL_POP_MASK, 0, reinterpret_cast<intptr_t>(&owner));
+}
+
+bool ToolAreaShown(HObject& asker) { return asker.SendMail(kMenuManagerId, MENU_RES_IS_SHOWN, 0, 0) != 0; }
+
+void ShowToolArea(HObject& sender, bool show) { sender.SendMail(kMenuManagerId, MENU_RES_SHOW, 0, show ? 1 : 0); }
 
 int32_t DvrKeyCommand(uint8_t key) { return Lookup(kDvrKeys, key, -1); }
 int32_t VcrKeyMail(uint8_t key) { return Lookup(kVcrKeys, key, 0); }
@@ -76,9 +136,17 @@ void HVideoDispatch::StepChannel(HMessage& record) {
 
 HVideoDispatch::HVideoDispatch(HObject* parent) : HObject(parent, kId) {
   for (const int32_t mail : {605, 604, 533, 645, 646}) SubscribeMail(mail, ANY_SENDER);
+  // The panel's video key comes here as the video key mail.
+  HFuncItemCatalog& catalog = GetFuncItemCatalog();
+  if (!catalog.Exists(VIDEO_KEY_FUNC)) {
+    HFuncItem item;
+    item.Set(VIDEO_KEY_FUNC, 21, 0, kId, VIDEO_MAIL_NOTICE, 0, 0, 0, "Video", 0, "", 0);
+    catalog.AddItem(item);
+  }
 }
 
 HVideoDispatch::~HVideoDispatch() {
+  GetFuncItemCatalog().RemoveItem(VIDEO_KEY_FUNC);
   for (const int32_t mail : {605, 604, 533, 645, 646}) UnsubscribeMail(mail, ANY_SENDER);
 }
 
@@ -97,8 +165,9 @@ void HVideoDispatch::OnMail(HMessage& record) {
         ShowMessageBoxUi(Translate("To Ensure the Reliability of System's Setup,Please quit recording first!"),
                          Translate("Warning"));
       return;
-    case 533:
-    case 20770: SendMail(target, 20770, record.param, record.data); return;
+    // The key carries no packet: the recorders read a mail's data as one.
+    case VIDEO_MAIL_NOTICE: SendMail(target, VIDEO_MAIL_TOGGLE, 0, 0); return;
+    case VIDEO_MAIL_TOGGLE: SendMail(target, VIDEO_MAIL_TOGGLE, record.param, record.data); return;
     case 604:
     case 621:
       if (recorder == 0) record.result = 1;
@@ -129,13 +198,159 @@ void HVideoDispatch::OnMail(HMessage& record) {
   }
 }
 
-HVcr::HVcr(HObject* parent) : HObject(parent, kId) {
+// ---------------------------------------------------------------- video player
+
+HVideo::HVideo(HObject* parent) : HObject(parent, kId) { SubscribeMail(POWER_MAIL_OFF, ANY_SENDER); }
+
+HVideo::~HVideo() {
+  if (m_playing) Stop();
+  UnsubscribeMail(POWER_MAIL_OFF, ANY_SENDER);
+}
+
+void HVideo::Toggle() {
+  switch (AskPeriPresetWord(this, PERI_VIDEO_INPUT_PORT)) {
+    case 1:
+    case 2:
+    case 3:
+      if (m_playing) Stop();
+      else Start(AskPeriPresetWord(this, PERI_VIDEO_INPUT_PORT) == 1 ? 0 : 1);
+      return;
+    case 5: SendMail(kCameraInput, kCameraInputMail, 0, 0); return;
+    default: return;
+  }
+}
+
+void HVideo::LeaveInput() {
+  PopPlaybackLayer(*this);
+  SetFuncItemLock(*this, VIDEO_KEY_FUNC, true);
+  SendMail(kInputSwitch, kPlaybackOffMail, 0, 0);
+  SendMail(kInputSwitch, kInputSwitchMail, 0, 0);
+  UnsubscribeMail(21, ANY_SENDER);
+  if (m_toolAreaWasShown) ShowToolArea(*this, true);
+  SendMail(SCREEN_OBJECT_ID, RES_MAIL_CURSOR_POS, 0, 0);
+}
+
+void HVideo::Start(uint8_t mode) {
+  // The last playback must have let the capture go.
+  if (m_captureFree && m_captureFree->Wait(50) != 0) return;
+  m_captureFree.reset();
+  PushPlaybackLayer(*this);
+  SendMail(kInputSwitch, kPlaybackOnMail, 0, 0);
+  SendMail(kInputSwitch, kInputSwitchMail, 0, 1);
+  SetFuncItemLock(*this, VIDEO_KEY_FUNC, false);
+  SubscribeMail(21, ANY_SENDER);
+  m_toolAreaWasShown = ToolAreaShown(*this);
+  if (m_toolAreaWasShown) ShowToolArea(*this, false);
+  SendMail(SCREEN_OBJECT_ID, RES_MAIL_CURSOR_POS, 384, 684);
+  const uint8_t device = AskPeriPresetWord(this, PERI_CURRENT_RECORDER) == 2 ? 2 : 1;
+  const uint8_t type = AskPeriPresetWord(this, PERI_INPUT_MODE) == 2 ? 0 : 1;
+  const auto channel = static_cast<uint8_t>(SendMail(HVideoDispatch::kId, VIDEO_MAIL_CHANNEL, 9, 0));
+  HVideoPlayback& playback = HVideoPlayback::Instance();
+  if (!playback.IsRunning() && playback.Start(VideoStartRecord(device, mode, type, channel))) {
+    m_playing = true;
+    m_captureFree = std::make_unique<HOperationSystem::HEvent>(false, true);
+    SubscribeMail(POWER_SAVE_MAIL_BACKGROUND, ANY_SENDER);
+    return;
+  }
+  LeaveInput();
+  if (m_failureShowing) return;
+  m_failureShowing = true;
+  ShowMessageBoxUi(Translate("Enter DVR Playback Mode Failed!"), Translate("Warning"));
+  m_failureShowing = false;
+}
+
+void HVideo::Stop() {
+  HVideoPlayback::Instance().Stop();
+  // The program has ended, so the capture is free for the next start.
+  if (m_captureFree) m_captureFree->Set();
+  UnsubscribeMail(POWER_SAVE_MAIL_BACKGROUND, ANY_SENDER);
+  // Our window stays in front of everything: nothing to bring forward.
+  LeaveInput();
+  m_playing = false;
+}
+
+void HVideo::OnMail(HMessage& record) {
+  HVideoPlayback& playback = HVideoPlayback::Instance();
+  switch (record.mailId) {
+    case VIDEO_MAIL_TOGGLE: Toggle(); return;
+    case 21:
+      if (m_playing && playback.IsRunning()) playback.SendCommand(kFreezeControl, nullptr, 0);
+      return;
+    case POWER_MAIL_OFF:
+    case 781:
+      if (m_playing) Stop();
+      return;
+    case POWER_SAVE_MAIL_BACKGROUND:
+      if (record.param == 1 && m_playing) Stop();
+      return;
+    case kPlaybackControlMails: {
+      if (!m_playing || !playback.IsRunning()) return;
+      // A volume step: up (1) or down (0) by the step's type.
+      const int32_t type = record.param;
+      uint8_t louder = 0;
+      if (type == 0 || type == 2 || type == 16) louder = 1;
+      else if (type != 1 && type != 3 && type != 17) return;
+      playback.SendCommand(kVolumeControl, &louder, 1);
+      return;
+    }
+    default: HObject::OnMail(record); return;
+  }
+}
+
+// ---------------------------------------------------------------- VCR
+
+namespace {
+
+// The VCR's input layers: the plain layer leaves the panel as it is; in VCR
+// mode only the recorder's keys act, and while recording only record, pause
+// and stop.
+constexpr int32_t kVcrModeItems[] = {57430, 57431, 57432, 57433, 57434, 0xE00F, 0xE012, VIDEO_KEY_FUNC,
+                                     VIDEO_END_EXAM_ITEM};
+constexpr int32_t kVcrRecordItems[] = {57431, 57434, 0xE00F, 0xE012};
+constexpr int32_t kVcrModeItemA = 0xE00F, kVcrModeItemB = 0xE012;
+constexpr int32_t kVcrItem = 0xD08D;
+constexpr int32_t kHelpBar = HELP_BAR_MANAGER_ID;
+// The system layer and the panel take VCR mode's start and end.
+constexpr int32_t kSoftKeys = SYSTEM_LAYER_ID, kMenus = PANEL_OBJECT_ID, kImageInput = 3602;
+
+enum class VcrLayer { kPlain, kMode, kRecord };
+
+void SetVcrLayer(HObject& owner, VcrLayer layer) {
+  HMaskFuncReqParam mask;
+  mask.owner = &owner;
+  if (layer == VcrLayer::kMode) {
+    mask.ids = kVcrModeItems;
+    mask.count = static_cast<int32_t>(std::size(kVcrModeItems));
+    mask.exclusive = 1;
+  } else if (layer == VcrLayer::kRecord) {
+    mask.ids = kVcrRecordItems;
+    mask.count = static_cast<int32_t>(std::size(kVcrRecordItems));
+    mask.exclusive = 1;
+  }
+  // A request of the same owner replaces its last: a pop and a push.
+  owner.SendMail(UI_CENTER_ID, UI_MAIL_PUSH_MASK, 0, reinterpret_cast<intptr_t>(&mask));
+}
+
+}  // namespace
+
+HVcr::HVcr(HObject* parent)
+    : HObject(parent, kId),
+      m_menu(std::make_unique<HMenuResApplicant>(this)),
+      m_mouse(std::make_unique<HMouseResApplicant>(this, MOUSE_MANAGER_ID)) {
+  m_context = std::make_unique<HVcrContext>(VCR_CONTEXT_ID, PORT_SLOT_RECORDER);
+  EnableFuncItem(*this, kVcrItem, true);
   for (const int32_t mail : {77, 3173}) SubscribeMail(mail, ANY_SENDER);
+  SetVcrLayer(*this, VcrLayer::kPlain);
+  SetFuncItemLock(*this, kRecordItem, true);
 }
 
 HVcr::~HVcr() {
+  Empty();
   for (const int32_t mail : {77, 3173}) UnsubscribeMail(mail, ANY_SENDER);
+  SendMail(UI_CENTER_ID, UI_MAIL_POP_MASK, 0, reinterpret_cast<intptr_t>(this));
 }
+
+bool HVcr::ProcessRuns() const { return HVideoPlayback::Instance().IsRunning(); }
 
 void HVcr::Empty() {
   VCR_Msg dropped;
@@ -145,62 +360,291 @@ void HVcr::Empty() {
 
 void HVcr::AskStatus() {
   m_busy = true;
-  if (HVcrContext* c = HVcrContext::Instance()) c->Current().QueryStatus();
+  if (m_context) m_context->Current().QueryStatus();
 }
 
 void HVcr::Queue(const HMessage& record) {
-  // A full queue drops the command: the user pressed faster than the
+  // The packet's first four bytes are the command's word, the fifth its
+  // byte. A full queue drops the command: the user pressed faster than the
   // recorder answers.
   VCR_Msg m;
   m.mail = record.mailId;
   if (const auto* data = reinterpret_cast<const uint8_t*>(record.data)) {
-    m.data = static_cast<uint32_t>(data[0]) | static_cast<uint32_t>(data[1]) << 8;
-    m.byte = data[2];
+    m.data = GetLE32(data);
+    m.byte = data[4];
   }
   m_queue.Push(m);
   if (!m_busy) AskStatus();
 }
 
+void HVcr::Halt() {
+  if (!m_context) return;
+  m_context->Current().Exit();
+  m_context->Current().CloseDown();
+}
+
+void HVcr::PublishIcon(const char* name) { PublishMail(kIconMail, 4, reinterpret_cast<intptr_t>(name)); }
+
+void HVcr::Fail(const char* text) {
+  Reset();
+  ShowMessageBoxUi(Translate(text), Translate("Warning"));
+}
+
+void HVcr::ReleaseMenu() {
+  if (m_menu->Query(RES_TAG_ANY) != 0) m_menu->Release(RES_TAG_ANY);
+}
+
+void HVcr::Reset() {
+  ReleaseMenu();
+  if (m_toolAreaWasShown) ShowToolArea(*this, false);
+  m_toolAreaWasShown = false;
+  m_icon = kNoIcon;
+  m_busy = false;
+  Empty();
+  if (m_context) m_context->Current().Abort();
+  SendMail(VIDEO_PRINT_SERVICE_ID, 633, 0, 0);
+  SetVcrLayer(*this, VcrLayer::kPlain);
+  SetFuncItemLock(*this, kRecordItem, true);
+  SetFuncItemLock(*this, VIDEO_KEY_FUNC, true);
+}
+
+void HVcr::StopReplay() {
+  if (m_context) m_context->Current().CloseDown();
+  SetFuncItemLock(*this, VIDEO_KEY_FUNC, true);
+  SendMail(VIDEO_PRINT_SERVICE_ID, 633, 0, 0);
+  SendMail(kInputSwitch, kPlaybackOffMail, 0, 0);
+  m_replayStopped = true;
+}
+
+void HVcr::ReplayToggle() {
+  HVideoPlayback& playback = HVideoPlayback::Instance();
+  if (playback.IsRunning()) {
+    playback.Stop();
+    Empty();
+    StopReplay();
+    return;
+  }
+  const uint8_t input = AskPeriPresetWord(this, PERI_VIDEO_INPUT_SELECT) == 1 ? 0 : 1;
+  if (!playback.Start(VideoStartRecord(2, input, 0, 0))) {
+    ShowMessageBoxUi(Translate("replay fail"), Translate("Warning"));
+    Reset();
+    return;
+  }
+  SendMail(VIDEO_PRINT_SERVICE_ID, 632, 0, 0);
+  SendMail(kInputSwitch, kPlaybackOnMail, 0, 0);
+  SetFuncItemLock(*this, VIDEO_KEY_FUNC, false);
+  if (m_context) m_context->ChangeState(VcrReplay());
+  m_replayStopped = false;
+}
+
 void HVcr::Execute(const VCR_Msg& command) {
   m_lastExecuted = command.mail;
-  HVcrContext* c = HVcrContext::Instance();
-  if (!c) return;
-  HVcrState& s = c->Current();
+  if (command.mail != 20735 && command.mail != 20737 && command.mail != 20769) m_icon = kNoIcon;
+  if (!m_context) return;
+  HVcrState& s = m_context->Current();
+  // Bytes 5 to 8 of the command: the word's upper three bytes and its byte.
+  const auto b5 = static_cast<int32_t>(command.data >> 8 & 0xFF), b6 = static_cast<int32_t>(command.data >> 16 & 0xFF),
+             b7 = static_cast<int32_t>(command.data >> 24), b8 = static_cast<int32_t>(command.byte);
   switch (command.mail) {
+    case 20735:
+      if (m_icon != kNoIcon) PublishIcon("dvr_abnormal");
+      m_icon = kAbnormalIcon;
+      [[fallthrough]];
+    case 20745: {
+      const bool wasIdle = &s == &VcrIdle();
+      s.FinishCommand();
+      m_context->SetStateSilently(wasIdle ? VcrIdle() : VcrStop());
+      return;
+    }
+    case 20736:
+      SetVcrLayer(*this, VcrLayer::kPlain);
+      m_context->SetStateSilently(VcrIdle());
+      ReleaseMenu();
+      return;
+    case 20737:
+    case 20769:
+      SetVcrLayer(*this, VcrLayer::kRecord);
+      if (m_icon == kRecordingIcon) {
+        PublishIcon("dvr_pause");
+        m_icon = kPauseIcon;
+      } else {
+        if (m_icon != kNoIcon) PublishIcon("dvr_recording");
+        m_icon = kRecordingIcon;
+      }
+      s.RecordKey();
+      return;
+    case 20746:
+      HVideoPlayback::Instance().Stop();
+      if (!m_replayStopped) StopReplay();
+      return;
     case 20747: s.ForwardKey(); return;
-    case 20749:
-    case 20750: s.PlayKey(); return;
+    case 20748:
+      VcrIndexSearch().SetSearch(16491 + (b5 != 0 ? 1 : 0), b6);
+      s.VissKey();
+      return;
+    case 20749: {
+      const int times = &s == &VcrPlay() ? 1 : &s == &VcrForwardScan() || &s == &VcrRewindScan() ? 2 : 0;
+      for (int i = 0; i < times; ++i) m_context->Current().PlayKey();
+      return;
+    }
+    case 20750:
+      if (&s != &VcrPlay()) s.PlayKey();
+      return;
     case 20751: s.RewindKey(); return;
     case 20752: s.BlankSearchKey(); return;
+    case 20753: s.TimeSetSearchKey(); return;
     case 20754: s.PausedCommandKey(); return;
     case 20755: s.StopKey(); return;
+    case 20756:
+    case 20757:
+      VcrTimeSearch().SetSearch(command.mail == 20756 ? 16494 : 16493, b5, b6, b7, b8);
+      s.TimeSetSearchKey();
+      return;
     case 20759: s.VissKey(); return;
+    case 20762: s.PlaybackCommandKey(); return;
     case 20764: s.QueryStatus(); return;
-    case 20737:
-    case 20769: s.RecordKey(); return;
+    case VIDEO_MAIL_TOGGLE: ReplayToggle(); return;
     default: return;
   }
 }
 
+void HVcr::StatusAnswer() {
+  HVcrState& s = m_context ? m_context->Current() : VcrIdle();
+  static constexpr char kCassette[] = "Operation failed. Please check cassette and connection.";
+  if (&s == &VcrRecord() || &s == &VcrRecordPause()) {
+    Fail(kCassette);
+    return;
+  }
+  if (&s == &VcrIdle()) {
+    m_busy = false;
+    Empty();
+    ShowMessageBoxUi(Translate(kCassette), Translate("Warning"));
+    return;
+  }
+  VCR_Msg next;
+  const bool any = m_queue.Pop(next);
+  if (any && (next.mail == 20736 || next.mail == 20746 || next.mail == VIDEO_MAIL_TOGGLE)) {
+    Execute(next);
+    m_busy = false;
+    Empty();
+    return;
+  }
+  m_busy = false;
+  Empty();
+  if (m_context) m_context->ChangeState(VcrStop());
+  HVideoPlayback::Instance().SendCommand(VIDEO_CMD_VCR_STATUS_ERROR, nullptr, 0);
+}
+
+void HVcr::EnterVcrMode(bool enter) {
+  if (enter == m_vcrMode) return;
+  m_vcrMode = enter;
+  static constexpr char kEmpty[] = "";
+  if (enter) {
+    SendMail(SCREEN_OBJECT_ID, 20766, 0, 0);
+    SendMail(kHelpBar, RES_MAIL_APPLY, 1, reinterpret_cast<intptr_t>(kEmpty));
+    SendMail(kSoftKeys, 65, 0, 0);
+    // Absolute, through the screen, the cursor shown: the tool buttons.
+    m_mouse->Apply(true, true, 0, RES_DEFAULT_PRIORITY, true, nullptr, true, nullptr, 0);
+    SetVcrLayer(*this, VcrLayer::kMode);
+    EnableFuncItem(*this, kVcrModeItems[0], true);
+  } else {
+    SendMail(kHelpBar, RES_MAIL_APPLY, 1, reinterpret_cast<intptr_t>(kEmpty));
+    SendMail(kSoftKeys, 66, 0, 0);
+    if (m_mouse->Query(RES_TAG_ANY) != 0) m_mouse->Release(RES_TAG_ANY);
+  }
+  EnableFuncItem(*this, kVcrModeItemA, enter);
+  EnableFuncItem(*this, kVcrModeItemB, enter);
+  SendMail(kInputSwitch, kInputSwitchMail, 0, enter ? 1 : 0);
+  SendMail(kMenus, enter ? 18 : 19, 0, 0);
+  if (enter) {
+    m_toolAreaWasShown = !ToolAreaShown(*this);
+    if (m_toolAreaWasShown) ShowToolArea(*this, true);
+    m_savedAnswer = SendMail(kImageInput, 545, 0, 0) != 0 ? 1 : 0;
+    SendMail(kImageInput, kPlaybackControlMails, 71, 0);
+    return;
+  }
+  SendMail(SCREEN_OBJECT_ID, 20767, 0, 0);
+  SendMail(kImageInput, kPlaybackControlMails, 71, m_savedAnswer);
+  SetVcrLayer(*this, VcrLayer::kPlain);
+}
+
 void HVcr::OnMail(HMessage& record) {
+  HVcrState* s = m_context ? &m_context->Current() : nullptr;
   switch (record.mailId) {
-    case 518: {
-      HVcrContext* c = HVcrContext::Instance();
-      record.result = !c || &c->Current() == &VcrIdle() ? 1 : 0;
+    case 47:
+      if (s) s->Tick();
       return;
-    }
     case 77:
-    case 621:
-    case 3173:
       Empty();
-      m_busy = false;
+      Halt();
+      HVideoPlayback::Instance().Stop();
       return;
+    case 518: record.result = !s || s == &VcrIdle() ? 1 : 0; return;
+    case 3173:
+      if (ProcessRuns()) return;
+      [[fallthrough]];
+    case 621:
+      if (ProcessRuns()) {
+        HVideoPlayback::Instance().Stop();
+        record.result = 0;
+        return;
+      }
+      Empty();
+      Halt();
+      Reset();
+      return;
+    // The pointer's holder hears when it loses and regains the pointer:
+    // no recorder command.
+    case RES_MAIL_LOST:
+    case RES_MAIL_GAINED:
     case 625:
-    case 20741: return;
-    case 20728:
+    case 20741:
+    // The states' transport notices are the screen's to show; none here.
+    case VCR_MAIL_TRANSPORT: return;
+    case VCR_MAIL_BAUD: record.result = AskPeriPresetWord(this, PERI_BAUD_RATE); return;
+    case VCR_MAIL_REPLAY: EnterVcrMode(record.param != 0); return;
+    case VCR_MAIL_RECORDING: SetFuncItemLock(*this, kRecordItem, record.param != 0); return;
+    case VCR_MAIL_PLAY:
+      EnableFuncItem(*this, kVcrModeItemB, record.param != 0);
+      EnableFuncItem(*this, kVcrModeItemA, record.param != 0);
+      return;
+    case VCR_MAIL_MISMATCH:
+    case VCR_MAIL_UNKNOWN:
+    case VCR_MAIL_NO_LINK:
+    case VCR_MAIL_TIMEOUT:
+      if (ProcessRuns()) HVideoPlayback::Instance().Stop();
+      Fail("Operation failed. Please check connection with VCR.");
+      return;
+    case VCR_MAIL_ACK:
       if (!m_busy && !m_queue.IsEmpty()) AskStatus();
       return;
-    case 20765: {
+    case VCR_MAIL_STATUS_ALERT: StatusAnswer(); return;
+    case VCR_MAIL_BYTE_5:
+      if (s) s->StopKey();
+      HVideoPlayback::Instance().SendCommand(VIDEO_CMD_VCR_BYTE_5, nullptr, 0);
+      return;
+    case VCR_MAIL_BYTE_0:
+      if (!s || s == &VcrIdle()) return;
+      if (ProcessRuns()) {
+        m_context->ChangeState(VcrReplay());
+        m_context->ChangeState(VcrIdle());
+        Reset();
+        HVideoPlayback::Instance().Stop();
+        return;
+      }
+      Fail("Operation failed. Please turn on video equipment.");
+      return;
+    case VCR_MAIL_TIME_CODE:
+      if (s) s->TimeCodeReady();
+      return;
+    case VCR_MAIL_SEARCH_DONE:
+      if (s && s != &VcrIdle() && s != &VcrStop()) Queue(record);
+      return;
+    case VCR_MAIL_BYTE_1:
+      if (s) s->PlayKey();
+      if (m_context) m_context->Current().PlayKey();
+      return;
+    case VCR_MAIL_STATUS: {
       // The recorder answered: the next command goes.
       m_busy = false;
       VCR_Msg next;

@@ -6,7 +6,9 @@
 // recorder commands and releases one at a time, each after the recorder
 // answered the last.
 #include <cstdint>
+#include <memory>
 
+#include "pal/HEvent.h"
 #include "src/kernel/HObject.h"
 #include "zivudid/application/periapp/serial/HVcrLink.h"
 #include "zivudid/framework/commontool/HQueue.h"
@@ -23,6 +25,36 @@ int32_t PlaybackKeyOf(uint8_t code);
 // playback program runs, type 9 asks it.
 constexpr int32_t VIDEO_MAIL_CHANNEL = 20788;
 constexpr int32_t VIDEO_KEY_FUNC = 36880;
+// End Exam, which acts during a playback too. A playback leaves its enabled
+// flag as it found it: switching it off at the end left the exam without
+// its end for the rest of the run.
+constexpr int32_t VIDEO_END_EXAM_ITEM = 0xB002;
+// The dispatcher's video key mail to the recorder in use (the key comes
+// to the dispatcher as VIDEO_MAIL_NOTICE).
+constexpr int32_t VIDEO_MAIL_TOGGLE = 20770;
+// The video player's volume step of a running playback (up or down by the
+// parameter's type), which the volume keys send it while it plays.
+constexpr int32_t VIDEO_MAIL_PLAYBACK_CONTROL = 24322;
+
+struct HVideoStartWords;
+// The playback program's start record: its bytes in the first start word,
+// the first byte lowest; the second word stays 0.
+HVideoStartWords VideoStartRecord(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3);
+
+// The UI centre's second flag of a function item, the lock, which the
+// panel's key light and a menu row's look follow.
+void SetFuncItemLock(HObject& sender, int32_t item, bool locked);
+void EnableFuncItem(HObject& sender, int32_t item, bool on);
+
+// While a playback runs the panel gives only the video key and the
+// playback's own items; the owner pushes and pops the layer.
+void PushPlaybackLayer(HObject& owner);
+void PopPlaybackLayer(HObject& owner);
+
+// The tool area at the screen's foot (object 16): whether it is shown, and
+// showing or hiding it; the players hide it while a video fills the screen.
+bool ToolAreaShown(HObject& asker);
+void ShowToolArea(HObject& sender, bool show);
 
 class HVideoDispatch : public HObject {
  public:
@@ -43,6 +75,37 @@ class HVideoDispatch : public HObject {
   int16_t m_channel = -1;
 };
 
+// The video player: with no recorder, the video key shows the external
+// video input full screen through the playback program, and the panel keys
+// turn to the playback while it runs.
+constexpr int32_t VIDEO_OBJECT_ID = 376;
+
+class HVideo : public HObject {
+ public:
+  static constexpr int32_t kId = VIDEO_OBJECT_ID;
+  explicit HVideo(HObject* parent);
+  ~HVideo() override;
+  const char* GetClassName() const override { return "HVideo"; }
+  void OnMail(HMessage& record) override;
+  bool Playing() const { return m_playing; }
+
+ private:
+  void Toggle();
+  void Start(uint8_t mode);
+  void Stop();
+  // Everything a start changed but the program itself, given back.
+  void LeaveInput();
+
+  bool m_playing = false;
+  bool m_toolAreaWasShown = false;
+  bool m_failureShowing = false;
+  // Set once the last playback let the capture go; a start waits for it.
+  std::unique_ptr<HOperationSystem::HEvent> m_captureFree;
+};
+
+class HMenuResApplicant;
+class HMouseResApplicant;
+
 class HVcr : public HObject {
  public:
   static constexpr int32_t kId = VCR_SCREEN_ID;
@@ -52,6 +115,11 @@ class HVcr : public HObject {
     uint8_t byte = 0;
   };
   static constexpr int32_t kQueueSlots = 32;
+  // Status icons: none, recording, pause, abnormal.
+  enum Icon : uint8_t { kNoIcon, kRecordingIcon, kPauseIcon, kAbnormalIcon };
+  static constexpr int32_t kRecordItem = 57451;
+  // Mail 631's icon names, parameter 4.
+  static constexpr int32_t kIconMail = 631;
   explicit HVcr(HObject* parent);
   ~HVcr() override;
   const char* GetClassName() const override { return "HVcr"; }
@@ -64,14 +132,43 @@ class HVcr : public HObject {
   bool Busy() const { return m_busy; }
   // The last command released to the recorder's states; 0 before any.
   int32_t LastExecuted() const { return m_lastExecuted; }
+  uint8_t IconState() const { return m_icon; }
+  bool InVcrMode() const { return m_vcrMode; }
+  bool ReplayStopped() const { return m_replayStopped; }
+  HVcrContext* Context() const { return m_context.get(); }
+  HMenuResApplicant* MenuApplicant() const { return m_menu.get(); }
+  HMouseResApplicant* MouseApplicant() const { return m_mouse.get(); }
+  void Execute(const VCR_Msg& command);
+  void Reset();
 
  private:
   void Queue(const HMessage& record);
   void AskStatus();
-  void Execute(const VCR_Msg& command);
   void Empty();
+  // The state's exit and its way back to idle, the queue emptied.
+  void Halt();
+  void StatusAnswer();
+  void EnterVcrMode(bool enter);
+  void ReplayToggle();
+  void StopReplay();
+  void Fail(const char* text);
+  void PublishIcon(const char* name);
+  bool ProcessRuns() const;
 
+  // Gives the tool area's menu back when the recorder stops driving it.
+  void ReleaseMenu();
+
+  std::unique_ptr<HVcrContext> m_context;
+  std::unique_ptr<HMenuResApplicant> m_menu;
+  // In VCR mode the pointer drives the recorder's tool buttons.
+  std::unique_ptr<HMouseResApplicant> m_mouse;
   HQueue<VCR_Msg> m_queue{kQueueSlots};
   bool m_busy = false;
+  bool m_replayStopped = false;
+  bool m_vcrMode = false;
+  bool m_toolAreaWasShown = false;
+  uint8_t m_icon = kNoIcon;
+  // Object 3602's answer to mail 545 when VCR mode began, given back at its end.
+  uint8_t m_savedAnswer = 0;
   int32_t m_lastExecuted = 0;
 };

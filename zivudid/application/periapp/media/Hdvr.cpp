@@ -7,16 +7,24 @@
 #include <vector>
 
 #include "src/kernel/HLoopMails.h"
+#include "src/kernel/HPowerIds.h"
 #include "src/kernel/HResManager.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "src/kernel/KernelGlue.h"
 #include "zivudid/application/periapp/media/HDvrDataMngDlg.h"
+#include "zivudid/application/periapp/media/HVideoDispatch.h"
+#include "zivudid/application/periapp/video/HVideoPlayback.h"
+#include "zivudid/component/patient/database/HDBHost.h"
+#include "zivudid/framework/arch/HTaskMsgManager.h"
+#include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/application/periapp/serial/HDvrLink.h"
 #include "zivudid/application/periapp/serial/HPeriPortManager.h"
 #include "zivudid/application/preset/HPeripheralPresets.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/framework/widgets/HMenuSpecs.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
 namespace {
@@ -29,7 +37,45 @@ enum : int32_t { kOpErase = 4, kOpFinalize = 5, kOpRecover = 8 };
 
 bool Idle(int32_t state) { return state == 0 || state == 7; }
 
+// What each item asks of the control: the playback's transport and disc
+// operations, the record key, the record medium, the menus' ends.
+struct FuncMail {
+  int32_t function, mail;
+  const char* name;
+};
+constexpr FuncMail kFuncMails[] = {
+    {DVR_FUNC_PLAY, 20649, "DVR Play"},
+    {DVR_FUNC_RECORD, 20769, "DVR Record"},
+    {DVR_FUNC_PAUSE, 20648, "DVR Pause"},
+    {DVR_FUNC_STOP, 20661, "DVR Stop"},
+    {DVR_FUNC_DATA_MANAGER, 20629, "DVR Data Manager"},
+    {DVR_FUNC_MEDIA, 20644, "DVR Media"},
+    {DVR_FUNC_FORWARD, 20640, "DVR Fast Forward"},
+    {DVR_FUNC_REWIND, 20627, "DVR Rewind"},
+    {DVR_FUNC_PREVIOUS, 20646, "DVR Previous"},
+    {DVR_FUNC_NEXT, 20651, "DVR Next"},
+    {DVR_FUNC_FINALIZE, 20636, "Finalize Disc"},
+    {DVR_FUNC_ERASE, 20639, "Erase Disc"},
+    {DVR_FUNC_EXIT_PLAYBACK, 20637, "Exit DVR Playback"},
+    {DVR_FUNC_RECOVER, 20663, "Recover Disc"},
+    {DVR_FUNC_TITLE_RECORD, 20653, "Record With Title Name"},
+    {DVR_FUNC_MEDIA_DVD, 20633, "DVD"},
+    {DVR_FUNC_MEDIA_HDD, 20642, "HDD"},
+    {DVR_FUNC_EXIT_RECORD, 20638, "Exit DVR Record"},
+};
+constexpr int32_t kPlainKeyKind = 21;
+
+HDvrSoftKeysMaker g_softKeysMaker = nullptr;
+
 }  // namespace
+
+int32_t DvrFuncMail(int32_t function) {
+  for (const FuncMail& f : kFuncMails)
+    if (f.function == function) return f.mail;
+  return 0;
+}
+
+void SetDvrSoftKeysMaker(HDvrSoftKeysMaker maker) { g_softKeysMaker = maker; }
 
 std::string DvrStatusText(const HDvrStatus& s, bool& recovering) {
   const int32_t op = s.discOperation & 0xFF;
@@ -106,7 +152,15 @@ std::string DvrRecordTime(int64_t seconds) {
   return text;
 }
 
-Hdvr::Hdvr(HObject* parent) : HFixedIdObject(parent) {
+Hdvr::Hdvr(HObject* parent) : HFixedIdObject(parent), m_menu(std::make_unique<HMenuResApplicant>(this)) {
+  if (g_softKeysMaker) m_softKeys.reset(g_softKeysMaker(this));
+  HFuncItemCatalog& catalog = GetFuncItemCatalog();
+  for (const FuncMail& f : kFuncMails) {
+    if (catalog.Exists(f.function)) continue;
+    HFuncItem item;
+    item.Set(f.function, kPlainKeyKind, 0, kId, f.mail, 0, 0, 0, f.name, 0, "", 0);
+    catalog.AddItem(item);
+  }
   m_context = new HDvrContext(this, DVR_CONTEXT_ID, PORT_SLOT_RECORDER);
   m_state = new HDvrState(this, DVR_STATE_ID);
   m_state->SetContext(m_context);
@@ -115,6 +169,8 @@ Hdvr::Hdvr(HObject* parent) : HFixedIdObject(parent) {
 }
 
 Hdvr::~Hdvr() {
+  ReleaseMenu();
+  for (const FuncMail& f : kFuncMails) GetFuncItemCatalog().RemoveItem(f.function);
   for (const int32_t mail : {int32_t{LOOP_MAIL_IDLE_TICKS}, 8, 77, 3173}) UnsubscribeMail(mail, ANY_SENDER);
 }
 
@@ -247,10 +303,203 @@ void Hdvr::OnDataManagerPacket(const uint8_t* p) {
   }
 }
 
-void Hdvr::SetItemLock(int32_t item, bool locked) {
-  // One id; the high byte of the parameter is the lock's new value.
-  const int32_t id = item;
-  SendMail(UI_CENTER_ID, UI_MAIL_SET_OFF, locked ? 0x101 : 0x001, reinterpret_cast<intptr_t>(&id));
+std::string Hdvr::TitleNameOf(const std::string& id, const std::string& last, const std::string& first) {
+  std::string local = id;
+  for (const std::string* part : {&last, &first}) {
+    if (part->empty()) continue;
+    if (!local.empty()) local += ' ';
+    local += *part;
+  }
+  std::string text = GetDBHost().LocalToUtf8(local);
+  // Cut on a character's start, so that the recorder gets no broken one.
+  size_t end = std::min(text.size(), DVR_TITLE_NAME);
+  while (end > 0 && end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
+namespace {
+HDvrTitleSource g_titleSource = nullptr;
+}  // namespace
+
+void SetDvrTitleSource(HDvrTitleSource source) { g_titleSource = source; }
+
+void Hdvr::SendTitleName() {
+  const std::string name = g_titleSource ? g_titleSource(*this) : std::string();
+  m_context->SetText(26, name.c_str());
+  Command(16, 26);
+}
+
+void Hdvr::MediumCommand(uint8_t onZero, uint8_t onOne) {
+  const uint8_t medium = m_state->PlaybackMode();
+  if (medium == 0) Command(onZero, 0);
+  else if (medium == 1) Command(onOne, 0);
+}
+
+void Hdvr::EnterPlayback() {
+  const uint8_t input = AskPeriPresetWord(this, PERI_VIDEO_INPUT_SELECT) == 1 ? 0 : 1;
+  const uint8_t source = AskPeriPresetWord(this, PERI_INPUT_MODE) == 1 ? 1 : 0;
+  HVideoPlayback& playback = HVideoPlayback::Instance();
+  if (playback.IsRunning() || !playback.Start(VideoStartRecord(1, input, source, 0))) {
+    if (m_failureShowing) return;
+    m_failureShowing = true;
+    ShowMessageBoxUi(Translate("Enter DVR Playback Mode Failed!"), Translate("Warning"));
+    m_failureShowing = false;
+    return;
+  }
+  PushPlaybackLayer(*this);
+  SendMail(POWER_SAVE_CONTROLLER_ID, POWER_SAVE_MAIL_DISABLE_SAVER, 0, 0);
+  SetFuncItemLock(*this, VIDEO_KEY_FUNC, false);
+  Command(17, 8);
+  Command(252, 0);
+  Command(17, 8);
+  m_playback = true;
+  HDvrState::PlaybackActive() = true;
+  // The playback's transport is on its menu and soft keys.
+  if (m_recordMenu) HideRecordMenu();
+  ShowPlaybackMenu();
+}
+
+void Hdvr::LeavePlayback() {
+  if (!m_playback) return;
+  HidePlaybackMenu();
+  PopPlaybackLayer(*this);
+  SetFuncItemLock(*this, VIDEO_KEY_FUNC, true);
+  SendMail(POWER_SAVE_CONTROLLER_ID, POWER_SAVE_MAIL_ENABLE_SAVER, 0, 0);
+  HVideoPlayback::Instance().Stop();
+  m_playback = false;
+  HDvrState::PlaybackActive() = false;
+}
+
+void Hdvr::PlayKey() {
+  const int32_t state = Status().state;
+  if (m_recovering || !Idle(state)) {
+    UpdateStatusText();
+    m_statusRequested = true;
+    return;
+  }
+  if (m_playback) {
+    Command(52, 0);
+    Command(52, 0);
+    LeavePlayback();
+    return;
+  }
+  if (!m_state->Answered()) {
+    m_state->SetRequestKind(1);
+    Command(25, 0);
+    return;
+  }
+  Command(Status().medium == 1 ? 51 : 52, 0);
+  m_state->ClearAnswered();
+  if (m_statusRequested) {
+    static constexpr char kEmpty[] = "";
+    SendMail(HELP_BAR_MANAGER_ID, RES_MAIL_APPLY, 1, reinterpret_cast<intptr_t>(kEmpty));
+    m_statusRequested = false;
+  }
+  EnterPlayback();
+}
+
+void Hdvr::RecordKey() {
+  if (m_playback || m_recovering) return;
+  if (m_recordMenu) {
+    Command(Status().state == 3 ? 1 : 3, 0);
+    return;
+  }
+  if (!m_state->Answered()) {
+    m_state->SetRequestKind(2);
+    Command(25, 0);
+    return;
+  }
+  SendTitleName();
+  m_state->ClearAnswered();
+  Command(3, 0);
+}
+
+std::unique_ptr<HCascadingMenuSpec> Hdvr::BuildPlaybackMenu() {
+  const char* title = Translate("DVR Playback Mode");
+  auto spec = std::make_unique<HCascadingMenuSpec>(title, Layout("MUF_VisibleMenu_MaxNum"));
+  spec->SetSubMenu(new HMenuTitleSpec(title));
+  for (const int32_t f : {DVR_FUNC_PLAY, DVR_FUNC_PAUSE, DVR_FUNC_FORWARD, DVR_FUNC_REWIND, DVR_FUNC_PREVIOUS,
+                          DVR_FUNC_NEXT, DVR_FUNC_STOP, DVR_FUNC_DATA_MANAGER, DVR_FUNC_MEDIA})
+    spec->AddElement(new HMenuCmdItemSpec(f));
+  auto* disc = new HMenuPopupItemSpec(Translate("Disc Operation"));
+  disc->AddElement(new HMenuCmdItemSpec(DVR_FUNC_FINALIZE));
+  disc->AddElement(new HMenuCmdItemSpec(DVR_FUNC_ERASE));
+  spec->AddElement(disc);
+  spec->AddElement(new HMenuCmdItemSpec(DVR_FUNC_EXIT_PLAYBACK));
+  return spec;
+}
+
+std::unique_ptr<HCascadingMenuSpec> Hdvr::BuildRecordMenu() {
+  const char* title = Translate("DVR Record Mode");
+  auto spec = std::make_unique<HCascadingMenuSpec>(title, Layout("MUF_VisibleMenu_MaxNum"));
+  spec->SetSubMenu(new HMenuTitleSpec(title));
+  for (const int32_t f : {DVR_FUNC_RECORD, DVR_FUNC_PAUSE, DVR_FUNC_STOP, DVR_FUNC_DATA_MANAGER})
+    spec->AddElement(new HMenuCmdItemSpec(f));
+  static constexpr int32_t kMedia[] = {DVR_FUNC_MEDIA_DVD, DVR_FUNC_MEDIA_HDD};
+  spec->AddElement(new HMenuCmdSelectableItemSpec(kMedia, 2, Translate("Record Media"), DVR_FUNC_MEDIA, nullptr, 0));
+  for (const int32_t f : {DVR_FUNC_TITLE_RECORD, DVR_FUNC_EXIT_RECORD, DVR_FUNC_RECOVER})
+    spec->AddElement(new HMenuCmdItemSpec(f));
+  return spec;
+}
+
+const std::vector<int32_t>& Hdvr::PlaybackSoftKeys() {
+  static const std::vector<int32_t> keys = {DVR_FUNC_PLAY,     DVR_FUNC_PAUSE,        DVR_FUNC_FORWARD,
+                                            DVR_FUNC_REWIND,   DVR_FUNC_PREVIOUS,     DVR_FUNC_NEXT,
+                                            DVR_FUNC_STOP,     DVR_FUNC_DATA_MANAGER, DVR_FUNC_MEDIA,
+                                            DVR_FUNC_FINALIZE, DVR_FUNC_ERASE,        DVR_FUNC_EXIT_PLAYBACK};
+  return keys;
+}
+
+const std::vector<int32_t>& Hdvr::RecordSoftKeys() {
+  static const std::vector<int32_t> keys = {DVR_FUNC_RECORD, DVR_FUNC_PAUSE,    DVR_FUNC_STOP,  DVR_FUNC_DATA_MANAGER,
+                                            DVR_FUNC_MEDIA,  DVR_FUNC_FINALIZE, DVR_FUNC_ERASE, DVR_FUNC_RECOVER};
+  return keys;
+}
+
+void Hdvr::ShowMenu(std::unique_ptr<HCascadingMenuSpec> spec, const char* keysName, const std::vector<int32_t>& keys) {
+  // The menu lives in the tool area, which the user may have hidden.
+  if (!m_toolAreaShownByMenu && !ToolAreaShown(*this)) {
+    ShowToolArea(*this, true);
+    m_toolAreaShownByMenu = true;
+  }
+  m_menuSpec = std::move(spec);
+  if (m_menu->Query(RES_TAG_ANY) == 2) m_menu->ShowMenu(m_menuSpec.get(), 0);
+  else m_menu->ApplyAt(Layout("MUF_MENU_ITEM_WIDTH"), m_menuSpec.get(), 0, RES_DEFAULT_PRIORITY);
+  if (m_softKeys) m_softKeys->Show(Translate(keysName), keys);
+}
+
+void Hdvr::ReleaseMenu() {
+  if (m_menu->Query(RES_TAG_ANY) != 0) m_menu->Release(RES_TAG_ANY);
+  if (m_softKeys) m_softKeys->Release();
+  if (m_toolAreaShownByMenu) ShowToolArea(*this, false);
+  m_toolAreaShownByMenu = false;
+}
+
+void Hdvr::ShowRecordMenu() {
+  if (m_playback) return;
+  m_recordMenu = true;
+  m_playbackMenu = false;
+  ShowMenu(BuildRecordMenu(), "Record", RecordSoftKeys());
+  // The medium's choice shows the stored medium.
+  PublishRecordMedia();
+}
+
+void Hdvr::HideRecordMenu() {
+  if (m_recordMenu) ReleaseMenu();
+  m_recordMenu = false;
+  static constexpr char kEmpty[] = "";
+  SendMail(HELP_BAR_MANAGER_ID, RES_MAIL_APPLY, 1, reinterpret_cast<intptr_t>(kEmpty));
+}
+
+void Hdvr::ShowPlaybackMenu() {
+  m_playbackMenu = true;
+  m_recordMenu = false;
+  ShowMenu(BuildPlaybackMenu(), "Play", PlaybackSoftKeys());
+}
+
+void Hdvr::HidePlaybackMenu() {
+  if (m_playbackMenu) ReleaseMenu();
+  m_playbackMenu = false;
 }
 
 void Hdvr::RunDataManager() {
@@ -278,12 +527,79 @@ void Hdvr::OnMail(HMessage& record) {
     case 20665: return;
     case 518: record.result = Idle(Status().state) ? 1 : 0; return;
     case 538: SendMail(HELP_BAR_MANAGER_ID, RES_MAIL_APPLY, 1, record.data); return;
+    case 77:
+      if (m_playback) {
+        Command(52, 0);
+        Command(52, 0);
+        LeavePlayback();
+      } else if (m_recordMenu) {
+        Command(2, 0);
+        Command(2, 0);
+        HideRecordMenu();
+      }
+      return;
+    case DVR_MAIL_REPLY_3: ShowRecordMenu(); return;
+    case 20650:
+      if (m_playbackMenu) HidePlaybackMenu();
+      else ShowPlaybackMenu();
+      return;
+    case VIDEO_MAIL_ENDED:
+      Command(52, 0);
+      Command(52, 0);
+      LeavePlayback();
+      return;
+    case 3173:
+      if (!m_playback && m_recordMenu) {
+        Command(2, 0);
+        HideRecordMenu();
+      }
+      return;
+    case DVR_MAIL_READY_1:
+    case VIDEO_MAIL_TOGGLE: PlayKey(); return;
+    case DVR_MAIL_READY_2:
+    case 20769: RecordKey(); return;
+    case 20637:
+      Command(52, 0);
+      Command(52, 0);
+      LeavePlayback();
+      return;
+    case 20638:
+      if (m_recordMenu && Status().state != 7) Command(2, 0);
+      HideRecordMenu();
+      return;
+    case 20644:
+      if (m_playback) {
+        MediumCommand(51, 52);
+      } else if (m_recordMenu) {
+        m_context->Settings().item1 = Status().medium == 1 ? 0 : 1;
+        Command(16, 11);
+      } else {
+        Command(25, 0);
+      }
+      return;
+    case 20649: MediumCommand(0, 37); return;
+    case 20653:
+      SendTitleName();
+      Command(3, 0);
+      return;
+    case 20661:
+      if (m_playback) MediumCommand(55, 51);
+      else if (m_recordMenu) Command(2, 0);
+      else Command(25, 0);
+      return;
+    case DVR_MAIL_DISC_MODE:
+      if (m_recordMenu && !m_playback) {
+        UpdateMenuItems();
+        UpdateStatusIcon();
+        UpdateStatusText();
+      }
+      return;
     case 605:
       if (record.data) OnPanelPacket(reinterpret_cast<const uint8_t*>(record.data));
       return;
     case 20627: Command(5, 0); return;
     case DVR_MAIL_READY_3: RunDataManager(); return;
-    case DVR_MAIL_STATUS: SetItemLock(kRecordItem, record.param != 0); return;
+    case DVR_MAIL_STATUS: SetFuncItemLock(*this, kRecordItem, record.param != 0); return;
     case 20633:
     case 20642:
       m_context->Settings().item1 = record.mailId == 20642 ? 1 : 0;
@@ -300,8 +616,10 @@ void Hdvr::OnMail(HMessage& record) {
     case 20648: Command(1, 0); return;
     case 20651: Command(7, 0); return;
     case 20652: ApplySettings(); return;
-    case 20654:
-    case 20655: UpdateMenuItems(); return;
+    case 20654: UpdateMenuItems(); return;
+    case 20655:
+      if (!m_playback) UpdateMenuItems();
+      return;
     case 20656: SetRecordMedia(record.param == 1 ? 1 : 0); return;
     case 20663: Command(10, 0); return;
     case 20666:

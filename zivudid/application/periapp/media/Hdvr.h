@@ -5,6 +5,7 @@
 // states, counts the recording time shown on the screen, and keeps the
 // recorder settings of the peripheral record in step with the context.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,46 @@
 
 class HDvrContext;
 class HDvrState;
+class HCascadingMenuSpec;
+class HMenuResApplicant;
+
+// The recorder's function items, which its menus, its soft keys and any
+// key the user gives them press; each sends its mail to the recorder's
+// control.
+enum HDvrFunc : int32_t {
+  DVR_FUNC_PLAY = 57412,
+  DVR_FUNC_RECORD = 57413,
+  DVR_FUNC_PAUSE = 57414,
+  DVR_FUNC_STOP = 57415,
+  DVR_FUNC_DATA_MANAGER = 57416,
+  DVR_FUNC_MEDIA = 57417,
+  DVR_FUNC_FORWARD = 57418,
+  DVR_FUNC_REWIND = 57419,
+  DVR_FUNC_PREVIOUS = 57420,
+  DVR_FUNC_NEXT = 57421,
+  DVR_FUNC_FINALIZE = 57422,
+  DVR_FUNC_ERASE = 57423,
+  DVR_FUNC_EXIT_PLAYBACK = 57424,
+  DVR_FUNC_RECOVER = 57425,
+  DVR_FUNC_TITLE_RECORD = 57426,
+  DVR_FUNC_MEDIA_DVD = 57427,
+  DVR_FUNC_MEDIA_HDD = 57428,
+  DVR_FUNC_EXIT_RECORD = 57429,
+};
+// The mail each of the recorder's function items sends; 0 for none.
+int32_t DvrFuncMail(int32_t function);
+
+// The soft-key bar belongs to the application's screens, which install how
+// a named package of function keys is shown and given back; without one the
+// recorder shows its menus alone.
+class HDvrSoftKeys {
+ public:
+  virtual ~HDvrSoftKeys() = default;
+  virtual void Show(const char* name, const std::vector<int32_t>& functions) = 0;
+  virtual void Release() = 0;
+};
+using HDvrSoftKeysMaker = HDvrSoftKeys* (*)(HObject* owner);
+void SetDvrSoftKeysMaker(HDvrSoftKeysMaker maker);
 
 // What the displays follow of the recorder.
 struct HDvrStatus {
@@ -38,9 +79,15 @@ bool DvrMenuItems(const HDvrStatus& s, std::vector<HDvrItemState>& items);
 // "HH:MM:SS" of recorded seconds, the hours counted modulo 24.
 std::string DvrRecordTime(int64_t seconds);
 
+class Hdvr;
+// The title name of what the recorder records next (the application knows
+// the current exam); without a source the title has no name.
+using HDvrTitleSource = std::string (*)(Hdvr& asker);
+void SetDvrTitleSource(HDvrTitleSource source);
+
 class Hdvr : public HFixedIdObject<367> {
  public:
-  static constexpr int32_t kRecordMediaItem = 57427;  // + the medium
+  static constexpr int32_t kRecordMediaItem = DVR_FUNC_MEDIA_DVD;  // + the medium
   // The record item that mail 20662 locks and frees.
   static constexpr int32_t kRecordItem = 57451;
   explicit Hdvr(HObject* parent);
@@ -66,6 +113,20 @@ class Hdvr : public HFixedIdObject<367> {
   HDvrContext* Context() const { return m_context; }
   int64_t RecordedSeconds() const { return m_seconds; }
   bool TimeRunning() const { return m_timeRunning; }
+  bool InPlayback() const { return m_playback; }
+  bool RecordMenuShown() const { return m_recordMenu; }
+  bool PlaybackMenuShown() const { return m_playbackMenu; }
+
+  // The two menus and the soft keys that go with them.
+  static std::unique_ptr<HCascadingMenuSpec> BuildPlaybackMenu();
+  static std::unique_ptr<HCascadingMenuSpec> BuildRecordMenu();
+  static const std::vector<int32_t>& PlaybackSoftKeys();
+  static const std::vector<int32_t>& RecordSoftKeys();
+
+  // The title name the recorder writes on what it records: the current
+  // exam's patient ID and name, in UTF-8, at most the 63 bytes the recorder
+  // takes.
+  static std::string TitleNameOf(const std::string& id, const std::string& last, const std::string& first);
 
  private:
   void Command(uint8_t code, uint8_t argument);
@@ -74,11 +135,34 @@ class Hdvr : public HFixedIdObject<367> {
   void SetTitleOperation(uint8_t operation, uint16_t title, const uint8_t* name, size_t length);
   // The data manager, modal, once the recorder is ready.
   void RunDataManager();
-  void SetItemLock(int32_t item, bool locked);
+  void PlayKey();
+  void RecordKey();
+  void SendTitleName();
+  void EnterPlayback();
+  void LeavePlayback();
+  // The playback medium's variant of a command; nothing for other media.
+  void MediumCommand(uint8_t onZero, uint8_t onOne);
+  void ShowMenu(std::unique_ptr<HCascadingMenuSpec> spec, const char* keysName, const std::vector<int32_t>& keys);
+  // The menu resource and the soft keys given back, the tool area as it was.
+  void ReleaseMenu();
+  void ShowRecordMenu();
+  void HideRecordMenu();
+  void ShowPlaybackMenu();
+  void HidePlaybackMenu();
 
+  std::unique_ptr<HMenuResApplicant> m_menu;
+  std::unique_ptr<HDvrSoftKeys> m_softKeys;
+  std::unique_ptr<HCascadingMenuSpec> m_menuSpec;
   HDvrContext* m_context = nullptr;
   HDvrState* m_state = nullptr;
   bool m_recovering = false;
+  bool m_playback = false;
+  bool m_recordMenu = false;
+  bool m_playbackMenu = false;
+  // The menu showed the tool area, which was hidden before.
+  bool m_toolAreaShownByMenu = false;
+  bool m_failureShowing = false;
+  bool m_statusRequested = false;
   bool m_timeRunning = false;
   uint32_t m_lastMs = 0;
   int32_t m_carriedMs = 0;

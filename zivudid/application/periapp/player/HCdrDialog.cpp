@@ -23,6 +23,7 @@
 #include "zivudid/peripheral/file/HFileError.h"
 #include "zivudid/peripheral/file/HFileFind.h"
 #include "zivudid/peripheral/file/HFileUtil.h"
+#include "zivudid/application/preset/HLocalePresetServer.h"
 
 namespace {
 
@@ -53,44 +54,48 @@ HCdrDialog::HCdrDialog(int32_t id, int32_t x, int32_t y, int32_t width, int32_t 
   SetWidth(kBurnDialogWidth);
   SetHeight(kBurnDialogHeight);
   SetTitle(Translate("Burn"));
-  HCtrlAbstractFactory* f = GetDialogFactory(0);
-  const struct {
-    int32_t id, x, y, w;
-    const char* text;
-  } labels[] = {{0x8000, 20, 40, 81, "Drive:"}, {32770, 610, 652, 51, "Used:"}, {32780, 165, 652, 41, "MB"},
-                {32781, 20, 652, 51, "Total:"}, {32783, 755, 652, 51, "MB"},  {32784, 210, 652, 55, "Free:#01"},
-                {32785, 355, 652, 41, "MB"}};
-  for (const auto& l : labels) f->CreateLabel(this, l.id, l.x, l.y, l.w, 23)->SetText(Translate(l.text));
-  HLabel* recorder = f->CreateLabel(this, 32769, 600, 40, 150, 23);
-  if (const char letter = FirstRecorder()) recorder->SetText((std::string(Translate("Drive")) + letter + ":").c_str());
-  m_kindLabel = f->CreateLabel(this, 32778, 210, 40, 101, 23);
-  m_burnList = f->CreateListView(this, kBurnList, 600, 100, 404, 537);
-  m_burnList->SetSelectionMode(1);
-  m_tree = new HFileTreeView(this, kTree, 20, 100, 401, 537);
-  m_driveBox = f->CreateComboBox(this, kDriveBox, 100, 40, 101, 23);
-  const struct {
-    int32_t id, x, y, w, h;
-    HEditBox** box;
-  } boxes[] = {{kTotalBox, 80, 652, 81, 23, &m_total}, {kUsedBox, 670, 652, 81, 23, &m_used},
-               {kFreeBox, 270, 652, 81, 23, &m_free}};
-  for (const auto& b : boxes) {
-    *b.box = f->CreateEditBox(this, b.id, b.x, b.y, b.w, b.h);
-    (*b.box)->SetEnabled(false);
-  }
-  const struct {
-    int32_t id, x, y, w, h;
-    const char* text;
-  } buttons[] = {{kRemoveAllButton, 454, 340, 113, 38, "<<"}, {kRemoveButton, 454, 280, 113, 38, "<"},
-                 {kAddButton, 454, 221, 113, 38, ">"},        {kEraseButton, 628, 700, 130, 45, "Erase"},
-                 {DIALOG_CANCEL_ID, 780, 700, 130, 45, "Close"}, {kBackupButton, 476, 700, 130, 45, "Backup"}};
-  for (const auto& b : buttons) {
-    HButton* button = f->CreateButton(this, b.id, b.x, b.y, b.w, b.h);
-    button->SetText(Translate(b.text));
-    if (b.id != DIALOG_CANCEL_ID) {
-      button->SetFocusableFlag(false);
-      m_buttons.push_back(button);
+  m_layout = std::make_unique<DialogLayout>(GetDialogFactory(0), [this](HCtrlAbstractFactory& factory) {
+    HCtrlAbstractFactory* f = &factory;
+    const struct {
+      int32_t id, x, y, w;
+      const char* text;
+    } labels[] = {{0x8000, 20, 40, 81, "Drive:"}, {32770, 610, 652, 51, "Used:"}, {32780, 165, 652, 41, "MB"},
+                  {32781, 20, 652, 51, "Total:"}, {32783, 755, 652, 51, "MB"},  {32784, 210, 652, 55, "Free:#01"},
+                  {32785, 355, 652, 41, "MB"}};
+    for (const auto& l : labels) f->CreateLabel(this, l.id, l.x, l.y, l.w, 23)->SetText(Translate(l.text));
+    HLabel* recorder = f->CreateLabel(this, 32769, 600, 40, 150, 23);
+    if (const char letter = FirstRecorder()) recorder->SetText((std::string(Translate("Drive")) + letter + ":").c_str());
+    m_kindLabel = f->CreateLabel(this, 32778, 210, 40, 101, 23);
+    m_burnList = f->CreateListView(this, kBurnList, 600, 100, 404, 537);
+    m_burnList->SetSelectionMode(1);
+    m_tree = new HFileTreeView(this, kTree, 20, 100, 401, 537);
+    m_driveBox = f->CreateComboBox(this, kDriveBox, 100, 40, 101, 23);
+    const struct {
+      int32_t id, x, y, w, h;
+      HEditBox** box;
+    } boxes[] = {{kTotalBox, 80, 652, 81, 23, &m_total}, {kUsedBox, 670, 652, 81, 23, &m_used},
+                 {kFreeBox, 270, 652, 81, 23, &m_free}};
+    for (const auto& b : boxes) {
+      *b.box = f->CreateEditBox(this, b.id, b.x, b.y, b.w, b.h);
+      (*b.box)->SetEnabled(false);
     }
-  }
+    const struct {
+      int32_t id, x, y, w, h;
+      const char* text;
+    } buttons[] = {{kRemoveAllButton, 454, 340, 113, 38, "<<"}, {kRemoveButton, 454, 280, 113, 38, "<"},
+                   {kAddButton, 454, 221, 113, 38, ">"},        {kEraseButton, 628, 700, 130, 45, "Erase"},
+                   {DIALOG_CANCEL_ID, 780, 700, 130, 45, "Close"}, {kBackupButton, 476, 700, 130, 45, "Backup"}};
+    for (const auto& b : buttons) {
+      HButton* button = f->CreateButton(this, b.id, b.x, b.y, b.w, b.h);
+      button->SetText(Translate(b.text));
+      if (b.id != DIALOG_CANCEL_ID) {
+        button->SetFocusableFlag(false);
+        m_buttons.push_back(button);
+      }
+    }
+  });
+  // The screen layout follows the user-interface language.
+  m_layout->Build(*this, CurrentLanguageIndex());
   ShowNumber(m_used, 0);
   ReadDiscSpace();
   m_drives = SourceDrives();

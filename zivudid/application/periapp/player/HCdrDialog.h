@@ -10,6 +10,8 @@
 
 #include "zivudid/framework/widgets/HBaseDialog.h"
 
+class DialogLayout;
+
 class HComboBox;
 class HEditBox;
 class HFileTreeView;
@@ -55,6 +57,7 @@ class HCdrDialog : public HBaseDialog {
   HFileTreeView* GetTree() const { return m_tree; }
   HListView* GetBurnList() const { return m_burnList; }
   HComboBox* GetDriveBox() const { return m_driveBox; }
+  const DialogLayout& GetLayout() const { return *m_layout; }
   const std::string& GetDrive() const { return m_drive; }
 
  private:
@@ -83,6 +86,7 @@ class HCdrDialog : public HBaseDialog {
   HFileTreeView* m_tree = nullptr;
   // Lists the chosen drive into the tree: its folders and files.
   std::unique_ptr<HFolderTreeView> m_folderView;
+  std::unique_ptr<DialogLayout> m_layout;
   HListView* m_burnList = nullptr;
   HEditBox* m_total = nullptr;
   HEditBox* m_used = nullptr;

@@ -70,7 +70,7 @@ HDemoBrowseDlg::HDemoBrowseDlg(int32_t x, int32_t y, int32_t width, int32_t heig
   HFsObj fs;
   if (!fs.IsDirectory(m_demoFolder.c_str())) HFileUtil().MakeDirs(m_demoFolder.c_str());
   m_sourcePath = sourcePath ? sourcePath : "";
-  const int16_t index = m_sourcePath.empty() ? -1 : m_driveBox->FindLetter(m_sourcePath[0]);
+  const int16_t index = m_sourcePath.empty() ? -1 : m_driveBox->OfferDrive(m_sourcePath[0]);
   if (index >= 0) {
     m_driveBox->SetCurSel(index);
   } else if (const char letter = m_driveBox->GetSelectedLetter()) {

@@ -12,6 +12,7 @@
 #include "zivudid/framework/widgets/HListView.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
+#include "zivudid/application/preset/HLocalePresetServer.h"
 
 namespace {
 
@@ -27,24 +28,27 @@ HDirSelDialog::HDirSelDialog(int32_t id, int32_t x, int32_t y, int32_t width, in
   SetWidth(kDialogWidth);
   SetHeight(kDialogHeight);
   SetTitle(Translate("Browse"));
-  HCtrlAbstractFactory* f = GetDialogFactory(0);
-  const struct {
-    int32_t id, x, y, w;
-    const char* text;
-  } labels[] = {{32770, 20, 40, 60, "Drive:"}, {32771, 20, 78, 55, "Path:"}};
-  for (const auto& l : labels) f->CreateLabel(this, l.id, l.x, l.y, l.w, 23)->SetText(Translate(l.text));
-  m_kindLabel = f->CreateLabel(this, kKindLabel, 200, 40, 281, 23);
-  m_folderLabel = f->CreateLabel(this, kFolderLabel, 80, 78, 911, 23);
   m_mask = hiddenDrives ? hiddenDrives : HFileDlgConfig::Instance().GetMask();
-  m_driveBox = new HDrvComboBox(this, kDriveBox, 80, 40, 111, 24, kDirDropHeight, 0, m_mask.c_str(), f);
-  m_folderList = f->CreateListView(this, kFolderList, 20, 116, 984, 559);
-  m_folderList->SetSelectionMode(0);
-  const struct {
-    int32_t id, x;
-    const char* text;
-  } buttons[] = {{DIALOG_OK_ID, 628, "OK"}, {DIALOG_CANCEL_ID, 780, "Cancel"}};
-  for (const auto& b : buttons) f->CreateButton(this, b.id, b.x, 700, 130, 45)->SetText(Translate(b.text));
-
+  m_layout = std::make_unique<DialogLayout>(GetDialogFactory(0), [this](HCtrlAbstractFactory& factory) {
+    HCtrlAbstractFactory* f = &factory;
+    const struct {
+      int32_t id, x, y, w;
+      const char* text;
+    } labels[] = {{32770, 20, 40, 60, "Drive:"}, {32771, 20, 78, 55, "Path:"}};
+    for (const auto& l : labels) f->CreateLabel(this, l.id, l.x, l.y, l.w, 23)->SetText(Translate(l.text));
+    m_kindLabel = f->CreateLabel(this, kKindLabel, 200, 40, 281, 23);
+    m_folderLabel = f->CreateLabel(this, kFolderLabel, 80, 78, 911, 23);
+    m_driveBox = new HDrvComboBox(this, kDriveBox, 80, 40, 111, 24, kDirDropHeight, 0, m_mask.c_str(), f);
+    m_folderList = f->CreateListView(this, kFolderList, 20, 116, 984, 559);
+    m_folderList->SetSelectionMode(0);
+    const struct {
+      int32_t id, x;
+      const char* text;
+    } buttons[] = {{DIALOG_OK_ID, 628, "OK"}, {DIALOG_CANCEL_ID, 780, "Cancel"}};
+    for (const auto& b : buttons) f->CreateButton(this, b.id, b.x, 700, 130, 45)->SetText(Translate(b.text));
+  });
+  // The screen layout follows the user-interface language.
+  m_layout->Build(*this, CurrentLanguageIndex());
   m_drives = dirview::ChooserDrives(m_driveBox);
   m_folderView = std::make_unique<HFolderListView>(std::string(), m_folderList, 1);
   const std::string start = dirview::StartFolder(startFolder, m_drives);

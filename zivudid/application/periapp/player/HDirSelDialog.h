@@ -10,6 +10,8 @@
 #include "zivudid/application/periapp/player/HDrvComboBox.h"
 #include "zivudid/framework/widgets/HBaseDialog.h"
 
+class DialogLayout;
+
 class HComboBox;
 class HFolderListView;
 
@@ -44,6 +46,7 @@ class HDirSelDialog : public HBaseDialog {
   const std::vector<std::string>& GetFolderRows() const { return m_folders; }
   HDrvComboBox* GetDriveBox() const { return m_driveBox; }
   HListView* GetFolderList() const { return m_folderList; }
+  const DialogLayout& GetLayout() const { return *m_layout; }
 
  private:
   bool ShowFolder(const std::string& folder);
@@ -63,4 +66,5 @@ class HDirSelDialog : public HBaseDialog {
   HLabel* m_folderLabel = nullptr;
   HListView* m_folderList = nullptr;
   std::unique_ptr<HFolderListView> m_folderView;
+  std::unique_ptr<DialogLayout> m_layout;
 };

@@ -235,6 +235,7 @@ DialogLayout::DialogLayout(HCtrlAbstractFactory* factory, const Builder& builder
 
 void DialogLayout::Build(HBaseDialog& dialog, int32_t screenLayout) {
   if (screenLayout < 0 || screenLayout >= kScreenLayouts) screenLayout = 0;
+  m_screenLayout = screenLayout;
   const std::vector<HGraphObject*> before = dialog.GraphChildren();
   if (m_factory && m_builders[screenLayout]) m_builders[screenLayout](*m_factory);
   for (HGraphObject* c : dialog.GraphChildren())

@@ -121,9 +121,12 @@ class DialogLayout {
   HCtrlAbstractFactory* GetFactory() const { return m_factory; }
   const std::vector<HWidget*>& GetControls() const { return m_controls; }
   HWidget* FindControl(int32_t id) const;
+  // The screen layout the build was made for.
+  int32_t ScreenLayout() const { return m_screenLayout; }
 
  private:
   Builder m_builders[kScreenLayouts];
+  int32_t m_screenLayout = 0;
   HCtrlAbstractFactory* m_factory;
   std::vector<HWidget*> m_controls;
 };

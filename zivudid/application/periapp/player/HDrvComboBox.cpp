@@ -102,6 +102,17 @@ char HDrvComboBox::GetSelectedLetter() const {
   return text && *text ? Upper(text[0]) : '\0';
 }
 
+int16_t HDrvComboBox::OfferDrive(char letter) {
+  const int16_t at = FindLetter(letter);
+  if (at >= 0 || !IsDriveMounted(letter)) return at;
+  const char before = GetSelectedLetter();
+  InsertItem(DriveText(letter).c_str(), -1, Upper(letter), nullptr, 0);
+  SortItems();
+  SetEnabled(true);
+  if (before) SetCurSel(FindLetter(before));
+  return FindLetter(letter);
+}
+
 int16_t HDrvComboBox::FindLetter(char letter) const {
   for (int16_t i = 0; i < GetCount(); ++i) {
     const char* text = GetItemText(i);

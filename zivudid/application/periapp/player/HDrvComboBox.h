@@ -39,6 +39,10 @@ class HDrvComboBox : public HComboBox {
   // The selected entry's letter, 0 for none.
   char GetSelectedLetter() const;
   int16_t FindLetter(char letter) const;
+  // The entry of a mounted drive the chooser's owner starts on, taking its
+  // place in letter order when the list lacks it (the mask hides drives
+  // from browsing, not from the owner's own path); -1 when not mounted.
+  int16_t OfferDrive(char letter);
 
  private:
   bool IsOffered(char letter) const;

@@ -22,6 +22,7 @@
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
 #include "zivudid/peripheral/file/HFileFind.h"
+#include "zivudid/application/preset/HLocalePresetServer.h"
 
 namespace {
 
@@ -90,7 +91,8 @@ HFileDialog::HFileDialog(int32_t id, int32_t x, int32_t y, bool load, const char
                                  {DIALOG_CANCEL_ID, 780, 700, 130, 45, "Cancel"}};
     CreateButtons(buttons, std::size(buttons));
   });
-  m_layout->Build(*this, 0);
+  // The screen layout follows the user-interface language.
+  m_layout->Build(*this, CurrentLanguageIndex());
   Start(filters, startFolder, hiddenDrives);
 }
 
@@ -174,7 +176,7 @@ HFileDialog::HFileDialog(Layout layout, int32_t id, int32_t x, int32_t y, int32_
       CreateButtons(buttons, std::size(buttons));
     }
   });
-  m_layout->Build(*this, 0);
+  m_layout->Build(*this, CurrentLanguageIndex());
   Start(filters, startFolder, hiddenDrives);
 }
 

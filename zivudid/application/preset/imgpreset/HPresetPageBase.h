@@ -43,6 +43,9 @@ struct ParamBoxInfo {
   std::vector<int32_t> values;
   std::vector<float> floatValues;  // when isFloat
   std::vector<int32_t> intValues;  // when not
+  // The entry shown for a stored value the list does not hold (-1: the
+  // stored value is listed); a box left there keeps the stored value.
+  int16_t standIn = -1;
 };
 
 // One bound box of a page, as its table gives it.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "zivudid/application/preset/imgpreset/HPresetConverters.h"
@@ -93,13 +94,40 @@ HComboBox* Box(HCtrlAbstractFactory* f, HGraphObject* parent, int32_t id, int32_
   return combo;
 }
 
-// Selects the last entry holding the value, else the first entry.
+// Selects the last entry holding the value, else the first entry, which
+// then only stands in for the stored value.
 void SelectLast(ParamBoxInfo& box, int32_t value) {
+  box.standIn = -1;
   if (!box.combo || box.combo->GetCount() == 0) return;
-  int16_t chosen = 0;
+  int16_t chosen = -1;
   for (size_t i = 0; i < box.itemValues.size() && i < static_cast<size_t>(box.combo->GetCount()); ++i)
     if (box.itemValues[i] == value) chosen = static_cast<int16_t>(i);
+  if (chosen < 0) box.standIn = chosen = 0;
   box.combo->SetCurSel(chosen);
+}
+
+// Selects the first entry holding the value, as the pages do; the entry
+// shown for an unlisted value stands in for it.
+void SelectFirst(ParamBoxInfo& box, int32_t value) {
+  const bool listed = SelectBoxValue(box, value);
+  box.standIn = !listed && box.combo && box.combo->GetCount() > 0 ? box.combo->GetCurSel() : int16_t{-1};
+}
+
+// The value chosen in the box; false for an empty box and for one still on
+// the entry that stands in for a stored value the list does not hold, which
+// keeps that value (an untouched box never changes what is stored).
+bool ChosenValue(const ParamBoxInfo& box, int32_t& value) {
+  if (box.standIn >= 0 && box.combo && box.combo->GetCurSel() == box.standIn) return false;
+  return BoxValue(box, value);
+}
+
+// The region boxes, in the order of their stand-ins.
+constexpr int32_t kPercentCombos[] = {HVolumeDefineDlg::kRoiHeight, HVolumeDefineDlg::kRoiWidth,
+                                      HVolumeDefineDlg::kRoiCentre};
+
+// The user's own choice in the box, whichever entry, is what it stores.
+void TakeUsersChoice(ParamBoxInfo& box, const HChildMessage& m) {
+  if (m.mailId == COMBO_MAIL_CHOSEN && box.combo && m.senderId == box.combo->GetObjectId()) box.standIn = -1;
 }
 
 }  // namespace
@@ -149,7 +177,7 @@ void HVolumeSubParaPage::CreateContent() {
   if (!s) return;
   V::Bytes copy{};
   std::memcpy(copy.data(), s, R::kBytes);
-  for (int32_t i = 0; i < ItemCount(); ++i) SelectBoxValue(Item(i), V::Field32(copy, kItems[i].field));
+  for (int32_t i = 0; i < ItemCount(); ++i) SelectFirst(Item(i), V::Field32(copy, kItems[i].field));
   m_colorize->SetCheck(s[R::kColorize] != 0);
 }
 
@@ -160,7 +188,7 @@ void HVolumeSubParaPage::SaveToRecord() {
   std::memcpy(copy.data(), s, R::kBytes);
   for (int32_t i = 0; i < ItemCount(); ++i) {
     int32_t v = 0;
-    if (BoxValue(Item(i), v)) V::SetField32(copy, kItems[i].field, v);
+    if (ChosenValue(Item(i), v)) V::SetField32(copy, kItems[i].field, v);
   }
   copy[R::kColorize] = m_colorize->GetCheck() ? 1 : 0;
   std::memcpy(s, copy.data(), R::kBytes);
@@ -173,6 +201,7 @@ void HVolumeSubParaPage::ReleaseContent() {
 }
 
 void HVolumeSubParaPage::OnChildMail(HChildMessage& m) {
+  for (ParamBoxInfo& item : m_items) TakeUsersChoice(item, m);
   ParamBoxInfo& map = Item(kColorizeMapItem);
   int32_t v = 0;
   if (m.mailId == COMBO_MAIL_CHOSEN && map.combo && m.senderId == map.combo->GetObjectId()) {
@@ -310,16 +339,20 @@ void HVolumeDefineDlg::Fill() {
     size_t field;
   } kPercents[] = {{kRoiHeight, 10, 91, kRoiHeightField}, {kRoiWidth, 10, 91, kRoiWidthField},
                    {kRoiCentre, 1, 100, kRoiCentreField}};
-  for (const auto& p : kPercents) {
+  for (size_t i = 0; i < std::size(kPercents); ++i) {
+    const auto& p = kPercents[i];
+    m_percentStandIns[i] = -1;
     auto* combo = dynamic_cast<HComboBox*>(FindPresetWidget(this, p.combo));
     if (!combo) continue;
-    for (int32_t i = 0; i < p.count; ++i) {
+    for (int32_t n = 0; n < p.count; ++n) {
       char text[16];
-      std::snprintf(text, sizeof text, "%d%%", p.first + i);
+      std::snprintf(text, sizeof text, "%d%%", p.first + n);
       combo->InsertItem(text, -1, 0, nullptr, 0);
     }
     const int32_t entry = V::Field(m_working, p.field) - p.first;
-    combo->SetCurSel(static_cast<int16_t>(entry >= 0 && entry < p.count ? entry : 0));
+    const bool listed = entry >= 0 && entry < p.count;
+    if (!listed) m_percentStandIns[i] = 0;
+    combo->SetCurSel(static_cast<int16_t>(listed ? entry : 0));
   }
   m_name->SetMaxLength(static_cast<uint16_t>(V::kNameBytes));
   m_name->SetText(V::Name(m_working).c_str());
@@ -382,6 +415,9 @@ void HVolumeDefineDlg::OnChildNotify(HChildMessage& m) {
 }
 
 void HVolumeDefineDlg::OnChildMail(HChildMessage& m) {
+  for (ParamBoxInfo& list : m_lists) TakeUsersChoice(list, m);
+  for (size_t i = 0; i < m_percentStandIns.size(); ++i)
+    if (m.mailId == COMBO_MAIL_CHOSEN && m.senderId == kPercentCombos[i]) m_percentStandIns[i] = -1;
   if (m.mailId == COMBO_MAIL_CHOSEN && m.senderId == kMethod) {
     if (auto* method = dynamic_cast<HComboBox*>(FindPresetWidget(this, kMethod))) ApplyMethod(method->GetCurSel());
     return;
@@ -392,18 +428,22 @@ void HVolumeDefineDlg::OnChildMail(HChildMessage& m) {
 
 void HVolumeDefineDlg::OnOK() {
   V::SetName(m_working, m_name ? m_name->GetText() : "");
-  // A box without a usable entry leaves its field as stored.
+  // A box without a usable entry, or untouched on the stand-in for an
+  // unlisted value, leaves its field as stored.
   for (int32_t k = 0; k < 10; ++k) {
     int32_t v = 0;
-    if (BoxValue(List(k), v)) V::SetField(m_working, kListRows[k].field, v);
+    if (ChosenValue(List(k), v)) V::SetField(m_working, kListRows[k].field, v);
   }
   const struct {
     int32_t combo, first;
     size_t field;
   } kPercents[] = {{kRoiHeight, 10, kRoiHeightField}, {kRoiWidth, 10, kRoiWidthField}, {kRoiCentre, 1, kRoiCentreField}};
-  for (const auto& p : kPercents)
-    if (auto* combo = dynamic_cast<HComboBox*>(FindPresetWidget(this, p.combo)); combo && combo->GetCurSel() >= 0)
-      V::SetField(m_working, p.field, combo->GetCurSel() + p.first);
+  for (size_t i = 0; i < std::size(kPercents); ++i) {
+    const auto& p = kPercents[i];
+    auto* combo = dynamic_cast<HComboBox*>(FindPresetWidget(this, p.combo));
+    if (!combo || combo->GetCurSel() < 0 || combo->GetCurSel() == m_percentStandIns[i]) continue;
+    V::SetField(m_working, p.field, combo->GetCurSel() + p.first);
+  }
   if (HRenderTypeSubPage* page = CurrentRenderPage()) {
     page->SaveToRecord();
     page->Discard();

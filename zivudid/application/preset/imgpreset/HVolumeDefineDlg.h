@@ -139,6 +139,9 @@ class HVolumeDefineDlg : public HBaseDialog {
   int32_t m_subPreset;
   VolumeSubPreset::Bytes m_working{};
   std::array<ParamBoxInfo, 10> m_lists;
+  // The region boxes' entries shown for stored percentages beyond them (-1:
+  // the stored one is shown).
+  std::array<int16_t, 3> m_percentStandIns{-1, -1, -1};
   HPageCtrl* m_renderPages = nullptr;
   HEditText* m_name = nullptr;
 };

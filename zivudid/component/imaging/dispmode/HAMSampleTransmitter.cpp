@@ -16,7 +16,7 @@
 namespace AMSampling {
 
 void SampleStraightLine(const HAnatomicMMarkModel& line, int32_t count, HCoordiConvert& convert,
-                        std::vector<HAMSamplePoint>& out) {
+                        std::vector<HAMSamplePoint>& out, const HCoordiConvert* placed) {
   if (count <= 0) return;
   // A curve is not sampled here: its points stand at the origin.
   if (line.GetKind() == HAnatomicMMarkModel::kCurve) {
@@ -24,7 +24,7 @@ void SampleStraightLine(const HAnatomicMMarkModel& line, int32_t count, HCoordiC
     return;
   }
   // The line's x counts from the area's centre column.
-  const double shift = convert.ModelShift();
+  const double shift = (placed ? *placed : convert).ModelShift();
   MarkPoint a{line.points[0].x + shift, line.points[0].y}, b{line.points[1].x + shift, line.points[1].y};
   // From the upper end down, whichever end the line was given with first.
   if (a.y - b.y >= 0.0001) std::swap(a, b);
@@ -172,6 +172,15 @@ void HAMSampleTransmitter::SendLines() {
                                                           std::vector<HAMSamplePoint>& out) {
     AMSampling::SampleStraightLine(line, count, convert, out);
   }));
+  // The colour overlay of the trace is taken at the same points of the
+  // picture, found in the colour lines' own coordinates.
+  HScanGeometry colourGeometry;
+  FillColorScanGeometry(b->GetQueryProxy(), &colourGeometry);
+  HCoordiConvert colourConvert(&colourGeometry);
+  p.SetColourPoints(AMSampling::BuildList(am->GetLineSet(), [&](const HAnatomicMMarkModel& line, int32_t count,
+                                                                std::vector<HAMSamplePoint>& out) {
+    AMSampling::SampleStraightLine(line, count, colourConvert, out, &convert);
+  }));
 }
 
 void HAMSampleTransmitter::SendBlank() {
@@ -184,4 +193,5 @@ void HAMSampleTransmitter::SendBlank() {
   HAMSamplingParams::Points blank;
   blank.fill(HAMSamplePoint{-1, -1});
   p.SetPoints(blank);
+  p.SetColourPoints(blank);
 }

@@ -25,9 +25,12 @@ constexpr int32_t kLinePeriodMs = 8;
 constexpr float kDefaultFrameRate = 50.0f;
 constexpr int32_t kSpeedTable[] = {0, 4, 8, 16};
 // count points evenly spaced from the upper end of the line to the lower
-// one, both ends included, as scan coordinates (-1 outside the scan).
+// one, both ends included, as scan coordinates (-1 outside the scan). The
+// line's x counts from the centre column of `placed` (the B scan the line
+// was drawn on; convert itself when null), so the colour lines' own
+// coordinates of the same points can be had through their geometry.
 void SampleStraightLine(const HAnatomicMMarkModel& line, int32_t count, HCoordiConvert& convert,
-                        std::vector<HAMSamplePoint>& out);
+                        std::vector<HAMSamplePoint>& out, const HCoordiConvert* placed = nullptr);
 // The list of a line set: every line on and included (only the active one
 // when solo), each with (480 - (n - 1) x 10) / n points, the gap between
 // them; entries past the list repeat its last point, (0, 0) when empty.

@@ -39,7 +39,7 @@ constexpr int32_t kDefaultFormat = 31144;
 constexpr int32_t kFormatChanging = 2317, kFormatChanged = 2318;
 constexpr int32_t kAllReset = DISP_MODE_MAIL_RELEASED, kZoomListener = 2248;
 constexpr int32_t kSettingMails[] = {25057, 25058, 25059, 25145};
-constexpr int32_t kDualLiveMail = 25097;
+constexpr int32_t kDualLiveMail = CONTRAST_DUAL_LIVE_MAIL;
 constexpr size_t kMaxLiveLinked = 6;
 constexpr int32_t kDualB = 0x1211, kQuadB = 0x1301;
 constexpr double kDefaultReviewSeconds = 8.0;
@@ -243,6 +243,7 @@ void HDispModeContext::ClearFields() {
 
 void HDispModeContext::LoadDisplayDefaults() {
   m_res->ResetAllImages();
+  m_imagesReset = true;
   // A preset that does not answer (found flag stays 0) keeps the value.
   for (size_t i = 0; i < 4; ++i) {
     int32_t found = 0;
@@ -303,7 +304,13 @@ void HDispModeContext::EnterState() {
     RestartInMode(id);
   } else if (GetCurrentModeId() == kNullMode) {
     RestartInDefaultMode();
+  } else if (m_imagesReset) {
+    // The reload took every image out of its mode (a probe or exam switch
+    // keeps the mode): the mode takes its images again, so that the one it
+    // controls is current and reports what is shown for it.
+    Restart(GetCurrentModeId());
   }
+  m_imagesReset = false;
   // A return to live that the states did not hear of (a switch out of a
   // frozen system) reaches them as one.
   const int32_t frozen = IsFrozen() ? 1 : 0;

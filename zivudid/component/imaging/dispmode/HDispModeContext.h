@@ -205,6 +205,7 @@ class HDispModeContext : public HNestedStateContext, public HObject, public HRun
   int32_t m_compareAreaIndex = 0, m_bBaseAreaIndex = 0;
   HDispModeSettings m_settings;
   int32_t m_restartMode = -1;
+  bool m_imagesReset = false;  // by a reload of the settings since the last EnterState
   int32_t m_prepares = 0;
   HModeImagingControl m_defaultImaging;
   HModeImagingControl* m_imaging = &m_defaultImaging;

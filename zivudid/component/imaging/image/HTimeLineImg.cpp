@@ -186,11 +186,13 @@ void HTimeLineImg::PublishParaValue(const HImgParaValue* value) {
 HMImg::HMImg(HObject* parent, int32_t id)
     : HTimeLineRecImg(parent, id, id == kSecondObjectId ? kSecondMRecord : kMRecord),
       m_timeMark(new HDTimeMark(this, kMKindValue, HDTimeMark::kM)),
-      m_grayMap(new HMGrayMap(this)) {
+      m_grayMap(new HMGrayMap(this)),
+      m_colourMode(new HBeMColorMode(this)) {
   m_proxy = std::make_unique<HMImgQueryProxy>(this);
   m_timeMark->ResetToDefault();
   m_grayMap->ResetToDefault();
   ApplyGrayCurve();
+  ApplyColour();
   MakeName();
 }
 
@@ -241,9 +243,53 @@ void HMImg::ApplyDispParaRec(const HMDispParaRec& record) {
   m_timeMark->SetOn(record.timeMark != 0);
 }
 
+void HBeMColorMode::SetMode(int32_t mode, int32_t sn) {
+  m_mode = mode;
+  HDscParamFacade::GetInstance()->SetMColorMode(sn, mode);
+}
+
+void HBeMColorMode::ApplyRange(const int32_t points[2], int32_t sn) {
+  HDscParamFacade::GetInstance()->SetMColourPointRange(sn, points[0], points[1]);
+}
+
+void HBeMColorMode::ApplyPriority(int32_t priority, int32_t sn) {
+  // The colour priority's levels 0 to 100 reach the echo's 7 bits.
+  HDscParamFacade::GetInstance()->SetMColourPriority(sn, priority <= 0 ? 127 : std::min(127, priority * 127 / 100));
+}
+
+int32_t HMImg::EngineRecord() const {
+  // Before the engine made the trace's record, the first or second of
+  // its records stands for it.
+  const int32_t sn = RecordSn();
+  return sn >= 0 ? sn : GetObjectId() == kSecondObjectId ? 1 : 0;
+}
+
+void HMImg::ApplyColour() {
+  const int32_t sn = EngineRecord();
+  HBeMColorMode::ApplyRange(m_paraRec.cPointRange, sn);
+  HBeMColorMode::ApplyPriority(m_paraRec.cPriority, sn);
+  m_colourMode->SetMode(m_paraRec.colorMode, sn);
+}
+
 void HMImg::AfterValue(int32_t paraId) {
-  constexpr int32_t kDepthLevel = 1900;
+  constexpr int32_t kDepthLevel = 1900, kScanZoom = 1989, kColourPoints = 1954, kColourPriority = 1931,
+                    kColourMMode = 2012, kColourResumed = 1968, kColourSuspended = 1969;
   if (paraId == kDepthLevel) m_paraRec.depthValue = DepthOfLevel(*this, m_paraRec.depthLevel, m_paraRec.depthValue);
+  switch (paraId) {
+    case kDepthLevel:
+    case kScanZoom: HBeMColorMode::ApplyRange(m_paraRec.cPointRange, EngineRecord()); break;
+    case kColourPoints:
+      if (!m_colourSuspended) HBeMColorMode::ApplyRange(m_paraRec.cPointRange, EngineRecord());
+      break;
+    case kColourPriority: HBeMColorMode::ApplyPriority(m_paraRec.cPriority, EngineRecord()); break;
+    case kColourMMode: m_colourMode->SetMode(m_paraRec.colorMode, EngineRecord()); break;
+    case kColourResumed:
+      m_colourSuspended = false;
+      HBeMColorMode::ApplyRange(m_paraRec.cPointRange, EngineRecord());
+      break;
+    case kColourSuspended: m_colourSuspended = true; break;
+    default: break;
+  }
   if (paraId == B_FOCUS_MAIL_CHANGED) {
     // The M line is focused at the first of the B zones.
     int32_t depths[4] = {};
@@ -263,10 +309,7 @@ void HMImg::ApplyGrayCurve() {
     HMGrayMap::BuildCurve(HMGrayMap::kDefaultPosition, curve);
   uint32_t table[256];
   for (int32_t i = 0; i < 256; ++i) table[i] = curve[i] * 0x010101u;
-  // Before the engine made the trace's record, the first or second of
-  // its records stands for it.
-  const int32_t sn = RecordSn();
-  HDscParamFacade::GetInstance()->SetMColorMap(sn >= 0 ? sn : GetObjectId() == kSecondObjectId ? 1 : 0, table);
+  HDscParamFacade::GetInstance()->SetMColorMap(EngineRecord(), table);
 }
 
 void HMImg::ResetImage() {

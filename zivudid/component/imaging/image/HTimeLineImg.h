@@ -96,6 +96,26 @@ class HTimeLineRecImg : public HTimeLineImg, public HFeParaReceiver {
 class HDTimeMark;
 class HMGrayMap;
 
+// The colour side of an M image (local id 16427): the colour M mode the
+// image shows (0 none, 1 colour flow, 3 tissue velocity), handed to the
+// engine's colour M record of the image's trace with the stretch of the
+// colour box and the priority over the echo.
+class HBeMColorMode : public HObject {
+ public:
+  static constexpr int32_t kLocalId = 16427;
+  explicit HBeMColorMode(HObject* parent) : HObject(parent, kLocalId) {}
+  const char* GetClassName() const override { return "HBeMColorMode"; }
+  int32_t GetMode() const { return m_mode; }
+  // The mode to the engine record sn.
+  void SetMode(int32_t mode, int32_t sn);
+  // The box's points (first, last) and the priority to the record.
+  static void ApplyRange(const int32_t points[2], int32_t sn);
+  static void ApplyPriority(int32_t priority, int32_t sn);
+
+ private:
+  int32_t m_mode = 0;
+};
+
 class HMImg : public HTimeLineRecImg<HMImgParaRec, HMDispParaRec> {
  public:
   static constexpr int32_t kObjectId = M_IMAGE_ID;
@@ -115,8 +135,14 @@ class HMImg : public HTimeLineRecImg<HMImgParaRec, HMDispParaRec> {
   void ApplyDispParaRec(const HMDispParaRec& record);
   HDTimeMark* GetTimeMark() const { return m_timeMark; }
   HMGrayMap* GetGrayMap() const { return m_grayMap; }
-  // The engine's record takes the grey map again (a record made since).
-  void ApplyChildParameters() override { ApplyGrayCurve(); }
+  HBeMColorMode* GetColourMode() const { return m_colourMode; }
+  bool IsColourSuspended() const { return m_colourSuspended; }
+  // The engine's record takes the grey map and the colour again (a record
+  // made since).
+  void ApplyChildParameters() override {
+    ApplyGrayCurve();
+    ApplyColour();
+  }
   // The M link's commands (the function keys) reach the time mark and the
   // grey map; other ids answer 0.
   void QueryPara(HImgParaQuery* query) override;
@@ -125,6 +151,7 @@ class HMImg : public HTimeLineRecImg<HMImgParaRec, HMDispParaRec> {
   int32_t RoleTransmitter() const override { return 3795; }
   void AfterRecord() override {
     ApplyGrayCurve();
+    ApplyColour();
     BroadcastUpdate();
   }
   // A depth level brings its depth in cm, which the depth axis reads.
@@ -133,9 +160,16 @@ class HMImg : public HTimeLineRecImg<HMImgParaRec, HMDispParaRec> {
  private:
   // The display record's grey curve into the engine's record of the trace.
   void ApplyGrayCurve();
+  // The record's colour M mode, colour box and priority into the engine.
+  void ApplyColour();
+  // The engine record the image's settings go to.
+  int32_t EngineRecord() const;
   std::unique_ptr<HMImgQueryProxy> m_proxy;
   HDTimeMark* m_timeMark;
   HMGrayMap* m_grayMap;
+  HBeMColorMode* m_colourMode;
+  // Set by 1969 and cleared by 1968: colour box changes wait meanwhile.
+  bool m_colourSuspended = false;
   float m_zoomFactor = 1.0f;
 };
 

@@ -1,5 +1,6 @@
 #include "zivudid/component/imaging/presets/HExamImgPresetServer.h"
 
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -14,7 +15,10 @@ constexpr uint8_t kStartValueQuery = 24;
 // that asks its value, the mail by which it asks for its start value, the
 // record word (two words when wide) and the colour kind the mails name in
 // their data and parameter (-1: none). Both directions read this one table,
-// so what "Record Current" takes is what a starting mode is given.
+// so what "Record Current" takes is what a starting mode is given. A field
+// with a first value of its own starts a new record with it where its
+// parameter is not running, instead of a zero nobody chose.
+constexpr int32_t kKeepField = INT32_MIN;
 struct LiveField {
   int32_t object;
   int32_t valueMail;
@@ -22,6 +26,7 @@ struct LiveField {
   int32_t word;
   bool wide;
   int32_t kind;
+  int32_t whenMissing = kKeepField;
 };
 // The colour and power values live in the colour kinds' switch, which
 // answers them per kind.
@@ -59,6 +64,14 @@ constexpr LiveField kLiveFields[] = {
     {kColourKinds, 24385, 24385, 596, false, kTei},
     {kColourKinds, 24416, 24416, 597, false, kTei},
     {kColourKinds, 24409, 24409, 598, false, kTei},  // dynamic range
+    // The volume render's words, as the 3D/4D page stores them; a record
+    // made without volume imaging running starts from the parameters' own
+    // first values: one view, the cut tool 5, the whole depth, entire
+    // section help lines.
+    {3481, 24920, 24920, 86, false, -1, 0},   // display format
+    {3491, 24909, 24909, 87, false, -1, 5},   // cut type
+    {3497, 24922, 24922, 88, false, -1, 0},   // section help line
+    {3492, 24849, 24849, 89, false, -1, 100}, // cut depth in percent
 };
 constexpr uint32_t kValueQuery = 9;
 
@@ -113,6 +126,9 @@ ImgPresetRecord HExamImgPresetServer::Fetch(int16_t probe) {
   ImgPresetRecord fresh;
   const bool ownBlockA = !m_records.empty();
   if (ownBlockA) fresh.CopyBlockA(m_records.front());
+  if (!ownBlockA)
+    for (const LiveField& f : kLiveFields)
+      if (f.whenMissing != kKeepField) fresh.SetWord(f.word, f.whenMissing);
   Capture(fresh, ownBlockA);
   fresh.SetHeader(ExamMode(), probe);
   return fresh;

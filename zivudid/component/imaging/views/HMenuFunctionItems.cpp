@@ -17,7 +17,6 @@ namespace {
 // Addressees of the rows.
 constexpr int32_t kPresetManager = 870;
 constexpr int32_t kBiopsyMail = 2284;
-constexpr int32_t kOtherMenuManager = 1387;
 // Published: the demo player starts the demo folder.
 constexpr int32_t kPublish = -10;
 // The comment keys: text comments, arrows; Clear, which the comments and
@@ -63,7 +62,7 @@ std::vector<HFuncItem> MenuFunctionItems() {
       // The wide view: on, or off again, through the display modes.
       Item(MENU_FUNC_LORVEX, DISP_MODE_CONTEXT_ID, kWideViewKeyMail, "Lorvex", kCommand),
       // The main menu's last row opens the "Other" menu.
-      Item(MENU_FUNC_OTHER, kOtherMenuManager, OTHER_MENU_MAIL_SHOW, "Other", kCommand),
+      Item(MENU_FUNC_OTHER, OTHER_MENU_MANAGER_ID, OTHER_MENU_MAIL_SHOW, "Other", kCommand),
       // The Measure row is the measurement runtime's own key (it registers
   // it). Main-menu rows whose functions take their input from the UI queue
       // themselves (or are not in this program): the catalogue gives them

@@ -26,8 +26,12 @@ enum HMenuFunctionId : int32_t {
   FUNC_GRAY_CURVE = 53787,
 };
 
-// The "Other" row's mail to the Other menu's manager, which shows the menu.
+// The Other menu's manager; the "Other" row's mail to it, which shows the
+// menu; and its answer whether it shows its menu now (another menu waits
+// while it does).
+constexpr int32_t OTHER_MENU_MANAGER_ID = 1387;
 constexpr int32_t OTHER_MENU_MAIL_SHOW = 597;
+constexpr int32_t OTHER_MENU_MAIL_SHOWN = 24970;
 
 // The items, in the order they are registered.
 std::vector<HFuncItem> MenuFunctionItems();

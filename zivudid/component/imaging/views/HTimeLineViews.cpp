@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
+#include "zivudid/application/UltraSys/Para/HCScanPara.h"
 #include "zivudid/application/UltraSys/Para/HDepth.h"
 #include "zivudid/application/UltraSys/Para/HTimeLineScanPara.h"
 #include "zivudid/application/UltraSys/Para/HZivudidDspPara.h"
@@ -37,7 +38,7 @@ constexpr int32_t kTdiModeChange = 2397;
 constexpr int32_t kGateSizeChange = 1918, kGatePosChange = 1917, kPwProbeFrqChange = 1948, kPwPrfChange = 1947;
 constexpr int32_t kCwProbeFrqChange = 1978, kCwPrfChange = 1983, kCwGateChange = 1984;
 constexpr int32_t kWallFilterChange = 2295, kGainChange = 2438, kTdiGainChange = 2439;
-constexpr int32_t kTgcChange = HDigitalTGC::kTargetMailId, kBFocusChange = B_FOCUS_MAIL_CHANGED, kCFocusChange = 1923, kMColorModeChange = 2385;
+constexpr int32_t kTgcChange = HDigitalTGC::kTargetMailId, kBFocusChange = B_FOCUS_MAIL_CHANGED, kCFocusChange = HCFocus::kTargetMailId, kMColorModeChange = 2385;
 constexpr int32_t kColorMapChange = 2293;
 constexpr int32_t kMDynamicBChange = 1903;
 

@@ -3,6 +3,7 @@
 // moments of its life a controller may want to follow (input taken, the
 // first point set, stepped back before its start, finished).
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 struct HRulerValue;
@@ -10,7 +11,15 @@ class HMeasResultSet;
 
 class HBasicControllerInterface {
  public:
+  HBasicControllerInterface() = default;
+  // A copy is a controller of its own, which its rulers' link does not reach.
+  HBasicControllerInterface(const HBasicControllerInterface&) : HBasicControllerInterface() {}
+  HBasicControllerInterface& operator=(const HBasicControllerInterface&) { return *this; }
   virtual ~HBasicControllerInterface() = default;
+  // A ruler is kept on the image after the controller that asked for it has
+  // gone; it holds the controller only through this, and calls nothing once
+  // it has expired.
+  std::weak_ptr<const void> RulerLink() const { return m_rulerLink; }
   // Every [Set] the ruler takes, before its drawer sees it.
   virtual void OnRulerInput() {}
   // The first [Set]: the ruler now holds the trackball and measures.
@@ -40,4 +49,16 @@ class HBasicControllerInterface {
   }
   // The step is drawn: the values stand.
   virtual void OnRulerFinished() = 0;
+  // The ruler is gone: once finished its values stay; before, what it
+  // showed has no measurement behind it.
+  virtual void OnRulerDeletedFinished() {}
+  virtual void OnRulerDeletedUnfinished() {}
+
+ protected:
+  // A controller going away cuts the link before it ends its ruler, so the
+  // ruler's last calls never reach a controller half torn down.
+  void EndRulerLink() { m_rulerLink.reset(); }
+
+ private:
+  std::shared_ptr<const int> m_rulerLink = std::make_shared<const int>(0);
 };

@@ -224,6 +224,7 @@ void HFoldLineDrawer::RestoreShape(const HShapePersistObject& shape) {
 HRulerFoldLine::HRulerFoldLine(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
     : HSingleShapeDrawerRuler(parent, view, request) {
   auto* drawer = new HFoldLineDrawer(this, Marks(), PointCountAsked([this](int32_t m) { return Asks(m); }));
+  SetRulerLineStep(*this, *drawer);
   SetNudgeDefault(false);
   Install(drawer);
 }

@@ -48,6 +48,12 @@ HPwMeasCursorStrategy* CrosshairOf(const HShapeDrawer* drawer) {
 
 HRuler::HRuler(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
     : HObject(parent, HObject::AutoId{}), m_view(view), m_request(request), m_results(request.reference & 0xFFFF) {
+  // The controller is reached only through its link from here on.
+  if (m_request.listener) {
+    m_controller = m_request.listener;
+    m_controllerLink = m_controller->RulerLink();
+    m_request.listener = nullptr;
+  }
   m_label = request.label ? request.label : "";
   if (m_view) {
     m_region = m_view->GetImageRegion();
@@ -68,6 +74,12 @@ HRuler::HRuler(HObject* parent, HRulerView* view, const HRulerStartInfo& request
 HRuler::~HRuler() {
   // The drawers are the derived ruler's and gone by now, their cursors with them.
   m_drawer = nullptr;
+  if (HBasicControllerInterface* controller = Controller()) {
+    if (m_finished)
+      controller->OnRulerDeletedFinished();
+    else
+      controller->OnRulerDeletedUnfinished();
+  }
   if (m_helpShown) ClearHelpBarText(this);
   if (m_started && !m_finished) ReleaseTrackball();
   if (m_knob && m_knob->Query(RES_TAG_ANY) != 0) m_knob->Release(RES_TAG_ANY);
@@ -188,10 +200,10 @@ HPoint HRuler::NudgedPosition(HPoint p, const HRect& r) {
 
 void HRuler::SetPointQuietly(int32_t x, int32_t y) {
   if (!m_inputEnabled || !m_drawer || !AcceptsSet()) return;
-  if (HBasicControllerInterface* controller = m_request.listener) controller->OnRulerInput();
+  if (HBasicControllerInterface* controller = Controller()) controller->OnRulerInput();
   if (!m_started) {
     m_started = true;
-    if (HBasicControllerInterface* controller = m_request.listener) controller->OnRulerStarted();
+    if (HBasicControllerInterface* controller = Controller()) controller->OnRulerStarted();
     ClearAndReport();
   }
   m_drawer->OnSetKey(x, y);
@@ -211,22 +223,22 @@ bool HRuler::ShouldNudgeCursor() {
 }
 
 void HRuler::ResendResults(const HMeasResultSet& set) {
-  if (m_finished && m_request.listener) m_request.listener->OnResults(set);
+  if (HBasicControllerInterface* controller = Controller(); m_finished && controller) controller->OnResults(set);
 }
 
 void HRuler::ClearAndReport() {
   m_results.ClearResults();
   m_results.hasResults = 0;
-  if (HBasicControllerInterface* controller = m_request.listener) controller->OnResults(m_results);
+  if (HBasicControllerInterface* controller = Controller()) controller->OnResults(m_results);
 }
 
 void HRuler::SetPoint(int32_t x, int32_t y) {
   if (!m_inputEnabled || !m_drawer || !AcceptsSet()) return;
-  if (HBasicControllerInterface* controller = m_request.listener) controller->OnRulerInput();
+  if (HBasicControllerInterface* controller = Controller()) controller->OnRulerInput();
   if (!m_started) {
     m_started = true;
     AcquireTrackball();
-    if (HBasicControllerInterface* controller = m_request.listener) controller->OnRulerStarted();
+    if (HBasicControllerInterface* controller = Controller()) controller->OnRulerStarted();
     ClearAndReport();
   }
   m_drawer->OnSetKey(x, y);
@@ -361,7 +373,8 @@ std::vector<float> HRuler::MethodValues(const HMeasResultSet& set, std::vector<i
 }
 
 void HRuler::SendResults(const std::vector<HRulerValue>& set) {
-  if (!m_request.listener || set.empty()) return;
+  HBasicControllerInterface* controller = Controller();
+  if (!controller || set.empty()) return;
   m_results.ClearResults();
   for (const HRulerValue& r : set) {
     if (r.value == kNoValue || r.value == kOffImage) continue;
@@ -370,17 +383,17 @@ void HRuler::SendResults(const std::vector<HRulerValue>& set) {
     m_results.AddResult(new HMeasResultFloat(r.value, r.meaning, r.unit));
   }
   m_results.hasResults = 1;
-  m_request.listener->OnResults(m_results);
+  controller->OnResults(m_results);
   const MeasMethodRow* row = FindMeasMethod(m_request.methodCode);
   if (!row || row->resultCount == 0 || ReportsByMeaning()) {
     // These listeners take every value as it was measured, the ones that
     // are none too.
-    m_request.listener->OnRulerValuesByMeaning(set);
+    controller->OnRulerValuesByMeaning(set);
     return;
   }
   std::vector<int32_t> units;
   const std::vector<float> values = MethodValues(m_results, &units);
-  m_request.listener->OnRulerValuesInUnits(values, units);
+  controller->OnRulerValuesInUnits(values, units);
 }
 
 void HRuler::OnShapeChanged() {
@@ -409,7 +422,7 @@ void HRuler::OnDrawerBackAtStart(bool) { GoIdle(); }
 
 void HRuler::GoIdle() {
   ReleaseTrackball();
-  if (HBasicControllerInterface* controller = m_request.listener) controller->OnRulerBackAtStart();
+  if (HBasicControllerInterface* controller = Controller()) controller->OnRulerBackAtStart();
   m_started = false;
   // The cursor stays with the ruler: it waits for a new first [Set].
   AcquireTrackball();
@@ -437,18 +450,49 @@ void HRuler::RestoreShapes(const std::vector<const HShapePersistObject*>& shapes
   ShowInactive();
 }
 
+bool HRuler::AlreadyReported(const std::vector<HRulerValue>& set) const {
+  return std::all_of(set.begin(), set.end(), [this](const HRulerValue& r) {
+    if (r.value == kNoValue || r.value == kOffImage) return true;
+    const HMeasResult* had = m_results.FindResult(r.meaning);
+    float v = 0;
+    if (had) had->GetFloat(v);
+    return had && had->unit == r.unit && v == r.value;
+  });
+}
+
+bool HRuler::SkipsFinalResults() const {
+  // Meanings whose values exist only for the finished shape: the grey
+  // profile and histogram, their levels, and the two volumes.
+  for (int32_t meaning : {16, 12, 13, 14, 64, 65})
+    if (Asks(meaning)) return false;
+  const int32_t method = m_request.methodCode;
+  return method < 58 || method > 61;
+}
+
 void HRuler::FinishMeasurement() {
   m_inputEnabled = false;
   m_finished = true;
   ReleaseTrackball();
+  // A ruler whose drawing reports stand skips the final set, unless the
+  // last [Set] gave a value no report carried yet (the last of parallel
+  // lines, the joint's angle): that value would be lost.
   std::vector<HRulerValue> set;
   FillFinalResults(set);
-  SendResults(set);
+  if (!SkipsFinalResults() || !AlreadyReported(set)) SendResults(set);
   ShowInactive();
   // The listener's completion may end the controller; the view keeps the ruler.
-  HBasicControllerInterface* controller = m_request.listener;
+  HBasicControllerInterface* controller = Controller();
   if (m_view) m_view->OnRulerFinished(this);
   if (controller) controller->OnRulerFinished();
+}
+
+void SetRulerLineStep(const HRuler& ruler, HShapeDrawer& drawer) {
+  const float depth = ruler.GetDepthFigure();
+  const float s = ruler.GetMmPerPixel() > 0.0f ? ruler.GetMmPerPixel() : 1.0f;
+  const float gap = (depth < 5.0f ? 5.0f : 10.0f) / s - 0.5f;
+  // A gap past the widest a dash filter counts is no gap on the screen.
+  const auto n = static_cast<int32_t>(std::min(gap, static_cast<float>(INT16_MAX)));
+  drawer.SetDashPattern(2, n, 2);
 }
 
 HSingleShapeDrawerRuler::~HSingleShapeDrawerRuler() = default;
@@ -471,8 +515,7 @@ void HSingleShapeDrawerRuler::OnDrawerFinished() {
 HRulerLine::HRulerLine(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
     : HRulerLineBase(parent, view, request) {
   auto* drawer = new HBLineDrawer(this, Marks());
-  // The line rulers draw their line dashed: eight on, eight off.
-  drawer->SetDashPattern(8, 8, 1);
+  SetRulerLineStep(*this, *drawer);
   Install(drawer);
   ApplyKeepLineSetting();
 }
@@ -673,7 +716,7 @@ void HRulerCrossArea::FillFinalResults(std::vector<HRulerValue>& set) {
   auto* drawer = static_cast<HAreaCrossDrawer*>(GetDrawer());
   if (!drawer || drawer->GetAreaEllipse().IsEmpty() || !Asks(kGreyHistogramMeaning)) return;
   HCrossEllipse ellipse(drawer->GetAreaEllipse());
-  SendGreyHistogram(Request(), ellipse);
+  SendGreyHistogram(Controller(), ellipse);
 }
 
 HMultipleShapeDrawerRuler::~HMultipleShapeDrawerRuler() = default;
@@ -750,7 +793,7 @@ HRulerBiLine::HRulerBiLine(HObject* parent, HRulerView* view, const HRulerStartI
     : HMultipleShapeDrawerRuler(parent, view, request) {
   HBLineDrawer* lines[2] = {new HBLineDrawer(this, Marks()), new HBLineDrawer(this, Marks())};
   for (HBLineDrawer* line : lines) {
-    line->SetDashPattern(8, 8, 1);
+    SetRulerLineStep(*this, *line);
     // Both lines stay drawn: the angle is between them.
     line->SetKeepLine(true);
   }

@@ -75,6 +75,9 @@ class HRulerView {
     (void)levels;
     return false;
   }
+  // The depth the image is scanned to, in centimetres as the screen shows
+  // it; 0 when the view has none.
+  virtual float GetDepthFigure() { return 0.0f; }
   // The code of the display mode the image stands in; 0 when unknown.
   virtual int32_t GetDisplayModeCode() { return 0; }
   // Where lines measured from the view's own mark start (the first tick of
@@ -156,6 +159,11 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
   virtual bool IsReadyAtStart() const { return false; }
   virtual void FillResults(std::vector<HRulerValue>& set) { (void)set; }
   virtual void FillFinalResults(std::vector<HRulerValue>& set) { FillResults(set); }
+  // Whether the last values reported while drawing stand as the result, so
+  // nothing is sent at the end: true unless the measurement asks for what
+  // only a finished shape gives (a grey-level curve, a volume) or is one
+  // of the grey-level methods.
+  virtual bool SkipsFinalResults() const;
   virtual void ShowInactive();
   // The drawers' shapes as an image file keeps them, in drawer order.
   virtual std::vector<std::unique_ptr<HShapePersistObject>> CreatePersistShapes() const;
@@ -177,6 +185,7 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
   HPoint GetCursor() const { return m_cursor; }
   const HRect& GetRegion() const { return m_region; }
   float GetMmPerPixel() const { return m_mmPerPixel; }
+  float GetDepthFigure() const { return m_view ? m_view->GetDepthFigure() : 0.0f; }
   HShapeDrawer* GetDrawer() const { return m_drawer; }
   uint32_t GetMarkColor() const;
   void SetMarkColor(uint32_t colour);
@@ -187,6 +196,9 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
   // The values the method asks for, in its order (no value: NaN).
   std::vector<float> MethodValues(const HMeasResultSet& set, std::vector<int32_t>* units = nullptr) const;
   const std::string& GetHelpText() const { return m_help; }
+  // The controller that asked for this ruler while it lasts; none once it
+  // has gone (the ruler stays on the image after its controller).
+  HBasicControllerInterface* Controller() const { return m_controllerLink.expired() ? nullptr : m_controller; }
 
   // IShapeDrawerEventHandler
   void OnDrawerFinished() override;
@@ -230,10 +242,14 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
  private:
   bool HandleInput(HMessage& record);
   void SendResults(const std::vector<HRulerValue>& set);
+  // Whether every value of the set stands in the last reported set as it is.
+  bool AlreadyReported(const std::vector<HRulerValue>& set) const;
   void DrawCursor();
 
   HRulerView* m_view;
   HRulerStartInfo m_request;
+  HBasicControllerInterface* m_controller = nullptr;
+  std::weak_ptr<const void> m_controllerLink;
   HMeasResultSet m_results;
   std::string m_label;
   HShapeDrawer* m_drawer = nullptr;
@@ -254,6 +270,11 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
   bool m_nudgeOnce = true;
   bool m_nudgeDefault = true;
 };
+
+// The measured lines are dotted, the gaps between dots about 5 mm long on
+// an image scanned less than 5 cm deep and 10 mm on a deeper one, by the
+// image's scale (a pixel counted a millimetre without one).
+void SetRulerLineStep(const HRuler& ruler, HShapeDrawer& drawer);
 
 // A ruler with one drawer.
 class HSingleShapeDrawerRuler : public HRuler {

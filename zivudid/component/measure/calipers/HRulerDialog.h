@@ -22,6 +22,9 @@ class HRulerDialog : public HRuler {
   // There is no mark to place: the dialog takes the pointer while it runs.
   bool AcquireTrackball() override { return true; }
   void FillResults(std::vector<HRulerValue>& set) override;
+  // The typed values exist only once the dialog is confirmed: they are
+  // the final result.
+  bool SkipsFinalResults() const override { return false; }
   // Runs the dialog modally; on OK the typed values become the results.
   void RunDialog();
   bool IsConfirmed() const { return m_confirmed; }

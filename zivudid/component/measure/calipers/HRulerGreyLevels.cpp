@@ -96,17 +96,17 @@ std::vector<int32_t> CountGreyHistogram(const HFrozenImageView& view, HShape& sh
 
 namespace {
 // Hands the ruler's listener the grey-level counts inside the shape.
-void SendHistogram(const HRulerStartInfo& request, HShape& shape) {
-  if (!request.listener) return;
+void SendHistogram(HBasicControllerInterface* controller, HShape& shape) {
+  if (!controller) return;
   HFrozenImageView frame;
   LendFrozenImage(frame);
   const std::vector<int32_t> counts = CountGreyHistogram(frame, shape);
   ReturnFrozenImage(frame);
-  request.listener->OnRulerCurve(kGreyHistogramMeaning, counts);
+  controller->OnRulerCurve(kGreyHistogramMeaning, counts);
 }
 }  // namespace
 
-void SendGreyHistogram(const HRulerStartInfo& request, HShape& shape) { SendHistogram(request, shape); }
+void SendGreyHistogram(HBasicControllerInterface* controller, HShape& shape) { SendHistogram(controller, shape); }
 
 HRulerHistEllipse::HRulerHistEllipse(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
     : HRulerEllipse(parent, view, request) {}
@@ -131,7 +131,7 @@ void HRulerHistEllipse::FillFinalResults(std::vector<HRulerValue>& set) {
   const HEllipse* shape = drawer ? drawer->GetCurrentShape() : nullptr;
   if (!shape || shape->IsEmpty() || !Asks(kGreyHistogramMeaning)) return;
   HEllipse copy(shape->Axis1(), shape->Axis2());
-  SendHistogram(Request(), copy);
+  SendHistogram(Controller(), copy);
 }
 
 HRulerHistTrace::HRulerHistTrace(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
@@ -144,7 +144,7 @@ void HRulerHistTrace::FillFinalResults(std::vector<HRulerValue>& set) {
   const HErose* shape = drawer ? drawer->GetCurrentShape() : nullptr;
   if (!shape || shape->Count() < 3 || !Asks(kGreyHistogramMeaning)) return;
   HErose copy(*shape);
-  SendHistogram(Request(), copy);
+  SendHistogram(Controller(), copy);
 }
 
 HRulerRectangle::HRulerRectangle(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
@@ -163,7 +163,7 @@ void HRulerRectangle::FillFinalResults(std::vector<HRulerValue>& set) {
   const auto* drawer = static_cast<HRectangleDrawer*>(GetDrawer());
   if (!drawer || drawer->Line().Start() == drawer->Line().End() || !Asks(kGreyHistogramMeaning)) return;
   HRectangle rectangle = drawer->Rectangle();
-  SendHistogram(Request(), rectangle);
+  SendHistogram(Controller(), rectangle);
 }
 
 HRulerProfileLine::HRulerProfileLine(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
@@ -181,10 +181,10 @@ void HRulerProfileLine::FillResults(std::vector<HRulerValue>& set) {
 void HRulerProfileLine::FillFinalResults(std::vector<HRulerValue>& set) {
   FillResults(set);
   const auto* d = static_cast<HTwoAnchorDrawer*>(GetDrawer());
-  if (!d || d->Line().IsEmpty() || !Asks(kGreyProfileMeaning) || !Request().listener) return;
+  if (!d || d->Line().IsEmpty() || !Asks(kGreyProfileMeaning) || !Controller()) return;
   HFrozenImageView frame;
   LendFrozenImage(frame);
   const std::vector<int32_t> grey = SampleGreyAlong(frame, d->Line());
   ReturnFrozenImage(frame);
-  Request().listener->OnRulerCurve(kGreyProfileMeaning, grey);
+  Controller()->OnRulerCurve(kGreyProfileMeaning, grey);
 }

@@ -51,9 +51,9 @@ std::vector<float> SampleConvertedAlong(const HFrozenImageView& view, HLine line
 // outside the frame counts as black, and nothing counts with none borrowed.
 std::vector<int32_t> CountGreyHistogram(const HFrozenImageView& view, HShape& shape);
 
-// Hands the request's listener the grey-level counts inside the shape, the
+// Hands the ruler's controller the grey-level counts inside the shape, the
 // frozen frame lent for the count.
-void SendGreyHistogram(const HRulerStartInfo& request, HShape& shape);
+void SendGreyHistogram(HBasicControllerInterface* controller, HShape& shape);
 
 // The ellipse whose inside is counted by grey level; its axes are reported
 // in the order drawn.

@@ -266,7 +266,7 @@ void HRulerSpline::SendHistogram() {
   const HSplineDrawer* d = SplineDrawer();
   if (!d || d->GetControlCount() < 2 || !Asks(kSplineHistogramMeaning)) return;
   HSplineFill fill(d->Spline());
-  SendGreyHistogram(Request(), fill);
+  SendGreyHistogram(Controller(), fill);
 }
 
 void HRulerSpline::FillFinalResults(std::vector<HRulerValue>& set) {

@@ -75,6 +75,9 @@ void PublishGraphResult(HObject& sender, int32_t number, int32_t graphType, std:
 }  // namespace
 
 HRulerController::~HRulerController() {
+  // The ruler ended below, and a finished one the layer keeps, call nothing
+  // of this controller from here on.
+  EndRulerLink();
   if (m_live) SendMail(MEAS_LAYER_ID, MEAS_MAIL_END_RULER, m_complete ? 1 : 0, GetObjectId());
   // A chart goes with a measurement left unfinished; a finished one's stays
   // as its values stay in the result window, until the calipers go. One
@@ -85,6 +88,13 @@ HRulerController::~HRulerController() {
   // nothing that the exam will not hold.
   if (!m_complete) WithdrawOpenValues();
   UnsubscribeAllMails();
+}
+
+void HRulerController::OnRulerDeletedUnfinished() {
+  // The layer let the ruler go before it was drawn (a new start, the rulers
+  // dropped): what it showed is no measurement. A removal the layer tells
+  // of starts the step again after this.
+  if (m_live && !m_complete) WithdrawOpenValues();
 }
 
 void HRulerController::WithdrawOpenValues() {

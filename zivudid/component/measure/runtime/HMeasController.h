@@ -141,6 +141,7 @@ class HRulerController : public HMeasControlBaseElement, public HBasicController
   // The ruler stepped back out of its first point: what it showed while
   // drawn leaves the result window, as nothing of it reaches the exam.
   void OnRulerBackAtStart() override;
+  void OnRulerDeletedUnfinished() override;
   // The layer let the ruler being drawn go (the images changed): the step
   // starts again with a new one.
   void OnMail(HMessage& record) override;

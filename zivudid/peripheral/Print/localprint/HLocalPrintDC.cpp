@@ -410,6 +410,8 @@ bool HCupsSpooler::ListPapers(const std::string& name, std::vector<HSpoolPaper>&
     // A printer lists a few dozen media; more is no answer to trust.
     constexpr int kMaxMedia = 512;
     const int count = std::min(cupsGetDestMediaCount(http.Get(), dest, info, 0), kMaxMedia);
+    cups_size_t standard{};
+    const bool hasDefault = cupsGetDestMediaDefault(http.Get(), dest, info, 0, &standard) != 0;
     for (int i = 0; i < count; ++i) {
       cups_size_t size{};
       if (!cupsGetDestMediaByIndex(http.Get(), dest, info, i, 0, &size)) continue;
@@ -422,6 +424,7 @@ bool HCupsSpooler::ListPapers(const std::string& name, std::vector<HSpoolPaper>&
       paper.height = size.length / 10;
       const int edges[4] = {size.left, size.right, size.top, size.bottom};
       for (int e = 0; e < 4; ++e) paper.edges[e] = edges[e] / 100.0;
+      paper.isDefault = hasDefault && std::strcmp(size.media, standard.media) == 0;
       papers.push_back(paper);
     }
     cupsFreeDestInfo(info);

@@ -50,6 +50,8 @@ struct HSpoolPaper {
   std::string name;
   int32_t width = 0, height = 0;
   double edges[4] = {};
+  // The printer's own default paper.
+  bool isDefault = false;
 };
 
 // Who takes finished documents to real printers.

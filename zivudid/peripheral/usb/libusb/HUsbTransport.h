@@ -58,3 +58,9 @@ class HUsbTransport {
 // probe is looked for; not owned by the slot.
 HUsbTransport* GetUsbTransport();
 void InstallUsbTransport(HUsbTransport* transport);
+
+// Colour M: a probe sends each block of flow lines right before the M block
+// of the same moments, in the M block's layout; its first two bytes (the
+// first line's first two samples, at the face, where no blood runs; zero in
+// an M block of colour M) carry this tag.
+inline constexpr uint8_t kFlowBlockTag[2] = {'C', 'M'};

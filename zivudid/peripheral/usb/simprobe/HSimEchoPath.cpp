@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -57,27 +60,54 @@ void HSimEchoPath::ApplyFlow(uint8_t* line) const {
 void HSimEchoPath::Apply(Kind kind, uint8_t* echo, int32_t count, int32_t span) const {
   const Half& h = Of(kind);
   if (span <= 0 || count <= 0) return;
-  if (h.sentStale) h.MakeSent();
-  if (span != m_startsSpan) {
-    // Sample s lies in depth entry s × 256 / span: entry e begins at
-    // ceil(e × span / 256).
-    for (int32_t e = 0; e < kEntries; ++e)
-      m_starts[static_cast<size_t>(e)] = static_cast<int32_t>((static_cast<int64_t>(e) * span + kEntries - 1) / kEntries);
-    m_startsSpan = span;
+  h.Prepare(count, span);
+  const int16_t* gain = h.gainOf.data();
+  int32_t s = 0;
+#if defined(__SSE2__)
+  // The gain and the clip to 0..254 sixteen samples at a step (a saturating
+  // pack to 0..255, then at most 254); the curve a look-up each.
+  // The supply's levels go to every echo that is not empty.
+  const __m128i zero = _mm_setzero_si128(), top = _mm_set1_epi8(static_cast<char>(254));
+  const __m128i supply = _mm_set1_epi16(static_cast<int16_t>(h.transmitLevels));
+  for (; s + 16 <= count; s += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(echo + s));
+    const __m128i vlo = _mm_unpacklo_epi8(v, zero), vhi = _mm_unpackhi_epi8(v, zero);
+    const __m128i lo = _mm_add_epi16(_mm_add_epi16(vlo, _mm_and_si128(_mm_cmpgt_epi16(vlo, zero), supply)),
+                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(gain + s)));
+    const __m128i hi = _mm_add_epi16(_mm_add_epi16(vhi, _mm_and_si128(_mm_cmpgt_epi16(vhi, zero), supply)),
+                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(gain + s + 8)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(echo + s), _mm_min_epu8(_mm_packus_epi16(lo, hi), top));
   }
-  const int32_t* starts = m_starts.data();
-  for (int32_t e = 0; e < kEntries && starts[e] < count; ++e) {
-    // The samples past the span keep the last entry.
-    const int32_t next = e + 1 < kEntries ? starts[e + 1] : count;
-    const uint8_t* sent = h.sent[static_cast<size_t>(e)].data();
-    for (uint8_t *p = echo + starts[e], *const stop = echo + (next < count ? next : count); p < stop; ++p)
-      *p = sent[*p];
+#endif
+  for (int32_t i = s; i < count; ++i)
+    echo[i] = EchoLevel(echo[i] + gain[i] + (echo[i] > 0 ? h.transmitLevels : 0));
+  if (!h.curveIsLevel)
+    for (int32_t i = 0; i < count; ++i) echo[i] = h.sent[echo[i]];
+}
+
+void HSimEchoPath::Half::Prepare(int32_t count, int32_t span) const {
+  if (!stale && span == gainOfSpan && static_cast<size_t>(count) <= gainOf.size()) return;
+  // Sample s lies in depth entry s x 256 / span; the samples past the span
+  // keep the last entry.
+  const size_t n = std::max(static_cast<size_t>(count), span == gainOfSpan ? gainOf.size() : 0);
+  gainOf.resize(n);
+  for (size_t s = 0; s < n; ++s) {
+    const auto e = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(s) * kEntries / span, kEntries - 1));
+    gainOf[s] = gainEntries > 0 ? gainLevels[e] : 0;
   }
+  gainOfSpan = span;
+  curveIsLevel = true;
+  for (int32_t v = 0; v < 256; ++v) {
+    const uint8_t level = EchoLevel(v);
+    sent[static_cast<size_t>(v)] = curveEntries > 0 ? curve[level] : level;
+    curveIsLevel = curveIsLevel && sent[static_cast<size_t>(v)] == level;
+  }
+  stale = false;
 }
 
 void HSimEchoPath::Half::SetGain(size_t i, uint32_t entry) {
   const int16_t levels = LevelsOf(entry);
-  if (levels != gainLevels[i] || (entry != 0) != gainNonZero[i]) sentStale = true;
+  if (levels != gainLevels[i] || (entry != 0) != gainNonZero[i]) stale = true;
   gainLevels[i] = levels;
   gainEntries += static_cast<int32_t>(entry != 0) - static_cast<int32_t>(gainNonZero[i]);
   gainNonZero[i] = entry != 0;
@@ -85,19 +115,11 @@ void HSimEchoPath::Half::SetGain(size_t i, uint32_t entry) {
 
 void HSimEchoPath::Half::SetCurve(size_t i, uint32_t entry) {
   const uint8_t level = EchoLevel(static_cast<int32_t>(entry));
-  if (level != curve[i] || (entry != 0) != curveNonZero[i]) sentStale = true;
+  if (level != curve[i] || (entry != 0) != curveNonZero[i]) stale = true;
   curve[i] = level;
   curveEntries += static_cast<int32_t>(entry != 0) - static_cast<int32_t>(curveNonZero[i]);
   curveNonZero[i] = entry != 0;
 }
 
-void HSimEchoPath::Half::MakeSent() const {
-  for (size_t e = 0; e < kEntries; ++e) {
-    const int32_t gain = gainEntries > 0 ? gainLevels[e] : 0;
-    for (int32_t v = 0; v < 256; ++v) {
-      const uint8_t level = EchoLevel(v + gain);
-      sent[e][static_cast<size_t>(v)] = curveEntries > 0 ? curve[level] : level;
-    }
-  }
-  sentStale = false;
-}
+void HSimEchoPath::SetTransmitLevels(int32_t levels) { m_b.transmitLevels = m_m.transmitLevels = levels; }
+

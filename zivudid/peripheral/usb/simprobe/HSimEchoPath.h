@@ -16,6 +16,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class HSimEchoPath {
  public:
@@ -41,6 +42,11 @@ class HSimEchoPath {
   void Apply(Kind kind, uint8_t* echo, int32_t count, int32_t span) const;
   // One colour line: 256 velocity samples, then their 256 powers.
   void ApplyFlow(uint8_t* line) const;
+  // The echo levels the transmit voltage adds to every B and M echo
+  // against the default power's (an echo's amplitude follows the voltage
+  // the pulser fires with; no echo stays none).
+  void SetTransmitLevels(int32_t levels);
+  int32_t TransmitLevels() const { return m_b.transmitLevels; }
 
  private:
   struct Half {
@@ -48,20 +54,25 @@ class HSimEchoPath {
     std::array<uint8_t, kEntries> curve{};
     std::array<bool, kEntries> gainNonZero{}, curveNonZero{};
     int32_t gainEntries = 0, curveEntries = 0;  // the entries not zero
-    // Gain, clip and curve in one: the level sent for each depth entry and
-    // echo level. The probe sends millions of samples a second, and this
-    // runs while it holds its lock; it is made again after a table changes.
-    mutable std::array<std::array<uint8_t, 256>, kEntries> sent{};
-    mutable bool sentStale = true;
+    // What Apply reads, made again after a table or the span changes: the
+    // gain of each sample (its depth entry's, 0 while no entry is written)
+    // and the curve (the levels themselves while none is written). The
+    // probe sends millions of samples a second, under its lock; a table of
+    // every entry and level in one (64 KB) had come out of the caches on
+    // every frame.
+    mutable std::vector<int16_t> gainOf;
+    mutable int32_t gainOfSpan = 0;
+    mutable std::array<uint8_t, 256> sent{};
+    mutable bool curveIsLevel = true;
+    mutable bool stale = true;
+    // Echo levels every echo that is not empty gains from the pulser supply.
+    int32_t transmitLevels = 0;
     void SetGain(size_t i, uint32_t entry);
     void SetCurve(size_t i, uint32_t entry);
-    void MakeSent() const;
+    void Prepare(int32_t count, int32_t span) const;
   };
   const Half& Of(Kind kind) const { return kind == Kind::B ? m_b : m_m; }
   Half m_b, m_m;
   std::array<uint32_t, kEntries> m_flowThresholds{};
   int32_t m_flowEntries = 0;  // the entries not zero
-  // The first sample of each depth entry for the span last applied.
-  mutable std::array<int32_t, kEntries> m_starts{};
-  mutable int32_t m_startsSpan = 0;
 };

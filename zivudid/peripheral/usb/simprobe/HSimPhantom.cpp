@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -167,6 +171,7 @@ bool HSimPhantom::SetDiastolicFloor(double ms) {
 
 void HSimPhantom::SetHead(const HSimScanHead& head) {
   m_head = head;
+  m_crossing.stale = true;
   m_fieldStale = true;
 }
 
@@ -268,7 +273,131 @@ void HSimPhantom::BuildField() const {
   }
 }
 
-// 20 log10 over 64 dB into 0..254: 0xFF never appears in an echo sample.
+namespace {
+
+// The noise's sample u = (m + 1) / 2^53 from a word's top 53 bits m.
+double UniformOf(uint64_t word) { return (static_cast<double>(word >> 11) + 1.0) / 9007199254740992.0; }
+
+// The tables keep their values as floats, to stay in a processor's first
+// cache beside the rest of the line's work: a float is within 2^-24 of its
+// value, and the last bit of a logarithm some 1e-16 of it, both well inside
+// this slack, so widening by it makes bounds that hold.
+constexpr double kSlack = 1.0 / (1 << 22);
+
+// Compress without a logarithm, from a table over the amplitudes where it
+// steps (1/128 to 16: below it is 0, above 254). Each binade is cut into
+// 128 buckets, 0.8 % wide, while one step of the curve is 2.9 % wide, so a
+// bucket holds at most one step: the level at its start, and the amplitude
+// at which the next begins (found by halving over the doubles, so the step
+// is where Compress itself puts it). Within kSlack of a step, or in a
+// bucket where that could not be shown, the answer is "not known" (-1) and
+// the caller computes it.
+class CompressSteps {
+ public:
+  static constexpr uint64_t kBucketShift = 45;  // 52 mantissa bits less 7
+  CompressSteps() {
+    m_first = Bits(kLow) >> kBucketShift;
+    const uint64_t end = Bits(kHigh) >> kBucketShift;
+    m_buckets.resize(end - m_first);
+    for (uint64_t b = m_first; b < end; ++b) {
+      const uint64_t lo = b << kBucketShift, hi = ((b + 1) << kBucketShift) - 1;  // the bucket's first and last double
+      Bucket& k = m_buckets[b - m_first];
+      const int32_t first = HSimPhantom::Compress(Double(lo)), last = HSimPhantom::Compress(Double(hi));
+      k.level = first;
+      if (last == first) continue;
+      if (last != first + 1) {
+        k.level = -1;
+        continue;
+      }
+      uint64_t a = lo, z = hi;  // Compress(a) == first, Compress(z) == last
+      while (z - a > 1) {
+        const uint64_t mid = a + (z - a) / 2;
+        (HSimPhantom::Compress(Double(mid)) == first ? a : z) = mid;
+      }
+      k.step = static_cast<float>(Double(z));
+      // A step this near the bucket's edge lies in the neighbour's slack.
+      if (k.step * (1.0 - kSlack) <= Double(lo) || k.step * (1.0 + kSlack) >= Double(hi)) k.level = -1;
+    }
+  }
+  // The level of x >= 0, or -1.
+  int32_t Level(double x) const {
+    if (x < kLow) return 0;
+    if (x >= kHigh) return 254;
+    const Bucket& k = m_buckets[(Bits(x) >> kBucketShift) - m_first];
+    if (k.level < 0) return -1;
+    if (x < k.step * (1.0 - kSlack)) return k.level;
+    return x > k.step * (1.0 + kSlack) ? k.level + 1 : -1;
+  }
+
+ private:
+  static constexpr double kLow = 1.0 / 128, kHigh = 16.0;
+  struct Bucket {
+    float step = HUGE_VALF;  // the next level's first amplitude (none in the bucket: infinite)
+    int32_t level = 0;
+  };
+  static uint64_t Bits(double x) {
+    uint64_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+  }
+  static double Double(uint64_t b) {
+    double x;
+    std::memcpy(&x, &b, sizeof x);
+    return x;
+  }
+  uint64_t m_first = 0;
+  std::vector<Bucket> m_buckets;
+};
+
+// The noise sqrt(-2 ln u) between two bounds without a logarithm: u falls in
+// one of 512 buckets of its binade (the 10 binades from 2^-10 to 1), and the
+// noise is falling in u, so it lies between its values at the bucket's two
+// ends, made once. Smaller u (one in a thousand) and u = 1 are not bounded.
+class NoiseBounds {
+ public:
+  static constexpr int32_t kBinades = 10, kSplit = 512, kSplitBits = 9;
+  NoiseBounds() : m_edge(static_cast<size_t>(kBinades) * kSplit + 1) {
+    // Edge i of binade k (u from 2^-(k+1) to 2^-k) is 2^-(k+1) (1 + i / 512);
+    // edge kSplit of binade k is edge 0 of binade k - 1.
+    for (int32_t k = 0; k < kBinades; ++k)
+      for (int32_t i = 0; i <= kSplit; ++i) {
+        const double u = std::ldexp(1.0 + static_cast<double>(i) / kSplit, -(k + 1));
+        m_edge[Index(k, i)] = static_cast<float>(std::sqrt(-2.0 * std::log(u)));
+      }
+  }
+  // False when the word's u is not bounded here.
+  bool Bounds(uint64_t word, double& low, double& high) const {
+    const uint64_t m = (word >> 11) + 1;  // u x 2^53, 1..2^53
+    const int32_t top = 63 - __builtin_clzll(m);  // u in [2^(top-53), 2^(top-52))
+    const int32_t k = 52 - top;
+    if (k < 0 || k >= kBinades) return false;
+    const auto i = static_cast<int32_t>((m >> (top - kSplitBits)) & (kSplit - 1));
+    high = static_cast<double>(m_edge[Index(k, i)]) * (1.0 + kSlack);
+    low = static_cast<double>(m_edge[Index(k, i + 1)]) * (1.0 - kSlack);
+    return true;
+  }
+
+ private:
+  // Binade k's edges run down from the larger u; stored with u falling.
+  static size_t Index(int32_t k, int32_t i) { return static_cast<size_t>(k) * kSplit + static_cast<size_t>(kSplit - i); }
+  std::vector<float> m_edge;
+};
+
+}  // namespace
+
+uint8_t HSimPhantom::NoisyEcho(double amplitude, uint64_t word) {
+  static const CompressSteps steps;
+  static const NoiseBounds noise;
+  double low, high;
+  if (noise.Bounds(word, low, high)) {
+    // The sum rounds the same way for every noise between the bounds, so
+    // the sample lies between the levels of the two sums.
+    const int32_t a = steps.Level(amplitude + 0.01 * low), b = steps.Level(amplitude + 0.01 * high);
+    if (a == b && a >= 0) return static_cast<uint8_t>(a);
+  }
+  return Compress(amplitude + 0.01 * Rayleigh(UniformOf(word)));
+}
+
 uint8_t HSimPhantom::Compress(double amplitude) {
   double db = 20.0 * std::log10(amplitude + 1e-4);
   double v = (db + 40.0) / 64.0 * 254.0;
@@ -286,29 +415,77 @@ void HSimPhantom::MakeBFrame(uint8_t* out, uint64_t frameSeed) const {
     // The first byte after the header holds this sample.
     const uint8_t* base =
         &m_compressed[static_cast<size_t>(i + m_slide) * kFieldSamples + (kHeaderBytes - m_leadBytes)];
-    uint64_t bits = 0;
-    for (int32_t j = 0; j < kSamples; ++j) {
-      if ((j & 15) == 0) bits = noise.Next();
-      int32_t v = base[j] + static_cast<int32_t>(bits & 3) - 1;
-      bits >>= 4;
-      line[kHeaderBytes + j] = static_cast<uint8_t>(std::clamp(v, 0, 254));
-    }
+    AddReceiverNoise(line + kHeaderBytes, base, kSamples, noise);
   }
 }
 
-void HSimPhantom::MakeColourFrame(uint8_t* out, double timeMs, uint64_t frameSeed) const {
-  HSimRandom noise(m_seed ^ Mix(frameSeed * 31 + 7));
-  const double vmax = m_heart.PeakVelocity(timeMs);
+// Sixteen samples at a step where the processor has SSE2: adding with a
+// ceiling of 255 and then taking 1 away with a floor of 0 is the clip to
+// 0..254. Sample by sample, this had been most of the phantom's frame.
+void HSimPhantom::AddReceiverNoise(uint8_t* out, const uint8_t* base, int32_t n, HSimRandom& noise) {
+  int32_t j = 0;
+#if defined(__SSE2__)
+  const __m128i nibbles = _mm_set1_epi64x(0x0F0F0F0F0F0F0F0FLL);
+  const __m128i low2 = _mm_set1_epi8(3), one = _mm_set1_epi8(1);
+  for (; j + 16 <= n; j += 16) {
+    const auto bits = static_cast<int64_t>(noise.Next());
+    // Nibble k of the word to byte k: the even nibbles and the odd ones
+    // side by side, interleaved.
+    const __m128i even = _mm_and_si128(_mm_cvtsi64_si128(bits), nibbles);
+    const __m128i odd = _mm_and_si128(_mm_srli_epi64(_mm_cvtsi64_si128(bits), 4), nibbles);
+    const __m128i add = _mm_and_si128(_mm_unpacklo_epi8(even, odd), low2);
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + j));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), _mm_subs_epu8(_mm_adds_epu8(b, add), one));
+  }
+#endif
+  uint64_t bits = 0;
+  for (; j < n; ++j) {
+    if ((j & 15) == 0) bits = noise.Next();
+    const int32_t v = base[j] + static_cast<int32_t>(bits & 3) - 1;
+    bits >>= 4;
+    out[j] = static_cast<uint8_t>(std::clamp(v, 0, 254));
+  }
+}
+
+void HSimPhantom::MakeColourCrossing() const {
+  ColourCrossing& c = m_crossing;
+  c.first.assign(kLines + 1, 0);
+  c.inside.clear();
+  c.r.clear();
+  c.towards.assign(kLines, 0.0);
   for (int32_t i = 0; i < kLines; ++i) {
-    uint8_t* line = out + i * kLineBytes;
-    const double angle = m_head.LineAngle(i);
+    c.first[static_cast<size_t>(i)] = static_cast<int32_t>(c.inside.size());
+    c.towards[static_cast<size_t>(i)] = FlowTowardsFace(1.0, m_head.LineAngle(i));
     for (int32_t k = 0; k < 256; ++k) {
       double x, z;
       m_head.Point(i, k * m_colourSampleMm, x, z);
       const double r = VesselDistanceMm(x, z) / kVesselRadiusMm;
-      if (r < 1.0) {
+      if (r >= 1.0) continue;
+      c.inside.push_back(static_cast<uint8_t>(k));
+      c.r.push_back(r);
+    }
+  }
+  c.first[kLines] = static_cast<int32_t>(c.inside.size());
+  c.sampleMm = m_colourSampleMm;
+  c.stale = false;
+}
+
+void HSimPhantom::MakeColourFrame(uint8_t* out, double timeMs, uint64_t frameSeed) const {
+  if (m_crossing.stale || m_crossing.sampleMm != m_colourSampleMm) MakeColourCrossing();
+  const ColourCrossing& c = m_crossing;
+  HSimRandom noise(m_seed ^ Mix(frameSeed * 31 + 7));
+  const double vmax = m_heart.PeakVelocity(timeMs);
+  for (int32_t i = 0; i < kLines; ++i) {
+    uint8_t* line = out + i * kLineBytes;
+    // A flow of v is seen along the line as v times what a unit flow is.
+    const double towards = c.towards[static_cast<size_t>(i)];
+    int32_t next = c.first[static_cast<size_t>(i)];
+    const int32_t end = c.first[static_cast<size_t>(i) + 1];
+    for (int32_t k = 0; k < 256; ++k) {
+      if (next < end && c.inside[static_cast<size_t>(next)] == k) {
+        const double r = c.r[static_cast<size_t>(next++)];
         // Parabolic profile, seen along this line.
-        const double axial = FlowTowardsFace(vmax * (1.0 - r * r), angle) + 0.02 * noise.Gaussian();
+        const double axial = vmax * (1.0 - r * r) * towards + 0.02 * noise.Gaussian();
         const auto v = static_cast<int32_t>(std::lround(127.0 * Wrap(axial / kNyquistMs)));
         line[k] = static_cast<uint8_t>(0x7F - v);
         line[256 + k] = static_cast<uint8_t>(std::clamp(200.0 * (1.0 - 0.3 * r * r) + 10.0 * noise.Gaussian(), 4.0, 254.0));
@@ -322,9 +499,8 @@ void HSimPhantom::MakeColourFrame(uint8_t* out, double timeMs, uint64_t frameSee
 
 double HSimPhantom::WallDepthMm(double timeMs) const { return 45.0 - 6.0 * m_heart.Contraction(timeMs); }
 
-void HSimPhantom::MakeMLine(uint8_t* out, double timeMs, uint64_t lineSeed) const {
+void HSimPhantom::EnsureMSamples() const {
   EnsureField();
-  HSimRandom noise(m_seed ^ Mix(lineSeed * 131 + 3));
   const int32_t centre = m_mLine;
   if (m_mSamplesLine != centre) {
     m_mSamples.resize(kLineBytes);
@@ -340,9 +516,30 @@ void HSimPhantom::MakeMLine(uint8_t* out, double timeMs, uint64_t lineSeed) cons
       // a millimetre at their ends: a line beside them shows still tissue.
       m.reach = std::clamp(x - (kWallLeftMm - 1.0), 0.0, 1.0) * std::clamp(kWallRightMm + 1.0 - x, 0.0, 1.0);
       m.fade = std::pow(10.0, -kAttenuationDbPerMm * along / 20.0);
+      m.vessel = VesselDistanceMm(x, z) / kVesselRadiusMm;
     }
     m_mSamplesLine = centre;
   }
+}
+
+void HSimPhantom::MakeColourMLine(uint8_t* out, double timeMs, uint64_t lineSeed) const {
+  EnsureMSamples();
+  HSimRandom noise(m_seed ^ Mix(lineSeed * 151 + 11));
+  const double vmax = m_heart.PeakVelocity(timeMs);
+  const double angle = m_head.LineAngle(m_mLine);
+  for (int32_t j = 0; j < kLineBytes; ++j) {
+    const double r = m_mSamples[static_cast<size_t>(j)].vessel;
+    out[j] = 0x7F;
+    if (r >= 1.0) continue;
+    // The colour frame's parabolic profile, seen along the M line.
+    const double axial = FlowTowardsFace(vmax * (1.0 - r * r), angle) + 0.02 * noise.Gaussian();
+    out[j] = static_cast<uint8_t>(0x7F - std::lround(127.0 * Wrap(axial / kNyquistMs)));
+  }
+}
+
+void HSimPhantom::MakeMLine(uint8_t* out, double timeMs, uint64_t lineSeed) const {
+  EnsureMSamples();
+  HSimRandom noise(m_seed ^ Mix(lineSeed * 131 + 3));
   const double wall = WallDepthMm(timeMs);
   const double septum = wall + 12.0 + 3.0 * m_heart.Contraction(timeMs);
   for (int32_t j = 0; j < kLineBytes; ++j) {
@@ -352,7 +549,7 @@ void HSimPhantom::MakeMLine(uint8_t* out, double timeMs, uint64_t lineSeed) cons
       double dw = (m.z - wall) / 1.2, ds = (m.z - septum) / 1.5;
       a += m.reach * (20.0 * Bell(dw * dw) + 12.0 * Bell(ds * ds)) * m.fade;
     }
-    out[j] = Compress(a + 0.01 * Rayleigh(noise.Uniform()));
+    out[j] = NoisyEcho(a, noise.Next());
   }
 }
 

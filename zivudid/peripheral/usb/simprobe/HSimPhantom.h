@@ -147,6 +147,10 @@ class HSimPhantom {
   // and kSamples log-compressed samples below 0xFF; line byte b holds
   // the sample b - LeadBytes().
   void MakeBFrame(uint8_t* out, uint64_t frameSeed) const;
+  // The receiver's noise of a B line: out[j] = base[j] - 1 + a noise of
+  // 0..3, clipped to 0..254, over n samples; the low two bits of the
+  // nibbles of one word of `noise`, lowest first, make sixteen samples'.
+  static void AddReceiverNoise(uint8_t* out, const uint8_t* base, int32_t n, HSimRandom& noise);
   // A colour block of kLines lines: 256 velocity bytes (the flow's
   // velocity along the line towards the face, aliased at the Nyquist
   // velocity and sent as 0x7F less the signed velocity, so a standstill is
@@ -161,6 +165,10 @@ class HSimPhantom {
   // moving with the heart where the line crosses it; its samples lie as a
   // B line's do.
   void MakeMLine(uint8_t* out, double timeMs, uint64_t lineSeed) const;
+  // The flow along the same M line at the same moment, one velocity byte
+  // per sample coded as the colour frame's (0x7F still, 0x7F less the
+  // velocity towards the face where blood runs), for colour M.
+  void MakeColourMLine(uint8_t* out, double timeMs, uint64_t lineSeed) const;
   // The Doppler beam PW and CW listen along: straight down the middle with
   // the gate round the vessel and 5 MHz until it is set. A beam whose
   // numbers are not finite, or whose gate or frequency is not positive, is
@@ -193,8 +201,17 @@ class HSimPhantom {
   }
   double WallDepthMm(double timeMs) const;
 
- private:
+  // 20 log10 of the amplitude over 64 dB into 0..254 (0xFF never appears
+  // in an echo sample).
   static uint8_t Compress(double amplitude);
+  // The sample of an echo of the amplitude with the receiver's noise
+  // (Rayleigh, 0.01) drawn from one word of the generator: Compress(a +
+  // 0.01 sqrt(-2 ln u)) with u = (word's top 53 bits + 1) / 2^53, what
+  // HSimRandom::Uniform makes of the word. The same byte, mostly without
+  // either logarithm: the M lines take half a million a second.
+  static uint8_t NoisyEcho(double amplitude, uint64_t word);
+
+ private:
   // Makes the tissue when a setting changed it since it was last made.
   void EnsureField() const;
   void BuildField() const;
@@ -219,8 +236,26 @@ class HSimPhantom {
     double tissue;
     double reach;
     double fade;
+    // Distance from the vessel's axis over its radius (below 1: blood).
+    double vessel;
   };
+  void EnsureMSamples() const;
   mutable std::vector<MSample> m_mSamples;
+  // Where the colour lines cross the vessel, made again for another head or
+  // colour sampling: line i's samples in the lumen are entries first[i] to
+  // first[i + 1] - 1 of inside (the sample) and r (its distance from the
+  // axis over the radius), and towards[i] is what the line sees of a unit
+  // flow. The sines and cosines of the sample places had been most of a
+  // colour frame's work.
+  struct ColourCrossing {
+    std::vector<int32_t> first;
+    std::vector<uint8_t> inside;
+    std::vector<double> r, towards;
+    double sampleMm = -1.0;
+    bool stale = true;
+  };
+  mutable ColourCrossing m_crossing;
+  void MakeColourCrossing() const;
   mutable int32_t m_mSamplesLine = -1;
   // One Doppler stream: its scatterer groups (each at a share of the axis's
   // velocity as the beam sees it, with its amplitude), the phases of the

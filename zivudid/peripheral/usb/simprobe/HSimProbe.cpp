@@ -342,6 +342,13 @@ int32_t HSimProbe::SweepSlices() {
   return m_volume ? m_volume->SlicesPerSweep() : 0;
 }
 
+int32_t HSimProbe::SupplyLevels(uint32_t word) {
+  const uint32_t code = (word >> 8) & 0xFF;
+  if (code == 0) return 0;
+  const double db = 20.0 * std::log10(static_cast<double>(code) / kDefaultSupplyCode);
+  return static_cast<int32_t>(std::lround(db * HSimEchoPath::kLevelsPerDb));
+}
+
 void HSimProbe::WriteMemoryLocked(uint32_t address, const uint8_t* data, int32_t length) {
   bool timing = false;
   for (int32_t w = 0; w + 4 <= length; w += 4) {
@@ -350,6 +357,11 @@ void HSimProbe::WriteMemoryLocked(uint32_t address, const uint8_t* data, int32_t
     // A new gain or curve changes every frame from now on, repeated or not.
     if (m_echo.Write(a, v)) m_framesMadeOnce = false;
     if (a >= kRegisterBase && a < kRegisterBase + 4 * kRegisters) m_registers[(a - kRegisterBase) / 4] = v;
+    if (a == kRegisterBase + 4 * kSupplyRegister) {
+      // The pulser's supply: the echoes follow the voltage it fires with.
+      m_echo.SetTransmitLevels(SupplyLevels(v));
+      m_framesMadeOnce = false;
+    }
     if (a >= kTxCodeBase && a < kTxCodeBase + 4 * m_txCodes.size()) {
       m_txCodes[(a - kTxCodeBase) / 4] = v;
       timing = true;
@@ -585,6 +597,7 @@ void HSimProbe::AdvanceLocked(int64_t nowUs) {
   const bool running = (m_registers[15] & 1) != 0;
   if (!running) {
     m_wasRunning = false;
+    m_mBlockDue = false;
     if (m_volume) m_volume->Stop();
     return;
   }
@@ -654,7 +667,17 @@ void HSimProbe::AdvanceLocked(int64_t nowUs) {
     m_nextFrameUs += framePeriodUs;
     if (m_nextFrameUs <= nowUs - framePeriodUs) m_nextFrameUs = nowUs + framePeriodUs;
   }
-  if (TimeLineModeLocked() && !m_tlPending && nowUs >= m_nextBlockUs) {
+  // Colour M sends each block's flow lines first, then its M lines at once.
+  const bool colourM = CodeIn(code, {19, 20});
+  const bool mFollows = m_mBlockDue && colourM;
+  if (TimeLineModeLocked() && !m_tlPending && (nowUs >= m_nextBlockUs || mFollows)) {
+    if (colourM && !mFollows) {
+      MakeMBlockLocked(linePeriodUs, true);
+      m_mBlockDue = true;
+      m_tlPending = true;
+      return;
+    }
+    m_mBlockDue = false;
     if (cw) {
       m_phantom.MakeCwSamples(m_tlBlock.data(), m_blockIndex * kPwSamplesPerBlock, kPwSamplesPerBlock, cwPrf);
       m_tlBytes = kPwBlockBytes;
@@ -662,19 +685,34 @@ void HSimProbe::AdvanceLocked(int64_t nowUs) {
       m_phantom.MakePwSamples(m_tlBlock.data(), m_blockIndex * kPwSamplesPerBlock, kPwSamplesPerBlock, m_pwRateHz);
       m_tlBytes = kPwBlockBytes;
     } else {
-      const int32_t span = SamplesPerLineLocked();
-      for (int32_t l = 0; l < kMLinesPerBlock; ++l) {
-        int64_t line = m_blockIndex * kMLinesPerBlock + l;
-        uint8_t* samples = m_tlBlock.data() + l * 512;
-        m_phantom.MakeMLine(samples, static_cast<double>(line) * linePeriodUs / 1000.0, static_cast<uint64_t>(line));
-        m_echo.Apply(HSimEchoPath::Kind::M, samples, 512, span);
-      }
-      m_tlBytes = kMBlockBytes;
+      MakeMBlockLocked(linePeriodUs, false);
     }
     m_tlPending = true;
     ++m_blockIndex;
     m_nextBlockUs += blockUs;
   }
+}
+
+void HSimProbe::MakeMBlockLocked(int32_t linePeriodUs, bool flow) {
+  const int32_t span = SamplesPerLineLocked();
+  for (int32_t l = 0; l < kMLinesPerBlock; ++l) {
+    int64_t line = m_blockIndex * kMLinesPerBlock + l;
+    uint8_t* samples = m_tlBlock.data() + l * 512;
+    const double ms = static_cast<double>(line) * linePeriodUs / 1000.0;
+    if (flow) {
+      m_phantom.MakeColourMLine(samples, ms, static_cast<uint64_t>(line));
+    } else {
+      m_phantom.MakeMLine(samples, ms, static_cast<uint64_t>(line));
+      m_echo.Apply(HSimEchoPath::Kind::M, samples, 512, span);
+    }
+  }
+  // In colour M the first line's first two samples tell a flow block from
+  // an M block.
+  if (flow || CodeIn(m_registers[1], {19, 20})) {
+    m_tlBlock[0] = flow ? kFlowBlockTag[0] : 0;
+    m_tlBlock[1] = flow ? kFlowBlockTag[1] : 0;
+  }
+  m_tlBytes = kMBlockBytes;
 }
 
 int32_t HSimProbe::StatusQuietMs(intptr_t device, int32_t pollMs) {
@@ -685,7 +723,7 @@ int32_t HSimProbe::StatusQuietMs(intptr_t device, int32_t pollMs) {
   const int32_t socket = SocketOf(device);
   if (socket < 0 || !m_plugged || m_lost || m_button) return pollMs;
   std::lock_guard<std::mutex> guard(m_lock);
-  if (socket != m_activeSocket || m_bPending || m_cPending || m_tlPending) return pollMs;
+  if (socket != m_activeSocket || m_bPending || m_cPending || m_tlPending || m_mBlockDue) return pollMs;
   if ((m_registers[15] & 1) == 0) return kLongestQuietMs;
   const uint32_t code = m_registers[1];
   // A sweep's slices come at the volume probe's own pace; the first status

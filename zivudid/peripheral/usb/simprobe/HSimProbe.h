@@ -89,6 +89,14 @@ class HSimProbe : public HUsbTransport {
   // first line in sixteenths, high and low half) and the point range (last
   // and first sample). The sweep is planned from them at each volume start.
   static constexpr int32_t kVolumeMotorRegister = 10;
+  // The pulser's supply (link register 14): the voltage times 1.25 in bits
+  // 8 to 15. The echoes are as loud as the phantom makes them at the
+  // supply's floor of 30 V, which the default acoustic power gives, and
+  // follow the voltage above it (an echo's amplitude is the pulse's).
+  static constexpr int32_t kSupplyRegister = 14;
+  static constexpr double kDefaultSupplyCode = 37;  // 30 V
+  // The echo levels a supply word adds (0 for a word never written).
+  static int32_t SupplyLevels(uint32_t word);
   static constexpr int32_t kVolumeLineRangeRegister = 11;
   static constexpr int32_t kVolumePointRangeRegister = 13;
 
@@ -272,6 +280,9 @@ class HSimProbe : public HUsbTransport {
   static void HalveEcho(uint8_t* frame);
   // The front end's depth gain and grey curve over each line of a B frame.
   void ApplyEchoPathLocked(uint8_t* frame) const;
+  // The time-line block of M lines (or, for colour M, of the flow along
+  // the same lines) at the current block index.
+  void MakeMBlockLocked(int32_t linePeriodUs, bool flow);
   int32_t ReadMemoryLocked(uint32_t address, uint8_t* out, int32_t length);
   void WriteMemoryLocked(uint32_t address, const uint8_t* data, int32_t length);
   void StampFrameLocked(uint8_t* frame, uint32_t counter);
@@ -329,6 +340,8 @@ class HSimProbe : public HUsbTransport {
   bool m_bPending = false;
   bool m_cPending = false;
   bool m_tlPending = false;
+  // Colour M: the flow block went out, its M block is to follow at once.
+  bool m_mBlockDue = false;
   bool m_framesMadeOnce = false;
   bool m_framesInColour = false;
   int32_t m_trimmedSamples = HSimPhantom::kSamples;  // the window the B frame was last cut to

@@ -11,14 +11,17 @@
 
 #include "zivudid/application/UltraSys/FeCalc/FeProbeFixture.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
+#include "zivudid/application/UltraSys/Para/HCScanPara.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
 #include "zivudid/application/UltraSys/Para/HParaCtrl.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HScanSequence.h"
+#include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 #include "zivudid/application/UltraSys/probedata/PodFixture.h"
 #include "zivudid/application/periapp/usbprobe/HUsbProbeMng.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
@@ -27,6 +30,15 @@ namespace {
 
 class LiveParaTest : public FeProbeFixture {
  protected:
+  // The last value the probe was sent at each register address while the
+  // parameter took the value through its mail.
+  std::map<uint32_t, uint32_t> Written(int32_t object, int32_t mail, int32_t value) {
+    sim.TakeWriteLog();
+    sender.SendMail(object, mail, ParaOp::kSet, value);
+    std::map<uint32_t, uint32_t> last;
+    for (const HSimProbe::RegisterWrite& w : sim.TakeWriteLog()) last[w.address] = w.value;
+    return last;
+  }
   void SetUp() override {
     FeProbeFixture::SetUp();
     ctrl = std::make_unique<HParaCtrl>(nullptr);
@@ -198,13 +210,6 @@ TEST_F(LiveParaTest, TheColourAndBProcessingParametersMoveWhatTheProbeReceives) 
   constexpr uint32_t kApoStep51 = 0xA800 + 4 * 51;
   constexpr uint32_t kSuppression = HSimProbe::kCtrlBase + 4 * 62;
   sender.SendMail(HParaCtrl::kScanModeId, HParaCtrl::kScanModeMail, ParaOp::kSet, 8);
-  const auto written = [&](int32_t object, int32_t mail, int32_t value) {
-    sim.TakeWriteLog();
-    sender.SendMail(object, mail, ParaOp::kSet, value);
-    std::map<uint32_t, uint32_t> last;
-    for (const HSimProbe::RegisterWrite& w : sim.TakeWriteLog()) last[w.address] = w.value;
-    return last;
-  };
   const struct {
     const char* name;
     int32_t object, mail, from, to;
@@ -218,11 +223,11 @@ TEST_F(LiveParaTest, TheColourAndBProcessingParametersMoveWhatTheProbeReceives) 
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::map<uint32_t, uint32_t> first = written(c.object, c.mail, c.from);
+    const std::map<uint32_t, uint32_t> first = Written(c.object, c.mail, c.from);
     EXPECT_EQ(info.*c.field, c.from);
     const int32_t weight = info.B_FrameCorre;
     const HSimProbe::SequenceTiming before = sim.Timing();
-    const std::map<uint32_t, uint32_t> second = written(c.object, c.mail, c.to);
+    const std::map<uint32_t, uint32_t> second = Written(c.object, c.mail, c.to);
     EXPECT_EQ(info.*c.field, c.to);
     if (c.field == &FeParaInfo::PacketSize_Level) {
       EXPECT_LT(sim.Timing().ticks, before.ticks) << "a smaller ensemble fires fewer colour pulses";
@@ -237,6 +242,75 @@ TEST_F(LiveParaTest, TheColourAndBProcessingParametersMoveWhatTheProbeReceives) 
     ASSERT_EQ(second.count(c.word), 1u);
     EXPECT_NE(first.at(c.word), second.at(c.word));
   }
+}
+
+// The colour focus follows where in the colour box its position puts it:
+// at the box's top and at its bottom the front end takes two entries of
+// the probe's colour focus row, and the colour transmit words the probe is
+// sent differ; the colour M scale reaches the front end as it is set.
+TEST_F(LiveParaTest, TheColourFocusPositionMovesTheFocusThePulsesAreSentWith) {
+  sender.SendMail(HParaCtrl::kScanModeId, HParaCtrl::kScanModeMail, ParaOp::kSet, 8);
+  constexpr int32_t kPosition = 3639, kPositionMail = 24408, kFocus = 3593, kFocusMail = 24377;
+  const std::map<uint32_t, uint32_t> top = Written(kPosition, kPositionMail, 0);
+  EXPECT_FLOAT_EQ(info.C_FocusPosition_Rate, 0.0f);
+  const int32_t topEntry = info.CFocusNo;
+  EXPECT_EQ(sender.SendMail(kFocus, kFocusMail, ParaOp::kQuery, 0), topEntry) << "the parameter is what was sent";
+  const auto* depths = reinterpret_cast<const float*>(sender.SendMail(kFocus, HCFocus::kTableMail, 0, 0));
+  ASSERT_NE(depths, nullptr);
+  EXPECT_EQ(topEntry, HCFocus::NearestEntry(depths, 0.0f)) << "the entry nearest the box's top";
+  const std::map<uint32_t, uint32_t> bottom = Written(kPosition, kPositionMail, 10);
+  EXPECT_FLOAT_EQ(info.C_FocusPosition_Rate, 1.0f);
+  EXPECT_GT(info.CFocusNo, topEntry) << "a deeper focus entry for the box's bottom";
+  int32_t moved = 0;
+  for (const auto& [address, value] : bottom)
+    if (top.count(address) && top.at(address) != value) ++moved;
+  EXPECT_GT(moved, 0) << "no colour transmit word follows the focus";
+
+  Written(kPosition, kPositionMail, 7);
+  EXPECT_FLOAT_EQ(info.C_FocusPosition_Rate, 0.7f);
+  EXPECT_FLOAT_EQ(*reinterpret_cast<const float*>(sender.SendMail(kPosition, kPositionMail, ParaOp::kQueryAlt, 0)), 0.7f);
+  char* text = HCFocusPosScale::UToStr(7);
+  EXPECT_STREQ(text, "70%");
+  delete[] text;
+
+  sender.SendMail(3712, 24489, ParaOp::kSet, 12);
+  EXPECT_EQ(info.CM_Scale_Level, 12);
+  // New limits below the value hold it at the new maximum.
+  sender.SendMail(3712, 24465, 0, (8 << 16) | 2);
+  EXPECT_EQ(info.CM_Scale_Level, 8);
+  sender.SendMail(3712, 24465, 0, (1 << 16) | 2);
+  EXPECT_EQ(sender.SendMail(3712, 24489, ParaOp::kQuery, 0), 8) << "limits upside down are refused";
+}
+
+// The high-PRF switch reaches the front end in PW with B: on, the front end
+// computes the high-PRF gate and the probe is sent other Doppler words; a
+// step by a count of three is still one step.
+TEST_F(LiveParaTest, TheHighPrfSwitchChangesWhatThePwScanIsSent) {
+  constexpr int32_t kSwitch = 3649, kSwitchMail = 24420;
+  sender.SendMail(HParaCtrl::kScanModeId, HParaCtrl::kScanModeMail, ParaOp::kSet, 7);
+  const std::map<uint32_t, uint32_t> off = Written(kSwitch, kSwitchMail, 0);
+  EXPECT_EQ(info.HighPrf, 0);
+  const std::map<uint32_t, uint32_t> on = Written(kSwitch, kSwitchMail, 1);
+  EXPECT_EQ(info.HighPrf, 1);
+  EXPECT_FALSE(on.empty()) << "nothing sent for the switch";
+  sender.SendMail(kSwitch, kSwitchMail, ParaOp::kStepUpBy, 3);
+  EXPECT_EQ(info.HighPrf, 0) << "one step, wrapping to off";
+  EXPECT_EQ(sender.SendMail(kSwitch, kSwitchMail, ParaOp::kQuery, 0), 0);
+}
+
+// The M line correlation's levels give the M lines' smoothing weight the
+// probe's persistence byte of each level, which the M package processor
+// weighs each line against the one before with.
+TEST_F(LiveParaTest, TheMLineCorrelationIsTheProbesPersistenceByteOfItsLevel) {
+  sender.SendMail(HParaCtrl::kScanModeId, HParaCtrl::kScanModeMail, ParaOp::kSet, 9);
+  std::vector<int32_t> weights;
+  for (int32_t level : {4, 0, 1, 2, 3}) {
+    sender.SendMail(3601, 24386, ParaOp::kSet, level);
+    weights.push_back(HFeImgParam::GetInstance().m_M.LineCoefft);
+    EXPECT_EQ(weights.back(), PodGetBAvgByte(level)) << "level " << level;
+  }
+  EXPECT_NE(*std::min_element(weights.begin(), weights.end()), *std::max_element(weights.begin(), weights.end()))
+      << "every level smooths alike";
 }
 
 }  // namespace

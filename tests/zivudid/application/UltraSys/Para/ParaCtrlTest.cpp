@@ -241,16 +241,21 @@ TEST_F(ParaCtrlTest, AVolumeScanKeepsSixLineValuesAndSetsThemBack) {
   };
   const std::vector<intptr_t> keptValues = {own[0].value, own[1].value, own[2].value};
   setOwn(true);
+  // What the settings' own dependents asked of the taps is not the keep's.
+  kept.clear();
   Send(HParaCtrl::kObjectId, ParaCtrlMail::kVolumeScanKeep, 0, 0);
   EXPECT_TRUE(kept.empty()) << "nothing saved, nothing set back";
   Send(HParaCtrl::kObjectId, ParaCtrlMail::kVolumeScanKeep, 0, 1);
   EXPECT_EQ(kept, (std::vector<std::string>{"3595:24373 op 9", "3611:24375 op 9", "3645:24410 op 9"}));
   kept.clear();
   setOwn(false);
+  kept.clear();
   Send(HParaCtrl::kObjectId, ParaCtrlMail::kVolumeScanKeep, 0, 5);
   EXPECT_TRUE(kept.empty());
   EXPECT_NE(ownValues(), keptValues);
   Send(HParaCtrl::kObjectId, ParaCtrlMail::kVolumeScanKeep, 0, 0);
+  // The colour focus reads the box's points again as the values come back.
+  std::erase(kept, std::string("3645:24410 op 9"));
   EXPECT_EQ(kept, (std::vector<std::string>{"3595:24373 op 4", "3611:24375 op 4", "3645:24410 op 4"}));
   EXPECT_EQ(ownValues(), keptValues);
 }
@@ -278,18 +283,22 @@ TEST_F(ParaCtrlTest, EveryParameterBelowButTheScanModeDependsOnTheController) {
   std::sort(sorted.begin(), sorted.end());
   // The B, colour, Zivudid and M processing groups' members (3566, 3568,
   // 3569, 3570, 3572, 3574, 3585, 3599, 3601, 3625, 3678, 3686, 3691, 3697,
-  // 3701, 3717, 3719), the colour frequency and ensemble (3626, 3591), the ECG switch and trigger settings (3669, 3696) and the
+  // 3701, 3717, 3719), the colour frequency and ensemble (3626, 3591), the
+  // colour focus, multi-beam, focus position, priority code, frame
+  // interpolation and colour M scale (3593, 3596, 3639, 3655, 3716, 3712),
+  // the high-PRF switch (3649), the ECG switch and trigger settings (3669, 3696) and the
   // contrast destructer with its duration and power (3704 to 3706) hang below
   // the controller like the scan groups'; the colour kind switch (3650)
   // follows the colour mode and the scan mode. The scan mode
   // (3630) comes in only through the colour mode (3668) it follows.
   EXPECT_EQ(sorted, (std::vector<int32_t>{3565, 3566, 3568, 3569, 3570, 3572, 3574, 3579, 3580, 3581, 3585, 3587,
-                                          3591, 3594, 3599, 3601, 3604, 3610, 3612, 3625, 3626, 3628, 3630, 3633, 3634, 3636, 3637, 3647,
-                                          3650, 3657, 3667, 3668, 3669, 3673, 3674, 3678, 3685, 3686, 3691, 3696, 3697,
-                                          3701, 3704, 3705, 3706, 3707, 3709, 3715, 3717, 3719, 3720, 3730, 3731,
+                                          3591, 3593, 3594, 3596, 3599, 3601, 3604, 3610, 3612, 3625, 3626, 3628, 3630, 3633, 3634, 3636, 3637, 3639, 3647, 3649,
+                                          3650, 3655, 3657, 3667, 3668, 3669, 3673, 3674, 3678, 3685, 3686, 3691, 3696, 3697,
+                                          3701, 3704, 3705, 3706, 3707, 3709, 3712, 3715, 3716, 3717, 3719, 3720, 3730, 3731,
                                           3736}));
   auto at = [&](int32_t id) { return std::find(ids.begin(), ids.end(), id); };
   EXPECT_LT(at(3668), at(3630)) << "the scan mode follows the colour mode";
+  EXPECT_LT(at(3639), at(3593)) << "the colour focus follows its position in the box";
   EXPECT_LT(at(3630), at(3650)) << "the colour kind follows the scan mode";
   EXPECT_LT(at(3634), at(3633)) << "the frequency follows the harmonic switch it depends on";
   EXPECT_LT(at(3565), at(3636)) << "the focus follows the depth";

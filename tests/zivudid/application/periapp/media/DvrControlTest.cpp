@@ -17,6 +17,9 @@
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/PresetFixture.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
+#include "zivudid/framework/widgets/HMenuResManager.h"
+#include "zivudid/framework/widgets/HMenuSpecs.h"
+#include "src/kernel/HResManager.h"
 
 namespace {
 
@@ -217,6 +220,89 @@ TEST_F(DvrControl, TitlePacketsFillTheBlockTheRecorderCommandCarries) {
   }
   Mail(DVR_SCREEN_ID, 20643, 0, MakeDvrPacket(16, 19, 0, 0, "Holiday 2").data());
   EXPECT_STREQ(d.item19, "Holiday 2");
+}
+
+// The soft keys the control asks for, as the bar would get them.
+struct SoftKeys : HDvrSoftKeys {
+  void Show(const char* name, const std::vector<int32_t>& functions) override {
+    shown = name;
+    keys = functions;
+  }
+  void Release() override { shown.clear(), keys.clear(); }
+  static SoftKeys* last;
+  std::string shown;
+  std::vector<int32_t> keys;
+};
+SoftKeys* SoftKeys::last = nullptr;
+
+// A menu's rows as function ids: a choice as its group with its choices in
+// braces, a sub-menu in brackets.
+std::string Rows(const HMenuElemPackageSpec& menu) {
+  std::string out;
+  for (int32_t i = 0; i < menu.GetChildCount(); ++i) {
+    const HMenuElemSpec* row = menu.GetChild(i);
+    if (!out.empty()) out += ' ';
+    if (const auto* choice = dynamic_cast<const HMenuCmdSelectableItemSpec*>(row)) {
+      out += std::to_string(choice->GetFunctionId()) + "{";
+      for (const int32_t f : choice->GetFunctionIds()) out += std::to_string(f) + (f == choice->GetFunctionIds().back() ? "" : " ");
+      out += "}";
+    } else if (const auto* sub = dynamic_cast<const HMenuPopupItemSpec*>(row)) {
+      out += std::string(sub->GetTitle()) + "[" + Rows(*sub) + "]";
+    } else if (const auto* item = dynamic_cast<const HMenuItemSpec*>(row)) {
+      out += std::to_string(item->GetFunctionId());
+    }
+  }
+  return out;
+}
+
+// The record command's reply shows the record menu with the "Record" keys;
+// the end key gives both back; mail 20650 shows and hides the playback menu
+// with the "Play" keys. Each of the control's items presses its mail on the
+// control, and the items go with the control.
+TEST_F(DvrControl, TheMenusAndTheirSoftKeysComeAndGoWithTheRecorderMode) {
+  SetDvrSoftKeysMaker([](HObject*) -> HDvrSoftKeys* { return SoftKeys::last = new SoftKeys; });
+  HResManager menus(&tree, kMenuManagerId);
+  auto shownMenu = [&]() -> std::string {
+    const auto* holder = dynamic_cast<const MenuResUserInfo*>(menus.GetHolder());
+    const auto* spec = holder ? dynamic_cast<const HCascadingMenuSpec*>(holder->menuSpec) : nullptr;
+    return spec ? std::string(spec->GetTitle()) + ": " + Rows(*spec) : std::string();
+  };
+  {
+    Hdvr dvr(&tree);
+    SetDvrSoftKeysMaker(nullptr);
+    ASSERT_NE(SoftKeys::last, nullptr);
+    SoftKeys& keys = *SoftKeys::last;
+    Mail(DVR_SCREEN_ID, DVR_MAIL_REPLY_3, 0, intptr_t{0});
+    EXPECT_TRUE(dvr.RecordMenuShown());
+    EXPECT_EQ(shownMenu(), "DVR Record Mode: 57413 57414 57415 57416 57417{57427 57428} 57426 57429 57425");
+    EXPECT_EQ(keys.shown, "Record");
+    EXPECT_EQ(keys.keys, (std::vector<int32_t>{57413, 57414, 57415, 57416, 57417, 57422, 57423, 57425}));
+    Mail(DVR_SCREEN_ID, 77, 0, intptr_t{0});
+    EXPECT_FALSE(dvr.RecordMenuShown());
+    EXPECT_EQ(shownMenu(), "");
+    EXPECT_EQ(keys.shown, "");
+
+    Mail(DVR_SCREEN_ID, 20650, 0, intptr_t{0});
+    EXPECT_EQ(shownMenu(),
+              "DVR Playback Mode: 57412 57414 57418 57419 57420 57421 57415 57416 57417 Disc Operation[57422 57423] 57424");
+    EXPECT_EQ(keys.shown, "Play");
+    EXPECT_EQ(keys.keys,
+              (std::vector<int32_t>{57412, 57414, 57418, 57419, 57420, 57421, 57415, 57416, 57417, 57422, 57423, 57424}));
+    Mail(DVR_SCREEN_ID, 20650, 0, intptr_t{0});
+    EXPECT_EQ(shownMenu(), "");
+    EXPECT_EQ(keys.shown, "");
+
+    // The record key and the title item are the two ways to start recording.
+    for (const auto& [function, mail] : {std::pair{DVR_FUNC_RECORD, 20769}, std::pair{DVR_FUNC_TITLE_RECORD, 20653}}) {
+      HFuncItem item;
+      GetFuncItemCatalog().Find(item, function);
+      EXPECT_EQ(item.receiver, DVR_SCREEN_ID) << function;
+      EXPECT_EQ(item.mail, mail) << function;
+    }
+    Mail(DVR_SCREEN_ID, DVR_MAIL_REPLY_3, 0, intptr_t{0});
+  }
+  EXPECT_EQ(shownMenu(), "") << "the control's end gives the menu back";
+  for (int32_t f = DVR_FUNC_PLAY; f <= DVR_FUNC_EXIT_RECORD; ++f) EXPECT_FALSE(GetFuncItemCatalog().Exists(f)) << f;
 }
 
 }  // namespace

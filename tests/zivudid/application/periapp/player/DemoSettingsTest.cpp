@@ -296,6 +296,33 @@ TEST_F(DemoDialogs, TheDemoFolderManagerCopiesMediaInAndDeletesTheListedFiles) {
   EXPECT_EQ(root.ReadFile("E:\\pics\\a.bmp"), bitmap);
 }
 
+// The manager starts on its source path's drive, which takes its place in
+// the chooser even where the mask hides it from browsing; a drive that is
+// not there leaves the chooser's own choice.
+TEST_F(DemoDialogs, TheDemoFolderManagerStartsOnItsSourceDrive) {
+  HDrvSymbol::Instance().SetMounted('C', true);
+  HDrvSymbol::Instance().SetMounted('Q', false);
+  root.WriteFile("C:\\clips\\a.bmp", BmpFile(4, 4));
+  const struct {
+    const char* source;
+    char selected;  // 0: the chooser's own choice, not the source's
+    bool listsC;
+  } cases[] = {{"C:\\clips", 'C', true}, {"E:\\", 'E', false}, {"Q:\\gone", 0, false}};
+  for (const auto& c : cases) {
+    HDemoBrowseDlg manager(0, 0, 1368, 768, c.source, "C");
+    HDrvComboBox* drives = manager.GetDriveBox();
+    if (c.selected) {
+      EXPECT_EQ(drives->GetSelectedLetter(), c.selected) << c.source;
+    } else {
+      EXPECT_NE(drives->GetSelectedLetter(), c.source[0]);
+    }
+    EXPECT_EQ(drives->FindLetter('C') >= 0, c.listsC) << c.source;
+    if (c.listsC) {
+      EXPECT_LT(drives->FindLetter('C'), drives->FindLetter('E')) << "in letter order";
+    }
+  }
+}
+
 // "Browse Manager" opens the demo folder manager on the demo folder's
 // drive; its OK makes the demo folder what "Start" plays, and the demo loop
 // plays it with the dialog's interval, once.

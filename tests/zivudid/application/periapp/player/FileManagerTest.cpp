@@ -37,6 +37,7 @@
 #include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HOpticalStartup.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
+#include "zivudid/application/preset/HLocalePresetServer.h"
 
 namespace {
 
@@ -588,6 +589,7 @@ TEST_F(FileManager, TheBrowseDialogOpensTheSelectedFilesOfItsTypes) {
     EXPECT_EQ(layout.FindControl(Dialog()->GetDriveBox()->GetObjectId()), Dialog()->GetDriveBox());
     EXPECT_EQ(layout.FindControl(DIALOG_OK_ID)->GetText(), std::string("Open"));
     EXPECT_EQ(layout.FindControl(DIALOG_CANCEL_ID)->GetText(), std::string("Close"));
+    EXPECT_EQ(layout.ScreenLayout(), CurrentLanguageIndex()) << "the language's layout";
     EXPECT_EQ(Dialog()->GetFileRows(), (std::vector<std::string>{"a.avi", "b.BMP", "c.mpg", "d.avi"}));
     for (int32_t row : {0, 1, 2}) Dialog()->GetFileList()->SetItemSelected(row, true);
     ExpectGolden("browse-dialog-clips.png", Dialog()->GetRect());
@@ -621,6 +623,10 @@ TEST_F(DiskManager, TheDiscBackupFollowsDrivesThatComeAndGo) {
     return letters;
   };
   ASSERT_EQ(backup.GetDrive(), "G:");
+  // Its layout of the language's screen layout made its buttons.
+  EXPECT_EQ(backup.GetLayout().ScreenLayout(), CurrentLanguageIndex());
+  EXPECT_EQ(backup.GetLayout().FindControl(HCdrDialog::kBackupButton)->GetText(), std::string("Backup"));
+  EXPECT_EQ(backup.GetLayout().FindControl(HCdrDialog::kDriveBox), backup.GetDriveBox());
   mount('H', true);
   EXPECT_EQ(listed(), "CDEGH");
   EXPECT_EQ(backup.GetDrive(), "G:") << "a new drive leaves the shown one";

@@ -193,7 +193,9 @@ TEST_F(PrinterDriver, TheServicesShowTheirPrintersStatesAndTheTabAsksAgain) {
 TEST_F(PrinterDriver, APrintersOwnPapersAndEdgesGiveTheServicesPaperAndMargins) {
   Host host(&asker);
   host.pages->SetCurrentPage(host.printer);
-  HTextPrinterPresetPage* tab = host.printer;
+  // The printer tab's service page edits the service.
+  HPrintService* tab = host.printer->ServicePage();
+  ASSERT_NE(tab, nullptr);
   tab->GetList()->SetCurSel(1, true);  // "Ward Laser", printing on "Ward"
   HChildMessage select;
   select.senderId = HTextPrinterPresetPage::kServiceList;

@@ -175,6 +175,8 @@ class ImgPresetPanel : public SetupFixture {
     fs::create_directories(fs::path(root.Host(path)).parent_path());
     fs::copy_file(root.Host(ImagePresetPath()), root.Host(path), fs::copy_options::overwrite_existing);
   }
+  // The panel's record being edited, to put a stored value in place.
+  ImgPresetRecord& WorkingRecord() { return const_cast<ImgPresetRecord&>(Panel()->GetWorkingRecord()); }
   std::string Records(std::vector<std::string> words = {"446", "453"}) {
     std::vector<std::string> args{"/usr/bin/python3", HALCYRA_SOURCE_DIR "/tests/tools/img_preset_reader.py",
                                   root.Host(ImagePresetPath())};
@@ -1001,6 +1003,57 @@ TEST_F(ImgPresetPanel, TheVolumePageChoosesSubPresetsAndItsDialogWritesOneOnOk) 
   EXPECT_EQ(Records({"860", "1030", "1031", "1032", "1033", "1034", "1035", "1036", "1037", "1038", "1041", "1054"}),
             "exam=" + std::to_string(exam) + " probe=" + std::to_string(kFallbackProbeId) + " 860=3" + name +
                 " 1038=0 1041=100 1054=20\n");
+}
+
+// Stored sub-preset values that the dialog's lists do not hold show as a
+// list's first entry, as a region height of 5 % and a brightness of 25 %
+// do; OK keeps them as stored while their boxes are left alone, and a
+// first entry the user chooses is stored.
+TEST_F(ImgPresetPanel, TheVolumeDialogKeepsUnlistedStoredValuesItsBoxesWereNotChangedFrom) {
+  root.WriteFile("C:\\Corbanite\\app\\exe\\ProjectOption.ini", "[Project Option]\nremoved preset pages=1\n");
+  new Group(App(), 3481, {{24881, {0, 1, 2, 3}}, {24884, {10, 20, 30}}});
+  namespace V = VolumeSubPreset;
+  // The first sub-preset's region height (byte 22) and Gray surface's
+  // brightness (byte 44 + 4).
+  const int32_t heightWord = static_cast<int32_t>((V::kFirstByte + 22) / 2),
+                brightnessWord = static_cast<int32_t>((V::kFirstByte + 48) / 2);
+  constexpr int32_t kBrightness = 0x8026;
+  HVolumeDefineDlg* dialog = nullptr;
+  std::string heightShown, brightnessShown;
+  const auto inDialog = [&](int32_t id) { return dialog ? FindPresetWidget(dialog, id) : nullptr; };
+  const auto storeUnlisted = [&] {
+    ASSERT_NE(Panel(), nullptr);
+    WorkingRecord().SetWord(heightWord, 5);
+    WorkingRecord().SetWord(brightnessWord, 25);
+    ShowPage(HPresetPage3D::kId);
+  };
+  Script({[&] { ClickEntry("Image Preset"); }, storeUnlisted,
+          [&] { ClickCentre(Descendant(Panel(), HPresetPage3D::kButtons[0])); }});
+  WhenShown<HVolumeDefineDlg>([&](HVolumeDefineDlg* d) {
+    dialog = d;
+    auto* height = dynamic_cast<HComboBox*>(inDialog(HVolumeDefineDlg::kRoiHeight));
+    auto* brightness = dynamic_cast<HComboBox*>(inDialog(kBrightness));
+    ASSERT_NE(height, nullptr);
+    ASSERT_NE(brightness, nullptr);
+    heightShown = height->GetItemText(height->GetCurSel());
+    brightnessShown = brightness->GetItemText(brightness->GetCurSel());
+    Script({
+        [&] {
+          // The first entry again, chosen by the user.
+          dynamic_cast<HComboBox*>(inDialog(kBrightness))->SelectAndNotify(0);
+        },
+        [&] { ClickCentre(inDialog(DIALOG_OK_ID)); },
+        [&] { ClickCentre(Descendant(Panel(), HExamImgDlg::kApply)); },
+        [&] { ClickEntry("Exit"); },
+    });
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  ASSERT_TRUE(ScriptDone());
+  EXPECT_EQ(heightShown, "10%");
+  EXPECT_EQ(brightnessShown, "10%");
+  const std::string h = std::to_string(heightWord), b = std::to_string(brightnessWord);
+  EXPECT_EQ(Records({h, b}), "exam=" + std::to_string(exam) + " probe=" +
+                                                std::to_string(kFallbackProbeId) + " " + h + "=5 " + b + "=10\n");
 }
 
 // In the sub-preset dialog a colorize switched on over map "Off" takes the

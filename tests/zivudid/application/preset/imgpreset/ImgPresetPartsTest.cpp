@@ -264,6 +264,12 @@ TEST(ImgPresetStore, TakesTheRunningValuesAndGivesThemAsStartValues) {
       {3570, 24349, 24349, ImgPresetWord::kMGain, false, 21},
       {3601, 24386, 24386, ImgPresetWord::kMSoften, true, 70000},
       {3696, 24393, 24393, 93, true, 12},  // the ECG trace's gain, the physio page's word
+      // The volume render's display format, cut type, section help line
+      // and cut depth, the 3D/4D page's words.
+      {3481, 24920, 24920, 86, false, 2},
+      {3491, 24909, 24909, 87, false, 3},
+      {3497, 24922, 24922, 88, false, 1},
+      {3492, 24849, 24849, 89, false, 45},
   };
   std::vector<std::unique_ptr<RunningValue>> parameters;
   for (const auto& p : running) parameters.push_back(std::make_unique<RunningValue>(p.object, p.valueMail, p.value));
@@ -342,6 +348,43 @@ TEST(ImgPresetStore, TakesTheRunningValuesAndGivesThemAsStartValues) {
   EXPECT_EQ(first.Long(ImgPresetWord::kBDynamic), 85);
   EXPECT_EQ(first.Word(ImgPresetWord::kMSweepSpeed), 3);
   delete store;
+}
+
+// An exam mode's store on the running probe 12, with no imaging running.
+struct ImgPresetFirstRecord : ::testing::Test {
+  void SetUp() override {
+    Library::current = 12;
+    store = std::make_unique<HExamImgPresetServer>(&node, 0, 1033);
+  }
+  TempRoot root;
+  Library library;
+  ExamNode node;
+  HObject sender;
+  std::unique_ptr<HExamImgPresetServer> store;
+};
+
+// An exam mode's first record made while no volume imaging runs: the
+// volume words start from the volume parameters' own first values (one
+// view, cut tool 5, the whole depth, entire help lines), not from zeros,
+// and those are the start values the volume parameters then get.
+TEST_F(ImgPresetFirstRecord, WithoutVolumeImagingTheVolumeWordsStartFromTheParametersFirstValues) {
+  ImgPresetRecord first;
+  std::memcpy(first.bytes.data(), Fetch(sender, store.get(), 12).data(), kImgPresetRecordBytes);
+  const struct {
+    int32_t mail, word, value;
+  } volume[] = {{24920, 86, 0}, {24909, 87, 5}, {24922, 88, 0}, {24849, 89, 100}};
+  for (const auto& v : volume) EXPECT_EQ(first.Word(v.word), v.value) << v.word;
+  HMessage put(&sender, 0, IMG_PRESET_MAIL_STORE, 4, reinterpret_cast<intptr_t>(first.bytes.data()));
+  store->OnMail(put);
+  for (const auto& v : volume) {
+    int32_t found = 0;
+    // The render image names its kind in the high byte; these words are
+    // not kept per kind.
+    HMessage q(&sender, 0, v.mail, static_cast<uint16_t>(7 << 8 | 24), reinterpret_cast<intptr_t>(&found));
+    store->OnMail(q);
+    EXPECT_EQ(found, 1) << v.mail;
+    EXPECT_EQ(q.result, v.value) << v.mail;
+  }
 }
 
 TEST(ImgPresetStore, SkipsARecordOfAnotherSizeAndReadsTheNextOne) {

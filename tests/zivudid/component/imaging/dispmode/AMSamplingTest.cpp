@@ -134,6 +134,38 @@ TEST(AMSamplingLine, RunsEvenlyDownTheLineWhicheverEndComesFirst) {
   EXPECT_EQ(c[2].sample, -1) << "a point below the scan";
 }
 
+// The colour lines' samples lie twice as far apart as the B lines': the
+// same line drawn on the picture gives colour points at the same places
+// (about half the B sample), not at the B points' numbers.
+TEST(AMSamplingLine, TheColourPointsLieWhereTheBPointsLie) {
+  HScanGeometry geometry = AMLinearScan();
+  HScanGeometry colour = geometry;
+  colour.SampleSpacing *= 2;
+  colour.PixelsPerSample *= 2;
+  colour.SampleLast = geometry.SampleLast / 2;
+  HCoordiConvert convert(&geometry);
+  HCoordiConvert colourConvert(&colour);
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  convert.ScanToPhysical(20.0, 10.0, &x0, &y0);
+  convert.ScanToPhysical(100.0, 250.0, &x1, &y1);
+  const double shift = convert.ModelShift();
+  HAnatomicMMarkModel line;
+  line.SetLine(x0 - shift, y0, x1 - shift, y1, 0);
+  std::vector<HAMSamplePoint> b, c;
+  AMSampling::SampleStraightLine(line, 5, convert, b);
+  AMSampling::SampleStraightLine(line, 5, colourConvert, c, &convert);
+  ASSERT_EQ(c.size(), b.size());
+  for (size_t i = 0; i < b.size(); ++i) {
+    SCOPED_TRACE(i);
+    double bx = 0, by = 0, cx = 0, cy = 0;
+    convert.ScanToPhysical(static_cast<double>(b[i].line), static_cast<double>(b[i].sample), &bx, &by);
+    colourConvert.ScanToPhysical(static_cast<double>(c[i].line), static_cast<double>(c[i].sample), &cx, &cy);
+    EXPECT_NEAR(cx, bx, 1e-3);
+    EXPECT_NEAR(cy, by, 1e-3);
+    EXPECT_NEAR(c[i].sample, b[i].sample / 2, 0.5);
+  }
+}
+
 TEST(AMSamplingStore, MarksAChangeOnlyWhenAValueChanges) {
   HAMSamplingParams& p = HAMSamplingParams::GetInstance();
   p.Reset();

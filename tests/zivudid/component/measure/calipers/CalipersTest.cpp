@@ -41,9 +41,11 @@ class FixedView : public HRulerView {
  public:
   HRect region{20, 10, 180, 140};
   float scale = 0.1f;
+  float depth = 0.0f;
   int finished = 0;
   HRect GetImageRegion() override { return region; }
   float GetMmPerPixel() override { return scale; }
+  float GetDepthFigure() override { return depth; }
   void OnRulerFinished(HRuler*) override { ++finished; }
 };
 
@@ -218,7 +220,8 @@ TEST_F(Calipers, TheLineRulerMeasuresTheLineByTheImagesScaleAndLeavesItsMarksIna
   EXPECT_EQ(ruler->GetMarkColor(), kInactive);
   EXPECT_EQ(Px(HPoint(40, 30)), kInactive) << "start mark";
   EXPECT_EQ(Px(HPoint(100, 110)), kInactive) << "end mark";
-  EXPECT_EQ(Px(HPoint(43, 34)), kInactive) << "the dashed line's first dash";
+  EXPECT_EQ(Px(HPoint(41, 31)), kInactive) << "the dotted line's first dot";
+  EXPECT_NE(Px(HPoint(43, 34)), kInactive) << "then the gap of about 5 mm";
   const size_t reported = listener.values.size();
   ruler->MoveTo(120, 120);
   ruler->SetPoint(120, 120);
@@ -404,6 +407,159 @@ TEST_F(Calipers, TheControllerFollowsTheRulersInputStartStepBackAndEnd) {
   ruler->ResendResults(again);
   EXPECT_EQ(log.events.back(), "results");
   EXPECT_EQ(log.lastSet, std::vector<float>{7.5f});
+}
+
+// A ruler tells its controller how it went when it is deleted; a ruler the
+// layer keeps after its controller has gone calls nothing of it (the
+// sanitizer build reports a call into the freed controller).
+TEST_F(Calipers, ADeletedRulerTellsItsControllerOnlyWhileTheControllerLasts) {
+  class Deletions : public LifeLog {
+   public:
+    explicit Deletions(std::vector<std::string>& out) : out(out) {}
+    void OnRulerDeletedFinished() override { out.push_back("deleted finished"); }
+    void OnRulerDeletedUnfinished() override { out.push_back("deleted unfinished"); }
+    void OnResults(const HMeasResultSet&) override { out.push_back("results"); }
+    std::vector<std::string>& out;
+  };
+  const struct {
+    const char* name;
+    int points;  // [Set]s before the ruler goes
+    bool controllerGoesFirst;
+    const char* last;  // what the controller hears last; null: nothing at all
+    int trackball;     // the ruler's claim just before it is deleted
+  } cases[] = {
+      {"never started", 0, false, "deleted unfinished", 0},
+      {"started", 1, false, "deleted unfinished", 2},
+      {"finished", 2, false, "deleted finished", 0},
+      {"finished, its controller gone", 2, true, nullptr, 0},
+      {"started, its controller gone", 1, true, nullptr, 0},  // finished without it
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> heard;
+    auto controller = std::make_unique<Deletions>(heard);
+    HRulerRequest start = Request(1);
+    start.listener = controller.get();
+    std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, &view, start));
+    ASSERT_NE(ruler, nullptr);
+    const HPoint at[] = {{40, 30}, {100, 110}};
+    for (int i = 0; i < c.points; ++i) {
+      ruler->MoveTo(at[i].x, at[i].y);
+      ruler->SetPoint(at[i].x, at[i].y);
+    }
+    EXPECT_EQ(ruler->IsFinished(), c.points == 2);
+    if (c.controllerGoesFirst) {
+      controller.reset();
+      heard.clear();
+      EXPECT_EQ(ruler->Controller(), nullptr);
+      HMeasResultSet again;
+      again.AddResult(new HMeasResultFloat(7.5f, HMeasResult::MEANING_DISTANCE, 3002));
+      ruler->ResendResults(again);
+      ruler->MoveTo(60, 60);
+      ruler->SetPoint(60, 60);
+    }
+    EXPECT_EQ(ruler->TrackballState(), c.trackball);
+    HMouseResApplicant other(screen, MOUSE_MANAGER_ID);
+    ruler.reset();
+    other.Apply(false, false, 1, 1, false, nullptr, false, nullptr, 0);
+    EXPECT_EQ(other.Query(RES_TAG_ANY), 2) << "the deleted ruler let the trackball go";
+    other.Release(RES_TAG_ANY);
+    if (c.last) {
+      ASSERT_FALSE(heard.empty());
+      EXPECT_EQ(heard.back(), c.last);
+      EXPECT_EQ(std::count(heard.begin(), heard.end(), c.last), 1);
+    } else {
+      EXPECT_TRUE(heard.empty()) << heard.front();
+    }
+  }
+}
+
+// A ruler whose reports while drawn already hold its values sends no final
+// set; one that measures what only the finished shape gives, or whose last
+// [Set] changed a value, does.
+TEST_F(Calipers, TheFinalSetIsSentOnlyWhenItHoldsWhatTheDrawingReportsDidNot) {
+  const struct {
+    const char* name;
+    int32_t method;
+    std::vector<int32_t> meanings;
+    bool skips;
+  } rules[] = {
+      {"a line", 1, {15}, true},
+      {"an ellipse's area and circumference", 5, {10, 9}, true},
+      {"an ellipse asking all its method gives", 5, {}, false},  // a histogram too
+      {"a grey profile asked", 62, {15, 16}, false},
+      {"a histogram asked", 16, {12}, false},
+      {"a grey level asked", 1, {13}, false},
+      {"a volume asked", 39, {64}, false},
+      {"the other volume", 39, {65}, false},
+      {"a grey-level method", 58, {}, false},
+      {"the last grey-level method", 61, {}, false},
+      {"past the grey-level methods", 62, {15}, true},
+      {"below them", 30, {10, 9}, true},
+  };
+  for (const auto& c : rules) {
+    SCOPED_TRACE(c.name);
+    HRulerRequest start = Request(c.method);
+    start.meanings = c.meanings;
+    start.meaningCount = static_cast<int16_t>(c.meanings.size());
+    std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, &view, start));
+    ASSERT_NE(ruler, nullptr);
+    EXPECT_EQ(ruler->SkipsFinalResults(), c.skips);
+  }
+  const struct {
+    const char* name;
+    HPoint end;       // where the last [Set] lands; the cursor is at (100, 110)
+    size_t sets;      // result sets after the last move
+    float distance;   // the value the controller holds at the end
+  } ends[] = {
+      {"on the reported point", {100, 110}, 0, 10.0f},
+      {"off it", {160, 110}, 1, 0.1f * std::hypot(120.0f, 80.0f)},
+  };
+  for (const auto& c : ends) {
+    SCOPED_TRACE(c.name);
+    LifeLog log;
+    HRulerRequest start = Request(1);
+    start.listener = &log;
+    std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, &view, start));
+    ruler->MoveTo(40, 30);
+    ruler->SetPoint(40, 30);
+    ruler->MoveTo(100, 110);
+    log.events.clear();
+    ruler->SetPoint(c.end.x, c.end.y);
+    ASSERT_TRUE(ruler->IsFinished());
+    EXPECT_EQ(static_cast<size_t>(std::count(log.events.begin(), log.events.end(), "results")), c.sets);
+    ASSERT_FALSE(log.lastSet.empty());
+    EXPECT_FLOAT_EQ(log.lastSet.front(), c.distance);
+  }
+}
+
+// The measured line is dotted: two pixels drawn, then a gap of about 5 mm
+// on an image less than 5 cm deep and 10 mm on a deeper one, by the
+// image's scale; an image without a scale counts a pixel a millimetre.
+TEST_F(Calipers, TheLinesDotsStandAboutFiveOrTenMillimetresApartByTheImagesDepth) {
+  const struct {
+    float depth, scale;
+    int32_t gap;  // pixels skipped between dots
+  } cases[] = {{4.5f, 0.2f, 24}, {12.0f, 0.2f, 49}, {5.0f, 0.25f, 39}, {4.9f, 0.25f, 19}, {0.0f, 0.0f, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.depth << " cm at " << c.scale << " mm");
+    view.depth = c.depth;
+    view.scale = c.scale;
+    std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, &view, Request(1)));
+    ASSERT_NE(ruler, nullptr);
+    ruler->MoveTo(25, 50);
+    ruler->SetPoint(25, 50);
+    ruler->MoveTo(175, 50);
+    std::vector<int32_t> starts;  // where each dot begins along the line, off its end marks
+    bool lit = false;
+    for (int32_t x = 35; x < 165; ++x) {
+      const bool on = Px(HPoint(x, 50)) == kActive;
+      if (on && !lit) starts.push_back(x);
+      lit = on;
+    }
+    ASSERT_GE(starts.size(), 2u);
+    for (size_t i = 1; i < starts.size(); ++i) EXPECT_EQ(starts[i] - starts[i - 1], 2 + c.gap) << starts[i];
+  }
 }
 
 // A drawer state may keep the cursor on the point once; the ruler's

@@ -821,26 +821,37 @@ TEST_F(Runtime, ARulerSteppedBackOutOfItsFirstPointWithdrawsTheValuesItShowed) {
   own->AddEntry(HMeasResultEntry{100005, 3, 1, 0}, -1);
   ASSERT_TRUE(HMeasPoolDefEx::GetInstance()->AddOpDef(own));
   layer.grantRulers = true;
-  HRulerController controller(nullptr, *own, 2);
-  ASSERT_TRUE(controller.Start());
-  auto shown = [&] {
-    return std::any_of(controller.Results().begin(), controller.Results().end(), [](const auto& r) { return r.has; });
-  };
-  controller.OnRulerValuesByMeaning({{3, 0, 2.5f}});
-  ASSERT_TRUE(shown());
-  ASSERT_FALSE(groups.valid.empty());
-  EXPECT_NE(groups.valid.back(), 0);
-  controller.OnRulerBackAtStart();
-  EXPECT_EQ(groups.valid.back(), 0) << "the window lets the group go";
-  EXPECT_FALSE(shown());
-  const size_t published = groups.valid.size();
-  controller.OnRulerBackAtStart();
-  EXPECT_EQ(groups.valid.size(), published) << "nothing shown, nothing to withdraw";
-  controller.OnRulerValuesByMeaning({{3, 0, 3.0f}});
-  controller.OnRulerFinished();
-  const size_t finished = groups.valid.size();
-  controller.OnRulerBackAtStart();
-  EXPECT_EQ(groups.valid.size(), finished) << "a finished measurement keeps its values";
+  // The layer letting an unfinished ruler go (a new start, the rulers
+  // dropped) takes its values back as the step back does.
+  const struct {
+    const char* name;
+    void (HRulerController::*withdraw)();
+  } ways[] = {{"stepped back", &HRulerController::OnRulerBackAtStart},
+              {"let go unfinished", &HRulerController::OnRulerDeletedUnfinished}};
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    HRulerController controller(nullptr, *own, 2);
+    ASSERT_TRUE(controller.Start());
+    auto shown = [&] {
+      return std::any_of(controller.Results().begin(), controller.Results().end(), [](const auto& r) { return r.has; });
+    };
+    controller.OnRulerValuesByMeaning({{3, 0, 2.5f}});
+    ASSERT_TRUE(shown());
+    ASSERT_FALSE(groups.valid.empty());
+    EXPECT_NE(groups.valid.back(), 0);
+    (controller.*way.withdraw)();
+    EXPECT_EQ(groups.valid.back(), 0) << "the window lets the group go";
+    EXPECT_FALSE(shown());
+    const size_t published = groups.valid.size();
+    (controller.*way.withdraw)();
+    EXPECT_EQ(groups.valid.size(), published) << "nothing shown, nothing to withdraw";
+    controller.OnRulerValuesByMeaning({{3, 0, 3.0f}});
+    controller.OnRulerFinished();
+    const size_t finished = groups.valid.size();
+    (controller.*way.withdraw)();
+    EXPECT_EQ(groups.valid.size(), finished) << "a finished measurement keeps its values";
+    EXPECT_TRUE(shown());
+  }
   layer.grantRulers = false;
 }
 

@@ -2,6 +2,8 @@
 // the test moves, the renderer into a frame of its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
 #include "tests/support/FakeClock.h"
@@ -137,21 +139,110 @@ TEST_F(DisplayRendererTest, DrawsNothingWhenDisabledAndStaysInTheFrame) {
   EXPECT_EQ(renderer->RenderedCount(), before + 1);
 }
 
-// A frame with a lock of its own: it lends a window of its pixels and is
-// told what changed; a frame that cannot be had now is left alone.
-class LendingFrame : public HImgDisplayTarget {
+// A frame over the test's pixels: the frames below differ only in what they
+// note about the locks and writes.
+class PixelFrame : public HImgDisplayTarget {
  public:
-  LendingFrame(std::vector<uint32_t>& pixels, int32_t width, int32_t height)
+  PixelFrame(std::vector<uint32_t>& pixels, int32_t width, int32_t height)
       : m_pixels(pixels), m_width(width), m_height(height) {}
   int32_t Width() const override { return m_width; }
   int32_t Height() const override { return m_height; }
+
+ protected:
+  uint32_t* Window(const HViewRect& rect, int32_t* pitch) {
+    *pitch = m_width;
+    return m_pixels.data() + static_cast<size_t>(rect.top) * m_width + rect.left;
+  }
+
+ private:
+  std::vector<uint32_t>& m_pixels;
+  int32_t m_width, m_height;
+};
+
+// A frame that counts the writes into it, as the screen's layer does.
+class CountingFrame : public PixelFrame {
+ public:
+  using PixelFrame::PixelFrame;
+  uint32_t* Lock(const HViewRect& rect, int32_t* pitch) override { return Window(rect, pitch); }
+  void Unlock(const HViewRect&) override { ++writes; }
+  uint64_t WritesSoFar() const override { return writes; }
+  uint64_t UnlockRows(const HViewRect& rect, const int32_t* left, const int32_t* right) override {
+    told = rect;
+    toldLeft.assign(left, left + rect.Height());
+    toldRight.assign(right, right + rect.Height());
+    return ++writes;
+  }
+  uint64_t writes = 1;
+  HViewRect told{};
+  std::vector<int32_t> toldLeft, toldRight;
+};
+
+// Pictures of a fan in black, one after another, drawn only where they can
+// differ from what the frame holds: every pixel still shows what a whole
+// drawing would, and every pixel that changed lies in what the renderer
+// said changed in its row; through other writers, another first colour,
+// another place, a mirrored and a scaled picture, and rows all black or
+// all fan.
+TEST_F(DisplayRendererTest, APictureRedrawnWhereItCanDifferShowsWhatAWholeDrawingWould) {
+  CountingFrame counting(frame, kWidth, kHeight);
+  renderer->SetTarget(&counting);
+  std::mt19937 rng(52);
+  for (uint32_t i = 0; i < 256; ++i) palette[i] = i * 0x010101u;
+  HViewRect screen{160, 60, 800, 540};
+  for (int32_t step = 0; step < 40; ++step) {
+    bool flipH = false;
+    HViewRect zoom{0, 0, 640, 480};
+    switch (step % 10) {
+      case 3:  // another writer
+        for (int32_t i = 0; i < 500; ++i) frame[rng() % frame.size()] = 0x00ABCDEFu;
+        ++counting.writes;
+        break;
+      case 5: palette[0] = step % 20 == 5 ? 0x00102030u : 0; break;
+      case 6: palette[200] ^= 0x00FF0000u; break;
+      case 7: screen = step % 20 == 7 ? HViewRect{161, 60, 801, 540} : HViewRect{160, 60, 800, 540}; break;
+      case 8: flipH = true; break;
+      case 9: zoom = HViewRect{0, 0, 320, 240}; break;
+      default: break;
+    }
+    std::fill(picture.begin(), picture.end(), uint8_t{0});
+    for (int32_t y = 0; y < 480; ++y) {
+      int32_t a = static_cast<int32_t>(rng() % 641), b = static_cast<int32_t>(rng() % 641);
+      if (a > b) std::swap(a, b);
+      if (y % 97 == 0) a = 0, b = 640;
+      if (y % 89 == 0) b = a;
+      for (int32_t x = a; x < b; ++x) picture[static_cast<size_t>(y) * DSC_WIDTH + x] = static_cast<uint8_t>(1 + rng() % 255);
+    }
+    const std::vector<uint32_t> before = frame;
+    renderer->Render(picture.data(), zoom, screen, palette.data(), 800, flipH, false, 1.0f, false, false);
+    ASSERT_EQ(counting.told, screen) << "step " << step;
+    int32_t wrong = 0;
+    for (int32_t y = screen.top; y < screen.bottom; ++y)
+      for (int32_t x = screen.left; x < screen.right; ++x) {
+        const int32_t at = (x - screen.left) * zoom.Width() / screen.Width();
+        const int32_t column = flipH ? zoom.right - 1 - at : zoom.left + at;
+        const int32_t row = zoom.top + (y - screen.top) * zoom.Height() / screen.Height();
+        if (At(x, y) != Source(column, row) && wrong++ < 3) ADD_FAILURE() << "step " << step << ", pixel " << x << "," << y;
+        const size_t i = static_cast<size_t>(y - screen.top);
+        const bool said = x >= counting.toldLeft[i] && x < counting.toldRight[i];
+        if (frame[static_cast<size_t>(y) * kWidth + x] != before[static_cast<size_t>(y) * kWidth + x] && !said &&
+            wrong++ < 3)
+          ADD_FAILURE() << "step " << step << ": pixel " << x << "," << y << " changed unsaid";
+      }
+    ASSERT_EQ(wrong, 0);
+  }
+}
+
+// A frame with a lock of its own: it lends a window of its pixels and is
+// told what changed; a frame that cannot be had now is left alone.
+class LendingFrame : public PixelFrame {
+ public:
+  using PixelFrame::PixelFrame;
   uint32_t* Lock(const HViewRect& rect, int32_t* pitch) override {
     locked.push_back(rect);
     if (refuse) return nullptr;
     EXPECT_FALSE(held) << "locked twice";
     held = true;
-    *pitch = m_width;
-    return m_pixels.data() + static_cast<size_t>(rect.top) * m_width + rect.left;
+    return Window(rect, pitch);
   }
   void Unlock(const HViewRect& rect) override {
     EXPECT_TRUE(held) << "unlocked without a lock";
@@ -161,10 +252,6 @@ class LendingFrame : public HImgDisplayTarget {
   std::vector<HViewRect> locked, unlocked;
   bool refuse = false;
   bool held = false;
-
- private:
-  std::vector<uint32_t>& m_pixels;
-  int32_t m_width, m_height;
 };
 
 TEST_F(DisplayRendererTest, ALendingFrameIsLockedForTheDrawnRectangleOnly) {

@@ -268,6 +268,8 @@ TEST(CupsSpooler, QueuesAreAddedRenamedAndRemovedAtTheScheduler) {
   std::vector<HSpoolPaper> papers;
   cups.ListPapers("Ready", papers);
   for (const HSpoolPaper& p : papers) EXPECT_TRUE(p.width > 0 && p.height > 0) << p.name;
+  EXPECT_LE(std::count_if(papers.begin(), papers.end(), [](const HSpoolPaper& p) { return p.isDefault; }), 1)
+      << "the queue's one default paper";
   EXPECT_FALSE(cups.ListPapers("NoSuchQueue", papers));
   EXPECT_TRUE(papers.empty());
   const struct {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "zivudid/peripheral/usb/simprobe/HSimEchoPath.h"
+#include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 
 namespace {
 
@@ -51,6 +52,30 @@ TEST(SimEchoPath, GainMovesTheLogSamplesByItsDecibelsAndClipsAtTheEchoRange) {
   }
 }
 
+// The pulser's supply word sets how loud the echoes come back: its volts
+// (times 1.25, bits 8 to 15) against the 30 V floor the default power gives,
+// in the echo's decibels, on top of the depth gain; no echo stays none.
+TEST(SimEchoPath, TheSupplyVoltageRaisesEveryEchoByItsDecibels) {
+  struct Case {
+    uint32_t word;
+    int32_t levels;
+    const char* what;
+  };
+  const Case cases[] = {{0, 0, "never written"},
+                        {37u << 8 | 0xB0, 0, "30 V, the default"},
+                        {62u << 8 | 0x90, 18, "50 V: +4.5 dB"},
+                        {75u << 8 | 0x80, 24, "60 V: +6.1 dB"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(HSimProbe::SupplyLevels(c.word), c.levels);
+    HSimEchoPath path;
+    WriteGain(path, 2048, 2048);  // +6 dB besides
+    path.SetTransmitLevels(HSimProbe::SupplyLevels(c.word));
+    for (auto kind : {HSimEchoPath::Kind::B, HSimEchoPath::Kind::M})
+      EXPECT_EQ(Applied(path, kind, {0, 100, 240}), (std::vector<uint8_t>{24, static_cast<uint8_t>(124 + c.levels), 254}));
+  }
+}
+
 TEST(SimEchoPath, TheGainFollowsDepthAndTheCurveMapsTheLevels) {
   HSimEchoPath path;
   // The second half of the depth 6 dB up.
@@ -85,6 +110,38 @@ TEST(SimEchoPath, SamplesPastTheWindowKeepTheDeepestEntryAndARewrittenTableTakes
   WriteGain(path, 512, 1024);
   EXPECT_EQ(Applied(path, HSimEchoPath::Kind::B, {100, 100}), (std::vector<uint8_t>{76, 76}));
   EXPECT_EQ(Applied(path, HSimEchoPath::Kind::M, {100, 255}), (std::vector<uint8_t>{100, 254}));
+}
+
+// Every sample takes the entry its depth falls in, s x 256 / span, and
+// samples past the span the deepest: checked over windows longer, shorter
+// and not dividing by the table, one after the other on one path, against
+// what each entry makes of each level (read through a window of exactly
+// the table's length, where sample e is entry e).
+TEST(SimEchoPath, EachSampleTakesTheEntryItsDepthFallsInAtEveryWindow) {
+  HSimEchoPath path;
+  for (uint32_t i = 0; i < HSimEchoPath::kEntries; ++i) {
+    const uint32_t gain = 300 + 37 * (i % 50), curve = 254 - (i * 7 + 3) % 200;
+    path.Write(HSimEchoPath::kGainAddress + 4 * i, gain | gain << 16);
+    path.Write(HSimEchoPath::kCurveAddress + 4 * i, curve | curve << 16);
+  }
+  constexpr int32_t kN = HSimEchoPath::kEntries;
+  const auto level = [](int32_t s) { return static_cast<uint8_t>((s * 41 + 5) % 255); };
+  std::vector<std::vector<uint8_t>> made(256);  // made[v][e]
+  for (int32_t v = 0; v < 256; ++v) made[static_cast<size_t>(v)] = Applied(path, HSimEchoPath::Kind::B, std::vector<uint8_t>(kN, static_cast<uint8_t>(v)));
+  struct Case {
+    int32_t count, span;
+  };
+  for (const Case& c : {Case{504, 504}, Case{512, 504}, Case{300, 100}, Case{512, 257}, Case{200, 255},
+                        Case{504, 512}, Case{40, 1000}, Case{512, 504}}) {
+    std::vector<uint8_t> echo(static_cast<size_t>(c.count));
+    for (int32_t s = 0; s < c.count; ++s) echo[static_cast<size_t>(s)] = level(s);
+    path.Apply(HSimEchoPath::Kind::B, echo.data(), c.count, c.span);
+    for (int32_t s = 0; s < c.count; ++s) {
+      const int32_t e = std::min(s * kN / c.span, kN - 1);
+      ASSERT_EQ(echo[static_cast<size_t>(s)], made[level(s)][static_cast<size_t>(e)])
+          << "count " << c.count << ", span " << c.span << ", sample " << s;
+    }
+  }
 }
 
 // Colour lines: a sample keeps its flow while its power times its depth's

@@ -88,6 +88,83 @@ TEST(SimPhantom, FramesFollowTheHeadAndSamplingSetBeforeThem) {
   c.MakeMLine(m2.data(), 10.0, 4);
   EXPECT_EQ(m1, m2);
   EXPECT_NE(m1, firstLine) << "not the first line's samples";
+  // Colour frames made before a new head or colour sampling: later ones as
+  // if the new one had been set first.
+  const double colourMm = Phantom::kDefaultColourSampleMm * 1.4;
+  std::vector<uint8_t> colourDirect(direct.size()), colourStepwise(direct.size());
+  Phantom d(9), e(9);
+  d.SetHead(convex);
+  ASSERT_TRUE(d.SetSampling(Phantom::kDefaultSampleMm, colourMm));
+  d.MakeColourFrame(colourDirect.data(), 120.0, 5);
+  e.MakeColourFrame(colourStepwise.data(), 120.0, 5);
+  const std::vector<uint8_t> linear = colourStepwise;
+  e.SetHead(convex);
+  e.MakeColourFrame(colourStepwise.data(), 120.0, 5);
+  EXPECT_NE(colourStepwise, linear) << "another head, other crossings of the vessel";
+  ASSERT_TRUE(e.SetSampling(Phantom::kDefaultSampleMm, colourMm));
+  e.MakeColourFrame(colourStepwise.data(), 120.0, 5);
+  EXPECT_EQ(colourStepwise, colourDirect);
+}
+
+// The receiver's noise over a line: each sample moves by -1..+2 from its
+// base (two bits of a nibble of the generator's word, lowest nibble first)
+// and stays within 0..254, at the ends of the range, at every length and
+// whatever the base's alignment.
+TEST(SimPhantom, TheReceiversNoiseMovesEachSampleByItsBitsAndKeepsItsRange) {
+  std::vector<uint8_t> bases(600);
+  for (size_t j = 0; j < bases.size(); ++j) bases[j] = static_cast<uint8_t>(j * 97 % 256);
+  for (size_t j = 0; j < 64; ++j) bases[j] = static_cast<uint8_t>(j % 4 == 0 ? 0 : j % 4 == 1 ? 1 : j % 4 == 2 ? 254 : 255);
+  struct Case {
+    int32_t n, offset;
+  };
+  for (const Case& c : {Case{1, 0}, Case{15, 0}, Case{16, 3}, Case{17, 0}, Case{Phantom::kSamples, 0},
+                        Case{Phantom::kSamples, 7}, Case{64, 0}}) {
+    const uint8_t* base = bases.data() + c.offset;
+    std::vector<uint8_t> out(static_cast<size_t>(c.n));
+    HSimRandom noise(42), words(42);
+    Phantom::AddReceiverNoise(out.data(), base, c.n, noise);
+    uint64_t bits = 0;
+    for (int32_t j = 0; j < c.n; ++j) {
+      if (j % 16 == 0) bits = words.Next();
+      const int32_t want = std::clamp(base[j] + static_cast<int32_t>(bits >> (4 * (j % 16)) & 3) - 1, 0, 254);
+      ASSERT_EQ(out[static_cast<size_t>(j)], want) << "length " << c.n << ", sample " << j;
+    }
+    EXPECT_EQ(noise.Next(), words.Next()) << "one word per sixteen samples, length " << c.n;
+  }
+}
+
+// An echo sample with the receiver's noise is the compressed sum of the
+// amplitude and 0.01 of the Rayleigh noise the word draws, byte for byte:
+// amplitudes from below the floor to above the top, on and beside every
+// step of the curve, with the words' whole range (u = 1, u below 2^-20).
+TEST(SimPhantom, ANoisyEchoIsTheCompressedSumOfItsAmplitudeAndItsNoise) {
+  const auto exact = [](double a, uint64_t word) {
+    const double u = (static_cast<double>(word >> 11) + 1.0) / 9007199254740992.0;
+    return Phantom::Compress(a + 0.01 * std::sqrt(-2.0 * std::log(u)));
+  };
+  std::vector<double> amplitudes = {0.0, 1e-6, 0.0078, 0.0099, 0.01, 0.5, 15.84, 15.9, 16.0, 40.0};
+  // The amplitude where each step begins, and its neighbours.
+  for (int32_t k = 1; k <= 254; ++k) {
+    const double at = std::pow(10.0, (k * 64.0 / 254.0 - 40.0) / 20.0) - 1e-4;
+    for (double d : {-1e-3, -1e-9, 0.0, 1e-9, 1e-3}) amplitudes.push_back(at * (1.0 + d));
+  }
+  HSimRandom words(11);
+  std::vector<uint64_t> special = {~0ULL, 0, 0x7FF, 1ULL << 11, (1ULL << 33) - 1, 1ULL << 40, ~0ULL << 12};
+  int64_t checked = 0;
+  for (double a : amplitudes) {
+    for (uint64_t w : special) ASSERT_EQ(Phantom::NoisyEcho(a, w), exact(a, w)) << a << " word " << w;
+    for (int32_t i = 0; i < 2000; ++i, ++checked) {
+      const uint64_t w = words.Next();
+      ASSERT_EQ(Phantom::NoisyEcho(a, w), exact(a, w)) << a << " word " << w;
+    }
+  }
+  // Amplitudes as the M lines meet them.
+  for (int32_t i = 0; i < 200000; ++i, ++checked) {
+    const double a = 0.003 + 20.0 * std::pow(words.Uniform(), 4.0);
+    const uint64_t w = words.Next();
+    ASSERT_EQ(Phantom::NoisyEcho(a, w), exact(a, w)) << a << " word " << w;
+  }
+  EXPECT_GT(checked, 1000000);
 }
 
 TEST(SimPhantom, ColourFlowPulsesAndAliasesInSystole) {
@@ -535,6 +612,39 @@ TEST_F(ConvexSimProbeTest, EchoesLieAtTheDepthsItsSampleRateGivesFromTheFace) {
 // CW has no pulses: the probe samples CW at the rate whose period (in 40-MHz
 // ticks) the front end writes where a pulsed mode's Zivudid period goes, and
 // at its own rate while none is written. Blocks of 256 samples come at it.
+// B with colour M and M: each block of flow along the M line (tagged in its
+// first two samples) comes right before the M block of the same moments;
+// the flow is still (0x7F) outside the vessel and moves inside it.
+TEST_F(SimProbeTest, ColourMSendsTheFlowAlongTheMLineBeforeEachMBlock) {
+  WriteWord(0x1FC00 + 4 * 1, 20);
+  WriteWord(0x1FC00 + 4 * 15, 5);
+  std::vector<std::vector<uint8_t>> blocks;
+  for (int32_t step = 0; step < 400 && blocks.size() < 6; ++step) {
+    clock.Advance(1);
+    std::vector<uint8_t> out;
+    while ((Status() & 2) && blocks.size() < 6) {
+      Read(0x60000, out, HSimProbe::kMBlockBytes);
+      blocks.emplace_back(out.begin() + 2048, out.begin() + 2048 + HSimProbe::kMBlockBytes);
+    }
+  }
+  ASSERT_EQ(blocks.size(), 6u);
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    const bool flow = i % 2 == 0;
+    EXPECT_EQ(blocks[i][0], flow ? kFlowBlockTag[0] : 0) << i;
+    EXPECT_EQ(blocks[i][1], flow ? kFlowBlockTag[1] : 0) << i;
+  }
+  // The first line of a flow block: still in front of the vessel, moving in it.
+  int32_t moving = 0, stillBefore = 0;
+  for (int32_t j = 2; j < 512; ++j) {
+    if (blocks[0][j] != 0x7F) ++moving;
+    else if (moving == 0) ++stillBefore;
+  }
+  EXPECT_GT(moving, 10) << "no flow where the M line crosses the vessel";
+  EXPECT_GT(stillBefore, 50) << "flow before the vessel";
+  WriteWord(0x1FC00 + 4 * 15, 4);
+  Status();
+}
+
 TEST_F(SimProbeTest, CwBlocksComeAtTheSampleRateTheSequenceSets) {
   struct Case {
     uint32_t ticks;

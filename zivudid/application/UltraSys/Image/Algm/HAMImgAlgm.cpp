@@ -6,6 +6,7 @@
 
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
@@ -32,6 +33,23 @@ void BeginRecord(uint8_t* record, const HAMSourceRecord& source) {
   PutLE32(record, source.time);
   source.Write(record);
   std::memset(record + kVelocityAt, kNoFlow, kMaxPoints);
+}
+
+// One layer of n samples over m pixels: each pixel between its two
+// samples (the last pixel on the pair before the end), rounded to the
+// nearest and held in a byte. A phase layer meets across its wrap: of two
+// samples more than half a turn apart the smaller is taken a turn up.
+void ResampleLayer(const uint8_t* samples, int32_t n, int32_t m, const std::vector<int32_t>& index,
+                   const std::vector<float>& fraction, bool phase, uint8_t* out) {
+  for (int32_t j = 0; j < m; ++j) {
+    int32_t i = index[static_cast<size_t>(j)];
+    if (i + 1 >= n) i = n - 2;
+    const float f = fraction[static_cast<size_t>(j)];
+    int32_t p = samples[i], q = samples[i + 1];
+    if (phase && std::abs(p - q) > 128) (p < q ? p : q) += 256;
+    const auto value = static_cast<int32_t>(std::nearbyint((1.0f - f) * static_cast<float>(p) + f * static_cast<float>(q)));
+    out[j] = static_cast<uint8_t>(phase ? value & 0xFF : std::clamp(value, 0, 255));
+  }
 }
 }  // namespace
 
@@ -68,14 +86,36 @@ bool LoadAMBuildContext(HAMBuildContext& c) {
     if (!cine) return false;
     c.frameSize = cine->GetFrameSize();
   }
-  const int32_t lines = std::min((c.frameSize - kFrameHeaderBytes) / kFrameLinePitch, 256);
-  if (lines < 2) return false;
+  int32_t lines = std::min((c.frameSize - kFrameHeaderBytes) / kFrameLinePitch, 256);
   int32_t samples = kFrameLinePitch;
   {
+    const HBcFePara& fe = HFeImgParam::GetInstance().m_Bc;
+    const int32_t bLines = fe.BLineCount, cLines = fe.CLineCount;
     HBeImgParam* block = HBeImgParam::GetInstance();
     HBeImgParamLock lock(block);
-    if (const HBeImgRecord* r = block->GetRecord(v.sourceImage)) samples = r->bSamplesPerLine;
+    if (const HBeImgRecord* r = block->GetRecord(v.sourceImage)) {
+      samples = r->bSamplesPerLine;
+      // Only frames of the colour layout carry colour lines; a colour
+      // switch the cine has not followed yet leaves the frames grey.
+      c.colour = r->colourOn && bLines > 1 && cLines > 0 && bLines <= 256 && cLines <= 256 &&
+                 c.frameSize == kFrameHeaderBytes + (2 * bLines + cLines) * kFrameLinePitch;
+      if (c.colour) {
+        lines = bLines;
+        c.colourAt = kFrameHeaderBytes + 2 * bLines * kFrameLinePitch;
+        c.colourLines = cLines;
+        const bool single = r->colourSampleCount > 256 && r->colourSampleCount < 512;
+        c.colourLayout = single ? (r->colourMapMode == 2 ? 2 : 1) : 0;
+        const HColourWindow& w = r->colourWindow;
+        // Sampled strictly inside the box and the lines the frame holds (a
+        // line holds 256 samples of a layer; more are not sampled).
+        c.colourRange = HAMRange{std::max(w.firstSample, 0), std::min(w.lastSample, kColourLayerPitch - 1),
+                                 std::max(w.firstLine, 0.0f), std::min(w.lastLine, static_cast<float>(cLines - 1))};
+        c.colourPoints.fill(HAMSamplePoint{});
+        std::copy_n(v.colourPoints.begin(), c.count, c.colourPoints.begin());
+      }
+    }
   }
+  if (lines < 2) return false;
   c.samplesPerLine = std::clamp(samples, 2, kFrameLinePitch);
   c.firstLine = 0;
   c.lastLine = lines - 1;
@@ -123,13 +163,21 @@ int32_t HAMProcessUtil::BuildFramePairs(int32_t f0, int32_t f1, int32_t l0, int3
 HAMDataBuilder::HAMDataBuilder() = default;
 
 void HAMDataBuilder::PrepareSamplePoints(const HAMSamplePoint* points, int32_t count, const HAMRange& range) {
+  Prepare(m_interp, points, count, range);
+}
+
+void HAMDataBuilder::PrepareColourPoints(const HAMSamplePoint* points, int32_t count, const HAMRange& range) {
+  Prepare(m_colourInterp, points, count, range);
+}
+
+void HAMDataBuilder::Prepare(Interps& interp, const HAMSamplePoint* points, int32_t count, const HAMRange& range) {
   const int32_t n = std::clamp(count, 0, kMaxPoints);
   for (int32_t i = 0; i < n; ++i) {
     const float x = points[i].line, y = points[i].sample;
     if (!(x > range.lowLine && y > static_cast<float>(range.lowSample) && x < range.highLine &&
           y < static_cast<float>(range.highSample)))
       continue;
-    Interp& r = m_interp[static_cast<size_t>(i)];
+    Interp& r = interp[static_cast<size_t>(i)];
     r.line = std::trunc(x);
     r.sample = static_cast<int16_t>(y);
     const float a = x - r.line, b = y - static_cast<float>(r.sample);
@@ -142,6 +190,11 @@ void HAMDataBuilder::PrepareSamplePoints(const HAMSamplePoint* points, int32_t c
 
 void HAMDataBuilder::SampleLine(const uint8_t* data, int32_t stride, const HAMSamplePoint* points, int32_t count,
                                 int32_t firstLine, const HAMRange& range, uint8_t* out, uint8_t fill) const {
+  Sample(m_interp, data, stride, points, count, firstLine, range, out, fill);
+}
+
+void HAMDataBuilder::Sample(const Interps& interp, const uint8_t* data, int32_t stride, const HAMSamplePoint* points,
+                            int32_t count, int32_t firstLine, const HAMRange& range, uint8_t* out, uint8_t fill) {
   const int32_t n = std::clamp(count, 0, kMaxPoints);
   for (int32_t k = 0; k < n; ++k) {
     const float x = points[k].line, y = points[k].sample;
@@ -150,10 +203,37 @@ void HAMDataBuilder::SampleLine(const uint8_t* data, int32_t stride, const HAMSa
       out[k] = fill;
       continue;
     }
-    const Interp& r = m_interp[static_cast<size_t>(k)];
+    const Interp& r = interp[static_cast<size_t>(k)];
     const uint8_t* p = data + (static_cast<int32_t>(r.line) - firstLine) * stride + r.sample;
     out[k] = static_cast<uint8_t>((r.w00 * p[0] + r.w10 * p[stride] + r.w01 * p[1] + r.w11 * p[stride + 1]) >> 7);
   }
+}
+
+void HAMDataBuilder::SampleColour(const uint8_t* frame, const HAMBuildContext& c, size_t f) {
+  const size_t plane = static_cast<size_t>(c.colourLines) * kColourLayerPitch;
+  m_layer.assign(2 * plane, 0);
+  uint8_t* velocity = m_layer.data();
+  uint8_t* power = m_layer.data() + plane;
+  // The velocity byte is the signed phase step (0 = still): moved up by
+  // half a turn, 128 is no flow, and the step's wrap stays a byte's.
+  for (int32_t l = 0; l < c.colourLines; ++l) {
+    const uint8_t* in = frame + c.colourAt + static_cast<size_t>(l) * kFrameLinePitch;
+    uint8_t* v = velocity + static_cast<size_t>(l) * kColourLayerPitch;
+    uint8_t* p = power + static_cast<size_t>(l) * kColourLayerPitch;
+    for (int32_t k = 0; k < kColourLayerPitch; ++k) {
+      const uint8_t a = c.colourLayout == 0 ? in[2 * k] : in[k];
+      const uint8_t b = c.colourLayout == 0 ? in[2 * k + 1] : in[k];
+      v[k] = c.colourLayout == 2 ? kNoFlow : static_cast<uint8_t>(a ^ 0x80);
+      p[k] = c.colourLayout == 1 ? 0 : b;
+    }
+  }
+  std::array<Samples, 3>& out = m_colour[f];
+  out[0].fill(kNoFlow);
+  out[1].fill(0);
+  out[2].fill(0);
+  const HAMSamplePoint* points = c.colourPoints.data();
+  Sample(m_colourInterp, velocity, kColourLayerPitch, points, c.count, 0, c.colourRange, out[0].data(), kNoFlow);
+  Sample(m_colourInterp, power, kColourLayerPitch, points, c.count, 0, c.colourRange, out[1].data(), 0);
 }
 
 bool HAMDataBuilder::BuildLine(const HAMSourceRecord& source, uint8_t* record, bool reread,
@@ -176,15 +256,25 @@ bool HAMDataBuilder::BuildLine(const HAMSourceRecord& source, uint8_t* record, b
   if (reread) {
     for (size_t f = 0; f < 2; ++f) {
       m_grey[f].fill(0);
-      SampleLine(m_frames.data() + f * static_cast<size_t>(size) + kFrameHeaderBytes, kFrameLinePitch,
-                 c.points.data(), c.count, c.firstLine, c.range, m_grey[f].data(), 0);
+      const uint8_t* frame = m_frames.data() + f * static_cast<size_t>(size);
+      SampleLine(frame + kFrameHeaderBytes, kFrameLinePitch, c.points.data(), c.count, c.firstLine, c.range,
+                 m_grey[f].data(), 0);
+      if (c.colour) SampleColour(frame, c, f);
     }
+    m_colourRead = c.colour;
   }
   const float w = source.weight;
-  uint8_t* grey = record + kGreyAt;
-  for (int32_t k = 0; k < c.count; ++k)
-    grey[k] = static_cast<uint8_t>(static_cast<float>(m_grey[0][static_cast<size_t>(k)]) * (1.0f - w) +
-                                   static_cast<float>(m_grey[1][static_cast<size_t>(k)]) * w);
+  auto mix = [&](const Samples& a, const Samples& b, uint8_t* out) {
+    for (int32_t k = 0; k < c.count; ++k)
+      out[k] = static_cast<uint8_t>(static_cast<float>(a[static_cast<size_t>(k)]) * (1.0f - w) +
+                                    static_cast<float>(b[static_cast<size_t>(k)]) * w);
+  };
+  mix(m_grey[0], m_grey[1], record + kGreyAt);
+  if (c.colour && m_colourRead) {
+    mix(m_colour[0][0], m_colour[1][0], record + kVelocityAt);
+    mix(m_colour[0][1], m_colour[1][1], record + kV2At);
+    mix(m_colour[0][2], m_colour[1][2], record + kV0At);
+  }
   return true;
 }
 
@@ -213,6 +303,7 @@ int32_t HAMCapture::Capture() {
   // Without a line period no frame would ever be done with.
   if (!(s > 0)) return 0;
   m_builder.PrepareSamplePoints(c.points.data(), c.count, c.range);
+  if (c.colour) m_builder.PrepareColourPoints(c.colourPoints.data(), c.count, c.colourRange);
   int32_t last = 0, frames = 0;
   {
     HCineMemoryAccess cine(CINE_KIND_2D, c.sourceImage);
@@ -254,6 +345,8 @@ int32_t HAMCapture::Capture() {
 }
 
 HAMImgAlgm::HAMImgAlgm() : m_storage(static_cast<size_t>(kQueueLines) * kBytes) {
+  // Until a display table is given, value v shows as the grey v.
+  for (uint32_t v = 0; v < 256; ++v) m_displayColours[v] = v * 0x010101u;
   for (int32_t i = 0; i < kQueueLines; ++i) std::memset(m_storage.data() + static_cast<size_t>(i) * kBytes, 0, kHeaderBytes);
   m_lineSource.Attach(m_storage.data(), static_cast<int32_t>(m_storage.size()), kBytes);
   HAMCapture::GetInstance().SetLineQueue(&m_lineSource);
@@ -297,16 +390,83 @@ bool HAMImgAlgm::LineToColumn(const uint8_t* line, const HImgRect& rect, int32_t
   std::fill_n(m_column, m, 0u);
   if (n < 2) return true;
   if (n != m_tableCount || m != m_tableLength) BuildResampleTables(n, m);
-  const uint8_t* g = line + kGreyAt;
-  for (int32_t j = 0; j < m; ++j) {
-    int32_t i = m_index[static_cast<size_t>(j)];
-    if (i + 1 >= n) i = n - 2;
-    const float f = m_fraction[static_cast<size_t>(j)];
-    const float value = (1.0f - f) * static_cast<float>(g[i]) + f * static_cast<float>(g[i + 1]);
-    const auto grey = static_cast<uint32_t>(std::clamp(static_cast<int32_t>(std::nearbyint(value)), 0, 255));
-    m_column[j] = grey * 0x010101u;
-  }
+  uint8_t* grey = m_columns[0].data();
+  ResampleLayer(line + kGreyAt, n, m, m_index, m_fraction, false, grey);
+  for (int32_t j = 0; j < m; ++j) m_column[j] = m_displayColours[grey[j]];
+  FollowColour(HAMSamplingParams::GetInstance().Get().sourceImage);
+  if (!m_colourOn) return true;
+  ResampleColourLayers(line, n, m);
+  ComputeColourMask(m);
+  const uint8_t* layer = m_columns[static_cast<size_t>(1 + m_colourKind)].data();
+  const uint8_t* mask = m_columns[4].data();
+  for (int32_t j = 0; j < m; ++j)
+    if (mask[j]) m_column[j] = m_colourTable[layer[j]];
   return true;
+}
+
+void HAMImgAlgm::FollowColour(int32_t sourceImage) {
+  bool on = false, power = false;
+  int32_t threshold = 0;
+  float priority = 0;
+  std::array<uint32_t, 256> palette{};
+  {
+    HBeImgParam* block = HBeImgParam::GetInstance();
+    HBeImgParamLock lock(block);
+    if (const HBeImgRecord* r = sourceImage >= 0 ? block->GetRecord(sourceImage) : nullptr) {
+      on = r->colourOn;
+      power = r->powerDisplay;
+      threshold = r->colourThreshold;
+      priority = r->colourPriority;
+      palette = r->colourPalette;
+    }
+  }
+  m_colourOn = on;
+  if (!on || (power == m_power && threshold == m_threshold && priority == m_priority && palette == m_palette)) return;
+  m_power = power;
+  m_threshold = threshold;
+  m_priority = priority;
+  m_palette = palette;
+  // Power shows layer V2, velocity its own layer.
+  m_colourKind = power ? 1 : 0;
+  // The codes the picture's colour conversion gives: velocity towards the
+  // face from 0xC0 up, away from 0x80 up, by half steps; power from 0x80.
+  for (int32_t value = 0; value < 256; ++value) {
+    int32_t code = (value + 128) & 0xFF;
+    if (!power) {
+      const int32_t a = value - 128;
+      code = a >= 0 ? 0xC0 + (a >> 1) : 0x80 + ((-1 - a) >> 1);
+    }
+    m_colourTable[static_cast<size_t>(value)] = palette[static_cast<size_t>(code)];
+  }
+  // Flow shows where its step is above the threshold (the power above it
+  // when power is shown), as in the picture, and only over tissue darker
+  // than the picture's priority lets colour over.
+  m_colourPriority.assign(65536, 0);
+  for (int32_t index = 0; index < 65536; ++index) {
+    const int32_t flowStep = index >> 12, v2Step = (index >> 8) & 0xF;
+    const bool flow = power ? v2Step > 0 && v2Step * 16 > threshold : flowStep > 0 && flowStep * 8 > threshold;
+    m_colourPriority[static_cast<size_t>(index)] = flow ? 1 : 0;
+  }
+  const double h = static_cast<double>(priority) * 127.0 * static_cast<double>(priority);
+  for (int32_t g = 0; g < 16; ++g) m_greyPriority[static_cast<size_t>(g)] = g * 16 < h ? 1 : 0;
+}
+
+void HAMImgAlgm::ResampleColourLayers(const uint8_t* line, int32_t n, int32_t m) {
+  ResampleLayer(line + kVelocityAt, n, m, m_index, m_fraction, true, m_columns[1].data());
+  ResampleLayer(line + kV2At, n, m, m_index, m_fraction, false, m_columns[2].data());
+  ResampleLayer(line + kV0At, n, m, m_index, m_fraction, false, m_columns[3].data());
+}
+
+void HAMImgAlgm::ComputeColourMask(int32_t m) {
+  uint8_t* mask = m_columns[4].data();
+  std::fill_n(mask, kMaxColumn, uint8_t{0});
+  for (int32_t j = 0; j < m; ++j) {
+    const int32_t a = std::clamp(std::abs(m_columns[1][static_cast<size_t>(j)] - 128), 0, 127);
+    const int32_t v2 = m_columns[2][static_cast<size_t>(j)], v0 = m_columns[3][static_cast<size_t>(j)];
+    const int32_t grey = m_columns[0][static_cast<size_t>(j)];
+    const size_t index = static_cast<size_t>((a >> 3) * 4096 + (v2 >> 4) * 256 + (v0 >> 4) * 16 + (grey >> 4));
+    mask[j] = static_cast<uint8_t>(m_colourPriority[index] & m_greyPriority[static_cast<size_t>(grey >> 4)] & 1);
+  }
 }
 
 void HAMImgAlgm::Restart(int32_t serial) {
@@ -323,6 +483,7 @@ void HAMImgAlgm::RebuildCineLines(HRealCinePartition* memory) {
   HAMBuildContext c;
   if (!LoadAMBuildContext(c)) return;
   m_builder.PrepareSamplePoints(c.points.data(), c.count, c.range);
+  if (c.colour) m_builder.PrepareColourPoints(c.colourPoints.data(), c.count, c.colourRange);
   std::vector<uint8_t> line(static_cast<size_t>(kBytes));
   memory->Lock();
   if (memory->GetFrameCount() > 0 && memory->GetFrameSize() == kBytes) {

@@ -250,6 +250,7 @@ bool HDImgPostprocAlgm::ProcessLine(const uint8_t* record, const HImgRect& rect,
     power[i] = v * v;
   }
   const auto halfBand = static_cast<int32_t>(std::lround(m_block.trace.band * 128.0f));
+  m_detector.SetAnalysisWindow(window);
   m_detector.Detect(power, halfBand, m_trace);
   // Only live lines measure the spectrum as it is now.
   if (m_autoOptimise && !m_replayLine) {

@@ -36,6 +36,13 @@ void CumulativeExtremes(const int64_t* p, int64_t level, int32_t& lowest, int32_
   }
 }
 
+// The amplitude of a Hann window's spectrum d bins (of the window's own
+// resolution) from the frequency it analyses, against its peak.
+double HannLobe(double d) {
+  const auto sinc = [](double x) { return std::fabs(x) < 1e-9 ? 1.0 : std::sin(M_PI * x) / (M_PI * x); };
+  return sinc(d) + 0.5 * sinc(d - 1) + 0.5 * sinc(d + 1);
+}
+
 // Position of the largest value in [from, to), the later one on a tie.
 int32_t LastLargest(const int64_t* p, int32_t from, int32_t to) {
   int32_t at = from;
@@ -119,6 +126,37 @@ void HDTraceDetector::Detect(const int64_t* p, int32_t halfBand, HDTraceRecord& 
   m_power[0].assign(p, p + kBins);
 }
 
+double HDTraceDetector::LobeReach(double q, int32_t samples) {
+  if (samples < 2 || !(q > 0) || q >= 1) return 0;
+  // The main lobe falls from 1 to its first null 2 bins out.
+  double inside = 0, outside = 2;
+  for (int32_t i = 0; i < 40; ++i) {
+    const double d = 0.5 * (inside + outside);
+    const double a = HannLobe(d);
+    (a * a > q ? inside : outside) = d;
+  }
+  return inside * HDTraceDetector::kBins / samples;
+}
+
+int32_t HDTraceDetector::Spread(const int64_t* p, int32_t edge, int32_t towards, int64_t level) const {
+  if (m_window < 2 || edge == m_b || level <= 0) return 0;
+  // The strongest flow within one lobe inside the edge is what spreads to
+  // it, taken over this line and the two before, as the edges are, so that
+  // a bright speckle of one line does not move its edge alone.
+  const auto reach = static_cast<int32_t>(std::ceil(2.0 * kBins / m_window));
+  double strongest = 0;
+  int32_t n = 0;
+  for (int32_t i = edge; n <= reach && i != m_b + towards; i += towards, ++n) {
+    const auto k = static_cast<size_t>(i);
+    strongest = std::max(strongest, (static_cast<double>(p[i]) + static_cast<double>(m_power[0][k]) +
+                                     static_cast<double>(m_power[1][k])) / 3);
+  }
+  if (strongest <= static_cast<double>(level)) return 0;
+  // Whole bins only, so that an edge is never moved inside the band.
+  const auto spread = static_cast<int32_t>(LobeReach(static_cast<double>(level) / strongest, m_window));
+  return std::min(spread, std::abs(edge - m_b));
+}
+
 void HDTraceDetector::Edges(const int64_t* p, int64_t noise, int64_t mean) {
   const auto L = static_cast<int64_t>(std::min(static_cast<double>(noise) * m_par.threshold[4], 0x1p60));
   const int32_t b = m_b;
@@ -147,7 +185,15 @@ void HDTraceDetector::Edges(const int64_t* p, int64_t noise, int64_t mean) {
     }
   // The cumulative sum above the smaller of L and the mean bounds the flow.
   int32_t k3 = 0, k4 = 0;
-  CumulativeExtremes(p, std::min(L, mean), k3, k4);
+  const int64_t sumLevel = std::min(L, mean);
+  CumulativeExtremes(p, sumLevel, k3, k4);
+  // Each edge back by the window's spread down to its own threshold.
+  upperWeak -= Spread(p, upperWeak, -1, L);
+  upperStrong -= Spread(p, upperStrong, -1, 3 * L);
+  lowerWeak += Spread(p, lowerWeak, 1, L);
+  lowerStrong += Spread(p, lowerStrong, 1, 3 * L);
+  if (k4 > b) k4 -= Spread(p, k4, -1, sumLevel);
+  if (k3 < b) k3 += Spread(p, k3, 1, sumLevel);
   m_upperSpread = 0.002 * (upperWeak - upperStrong) + 0.998 * m_upperSpread;
   m_lowerSpread = 0.002 * (lowerStrong - lowerWeak) + 0.998 * m_lowerSpread;
   const auto up = [b](int32_t x) { return std::clamp(x, b, kBins - 1); };

@@ -56,17 +56,32 @@ class HDTraceDetector {
   // One line's power spectrum (turned to the base line) into record, with a
   // search band of halfBand bins about the base line.
   void Detect(const int64_t* power, int32_t halfBand, HDTraceRecord& record);
+  // The length in samples of the Hann window the spectrum was analysed
+  // with (0: not known). Every frequency in the spectrum is spread over the
+  // window's main lobe, so an edge found where the power falls to a noise
+  // threshold stands beyond the fastest flow by as far as the lobe reaches
+  // down to that threshold; with the length known, the edges are moved
+  // back by that reach.
+  void SetAnalysisWindow(int32_t samples) { m_window = samples; }
+  // How many bins of an N-point window's spectrum (N = samples, 256 bins)
+  // the main lobe of one frequency reaches before its power falls to the
+  // share q of its peak (0 < q < 1).
+  static double LobeReach(double q, int32_t samples);
   float Scale() const { return m_s; }
   int32_t BaseLine() const { return m_b; }
 
  private:
   void Edges(const int64_t* p, int64_t noise, int64_t mean);
+  // Bins an edge found at the threshold level on one side (towards: -1
+  // down to the base line, +1 up to it) is moved back by.
+  int32_t Spread(const int64_t* p, int32_t edge, int32_t towards, int64_t level) const;
   void Peaks(HDTraceRecord& r) const;
   void Means(const int64_t* p, HDTraceRecord& r);
   void Smooth(HDTraceRecord& r);
 
   HDTraceParams m_par;
   int32_t m_b = 128;
+  int32_t m_window = 0;
   float m_s = 1;
   std::array<float, 3> m_level{};  // this line first
   std::array<int32_t, 3> m_lowerEdge{}, m_upperEdge{};

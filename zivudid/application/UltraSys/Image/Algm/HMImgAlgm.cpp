@@ -57,9 +57,24 @@ void HMImgAlgm::FollowRecordMap(int32_t area) {
   std::copy_n(record->ColorMap, 256, m_display.map);
 }
 
+void HMImgAlgm::FollowColourRecord(int32_t area) {
+  HBeImgParam* block = HBeImgParam::GetInstance();
+  HBeImgParamLock lock(block);
+  const HRealCMImgBePara* record = HBeImgParam::GetCmPara(area);
+  m_display.colourOn = record && record->m_bMDisplay && record->ColorRenderingMode == 0;
+  if (!m_display.colourOn) return;
+  // Four bytes an entry, least significant first.
+  for (int32_t i = 0; i < 256; ++i) {
+    const uint8_t* e = record->ColorMap + 4 * i;
+    m_display.colourBar[i] = static_cast<uint32_t>(e[0]) | static_cast<uint32_t>(e[1]) << 8 |
+                             static_cast<uint32_t>(e[2]) << 16 | static_cast<uint32_t>(e[3]) << 24;
+  }
+}
+
 bool HMImgAlgm::LineToColumn(const uint8_t* line, const HImgRect& rect, int32_t area) {
   FollowLineLength();
   FollowRecordMap(area);
+  FollowColourRecord(area);
   const int32_t h = std::clamp(rect.bottom - rect.top, 0, kSamples);
   std::fill_n(m_column, h, 0u);
   const uint8_t* s = line + kHeaderBytes;
@@ -72,12 +87,20 @@ bool HMImgAlgm::LineToColumn(const uint8_t* line, const HImgRect& rect, int32_t 
     for (int32_t i = 0; i < h; ++i) {
       // The second sample is kept inside the line's 512 samples.
       const int32_t a = m_index[i], b = std::min(a + 1, kSamples - 1);
+      if (m_display.colourOn && (s[a] >= 128 || s[b] >= 128)) {
+        out[i] = m_fixed[i] < 512 ? s[a] : s[b];
+        continue;
+      }
       const int32_t sum = s[a] * (1024 - m_fixed[i]) + s[b] * m_fixed[i];
       out[i] = static_cast<uint8_t>(sum < 0 ? 0 : sum > 262143 ? 255 : sum / 1024);
     }
   }
-  if (m_display.mapOn)
+  if (m_display.colourOn) {
+    for (int32_t i = 0; i < h; ++i)
+      m_column[i] = out[i] >= 128 ? m_display.colourBar[out[i]] : m_display.map[out[i] * 2];
+  } else if (m_display.mapOn) {
     for (int32_t i = 0; i < h; ++i) m_column[i] = m_display.map[out[i]];
+  }
   return true;
 }
 

@@ -2,6 +2,10 @@
 // M mode's time-line algorithm: each M line (544 bytes: a 32-byte header and
 // up to 512 samples) is resampled to the height of the M area, mapped
 // through the area's M display map and swept across the strip by the base.
+// While the area's colour M record shows colour, the samples are 7-bit
+// echo below 128, shown through the grey map at twice their value, and
+// flow codes from 128 up, shown through the record's colour bar; a row
+// between a flow sample and another takes the nearer one.
 #include <cstdint>
 #include <vector>
 
@@ -22,6 +26,9 @@ class HMImgAlgm : public HTImgAlgm {
     int32_t lineLength = kSamples;
     bool mapOn = true;
     uint32_t map[256] = {};
+    // Colour M: the colour bar the codes from 128 up are shown through.
+    bool colourOn = false;
+    uint32_t colourBar[256] = {};
   };
 
   HMImgAlgm();
@@ -62,6 +69,8 @@ class HMImgAlgm : public HTImgAlgm {
   // Takes the grey map of the area's engine record when it has changed since
   // it was last taken (a map set in between holds until then).
   void FollowRecordMap(int32_t area);
+  // Takes the colour M record's switch and colour bar.
+  void FollowColourRecord(int32_t area);
   uint32_t m_recordMap[256] = {};
   std::vector<uint8_t> m_storage;
   HDisplay m_display;

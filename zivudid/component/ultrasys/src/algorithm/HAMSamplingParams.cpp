@@ -37,16 +37,20 @@ void HAMSamplingParams::SetLineTiming(float frameRate, int32_t periodMs) {
   Put(&Values::linePeriod, periodMs);
 }
 
-void HAMSamplingParams::SetPoints(const Points& points) {
+void HAMSamplingParams::PutPoints(Points Values::*field, const Points& points) {
   std::lock_guard<std::mutex> lock(m_lock);
+  const Points& held = m_values.*field;
   bool same = true;
   for (size_t i = 0; i < points.size() && same; ++i)
-    same = std::fabs(points[i].line - m_values.points[i].line) < kPointTolerance &&
-           std::fabs(points[i].sample - m_values.points[i].sample) < kPointTolerance;
+    same = std::fabs(points[i].line - held[i].line) < kPointTolerance &&
+           std::fabs(points[i].sample - held[i].sample) < kPointTolerance;
   if (same) return;
-  m_values.points = points;
+  m_values.*field = points;
   m_changed = true;
 }
+
+void HAMSamplingParams::SetPoints(const Points& points) { PutPoints(&Values::points, points); }
+void HAMSamplingParams::SetColourPoints(const Points& points) { PutPoints(&Values::colourPoints, points); }
 
 void HAMSamplingParams::Apply() {
   std::lock_guard<std::mutex> lock(m_lock);

@@ -28,6 +28,9 @@ class HAMSamplingParams {
   void SetPointCount(int32_t count);
   // Points within 0.0001 of the stored ones change nothing.
   void SetPoints(const Points& points);
+  // The same points in the colour lines' own (line, sample) coordinates,
+  // where the colour overlay of the trace is taken from.
+  void SetColourPoints(const Points& points);
   void SetReviewFlag(bool on);
   void SetLineTiming(float frameRate, int32_t periodMs);
   // The changed values go to the trace's builder; the flag is cleared.
@@ -43,6 +46,7 @@ class HAMSamplingParams {
     int32_t linePeriod = 8;
     bool review = false;
     Points points{};
+    Points colourPoints{};
   };
   Values Get() const;
   int32_t GetPointCount() const;
@@ -55,6 +59,7 @@ class HAMSamplingParams {
   HAMSamplingParams() = default;
   template <class T>
   void Put(T Values::*field, T value);
+  void PutPoints(Points Values::*field, const Points& points);
   mutable std::mutex m_lock;
   Values m_values;
   bool m_changed = false;

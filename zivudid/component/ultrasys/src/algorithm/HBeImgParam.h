@@ -178,6 +178,24 @@ class HBeImgParam {
   static void SetMDynamicRange(int32_t sn, float range);
   static const uint16_t* GetMDynaRangeCoef(int32_t sn);
   static void SetMDynaRangeCoef(int32_t sn, const uint16_t* values, int32_t n);
+  // The colour M record beside M record sn.
+  static HRealCMImgBePara* GetCmPara(int32_t sn);
+  static int32_t GetCmColorRenderingMode(int32_t sn);
+  static void SetCmColorRenderingMode(int32_t sn, int32_t mode);
+  static int32_t GetCmDisplayDotPerLine(int32_t sn);
+  static void SetCmDisplayDotPerLine(int32_t sn, int32_t dots);
+  static void SetCmDisplayDots(int32_t sn, int32_t start, int32_t end);
+  // The stored stretch scaled to the height of M record sn's strip.
+  static void GetCmDisplayDots(int32_t sn, int32_t* start, int32_t* end);
+  static const uint8_t* GetCmColorMap1D(int32_t sn);
+  static void SetCmColorMap1D(int32_t sn, const void* source, int32_t bytes);
+  static const uint8_t* GetCmColorMap2D(int32_t sn);
+  static int32_t GetCmColorMap2DSize(int32_t sn);
+  static void SetCmColorMap2D(int32_t sn, const void* source);
+  static uint8_t GetCmPriorityTh(int32_t sn);
+  static void SetCmPriorityTh(int32_t sn, uint8_t threshold);
+  static bool GetCmMDisplay(int32_t sn);
+  static void SetCmMDisplay(int32_t sn, bool on);
   // Back to the start values, made as at start-up (tests).
   static void ResetTimeLineRecords();
 

@@ -11,6 +11,8 @@
 // A cine or a still to be saved into the patient's study.
 // A value asked of an image.
 constexpr int32_t IMG_MAIL_GET_VALUE = 52;
+// Contrast's dual live: both contrast pictures side by side (1) or one.
+constexpr int32_t CONTRAST_DUAL_LIVE_MAIL = 25097;
 // Published by the menu's Reprise row: the demo player shows the files of
 // the demo folder.
 constexpr int32_t MEDIA_MAIL_DEMO_START = 1548;

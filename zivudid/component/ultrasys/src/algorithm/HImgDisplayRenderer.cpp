@@ -49,6 +49,26 @@ void GrayRun(uint32_t* out, const uint8_t* from, int32_t n, const uint8_t* level
   for (; i < n; ++i) out[i] = levels[from[i]] * 0x010101u;
 }
 
+// The first byte of [a, b) that is not 0 (b when none is), and the last
+// (a - 1 when none is); eight bytes a step over the black around a fan.
+int32_t FirstNonZero(const uint8_t* p, int32_t a, int32_t b) {
+  for (uint64_t w = 0; a + 8 <= b; a += 8) {
+    std::memcpy(&w, p + a, sizeof w);
+    if (w != 0) break;
+  }
+  while (a < b && p[a] == 0) ++a;
+  return a;
+}
+
+int32_t LastNonZero(const uint8_t* p, int32_t a, int32_t b) {
+  for (uint64_t w = 0; b - 8 >= a; b -= 8) {
+    std::memcpy(&w, p + b - 8, sizeof w);
+    if (w != 0) break;
+  }
+  while (b > a && p[b - 1] == 0) --b;
+  return b - 1;
+}
+
 // The part of rect that lies on the target's frame.
 HViewRect OnFrame(const HViewRect& rect, const HImgDisplayTarget& target) {
   return HViewRect{std::max(rect.left, 0), std::max(rect.top, 0), std::min(rect.right, target.Width()),
@@ -68,6 +88,7 @@ void HImgDisplayRenderer::SetTarget(uint32_t* pixels, int32_t width, int32_t hei
   m_memory.width = usable ? width : 0;
   m_memory.height = usable ? height : 0;
   m_target = usable ? &m_memory : nullptr;
+  m_knownTarget = nullptr;
 }
 
 bool HImgDisplayRenderer::HasTarget() {
@@ -78,6 +99,9 @@ bool HImgDisplayRenderer::HasTarget() {
 void HImgDisplayRenderer::SetTarget(HImgDisplayTarget* target) {
   HOperationSystem::HLockGuard guard(m_lock);
   m_target = target;
+  // Another frame, or the same one after others drew into it meanwhile:
+  // nothing of what it holds is known.
+  m_knownTarget = nullptr;
 }
 
 template <class Fill>
@@ -150,20 +174,55 @@ void HImgDisplayRenderer::Render(const uint8_t* picture, const HViewRect& zoom, 
   // view, and the cheaper loop).
   const bool run = !flipH && zw == sw;
   const bool gray = run && GrayLevels(palette, m_gray.data());
+  // Which rows' stretches are known to hold the first colour outside them.
+  const size_t rows = static_cast<size_t>(m_target->Height());
+  m_left.resize(rows);
+  m_right.resize(rows);
+  m_rowKnown.resize(rows);
+  const uint64_t writes = m_target->WritesSoFar();
+  const bool keep = run && writes != 0 && m_target == m_knownTarget && writes == m_knownWrites &&
+                    drawn.left == m_knownFrom && drawn.right == m_knownTo && palette[0] == m_knownColour;
+  if (!keep) std::fill(m_rowKnown.begin(), m_rowKnown.end(), uint8_t{0});
+  m_changedLeft.resize(static_cast<size_t>(drawn.Height()));
+  m_changedRight.resize(static_cast<size_t>(drawn.Height()));
   for (int32_t y = drawn.top; y < drawn.bottom; ++y) {
     const auto at = static_cast<int32_t>(static_cast<int64_t>(y - screen.top) * zh / sh);
     const uint8_t* row = picture + static_cast<size_t>(zt + (flipV ? zh - 1 - at : at)) * pitch;
     uint32_t* out = pixels + static_cast<size_t>(y - drawn.top) * framePitch;
+    int32_t from = 0, to = width;  // the part of the row drawn
+    if (run) {
+      // Where this picture's row is not 0, and what is drawn: that and
+      // what the last one left there.
+      const uint8_t* bytes = row + columns[0];
+      const int32_t a = FirstNonZero(bytes, 0, width), b = a < width ? LastNonZero(bytes, a, width) + 1 : a;
+      const auto r = static_cast<size_t>(y);
+      if (m_rowKnown[r]) {
+        from = std::min(a < b ? a : width, m_left[r]);
+        to = std::max(a < b ? b : 0, m_right[r]);
+      }
+      m_left[r] = a < b ? a : width;
+      m_right[r] = a < b ? b : 0;
+      m_rowKnown[r] = 1;
+    }
+    m_changedLeft[static_cast<size_t>(y - drawn.top)] = drawn.left + from;
+    m_changedRight[static_cast<size_t>(y - drawn.top)] = drawn.left + to;
+    if (from >= to) continue;
     if (run && gray) {
-      GrayRun(out, row + columns[0], width, m_gray.data());
+      GrayRun(out + from, row + columns[0] + from, to - from, m_gray.data());
     } else if (run) {
-      const uint8_t* from = row + columns[0];
-      for (int32_t i = 0; i < width; ++i) out[i] = palette[from[i]];
+      const uint8_t* in = row + columns[0];
+      for (int32_t i = from; i < to; ++i) out[i] = palette[in[i]];
     } else {
       for (int32_t i = 0; i < width; ++i) out[i] = palette[row[columns[i]]];
     }
   }
-  m_target->Unlock(drawn);
+  m_knownWrites = m_target->UnlockRows(drawn, m_changedLeft.data(), m_changedRight.data());
+  m_knownTarget = m_target;
+  m_knownFrom = drawn.left;
+  m_knownTo = drawn.right;
+  m_knownColour = palette[0];
+  // A scaled or mirrored picture keeps nothing known: it is drawn whole.
+  if (!run) std::fill(m_rowKnown.begin(), m_rowKnown.end(), uint8_t{0});
   ++m_rendered;
   // The whole picture also goes to the shared block, when one is set up
   // and its reader took the last picture.

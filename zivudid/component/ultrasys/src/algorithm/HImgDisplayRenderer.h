@@ -23,6 +23,18 @@ class HImgDisplayTarget {
   // null when the frame cannot be had now (then Unlock is not called).
   virtual uint32_t* Lock(const HViewRect& rect, int32_t* pitch) = 0;
   virtual void Unlock(const HViewRect& rect) = 0;
+  // How many times the frame's pixels were written so far, asked while it
+  // is lent; 0 when the frame cannot tell (every picture is then drawn
+  // whole).
+  virtual uint64_t WritesSoFar() const { return 0; }
+  // Unlock, told that row rect.top + i changed only in [left[i], right[i])
+  // (nothing when left[i] >= right[i]); what WritesSoFar says right after.
+  virtual uint64_t UnlockRows(const HViewRect& rect, const int32_t* left, const int32_t* right) {
+    (void)left;
+    (void)right;
+    Unlock(rect);
+    return 0;
+  }
 };
 
 class HImgDisplayRenderer {
@@ -93,6 +105,20 @@ class HImgDisplayRenderer {
   std::atomic<bool> m_enabled{true};
   std::atomic<int64_t> m_rendered{0};
   std::vector<int32_t> m_columns;  // the picture column of each drawn one; under m_lock
+  // What the frame holds from the pictures drawn before, so that a picture
+  // redraws only what can have changed: the live fan changes every frame,
+  // while the black around it (picture bytes 0, drawn as the palette's
+  // first colour) stays. For each frame row, the stretch outside which the
+  // last picture drawn there left only that colour (`m_left`, `m_right`),
+  // good while the frame's write count is the one the last drawing left
+  // (nobody else wrote it), the same frame, the same columns drawn and the
+  // same first colour; under m_lock.
+  std::vector<int32_t> m_left, m_right, m_changedLeft, m_changedRight;
+  std::vector<uint8_t> m_rowKnown;
+  const HImgDisplayTarget* m_knownTarget = nullptr;
+  uint64_t m_knownWrites = 0;
+  int32_t m_knownFrom = 0, m_knownTo = 0;
+  uint32_t m_knownColour = 0;
   // The gray levels of the last palette drawn through, when it was all grays;
   // under m_lock.
   std::array<uint8_t, 256> m_gray{};

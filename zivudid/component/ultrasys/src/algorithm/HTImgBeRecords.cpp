@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
 
@@ -37,6 +38,7 @@ struct Records {
   HRealDImgBePara pw[kZivudidBeRecords];
   HRealDImgBePara cw[kZivudidBeRecords];
   HRealMImgBePara m[kMBeRecords];
+  HRealCMImgBePara cm[kMBeRecords];
   // Set once the start values are in: from then on a new PRF is passed on.
   std::atomic<bool> inited{false};
   Records() { Start(); }
@@ -51,6 +53,7 @@ Records& All() {
 HRealDImgBePara* Pw(int32_t sn) { return sn >= 0 && sn < kZivudidBeRecords ? &All().pw[sn] : nullptr; }
 HRealDImgBePara* Cw(int32_t sn) { return sn >= 0 && sn < kZivudidBeRecords ? &All().cw[sn] : nullptr; }
 HRealMImgBePara* M(int32_t sn) { return sn >= 0 && sn < kMBeRecords ? &All().m[sn] : nullptr; }
+HRealCMImgBePara* Cm(int32_t sn) { return sn >= 0 && sn < kMBeRecords ? &All().cm[sn] : nullptr; }
 
 void ZivudidStart(HRealDImgBePara& r, double iqGain) {
   std::memset(&r, 0, sizeof r);
@@ -99,6 +102,12 @@ void Records::Start() {
     // Until a grey map is chosen the trace shows its samples as they are.
     for (uint32_t i = 0; i < 256; ++i) r.ColorMap[i] = i | i << 8 | i << 16;
   }
+  // Colour off; until a priority is set the flow shows over any echo.
+  for (HRealCMImgBePara& r : cm) {
+    std::memset(&r, 0, sizeof r);
+    r.m_C_Priority_Th = 0xFF;
+    r.CMDispEndDotNum = 479;
+  }
   // The sound starts off for both kinds, and the time-line thread is told.
   SetPlayBack(&pw[0], kTimeLineKindPw, false);
   SetPlayBack(&cw[0], kTimeLineKindCw, false);
@@ -109,6 +118,51 @@ void Records::Start() {
 HRealDImgBePara* HBeImgParam::GetPwPara(int32_t sn) { return Pw(sn); }
 HRealDImgBePara* HBeImgParam::GetCwPara(int32_t sn) { return Cw(sn); }
 HRealMImgBePara* HBeImgParam::GetMPara(int32_t sn) { return M(sn); }
+HRealCMImgBePara* HBeImgParam::GetCmPara(int32_t sn) { return Cm(sn); }
+
+int32_t HBeImgParam::GetCmColorRenderingMode(int32_t sn) { return Cm(sn) ? Cm(sn)->ColorRenderingMode : 0; }
+void HBeImgParam::SetCmColorRenderingMode(int32_t sn, int32_t mode) {
+  if (Cm(sn)) Cm(sn)->ColorRenderingMode = mode;
+}
+int32_t HBeImgParam::GetCmDisplayDotPerLine(int32_t sn) { return Cm(sn) ? Cm(sn)->DisplayDotPerLine : 0; }
+void HBeImgParam::SetCmDisplayDotPerLine(int32_t sn, int32_t dots) {
+  if (!Cm(sn)) return;
+  Cm(sn)->DisplayDotPerLine = dots;
+  if (All().inited) HRealImgCmd::GetInstance().SetDotsPerLine(10, static_cast<int16_t>(sn));
+}
+void HBeImgParam::SetCmDisplayDots(int32_t sn, int32_t start, int32_t end) {
+  if (!Cm(sn)) return;
+  Cm(sn)->CMDispStartDotNum = start;
+  Cm(sn)->CMDispEndDotNum = end;
+}
+void HBeImgParam::GetCmDisplayDots(int32_t sn, int32_t* start, int32_t* end) {
+  const HRealCMImgBePara* r = Cm(sn);
+  const HImgRect rect = HBaseImgParam::GetMRect(sn);
+  const int32_t h = rect.bottom - rect.top;
+  if (start) *start = r ? r->CMDispStartDotNum * h / 480 : 0;
+  if (end) *end = r ? r->CMDispEndDotNum * h / 480 : 0;
+}
+const uint8_t* HBeImgParam::GetCmColorMap1D(int32_t sn) { return Cm(sn) ? Cm(sn)->ColorMap : nullptr; }
+void HBeImgParam::SetCmColorMap1D(int32_t sn, const void* source, int32_t bytes) {
+  if (!Cm(sn) || !source || bytes <= 0) return;
+  std::memcpy(Cm(sn)->ColorMap, source, static_cast<size_t>(std::min(bytes, HRealCMImgBePara::kColorMap1DBytes)));
+}
+const uint8_t* HBeImgParam::GetCmColorMap2D(int32_t sn) {
+  return Cm(sn) ? Cm(sn)->ColorMap + HRealCMImgBePara::kColorMap1DBytes : nullptr;
+}
+int32_t HBeImgParam::GetCmColorMap2DSize(int32_t) { return HRealCMImgBePara::kColorMap2DBytes; }
+void HBeImgParam::SetCmColorMap2D(int32_t sn, const void* source) {
+  if (Cm(sn) && source)
+    std::memcpy(Cm(sn)->ColorMap + HRealCMImgBePara::kColorMap1DBytes, source, HRealCMImgBePara::kColorMap2DBytes);
+}
+uint8_t HBeImgParam::GetCmPriorityTh(int32_t sn) { return Cm(sn) ? Cm(sn)->m_C_Priority_Th : 0; }
+void HBeImgParam::SetCmPriorityTh(int32_t sn, uint8_t threshold) {
+  if (Cm(sn)) Cm(sn)->m_C_Priority_Th = threshold;
+}
+bool HBeImgParam::GetCmMDisplay(int32_t sn) { return Cm(sn) && Cm(sn)->m_bMDisplay; }
+void HBeImgParam::SetCmMDisplay(int32_t sn, bool on) {
+  if (Cm(sn)) Cm(sn)->m_bMDisplay = on;
+}
 void HBeImgParam::ResetTimeLineRecords() { All().Start(); }
 
 #define HAL_ZIVUDID_BE_DEFINE(F, T)                                     \

@@ -63,6 +63,33 @@ struct HRealMImgBePara {
   uint16_t DynaRangeCoef[256];
 };
 
+// The colour side of an M strip, one beside each M record: which colour
+// the strip shows (rendering mode 0 velocity; other values none), the
+// colour bar the flow codes are shown through (its first 256 entries, the
+// codes as the 2-D picture has them: 0x80 to 0xBF away from the probe,
+// 0xC0 to 0xFF towards it), the stretch of the line colour may cover (in
+// rows of a 480-row strip) and the grey above which the echo keeps its
+// place over the flow.
+struct HRealCMImgBePara {
+  static constexpr int32_t kColorMap1DBytes = 16384;
+  static constexpr int32_t kColorMap2DBytes = 65536;
+  int32_t ColorRenderingMode;
+  int32_t DisplayDotPerLine;
+  int32_t CMDispStartDotNum;
+  int32_t CMDispEndDotNum;
+  int32_t m_ColorImgType;
+  uint8_t ColorMap[kColorMap1DBytes + kColorMap2DBytes];
+  uint8_t m_C_Priority_Th;
+  uint8_t m_bPriority[16];
+  bool m_bColorOn;
+  bool m_bMDisplay;
+  int32_t m_FSLevel;
+  uint8_t m_TDIM_Mixer_KValue;
+  uint8_t m_TDIM_Mixer_Th1;
+  uint8_t m_TDIM_Mixer_Th2;
+  int32_t m_nPostDotPerLine;
+};
+
 // Registry sizes: the PW and CW records are asked for with serial number 0;
 // M has one record for each of its two images.
 constexpr int32_t kZivudidBeRecords = 1;

@@ -252,4 +252,135 @@ TEST_F(AMLines, AFrozenRebuildSamplesTheStoredLinesAlongTheNewPoints) {
   }
 }
 
+// With colour on, a frame holds its B lines twice and then its colour lines
+// of (velocity, power) pairs; the three colour layers of a line are the
+// pair's bilinear mix at the colour points, inside the colour box only.
+class AMColourLines : public AMLines {
+ protected:
+  static constexpr int32_t kColourLines = 8;
+  static constexpr int32_t kFrameBytes =
+      HAMLine::kFrameHeaderBytes + (2 * kAmFrameLines + kColourLines) * HAMLine::kFrameLinePitch;
+  void SetUp() override {
+    AMLines::SetUp();
+    HBcFePara& fe = HFeImgParam::GetInstance().m_Bc;
+    fe.BLineCount = kAmFrameLines;
+    fe.CLineCount = kColourLines;
+    HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_2D, 0);
+    ASSERT_TRUE(CreateMemoryCine(bBlock, CINE_KIND_2D, 0, kFrameBytes, 4));
+    HBeImgRecord* r = HBeImgParam::GetInstance()->GetRecord(0);
+    saved = *r;
+    r->colourOn = true;
+    r->colourSampleCount = 256;
+    r->colourWindow = HColourWindow{4, 40, 1.0f, 6.0f};
+    r->colourThreshold = 6;
+    r->colourPriority = 0.8f;
+    for (uint32_t i = 0; i < 256; ++i) r->colourPalette[i] = 0xA00000u + i;
+  }
+  void TearDown() override {
+    *HBeImgParam::GetInstance()->GetRecord(0) = saved;
+    AMLines::TearDown();
+  }
+  // Colour points: the first at `at`, the second outside the box.
+  static void ColourPoints(HAMSamplePoint at) {
+    HAMSamplingParams::Points points{};
+    points[0] = at;
+    points[1] = {3.5f, 45.5f};
+    HAMSamplingParams::GetInstance().SetColourPoints(points);
+  }
+  // B as AddFrame's; the flow: velocity step v (signed) and power p at
+  // colour lines 3-4, samples 10-11, still elsewhere.
+  static void AddColourFrame(uint32_t time, int8_t v, uint8_t p) {
+    std::vector<uint8_t> frame(kFrameBytes, 0);
+    PutLE32(frame.data(), time);
+    for (int32_t l = 0; l < kAmFrameLines; ++l)
+      for (int32_t s = 0; s < kAmFrameSamples; ++s)
+        frame[static_cast<size_t>(HAMLine::kFrameHeaderBytes + l * HAMLine::kFrameLinePitch + s)] =
+            static_cast<uint8_t>(2 * s + 10 * l);
+    uint8_t* colour = frame.data() + HAMLine::kFrameHeaderBytes + 2 * kAmFrameLines * HAMLine::kFrameLinePitch;
+    for (int32_t l = 3; l <= 4; ++l)
+      for (int32_t k = 10; k <= 11; ++k) {
+        colour[l * HAMLine::kFrameLinePitch + 2 * k] = static_cast<uint8_t>(v);
+        colour[l * HAMLine::kFrameLinePitch + 2 * k + 1] = p;
+      }
+    HCineMemoryAccess cine(CINE_KIND_2D, 0);
+    ASSERT_TRUE(cine && cine->WriteFrame(frame.data(), kFrameBytes, -1));
+  }
+  HBeImgRecord saved;
+};
+
+TEST_F(AMColourLines, TheColourLayersAreSampledAtTheColourPointsInsideTheBox) {
+  struct Case {
+    const char* what;
+    HAMSamplePoint at;
+    int8_t velocity;
+    int32_t wantVelocity, wantPower;
+    float boxTop = 1.0f;
+  };
+  const Case cases[] = {
+      {"in the flow", {3.5f, 10.5f}, 40, 168, 100},
+      {"flow away", {3.5f, 10.5f}, -40, 88, 100},
+      // Half on line 4, half on line 5 of still tissue: half the step.
+      {"the flow's edge", {4.5f, 10.5f}, 40, 148, 50},
+      {"still tissue in the box", {5.5f, 30.5f}, 40, 128, 0},
+      {"outside the box", {6.5f, 10.5f}, 40, 128, 0},
+      // A box reaching above the first line samples none above it.
+      {"above the first line", {-1.5f, 10.5f}, 40, 128, 0, -4.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_2D, 0);
+    ASSERT_TRUE(CreateMemoryCine(bBlock, CINE_KIND_2D, 0, kFrameBytes, 4));
+    HAMCapture::GetInstance().ResetPhase();
+    HBeImgParam::GetInstance()->GetRecord(0)->colourWindow.firstLine = c.boxTop;
+    HAMImgAlgm algm;
+    SamplePoints({2.5f, 3.5f});
+    ColourPoints(c.at);
+    AddColourFrame(10, c.velocity, 100);
+    ASSERT_EQ(HAMCapture::GetInstance().Capture(), 1);
+    const auto lines = Queued(algm);
+    ASSERT_EQ(lines.size(), 1u);
+    const uint8_t* line = lines[0].data();
+    EXPECT_EQ(line[HAMLine::kGreyAt], 32) << "the grey is taken from the first B copy";
+    EXPECT_EQ(line[HAMLine::kVelocityAt], c.wantVelocity);
+    EXPECT_EQ(line[HAMLine::kV2At], c.wantPower);
+    EXPECT_EQ(line[HAMLine::kV0At], 0);
+    EXPECT_EQ(line[HAMLine::kVelocityAt + 1], 128) << "a point outside the box has no flow";
+  }
+}
+
+// The column shows the source picture's colour code of the flow where the
+// flow's step is above the threshold and the tissue dark enough; elsewhere
+// the grey through the display colours. Power shows layer V2 instead.
+TEST_F(AMColourLines, TheColumnShowsTheFlowsColourOverDarkTissueOnly) {
+  HAMImgAlgm algm;
+  SamplePoints({2.5f, 3.5f});
+  std::vector<uint8_t> line(HAMLine::kBytes, 0);
+  std::memset(line.data() + HAMLine::kVelocityAt, 128, HAMLine::kMaxPoints);
+  for (int32_t k = 0; k < 480; ++k) line[static_cast<size_t>(HAMLine::kGreyAt + k)] = k < 240 ? 40 : 200;
+  for (int32_t k = 100; k < 300; ++k) {
+    line[static_cast<size_t>(HAMLine::kVelocityAt + k)] = 168;  // 40 steps towards the face
+    line[static_cast<size_t>(HAMLine::kV2At + k)] = 90;
+  }
+  for (int32_t k = 20; k < 40; ++k) line[static_cast<size_t>(HAMLine::kVelocityAt + k)] = 131;  // below the threshold
+  // Across the wrap: 250 and 4 meet at 255 (the fastest towards the
+  // face), not at 127.
+  line[HAMLine::kVelocityAt + 61] = 250;
+  line[HAMLine::kVelocityAt + 62] = 4;
+  ASSERT_TRUE(algm.LineToColumn(line.data(), HImgRect{0, 0, 10, 480}, sn));
+  const uint32_t* column = algm.ColumnBuffer();
+  EXPECT_EQ(column[150], 0xA00000u + 0xC0u + 20u) << "towards the face, 40 steps";
+  EXPECT_EQ(column[250], 200u * 0x010101u) << "bright tissue keeps its grey";
+  EXPECT_EQ(column[30], 40u * 0x010101u) << "too slow for colour";
+  EXPECT_EQ(column[400], 200u * 0x010101u);
+  ASSERT_TRUE(algm.LineToColumn(line.data(), HImgRect{0, 0, 10, 320}, sn));
+  EXPECT_EQ(algm.ColumnBuffer()[41], 0xA00000u + 0xFFu) << "row 41 lies half-way between points 61 and 62";
+  HBeImgParam::GetInstance()->GetRecord(0)->powerDisplay = true;
+  ASSERT_TRUE(algm.LineToColumn(line.data(), HImgRect{0, 0, 10, 480}, sn));
+  EXPECT_EQ(algm.ColumnBuffer()[150], 0xA00000u + 90u + 128u) << "power 90 in its own code";
+  EXPECT_EQ(algm.ColumnBuffer()[30], 40u * 0x010101u) << "no power there";
+  HBeImgParam::GetInstance()->GetRecord(0)->colourOn = false;
+  ASSERT_TRUE(algm.LineToColumn(line.data(), HImgRect{0, 0, 10, 480}, sn));
+  EXPECT_EQ(algm.ColumnBuffer()[150], 40u * 0x010101u) << "colour off: grey alone";
+}
+
 }  // namespace

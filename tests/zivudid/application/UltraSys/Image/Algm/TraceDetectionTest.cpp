@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <numeric>
 #include <random>
@@ -104,6 +105,71 @@ TEST(TraceDetection, MirroredFlowGivesMirroredPeaks) {
     down.Detect(mirrored.data(), 9, b);
   }
   EXPECT_EQ(a.value[R::kUpperPeak] - 128, 127 - b.value[R::kLowerPeak]);
+}
+
+// A flow band seen through an N-point Hann window, as the pre-processing
+// analyses it: every velocity of the band [from, to] (display bins, above
+// the base line 128) spread over the window's spectrum, on a noise floor.
+std::vector<int64_t> WindowedBand(double from, double to, int32_t samples, double flow, double noise) {
+  std::vector<double> w(static_cast<size_t>(samples));
+  for (int32_t n = 0; n < samples; ++n)
+    w[static_cast<size_t>(n)] = 0.5 * (1 - std::cos(2 * M_PI * n / (samples - 1)));
+  std::vector<double> p(256, noise);
+  for (double f = from; f <= to; f += 0.25)
+    for (int32_t k = 0; k < 256; ++k) {
+      double re = 0, im = 0;
+      for (int32_t n = 0; n < samples; ++n) {
+        const double phase = 2 * M_PI * (k - 128 - f) * n / 256;
+        re += w[static_cast<size_t>(n)] * std::cos(phase);
+        im += w[static_cast<size_t>(n)] * std::sin(phase);
+      }
+      p[static_cast<size_t>(k)] += flow * (re * re + im * im);
+    }
+  std::vector<int64_t> out(256);
+  for (int32_t k = 0; k < 256; ++k) out[static_cast<size_t>(k)] = std::llround(p[static_cast<size_t>(k)]);
+  return out;
+}
+
+// Through the window a band's power runs on past its fastest velocity for
+// as far as the window's main lobe reaches down to the noise threshold:
+// told the window's length, the detector puts the peak back on the band's
+// edge; not told, it stands that far beyond (which shows the fault).
+TEST(TraceDetection, TheWindowsLobeIsNotTakenForFasterFlow) {
+  struct Case {
+    const char* name;
+    double from, to;
+    int32_t samples;
+  };
+  const Case cases[] = {
+      {"slow narrow band, long window", 12, 16, 124},
+      {"slow narrow band, short window", 12, 16, 64},
+      {"wide band", 2, 90, 100},
+      {"fast band", 60, 96, 124},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<int64_t> p = WindowedBand(c.from, c.to, c.samples, 1e6, 2e7);
+    const auto peak = [&](bool told) {
+      HDTraceDetector detector;
+      detector.Reset(HDTraceParams{}, 128);
+      if (told) detector.SetAnalysisWindow(c.samples);
+      R r;
+      for (int32_t line = 0; line < 12; ++line) detector.Detect(p.data(), 9, r);
+      return r.value[R::kUpperPeak] - 128;
+    };
+    EXPECT_NEAR(peak(true), c.to, 1);
+    EXPECT_GE(peak(false), c.to + 2);
+  }
+}
+
+// The reach of the main lobe: a quarter of the power one window bin out, the
+// first null two bins out, in display bins of the window's own resolution.
+TEST(TraceDetection, TheLobeReachIsTheHannWindowsOwn) {
+  EXPECT_NEAR(HDTraceDetector::LobeReach(0.25, 256), 1.0, 1e-6);
+  EXPECT_NEAR(HDTraceDetector::LobeReach(0.25, 64), 4.0, 1e-5);
+  EXPECT_NEAR(HDTraceDetector::LobeReach(1e-12, 128), 4.0, 0.01);
+  EXPECT_EQ(HDTraceDetector::LobeReach(1.0, 128), 0.0);
+  EXPECT_EQ(HDTraceDetector::LobeReach(0.25, 0), 0.0);
 }
 
 // With the smoothing on, one line far off moves the trace only by its tap.

@@ -1047,7 +1047,8 @@ TEST_F(TimeLinePicture, AmbDrawsTheEditedLineOverTheBPicture) {
 // that holds the systolic shift at the frequency the probe transmits, and
 // the velocities read along the beam (no angle correction). What the vessel
 // really does there comes from the phantom's definition, worked out by a
-// Python tool of its own; every value of the marked cycle lies within 5 %.
+// Python tool of its own; the peak, the heart rate and the resistance
+// index lie within 5 %, the rest within the bounds said below.
 struct AutoCalcProbe {
   uint8_t id;
   uint16_t code;
@@ -1131,15 +1132,17 @@ TEST_P(AutoCalcAgainstPhantom, TheCyclesValuesAreTheVesselsOwn) {
   const double hr = 60000.0 / (mark.lines * mark.linePeriod);
   EXPECT_NEAR(ps, truth.ps, truth.ps * 0.05);
   EXPECT_NEAR(hr, truth.hr, truth.hr * 0.05);
-  // The spectrum's upper edge stands a window's lobe above the fastest
-  // blood (tens of Hz at this PRF): the slow diastole reads high by that,
-  // never below the blood's own, and the indexes follow from it.
-  EXPECT_GE(ed, truth.ed * 0.95);
-  EXPECT_LE(ed, truth.ed * 1.4);
+  // The trace stands at the fastest blood, not a window's lobe above it.
+  // What is left: the end diastole is the lowest line of a trace that
+  // speckle moves by a bin or two (a bin is 6 % of it), and the phantom's
+  // lowest value lasts an instant at the R wave, shorter than the analysis
+  // window; the mean follows the whole outline.
+  EXPECT_GE(ed, truth.ed * 0.85);
+  EXPECT_LE(ed, truth.ed * 1.2);
   EXPECT_GE(mean, truth.mean * 0.95);
-  EXPECT_LE(mean, truth.mean * 1.3);
-  EXPECT_NEAR(mark.resistance, truth.ri, truth.ri * 0.08);
-  EXPECT_NEAR(mark.pulsatility, truth.pi, truth.pi * 0.25);
+  EXPECT_LE(mean, truth.mean * 1.2);
+  EXPECT_NEAR(mark.resistance, truth.ri, truth.ri * 0.05);
+  EXPECT_NEAR(mark.pulsatility, truth.pi, truth.pi * 0.2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Probes, AutoCalcAgainstPhantom,

@@ -14,6 +14,8 @@
 #include "zivudid/application/UltraSys/Image/HImgFactoryImp.h"
 #include "zivudid/application/UltraSys/Image/HImgPreProcImp.h"
 #include "zivudid/application/UltraSys/Image/HParsePacketImp.h"
+#include "zivudid/application/UltraSys/Image/PackageProc/HMPackProc.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/RecordingWindow.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
@@ -193,14 +195,96 @@ TEST_F(ImagingSide, MLinesLeaveInStampOrderAcrossPackages) {
   ASSERT_TRUE(one.ProcessPackage(next.data(), static_cast<int32_t>(next.size()), 2));
   ASSERT_FALSE(frames.empty());
   EXPECT_EQ(frames[0], 501u) << "the line carried over is the extra one, a frame on";
-  // Colour-M imaging leaves M packages alone; short packages are refused.
+  // Colour-M imaging still draws its M packages; short packages are refused.
   SetModeCm();
   frames.clear();
   EXPECT_TRUE(one.ProcessPackage(p.data(), static_cast<int32_t>(p.size()), 2));
-  EXPECT_TRUE(frames.empty());
+  EXPECT_FALSE(frames.empty());
   ClearModeCm();
   fe.m_M.ReadLineCount = 32;
   EXPECT_FALSE(one.ProcessPackage(p.data(), static_cast<int32_t>(p.size()), 3));
+}
+
+// One sample laid in: the echo keeps 7 bits, flow inside the stretch and
+// under the priority takes the picture's colour codes by its velocity.
+TEST(ColourMFlow, EachSampleShowsEchoOrTheFlowsColourCode) {
+  struct Case {
+    uint8_t echo, flow;
+    int32_t at, first, last, priority;
+    uint8_t shown;
+  } cases[] = {
+      {200, 0x7F, 5, 0, 100, 127, 100},         // no flow: the echo, 7 bits
+      {40, 0x7F - 40, 5, 0, 100, 127, 0xC0 + 20},  // towards the probe
+      {40, 0x7F + 40, 5, 0, 100, 127, 0x80 + 20},  // away from it
+      {40, 0x7F - 127, 5, 0, 100, 127, 0xC0 + 63}, // the fastest
+      {40, 0x7F - 1, 5, 0, 100, 127, 20},         // below the threshold
+      {40, 0x7F - 40, 5, 10, 100, 127, 20},       // before the colour box
+      {40, 0x7F - 40, 5, 0, 4, 127, 20},          // after it
+      {200, 0x7F - 40, 5, 0, 100, 60, 100},       // bright echo keeps its place
+      {100, 0x7F - 40, 5, 0, 100, 60, 0xC0 + 20}, // echo 50 is under 60
+  };
+  for (const Case& c : cases) {
+    uint8_t samples[8] = {};
+    uint8_t flow[8];
+    std::memset(flow, 0x7F, sizeof flow);
+    samples[c.at] = c.echo;
+    flow[c.at] = c.flow;
+    HMPackProc::LayInFlow(samples, flow, 8, c.first, c.last, c.priority);
+    EXPECT_EQ(samples[c.at], c.shown) << int(c.echo) << " " << int(c.flow) << " " << c.first << ".." << c.last;
+  }
+}
+
+// A flow package is held for the next M package of colour M, whose lines
+// come out with the flow where it was sent and never blended with lines
+// beside them; without colour M a flow package changes nothing.
+TEST_F(ImagingSide, ColourMLaysTheHeldFlowIntoTheNextMLines) {
+  RecordingWindow timeLine(IMG_WINDOW_TIMELINE);
+  std::vector<std::vector<uint8_t>> out;
+  timeLine.onMessage = [&](const RecordingWindow::Message& m) {
+    const auto* lines = reinterpret_cast<const uint8_t*>(m.lparam);
+    for (int32_t i = 0; i < HFeImgParam::GetInstance().m_M.LineUpCount; ++i)
+      out.emplace_back(lines + i * 544 + 32, lines + i * 544 + 32 + 512);
+  };
+  HFeImgParam& fe = HFeImgParam::GetInstance();
+  fe.m_M.ReadLineCount = 32;
+  fe.m_M.ScanDotPerLine = 480;
+  fe.m_M.LineUpSpeed = 3;  // lines in between are resampled
+  HBeImgParam::ResetTimeLineRecords();
+  auto flowPackage = [](uint32_t number) {
+    std::vector<uint8_t> f = MPackage(number, 16, 0, 1);
+    f[4] = HMPackProc::kFlowMode;
+    for (int32_t i = 0; i < 16; ++i) {
+      uint8_t* line = &f[PACKAGE_HEADER_BYTES + static_cast<size_t>(i) * 520 + 8];
+      std::memset(line, 0x7F, 512);
+      std::memset(line + 100, 0x7F - 60, 20);  // samples 100 to 119: towards
+    }
+    return f;
+  };
+  SetModeCm();
+  HMPackProc m;
+  for (uint32_t pkg = 0; pkg < 6; ++pkg) {
+    std::vector<uint8_t> f = flowPackage(2 * pkg);
+    ASSERT_TRUE(m.ProcessPackage(f.data(), static_cast<int32_t>(f.size()), 2 * pkg));
+    std::vector<uint8_t> p = MPackage(2 * pkg + 1, 16, 1000 + 32 * pkg, 2);
+    ASSERT_TRUE(m.ProcessPackage(p.data(), static_cast<int32_t>(p.size()), 2 * pkg + 1));
+  }
+  ASSERT_GT(out.size(), 10u);
+  for (size_t i = 2; i < out.size(); ++i) {
+    EXPECT_EQ(out[i][110], 0xC0 + 30) << "line " << i << ": the flow's colour code";
+    EXPECT_LT(out[i][50], 128) << "line " << i << ": echo outside the flow";
+    EXPECT_LT(out[i][130], 128) << "line " << i;
+  }
+  // Without colour M the same flow package is dropped and M is as before.
+  ClearModeCm();
+  out.clear();
+  HMPackProc plain;
+  std::vector<uint8_t> f = flowPackage(0);
+  ASSERT_TRUE(plain.ProcessPackage(f.data(), static_cast<int32_t>(f.size()), 0));
+  EXPECT_TRUE(out.empty());
+  std::vector<uint8_t> p = MPackage(1, 16, 1000, 2);
+  ASSERT_TRUE(plain.ProcessPackage(p.data(), static_cast<int32_t>(p.size()), 1));
+  ASSERT_FALSE(out.empty());
+  for (const std::vector<uint8_t>& line : out) EXPECT_EQ(line[110], line[50]) << "no flow without colour M";
 }
 
 // PW packages of r records stamped from `first` on.
