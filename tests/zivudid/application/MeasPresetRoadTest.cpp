@@ -13,6 +13,7 @@
 #include <functional>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -265,15 +266,58 @@ class MeasPresetRoad : public AppFixture {
         },
     };
   }
-  // On the shown study panel: the first row of "Available Items" whose
-  // definition the test wants, chosen by the list's keys (handed to the test
-  // first), and "Add".
+  // A key pressed as the window hands it on.
+  static void PressKey(SDL_Keycode code) {
+    SDL_Event press{};
+    press.type = SDL_KEYDOWN;
+    press.key.keysym.sym = code;
+    TranslateSdlEvent(press, kScreenWidth, kScreenHeight);
+  }
+  // The first application package row of the source box (the one shown
+  // when it does) whose study for the panel's scan mode lists an item the
+  // test wants under the filter shown; -1 when none does.
+  static int32_t SourceRowOffering(HMeasPresetAppPanel* panel, const std::function<bool(int32_t id)>& wanted) {
+    HComboBox* source = panel->GetSource();
+    auto offers = [&](int16_t row) {
+      const HMeasPackDefEx* package = HMeasDefManagerEx::Instance().FindPackDef(source->GetItemData(row));
+      if (!package || !IsApplicationPackage(*package)) return false;
+      std::set<int32_t> seen;
+      std::vector<int32_t> ids;
+      HMeasPresetTreeBinding::CollectAvailableItems(source->GetItemData(row), panel->GetBinding()->Data().GetLookupKey(),
+                                                    panel->GetFilterRow(), seen, ids);
+      return std::any_of(ids.begin(), ids.end(), wanted);
+    };
+    if (source->GetCurSel() >= 0 && offers(source->GetCurSel())) return source->GetCurSel();
+    for (int16_t row = 0; row < source->GetCount(); ++row)
+      if (offers(row)) return row;
+    return -1;
+  }
+  // On the shown study panel: the source package that offers an item the
+  // test wants chosen in its box by the box's keys (when the one shown
+  // offers none), then the first row of "Available Items" with such an
+  // item, chosen by the list's keys (handed to the test first), and ">".
   static std::vector<std::function<bool()>> AddAvailableSteps(HMeasPresetAppPanel*& panel, int32_t& row,
                                                               std::function<bool(int32_t id)> wanted,
                                                               std::function<void(HListView*)> chosen) {
+    auto source = std::make_shared<int32_t>(-1);
     return {
-        [&panel, &row, wanted, chosen] {
+        [&panel, source, wanted] {
           if (!panel) return ClickSetupEntry("Exit");
+          *source = SourceRowOffering(panel, wanted);
+          EXPECT_GE(*source, 0) << "no source package offers the item under the filter shown";
+          if (*source >= 0 && *source != panel->GetPackageRow()) ClickCentre(panel->GetSource());
+          return true;
+        },
+        [&panel, source] {
+          const int32_t from = panel->GetPackageRow();
+          if (*source < 0 || *source == from) return true;
+          for (int32_t i = std::min(from, *source); i < std::max(from, *source); ++i)
+            PressKey(*source > from ? SDLK_DOWN : SDLK_UP);
+          PressKey(SDLK_RETURN);
+          return true;
+        },
+        [&panel, &row, source, wanted, chosen] {
+          EXPECT_EQ(panel->GetPackageRow(), *source) << "the source package box took the keys";
           HListView* list = panel->GetAvailable();
           for (int32_t i = 0; i < list->GetItemCount() && row < 0; ++i)
             if (wanted(static_cast<int32_t>(list->GetItemData(i)))) row = i;
@@ -746,7 +790,7 @@ TEST_F(MeasPresetRoad, ANewPackageBuiltByClicksAndKeysReachesTheFileOnApply) {
   });
   SetupUser user(std::move(steps));
   RunSetup();
-  EXPECT_EQ(user.done, 27u) << "the user did not get through Setup";
+  EXPECT_EQ(user.done, 29u) << "the user did not get through Setup";
   EXPECT_TRUE(boxes.questions.empty());
   // The user package and its studies are in the custom or the common store's file.
   const std::string found = StoredMeasurements();
@@ -799,10 +843,7 @@ TEST_F(MeasPresetRoad, AMeasurementsToolTypeChosenByKeysInTheWizardIsTheOneStore
   // A key pressed as the window hands it on (Return becomes its character).
   auto key = [](SDL_Keycode code) {
     return [code] {
-      SDL_Event press{};
-      press.type = SDL_KEYDOWN;
-      press.key.keysym.sym = code;
-      TranslateSdlEvent(press, kScreenWidth, kScreenHeight);
+      PressKey(code);
       return true;
     };
   };
@@ -1201,7 +1242,7 @@ TEST_F(MeasPresetRoad, ACustomCalculationInThePropertyDialogIsAddedMovedChangedA
     });
     SetupUser user(std::move(steps));
     RunSetup();
-    ASSERT_EQ(user.done, 21u) << "the user did not get through Setup";
+    ASSERT_EQ(user.done, 23u) << "the user did not get through Setup";
     ASSERT_EQ(FindObjectById(SETUP_TREE_DIALOG_ID), nullptr) << "Setup is still open";
   }
   EXPECT_EQ(boxes.questions, std::vector<std::string>{"Confirm: Do you want to save?"});
@@ -1227,7 +1268,7 @@ TEST_F(MeasPresetRoad, ACustomCalculationInThePropertyDialogIsAddedMovedChangedA
   {
     SetupUser user(std::move(steps));
     RunSetup();
-    ASSERT_EQ(user.done, 22u) << "the user did not get through Setup";
+    ASSERT_EQ(user.done, 24u) << "the user did not get through Setup";
     ASSERT_EQ(FindObjectById(SETUP_TREE_DIALOG_ID), nullptr) << "Setup is still open";
   }
   ASSERT_GE(calc, 0);
