@@ -551,7 +551,7 @@ TEST_F(MeasPresetRoad, ResultsChosenForTwoExamModesReachBothFilesOnApply) {
         // The 2D page lists the general package's 2D items.
         auto* page2D = dynamic_cast<HScanModeStudyPage*>(Dialog()->GetCaliperPage()->GetScanPages()->GetCurrentPage());
         auto* panel2D = page2D ? dynamic_cast<HMeasPresetGenPanel*>(page2D->GetPanel()) : nullptr;
-        EXPECT_TRUE(panel2D && panel2D->GetList()->GetItemCount() > 0)
+        EXPECT_TRUE(panel2D && panel2D->GetSelected()->GetItemCount() > 0)
             << (Dialog()->GetCaliperPage()->GetPackage() ? Dialog()->GetCaliperPage()->GetPackage()->GetName() : "none");
         ExpectDialogFrame("setup_meas_preset_caliper.png");
         ClickTab(2);

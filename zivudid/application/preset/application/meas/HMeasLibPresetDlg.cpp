@@ -161,24 +161,6 @@ std::vector<int32_t> MeasPresetExamModeIds() {
 
 // ------------------------------------------------------------- item panels
 
-HMeasPresetGenPanel::HMeasPresetGenPanel(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
-                                         int32_t height)
-    : HMeasPresetItemPanel(parent, id, x, y, width, height) {
-  m_list = CreateItemList(GetDialogFactory(0), this, id, 0, 0, width, height);
-  m_list->Show();
-}
-
-void HMeasPresetGenPanel::ShowStudy(HMeasPackDefEx* package, int32_t key) {
-  m_list->DeleteAllItems();
-  HMeasStudyDefEx* study = package ? FindStudyDefInMap(*package, key) : nullptr;
-  if (study)
-    for (int32_t id : study->SubOpIds()) {
-      const HBaseMeasOpDef* op = HMeasDefManagerEx::Instance().FindDef(id);
-      if (op && op->GetName()) AddListRow(m_list, op->GetName(), id);
-    }
-  m_list->Refresh(0);
-}
-
 namespace {
 
 // The input box the user names a new study in.
@@ -676,6 +658,381 @@ void HMeasPresetAppPanel::OnChildMail(HChildMessage& r) {
   if (!HandleChildMail(r)) HMeasPresetItemPanel::OnChildMail(r);
 }
 
+namespace {
+
+struct GenPanelControl {
+  int32_t id, x, y, w, h, focus;
+  const char* text;
+};
+constexpr GenPanelControl kGenPanelButtons[] = {
+    {HMeasPresetGenPanel::kProperty, 550, 140, 101, 38, 8, "Property"},
+    {HMeasPresetGenPanel::kDefault, 550, 190, 101, 38, 9, "Default#04"},
+    {HMeasPresetGenPanel::kUp, 550, 280, 101, 38, 10, "Move Up"},
+    {HMeasPresetGenPanel::kDown, 550, 330, 101, 38, 11, "Move Down"},
+    {HMeasPresetGenPanel::kAdd, 170, 140, 101, 38, 2, ">"},
+    {HMeasPresetGenPanel::kAddAll, 170, 190, 101, 38, 3, ">>"},
+    {HMeasPresetGenPanel::kRemove, 170, 280, 101, 38, 4, "<"},
+    {HMeasPresetGenPanel::kRemoveAll, 170, 330, 101, 38, 5, "<<"},
+};
+constexpr GenPanelControl kGenPanelLabels[] = {
+    {HMeasPresetGenPanel::kSequenceLabel, 290, 4, 131, 26, -1, "Measure Sequence"},
+    {HMeasPresetGenPanel::kSelectedLabel, 290, 37, 125, 26, -1, "Selected Items#01"},
+    {HMeasPresetGenPanel::kAvailableLabel, 0, 33, 175, 26, -1, "Available Items#01"},
+};
+constexpr int32_t kGenPanelWidth = 680, kGenPanelHeight = 450;
+// The general study of the panels: the first built-in general package's.
+constexpr int32_t kBuiltInGeneralPackages = 6;
+// The default row's mark in the first column of the chosen items.
+constexpr char kGenDefaultMark[] = "\x19";
+
+const HBaseMeasOpDef* PoolOp(int32_t id) { return HMeasPoolDefEx::GetInstance()->FindOpDef(id); }
+
+const char* PoolOpName(int32_t id) {
+  const HBaseMeasOpDef* op = PoolOp(id);
+  return op && op->GetName() ? op->GetName() : "";
+}
+
+// A measurement of the area-ratio or volume methods behaves as a
+// calculation on these screens.
+bool IsCalcLike(const HBaseMeasOpDef* op) {
+  if (!op) return false;
+  if (op->GetType() & MEAS_KIND_CALC) return true;
+  const auto* measure = dynamic_cast<const HMeasOpDef*>(op);
+  return measure && (measure->GetMethod() == 45 || measure->GetMethod() == 50);
+}
+
+// The row alone selected and current (choosing the current row again
+// leaves the list's choice as it was, so the row is selected outright).
+void ChooseOnlyRow(HListView* list, int32_t row) {
+  list->SetCurSel(row, true);
+  list->SetItemSelected(row, true);
+}
+
+HListItem* MakeRow(HListView* list, int32_t id, std::initializer_list<const char*> texts) {
+  auto* row = new HListItem(texts.size() > 1 ? *(texts.begin() + 1) : *texts.begin());
+  row->SetOwner(list);
+  for (const char* text : texts) {
+    auto* cell = new HListCell(row);
+    cell->SetText(text);
+    row->AddCell(cell);
+  }
+  row->SetUserData(id);
+  return row;
+}
+
+}  // namespace
+
+HMeasPresetGenPanel::HMeasPresetGenPanel(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t, int32_t)
+    : HMeasPresetItemPanel(parent, id, x, y, kGenPanelWidth, kGenPanelHeight) {
+  CreateChildMailQueue(32);
+  HCtrlAbstractFactory* f = GetDialogFactory(0);
+  for (const GenPanelControl& c : kGenPanelButtons) {
+    HButton* button = f->CreateButton(this, c.id, c.x, c.y, c.w, c.h);
+    button->SetText(Translate(c.text));
+    button->SetFocusIndex(c.focus);
+    button->Show();
+    m_buttons.push_back(button);
+  }
+  for (const GenPanelControl& c : kGenPanelLabels) {
+    HLabel* label = f->CreateLabel(this, c.id, c.x, c.y, c.w, c.h);
+    label->SetText(Translate(c.text));
+    label->Show();
+  }
+  m_sequence = f->CreateComboBox(this, kSequence, 430, 4, 101, 23);
+  m_sequence->SetFocusIndex(6);
+  m_sequence->Show();
+  m_available = f->CreateListView(this, kAvailable, 0, 65, 161, 380);
+  m_available->SetFocusIndex(1);
+  m_available->Show();
+  m_selected = f->CreateListView(this, kSelected, 280, 70, 251, 380);
+  m_selected->SetFocusIndex(7);
+  m_selected->Show();
+}
+
+HMeasPresetGenPanel::~HMeasPresetGenPanel() = default;
+
+HButton* HMeasPresetGenPanel::GetButton(int32_t which) const {
+  for (HButton* b : m_buttons)
+    if (b->GetObjectId() == which) return b;
+  return nullptr;
+}
+
+void HMeasPresetGenPanel::ShowStudy(HMeasPackDefEx*, int32_t key) {
+  SetModeKey(key);
+  SetExamMode(static_cast<int32_t>(NotifyParentData(MEAS_PRESET_NOTIFY_EXAM_MODE, 0)));
+  Initialize();
+}
+
+void HMeasPresetGenPanel::SetModeKey(int32_t key) { m_data.SetScanModeKey(key); }
+
+void HMeasPresetGenPanel::SelectStudy() {
+  HMeasPackIterator it(kBuiltInGeneralPackages, true);
+  if (it.Next()) m_data.SelectPackage(it.GetPackDef()->GetId());
+  m_defaultRow = static_cast<int32_t>(NotifyParent(kGetDefaultRow, static_cast<uint16_t>(m_data.GetLookupKey()), 0));
+}
+
+void HMeasPresetGenPanel::Initialize() {
+  SelectStudy();
+  m_available->SetSortable(true);
+  m_selected->SetSortable(true);
+  const int16_t widths[] = {80, static_cast<int16_t>(kGenPanelWidth / 2 - 197)};
+  const char* const titles[] = {Translate("Default#02"), Translate("Item Name")};
+  m_selected->SetHeaderTitles(2, widths, titles);
+  const int16_t available[] = {static_cast<int16_t>((kGenPanelWidth - 385) / 2)};
+  m_available->SetColumnWidths(1, available);
+  FillLists();
+  ShowDefaultMark();
+  m_available->Refresh(0);
+  m_selected->Refresh(0);
+  UpdateButtons();
+}
+
+void HMeasPresetGenPanel::Reload() {
+  SelectStudy();
+  FillLists();
+  ShowDefaultMark();
+  m_available->Refresh(0);
+  m_selected->Refresh(0);
+  UpdateButtons();
+}
+
+void HMeasPresetGenPanel::InsertSelectedRow(int32_t id, int32_t at) {
+  m_selected->InsertItem(MakeRow(m_selected, id, {"", PoolOpName(id)}), at);
+}
+
+void HMeasPresetGenPanel::InsertAvailableRow(int32_t id, int32_t at) {
+  m_available->InsertItem(MakeRow(m_available, id, {PoolOpName(id)}), at);
+}
+
+void HMeasPresetGenPanel::FillLists() {
+  if (!m_data.HasStudy()) return;
+  m_available->DeleteAllItems();
+  m_ids.clear();
+  if (m_selected->GetItemCount() > 0) m_selected->DeleteAllItems();
+  const auto key = static_cast<uint16_t>(m_data.GetLookupKey());
+  NotifyParent(kGetChoice, key, reinterpret_cast<intptr_t>(&m_ids));
+  for (int32_t id : m_ids) InsertSelectedRow(id, -1);
+  std::vector<int32_t> available;
+  m_data.CollectSubOpItemIds(available, m_ids);
+  for (int32_t id : available) {
+    const HBaseMeasOpDef* op = PoolOp(id);
+    if (!op) continue;
+    const auto* pseudo = dynamic_cast<const HMeasPseudoOpDef*>(op);
+    InsertAvailableRow(pseudo ? pseudo->GetRefOpId() : id, -1);
+  }
+  FillSequenceCombo(m_sequence, static_cast<int32_t>(NotifyParent(kGetSequence, key, 0)));
+}
+
+void HMeasPresetGenPanel::ShowDefaultMark() {
+  for (int32_t row = 0; row < m_selected->GetItemCount(); ++row) m_selected->SetItemText(0, row, "");
+  if (m_defaultRow >= 0 && m_defaultRow < m_selected->GetItemCount())
+    m_selected->SetItemText(0, m_defaultRow, kGenDefaultMark);
+}
+
+void HMeasPresetGenPanel::MarkModified() {
+  if (!m_modified) NotifyParentData(kChanged, 1);
+  m_modified = 1;
+}
+
+void HMeasPresetGenPanel::UpdateButtons() {
+  const int32_t chosen = m_selected->GetFirstSelectedIndex();
+  const int32_t rows = m_selected->GetItemCount();
+  const std::pair<int32_t, bool> states[] = {
+      {kAdd, m_available->HasSelection()},
+      {kAddAll, m_available->GetItemCount() > 0},
+      {kRemove, chosen >= 0},
+      {kRemoveAll, rows > 0},
+      {kUp, chosen > 0},
+      {kDown, chosen >= 0 && chosen < rows - 1},
+      {kDefault, chosen >= 0},
+      {kProperty, false},
+  };
+  for (const auto& [id, on] : states)
+    if (HButton* b = GetButton(id)) b->SetEnabled(on);
+  if (chosen >= 0)
+    if (const HBaseMeasOpDef* op = PoolOp(static_cast<int32_t>(m_selected->GetItemData(chosen))); op && !IsCalcLike(op))
+      GetButton(kProperty)->SetEnabled(true);
+}
+
+void HMeasPresetGenPanel::AddSelected() {
+  const int32_t from = m_available->GetFirstSelectedIndex();
+  if (from < 0) return;
+  const int32_t chosen = m_selected->GetFirstSelectedIndex();
+  const int32_t at = chosen >= 0 ? chosen + 1 : m_selected->GetItemCount();
+  MarkModified();
+  const auto id = static_cast<int32_t>(m_available->GetItemData(from));
+  m_available->RemoveItemAt(from);
+  InsertSelectedRow(id, at);
+  if (m_defaultRow >= at) ++m_defaultRow;
+  ShowDefaultMark();
+  ChooseOnlyRow(m_selected, at);
+  if (const int32_t left = m_available->GetItemCount(); left > 0) ChooseOnlyRow(m_available, from < left ? from : from - 1);
+  UpdateButtons();
+}
+
+void HMeasPresetGenPanel::AddAll() {
+  while (m_available->GetItemCount() > 0) {
+    InsertSelectedRow(static_cast<int32_t>(m_available->GetItemData(0)), -1);
+    m_available->RemoveItemAt(0);
+  }
+  MarkModified();
+  ShowDefaultMark();
+  m_available->Refresh(0);
+  m_selected->Refresh(0);
+  m_selected->SelectAllItems(false);
+  if (m_selected->GetItemCount() > 0) ChooseOnlyRow(m_selected, m_selected->GetItemCount() - 1);
+  UpdateButtons();
+}
+
+void HMeasPresetGenPanel::RemoveSelected() {
+  const int32_t from = m_selected->GetFirstSelectedIndex();
+  if (from < 0) return;
+  const int32_t listed = m_available->GetFirstSelectedIndex();
+  const int32_t at = listed >= 0 ? listed + 1 : m_available->GetItemCount();
+  MarkModified();
+  const auto id = static_cast<int32_t>(m_selected->GetItemData(from));
+  m_selected->RemoveItemAt(from);
+  if (m_defaultRow == from)
+    m_defaultRow = -1;
+  else if (m_defaultRow > from)
+    --m_defaultRow;
+  ShowDefaultMark();
+  InsertAvailableRow(id, at);
+  ChooseOnlyRow(m_available, at);
+  if (const int32_t left = m_selected->GetItemCount(); left > 0) ChooseOnlyRow(m_selected, from < left ? from : from - 1);
+  UpdateButtons();
+}
+
+void HMeasPresetGenPanel::RemoveAll() {
+  for (int32_t row = 0; row < m_selected->GetItemCount(); ++row)
+    InsertAvailableRow(static_cast<int32_t>(m_selected->GetItemData(row)), row);
+  m_selected->DeleteAllItems();
+  m_defaultRow = -1;
+  MarkModified();
+  ShowDefaultMark();
+  m_available->Refresh(0);
+  m_selected->Refresh(0);
+  UpdateButtons();
+}
+
+void HMeasPresetGenPanel::Move(bool up) {
+  const int32_t rows = m_selected->GetItemCount();
+  const std::vector<int16_t>& picked = m_selected->GetSelectedIndices();
+  if (rows < 2 || picked.size() != 1) return;
+  const int32_t row = picked[0];
+  const int32_t to = up ? row - 1 : row + 1;
+  if (to < 0 || to >= rows) return;
+  m_selected->MoveItem(row, to);
+  // The mark follows the moved item; the item it passed takes its old row.
+  if (m_defaultRow == row)
+    m_defaultRow = to;
+  else if (m_defaultRow == to)
+    m_defaultRow = row;
+  MarkModified();
+  ShowDefaultMark();
+  ChooseOnlyRow(m_selected, to);
+  UpdateButtons();
+}
+
+void HMeasPresetGenPanel::MoveUp() { Move(true); }
+void HMeasPresetGenPanel::MoveDown() { Move(false); }
+
+void HMeasPresetGenPanel::ToggleDefault() {
+  const int32_t row = m_selected->GetFirstSelectedIndex();
+  if (row < 0) return;
+  m_defaultRow = m_defaultRow == row ? -1 : row;
+  ShowDefaultMark();
+  MarkModified();
+  UpdateButtons();
+}
+
+void HMeasPresetGenPanel::EditProperty() {
+  const int32_t row = m_selected->GetFirstSelectedIndex();
+  const HBaseMeasOpDef* op = row >= 0 ? PoolOp(static_cast<int32_t>(m_selected->GetItemData(row))) : nullptr;
+  if (!op || !(op->GetType() & MEAS_KIND_MEASURE)) return;
+  std::unique_ptr<HMeasPropertyBaseController> controller(
+      HMeasPropertyControllerFactory::GetInstance().CreateController(op->GetId()));
+  if (!controller) return;
+  bool ok = false;
+  {
+    HMeasItemPropertyDlg dialog(*controller);
+    ok = dialog.DoModal() == DIALOG_OK;
+  }
+  if (ok) {
+    HMeasPropertyBaseController::ApplyContext context;
+    context.studyId = m_data.GetStudyId();
+    controller->Apply(context);
+    if (context.result) {
+      m_selected->SetItemValue(row, context.result->GetId());
+      m_selected->SetItemText(1, row, PoolOpName(context.result->GetId()));
+    }
+    MarkModified();
+  }
+  UpdateButtons();
+}
+
+void HMeasPresetGenPanel::AvailableRowActivated() {
+  if (HButton* b = GetButton(kAdd); b && !b->IsDisabled()) AddSelected();
+}
+
+void HMeasPresetGenPanel::SelectedRowActivated() {
+  const int32_t row = m_selected->GetFirstSelectedIndex();
+  const HBaseMeasOpDef* op = row >= 0 ? PoolOp(static_cast<int32_t>(m_selected->GetItemData(row))) : nullptr;
+  if (op && (op->GetType() & MEAS_KIND_MEASURE) && !IsCalcLike(op)) EditProperty();
+}
+
+void HMeasPresetGenPanel::Save() {
+  m_ids.clear();
+  for (int32_t row = 0; row < m_selected->GetItemCount(); ++row) {
+    const auto id = static_cast<int32_t>(m_selected->GetItemData(row));
+    if (!PoolOp(id)) return;
+    m_ids.push_back(id);
+  }
+  const auto key = static_cast<uint16_t>(m_data.GetLookupKey());
+  const int16_t sequence = m_sequence->GetCurSel();
+  NotifyParent(kStoreChoice, key, reinterpret_cast<intptr_t>(&m_ids));
+  NotifyParent(kStoreSequence, key, sequence >= 0 ? m_sequence->GetItemData(sequence) : 1);
+  NotifyParent(kStoreDefaultRow, key, m_defaultRow);
+}
+
+void HMeasPresetGenPanel::OnButton(int32_t id) {
+  switch (id) {
+    case kProperty: EditProperty(); break;
+    case kDefault: ToggleDefault(); break;
+    case kUp: MoveUp(); break;
+    case kDown: MoveDown(); break;
+    case kAdd: AddSelected(); break;
+    case kAddAll: AddAll(); break;
+    case kRemove: RemoveSelected(); break;
+    case kRemoveAll: RemoveAll(); break;
+    default: break;
+  }
+}
+
+bool HMeasPresetGenPanel::HandleChildMail(HChildMessage& r) {
+  switch (r.mailId) {
+    case WN_CLICK: OnButton(r.senderId); return true;
+    case IV_CURRENT_ROW:
+    case IV_CLICK_ON_NOTHING:
+    case LV_MAIL_SELECTION:
+    case COMBO_MAIL_CLOSED: UpdateButtons(); return true;
+    case COMBO_MAIL_CHOSEN:
+      if (r.senderId == kSequence) MarkModified();
+      return true;
+    case IV_ACTIVATED:
+      if (r.senderId == kAvailable)
+        AvailableRowActivated();
+      else if (r.senderId == kSelected)
+        SelectedRowActivated();
+      return true;
+    default: return false;
+  }
+}
+
+void HMeasPresetGenPanel::OnChildMail(HChildMessage& r) {
+  if (!HandleChildMail(r)) HMeasPresetItemPanel::OnChildMail(r);
+}
+
 HScanModeStudyPage::HScanModeStudyPage(int32_t id, int32_t panelId, int32_t key, int32_t panelHeight, int32_t focus)
     : HAbstractPage(id), m_panelId(panelId), m_key(key), m_panelHeight(panelHeight), m_focus(focus) {}
 
@@ -697,6 +1054,8 @@ void HScanModeStudyPage::OnPageShow() {
 
 void HScanModeStudyPage::OnPageHide() {
   if (auto* app = dynamic_cast<HMeasPresetAppPanel*>(m_panel)) app->SaveFilterSelection();
+  // A caliper panel hands its choice back to the page that holds it.
+  if (auto* general = dynamic_cast<HMeasPresetGenPanel*>(m_panel)) general->Save();
   m_panel = nullptr;
 }
 
@@ -910,12 +1269,101 @@ void HAppPresetTopPage::OnChildNotify(HChildMessage& r) {
 // ------------------------------------------------------------ caliper page
 
 void HGeneralPresetTopPage::SetExamMode(int32_t examMode) {
-  m_package = ExamModePackage(examMode, kGeneralPackages);
+  m_examMode = examMode;
+  Reload();
   ForEachScanPage(m_scanPages, [&](HScanModeStudyPage* p) { p->SetPackage(m_package); });
 }
 
+void HGeneralPresetTopPage::Reload() {
+  for (Choice& c : m_choices) c = Choice{};
+  // The exam mode's own general package, else the built-in one it offers
+  // until it has its own: the choice starts as what measuring offers.
+  m_package = ExamModePackage(m_examMode, kGeneralPackages);
+  if (!m_package) return;
+  // Every listed operation, offered now or not, so that a commit keeps them.
+  for (int32_t key : kMeasPackageKeys) {
+    HMeasStudyDefEx* study = FindStudyDefInMap(*m_package, key);
+    if (!study) continue;
+    Choice& c = m_choices[Slot(key)];
+    for (HMeasCompositeOpDef::SubOpIterator it(*study, MEAS_KIND_MEASURE | MEAS_KIND_CALC | MEAS_KIND_STUDY | MEAS_KIND_USER, 1);
+         it.Next();)
+      c.ids.push_back(it.GetSubOpId());
+    const int32_t sequence = study->GetProperty(MEAS_PROP_ORDER);
+    c.sequence = sequence > 0 ? sequence : 2;
+    c.defaultRow = study->GetProperty(MEAS_PROP_DEFAULT_SUBOP);
+  }
+}
+
+void HGeneralPresetTopPage::OnChildNotify(HChildMessage& r) {
+  Choice& c = m_choices[Slot(r.param)];
+  auto* ids = reinterpret_cast<std::vector<int32_t>*>(r.data);
+  switch (r.mailId) {
+    case HMeasPresetGenPanel::kStoreChoice:
+      if (ids) c.ids = *ids;
+      return;
+    case HMeasPresetGenPanel::kGetChoice:
+      if (ids) ids->insert(ids->end(), c.ids.begin(), c.ids.end());
+      return;
+    case HMeasPresetGenPanel::kGetSequence: r.result = c.sequence; return;
+    case HMeasPresetGenPanel::kStoreSequence: c.sequence = static_cast<int32_t>(r.data); return;
+    case HMeasPresetGenPanel::kGetDefaultRow: r.result = c.defaultRow; return;
+    case HMeasPresetGenPanel::kStoreDefaultRow: c.defaultRow = static_cast<int32_t>(r.data); return;
+    case HMeasPresetGenPanel::kChanged: m_modified = 1; return;
+    case MEAS_PRESET_NOTIFY_EXAM_MODE: r.result = m_examMode; return;
+    default: HAbstractPage::OnChildNotify(r); return;
+  }
+}
+
+void HGeneralPresetTopPage::WriteStudy(HMeasStudyDefEx& study, int32_t key) {
+  const Choice& c = m_choices[Slot(key)];
+  study.ClearSubOps();
+  for (int32_t id : c.ids)
+    if (const HBaseMeasOpDef* op = HMeasPoolDefEx::GetInstance()->FindOpDef(id))
+      study.AddSubOpDef(op, -1, false);
+  study.SetProperty(MEAS_PROP_ORDER, c.sequence);
+  study.SetProperty(MEAS_PROP_DEFAULT_SUBOP, c.defaultRow);
+}
+
+HMeasStudyDefEx* HGeneralPresetTopPage::CreateStudy(int32_t key) {
+  HMeasPackDefEx* source = HMeasDefManagerEx::Instance().FindPackDef(kTemplatePackage);
+  HMeasStudyDefEx* model = source ? FindStudyDefInMap(*source, key) : nullptr;
+  // A general study (kind 1) of the user's, named as the template's.
+  auto* study = new HMeasStudyDefExCustom(HMeasPoolDefEx::GetInstance()->Generator()->NextId(4), -1,
+                                          model && model->GetName() ? model->GetName() : "", -1);
+  study->SetProperty(MEAS_PROP_PACKAGE, 1);
+  if (!HMeasDefManagerEx::Instance().AddStudyDef(study)) {
+    delete study;
+    return nullptr;
+  }
+  WriteStudy(*study, key);
+  return study;
+}
+
+void HGeneralPresetTopPage::CommitGeneral() {
+  if (m_scanPages)
+    if (auto* page = dynamic_cast<HScanModeStudyPage*>(m_scanPages->GetCurrentPage()))
+      if (auto* panel = dynamic_cast<HMeasPresetGenPanel*>(page->GetPanel())) panel->Save();
+  if (m_package && m_package->IsCustom()) {
+    for (int32_t key : kMeasPackageKeys)
+      if (HMeasStudyDefEx* study = FindStudyDefInMap(*m_package, key)) WriteStudy(*study, key);
+  } else {
+    // The built-in package serves every exam mode: the exam mode's choice
+    // goes into a general package of its own.
+    auto* package = new HMeasPackDefExCustom(HMeasPoolDefEx::GetInstance()->Generator()->NextId(5), Translate(""));
+    if (!HMeasDefManagerEx::Instance().AddPackDef(package)) {
+      delete package;
+      return;
+    }
+    for (int32_t key : kMeasPackageKeys)
+      if (HMeasStudyDefEx* study = CreateStudy(key)) AttachPackageStudy(*package, key, study);
+    HMeasDefManagerEx::Instance().AddRow(m_examMode, package, false);
+    m_package = package;
+  }
+  m_modified = 0;
+}
+
 void HGeneralPresetTopPage::OnPageShow() {
-  if (!m_package) SetExamMode(AskExamMode(this));
+  if (m_examMode < 0) SetExamMode(AskExamMode(this));
   m_scanPages = BuildScanPages<HGeneralPresetPage>(this, kScanPages, 20, 20, 729, 530, 14, kCaliperScanPages, m_package);
   m_scanPages->Show();
 }
@@ -1537,13 +1985,15 @@ void HMeasLibPresetDlgEx::ImportCustomMeasure() {
 }
 
 bool HMeasLibPresetDlgEx::IsModified() {
-  return m_built && (m_measure->IsModified() || m_parameter->IsModified() || m_report->IsModified());
+  return m_built && (m_measure->IsModified() || m_caliper->IsModified() || m_parameter->IsModified() ||
+                     m_report->IsModified());
 }
 
 void HMeasLibPresetDlgEx::SaveData() {
   if (!m_built || !IsModified()) return;
   // A package that breaks the name rules keeps the dialog on it, unsaved.
   if (!m_measure->CommitPackage()) return;
+  if (m_caliper->IsModified()) m_caliper->CommitGeneral();
   m_parameter->SaveValues();
   if (m_report->IsModified()) m_report->SaveTemplates(MeasPresetExamModeIds());
   if (HMeasPresetInfoAccessor* presets = GetMeasPresetInfoAccessorHolder().Get()) presets->SaveMeasPresets();

@@ -41,17 +41,91 @@ class HMeasPresetItemPanel : public HPanelCtrl {
   // The study of that scan-mode key of the package; none empties the panel.
   virtual void ShowStudy(HMeasPackDefEx* package, int32_t key) = 0;
 };
-// The "Caliper" page's panel: the items of the study, one row each, in the
-// study's order.
+// The "Caliper" page's panel: which measurements and calculations of the
+// general study one scan mode offers, in which order, with which default
+// item and measure sequence. Both sides are flat lists; the choice is held by
+// the hosting page, which hands it over at the filling and takes it back on
+// Save; the definitions themselves are never changed here.
 class HMeasPresetGenPanel : public HMeasPresetItemPanel {
  public:
+  enum : int32_t {
+    kProperty = 0x8000,
+    kDefault,
+    kUp,
+    kDown,
+    kSequenceLabel,
+    kSelectedLabel,
+    kSequence,
+    kAvailable,
+    kAvailableLabel,
+    kAdd,
+    kAddAll,
+    kRemove,
+    kRemoveAll,
+    kSelected,
+  };
+  // The notifications the panel asks its page with (parameter: the key).
+  enum : int32_t {
+    kStoreChoice = 26504,
+    kGetChoice = 26505,
+    kGetSequence = HAppPresetPackageState::kGetValueA,
+    kStoreSequence = HAppPresetPackageState::kSetValueA,
+    kStoreDefaultRow = 26513,
+    kChanged = HAppPresetPackageState::kSetModified,
+    kGetDefaultRow = 26613,
+  };
   HMeasPresetGenPanel(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
+  ~HMeasPresetGenPanel() override;
   const char* GetClassName() const override { return "HMeasPresetGenPanel"; }
+  // The key set, the exam mode asked of the page, the first filling.
   void ShowStudy(HMeasPackDefEx* package, int32_t key) override;
-  HListView* GetList() const { return m_list; }
+  void SetModeKey(int32_t key);
+  void SetExamMode(int32_t examMode) { m_examMode = examMode; }
+  int32_t GetExamMode() const { return m_examMode; }
+  void Initialize();
+  void Reload();
+  // The chosen ids, the sequence and the default row to the page; nothing
+  // when an id names no operation of the pool.
+  void Save();
+  bool HandleChildMail(HChildMessage& record);
+  void OnChildMail(HChildMessage& record) override;
+  void UpdateButtons();
+  virtual void AddSelected();
+  virtual void AddAll();
+  virtual void RemoveSelected();
+  virtual void RemoveAll();
+  virtual void MoveUp();
+  virtual void MoveDown();
+  virtual void AvailableRowActivated();
+  virtual void SelectedRowActivated();
+  void ToggleDefault();
+  bool IsModified() const { return m_modified != 0; }
+  int32_t GetDefaultRow() const { return m_defaultRow; }
+  HListView* GetAvailable() const { return m_available; }
+  HListView* GetSelected() const { return m_selected; }
+  HComboBox* GetSequence() const { return m_sequence; }
+  HButton* GetButton(int32_t which) const;
 
  private:
-  HListView* m_list = nullptr;
+  void SelectStudy();
+  void FillLists();
+  void ShowDefaultMark();
+  void MarkModified();
+  void OnButton(int32_t id);
+  void EditProperty();
+  void Move(bool up);
+  void InsertSelectedRow(int32_t id, int32_t at);
+  void InsertAvailableRow(int32_t id, int32_t at);
+
+  HListView* m_available = nullptr;
+  HListView* m_selected = nullptr;
+  HComboBox* m_sequence = nullptr;
+  std::vector<HButton*> m_buttons;
+  HGenPanelDataInterface m_data;
+  std::vector<int32_t> m_ids;
+  int32_t m_examMode = -1;
+  int32_t m_defaultRow = -1;
+  uint8_t m_modified = 0;
 };
 // The "Measure#01" page's panel: the study as a tree on the right, on the
 // left the items of one source package's study for the same scan mode,
@@ -271,20 +345,45 @@ class HAppPresetTopPage : public HAbstractPage {
   HPageCtrl* m_scanPages = nullptr;
 };
 
-// "Caliper": the exam mode's general package, one page per scan mode.
+// "Caliper": the exam mode's general package, one page per scan mode. The
+// page holds each scan mode's choice (ids in order, sequence, default row)
+// that its panels show and change; Apply writes the choice into the exam
+// mode's own general package, made on the first Apply when it has none.
 class HGeneralPresetTopPage : public HAbstractPage {
  public:
   enum : int32_t { kScanPages = 32787 };
+  // The package whose studies a new general package's studies are named after.
+  static constexpr int32_t kTemplatePackage = 6;
   explicit HGeneralPresetTopPage(int32_t id) : HAbstractPage(id) {}
   const char* GetClassName() const override { return "HGeneralPresetTopPage"; }
   void OnPageShow() override;
   void OnPageHide() override { m_scanPages = nullptr; }
+  void OnChildNotify(HChildMessage& record) override;
   void SetExamMode(int32_t examMode);
+  // The choice loaded again from the exam mode's general package.
+  void Reload();
+  // The shown panel's choice taken, then written into the package.
+  void CommitGeneral();
+  bool IsModified() const { return m_modified != 0; }
   const HMeasPackDefEx* GetPackage() const { return m_package; }
   HPageCtrl* GetScanPages() const { return m_scanPages; }
+  // The choice held for a scan-mode key (0-3).
+  const std::vector<int32_t>& GetChoice(int32_t key) const { return m_choices[Slot(key)].ids; }
 
  private:
+  struct Choice {
+    std::vector<int32_t> ids;
+    int32_t sequence = 2;
+    int32_t defaultRow = -1;
+  };
+  static size_t Slot(int32_t key) { return key >= 0 && key < 4 ? static_cast<size_t>(key) : 0; }
+  void WriteStudy(HMeasStudyDefEx& study, int32_t key);
+  HMeasStudyDefEx* CreateStudy(int32_t key);
+
+  int32_t m_examMode = -1;
   HMeasPackDefEx* m_package = nullptr;
+  Choice m_choices[4];
+  uint8_t m_modified = 0;
   HPageCtrl* m_scanPages = nullptr;
 };
 

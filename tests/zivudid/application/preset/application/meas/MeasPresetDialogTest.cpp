@@ -1641,4 +1641,153 @@ TEST_F(CustomMeasureTransfer, ReportTemplatesGoOutAndComeBackByName) {
   });
 }
 
+// The "Caliper" page's 2D panel over the exam mode's general study: "<<"
+// puts every chosen item back at the top of "Available Items" in its order,
+// ">" puts the selected row after the chosen row selected, the default's
+// mark follows its item through a move and leaves with it; the page holds the choice when the panel goes and
+// "Apply" writes it into a general package of the exam mode's own, leaving
+// the built-in package, which every exam mode shares, as it was.
+TEST_F(MeasPresetDialog, TheCaliperPanelsChoiceIsHeldByThePageAndApplyWritesItIntoTheExamModesOwnPackage) {
+  const std::vector<int32_t> modes = MeasPresetExamModeIds();
+  ASSERT_FALSE(modes.empty());
+  HMeasPresetGenPanel* panel = nullptr;
+  int32_t written = -1;
+  std::vector<int32_t> shipped, chosen;
+  const HMeasStudyDefEx* builtIn = nullptr;
+  auto shown = [] {
+    HGeneralPresetTopPage* page = Dialog()->GetCaliperPage();
+    auto* scan = page && page->GetScanPages() ? dynamic_cast<HScanModeStudyPage*>(page->GetScanPages()->GetCurrentPage()) : nullptr;
+    return scan ? dynamic_cast<HMeasPresetGenPanel*>(scan->GetPanel()) : nullptr;
+  };
+  auto ids = [](HListView* list) {
+    std::vector<int32_t> out;
+    for (int32_t r = 0; r < list->GetItemCount(); ++r) out.push_back(static_cast<int32_t>(list->GetItemData(r)));
+    return out;
+  };
+  auto marks = [](HListView* list) {
+    std::string out;
+    for (int32_t r = 0; r < list->GetItemCount(); ++r) out += *list->GetItemText(0, r) ? '*' : '.';
+    return out;
+  };
+  auto select = [](HListView* list, int32_t row) {
+    list->SetCurSel(row, true);
+    list->SetItemSelected(row, true);
+  };
+  auto press = [&](int32_t id) { ClickCentre(panel->GetButton(id)); };
+  RunOnSetup({
+      [&] { Open(HPresetDlgMsgProcessor::kParamExamModeGiven, modes[0]); },
+      [&] {
+        const HRect r = Dialog()->GetPages()->GetEntry(1)->GetTab()->GetRect();
+        Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      },
+      [&] {
+        panel = shown();
+        ASSERT_NE(panel, nullptr);
+        const HMeasPackDefEx* package = Dialog()->GetCaliperPage()->GetPackage();
+        ASSERT_TRUE(package && !package->IsCustom()) << "the exam mode starts with the built-in general package";
+        builtIn = FindStudyDefInMap(*package, 0);
+        ASSERT_NE(builtIn, nullptr);
+        shipped = builtIn->SubOpIds();
+        EXPECT_EQ(ids(panel->GetSelected()), Dialog()->GetCaliperPage()->GetChoice(0));
+        ASSERT_GE(panel->GetSelected()->GetItemCount(), 3);
+        EXPECT_TRUE(panel->GetButton(HMeasPresetGenPanel::kRemoveAll)->IsOwnEnabled());
+        EXPECT_FALSE(panel->GetButton(HMeasPresetGenPanel::kRemove)->IsOwnEnabled()) << "no chosen row selected";
+        chosen = ids(panel->GetSelected());
+        press(HMeasPresetGenPanel::kRemoveAll);
+      },
+      [&] {
+        EXPECT_TRUE(panel->IsModified());
+        EXPECT_EQ(panel->GetSelected()->GetItemCount(), 0);
+        const std::vector<int32_t> back = ids(panel->GetAvailable());
+        ASSERT_GE(back.size(), chosen.size());
+        EXPECT_EQ(std::vector<int32_t>(back.begin(), back.begin() + static_cast<ptrdiff_t>(chosen.size())), chosen);
+        EXPECT_EQ(panel->GetDefaultRow(), -1);
+        // The third, then the first row: the first goes after the chosen
+        // row selected, and the list keeps its place.
+        select(panel->GetAvailable(), 2);
+        panel->UpdateButtons();
+        press(HMeasPresetGenPanel::kAdd);
+      },
+      [&] {
+        EXPECT_EQ(ids(panel->GetSelected()), std::vector<int32_t>{chosen[2]});
+        EXPECT_EQ(panel->GetAvailable()->GetFirstSelectedIndex(), 2);
+        select(panel->GetAvailable(), 0);
+        panel->UpdateButtons();
+        press(HMeasPresetGenPanel::kAdd);
+      },
+      [&] {
+        EXPECT_EQ(ids(panel->GetSelected()), (std::vector<int32_t>{chosen[2], chosen[0]}));
+        // Default on the second row, moved up: the mark goes with it.
+        press(HMeasPresetGenPanel::kDefault);
+      },
+      [&] {
+        EXPECT_EQ(marks(panel->GetSelected()), ".*");
+        press(HMeasPresetGenPanel::kUp);
+      },
+      [&] {
+        EXPECT_EQ(ids(panel->GetSelected()), (std::vector<int32_t>{chosen[0], chosen[2]}));
+        EXPECT_EQ(marks(panel->GetSelected()), "*.");
+        EXPECT_EQ(panel->GetDefaultRow(), 0);
+        EXPECT_FALSE(panel->GetButton(HMeasPresetGenPanel::kUp)->IsOwnEnabled()) << "on the first row";
+        select(panel->GetAvailable(), 0);
+        panel->UpdateButtons();
+        press(HMeasPresetGenPanel::kAdd);
+      },
+      [&] {
+        // Added after the default's row: the mark stays on its item.
+        EXPECT_EQ(ids(panel->GetSelected()), (std::vector<int32_t>{chosen[0], chosen[1], chosen[2]}));
+        EXPECT_EQ(marks(panel->GetSelected()), "*..");
+        select(panel->GetSelected(), 0);
+        panel->UpdateButtons();
+        press(HMeasPresetGenPanel::kRemove);
+      },
+      [&] {
+        EXPECT_EQ(panel->GetDefaultRow(), -1) << "the default left with its item";
+        EXPECT_EQ(ids(panel->GetSelected()), (std::vector<int32_t>{chosen[1], chosen[2]}));
+        select(panel->GetSelected(), 1);
+        panel->UpdateButtons();
+        press(HMeasPresetGenPanel::kDefault);
+      },
+      [&] {
+        panel->GetSequence()->SelectAndNotify(2);  // "Next#02"
+        // The M page: the 2D panel hands its choice to the page as it goes.
+        const HRect r = Dialog()->GetCaliperPage()->GetScanPages()->GetEntry(1)->GetTab()->GetRect();
+        Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      },
+      [&] {
+        EXPECT_EQ(Dialog()->GetCaliperPage()->GetChoice(0), (std::vector<int32_t>{chosen[1], chosen[2]}));
+        EXPECT_TRUE(Dialog()->IsModified());
+        EXPECT_EQ(builtIn->SubOpIds(), shipped) << "nothing is written before Apply";
+        ClickCentre(Dialog()->GetApplyButton());
+      },
+      [&] {
+        EXPECT_FALSE(Dialog()->GetCaliperPage()->IsModified());
+        const HMeasPackDefEx* own = Dialog()->GetCaliperPage()->GetPackage();
+        ASSERT_NE(own, nullptr);
+        EXPECT_TRUE(own->IsCustom());
+        EXPECT_FALSE(IsApplicationPackage(*own));
+        HMeasPackIterator it(modes[0], 2 | 8, true);
+        ASSERT_TRUE(it.Next());
+        EXPECT_EQ(it.GetPackDef(), own) << "the exam mode's general package now";
+        const HMeasStudyDefEx* study = FindStudyDefInMap(*own, 0);
+        ASSERT_NE(study, nullptr);
+        EXPECT_EQ(study->SubOpIds(), (std::vector<int32_t>{chosen[1], chosen[2]}));
+        written = study->GetId();
+        EXPECT_EQ(study->GetProperty(MEAS_PROP_ORDER), 3);
+        EXPECT_EQ(study->GetProperty(MEAS_PROP_DEFAULT_SUBOP), 1);
+        EXPECT_EQ(builtIn->SubOpIds(), shipped);
+        LeaveAfterApply();
+      },
+  });
+  // The store's file, as the Python reader reads it: the new study with
+  // the two items in their order.
+  const std::string found = StoredMeasurements();
+  const size_t at = found.find(" Study 1=" + std::to_string(written) + " ");
+  ASSERT_NE(at, std::string::npos) << found;
+  const std::string line = found.substr(at, found.find('\n', at) - at);
+  const size_t first = line.find(std::to_string(chosen[1]) + ":");
+  EXPECT_NE(first, std::string::npos) << line;
+  EXPECT_NE(line.find(std::to_string(chosen[2]) + ":", first), std::string::npos) << line;
+}
+
 }  // namespace
