@@ -284,14 +284,14 @@ void HMeasPresetAppPanel::SetModeKey(int32_t key) {
 void HMeasPresetAppPanel::ShowStudy(HMeasPackDefEx* package, int32_t key) {
   m_package = package;
   SetModeKey(key);
-  m_binding->SetCurrentId(-1);
+  m_binding->SetStudyId(-1);
   if (package) m_binding->SelectPackage(package->GetId());
   m_binding->RebuildTree();
   if (!m_filled) {
     // The first filling: the package list once, the rows the page kept.
     m_filled = true;
     std::vector<std::pair<std::string, int32_t>> packages;
-    HMeasPresetTreeBinding::CollectPackageList(packages);
+    HMeasPresetTreeBinding::CollectSourcePackages(packages);
     for (const auto& [name, id] : packages) m_source->InsertItem(Translate(name.c_str()), -1, id, nullptr, 0);
     m_source->SetCurSel(static_cast<int16_t>(ChooseSourceRow()));
     for (const HMeasItemFilter& row : kMeasItemFilters) m_filter->InsertItem(Translate(row.label), -1, 0, nullptr, 0);
@@ -352,7 +352,7 @@ void HMeasPresetAppPanel::FillSequence() {
 }
 
 void HMeasPresetAppPanel::Reload() {
-  if (m_package) m_binding->RebuildTreeForPackage(m_package->GetId());
+  if (m_package) m_binding->LoadPackageStudy(m_package->GetId());
   m_source->SetCurSel(static_cast<int16_t>(ChooseSourceRow()));
   const int32_t filter = std::max<int32_t>(0, m_filter->GetCurSel());
   m_filter->SetCurSel(static_cast<int16_t>(filter));
@@ -458,14 +458,14 @@ void HMeasPresetAppPanel::AddAll() {
 
 void HMeasPresetAppPanel::RemoveSelected() {
   if (!m_binding->HasSelection()) return;
-  m_binding->DeleteSelected();
+  m_binding->RemoveSelectedNode();
   Changed();
   UpdateButtons();
   m_tree->RepaintAll();
 }
 
 void HMeasPresetAppPanel::RemoveAll() {
-  m_binding->ClearRootStudy();
+  m_binding->RemoveAllNodes();
   Changed();
   UpdateButtons();
   m_tree->RepaintAll();
@@ -484,7 +484,7 @@ void HMeasPresetAppPanel::Move(bool up) {
 
 void HMeasPresetAppPanel::ToggleDefault() {
   if (!m_binding->HasSelection() || m_binding->IsRootSelected()) return;
-  m_binding->SetSelectedAsDefault();
+  m_binding->ToggleDefaultItem();
   Changed();
   m_tree->RepaintAll();
 }
@@ -564,15 +564,18 @@ bool HMeasPresetAppPanel::ModifyCalculation(int32_t id) {
 bool HMeasPresetAppPanel::EditProperty() {
   HTreeNode* node = m_binding->GetSelectedNode();
   if (!node || !CanEditProperty(node->GetData())) return false;
-  // A user calculation is changed in the wizard it was made in.
-  if (const HBaseMeasOpDef* op = HMeasPoolDefEx::GetInstance()->FindOpDef(node->GetData());
-      op && dynamic_cast<const HCalcOpDefCustom*>(op))
-    return ModifyCalculation(node->GetData());
-  std::unique_ptr<HMeasPropertyBaseController> controller(
-      HMeasPropertyControllerFactory::GetInstance().CreateController(node->GetData()));
-  if (!controller) return false;
   HTreeNode* parent = AsTreeNode(node->GetParent());
-  const int32_t parentId = parent ? parent->GetData() : -1;
+  return OpenPropertyDialog(node->GetData(), parent ? parent->GetData() : -1);
+}
+
+bool HMeasPresetAppPanel::OpenPropertyDialog(int32_t id, int32_t parentId) {
+  HTreeNode* node = m_binding->GetSelectedNode();
+  if (id == 0 || !node || node->GetData() != id) return false;
+  // A user calculation is changed in the wizard it was made in.
+  if (const HBaseMeasOpDef* op = HMeasPoolDefEx::GetInstance()->FindOpDef(id); op && dynamic_cast<const HCalcOpDefCustom*>(op))
+    return ModifyCalculation(id);
+  std::unique_ptr<HMeasPropertyBaseController> controller(HMeasPropertyControllerFactory::GetInstance().CreateController(id));
+  if (!controller) return false;
   auto* study = dynamic_cast<HMeasStudyPropertyController*>(controller.get());
   if (study) study->SetParentId(parentId);
   {

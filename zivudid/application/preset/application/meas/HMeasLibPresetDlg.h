@@ -178,6 +178,8 @@ class HMeasPresetAppPanel : public HMeasPresetItemPanel {
   void ShowName(const char* text);
   void SetRootText(const char* text) { ShowName(text); }
   void SetModeKey(int32_t key);
+  // The study edited, without rebuilding the tree.
+  void SetStudyId(int32_t id) { m_binding->SetStudyId(id); }
   void Reload();
   void RefreshLists();
   void SetPackageAndFilter(int32_t packageRow, int32_t filterRow);
@@ -221,6 +223,9 @@ class HMeasPresetAppPanel : public HMeasPresetItemPanel {
   void DeleteItem();
   // The "Property" dialog of the selected node; true when OK changed it.
   bool EditProperty();
+  // The dialog for the selected node's definition (a user calculation's
+  // wizard, an item's or a study's property dialog) under its parent study.
+  bool OpenPropertyDialog(int32_t id, int32_t parentId);
   // "New": the custom measurement wizard; what it made joins the study.
   bool NewItem();
   // A user calculation's formula, name and operations changed in the
