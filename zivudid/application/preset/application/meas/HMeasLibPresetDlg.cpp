@@ -1363,6 +1363,7 @@ void HGeneralPresetTopPage::CommitGeneral() {
     m_package = package;
   }
   m_modified = 0;
+  m_committed = true;
 }
 
 void HGeneralPresetTopPage::OnPageShow() {
@@ -1918,6 +1919,9 @@ void HMeasLibPresetDlgEx::FillExamCombo() {
 void HMeasLibPresetDlgEx::SelectExamMode(int16_t row, bool byUser) {
   if (!m_examCombo || row < 0) return;
   if (byUser && row == m_selectedRow) return;
+  // The caliper choice made for the exam mode left goes into its package
+  // first (in memory, written by Apply).
+  if (byUser && m_caliper->HasUncommittedChoice()) m_caliper->CommitGeneral();
   m_selectedRow = row;
   m_examCombo->SetCurSel(row);
   m_examMode = m_examCombo->GetItemData(row);
@@ -1996,11 +2000,12 @@ void HMeasLibPresetDlgEx::SaveData() {
   if (!m_built || !IsModified()) return;
   // A package that breaks the name rules keeps the dialog on it, unsaved.
   if (!m_measure->CommitPackage()) return;
-  if (m_caliper->IsModified()) m_caliper->CommitGeneral();
+  if (m_caliper->HasUncommittedChoice()) m_caliper->CommitGeneral();
   m_parameter->SaveValues();
   if (m_report->IsModified()) m_report->SaveTemplates(MeasPresetExamModeIds());
   if (HMeasPresetInfoAccessor* presets = GetMeasPresetInfoAccessorHolder().Get()) presets->SaveMeasPresets();
   m_measure->ClearModified();
+  m_caliper->ClearModified();
 }
 
 void HMeasLibPresetDlgEx::ShowCustomButtons(bool on) {

@@ -367,9 +367,16 @@ class HGeneralPresetTopPage : public HAbstractPage {
   void SetExamMode(int32_t examMode);
   // The choice loaded again from the exam mode's general package.
   void Reload();
-  // The shown panel's choice taken, then written into the package.
+  // The shown panel's choice taken, then written into the package (in
+  // memory: the stores write it when the dialog's edits are applied).
   void CommitGeneral();
-  bool IsModified() const { return m_modified != 0; }
+  // A choice changed since the last commit, or committed and not applied.
+  bool IsModified() const { return m_modified != 0 || m_committed; }
+  bool HasUncommittedChoice() const { return m_modified != 0; }
+  void ClearModified() {
+    m_modified = 0;
+    m_committed = false;
+  }
   const HMeasPackDefEx* GetPackage() const { return m_package; }
   HPageCtrl* GetScanPages() const { return m_scanPages; }
   // The choice held for a scan-mode key (0-3).
@@ -389,6 +396,7 @@ class HGeneralPresetTopPage : public HAbstractPage {
   HMeasPackDefEx* m_package = nullptr;
   Choice m_choices[4];
   uint8_t m_modified = 0;
+  bool m_committed = false;
   HPageCtrl* m_scanPages = nullptr;
 };
 

@@ -1790,4 +1790,58 @@ TEST_F(MeasPresetDialog, TheCaliperPanelsChoiceIsHeldByThePageAndApplyWritesItIn
   EXPECT_NE(line.find(std::to_string(chosen[2]) + ":", first), std::string::npos) << line;
 }
 
+// A caliper choice made for one exam mode goes into that exam mode's own
+// general package when another exam mode is chosen, and "Apply" keeps it;
+// the exam mode chosen after it, left unchanged, gets no package.
+TEST_F(MeasPresetDialog, ACaliperChoiceIsKeptWhenAnotherExamModeIsChosenBeforeApply) {
+  const std::vector<int32_t> modes = MeasPresetExamModeIds();
+  ASSERT_GE(modes.size(), 2u);
+  int32_t first = -1, second = -1, kept = -1;
+  auto ownGeneral = [](int32_t examMode) -> const HMeasPackDefEx* {
+    HMeasPackIterator it(examMode, 2 | 8, true);
+    return it.Next() ? it.GetPackDef() : nullptr;
+  };
+  RunOnSetup({
+      [&] { Open(HPresetDlgMsgProcessor::kParamExamModeGiven, modes[0]); },
+      [&] {
+        first = Dialog()->GetExamMode();
+        EXPECT_EQ(ownGeneral(first), nullptr);
+        const HRect r = Dialog()->GetPages()->GetEntry(1)->GetTab()->GetRect();
+        Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      },
+      [&] {
+        auto* scan = dynamic_cast<HScanModeStudyPage*>(Dialog()->GetCaliperPage()->GetScanPages()->GetCurrentPage());
+        auto* panel = scan ? dynamic_cast<HMeasPresetGenPanel*>(scan->GetPanel()) : nullptr;
+        ASSERT_NE(panel, nullptr);
+        ASSERT_GE(panel->GetSelected()->GetItemCount(), 2);
+        kept = static_cast<int32_t>(panel->GetSelected()->GetItemData(1));
+        panel->GetSelected()->SetCurSel(0, true);
+        panel->UpdateButtons();
+        ClickCentre(panel->GetButton(HMeasPresetGenPanel::kRemove));
+      },
+      [&] {
+        HComboBox* combo = Dialog()->GetExamCombo();
+        const int16_t row = combo->GetCurSel() == 0 ? 1 : 0;
+        combo->SetCurSel(row);
+        Dialog()->SelectExamMode(row, true);
+        second = Dialog()->GetExamMode();
+        ASSERT_NE(second, first);
+        ASSERT_NE(ownGeneral(first), nullptr) << "committed as the exam mode was left";
+        EXPECT_EQ(FindStudyDefInMap(*ownGeneral(first), 0)->SubOpIds().front(), kept);
+        EXPECT_TRUE(Dialog()->IsModified()) << "committed, not yet applied";
+        ClickCentre(Dialog()->GetApplyButton());
+      },
+      [&] {
+        EXPECT_FALSE(Dialog()->IsModified());
+        EXPECT_EQ(ownGeneral(second), nullptr);
+        LeaveAfterApply();
+      },
+  });
+  const HMeasPackDefEx* own = ownGeneral(first);
+  ASSERT_NE(own, nullptr);
+  const std::string found = StoredMeasurements();
+  EXPECT_NE(found.find(" Study 1=" + std::to_string(FindStudyDefInMap(*own, 0)->GetId()) + " "), std::string::npos)
+      << found;
+}
+
 }  // namespace
