@@ -1675,6 +1675,63 @@ TEST_F(MeasPresetRoad, ASavedCustomGaTableGivesADogExamItsAge) {
             1);
 }
 
+// The caliper page by the user's hand: on "Caliper", the 2D panel's second
+// chosen item clicked and "<", "Apply", out of Setup; then Ctrl+C on the
+// frozen picture measures with the exam mode's own general package, whose
+// menu offers the first item and no longer the one taken out.
+TEST_F(MeasPresetRoad, AnItemTakenOutOfTheCaliperPageIsNoLongerInTheCalipersMenu) {
+  Pump();
+  HMeasPresetGenPanel* panel = nullptr;
+  int32_t kept = -1, removed = -1;
+  SetupUser user({
+      [] { return ClickSetupEntry("Measure Preset"); },
+      [] {
+        if (!Dialog()) return false;
+        ClickTab(1);
+        return true;
+      },
+      [&panel] {
+        auto* page = dynamic_cast<HScanModeStudyPage*>(Dialog()->GetCaliperPage()->GetScanPages()->GetCurrentPage());
+        panel = page ? dynamic_cast<HMeasPresetGenPanel*>(page->GetPanel()) : nullptr;
+        return panel != nullptr;
+      },
+      [&] {
+        HListView* chosen = panel->GetSelected();
+        EXPECT_GE(chosen->GetItemCount(), 2);
+        kept = static_cast<int32_t>(chosen->GetItemData(0));
+        removed = static_cast<int32_t>(chosen->GetItemData(1));
+        const HRect r = chosen->GetItemRect(1);
+        ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        return true;
+      },
+      [&] {
+        EXPECT_EQ(panel->GetSelected()->GetFirstSelectedIndex(), 1);
+        ClickCentre(panel->GetButton(HMeasPresetGenPanel::kRemove));
+        return true;
+      },
+      [&] {
+        EXPECT_NE(panel->GetSelected()->GetItemData(1), removed);
+        EXPECT_TRUE(Dialog()->IsModified());
+        return Apply();
+      },
+      ExitAfterApply,
+  });
+  RunSetup();
+  EXPECT_EQ(user.done, 7u) << "the user did not get through Setup";
+  ASSERT_GE(removed, 0);
+
+  ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; }));
+  Key(SDLK_f, kCtrl);
+  ASSERT_TRUE(Eventually(Frozen));
+  Key(SDLK_c, kCtrl);
+  ASSERT_TRUE(Eventually([] { return RunningMeasStudy() != nullptr; }));
+  const HMeasPackDefEx* own = HMeasDefManagerEx::Instance().FindPackDef(RunningMeasPackage());
+  ASSERT_NE(own, nullptr);
+  EXPECT_TRUE(own->IsCustom()) << "the exam mode's own general package, not the built-in one";
+  EXPECT_GE(MeasMenuSlotFor(MEAS_MAIL_SELECT_ITEM, kept), 0) << "the first item stays offered";
+  EXPECT_LT(MeasMenuSlotFor(MEAS_MAIL_SELECT_ITEM, removed), 0) << "the item taken out is not offered";
+}
+
 }  // namespace
 
 // The report template's item tree edited by clicks and keys on the report

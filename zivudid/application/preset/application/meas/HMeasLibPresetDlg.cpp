@@ -1359,7 +1359,13 @@ void HGeneralPresetTopPage::CommitGeneral() {
     }
     for (int32_t key : kMeasPackageKeys)
       if (HMeasStudyDefEx* study = CreateStudy(key)) AttachPackageStudy(*package, key, study);
-    HMeasDefManagerEx::Instance().AddRow(m_examMode, package, false);
+    // Measuring takes the exam mode's first general row: its own package's
+    // row goes before the built-in one's.
+    HMeasDefManagerEx& manager = HMeasDefManagerEx::Instance();
+    const HMeasPackDefEx* builtIn = m_package;
+    if (builtIn) manager.RemoveRow(m_examMode, builtIn);
+    manager.AddRow(m_examMode, package, false);
+    if (builtIn) manager.AddRow(m_examMode, builtIn, false);
     m_package = package;
   }
   m_modified = 0;

@@ -24,6 +24,7 @@
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasMethods.h"
 #include "zivudid/component/measure/model/HMeasPresetMails.h"
+#include "zivudid/component/measure/runtime/HMeasMenus.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/framework/widgets/HListItem.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
@@ -1769,6 +1770,7 @@ TEST_F(MeasPresetDialog, TheCaliperPanelsChoiceIsHeldByThePageAndApplyWritesItIn
         HMeasPackIterator it(modes[0], 2 | 8, true);
         ASSERT_TRUE(it.Next());
         EXPECT_EQ(it.GetPackDef(), own) << "the exam mode's general package now";
+        EXPECT_EQ(DefaultPackageFor(0, modes[0]), own->GetId()) << "the package measuring takes";
         const HMeasStudyDefEx* study = FindStudyDefInMap(*own, 0);
         ASSERT_NE(study, nullptr);
         EXPECT_EQ(study->SubOpIds(), (std::vector<int32_t>{chosen[1], chosen[2]}));
