@@ -146,6 +146,7 @@ void AddListRow(HListView* list, const char* text, int32_t id) {
   row->SetOwner(list);
   auto* cell = new HListCell(row);
   cell->SetText(text);
+  if (const HMeasKindIcon icon = KindIconOf(id); icon.name) cell->SetIcon(icon.name, icon.placement);
   row->AddCell(cell);
   row->SetUserData(id);
   list->InsertItem(row, -1);
@@ -711,12 +712,16 @@ void ChooseOnlyRow(HListView* list, int32_t row) {
   list->SetItemSelected(row, true);
 }
 
+// A row of texts, the last (the name) with the kind's picture.
 HListItem* MakeRow(HListView* list, int32_t id, std::initializer_list<const char*> texts) {
   auto* row = new HListItem(texts.size() > 1 ? *(texts.begin() + 1) : *texts.begin());
   row->SetOwner(list);
+  size_t column = 0;
   for (const char* text : texts) {
     auto* cell = new HListCell(row);
     cell->SetText(text);
+    if (++column == texts.size())
+      if (const HMeasKindIcon icon = KindIconOf(id); icon.name) cell->SetIcon(icon.name, icon.placement);
     row->AddCell(cell);
   }
   row->SetUserData(id);

@@ -77,6 +77,19 @@ std::string NodeLabel(int32_t id, bool isDefault) {
 
 // ---------------------------------------------------------------- lookups
 
+HMeasKindIcon KindIconOf(int32_t id) {
+  constexpr uint32_t kItemIconValue = 65793;
+  if (Manager().FindStudyDef(id)) return {"studyiconclosed", kMeasStudyIconValue};
+  const HBaseMeasOpDef* def = Manager().FindDef(id);
+  if (!def) return {};
+  if (def->GetType() & MEAS_KIND_STUDY) return {"studyiconclosed", kMeasStudyIconValue};
+  const int32_t method = MethodOf(def);
+  if ((def->GetType() & MEAS_KIND_CALC) || method == kMethodVolume || method == kMethodAreaRatio)
+    return {"calcicon", kItemIconValue};
+  if (def->GetType() & MEAS_KIND_MEASURE) return {"measicon", kItemIconValue};
+  return {};
+}
+
 bool IsHistogramOrProfile(int32_t itemId) {
   const HBaseMeasOpDef* def = Manager().FindDef(itemId);
   if (!def) return true;

@@ -42,6 +42,15 @@ struct HMeasItemFilter {
 inline constexpr HMeasItemFilter kMeasItemFilters[] = {
     {2, "Measurement"}, {4, "Calculate"}, {8, "Study"}, {14, "All"}};
 
+// The picture a list row of a definition shows for its kind (a study; a
+// calculation, or a measurement of the area-ratio or volume methods; another
+// measurement) and its placement value; no name for anything else.
+struct HMeasKindIcon {
+  const char* name = nullptr;
+  uint32_t placement = 0;
+};
+HMeasKindIcon KindIconOf(int32_t id);
+
 // Definition lookups the panels make: studies first, then the pool.
 bool IsHistogramOrProfile(int32_t itemId);
 const char* GetDefDisplayName(int32_t id);
