@@ -69,7 +69,7 @@ TEST_F(NetDiskOnAFileServer, BrowseWalksTheServersShareToAAndBAndItsLetterReadsA
   { std::ofstream(b + "/note.txt") << "on the server"; }
   HNetDiskConnection connection(&client);
   connection.SetServer("Z:", "127.0.0.1", server.User(), server.Password());
-  ASSERT_TRUE(connection.ListShares()) << connection.GetErrorText();
+  ASSERT_TRUE(connection.RefreshShares()) << connection.GetErrorText();
   EXPECT_EQ(connection.Shares(), std::vector<std::string>{"share"});
 
   std::string path;
@@ -143,7 +143,7 @@ TEST_F(NetDiskOnAFileServer, AWrongPasswordNoServerOrNoShareSaysWhyAndMapsNoLett
     SCOPED_TRACE(c.error);
     HNetDiskConnection connection(c.client);
     connection.SetServer("Z:", "127.0.0.1", server.User(), c.password);
-    EXPECT_FALSE(connection.ListShares());
+    EXPECT_FALSE(connection.RefreshShares());
     EXPECT_EQ(connection.GetErrorText(), c.error);
     EXPECT_TRUE(connection.Shares().empty());
     EXPECT_FALSE(connection.Connect("share", "A:"));
@@ -153,7 +153,7 @@ TEST_F(NetDiskOnAFileServer, AWrongPasswordNoServerOrNoShareSaysWhyAndMapsNoLett
   // dialog stays at the shares.
   HNetDiskConnection connection(&client);
   connection.SetServer("Z:", "127.0.0.1", server.User(), server.Password());
-  ASSERT_TRUE(connection.ListShares()) << connection.GetErrorText();
+  ASSERT_TRUE(connection.RefreshShares()) << connection.GetErrorText();
   fs::remove_all(server.ShareFolder());
   HNetDiskBrowseDlg dialog(8, 0, 0, connection);
   Script({[&] {
