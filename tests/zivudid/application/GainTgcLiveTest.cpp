@@ -243,17 +243,21 @@ TEST_F(GainTgcLive, FullAcousticPowerBrightensTheSpectrumAndFillsTheThinnedColou
   ASSERT_NO_FATAL_FAILURE(powerTo(0));
   const auto* gain = dynamic_cast<const HCGain*>(FindObjectById(HCGain::kObjectId));
   ASSERT_NE(gain, nullptr);
+  // Two steps above none: the weaker flow falls below the board's
+  // thresholds, the stronger still shows.
   const int32_t level = gain->GetValue();
-  Turn(-level);
-  ASSERT_EQ(gain->GetValue(), 0);
+  ASSERT_GT(level, 2);
+  Turn(2 - level);
+  ASSERT_EQ(gain->GetValue(), 2);
   ASSERT_TRUE(Settle(*probe)) << "no colour pictures come";
   const int64_t thin = PeakFlow();
+  ASSERT_GT(thin, 200) << "no flow on the screen";
   ASSERT_NO_FATAL_FAILURE(powerTo(15));
   ASSERT_TRUE(Settle(*probe));
   int64_t filled = 0;
-  for (int look = 0; look < 3 && filled <= 3 * thin + 40; ++look) filled = std::max(filled, PeakFlow());
-  EXPECT_GT(filled, 3 * thin + 40) << "the thinned flow " << thin << " stays at " << filled;
-  Turn(level);
+  for (int look = 0; look < 3 && filled <= thin * 14 / 10; ++look) filled = std::max(filled, PeakFlow());
+  EXPECT_GT(filled, thin * 14 / 10) << "the thinned flow " << thin << " stays at " << filled;
+  Turn(level - 2);
   ASSERT_NO_FATAL_FAILURE(powerTo(start));
 }
 
