@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "LiveDisplayFixture.h"
@@ -23,15 +24,18 @@
 #include "zivudid/application/periapp/keyboard/HPCKeyPhy.h"
 #include "zivudid/application/periapp/keyboard/HPanelDevice.h"
 #include "zivudid/application/Gui/TouchScreen/HTGCDialog.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
 #include "zivudid/application/UltraSys/Para/HCDspPara.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/component/imaging/views/HSTCGraph.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
 #include "zivudid/framework/simulator/HDisplayStartup.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
 #include "zivudid/framework/simulator/HInputEventRing.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/simulator/HPresenter.h"
 #include "zivudid/framework/widgets/HScrollBar.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
@@ -56,6 +60,51 @@ class GainTgcLive : public LiveDisplayFixture {
     GetTgcArray().fill(TGC_DEFAULT_VALUE);
   }
   void SetUp() override { ExpectBImaging(rect); }
+  // Pixels of the picture that are not grey: the flow's colours.
+  int64_t FlowShown() const {
+    const std::vector<uint32_t> layer = ScreenArea::Layer();
+    const int32_t width = GetDisplayDevice(0)->GetWidth();
+    int64_t n = 0;
+    for (int32_t y = rect.top; y < rect.bottom; ++y)
+      for (int32_t x = rect.left; x < rect.right; ++x) {
+        const uint32_t p = layer[static_cast<size_t>(y) * width + x];
+        n += ((p >> 16) & 0xFF) != ((p >> 8) & 0xFF) || (p & 0xFF) != ((p >> 8) & 0xFF);
+      }
+    return n;
+  }
+  // The flow pulses with the heart (slow in diastole it shows no colour):
+  // the most flow shown over a heart period and a half and a dozen pictures.
+  int64_t PeakFlow() {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    const auto period = std::chrono::milliseconds(static_cast<int64_t>(1.5 * HSimHeart{}.periodMs));
+    int64_t peak = 0, seen = Rendered();
+    for (int32_t pictures = 0; pictures < 12 || Clock::now() - start < period;) {
+      if (Clock::now() - start > std::chrono::seconds(30)) break;
+      Pump();
+      if (Rendered() == seen) continue;
+      seen = Rendered();
+      ++pictures;
+      peak = std::max(peak, FlowShown());
+    }
+    return peak;
+  }
+  // After a change: the frames the probe made before it, on their way
+  // through the pictures, are behind these.
+  bool Settle(HSimProbe& probe) {
+    const uint32_t read = probe.FramesRead();
+    const int64_t pictures = Rendered();
+    return Eventually([&] { return probe.FramesRead() > read + 6 && Rendered() > pictures + 6; });
+  }
+  // The acoustic power's level stepped to level by its function.
+  void PowerTo(int32_t level) {
+    constexpr int32_t kPowerFunction = 53502;
+    for (int32_t i = 0; i < 20 && GetFeParaInfo().ApowerLevel != level; ++i) {
+      PostUiInput(kPowerFunction, UI_INC_DEC, GetFeParaInfo().ApowerLevel < level ? 1 : -1);
+      Pump();
+    }
+    ASSERT_EQ(GetFeParaInfo().ApowerLevel, level);
+  }
   static HBeImgRecord Record() {
     HBeImgParamLock lock(HBeImgParam::GetInstance());
     return *HBeImgParam::GetInstance()->GetRecord(0);
@@ -137,6 +186,78 @@ TEST_F(GainTgcLive, FullAcousticPowerBrightensTheTissueAndTheLeastDarkensIt) {
   EXPECT_GT(probe->Register(HSimProbe::kSupplyRegister) >> 8, 37u) << "the supply rises with the power";
   EXPECT_GT(full, least + 5) << "least " << least << ", full " << full;
   EXPECT_NEAR(least, atStart, 1.0) << "the start's power fires at the floor too";
+  ASSERT_NO_FATAL_FAILURE(powerTo(start));
+}
+
+// The Doppler echoes follow the supply as the tissue's do: in PW the flow's
+// band of the spectrum brightens at full power against the least (the
+// receiver's noise around it stays), and in colour, with the colour gain
+// turned down until the flow thins, full power shows more of it again.
+TEST_F(GainTgcLive, FullAcousticPowerBrightensTheSpectrumAndFillsTheThinnedColourFlow) {
+  const auto powerTo = [&](int32_t level) { PowerTo(level); };
+  auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
+  ASSERT_NE(probe, nullptr);
+  const int32_t start = GetFeParaInfo().ApowerLevel;
+  const auto window = [](const char* stem) {
+    const HLayoutInfoFile& l = HLayoutInfoFile::Instance();
+    const auto value = [&](const char* what) { return l.GetValue((std::string(stem) + what).c_str()); };
+    const int32_t x = value("StartX"), y = value("StartY");
+    return HViewRect{x, y, x + value("Width"), y + value("Height")};
+  };
+  // The strip's mean grey over two heart periods of lines, once the lines
+  // made after the change fill it.
+  const auto stripGrey = [&] {
+    const HViewRect strip = window("DB_DWin");
+    const auto lines = [] {
+      HCineMemoryAccess cine(CINE_KIND_PW, 0);
+      return cine && cine->GetFrameCount() > 0 ? cine->GetLastWritten() + 1 : 0;
+    };
+    const int32_t from = lines();
+    EXPECT_TRUE(Eventually([&] { return lines() > from + strip.Width() + 20; })) << "no spectral lines come";
+    const std::vector<uint32_t> layer = ScreenArea::Layer();
+    const int32_t width = GetDisplayDevice(0)->GetWidth();
+    double sum = 0;
+    int64_t n = 0;
+    for (int32_t y = strip.top + 4; y < strip.bottom - 4; ++y)
+      for (int32_t x = strip.left + 4; x < strip.right - 4; ++x, ++n) sum += layer[static_cast<size_t>(y) * width + x] & 0xFF;
+    return n ? sum / static_cast<double>(n) : 0.0;
+  };
+  Key(SDLK_F5);
+  Key(SDLK_F6);
+  ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == 5; })) << "the spectrum runs";
+  // The gate in the vessel, 25 mm under the middle of the face.
+  HFeParamFacade::SetPwGateSize(0.3f);
+  HFeParamFacade::SetPwGatePos(2.5f);
+  ASSERT_NO_FATAL_FAILURE(powerTo(0));
+  const double least = stripGrey();
+  ASSERT_NO_FATAL_FAILURE(powerTo(15));
+  EXPECT_GT(probe->Register(HSimProbe::kSupplyRegister) >> 8, 37u) << "the supply rises with the power";
+  const double full = stripGrey();
+  EXPECT_GT(full, least + 3) << "least " << least << ", full " << full;
+
+  Key(SDLK_F1);
+  Key(SDLK_F3);
+  ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == 8; })) << "B with colour";
+  rect = Record().imageRect;
+  ChooseWheelFunction(kGainWheelFunction);
+  ASSERT_NO_FATAL_FAILURE(powerTo(0));
+  const auto* gain = dynamic_cast<const HCGain*>(FindObjectById(HCGain::kObjectId));
+  ASSERT_NE(gain, nullptr);
+  // Two steps above none: the weaker flow falls below the board's
+  // thresholds, the stronger still shows.
+  const int32_t level = gain->GetValue();
+  ASSERT_GT(level, 2);
+  Turn(2 - level);
+  ASSERT_EQ(gain->GetValue(), 2);
+  ASSERT_TRUE(Settle(*probe)) << "no colour pictures come";
+  const int64_t thin = PeakFlow();
+  ASSERT_GT(thin, 200) << "no flow on the screen";
+  ASSERT_NO_FATAL_FAILURE(powerTo(15));
+  ASSERT_TRUE(Settle(*probe));
+  int64_t filled = 0;
+  for (int look = 0; look < 3 && filled <= thin * 14 / 10; ++look) filled = std::max(filled, PeakFlow());
+  EXPECT_GT(filled, thin * 14 / 10) << "the thinned flow " << thin << " stays at " << filled;
+  Turn(level - 2);
   ASSERT_NO_FATAL_FAILURE(powerTo(start));
 }
 
@@ -278,41 +399,8 @@ TEST_F(GainTgcLive, InColourTheKnobStepsTheColourGainTheBoardsThresholdsAndTheFl
   ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == kColourScanMode; })) << "B with colour";
   ChooseWheelFunction(kGainWheelFunction);
   rect = Record().imageRect;
-  const auto flowShown = [&] {
-    const std::vector<uint32_t> layer = ScreenArea::Layer();
-    const int32_t width = GetDisplayDevice(0)->GetWidth();
-    int64_t n = 0;
-    for (int32_t y = rect.top; y < rect.bottom; ++y)
-      for (int32_t x = rect.left; x < rect.right; ++x) {
-        const uint32_t p = layer[static_cast<size_t>(y) * width + x];
-        n += ((p >> 16) & 0xFF) != ((p >> 8) & 0xFF) || (p & 0xFF) != ((p >> 8) & 0xFF);
-      }
-    return n;
-  };
-  // The flow pulses with the heart (slow in diastole it shows no colour):
-  // the most flow shown over a heart period and a half and a dozen pictures.
-  const auto peakFlow = [&] {
-    using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
-    const auto period = std::chrono::milliseconds(static_cast<int64_t>(1.5 * HSimHeart{}.periodMs));
-    int64_t peak = 0, seen = Rendered();
-    for (int32_t pictures = 0; pictures < 12 || Clock::now() - start < period;) {
-      if (Clock::now() - start > std::chrono::seconds(30)) break;
-      Pump();
-      if (Rendered() == seen) continue;
-      seen = Rendered();
-      ++pictures;
-      peak = std::max(peak, flowShown());
-    }
-    return peak;
-  };
-  // After a change: the frames the probe made before it, on their way
-  // through the pictures, are behind these.
-  const auto settle = [&] {
-    const uint32_t read = probe->FramesRead();
-    const int64_t pictures = Rendered();
-    return Eventually([&] { return probe->FramesRead() > read + 6 && Rendered() > pictures + 6; });
-  };
+  const auto peakFlow = [&] { return PeakFlow(); };
+  const auto settle = [&] { return Settle(*probe); };
   const int64_t full = peakFlow();
   ASSERT_GT(full, 200) << "no flow on the screen";
   const auto* gain = dynamic_cast<const HCGain*>(FindObjectById(HCGain::kObjectId));

@@ -4,6 +4,7 @@
 // tables; results go into the register image and reach the probe through
 // the control registers. One instance per process, used on the application
 // thread only.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -226,6 +227,13 @@ class HFeParamCalc {
   void SetCPowerMode(int32_t value);
   // The colour display points and the colour decimation they need.
   void SetCDispPointRange(int32_t start, int32_t end);
+  // The colour box's first and last display lines: the colour lines the
+  // probe fires and receives follow them.
+  void SetCDispLineRange(int32_t first, int32_t last);
+  // The absolute colour receive lines, and the box's lines against the
+  // field's centre line.
+  void GetCRecvLineRange(int32_t& first, int32_t& last) const { first = m_cRecvFirst, last = m_cRecvLast; }
+  void GetCLineOffsets(int32_t& first, int32_t& last) const { first = m_cLineOffset[0], last = m_cLineOffset[1]; }
   // Called directly (no name of their own).
   void UpdateBLinePoints();
   // What a probe switch recomputes, in order.
@@ -509,6 +517,8 @@ class HFeParamCalc {
   };
 
   FeParaInfo* m_info;
+  int32_t m_cRecvFirst = 0, m_cRecvLast = 0;
+  std::array<int32_t, 2> m_cLineOffset{};
   UpdateList m_updates;
   int32_t m_scanStopLevel = 1;
   uint64_t m_downloads = 0;  // whole register images sent

@@ -245,6 +245,16 @@ void HFeParamFacade::SetCMScale(int32_t v) {
 void HFeParamFacade::SetCMUserPrt(int32_t v) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetCMUserPrt(v);
 }
+void HFeParamFacade::SetCDispLineRange(int32_t first, int32_t last) {
+  HFeParamCalc* c = HFeParamCalc::GetInstance();
+  if (!c) return;
+  c->SetCDispLineRange(first, last);
+  EchoToProbe(kEchoCDispLines, ((static_cast<uint32_t>(first) << 4) & 0xFFFFu) ^ (static_cast<uint32_t>(last) << 20));
+}
+void HFeParamFacade::GetCRecvLineRange(int32_t& first, int32_t& last) {
+  first = last = 0;
+  if (const HFeParamCalc* c = HFeParamCalc::GetInstance()) c->GetCRecvLineRange(first, last);
+}
 void HFeParamFacade::SetCDispPointRange(int32_t first, int32_t last) {
   HFeParamCalc* c = HFeParamCalc::GetInstance();
   if (!c) return;

@@ -182,6 +182,10 @@ class HFeParamFacade {
   static void SetCMUserPrt(int32_t value);
   // The colour box's first and last display points.
   static void SetCDispPointRange(int32_t first, int32_t last);
+  // The colour box's first and last display lines, and the absolute colour
+  // receive lines they give.
+  static void SetCDispLineRange(int32_t first, int32_t last);
+  static void GetCRecvLineRange(int32_t& first, int32_t& last);
   // The probe link's status (its link type) and the state the probe pages
   // show of it: 0 none for 1, 2 for a mass-storage probe (3), 3 for a USB
   // probe (4), 1 for anything else.
@@ -245,6 +249,7 @@ class HFeParamFacade {
   static const char* ZivudidFreqText(int32_t index);
 
   // The codes a wireless probe knows these changes by.
+  static constexpr int32_t kEchoCDispLines = 35;
   static constexpr int32_t kEchoCDispPoints = 36;
   static constexpr int32_t kEchoMLine = 52;
   static constexpr int32_t kEchoPwGatePos = 71;

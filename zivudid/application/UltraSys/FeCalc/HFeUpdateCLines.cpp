@@ -9,7 +9,9 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeImgFacade.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeUpdateFrame.h"
+#include "zivudid/application/UltraSys/FeKernel/HFeKernels.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/HScanTimingState.h"
@@ -115,6 +117,24 @@ void HFeParamCalc::SetCScale(int32_t level) {
     HObject sender;
     sender.SendMail(COLOUR_M_SCALE_ID, COLOUR_M_SCALE_MAIL, 4, level);
   }
+}
+
+void HFeParamCalc::SetCDispLineRange(int32_t first, int32_t last) {
+  FeParaInfo& p = *m_info;
+  // The box's edge lines are its frame: the colour inside them.
+  p.C_DispLineStart = first + 1;
+  p.C_DispLineEnd = last - 1;
+  const int32_t n = CalcBLineCount();
+  const int32_t h = FeKernel::Nearest(static_cast<float>(n) / 2.0f);
+  // Line numbers go out as signed bytes around the centre line.
+  p.C_RecvLineStart = std::max(-128, -h);
+  p.C_RecvLineEnd = std::min(127, h - 1);
+  m_cRecvFirst = n / 2 + p.C_RecvLineStart;
+  m_cRecvLast = n / 2 + p.C_RecvLineEnd;
+  m_cLineOffset = {first - n / 2, last - n / 2};
+  UpdateCTxLineNum();
+  HFeImgFacade::GetInstance().SetCDispLines(p.C_RecvLineEnd - p.C_RecvLineStart + 1);
+  HFeNotifier::GetInstance().PublishDisplayRange(m_cRecvFirst, m_cRecvLast);
 }
 
 void HFeParamCalc::UpdateCTxLineNum() {

@@ -169,6 +169,12 @@ bool HSimPhantom::SetDiastolicFloor(double ms) {
   return true;
 }
 
+bool HSimPhantom::SetTransmitAmplitude(double ratio) {
+  if (!std::isfinite(ratio) || ratio <= 0.0 || ratio > 16.0) return false;
+  m_transmitAmplitude = ratio;
+  return true;
+}
+
 void HSimPhantom::SetHead(const HSimScanHead& head) {
   m_head = head;
   m_crossing.stale = true;
@@ -475,6 +481,9 @@ void HSimPhantom::MakeColourFrame(uint8_t* out, double timeMs, uint64_t frameSee
   const ColourCrossing& c = m_crossing;
   HSimRandom noise(m_seed ^ Mix(frameSeed * 31 + 7));
   const double vmax = m_heart.PeakVelocity(timeMs);
+  // The flow's power on the echoes' scale of levels: the transmit voltage's
+  // decibels added to it.
+  const double supply = 20.0 * std::log10(m_transmitAmplitude) * kPowerLevelsPerDb;
   for (int32_t i = 0; i < kLines; ++i) {
     uint8_t* line = out + i * kLineBytes;
     // A flow of v is seen along the line as v times what a unit flow is.
@@ -488,7 +497,7 @@ void HSimPhantom::MakeColourFrame(uint8_t* out, double timeMs, uint64_t frameSee
         const double axial = vmax * (1.0 - r * r) * towards + 0.02 * noise.Gaussian();
         const auto v = static_cast<int32_t>(std::lround(127.0 * Wrap(axial / kNyquistMs)));
         line[k] = static_cast<uint8_t>(0x7F - v);
-        line[256 + k] = static_cast<uint8_t>(std::clamp(200.0 * (1.0 - 0.3 * r * r) + 10.0 * noise.Gaussian(), 4.0, 254.0));
+        line[256 + k] = static_cast<uint8_t>(std::clamp(200.0 * (1.0 - 0.3 * r * r) + supply + 10.0 * noise.Gaussian(), 4.0, 254.0));
       } else {
         line[k] = 0x7F;
         line[256 + k] = static_cast<uint8_t>(1 + noise.Next() % 3);
@@ -637,6 +646,7 @@ void HSimPhantom::MakeCwSamples(uint8_t* out, int64_t first, int32_t n, double r
 void HSimPhantom::MakeIqSamples(uint8_t* out, int64_t first, int32_t n, double rateHz, IqStream& stream) const {
   const double step = 1.0 / rateHz;
   const size_t groups = stream.fraction.size();
+  const double echo = m_transmitAmplitude;
   for (int32_t s = 0; s < n; ++s) {
     double tMs = static_cast<double>(first + s) * step * 1000.0;
     double vmax = m_heart.PeakVelocity(tMs);
@@ -649,7 +659,7 @@ void HSimPhantom::MakeIqSamples(uint8_t* out, int64_t first, int32_t n, double r
       double fd = 2.0 * v * m_beam.transmitHz / kSoundMs;
       double& phase = stream.phases[k];
       phase += 2.0 * kPi * fd * step;
-      double amp = stream.amplitude[k] * (1.0 + 0.1 * stream.noise.Gaussian());
+      double amp = echo * stream.amplitude[k] * (1.0 + 0.1 * stream.noise.Gaussian());
       // The probe's demodulation turns I + jQ clockwise for flow towards
       // it: a negative frequency, which the spectrum shows above the base
       // line.
@@ -659,8 +669,8 @@ void HSimPhantom::MakeIqSamples(uint8_t* out, int64_t first, int32_t n, double r
     // Wall clutter: strong and slow, moving with the heart.
     double clutterHz = 30.0 * std::sin(2.0 * kPi * m_heart.Phase(tMs));
     stream.clutterPhase += 2.0 * kPi * clutterHz * step;
-    i += stream.clutter * std::cos(stream.clutterPhase) + 400.0 * stream.noise.Gaussian();
-    q += -stream.clutter * std::sin(stream.clutterPhase) + 400.0 * stream.noise.Gaussian();
+    i += echo * stream.clutter * std::cos(stream.clutterPhase) + 400.0 * stream.noise.Gaussian();
+    q += -echo * stream.clutter * std::sin(stream.clutterPhase) + 400.0 * stream.noise.Gaussian();
     PutLE32(out + s * 8, static_cast<uint32_t>(static_cast<int32_t>(std::lround(i))));
     PutLE32(out + s * 8 + 4, static_cast<uint32_t>(static_cast<int32_t>(std::lround(q))));
   }

@@ -96,6 +96,8 @@ class HSimPhantom {
   static constexpr double kIntimaMediaMm = 0.7;
   static constexpr double kAdventitiaMm = 0.8;
   static constexpr double kNyquistMs = 0.3;  // colour velocity scale (m/s)
+  // Levels of a colour power byte per decibel, the echoes' own scale.
+  static constexpr double kPowerLevelsPerDb = 254.0 / 64.0;
   static constexpr double kPrfHz = 4000.0;
   // The line the M lines run along until the probe is told its M line
   // (x = +4 mm on the linear head).
@@ -113,6 +115,11 @@ class HSimPhantom {
   // The flow between beats (m/s on the axis); one that is not a finite
   // number from 0 to the run-off's start is refused (false).
   bool SetDiastolicFloor(double ms);
+  // The pulser's voltage against the default's (an amplitude ratio, 1 at
+  // the default): the blood's and the walls' echoes in the Doppler samples
+  // and the colour frames' power follow it; the receiver's noise does not.
+  bool SetTransmitAmplitude(double ratio);
+  double TransmitAmplitude() const { return m_transmitAmplitude; }
 
   // The lines the frames are scanned along (a linear head of kPitchMm by
   // default); the tissue is made again for another head. The tissue is
@@ -225,6 +232,7 @@ class HSimPhantom {
   int32_t m_slideSpan = 0;
   int32_t m_slide = 0;
   HSimHeart m_heart;
+  double m_transmitAmplitude = 1.0;
   mutable std::vector<float> m_field;  // attenuated echo amplitude per line and sample
   mutable std::vector<uint8_t> m_compressed;  // the same, log-compressed
   mutable bool m_fieldStale = true;

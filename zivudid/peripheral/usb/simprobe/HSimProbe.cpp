@@ -343,10 +343,13 @@ int32_t HSimProbe::SweepSlices() {
 }
 
 int32_t HSimProbe::SupplyLevels(uint32_t word) {
-  const uint32_t code = (word >> 8) & 0xFF;
-  if (code == 0) return 0;
-  const double db = 20.0 * std::log10(static_cast<double>(code) / kDefaultSupplyCode);
+  const double db = 20.0 * std::log10(SupplyAmplitude(word));
   return static_cast<int32_t>(std::lround(db * HSimEchoPath::kLevelsPerDb));
+}
+
+double HSimProbe::SupplyAmplitude(uint32_t word) {
+  const uint32_t code = (word >> 8) & 0xFF;
+  return code == 0 ? 1.0 : static_cast<double>(code) / kDefaultSupplyCode;
 }
 
 void HSimProbe::WriteMemoryLocked(uint32_t address, const uint8_t* data, int32_t length) {
@@ -360,6 +363,7 @@ void HSimProbe::WriteMemoryLocked(uint32_t address, const uint8_t* data, int32_t
     if (a == kRegisterBase + 4 * kSupplyRegister) {
       // The pulser's supply: the echoes follow the voltage it fires with.
       m_echo.SetTransmitLevels(SupplyLevels(v));
+      m_phantom.SetTransmitAmplitude(SupplyAmplitude(v));
       m_framesMadeOnce = false;
     }
     if (a >= kTxCodeBase && a < kTxCodeBase + 4 * m_txCodes.size()) {

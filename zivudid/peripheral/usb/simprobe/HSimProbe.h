@@ -97,6 +97,9 @@ class HSimProbe : public HUsbTransport {
   static constexpr double kDefaultSupplyCode = 37;  // 30 V
   // The echo levels a supply word adds (0 for a word never written).
   static int32_t SupplyLevels(uint32_t word);
+  // The supply word's voltage against the default's, as an echo's
+  // amplitude ratio (1 for a word never written).
+  static double SupplyAmplitude(uint32_t word);
   static constexpr int32_t kVolumeLineRangeRegister = 11;
   static constexpr int32_t kVolumePointRangeRegister = 13;
 

@@ -200,6 +200,7 @@ TEST_F(FeEcho, TheGateAndLinesGoToTheWirelessProbeUnlessFrozenOrItsOwn) {
     HFeParamFacade::SetMLine(40.7f);
     HFeParamFacade::SetDLine(12.2f);
     HFeParamFacade::SetCDispPointRange(41, 300);
+    HFeParamFacade::SetCDispLineRange(20, 90);
     HFeParamFacade::SetProbeSync(false);
     if (c.frozen) {
       HFeParamFacade::SetFrozen(false);
@@ -209,7 +210,8 @@ TEST_F(FeEcho, TheGateAndLinesGoToTheWirelessProbeUnlessFrozenOrItsOwn) {
     EXPECT_EQ(info.C_DispPointEnd, 300);
     const std::vector<std::pair<int32_t, uint32_t>> sent = {
         {HFeParamFacade::kEchoPwGatePos, std::bit_cast<uint32_t>(2.5f)}, {HFeParamFacade::kEchoMLine, 40u},
-        {HFeParamFacade::kEchoDLine, 12u}, {HFeParamFacade::kEchoCDispPoints, 262u << 16 | 35u}};
+        {HFeParamFacade::kEchoDLine, 12u}, {HFeParamFacade::kEchoCDispPoints, 262u << 16 | 35u},
+        {HFeParamFacade::kEchoCDispLines, (320u & 0xFFFFu) ^ (90u << 20)}};
     EXPECT_EQ(log, c.frozen || c.sync ? decltype(log){} : sent);
     info.PW_GatePos = 1.0f;
   }

@@ -11,6 +11,7 @@
 #include "zivudid/application/UltraSys/FeCalc/FeProbeFixture.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 
 namespace {
@@ -73,6 +74,35 @@ TEST_F(FeFacade, TheEcgChannelJoinsTheModesChannelsAndLeavesThemAsTheyWere) {
   EXPECT_EQ(with, without) << "B and M stay on";
   HFeParamFacade::SetAuxChannel(false);
   EXPECT_EQ(modes(), without);
+}
+
+// The colour box's lines set the colour lines the front end fires: inside
+// the box's frame lines, the receive lines about the field's centre (as
+// signed bytes), the transmit span of a narrow box shorter than of a wide
+// one; the image parameters hear the receive line count.
+TEST_F(FeFacade, TheColourBoxsLinesAreTheLinesTheColourScanFires) {
+  HFeParamFacade::SetScanMode(8);
+  const int32_t n = calc->CalcBLineCount();
+  ASSERT_GT(n, 16);
+  const auto span = [&](int32_t first, int32_t last) {
+    HFeParamFacade::SetCDispLineRange(first, last);
+    EXPECT_EQ(info.C_DispLineStart, first + 1);
+    EXPECT_EQ(info.C_DispLineEnd, last - 1);
+    const HFeRegImage::ScanSetup& s = GetFeRegImage().Setup();
+    EXPECT_EQ(s.cDispFirst, first + 1);
+    EXPECT_EQ(s.cDispLast, last - 1);
+    return s.cTxSpan;
+  };
+  const int32_t wide = span(2, n - 3), narrow = span(n / 2 - 6, n / 2 + 6);
+  EXPECT_GT(wide, narrow) << "a narrow box fires fewer colour lines";
+  const int32_t h = (n + 1) / 2;
+  EXPECT_EQ(info.C_RecvLineStart, std::max(-128, -h));
+  EXPECT_EQ(info.C_RecvLineEnd, std::min(127, h - 1));
+  int32_t first = 0, last = 0;
+  HFeParamFacade::GetCRecvLineRange(first, last);
+  EXPECT_EQ(first, n / 2 + info.C_RecvLineStart);
+  EXPECT_EQ(last, n / 2 + info.C_RecvLineEnd);
+  EXPECT_EQ(HFeImgParam::GetInstance().m_Fe.cDispLines, info.C_RecvLineEnd - info.C_RecvLineStart + 1);
 }
 
 TEST(FeLinkState, TheLinksTypeAsTheProbePagesShowIt) {

@@ -59,15 +59,17 @@ TEST(SimEchoPath, TheSupplyVoltageRaisesEveryEchoByItsDecibels) {
   struct Case {
     uint32_t word;
     int32_t levels;
+    double amplitude;
     const char* what;
   };
-  const Case cases[] = {{0, 0, "never written"},
-                        {37u << 8 | 0xB0, 0, "30 V, the default"},
-                        {62u << 8 | 0x90, 18, "50 V: +4.5 dB"},
-                        {75u << 8 | 0x80, 24, "60 V: +6.1 dB"}};
+  const Case cases[] = {{0, 0, 1.0, "never written"},
+                        {37u << 8 | 0xB0, 0, 1.0, "30 V, the default"},
+                        {62u << 8 | 0x90, 18, 62.0 / 37, "50 V: +4.5 dB"},
+                        {75u << 8 | 0x80, 24, 75.0 / 37, "60 V: +6.1 dB"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(HSimProbe::SupplyLevels(c.word), c.levels);
+    EXPECT_DOUBLE_EQ(HSimProbe::SupplyAmplitude(c.word), c.amplitude);
     HSimEchoPath path;
     WriteGain(path, 2048, 2048);  // +6 dB besides
     path.SetTransmitLevels(HSimProbe::SupplyLevels(c.word));

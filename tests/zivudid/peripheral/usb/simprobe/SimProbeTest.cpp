@@ -192,6 +192,62 @@ TEST(SimPhantom, ColourFlowPulsesAndAliasesInSystole) {
   }
 }
 
+// A louder pulse makes louder echoes: the Doppler samples' blood and walls
+// grow by the voltage's ratio while the receiver's noise stays as it was
+// (the same noise draws, so the difference of two voltages is the echo
+// alone), and the colour frames' flow power rises by the voltage's decibels
+// with the velocities and the still tissue unchanged.
+TEST(SimPhantom, TheFlowsEchoesFollowTheTransmitVoltageAndTheNoiseDoesNot) {
+  constexpr int32_t kSamples = 512;
+  const auto word = [](const std::vector<uint8_t>& raw, int32_t n) {
+    const size_t o = static_cast<size_t>(n) * 4;
+    return static_cast<int32_t>(raw[o] | raw[o + 1] << 8 | raw[o + 2] << 16 | static_cast<uint32_t>(raw[o + 3]) << 24);
+  };
+  for (const bool pulsed : {true, false}) {
+    SCOPED_TRACE(pulsed ? "PW" : "CW");
+    const auto samples = [&](double ratio) {
+      Phantom p(5);
+      EXPECT_TRUE(p.SetTransmitAmplitude(ratio));
+      std::vector<uint8_t> raw(kSamples * 8);
+      if (pulsed)
+        p.MakePwSamples(raw.data(), 1000, kSamples);
+      else
+        p.MakeCwSamples(raw.data(), 1000, kSamples);
+      return raw;
+    };
+    const std::vector<uint8_t> one = samples(1.0), two = samples(2.0), three = samples(3.0);
+    double echo = 0;
+    for (int32_t n = 0; n < 2 * kSamples; ++n) {
+      const int32_t a = word(two, n) - word(one, n), b = word(three, n) - word(two, n);
+      EXPECT_NEAR(a, b, 2) << n;
+      echo += static_cast<double>(a) * a;
+    }
+    EXPECT_GT(std::sqrt(echo / (2 * kSamples)), 10 * 400.0) << "the echo, well above the noise";
+  }
+  Phantom quiet(3), loud(3);
+  ASSERT_TRUE(loud.SetTransmitAmplitude(2.0));  // 60 V against 30 V: +6 dB
+  std::vector<uint8_t> a(Phantom::kLines * Phantom::kLineBytes), b(a.size());
+  quiet.MakeColourFrame(a.data(), 200.0, 1);
+  loud.MakeColourFrame(b.data(), 200.0, 1);
+  int32_t flow = 0;
+  double rise = 0;
+  for (size_t i = 0; i < a.size(); i += Phantom::kLineBytes)
+    for (size_t k = 0; k < 256; ++k) {
+      EXPECT_EQ(a[i + k], b[i + k]) << "the velocity";
+      const uint8_t pa = a[i + 256 + k], pb = b[i + 256 + k];
+      if (pa <= 3) {
+        EXPECT_EQ(pa, pb) << "the still tissue's noise";
+      } else if (pa < 200) {
+        rise += pb - pa;
+        ++flow;
+      }
+    }
+  ASSERT_GT(flow, 100);
+  EXPECT_NEAR(rise / flow, 6.02 * Phantom::kPowerLevelsPerDb, 0.5);
+  for (const double bad : {0.0, -1.0, std::nan(""), 100.0}) EXPECT_FALSE(quiet.SetTransmitAmplitude(bad)) << bad;
+  EXPECT_EQ(quiet.TransmitAmplitude(), 1.0);
+}
+
 TEST(SimPhantom, MWallMovesWithTheHeart) {
   Phantom p(5);
   uint8_t relaxed[512], contracted[512];

@@ -150,6 +150,38 @@ void HDImgPostprocAlgm::Smooth(const float* in, int32_t windowLength, int64_t* o
   RunBothWays(out, f + 6, 58 - f);
 }
 
+double HDImgPostprocAlgm::ToneReach(int32_t windowLength, double strongest, double level) const {
+  if (windowLength < 2 || !(level > 0) || !(strongest > level)) return 0;
+  // One frequency in the middle bin, through the window's lobe and the
+  // smoother every line takes: the smoother's tails reach further than the
+  // lobe, the more so the stronger the flow stands above the threshold.
+  constexpr int32_t kMiddle = kBins / 2;
+  const double top = std::sqrt(strongest);
+  float tone[kBins];
+  int64_t out[kBins];
+  double scale = 1;
+  for (int32_t pass = 0; pass < 2; ++pass) {
+    // The second pass so that the smoothed peak is the strongest power.
+    for (int32_t i = 0; i < kBins; ++i)
+      tone[i] = static_cast<float>(
+          std::min(top * scale * std::fabs(HDTraceDetector::HannLobe((i - kMiddle) * windowLength / double{kBins})),
+                   static_cast<double>(kMaxMagnitude)));
+    Smooth(tone, windowLength, out);
+    if (!(out[kMiddle] > 0)) return 0;
+    scale *= top / static_cast<double>(out[kMiddle]);
+  }
+  const auto power = [&](int32_t d) {
+    const double m = static_cast<double>(out[kMiddle + d]) * top / static_cast<double>(out[kMiddle]);
+    return m * m;
+  };
+  int32_t d = 0;
+  while (kMiddle + d + 1 < kBins && power(d + 1) > level) ++d;
+  if (kMiddle + d + 1 >= kBins) return d;
+  // Between the last bin above and the first below, on a logarithmic slope.
+  const double above = power(d), below = std::max(power(d + 1), 1.0);
+  return d + std::clamp(std::log(above / level) / std::log(above / below), 0.0, 1.0);
+}
+
 uint8_t HDImgPostprocAlgm::DisplayByte(double value) const {
   if (!(value > 0)) return 0;
   double l;
@@ -251,6 +283,7 @@ bool HDImgPostprocAlgm::ProcessLine(const uint8_t* record, const HImgRect& rect,
   }
   const auto halfBand = static_cast<int32_t>(std::lround(m_block.trace.band * 128.0f));
   m_detector.SetAnalysisWindow(window);
+  m_detector.SetToneReach([this, window](double strongest, double level) { return ToneReach(window, strongest, level); });
   m_detector.Detect(power, halfBand, m_trace);
   // Only live lines measure the spectrum as it is now.
   if (m_autoOptimise && !m_replayLine) {

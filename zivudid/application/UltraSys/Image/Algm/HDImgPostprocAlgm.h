@@ -70,6 +70,9 @@ class HDImgPostprocAlgm : public HTImgPostprocAlgm {
   // The steps of a column, each on its own.
   static void RotateToBaseLine(const float* in, int32_t baseLine, float* out);
   void Smooth(const float* in, int32_t windowLength, int64_t* out) const;
+  // How many bins one frequency of power strongest reaches above level in
+  // the smoothed spectrum of a windowLength-sample window.
+  double ToneReach(int32_t windowLength, double strongest, double level) const;
   uint8_t DisplayByte(double value) const;
   void Compress(const int64_t* in, int32_t windowLength, uint8_t* out) const;
   // n = length - 1 display values from the 256 bytes.

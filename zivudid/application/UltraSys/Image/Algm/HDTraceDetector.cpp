@@ -35,14 +35,14 @@ void CumulativeExtremes(const int64_t* p, int64_t level, int32_t& lowest, int32_
     if (k == 0 || c >= high) high = c, highest = k;
   }
 }
+}  // namespace
 
-// The amplitude of a Hann window's spectrum d bins (of the window's own
-// resolution) from the frequency it analyses, against its peak.
-double HannLobe(double d) {
+double HDTraceDetector::HannLobe(double d) {
   const auto sinc = [](double x) { return std::fabs(x) < 1e-9 ? 1.0 : std::sin(M_PI * x) / (M_PI * x); };
   return sinc(d) + 0.5 * sinc(d - 1) + 0.5 * sinc(d + 1);
 }
 
+namespace {
 // Position of the largest value in [from, to), the later one on a tie.
 int32_t LastLargest(const int64_t* p, int32_t from, int32_t to) {
   int32_t at = from;
@@ -143,14 +143,24 @@ int32_t HDTraceDetector::Spread(const int64_t* p, int32_t edge, int32_t towards,
   // The strongest flow within one lobe inside the edge is what spreads to
   // it, taken over this line and the two before, as the edges are, so that
   // a bright speckle of one line does not move its edge alone.
-  const auto reach = static_cast<int32_t>(std::ceil(2.0 * kBins / m_window));
+  const auto lobe = static_cast<int32_t>(std::ceil(2.0 * kBins / m_window));
+  const auto power = [&](int32_t i) {
+    const auto k = static_cast<size_t>(i);
+    return (static_cast<double>(p[i]) + static_cast<double>(m_power[0][k]) + static_cast<double>(m_power[1][k])) / 3;
+  };
+  if (m_toneReach) {
+    // The fastest flow is the innermost bin whose own spread still reaches
+    // the edge: the bins beyond it are its tail.
+    int32_t spread = 0, n = 0;
+    for (int32_t i = edge; n <= lobe && i != m_b + towards; i += towards, ++n) {
+      const double here = power(i);
+      if (here > static_cast<double>(level) && m_toneReach(here, static_cast<double>(level)) >= n) spread = n;
+    }
+    return std::min(spread, std::abs(edge - m_b));
+  }
   double strongest = 0;
   int32_t n = 0;
-  for (int32_t i = edge; n <= reach && i != m_b + towards; i += towards, ++n) {
-    const auto k = static_cast<size_t>(i);
-    strongest = std::max(strongest, (static_cast<double>(p[i]) + static_cast<double>(m_power[0][k]) +
-                                     static_cast<double>(m_power[1][k])) / 3);
-  }
+  for (int32_t i = edge; n <= lobe && i != m_b + towards; i += towards, ++n) strongest = std::max(strongest, power(i));
   if (strongest <= static_cast<double>(level)) return 0;
   // Whole bins only, so that an edge is never moved inside the band.
   const auto spread = static_cast<int32_t>(LobeReach(static_cast<double>(level) / strongest, m_window));

@@ -6,6 +6,7 @@
 // column, one line behind the spectrum they belong to.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "zivudid/application/UltraSys/Image/Algm/HDTraceLine.h"
@@ -67,6 +68,15 @@ class HDTraceDetector {
   // the main lobe of one frequency reaches before its power falls to the
   // share q of its peak (0 < q < 1).
   static double LobeReach(double q, int32_t samples);
+  // The magnitude of a Hann window's spectrum d of its own bins from the
+  // frequency it holds, 1 at d = 0.
+  static double HannLobe(double d);
+  // How far (bins) a single frequency of power strongest still stands above
+  // level once the spectrum's own processing (the window's lobe and any
+  // smoothing across bins after it) has spread it. Without one the window's
+  // main lobe alone is taken.
+  using ToneReach = std::function<double(double strongest, double level)>;
+  void SetToneReach(ToneReach reach) { m_toneReach = std::move(reach); }
   float Scale() const { return m_s; }
   int32_t BaseLine() const { return m_b; }
 
@@ -82,6 +92,7 @@ class HDTraceDetector {
   HDTraceParams m_par;
   int32_t m_b = 128;
   int32_t m_window = 0;
+  ToneReach m_toneReach;
   float m_s = 1;
   std::array<float, 3> m_level{};  // this line first
   std::array<int32_t, 3> m_lowerEdge{}, m_upperEdge{};

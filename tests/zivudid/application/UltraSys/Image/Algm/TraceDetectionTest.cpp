@@ -162,6 +162,63 @@ TEST(TraceDetection, TheWindowsLobeIsNotTakenForFasterFlow) {
   }
 }
 
+// The post-processing smooths each spectrum across its bins before the
+// detection, and the smoother's tails reach further than the window's lobe,
+// the further the stronger the flow stands above the noise: told how one
+// frequency spreads through that processing, the detector puts the peak on
+// the band's edge at every strength; with the lobe alone it stands beyond
+// the edge once the flow is strong (which shows the fault).
+TEST(TraceDetection, TheSmoothersTailsAreNotTakenForFasterFlow) {
+  struct Case {
+    const char* name;
+    double from, to, flow;
+    int32_t samples;
+    int32_t lobeOnlyBeyond;  // bins the lobe alone leaves the peak beyond the edge, at least
+  };
+  const Case cases[] = {
+      {"slow strong band", 12, 17, 1e7, 124, 2},
+      {"slow weak band", 12, 17, 3e5, 124, 0},
+      {"fast strong band", 60, 96, 1e7, 100, 1},
+      {"short window", 20, 30, 1e7, 64, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HPwImgPostprocAlgm post;
+    const std::vector<int64_t> band = WindowedBand(c.from, c.to, c.samples, c.flow, 2e7);
+    float magnitude[256];
+    for (int32_t k = 0; k < 256; ++k) magnitude[k] = static_cast<float>(std::sqrt(static_cast<double>(band[static_cast<size_t>(k)])));
+    int64_t smooth[256];
+    post.Smooth(magnitude, c.samples, smooth);
+    std::vector<int64_t> p(256);
+    for (int32_t k = 0; k < 256; ++k) p[static_cast<size_t>(k)] = smooth[k] * smooth[k];
+    const auto peak = [&](bool told) {
+      HDTraceDetector detector;
+      detector.Reset(HDTraceParams{}, 128);
+      detector.SetAnalysisWindow(c.samples);
+      if (told)
+        detector.SetToneReach([&](double strongest, double level) { return post.ToneReach(c.samples, strongest, level); });
+      R r;
+      for (int32_t line = 0; line < 12; ++line) detector.Detect(p.data(), 9, r);
+      return r.value[R::kUpperPeak] - 128;
+    };
+    EXPECT_NEAR(peak(true), c.to, 1);
+    EXPECT_GE(peak(false), c.to + c.lobeOnlyBeyond);
+  }
+}
+
+// Without a window or above the strongest power nothing spreads; a stronger
+// frequency reaches further.
+TEST(TraceDetection, AToneReachesFurtherTheStrongerItIs) {
+  HPwImgPostprocAlgm post;
+  EXPECT_EQ(post.ToneReach(0, 1e12, 1e6), 0.0);
+  EXPECT_EQ(post.ToneReach(124, 1e6, 1e6), 0.0);
+  const double weak = post.ToneReach(124, 1e8, 1e6), strong = post.ToneReach(124, 1e12, 1e6);
+  EXPECT_GT(weak, 0.5);
+  EXPECT_GT(strong, weak + 1.0);
+  // Beyond the window's lobe: the smoother's tails.
+  EXPECT_GT(strong, HDTraceDetector::LobeReach(1e-6, 124));
+}
+
 // The reach of the main lobe: a quarter of the power one window bin out, the
 // first null two bins out, in display bins of the window's own resolution.
 TEST(TraceDetection, TheLobeReachIsTheHannWindowsOwn) {
@@ -405,8 +462,9 @@ TEST_F(TracedSpectrum, TheCurvesFollowTheOutlineOfTheFlow) {
       if (mean != c.end()) {
         EXPECT_GE(static_cast<int32_t>(mean - c.begin()), row);
       }
-      // Where the flow reaches the top (and wraps) there is nothing above.
-      if (row < 16) continue;
+      // Where the flow reaches the top (and wraps) there is nothing above;
+      // where it runs within a few rows of the base line, nothing below.
+      if (row < 16 || row + 3 >= 120) continue;
       ++belowTop;
       // The spectrum's mean grey over rows [from, to), the curves left out.
       const auto grey = [&](int32_t from, int32_t to) {

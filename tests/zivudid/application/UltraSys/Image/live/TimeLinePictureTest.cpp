@@ -1081,26 +1081,34 @@ class AutoCalcAgainstPhantom : public TimeLinePicture, public ::testing::WithPar
 
 TEST_P(AutoCalcAgainstPhantom, TheCyclesValuesAreTheVesselsOwn) {
   ASSERT_NO_FATAL_FAILURE(BThenScanMode(5, false));
-  // The gate where the probe's Zivudid line crosses the vessel's axis.
+  // The gate where the probe's Zivudid line crosses the vessel's axis, and
+  // the lowest scale whose upper half holds the systole with a quarter to
+  // spare. The probe may steer its line once the Doppler sequence runs, so
+  // both are set again until the beam stands still.
   HSimZivudidBeam beam = imaging.sim->ZivudidBeam();
-  const double axisCos = 1.0 / std::sqrt(1.0 + HSimPhantom::kVesselTilt * HSimPhantom::kVesselTilt);
-  const double axisSin = HSimPhantom::kVesselTilt * axisCos;
-  const double d0 = (beam.z0 - HSimPhantom::kVesselDepthMm) * axisCos - beam.x0 * axisSin;
-  const double k = std::cos(beam.angle) * axisCos - std::sin(beam.angle) * axisSin;
-  ASSERT_GT(std::fabs(k), 0.1);
-  HFeParamFacade::SetPwGateSize(0.2f);
-  HFeParamFacade::SetPwGatePos(static_cast<float>(-d0 / k / 10.0));
-  beam = imaging.sim->ZivudidBeam();
   Truth truth;
-  ASSERT_TRUE(PhantomTruth(beam, truth));
-  // The lowest scale whose upper half holds the systole with a quarter to spare.
-  const double shiftHz = 2.0 * truth.ps / 100.0 * beam.transmitHz / 1540.0;
-  int32_t level = 0;
-  for (; level < 30; ++level) {
-    HFeParamFacade::SetPwScale(level);
-    if (GetFeParaInfo().D_Prf * 1000.0 / 2.0 > 1.25 * shiftHz) break;
+  for (int32_t round = 0; round < 3; ++round) {
+    const double axisCos = 1.0 / std::sqrt(1.0 + HSimPhantom::kVesselTilt * HSimPhantom::kVesselTilt);
+    const double axisSin = HSimPhantom::kVesselTilt * axisCos;
+    const double d0 = (beam.z0 - HSimPhantom::kVesselDepthMm) * axisCos - beam.x0 * axisSin;
+    const double k = std::cos(beam.angle) * axisCos - std::sin(beam.angle) * axisSin;
+    ASSERT_GT(std::fabs(k), 0.1);
+    HFeParamFacade::SetPwGateSize(0.2f);
+    HFeParamFacade::SetPwGatePos(static_cast<float>(-d0 / k / 10.0));
+    ASSERT_TRUE(PhantomTruth(imaging.sim->ZivudidBeam(), truth));
+    const double shiftHz = 2.0 * truth.ps / 100.0 * imaging.sim->ZivudidBeam().transmitHz / 1540.0;
+    int32_t level = 0;
+    for (; level < 30; ++level) {
+      HFeParamFacade::SetPwScale(level);
+      if (GetFeParaInfo().D_Prf * 1000.0 / 2.0 > 1.25 * shiftHz) break;
+    }
+    ASSERT_LT(level, 30) << "no scale holds " << shiftHz << " Hz";
+    const HSimZivudidBeam now = imaging.sim->ZivudidBeam();
+    const bool still = now.angle == beam.angle && now.x0 == beam.x0 && now.z0 == beam.z0;
+    beam = now;
+    if (still && round > 0) break;
   }
-  ASSERT_LT(level, 30) << "no scale holds " << shiftHz << " Hz";
+  ASSERT_TRUE(PhantomTruth(beam, truth));
   const double prf = GetFeParaInfo().D_Prf * 1000.0;
   constexpr int32_t kStripBottom = kStripTop + 256;
   HPwImg pw(nullptr);
@@ -1132,17 +1140,17 @@ TEST_P(AutoCalcAgainstPhantom, TheCyclesValuesAreTheVesselsOwn) {
   const double hr = 60000.0 / (mark.lines * mark.linePeriod);
   EXPECT_NEAR(ps, truth.ps, truth.ps * 0.05);
   EXPECT_NEAR(hr, truth.hr, truth.hr * 0.05);
-  // The trace stands at the fastest blood, not a window's lobe above it.
-  // What is left: the end diastole is the lowest line of a trace that
-  // speckle moves by a bin or two (a bin is 6 % of it), and the phantom's
-  // lowest value lasts an instant at the R wave, shorter than the analysis
-  // window; the mean follows the whole outline.
-  EXPECT_GE(ed, truth.ed * 0.85);
-  EXPECT_LE(ed, truth.ed * 1.2);
+  // The trace stands at the fastest blood, not a window's lobe nor the
+  // smoother's tails above it. What is left: the phantom's lowest value
+  // lasts an instant at the R wave (the run-off before it stands 9 % higher),
+  // shorter than the analysis window, and the end diastole is the lowest
+  // line of a trace that speckle moves by a bin (6 % of it).
+  EXPECT_GE(ed, truth.ed * 0.95);
+  EXPECT_LE(ed, truth.ed * 1.12);
   EXPECT_GE(mean, truth.mean * 0.95);
-  EXPECT_LE(mean, truth.mean * 1.2);
+  EXPECT_LE(mean, truth.mean * 1.12);
   EXPECT_NEAR(mark.resistance, truth.ri, truth.ri * 0.05);
-  EXPECT_NEAR(mark.pulsatility, truth.pi, truth.pi * 0.2);
+  EXPECT_NEAR(mark.pulsatility, truth.pi, truth.pi * 0.12);
 }
 
 INSTANTIATE_TEST_SUITE_P(Probes, AutoCalcAgainstPhantom,
