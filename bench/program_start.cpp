@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,14 +62,15 @@ std::string BesideProgram() {
 }
 
 void BM_StartToFirstLiveFrame(benchmark::State& state) {
+  const std::string beside = BesideProgram();
   static DriveTreeCopy tree("/tmp/halcyra-start-bench-XXXXXX");
-  static DriveTreeCopy besideTree("/tmp/halcyra-start-beside-XXXXXX");
-  if (tree.dir.empty() || besideTree.dir.empty()) {
+  static const std::unique_ptr<DriveTreeCopy> besideTree =
+      beside.empty() ? nullptr : std::make_unique<DriveTreeCopy>("/tmp/halcyra-start-beside-XXXXXX");
+  if (tree.dir.empty() || (besideTree && besideTree->dir.empty())) {
     state.SkipWithError("no copy of the drive tree");
     return;
   }
   const std::vector<std::string> headless = {"HALCYRA_DISPLAY=headless"};
-  const std::string beside = BesideProgram();
   struct Runner {
     const char* name;
     std::vector<std::string> args;
@@ -77,7 +79,7 @@ void BM_StartToFirstLiveFrame(benchmark::State& state) {
   };
   std::vector<Runner> runners = {{"program", {HAL_HALCYRA, "--root", tree.dir + "/root"}, "first live frame presented"},
                                  {"present once", {HAL_PRESENT_ONCE}, "presented"}};
-  if (!beside.empty()) runners.push_back({"beside", {beside, "--root", besideTree.dir + "/root"}, "first live frame presented"});
+  if (besideTree) runners.push_back({"beside", {beside, "--root", besideTree->dir + "/root"}, "first live frame presented"});
   size_t first = 0;
   for (auto _ : state) {
     for (size_t turn = 0; turn < runners.size(); ++turn) {
@@ -92,7 +94,7 @@ void BM_StartToFirstLiveFrame(benchmark::State& state) {
   const double n = static_cast<double>(std::max<int64_t>(state.iterations(), 1));
   state.counters["program cpu s"] = runners[0].cpu / n;
   state.counters["reference cpu s"] = runners[1].cpu / n;
-  if (!beside.empty()) state.counters["beside cpu s"] = runners[2].cpu / n;
+  if (besideTree) state.counters["beside cpu s"] = runners[2].cpu / n;
 }
 BENCHMARK(BM_StartToFirstLiveFrame)->Unit(benchmark::kMillisecond)->Iterations(7);
 
