@@ -6,7 +6,10 @@
 // the medians are compared; shut-down is outside both timings. The processor
 // time of each whole run (start, a short live period, shut-down) is counted
 // too. The program runs on a copy of the build's drive tree in a folder of
-// the benchmark's own, removed when it ends.
+// the benchmark's own, removed when it ends. With HALCYRA_BESIDE naming
+// another build of the program (an earlier commit's, say), that one runs
+// too, on a drive tree of its own, the three taking turns in a rotating
+// order, and its medians are printed beside.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -20,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,35 +56,45 @@ Run TimeToLine(const std::vector<std::string>& args, const std::vector<std::stri
   return run;
 }
 
+std::string BesideProgram() {
+  const char* other = std::getenv("HALCYRA_BESIDE");
+  return other ? other : "";
+}
+
 void BM_StartToFirstLiveFrame(benchmark::State& state) {
+  const std::string beside = BesideProgram();
   static DriveTreeCopy tree("/tmp/halcyra-start-bench-XXXXXX");
-  if (tree.dir.empty()) {
+  static const std::unique_ptr<DriveTreeCopy> besideTree =
+      beside.empty() ? nullptr : std::make_unique<DriveTreeCopy>("/tmp/halcyra-start-beside-XXXXXX");
+  if (tree.dir.empty() || (besideTree && besideTree->dir.empty())) {
     state.SkipWithError("no copy of the drive tree");
     return;
   }
   const std::vector<std::string> headless = {"HALCYRA_DISPLAY=headless"};
-  const std::vector<std::string> program = {HAL_HALCYRA, "--root", tree.dir + "/root"};
-  double programCpu = 0, referenceCpu = 0;
-  bool programFirst = true;
+  struct Runner {
+    const char* name;
+    std::vector<std::string> args;
+    const char* marker;
+    double cpu = 0;
+  };
+  std::vector<Runner> runners = {{"program", {HAL_HALCYRA, "--root", tree.dir + "/root"}, "first live frame presented"},
+                                 {"present once", {HAL_PRESENT_ONCE}, "presented"}};
+  if (besideTree) runners.push_back({"beside", {beside, "--root", besideTree->dir + "/root"}, "first live frame presented"});
+  size_t first = 0;
   for (auto _ : state) {
-    for (int turn = 0; turn < 2; ++turn) {
-      if ((turn == 0) == programFirst) {
-        const Run r = TimeToLine(program, headless, "first live frame presented");
-        if (r.toLine < 0) state.SkipWithError("the program printed no first live frame");
-        benchratio::Record("program", r.toLine);
-        programCpu += r.cpu;
-      } else {
-        const Run r = TimeToLine({HAL_PRESENT_ONCE}, headless, "presented");
-        if (r.toLine < 0) state.SkipWithError("the reference printed nothing");
-        benchratio::Record("present once", r.toLine);
-        referenceCpu += r.cpu;
-      }
+    for (size_t turn = 0; turn < runners.size(); ++turn) {
+      Runner& runner = runners[(first + turn) % runners.size()];
+      const Run r = TimeToLine(runner.args, headless, runner.marker);
+      if (r.toLine < 0) state.SkipWithError((std::string(runner.name) + " printed no line").c_str());
+      benchratio::Record(runner.name, r.toLine);
+      runner.cpu += r.cpu;
     }
-    programFirst = !programFirst;
+    first = (first + 1) % runners.size();
   }
   const double n = static_cast<double>(std::max<int64_t>(state.iterations(), 1));
-  state.counters["program cpu s"] = programCpu / n;
-  state.counters["reference cpu s"] = referenceCpu / n;
+  state.counters["program cpu s"] = runners[0].cpu / n;
+  state.counters["reference cpu s"] = runners[1].cpu / n;
+  if (besideTree) state.counters["beside cpu s"] = runners[2].cpu / n;
 }
 BENCHMARK(BM_StartToFirstLiveFrame)->Unit(benchmark::kMillisecond)->Iterations(7);
 
@@ -96,5 +110,9 @@ int main(int argc, char** argv) {
   constexpr double kGoalMs = 500;
   std::printf("  %-44s %8.3f ms  (goal <= %.0f ms) %s\n", "start to first live frame", ms, kGoalMs,
               ms > 0 && ms <= kGoalMs ? "met" : "MISSED");
+  if (!BesideProgram().empty()) {
+    benchratio::PrintRatios({{"beside", "present once", "the program beside / start to one present", 0},
+                             {"program", "beside", "this program / the program beside", 0}});
+  }
   return 0;
 }

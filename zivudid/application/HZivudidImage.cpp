@@ -90,6 +90,9 @@ void HZivudidImage::InitUltrasound() {
   if (!HImagingStarter::Instance().Start(m_transport.get()))
     std::fprintf(stderr, "HZivudidImage: the imaging threads did not start\n");
   if (m_tree) return;
+  // The tables are built once, for the window the display mode gives the
+  // picture (ShowOn below), not first for the whole picture as well.
+  HImagingStarter::Instance().HoldScanTablesUntilShown();
   UltraSysEngine engine;
   engine.stop = [] { HImagingStarter::Instance().Freeze(); };
   engine.run = [] { HImagingStarter::Instance().Unfreeze(); };

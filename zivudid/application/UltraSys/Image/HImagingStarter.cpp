@@ -225,6 +225,7 @@ void HImagingStarter::Stop() {
   HImgDisplayRenderer::GetInstance()->SetTarget(static_cast<HImgDisplayTarget*>(nullptr));
   m_followsBWindow = false;
   m_placedOnce = false;
+  m_tablesHeld = false;
   HFeParamCalc::DeleteInstance();
   HUsbProbeMng::DestroyInstance();
   HRealDevice::Install(nullptr);
@@ -493,6 +494,7 @@ bool HImagingStarter::PlaceOtherPicture(int32_t area, bool& shown) {
 }
 
 void HImagingStarter::ShowOn(HImgDisplayTarget* target) {
+  m_tablesHeld = false;
   if (!m_started) return;
   m_followsBWindow = true;
   PlaceOnScreen(target, BWindow());
@@ -503,6 +505,7 @@ bool HImagingStarter::GoLive(HImgDisplayTarget* target, const HViewRect& rect) {
   if (!m_started) return false;
   m_followsBWindow = false;
   m_placedOnce = false;
+  m_tablesHeld = false;
   PlaceOnScreen(target, rect);
   ApplyProbeGeometry();
   if (!SetScanMode(0)) return false;
@@ -610,7 +613,7 @@ void HImagingStarter::ApplyAreaGeometry(HDscParamFacade& f, int32_t a, const FeP
     f.SetBHalfSpan(a, span);
     f.SetCHalfSpan(a, span);
   }
-  HDscCoefCtrl::GetInstance()->UpdateArea(a);
+  if (!m_tablesHeld) HDscCoefCtrl::GetInstance()->UpdateArea(a);
 }
 
 float HImagingStarter::ScanWidthMm(int32_t probeType, float span, float radiusMm, float lineMm) {

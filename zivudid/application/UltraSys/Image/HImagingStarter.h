@@ -50,6 +50,16 @@ class HImagingStarter {
   // The shown B areas' scan-conversion inputs from the opened probe and the
   // display depth, and their tables brought up to date.
   void ApplyProbeGeometry();
+  // From now until the next ShowOn the scan-conversion tables are not
+  // built: the inputs are kept and the areas stay marked changed. The
+  // start-up calls it before the imaging root sets the front end up, which
+  // applies the geometry to the converter's whole picture; the display
+  // mode's window, which ShowOn follows, is known only afterwards, and the
+  // tables built for the whole picture would be thrown away before any
+  // frame reached the screen, after keeping the probe from scanning while
+  // they were built.
+  void HoldScanTablesUntilShown() { m_tablesHeld = true; }
+  bool ScanTablesHeld() const { return m_tablesHeld; }
   // What a window shows of an area's picture: the scan's full width (mm)
   // for lines of lineMm from the face, and the millimetres per picture pixel that keep
   // it inside a window of width x height screen pixels when the display
@@ -109,8 +119,9 @@ class HImagingStarter {
   void ClearLeftStrips();
   // Draws the frozen pictures and strips again where they lie now.
   void RedrawFrozen();
-  static void ApplyAreaGeometry(HDscParamFacade& f, int32_t area, const FeParaInfo& info, const HBcFePara& fe,
-                                float displayDepthMm);
+  // The area's scan-conversion inputs; its tables too unless held.
+  void ApplyAreaGeometry(HDscParamFacade& f, int32_t area, const FeParaInfo& info, const HBcFePara& fe,
+                         float displayDepthMm);
   int32_t m_modeFollowed = -1;
   // The cine memories (about 100 MB): pages the system maps as zero, taken
   // as frames are written, so that the start does not fill them.
@@ -125,6 +136,7 @@ class HImagingStarter {
   bool m_followsBWindow = false;
   // A picture was placed in a window before (whose pixels a move clears).
   bool m_placedOnce = false;
+  bool m_tablesHeld = false;
   std::vector<HStripPlace> m_shownStrips;
   // The view scale each area's geometry was last made for.
   std::array<float, 4> m_viewScales{{1.0f, 1.0f, 1.0f, 1.0f}};

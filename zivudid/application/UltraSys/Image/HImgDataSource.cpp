@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <ctime>
 #include <string>
 
@@ -58,9 +59,10 @@ void PutHeader(uint8_t* buffer, uint32_t number, uint8_t mode, uint32_t payloadB
 
 }  // namespace
 
-HImgDataSource::HImgDataSource() : m_origin(g_defaultOrigin.load()), m_read(kReadBytes) {
+HImgDataSource::HImgDataSource() : m_origin(g_defaultOrigin.load()), m_read(AllocateZeroedBytes(kReadBytes)) {
   m_lastCounter = m_origin;
-  for (auto& h : m_histories) h.assign(4 * static_cast<size_t>(kHistorySlot), 0);
+  for (auto& h : m_histories) h = AllocateZeroedBytes(4 * static_cast<size_t>(kHistorySlot));
+  if (!m_read || !m_histories[0] || !m_histories[1] || !m_histories[2]) throw std::bad_alloc();
   m_startMs = HOperationSystem::GetMonotonicClock().NowMs();
 }
 
@@ -158,12 +160,12 @@ bool HImgDataSource::ReadFrame(uint8_t* buffer, int32_t capacity, int32_t* lengt
 bool HImgDataSource::ReadVolumeLinkedFrame(uint8_t* buffer, int32_t capacity, int32_t* length) {
   int32_t received = 0;
   bool bitstream = false;
-  const int32_t r = ReadLinked(m_read.data(), kReadBytes, &received, &bitstream);
+  const int32_t r = ReadLinked(m_read.get(), kReadBytes, &received, &bitstream);
   if (r != 0 || bitstream || received < PACKAGE_HEADER_BYTES) return false;
   // The header's payload must lie inside what came and fit the buffer.
-  const int64_t claimed = PACKAGE_HEADER_BYTES + 4LL * GetLE32(m_read.data() + 8);
+  const int64_t claimed = PACKAGE_HEADER_BYTES + 4LL * GetLE32(m_read.get() + 8);
   if (claimed > received || claimed > capacity) return false;
-  std::memcpy(buffer, m_read.data(), static_cast<size_t>(claimed));
+  std::memcpy(buffer, m_read.get(), static_cast<size_t>(claimed));
   *length = static_cast<int32_t>(claimed);
   return true;
 }
@@ -180,12 +182,12 @@ bool HImgDataSource::ReadBcFrame(uint8_t* buffer, int32_t capacity, int32_t* len
     if (!pending) {
       int32_t received = 0, r = -1;
       bool bitstream = false;
-      r = ReadLinked(m_read.data(), kReadBytes, &received, &bitstream);
+      r = ReadLinked(m_read.get(), kReadBytes, &received, &bitstream);
       std::lock_guard<std::mutex> guard(m_lock);
       if (r != -1) {
         if (r == 4) DumpWirelessFrame();
         if (capacity - PACKAGE_HEADER_BYTES >= kHalf) {
-          std::memcpy(payload, m_read.data(), kHalf);
+          std::memcpy(payload, m_read.get(), kHalf);
           made = MakeBHeader(buffer, capacity, length);
           m_colourPending = made;
         }
@@ -208,7 +210,7 @@ bool HImgDataSource::ReadBcFrame(uint8_t* buffer, int32_t capacity, int32_t* len
   if (link != 4 && !IsBitstreamLink(link)) return false;
   int32_t received = 0;
   bool bitstream = false;
-  int32_t r = ReadLinked(m_read.data(), kReadBytes, &received, &bitstream);
+  int32_t r = ReadLinked(m_read.get(), kReadBytes, &received, &bitstream);
   std::lock_guard<std::mutex> guard(m_lock);
   if (bitstream) {
     m_discard = 2;
@@ -219,10 +221,10 @@ bool HImgDataSource::ReadBcFrame(uint8_t* buffer, int32_t capacity, int32_t* len
     --m_discard;
   }
   if (r >= 0)
-    if (HUsbProbeMng* mng = HUsbProbeMng::Existing()) mng->PutFrame(m_read.data(), kHalf);
+    if (HUsbProbeMng* mng = HUsbProbeMng::Existing()) mng->PutFrame(m_read.get(), kHalf);
   if (r == 4) DumpWirelessFrame();
   if (r == -1 || received < kHalf || capacity - PACKAGE_HEADER_BYTES < kHalf) return false;
-  std::memcpy(payload, m_read.data(), kHalf);
+  std::memcpy(payload, m_read.get(), kHalf);
   return MakeBHeader(buffer, capacity, length);
 }
 
@@ -251,7 +253,7 @@ bool HImgDataSource::MakeCHeader(uint8_t* buffer, int32_t capacity, int32_t* len
   const int32_t bytes = n * 512;
   if (n <= 0 || bytes > kHalf || bytes + PACKAGE_HEADER_BYTES > capacity) return false;
   uint8_t* payload = buffer + PACKAGE_HEADER_BYTES;
-  const uint8_t* colour = m_read.data() + kHalf;
+  const uint8_t* colour = m_read.get() + kHalf;
   const uint32_t bits = GetFeRegImage().ColourConversion();
   for (int32_t line = 0; line < n; ++line) {
     const uint8_t* src = colour + line * 512;
@@ -283,7 +285,7 @@ void HImgDataSource::CompoundFrame(uint8_t* payload, int32_t bytes) {
     const uint8_t tag = payload[0];
     const int32_t h = tag == 0x00 ? 0 : (tag == 0xC0 ? 1 : (tag == 0x60 ? 2 : -1));
     if (h < 0) return;
-    uint8_t* slot = m_histories[h].data();
+    uint8_t* slot = m_histories[h].get();
     for (int32_t i = 1; i < bytes; ++i)
       slot[3 * kHistorySlot + i] = static_cast<uint8_t>(
           (payload[i] + slot[i] + slot[kHistorySlot + i] + slot[2 * kHistorySlot + i]) >> 2);
@@ -293,7 +295,7 @@ void HImgDataSource::CompoundFrame(uint8_t* payload, int32_t bytes) {
     payload[1] = tag;
     m_slotCounter[h] = (m_slotCounter[h] + 1) % 3;
   } else if (mode == 2) {
-    uint8_t* slot = m_histories[0].data();
+    uint8_t* slot = m_histories[0].get();
     for (int32_t i = 1; i < bytes; ++i)
       slot[3 * kHistorySlot + i] = static_cast<uint8_t>((payload[i] + slot[i]) >> 1);
     std::memcpy(slot, payload, static_cast<size_t>(bytes));
@@ -449,5 +451,5 @@ void HImgDataSource::DumpWirelessFrame() {
   if (!file.Open((std::string(folder) + name).c_str(), HFile::MODE_CREATE_TRUNCATE)) return;
   const uint8_t prefix[8] = {};
   file.Write(prefix, sizeof prefix);
-  file.Write(m_read.data(), 2 * kHalf);
+  file.Write(m_read.get(), 2 * kHalf);
 }

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <vector>
 
+#include "zivudid/framework/simulator/HZeroedPixels.h"
+
 class HImgDataSource {
  public:
   static constexpr int32_t kReadBytes = 512 * 1024;
@@ -64,8 +66,10 @@ class HImgDataSource {
   int64_t m_startMs = 0;
   // When the last time-line block was stamped (counts; -1: none since the start).
   int64_t m_lastLineCounts = -1;
-  std::vector<uint8_t> m_read;
-  std::vector<uint8_t> m_histories[3];
+  // Untouched zero pages until written (2 MB): a history is read as zero
+  // before its first frames, as a zero-filled one was.
+  HZeroedBytes m_read;
+  HZeroedBytes m_histories[3];
   int32_t m_slotCounter[3] = {};
   int32_t m_discard = 0;
   int32_t m_colourReads = 0;

@@ -1,6 +1,7 @@
 #include "zivudid/application/periapp/usbprobe/HUsbProbe.h"
 
 #include <cstring>
+#include <new>
 
 #include "pal/HMonotonicClock.h"
 #include "zivudid/application/periapp/usbprobe/HFeStamp.h"
@@ -57,18 +58,20 @@ bool HUsbProbe::ConfigureFpga(const uint8_t* image, int32_t length) {
 
 // ---------------------------------------------------------------- HSUsbProbe
 
-HSUsbProbe::HSUsbProbe() : m_transfer(kTransferBytes), m_rawTimeLine(kSlotBytes) {
+HSUsbProbe::HSUsbProbe()
+    : m_transfer(AllocateZeroedBytes(kTransferBytes)), m_rawTimeLine(AllocateZeroedBytes(kSlotBytes)) {
   m_kind = PROBE_KIND_PLAIN;
-  m_b.buffer.resize(kBBytes);
-  m_c.buffer.resize(kSlotBytes);
-  m_timeLine.buffer.resize(kSlotBytes);
+  m_b.buffer = AllocateZeroedBytes(kBBytes);
+  m_c.buffer = AllocateZeroedBytes(kSlotBytes);
+  m_timeLine.buffer = AllocateZeroedBytes(kSlotBytes);
+  if (!m_transfer || !m_rawTimeLine || !m_b.buffer || !m_c.buffer || !m_timeLine.buffer) throw std::bad_alloc();
 }
 
 int32_t HSUsbProbe::Take(Slot& slot, uint8_t* destination, int32_t capacity) {
   if (!slot.ready) return -1;
   slot.ready = false;
   if (!destination || slot.length > capacity) return -1;
-  std::memcpy(destination, slot.buffer.data(), static_cast<size_t>(slot.length));
+  std::memcpy(destination, slot.buffer.get(), static_cast<size_t>(slot.length));
   return slot.length;
 }
 
@@ -146,14 +149,14 @@ int32_t HSUsbProbe::ReadMemWire(uint32_t address, uint8_t* destination, int32_t 
   if (length < 0 || length > kMaxRead || !destination) return -1;
   HLockGuard guard(m_linkLock);
   SendAddress(address);
-  std::memset(m_transfer.data(), 0, 512);
+  std::memset(m_transfer.get(), 0, 512);
   int32_t r = ((length + 511) / 512 + 4) * 512;
-  int32_t n = BulkRead(m_transfer.data(), r, 1000);
+  int32_t n = BulkRead(m_transfer.get(), r, 1000);
   if (n < 0) {
     ProbeTrace("bulk read error!\n");
     return n;
   }
-  std::memcpy(destination, m_transfer.data() + kPreamble, static_cast<size_t>(length));
+  std::memcpy(destination, m_transfer.get() + kPreamble, static_cast<size_t>(length));
   return n;
 }
 
@@ -162,8 +165,8 @@ int32_t HSUsbProbe::WriteMemWire(uint32_t address, const uint8_t* source, int32_
   if (length < 0 || length > kTransferBytes || !source) return -1;
   HLockGuard guard(m_linkLock);
   SendAddress(address);
-  std::memcpy(m_transfer.data(), source, static_cast<size_t>(length));
-  return BulkWrite(m_transfer.data(), length, 1000);
+  std::memcpy(m_transfer.get(), source, static_cast<size_t>(length));
+  return BulkWrite(m_transfer.get(), length, 1000);
 }
 
 int32_t HSUsbProbe::PollStatus() {
@@ -176,14 +179,14 @@ int32_t HSUsbProbe::PollStatus() {
     if (GetFeRegImage().Word(HFeRegImage::kWord76) & 8) {
       int32_t last = 0;
       for (int32_t q = 0; q < 4; ++q)
-        last = ReadMem(static_cast<uint32_t>(q) * 0x80000, m_b.buffer.data() + q * 0x80000, 0x80000);
+        last = ReadMem(static_cast<uint32_t>(q) * 0x80000, m_b.buffer.get() + q * 0x80000, 0x80000);
       if (last > 0) {
         m_b.length = kBBytes;
         m_b.ready = true;
         result += POLL_B;
       }
     } else {
-      int32_t n = ReadMem(0x20000, m_b.buffer.data(), kSlotBytes);
+      int32_t n = ReadMem(0x20000, m_b.buffer.get(), kSlotBytes);
       if (n < 0) return n;
       if (n >= kSlotBytes) {
         m_b.length = kSlotBytes;
@@ -198,15 +201,15 @@ int32_t HSUsbProbe::PollStatus() {
       // stale bytes on as fresh lines.
       int32_t want = g_bModeM ? 8192 : (g_bModePw || g_bModeCw ? 2048 : 0);
       if (want > 0) {
-        int32_t n = ReadMem(0x60000, m_rawTimeLine.data(), want);
+        int32_t n = ReadMem(0x60000, m_rawTimeLine.get(), want);
         if (n >= want + kPreamble) {
           if (g_bModeM) {
-            m_timeLine.length = PackBlocks(m_rawTimeLine.data(), m_timeLine.buffer.data());
+            m_timeLine.length = PackBlocks(m_rawTimeLine.get(), m_timeLine.buffer.get());
           } else if (g_bModePw) {
-            m_timeLine.length = PackRecords(m_rawTimeLine.data(), m_timeLine.buffer.data());
+            m_timeLine.length = PackRecords(m_rawTimeLine.get(), m_timeLine.buffer.get());
           } else {
             // CW records are the probe's 8-byte samples as they came.
-            std::memcpy(m_timeLine.buffer.data(), m_rawTimeLine.data(), static_cast<size_t>(want));
+            std::memcpy(m_timeLine.buffer.get(), m_rawTimeLine.get(), static_cast<size_t>(want));
             m_timeLine.length = want;
           }
           m_timeLine.ready = true;
@@ -216,7 +219,7 @@ int32_t HSUsbProbe::PollStatus() {
         }
       }
     } else if (!m_c.ready) {
-      ReadMem(0x20000, m_c.buffer.data(), kSlotBytes);
+      ReadMem(0x20000, m_c.buffer.get(), kSlotBytes);
       bool any = false;
       for (int32_t i = 0; i < 1024 && !any; ++i) any = m_c.buffer[static_cast<size_t>(i)] != 0;
       if (any) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pal/HLock.h"
+#include "zivudid/framework/simulator/HZeroedPixels.h"
 
 // Probe kind codes.
 constexpr int32_t PROBE_KIND_STORAGE = 1;
@@ -126,7 +127,7 @@ class HSUsbProbe : public HUsbProbe {
   struct Slot {
     bool ready = false;
     int32_t length = 0;
-    std::vector<uint8_t> buffer;
+    HZeroedBytes buffer;
   };
   static int32_t Take(Slot& slot, uint8_t* destination, int32_t capacity);
   // The memory wire sequence: request 48, the address on the bulk endpoint,
@@ -140,8 +141,10 @@ class HSUsbProbe : public HUsbProbe {
 
   int32_t m_open = 0;
   Slot m_b, m_c, m_timeLine;
-  std::vector<uint8_t> m_transfer;
-  std::vector<uint8_t> m_rawTimeLine;
+  // Untouched zero pages until a transfer writes them (about 3 MB with the
+  // slots).
+  HZeroedBytes m_transfer;
+  HZeroedBytes m_rawTimeLine;
   const uint8_t* m_keptImage = nullptr;
   int32_t m_keptLength = 0;
   uint8_t m_switch = 0;

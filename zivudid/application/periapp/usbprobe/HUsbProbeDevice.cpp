@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "pal/HMonotonicClock.h"
@@ -25,8 +26,9 @@ bool IsVendor(const HUsbProbe& p) { return p.GetKind() == PROBE_KIND_VENDOR || p
 
 HUsbProbeDevice::HUsbProbeDevice() {
   for (int32_t i = 0; i < 3; ++i) {
-    m_images[i].assign(kImageBytes, 0);
-    m_imageLength[i] = LoadFileToBuffer(kImageFiles[i], m_images[i].data(), kImageBytes);
+    m_images[i] = AllocateZeroedBytes(kImageBytes);
+    if (!m_images[i]) throw std::bad_alloc();
+    m_imageLength[i] = LoadFileToBuffer(kImageFiles[i], m_images[i].get(), kImageBytes);
   }
   Rescan();
 }
@@ -168,7 +170,7 @@ bool HUsbProbeDevice::OpenProbe(int32_t number) {
         int32_t variant = probe->GetFpgaVariant();
         int32_t i = variant == 1 ? 0 : (variant == 4 || variant == 5 ? 2 : 1);
         // A missing or refused image is never streamed.
-        result = m_imageLength[i] > 0 && probe->DownloadFpga(0, m_images[i].data(), m_imageLength[i]);
+        result = m_imageLength[i] > 0 && probe->DownloadFpga(0, m_images[i].get(), m_imageLength[i]);
         if (result) break;
       }
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pal/HLock.h"
+#include "zivudid/framework/simulator/HZeroedPixels.h"
 #include "zivudid/peripheral/usb/libusb/HUsbTransport.h"
 
 class HUsbProbe;
@@ -80,6 +81,8 @@ class HUsbProbeDevice {
   std::vector<char> m_letters;
   std::vector<CyUsbDev_t> m_found;
   HOperationSystem::HLock m_lock;
-  std::vector<uint8_t> m_images[3];
+  // The FPGA images read at the start: 1 MB each, paid for only as far as a
+  // file filled them (no probe here has one, so mostly not at all).
+  HZeroedBytes m_images[3];
   int32_t m_imageLength[3] = {};
 };

@@ -4,6 +4,7 @@
 #include <utility>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "pal/HMonotonicClock.h"
 #include "pal/HPALFactory.h"
@@ -70,7 +71,8 @@ void HUsbProbeMng::DestroyInstance() {
 
 void HUsbProbeMng::SetApplicationThread(uint32_t threadId) { g_appThread = threadId; }
 
-HUsbProbeMng::HUsbProbeMng() : m_device(std::make_unique<HUsbProbeDevice>()), m_frame(kFrameBufferBytes) {
+HUsbProbeMng::HUsbProbeMng() : m_device(std::make_unique<HUsbProbeDevice>()), m_frame(AllocateZeroedBytes(kFrameBufferBytes)) {
+  if (!m_frame) throw std::bad_alloc();
   m_status = std::make_unique<HUsbStatusThread>(*this);
   m_status->SetPriority(PAL_PRIORITY_HIGHEST);
   m_status->Resume();
@@ -156,7 +158,7 @@ int32_t HUsbProbeMng::ReadImage(uint8_t* buffer, int32_t capacity, int32_t* leng
       }
       {
         std::lock_guard<std::mutex> guard(m_frameLock);
-        std::memcpy(m_frame.data(), buffer, static_cast<size_t>(n));
+        std::memcpy(m_frame.get(), buffer, static_cast<size_t>(n));
         m_frameWritten = std::max(m_frameWritten, static_cast<size_t>(n));
       }
       if (length) *length = n;
@@ -177,9 +179,9 @@ int32_t HUsbProbeMng::ReadImage(uint8_t* buffer, int32_t capacity, int32_t* leng
       if (buffer[0] & 0x80)
         for (int32_t i = 0; i < kHalf; ++i) buffer[i] = static_cast<uint8_t>(~buffer[i]);
       std::lock_guard<std::mutex> guard(m_frameLock);
-      std::memcpy(m_frame.data() + kHalf, buffer, kHalf);
+      std::memcpy(m_frame.get() + kHalf, buffer, kHalf);
       m_frameWritten = std::max(m_frameWritten, static_cast<size_t>(2 * kHalf));
-      std::memcpy(buffer, m_frame.data(), 2 * kHalf);
+      std::memcpy(buffer, m_frame.get(), 2 * kHalf);
       if (length) *length = 2 * kHalf;
       return READ_IMAGE_BC;
     }
@@ -247,16 +249,16 @@ int32_t HUsbProbeMng::ReadReply(uint8_t* buffer, int32_t capacity) { return m_de
 void HUsbProbeMng::GetFrame(uint8_t* destination, int32_t length) {
   if (!destination || length <= 0) return;
   std::lock_guard<std::mutex> guard(m_frameLock);
-  std::memcpy(destination, m_frame.data(), static_cast<size_t>(std::min(length, kFrameBufferBytes)));
+  std::memcpy(destination, m_frame.get(), static_cast<size_t>(std::min(length, kFrameBufferBytes)));
 }
 
 void HUsbProbeMng::PutFrame(const uint8_t* source, int32_t length) {
   std::lock_guard<std::mutex> guard(m_frameLock);
   // The frame is the new bytes and zeros after them; past what was ever
   // written the buffer is zero already, so only the rest is cleared.
-  const size_t n = source && length > 0 ? std::min(static_cast<size_t>(length), m_frame.size()) : 0;
-  if (n > 0) std::memcpy(m_frame.data(), source, n);
-  if (m_frameWritten > n) std::memset(m_frame.data() + n, 0, m_frameWritten - n);
+  const size_t n = source && length > 0 ? std::min(static_cast<size_t>(length), static_cast<size_t>(kFrameBufferBytes)) : 0;
+  if (n > 0) std::memcpy(m_frame.get(), source, n);
+  if (m_frameWritten > n) std::memset(m_frame.get() + n, 0, m_frameWritten - n);
   m_frameWritten = n;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pal/HEvent.h"
+#include "zivudid/framework/simulator/HZeroedPixels.h"
 #include "zivudid/application/periapp/usbprobe/HUsbProbe.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 
@@ -101,7 +102,8 @@ class HUsbProbeMng {
   HOperationSystem::HEvent m_storageFrame{false, true};
   HOperationSystem::HEvent m_storageTimeLine{false, true};
   std::unique_ptr<HUsbProbeDevice> m_device;
-  std::vector<uint8_t> m_frame;
+  // Untouched zero pages until a frame is put (3 MB).
+  HZeroedBytes m_frame;
   size_t m_frameWritten = 0;  // the bytes of m_frame that may be non-zero; under m_frameLock
   bool m_lossReported = false;  // status thread only
   std::atomic<int64_t> m_lossReports{0};

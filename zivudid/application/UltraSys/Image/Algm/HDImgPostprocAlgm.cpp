@@ -60,13 +60,10 @@ void LoadTraceValues(const HRealDImgBePara& r, HDTraceParams& t) {
 }  // namespace
 
 HDImgPostprocAlgm::HDImgPostprocAlgm()
-    : m_log(kLogEntries),
-      m_previous(kMaxColumn, 0),
+    : m_previous(kMaxColumn, 0),
       m_sound(std::make_unique<HDSoundOutput>()),
       m_audioA(HSpectralLine::kMaxAudio),
       m_audioB(HSpectralLine::kMaxAudio) {
-  m_log[0] = 0;
-  for (int32_t i = 1; i < kLogEntries; ++i) m_log[i] = static_cast<float>(std::log10(static_cast<double>(i)));
   Initialise(0);
 }
 
@@ -182,13 +179,28 @@ double HDImgPostprocAlgm::ToneReach(int32_t windowLength, double strongest, doub
   return d + std::clamp(std::log(above / level) / std::log(above / below), 0.0, 1.0);
 }
 
+// log10 of 0 .. kLogEntries - 1 (0 for 0): one table for every spectrum
+// strip, made when the first one shows a value, not at the start, where
+// the PW and CW strips each took milliseconds to make their own before the
+// first live picture.
+const std::vector<float>& HDImgPostprocAlgm::LogTable() {
+  static const std::vector<float> table = [] {
+    std::vector<float> t(kLogEntries);
+    t[0] = 0;
+    for (int32_t i = 1; i < kLogEntries; ++i) t[static_cast<size_t>(i)] = static_cast<float>(std::log10(static_cast<double>(i)));
+    return t;
+  }();
+  return table;
+}
+
 uint8_t HDImgPostprocAlgm::DisplayByte(double value) const {
   if (!(value > 0)) return 0;
+  const std::vector<float>& logs = LogTable();
   double l;
   if (value <= kLogEntries - 1)
-    l = m_log[static_cast<size_t>(value)];
+    l = logs[static_cast<size_t>(value)];
   else if (value <= 2097151)
-    l = 1 + m_log[static_cast<size_t>(value / 10)];
+    l = 1 + logs[static_cast<size_t>(value / 10)];
   else
     l = std::log10(value);
   const double d = (2 * l + m_offset) * m_scale + m_bias;

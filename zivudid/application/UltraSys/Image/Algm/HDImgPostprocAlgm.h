@@ -135,8 +135,8 @@ class HDImgPostprocAlgm : public HTImgPostprocAlgm {
   // The record's two sound channels to the sound output; false without a
   // sample rate to play them at.
   bool WriteSound(const uint8_t* record);
+  static const std::vector<float>& LogTable();
 
-  std::vector<float> m_log;
   double m_offset = 0, m_scale = 0, m_bias = 0;
   int32_t m_sourceLength = 256;
   int32_t m_columnLength = 0;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgFactory.h"
@@ -51,9 +52,11 @@ int32_t HDPackProc::ChooseGapLength(int32_t a, int32_t b, int32_t first, int32_t
 
 HPwPackProc::HPwPackProc()
     : HDPackProc(Make(&HImgFactory::CreatePwPreproc)),
-      m_output(kArrayBytes),
-      m_block(kArrayBytes),
-      m_pending(kArrayBytes) {}
+      m_output(AllocateZeroedBytes(kArrayBytes)),
+      m_block(AllocateZeroedBytes(kArrayBytes)),
+      m_pending(AllocateZeroedBytes(kArrayBytes)) {
+  if (!m_output || !m_block || !m_pending) throw std::bad_alloc();
+}
 
 void HPwPackProc::Reset() {
   HDPackProc::Reset();
@@ -68,7 +71,7 @@ bool HPwPackProc::ProcessRecords(const uint8_t* payload, int32_t payloadBytes, u
   if (r <= 0 || static_cast<int64_t>(r) * kRecordBytes > payloadBytes) return false;
   if (m_pendingCount < 0) m_pendingCount = 0;
   if (m_pendingCount + r > kMaxRecords) return false;
-  uint8_t* pending = m_pending.data();
+  uint8_t* pending = m_pending.get();
   for (int32_t i = 0; i < r; ++i) {
     uint8_t* rec = pending + static_cast<size_t>(m_pendingCount + i) * kRecordBytes;
     std::memcpy(rec, payload + static_cast<size_t>(i) * kRecordBytes, kRecordBytes);
@@ -87,23 +90,23 @@ bool HPwPackProc::ProcessRecords(const uint8_t* payload, int32_t payloadBytes, u
     auto frameOf = [&](int32_t i) { return static_cast<int32_t>(GetLE32(pending + static_cast<size_t>(i) * kRecordBytes + 2)); };
     int32_t m = ChooseGapLength(a, b, frameOf(block - 1), frameOf(block), pw.Prf);
     if (m < 0 || block + m > kMaxRecords) return false;
-    std::memcpy(m_block.data(), pending, static_cast<size_t>(block) * kRecordBytes);
+    std::memcpy(m_block.get(), pending, static_cast<size_t>(block) * kRecordBytes);
     m_pendingCount -= block;
     std::memmove(pending, pending + static_cast<size_t>(block) * kRecordBytes, static_cast<size_t>(m_pendingCount) * kRecordBytes);
-    const uint8_t* lastFrame = m_block.data() + static_cast<size_t>(block - 1) * kRecordBytes + 2;
+    const uint8_t* lastFrame = m_block.get() + static_cast<size_t>(block - 1) * kRecordBytes + 2;
     for (int32_t k = 1; k <= m; ++k)
-      std::memcpy(m_block.data() + static_cast<size_t>(block - 1 + k) * kRecordBytes + 2, lastFrame, 4);
+      std::memcpy(m_block.get() + static_cast<size_t>(block - 1 + k) * kRecordBytes + 2, lastFrame, 4);
     int32_t filled = 0;
-    if (m_gapFill.FillGap(m_block.data(), &filled, block, m)) {
+    if (m_gapFill.FillGap(m_block.get(), &filled, block, m)) {
       if (outCount + filled > kMaxRecords) return false;
-      std::memcpy(m_output.data() + static_cast<size_t>(outCount) * kRecordBytes, m_block.data(),
+      std::memcpy(m_output.get() + static_cast<size_t>(outCount) * kRecordBytes, m_block.get(),
                   static_cast<size_t>(filled) * kRecordBytes);
       outCount += filled;
     }
   }
   if (outCount > 0) {
     HRealImgCmd::GetInstance().RunTimeLine();
-    if (m_algorithm) m_algorithm->Process(m_output.data(), outCount);
+    if (m_algorithm) m_algorithm->Process(m_output.get(), outCount);
   }
   return true;
 }

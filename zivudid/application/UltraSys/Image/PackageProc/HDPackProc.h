@@ -8,6 +8,7 @@
 
 #include "zivudid/application/UltraSys/Image/Algm/HGapFill.h"
 #include "zivudid/application/UltraSys/Image/PackageProc/HPackProc.h"
+#include "zivudid/framework/simulator/HZeroedPixels.h"
 
 class HTImgPreprocAlgm;
 
@@ -40,7 +41,9 @@ class HPwPackProc : public HDPackProc {
   int32_t Pending() const { return m_pendingCount; }
 
  private:
-  std::vector<uint8_t> m_output, m_block, m_pending;
+  // Untouched zero pages until records are written: the start does not
+  // fill them for a PW mode that may never be entered.
+  HZeroedBytes m_output, m_block, m_pending;
   int32_t m_pendingCount = 0;
   HGapFill m_gapFill;
 };

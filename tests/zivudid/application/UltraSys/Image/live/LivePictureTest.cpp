@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,6 +24,7 @@
 #include "zivudid/application/UltraSys/Image/HImagingStarter.h"
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/UltraSys/SysCtrl/HDscCoefCtrl.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscCoefParam.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
@@ -1053,6 +1055,39 @@ TEST(ViewPixelSize, AFittedScanIsWithinTheColumnsAndNoSmallerSizeWouldDo) {
 // Every change bracket of the front end stops the probe while its registers
 // go out; live, the probe scans again after a change that keeps the scan
 // mode as after one that changes it.
+// The start-up holds the scan tables back until the display mode's window
+// is known: geometry applied meanwhile builds none, and showing the picture
+// builds them once, for the window, as a fresh build for it would, and the
+// live picture comes.
+TEST_P(LivePlacement, HeldScanTablesAreBuiltOnlyOnceThePictureIsShownInItsWindow) {
+  HImagingStarter& starter = HImagingStarter::Instance();
+  HDscParamFacade& facade = *HDscParamFacade::GetInstance();
+  HDscCoefCtrl& tables = *HDscCoefCtrl::GetInstance();
+  const HBeImgRecord* live = HBeImgParam::GetInstance()->GetRecord(0);
+  // As at a start: nothing built for the area so far.
+  tables.ResetArea(0);
+  const auto stamps = live->bTableStamps;
+  starter.HoldScanTablesUntilShown();
+  starter.ApplyProbeGeometry();
+  EXPECT_EQ(live->bTableStamps, stamps) << "a table was built while they were held";
+  ASSERT_EQ(facade.AllocBImgIndex(), 0);
+  facade.SetBImageRect(0, 160, 60, 640, 480);
+  facade.SetBImageActive(0, true);
+  starter.ShowOn(&area);
+  EXPECT_FALSE(starter.ScanTablesHeld());
+  for (size_t slot = 0; slot < stamps.size(); ++slot)
+    EXPECT_NE(live->bTableStamps[slot], stamps[slot]) << "slot " << slot << " was not built when shown";
+  const std::vector<DscCoefEntry> shown = live->bTables[1];
+  tables.ResetArea(0);
+  HDscCoefParam::GetInstance()->SetChanged(0, true);
+  tables.UpdateArea(0);
+  ASSERT_EQ(live->bTables[1].size(), shown.size());
+  EXPECT_EQ(std::memcmp(live->bTables[1].data(), shown.data(), shown.size() * sizeof(DscCoefEntry)), 0)
+      << "the table shown differs from a fresh build for the window";
+  ScanFirstPairAndFreeze();
+  facade.ReleaseBImgIndex(0);
+}
+
 TEST_P(LivePlacement, TheProbeScansAgainAfterEveryLiveChange) {
   ASSERT_TRUE(HImagingStarter::Instance().GoLive(nullptr, HViewRect{}));
   ASSERT_TRUE(imaging.sim->IsRunning());
