@@ -34,6 +34,10 @@ class HRptPageBuilder {
   void AddTemplateItem(HRptGroupData& target, const HReportItemDataDef& def);
   void AddTemplateGroup(HRptGroupData& target, const HReportItemDataDef& def);
   void AddValueRow(HRptGroupData& target, const HReportItemDataDef& def);
+  // An operation's values, one group per side and distance it is measured
+  // at (after the group of values kept without either), its rows in the
+  // order of the spectral suffixes.
+  void AddOperationGroups(HRptGroupData& target, const HReportItemDataDef& def);
   static void MergeGroupInto(HRptGroupData& target, HRptGroupData& temporary);
   static void MergeSameGroup(HRptGroupData& first, HRptGroupData& other);
   static void MoveRowsInto(HRptGroupData& target, HRptGroupData& temporary);

@@ -580,3 +580,98 @@ TEST_F(ReportPageTest, ScoresKeptAsTheLastResultReachTheFetusScoreGroup) {
     EXPECT_EQ(group->GetRptGroupItem(0)->GetId(), kFetusScoreFhr);
   }
 }
+
+// ------------------------------------------------------------ operations
+
+namespace {
+
+constexpr int32_t kCcaOp = 108308;  // MOPID.VAS.CCA
+constexpr int32_t kStenosisStudy = 109414;
+constexpr int32_t kCcaPs = 105093, kCcaEd = 105094, kCcaMmpg = 105111, kCcaHr = 105121, kCcaTheta = 105126;
+
+// The carotid operation measured per side and per distance for one case:
+// the shipped definitions keep neither on the operation.
+class SidedAndDistancedCca {
+ public:
+  SidedAndDistancedCca() {
+    HMeasPoolDefEx* pool = HMeasPoolDefEx::GetInstance();
+    m_op = pool->FindOpDef(kCcaOp);
+    m_op->SetProperty(MEAS_PROP_LOC, 1);
+    m_op->SetProperty(MEAS_PROP_DIST, 1);
+    for (int32_t id : {kCcaPs, kCcaEd, kCcaHr, kCcaTheta}) {
+      m_items.push_back(pool->FindItemDef(id));
+      m_items.back()->SetProperty(MEAS_PROP_DIST, 1);
+    }
+  }
+  ~SidedAndDistancedCca() {
+    m_op->RemoveProperty(MEAS_PROP_LOC);
+    m_op->RemoveProperty(MEAS_PROP_DIST);
+    for (HBaseMeasItemDefEx* item : m_items) item->RemoveProperty(MEAS_PROP_DIST);
+  }
+
+ private:
+  HBaseMeasOpDef* m_op;
+  std::vector<HBaseMeasItemDefEx*> m_items;
+};
+
+// Groups and rows with their ids, names and qualifiers, one entry a line.
+void Shape(const HRptItem& item, int32_t depth, std::string& out) {
+  out += std::string(static_cast<size_t>(depth) * 2, ' ') + std::to_string(item.GetId());
+  if (item.GetKind() == RPT_KIND_GROUP) out += std::string(" \"") + item.GetName() + "\"";
+  for (const auto& [key, value] : item.qualifiers) out += " q" + std::to_string(key) + "=" + std::to_string(value);
+  out += "\n";
+  if (item.GetKind() == RPT_KIND_GROUP)
+    for (const auto& child : static_cast<const HRptGroupData&>(item).items) Shape(*child, depth + 1, out);
+}
+
+}  // namespace
+
+// An operation's values stand in a group per side and distance (Right
+// before Left, Prox before Far), after those kept with neither, each row in
+// the spectral order (PS, ED, Theta, HR) and only for the operation's shown
+// results. A study keeps the groups apart; a template's own entry merges
+// them into its first, dropping the items it has and listing the rest in
+// the operation's order (HR before Theta).
+TEST_F(ReportPageTest, AnOperationsValuesGoInAGroupPerSideAndDistanceInTheSpectralOrder) {
+  SidedAndDistancedCca sided;
+  const struct {
+    int32_t item, loc, dist;
+  } stored[] = {{kCcaHr, 2, 3},  {kCcaTheta, 2, 3}, {kCcaEd, 2, 3},   {kCcaPs, 2, 3},
+                {kCcaPs, 0, 0},  {kCcaPs, 1, 1},    {kCcaMmpg, 1, 1}};
+  for (const auto& s : stored) {
+    HDBFloatData v;
+    v.state = 2;
+    v.unit = 5002;
+    v.value = 50.0f;
+    HMeasQualifier q;
+    if (s.loc) q.SetLoc(s.loc);
+    if (s.dist) q.SetDist(s.dist);
+    ASSERT_TRUE(db.SetFloatData(&v, s.item, MEAS_RESULT_NEXT, s.loc ? &q : nullptr));
+  }
+  const std::string ps = std::to_string(kCcaPs), ed = std::to_string(kCcaEd), hr = std::to_string(kCcaHr),
+                    theta = std::to_string(kCcaTheta), op = std::to_string(kCcaOp);
+  const struct {
+    bool inStudy;
+    std::string shape;
+  } cases[] = {
+      {true, "0 \"\"\n  " + std::to_string(kStenosisStudy) + " \"Stenosis\"\n    " + op + " \"CCA\"\n      " + ps + "\n    " +
+                 op + " \"Right Prox CCA\" q2=2\n      " + ps + " q2=2 q3=3\n      " + ed + " q2=2 q3=3\n      " +
+                 theta + " q2=2 q3=3\n      " + hr + " q2=2 q3=3\n    " + op + " \"Left Far CCA\" q2=1\n      " + ps +
+                 " q2=1 q3=1\n"},
+      {false, "0 \"\"\n  " + op + " \"CCA\"\n    " + ps + "\n    " + ed + " q2=2 q3=3\n    " + hr + " q2=2 q3=3\n    " +
+                  theta + " q2=2 q3=3\n"},
+  };
+  for (const auto& c : cases) {
+    HReportTemplate t;
+    HReportItemDataDef* parent = t.GetReportItemRoot();
+    if (c.inStudy)
+      parent = t.AddItem(parent, CreateReportItem(kStenosisStudy, "Stenosis", "", REPORT_ITEM_MEAS_GROUP, kStenosisStudy));
+    t.AddItem(parent, CreateReportItem(kCcaOp, "CCA", "", REPORT_ITEM_MEASURE, kCcaOp));
+    std::unique_ptr<HRptPageData> page = HRptPageBuilder(&t, &db, 0).TakePageData();
+    ASSERT_NE(page, nullptr);
+    ASSERT_GE(page->GetGroupCount(), 1);
+    std::string shape;
+    Shape(*page->GetGroup(0), 0, shape);
+    EXPECT_EQ(shape, c.shape) << (c.inStudy ? "in a study" : "the template's own entry");
+  }
+}
