@@ -384,16 +384,14 @@ void HGeneralReportDataHandler::GetFetusCellText(int32_t item, int32_t kind, HMe
       return;
     }
     case REPORT_CELL_AGE_METHOD: text = AgeMethodText(); return;
+    // The fetus's age averaged over the template's items, by the chosen
+    // method, and the due date it gives.
     case REPORT_CELL_US_AGE:
-    case REPORT_CELL_US_EDD: {
-      HDBIntData age;
-      HDBDateData edd;
-      source->GetUltrasoundAgeData(&age, &edd, &fetus,
-                                   HMeasParamMng::GetInstance()->GetAgeMethod() == HMeasParamMng::kAgeMethodCua);
-      if (kind == REPORT_CELL_US_AGE && age.state == 2) text = DaysText(age.value);
-      if (kind == REPORT_CELL_US_EDD && edd.state == 2) text = FormatDateString(edd.value, 4, 0);
+      FormatItemGA(source, manager->GetTemplate(), manager->GetCurrentFetus(), text, nullptr);
       return;
-    }
+    case REPORT_CELL_US_EDD:
+      FormatEddFromItemGA(source, manager->GetTemplate(), manager->GetCurrentFetus(), text, nullptr);
+      return;
     case REPORT_CELL_EDD_LABEL: text = std::string(Translate("EDD#02")) + ":"; return;
     case REPORT_CELL_FETUS: text = ReportFetusName(manager->GetCurrentFetus()); return;
     default: return;

@@ -420,6 +420,15 @@ bool HReportDataProvider::FillPatientField(HReportDataPair& tag, const std::stri
   if (tag.key == "ClinicalGAMethodTrend" || tag.key == "ClinicalGaTrend" || tag.key == "ClinicalEDDTrend")
     return FillTrendField(tag, key);
   tag.value = PatientField(key);
+  // The fetus's age averaged over the template's items by the chosen
+  // method, and the due date it gives: what the report's age cells show.
+  if (key == "Avg Ga") {
+    tag.value.clear();
+    FormatItemGA(m_database, m_template, GetCurrentFetus(), tag.value, nullptr);
+  } else if (key == "Ultrasound EDD") {
+    tag.value.clear();
+    FormatEddFromItemGA(m_database, m_template, GetCurrentFetus(), tag.value, nullptr);
+  }
   tag.caption = GetCaption(tag.key);
   if (tag.key == "LMP" || tag.key == "ClinicalGAMethod")
     tag.caption = ObDateLabel(m_database, m_examType == Translate("GYN"));

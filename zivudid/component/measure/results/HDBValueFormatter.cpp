@@ -175,6 +175,12 @@ void ReadItemAverageGA(HDBInterface* database, const HReportTemplate* reportTemp
   if (fetus > 0) q.SetFetus(fetus);
   std::vector<int32_t> ids;
   CollectMeasuredItems(*database, *reportTemplate->GetReportItemRoot(), &q, ids);
+  // An exam of one fetus keeps its values without one: they are the first
+  // fetus's, as the report page takes them.
+  if (ids.empty() && fetus == 1) {
+    q = HMeasQualifier();
+    CollectMeasuredItems(*database, *reportTemplate->GetReportItemRoot(), &q, ids);
+  }
   if (HMeasParamMng::GetInstance()->GetAgeMethod() != HMeasParamMng::kAgeMethodCua) {
     database->CalcAUAFromItems(&out, &q, ids);
     return;

@@ -275,6 +275,26 @@ TEST_F(ReportPageTest, TheTemplatesItemsGiveTheFetussAverageAgeItsTextAndDueDate
   SetGestationDays(length);
 }
 
+// An exam of one fetus keeps its values without a fetus: the report
+// averages them as the first fetus's age, never as another's.
+TEST_F(ReportPageTest, ValuesKeptWithoutAFetusGiveTheFirstFetussAverageAge) {
+  const std::unique_ptr<HReportTemplate> dog = DogObTemplate();
+  HMeasParamMng& params = *HMeasParamMng::GetInstance();
+  const int32_t method = params.GetAgeMethod();
+  params.SetAgeMethod(HMeasParamMng::kAgeMethodAua);
+  ASSERT_NO_FATAL_FAILURE(Store(kHd, MEAS_RESULT_NEXT, 2.0f, 0));
+  const struct {
+    int32_t fetus, state, days;
+  } cases[] = {{1, 2, 50}, {0, 2, 50}, {2, 0, 0}};
+  for (const auto& c : cases) {
+    HDBIntData age;
+    ReadItemAverageGA(&db, dog.get(), c.fetus, age);
+    EXPECT_EQ(age.state, c.state) << "fetus " << c.fetus;
+    if (c.state == 2) EXPECT_EQ(age.value, c.days) << "fetus " << c.fetus;
+  }
+  params.SetAgeMethod(method);
+}
+
 // The kind a row shows: the item's stored choice before its definition's.
 TEST_F(ReportPageTest, ResultKindsGoByNameCodeAndTheItemsChoice) {
   const struct {
