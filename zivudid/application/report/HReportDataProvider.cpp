@@ -127,9 +127,6 @@ bool FirstStoredQualifier(HDataBase* store, const HFindItem& item, std::string& 
   return false;
 }
 
-// The per-fetus value type: the page tells the obstetric findings from the
-// vessels' by it.
-constexpr int32_t kFetalFindValueType = 7;
 
 // A group per finding group of the table that holds stored findings.
 void AddFindingGroups(HDataBase* store, const std::vector<HFindGroup>& table, bool fetal, HRptPageData& page) {

@@ -126,7 +126,7 @@ HRptPageData* HRptPageBuilder::GetPageData() {
   if (!m_database) return nullptr;
   if (m_page) return m_page.get();
   m_page = std::make_unique<HRptPageData>();
-  if (m_template && m_template->IsEmergencyTemplate()) AddEmergencyHeader();
+  if (IsEmergencyTemplateOf(m_template)) AddEmergencyHeader();
   BuildMeasurementGroups();
   AddFetusScore();
   return m_page.get();
