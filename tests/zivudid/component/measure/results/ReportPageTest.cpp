@@ -4,6 +4,7 @@
 // database in memory. The dog's page is a committed dump.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "zivudid/component/measure/HDBMeasManage.h"
 #include "zivudid/component/measure/HMeasParamMng.h"
 #include "zivudid/component/measure/model/HObMeasStudyDef.h"
+#include "zivudid/component/measure/model/HGACalculator.h"
 #include "zivudid/component/measure/model/HGestation.h"
 #include "zivudid/component/measure/model/HObAuthors.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
@@ -293,6 +295,54 @@ TEST_F(ReportPageTest, ValuesKeptWithoutAFetusGiveTheFirstFetussAverageAge) {
     if (c.state == 2) EXPECT_EQ(age.value, c.days) << "fetus " << c.fetus;
   }
   params.SetAgeMethod(method);
+}
+
+// The estimate of a dated value: its age's spread, marked, in weeks and
+// days; only once the exam's OB date gives a due date, and only for a
+// spread above none and up to 70 days. A user's table of the head gives
+// its ages a spread (15 mm: 35 days, 2.5 days either side).
+TEST_F(ReportPageTest, AnEstimateShowsTheAgesSpreadOnceTheObDateGivesADueDate) {
+  const int32_t length = GetGestationDays();
+  SetGestationDays(64);
+  HGACalculator calculator(nullptr, 0);
+  HCustomObTable table;
+  table.tableId = 72;
+  table.itemId = ConvertToOldMeasId(kHd);
+  std::snprintf(table.name, sizeof table.name, "Spread");
+  table.gaHeader.minValue = 10;
+  table.gaHeader.maxValue = 20;
+  table.gaHeader.valueUnit = 3002;
+  table.gaHeader.sdType = 1;
+  table.gaHeader.rowCount = 2;
+  table.gaRows = {{10, 0, 30, 2}, {20, 0, 40, 3}};
+  calculator.Store().Register(table);
+  HMeasQualifier a = Fetus(1);
+  HDBIntData author;
+  author.state = 2;
+  author.value = 72;
+  ASSERT_TRUE(db.SetIntSlotData(&author, kHd, MEAS_RESULT_SETTING, MEAS_SLOT_GA_AUTHOR, &a));
+  ASSERT_NO_FATAL_FAILURE(Store(kHd, MEAS_RESULT_NEXT, 1.5f, 1));
+  HDBFloatData spread;
+  db.GetGADeviationData(&spread, kHd, HDBValueFormatter(&db, &a).DefaultMode(kHd), &a);
+  ASSERT_NE(spread.state, 0);
+  ASSERT_EQ(spread.unit, 4) << "days";
+  ASSERT_GT(spread.value, 0.0001f);
+  ASSERT_LE(spread.value, 70.0f);
+  const struct {
+    int32_t kind, date;
+    bool shown;
+  } cases[] = {{5, PackDate(2026, 2, 18), false}, {0, 0, false}, {0, PackDate(2026, 2, 18), true}};
+  for (const auto& c : cases) {
+    MeasPatientInfo info = DogExam();
+    info.eddInputType = c.kind;
+    info.eddInputDate = c.date;
+    ASSERT_TRUE(db.SetPatientData(&info));
+    const std::string want =
+        c.shown ? std::string(1, '\x06') + FormatGestationDays(static_cast<int32_t>(spread.value)) : std::string();
+    EXPECT_EQ(Text(RPT_VALUE_ESTIMATED, kHd, 1), want) << c.kind << " " << c.date << " spread " << spread.value;
+  }
+  EXPECT_EQ(Text(RPT_VALUE_ESTIMATED, kDistance, 0), "") << "an undated value";
+  SetGestationDays(length);
 }
 
 // The kind a row shows: the item's stored choice before its definition's.
