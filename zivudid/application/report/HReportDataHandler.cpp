@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "zivudid/component/measure/model/HGestation.h"
 #include "zivudid/application/report/HIMTClearPageDataProxy.h"
 #include "zivudid/application/report/HReportDataManager.h"
 #include "zivudid/application/report/HReportFindings.h"
@@ -276,10 +277,6 @@ namespace {
 bool IsUltrasoundAgeItem(int32_t item) { return item == ConvertToNewMeasId(38034) || item == ConvertToNewMeasId(38036); }
 bool IsDueDateItem(int32_t item) { return item == ConvertToNewMeasId(38033) || item == ConvertToNewMeasId(38035); }
 
-const char* EddInputTypeText(int32_t kind) {
-  static const char* const kTexts[] = {"LMP", "IVF", "PRV", "BBT", "EDD"};
-  return kind >= 0 && kind <= 4 ? kTexts[kind] : "UNDEFINED TYPE";
-}
 
 std::string DaysText(int32_t days) {
   char text[32] = {};
@@ -357,7 +354,7 @@ void HGeneralReportDataHandler::GetFetusCellText(int32_t item, int32_t kind, HMe
       } else if (IsDueDateItem(item)) {
         MeasPatientInfo info;
         source->GetPatientData(&info);
-        text = info.eddInputType == 5 ? name : name + "(" + EddInputTypeText(info.eddInputType) + ")";
+        text = WithGaBasisName(name, info.eddInputType);
       }
       return;
     }

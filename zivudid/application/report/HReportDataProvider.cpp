@@ -713,10 +713,7 @@ void HReportDataProvider::FormatItemNameAs(int32_t itemId, const std::string& qu
   } else if (itemId == ConvertToNewMeasId(38033) || itemId == ConvertToNewMeasId(38035)) {
     MeasPatientInfo info;
     if (m_database) m_database->GetPatientData(&info);
-    static const char* const kInputs[] = {"LMP", "IVF", "PRV", "BBT", "EDD"};
-    if (info.eddInputType != 5)
-      name += std::string("(") +
-              (info.eddInputType >= 0 && info.eddInputType <= 4 ? kInputs[info.eddInputType] : "UNDEFINED TYPE") + ")";
+    name = WithGaBasisName(name, info.eddInputType);
   }
   out = head + name;
 }

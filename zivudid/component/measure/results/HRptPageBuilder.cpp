@@ -7,7 +7,9 @@
 
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/model/HGestation.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
+#include "zivudid/component/measure/model/HObMeasStudyDef.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
 #include "zivudid/component/measure/model/HObAuthors.h"
@@ -286,6 +288,47 @@ void HRptPageBuilder::AddValueRow(HRptGroupData& target, const HReportItemDataDe
   if (def.HasProperty(RPT_QUALIFIER_DIST)) row->SetQualifier(RPT_QUALIFIER_DIST, def.GetProperty(RPT_QUALIFIER_DIST));
   // The template's own name of the item, else its definition's.
   row->SetName(def.GetName() && *def.GetName() ? def.GetName() : m->GetName());
+  target.AddItem(std::move(row));
+  if (!IsObTableItemId(itemId)) return;
+  HMeasQualifier fetal = q;
+  if (perFetus && m_fetus > 0) fetal.SetFetus(m_fetus);
+  AddFetalWeightRows(target, itemId, fetal);
+}
+
+void HRptPageBuilder::AddFetalWeightRows(HRptGroupData& target, int32_t itemId, HMeasQualifier& q) {
+  const bool second = itemId == ConvertToNewMeasId(38032);
+  auto age = std::make_unique<HMeasRptItem>(second ? 38041 : 38040);
+  age->SetKind(RPT_KIND_OB_TABLE);
+  age->SetQualifier(RPT_QUALIFIER_FETUS, m_fetus);
+  age->SetName(Translate(second ? "EFW2-GA" : "EFW1-GA"));
+  target.AddItem(std::move(age));
+  const int32_t clinical = ConvertToNewMeasId(second ? 38035 : 38033);
+  const int32_t ultrasound = ConvertToNewMeasId(second ? 38036 : 38034);
+  // Both percentiles are read the way the clinical one is chosen to be.
+  const int32_t mode = HDBValueFormatter(m_database, &q).DefaultMode(clinical);
+  HDBFloatData clinicalValue, ultrasoundValue;
+  m_database->GetFloatData(&clinicalValue, clinical, mode, &q);
+  m_database->GetFloatData(&ultrasoundValue, ultrasound, mode, &q);
+  HMeasPoolDefEx* pool = HMeasPoolDefEx::GetInstance();
+  if (const HBaseMeasItemDefEx* def = pool->FindItemDef(clinical); def && clinicalValue.state && clinicalValue.value > 0)
+    AddClinicalPercentileRow(target, *def);
+  if (const HBaseMeasItemDefEx* def = pool->FindItemDef(ultrasound);
+      def && ultrasoundValue.state && ultrasoundValue.value > 0) {
+    auto row = std::make_unique<HMeasRptItem>(def->GetId());
+    row->SetKind(RPT_KIND_OB_TABLE);
+    row->SetQualifier(RPT_QUALIFIER_FETUS, m_fetus);
+    row->SetName(def->GetName());
+    target.AddItem(std::move(row));
+  }
+}
+
+void HRptPageBuilder::AddClinicalPercentileRow(HRptGroupData& target, const HBaseMeasItemDefEx& def) {
+  auto row = std::make_unique<HMeasRptItem>(def.GetId());
+  row->SetKind(RPT_KIND_OB_TABLE);
+  row->SetQualifier(RPT_QUALIFIER_FETUS, m_fetus);
+  MeasPatientInfo info;
+  m_database->GetPatientData(&info);
+  row->SetName(WithGaBasisName(def.GetName() ? def.GetName() : "", info.eddInputType).c_str());
   target.AddItem(std::move(row));
 }
 

@@ -745,3 +745,56 @@ TEST_F(ReportPageTest, AnOperationsValuesGoInAGroupPerSideAndDistanceInTheSpectr
     EXPECT_EQ(shape, c.shape) << (c.inStudy ? "in a study" : "the template's own entry");
   }
 }
+
+// A fetal weight is followed by the age it gives, then the clinical
+// percentile (named with the exam's GA basis, none for basis 5) and the
+// ultrasound one, each only when the exam holds it above 0; all of the
+// fetus.
+TEST_F(ReportPageTest, AFetalWeightIsFollowedByItsAgeAndThePercentilesTheExamHolds) {
+  constexpr int32_t kEfw = 100034;
+  const int32_t clinical = ConvertToNewMeasId(38033), ultrasound = ConvertToNewMeasId(38034);
+  HMeasPoolDefEx* pool = HMeasPoolDefEx::GetInstance();
+  // The weight and its percentiles, kept per fetus, as the OB package
+  // defines them (a package these definitions do not load).
+  ASSERT_EQ(pool->FindItemDef(kEfw), nullptr);
+  ASSERT_EQ(pool->FindItemDef(clinical), nullptr);
+  auto* weight = new HMeasItemDefCustomEx(kEfw, "EFW", 8001, -2);
+  weight->SetProperty(MEAS_PROP_FETUS, 1);
+  ASSERT_TRUE(pool->AddItemDef(weight));
+  ASSERT_TRUE(pool->AddItemDef(new HMeasItemDefCustomEx(clinical, "Clinical %ile", 13000, -2)));
+  ASSERT_TRUE(pool->AddItemDef(new HMeasItemDefCustomEx(ultrasound, "US %ile", 13000, -2)));
+  HReportTemplate t;
+  t.AddItem(t.GetReportItemRoot(), CreateReportItem(kEfw, "EFW", "", REPORT_ITEM_MEASURE, kEfw));
+  ASSERT_NO_FATAL_FAILURE(Store(kEfw, 0, 500.0f, 1, 2, 8001));
+  // The names as the definitions give them (a user's carry their mark).
+  const std::string clinicalRow = std::to_string(clinical) + " " + pool->FindItemDef(clinical)->GetName(),
+                    ultrasoundRow = std::to_string(ultrasound) + " " + pool->FindItemDef(ultrasound)->GetName();
+  const struct {
+    float clinical, ultrasound;
+    int32_t basis;
+    std::string rows;
+  } cases[] = {
+      {0, 0, 0, "100034 EFW q4=1|38040 EFW1-GA q4=1|"},
+      {40, 0, 1, "100034 EFW q4=1|38040 EFW1-GA q4=1|" + clinicalRow + "(IVF) q4=1|"},
+      {40, 55, 5, "100034 EFW q4=1|38040 EFW1-GA q4=1|" + clinicalRow + " q4=1|" + ultrasoundRow + " q4=1|"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_NO_FATAL_FAILURE(Store(clinical, 0, c.clinical, 1, 2, 13000));
+    ASSERT_NO_FATAL_FAILURE(Store(ultrasound, 0, c.ultrasound, 1, 2, 13000));
+    MeasPatientInfo info = DogExam();
+    info.eddInputType = c.basis;
+    ASSERT_TRUE(db.SetPatientData(&info));
+    std::unique_ptr<HRptPageData> page = HRptPageBuilder(&t, &db, 1).TakePageData();
+    ASSERT_NE(page, nullptr);
+    ASSERT_GE(page->GetGroupCount(), 1);
+    std::string rows;
+    for (const auto& row : page->GetGroup(0)->items) {
+      rows += std::to_string(row->GetId()) + " " + row->GetName();
+      for (const auto& [key, value] : row->qualifiers) rows += " q" + std::to_string(key) + "=" + std::to_string(value);
+      EXPECT_EQ(row->GetKind(), RPT_KIND_OB_TABLE) << row->GetId();
+      rows += "|";
+    }
+    EXPECT_EQ(rows, c.rows) << c.clinical << " " << c.ultrasound << " basis " << c.basis;
+  }
+  for (int32_t id : {kEfw, clinical, ultrasound}) pool->RemoveItemDef(id);
+}
