@@ -292,7 +292,9 @@ TEST_F(ReportPageTest, ValuesKeptWithoutAFetusGiveTheFirstFetussAverageAge) {
     HDBIntData age;
     ReadItemAverageGA(&db, dog.get(), c.fetus, age);
     EXPECT_EQ(age.state, c.state) << "fetus " << c.fetus;
-    if (c.state == 2) EXPECT_EQ(age.value, c.days) << "fetus " << c.fetus;
+    if (c.state == 2) {
+      EXPECT_EQ(age.value, c.days) << "fetus " << c.fetus;
+    }
   }
   params.SetAgeMethod(method);
 }
