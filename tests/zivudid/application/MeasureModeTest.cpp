@@ -2160,6 +2160,11 @@ class MeasureObWithProbe : public MeasureModeWithProbe {
     ASSERT_NO_FATAL_FAILURE(PrintReportByKeys(text));
     const std::regex rows(std::regex_replace(row, std::regex("[()]"), "\\$&") + " +" + value + " +cm *\n *GA +" + ga + " *\n *EDD +" + due + " *\n");
     EXPECT_TRUE(std::regex_search(text.out, rows)) << text.out;
+    // Then the age averaged over the template's items, by the chosen
+    // method, and its due date: one item measured, its own.
+    const char* method = HMeasParamMng::GetInstance()->GetAgeMethod() == HMeasParamMng::kAgeMethodCua ? "CUA" : "AUA";
+    const std::regex averaged(std::string("Ultrasound Age\\(") + method + "\\) +" + ga + " *\n *EDD +" + due + " *\n");
+    EXPECT_TRUE(std::regex_search(text.out, averaged)) << method << "\n" << text.out;
   }
 };
 

@@ -18,6 +18,9 @@
 #include "zivudid/component/measure/HLinkedImageFiles.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/model/HObMeasStudyDef.h"
+#include "zivudid/component/measure/results/HDBValueFormatter.h"
+#include "zivudid/component/measure/results/HRptPageData.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/patient/HExamState.h"
 #include "zivudid/component/patient/HPatientArchives.h"
@@ -357,6 +360,8 @@ class HReportTextsProvider : public HReportDataProviderInterface {
       if (tag.value.size() == 1 && tag.value[0] == kEMCheckedMark) tag.value = "X ";
       if (tag.key.rfind(kFixedTextTag, 0) == 0) {
         tag.value = Translate(FixedTextSource(tag.key.substr(std::strlen(kFixedTextTag))).c_str());
+      } else if (tag.key == "UltrasoundAgeLabel") {
+        tag.value = UltrasoundAgeLabel();
       } else if ((tag.key == "PageNum1" || tag.key == "PageNum2") && tag.value.empty()) {
         tag.value = "@" + tag.key + "@";
       } else {
@@ -373,6 +378,12 @@ class HReportTextsProvider : public HReportDataProviderInterface {
       return !tag[0].value.empty();
     }
     if (condition == "HasMeasuredValues()") return HasMeasuredValues();
+    if (condition == "HasAveragedAge()") {
+      std::vector<HReportDataPair> tag(1);
+      tag[0].key = "CUA/AUA";
+      GetTagData(-1, "", tag);
+      return !tag[0].value.empty();
+    }
     return m_inner->CheckCondition(itemId, condition);
   }
 
@@ -382,6 +393,14 @@ class HReportTextsProvider : public HReportDataProviderInterface {
     MeasPatientInfo info;
     FillMeasPatientInfo(info, data.record ? *data.record : HPatientRecord());
     return info;
+  }
+  // The averaged age's label names the averaging method.
+  static std::string UltrasoundAgeLabel() {
+    HRptItem summary(ConvertToNewMeasId(38034));
+    summary.SetName(Translate("Ultrasound Age"));
+    std::string label;
+    FormatItemLabelWithGAMethod(summary, label);
+    return label;
   }
   // Parentheses in a tag are its cut marker, so a fixed text writes its own
   // as braces.

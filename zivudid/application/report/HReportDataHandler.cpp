@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "zivudid/component/measure/model/HGestation.h"
 #include "zivudid/application/report/HIMTClearPageDataProxy.h"
 #include "zivudid/application/report/HReportDataManager.h"
 #include "zivudid/application/report/HReportFindings.h"
@@ -276,10 +277,6 @@ namespace {
 bool IsUltrasoundAgeItem(int32_t item) { return item == ConvertToNewMeasId(38034) || item == ConvertToNewMeasId(38036); }
 bool IsDueDateItem(int32_t item) { return item == ConvertToNewMeasId(38033) || item == ConvertToNewMeasId(38035); }
 
-const char* EddInputTypeText(int32_t kind) {
-  static const char* const kTexts[] = {"LMP", "IVF", "PRV", "BBT", "EDD"};
-  return kind >= 0 && kind <= 4 ? kTexts[kind] : "UNDEFINED TYPE";
-}
 
 std::string DaysText(int32_t days) {
   char text[32] = {};
@@ -357,7 +354,7 @@ void HGeneralReportDataHandler::GetFetusCellText(int32_t item, int32_t kind, HMe
       } else if (IsDueDateItem(item)) {
         MeasPatientInfo info;
         source->GetPatientData(&info);
-        text = info.eddInputType == 5 ? name : name + "(" + EddInputTypeText(info.eddInputType) + ")";
+        text = WithGaBasisName(name, info.eddInputType);
       }
       return;
     }
@@ -384,16 +381,14 @@ void HGeneralReportDataHandler::GetFetusCellText(int32_t item, int32_t kind, HMe
       return;
     }
     case REPORT_CELL_AGE_METHOD: text = AgeMethodText(); return;
+    // The fetus's age averaged over the template's items, by the chosen
+    // method, and the due date it gives.
     case REPORT_CELL_US_AGE:
-    case REPORT_CELL_US_EDD: {
-      HDBIntData age;
-      HDBDateData edd;
-      source->GetUltrasoundAgeData(&age, &edd, &fetus,
-                                   HMeasParamMng::GetInstance()->GetAgeMethod() == HMeasParamMng::kAgeMethodCua);
-      if (kind == REPORT_CELL_US_AGE && age.state == 2) text = DaysText(age.value);
-      if (kind == REPORT_CELL_US_EDD && edd.state == 2) text = FormatDateString(edd.value, 4, 0);
+      FormatItemGA(source, manager->GetTemplate(), manager->GetCurrentFetus(), text, nullptr);
       return;
-    }
+    case REPORT_CELL_US_EDD:
+      FormatEddFromItemGA(source, manager->GetTemplate(), manager->GetCurrentFetus(), text, nullptr);
+      return;
     case REPORT_CELL_EDD_LABEL: text = std::string(Translate("EDD#02")) + ":"; return;
     case REPORT_CELL_FETUS: text = ReportFetusName(manager->GetCurrentFetus()); return;
     default: return;

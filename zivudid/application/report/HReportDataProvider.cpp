@@ -127,9 +127,6 @@ bool FirstStoredQualifier(HDataBase* store, const HFindItem& item, std::string& 
   return false;
 }
 
-// The per-fetus value type: the page tells the obstetric findings from the
-// vessels' by it.
-constexpr int32_t kFetalFindValueType = 7;
 
 // A group per finding group of the table that holds stored findings.
 void AddFindingGroups(HDataBase* store, const std::vector<HFindGroup>& table, bool fetal, HRptPageData& page) {
@@ -420,6 +417,15 @@ bool HReportDataProvider::FillPatientField(HReportDataPair& tag, const std::stri
   if (tag.key == "ClinicalGAMethodTrend" || tag.key == "ClinicalGaTrend" || tag.key == "ClinicalEDDTrend")
     return FillTrendField(tag, key);
   tag.value = PatientField(key);
+  // The fetus's age averaged over the template's items by the chosen
+  // method, and the due date it gives: what the report's age cells show.
+  if (key == "Avg Ga") {
+    tag.value.clear();
+    FormatItemGA(m_database, m_template, GetCurrentFetus(), tag.value, nullptr);
+  } else if (key == "Ultrasound EDD") {
+    tag.value.clear();
+    FormatEddFromItemGA(m_database, m_template, GetCurrentFetus(), tag.value, nullptr);
+  }
   tag.caption = GetCaption(tag.key);
   if (tag.key == "LMP" || tag.key == "ClinicalGAMethod")
     tag.caption = ObDateLabel(m_database, m_examType == Translate("GYN"));
@@ -707,10 +713,7 @@ void HReportDataProvider::FormatItemNameAs(int32_t itemId, const std::string& qu
   } else if (itemId == ConvertToNewMeasId(38033) || itemId == ConvertToNewMeasId(38035)) {
     MeasPatientInfo info;
     if (m_database) m_database->GetPatientData(&info);
-    static const char* const kInputs[] = {"LMP", "IVF", "PRV", "BBT", "EDD"};
-    if (info.eddInputType != 5)
-      name += std::string("(") +
-              (info.eddInputType >= 0 && info.eddInputType <= 4 ? kInputs[info.eddInputType] : "UNDEFINED TYPE") + ")";
+    name = WithGaBasisName(name, info.eddInputType);
   }
   out = head + name;
 }

@@ -44,6 +44,10 @@ const HFindGroup* FindFindingGroup(const std::vector<HFindGroup>& table, int32_t
 // right side's entry); null when the table has none.
 const HFindItem* FindFindingItem(const std::vector<HFindGroup>& table, int32_t id);
 
+// The per-fetus value type: the page tells the obstetric findings from the
+// vessels' by it.
+constexpr int32_t kFetalFindValueType = 7;
+
 // The fetal score: the group, its five scored items and its total.
 constexpr int32_t kFetalScoreGroupId = 8074;
 constexpr int32_t kFetalScoreTotalId = 8052;

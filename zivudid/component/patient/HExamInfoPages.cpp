@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "zivudid/component/measure/model/HGestation.h"
 #include "zivudid/component/measure/HObDating.h"
 #include "zivudid/component/patient/HPatientInputWidgets.h"
 #include "zivudid/component/patient/HPatientRecord.h"
@@ -79,10 +80,7 @@ bool DateOf(HDateEditCtrl* field, int32_t& packed) {
 
 // ---------------------------------------------------------------- dating
 
-const char* ObDatingKindName(int32_t kind) {
-  static const char* const kNames[] = {"LMP", "IVF", "PRV", "BBT", "EDD"};
-  return kind >= 0 && kind < static_cast<int32_t>(std::size(kNames)) ? kNames[kind] : "UNDEFINED TYPE";
-}
+const char* ObDatingKindName(int32_t kind) { return GetGaBasisName(kind); }
 
 bool ObDating(int32_t kind, int32_t reference, int32_t inputGa, int32_t exam, int32_t gestationDays,
               int32_t& gaDays, int32_t& secondDate) {

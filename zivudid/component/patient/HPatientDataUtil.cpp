@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "zivudid/component/measure/HDBMeasManage.h"
+#include "zivudid/component/measure/model/HGestation.h"
 #include "zivudid/component/measure/HObDating.h"
 #include "zivudid/component/patient/HExamState.h"
 #include "zivudid/component/patient/HPatientArchives.h"
@@ -62,10 +63,7 @@ int32_t DicomLetterToSex(const char* letter, const char* neutered) {
   return sex != 4 && neutered && std::strcmp(neutered, "ALTERED") == 0 ? sex + 2 : sex;
 }
 
-const char* ObDateKindText(int32_t kind) {
-  static const char* const kNames[] = {"LMP", "IVF", "PRV", "BBT", "EDD"};
-  return kind >= 0 && kind < 5 ? kNames[kind] : "UNDEFINED TYPE";
-}
+const char* ObDateKindText(int32_t kind) { return GetGaBasisName(kind); }
 
 bool IsAgeWithinLimit(int32_t value, int32_t unit) {
   if (unit == 21002) return value <= 1800;

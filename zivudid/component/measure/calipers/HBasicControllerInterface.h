@@ -7,6 +7,7 @@
 #include <vector>
 
 struct HRulerValue;
+struct HRulerRequest;
 class HMeasResultSet;
 
 class HBasicControllerInterface {
@@ -26,6 +27,9 @@ class HBasicControllerInterface {
   virtual void OnRulerStarted() {}
   // The ruler stepped back out of its first point and waits for a new one.
   virtual void OnRulerBackAtStart() {}
+  // A ruler not started yet measures this controller's item next: the
+  // start record is filled again as the controller would ask for a ruler.
+  virtual void RefillStartRecord(HRulerRequest& record) { (void)record; }
   // The ruler's whole result set as it reports it, with each value's
   // meaning and unit; an empty set (the values go blank) when the first
   // [Set] starts the measurement.

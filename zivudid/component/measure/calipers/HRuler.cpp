@@ -405,6 +405,28 @@ void HRuler::OnShapeChanged() {
 
 void HRuler::OnDrawerFinished() {}
 
+bool HRuler::ReloadFromController() {
+  HBasicControllerInterface* controller = Controller();
+  if (m_started || !controller) return false;
+  m_marks->Hide();
+  const bool labelled = !m_label.empty();
+  HRulerStartInfo record = m_request;
+  controller->RefillStartRecord(record);
+  record.listener = nullptr;
+  if (!labelled) record.label = "";
+  m_request = record;
+  m_label = labelled && record.label ? record.label : "";
+  m_results.ClearResults();
+  m_results.ownerId = record.reference & 0xFFFF;
+  if (m_drawer && m_drawer->GetCursorShapes()) {
+    ApplyRulerCursorShapes(*m_drawer, m_request);
+    m_drawer->ApplyCursorStrategy();
+  }
+  ShowHelpText(m_help);
+  m_marks->Show();
+  return true;
+}
+
 void HRuler::ShowHelpText(const std::string& text) {
   m_help = text;
   if (m_finished) return;

@@ -175,6 +175,10 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
   static HPoint NudgedPosition(HPoint p, const HRect& region);
 
   bool IsStarted() const { return m_started; }
+  // A ruler not started yet takes its controller's next item: the start
+  // record filled again, its letter (none stays none), caliper style and
+  // result id; false once started, or when the controller has gone.
+  bool ReloadFromController();
   bool IsFinished() const { return m_finished; }
   int32_t GetMethod() const { return m_request.methodCode; }
   int32_t GetKey() const { return m_request.reference; }

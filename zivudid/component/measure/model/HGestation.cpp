@@ -194,3 +194,12 @@ std::string FormatGAOrDate(int32_t value, int32_t kind) {
   std::snprintf(text, sizeof text, "%dw%dd", value / 7, value % 7);
   return text;
 }
+
+const char* GetGaBasisName(int32_t basis) {
+  static const char* const kNames[] = {"LMP", "IVF", "PRV", "BBT", "EDD"};
+  return basis >= 0 && basis < 5 ? kNames[basis] : "UNDEFINED TYPE";
+}
+
+std::string WithGaBasisName(const std::string& name, int32_t basis) {
+  return basis == 5 ? name : name + "(" + GetGaBasisName(basis) + ")";
+}

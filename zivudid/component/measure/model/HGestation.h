@@ -41,6 +41,13 @@ int32_t SpeciesOfCategory(int32_t property);
 // an exam of an unknown animal files no species' OB records.
 int32_t AddSpeciesCategory(std::vector<int32_t>& out, int32_t species);
 
+// The name of a GA basis (the kind of OB date the age is reckoned from):
+// "LMP" 0, "IVF" 1, "PRV" 2, "BBT" 3, "EDD" 4, "UNDEFINED TYPE" any other.
+const char* GetGaBasisName(int32_t basis);
+// The name followed directly by its GA basis in brackets; basis 5 (none)
+// leaves the name.
+std::string WithGaBasisName(const std::string& name, int32_t basis);
+
 void SetGestationDays(int32_t days);
 int32_t GetGestationDays();
 bool IsValidGestationAge(int32_t days);

@@ -175,6 +175,12 @@ void ReadItemAverageGA(HDBInterface* database, const HReportTemplate* reportTemp
   if (fetus > 0) q.SetFetus(fetus);
   std::vector<int32_t> ids;
   CollectMeasuredItems(*database, *reportTemplate->GetReportItemRoot(), &q, ids);
+  // An exam of one fetus keeps its values without one: they are the first
+  // fetus's, as the report page takes them.
+  if (ids.empty() && fetus == 1) {
+    q = HMeasQualifier();
+    CollectMeasuredItems(*database, *reportTemplate->GetReportItemRoot(), &q, ids);
+  }
   if (HMeasParamMng::GetInstance()->GetAgeMethod() != HMeasParamMng::kAgeMethodCua) {
     database->CalcAUAFromItems(&out, &q, ids);
     return;
@@ -304,6 +310,9 @@ bool HDBValueFormatter::FormatValue(uint32_t type, int32_t itemId, std::string& 
       if (ga.state == 2) out = WeeksDaysText(ga.value);
       break;
     }
+    case RPT_VALUE_ESTIMATED:
+      FormatEstimatedValue(itemId, out);
+      break;
     case RPT_VALUE_METHOD:
       // The two switchable items' pseudo ids name the formula.
       if (IsSwitchablePseudoId(itemId))
@@ -321,6 +330,29 @@ bool HDBValueFormatter::FormatValue(uint32_t type, int32_t itemId, std::string& 
       break;
   }
   return true;
+}
+
+namespace {
+// Whether the exam's OB date (LMP, IVF, ...) gives it a due date.
+bool HasObDueDate(const HDBInterface& database) {
+  MeasPatientInfo info;
+  database.GetPatientData(&info);
+  const int32_t days = GetGestationDaysFromObDate(info);
+  return days >= 0 && GetGestationDateFromGA(days, PackedExamDate(info)) != kPackedNoDate;
+}
+}  // namespace
+
+void HDBValueFormatter::FormatEstimatedValue(int32_t itemId, std::string& out) {
+  const int32_t mode = DefaultMode(itemId);
+  HDBIntData whole;
+  m_database->GetIntData(itemId, mode, &whole, m_qualifier);
+  if (whole.state != 2 || !HasObDueDate(*m_database)) return;
+  HDBFloatData spread;
+  m_database->GetGADeviationData(&spread, itemId, mode, m_qualifier);
+  if (spread.state == 0 || !(spread.value > 0.0001f && spread.value <= 70.0f)) return;
+  out = std::string(1, kEstimatedMark) + (spread.unit == kMeasDaysUnit
+                                              ? WeeksDaysText(static_cast<int32_t>(spread.value))
+                                              : UnitValueText(spread.value, spread.unit));
 }
 
 void HDBValueFormatter::FormatMeasuredValue(int32_t mode, int32_t itemId, std::string& out, std::string* plainOut) {

@@ -154,6 +154,11 @@ class HDBValueFormatter {
   int32_t DefaultMode(int32_t itemId);
 
  private:
+  // The spread of a dated value (its second value) marked as estimated, in
+  // weeks and days for a spread in days; nothing while the exam has no due
+  // date from its OB date or the spread is none or past 70.
+  void FormatEstimatedValue(int32_t itemId, std::string& out);
+
   HDBInterface* m_database;
   HMeasQualifier* m_qualifier;
 };

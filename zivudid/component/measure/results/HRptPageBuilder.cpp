@@ -1,13 +1,20 @@
 #include "zivudid/component/measure/results/HRptPageBuilder.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <map>
 
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/model/HGestation.h"
+#include "zivudid/component/measure/model/HMeasDefs.h"
+#include "zivudid/component/measure/model/HObMeasStudyDef.h"
+#include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
 #include "zivudid/component/measure/model/HObAuthors.h"
 #include "zivudid/component/measure/results/HDBValueFormatter.h"
+#include "zivudid/component/report/presets/HReportItemResolver.h"
 #include "zivudid/component/report/presets/HReportItems.h"
 #include "zivudid/component/report/presets/HReportTemplate.h"
 #include "zivudid/framework/commontool/HTranslate.h"
@@ -18,9 +25,92 @@ constexpr int32_t kFetusScoreGroup = 8074;
 // The value type the fetus score's rows are classed by: per fetus.
 constexpr int32_t kFetalValueType = 7;
 
+// A measured or calculated operation of the pool (a study is none).
+const HBaseMeasOpDef* FindOperation(int32_t id) {
+  const HBaseMeasOpDef* op = HMeasPoolDefEx::GetInstance()->FindOpDef(id);
+  return op && (op->GetType() & (MEAS_KIND_MEASURE | MEAS_KIND_CALC)) ? op : nullptr;
+}
+
 bool NamesStudyOrOperation(int32_t id) {
   const HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
-  return defs.FindRptStudyDef(id) != nullptr || defs.FindStudyDef(id) != nullptr;
+  return defs.FindRptStudyDef(id) != nullptr || defs.FindStudyDef(id) != nullptr || FindOperation(id) != nullptr;
+}
+
+// The measurement a template item stands for; items made without one carry
+// it as their own id.
+int32_t MeasIdOf(const HReportItemDataDef& def) { return def.GetMeasId() > 0 ? def.GetMeasId() : def.GetId(); }
+
+bool IsOperationItem(const HReportItemDataDef& def) { return FindOperation(MeasIdOf(def)) != nullptr; }
+
+void AppendOnce(std::vector<int32_t>& ids, int32_t id) {
+  if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+}
+
+// The items an operation shows its results in: a measurement's shown
+// entries, a calculation's items.
+void AppendResultItemIds(const HBaseMeasOpDef& op, std::vector<int32_t>& ids) {
+  if (const auto* measure = dynamic_cast<const HMeasOpDef*>(&op)) {
+    for (int32_t i = 0; i < measure->GetEntryCount(); ++i)
+      if (const HMeasResultEntry* e = measure->GetEntry(i); e && e->enabled) AppendOnce(ids, e->itemId);
+  } else if (const auto* calc = dynamic_cast<const HCalcOpDef*>(&op)) {
+    for (const auto& [itemId, flag] : calc->items) AppendOnce(ids, itemId);
+  }
+}
+
+const char* ItemKey(const HBaseMeasItemDefEx& item) {
+  const char* key = item.GetIdText();
+  return key ? key : "";
+}
+
+// The spectral values in the order a report lists them; a key names its
+// value by the first of these it contains.
+constexpr const char* kSpectralSuffixes[] = {".PV", ".PS",  ".ED",  ".MD", ".TAMAX",  ".PPG",  ".MPG",   ".VTI", ".PI",
+                                             ".RI", ".S.D", ".D.S", ".AT", ".DT",     ".TAMEAN", ".MMPG", ".Theta", ".HR"};
+
+// The operation's own result items, its angle, and those of the operations
+// made from it, one per spectral suffix in suffix order; items of no
+// suffix have no row.
+std::vector<int32_t> OperationItemIds(const HBaseMeasOpDef& op) {
+  HMeasPoolDefEx* pool = HMeasPoolDefEx::GetInstance();
+  std::vector<int32_t> ids;
+  AppendResultItemIds(op, ids);
+  if (const auto* measure = dynamic_cast<const HMeasOpDef*>(&op)) {
+    for (int32_t i = 0; i < measure->GetEntryCount(); ++i) {
+      const HMeasResultEntry* e = measure->GetEntry(i);
+      const HBaseMeasItemDefEx* item = e ? pool->FindItemDef(e->itemId) : nullptr;
+      if (item && std::strstr(ItemKey(*item), ".Theta")) {
+        AppendOnce(ids, e->itemId);
+        break;
+      }
+    }
+  }
+  if (!(op.GetType() & MEAS_KIND_USER)) {
+    std::vector<int32_t> refs;
+    pool->GetPseudoOpIds(op.GetId(), refs);
+    for (int32_t ref : refs)
+      if (const HBaseMeasOpDef* r = pool->FindOpDef(ref)) AppendResultItemIds(*r, ids);
+  }
+  std::vector<int32_t> slots(std::size(kSpectralSuffixes), -1);
+  for (int32_t id : ids) {
+    const HBaseMeasItemDefEx* item = pool->FindItemDef(id);
+    if (!item) continue;
+    for (size_t k = 0; k < std::size(kSpectralSuffixes); ++k)
+      if (std::strstr(ItemKey(*item), kSpectralSuffixes[k])) {
+        slots[k] = id;
+        break;
+      }
+  }
+  std::vector<int32_t> ordered;
+  for (int32_t id : slots)
+    if (id != -1) ordered.push_back(id);
+  return ordered;
+}
+
+// A side and distance applies to a definition measured at each of its keys.
+bool AppliesTo(const HMeasKeyedDef& def, const HReportVariantMap& combination) {
+  for (const auto& [key, value] : combination)
+    if (def.GetProperty(key) != 1) return false;
+  return true;
 }
 
 }  // namespace
@@ -38,7 +128,7 @@ HRptPageData* HRptPageBuilder::GetPageData() {
   if (!m_database) return nullptr;
   if (m_page) return m_page.get();
   m_page = std::make_unique<HRptPageData>();
-  if (m_template && m_template->IsEmergencyTemplate()) AddEmergencyHeader();
+  if (IsEmergencyTemplateOf(m_template)) AddEmergencyHeader();
   BuildMeasurementGroups();
   AddFetusScore();
   return m_page.get();
@@ -68,7 +158,10 @@ void HRptPageBuilder::BuildMeasurementGroups() {
     if (d->IsGroup()) {
       AddTemplateGroup(temporary, *d);
       MergeGroupInto(*page, temporary);
-    } else if (HMeasDefManagerEx::Instance().FindItemDef(d->GetId())) {
+    } else if (IsOperationItem(*d)) {
+      AddTemplateItem(temporary, *d);
+      MergeGroupInto(*page, temporary);
+    } else if (HMeasDefManagerEx::Instance().FindItemDef(MeasIdOf(*d))) {
       AddTemplateItem(temporary, *d);
       if (IsObTableItemId(d->GetId())) MoveRowsInto(*page, temporary);
       else MergeGroupInto(*page, temporary);
@@ -98,6 +191,7 @@ void HRptPageBuilder::AddFetusScore() {
 
 void HRptPageBuilder::AddTemplateItem(HRptGroupData& target, const HReportItemDataDef& def) {
   if (def.IsGroup()) AddTemplateGroup(target, def);
+  else if (IsOperationItem(def)) AddOperationGroups(target, def);
   else AddValueRow(target, def);
 }
 
@@ -112,6 +206,12 @@ void HRptPageBuilder::AddTemplateGroup(HRptGroupData& target, const HReportItemD
       AddTemplateGroup(*group, *child);
       continue;
     }
+    // A study's children stand side by side; a folder's take one entry
+    // each, the sides of an operation merged into its first group.
+    if (def.GetType() != REPORT_ITEM_GROUP) {
+      AddTemplateItem(*group, *child);
+      continue;
+    }
     HRptGroupData temporary(RPT_GROUP_MEASURED);
     AddTemplateItem(temporary, *child);
     if (IsObTableItemId(child->GetId())) MoveRowsInto(*group, temporary);
@@ -121,8 +221,42 @@ void HRptPageBuilder::AddTemplateGroup(HRptGroupData& target, const HReportItemD
   if (group->HasLeafItem()) target.AddItem(std::move(group));
 }
 
+void HRptPageBuilder::AddOperationGroups(HRptGroupData& target, const HReportItemDataDef& def) {
+  const HBaseMeasOpDef* op = FindOperation(MeasIdOf(def));
+  if (!op) return;
+  const std::vector<int32_t> ids = OperationItemIds(*op);
+  std::vector<HReportVariantMap> combinations;
+  GetSideDistanceCombinations(op->GetId(), combinations);
+  HMeasPoolDefEx* pool = HMeasPoolDefEx::GetInstance();
+  const HReportVariantMap none;
+  for (size_t i = 0; i <= combinations.size(); ++i) {
+    // First the values kept without a side or distance.
+    const HReportVariantMap& combination = i == 0 ? none : combinations[i - 1];
+    auto group = std::make_unique<HRptGroupData>(RPT_GROUP_MEASURED);
+    group->id = op->GetId();
+    std::unique_ptr<HReportItemDataDef> named(CloneReportItemDef(&def));
+    if (i > 0 && AppliesTo(*op, combination)) {
+      CopyQualifiers(named.get(), combination);
+      PrefixSideNames(named.get());
+    }
+    group->SetName(named->GetName());
+    if (auto side = combination.find(RPT_QUALIFIER_SIDE); side != combination.end())
+      group->SetQualifier(RPT_QUALIFIER_SIDE, side->second);
+    for (int32_t id : ids) {
+      const HBaseMeasItemDefEx* item = pool->FindItemDef(id);
+      if (!item || std::strcmp(ItemKey(*item), "VAS.ICA.CCAPS") == 0) continue;
+      std::unique_ptr<HReportItemDataDef> row(MakeReportItemDef(*item, REPORT_ITEM_MEASURE));
+      CopyFurtherProperty(row.get(), *item);
+      if (i > 0 && AppliesTo(*item, combination)) CopyQualifiers(row.get(), combination);
+      AddValueRow(*group, *row);
+    }
+    if (group->HasLeafItem()) target.AddItem(std::move(group));
+  }
+}
+
 void HRptPageBuilder::AddValueRow(HRptGroupData& target, const HReportItemDataDef& def) {
-  const HBaseMeasItemDefEx* m = HMeasDefManagerEx::Instance().FindItemDef(def.GetId());
+  const int32_t itemId = MeasIdOf(def);
+  const HBaseMeasItemDefEx* m = HMeasDefManagerEx::Instance().FindItemDef(itemId);
   if (!m) return;
   // A value stored per fetus is looked up, and read, under the page's fetus.
   bool perFetus = def.HasProperty(RPT_QUALIFIER_FETUS) || m->GetProperty(MEAS_PROP_FETUS) > 0;
@@ -138,22 +272,63 @@ void HRptPageBuilder::AddValueRow(HRptGroupData& target, const HReportItemDataDe
   } else {
     HMeasQualifier fetal = q;
     if (perFetus && m_fetus > 0) fetal.SetFetus(m_fetus);
-    present = HasValue(def.GetId(), fetal, MEAS_ROWS_MEASURED);
+    present = HasValue(itemId, fetal, MEAS_ROWS_MEASURED);
     // A value stored without a fetus is the first fetus's.
-    if (!present && perFetus && m_fetus == 1 && HasValue(def.GetId(), q, MEAS_ROWS_MEASURED)) {
+    if (!present && perFetus && m_fetus == 1 && HasValue(itemId, q, MEAS_ROWS_MEASURED)) {
       present = true;
       perFetus = false;
     }
   }
   if (!present) return;
-  auto row = std::make_unique<HMeasRptItem>(def.GetId());
+  auto row = std::make_unique<HMeasRptItem>(itemId);
   row->SetValueKind(m->GetProperty(MEAS_PROP_PACKAGE));
-  if (IsObTableItemId(def.GetId())) row->SetKind(RPT_KIND_OB_TABLE);
+  if (IsObTableItemId(itemId)) row->SetKind(RPT_KIND_OB_TABLE);
   if (perFetus) row->SetQualifier(RPT_QUALIFIER_FETUS, m_fetus);
   if (def.HasProperty(RPT_QUALIFIER_SIDE)) row->SetQualifier(RPT_QUALIFIER_SIDE, def.GetProperty(RPT_QUALIFIER_SIDE));
   if (def.HasProperty(RPT_QUALIFIER_DIST)) row->SetQualifier(RPT_QUALIFIER_DIST, def.GetProperty(RPT_QUALIFIER_DIST));
   // The template's own name of the item, else its definition's.
   row->SetName(def.GetName() && *def.GetName() ? def.GetName() : m->GetName());
+  target.AddItem(std::move(row));
+  if (!IsObTableItemId(itemId)) return;
+  HMeasQualifier fetal = q;
+  if (perFetus && m_fetus > 0) fetal.SetFetus(m_fetus);
+  AddFetalWeightRows(target, itemId, fetal);
+}
+
+void HRptPageBuilder::AddFetalWeightRows(HRptGroupData& target, int32_t itemId, HMeasQualifier& q) {
+  const bool second = itemId == ConvertToNewMeasId(38032);
+  auto age = std::make_unique<HMeasRptItem>(second ? 38041 : 38040);
+  age->SetKind(RPT_KIND_OB_TABLE);
+  age->SetQualifier(RPT_QUALIFIER_FETUS, m_fetus);
+  age->SetName(Translate(second ? "EFW2-GA" : "EFW1-GA"));
+  target.AddItem(std::move(age));
+  const int32_t clinical = ConvertToNewMeasId(second ? 38035 : 38033);
+  const int32_t ultrasound = ConvertToNewMeasId(second ? 38036 : 38034);
+  // Both percentiles are read the way the clinical one is chosen to be.
+  const int32_t mode = HDBValueFormatter(m_database, &q).DefaultMode(clinical);
+  HDBFloatData clinicalValue, ultrasoundValue;
+  m_database->GetFloatData(&clinicalValue, clinical, mode, &q);
+  m_database->GetFloatData(&ultrasoundValue, ultrasound, mode, &q);
+  HMeasPoolDefEx* pool = HMeasPoolDefEx::GetInstance();
+  if (const HBaseMeasItemDefEx* def = pool->FindItemDef(clinical); def && clinicalValue.state && clinicalValue.value > 0)
+    AddClinicalPercentileRow(target, *def);
+  if (const HBaseMeasItemDefEx* def = pool->FindItemDef(ultrasound);
+      def && ultrasoundValue.state && ultrasoundValue.value > 0) {
+    auto row = std::make_unique<HMeasRptItem>(def->GetId());
+    row->SetKind(RPT_KIND_OB_TABLE);
+    row->SetQualifier(RPT_QUALIFIER_FETUS, m_fetus);
+    row->SetName(def->GetName());
+    target.AddItem(std::move(row));
+  }
+}
+
+void HRptPageBuilder::AddClinicalPercentileRow(HRptGroupData& target, const HBaseMeasItemDefEx& def) {
+  auto row = std::make_unique<HMeasRptItem>(def.GetId());
+  row->SetKind(RPT_KIND_OB_TABLE);
+  row->SetQualifier(RPT_QUALIFIER_FETUS, m_fetus);
+  MeasPatientInfo info;
+  m_database->GetPatientData(&info);
+  row->SetName(WithGaBasisName(def.GetName() ? def.GetName() : "", info.eddInputType).c_str());
   target.AddItem(std::move(row));
 }
 
@@ -188,10 +363,18 @@ void HRptPageBuilder::MoveRowsInto(HRptGroupData& target, HRptGroupData& tempora
 
 void HRptPageBuilder::ReorderByDefinition(HRptGroupData& group) {
   const HMeasRptStudyDefEx* study = HMeasDefManagerEx::Instance().FindRptStudyDef(group.id);
-  if (!study) return;
+  const HBaseMeasOpDef* op = study ? nullptr : FindOperation(group.id);
+  if (!study && !op) return;
+  // A study lists its items, a measurement its result entries; a
+  // calculation keeps none of the merged rows.
+  std::vector<int32_t> order;
+  if (study) order = study->ItemIds();
+  else if (const auto* measure = dynamic_cast<const HMeasOpDef*>(op))
+    for (int32_t i = 0; i < measure->GetEntryCount(); ++i)
+      if (const HMeasResultEntry* e = measure->GetEntry(i)) order.push_back(e->itemId);
   std::map<int32_t, std::unique_ptr<HRptItem>> byId;
   while (std::unique_ptr<HRptItem> child = group.DetachItem(0)) byId.emplace(child->id, std::move(child));
-  for (int32_t id : study->ItemIds()) {
+  for (int32_t id : order) {
     auto it = byId.find(id);
     if (it == byId.end()) continue;
     group.AddItem(std::move(it->second));

@@ -8,6 +8,7 @@
 
 #include "zivudid/component/measure/results/HRptPageData.h"
 
+class HBaseMeasItemDefEx;
 class HDBInterface;
 enum HItemValueRows : int32_t;
 class HMeasQualifier;
@@ -34,6 +35,14 @@ class HRptPageBuilder {
   void AddTemplateItem(HRptGroupData& target, const HReportItemDataDef& def);
   void AddTemplateGroup(HRptGroupData& target, const HReportItemDataDef& def);
   void AddValueRow(HRptGroupData& target, const HReportItemDataDef& def);
+  // An operation's values, one group per side and distance it is measured
+  // at (after the group of values kept without either), its rows in the
+  // order of the spectral suffixes.
+  void AddOperationGroups(HRptGroupData& target, const HReportItemDataDef& def);
+  // After a fetal weight: the age it gives and the percentiles the exam has.
+  void AddFetalWeightRows(HRptGroupData& target, int32_t itemId, HMeasQualifier& q);
+  // The clinical percentile's row, named with the GA basis of the exam.
+  void AddClinicalPercentileRow(HRptGroupData& target, const HBaseMeasItemDefEx& def);
   static void MergeGroupInto(HRptGroupData& target, HRptGroupData& temporary);
   static void MergeSameGroup(HRptGroupData& first, HRptGroupData& other);
   static void MoveRowsInto(HRptGroupData& target, HRptGroupData& temporary);

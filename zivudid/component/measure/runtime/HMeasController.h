@@ -113,6 +113,7 @@ class HRulerController : public HMeasControlBaseElement, public HBasicController
   // The request Start sends: the method, the result codes the operation
   // keeps and the number's letter.
   void FillRulerRequest(HRulerRequest& request);
+  void RefillStartRecord(HRulerRequest& record) override { FillRulerRequest(record); }
   // A new number for the measurement: the calipers being drawn take its
   // letter.
   void SetNumber(int32_t number);

@@ -72,6 +72,11 @@ void HMeasControlBaseElement::RemoveControllers(const void* keep) {
     if (auto* e = dynamic_cast<HMeasControlBaseElement*>(c)) e->RemoveControllers(keep);
 }
 
+void HMeasControlBaseElement::RemoveController(const HMeasRemoveRequest& request) {
+  for (HObject* c : Children(this))
+    if (auto* e = dynamic_cast<HMeasControlBaseElement*>(c)) e->RemoveController(request);
+}
+
 void HMeasControlBaseElement::Activate() {
   if (m_active) m_active->Activate();
 }
@@ -450,6 +455,25 @@ void HMeasStudy::RemoveControllers(const void* keep) {
   m_currentItem = -1;
 }
 
+void HMeasStudy::RemoveController(const HMeasRemoveRequest& request) {
+  HMeasControlBaseElement::RemoveController(request);  // the sub-studies'
+  const HObject* own = m_steps ? static_cast<const HObject*>(m_steps) : m_controller;
+  const int32_t number = m_steps ? m_steps->GetNumber() : m_controller ? m_controller->GetNumber() : 0;
+  if (!own || number != request.number || own == request.spare) return;
+  DeleteController();
+  m_currentItem = -1;
+}
+
+void HMeasStudy::OnChildNotify(HChildMessage& record) {
+  if (record.mailId != MEAS_QUERY_REPLACE_EARLIER) return HMeasControlBaseElement::OnChildNotify(record);
+  // Up to the root, which asks the whole tree; this study's own
+  // measurement stays.
+  HMeasRemoveRequest request;
+  request.number = static_cast<int32_t>(record.data);
+  request.spare = m_steps ? static_cast<const HObject*>(m_steps) : m_controller;
+  NotifyParent(MEAS_QUERY_REMOVE_CONTROLLER, 0, reinterpret_cast<intptr_t>(&request));
+}
+
 intptr_t HMeasStudy::OnMeasMail(HMessage& mail) {
   // While a sub-study is current, the menu and the measuring are its.
   if (HMeasControlBaseElement* sub = GetActive()) return sub->OnMeasMail(mail);
@@ -716,6 +740,9 @@ void HMeasControlRootElement::OnChildNotify(HChildMessage& record) {
       return;
     case MEAS_QUERY_STATE_CHANGED:
       RemoveControllers(nullptr);
+      return;
+    case MEAS_QUERY_REMOVE_CONTROLLER:
+      if (record.data) RemoveController(*reinterpret_cast<const HMeasRemoveRequest*>(record.data));
       return;
     default:
       HMeasControlBaseElement::OnChildNotify(record);

@@ -19,6 +19,13 @@ class HMenuElemSpec;
 class HRulerController;
 class HStepController;
 
+// Which measurement gives way to a newer one of its number: every
+// controller measuring that number but the one spared.
+struct HMeasRemoveRequest {
+  int32_t number = 0;
+  const HObject* spare = nullptr;
+};
+
 class HMeasControlBaseElement : public HObject {
  public:
   HMeasControlBaseElement(HObject* parent, int32_t key);
@@ -27,6 +34,8 @@ class HMeasControlBaseElement : public HObject {
 
   virtual intptr_t OnMeasMail(HMessage& mail);
   virtual void RemoveControllers(const void* keep);
+  // The request passed to every child.
+  virtual void RemoveController(const HMeasRemoveRequest& request);
   virtual void Activate();
   virtual void Deactivate();
   virtual void FinishMeasure();
@@ -97,6 +106,10 @@ class HMeasStudy : public HMeasControlBaseElement {
   void Activate() override;
   void Deactivate() override;
   void RemoveControllers(const void* keep) override;
+  // The study's controller of the request's number goes (unless spared),
+  // and so do its sub-studies'.
+  void RemoveController(const HMeasRemoveRequest& request) override;
+  void OnChildNotify(HChildMessage& record) override;
   void FinishMeasure() override;
 
   void SetStudyKind(int32_t kind) { m_studyKind = kind; }

@@ -6,6 +6,7 @@
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
 #include "zivudid/component/measure/model/HMeasFormulaEval.h"
+#include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 
 float EvaluateMeasFormula(const char* formula, const std::vector<HMeasControllerResult>& measured) {
   const HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
@@ -109,4 +110,9 @@ void HStepController::EvaluateCalcItems() {
     // neither shown nor written.
     m_calc.push_back({id, 0, value, !IsNoValue(value) && IsMeasValue(value)});
   }
+}
+
+void HStepController::OnChildNotify(HChildMessage& record) {
+  if (record.mailId == MEAS_QUERY_REPLACE_EARLIER && m_cursor > 0) return;
+  HMeasControlBaseElement::OnChildNotify(record);
 }

@@ -33,6 +33,10 @@ class HStepController : public HMeasControlBaseElement {
   // The step being measured; null when none.
   HRulerController* CurrentStep() const { return m_step; }
   int32_t GetState() const { return m_state; }
+  int32_t GetNumber() const { return m_number; }
+  // A step past the first replaces nothing: the calculation's first step
+  // already made its number's earlier measurement give way.
+  void OnChildNotify(HChildMessage& record) override;
   bool HasSteps() const { return !m_ops.empty(); }
   size_t GetStepIndex() const { return m_cursor; }
   // The values of the drawn steps, and the calculated items once done.

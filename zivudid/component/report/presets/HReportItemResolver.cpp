@@ -32,7 +32,7 @@ int32_t NewReportItemId() {
   return ids ? ids->NextId(kReportItemIdKind) : 0;
 }
 
-HReportItemDataDef* CreateItemFromItemDef(const HBaseMeasItemDefEx& def, int32_t type, bool qualified) {
+HReportItemDataDef* MakeReportItemDef(const HBaseMeasItemDefEx& def, int32_t type, bool qualified) {
   return CreateReportItem(NewReportItemId(), qualified ? def.GetName() : def.GetShortName(), def.GetIdText(), type,
                           def.GetId());
 }
@@ -46,7 +46,7 @@ HReportItemDataDef* CreateItemFromOpDef(const HBaseMeasOpDef& op, int32_t type) 
   return CreateReportItem(NewReportItemId(), op.GetLabel(), op.GetIdText(), type, op.GetId());
 }
 
-HReportItemDataDef* CopyItemFields(const HReportItemDataDef* source) {
+HReportItemDataDef* CloneReportItemDef(const HReportItemDataDef* source) {
   if (!source) return CreateReportItem(0, "", "root", REPORT_ITEM_GROUP, 0);
   HReportItemDataDef* copy =
       CreateReportItem(source->GetId(), source->GetName(), source->GetAlias(), source->GetType(), source->GetMeasId());
@@ -54,7 +54,7 @@ HReportItemDataDef* CopyItemFields(const HReportItemDataDef* source) {
   return copy;
 }
 
-void ApplyProperties(HReportItemDataDef* item, const HReportVariantMap& properties) {
+void CopyQualifiers(HReportItemDataDef* item, const HReportVariantMap& properties) {
   for (const auto& [key, value] : properties) item->AddProperty(key, value);
 }
 
@@ -96,7 +96,7 @@ void RefreshItemName(HReportItemDataDef* item, bool qualified, bool sideAndPosit
                      (!item->IsGroup() && GetNameByMeasId(item->GetMeasId(), name));
   if (!found) return;
   item->SetName(name.c_str());
-  if (sideAndPosition) ApplySideAndPositionToName(item);
+  if (sideAndPosition) PrefixSideNames(item);
 }
 
 void RefreshItemNames(HReportItemDataDef* parent, bool abbreviated) {
@@ -135,14 +135,14 @@ void PrefixSide(std::string& name, const HReportItemDataDef& item) {
   if (side == 1 || side == 2) PrefixWord(name, side == 1 ? "Left" : "Right");
 }
 
-void ApplySideAndPositionToName(HReportItemDataDef* item) {
+void PrefixSideNames(HReportItemDataDef* item) {
   std::string name = item->GetName();
   PrefixPosition(name, *item);
   PrefixSide(name, *item);
   item->SetName(name.c_str());
 }
 
-void ListSidePositionVariants(const HMeasKeyedDef& def, std::vector<HReportVariantMap>& out) {
+void GetSideDistanceCombinations(const HMeasKeyedDef& def, std::vector<HReportVariantMap>& out) {
   const bool side = def.GetProperty(REPORT_PROP_SIDE) == 1, position = def.GetProperty(REPORT_PROP_POSITION) == 1;
   for (int32_t s : {2, 1}) {
     if (side && position)
@@ -154,19 +154,19 @@ void ListSidePositionVariants(const HMeasKeyedDef& def, std::vector<HReportVaria
     for (int32_t p : {3, 2, 1}) out.push_back({{REPORT_PROP_POSITION, p}});
 }
 
-void ListSidePositionVariants(int32_t operationId, std::vector<HReportVariantMap>& out) {
+void GetSideDistanceCombinations(int32_t operationId, std::vector<HReportVariantMap>& out) {
   if (const HBaseMeasOpDef* op = HMeasPoolDefEx::GetInstance()->FindOpDef(operationId))
-    ListSidePositionVariants(*op, out);
+    GetSideDistanceCombinations(*op, out);
 }
 
 void AddItemWithVariants(HReportItemManager& manager, const HBaseMeasItemDefEx& def, int32_t type) {
   std::vector<HReportVariantMap> variants;
-  ListSidePositionVariants(def, variants);
+  GetSideDistanceCombinations(def, variants);
   auto add = [&](const HReportVariantMap* variant) {
-    HReportItemDataDef* item = CreateItemFromItemDef(def, type);
+    HReportItemDataDef* item = MakeReportItemDef(def, type);
     if (variant) {
-      ApplyProperties(item, *variant);
-      ApplySideAndPositionToName(item);
+      CopyQualifiers(item, *variant);
+      PrefixSideNames(item);
     }
     // The definition's further property goes with every item made of it.
     CopyFurtherProperty(item, def);

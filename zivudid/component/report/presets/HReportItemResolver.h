@@ -24,14 +24,14 @@ using HReportVariantMap = std::map<int32_t, int32_t>;
 // A new item of a definition: a fresh id, the definition's id as its
 // measurement, its name (with its group in front when qualified) and id
 // text, the given type. Caller-owned.
-HReportItemDataDef* CreateItemFromItemDef(const HBaseMeasItemDefEx& def, int32_t type, bool qualified = true);
+HReportItemDataDef* MakeReportItemDef(const HBaseMeasItemDefEx& def, int32_t type, bool qualified = true);
 // The same named with the definition's abbreviation.
 HReportItemDataDef* CreateItemFromItemDefAbbr(const HBaseMeasItemDefEx& def, int32_t type, bool qualified = true);
 // One item standing for a whole operation, named with its abbreviation.
 HReportItemDataDef* CreateItemFromOpDef(const HBaseMeasOpDef& op, int32_t type);
 // A copy of the item's own fields and properties, without children; a new
 // root for none.
-HReportItemDataDef* CopyItemFields(const HReportItemDataDef* source);
+HReportItemDataDef* CloneReportItemDef(const HReportItemDataDef* source);
 // The item's position word ("Far", "Mid", "Prox" by its position 1..3) or
 // side word ("Left" 1, "Right" 2), translated, put before the name with a
 // blank; any other value leaves the name.
@@ -39,16 +39,16 @@ void PrefixPosition(std::string& name, const HReportItemDataDef& item);
 void PrefixSide(std::string& name, const HReportItemDataDef& item);
 // The item's name with its position word and then its side word in front
 // (translated, one blank each); an item with neither keeps its name.
-void ApplySideAndPositionToName(HReportItemDataDef* item);
+void PrefixSideNames(HReportItemDataDef* item);
 // The variants of a definition whose side (key 2) or position (key 3) is 1:
 // Right before Left, Prox before Mid before Far; none for neither.
-void ListSidePositionVariants(const HMeasKeyedDef& def, std::vector<HReportVariantMap>& out);
+void GetSideDistanceCombinations(const HMeasKeyedDef& def, std::vector<HReportVariantMap>& out);
 // The same for an operation of the definition pool; none for an unknown id.
-void ListSidePositionVariants(int32_t operationId, std::vector<HReportVariantMap>& out);
+void GetSideDistanceCombinations(int32_t operationId, std::vector<HReportVariantMap>& out);
 // The definition's further property (key 4) onto the item, unless 0.
 void CopyFurtherProperty(HReportItemDataDef* item, const HMeasKeyedDef& def);
 // The map's properties onto the item in ascending key order.
-void ApplyProperties(HReportItemDataDef* item, const HReportVariantMap& properties);
+void CopyQualifiers(HReportItemDataDef* item, const HReportVariantMap& properties);
 // One item for a definition without variants, else one per variant, named
 // with its side and position, added under the manager's root.
 void AddItemWithVariants(HReportItemManager& manager, const HBaseMeasItemDefEx& def, int32_t type);

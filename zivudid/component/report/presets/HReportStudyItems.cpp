@@ -100,7 +100,7 @@ void BuildReportStudyItem(const HBaseMeasItemDefEx& study, int32_t flags, std::v
 void BuildReportStudyItemVariants(const HBaseMeasItemDefEx& study, int32_t flags,
                                   std::vector<HReportItemDataDef*>& out) {
   std::vector<HReportItemFilter> filters;
-  ListSidePositionVariants(study, filters);
+  GetSideDistanceCombinations(study, filters);
   if (filters.empty()) filters.emplace_back();
   for (const HReportItemFilter& filter : filters) {
     HReportItemDataDef* item = MakeItem(study, true, false);

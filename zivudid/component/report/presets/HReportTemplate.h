@@ -112,6 +112,8 @@ class HImpReportTemplate : public HReportTemplate {
   explicit HImpReportTemplate(const HReportTemplate& other) : HReportTemplate(other) {}
 };
 
+// Whether a template (none: false) is of an emergency kind.
+inline bool IsEmergencyTemplateOf(const HReportTemplate* t) { return t && t->IsEmergencyTemplate(); }
 // The emergency title of an emergency template, else its name.
 std::string GetReportTemplateDisplayName(const HReportTemplate& t);
 // The key compare of the kind keys: equal lengths, each pair of characters

@@ -1,11 +1,15 @@
 // The findings vocabulary the reports offer: its groups, their findings in
-// order, the findings kept per side twice, and their answers.
+// order, the findings kept per side twice, and their answers; the page of
+// findings and text places a template asks for without an exam.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "zivudid/application/report/HReportFindings.h"
+#include "zivudid/application/report/HRptFindPageBuilder.h"
+#include "zivudid/component/report/presets/HReportTemplate.h"
 
 namespace findings_vocabulary {
 
@@ -53,3 +57,54 @@ TEST(FindingsVocabulary, GroupsHoldTheirFindingsInOrderAndSidedOnesTwice) {
 }
 
 }  // namespace findings_vocabulary
+
+// The vascular mask picks every group by bit 0, else group n by bit n+1,
+// round the 32 bits (group 31 by bit 0, group 32 as group 0).
+TEST(FindingsOnlyPage, TheVascularMaskPicksGroupsByTheBitAfterTheirIndex) {
+  const struct {
+    uint32_t mask;
+    int32_t index;
+    bool picked;
+  } cases[] = {{1, 0, true}, {1, 6, true}, {6, 0, true}, {6, 1, true}, {6, 2, false}, {0, 0, false},
+               {0x80000000u, 30, true}, {0x80000000u, 31, false}, {2, 32, true}, {2, 31, false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(IsVascularFindingGroupSelected(c.mask, c.index), c.picked) << c.mask << " " << c.index;
+}
+
+// Without reading the exam, the page holds every finding of the groups the
+// switches ask for (the obstetric ones by kind 3, without a group id),
+// then the text places Prompt, Findings, Comments with a row of id -1.
+TEST(FindingsOnlyPage, TheSwitchesChooseTheFindingGroupsAndTextPlaces) {
+  HReportTemplate none;
+  none.ntFlag = false;
+  EXPECT_EQ(HRptFindPageBuilder(&none).TakePageData()->GetGroupCount(), 0) << "no switch: an empty page";
+
+  HReportTemplate all;
+  all.oaFlag = true;
+  all.ftFlag = true;
+  all.ftMask = 6;  // vascular groups 0 and 1
+  all.ntFlag = all.uwFlag = all.udFlag = true;
+  HRptFindPageBuilder builder(&all);
+  HRptPageData* page = builder.GetPageData();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(builder.GetPageData(), page) << "asked again, the same page";
+  const HFindItemTool& tool = HFindItemTool::GetInstance();
+  std::vector<std::string> shape;
+  for (int32_t i = 0; i < page->GetGroupCount(); ++i) {
+    const HRptGroupData& g = *page->GetGroup(i);
+    std::string line = std::to_string(g.type) + " " + std::to_string(g.id) + " " + std::to_string(g.GetItemCount());
+    if (g.GetItemCount() > 0) line += " kind " + std::to_string(g.GetRptGroupItem(0)->GetKind());
+    shape.push_back(line);
+  }
+  std::vector<std::string> want;
+  for (const HFindGroup& g : tool.FetalGroups()) want.push_back("9 0 " + std::to_string(g.items.size()) + " kind 3");
+  for (int32_t n : {0, 1}) {
+    const HFindGroup& g = tool.GetVascularGroup(n);
+    auto first = std::make_unique<HFindRptItem>(g.items.front());
+    want.push_back("9 " + std::to_string(g.id) + " " + std::to_string(g.items.size()) + " kind " +
+                   std::to_string(first->GetKind()));
+  }
+  want.insert(want.end(), {"3 8053 1 kind 1", "5 8055 1 kind 1", "4 8054 1 kind 1"});
+  EXPECT_EQ(shape, want);
+  EXPECT_EQ(page->GetGroup(page->GetGroupCount() - 1)->GetRptGroupItem(0)->GetId(), -1);
+}

@@ -1262,6 +1262,11 @@ TEST(ReportCurrentExam, TheObstetricCellsReadTheReportFetussValuesAndSettings) {
   ASSERT_TRUE(db->SetIntSlotData(&count, kCount, MEAS_RESULT_LAST, MEAS_SLOT_MAIN, &first));
   ASSERT_TRUE(db->SetIntSlotData(&count, kNote, MEAS_RESULT_LAST, MEAS_SLOT_MAIN, &second));
   db->ClearRowCache();
+  // The report's template lists the sac: the ultrasound age is averaged
+  // over its items.
+  auto listing = std::make_unique<HReportTemplate>();
+  listing->AddItem(listing->GetReportItemRoot(), CreateReportItem(kGs, "GS", "", REPORT_ITEM_MEASURE, kGs));
+  manager.SetTemplate(std::move(listing));
   std::unique_ptr<HReportDataHandler> handler = manager.CreateGeneralHandler();
   const auto cell = [&](int32_t item, int32_t kind, HMeasQualifier& q) {
     std::string text = "stale";
@@ -1269,7 +1274,9 @@ TEST(ReportCurrentExam, TheObstetricCellsReadTheReportFetussValuesAndSettings) {
     return text;
   };
   HMeasParamMng* params = HMeasParamMng::GetInstance();
-  const int32_t method = params->GetAgeMethod();
+  const int32_t method = params->GetAgeMethod(), length = GetGestationDays();
+  // The dog's exam is open: its gestation dates the averaged age.
+  SetGestationDays(GestationDaysForSpecies(0));
   // A cell that names no fetus still reads the report's. The sac is dated
   // once the author cell names its table, on every fetus; an author the
   // item does not offer is refused.
@@ -1353,7 +1360,15 @@ TEST(ReportCurrentExam, TheObstetricCellsReadTheReportFetussValuesAndSettings) {
     ASSERT_TRUE(handler->SetCellText(kGs, REPORT_CELL_AGE_METHOD, &none, Translate(typed)));
     EXPECT_EQ(cell(kGs, REPORT_CELL_AGE_METHOD, none), Translate(shown)) << typed;
   }
+  // A template that does not list the sac averages no age from it.
+  params->SetAgeMethod(HMeasParamMng::kAgeMethodAua);
+  auto other = std::make_unique<HReportTemplate>();
+  other->AddItem(other->GetReportItemRoot(), CreateReportItem(kCrl, "CRL", "", REPORT_ITEM_MEASURE, kCrl));
+  manager.SetTemplate(std::move(other));
+  EXPECT_EQ(cell(kGs, REPORT_CELL_US_AGE, none), "");
+  EXPECT_EQ(cell(kGs, REPORT_CELL_US_EDD, none), "");
   params->SetAgeMethod(method);
+  SetGestationDays(length);
   // Another fetus is named by its letter.
   manager.SetCurrentFetus(2);
   EXPECT_EQ(cell(kGs, REPORT_CELL_FETUS, none), std::string(Translate("Fetus")) + " B");

@@ -1424,3 +1424,51 @@ TEST(ShapeDrawerInterface, AStateTakesTheInstalledPromptForItsKeyElseItsOwn) {
 }
 
 }  // namespace
+
+namespace {
+// A controller whose next item asks for another record.
+class NextItem : public Listener {
+ public:
+  HRulerRequest next;
+  void RefillStartRecord(HRulerRequest& record) override {
+    record.reference = next.reference;
+    record.group = next.group;
+    record.label = next.label;
+  }
+};
+}  // namespace
+
+// A ruler not started yet takes its controller's next item: the new
+// record's result id and caliper style, and its letter unless the ruler
+// had none (then it stays without one and takes its caliper's style);
+// once started it keeps its measurement.
+TEST_F(Calipers, AnUnstartedRulerTakesItsControllersNextItemAndANoLetterRulerStaysSo) {
+  const struct {
+    const char* label;
+    int32_t nextGroup;
+    const char* nextLabel;
+    std::string wantLabel;
+    int32_t wantStyle;
+  } cases[] = {{"", 3, "C", "", 3}, {"A", 3, "C", "C", 1}, {"", 10, "C", "", 2}};
+  for (const auto& c : cases) {
+    NextItem controller;
+    controller.next.reference = 0x10077;
+    controller.next.group = c.nextGroup;
+    controller.next.label = c.nextLabel;
+    HRulerRequest start = Request(1);
+    start.listener = &controller;
+    start.group = 1;
+    start.label = c.label;
+    std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, &view, start));
+    ASSERT_NE(ruler, nullptr);
+    ASSERT_TRUE(ruler->ReloadFromController()) << c.label << c.nextGroup;
+    EXPECT_EQ(ruler->GetLabel(), c.wantLabel) << c.label << c.nextGroup;
+    ASSERT_NE(ruler->GetDrawer()->GetCursorShapes(), nullptr);
+    EXPECT_EQ(ruler->GetDrawer()->GetCursorShapes()->GetStyle(), c.wantStyle) << c.label << c.nextGroup;
+    EXPECT_EQ(ruler->GetResultSet().ownerId, 0x77);
+    ruler->MoveTo(40, 30);
+    ruler->SetPoint(40, 30);
+    ASSERT_TRUE(ruler->IsStarted());
+    EXPECT_FALSE(ruler->ReloadFromController()) << "started";
+  }
+}

@@ -4,6 +4,7 @@
 // database in memory. The dog's page is a committed dump.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "zivudid/component/measure/HDBMeasManage.h"
 #include "zivudid/component/measure/HMeasParamMng.h"
 #include "zivudid/component/measure/model/HObMeasStudyDef.h"
+#include "zivudid/component/measure/model/HGACalculator.h"
 #include "zivudid/component/measure/model/HGestation.h"
 #include "zivudid/component/measure/model/HObAuthors.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
@@ -272,6 +274,76 @@ TEST_F(ReportPageTest, TheTemplatesItemsGiveTheFetussAverageAgeItsTextAndDueDate
   FormatItemLabelWithGAMethod(summary, label);
   EXPECT_EQ(label, std::string("US Age(") + Translate("CUA") + ")");
   params.SetAgeMethod(method);
+  SetGestationDays(length);
+}
+
+// An exam of one fetus keeps its values without a fetus: the report
+// averages them as the first fetus's age, never as another's.
+TEST_F(ReportPageTest, ValuesKeptWithoutAFetusGiveTheFirstFetussAverageAge) {
+  const std::unique_ptr<HReportTemplate> dog = DogObTemplate();
+  HMeasParamMng& params = *HMeasParamMng::GetInstance();
+  const int32_t method = params.GetAgeMethod();
+  params.SetAgeMethod(HMeasParamMng::kAgeMethodAua);
+  ASSERT_NO_FATAL_FAILURE(Store(kHd, MEAS_RESULT_NEXT, 2.0f, 0));
+  const struct {
+    int32_t fetus, state, days;
+  } cases[] = {{1, 2, 50}, {0, 2, 50}, {2, 0, 0}};
+  for (const auto& c : cases) {
+    HDBIntData age;
+    ReadItemAverageGA(&db, dog.get(), c.fetus, age);
+    EXPECT_EQ(age.state, c.state) << "fetus " << c.fetus;
+    if (c.state == 2) {
+      EXPECT_EQ(age.value, c.days) << "fetus " << c.fetus;
+    }
+  }
+  params.SetAgeMethod(method);
+}
+
+// The estimate of a dated value: its age's spread, marked, in weeks and
+// days; only once the exam's OB date gives a due date, and only for a
+// spread above none and up to 70 days. A user's table of the head gives
+// its ages a spread (15 mm: 35 days, 2.5 days either side).
+TEST_F(ReportPageTest, AnEstimateShowsTheAgesSpreadOnceTheObDateGivesADueDate) {
+  const int32_t length = GetGestationDays();
+  SetGestationDays(64);
+  HGACalculator calculator(nullptr, 0);
+  HCustomObTable table;
+  table.tableId = 72;
+  table.itemId = ConvertToOldMeasId(kHd);
+  std::snprintf(table.name, sizeof table.name, "Spread");
+  table.gaHeader.minValue = 10;
+  table.gaHeader.maxValue = 20;
+  table.gaHeader.valueUnit = 3002;
+  table.gaHeader.sdType = 1;
+  table.gaHeader.rowCount = 2;
+  table.gaRows = {{10, 0, 30, 2}, {20, 0, 40, 3}};
+  calculator.Store().Register(table);
+  HMeasQualifier a = Fetus(1);
+  HDBIntData author;
+  author.state = 2;
+  author.value = 72;
+  ASSERT_TRUE(db.SetIntSlotData(&author, kHd, MEAS_RESULT_SETTING, MEAS_SLOT_GA_AUTHOR, &a));
+  ASSERT_NO_FATAL_FAILURE(Store(kHd, MEAS_RESULT_NEXT, 1.5f, 1));
+  HDBFloatData spread;
+  db.GetGADeviationData(&spread, kHd, HDBValueFormatter(&db, &a).DefaultMode(kHd), &a);
+  ASSERT_NE(spread.state, 0);
+  ASSERT_EQ(spread.unit, 4) << "days";
+  ASSERT_GT(spread.value, 0.0001f);
+  ASSERT_LE(spread.value, 70.0f);
+  const struct {
+    int32_t kind, date;
+    bool shown;
+  } cases[] = {{5, PackDate(2026, 2, 18), false}, {0, 0, false}, {0, PackDate(2026, 2, 18), true}};
+  for (const auto& c : cases) {
+    MeasPatientInfo info = DogExam();
+    info.eddInputType = c.kind;
+    info.eddInputDate = c.date;
+    ASSERT_TRUE(db.SetPatientData(&info));
+    const std::string want =
+        c.shown ? std::string(1, '\x06') + FormatGestationDays(static_cast<int32_t>(spread.value)) : std::string();
+    EXPECT_EQ(Text(RPT_VALUE_ESTIMATED, kHd, 1), want) << c.kind << " " << c.date << " spread " << spread.value;
+  }
+  EXPECT_EQ(Text(RPT_VALUE_ESTIMATED, kDistance, 0), "") << "an undated value";
   SetGestationDays(length);
 }
 
@@ -579,4 +651,152 @@ TEST_F(ReportPageTest, ScoresKeptAsTheLastResultReachTheFetusScoreGroup) {
     ASSERT_EQ(group->GetItemCount(), 1);
     EXPECT_EQ(group->GetRptGroupItem(0)->GetId(), kFetusScoreFhr);
   }
+}
+
+// ------------------------------------------------------------ operations
+
+namespace {
+
+constexpr int32_t kCcaOp = 108308;  // MOPID.VAS.CCA
+constexpr int32_t kStenosisStudy = 109414;
+constexpr int32_t kCcaPs = 105093, kCcaEd = 105094, kCcaMmpg = 105111, kCcaHr = 105121, kCcaTheta = 105126;
+
+// The carotid operation measured per side and per distance for one case:
+// the shipped definitions keep neither on the operation.
+class SidedAndDistancedCca {
+ public:
+  SidedAndDistancedCca() {
+    HMeasPoolDefEx* pool = HMeasPoolDefEx::GetInstance();
+    m_op = pool->FindOpDef(kCcaOp);
+    m_op->SetProperty(MEAS_PROP_LOC, 1);
+    m_op->SetProperty(MEAS_PROP_DIST, 1);
+    for (int32_t id : {kCcaPs, kCcaEd, kCcaHr, kCcaTheta}) {
+      m_items.push_back(pool->FindItemDef(id));
+      m_items.back()->SetProperty(MEAS_PROP_DIST, 1);
+    }
+  }
+  ~SidedAndDistancedCca() {
+    m_op->RemoveProperty(MEAS_PROP_LOC);
+    m_op->RemoveProperty(MEAS_PROP_DIST);
+    for (HBaseMeasItemDefEx* item : m_items) item->RemoveProperty(MEAS_PROP_DIST);
+  }
+
+ private:
+  HBaseMeasOpDef* m_op;
+  std::vector<HBaseMeasItemDefEx*> m_items;
+};
+
+// Groups and rows with their ids, names and qualifiers, one entry a line.
+void Shape(const HRptItem& item, int32_t depth, std::string& out) {
+  out += std::string(static_cast<size_t>(depth) * 2, ' ') + std::to_string(item.GetId());
+  if (item.GetKind() == RPT_KIND_GROUP) out += std::string(" \"") + item.GetName() + "\"";
+  for (const auto& [key, value] : item.qualifiers) out += " q" + std::to_string(key) + "=" + std::to_string(value);
+  out += "\n";
+  if (item.GetKind() == RPT_KIND_GROUP)
+    for (const auto& child : static_cast<const HRptGroupData&>(item).items) Shape(*child, depth + 1, out);
+}
+
+}  // namespace
+
+// An operation's values stand in a group per side and distance (Right
+// before Left, Prox before Far), after those kept with neither, each row in
+// the spectral order (PS, ED, Theta, HR) and only for the operation's shown
+// results. A study keeps the groups apart; a template's own entry merges
+// them into its first, dropping the items it has and listing the rest in
+// the operation's order (HR before Theta).
+TEST_F(ReportPageTest, AnOperationsValuesGoInAGroupPerSideAndDistanceInTheSpectralOrder) {
+  SidedAndDistancedCca sided;
+  const struct {
+    int32_t item, loc, dist;
+  } stored[] = {{kCcaHr, 2, 3},  {kCcaTheta, 2, 3}, {kCcaEd, 2, 3},   {kCcaPs, 2, 3},
+                {kCcaPs, 0, 0},  {kCcaPs, 1, 1},    {kCcaMmpg, 1, 1}};
+  for (const auto& s : stored) {
+    HDBFloatData v;
+    v.state = 2;
+    v.unit = 5002;
+    v.value = 50.0f;
+    HMeasQualifier q;
+    if (s.loc) q.SetLoc(s.loc);
+    if (s.dist) q.SetDist(s.dist);
+    ASSERT_TRUE(db.SetFloatData(&v, s.item, MEAS_RESULT_NEXT, s.loc ? &q : nullptr));
+  }
+  const std::string ps = std::to_string(kCcaPs), ed = std::to_string(kCcaEd), hr = std::to_string(kCcaHr),
+                    theta = std::to_string(kCcaTheta), op = std::to_string(kCcaOp);
+  const struct {
+    bool inStudy;
+    std::string shape;
+  } cases[] = {
+      {true, "0 \"\"\n  " + std::to_string(kStenosisStudy) + " \"Stenosis\"\n    " + op + " \"CCA\"\n      " + ps + "\n    " +
+                 op + " \"Right Prox CCA\" q2=2\n      " + ps + " q2=2 q3=3\n      " + ed + " q2=2 q3=3\n      " +
+                 theta + " q2=2 q3=3\n      " + hr + " q2=2 q3=3\n    " + op + " \"Left Far CCA\" q2=1\n      " + ps +
+                 " q2=1 q3=1\n"},
+      {false, "0 \"\"\n  " + op + " \"CCA\"\n    " + ps + "\n    " + ed + " q2=2 q3=3\n    " + hr + " q2=2 q3=3\n    " +
+                  theta + " q2=2 q3=3\n"},
+  };
+  for (const auto& c : cases) {
+    HReportTemplate t;
+    HReportItemDataDef* parent = t.GetReportItemRoot();
+    if (c.inStudy)
+      parent = t.AddItem(parent, CreateReportItem(kStenosisStudy, "Stenosis", "", REPORT_ITEM_MEAS_GROUP, kStenosisStudy));
+    t.AddItem(parent, CreateReportItem(kCcaOp, "CCA", "", REPORT_ITEM_MEASURE, kCcaOp));
+    std::unique_ptr<HRptPageData> page = HRptPageBuilder(&t, &db, 0).TakePageData();
+    ASSERT_NE(page, nullptr);
+    ASSERT_GE(page->GetGroupCount(), 1);
+    std::string shape;
+    Shape(*page->GetGroup(0), 0, shape);
+    EXPECT_EQ(shape, c.shape) << (c.inStudy ? "in a study" : "the template's own entry");
+  }
+}
+
+// A fetal weight is followed by the age it gives, then the clinical
+// percentile (named with the exam's GA basis, none for basis 5) and the
+// ultrasound one, each only when the exam holds it above 0; all of the
+// fetus.
+TEST_F(ReportPageTest, AFetalWeightIsFollowedByItsAgeAndThePercentilesTheExamHolds) {
+  constexpr int32_t kEfw = 100034;
+  const int32_t clinical = ConvertToNewMeasId(38033), ultrasound = ConvertToNewMeasId(38034);
+  HMeasPoolDefEx* pool = HMeasPoolDefEx::GetInstance();
+  // The weight and its percentiles, kept per fetus, as the OB package
+  // defines them (a package these definitions do not load).
+  ASSERT_EQ(pool->FindItemDef(kEfw), nullptr);
+  ASSERT_EQ(pool->FindItemDef(clinical), nullptr);
+  auto* weight = new HMeasItemDefCustomEx(kEfw, "EFW", 8001, -2);
+  weight->SetProperty(MEAS_PROP_FETUS, 1);
+  ASSERT_TRUE(pool->AddItemDef(weight));
+  ASSERT_TRUE(pool->AddItemDef(new HMeasItemDefCustomEx(clinical, "Clinical %ile", 13000, -2)));
+  ASSERT_TRUE(pool->AddItemDef(new HMeasItemDefCustomEx(ultrasound, "US %ile", 13000, -2)));
+  HReportTemplate t;
+  t.AddItem(t.GetReportItemRoot(), CreateReportItem(kEfw, "EFW", "", REPORT_ITEM_MEASURE, kEfw));
+  ASSERT_NO_FATAL_FAILURE(Store(kEfw, 0, 500.0f, 1, 2, 8001));
+  // The names as the definitions give them (a user's carry their mark).
+  const std::string clinicalRow = std::to_string(clinical) + " " + pool->FindItemDef(clinical)->GetName(),
+                    ultrasoundRow = std::to_string(ultrasound) + " " + pool->FindItemDef(ultrasound)->GetName();
+  const struct {
+    float clinical, ultrasound;
+    int32_t basis;
+    std::string rows;
+  } cases[] = {
+      {0, 0, 0, "100034 EFW q4=1|38040 EFW1-GA q4=1|"},
+      {40, 0, 1, "100034 EFW q4=1|38040 EFW1-GA q4=1|" + clinicalRow + "(IVF) q4=1|"},
+      {40, 55, 5, "100034 EFW q4=1|38040 EFW1-GA q4=1|" + clinicalRow + " q4=1|" + ultrasoundRow + " q4=1|"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_NO_FATAL_FAILURE(Store(clinical, 0, c.clinical, 1, 2, 13000));
+    ASSERT_NO_FATAL_FAILURE(Store(ultrasound, 0, c.ultrasound, 1, 2, 13000));
+    MeasPatientInfo info = DogExam();
+    info.eddInputType = c.basis;
+    ASSERT_TRUE(db.SetPatientData(&info));
+    std::unique_ptr<HRptPageData> page = HRptPageBuilder(&t, &db, 1).TakePageData();
+    ASSERT_NE(page, nullptr);
+    ASSERT_GE(page->GetGroupCount(), 1);
+    std::string rows;
+    for (const auto& row : page->GetGroup(0)->items) {
+      rows += std::to_string(row->GetId()) + " " + row->GetName();
+      for (const auto& [key, value] : row->qualifiers) rows += " q" + std::to_string(key) + "=" + std::to_string(value);
+      EXPECT_EQ(row->GetKind(), RPT_KIND_OB_TABLE) << row->GetId();
+      rows += "|";
+    }
+    EXPECT_EQ(rows, c.rows) << c.clinical << " " << c.ultrasound << " basis " << c.basis;
+  }
+  for (int32_t id : {kEfw, clinical, ultrasound}) pool->RemoveItemDef(id);
 }

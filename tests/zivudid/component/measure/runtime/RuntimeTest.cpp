@@ -901,3 +901,41 @@ TEST_F(Runtime, APromptIsBoundedAndAReplacementNamesTheNumber) {
   controller->ReplaceEarlier();
   EXPECT_EQ(parent.replaced, std::vector<int32_t>{4});
 }
+
+namespace {
+// A study holding a controller of its own choosing.
+class HoldingStudy : public HMeasStudy {
+ public:
+  using HMeasStudy::HMeasStudy;
+  HRulerController* Hold(const HMeasOpDef& op, int32_t number) {
+    m_controller = new HRulerController(this, op, number);
+    m_currentItem = op.GetId();
+    return m_controller;
+  }
+};
+}  // namespace
+
+// A measurement's first [Set] makes every earlier controller of its number
+// give way, in whatever study of the tree it waits; the measuring one, and
+// those of other numbers, stay.
+TEST_F(Runtime, AMeasurementsFirstSetRemovesTheEarlierControllersOfItsNumber) {
+  const auto* op = dynamic_cast<const HMeasOpDef*>(HMeasDefManagerEx::Instance().FindDef(100010));
+  ASSERT_NE(op, nullptr);
+  ASSERT_TRUE(Root()->SelectPackage(10));
+  HMeasPackage* package = Root()->GetActivePackage();
+  ASSERT_NE(package, nullptr);
+  auto* measuring = new HoldingStudy(package, 9001, 0);
+  auto* earlier = new HoldingStudy(package, 9002, 0);
+  auto* other = new HoldingStudy(package, 9003, 0);
+  auto* below = new HoldingStudy(other, 9004, 0);  // a sub-study's
+  HRulerController* own = measuring->Hold(*op, 3);
+  earlier->Hold(*op, 3);
+  HRulerController* kept = other->Hold(*op, 4);
+  below->Hold(*op, 3);
+  own->ReplaceEarlier();
+  EXPECT_EQ(measuring->GetController(), own);
+  EXPECT_EQ(earlier->GetController(), nullptr);
+  EXPECT_EQ(earlier->GetCurrentItem(), -1);
+  EXPECT_EQ(other->GetController(), kept) << "another number";
+  EXPECT_EQ(below->GetController(), nullptr) << "a sub-study's of the number";
+}

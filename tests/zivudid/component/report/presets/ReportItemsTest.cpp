@@ -260,7 +260,7 @@ TEST(ReportItemVariants, SideAndPositionGiveSixNamedItemsInOrder) {
   std::unique_ptr<HReportItemDataDef> odd(CreateReportItem(1, "X", "", REPORT_ITEM_MEASURE, 1));
   odd->AddProperty(REPORT_PROP_SIDE, 0);
   odd->AddProperty(REPORT_PROP_POSITION, 5);
-  ApplySideAndPositionToName(odd.get());
+  PrefixSideNames(odd.get());
   EXPECT_STREQ(odd->GetName(), "X");
 }
 

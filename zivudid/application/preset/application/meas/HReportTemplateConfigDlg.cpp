@@ -705,7 +705,7 @@ void HReportTemplateConfigDlg::RebuildItemTree() {
       auto* node = dynamic_cast<HItemNode*>(c);
       HReportItemDataDef* item = node ? node->GetItem() : nullptr;
       if (!item) continue;
-      HReportItemDataDef* copy = CopyItemFields(item);
+      HReportItemDataDef* copy = CloneReportItemDef(item);
       copy->SetId(ids->NextId(5));
       manager->AddItem(copy, parentId);
       if (!FirstChildNode(node)) continue;
