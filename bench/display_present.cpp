@@ -12,7 +12,12 @@
 // X server the benchmark starts (Xvfb): there the present is the real one,
 // the texture upload of what changed and the window drawn from it. Their
 // reference is a memcpy of the frame plus the upload of the same bytes (the
-// same rectangle) into a texture of the same renderer's kind.
+// same rectangle) into a texture of the same renderer's kind. With SDL's
+// software renderer the present copies the rectangle into the window's
+// image, and the X server copies it once more into its screen while the
+// present waits for it: work the reference's upload does not do. The window
+// rows' counters split ours into the present and the rest, so that each run
+// says where its time went.
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -89,6 +94,9 @@ struct Scene {
   // The reference: a plain copy of a frame's bytes.
   std::vector<uint32_t> from, to;
   size_t live = 0;
+  // When set, each present's part of ours (the pump: the window's copy and
+  // the X server's put of it) is recorded under this name as well.
+  const char* presentPart = nullptr;
 
   Scene(HPresenter* p, bool widgets) : presenter(p), from(static_cast<size_t>(kW) * kH, 0x336699), to(from.size()) {
     StartDisplay(presenter, kW, kH);
@@ -112,6 +120,14 @@ struct Scene {
   void Whole() {
     device->MarkAllDirty();
     device->PresentFrame();
+    Show();
+  }
+  void Show() {
+    if (!presentPart) {
+      presenter->Pump(0);
+      return;
+    }
+    benchratio::Scope t(presentPart);
     presenter->Pump(0);
   }
   // A live frame: the imaging side writes a new picture into the main
@@ -120,7 +136,7 @@ struct Scene {
     const std::vector<uint32_t>& px = echo[++live & 1];
     device->WriteSurface(MainLayerHandle(), px.data(), kImageArea.Width(), &kImageArea, true);
     device->PresentFrame();
-    presenter->Pump(0);
+    Show();
   }
 };
 
@@ -232,6 +248,8 @@ void InWindow(benchmark::State& state, bool widgets, const char* name, const cha
       state.SkipWithError("no reference texture");
       return;
     }
+    const std::string presentPart = std::string(name) + " present";
+    scene.presentPart = presentPart.c_str();
     const uint64_t before = window.UploadCount();
     benchratio::Alternate(
         state, name, reference, [&] { ours(scene); },
@@ -244,6 +262,11 @@ void InWindow(benchmark::State& state, bool widgets, const char* name, const cha
     const HRect r = window.LastUpload();
     state.counters["uploaded rows"] = r.Height();
     state.counters["uploaded columns"] = r.Width();
+    // Where ours spends its time: the present's median, and the rest (the
+    // new picture's write and the compose) as the row's median less it.
+    state.counters["present ms"] = benchratio::Median(presentPart) * 1e3;
+    state.counters["compose ms"] = (benchratio::Median(name) - benchratio::Median(presentPart)) * 1e3;
+    state.counters["reference ms"] = benchratio::Median(reference) * 1e3;
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * kW * kH * 4);
 }
