@@ -14,8 +14,6 @@
 #include <new>
 
 namespace {
-constexpr int kBufferSize = 64 * 1024;
-
 bool ParseAddress(const char* host, uint16_t port, sockaddr_in& addr) {
   if (!host) return false;
   std::memset(&addr, 0, sizeof(addr));
@@ -56,9 +54,10 @@ void MyDcmSocket::Retire(std::atomic<int>& slot, std::atomic<int>& retired) {
 }
 
 void MyDcmSocket::Configure(int fd) {
-  int size = kBufferSize;
-  setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof(size));
-  setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof(size));
+  // The buffers are left to the kernel: 64 KiB was an enlargement where the
+  // default was 8 KiB, but here a fixed size switches off the kernel's own
+  // sizing, which grows them well past that on a fast link, and a hundred
+  // images sent that way took a fifth longer.
   int one = 1;
   setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
   // A peer that vanished must not kill the process with SIGPIPE.
