@@ -136,6 +136,8 @@ bool IsRapOperation(const HBaseMeasOpDef* op);
 // on the names of a user's definitions, which no screen shows.
 std::string ShownMeasName(const std::string& stored);
 inline std::string ShownMeasName(const char* stored) { return stored ? ShownMeasName(std::string(stored)) : std::string(); }
+// How the Property dialog shows a caption: a user's without its marker.
+inline std::string ToDisplayName(const char* stored) { return ShownMeasName(stored); }
 
 // Appends, in the order 2, 3, 4, 14, each qualifier key whose property is 1.
 void GetEnabledQualifierKeys(const HBaseMeasItemDefEx& def, std::vector<int32_t>& out);

@@ -583,12 +583,44 @@ std::set<int32_t> CollectSubItems(int32_t itemId, int32_t category) {
   return found;
 }
 
-bool IsCalcOpResult(int32_t itemId) {
+std::vector<HSubOpState> MeasPoolDefAccessor::GetSubOpStates(int32_t itemId) const {
+  std::vector<HSubOpState> states;
   for (const auto& [id, def] : HMeasPoolDefEx::GetInstance()->Ops())
-    if (const auto* calc = dynamic_cast<const HCalcOpDef*>(def.get());
-        calc && (calc->GetType() & MEAS_KIND_CALC) && calc->GetItemId() == itemId)
-      return true;
+    if (const auto* calc = dynamic_cast<const HCalcOpDef*>(def.get()); calc && calc->GetItemId() == itemId)
+      states.push_back({id, true, 0});
+  return states;
+}
+
+bool MeasPoolDefAccessor::HasRelatedItems(int32_t itemId, int32_t category) const {
+  HMeasPoolDefEx& pool = *HMeasPoolDefEx::GetInstance();
+  const HBaseMeasItemDefEx* item = pool.FindItemDef(itemId);
+  if (!item) return false;
+  if (!CollectDependentCalcItems(itemId, category).empty()) return true;
+  if (!(item->GetType() & MEAS_KIND_CALC)) return false;
+  for (const HSubOpState& s : GetSubOpStates(itemId))
+    if (const HBaseMeasOpDef* op = pool.FindOpDef(s.opId); op && (op->GetType() & MEAS_KIND_CALC)) return true;
   return false;
+}
+
+bool MeasPoolDefAccessor::DeleteItem(int32_t itemId) const {
+  HMeasPoolDefEx& pool = *HMeasPoolDefEx::GetInstance();
+  if (!pool.FindItemDef(itemId)) return false;
+  pool.RemoveItemDef(itemId);
+  return true;
+}
+
+std::set<int32_t> MeasPoolDefAccessor::DeleteCustomItem(int32_t itemId, int32_t category) const {
+  std::set<int32_t> gone;
+  std::set<int32_t> marked = CollectDependentItems(itemId, category);
+  marked.insert(itemId);
+  for (int32_t id : marked)
+    if (DeleteItem(id)) gone.insert(id);
+  return gone;
+}
+
+MeasPoolDefAccessor& GetMeasPoolDefAccessor() {
+  static MeasPoolDefAccessor accessor;
+  return accessor;
 }
 
 std::set<int32_t> CollectDependentCalcOps(int32_t opId) {

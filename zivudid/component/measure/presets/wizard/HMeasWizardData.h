@@ -45,9 +45,6 @@ std::set<int32_t> CollectDependentItems(int32_t itemId, int32_t category);
 // directly or through others (at most 100); the graph is rebuilt first, so
 // that it holds what the pool holds now.
 std::set<int32_t> CollectSubItems(int32_t itemId, int32_t category);
-// Whether a calculation operation of the pool yields the item, so that
-// dropping the item also leaves that operation without its result.
-bool IsCalcOpResult(int32_t itemId);
 // The user calculations that run the operation as a sub-operation,
 // directly or through other calculations.
 std::set<int32_t> CollectDependentCalcOps(int32_t opId);
@@ -62,6 +59,32 @@ bool ApplyModifiedCalc(int32_t editedOpId, int32_t resultOpId);
 // HasDependentCalcs counts, with its calculated item, out of each study
 // and the pool. Answers the ids that went.
 std::set<int32_t> DeleteDependentCalcs(int32_t opId);
+
+// The pool as the Property dialog and the wizard's measurement page change
+// it: what a user result takes along when it goes.
+class MeasPoolDefAccessor {
+ public:
+  // The user calculations of the category reading the item, directly or
+  // through one another.
+  std::set<int32_t> CollectDependentItems(int32_t itemId, int32_t category) const {
+    return ::CollectDependentItems(itemId, category);
+  }
+  std::set<int32_t> CollectDependentCalcItems(int32_t itemId, int32_t category) const {
+    return CollectDependentItems(itemId, category);
+  }
+  std::set<int32_t> CollectSubItems(int32_t itemId, int32_t category) const { return ::CollectSubItems(itemId, category); }
+  // The calculation operations of the pool yielding the item.
+  std::vector<HSubOpState> GetSubOpStates(int32_t itemId) const;
+  // Whether dropping the user result takes others along: a calculation
+  // reads it, or a calculation operation yields it.
+  bool HasRelatedItems(int32_t itemId, int32_t category) const;
+  // The item's definition leaves the pool (false when there was none).
+  bool DeleteItem(int32_t itemId) const;
+  // The item and the calculations reading it leave the pool; answers the
+  // ids that went.
+  std::set<int32_t> DeleteCustomItem(int32_t itemId, int32_t category) const;
+};
+MeasPoolDefAccessor& GetMeasPoolDefAccessor();
 
 // The longest variable formula a calculation keeps.
 constexpr size_t kMaxVariableFormula = 88;

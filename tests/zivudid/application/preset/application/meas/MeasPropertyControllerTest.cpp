@@ -355,7 +355,7 @@ TEST_F(CustomResults, DroppingAResultOthersReadTakesThemAlongOnlyOnOk) {
     EXPECT_GE(RowOf(panel, itemA), 0) << c.what;
     EXPECT_NE(Pool().FindItemDef(k1), nullptr) << c.what << ": nothing goes before OK";
     if (c.ok) {
-      panel.SaveToController();
+      panel.Apply();
       HMeasPropertyBaseController::ApplyContext context;
       context.studyId = study->GetId();
       controller.Apply(context);
@@ -363,7 +363,7 @@ TEST_F(CustomResults, DroppingAResultOthersReadTakesThemAlongOnlyOnOk) {
       for (const auto& [item, kind] : Entries(context.result))
         EXPECT_TRUE(!c.gone || (item != k1 && item != k2)) << c.what << " " << item;
     } else {
-      panel.RestoreOnCancel();
+      panel.CancelEdit();
     }
     EXPECT_EQ(Pool().FindItemDef(k1) == nullptr, c.gone) << c.what;
     EXPECT_EQ(Pool().FindItemDef(k2) == nullptr, c.gone) << c.what;
@@ -396,7 +396,7 @@ TEST_F(CustomResults, RowNamesAreCheckedWithinTheCategoryAndStoredOnOk) {
       EXPECT_EQ(panel.GetResultList()->GetFirstSelectedIndex(), RowOf(panel, k1)) << c.typed;
       continue;
     }
-    panel.SaveToController();
+    panel.Apply();
     HMeasPropertyBaseController::ApplyContext context;
     context.studyId = study->GetId();
     controller.Apply(context);
@@ -517,7 +517,7 @@ TEST_P(CustomResultMarks, MarksRowsEntriesAndTheirUndo) {
     EXPECT_TRUE(r.first && r.second) << c.what << " " << r.itemId;
   }
   if (c.cancel) {
-    panel.RestoreOnCancel();
+    panel.CancelEdit();
     // What Delete took is back at the end, with its flags.
     std::vector<std::pair<int32_t, int32_t>> expected;
     for (const auto& e : before)
@@ -534,7 +534,7 @@ TEST_P(CustomResultMarks, MarksRowsEntriesAndTheirUndo) {
         << c.what;
   } else {
     ASSERT_TRUE(panel.Validate()) << c.what;
-    panel.SaveToController();
+    panel.Apply();
     HMeasPropertyBaseController::ApplyContext context;
     controller.Apply(context);
   }
