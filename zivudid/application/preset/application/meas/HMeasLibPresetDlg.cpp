@@ -856,9 +856,10 @@ void HReportPresetPage::EditTemplate() {
   const int32_t s = SelectedRow();
   if (s < 0) return;
   HReportTemplate* original = m_templates[static_cast<size_t>(s)];
-  HImpReportTemplate copy(*original);
-  if (!RunEditor(copy)) return;
-  original->Assign(copy);
+  std::unique_ptr<HReportTemplate> copy(NewEmptyReportTemplate());
+  copy->Assign(*original);
+  if (!RunEditor(*copy)) return;
+  original->Assign(*copy);
   m_modified = true;
   LoadTemplates(s);
 }

@@ -436,13 +436,7 @@ bool HMeasStudyPropertyController::IsNameEditable() const {
 }
 
 bool HMeasStudyPropertyController::NameExists(const char* name) const {
-  const HMeasStudyDefEx* parent = Defs().FindStudyDef(m_parentId);
-  if (!parent || !name) return false;
-  for (int32_t id : parent->SubOpIds()) {
-    const HMeasStudyDefEx* s = Defs().FindStudyDef(id);
-    if (s && id != m_id && s->GetName() && std::strcmp(s->GetName(), name) == 0) return true;
-  }
-  return false;
+  return name && StudyNameExistsIn(m_parentId, name, m_id);
 }
 
 void HMeasStudyPropertyController::SetStudyProperties(int32_t sequence, bool extendedMenu, const char* name) {

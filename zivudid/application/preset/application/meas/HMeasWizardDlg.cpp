@@ -1105,7 +1105,7 @@ void HMeasWizardAddCalcPanel::Verify() {
 }
 
 void HMeasWizardAddCalcPanel::SetRange(int32_t unit, bool writeTexts) {
-  const float lo = GetUnitMinimum(unit), hi = GetUnitMaximum(unit);
+  const float lo = GetUnitOffset(unit), hi = GetUnitMaximum(unit);
   m_min->SetVerifier(new HFloatVerifier(lo, hi));
   m_max->SetVerifier(new HFloatVerifier(lo, hi));
   if (!writeTexts) return;
@@ -1137,7 +1137,7 @@ void HMeasWizardAddCalcPanel::FillItems() {
       std::vector<int32_t> units;
       UnitIterator it(GetUnitBase(unit));
       while (it.Next()) units.push_back(it.Id());
-      row->AddCell(new HUnitListCell(row, std::move(units), GetPreferredUnit(unit)));
+      row->AddCell(new HUnitListCell(row, std::move(units), HMeasWizardCalcDataInterface::PreferredUnitOfBase(unit)));
     }
     row->SetUserData(id);
     m_items->InsertItem(row, -1);

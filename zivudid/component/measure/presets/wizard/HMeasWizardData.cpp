@@ -10,6 +10,7 @@
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
 #include "zivudid/component/measure/model/HMeasIds.h"
+#include "zivudid/component/measure/model/HMeasUnitDisplay.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HStringList.h"
@@ -85,13 +86,18 @@ void HMeasWizardDataInterface::CopyHeaderFrom(const HMeasWizardDataInterface& ot
   name = other.name;
 }
 
-bool HMeasWizardDataInterface::StudyNameExists(const std::string& text) const {
-  const HMeasStudyDefEx* parent = HMeasDefManagerEx::Instance().FindStudyDef(parentStudyId);
+bool StudyNameExistsIn(int32_t studyId, const std::string& name, int32_t excludedId) {
+  const HMeasStudyDefEx* parent = HMeasDefManagerEx::Instance().FindStudyDef(studyId);
   if (!parent) return false;
   for (int32_t id : parent->SubOpIds())
-    if (const HMeasStudyDefEx* s = HMeasDefManagerEx::Instance().FindStudyDef(id); s && NameMatches(s->GetName(), text))
+    if (const HMeasStudyDefEx* s = HMeasDefManagerEx::Instance().FindStudyDef(id);
+        s && id != excludedId && NameMatches(s->GetName(), name))
       return true;
   return false;
+}
+
+bool HMeasWizardDataInterface::StudyNameExists(const std::string& text) const {
+  return StudyNameExistsIn(parentStudyId, text, -1);
 }
 
 void HMeasWizardDataInterface::Commit() {
@@ -316,6 +322,8 @@ float LimitOf(const std::string& text, float blank) {
   return TrimBlanks(text).empty() ? blank : static_cast<float>(std::strtod(text.c_str(), nullptr));
 }
 }  // namespace
+
+int32_t HMeasWizardCalcDataInterface::PreferredUnitOfBase(int32_t unit) { return GetPreferredUnit(unit); }
 
 float HMeasWizardCalcDataInterface::GetLowerLimit() const { return LimitOf(minText, GetUnitMinimum(resultUnit)); }
 float HMeasWizardCalcDataInterface::GetUpperLimit() const { return LimitOf(maxText, GetUnitMaximum(resultUnit)); }

@@ -35,6 +35,9 @@ bool CheckNameChars(const std::string& name);
 // of the category when one is given.
 bool ItemNameExists(const std::string& name, int32_t excludeItemId, int32_t category = -1);
 bool OpNameExists(const std::string& name, int32_t excludeOpId);
+// Whether a study directly under the study, other than the excluded one,
+// is called the name, with or without the user marker.
+bool StudyNameExistsIn(int32_t studyId, const std::string& name, int32_t excludedId);
 std::string StripNameMarker(const std::string& text);
 
 // --- what a change of a user calculation touches ---
@@ -178,6 +181,9 @@ class HMeasWizardCalcDataInterface : public HMeasWizardDataInterface {
   bool IsCandidateName(const std::string& itemName) const;
   void ResolveOperands();
   std::string GetOperandVariable(int32_t itemId) const;
+  // The unit a formula item is first shown in: the user's unit for its
+  // base, else the unit itself.
+  static int32_t PreferredUnitOfBase(int32_t unit);
   int32_t GetItemUnitChoice(int32_t itemId) const;
   // From a stored formula: its parameters as the operands with their units,
   // and its text with each variable written as "[item name]".

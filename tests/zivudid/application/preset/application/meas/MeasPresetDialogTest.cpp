@@ -3,6 +3,8 @@
 // while it is open or without the Setup screen opens nothing.
 #include <gtest/gtest.h>
 
+#include "zivudid/component/report/presets/HReportAppList.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -971,6 +973,29 @@ TEST_F(MeasPresetDialog, TheReportPagesDefaultOrderAndDeletionReachTheStores) {
   EXPECT_EQ(after.back(), "K-Alpha");
   EXPECT_EQ(std::count(after.begin(), after.end(), "K-Beta"), 0);
   EXPECT_EQ(ExamReportTemplateId(modes[0]), "K-Alpha");
+}
+
+// The report's package choices: the report packages the pool holds, the
+// general one left out; a row outside answers the general package and a
+// package not listed the first row.
+TEST_F(MeasPresetDialog, TheReportPackageListHoldsThePoolsPackagesButTheGeneralOne) {
+  const ReportPackageList list;
+  const ReportAppList all;
+  HMeasPoolDefEx& pool = *HMeasPoolDefEx::GetInstance();
+  int32_t held = 0;
+  for (int32_t i = 0; i < all.GetCount(); ++i) held += pool.HasPackage(all.GetPackageId(i)) ? 1 : 0;
+  ASSERT_GT(list.GetCount(), 1);
+  EXPECT_EQ(list.GetCount(), held);
+  for (int32_t r = 0; r < list.GetCount(); ++r) {
+    EXPECT_NE(list.PackageAt(r), 1) << r;
+    EXPECT_TRUE(pool.HasPackage(list.PackageAt(r))) << r;
+    EXPECT_EQ(list.RowOf(list.PackageAt(r)), r);
+    EXPECT_STREQ(list.NameAt(r), all.GetPackageName(all.IndexOfPackage(list.PackageAt(r))));
+  }
+  EXPECT_EQ(list.PackageAt(-1), 1);
+  EXPECT_EQ(list.PackageAt(list.GetCount()), 1);
+  EXPECT_EQ(list.RowOf(-77), 0);
+  EXPECT_STREQ(list.NameAt(list.GetCount()), "");
 }
 
 TEST(ReportVessels, OneVesselBoxChangesOnlyItsBit) {
