@@ -850,6 +850,12 @@ class HMeasPackDefEx {
   virtual const char* GetName() const = 0;
   virtual void SetName(const char*) {}
   void SetModeStudy(int32_t kind, HMeasStudyDefEx* study) { m_modeStudies[kind] = study; }
+  // Files the study under the scan-mode key; the 2D key (0) also stands
+  // for key 2.
+  void SetStudy(int32_t key, HMeasStudyDefEx* study) {
+    SetModeStudy(key, study);
+    if (key == 0) SetModeStudy(2, study);
+  }
   // Drops every mode-study pointer to the study (it is being removed).
   void ForgetStudy(const HMeasStudyDefEx* study);
   const std::map<int32_t, HMeasStudyDefEx*>& ModeStudies() const { return m_modeStudies; }

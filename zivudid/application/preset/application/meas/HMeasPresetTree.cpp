@@ -114,8 +114,7 @@ void DeleteCustomStudy(HMeasStudyDefEx& study) {
 }
 
 void AttachPackageStudy(HMeasPackDefEx& package, int32_t key, HMeasStudyDefEx* study) {
-  package.SetModeStudy(key, study);
-  if (key == 0) package.SetModeStudy(2, study);
+  package.SetStudy(key, study);
 }
 
 void AddPackageStudies(HMeasPackDefEx& package) {

@@ -885,22 +885,28 @@ void HMeasItemPropertyPanel::UpdateButtons() {
   const int32_t row = SelectedRow();
   const int32_t count = m_results->GetItemCount();
   const HBaseMeasItemDefEx* item = row >= 0 ? ThePool().FindItemDef(RowItem(row)) : nullptr;
-  // A calculation is changed here only while every operand is a result of
-  // the measurement.
-  bool operandsPresent = false;
-  if (const auto* calc = dynamic_cast<const HCalcItemDefCustomEx*>(item); calc && calc->GetFormula()) {
-    operandsPresent = true;
-    for (HFormulaVariableIterator it(*calc->GetFormula()); it.Next();) {
-      bool present = false;
-      for (int32_t r = 0; r < count && !present; ++r) present = RowItem(r) == it.Current()->itemId;
-      operandsPresent = operandsPresent && present;
-    }
-  }
   if (AddDisabled()) GetButton(kAdd)->SetEnabled(false);
   m_moveUp->SetEnabled(row > 0);
   m_moveDown->SetEnabled(row >= 0 && row < count - 1);
-  GetButton(kModify)->SetEnabled(operandsPresent);
+  // A calculation is changed here only while every operand is a result of
+  // the measurement.
+  const auto* calc = dynamic_cast<const HCalcItemDefCustomEx*>(item);
+  GetButton(kModify)->SetEnabled(calc && AreOperandsPresent(*calc));
   GetButton(kDelete)->SetEnabled(IsUserItem(item));
+}
+
+bool HMeasItemPropertyPanel::AreOperandsPresent(const HCalcItemDefCustomEx& calc) const {
+  if (!calc.GetFormula()) return false;
+  // The rows are the results as the dialog holds them: a held result is
+  // no row, and one Delete took out is none any more.
+  auto held = [&](int32_t itemId) {
+    for (int32_t r = 0; r < m_results->GetItemCount(); ++r)
+      if (RowItem(r) == itemId) return true;
+    return false;
+  };
+  for (HFormulaVariableIterator it(*calc.GetFormula()); it.Next();)
+    if (!held(it.Current()->itemId)) return false;
+  return true;
 }
 
 void HMeasItemPropertyPanel::OnMove(int32_t button) {

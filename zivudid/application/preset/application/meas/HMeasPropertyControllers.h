@@ -491,6 +491,9 @@ class HMeasItemPropertyPanel : public HMeasPropertyBasePanel {
   int32_t SelectedRow() const;
   bool AddDisabled() const;
   bool AnyCheckedOfKind(int32_t kind) const;
+  // Every operand of the calculation's formula is one of the
+  // measurement's results in the list.
+  bool AreOperandsPresent(const HCalcItemDefCustomEx& calc) const;
   HMeasItemPropertyController& m_controller;
   // Whether the results show their method (not in the general category).
   bool m_methods = false;
