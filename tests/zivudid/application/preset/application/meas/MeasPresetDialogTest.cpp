@@ -307,6 +307,45 @@ TEST_F(MeasPresetDialog, ThePagesShowByTheirTabsAndPVStandsAlone) {
   EXPECT_TRUE(ScriptDone());
 }
 
+// The dialog is built through its layout object in the screen-layout
+// variant in force, and the "Parameter" page through its own copy of it:
+// the boxes the page shows are in the copy, none in the dialog's.
+TEST_F(MeasPresetDialog, TheDialogAndItsParameterPageAreBuiltThroughTheLayoutInForce) {
+  struct VariantGuard {
+    ~VariantGuard() { LayoutVariant() = 1; }
+  } guard;
+  LayoutVariant() = 3;
+  Script({
+      [&] { Open(0, -1); },
+      [&] {
+        ASSERT_NE(Dialog(), nullptr);
+        const HMeasLibPresetLayout* layout = Dialog()->GetLayout();
+        ASSERT_NE(layout, nullptr);
+        EXPECT_EQ(layout->variant, 3);
+        EXPECT_EQ(layout->dialog, Dialog());
+        EXPECT_EQ(layout->examCombo, Dialog()->GetExamCombo());
+        EXPECT_EQ(layout->pages, Dialog()->GetPages());
+        EXPECT_EQ(layout->apply, Dialog()->GetApplyButton());
+        EXPECT_EQ(std::vector<int32_t>({layout->apply->GetX() - Dialog()->GetX(), layout->apply->GetY() - Dialog()->GetY()}),
+                  std::vector<int32_t>({656, 672}));
+        const HRect r = Dialog()->GetPages()->GetEntry(3)->GetTab()->GetRect();
+        Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      },
+      [&] {
+        HParameterPresetPage* page = Dialog()->GetParameterPage();
+        HCheckBox* pv = page->GetBox(HParameterPresetPage::kPVBox);
+        ASSERT_NE(pv, nullptr);
+        EXPECT_TRUE(pv->IsShown());
+        EXPECT_TRUE(Dialog()->GetLayout()->parameterBoxes.empty());
+        boxes.answer = DLG_RESULT_CANCEL;
+        CloseSetupPage();
+        Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0);
+      },
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  EXPECT_TRUE(ScriptDone());
+}
+
 // A user package of the exam mode is the "Measure#01" page's package: the
 // name typed into its box is the package's name, and "Apply" writes it to
 // the measurement files (read back from their bytes by the Python reader).
