@@ -656,7 +656,7 @@ void HMeasItemPropertyPanel::Load() {
   m_controller.SetPreviousName(shown);
   const RULER_TYPE tool = m_controller.GetToolType();
   m_toolType->DeleteAllItems();
-  m_toolType->InsertItem(Translate(GetRulerTypeName(tool)), -1, tool, nullptr, 0);
+  m_toolType->InsertItem(GetRulerTypeName(tool), -1, tool, nullptr, 0);
   m_toolType->SetCurSel(0);
   m_toolType->SetEnabled(false);
   m_methods = m_controller.GetCategory() != kPlainCategory;
@@ -719,11 +719,11 @@ void HMeasItemPropertyPanel::UpdateMethodList(RULER_TYPE tool) {
   std::vector<int32_t> tools;
   int32_t chosen = 0;
   m_controller.GetToolList(tool, tools, chosen);
-  for (int32_t t : tools) m_method->InsertItem(Translate(GetRulerTypeName(t)), -1, t, nullptr, 0);
+  for (int32_t t : tools) m_method->InsertItem(GetRulerTypeName(t), -1, t, nullptr, 0);
   if (!tools.empty()) {
     m_ctrls->onlineSelect->SetEnabled(true);
   } else {
-    m_method->InsertItem(Translate(GetRulerTypeName(tool)), -1, tool, nullptr, 0);
+    m_method->InsertItem(GetRulerTypeName(tool), -1, tool, nullptr, 0);
     Uncheck(m_ctrls->onlineSelect, false);
     const bool menusOpen = !AnyCheckedOfKind(kLoneResultKind);
     for (HCheckBox* box : {m_ctrls->extendSubMenu, m_ctrls->compositeMenu})
