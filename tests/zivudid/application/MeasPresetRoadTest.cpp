@@ -1877,7 +1877,9 @@ TEST_F(MeasPresetRoad, APropertyDialogShowsTheToolAndItsMethodAndCancelLeavesThe
         EXPECT_TRUE(tool->IsDisabled());
         HComboBox* method = property()->GetMethodCombo();
         EXPECT_EQ(method->GetCount(), 1);
-        if (liver && method->GetCount() == 1) EXPECT_EQ(method->GetItemData(0), liver->GetMethod());
+        if (liver && method->GetCount() == 1) {
+          EXPECT_EQ(method->GetItemData(0), liver->GetMethod());
+        }
         EXPECT_FALSE(property()->GetExtendSubMenuBox()->IsShown());
         ExpectFrameOf(RunningDialog<HMeasItemPropertyDlg>(), "setup_meas_item_property.png");
         ClickCentre(dynamic_cast<HGraphObject*>(RunningDialog<HMeasItemPropertyDlg>()->FindChildById(DIALOG_CANCEL_ID)));

@@ -301,7 +301,7 @@ HReportTemplateConfigDlg::HReportTemplateConfigDlg(HObject* parent, int32_t id, 
   for (HWidget* w : std::initializer_list<HWidget*>{m_anatomy, remark, results, m_package, m_images, m_name, m_tree,
                                                     m_available, m_packageFilter, m_kindFilter})
     w->Show();
-  m_catalogue = std::make_unique<HReportItemResolveManager>();
+  m_catalogue = std::make_unique<HReportItemCatalogue>();
   Load();
   m_keys.clear();
   m_pending.clear();
@@ -447,7 +447,7 @@ void HReportTemplateConfigDlg::RefillAvailable() {
     row->SetUserData(item.GetId());
     m_available->InsertItem(row, -1);
   };
-  for (HReportItemResolveManager::ResolvedItemIterator it(*m_catalogue, package, kind); it.Next();)
+  for (HReportItemCatalogue::ResolvedItemIterator it(*m_catalogue, package, kind); it.Next();)
     addRow(*it.Current());
   if ((kind == REPORT_ITEM_MEAS_GROUP || kind == kAllKinds) && m_studies && m_studies->GetRoot())
     for (ReportItemIterator it(m_studies->GetRoot()); it.Next();) addRow(*it.Current());
@@ -606,7 +606,7 @@ void HReportTemplateConfigDlg::AddAll() {
   };
   const int32_t package = FilterPackage(), kind = FilterKind();
   if (package != 1)
-    for (HReportItemResolveManager::ResolvedItemIterator it(*m_catalogue, package, kind); it.Next();)
+    for (HReportItemCatalogue::ResolvedItemIterator it(*m_catalogue, package, kind); it.Next();)
       add(it.Current());
   if ((kind == REPORT_ITEM_MEAS_GROUP || kind == kAllKinds) && m_studies && m_studies->GetRoot())
     for (ReportItemIterator it(m_studies->GetRoot()); it.Next();) add(it.Current());

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "zivudid/component/report/presets/HReportItemResolver.h"
 #include "zivudid/component/report/presets/HReportTemplate.h"
 #include "zivudid/framework/widgets/HBaseDialog.h"
 #include "zivudid/framework/widgets/HTreeNode.h"
@@ -26,7 +27,6 @@ class HGroupBox;
 class HListView;
 class HReportCustomStudyList;
 class HReportItemDataDef;
-class HReportItemResolveManager;
 class HReportTemplate;
 class HTreeView;
 
@@ -229,7 +229,7 @@ class HReportTemplateConfigDlg : public HBaseDialog {
   bool m_treeChanged = false;
   HReportPendingStudies m_pending;
   std::set<std::string> m_keys;
-  std::unique_ptr<HReportItemResolveManager> m_catalogue;
+  std::unique_ptr<HReportItemCatalogue> m_catalogue;
   std::vector<std::unique_ptr<HReportItemDataDef>> m_created;
   std::vector<HCheckBox*> m_boxes;
   std::vector<HButton*> m_buttons;

@@ -728,10 +728,11 @@ TEST_F(CustomResults, AResultOfKind70UnticksTheOthersButItsCompanions) {
   HMeasPWItemPropertyController controller(own->GetId());
   std::unique_ptr<HMeasPropertyBasePanel> base(controller.CreatePanel(Screen(), 0, 0));
   auto& panel = dynamic_cast<UMeasPWItemPropertyPanel&>(*base);
+  // The tick as a click on the row's box gives it: the list tells the panel.
   auto tick = [&](int32_t item, bool on) {
-    const int32_t row = RowOf(panel, item);
-    dynamic_cast<HCheckBoxListCell*>(panel.GetResultList()->GetCell(1, row))->SetChecked(on);
-    panel.OnResultCheckToggled(row, on);
+    auto* box = dynamic_cast<HCheckBoxListCell*>(panel.GetResultList()->GetCell(1, RowOf(panel, item)));
+    ASSERT_NE(box->IsChecked(), on);
+    box->OnClick(0, 0, 0, 0, nullptr);
   };
   auto ticks = [&] {
     std::vector<bool> out;
