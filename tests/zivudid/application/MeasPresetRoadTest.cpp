@@ -465,6 +465,29 @@ class MeasPresetRoad : public AppFixture {
     ClickAt(view->GetX() + 60, view->GetY() + view->GetBorderWidth() + row * h + h / 2);
     return true;
   }
+  // The running "Property" dialog's item panel; null while none runs.
+  static HMeasItemPropertyPanel* RunningPropertyPanel() {
+    HMeasItemPropertyDlg* dialog = RunningDialog<HMeasItemPropertyDlg>();
+    return dialog ? dynamic_cast<HMeasItemPropertyPanel*>(dialog->GetPanel()) : nullptr;
+  }
+  // The factory operation added from "Available Items" to the shown study,
+  // then its tree row clicked and "Property".
+  static std::vector<std::function<bool()>> AddThenPropertySteps(HMeasPresetAppPanel*& panel, int32_t& row,
+                                                                 int32_t opId, int32_t treeRow) {
+    std::vector<std::function<bool()>> steps = {[&panel] {
+      panel = ShownStudyPanel();
+      return panel != nullptr;
+    }};
+    const std::vector<std::function<bool()>> add =
+        AddAvailableSteps(panel, row, [opId](int32_t id) { return id == opId; }, [](HListView*) {});
+    steps.insert(steps.end(), add.begin(), add.end());
+    steps.push_back([&panel, treeRow] { return ClickTreeRow(panel, treeRow); });
+    steps.push_back([&panel] {
+      ClickCentre(panel->GetButton(HMeasPresetAppPanel::kProperty));
+      return true;
+    });
+    return steps;
+  }
   // A new package named "Beagle" and the calculation made for it in the
   // wizard, applied.
   std::vector<std::function<bool()>> NewPackageWithCalculationSteps(HMeasPresetAppPanel*& panel,
@@ -1846,24 +1869,11 @@ TEST_F(MeasPresetRoad, APropertyDialogShowsTheToolAndItsMethodAndCancelLeavesThe
   boxes.answer = false;  // "Do you want to save?": Cancel
   HMeasPresetAppPanel* panel = nullptr;
   int32_t row = -1;
-  auto property = [] {
-    HMeasItemPropertyDlg* dialog = RunningDialog<HMeasItemPropertyDlg>();
-    return dialog ? dynamic_cast<HMeasItemPropertyPanel*>(dialog->GetPanel()) : nullptr;
-  };
+  auto property = RunningPropertyPanel;
   std::vector<std::function<bool()>> steps = NewPackageSteps("Beagle", panel);
-  steps.push_back([&panel] {
-    panel = ShownStudyPanel();
-    return panel != nullptr;
-  });
-  const std::vector<std::function<bool()>> add =
-      AddAvailableSteps(panel, row, [](int32_t id) { return id == kLiverOp; }, [](HListView*) {});
-  steps.insert(steps.end(), add.begin(), add.end());
+  const std::vector<std::function<bool()>> opening = AddThenPropertySteps(panel, row, kLiverOp, 1);
+  steps.insert(steps.end(), opening.begin(), opening.end());
   steps.insert(steps.end(), {
-      [&panel] { return ClickTreeRow(panel, 1); },
-      [&panel] {
-        ClickCentre(panel->GetButton(HMeasPresetAppPanel::kProperty));
-        return true;
-      },
       [&] {
         if (!property()) return false;
         const auto* liver = dynamic_cast<const HMeasOpDef*>(HMeasDefManagerEx::Instance().FindDef(kLiverOp));
@@ -1917,29 +1927,16 @@ TEST_F(MeasPresetRoad, AResultsMaxChosenInPropertyIsWhatMeasurementModeComputesW
   std::vector<std::function<bool()>> steps = NewPackageWithCalculationSteps(panel, calc, false);
   int32_t row = -1, standIn = -1;
   std::string shownBefore;
-  auto property = [] {
-    HMeasItemPropertyDlg* dialog = RunningDialog<HMeasItemPropertyDlg>();
-    return dialog ? dynamic_cast<HMeasItemPropertyPanel*>(dialog->GetPanel()) : nullptr;
-  };
+  auto property = RunningPropertyPanel;
   auto liverRow = [property] {
     for (int32_t r = 0; property() && r < property()->GetResultList()->GetItemCount(); ++r)
       if (property()->RowItem(r) == kLiver) return r;
     return -1;
   };
-  steps.push_back([&panel] {
-    panel = ShownStudyPanel();
-    return panel != nullptr;
-  });
-  const std::vector<std::function<bool()>> add =
-      AddAvailableSteps(panel, row, [](int32_t id) { return id == kLiverOp; }, [](HListView*) {});
-  steps.insert(steps.end(), add.begin(), add.end());
+  // The tree: the root, the calculation, Liver.
+  const std::vector<std::function<bool()>> opening = AddThenPropertySteps(panel, row, kLiverOp, 2);
+  steps.insert(steps.end(), opening.begin(), opening.end());
   steps.insert(steps.end(), {
-      // The tree: the root, the calculation, Liver.
-      [&panel] { return ClickTreeRow(panel, 2); },
-      [&panel] {
-        ClickCentre(panel->GetButton(HMeasPresetAppPanel::kProperty));
-        return true;
-      },
       [&] {
         if (!property()) return false;
         const int32_t r = liverRow();

@@ -541,15 +541,26 @@ void Uncheck(HCheckBox* box, bool enabled) {
 
 }  // namespace
 
+namespace {
+// A control record's table: every language has the same builder.
+template <class Ctrls>
+void FillBuilders(Ctrls& c, typename Ctrls::Builder builder) {
+  for (typename Ctrls::Builder& b : c.builders) b = builder;
+}
+// The language in force kept in the record, and its builder run.
+template <class Ctrls>
+void RunLanguageBuilder(Ctrls& c) {
+  c.language = LayoutLanguage(Ctrls::kLanguages);
+  c.builders[c.language](c);
+}
+}  // namespace
+
 HMeasItemPropertyPanelCtrls::HMeasItemPropertyPanelCtrls(HMeasItemPropertyPanel* owner)
     : factory(GetDialogFactory(0)), parent(owner) {
-  for (Builder& b : builders) b = BuildMeasItemPropertyPanel;
+  FillBuilders(*this, BuildMeasItemPropertyPanel);
 }
 
-void HMeasItemPropertyPanelCtrls::CreateControls() {
-  language = LayoutLanguage(kLanguages);
-  builders[language](*this);
-}
+void HMeasItemPropertyPanelCtrls::CreateControls() { RunLanguageBuilder(*this); }
 
 void BuildMeasItemPropertyPanel(HMeasItemPropertyPanelCtrls& c) {
   using P = HMeasItemPropertyPanel;
@@ -1435,13 +1446,10 @@ void HMeasPanelDlg::OnChildMail(HChildMessage& r) {
 
 HMeasItemPropertyDlgCtrls::HMeasItemPropertyDlgCtrls(HMeasItemPropertyDlg* owner)
     : factory(GetDialogFactory(0)), parent(owner) {
-  for (Builder& b : builders) b = BuildMeasItemPropertyDlg;
+  FillBuilders(*this, BuildMeasItemPropertyDlg);
 }
 
-void HMeasItemPropertyDlgCtrls::CreateControls() {
-  language = LayoutLanguage(kLanguages);
-  builders[language](*this);
-}
+void HMeasItemPropertyDlgCtrls::CreateControls() { RunLanguageBuilder(*this); }
 
 void BuildMeasItemPropertyDlg(HMeasItemPropertyDlgCtrls& c) {
   HMeasItemPropertyDlg* dialog = c.parent;
