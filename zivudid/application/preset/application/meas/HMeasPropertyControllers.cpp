@@ -1143,10 +1143,10 @@ void HMeasItemPropertyPanel::OnOnlineSelectToggled() {
   ToggleMenuBox(m_ctrls->onlineSelect, m_ctrls->extendSubMenu, m_ctrls->compositeMenu, false);
 }
 
-void HMeasItemPropertyPanel::OnExtendSubMenuToggled() {
+void HMeasItemPropertyPanel::ToggleTraceMenu(HCheckBox* box, HCheckBox* other) {
   HCheckBox* online = m_ctrls->onlineSelect;
-  ToggleMenuBox(m_ctrls->extendSubMenu, online, m_ctrls->compositeMenu, true);
-  if (m_ctrls->extendSubMenu->GetCheck()) return;
+  ToggleMenuBox(box, online, other, true);
+  if (box->GetCheck()) return;
   // Unticked: online select opens only for a tool offering other methods.
   std::vector<int32_t> tools;
   int32_t chosen = 0;
@@ -1156,17 +1156,9 @@ void HMeasItemPropertyPanel::OnExtendSubMenuToggled() {
   m_method->SetEnabled(true);
 }
 
-void HMeasItemPropertyPanel::OnCompositeMenuToggled() {
-  HCheckBox* online = m_ctrls->onlineSelect;
-  ToggleMenuBox(m_ctrls->compositeMenu, online, m_ctrls->extendSubMenu, true);
-  if (m_ctrls->compositeMenu->GetCheck()) return;
-  std::vector<int32_t> tools;
-  int32_t chosen = 0;
-  m_controller.GetToolList(m_controller.GetToolType(), tools, chosen);
-  online->SetEnabled(!tools.empty());
-  UpdateMethodList(SubmitCheckedResults());
-  m_method->SetEnabled(true);
-}
+void HMeasItemPropertyPanel::OnExtendSubMenuToggled() { ToggleTraceMenu(m_ctrls->extendSubMenu, m_ctrls->compositeMenu); }
+
+void HMeasItemPropertyPanel::OnCompositeMenuToggled() { ToggleTraceMenu(m_ctrls->compositeMenu, m_ctrls->extendSubMenu); }
 
 bool HMeasItemPropertyPanel::HandleControlMail(const HControlEvent* mail) {
   if (!mail) return false;

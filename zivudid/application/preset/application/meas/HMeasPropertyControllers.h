@@ -476,6 +476,9 @@ class HMeasItemPropertyPanel : public HMeasPropertyBasePanel {
   bool ValidateName();
   bool ValidateRowNames();
   void ToggleMenuBox(HCheckBox* box, HCheckBox* other, HCheckBox* third, bool locksTool);
+  // A trace's menu box toggled: ticked, it shuts the other and online
+  // select; unticked, the method list follows the ticked results again.
+  void ToggleTraceMenu(HCheckBox* box, HCheckBox* other);
   void EnableMenuBoxes();
   void AddResultRow(int32_t itemId, const std::string& text, bool editable, int32_t index, bool checked);
   // The method column's cell of a result: a choice of value modes for a
