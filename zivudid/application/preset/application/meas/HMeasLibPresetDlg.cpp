@@ -577,7 +577,7 @@ void HAppPresetTopPage::ApplyMenuMode() {
   if (m_sameMenuBox) m_sameMenuBox->SetCheck(m_sameMenu);
 }
 
-void HAppPresetTopPage::Rename() {
+void HAppPresetTopPage::RenamePackage() {
   if (!m_name || !m_package || !m_package->IsCustom()) return;
   const char* text = m_name->GetText();
   if (std::strcmp(text, m_package->GetName()) == 0) return;
@@ -592,21 +592,25 @@ void HAppPresetTopPage::Rename() {
   m_modified = true;
 }
 
+void HAppPresetTopPage::ToggleSameMenu() {
+  m_sameMenu = m_sameMenuBox && m_sameMenuBox->GetCheck();
+  if (m_package && m_package->IsCustom()) {
+    // The scan mode shown is the menu every scan mode takes.
+    auto* shown = m_scanPages ? dynamic_cast<HScanModeStudyPage*>(m_scanPages->GetCurrentPage()) : nullptr;
+    bool copy = m_sameMenu;
+    m_state.ApplySameMenuSetting(&copy, shown ? shown->GetKey() : MEAS_KEY_2D);
+    m_modified = true;
+  }
+  ApplyMenuMode();
+}
+
 void HAppPresetTopPage::OnChildMail(HChildMessage& r) {
   if (r.mailId == WN_CHECK_TOGGLED && r.senderId == kSameMenu) {
-    m_sameMenu = m_sameMenuBox && m_sameMenuBox->GetCheck();
-    if (m_package && m_package->IsCustom()) {
-      // The scan mode shown is the menu every scan mode takes.
-      auto* shown = m_scanPages ? dynamic_cast<HScanModeStudyPage*>(m_scanPages->GetCurrentPage()) : nullptr;
-      bool copy = m_sameMenu;
-      m_state.ApplySameMenuSetting(&copy, shown ? shown->GetKey() : MEAS_KEY_2D);
-      m_modified = true;
-    }
-    ApplyMenuMode();
+    ToggleSameMenu();
     return;
   }
   if (r.mailId == WN_TEXT_CHANGED && r.senderId == kNameEdit) {
-    Rename();
+    RenamePackage();
     return;
   }
   if (r.mailId == WN_CLICK && r.senderId == kNewPackage) {
@@ -621,7 +625,7 @@ void HAppPresetTopPage::OnChildMail(HChildMessage& r) {
 }
 
 void HAppPresetTopPage::OnChildNotify(HChildMessage& r) {
-  if (m_state.OnChildNotify(r)) {
+  if (m_state.HandleNotify(r)) {
     if (r.mailId == HAppPresetPackageState::kSetModified) m_modified = true;
     // The exam mode the dialog edits is the one the page holds.
     if (r.mailId == HAppPresetPackageState::kGetExamMode) r.result = m_examMode;

@@ -201,7 +201,10 @@ class HAppPresetTopPage : public HAbstractPage {
 
  private:
   void ApplyMenuMode();
-  void Rename();
+  // One menu for all scan modes, ticked or unticked.
+  void ToggleSameMenu();
+  // The typed name becomes the package's and its studies'.
+  void RenamePackage();
   std::string ExamModeName();
   void ShowPackage(HMeasPackDefEx* package);
 

@@ -794,7 +794,7 @@ bool HAppPresetPackageState::ApplySameMenuSetting(bool* sameMenu, int32_t source
   return true;
 }
 
-bool HAppPresetPackageState::OnChildNotify(HChildMessage& m) {
+bool HAppPresetPackageState::HandleNotify(HChildMessage& m) {
   const int32_t slot = ValueSlot(m.param);
   const auto value = static_cast<int32_t>(m.data);
   switch (m.mailId) {
