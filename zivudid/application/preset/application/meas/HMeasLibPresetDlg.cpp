@@ -1219,7 +1219,6 @@ void HMeasLibPresetDlgEx::Build() {
   m_built = true;
   // The trees' "Property" dialogs take their panels from here.
   HMeasPropertyPanelFactoryHolder* holder = HMeasPropertyPanelFactoryHolder::GetInstance();
-  if (holder->HasFactory()) holder->ReleaseFactory();
   holder->SetFactory(new HMeasPropertyPanelFactoryImp());
   m_layout = std::make_unique<HMeasLibPresetLayout>();
   // The pages may ask the dialog for the exam mode while they are built.

@@ -278,13 +278,20 @@ class HMeasPropertyPanelFactoryHolder {
   static void DestroyInstance();
   HMeasPropertyPanelFactoryInterface* GetFactory() const { return m_factory; }
   bool HasFactory() const { return m_factory != nullptr; }
-  void SetFactory(HMeasPropertyPanelFactoryInterface* factory) { m_factory = factory; }
+  // Replaces (and deletes) the factory installed before.
+  void SetFactory(HMeasPropertyPanelFactoryInterface* factory) {
+    if (factory == m_factory) return;
+    delete m_factory;
+    m_factory = factory;
+  }
   void ReleaseFactory();
   ~HMeasPropertyPanelFactoryHolder() { ReleaseFactory(); }
 
  private:
   HMeasPropertyPanelFactoryInterface* m_factory = nullptr;
 };
+
+using MeasPropertyPanelFactoryHolder = HMeasPropertyPanelFactoryHolder;
 
 class HMeasItemPropertyPanel;
 class HGroupBox;

@@ -812,4 +812,27 @@ TEST_F(PropertyControllers, TheItemDialogsButtonsAnswerAsOkAndCancel) {
   EXPECT_EQ(dialog.GetResult(), DIALOG_CANCEL);
 }
 
+// The holder keeps one factory: installing another deletes the one before,
+// and destroying the holder deletes the last.
+TEST(PanelFactoryHolder, InstallingAFactoryDeletesTheOneBefore) {
+  struct Counted final : HMeasPropertyPanelFactoryInterface {
+    explicit Counted(int* deleted) : deleted(deleted) {}
+    ~Counted() override { ++*deleted; }
+    HMeasPropertyBasePanel* CreatePanel(int32_t, HMeasPropertyBaseController*, HGraphObject*, int32_t, int32_t) override {
+      return nullptr;
+    }
+    int* deleted;
+  };
+  int deleted = 0;
+  MeasPropertyPanelFactoryHolder* holder = MeasPropertyPanelFactoryHolder::GetInstance();
+  auto* first = new Counted(&deleted);
+  holder->SetFactory(first);
+  holder->SetFactory(first);
+  EXPECT_EQ(deleted, 0) << "the same factory again stays";
+  holder->SetFactory(new Counted(&deleted));
+  EXPECT_EQ(deleted, 1);
+  MeasPropertyPanelFactoryHolder::DestroyInstance();
+  EXPECT_EQ(deleted, 2);
+}
+
 }  // namespace property_controller_test
