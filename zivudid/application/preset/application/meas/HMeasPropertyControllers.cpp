@@ -1224,8 +1224,31 @@ void HMeasItemPropertyPanel::OnRoiWidthEdited() {
 }
 
 bool HMeasItemPropertyPanel::Validate() {
-  if (m_name->IsOwnEnabled() && !ValidateName()) return false;
-  if (!ValidateRowNames()) return false;
+  // Blank names, taken names, the ROI width, then the characters: the first
+  // refusal speaks, the edit or the row it names takes the focus.
+  const bool named = m_name->IsOwnEnabled();
+  const std::string name = m_name->GetText() ? m_name->GetText() : "";
+  auto refuseName = [this](const char* message) {
+    if (message) ShowWarningBoxUi(Translate(message));
+    m_name->SetFocus();
+    return false;
+  };
+  auto refuseRow = [this](int32_t row, const char* message) {
+    if (message) ShowWarningBoxUi(Translate(message));
+    m_results->SetCurSel(row, true);
+    m_results->SetFocus();
+    return false;
+  };
+  auto userRow = [this](int32_t r) { return IsUserItem(ThePool().FindItemDef(RowItem(r))); };
+  const int32_t rows = m_results->GetItemCount();
+  if (named && TrimBlanks(name).empty()) return refuseName("Name can not be blank");
+  for (int32_t r = 0; r < rows; ++r)
+    if (userRow(r) && TrimBlanks(RowText(r)).empty()) return refuseRow(r, "Name can not be blank");
+  if (named && OpNameExists(name, m_controller.GetId())) return refuseName("Name has existed");
+  CommitRowCaptions();
+  for (int32_t r = 0; r < rows; ++r)
+    if (userRow(r) && ItemNameExists(RowText(r), RowItem(r), m_controller.GetCategory()))
+      return refuseRow(r, "Name has existed");
   if (m_roiWidthShown) {
     const float width = std::strtof(m_ctrls->roiEdit->GetText(), nullptr);
     if (!(width >= kRoiLowest && width <= kRoiHighest)) {
@@ -1234,48 +1257,10 @@ bool HMeasItemPropertyPanel::Validate() {
       return false;
     }
   }
-  return true;
-}
-
-bool HMeasItemPropertyPanel::ValidateName() {
-  const std::string name = m_name->GetText();
-  const char* refusal = nullptr;
-  if (TrimBlanks(name).empty())
-    refusal = "Name can not be blank";
-  else if (OpNameExists(name, m_controller.GetId()))
-    refusal = "Name has existed";
-  if (refusal) {
-    ShowWarningBoxUi(Translate(refusal));
-    m_name->SetFocus();
-    return false;
-  }
-  if (!IsValidMeasName(name)) {
-    m_name->SetFocus();
-    return false;
-  }
-  return true;
-}
-
-bool HMeasItemPropertyPanel::ValidateRowNames() {
-  auto refuse = [this](int32_t row) {
-    m_results->SetCurSel(row, true);
-    m_results->SetFocus();
-    return false;
-  };
-  for (int32_t r = 0; r < m_results->GetItemCount(); ++r)
-    if (IsUserItem(ThePool().FindItemDef(RowItem(r))) && TrimBlanks(RowText(r)).empty()) {
-      ShowWarningBoxUi(Translate("Name can not be blank"));
-      return refuse(r);
-    }
-  CommitRowCaptions();
-  for (int32_t r = 0; r < m_results->GetItemCount(); ++r) {
-    if (!IsUserItem(ThePool().FindItemDef(RowItem(r)))) continue;
-    if (ItemNameExists(RowText(r), RowItem(r), m_controller.GetCategory())) {
-      ShowWarningBoxUi(Translate("Name has existed"));
-      return refuse(r);
-    }
-    if (!IsValidMeasName(RowText(r))) return refuse(r);
-  }
+  // The check names the character itself.
+  if (named && !IsValidMeasName(name)) return refuseName(nullptr);
+  for (int32_t r = 0; r < rows; ++r)
+    if (userRow(r) && !IsValidMeasName(RowText(r))) return refuseRow(r, nullptr);
   return true;
 }
 

@@ -480,8 +480,6 @@ class HMeasItemPropertyPanel : public HMeasPropertyBasePanel {
 
  private:
   void CreateControls();
-  bool ValidateName();
-  bool ValidateRowNames();
   void ToggleMenuBox(HCheckBox* box, HCheckBox* other, HCheckBox* third, bool locksTool);
   // A trace's menu box toggled: ticked, it shuts the other and online
   // select; unticked, the method list follows the ticked results again.

@@ -295,6 +295,30 @@ class CustomResults : public PropertyControllers {
     panel.GetResultList()->SetCurSel(RowOf(panel, item), true);
     panel.UpdateButtons();
   }
+  // A user measurement "Foo" of the category with its user results
+  // Foo.Dist and Foo.A.B and the calculation Foo.Calc (2*Foo.Dist).
+  HMeasOpDefCustom* AddUserOp(std::vector<int32_t>& items) {
+    const int32_t category = factory->GetProperty(MEAS_PROP_PACKAGE);
+    auto* op = new HMeasOpDefCustom(NewId(2), "Foo", category, -1);
+    op->SetMethod(plain->GetMethod());
+    op->SetProperty(MEAS_PROP_PACKAGE, category);
+    if (!Pool().AddOpDef(op)) return nullptr;
+    for (const char* name : {"Foo.Dist", "Foo.A.B"}) {
+      auto* item = new HMeasItemDefCustomEx(NewId(10), name, 13000, -1);
+      item->SetProperty(MEAS_PROP_PACKAGE, category);
+      if (!Pool().AddItemDef(item)) return nullptr;
+      items.push_back(item->GetId());
+    }
+    items.push_back(AddCalc("Foo.Calc", items[0]));
+    for (int32_t id : items) {
+      HMeasResultEntry e;
+      e.itemId = id;
+      e.code = kMeasAddedResultKind;
+      e.enabled = 1;
+      op->AddEntry(e, -1);
+    }
+    return op;
+  }
   int32_t k1 = -1, k2 = -1, k3 = -1;
 };
 
@@ -651,27 +675,9 @@ TEST_F(CustomResults, TheMethodListOffersTheToolsMethodsOrTheToolAlone) {
 // Foo.A.B keeps its name (its part before the last point is Foo.A), and a
 // calculation's row keeps its name.
 TEST_F(CustomResults, RenamingTheMeasurementRenamesItsResultsBeforeTheirLastPoint) {
-  const int32_t category = factory->GetProperty(MEAS_PROP_PACKAGE);
-  auto* op = new HMeasOpDefCustom(NewId(2), "Foo", category, -1);
-  op->SetMethod(plain->GetMethod());
-  op->SetProperty(MEAS_PROP_PACKAGE, category);
-  ASSERT_TRUE(Pool().AddOpDef(op));
   std::vector<int32_t> items;
-  for (const char* name : {"Foo.Dist", "Foo.A.B"}) {
-    auto* item = new HMeasItemDefCustomEx(NewId(10), name, 13000, -1);
-    item->SetProperty(MEAS_PROP_PACKAGE, category);
-    ASSERT_TRUE(Pool().AddItemDef(item));
-    items.push_back(item->GetId());
-  }
-  const int32_t calc = AddCalc("Foo.Calc", items[0]);
-  items.push_back(calc);
-  for (int32_t id : items) {
-    HMeasResultEntry e;
-    e.itemId = id;
-    e.code = kMeasAddedResultKind;
-    e.enabled = 1;
-    op->AddEntry(e, -1);
-  }
+  HMeasOpDefCustom* op = AddUserOp(items);
+  ASSERT_NE(op, nullptr);
   HMeasItemPropertyController controller(op->GetId());
   std::unique_ptr<HMeasPropertyBasePanel> base(controller.CreatePanel(Screen(), 0, 0));
   auto& panel = dynamic_cast<HMeasItemPropertyPanel&>(*base);
@@ -684,6 +690,37 @@ TEST_F(CustomResults, RenamingTheMeasurementRenamesItsResultsBeforeTheirLastPoin
   const std::vector<std::string> expected = {"Bar.Dist", "Foo.A.B", "Foo.Calc"};
   for (size_t i = 0; i < items.size(); ++i)
     EXPECT_STREQ(panel.GetResultList()->GetItemText(0, RowOf(panel, items[i])), expected[i].c_str()) << i;
+}
+
+// OK's checks in their order: blank names (the measurement's, then the
+// rows'), taken names, then the characters; the first refusal is the one
+// shown, with the row it names chosen.
+TEST_F(CustomResults, OkRefusesBlankThenTakenNamesBeforeTheirCharacters) {
+  std::vector<int32_t> items;
+  HMeasOpDefCustom* op = AddUserOp(items);
+  ASSERT_NE(op, nullptr);
+  const struct {
+    const char *name, *row, *refusal;
+    bool rowChosen;
+  } cases[] = {{"  ", "K2", "Name can not be blank", false},
+               {"Foo[", "K2", "Name has existed", true},
+               {"Foo[", "Bar", "Name contains invalid char:\n[", false},
+               {"Foo", "B]", "Name contains invalid char:\n]", true}};
+  for (const auto& c : cases) {
+    boxes.boxes.clear();
+    HMeasItemPropertyController controller(op->GetId());
+    std::unique_ptr<HMeasPropertyBasePanel> base(controller.CreatePanel(Screen(), 0, 0));
+    auto& panel = dynamic_cast<HMeasItemPropertyPanel&>(*base);
+    panel.GetNameEdit()->SetText(c.name);
+    panel.GetResultList()->SetItemText(0, RowOf(panel, items[0]), c.row);
+    panel.GetResultList()->SetCurSel(RowOf(panel, items[1]), true);
+    EXPECT_FALSE(panel.Validate()) << c.name << " " << c.row;
+    ASSERT_EQ(boxes.boxes.size(), 1u) << c.name << " " << c.row;
+    EXPECT_EQ(boxes.boxes[0].text, c.refusal) << c.name << " " << c.row;
+    EXPECT_EQ(panel.GetResultList()->GetFirstSelectedIndex() == RowOf(panel, items[0]), c.rowChosen)
+        << c.name << " " << c.row;
+    panel.CancelEdit();
+  }
 }
 
 // Row names go into the user results' captions at once (OK's name check
