@@ -201,6 +201,10 @@ EXCEPTIONS = {
                       'mail; the custom report studies\' take-this-tree mail'),
     ('mail', 26597): ('MEAS_PRESET_MAIL_GET_DATA RPT_CUSTOM_STUDY_MAIL_GET', 'a measurement preset store\'s get-data '
                       'mail; the custom report studies\' copy-the-tree mail'),
+    ('mail', 26504): ('OB_STAGE_MAIL_PUT_BLOCK kStoreChoice', 'the OB pages\' staged author block; a caliper '
+                      'panel\'s chosen items to its page'),
+    ('mail', 26505): ('OB_STAGE_MAIL_GET_BLOCK kGetChoice', 'the OB pages\' copy of the author block; a caliper '
+                      'panel\'s ask for its page\'s chosen items'),
     ('mail', 26455): ('GA_MAIL_USER_FORMULAS OB_STAGE_MAIL_GET_FORMULAS', 'the GA calculator\'s user formula '
                       'records; the OB pages\' staged formulas of a kind'),
     ('mail', 2): ('LOOP_MAIL_IDLE_TICKS WN_GROUP_CHANGED', 'the message loop\'s idle tick broadcast; a radio group\'s '

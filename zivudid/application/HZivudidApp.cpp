@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -19,6 +20,7 @@
 #include "zivudid/application/preset/HBodyMarkLibDlgs.h"
 #include "zivudid/application/preset/keypresets/HNetworkStoragePage.h"
 #include "zivudid/application/preset/keypresets/HNetShare.h"
+#include "zivudid/application/preset/keypresets/HSmbShareClient.h"
 #include "zivudid/peripheral/file/HHostPath.h"
 #include "zivudid/application/periapp/player/HNetDiskBrowseDlg.h"
 #include "zivudid/application/periapp/player/HFileDialog.h"
@@ -301,14 +303,31 @@ void HZivudidPlatform::Start() {
   }
   // The host folder that stands for the file servers of network storage
   // (one sub-folder per server address, its sub-folders the shares).
-  static std::unique_ptr<HFolderShareClient> shares;
+  // The installed client lives to the process's end, never destroyed by the
+  // exit's static destructors (the client library's own state may be gone
+  // by then); a later program of the process replaces it.
+  static HNetShareClient* shares = nullptr;
+  const auto install = [](HNetShareClient* client) {
+    SetNetShareClient(client);
+    delete shares;
+    shares = client;
+  };
   if (const char* servers = HEnvironmentConfig::Instance().GetValue("NetworkShareFolder"); servers && *servers) {
     std::string host;
     if (HHostPath::HasDriveLetter(servers) ? HHostPath::ToHost(servers, host) : (host = servers, true)) {
-      auto client = std::make_unique<HFolderShareClient>(host);
-      SetNetShareClient(client.get());
-      shares = std::move(client);
+      install(new HFolderShareClient(host));
     }
+  } else if (!GetNetShareClient()) {
+    // Otherwise the real file servers, on their port unless the
+    // configuration names another.
+    uint16_t port = HSmbShareClient::kDefaultPort;
+    if (const char* text = HEnvironmentConfig::Instance().GetValue("NetworkSharePort"); text && *text) {
+      char* end = nullptr;
+      const long value = std::strtol(text, &end, 10);
+      if (*end == '\0' && value > 0 && value < 65536) port = static_cast<uint16_t>(value);
+      else HLogFormat(HLogLevel::Warning, "NetworkSharePort %s is no port; %u is used", text, unsigned{port});
+    }
+    install(new HSmbShareClient(port));
   }
   // The login dialog comes once the loop runs.
   // The manager is looked up: whoever holds its id answers for it.

@@ -13,6 +13,7 @@
 #include <functional>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -265,15 +266,58 @@ class MeasPresetRoad : public AppFixture {
         },
     };
   }
-  // On the shown study panel: the first row of "Available Items" whose
-  // definition the test wants, chosen by the list's keys (handed to the test
-  // first), and "Add".
+  // A key pressed as the window hands it on.
+  static void PressKey(SDL_Keycode code) {
+    SDL_Event press{};
+    press.type = SDL_KEYDOWN;
+    press.key.keysym.sym = code;
+    TranslateSdlEvent(press, kScreenWidth, kScreenHeight);
+  }
+  // The first application package row of the source box (the one shown
+  // when it does) whose study for the panel's scan mode lists an item the
+  // test wants under the filter shown; -1 when none does.
+  static int32_t SourceRowOffering(HMeasPresetAppPanel* panel, const std::function<bool(int32_t id)>& wanted) {
+    HComboBox* source = panel->GetSource();
+    auto offers = [&](int16_t row) {
+      const HMeasPackDefEx* package = HMeasDefManagerEx::Instance().FindPackDef(source->GetItemData(row));
+      if (!package || !IsApplicationPackage(*package)) return false;
+      std::set<int32_t> seen;
+      std::vector<int32_t> ids;
+      HMeasPresetTreeBinding::CollectAvailableItems(source->GetItemData(row), panel->GetBinding()->Data().GetLookupKey(),
+                                                    panel->GetFilterRow(), seen, ids);
+      return std::any_of(ids.begin(), ids.end(), wanted);
+    };
+    if (source->GetCurSel() >= 0 && offers(source->GetCurSel())) return source->GetCurSel();
+    for (int16_t row = 0; row < source->GetCount(); ++row)
+      if (offers(row)) return row;
+    return -1;
+  }
+  // On the shown study panel: the source package that offers an item the
+  // test wants chosen in its box by the box's keys (when the one shown
+  // offers none), then the first row of "Available Items" with such an
+  // item, chosen by the list's keys (handed to the test first), and ">".
   static std::vector<std::function<bool()>> AddAvailableSteps(HMeasPresetAppPanel*& panel, int32_t& row,
                                                               std::function<bool(int32_t id)> wanted,
                                                               std::function<void(HListView*)> chosen) {
+    auto source = std::make_shared<int32_t>(-1);
     return {
-        [&panel, &row, wanted, chosen] {
+        [&panel, source, wanted] {
           if (!panel) return ClickSetupEntry("Exit");
+          *source = SourceRowOffering(panel, wanted);
+          EXPECT_GE(*source, 0) << "no source package offers the item under the filter shown";
+          if (*source >= 0 && *source != panel->GetPackageRow()) ClickCentre(panel->GetSource());
+          return true;
+        },
+        [&panel, source] {
+          const int32_t from = panel->GetPackageRow();
+          if (*source < 0 || *source == from) return true;
+          for (int32_t i = std::min(from, *source); i < std::max(from, *source); ++i)
+            PressKey(*source > from ? SDLK_DOWN : SDLK_UP);
+          PressKey(SDLK_RETURN);
+          return true;
+        },
+        [&panel, &row, source, wanted, chosen] {
+          EXPECT_EQ(panel->GetPackageRow(), *source) << "the source package box took the keys";
           HListView* list = panel->GetAvailable();
           for (int32_t i = 0; i < list->GetItemCount() && row < 0; ++i)
             if (wanted(static_cast<int32_t>(list->GetItemData(i)))) row = i;
@@ -530,7 +574,7 @@ TEST_F(MeasPresetRoad, ResultsChosenForTwoExamModesReachBothFilesOnApply) {
         // The 2D page lists the general package's 2D items.
         auto* page2D = dynamic_cast<HScanModeStudyPage*>(Dialog()->GetCaliperPage()->GetScanPages()->GetCurrentPage());
         auto* panel2D = page2D ? dynamic_cast<HMeasPresetGenPanel*>(page2D->GetPanel()) : nullptr;
-        EXPECT_TRUE(panel2D && panel2D->GetList()->GetItemCount() > 0)
+        EXPECT_TRUE(panel2D && panel2D->GetSelected()->GetItemCount() > 0)
             << (Dialog()->GetCaliperPage()->GetPackage() ? Dialog()->GetCaliperPage()->GetPackage()->GetName() : "none");
         ExpectDialogFrame("setup_meas_preset_caliper.png");
         ClickTab(2);
@@ -769,7 +813,7 @@ TEST_F(MeasPresetRoad, ANewPackageBuiltByClicksAndKeysReachesTheFileOnApply) {
   });
   SetupUser user(std::move(steps));
   RunSetup();
-  EXPECT_EQ(user.done, 27u) << "the user did not get through Setup";
+  EXPECT_EQ(user.done, 29u) << "the user did not get through Setup";
   EXPECT_TRUE(boxes.questions.empty());
   // The user package and its studies are in the custom or the common store's file.
   const std::string found = StoredMeasurements();
@@ -822,10 +866,7 @@ TEST_F(MeasPresetRoad, AMeasurementsToolTypeChosenByKeysInTheWizardIsTheOneStore
   // A key pressed as the window hands it on (Return becomes its character).
   auto key = [](SDL_Keycode code) {
     return [code] {
-      SDL_Event press{};
-      press.type = SDL_KEYDOWN;
-      press.key.keysym.sym = code;
-      TranslateSdlEvent(press, kScreenWidth, kScreenHeight);
+      PressKey(code);
       return true;
     };
   };
@@ -1224,7 +1265,7 @@ TEST_F(MeasPresetRoad, ACustomCalculationInThePropertyDialogIsAddedMovedChangedA
     });
     SetupUser user(std::move(steps));
     RunSetup();
-    ASSERT_EQ(user.done, 21u) << "the user did not get through Setup";
+    ASSERT_EQ(user.done, 23u) << "the user did not get through Setup";
     ASSERT_EQ(FindObjectById(SETUP_TREE_DIALOG_ID), nullptr) << "Setup is still open";
   }
   EXPECT_EQ(boxes.questions, std::vector<std::string>{"Confirm: Do you want to save?"});
@@ -1250,7 +1291,7 @@ TEST_F(MeasPresetRoad, ACustomCalculationInThePropertyDialogIsAddedMovedChangedA
   {
     SetupUser user(std::move(steps));
     RunSetup();
-    ASSERT_EQ(user.done, 22u) << "the user did not get through Setup";
+    ASSERT_EQ(user.done, 24u) << "the user did not get through Setup";
     ASSERT_EQ(FindObjectById(SETUP_TREE_DIALOG_ID), nullptr) << "Setup is still open";
   }
   ASSERT_GE(calc, 0);
@@ -1655,6 +1696,63 @@ TEST_F(MeasPresetRoad, ASavedCustomGaTableGivesADogExamItsAge) {
   EXPECT_EQ(std::count_if(again->begin(), again->end(),
                           [tableId](const HCustomObTable& t) { return t.tableId == tableId && t.gaRows.size() == 2; }),
             1);
+}
+
+// The caliper page by the user's hand: on "Caliper", the 2D panel's second
+// chosen item clicked and "<", "Apply", out of Setup; then Ctrl+C on the
+// frozen picture measures with the exam mode's own general package, whose
+// menu offers the first item and no longer the one taken out.
+TEST_F(MeasPresetRoad, AnItemTakenOutOfTheCaliperPageIsNoLongerInTheCalipersMenu) {
+  Pump();
+  HMeasPresetGenPanel* panel = nullptr;
+  int32_t kept = -1, removed = -1;
+  SetupUser user({
+      [] { return ClickSetupEntry("Measure Preset"); },
+      [] {
+        if (!Dialog()) return false;
+        ClickTab(1);
+        return true;
+      },
+      [&panel] {
+        auto* page = dynamic_cast<HScanModeStudyPage*>(Dialog()->GetCaliperPage()->GetScanPages()->GetCurrentPage());
+        panel = page ? dynamic_cast<HMeasPresetGenPanel*>(page->GetPanel()) : nullptr;
+        return panel != nullptr;
+      },
+      [&] {
+        HListView* chosen = panel->GetSelected();
+        EXPECT_GE(chosen->GetItemCount(), 2);
+        kept = static_cast<int32_t>(chosen->GetItemData(0));
+        removed = static_cast<int32_t>(chosen->GetItemData(1));
+        const HRect r = chosen->GetItemRect(1);
+        ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        return true;
+      },
+      [&] {
+        EXPECT_EQ(panel->GetSelected()->GetFirstSelectedIndex(), 1);
+        ClickCentre(panel->GetButton(HMeasPresetGenPanel::kRemove));
+        return true;
+      },
+      [&] {
+        EXPECT_NE(panel->GetSelected()->GetItemData(1), removed);
+        EXPECT_TRUE(Dialog()->IsModified());
+        return Apply();
+      },
+      ExitAfterApply,
+  });
+  RunSetup();
+  EXPECT_EQ(user.done, 7u) << "the user did not get through Setup";
+  ASSERT_GE(removed, 0);
+
+  ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; }));
+  Key(SDLK_f, kCtrl);
+  ASSERT_TRUE(Eventually(Frozen));
+  Key(SDLK_c, kCtrl);
+  ASSERT_TRUE(Eventually([] { return RunningMeasStudy() != nullptr; }));
+  const HMeasPackDefEx* own = HMeasDefManagerEx::Instance().FindPackDef(RunningMeasPackage());
+  ASSERT_NE(own, nullptr);
+  EXPECT_TRUE(own->IsCustom()) << "the exam mode's own general package, not the built-in one";
+  EXPECT_GE(MeasMenuSlotFor(MEAS_MAIL_SELECT_ITEM, kept), 0) << "the first item stays offered";
+  EXPECT_LT(MeasMenuSlotFor(MEAS_MAIL_SELECT_ITEM, removed), 0) << "the item taken out is not offered";
 }
 
 }  // namespace

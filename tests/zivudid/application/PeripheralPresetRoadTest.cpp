@@ -12,6 +12,7 @@
 #include <string>
 
 #include "AppFixture.h"
+#include "zivudid/framework/widgets/HCheckBox.h"
 #include "zivudid/application/periapp/media/HPrintServiceEditor.h"
 #include "IdleSteps.h"
 #include "PointerClick.h"
@@ -39,11 +40,14 @@ HPeriPresetDlg* PeriDialog() {
   return d && d->IsRunning() ? d : nullptr;
 }
 
-// The dialog's own buttons, or the service page's.
+// The dialog's own buttons, the service page's, or those of the service's
+// attributes on the printer tab.
 HButton* Button(HPeriPresetDlg* d, int32_t id) {
   HObject* found = d->FindChildById(id);
   HPrintService* services = d->PrinterPage()->ServicePage();
-  return dynamic_cast<HButton*>(found ? found : services ? services->FindChildById(id) : nullptr);
+  if (!found && services) found = services->FindChildById(id);
+  if (!found) found = d->PrinterPage()->FindChildById(id);
+  return dynamic_cast<HButton*>(found);
 }
 
 class PeripheralPresetRoad : public AppFixture {
@@ -82,7 +86,7 @@ TEST_F(PeripheralPresetRoad, ADigitalServiceMadeInTheDialogIsTheManagersOnApply)
         printers->SetCurSel(printers->FindStringExact("Ready", 0));
         HComboBox* papers = d->GetCombo(HPeriPresetDlg::kPaperBox);
         papers->SetCurSel(papers->FindStringExact("A4", 0));
-        d->GetCombo(HPeriPresetDlg::kOrientationBox)->SetCurSel(0);  // "Landscape"
+        d->GetOrientation()->SetCheckedIndex(1);  // "Landscape"
         ClickOn(Button(d, HPeriPresetDlg::kApply)->GetRect());
         return true;
       },
@@ -252,6 +256,16 @@ class PrintServiceLayoutRoad : public AppFixture {
   TwoPrinterSpooler spooler;
 };
 
+// The orientation's button: 1 "Landscape", 2 "Portrait".
+HGraphObject* OrientationButton(HPeriPresetDlg* d, int32_t button) {
+  return dynamic_cast<HGraphObject*>(d->GetOrientation()->FindChildById(HPeriPresetDlg::kOrientationBox + button));
+}
+// The paper's size as the service's attributes show it.
+std::string SizeShown(HPeriPresetDlg* d) {
+  auto* text = dynamic_cast<HWidget*>(d->PrinterPage()->FindChildById(HPeriPresetDlg::kSizeText));
+  return text && text->GetText() ? text->GetText() : "";
+}
+
 // Which of the boxes show, by the service type: the report's printer and
 // paper, a digital print's page layout, an analog print's printer type.
 std::string ShownBoxes(HPeriPresetDlg* d) {
@@ -260,7 +274,7 @@ std::string ShownBoxes(HPeriPresetDlg* d) {
                            HTextPrinterPresetPage::kOrientationBox, HTextPrinterPresetPage::kRowsBox,
                            HTextPrinterPresetPage::kAlignBox, HTextPrinterPresetPage::kTopBox,
                            HTextPrinterPresetPage::kPrinterTypeBox, HTextPrinterPresetPage::kPortBox})
-    shown += d->GetCombo(id)->IsShown() ? '1' : '0';
+    shown += d->PrinterPage()->ServicePage()->GetControl(id)->IsShown() ? '1' : '0';
   return shown;
 }
 
@@ -271,7 +285,7 @@ TEST_F(PrintServiceLayoutRoad, EachTypeShowsItsBoxesAndTheLayoutChosenIsStored) 
     editor.Save(editor.Add(HPrintServiceEditor::kDigital, "Ward Laser", nullptr));
     editor.Save(editor.Add(HPrintServiceEditor::kAnalog, "Bedside", nullptr));
   }
-  std::vector<std::string> shown;
+  std::vector<std::string> shown, turned;
   bool paperLocked = false;
   const auto choose = [](HPeriPresetDlg* d, int32_t id, int16_t row) { d->GetCombo(id)->SelectAndNotify(row); };
   const auto ok = [](HPeriPresetDlg* d) { ClickOn(Button(d, HPeriPresetDlg::kOkButton)->GetRect()); };
@@ -306,6 +320,23 @@ TEST_F(PrintServiceLayoutRoad, EachTypeShowsItsBoxesAndTheLayoutChosenIsStored) 
         HPeriPresetDlg* d = PeriDialog();
         d->GetCombo(HPeriPresetDlg::kPaperBox)->SetCurSel(1);
         ok(d);
+        return true;
+      },
+      [&] {
+        // "Landscape" clicked turns the paper at once: the entry's size and
+        // its text follow, and "Portrait" turns it back.
+        ClickOn(OrientationButton(PeriDialog(), 1));
+        return true;
+      },
+      [&] {
+        HPeriPresetDlg* d = PeriDialog();
+        turned.push_back(SizeShown(d) + " " + std::to_string(d->Editor().Word(1, PRINT_ENTRY_ORIENTATION)));
+        ClickOn(OrientationButton(d, 2));
+        return true;
+      },
+      [&] {
+        HPeriPresetDlg* d = PeriDialog();
+        turned.push_back(SizeShown(d) + " " + std::to_string(d->Editor().Word(1, PRINT_ENTRY_ORIENTATION)));
         return true;
       },
       [&] {
@@ -346,6 +377,7 @@ TEST_F(PrintServiceLayoutRoad, EachTypeShowsItsBoxesAndTheLayoutChosenIsStored) 
   EXPECT_TRUE(paperLocked);
   EXPECT_EQ(EntryText(0, PRINT_ENTRY_PRINTER), "Video");
   EXPECT_EQ(EntryWord(0, PRINT_ENTRY_PAPER_CODE), 301) << "the video printer's default paper";
+  EXPECT_EQ(turned, (std::vector<std::string>{"297.0mm * 210.0mm 2", "210.0mm * 297.0mm 1"}));
   EXPECT_EQ(EntryWord(1, PRINT_ENTRY_ROWS), 2);
   EXPECT_EQ(EntryWord(1, PRINT_ENTRY_COLUMNS), 3);
   EXPECT_EQ(EntryWord(1, PRINT_ENTRY_ALIGNMENT), 2) << "\"Ends Align\"";

@@ -29,6 +29,7 @@
 #include "WidgetGolden.h"
 #include "support/GoldenFrame.h"
 #include "support/MessageBoxes.h"
+#include "support/PrivateSmbd.h"
 #include "support/RunProgram.h"
 #include "src/kernel/HLoopMails.h"
 #include "src/kernel/KernelGlue.h"
@@ -38,6 +39,7 @@
 #include "zivudid/application/patient/HPatientApp.h"
 #include "zivudid/application/patient/HSendToDialog.h"
 #include "zivudid/application/preset/keypresets/HNetShare.h"
+#include "zivudid/application/preset/keypresets/HSmbShareClient.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/HDicomPresets.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
@@ -63,6 +65,7 @@
 #include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HListView.h"
+#include "zivudid/framework/widgets/HStaticCtrls.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HOpticalStartup.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
@@ -161,6 +164,61 @@ struct WardServer {
   HFolderShareClient client;
   bool ready = false;
 };
+
+// The network storage page and its share browser while the user is on them.
+HNetworkStoragePresetDialog* StoragePage() { return dynamic_cast<HNetworkStoragePresetDialog*>(CurrentSetupPage); }
+HNetDiskBrowseDlg* RunningBrowser() {
+  auto* d = dynamic_cast<HNetDiskBrowseDlg*>(FindObjectById(8));
+  return d && d->IsRunning() ? d : nullptr;
+}
+void ClickListRow(HListView* list, int32_t row) {
+  const HRect r = list->GetItemRect(row);
+  SetupRoad::ClickAt(list->GetX() + 100, (r.top + r.bottom) / 2);
+}
+// The second press of a double click on a row the first one picked.
+bool SecondPress(HListView* list, int32_t row) {
+  if (list->GetFirstSelectedIndex() != row) return false;
+  const HRect r = list->GetItemRect(row);
+  const int32_t x = list->GetX() + 100, y = (r.top + r.bottom) / 2;
+  WindowInputCapture().ButtonDown(HInputCapture::BUTTON_LEFT, x, y, 0, true);
+  WindowInputCapture().ButtonUp(HInputCapture::BUTTON_LEFT, x, y, 0);
+  return true;
+}
+// The steps of a double click on a row of the browser's directories, once
+// the browser is that deep in the share.
+void OpenBrowserRow(std::vector<std::function<bool()>>& steps, int32_t depth, int32_t row) {
+  steps.push_back([depth, row] {
+    HNetDiskBrowseDlg* d = RunningBrowser();
+    if (!d || d->Depth() != depth) return false;
+    ClickListRow(d->Directories(), row);
+    return true;
+  });
+  steps.push_back([row] { return RunningBrowser() && SecondPress(RunningBrowser()->Directories(), row); });
+}
+using StorageField = HEditText* HServiceForm::*;
+// The steps of typing into the page's form: each field clicked, then typed
+// into once the click has given it the focus, the next field only once the
+// last one holds what was typed, and a last step waiting for the last text.
+void TypeIntoStorageForm(std::vector<std::function<bool()>>& steps,
+                         const std::vector<std::pair<StorageField, std::string>>& fields) {
+  StorageField before = nullptr;
+  std::string beforeText;
+  for (const auto& [field, text] : fields) {
+    steps.push_back([field = field, before, beforeText] {
+      if (!StoragePage() || (before && (StoragePage()->Form().*before)->GetText() != beforeText)) return false;
+      SetupRoad::ClickCentre(StoragePage()->Form().*field);
+      return true;
+    });
+    steps.push_back([field = field, text = text] {
+      if (!(StoragePage()->Form().*field)->IsFocused()) return false;
+      for (char c : text) WindowInputCapture().Character(static_cast<uint8_t>(c), 0, false);
+      return true;
+    });
+    before = field;
+    beforeText = text;
+  }
+  steps.push_back([before, beforeText] { return (StoragePage()->Form().*before)->GetText() == beforeText; });
+}
 
 class SendTo : public AppFixture {
  protected:
@@ -986,49 +1044,18 @@ TEST_F(SendTo, AServiceAddedOnTheNetworkStoragePageIsStoredAndOfferedBySendTo) {
   ASSERT_TRUE(server.ready);
   fs::create_directories(servers + "/10.0.0.7/Public");
   Pump();
-  const auto page = [] { return dynamic_cast<HNetworkStoragePresetDialog*>(CurrentSetupPage); };
-  const auto browser = [] {
-    auto* d = dynamic_cast<HNetDiskBrowseDlg*>(FindObjectById(8));
-    return d && d->IsRunning() ? d : nullptr;
-  };
-  // The second press of a double click on a row the first one picked.
-  const auto secondPress = [](HListView* list, int32_t row) {
-    if (list->GetFirstSelectedIndex() != row) return false;
-    const HRect r = list->GetItemRect(row);
-    const int32_t x = list->GetX() + 100, y = (r.top + r.bottom) / 2;
-    WindowInputCapture().ButtonDown(HInputCapture::BUTTON_LEFT, x, y, 0, true);
-    WindowInputCapture().ButtonUp(HInputCapture::BUTTON_LEFT, x, y, 0);
-    return true;
-  };
-  const auto clickRow = [](HListView* list, int32_t row) {
-    const HRect r = list->GetItemRect(row);
-    ClickAt(list->GetX() + 100, (r.top + r.bottom) / 2);
-  };
+  const auto page = StoragePage;
+  const auto browser = RunningBrowser;
+  const auto secondPress = SecondPress;
+  const auto clickRow = ClickListRow;
   char mappedDrive = 0;
-  // Each field clicked, then typed into once the click has given it the focus.
   std::vector<std::function<bool()>> steps{[] { return ClickSetupEntry("Network Storage"); }};
-  const std::pair<HEditText* HServiceForm::*, const char*> fields[] = {
-      {&HServiceForm::name, "Ward PC"}, {&HServiceForm::device, "Z:"},    {&HServiceForm::ip, "10.0.0.7"},
-      {&HServiceForm::user, "vet"},     {&HServiceForm::password, "s3cret!"}};
-  HEditText* HServiceForm::*typed = nullptr;
-  std::string typedText;
-  for (const auto& [field, text] : fields) {
-    // The next field only once the last one holds what was typed.
-    steps.push_back([&, field = field, before = typed, beforeText = typedText] {
-      if (!page() || (before && (page()->Form().*before)->GetText() != beforeText)) return false;
-      ClickCentre(page()->Form().*field);
-      return true;
-    });
-    typed = field;
-    typedText = text;
-    steps.push_back([&, field = field, text = std::string(text)] {
-      if (!(page()->Form().*field)->IsFocused()) return false;
-      for (char c : text) WindowInputCapture().Character(static_cast<uint8_t>(c), 0, false);
-      return true;
-    });
-  }
+  TypeIntoStorageForm(steps, {{&HServiceForm::name, "Ward PC"},
+                              {&HServiceForm::device, "Z:"},
+                              {&HServiceForm::ip, "10.0.0.7"},
+                              {&HServiceForm::user, "vet"},
+                              {&HServiceForm::password, "s3cret!"}});
   std::vector<std::function<bool()>> road({
-      [&] { return (page()->Form().*typed)->GetText() == typedText; },
       // Cancel inside a share: nothing chosen, the drive given back.
       [&] {
         ClickCentre(page()->Form().browse);
@@ -1159,6 +1186,97 @@ TEST_F(SendTo, AServiceAddedOnTheNetworkStoragePageIsStoredAndOfferedBySendTo) {
     EXPECT_EQ(dialogs.unexpected, 0);
   }
   EXPECT_EQ(offered, std::vector<std::string>{"Ward PC"});
+}
+
+// The user's Browse on the network storage page reaching a real file
+// server: a private smbd on the loopback address serving "share", which
+// holds a\b, and the program's file-server client on its port. Ctrl+G,
+// "Network Storage", the form typed in, "Browse": the server's share is
+// listed; double clicks open it (its letter a drive of the server's), a and
+// b (the files list shows what b holds on the server); "OK" puts
+// "share\a\b" into the form and gives the letter back. A second Browse
+// left with "Cancel" inside the share gives the letter back too and keeps
+// the form's folder.
+TEST_F(SendTo, BrowseOnTheNetworkStoragePageWalksAFileServersShareToAAndB) {
+  using namespace SetupRoad;
+  if (!PrivateSmbd::Installed()) GTEST_SKIP() << "no file server: smbd or smbclient (packages samba, smbclient) missing";
+  PrivateSmbd server;
+  ASSERT_TRUE(server.Running()) << server.Problem();
+  { std::ofstream(server.ShareFolder() + "/a/b/note.txt") << "on the server"; }
+  HSmbShareClient client(server.Port(), 5000);
+  SetNetShareClient(&client);
+  struct Uninstall {
+    ~Uninstall() { SetNetShareClient(nullptr); }
+  } uninstall;
+  Pump();
+  const auto anyNetworkLetter = [] {
+    for (char letter = 'A'; letter <= 'Z'; ++letter)
+      if (HDrvSymbol::Instance().GetDriveKind(letter) == DRIVE_NETWORK) return true;
+    return false;
+  };
+  std::vector<std::function<bool()>> steps{[] { return ClickSetupEntry("Network Storage"); }};
+  TypeIntoStorageForm(steps, {{&HServiceForm::name, "Ward PC"},
+                              {&HServiceForm::device, "Z:"},
+                              {&HServiceForm::ip, "127.0.0.1"},
+                              {&HServiceForm::user, server.User()},
+                              {&HServiceForm::password, server.Password()}});
+  steps.push_back([] {
+    ClickCentre(StoragePage()->Form().browse);
+    return true;
+  });
+  std::vector<std::string> shares, files;
+  std::string pathLabel;
+  char letter = 0;
+  steps.push_back([&] {
+    HNetDiskBrowseDlg* d = RunningBrowser();
+    if (!d) return false;
+    for (int32_t i = 0; i < d->Directories()->GetItemCount(); ++i) shares.push_back(d->Directories()->GetItem(i)->GetName());
+    return true;
+  });
+  OpenBrowserRow(steps, 0, 0);  // "share"
+  OpenBrowserRow(steps, 1, 1);  // "a", after ".."
+  OpenBrowserRow(steps, 2, 1);  // "b"
+  steps.push_back([&] {
+    HNetDiskBrowseDlg* d = RunningBrowser();
+    if (!d || d->Depth() != 3) return false;
+    letter = d->DriveLetter();
+    EXPECT_EQ(HDrvSymbol::Instance().GetFsType(letter), Fs_Network);
+    for (int32_t i = 0; i < d->Files()->GetItemCount(); ++i) files.push_back(d->Files()->GetItem(i)->GetName());
+    pathLabel = dynamic_cast<HLabel*>(d->FindChildById(HNetDiskBrowseDlg::kPathValue))->GetText();
+    ClickCentre(dynamic_cast<HGraphObject*>(d->FindChildById(DIALOG_OK_ID)));
+    return true;
+  });
+  steps.push_back([&] {
+    if (RunningBrowser()) return false;
+    EXPECT_STREQ(StoragePage()->Form().share->GetText(), "share\\a\\b");
+    EXPECT_FALSE(anyNetworkLetter());
+    ClickCentre(StoragePage()->Form().browse);
+    return true;
+  });
+  OpenBrowserRow(steps, 0, 0);
+  steps.push_back([&] {
+    HNetDiskBrowseDlg* d = RunningBrowser();
+    if (!d || d->Depth() != 1) return false;
+    EXPECT_TRUE(anyNetworkLetter());
+    ClickCentre(dynamic_cast<HGraphObject*>(d->FindChildById(DIALOG_CANCEL_ID)));
+    return true;
+  });
+  steps.push_back([&] {
+    if (RunningBrowser()) return false;
+    EXPECT_FALSE(anyNetworkLetter());
+    EXPECT_STREQ(StoragePage()->Form().share->GetText(), "share\\a\\b");
+    return ClickSetupEntry("Exit");
+  });
+  SetupUser user(steps);
+  WindowInputCapture().KeyDown(SDLK_g, 4, false, false);  // Ctrl+G: Setup
+  Pump();
+  EXPECT_EQ(user.done, steps.size()) << "the user did not get through Setup";
+  ASSERT_EQ(FindObjectById(SETUP_TREE_DIALOG_ID), nullptr) << "Setup is still open";
+  EXPECT_EQ(shares, std::vector<std::string>{"share"});
+  EXPECT_EQ(files, std::vector<std::string>{"note.txt"});
+  EXPECT_EQ(pathLabel, "share\\a\\b");
+  EXPECT_NE(letter, 0);
+  EXPECT_FALSE(anyNetworkLetter());
 }
 
 }  // namespace send_to_test

@@ -2,12 +2,17 @@
 // The user's hand in Setup for the whole-program tests: clicks of the
 // window's pointer, the Setup tree's rows by their text, and a user who
 // takes the next step on each idle turn of Setup's own loop.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "src/kernel/HLoopMails.h"
+#include "src/kernel/HMail.h"
 #include "src/kernel/HObject.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/HPresetTreeDlg.h"
@@ -42,20 +47,41 @@ inline bool ClickSetupEntry(const char* text) {
 }
 
 // The user inside Setup, which runs its own loop: on each idle turn the
-// next step is tried; a step that answers true is done.
+// next step is tried; a step that answers true is done. A step that is not
+// done within its limit (a row, a button or a dialog that never comes) fails
+// the test with its number, and every dialog is closed, Setup's too, so
+// that the test goes on to its checks instead of waiting for ever.
 class SetupUser : public HObject {
  public:
+  static constexpr std::chrono::seconds kStepLimit{90};
   explicit SetupUser(std::vector<std::function<bool()>> steps)
       : HObject(nullptr, HObject::AutoId{}), m_steps(std::move(steps)) {
     for (int32_t idle : {LOOP_MAIL_IDLE, LOOP_MAIL_IDLE_TICKS, LOOP_MAIL_LONG_IDLE}) SubscribeMail(idle, ANY_SENDER);
   }
   void OnMail(HMessage&) override {
-    if (done < m_steps.size() && m_steps[done]()) ++done;
+    if (gaveUp || done >= m_steps.size()) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (done != m_timed) {
+      m_timed = done;
+      m_since = now;
+    }
+    if (m_steps[done]()) {
+      ++done;
+      return;
+    }
+    if (now - m_since < kStepLimit) return;
+    ADD_FAILURE() << "Setup step " << done + 1 << " of " << m_steps.size() << " did not come about within "
+                  << kStepLimit.count() << " s";
+    gaveUp = true;
+    PostMail(MAIL_BROADCAST, LOOP_MAIL_CLOSE_DIALOGS, 0, 0);
   }
   size_t done = 0;
+  bool gaveUp = false;
 
  private:
   std::vector<std::function<bool()>> m_steps;
+  size_t m_timed = SIZE_MAX;
+  std::chrono::steady_clock::time_point m_since{};
 };
 
 }  // namespace SetupRoad

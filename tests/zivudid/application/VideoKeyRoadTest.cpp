@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "PointerClick.h"
 #include "zivudid/application/HVolumeKeyArbiter.h"
 #include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/HLoopMails.h"
@@ -25,6 +26,8 @@
 #include "zivudid/component/patient/HExamState.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/component/patient/HPatientRecord.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/framework/widgets/HMenu.h"
 #include "zivudid/framework/widgets/HMenuResManager.h"
 #include "zivudid/framework/widgets/HMenuSpecs.h"
 
@@ -75,6 +78,19 @@ class VideoKeyRoad : public AppFixture {
     auto* bar = dynamic_cast<HMultiButtonResManager*>(FindObjectById(SOFTKEY_BAR_ID));
     const auto* holder = bar ? dynamic_cast<const MultiButtonResUserInfo*>(bar->GetHolder()) : nullptr;
     return holder && holder->name ? std::string(holder->name) : std::string();
+  }
+  // The pointer on the menu's corner opens the menu the tool area shows:
+  // its row of the function, null when none shows.
+  HMenuElement* MenuRow(int32_t function) {
+    WindowInputCapture().MouseMove(::Layout("MENU_HOTSPOT_X") + 5, ::Layout("MENU_HOTSPOT_Y") + 5);
+    HMenuElement* row = nullptr;
+    const bool shown = Eventually([&] {
+      auto* menus = dynamic_cast<HMenuResManager*>(FindObjectById(HMenuResManager::kId));
+      HCascadingMenu* menu = menus ? menus->GetMenu() : nullptr;
+      row = menu && menu->IsShown() ? menu->FindElementById(function) : nullptr;
+      return row != nullptr;
+    });
+    return shown ? row : nullptr;
   }
   // The recorder's link goes on the loop's idle ticks, which the fixture's
   // program gets only as the test moves the clock.
@@ -149,6 +165,14 @@ TEST_F(VideoKeyRoad, WithTheVcrTheKeyWaitsForTheRecordersStatusAndReplays) {
   // The VCR device, the first input.
   EXPECT_EQ(StartRecord(), (std::vector<int>{2, 0, 0, 0}));
   EXPECT_FALSE(control->ReplayStopped());
+  // The replay's VCR mode shows the VCR's menu; its "VCR Stop" row clicked
+  // with the pointer stops the tape once the recorder has answered.
+  ASSERT_TRUE(WithTicks([] { return MenuShown() == "VCR Mode"; }));
+  HMenuElement* stop = MenuRow(VCR_FUNC_STOP);
+  ASSERT_NE(stop, nullptr);
+  ClickOn(stop);
+  ASSERT_TRUE(WithTicks([&] { return control->LastExecuted() == 20755; }));
+  EXPECT_EQ(&control->Context()->Current(), &VcrStop());
   PostUiInput(VIDEO_KEY_FUNC, UI_CLICK, 0);
   ASSERT_TRUE(WithTicks([&] { return !Running() && control->ReplayStopped(); }));
   EXPECT_TRUE(boxes.shown.empty());
@@ -197,6 +221,47 @@ TEST_F(VideoKeyRoad, TheRecordAndTitleItemsNameTheTitleAfterThePatientAndRecord)
   EXPECT_EQ(titles, (std::vector<std::string>{title, title}));
   // The menu's end gives the menu and the keys back.
   PostUiInput(DVR_FUNC_EXIT_RECORD, UI_CLICK, 0);
+  ASSERT_TRUE(WithTicks([&] { return !control->RecordMenuShown(); }));
+  EXPECT_EQ(MenuShown(), "");
+  EXPECT_NE(KeysShown(), "Record");
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+// The record menu used with the pointer: the pointer on the menu's corner
+// opens the shown menu, a click on its "Record With Title Name" row gives
+// the recorder the title and the record command, and a click on its
+// "Exit DVR Record" row ends the menu and gives the soft keys back.
+TEST_F(VideoKeyRoad, TheRecordMenusRowsClickedWithThePointerDriveTheRecorder) {
+  UseRecorder(1);
+  ASSERT_TRUE(Eventually([] { return dynamic_cast<Hdvr*>(FindObjectById(Hdvr::kId)) != nullptr; }));
+  auto* control = dynamic_cast<Hdvr*>(FindObjectById(Hdvr::kId));
+  size_t seen = HSimRecorder::Instance().Received().size();
+  int titles = 0, records = 0;
+  auto take = [&] {
+    const auto frames = HSimRecorder::Instance().Received();
+    for (; seen < frames.size(); ++seen) {
+      const std::vector<uint8_t>& f = frames[seen];
+      if (f[2] == 16 && f.size() > 8 && f[5] == 26) ++titles;
+      if (f[2] == 3) ++records;
+    }
+  };
+  PostUiInput(DVR_FUNC_RECORD, UI_CLICK, 0);
+  ASSERT_TRUE(WithTicks([&] {
+    take();
+    return records == 1 && control->RecordMenuShown();
+  }));
+  ASSERT_EQ(MenuShown(), "DVR Record Mode");
+  HMenuElement* title = MenuRow(DVR_FUNC_TITLE_RECORD);
+  ASSERT_NE(title, nullptr);
+  ClickOn(title);
+  ASSERT_TRUE(WithTicks([&] {
+    take();
+    return records == 2;
+  }));
+  EXPECT_EQ(titles, 2) << "the clicked row names the title before it records";
+  HMenuElement* exit = MenuRow(DVR_FUNC_EXIT_RECORD);
+  ASSERT_NE(exit, nullptr);
+  ClickOn(exit);
   ASSERT_TRUE(WithTicks([&] { return !control->RecordMenuShown(); }));
   EXPECT_EQ(MenuShown(), "");
   EXPECT_NE(KeysShown(), "Record");

@@ -43,9 +43,10 @@ set(hal_after_disc_case "SendTo.TheStripSendsItsChosenStillsToTheUsbFolderAsJpeg
 # frame, of a later case in their shards differed after them, so they run in
 # that process too, as does the query/retrieve server's road through Setup,
 # and the menu preset road (its bar frames are of live B after Setup), and the
-# exam configuration road (it enters Setup and mounts a USB stick).
+# exam configuration road (it enters Setup and mounts a USB stick), and the
+# network storage page's browse on a file server of the test's own.
 set(hal_setup_road_case
-    "DicomSetupRoad.*:ImagePresetStart.*:ImagePresetKept.*:ImagePresetOnScreen.*:FileManagerRoadTest.*:ManageSettingsOnDisc.*:BodyMarkSetupRoad.*:QRSetupRoad.*:MenuPresetRoad.*:ExamConfigRoad.*")
+    "DicomSetupRoad.*:ImagePresetStart.*:ImagePresetKept.*:ImagePresetOnScreen.*:FileManagerRoadTest.*:ManageSettingsOnDisc.*:BodyMarkSetupRoad.*:QRSetupRoad.*:MenuPresetRoad.*:ExamConfigRoad.*:SendTo.BrowseOnTheNetworkStoragePageWalksAFileServersShareToAAndB")
 # The log's export to a USB stick leaves a later program of its process
 # another USB folder: the Send To dialog's frame of the strip's stills then
 # differed (alone, and after the other cases of its shard, it matches): the

@@ -8,3 +8,8 @@ hal_library(hal_preset DIRS zivudid/application/preset
 hal_compile_alone(hal_preset HLocalePresetServer.cpp HNetAdapter.cpp)
 # The network storage passwords are kept encrypted with the machine's key.
 target_link_libraries(hal_preset PUBLIC OpenSSL::Crypto)
+# The network storage shares are reached on real file servers through the
+# system's client library; only this library speaks to it.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(SMBCLIENT REQUIRED IMPORTED_TARGET smbclient)
+target_link_libraries(hal_preset PRIVATE PkgConfig::SMBCLIENT)

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "zivudid/component/measure/HMeasRowCursor.h"
+#include "zivudid/component/measure/HPatientData.h"
 #include "zivudid/component/measure/HObDating.h"
 #include "src/kernel/HFormulaCalculator.h"
 #include "zivudid/component/measure/model/HCompositeGaItems.h"
@@ -11,6 +13,7 @@
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/measure/HMeasDefaultQualifiers.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
+#include "zivudid/component/measure/model/HObAuthors.h"
 #include "zivudid/framework/commontool/HStringList.h"
 #include "zivudid/framework/commontool/HUnits.h"
 #include "zivudid/framework/commontool/pictures/HToolkitValues.h"
@@ -27,14 +30,19 @@ const HBaseMeasItemDefEx* DefOf(int32_t item) { return HMeasPoolDefEx::GetInstan
 
 bool IsSingleResultItem(int32_t item) { return IsSingleValueItem(item) || item == 113310; }
 
+// The item an exam's note is kept under.
+constexpr int32_t kNoteItem = 19999;
+
 // A GA that lies inside the gestation length of the exam's species.
 bool IsValidGaFor(int32_t ga, int32_t species) { return ga >= 1 && ga <= GestationDaysForSpecies(species); }
 }  // namespace
 
 HDBInterface::HDBInterface(HDataBase* database, int32_t)
-    : m_strategy(std::make_unique<HDataBaseDataStrategy>(database)) {}
+    : m_strategy(std::make_unique<HDataBaseDataStrategy>(database)),
+      m_patient(std::make_unique<HPatientBasicInfoData>(0)) {}
 
-HDBInterface::HDBInterface(std::unique_ptr<HDataBaseDataStrategy> strategy) : m_strategy(std::move(strategy)) {
+HDBInterface::HDBInterface(std::unique_ptr<HDataStrategy> strategy)
+    : m_strategy(std::move(strategy)), m_patient(std::make_unique<HPatientBasicInfoData>(0)) {
   if (!m_strategy) m_strategy = std::make_unique<HDataBaseDataStrategy>(nullptr);
 }
 
@@ -97,49 +105,16 @@ int32_t HDBInterface::KindCode(int32_t item, int32_t code, bool* readable) const
   const int32_t kind = def ? def->GetType() : 0;
   *readable = (kind & (MEAS_KIND_MEASURE | MEAS_KIND_CALC)) != 0;
   if (kind & MEAS_KIND_MEASURE) return ResolveSelectCode(code);
-  return code == MEAS_RESULT_DEFAULT ? MEAS_RESULT_LAST : MEAS_RESULT_AVG;
+  return CalcItemCode(code);
 }
 
-int32_t HDBInterface::FindRow(int32_t code, int32_t slot) const {
-  for (size_t i = 0; i < m_cache.size(); ++i)
-    if (m_cache[i].resultNo == code && m_cache[i].dataItemId == slot) return static_cast<int32_t>(i);
-  return -1;
+int32_t HDBInterface::FindRow(int32_t code, int32_t slot) {
+  return HMeasRowCursor(&m_cache).IndexOf(code, slot);
 }
 
-int32_t HDBInterface::SelectRow(int32_t item, int32_t code, int32_t slot) {
-  const int32_t direct = FindRow(code, slot);
-  if (direct >= 0) return direct;
-  if (code == MEAS_RESULT_LAST) {
-    const HBaseMeasItemDefEx* def = DefOf(item);
-    if (def && (def->GetType() & MEAS_KIND_CALC)) return -1;
-    for (size_t i = m_cache.size(); i-- > 0;)
-      if (m_cache[i].resultNo >= 0 && m_cache[i].dataItemId == slot) return static_cast<int32_t>(i);
-    return -1;
-  }
-  if ((code == MEAS_RESULT_MAX || code == MEAS_RESULT_MIN) && slot == 0) return SelectMinMax(code);
-  return -1;
-}
-
-int32_t HDBInterface::SelectMinMax(int32_t code) {
-  std::vector<size_t> rows;
-  for (size_t i = 0; i < m_cache.size(); ++i)
-    if (m_cache[i].resultNo >= 0 && m_cache[i].dataItemId == 0) rows.push_back(i);
-  if (rows.empty()) return -1;
-  const int32_t unit = m_cache[rows.front()].unit;
-  float best = code == MEAS_RESULT_MAX ? -99999.9f : 99999.9f;
-  size_t chosen = rows.front();
-  for (size_t i : rows) {
-    const float v = ConvertUnit(m_cache[i].unit, m_cache[i].number, unit);
-    if (!std::isfinite(v)) continue;
-    if (code == MEAS_RESULT_MAX ? v > best : v < best) {
-      best = v;
-      chosen = i;
-    }
-  }
-  HMeasRowData copy = m_cache[chosen];
-  copy.resultNo = code;
-  m_cache.push_back(copy);
-  return static_cast<int32_t>(m_cache.size() - 1);
+int32_t HDBInterface::SelectRow(int32_t code, int32_t slot) {
+  HMeasRowCursor cursor(&m_cache);
+  return cursor.FindRow(code, slot) ? cursor.GetPos() : -1;
 }
 
 bool HDBInterface::HasResult(int32_t item, int32_t code, HMeasQualifier* q) {
@@ -160,26 +135,24 @@ bool HDBInterface::HasItemValue(int32_t item, HMeasQualifier* q, HItemValueRows 
 
 // ------------------------------------------------------------- reads
 
-void HDBInterface::GetFloatData(HDBFloatData* out, int32_t item, int32_t code, HMeasQualifier* q) {
-  const int32_t i = ReadItemRows(item, q) ? SelectRow(item, ResolveSelectCode(code), 0) : -1;
+const HMeasRowData* HDBInterface::ReadSelected(HDBData* out, int32_t item, int32_t code, HMeasQualifier* q,
+                                               int32_t slot) {
+  const int32_t i = ReadItemRows(item, q) ? SelectRow(ResolveSelectCode(code), slot) : -1;
   if (i < 0) {
     out->state = 0;
-    return;
+    return nullptr;
   }
   out->state = m_cache[i].valid;
   out->unit = m_cache[i].unit;
-  out->value = m_cache[i].number;
+  return &m_cache[i];
+}
+
+void HDBInterface::GetFloatData(HDBFloatData* out, int32_t item, int32_t code, HMeasQualifier* q) {
+  if (const HMeasRowData* r = ReadSelected(out, item, code, q, MEAS_SLOT_MAIN)) out->value = r->number;
 }
 
 void HDBInterface::GetIntDataWithUnit(HDBIntData* out, int32_t item, int32_t code, HMeasQualifier* q) {
-  const int32_t i = ReadItemRows(item, q) ? SelectRow(item, ResolveSelectCode(code), 0) : -1;
-  if (i < 0) {
-    out->state = 0;
-    return;
-  }
-  out->state = m_cache[i].valid;
-  out->unit = m_cache[i].unit;
-  out->value = m_cache[i].integer;
+  if (const HMeasRowData* r = ReadSelected(out, item, code, q, MEAS_SLOT_MAIN)) out->value = r->integer;
 }
 
 void HDBInterface::GetIntData(int32_t item, int32_t code, HDBIntData* out, HMeasQualifier* q) {
@@ -188,14 +161,60 @@ void HDBInterface::GetIntData(int32_t item, int32_t code, HDBIntData* out, HMeas
 }
 
 void HDBInterface::GetStrData(int32_t item, int32_t code, HDBStrData* out, HMeasQualifier* q) {
-  const int32_t i = ReadItemRows(item, q) ? SelectRow(item, ResolveSelectCode(code), 0) : -1;
-  if (i < 0) {
+  if (const HMeasRowData* r = ReadSelected(out, item, code, q, MEAS_SLOT_MAIN)) {
+    out->unit = 13000;
+    out->value = r->value.substr(0, kMaxText);
+  }
+}
+
+void HDBInterface::GetSecondIntData(HDBIntData* out, int32_t item, int32_t code, HMeasQualifier* q) {
+  if (const HMeasRowData* r = ReadSelected(out, item, code, q, MEAS_SLOT_SECOND)) out->value = r->integer;
+}
+
+void HDBInterface::GetFloatListData(int32_t item, int32_t code, HDBFloatListData* out, HMeasQualifier* q) {
+  if (const HMeasRowData* r = ReadSelected(out, item, code, q, MEAS_SLOT_MAIN)) {
+    out->values.clear();
+    ParseValueList(r->value, out->values);
+  }
+}
+
+int32_t HDBInterface::GetJoinedText(int32_t item, std::string& out) {
+  if (!ReadGuidRows(item, 0, "")) return 0;
+  out.clear();
+  for (size_t i = 0; i < m_cache.size(); ++i) out += (i ? "\n" : "") + m_cache[i].value;
+  return 3;
+}
+
+void HDBInterface::GetGuidText(int32_t item, int32_t ignored, HDBStrData* out, const char* guid) {
+  if (!ReadGuidRows(item, ignored, guid)) {
     out->state = 0;
     return;
   }
-  out->state = m_cache[i].valid;
-  out->unit = 13000;
-  out->value = m_cache[i].value.substr(0, kMaxText);
+  out->state = 3;
+  out->value = m_cache.front().value.substr(0, kMaxText);
+}
+
+// The note is read where SetNoteText keeps it, the item's text row: a read
+// of its main value would never find it.
+void HDBInterface::GetNoteText(HDBStrData* out) { GetGuidText(kNoteItem, 0, out, nullptr); }
+
+bool HDBInterface::HasResultNo(int32_t item, int32_t resultNo, HMeasQualifier* q) {
+  HMeasDBRowKey key;
+  key.dataId = item;
+  key.qualifier = KeyOf(item, q);
+  key.resultNo = resultNo;
+  return m_strategy->HasRows(key);
+}
+
+int32_t HDBInterface::GetResultLimit(int32_t item) { return IsSingleResultItem(item) ? 1 : 3; }
+
+int32_t HDBInterface::CalcItemCode(int32_t code) { return code == MEAS_RESULT_DEFAULT ? MEAS_RESULT_LAST : MEAS_RESULT_AVG; }
+
+void HDBInterface::GetExamDateTime(HDBDateTimeData* out) const {
+  MeasPatientInfo info;
+  m_strategy->GetPatientData(info);
+  MsToDateTime(info.studyDateTime, out->value);
+  out->state = 3;
 }
 
 void HDBInterface::GetStoredText(int32_t item, HDBStrData* out, const std::string& groupKey) {
@@ -232,7 +251,7 @@ void HDBInterface::GetSelectMethodData(HDBIntData* out, int32_t item, HMeasQuali
 }
 
 void HDBInterface::GetScanMode(int32_t* out, int32_t item, int32_t code, HMeasQualifier* q) {
-  const int32_t i = ReadItemRows(item, q) ? SelectRow(item, ResolveSelectCode(code), 0) : -1;
+  const int32_t i = ReadItemRows(item, q) ? SelectRow(ResolveSelectCode(code), 0) : -1;
   *out = i < 0 ? -1 : m_cache[i].scanMode;
 }
 
@@ -254,40 +273,22 @@ int32_t HDBInterface::GetItemCategory(int32_t item) const {
   return def ? def->GetProperty(MEAS_PROP_PACKAGE) : 18;
 }
 
-std::vector<int32_t> HDBInterface::UsedResultNumbers(int32_t item, int32_t* limit) const {
-  *limit = IsSingleResultItem(item) ? 1 : 3;
-  std::vector<int32_t> used;
-  for (const HMeasRowData& r : m_cache)
-    if (r.resultNo >= 0 && r.dataItemId == 0 && r.resultNo < *limit) {
-      used.erase(std::remove(used.begin(), used.end(), r.resultNo), used.end());
-      used.push_back(r.resultNo);
-    }
-  return used;
+HMeasValueSlots HDBInterface::UsedSlots(int32_t item) {
+  HMeasValueSlots slots;
+  HMeasRowCursor(&m_cache).CollectIndexes(slots, GetResultLimit(item));
+  return slots;
 }
 
 int32_t HDBInterface::GetUnusedResultNo(int32_t item, HMeasQualifier* q) {
-  if (!ReadItemRows(item, q)) return 0;
-  int32_t limit = 0;
-  const std::vector<int32_t> used = UsedResultNumbers(item, &limit);
-  HMeasValueSlots s(limit);
-  for (int32_t n : used) s.UseSlot(n);
-  return s.VacantSlot();
+  return ReadItemRows(item, q) ? UsedSlots(item).FirstUnusedSlot() : 0;
 }
 
 int32_t HDBInterface::GetNextResultNo(int32_t item, HMeasQualifier* q) {
-  if (!ReadItemRows(item, q)) return 0;
-  int32_t limit = 0;
-  const std::vector<int32_t> used = UsedResultNumbers(item, &limit);
-  HMeasValueSlots s(limit);
-  for (int32_t n : used) s.UseSlot(n);
-  return s.NextSlot();
+  return ReadItemRows(item, q) ? UsedSlots(item).NextSlot() : 0;
 }
 
 int32_t HDBInterface::GetLastResultNo(int32_t item, HMeasQualifier* q) {
-  if (!ReadItemRows(item, q)) return 0;
-  int32_t limit = 0;
-  const std::vector<int32_t> used = UsedResultNumbers(item, &limit);
-  return used.empty() ? -1 : used.back();
+  return ReadItemRows(item, q) ? UsedSlots(item).LastSlot() : 0;
 }
 
 int32_t HDBInterface::GetSelectMode(int32_t item, HMeasQualifier* q) { return m_strategy->GetSelectMode(item, KeyOf(item, q)); }
@@ -357,10 +358,13 @@ bool HDBInterface::SetStrData(HDBStrData* value, int32_t item, int32_t resultNo,
   return Write(record);
 }
 
-bool HDBInterface::SetHRData(HDBHRData* value, int32_t item, int32_t resultNo, HMeasQualifier* q) {
+bool HDBInterface::SetHRDataEx(HDBHRData* value, int32_t item, int32_t resultNo, HMeasQualifier* q, bool edit,
+                               int32_t scanMode) {
   HResultDataItem entry;
   HMeasResultRecord record =
       OneValue(GetItemCategory(item), item, resultNo, q, *value, MEAS_SLOT_MAIN, MEAS_TYPE_INT, entry);
+  record.edit = edit ? 1 : 0;
+  record.scanMode = scanMode;
   entry.integer = value->value;
   entry.number = static_cast<float>(value->value);
   record.items.push_back(entry);
@@ -371,6 +375,44 @@ bool HDBInterface::SetHRData(HDBHRData* value, int32_t item, int32_t resultNo, H
     record.items.push_back(entry);
   }
   return Write(record);
+}
+
+bool HDBInterface::SetHRData(HDBHRData* value, int32_t item, int32_t resultNo, HMeasQualifier* q) {
+  return SetHRDataEx(value, item, resultNo, q, false, -1);
+}
+
+bool HDBInterface::SetFloatListData(HDBFloatListData* value, int32_t item, int32_t resultNo, HMeasQualifier* q) {
+  HResultDataItem entry;
+  HMeasResultRecord record =
+      OneValue(GetItemCategory(item), item, resultNo, q, *value, MEAS_SLOT_MAIN, MEAS_TYPE_FLOAT_ARRAY, entry);
+  entry.text = FloatListToText(value->values);
+  record.items.push_back(entry);
+  return Write(record);
+}
+
+bool HDBInterface::SetGuidText(HDBStrData* value, int32_t item, const char* guid) {
+  ClearRowCache();
+  HMeasResultRecord record;
+  record.category = GetItemCategory(item);
+  record.dataId = item;
+  record.measGuid = guid ? guid : "";
+  record.store = value->state != 0;
+  HResultDataItem entry;
+  entry.dataItemId = MEAS_SLOT_TEXT;
+  entry.dataType = MEAS_TYPE_TEXT;
+  entry.unit = value->unit;
+  entry.valid = value->state;
+  entry.text = value->value;
+  record.items.push_back(entry);
+  return m_strategy->SaveGuidRow(record);
+}
+
+bool HDBInterface::SetNoteText(const std::string& text) {
+  HDBStrData note;
+  note.state = 2;
+  note.unit = 13000;
+  note.value = text.substr(0, kMaxText);
+  return SetGuidText(&note, kNoteItem, nullptr);
 }
 
 bool HDBInterface::DeleteResult(int32_t item, int32_t resultNo, HMeasQualifier* q) {
@@ -386,21 +428,44 @@ bool HDBInterface::DeleteResult(int32_t item, int32_t resultNo, HMeasQualifier* 
 
 int32_t HDBInterface::GetLastStoredResultNo() const { return m_strategy->GetLastStoredResultNo(); }
 
+void HDBInterface::DeleteItemValues(int32_t item, HMeasQualifier* q) {
+  auto remove = [&](int32_t id, int32_t slot) {
+    HMeasDBRowKey key;
+    key.dataId = id;
+    key.dataItemId = slot;
+    key.qualifier = KeyOf(id, q);
+    m_strategy->DeleteItemRows(key);
+  };
+  remove(item, MEAS_SLOT_MAIN);
+  remove(item, MEAS_SLOT_SECOND);
+  // The item after a left-ventricle length holds the value derived from it.
+  if (const HBaseMeasItemDefEx* def = DefOf(item)) {
+    const std::string key = def->GetIdText() ? def->GetIdText() : "";
+    for (const char* lv : {".LVLd2i", ".LVLs2i", ".LVLd4i", ".LVLs4i"})
+      if (key.find(lv) != std::string::npos) {
+        remove(item + 1, MEAS_SLOT_MAIN);
+        break;
+      }
+  }
+  ClearRowCache();
+}
+
 int32_t HDBInterface::DeleteItem(int32_t item, HMeasQualifier* q) {
   std::vector<int32_t> items = {item};
   for (int32_t d : DefaultMeasDependents(item, GetItemCategory(item)))
-    if (std::find(items.begin(), items.end(), d) == items.end()) items.push_back(d);
-  for (int32_t id : items) {
-    for (int32_t slot : {MEAS_SLOT_MAIN, MEAS_SLOT_GA, MEAS_SLOT_EDD, MEAS_SLOT_GA_SD, MEAS_SLOT_SECOND}) {
-      HMeasDBRowKey key;
-      key.dataId = id;
-      key.dataItemId = slot;
-      key.qualifier = KeyOf(id, q);
-      m_strategy->DeleteItemRows(key);
-    }
-    ClearRowCache();
-  }
+    if (items.size() < 100 && std::find(items.begin(), items.end(), d) == items.end()) items.push_back(d);
+  for (int32_t id : items) DeleteItemValues(id, q);
   return static_cast<int32_t>(items.size());
+}
+
+void HDBInterface::DeleteCategory(const HMeasDBRowKey& key) {
+  m_strategy->DeleteCategoryRows(key);
+  ClearRowCache();
+}
+
+void HDBInterface::DeleteMeasurementTexts(const HMeasDBRowKey& key) {
+  m_strategy->DeleteGuidRows(key);
+  ClearRowCache();
 }
 
 void HDBInterface::ClearQualifierData(HMeasQualifier* q) {
@@ -468,7 +533,7 @@ int32_t HDBInterface::FirstFetusAuthor(int32_t item) {
 
 void HDBInterface::ComputeGa(int32_t item, int32_t code) {
   const int32_t authorRow = FindRow(MEAS_RESULT_SETTING, MEAS_SLOT_GA_AUTHOR);
-  const int32_t main = SelectRow(item, code, 0);
+  const int32_t main = SelectRow(code, 0);
   if (main < 0) return;
   // A value of a per-fetus item stored without a fetus is the first fetus's
   // (the calipers store it so), and is dated by that fetus's formula.
@@ -491,23 +556,9 @@ void HDBInterface::ComputeGa(int32_t item, int32_t code) {
     sd = request.sd;
     if (!IsValidGaFor(ga, info.species)) ga = -1;
   }
-  auto derived = [&](int32_t slot, int32_t type, int32_t unit) {
-    HMeasRowData row = source;
-    row.resultNo = code;
-    row.valid = 3;
-    row.dataItemId = slot;
-    row.dataType = type;
-    row.unit = unit;
-    return row;
-  };
-  HMeasRowData gaRow = derived(MEAS_SLOT_GA, MEAS_TYPE_INT, kMeasDaysUnit);
-  gaRow.integer = ga;
-  gaRow.number = static_cast<float>(ga);
-  gaRow.value = std::to_string(ga);
-  m_cache.push_back(gaRow);
-  HMeasRowData sdRow = derived(MEAS_SLOT_GA_SD, MEAS_TYPE_FLOAT, kMeasDaysUnit);
-  sdRow.number = sd;
-  m_cache.push_back(sdRow);
+  HMeasRowCursor cursor(&m_cache);
+  cursor.AppendGaRow(source, code, ga);
+  cursor.AppendSdRow(source, code, sd);
   DeriveEdd(code);
 }
 
@@ -522,15 +573,9 @@ void HDBInterface::DeriveEdd(int32_t code) {
   if (!examDay || !IsValidGaFor(ga, info.species)) return;
   const int32_t edd = DayToPackedDate(examDay + GestationDaysForSpecies(info.species) - ga);
   if (edd == kMeasNoValue) return;
-  HMeasRowData row = m_cache[gaIndex];
-  row.dataItemId = MEAS_SLOT_EDD;
-  row.dataType = MEAS_TYPE_INT;
-  row.valid = 3;
-  row.unit = 13000;
-  row.integer = edd;
-  row.number = static_cast<float>(edd);
-  row.value = std::to_string(edd);
-  m_cache.push_back(row);
+  // The due date carries no unit of its own here.
+  const HMeasRowData gaRow = m_cache[gaIndex];
+  HMeasRowCursor(&m_cache).AppendEddRow(gaRow, code, edd).unit = 13000;
 }
 
 void HDBInterface::GetGAData(HDBIntData* out, int32_t item, int32_t code, HMeasQualifier* q) {
@@ -592,6 +637,8 @@ int32_t HDBInterface::CalcAUAFromItems(HDBIntData* out, HMeasQualifier* q, const
   int64_t sum = 0;
   int32_t count = 0;
   for (int32_t item : items) {
+    // A fetal weight's age is no age of the fetus's size.
+    if (IsObTableItemId(item)) continue;
     HDBIntData ga;
     GetGAData(&ga, item, GetSelectMode(item, q), q);
     if (ga.state == 2 && ga.value > 0) {
@@ -681,4 +728,74 @@ void HDBInterface::GetPatientData(MeasPatientInfo* out) const {
 bool HDBInterface::SetPatientData(const MeasPatientInfo* info) {
   if (info) m_strategy->SetPatientData(*info);
   return true;
+}
+
+HPatientBasicInfoData& HDBInterface::Patient() {
+  m_strategy->GetPatientData(m_patient->Record());
+  return *m_patient;
+}
+
+void HDBInterface::GetPatientIdData(HDBStrData* out) { Patient().GetPatientId(*out); }
+void HDBInterface::GetPatientNameData(HDBStrData* out) { Patient().GetPatientName(*out); }
+void HDBInterface::GetPatientSexData(HDBStrData* out) { Patient().GetPatientSex(*out); }
+void HDBInterface::GetBirthDateData(HDBDateData* out) { Patient().GetBirthDate(*out); }
+void HDBInterface::GetHeightData(HDBFloatData* out) { Patient().GetHeight(*out); }
+void HDBInterface::GetWeightData(HDBFloatData* out) { Patient().GetWeight(*out); }
+void HDBInterface::GetBsaData(HDBFloatData* out) { Patient().GetBsa(*out); }
+void HDBInterface::GetAgeData(HDBIntData* out) { Patient().GetAge(*out); }
+void HDBInterface::GetFetusCountData(HDBIntData* out) { Patient().GetFetusCount(*out); }
+void HDBInterface::GetLmpDateData(HDBDateData* out) { Patient().GetLmpDate(*out); }
+void HDBInterface::GetLmpEddData(HDBDateData* out) { Patient().GetLmpEdd(*out); }
+void HDBInterface::GetLmpGaData(HDBIntData* out) { Patient().GetLmpGa(*out); }
+void HDBInterface::GetObKind3DateData(HDBDateData* out) { Patient().GetObKind3Date(*out); }
+void HDBInterface::GetObEddData(HDBDateData* out) { Patient().GetObEdd(*out); }
+void HDBInterface::GetObGaData(HDBIntData* out) { Patient().GetObGa(*out); }
+
+std::unique_ptr<HPatientDataItem> HDBInterface::CreatePatientDataItem(int32_t item, int32_t value, int32_t fetus) {
+  std::unique_ptr<HPatientDataItem> entry;
+  if (item >= 1024 && item <= 1054)
+    entry = std::make_unique<HPatientDataItem>(0);
+  else
+    entry = std::make_unique<HOBPatientDataItem>(GetItemCategory(item), fetus);
+  entry->SetItem(item);
+  entry->SetValue(value);
+  return entry;
+}
+
+bool HDBInterface::SetExamDateTime(const HDBDateTimeData* value) {
+  MeasPatientInfo info;
+  m_strategy->GetPatientData(info);
+  info.studyDateTime = DateTimeToMs(value->value);
+  m_strategy->SetPatientData(info);
+  return true;
+}
+
+void HDBInterface::CommitPatientInfo() {
+  m_strategy->Commit(0);
+  MeasPatientInfo info;
+  m_strategy->GetPatientData(info);
+  HDBMeasManage* exam = MeasExamDatabase();
+  if (exam && exam != m_strategy->GetDataBaseOrNull()) exam->SetPatientData(info);
+}
+
+void HDBInterface::RefreshCategoryFlags() {
+  for (int32_t c = 2; c <= 17; ++c) m_categoryFlags[c] = m_strategy->HasCategory(c);
+}
+
+HOBDBInterface::HOBDBInterface(HDataBase* database, int32_t ignored, int32_t fetus)
+    : HDBInterface(database, ignored), m_fetus(fetus), m_qualifier(std::make_unique<HMeasQualifier>()) {
+  m_qualifier->SetFetus(fetus);
+}
+
+HOBDBInterface::~HOBDBInterface() = default;
+
+void HOBDBInterface::SetFetus(int32_t fetus) {
+  if (fetus == m_fetus) return;
+  m_fetus = fetus;
+  m_qualifier->SetFetus(fetus);
+  ClearRowCache();
+}
+
+std::unique_ptr<HPatientDataItem> HOBDBInterface::CreatePatientDataItem(int32_t item, int32_t value) {
+  return HDBInterface::CreatePatientDataItem(item, value, m_fetus);
 }

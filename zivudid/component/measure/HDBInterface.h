@@ -13,6 +13,8 @@
 #include "zivudid/framework/commontool/HDateTime.h"
 
 class HMeasQualifier;
+class HPatientBasicInfoData;
+class HPatientDataItem;
 class HStringList;
 class HVarTable;
 struct HDcmSRMeasInfo;
@@ -39,6 +41,10 @@ struct HDBDateData : HDBData {
   HDate value;
   // The stored packed date (year << 16 | month << 8 | day), bit for bit.
   int32_t packed = 0;
+};
+// A row of several numbers (the float-array kind); the count is their size.
+struct HDBFloatListData : HDBData {
+  std::vector<float> values;
 };
 struct HDBDateTimeData : HDBData {
   HDateTime value;
@@ -75,11 +81,14 @@ enum HItemValueRows : int32_t {
 
 // The exam date of a patient record, packed; kPackedNoDate for none.
 int32_t PackedExamDate(const MeasPatientInfo& info);
+// The due date the patient's obstetric reference date (of any kind) gives
+// on the exam date, packed; kPackedNoDate for none.
+int32_t GetObEdd(const MeasPatientInfo& info);
 
 class HDBInterface {
  public:
   HDBInterface(HDataBase* database, int32_t ignored);
-  explicit HDBInterface(std::unique_ptr<HDataBaseDataStrategy> strategy);
+  explicit HDBInterface(std::unique_ptr<HDataStrategy> strategy);
   virtual ~HDBInterface();
   HDBInterface(const HDBInterface&) = delete;
   HDBInterface& operator=(const HDBInterface&) = delete;
@@ -99,6 +108,24 @@ class HDBInterface {
   void GetIntData(int32_t item, int32_t code, HDBIntData* out, HMeasQualifier* q);
   void GetIntDataWithUnit(HDBIntData* out, int32_t item, int32_t code, HMeasQualifier* q);
   void GetStrData(int32_t item, int32_t code, HDBStrData* out, HMeasQualifier* q);
+  // The second value of a heart-rate item (slot 5).
+  void GetSecondIntData(HDBIntData* out, int32_t item, int32_t code, HMeasQualifier* q);
+  void GetFloatListData(int32_t item, int32_t code, HDBFloatListData* out, HMeasQualifier* q);
+  // The texts of an item's rows, one a line; 3 when there were any, else 0.
+  int32_t GetJoinedText(int32_t item, std::string& out);
+  // The text row of an item and measurement GUID (state 3), state 0 for none.
+  void GetGuidText(int32_t item, int32_t ignored, HDBStrData* out, const char* guid);
+  // The exam's note (item 19999), as SetNoteText left it.
+  void GetNoteText(HDBStrData* out);
+  // Whether a row of exactly that repetition exists.
+  bool HasResultNo(int32_t item, int32_t resultNo, HMeasQualifier* q);
+  // How many repetitions the item keeps: 1 for the single-result items, else 3.
+  static int32_t GetResultLimit(int32_t item);
+  // A calculated item's code: the default reads the last value, any other
+  // code the item's own value.
+  static int32_t CalcItemCode(int32_t code);
+  // The exam's date and time from the patient data (state 3).
+  void GetExamDateTime(HDBDateTimeData* out) const;
   // The text a report keeps for an item (its prompt, comments, findings)
   // under a group key (the report template's): valid (state 2) with at most
   // 1024 characters when the exam holds one, also an empty one; state 0,
@@ -124,6 +151,13 @@ class HDBInterface {
   bool SetIntSlotData(HDBIntData* value, int32_t item, int32_t resultNo, int32_t slot, HMeasQualifier* q);
   bool SetStrData(HDBStrData* value, int32_t item, int32_t resultNo, HMeasQualifier* q);
   bool SetHRData(HDBHRData* value, int32_t item, int32_t resultNo, HMeasQualifier* q);
+  // Keeps the caller's edit flag and scan mode.
+  bool SetHRDataEx(HDBHRData* value, int32_t item, int32_t resultNo, HMeasQualifier* q, bool edit, int32_t scanMode);
+  bool SetFloatListData(HDBFloatListData* value, int32_t item, int32_t resultNo, HMeasQualifier* q);
+  // The text row of an item and measurement GUID (null: none).
+  bool SetGuidText(HDBStrData* value, int32_t item, const char* guid);
+  // The exam's note, at most 1024 characters.
+  bool SetNoteText(const std::string& text);
   // Removes one repetition of the item (the average follows the others).
   bool DeleteResult(int32_t item, int32_t resultNo, HMeasQualifier* q);
   // Where the last value this interface's database stored went.
@@ -135,6 +169,13 @@ class HDBInterface {
   // the IMT studies are known here, any other id deletes nothing. Answers
   // the items processed.
   int32_t DeleteStudyValues(int32_t studyId, HMeasQualifier* q);
+  // The values (slots 0 and 5) of the item alone; a left-ventricle length
+  // item takes the value derived from it (the next id) along.
+  void DeleteItemValues(int32_t item, HMeasQualifier* q);
+  // The items of one of the four IMT operations; false for any other.
+  virtual bool DeleteOpItems(int32_t operation, HMeasQualifier* q);
+  virtual void DeleteCategory(const HMeasDBRowKey& key);
+  virtual void DeleteMeasurementTexts(const HMeasDBRowKey& key);
   virtual void ClearQualifierData(HMeasQualifier* q);
   virtual void ClearAll();
 
@@ -144,8 +185,22 @@ class HDBInterface {
   void GetGAData(HDBIntData* out, int32_t item, int32_t code, HMeasQualifier* q);
   void GetEDDData(HDBDateData* out, int32_t item, int32_t code, HMeasQualifier* q);
   void GetGADeviationData(HDBFloatData* out, int32_t item, int32_t code, HMeasQualifier* q);
-  // The average GA of the items that have a valid one (truncated).
+  // The average GA of the items that have a valid one (truncated); the
+  // fetal-weight formula items take no part.
   int32_t CalcAUAFromItems(HDBIntData* out, HMeasQualifier* q, const std::vector<int32_t>& items);
+  // The same over the OB items that date a pregnancy.
+  int32_t CalcAUA(HDBIntData* out, HMeasQualifier* q);
+  int32_t GetCUADataFromItems(HDBIntData* out, HMeasQualifier* q, const std::vector<int32_t>& items);
+  // By the parameter manager's age method: 0 the composite age, 1 the
+  // average; another method leaves the record alone and answers method - 1.
+  int32_t GetUSAgeData(HDBIntData* out, HMeasQualifier* q);
+  int32_t GetUSAgeDataFromItems(HDBIntData* out, HMeasQualifier* q, const std::vector<int32_t>& items);
+  // The items of the list (fetal-weight formula items left out) whose GA by
+  // their selection is valid and above 0, appended.
+  void CollectItemsWithGA(HMeasQualifier* q, const std::vector<int32_t>& items, std::vector<int32_t>& out);
+  bool HasAnyValidGA(HMeasQualifier* q);
+  // Whether the patient's obstetric reference date gives a due date.
+  bool HasValidObEdd() const;
   // The composite age in days from the enabled BPD, HC, AC and FL keys that
   // hold a value dated by their own regression; -1 when none does.
   int32_t CalcCUA(HMeasQualifier* q);
@@ -174,29 +229,83 @@ class HDBInterface {
   // ----- patient information
   void GetPatientData(MeasPatientInfo* out) const;
   bool SetPatientData(const MeasPatientInfo* info);
+  // The exam's date and time replaced in its patient data.
+  bool SetExamDateTime(const HDBDateTimeData* value);
+  // Commits the data source and hands its patient data to the exam open now.
+  void CommitPatientInfo();
+  bool HasCategory(int32_t category) { return m_strategy->HasCategory(category); }
+  // Categories 2 to 17: whether the data source holds rows of each.
+  void RefreshCategoryFlags();
+  bool GetCategoryFlag(int32_t category) const {
+    return category >= 0 && category < kCategoryFlags && m_categoryFlags[category];
+  }
   // The exam date, packed; kPackedNoDate when the exam has none.
   int32_t GetExamDatePacked() const;
+  // The patient record's answers, each read after the record is refreshed
+  // from the data source; state 0 when the record holds none.
+  void GetPatientIdData(HDBStrData* out);
+  void GetPatientNameData(HDBStrData* out);
+  void GetPatientSexData(HDBStrData* out);
+  void GetBirthDateData(HDBDateData* out);
+  void GetHeightData(HDBFloatData* out);
+  void GetWeightData(HDBFloatData* out);
+  void GetBsaData(HDBFloatData* out);
+  void GetAgeData(HDBIntData* out);
+  void GetFetusCountData(HDBIntData* out);
+  void GetLmpDateData(HDBDateData* out);
+  void GetLmpEddData(HDBDateData* out);
+  void GetLmpGaData(HDBIntData* out);
+  void GetObKind3DateData(HDBDateData* out);
+  void GetObEddData(HDBDateData* out);
+  void GetObGaData(HDBIntData* out);
+  // The patient data of an item: the patient's own for 1024 to 1054, else
+  // one fetus's obstetric item of the item's category.
+  std::unique_ptr<HPatientDataItem> CreatePatientDataItem(int32_t item, int32_t value, int32_t fetus);
 
  private:
   enum CacheKind { CACHE_NONE, CACHE_ITEM, CACHE_GUID };
   int32_t ResolveSelectCode(int32_t code) const;
   int32_t KindCode(int32_t item, int32_t code, bool* readable) const;
   // The index of the selected cached row, -1 for none.
-  int32_t SelectRow(int32_t item, int32_t code, int32_t slot);
-  int32_t SelectMinMax(int32_t code);
+  int32_t SelectRow(int32_t code, int32_t slot);
+  // The selected row of the slot with the record's state and unit from it;
+  // null with state 0 when there is none.
+  const HMeasRowData* ReadSelected(HDBData* out, int32_t item, int32_t code, HMeasQualifier* q, int32_t slot);
   bool Write(HMeasResultRecord& record);
   void ComputeGa(int32_t item, int32_t code);
   // The formula chosen for the first fetus when the cached rows carry no
   // fetus of their own; -1 for none.
   int32_t FirstFetusAuthor(int32_t item);
   void DeriveEdd(int32_t code);
-  int32_t FindRow(int32_t code, int32_t slot) const;
-  std::vector<int32_t> UsedResultNumbers(int32_t item, int32_t* limit) const;
+  int32_t FindRow(int32_t code, int32_t slot);
+  // The repetitions of the cached item, oldest first.
+  HMeasValueSlots UsedSlots(int32_t item);
 
-  std::unique_ptr<HDataBaseDataStrategy> m_strategy;
+  HPatientBasicInfoData& Patient();
+
+  std::unique_ptr<HDataStrategy> m_strategy;
+  std::unique_ptr<HPatientBasicInfoData> m_patient;
   std::vector<HMeasRowData> m_cache;
   CacheKind m_cacheKind = CACHE_NONE;
   int32_t m_cacheItem = -1;
   std::string m_cacheKey;
   int32_t m_queries = 0;
+  static constexpr int32_t kCategoryFlags = 18;
+  bool m_categoryFlags[kCategoryFlags] = {};
+};
+
+// An interface bound to one fetus: its patient data items are that fetus's.
+class HOBDBInterface : public HDBInterface {
+ public:
+  HOBDBInterface(HDataBase* database, int32_t ignored, int32_t fetus);
+  ~HOBDBInterface() override;
+  int32_t GetFetus() const { return m_fetus; }
+  // Another fetus empties the row cache.
+  void SetFetus(int32_t fetus);
+  HMeasQualifier* GetFetusQualifier() const { return m_qualifier.get(); }
+  std::unique_ptr<HPatientDataItem> CreatePatientDataItem(int32_t item, int32_t value);
+
+ private:
+  int32_t m_fetus;
+  std::unique_ptr<HMeasQualifier> m_qualifier;
 };

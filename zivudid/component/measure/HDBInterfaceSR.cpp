@@ -368,3 +368,61 @@ void HDBInterface::GetUltrasoundAgeData(HDBIntData* age, HDBDateData* edd, HMeas
   edd->packed = packed;
   edd->value = HDate(PackedDateToDay(packed));
 }
+
+// ------------------------------------------------------ ultrasound ages
+
+int32_t HDBInterface::CalcAUA(HDBIntData* out, HMeasQualifier* q) {
+  return CalcAUAFromItems(out, q, sr_records::UltrasoundAgeItems());
+}
+
+int32_t HDBInterface::GetCUADataFromItems(HDBIntData* out, HMeasQualifier* q, const std::vector<int32_t>& items) {
+  const int32_t days = CalcCUAFromItems(q, items);
+  out->unit = kMeasDaysUnit;
+  out->value = days;
+  out->state = days == -1 ? 0 : IsValidGestationAge(days) ? 2 : 1;
+  return days;
+}
+
+int32_t HDBInterface::GetUSAgeData(HDBIntData* out, HMeasQualifier* q) {
+  return GetUSAgeDataFromItems(out, q, sr_records::UltrasoundAgeItems());
+}
+
+int32_t HDBInterface::GetUSAgeDataFromItems(HDBIntData* out, HMeasQualifier* q, const std::vector<int32_t>& items) {
+  const int32_t method = HMeasParamMng::GetInstance()->GetUSGAMethod();
+  if (method == HMeasParamMng::kAgeMethodCua) return GetCUADataFromItems(out, q, items);
+  if (method == HMeasParamMng::kAgeMethodAua) return CalcAUAFromItems(out, q, items);
+  return method - 1;
+}
+
+void HDBInterface::CollectItemsWithGA(HMeasQualifier* q, const std::vector<int32_t>& items, std::vector<int32_t>& out) {
+  for (int32_t item : items) {
+    if (IsObTableItemId(item)) continue;
+    HDBIntData ga;
+    GetGAData(&ga, item, GetSelectMode(item, q), q);
+    if (ga.state == 2 && ga.value > 0) out.push_back(item);
+  }
+}
+
+bool HDBInterface::HasAnyValidGA(HMeasQualifier* q) {
+  std::vector<int32_t> dated;
+  for (int32_t item : sr_records::UltrasoundAgeItems()) {
+    CollectItemsWithGA(q, {item}, dated);
+    if (!dated.empty()) return true;
+  }
+  return false;
+}
+
+int32_t GetObEdd(const MeasPatientInfo& info) {
+  // Kind 5 is no reference date at all.
+  if (info.eddInputType == 5 || info.eddInputDate <= 0) return kPackedNoDate;
+  const int32_t exam = PackedExamDate(info);
+  const int32_t ga = GetGAByReference(info.eddInputType, info.eddInputDate, info.inputGA, exam);
+  if (ga == kPackedNoDate) return kPackedNoDate;
+  return GetEDDFromDateAndGA(exam, ga);
+}
+
+bool HDBInterface::HasValidObEdd() const {
+  MeasPatientInfo info;
+  m_strategy->GetPatientData(info);
+  return GetObEdd(info) != kPackedNoDate;
+}

@@ -148,6 +148,64 @@ std::vector<int32_t> DefaultMeasDependents(int32_t item, int32_t category) {
 
 void SetMeasDependentsProvider(HMeasDependentsProvider provider) { g_dependents = std::move(provider); }
 
+int32_t ResultNoFlags(int32_t resultNo, const HMeasResultRecord& record) {
+  switch (resultNo) {
+    case 0: return MEAS_NOTICE_REP0;
+    case 1: return MEAS_NOTICE_REP1;
+    case 2: return MEAS_NOTICE_REP2;
+    case MEAS_RESULT_SETTING:
+      return !record.items.empty() && record.items.front().dataItemId == kSelectionSlot ? MEAS_NOTICE_SELECTION : 0;
+    default: return 0;
+  }
+}
+
+int64_t ConvertAgeToDays(int32_t value, int32_t unit) {
+  if (value < 0) return -1;
+  return static_cast<int64_t>(ConvertUnit(unit, static_cast<float>(value), kAgeDaysUnit));
+}
+
+namespace {
+const HMeasDependentsProvider& Dependents() {
+  static const HMeasDependentsProvider builtin(&DefaultMeasDependents);
+  return g_dependents ? g_dependents : builtin;
+}
+
+// The first item a calculation item's formula names that has a definition;
+// -1 for none.
+int32_t FirstFormulaSource(const HBaseMeasItemDefEx* def) {
+  const auto* calc = dynamic_cast<const HCalcItemDefEx*>(def);
+  if (!calc) return -1;
+  for (const std::string& name : FormulaNames(calc->GetFormulaText()))
+    for (const auto& [id, item] : Pool().Items()) {
+      const char* shortName = item->GetShortName();
+      if (id != def->GetId() && shortName && name == shortName) return id;
+    }
+  return -1;
+}
+}  // namespace
+
+// ------------------------------------------------------------ strategy
+
+namespace {
+HMeasExamDatabaseSource g_examDatabase = nullptr;
+}  // namespace
+
+void SetMeasExamDatabaseSource(HMeasExamDatabaseSource source) { g_examDatabase = source; }
+HDBMeasManage* MeasExamDatabase() { return g_examDatabase ? g_examDatabase() : nullptr; }
+
+HDataBase* HDataBaseDataStrategy::PatientDatabase() const {
+  if (m_database && !m_database->IsLive()) return m_database;
+  return MeasExamDatabase();
+}
+
+void HDataBaseDataStrategy::GetPatientData(MeasPatientInfo& info) const {
+  if (HDataBase* db = PatientDatabase()) db->GetPatientData(info);
+}
+
+void HDataBaseDataStrategy::SetPatientData(const MeasPatientInfo& info) {
+  if (HDataBase* db = PatientDatabase()) db->SetPatientData(info);
+}
+
 // ------------------------------------------------------------ lifecycle
 
 HDBMeasManage::HDBMeasManage(const MeasPatientInfo& info, const char*, HDBManage* engine)
@@ -163,6 +221,23 @@ HDBMeasManage::HDBMeasManage(const MeasPatientInfo& info, const char*, HDBManage
 
 HDBMeasManage::~HDBMeasManage() = default;
 
+void HDBMeasManage::SetDatabaseEngine(HDBManage* engine) {
+  m_engine = engine;
+  m_session = std::make_unique<HDBSession>(m_engine, nullptr);
+}
+
+bool HDBMeasManage::ReadCategoryItemIds(const HMeasDBRowKey& key, std::vector<HMeasRowData>& rows) {
+  std::vector<int32_t> ids;
+  HMeasTableAccess(m_session.get()).ReadMeasuredItemsOf(key.category, key.qualifier, ids);
+  rows.clear();
+  for (int32_t id : ids) {
+    HMeasRowData row;
+    row.dataId = id;
+    rows.push_back(row);
+  }
+  return !rows.empty();
+}
+
 // ------------------------------------------------------------- writes
 
 bool HDBMeasManage::WriteRow(const HMeasResultRecord& given, bool notify) {
@@ -174,12 +249,7 @@ bool HDBMeasManage::WriteRow(const HMeasResultRecord& given, bool notify) {
   if (access.Failed()) return false;
   record.resultNo = n;
   if (record.store) m_lastStored = n;
-  int32_t flags = 0;
-  if (n == 0) flags = MEAS_NOTICE_REP0;
-  else if (n == 1) flags = MEAS_NOTICE_REP1;
-  else if (n == 2) flags = MEAS_NOTICE_REP2;
-  else if (n == MEAS_RESULT_SETTING && !record.items.empty() && record.items.front().dataItemId == kSelectionSlot)
-    flags = MEAS_NOTICE_SELECTION;
+  const int32_t flags = ResultNoFlags(n, record);
   m_changed = true;
   if (flags & 0x708) {
     if (record.category == 0)
@@ -286,7 +356,7 @@ bool HDBMeasManage::ReadRowsOfScanMode(std::vector<HMeasRowData>& rows) {
   key.qualifier = rows.front().qualifier;
   key.resultNo = rows.front().resultNo;
   key.scanMode = rows.front().scanMode;
-  return HMeasTableAccess(m_session.get()).ReadKeyRows(key, rows, true);
+  return HMeasTableAccess(m_session.get()).ReadKeyScanRows(key, rows);
 }
 
 bool HDBMeasManage::ReadAllRows(std::vector<HMeasRowData>& rows) {
@@ -308,39 +378,13 @@ bool HDBMeasManage::HasRows(const HMeasDBRowKey& key) {
 
 int32_t HDBMeasManage::GetSelectMode(int32_t item, const std::string& qualifier) {
   HMeasTableAccess access(m_session.get());
-  auto minMax = [&](int32_t code) -> int32_t {
-    HMeasDBRowKey key;
-    key.dataId = item;
-    key.qualifier = qualifier;
-    std::vector<HMeasRowData> all, rows;
-    access.ReadKeyRows(key, all);
-    for (const HMeasRowData& r : all)
-      if (r.resultNo >= 0 && r.dataItemId == 0) rows.push_back(r);
-    if (rows.empty()) return code;
-    const int32_t unit = rows.front().unit;
-    float best = code == MEAS_RESULT_MIN ? 999999.9f : -99999.9f;
-    int32_t answer = rows.front().resultNo;
-    for (const HMeasRowData& r : rows) {
-      const float v = ConvertUnit(r.unit, r.number, unit);
-      if (!std::isfinite(v)) continue;
-      if (code == MEAS_RESULT_MIN ? v < best : v > best) {
-        best = v;
-        answer = r.resultNo;
-      }
-    }
-    return answer;
-  };
-  HMeasRowData setting;
-  if (access.ReadSettingRow(item, qualifier, kSelectionSlot, setting)) {
-    const int32_t code = setting.integer;
-    if (code != MEAS_RESULT_MIN && code != MEAS_RESULT_MAX) return code;
-    const int32_t r = minMax(code);
-    if (r != code) return r;
-  }
+  int32_t chosen = MEAS_RESULT_NONE;
+  if (access.GetSelectedResultNo(item, qualifier, chosen)) return chosen;
   const HBaseMeasItemDefEx* def = Pool().FindItemDef(item);
   if (!def || !(def->GetType() & MEAS_KIND_MEASURE)) return MEAS_RESULT_AVG;
   const int32_t code = def->GetValueSelector();
-  return code == MEAS_RESULT_MIN || code == MEAS_RESULT_MAX ? minMax(code) : code;
+  if (code != MEAS_RESULT_MIN && code != MEAS_RESULT_MAX) return code;
+  return access.FindExtremeResultNo(item, qualifier, code, chosen) ? chosen : code;
 }
 
 int32_t HDBMeasManage::CountValues() { return HMeasTableAccess(m_session.get()).CountMeasurements(); }
@@ -415,10 +459,7 @@ bool HDBMeasManage::OnPatientValuesChanged() {
   const MeasPatientInfo& a = m_previous;
   const MeasPatientInfo& b = m_info;
   std::vector<int32_t> changed;
-  auto days = [](const MeasPatientInfo& p) {
-    return p.ageValue < 0 ? -1 : static_cast<int64_t>(ConvertUnit(p.ageUnit, static_cast<float>(p.ageValue), kAgeDaysUnit));
-  };
-  if (days(a) != days(b)) changed.push_back(1027);
+  if (ConvertAgeToDays(a.ageValue, a.ageUnit) != ConvertAgeToDays(b.ageValue, b.ageUnit)) changed.push_back(1027);
   auto bsa = [](const MeasPatientInfo& p, bool& present) {
     present = p.weight > 0;
     return present ? CalcBodySurfaceArea(p.weight, p.weightUnit, p.species) : 0.0f;
@@ -444,7 +485,7 @@ bool HDBMeasManage::OnPatientValuesChanged() {
 
 std::vector<int32_t> HDBMeasManage::CollectDependents(int32_t item, int32_t category, bool* found) {
   const int32_t asked = item == 1054 ? 110221 : item;
-  const HMeasDependentsProvider& provider = g_dependents ? g_dependents : HMeasDependentsProvider(&DefaultMeasDependents);
+  const HMeasDependentsProvider& provider = Dependents();
   std::vector<int32_t> list;
   *found = true;
   if (const HBaseMeasItemDefEx* def = Pool().FindItemDef(item)) {
@@ -542,7 +583,7 @@ void HDBMeasManage::NotifyPatientItem(const std::vector<int32_t>& list, int32_t 
 }
 
 void HDBMeasManage::NotifyDependents(int32_t category, int32_t item, const std::string& qualifier) {
-  const HMeasDependentsProvider& provider = g_dependents ? g_dependents : HMeasDependentsProvider(&DefaultMeasDependents);
+  const HMeasDependentsProvider& provider = Dependents();
   std::vector<int32_t> list = {item};
   for (int32_t d : provider(item, category))
     if (list.size() <= 100) list.push_back(d);
@@ -559,19 +600,41 @@ void HDBMeasManage::NotifyDependents(int32_t category, int32_t item, const std::
   }
 }
 
+void HDBMeasManage::NotifyItemChanged(int32_t item) {
+  HMeasResultRecord record;
+  record.dataId = item;
+  RecalculateDependents(record, MEAS_NOTICE_REP0);
+}
+
+std::vector<std::string> HDBMeasManage::CollectQualifiers(int32_t item) {
+  return HMeasTableAccess(m_session.get()).ReadQualifiers(item);
+}
+
+void HDBMeasManage::NotifyListDependents(int32_t category, int32_t, int32_t item, const std::string& qualifier,
+                                         int32_t flags) {
+  std::vector<int32_t> list = {item};
+  for (int32_t d : Dependents()(item, category))
+    if (list.size() <= 100) list.push_back(d);
+  for (int32_t d : list) PublishRecalc(d, DeriveQualifier(Pool().FindItemDef(d), qualifier), flags);
+}
+
 void HDBMeasManage::RebuildCalcItems(const std::vector<int32_t>& ids) {
   HMeasTableAccess access(m_session.get());
   for (int32_t id : ids) {
     const HBaseMeasItemDefEx* def = Pool().FindItemDef(id);
     if (!IsCalc(def)) continue;
-    const std::vector<std::string> qualifiers = access.ReadQualifiers(id);
+    // The qualifiers come from what the item is computed from: its own rows
+    // may be gone already. Without a known source its own rows tell.
+    const int32_t source = FirstFormulaSource(def);
+    const std::vector<std::string> qualifiers = CollectQualifiers(source >= 0 ? source : id);
     HMeasDBRowKey key;
     key.dataId = id;
     key.dataItemId = 0;
     access.DeleteItemRows(key);
     RecalcBracket bracket(this);
     for (const std::string& q : qualifiers)
-      for (int32_t f : {MEAS_NOTICE_REP0, MEAS_NOTICE_REP1, MEAS_NOTICE_REP2}) PublishRecalc(id, q, f);
+      for (int32_t f : {MEAS_NOTICE_REP0, MEAS_NOTICE_REP1, MEAS_NOTICE_REP2})
+        NotifyListDependents(def->GetProperty(MEAS_PROP_PACKAGE), source, id, q, f);
   }
 }
 
@@ -616,9 +679,16 @@ void HDBMeasManage::RefreshExam(bool notify) {
     if (table != kNoObTable) write(id, kObTableSlot, table);
     if (IsObTableItemIdChecked(id)) {
       const int32_t author = authors[id] = ob.GetSecondFormula(id);
-      HMeasRowData stored;
-      if (!access.ReadSettingRow(id, FetusQualifier(1), kObAuthorSlot, stored) || stored.integer != author)
-        changedAuthors.push_back(id);
+      HMeasResultRecord first;
+      first.dataId = id;
+      first.qualifier = FetusQualifier(1);
+      first.resultNo = MEAS_RESULT_SETTING;
+      HResultDataItem entry;
+      entry.dataItemId = kObAuthorSlot;
+      entry.dataType = MEAS_TYPE_INT;
+      entry.integer = author;
+      first.items.push_back(entry);
+      if (!HasSameSetting(first)) changedAuthors.push_back(id);
       write(id, kObAuthorSlot, author);
     }
   }
@@ -681,7 +751,7 @@ void HDBMeasManage::RemapCustomItemIds() {
   const int32_t generated = Pool().Generator()->GetGeneratedIdBase();
   const bool marked = !rows.empty();
   rows.clear();
-  access.ReadRowsAfter(generated - 1, rows);
+  ReadRowsAboveId(rows, generated - 1);
   // Without custom rows there is nothing to renumber, nor to mark.
   if (rows.empty() && !marked) return;
   std::vector<int32_t> gone;
@@ -710,6 +780,30 @@ void HDBMeasManage::RemapCustomItemIds() {
   mark.valid = 1;
   access.SaveRow(mark);
   m_changed = changed;
+}
+
+bool HDBMeasManage::HasSameSetting(const HMeasResultRecord& record) {
+  if (record.items.empty()) return false;
+  HMeasDBRowKey key;
+  key.dataId = record.dataId;
+  key.qualifier = record.qualifier;
+  key.resultNo = record.resultNo;
+  std::vector<HMeasRowData> rows;
+  HMeasTableAccess(m_session.get()).SelectItemRows(key, rows);
+  const HResultDataItem& wanted = record.items.front();
+  const std::string text = MeasValueText(wanted);
+  for (const HMeasRowData& r : rows)
+    if (r.dataItemId == wanted.dataItemId && r.value == text) return true;
+  return false;
+}
+
+bool HDBMeasManage::ReadRowsAboveId(std::vector<HMeasRowData>& rows, int32_t bound) {
+  return HMeasTableAccess(m_session.get()).ReadRowsAfter(bound, rows);
+}
+
+bool HDBMeasManage::IsPatientDateValid() const {
+  const int32_t d = m_info.eddInputDate;
+  return !(m_info.eddInputType == 5 && !HDate::IsValidYMD(d / 65536, (d / 256) % 256, d % 256));
 }
 
 void HDBMeasManage::EnsureSettingsRows() {

@@ -99,6 +99,12 @@ void SetMeasDependentsProvider(HMeasDependentsProvider provider);
 // The items that keep one value.
 bool IsSingleValueItem(int32_t item);
 
+// The notice flags a stored result number raises: a repetition's, or the
+// selection setting's; 0 for any other number.
+int32_t ResultNoFlags(int32_t resultNo, const HMeasResultRecord& record);
+// An age in whole days (-1 for no age).
+int64_t ConvertAgeToDays(int32_t value, int32_t unit);
+
 // The database operations the data strategies and interfaces reach.
 class HDataBase {
  public:
@@ -153,6 +159,13 @@ class HDBMeasManage : public HDataBase {
 
   HDBMeasManage* GetMeasManage() { return this; }
   HDBMeasManage* GetDataBase(int32_t) { return this; }
+  HDBMeasManage* GetMeasManageFor(int32_t) { return this; }
+  // Statements go to another engine from now on; the engine stays its
+  // owner's (the manager's own in-memory one is still released with it).
+  void SetDatabaseEngine(HDBManage* engine);
+  // The items with a stored repetition in the key's category under exactly
+  // its qualifier, one row each with only the item filled.
+  bool ReadCategoryItemIds(const HMeasDBRowKey& key, std::vector<HMeasRowData>& rows);
   HDBManage* GetEngine() const { return m_engine; }
   const char* GetTableName() const { return kMeasTableName; }
   HDataBaseDataStrategy* GetStrategy() const { return m_strategy.get(); }
@@ -199,9 +212,26 @@ class HDBMeasManage : public HDataBase {
   // integer in a slot: a table or author the item computes with.
   bool WriteSettingValue(int32_t category, int32_t id, const std::string& qualifier, int32_t slot, int32_t value);
   void EnsureSettingsRows();
+  // Whether the row of the record's item, qualifier and result number
+  // already holds the record's first value in that value's slot.
+  bool HasSameSetting(const HMeasResultRecord& record);
+  // Every row of the items above the bound.
+  bool ReadRowsAboveId(std::vector<HMeasRowData>& rows, int32_t bound);
+  // False only for an obstetric date of kind 5 that is no calendar day.
+  bool IsPatientDateValid() const;
   bool DeleteItemsById(std::vector<int32_t> ids);
   bool RenameItemByGuid(const std::string& guid, int32_t newId);
+  // Each calculation item's values are dropped and asked for again under
+  // every qualifier its first formula source holds rows of.
   void RebuildCalcItems(const std::vector<int32_t>& ids);
+  // Asks the dependants of an item again, as if it had been stored.
+  void NotifyItemChanged(int32_t item);
+  // The distinct qualifiers of an item's values and average.
+  std::vector<std::string> CollectQualifiers(int32_t item);
+  // The item itself and its dependants in the category, each under the
+  // qualifier as it uses it.
+  void NotifyListDependents(int32_t category, int32_t source, int32_t item, const std::string& qualifier,
+                            int32_t flags);
   void RebuildAllCalcItems();
   void NotifyDependentsOfItems(const std::vector<int32_t>& ids);
   // The switchable OB formula items take the authors the exam stored.
@@ -254,32 +284,117 @@ class HDBMeasManage : public HDataBase {
   int32_t m_lastStored = MEAS_RESULT_NONE;
 };
 
-// Forwards every operation to a database.
-class HDataBaseDataStrategy {
+// Where readers and writers of results get and put them: the exam's
+// database, the controller measuring now, or a run-time study. What makes
+// no sense for a source answers that nothing was done.
+class HDataStrategy {
  public:
-  explicit HDataBaseDataStrategy(HDataBase* database) : m_database(database) {}
+  enum Kind : int32_t { KIND_DATABASE = 0, KIND_CONTROLLER = 1, KIND_STUDY = 2, KIND_NONE = 3 };
+  virtual bool ReadRows(std::vector<HMeasRowData>& rows) = 0;
+  virtual bool ReadRowsOfScanMode(std::vector<HMeasRowData>& rows) = 0;
+  virtual bool WriteRow(const HMeasResultRecord& record, bool recalc) = 0;
+  virtual void Commit(int32_t) {}
+  virtual bool HasCategory(int32_t category) = 0;
+  virtual bool HasRows(const HMeasDBRowKey& key) = 0;
+  virtual bool DeleteItemRows(const HMeasDBRowKey& key) = 0;
+  virtual bool DeleteCategoryRows(const HMeasDBRowKey& key) = 0;
+  virtual bool DeleteGuidRows(const HMeasDBRowKey&) { return false; }
+  virtual bool DeleteQualifierRows(const std::string& qualifier) = 0;
+  virtual bool DeleteAllRows() = 0;
+  virtual bool IsLive() const = 0;
+  virtual void SetPatientData(const MeasPatientInfo& info) = 0;
+  virtual void GetPatientData(MeasPatientInfo& info) const = 0;
+  virtual int32_t GetSelectMode(int32_t item, const std::string& qualifier) = 0;
+  virtual void BeginRecalculation() = 0;
+  virtual void EndRecalculation() = 0;
+  virtual void NotifyDependents(int32_t category, int32_t item, const std::string& qualifier) = 0;
+  virtual int32_t GetKind() const { return KIND_NONE; }
+  virtual bool IsSame(const HDataStrategy&) const { return false; }
+  virtual void RecalculateDependents(const HMeasResultRecord& record, int32_t flags) = 0;
+  // A new strategy on the same source, the caller's to own.
+  virtual std::unique_ptr<HDataStrategy> Clone() const = 0;
+  virtual bool ReadAllRows(std::vector<HMeasRowData>& rows) = 0;
+  virtual HDBManage* GetDatabaseEngine() const { return nullptr; }
+  virtual bool ReadRowsById(std::vector<HMeasRowData>&) { return false; }
+  virtual bool SaveGuidRow(const HMeasResultRecord&) { return false; }
+  virtual int32_t GetLastStoredResultNo() const { return MEAS_RESULT_NONE; }
+  // The database behind the strategy; null for the other kinds.
+  virtual HDataBase* GetDataBaseOrNull() const { return nullptr; }
+  virtual ~HDataStrategy() = default;
+
+  bool operator==(const HDataStrategy& other) const { return GetKind() == other.GetKind() && IsSame(other); }
+  bool operator!=(const HDataStrategy& other) const { return !(*this == other); }
+};
+
+// The database of the exam open now (null when none): the patient manager
+// installs where it comes from.
+using HMeasExamDatabaseSource = HDBMeasManage* (*)();
+void SetMeasExamDatabaseSource(HMeasExamDatabaseSource source);
+HDBMeasManage* MeasExamDatabase();
+
+// Forwards every operation to a database; without one every answer is
+// false, -2 or nothing. Patient data go to the exam's database open now
+// when this one is missing or live.
+class HDataBaseDataStrategy : public HDataStrategy {
+ public:
+  explicit HDataBaseDataStrategy(HDataBase* database = nullptr) : m_database(database) {}
+  void Set(HDataBase* database) { m_database = database; }
   HDataBase* GetDataBase() const { return m_database; }
-  bool ReadRows(std::vector<HMeasRowData>& rows) { return m_database && m_database->ReadRows(rows); }
-  bool ReadRowsById(std::vector<HMeasRowData>& rows) { return m_database && m_database->ReadRowsById(rows); }
-  bool ReadAllRows(std::vector<HMeasRowData>& rows) { return m_database && m_database->ReadAllRows(rows); }
-  bool WriteRow(const HMeasResultRecord& record, bool notify) { return m_database && m_database->WriteRow(record, notify); }
-  bool SaveGuidRow(const HMeasResultRecord& record) { return m_database && m_database->SaveGuidRow(record); }
-  bool HasRows(const HMeasDBRowKey& key) { return m_database && m_database->HasRows(key); }
-  bool DeleteItemRows(const HMeasDBRowKey& key) { return m_database && m_database->DeleteItemRows(key); }
-  bool DeleteQualifierRows(const std::string& q) { return m_database && m_database->DeleteQualifierRows(q); }
-  bool DeleteCategoryRows(const HMeasDBRowKey& key) { return m_database && m_database->DeleteCategoryRows(key); }
-  bool DeleteAllRows() { return m_database && m_database->DeleteAllRows(); }
-  void GetPatientData(MeasPatientInfo& info) const {
-    if (m_database) m_database->GetPatientData(info);
+  HDataBase* GetDataBaseOrNull() const override { return m_database; }
+  bool ReadRows(std::vector<HMeasRowData>& rows) override { return m_database && m_database->ReadRows(rows); }
+  bool ReadRowsOfScanMode(std::vector<HMeasRowData>& rows) override {
+    return m_database && m_database->ReadRowsOfScanMode(rows);
   }
-  void SetPatientData(const MeasPatientInfo& info) {
-    if (m_database) m_database->SetPatientData(info);
+  bool ReadRowsById(std::vector<HMeasRowData>& rows) override { return m_database && m_database->ReadRowsById(rows); }
+  bool ReadAllRows(std::vector<HMeasRowData>& rows) override { return m_database && m_database->ReadAllRows(rows); }
+  bool WriteRow(const HMeasResultRecord& record, bool notify) override {
+    return m_database && m_database->WriteRow(record, notify);
   }
-  int32_t GetSelectMode(int32_t item, const std::string& q) { return m_database ? m_database->GetSelectMode(item, q) : -2; }
-  bool IsLive() const { return m_database && m_database->IsLive(); }
-  HDBManage* GetDatabaseEngine() const { return m_database ? m_database->GetDatabaseEngine() : nullptr; }
-  int32_t GetLastStoredResultNo() const { return m_database ? m_database->GetLastStoredResultNo() : MEAS_RESULT_NONE; }
+  void Commit(int32_t) override {
+    if (m_database) m_database->Commit();
+  }
+  bool SaveGuidRow(const HMeasResultRecord& record) override { return m_database && m_database->SaveGuidRow(record); }
+  bool HasCategory(int32_t category) override { return m_database && m_database->HasCategory(category); }
+  bool HasRows(const HMeasDBRowKey& key) override { return m_database && m_database->HasRows(key); }
+  bool DeleteItemRows(const HMeasDBRowKey& key) override { return m_database && m_database->DeleteItemRows(key); }
+  bool DeleteQualifierRows(const std::string& q) override { return m_database && m_database->DeleteQualifierRows(q); }
+  bool DeleteCategoryRows(const HMeasDBRowKey& key) override {
+    return m_database && m_database->DeleteCategoryRows(key);
+  }
+  bool DeleteGuidRows(const HMeasDBRowKey& key) override { return m_database && m_database->DeleteGuidRows(key); }
+  bool DeleteAllRows() override { return m_database && m_database->DeleteAllRows(); }
+  void GetPatientData(MeasPatientInfo& info) const override;
+  void SetPatientData(const MeasPatientInfo& info) override;
+  int32_t GetSelectMode(int32_t item, const std::string& q) override {
+    return m_database ? m_database->GetSelectMode(item, q) : MEAS_RESULT_LAST;
+  }
+  bool IsLive() const override { return m_database && m_database->IsLive(); }
+  void BeginRecalculation() override {
+    if (m_database) m_database->BeginRecalculation();
+  }
+  void EndRecalculation() override {
+    if (m_database) m_database->EndRecalculation();
+  }
+  void NotifyDependents(int32_t category, int32_t item, const std::string& qualifier) override {
+    if (m_database) m_database->NotifyDependents(category, item, qualifier);
+  }
+  void RecalculateDependents(const HMeasResultRecord& record, int32_t flags) override {
+    if (m_database) m_database->RecalculateDependents(record, flags);
+  }
+  int32_t GetKind() const override { return KIND_DATABASE; }
+  bool IsSame(const HDataStrategy& other) const override {
+    return other.GetKind() == KIND_DATABASE &&
+           static_cast<const HDataBaseDataStrategy&>(other).m_database == m_database;
+  }
+  std::unique_ptr<HDataStrategy> Clone() const override { return std::make_unique<HDataBaseDataStrategy>(m_database); }
+  HDBManage* GetDatabaseEngine() const override { return m_database ? m_database->GetDatabaseEngine() : nullptr; }
+  int32_t GetLastStoredResultNo() const override {
+    return m_database ? m_database->GetLastStoredResultNo() : MEAS_RESULT_NONE;
+  }
 
  private:
+  // The database patient data go to: this one unless missing or live.
+  HDataBase* PatientDatabase() const;
+
   HDataBase* m_database;
 };

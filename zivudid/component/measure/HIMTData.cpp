@@ -35,9 +35,7 @@ bool IsThicknessItem(int32_t item) {
 
 std::vector<int32_t> ItemsOf(int32_t operationId) {
   std::vector<int32_t> items;
-  const auto* op = dynamic_cast<const HMeasOpDef*>(HMeasPoolDefEx::GetInstance()->FindOpDef(operationId));
-  for (int32_t i = 0; op && i < op->GetEntryCount(); ++i)
-    if (const HMeasResultEntry* e = op->GetEntry(i)) items.push_back(e->itemId);
+  CollectOpItemIds(operationId, items);
   return items;
 }
 
@@ -141,6 +139,13 @@ bool SetIMTFloatData(HDBInterface& db, HDBFloatData* value, int32_t item, int32_
 
 // The database interface's study deletion lives beside the IMT studies'
 // item lists, the only studies it knows.
+bool HDBInterface::DeleteOpItems(int32_t operation, HMeasQualifier* q) {
+  const std::vector<int32_t>& operations = IMTOperationIds();
+  if (std::find(operations.begin(), operations.end(), operation) == operations.end()) return false;
+  for (int32_t item : ItemsOf(operation)) DeleteItem(item, q);
+  return true;
+}
+
 int32_t HDBInterface::DeleteStudyValues(int32_t studyId, HMeasQualifier* q) {
   const std::vector<int32_t>& operations = IMTOperationIds();
   if (std::find(operations.begin(), operations.end(), studyId) == operations.end()) return 0;
@@ -222,4 +227,10 @@ void FormatIMTResultRows(HDBInterface& db, std::vector<HStudyItem<HIMTWorksheetM
           }
           if (!row.items.empty()) out.push_back(std::move(row));
         }
+}
+
+void CollectOpItemIds(int32_t operationId, std::vector<int32_t>& out) {
+  const auto* op = dynamic_cast<const HMeasOpDef*>(HMeasPoolDefEx::GetInstance()->FindOpDef(operationId));
+  for (int32_t i = 0; op && i < op->GetEntryCount(); ++i)
+    if (const HMeasResultEntry* e = op->GetEntry(i)) out.push_back(e->itemId);
 }

@@ -15,6 +15,9 @@ struct HDBFloatData;
 // The IMT operations (the catalogue's carotid, bulb, internal and external
 // carotid IMT), in this order; by their keys, any letter case.
 const std::vector<int32_t>& IMTOperationIds();
+// The item ids of a measured operation in definition order, appended;
+// nothing for an id without definition.
+void CollectOpItemIds(int32_t operationId, std::vector<int32_t>& out);
 bool IsIMTOperationKey(const char* key);
 // Whether the qualifier's side (Loc) and segment (Angle) are a pair the
 // worksheet uses: side 2 segments 1-5 and 10-12, side 1 segments 5-12.

@@ -56,6 +56,7 @@ class HMeasParamMng {
   static constexpr int32_t kAgeMethodCua = 0, kAgeMethodAua = 1;
   void SetAgeMethod(int32_t method) { m_ageMethod = method == kAgeMethodCua ? kAgeMethodCua : kAgeMethodAua; }
   int32_t GetAgeMethod() const { return m_ageMethod; }
+  int32_t GetUSGAMethod() const { return m_ageMethod; }
 
   // ----- resets
   void ResetForMeasurement();

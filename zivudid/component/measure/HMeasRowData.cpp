@@ -5,14 +5,18 @@
 #include <cmath>
 #include <cstring>
 
+#include "zivudid/component/measure/model/HMeasDefs.h"
 #include "zivudid/component/measure/model/HMeasIds.h"
+#include "zivudid/component/measure/model/HMeasPoolDefEx.h"
+#include "zivudid/component/measure/model/HMeasUnitDisplay.h"
+#include "zivudid/component/measure/presets/HChannelMng.h"
 #include "zivudid/component/patient/database/HDBSession.h"
 #include "zivudid/component/patient/database/HPatientTables.h"
 #include "zivudid/framework/commontool/HToolkit.h"
 #include "zivudid/framework/commontool/HUnits.h"
+#include "zivudid/framework/commontool/pictures/HToolkitValues.h"
 
 namespace {
-int32_t g_maxKept = 1;
 
 // The columns a row read takes, by name: the stored layout of the first
 // columns belongs to the database layer.
@@ -84,23 +88,44 @@ void ParseMeasRowValue(HMeasRowData& row) {
   row.integer = std::isfinite(t) && t >= -2147483648.0 && t <= 2147483647.0 ? static_cast<int32_t>(t) : 0;
 }
 
-int32_t GetMaxKeptMeasurements() { return g_maxKept; }
-void SetMaxKeptMeasurements(int32_t count) { g_maxKept = std::clamp(count, 1, 3); }
+int16_t& MaxKeptMeasurements() {
+  static int16_t kept = 1;
+  return kept;
+}
+int32_t GetMaxKeptMeasurements() { return MaxKeptMeasurements(); }
+void SetMaxKeptMeasurements(int32_t count) { MaxKeptMeasurements() = static_cast<int16_t>(std::clamp(count, 1, 3)); }
 
-void HMeasValueSlots::UseSlot(int32_t number) {
-  if (number < 0 || number >= m_capacity) return;
-  m_used.erase(std::remove(m_used.begin(), m_used.end(), number), m_used.end());
-  m_used.push_back(number);
+void HMeasValueSlots::InitSlots(int32_t capacity) {
+  m_capacity = capacity;
+  m_used.clear();
 }
 
-int32_t HMeasValueSlots::VacantSlot() const {
+void HMeasValueSlots::SetSlotCapacity(int32_t capacity) {
+  m_capacity = capacity;
+  const size_t keep = static_cast<size_t>(std::max(0, capacity));
+  if (m_used.size() > keep) m_used.erase(m_used.begin(), m_used.end() - static_cast<std::ptrdiff_t>(keep));
+}
+
+bool HMeasValueSlots::UseSlot(int32_t number) {
+  if (number < 0 || number >= m_capacity) return false;
+  ReleaseSlot(number);
+  m_used.push_back(number);
+  return true;
+}
+
+void HMeasValueSlots::ReleaseSlot(int32_t number) {
+  m_used.erase(std::remove(m_used.begin(), m_used.end(), number), m_used.end());
+}
+
+int32_t HMeasValueSlots::FirstUnusedSlot() const {
+  if (Count() >= m_capacity) return -1;
   for (int32_t n = 0; n < m_capacity; ++n)
     if (std::find(m_used.begin(), m_used.end(), n) == m_used.end()) return n;
   return -1;
 }
 
 int32_t HMeasValueSlots::NextSlot(bool* full) const {
-  const int32_t vacant = VacantSlot();
+  const int32_t vacant = FirstUnusedSlot();
   if (full) *full = vacant < 0;
   return vacant >= 0 ? vacant : FirstSlot();
 }
@@ -122,10 +147,19 @@ const HDBTableDef& MeasTableDef() {
 
 // --------------------------------------------------------- table access
 
+namespace {
+// Statements name only the tables of this fixed list.
+const char* const kMeasTables[] = {kMeasTableName, "HistMeasTable"};
+}  // namespace
+
+bool IsMeasTableName(const char* table) {
+  for (const char* t : kMeasTables)
+    if (table && std::strcmp(t, table) == 0) return true;
+  return false;
+}
+
 HMeasTableAccess::HMeasTableAccess(HDBSession* session, const char* table) : m_session(session), m_table(nullptr) {
-  // Statements name only the tables of this fixed list.
-  static const char* const kTables[] = {kMeasTableName};
-  for (const char* t : kTables)
+  for (const char* t : kMeasTables)
     if (table && std::strcmp(t, table) == 0) m_table = t;
 }
 
@@ -152,7 +186,11 @@ HDBStatement* HMeasTableAccess::PrepareBound(const std::string& sql, const std::
 }
 
 bool HMeasTableAccess::Run(const std::string& sql, const std::vector<Param>& params) {
-  if (!IsUsable() || !m_session->GetEngine()) return false;
+  // Without a database nothing was done, and the caller must hear so.
+  if (!IsUsable() || !m_session->GetEngine()) {
+    m_failed = true;
+    return false;
+  }
   HDBManage* engine = m_session->GetEngine();
   HDBStatement* s = PrepareBound(sql, params);
   if (!s) return false;
@@ -166,7 +204,10 @@ bool HMeasTableAccess::Run(const std::string& sql, const std::vector<Param>& par
 bool HMeasTableAccess::Select(const std::string& where, const std::vector<Param>& params,
                               std::vector<HMeasRowData>& rows) {
   rows.clear();
-  if (!IsUsable() || !m_session->GetEngine()) return false;
+  if (!IsUsable() || !m_session->GetEngine()) {
+    m_failed = true;
+    return false;
+  }
   HDBManage* engine = m_session->GetEngine();
   const std::string sql = std::string("SELECT ") + kRowColumns + " FROM " + m_table + " WHERE " + where +
                           " ORDER BY rowid;";
@@ -333,14 +374,29 @@ void HMeasTableAccess::StoreAverage(const HMeasResultRecord& result, const HResu
   int32_t count = 0;
   double floatSum = 0;
   int64_t intSum = 0;
+  std::vector<double> listSum;
+  std::vector<int32_t> listCount;
   std::vector<int32_t> kinds;
   for (const HMeasRowData& r : rows) {
     if (r.valid != 2) continue;
-    const float v = ConvertUnit(r.unit, r.number, unit);
-    if (item.dataType == MEAS_TYPE_FLOAT)
-      floatSum += v;
-    else
-      intSum += static_cast<int64_t>(std::trunc(v));
+    if (item.dataType == MEAS_TYPE_FLOAT_ARRAY) {
+      std::vector<float> values;
+      TextToFloatList(r.value.c_str(), values);
+      if (values.size() > listSum.size()) {
+        listSum.resize(values.size(), 0.0);
+        listCount.resize(values.size(), 0);
+      }
+      for (size_t i = 0; i < values.size(); ++i) {
+        listSum[i] += r.unit == unit ? values[i] : ConvertUnit(r.unit, values[i], unit);
+        ++listCount[i];
+      }
+    } else {
+      const float v = ConvertUnit(r.unit, r.number, unit);
+      if (item.dataType == MEAS_TYPE_FLOAT)
+        floatSum += v;
+      else
+        intSum += static_cast<int64_t>(std::trunc(v));
+    }
     kinds.push_back(r.scanMode);
     ++count;
   }
@@ -355,11 +411,18 @@ void HMeasTableAccess::StoreAverage(const HMeasResultRecord& result, const HResu
       // Rounded, not truncated: 3, 4 and 4 average to 4.
       if (count) text = std::to_string(static_cast<int64_t>(static_cast<double>(intSum) / count + 0.5));
       break;
+    case MEAS_TYPE_FLOAT_ARRAY:
+      if (count) {
+        // Lists of differing lengths: each element is the mean of the rows
+        // that have it.
+        std::vector<float> mean(listSum.size());
+        for (size_t i = 0; i < mean.size(); ++i) mean[i] = static_cast<float>(listSum[i] / listCount[i]);
+        text = FloatListToText(mean);
+      }
+      break;
     default: text = MeasValueText(item); break;
   }
-  int32_t scanMode = -1;
-  for (int32_t k : kinds)
-    if (k >= 0) scanMode = scanMode < 0 ? k : (scanMode | k);
+  const int32_t scanMode = CombineMeasValueKinds(kinds);
   Run(deleteAverage, {Int(result.dataId), Int(0), Text(result.qualifier), Int(MEAS_RESULT_AVG)});
   if (text.empty()) return;
   HMeasRowData avg;
@@ -426,7 +489,7 @@ bool HMeasTableAccess::UpdateItemIdByGuid(const std::string& guid, int32_t newId
          Run(std::string("UPDATE ") + m_table + " SET DataId=? WHERE DataGUId=?;", {Int(newId), Text(guid)});
 }
 
-bool HMeasTableAccess::ReadKeyRows(const HMeasDBRowKey& key, std::vector<HMeasRowData>& rows, bool byScanMode) {
+bool HMeasTableAccess::SelectKey(const HMeasDBRowKey& key, bool byScanMode, std::vector<HMeasRowData>& rows) {
   std::string where = "DataId=? AND Qualifier=?";
   std::vector<Param> params = {Int(key.dataId), Text(key.qualifier)};
   if (byScanMode) {
@@ -440,12 +503,49 @@ bool HMeasTableAccess::ReadKeyRows(const HMeasDBRowKey& key, std::vector<HMeasRo
   return Select(where, params, rows);
 }
 
+bool HMeasTableAccess::SelectItemRows(const HMeasDBRowKey& key, std::vector<HMeasRowData>& rows) {
+  return SelectKey(key, false, rows);
+}
+
+bool HMeasTableAccess::SelectItemScanRows(const HMeasDBRowKey& key, std::vector<HMeasRowData>& rows) {
+  return SelectKey(key, true, rows);
+}
+
+bool HMeasTableAccess::ReadResolvingLast(const HMeasDBRowKey& key, bool byScanMode, std::vector<HMeasRowData>& rows) {
+  if (SelectKey(key, byScanMode, rows)) return true;
+  if (key.resultNo != MEAS_RESULT_LAST) return false;
+  const HBaseMeasItemDefEx* def = HMeasPoolDefEx::GetInstance()->FindItemDef(key.dataId);
+  if (!def || !(def->GetType() & MEAS_KIND_MEASURE)) return false;
+  HMeasValueSlots slots(GetMaxKeptMeasurements());
+  for (int32_t n : ReadResultNumbers(key.dataId, key.qualifier)) slots.UseSlot(n);
+  if (slots.LastSlot() < 0) return false;
+  HMeasDBRowKey last = key;
+  last.resultNo = slots.LastSlot();
+  return SelectKey(last, byScanMode, rows);
+}
+
+bool HMeasTableAccess::ReadKeyRows(const HMeasDBRowKey& key, std::vector<HMeasRowData>& rows) {
+  return ReadResolvingLast(key, false, rows);
+}
+
+bool HMeasTableAccess::ReadKeyScanRows(const HMeasDBRowKey& key, std::vector<HMeasRowData>& rows) {
+  return ReadResolvingLast(key, true, rows);
+}
+
 bool HMeasTableAccess::ReadMainRows(std::vector<HMeasRowData>& rows) {
   return Select("DataItemId=0 AND ResultNo>=-1", {}, rows);
 }
 
 bool HMeasTableAccess::ReadRowsAfter(int32_t dataId, std::vector<HMeasRowData>& rows) {
   return Select("DataId>?", {Int(dataId)}, rows);
+}
+
+bool HMeasTableAccess::ReadPartRows(int32_t dataItemId, int32_t resultNo, std::vector<HMeasRowData>& rows) {
+  return Select("DataItemId=? AND ResultNo=?", {Int(dataItemId), Int(resultNo)}, rows);
+}
+
+bool HMeasTableAccess::ReadItemValues(int32_t dataId, std::vector<HMeasRowData>& rows) {
+  return Select("DataId=? AND ResultNo>-2", {Int(dataId)}, rows);
 }
 
 bool HMeasTableAccess::ReadItemRowsNoQualifier(int32_t dataId, std::vector<HMeasRowData>& rows) {
@@ -467,15 +567,24 @@ bool HMeasTableAccess::ReadSettingRow(int32_t dataId, const std::string& qualifi
   return true;
 }
 
-void HMeasTableAccess::ReadMeasuredItems(std::vector<int32_t>& ids, int32_t category, const std::string* qualifier) {
+namespace {
+void DistinctItems(const std::vector<HMeasRowData>& rows, std::vector<int32_t>& ids) {
   ids.clear();
-  std::vector<HMeasRowData> rows;
-  if (category >= 0 && qualifier)
-    Select("Category=? AND Qualifier=? AND ResultNo>=0", {Int(category), Text(*qualifier)}, rows);
-  else
-    Select("ResultNo>=0", {}, rows);
   for (const HMeasRowData& r : rows)
     if (std::find(ids.begin(), ids.end(), r.dataId) == ids.end()) ids.push_back(r.dataId);
+}
+}  // namespace
+
+void HMeasTableAccess::ReadMeasuredItems(std::vector<int32_t>& ids) {
+  std::vector<HMeasRowData> rows;
+  Select("ResultNo>=0", {}, rows);
+  DistinctItems(rows, ids);
+}
+
+void HMeasTableAccess::ReadMeasuredItemsOf(int32_t category, const std::string& qualifier, std::vector<int32_t>& ids) {
+  std::vector<HMeasRowData> rows;
+  Select("Category=? AND Qualifier=? AND ResultNo>=0", {Int(category), Text(qualifier)}, rows);
+  DistinctItems(rows, ids);
 }
 
 std::vector<std::string> HMeasTableAccess::ReadQualifiers(int32_t dataId) {
@@ -501,6 +610,81 @@ bool HMeasTableAccess::HasCategory(int32_t category) {
 bool HMeasTableAccess::HasPart(int32_t dataItemId, int32_t resultNo) {
   std::vector<HMeasRowData> rows;
   return Select("DataItemId=? AND ResultNo=?", {Int(dataItemId), Int(resultNo)}, rows);
+}
+
+bool HMeasTableAccess::HasMeasurement(int32_t dataId) {
+  std::vector<HMeasRowData> rows;
+  return Select("DataId=? AND ResultNo>-2", {Int(dataId)}, rows);
+}
+
+bool HMeasTableAccess::HasStudyCategory(int32_t patientIndex, int32_t category) {
+  std::vector<HMeasRowData> rows;
+  // -3 is bound as a number: the columns carry no type, and a text '-3'
+  // would never equal the stored integer, so settings rows would count.
+  return Select("TAG_PatientIndex=? AND Category=? AND ResultNo!=?",
+                {Int(patientIndex), Int(category), Int(MEAS_RESULT_SETTING)}, rows);
+}
+
+bool HMeasTableAccess::DeleteStudy(int32_t patientIndex, int32_t studyIndex, const int32_t* category,
+                                   const std::string* qualifier, int32_t mode) {
+  if (!IsUsable()) return false;
+  std::string sql = std::string("DELETE FROM ") + m_table + " WHERE TAG_PatientIndex=? AND TAG_StudyIndex=?";
+  std::vector<Param> params = {Int(patientIndex), Int(studyIndex)};
+  if (category) {
+    sql += " AND Category=?";
+    params.push_back(Int(*category));
+  }
+  // The settings rows stay: -3 bound as a number for the same reason as above.
+  sql += " AND ResultNo!=?";
+  params.push_back(Int(MEAS_RESULT_SETTING));
+  if (qualifier && !qualifier->empty()) {
+    sql += mode == 1 ? " AND Qualifier LIKE ?" : " AND Qualifier=?";
+    params.push_back(Text(*qualifier));
+  }
+  return Run(sql + ";", params);
+}
+
+bool HMeasTableAccess::DeleteStudyRows(int32_t patientIndex, int32_t studyIndex, const std::string* qualifier,
+                                       int32_t mode) {
+  return DeleteStudy(patientIndex, studyIndex, nullptr, qualifier, mode);
+}
+
+bool HMeasTableAccess::DeleteStudyCategoryRows(int32_t patientIndex, int32_t studyIndex, int32_t category,
+                                               const std::string* qualifier, int32_t mode) {
+  return DeleteStudy(patientIndex, studyIndex, &category, qualifier, mode);
+}
+
+bool HMeasTableAccess::FindExtremeResultNo(int32_t dataId, const std::string& qualifier, int32_t code,
+                                           int32_t& resultNo) {
+  std::vector<HMeasRowData> all, rows;
+  Select("DataId=? AND Qualifier=?", {Int(dataId), Text(qualifier)}, all);
+  for (const HMeasRowData& r : all)
+    if (r.resultNo >= 0 && r.dataItemId == 0) rows.push_back(r);
+  if (rows.empty()) return false;
+  const int32_t unit = rows.front().unit;
+  const bool smallest = code == MEAS_RESULT_MIN;
+  float best = smallest ? 999999.9f : -99999.9f;
+  resultNo = rows.front().resultNo;
+  for (const HMeasRowData& r : rows) {
+    const float v = ConvertUnit(r.unit, r.number, unit);
+    if (!IsValueInUnitRange(v, unit)) continue;
+    if (smallest ? v < best : v > best) {
+      best = v;
+      resultNo = r.resultNo;
+    }
+  }
+  return true;
+}
+
+bool HMeasTableAccess::GetSelectedResultNo(int32_t dataId, const std::string& qualifier, int32_t& resultNo) {
+  HMeasRowData setting;
+  if (!ReadSettingRow(dataId, qualifier, 6, setting)) return false;
+  const int32_t code = setting.integer;
+  if (code != MEAS_RESULT_MIN && code != MEAS_RESULT_MAX) {
+    resultNo = code;
+    return true;
+  }
+  return FindExtremeResultNo(dataId, qualifier, code, resultNo);
 }
 
 int32_t HMeasTableAccess::CountMeasurements() {

@@ -102,6 +102,7 @@ std::string MeasValueText(const HResultDataItem& item);
 void ParseMeasRowValue(HMeasRowData& row);
 
 // How many repetitions an item keeps: 1 until measurement mode is set up.
+int16_t& MaxKeptMeasurements();
 int32_t GetMaxKeptMeasurements();
 void SetMaxKeptMeasurements(int32_t count);
 
@@ -109,13 +110,22 @@ void SetMaxKeptMeasurements(int32_t count);
 // number used again moves to the end.
 class HMeasValueSlots {
  public:
-  explicit HMeasValueSlots(int32_t capacity) : m_capacity(capacity) {}
-  void UseSlot(int32_t number);
-  // The lowest vacant number below the capacity, else the oldest one (full).
+  explicit HMeasValueSlots(int32_t capacity = 0) : m_capacity(capacity) {}
+  // Empty, with the given capacity.
+  void InitSlots(int32_t capacity);
+  // A smaller capacity drops the oldest numbers until the rest fit.
+  void SetSlotCapacity(int32_t capacity);
+  // False for a number outside 0 .. capacity-1; else it becomes the newest.
+  bool UseSlot(int32_t number);
+  void ReleaseSlot(int32_t number);
+  // The lowest vacant number below the capacity; -1 when all are used.
+  int32_t FirstUnusedSlot() const;
+  // The lowest vacant number, else the oldest one (full).
   int32_t NextSlot(bool* full = nullptr) const;
-  int32_t VacantSlot() const;
   int32_t FirstSlot() const { return m_used.empty() ? -1 : m_used.front(); }
   int32_t LastSlot() const { return m_used.empty() ? -1 : m_used.back(); }
+  int32_t Count() const { return static_cast<int32_t>(m_used.size()); }
+  const std::vector<int32_t>& Used() const { return m_used; }
 
  private:
   int32_t m_capacity;
@@ -127,12 +137,16 @@ class HMeasValueSlots {
 const HDBTableDef& MeasTableDef();
 constexpr const char* kMeasTableName = "TempHistTable";
 
+// The measurement tables statements may name: the exam's and the history's.
+bool IsMeasTableName(const char* table);
+
 // Statements on one measurement table over a session the caller keeps.
 class HMeasTableAccess {
  public:
   // An unknown table name leaves the access without a table: every
   // operation then does nothing and answers false or empty.
   HMeasTableAccess(HDBSession* session, const char* table = kMeasTableName);
+  void SetSession(HDBSession* session) { m_session = session; }
   bool IsUsable() const { return m_session && m_table; }
 
   bool CreateMeasTable();
@@ -144,6 +158,11 @@ class HMeasTableAccess {
   bool DeleteQualifierRows(const std::string& qualifier);
   bool DeleteCategoryRows(int32_t category, const std::string& qualifier);
   bool DeleteGuidRows(const std::string& guid);
+  // The rows of one study of a patient but its settings rows; with a
+  // qualifier only those of it: mode 0 the exact text, 1 a LIKE pattern.
+  bool DeleteStudyRows(int32_t patientIndex, int32_t studyIndex, const std::string* qualifier, int32_t mode);
+  bool DeleteStudyCategoryRows(int32_t patientIndex, int32_t studyIndex, int32_t category,
+                               const std::string* qualifier, int32_t mode);
   bool UpdateItemIdByGuid(const std::string& guid, int32_t newId);
   bool SaveRow(const HMeasRowData& row);
   bool DeleteGuidTextRow(int32_t dataId, const std::string& measGuid);
@@ -157,20 +176,41 @@ class HMeasTableAccess {
   // Whether a statement of this access failed.
   bool Failed() const { return m_failed; }
 
-  bool ReadKeyRows(const HMeasDBRowKey& key, std::vector<HMeasRowData>& rows, bool byScanMode = false);
+  // The rows of an item and qualifier (of one repetition when the key's is
+  // -3 or above), without and with the scan mode as a condition.
+  bool SelectItemRows(const HMeasDBRowKey& key, std::vector<HMeasRowData>& rows);
+  bool SelectItemScanRows(const HMeasDBRowKey& key, std::vector<HMeasRowData>& rows);
+  // As the selects; the last repetition (-2) of a measured item that has no
+  // row of its own is read as the newest stored one.
+  bool ReadKeyRows(const HMeasDBRowKey& key, std::vector<HMeasRowData>& rows);
+  bool ReadKeyScanRows(const HMeasDBRowKey& key, std::vector<HMeasRowData>& rows);
   bool ReadMainRows(std::vector<HMeasRowData>& rows);
   bool ReadRowsAfter(int32_t dataId, std::vector<HMeasRowData>& rows);
+  bool ReadPartRows(int32_t dataItemId, int32_t resultNo, std::vector<HMeasRowData>& rows);
+  // The repetitions and the average of one item.
+  bool ReadItemValues(int32_t dataId, std::vector<HMeasRowData>& rows);
   bool ReadItemRowsNoQualifier(int32_t dataId, std::vector<HMeasRowData>& rows);
   bool ReadRowsById(int32_t dataId, const std::string& measGuid, std::vector<HMeasRowData>& rows);
   bool ReadSettingRow(int32_t dataId, const std::string& qualifier, int32_t dataItemId, HMeasRowData& row);
-  void ReadMeasuredItems(std::vector<int32_t>& ids, int32_t category = -1, const std::string* qualifier = nullptr);
+  // The items with a stored repetition, each once, in the order first stored.
+  void ReadMeasuredItems(std::vector<int32_t>& ids);
+  void ReadMeasuredItemsOf(int32_t category, const std::string& qualifier, std::vector<int32_t>& ids);
   std::vector<int32_t> ReadResultNumbers(int32_t dataId, const std::string& qualifier);
   std::vector<std::string> ReadQualifiers(int32_t dataId);
   // ResultNo -8 asks for any number above -2.
   bool HasValue(int32_t dataId, const std::string& qualifier, int32_t resultNo);
   bool HasCategory(int32_t category);
   bool HasPart(int32_t dataItemId, int32_t resultNo);
+  bool HasMeasurement(int32_t dataId);
+  bool HasStudyCategory(int32_t patientIndex, int32_t category);
   int32_t CountMeasurements();
+  // The selection the user chose for an item (its settings row); the
+  // smallest and largest are answered with the repetition that holds them.
+  // False without a settings row, or for those two without a repetition.
+  bool GetSelectedResultNo(int32_t dataId, const std::string& qualifier, int32_t& resultNo);
+  // The repetition holding the smallest (-6) or largest (-7) value, compared
+  // in the first repetition's unit; false when there is none.
+  bool FindExtremeResultNo(int32_t dataId, const std::string& qualifier, int32_t code, int32_t& resultNo);
 
  private:
   struct Param {
@@ -183,6 +223,10 @@ class HMeasTableAccess {
   // then counts as failed).
   HDBStatement* PrepareBound(const std::string& sql, const std::vector<Param>& params);
   bool Select(const std::string& where, const std::vector<Param>& params, std::vector<HMeasRowData>& rows);
+  bool SelectKey(const HMeasDBRowKey& key, bool byScanMode, std::vector<HMeasRowData>& rows);
+  bool ReadResolvingLast(const HMeasDBRowKey& key, bool byScanMode, std::vector<HMeasRowData>& rows);
+  bool DeleteStudy(int32_t patientIndex, int32_t studyIndex, const int32_t* category, const std::string* qualifier,
+                   int32_t mode);
   void ReplaceResultRows(const HMeasResultRecord& result, int32_t number);
   void UpdateAverages(const HMeasResultRecord& result);
   void StoreAverage(const HMeasResultRecord& result, const HResultDataItem& item);

@@ -6,7 +6,9 @@
 
 class HMediumFile;
 
-enum HFsType : int32_t { Fs_Unknown = 0, Fs_ISO9660 = 2, Fs_UDF = 3, Fs_Win32 = 4 };
+// Fs_Network: a share of a file server, reached through its client while
+// the share is connected to the letter.
+enum HFsType : int32_t { Fs_Unknown = 0, Fs_ISO9660 = 2, Fs_UDF = 3, Fs_Win32 = 4, Fs_Network = 5 };
 enum HDriveKind : int32_t {
   DRIVE_NONE = 0,
   DRIVE_FLOPPY = 1,

@@ -29,7 +29,9 @@ std::atomic<uint8_t> g_presetKey{kDefaultPresetScrambleKey};
 constexpr uint16_t kPackTime = 0x4100;
 constexpr uint16_t kPackDate = 0x4908;
 
-int32_t MapErrno(int e) {
+}  // namespace
+
+int32_t HostErrnoToFileError(int e) {
   switch (e) {
     case 0: return FILE_ERR_NONE;
     case ENOENT: return FILE_ERR_NOT_FOUND;
@@ -46,6 +48,8 @@ int32_t MapErrno(int e) {
     default: return FILE_ERR_GENERAL;
   }
 }
+
+namespace {
 
 bool Contains(const char* text, const char* part) { return text && std::strstr(text, part) != nullptr; }
 
@@ -75,7 +79,9 @@ bool WildMatch(const char* p, const char* s) {
   return *p == '\0';
 }
 
-bool NameMatches(const std::string& pattern, const std::string& name) {
+}  // namespace
+
+bool MatchesFindPattern(const std::string& pattern, const std::string& name) {
   if (pattern == "*.*" || pattern == "*") return true;
   if (WildMatch(pattern.c_str(), name.c_str())) return true;
   // "name.*" also finds "name" without an extension, as the system's searches do.
@@ -84,13 +90,17 @@ bool NameMatches(const std::string& pattern, const std::string& name) {
   return false;
 }
 
+namespace {
+
 void CopyText(char* dst, size_t cap, const std::string& src) {
   size_t n = std::min(cap - 1, src.size());
   std::memcpy(dst, src.data(), n);
   dst[n] = '\0';
 }
 
-void FillRecord(HFindRecord& r, const std::string& localName, const struct stat& st) {
+}  // namespace
+
+void FillFindRecord(HFindRecord& r, const std::string& localName, const struct stat& st) {
   r = HFindRecord{};
   CopyText(r.name, sizeof r.name, localName);
   CopyText(r.shortName, sizeof r.shortName, localName.substr(0, 8));
@@ -109,7 +119,6 @@ void FillRecord(HFindRecord& r, const std::string& localName, const struct stat&
   r.size = dir ? 0 : static_cast<uint32_t>(static_cast<uint64_t>(st.st_size) & 0xFFFFFFFFu);
 }
 
-}  // namespace
 
 void SetPresetScrambleKey(uint8_t key) { g_presetKey = key; }
 uint8_t GetPresetScrambleKey() { return g_presetKey; }
@@ -174,7 +183,7 @@ bool HWinFile::DriveSpace(const char* path, bool total, uint32_t& kilobytes) {
   }
   struct statvfs vs;
   if (statvfs(HHostPath::DriveFolder(path[0]).c_str(), &vs) != 0) {
-    m_error = MapErrno(errno);
+    m_error = HostErrnoToFileError(errno);
     return false;
   }
   const uint64_t blocks = total ? static_cast<uint64_t>(vs.f_blocks) : static_cast<uint64_t>(vs.f_bavail);
@@ -196,7 +205,7 @@ bool HWinFile::MakeDir(const char* path) {
     return false;
   }
   if (mkdir(host.c_str(), 0755) != 0) {
-    m_error = MapErrno(errno);
+    m_error = HostErrnoToFileError(errno);
     return false;
   }
   m_error = FILE_ERR_NONE;
@@ -207,7 +216,7 @@ bool HWinFile::RemoveDir(const char* path) {
   std::string host;
   if (!HostPath(path, host)) return false;
   if (rmdir(host.c_str()) != 0) {
-    m_error = MapErrno(errno);
+    m_error = HostErrnoToFileError(errno);
     return false;
   }
   m_error = FILE_ERR_NONE;
@@ -219,7 +228,7 @@ bool HWinFile::FillFromDisk(HFindRecord& record) {
     const std::string& hostName = m_diskNames[m_next++];
     struct stat st;
     if (lstat((m_diskFolder + "/" + hostName).c_str(), &st) != 0) continue;
-    FillRecord(record, HHostPath::ToLocalName(hostName), st);
+    FillFindRecord(record, HHostPath::ToLocalName(hostName), st);
     return true;
   }
   return false;
@@ -266,14 +275,14 @@ bool HWinFile::FindFirst(const char* pattern, HFindRecord& record) {
   } else {
     DIR* d = opendir(hostFolder.c_str());
     if (!d) {
-      m_error = MapErrno(errno);
+      m_error = HostErrnoToFileError(errno);
       return false;
     }
     std::string hostPattern = HHostPath::ToHostName(namePattern);
     while (dirent* e = readdir(d)) {
       std::string n = e->d_name;
       if (n == "." || n == "..") continue;
-      if (!NameMatches(hostPattern, n)) continue;
+      if (!MatchesFindPattern(hostPattern, n)) continue;
       struct stat st;
       // Links are not listed: walks never leave the tree they walk.
       if (lstat((hostFolder + "/" + n).c_str(), &st) != 0 || S_ISLNK(st.st_mode)) continue;
@@ -378,13 +387,13 @@ bool HWinFile::Open(const char* path, uint32_t mode) {
         return false;
       }
     } else if ((disposition & 0x100) == 0) {
-      m_error = MapErrno(errno);
+      m_error = HostErrnoToFileError(errno);
       return false;
     }
   }
   int fd = open(host.c_str(), flags, 0644);
   if (fd < 0) {
-    m_error = MapErrno(errno);
+    m_error = HostErrnoToFileError(errno);
     return false;
   }
   m_handle = fd;
@@ -409,7 +418,7 @@ bool HWinFile::Close() {
   }
   int rc = close(m_handle);
   m_handle = -1;
-  m_error = rc == 0 ? FILE_ERR_NONE : MapErrno(errno);
+  m_error = rc == 0 ? FILE_ERR_NONE : HostErrnoToFileError(errno);
   return rc == 0;
 }
 
@@ -422,7 +431,7 @@ bool HWinFile::Rename(const char* oldPath, const char* newPath) {
     return false;
   }
   if (rename(from.c_str(), to.c_str()) != 0) {
-    m_error = MapErrno(errno);
+    m_error = HostErrnoToFileError(errno);
     return false;
   }
   m_error = FILE_ERR_NONE;
@@ -435,17 +444,17 @@ int32_t ReplaceHostFile(const std::string& fromHost, const std::string& toHost) 
     // A read-only target stays as it is, as it does for Open; the super-user
     // included. A target that may be replaced passes its mode on.
     if (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR)) return FILE_ERR_READ_ONLY;
-    if (chmod(fromHost.c_str(), st.st_mode & 07777) != 0) return MapErrno(errno);
+    if (chmod(fromHost.c_str(), st.st_mode & 07777) != 0) return HostErrnoToFileError(errno);
   }
-  if (rename(fromHost.c_str(), toHost.c_str()) != 0) return MapErrno(errno);
+  if (rename(fromHost.c_str(), toHost.c_str()) != 0) return HostErrnoToFileError(errno);
   return FILE_ERR_NONE;
 }
 
 int32_t FlushHostFolder(const std::string& hostFolder) {
   int fd = open(hostFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return MapErrno(errno);
+  if (fd < 0) return HostErrnoToFileError(errno);
   // Some file systems cannot flush a folder; they keep their renames anyway.
-  int32_t error = fsync(fd) == 0 || errno == EINVAL || errno == EROFS ? FILE_ERR_NONE : MapErrno(errno);
+  int32_t error = fsync(fd) == 0 || errno == EINVAL || errno == EROFS ? FILE_ERR_NONE : HostErrnoToFileError(errno);
   close(fd);
   return error;
 }
@@ -462,25 +471,25 @@ int32_t WriteOwnerOnlyHostFile(const std::string& host, const std::string& bytes
     fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0 && errno != EEXIST) break;
   }
-  if (fd < 0) return MapErrno(errno);
+  if (fd < 0) return HostErrnoToFileError(errno);
   // The creation mask may only take rights away; this makes sure of it.
-  int32_t error = fchmod(fd, 0600) == 0 ? FILE_ERR_NONE : MapErrno(errno);
+  int32_t error = fchmod(fd, 0600) == 0 ? FILE_ERR_NONE : HostErrnoToFileError(errno);
   for (size_t done = 0; error == FILE_ERR_NONE && done < bytes.size();) {
     const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) error = n < 0 ? MapErrno(errno) : FILE_ERR_NO_SPACE;
+    if (n <= 0) error = n < 0 ? HostErrnoToFileError(errno) : FILE_ERR_NO_SPACE;
     else done += static_cast<size_t>(n);
   }
-  if (error == FILE_ERR_NONE && fsync(fd) != 0) error = MapErrno(errno);
-  if (close(fd) != 0 && error == FILE_ERR_NONE) error = MapErrno(errno);
-  if (error == FILE_ERR_NONE && rename(temp.c_str(), host.c_str()) != 0) error = MapErrno(errno);
+  if (error == FILE_ERR_NONE && fsync(fd) != 0) error = HostErrnoToFileError(errno);
+  if (close(fd) != 0 && error == FILE_ERR_NONE) error = HostErrnoToFileError(errno);
+  if (error == FILE_ERR_NONE && rename(temp.c_str(), host.c_str()) != 0) error = HostErrnoToFileError(errno);
   if (error != FILE_ERR_NONE) unlink(temp.c_str());
   else FlushHostFolder(folder);
   return error;
 }
 
 int32_t FlushHostFile(std::FILE* file) {
-  if (std::fflush(file) != 0 || fsync(fileno(file)) != 0) return MapErrno(errno);
+  if (std::fflush(file) != 0 || fsync(fileno(file)) != 0) return HostErrnoToFileError(errno);
   return FILE_ERR_NONE;
 }
 
@@ -517,7 +526,7 @@ bool HWinFile::LockOpenFile(bool lock) {
   do {
     rc = flock(m_handle, lock ? LOCK_EX : LOCK_UN);
   } while (rc != 0 && errno == EINTR);
-  m_error = rc == 0 ? FILE_ERR_NONE : MapErrno(errno);
+  m_error = rc == 0 ? FILE_ERR_NONE : HostErrnoToFileError(errno);
   return rc == 0;
 }
 
@@ -535,7 +544,7 @@ bool HWinFile::DeleteFile(const char* path) {
   if (!HostPath(path, host)) return false;
   struct stat st;
   if (lstat(host.c_str(), &st) != 0) {
-    m_error = MapErrno(errno);
+    m_error = HostErrnoToFileError(errno);
     return false;
   }
   if (S_ISDIR(st.st_mode) || (!S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR))) {
@@ -543,7 +552,7 @@ bool HWinFile::DeleteFile(const char* path) {
     return false;
   }
   if (unlink(host.c_str()) != 0) {
-    m_error = MapErrno(errno);
+    m_error = HostErrnoToFileError(errno);
     return false;
   }
   m_error = FILE_ERR_NONE;
@@ -558,7 +567,7 @@ int64_t HWinFile::GetSize() {
   }
   struct stat st;
   if (fstat(m_handle, &st) != 0) {
-    m_error = MapErrno(errno);
+    m_error = HostErrnoToFileError(errno);
     return -1;
   }
   return st.st_size;
@@ -582,7 +591,7 @@ int32_t HWinFile::Read(void* buffer, int32_t count) {
     ssize_t n = read(m_handle, static_cast<char*>(buffer) + done, static_cast<size_t>(count - done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      m_error = MapErrno(errno);
+      m_error = HostErrnoToFileError(errno);
       return -1;
     }
     if (n == 0) break;
@@ -618,7 +627,7 @@ int32_t HWinFile::Write(const void* buffer, int32_t count) {
     ssize_t n = write(m_handle, src + done, static_cast<size_t>(count - done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      m_error = MapErrno(errno);
+      m_error = HostErrnoToFileError(errno);
       return -1;
     }
     done += static_cast<int32_t>(n);
@@ -640,7 +649,7 @@ int64_t HWinFile::Seek(int64_t offset, int32_t whence) {
   int w = whence == 1 ? SEEK_CUR : whence == 2 ? SEEK_END : SEEK_SET;
   off_t pos = lseek(m_handle, static_cast<off_t>(offset), w);
   if (pos < 0) {
-    m_error = MapErrno(errno);
+    m_error = HostErrnoToFileError(errno);
     return -1;
   }
   m_error = FILE_ERR_NONE;
@@ -666,7 +675,7 @@ bool HWinFile::SetLength(int64_t length) {
     return false;
   }
   if (ftruncate(m_handle, static_cast<off_t>(length)) != 0 || lseek(m_handle, static_cast<off_t>(length), SEEK_SET) < 0) {
-    m_error = MapErrno(errno);
+    m_error = HostErrnoToFileError(errno);
     return false;
   }
   m_error = FILE_ERR_NONE;
@@ -679,7 +688,7 @@ bool HWinFile::Flush() {
     return false;
   }
   if (!m_packed && fsync(m_handle) != 0) {
-    m_error = MapErrno(errno);
+    m_error = HostErrnoToFileError(errno);
     return false;
   }
   m_error = FILE_ERR_NONE;
@@ -691,7 +700,7 @@ bool HWinFile::SetAttributes(const char* path, int32_t bits) {
   if (!HostPath(path, host)) return false;
   struct stat st;
   if (lstat(host.c_str(), &st) != 0) {
-    m_error = MapErrno(errno);
+    m_error = HostErrnoToFileError(errno);
     return false;
   }
   if (S_ISLNK(st.st_mode)) {
@@ -703,7 +712,7 @@ bool HWinFile::SetAttributes(const char* path, int32_t bits) {
   if (bits & FILE_ATTR_READONLY) m &= ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH);
   else m |= S_IWUSR;
   if (chmod(host.c_str(), m) != 0) {
-    m_error = MapErrno(errno);
+    m_error = HostErrnoToFileError(errno);
     return false;
   }
   m_error = FILE_ERR_NONE;
@@ -716,7 +725,7 @@ bool HWinFile::GetAttributes(const char* path, int32_t& bits) {
   if (!HostPath(path, host)) return false;
   struct stat st;
   if (lstat(host.c_str(), &st) != 0) {
-    m_error = MapErrno(errno);
+    m_error = HostErrnoToFileError(errno);
     return false;
   }
   bits = S_ISDIR(st.st_mode) ? FILE_ATTR_DIRECTORY : FILE_ATTR_ARCHIVE;
@@ -725,7 +734,9 @@ bool HWinFile::GetAttributes(const char* path, int32_t& bits) {
   return true;
 }
 
-bool HWinFile::CheckName(const char* name) {
+bool HWinFile::CheckName(const char* name) { return IsValidMediumName(name); }
+
+bool IsValidMediumName(const char* name) {
   if (!name || !*name) return false;
   if (std::strcmp(name, "..") != 0) {
     char last = StrLastChLocal(name);

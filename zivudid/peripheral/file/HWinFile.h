@@ -4,6 +4,7 @@
 // pack when the pack holds them; the files of the user-data preset folder are
 // stored scrambled.
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <memory>
@@ -98,6 +99,15 @@ int32_t FlushHostFile(std::FILE* file);
 // fresh temporary beside it, readable and writable by the owner only from
 // its creation, flushed and renamed over it (its folder made when missing).
 int32_t WriteOwnerOnlyHostFile(const std::string& hostPath, const std::string& bytes);
+
+// What the host back end shares with other back ends over host-like file
+// systems: the file-layer code of an errno value, the system's search
+// pattern match ("*.*", "name.*" also finding "name", without regard to case),
+// a found entry from a file's status, and the names the system accepts.
+int32_t HostErrnoToFileError(int e);
+bool MatchesFindPattern(const std::string& pattern, const std::string& name);
+void FillFindRecord(HFindRecord& record, const std::string& localName, const struct stat& st);
+bool IsValidMediumName(const char* name);
 
 HMediumFile* CreateWin32MediumFile();
 void RegisterWin32MediumFile();

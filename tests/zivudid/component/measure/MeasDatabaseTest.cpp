@@ -13,11 +13,13 @@
 
 #include "src/kernel/HObject.h"
 #include "support/DogExamInfo.h"
+#include "support/MeasResultRecords.h"
 #include "support/ObAuthorRows.h"
 #include "support/RunProgram.h"
 #include "support/UserGaTable.h"
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
+#include "zivudid/component/measure/HMeasParamMng.h"
 #include "zivudid/component/measure/model/HGACalculator.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasIds.h"
@@ -35,21 +37,7 @@ constexpr int32_t kCm = 3001;
 
 HMeasResultRecord Result(int32_t item, int32_t resultNo, float value, const std::string& qualifier = "",
                          int32_t type = MEAS_TYPE_FLOAT) {
-  HMeasResultRecord r;
-  r.category = 10;
-  r.dataId = item;
-  r.qualifier = qualifier;
-  r.resultNo = resultNo;
-  r.store = true;
-  HResultDataItem e;
-  e.dataItemId = 0;
-  e.unit = kCm;
-  e.dataType = type;
-  e.valid = 2;
-  e.number = value;
-  e.integer = static_cast<int32_t>(value);
-  r.items.push_back(e);
-  return r;
+  return OneValueResult(10, item, resultNo, value, kCm, qualifier, type);
 }
 
 std::string Query(HDBMeasManage& db, const std::string& sql) {
@@ -192,6 +180,146 @@ TEST_F(MeasDatabaseTest, AveragesFollowTheRepetitions) {
   EXPECT_EQ(Query(db, "SELECT Value FROM TempHistTable WHERE DataId=201 AND ResultNo=-1;"), "4\n");
 }
 
+TEST_F(MeasDatabaseTest, ListAveragesGoElementByElementAndScanModesCombineIntoOneKind) {
+  struct Row {
+    const char* list;
+    int32_t unit, scanMode;
+  };
+  struct Case {
+    std::vector<Row> rows;
+    const char* average;
+    const char* scanMode;
+  } cases[] = {
+      {{{"2:1,2,", kCm, 0}, {"2:3,4,", kCm, 3}, {"2:20,60,", 3002, 2}}, "2:2.0000000,4.0000000,", "2"},
+      {{{"1:4,", kCm, 0}, {"2:2,6,", kCm, 4}, {"1:1,", kCm, 1}}, "2:2.3333333,6.0000000,", "4"},
+      {{{"1:1,", kCm, 4}, {"1:3,", kCm, 5}}, "1:2.0000000,", "-1"},
+  };
+  int32_t item = 300;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.average);
+    ++item;
+    for (size_t i = 0; i < c.rows.size(); ++i) {
+      HMeasResultRecord r = Result(item, static_cast<int32_t>(i), 0, "", MEAS_TYPE_FLOAT_ARRAY);
+      r.items[0].text = c.rows[i].list;
+      r.items[0].unit = c.rows[i].unit;
+      r.scanMode = c.rows[i].scanMode;
+      ASSERT_TRUE(db.WriteRow(r, false));
+    }
+    EXPECT_EQ(Query(db, "SELECT Value, ScanMode FROM TempHistTable WHERE DataId=" + std::to_string(item) +
+                            " AND ResultNo=-1;"),
+              std::string(c.average) + "|" + c.scanMode + "\n");
+  }
+}
+
+TEST_F(MeasDatabaseTest, TheChosenLargestIsTheRepetitionHoldingItComparedInTheFirstUnit) {
+  HMeasTableAccess access(nullptr);
+  HDBSession session(db.GetEngine(), nullptr);
+  access.SetSession(&session);
+  int32_t chosen = 99;
+  EXPECT_FALSE(access.GetSelectedResultNo(kDogHD, "", chosen)) << "no settings row";
+  auto setting = [&](int32_t code) {
+    HMeasResultRecord r = Result(kDogHD, MEAS_RESULT_SETTING, static_cast<float>(code), "", MEAS_TYPE_INT);
+    r.items[0].dataItemId = 6;
+    ASSERT_TRUE(db.WriteRow(r, false));
+  };
+  setting(MEAS_RESULT_MAX);
+  EXPECT_FALSE(access.GetSelectedResultNo(kDogHD, "", chosen)) << "the largest of nothing";
+  for (const auto& [n, value, unit] : {std::tuple{0, 2.0f, kCm}, std::tuple{1, 25.0f, 3002}, std::tuple{2, 1.9f, kCm}}) {
+    HMeasResultRecord r = Result(kDogHD, n, value);
+    r.items[0].unit = unit;
+    ASSERT_TRUE(db.WriteRow(r, false));
+  }
+  ASSERT_TRUE(access.GetSelectedResultNo(kDogHD, "", chosen));
+  EXPECT_EQ(chosen, 1) << "25 mm is the largest";
+  EXPECT_EQ(db.GetSelectMode(kDogHD, ""), 1);
+  setting(MEAS_RESULT_MIN);
+  ASSERT_TRUE(access.GetSelectedResultNo(kDogHD, "", chosen));
+  EXPECT_EQ(chosen, 2);
+  setting(MEAS_RESULT_AVG);
+  ASSERT_TRUE(access.GetSelectedResultNo(kDogHD, "", chosen));
+  EXPECT_EQ(chosen, MEAS_RESULT_AVG);
+}
+
+TEST_F(MeasDatabaseTest, TheLastRepetitionOfAMeasuredItemIsItsNewestStoredOne) {
+  HDBSession session(db.GetEngine(), nullptr);
+  HMeasTableAccess access(&session);
+  constexpr int32_t kUnknown = 999001;  // no definition: not a measured item
+  for (int32_t item : {kDogHD, kUnknown})
+    for (int32_t n : {1, 0}) ASSERT_TRUE(db.WriteRow(Result(item, n, 5.0f + n), false));
+  HMeasDBRowKey key;
+  key.qualifier = "";
+  key.resultNo = MEAS_RESULT_LAST;
+  std::vector<HMeasRowData> rows;
+  key.dataId = kDogHD;
+  ASSERT_TRUE(access.ReadKeyRows(key, rows));
+  EXPECT_EQ(rows.front().resultNo, 0) << "written last";
+  EXPECT_FLOAT_EQ(rows.front().number, 5.0f);
+  EXPECT_FALSE(access.SelectItemRows(key, rows)) << "the plain select takes -2 literally";
+  key.scanMode = -1;
+  EXPECT_TRUE(access.ReadKeyScanRows(key, rows));
+  key.scanMode = 4;
+  EXPECT_FALSE(access.ReadKeyScanRows(key, rows));
+  key.dataId = kUnknown;
+  EXPECT_FALSE(access.ReadKeyRows(key, rows));
+  EXPECT_TRUE(access.HasMeasurement(kUnknown));
+  EXPECT_FALSE(access.HasMeasurement(kUnknown + 1));
+  ASSERT_TRUE(access.ReadItemValues(kDogHD, rows));
+  EXPECT_EQ(rows.size(), 3u) << "two repetitions and the average";
+  ASSERT_TRUE(access.ReadPartRows(0, MEAS_RESULT_AVG, rows));
+  EXPECT_EQ(rows.size(), 2u) << "one average per item";
+  std::vector<int32_t> ids;
+  access.ReadMeasuredItemsOf(10, "", ids);
+  EXPECT_EQ(ids, (std::vector<int32_t>{kDogHD, kUnknown}));
+  access.ReadMeasuredItemsOf(11, "", ids);
+  EXPECT_TRUE(ids.empty());
+}
+
+TEST_F(MeasDatabaseTest, StudyDeletesKeepSettingsRowsAndOtherStudies) {
+  HDBSession session(db.GetEngine(), nullptr);
+  const char* insert =
+      "INSERT INTO TempHistTable (TAG_PatientIndex, TAG_StudyIndex, Category, Qualifier, DataId, DataItemId, "
+      "ResultNo) VALUES (%d, %d, %d, '%s', 1, 0, %d);";
+  struct Row {
+    int32_t patient, study, category;
+    const char* qualifier;
+    int32_t resultNo;
+  };
+  const Row rows[] = {{1, 1, 10, "Fetus=A", 0}, {1, 1, 10, "Fetus=A", -3}, {1, 1, 10, "Fetus=B", 0},
+                      {1, 1, 11, "", 0},        {1, 2, 10, "Fetus=A", 0},  {1, 1, 11, "", -3}};
+  for (const Row& r : rows) {
+    char sql[512];
+    std::snprintf(sql, sizeof sql, insert, r.patient, r.study, r.category, r.qualifier, r.resultNo);
+    ASSERT_TRUE(session.Execute(sql));
+  }
+  HMeasTableAccess access(&session);
+  auto left = [&] {
+    return Query(db, "SELECT TAG_StudyIndex, Category, Qualifier, ResultNo FROM TempHistTable ORDER BY rowid;");
+  };
+  EXPECT_TRUE(access.HasStudyCategory(1, 11));
+  const std::string fetusA = "Fetus=A";
+  ASSERT_TRUE(access.DeleteStudyCategoryRows(1, 1, 10, &fetusA, 0));
+  EXPECT_EQ(left(), "1|10|Fetus=A|-3\n1|10|Fetus=B|0\n1|11||0\n2|10|Fetus=A|0\n1|11||-3\n");
+  const std::string anyFetus = "Fetus=%";
+  ASSERT_TRUE(access.DeleteStudyRows(1, 1, &anyFetus, 1));
+  EXPECT_EQ(left(), "1|10|Fetus=A|-3\n1|11||0\n2|10|Fetus=A|0\n1|11||-3\n");
+  ASSERT_TRUE(access.DeleteStudyRows(1, 1, nullptr, 0));
+  EXPECT_EQ(left(), "1|10|Fetus=A|-3\n2|10|Fetus=A|0\n1|11||-3\n") << "settings rows stay";
+  EXPECT_FALSE(access.HasStudyCategory(1, 11)) << "a settings row is no value";
+}
+
+TEST_F(MeasDatabaseTest, OnlyTheMeasurementTablesCanBeNamed) {
+  HDBSession session(db.GetEngine(), nullptr);
+  EXPECT_TRUE(HMeasTableAccess(&session, "TempHistTable").IsUsable());
+  EXPECT_TRUE(HMeasTableAccess(&session, "HistMeasTable").IsUsable());
+  for (const char* name : {"PatientBasicInfo", "TempHistTable; DROP TABLE TempHistTable", "", static_cast<const char*>(nullptr)}) {
+    HMeasTableAccess access(&session, name);
+    EXPECT_FALSE(access.IsUsable());
+    EXPECT_FALSE(access.DeleteAll());
+  }
+  ASSERT_TRUE(db.WriteRow(Result(kDogHD, 0, 1.0f), false));
+  EXPECT_EQ(Query(db, "SELECT count(*) FROM TempHistTable;"), "2\n");
+}
+
 TEST_F(MeasDatabaseTest, AFailedStatementIsReportedByWriteRow) {
   HDBSession(db.GetEngine(), nullptr).Execute("DROP TABLE TempHistTable;");
   EXPECT_FALSE(db.WriteRow(Result(kDogHD, 0, 1.0f), false));
@@ -308,6 +436,143 @@ TEST_F(MeasDatabaseTest, AValueKeepsTheScanModeItIsWrittenWith) {
     ASSERT_TRUE(dbi.SetFloatDataEx(&value, kDogHD, 0, &none, false, mode));
     EXPECT_EQ(Query(db, "SELECT ScanMode FROM TempHistTable WHERE DataId=108947 AND ResultNo=0;"),
               std::to_string(mode) + "\n");
+  }
+}
+
+TEST_F(MeasDatabaseTest, HeartRatesListsNotesAndTextsReadBackAsWritten) {
+  HDBInterface dbi(&db, -1);
+  HMeasQualifier none;
+  constexpr int32_t kRate = 400;
+  struct Case {
+    int16_t second;
+    int32_t scanMode;
+    const char* rows;
+  };
+  for (const Case& c : {Case{0, 3, "0|3\n"}, Case{70, 5, "0|5\n5|5\n"}}) {
+    HDBHRData hr;
+    hr.state = 2;
+    hr.value = 120;
+    hr.second = c.second;
+    ASSERT_TRUE(dbi.SetHRDataEx(&hr, kRate, 0, &none, true, c.scanMode));
+    EXPECT_EQ(Query(db, "SELECT DataItemId, ScanMode FROM TempHistTable WHERE DataId=400 AND ResultNo=0 ORDER BY "
+                        "DataItemId;"),
+              c.rows);
+  }
+  HDBIntData second;
+  dbi.GetSecondIntData(&second, kRate, 0, &none);
+  EXPECT_EQ(second.state, 2);
+  EXPECT_EQ(second.value, 70);
+  EXPECT_TRUE(dbi.IsEdited(kRate, 0, &none));
+  EXPECT_TRUE(dbi.HasResultNo(kRate, 0, &none));
+  EXPECT_FALSE(dbi.HasResultNo(kRate, 1, &none));
+
+  HDBFloatListData list;
+  list.state = 2;
+  list.unit = kCm;
+  list.values = {1.5f, -2.25f, 3.0f};
+  ASSERT_TRUE(dbi.SetFloatListData(&list, 401, 0, &none));
+  HDBFloatListData back;
+  dbi.GetFloatListData(401, 0, &back, &none);
+  EXPECT_EQ(back.state, 2);
+  EXPECT_EQ(back.unit, kCm);
+  EXPECT_EQ(back.values, list.values);
+
+  HDBStrData note;
+  note.value = "kept";
+  dbi.GetNoteText(&note);
+  EXPECT_EQ(note.state, 0);
+  EXPECT_EQ(note.value, "kept") << "nothing but the state is written";
+  ASSERT_TRUE(dbi.SetNoteText(std::string(2000, 'n')));
+  dbi.GetNoteText(&note);
+  EXPECT_NE(note.state, 0);
+  EXPECT_EQ(note.value, std::string(1024, 'n'));
+
+  for (const char* guid : {"g-1", "g-2"}) {
+    HDBStrData text;
+    text.state = 2;
+    text.value = std::string("text of ") + guid;
+    ASSERT_TRUE(dbi.SetGuidText(&text, 402, guid));
+  }
+  HDBStrData text;
+  dbi.GetGuidText(402, 0, &text, "g-2");
+  EXPECT_EQ(text.state, 3);
+  EXPECT_EQ(text.value, "text of g-2");
+  std::string joined;
+  EXPECT_EQ(dbi.GetJoinedText(402, joined), 3);
+  EXPECT_EQ(joined, "text of g-1\ntext of g-2");
+  EXPECT_EQ(dbi.GetJoinedText(403, joined), 0);
+  EXPECT_EQ(HDBInterface::GetResultLimit(100036), 1);
+  EXPECT_EQ(HDBInterface::GetResultLimit(kDogHD), 3);
+}
+
+TEST_F(MeasDatabaseTest, DeletesTakeTheLeftVentricleLengthsDerivedValueAndOnlyTheImtOperations) {
+  HDBInterface dbi(&db, -1);
+  HMeasQualifier none;
+  const int32_t lv = 102658;  // a left-ventricle length: the next id holds what follows from it
+  for (int32_t item : {lv, lv + 1, lv + 2}) ASSERT_TRUE(db.WriteRow(Result(item, 0, 3.0f), false));
+  dbi.DeleteItemValues(lv, &none);
+  EXPECT_EQ(Query(db, "SELECT DISTINCT DataId FROM TempHistTable ORDER BY DataId;"), std::to_string(lv + 2) + "\n");
+  EXPECT_FALSE(dbi.DeleteOpItems(lv, &none)) << "no IMT operation";
+  EXPECT_EQ(Query(db, "SELECT count(*) FROM TempHistTable;"), "2\n");
+
+  for (const char* q : {"Fetus=A", "Fetus=B"}) ASSERT_TRUE(db.WriteRow(Result(kDogHD, 0, 2.0f, q), false));
+  dbi.RefreshCategoryFlags();
+  for (int32_t c = 2; c <= 17; ++c) EXPECT_EQ(dbi.GetCategoryFlag(c), c == 10) << c;
+  HMeasDBRowKey key;
+  key.category = 10;
+  key.qualifier = "Fetus=B";
+  dbi.DeleteCategory(key);
+  EXPECT_EQ(Query(db, "SELECT DISTINCT Qualifier FROM TempHistTable WHERE DataId=108947;"), "Fetus=A\n");
+}
+
+TEST_F(MeasDatabaseTest, TheExamDateAndTimeAreReplacedInThePatientData) {
+  HDBInterface dbi(&db, -1);
+  HDBDateTimeData when;
+  when.value.date = HDate::HDateYMD(2027, 1, 3);
+  when.value.time = HTime::HTimeHMS(14, 5, 6, 0);
+  ASSERT_TRUE(dbi.SetExamDateTime(&when));
+  HDBDateTimeData back;
+  dbi.GetExamDateTime(&back);
+  EXPECT_EQ(back.state, 3);
+  EXPECT_EQ(back.value.date, when.value.date);
+  EXPECT_EQ(back.value.time, when.value.time);
+  EXPECT_EQ(PackedExamDate(db.GetPatientInfo()), PackDate(2027, 1, 3));
+}
+
+TEST_F(MeasDatabaseTest, UpkeepComparesSettingsReadsCustomRowsAndChecksTheObDate) {
+  HMeasResultRecord setting = Result(kDogHD, MEAS_RESULT_SETTING, 61.0f, "Fetus=A", MEAS_TYPE_INT);
+  setting.items[0].dataItemId = 7;
+  EXPECT_FALSE(db.HasSameSetting(setting)) << "not stored yet";
+  ASSERT_TRUE(db.WriteRow(setting, false));
+  EXPECT_TRUE(db.HasSameSetting(setting));
+  HMeasResultRecord other = setting;
+  other.items[0].integer = 62;
+  EXPECT_FALSE(db.HasSameSetting(other)) << "another author";
+  other = setting;
+  other.items[0].dataItemId = 1;
+  EXPECT_FALSE(db.HasSameSetting(other)) << "another slot";
+  other = setting;
+  other.qualifier = "Fetus=B";
+  EXPECT_FALSE(db.HasSameSetting(other)) << "another fetus";
+
+  for (int32_t item : {500, 900001, 900002}) ASSERT_TRUE(db.WriteRow(Result(item, 0, 1.0f), false));
+  std::vector<HMeasRowData> rows;
+  ASSERT_TRUE(db.ReadRowsAboveId(rows, 900000));
+  std::set<int32_t> ids;
+  for (const HMeasRowData& r : rows) ids.insert(r.dataId);
+  EXPECT_EQ(ids, (std::set<int32_t>{900001, 900002}));
+
+  struct Case {
+    int32_t kind, date;
+    bool valid;
+  };
+  for (const Case& c : {Case{5, PackDate(2026, 2, 30), false}, Case{5, PackDate(2026, 2, 28), true},
+                        Case{0, PackDate(2026, 2, 30), true}, Case{5, 0, false}}) {
+    MeasPatientInfo info = DogExam();
+    info.eddInputType = c.kind;
+    info.eddInputDate = c.date;
+    db.SetPatientInfo(info);
+    EXPECT_EQ(db.IsPatientDateValid(), c.valid) << c.kind << " " << c.date;
   }
 }
 
@@ -441,6 +706,71 @@ TEST_F(RecalcTest, AWeightFromZeroToFiveKilogramsAsksTheSidedItemForEverySideAnd
   EXPECT_EQ(db.OpenRecalcBrackets(), 0);
 }
 
+TEST_F(RecalcTest, ARebuiltCalculationIsAskedUnderEachQualifierItsSourceHoldsForEveryRepetition) {
+  const HBaseMeasItemDefEx* hd = HMeasPoolDefEx::GetInstance()->FindItemDef(kDogHD);
+  ASSERT_NE(hd, nullptr);
+  constexpr int32_t kTwice = 990002;
+  auto* twice = new HCalcItemDefCustomEx(kTwice, "Twice");
+  twice->SetProperty(MEAS_PROP_PACKAGE, 2);
+  twice->SetFormula(std::make_unique<HFormulaDefCustomEx>(3001, (std::string(hd->GetShortName()) + "*2").c_str()));
+  ASSERT_TRUE(HMeasPoolDefEx::GetInstance()->AddItemDef(twice));
+  for (const char* q : {"Fetus=A", "Fetus=B"}) ASSERT_TRUE(db.WriteRow(Result(kDogHD, 0, 2.0f, q), false));
+  ASSERT_TRUE(db.WriteRow(Result(kTwice, 0, 4.0f, "Fetus=C"), false));  // stale: its source is gone
+  HMeasResultRecord setting = Result(kTwice, MEAS_RESULT_SETTING, -1.0f, "Fetus=C", MEAS_TYPE_INT);
+  setting.items[0].dataItemId = 6;
+  ASSERT_TRUE(db.WriteRow(setting, false));
+  recorder.requests.clear();
+  db.RebuildCalcItems({kTwice, kDogHD});
+  const std::vector<Request> golden = {{kTwice, -8, 0, "Fetus=A"}, {kTwice, -8, 0, "Fetus=A"}, {kTwice, -8, 0, "Fetus=A"},
+                                       {kTwice, -8, 0, "Fetus=B"}, {kTwice, -8, 0, "Fetus=B"}, {kTwice, -8, 0, "Fetus=B"}};
+  EXPECT_EQ(recorder.requests, golden) << "a measured item is no calculation: it is left alone";
+  EXPECT_EQ(Query(db, "SELECT ResultNo FROM TempHistTable WHERE DataId=990002;"), "-3\n") << "settings rows stay";
+  EXPECT_EQ(db.OpenRecalcBrackets(), 0);
+  HMeasPoolDefEx::GetInstance()->RemoveItemDef(kTwice);
+}
+
+TEST_F(RecalcTest, AnItemMarkedChangedAsksLikeASavedFirstRepetition) {
+  db.NotifyItemChanged(600);
+  EXPECT_EQ(recorder.requests, (std::vector<Request>{{601, -8, 0, ""}, {602, -8, 0, ""}}));
+  HMeasResultRecord selection;
+  selection.items.resize(1);
+  selection.items[0].dataItemId = 6;
+  const HMeasResultRecord plain;
+  struct Case {
+    int32_t resultNo;
+    const HMeasResultRecord* record;
+    int32_t flags;
+  };
+  for (const Case& c : {Case{0, &plain, 256}, Case{1, &plain, 512}, Case{2, &plain, 1024}, Case{3, &plain, 0},
+                        Case{-1, &plain, 0}, Case{-3, &plain, 0}, Case{-3, &selection, 8}, Case{-8, &selection, 0}})
+    EXPECT_EQ(ResultNoFlags(c.resultNo, *c.record), c.flags) << c.resultNo;
+  EXPECT_EQ(ConvertAgeToDays(-1, 21000), -1);
+  EXPECT_EQ(ConvertAgeToDays(40, 21000), 40);
+}
+
+TEST_F(MeasDatabaseTest, CategoryItemIdsAndAnotherEngineTakeTheSameTable) {
+  for (const auto& [item, q] : {std::pair{kDogHD, "Fetus=A"}, std::pair{kDogHD, "Fetus=A"}, std::pair{500, "Fetus=A"},
+                                std::pair{501, "Fetus=B"}})
+    ASSERT_TRUE(db.WriteRow(Result(item, MEAS_RESULT_NEXT, 1.0f, q), false));
+  HMeasDBRowKey key;
+  key.category = 10;
+  key.qualifier = "Fetus=A";
+  std::vector<HMeasRowData> rows;
+  ASSERT_TRUE(db.ReadCategoryItemIds(key, rows));
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].dataId, kDogHD);
+  EXPECT_EQ(rows[1].dataId, 500);
+  EXPECT_EQ(rows[0].qualifier, "") << "only the item is filled";
+  EXPECT_EQ(db.GetMeasManageFor(3), &db);
+
+  HDBMeasManage other(DogExam(), nullptr, nullptr);
+  db.SetDatabaseEngine(other.GetEngine());
+  ASSERT_TRUE(db.WriteRow(Result(700, 0, 1.0f), false));
+  EXPECT_EQ(Query(other, "SELECT count(*) FROM TempHistTable WHERE DataId=700;"), "2\n") << "the value and its average";
+  db.SetDatabaseEngine(nullptr);
+  EXPECT_FALSE(db.WriteRow(Result(700, 1, 1.0f), false)) << "no engine: the write is reported as failed";
+}
+
 TEST_F(RecalcTest, AReceiverThatWritesBackReentersBoundedlyOnACycle) {
   recorder.writeBack = true;
   ASSERT_TRUE(db.WriteRow(Result(600, 0, 2.0f), true));
@@ -459,11 +789,7 @@ TEST_F(MeasDatabaseTest, DogHeadDiameterTwoCentimetresGivesFiftyDaysAndADueDateF
   HDBInterface dbi(&db, -1);
   HMeasQualifier fetus;
   fetus.SetFetus(1);
-  HDBFloatData hd;
-  hd.state = 2;
-  hd.unit = kCm;
-  hd.value = 2.0f;
-  ASSERT_TRUE(dbi.SetFloatData(&hd, kDogHD, MEAS_RESULT_NEXT, &fetus));
+  ASSERT_TRUE(StoreValidFloat(dbi, kDogHD, 2.0f, kCm, MEAS_RESULT_NEXT, &fetus));
   HDBIntData author, ga;
   dbi.GetGAAuthorData(&author, kDogHD, &fetus);
   EXPECT_EQ(author.state, 2);
@@ -485,6 +811,64 @@ TEST_F(MeasDatabaseTest, DogHeadDiameterTwoCentimetresGivesFiftyDaysAndADueDateF
   EXPECT_EQ(edd.value.DayNumber(), HDate::HDateYMD(2026, 4, 3).DayNumber());
   // Nothing derived is written to the table.
   EXPECT_EQ(Query(db, "SELECT count(*) FROM TempHistTable WHERE DataItemId IN (2, 3, 4);"), "0\n");
+}
+
+TEST_F(MeasDatabaseTest, AFetusIsDatedByItsSizesAgesAndTheReferenceDateGivesADueDate) {
+  db.RefreshExam(false);
+  HDBInterface dbi(&db, -1);
+  HMeasQualifier fetus;
+  fetus.SetFetus(1);
+  HMeasParamMng& params = *HMeasParamMng::GetInstance();
+  const int32_t method = params.GetAgeMethod();
+  params.SetAgeMethod(HMeasParamMng::kAgeMethodAua);
+  HDBIntData age;
+  dbi.GetUSAgeData(&age, &fetus);
+  EXPECT_EQ(age.state, 0) << "no OB measurement yet";
+  EXPECT_FALSE(dbi.HasAnyValidGA(&fetus));
+  ASSERT_TRUE(StoreValidFloat(dbi, kDogHD, 2.0f, kCm, MEAS_RESULT_NEXT, &fetus));
+  EXPECT_TRUE(dbi.HasAnyValidGA(&fetus));
+  std::vector<int32_t> dated;
+  dbi.CollectItemsWithGA(&fetus, {999001, kDogHD}, dated);
+  EXPECT_EQ(dated, std::vector<int32_t>{kDogHD});
+  EXPECT_EQ(dbi.GetUSAgeData(&age, &fetus), 50);
+  EXPECT_EQ(age.state, 2);
+  EXPECT_EQ(age.unit, kMeasDaysUnit);
+  HDBIntData aua;
+  EXPECT_EQ(dbi.CalcAUA(&aua, &fetus), 50);
+  params.SetAgeMethod(HMeasParamMng::kAgeMethodCua);
+  dbi.GetUSAgeData(&age, &fetus);
+  EXPECT_EQ(age.state, 0) << "a dog's head dates no composite age";
+  params.SetAgeMethod(method);
+
+  // The reference date: an EDD given as such comes back; an LMP gives LMP
+  // plus the gestation; kind 5 is none.
+  const int32_t days = GetGestationDays();
+  SetGestationDays(64);
+  struct Case {
+    int32_t kind, date;
+    const char* python;  // the due date, or "" for none
+  };
+  const Case cases[] = {
+      {4, PackDate(2026, 4, 10), "datetime.date(2026,4,10)"},
+      {0, PackDate(2026, 2, 8), "datetime.date(2026,2,8)+datetime.timedelta(days=64)"},
+      {5, PackDate(2026, 2, 8), ""},
+      {0, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    MeasPatientInfo info = DogExam();
+    info.eddInputType = c.kind;
+    info.eddInputDate = c.date;
+    db.SetPatientData(info);
+    EXPECT_EQ(dbi.HasValidObEdd(), *c.python != 0);
+    if (!*c.python) continue;
+    const int32_t edd = GetObEdd(info);
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", edd >> 16, (edd >> 8) & 0xFF, edd & 0xFF);
+    EXPECT_EQ(std::string(text) + "\n",
+              RunProgram({"/usr/bin/python3", "-c", std::string("import datetime;print(") + c.python + ")"}).out);
+  }
+  SetGestationDays(days);
 }
 
 // The fetal-weight author an exam stored for a switchable formula item
@@ -518,11 +902,7 @@ TEST_F(MeasDatabaseTest, AnEddIsNotDerivedBeforeItsAgeAndAgesOutsideTheGestation
   HDBInterface dbi(&db, -1);
   HMeasQualifier fetus;
   fetus.SetFetus(2);
-  HDBFloatData hd;
-  hd.state = 2;
-  hd.unit = kCm;
-  hd.value = 10.0f;  // 170 days: beyond a dog's 64
-  ASSERT_TRUE(dbi.SetFloatData(&hd, kDogHD, 0, &fetus));
+  ASSERT_TRUE(StoreValidFloat(dbi, kDogHD, 10.0f, kCm, 0, &fetus));  // 170 days: beyond a dog's 64
   HDBDateData edd;
   dbi.GetEDDData(&edd, kDogHD, 0, &fetus);
   EXPECT_EQ(edd.state, 0) << "no GA was computed yet";

@@ -119,7 +119,7 @@ HTextPrinterPresetPage::~HTextPrinterPresetPage() = default;
 void HTextPrinterPresetPage::CreateContent() {
   // The service page in the tab's own page control: the tab keeps the
   // tables and the printers, the page edits them.
-  m_pages = GetDialogFactory(0)->CreatePageCtrl(this, kServicePages, 4, 4, 770, 572);
+  m_pages = GetDialogFactory(0)->CreatePageCtrl(this, kServicePages, 14, 20, 722, 280);
   m_service = new HPrintService(*this);
   m_pages->AddPage(Translate("Print Service"), m_service);
   m_pages->SetCurrentPage(m_service);
@@ -127,6 +127,9 @@ void HTextPrinterPresetPage::CreateContent() {
 }
 
 void HTextPrinterPresetPage::ReleaseContent() {
+  // The service's attributes are this tab's children: they go now, before
+  // the tab's children are deleted with the service page among them.
+  if (m_service) m_service->DropAttributes();
   m_service = nullptr;
   m_pages = nullptr;
 }
@@ -137,6 +140,17 @@ void HTextPrinterPresetPage::OnPageShown() {
 
 void HTextPrinterPresetPage::OnPageLeaving() {
   if (m_service) m_service->OnPageLeaving();
+}
+
+void HTextPrinterPresetPage::OnChildMail(HChildMessage& record) {
+  // Notices of the service's attributes, which lie on this tab; what the
+  // service does not take goes on from here.
+  if (m_service && m_service->HoldsControl(record.senderId) && m_service->TakeNotice(record)) return;
+  HAbstractPage::OnChildMail(record);
+}
+
+HGroupBox* HTextPrinterPresetPage::GetOrientation() const {
+  return m_service ? m_service->GetOrientation() : nullptr;
 }
 
 HListView* HTextPrinterPresetPage::GetList() const { return m_service ? m_service->GetList() : nullptr; }
@@ -160,7 +174,7 @@ void HTextPrinterPresetPage::Reload() {
 // ---- the service page ----
 
 HPrintService::HPrintService(HTextPrinterPresetPage& owner)
-    : HAbstractPage(kPageId), m_editor(owner.Editor()), m_printers(owner.Printers()) {}
+    : HAbstractPage(kPageId), m_owner(owner), m_editor(owner.Editor()), m_printers(owner.Printers()) {}
 
 std::string HPrintService::ServiceStatus(int32_t index) const {
   const auto* printer = reinterpret_cast<const char*>(m_editor.Entry(index) + PRINT_ENTRY_PRINTER);
@@ -199,24 +213,79 @@ void HTextPrinterPresetPage::RefreshPrinters() {
   m_printers = OfferedPrinters(names);
 }
 
+namespace {
+
+// The service page sits in its page control at the tab's top; the selected
+// service's attributes lie in a group under that control, placed from the
+// control's lower left corner.
+constexpr int32_t kAttributeX = 14, kAttributeY = 300;
+constexpr int32_t kMarginTop = 138;
+
+}  // namespace
+
 void HPrintService::CreateContent() {
   HCtrlAbstractFactory* f = GetDialogFactory(0);
-  m_list = f->CreateListView(this, kServiceList, 20, 20, 560, 192);
+  m_list = f->CreateListView(this, kServiceList, 20, 20, 520, 192);
   m_list->SetSelectionMode(1);
   const int16_t w = static_cast<int16_t>(m_list->GetWidth());
   const int16_t widths[] = {int16_t(w / 4), int16_t(w / 6), int16_t(w / 3), int16_t(w / 6), int16_t(w / 12)};
   const char* titles[] = {Translate("Service Name"), Translate("Service Type"), Translate("Printer"),
-                          Translate("Status"), Translate("Default")};
+                          Translate("Status"), Translate("Default#02")};
   m_list->SetHeaderTitles(5, widths, titles);
   m_list->Show();
+  const struct {
+    int32_t id, y;
+    const char* text;
+  } buttons[] = {{kAddButton, 20, "Add Service"}, {kRemoveButton, 72, "Remove Service"},
+                 {kRenameButton, 123, "Rename Service"}, {kDefaultButton, 174, "Default Print Service"}};
+  for (const auto& b : buttons) {
+    HButton* button = f->CreateButton(this, b.id, 546, b.y, 160, 38);
+    button->SetText(Translate(b.text));
+    button->Show();
+  }
+  BuildAttributes();
+  FillList(0);
+}
+
+void HPrintService::BuildAttributes() {
+  HCtrlAbstractFactory* f = GetDialogFactory(0);
+  HGraphObject* host = &m_owner;
+  const auto X = [](int32_t x) { return kAttributeX + x; };
+  const auto Y = [](int32_t y) { return kAttributeY + y; };
+  // What the tab holds of a control: the factory may wrap one (an edit box
+  // in its scroll view), and the wrapper is what goes again.
+  const auto hosted = [&](HGraphObject* w) {
+    HObject* top = w;
+    while (top->GetParent() && top->GetParent() != host) top = top->GetParent();
+    if (auto* g = dynamic_cast<HGraphObject*>(top)) m_hosted.push_back(g);
+    return w;
+  };
+  // Which service types show a control: bit 0 the report, 1 a digital, 2 an
+  // analog print; 0 never (the port, which no board here offers).
+  enum : uint8_t { kReport = 1, kDigital = 2, kAnalog = 4, kPrinted = kReport | kDigital };
+  m_typed.clear();
+  // The groups first, so that their controls lie over them.
+  HGroupBox* attributes = f->CreateGroupBox(host, kAttributeGroup, X(7), Y(4), 701, 272);
+  attributes->SetText(Translate("Printer Attribute"));
+  attributes->Show();
+  hosted(attributes);
+  // The margin group stands at the orientation's row and is flatter than
+  // the rows around it would give it: a row higher, its caption ran through
+  // the paper's size text, and the OK button under it keeps its place.
+  HGroupBox* margins = f->CreateGroupBox(host, kMarginGroup, X(357), Y(kMarginTop), 337, 85);
+  margins->SetText(Translate("Page Margin(mm)"));
+  hosted(margins);
+  m_typed.emplace_back(margins, kDigital);
   // The selected service's name and type, shown read-only: a new service
   // and a new name are asked for by their own dialog.
-  m_name = f->CreateEditBox(this, kNameBox, 20, 230, 300, 24);
+  m_type = f->CreateLabel(host, kTypeBox, X(120), Y(30), 200, 24);
+  m_type->Show();
+  hosted(m_type);
+  m_name = f->CreateEditBox(host, kNameBox, X(440), Y(30), 250, 24);
   m_name->SetMaxLength(127);
   m_name->SetReadOnly(true);
   m_name->Show();
-  m_type = f->CreateLabel(this, kTypeBox, 340, 230, 240, 24);
-  m_type->Show();
+  hosted(m_name);
   std::vector<std::string> printers, papers;
   for (const _TEXT_PRINTER_INFO& p : m_printers) printers.emplace_back(p.name);
   m_papers = BuiltInPapers();
@@ -224,77 +293,97 @@ void HPrintService::CreateContent() {
   std::vector<std::string> counts, millimetres;
   for (int i = 1; i <= 5; ++i) counts.push_back(std::to_string(i));
   for (int i = 0; i <= 50; ++i) millimetres.push_back(std::to_string(i));
-  // Which service types show a control: bit 0 the report, 1 a digital, 2 an
-  // analog print; 0 never (the port, which no board here offers).
-  enum : uint8_t { kReport = 1, kDigital = 2, kAnalog = 4, kPrinted = kReport | kDigital };
-  m_typed.clear();
-  // The margin group first, so that its boxes lie over it.
-  HGroupBox* group = f->CreateGroupBox(this, kMarginGroup, 360, 392, 232, 90);
-  group->SetText(Translate("Page Margin(mm)"));
-  m_typed.emplace_back(group, kDigital);
   const struct {
     int32_t id, x, y, width;
     std::vector<std::string> items;
     uint8_t types;
-  } combos[] = {{kPrinterBox, 140, 280, 300, printers, kPrinted},
-                {kPaperBox, 140, 320, 200, papers, kPrinted},
-                {kOrientationBox, 140, 360, 200, {Translate("Landscape"), Translate("Portrait")}, kDigital},
-                {kRowsBox, 140, 400, 50, counts, kDigital},
-                {kColumnsBox, 215, 400, 50, counts, kDigital},
-                {kAlignBox, 140, 440, 200, {Translate("Top Align"), Translate("Ends Align")}, kDigital},
-                {kTopBox, 430, 412, 50, millimetres, kDigital},
-                {kBottomBox, 430, 447, 50, millimetres, kDigital},
-                {kLeftBox, 535, 412, 50, millimetres, kDigital},
-                {kRightBox, 535, 447, 50, millimetres, kDigital},
-                {kPrinterTypeBox, 140, 280, 300, {Translate("Black and White Printer"), Translate("Color Printer")}, kAnalog},
-                {kPortBox, 140, 320, 200, {Translate("Front Port Select"), Translate("Back Port Select")}, 0}};
+  } combos[] = {{kPrinterBox, 120, 68, 280, printers, kPrinted},
+                {kPaperBox, 119, 106, 281, papers, kPrinted},
+                {kRowsBox, 120, 182, 60, counts, kDigital},
+                {kColumnsBox, 205, 182, 60, counts, kDigital},
+                {kAlignBox, 120, 220, 200, {Translate("Top Align"), Translate("Ends Align")}, kDigital},
+                {kTopBox, 357 + 75, kMarginTop + 22, 70, millimetres, kDigital},
+                {kBottomBox, 357 + 75, kMarginTop + 54, 70, millimetres, kDigital},
+                {kLeftBox, 357 + 230, kMarginTop + 22, 70, millimetres, kDigital},
+                {kRightBox, 357 + 230, kMarginTop + 54, 70, millimetres, kDigital},
+                {kPrinterTypeBox, 120, 68, 280, {Translate("Black and White Printer"), Translate("Color Printer")}, kAnalog},
+                {kPortBox, 120, 106, 280, {Translate("Front Port Select"), Translate("Back Port Select")}, 0}};
   m_combos.clear();
   for (const auto& c : combos) {
-    HComboBox* box = f->CreateComboBox(this, c.id, c.x, c.y, c.width, 24);
+    HComboBox* box = f->CreateComboBox(host, c.id, X(c.x), Y(c.y), c.width, 24);
     for (const std::string& item : c.items) box->InsertItem(item.c_str(), -1, 0, nullptr, 0);
     box->SetCurSel(0);
     m_combos.push_back(box);
-    m_typed.emplace_back(box, c.types);
+    m_typed.emplace_back(hosted(box), c.types);
   }
+  // The orientation's two buttons: 1 "Landscape", 2 "Portrait".
+  m_orientation = f->CreateGroupBox(host, kOrientationBox, X(120), Y(140), 240, 32);
+  m_orientation->SetBorder(0, 0);
+  for (int32_t i = 0; i < 2; ++i) {
+    HRadioButton* radio = f->CreateRadioButton(m_orientation, kOrientationBox + 1 + i, 120 * i, 2, 115, 28);
+    radio->SetText(Translate(i == 0 ? "Landscape" : "Portrait"));
+    radio->SetFocusIndex(i + 1);
+    radio->Show();
+  }
+  m_typed.emplace_back(hosted(m_orientation), kDigital);
   const struct {
     int32_t id, x, y, width;
     const char* text;
     uint8_t types;
-  } labels[] = {{0, 20, 280, 110, "Printer", kPrinted},          {0, 20, 320, 110, "Paper Size", kPrinted},
-                {0, 20, 360, 110, "Paper orientation", kDigital}, {32788, 20, 400, 110, "Rows*Columns", kDigital},
-                {32790, 197, 400, 14, "*", kDigital},            {32792, 20, 440, 110, "Vertical Align", kDigital},
-                {0, 370, 412, 55, "Top", kDigital},              {0, 370, 447, 55, "Bottom", kDigital},
-                {0, 485, 412, 45, "Left", kDigital},             {0, 485, 447, 45, "Right", kDigital},
-                {32806, 20, 280, 110, "Printer Type", kAnalog},  {32804, 20, 320, 110, "Port", 0}};
+  } labels[] = {{32777, 10, 30, 105, "Service Type", kReport | kDigital | kAnalog},
+                {32778, 340, 30, 95, "Service Name", kReport | kDigital | kAnalog},
+                {32780, 20, 68, 95, "Printer", kPrinted},
+                {32782, 20, 106, 95, "Paper Size", kPrinted},
+                {32784, 10, 144, 105, "Paper orientation", kDigital},
+                {32788, 10, 182, 105, "Rows*Columns", kDigital},
+                {32790, 185, 182, 14, "*", kDigital},
+                {32792, 10, 220, 105, "Vertical Align", kDigital},
+                {32795, 357 + 20, kMarginTop + 22, 55, "Top", kDigital},
+                {32796, 357 + 20, kMarginTop + 54, 55, "Bottom", kDigital},
+                {32797, 357 + 170, kMarginTop + 22, 55, "Left", kDigital},
+                {32798, 357 + 170, kMarginTop + 54, 55, "Right", kDigital},
+                {32806, 10, 68, 105, "Printer Type", kAnalog},
+                {32804, 10, 106, 105, "Port", 0}};
   for (const auto& l : labels) {
-    HLabel* label = f->CreateLabel(this, l.id, l.x, l.y, l.width, 24);
+    HLabel* label = f->CreateLabel(host, l.id, X(l.x), Y(l.y), l.width, 24);
     label->SetText(Translate(l.text));
-    m_typed.emplace_back(label, l.types);
+    m_typed.emplace_back(hosted(label), l.types);
   }
-  m_size = f->CreateLabel(this, kSizeText, 360, 320, 220, 24);
-  m_typed.emplace_back(m_size, kPrinted);
+  m_size = f->CreateLabel(host, kSizeText, X(420), Y(106), 200, 24);
+  m_typed.emplace_back(hosted(m_size), kPrinted);
+  HButton* ok = f->CreateButton(host, kOkButton, X(546), Y(230), 113, 38);
+  ok->SetText(Translate("OK"));
+  ok->Show();
+  hosted(ok);
   m_shownType = 255;
-  const struct {
-    int32_t id, y;
-    const char* text;
-  } buttons[] = {{kAddButton, 20, "Add Service"}, {kRemoveButton, 72, "Remove Service"},
-                 {kRenameButton, 124, "Rename Service"}, {kDefaultButton, 176, "Default Print Service"},
-                 {kOkButton, 360, "OK"}};
-  for (const auto& b : buttons) {
-    HButton* button = f->CreateButton(this, b.id, 600, b.y, 130, 45);
-    button->SetText(Translate(b.text));
-    button->Show();
-  }
-  FillList(0);
 }
 
-void HPrintService::ReleaseContent() {
+void HPrintService::DropAttributes() {
+  for (auto it = m_hosted.rbegin(); it != m_hosted.rend(); ++it) delete *it;
+  m_hosted.clear();
   m_typed.clear();
-  m_list = nullptr;
   m_name = nullptr;
   m_type = nullptr;
   m_size = nullptr;
+  m_orientation = nullptr;
   m_combos.clear();
+}
+
+bool HPrintService::HoldsControl(int32_t id) const { return id != 0 && GetControl(id) != nullptr; }
+
+HGraphObject* HPrintService::GetControl(int32_t id) const {
+  for (const auto& [w, types] : m_typed)
+    if (w->GetObjectId() == id) return w;
+  for (HGraphObject* w : {static_cast<HGraphObject*>(m_name), static_cast<HGraphObject*>(m_type)})
+    if (w && w->GetObjectId() == id) return w;
+  for (HGraphObject* w : m_hosted)
+    if (w->GetObjectId() == id) return w;
+  return nullptr;
+}
+
+void HPrintService::ReleaseContent() {
+  DropAttributes();
+  m_list = nullptr;
 }
 
 HComboBox* HPrintService::GetCombo(int32_t id) const { return FindCombo(m_combos, id); }
@@ -404,7 +493,9 @@ void HPrintService::ShowService(int32_t index) {
   FillPapers(printer, index);
   for (size_t p = 0; p < m_papers.size(); ++p)
     if (m_papers[p].code == m_editor.Word(index, PRINT_ENTRY_PAPER_CODE)) GetCombo(kPaperBox)->SetCurSel(int16_t(p));
-  GetCombo(kOrientationBox)->SetCurSel(m_editor.Word(index, PRINT_ENTRY_ORIENTATION) == 2 ? 0 : 1);
+  // Landscape (2) checks the first button, portrait (1) the second.
+  const int32_t orientation = m_editor.Word(index, PRINT_ENTRY_ORIENTATION);
+  m_orientation->SetCheckedIndex(orientation == 2 ? 1 : orientation == 1 ? 2 : 0);
   m_size->SetText(PaperSizeText(m_editor.Word(index, PRINT_ENTRY_WIDTH), m_editor.Word(index, PRINT_ENTRY_HEIGHT)).c_str());
 }
 
@@ -419,7 +510,8 @@ void HPrintService::TakeBoxes(int32_t index) {
   const std::vector<uint8_t> before(m_editor.Entry(index), m_editor.Entry(index) + PRINT_ENTRY_ROWS);
   const int32_t orientationBefore = m_editor.Word(index, PRINT_ENTRY_ORIENTATION);
   // The orientation first: the paper's size is stored turned for it.
-  m_editor.SetOrientation(index, GetCombo(kOrientationBox)->GetCurSel() == 0 ? 2 : 1);
+  const int32_t button = m_orientation->GetCheckedIndex();
+  if (button == 1 || button == 2) m_editor.SetOrientation(index, button == 1 ? 2 : 1);
   if (m_papers.empty()) return;
   const HPrinterPaper& chosen = m_papers[std::min<size_t>(static_cast<size_t>(paper), m_papers.size() - 1)];
   const int32_t paperBefore = m_editor.Word(index, PRINT_ENTRY_PAPER_CODE);
@@ -461,6 +553,14 @@ void HPrintService::FillPapers(const std::string& printer, int32_t index) {
       m_editor.SetPaper(index, m_papers[p]);
       box->SetCurSel(static_cast<int16_t>(p));
     }
+}
+
+void HPrintService::TakePaperChoice() {
+  const int32_t index = SelectedService();
+  if (index < 0 || !m_size || m_editor.Word(index, PRINT_ENTRY_TYPE) == PRINT_SERVICE_ANALOG) return;
+  TakeBoxes(index);
+  m_size->SetText(PaperSizeText(m_editor.Word(index, PRINT_ENTRY_WIDTH), m_editor.Word(index, PRINT_ENTRY_HEIGHT)).c_str());
+  SelectLayout(index);
 }
 
 void HPrintService::Refill() { FillList(0); }
@@ -519,28 +619,47 @@ void HPrintService::Press(int32_t buttonId) {
   }
 }
 
-void HPrintService::OnChildMail(HChildMessage& record) {
+bool HPrintService::TakeNotice(HChildMessage& record) {
   if (record.senderId == kServiceList && record.mailId == LV_MAIL_SELECTION) {
     ShowService(SelectedService());
-    return;
+    return true;
   }
-  // Another printer offers its own papers.
+  // Another printer offers its own papers; the entry takes the printer, its
+  // paper and the margins on it at once, and its row shows the printer.
   if (record.senderId == kPrinterBox && record.mailId == COMBO_MAIL_CHOSEN) {
     const int16_t row = GetCombo(kPrinterBox)->GetCurSel();
     if (row >= 0 && static_cast<size_t>(row) < m_printers.size())
       FillPapers(m_printers[static_cast<size_t>(row)].name, SelectedService());
-    return;
+    TakePaperChoice();
+    const int32_t index = SelectedService(), listRow = m_list ? m_list->GetFirstSelectedIndex() : -1;
+    if (index >= 0 && listRow >= 0) {
+      m_list->SetItemText(2, listRow, reinterpret_cast<const char*>(m_editor.Entry(index) + PRINT_ENTRY_PRINTER));
+      m_list->SetItemText(3, listRow, ServiceStatus(index).c_str());
+      m_list->Refresh(0);
+    }
+    return true;
+  }
+  // Another paper or orientation: the entry's size (turned for landscape),
+  // its text and the printer's margins on it follow at once.
+  if ((record.senderId == kPaperBox && record.mailId == COMBO_MAIL_CHOSEN) ||
+      (record.senderId == kOrientationBox && record.mailId == WN_GROUP_CHANGED)) {
+    TakePaperChoice();
+    return true;
   }
   // The layout boxes (rows to the printer type) store as they are chosen.
   if (record.mailId == COMBO_MAIL_CHOSEN && record.senderId >= kRowsBox && record.senderId <= kPrinterTypeBox) {
     if (HComboBox* box = GetCombo(record.senderId)) TakeLayoutBox(record.senderId, box->GetCurSel());
-    return;
+    return true;
   }
   if (record.mailId == WN_CLICK) {
     Press(record.senderId);
-    return;
+    return true;
   }
-  HAbstractPage::OnChildMail(record);
+  return false;
+}
+
+void HPrintService::OnChildMail(HChildMessage& record) {
+  if (!TakeNotice(record)) HAbstractPage::OnChildMail(record);
 }
 
 // ---- the tabs over the record ----

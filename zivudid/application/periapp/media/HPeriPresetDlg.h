@@ -22,6 +22,7 @@ class HPrintDriver;
 class HPrinterStateTimer;
 class HComboBox;
 class HEditBox;
+class HGroupBox;
 class HLabel;
 class HListView;
 
@@ -47,6 +48,7 @@ class HPrintService : public HAbstractPage {
   static constexpr int32_t kPageId = 32774;
   enum ControlId : int32_t {
     kServiceList = 32775,
+    kAttributeGroup = 32776,
     kNameBox = 32779,
     kPrinterBox = 32781,
     kPaperBox = 32783,
@@ -87,6 +89,16 @@ class HPrintService : public HAbstractPage {
   HListView* GetList() const { return m_list; }
   HComboBox* GetCombo(int32_t id) const;
   HEditBox* GetNameBox() const { return m_name; }
+  // The orientation's buttons: 1 "Landscape", 2 "Portrait".
+  HGroupBox* GetOrientation() const { return m_orientation; }
+  // A control of the selected service's attributes; null for none.
+  HGraphObject* GetControl(int32_t id) const;
+  // The attributes lie on the tab, which hands their notices here.
+  bool HoldsControl(int32_t id) const;
+  // A notice of the page's controls acted on; false when it is not one.
+  bool TakeNotice(HChildMessage& record);
+  // The attributes deleted, before the tab deletes its children.
+  void DropAttributes();
   const std::vector<HPrinterPaper>& Papers() const { return m_papers; }
   // The entry of the list's selected row; -1 without one.
   int32_t SelectedService() const;
@@ -98,10 +110,15 @@ class HPrintService : public HAbstractPage {
   void Refill();
 
  private:
+  // The "Printer Attribute" group and its controls, on the tab under the
+  // page control.
+  void BuildAttributes();
   void FillList(int32_t selectIndex);
   void ShowService(int32_t index);
   // The printer, paper and orientation boxes into the selected entry.
   void TakeBoxes(int32_t index);
+  // The same at once for the selected entry, its size text and margins shown.
+  void TakePaperChoice();
   // The papers of the printer (its own list as offered, else the built-in
   // one) into the paper box. A dedicated video printer prints on its own
   // default paper: the entry takes it and the box is locked.
@@ -115,13 +132,17 @@ class HPrintService : public HAbstractPage {
   void SelectLayout(int32_t index);
 
   // The tab's table and printers.
+  HTextPrinterPresetPage& m_owner;
   HPrintServiceEditor& m_editor;
   const std::vector<_TEXT_PRINTER_INFO>& m_printers;
   HListView* m_list = nullptr;
   HEditBox* m_name = nullptr;
   HLabel* m_type = nullptr;
   HLabel* m_size = nullptr;
+  HGroupBox* m_orientation = nullptr;
   std::vector<HComboBox*> m_combos;
+  // The attribute controls this page made on the tab, in making order.
+  std::vector<HGraphObject*> m_hosted;
   // The service-type controls and the types (bit per type) that show each.
   std::vector<std::pair<HGraphObject*, uint8_t>> m_typed;
   int32_t m_shownType = 255;
@@ -162,6 +183,8 @@ class HTextPrinterPresetPage : public HAbstractPage {
   void RefreshPrinters();
   // The service page while the tab shows; null otherwise.
   HPrintService* ServicePage() const { return m_service; }
+  void OnChildMail(HChildMessage& record) override;
+  HGroupBox* GetOrientation() const;
   HListView* GetList() const;
   HComboBox* GetCombo(int32_t id) const;
   HEditBox* GetNameBox() const;
@@ -307,6 +330,7 @@ class HPeriPresetDlg : public HBaseDialog {
   HPrintServiceEditor& Editor() { return m_printer->Editor(); }
   HListView* GetList() const { return m_printer->GetList(); }
   HComboBox* GetCombo(int32_t id) const { return m_printer->GetCombo(id); }
+  HGroupBox* GetOrientation() const { return m_printer->GetOrientation(); }
   HEditBox* GetNameBox() const { return m_printer->GetNameBox(); }
   int32_t SelectedService() const { return m_printer->SelectedService(); }
   void Press(int32_t buttonId);

@@ -10,7 +10,9 @@
 #include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "zivudid/framework/simulator/HScreen.h"
 #include "zivudid/framework/widgets/HMenuOperate.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/widgets/HMenuResManager.h"
+#include "zivudid/framework/widgets/HMenuSpecs.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
 #include "zivudid/application/periapp/media/Hdvr.h"
@@ -304,10 +306,22 @@ namespace {
 // The VCR's input layers: the plain layer leaves the panel as it is; in VCR
 // mode only the recorder's keys act, and while recording only record, pause
 // and stop.
-constexpr int32_t kVcrModeItems[] = {57430, 57431, 57432, 57433, 57434, 0xE00F, 0xE012, VIDEO_KEY_FUNC,
+constexpr int32_t kVcrModeItems[] = {VCR_FUNC_PLAY, VCR_FUNC_PAUSE, VCR_FUNC_REWIND, VCR_FUNC_FORWARD,
+                                     VCR_FUNC_STOP, VCR_FUNC_BLANK_SEARCH, VCR_FUNC_RECORD, VIDEO_KEY_FUNC,
                                      VIDEO_END_EXAM_ITEM};
-constexpr int32_t kVcrRecordItems[] = {57431, 57434, 0xE00F, 0xE012};
-constexpr int32_t kVcrModeItemA = 0xE00F, kVcrModeItemB = 0xE012;
+constexpr int32_t kVcrRecordItems[] = {VCR_FUNC_PAUSE, VCR_FUNC_STOP, VCR_FUNC_BLANK_SEARCH, VCR_FUNC_RECORD};
+constexpr int32_t kVcrModeItemA = VCR_FUNC_BLANK_SEARCH, kVcrModeItemB = VCR_FUNC_RECORD;
+// What each item asks of the VCR: the transport as the panel's recorder
+// keys ask it, record and pause in turn, the search for the tape's blank.
+constexpr HRecorderItem kVcrItems[] = {
+    {VCR_FUNC_PLAY, 20750, "VCR Play"},
+    {VCR_FUNC_PAUSE, 20754, "VCR Pause"},
+    {VCR_FUNC_REWIND, 20751, "VCR Rewind"},
+    {VCR_FUNC_FORWARD, 20747, "VCR Fast Forward"},
+    {VCR_FUNC_STOP, 20755, "VCR Stop"},
+    {VCR_FUNC_RECORD, 20737, "VCR Record"},
+    {VCR_FUNC_BLANK_SEARCH, 20752, "Blank Search"},
+};
 constexpr int32_t kVcrItem = 0xD08D;
 constexpr int32_t kHelpBar = HELP_BAR_MANAGER_ID;
 // The system layer and the panel take VCR mode's start and end.
@@ -333,11 +347,18 @@ void SetVcrLayer(HObject& owner, VcrLayer layer) {
 
 }  // namespace
 
+int32_t VcrFuncMail(int32_t function) {
+  for (const HRecorderItem& f : kVcrItems)
+    if (f.function == function) return f.mail;
+  return 0;
+}
+
 HVcr::HVcr(HObject* parent)
     : HObject(parent, kId),
       m_menu(std::make_unique<HMenuResApplicant>(this)),
       m_mouse(std::make_unique<HMouseResApplicant>(this, MOUSE_MANAGER_ID)) {
   m_context = std::make_unique<HVcrContext>(VCR_CONTEXT_ID, PORT_SLOT_RECORDER);
+  AddRecorderItems(kVcrItems, std::size(kVcrItems), kId);
   EnableFuncItem(*this, kVcrItem, true);
   for (const int32_t mail : {77, 3173}) SubscribeMail(mail, ANY_SENDER);
   SetVcrLayer(*this, VcrLayer::kPlain);
@@ -345,6 +366,11 @@ HVcr::HVcr(HObject* parent)
 }
 
 HVcr::~HVcr() {
+  // A state the tape was left in winds down with the context and tells this
+  // control (VCR mode ends): the context goes while the rest still stands.
+  m_context.reset();
+  ReleaseMenu();
+  RemoveRecorderItems(kVcrItems, std::size(kVcrItems));
   Empty();
   for (const int32_t mail : {77, 3173}) UnsubscribeMail(mail, ANY_SENDER);
   SendMail(UI_CENTER_ID, UI_MAIL_POP_MASK, 0, reinterpret_cast<intptr_t>(this));
@@ -390,8 +416,25 @@ void HVcr::Fail(const char* text) {
   ShowMessageBoxUi(Translate(text), Translate("Warning"));
 }
 
+std::unique_ptr<HCascadingMenuSpec> HVcr::BuildMenu() {
+  const char* title = Translate("VCR Mode");
+  auto spec = std::make_unique<HCascadingMenuSpec>(title, Layout("MUF_VisibleMenu_MaxNum"));
+  spec->SetSubMenu(new HMenuTitleSpec(title));
+  static constexpr int32_t kRows[] = {VCR_FUNC_PLAY,   VCR_FUNC_PAUSE,  VCR_FUNC_FORWARD,      VCR_FUNC_REWIND,
+                                      VCR_FUNC_STOP,   VCR_FUNC_RECORD, VCR_FUNC_BLANK_SEARCH, VIDEO_KEY_FUNC};
+  for (const int32_t f : kRows) spec->AddElement(new HMenuCmdItemSpec(f));
+  return spec;
+}
+
+void HVcr::ShowMenu() {
+  m_menuSpec = BuildMenu();
+  if (m_menu->Query(RES_TAG_ANY) == 2) m_menu->ShowMenu(m_menuSpec.get(), 0);
+  else m_menu->ApplyAt(Layout("MUF_MENU_ITEM_WIDTH"), m_menuSpec.get(), 0, RES_DEFAULT_PRIORITY);
+}
+
 void HVcr::ReleaseMenu() {
   if (m_menu->Query(RES_TAG_ANY) != 0) m_menu->Release(RES_TAG_ANY);
+  m_menuSpec.reset();
 }
 
 void HVcr::Reset() {
@@ -559,10 +602,12 @@ void HVcr::EnterVcrMode(bool enter) {
   if (enter) {
     m_toolAreaWasShown = !ToolAreaShown(*this);
     if (m_toolAreaWasShown) ShowToolArea(*this, true);
+    ShowMenu();
     m_savedAnswer = SendMail(kImageInput, 545, 0, 0) != 0 ? 1 : 0;
     SendMail(kImageInput, kPlaybackControlMails, 71, 0);
     return;
   }
+  ReleaseMenu();
   SendMail(SCREEN_OBJECT_ID, 20767, 0, 0);
   SendMail(kImageInput, kPlaybackControlMails, 71, m_savedAnswer);
   SetVcrLayer(*this, VcrLayer::kPlain);
@@ -659,8 +704,8 @@ void HVcr::ShowToolButton(bool show, int32_t kind) {
   static const struct {
     int32_t item;
     const char* picture;
-  } kButtons[] = {{57434, "IconStop"}, {57430, "IconPlay"}, {57431, "IconPause"}, {57433, "IconFF"},
-                  {57432, "IconRewind"}};
+  } kButtons[] = {{VCR_FUNC_STOP, "IconStop"}, {VCR_FUNC_PLAY, "IconPlay"}, {VCR_FUNC_PAUSE, "IconPause"},
+                  {VCR_FUNC_FORWARD, "IconFF"}, {VCR_FUNC_REWIND, "IconRewind"}};
   if (kind < 0 || kind >= static_cast<int32_t>(std::size(kButtons))) return;
   if (!show) {
     SendMail(kFunctionToolBar, TOOLBAR_REMOVE_KEY, 0, kButtons[kind].item);

@@ -106,6 +106,23 @@ class HVideo : public HObject {
 class HMenuResApplicant;
 class HMouseResApplicant;
 
+class HCascadingMenuSpec;
+
+// The VCR's function items: its menu's rows, its tool buttons and the keys
+// the VCR mode leaves the panel. Each sends the VCR command it names; the
+// tape's record and blank search wait while it plays.
+enum HVcrFunc : int32_t {
+  VCR_FUNC_PLAY = 57430,
+  VCR_FUNC_PAUSE = 57431,
+  VCR_FUNC_REWIND = 57432,
+  VCR_FUNC_FORWARD = 57433,
+  VCR_FUNC_STOP = 57434,
+  VCR_FUNC_BLANK_SEARCH = 0xE00F,
+  VCR_FUNC_RECORD = 0xE012,
+};
+// The VCR command each of those items sends; 0 for none.
+int32_t VcrFuncMail(int32_t function);
+
 class HVcr : public HObject {
  public:
   static constexpr int32_t kId = VCR_SCREEN_ID;
@@ -140,6 +157,10 @@ class HVcr : public HObject {
   HMouseResApplicant* MouseApplicant() const { return m_mouse.get(); }
   void Execute(const VCR_Msg& command);
   void Reset();
+  // The menu of VCR mode: the transport, record, the blank search and the
+  // video key, which ends the replay and so the mode.
+  static std::unique_ptr<HCascadingMenuSpec> BuildMenu();
+  bool MenuShown() const { return m_menuSpec != nullptr; }
 
  private:
   void Queue(const HMessage& record);
@@ -155,11 +176,14 @@ class HVcr : public HObject {
   void PublishIcon(const char* name);
   bool ProcessRuns() const;
 
+  // VCR mode's menu in the tool area, which the mode shows.
+  void ShowMenu();
   // Gives the tool area's menu back when the recorder stops driving it.
   void ReleaseMenu();
 
   std::unique_ptr<HVcrContext> m_context;
   std::unique_ptr<HMenuResApplicant> m_menu;
+  std::unique_ptr<HCascadingMenuSpec> m_menuSpec;  // while the menu is applied for
   // In VCR mode the pointer drives the recorder's tool buttons.
   std::unique_ptr<HMouseResApplicant> m_mouse;
   HQueue<VCR_Msg> m_queue{kQueueSlots};

@@ -39,11 +39,7 @@ bool Idle(int32_t state) { return state == 0 || state == 7; }
 
 // What each item asks of the control: the playback's transport and disc
 // operations, the record key, the record medium, the menus' ends.
-struct FuncMail {
-  int32_t function, mail;
-  const char* name;
-};
-constexpr FuncMail kFuncMails[] = {
+constexpr HRecorderItem kFuncMails[] = {
     {DVR_FUNC_PLAY, 20649, "DVR Play"},
     {DVR_FUNC_RECORD, 20769, "DVR Record"},
     {DVR_FUNC_PAUSE, 20648, "DVR Pause"},
@@ -69,8 +65,22 @@ HDvrSoftKeysMaker g_softKeysMaker = nullptr;
 
 }  // namespace
 
+void AddRecorderItems(const HRecorderItem* items, size_t count, int32_t receiver) {
+  HFuncItemCatalog& catalog = GetFuncItemCatalog();
+  for (size_t i = 0; i < count; ++i) {
+    if (catalog.Exists(items[i].function)) continue;
+    HFuncItem item;
+    item.Set(items[i].function, kPlainKeyKind, 0, receiver, items[i].mail, 0, 0, 0, items[i].name, 0, "", 0);
+    catalog.AddItem(item);
+  }
+}
+
+void RemoveRecorderItems(const HRecorderItem* items, size_t count) {
+  for (size_t i = 0; i < count; ++i) GetFuncItemCatalog().RemoveItem(items[i].function);
+}
+
 int32_t DvrFuncMail(int32_t function) {
-  for (const FuncMail& f : kFuncMails)
+  for (const HRecorderItem& f : kFuncMails)
     if (f.function == function) return f.mail;
   return 0;
 }
@@ -154,13 +164,7 @@ std::string DvrRecordTime(int64_t seconds) {
 
 Hdvr::Hdvr(HObject* parent) : HFixedIdObject(parent), m_menu(std::make_unique<HMenuResApplicant>(this)) {
   if (g_softKeysMaker) m_softKeys.reset(g_softKeysMaker(this));
-  HFuncItemCatalog& catalog = GetFuncItemCatalog();
-  for (const FuncMail& f : kFuncMails) {
-    if (catalog.Exists(f.function)) continue;
-    HFuncItem item;
-    item.Set(f.function, kPlainKeyKind, 0, kId, f.mail, 0, 0, 0, f.name, 0, "", 0);
-    catalog.AddItem(item);
-  }
+  AddRecorderItems(kFuncMails, std::size(kFuncMails), kId);
   m_context = new HDvrContext(this, DVR_CONTEXT_ID, PORT_SLOT_RECORDER);
   m_state = new HDvrState(this, DVR_STATE_ID);
   m_state->SetContext(m_context);
@@ -170,7 +174,7 @@ Hdvr::Hdvr(HObject* parent) : HFixedIdObject(parent), m_menu(std::make_unique<HM
 
 Hdvr::~Hdvr() {
   ReleaseMenu();
-  for (const FuncMail& f : kFuncMails) GetFuncItemCatalog().RemoveItem(f.function);
+  RemoveRecorderItems(kFuncMails, std::size(kFuncMails));
   for (const int32_t mail : {int32_t{LOOP_MAIL_IDLE_TICKS}, 8, 77, 3173}) UnsubscribeMail(mail, ANY_SENDER);
 }
 

@@ -4,6 +4,7 @@
 // into the help bar's text, the status icon and the recorder menus' item
 // states, counts the recording time shown on the screen, and keeps the
 // recorder settings of the peripheral record in step with the context.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -41,6 +42,15 @@ enum HDvrFunc : int32_t {
 };
 // The mail each of the recorder's function items sends; 0 for none.
 int32_t DvrFuncMail(int32_t function);
+
+// A recorder's function item: pressed, it sends its mail to the recorder's
+// control. The controls add their items to the catalogue while they exist.
+struct HRecorderItem {
+  int32_t function, mail;
+  const char* name;
+};
+void AddRecorderItems(const HRecorderItem* items, size_t count, int32_t receiver);
+void RemoveRecorderItems(const HRecorderItem* items, size_t count);
 
 // The soft-key bar belongs to the application's screens, which install how
 // a named package of function keys is shown and given back; without one the

@@ -269,7 +269,7 @@ HButton* HFileDialog::GetCommandButton(int32_t id) const {
 }
 
 void HFileDialog::RunCommand(int32_t buttonId) {
-  const int32_t index = FileButtonToOperation(buttonId);
+  const int32_t index = FileDialogCommandIndex(buttonId);
   if (!m_valid) return;
   if (m_folder.size() > dirview::kMaxPath - 1) {
     ShowErrorBoxUi(Translate(dirview::kTooLongText));

@@ -48,7 +48,7 @@ bool NameFits(const std::string& folder, const std::string& name) {
 
 }  // namespace
 
-int32_t FileButtonToOperation(int32_t buttonId) {
+int32_t FileDialogCommandIndex(int32_t buttonId) {
   using Op = HFileOperator;
   switch (buttonId) {
     case Op::kDeleteButton: return Op::kDelete;

@@ -107,4 +107,4 @@ class HFileOperator {
 };
 
 // The operation a command button of the file dialogs runs (9: none).
-int32_t FileButtonToOperation(int32_t buttonId);
+int32_t FileDialogCommandIndex(int32_t buttonId);

@@ -320,9 +320,10 @@ HShowcastPlayCtrl::HShowcastPlayCtrl(HObject* parent) : HObject(parent, kId) {
 HShowcastPlayCtrl::~HShowcastPlayCtrl() {
   GetFuncItemCatalog().RemoveItem(MEDIA_FUNC_DEMO_SETTINGS);
   UnsubscribeMail(MEDIA_MAIL_DEMO_START, ANY_SENDER);
-  if (IsPlaying()) {
+  if (m_listening) {
     UnsubscribeMail(INPUT_MAIL_CLOSE, ANY_SENDER);
     UnsubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
+    m_listening = false;
   }
   DeleteScreenChild(m_fullScreen);
 }
@@ -341,21 +342,31 @@ void HShowcastPlayCtrl::Start() {
 
 bool HShowcastPlayCtrl::Play(const std::vector<std::string>& entries, int32_t startEntry, int32_t interval,
                              bool loop) {
-  const bool wasPlaying = IsPlaying();
-  // A start while playing replaces the list.
-  m_playList = std::make_unique<HMediaPlayList>(entries, startEntry, loop);
-  m_current.clear();
-  if (m_playList->IsEmpty()) {
-    if (wasPlaying) Stop();
-    m_playList.reset();
+  return StartList(entries, startEntry, interval, loop) && BeginPlay();
+}
+
+bool HShowcastPlayCtrl::StartList(const std::vector<std::string>& entries, int32_t startEntry, int32_t interval,
+                                  bool loop) {
+  // A start while playing replaces the list; one that holds no file ends
+  // the run it would have replaced.
+  auto list = std::make_unique<HMediaPlayList>(entries, startEntry, loop);
+  if (list->IsEmpty()) {
+    if (IsPlaying()) Stop();
     ShowErrorBoxUi(Translate("Load Failed!"));
     return false;
   }
+  m_playList = std::move(list);
+  m_current.clear();
   SetRepriseItemAvailable(*this, false);
   m_interval = interval;
-  if (!wasPlaying) {
+  return true;
+}
+
+bool HShowcastPlayCtrl::BeginPlay() {
+  if (!m_listening) {
     SubscribeMail(INPUT_MAIL_CLOSE, ANY_SENDER);
     SubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
+    m_listening = true;
   }
   if (LoadNext(true)) return true;
   Stop();
@@ -420,9 +431,10 @@ void HShowcastPlayCtrl::Stop() {
   delete m_fullScreen;
   m_fullScreen = nullptr;
   m_shown.reset();
-  if (IsPlaying()) {
+  if (m_listening) {
     UnsubscribeMail(INPUT_MAIL_CLOSE, ANY_SENDER);
     UnsubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
+    m_listening = false;
   }
   // What this run played is what the settings dialog offers next.
   if (m_playList) {

@@ -138,6 +138,12 @@ class HShowcastPlayCtrl : public HObject {
 
  private:
   void Start();
+  // The entries' files as the new play list, each for the interval; false
+  // (and the demo ended) when they hold none.
+  bool StartList(const std::vector<std::string>& entries, int32_t startEntry, int32_t interval, bool loop);
+  // The keys and ticks heard and the first file shown; false (and the demo
+  // ended) when no file loads.
+  bool BeginPlay();
   // The settings dialog; its "Start" plays what it chose.
   void RunSettings();
   void Stop();
@@ -155,4 +161,5 @@ class HShowcastPlayCtrl : public HObject {
   uint32_t m_startTick = 0;
   HShowcastFullScreen* m_fullScreen = nullptr;  // owned, a child of the screen
   std::unique_ptr<HImage> m_shown;             // the picture the window shows
+  bool m_listening = false;                    // keys and ticks subscribed
 };

@@ -37,8 +37,9 @@ HNetDiskBrowseDlg::HNetDiskBrowseDlg(int32_t id, int32_t x, int32_t y, HNetDiskC
   CreateChildMailQueue(64);
   SetTitle(Translate("Net Disk Browse"));
   // Share names become folders of a drive: only plain names are offered.
-  for (const std::string& share : connection.Shares())
-    if (dirview::IsPlainEntryName(share)) m_shares.push_back(share);
+  if (const std::vector<std::string>* shares = connection.GetShares())
+    for (const std::string& share : *shares)
+      if (dirview::IsPlainEntryName(share)) m_shares.push_back(share);
   m_drive = FreeDriveLetter();
   SetWidth(kBrowseDialogWidth);
   SetHeight(kBrowseDialogHeight);
@@ -189,7 +190,7 @@ void HNetDiskBrowseDlg::RunFileOperation(int32_t buttonId) {
   }
   intptr_t result = -1;
   bool changed = false;
-  m_operations->Run(FileButtonToOperation(buttonId), m_local + "\\", changed, result);
+  m_operations->Run(FileDialogCommandIndex(buttonId), m_local + "\\", changed, result);
   if (changed) {
     m_valid = ListLocal(m_local);
     RefreshLabels();

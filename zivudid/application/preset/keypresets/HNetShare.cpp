@@ -27,13 +27,6 @@ constexpr int32_t kIterations = 100000;
 constexpr size_t kSaltBytes = 16, kHashBytes = 32;
 constexpr const char* kLoginFile = "/.login";
 
-bool IsPlainHost(const std::string& host) {
-  if (host.empty() || host.size() > 253 || host == "." || host == "..") return false;
-  for (char c : host)
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-') return false;
-  return true;
-}
-
 bool IsDirectory(const std::string& path) {
   struct stat st{};
   return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -50,6 +43,13 @@ bool Hash(const std::string& password, const std::string& saltHex, std::string& 
 }
 
 }  // namespace
+
+bool IsPlainNetHost(const std::string& host) {
+  if (host.empty() || host.size() > 253 || host == "." || host == "..") return false;
+  for (char c : host)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-') return false;
+  return true;
+}
 
 std::string NetShareErrorText(int32_t code) {
   switch (code) {
@@ -79,7 +79,7 @@ HFolderShareClient::HFolderShareClient(std::string root) : m_root(std::move(root
 }
 
 std::string HFolderShareClient::ServerFolder(const std::string& host) const {
-  return IsPlainHost(host) ? m_root + "/" + host : std::string();
+  return IsPlainNetHost(host) ? m_root + "/" + host : std::string();
 }
 
 bool HFolderShareClient::WriteLogin(const std::string& serverFolder, const std::string& user,
@@ -128,7 +128,7 @@ int32_t HFolderShareClient::Connect(const std::string& host, const std::string& 
   return NET_SHARE_OK;
 }
 
-int32_t HFolderShareClient::ListShares(const std::string& host, std::vector<std::string>& shares) {
+int32_t HFolderShareClient::EnumerateShares(const std::string& host, std::vector<std::string>& shares) {
   shares.clear();
   {
     std::lock_guard<std::mutex> g(m_lock);
@@ -197,7 +197,7 @@ bool ConnectNetworkShare(HNetShareClient& client, const std::string& host, const
     return false;
   }
   std::vector<std::string> shares;
-  if (client.ListShares(host, shares) != NET_SHARE_OK || shares.empty()) {
+  if (client.EnumerateShares(host, shares) != NET_SHARE_OK || shares.empty()) {
     error = Translate("The shared directory does not exist");
     return false;
   }
@@ -242,11 +242,11 @@ bool HNetDiskConnection::List(const std::string& user, const std::string& passwo
     return false;
   }
   m_error = m_client->Connect(m_host, user, password);
-  if (m_error == NET_SHARE_OK) m_error = m_client->ListShares(m_host, m_shares);
+  if (m_error == NET_SHARE_OK) m_error = m_client->EnumerateShares(m_host, m_shares);
   return m_error == NET_SHARE_OK;
 }
 
-bool HNetDiskConnection::ListShares() { return List(m_user, m_password); }
+bool HNetDiskConnection::RefreshShares() { return List(m_user, m_password); }
 
 bool HNetDiskConnection::ListSharesAs(const std::string& host) {
   m_host = host;

@@ -20,6 +20,10 @@ enum HNetShareError : int32_t {
   NET_SHARE_LOGON_FAILURE = 1326,
 };
 
+// A server name that is one plain component: letters, digits, "." and "-"
+// (an address or a host name), never a path.
+bool IsPlainNetHost(const std::string& host);
+
 // The text shown for an error code (translated).
 std::string NetShareErrorText(int32_t code);
 
@@ -29,7 +33,7 @@ class HNetShareClient {
   virtual bool Ping(const std::string& host) = 0;
   // Logs in to the host; empty texts ask for the guest login.
   virtual int32_t Connect(const std::string& host, const std::string& user, const std::string& password) = 0;
-  virtual int32_t ListShares(const std::string& host, std::vector<std::string>& shares) = 0;
+  virtual int32_t EnumerateShares(const std::string& host, std::vector<std::string>& shares) = 0;
   // The share of a host the client is logged in to, as a drive letter.
   virtual int32_t MapShare(char drive, const std::string& host, const std::string& share) = 0;
   virtual int32_t UnmapShare(char drive) = 0;
@@ -51,7 +55,7 @@ class HNetDiskConnection {
   void SetServer(const std::string& device, const std::string& host, const std::string& user,
                  const std::string& password);
   // Logs in with the service's user and lists the shares.
-  bool ListShares();
+  bool RefreshShares();
   // Lists them with the machine's own (guest) login; on success the
   // service's user and password are dropped, as that login is the one used.
   bool ListSharesAs(const std::string& host);
@@ -59,6 +63,8 @@ class HNetDiskConnection {
   bool Connect(const std::string& share, const std::string& drive);
   void Disconnect(const std::string& drive);
   const std::vector<std::string>& Shares() const { return m_shares; }
+  // The listed shares; null when the last listing found none.
+  const std::vector<std::string>* GetShares() const { return m_shares.empty() ? nullptr : &m_shares; }
   const std::string& Device() const { return m_device; }
   const std::string& Host() const { return m_host; }
   const std::string& User() const { return m_user; }
@@ -87,7 +93,7 @@ class HFolderShareClient : public HNetShareClient {
 
   bool Ping(const std::string& host) override;
   int32_t Connect(const std::string& host, const std::string& user, const std::string& password) override;
-  int32_t ListShares(const std::string& host, std::vector<std::string>& shares) override;
+  int32_t EnumerateShares(const std::string& host, std::vector<std::string>& shares) override;
   int32_t MapShare(char drive, const std::string& host, const std::string& share) override;
   int32_t UnmapShare(char drive) override;
 

@@ -274,7 +274,7 @@ void HConfigureServicePanel::BrowseShares() {
   const HNetworkStoragePresetData service = GatherForm();
   HNetDiskConnection connection(GetNetShareClient());
   connection.SetServer(service.device, service.ipAddress, service.userName, service.password);
-  const bool listed = connection.ListShares() || connection.ListSharesAs(service.ipAddress);
+  const bool listed = connection.RefreshShares() || connection.ListSharesAs(service.ipAddress);
   box.CloseWaiting();
   if (!listed) {
     ShowErrorBoxUi(connection.GetErrorText().c_str());

@@ -14,14 +14,17 @@
 #include "zivudid/framework/commontool/HUnits.h"
 
 namespace {
-HGACalculator* g_calculator = nullptr;
 HMeasPatientQuestion g_question = nullptr;
 // The table whose value is the combined item's own number, taken as it is.
 constexpr int32_t kUnconvertedTable = 10077;
 }  // namespace
 
-HGACalculator* GetGACalculator() { return g_calculator; }
-void SetGACalculator(HGACalculator* calculator) { g_calculator = calculator; }
+HGACalculatorHolder& GetGACalculatorHolder() {
+  static HGACalculatorHolder holder;
+  return holder;
+}
+HGACalculator* GetGACalculator() { return GetGACalculatorHolder().GetCalculator(); }
+void SetGACalculator(HGACalculator* calculator) { GetGACalculatorHolder().SetCalculator(calculator); }
 void SetMeasPatientQuestion(HMeasPatientQuestion question) { g_question = question; }
 
 void HObTableStore::LoadBuiltinFormulas() {
@@ -178,10 +181,10 @@ void HObTableStore::ListGrowthTables(HObTableList& list) const {
 }
 
 HGACalculator::HGACalculator(HObject* parent, int32_t id) : HObject(parent, id) {
-  if (!g_calculator) g_calculator = this;
+  if (!GetGACalculator()) SetGACalculator(this);
 }
 HGACalculator::~HGACalculator() {
-  if (g_calculator == this) g_calculator = nullptr;
+  if (GetGACalculator() == this) SetGACalculator(nullptr);
 }
 
 bool LookUpGaInStore(const HObTableStore& store, HObGaRequest& r, bool useGaTables) {

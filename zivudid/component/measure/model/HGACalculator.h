@@ -207,7 +207,17 @@ class HGACalculator : public HObject {
   HObTableStore m_store;
 };
 
-// The calculator the measurement side installed; null until then.
+// The calculator the measurement side installed; null until then (callers
+// that find none skip GA work).
+class HGACalculatorHolder {
+ public:
+  HGACalculator* GetCalculator() const { return m_calculator; }
+  void SetCalculator(HGACalculator* calculator) { m_calculator = calculator; }
+
+ private:
+  HGACalculator* m_calculator = nullptr;
+};
+HGACalculatorHolder& GetGACalculatorHolder();
 HGACalculator* GetGACalculator();
 void SetGACalculator(HGACalculator* calculator);
 

@@ -25,6 +25,8 @@ HOLDER(HMeasFactoryImp, GetMeasFactoryHolder)
 HOLDER(HMeasSerialOutput, GetMeasSerialOutputHolder)
 #undef HOLDER
 
+void DestroyMeasImgInterfaceHolder() { GetMeasImgInterfaceHolder().DeleteHeld(); }
+
 namespace {
 // As the measurement parameters start: a dog.
 std::atomic<int32_t> g_patientSpecies{0};

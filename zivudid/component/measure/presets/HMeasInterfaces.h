@@ -15,6 +15,8 @@ template <class T>
 class HInterfaceHolder {
  public:
   bool Has() const { return m_held != nullptr; }
+  bool IsSet() const { return Has(); }
+  void Reset() { DeleteHeld(); }
   T* Get() const { return m_held; }
   // Setting another implementation deletes the one held before.
   void Set(T* impl) {
@@ -371,6 +373,11 @@ class HMeasPresetInfoAccessor {
 };
 
 HInterfaceHolder<HMeasImgInterface>& GetMeasImgInterfaceHolder();
+// At shut-down: the installed image interface is deleted and the holder is
+// empty again.
+void DestroyMeasImgInterfaceHolder();
+// A stored flag read through a reader that accepts every value.
+inline bool AlwaysTrue(int32_t) { return true; }
 HInterfaceHolder<HShapeDrawerInterface>& GetShapeDrawerInterfaceHolder();
 HInterfaceHolder<HMeasPatientInfoAccessor>& GetMeasDataSourceHolder();
 HInterfaceHolder<HMeasPatientInterface>& GetMeasPatientInterfaceHolder();

@@ -28,14 +28,11 @@
 #include "zivudid/framework/commontool/HUnits.h"
 
 namespace {
-HMeasExamDatabaseSource g_examDatabase = nullptr;
 constexpr int32_t kStoredState = 2;
 // The method whose calipers lay a region of interest of a width.
 constexpr int32_t kImtRoiMethod = 82;
 }  // namespace
 
-void SetMeasExamDatabaseSource(HMeasExamDatabaseSource source) { g_examDatabase = source; }
-HDBMeasManage* MeasExamDatabase() { return g_examDatabase ? g_examDatabase() : nullptr; }
 
 bool IsMeasValue(float value) { return std::isfinite(value) && value > -1e15f; }
 

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "zivudid/component/measure/HDBMeasManage.h"
 #include "zivudid/component/measure/HMeasRuler.h"
 #include "zivudid/component/measure/runtime/HMeasTree.h"
 
@@ -17,10 +18,6 @@ class HDBMeasManage;
 class HMeasOpDef;
 class HMeasResultItem;
 
-// The exam database the controllers write to; the application installs it.
-using HMeasExamDatabaseSource = HDBMeasManage* (*)();
-void SetMeasExamDatabaseSource(HMeasExamDatabaseSource source);
-HDBMeasManage* MeasExamDatabase();
 
 // A value as a result: NaN, the infinities and values at or below -1e15
 // are no value.

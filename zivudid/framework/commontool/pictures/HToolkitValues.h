@@ -19,6 +19,10 @@ float CalcBodySurfaceAreaHW(float height, int32_t heightUnit, float weight, int3
 // "count:" then each value with 7 decimals and a ",".
 std::string FloatListToText(const std::vector<float>& values);
 void TextToFloatList(const char* text, std::vector<float>& values);
+// The values after the colon of such a text, appended; the count is not read.
+inline void ParseValueList(const std::string& text, std::vector<float>& values) {
+  TextToFloatList(text.c_str(), values);
+}
 
 int64_t DateTimeToMs(const HDateTime& dt);
 void MsToDateTime(int64_t ms, HDateTime& dt);

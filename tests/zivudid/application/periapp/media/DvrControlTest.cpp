@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "MenuRows.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/application/periapp/media/HDvrDataMngDlg.h"
 #include "zivudid/application/periapp/media/Hdvr.h"
@@ -234,26 +235,6 @@ struct SoftKeys : HDvrSoftKeys {
   std::vector<int32_t> keys;
 };
 SoftKeys* SoftKeys::last = nullptr;
-
-// A menu's rows as function ids: a choice as its group with its choices in
-// braces, a sub-menu in brackets.
-std::string Rows(const HMenuElemPackageSpec& menu) {
-  std::string out;
-  for (int32_t i = 0; i < menu.GetChildCount(); ++i) {
-    const HMenuElemSpec* row = menu.GetChild(i);
-    if (!out.empty()) out += ' ';
-    if (const auto* choice = dynamic_cast<const HMenuCmdSelectableItemSpec*>(row)) {
-      out += std::to_string(choice->GetFunctionId()) + "{";
-      for (const int32_t f : choice->GetFunctionIds()) out += std::to_string(f) + (f == choice->GetFunctionIds().back() ? "" : " ");
-      out += "}";
-    } else if (const auto* sub = dynamic_cast<const HMenuPopupItemSpec*>(row)) {
-      out += std::string(sub->GetTitle()) + "[" + Rows(*sub) + "]";
-    } else if (const auto* item = dynamic_cast<const HMenuItemSpec*>(row)) {
-      out += std::to_string(item->GetFunctionId());
-    }
-  }
-  return out;
-}
 
 // The record command's reply shows the record menu with the "Record" keys;
 // the end key gives both back; mail 20650 shows and hides the playback menu

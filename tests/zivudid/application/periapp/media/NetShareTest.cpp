@@ -79,7 +79,7 @@ TEST_F(NetShare, TheServersLoginIsNoPlainPassword) {
   EXPECT_EQ(text.find("s3cret!"), std::string::npos);
   EXPECT_EQ(fs::status(login).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
   std::vector<std::string> shares;
-  EXPECT_EQ(client.ListShares("10.0.0.7", shares), NET_SHARE_LOGON_FAILURE);
+  EXPECT_EQ(client.EnumerateShares("10.0.0.7", shares), NET_SHARE_LOGON_FAILURE);
   EXPECT_EQ(client.MapShare('z', "10.0.0.7", "Exams"), NET_SHARE_LOGON_FAILURE);
 }
 

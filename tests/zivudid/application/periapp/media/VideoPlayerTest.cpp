@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "MenuRows.h"
 #include "support/BoxRecorder.h"
 #include "zivudid/application/periapp/media/HVideoDispatch.h"
 #include "zivudid/application/periapp/media/Hdvr.h"
@@ -210,6 +211,63 @@ TEST_F(VideoPlayers, VcrModeHoldsThePointerAndAResetGivesTheMenuBack) {
   vcr.Reset();
   EXPECT_EQ(menus.GetHolder(), nullptr);
   EXPECT_EQ(vcr.Waiting(), 0);
+}
+
+// VCR mode shows the VCR's menu: its transport rows, record, the blank
+// search and the video key, which ends the replay. Each row's item sends its
+// command, which goes to the recorder once it answers, and moves the tape
+// as the row names; leaving the mode gives the menu back, and the items go
+// with the control.
+TEST_F(VideoPlayers, VcrModesMenuRowsMoveTheTapeAsTheyName) {
+  HResManager menus(&tree, kMenuManagerId);
+  auto shownMenu = [&]() -> std::string {
+    const auto* holder = dynamic_cast<const MenuResUserInfo*>(menus.GetHolder());
+    const auto* spec = holder ? dynamic_cast<const HCascadingMenuSpec*>(holder->menuSpec) : nullptr;
+    return spec ? std::string(spec->GetTitle()) + ": " + Rows(*spec) : std::string();
+  };
+  {
+    HVcr vcr(&tree);
+    HVcrContext& context = *vcr.Context();
+    EXPECT_EQ(shownMenu(), "");
+    Mail(HVcr::kId, VCR_MAIL_REPLAY, 1, intptr_t{0});
+    EXPECT_TRUE(vcr.MenuShown());
+    EXPECT_EQ(shownMenu(), "VCR Mode: 57430 57431 57433 57432 57434 57362 57359 36880");
+    const struct {
+      int32_t function;
+      HVcrState* from;
+      int32_t command;
+      HVcrState* after;
+    } rows[] = {
+        {VCR_FUNC_PLAY, &VcrStop(), 20750, &VcrPlay()},
+        {VCR_FUNC_PAUSE, &VcrPlay(), 20754, &VcrPlayPause()},
+        {VCR_FUNC_FORWARD, &VcrStop(), 20747, &VcrFastForward()},
+        {VCR_FUNC_REWIND, &VcrStop(), 20751, &VcrRewind()},
+        {VCR_FUNC_STOP, &VcrPlay(), 20755, &VcrStop()},
+        {VCR_FUNC_RECORD, &VcrStop(), 20737, &VcrRecord()},
+        {VCR_FUNC_BLANK_SEARCH, &VcrStop(), 20752, &VcrBlankSearch()},
+    };
+    for (const auto& r : rows) {
+      context.SetStateSilently(*r.from);
+      HFuncItem item;
+      ASSERT_TRUE(GetFuncItemCatalog().Exists(r.function)) << r.function;
+      GetFuncItemCatalog().Find(item, r.function);
+      EXPECT_EQ(VcrFuncMail(r.function), r.command);
+      Mail(item.receiver, item.mail, item.param, item.data);
+      EXPECT_EQ(vcr.Waiting(), 1) << r.function << " waits for the recorder's answer";
+      EXPECT_TRUE(vcr.Busy());
+      Mail(HVcr::kId, VCR_MAIL_STATUS, 0, intptr_t{0});
+      EXPECT_EQ(vcr.LastExecuted(), r.command) << r.function;
+      EXPECT_EQ(&context.Current(), r.after) << r.function;
+    }
+    Mail(HVcr::kId, VCR_MAIL_REPLAY, 0, intptr_t{0});
+    EXPECT_FALSE(vcr.MenuShown());
+    EXPECT_EQ(shownMenu(), "");
+    Mail(HVcr::kId, VCR_MAIL_REPLAY, 1, intptr_t{0});
+    EXPECT_NE(shownMenu(), "");
+  }
+  EXPECT_EQ(shownMenu(), "") << "the control's end gives the menu back";
+  for (int32_t f = VCR_FUNC_PLAY; f <= VCR_FUNC_STOP; ++f) EXPECT_FALSE(GetFuncItemCatalog().Exists(f)) << f;
+  EXPECT_FALSE(GetFuncItemCatalog().Exists(VCR_FUNC_RECORD));
 }
 
 TEST(DvrTitleName, ThePatientsIdAndNameInUtf8CutOnACharactersStart) {

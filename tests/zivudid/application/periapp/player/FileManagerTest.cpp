@@ -474,8 +474,8 @@ TEST(FileOperatorRules, APasteIsInsideTheCopyByACaseBlindPrefixOfWholeFolders) {
                {"E:\\", "E:\\A\\", false},        {"E:\\A\\", "E:\\A\\x.bmp", false}};
   for (const auto& c : cases)
     EXPECT_EQ(HFileOperator::IsInsideCopy(c.destination, c.copied), c.inside) << c.destination << " " << c.copied;
-  EXPECT_EQ(FileButtonToOperation(0x401B), HFileOperator::kBackup);
-  EXPECT_EQ(FileButtonToOperation(0x4001), HFileOperator::kNoOperation);
+  EXPECT_EQ(FileDialogCommandIndex(0x401B), HFileOperator::kBackup);
+  EXPECT_EQ(FileDialogCommandIndex(0x4001), HFileOperator::kNoOperation);
 }
 
 TEST_F(DiskManager, TheDiscOnlyLetsCopyAndAMaskHidesItsDrivesUntilTheUnlockPassword) {

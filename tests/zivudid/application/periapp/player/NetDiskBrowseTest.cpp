@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "NetDiskBrowseSteps.h"
 #include "WidgetHarness.h"
 #include "support/BoxTexts.h"
 #include "support/TempRoot.h"
@@ -24,13 +25,16 @@
 namespace {
 
 namespace fs = std::filesystem;
+using netdisk_steps::Dialog;
+using netdisk_steps::Open;
+using netdisk_steps::Rows;
 
 // Shares listed as the server gives them, odd names included.
 class ListedClient : public HFolderShareClient {
  public:
   using HFolderShareClient::HFolderShareClient;
-  int32_t ListShares(const std::string& host, std::vector<std::string>& shares) override {
-    const int32_t code = HFolderShareClient::ListShares(host, shares);
+  int32_t EnumerateShares(const std::string& host, std::vector<std::string>& shares) override {
+    const int32_t code = HFolderShareClient::EnumerateShares(host, shares);
     shares.push_back("..");
     return code;
   }
@@ -44,25 +48,10 @@ class NetDiskBrowse : public WidgetHarness {
     fs::create_directories(root.Path() + "/D");
     fs::create_directories(root.Path() + "/E");
     connection.SetServer("Z:", "10.0.0.7", "", "");
-    EXPECT_TRUE(connection.ListShares());
+    EXPECT_EQ(connection.GetShares(), nullptr) << "nothing listed yet";
+    EXPECT_TRUE(connection.RefreshShares());
   }
   ~NetDiskBrowse() override { HDrvSymbol::Instance().ResetToHostDefaults(); }
-  static HNetDiskBrowseDlg* Dialog() { return dynamic_cast<HNetDiskBrowseDlg*>(FindObjectById(8)); }
-  static std::vector<std::string> Rows(HListView* list) {
-    std::vector<std::string> rows;
-    for (int32_t i = 0; i < list->GetItemCount(); ++i) rows.push_back(list->GetItem(i)->GetName());
-    return rows;
-  }
-  // The user double-clicks a row of the directories.
-  static void Open(int32_t row) {
-    Dialog()->Directories()->SelectAllItems(false);
-    Dialog()->Directories()->SetItemSelected(row, true);
-    HChildMessage m;
-    m.senderId = HNetDiskBrowseDlg::kDirectories;
-    m.mailId = IV_ACTIVATED;
-    m.data = row;
-    Dialog()->OnChildMail(m);
-  }
   static bool FileButtonsOn() {
     bool on = true;
     for (int32_t id : {HNetDiskBrowseDlg::kNew, HNetDiskBrowseDlg::kDelete, HNetDiskBrowseDlg::kRename})

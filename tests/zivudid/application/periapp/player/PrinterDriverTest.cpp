@@ -13,6 +13,7 @@
 #include "WidgetHarness.h"
 #include "src/kernel/KernelGlue.h"
 #include "support/BoxTexts.h"
+#include "zivudid/framework/widgets/HCheckBox.h"
 #include "zivudid/application/periapp/media/HPeriPresetDlg.h"
 #include "zivudid/application/periapp/media/HPrintDriver.h"
 #include "zivudid/application/periapp/media/HPrintServiceMng.h"
@@ -205,7 +206,7 @@ TEST_F(PrinterDriver, APrintersOwnPapersAndEdgesGiveTheServicesPaperAndMargins) 
   for (const HPrinterPaper& p : tab->Papers()) names.push_back(p.name);
   EXPECT_EQ(names, (std::vector<std::string>{"Letter", "A4"})) << "Letter, A4, B5, A6 of a standard printer";
   tab->GetCombo(HTextPrinterPresetPage::kPaperBox)->SetCurSel(1);
-  tab->GetCombo(HTextPrinterPresetPage::kOrientationBox)->SetCurSel(0);  // "Landscape"
+  tab->GetOrientation()->SetCheckedIndex(1);  // "Landscape"
   tab->Press(HTextPrinterPresetPage::kOkButton);
   const uint8_t* e = PrintServiceTable(store.table).Entry(1);
   auto word = [&](uint32_t field) { return static_cast<int32_t>(GetLE32(e + field)); };

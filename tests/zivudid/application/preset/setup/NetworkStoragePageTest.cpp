@@ -27,7 +27,7 @@ class GuestOnlyClient : public HNetShareClient {
     logins.push_back(user);
     return user.empty() ? NET_SHARE_OK : NET_SHARE_LOGON_FAILURE;
   }
-  int32_t ListShares(const std::string&, std::vector<std::string>& shares) override {
+  int32_t EnumerateShares(const std::string&, std::vector<std::string>& shares) override {
     shares = {"Exams", "Public"};
     return logins.empty() || !logins.back().empty() ? NET_SHARE_LOGON_FAILURE : NET_SHARE_OK;
   }

@@ -39,6 +39,7 @@
 #include "zivudid/framework/widgets/HStockDialogs.h"
 #include "zivudid/framework/widgets/HTreeNode.h"
 #include "zivudid/framework/widgets/HTreeView.h"
+#include "zivudid/framework/widgets/HTreeViewMail.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
 #include "zivudid/peripheral/file/HFileUtil.h"
 #include "zivudid/peripheral/file/HFileFind.h"
@@ -145,6 +146,7 @@ void AddListRow(HListView* list, const char* text, int32_t id) {
   row->SetOwner(list);
   auto* cell = new HListCell(row);
   cell->SetText(text);
+  if (const HMeasKindIcon icon = KindIconOf(id); icon.name) cell->SetIcon(icon.name, icon.placement);
   row->AddCell(cell);
   row->SetUserData(id);
   list->InsertItem(row, -1);
@@ -160,24 +162,6 @@ std::vector<int32_t> MeasPresetExamModeIds() {
 
 // ------------------------------------------------------------- item panels
 
-HMeasPresetGenPanel::HMeasPresetGenPanel(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
-                                         int32_t height)
-    : HMeasPresetItemPanel(parent, id, x, y, width, height) {
-  m_list = CreateItemList(GetDialogFactory(0), this, id, 0, 0, width, height);
-  m_list->Show();
-}
-
-void HMeasPresetGenPanel::ShowStudy(HMeasPackDefEx* package, int32_t key) {
-  m_list->DeleteAllItems();
-  HMeasStudyDefEx* study = package ? FindStudyDefInMap(*package, key) : nullptr;
-  if (study)
-    for (int32_t id : study->SubOpIds()) {
-      const HBaseMeasOpDef* op = HMeasDefManagerEx::Instance().FindDef(id);
-      if (op && op->GetName()) AddListRow(m_list, op->GetName(), id);
-    }
-  m_list->Refresh(0);
-}
-
 namespace {
 
 // The input box the user names a new study in.
@@ -191,49 +175,95 @@ bool AskStudyName(std::string& name) {
   return true;
 }
 
-struct PanelButton {
-  int32_t which;
+struct PanelControl {
+  int32_t id, x, y, w, h, focus;
   const char* text;
 };
-constexpr PanelButton kPanelButtons[] = {
-    {HMeasPresetAppPanel::kAdd, "Add"},         {HMeasPresetAppPanel::kDelete, "Delete"},
-    {HMeasPresetAppPanel::kUp, "Up"},           {HMeasPresetAppPanel::kDown, "Down"},
-    {HMeasPresetAppPanel::kDefault, "Default"}, {HMeasPresetAppPanel::kNewStudy, "New Study"},
-    {HMeasPresetAppPanel::kProperty, "Property"}, {HMeasPresetAppPanel::kNew, "New"},
+// The buttons, at their places, with their focus order.
+constexpr PanelControl kPanelButtons[] = {
+    {HMeasPresetAppPanel::kRemoveAll, 240, 230, 101, 38, 7, "<<"},
+    {HMeasPresetAppPanel::kRemove, 240, 180, 101, 38, 6, "<"},
+    {HMeasPresetAppPanel::kAddAll, 240, 130, 101, 38, 5, ">>"},
+    {HMeasPresetAppPanel::kAdd, 240, 80, 101, 38, 4, ">"},
+    {HMeasPresetAppPanel::kNew, 240, 290, 101, 38, 8, "New"},
+    {HMeasPresetAppPanel::kProperty, 570, 80, 101, 38, 12, "Property"},
+    {HMeasPresetAppPanel::kDown, 570, 340, 101, 38, 15, "Move Down"},
+    {HMeasPresetAppPanel::kUp, 570, 290, 101, 38, 14, "Move Up"},
+    {HMeasPresetAppPanel::kDefault, 570, 130, 101, 38, 13, "Default#04"},
+    {HMeasPresetAppPanel::kDelete, 240, 340, 101, 38, 9, "Delete"},
+    {HMeasPresetAppPanel::kNewStudy, 570, 230, 101, 38, 16, "New Study"},
 };
+constexpr PanelControl kAppPanelLabels[] = {
+    {HMeasPresetAppPanel::kAvailableLabel, 0, 0, 140, 23, -1, "Available Items#01"},
+    {HMeasPresetAppPanel::kSelectedLabel, 340, 30, 140, 23, -1, "Selected Items#01"},
+    {HMeasPresetAppPanel::kSequenceLabel, 340, 0, 141, 23, -1, "Measure Sequence"},
+};
+// The measure sequence rows and the value each stores in the study.
+struct SequenceRow {
+  const char* text;
+  int32_t value;
+};
+constexpr SequenceRow kAppSequenceRows[] = {{"None", 1}, {"Repeat", 2}, {"Next#02", 3}};
+constexpr int32_t kAppPanelWidth = 680, kAppPanelHeight = 400;
+constexpr int32_t kAppFilterRows = static_cast<int32_t>(std::size(kMeasItemFilters));
+
+void FillSequenceCombo(HComboBox* combo, int32_t value) {
+  combo->DeleteAllItems();
+  int16_t chosen = 0;
+  for (const SequenceRow& row : kAppSequenceRows) {
+    const int16_t at = combo->InsertItem(Translate(row.text), -1, row.value, nullptr, 0);
+    if (row.value == value) chosen = at;
+  }
+  combo->SetCurSel(chosen);
+}
+
+// The factory package the exam mode's application stands for: its first
+// built-in application package (a user package is never the source of
+// another's items).
+int32_t DefaultPackageOfExamMode(int32_t examMode) {
+  HMeasPackIterator it(examMode, kApplicationPackages, true);
+  while (it.Next())
+    if (const HMeasPackDefEx* p = it.GetPackDef(); p && !p->IsCustom()) return p->GetId();
+  return -1;
+}
 
 }  // namespace
 
-HMeasPresetAppPanel::HMeasPresetAppPanel(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
-                                         int32_t height)
-    : HMeasPresetItemPanel(parent, id, x, y, width, height) {
+HMeasPresetAppPanel::HMeasPresetAppPanel(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t, int32_t)
+    : HMeasPresetItemPanel(parent, id, x, y, kAppPanelWidth, kAppPanelHeight) {
   CreateChildMailQueue(32);
   HCtrlAbstractFactory* f = GetDialogFactory(0);
-  constexpr int32_t kTreeWidth = 300, kButtonX = 310, kButtonWidth = 100, kButtonHeight = 34, kListX = 420;
-  m_tree = f->CreateTreeView(this, kTree, 0, 0, kTreeWidth, height);
-  m_tree->SetFocusIndex(1);
-  m_tree->Show();
-  int32_t y0 = 30, focus = 2;
-  for (const PanelButton& b : kPanelButtons) {
-    HButton* button = f->CreateButton(this, b.which, kButtonX, y0, kButtonWidth, kButtonHeight);
-    button->SetText(Translate(b.text));
-    button->SetFocusIndex(focus++);
+  for (const PanelControl& c : kAppPanelLabels) {
+    HLabel* label = f->CreateLabel(this, c.id, c.x, c.y, c.w, c.h);
+    label->SetText(Translate(c.text));
+    label->Show();
+  }
+  m_available = CreateItemList(f, this, kAvailable, 0, 64, 221, 336);
+  const int16_t column[] = {175};
+  m_available->SetColumnWidths(1, column);
+  m_available->SetSortable(true);
+  m_available->SetFocusIndex(3);
+  m_available->Show();
+  for (const PanelControl& c : kPanelButtons) {
+    HButton* button = f->CreateButton(this, c.id, c.x, c.y, c.w, c.h);
+    button->SetText(Translate(c.text));
+    button->SetFocusIndex(c.focus);
     button->Show();
     m_buttons.push_back(button);
-    y0 += kButtonHeight + 8;
   }
-  HLabel* label = f->CreateLabel(this, kAvailableLabel, kListX, 0, 125, 23);
-  label->SetText(Translate("Available Items"));
-  label->Show();
-  // Which kind of definition the list offers; "All" at the start.
-  m_filter = f->CreateComboBox(this, kFilter, kListX + 130, 0, width - kListX - 130, 23);
-  for (const HMeasItemFilter& row : kMeasItemFilters) m_filter->InsertItem(Translate(row.label), -1, 0, nullptr, 0);
-  m_filter->SetCurSel(static_cast<int16_t>(std::size(kMeasItemFilters) - 1));
-  m_filter->SetFocusIndex(focus++);
+  m_tree = f->CreateTreeView(this, kTree, 360, 50, 201, 336);
+  m_tree->SetIndentStep(static_cast<int16_t>(std::max(0, m_tree->GetIndentStep() - 10)));
+  m_tree->SetFocusIndex(11);
+  m_tree->Show();
+  m_source = f->CreateComboBox(this, kSource, 0, 31, 101, 23);
+  m_source->SetFocusIndex(1);
+  m_source->Show();
+  m_filter = f->CreateComboBox(this, kFilter, 120, 30, 91, 23);
+  m_filter->SetFocusIndex(2);
   m_filter->Show();
-  m_available = CreateItemList(f, this, kAvailable, kListX, 27, width - kListX, height - 27);
-  m_available->SetFocusIndex(focus);
-  m_available->Show();
+  m_sequence = f->CreateComboBox(this, kSequence, 490, 0, 101, 23);
+  m_sequence->SetFocusIndex(10);
+  m_sequence->Show();
   m_binding = std::make_unique<HMeasPresetTreeBinding>(m_tree, std::make_unique<HAppPanelDataInterface>());
 }
 
@@ -245,17 +275,34 @@ HButton* HMeasPresetAppPanel::GetButton(int32_t which) const {
   return nullptr;
 }
 
-void HMeasPresetAppPanel::ShowStudy(HMeasPackDefEx* package, int32_t key) {
-  m_package = package;
+bool HMeasPresetAppPanel::Editable() const { return m_package && m_package->IsCustom(); }
+
+void HMeasPresetAppPanel::SetModeKey(int32_t key) {
   m_key = key;
   m_binding->SetScanModeKey(key);
-  m_binding->SetCurrentId(-1);
+}
+
+void HMeasPresetAppPanel::ShowStudy(HMeasPackDefEx* package, int32_t key) {
+  m_package = package;
+  SetModeKey(key);
+  m_binding->SetStudyId(-1);
   if (package) m_binding->SelectPackage(package->GetId());
   m_binding->RebuildTree();
-  FillAvailable();
-  // A built-in package's studies are shown, never changed.
-  const bool editable = package && package->IsCustom();
-  for (HButton* b : m_buttons) b->SetEnabled(editable);
+  if (!m_filled) {
+    // The first filling: the package list once, the rows the page kept.
+    m_filled = true;
+    std::vector<std::pair<std::string, int32_t>> packages;
+    HMeasPresetTreeBinding::CollectSourcePackages(packages);
+    for (const auto& [name, id] : packages) m_source->InsertItem(Translate(name.c_str()), -1, id, nullptr, 0);
+    m_source->SetCurSel(static_cast<int16_t>(ChooseSourceRow()));
+    for (const HMeasItemFilter& row : kMeasItemFilters) m_filter->InsertItem(Translate(row.label), -1, 0, nullptr, 0);
+    SetFilter(static_cast<int32_t>(NotifyParent(kGetFilterRow, static_cast<uint16_t>(m_binding->Data().GetLookupKey()), 0)));
+    if (m_filter->GetCurSel() < 0) m_filter->SetCurSel(0);
+    FillSequence();
+    UpdateButtons();
+    return;
+  }
+  Reload();
 }
 
 void HMeasPresetAppPanel::ShowName(const char* text) {
@@ -263,70 +310,224 @@ void HMeasPresetAppPanel::ShowName(const char* text) {
   m_tree->RepaintAll();
 }
 
-void HMeasPresetAppPanel::FillAvailable() {
+int32_t HMeasPresetAppPanel::ChooseSourceRow() {
+  const int32_t count = m_source->GetCount();
+  auto row = static_cast<int32_t>(NotifyParent(kGetSourceRow, static_cast<uint16_t>(m_binding->Data().GetLookupKey()), 0));
+  if (row < 0) {
+    const int32_t wanted = DefaultPackageOfExamMode(static_cast<int32_t>(NotifyParentData(MEAS_PRESET_NOTIFY_EXAM_MODE, 0)));
+    row = count;
+    for (int16_t i = 0; i < count; ++i)
+      if (m_source->GetItemData(i) == wanted) row = i;
+  }
+  return row < 0 || row >= count ? 0 : row;
+}
+
+int32_t HMeasPresetAppPanel::SourcePackageId() const {
+  return m_source->GetCurSel() >= 0 ? m_source->GetItemData(m_source->GetCurSel()) : -1;
+}
+
+int32_t HMeasPresetAppPanel::GetPackageRow() const { return m_source->GetCurSel(); }
+int32_t HMeasPresetAppPanel::GetFilterRow() const { return m_filter->GetCurSel(); }
+
+void HMeasPresetAppPanel::FillAvailableList(int32_t filterRow) {
   m_available->DeleteAllItems();
   std::set<int32_t> seen;
   std::vector<int32_t> ids;
-  std::vector<std::pair<std::string, int32_t>> packages;
-  HMeasPresetTreeBinding::CollectPackageList(packages);
-  const int32_t filter = m_filter->GetCurSel() >= 0 ? m_filter->GetCurSel() : 3;
-  for (const auto& [name, id] : packages) {
-    const HMeasPackDefEx* p = HMeasDefManagerEx::Instance().FindPackDef(id);
-    if (p && IsApplicationPackage(*p)) HMeasPresetTreeBinding::CollectAvailableItems(id, m_key, filter, seen, ids);
+  const int32_t package = SourcePackageId();
+  // One menu for every scan mode offers what any of them offers, once.
+  if (NotifyParentData(kAskSameMenu, 0) != 0)
+    for (int32_t key : kMeasPackageKeys) HMeasPresetTreeBinding::CollectAvailableItems(package, key, filterRow, seen, ids);
+  else
+    HMeasPresetTreeBinding::CollectAvailableItems(package, m_binding->Data().GetLookupKey(), filterRow, seen, ids);
+  for (int32_t id : ids) {
+    const char* name = GetDefDisplayName(id);
+    AddListRow(m_available, name ? name : "", id);
   }
-  for (int32_t id : ids)
-    if (const char* name = GetDefDisplayName(id); name && *name) AddListRow(m_available, name, id);
   m_available->Refresh(0);
 }
 
-void HMeasPresetAppPanel::Changed() { NotifyParentData(HAppPresetPackageState::kSetModified, 0); }
+void HMeasPresetAppPanel::FillSequence() {
+  int32_t value = 1;
+  m_binding->GetRootSequenceSetting(value);
+  FillSequenceCombo(m_sequence, value);
+}
 
-void HMeasPresetAppPanel::Act(int32_t button) {
-  if (!m_package || !m_package->IsCustom()) return;
-  HMeasPresetTreeBinding& b = *m_binding;
-  switch (button) {
-    case kAdd: {
-      const int32_t row = m_available->GetFirstSelectedIndex();
-      if (row < 0 || !b.AddItemAtSelection(static_cast<int32_t>(m_available->GetItemData(row)))) return;
-      break;
-    }
-    case kDelete:
-      if (!b.HasSelection()) return;
-      b.DeleteSelected();
-      break;
-    case kUp:
-      if (!b.CanMoveUp()) return;
-      b.MoveSelectedUp();
-      break;
-    case kDown:
-      if (!b.CanMoveDown()) return;
-      b.MoveSelectedDown();
-      break;
-    case kDefault:
-      if (!b.HasSelection() || b.IsRootSelected()) return;
-      b.SetSelectedAsDefault();
-      break;
-    case kNewStudy: {
-      std::string name;
-      const bool given = AskStudyName(name);
-      if (b.AddStudy(0, given ? name.c_str() : nullptr) != HMeasPresetTreeBinding::StudyRefusal::None) return;
-      break;
-    }
-    case kProperty:
-      if (!EditProperty()) return;
-      break;
-    case kNew:
-      if (!NewItem()) return;
-      break;
-    default: return;
-  }
-  m_tree->RepaintAll();
+void HMeasPresetAppPanel::Reload() {
+  if (m_package) m_binding->LoadPackageStudy(m_package->GetId());
+  m_source->SetCurSel(static_cast<int16_t>(ChooseSourceRow()));
+  const int32_t filter = std::max<int32_t>(0, m_filter->GetCurSel());
+  m_filter->SetCurSel(static_cast<int16_t>(filter));
+  if (filter < kAppFilterRows) FillAvailableList(filter);
+  FillSequence();
+  UpdateButtons();
+}
+
+void HMeasPresetAppPanel::RefreshLists() {
+  m_source->SetCurSel(static_cast<int16_t>(ChooseSourceRow()));
+  const int32_t filter = std::max<int32_t>(0, m_filter->GetCurSel());
+  m_filter->SetCurSel(static_cast<int16_t>(filter));
+  if (filter < kAppFilterRows) FillAvailableList(filter);
+  UpdateButtons();
+}
+
+void HMeasPresetAppPanel::SetPackageAndFilter(int32_t packageRow, int32_t filterRow) {
+  m_binding->RebuildTree();
+  m_source->SetCurSel(static_cast<int16_t>(packageRow));
+  m_filter->SetCurSel(static_cast<int16_t>(filterRow));
+  if (filterRow < kAppFilterRows) FillAvailableList(filterRow);
+  FillSequence();
+  UpdateButtons();
+}
+
+void HMeasPresetAppPanel::SetFilter(int32_t filterRow) {
+  if (filterRow < 0 || filterRow >= kAppFilterRows) return;
+  m_filter->SetCurSel(static_cast<int16_t>(filterRow));
+  FillAvailableList(filterRow);
+}
+
+void HMeasPresetAppPanel::SaveFilterSelection() {
+  if (!m_binding->HasCurrentStudy() || m_filter->GetCount() == 0) return;
+  NotifyParent(kSetFilterRow, static_cast<uint16_t>(m_binding->Data().GetLookupKey()), m_filter->GetCurSel());
+}
+
+bool HMeasPresetAppPanel::CanEditProperty(int32_t id) { return HMeasPresetTreeBinding::IsEditableItem(id); }
+
+void HMeasPresetAppPanel::UpdateButtons() {
+  // A factory package's studies are shown, never changed.
+  const bool editable = Editable();
+  const int32_t rows = m_available->GetItemCount();
+  const int32_t listed = m_available->GetFirstSelectedIndex();
+  const int32_t nodes = m_binding->CountNodes();
+  const bool selected = m_binding->HasSelection();
+  const bool item = selected && !m_binding->IsRootSelected();
+  const HBaseMeasOpDef* listedOp =
+      listed >= 0 && listed < rows ? HMeasPoolDefEx::GetInstance()->FindOpDef(static_cast<int32_t>(m_available->GetItemData(listed)))
+                                   : nullptr;
+  const std::pair<int32_t, bool> states[] = {
+      {kAdd, listed >= 0},
+      {kAddAll, rows > 0},
+      {kRemove, nodes > 1 && selected},
+      {kRemoveAll, nodes > 1},
+      {kNew, SourcePackageId() != kGeneralPackage},
+      {kProperty, item && CanEditProperty(m_binding->GetSelectedId())},
+      {kDefault, item},
+      {kUp, item && m_binding->CanMoveUp()},
+      {kDown, item && m_binding->CanMoveDown()},
+      {kDelete, listedOp && (listedOp->GetType() & MEAS_KIND_USER)},
+      {kNewStudy, true},
+  };
+  for (const auto& [id, on] : states)
+    if (HButton* b = GetButton(id)) b->SetEnabled(editable && on);
+  m_sequence->SetEnabled(editable);
+}
+
+void HMeasPresetAppPanel::Changed() {
+  m_modified = 1;
+  NotifyParentData(HAppPresetPackageState::kSetModified, 1);
+}
+
+void HMeasPresetAppPanel::AdvanceListSelection(int32_t row) {
+  const int32_t next = row + 1 < m_available->GetItemCount() ? row + 1 : 0;
+  m_available->SelectAllItems(false);
+  m_available->SetCurSel(next, true);
+}
+
+void HMeasPresetAppPanel::AddSelected() {
+  const int32_t row = m_available->GetFirstSelectedIndex();
+  if (row < 0 || row >= m_available->GetItemCount()) return;
+  // A refused item (the histogram and profile rule) still counts as a
+  // change and moves the list on.
+  m_binding->AddItemAtSelection(static_cast<int32_t>(m_available->GetItemData(row)));
+  AdvanceListSelection(row);
   Changed();
+  UpdateButtons();
+  m_tree->RepaintAll();
+}
+
+void HMeasPresetAppPanel::AddAll() {
+  HTreeNode* after = m_binding->GetSelectedNode();
+  for (int32_t row = 0; row < m_available->GetItemCount(); ++row) {
+    if (HTreeNode* made = m_binding->AddItem(static_cast<int32_t>(m_available->GetItemData(row)), after)) after = made;
+    AdvanceListSelection(row);
+    Changed();
+  }
+  m_binding->RefreshTree();
+  Changed();
+  UpdateButtons();
+  m_tree->RepaintAll();
+}
+
+void HMeasPresetAppPanel::RemoveSelected() {
+  if (!m_binding->HasSelection()) return;
+  m_binding->RemoveSelectedNode();
+  Changed();
+  UpdateButtons();
+  m_tree->RepaintAll();
+}
+
+void HMeasPresetAppPanel::RemoveAll() {
+  m_binding->RemoveAllNodes();
+  Changed();
+  UpdateButtons();
+  m_tree->RepaintAll();
+}
+
+void HMeasPresetAppPanel::Move(bool up) {
+  // A new order is no change the page is told of.
+  if (up ? !m_binding->CanMoveUp() : !m_binding->CanMoveDown()) return;
+  if (up)
+    m_binding->MoveSelectedUp();
+  else
+    m_binding->MoveSelectedDown();
+  UpdateButtons();
+  m_tree->RepaintAll();
+}
+
+void HMeasPresetAppPanel::ToggleDefault() {
+  if (!m_binding->HasSelection() || m_binding->IsRootSelected()) return;
+  m_binding->ToggleDefaultItem();
+  Changed();
+  m_tree->RepaintAll();
+}
+
+void HMeasPresetAppPanel::SetSequence() {
+  const int16_t row = m_sequence->GetCurSel();
+  if (row < 0 || m_binding->GetRootId() < 0) return;
+  SetDefinitionProperty(m_binding->GetRootId(), MEAS_PROP_ORDER, m_sequence->GetItemData(row));
+  UpdateButtons();
+  Changed();
+}
+
+void HMeasPresetAppPanel::NewStudy() {
+  std::string name;
+  const bool given = AskStudyName(name);
+  if (m_binding->AddStudy(0, given ? name.c_str() : nullptr) != HMeasPresetTreeBinding::StudyRefusal::None) return;
+  Changed();
+  UpdateButtons();
+  m_tree->RepaintAll();
+}
+
+void HMeasPresetAppPanel::DeleteItem() {
+  const int32_t row = m_available->GetFirstSelectedIndex();
+  if (row < 0 || row >= m_available->GetItemCount()) return;
+  const auto id = static_cast<int32_t>(m_available->GetItemData(row));
+  const char* question = HasDependentCalcs(id) ? "This operation may delete related items, Do you want to continue?"
+                                               : "Are you sure to delete it?";
+  if (!ShowConfirmBoxUi(Translate(question), Translate("Confirm"), Translate("OK"), Translate("Cancel"))) return;
+  DeleteUserOperation(id);
+  Reload();
+  if (const int32_t count = m_available->GetItemCount(); count > 0) {
+    m_available->SetCurSel(row < count ? row : 0, true);
+    UpdateButtons();
+  }
+  Changed();
+  m_tree->RepaintAll();
 }
 
 bool HMeasPresetAppPanel::NewItem() {
   auto* data = new HMeasWizardDataInterface;
-  data->appRegion = kWizardFirstPackage;
+  const int32_t source = SourcePackageId();
+  data->appRegion = source >= 0 ? source : kWizardFirstPackage;
   data->parentStudyId = m_binding->GetTargetStudyId();
   int32_t made = -1;
   {
@@ -340,7 +541,7 @@ bool HMeasPresetAppPanel::NewItem() {
              (static_cast<intptr_t>(b->GetY() + b->GetHeight() / 2) << 16) | (b->GetX() + b->GetWidth() / 2));
   if (made < 0) return false;
   m_binding->AddItemAtSelection(made);
-  FillAvailable();
+  RefreshLists();
   return true;
 }
 
@@ -357,22 +558,25 @@ bool HMeasPresetAppPanel::ModifyCalculation(int32_t id) {
   DeleteDependentCalcs(id);
   m_binding->RebuildTree();
   m_binding->SelectNodeById(id);
-  FillAvailable();
+  RefreshLists();
   return true;
 }
 
 bool HMeasPresetAppPanel::EditProperty() {
   HTreeNode* node = m_binding->GetSelectedNode();
-  if (!node) return false;
-  // A user calculation is changed in the wizard it was made in.
-  if (const HBaseMeasOpDef* op = HMeasPoolDefEx::GetInstance()->FindOpDef(node->GetData());
-      op && dynamic_cast<const HCalcOpDefCustom*>(op))
-    return ModifyCalculation(node->GetData());
-  std::unique_ptr<HMeasPropertyBaseController> controller(
-      HMeasPropertyControllerFactory::GetInstance().CreateController(node->GetData()));
-  if (!controller) return false;
+  if (!node || !CanEditProperty(node->GetData())) return false;
   HTreeNode* parent = AsTreeNode(node->GetParent());
-  const int32_t parentId = parent ? parent->GetData() : -1;
+  return OpenPropertyDialog(node->GetData(), parent ? parent->GetData() : -1);
+}
+
+bool HMeasPresetAppPanel::OpenPropertyDialog(int32_t id, int32_t parentId) {
+  HTreeNode* node = m_binding->GetSelectedNode();
+  if (id == 0 || !node || node->GetData() != id) return false;
+  // A user calculation is changed in the wizard it was made in.
+  if (const HBaseMeasOpDef* op = HMeasPoolDefEx::GetInstance()->FindOpDef(id); op && dynamic_cast<const HCalcOpDefCustom*>(op))
+    return ModifyCalculation(id);
+  std::unique_ptr<HMeasPropertyBaseController> controller(HMeasPropertyControllerFactory::GetInstance().CreateController(id));
+  if (!controller) return false;
   auto* study = dynamic_cast<HMeasStudyPropertyController*>(controller.get());
   if (study) study->SetParentId(parentId);
   {
@@ -396,16 +600,445 @@ bool HMeasPresetAppPanel::EditProperty() {
   return true;
 }
 
+void HMeasPresetAppPanel::OnButton(int32_t id) {
+  switch (id) {
+    case kRemoveAll: RemoveAll(); break;
+    case kRemove: RemoveSelected(); break;
+    case kAddAll: AddAll(); break;
+    case kAdd: AddSelected(); break;
+    case kUp: Move(true); break;
+    case kDown: Move(false); break;
+    case kDefault: ToggleDefault(); break;
+    case kDelete: DeleteItem(); break;
+    case kNewStudy: NewStudy(); break;
+    case kNew:
+    case kProperty:
+      if (id == kNew ? NewItem() : EditProperty()) {
+        Changed();
+        m_tree->RepaintAll();
+      }
+      UpdateButtons();
+      break;
+    default: break;
+  }
+}
+
+bool HMeasPresetAppPanel::HandleChildMail(HChildMessage& r) {
+  switch (r.mailId) {
+    case WN_CLICK:
+      if (Editable()) OnButton(r.senderId);
+      return true;
+    case COMBO_MAIL_CHOSEN:
+      if (r.senderId == kSource) {
+        NotifyParent(kSetSourceRow, static_cast<uint16_t>(m_binding->Data().GetLookupKey()), m_source->GetCurSel());
+        m_filter->SetCurSel(0);
+        FillAvailableList(0);
+        UpdateButtons();
+      } else if (r.senderId == kFilter) {
+        FillAvailableList(static_cast<int32_t>(r.data));
+        UpdateButtons();
+      } else if (r.senderId == kSequence && Editable()) {
+        SetSequence();
+      }
+      return true;
+    case IV_CURRENT_ROW:
+    case IV_CLICK_ON_NOTHING:
+    case LV_MAIL_SELECTION:
+    case COMBO_MAIL_CLOSED:
+    case TV_NODE_SELECTED: UpdateButtons(); return true;
+    case TV_ACTIVATED:
+      if (HButton* b = GetButton(kProperty); b && !b->IsDisabled() && EditProperty()) Changed();
+      UpdateButtons();
+      return true;
+    case IV_ACTIVATED:
+      if (HButton* b = GetButton(kAdd); r.senderId == kAvailable && b && !b->IsDisabled()) AddSelected();
+      return true;
+    case TV_NODE_EXPANDED: m_binding->RefreshSelectedStudyIcon(); return true;
+    default: return false;
+  }
+}
+
 void HMeasPresetAppPanel::OnChildMail(HChildMessage& r) {
-  if (r.mailId == WN_CLICK && GetButton(r.senderId)) {
-    Act(r.senderId);
-    return;
+  if (!HandleChildMail(r)) HMeasPresetItemPanel::OnChildMail(r);
+}
+
+namespace {
+
+struct GenPanelControl {
+  int32_t id, x, y, w, h, focus;
+  const char* text;
+};
+constexpr GenPanelControl kGenPanelButtons[] = {
+    {HMeasPresetGenPanel::kProperty, 550, 140, 101, 38, 8, "Property"},
+    {HMeasPresetGenPanel::kDefault, 550, 190, 101, 38, 9, "Default#04"},
+    {HMeasPresetGenPanel::kUp, 550, 280, 101, 38, 10, "Move Up"},
+    {HMeasPresetGenPanel::kDown, 550, 330, 101, 38, 11, "Move Down"},
+    {HMeasPresetGenPanel::kAdd, 170, 140, 101, 38, 2, ">"},
+    {HMeasPresetGenPanel::kAddAll, 170, 190, 101, 38, 3, ">>"},
+    {HMeasPresetGenPanel::kRemove, 170, 280, 101, 38, 4, "<"},
+    {HMeasPresetGenPanel::kRemoveAll, 170, 330, 101, 38, 5, "<<"},
+};
+constexpr GenPanelControl kGenPanelLabels[] = {
+    {HMeasPresetGenPanel::kSequenceLabel, 290, 4, 131, 26, -1, "Measure Sequence"},
+    {HMeasPresetGenPanel::kSelectedLabel, 290, 37, 125, 26, -1, "Selected Items#01"},
+    {HMeasPresetGenPanel::kAvailableLabel, 0, 33, 175, 26, -1, "Available Items#01"},
+};
+constexpr int32_t kGenPanelWidth = 680, kGenPanelHeight = 450;
+// The general study of the panels: the first built-in general package's.
+constexpr int32_t kBuiltInGeneralPackages = 6;
+// The default row's mark in the first column of the chosen items.
+constexpr char kGenDefaultMark[] = "\x19";
+
+const HBaseMeasOpDef* PoolOp(int32_t id) { return HMeasPoolDefEx::GetInstance()->FindOpDef(id); }
+
+const char* PoolOpName(int32_t id) {
+  const HBaseMeasOpDef* op = PoolOp(id);
+  return op && op->GetName() ? op->GetName() : "";
+}
+
+// A measurement of the area-ratio or volume methods behaves as a
+// calculation on these screens.
+bool IsCalcLike(const HBaseMeasOpDef* op) {
+  if (!op) return false;
+  if (op->GetType() & MEAS_KIND_CALC) return true;
+  const auto* measure = dynamic_cast<const HMeasOpDef*>(op);
+  return measure && (measure->GetMethod() == 45 || measure->GetMethod() == 50);
+}
+
+// The row alone selected and current (choosing the current row again
+// leaves the list's choice as it was, so the row is selected outright).
+void ChooseOnlyRow(HListView* list, int32_t row) {
+  list->SetCurSel(row, true);
+  list->SetItemSelected(row, true);
+}
+
+// A row of texts, the last (the name) with the kind's picture.
+HListItem* MakeRow(HListView* list, int32_t id, std::initializer_list<const char*> texts) {
+  auto* row = new HListItem(texts.size() > 1 ? *(texts.begin() + 1) : *texts.begin());
+  row->SetOwner(list);
+  size_t column = 0;
+  for (const char* text : texts) {
+    auto* cell = new HListCell(row);
+    cell->SetText(text);
+    if (++column == texts.size())
+      if (const HMeasKindIcon icon = KindIconOf(id); icon.name) cell->SetIcon(icon.name, icon.placement);
+    row->AddCell(cell);
   }
-  if (r.mailId == COMBO_MAIL_CHOSEN && r.senderId == kFilter) {
-    FillAvailable();
-    return;
+  row->SetUserData(id);
+  return row;
+}
+
+}  // namespace
+
+HMeasPresetGenPanel::HMeasPresetGenPanel(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t, int32_t)
+    : HMeasPresetItemPanel(parent, id, x, y, kGenPanelWidth, kGenPanelHeight) {
+  CreateChildMailQueue(32);
+  HCtrlAbstractFactory* f = GetDialogFactory(0);
+  for (const GenPanelControl& c : kGenPanelButtons) {
+    HButton* button = f->CreateButton(this, c.id, c.x, c.y, c.w, c.h);
+    button->SetText(Translate(c.text));
+    button->SetFocusIndex(c.focus);
+    button->Show();
+    m_buttons.push_back(button);
   }
-  HMeasPresetItemPanel::OnChildMail(r);
+  for (const GenPanelControl& c : kGenPanelLabels) {
+    HLabel* label = f->CreateLabel(this, c.id, c.x, c.y, c.w, c.h);
+    label->SetText(Translate(c.text));
+    label->Show();
+  }
+  m_sequence = f->CreateComboBox(this, kSequence, 430, 4, 101, 23);
+  m_sequence->SetFocusIndex(6);
+  m_sequence->Show();
+  m_available = f->CreateListView(this, kAvailable, 0, 65, 161, 380);
+  m_available->SetFocusIndex(1);
+  m_available->Show();
+  m_selected = f->CreateListView(this, kSelected, 280, 70, 251, 380);
+  m_selected->SetFocusIndex(7);
+  m_selected->Show();
+}
+
+HMeasPresetGenPanel::~HMeasPresetGenPanel() = default;
+
+HButton* HMeasPresetGenPanel::GetButton(int32_t which) const {
+  for (HButton* b : m_buttons)
+    if (b->GetObjectId() == which) return b;
+  return nullptr;
+}
+
+void HMeasPresetGenPanel::ShowStudy(HMeasPackDefEx*, int32_t key) {
+  SetModeKey(key);
+  SetExamMode(static_cast<int32_t>(NotifyParentData(MEAS_PRESET_NOTIFY_EXAM_MODE, 0)));
+  Initialize();
+}
+
+void HMeasPresetGenPanel::SetModeKey(int32_t key) { m_data.SetScanModeKey(key); }
+
+void HMeasPresetGenPanel::SelectStudy() {
+  HMeasPackIterator it(kBuiltInGeneralPackages, true);
+  if (it.Next()) m_data.SelectPackage(it.GetPackDef()->GetId());
+  m_defaultRow = static_cast<int32_t>(NotifyParent(kGetDefaultRow, static_cast<uint16_t>(m_data.GetLookupKey()), 0));
+}
+
+void HMeasPresetGenPanel::Initialize() {
+  SelectStudy();
+  m_available->SetSortable(true);
+  m_selected->SetSortable(true);
+  const int16_t widths[] = {80, static_cast<int16_t>(kGenPanelWidth / 2 - 197)};
+  const char* const titles[] = {Translate("Default#02"), Translate("Item Name")};
+  m_selected->SetHeaderTitles(2, widths, titles);
+  const int16_t available[] = {static_cast<int16_t>((kGenPanelWidth - 385) / 2)};
+  m_available->SetColumnWidths(1, available);
+  FillLists();
+  ShowDefaultMark();
+  m_available->Refresh(0);
+  m_selected->Refresh(0);
+  UpdateButtons();
+}
+
+void HMeasPresetGenPanel::Reload() {
+  SelectStudy();
+  FillLists();
+  ShowDefaultMark();
+  m_available->Refresh(0);
+  m_selected->Refresh(0);
+  UpdateButtons();
+}
+
+void HMeasPresetGenPanel::InsertSelectedRow(int32_t id, int32_t at) {
+  m_selected->InsertItem(MakeRow(m_selected, id, {"", PoolOpName(id)}), at);
+}
+
+void HMeasPresetGenPanel::InsertAvailableRow(int32_t id, int32_t at) {
+  m_available->InsertItem(MakeRow(m_available, id, {PoolOpName(id)}), at);
+}
+
+void HMeasPresetGenPanel::FillLists() {
+  if (!m_data.HasStudy()) return;
+  m_available->DeleteAllItems();
+  m_ids.clear();
+  if (m_selected->GetItemCount() > 0) m_selected->DeleteAllItems();
+  const auto key = static_cast<uint16_t>(m_data.GetLookupKey());
+  NotifyParent(kGetChoice, key, reinterpret_cast<intptr_t>(&m_ids));
+  for (int32_t id : m_ids) InsertSelectedRow(id, -1);
+  std::vector<int32_t> available;
+  m_data.CollectSubOpItemIds(available, m_ids);
+  for (int32_t id : available) {
+    const HBaseMeasOpDef* op = PoolOp(id);
+    if (!op) continue;
+    const auto* pseudo = dynamic_cast<const HMeasPseudoOpDef*>(op);
+    InsertAvailableRow(pseudo ? pseudo->GetRefOpId() : id, -1);
+  }
+  FillSequenceCombo(m_sequence, static_cast<int32_t>(NotifyParent(kGetSequence, key, 0)));
+}
+
+void HMeasPresetGenPanel::ShowDefaultMark() {
+  for (int32_t row = 0; row < m_selected->GetItemCount(); ++row) m_selected->SetItemText(0, row, "");
+  if (m_defaultRow >= 0 && m_defaultRow < m_selected->GetItemCount())
+    m_selected->SetItemText(0, m_defaultRow, kGenDefaultMark);
+}
+
+void HMeasPresetGenPanel::MarkModified() {
+  if (!m_modified) NotifyParentData(kChanged, 1);
+  m_modified = 1;
+}
+
+void HMeasPresetGenPanel::UpdateButtons() {
+  const int32_t chosen = m_selected->GetFirstSelectedIndex();
+  const int32_t rows = m_selected->GetItemCount();
+  const std::pair<int32_t, bool> states[] = {
+      {kAdd, m_available->HasSelection()},
+      {kAddAll, m_available->GetItemCount() > 0},
+      {kRemove, chosen >= 0},
+      {kRemoveAll, rows > 0},
+      {kUp, chosen > 0},
+      {kDown, chosen >= 0 && chosen < rows - 1},
+      {kDefault, chosen >= 0},
+      {kProperty, false},
+  };
+  for (const auto& [id, on] : states)
+    if (HButton* b = GetButton(id)) b->SetEnabled(on);
+  if (chosen >= 0)
+    if (const HBaseMeasOpDef* op = PoolOp(static_cast<int32_t>(m_selected->GetItemData(chosen))); op && !IsCalcLike(op))
+      GetButton(kProperty)->SetEnabled(true);
+}
+
+void HMeasPresetGenPanel::AddSelected() {
+  const int32_t from = m_available->GetFirstSelectedIndex();
+  if (from < 0) return;
+  const int32_t chosen = m_selected->GetFirstSelectedIndex();
+  const int32_t at = chosen >= 0 ? chosen + 1 : m_selected->GetItemCount();
+  MarkModified();
+  const auto id = static_cast<int32_t>(m_available->GetItemData(from));
+  m_available->RemoveItemAt(from);
+  InsertSelectedRow(id, at);
+  if (m_defaultRow >= at) ++m_defaultRow;
+  ShowDefaultMark();
+  ChooseOnlyRow(m_selected, at);
+  if (const int32_t left = m_available->GetItemCount(); left > 0) ChooseOnlyRow(m_available, from < left ? from : from - 1);
+  UpdateButtons();
+}
+
+void HMeasPresetGenPanel::AddAll() {
+  while (m_available->GetItemCount() > 0) {
+    InsertSelectedRow(static_cast<int32_t>(m_available->GetItemData(0)), -1);
+    m_available->RemoveItemAt(0);
+  }
+  MarkModified();
+  ShowDefaultMark();
+  m_available->Refresh(0);
+  m_selected->Refresh(0);
+  m_selected->SelectAllItems(false);
+  if (m_selected->GetItemCount() > 0) ChooseOnlyRow(m_selected, m_selected->GetItemCount() - 1);
+  UpdateButtons();
+}
+
+void HMeasPresetGenPanel::RemoveSelected() {
+  const int32_t from = m_selected->GetFirstSelectedIndex();
+  if (from < 0) return;
+  const int32_t listed = m_available->GetFirstSelectedIndex();
+  const int32_t at = listed >= 0 ? listed + 1 : m_available->GetItemCount();
+  MarkModified();
+  const auto id = static_cast<int32_t>(m_selected->GetItemData(from));
+  m_selected->RemoveItemAt(from);
+  if (m_defaultRow == from)
+    m_defaultRow = -1;
+  else if (m_defaultRow > from)
+    --m_defaultRow;
+  ShowDefaultMark();
+  InsertAvailableRow(id, at);
+  ChooseOnlyRow(m_available, at);
+  if (const int32_t left = m_selected->GetItemCount(); left > 0) ChooseOnlyRow(m_selected, from < left ? from : from - 1);
+  UpdateButtons();
+}
+
+void HMeasPresetGenPanel::RemoveAll() {
+  for (int32_t row = 0; row < m_selected->GetItemCount(); ++row)
+    InsertAvailableRow(static_cast<int32_t>(m_selected->GetItemData(row)), row);
+  m_selected->DeleteAllItems();
+  m_defaultRow = -1;
+  MarkModified();
+  ShowDefaultMark();
+  m_available->Refresh(0);
+  m_selected->Refresh(0);
+  UpdateButtons();
+}
+
+void HMeasPresetGenPanel::Move(bool up) {
+  const int32_t rows = m_selected->GetItemCount();
+  const std::vector<int16_t>& picked = m_selected->GetSelectedIndices();
+  if (rows < 2 || picked.size() != 1) return;
+  const int32_t row = picked[0];
+  const int32_t to = up ? row - 1 : row + 1;
+  if (to < 0 || to >= rows) return;
+  m_selected->MoveItem(row, to);
+  // The mark follows the moved item; the item it passed takes its old row.
+  if (m_defaultRow == row)
+    m_defaultRow = to;
+  else if (m_defaultRow == to)
+    m_defaultRow = row;
+  MarkModified();
+  ShowDefaultMark();
+  ChooseOnlyRow(m_selected, to);
+  UpdateButtons();
+}
+
+void HMeasPresetGenPanel::MoveUp() { Move(true); }
+void HMeasPresetGenPanel::MoveDown() { Move(false); }
+
+void HMeasPresetGenPanel::ToggleDefault() {
+  const int32_t row = m_selected->GetFirstSelectedIndex();
+  if (row < 0) return;
+  m_defaultRow = m_defaultRow == row ? -1 : row;
+  ShowDefaultMark();
+  MarkModified();
+  UpdateButtons();
+}
+
+void HMeasPresetGenPanel::EditProperty() {
+  const int32_t row = m_selected->GetFirstSelectedIndex();
+  const HBaseMeasOpDef* op = row >= 0 ? PoolOp(static_cast<int32_t>(m_selected->GetItemData(row))) : nullptr;
+  if (!op || !(op->GetType() & MEAS_KIND_MEASURE)) return;
+  std::unique_ptr<HMeasPropertyBaseController> controller(
+      HMeasPropertyControllerFactory::GetInstance().CreateController(op->GetId()));
+  if (!controller) return;
+  bool ok = false;
+  {
+    HMeasItemPropertyDlg dialog(*controller);
+    ok = dialog.DoModal() == DIALOG_OK;
+  }
+  if (ok) {
+    HMeasPropertyBaseController::ApplyContext context;
+    context.studyId = m_data.GetStudyId();
+    controller->Apply(context);
+    if (context.result) {
+      m_selected->SetItemValue(row, context.result->GetId());
+      m_selected->SetItemText(1, row, PoolOpName(context.result->GetId()));
+    }
+    MarkModified();
+  }
+  UpdateButtons();
+}
+
+void HMeasPresetGenPanel::AvailableRowActivated() {
+  if (HButton* b = GetButton(kAdd); b && !b->IsDisabled()) AddSelected();
+}
+
+void HMeasPresetGenPanel::SelectedRowActivated() {
+  const int32_t row = m_selected->GetFirstSelectedIndex();
+  const HBaseMeasOpDef* op = row >= 0 ? PoolOp(static_cast<int32_t>(m_selected->GetItemData(row))) : nullptr;
+  if (op && (op->GetType() & MEAS_KIND_MEASURE) && !IsCalcLike(op)) EditProperty();
+}
+
+void HMeasPresetGenPanel::Save() {
+  m_ids.clear();
+  for (int32_t row = 0; row < m_selected->GetItemCount(); ++row) {
+    const auto id = static_cast<int32_t>(m_selected->GetItemData(row));
+    if (!PoolOp(id)) return;
+    m_ids.push_back(id);
+  }
+  const auto key = static_cast<uint16_t>(m_data.GetLookupKey());
+  const int16_t sequence = m_sequence->GetCurSel();
+  NotifyParent(kStoreChoice, key, reinterpret_cast<intptr_t>(&m_ids));
+  NotifyParent(kStoreSequence, key, sequence >= 0 ? m_sequence->GetItemData(sequence) : 1);
+  NotifyParent(kStoreDefaultRow, key, m_defaultRow);
+}
+
+void HMeasPresetGenPanel::OnButton(int32_t id) {
+  switch (id) {
+    case kProperty: EditProperty(); break;
+    case kDefault: ToggleDefault(); break;
+    case kUp: MoveUp(); break;
+    case kDown: MoveDown(); break;
+    case kAdd: AddSelected(); break;
+    case kAddAll: AddAll(); break;
+    case kRemove: RemoveSelected(); break;
+    case kRemoveAll: RemoveAll(); break;
+    default: break;
+  }
+}
+
+bool HMeasPresetGenPanel::HandleChildMail(HChildMessage& r) {
+  switch (r.mailId) {
+    case WN_CLICK: OnButton(r.senderId); return true;
+    case IV_CURRENT_ROW:
+    case IV_CLICK_ON_NOTHING:
+    case LV_MAIL_SELECTION:
+    case COMBO_MAIL_CLOSED: UpdateButtons(); return true;
+    case COMBO_MAIL_CHOSEN:
+      if (r.senderId == kSequence) MarkModified();
+      return true;
+    case IV_ACTIVATED:
+      if (r.senderId == kAvailable)
+        AvailableRowActivated();
+      else if (r.senderId == kSelected)
+        SelectedRowActivated();
+      return true;
+    default: return false;
+  }
+}
+
+void HMeasPresetGenPanel::OnChildMail(HChildMessage& r) {
+  if (!HandleChildMail(r)) HMeasPresetItemPanel::OnChildMail(r);
 }
 
 HScanModeStudyPage::HScanModeStudyPage(int32_t id, int32_t panelId, int32_t key, int32_t panelHeight, int32_t focus)
@@ -425,6 +1058,13 @@ void HScanModeStudyPage::OnPageShow() {
   m_panel->SetFocusIndex(m_focus);
   m_panel->ShowStudy(m_package, m_key);
   m_panel->Show();
+}
+
+void HScanModeStudyPage::OnPageHide() {
+  if (auto* app = dynamic_cast<HMeasPresetAppPanel*>(m_panel)) app->SaveFilterSelection();
+  // A caliper panel hands its choice back to the page that holds it.
+  if (auto* general = dynamic_cast<HMeasPresetGenPanel*>(m_panel)) general->Save();
+  m_panel = nullptr;
 }
 
 void HScanModeStudyPage::SetPackage(HMeasPackDefEx* package) {
@@ -625,6 +1265,10 @@ void HAppPresetTopPage::OnChildMail(HChildMessage& r) {
 }
 
 void HAppPresetTopPage::OnChildNotify(HChildMessage& r) {
+  if (r.mailId == HMeasPresetAppPanel::kAskSameMenu) {
+    r.result = m_sameMenu ? 1 : 0;
+    return;
+  }
   if (m_state.HandleNotify(r)) {
     if (r.mailId == HAppPresetPackageState::kSetModified) m_modified = true;
     // The exam mode the dialog edits is the one the page holds.
@@ -637,12 +1281,108 @@ void HAppPresetTopPage::OnChildNotify(HChildMessage& r) {
 // ------------------------------------------------------------ caliper page
 
 void HGeneralPresetTopPage::SetExamMode(int32_t examMode) {
-  m_package = ExamModePackage(examMode, kGeneralPackages);
+  m_examMode = examMode;
+  Reload();
   ForEachScanPage(m_scanPages, [&](HScanModeStudyPage* p) { p->SetPackage(m_package); });
 }
 
+void HGeneralPresetTopPage::Reload() {
+  for (Choice& c : m_choices) c = Choice{};
+  // The exam mode's own general package, else the built-in one it offers
+  // until it has its own: the choice starts as what measuring offers.
+  m_package = ExamModePackage(m_examMode, kGeneralPackages);
+  if (!m_package) return;
+  // Every listed operation, offered now or not, so that a commit keeps them.
+  for (int32_t key : kMeasPackageKeys) {
+    HMeasStudyDefEx* study = FindStudyDefInMap(*m_package, key);
+    if (!study) continue;
+    Choice& c = m_choices[Slot(key)];
+    for (HMeasCompositeOpDef::SubOpIterator it(*study, MEAS_KIND_MEASURE | MEAS_KIND_CALC | MEAS_KIND_STUDY | MEAS_KIND_USER, 1);
+         it.Next();)
+      c.ids.push_back(it.GetSubOpId());
+    const int32_t sequence = study->GetProperty(MEAS_PROP_ORDER);
+    c.sequence = sequence > 0 ? sequence : 2;
+    c.defaultRow = study->GetProperty(MEAS_PROP_DEFAULT_SUBOP);
+  }
+}
+
+void HGeneralPresetTopPage::OnChildNotify(HChildMessage& r) {
+  Choice& c = m_choices[Slot(r.param)];
+  auto* ids = reinterpret_cast<std::vector<int32_t>*>(r.data);
+  switch (r.mailId) {
+    case HMeasPresetGenPanel::kStoreChoice:
+      if (ids) c.ids = *ids;
+      return;
+    case HMeasPresetGenPanel::kGetChoice:
+      if (ids) ids->insert(ids->end(), c.ids.begin(), c.ids.end());
+      return;
+    case HMeasPresetGenPanel::kGetSequence: r.result = c.sequence; return;
+    case HMeasPresetGenPanel::kStoreSequence: c.sequence = static_cast<int32_t>(r.data); return;
+    case HMeasPresetGenPanel::kGetDefaultRow: r.result = c.defaultRow; return;
+    case HMeasPresetGenPanel::kStoreDefaultRow: c.defaultRow = static_cast<int32_t>(r.data); return;
+    case HMeasPresetGenPanel::kChanged: m_modified = 1; return;
+    case MEAS_PRESET_NOTIFY_EXAM_MODE: r.result = m_examMode; return;
+    default: HAbstractPage::OnChildNotify(r); return;
+  }
+}
+
+void HGeneralPresetTopPage::WriteStudy(HMeasStudyDefEx& study, int32_t key) {
+  const Choice& c = m_choices[Slot(key)];
+  study.ClearSubOps();
+  for (int32_t id : c.ids)
+    if (const HBaseMeasOpDef* op = HMeasPoolDefEx::GetInstance()->FindOpDef(id))
+      study.AddSubOpDef(op, -1, false);
+  study.SetProperty(MEAS_PROP_ORDER, c.sequence);
+  study.SetProperty(MEAS_PROP_DEFAULT_SUBOP, c.defaultRow);
+}
+
+HMeasStudyDefEx* HGeneralPresetTopPage::CreateStudy(int32_t key) {
+  HMeasPackDefEx* source = HMeasDefManagerEx::Instance().FindPackDef(kTemplatePackage);
+  HMeasStudyDefEx* model = source ? FindStudyDefInMap(*source, key) : nullptr;
+  // A general study (kind 1) of the user's, named as the template's.
+  auto* study = new HMeasStudyDefExCustom(HMeasPoolDefEx::GetInstance()->Generator()->NextId(4), -1,
+                                          model && model->GetName() ? model->GetName() : "", -1);
+  study->SetProperty(MEAS_PROP_PACKAGE, 1);
+  if (!HMeasDefManagerEx::Instance().AddStudyDef(study)) {
+    delete study;
+    return nullptr;
+  }
+  WriteStudy(*study, key);
+  return study;
+}
+
+void HGeneralPresetTopPage::CommitGeneral() {
+  if (m_scanPages)
+    if (auto* page = dynamic_cast<HScanModeStudyPage*>(m_scanPages->GetCurrentPage()))
+      if (auto* panel = dynamic_cast<HMeasPresetGenPanel*>(page->GetPanel())) panel->Save();
+  if (m_package && m_package->IsCustom()) {
+    for (int32_t key : kMeasPackageKeys)
+      if (HMeasStudyDefEx* study = FindStudyDefInMap(*m_package, key)) WriteStudy(*study, key);
+  } else {
+    // The built-in package serves every exam mode: the exam mode's choice
+    // goes into a general package of its own.
+    auto* package = new HMeasPackDefExCustom(HMeasPoolDefEx::GetInstance()->Generator()->NextId(5), Translate(""));
+    if (!HMeasDefManagerEx::Instance().AddPackDef(package)) {
+      delete package;
+      return;
+    }
+    for (int32_t key : kMeasPackageKeys)
+      if (HMeasStudyDefEx* study = CreateStudy(key)) AttachPackageStudy(*package, key, study);
+    // Measuring takes the exam mode's first general row: its own package's
+    // row goes before the built-in one's.
+    HMeasDefManagerEx& manager = HMeasDefManagerEx::Instance();
+    const HMeasPackDefEx* builtIn = m_package;
+    if (builtIn) manager.RemoveRow(m_examMode, builtIn);
+    manager.AddRow(m_examMode, package, false);
+    if (builtIn) manager.AddRow(m_examMode, builtIn, false);
+    m_package = package;
+  }
+  m_modified = 0;
+  m_committed = true;
+}
+
 void HGeneralPresetTopPage::OnPageShow() {
-  if (!m_package) SetExamMode(AskExamMode(this));
+  if (m_examMode < 0) SetExamMode(AskExamMode(this));
   m_scanPages = BuildScanPages<HGeneralPresetPage>(this, kScanPages, 20, 20, 729, 530, 14, kCaliperScanPages, m_package);
   m_scanPages->Show();
 }
@@ -1258,6 +1998,9 @@ void HMeasLibPresetDlgEx::FillExamCombo() {
 void HMeasLibPresetDlgEx::SelectExamMode(int16_t row, bool byUser) {
   if (!m_examCombo || row < 0) return;
   if (byUser && row == m_selectedRow) return;
+  // The caliper choice made for the exam mode left goes into its package
+  // first (in memory, written by Apply).
+  if (byUser && m_caliper->HasUncommittedChoice()) m_caliper->CommitGeneral();
   m_selectedRow = row;
   m_examCombo->SetCurSel(row);
   m_examMode = m_examCombo->GetItemData(row);
@@ -1328,17 +2071,20 @@ void HMeasLibPresetDlgEx::ImportCustomMeasure() {
 }
 
 bool HMeasLibPresetDlgEx::IsModified() {
-  return m_built && (m_measure->IsModified() || m_parameter->IsModified() || m_report->IsModified());
+  return m_built && (m_measure->IsModified() || m_caliper->IsModified() || m_parameter->IsModified() ||
+                     m_report->IsModified());
 }
 
 void HMeasLibPresetDlgEx::SaveData() {
   if (!m_built || !IsModified()) return;
   // A package that breaks the name rules keeps the dialog on it, unsaved.
   if (!m_measure->CommitPackage()) return;
+  if (m_caliper->HasUncommittedChoice()) m_caliper->CommitGeneral();
   m_parameter->SaveValues();
   if (m_report->IsModified()) m_report->SaveTemplates(MeasPresetExamModeIds());
   if (HMeasPresetInfoAccessor* presets = GetMeasPresetInfoAccessorHolder().Get()) presets->SaveMeasPresets();
   m_measure->ClearModified();
+  m_caliper->ClearModified();
 }
 
 void HMeasLibPresetDlgEx::ShowCustomButtons(bool on) {

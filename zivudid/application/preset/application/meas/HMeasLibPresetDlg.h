@@ -45,58 +45,191 @@ class HMeasPresetItemPanel : public HPanelCtrl {
   // The study of that scan-mode key of the package; none empties the panel.
   virtual void ShowStudy(HMeasPackDefEx* package, int32_t key) = 0;
 };
-// The "Caliper" page's panel: the items of the study, one row each, in the
-// study's order.
+// The "Caliper" page's panel: which measurements and calculations of the
+// general study one scan mode offers, in which order, with which default
+// item and measure sequence. Both sides are flat lists; the choice is held by
+// the hosting page, which hands it over at the filling and takes it back on
+// Save; the definitions themselves are never changed here.
 class HMeasPresetGenPanel : public HMeasPresetItemPanel {
  public:
+  enum : int32_t {
+    kProperty = 0x8000,
+    kDefault,
+    kUp,
+    kDown,
+    kSequenceLabel,
+    kSelectedLabel,
+    kSequence,
+    kAvailable,
+    kAvailableLabel,
+    kAdd,
+    kAddAll,
+    kRemove,
+    kRemoveAll,
+    kSelected,
+  };
+  // The notifications the panel asks its page with (parameter: the key).
+  enum : int32_t {
+    kStoreChoice = 26504,
+    kGetChoice = 26505,
+    kGetSequence = HAppPresetPackageState::kGetValueA,
+    kStoreSequence = HAppPresetPackageState::kSetValueA,
+    kStoreDefaultRow = 26513,
+    kChanged = HAppPresetPackageState::kSetModified,
+    kGetDefaultRow = 26613,
+  };
   HMeasPresetGenPanel(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
+  ~HMeasPresetGenPanel() override;
   const char* GetClassName() const override { return "HMeasPresetGenPanel"; }
+  // The key set, the exam mode asked of the page, the first filling.
   void ShowStudy(HMeasPackDefEx* package, int32_t key) override;
-  HListView* GetList() const { return m_list; }
+  void SetModeKey(int32_t key);
+  void SetExamMode(int32_t examMode) { m_examMode = examMode; }
+  int32_t GetExamMode() const { return m_examMode; }
+  void Initialize();
+  void Reload();
+  // The chosen ids, the sequence and the default row to the page; nothing
+  // when an id names no operation of the pool.
+  void Save();
+  bool HandleChildMail(HChildMessage& record);
+  void OnChildMail(HChildMessage& record) override;
+  void UpdateButtons();
+  virtual void AddSelected();
+  virtual void AddAll();
+  virtual void RemoveSelected();
+  virtual void RemoveAll();
+  virtual void MoveUp();
+  virtual void MoveDown();
+  virtual void AvailableRowActivated();
+  virtual void SelectedRowActivated();
+  void ToggleDefault();
+  bool IsModified() const { return m_modified != 0; }
+  int32_t GetDefaultRow() const { return m_defaultRow; }
+  HListView* GetAvailable() const { return m_available; }
+  HListView* GetSelected() const { return m_selected; }
+  HComboBox* GetSequence() const { return m_sequence; }
+  HButton* GetButton(int32_t which) const;
 
  private:
-  HListView* m_list = nullptr;
+  void SelectStudy();
+  void FillLists();
+  void ShowDefaultMark();
+  void MarkModified();
+  void OnButton(int32_t id);
+  void EditProperty();
+  void Move(bool up);
+  void InsertSelectedRow(int32_t id, int32_t at);
+  void InsertAvailableRow(int32_t id, int32_t at);
+
+  HListView* m_available = nullptr;
+  HListView* m_selected = nullptr;
+  HComboBox* m_sequence = nullptr;
+  std::vector<HButton*> m_buttons;
+  HGenPanelDataInterface m_data;
+  std::vector<int32_t> m_ids;
+  int32_t m_examMode = -1;
+  int32_t m_defaultRow = -1;
+  uint8_t m_modified = 0;
 };
-// The "Measure#01" page's panel: the study as a tree, the items that can be
-// added to it, and the buttons that add, delete, move, mark the default and
-// make a new study. Every change tells the page (notification 26515).
+// The "Measure#01" page's panel: the study as a tree on the right, on the
+// left the items of one source package's study for the same scan mode,
+// filtered by kind; buttons copy items into the tree, remove, order, mark the
+// default, open the property dialogs and the wizard, and delete user items
+// from the system. Every change but a move tells the page (26515); the
+// source package row and the filter row are kept per scan mode by the page.
 class HMeasPresetAppPanel : public HMeasPresetItemPanel {
  public:
   enum : int32_t {
-    kTree = 1,
-    kAvailableLabel,
+    kAvailableLabel = 0x8000,
+    kSelectedLabel,
     kAvailable,
+    kRemoveAll,
+    kRemove,
+    kAddAll,
     kAdd,
-    kDelete,
-    kUp,
-    kDown,
-    kDefault,
-    kNewStudy,
-    kProperty,
+    kTree,
+    kSource,
     kFilter,
+    kSequenceLabel,
+    kSequence,
     kNew,
+    kProperty,
+    kDown,
+    kUp,
+    kDefault,
+    kDelete,
+    // A study named in an input box, nested where the selection is.
+    kNewStudy,
   };
-  // The package the wizard offers first for a new item.
+  // The notifications the panel asks the page with.
+  enum : int32_t {
+    kGetSourceRow = HAppPresetPackageState::kGetValueB,
+    kSetSourceRow = HAppPresetPackageState::kSetValueB,
+    kGetFilterRow = HAppPresetPackageState::kGetValueC,
+    kSetFilterRow = HAppPresetPackageState::kSetValueC,
+    kAskSameMenu = 26522,
+  };
+  // The package the wizard is given when no source package is chosen.
   static constexpr int32_t kWizardFirstPackage = 9;
+  static constexpr int32_t kGeneralPackage = 1;
   HMeasPresetAppPanel(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
   ~HMeasPresetAppPanel() override;
   const char* GetClassName() const override { return "HMeasPresetAppPanel"; }
+  // The package's study of the key in the tree, the lists refilled with the
+  // page's stored rows (the first time) or the rows shown.
   void ShowStudy(HMeasPackDefEx* package, int32_t key) override;
   // The root's text, when the package is renamed.
   void ShowName(const char* text);
+  void SetRootText(const char* text) { ShowName(text); }
+  void SetModeKey(int32_t key);
+  // The study edited, without rebuilding the tree.
+  void SetStudyId(int32_t id) { m_binding->SetStudyId(id); }
+  void Reload();
+  void RefreshLists();
+  void SetPackageAndFilter(int32_t packageRow, int32_t filterRow);
+  void SetFilter(int32_t filterRow);
+  void SaveFilterSelection();
+  int32_t GetPackageRow() const;
+  int32_t GetFilterRow() const;
+  bool IsModified() const { return m_modified != 0; }
+  void UpdateButtons();
+  bool HandleChildMail(HChildMessage& record);
   void OnChildMail(HChildMessage& record) override;
   HTreeView* GetTree() const { return m_tree; }
   HListView* GetAvailable() const { return m_available; }
+  HComboBox* GetSource() const { return m_source; }
   HComboBox* GetFilter() const { return m_filter; }
+  HComboBox* GetSequence() const { return m_sequence; }
   HButton* GetButton(int32_t which) const;
   HMeasPresetTreeBinding* GetBinding() const { return m_binding.get(); }
+  // Which definitions "Property" opens a dialog for.
+  static bool CanEditProperty(int32_t id);
 
  private:
-  void FillAvailable();
+  bool Editable() const;
+  void OnButton(int32_t id);
+  int32_t SourcePackageId() const;
+  // The page's stored source row of the key, else the exam mode's default
+  // package's row (the row count when it lists none), kept in range.
+  int32_t ChooseSourceRow();
+  void FillAvailableList(int32_t filterRow);
+  void FillSequence();
   void Changed();
-  void Act(int32_t button);
+  void AdvanceListSelection(int32_t row);
+  void AddSelected();
+  void AddAll();
+  void RemoveSelected();
+  void RemoveAll();
+  void Move(bool up);
+  void ToggleDefault();
+  void SetSequence();
+  void NewStudy();
+  void DeleteItem();
   // The "Property" dialog of the selected node; true when OK changed it.
   bool EditProperty();
+  // The dialog for the selected node's definition (a user calculation's
+  // wizard, an item's or a study's property dialog) under its parent study.
+  bool OpenPropertyDialog(int32_t id, int32_t parentId);
   // "New": the custom measurement wizard; what it made joins the study.
   bool NewItem();
   // A user calculation's formula, name and operations changed in the
@@ -105,11 +238,15 @@ class HMeasPresetAppPanel : public HMeasPresetItemPanel {
 
   HTreeView* m_tree = nullptr;
   HListView* m_available = nullptr;
+  HComboBox* m_source = nullptr;
   HComboBox* m_filter = nullptr;
+  HComboBox* m_sequence = nullptr;
   std::vector<HButton*> m_buttons;
   std::unique_ptr<HMeasPresetTreeBinding> m_binding;
   HMeasPackDefEx* m_package = nullptr;
   int32_t m_key = 0;
+  bool m_filled = false;
+  uint8_t m_modified = 0;
 };
 
 // A scan-mode page of the "Measure#01" or "Caliper" page: one panel over
@@ -119,7 +256,8 @@ class HScanModeStudyPage : public HAbstractPage {
   HScanModeStudyPage(int32_t id, int32_t panelId, int32_t key, int32_t panelHeight, int32_t focus);
   const char* GetClassName() const override { return "HScanModeStudyPage"; }
   void OnPageShow() override;
-  void OnPageHide() override { m_panel = nullptr; }
+  // An application panel leaves its filter row with the page.
+  void OnPageHide() override;
   void SetPackage(HMeasPackDefEx* package);
   int32_t GetKey() const { return m_key; }
   HMeasPresetItemPanel* GetPanel() const { return m_panel; }
@@ -219,20 +357,53 @@ class HAppPresetTopPage : public HAbstractPage {
   HPageCtrl* m_scanPages = nullptr;
 };
 
-// "Caliper": the exam mode's general package, one page per scan mode.
+// "Caliper": the exam mode's general package, one page per scan mode. The
+// page holds each scan mode's choice (ids in order, sequence, default row)
+// that its panels show and change; Apply writes the choice into the exam
+// mode's own general package, made on the first Apply when it has none.
 class HGeneralPresetTopPage : public HAbstractPage {
  public:
   enum : int32_t { kScanPages = 32787 };
+  // The package whose studies a new general package's studies are named after.
+  static constexpr int32_t kTemplatePackage = 6;
   explicit HGeneralPresetTopPage(int32_t id) : HAbstractPage(id) {}
   const char* GetClassName() const override { return "HGeneralPresetTopPage"; }
   void OnPageShow() override;
   void OnPageHide() override { m_scanPages = nullptr; }
+  void OnChildNotify(HChildMessage& record) override;
   void SetExamMode(int32_t examMode);
+  // The choice loaded again from the exam mode's general package.
+  void Reload();
+  // The shown panel's choice taken, then written into the package (in
+  // memory: the stores write it when the dialog's edits are applied).
+  void CommitGeneral();
+  // A choice changed since the last commit, or committed and not applied.
+  bool IsModified() const { return m_modified != 0 || m_committed; }
+  bool HasUncommittedChoice() const { return m_modified != 0; }
+  void ClearModified() {
+    m_modified = 0;
+    m_committed = false;
+  }
   const HMeasPackDefEx* GetPackage() const { return m_package; }
   HPageCtrl* GetScanPages() const { return m_scanPages; }
+  // The choice held for a scan-mode key (0-3).
+  const std::vector<int32_t>& GetChoice(int32_t key) const { return m_choices[Slot(key)].ids; }
 
  private:
+  struct Choice {
+    std::vector<int32_t> ids;
+    int32_t sequence = 2;
+    int32_t defaultRow = -1;
+  };
+  static size_t Slot(int32_t key) { return key >= 0 && key < 4 ? static_cast<size_t>(key) : 0; }
+  void WriteStudy(HMeasStudyDefEx& study, int32_t key);
+  HMeasStudyDefEx* CreateStudy(int32_t key);
+
+  int32_t m_examMode = -1;
   HMeasPackDefEx* m_package = nullptr;
+  Choice m_choices[4];
+  uint8_t m_modified = 0;
+  bool m_committed = false;
   HPageCtrl* m_scanPages = nullptr;
 };
 

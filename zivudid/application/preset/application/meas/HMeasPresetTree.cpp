@@ -77,6 +77,19 @@ std::string NodeLabel(int32_t id, bool isDefault) {
 
 // ---------------------------------------------------------------- lookups
 
+HMeasKindIcon KindIconOf(int32_t id) {
+  constexpr uint32_t kItemIconValue = 65793;
+  if (Manager().FindStudyDef(id)) return {"studyiconclosed", kMeasStudyIconValue};
+  const HBaseMeasOpDef* def = Manager().FindDef(id);
+  if (!def) return {};
+  if (def->GetType() & MEAS_KIND_STUDY) return {"studyiconclosed", kMeasStudyIconValue};
+  const int32_t method = MethodOf(def);
+  if ((def->GetType() & MEAS_KIND_CALC) || method == kMethodVolume || method == kMethodAreaRatio)
+    return {"calcicon", kItemIconValue};
+  if (def->GetType() & MEAS_KIND_MEASURE) return {"measicon", kItemIconValue};
+  return {};
+}
+
 bool IsHistogramOrProfile(int32_t itemId) {
   const HBaseMeasOpDef* def = Manager().FindDef(itemId);
   if (!def) return true;
@@ -265,7 +278,7 @@ void HMeasPresetTreeBinding::RebuildTree() {
   InstallRoot(BuildStudyNode(nullptr, -1));
 }
 
-void HMeasPresetTreeBinding::RebuildTreeForPackage(int32_t packageId) {
+void HMeasPresetTreeBinding::LoadPackageStudy(int32_t packageId) {
   DeleteRoot();
   if (!m_data->SelectPackageStudy(packageId)) {
     RefreshTree();
@@ -440,7 +453,7 @@ HMeasPresetTreeBinding::StudyRefusal HMeasPresetTreeBinding::AddStudy(int32_t st
   return StudyRefusal::None;
 }
 
-void HMeasPresetTreeBinding::ClearRootStudy() {
+void HMeasPresetTreeBinding::RemoveAllNodes() {
   HTreeNode* root = m_tree->GetRootNode();
   HMeasStudyDefEx* study = root ? Manager().FindStudyDef(root->GetData()) : nullptr;
   if (!study) return;
@@ -452,11 +465,11 @@ void HMeasPresetTreeBinding::ClearRootStudy() {
   RefreshTree();
 }
 
-void HMeasPresetTreeBinding::DeleteSelected() {
+void HMeasPresetTreeBinding::RemoveSelectedNode() {
   HTreeNode* s = GetSelectedNode();
   if (!s) return;
   if (s == m_tree->GetRootNode()) {
-    ClearRootStudy();
+    RemoveAllNodes();
     return;
   }
   DeleteTreeNode(s);
@@ -554,7 +567,7 @@ void HMeasPresetTreeBinding::MoveSelectedDown() {
   if (CanMoveDown()) SwapWithNext(GetSelectedNode());
 }
 
-void HMeasPresetTreeBinding::SetSelectedAsDefault() {
+void HMeasPresetTreeBinding::ToggleDefaultItem() {
   HTreeNode* s = GetSelectedNode();
   HTreeNode* parent = s && s != m_tree->GetRootNode() ? AsTreeNode(s->GetParent()) : nullptr;
   HMeasStudyDefEx* study = parent ? Manager().FindStudyDef(parent->GetData()) : nullptr;
@@ -628,7 +641,7 @@ void HMeasPresetTreeBinding::CollectAvailableItems(int32_t packageId, int32_t mo
   if (plain && calculateFilter) addMethod(kMethodAreaRatio);
 }
 
-void HMeasPresetTreeBinding::CollectPackageList(std::vector<std::pair<std::string, int32_t>>& out) {
+void HMeasPresetTreeBinding::CollectSourcePackages(std::vector<std::pair<std::string, int32_t>>& out) {
   PackageOrderIterator it(3);
   while (it.Next()) out.emplace_back(it.GetPackageName(), it.GetPackageId());
 }

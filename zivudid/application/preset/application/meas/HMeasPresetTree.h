@@ -42,6 +42,15 @@ struct HMeasItemFilter {
 inline constexpr HMeasItemFilter kMeasItemFilters[] = {
     {2, "Measurement"}, {4, "Calculate"}, {8, "Study"}, {14, "All"}};
 
+// The picture a list row of a definition shows for its kind (a study; a
+// calculation, or a measurement of the area-ratio or volume methods; another
+// measurement) and its placement value; no name for anything else.
+struct HMeasKindIcon {
+  const char* name = nullptr;
+  uint32_t placement = 0;
+};
+HMeasKindIcon KindIconOf(int32_t id);
+
 // Definition lookups the panels make: studies first, then the pool.
 bool IsHistogramOrProfile(int32_t itemId);
 const char* GetDefDisplayName(int32_t id);
@@ -117,14 +126,15 @@ class HMeasPresetTreeBinding {
   HMeasPresetDataInterface& Data() const { return *m_data; }
   HTreeView* GetTree() const { return m_tree; }
   void SelectPackage(int32_t packageId) { m_data->SelectPackage(packageId); }
-  void SetCurrentId(int32_t id) { m_data->SetCurrentId(id); }
+  // The study edited, taken as it is: the tree is not rebuilt.
+  void SetStudyId(int32_t id) { m_data->SetCurrentId(id); }
   void SetScanModeKey(int32_t key) { m_data->SetScanModeKey(key); }
   bool HasCurrentStudy() const { return m_data->HasStudy(); }
 
   // --- the tree ---
   void RebuildTree();
   // The package's study of the current key; none leaves the tree empty.
-  void RebuildTreeForPackage(int32_t packageId);
+  void LoadPackageStudy(int32_t packageId);
   void RefreshTree();
   void SetRootText(const char* text);
 
@@ -153,13 +163,13 @@ class HMeasPresetTreeBinding {
   // The name comes from the caller (the page asks the user for it).
   StudyRefusal AddStudy(int32_t studyKind, const char* name);
   // The root empties its study; any other node goes with what it owns.
-  void DeleteSelected();
+  void RemoveSelectedNode();
   void DeleteTreeNode(HTreeNode* node);
-  void ClearRootStudy();
+  void RemoveAllNodes();
   void MoveSelectedUp();
   void MoveSelectedDown();
   // Toggles the selected item as its study's default.
-  void SetSelectedAsDefault();
+  void ToggleDefaultItem();
   void RenameSelectedNode(int32_t newId);
   void RefreshSelectedStudyIcon();
 
@@ -167,7 +177,7 @@ class HMeasPresetTreeBinding {
   static void CollectAvailableItems(int32_t packageId, int32_t modeKey, int32_t filterIndex, std::set<int32_t>& seen,
                                     std::vector<int32_t>& out);
   // Every built-in package in the fixed order, with its shown name.
-  static void CollectPackageList(std::vector<std::pair<std::string, int32_t>>& out);
+  static void CollectSourcePackages(std::vector<std::pair<std::string, int32_t>>& out);
   static bool IsEditableItem(int32_t itemId);
 
  private:

@@ -338,7 +338,7 @@ HMeasWizardSelectPanel::HMeasWizardSelectPanel(HObject* parent, HMeasWizardDataI
   WizardLabel(f, this, 0x800B, 20, 110, 91, "AppRegion");
   // Every built-in package the pool holds, but the general one.
   std::vector<std::pair<std::string, int32_t>> packages;
-  HMeasPresetTreeBinding::CollectPackageList(packages);
+  HMeasPresetTreeBinding::CollectSourcePackages(packages);
   for (const auto& [text, id] : packages)
     if (id != 1 && HMeasDefManagerEx::Instance().FindPackDef(id))
       m_region->InsertItem(Translate(text.c_str()), -1, id, nullptr, 0);

@@ -685,24 +685,42 @@ bool ApplyModifiedCalc(int32_t editedOpId, int32_t resultOpId) {
   return changed;
 }
 
-std::set<int32_t> DeleteDependentCalcs(int32_t opId) {
+namespace {
+
+// A user operation out of every study and the pool; a calculation takes its
+// calculated item and its own stand-ins with it.
+void RemoveUserOp(int32_t id, std::set<int32_t>& gone) {
   HMeasPoolDefEx* pool = HMeasPoolDefEx::GetInstance();
-  std::set<int32_t> gone;
-  for (int32_t id : DependentCalcs(opId)) {
-    HCalcOpDefCustom* calc = FindUserCalcOp(id);
-    if (!calc) continue;
-    // A study without it keeps the rest of its menu in order.
-    for (const auto& [studyId, study] : HMeasDefManagerEx::Instance().Studies())
-      while (study && study->RemoveSubOp(id) >= 0) continue;
-    const int32_t item = calc->GetItemId();
+  const HBaseMeasOpDef* op = pool->FindOpDef(id);
+  if (!op || !(op->GetType() & MEAS_KIND_USER)) return;
+  // A study without it keeps the rest of its menu in order.
+  for (const auto& [studyId, study] : HMeasDefManagerEx::Instance().Studies())
+    while (study && study->RemoveSubOp(id) >= 0) continue;
+  int32_t item = -1;
+  if (HCalcOpDefCustom* calc = FindUserCalcOp(id)) {
+    item = calc->GetItemId();
     RemoveOwnPseudoSubOps(*calc);
-    pool->RemoveOpDef(id);
-    gone.insert(id);
-    if (pool->FindItemDef(item)) {
-      pool->RemoveItemDef(item);
-      gone.insert(item);
-    }
   }
+  pool->RemoveOpDef(id);
+  gone.insert(id);
+  if (item >= 0 && pool->FindItemDef(item)) {
+    pool->RemoveItemDef(item);
+    gone.insert(item);
+  }
+}
+
+}  // namespace
+
+std::set<int32_t> DeleteDependentCalcs(int32_t opId) {
+  std::set<int32_t> gone;
+  for (int32_t id : DependentCalcs(opId))
+    if (FindUserCalcOp(id)) RemoveUserOp(id, gone);
+  return gone;
+}
+
+std::set<int32_t> DeleteUserOperation(int32_t opId) {
+  std::set<int32_t> gone = DeleteDependentCalcs(opId);
+  RemoveUserOp(opId, gone);
   return gone;
 }
 

@@ -3,9 +3,8 @@
 // while it is open or without the Setup screen opens nothing.
 #include <gtest/gtest.h>
 
-#include "zivudid/component/report/presets/HReportAppList.h"
-
 #include <algorithm>
+#include <set>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,9 +20,11 @@
 #include "zivudid/application/preset/application/meas/HMeasPropertyControllers.h"
 #include "zivudid/application/preset/application/meas/HPresetDlgMsgProcessor.h"
 #include "zivudid/application/preset/application/meas/HReportTemplateConfigDlg.h"
+#include "zivudid/component/report/presets/HReportAppList.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasMethods.h"
 #include "zivudid/component/measure/model/HMeasPresetMails.h"
+#include "zivudid/component/measure/runtime/HMeasMenus.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/framework/widgets/HListItem.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
@@ -63,6 +64,10 @@ class MeasPresetDialog : public SetupFixture {
   // Selects, by a click and Down keys, the first "Available Items" row whose
   // built-in measurement `pick` takes; answers its id, -1 when none.
   int32_t SelectAvailable(HMeasPresetAppPanel* panel, const std::function<bool(const HMeasStdOpDef&)>& pick) {
+    ShowSourceOffering(panel, [&pick](int32_t id) {
+      const auto* op = dynamic_cast<const HMeasStdOpDef*>(HMeasDefManagerEx::Instance().FindDef(id));
+      return op && pick(*op);
+    });
     HListView* list = panel->GetAvailable();
     int32_t row = -1;
     for (int32_t i = 0; i < list->GetItemCount() && row < 0; ++i) {
@@ -439,10 +444,25 @@ TEST_F(MeasPresetDialog, ANewPackageIsBuiltAsATreeAndComesBackAfterApply) {
         Click(name->GetX() + 4, name->GetY() + name->GetHeight() / 2);
       },
       [&] { Type("Canine"); },
-      // The filter row "Study" offers studies only; then "All" again.
+      // A source package that holds nested studies; the filter row "Study"
+      // offers studies only; then "All" again.
       [&] {
         panel = panelOf();
         ASSERT_NE(panel, nullptr);
+        HComboBox* source = panel->GetSource();
+        int16_t row = -1;
+        for (int16_t i = 0; i < source->GetCount() && row < 0; ++i) {
+          std::set<int32_t> seen;
+          std::vector<int32_t> studies;
+          HMeasPresetTreeBinding::CollectAvailableItems(source->GetItemData(i), 0, 2, seen, studies);
+          if (!studies.empty()) row = i;
+        }
+        ASSERT_GE(row, 0);
+        source->SelectAndNotify(row);
+      },
+      [&] {
+        // A new source starts at the first filter row.
+        EXPECT_EQ(panel->GetFilterRow(), 0);
         panel->GetFilter()->SelectAndNotify(2);
       },
       [&] {
@@ -480,7 +500,7 @@ TEST_F(MeasPresetDialog, ANewPackageIsBuiltAsATreeAndComesBackAfterApply) {
         EXPECT_EQ(texts(), (std::vector<std::string>{"Canine", offered[1] + "  \x19", offered[0], offered[2]}));
         clickTreeRow(2);
       },
-      [&] { button(HMeasPresetAppPanel::kDelete); },
+      [&] { button(HMeasPresetAppPanel::kRemove); },
       [&] { button(HMeasPresetAppPanel::kNewStudy); },
   });
   // Steps queued once the input box runs, so that they follow its own.
@@ -872,6 +892,81 @@ TEST_F(MeasPresetDialog, TheTracesMenuBoxesExcludeEachOtherAndOnlineSelectIsKept
   EXPECT_TRUE(ScriptDone());
 }
 
+// The measure page's panel over a new package: ">>" copies every listed
+// item into the study and "<<" takes them all out again, each a change the
+// page hears of; the buttons follow the tree; the sequence box writes the
+// study's sequence; the filter row chosen on 2D comes back after the M page
+// was shown, while the M page starts on its own row.
+TEST_F(MeasPresetDialog, TheAppPanelMovesEveryItemAndKeepsEachScanModesFilter) {
+  const std::vector<int32_t> modes = MeasPresetExamModeIds();
+  ASSERT_FALSE(modes.empty());
+  HMeasPresetAppPanel* panel = nullptr;
+  HMeasStudyDefEx* study = nullptr;
+  auto enabled = [&](int32_t id) { return !panel->GetButton(id)->IsDisabled(); };
+  auto clickTab = [this](int32_t index) {
+    const HRect r = Dialog()->GetMeasurePage()->GetScanPages()->GetEntry(index)->GetTab()->GetRect();
+    Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  };
+  int32_t listed = 0;
+  Script({
+      [&] { Open(HPresetDlgMsgProcessor::kParamExamModeGiven, modes[0]); },
+      [&] { ClickCentre(dynamic_cast<HGraphObject*>(Descendant(Dialog(), HAppPresetTopPage::kNewPackage))); },
+      [&] {
+        panel = ShownStudyPanel();
+        ASSERT_NE(panel, nullptr);
+        study = FindStudyDefInMap(*Dialog()->GetMeasurePage()->GetPackage(), 0);
+        ASSERT_NE(study, nullptr);
+        ASSERT_TRUE(ShowSourceOffering(panel, [](int32_t id) { return !HMeasDefManagerEx::Instance().FindStudyDef(id); }));
+        panel->SetFilter(0);
+        listed = panel->GetAvailable()->GetItemCount();
+        ASSERT_GT(listed, 1);
+        Dialog()->GetMeasurePage()->ClearModified();
+        // Only the root: nothing to take out, move or mark.
+        for (int32_t id : {HMeasPresetAppPanel::kRemove, HMeasPresetAppPanel::kRemoveAll, HMeasPresetAppPanel::kProperty,
+                           HMeasPresetAppPanel::kDefault, HMeasPresetAppPanel::kUp, HMeasPresetAppPanel::kDown})
+          EXPECT_FALSE(enabled(id)) << id;
+        EXPECT_TRUE(enabled(HMeasPresetAppPanel::kAddAll));
+        EXPECT_FALSE(enabled(HMeasPresetAppPanel::kAdd));
+        ClickCentre(panel->GetButton(HMeasPresetAppPanel::kAddAll));
+      },
+      [&] {
+        EXPECT_EQ(study->SubOpIds().size(), static_cast<size_t>(listed));
+        EXPECT_EQ(panel->GetBinding()->CountNodes(), listed + 1);
+        EXPECT_TRUE(panel->IsModified());
+        EXPECT_TRUE(enabled(HMeasPresetAppPanel::kRemoveAll));
+        panel->GetSequence()->SelectAndNotify(2);
+      },
+      [&] {
+        EXPECT_EQ(study->GetProperty(MEAS_PROP_ORDER), 3);
+        ClickCentre(panel->GetButton(HMeasPresetAppPanel::kRemoveAll));
+      },
+      [&] {
+        EXPECT_TRUE(study->SubOpIds().empty());
+        EXPECT_EQ(panel->GetBinding()->CountNodes(), 1);
+        EXPECT_FALSE(enabled(HMeasPresetAppPanel::kRemoveAll));
+        panel->GetFilter()->SelectAndNotify(1);
+      },
+      [&] { clickTab(1); },
+      [&] {
+        HMeasPresetAppPanel* m = ShownStudyPanel();
+        ASSERT_NE(m, nullptr);
+        EXPECT_NE(m, panel);
+        EXPECT_EQ(m->GetFilterRow(), 0);
+        clickTab(0);
+      },
+      [&] {
+        panel = ShownStudyPanel();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->GetFilterRow(), 1);
+        boxes.answer = DLG_RESULT_CANCEL;
+        CloseSetupPage();
+        Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0);
+      },
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  EXPECT_TRUE(ScriptDone());
+}
+
 // One menu for all scan modes, ticked on the M page of a new package: the
 // 2D study (also under key 2) and the Zivudid study take the M study's
 // items, every study is marked linked, and the one shared panel shows them.
@@ -895,6 +990,7 @@ TEST_F(MeasPresetDialog, TickingOneMenuOnTheMPageCopiesItToEveryScanMode) {
         EXPECT_EQ(page->GetKey(), MEAS_KEY_M);
         panel = dynamic_cast<HMeasPresetAppPanel*>(page->GetPanel());
         ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(ShowSourceOffering(panel, [](int32_t) { return true; }));
         ASSERT_GT(panel->GetAvailable()->GetItemCount(), 0);
         item = static_cast<int32_t>(panel->GetAvailable()->GetItemData(0));
         const HRect r = panel->GetAvailable()->GetItemRect(0);
@@ -1606,6 +1702,210 @@ TEST_F(CustomMeasureTransfer, ReportTemplatesGoOutAndComeBackByName) {
       },
       [&] { LeaveAfterApply(); },
   });
+}
+
+// The "Caliper" page's 2D panel over the exam mode's general study: "<<"
+// puts every chosen item back at the top of "Available Items" in its order,
+// ">" puts the selected row after the chosen row selected, the default's
+// mark follows its item through a move and leaves with it; the page holds the choice when the panel goes and
+// "Apply" writes it into a general package of the exam mode's own, leaving
+// the built-in package, which every exam mode shares, as it was.
+TEST_F(MeasPresetDialog, TheCaliperPanelsChoiceIsHeldByThePageAndApplyWritesItIntoTheExamModesOwnPackage) {
+  const std::vector<int32_t> modes = MeasPresetExamModeIds();
+  ASSERT_FALSE(modes.empty());
+  HMeasPresetGenPanel* panel = nullptr;
+  int32_t written = -1;
+  std::vector<int32_t> shipped, chosen;
+  const HMeasStudyDefEx* builtIn = nullptr;
+  auto shown = [] {
+    HGeneralPresetTopPage* page = Dialog()->GetCaliperPage();
+    auto* scan = page && page->GetScanPages() ? dynamic_cast<HScanModeStudyPage*>(page->GetScanPages()->GetCurrentPage()) : nullptr;
+    return scan ? dynamic_cast<HMeasPresetGenPanel*>(scan->GetPanel()) : nullptr;
+  };
+  auto ids = [](HListView* list) {
+    std::vector<int32_t> out;
+    for (int32_t r = 0; r < list->GetItemCount(); ++r) out.push_back(static_cast<int32_t>(list->GetItemData(r)));
+    return out;
+  };
+  auto marks = [](HListView* list) {
+    std::string out;
+    for (int32_t r = 0; r < list->GetItemCount(); ++r) out += *list->GetItemText(0, r) ? '*' : '.';
+    return out;
+  };
+  auto select = [](HListView* list, int32_t row) {
+    list->SetCurSel(row, true);
+    list->SetItemSelected(row, true);
+  };
+  auto press = [&](int32_t id) { ClickCentre(panel->GetButton(id)); };
+  RunOnSetup({
+      [&] { Open(HPresetDlgMsgProcessor::kParamExamModeGiven, modes[0]); },
+      [&] {
+        const HRect r = Dialog()->GetPages()->GetEntry(1)->GetTab()->GetRect();
+        Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      },
+      [&] {
+        panel = shown();
+        ASSERT_NE(panel, nullptr);
+        const HMeasPackDefEx* package = Dialog()->GetCaliperPage()->GetPackage();
+        ASSERT_TRUE(package && !package->IsCustom()) << "the exam mode starts with the built-in general package";
+        builtIn = FindStudyDefInMap(*package, 0);
+        ASSERT_NE(builtIn, nullptr);
+        shipped = builtIn->SubOpIds();
+        EXPECT_EQ(ids(panel->GetSelected()), Dialog()->GetCaliperPage()->GetChoice(0));
+        ASSERT_GE(panel->GetSelected()->GetItemCount(), 3);
+        EXPECT_TRUE(panel->GetButton(HMeasPresetGenPanel::kRemoveAll)->IsOwnEnabled());
+        EXPECT_FALSE(panel->GetButton(HMeasPresetGenPanel::kRemove)->IsOwnEnabled()) << "no chosen row selected";
+        chosen = ids(panel->GetSelected());
+        press(HMeasPresetGenPanel::kRemoveAll);
+      },
+      [&] {
+        EXPECT_TRUE(panel->IsModified());
+        EXPECT_EQ(panel->GetSelected()->GetItemCount(), 0);
+        const std::vector<int32_t> back = ids(panel->GetAvailable());
+        ASSERT_GE(back.size(), chosen.size());
+        EXPECT_EQ(std::vector<int32_t>(back.begin(), back.begin() + static_cast<ptrdiff_t>(chosen.size())), chosen);
+        EXPECT_EQ(panel->GetDefaultRow(), -1);
+        // The third, then the first row: the first goes after the chosen
+        // row selected, and the list keeps its place.
+        select(panel->GetAvailable(), 2);
+        panel->UpdateButtons();
+        press(HMeasPresetGenPanel::kAdd);
+      },
+      [&] {
+        EXPECT_EQ(ids(panel->GetSelected()), std::vector<int32_t>{chosen[2]});
+        EXPECT_EQ(panel->GetAvailable()->GetFirstSelectedIndex(), 2);
+        select(panel->GetAvailable(), 0);
+        panel->UpdateButtons();
+        press(HMeasPresetGenPanel::kAdd);
+      },
+      [&] {
+        EXPECT_EQ(ids(panel->GetSelected()), (std::vector<int32_t>{chosen[2], chosen[0]}));
+        // Default on the second row, moved up: the mark goes with it.
+        press(HMeasPresetGenPanel::kDefault);
+      },
+      [&] {
+        EXPECT_EQ(marks(panel->GetSelected()), ".*");
+        press(HMeasPresetGenPanel::kUp);
+      },
+      [&] {
+        EXPECT_EQ(ids(panel->GetSelected()), (std::vector<int32_t>{chosen[0], chosen[2]}));
+        EXPECT_EQ(marks(panel->GetSelected()), "*.");
+        EXPECT_EQ(panel->GetDefaultRow(), 0);
+        EXPECT_FALSE(panel->GetButton(HMeasPresetGenPanel::kUp)->IsOwnEnabled()) << "on the first row";
+        select(panel->GetAvailable(), 0);
+        panel->UpdateButtons();
+        press(HMeasPresetGenPanel::kAdd);
+      },
+      [&] {
+        // Added after the default's row: the mark stays on its item.
+        EXPECT_EQ(ids(panel->GetSelected()), (std::vector<int32_t>{chosen[0], chosen[1], chosen[2]}));
+        EXPECT_EQ(marks(panel->GetSelected()), "*..");
+        select(panel->GetSelected(), 0);
+        panel->UpdateButtons();
+        press(HMeasPresetGenPanel::kRemove);
+      },
+      [&] {
+        EXPECT_EQ(panel->GetDefaultRow(), -1) << "the default left with its item";
+        EXPECT_EQ(ids(panel->GetSelected()), (std::vector<int32_t>{chosen[1], chosen[2]}));
+        select(panel->GetSelected(), 1);
+        panel->UpdateButtons();
+        press(HMeasPresetGenPanel::kDefault);
+      },
+      [&] {
+        panel->GetSequence()->SelectAndNotify(2);  // "Next#02"
+        // The M page: the 2D panel hands its choice to the page as it goes.
+        const HRect r = Dialog()->GetCaliperPage()->GetScanPages()->GetEntry(1)->GetTab()->GetRect();
+        Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      },
+      [&] {
+        EXPECT_EQ(Dialog()->GetCaliperPage()->GetChoice(0), (std::vector<int32_t>{chosen[1], chosen[2]}));
+        EXPECT_TRUE(Dialog()->IsModified());
+        EXPECT_EQ(builtIn->SubOpIds(), shipped) << "nothing is written before Apply";
+        ClickCentre(Dialog()->GetApplyButton());
+      },
+      [&] {
+        EXPECT_FALSE(Dialog()->GetCaliperPage()->IsModified());
+        const HMeasPackDefEx* own = Dialog()->GetCaliperPage()->GetPackage();
+        ASSERT_NE(own, nullptr);
+        EXPECT_TRUE(own->IsCustom());
+        EXPECT_FALSE(IsApplicationPackage(*own));
+        HMeasPackIterator it(modes[0], 2 | 8, true);
+        ASSERT_TRUE(it.Next());
+        EXPECT_EQ(it.GetPackDef(), own) << "the exam mode's general package now";
+        EXPECT_EQ(DefaultPackageFor(0, modes[0]), own->GetId()) << "the package measuring takes";
+        const HMeasStudyDefEx* study = FindStudyDefInMap(*own, 0);
+        ASSERT_NE(study, nullptr);
+        EXPECT_EQ(study->SubOpIds(), (std::vector<int32_t>{chosen[1], chosen[2]}));
+        written = study->GetId();
+        EXPECT_EQ(study->GetProperty(MEAS_PROP_ORDER), 3);
+        EXPECT_EQ(study->GetProperty(MEAS_PROP_DEFAULT_SUBOP), 1);
+        EXPECT_EQ(builtIn->SubOpIds(), shipped);
+        LeaveAfterApply();
+      },
+  });
+  // The store's file, as the Python reader reads it: the new study with
+  // the two items in their order.
+  const std::string found = StoredMeasurements();
+  const size_t at = found.find(" Study 1=" + std::to_string(written) + " ");
+  ASSERT_NE(at, std::string::npos) << found;
+  const std::string line = found.substr(at, found.find('\n', at) - at);
+  const size_t first = line.find(std::to_string(chosen[1]) + ":");
+  EXPECT_NE(first, std::string::npos) << line;
+  EXPECT_NE(line.find(std::to_string(chosen[2]) + ":", first), std::string::npos) << line;
+}
+
+// A caliper choice made for one exam mode goes into that exam mode's own
+// general package when another exam mode is chosen, and "Apply" keeps it;
+// the exam mode chosen after it, left unchanged, gets no package.
+TEST_F(MeasPresetDialog, ACaliperChoiceIsKeptWhenAnotherExamModeIsChosenBeforeApply) {
+  const std::vector<int32_t> modes = MeasPresetExamModeIds();
+  ASSERT_GE(modes.size(), 2u);
+  int32_t first = -1, second = -1, kept = -1;
+  auto ownGeneral = [](int32_t examMode) -> const HMeasPackDefEx* {
+    HMeasPackIterator it(examMode, 2 | 8, true);
+    return it.Next() ? it.GetPackDef() : nullptr;
+  };
+  RunOnSetup({
+      [&] { Open(HPresetDlgMsgProcessor::kParamExamModeGiven, modes[0]); },
+      [&] {
+        first = Dialog()->GetExamMode();
+        EXPECT_EQ(ownGeneral(first), nullptr);
+        const HRect r = Dialog()->GetPages()->GetEntry(1)->GetTab()->GetRect();
+        Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      },
+      [&] {
+        auto* scan = dynamic_cast<HScanModeStudyPage*>(Dialog()->GetCaliperPage()->GetScanPages()->GetCurrentPage());
+        auto* panel = scan ? dynamic_cast<HMeasPresetGenPanel*>(scan->GetPanel()) : nullptr;
+        ASSERT_NE(panel, nullptr);
+        ASSERT_GE(panel->GetSelected()->GetItemCount(), 2);
+        kept = static_cast<int32_t>(panel->GetSelected()->GetItemData(1));
+        panel->GetSelected()->SetCurSel(0, true);
+        panel->UpdateButtons();
+        ClickCentre(panel->GetButton(HMeasPresetGenPanel::kRemove));
+      },
+      [&] {
+        HComboBox* combo = Dialog()->GetExamCombo();
+        const int16_t row = combo->GetCurSel() == 0 ? 1 : 0;
+        combo->SetCurSel(row);
+        Dialog()->SelectExamMode(row, true);
+        second = Dialog()->GetExamMode();
+        ASSERT_NE(second, first);
+        ASSERT_NE(ownGeneral(first), nullptr) << "committed as the exam mode was left";
+        EXPECT_EQ(FindStudyDefInMap(*ownGeneral(first), 0)->SubOpIds().front(), kept);
+        EXPECT_TRUE(Dialog()->IsModified()) << "committed, not yet applied";
+        ClickCentre(Dialog()->GetApplyButton());
+      },
+      [&] {
+        EXPECT_FALSE(Dialog()->IsModified());
+        EXPECT_EQ(ownGeneral(second), nullptr);
+        LeaveAfterApply();
+      },
+  });
+  const HMeasPackDefEx* own = ownGeneral(first);
+  ASSERT_NE(own, nullptr);
+  const std::string found = StoredMeasurements();
+  EXPECT_NE(found.find(" Study 1=" + std::to_string(FindStudyDefInMap(*own, 0)->GetId()) + " "), std::string::npos)
+      << found;
 }
 
 }  // namespace

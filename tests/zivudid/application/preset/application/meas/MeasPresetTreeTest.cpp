@@ -52,7 +52,7 @@ class MeasPresetTree : public SetupFixture {
   }
   ~MeasPresetTree() override { binding.reset(); }
 
-  void Rebuild() { binding->RebuildTreeForPackage(package->GetId()); }
+  void Rebuild() { binding->LoadPackageStudy(package->GetId()); }
   HTreeNode* Node(int32_t id) { return binding->FindNodeById(id); }
   void Select(int32_t id) { binding->SelectNodeById(id); }
   // The root's children by definition id, as the tree shows them.
@@ -179,7 +179,7 @@ TEST_F(MeasPresetTree, NewStudiesAreNamedAndPlacedOrRefused) {
   HTreeNode* top = view.GetRootNode();
   ASSERT_NE(top, nullptr);
   top->SetData(987654321);
-  binding->SetCurrentId(-1);
+  binding->SetStudyId(-1);
   view.SetSelectedNodeField(nullptr);
   boxes.boxes.clear();
   EXPECT_EQ(binding->AddStudy(0, "Lung"), HMeasPresetTreeBinding::StudyRefusal::Exists);
@@ -212,10 +212,10 @@ TEST_F(MeasPresetTree, MovesSwapNodesAndIdsAndTheDefaultFollowsItsItem) {
   EXPECT_EQ(binding->GetSelectedId(), b);
 
   // Default toggles: on another item it moves, on the default it goes.
-  binding->SetSelectedAsDefault();
+  binding->ToggleDefaultItem();
   EXPECT_EQ(DefaultId(*root), b);
   EXPECT_EQ(std::string(Node(a)->GetText()).find('\x19'), std::string::npos);
-  binding->SetSelectedAsDefault();
+  binding->ToggleDefaultItem();
   EXPECT_EQ(DefaultId(*root), -1);
   EXPECT_EQ(binding->Data().GetDefaultItemPosition(), -1);
   EXPECT_EQ(std::string(Node(b)->GetText()).find('\x19'), std::string::npos);
@@ -266,7 +266,7 @@ TEST_F(MeasPresetTree, ADeletedNodeTakesWhatItAloneUsed) {
       Pool().FindOpDef(victim)->SetProperty(kMeasPropUseCount, 2);
     }
     Select(victim);
-    binding->DeleteSelected();
+    binding->RemoveSelectedNode();
     EXPECT_FALSE(root->ContainsSubOp(victim));
     EXPECT_EQ(Node(victim), nullptr);
     EXPECT_EQ(Shown(), root->SubOpIds());
@@ -317,7 +317,7 @@ TEST_F(MeasPresetTree, DeletingANestedUserStudyKeepsItsSiblingSelected) {
   binding->MoveSelectedDown();
   ASSERT_EQ(root->SubOpIds(), (std::vector<int32_t>{a, second, first}));
   Select(second);
-  binding->DeleteSelected();
+  binding->RemoveSelectedNode();
   EXPECT_EQ(Manager().FindStudyDef(second), nullptr);
   EXPECT_EQ(Manager().FindStudyDef(inner), nullptr);
   EXPECT_NE(Manager().FindStudyDef(first), nullptr);
@@ -326,7 +326,7 @@ TEST_F(MeasPresetTree, DeletingANestedUserStudyKeepsItsSiblingSelected) {
   EXPECT_EQ(Shown(), root->SubOpIds());
   // The root selected: its study is emptied, the nested one with it.
   Select(root->GetId());
-  binding->DeleteSelected();
+  binding->RemoveSelectedNode();
   EXPECT_TRUE(root->SubOpIds().empty());
   EXPECT_EQ(Manager().FindStudyDef(first), nullptr);
   EXPECT_EQ(binding->CountNodes(), 1);

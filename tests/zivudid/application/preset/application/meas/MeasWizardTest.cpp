@@ -1034,6 +1034,7 @@ TEST_F(MeasWizard, AStudysPropertyDialogRenamesItAndTakesItsMenuAway) {
         studyId = FindStudyDefInMap(*Dialog()->GetMeasurePage()->GetPackage(), 0)->SubOpIds().at(0);
         SetDefinitionProperty(studyId, 6, 1);
         panel->GetBinding()->SelectNodeById(studyId);
+        panel->UpdateButtons();
         ClickCentre(panel->GetButton(HMeasPresetAppPanel::kProperty));
   });
   Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
@@ -1104,6 +1105,7 @@ TEST_F(MeasWizard, AUserMeasurementsPropertyDialogRenamesItUnderTheNameRules) {
       panel->GetBinding()->AddItemAtSelection(meas.resultOpId);
     }
     panel->GetBinding()->SelectNodeById(opId);
+    panel->UpdateButtons();
     ClickCentre(panel->GetButton(HMeasPresetAppPanel::kProperty));
   });
   Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
