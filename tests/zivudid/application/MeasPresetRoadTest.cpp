@@ -509,6 +509,29 @@ class MeasPresetRoad : public AppFixture {
     ClickAt(view->GetX() + 60, view->GetY() + view->GetBorderWidth() + row * h + h / 2);
     return true;
   }
+  // The running "Property" dialog's item panel; null while none runs.
+  static HMeasItemPropertyPanel* RunningPropertyPanel() {
+    HMeasItemPropertyDlg* dialog = RunningDialog<HMeasItemPropertyDlg>();
+    return dialog ? dynamic_cast<HMeasItemPropertyPanel*>(dialog->GetPanel()) : nullptr;
+  }
+  // The factory operation added from "Available Items" to the shown study,
+  // then its tree row clicked and "Property".
+  static std::vector<std::function<bool()>> AddThenPropertySteps(HMeasPresetAppPanel*& panel, int32_t& row,
+                                                                 int32_t opId, int32_t treeRow) {
+    std::vector<std::function<bool()>> steps = {[&panel] {
+      panel = ShownStudyPanel();
+      return panel != nullptr;
+    }};
+    const std::vector<std::function<bool()>> add =
+        AddAvailableSteps(panel, row, [opId](int32_t id) { return id == opId; }, [](HListView*) {});
+    steps.insert(steps.end(), add.begin(), add.end());
+    steps.push_back([&panel, treeRow] { return ClickTreeRow(panel, treeRow); });
+    steps.push_back([&panel] {
+      ClickCentre(panel->GetButton(HMeasPresetAppPanel::kProperty));
+      return true;
+    });
+    return steps;
+  }
   // A new package named "Beagle" and the calculation made for it in the
   // wizard, applied.
   std::vector<std::function<bool()>> NewPackageWithCalculationSteps(HMeasPresetAppPanel*& panel,
@@ -1932,6 +1955,58 @@ TEST_F(MeasPresetRoad, AReportTemplatesItemsAreMovedInReorderedAndRemovedInItsEd
   EXPECT_TRUE(HReportCustomStudyList(&own).HasStudyName("Organs"));
 }
 
+// "Property" on a factory distance added to a new package, by clicks: the
+// dialog shows the item's own tool under "Tool Type", shut, and the method
+// it is measured with under "Meas Method"; the menu boxes of a trace are not
+// there. Cancel, then leaving Setup without "Apply", leaves every file as
+// it was.
+TEST_F(MeasPresetRoad, APropertyDialogShowsTheToolAndItsMethodAndCancelLeavesTheFiles) {
+  constexpr int32_t kLiverOp = 101590;
+  Pump();
+  const std::map<std::string, std::string> before = Files();
+  boxes.answer = false;  // "Do you want to save?": Cancel
+  HMeasPresetAppPanel* panel = nullptr;
+  int32_t row = -1;
+  auto property = RunningPropertyPanel;
+  std::vector<std::function<bool()>> steps = NewPackageSteps("Beagle", panel);
+  const std::vector<std::function<bool()>> opening = AddThenPropertySteps(panel, row, kLiverOp, 1);
+  steps.insert(steps.end(), opening.begin(), opening.end());
+  steps.insert(steps.end(), {
+      [&] {
+        if (!property()) return false;
+        const auto* liver = dynamic_cast<const HMeasOpDef*>(HMeasDefManagerEx::Instance().FindDef(kLiverOp));
+        EXPECT_NE(liver, nullptr);
+        HComboBox* tool = property()->GetToolTypeCombo();
+        EXPECT_EQ(tool->GetCount(), 1);
+        if (liver && tool->GetCount() == 1) {
+          EXPECT_EQ(tool->GetItemData(0), liver->GetMethod());
+          EXPECT_STREQ(tool->GetItemText(0), GetRulerTypeName(liver->GetMethod()));
+        }
+        EXPECT_TRUE(tool->IsDisabled());
+        HComboBox* method = property()->GetMethodCombo();
+        EXPECT_EQ(method->GetCount(), 1);
+        if (liver && method->GetCount() == 1) {
+          EXPECT_EQ(method->GetItemData(0), liver->GetMethod());
+        }
+        EXPECT_FALSE(property()->GetExtendSubMenuBox()->IsShown());
+        ExpectFrameOf(RunningDialog<HMeasItemPropertyDlg>(), "setup_meas_item_property.png");
+        ClickCentre(dynamic_cast<HGraphObject*>(RunningDialog<HMeasItemPropertyDlg>()->FindChildById(DIALOG_CANCEL_ID)));
+        return true;
+      },
+      [&] {
+        if (RunningDialog<HMeasItemPropertyDlg>()) return false;
+        EXPECT_TRUE(Dialog()->IsModified());
+        return ClickSetupEntry("Exit");
+      },
+  });
+  const size_t count = steps.size();
+  SetupUser user(std::move(steps));
+  RunSetup();
+  ASSERT_EQ(user.done, count) << "the user did not get through Setup";
+  EXPECT_EQ(FindObjectById(SETUP_TREE_DIALOG_ID), nullptr) << "Setup is still open";
+  ExpectSameFiles(before);
+}
+
 // "Max" chosen for a result reaches measurement mode. In Setup the wizard's
 // "Organ Mean" ([Liver]+[Spleen])/2 in a new package, then the factory Liver
 // added beside it, "Property", its result's "CalcMethod" cell taken from
@@ -1950,29 +2025,16 @@ TEST_F(MeasPresetRoad, AResultsMaxChosenInPropertyIsWhatMeasurementModeComputesW
   std::vector<std::function<bool()>> steps = NewPackageWithCalculationSteps(panel, calc, false);
   int32_t row = -1, standIn = -1;
   std::string shownBefore;
-  auto property = [] {
-    HMeasItemPropertyDlg* dialog = RunningDialog<HMeasItemPropertyDlg>();
-    return dialog ? dynamic_cast<HMeasItemPropertyPanel*>(dialog->GetPanel()) : nullptr;
-  };
+  auto property = RunningPropertyPanel;
   auto liverRow = [property] {
     for (int32_t r = 0; property() && r < property()->GetResultList()->GetItemCount(); ++r)
       if (property()->RowItem(r) == kLiver) return r;
     return -1;
   };
-  steps.push_back([&panel] {
-    panel = ShownStudyPanel();
-    return panel != nullptr;
-  });
-  const std::vector<std::function<bool()>> add =
-      AddAvailableSteps(panel, row, [](int32_t id) { return id == kLiverOp; }, [](HListView*) {});
-  steps.insert(steps.end(), add.begin(), add.end());
+  // The tree: the root, the calculation, Liver.
+  const std::vector<std::function<bool()>> opening = AddThenPropertySteps(panel, row, kLiverOp, 2);
+  steps.insert(steps.end(), opening.begin(), opening.end());
   steps.insert(steps.end(), {
-      // The tree: the root, the calculation, Liver.
-      [&panel] { return ClickTreeRow(panel, 2); },
-      [&panel] {
-        ClickCentre(panel->GetButton(HMeasPresetAppPanel::kProperty));
-        return true;
-      },
       [&] {
         if (!property()) return false;
         const int32_t r = liverRow();

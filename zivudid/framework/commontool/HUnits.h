@@ -20,6 +20,9 @@ const char* GetUnitName(int32_t id);
 int32_t GetUnitDecimals(int32_t id);
 float GetUnitMinimum(int32_t id);
 float GetUnitMaximum(int32_t id);
+// Where a unit's scale starts: its lowest value (0 for most units, below
+// 0 for signed ones; 0 for an id not in the table).
+inline float GetUnitOffset(int32_t id) { return GetUnitMinimum(id); }
 float ConvertUnit(int32_t from, float value, int32_t to);
 void SplitUnits(int32_t from, float value, int32_t wholeUnit, int32_t& whole, int32_t restUnit, float& rest);
 // Converted value with the target unit's decimals and name, cut to size - 1.

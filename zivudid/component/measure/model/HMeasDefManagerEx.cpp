@@ -108,6 +108,13 @@ void HMeasDefManagerEx::RemoveRow(int32_t key, const HMeasPackDefEx* package) {
   if (it != m_rows.end()) m_rows.erase(it);
 }
 
+void HMeasDefManagerEx::RemoveCustomPackRows(int32_t key) {
+  std::erase_if(m_rows, [&](const Row& r) {
+    const HMeasPackDefEx* package = r.key == key ? FindPackDef(r.packageId) : nullptr;
+    return package && package->IsCustom();
+  });
+}
+
 namespace {
 // The rows to go are found in one walk, then erased from the last one back.
 template <class Test>

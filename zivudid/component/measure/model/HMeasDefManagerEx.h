@@ -44,6 +44,8 @@ class HMeasDefManagerEx {
 
   void AddRow(int32_t key, const HMeasPackDefEx* package, bool isDefault);
   void RemoveRow(int32_t key, const HMeasPackDefEx* package);
+  // The exam mode's rows of user-defined packages.
+  void RemoveCustomPackRows(int32_t key);
   // The exam mode's rows of user-defined application (general) packages.
   void RemoveUserApplicationRows(int32_t key);
   void RemoveUserGeneralRows(int32_t key);

@@ -136,6 +136,8 @@ bool IsRapOperation(const HBaseMeasOpDef* op);
 // on the names of a user's definitions, which no screen shows.
 std::string ShownMeasName(const std::string& stored);
 inline std::string ShownMeasName(const char* stored) { return stored ? ShownMeasName(std::string(stored)) : std::string(); }
+// How the Property dialog shows a caption: a user's without its marker.
+inline std::string ToDisplayName(const char* stored) { return ShownMeasName(stored); }
 
 // Appends, in the order 2, 3, 4, 14, each qualifier key whose property is 1.
 void GetEnabledQualifierKeys(const HBaseMeasItemDefEx& def, std::vector<int32_t>& out);
@@ -848,6 +850,12 @@ class HMeasPackDefEx {
   virtual const char* GetName() const = 0;
   virtual void SetName(const char*) {}
   void SetModeStudy(int32_t kind, HMeasStudyDefEx* study) { m_modeStudies[kind] = study; }
+  // Files the study under the scan-mode key; the 2D key (0) also stands
+  // for key 2.
+  void SetStudy(int32_t key, HMeasStudyDefEx* study) {
+    SetModeStudy(key, study);
+    if (key == 0) SetModeStudy(2, study);
+  }
   // Drops every mode-study pointer to the study (it is being removed).
   void ForgetStudy(const HMeasStudyDefEx* study);
   const std::map<int32_t, HMeasStudyDefEx*>& ModeStudies() const { return m_modeStudies; }

@@ -51,6 +51,14 @@ bool HasMethodExtraMeanings(int32_t code);
 // Empties the list, then appends the meanings the method yields beyond its
 // result entries.
 void GetMethodExtraMeanings(int32_t code, std::vector<int32_t>& meanings);
+// A caliper tool: a code of the method table.
+using RULER_TYPE = int32_t;
+// The Property dialog's words for the same table: a family code offers the
+// methods listed for it; the others only themselves.
+inline bool HasMethodAlternatives(int32_t code) { return HasMethodExtraMeanings(code); }
+inline void ListMethodAlternatives(int32_t code, std::vector<int32_t>& list) { GetMethodExtraMeanings(code, list); }
+// A tool's translated name; the translated empty text for an unknown one.
+inline const char* GetRulerTypeName(RULER_TYPE tool) { return GetMeasMethodName(tool); }
 
 // The codes of the methods that yield results, in table order.
 class MeasMethodIterator {

@@ -42,3 +42,17 @@ float EvaluateFormula2(const HObFormulaExpression& formula, int16_t ga, int32_t 
 
 // The user's own OB table ids (and the user's own table, 10374).
 inline bool IsCustomObTableId(int32_t id) { return (id >= 72 && id <= 10072) || id == 10374; }
+// The same ids as the formula dialogs name them: an author of the user's.
+inline bool IsObAuthorId(int32_t id) { return IsCustomObTableId(id); }
+// The formula dialogs' names for the two evaluations.
+inline float EvaluateFormula(const HObFormulaExpression& formula, float x, int32_t unitOfX) {
+  return EvaluateFormula1(formula, x, unitOfX);
+}
+inline float EvaluateFormulaWithGA(const HObFormulaExpression& formula, int16_t ga, int32_t unitOfGa, float x,
+                                   int32_t unitOfX) {
+  return EvaluateFormula2(formula, ga, unitOfGa, x, unitOfX);
+}
+// A variable the formula parser found: its item, unit and name.
+struct HMeasDefStructApp {
+  using FormulaRefItem = HFormulaRef;
+};

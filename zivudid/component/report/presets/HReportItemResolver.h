@@ -161,6 +161,9 @@ class HReportItemResolveManager {
   std::map<int32_t, std::set<int32_t>> m_resolved;
   HPackReportItemManagerMap m_managers;
 };
+// The template dialog's word for it: the catalogue of the items a report
+// may take, package by package and kind by kind.
+using HReportItemCatalogue = HReportItemResolveManager;
 
 // Whether a definition's values are reported: a measurement that is no disk
 // result; a calculation that is neither an age-table item nor a composite age.

@@ -210,3 +210,6 @@ using HReportNameCompareList = std::vector<HReportNameCompareDataDef>;
 // Whether another template (a key other than the candidate's) holds the
 // candidate's name; names and keys compare byte for byte.
 bool BuildReportNameCompareList(const HReportNameCompareList* names, const HReportNameCompareDataDef& candidate);
+inline bool IsReportNameUsed(const HReportNameCompareList* names, const HReportNameCompareDataDef& candidate) {
+  return BuildReportNameCompareList(names, candidate);
+}

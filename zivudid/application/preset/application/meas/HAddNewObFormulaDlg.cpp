@@ -90,7 +90,7 @@ HAddNewObFormulaDlg::HAddNewObFormulaDlg(HObject* parent, int32_t id, int32_t x,
 void HAddNewObFormulaDlg::InitContents() {
   // The category's own texts; the GA table's where the data has none.
   auto text = [&](int32_t key, const char* built) {
-    const char* t = m_data ? m_data->AddMenuText(key) : nullptr;
+    const char* t = m_data ? m_data->GetDialogText(key) : nullptr;
     return t ? t : Translate(built);
   };
   SetTitle(text(0, "Add New OB GA Table"));
@@ -113,7 +113,7 @@ HRadioButton* HAddNewObFormulaDlg::GetRadio(int32_t position) const {
 
 void HAddNewObFormulaDlg::FillSourceList() {
   std::vector<HObAuthorDesc> authors;
-  if (m_data) m_data->ListAuthors(authors, m_itemId);
+  if (m_data) m_data->FillAuthorList(authors, m_itemId);
   m_list->DeleteAllItems();
   m_radios[3]->SetEnabled(!authors.empty());
   for (const HObAuthorDesc& a : authors) {
@@ -219,7 +219,7 @@ bool HAddNewObFormulaDlg::CopyExisting() {
     return false;
   }
   const auto id = static_cast<int32_t>(m_list->GetItemData(row));
-  if (const HCustomObFormulaInfo* source = m_data->FindCustomFormula(m_itemId, id)) {
+  if (const HCustomObFormulaInfo* source = m_data->IsCustomFormula(id) ? m_data->FindCustomFormula(m_itemId, id) : nullptr) {
     auto* f = new HCustomObFormulaInfo(*source);
     f->formulaId = kObNewAuthorId;
     f->isNew = 1;
@@ -238,9 +238,9 @@ bool HAddNewObFormulaDlg::CopyExisting() {
   SendMail(kGACalculatorId, GA_MAIL_COPY_TABLE, 0, reinterpret_cast<intptr_t>(&query));
   const HCustomObTable* source = m_data->FindCustomTable(m_itemId, id);
   const bool sourceHolds = source && (kind == OB_KIND_GA ? source->HasGA() : source->HasFG());
-  if (!query.table && !(IsCustomObTableId(id) && sourceHolds)) {
+  if (!query.table && !(IsObAuthorId(id) && sourceHolds)) {
     // Nothing was made for a source that is none.
-    if (!IsCustomObTableId(id)) ShowWarningBox(Translate("Invalid Source Table"));
+    if (!IsObAuthorId(id)) ShowWarningBox(Translate("Invalid Source Table"));
     return false;
   }
   HCustomObTable* table = GetCustomObTableList().Create(m_itemId, kObNewAuthorId, m_authorName.c_str());

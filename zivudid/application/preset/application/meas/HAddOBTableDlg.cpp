@@ -456,7 +456,7 @@ bool HAddOBTableDlg::ExportTable() {
   if (path.empty()) return false;
   // The exported record has no id; the edited table stays as it is.
   const int32_t rows = CollectRows();
-  return ExportObTable(*MakeTableRecord(-1, rows), GetAuthorEdit()->GetText(), path.c_str());
+  return WriteCustomTableFile(*MakeTableRecord(-1, rows), GetAuthorEdit()->GetText(), path.c_str());
 }
 
 // ------------------------------------------------------------ the two kinds

@@ -100,12 +100,12 @@ const char* CheckGrowthFormulaDays(const HObFormulaExpression& main, const HObFo
   for (int32_t ga = 1; ga <= 315; ++ga) {
     HObGrowthCheckRow row;
     row.gaDays = ga;
-    row.value = EvaluateFormula1(main, static_cast<float>(ga), 21000);
+    row.value = EvaluateFormula(main, static_cast<float>(ga), 21000);
     if (!Finite(row.value)) return "Measure formula is ERROR!";
     if (withSpread) {
-      row.max = EvaluateFormula2(plus, static_cast<int16_t>(ga), 21000, row.value, valueUnit);
+      row.max = EvaluateFormulaWithGA(plus, static_cast<int16_t>(ga), 21000, row.value, valueUnit);
       if (!Finite(row.max)) return "Max value formula is ERROR!";
-      row.min = EvaluateFormula2(minus, static_cast<int16_t>(ga), 21000, row.value, valueUnit);
+      row.min = EvaluateFormulaWithGA(minus, static_cast<int16_t>(ga), 21000, row.value, valueUnit);
       if (!Finite(row.min)) return "Min value formula is ERROR!";
       const double v = ConvertUnit(valueUnit, row.value, deviationUnit);
       if (!(static_cast<double>(row.min) < v + 1e-6 && v < static_cast<double>(row.max) + 1e-6))
@@ -451,7 +451,7 @@ bool HObFormulaEditDlg::ExportFormula() {
   fresh.params[1] = ComboData(m_sdType);
   fresh.params[2] = ComboData(m_deviationUnit);
   for (int32_t row = kMain; row <= kMinus; ++row) fresh.expressions[row] = blocks[row];
-  return ExportObFormula(m_growth ? 0 : 1, fresh, path.c_str());
+  return WriteCustomFormulaFile(m_growth ? 0 : 1, fresh, path.c_str());
 }
 
 void HObFormulaEditDlg::Insert(const std::string& text) {

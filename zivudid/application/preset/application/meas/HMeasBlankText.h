@@ -11,3 +11,6 @@ void TrimTrailingBlanks(std::string& text);
 bool IsBlankOnly(const std::string& text);
 // True for a missing or empty name and for one of spaces only.
 bool IsBlankName(const char* name);
+// The report dialogs' words for the same rules.
+inline void TrimTrailingSpaces(std::string& text) { TrimTrailingBlanks(text); }
+inline bool IsAllSpaces(const std::string& text) { return IsBlankOnly(text); }

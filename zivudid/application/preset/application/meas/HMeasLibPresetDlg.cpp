@@ -1217,7 +1217,7 @@ void HAppPresetTopPage::ApplyMenuMode() {
   if (m_sameMenuBox) m_sameMenuBox->SetCheck(m_sameMenu);
 }
 
-void HAppPresetTopPage::Rename() {
+void HAppPresetTopPage::RenamePackage() {
   if (!m_name || !m_package || !m_package->IsCustom()) return;
   const char* text = m_name->GetText();
   if (std::strcmp(text, m_package->GetName()) == 0) return;
@@ -1232,21 +1232,25 @@ void HAppPresetTopPage::Rename() {
   m_modified = true;
 }
 
+void HAppPresetTopPage::ToggleSameMenu() {
+  m_sameMenu = m_sameMenuBox && m_sameMenuBox->GetCheck();
+  if (m_package && m_package->IsCustom()) {
+    // The scan mode shown is the menu every scan mode takes.
+    auto* shown = m_scanPages ? dynamic_cast<HScanModeStudyPage*>(m_scanPages->GetCurrentPage()) : nullptr;
+    bool copy = m_sameMenu;
+    m_state.ApplySameMenuSetting(&copy, shown ? shown->GetKey() : MEAS_KEY_2D);
+    m_modified = true;
+  }
+  ApplyMenuMode();
+}
+
 void HAppPresetTopPage::OnChildMail(HChildMessage& r) {
   if (r.mailId == WN_CHECK_TOGGLED && r.senderId == kSameMenu) {
-    m_sameMenu = m_sameMenuBox && m_sameMenuBox->GetCheck();
-    if (m_package && m_package->IsCustom()) {
-      // The scan mode shown is the menu every scan mode takes.
-      auto* shown = m_scanPages ? dynamic_cast<HScanModeStudyPage*>(m_scanPages->GetCurrentPage()) : nullptr;
-      bool copy = m_sameMenu;
-      m_state.ApplySameMenuSetting(&copy, shown ? shown->GetKey() : MEAS_KEY_2D);
-      m_modified = true;
-    }
-    ApplyMenuMode();
+    ToggleSameMenu();
     return;
   }
   if (r.mailId == WN_TEXT_CHANGED && r.senderId == kNameEdit) {
-    Rename();
+    RenamePackage();
     return;
   }
   if (r.mailId == WN_CLICK && r.senderId == kNewPackage) {
@@ -1265,7 +1269,7 @@ void HAppPresetTopPage::OnChildNotify(HChildMessage& r) {
     r.result = m_sameMenu ? 1 : 0;
     return;
   }
-  if (m_state.OnChildNotify(r)) {
+  if (m_state.HandleNotify(r)) {
     if (r.mailId == HAppPresetPackageState::kSetModified) m_modified = true;
     // The exam mode the dialog edits is the one the page holds.
     if (r.mailId == HAppPresetPackageState::kGetExamMode) r.result = m_examMode;
@@ -1596,9 +1600,10 @@ void HReportPresetPage::EditTemplate() {
   const int32_t s = SelectedRow();
   if (s < 0) return;
   HReportTemplate* original = m_templates[static_cast<size_t>(s)];
-  HImpReportTemplate copy(*original);
-  if (!RunEditor(copy)) return;
-  original->Assign(copy);
+  std::unique_ptr<HReportTemplate> copy(NewEmptyReportTemplate());
+  copy->Assign(*original);
+  if (!RunEditor(*copy)) return;
+  original->Assign(*copy);
   m_modified = true;
   LoadTemplates(s);
 }
@@ -1641,14 +1646,26 @@ bool IsKnownReportItem(const HReportItemDataDef& item) {
   return item.IsGroup() || defs.FindDef(item.GetMeasId()) || defs.FindItemDef(item.GetMeasId());
 }
 
-// Every study, depth first, loses the items the definitions do not know.
-void RemoveInvalidReportItems(HReportTemplate& t, HReportItemDataDef& group) {
+// Every item of the tree judged against the definitions: the invalid ones
+// go into the set.
+void MarkReportItemsValid(const HReportItemDataDef& group, std::set<const HReportItemDataDef*>& invalid) {
+  for (int32_t i = 0; i < group.GetChildCount(); ++i) {
+    const HReportItemDataDef* child = group.GetChild(i);
+    if (!child) continue;
+    if (!IsKnownReportItem(*child)) invalid.insert(child);
+    if (child->IsGroup()) MarkReportItemsValid(*child, invalid);
+  }
+}
+
+// Every study, depth first, loses the items marked invalid.
+void RemoveInvalidReportItems(HReportTemplate& t, HReportItemDataDef& group,
+                              const std::set<const HReportItemDataDef*>& invalid) {
   for (int32_t i = group.GetChildCount() - 1; i >= 0; --i) {
     HReportItemDataDef* child = group.GetChild(i);
     if (!child) continue;
     if (child->IsGroup())
-      RemoveInvalidReportItems(t, *child);
-    else if (!IsKnownReportItem(*child))
+      RemoveInvalidReportItems(t, *child, invalid);
+    else if (invalid.count(child))
       t.GetItemManager()->RemoveItem(child, group.GetId());
   }
 }
@@ -1671,7 +1688,11 @@ void HReportPresetPage::ImportTemplates() {
     return;
   }
   for (HReportTemplate* t : imported) {
-    if (HReportItemDataDef* root = t->GetReportItemRoot()) RemoveInvalidReportItems(*t, *root);
+    if (HReportItemDataDef* root = t->GetReportItemRoot()) {
+      std::set<const HReportItemDataDef*> invalid;
+      MarkReportItemsValid(*root, invalid);
+      RemoveInvalidReportItems(*t, *root, invalid);
+    }
     const std::string shown = GetReportTemplateDisplayName(*t);
     auto same = std::find_if(m_templates.begin(), m_templates.end(),
                              [&](const HReportTemplate* e) { return e->name == shown; });
@@ -1751,33 +1772,42 @@ void HReportPresetPage::OnChildMail(HChildMessage& r) {
 
 // ----------------------------------------------------------- parameter page
 
-HParameterPresetPage::HParameterPresetPage(int32_t id) : HAbstractPage(id) {
+HParameterPresetPage::HParameterPresetPage(int32_t id, const HMeasLibPresetLayout& layout)
+    : HAbstractPage(id), m_layout(layout) {
   constexpr size_t kCachedExamModes = 40;
   m_cache.reserve(kCachedExamModes);
 }
 
-void HParameterPresetPage::OnPageShow() {
-  HCtrlAbstractFactory* f = FactoryOf(this);
-  HGroupBox* group = f->CreateGroupBox(this, kGroup, 12, 20, 736, 528);
+void BuildParameterPresetPage(HMeasLibPresetLayout& l) {
+  HParameterPresetPage* page = l.parameterPage;
+  HGroupBox* group = l.factory->CreateGroupBox(page, HParameterPresetPage::kGroup, 12, 20, 736, 528);
   group->SetText(Translate("Auto Spectrum Calculation Result"));
   group->SetFocusIndex(27);
   group->Show();
-  m_boxes.clear();
+  l.parameterGroup = group;
+  l.parameterBoxes.clear();
   int32_t focus = kFirstResultFocus;
   for (const ResultBox& b : kResultBoxes) {
-    HCheckBox* box = f->CreateCheckBox(group, b.id, b.x, b.y, b.w, 23);
+    HCheckBox* box = l.factory->CreateCheckBox(group, b.id, b.x, b.y, b.w, 23);
     box->SetText(Translate(b.text));
     box->SetFocusIndex(focus++);
     box->Show();
-    m_boxes.push_back(box);
+    l.parameterBoxes.push_back(box);
   }
+}
+
+void HParameterPresetPage::OnPageShow() {
+  m_layout.BuildParameterPage(this);
   ShowExamMode(AskExamMode(this));
 }
 
-void HParameterPresetPage::OnPageHide() { m_boxes.clear(); }
+void HParameterPresetPage::OnPageHide() {
+  m_layout.parameterGroup = nullptr;
+  m_layout.parameterBoxes.clear();
+}
 
 HCheckBox* HParameterPresetPage::GetBox(int32_t id) const {
-  for (HCheckBox* b : m_boxes)
+  for (HCheckBox* b : m_layout.parameterBoxes)
     if (b->GetObjectId() == id) return b;
   return nullptr;
 }
@@ -1802,23 +1832,23 @@ void HParameterPresetPage::ShowExamMode(int32_t examMode) {
 }
 
 void HParameterPresetPage::ShowRecord(const HPWParameterValues& record) {
-  if (m_boxes.size() != std::size(kResultBoxes)) return;
-  for (size_t i = 0; i < m_boxes.size(); ++i) m_boxes[i]->SetCheck(record.*kResultBoxes[i].flag != 0);
+  if (m_layout.parameterBoxes.size() != std::size(kResultBoxes)) return;
+  for (size_t i = 0; i < m_layout.parameterBoxes.size(); ++i) m_layout.parameterBoxes[i]->SetCheck(record.*kResultBoxes[i].flag != 0);
 }
 
 void HParameterPresetPage::ToggleValue(int32_t boxId) {
-  if (m_boxes.size() != std::size(kResultBoxes)) return;
+  if (m_layout.parameterBoxes.size() != std::size(kResultBoxes)) return;
   HCheckBox* pv = GetBox(kPVBox);
   if (boxId == kPVBox) {
     if (pv->GetCheck())
-      for (HCheckBox* b : m_boxes)
+      for (HCheckBox* b : m_layout.parameterBoxes)
         if (b != pv) b->SetCheck(false);
   } else {
     pv->SetCheck(false);
   }
   HPWParameterValues record;
   record.examMode = AskExamMode(this);
-  for (size_t i = 0; i < m_boxes.size(); ++i) record.*kResultBoxes[i].flag = m_boxes[i]->GetCheck() ? 1 : 0;
+  for (size_t i = 0; i < m_layout.parameterBoxes.size(); ++i) record.*kResultBoxes[i].flag = m_layout.parameterBoxes[i]->GetCheck() ? 1 : 0;
   if (HPWParameterValues* cached = Find(record.examMode))
     *cached = record;
   else
@@ -1865,49 +1895,87 @@ void HMeasLibPresetDlgEx::Show() {
   HPanelCtrl::Show();
 }
 
-void HMeasLibPresetDlgEx::Build() {
-  m_built = true;
-  // The trees' "Property" dialogs take their panels from here.
-  HMeasPropertyPanelFactoryHolder* holder = HMeasPropertyPanelFactoryHolder::GetInstance();
-  if (holder->HasFactory()) holder->ReleaseFactory();
-  holder->SetFactory(new HMeasPropertyPanelFactoryImp());
-  HCtrlAbstractFactory* f = GetDialogFactory(0);
-  SetWidth(kBuiltWidth);
-  SetHeight(kBuiltHeight);
-  AddSetupPageGround(this);
-  m_examCombo = f->CreateComboBox(this, kExamCombo, 124, 36, 140, 23);
-  m_examCombo->SetFocusIndex(1);
-  m_examCombo->Show();
-  HLabel* label = f->CreateLabel(this, kExamLabel, 20, 36, 100, 23);
-  label->SetText(Translate("Exam Mode"));
-  label->Show();
+int32_t& LayoutVariant() {
+  static int32_t variant = 1;
+  return variant;
+}
+
+HMeasLibPresetLayout::HMeasLibPresetLayout() : factory(GetDialogFactory(0)) {
+  for (Builder& b : dialogBuilders) b = BuildMeasLibPresetDlg;
+  for (Builder& b : parameterBuilders) b = BuildParameterPresetPage;
+}
+
+int32_t HMeasLibPresetLayout::Entry() {
+  variant = LayoutVariant();
+  return variant >= 0 && variant < kVariants ? variant : 1;
+}
+
+void HMeasLibPresetLayout::BuildDialog(HMeasLibPresetDlgEx* owner) {
+  dialog = owner;
+  dialogBuilders[Entry()](*this);
+}
+
+void HMeasLibPresetLayout::BuildParameterPage(HParameterPresetPage* owner) {
+  parameterPage = owner;
+  parameterBuilders[Entry()](*this);
+}
+
+void BuildMeasLibPresetDlg(HMeasLibPresetLayout& l) {
+  using D = HMeasLibPresetDlgEx;
+  D* d = l.dialog;
+  HCtrlAbstractFactory* f = l.factory;
+  d->SetWidth(D::kBuiltWidth);
+  d->SetHeight(D::kBuiltHeight);
+  AddSetupPageGround(d);
+  l.examCombo = f->CreateComboBox(d, D::kExamCombo, 124, 36, 140, 23);
+  l.examCombo->SetFocusIndex(1);
+  l.examCombo->Show();
+  l.examLabel = f->CreateLabel(d, D::kExamLabel, 20, 36, 100, 23);
+  l.examLabel->SetText(Translate("Exam Mode"));
+  l.examLabel->Show();
   const struct {
     int32_t id;
     const char* text;
     int32_t x, y, w, h, focus;
     HButton** keep;
-  } kButtons[] = {{kApply, "Apply", 656, 672, 130, 45, 11, &m_apply},
-                  {kImportCustom, "Import Custom", 20, 672, 130, 45, 9, &m_import},
-                  {kExportCustom, "Export Custom", 329, 672, 130, 45, 10, &m_export}};
+  } kButtons[] = {{D::kApply, "Apply", 656, 672, 130, 45, 11, &l.apply},
+                  {D::kImportCustom, "Import Custom", 20, 672, 130, 45, 9, &l.importCustom},
+                  {D::kExportCustom, "Export Custom", 329, 672, 130, 45, 10, &l.exportCustom}};
   for (const auto& b : kButtons) {
-    HButton* button = f->CreateButton(this, b.id, b.x, b.y, b.w, b.h);
+    HButton* button = f->CreateButton(d, b.id, b.x, b.y, b.w, b.h);
     button->SetText(Translate(b.text));
     button->SetFocusIndex(b.focus);
     *b.keep = button;
   }
+  l.pages = f->CreatePageCtrl(d, D::kPages, 20, 70, 764, 595);
+  l.pages->SetFocusIndex(2);
+  const char* const titles[4] = {"Measure#01", "Caliper", "Report", "Parameter"};
+  for (int32_t i = 0; i < 4; ++i) l.pages->AddPage(Translate(titles[i]), l.pageObjects[i]);
+  l.pages->Show();
+  for (HButton* b : {l.apply, l.importCustom, l.exportCustom}) b->Show();
+}
+
+void HMeasLibPresetDlgEx::Build() {
+  m_built = true;
+  // The trees' "Property" dialogs take their panels from here.
+  HMeasPropertyPanelFactoryHolder* holder = HMeasPropertyPanelFactoryHolder::GetInstance();
+  holder->SetFactory(new HMeasPropertyPanelFactoryImp());
+  m_layout = std::make_unique<HMeasLibPresetLayout>();
   // The pages may ask the dialog for the exam mode while they are built.
   m_measure = new HAppPresetTopPage(kMeasurePage);
   m_caliper = new HGeneralPresetTopPage(kCaliperPage);
   m_report = new HReportPresetPage(kReportPage);
-  m_parameter = new HParameterPresetPage(kParameterPage);
-  m_pages = f->CreatePageCtrl(this, kPages, 20, 70, 764, 595);
-  m_pages->SetFocusIndex(2);
-  m_pages->AddPage(Translate("Measure#01"), m_measure);
-  m_pages->AddPage(Translate("Caliper"), m_caliper);
-  m_pages->AddPage(Translate("Report"), m_report);
-  m_pages->AddPage(Translate("Parameter"), m_parameter);
-  m_pages->Show();
-  for (HButton* b : {m_apply, m_import, m_export}) b->Show();
+  m_parameter = new HParameterPresetPage(kParameterPage, *m_layout);
+  m_layout->pageObjects[0] = m_measure;
+  m_layout->pageObjects[1] = m_caliper;
+  m_layout->pageObjects[2] = m_report;
+  m_layout->pageObjects[3] = m_parameter;
+  m_layout->BuildDialog(this);
+  m_examCombo = m_layout->examCombo;
+  m_apply = m_layout->apply;
+  m_import = m_layout->importCustom;
+  m_export = m_layout->exportCustom;
+  m_pages = m_layout->pages;
   FillExamCombo();
   SelectExamMode(m_selectedRow, false);
 }

@@ -23,6 +23,10 @@ class HEditText;
 class HListView;
 class HMeasLibPresetDlgEx;
 class HMeasPackDefEx;
+class HGroupBox;
+class HLabel;
+class HCtrlAbstractFactory;
+class HParameterPresetPage;
 class HTreeView;
 
 // Notifications the pages send up to the dialog.
@@ -335,7 +339,10 @@ class HAppPresetTopPage : public HAbstractPage {
 
  private:
   void ApplyMenuMode();
-  void Rename();
+  // One menu for all scan modes, ticked or unticked.
+  void ToggleSameMenu();
+  // The typed name becomes the package's and its studies'.
+  void RenamePackage();
   std::string ExamModeName();
   void ShowPackage(HMeasPackDefEx* package);
 
@@ -473,12 +480,52 @@ class HReportPresetPage : public HAbstractPage {
   bool m_modified = false;
 };
 
+
+// The screen-layout variant the preset screens are built in (1 at start).
+int32_t& LayoutVariant();
+
+// The "Measure Preset" dialog's layout: one builder per screen-layout
+// variant (every variant has the same one), the factory the controls come
+// from, the widget being built and the controls the builders made. The
+// "Parameter" page keeps a copy and builds its boxes through it.
+struct HMeasLibPresetLayout {
+  static constexpr int32_t kVariants = 17;
+  using Builder = void (*)(HMeasLibPresetLayout&);
+  HMeasLibPresetLayout();
+  // Keeps the variant in force and runs its dialog builder on the dialog.
+  void BuildDialog(HMeasLibPresetDlgEx* owner);
+  // The same for the "Parameter" page's boxes.
+  void BuildParameterPage(HParameterPresetPage* owner);
+  Builder dialogBuilders[kVariants];
+  Builder parameterBuilders[kVariants];
+  HCtrlAbstractFactory* factory;
+  HMeasLibPresetDlgEx* dialog = nullptr;
+  HParameterPresetPage* parameterPage = nullptr;
+  // The dialog's pages, made before its controls.
+  HAbstractPage* pageObjects[4] = {};
+  HComboBox* examCombo = nullptr;
+  HLabel* examLabel = nullptr;
+  HButton* apply = nullptr;
+  HButton* importCustom = nullptr;
+  HButton* exportCustom = nullptr;
+  HPageCtrl* pages = nullptr;
+  HGroupBox* parameterGroup = nullptr;
+  std::vector<HCheckBox*> parameterBoxes;
+  int32_t variant = 1;
+
+ private:
+  int32_t Entry();
+};
+void BuildMeasLibPresetDlg(HMeasLibPresetLayout& layout);
+void BuildParameterPresetPage(HMeasLibPresetLayout& layout);
+
 // "Parameter": which results the automatic PW spectrum calculation shows,
 // one record per exam mode visited; "PV#04" excludes every other result.
 class HParameterPresetPage : public HAbstractPage {
  public:
   enum : int32_t { kGroup = 32806, kFirstBox = 32807, kPVBox = 32819 };
-  explicit HParameterPresetPage(int32_t id);
+  // The page builds its boxes through its own copy of the dialog's layout.
+  HParameterPresetPage(int32_t id, const HMeasLibPresetLayout& layout);
   const char* GetClassName() const override { return "HParameterPresetPage"; }
   void OnPageShow() override;
   void OnPageHide() override;
@@ -498,7 +545,7 @@ class HParameterPresetPage : public HAbstractPage {
   void ToggleValue(int32_t boxId);
 
   std::vector<HPWParameterValues> m_cache;
-  std::vector<HCheckBox*> m_boxes;
+  HMeasLibPresetLayout m_layout;
   int32_t m_examMode = -1;
   bool m_modified = false;
 };
@@ -555,6 +602,7 @@ class HMeasLibPresetDlgEx : public HPanelCtrl {
   HGeneralPresetTopPage* GetCaliperPage() const { return m_caliper; }
   HReportPresetPage* GetReportPage() const { return m_report; }
   HParameterPresetPage* GetParameterPage() const { return m_parameter; }
+  const HMeasLibPresetLayout* GetLayout() const { return m_layout.get(); }
 
  private:
   void Build();
@@ -575,6 +623,7 @@ class HMeasLibPresetDlgEx : public HPanelCtrl {
   int16_t m_selectedRow = -1;
   int32_t m_examMode = -1;
   bool m_built = false;
+  std::unique_ptr<HMeasLibPresetLayout> m_layout;
 };
 
 // The exam-mode ids the dialog offers, in the exam-mode library's order.

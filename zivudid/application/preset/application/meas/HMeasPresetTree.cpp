@@ -127,8 +127,7 @@ void DeleteCustomStudy(HMeasStudyDefEx& study) {
 }
 
 void AttachPackageStudy(HMeasPackDefEx& package, int32_t key, HMeasStudyDefEx* study) {
-  package.SetModeStudy(key, study);
-  if (key == 0) package.SetModeStudy(2, study);
+  package.SetStudy(key, study);
 }
 
 void AddPackageStudies(HMeasPackDefEx& package) {
@@ -808,7 +807,7 @@ bool HAppPresetPackageState::ApplySameMenuSetting(bool* sameMenu, int32_t source
   return true;
 }
 
-bool HAppPresetPackageState::OnChildNotify(HChildMessage& m) {
+bool HAppPresetPackageState::HandleNotify(HChildMessage& m) {
   const int32_t slot = ValueSlot(m.param);
   const auto value = static_cast<int32_t>(m.data);
   switch (m.mailId) {

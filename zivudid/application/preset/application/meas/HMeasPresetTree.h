@@ -236,7 +236,8 @@ class HAppPresetPackageState {
   // Copies the source key's study into the package's other scan-mode studies
   // when *sameMenu is set (then clears it); else unlinks them.
   bool ApplySameMenuSetting(bool* sameMenu, int32_t sourceKey);
-  bool OnChildNotify(HChildMessage& message);
+  // The panels' notifications answered; false for any other.
+  bool HandleNotify(HChildMessage& message);
 
  private:
   uint32_t m_examMode = 0;
@@ -247,3 +248,5 @@ class HAppPresetPackageState {
   uint8_t m_modified = 0;
   uint8_t m_newPackage = 0;
 };
+// The "Measure#01" page's data, as the dialog's pages name it.
+using HAppPresetPageData = HAppPresetPackageState;

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "zivudid/application/preset/application/meas/HMeasWizardDlg.h"
+#include "zivudid/application/preset/HLocalePresetServer.h"
 #include "zivudid/component/measure/model/HItemListCache.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasMethods.h"
@@ -77,7 +78,7 @@ const char* HMeasPropertyBaseController::GetName() const {
 HMeasPropertyBasePanel* HMeasPropertyBaseController::CreatePanel(HGraphObject* parent, int32_t x, int32_t y) {
   HMeasPropertyPanelFactoryInterface* factory = HMeasPropertyPanelFactoryHolder::GetInstance()->GetFactory();
   HMeasPropertyBasePanel* panel = factory ? factory->CreatePanel(GetKind(), this, parent, x, y) : nullptr;
-  if (panel) panel->InitContent();
+  if (panel) panel->Prepare();
   return panel;
 }
 
@@ -123,6 +124,46 @@ void HMeasItemPropertyController::BackUpCalcItem(const HCalcItemDefCustomEx& ite
   m_calcBackups.push_back(std::move(b));
 }
 
+void HMeasItemPropertyController::BackUpCaption(int32_t id, const std::string& caption) {
+  for (const CustomItemCaptionBackUpInfo& b : m_captionBackups)
+    if (b.id == id) return;
+  m_captionBackups.push_back({id, caption});
+}
+
+void HMeasItemPropertyController::RestoreCalcItem(const CalcItemBackUpInfo& b) {
+  auto* item = dynamic_cast<HCalcItemDefCustomEx*>(ThePool().FindItemDef(b.id));
+  if (!item) return;
+  item->SetRawName(b.caption);
+  for (int32_t k = 1; k <= kCopiedProperties; ++k) {
+    auto at = b.properties.find(k);
+    if (at == b.properties.end())
+      item->RemoveProperty(k);
+    else
+      item->SetProperty(k, at->second);
+  }
+  item->SetFormula(b.formula ? std::make_unique<HFormulaDefCustomEx>(*b.formula) : nullptr);
+}
+
+RULER_TYPE HMeasItemPropertyController::SetCheckedResults(const std::vector<int32_t>& itemIds) {
+  m_checkedResults = itemIds;
+  return GetToolType();
+}
+
+void HMeasItemPropertyController::AddResultKind(int32_t itemId, int32_t kind) {
+  for (auto& [id, k] : m_kindById)
+    if (id == itemId) {
+      k = kind;
+      return;
+    }
+  m_kindById.emplace_back(itemId, kind);
+}
+
+int32_t HMeasItemPropertyController::GetResultKind(int32_t itemId) const {
+  for (const auto& [id, kind] : m_kindById)
+    if (id == itemId) return kind;
+  return -1;
+}
+
 bool HMeasItemPropertyController::HasCalcBackUp(int32_t id) const {
   return std::any_of(m_calcBackups.begin(), m_calcBackups.end(), [&](const CalcItemBackUpInfo& b) { return b.id == id; });
 }
@@ -145,23 +186,18 @@ void HMeasItemPropertyController::TakeResultEntry(int32_t itemId, bool checked) 
 
 void HMeasItemPropertyController::RevertCustomItems() {
   auto* op = dynamic_cast<HMeasOpDef*>(GetOpDef());
+  // Captions first: a calculation Modify changed ends with the caption it
+  // had when it was first changed.
+  for (const CustomItemCaptionBackUpInfo& b : m_captionBackups) {
+    HBaseMeasItemDefEx* item = ThePool().FindItemDef(b.id);
+    if (auto* measured = dynamic_cast<HMeasItemDefCustomEx*>(item)) measured->SetRawName(b.caption);
+    if (auto* calculated = dynamic_cast<HCalcItemDefCustomEx*>(item)) calculated->SetRawName(b.caption);
+  }
   for (int32_t id : m_addedItems) {
     if (op && IsUserOp(op)) op->RemoveEntry(id);
     ThePool().RemoveItemDef(id);
   }
-  for (const CalcItemBackUpInfo& b : m_calcBackups) {
-    auto* item = dynamic_cast<HCalcItemDefCustomEx*>(ThePool().FindItemDef(b.id));
-    if (!item) continue;
-    item->SetRawName(b.caption);
-    for (int32_t k = 1; k <= kCopiedProperties; ++k) {
-      auto at = b.properties.find(k);
-      if (at == b.properties.end())
-        item->RemoveProperty(k);
-      else
-        item->SetProperty(k, at->second);
-    }
-    item->SetFormula(b.formula ? std::make_unique<HFormulaDefCustomEx>(*b.formula) : nullptr);
-  }
+  for (const CalcItemBackUpInfo& b : m_calcBackups) RestoreCalcItem(b);
   for (const MeasResult& r : m_removedResults) {
     if (!r.taken || !op || !ThePool().FindItemDef(r.itemId)) continue;
     HMeasResultEntry e;
@@ -173,6 +209,7 @@ void HMeasItemPropertyController::RevertCustomItems() {
   }
   m_addedItems.clear();
   m_calcBackups.clear();
+  m_captionBackups.clear();
   m_deletedItems.clear();
   m_removedDependants.clear();
   m_modifiedCalcs.clear();
@@ -399,13 +436,7 @@ bool HMeasStudyPropertyController::IsNameEditable() const {
 }
 
 bool HMeasStudyPropertyController::NameExists(const char* name) const {
-  const HMeasStudyDefEx* parent = Defs().FindStudyDef(m_parentId);
-  if (!parent || !name) return false;
-  for (int32_t id : parent->SubOpIds()) {
-    const HMeasStudyDefEx* s = Defs().FindStudyDef(id);
-    if (s && id != m_id && s->GetName() && std::strcmp(s->GetName(), name) == 0) return true;
-  }
-  return false;
+  return name && StudyNameExistsIn(m_parentId, name, m_id);
 }
 
 void HMeasStudyPropertyController::SetStudyProperties(int32_t sequence, bool extendedMenu, const char* name) {
@@ -476,10 +507,8 @@ HMeasPropertyBasePanel* HMeasPropertyPanelFactoryImp::CreatePanel(int32_t kind, 
 // ----------------------------------------------------------------- panels
 
 namespace {
-constexpr int32_t kPanelWidth = HMeasItemPropertyDlg::kWidth - 16, kPanelHeight = HMeasItemPropertyDlg::kPanelBottom - 30;
 constexpr int32_t kRowHeight = 26;
 constexpr float kRoiLowest = 5.0f, kRoiHighest = 20.0f;
-constexpr int32_t kExtendSubMenuBox = 0x8011, kCompositeMenuBox = 0x8012, kToolCombo = 6, kOnlineSelectBox = 0x800F;
 // The category whose results stand in two columns and take no additions.
 constexpr int32_t kPlainCategory = 1;
 // Results of the angle family are never a formula's operands.
@@ -487,67 +516,162 @@ constexpr int32_t kAngleUnitBase = 12000;
 
 bool IsUserItem(const HBaseMeasItemDefEx* item) { return item && (item->GetType() & MEAS_KIND_USER); }
 
+// The language the layouts were built for: one of the table's entries.
+int32_t LayoutLanguage(int32_t languages) {
+  const int32_t language = CurrentLanguageIndex();
+  return language >= 0 && language < languages ? language : 0;
+}
+
+// Shown and marked so, or hidden and marked so: a control marked hidden
+// stays so when its panel is shown again.
+void ShowMarked(HGraphObject* control, bool shown) {
+  if (!control) return;
+  control->SetVisibleFlag(shown);
+  if (shown)
+    control->Show();
+  else
+    control->Hide();
+}
+
+void Uncheck(HCheckBox* box, bool enabled) {
+  if (!box) return;
+  box->SetCheck(false);
+  box->SetEnabled(enabled);
+}
+
 }  // namespace
+
+namespace {
+// A control record's table: every language has the same builder.
+template <class Ctrls>
+void FillBuilders(Ctrls& c, typename Ctrls::Builder builder) {
+  for (typename Ctrls::Builder& b : c.builders) b = builder;
+}
+// The language in force kept in the record, and its builder run.
+template <class Ctrls>
+void RunLanguageBuilder(Ctrls& c) {
+  c.language = LayoutLanguage(Ctrls::kLanguages);
+  c.builders[c.language](c);
+}
+}  // namespace
+
+HMeasItemPropertyPanelCtrls::HMeasItemPropertyPanelCtrls(HMeasItemPropertyPanel* owner)
+    : factory(GetDialogFactory(0)), parent(owner) {
+  FillBuilders(*this, BuildMeasItemPropertyPanel);
+}
+
+void HMeasItemPropertyPanelCtrls::CreateControls() { RunLanguageBuilder(*this); }
+
+void BuildMeasItemPropertyPanel(HMeasItemPropertyPanelCtrls& c) {
+  using P = HMeasItemPropertyPanel;
+  HMeasItemPropertyPanel* panel = c.parent;
+  HCtrlAbstractFactory* f = c.factory;
+  panel->SetWidth(P::kWidth);
+  panel->SetHeight(P::kHeight);
+  auto label = [&](int32_t id, int32_t x, int32_t y, int32_t w, const char* text) {
+    HLabel* l = f->CreateLabel(panel, id, x, y, w, 23);
+    l->SetText(Translate(text));
+    l->Show();
+    return l;
+  };
+  auto focus = [](auto* control, int32_t index) {
+    control->SetFocusIndex(index);
+    control->Show();
+    return control;
+  };
+  auto check = [&](int32_t id, int32_t x, int32_t y, int32_t w, const char* text, int32_t index) {
+    HCheckBox* box = f->CreateCheckBox(panel, id, x, y, w, 23);
+    box->SetText(Translate(text));
+    return focus(box, index);
+  };
+  c.nameLabel = label(P::kNameLabel, 20, 10, 111, "Item_Name");
+  c.nameEdit = focus(f->CreateEditText(panel, P::kNameEdit, 140, 10, 245, 23), 1);
+  c.onlineSelect = check(P::kOnlineSelectBox, 420, 10, 141, "Online_Select", 2);
+  c.toolLabel = label(P::kToolLabel, 20, 50, 111, "Tool Type");
+  c.toolCombo = focus(f->CreateComboBox(panel, P::kToolCombo, 140, 50, 245, 23), 3);
+  c.methodLabel = label(P::kMethodLabel, 20, 90, 111, "Meas Method");
+  c.methodCombo = focus(f->CreateComboBox(panel, P::kMethodCombo, 140, 90, 245, 23), 4);
+  c.roiLabel = label(P::kRoiLabel, 20, 130, 111, "ROI Width");
+  c.roiEdit = focus(f->CreateEditText(panel, P::kRoiEdit, 140, 129, 111, 23), 5);
+  c.unitLabel = label(P::kUnitLabel, 260, 130, 54, "mm");
+  // The two menu boxes stand in the group's frame; made after it, they lie
+  // above it and take their clicks.
+  constexpr int32_t kGroupX = 400, kGroupY = 50;
+  c.menuGroup = f->CreateGroupBox(panel, P::kMenuGroup, kGroupX, kGroupY, 231, 121);
+  c.menuGroup->SetText(Translate("Menu"));
+  focus(c.menuGroup, 6);
+  c.extendSubMenu = check(P::kExtendSubMenuBox, kGroupX + 20, kGroupY + 30, 191, "Extend_Sub_Menu", 7);
+  c.compositeMenu = check(P::kCompositeMenuBox, kGroupX + 20, kGroupY + 70, 191, "Composite_Menu", 8);
+  c.results = focus(f->CreateListView(panel, P::kResults, 20, 190, 371, 231), 9);
+  const struct {
+    HButton** slot;
+    int32_t id, y;
+    const char* text;
+    int32_t focus;
+  } buttons[] = {{&c.add, P::kAdd, 190, "Add", 10},          {&c.remove, P::kDelete, 235, "Delete", 11},
+                 {&c.modify, P::kModify, 280, "Modify", 12},  {&c.moveUp, P::kMoveUp, 340, "Move Up", 13},
+                 {&c.moveDown, P::kMoveDown, 385, "Move Down", 14}};
+  for (const auto& b : buttons) {
+    HButton* button = f->CreateButton(panel, b.id, 470, b.y, 113, 38);
+    button->SetText(Translate(b.text));
+    *b.slot = focus(button, b.focus);
+  }
+}
 
 HMeasItemPropertyPanel::HMeasItemPropertyPanel(HGraphObject* parent, int32_t x, int32_t y,
                                                HMeasItemPropertyController& controller)
-    : HMeasPropertyBasePanel(parent, 0, x, y, kPanelWidth, kPanelHeight), m_controller(controller) {}
+    : HMeasPropertyBasePanel(parent, 0, x, y, AsGraphObject(parent) ? AsGraphObject(parent)->GetWidth() : kWidth,
+                             AsGraphObject(parent) ? AsGraphObject(parent)->GetHeight() : kHeight),
+      m_controller(controller) {
+  CreateControls();
+  HideMenuControls();
+}
 
-void HMeasItemPropertyPanel::InitContent() {
-  std::vector<HMeasPropertyBaseController::ListParamStruct> selected;
-  std::vector<HMeasPropertyBaseController::ass_struct> available;
-  m_controller.GetAssignList(selected, available);
-  HCtrlAbstractFactory* f = GetDialogFactory(0);
-  // The name on the first row: only a user's own measurement (not one that
-  // stands in for a factory measurement) is renamed.
-  HLabel* nameLabel = f->CreateLabel(this, 0x800C, 10, 10, 120, 23);
-  nameLabel->SetText(Translate("Item_Name"));
-  nameLabel->Show();
-  m_name = f->CreateEditText(this, kNameEdit, 140, 10, 245, 23);
+HMeasItemPropertyPanel::~HMeasItemPropertyPanel() = default;
+
+void HMeasItemPropertyPanel::CreateControls() {
+  m_ctrls = std::make_unique<HMeasItemPropertyPanelCtrls>(this);
+  m_ctrls->CreateControls();
+  m_name = m_ctrls->nameEdit;
+  m_toolType = m_ctrls->toolCombo;
+  m_method = m_ctrls->methodCombo;
+  m_results = m_ctrls->results;
+  m_moveUp = m_ctrls->moveUp;
+  m_moveDown = m_ctrls->moveDown;
   m_name->SetMaxLength(kNameChars);
-  m_name->SetText(ShownMeasName(m_controller.GetName()).c_str());
+  m_roiWidthShown = m_controller.GetToolType() == kRoiMethod;
+  if (!m_roiWidthShown)
+    for (HGraphObject* c : {static_cast<HGraphObject*>(m_ctrls->roiLabel), static_cast<HGraphObject*>(m_ctrls->roiEdit),
+                            static_cast<HGraphObject*>(m_ctrls->unitLabel)})
+      ShowMarked(c, false);
+}
+
+void HMeasItemPropertyPanel::HideMenuControls() {
+  ShowMarked(m_ctrls->menuGroup, false);
+  ShowMarked(m_ctrls->onlineSelect, false);
+  ShowMarked(m_ctrls->extendSubMenu, false);
+  ShowMarked(m_ctrls->compositeMenu, false);
+}
+
+void HMeasItemPropertyPanel::Load() {
   const HBaseMeasOpDef* op = m_controller.GetOpDef();
+  // Only a user's own measurement (not one that stands in for a factory
+  // measurement) is renamed.
   m_name->SetEnabled(IsUserOp(op) && !IsPseudo(op));
-  m_name->SetFocusIndex(1);
-  m_name->Show();
-  if (IsOnlineCapableTool(m_controller.GetMethodCode())) {
-    m_onlineSelect = f->CreateCheckBox(this, kOnlineSelectBox, 420, 10, 141, 23);
-    m_onlineSelect->SetText(Translate("Online_Select"));
-    m_onlineSelect->SetCheck(m_controller.GetOnlineSelect() != 0);
-    m_onlineSelect->SetFocusIndex(2);
-    m_onlineSelect->Show();
+  if (m_roiWidthShown) {
+    m_ctrls->roiEdit->SetVerifier(new HFloatVerifier(kRoiLowest, kRoiHighest + 0.001f));
+    m_ctrls->roiEdit->SetText(FormatFloatString(m_controller.GetRoiWidth(), 1).c_str());
   }
-  // A composite method's caliper is chosen on the next row.
-  std::vector<int32_t> tools;
-  int32_t chosen = 0;
-  m_controller.GetToolList(m_controller.GetMethodCode(), tools, chosen);
-  int32_t firstRow = tools.empty() ? 1 : 2;
-  if (!tools.empty()) {
-    HLabel* label = f->CreateLabel(this, -2, 10, 10 + kRowHeight, 120, 23);
-    label->SetText(Translate("Tool"));
-    label->Show();
-    m_tool = f->CreateComboBox(this, kToolCombo, 140, 10 + kRowHeight, 200, 23);
-    for (size_t i = 0; i < tools.size(); ++i)
-      m_tool->InsertItem(GetMeasMethodName(tools[i]), -1, tools[i], nullptr, 0);
-    m_tool->SetCurSel(static_cast<int16_t>(chosen));
-    m_tool->SetFocusIndex(2);
-    m_tool->Show();
-  }
-  if (m_controller.GetMethodCode() == kRoiMethod) {
-    const int32_t y = 10 + firstRow++ * kRowHeight;
-    for (const auto& [id, x, width, text] : {std::tuple{0x800E, 10, 120, "ROI Width"}, std::tuple{0x8009, 260, 54, "mm"}}) {
-      HLabel* label = f->CreateLabel(this, id, x, y, width, 23);
-      label->SetText(Translate(text));
-      label->Show();
-    }
-    m_roi = f->CreateEditText(this, kRoiEdit, 140, y, 111, 23);
-    m_roi->SetVerifier(new HFloatVerifier(kRoiLowest, kRoiHighest + 0.001f));
-    m_roi->SetText(FormatFloatString(m_controller.GetRoiWidth(), 1).c_str());
-    m_roi->SetFocusIndex(3);
-    m_roi->Show();
-  }
-  m_results = f->CreateListView(this, kResults, 20, 190, 371, 231);
-  m_methods = m_controller.GetCategory() != 1;
+  const std::string shown = ToDisplayName(m_controller.GetName());
+  m_name->SetText(shown.c_str());
+  m_controller.SetPreviousName(shown);
+  const RULER_TYPE tool = m_controller.GetToolType();
+  m_toolType->DeleteAllItems();
+  m_toolType->InsertItem(GetRulerTypeName(tool), -1, tool, nullptr, 0);
+  m_toolType->SetCurSel(0);
+  m_toolType->SetEnabled(false);
+  m_methods = m_controller.GetCategory() != kPlainCategory;
+  m_results->SetSortable(true);
   if (m_methods) {
     const int16_t widths[] = {148, 75, 125};
     const char* titles[] = {Translate("Item Name"), Translate("Result"), Translate("CalcMethod")};
@@ -557,63 +681,111 @@ void HMeasItemPropertyPanel::InitContent() {
     const char* titles[] = {Translate("Item Name"), Translate("Result")};
     m_results->SetHeaderTitles(2, widths, titles);
   }
-  m_results->SetSortable(true);
-  m_results->SetFocusIndex(9);
-  m_results->Show();
-  const struct {
-    int32_t id, y;
-    const char* text;
-    int32_t focus;
-  } buttons[] = {{kAdd, 190, "Add", 10},       {kDelete, 235, "Delete", 11},       {kModify, 280, "Modify", 12},
-                 {kMoveUp, 340, "Move Up", 13}, {kMoveDown, 385, "Move Down", 14}};
-  for (const auto& b : buttons) {
-    HButton* button = f->CreateButton(this, b.id, 470, b.y, 113, 38);
-    button->SetText(Translate(b.text));
-    button->SetFocusIndex(b.focus);
-    button->Show();
-    m_buttons.push_back(button);
-  }
+  m_results->DeleteAllItems();
+  std::vector<HMeasPropertyBaseController::ListParamStruct> selected;
+  std::vector<HMeasPropertyBaseController::ass_struct> available;
+  m_controller.GetAssignList(selected, available);
+  bool lone = false;
   for (const auto& p : selected) {
     const HBaseMeasItemDefEx* item = ThePool().FindItemDef(p.itemId);
-    AddResultRow(p.itemId, ShownMeasName(item ? item->GetName() : ""), IsUserItem(item), -1, true);
+    // A result without a caption ends what can be shown.
+    if (!item || !item->GetName() || !*item->GetName()) {
+      m_results->NotifyContentChanged();
+      return;
+    }
+    AddResultRow(p.itemId, ToDisplayName(item->GetName()), IsUserItem(item), -1, p.shown);
+    lone = lone || p.kind == kLoneResultKind || m_controller.HasResultKind(p.itemId, kLoneResultKind);
   }
   for (const auto& a : available)
-    AddResultRow(a.itemId, ShownMeasName(a.name), IsUserItem(ThePool().FindItemDef(a.itemId)), -1, false);
+    AddResultRow(a.itemId, ToDisplayName(a.name), IsUserItem(ThePool().FindItemDef(a.itemId)), -1, a.flagA != 0);
+  UpdateToolDependentControls(SubmitCheckedResults());
+  if (lone)
+    DisableMenuOptions();
+  else
+    ApplyMenuExclusivity();
   m_results->NotifyContentChanged();
+  m_results->Refresh(0);
   UpdateButtons();
+}
+
+RULER_TYPE HMeasItemPropertyPanel::SubmitCheckedResults() {
+  std::vector<int32_t> ticked;
+  for (int32_t r = 0; r < m_results->GetItemCount(); ++r)
+    if (IsRowChecked(r)) ticked.push_back(RowItem(r));
+  return m_controller.SetCheckedResults(ticked);
+}
+
+void HMeasItemPropertyPanel::UpdateToolDependentControls(RULER_TYPE tool) {
+  UpdateMethodList(tool);
+  // A stand-in's tool is that of the operation it stands for.
+  if (!IsOnlineCapableTool(m_controller.GetToolType())) return;
+  ShowMarked(m_ctrls->onlineSelect, true);
+  m_ctrls->onlineSelect->SetCheck(m_controller.GetOnlineSelect() != 0);
+}
+
+void HMeasItemPropertyPanel::UpdateMethodList(RULER_TYPE tool) {
+  if (tool == m_controller.GetLastToolShown()) return;
+  m_controller.SetLastToolShown(tool);
+  m_method->DeleteAllItems();
+  std::vector<int32_t> tools;
+  int32_t chosen = 0;
+  m_controller.GetToolList(tool, tools, chosen);
+  for (int32_t t : tools) m_method->InsertItem(GetRulerTypeName(t), -1, t, nullptr, 0);
+  if (!tools.empty()) {
+    m_ctrls->onlineSelect->SetEnabled(true);
+  } else {
+    m_method->InsertItem(GetRulerTypeName(tool), -1, tool, nullptr, 0);
+    Uncheck(m_ctrls->onlineSelect, false);
+    const bool menusOpen = !AnyCheckedOfKind(kLoneResultKind);
+    for (HCheckBox* box : {m_ctrls->extendSubMenu, m_ctrls->compositeMenu})
+      if (box->GetVisibleFlag() && menusOpen) box->SetEnabled(true);
+  }
+  m_method->SetCurSel(static_cast<int16_t>(chosen >= 0 && chosen < m_method->GetCount() ? chosen : 0));
+}
+
+bool HMeasItemPropertyPanel::AnyCheckedOfKind(int32_t kind) const {
+  for (int32_t r = 0; r < m_results->GetItemCount(); ++r)
+    if (IsRowChecked(r) && m_controller.GetResultKind(RowItem(r)) == kind) return true;
+  return false;
 }
 
 UMeasPWItemPropertyPanel::UMeasPWItemPropertyPanel(HGraphObject* parent, int32_t x, int32_t y,
                                                    HMeasPWItemPropertyController& controller)
-    : HMeasItemPropertyPanel(parent, x, y, controller), m_pw(controller) {}
-
-void UMeasPWItemPropertyPanel::InitContent() {
-  HMeasItemPropertyPanel::InitContent();
+    : HMeasItemPropertyPanel(parent, x, y, controller), m_pw(controller) {
   ShowMenuControls();
 }
 
 void UMeasPWItemPropertyPanel::ShowMenuControls() {
-  HCtrlAbstractFactory* f = GetDialogFactory(0);
-  // A trace's menus stand beside the name, below online select.
-  int32_t y = 60;
-  for (auto [slot, id, text, ticked] : {std::tuple{&m_extendSubMenu, kExtendSubMenuBox, "Extend Sub Menu", m_pw.GetExtendSubMenu() == 1},
-                                        std::tuple{&m_compositeMenu, kCompositeMenuBox, "Composite Menu", m_pw.GetCompositeMenu() == 1}}) {
-    HCheckBox* box = f->CreateCheckBox(this, id, 420, y, 211, 23);
-    box->SetText(Translate(text));
-    box->SetCheck(ticked);
-    box->SetFocusIndex(id == kExtendSubMenuBox ? 7 : 8);
-    box->Show();
-    *slot = box;
-    y += 40;
+  ShowMarked(m_ctrls->menuGroup, true);
+  ShowMarked(m_ctrls->onlineSelect, true);
+  ShowMarked(m_ctrls->extendSubMenu, true);
+  ShowMarked(m_ctrls->compositeMenu, true);
+  if (m_pw.GetExtendSubMenu() == 1) {
+    m_ctrls->extendSubMenu->SetCheck(true);
+    OnExtendSubMenuToggled();
   }
-  ApplyMenuExclusivity();
+  if (m_pw.GetCompositeMenu() > 0) {
+    m_ctrls->compositeMenu->SetCheck(true);
+    OnCompositeMenuToggled();
+  }
 }
 
-void UMeasPWItemPropertyPanel::SaveToController() {
+bool UMeasPWItemPropertyPanel::HandleControlMail(const HControlEvent* mail) {
+  if (mail && mail->code == WN_CHECK_TOGGLED && mail->controlId == kExtendSubMenuBox) {
+    OnExtendSubMenuToggled();
+    return true;
+  }
+  if (mail && mail->code == WN_CHECK_TOGGLED && mail->controlId == kCompositeMenuBox) {
+    OnCompositeMenuToggled();
+    return true;
+  }
+  return HMeasItemPropertyPanel::HandleControlMail(mail);
+}
+
+void UMeasPWItemPropertyPanel::Apply() {
   m_results->EndEdit();
-  const uint8_t online = m_onlineSelect ? (m_onlineSelect->GetCheck() ? 1 : 0) : m_pw.GetOnlineSelect();
-  m_pw.SetPWItemProperties(CollectCheckedResults(), ChosenToolType(), online, m_extendSubMenu->GetCheck(),
-                           m_compositeMenu->GetCheck());
+  m_pw.SetPWItemProperties(CollectCheckedResults(), ChosenToolType(), OnlineSelectChecked() ? 1 : 0,
+                           m_ctrls->extendSubMenu->GetCheck(), m_ctrls->compositeMenu->GetCheck());
   if (m_name->IsOwnEnabled()) m_pw.SetItemName(m_name->GetText());
   ApplyRowMethods();
 }
@@ -706,8 +878,8 @@ std::string HMeasItemPropertyPanel::RowText(int32_t row) const {
 }
 
 HButton* HMeasItemPropertyPanel::GetButton(int32_t id) const {
-  for (HButton* b : m_buttons)
-    if (b->GetObjectId() == id) return b;
+  for (HButton* b : {m_ctrls->add, m_ctrls->remove, m_ctrls->modify, m_ctrls->moveUp, m_ctrls->moveDown})
+    if (b && b->GetObjectId() == id) return b;
   return nullptr;
 }
 
@@ -717,29 +889,35 @@ int32_t HMeasItemPropertyPanel::SelectedRow() const {
 }
 
 bool HMeasItemPropertyPanel::AddDisabled() const {
-  return m_controller.GetCategory() == kPlainCategory || m_controller.GetMethodCode() == kRoiMethod;
+  return m_controller.GetCategory() == kPlainCategory || m_controller.GetToolType() == kRoiMethod;
 }
 
 void HMeasItemPropertyPanel::UpdateButtons() {
   const int32_t row = SelectedRow();
   const int32_t count = m_results->GetItemCount();
   const HBaseMeasItemDefEx* item = row >= 0 ? ThePool().FindItemDef(RowItem(row)) : nullptr;
+  if (AddDisabled()) GetButton(kAdd)->SetEnabled(false);
+  m_moveUp->SetEnabled(row > 0);
+  m_moveDown->SetEnabled(row >= 0 && row < count - 1);
   // A calculation is changed here only while every operand is a result of
   // the measurement.
-  bool operandsPresent = false;
-  if (const auto* calc = dynamic_cast<const HCalcItemDefCustomEx*>(item); calc && calc->GetFormula()) {
-    operandsPresent = true;
-    for (HFormulaVariableIterator it(*calc->GetFormula()); it.Next();) {
-      bool present = false;
-      for (int32_t r = 0; r < count && !present; ++r) present = RowItem(r) == it.Current()->itemId;
-      operandsPresent = operandsPresent && present;
-    }
-  }
-  GetButton(kAdd)->SetEnabled(!AddDisabled());
-  GetButton(kMoveUp)->SetEnabled(row > 0);
-  GetButton(kMoveDown)->SetEnabled(row >= 0 && row < count - 1);
-  GetButton(kModify)->SetEnabled(operandsPresent);
+  const auto* calc = dynamic_cast<const HCalcItemDefCustomEx*>(item);
+  GetButton(kModify)->SetEnabled(calc && AreOperandsPresent(*calc));
   GetButton(kDelete)->SetEnabled(IsUserItem(item));
+}
+
+bool HMeasItemPropertyPanel::AreOperandsPresent(const HCalcItemDefCustomEx& calc) const {
+  if (!calc.GetFormula()) return false;
+  // The rows are the results as the dialog holds them: a held result is
+  // no row, and one Delete took out is none any more.
+  auto held = [&](int32_t itemId) {
+    for (int32_t r = 0; r < m_results->GetItemCount(); ++r)
+      if (RowItem(r) == itemId) return true;
+    return false;
+  };
+  for (HFormulaVariableIterator it(*calc.GetFormula()); it.Next();)
+    if (!held(it.Current()->itemId)) return false;
+  return true;
 }
 
 void HMeasItemPropertyPanel::OnMove(int32_t button) {
@@ -770,14 +948,30 @@ std::vector<int32_t> HMeasItemPropertyPanel::OperandCandidates(int32_t skipRow, 
   return ids;
 }
 
+void HMeasItemPropertyPanel::CommitRowCaptions() {
+  m_results->EndEdit();
+  for (int32_t r = 0; r < m_results->GetItemCount(); ++r) {
+    const HBaseMeasItemDefEx* item = ThePool().FindItemDef(RowItem(r));
+    if (!IsUserItem(item)) continue;
+    m_controller.BackUpCaption(item->GetId(), item->GetName() ? item->GetName() : "");
+    const std::string text = RowText(r);
+    SetUserCaption(item->GetId(), text);
+    m_results->SetItemText(0, r, text.c_str());
+  }
+  m_results->NotifyContentChanged();
+  m_results->Refresh(0);
+}
+
 void HMeasItemPropertyPanel::OnAdd() {
   if (AddDisabled()) return;
+  CommitRowCaptions();
   const int32_t made =
       RunCalcItemWizard(this, new HMeasWizardCalcDataInterfaceForAddItem(OperandCandidates(-1), m_controller.GetCategory()));
   if (made >= 0) {
     m_controller.NoteAddedItem(made);
     ThePool().FindItemDef(made)->SetMethod(0);  // "Calc after Mean"
-    AddResultRow(made, ShownMeasName(ThePool().FindItemDef(made)->GetName()), true, -1, true);
+    AddResultRow(made, ToDisplayName(ThePool().FindItemDef(made)->GetName()), true, -1, true);
+    m_controller.AddResultKind(made, kMeasAddedResultKind);
     m_results->NotifyContentChanged();
     m_results->Refresh(0);
   }
@@ -785,7 +979,7 @@ void HMeasItemPropertyPanel::OnAdd() {
 }
 
 std::set<int32_t> HMeasItemPropertyPanel::ReplacedBy(int32_t editedId) const {
-  std::set<int32_t> replaced = CollectSubItems(editedId, m_controller.GetCategory());
+  std::set<int32_t> replaced = GetMeasPoolDefAccessor().CollectSubItems(editedId, m_controller.GetCategory());
   for (int32_t id : m_controller.GetDeletedItems()) replaced.erase(id);
   return replaced;
 }
@@ -794,6 +988,7 @@ void HMeasItemPropertyPanel::OnModify() {
   const int32_t row = SelectedRow();
   auto* edited = row >= 0 ? dynamic_cast<HCalcItemDefCustomEx*>(ThePool().FindItemDef(RowItem(row))) : nullptr;
   if (!edited) return;
+  CommitRowCaptions();
   // What is computed from the calculation goes with its old form; it can
   // be no operand of the new one either.
   const std::set<int32_t> replaced = ReplacedBy(edited->GetId());
@@ -814,7 +1009,7 @@ void HMeasItemPropertyPanel::TakeModification(int32_t row, int32_t made, const s
   if (result->GetCustomFormula()) edited->SetFormula(std::make_unique<HFormulaDefCustomEx>(*result->GetCustomFormula()));
   // The wizard's item only carried the edits.
   ThePool().RemoveItemDef(made);
-  m_results->SetItemText(0, row, ShownMeasName(edited->GetName()).c_str());
+  m_results->SetItemText(0, row, ToDisplayName(edited->GetName()).c_str());
   for (int32_t id : replaced) {
     m_controller.MarkDeleted(id);
     m_controller.MarkModifiedCalc(id);
@@ -839,10 +1034,7 @@ void HMeasItemPropertyPanel::RemoveRowsOf(const std::set<int32_t>& ids, bool tak
 }
 
 bool HMeasItemPropertyPanel::HasRelatedItems(int32_t itemId, int32_t category) {
-  const HBaseMeasItemDefEx* item = ThePool().FindItemDef(itemId);
-  if (!item) return false;
-  if (!CollectDependentItems(itemId, category).empty()) return true;
-  return IsCalcItem(*item) && IsCalcOpResult(itemId);
+  return GetMeasPoolDefAccessor().HasRelatedItems(itemId, category);
 }
 
 void HMeasItemPropertyPanel::OnDelete() {
@@ -853,149 +1045,226 @@ void HMeasItemPropertyPanel::OnDelete() {
   const char* question = HasRelatedItems(itemId, category) ? "This operation may delete related items, Do you want to continue?"
                                                            : "Are you sure to delete it?";
   if (!ShowConfirmBoxUi(Translate(question), Translate("Confirm"), Translate("OK"), Translate("Cancel"))) return;
-  for (int32_t id : CollectSubItems(itemId, category)) m_controller.MarkDeleted(id);
+  const MeasPoolDefAccessor& accessor = GetMeasPoolDefAccessor();
+  for (int32_t id : accessor.CollectSubItems(itemId, category)) m_controller.MarkDeleted(id);
   m_controller.MarkDeleted(itemId);
   m_controller.MarkRemovedDependant(itemId);
-  for (int32_t id : CollectDependentItems(itemId, category)) m_controller.MarkRemovedDependant(id);
+  for (int32_t id : accessor.CollectDependentCalcItems(itemId, category)) m_controller.MarkRemovedDependant(id);
   RemoveRowsOf(m_controller.GetRemovedDependants(), true);
   UpdateButtons();
 }
 
-bool HMeasItemPropertyPanel::IsOnlineCapableTool(int32_t tool) {
-  return (tool >= 44 && tool <= 50) || tool == 63 || (tool >= 65 && tool <= 70) || tool == 80 ||
-         (tool >= 84 && tool <= 86);
+// The tools measured by one of several methods are the ones whose calipers
+// may select online.
+bool HMeasItemPropertyPanel::IsOnlineCapableTool(int32_t tool) { return HasMethodAlternatives(tool); }
+
+bool HMeasItemPropertyPanel::OnlineSelectChecked() const {
+  HCheckBox* online = m_ctrls->onlineSelect;
+  return online->GetVisibleFlag() ? online->GetCheck() : m_controller.GetOnlineSelect() != 0;
+}
+
+void HMeasItemPropertyPanel::DisableMenuOptions() {
+  Uncheck(m_ctrls->extendSubMenu, false);
+  Uncheck(m_ctrls->compositeMenu, false);
+  Uncheck(m_ctrls->onlineSelect, false);
+  m_method->SetEnabled(true);
 }
 
 void HMeasItemPropertyPanel::ApplyMenuExclusivity() {
-  auto exclude = [](HCheckBox* box) {
-    if (!box) return;
-    box->SetCheck(false);
-    box->SetEnabled(false);
-  };
-  auto ticked = [](const HCheckBox* box) { return box && box->GetCheck(); };
-  if (ticked(m_extendSubMenu)) {
-    exclude(m_onlineSelect);
-    exclude(m_compositeMenu);
-    if (m_tool) m_tool->SetEnabled(false);
-  } else if (ticked(m_compositeMenu)) {
-    exclude(m_onlineSelect);
-    exclude(m_extendSubMenu);
-    if (m_tool) m_tool->SetEnabled(false);
-  } else if (ticked(m_onlineSelect)) {
-    exclude(m_extendSubMenu);
-    exclude(m_compositeMenu);
+  HCheckBox* extend = m_ctrls->extendSubMenu;
+  HCheckBox* composite = m_ctrls->compositeMenu;
+  HCheckBox* online = m_ctrls->onlineSelect;
+  if (extend->GetCheck()) {
+    Uncheck(online, false);
+    Uncheck(composite, false);
+    m_method->SetEnabled(false);
+  } else if (composite->GetCheck()) {
+    Uncheck(online, false);
+    Uncheck(extend, false);
+    m_method->SetEnabled(false);
+  } else if (online->GetCheck()) {
+    Uncheck(extend, false);
+    Uncheck(composite, false);
   }
+}
+
+void HMeasItemPropertyPanel::EnableMenuBoxes() {
+  m_ctrls->extendSubMenu->SetEnabled(true);
+  m_ctrls->compositeMenu->SetEnabled(true);
+  m_method->SetEnabled(true);
+}
+
+void HMeasItemPropertyPanel::OnResultCheckToggled(int32_t row, bool checked) {
+  const int32_t kind = m_controller.GetResultKind(RowItem(row));
+  auto companion = [](int32_t k) { return k == kLoneResultKind || k == kCompanionKindA || k == kCompanionKindB; };
+  bool reopen = false, lock = false;
+  if (checked && kind == kLoneResultKind) {
+    for (int32_t r = 0; r < m_results->GetItemCount(); ++r)
+      if (r != row && IsRowChecked(r) && !companion(m_controller.GetResultKind(RowItem(r))))
+        if (auto* box = dynamic_cast<HCheckBoxListCell*>(m_results->GetCell(1, r))) box->SetChecked(false);
+    lock = true;
+  } else if (checked) {
+    if (kind != kCompanionKindA && kind != kCompanionKindB)
+      for (int32_t r = 0; r < m_results->GetItemCount(); ++r)
+        if (r != row && IsRowChecked(r) && m_controller.GetResultKind(RowItem(r)) == kLoneResultKind) {
+          if (auto* box = dynamic_cast<HCheckBoxListCell*>(m_results->GetCell(1, r))) box->SetChecked(false);
+          reopen = true;
+          break;
+        }
+  } else {
+    reopen = kind == kLoneResultKind;
+  }
+  UpdateMethodList(SubmitCheckedResults());
+  if (lock) DisableMenuOptions();
+  if (reopen) EnableMenuBoxes();
+}
+
+void HMeasItemPropertyPanel::OnChildNotify(HChildMessage& record) {
+  if (record.mailId == WN_CHECK_TOGGLED && record.senderId == kResults) {
+    const auto row = static_cast<int32_t>(static_cast<uint32_t>(record.data) >> 16);
+    if (row >= 0 && row < m_results->GetItemCount()) {
+      OnResultCheckToggled(row, IsRowChecked(row));
+      ApplyMenuExclusivity();
+    }
+  }
+  HMeasPropertyBasePanel::OnChildNotify(record);
 }
 
 void HMeasItemPropertyPanel::ToggleMenuBox(HCheckBox* box, HCheckBox* other, HCheckBox* third, bool locksTool) {
-  const bool ticked = box && box->GetCheck();
+  const bool ticked = box->GetCheck();
   for (HCheckBox* b : {other, third}) {
-    if (!b) continue;
     if (ticked) b->SetCheck(false);
     b->SetEnabled(!ticked);
   }
-  if (m_tool) m_tool->SetEnabled(!(locksTool && ticked));
+  m_method->SetEnabled(!(locksTool && ticked));
 }
 
 void HMeasItemPropertyPanel::OnOnlineSelectToggled() {
-  ToggleMenuBox(m_onlineSelect, m_extendSubMenu, m_compositeMenu, false);
-}
-void HMeasItemPropertyPanel::OnExtendSubMenuToggled() {
-  ToggleMenuBox(m_extendSubMenu, m_onlineSelect, m_compositeMenu, true);
-}
-void HMeasItemPropertyPanel::OnCompositeMenuToggled() {
-  ToggleMenuBox(m_compositeMenu, m_onlineSelect, m_extendSubMenu, true);
+  ToggleMenuBox(m_ctrls->onlineSelect, m_ctrls->extendSubMenu, m_ctrls->compositeMenu, false);
 }
 
-bool HMeasItemPropertyPanel::OnControlEvent(const HControlEvent* event) {
-  if (!event) return false;
-  if (event->code == WN_CHECK_TOGGLED) {
-    switch (event->controlId) {
-      case kOnlineSelectBox: OnOnlineSelectToggled(); return true;
-      case kExtendSubMenuBox: OnExtendSubMenuToggled(); return true;
-      case kCompositeMenuBox: OnCompositeMenuToggled(); return true;
-      default: break;
-    }
+void HMeasItemPropertyPanel::ToggleTraceMenu(HCheckBox* box, HCheckBox* other) {
+  HCheckBox* online = m_ctrls->onlineSelect;
+  ToggleMenuBox(box, online, other, true);
+  if (box->GetCheck()) return;
+  // Unticked: online select opens only for a tool offering other methods.
+  std::vector<int32_t> tools;
+  int32_t chosen = 0;
+  m_controller.GetToolList(m_controller.GetToolType(), tools, chosen);
+  online->SetEnabled(!tools.empty());
+  UpdateMethodList(SubmitCheckedResults());
+  m_method->SetEnabled(true);
+}
+
+void HMeasItemPropertyPanel::OnExtendSubMenuToggled() { ToggleTraceMenu(m_ctrls->extendSubMenu, m_ctrls->compositeMenu); }
+
+void HMeasItemPropertyPanel::OnCompositeMenuToggled() { ToggleTraceMenu(m_ctrls->compositeMenu, m_ctrls->extendSubMenu); }
+
+bool HMeasItemPropertyPanel::HandleControlMail(const HControlEvent* mail) {
+  if (!mail) return false;
+  const int32_t id = mail->controlId;
+  switch (mail->code) {
+    case WN_CHECK_TOGGLED:
+      if (id != kOnlineSelectBox) return false;
+      OnOnlineSelectToggled();
+      return true;
+    case WN_CLICK:
+      switch (id) {
+        case kAdd: OnAdd(); return true;
+        case kModify: OnModify(); return true;
+        case kDelete: OnDelete(); return true;
+        case kMoveUp: OnMoveUp(); return true;
+        case kMoveDown: OnMoveDown(); return true;
+        default: return false;
+      }
+    case IV_CURRENT_ROW:
+    case IV_CLICK_ON_NOTHING:
+      if (id != kResults) return false;
+      UpdateButtons();
+      return true;
+    case COMBO_MAIL_CHOSEN:
+      // A method chosen is read on OK; a list's choice moves the buttons.
+      if (id == kResults) UpdateButtons();
+      return id == kMethodCombo || id == kResults;
+    case WN_TEXT_CHANGED:
+      if (id == kNameEdit) {
+        OnNameEdited();
+        return true;
+      }
+      if (id == kRoiEdit && m_roiWidthShown) {
+        OnRoiWidthEdited();
+        return true;
+      }
+      return false;
+    default: return false;
   }
-  if (event->code == WN_CLICK) {
-    switch (event->controlId) {
-      case kAdd: OnAdd(); return true;
-      case kModify: OnModify(); return true;
-      case kDelete: OnDelete(); return true;
-      case kMoveUp: OnMoveUp(); return true;
-      case kMoveDown: OnMoveDown(); return true;
-      default: break;
-    }
+}
+
+void HMeasItemPropertyPanel::OnNameEdited() {
+  const std::string renamed = m_name->GetText() ? m_name->GetText() : "";
+  const std::string& previous = m_controller.GetPreviousName();
+  for (int32_t r = 0; r < m_results->GetItemCount(); ++r) {
+    const HBaseMeasItemDefEx* item = ThePool().FindItemDef(RowItem(r));
+    if (item && IsCalcItem(*item)) continue;
+    const std::string text = RowText(r);
+    const size_t point = text.rfind('.');
+    if (point == std::string::npos || text.compare(0, point, previous) != 0 || point != previous.size()) continue;
+    m_results->SetItemText(0, r, (renamed + text.substr(point)).substr(0, kRowNameChars).c_str());
   }
-  if (event->controlId == kResults && (event->code == IV_CURRENT_ROW || event->code == IV_CLICK_ON_NOTHING)) {
-    UpdateButtons();
-    return true;
-  }
-  if (!m_roi || event->controlId != kRoiEdit || event->code != WN_TEXT_CHANGED) return false;
-  OnRoiWidthEdited();
-  return true;
+  m_controller.SetPreviousName(renamed);
+  m_results->Refresh(0);
 }
 
 void HMeasItemPropertyPanel::OnRoiWidthEdited() {
   // One decimal: what follows it is cut as it is typed.
-  const std::string text = m_roi->GetText();
+  HEditText* roi = m_ctrls->roiEdit;
+  const std::string text = roi->GetText();
   const size_t point = text.find('.');
-  if (point != std::string::npos && text.size() > point + 2) m_roi->SetText(text.substr(0, point + 2).c_str());
+  if (point != std::string::npos && text.size() > point + 2) roi->SetText(text.substr(0, point + 2).c_str());
 }
 
 bool HMeasItemPropertyPanel::Validate() {
-  if (m_name->IsOwnEnabled() && !ValidateName()) return false;
-  if (!ValidateRowNames()) return false;
-  if (m_roi) {
-    const float width = std::strtof(m_roi->GetText(), nullptr);
+  // Blank names, taken names, the ROI width, then the characters: the first
+  // refusal speaks, the edit or the row it names takes the focus.
+  const bool named = m_name->IsOwnEnabled();
+  const std::string name = m_name->GetText() ? m_name->GetText() : "";
+  auto refuseName = [this](const char* message) {
+    if (message) ShowWarningBoxUi(Translate(message));
+    m_name->SetFocus();
+    return false;
+  };
+  auto refuseRow = [this](int32_t row, const char* message) {
+    if (message) ShowWarningBoxUi(Translate(message));
+    m_results->SetCurSel(row, true);
+    m_results->SetFocus();
+    return false;
+  };
+  auto userRow = [this](int32_t r) { return IsUserItem(ThePool().FindItemDef(RowItem(r))); };
+  const int32_t rows = m_results->GetItemCount();
+  if (named && TrimBlanks(name).empty()) return refuseName("Name can not be blank");
+  for (int32_t r = 0; r < rows; ++r)
+    if (userRow(r) && TrimBlanks(RowText(r)).empty()) return refuseRow(r, "Name can not be blank");
+  if (named && OpNameExists(name, m_controller.GetId())) return refuseName("Name has existed");
+  CommitRowCaptions();
+  for (int32_t r = 0; r < rows; ++r)
+    if (userRow(r) && ItemNameExists(RowText(r), RowItem(r), m_controller.GetCategory()))
+      return refuseRow(r, "Name has existed");
+  if (m_roiWidthShown) {
+    const float width = std::strtof(m_ctrls->roiEdit->GetText(), nullptr);
     if (!(width >= kRoiLowest && width <= kRoiHighest)) {
       ShowWarningBoxUi(Translate("ROI Width value should between 5~20 mm"));
-      m_roi->SetFocus();
+      m_ctrls->roiEdit->SetFocus();
       return false;
     }
   }
+  // The check names the character itself.
+  if (named && !IsValidMeasName(name)) return refuseName(nullptr);
+  for (int32_t r = 0; r < rows; ++r)
+    if (userRow(r) && !IsValidMeasName(RowText(r))) return refuseRow(r, nullptr);
   return true;
 }
 
-bool HMeasItemPropertyPanel::ValidateName() {
-  const std::string name = m_name->GetText();
-  const char* refusal = nullptr;
-  if (TrimBlanks(name).empty())
-    refusal = "Name can not be blank";
-  else if (OpNameExists(name, m_controller.GetId()))
-    refusal = "Name has existed";
-  if (refusal) {
-    ShowWarningBoxUi(Translate(refusal));
-    m_name->SetFocus();
-    return false;
-  }
-  if (MeasNameCharsRefused(name)) {
-    m_name->SetFocus();
-    return false;
-  }
-  return true;
-}
-
-bool HMeasItemPropertyPanel::ValidateRowNames() {
-  for (int32_t r = 0; r < m_results->GetItemCount(); ++r) {
-    if (!IsUserItem(ThePool().FindItemDef(RowItem(r)))) continue;
-    const std::string name = RowText(r);
-    const char* refusal = nullptr;
-    if (TrimBlanks(name).empty())
-      refusal = "Name can not be blank";
-    else if (ItemNameExists(name, RowItem(r), m_controller.GetCategory()))
-      refusal = "Name has existed";
-    if (refusal) ShowWarningBoxUi(Translate(refusal));
-    if (refusal || MeasNameCharsRefused(name)) {
-      m_results->SetCurSel(r, true);
-      m_results->SetFocus();
-      return false;
-    }
-  }
-  return true;
-}
-
-void HMeasItemPropertyPanel::RestoreOnCancel() { m_controller.RevertCustomItems(); }
+void HMeasItemPropertyPanel::Revert() { m_controller.RevertCustomItems(); }
 
 std::vector<HMeasPropertyBaseController::ListParamStruct> HMeasItemPropertyPanel::CollectCheckedResults() const {
   std::vector<HMeasPropertyBaseController::ListParamStruct> params;
@@ -1017,17 +1286,20 @@ std::vector<HMeasPropertyBaseController::ListParamStruct> HMeasItemPropertyPanel
 }
 
 int32_t HMeasItemPropertyPanel::ChosenToolType() const {
-  const int16_t tool = m_tool ? m_tool->GetCurSel() : -1;
-  return tool >= 0 ? static_cast<int32_t>(m_tool->GetItemData(tool)) : 0;
+  // A tool that offers no other methods keeps its own: nothing is chosen.
+  std::vector<int32_t> tools;
+  int32_t chosen = 0;
+  m_controller.GetToolList(m_controller.GetLastToolShown(), tools, chosen);
+  const int16_t row = m_method->GetCurSel();
+  return !tools.empty() && row >= 0 ? static_cast<int32_t>(m_method->GetItemData(row)) : 0;
 }
 
-void HMeasItemPropertyPanel::SaveToController() {
+void HMeasItemPropertyPanel::Apply() {
   // A method still being chosen counts as chosen.
   m_results->EndEdit();
   if (m_name->IsOwnEnabled()) m_controller.SetItemName(m_name->GetText());
-  const float roiWidth = m_roi ? std::strtof(m_roi->GetText(), nullptr) : -1.0f;
-  const uint8_t online = m_onlineSelect ? (m_onlineSelect->GetCheck() ? 1 : 0) : m_controller.GetOnlineSelect();
-  m_controller.SetItemProperties(CollectCheckedResults(), ChosenToolType(), online, roiWidth);
+  const float roiWidth = m_roiWidthShown ? std::strtof(m_ctrls->roiEdit->GetText(), nullptr) : -1.0f;
+  m_controller.SetItemProperties(CollectCheckedResults(), ChosenToolType(), OnlineSelectChecked() ? 1 : 0, roiWidth);
   ApplyRowMethods();
 }
 
@@ -1035,7 +1307,7 @@ HMeasStudyPropertyPanel::HMeasStudyPropertyPanel(HGraphObject* parent, int32_t x
                                                  HMeasStudyPropertyController& controller)
     : HMeasPropertyBasePanel(parent, 0, x, y, kWidth, kHeight), m_controller(controller) {}
 
-void HMeasStudyPropertyPanel::InitContent() {
+void HMeasStudyPropertyPanel::Prepare() {
   HCtrlAbstractFactory* f = GetDialogFactory(0);
   for (const auto& [id, y, text] : {std::tuple{0x8001, 140, "Measure Sequence"}, std::tuple{0x8003, 60, "Study Name"}}) {
     HLabel* label = f->CreateLabel(this, id, 60, y, 181, 23);
@@ -1063,8 +1335,8 @@ void HMeasStudyPropertyPanel::InitContent() {
   m_sequence->Show();
 }
 
-bool HMeasStudyPropertyPanel::OnControlEvent(const HControlEvent* event) {
-  if (!event || event->controlId != kExtended) return false;
+bool HMeasStudyPropertyPanel::HandleChildMail(const HControlEvent* mail) {
+  if (!mail || mail->controlId != kExtended) return false;
   // The sequence is chosen only with the extended menu.
   m_sequence->SetEnabled(m_extended->GetCheck());
   return true;
@@ -1084,7 +1356,7 @@ bool HMeasStudyPropertyPanel::Validate() {
   return true;
 }
 
-void HMeasStudyPropertyPanel::SaveToController() {
+void HMeasStudyPropertyPanel::Apply() {
   const int16_t row = m_sequence->GetCurSel();
   m_controller.SetStudyProperties(row >= 0 ? static_cast<int32_t>(m_sequence->GetItemData(row)) : 1,
                                   m_extended->GetCheck(), m_name->GetText());
@@ -1093,33 +1365,44 @@ void HMeasStudyPropertyPanel::SaveToController() {
 // ----------------------------------------------------------------- dialog
 
 HMeasPanelDlg::HMeasPanelDlg(HMeasPropertyBaseController& controller, int32_t x, int32_t y, int32_t width,
-                             int32_t height, const Button (&buttons)[2])
-    : HBaseDialog(nullptr, 0, x, y, width, height, GetDialogFactory(0)), m_okId(buttons[0].id), m_cancelId(buttons[1].id) {
+                             int32_t height)
+    : HBaseDialog(nullptr, 0, x, y, width, height, GetDialogFactory(0)) {
   SetWidth(width);
   SetHeight(height);
   SetTitle(Translate("Property"));
   m_panel = controller.CreatePanel(this, 8, 30);
   if (m_panel) m_panel->Show();
+}
+
+void HMeasPanelDlg::SetButtons(int32_t okId, int32_t cancelId, const HButton& ok) {
+  m_okId = okId;
+  m_cancelId = cancelId;
+  // The pointer waits on OK.
+  SetPointerHome(ok.GetX() + ok.GetWidth() / 2, ok.GetY() + ok.GetHeight() / 2);
+}
+
+void HMeasPanelDlg::AddButtons(const Button (&buttons)[2]) {
   HCtrlAbstractFactory* f = GetDialogFactory(0);
   int32_t focus = 1;
+  HButton* made[2] = {};
   for (const Button& button : buttons) {
     HButton* b = f->CreateButton(this, button.id, button.x, button.y, button.width, button.height);
     b->SetText(Translate(button.text));
-    b->SetFocusIndex(focus++);
+    b->SetFocusIndex(focus);
     b->Show();
+    made[focus++ - 1] = b;
   }
-  // The pointer waits on OK.
-  SetPointerHome(GetX() + buttons[0].x + buttons[0].width / 2, GetY() + buttons[0].y + buttons[0].height / 2);
+  SetButtons(buttons[0].id, buttons[1].id, *made[0]);
 }
 
 void HMeasPanelDlg::OnOK() {
-  if (m_panel && !m_panel->Validate()) return;
-  if (m_panel) m_panel->SaveToController();
+  if (!m_panel || !m_panel->Validate()) return;
+  m_panel->Apply();
   HBaseDialog::OnOK();
 }
 
 void HMeasPanelDlg::OnCancel() {
-  if (m_panel) m_panel->RestoreOnCancel();
+  if (m_panel) m_panel->CancelEdit();
   HBaseDialog::OnCancel();
 }
 
@@ -1132,22 +1415,58 @@ void HMeasPanelDlg::OnChildMail(HChildMessage& r) {
     return;
   }
   if (m_panel) {
-    const HControlEvent event{r.senderId, r.mailId};
-    if (m_panel->OnControlEvent(&event)) return;
+    const HControlEvent mail{r.senderId, r.mailId};
+    if (m_panel->HandleChildMail(&mail)) return;
   }
   HBaseDialog::OnChildMail(r);
 }
 
+HMeasItemPropertyDlgCtrls::HMeasItemPropertyDlgCtrls(HMeasItemPropertyDlg* owner)
+    : factory(GetDialogFactory(0)), parent(owner) {
+  FillBuilders(*this, BuildMeasItemPropertyDlg);
+}
+
+void HMeasItemPropertyDlgCtrls::CreateControls() { RunLanguageBuilder(*this); }
+
+void BuildMeasItemPropertyDlg(HMeasItemPropertyDlgCtrls& c) {
+  HMeasItemPropertyDlg* dialog = c.parent;
+  dialog->SetWidth(HMeasItemPropertyDlg::kWidth);
+  dialog->SetHeight(HMeasItemPropertyDlg::kHeight);
+  dialog->SetTitle(Translate("Property"));
+  const struct {
+    HButton** slot;
+    int32_t id, x;
+    const char* text;
+    int32_t focus;
+  } buttons[] = {{&c.ok, HMeasItemPropertyDlg::kOkButton, 360, "OK", 1},
+                 {&c.cancel, HMeasItemPropertyDlg::kCancelButton, 510, "Cancel", 2}};
+  for (const auto& b : buttons) {
+    HButton* button = c.factory->CreateButton(dialog, b.id, b.x, 480, 130, 45);
+    button->SetText(Translate(b.text));
+    button->SetFocusIndex(b.focus);
+    button->Show();
+    *b.slot = button;
+  }
+}
+
 namespace {
-constexpr HMeasPanelDlg::Button kPropertyButtons[2] = {{DIALOG_OK_ID, "OK", 360, 480, 130, 45},
-                                                       {DIALOG_CANCEL_ID, "Cancel", 510, 480, 130, 45}};
 constexpr HMeasPanelDlg::Button kStudyButtons[2] = {{HMeasStudyPropertyDlg::kOk, "OK", 300, 350, 120, 32},
                                                     {HMeasStudyPropertyDlg::kCancel, "Cancel", 440, 350, 120, 32}};
 }  // namespace
 
 // Both are placed where a dialog a little smaller would stand centred.
 HMeasItemPropertyDlg::HMeasItemPropertyDlg(HMeasPropertyBaseController& controller)
-    : HMeasPanelDlg(controller, 346, 104, kWidth, kHeight, kPropertyButtons) {}
+    : HMeasPanelDlg(controller, 346, 104, kWidth, kHeight), m_ctrls(std::make_unique<HMeasItemPropertyDlgCtrls>(this)) {
+  m_ctrls->CreateControls();
+  // The buttons answer as the dialog's own OK and Cancel.
+  m_ctrls->ok->SetObjectId(DIALOG_OK_ID);
+  m_ctrls->cancel->SetObjectId(DIALOG_CANCEL_ID);
+  SetButtons(DIALOG_OK_ID, DIALOG_CANCEL_ID, *m_ctrls->ok);
+}
+
+HMeasItemPropertyDlg::~HMeasItemPropertyDlg() = default;
 
 HMeasStudyPropertyDlg::HMeasStudyPropertyDlg(HMeasPropertyBaseController& controller)
-    : HMeasPanelDlg(controller, 401, 183, kWidth, kHeight, kStudyButtons) {}
+    : HMeasPanelDlg(controller, 401, 183, kWidth, kHeight) {
+  AddButtons(kStudyButtons);
+}

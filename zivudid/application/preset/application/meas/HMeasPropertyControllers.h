@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "zivudid/component/measure/model/HMeasDefs.h"
+#include "zivudid/component/measure/model/HMeasMethods.h"
 #include "zivudid/framework/widgets/HBaseDialog.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 
@@ -80,7 +81,8 @@ class HMeasItemPropertyController : public HMeasPropertyBaseController {
   void Apply(ApplyContext& context) override;
   HBaseMeasOpDef* ApplyStandalone() override;
 
-  int32_t GetMethodCode() const { return m_methodCode; }
+  // The measurement's tool (for a stand-in, its operation's).
+  RULER_TYPE GetToolType() const { return m_methodCode; }
   // Calculations whose averaging order OK changed.
   void NoteChangedOrder(int32_t itemId) { m_changedOrderIds.push_back(itemId); }
   const std::vector<int32_t>& GetChangedOrderIds() const { return m_changedOrderIds; }
@@ -96,6 +98,20 @@ class HMeasItemPropertyController : public HMeasPropertyBaseController {
   void GetAssignList(std::vector<ListParamStruct>& selected, std::vector<ass_struct>& available);
   void UpdateListParam(const ListParamStruct& param);
   bool HasResultKind(int32_t itemId, int32_t kind) const;
+  // A result added while the dialog is open enters with its kind.
+  void AddResultKind(int32_t itemId, int32_t kind);
+  // The kind of the measurement's result entry; -1 for none.
+  int32_t GetResultKind(int32_t itemId) const;
+  // The results ticked in the dialog, in row order; answers the tool they
+  // are measured with (a measurement's own).
+  virtual RULER_TYPE SetCheckedResults(const std::vector<int32_t>& itemIds);
+  const std::vector<int32_t>& GetCheckedResults() const { return m_checkedResults; }
+  // The tool the method list was last filled for (-1 before the first).
+  RULER_TYPE GetLastToolShown() const { return m_lastToolShown; }
+  void SetLastToolShown(RULER_TYPE tool) { m_lastToolShown = tool; }
+  // The measurement's name as the result rows were last given it.
+  const std::string& GetPreviousName() const { return m_previousName; }
+  void SetPreviousName(const std::string& name) { m_previousName = name; }
   void SetItemProperties(const std::vector<ListParamStruct>& params, int32_t toolType, uint8_t onlineSelect,
                          float roiWidth);
   void SetItemName(const char* name) { m_itemName = name ? name : ""; }
@@ -125,6 +141,14 @@ class HMeasItemPropertyController : public HMeasPropertyBaseController {
     bool second = false;
     bool taken = false;
   };
+  // A user result's caption as it was before the dialog changed it.
+  struct CustomItemCaptionBackUpInfo {
+    int32_t id = -1;
+    std::string caption;
+  };
+  // Once per item: the first caption seen is the one Cancel restores.
+  void BackUpCaption(int32_t id, const std::string& caption);
+  const std::vector<CustomItemCaptionBackUpInfo>& GetCaptionBackUps() const { return m_captionBackups; }
   void NoteAddedItem(int32_t id) { m_addedItems.push_back(id); }
   // Once per item: the first state seen is the one Cancel restores.
   void BackUpCalcItem(const HCalcItemDefCustomEx& item);
@@ -143,12 +167,18 @@ class HMeasItemPropertyController : public HMeasPropertyBaseController {
   const std::vector<MeasResult>& GetRemovedResults() const { return m_removedResults; }
   const std::vector<int32_t>& GetAddedItems() const { return m_addedItems; }
   void RevertCustomItems();
+  // The calculation takes the caption, properties and formula kept for it.
+  static void RestoreCalcItem(const CalcItemBackUpInfo& backup);
 
  protected:
   // The dropped results' definitions leave the pool.
   void DeleteMarkedItems();
   std::vector<int32_t> m_addedItems;
   std::vector<CalcItemBackUpInfo> m_calcBackups;
+  std::vector<CustomItemCaptionBackUpInfo> m_captionBackups;
+  std::vector<int32_t> m_checkedResults;
+  RULER_TYPE m_lastToolShown = -1;
+  std::string m_previousName;
   std::set<int32_t> m_deletedItems;
   std::set<int32_t> m_removedDependants;
   std::set<int32_t> m_modifiedCalcs;
@@ -222,13 +252,16 @@ struct HControlEvent {
   int32_t code;
 };
 
+// What the "Property" dialog asks of the panel it shows: fill it, take a
+// control's mail, write the edits into the controller (OK), undo what was
+// already written into definitions (Cancel), and whether OK may go ahead.
 class HMeasPropertyBasePanel : public HPanelCtrl {
  public:
   using HPanelCtrl::HPanelCtrl;
-  virtual void InitContent() = 0;
-  virtual bool OnControlEvent(const HControlEvent* event) = 0;
-  virtual void SaveToController() = 0;
-  virtual void RestoreOnCancel() = 0;
+  virtual void Prepare() = 0;
+  virtual bool HandleChildMail(const HControlEvent* mail) = 0;
+  virtual void Apply() = 0;
+  virtual void CancelEdit() = 0;
   virtual bool Validate() = 0;
 };
 
@@ -245,7 +278,12 @@ class HMeasPropertyPanelFactoryHolder {
   static void DestroyInstance();
   HMeasPropertyPanelFactoryInterface* GetFactory() const { return m_factory; }
   bool HasFactory() const { return m_factory != nullptr; }
-  void SetFactory(HMeasPropertyPanelFactoryInterface* factory) { m_factory = factory; }
+  // Replaces (and deletes) the factory installed before.
+  void SetFactory(HMeasPropertyPanelFactoryInterface* factory) {
+    if (factory == m_factory) return;
+    delete m_factory;
+    m_factory = factory;
+  }
   void ReleaseFactory();
   ~HMeasPropertyPanelFactoryHolder() { ReleaseFactory(); }
 
@@ -253,53 +291,124 @@ class HMeasPropertyPanelFactoryHolder {
   HMeasPropertyPanelFactoryInterface* m_factory = nullptr;
 };
 
+using MeasPropertyPanelFactoryHolder = HMeasPropertyPanelFactoryHolder;
+
+class HMeasItemPropertyPanel;
+class HGroupBox;
+class HLabel;
+class HCtrlAbstractFactory;
+
+// The item panel's controls, built for the interface language in force:
+// every language has the same builder, so one layout serves all.
+struct HMeasItemPropertyPanelCtrls {
+  static constexpr int32_t kLanguages = 17;
+  using Builder = void (*)(HMeasItemPropertyPanelCtrls&);
+  explicit HMeasItemPropertyPanelCtrls(HMeasItemPropertyPanel* parent);
+  // Keeps the language in force and runs its builder.
+  void CreateControls();
+  Builder builders[kLanguages];
+  HCtrlAbstractFactory* factory;
+  HLabel* nameLabel = nullptr;
+  HEditText* nameEdit = nullptr;
+  HCheckBox* onlineSelect = nullptr;
+  HLabel* toolLabel = nullptr;
+  HComboBox* toolCombo = nullptr;
+  HLabel* methodLabel = nullptr;
+  HComboBox* methodCombo = nullptr;
+  HLabel* roiLabel = nullptr;
+  HEditText* roiEdit = nullptr;
+  HLabel* unitLabel = nullptr;
+  HGroupBox* menuGroup = nullptr;
+  HCheckBox* extendSubMenu = nullptr;
+  HCheckBox* compositeMenu = nullptr;
+  HListView* results = nullptr;
+  HButton* add = nullptr;
+  HButton* remove = nullptr;
+  HButton* modify = nullptr;
+  HButton* moveUp = nullptr;
+  HButton* moveDown = nullptr;
+  HMeasItemPropertyPanel* parent;
+  int32_t language = 0;
+};
+void BuildMeasItemPropertyPanel(HMeasItemPropertyPanelCtrls& ctrls);
+
 // The screens' panels: the results of an item in a list (shown ones ticked
 // first) that the user orders and to which custom calculated results are
 // added, changed and dropped; a study's name, extended menu and sequence.
 class HMeasItemPropertyPanel : public HMeasPropertyBasePanel {
  public:
   enum : int32_t {
+    kToolLabel = 0x8000,
     kMoveUp = 0x8001,
     kMoveDown = 0x8002,
+    kToolCombo = 0x8003,
+    kMethodCombo = 0x8004,
     kNameEdit = 0x8005,
     kDelete = 0x8006,
     kAdd = 0x8007,
     kRoiEdit = 0x8008,
+    kUnitLabel = 0x8009,
     kResults = 0x800A,
     kModify = 0x800B,
+    kNameLabel = 0x800C,
+    kMethodLabel = 0x800D,
+    kRoiLabel = 0x800E,
+    kOnlineSelectBox = 0x800F,
+    kMenuGroup = 0x8010,
+    kExtendSubMenuBox = 0x8011,
+    kCompositeMenuBox = 0x8012,
   };
+  static constexpr int32_t kWidth = 646, kHeight = 447;
   static constexpr uint16_t kNameChars = 32;
   static constexpr int16_t kRowNameChars = 64;
-  // The method whose calipers lay a region of interest of a width.
-  static constexpr int32_t kRoiMethod = 82;
+  // The tool whose calipers lay a region of interest of a width.
+  static constexpr RULER_TYPE kRoiMethod = 82;
+  // Result kinds the tick rules tell apart: a result of kind 70 stands
+  // alone but for those of kinds 69 and 32.
+  static constexpr int32_t kLoneResultKind = 70, kCompanionKindA = 69, kCompanionKindB = 32;
+  // Builds the controls; the menu boxes wait hidden (a trace's panel shows
+  // them). Prepare (Load) fills them from the controller.
   HMeasItemPropertyPanel(HGraphObject* parent, int32_t x, int32_t y, HMeasItemPropertyController& controller);
+  ~HMeasItemPropertyPanel() override;
   const char* GetClassName() const override { return "HMeasItemPropertyPanel"; }
-  void InitContent() override;
-  bool OnControlEvent(const HControlEvent* event) override;
-  void SaveToController() override;
-  void RestoreOnCancel() override;
+  void Prepare() override { Load(); }
+  bool HandleChildMail(const HControlEvent* mail) override { return HandleControlMail(mail); }
+  void Apply() override;
+  void CancelEdit() override { Revert(); }
   // A user's own measurement takes a name that is not blank, holds no
   // character names may not hold and no other operation has; so does each
   // user result's row. The region's width lies within 5 to 20 mm.
   bool Validate() override;
+  void OnChildNotify(HChildMessage& record) override;
+
+  void Load();
+  virtual bool HandleControlMail(const HControlEvent* mail);
+  // Cancel: captions, additions, changed calculations and taken results
+  // back as they were when the dialog opened.
+  void Revert();
+
+  const HMeasItemPropertyPanelCtrls& GetCtrls() const { return *m_ctrls; }
   // The measurement's name, editable for a user's own measurement only.
   HEditText* GetNameEdit() const { return m_name; }
-  // The region's width in mm; null but for a region-of-interest method.
-  HEditText* GetRoiEdit() const { return m_roi; }
+  // The region's width in mm; shown only for a region-of-interest tool.
+  HEditText* GetRoiEdit() const { return m_roiWidthShown ? m_ctrls->roiEdit : nullptr; }
   // The results, a row each: its name, whether the measurement shows it;
   // the row's data is the result's item.
   HListView* GetResultList() const { return m_results; }
   bool IsRowChecked(int32_t row) const;
   int32_t RowItem(int32_t row) const;
   HButton* GetButton(int32_t id) const;
-  // A trace's menu boxes; null for other items.
-  HCheckBox* GetExtendSubMenuBox() const { return m_extendSubMenu; }
-  HCheckBox* GetCompositeMenuBox() const { return m_compositeMenu; }
-  // The caliper choice; null when the method offers none.
-  HComboBox* GetToolCombo() const { return m_tool; }
-  // Whether the measurement's calipers select online; null for a method
-  // that cannot.
-  HCheckBox* GetOnlineSelectBox() const { return m_onlineSelect; }
+  // A trace's menu boxes (hidden for other items).
+  HCheckBox* GetExtendSubMenuBox() const { return m_ctrls->extendSubMenu; }
+  HCheckBox* GetCompositeMenuBox() const { return m_ctrls->compositeMenu; }
+  // The measurement's own tool: one entry, never changed here.
+  HComboBox* GetToolTypeCombo() const { return m_toolType; }
+  // The methods the tool is measured with (the tool itself when it offers
+  // no others).
+  HComboBox* GetToolCombo() const { return m_method; }
+  HComboBox* GetMethodCombo() const { return m_method; }
+  // Whether the measurement's calipers select online.
+  HCheckBox* GetOnlineSelectBox() const { return m_ctrls->onlineSelect; }
   static bool IsOnlineCapableTool(int32_t tool);
 
   // The buttons' work (also reached by their clicks).
@@ -311,6 +420,12 @@ class HMeasItemPropertyPanel : public HMeasPropertyBasePanel {
   void OnMoveDown() { OnMove(kMoveDown); }
   // The ROI width keeps one decimal as it is typed.
   void OnRoiWidthEdited();
+  // The measurement's new name replaces the old one before the last "." of
+  // every measured result's row.
+  void OnNameEdited();
+  // The tick rules of a result of kind 70; then the method list follows
+  // what is ticked.
+  void OnResultCheckToggled(int32_t row, bool checked);
   // What a change of the calculation replaces: the results computed from
   // it that are not already dropped.
   std::set<int32_t> ReplacedBy(int32_t editedId) const;
@@ -318,6 +433,9 @@ class HMeasItemPropertyPanel : public HMeasPropertyBasePanel {
   // wizard's item (which leaves the pool), and what it replaces is marked
   // for deletion and leaves the list.
   void TakeModification(int32_t row, int32_t madeItemId, const std::set<int32_t>& replaced);
+  // The rows' names into the user results' captions at once (the first
+  // caption seen is kept for Cancel).
+  void CommitRowCaptions();
   void UpdateButtons();
   // Whether a user result is used by another user calculation of the
   // category, or is the result of a calculation operation (so that dropping
@@ -325,33 +443,48 @@ class HMeasItemPropertyPanel : public HMeasPropertyBasePanel {
   static bool HasRelatedItems(int32_t itemId, int32_t category);
 
  protected:
+  // The ticked rows' items to the controller; answers the tool it derives.
+  RULER_TYPE SubmitCheckedResults();
+  // The method list for the tool; online select shown for a tool that can.
+  void UpdateToolDependentControls(RULER_TYPE tool);
+  // Refills the method list when the tool differs from the last shown.
+  void UpdateMethodList(RULER_TYPE tool);
+  // The "Menu" group and its boxes, and online select, hidden.
+  void HideMenuControls();
+  // A result of kind 70 allows no menu: the three boxes unticked and shut.
+  void DisableMenuOptions();
   // The rows as the measurement's results: the ticked ones in the list's
   // order, then the others (kept, not shown); a user result with its row's
   // name.
   std::vector<HMeasPropertyBaseController::ListParamStruct> CollectCheckedResults() const;
-  // The caliper chosen; 0 (the method's own) without a choice.
+  // The method chosen in the method list; 0 (the tool's own) when the tool
+  // offers no others.
   int32_t ChosenToolType() const;
   // The three menu boxes exclude each other: a ticked one unticks and
-  // disables the other two (and the caliper choice, but for online).
+  // disables the other two (and the method list, but for online).
   void ApplyMenuExclusivity();
+  void OnOnlineSelectToggled();
+  void OnExtendSubMenuToggled();
+  void OnCompositeMenuToggled();
+  bool OnlineSelectChecked() const;
+  HMeasItemPropertyController& Controller() const { return m_controller; }
+  std::unique_ptr<HMeasItemPropertyPanelCtrls> m_ctrls;
   HEditText* m_name = nullptr;
+  HComboBox* m_toolType = nullptr;
+  HComboBox* m_method = nullptr;
   HListView* m_results = nullptr;
-  HCheckBox* m_extendSubMenu = nullptr;
-  HCheckBox* m_compositeMenu = nullptr;
-  HCheckBox* m_onlineSelect = nullptr;
+  HButton* m_moveUp = nullptr;
+  HButton* m_moveDown = nullptr;
   // The methods chosen in the rows, into the items.
   void ApplyRowMethods();
 
  private:
-  bool ValidateName();
-  bool ValidateRowNames();
-  // At most one of the three boxes is ticked: a ticked one clears and locks
-  // the other two (extend and composite also lock the caliper choice);
-  // unticked, the other two are open again.
-  void OnOnlineSelectToggled();
-  void OnExtendSubMenuToggled();
-  void OnCompositeMenuToggled();
+  void CreateControls();
   void ToggleMenuBox(HCheckBox* box, HCheckBox* other, HCheckBox* third, bool locksTool);
+  // A trace's menu box toggled: ticked, it shuts the other and online
+  // select; unticked, the method list follows the ticked results again.
+  void ToggleTraceMenu(HCheckBox* box, HCheckBox* other);
+  void EnableMenuBoxes();
   void AddResultRow(int32_t itemId, const std::string& text, bool editable, int32_t index, bool checked);
   // The method column's cell of a result: a choice of value modes for a
   // measured item, of calculation orders for a calculated one.
@@ -365,12 +498,14 @@ class HMeasItemPropertyPanel : public HMeasPropertyBasePanel {
   void RemoveRowsOf(const std::set<int32_t>& ids, bool takeEntries);
   int32_t SelectedRow() const;
   bool AddDisabled() const;
+  bool AnyCheckedOfKind(int32_t kind) const;
+  // Every operand of the calculation's formula is one of the
+  // measurement's results in the list.
+  bool AreOperandsPresent(const HCalcItemDefCustomEx& calc) const;
   HMeasItemPropertyController& m_controller;
   // Whether the results show their method (not in the general category).
   bool m_methods = false;
-  HEditText* m_roi = nullptr;
-  std::vector<HButton*> m_buttons;
-  HComboBox* m_tool = nullptr;
+  bool m_roiWidthShown = false;
 };
 
 // A PW item's panel: the item panel with the trace's menu boxes ("Extend
@@ -378,15 +513,14 @@ class HMeasItemPropertyPanel : public HMeasPropertyBasePanel {
 // measurement as its menu options.
 class UMeasPWItemPropertyPanel final : public HMeasItemPropertyPanel {
  public:
+  // The item panel, then its menu boxes shown with the stored menus.
   UMeasPWItemPropertyPanel(HGraphObject* parent, int32_t x, int32_t y, HMeasPWItemPropertyController& controller);
   const char* GetClassName() const override { return "UMeasPWItemPropertyPanel"; }
-  // The item panel's content, then the menu boxes.
-  void InitContent() override;
-  // The results, caliper, online choice and menus, then the name.
-  void SaveToController() override;
+  bool HandleControlMail(const HControlEvent* mail) override;
+  // The results, method, online choice and menus, then the name.
+  void Apply() override;
 
  private:
-  // The two boxes with the measurement's menus, in their exclusion.
   void ShowMenuControls();
   HMeasPWItemPropertyController& m_pw;
 };
@@ -398,10 +532,10 @@ class HMeasStudyPropertyPanel final : public HMeasPropertyBasePanel {
   static constexpr uint16_t kNameChars = 32;
   HMeasStudyPropertyPanel(HGraphObject* parent, int32_t x, int32_t y, HMeasStudyPropertyController& controller);
   const char* GetClassName() const override { return "HMeasStudyPropertyPanel"; }
-  void InitContent() override;
-  bool OnControlEvent(const HControlEvent* event) override;
-  void SaveToController() override;
-  void RestoreOnCancel() override {}
+  void Prepare() override;
+  bool HandleChildMail(const HControlEvent* mail) override;
+  void Apply() override;
+  void CancelEdit() override {}
   bool Validate() override;
   HEditText* GetNameEdit() const { return m_name; }
   HCheckBox* GetExtendedBox() const { return m_extended; }
@@ -429,27 +563,53 @@ class HMeasPanelDlg : public HBaseDialog {
     const char* text;
     int32_t x, y, width, height;
   };
-  // The buttons: OK, then Cancel.
-  HMeasPanelDlg(HMeasPropertyBaseController& controller, int32_t x, int32_t y, int32_t width, int32_t height,
-                const Button (&buttons)[2]);
   void OnOK() override;
   void OnCancel() override;
   void OnChildMail(HChildMessage& record) override;
   HMeasPropertyBasePanel* GetPanel() const { return m_panel; }
 
+ protected:
+  // The panel comes from the controller at (8, 30).
+  HMeasPanelDlg(HMeasPropertyBaseController& controller, int32_t x, int32_t y, int32_t width, int32_t height);
+  // The buttons: OK, then Cancel; the pointer waits on OK.
+  void SetButtons(int32_t okId, int32_t cancelId, const HButton& ok);
+  void AddButtons(const Button (&buttons)[2]);
+
  private:
   HMeasPropertyBasePanel* m_panel = nullptr;
-  int32_t m_okId, m_cancelId;
+  int32_t m_okId = DIALOG_OK_ID, m_cancelId = DIALOG_CANCEL_ID;
 };
+
+class HMeasItemPropertyDlg;
+// The item dialog's OK and Cancel, built for the interface language in
+// force (one builder for every language).
+struct HMeasItemPropertyDlgCtrls {
+  static constexpr int32_t kLanguages = 17;
+  using Builder = void (*)(HMeasItemPropertyDlgCtrls&);
+  explicit HMeasItemPropertyDlgCtrls(HMeasItemPropertyDlg* parent);
+  void CreateControls();
+  Builder builders[kLanguages];
+  HCtrlAbstractFactory* factory;
+  HButton* cancel = nullptr;
+  HButton* ok = nullptr;
+  HMeasItemPropertyDlg* parent;
+  int32_t language = 0;
+};
+void BuildMeasItemPropertyDlg(HMeasItemPropertyDlgCtrls& ctrls);
 
 // An item's results.
 class HMeasItemPropertyDlg final : public HMeasPanelDlg {
  public:
   static constexpr int32_t kWidth = 676, kHeight = 559;
-  // Where the panel ends, above the buttons.
-  static constexpr int32_t kPanelBottom = 470;
+  // The buttons' ids as built; they answer as OK and Cancel.
+  enum : int32_t { kOkButton = 0x8000, kCancelButton = 0x8001 };
   explicit HMeasItemPropertyDlg(HMeasPropertyBaseController& controller);
+  ~HMeasItemPropertyDlg() override;
   const char* GetClassName() const override { return "HMeasItemPropertyDlg"; }
+  const HMeasItemPropertyDlgCtrls& GetCtrls() const { return *m_ctrls; }
+
+ private:
+  std::unique_ptr<HMeasItemPropertyDlgCtrls> m_ctrls;
 };
 
 // A study's name, extended menu and measure sequence.

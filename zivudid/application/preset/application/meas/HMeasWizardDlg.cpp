@@ -447,12 +447,10 @@ constexpr int32_t kWizardUserCalcMeaning = 255;
 
 // The methods a tool type (or the trace's derived method) is measured with.
 std::vector<int32_t> WizardMethodsOf(int32_t code) {
-  switch (code) {
-    case 44: return {5, 6};
-    case 46: return {6};
-    case 66: return {32, 34};
-    default: return {code};
-  }
+  if (!HasMethodAlternatives(code)) return {code};
+  std::vector<int32_t> methods;
+  ListMethodAlternatives(code, methods);
+  return methods;
 }
 
 int32_t WizardTraceKind(int32_t meaning) {
@@ -907,7 +905,8 @@ void HMeasWizardAddMeasPanel::DeleteResult() {
   const int32_t id = row >= 0 ? ItemOfRow(row) : -1;
   const HBaseMeasItemDefEx* def = pool->FindItemDef(id);
   if (!def || !(def->GetType() & MEAS_KIND_USER)) return;
-  std::set<int32_t> gone = CollectDependentItems(id, m_data->appRegion);
+  MeasPoolDefAccessor& accessor = GetMeasPoolDefAccessor();
+  std::set<int32_t> gone = accessor.CollectDependentItems(id, m_data->appRegion);
   const char* question = gone.empty() ? "Are you sure to delete it?"
                                       : "This operation may delete related items, Do you want to continue?";
   if (!ShowConfirmBoxUi(Translate(question), Translate("Confirm"), Translate("OK"), Translate("Cancel"))) return;
@@ -918,14 +917,11 @@ void HMeasWizardAddMeasPanel::DeleteResult() {
       ++r;
       continue;
     }
-    pool->RemoveItemDef(item);
+    accessor.DeleteCustomItem(item, m_data->appRegion);
     m_data->results[static_cast<size_t>(m_results->GetItemData(r))].itemId = -1;
     m_meanings.erase(item);
     m_results->RemoveItemAt(r);
   }
-  // What read the result and had no row goes too.
-  for (int32_t item : gone)
-    if (pool->FindItemDef(item)) pool->RemoveItemDef(item);
   m_results->NotifyContentChanged();
   m_results->Refresh(0);
   UpdateResultButtons();
@@ -1109,7 +1105,7 @@ void HMeasWizardAddCalcPanel::Verify() {
 }
 
 void HMeasWizardAddCalcPanel::SetRange(int32_t unit, bool writeTexts) {
-  const float lo = GetUnitMinimum(unit), hi = GetUnitMaximum(unit);
+  const float lo = GetUnitOffset(unit), hi = GetUnitMaximum(unit);
   m_min->SetVerifier(new HFloatVerifier(lo, hi));
   m_max->SetVerifier(new HFloatVerifier(lo, hi));
   if (!writeTexts) return;
@@ -1141,7 +1137,7 @@ void HMeasWizardAddCalcPanel::FillItems() {
       std::vector<int32_t> units;
       UnitIterator it(GetUnitBase(unit));
       while (it.Next()) units.push_back(it.Id());
-      row->AddCell(new HUnitListCell(row, std::move(units), GetPreferredUnit(unit)));
+      row->AddCell(new HUnitListCell(row, std::move(units), HMeasWizardCalcDataInterface::PreferredUnitOfBase(unit)));
     }
     row->SetUserData(id);
     m_items->InsertItem(row, -1);

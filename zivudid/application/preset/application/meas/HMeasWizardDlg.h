@@ -17,6 +17,8 @@
 // Shows the box naming the first character a measurement name may not hold
 // and answers true, or answers false for a name without one.
 bool MeasNameCharsRefused(const std::string& name);
+// The same the other way round: a name free of them is valid.
+inline bool IsValidMeasName(const std::string& name) { return !MeasNameCharsRefused(name); }
 
 class HButton;
 class HComboBox;

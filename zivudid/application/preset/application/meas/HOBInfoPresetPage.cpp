@@ -209,7 +209,7 @@ void HOBPresetPanelPage::RefreshAuthors() {
   m_authors->DeleteAllItems();
   const int32_t item = SelectedItem();
   std::vector<HObAuthorDesc> authors;
-  if (m_data && item > 0) m_data->ListAuthors(authors, item);
+  if (m_data && item > 0) m_data->FillAuthorList(authors, item);
   for (const HObAuthorDesc& a : authors) {
     const char mark[2] = {m_data->IsDefaultAuthor(item, a.id) ? kDefaultMark : ' ', 0};
     const char* texts[] = {mark, a.name.c_str()};
@@ -331,7 +331,7 @@ void HOBPresetPanelPage::EditAuthor() {
     // A built-in table is shown in a copy; a built-in formula has no rows
     // to show.
     std::vector<HObAuthorDesc> authors;
-    m_data->ListAuthors(authors, item);
+    m_data->FillAuthorList(authors, item);
     std::string name;
     for (const HObAuthorDesc& a : authors)
       if (a.id == author) name = a.name;
@@ -369,7 +369,7 @@ void HOBPresetPanelPage::DeleteSelected() {
   // The item computes by its first remaining author when its default went.
   if (wasDefault) {
     std::vector<HObAuthorDesc> left;
-    m_data->ListAuthors(left, item);
+    m_data->FillAuthorList(left, item);
     m_data->SetDefaultAuthor(item, left.empty() ? kNoObAuthorId : left.front().id);
   }
   m_data->SetDefaultsChanged(true);

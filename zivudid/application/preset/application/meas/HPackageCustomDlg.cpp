@@ -421,11 +421,7 @@ void HPackageCustomDlg::OnOK() {
   m_made.clear();
   m_working.clear();
   // The exam mode's user rows are rewritten from the Selected list.
-  std::vector<HMeasPackDefEx*> dropped;
-  for (const HMeasDefManagerEx::Row& r : Packages().Rows())
-    if (r.key == m_examModeId)
-      if (HMeasPackDefEx* p = Packages().FindPackDef(r.packageId); p && p->IsCustom()) dropped.push_back(p);
-  for (HMeasPackDefEx* p : dropped) Packages().RemoveRow(m_examModeId, p);
+  Packages().RemoveCustomPackRows(m_examModeId);
   if (m_ids) m_ids->clear();
   for (int32_t i = 0; i < m_selected->GetItemCount(); ++i) {
     const int32_t id = RowId(m_selected, i);

@@ -33,7 +33,8 @@ namespace {
 // A name the user must give: false after the message, with the edit
 // focused, for an empty name and one of blanks only.
 bool ValidateNotBlank(HEditText* edit, const char* message) {
-  if (!IsBlankName(edit->GetText())) return true;
+  const char* text = edit->GetText();
+  if (text && *text && !IsBlankText(text) && !IsAllSpaces(text)) return true;
   ShowWarningBoxUi(Translate(message));
   edit->SetFocus();
   return false;
@@ -118,8 +119,34 @@ std::string MakeTemplateKey() {
   return TryMakeMeasUid(key) ? std::string(key) : std::string();
 }
 
+ReportPackageList::ReportPackageList() {
+  HMeasPoolDefEx& pool = *HMeasPoolDefEx::GetInstance();
+  const ReportAppList applications;
+  for (int32_t i = 0; i < applications.GetCount(); ++i)
+    if (pool.HasPackage(applications.GetPackageId(i))) {
+      const char* name = applications.GetPackageName(i);
+      m_rows.emplace_back(applications.GetPackageId(i), name ? name : "");
+    }
+}
+
+int32_t ReportPackageList::PackageAt(int32_t row) const {
+  return row >= 0 && row < GetCount() ? m_rows[static_cast<size_t>(row)].first : 1;
+}
+
+const char* ReportPackageList::NameAt(int32_t row) const {
+  return row >= 0 && row < GetCount() ? m_rows[static_cast<size_t>(row)].second.c_str() : "";
+}
+
+int32_t ReportPackageList::RowOf(int32_t package) const {
+  for (int32_t r = 0; r < GetCount(); ++r)
+    if (m_rows[static_cast<size_t>(r)].first == package) return r;
+  return 0;
+}
+
+HReportTemplate* NewEmptyReportTemplate() { return new HImpReportTemplate(); }
+
 HReportTemplate* NewReportTemplate() {
-  auto* t = new HImpReportTemplate();
+  HReportTemplate* t = NewEmptyReportTemplate();
   t->id = MakeTemplateKey();
   return t;
 }
@@ -165,7 +192,7 @@ HReportStudyConfigDlg::HReportStudyConfigDlg(HObject* parent, int32_t id, int32_
 void HReportStudyConfigDlg::OnOK() {
   if (!ValidateNotBlank(m_name, "Please input study name!")) return;
   std::string name = m_name->GetText();
-  TrimTrailingBlanks(name);
+  TrimTrailingSpaces(name);
   const bool pendingHas = m_pending && std::any_of(m_pending->begin(), m_pending->end(),
                                                    [&](const auto& entry) { return entry.second == name; });
   if ((m_studies && m_studies->HasStudyName(name)) || pendingHas) {
@@ -274,7 +301,7 @@ HReportTemplateConfigDlg::HReportTemplateConfigDlg(HObject* parent, int32_t id, 
   for (HWidget* w : std::initializer_list<HWidget*>{m_anatomy, remark, results, m_package, m_images, m_name, m_tree,
                                                     m_available, m_packageFilter, m_kindFilter})
     w->Show();
-  m_catalogue = std::make_unique<HReportItemResolveManager>();
+  m_catalogue = std::make_unique<HReportItemCatalogue>();
   Load();
   m_keys.clear();
   m_pending.clear();
@@ -307,21 +334,11 @@ HButton* HReportTemplateConfigDlg::GetButton(int32_t id) const {
 }
 
 int32_t HReportTemplateConfigDlg::PackageAt(int32_t row) const {
-  return row >= 0 && row < static_cast<int32_t>(m_packages.size()) ? m_packages[static_cast<size_t>(row)] : 1;
+  return m_packages.PackageAt(row);
 }
 
 void HReportTemplateConfigDlg::Load() {
   HReportTemplate& t = *m_report;
-  // The report's package choice, packages the pool holds only.
-  HMeasPoolDefEx& pool = *HMeasPoolDefEx::GetInstance();
-  std::vector<std::string> names;
-  const ReportAppList applications;
-  for (int32_t i = 0; i < applications.GetCount(); ++i)
-    if (pool.HasPackage(applications.GetPackageId(i))) {
-      m_packages.push_back(applications.GetPackageId(i));
-      const char* name = applications.GetPackageName(i);
-      names.emplace_back(name ? name : "");
-    }
   GetBox(kLogo)->SetCheck(t.ssFlag);
   GetBox(kOb)->SetCheck(t.oaFlag);
   GetBox(kComments)->SetCheck(t.ntFlag);
@@ -330,11 +347,8 @@ void HReportTemplateConfigDlg::Load() {
   m_name->SetMaxLength(kMaxNameChars);
   m_name->SetText(t.name.c_str());
   m_name->SetFocus();
-  const auto rowOf = [this](int32_t package) {
-    const auto row = std::find(m_packages.begin(), m_packages.end(), package);
-    return static_cast<int32_t>(row == m_packages.end() ? 0 : row - m_packages.begin());
-  };
-  for (size_t i = 0; i < m_packages.size(); ++i) m_package->InsertItem(names[i].c_str(), -1, m_packages[i], nullptr, 0);
+  for (int32_t r = 0; r < m_packages.GetCount(); ++r)
+    m_package->InsertItem(m_packages.NameAt(r), -1, m_packages.PackageAt(r), nullptr, 0);
   int32_t package = t.application;
   if (package == kExamModesPackage) {
     package = ExamModesPackage(m_examMode);
@@ -344,13 +358,13 @@ void HReportTemplateConfigDlg::Load() {
     }
     if (package == kObPackage) t.oaFlag = true;
   }
-  m_package->SetCurSel(static_cast<int16_t>(rowOf(package)));
+  m_package->SetCurSel(static_cast<int16_t>(m_packages.RowOf(package)));
   m_images->DeleteAllItems();
   for (const char* text : {"1/Row", "2/Row", "3/Row", "4/Row"}) m_images->InsertItem(Translate(text), -1, 0, nullptr, 0);
   m_images->SetCurSel(static_cast<int16_t>(std::clamp(t.imagesPerRow, 1, 4) - 1));
-  for (size_t i = 0; i < m_packages.size(); ++i)
-    m_packageFilter->InsertItem(names[i].c_str(), -1, m_packages[i], nullptr, 0);
-  m_packageRow = rowOf(package);
+  for (int32_t r = 0; r < m_packages.GetCount(); ++r)
+    m_packageFilter->InsertItem(m_packages.NameAt(r), -1, m_packages.PackageAt(r), nullptr, 0);
+  m_packageRow = m_packages.RowOf(package);
   m_packageFilter->SetCurSel(static_cast<int16_t>(m_packageRow));
   for (const KindRow& k : kKinds) m_kindFilter->InsertItem(Translate(k.text), -1, k.mask, nullptr, 0);
   m_kindRow = 0;
@@ -381,6 +395,7 @@ void HReportTemplateConfigDlg::Load() {
   };
   // The logo belongs to the report's look, not to a template.
   hide(GetBox(kLogo));
+  HMeasPoolDefEx& pool = *HMeasPoolDefEx::GetInstance();
   const bool vessels = pool.HasPackage(kVascularPackage), ob = pool.HasPackage(kObPackage);
   for (int32_t id = kFirstVessel; id <= kLastVessel && !vessels; ++id) hide(GetBox(id));
   if (!ob) hide(GetBox(kOb));
@@ -400,8 +415,7 @@ void HReportTemplateConfigDlg::ResetSections(int32_t package) {
   t.ftFlag = t.ftMask != 0;
   LoadSectionBoxes();
   if (package == kExamModesPackage) return;
-  const auto row = std::find(m_packages.begin(), m_packages.end(), package);
-  m_packageRow = static_cast<int32_t>(row == m_packages.end() ? 0 : row - m_packages.begin());
+  m_packageRow = m_packages.RowOf(package);
   m_packageFilter->SetCurSel(static_cast<int16_t>(m_packageRow));
 }
 
@@ -433,7 +447,7 @@ void HReportTemplateConfigDlg::RefillAvailable() {
     row->SetUserData(item.GetId());
     m_available->InsertItem(row, -1);
   };
-  for (HReportItemResolveManager::ResolvedItemIterator it(*m_catalogue, package, kind); it.Next();)
+  for (HReportItemCatalogue::ResolvedItemIterator it(*m_catalogue, package, kind); it.Next();)
     addRow(*it.Current());
   if ((kind == REPORT_ITEM_MEAS_GROUP || kind == kAllKinds) && m_studies && m_studies->GetRoot())
     for (ReportItemIterator it(m_studies->GetRoot()); it.Next();) addRow(*it.Current());
@@ -506,7 +520,7 @@ HReportTemplateConfigDlg::HItemNode* HReportTemplateConfigDlg::MakeNode(HTreeNod
 
 void HReportTemplateConfigDlg::AddChildNodes(HTreeNode* node, const HReportItemDataDef* study) {
   if (!study) return;
-  std::vector<std::pair<HTreeNode*, const HReportItemDataDef*>> queued;
+  std::vector<HInsertChildNodeDef> queued;
   for (ReportItemIterator it(study); it.Next();) {
     HReportItemDataDef* child = it.Current();
     // The user's own definitions may have been renamed since.
@@ -517,7 +531,7 @@ void HReportTemplateConfigDlg::AddChildNodes(HTreeNode* node, const HReportItemD
       RefreshItemName(child, true, true, true);
     HItemNode* made = MakeNode(node, child);
     made->SetText(child->GetName());
-    if (child->IsGroup()) queued.emplace_back(made, child);
+    if (child->IsGroup()) queued.push_back({made, child});
   }
   for (const auto& [made, child] : queued) {
     AddChildNodes(made, child);
@@ -592,7 +606,7 @@ void HReportTemplateConfigDlg::AddAll() {
   };
   const int32_t package = FilterPackage(), kind = FilterKind();
   if (package != 1)
-    for (HReportItemResolveManager::ResolvedItemIterator it(*m_catalogue, package, kind); it.Next();)
+    for (HReportItemCatalogue::ResolvedItemIterator it(*m_catalogue, package, kind); it.Next();)
       add(it.Current());
   if ((kind == REPORT_ITEM_MEAS_GROUP || kind == kAllKinds) && m_studies && m_studies->GetRoot())
     for (ReportItemIterator it(m_studies->GetRoot()); it.Next();) add(it.Current());
@@ -692,7 +706,7 @@ void HReportTemplateConfigDlg::UpdateButtons() {
   enable(kAdd, !locked && m_available->GetFirstSelectedIndex() >= 0);
   enable(kRemoveAll, nodes > 1);
   enable(kRemove, s && !(s == Root() && nodes <= 1) && !inFixedStudy);
-  enable(kAddStudy, !m_packages.empty() && !locked);
+  enable(kAddStudy, m_packages.GetCount() > 0 && !locked);
 }
 
 void HReportTemplateConfigDlg::RebuildItemTree() {
@@ -727,13 +741,13 @@ void HReportTemplateConfigDlg::RebuildItemTree() {
 }
 
 bool HReportTemplateConfigDlg::IsNameUsed(const std::string& name) const {
-  return BuildReportNameCompareList(m_names, {name, m_report->id});
+  return IsReportNameUsed(m_names, {name, m_report->id});
 }
 
 void HReportTemplateConfigDlg::OnOK() {
   if (!ValidateNotBlank(m_name, "Please input report name!")) return;
   std::string name = m_name->GetText();
-  TrimTrailingBlanks(name);
+  TrimTrailingSpaces(name);
   if (IsNameUsed(name)) {
     ShowWarningBoxUi(Translate("This report name exists!"));
     m_name->SetFocus();

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "zivudid/component/report/presets/HReportItemResolver.h"
 #include "zivudid/component/report/presets/HReportTemplate.h"
 #include "zivudid/framework/widgets/HBaseDialog.h"
 #include "zivudid/framework/widgets/HTreeNode.h"
@@ -26,7 +27,6 @@ class HGroupBox;
 class HListView;
 class HReportCustomStudyList;
 class HReportItemDataDef;
-class HReportItemResolveManager;
 class HReportTemplate;
 class HTreeView;
 
@@ -53,6 +53,32 @@ using HReportPendingStudies = std::map<int32_t, std::string>;
 // Asks the name of a new empty study: not blank, not the name of one of the
 // user's studies nor of one made earlier in the same editor (same bytes),
 // trailing blanks cut, at most 100 characters, no "*".
+// The packages a report may be of: the report packages in their fixed order
+// (the general one left out) that the measurement pool holds.
+class ReportPackageList {
+ public:
+  ReportPackageList();
+  int32_t GetCount() const { return static_cast<int32_t>(m_rows.size()); }
+  // The general package (1) for a row not in the list.
+  int32_t PackageAt(int32_t row) const;
+  const char* NameAt(int32_t row) const;
+  // The first row holding the package; 0 when none does.
+  int32_t RowOf(int32_t package) const;
+
+ private:
+  std::vector<std::pair<int32_t, std::string>> m_rows;
+};
+
+// A study's node of the tree, queued with its item until its own contents
+// go in.
+struct HInsertChildNodeDef {
+  HTreeNode* node;
+  const HReportItemDataDef* item;
+};
+
+// A template to copy another into: default values and no key yet.
+HReportTemplate* NewEmptyReportTemplate();
+
 class HReportStudyConfigDlg : public HBaseDialog {
  public:
   enum : int32_t { kOk = 0x8000, kCancel = 0x8001, kLabel = 0x8002, kNameEdit = 0x8003 };
@@ -197,13 +223,13 @@ class HReportTemplateConfigDlg : public HBaseDialog {
   const HReportNameCompareList* m_names;
   HReportCustomStudyList* m_studies;
   int32_t m_examMode;
-  std::vector<int32_t> m_packages;
+  ReportPackageList m_packages;
   int32_t m_packageRow = 0;
   int32_t m_kindRow = 0;
   bool m_treeChanged = false;
   HReportPendingStudies m_pending;
   std::set<std::string> m_keys;
-  std::unique_ptr<HReportItemResolveManager> m_catalogue;
+  std::unique_ptr<HReportItemCatalogue> m_catalogue;
   std::vector<std::unique_ptr<HReportItemDataDef>> m_created;
   std::vector<HCheckBox*> m_boxes;
   std::vector<HButton*> m_buttons;

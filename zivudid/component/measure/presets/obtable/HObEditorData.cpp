@@ -330,7 +330,7 @@ void HOBPresetDataInterface::ListCustomFormulas(std::vector<HObAuthorDesc>& list
   }
 }
 
-void HOBPresetDataInterface::ListAuthors(std::vector<HObAuthorDesc>& list, int32_t itemId) {
+void HOBPresetDataInterface::FillAuthorList(std::vector<HObAuthorDesc>& list, int32_t itemId) {
   const size_t before = list.size();
   ListBuiltInAuthors(list, itemId);
   ListCustomTables(list, itemId);
@@ -354,13 +354,13 @@ void HOBPresetDataInterface::RepairDefaultAuthor(int32_t itemId, int32_t authorI
   HObItemAuthor* e = FindItem(itemId);
   if (!e) return;
   std::vector<HObAuthorDesc> all;
-  ListAuthors(all, itemId);
+  FillAuthorList(all, itemId);
   for (const auto& a : all)
     if (a.id == authorId) return;
   if (!all.empty()) e->formula = static_cast<int16_t>(all.front().id);
 }
 
-const char* HOBPresetDataInterface::AddMenuText(HADD_UI_DESC_ENUM key) const {
+const char* HOBPresetDataInterface::GetDialogText(HADD_UI_DESC_ENUM key) const {
   auto it = m_addMenu.find(key);
   return it == m_addMenu.end() ? nullptr : it->second.c_str();
 }

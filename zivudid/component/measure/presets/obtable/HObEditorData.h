@@ -125,7 +125,19 @@ class HOBPresetDataInterface {
   HObItemAuthor* FindItem(int32_t itemId);
   HObItemAuthor* GetItemEntry(int32_t index);
   bool IsDefaultAuthor(int32_t itemId, int32_t authorId);
-  void ListAuthors(std::vector<HObAuthorDesc>& list, int32_t itemId);
+  void FillAuthorList(std::vector<HObAuthorDesc>& list, int32_t itemId);
+  // How many the item's list holds.
+  int32_t GetAuthorCount(int32_t itemId) {
+    std::vector<HObAuthorDesc> list;
+    FillAuthorList(list, itemId);
+    return static_cast<int32_t>(list.size());
+  }
+  // Whether one of the user's formulas has the author id.
+  bool IsCustomFormula(int32_t authorId) const {
+    for (const HCustomObFormulaInfo* f : m_formulas)
+      if (f && f->formulaId == authorId) return true;
+    return false;
+  }
   void ListCustomTables(std::vector<HObAuthorDesc>& list, int32_t itemId);
   void ListCustomFormulas(std::vector<HObAuthorDesc>& list, int32_t itemId);
   bool IsBuiltInAuthor(int32_t itemId, int32_t authorId);
@@ -138,7 +150,7 @@ class HOBPresetDataInterface {
   void SetModified(bool on) { m_modified = on; }
   const std::map<HADD_UI_DESC_ENUM, std::string>& GetAddMenu() const { return m_addMenu; }
   // Null for a key without text.
-  const char* AddMenuText(HADD_UI_DESC_ENUM key) const;
+  const char* GetDialogText(HADD_UI_DESC_ENUM key) const;
   const std::vector<HCustomObTable*>& Tables() const { return m_tables; }
   const std::vector<HCustomObFormulaInfo*>& Formulas() const { return m_formulas; }
   const std::vector<int32_t>& DeletedTableIds() const { return m_deletedIds; }

@@ -17,3 +17,10 @@ std::vector<std::string> ObFormulaExportLines(int32_t kindCode, const HCustomObF
 // been shown (an error box for a table, a warning box for a formula).
 bool ExportObTable(const HObTable& part, const char* name, const char* path);
 bool ExportObFormula(int32_t kindCode, const HCustomObFormulaInfo& formula, const char* path);
+// The editors' names for the two writers.
+inline bool WriteCustomFormulaFile(int32_t kindCode, const HCustomObFormulaInfo& formula, const char* path) {
+  return ExportObFormula(kindCode, formula, path);
+}
+inline bool WriteCustomTableFile(const HObTable& table, const char* name, const char* path) {
+  return ExportObTable(table, name, path);
+}

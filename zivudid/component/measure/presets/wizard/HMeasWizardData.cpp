@@ -10,6 +10,7 @@
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
 #include "zivudid/component/measure/model/HMeasIds.h"
+#include "zivudid/component/measure/model/HMeasUnitDisplay.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HStringList.h"
@@ -85,13 +86,18 @@ void HMeasWizardDataInterface::CopyHeaderFrom(const HMeasWizardDataInterface& ot
   name = other.name;
 }
 
-bool HMeasWizardDataInterface::StudyNameExists(const std::string& text) const {
-  const HMeasStudyDefEx* parent = HMeasDefManagerEx::Instance().FindStudyDef(parentStudyId);
+bool StudyNameExistsIn(int32_t studyId, const std::string& name, int32_t excludedId) {
+  const HMeasStudyDefEx* parent = HMeasDefManagerEx::Instance().FindStudyDef(studyId);
   if (!parent) return false;
   for (int32_t id : parent->SubOpIds())
-    if (const HMeasStudyDefEx* s = HMeasDefManagerEx::Instance().FindStudyDef(id); s && NameMatches(s->GetName(), text))
+    if (const HMeasStudyDefEx* s = HMeasDefManagerEx::Instance().FindStudyDef(id);
+        s && id != excludedId && NameMatches(s->GetName(), name))
       return true;
   return false;
+}
+
+bool HMeasWizardDataInterface::StudyNameExists(const std::string& text) const {
+  return StudyNameExistsIn(parentStudyId, text, -1);
 }
 
 void HMeasWizardDataInterface::Commit() {
@@ -316,6 +322,8 @@ float LimitOf(const std::string& text, float blank) {
   return TrimBlanks(text).empty() ? blank : static_cast<float>(std::strtod(text.c_str(), nullptr));
 }
 }  // namespace
+
+int32_t HMeasWizardCalcDataInterface::PreferredUnitOfBase(int32_t unit) { return GetPreferredUnit(unit); }
 
 float HMeasWizardCalcDataInterface::GetLowerLimit() const { return LimitOf(minText, GetUnitMinimum(resultUnit)); }
 float HMeasWizardCalcDataInterface::GetUpperLimit() const { return LimitOf(maxText, GetUnitMaximum(resultUnit)); }
@@ -583,12 +591,44 @@ std::set<int32_t> CollectSubItems(int32_t itemId, int32_t category) {
   return found;
 }
 
-bool IsCalcOpResult(int32_t itemId) {
+std::vector<HSubOpState> MeasPoolDefAccessor::GetSubOpStates(int32_t itemId) const {
+  std::vector<HSubOpState> states;
   for (const auto& [id, def] : HMeasPoolDefEx::GetInstance()->Ops())
-    if (const auto* calc = dynamic_cast<const HCalcOpDef*>(def.get());
-        calc && (calc->GetType() & MEAS_KIND_CALC) && calc->GetItemId() == itemId)
-      return true;
+    if (const auto* calc = dynamic_cast<const HCalcOpDef*>(def.get()); calc && calc->GetItemId() == itemId)
+      states.push_back({id, true, 0});
+  return states;
+}
+
+bool MeasPoolDefAccessor::HasRelatedItems(int32_t itemId, int32_t category) const {
+  HMeasPoolDefEx& pool = *HMeasPoolDefEx::GetInstance();
+  const HBaseMeasItemDefEx* item = pool.FindItemDef(itemId);
+  if (!item) return false;
+  if (!CollectDependentCalcItems(itemId, category).empty()) return true;
+  if (!(item->GetType() & MEAS_KIND_CALC)) return false;
+  for (const HSubOpState& s : GetSubOpStates(itemId))
+    if (const HBaseMeasOpDef* op = pool.FindOpDef(s.opId); op && (op->GetType() & MEAS_KIND_CALC)) return true;
   return false;
+}
+
+bool MeasPoolDefAccessor::DeleteItem(int32_t itemId) const {
+  HMeasPoolDefEx& pool = *HMeasPoolDefEx::GetInstance();
+  if (!pool.FindItemDef(itemId)) return false;
+  pool.RemoveItemDef(itemId);
+  return true;
+}
+
+std::set<int32_t> MeasPoolDefAccessor::DeleteCustomItem(int32_t itemId, int32_t category) const {
+  std::set<int32_t> gone;
+  std::set<int32_t> marked = CollectDependentItems(itemId, category);
+  marked.insert(itemId);
+  for (int32_t id : marked)
+    if (DeleteItem(id)) gone.insert(id);
+  return gone;
+}
+
+MeasPoolDefAccessor& GetMeasPoolDefAccessor() {
+  static MeasPoolDefAccessor accessor;
+  return accessor;
 }
 
 std::set<int32_t> CollectDependentCalcOps(int32_t opId) {

@@ -35,6 +35,9 @@ bool CheckNameChars(const std::string& name);
 // of the category when one is given.
 bool ItemNameExists(const std::string& name, int32_t excludeItemId, int32_t category = -1);
 bool OpNameExists(const std::string& name, int32_t excludeOpId);
+// Whether a study directly under the study, other than the excluded one,
+// is called the name, with or without the user marker.
+bool StudyNameExistsIn(int32_t studyId, const std::string& name, int32_t excludedId);
 std::string StripNameMarker(const std::string& text);
 
 // --- what a change of a user calculation touches ---
@@ -45,9 +48,6 @@ std::set<int32_t> CollectDependentItems(int32_t itemId, int32_t category);
 // directly or through others (at most 100); the graph is rebuilt first, so
 // that it holds what the pool holds now.
 std::set<int32_t> CollectSubItems(int32_t itemId, int32_t category);
-// Whether a calculation operation of the pool yields the item, so that
-// dropping the item also leaves that operation without its result.
-bool IsCalcOpResult(int32_t itemId);
 // The user calculations that run the operation as a sub-operation,
 // directly or through other calculations.
 std::set<int32_t> CollectDependentCalcOps(int32_t opId);
@@ -65,6 +65,32 @@ std::set<int32_t> DeleteDependentCalcs(int32_t opId);
 // A user operation leaves the system with every calculation built on it;
 // answers the ids that went (none for a factory operation).
 std::set<int32_t> DeleteUserOperation(int32_t opId);
+
+// The pool as the Property dialog and the wizard's measurement page change
+// it: what a user result takes along when it goes.
+class MeasPoolDefAccessor {
+ public:
+  // The user calculations of the category reading the item, directly or
+  // through one another.
+  std::set<int32_t> CollectDependentItems(int32_t itemId, int32_t category) const {
+    return ::CollectDependentItems(itemId, category);
+  }
+  std::set<int32_t> CollectDependentCalcItems(int32_t itemId, int32_t category) const {
+    return CollectDependentItems(itemId, category);
+  }
+  std::set<int32_t> CollectSubItems(int32_t itemId, int32_t category) const { return ::CollectSubItems(itemId, category); }
+  // The calculation operations of the pool yielding the item.
+  std::vector<HSubOpState> GetSubOpStates(int32_t itemId) const;
+  // Whether dropping the user result takes others along: a calculation
+  // reads it, or a calculation operation yields it.
+  bool HasRelatedItems(int32_t itemId, int32_t category) const;
+  // The item's definition leaves the pool (false when there was none).
+  bool DeleteItem(int32_t itemId) const;
+  // The item and the calculations reading it leave the pool; answers the
+  // ids that went.
+  std::set<int32_t> DeleteCustomItem(int32_t itemId, int32_t category) const;
+};
+MeasPoolDefAccessor& GetMeasPoolDefAccessor();
 
 // The longest variable formula a calculation keeps.
 constexpr size_t kMaxVariableFormula = 88;
@@ -158,6 +184,9 @@ class HMeasWizardCalcDataInterface : public HMeasWizardDataInterface {
   bool IsCandidateName(const std::string& itemName) const;
   void ResolveOperands();
   std::string GetOperandVariable(int32_t itemId) const;
+  // The unit a formula item is first shown in: the user's unit for its
+  // base, else the unit itself.
+  static int32_t PreferredUnitOfBase(int32_t unit);
   int32_t GetItemUnitChoice(int32_t itemId) const;
   // From a stored formula: its parameters as the operands with their units,
   // and its text with each variable written as "[item name]".

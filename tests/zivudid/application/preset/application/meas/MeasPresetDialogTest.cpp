@@ -3,9 +3,8 @@
 // while it is open or without the Setup screen opens nothing.
 #include <gtest/gtest.h>
 
-#include <set>
-
 #include <algorithm>
+#include <set>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,6 +20,7 @@
 #include "zivudid/application/preset/application/meas/HMeasPropertyControllers.h"
 #include "zivudid/application/preset/application/meas/HPresetDlgMsgProcessor.h"
 #include "zivudid/application/preset/application/meas/HReportTemplateConfigDlg.h"
+#include "zivudid/component/report/presets/HReportAppList.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasMethods.h"
 #include "zivudid/component/measure/model/HMeasPresetMails.h"
@@ -305,6 +305,45 @@ TEST_F(MeasPresetDialog, ThePagesShowByTheirTabsAndPVStandsAlone) {
         boxes.answer = DLG_RESULT_CANCEL;
         CloseSetupPage();
         EXPECT_EQ(boxes.boxes.size(), 1u);
+        Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0);
+      },
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  EXPECT_TRUE(ScriptDone());
+}
+
+// The dialog is built through its layout object in the screen-layout
+// variant in force, and the "Parameter" page through its own copy of it:
+// the boxes the page shows are in the copy, none in the dialog's.
+TEST_F(MeasPresetDialog, TheDialogAndItsParameterPageAreBuiltThroughTheLayoutInForce) {
+  struct VariantGuard {
+    ~VariantGuard() { LayoutVariant() = 1; }
+  } guard;
+  LayoutVariant() = 3;
+  Script({
+      [&] { Open(0, -1); },
+      [&] {
+        ASSERT_NE(Dialog(), nullptr);
+        const HMeasLibPresetLayout* layout = Dialog()->GetLayout();
+        ASSERT_NE(layout, nullptr);
+        EXPECT_EQ(layout->variant, 3);
+        EXPECT_EQ(layout->dialog, Dialog());
+        EXPECT_EQ(layout->examCombo, Dialog()->GetExamCombo());
+        EXPECT_EQ(layout->pages, Dialog()->GetPages());
+        EXPECT_EQ(layout->apply, Dialog()->GetApplyButton());
+        EXPECT_EQ(std::vector<int32_t>({layout->apply->GetX() - Dialog()->GetX(), layout->apply->GetY() - Dialog()->GetY()}),
+                  std::vector<int32_t>({656, 672}));
+        const HRect r = Dialog()->GetPages()->GetEntry(3)->GetTab()->GetRect();
+        Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      },
+      [&] {
+        HParameterPresetPage* page = Dialog()->GetParameterPage();
+        HCheckBox* pv = page->GetBox(HParameterPresetPage::kPVBox);
+        ASSERT_NE(pv, nullptr);
+        EXPECT_TRUE(pv->IsShown());
+        EXPECT_TRUE(Dialog()->GetLayout()->parameterBoxes.empty());
+        boxes.answer = DLG_RESULT_CANCEL;
+        CloseSetupPage();
         Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0);
       },
   });
@@ -1069,6 +1108,29 @@ TEST_F(MeasPresetDialog, TheReportPagesDefaultOrderAndDeletionReachTheStores) {
   EXPECT_EQ(after.back(), "K-Alpha");
   EXPECT_EQ(std::count(after.begin(), after.end(), "K-Beta"), 0);
   EXPECT_EQ(ExamReportTemplateId(modes[0]), "K-Alpha");
+}
+
+// The report's package choices: the report packages the pool holds, the
+// general one left out; a row outside answers the general package and a
+// package not listed the first row.
+TEST_F(MeasPresetDialog, TheReportPackageListHoldsThePoolsPackagesButTheGeneralOne) {
+  const ReportPackageList list;
+  const ReportAppList all;
+  HMeasPoolDefEx& pool = *HMeasPoolDefEx::GetInstance();
+  int32_t held = 0;
+  for (int32_t i = 0; i < all.GetCount(); ++i) held += pool.HasPackage(all.GetPackageId(i)) ? 1 : 0;
+  ASSERT_GT(list.GetCount(), 1);
+  EXPECT_EQ(list.GetCount(), held);
+  for (int32_t r = 0; r < list.GetCount(); ++r) {
+    EXPECT_NE(list.PackageAt(r), 1) << r;
+    EXPECT_TRUE(pool.HasPackage(list.PackageAt(r))) << r;
+    EXPECT_EQ(list.RowOf(list.PackageAt(r)), r);
+    EXPECT_STREQ(list.NameAt(r), all.GetPackageName(all.IndexOfPackage(list.PackageAt(r))));
+  }
+  EXPECT_EQ(list.PackageAt(-1), 1);
+  EXPECT_EQ(list.PackageAt(list.GetCount()), 1);
+  EXPECT_EQ(list.RowOf(-77), 0);
+  EXPECT_STREQ(list.NameAt(list.GetCount()), "");
 }
 
 TEST(ReportVessels, OneVesselBoxChangesOnlyItsBit) {

@@ -534,13 +534,13 @@ TEST_F(PackageState, ThePanelsValuesAreKeptPerScanModeSlot) {
   const uint16_t keys[] = {0, 1, 2, 3};
   for (uint16_t key : keys) {
     HChildMessage set{0, HAppPresetPackageState::kSetValueA, key, 100 + key, 0};
-    EXPECT_TRUE(state.OnChildNotify(set));
+    EXPECT_TRUE(state.HandleNotify(set));
     HChildMessage setC{0, HAppPresetPackageState::kSetValueC, key, 200 + key, 0};
-    state.OnChildNotify(setC);
+    state.HandleNotify(setC);
   }
   auto read = [&](int32_t mail, uint16_t key) {
     HChildMessage m{0, mail, key, 0, 0};
-    EXPECT_TRUE(state.OnChildNotify(m));
+    EXPECT_TRUE(state.HandleNotify(m));
     return m.result;
   };
   for (uint16_t key : keys) {
@@ -554,10 +554,10 @@ TEST_F(PackageState, ThePanelsValuesAreKeptPerScanModeSlot) {
   EXPECT_EQ(read(HAppPresetPackageState::kGetPackageId, 0), 1234);
   EXPECT_FALSE(state.IsModified());
   HChildMessage modified{0, HAppPresetPackageState::kSetModified, 0, 0, 0};
-  EXPECT_TRUE(state.OnChildNotify(modified));
+  EXPECT_TRUE(state.HandleNotify(modified));
   EXPECT_TRUE(state.IsModified());
   HChildMessage other{0, 26522, 0, 0, 0};
-  EXPECT_FALSE(state.OnChildNotify(other));
+  EXPECT_FALSE(state.HandleNotify(other));
 }
 
 }  // namespace

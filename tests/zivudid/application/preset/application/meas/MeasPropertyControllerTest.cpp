@@ -15,6 +15,12 @@
 
 #include "SetupFixture.h"
 #include "zivudid/application/preset/application/meas/HMeasPropertyControllers.h"
+#include "zivudid/application/preset/HLocalePresetServer.h"
+#include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HCheckBox.h"
+#include "zivudid/framework/widgets/HComboBox.h"
+#include "zivudid/framework/widgets/HEditText.h"
+#include "zivudid/framework/widgets/HListItem.h"
 #include "zivudid/framework/widgets/HListView.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasModeRequirement.h"
@@ -289,6 +295,30 @@ class CustomResults : public PropertyControllers {
     panel.GetResultList()->SetCurSel(RowOf(panel, item), true);
     panel.UpdateButtons();
   }
+  // A user measurement "Foo" of the category with its user results
+  // Foo.Dist and Foo.A.B and the calculation Foo.Calc (2*Foo.Dist).
+  HMeasOpDefCustom* AddUserOp(std::vector<int32_t>& items) {
+    const int32_t category = factory->GetProperty(MEAS_PROP_PACKAGE);
+    auto* op = new HMeasOpDefCustom(NewId(2), "Foo", category, -1);
+    op->SetMethod(plain->GetMethod());
+    op->SetProperty(MEAS_PROP_PACKAGE, category);
+    if (!Pool().AddOpDef(op)) return nullptr;
+    for (const char* name : {"Foo.Dist", "Foo.A.B"}) {
+      auto* item = new HMeasItemDefCustomEx(NewId(10), name, 13000, -1);
+      item->SetProperty(MEAS_PROP_PACKAGE, category);
+      if (!Pool().AddItemDef(item)) return nullptr;
+      items.push_back(item->GetId());
+    }
+    items.push_back(AddCalc("Foo.Calc", items[0]));
+    for (int32_t id : items) {
+      HMeasResultEntry e;
+      e.itemId = id;
+      e.code = kMeasAddedResultKind;
+      e.enabled = 1;
+      op->AddEntry(e, -1);
+    }
+    return op;
+  }
   int32_t k1 = -1, k2 = -1, k3 = -1;
 };
 
@@ -355,7 +385,7 @@ TEST_F(CustomResults, DroppingAResultOthersReadTakesThemAlongOnlyOnOk) {
     EXPECT_GE(RowOf(panel, itemA), 0) << c.what;
     EXPECT_NE(Pool().FindItemDef(k1), nullptr) << c.what << ": nothing goes before OK";
     if (c.ok) {
-      panel.SaveToController();
+      panel.Apply();
       HMeasPropertyBaseController::ApplyContext context;
       context.studyId = study->GetId();
       controller.Apply(context);
@@ -363,7 +393,7 @@ TEST_F(CustomResults, DroppingAResultOthersReadTakesThemAlongOnlyOnOk) {
       for (const auto& [item, kind] : Entries(context.result))
         EXPECT_TRUE(!c.gone || (item != k1 && item != k2)) << c.what << " " << item;
     } else {
-      panel.RestoreOnCancel();
+      panel.CancelEdit();
     }
     EXPECT_EQ(Pool().FindItemDef(k1) == nullptr, c.gone) << c.what;
     EXPECT_EQ(Pool().FindItemDef(k2) == nullptr, c.gone) << c.what;
@@ -396,7 +426,7 @@ TEST_F(CustomResults, RowNamesAreCheckedWithinTheCategoryAndStoredOnOk) {
       EXPECT_EQ(panel.GetResultList()->GetFirstSelectedIndex(), RowOf(panel, k1)) << c.typed;
       continue;
     }
-    panel.SaveToController();
+    panel.Apply();
     HMeasPropertyBaseController::ApplyContext context;
     context.studyId = study->GetId();
     controller.Apply(context);
@@ -517,7 +547,7 @@ TEST_P(CustomResultMarks, MarksRowsEntriesAndTheirUndo) {
     EXPECT_TRUE(r.first && r.second) << c.what << " " << r.itemId;
   }
   if (c.cancel) {
-    panel.RestoreOnCancel();
+    panel.CancelEdit();
     // What Delete took is back at the end, with its flags.
     std::vector<std::pair<int32_t, int32_t>> expected;
     for (const auto& e : before)
@@ -534,7 +564,7 @@ TEST_P(CustomResultMarks, MarksRowsEntriesAndTheirUndo) {
         << c.what;
   } else {
     ASSERT_TRUE(panel.Validate()) << c.what;
-    panel.SaveToController();
+    panel.Apply();
     HMeasPropertyBaseController::ApplyContext context;
     controller.Apply(context);
   }
@@ -569,6 +599,277 @@ TEST_F(CustomResults, TheResultOfACalculationOperationIsRelated) {
   EXPECT_FALSE(HMeasItemPropertyPanel::HasRelatedItems(-5, category));
   ASSERT_TRUE(Pool().AddOpDef(new HCalcOpDefCustom(NewId(2), k3, "Calc K3", category, -1)));
   EXPECT_TRUE(HMeasItemPropertyPanel::HasRelatedItems(k3, category));
+}
+
+// The item panel's controls where its record's builder puts them (the
+// panel at the screen's origin), the language the record was built for,
+// and which wait hidden: the menu group and its boxes and online select
+// for a measured item, shown for a trace; the ROI row for any tool but 82.
+TEST_F(CustomResults, TheItemPanelsControlsStandWhereItsRecordBuildsThem) {
+  using P = HMeasItemPropertyPanel;
+  HMeasItemPropertyController controller(factory->GetId());
+  std::unique_ptr<HMeasPropertyBasePanel> base(controller.CreatePanel(Screen(), 0, 0));
+  auto& panel = dynamic_cast<P&>(*base);
+  EXPECT_EQ(panel.GetWidth(), 646);
+  EXPECT_EQ(panel.GetHeight(), 447);
+  const int32_t language = CurrentLanguageIndex();
+  EXPECT_EQ(panel.GetCtrls().language, language >= 0 && language < 17 ? language : 0);
+  const struct {
+    int32_t id, x, y, w, h, focus;
+    bool shown;
+  } controls[] = {
+      {P::kNameEdit, 140, 10, 245, 23, 1, true},       {P::kOnlineSelectBox, 420, 10, 141, 23, 2, false},
+      {P::kToolCombo, 140, 50, 245, 23, 3, true},      {P::kMethodCombo, 140, 90, 245, 23, 4, true},
+      {P::kRoiEdit, 140, 129, 111, 23, 5, false},      {P::kMenuGroup, 400, 50, 231, 121, 6, false},
+      {P::kExtendSubMenuBox, 420, 80, 191, 23, 7, false}, {P::kCompositeMenuBox, 420, 120, 191, 23, 8, false},
+      {P::kAdd, 470, 190, 113, 38, 10, true},
+      {P::kDelete, 470, 235, 113, 38, 11, true},       {P::kModify, 470, 280, 113, 38, 12, true},
+      {P::kMoveUp, 470, 340, 113, 38, 13, true},       {P::kMoveDown, 470, 385, 113, 38, 14, true},
+  };
+  for (const auto& c : controls) {
+    auto* control = dynamic_cast<HGraphObject*>(panel.FindChildById(c.id));
+    ASSERT_NE(control, nullptr) << std::hex << c.id;
+    EXPECT_EQ(std::vector<int32_t>({control->GetX(), control->GetY(), control->GetWidth(), control->GetHeight()}),
+              std::vector<int32_t>({c.x, c.y, c.w, c.h}))
+        << std::hex << c.id;
+    EXPECT_EQ(control->GetFocusIndex(), c.focus) << std::hex << c.id;
+    EXPECT_EQ(control->GetVisibleFlag(), c.shown) << std::hex << c.id;
+  }
+  EXPECT_EQ(panel.GetRoiEdit(), nullptr);
+  ASSERT_NE(trace, nullptr);
+  HMeasPWItemPropertyController pw(trace->GetId());
+  std::unique_ptr<HMeasPropertyBasePanel> pwBase(pw.CreatePanel(Screen(), 0, 0));
+  auto& pwPanel = dynamic_cast<UMeasPWItemPropertyPanel&>(*pwBase);
+  for (int32_t id : {P::kMenuGroup, P::kOnlineSelectBox, P::kExtendSubMenuBox, P::kCompositeMenuBox})
+    EXPECT_TRUE(dynamic_cast<HGraphObject*>(pwPanel.FindChildById(id))->GetVisibleFlag()) << std::hex << id;
+}
+
+// The tool type shows the measurement's own tool, shut; the method list
+// offers the methods of a tool that has several, else the tool itself.
+TEST_F(CustomResults, TheMethodListOffersTheToolsMethodsOrTheToolAlone) {
+  const HMeasStdOpDef* several = FindStd([](const HMeasStdOpDef& op) { return HasMethodAlternatives(op.GetMethod()); });
+  const HMeasStdOpDef* single = FindStd([](const HMeasStdOpDef& op) {
+    return op.GetMethod() >= 0 && !HasMethodAlternatives(op.GetMethod()) && op.GetEntryCount() > 0;
+  });
+  ASSERT_TRUE(several && single);
+  for (const HMeasStdOpDef* op : {several, single}) {
+    HMeasItemPropertyController controller(op->GetId());
+    std::unique_ptr<HMeasPropertyBasePanel> base(controller.CreatePanel(Screen(), 0, 0));
+    auto& panel = dynamic_cast<HMeasItemPropertyPanel&>(*base);
+    HComboBox* tool = panel.GetToolTypeCombo();
+    ASSERT_EQ(tool->GetCount(), 1);
+    EXPECT_EQ(tool->GetItemData(0), op->GetMethod());
+    EXPECT_FALSE(tool->IsOwnEnabled());
+    std::vector<int32_t> expected;
+    ListMethodAlternatives(op->GetMethod(), expected);
+    if (expected.empty()) expected.push_back(op->GetMethod());
+    std::vector<int32_t> listed;
+    for (int16_t i = 0; i < panel.GetMethodCombo()->GetCount(); ++i)
+      listed.push_back(static_cast<int32_t>(panel.GetMethodCombo()->GetItemData(i)));
+    EXPECT_EQ(listed, expected) << op->GetMethod();
+    EXPECT_EQ(controller.GetLastToolShown(), op->GetMethod());
+  }
+}
+
+// A user measurement renamed from Foo to Bar: the row Foo.Dist follows,
+// Foo.A.B keeps its name (its part before the last point is Foo.A), and a
+// calculation's row keeps its name.
+TEST_F(CustomResults, RenamingTheMeasurementRenamesItsResultsBeforeTheirLastPoint) {
+  std::vector<int32_t> items;
+  HMeasOpDefCustom* op = AddUserOp(items);
+  ASSERT_NE(op, nullptr);
+  HMeasItemPropertyController controller(op->GetId());
+  std::unique_ptr<HMeasPropertyBasePanel> base(controller.CreatePanel(Screen(), 0, 0));
+  auto& panel = dynamic_cast<HMeasItemPropertyPanel&>(*base);
+  ASSERT_FALSE(panel.GetNameEdit()->IsDisabled());
+  // Each keystroke: the prefix follows the text as typed.
+  for (const char* typed : {"Ba", "Bar"}) {
+    panel.GetNameEdit()->SetText(typed);
+    panel.OnNameEdited();
+  }
+  const std::vector<std::string> expected = {"Bar.Dist", "Foo.A.B", "Foo.Calc"};
+  for (size_t i = 0; i < items.size(); ++i)
+    EXPECT_STREQ(panel.GetResultList()->GetItemText(0, RowOf(panel, items[i])), expected[i].c_str()) << i;
+}
+
+// OK's checks in their order: blank names (the measurement's, then the
+// rows'), taken names, then the characters; the first refusal is the one
+// shown, with the row it names chosen.
+TEST_F(CustomResults, OkRefusesBlankThenTakenNamesBeforeTheirCharacters) {
+  std::vector<int32_t> items;
+  HMeasOpDefCustom* op = AddUserOp(items);
+  ASSERT_NE(op, nullptr);
+  const struct {
+    const char *name, *row, *refusal;
+    bool rowChosen;
+  } cases[] = {{"  ", "K2", "Name can not be blank", false},
+               {"Foo[", "K2", "Name has existed", true},
+               {"Foo[", "Bar", "Name contains invalid char:\n[", false},
+               {"Foo", "B]", "Name contains invalid char:\n]", true}};
+  for (const auto& c : cases) {
+    boxes.boxes.clear();
+    HMeasItemPropertyController controller(op->GetId());
+    std::unique_ptr<HMeasPropertyBasePanel> base(controller.CreatePanel(Screen(), 0, 0));
+    auto& panel = dynamic_cast<HMeasItemPropertyPanel&>(*base);
+    panel.GetNameEdit()->SetText(c.name);
+    panel.GetResultList()->SetItemText(0, RowOf(panel, items[0]), c.row);
+    panel.GetResultList()->SetCurSel(RowOf(panel, items[1]), true);
+    EXPECT_FALSE(panel.Validate()) << c.name << " " << c.row;
+    ASSERT_EQ(boxes.boxes.size(), 1u) << c.name << " " << c.row;
+    EXPECT_EQ(boxes.boxes[0].text, c.refusal) << c.name << " " << c.row;
+    EXPECT_EQ(panel.GetResultList()->GetFirstSelectedIndex() == RowOf(panel, items[0]), c.rowChosen)
+        << c.name << " " << c.row;
+    panel.CancelEdit();
+  }
+}
+
+// Row names go into the user results' captions at once (OK's name check
+// does it too); Cancel gives each the caption it had when the dialog opened.
+TEST_F(CustomResults, RowCaptionsAreCommittedAtOnceAndCancelPutsTheFirstBack) {
+  const std::string k1Name = Pool().FindItemDef(k1)->GetName();
+  HMeasItemPropertyController controller(factory->GetId());
+  std::unique_ptr<HMeasPropertyBasePanel> base(controller.CreatePanel(Screen(), 0, 0));
+  auto& panel = dynamic_cast<HMeasItemPropertyPanel&>(*base);
+  panel.GetResultList()->SetItemText(0, RowOf(panel, k1), "Renamed");
+  panel.CommitRowCaptions();
+  EXPECT_STREQ(Pool().FindItemDef(k1)->GetName(), "Renamed*");
+  panel.GetResultList()->SetItemText(0, RowOf(panel, k1), "Again");
+  EXPECT_TRUE(panel.Validate());
+  EXPECT_STREQ(Pool().FindItemDef(k1)->GetName(), "Again*");
+  ASSERT_EQ(controller.GetCaptionBackUps().size(), 3u) << "one per user row";
+  panel.CancelEdit();
+  EXPECT_EQ(Pool().FindItemDef(k1)->GetName(), k1Name);
+}
+
+// A result of kind 70 stands alone: ticking it unticks every other ticked
+// result but those of kinds 69 and 32 and shuts the menu boxes; ticking
+// another result then unticks it and opens them again. Loaded ticked, it
+// leaves the boxes shut from the start.
+TEST_F(CustomResults, AResultOfKind70UnticksTheOthersButItsCompanions) {
+  ASSERT_NE(trace, nullptr);
+  auto* own = new HMeasPseudoOpDefCustom(NewId(2), trace);
+  std::vector<int32_t> named;
+  for (const auto& [id, item] : Pool().Items())
+    if (named.size() < 4 && item->GetName() && *item->GetName() && id != k1 && id != k2 && id != k3) named.push_back(id);
+  ASSERT_EQ(named.size(), 4u);
+  // Other, 69, 32 ticked; 70 not.
+  const int32_t kinds[] = {18, 69, 32, 70};
+  for (size_t i = 0; i < named.size(); ++i) {
+    HMeasResultEntry e;
+    e.itemId = named[i];
+    e.code = kinds[i];
+    e.enabled = kinds[i] != 70;
+    own->AddEntry(e, -1);
+  }
+  ASSERT_TRUE(Pool().AddOpDef(own));
+  HMeasPWItemPropertyController controller(own->GetId());
+  std::unique_ptr<HMeasPropertyBasePanel> base(controller.CreatePanel(Screen(), 0, 0));
+  auto& panel = dynamic_cast<UMeasPWItemPropertyPanel&>(*base);
+  // The tick as a click on the row's box gives it: the list tells the panel.
+  auto tick = [&](int32_t item, bool on) {
+    auto* box = dynamic_cast<HCheckBoxListCell*>(panel.GetResultList()->GetCell(1, RowOf(panel, item)));
+    ASSERT_NE(box->IsChecked(), on);
+    box->OnClick(0, 0, 0, 0, nullptr);
+  };
+  auto ticks = [&] {
+    std::vector<bool> out;
+    for (int32_t id : named) out.push_back(panel.IsRowChecked(RowOf(panel, id)));
+    return out;
+  };
+  tick(named[3], true);
+  EXPECT_EQ(ticks(), std::vector<bool>({false, true, true, true}));
+  for (HCheckBox* box : {panel.GetExtendSubMenuBox(), panel.GetCompositeMenuBox(), panel.GetOnlineSelectBox()}) {
+    EXPECT_FALSE(box->GetCheck());
+    EXPECT_FALSE(box->IsOwnEnabled());
+  }
+  tick(named[0], true);
+  EXPECT_EQ(ticks(), std::vector<bool>({true, true, true, false}));
+  EXPECT_TRUE(panel.GetExtendSubMenuBox()->IsOwnEnabled());
+  EXPECT_TRUE(panel.GetCompositeMenuBox()->IsOwnEnabled());
+  EXPECT_TRUE(panel.GetMethodCombo()->IsOwnEnabled());
+  // Stored with the 70 ticked and the sub-menu on: the boxes open shut.
+  own->SetProperty(6, 1);
+  HMeasResultEntry lone = *own->GetEntry(3);
+  lone.enabled = 1;
+  own->RemoveEntry(lone.itemId);
+  own->AddEntry(lone, -1);
+  HMeasPWItemPropertyController again(own->GetId());
+  std::unique_ptr<HMeasPropertyBasePanel> reopened(again.CreatePanel(Screen(), 0, 0));
+  auto& second = dynamic_cast<UMeasPWItemPropertyPanel&>(*reopened);
+  for (HCheckBox* box : {second.GetExtendSubMenuBox(), second.GetCompositeMenuBox(), second.GetOnlineSelectBox()}) {
+    EXPECT_FALSE(box->GetCheck());
+    EXPECT_FALSE(box->IsOwnEnabled());
+  }
+}
+
+// A trace's stored menus open ticked: property 6 at 1 the sub-menu (online
+// and composite shut, the method list locked), property 12 above 0 the
+// composite menu.
+TEST_F(CustomResults, ATracesStoredMenusOpenTicked) {
+  ASSERT_NE(trace, nullptr);
+  const struct {
+    int32_t extend, composite;
+    bool ticks[3];  // extend, composite, online
+  } cases[] = {{1, 0, {true, false, false}}, {0, 2, {false, true, false}}, {0, 1, {false, true, false}}};
+  for (const auto& c : cases) {
+    auto* own = new HMeasPseudoOpDefCustom(NewId(2), trace);
+    own->SetProperty(6, c.extend);
+    own->SetProperty(12, c.composite);
+    ASSERT_TRUE(Pool().AddOpDef(own));
+    HMeasPWItemPropertyController controller(own->GetId());
+    std::unique_ptr<HMeasPropertyBasePanel> base(controller.CreatePanel(Screen(), 0, 0));
+    auto& panel = dynamic_cast<UMeasPWItemPropertyPanel&>(*base);
+    HCheckBox* boxes3[] = {panel.GetExtendSubMenuBox(), panel.GetCompositeMenuBox(), panel.GetOnlineSelectBox()};
+    for (int32_t k = 0; k < 3; ++k) {
+      EXPECT_EQ(boxes3[k]->GetCheck(), c.ticks[k]) << c.extend << "/" << c.composite << " box " << k;
+      EXPECT_EQ(boxes3[k]->IsOwnEnabled(), c.ticks[k]) << c.extend << "/" << c.composite << " box " << k;
+    }
+    EXPECT_FALSE(panel.GetMethodCombo()->IsOwnEnabled());
+  }
+}
+
+// The dialog's OK and Cancel from its record answer as the dialog's own;
+// the pointer waits on OK; a controller that makes no panel gives a
+// dialog whose OK does nothing and whose Cancel ends it.
+TEST_F(PropertyControllers, TheItemDialogsButtonsAnswerAsOkAndCancel) {
+  HMeasItemPropertyController controller(factory->GetId());
+  HMeasItemPropertyDlg dialog(controller);
+  EXPECT_EQ(dialog.GetPanel(), nullptr);
+  const HMeasItemPropertyDlgCtrls& ctrls = dialog.GetCtrls();
+  ASSERT_TRUE(ctrls.ok && ctrls.cancel);
+  EXPECT_EQ(ctrls.ok->GetObjectId(), DIALOG_OK_ID);
+  EXPECT_EQ(ctrls.cancel->GetObjectId(), DIALOG_CANCEL_ID);
+  EXPECT_EQ(std::vector<int32_t>({ctrls.ok->GetX() - dialog.GetX(), ctrls.ok->GetY() - dialog.GetY(),
+                                  ctrls.cancel->GetX() - dialog.GetX(), ctrls.ok->GetWidth(), ctrls.ok->GetHeight()}),
+            std::vector<int32_t>({360, 480, 510, 130, 45}));
+  EXPECT_EQ(std::vector<int32_t>({dialog.GetWidth(), dialog.GetHeight()}), std::vector<int32_t>({676, 559}));
+  dialog.OnOK();
+  EXPECT_EQ(dialog.GetResult(), 0);
+  dialog.OnCancel();
+  EXPECT_EQ(dialog.GetResult(), DIALOG_CANCEL);
+}
+
+// The holder keeps one factory: installing another deletes the one before,
+// and destroying the holder deletes the last.
+TEST(PanelFactoryHolder, InstallingAFactoryDeletesTheOneBefore) {
+  struct Counted final : HMeasPropertyPanelFactoryInterface {
+    explicit Counted(int* deleted) : deleted(deleted) {}
+    ~Counted() override { ++*deleted; }
+    HMeasPropertyBasePanel* CreatePanel(int32_t, HMeasPropertyBaseController*, HGraphObject*, int32_t, int32_t) override {
+      return nullptr;
+    }
+    int* deleted;
+  };
+  int deleted = 0;
+  MeasPropertyPanelFactoryHolder* holder = MeasPropertyPanelFactoryHolder::GetInstance();
+  auto* first = new Counted(&deleted);
+  holder->SetFactory(first);
+  holder->SetFactory(first);
+  EXPECT_EQ(deleted, 0) << "the same factory again stays";
+  holder->SetFactory(new Counted(&deleted));
+  EXPECT_EQ(deleted, 1);
+  MeasPropertyPanelFactoryHolder::DestroyInstance();
+  EXPECT_EQ(deleted, 2);
 }
 
 }  // namespace property_controller_test

@@ -126,18 +126,19 @@ TEST_F(ObEditorDataTest, LoadCopiesOnlyUserTablesAndListsAuthorsInOrder) {
   ASSERT_EQ(mine->gaRows.size(), 1u);
   EXPECT_EQ(mine->gaRows[0].gaDays, 87);
   std::vector<HObAuthorDesc> authors;
-  ga.ListAuthors(authors, 30001);
+  ga.FillAuthorList(authors, 30001);
   ASSERT_EQ(authors.size(), 2u);
   EXPECT_EQ(authors[0].name, "Hadlock1");
   EXPECT_EQ(authors[1].name, "Mine");
+  EXPECT_EQ(ga.GetAuthorCount(30001), 2);
   EXPECT_EQ(ga.GetListCount(), 2);
   EXPECT_TRUE(ga.IsBuiltInAuthor(30001, 3));
   EXPECT_FALSE(ga.IsBuiltInAuthor(30001, 80));
-  EXPECT_STREQ(ga.AddMenuText(1), "Create an Empty OB GA Table");
-  EXPECT_EQ(ga.AddMenuText(6), nullptr);
+  EXPECT_STREQ(ga.GetDialogText(1), "Create an Empty OB GA Table");
+  EXPECT_EQ(ga.GetDialogText(6), nullptr);
   HFGMeasItemDataInterface fg;
   fg.RebuildAddMenu();
-  EXPECT_STREQ(fg.AddMenuText(0), "Add New OB FG Table");
+  EXPECT_STREQ(fg.GetDialogText(0), "Add New OB FG Table");
 }
 
 TEST_F(ObEditorDataTest, StagedTablesAreNotAskedOfTheCalculator) {
