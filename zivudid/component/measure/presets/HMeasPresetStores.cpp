@@ -5,6 +5,8 @@
 #include "zivudid/component/measure/presets/HEMDefinitions.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <iterator>
 
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
@@ -13,6 +15,8 @@
 #include "zivudid/component/presetframework/HMetaRowCells.h"
 #include "zivudid/component/report/presets/HReportCustomStudies.h"
 #include "zivudid/component/report/presets/HReportTemplatePresetServer.h"
+#include "zivudid/framework/commontool/HToolkit.h"
+#include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/commontool/HUnits.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
@@ -61,7 +65,7 @@ void HMeasCustomPresetSvr::OnMail(HMessage& record) {
     return;
   }
   if (record.mailId == MEAS_MAIL_IMPORT_CUSTOM_FILE) {
-    record.result = ImportFile(reinterpret_cast<const char*>(record.data)) ? 1 : 0;
+    record.result = ImportCustomFile(reinterpret_cast<const char*>(record.data)) ? 1 : 0;
     return;
   }
   if (!IsMeasResetMail(record.mailId)) return HPlainDataServer::OnMail(record);
@@ -69,7 +73,7 @@ void HMeasCustomPresetSvr::OnMail(HMessage& record) {
   record.result = Reload() ? 1 : 0;
 }
 
-bool HMeasCustomPresetSvr::ImportFile(const char* path) {
+bool HMeasCustomPresetSvr::ImportCustomFile(const char* path) {
   if (!path || !*path || !IsWholePresetFileOf(path, m_serverId)) return false;
   // The user definitions read come on top of the built-in catalogue alone.
   HMessage reset{};
@@ -206,7 +210,7 @@ HMeasPresetSvr::HMeasPresetSvr(HObject* parent, int32_t objectId, int32_t server
   m_packages = new HMeasStudyPresetSvrEx(this, 0, 2049);
   m_map = new HRptTemplateExamMapSvr(this, 0, 2130);
   m_pw = new HPWParameterPresetSvr(this, 0, 2131);
-  m_oldObTables = new HObGAFGTablePreSvrCompatible(this, 0, 2051);
+  m_oldObTables = new HObGAFGTablePreSvr_Compatible(this, 0, 2051);
   // One of these per exam mode: its object id stays a dynamic one.
   new HMeasOptionPresetSvr_Compatible(this, 0, 2128);
   Load();
@@ -236,6 +240,7 @@ const MetaTableDescriptor kStudyTables[] = {{kP2ExamTable, "P2Exam", kP2ExamColu
                                             {kF4LibTable, "F4Lib", kF4LibColumns, 3}};
 
 HMeasDefManagerEx& Packages() { return HMeasDefManagerEx::Instance(); }
+const std::map<int32_t, int32_t> kNoRenumbering;
 
 // A package of the user's with the source's name and copies of its studies
 // of the first image types, so that edits in one exam mode stay there.
@@ -295,17 +300,105 @@ void HMeasStudyPresetSvrEx::LoadTables(const MetaTableSet& list) {
   HMetaDataPresetServer::LoadTables(list);
 }
 
-void HMeasStudyPresetSvrEx::ApplyRow(const MetaTable& table, const MetaRow& row, int32_t) {
-  int32_t id = 0, isDefault = 0;
-  if (table.GetType() != kP2ExamTable || !MetaCells::IntOf(row, 1, id) || !MetaCells::IntOf(row, 2, isDefault)) return;
+const HMeasPackDefEx* HMeasStudyPresetSvrEx::PackageOfRow(const MetaTable& table, const MetaRow& row, bool& isDefault) {
+  int32_t id = 0, mark = 0;
+  if (table.GetType() != kP2ExamTable || !MetaCells::IntOf(row, 1, id) || !MetaCells::IntOf(row, 2, mark)) return nullptr;
+  isDefault = mark == 1;
   const HMeasPackDefEx* package = Packages().FindPackDef(PackageId(id));
-  if (!package) return;
+  if (!package) return nullptr;
   if (!MeasPackageTypeFlag(*package) && Packages().HasRowFor(package->GetId()))
     if (HMeasPackDefEx* copy = CopyOfPackage(*package)) package = copy;
-  Packages().AddRow(ExamMode(), package, isDefault == 1);
+  return package;
 }
 
-void HMeasStudyPresetSvrEx::PrepareTable(MetaTable& table) {
+void HMeasStudyPresetSvrEx::ApplyRow(const MetaTable& table, const MetaRow& row, int32_t) {
+  bool isDefault = false;
+  if (const HMeasPackDefEx* package = PackageOfRow(table, row, isDefault)) Packages().AddRow(ExamMode(), package, isDefault);
+}
+
+namespace {
+// A user package leaves the manager with the user studies no other package
+// holds.
+void DropUserPackage(int32_t packageId) {
+  const HMeasPackDefEx* package = Packages().FindPackDef(packageId);
+  if (!package) return;
+  std::vector<int32_t> studies;
+  for (const auto& [kind, study] : package->ModeStudies())
+    if (dynamic_cast<const HMeasStudyDefExCustom*>(study) && std::find(studies.begin(), studies.end(), study->GetId()) == studies.end())
+      studies.push_back(study->GetId());
+  std::erase_if(studies, [&](int32_t id) {
+    for (const auto& [otherId, other] : Packages().Packages())
+      if (otherId != packageId)
+        for (const auto& [kind, study] : other->ModeStudies())
+          if (study && study->GetId() == id) return true;
+    return false;
+  });
+  while (Packages().HasRowFor(packageId))
+    for (const HMeasDefManagerEx::Row& r : Packages().Rows())
+      if (r.packageId == packageId) {
+        Packages().RemoveRow(r.key, package);
+        break;
+      }
+  Packages().RemovePackDef(packageId);
+  for (int32_t id : studies) Packages().RemoveStudyDef(id);
+}
+
+std::atomic<HInfoHandlerStrategy*> g_questions{nullptr};
+
+bool UserConfirms(const std::string& text) {
+  HInfoHandlerStrategy* handler = g_questions.load();
+  return handler && handler->Confirm(text.c_str(), Translate("Confirm"), Translate("OK"), Translate("Cancel"));
+}
+
+// Every exam mode offering one package offers another in its place, its
+// default mark kept.
+void RepointRows(const HMeasPackDefEx& from, const HMeasPackDefEx& to) {
+  std::vector<HMeasDefManagerEx::Row> rows;
+  for (const HMeasDefManagerEx::Row& r : Packages().Rows())
+    if (r.packageId == from.GetId()) rows.push_back(r);
+  for (const HMeasDefManagerEx::Row& r : rows) {
+    Packages().RemoveRow(r.key, &from);
+    Packages().AddRow(r.key, &to, r.isDefault);
+  }
+}
+}  // namespace
+
+void SetMeasPresetQuestions(HInfoHandlerStrategy* handler) { g_questions = handler; }
+
+HMeasStudyExportModePresetSvrEx::HMeasStudyExportModePresetSvrEx(HObject* parent, int32_t objectId, int32_t serverId,
+                                                                 const std::map<int32_t, int32_t>* ids)
+    : HMeasStudyPresetSvrEx(parent, objectId, serverId, ids ? ids : &kNoRenumbering) {}
+
+void HMeasStudyExportModePresetSvrEx::ApplyRow(const MetaTable& table, const MetaRow& row, int32_t) {
+  bool isDefault = false;
+  const HMeasPackDefEx* package = PackageOfRow(table, row, isDefault);
+  if (!package) return;
+  const int32_t mode = ExamMode();
+  std::vector<const HMeasPackDefEx*> same;
+  if (MeasPackageTypeFlag(*package))
+    for (const auto& [id, other] : Packages().Packages())
+      if (id != package->GetId() && other->IsCustom() && MeasPackageTypeFlag(*other) &&
+          std::strcmp(other->GetName(), package->GetName()) == 0)
+        same.push_back(other.get());
+  if (same.empty()) {
+    Packages().AddRow(mode, package, isDefault);
+    return;
+  }
+  const std::string text = std::string(package->GetName()) + " " + Translate("package exists already. Are you sure to cover it?");
+  if (UserConfirms(text)) {
+    for (const HMeasPackDefEx* other : same) {
+      const int32_t otherId = other->GetId();
+      RepointRows(*other, *package);
+      DropUserPackage(otherId);
+    }
+    Packages().AddRow(mode, package, isDefault);
+    return;
+  }
+  Packages().AddRow(mode, same.front(), isDefault);
+  DropUserPackage(package->GetId());
+}
+
+void HMeasStudyPresetSvrEx::WriteRows(MetaTable& table) {
   if (table.GetType() != kP2ExamTable) return;
   const int32_t mode = ExamMode();
   for (const HMeasDefManagerEx::Row& r : Packages().Rows()) {
@@ -384,7 +477,7 @@ void HPWParameterPresetSvr::ApplyRow(const MetaTable& table, const MetaRow& row,
     if (MetaCells::IntOf(row, static_cast<int32_t>(i) + 2, v)) m_record.*kPWTraceFlags[i] = v > 0 ? 1 : 0;
 }
 
-void HPWParameterPresetSvr::PrepareTable(MetaTable& table) {
+void HPWParameterPresetSvr::WriteRows(MetaTable& table) {
   if (table.GetType() != kPWTraceTable) return;
   auto row = table.CreateRow();
   MetaCells::PutInt(*row, 1, m_record.examMode);
@@ -404,16 +497,22 @@ void HMeasCommonExportModeDataSvr::TakeIdMap(HMeasIdMap& ids) { m_free->CopyIdMa
 
 HMeasExportModeDataSvr::HMeasExportModeDataSvr(HObject* parent, int32_t objectId, int32_t serverId, const HMeasIdMap* ids)
     : HPlainDataServer(parent, objectId, serverId, "MeasExportModeData", "Measurement\\", "MeasExportModePreset.PSD") {
-  static const HMeasIdMap kNone;
-  m_packages = new HMeasStudyPresetSvrEx(this, 0, 2049, ids ? ids : &kNone);
-  m_pw = new HPWParameterPresetSvr(this, 0, 2131);
+  m_packages = new HMeasStudyExportModePresetSvrEx(this, 0, 2049, ids);
+  m_pw = new HPWParameterModeExportPresetSvr(this, 0, 2131);
+  if (ids) LoadDataFile();
+}
+
+HPWParameterModeExportPresetSvr::HPWParameterModeExportPresetSvr(HObject* parent, int32_t objectId, int32_t serverId)
+    : HPWParameterPresetSvr(parent, objectId, serverId) {
+  // The exchange tree stands under the exam mode's node, which routes the
+  // fetch to the exam mode's own presets.
+  HObject* node = parent ? parent->GetParent() : nullptr;
   HPWAutoTraceParameterData record;
   HMessage fetch{};
   fetch.mailId = PW_MAIL_FETCH_PRESET;
   fetch.data = reinterpret_cast<intptr_t>(&record);
-  if (parent) parent->OnMail(fetch);
-  if (fetch.result > 0) m_pw->SetRecord(record);
-  if (ids) LoadDataFile();
+  if (node) node->OnMail(fetch);
+  if (fetch.result > 0) SetRecord(record);
 }
 
 HMeasExportModeDataSvr::~HMeasExportModeDataSvr() {

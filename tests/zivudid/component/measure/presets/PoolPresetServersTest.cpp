@@ -29,6 +29,7 @@
 #include "zivudid/component/measure/presets/HTraceItemSplitter.h"
 #include "zivudid/component/presetframework/HIOBuffer.h"
 #include "zivudid/component/presetframework/HPlainDataServer.h"
+#include "zivudid/framework/commontool/HToolkit.h"
 
 namespace {
 
@@ -749,6 +750,66 @@ TEST_F(PoolPresetServers, AnExamModesUserPackagesComeBackFromItsFile) {
   EXPECT_TRUE(rowsOf(3).empty());
   ASSERT_TRUE(exam->Save());
   EXPECT_EQ(ReadWithPython(*exam).find("2049 P2Exam"), std::string::npos) << ReadWithPython(*exam);
+}
+
+// Answers the stores' questions as told and keeps what it was asked.
+class Answering : public HInfoHandlerStrategy {
+ public:
+  explicit Answering(bool yes) : m_yes(yes) {}
+  bool Confirm(const char* text, const char* caption, const char* first, const char* second) override {
+    asked.push_back(std::string(caption) + "|" + text + "|" + first + "|" + second);
+    return m_yes;
+  }
+  std::vector<std::string> asked;
+
+ private:
+  bool m_yes;
+};
+
+// A user package of its own family in an exam mode's exchange file that has
+// the name of one held here: OK puts the one read in the other's place in
+// every exam mode and drops the other; Cancel (and no one to ask) offers the
+// one held here and drops the one read.
+TEST_F(PoolPresetServers, AnImportedPackageNamedLikeAHeldOneReplacesItOnlyWhenTheUserAgrees) {
+  enum Asker { kOk, kCancel, kNobody };
+  for (Asker asker : {kOk, kCancel, kNobody}) {
+    SCOPED_TRACE(asker);
+    ResetAndReload();
+    auto* held = new HMeasPackDefExCustom(Pool().Generator()->NextId(kMeasIdPackage), "Mine");
+    ASSERT_TRUE(Manager().AddPackDef(held));
+    auto* read = new HMeasPackDefExCustom(Pool().Generator()->NextId(kMeasIdPackage), "Mine");
+    ASSERT_TRUE(Manager().AddPackDef(read));
+    const int32_t heldId = held->GetId(), readId = read->GetId();
+    ASSERT_TRUE(MeasPackageTypeFlag(*held) && MeasPackageTypeFlag(*read));
+    Manager().AddRow(5, held, true);
+    auto* node = new ExamNode(root.get(), 3);
+    Manager().AddRow(3, read, true);
+    {
+      HMeasExportModeDataSvr out(node, 0, 2048, nullptr);
+      ASSERT_TRUE(out.Save());
+    }
+    Manager().RemoveRow(3, read);
+
+    Answering answer(asker == kOk);
+    SetMeasPresetQuestions(asker == kNobody ? nullptr : &answer);
+    const HMeasIdMap ids;
+    { HMeasExportModeDataSvr in(node, 0, 2048, &ids); }
+    SetMeasPresetQuestions(nullptr);
+
+    const std::vector<std::string> expectedAsked =
+        asker == kNobody ? std::vector<std::string>{}
+                         : std::vector<std::string>{"Confirm|Mine package exists already. Are you sure to cover it?|OK|Cancel"};
+    EXPECT_EQ(answer.asked, expectedAsked);
+    const int32_t kept = asker == kOk ? readId : heldId, dropped = asker == kOk ? heldId : readId;
+    EXPECT_NE(Manager().FindPackDef(kept), nullptr);
+    EXPECT_EQ(Manager().FindPackDef(dropped), nullptr);
+    EXPECT_FALSE(Manager().HasRowFor(dropped));
+    std::map<int32_t, std::pair<int32_t, bool>> offered;
+    for (const HMeasDefManagerEx::Row& r : Manager().Rows())
+      if (r.packageId == kept) offered[r.key] = {r.packageId, r.isDefault};
+    const std::map<int32_t, std::pair<int32_t, bool>> expected = {{3, {kept, true}}, {5, {kept, true}}};
+    EXPECT_EQ(offered, expected);
+  }
 }
 
 }  // namespace
