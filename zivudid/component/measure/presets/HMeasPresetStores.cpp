@@ -116,11 +116,6 @@ void HMeasPresetCommonSvr::ReloadPreset() {
   SendMail(MEAS_MANAGER_ID, MEAS_MAIL_RELOAD_COMMON, 0, 0);
 }
 
-namespace {
-constexpr uint32_t kTemplateIdTag = 0x804000;
-constexpr uint32_t kMaxTemplateId = 256;
-}  // namespace
-
 HMeasReportPresetSvr::HMeasReportPresetSvr(HObject* parent, int32_t objectId, int32_t serverId)
     : HPlainDataServer(parent, objectId, serverId, "MeasReportPreset", "Measurement\\", "MeasReportPreset.PSD") {
   m_templates = new HReportTemplatePresetServer(this);
@@ -178,28 +173,115 @@ void HMeasReportPresetSvr::OnMail(HMessage& record) {
   }
 }
 
+namespace {
+constexpr uint8_t kExamMapTable = 0;
+constexpr int32_t kImtExamMode = 27;
+constexpr MetaColumnDescriptor kExamMapColumns[] = {{0, "rptid", META_TEXT, 0, 0, 0}};
+const MetaTableDescriptor kExamMapTables[] = {{kExamMapTable, "ertm", kExamMapColumns, 1}};
+
+// The emergency-medicine modes' own templates; null for any other mode.
+const char* EmergencyTemplateOf(int32_t examModeId) {
+  switch (examModeId) {
+    case 22: return "EM_FAST";
+    case 31: return "EM_ABD";
+    case 32: return "EM_OB";
+    case 33: return "EM_VAS";
+    case 34: return "EM_SF";
+    default: return nullptr;
+  }
+}
+bool HasPresetHook() { return GetPresetFramworkInterfaceHolder().Get() != nullptr; }
+}  // namespace
+
 HRptTemplateExamMapSvr::HRptTemplateExamMapSvr(HObject* parent, int32_t objectId, int32_t serverId)
-    : HDataServerBase(parent, objectId, serverId) {
+    : HMetaDataPresetServer(parent, objectId, serverId) {
   SetKeyName("RptTemplateExamMap");
+  SetVersion(1);
 }
 
 void HRptTemplateExamMapSvr::OnMail(HMessage& record) {
-  auto* text = reinterpret_cast<std::string*>(record.data);
-  if (record.mailId == MEAS_MAIL_GET_REPORT_TEMPLATE && text) *text = m_templateId;
-  else if (record.mailId == MEAS_MAIL_SET_REPORT_TEMPLATE && text) m_templateId = text->substr(0, kMaxTemplateId - 1);
-  else HDataServerBase::OnMail(record);
+  const int32_t mode = record.param;
+  switch (record.mailId) {
+    case MEAS_MAIL_DEFS_REREAD: m_map.clear(); return;
+    case MEAS_MAIL_GET_REPORT_TEMPLATE: {
+      auto* out = reinterpret_cast<std::string*>(record.data);
+      auto it = m_map.find(mode);
+      HMeasPresetInfoAccessor* accessor = GetMeasPresetInfoAccessorHolder().Get();
+      if (out && it != m_map.end() && accessor && accessor->HasReportTemplate(it->second)) *out = it->second;
+      return;
+    }
+    case MEAS_MAIL_SET_REPORT_TEMPLATE:
+      if (const auto* in = reinterpret_cast<const std::string*>(record.data)) {
+        m_currentName = *in;
+        m_map[mode] = m_currentName;
+      }
+      return;
+    default: HMetaDataPresetServer::OnMail(record);
+  }
 }
 
-bool HRptTemplateExamMapSvr::ReadRecord(HIOBuffer& s, uint32_t tag, uint32_t length) {
-  if (tag != kTemplateIdTag || length > kMaxTemplateId) return HDataServerBase::ReadRecord(s, tag, length);
-  std::string text(length, '\0');
-  if (!ReadPresetBytes(s, length, text.data())) return false;
-  m_templateId.assign(text.c_str());
+std::unique_ptr<MetaTableSet> HRptTemplateExamMapSvr::CreateTableSet() {
+  auto list = std::make_unique<MetaTableSet>();
+  BuildMetaTables(*list, kExamMapTables, std::size(kExamMapTables));
+  return list;
+}
+
+bool HRptTemplateExamMapSvr::ApplyEmDefault(int32_t examModeId) {
+  const char* fixed = EmergencyTemplateOf(examModeId);
+  if (!fixed) return false;
+  m_currentName = fixed;
+  auto [it, added] = m_map.try_emplace(examModeId, m_currentName);
+  if (added) return true;
+  if (it->second == m_currentName) return false;
+  it->second = m_currentName;
   return true;
 }
 
-bool HRptTemplateExamMapSvr::WriteOwnRecords(HIOBuffer& s) {
-  return WritePresetRecord(s, kTemplateIdTag, static_cast<uint32_t>(m_templateId.size() + 1), m_templateId.c_str());
+bool HRptTemplateExamMapSvr::EnsureDefault() {
+  if (!HasPresetHook()) return false;
+  const int32_t mode = ExamMode();
+  if (mode == kImtExamMode && !m_map.count(mode)) {
+    m_currentName = "IMTReportTemplate";
+    m_map[mode] = m_currentName;
+    return true;
+  }
+  return ApplyEmDefault(mode);
+}
+
+void HRptTemplateExamMapSvr::CopyMapping(int32_t targetExamModeId, int32_t sourceExamModeId) {
+  auto it = m_map.find(sourceExamModeId);
+  if (it == m_map.end()) return;
+  const std::string name = it->second;
+  m_map[targetExamModeId] = name;
+}
+
+void HRptTemplateExamMapSvr::ApplyRow(const MetaTable& table, const MetaRow& row, int32_t) {
+  if (table.GetType() != kExamMapTable) return;
+  const char* text = MetaCells::TextOf(row, 0);
+  if (!text) return;
+  m_currentName = text;
+  if (!HasPresetHook()) return;
+  const int32_t mode = ExamMode();
+  if (ApplyEmDefault(mode) || EmergencyTemplateOf(mode)) return;
+  HMeasPresetInfoAccessor* accessor = GetMeasPresetInfoAccessorHolder().Get();
+  std::vector<int32_t> modes;
+  if (accessor) accessor->GetExamModeIds(modes);
+  // A mode outside the configured ones keeps only a name some template bears.
+  if (std::find(modes.begin(), modes.end(), mode) == modes.end() &&
+      !(accessor && accessor->HasReportTemplate(m_currentName))) {
+    m_currentName.clear();
+    return;
+  }
+  m_map[mode] = m_currentName;
+}
+
+void HRptTemplateExamMapSvr::FillTable(MetaTable& table) {
+  if (table.GetType() != kExamMapTable || !HasPresetHook()) return;
+  auto it = m_map.find(ExamMode());
+  if (it == m_map.end()) return;
+  auto row = table.CreateRow();
+  MetaCells::PutText(*row, 0, it->second.c_str());
+  table.AddRow(std::move(row));
 }
 
 HMeasPresetSvr::HMeasPresetSvr(HObject* parent, int32_t objectId, int32_t serverId)
@@ -214,14 +296,17 @@ HMeasPresetSvr::HMeasPresetSvr(HObject* parent, int32_t objectId, int32_t server
   // One of these per exam mode: its object id stays a dynamic one.
   new HMeasOptionPresetSvr_Compatible(this, 0, 2128);
   Load();
-  // The OB tables of an older file now live in the OB table store.
-  if (m_oldObTables->Merged()) Save();
+  // The OB tables of an older file now live in the OB table store; a new
+  // default template is kept at once.
+  const bool newDefault = m_map->EnsureDefault();
+  if (m_oldObTables->Merged() || newDefault) Save();
 }
 
 void HMeasPresetSvr::OnMail(HMessage& record) {
   switch (record.mailId) {
     case MEAS_MAIL_SAVE: record.result = Save() ? 1 : 0; break;
     case MEAS_MAIL_RELOAD: record.result = Reload() ? 1 : 0; break;
+    case MEAS_MAIL_DEFS_REREAD: m_map->OnMail(record); break;
     case MEAS_MAIL_GET_REPORT_TEMPLATE:
     case MEAS_MAIL_SET_REPORT_TEMPLATE: m_map->OnMail(record); break;
     case HPWParameterPresetSvr::MAIL_STORE:

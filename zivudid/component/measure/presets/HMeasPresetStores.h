@@ -92,19 +92,38 @@ class HMeasReportPresetSvr : public HPlainDataServer {
   HReportCustomStudyPresetServer* m_customStudies;
 };
 
-// The report template an exam mode uses, by template id.
-class HRptTemplateExamMapSvr : public HDataServerBase {
+// The report template each exam mode uses, by template name: the table
+// "ertm" of the exam mode's file, one "rptid" row for the owning exam mode
+// (none when it has no mapping). The IMT exam mode starts with the IMT
+// template; the emergency-medicine modes always use their own.
+class HRptTemplateExamMapSvr : public HMetaDataPresetServer {
  public:
   HRptTemplateExamMapSvr(HObject* parent, int32_t objectId, int32_t serverId);
+  // 26410 empties the map; 26494 gives the mapped name when a template bears
+  // it (else the caller's text stays); 26495 maps the exam mode in the
+  // mail's parameter to the text.
   void OnMail(HMessage& record) override;
-  bool ReadRecord(HIOBuffer& s, uint32_t tag, uint32_t length) override;
-  bool WriteOwnRecords(HIOBuffer& s) override;
-  void OnBlockRead() override {}
-  void SetDefaults() override { m_templateId.clear(); }
-  const std::string& GetTemplateId() const { return m_templateId; }
+  std::unique_ptr<MetaTableSet> GetCurrentTableSet() override { return CreateTableSet(); }
+  void ApplyRow(const MetaTable& table, const MetaRow& row, int32_t index) override;
+  void PrepareTable(MetaTable& table) override { FillTable(table); }
+  void SetDefaults() override { m_map.clear(); }
+  std::unique_ptr<MetaTableSet> CreateTableSet();
+  void FillTable(MetaTable& table);
+  void PrepareRead() {}
+  // The owning exam mode's default; true when the map changed (the parent
+  // saves then).
+  bool EnsureDefault();
+  // An emergency-medicine mode gets its fixed template; true when the map
+  // changed. Any other mode: false.
+  bool ApplyEmDefault(int32_t examModeId);
+  void CopyMapping(int32_t targetExamModeId, int32_t sourceExamModeId);
+  const std::map<int32_t, std::string>& Map() const { return m_map; }
+  const std::string& GetCurrentName() const { return m_currentName; }
 
  private:
-  std::string m_templateId;
+  int32_t ExamMode() { return static_cast<int32_t>(NotifyParentData(NOTIFY_PRESET_EXAM_MODE, 0)); }
+  std::string m_currentName;
+  std::map<int32_t, std::string> m_map;
 };
 
 // Which PW trace parameters an exam mode computes, kept as the block

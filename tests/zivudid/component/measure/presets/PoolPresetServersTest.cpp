@@ -23,6 +23,7 @@
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/measure/presets/HMeasPoolPresetServers.h"
 #include "zivudid/component/measure/presets/HMeasPresetStores.h"
 #include "zivudid/component/measure/presets/HObFormulaPreSvr.h"
@@ -810,6 +811,89 @@ TEST_F(PoolPresetServers, AnImportedPackageNamedLikeAHeldOneReplacesItOnlyWhenTh
     const std::map<int32_t, std::pair<int32_t, bool>> expected = {{3, {kept, true}}, {5, {kept, true}}};
     EXPECT_EQ(offered, expected);
   }
+}
+
+// The exam modes and report templates the map may name.
+class TemplateNames : public HMeasPresetInfoAccessor {
+ public:
+  void GetExamReportTemplateId(int32_t, std::string&) override {}
+  HReportTemplate* GetReportTemplate(const std::string&) override { return nullptr; }
+  void GetReportTemplates(HReportTemplateList&) override {}
+  bool SaveReportTemplates(const HReportTemplateList&) override { return false; }
+  void GetExamModeIds(std::vector<int32_t>& ids) override { ids = {3, 22, 27}; }
+  bool HasReportTemplate(const std::string& name) override { return name == "General" || name == "IMTReportTemplate"; }
+};
+
+std::string TemplateOf(HMeasPresetSvr& exam, int32_t mode) {
+  std::string name = "(unchanged)";
+  HMessage m{};
+  m.mailId = MEAS_MAIL_GET_REPORT_TEMPLATE;
+  m.param = static_cast<uint16_t>(mode);
+  m.data = reinterpret_cast<intptr_t>(&name);
+  exam.OnMail(m);
+  return name;
+}
+void MapTemplate(HMeasPresetSvr& exam, int32_t mode, std::string name) {
+  HMessage m{};
+  m.mailId = MEAS_MAIL_SET_REPORT_TEMPLATE;
+  m.param = static_cast<uint16_t>(mode);
+  m.data = reinterpret_cast<intptr_t>(&name);
+  exam.OnMail(m);
+}
+
+// Each exam mode's file keeps its template name as the one row of "ertm"; a
+// name is answered only while a template bears it. The IMT mode starts with
+// its template and the emergency modes always get their own, both saved at
+// once; a mode outside the configured ones forgets a name no template bears.
+TEST_F(PoolPresetServers, EachExamModesFileKeepsItsReportTemplateNameAndItsFixedDefaults) {
+  GetMeasPresetInfoAccessorHolder().Set(new TemplateNames);
+  struct Case {
+    int32_t mode;
+    const char* mapped;
+    const char* atOnce;  // the file's name after the first construction; null: none
+    const char* afterReload;
+    const char* answered;
+  };
+  const Case cases[] = {
+      {3, "General", nullptr, "General", "General"},
+      {3, "Gone", nullptr, "Gone", "(unchanged)"},
+      {27, "General", "IMTReportTemplate", "General", "General"},
+      {22, "Mine", "EM_FAST", "EM_FAST", "(unchanged)"},
+      {40, "Gone", nullptr, "", "(unchanged)"},
+      {40, "IMTReportTemplate", nullptr, "IMTReportTemplate", "IMTReportTemplate"},
+  };
+  std::map<int32_t, HMeasPresetSvr*> exams;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    SCOPED_TRACE(c.mapped);
+    if (!exams.count(c.mode)) {
+      exams[c.mode] = new HMeasPresetSvr(new ExamNode(root.get(), c.mode), 0, 2048);
+      const std::string read = ReadWithPython(*exams[c.mode]);
+      const size_t row = read.find("2130 ertm");
+      if (c.atOnce)
+        EXPECT_NE(read.find(std::string("2130 ertm 0=\"") + c.atOnce + "\""), std::string::npos) << read;
+      else
+        EXPECT_EQ(row, std::string::npos) << read;
+    }
+    HMeasPresetSvr& exam = *exams[c.mode];
+    MapTemplate(exam, c.mode, c.mapped);
+    ASSERT_TRUE(exam.Save());
+    EXPECT_NE(ReadWithPython(exam).find(std::string("2130 ertm 0=\"") + c.mapped + "\""), std::string::npos)
+        << ReadWithPython(exam);
+    HMessage forget{};
+    forget.mailId = MEAS_MAIL_DEFS_REREAD;
+    exam.OnMail(forget);
+    EXPECT_EQ(TemplateOf(exam, c.mode), "(unchanged)");
+    Reset(exam);
+    const auto& map = exam.GetTemplateMap()->Map();
+    EXPECT_EQ(map.count(c.mode) ? map.at(c.mode) : std::string(), c.afterReload);
+    EXPECT_EQ(TemplateOf(exam, c.mode), c.answered);
+  }
+  // A mode with no name writes the table without a row.
+  auto* empty = new HMeasPresetSvr(new ExamNode(root.get(), 5), 0, 2048);
+  ASSERT_TRUE(empty->Save());
+  EXPECT_EQ(ReadWithPython(*empty).find("2130 ertm"), std::string::npos) << ReadWithPython(*empty);
+  GetMeasPresetInfoAccessorHolder().Reset();
 }
 
 }  // namespace
