@@ -767,6 +767,78 @@ class Answering : public HInfoHandlerStrategy {
   bool m_yes;
 };
 
+// The exam modes and report templates the map may name.
+class TemplateNames : public HMeasPresetInfoAccessor {
+ public:
+  void GetExamReportTemplateId(int32_t, std::string&) override {}
+  HReportTemplate* GetReportTemplate(const std::string&) override { return nullptr; }
+  void GetReportTemplates(HReportTemplateList&) override {}
+  bool SaveReportTemplates(const HReportTemplateList&) override { return false; }
+  void GetExamModeIds(std::vector<int32_t>& ids) override { ids = {3, 22, 27}; }
+  bool HasReportTemplate(const std::string& name) override { return name == "General" || name == "IMTReportTemplate"; }
+};
+
+std::string TemplateOf(HMeasPresetSvr& exam, int32_t mode) {
+  std::string name = "(unchanged)";
+  HMessage m{};
+  m.mailId = MEAS_MAIL_GET_REPORT_TEMPLATE;
+  m.param = static_cast<uint16_t>(mode);
+  m.data = reinterpret_cast<intptr_t>(&name);
+  exam.OnMail(m);
+  return name;
+}
+void MapTemplate(HMeasPresetSvr& exam, int32_t mode, std::string name) {
+  HMessage m{};
+  m.mailId = MEAS_MAIL_SET_REPORT_TEMPLATE;
+  m.param = static_cast<uint16_t>(mode);
+  m.data = reinterpret_cast<intptr_t>(&name);
+  exam.OnMail(m);
+}
+
+// Three exam modes' stores, each with its own PW record and template and one
+// with a user package, nest their blocks as the walker expects, and read
+// back and saved again give the same bytes.
+TEST_F(PoolPresetServers, ThreeExamModesStoresReadBackAndSaveTheSameBytes) {
+  GetMeasPresetInfoAccessorHolder().Set(new TemplateNames);
+  const MeasFixture f = MakeMeasFixture();
+  ASSERT_TRUE(custom->Save());
+  ASSERT_TRUE(common->Save());
+  struct Mode {
+    int32_t id;
+    uint8_t md;
+    const char* name;
+  };
+  const Mode modes[] = {{3, 1, "General"}, {22, 0, "EM_FAST"}, {27, 1, "IMTReportTemplate"}};
+  std::vector<HMeasPresetSvr*> exams;
+  std::vector<std::string> sums;
+  for (const Mode& m : modes) {
+    auto* exam = new HMeasPresetSvr(new ExamNode(root.get(), m.id), 0, 2048);
+    HPWAutoTraceParameterData pw;
+    pw.examMode = m.id;
+    pw.MD = m.md;
+    exam->GetPWParameters()->SetRecord(pw);
+    MapTemplate(*exam, m.id, m.name);
+    if (m.id == 3) Manager().AddRow(3, Manager().FindPackDef(f.package), true);
+    ASSERT_TRUE(exam->Save());
+    EXPECT_EQ(Blocks(PathOf(*exam)), kExamNesting);
+    const std::string read = ReadWithPython(*exam);
+    EXPECT_NE(read.find(std::string("2130 ertm 0=\"") + m.name + "\""), std::string::npos) << read;
+    EXPECT_NE(read.find("2131 PWTrace 1=" + std::to_string(m.id)), std::string::npos) << read;
+    exams.push_back(exam);
+    sums.push_back(Md5(PathOf(*exam)));
+  }
+  ResetAndReload();
+  for (size_t i = 0; i < exams.size(); ++i) {
+    SCOPED_TRACE(modes[i].id);
+    exams[i]->GetPWParameters()->SetDefaults();
+    Reset(*exams[i]);
+    EXPECT_EQ(exams[i]->GetPWParameters()->GetRecord().MD, modes[i].md);
+    ASSERT_TRUE(exams[i]->Save());
+    EXPECT_EQ(Md5(PathOf(*exams[i])), sums[i]);
+  }
+  GetMeasPresetInfoAccessorHolder().Reset();
+}
+
 // A user package of its own family in an exam mode's exchange file that has
 // the name of one held here: OK puts the one read in the other's place in
 // every exam mode and drops the other; Cancel (and no one to ask) offers the
@@ -811,34 +883,6 @@ TEST_F(PoolPresetServers, AnImportedPackageNamedLikeAHeldOneReplacesItOnlyWhenTh
     const std::map<int32_t, std::pair<int32_t, bool>> expected = {{3, {kept, true}}, {5, {kept, true}}};
     EXPECT_EQ(offered, expected);
   }
-}
-
-// The exam modes and report templates the map may name.
-class TemplateNames : public HMeasPresetInfoAccessor {
- public:
-  void GetExamReportTemplateId(int32_t, std::string&) override {}
-  HReportTemplate* GetReportTemplate(const std::string&) override { return nullptr; }
-  void GetReportTemplates(HReportTemplateList&) override {}
-  bool SaveReportTemplates(const HReportTemplateList&) override { return false; }
-  void GetExamModeIds(std::vector<int32_t>& ids) override { ids = {3, 22, 27}; }
-  bool HasReportTemplate(const std::string& name) override { return name == "General" || name == "IMTReportTemplate"; }
-};
-
-std::string TemplateOf(HMeasPresetSvr& exam, int32_t mode) {
-  std::string name = "(unchanged)";
-  HMessage m{};
-  m.mailId = MEAS_MAIL_GET_REPORT_TEMPLATE;
-  m.param = static_cast<uint16_t>(mode);
-  m.data = reinterpret_cast<intptr_t>(&name);
-  exam.OnMail(m);
-  return name;
-}
-void MapTemplate(HMeasPresetSvr& exam, int32_t mode, std::string name) {
-  HMessage m{};
-  m.mailId = MEAS_MAIL_SET_REPORT_TEMPLATE;
-  m.param = static_cast<uint16_t>(mode);
-  m.data = reinterpret_cast<intptr_t>(&name);
-  exam.OnMail(m);
 }
 
 // Each exam mode's file keeps its template name as the one row of "ertm"; a
