@@ -179,16 +179,12 @@ constexpr int32_t kImtExamMode = 27;
 constexpr MetaColumnDescriptor kExamMapColumns[] = {{0, "rptid", META_TEXT, 0, 0, 0}};
 const MetaTableDescriptor kExamMapTables[] = {{kExamMapTable, "ertm", kExamMapColumns, 1}};
 
-// The emergency-medicine modes' own templates; null for any other mode.
+// The emergency-medicine modes' own templates, as the image side names
+// those modes; null for any other mode.
 const char* EmergencyTemplateOf(int32_t examModeId) {
-  switch (examModeId) {
-    case 22: return "EM_FAST";
-    case 31: return "EM_ABD";
-    case 32: return "EM_OB";
-    case 33: return "EM_VAS";
-    case 34: return "EM_SF";
-    default: return nullptr;
-  }
+  static HMeasImgInterface builtIn;
+  HMeasImgInterface* images = GetMeasImgInterfaceHolder().Get();
+  return (images ? images : &builtIn)->GetExamModeName(examModeId);
 }
 bool HasPresetHook() { return GetPresetFramworkInterfaceHolder().Get() != nullptr; }
 }  // namespace
