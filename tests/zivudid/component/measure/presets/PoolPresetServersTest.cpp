@@ -767,6 +767,50 @@ class Answering : public HInfoHandlerStrategy {
   bool m_yes;
 };
 
+// Another custom measurement file is read in place of the store's own: the
+// model takes its definitions, and neither that file (read-only here) nor
+// the store's own file is written; a file that is no such store's leaves
+// the model as the own file gives it.
+TEST_F(PoolPresetServers, AnImportedCustomFileIsReadWithoutWritingItOrTheOwnFile) {
+  namespace fs = std::filesystem;
+  const MeasFixture f = MakeMeasFixture();
+  ASSERT_TRUE(custom->Save());
+  const std::string other = temp.Host("D:\\Other\\Custom.PSD");
+  fs::create_directories(fs::path(other).parent_path());
+  fs::copy_file(PathOf(*custom), other);
+  fs::permissions(other, fs::perms::owner_read);
+  const std::string otherSum = Md5(other);
+  // The own file starts again from the built-in catalogue.
+  fs::remove(PathOf(*custom));
+  ResetAndReload();
+  ASSERT_TRUE(custom->Save());
+  const std::string ownSum = Md5(PathOf(*custom));
+  ASSERT_EQ(Pool().FindItemDef(f.item), nullptr);
+
+  struct Case {
+    const char* path;
+    intptr_t result;
+    bool itemBack;
+  };
+  // The pool's file is a preset file of another store.
+  ASSERT_TRUE(common->Save());
+  char pool[kPresetPathBuffer] = {};
+  ASSERT_TRUE(common->GetDataFilePath(pool, sizeof pool));
+  const Case cases[] = {{"D:\\Other\\Custom.PSD", 1, true}, {pool, 0, false}, {"D:\\Other\\None.PSD", 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    ResetAndReload();
+    HMessage m{};
+    m.mailId = MEAS_MAIL_IMPORT_CUSTOM_FILE;
+    m.data = reinterpret_cast<intptr_t>(c.path);
+    custom->OnMail(m);
+    EXPECT_EQ(m.result, c.result);
+    EXPECT_EQ(Pool().FindItemDef(f.item) != nullptr, c.itemBack);
+    EXPECT_EQ(Md5(other), otherSum);
+    EXPECT_EQ(Md5(PathOf(*custom)), ownSum);
+  }
+}
+
 // The exam modes and report templates the map may name.
 class TemplateNames : public HMeasPresetInfoAccessor {
  public:
