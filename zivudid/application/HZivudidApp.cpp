@@ -75,6 +75,7 @@
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/component/patient/HPatientVerifiers.h"
+#include "zivudid/component/measure/presets/HMeasPresetStores.h"
 #include "zivudid/framework/commontool/ui/HInfoHandlerBox.h"
 #include "src/kernel/HInputQueues.h"
 #include "zivudid/application/HPowerSwitch.h"
@@ -398,6 +399,7 @@ void HZivudidPlatform::InitPC() {
   SetFileConfirmHook(&ShowConfirmBox);
   InstallDatabaseHost();
   SetPresetMessageSink(&ShowErrorBox);
+  SetMeasPresetQuestions(&GetInfoHandlerBox());
   // Measurement results for the service console, on the configured address
   // (loopback unless configured otherwise); it can be switched off.
   // The process-wide server: the answers of the result window go to it.
@@ -463,6 +465,7 @@ void HZivudidPlatform::ExitPC() {
   m_resultServerStarted = false;
   SetFileConfirmHook(nullptr);
   SetPresetMessageSink(nullptr);
+  SetMeasPresetQuestions(nullptr);
   SetDBHost(nullptr);
   StopAllTimers();
   LargeBufferPoolShutdown();

@@ -6,6 +6,7 @@
 
 #include <SDL2/SDL_keycode.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -29,6 +30,8 @@
 #include "zivudid/application/preset/HPresetDataManagerDlg.h"
 #include "zivudid/application/preset/HSetupPages.h"
 #include "zivudid/application/setup/HSystemPresetPages.h"
+#include "zivudid/component/measure/presets/HMeasInterfaces.h"
+#include "zivudid/component/measure/presets/HPWParameterServices.h"
 #include "zivudid/component/presetframework/HDataServerBase.h"
 #include "zivudid/framework/widgets/HCheckBox.h"
 #include "zivudid/framework/widgets/HEditBox.h"
@@ -402,7 +405,7 @@ TEST_F(ManageSettingsOnDisc, BacksUpOntoABlankDiscAndASecondBackupAppendsASessio
 // "Measure Preset" of "Manage Settings" in the running program: exported,
 // then imported over a changed model, it puts every exam mode's and the
 // shared measurement files back byte for byte (cmp) and the model with
-// them.
+// them, an exam mode's PW trace values and report template too.
 class FixedPresetFile : public HPresetPathChooser {
  public:
   std::string ChooseFile(bool, const char*) override { return file; }
@@ -439,6 +442,21 @@ void ExportAndImportMeasurePresets(HPresetDataManagerDlg* page, const std::strin
   HMeasDefManagerEx& manager = HMeasDefManagerEx::Instance();
   FixedPresetFile chooser;
   page->SetPathChooser(&chooser);
+  // An exam mode of its own choice of PW trace values and report template.
+  HMeasPresetInfoAccessor* presets = GetMeasPresetInfoAccessorHolder().Get();
+  ASSERT_NE(presets, nullptr);
+  std::vector<int32_t> modes;
+  presets->GetExamModeIds(modes);
+  const auto plain = std::find_if(modes.begin(), modes.end(), [](int32_t m) { return m != 27 && (m < 31 || m > 34) && m != 22; });
+  ASSERT_NE(plain, modes.end());
+  const int32_t mode = *plain;
+  HPWAutoTraceParameterData pw;
+  pw.examMode = mode;
+  pw.PS = 0;
+  pw.MD = 1;
+  ASSERT_GT(presets->PutExamModePresetData(mode, &pw), 0);
+  presets->SetExamReportTemplateName(mode, "EM_FAST");
+  presets->SaveMeasPresets();
   const std::map<std::string, std::string> files = MeasPresetFiles(root);
   // Every exam mode's, the pool and the report presets.
   ASSERT_GT(files.size(), 3u);
@@ -454,6 +472,11 @@ void ExportAndImportMeasurePresets(HPresetDataManagerDlg* page, const std::strin
   // What the import brings back, not what the model still holds, is checked.
   manager.RemovePackDef(f.package);
   ASSERT_TRUE(SaveStore(2150));
+  HPWAutoTraceParameterData other = pw;
+  other.PS = 1;
+  other.MD = 0;
+  ASSERT_GT(presets->PutExamModePresetData(mode, &other), 0);
+  presets->SetExamReportTemplateName(mode, "EM_ABD");
   if (all) {
     page->OnImportAll();
   } else {
@@ -465,6 +488,14 @@ void ExportAndImportMeasurePresets(HPresetDataManagerDlg* page, const std::strin
     EXPECT_EQ(r.status, 0) << file << ": " << r.out;
   }
   ASSERT_NE(manager.FindPackDef(f.package), nullptr);
+  // The import built the exam-mode stores again, and their accessor with them.
+  HMeasPresetInfoAccessor& rebuilt = *GetMeasPresetInfoAccessorHolder().Get();
+  HPWAutoTraceParameterData back;
+  ASSERT_GT(rebuilt.GetExamModePresetData(mode, &back), 0);
+  EXPECT_EQ(std::vector<int>({back.PS, back.MD}), std::vector<int>({0, 1}));
+  std::string name;
+  rebuilt.GetExamReportTemplateId(mode, name);
+  EXPECT_EQ(name, "EM_FAST");
 }
 
 // Runs the export and import in the Manage Settings page of the running

@@ -407,6 +407,9 @@ class ReportTemplateStore : public HObject {
       const auto& id = *reinterpret_cast<const std::string*>(r.data);
       for (const HReportTemplate& t : store)
         if (t.id == id) r.result = reinterpret_cast<intptr_t>(new HReportTemplate(t));
+    } else if (r.mailId == 26409) {
+      const auto& id = *reinterpret_cast<const std::string*>(r.data);
+      r.result = std::any_of(store.begin(), store.end(), [&](const HReportTemplate& t) { return t.id == id; }) ? 1 : 0;
     } else if (r.mailId == 26605) {
       auto& list = *reinterpret_cast<HReportTemplateList*>(r.data);
       for (const HReportTemplate& t : store) list.push_back(new HReportTemplate(t));

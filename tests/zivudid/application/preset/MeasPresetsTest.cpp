@@ -150,10 +150,14 @@ TEST_F(MeasPresetsInTree, TheAccessorsApplicationQueriesReachTheirStores) {
   HPWAutoTraceParameterData got;
   EXPECT_GT(a.GetExamModePresetData(mode, &got), 0);
   EXPECT_EQ(std::vector<int>({got.PS, got.MD}), std::vector<int>({0, 1}));
+  // A name is answered only while a template bears it.
   a.SetExamReportTemplateName(mode, "ChosenTemplate");
   std::string name;
   a.GetExamReportTemplateId(mode, name);
-  EXPECT_EQ(name, "ChosenTemplate");
+  EXPECT_EQ(name, "");
+  a.SetExamReportTemplateName(mode, "EM_FAST");
+  a.GetExamReportTemplateId(mode, name);
+  EXPECT_EQ(name, "EM_FAST");
 
   auto* library = dynamic_cast<HExamModeConfigLibServer*>(FindObjectById(EXAM_LIBRARY_ID));
   ASSERT_NE(library, nullptr);

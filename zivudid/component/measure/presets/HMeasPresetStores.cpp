@@ -5,6 +5,8 @@
 #include "zivudid/component/measure/presets/HEMDefinitions.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <iterator>
 
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
@@ -13,6 +15,8 @@
 #include "zivudid/component/presetframework/HMetaRowCells.h"
 #include "zivudid/component/report/presets/HReportCustomStudies.h"
 #include "zivudid/component/report/presets/HReportTemplatePresetServer.h"
+#include "zivudid/framework/commontool/HToolkit.h"
+#include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/commontool/HUnits.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
@@ -61,7 +65,7 @@ void HMeasCustomPresetSvr::OnMail(HMessage& record) {
     return;
   }
   if (record.mailId == MEAS_MAIL_IMPORT_CUSTOM_FILE) {
-    record.result = ImportFile(reinterpret_cast<const char*>(record.data)) ? 1 : 0;
+    record.result = ImportCustomFile(reinterpret_cast<const char*>(record.data)) ? 1 : 0;
     return;
   }
   if (!IsMeasResetMail(record.mailId)) return HPlainDataServer::OnMail(record);
@@ -69,7 +73,7 @@ void HMeasCustomPresetSvr::OnMail(HMessage& record) {
   record.result = Reload() ? 1 : 0;
 }
 
-bool HMeasCustomPresetSvr::ImportFile(const char* path) {
+bool HMeasCustomPresetSvr::ImportCustomFile(const char* path) {
   if (!path || !*path || !IsWholePresetFileOf(path, m_serverId)) return false;
   // The user definitions read come on top of the built-in catalogue alone.
   HMessage reset{};
@@ -111,11 +115,6 @@ void HMeasPresetCommonSvr::ReloadPreset() {
   Reload();
   SendMail(MEAS_MANAGER_ID, MEAS_MAIL_RELOAD_COMMON, 0, 0);
 }
-
-namespace {
-constexpr uint32_t kTemplateIdTag = 0x804000;
-constexpr uint32_t kMaxTemplateId = 256;
-}  // namespace
 
 HMeasReportPresetSvr::HMeasReportPresetSvr(HObject* parent, int32_t objectId, int32_t serverId)
     : HPlainDataServer(parent, objectId, serverId, "MeasReportPreset", "Measurement\\", "MeasReportPreset.PSD") {
@@ -174,28 +173,111 @@ void HMeasReportPresetSvr::OnMail(HMessage& record) {
   }
 }
 
+namespace {
+constexpr uint8_t kExamMapTable = 0;
+constexpr int32_t kImtExamMode = 27;
+constexpr MetaColumnDescriptor kExamMapColumns[] = {{0, "rptid", META_TEXT, 0, 0, 0}};
+const MetaTableDescriptor kExamMapTables[] = {{kExamMapTable, "ertm", kExamMapColumns, 1}};
+
+// The emergency-medicine modes' own templates, as the image side names
+// those modes; null for any other mode.
+const char* EmergencyTemplateOf(int32_t examModeId) {
+  static HMeasImgInterface builtIn;
+  HMeasImgInterface* images = GetMeasImgInterfaceHolder().Get();
+  return (images ? images : &builtIn)->GetExamModeName(examModeId);
+}
+bool HasPresetHook() { return GetPresetFramworkInterfaceHolder().Get() != nullptr; }
+}  // namespace
+
 HRptTemplateExamMapSvr::HRptTemplateExamMapSvr(HObject* parent, int32_t objectId, int32_t serverId)
-    : HDataServerBase(parent, objectId, serverId) {
+    : HMetaDataPresetServer(parent, objectId, serverId) {
   SetKeyName("RptTemplateExamMap");
+  SetVersion(1);
 }
 
 void HRptTemplateExamMapSvr::OnMail(HMessage& record) {
-  auto* text = reinterpret_cast<std::string*>(record.data);
-  if (record.mailId == MEAS_MAIL_GET_REPORT_TEMPLATE && text) *text = m_templateId;
-  else if (record.mailId == MEAS_MAIL_SET_REPORT_TEMPLATE && text) m_templateId = text->substr(0, kMaxTemplateId - 1);
-  else HDataServerBase::OnMail(record);
+  const int32_t mode = record.param;
+  switch (record.mailId) {
+    case MEAS_MAIL_DEFS_REREAD: m_map.clear(); return;
+    case MEAS_MAIL_GET_REPORT_TEMPLATE: {
+      auto* out = reinterpret_cast<std::string*>(record.data);
+      auto it = m_map.find(mode);
+      HMeasPresetInfoAccessor* accessor = GetMeasPresetInfoAccessorHolder().Get();
+      if (out && it != m_map.end() && accessor && accessor->HasReportTemplate(it->second)) *out = it->second;
+      return;
+    }
+    case MEAS_MAIL_SET_REPORT_TEMPLATE:
+      if (const auto* in = reinterpret_cast<const std::string*>(record.data)) {
+        m_currentName = *in;
+        m_map[mode] = m_currentName;
+      }
+      return;
+    default: HMetaDataPresetServer::OnMail(record);
+  }
 }
 
-bool HRptTemplateExamMapSvr::ReadRecord(HIOBuffer& s, uint32_t tag, uint32_t length) {
-  if (tag != kTemplateIdTag || length > kMaxTemplateId) return HDataServerBase::ReadRecord(s, tag, length);
-  std::string text(length, '\0');
-  if (!ReadPresetBytes(s, length, text.data())) return false;
-  m_templateId.assign(text.c_str());
+std::unique_ptr<MetaTableSet> HRptTemplateExamMapSvr::CreateTableSet() {
+  auto list = std::make_unique<MetaTableSet>();
+  BuildMetaTables(*list, kExamMapTables, std::size(kExamMapTables));
+  return list;
+}
+
+bool HRptTemplateExamMapSvr::ApplyEmDefault(int32_t examModeId) {
+  const char* fixed = EmergencyTemplateOf(examModeId);
+  if (!fixed) return false;
+  m_currentName = fixed;
+  auto [it, added] = m_map.try_emplace(examModeId, m_currentName);
+  if (added) return true;
+  if (it->second == m_currentName) return false;
+  it->second = m_currentName;
   return true;
 }
 
-bool HRptTemplateExamMapSvr::WriteOwnRecords(HIOBuffer& s) {
-  return WritePresetRecord(s, kTemplateIdTag, static_cast<uint32_t>(m_templateId.size() + 1), m_templateId.c_str());
+bool HRptTemplateExamMapSvr::EnsureDefault() {
+  if (!HasPresetHook()) return false;
+  const int32_t mode = ExamMode();
+  if (mode == kImtExamMode && !m_map.count(mode)) {
+    m_currentName = "IMTReportTemplate";
+    m_map[mode] = m_currentName;
+    return true;
+  }
+  return ApplyEmDefault(mode);
+}
+
+void HRptTemplateExamMapSvr::CopyMapping(int32_t targetExamModeId, int32_t sourceExamModeId) {
+  auto it = m_map.find(sourceExamModeId);
+  if (it == m_map.end()) return;
+  const std::string name = it->second;
+  m_map[targetExamModeId] = name;
+}
+
+void HRptTemplateExamMapSvr::ApplyRow(const MetaTable& table, const MetaRow& row, int32_t) {
+  if (table.GetType() != kExamMapTable) return;
+  const char* text = MetaCells::TextOf(row, 0);
+  if (!text) return;
+  m_currentName = text;
+  if (!HasPresetHook()) return;
+  const int32_t mode = ExamMode();
+  if (ApplyEmDefault(mode) || EmergencyTemplateOf(mode)) return;
+  HMeasPresetInfoAccessor* accessor = GetMeasPresetInfoAccessorHolder().Get();
+  std::vector<int32_t> modes;
+  if (accessor) accessor->GetExamModeIds(modes);
+  // A mode outside the configured ones keeps only a name some template bears.
+  if (std::find(modes.begin(), modes.end(), mode) == modes.end() &&
+      !(accessor && accessor->HasReportTemplate(m_currentName))) {
+    m_currentName.clear();
+    return;
+  }
+  m_map[mode] = m_currentName;
+}
+
+void HRptTemplateExamMapSvr::FillTable(MetaTable& table) {
+  if (table.GetType() != kExamMapTable || !HasPresetHook()) return;
+  auto it = m_map.find(ExamMode());
+  if (it == m_map.end()) return;
+  auto row = table.CreateRow();
+  MetaCells::PutText(*row, 0, it->second.c_str());
+  table.AddRow(std::move(row));
 }
 
 HMeasPresetSvr::HMeasPresetSvr(HObject* parent, int32_t objectId, int32_t serverId)
@@ -206,18 +288,21 @@ HMeasPresetSvr::HMeasPresetSvr(HObject* parent, int32_t objectId, int32_t server
   m_packages = new HMeasStudyPresetSvrEx(this, 0, 2049);
   m_map = new HRptTemplateExamMapSvr(this, 0, 2130);
   m_pw = new HPWParameterPresetSvr(this, 0, 2131);
-  m_oldObTables = new HObGAFGTablePreSvrCompatible(this, 0, 2051);
+  m_oldObTables = new HObGAFGTablePreSvr_Compatible(this, 0, 2051);
   // One of these per exam mode: its object id stays a dynamic one.
   new HMeasOptionPresetSvr_Compatible(this, 0, 2128);
   Load();
-  // The OB tables of an older file now live in the OB table store.
-  if (m_oldObTables->Merged()) Save();
+  // The OB tables of an older file now live in the OB table store; a new
+  // default template is kept at once.
+  const bool newDefault = m_map->EnsureDefault();
+  if (m_oldObTables->Merged() || newDefault) Save();
 }
 
 void HMeasPresetSvr::OnMail(HMessage& record) {
   switch (record.mailId) {
     case MEAS_MAIL_SAVE: record.result = Save() ? 1 : 0; break;
     case MEAS_MAIL_RELOAD: record.result = Reload() ? 1 : 0; break;
+    case MEAS_MAIL_DEFS_REREAD: m_map->OnMail(record); break;
     case MEAS_MAIL_GET_REPORT_TEMPLATE:
     case MEAS_MAIL_SET_REPORT_TEMPLATE: m_map->OnMail(record); break;
     case HPWParameterPresetSvr::MAIL_STORE:
@@ -236,6 +321,7 @@ const MetaTableDescriptor kStudyTables[] = {{kP2ExamTable, "P2Exam", kP2ExamColu
                                             {kF4LibTable, "F4Lib", kF4LibColumns, 3}};
 
 HMeasDefManagerEx& Packages() { return HMeasDefManagerEx::Instance(); }
+const std::map<int32_t, int32_t> kNoRenumbering;
 
 // A package of the user's with the source's name and copies of its studies
 // of the first image types, so that edits in one exam mode stay there.
@@ -295,17 +381,105 @@ void HMeasStudyPresetSvrEx::LoadTables(const MetaTableSet& list) {
   HMetaDataPresetServer::LoadTables(list);
 }
 
-void HMeasStudyPresetSvrEx::ApplyRow(const MetaTable& table, const MetaRow& row, int32_t) {
-  int32_t id = 0, isDefault = 0;
-  if (table.GetType() != kP2ExamTable || !MetaCells::IntOf(row, 1, id) || !MetaCells::IntOf(row, 2, isDefault)) return;
+const HMeasPackDefEx* HMeasStudyPresetSvrEx::PackageOfRow(const MetaTable& table, const MetaRow& row, bool& isDefault) {
+  int32_t id = 0, mark = 0;
+  if (table.GetType() != kP2ExamTable || !MetaCells::IntOf(row, 1, id) || !MetaCells::IntOf(row, 2, mark)) return nullptr;
+  isDefault = mark == 1;
   const HMeasPackDefEx* package = Packages().FindPackDef(PackageId(id));
-  if (!package) return;
+  if (!package) return nullptr;
   if (!MeasPackageTypeFlag(*package) && Packages().HasRowFor(package->GetId()))
     if (HMeasPackDefEx* copy = CopyOfPackage(*package)) package = copy;
-  Packages().AddRow(ExamMode(), package, isDefault == 1);
+  return package;
 }
 
-void HMeasStudyPresetSvrEx::PrepareTable(MetaTable& table) {
+void HMeasStudyPresetSvrEx::ApplyRow(const MetaTable& table, const MetaRow& row, int32_t) {
+  bool isDefault = false;
+  if (const HMeasPackDefEx* package = PackageOfRow(table, row, isDefault)) Packages().AddRow(ExamMode(), package, isDefault);
+}
+
+namespace {
+// A user package leaves the manager with the user studies no other package
+// holds.
+void DropUserPackage(int32_t packageId) {
+  const HMeasPackDefEx* package = Packages().FindPackDef(packageId);
+  if (!package) return;
+  std::vector<int32_t> studies;
+  for (const auto& [kind, study] : package->ModeStudies())
+    if (dynamic_cast<const HMeasStudyDefExCustom*>(study) && std::find(studies.begin(), studies.end(), study->GetId()) == studies.end())
+      studies.push_back(study->GetId());
+  std::erase_if(studies, [&](int32_t id) {
+    for (const auto& [otherId, other] : Packages().Packages())
+      if (otherId != packageId)
+        for (const auto& [kind, study] : other->ModeStudies())
+          if (study && study->GetId() == id) return true;
+    return false;
+  });
+  while (Packages().HasRowFor(packageId))
+    for (const HMeasDefManagerEx::Row& r : Packages().Rows())
+      if (r.packageId == packageId) {
+        Packages().RemoveRow(r.key, package);
+        break;
+      }
+  Packages().RemovePackDef(packageId);
+  for (int32_t id : studies) Packages().RemoveStudyDef(id);
+}
+
+std::atomic<HInfoHandlerStrategy*> g_questions{nullptr};
+
+bool UserConfirms(const std::string& text) {
+  HInfoHandlerStrategy* handler = g_questions.load();
+  return handler && handler->Confirm(text.c_str(), Translate("Confirm"), Translate("OK"), Translate("Cancel"));
+}
+
+// Every exam mode offering one package offers another in its place, its
+// default mark kept.
+void RepointRows(const HMeasPackDefEx& from, const HMeasPackDefEx& to) {
+  std::vector<HMeasDefManagerEx::Row> rows;
+  for (const HMeasDefManagerEx::Row& r : Packages().Rows())
+    if (r.packageId == from.GetId()) rows.push_back(r);
+  for (const HMeasDefManagerEx::Row& r : rows) {
+    Packages().RemoveRow(r.key, &from);
+    Packages().AddRow(r.key, &to, r.isDefault);
+  }
+}
+}  // namespace
+
+void SetMeasPresetQuestions(HInfoHandlerStrategy* handler) { g_questions = handler; }
+
+HMeasStudyExportModePresetSvrEx::HMeasStudyExportModePresetSvrEx(HObject* parent, int32_t objectId, int32_t serverId,
+                                                                 const std::map<int32_t, int32_t>* ids)
+    : HMeasStudyPresetSvrEx(parent, objectId, serverId, ids ? ids : &kNoRenumbering) {}
+
+void HMeasStudyExportModePresetSvrEx::ApplyRow(const MetaTable& table, const MetaRow& row, int32_t) {
+  bool isDefault = false;
+  const HMeasPackDefEx* package = PackageOfRow(table, row, isDefault);
+  if (!package) return;
+  const int32_t mode = ExamMode();
+  std::vector<const HMeasPackDefEx*> same;
+  if (MeasPackageTypeFlag(*package))
+    for (const auto& [id, other] : Packages().Packages())
+      if (id != package->GetId() && other->IsCustom() && MeasPackageTypeFlag(*other) &&
+          std::strcmp(other->GetName(), package->GetName()) == 0)
+        same.push_back(other.get());
+  if (same.empty()) {
+    Packages().AddRow(mode, package, isDefault);
+    return;
+  }
+  const std::string text = std::string(package->GetName()) + " " + Translate("package exists already. Are you sure to cover it?");
+  if (UserConfirms(text)) {
+    for (const HMeasPackDefEx* other : same) {
+      const int32_t otherId = other->GetId();
+      RepointRows(*other, *package);
+      DropUserPackage(otherId);
+    }
+    Packages().AddRow(mode, package, isDefault);
+    return;
+  }
+  Packages().AddRow(mode, same.front(), isDefault);
+  DropUserPackage(package->GetId());
+}
+
+void HMeasStudyPresetSvrEx::WriteRows(MetaTable& table) {
   if (table.GetType() != kP2ExamTable) return;
   const int32_t mode = ExamMode();
   for (const HMeasDefManagerEx::Row& r : Packages().Rows()) {
@@ -384,7 +558,7 @@ void HPWParameterPresetSvr::ApplyRow(const MetaTable& table, const MetaRow& row,
     if (MetaCells::IntOf(row, static_cast<int32_t>(i) + 2, v)) m_record.*kPWTraceFlags[i] = v > 0 ? 1 : 0;
 }
 
-void HPWParameterPresetSvr::PrepareTable(MetaTable& table) {
+void HPWParameterPresetSvr::WriteRows(MetaTable& table) {
   if (table.GetType() != kPWTraceTable) return;
   auto row = table.CreateRow();
   MetaCells::PutInt(*row, 1, m_record.examMode);
@@ -404,16 +578,22 @@ void HMeasCommonExportModeDataSvr::TakeIdMap(HMeasIdMap& ids) { m_free->CopyIdMa
 
 HMeasExportModeDataSvr::HMeasExportModeDataSvr(HObject* parent, int32_t objectId, int32_t serverId, const HMeasIdMap* ids)
     : HPlainDataServer(parent, objectId, serverId, "MeasExportModeData", "Measurement\\", "MeasExportModePreset.PSD") {
-  static const HMeasIdMap kNone;
-  m_packages = new HMeasStudyPresetSvrEx(this, 0, 2049, ids ? ids : &kNone);
-  m_pw = new HPWParameterPresetSvr(this, 0, 2131);
+  m_packages = new HMeasStudyExportModePresetSvrEx(this, 0, 2049, ids);
+  m_pw = new HPWParameterModeExportPresetSvr(this, 0, 2131);
+  if (ids) LoadDataFile();
+}
+
+HPWParameterModeExportPresetSvr::HPWParameterModeExportPresetSvr(HObject* parent, int32_t objectId, int32_t serverId)
+    : HPWParameterPresetSvr(parent, objectId, serverId) {
+  // The exchange tree stands under the exam mode's node, which routes the
+  // fetch to the exam mode's own presets.
+  HObject* node = parent ? parent->GetParent() : nullptr;
   HPWAutoTraceParameterData record;
   HMessage fetch{};
   fetch.mailId = PW_MAIL_FETCH_PRESET;
   fetch.data = reinterpret_cast<intptr_t>(&record);
-  if (parent) parent->OnMail(fetch);
-  if (fetch.result > 0) m_pw->SetRecord(record);
-  if (ids) LoadDataFile();
+  if (node) node->OnMail(fetch);
+  if (fetch.result > 0) SetRecord(record);
 }
 
 HMeasExportModeDataSvr::~HMeasExportModeDataSvr() {

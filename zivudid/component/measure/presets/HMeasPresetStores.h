@@ -49,7 +49,7 @@ class HMeasCustomPresetSvr : public HPlainDataServer {
   // Reads another file of this store in place of its own, which stays its
   // file. Nothing is replaced unless the whole file checks out; a file
   // that fails while it is read leaves the store's own data read again.
-  bool ImportFile(const char* path);
+  bool ImportCustomFile(const char* path);
 
  private:
   HMeasGUIDPresetServer* m_uids;
@@ -92,19 +92,38 @@ class HMeasReportPresetSvr : public HPlainDataServer {
   HReportCustomStudyPresetServer* m_customStudies;
 };
 
-// The report template an exam mode uses, by template id.
-class HRptTemplateExamMapSvr : public HDataServerBase {
+// The report template each exam mode uses, by template name: the table
+// "ertm" of the exam mode's file, one "rptid" row for the owning exam mode
+// (none when it has no mapping). The IMT exam mode starts with the IMT
+// template; the emergency-medicine modes always use their own.
+class HRptTemplateExamMapSvr : public HMetaDataPresetServer {
  public:
   HRptTemplateExamMapSvr(HObject* parent, int32_t objectId, int32_t serverId);
+  // 26410 empties the map; 26494 gives the mapped name when a template bears
+  // it (else the caller's text stays); 26495 maps the exam mode in the
+  // mail's parameter to the text.
   void OnMail(HMessage& record) override;
-  bool ReadRecord(HIOBuffer& s, uint32_t tag, uint32_t length) override;
-  bool WriteOwnRecords(HIOBuffer& s) override;
-  void OnBlockRead() override {}
-  void SetDefaults() override { m_templateId.clear(); }
-  const std::string& GetTemplateId() const { return m_templateId; }
+  std::unique_ptr<MetaTableSet> GetCurrentTableSet() override { return CreateTableSet(); }
+  void ApplyRow(const MetaTable& table, const MetaRow& row, int32_t index) override;
+  void PrepareTable(MetaTable& table) override { FillTable(table); }
+  void SetDefaults() override { m_map.clear(); }
+  std::unique_ptr<MetaTableSet> CreateTableSet();
+  void FillTable(MetaTable& table);
+  void PrepareRead() {}
+  // The owning exam mode's default; true when the map changed (the parent
+  // saves then).
+  bool EnsureDefault();
+  // An emergency-medicine mode gets its fixed template; true when the map
+  // changed. Any other mode: false.
+  bool ApplyEmDefault(int32_t examModeId);
+  void CopyMapping(int32_t targetExamModeId, int32_t sourceExamModeId);
+  const std::map<int32_t, std::string>& Map() const { return m_map; }
+  const std::string& GetCurrentName() const { return m_currentName; }
 
  private:
-  std::string m_templateId;
+  int32_t ExamMode() { return static_cast<int32_t>(NotifyParentData(NOTIFY_PRESET_EXAM_MODE, 0)); }
+  std::string m_currentName;
+  std::map<int32_t, std::string> m_map;
 };
 
 // Which PW trace parameters an exam mode computes, kept as the block
@@ -118,7 +137,9 @@ class HPWParameterPresetSvr : public HMetaDataPresetServer {
   void OnMail(HMessage& record) override;
   std::unique_ptr<MetaTableSet> GetCurrentTableSet() override;
   void ApplyRow(const MetaTable& table, const MetaRow& row, int32_t index) override;
-  void PrepareTable(MetaTable& table) override;
+  void PrepareTable(MetaTable& table) override { WriteRows(table); }
+  // The one row of the record.
+  void WriteRows(MetaTable& table);
   // Only PS and ED on.
   void SetDefaults() override;
   const HPWAutoTraceParameterData& GetRecord() const { return m_record; }
@@ -128,8 +149,16 @@ class HPWParameterPresetSvr : public HMetaDataPresetServer {
   HPWAutoTraceParameterData m_record;
 };
 
+// The exam mode's PW trace record in its exchange file: it starts from the
+// record the exam mode keeps and answers no store or fetch mails itself.
+class HPWParameterModeExportPresetSvr : public HPWParameterPresetSvr {
+ public:
+  HPWParameterModeExportPresetSvr(HObject* parent, int32_t objectId, int32_t serverId);
+  void OnMail(HMessage& record) override { HMetaDataPresetServer::OnMail(record); }
+};
+
 class HMeasPackDefEx;
-class HObGAFGTablePreSvrCompatible;
+class HObGAFGTablePreSvr_Compatible;
 
 // The user packages an exam mode offers beside the built-in ones, and which
 // is its default: the block "MEAS_STUDY_DATA" of the exam mode's file, one
@@ -146,14 +175,39 @@ class HMeasStudyPresetSvrEx : public HMetaDataPresetServer {
   std::unique_ptr<MetaTableSet> GetCurrentTableSet() override;
   void LoadTables(const MetaTableSet& list) override;
   void ApplyRow(const MetaTable& table, const MetaRow& row, int32_t index) override;
-  void PrepareTable(MetaTable& table) override;
+  void PrepareTable(MetaTable& table) override { WriteRows(table); }
+  // A P2Exam row per user package of the exam mode, in the manager's order.
+  void WriteRows(MetaTable& table);
   void SetDefaults() override {}
 
- private:
+ protected:
   int32_t ExamMode() { return static_cast<int32_t>(NotifyParentData(NOTIFY_PRESET_EXAM_MODE, 0)); }
+  // The package a P2Exam row names (through the renumbering in an exchange
+  // file), a copy of it when it is of a built-in family another exam mode
+  // already offers; null when the row names none. The row's default mark
+  // goes into isDefault.
+  const HMeasPackDefEx* PackageOfRow(const MetaTable& table, const MetaRow& row, bool& isDefault);
+
+ private:
   int32_t PackageId(int32_t stored) const;
   // Null in an exam mode's own file.
   const std::map<int32_t, int32_t>* m_ids;
+};
+
+// Who the stores ask the user's questions of; without one, nothing held is
+// given up.
+class HInfoHandlerStrategy;
+void SetMeasPresetQuestions(HInfoHandlerStrategy* handler);
+
+// The exam mode's packages in its exchange file. A user package read that
+// has the name of another user package of its own family held here asks the
+// user: OK puts the one read in the other's place in every exam mode and
+// drops the other; Cancel offers the one held here and drops the one read.
+class HMeasStudyExportModePresetSvrEx : public HMeasStudyPresetSvrEx {
+ public:
+  // No map (an export) reads ids as they are.
+  HMeasStudyExportModePresetSvrEx(HObject* parent, int32_t objectId, int32_t serverId, const std::map<int32_t, int32_t>* ids);
+  void ApplyRow(const MetaTable& table, const MetaRow& row, int32_t index) override;
 };
 
 // A package counts as its own family when it holds no study or its first
@@ -175,7 +229,7 @@ class HMeasPresetSvr : public HDataServerBase {
 
  private:
   HMeasStudyPresetSvrEx* m_packages;
-  HObGAFGTablePreSvrCompatible* m_oldObTables;
+  HObGAFGTablePreSvr_Compatible* m_oldObTables;
   HRptTemplateExamMapSvr* m_map;
   HPWParameterPresetSvr* m_pw;
 };
@@ -282,10 +336,13 @@ class HObGAFGTablePreSvr : public HDataServerBase {
 // (block 2051): read when met and merged into the machine's OB table store,
 // which saves them; it writes nothing, so the block leaves the exam mode's
 // file when that is saved. Formulas of such a block are not taken over.
-class HObGAFGTablePreSvrCompatible : public HObGAFGTablePreSvr {
+// The tables go to the store given; without one, to the store of the OB
+// table object id found when the block is read.
+class HObGAFGTablePreSvr_Compatible : public HObGAFGTablePreSvr {
  public:
-  HObGAFGTablePreSvrCompatible(HObject* parent, int32_t objectId, int32_t serverId)
-      : HObGAFGTablePreSvr(parent, objectId, serverId, false) {
+  HObGAFGTablePreSvr_Compatible(HObject* parent, int32_t objectId, int32_t serverId,
+                                HObGAFGTablePreSvr* target = nullptr)
+      : HObGAFGTablePreSvr(parent, objectId, serverId, false), m_target(target) {
     SetFileName("");
     SetListed(false);
   }
@@ -296,6 +353,7 @@ class HObGAFGTablePreSvrCompatible : public HObGAFGTablePreSvr {
   bool Merged() const { return m_merged; }
 
  private:
+  HObGAFGTablePreSvr* m_target;
   bool m_merged = false;
 };
 
@@ -329,6 +387,6 @@ class HMeasExportModeDataSvr : public HPlainDataServer {
   ~HMeasExportModeDataSvr() override;
 
  private:
-  HMeasStudyPresetSvrEx* m_packages;
-  HPWParameterPresetSvr* m_pw;
+  HMeasStudyExportModePresetSvrEx* m_packages;
+  HPWParameterModeExportPresetSvr* m_pw;
 };

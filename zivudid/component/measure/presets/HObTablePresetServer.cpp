@@ -481,9 +481,9 @@ bool HObGAFGTablePreSvr::MergeTables(const std::vector<HCustomObTable>& tables) 
   return taken;
 }
 
-bool HObGAFGTablePreSvrCompatible::ReadData(HIOBuffer& s) {
+bool HObGAFGTablePreSvr_Compatible::ReadData(HIOBuffer& s) {
   const bool ok = ReadOwnBlock(s);
-  auto* store = dynamic_cast<HObGAFGTablePreSvr*>(FindObjectById(OB_TABLE_STORE_ID));
+  HObGAFGTablePreSvr* store = m_target ? m_target : dynamic_cast<HObGAFGTablePreSvr*>(FindObjectById(OB_TABLE_STORE_ID));
   m_merged = store && store != this && store->MergeTables(Tables());
   if (m_merged) store->Save();
   return ok;

@@ -23,12 +23,14 @@
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/measure/presets/HMeasPoolPresetServers.h"
 #include "zivudid/component/measure/presets/HMeasPresetStores.h"
 #include "zivudid/component/measure/presets/HObFormulaPreSvr.h"
 #include "zivudid/component/measure/presets/HTraceItemSplitter.h"
 #include "zivudid/component/presetframework/HIOBuffer.h"
 #include "zivudid/component/presetframework/HPlainDataServer.h"
+#include "zivudid/framework/commontool/HToolkit.h"
 
 namespace {
 
@@ -749,6 +751,237 @@ TEST_F(PoolPresetServers, AnExamModesUserPackagesComeBackFromItsFile) {
   EXPECT_TRUE(rowsOf(3).empty());
   ASSERT_TRUE(exam->Save());
   EXPECT_EQ(ReadWithPython(*exam).find("2049 P2Exam"), std::string::npos) << ReadWithPython(*exam);
+}
+
+// Answers the stores' questions as told and keeps what it was asked.
+class Answering : public HInfoHandlerStrategy {
+ public:
+  explicit Answering(bool yes) : m_yes(yes) {}
+  bool Confirm(const char* text, const char* caption, const char* first, const char* second) override {
+    asked.push_back(std::string(caption) + "|" + text + "|" + first + "|" + second);
+    return m_yes;
+  }
+  std::vector<std::string> asked;
+
+ private:
+  bool m_yes;
+};
+
+// Another custom measurement file is read in place of the store's own: the
+// model takes its definitions, and neither that file (read-only here) nor
+// the store's own file is written; a file that is no such store's leaves
+// the model as the own file gives it.
+TEST_F(PoolPresetServers, AnImportedCustomFileIsReadWithoutWritingItOrTheOwnFile) {
+  namespace fs = std::filesystem;
+  const MeasFixture f = MakeMeasFixture();
+  ASSERT_TRUE(custom->Save());
+  const std::string other = temp.Host("D:\\Other\\Custom.PSD");
+  fs::create_directories(fs::path(other).parent_path());
+  fs::copy_file(PathOf(*custom), other);
+  fs::permissions(other, fs::perms::owner_read);
+  const std::string otherSum = Md5(other);
+  // The own file starts again from the built-in catalogue.
+  fs::remove(PathOf(*custom));
+  ResetAndReload();
+  ASSERT_TRUE(custom->Save());
+  const std::string ownSum = Md5(PathOf(*custom));
+  ASSERT_EQ(Pool().FindItemDef(f.item), nullptr);
+
+  struct Case {
+    const char* path;
+    intptr_t result;
+    bool itemBack;
+  };
+  // The pool's file is a preset file of another store.
+  ASSERT_TRUE(common->Save());
+  char pool[kPresetPathBuffer] = {};
+  ASSERT_TRUE(common->GetDataFilePath(pool, sizeof pool));
+  const Case cases[] = {{"D:\\Other\\Custom.PSD", 1, true}, {pool, 0, false}, {"D:\\Other\\None.PSD", 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    ResetAndReload();
+    HMessage m{};
+    m.mailId = MEAS_MAIL_IMPORT_CUSTOM_FILE;
+    m.data = reinterpret_cast<intptr_t>(c.path);
+    custom->OnMail(m);
+    EXPECT_EQ(m.result, c.result);
+    EXPECT_EQ(Pool().FindItemDef(f.item) != nullptr, c.itemBack);
+    EXPECT_EQ(Md5(other), otherSum);
+    EXPECT_EQ(Md5(PathOf(*custom)), ownSum);
+  }
+}
+
+// The exam modes and report templates the map may name.
+class TemplateNames : public HMeasPresetInfoAccessor {
+ public:
+  void GetExamReportTemplateId(int32_t, std::string&) override {}
+  HReportTemplate* GetReportTemplate(const std::string&) override { return nullptr; }
+  void GetReportTemplates(HReportTemplateList&) override {}
+  bool SaveReportTemplates(const HReportTemplateList&) override { return false; }
+  void GetExamModeIds(std::vector<int32_t>& ids) override { ids = {3, 22, 27}; }
+  bool HasReportTemplate(const std::string& name) override { return name == "General" || name == "IMTReportTemplate"; }
+};
+
+std::string TemplateOf(HMeasPresetSvr& exam, int32_t mode) {
+  std::string name = "(unchanged)";
+  HMessage m{};
+  m.mailId = MEAS_MAIL_GET_REPORT_TEMPLATE;
+  m.param = static_cast<uint16_t>(mode);
+  m.data = reinterpret_cast<intptr_t>(&name);
+  exam.OnMail(m);
+  return name;
+}
+void MapTemplate(HMeasPresetSvr& exam, int32_t mode, std::string name) {
+  HMessage m{};
+  m.mailId = MEAS_MAIL_SET_REPORT_TEMPLATE;
+  m.param = static_cast<uint16_t>(mode);
+  m.data = reinterpret_cast<intptr_t>(&name);
+  exam.OnMail(m);
+}
+
+// Three exam modes' stores, each with its own PW record and template and one
+// with a user package, nest their blocks as the walker expects, and read
+// back and saved again give the same bytes.
+TEST_F(PoolPresetServers, ThreeExamModesStoresReadBackAndSaveTheSameBytes) {
+  GetMeasPresetInfoAccessorHolder().Set(new TemplateNames);
+  const MeasFixture f = MakeMeasFixture();
+  ASSERT_TRUE(custom->Save());
+  ASSERT_TRUE(common->Save());
+  struct Mode {
+    int32_t id;
+    uint8_t md;
+    const char* name;
+  };
+  const Mode modes[] = {{3, 1, "General"}, {22, 0, "EM_FAST"}, {27, 1, "IMTReportTemplate"}};
+  std::vector<HMeasPresetSvr*> exams;
+  std::vector<std::string> sums;
+  for (const Mode& m : modes) {
+    auto* exam = new HMeasPresetSvr(new ExamNode(root.get(), m.id), 0, 2048);
+    HPWAutoTraceParameterData pw;
+    pw.examMode = m.id;
+    pw.MD = m.md;
+    exam->GetPWParameters()->SetRecord(pw);
+    MapTemplate(*exam, m.id, m.name);
+    if (m.id == 3) Manager().AddRow(3, Manager().FindPackDef(f.package), true);
+    ASSERT_TRUE(exam->Save());
+    EXPECT_EQ(Blocks(PathOf(*exam)), kExamNesting);
+    const std::string read = ReadWithPython(*exam);
+    EXPECT_NE(read.find(std::string("2130 ertm 0=\"") + m.name + "\""), std::string::npos) << read;
+    EXPECT_NE(read.find("2131 PWTrace 1=" + std::to_string(m.id)), std::string::npos) << read;
+    exams.push_back(exam);
+    sums.push_back(Md5(PathOf(*exam)));
+  }
+  ResetAndReload();
+  for (size_t i = 0; i < exams.size(); ++i) {
+    SCOPED_TRACE(modes[i].id);
+    exams[i]->GetPWParameters()->SetDefaults();
+    Reset(*exams[i]);
+    EXPECT_EQ(exams[i]->GetPWParameters()->GetRecord().MD, modes[i].md);
+    ASSERT_TRUE(exams[i]->Save());
+    EXPECT_EQ(Md5(PathOf(*exams[i])), sums[i]);
+  }
+  GetMeasPresetInfoAccessorHolder().Reset();
+}
+
+// A user package of its own family in an exam mode's exchange file that has
+// the name of one held here: OK puts the one read in the other's place in
+// every exam mode and drops the other; Cancel (and no one to ask) offers the
+// one held here and drops the one read.
+TEST_F(PoolPresetServers, AnImportedPackageNamedLikeAHeldOneReplacesItOnlyWhenTheUserAgrees) {
+  enum Asker { kOk, kCancel, kNobody };
+  for (Asker asker : {kOk, kCancel, kNobody}) {
+    SCOPED_TRACE(asker);
+    ResetAndReload();
+    auto* held = new HMeasPackDefExCustom(Pool().Generator()->NextId(kMeasIdPackage), "Mine");
+    ASSERT_TRUE(Manager().AddPackDef(held));
+    auto* read = new HMeasPackDefExCustom(Pool().Generator()->NextId(kMeasIdPackage), "Mine");
+    ASSERT_TRUE(Manager().AddPackDef(read));
+    const int32_t heldId = held->GetId(), readId = read->GetId();
+    ASSERT_TRUE(MeasPackageTypeFlag(*held) && MeasPackageTypeFlag(*read));
+    Manager().AddRow(5, held, true);
+    auto* node = new ExamNode(root.get(), 3);
+    Manager().AddRow(3, read, true);
+    {
+      HMeasExportModeDataSvr out(node, 0, 2048, nullptr);
+      ASSERT_TRUE(out.Save());
+    }
+    Manager().RemoveRow(3, read);
+
+    Answering answer(asker == kOk);
+    SetMeasPresetQuestions(asker == kNobody ? nullptr : &answer);
+    const HMeasIdMap ids;
+    { HMeasExportModeDataSvr in(node, 0, 2048, &ids); }
+    SetMeasPresetQuestions(nullptr);
+
+    const std::vector<std::string> expectedAsked =
+        asker == kNobody ? std::vector<std::string>{}
+                         : std::vector<std::string>{"Confirm|Mine package exists already. Are you sure to cover it?|OK|Cancel"};
+    EXPECT_EQ(answer.asked, expectedAsked);
+    const int32_t kept = asker == kOk ? readId : heldId, dropped = asker == kOk ? heldId : readId;
+    EXPECT_NE(Manager().FindPackDef(kept), nullptr);
+    EXPECT_EQ(Manager().FindPackDef(dropped), nullptr);
+    EXPECT_FALSE(Manager().HasRowFor(dropped));
+    std::map<int32_t, std::pair<int32_t, bool>> offered;
+    for (const HMeasDefManagerEx::Row& r : Manager().Rows())
+      if (r.packageId == kept) offered[r.key] = {r.packageId, r.isDefault};
+    const std::map<int32_t, std::pair<int32_t, bool>> expected = {{3, {kept, true}}, {5, {kept, true}}};
+    EXPECT_EQ(offered, expected);
+  }
+}
+
+// Each exam mode's file keeps its template name as the one row of "ertm"; a
+// name is answered only while a template bears it. The IMT mode starts with
+// its template and the emergency modes always get their own, both saved at
+// once; a mode outside the configured ones forgets a name no template bears.
+TEST_F(PoolPresetServers, EachExamModesFileKeepsItsReportTemplateNameAndItsFixedDefaults) {
+  GetMeasPresetInfoAccessorHolder().Set(new TemplateNames);
+  struct Case {
+    int32_t mode;
+    const char* mapped;
+    const char* atOnce;  // the file's name after the first construction; null: none
+    const char* afterReload;
+    const char* answered;
+  };
+  const Case cases[] = {
+      {3, "General", nullptr, "General", "General"},
+      {3, "Gone", nullptr, "Gone", "(unchanged)"},
+      {27, "General", "IMTReportTemplate", "General", "General"},
+      {22, "Mine", "EM_FAST", "EM_FAST", "(unchanged)"},
+      {40, "Gone", nullptr, "", "(unchanged)"},
+      {40, "IMTReportTemplate", nullptr, "IMTReportTemplate", "IMTReportTemplate"},
+  };
+  std::map<int32_t, HMeasPresetSvr*> exams;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    SCOPED_TRACE(c.mapped);
+    if (!exams.count(c.mode)) {
+      exams[c.mode] = new HMeasPresetSvr(new ExamNode(root.get(), c.mode), 0, 2048);
+      const std::string read = ReadWithPython(*exams[c.mode]);
+      const size_t row = read.find("2130 ertm");
+      if (c.atOnce)
+        EXPECT_NE(read.find(std::string("2130 ertm 0=\"") + c.atOnce + "\""), std::string::npos) << read;
+      else
+        EXPECT_EQ(row, std::string::npos) << read;
+    }
+    HMeasPresetSvr& exam = *exams[c.mode];
+    MapTemplate(exam, c.mode, c.mapped);
+    ASSERT_TRUE(exam.Save());
+    EXPECT_NE(ReadWithPython(exam).find(std::string("2130 ertm 0=\"") + c.mapped + "\""), std::string::npos)
+        << ReadWithPython(exam);
+    HMessage forget{};
+    forget.mailId = MEAS_MAIL_DEFS_REREAD;
+    exam.OnMail(forget);
+    EXPECT_EQ(TemplateOf(exam, c.mode), "(unchanged)");
+    Reset(exam);
+    const auto& map = exam.GetTemplateMap()->Map();
+    EXPECT_EQ(map.count(c.mode) ? map.at(c.mode) : std::string(), c.afterReload);
+    EXPECT_EQ(TemplateOf(exam, c.mode), c.answered);
+  }
+  // A mode with no name writes the table without a row.
+  auto* empty = new HMeasPresetSvr(new ExamNode(root.get(), 5), 0, 2048);
+  ASSERT_TRUE(empty->Save());
+  EXPECT_EQ(ReadWithPython(*empty).find("2130 ertm"), std::string::npos) << ReadWithPython(*empty);
+  GetMeasPresetInfoAccessorHolder().Reset();
 }
 
 }  // namespace
