@@ -182,7 +182,7 @@ PrivateSmbd::PrivateSmbd() {
        << "  binddns dir = " << m_folder << "/binddns\n  log file = " << m_folder << "/log/smbd.log\n"
        << "  passdb backend = tdbsam:" << m_folder << "/private/passdb.tdb\n"
        << "  load printers = no\n  printing = bsd\n  printcap name = /dev/null\n  disable spoolss = yes\n"
-       << "  server min protocol = SMB2_10\n  map to guest = never\n  usershare path =\n"
+       << "  server min protocol = SMB2_10\n  map to guest = never\n  restrict anonymous = 2\n  usershare path =\n"
        << "  rpc start on demand helpers = no\n"
        << "[share]\n  path = " << m_folder << "/share\n  read only = no\n  valid users = " << m_user << "\n";
   const std::string config = m_folder + "/smb.conf", secret = m_folder + "/password";

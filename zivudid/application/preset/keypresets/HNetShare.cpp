@@ -241,6 +241,13 @@ bool HNetDiskConnection::List(const std::string& user, const std::string& passwo
     m_error = NET_SHARE_UNREACHABLE;
     return false;
   }
+  // A server that shows its shares to anyone is asked without the login
+  // first; only when it refuses does the login try, and its refusal is the
+  // answer (a wrong password reads as such, not as an anonymous refusal).
+  m_error = m_client->Connect(m_host, "", "");
+  if (m_error == NET_SHARE_OK) m_error = m_client->EnumerateShares(m_host, m_shares);
+  if (m_error == NET_SHARE_OK || (user.empty() && password.empty())) return m_error == NET_SHARE_OK;
+  m_shares.clear();
   m_error = m_client->Connect(m_host, user, password);
   if (m_error == NET_SHARE_OK) m_error = m_client->EnumerateShares(m_host, m_shares);
   return m_error == NET_SHARE_OK;
@@ -260,6 +267,12 @@ bool HNetDiskConnection::Connect(const std::string& share, const std::string& dr
   if (!m_client || drive.empty()) {
     m_error = NET_SHARE_UNREACHABLE;
     return false;
+  }
+  // The shares may have been listed anonymously; the letter is mapped with
+  // the service's login when it has both a user and a password.
+  if (!m_user.empty() && !m_password.empty()) {
+    m_error = m_client->Connect(m_host, m_user, m_password);
+    if (m_error != NET_SHARE_OK) return false;
   }
   m_client->UnmapShare(drive[0]);
   m_error = m_client->MapShare(drive[0], m_host, share);

@@ -54,7 +54,8 @@ class HNetDiskConnection {
   explicit HNetDiskConnection(HNetShareClient* client) : m_client(client) {}
   void SetServer(const std::string& device, const std::string& host, const std::string& user,
                  const std::string& password);
-  // Logs in with the service's user and lists the shares.
+  // Lists the shares: asked without a login first, then with the
+  // service's user when the server refuses that.
   bool RefreshShares();
   // Lists them with the machine's own (guest) login; on success the
   // service's user and password are dropped, as that login is the one used.

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "support/TempRoot.h"
 #include "zivudid/application/preset/keypresets/HNetShare.h"
@@ -81,6 +82,53 @@ TEST_F(NetShare, TheServersLoginIsNoPlainPassword) {
   std::vector<std::string> shares;
   EXPECT_EQ(client.EnumerateShares("10.0.0.7", shares), NET_SHARE_LOGON_FAILURE);
   EXPECT_EQ(client.MapShare('z', "10.0.0.7", "Exams"), NET_SHARE_LOGON_FAILURE);
+}
+
+// The logins a connection tries, in order.
+class LoginsSeen : public HFolderShareClient {
+ public:
+  using HFolderShareClient::HFolderShareClient;
+  int32_t Connect(const std::string& host, const std::string& user, const std::string& password) override {
+    logins.push_back(user + "/" + password);
+    return HFolderShareClient::Connect(host, user, password);
+  }
+  std::vector<std::string> logins;
+};
+
+// The shares are asked for without a login first; the login is tried only
+// when the server refuses that, and its refusal is the answer. The letter is
+// mapped with the service's login whichever way the shares were listed.
+TEST_F(NetShare, SharesAreListedAnonymouslyFirstAndTheLetterIsMappedWithTheLogin) {
+  struct Case {
+    const char* what;
+    const char *host, *password;
+    bool listed;
+    std::vector<std::string> loginsToList;
+    const char* error;
+  } cases[] = {
+      {"a server for guests, even a wrong password", "10.0.0.8", "wrong", true, {"/"}, ""},
+      {"a server that wants the login", "10.0.0.7", "s3cret!", true, {"/", "vet/s3cret!"}, ""},
+      {"a wrong password", "10.0.0.7", "wrong", false, {"/", "vet/wrong"},
+       "Logon failure: unknown user name or bad password."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoginsSeen seen(servers);
+    HNetDiskConnection connection(&seen);
+    connection.SetServer("Z:", c.host, "vet", c.password);
+    EXPECT_EQ(connection.RefreshShares(), c.listed);
+    EXPECT_EQ(seen.logins, c.loginsToList);
+    if (!c.listed) {
+      EXPECT_EQ(connection.GetErrorText(), c.error);
+      continue;
+    }
+    ASSERT_EQ(connection.Shares().size(), 1u);
+    seen.logins.clear();
+    EXPECT_TRUE(connection.Connect(connection.Shares()[0], "Z:"));
+    EXPECT_EQ(seen.logins, std::vector<std::string>{std::string("vet/") + c.password});
+    EXPECT_EQ(HDrvSymbol::Instance().GetDriveKind('Z'), DRIVE_NETWORK);
+    seen.UnmapShare('Z');
+  }
 }
 
 }  // namespace

@@ -210,10 +210,12 @@ TEST_F(NetworkStoragePage, TheAddressEditTakesOnlyAnAddressAndPingAndBrowseGoThr
   EXPECT_EQ(f.pingStatus->GetText(), std::string("Request timed out"));
   f.ip->SetText("10.0.0.9");
   Press(f.browse);
-  EXPECT_EQ(client.logins, (std::vector<std::string>{"vet", ""}));
+  // The server lists its shares without a login, so the service's login is
+  // neither tried for the listing nor dropped: the browser maps with it.
+  EXPECT_EQ(client.logins, (std::vector<std::string>{""}));
   EXPECT_EQ(g_browsed.shares, (std::vector<std::string>{"Exams", "Public"}));
-  EXPECT_EQ(g_browsed.user, "");
-  EXPECT_EQ(g_browsed.password, "");
+  EXPECT_EQ(g_browsed.user, "vet");
+  EXPECT_EQ(g_browsed.password, "wrong");
   EXPECT_EQ(f.share->GetText(), std::string("Exams\\ward"));
   EXPECT_FALSE(f.browse->IsDisabled());
   // An unreachable server: its error, and the edit as it was.
