@@ -477,7 +477,7 @@ std::shared_ptr<HSmbSession> HSmbShareClient::Session(const std::string& host) {
   return it == m_sessions.end() ? nullptr : it->second;
 }
 
-int32_t HSmbShareClient::ListShares(const std::string& host, std::vector<std::string>& shares) {
+int32_t HSmbShareClient::EnumerateShares(const std::string& host, std::vector<std::string>& shares) {
   shares.clear();
   const std::shared_ptr<HSmbSession> session = Session(host);
   if (!session) return NET_SHARE_LOGON_FAILURE;

@@ -35,7 +35,7 @@ class HSmbShareClient : public HNetShareClient {
   // the server for its shares; a refused login leaves no session.
   int32_t Connect(const std::string& host, const std::string& user, const std::string& password) override;
   // The server's disk shares, in the order it gives them.
-  int32_t ListShares(const std::string& host, std::vector<std::string>& shares) override;
+  int32_t EnumerateShares(const std::string& host, std::vector<std::string>& shares) override;
   int32_t MapShare(char drive, const std::string& host, const std::string& share) override;
   int32_t UnmapShare(char drive) override;
 
