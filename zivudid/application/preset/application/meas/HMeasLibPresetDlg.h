@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "zivudid/application/preset/application/meas/HMeasPresetEdits.h"
 #include "zivudid/application/preset/application/meas/HMeasPresetTree.h"
 #include "zivudid/component/measure/presets/HPWParameterServices.h"
 #include "zivudid/component/report/presets/HReportTemplate.h"
@@ -555,6 +556,7 @@ class HMeasLibPresetDlgEx : public HPanelCtrl {
   HGeneralPresetTopPage* GetCaliperPage() const { return m_caliper; }
   HReportPresetPage* GetReportPage() const { return m_report; }
   HParameterPresetPage* GetParameterPage() const { return m_parameter; }
+  const HMeasPresetEdits& GetEdits() const { return m_edits; }
 
  private:
   void Build();
@@ -572,6 +574,7 @@ class HMeasLibPresetDlgEx : public HPanelCtrl {
   HGeneralPresetTopPage* m_caliper = nullptr;
   HReportPresetPage* m_report = nullptr;
   HParameterPresetPage* m_parameter = nullptr;
+  HMeasPresetEdits m_edits;
   int16_t m_selectedRow = -1;
   int32_t m_examMode = -1;
   bool m_built = false;
