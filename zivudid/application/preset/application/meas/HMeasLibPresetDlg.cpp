@@ -394,8 +394,6 @@ void HMeasPresetAppPanel::SaveFilterSelection() {
 bool HMeasPresetAppPanel::CanEditProperty(int32_t id) { return HMeasPresetTreeBinding::IsEditableItem(id); }
 
 void HMeasPresetAppPanel::UpdateButtons() {
-  // A factory package's studies are shown, never changed.
-  const bool editable = Editable();
   const int32_t rows = m_available->GetItemCount();
   const int32_t listed = m_available->GetFirstSelectedIndex();
   const int32_t nodes = m_binding->CountNodes();
@@ -417,9 +415,11 @@ void HMeasPresetAppPanel::UpdateButtons() {
       {kDelete, listedOp && (listedOp->GetType() & MEAS_KIND_USER)},
       {kNewStudy, true},
   };
+  // The same rules whichever package is shown; a factory package's studies
+  // are still never changed (HandleChildMail takes no edit for one).
   for (const auto& [id, on] : states)
-    if (HButton* b = GetButton(id)) b->SetEnabled(editable && on);
-  m_sequence->SetEnabled(editable);
+    if (HButton* b = GetButton(id)) b->SetEnabled(on);
+  m_sequence->SetEnabled(true);
 }
 
 void HMeasPresetAppPanel::Changed() {
@@ -640,7 +640,8 @@ void HMeasPresetAppPanel::OnButton(int32_t id) {
 bool HMeasPresetAppPanel::HandleChildMail(HChildMessage& r) {
   switch (r.mailId) {
     case WN_CLICK:
-      if (Editable()) OnButton(r.senderId);
+      // Deleting a user operation changes the pool, not the package shown.
+      if (Editable() || r.senderId == kDelete) OnButton(r.senderId);
       return true;
     case COMBO_MAIL_CHOSEN:
       if (r.senderId == kSource) {
@@ -651,8 +652,12 @@ bool HMeasPresetAppPanel::HandleChildMail(HChildMessage& r) {
       } else if (r.senderId == kFilter) {
         FillAvailableList(static_cast<int32_t>(r.data));
         UpdateButtons();
-      } else if (r.senderId == kSequence && Editable()) {
-        SetSequence();
+      } else if (r.senderId == kSequence) {
+        // A factory package keeps its sequence: the box shows it again.
+        if (Editable())
+          SetSequence();
+        else
+          FillSequence();
       }
       return true;
     case IV_CURRENT_ROW:

@@ -1950,4 +1950,49 @@ TEST_F(MeasPresetDialog, PropertysOkReportsTheChangedItemAndOpensTheExamsTransac
   EXPECT_FALSE(exam.Db().IsInTransaction()) << "rolled back as the dialog closed";
 }
 
+// A factory package is shown under the same button rules as a user one (the
+// sequence box always usable), yet neither ">" nor another sequence changes
+// it: the box shows the package's own sequence again.
+TEST_F(MeasPresetDialog, AFactoryPackageShowsTheSameButtonsYetKeepsItsStudyAndSequence) {
+  const std::vector<int32_t> modes = MeasPresetExamModeIds();
+  ASSERT_FALSE(modes.empty());
+  HMeasPresetAppPanel* panel = nullptr;
+  HMeasStudyDefEx* study = nullptr;
+  std::vector<int32_t> before;
+  int16_t sequenceRow = -1;
+  auto enabled = [&](int32_t id) { return !panel->GetButton(id)->IsDisabled(); };
+  Script({
+      [&] { Open(HPresetDlgMsgProcessor::kParamExamModeGiven, modes[0]); },
+      [&] {
+        panel = ShownStudyPanel();
+        ASSERT_NE(panel, nullptr);
+        const HMeasPackDefEx* package = Dialog()->GetMeasurePage()->GetPackage();
+        ASSERT_TRUE(package && !package->IsCustom()) << "the exam mode starts with a factory package";
+        study = FindStudyDefInMap(*package, 0);
+        ASSERT_NE(study, nullptr);
+        before = study->SubOpIds();
+        ASSERT_GE(SelectAvailable(panel, [](const HMeasStdOpDef&) { return true; }), 0);
+      },
+      [&] {
+        EXPECT_TRUE(enabled(HMeasPresetAppPanel::kAdd));
+        EXPECT_TRUE(enabled(HMeasPresetAppPanel::kAddAll));
+        EXPECT_TRUE(enabled(HMeasPresetAppPanel::kNewStudy));
+        EXPECT_FALSE(panel->GetSequence()->IsDisabled());
+        sequenceRow = panel->GetSequence()->GetCurSel();
+        ClickCentre(panel->GetButton(HMeasPresetAppPanel::kAdd));
+      },
+      [&] {
+        EXPECT_EQ(study->SubOpIds(), before);
+        panel->GetSequence()->SelectAndNotify(static_cast<int16_t>(sequenceRow == 2 ? 1 : 2));
+      },
+      [&] {
+        EXPECT_EQ(panel->GetSequence()->GetCurSel(), sequenceRow);
+        EXPECT_FALSE(Dialog()->IsModified());
+        LeaveAfterApply();
+      },
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  EXPECT_TRUE(ScriptDone());
+}
+
 }  // namespace
