@@ -648,6 +648,69 @@ for state, (edge, top, bottom, ink) in ARROW_STATES.items():
     for way in ("Up", "Down", "Left", "Right"):
         ARROW_BUTTONS["ClickNodeT_%s_%s.bmp" % (way, state)] = arrow_button(16, 12, edge, top, bottom, ink, way)
 
+
+# --- the kind pictures of the measurement preset trees and item lists,
+# 16 x 16: a study is a folder (opened while its node is expanded), a
+# measurement a caliper line between two cross marks, a calculation a key
+# with a plus and an equals sign. Each is drawn on the key colour its
+# callers name: a study's 0x051428, the others' 0x010101. ---
+
+KIND = 16
+STUDY_KEY = (0x05, 0x14, 0x28)
+ITEM_KEY = (0x01, 0x01, 0x01)
+FOLDER = (0xE8, 0xC0, 0x50)
+FOLDER_DARK = (0xB0, 0x88, 0x28)
+CALIPER = (0x60, 0xD8, 0xE8)
+
+
+def folder(opened):
+    def pixel(x, y):
+        if not opened:
+            if 2 <= y <= 3 and 1 <= x <= 6:
+                return FOLDER_DARK  # the tab
+            if 4 <= y <= 13 and 1 <= x <= 14:
+                return FOLDER_DARK if y in (4, 13) or x in (1, 14) else FOLDER
+            return STUDY_KEY
+        if 2 <= y <= 3 and 1 <= x <= 6:
+            return FOLDER_DARK
+        if 4 <= y <= 13 and 1 <= x <= 12 and (y < 7 or x <= 2):
+            return FOLDER_DARK  # the back wall, seen inside
+        # The front flap leans back: its left edge moves right as it rises.
+        if 7 <= y <= 13 and 1 + (13 - y) // 2 <= x <= 14 - (13 - y) // 3:
+            return FOLDER_DARK if y in (7, 13) else FOLDER
+        return STUDY_KEY
+    return bmp24(KIND, KIND, pixel)
+
+
+def caliper(x, y):
+    near_cross = any(abs(x - cx) + abs(y - cy) <= 2 and (x == cx or y == cy) for cx, cy in ((3, 12), (12, 3)))
+    if near_cross:
+        return WHITE
+    # Dotted along the diagonal between the marks, as a caliper's line.
+    if 5 <= x <= 10 and abs((x + y) - 15) == 0 and x % 2 == 1:
+        return CALIPER
+    return ITEM_KEY
+
+
+def calculation(x, y):
+    if x in (1, 14) and 1 <= y <= 14 or y in (1, 14) and 1 <= x <= 14:
+        return EDGE
+    if not (2 <= x <= 13 and 2 <= y <= 13):
+        return ITEM_KEY
+    if (y == 5 and 3 <= x <= 7) or (x == 5 and 3 <= y <= 7):
+        return GLYPH  # plus
+    if y in (9, 11) and 8 <= x <= 12:
+        return GLYPH  # equals
+    return FIELD
+
+
+KIND_PICTURES = {
+    "studyiconclosed.bmp": folder(False),
+    "studyiconopn.bmp": folder(True),
+    "measicon.bmp": bmp24(KIND, KIND, caliper),
+    "calcicon.bmp": bmp24(KIND, KIND, calculation),
+}
+
 PICTURES = {os.path.join("startup", n): d for n, d in STARTUP.items()}
 PICTURES.update({os.path.join("skin", n): d for n, d in SKIN.items()})
 PICTURES.update({os.path.join("skin", n): d for n, d in FACES.items()})
@@ -660,6 +723,7 @@ PICTURES.update({os.path.join("skin", n): d for n, d in TOOL_ICONS.items()})
 PICTURES.update({os.path.join("skin", n): d for n, d in CHECK_BOXES.items()})
 PICTURES.update({os.path.join("skin", n): d for n, d in RADIO_BUTTONS.items()})
 PICTURES.update({os.path.join("skin", n): d for n, d in ARROW_BUTTONS.items()})
+PICTURES.update({os.path.join("skin", n): d for n, d in KIND_PICTURES.items()})
 
 
 def main():

@@ -279,7 +279,9 @@ void PaintTreeView(HPainter& p, HTreeView* v, HFontDescriptor* font, bool textUs
       x += m;
     } else if (n->GetPictureName()) {
       if (const HImage* icon = HIconLib::Instance().GetIcon(n->GetPictureName(), true))
-        DrawDelegateIcon(p, icon, x0 + x, y + (rh - icon->GetHeight()) / 2, kTransparentKey);
+        // The node names its picture's see-through colour with it.
+        DrawDelegateIcon(p, icon, x0 + x, y + (rh - icon->GetHeight()) / 2,
+                         n->GetPictureValue() ? n->GetPictureValue() : kTransparentKey);
       x += rh;
     }
     n->SetTextX(x + 2);

@@ -16,6 +16,7 @@
 #include "zivudid/application/preset/application/meas/HReportTemplateConfigDlg.h"
 #include "zivudid/component/report/presets/HReportCustomStudyList.h"
 #include "zivudid/component/report/presets/HReportCustomStudies.h"
+#include "zivudid/component/measure/HDBMeasManage.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/measure/model/HMeasPresetMails.h"
@@ -393,8 +394,6 @@ void HMeasPresetAppPanel::SaveFilterSelection() {
 bool HMeasPresetAppPanel::CanEditProperty(int32_t id) { return HMeasPresetTreeBinding::IsEditableItem(id); }
 
 void HMeasPresetAppPanel::UpdateButtons() {
-  // A factory package's studies are shown, never changed.
-  const bool editable = Editable();
   const int32_t rows = m_available->GetItemCount();
   const int32_t listed = m_available->GetFirstSelectedIndex();
   const int32_t nodes = m_binding->CountNodes();
@@ -416,9 +415,11 @@ void HMeasPresetAppPanel::UpdateButtons() {
       {kDelete, listedOp && (listedOp->GetType() & MEAS_KIND_USER)},
       {kNewStudy, true},
   };
+  // The same rules whichever package is shown; a factory package's studies
+  // are still never changed (HandleChildMail takes no edit for one).
   for (const auto& [id, on] : states)
-    if (HButton* b = GetButton(id)) b->SetEnabled(editable && on);
-  m_sequence->SetEnabled(editable);
+    if (HButton* b = GetButton(id)) b->SetEnabled(on);
+  m_sequence->SetEnabled(true);
 }
 
 void HMeasPresetAppPanel::Changed() {
@@ -514,7 +515,9 @@ void HMeasPresetAppPanel::DeleteItem() {
   const char* question = HasDependentCalcs(id) ? "This operation may delete related items, Do you want to continue?"
                                                : "Are you sure to delete it?";
   if (!ShowConfirmBoxUi(Translate(question), Translate("Confirm"), Translate("OK"), Translate("Cancel"))) return;
-  DeleteUserOperation(id);
+  std::set<int32_t> gone = DeleteUserOperation(id);
+  gone.insert(id);
+  ReportDeletedMeasIds(*this, gone);
   Reload();
   if (const int32_t count = m_available->GetItemCount(); count > 0) {
     m_available->SetCurSel(row < count ? row : 0, true);
@@ -555,7 +558,13 @@ bool HMeasPresetAppPanel::ModifyCalculation(int32_t id) {
   // The wizard's calculation only carried the edits; an unchanged one
   // changes nothing.
   if (made < 0 || !ApplyModifiedCalc(id, made)) return false;
-  DeleteDependentCalcs(id);
+  // The changed calculation's results and those of every calculation that
+  // was built on its old form are stale.
+  std::set<int32_t> changed = DeleteDependentCalcs(id);
+  changed.insert(id);
+  if (const HCalcOpDefCustom* calc = dynamic_cast<const HCalcOpDefCustom*>(HMeasPoolDefEx::GetInstance()->FindOpDef(id)))
+    changed.insert(calc->GetItemId());
+  ReportChangedMeasIds(*this, changed);
   m_binding->RebuildTree();
   m_binding->SelectNodeById(id);
   RefreshLists();
@@ -591,6 +600,11 @@ bool HMeasPresetAppPanel::OpenPropertyDialog(int32_t id, int32_t parentId) {
   context.studyId = parentId;
   controller->Apply(context);
   if (!context.result) return false;
+  const std::vector<int32_t>& changed = controller->GetChangedItemIds();
+  ReportChangedMeasIds(*this, std::set<int32_t>(changed.begin(), changed.end()));
+  if (auto* item = dynamic_cast<HMeasItemPropertyController*>(controller.get()))
+    ReportDeletedMeasIds(*this, item->GetDeletedItems());
+  UpdateExamResultsOf(*this, changed);
   if (study)
     node->SetText(study->GetEditedName().c_str());
   else
@@ -626,7 +640,8 @@ void HMeasPresetAppPanel::OnButton(int32_t id) {
 bool HMeasPresetAppPanel::HandleChildMail(HChildMessage& r) {
   switch (r.mailId) {
     case WN_CLICK:
-      if (Editable()) OnButton(r.senderId);
+      // Deleting a user operation changes the pool, not the package shown.
+      if (Editable() || r.senderId == kDelete) OnButton(r.senderId);
       return true;
     case COMBO_MAIL_CHOSEN:
       if (r.senderId == kSource) {
@@ -637,8 +652,12 @@ bool HMeasPresetAppPanel::HandleChildMail(HChildMessage& r) {
       } else if (r.senderId == kFilter) {
         FillAvailableList(static_cast<int32_t>(r.data));
         UpdateButtons();
-      } else if (r.senderId == kSequence && Editable()) {
-        SetSequence();
+      } else if (r.senderId == kSequence) {
+        // A factory package keeps its sequence: the box shows it again.
+        if (Editable())
+          SetSequence();
+        else
+          FillSequence();
       }
       return true;
     case IV_CURRENT_ROW:
@@ -1886,8 +1905,10 @@ HMeasLibPresetDlgEx::HMeasLibPresetDlgEx(HObject* parent, int32_t id, int32_t x,
 HMeasLibPresetDlgEx::~HMeasLibPresetDlgEx() {
   if (m_built) HMeasPropertyPanelFactoryHolder::DestroyInstance();
   // What was not applied is thrown away: the stores read their files again.
-  if (m_built && IsModified())
+  if (m_built && IsModified()) {
     if (HMeasPresetInfoAccessor* presets = GetMeasPresetInfoAccessorHolder().Get()) presets->ReloadMeasPresets();
+    m_edits.Discard(MeasExamDatabase());
+  }
 }
 
 void HMeasLibPresetDlgEx::Show() {
@@ -2082,6 +2103,7 @@ void HMeasLibPresetDlgEx::SaveData() {
   if (m_caliper->HasUncommittedChoice()) m_caliper->CommitGeneral();
   m_parameter->SaveValues();
   if (m_report->IsModified()) m_report->SaveTemplates(MeasPresetExamModeIds());
+  m_edits.Apply(MeasExamDatabase());
   if (HMeasPresetInfoAccessor* presets = GetMeasPresetInfoAccessorHolder().Get()) presets->SaveMeasPresets();
   m_measure->ClearModified();
   m_caliper->ClearModified();
@@ -2103,6 +2125,7 @@ void HMeasLibPresetDlgEx::OnMail(HMessage& r) {
     r.result = static_cast<int16_t>(m_examMode);
     return;
   }
+  if (m_edits.HandleMail(r.mailId, r.data)) return;
   HPanelCtrl::OnMail(r);
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "zivudid/application/preset/application/meas/HMeasPresetEdits.h"
 #include "zivudid/application/preset/application/meas/HMeasPresetTree.h"
 #include "zivudid/component/measure/presets/HPWParameterServices.h"
 #include "zivudid/component/report/presets/HReportTemplate.h"
@@ -603,6 +604,7 @@ class HMeasLibPresetDlgEx : public HPanelCtrl {
   HReportPresetPage* GetReportPage() const { return m_report; }
   HParameterPresetPage* GetParameterPage() const { return m_parameter; }
   const HMeasLibPresetLayout* GetLayout() const { return m_layout.get(); }
+  const HMeasPresetEdits& GetEdits() const { return m_edits; }
 
  private:
   void Build();
@@ -620,6 +622,7 @@ class HMeasLibPresetDlgEx : public HPanelCtrl {
   HGeneralPresetTopPage* m_caliper = nullptr;
   HReportPresetPage* m_report = nullptr;
   HParameterPresetPage* m_parameter = nullptr;
+  HMeasPresetEdits m_edits;
   int16_t m_selectedRow = -1;
   int32_t m_examMode = -1;
   bool m_built = false;

@@ -29,6 +29,8 @@
 #include "zivudid/framework/widgets/HListItem.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "support/MeasPoolDump.h"
+#include "support/MeasResultRecords.h"
+#include "zivudid/component/measure/HDBMeasManage.h"
 #include "support/RunProgram.h"
 #include "zivudid/component/presetframework/HDataServerBase.h"
 #include "zivudid/framework/widgets/HButton.h"
@@ -1906,6 +1908,153 @@ TEST_F(MeasPresetDialog, ACaliperChoiceIsKeptWhenAnotherExamModeIsChosenBeforeAp
   const std::string found = StoredMeasurements();
   EXPECT_NE(found.find(" Study 1=" + std::to_string(FindStudyDefInMap(*own, 0)->GetId()) + " "), std::string::npos)
       << found;
+}
+
+// The exam open while the dialog is: an in-memory database the measurement
+// side reaches as the current exam's, with the ids of its stored rows.
+class ExamBehindDialog {
+ public:
+  ExamBehindDialog() {
+    s_exam = &m_exam;
+    SetMeasExamDatabaseSource([] { return s_exam; });
+  }
+  ~ExamBehindDialog() {
+    SetMeasExamDatabaseSource(nullptr);
+    s_exam = nullptr;
+  }
+  HDBMeasManage& Db() { return m_exam; }
+  void Store(int32_t item) { ASSERT_TRUE(m_exam.WriteRow(OneValueResult(10, item, 0, 1.0f, 3001), false)); }
+  std::set<int32_t> StoredIds() {
+    std::vector<HMeasRowData> rows;
+    m_exam.ReadAllRows(rows);
+    std::set<int32_t> ids;
+    for (const HMeasRowData& r : rows) ids.insert(r.dataId);
+    return ids;
+  }
+
+ private:
+  static inline HDBMeasManage* s_exam = nullptr;
+  HDBMeasManage m_exam{MeasPatientInfo{}, "MeasTable", nullptr};
+};
+
+// What the panels report is kept until the dialog closes: "Apply" commits
+// the transaction they opened on the exam's measurements and drops the
+// stored results of every changed item (a deleted one keeps its rows);
+// leaving without "Apply" rolls back what was done to the exam since.
+TEST_F(MeasPresetDialog, ApplyDropsTheChangedItemsStoredResultsAndLeavingWithoutItRollsTheExamBack) {
+  const std::vector<int32_t> modes = MeasPresetExamModeIds();
+  ASSERT_FALSE(modes.empty());
+  ExamBehindDialog exam;
+  constexpr int32_t kChanged = 101687, kDeleted = 101688, kInside = 101692, kAfterApply = 101696;
+  exam.Store(kChanged);
+  exam.Store(kDeleted);
+  auto openTransaction = [&](int32_t item) {
+    ASSERT_TRUE(exam.Db().BeginTransaction());
+    Mail(HMeasLibPresetDlgEx::kObjectId, MAIL_MEAS_PRESET_TRANSACTION_OPENED, 0, 0);
+    exam.Store(item);
+  };
+  RunOnSetup({
+      [&] { Open(HPresetDlgMsgProcessor::kParamExamModeGiven, modes[0]); },
+      [&] {
+        ASSERT_NE(Dialog(), nullptr);
+        EXPECT_FALSE(Dialog()->GetEdits().TransactionOpened());
+        openTransaction(kInside);
+        std::set<int32_t> changed = {kChanged}, deleted = {kDeleted};
+        Mail(HMeasLibPresetDlgEx::kObjectId, MAIL_MEAS_PRESET_IDS_CHANGED, 0, reinterpret_cast<intptr_t>(&changed));
+        Mail(HMeasLibPresetDlgEx::kObjectId, MAIL_MEAS_PRESET_IDS_DELETED, 0, reinterpret_cast<intptr_t>(&deleted));
+        EXPECT_EQ(Dialog()->GetEdits().ChangedIds(), changed);
+        EXPECT_EQ(Dialog()->GetEdits().DeletedIds(), deleted);
+        EXPECT_TRUE(Dialog()->GetEdits().TransactionOpened());
+        Dialog()->GetMeasurePage()->SetModified();
+        ClickCentre(Dialog()->GetApplyButton());
+      },
+      [&] {
+        EXPECT_FALSE(exam.Db().IsInTransaction());
+        EXPECT_EQ(exam.StoredIds(), (std::set<int32_t>{kDeleted, kInside}));
+        openTransaction(kAfterApply);
+        Dialog()->GetMeasurePage()->SetModified();
+        boxes.answer = DLG_RESULT_CANCEL;
+        CloseSetupPage();
+        Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0);
+      },
+  });
+  EXPECT_FALSE(exam.Db().IsInTransaction());
+  EXPECT_EQ(exam.StoredIds(), (std::set<int32_t>{kDeleted, kInside}));
+}
+
+// OK in "Property" tells the dialog which definition changed and opens the
+// transaction on the exam's measurements that the dialog later commits or
+// rolls back.
+TEST_F(MeasPresetDialog, PropertysOkReportsTheChangedItemAndOpensTheExamsTransaction) {
+  ExamBehindDialog exam;
+  HMeasPresetAppPanel* panel = nullptr;
+  int32_t factoryId = -1;
+  Script(PropertyOfNewFactoryItem(
+      panel, factoryId, [](const HMeasStdOpDef& op) { return op.GetEntryCount() > 0 && op.GetEntry(0)->enabled; },
+      [] {}));
+  WhenShown<HMeasItemPropertyDlg>([&](HMeasItemPropertyDlg* dialog) {
+    auto* itemPanel = dynamic_cast<HMeasItemPropertyPanel*>(dialog->GetPanel());
+    ASSERT_NE(itemPanel, nullptr);
+    EXPECT_TRUE(Dialog()->GetEdits().ChangedIds().empty());
+    Script(ClickRowCheckThenOk(itemPanel->GetResultList(), 0));
+    Script({[&] {
+      const int32_t standIn = FindStudyDefInMap(*Dialog()->GetMeasurePage()->GetPackage(), 0)->SubOpIds().at(0);
+      EXPECT_EQ(Dialog()->GetEdits().ChangedIds(), std::set<int32_t>{standIn});
+      EXPECT_TRUE(Dialog()->GetEdits().TransactionOpened());
+      EXPECT_TRUE(exam.Db().IsInTransaction());
+      boxes.answer = DLG_RESULT_CANCEL;
+      CloseSetupPage();
+      Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0);
+    }});
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  EXPECT_TRUE(ScriptDone());
+  EXPECT_FALSE(exam.Db().IsInTransaction()) << "rolled back as the dialog closed";
+}
+
+// A factory package is shown under the same button rules as a user one (the
+// sequence box always usable), yet neither ">" nor another sequence changes
+// it: the box shows the package's own sequence again.
+TEST_F(MeasPresetDialog, AFactoryPackageShowsTheSameButtonsYetKeepsItsStudyAndSequence) {
+  const std::vector<int32_t> modes = MeasPresetExamModeIds();
+  ASSERT_FALSE(modes.empty());
+  HMeasPresetAppPanel* panel = nullptr;
+  HMeasStudyDefEx* study = nullptr;
+  std::vector<int32_t> before;
+  int16_t sequenceRow = -1;
+  auto enabled = [&](int32_t id) { return !panel->GetButton(id)->IsDisabled(); };
+  Script({
+      [&] { Open(HPresetDlgMsgProcessor::kParamExamModeGiven, modes[0]); },
+      [&] {
+        panel = ShownStudyPanel();
+        ASSERT_NE(panel, nullptr);
+        const HMeasPackDefEx* package = Dialog()->GetMeasurePage()->GetPackage();
+        ASSERT_TRUE(package && !package->IsCustom()) << "the exam mode starts with a factory package";
+        study = FindStudyDefInMap(*package, 0);
+        ASSERT_NE(study, nullptr);
+        before = study->SubOpIds();
+        ASSERT_GE(SelectAvailable(panel, [](const HMeasStdOpDef&) { return true; }), 0);
+      },
+      [&] {
+        EXPECT_TRUE(enabled(HMeasPresetAppPanel::kAdd));
+        EXPECT_TRUE(enabled(HMeasPresetAppPanel::kAddAll));
+        EXPECT_TRUE(enabled(HMeasPresetAppPanel::kNewStudy));
+        EXPECT_FALSE(panel->GetSequence()->IsDisabled());
+        sequenceRow = panel->GetSequence()->GetCurSel();
+        ClickCentre(panel->GetButton(HMeasPresetAppPanel::kAdd));
+      },
+      [&] {
+        EXPECT_EQ(study->SubOpIds(), before);
+        panel->GetSequence()->SelectAndNotify(static_cast<int16_t>(sequenceRow == 2 ? 1 : 2));
+      },
+      [&] {
+        EXPECT_EQ(panel->GetSequence()->GetCurSel(), sequenceRow);
+        EXPECT_FALSE(Dialog()->IsModified());
+        LeaveAfterApply();
+      },
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  EXPECT_TRUE(ScriptDone());
 }
 
 }  // namespace
