@@ -57,6 +57,8 @@ struct HMeasImageList {
   int32_t extra = 0;
 };
 
+struct HPoint;
+
 // What the measurement side asks of the image on screen.
 class HMeasImgInterface {
  public:
@@ -109,6 +111,27 @@ class HMeasImgInterface {
   virtual const char* GetExamModeName(int32_t examModeId);
   // The exam mode of the image; -1 when none is known.
   virtual int32_t GetExamModeId() { return -1; }
+  // Whether a screen point lies in the scan of an image (as the image list
+  // names it): 1 yes, 0 no, -1 no such image or no point.
+  virtual int32_t IsPointInImage(int32_t image, HPoint* point) {
+    (void)image;
+    (void)point;
+    return -1;
+  }
+  // Moves a line's start onto the start of the scan line under it; the
+  // point stays as it was without such an image.
+  virtual void MoveLineStartToImage(int32_t image, HPoint& lineStart) {
+    (void)image;
+    (void)lineStart;
+  }
+  // Whether every point lies in the image's scan; false for none.
+  virtual bool ArePointsInImage(int32_t image, const std::vector<HPoint>& points) {
+    (void)image;
+    (void)points;
+    return false;
+  }
+  // The physiological-signal monitor's state word (0 without one).
+  virtual int32_t GetPhysioState() { return 0; }
   // The image areas a measurement can be made in.
   virtual int32_t GetImageAreaCount() { return 0; }
   // Bit k set for each image area of measurement kind k (0 B, 1 M, 2 color,
@@ -159,7 +182,6 @@ inline int32_t MeasGreyOfPixel(uint32_t p) {
 }
 // What the calipers' drawers ask of the application: the knob they apply
 // for and the prompts of their states by key (null: the state keeps its own).
-struct HPoint;
 
 // Whoever a drawer reports to: the ruler, and above it the view that knows
 // the scan geometry under a screen point.
