@@ -14,6 +14,7 @@
 #include "zivudid/component/measure/model/HMeasIds.h"
 #include "zivudid/component/measure/model/HMeasMethods.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
+#include "zivudid/component/measure/presets/HChannelMng.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 
 namespace {
@@ -27,6 +28,8 @@ std::set<std::string>& EFWInputs() {
 
 const HBaseMeasItemDefEx* FindItem(int32_t id) { return HMeasPoolDefEx::GetInstance()->FindItemDef(id); }
 }  // namespace
+
+int32_t CombineValueKinds(const std::vector<int32_t>& kinds) { return CombineMeasValueKinds(kinds); }
 
 void SetEFWInputUsed(const char* itemName, bool used) {
   if (!itemName) return;

@@ -35,6 +35,9 @@ struct HStudyRulerChoices {
 void SetEFWInputUsed(const char* itemName, bool used);
 bool IsEFWInputUsed(const char* itemName);
 
+// The value kind of a result made of parts of these kinds.
+int32_t CombineValueKinds(const std::vector<int32_t>& kinds);
+
 // Published to the UI centre with the patient-date key's state.
 constexpr int32_t kPatientDateFuncItem = 44987;
 

@@ -3,10 +3,16 @@
 // species gestation pair as the preset stored it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "zivudid/component/measure/HMeasParamMng.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
+#include "zivudid/component/measure/model/HMeasIds.h"
+#include "zivudid/component/measure/model/HMeasMethods.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
+#include "zivudid/component/measure/presets/HChannelMng.h"
 
 namespace {
 
@@ -136,6 +142,31 @@ TEST(MeasParamMngTest, ThePatientDateModeFlipsAndAResetTakesTheDefaults) {
   EXPECT_EQ(std::vector<int32_t>({m.GetPWScope(), m.IsResultShown(), m.GetFetus(), m.GetSide(), m.GetLocation(),
                                   m.GetWall(), m.GetAngle(), m.StudyChoiceCount()}),
             std::vector<int32_t>({2, 1, 1, 2, 3, 2, -1, 0}));
+}
+
+// The run-time helpers: caliper letters by their 16-bit index, one
+// measurement marker however often it is renewed, the graph studies' one
+// number.
+TEST(MeasRuntimeHelpers, LettersMarkerAndGraphNumber) {
+  const struct {
+    int32_t index;
+    const char* letter;
+  } cases[] = {{1, "A"}, {8, "H"}, {0, ""}, {9, ""}, {0x10003, "C"}};
+  for (const auto& c : cases) EXPECT_STREQ(GetRulerLabel(c.index), c.letter) << c.index;
+  ASSERT_TRUE(RegisterMeasUid());
+  ASSERT_TRUE(RegisterMeasUid());
+  const std::string second = GetMeasIdNameMap().FindUid(GetMeasUidKey());
+  EXPECT_FALSE(second.empty());
+  EXPECT_EQ(std::count_if(GetMeasIdNameMap().Entries().begin(), GetMeasIdNameMap().Entries().end(),
+                          [&](const auto& e) { return e.second == second; }),
+            1);
+  HChannelMng& graph = GetGraphChannelMng();
+  EXPECT_EQ(graph.Reset(), 1);
+  ASSERT_TRUE(graph.Acquire(1));
+  EXPECT_EQ(graph.FindAvailable(), 0) << "none left";
+  graph.Reset();
+  EXPECT_EQ(graph.FindAvailable(), 1);
+  EXPECT_EQ(CombineValueKinds({1, 3}), CombineMeasValueKinds({1, 3}));
 }
 
 }  // namespace

@@ -224,11 +224,22 @@ class HMeasSerialOutput {
 // the measurement parameters last took it from the exam's record.
 void SetMeasPatientSpecies(int32_t species);
 int32_t GetMeasPatientSpecies();
+// Sent to the patient application with a list of item ids whose
+// definitions changed (data: the std::vector<int32_t>).
+constexpr int32_t MEAS_MAIL_ITEMS_CHANGED = 26523;
+constexpr int32_t kMeasPatientAppObjectId = 1660;
 class HMeasPatientInfoAccessor {
  public:
   virtual ~HMeasPatientInfoAccessor() = default;
   virtual int32_t GetPatientSpecies() { return GetMeasPatientSpecies(); }
+  // "Fetus A" to "Fetus O" and "A" to "O" for the fetuses 1 to 15; empty
+  // for any other number.
+  virtual std::string GetFetusName(int32_t fetus);
+  virtual std::string GetFetusLetter(int32_t fetus);
+  virtual void NotifyItemsChanged(const std::vector<int32_t>& itemIds);
 };
+// A RAP item's value is stored as the RAP kind.
+void AdjustValueKindForRAP(int32_t itemId, int32_t& valueKind);
 class HMeasPatientInterface {
  public:
   virtual ~HMeasPatientInterface() = default;
