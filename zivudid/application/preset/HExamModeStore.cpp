@@ -20,6 +20,7 @@
 #include "zivudid/application/preset/HExamPodMap.h"
 #include "zivudid/application/preset/HMeasImgAdapter.h"
 #include "zivudid/application/preset/HLocalePresetServer.h"
+#include "src/kernel/HPowerIds.h"
 #include "zivudid/application/preset/HPresetFramworkInterfaceImp.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/HPresetPaths.h"
@@ -200,7 +201,7 @@ class HMeasImgInterfaceImp : public HMeasImgInterface {
   }
   int32_t GetPhysioState() override {
     HObject asker;
-    return static_cast<int32_t>(asker.SendMail(kPhysioMonitorId, kPhysioStateMail, 0, 0));
+    return static_cast<int32_t>(asker.SendMail(PHYSIO_FUNC_MONITOR_ID, kPhysioStateMail, 0, 0));
   }
   int32_t GetMBLayoutCode() override { return LayoutCodeOf(MB_FORMAT_PARA_ID, MB_FORMAT_MAIL); }
   int32_t GetPwBLayoutCode() override { return LayoutCodeOf(PWB_FORMAT_PARA_ID, PWB_FORMAT_MAIL); }
@@ -222,7 +223,7 @@ class HMeasImgInterfaceImp : public HMeasImgInterface {
  private:
   static constexpr uint16_t kFormatQuery = 9;
   // The physiological-signal monitor answers its state word.
-  static constexpr int32_t kPhysioMonitorId = 333, kPhysioStateMail = 28929;
+  static constexpr int32_t kPhysioStateMail = 28929;
   // Three seconds: the 2-D thread answers between two frames.
   static constexpr int32_t kImageAccessTicks = 300;
   static int32_t LayoutCodeOf(int32_t objectId, int32_t mailId) {
@@ -251,7 +252,15 @@ class HShapeDrawerInterfaceImp : public HShapeDrawerInterface {
   // language.
   const char* GetDrawerPrompt(const char* key) override { return CaliperPromptTable().Find(key); }
 };
-class HMeasPatientInfoAccessorImp : public HMeasPatientInfoAccessor {};
+// The patient application's check of an exam's data.
+class HMeasPatientInfoAccessorImp : public HMeasPatientInfoAccessor {
+ public:
+  bool CheckExamData(void* data) override {
+    constexpr int32_t kCheckExamDataMail = 26521;
+    HObject asker;
+    return asker.SendMail(kMeasPatientAppObjectId, kCheckExamDataMail, 0, reinterpret_cast<intptr_t>(data)) != 0;
+  }
+};
 // Until the exam's measurement data carries its dates, every exam dates with
 // the GA tables.
 class HMeasPatientInterfaceImp : public HMeasPatientInterface {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/component/measure/presets/HBorderContour.h"
 #include "zivudid/component/measure/presets/HEnvelopeCurve.h"
 #include "zivudid/component/measure/presets/HIMTBorders.h"
@@ -227,7 +228,7 @@ int32_t GetMeasPatientSpecies();
 // Sent to the patient application with a list of item ids whose
 // definitions changed (data: the std::vector<int32_t>).
 constexpr int32_t MEAS_MAIL_ITEMS_CHANGED = 26523;
-constexpr int32_t kMeasPatientAppObjectId = 1660;
+constexpr int32_t kMeasPatientAppObjectId = PATIENT_APP_OBJECT_ID;
 class HMeasPatientInfoAccessor {
  public:
   virtual ~HMeasPatientInfoAccessor() = default;
@@ -237,6 +238,11 @@ class HMeasPatientInfoAccessor {
   virtual std::string GetFetusName(int32_t fetus);
   virtual std::string GetFetusLetter(int32_t fetus);
   virtual void NotifyItemsChanged(const std::vector<int32_t>& itemIds);
+  // The patient application's check of the exam's data (true: it passed).
+  virtual bool CheckExamData(void* data) {
+    (void)data;
+    return false;
+  }
 };
 // A RAP item's value is stored as the RAP kind.
 void AdjustValueKindForRAP(int32_t itemId, int32_t& valueKind);
