@@ -46,7 +46,7 @@ class MeasPoolDefAccessorTest : public ::testing::Test {
     return f;
   }
   static void AddMeasurement(int32_t id, std::vector<int32_t> results) {
-    auto* op = new HMeasOpDefCustom(id, "m", 1, id);
+    auto* op = new HMeasOpDefCustom(id, "m", 1, -1);
     for (int32_t item : results) {
       HMeasResultEntry e;
       e.itemId = item;
