@@ -977,7 +977,8 @@ class MeasureModeWithProbe : public MeasureMode {
 // The measurement side's image adapter lists the B image the display shows
 // once it is frozen (a live single B image is nothing to measure on), where
 // the calipers find it; while it is frozen the 2-D thread answers the
-// request that holds the image data for reading and the one that lets it go.
+// request that holds the image data for reading and the one that lets it go,
+// and the proxy answers which screen points lie in the image's scan.
 TEST_F(MeasureModeWithProbe, TheImageAdapterListsTheFrozenBImageWhereTheCalipersFindIt) {
   HMeasImgInterface* images = GetMeasImgInterfaceHolder().Get();
   ASSERT_NE(images, nullptr);
@@ -999,6 +1000,32 @@ TEST_F(MeasureModeWithProbe, TheImageAdapterListsTheFrozenBImageWhereTheCalipers
 
   const HMeasImgInterface::DisplayLayout layout = images->GetDisplayLayout();
   EXPECT_EQ(std::vector<int32_t>({layout.images2D, layout.m, layout.pw, layout.cw}), std::vector<int32_t>({1, 0, 0, 0}));
+
+  // The scan under a point: the image's middle lies in the convex probe's
+  // fan, the image area's top corner beside it does not, and an image the
+  // display does not show has none.
+  const HPoint middle(static_cast<int16_t>(b.x + b.width / 2), static_cast<int16_t>(b.y + b.height / 2));
+  const HPoint corner(static_cast<int16_t>(b.x + 2), static_cast<int16_t>(b.y + 2));
+  HPoint asked = middle;
+  EXPECT_EQ(images->IsPointInImage(b.imageId, &asked), 1);
+  asked = corner;
+  EXPECT_EQ(images->IsPointInImage(b.imageId, &asked), 0);
+  asked = middle;
+  EXPECT_EQ(images->IsPointInImage(b.imageId + 1000, &asked), -1);
+  EXPECT_EQ(images->IsPointInImage(b.imageId, nullptr), -1);
+  EXPECT_TRUE(images->ArePointsInImage(b.imageId, {middle}));
+  EXPECT_FALSE(images->ArePointsInImage(b.imageId, {middle, corner}));
+  EXPECT_FALSE(images->ArePointsInImage(b.imageId, {}));
+  // A line's start goes up its scan line to the skin; without the image it
+  // stays.
+  HPoint start = middle;
+  images->MoveLineStartToImage(b.imageId, start);
+  EXPECT_LT(start.y, middle.y);
+  EXPECT_GE(start.y, b.y - 1);
+  start = middle;
+  images->MoveLineStartToImage(b.imageId + 1000, start);
+  EXPECT_EQ(std::vector<int32_t>({start.x, start.y}), std::vector<int32_t>({middle.x, middle.y}));
+  EXPECT_EQ(images->GetPhysioState(), 0) << "no physiological signal module in";
 
   const uint8_t* data = nullptr;
   int32_t word1 = -1, word2 = -1;

@@ -20,6 +20,7 @@
 #include "zivudid/application/preset/HExamPodMap.h"
 #include "zivudid/application/preset/HMeasImgAdapter.h"
 #include "zivudid/application/preset/HLocalePresetServer.h"
+#include "src/kernel/HPowerIds.h"
 #include "zivudid/application/preset/HPresetFramworkInterfaceImp.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/HPresetPaths.h"
@@ -35,6 +36,7 @@
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/tasks/HFileTool.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/commontool/HShape.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
 #include "zivudid/framework/simulator/HDisplayStartup.h"
@@ -176,6 +178,31 @@ class HMeasImgInterfaceImp : public HMeasImgInterface {
     }
     return layout;
   }
+  // The imaging proxy converts the points through the image's scan geometry.
+  int32_t IsPointInImage(int32_t image, HPoint* point) override {
+    if (!point) return -1;
+    HObject asker;
+    return static_cast<int32_t>(
+        asker.SendMail(APP_IMG_PROXY_ID, APP_IMG_QUERY_LINE_START, image, reinterpret_cast<intptr_t>(point)));
+  }
+  void MoveLineStartToImage(int32_t image, HPoint& lineStart) override {
+    uint32_t packed = static_cast<uint16_t>(lineStart.x) | static_cast<uint32_t>(static_cast<uint16_t>(lineStart.y)) << 16;
+    HObject asker;
+    if (asker.SendMail(APP_IMG_PROXY_ID, APP_IMG_QUERY_LINE_START_PACKED, image, reinterpret_cast<intptr_t>(&packed)) != 0)
+      return;
+    lineStart.x = static_cast<int16_t>(packed & 0xFFFF);
+    lineStart.y = static_cast<int16_t>(packed >> 16);
+  }
+  bool ArePointsInImage(int32_t image, const std::vector<HPoint>& points) override {
+    if (points.empty()) return false;
+    const HAppPointList list{points.data(), static_cast<int32_t>(points.size())};
+    HObject asker;
+    return asker.SendMail(APP_IMG_PROXY_ID, APP_IMG_QUERY_INSIDE_SCAN, image, reinterpret_cast<intptr_t>(&list)) != 0;
+  }
+  int32_t GetPhysioState() override {
+    HObject asker;
+    return static_cast<int32_t>(asker.SendMail(PHYSIO_FUNC_MONITOR_ID, kPhysioStateMail, 0, 0));
+  }
   int32_t GetMBLayoutCode() override { return LayoutCodeOf(MB_FORMAT_PARA_ID, MB_FORMAT_MAIL); }
   int32_t GetPwBLayoutCode() override { return LayoutCodeOf(PWB_FORMAT_PARA_ID, PWB_FORMAT_MAIL); }
   int32_t GetCwBLayoutCode() override { return LayoutCodeOf(CWB_FORMAT_PARA_ID, CWB_FORMAT_MAIL); }
@@ -195,6 +222,8 @@ class HMeasImgInterfaceImp : public HMeasImgInterface {
 
  private:
   static constexpr uint16_t kFormatQuery = 9;
+  // The physiological-signal monitor answers its state word.
+  static constexpr int32_t kPhysioStateMail = 28929;
   // Three seconds: the 2-D thread answers between two frames.
   static constexpr int32_t kImageAccessTicks = 300;
   static int32_t LayoutCodeOf(int32_t objectId, int32_t mailId) {
@@ -223,7 +252,15 @@ class HShapeDrawerInterfaceImp : public HShapeDrawerInterface {
   // language.
   const char* GetDrawerPrompt(const char* key) override { return CaliperPromptTable().Find(key); }
 };
-class HMeasPatientInfoAccessorImp : public HMeasPatientInfoAccessor {};
+// The patient application's check of an exam's data.
+class HMeasPatientInfoAccessorImp : public HMeasPatientInfoAccessor {
+ public:
+  bool CheckExamData(void* data) override {
+    constexpr int32_t kCheckExamDataMail = 26521;
+    HObject asker;
+    return asker.SendMail(kMeasPatientAppObjectId, kCheckExamDataMail, 0, reinterpret_cast<intptr_t>(data)) != 0;
+  }
+};
 // Until the exam's measurement data carries its dates, every exam dates with
 // the GA tables.
 class HMeasPatientInterfaceImp : public HMeasPatientInterface {

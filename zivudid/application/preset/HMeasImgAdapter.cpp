@@ -1,6 +1,10 @@
 #include "zivudid/application/preset/HMeasImgAdapter.h"
 
 #include <algorithm>
+#include <string>
+
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/framework/simulator/HRegion.h"
 
 bool ConvertImageRecord(const HAppImgRec& from, HMeasImageInfo& to) {
   int32_t kind = 0;
@@ -42,4 +46,13 @@ void ConvertImageSet(const HAppImgSet& from, HMeasImageList& to) {
   const int32_t n = std::clamp(from.count, 0, HAppImgSet::kFirstGroup);
   for (int32_t i = 0; i < n && to.count < HMeasImageList::kMaxImages; ++i)
     if (from.items[i] && ConvertImageRecord(*from.items[i], to.images[to.count])) ++to.count;
+}
+
+bool ResultWindowRectOfScreen(int32_t screenSize, HRect& rect) {
+  static const char* const kSizes[] = {"800_600", "1024_768", "640_480"};
+  if (screenSize < 0 || screenSize > 2) return false;
+  const std::string base = std::string("MEAS_RESULT_WINDOW_") + kSizes[screenSize] + "_";
+  const int32_t x = Layout((base + "X").c_str()), y = Layout((base + "Y").c_str());
+  rect = HRect(x, y, x + Layout((base + "WIDTH").c_str()), y + Layout((base + "HEIGHT").c_str()));
+  return true;
 }

@@ -11,3 +11,9 @@
 bool ConvertImageRecord(const HAppImgRec& from, HMeasImageInfo& to);
 // The set's images in display order, at most the list's four.
 void ConvertImageSet(const HAppImgSet& from, HMeasImageList& to);
+
+struct HRect;
+// The result window's place from the layout for a screen-size index (0
+// 800x600, 1 1024x768, 2 640x480); false, the rectangle as it was, for any
+// other index.
+bool ResultWindowRectOfScreen(int32_t screenSize, HRect& rect);

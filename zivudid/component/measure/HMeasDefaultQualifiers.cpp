@@ -50,11 +50,15 @@ void RefreshDefaultQualifiers() {
 }
 
 void UpdateVascularPSItems() {
+  std::vector<int32_t> changed;
   for (const char* name : {kIcaPs, kCcaPs})
     if (HBaseMeasItemDefEx* item = HMeasPoolDefEx::GetInstance()->FindItemDefByName(name)) {
+      changed.push_back(item->GetId());
       item->SetProperty(MEAS_PROP_LOC, 1);
       item->SetProperty(MEAS_PROP_DIST, 1);
     }
+  // The exam's stored values of these items now carry Loc and Dist.
+  if (HMeasPatientInfoAccessor* patient = GetMeasDataSourceHolder().Get()) patient->NotifyItemsChanged(changed);
 }
 
 const HMeasDefaultQualifier* FindDefaultQualifier(const char* itemName, int32_t slotType) {

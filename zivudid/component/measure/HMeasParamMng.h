@@ -6,6 +6,7 @@
 // study's operations of a family of tools measure with, and the species
 // gestation pair the preset gives.
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,32 @@
 
 // Published when the result display is switched (data: the new flag).
 constexpr int32_t MEAS_MAIL_RESULT_SHOWN = 3425;
+
+class HBaseMeasOpDef;
+
+// The tool one operation of a study measures with.
+struct HMeasIdRefRulerItem {
+  int32_t operationId = 0;
+  int32_t method = 0;
+};
+// One study's tools (key: the study or item whose operations it covers, 1
+// for the default record). The size hint is the number of operations the
+// study had when its record was made.
+struct HStudyRulerChoices {
+  int32_t key = 0;
+  std::vector<HMeasIdRefRulerItem> items;
+  int32_t sizeHint = 0;
+};
+
+// Whether an item's values go into the fetal weight (by the item's name).
+void SetEFWInputUsed(const char* itemName, bool used);
+bool IsEFWInputUsed(const char* itemName);
+
+// The value kind of a result made of parts of these kinds.
+int32_t CombineValueKinds(const std::vector<int32_t>& kinds);
+
+// Published to the UI centre with the patient-date key's state.
+constexpr int32_t kPatientDateFuncItem = 44987;
 
 class HMeasParamMng {
  public:
@@ -62,11 +89,40 @@ class HMeasParamMng {
   void ResetForMeasurement();
   void ResetQualifiers();
   void ResetFetus() { m_fetus = 1; }
+  // Every setting back to its default, the preset's patient-date mode and
+  // the default qualifiers taken again.
+  void ResetToDefaults();
+
+  // ----- the patient-date mode: a fetus dates by the patient's dates (on)
+  // or by its measurements; its key lights while the mode is off.
+  void TogglePatientDateMode();
+  bool IsPatientDateMode() const { return m_patientDateMode; }
+  bool HasPatientDateEDD() const { return m_patientDateEDD; }
+  // Off: no due date; on: whether the open exam's patient record gives one
+  // (kept as it was when no exam is open).
+  void UpdatePatientDateEDD(bool mode);
+  void ReloadPatientDateMode();
+  void ReevaluatePatientDateEDD() { UpdatePatientDateEDD(m_patientDateMode); }
+  // The mode's key state to the UI centre.
+  void SendPatientDateKeyState();
 
   // ----- the tool an operation of a family of tools (an Area by ellipse
   // or trace) measures with, kept per study; key 1 is the default record
   static constexpr int32_t kMaxStudyChoices = 50;
   static constexpr int32_t kDefaultChoicesKey = 1;
+  static constexpr int32_t kDefaultSizeHint = 64;
+  // The tools a family code offers, in order; empty for one tool.
+  static void GetSubMethods(int32_t code, std::vector<int32_t>& out);
+  // A family's first tool; any other code itself.
+  static int32_t DefaultRulerMethod(int32_t code);
+  // The operations a study measures, depth first in definition order
+  // (nested studies walked once each); an operation: the ones the pool
+  // links to it.
+  static void CollectOperationIds(const HBaseMeasOpDef* definition, std::vector<int32_t>& out);
+  // A new record for the study with each family operation's tool: the one
+  // the operation prefers, else the family's first. Null when all fifty
+  // records are taken.
+  HStudyRulerChoices* AddStudyRecord(int32_t key);
   // The stored tool for the operation in the study (true), or its default,
   // stored from now on (false). An operation of one tool answers its own
   // method (true); a missing one answers false and leaves method as it was.
@@ -81,9 +137,12 @@ class HMeasParamMng {
   // Every study's choices go (a preset load).
   void ClearRulerChoices();
   int32_t StudyChoiceCount() const { return static_cast<int32_t>(m_studyChoices.size()); }
+  const HStudyRulerChoices* FindStudyRecord(int32_t key) const;
 
   // ----- the species gestation pair the preset gives
   void SetSpeciesGestation(int32_t species, int32_t days) { m_speciesGestation = {species, days}; }
+  // The gestation length of the open exam's species.
+  int32_t GetSpeciesGestationDays() const;
   // The stored pair, as the preset set it.
   std::pair<int32_t, int32_t> TakeSpeciesGestation() const { return m_speciesGestation; }
 
@@ -97,20 +156,28 @@ class HMeasParamMng {
   void UndoAll(bool revert);
   void ClearSelectedItems() { m_selected.clear(); }
   const std::vector<int32_t>& SelectedItems() const { return m_selected; }
+  // Walks the selected items: Next before the first Current.
+  class SelectedItemCursor {
+   public:
+    explicit SelectedItemCursor(const HMeasParamMng& m) : m_ids(m.m_selected) {}
+    bool Next() { return ++m_at < static_cast<int32_t>(m_ids.size()); }
+    int32_t Current() const { return m_ids[static_cast<size_t>(m_at)]; }
 
- private:
-  struct StudyRulerChoices {
-    int32_t key;
-    std::vector<std::pair<int32_t, int32_t>> entries;  // operation, tool
+   private:
+    std::vector<int32_t> m_ids;
+    int32_t m_at = -1;
   };
-  // The study's record; with add a new one when there is room.
-  StudyRulerChoices* FindStudyChoices(int32_t key, bool add);
-  std::vector<StudyRulerChoices> m_studyChoices;
-  StudyRulerChoices m_defaultChoices{kDefaultChoicesKey, {}};
-  struct Undo {
+
+  struct UUndoExeInfo {
     int32_t item;
     bool (HMeasParamMng::*action)(int32_t);
   };
+
+ private:
+  // The study's record; with add a new one when there is room.
+  HStudyRulerChoices* FindStudyChoices(int32_t key, bool add);
+  std::vector<HStudyRulerChoices> m_studyChoices;
+  HStudyRulerChoices m_defaultChoices{kDefaultChoicesKey, {}, kDefaultSizeHint};
   int32_t m_species = 0;
   int32_t m_pwScope = 2;
   bool m_resultShown = true;
@@ -121,5 +188,7 @@ class HMeasParamMng {
   int32_t m_reportFetus = 1, m_pendingReportFetus = -1;
   int16_t m_fetusCount = 0;
   int32_t m_ageMethod = kAgeMethodAua;
-  std::vector<Undo> m_undo;
+  std::vector<UUndoExeInfo> m_undo;
+  bool m_patientDateEDD = false;
+  bool m_patientDateMode = true;
 };

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "src/kernel/HUiObjectIds.h"
+
 struct HExamFileRequest;
 class HInfoHandlerStrategy;
 
@@ -72,7 +74,7 @@ class HNetworkStorageSaveStrategy : public HPatientFileSaveStrategy {
 };
 
 // The patient application's object, which takes the queued sends.
-constexpr int32_t kPatientAppObjectId = 1660;
+constexpr int32_t kPatientAppObjectId = PATIENT_APP_OBJECT_ID;
 // Its mail that reads (9) or writes (4) the current exam's patient record.
 constexpr int32_t PATIENT_MAIL_CURRENT_RECORD = 23056;
 constexpr uint16_t PATIENT_RECORD_READ = 9;

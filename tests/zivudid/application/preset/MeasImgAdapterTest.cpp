@@ -3,7 +3,12 @@
 // out, and a count from the set never read past its shown items.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "zivudid/application/preset/HMeasImgAdapter.h"
+#include "zivudid/framework/simulator/HLayoutDefaults.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/framework/simulator/HRegion.h"
 
 namespace {
 
@@ -86,6 +91,28 @@ TEST(MeasImgAdapter, ACountBeyondTheShownItemsOrTheListIsCut) {
   set.b[0].type = 42;
   ConvertImageSet(set, list);
   EXPECT_EQ(list.count, 0) << "an unknown kind is not listed";
+}
+
+// The result window's place per screen size, from the shipped layout; an
+// unknown size leaves the rectangle as it was.
+TEST(MeasImgAdapter, TheResultWindowTakesItsScreenSizesPlaceFromTheLayout) {
+  if (!HLayoutInfoFile::Instance().HasValue("MEAS_RESULT_WINDOW_800_600_X")) InstallLayoutDefaults(HLayoutInfoFile::Instance());
+  const struct {
+    int32_t size;
+    bool known;
+    HRect rect;
+  } cases[] = {{0, true, {0, 55, 800, 600}},
+               {1, true, {0, 55, 1024, 668}},
+               {2, true, {155, 55, 795, 535}},
+               {3, false, {1, 2, 3, 4}},
+               {-1, false, {1, 2, 3, 4}}};
+  for (const auto& c : cases) {
+    HRect rect(1, 2, 3, 4);
+    EXPECT_EQ(ResultWindowRectOfScreen(c.size, rect), c.known) << c.size;
+    EXPECT_EQ(std::vector<int32_t>({rect.left, rect.top, rect.right, rect.bottom}),
+              std::vector<int32_t>({c.rect.left, c.rect.top, c.rect.right, c.rect.bottom}))
+        << c.size;
+  }
 }
 
 }  // namespace

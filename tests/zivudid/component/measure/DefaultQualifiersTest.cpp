@@ -3,6 +3,7 @@
 // stored, and the matches and conversions an exam's conversion asks for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -75,6 +76,44 @@ TEST_F(DefaultQualifiers, TheOptionsGiveEachPeakSystolicItemItsDist) {
     EXPECT_EQ(&GetDefaultQualifiers()[0], ica) << "the ICA entry first";
     EXPECT_EQ(FindDefaultQualifier("VAS.ICA.PS", QUALIFIER_LOC), nullptr);
   }
+}
+
+// The two peak-systolic items then carry Loc and Dist, and the patient
+// side hears which items changed, ICA first.
+TEST_F(DefaultQualifiers, ThePeakSystolicItemsCarryLocAndDistAndThePatientSideHearsOfThem) {
+  struct Recorder : HMeasPatientInfoAccessor {
+    std::vector<std::vector<int32_t>> heard;
+    void NotifyItemsChanged(const std::vector<int32_t>& ids) override { heard.push_back(ids); }
+  };
+  auto* recorder = new Recorder;
+  GetMeasDataSourceHolder().Set(recorder);
+  UpdateVascularPSItems();
+  const std::vector<std::vector<int32_t>> heard = recorder->heard;
+  GetMeasDataSourceHolder().DeleteHeld();
+  ASSERT_EQ(heard, (std::vector<std::vector<int32_t>>{{Id("VAS.ICA.PS"), Id("VAS.CCA.PS")}}));
+  for (const char* name : {"VAS.ICA.PS", "VAS.CCA.PS"}) {
+    std::vector<int32_t> slots;
+    CollectQualifierSlots(Id(name), slots);
+    EXPECT_NE(std::find(slots.begin(), slots.end(), QUALIFIER_LOC), slots.end()) << name;
+    EXPECT_NE(std::find(slots.begin(), slots.end(), QUALIFIER_DIST), slots.end()) << name;
+  }
+}
+
+TEST(MeasPatientInfoAccessor, FetusNamesAndLettersRunFromAToOAndRapItemsTakeTheRapKind) {
+  HMeasPatientInfoAccessor patient;
+  const struct {
+    int32_t fetus;
+    const char *name, *letter;
+  } cases[] = {{1, "Fetus A", "A"}, {15, "Fetus O", "O"}, {0, "", ""}, {16, "", ""}, {-1, "", ""}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(patient.GetFetusName(c.fetus), c.name) << c.fetus;
+    EXPECT_EQ(patient.GetFetusLetter(c.fetus), c.letter) << c.fetus;
+  }
+  int32_t kind = 0;
+  AdjustValueKindForRAP(113311, kind);
+  EXPECT_EQ(kind, 0);
+  AdjustValueKindForRAP(113310, kind);
+  EXPECT_EQ(kind, 1051);
 }
 
 TEST_F(DefaultQualifiers, AValueIsCompletedWithTheDefaultsOfItsOwnItemOnly) {

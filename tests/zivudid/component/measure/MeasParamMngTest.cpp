@@ -3,9 +3,16 @@
 // species gestation pair as the preset stored it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "zivudid/component/measure/HMeasParamMng.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/model/HMeasDefs.h"
+#include "zivudid/component/measure/model/HMeasIds.h"
+#include "zivudid/component/measure/model/HMeasMethods.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
+#include "zivudid/component/measure/presets/HChannelMng.h"
 
 namespace {
 
@@ -76,6 +83,90 @@ TEST(MeasParamMngTest, TheSpeciesGestationPairIsTheStoredOne) {
   m.SetSpeciesGestation(1, 58);
   EXPECT_EQ(m.TakeSpeciesGestation(), std::make_pair(1, 58));
   EXPECT_EQ(m.TakeSpeciesGestation(), std::make_pair(1, 58));
+}
+
+// A family code's tools and its default: the first of them; one tool is
+// its own default.
+TEST(MeasParamMngTest, AFamilyDefaultsToItsFirstToolAndOneToolToItself) {
+  const struct {
+    int32_t code, first, toolCount;
+  } cases[] = {{44, 5, 2}, {80, 5, 3}, {65, 18, 4}, {85, 87, 2}, {1, 1, 0}, {255, 255, 0}, {45, 54, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    std::vector<int32_t> tools{99};
+    HMeasParamMng::GetSubMethods(c.code, tools);
+    EXPECT_EQ(static_cast<int32_t>(tools.size()), c.toolCount);
+    EXPECT_EQ(HMeasParamMng::DefaultRulerMethod(c.code), c.first);
+  }
+}
+
+// Choosing an item for the fetal weight marks its name as an input, and
+// undoing the change marks it again; the cursor walks the chosen items.
+TEST(MeasParamMngTest, ChosenItemsMarkTheirNameAsAWeightInputAndTheCursorWalksThem) {
+  if (!HMeasPoolDefEx::GetInstance()->FindItemDef(108947)) LoadBuiltinDefinitions();
+  const char* name = HMeasPoolDefEx::GetInstance()->FindItemDef(108947)->GetName();
+  HMeasParamMng m;
+  EXPECT_TRUE(m.SelectItem(108947));
+  EXPECT_TRUE(IsEFWInputUsed(name));
+  EXPECT_TRUE(m.DeselectItemWithUndo(108947));
+  EXPECT_FALSE(IsEFWInputUsed(name));
+  m.UndoAll(true);
+  EXPECT_TRUE(IsEFWInputUsed(name));
+  m.SelectItem(7);
+  std::vector<int32_t> walked;
+  for (HMeasParamMng::SelectedItemCursor c(m); c.Next();) walked.push_back(c.Current());
+  EXPECT_EQ(walked, std::vector<int32_t>({108947, 7}));
+  m.ClearSelectedItems();
+  EXPECT_FALSE(HMeasParamMng::SelectedItemCursor(m).Next());
+}
+
+// The patient-date mode flips with its key; off, there is no due date.
+// A full reset takes the defaults again.
+TEST(MeasParamMngTest, ThePatientDateModeFlipsAndAResetTakesTheDefaults) {
+  HMeasParamMng m;
+  EXPECT_TRUE(m.IsPatientDateMode());
+  m.TogglePatientDateMode();
+  EXPECT_FALSE(m.IsPatientDateMode());
+  EXPECT_FALSE(m.HasPatientDateEDD());
+  m.TogglePatientDateMode();
+  EXPECT_TRUE(m.IsPatientDateMode());
+  m.SetPWScope(0);
+  m.SetResultShown(false);
+  m.SetFetus(4);
+  m.SetSide(1);
+  m.SetLocation(1);
+  m.SetWall(1);
+  m.SetAngle(7);
+  m.SetRulerMethod(112276, 100368, 6);
+  m.ResetToDefaults();
+  EXPECT_EQ(std::vector<int32_t>({m.GetPWScope(), m.IsResultShown(), m.GetFetus(), m.GetSide(), m.GetLocation(),
+                                  m.GetWall(), m.GetAngle(), m.StudyChoiceCount()}),
+            std::vector<int32_t>({2, 1, 1, 2, 3, 2, -1, 0}));
+}
+
+// The run-time helpers: caliper letters by their 16-bit index, one
+// measurement marker however often it is renewed, the graph studies' one
+// number.
+TEST(MeasRuntimeHelpers, LettersMarkerAndGraphNumber) {
+  const struct {
+    int32_t index;
+    const char* letter;
+  } cases[] = {{1, "A"}, {8, "H"}, {0, ""}, {9, ""}, {0x10003, "C"}};
+  for (const auto& c : cases) EXPECT_STREQ(GetRulerLabel(c.index), c.letter) << c.index;
+  ASSERT_TRUE(RegisterMeasUid());
+  ASSERT_TRUE(RegisterMeasUid());
+  const std::string second = GetMeasIdNameMap().FindUid(GetMeasUidKey());
+  EXPECT_FALSE(second.empty());
+  EXPECT_EQ(std::count_if(GetMeasIdNameMap().Entries().begin(), GetMeasIdNameMap().Entries().end(),
+                          [&](const auto& e) { return e.second == second; }),
+            1);
+  HChannelMng& graph = GetGraphChannelMng();
+  EXPECT_EQ(graph.Reset(), 1);
+  ASSERT_TRUE(graph.Acquire(1));
+  EXPECT_EQ(graph.FindAvailable(), 0) << "none left";
+  graph.Reset();
+  EXPECT_EQ(graph.FindAvailable(), 1);
+  EXPECT_EQ(CombineValueKinds({1, 3}), CombineMeasValueKinds({1, 3}));
 }
 
 }  // namespace

@@ -117,3 +117,6 @@ bool TryMakeMeasUid(char* out);
 // Registers a fresh UID under kMeasParamUidId, replacing the one before;
 // false when none could be made or the map is locked.
 bool RenewMeasParamUid();
+// The same, as the preset pages ask for it; the registry id of the text.
+inline bool RegisterMeasUid() { return RenewMeasParamUid(); }
+inline int32_t GetMeasUidKey() { return kMeasParamUidId; }

@@ -190,6 +190,12 @@ const char* GetMeasMethodName(int32_t code) {
   return Translate(r ? r->name : "");
 }
 
+const char* GetRulerLabel(int32_t index) {
+  static const char* const kLetters[8] = {"A", "B", "C", "D", "E", "F", "G", "H"};
+  const auto i = static_cast<int16_t>(index);
+  return i >= 1 && i <= 8 ? kLetters[i - 1] : Translate("");
+}
+
 bool IsPlainBMethod(int32_t code) {
   if (const MeasMethodRow* r = FindMeasMethod(code); r && !(r->modeMask & 1u)) return false;
   static const int32_t kExcluded[] = {71, 71, 73, 74, 75, 76, 77, 78, 79, 67, 68, 69,

@@ -34,6 +34,9 @@ const MeasMethodRow* MeasMethodTable();
 const MeasMethodRow* FindMeasMethod(int32_t code);
 // The translated name; the translated empty text for an unknown code.
 const char* GetMeasMethodName(int32_t code);
+// A caliper's label letter, "A" to "H" for the label indexes 1 to 8; the
+// translated empty text for any other.
+const char* GetRulerLabel(int32_t index);
 bool IsPlainBMethod(int32_t code);
 bool IsKeyInMethod(int32_t code);
 inline bool IsNoMethod(int32_t code) { return code == -1; }

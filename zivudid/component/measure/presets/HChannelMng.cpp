@@ -41,6 +41,11 @@ HChannelMng& GetMeasChannelMng() {
   return channels;
 }
 
+HChannelMng& GetGraphChannelMng() {
+  static HChannelMng channels(1, 1);
+  return channels;
+}
+
 int32_t CombineMeasValueKinds(const std::vector<int32_t>& codes) {
   int32_t r = -1;
   for (int32_t code : codes) {

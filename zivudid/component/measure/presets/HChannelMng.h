@@ -35,6 +35,8 @@ class HChannelMng {
 
 // The run time's numbers 1 to 6.
 HChannelMng& GetMeasChannelMng();
+// The graph studies' single number 1 (profiles and histograms).
+HChannelMng& GetGraphChannelMng();
 
 // Folds the value kinds of a result's parts: among 0 to 3 the strongest wins
 // (1, then 2, then 3, then 0); 4 or 5 overrides them; 4 with 5, a code

@@ -10,6 +10,7 @@
 #include "zivudid/component/measure/presets/HObFormulaPreSvr.h"
 #include "zivudid/component/report/presets/HReportCustomStudies.h"
 #include "zivudid/component/report/presets/HReportTemplatePresetServer.h"
+#include "zivudid/framework/commontool/HTranslate.h"
 
 #define HOLDER(Type, Name)            \
   HInterfaceHolder<Type>& Name() {    \
@@ -239,4 +240,24 @@ HMeasImgInterface::DisplayLayout HMeasImgInterface::GetDisplayLayout() {
   layout.m = (kinds & (1u << 1)) != 0;
   layout.pw = (kinds & (1u << 3)) != 0;
   return layout;
+}
+
+std::string HMeasPatientInfoAccessor::GetFetusLetter(int32_t fetus) {
+  if (fetus < 1 || fetus > 15) return {};
+  return std::string(1, static_cast<char>('A' + fetus - 1));
+}
+
+std::string HMeasPatientInfoAccessor::GetFetusName(int32_t fetus) {
+  const std::string letter = GetFetusLetter(fetus);
+  return letter.empty() ? letter : std::string(Translate("Fetus")) + " " + letter;
+}
+
+void HMeasPatientInfoAccessor::NotifyItemsChanged(const std::vector<int32_t>& itemIds) {
+  HObject sender;
+  sender.SendMail(kMeasPatientAppObjectId, MEAS_MAIL_ITEMS_CHANGED, 0, reinterpret_cast<intptr_t>(&itemIds));
+}
+
+void AdjustValueKindForRAP(int32_t itemId, int32_t& valueKind) {
+  constexpr int32_t kRapItem = 113310, kRapKind = 1051;
+  if (itemId == kRapItem) valueKind = kRapKind;
 }

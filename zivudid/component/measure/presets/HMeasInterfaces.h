@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/component/measure/presets/HBorderContour.h"
 #include "zivudid/component/measure/presets/HEnvelopeCurve.h"
 #include "zivudid/component/measure/presets/HIMTBorders.h"
@@ -56,6 +57,8 @@ struct HMeasImageList {
   HMeasImageInfo images[kMaxImages];
   int32_t extra = 0;
 };
+
+struct HPoint;
 
 // What the measurement side asks of the image on screen.
 class HMeasImgInterface {
@@ -109,6 +112,27 @@ class HMeasImgInterface {
   virtual const char* GetExamModeName(int32_t examModeId);
   // The exam mode of the image; -1 when none is known.
   virtual int32_t GetExamModeId() { return -1; }
+  // Whether a screen point lies in the scan of an image (as the image list
+  // names it): 1 yes, 0 no, -1 no such image or no point.
+  virtual int32_t IsPointInImage(int32_t image, HPoint* point) {
+    (void)image;
+    (void)point;
+    return -1;
+  }
+  // Moves a line's start onto the start of the scan line under it; the
+  // point stays as it was without such an image.
+  virtual void MoveLineStartToImage(int32_t image, HPoint& lineStart) {
+    (void)image;
+    (void)lineStart;
+  }
+  // Whether every point lies in the image's scan; false for none.
+  virtual bool ArePointsInImage(int32_t image, const std::vector<HPoint>& points) {
+    (void)image;
+    (void)points;
+    return false;
+  }
+  // The physiological-signal monitor's state word (0 without one).
+  virtual int32_t GetPhysioState() { return 0; }
   // The image areas a measurement can be made in.
   virtual int32_t GetImageAreaCount() { return 0; }
   // Bit k set for each image area of measurement kind k (0 B, 1 M, 2 color,
@@ -159,7 +183,6 @@ inline int32_t MeasGreyOfPixel(uint32_t p) {
 }
 // What the calipers' drawers ask of the application: the knob they apply
 // for and the prompts of their states by key (null: the state keeps its own).
-struct HPoint;
 
 // Whoever a drawer reports to: the ruler, and above it the view that knows
 // the scan geometry under a screen point.
@@ -202,11 +225,27 @@ class HMeasSerialOutput {
 // the measurement parameters last took it from the exam's record.
 void SetMeasPatientSpecies(int32_t species);
 int32_t GetMeasPatientSpecies();
+// Sent to the patient application with a list of item ids whose
+// definitions changed (data: the std::vector<int32_t>).
+constexpr int32_t MEAS_MAIL_ITEMS_CHANGED = 26523;
+constexpr int32_t kMeasPatientAppObjectId = PATIENT_APP_OBJECT_ID;
 class HMeasPatientInfoAccessor {
  public:
   virtual ~HMeasPatientInfoAccessor() = default;
   virtual int32_t GetPatientSpecies() { return GetMeasPatientSpecies(); }
+  // "Fetus A" to "Fetus O" and "A" to "O" for the fetuses 1 to 15; empty
+  // for any other number.
+  virtual std::string GetFetusName(int32_t fetus);
+  virtual std::string GetFetusLetter(int32_t fetus);
+  virtual void NotifyItemsChanged(const std::vector<int32_t>& itemIds);
+  // The patient application's check of the exam's data (true: it passed).
+  virtual bool CheckExamData(void* data) {
+    (void)data;
+    return false;
+  }
 };
+// A RAP item's value is stored as the RAP kind.
+void AdjustValueKindForRAP(int32_t itemId, int32_t& valueKind);
 class HMeasPatientInterface {
  public:
   virtual ~HMeasPatientInterface() = default;

@@ -663,6 +663,41 @@ TEST_F(Runtime, AnImtRegionStartsAsWideAsItsMeasurementHolds) {
   }
 }
 
+// A study seen the first time gets a record holding the tool of every
+// family operation it measures (and of no operation of one tool); a study
+// that lists itself among its sub-operations is walked once.
+TEST_F(Runtime, ANewStudysRecordHoldsEachFamilyOperationsTool) {
+  constexpr int32_t kGeneral2D = 112276, kArea = 100368, kDistance = 100010;
+  HMeasParamMng m;
+  std::vector<int32_t> ops;
+  const HBaseMeasOpDef* study = HMeasDefManagerEx::Instance().FindDef(kGeneral2D);
+  ASSERT_NE(study, nullptr);
+  HMeasParamMng::CollectOperationIds(study, ops);
+  ASSERT_NE(std::find(ops.begin(), ops.end(), kArea), ops.end());
+  ASSERT_NE(std::find(ops.begin(), ops.end(), kDistance), ops.end());
+  int32_t tool = -1;
+  EXPECT_FALSE(m.GetRulerMethod(kGeneral2D, kArea, tool));
+  EXPECT_EQ(tool, 5);
+  const HStudyRulerChoices* record = m.FindStudyRecord(kGeneral2D);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->sizeHint, static_cast<int32_t>(ops.size()));
+  bool area = false;
+  for (const HMeasIdRefRulerItem& item : record->items) {
+    EXPECT_NE(item.operationId, kDistance) << "one tool keeps no choice";
+    if (item.operationId == kArea) area = item.method == 5;
+  }
+  EXPECT_TRUE(area);
+  EXPECT_EQ(m.FindStudyRecord(HMeasParamMng::kDefaultChoicesKey)->sizeHint, HMeasParamMng::kDefaultSizeHint);
+
+  auto* own = dynamic_cast<HMeasCompositeOpDef*>(HMeasDefManagerEx::Instance().FindDef(kGeneral2D));
+  ASSERT_NE(own, nullptr);
+  own->AddSubOp(kGeneral2D, -1, false);
+  std::vector<int32_t> again;
+  HMeasParamMng::CollectOperationIds(own, again);
+  own->RemoveSubOp(kGeneral2D);
+  EXPECT_EQ(again, ops) << "the study within itself adds nothing";
+}
+
 TEST_F(Runtime, EachStudyKeepsTheToolItsOperationsMeasureWith) {
   constexpr int32_t kGeneral2D = 112276, kArea = 100368, kDistance = 100010;
   HMeasParamMng m;
@@ -683,7 +718,9 @@ TEST_F(Runtime, EachStudyKeepsTheToolItsOperationsMeasureWith) {
     int32_t op, tool;
   } ratioAreas[] = {{100450, 6}, {100453, 6}, {100456, 5}, {100464, 30}, {100468, 30}, {100471, 16}, {100476, 16}};
   for (const auto& r : ratioAreas) {
-    EXPECT_FALSE(m.GetRulerMethod(kGeneral2D, r.op, tool)) << r.op;
+    // The study's record holds the tools of the operations it measures
+    // from its first answer on: the answer says whether it had one.
+    m.GetRulerMethod(kGeneral2D, r.op, tool);
     EXPECT_EQ(tool, r.tool) << r.op;
   }
   tool = 77;

@@ -1,0 +1,135 @@
+// The runtime's questions about definitions: the special operations by
+// their keys in any letter case, the items an operation measures in order
+// of last use, the tool of a family operation, the display units by the
+// unit system, and the row numbers of widget names.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "zivudid/component/measure/HMeasDefHelpers.h"
+#include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/model/HMeasDefs.h"
+#include "zivudid/component/measure/model/HMeasIds.h"
+#include "zivudid/component/measure/model/HMeasPoolDefEx.h"
+#include "zivudid/component/measure/presets/HMeasInterfaces.h"
+
+namespace {
+
+class UnitSystem : public HMeasPresetInfoAccessor {
+ public:
+  explicit UnitSystem(int32_t system) : m_system(system) {}
+  void GetExamReportTemplateId(int32_t, std::string&) override {}
+  HReportTemplate* GetReportTemplate(const std::string&) override { return nullptr; }
+  void GetReportTemplates(HReportTemplateList&) override {}
+  bool SaveReportTemplates(const HReportTemplateList&) override { return false; }
+  int32_t QueryUnitSystem() override { return m_system; }
+
+ private:
+  int32_t m_system;
+};
+
+class MeasDefHelpers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HMeasPoolDefEx::GetInstance()->FindOpDef(115911)) LoadBuiltinDefinitions();
+  }
+  void TearDown() override {
+    for (int32_t id : made) HMeasPoolDefEx::GetInstance()->RemoveOpDef(id);
+  }
+  HMeasOpDefCustom* Make(int32_t id, int32_t method, const std::vector<int32_t>& items) {
+    auto* op = new HMeasOpDefCustom(id, "own", 1, -1);
+    op->SetMethod(method);
+    for (int32_t item : items) {
+      HMeasResultEntry e;
+      e.itemId = item;
+      e.code = item * 10;
+      e.enabled = 1;
+      op->AddEntry(e, -1);
+    }
+    if (HMeasPoolDefEx::GetInstance()->AddOpDef(op)) made.push_back(id);
+    return op;
+  }
+  std::vector<int32_t> made;
+};
+
+TEST_F(MeasDefHelpers, TheSpecialOperationsAreKnownByTheirKeysInAnyCase) {
+  constexpr int32_t hc = 115911, efw = 990100;  // MOPID.OB.HC; a user's copy of the EFW
+  ASSERT_NE(HMeasDefManagerEx::Instance().FindDef(hc), nullptr);
+  GetMeasIdNameMap().Add(efw, "copid.ob.efw1");
+  Make(efw, 1, {});
+  EXPECT_TRUE(IsEFWOperation(efw)) << "its key in lower case";
+  GetMeasIdNameMap().Remove(efw);
+  EXPECT_FALSE(IsEFWOperation(hc));
+  EXPECT_TRUE(IsHCOperation(hc));
+  EXPECT_FALSE(IsHipOperation(hc));
+  EXPECT_FALSE(IsEFWOperation(-5)) << "no such definition";
+  // A user's operation whose key differs only in case.
+  HMeasOpDefCustom* own = Make(990101, 1, {});
+  ASSERT_TRUE(own->GetIdText());
+  EXPECT_STREQ(GetDefinitionName(990101), own->GetIdText());
+  EXPECT_EQ(GetDefinitionName(-5), nullptr);
+  const struct {
+    int32_t code;
+    bool gated;
+  } methods[] = {{20, true}, {62, true}, {82, true}, {21, false}, {63, false}, {0, false}};
+  for (const auto& m : methods) EXPECT_EQ(IsLayerGatedMethod(m.code), m.gated) << m.code;
+}
+
+TEST_F(MeasDefHelpers, AnOperationsItemsComeInOrderOfLastUseAndAFamilyTakesItsTool) {
+  const HMeasOpDefCustom* op = Make(990102, 1, {5, 7, 5});
+  std::vector<int32_t> items;
+  CollectOperationInputs(items, *op);
+  EXPECT_EQ(items, std::vector<int32_t>({7, 5}));
+  EXPECT_EQ(FindItemWithEntryValue(990102, 70), 7);
+  EXPECT_EQ(FindItemWithEntryValue(990102, 71), -1);
+  EXPECT_EQ(FindItemWithEntryValue(-5, 70), -1);
+
+  HMeasOpDefCustom* area = Make(990103, 44, {});
+  EXPECT_EQ(GetOperationMethod(990103), 5) << "the family's first tool";
+  area->SetProperty(MEAS_PROP_SECOND_METHOD, 30);
+  EXPECT_EQ(GetOperationMethod(990103), 30);
+  EXPECT_EQ(GetOperationMethod(990102), 1);
+  EXPECT_EQ(GetOperationMethod(-5), 255);
+  const struct {
+    int32_t method, group;
+  } groups[] = {{58, 5}, {61, 5}, {62, 6}, {1, 18}};
+  for (const auto& g : groups) {
+    area->RemoveProperty(MEAS_PROP_SECOND_METHOD);
+    area->SetMethod(g.method);
+    EXPECT_EQ(GetDisplayMethodGroup(990103), g.group) << g.method;
+  }
+  EXPECT_FLOAT_EQ(GetOpFloatAttribute(990103), 10.0f);
+  EXPECT_FLOAT_EQ(GetOpFloatAttribute(-5), 0.0f);
+}
+
+TEST_F(MeasDefHelpers, UnitsFollowTheUnitSystemAndWidgetNamesGiveTheirNumbers) {
+  for (const auto& [system, length, weight] : {std::tuple{1, 3003, 8003}, {0, 3001, 8000}, {2, 3001, 8000}}) {
+    GetMeasPresetInfoAccessorHolder().Set(new UnitSystem(system));
+    EXPECT_EQ(GetLengthDisplayUnit(), length) << system;
+    EXPECT_EQ(GetWeightDisplayUnit(), weight) << system;
+  }
+  GetMeasPresetInfoAccessorHolder().DeleteHeld();
+  EXPECT_EQ(GetLengthDisplayUnit(), 3001) << "no preset accessor";
+  const struct {
+    const char* text;
+    int32_t after, before;
+  } names[] = {{"Row_12", 12, 0}, {"3_x", 0, 3}, {"7", 7, 7}, {nullptr, -1, -1}};
+  for (const auto& n : names) {
+    EXPECT_EQ(ParseNumberAfterUnderscore(n.text), n.after) << (n.text ? n.text : "null");
+    EXPECT_EQ(ParseNumberBeforeUnderscore(n.text), n.before) << (n.text ? n.text : "null");
+  }
+  HMeasMap map;
+  map.Set(4, 40);
+  map.Set(2, 20);
+  map.Set(4, 41);
+  int32_t v = 0;
+  EXPECT_TRUE(map.Find(4, v));
+  EXPECT_EQ(v, 41);
+  EXPECT_EQ(map.IndexOf(2), 1);
+  EXPECT_EQ(map.IndexOf(9), -1);
+  EXPECT_FALSE(map.Find(9, v));
+  EXPECT_EQ(map.Size(), 2u);
+}
+
+}  // namespace
