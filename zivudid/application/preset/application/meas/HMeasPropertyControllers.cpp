@@ -14,6 +14,7 @@
 #include "zivudid/component/measure/model/HMeasModeRequirement.h"
 #include "zivudid/component/measure/presets/HTraceItemSplitter.h"
 #include "zivudid/component/measure/presets/wizard/HMeasWizardData.h"
+#include "zivudid/component/measure/presets/wizard/HMeasPoolDefAccessor.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HToolkit.h"
 #include "zivudid/framework/commontool/HTranslate.h"
@@ -979,7 +980,7 @@ void HMeasItemPropertyPanel::OnAdd() {
 }
 
 std::set<int32_t> HMeasItemPropertyPanel::ReplacedBy(int32_t editedId) const {
-  std::set<int32_t> replaced = GetMeasPoolDefAccessor().CollectSubItems(editedId, m_controller.GetCategory());
+  std::set<int32_t> replaced = GetMeasPoolDefAccessor()->CollectSubItems(editedId, m_controller.GetCategory());
   for (int32_t id : m_controller.GetDeletedItems()) replaced.erase(id);
   return replaced;
 }
@@ -1034,7 +1035,7 @@ void HMeasItemPropertyPanel::RemoveRowsOf(const std::set<int32_t>& ids, bool tak
 }
 
 bool HMeasItemPropertyPanel::HasRelatedItems(int32_t itemId, int32_t category) {
-  return GetMeasPoolDefAccessor().HasRelatedItems(itemId, category);
+  return GetMeasPoolDefAccessor()->HasRelatedItems(itemId, category);
 }
 
 void HMeasItemPropertyPanel::OnDelete() {
@@ -1045,7 +1046,7 @@ void HMeasItemPropertyPanel::OnDelete() {
   const char* question = HasRelatedItems(itemId, category) ? "This operation may delete related items, Do you want to continue?"
                                                            : "Are you sure to delete it?";
   if (!ShowConfirmBoxUi(Translate(question), Translate("Confirm"), Translate("OK"), Translate("Cancel"))) return;
-  const MeasPoolDefAccessor& accessor = GetMeasPoolDefAccessor();
+  const MeasPoolDefAccessor& accessor = *GetMeasPoolDefAccessor();
   for (int32_t id : accessor.CollectSubItems(itemId, category)) m_controller.MarkDeleted(id);
   m_controller.MarkDeleted(itemId);
   m_controller.MarkRemovedDependant(itemId);

@@ -17,6 +17,7 @@
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/measure/model/HMeasUnitDisplay.h"
 #include "zivudid/component/measure/presets/wizard/HMeasWizardData.h"
+#include "zivudid/component/measure/presets/wizard/HMeasPoolDefAccessor.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HToolkit.h"
 #include "zivudid/framework/commontool/HTranslate.h"
@@ -905,7 +906,7 @@ void HMeasWizardAddMeasPanel::DeleteResult() {
   const int32_t id = row >= 0 ? ItemOfRow(row) : -1;
   const HBaseMeasItemDefEx* def = pool->FindItemDef(id);
   if (!def || !(def->GetType() & MEAS_KIND_USER)) return;
-  MeasPoolDefAccessor& accessor = GetMeasPoolDefAccessor();
+  MeasPoolDefAccessor& accessor = *GetMeasPoolDefAccessor();
   std::set<int32_t> gone = accessor.CollectDependentItems(id, m_data->appRegion);
   const char* question = gone.empty() ? "Are you sure to delete it?"
                                       : "This operation may delete related items, Do you want to continue?";

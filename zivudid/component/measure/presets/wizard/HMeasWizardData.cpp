@@ -1,5 +1,7 @@
 #include "zivudid/component/measure/presets/wizard/HMeasWizardData.h"
 
+#include "zivudid/component/measure/presets/wizard/HMeasPoolDefAccessor.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -624,11 +626,6 @@ std::set<int32_t> MeasPoolDefAccessor::DeleteCustomItem(int32_t itemId, int32_t 
   for (int32_t id : marked)
     if (DeleteItem(id)) gone.insert(id);
   return gone;
-}
-
-MeasPoolDefAccessor& GetMeasPoolDefAccessor() {
-  static MeasPoolDefAccessor accessor;
-  return accessor;
 }
 
 std::set<int32_t> CollectDependentCalcOps(int32_t opId) {

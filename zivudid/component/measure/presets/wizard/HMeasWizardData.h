@@ -66,31 +66,6 @@ std::set<int32_t> DeleteDependentCalcs(int32_t opId);
 // answers the ids that went (none for a factory operation).
 std::set<int32_t> DeleteUserOperation(int32_t opId);
 
-// The pool as the Property dialog and the wizard's measurement page change
-// it: what a user result takes along when it goes.
-class MeasPoolDefAccessor {
- public:
-  // The user calculations of the category reading the item, directly or
-  // through one another.
-  std::set<int32_t> CollectDependentItems(int32_t itemId, int32_t category) const {
-    return ::CollectDependentItems(itemId, category);
-  }
-  std::set<int32_t> CollectDependentCalcItems(int32_t itemId, int32_t category) const {
-    return CollectDependentItems(itemId, category);
-  }
-  std::set<int32_t> CollectSubItems(int32_t itemId, int32_t category) const { return ::CollectSubItems(itemId, category); }
-  // The calculation operations of the pool yielding the item.
-  std::vector<HSubOpState> GetSubOpStates(int32_t itemId) const;
-  // Whether dropping the user result takes others along: a calculation
-  // reads it, or a calculation operation yields it.
-  bool HasRelatedItems(int32_t itemId, int32_t category) const;
-  // The item's definition leaves the pool (false when there was none).
-  bool DeleteItem(int32_t itemId) const;
-  // The item and the calculations reading it leave the pool; answers the
-  // ids that went.
-  std::set<int32_t> DeleteCustomItem(int32_t itemId, int32_t category) const;
-};
-MeasPoolDefAccessor& GetMeasPoolDefAccessor();
 
 // The longest variable formula a calculation keeps.
 constexpr size_t kMaxVariableFormula = 88;
