@@ -17,8 +17,7 @@ constexpr int32_t kAmiAMKind = 9, kAmiAnyKind = 10;
 // The set tells its image that another set was taken over.
 constexpr int32_t kAmiSetChangedNotify = 4024;
 constexpr int32_t kAmiValueReport = 65;
-// The front end's B colour kind, as its colour parameter publishes it.
-constexpr int32_t kAmiFrontEndColour = 2011;
+constexpr int32_t kAmiFrontEndColour = FE_COLOUR_KIND_SHOWN;
 constexpr double kAmiPointTolerance = 0.0001;
 constexpr float kAmiLengthTolerance = 0.001f;
 }  // namespace

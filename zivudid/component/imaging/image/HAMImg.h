@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "zivudid/component/imaging/image/HColorModeCtrl.h"
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 
@@ -120,9 +121,10 @@ class HAnatomicMMarkModelPack : public HObject {
 class HBeAMColorMode : public HObject {
  public:
   static constexpr int32_t kLocalId = 16505;
-  static constexpr int32_t kModeMail = 25266, kModeChange = 2461;
+  static constexpr int32_t kModeMail = 25266, kModeChange = AM_COLOUR_KIND_SHOWN;
   static constexpr int32_t kFirstAvailableMail = 25267, kFirstAvailableChange = 2462;
-  static constexpr int32_t kVelocityKey = 25043, kPowerKey = 25044, kBKey = 2455;
+  static constexpr int32_t kVelocityKey = HColorModeCtrl::kColourKey, kPowerKey = HColorModeCtrl::kPowerKey;
+  static constexpr int32_t kBKey = 2455;
   static constexpr int32_t kModes = 4;
   explicit HBeAMColorMode(HObject* parent);
   const char* GetClassName() const override { return "HBeAMColorMode"; }
