@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "support/ImageArea.h"
 #include "zivudid/application/UltraSys/Image/Algm/HAMImgAlgm.h"
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
+#include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
 #include "zivudid/component/imaging/views/HAnatomicMMarkLines.h"
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
 #include "zivudid/component/imaging/views/HImageLayer.h"
@@ -209,6 +211,44 @@ TEST_F(AnatomicMLive, TheStripShowsTheTraceAlongTheLineAndFollowsTheTrackball) {
       << "the line keeps its frames";
   EXPECT_LT(Mismatch(rebuilt, two) * 2, Mismatch(rebuilt, turned)) << "the frozen trace is not taken again";
   EXPECT_TRUE(Eventually([&] { return Strip(strip) != shown; })) << "the strip still shows the old trace";
+}
+
+// The strip's display map decides how its grey shows: given an amber map
+// (each grey v as red v, green v, no blue), the next sweep is drawn
+// through it (every lit pixel is one of its entries); the grey map again
+// brings the grey back.
+TEST_F(AnatomicMLive, TheStripIsDrawnThroughItsDisplayMap) {
+  Pump();
+  PostUiInput(IMG_FUNC_AM, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0xA000; }));
+  const HImgRect strip = HBaseImgParam::GetAmRect(HBaseImgParam::GetAmSn(0));
+  ASSERT_TRUE(Eventually([&] { return LitColumns(strip) > 250; })) << "the strip stays dark";
+  std::array<uint32_t, 256> amber{}, grey{};
+  for (uint32_t v = 0; v < 256; ++v) amber[v] = v << 16 | v << 8, grey[v] = v * 0x010101u;
+  // Lit pixels that are entries of the map, and all lit pixels.
+  auto through = [&](const std::array<uint32_t, 256>& map) {
+    int32_t in = 0, lit = 0;
+    for (uint32_t p : Strip(strip)) {
+      p &= 0xFFFFFF;
+      if (p == 0) continue;
+      ++lit;
+      in += std::find(map.begin(), map.end(), p) != map.end();
+    }
+    return std::pair{in, lit};
+  };
+  HDscParamFacade::GetInstance()->SetAmColorMap(amber.data());
+  std::pair<int32_t, int32_t> seen;
+  EXPECT_TRUE(Eventually([&] {
+    RunFor(200);
+    seen = through(amber);
+    return seen.second > 1000 && seen.first == seen.second;
+  })) << seen.first << " of " << seen.second << " lit pixels drawn through the map";
+  HDscParamFacade::GetInstance()->SetAmColorMap(grey.data());
+  EXPECT_TRUE(Eventually([&] {
+    RunFor(200);
+    seen = through(grey);
+    return seen.second > 1000 && seen.first == seen.second;
+  })) << seen.first << " of " << seen.second << " lit pixels grey again";
 }
 
 // A deeper scan takes the line to its new geometry: the line keeps its

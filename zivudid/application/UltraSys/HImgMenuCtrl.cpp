@@ -32,7 +32,7 @@ constexpr int32_t kMenuModeRecordQuery = DISP_MODE_MAIL_RECORD;
 constexpr int32_t kMenuContextReleased = DISP_MODE_MAIL_RELEASED;
 constexpr int32_t kMenuSetupSwitched = PROBE_EXAM_MAIL_APPLIED, kMenuImagingRoot = 3761;
 constexpr int32_t kMenuBColourChanged = CPARA_CHANGE_IMAGE_SET, kMenuMColourChanged = MARK_CHANGE_COLOR_M_KIND;
-constexpr int32_t kMenuAmColourChanged = 2461, kMenuPwColourSync = 2045;
+constexpr int32_t kMenuAmColourChanged = AM_COLOUR_KIND_SHOWN, kMenuPwColourSync = 2045;
 constexpr int32_t kMenuRenderLayoutChanged = 2216;
 constexpr int32_t kMenuVolumeFunctionSelection = HVolumeRenderFuncSelectionCtrl::kObjectId,
                   kMenuVolumeFunctionQuery = HVolumeRenderFuncSelectionCtrl::kSelectMail,

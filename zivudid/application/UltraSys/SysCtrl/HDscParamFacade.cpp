@@ -626,6 +626,22 @@ void HDscParamFacade::SetMColorMap(int32_t imgIndex, const uint32_t* map256) {
   }
   Trace("SetMColorMap", imgIndex, map256[255]);
 }
+void HDscParamFacade::SetAmColorMap(const uint32_t* map256) {
+  if (!map256) return;
+  HBeImgParamLock lock(HBeImgParam::GetInstance());
+  HBeImgParam::SetAmColorMap(0, map256);
+}
+void HDscParamFacade::SetAMColorAvailable(bool on) {
+  {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    HBeImgParam::SetAMColorAvailable(on);
+  }
+  Trace("SetAMColorAvailable", on ? 1 : 0, 0);
+}
+void HDscParamFacade::ResetAMColorState() {
+  HBeImgParamLock lock(HBeImgParam::GetInstance());
+  HBeImgParam::ResetAMColorState();
+}
 void HDscParamFacade::SetMColorMode(int32_t imgIndex, int32_t mode) {
   if (!HBeImgParam::GetCmPara(imgIndex)) return;
   const bool on = mode != 0;

@@ -168,6 +168,11 @@ class HDscParamFacade {
   // The 256 display colours of an M image's samples, into its engine record
   // (0 or 1); the trace's next columns take them.
   void SetMColorMap(int32_t imgIndex, const uint32_t* map256);
+  // The anatomical M strip: the map its grey shows through, whether flow
+  // may show over it, and its colour look-ups made again.
+  void SetAmColorMap(const uint32_t* map256);
+  void SetAMColorAvailable(bool on);
+  void ResetAMColorState();
   // Colour M of an M image (0 or 1): any mode but 0 (colour flow 1,
   // tissue velocity 3) shows the flow's velocity codes, those of the 2-D
   // picture, through the velocity colour bar; mode 0 shows none.

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <memory>
 
+#include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 
@@ -15,6 +17,7 @@ constexpr int32_t kAmiAMKind = 9, kAmiAnyKind = 10;
 // The set tells its image that another set was taken over.
 constexpr int32_t kAmiSetChangedNotify = 4024;
 constexpr int32_t kAmiValueReport = 65;
+constexpr int32_t kAmiFrontEndColour = FE_COLOUR_KIND_SHOWN;
 constexpr double kAmiPointTolerance = 0.0001;
 constexpr float kAmiLengthTolerance = 0.001f;
 }  // namespace
@@ -248,12 +251,119 @@ void HAnatomicMMarkModelPack::OnMail(HMessage& record) {
   }
 }
 
+namespace {
+constexpr uint16_t kAmiSetOp = 4;
+// The image-state record's default: every kind may show.
+constexpr std::array<bool, HBeAMColorMode::kModes> kAmiAvailableByDefault{true, true, true, true};
+}  // namespace
+
+HBeAMColorMode::HBeAMColorMode(HObject* parent) : HObject(parent, kLocalId) {}
+
+void HBeAMColorMode::OnMail(HMessage& record) {
+  const int32_t id = record.mailId;
+  if (id == kModeMail) {
+    SetMode(static_cast<int32_t>(record.data));
+    record.result = m_mode;
+    return;
+  }
+  if (id >= kFirstAvailableMail && id < kFirstAvailableMail + kModes) {
+    SetAvailable(id - kFirstAvailableMail + 1, record.data != 0);
+    return;
+  }
+  switch (id) {
+    case kVelocityKey:
+    case kPowerKey:
+    case kBKey:
+    case 25143:
+    case 25144:
+      record.result = SelectModeByKey(id, static_cast<int32_t>(record.data)) ? 1 : 0;
+      return;
+    default:
+      HObject::OnMail(record);
+  }
+}
+
+void HBeAMColorMode::SetFrontEndMode(int32_t feMode) {
+  m_feMode = feMode;
+  SetMode(feMode);
+}
+
+void HBeAMColorMode::SetMode(int32_t mode) {
+  const int32_t value = m_feMode == 0 ? 0 : std::clamp(mode, 0, kModes);
+  if (value == m_mode) return;
+  m_mode = value;
+  m_changed[0] = true;
+  Update();
+}
+
+void HBeAMColorMode::SetAvailable(int32_t mode, bool on) {
+  if (mode < 1 || mode > kModes || m_available[static_cast<size_t>(mode - 1)] == on) return;
+  m_available[static_cast<size_t>(mode - 1)] = on;
+  m_changed[static_cast<size_t>(mode)] = true;
+  Update();
+}
+
+bool HBeAMColorMode::SelectModeByKey(int32_t mailId, int32_t requested) {
+  if (requested == 0) return false;
+  int32_t next = m_mode;
+  const bool velocityFamily = m_mode == 1 || m_mode == 3, powerFamily = m_mode == 2 || m_mode == 4;
+  if (mailId == kVelocityKey) {
+    if (m_mode == 0 && (requested == 1 || requested == 3)) next = requested;
+    else if (velocityFamily) next = 0;
+  } else if (mailId == kPowerKey) {
+    if (m_mode == 0 && (requested == 2 || requested == 4)) next = requested;
+    else if (powerFamily) next = 0;
+  }
+  // The B key and the tissue keys leave the strip's kind as it is.
+  if (next == m_mode) return false;
+  const int32_t before = m_mode;
+  SetMode(next);
+  return m_mode != before;
+}
+
+void HBeAMColorMode::ResetToDefault() {
+  m_mode = 0;
+  m_available = kAmiAvailableByDefault;
+  m_changed.fill(true);
+  Apply();
+}
+
+void HBeAMColorMode::Reapply() {
+  m_changed.fill(true);
+  Apply();
+}
+
+void HBeAMColorMode::Update() {
+  Apply();
+  SendValue();
+}
+
+// Whether flow may show follows the current kind's switch (none counts as
+// allowed); a new kind makes the strip's colour look-ups again.
+void HBeAMColorMode::Apply() {
+  const bool any = std::find(m_changed.begin(), m_changed.end(), true) != m_changed.end();
+  if (any) HDscParamFacade::GetInstance()->SetAMColorAvailable(IsAvailable(m_mode));
+  if (m_changed[0]) HDscParamFacade::GetInstance()->ResetAMColorState();
+}
+
+void HBeAMColorMode::SendValue() {
+  if (m_changed[0]) PublishMail(kModeChange, kAmiValueReport, m_mode);
+  for (int32_t k = 1; k <= kModes; ++k)
+    if (m_changed[static_cast<size_t>(k)])
+      PublishMail(kFirstAvailableChange + k - 1, kAmiValueReport, m_available[static_cast<size_t>(k - 1)] ? 1 : 0);
+  m_changed.fill(false);
+}
+
 HAMImgQueryProxy::HAMImgQueryProxy(const HAMImg* image) : HImgQueryProxy(image), m_amImage(image) {}
 
 HAMImg::HAMImg(HObject* parent, int32_t id)
     : HImg(parent, id),
       m_lines(new HAnatomicMMarkModelPack(this, HAnatomicMMarkModelPack::kObjectId)),
-      m_proxy(std::make_unique<HAMImgQueryProxy>(this)) {}
+      m_colourMode(new HBeAMColorMode(this)),
+      m_proxy(std::make_unique<HAMImgQueryProxy>(this)) {
+  // The strip's colour kind follows the front end's.
+  SubscribeMail(kAmiFrontEndColour, COLOUR_MODE_PARAMETER_ID);
+}
 
 HAMImg::~HAMImg() { m_proxy.reset(); }
 
@@ -267,7 +377,20 @@ void HAMImg::OnMail(HMessage& record) {
     case AM_MAIL_APPLY_LINES:
       m_lines->OnMail(record);
       return;
+    case kAmiFrontEndColour:
+      m_colourMode->SetFrontEndMode(static_cast<int32_t>(record.data));
+      return;
+    case HBeAMColorMode::kModeMail:
+    case HBeAMColorMode::kVelocityKey:
+    case HBeAMColorMode::kPowerKey:
+      m_colourMode->OnMail(record);
+      return;
     default:
+      if (record.mailId >= HBeAMColorMode::kFirstAvailableMail &&
+          record.mailId < HBeAMColorMode::kFirstAvailableMail + HBeAMColorMode::kModes) {
+        m_colourMode->OnMail(record);
+        return;
+      }
       HImg::OnMail(record);
   }
 }
@@ -329,6 +452,7 @@ void HAMImg::Unfreeze() {
 
 void HAMImg::ResetImage() {
   m_lines->Reset();
+  m_colourMode->ResetToDefault();
   HImg::ResetImage();
   PublishMail(kLinesChange, kAmiValueReport, 0);
   RecordChange(kLinesChange, kAmiValueReport, 0);

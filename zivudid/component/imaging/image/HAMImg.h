@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "zivudid/component/imaging/image/HColorModeCtrl.h"
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 
@@ -112,6 +113,47 @@ class HAnatomicMMarkModelPack : public HObject {
   std::array<HAnatomicMMarkModel, kLines> m_models{};
 };
 
+// The colour side of an anatomical M image (local id 16505): the colour
+// kind the strip shows (0 none, 1 velocity, 2 power, 3 tissue velocity,
+// 4 tissue power), whether each kind may show over the strip's grey, and
+// the colour and power keys' rule. The kind follows the front end's colour
+// kind: with the front end's colour off, the strip shows none.
+class HBeAMColorMode : public HObject {
+ public:
+  static constexpr int32_t kLocalId = 16505;
+  static constexpr int32_t kModeMail = 25266, kModeChange = AM_COLOUR_KIND_SHOWN;
+  static constexpr int32_t kFirstAvailableMail = 25267, kFirstAvailableChange = 2462;
+  static constexpr int32_t kVelocityKey = HColorModeCtrl::kColourKey, kPowerKey = HColorModeCtrl::kPowerKey;
+  static constexpr int32_t kBKey = 2455;
+  static constexpr int32_t kModes = 4;
+  explicit HBeAMColorMode(HObject* parent);
+  const char* GetClassName() const override { return "HBeAMColorMode"; }
+  void OnMail(HMessage& record) override;
+  int32_t GetMode() const { return m_mode; }
+  bool IsAvailable(int32_t mode) const { return mode == 0 || (mode >= 1 && mode <= kModes && m_available[mode - 1]); }
+  // The front end's colour kind (0 turns the strip's colour off) and the
+  // mode it allows.
+  void SetFrontEndMode(int32_t feMode);
+  // Clamped to 0..4, 0 while the front end's colour is off.
+  void SetMode(int32_t mode);
+  void SetAvailable(int32_t mode, bool on);
+  // A key's request: answers whether the mode changed.
+  bool SelectModeByKey(int32_t mailId, int32_t requested);
+  void ResetToDefault();
+  // The mode and switches again to the engine (an image shown anew).
+  void Reapply();
+
+ private:
+  void Update();
+  void Apply();
+  void SendValue();
+  int32_t m_mode = 0;
+  int32_t m_feMode = 0;
+  std::array<bool, kModes> m_available{true, true, true, true};
+  // The mode's and each kind's change, announced once.
+  std::array<bool, kModes + 1> m_changed{true, true, true, true, true};
+};
+
 class HAMImg;
 
 class HAMImgQueryProxy : public HImgQueryProxy {
@@ -149,6 +191,7 @@ class HAMImg : public HImg {
   void ResetImage() override;
 
   const HAnatomicMMarkModelPack& GetLineSet() const { return *m_lines; }
+  HBeAMColorMode* GetColourMode() const { return m_colourMode; }
   // The strip's vertical scale beside a B image (1 alone).
   void SetHeightScale(float scale) { m_heightScale = scale; }
   float GetHeightScale() const { return m_heightScale; }
@@ -164,6 +207,7 @@ class HAMImg : public HImg {
 
  private:
   HAnatomicMMarkModelPack* m_lines;
+  HBeAMColorMode* m_colourMode;
   std::unique_ptr<HAMImgQueryProxy> m_proxy;
   float m_heightScale = 1.0f;
 };

@@ -1,5 +1,6 @@
 #include "zivudid/application/UltraSys/Para/HAMOnOff.h"
 #include "zivudid/application/UltraSys/Para/HDepth.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HImg.h"
@@ -34,7 +35,7 @@ enum : int32_t {
   CH_BIOPSY_3 = 2282,
   // The colour kind the front end gives the image; nothing publishes the
   // back end's colour mode yet, so the box follows this one too.
-  CH_COLOR_KIND = 2011,
+  CH_COLOR_KIND = FE_COLOUR_KIND_SHOWN,
   CH_GEOMETRY = 2337,
   CH_AM_LINES = 2364,
   CH_AM_SWITCH = 2365,

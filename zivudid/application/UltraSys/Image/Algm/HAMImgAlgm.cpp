@@ -99,7 +99,7 @@ bool LoadAMBuildContext(HAMBuildContext& c) {
       // switch the cine has not followed yet leaves the frames grey.
       c.colour = r->colourOn && bLines > 1 && cLines > 0 && bLines <= 256 && cLines <= 256 &&
                  c.frameSize == kFrameHeaderBytes + (2 * bLines + cLines) * kFrameLinePitch;
-      if (c.colour) {
+          if (c.colour) {
         lines = bLines;
         c.colourAt = kFrameHeaderBytes + 2 * bLines * kFrameLinePitch;
         c.colourLines = cLines;
@@ -345,8 +345,6 @@ int32_t HAMCapture::Capture() {
 }
 
 HAMImgAlgm::HAMImgAlgm() : m_storage(static_cast<size_t>(kQueueLines) * kBytes) {
-  // Until a display table is given, value v shows as the grey v.
-  for (uint32_t v = 0; v < 256; ++v) m_displayColours[v] = v * 0x010101u;
   for (int32_t i = 0; i < kQueueLines; ++i) std::memset(m_storage.data() + static_cast<size_t>(i) * kBytes, 0, kHeaderBytes);
   m_lineSource.Attach(m_storage.data(), static_cast<int32_t>(m_storage.size()), kBytes);
   HAMCapture::GetInstance().SetLineQueue(&m_lineSource);
@@ -392,8 +390,8 @@ bool HAMImgAlgm::LineToColumn(const uint8_t* line, const HImgRect& rect, int32_t
   if (n != m_tableCount || m != m_tableLength) BuildResampleTables(n, m);
   uint8_t* grey = m_columns[0].data();
   ResampleLayer(line + kGreyAt, n, m, m_index, m_fraction, false, grey);
-  for (int32_t j = 0; j < m; ++j) m_column[j] = m_displayColours[grey[j]];
   FollowColour(HAMSamplingParams::GetInstance().Get().sourceImage);
+  for (int32_t j = 0; j < m; ++j) m_column[j] = m_displayColours[grey[j]];
   if (!m_colourOn) return true;
   ResampleColourLayers(line, n, m);
   ComputeColourMask(m);
@@ -409,11 +407,16 @@ void HAMImgAlgm::FollowColour(int32_t sourceImage) {
   int32_t threshold = 0;
   float priority = 0;
   std::array<uint32_t, 256> palette{};
+  uint32_t stamp = 0;
   {
     HBeImgParam* block = HBeImgParam::GetInstance();
     HBeImgParamLock lock(block);
+    // The strip's own display map and colour switch, then the colour of the
+    // picture it samples.
+    if (const uint32_t* map = HBeImgParam::GetAmColorMap(0)) std::copy_n(map, 256, m_displayColours.begin());
+    stamp = HBeImgParam::GetAMColorStamp();
     if (const HBeImgRecord* r = sourceImage >= 0 ? block->GetRecord(sourceImage) : nullptr) {
-      on = r->colourOn;
+      on = r->colourOn && HBeImgParam::GetAMColorAvailable();
       power = r->powerDisplay;
       threshold = r->colourThreshold;
       priority = r->colourPriority;
@@ -421,7 +424,10 @@ void HAMImgAlgm::FollowColour(int32_t sourceImage) {
     }
   }
   m_colourOn = on;
-  if (!on || (power == m_power && threshold == m_threshold && priority == m_priority && palette == m_palette)) return;
+  if (!on || (stamp == m_stamp && power == m_power && threshold == m_threshold && priority == m_priority &&
+              palette == m_palette))
+    return;
+  m_stamp = stamp;
   m_power = power;
   m_threshold = threshold;
   m_priority = priority;

@@ -176,8 +176,9 @@ class HAMImgAlgm : public HTImgAlgm {
   bool TakeLine(uint8_t* destination, int32_t serial) override;
   int32_t LinesPerStep() override { return 1; }
   // The grey samples stretched over the strip's height through the AM
-  // display colours; with the source image's colour on, flow above its
-  // threshold and over dark enough tissue in the colour its picture uses.
+  // display map; with the source image's colour and the strip's colour
+  // switch on, flow above its threshold and over dark enough tissue in the
+  // colour its picture uses.
   bool LineToColumn(const uint8_t* line, const HImgRect& rect, int32_t serial) override;
   void Restart(int32_t serial) override;
   void NoteLine(HRealCinePartition* memory, int32_t page, int32_t width, int32_t serial) override;
@@ -200,6 +201,7 @@ class HAMImgAlgm : public HTImgAlgm {
   int32_t m_threshold = -1;
   float m_priority = -1;
   bool m_power = false;
+  uint32_t m_stamp = 0;
   std::array<uint32_t, 256> m_palette{};
   std::array<uint32_t, 256> m_displayColours{};
   std::array<uint32_t, 256> m_colourTable{};

@@ -196,6 +196,14 @@ class HBeImgParam {
   static void SetCmPriorityTh(int32_t sn, uint8_t threshold);
   static bool GetCmMDisplay(int32_t sn);
   static void SetCmMDisplay(int32_t sn, bool on);
+  // The anatomical M strip's display values (callers pass 0).
+  static const uint32_t* GetAmColorMap(int32_t sn);
+  static void SetAmColorMap(int32_t sn, const uint32_t* map256);
+  static bool GetAMColorAvailable();
+  static void SetAMColorAvailable(bool on);
+  // The strip's colour look-ups are made again from the next line.
+  static void ResetAMColorState();
+  static uint32_t GetAMColorStamp();
   // Back to the start values, made as at start-up (tests).
   static void ResetTimeLineRecords();
 

@@ -108,3 +108,7 @@ constexpr int32_t COLOUR_GAIN_MAIL_SHOWN = 1929;
 // The colour transmit frequency entry, published by its parameter; the
 // colour values beside the picture follow it.
 constexpr int32_t COLOUR_FREQUENCY_MAIL_SHOWN = 1946;
+// The front end's B colour kind, published by its colour-mode parameter.
+constexpr int32_t FE_COLOUR_KIND_SHOWN = 2011;
+// The anatomical M image's colour kind, published by its colour mode.
+constexpr int32_t AM_COLOUR_KIND_SHOWN = 2461;

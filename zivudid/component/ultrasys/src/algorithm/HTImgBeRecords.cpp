@@ -39,6 +39,7 @@ struct Records {
   HRealDImgBePara cw[kZivudidBeRecords];
   HRealMImgBePara m[kMBeRecords];
   HRealCMImgBePara cm[kMBeRecords];
+  HRealAMImgDisplay am;
   // Set once the start values are in: from then on a new PRF is passed on.
   std::atomic<bool> inited{false};
   Records() { Start(); }
@@ -108,6 +109,10 @@ void Records::Start() {
     r.m_C_Priority_Th = 0xFF;
     r.CMDispEndDotNum = 479;
   }
+  // The strip's grey shows as it is and colour may show until told otherwise.
+  std::memset(&am, 0, sizeof am);
+  for (uint32_t i = 0; i < 256; ++i) am.ColorMap[i] = i | i << 8 | i << 16;
+  am.m_bColorOn = true;
   // The sound starts off for both kinds, and the time-line thread is told.
   SetPlayBack(&pw[0], kTimeLineKindPw, false);
   SetPlayBack(&cw[0], kTimeLineKindCw, false);
@@ -221,6 +226,15 @@ float HBeImgParam::GetPwPrf(int32_t sn) { return Pw(sn) ? Pw(sn)->Prf : 0.0f; }
 void HBeImgParam::SetPwPrf(int32_t sn, float prf) { SetPrfOf(Pw(sn), kTimeLineKindPw, prf); }
 float HBeImgParam::GetCwPrf(int32_t sn) { return Cw(sn) ? Cw(sn)->Prf : 0.0f; }
 void HBeImgParam::SetCwPrf(int32_t sn, float prf) { SetPrfOf(Cw(sn), kTimeLineKindCw, prf); }
+
+const uint32_t* HBeImgParam::GetAmColorMap(int32_t sn) { return sn == 0 ? All().am.ColorMap : nullptr; }
+void HBeImgParam::SetAmColorMap(int32_t sn, const uint32_t* map256) {
+  if (sn == 0 && map256) std::copy_n(map256, 256, All().am.ColorMap);
+}
+bool HBeImgParam::GetAMColorAvailable() { return All().am.m_bColorOn; }
+void HBeImgParam::SetAMColorAvailable(bool on) { All().am.m_bColorOn = on; }
+void HBeImgParam::ResetAMColorState() { ++All().am.m_ColourStamp; }
+uint32_t HBeImgParam::GetAMColorStamp() { return All().am.m_ColourStamp; }
 
 const uint32_t* HBeImgParam::GetMColorMap(int32_t sn) { return M(sn) ? M(sn)->ColorMap : nullptr; }
 void HBeImgParam::SetMColorMap(int32_t sn, const uint32_t* map256) {

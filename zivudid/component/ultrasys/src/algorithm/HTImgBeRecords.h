@@ -90,6 +90,16 @@ struct HRealCMImgBePara {
   int32_t m_nPostDotPerLine;
 };
 
+// The display values of the anatomical M strip (record 0 only): the map
+// its grey samples are shown through, the colour switch (flow may show over
+// the grey) and a stamp that a colour state reset moves, on which the strip
+// makes its colour look-ups again.
+struct HRealAMImgDisplay {
+  uint32_t ColorMap[256];
+  bool m_bColorOn;
+  uint32_t m_ColourStamp;
+};
+
 // Registry sizes: the PW and CW records are asked for with serial number 0;
 // M has one record for each of its two images.
 constexpr int32_t kZivudidBeRecords = 1;

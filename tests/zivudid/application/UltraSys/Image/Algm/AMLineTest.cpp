@@ -5,6 +5,8 @@
 // stored line again from its own frames.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <cstring>
 #include <vector>
 
@@ -278,6 +280,10 @@ class AMColourLines : public AMLines {
   }
   void TearDown() override {
     *HBeImgParam::GetInstance()->GetRecord(0) = saved;
+    std::array<uint32_t, 256> grey{};
+    for (uint32_t i = 0; i < 256; ++i) grey[i] = i * 0x010101u;
+    HBeImgParam::SetAmColorMap(0, grey.data());
+    HBeImgParam::SetAMColorAvailable(true);
     AMLines::TearDown();
   }
   // Colour points: the first at `at`, the second outside the box.
@@ -381,6 +387,36 @@ TEST_F(AMColourLines, TheColumnShowsTheFlowsColourOverDarkTissueOnly) {
   HBeImgParam::GetInstance()->GetRecord(0)->colourOn = false;
   ASSERT_TRUE(algm.LineToColumn(line.data(), HImgRect{0, 0, 10, 480}, sn));
   EXPECT_EQ(algm.ColumnBuffer()[150], 40u * 0x010101u) << "colour off: grey alone";
+}
+
+// The strip's own display values: the grey shows through the map it is
+// given, and its colour switch off shows the grey alone where the picture
+// has flow; a colour state reset makes the look-ups again (a palette
+// changed meanwhile shows).
+TEST_F(AMColourLines, TheStripsMapAndColourSwitchDecideWhatTheColumnShows) {
+  HAMImgAlgm algm;
+  SamplePoints({2.5f, 3.5f});
+  std::vector<uint8_t> line(HAMLine::kBytes, 0);
+  std::memset(line.data() + HAMLine::kVelocityAt, 128, HAMLine::kMaxPoints);
+  for (int32_t k = 0; k < 480; ++k) line[static_cast<size_t>(HAMLine::kGreyAt + k)] = 40;
+  for (int32_t k = 100; k < 300; ++k) line[static_cast<size_t>(HAMLine::kVelocityAt + k)] = 168;
+  std::array<uint32_t, 256> bluish{};
+  for (uint32_t i = 0; i < 256; ++i) bluish[i] = i / 2 << 8 | i;
+  {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    HBeImgParam::SetAmColorMap(0, bluish.data());
+  }
+  ASSERT_TRUE(algm.LineToColumn(line.data(), HImgRect{0, 0, 10, 480}, sn));
+  EXPECT_EQ(algm.ColumnBuffer()[30], 20u << 8 | 40u) << "the grey through the strip's map";
+  EXPECT_EQ(algm.ColumnBuffer()[150], 0xA00000u + 0xC0u + 20u) << "the flow in the picture's colour";
+  HBeImgParam::SetAMColorAvailable(false);
+  ASSERT_TRUE(algm.LineToColumn(line.data(), HImgRect{0, 0, 10, 480}, sn));
+  EXPECT_EQ(algm.ColumnBuffer()[150], 20u << 8 | 40u) << "the strip's colour off";
+  HBeImgParam::SetAMColorAvailable(true);
+  for (uint32_t i = 0; i < 256; ++i) HBeImgParam::GetInstance()->GetRecord(0)->colourPalette[i] = 0x00B000u + i;
+  HBeImgParam::ResetAMColorState();
+  ASSERT_TRUE(algm.LineToColumn(line.data(), HImgRect{0, 0, 10, 480}, sn));
+  EXPECT_EQ(algm.ColumnBuffer()[150], 0x00B000u + 0xC0u + 20u) << "the look-ups made again";
 }
 
 }  // namespace
