@@ -225,9 +225,17 @@ HMeasOpDefCustom::HMeasOpDefCustom(int32_t id, const char* name, int32_t package
 HMeasOpDefCustom::~HMeasOpDefCustom() { GetMeasIdNameMap().Remove(m_id); }
 
 const char* HMeasOpDefCustom::GetName() const {
-  if (m_sourceOp >= 0) {
-    if (const HBaseMeasOpDef* op = Pool().FindOpDef(m_sourceOp)) return op->GetName();
-    if (const HBaseMeasItemDefEx* item = Pool().FindItemDef(m_sourceOp)) return item->GetName();
+  // A source read from a file may name the operation itself or lead back to
+  // it through other user operations: past a few steps the own name serves.
+  static thread_local int32_t depth = 0;
+  constexpr int32_t kMostSourceSteps = 16;
+  if (m_sourceOp >= 0 && depth < kMostSourceSteps) {
+    ++depth;
+    const char* name = nullptr;
+    if (const HBaseMeasOpDef* op = Pool().FindOpDef(m_sourceOp); op && op != this) name = op->GetName();
+    else if (const HBaseMeasItemDefEx* item = Pool().FindItemDef(m_sourceOp)) name = item->GetName();
+    --depth;
+    if (name) return name;
   }
   return m_name.c_str();
 }

@@ -1,6 +1,8 @@
 // The pool, its links and the id generator, and the id/UID map.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 
 namespace {
@@ -363,6 +365,22 @@ TEST_F(PoolTest, ANameFindsTheLowestBuiltInOperationOfItThroughAddsAndRemovals) 
   EXPECT_EQ(idOf("X.MOPID.Twice"), 100800);
   pool.Clear();
   EXPECT_EQ(idOf("X.MOPID.Once"), -1);
+}
+
+// A user operation shows its source's name; a source naming the operation
+// itself, or two naming each other, give a name instead of running away.
+TEST_F(PoolTest, AnOperationWhoseSourceLeadsBackToItStillHasAName) {
+  ASSERT_TRUE(pool.AddOpDef(new HMeasOpDefCustom(100000030, "Self", 1, 100000030)));
+  ASSERT_TRUE(pool.AddOpDef(new HMeasOpDefCustom(100000031, "Ping", 1, 100000032)));
+  ASSERT_TRUE(pool.AddOpDef(new HMeasOpDefCustom(100000032, "Pong", 1, 100000031)));
+  ASSERT_TRUE(pool.AddOpDef(new HMeasOpDefCustom(100000033, "Copy", 1, 100000032)));
+  // The pool marks user names; only where a name comes from matters here.
+  const auto from = [&](int32_t id) { return std::string(pool.FindOpDef(id)->GetName()).substr(0, 4); };
+  EXPECT_EQ(from(100000030), "Self");
+  for (int32_t id : {100000031, 100000032, 100000033}) {
+    const std::string name = from(id);
+    EXPECT_TRUE(name == "Ping" || name == "Pong") << id << ": " << name;
+  }
 }
 
 }  // namespace
