@@ -140,6 +140,18 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
   virtual bool ShouldNudgeCursor();
   // The controller hears an empty result set: the values go blank.
   void ClearAndReport();
+  // Before the first [Set] the values follow the cursor: the depth under it
+  // on a picture, the spectrum's velocity and gradient under it, and "no
+  // value" for every other value asked for, so the result window names
+  // what the next [Set] starts to measure.
+  virtual void UpdateResultsAt(HPoint p);
+  // The values a cursor that has set nothing yet stands for (see above).
+  virtual void AddStandardResults(std::vector<HRulerValue>& set);
+  // A ruler's last word on those values before they are sent.
+  virtual void AdjustCursorResults(std::vector<HRulerValue>& set) { (void)set; }
+  // The cursor's velocity is no peak, minimum or gradient yet: those
+  // meanings become "no value".
+  static void BlankZivudidPeakResults(std::vector<HRulerValue>& set);
   // A trackball move to (x, y); ignored outside the image.
   void MoveTo(int32_t x, int32_t y);
   void Back();

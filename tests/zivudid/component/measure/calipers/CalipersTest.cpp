@@ -1472,3 +1472,48 @@ TEST_F(Calipers, AnUnstartedRulerTakesItsControllersNextItemAndANoLetterRulerSta
     EXPECT_FALSE(ruler->ReloadFromController()) << "started";
   }
 }
+
+// Before the first [Set] the values follow the cursor: its depth below the
+// skin line (none off the scan, nothing on a view without a scan) and "no
+// value" for what the measurement asks; with nothing to say nothing is
+// sent. The first [Set] leaves the depth behind.
+TEST_F(Calipers, BeforeTheFirstSetTheResultsAreTheCursorsDepthAndNoValueForTheRest) {
+  const struct {
+    const char* name;
+    bool scanned;
+    HPoint to;
+    std::vector<int32_t> meanings;
+    float depth;  // NaN: none
+    bool heard;
+  } cases[] = {
+      {"on the scan", true, {60, 80}, {15}, 6.0f, true},
+      {"beside the scan", true, {30, 90}, {15}, NAN, true},
+      {"no scan", false, {60, 80}, {15}, NAN, true},
+      {"nothing asked", false, {60, 80}, {}, NAN, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SkinLineView skin;
+    skin.answering = c.scanned;
+    listener.values.clear();
+    HRulerRequest start = Request(1);
+    start.meanings = c.meanings;
+    std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, &skin, start));
+    ASSERT_NE(ruler, nullptr);
+    ruler->MoveTo(c.to.x, c.to.y);
+    EXPECT_EQ(!listener.values.empty(), c.heard);
+    const HMeasResultSet& set = ruler->GetResultSet();
+    EXPECT_EQ(set.hasResults, c.heard ? 1 : 0);
+    EXPECT_EQ(set.FindResult(15), nullptr) << "asked, but no value yet";
+    const HMeasResult* depth = set.FindResult(HMeasResult::MEANING_DEPTH);
+    ASSERT_EQ(depth != nullptr, !std::isnan(c.depth));
+    if (depth) {
+      float v = 0;
+      depth->GetFloat(v);
+      EXPECT_FLOAT_EQ(v, c.depth);
+      EXPECT_EQ(depth->unit, 3002);
+    }
+    ruler->SetPoint(c.to.x, c.to.y);
+    EXPECT_EQ(ruler->GetResultSet().FindResult(HMeasResult::MEANING_DEPTH), nullptr);
+  }
+}
