@@ -234,8 +234,8 @@ void HRuler::ClearAndReport() {
 
 void HRuler::UpdateResultsAt(HPoint p) {
   std::vector<HRulerValue> set;
-  // On a picture (not a spectrum) the depth of the point below the skin line.
-  if (m_view && m_view->GetVelocityPerPixel() <= 0.0f) {
+  // On a B image or an M strip the depth of the point below the skin line.
+  if (const int32_t kind = m_view ? m_view->GetViewKind() : 6; kind >= 0 && kind <= 2) {
     HPoint origin = p;
     const int32_t answer = m_view->QueryPointOnImage(&origin);
     if (answer == 1)
@@ -247,7 +247,7 @@ void HRuler::UpdateResultsAt(HPoint p) {
   }
   AddStandardResults(set);
   AdjustCursorResults(set);
-  SendResults(set);
+  SendResults(set, true);
 }
 
 void HRuler::AddStandardResults(std::vector<HRulerValue>& set) {
@@ -257,7 +257,7 @@ void HRuler::AddStandardResults(std::vector<HRulerValue>& set) {
     if (std::find(std::begin(kOwnMeanings), std::end(kOwnMeanings), meaning) != std::end(kOwnMeanings)) continue;
     if (const int32_t unit = GetDefaultUnit(meaning); unit != 0) set.push_back({meaning, unit, kNoValue});
   }
-  if (!m_view || m_view->GetVelocityPerPixel() <= 0.0f) return;
+  if (!m_view || m_view->GetViewKind() != 3) return;
   float v = kNoValue, pg = kNoValue;
   if (IsInSpectralRegion(m_cursor.x)) {
     v = static_cast<float>(m_view->GetBaselineRow() - m_cursor.y) * m_view->GetVelocityPerPixel();
@@ -424,7 +424,7 @@ std::vector<float> HRuler::MethodValues(const HMeasResultSet& set, std::vector<i
   return values;
 }
 
-void HRuler::SendResults(const std::vector<HRulerValue>& set) {
+void HRuler::SendResults(const std::vector<HRulerValue>& set, bool preview) {
   HBasicControllerInterface* controller = Controller();
   if (!controller || set.empty()) return;
   m_results.ClearResults();
@@ -436,6 +436,7 @@ void HRuler::SendResults(const std::vector<HRulerValue>& set) {
   }
   m_results.hasResults = 1;
   controller->OnResults(m_results);
+  if (preview) return;
   const MeasMethodRow* row = FindMeasMethod(m_request.methodCode);
   if (!row || row->resultCount == 0 || ReportsByMeaning()) {
     // These listeners take every value as it was measured, the ones that

@@ -86,6 +86,9 @@ class HRulerView {
     (void)point;
     return false;
   }
+  // What the view shows: 0 a grey B image, 1 an M strip, 2 a colour B
+  // image, 3 a spectrum, 4 an outside image, 5 a volume, 6 nothing.
+  virtual int32_t GetViewKind() { return GetVelocityPerPixel() > 0.0f ? 3 : 0; }
   // Whether column x shows the spectrum.
   virtual bool IsInSpectralRegion(int32_t x) {
     const HRect r = GetImageRegion();
@@ -257,7 +260,9 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
 
  private:
   bool HandleInput(HMessage& record);
-  void SendResults(const std::vector<HRulerValue>& set);
+  // A preview (the cursor before the first [Set]) reaches the controller
+  // as a result set only: its rows take no measured value from it.
+  void SendResults(const std::vector<HRulerValue>& set, bool preview = false);
   // Whether every value of the set stands in the last reported set as it is.
   bool AlreadyReported(const std::vector<HRulerValue>& set) const;
   void DrawCursor();
