@@ -1611,7 +1611,7 @@ TEST_F(MeasPresetRoad, ASavedCustomGaTableGivesADogExamItsAge) {
   ASSERT_EQ(table->gaRows.size(), 2u);
   EXPECT_EQ(table->gaRows[0].gaDays, 25);
   EXPECT_EQ(table->gaRows[1].gaDays, 55);
-  EXPECT_EQ(HObMeasStudyDef().GetSelectedFormula(kDogHd), table->tableId);
+  EXPECT_EQ(HObMeasStudyDef().GetDefaultFormula(kDogHd), table->tableId);
 
   // A dog's exam in the OB exam mode; Ctrl+F, Ctrl+M, the HD measured.
   HPatientRecord record;
@@ -1689,7 +1689,7 @@ TEST_F(MeasPresetRoad, ASavedCustomGaTableGivesADogExamItsAge) {
   // and the OB table store still holds the table.
   const int32_t tableId = table->tableId;
   Restart();
-  EXPECT_EQ(HObMeasStudyDef().GetSelectedFormula(kDogHd), tableId);
+  EXPECT_EQ(HObMeasStudyDef().GetDefaultFormula(kDogHd), tableId);
   const auto* again =
       reinterpret_cast<const std::vector<HCustomObTable>*>(HObject().SendMail(2129, OB_MAIL_GET_TABLES, 0, 0));
   ASSERT_NE(again, nullptr);

@@ -43,6 +43,7 @@ class HMStripRulerView : public HRulerView {
   float GetMmPerPixel() override;
   float GetMsPerPixel() override;
   bool IsImageFrozen() override;
+  int32_t GetViewKind() override { return 1; }
 };
 
 // The calipers belong to the frozen image they measure: when the image runs

@@ -114,7 +114,7 @@ std::vector<HGrowCurveRow> GrowthCurveRowsOf(const HGrowCurveSelection& selectio
   std::vector<HGrowCurveRow> rows;
   for (int32_t i = 0; i < selection.GetItemCount(); ++i) {
     const HGrowCurveId& curve = selection.GetCurveId(i);
-    rows.push_back({curve.itemId, study.GetSelectedFormula(curve.itemId), curve.enabled});
+    rows.push_back({curve.itemId, study.GetDefaultFormula(curve.itemId), curve.enabled});
   }
   return rows;
 }

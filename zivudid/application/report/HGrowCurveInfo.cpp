@@ -37,7 +37,7 @@ HGrowCurveRow* HGrowCurveInfo::Row(int32_t row) {
 
 std::vector<int32_t> HGrowCurveInfo::AuthorsOf(int32_t item) const {
   if (item == kNoGrowthCurveItem) return {};
-  const int32_t table = HObMeasStudyDef().GetSelectedFormula(item);
+  const int32_t table = HObMeasStudyDef().GetDefaultFormula(item);
   if (!FindGrowthTable(table)) return {};
   return {table};
 }

@@ -302,7 +302,7 @@ int32_t FetalWeightAuthorOfName(const std::string& shown) {
 }
 // The GA tables an item's age can be read by: its OB formula's.
 int32_t GaAuthorOfName(int32_t item, const std::string& shown) {
-  const int32_t table = HObMeasStudyDef().GetSelectedFormula(item);
+  const int32_t table = HObMeasStudyDef().GetDefaultFormula(item);
   return table != kNoObAuthor && !shown.empty() && GrowthTableName(table) == shown ? table : -1;
 }
 }  // namespace

@@ -546,7 +546,7 @@ void HReportDataProvider::FillMeasurementRow(int32_t itemId, const std::string& 
         tag.value = HMeasParamMng::GetInstance()->IsInIdList(itemId) ? "TRUE" : "FALSE";
         break;
       case 9: {
-        tag.value = GrowthTableName(HObMeasStudyDef().GetSelectedFormula(itemId));
+        tag.value = GrowthTableName(HObMeasStudyDef().GetDefaultFormula(itemId));
         tag.editable = false;
         break;
       }
@@ -666,7 +666,7 @@ int32_t HReportDataProvider::GetItemFormatType(int32_t id) const {
   if (!def) return 2;
   const int32_t kind = def->GetType();
   if ((kind & MEAS_KIND_MEASURE) && IsObPackageDefinition(*def) &&
-      HObMeasStudyDef().GetSelectedFormula(id) != kNoObTable)
+      HObMeasStudyDef().GetDefaultFormula(id) != kNoObTable)
     return IsSpeciesTableItemText(def->GetIdText()) ? 1 : 6;
   // The definitions keep no report switch of their own: a calculation's
   // single values are reported.
@@ -1080,7 +1080,7 @@ void HOBReportDataProvider::GrowthValuesOfFetus(int32_t fetus, std::vector<int32
     const int32_t id = entry.newId;
     if (GetItemFormatType(id) != 1 || fetus > GrowthCurveFetusCount(id)) continue;
     HGrowCurveChartRequest::Fetus values;
-    if (ReadFetusGrowthValues(id, study.GetSelectedFormula(id), fetus, exam, values)) now.push_back(id);
+    if (ReadFetusGrowthValues(id, study.GetDefaultFormula(id), fetus, exam, values)) now.push_back(id);
     if (!values.earlier.empty()) earlier.push_back(id);
   }
 }

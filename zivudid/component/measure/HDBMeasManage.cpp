@@ -675,7 +675,7 @@ void HDBMeasManage::RefreshExam(bool notify) {
   HMeasTableAccess access(m_session.get());
   for (const auto& [id, def] : Pool().Items()) {
     if (def->GetProperty(MEAS_PROP_PACKAGE) != category) continue;
-    const int32_t table = ob.GetSelectedFormula(id);
+    const int32_t table = ob.GetDefaultFormula(id);
     if (table != kNoObTable) write(id, kObTableSlot, table);
     if (IsObTableItemIdChecked(id)) {
       const int32_t author = authors[id] = ob.GetSecondFormula(id);

@@ -165,7 +165,7 @@ std::vector<int32_t> HGrowCurveSelection::ChartableItems(HGrowCurveExamReader& r
   const HObMeasStudyDef study;
   std::vector<int32_t> out;
   for (int32_t item : InGrowthReportOrder(measured, m_reportOrder))
-    if (HMeasPoolDefEx::GetInstance()->FindItemDef(item) && FindGrowthTable(study.GetSelectedFormula(item)))
+    if (HMeasPoolDefEx::GetInstance()->FindItemDef(item) && FindGrowthTable(study.GetDefaultFormula(item)))
       out.push_back(item);
   return out;
 }

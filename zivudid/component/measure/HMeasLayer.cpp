@@ -47,6 +47,7 @@ class HMeasLayer::Keeper : public HRulerView {
     return View() ? View()->GetBeamLine(p, line) : HRulerView::GetBeamLine(p, line);
   }
   int32_t GetDisplayModeCode() override { return View() ? View()->GetDisplayModeCode() : 0; }
+  int32_t GetViewKind() override { return View() ? View()->GetViewKind() : 6; }
   bool GetReferencePoint(HPoint& point) override { return View() && View()->GetReferencePoint(point); }
   float GetDepthFigure() override { return View() ? View()->GetDepthFigure() : 0.0f; }
   void OnRulerFinished(HRuler* ruler) override {

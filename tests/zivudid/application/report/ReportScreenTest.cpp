@@ -519,7 +519,7 @@ TEST_F(ReportWithStill, TheGrowthCurveKeyOpensTheCurvesAndTheirChoiceReachesTheR
     if (fetuses == 2) {
       ASSERT_NE(chart, nullptr);
       ASSERT_GT(bDays, 0);
-      const HGrowthTable* table = FindGrowthTable(HObMeasStudyDef().GetSelectedFormula(kHd));
+      const HGrowthTable* table = FindGrowthTable(HObMeasStudyDef().GetDefaultFormula(kHd));
       ASSERT_NE(table, nullptr);
       float maximum = 0;
       for (const HGrowthRow& r : table->rows) maximum = std::max(maximum, r.upper);

@@ -279,7 +279,7 @@ TEST_F(ObFormulaPage, ATypedGATableIsCheckedStagedExportedAndStored) {
   // The OB formula store holds it as the item's default, which the item's
   // age now follows in place of the species' formula.
   EXPECT_EQ(Mail(OB_FORMULA_STORE_ID, OB_FORMULA_MAIL_GA_FORMULA, 0, kFirstItem), t.tableId);
-  EXPECT_EQ(HObMeasStudyDef().GetSelectedFormula(kFirstItem), t.tableId);
+  EXPECT_EQ(HObMeasStudyDef().GetDefaultFormula(kFirstItem), t.tableId);
   // "Export" wrote the same table; the reader takes its layout apart.
   ProgramResult r = RunProgram(
       {"python3", std::string(HALCYRA_SOURCE_DIR) + "/tests/tools/ob_export_reader.py", root.Host("D:\\OBTable\\Chosen GA.OBI")});

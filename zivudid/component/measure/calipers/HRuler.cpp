@@ -232,6 +232,56 @@ void HRuler::ClearAndReport() {
   if (HBasicControllerInterface* controller = Controller()) controller->OnResults(m_results);
 }
 
+void HRuler::UpdateResultsAt(HPoint p) {
+  std::vector<HRulerValue> set;
+  // On a B image or an M strip the depth of the point below the skin line.
+  if (const int32_t kind = m_view ? m_view->GetViewKind() : 6; kind >= 0 && kind <= 2) {
+    HPoint origin = p;
+    const int32_t answer = m_view->QueryPointOnImage(&origin);
+    if (answer == 1)
+      set.push_back({kDepthMeaning, kMillimetreUnit, std::hypot(static_cast<float>(p.x - origin.x),
+                                                                 static_cast<float>(p.y - origin.y)) *
+                                                          m_mmPerPixel});
+    else if (answer == 0)
+      set.push_back({kDepthMeaning, kMillimetreUnit, kOffImage});
+  }
+  AddStandardResults(set);
+  AdjustCursorResults(set);
+  SendResults(set, true);
+}
+
+void HRuler::AddStandardResults(std::vector<HRulerValue>& set) {
+  // The spectrum's and the cursor's own meanings get their values below.
+  static constexpr int32_t kOwnMeanings[] = {31, 41, 42, 43, 70, 32, 36, 35, 21, 69, 72, 73, 45};
+  for (int32_t meaning : m_request.meanings) {
+    if (std::find(std::begin(kOwnMeanings), std::end(kOwnMeanings), meaning) != std::end(kOwnMeanings)) continue;
+    if (const int32_t unit = GetDefaultUnit(meaning); unit != 0) set.push_back({meaning, unit, kNoValue});
+  }
+  if (!m_view || m_view->GetViewKind() != 3) return;
+  float v = kNoValue, pg = kNoValue;
+  if (IsInSpectralRegion(m_cursor.x)) {
+    v = static_cast<float>(m_view->GetBaselineRow() - m_cursor.y) * m_view->GetVelocityPerPixel();
+    if (m_view->IsDisplayInverted()) v = -v;
+    pg = 4.0f * v * v / 10000.0f;
+  }
+  constexpr int32_t kCmPerSecond = 5002, kMmHg = 4002, kDegrees = 12000;
+  for (int32_t meaning : {32, 41, 42, 43, 70, 36}) set.push_back({meaning, kCmPerSecond, v});
+  set.push_back({72, kMmHg, pg});
+  set.push_back({33, kCmPerSecond, v});
+  set.push_back({35, kMmHg, pg});
+  set.push_back({45, kMmHg, pg});
+  set.push_back({69, kDegrees, static_cast<float>(m_view->GetZivudidAngle())});
+}
+
+void HRuler::BlankZivudidPeakResults(std::vector<HRulerValue>& set) {
+  for (int32_t meaning : {41, 42, 43, 45}) {
+    auto at = std::find_if(set.begin(), set.end(), [meaning](const HRulerValue& r) { return r.meaning == meaning; });
+    if (at == set.end()) continue;
+    set.erase(at);
+    set.push_back({meaning, meaning == 45 ? 4002 : 5002, kNoValue});
+  }
+}
+
 void HRuler::SetPoint(int32_t x, int32_t y) {
   if (!m_inputEnabled || !m_drawer || !AcceptsSet()) return;
   if (HBasicControllerInterface* controller = Controller()) controller->OnRulerInput();
@@ -260,6 +310,8 @@ void HRuler::MoveTo(int32_t x, int32_t y) {
   // The drawer may have parked the cursor elsewhere; it remembers where.
   m_drawer->SetLastPosition(m_cursor.x, m_cursor.y);
   DrawCursor();
+  // A ruler whose values stand from the start reports its own.
+  if (!m_started && !m_finished && !IsReadyAtStart()) UpdateResultsAt(m_cursor);
   OnCursorMoved();
 }
 
@@ -372,7 +424,7 @@ std::vector<float> HRuler::MethodValues(const HMeasResultSet& set, std::vector<i
   return values;
 }
 
-void HRuler::SendResults(const std::vector<HRulerValue>& set) {
+void HRuler::SendResults(const std::vector<HRulerValue>& set, bool preview) {
   HBasicControllerInterface* controller = Controller();
   if (!controller || set.empty()) return;
   m_results.ClearResults();
@@ -384,6 +436,7 @@ void HRuler::SendResults(const std::vector<HRulerValue>& set) {
   }
   m_results.hasResults = 1;
   controller->OnResults(m_results);
+  if (preview) return;
   const MeasMethodRow* row = FindMeasMethod(m_request.methodCode);
   if (!row || row->resultCount == 0 || ReportsByMeaning()) {
     // These listeners take every value as it was measured, the ones that

@@ -86,6 +86,9 @@ class HRulerView {
     (void)point;
     return false;
   }
+  // What the view shows: 0 a grey B image, 1 an M strip, 2 a colour B
+  // image, 3 a spectrum, 4 an outside image, 5 a volume, 6 nothing.
+  virtual int32_t GetViewKind() { return GetVelocityPerPixel() > 0.0f ? 3 : 0; }
   // Whether column x shows the spectrum.
   virtual bool IsInSpectralRegion(int32_t x) {
     const HRect r = GetImageRegion();
@@ -140,6 +143,18 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
   virtual bool ShouldNudgeCursor();
   // The controller hears an empty result set: the values go blank.
   void ClearAndReport();
+  // Before the first [Set] the values follow the cursor: the depth under it
+  // on a picture, the spectrum's velocity and gradient under it, and "no
+  // value" for every other value asked for, so the result window names
+  // what the next [Set] starts to measure.
+  virtual void UpdateResultsAt(HPoint p);
+  // The values a cursor that has set nothing yet stands for (see above).
+  virtual void AddStandardResults(std::vector<HRulerValue>& set);
+  // A ruler's last word on those values before they are sent.
+  virtual void AdjustCursorResults(std::vector<HRulerValue>& set) { (void)set; }
+  // The cursor's velocity is no peak, minimum or gradient yet: those
+  // meanings become "no value".
+  static void BlankZivudidPeakResults(std::vector<HRulerValue>& set);
   // A trackball move to (x, y); ignored outside the image.
   void MoveTo(int32_t x, int32_t y);
   void Back();
@@ -245,7 +260,9 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
 
  private:
   bool HandleInput(HMessage& record);
-  void SendResults(const std::vector<HRulerValue>& set);
+  // A preview (the cursor before the first [Set]) reaches the controller
+  // as a result set only: its rows take no measured value from it.
+  void SendResults(const std::vector<HRulerValue>& set, bool preview = false);
   // Whether every value of the set stands in the last reported set as it is.
   bool AlreadyReported(const std::vector<HRulerValue>& set) const;
   void DrawCursor();

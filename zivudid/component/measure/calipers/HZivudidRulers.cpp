@@ -48,6 +48,13 @@ void HZivudidRuler::OnCursorMoved() {
   HSingleShapeDrawerRuler::ShowHelpText(inside ? m_prompt : std::string(Translate(kRegionPrompt)));
 }
 
+void HZivudidRuler::UpdateResultsAt(HPoint p) {
+  if (IsInSpectralRegion(p.x))
+    HSingleShapeDrawerRuler::UpdateResultsAt(p);
+  else
+    ClearAndReport();
+}
+
 // ---------------------------------------------------------------- velocity
 
 HRulerVelo::HRulerVelo(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
@@ -398,4 +405,9 @@ void HRulerRI::FillResults(std::vector<HRulerValue>& set) {
   if (end) add(50, ZIVUDID_UNIT_RATIO, sd);
   if (peak) add(51, ZIVUDID_UNIT_RATIO, sd == kNoValue ? kNoValue : 1.0f / sd);
   add(45, ZIVUDID_UNIT_MMHG, sd == kNoValue ? kNoValue : Gradient(c));
+}
+
+void HRulerRI::AdjustCursorResults(std::vector<HRulerValue>& set) {
+  for (HRulerValue& r : set)
+    if (r.meaning == 42) r = {42, 5002, kNoValue};
 }

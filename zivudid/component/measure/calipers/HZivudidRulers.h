@@ -25,6 +25,8 @@ class HZivudidRuler : public HSingleShapeDrawerRuler {
   // The peak pressure gradient of a velocity, mmHg.
   static float Gradient(float v);
   void ShowHelpText(const std::string& text) override;
+  // Beside the spectrum the cursor stands for no value at all.
+  void UpdateResultsAt(HPoint p) override;
 
  protected:
   void OnCursorMoved() override;
@@ -78,6 +80,7 @@ class HRulerPWTrace : public HRulerPWMark {
  public:
   HRulerPWTrace(HObject* parent, HRulerView* view, const HRulerStartInfo& request);
   const char* GetClassName() const override { return "HRulerPWTrace"; }
+  void AdjustCursorResults(std::vector<HRulerValue>& set) override { BlankZivudidPeakResults(set); }
 
  protected:
   void FillSinglePointResults(std::vector<HRulerValue>& set) override;
@@ -88,6 +91,7 @@ class HRulerSplinePW : public HRulerPWMark {
  public:
   HRulerSplinePW(HObject* parent, HRulerView* view, const HRulerStartInfo& request);
   const char* GetClassName() const override { return "HRulerSplinePW"; }
+  void AdjustCursorResults(std::vector<HRulerValue>& set) override { BlankZivudidPeakResults(set); }
   // More than one control point set.
   bool IsInProgress() const;
 };
@@ -99,6 +103,7 @@ class HRulerAutoPWMark : public HRulerPWMark {
   static constexpr const char* kFreezeWarning = "you should freeze the image";
   HRulerAutoPWMark(HObject* parent, HRulerView* view, const HRulerStartInfo& request);
   const char* GetClassName() const override { return "HRulerAutoPWMark"; }
+  void AdjustCursorResults(std::vector<HRulerValue>& set) override { BlankZivudidPeakResults(set); }
   bool AcceptsSet() override;
 
  protected:
@@ -184,5 +189,7 @@ class HRulerRI : public HZivudidRuler {
  public:
   HRulerRI(HObject* parent, HRulerView* view, const HRulerStartInfo& request);
   const char* GetClassName() const override { return "HRulerRI"; }
+  // The cursor's velocity is no end-diastolic one yet.
+  void AdjustCursorResults(std::vector<HRulerValue>& set) override;
   void FillResults(std::vector<HRulerValue>& set) override;
 };

@@ -63,7 +63,7 @@ const char* HObMeasStudyDef::GetItemNameByOldId(int32_t oldId) const {
 
 void HObMeasStudyDef::GetOBStudyItemIds(std::vector<int32_t>& ids) const { ids = {8046, 8047, 8048, 8049, 8050}; }
 
-int32_t HObMeasStudyDef::GetSelectedFormula(int32_t id) const {
+int32_t HObMeasStudyDef::GetDefaultFormula(int32_t id) const {
   const HBaseMeasItemDefEx* item = m_pool->FindItemDef(id);
   if (item && item->GetIdText()) {
     const int32_t table = FindObSpeciesTable(item->GetIdText());

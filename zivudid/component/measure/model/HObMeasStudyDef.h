@@ -30,7 +30,7 @@ class HObMeasStudyDef {
   // The OB formula (author) of a current item id: its species table when its
   // id text has one, else the age formula the OB formula store selects for
   // its old id; 10374 for none.
-  int32_t GetSelectedFormula(int32_t id) const;
+  int32_t GetDefaultFormula(int32_t id) const;
   // The fetal-weight formula the store selects for the item's old id.
   int32_t GetSecondFormula(int32_t id) const;
   void GetOBStudyItemIds(std::vector<int32_t>& ids) const;

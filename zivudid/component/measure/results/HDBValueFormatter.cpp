@@ -456,7 +456,7 @@ int32_t HDBValueFormatter::FormatFormulaName(int32_t itemId, std::string& out) {
     return -1;
   };
   const int32_t at = find(chosen.value);
-  return at >= 0 ? at : find(HObMeasStudyDef().GetSelectedFormula(itemId));
+  return at >= 0 ? at : find(HObMeasStudyDef().GetDefaultFormula(itemId));
 }
 
 int32_t HDBValueFormatter::FormatMethodName(int32_t itemId, std::string& out, bool forceFormula) {

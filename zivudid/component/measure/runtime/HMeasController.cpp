@@ -269,7 +269,7 @@ std::unique_ptr<HMeasValue> MakeObValue(const HBaseMeasItemDefEx* def, float val
   HObGaRequest request;
   request.itemId = def->GetId();
   // The user's table when the presets made one the item's default.
-  request.tableId = HObMeasStudyDef().GetSelectedFormula(def->GetId());
+  request.tableId = HObMeasStudyDef().GetDefaultFormula(def->GetId());
   request.value = value;
   request.unit = def->GetUnit();
   HGACalculator* calculator = GetGACalculator();

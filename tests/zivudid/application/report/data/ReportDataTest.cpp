@@ -1098,7 +1098,7 @@ TEST(ReportCurrentExam, TheSecondFetussValueIsMarkedOnTheItemsGrowthChart) {
   MeasPatientInfo info = DogExam();
   info.gestation = 2;
   HDBMeasManage live(info, HDBMeasManage::kHistoryTable, nullptr);
-  const int32_t table = HObMeasStudyDef().GetSelectedFormula(kGs);
+  const int32_t table = HObMeasStudyDef().GetDefaultFormula(kGs);
   ASSERT_TRUE(ChooseGaAuthor(live, kGs, 1, table));
   ASSERT_TRUE(ChooseGaAuthor(live, kGs, 2, table));
   HReportDataManager manager(nullptr, 0, 0, 0);
@@ -1161,7 +1161,7 @@ TEST(ReportCurrentExam, AGrowthChartPrintsOnlyWhileThePresetsDrawTheItem) {
     SCOPED_TRACE(c.layout);
     const bool on = c.on;
     HDBMeasManage live(DogExam(), HDBMeasManage::kHistoryTable, nullptr);
-    ASSERT_TRUE(ChooseGaAuthor(live, kGs, 1, HObMeasStudyDef().GetSelectedFormula(kGs)));
+    ASSERT_TRUE(ChooseGaAuthor(live, kGs, 1, HObMeasStudyDef().GetDefaultFormula(kGs)));
     HReportDataManager manager(nullptr, 0, 0, 0);
     manager.SetTemplate(ObTemplate());
     HDBInterface* db = manager.OpenCurrentExam(&live);
@@ -1281,7 +1281,7 @@ TEST(ReportCurrentExam, TheObstetricCellsReadTheReportFetussValuesAndSettings) {
   // once the author cell names its table, on every fetus; an author the
   // item does not offer is refused.
   HMeasQualifier none;
-  const int32_t table = HObMeasStudyDef().GetSelectedFormula(kGs);
+  const int32_t table = HObMeasStudyDef().GetDefaultFormula(kGs);
   const std::string author = GrowthTableName(table);
   ASSERT_FALSE(author.empty());
   EXPECT_EQ(cell(kGs, REPORT_CELL_GA, none), "");
@@ -1459,7 +1459,7 @@ TEST(ReportProviderRoutines, NamesAndTestsFollowTheContextAndTheExam) {
 
   std::vector<std::string> authors;
   HReportDataProvider::ListGAAuthorNames(authors);
-  const std::string gsTable = GrowthTableName(HObMeasStudyDef().GetSelectedFormula(kGs));
+  const std::string gsTable = GrowthTableName(HObMeasStudyDef().GetDefaultFormula(kGs));
   EXPECT_NE(std::find(authors.begin(), authors.end(), gsTable), authors.end()) << gsTable;
   std::vector<std::string> sorted = authors;
   std::sort(sorted.begin(), sorted.end());

@@ -203,10 +203,10 @@ struct SacExam {
     MeasPatientInfo info = DogExam();
     info.gestation = fetuses;
     live = std::make_unique<HDBMeasManage>(info, HDBMeasManage::kHistoryTable, nullptr);
-    const int32_t table = HObMeasStudyDef().GetSelectedFormula(kGs);
+    const int32_t table = HObMeasStudyDef().GetDefaultFormula(kGs);
     manager.SetTemplate(SacTemplate());
     for (int32_t n = 1; n <= fetuses; ++n) ChooseGaAuthor(*live, kGs, n, table);
-    if (withCrl) ChooseGaAuthor(*live, kCrl, 1, HObMeasStudyDef().GetSelectedFormula(kCrl));
+    if (withCrl) ChooseGaAuthor(*live, kCrl, 1, HObMeasStudyDef().GetDefaultFormula(kCrl));
     db = manager.OpenCurrentExam(live.get());
     const float values[] = {2.5f, 1.5f};
     for (int32_t n = 1; n <= fetuses && db; ++n) {
@@ -256,7 +256,7 @@ TEST(GrowthCurveHandler, TheRowsAndFetusesChosenReachThePrintedReportOnlyWhenApp
   EXPECT_FALSE(handler->IsFetusSelected(2));
   std::string text;
   handler->GetCellText(0, GROWTH_CELL_AUTHOR, nullptr, text);
-  EXPECT_EQ(text, GrowthTableName(HObMeasStudyDef().GetSelectedFormula(kGs)));
+  EXPECT_EQ(text, GrowthTableName(HObMeasStudyDef().GetDefaultFormula(kGs)));
   text.clear();
   handler->GetCellText(0, GROWTH_CELL_PRINT, nullptr, text);
   EXPECT_EQ(text, "TRUE");

@@ -53,7 +53,9 @@ class Listener : public HBasicControllerInterface {
  public:
   std::vector<std::vector<float>> values;
   int complete = 0;
+  int resultSets = 0;
   void OnRulerValues(const std::vector<float>& v) override { values.push_back(v); }
+  void OnResults(const HMeasResultSet&) override { ++resultSets; }
   void OnRulerFinished() override { ++complete; }
 };
 
@@ -995,6 +997,8 @@ class SkinLineView : public FixedView {
  public:
   int32_t answers = 0;
   bool answering = true;
+  int32_t kind = 0;
+  int32_t GetViewKind() override { return kind; }
   int32_t QueryPointOnImage(HPoint* p) override {
     if (!answering) return -1;
     ++answers;
@@ -1470,5 +1474,56 @@ TEST_F(Calipers, AnUnstartedRulerTakesItsControllersNextItemAndANoLetterRulerSta
     ruler->SetPoint(40, 30);
     ASSERT_TRUE(ruler->IsStarted());
     EXPECT_FALSE(ruler->ReloadFromController()) << "started";
+  }
+}
+
+// Before the first [Set] the values follow the cursor: its depth below the
+// skin line (none off the scan, nothing on a view without a scan) and "no
+// value" for what the measurement asks; with nothing to say nothing is
+// sent. The first [Set] leaves the depth behind.
+TEST_F(Calipers, BeforeTheFirstSetTheResultsAreTheCursorsDepthAndNoValueForTheRest) {
+  const struct {
+    const char* name;
+    bool scanned;
+    int32_t kind;
+    HPoint to;
+    std::vector<int32_t> meanings;
+    float depth;  // NaN: none
+    bool heard;
+  } cases[] = {
+      {"on the scan", true, 0, {60, 80}, {15}, 6.0f, true},
+      {"on an M strip", true, 1, {60, 80}, {15}, 6.0f, true},
+      {"on an outside image", true, 4, {60, 80}, {15}, NAN, true},
+      {"beside the scan", true, 0, {30, 90}, {15}, NAN, true},
+      {"no scan", false, 0, {60, 80}, {15}, NAN, true},
+      {"nothing asked", false, 0, {60, 80}, {}, NAN, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SkinLineView skin;
+    skin.answering = c.scanned;
+    skin.kind = c.kind;
+    listener.values.clear();
+    listener.resultSets = 0;
+    HRulerRequest start = Request(1);
+    start.meanings = c.meanings;
+    std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, &skin, start));
+    ASSERT_NE(ruler, nullptr);
+    ruler->MoveTo(c.to.x, c.to.y);
+    EXPECT_EQ(listener.resultSets > 0, c.heard);
+    EXPECT_TRUE(listener.values.empty()) << "a preview is no measured value";
+    const HMeasResultSet& set = ruler->GetResultSet();
+    EXPECT_EQ(set.hasResults, c.heard ? 1 : 0);
+    EXPECT_EQ(set.FindResult(15), nullptr) << "asked, but no value yet";
+    const HMeasResult* depth = set.FindResult(HMeasResult::MEANING_DEPTH);
+    ASSERT_EQ(depth != nullptr, !std::isnan(c.depth));
+    if (depth) {
+      float v = 0;
+      depth->GetFloat(v);
+      EXPECT_FLOAT_EQ(v, c.depth);
+      EXPECT_EQ(depth->unit, 3002);
+    }
+    ruler->SetPoint(c.to.x, c.to.y);
+    EXPECT_EQ(ruler->GetResultSet().FindResult(HMeasResult::MEANING_DEPTH), nullptr);
   }
 }

@@ -202,6 +202,9 @@ class SpectrumView : public CaliperScreenView {
   bool IsDisplayInverted() override { return inverted; }
   float GetMsPerPixel() override { return 4.0f; }
   int32_t GetZivudidAngle() override { return 30; }
+  // Columns left of this one are beside the spectrum.
+  int32_t spectralFrom = 0;
+  bool IsInSpectralRegion(int32_t x) override { return x >= spectralFrom && HRulerView::IsInSpectralRegion(x); }
   // The scales of an upright view, as a ruler reads them.
   static HZivudidScales Scales() {
     HZivudidScales s;
@@ -1124,3 +1127,37 @@ TEST(ZivudidCatalogue, TheSpectralItemsMeasureWithTheirRulers) {
 }
 
 }  // namespace
+
+// Before the first [Set] the cursor stands for its velocity, gradient and
+// angle; a trace's peaks and gradient, the resistance index's end-diastole
+// and anything else asked are no values yet; beside the spectrum nothing.
+TEST_F(ZivudidCalipers, BeforeTheFirstSetTheCursorStandsForItsVelocityButForNoPeak) {
+  const struct {
+    const char* name;
+    int32_t method;
+    int32_t x;
+    std::vector<int32_t> shown, blank;
+  } cases[] = {
+      {"trace", 32, 60, {32, 33, 36, 70, 35, 72, 69}, {41, 42, 43, 45, 47}},
+      {"resistance index", 24, 60, {41, 43, 32, 35, 45}, {42, 29, 47}},
+      {"beside the spectrum", 24, 10, {}, {41, 42, 32, 35}},
+  };
+  spectrum.spectralFrom = 30;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<HRuler> ruler = Started(c.method, {29, 41, 42, 47});
+    ruler->MoveTo(c.x, 20);  // 80 rows above the zero line: 80 cm/s
+    const HMeasResultSet& set = ruler->GetResultSet();
+    EXPECT_EQ(set.hasResults, c.shown.empty() ? 0 : 1);
+    for (int32_t m : c.shown) {
+      const HMeasResult* r = set.FindResult(m);
+      ASSERT_NE(r, nullptr) << m;
+      float v = 0;
+      r->GetFloat(v);
+      const float want = m == 69 ? 30.0f : (m == 35 || m == 45 || m == 72) ? 4.0f * 80 * 80 / 10000 : 80.0f;
+      EXPECT_FLOAT_EQ(v, want) << m;
+      EXPECT_EQ(r->unit, m == 69 ? 12000 : want == 80.0f ? 5002 : 4002) << m;
+    }
+    for (int32_t m : c.blank) EXPECT_EQ(set.FindResult(m), nullptr) << m;
+  }
+}

@@ -222,13 +222,13 @@ TEST_F(PresetAccessorTest, ObItemsAskTheFormulaStoreUnderTheirOldIds) {
   for (int32_t i = 0; i < n; ++i)
     if (slots[i].item == 30001) slots[i].formula = 72;
   accessor.SetObGAFormulaList(slots);
-  EXPECT_EQ(ob.GetSelectedFormula(110513), 72);
+  EXPECT_EQ(ob.GetDefaultFormula(110513), 72);
   // A species item answers its own table whatever the store holds.
   const HBaseMeasItemDefEx* crl = HMeasPoolDefEx::GetInstance()->FindItemDefByName("DOG.OB.Dog.CRL");
   ASSERT_NE(crl, nullptr);
-  EXPECT_EQ(ob.GetSelectedFormula(crl->GetId()), 10073);
+  EXPECT_EQ(ob.GetDefaultFormula(crl->GetId()), 10073);
   // Ids without an old form have no formula.
-  EXPECT_EQ(ob.GetSelectedFormula(38044), kNoObFormula);
+  EXPECT_EQ(ob.GetDefaultFormula(38044), kNoObFormula);
   EXPECT_EQ(ob.GetSecondFormula(38044), kNoObFormula);
   EXPECT_EQ(ob.GetSecondFormula(29999), kNoObFormula);
   // The fetal-weight formula and switch of 38032 (current 112434).
