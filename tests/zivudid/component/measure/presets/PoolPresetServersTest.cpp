@@ -1057,6 +1057,71 @@ TEST_F(PoolPresetServers, OldObTablesOfAnExamModesFileAreMergedIntoTheObTableSto
   EXPECT_EQ(store->Tables().size(), 3u);
 }
 
+// The template map as files kept it before the table: one record holding
+// the name, NUL-terminated.
+class OldTemplateMap : public HRptTemplateExamMapSvr {
+ public:
+  OldTemplateMap(HObject* parent, std::string name) : HRptTemplateExamMapSvr(parent, 0, 2130), m_name(std::move(name)) {}
+  bool WriteRecords(HIOBuffer& s) override {
+    return WritePresetRecord(s, 0x804000, static_cast<uint32_t>(m_name.size() + 1), m_name.c_str()) &&
+           HDataServerBase::WriteRecords(s);
+  }
+
+ private:
+  std::string m_name;
+};
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A name an exam mode's older file keeps in the single record is read for
+// that exam mode under the same rules as a row, and the file is written at
+// once in the present form, which reads back and saves the same bytes.
+TEST_F(PoolPresetServers, ATemplateNameOfTheOlderRecordSurvivesLoadAndSave) {
+  GetMeasPresetInfoAccessorHolder().Set(new TemplateNames);
+  struct Case {
+    int32_t mode;
+    const char* stored;
+    const char* mapped;  // empty: the exam mode keeps no name
+  };
+  const std::string longest(255, 'T');
+  const Case cases[] = {
+      {3, "Gone", "Gone"},
+      {27, longest.c_str(), longest.c_str()},
+      {22, "Mine", "EM_FAST"},
+      {40, "Gone", ""},
+      {41, "IMTReportTemplate", "IMTReportTemplate"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    auto* node = new ExamNode(root.get(), c.mode);
+    {
+      HPlainDataServer file(node, 0, 2048, "MeasPreset", "Measurement\\", "MeasPreset.PSD");
+      new OldTemplateMap(&file, c.stored);
+      ASSERT_TRUE(file.Save());
+      const std::string before = FileBytes(PathOf(file));
+      EXPECT_NE(before.find(std::string(c.stored) + '\0'), std::string::npos);
+      EXPECT_EQ(ReadWithPython(file).find("2130 ertm"), std::string::npos);
+    }
+    auto* exam = new HMeasPresetSvr(node, 0, 2048);
+    const auto& map = exam->GetTemplateMap()->Map();
+    EXPECT_EQ(map.count(c.mode) ? map.at(c.mode) : std::string(), c.mapped);
+    const std::string read = ReadWithPython(*exam);
+    if (*c.mapped)
+      EXPECT_NE(read.find(std::string("2130 ertm 0=\"") + c.mapped + "\""), std::string::npos) << read;
+    else
+      EXPECT_EQ(read.find("2130 ertm"), std::string::npos) << read;
+    const std::string saved = Md5(PathOf(*exam));
+    Reset(*exam);
+    EXPECT_EQ(map.count(c.mode) ? map.at(c.mode) : std::string(), c.mapped);
+    ASSERT_TRUE(exam->Save());
+    EXPECT_EQ(Md5(PathOf(*exam)), saved);
+  }
+  GetMeasPresetInfoAccessorHolder().Reset();
+}
+
 // Templates the common presets still hold in the older layout replace the
 // report presets' templates when these are made, with their items filed by
 // the template their note names (a folder that names no measured item a
