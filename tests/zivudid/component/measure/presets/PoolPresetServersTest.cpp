@@ -22,6 +22,7 @@
 #include "zivudid/component/measure/model/HObAuthors.h"
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
+#include "zivudid/component/measure/model/HMeasDefCursors.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/measure/presets/HMeasPoolPresetServers.h"
@@ -424,6 +425,55 @@ TEST_F(PoolPresetServers, FormulaReferencesThatComeBackAreRefused) {
   EXPECT_NE(pool.Refusals().Last().find("table \"calcref\" row 4: formula reference reads its own result"),
             std::string::npos)
       << pool.Refusals().Last();
+}
+
+// A saved file whose formulas form a ring (a reads b, b reads c, c reads a)
+// or read their own item: reading it drops only the references that would
+// close a ring, keeps every other reference and item, and leaves no formula
+// that reads its own item.
+TEST_F(PoolPresetServers, AFileWhoseFormulasComeBackLosesOnlyTheClosingReferences) {
+  const MeasFixture f = MakeMeasFixture();
+  const int32_t unit = Pool().FindItemDef(f.item)->GetUnit();
+  auto addCalc = [&](const char* name) {
+    const int32_t id = Pool().Generator()->NextId(10);
+    auto* calc = new HCalcItemDefCustomEx(id, name);
+    calc->SetProperty(MEAS_PROP_PACKAGE, 1);
+    calc->SetFormula(std::make_unique<HFormulaDefCustomEx>(unit, "A+B"));
+    EXPECT_TRUE(Pool().AddItemDef(calc));
+    return id;
+  };
+  const int32_t a = addCalc("RingA"), b = addCalc("RingB"), c = addCalc("RingC"), d = addCalc("Self");
+  ASSERT_TRUE(a < b && b < c && c < d);
+  const std::map<int32_t, std::vector<int32_t>> written = {
+      {a, {f.item, b}}, {b, {c}}, {c, {a}}, {d, {d, f.item}}};
+  for (const auto& [id, reads] : written) {
+    HFormulaDefCustomEx* formula = dynamic_cast<HCalcItemDefCustomEx*>(Pool().FindItemDef(id))->GetCustomFormula();
+    for (int32_t read : reads) {
+      HFormulaRef ref;
+      ref.itemId = read;
+      ref.unit = unit;
+      ref.varName = read == f.item ? "A" : "B";
+      formula->AddVariable(ref);
+    }
+  }
+  ASSERT_TRUE(custom->Save());
+  ASSERT_TRUE(common->Save());
+  const std::string stored = ReadWithPython(*custom);
+  const int32_t before = custom->GetCustomData()->Refusals().Count() + common->GetPool()->Refusals().Count();
+
+  ResetAndReload();
+  const std::map<int32_t, std::vector<int32_t>> kept = {
+      {a, {f.item, b}}, {b, {c}}, {c, {}}, {d, {f.item}}, {f.calcItem, {f.item}}};
+  for (const auto& [id, reads] : kept) {
+    SCOPED_TRACE(id);
+    const HBaseMeasItemDefEx* item = Pool().FindItemDef(id);
+    ASSERT_NE(item, nullptr) << stored;
+    EXPECT_EQ(CalcItemOperandIds(*item), reads);
+    const auto* calc = dynamic_cast<const HCalcItemDefEx*>(item);
+    ASSERT_TRUE(calc && calc->GetFormula());
+    EXPECT_FALSE(FormulaReadsItem(*calc->GetFormula(), id));
+  }
+  EXPECT_EQ(custom->GetCustomData()->Refusals().Count() + common->GetPool()->Refusals().Count(), before + 2);
 }
 
 // A reload of the measurement presets puts the two switchable OB formula
