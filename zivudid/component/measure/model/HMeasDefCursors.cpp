@@ -1,6 +1,7 @@
 #include "zivudid/component/measure/model/HMeasDefCursors.h"
 
 #include <cstring>
+#include <set>
 
 bool MeasKindFilterAccepts(int32_t filter, int32_t type) {
   if (filter == 0) return true;
@@ -37,4 +38,20 @@ std::vector<int32_t> CalcItemOperandIds(const HBaseMeasItemDefEx& item) {
   if (const auto* calc = dynamic_cast<const HCalcItemDefEx*>(&item))
     for (const HFormulaRef& r : calc->FormulaRefs()) ids.push_back(r.itemId);
   return ids;
+}
+
+bool FormulaReadsItem(const HFormulaDefEx& formula, int32_t itemId) {
+  std::vector<int32_t> pending;
+  for (const HFormulaRef& r : formula.Refs()) pending.push_back(r.itemId);
+  std::set<int32_t> walked;
+  const HMeasPoolDefEx* pool = HMeasPoolDefEx::GetInstance();
+  while (!pending.empty()) {
+    const int32_t id = pending.back();
+    pending.pop_back();
+    if (id == itemId) return true;
+    if (!walked.insert(id).second) continue;
+    if (const HBaseMeasItemDefEx* def = pool->FindItemDef(id))
+      for (int32_t operand : CalcItemOperandIds(*def)) pending.push_back(operand);
+  }
+  return false;
 }

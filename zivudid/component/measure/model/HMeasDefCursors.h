@@ -74,3 +74,7 @@ int32_t GetOpResultKindBySuffix(const HBaseMeasItemDefEx& item);
 // The items a calculated item's formula reads, in the formula's order;
 // none for a formula over the values its own steps measure.
 std::vector<int32_t> CalcItemOperandIds(const HBaseMeasItemDefEx& item);
+// Whether the formula reads the item, directly or through the calculated
+// items of the pool it reads. Each item is walked once, without recursion,
+// so a ring or a long chain of formulas from a damaged file ends.
+bool FormulaReadsItem(const HFormulaDefEx& formula, int32_t itemId);

@@ -254,22 +254,6 @@ HCalcItemDefCustomEx* ApplyCalcItemRow(const MetaRow& row, int32_t id, const std
   return AddItem(item) ? item : nullptr;
 }
 
-// Whether the formulas of item, followed through the calculated items they
-// read, come back to target.
-bool FormulaReaches(int32_t item, int32_t target) {
-  std::vector<int32_t> pending = {item};
-  std::set<int32_t> seen;
-  while (!pending.empty()) {
-    const int32_t id = pending.back();
-    pending.pop_back();
-    if (id == target) return true;
-    if (!seen.insert(id).second) continue;
-    if (const HBaseMeasItemDefEx* def = Pool().FindItemDef(id))
-      for (int32_t operand : CalcItemOperandIds(*def)) pending.push_back(operand);
-  }
-  return false;
-}
-
 // A formula reference of "calcref" on a user calculation item. A reference
 // that would make the formula read its own result, directly or through other
 // calculated items, is refused (false): it could never be computed.
@@ -277,7 +261,6 @@ bool ApplyCalcRefRow(const MetaRow& row, int32_t itemId, int32_t calcId) {
   auto* calc = dynamic_cast<HCalcItemDefCustomEx*>(Pool().FindItemDef(calcId));
   HFormulaDefCustomEx* formula = calc ? calc->GetCustomFormula() : nullptr;
   if (!formula || formula->HasRefTo(itemId)) return true;
-  if (FormulaReaches(itemId, calcId)) return false;
   HFormulaRef ref;
   ref.itemId = itemId;
   IntOf(row, 3, ref.unit);
@@ -288,6 +271,10 @@ bool ApplyCalcRefRow(const MetaRow& row, int32_t itemId, int32_t calcId) {
   if (ref.varName.size() > 31) ref.varName.resize(31);
   ref.lr = static_cast<uint8_t>(IntOr(row, 7, 0));
   ref.fmn = static_cast<uint8_t>(IntOr(row, 8, 0));
+  // The reference alone, as a formula of the item, shows whether it comes back.
+  HFormulaDefCustomEx alone(formula->GetUnit(), "");
+  alone.AddVariable(ref);
+  if (FormulaReadsItem(alone, calcId)) return false;
   formula->AddVariable(ref);
   return true;
 }

@@ -178,6 +178,9 @@ constexpr uint8_t kExamMapTable = 0;
 constexpr int32_t kImtExamMode = 27;
 constexpr MetaColumnDescriptor kExamMapColumns[] = {{0, "rptid", META_TEXT, 0, 0, 0}};
 const MetaTableDescriptor kExamMapTables[] = {{kExamMapTable, "ertm", kExamMapColumns, 1}};
+// The older form's record: the name, NUL-terminated, at most this many bytes.
+constexpr uint32_t kOldTemplateNameTag = 0x804000;
+constexpr uint32_t kOldTemplateNameBytes = 256;
 
 // The emergency-medicine modes' own templates, as the image side names
 // those modes; null for any other mode.
@@ -253,8 +256,20 @@ void HRptTemplateExamMapSvr::CopyMapping(int32_t targetExamModeId, int32_t sourc
 
 void HRptTemplateExamMapSvr::ApplyRow(const MetaTable& table, const MetaRow& row, int32_t) {
   if (table.GetType() != kExamMapTable) return;
-  const char* text = MetaCells::TextOf(row, 0);
-  if (!text) return;
+  if (const char* text = MetaCells::TextOf(row, 0)) TakeName(text);
+}
+
+bool HRptTemplateExamMapSvr::ReadRecord(HIOBuffer& s, uint32_t tag, uint32_t length) {
+  if (tag != kOldTemplateNameTag || length > kOldTemplateNameBytes)
+    return HMetaDataPresetServer::ReadRecord(s, tag, length);
+  std::string text(length, '\0');
+  if (!ReadPresetBytes(s, length, text.data())) return false;
+  m_tookOldRecord = true;
+  TakeName(text.c_str());
+  return true;
+}
+
+void HRptTemplateExamMapSvr::TakeName(const char* text) {
   m_currentName = text;
   if (!HasPresetHook()) return;
   const int32_t mode = ExamMode();
@@ -293,9 +308,10 @@ HMeasPresetSvr::HMeasPresetSvr(HObject* parent, int32_t objectId, int32_t server
   new HMeasOptionPresetSvr_Compatible(this, 0, 2128);
   Load();
   // The OB tables of an older file now live in the OB table store; a new
-  // default template is kept at once.
+  // default template, or a name read from the older record, is kept at once
+  // in the present form.
   const bool newDefault = m_map->EnsureDefault();
-  if (m_oldObTables->Merged() || newDefault) Save();
+  if (m_oldObTables->Merged() || newDefault || m_map->TookOldRecord()) Save();
 }
 
 void HMeasPresetSvr::OnMail(HMessage& record) {

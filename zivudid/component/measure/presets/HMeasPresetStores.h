@@ -106,7 +106,13 @@ class HRptTemplateExamMapSvr : public HMetaDataPresetServer {
   std::unique_ptr<MetaTableSet> GetCurrentTableSet() override { return CreateTableSet(); }
   void ApplyRow(const MetaTable& table, const MetaRow& row, int32_t index) override;
   void PrepareTable(MetaTable& table) override { FillTable(table); }
-  void SetDefaults() override { m_map.clear(); }
+  // Files written before the table kept the name as one text record; it is
+  // still read, for the owning exam mode, so the user's choice survives.
+  bool ReadRecord(HIOBuffer& s, uint32_t tag, uint32_t length) override;
+  void SetDefaults() override {
+    m_map.clear();
+    m_tookOldRecord = false;
+  }
   std::unique_ptr<MetaTableSet> CreateTableSet();
   void FillTable(MetaTable& table);
   void PrepareRead() {}
@@ -119,11 +125,15 @@ class HRptTemplateExamMapSvr : public HMetaDataPresetServer {
   void CopyMapping(int32_t targetExamModeId, int32_t sourceExamModeId);
   const std::map<int32_t, std::string>& Map() const { return m_map; }
   const std::string& GetCurrentName() const { return m_currentName; }
+  // The last read met the older text record (the parent saves the new form).
+  bool TookOldRecord() const { return m_tookOldRecord; }
 
  private:
   int32_t ExamMode() { return static_cast<int32_t>(NotifyParentData(NOTIFY_PRESET_EXAM_MODE, 0)); }
+  void TakeName(const char* text);
   std::string m_currentName;
   std::map<int32_t, std::string> m_map;
+  bool m_tookOldRecord = false;
 };
 
 // Which PW trace parameters an exam mode computes, kept as the block

@@ -22,6 +22,7 @@
 #include "zivudid/component/measure/model/HObAuthors.h"
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
+#include "zivudid/component/measure/model/HMeasDefCursors.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/measure/presets/HMeasPoolPresetServers.h"
@@ -424,6 +425,55 @@ TEST_F(PoolPresetServers, FormulaReferencesThatComeBackAreRefused) {
   EXPECT_NE(pool.Refusals().Last().find("table \"calcref\" row 4: formula reference reads its own result"),
             std::string::npos)
       << pool.Refusals().Last();
+}
+
+// A saved file whose formulas form a ring (a reads b, b reads c, c reads a)
+// or read their own item: reading it drops only the references that would
+// close a ring, keeps every other reference and item, and leaves no formula
+// that reads its own item.
+TEST_F(PoolPresetServers, AFileWhoseFormulasComeBackLosesOnlyTheClosingReferences) {
+  const MeasFixture f = MakeMeasFixture();
+  const int32_t unit = Pool().FindItemDef(f.item)->GetUnit();
+  auto addCalc = [&](const char* name) {
+    const int32_t id = Pool().Generator()->NextId(10);
+    auto* calc = new HCalcItemDefCustomEx(id, name);
+    calc->SetProperty(MEAS_PROP_PACKAGE, 1);
+    calc->SetFormula(std::make_unique<HFormulaDefCustomEx>(unit, "A+B"));
+    EXPECT_TRUE(Pool().AddItemDef(calc));
+    return id;
+  };
+  const int32_t a = addCalc("RingA"), b = addCalc("RingB"), c = addCalc("RingC"), d = addCalc("Self");
+  ASSERT_TRUE(a < b && b < c && c < d);
+  const std::map<int32_t, std::vector<int32_t>> written = {
+      {a, {f.item, b}}, {b, {c}}, {c, {a}}, {d, {d, f.item}}};
+  for (const auto& [id, reads] : written) {
+    HFormulaDefCustomEx* formula = dynamic_cast<HCalcItemDefCustomEx*>(Pool().FindItemDef(id))->GetCustomFormula();
+    for (int32_t read : reads) {
+      HFormulaRef ref;
+      ref.itemId = read;
+      ref.unit = unit;
+      ref.varName = read == f.item ? "A" : "B";
+      formula->AddVariable(ref);
+    }
+  }
+  ASSERT_TRUE(custom->Save());
+  ASSERT_TRUE(common->Save());
+  const std::string stored = ReadWithPython(*custom);
+  const int32_t before = custom->GetCustomData()->Refusals().Count() + common->GetPool()->Refusals().Count();
+
+  ResetAndReload();
+  const std::map<int32_t, std::vector<int32_t>> kept = {
+      {a, {f.item, b}}, {b, {c}}, {c, {}}, {d, {f.item}}, {f.calcItem, {f.item}}};
+  for (const auto& [id, reads] : kept) {
+    SCOPED_TRACE(id);
+    const HBaseMeasItemDefEx* item = Pool().FindItemDef(id);
+    ASSERT_NE(item, nullptr) << stored;
+    EXPECT_EQ(CalcItemOperandIds(*item), reads);
+    const auto* calc = dynamic_cast<const HCalcItemDefEx*>(item);
+    ASSERT_TRUE(calc && calc->GetFormula());
+    EXPECT_FALSE(FormulaReadsItem(*calc->GetFormula(), id));
+  }
+  EXPECT_EQ(custom->GetCustomData()->Refusals().Count() + common->GetPool()->Refusals().Count(), before + 2);
 }
 
 // A reload of the measurement presets puts the two switchable OB formula
@@ -1055,6 +1105,71 @@ TEST_F(PoolPresetServers, OldObTablesOfAnExamModesFileAreMergedIntoTheObTableSto
   EXPECT_EQ(Blocks(PathOf(*exam)), kExamNesting);
   Reset(*exam);
   EXPECT_EQ(store->Tables().size(), 3u);
+}
+
+// The template map as files kept it before the table: one record holding
+// the name, NUL-terminated.
+class OldTemplateMap : public HRptTemplateExamMapSvr {
+ public:
+  OldTemplateMap(HObject* parent, std::string name) : HRptTemplateExamMapSvr(parent, 0, 2130), m_name(std::move(name)) {}
+  bool WriteRecords(HIOBuffer& s) override {
+    return WritePresetRecord(s, 0x804000, static_cast<uint32_t>(m_name.size() + 1), m_name.c_str()) &&
+           HDataServerBase::WriteRecords(s);
+  }
+
+ private:
+  std::string m_name;
+};
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A name an exam mode's older file keeps in the single record is read for
+// that exam mode under the same rules as a row, and the file is written at
+// once in the present form, which reads back and saves the same bytes.
+TEST_F(PoolPresetServers, ATemplateNameOfTheOlderRecordSurvivesLoadAndSave) {
+  GetMeasPresetInfoAccessorHolder().Set(new TemplateNames);
+  struct Case {
+    int32_t mode;
+    const char* stored;
+    const char* mapped;  // empty: the exam mode keeps no name
+  };
+  const std::string longest(255, 'T');
+  const Case cases[] = {
+      {3, "Gone", "Gone"},
+      {27, longest.c_str(), longest.c_str()},
+      {22, "Mine", "EM_FAST"},
+      {40, "Gone", ""},
+      {41, "IMTReportTemplate", "IMTReportTemplate"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    auto* node = new ExamNode(root.get(), c.mode);
+    {
+      HPlainDataServer file(node, 0, 2048, "MeasPreset", "Measurement\\", "MeasPreset.PSD");
+      new OldTemplateMap(&file, c.stored);
+      ASSERT_TRUE(file.Save());
+      const std::string before = FileBytes(PathOf(file));
+      EXPECT_NE(before.find(std::string(c.stored) + '\0'), std::string::npos);
+      EXPECT_EQ(ReadWithPython(file).find("2130 ertm"), std::string::npos);
+    }
+    auto* exam = new HMeasPresetSvr(node, 0, 2048);
+    const auto& map = exam->GetTemplateMap()->Map();
+    EXPECT_EQ(map.count(c.mode) ? map.at(c.mode) : std::string(), c.mapped);
+    const std::string read = ReadWithPython(*exam);
+    if (*c.mapped)
+      EXPECT_NE(read.find(std::string("2130 ertm 0=\"") + c.mapped + "\""), std::string::npos) << read;
+    else
+      EXPECT_EQ(read.find("2130 ertm"), std::string::npos) << read;
+    const std::string saved = Md5(PathOf(*exam));
+    Reset(*exam);
+    EXPECT_EQ(map.count(c.mode) ? map.at(c.mode) : std::string(), c.mapped);
+    ASSERT_TRUE(exam->Save());
+    EXPECT_EQ(Md5(PathOf(*exam)), saved);
+  }
+  GetMeasPresetInfoAccessorHolder().Reset();
 }
 
 // Templates the common presets still hold in the older layout replace the

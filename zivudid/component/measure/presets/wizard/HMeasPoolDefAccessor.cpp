@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "zivudid/component/measure/model/HMeasDefCursors.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 
@@ -28,18 +29,6 @@ void WalkOperands(const HFormulaDefEx* formula, std::vector<int32_t>& measured, 
   }
 }
 
-// Whether the formula reads the item, directly or through the calculated
-// items it reads.
-bool Reads(const HFormulaDefEx* formula, int32_t itemId, std::set<int32_t>& walked) {
-  if (!formula) return false;
-  for (const HFormulaRef& ref : formula->Refs()) {
-    if (ref.itemId == itemId) return true;
-    if (const HCalcItemDefEx* calc = FindCalcItemOfPool(ref.itemId);
-        calc && walked.insert(ref.itemId).second && Reads(calc->GetFormula(), itemId, walked))
-      return true;
-  }
-  return false;
-}
 }  // namespace
 
 MeasPoolDefAccessor* GetMeasPoolDefAccessor() {
@@ -81,8 +70,7 @@ bool MeasPoolDefAccessor::IsFormulaOperand(int32_t itemId, const HCalcItemDefEx&
 }
 
 bool MeasPoolDefAccessor::IsCyclicFormula(int32_t calcItemId, const HFormulaDefEx& formula) {
-  std::set<int32_t> walked;
-  return Reads(&formula, calcItemId, walked);
+  return FormulaReadsItem(formula, calcItemId);
 }
 
 bool MeasPoolDefAccessor::MeasOpHasItem(int32_t itemId, const HMeasOpDef& op) {
