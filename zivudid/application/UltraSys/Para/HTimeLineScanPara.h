@@ -193,8 +193,8 @@ class HHoldableParameter : public Base {
 // are the B image's displayed lines, which the cursor's owner gives.
 class HMDScanLine : public HHoldableParameter<HDataParameter> {
  public:
-  static constexpr int32_t kObjectId = 3684, kMailId = 24370, kLineMail = 24366;
-  static constexpr int32_t kTargetMailId = 1916, kLineTargetMailId = 1912;
+  static constexpr int32_t kObjectId = 3684, kMailId = CURSOR_D_LINE_MAIL, kLineMail = CURSOR_M_LINE_MAIL;
+  static constexpr int32_t kTargetMailId = 1916, kLineTargetMailId = CURSOR_M_LINE_CHANGED;
   explicit HMDScanLine(HObject* parent);
   bool IsOwnMail(int32_t mailId) const override { return mailId == kMailId || mailId == kLineMail; }
   // The displayed lines first..last: limits in sixteenths, a step of a
@@ -212,7 +212,7 @@ class HMDScanLine : public HHoldableParameter<HDataParameter> {
 // samples below the top of the image and half the gate above its bottom.
 class HPwSampleGatePos : public HHoldableParameter<HFloatParameter> {
  public:
-  static constexpr int32_t kObjectId = 3588, kMailId = 24371, kTargetMailId = 1917;
+  static constexpr int32_t kObjectId = 3588, kMailId = CURSOR_PW_GATE_MAIL, kTargetMailId = CURSOR_PW_GATE_POS_CHANGED;
   explicit HPwSampleGatePos(HObject* parent);
   // The image's depth range (cm), its sample spacing (mm) and the gate's
   // length (cm): the limits only, the owner places the value next.
@@ -231,7 +231,7 @@ class HPwSampleGatePos : public HHoldableParameter<HFloatParameter> {
 // The PW gate's length (cm), always one of the table's sizes.
 class HPwSampleGateSize : public HHoldableParameter<HFloatParameter> {
  public:
-  static constexpr int32_t kObjectId = 3589, kMailId = 24372, kTargetMailId = 1918;
+  static constexpr int32_t kObjectId = 3589, kMailId = 24372, kTargetMailId = CURSOR_PW_GATE_SIZE_CHANGED;
   static constexpr int32_t kSetSizeMail = 24558, kLimitsMail = 24559, kIgnoredMail = 1943;
   static constexpr float kSizes[] = {0.0f, 0.05f, 0.1f, 0.15f, 0.2f, 0.25f, 0.3f,
                                      0.4f, 0.5f,  0.75f, 1.0f, 1.5f, 2.0f, 2.5f};
