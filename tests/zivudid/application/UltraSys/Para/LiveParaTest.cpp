@@ -365,4 +365,29 @@ TEST_F(LiveParaTest, TheCursorParametersAimTheProbesGateAndLine) {
   EXPECT_FLOAT_EQ(info.PW_HprfGates[1], 4.0f);
 }
 
+
+// In PW the high-PRF gates follow the switch and the gate through the
+// parameters' dependencies: switched on, the front end samples the gate
+// and the depths a pulse interval above it; a deeper gate moves them all;
+// switched off, no gates.
+TEST_F(LiveParaTest, TheHighPrfGatesFollowTheSwitchAndTheGate) {
+  sender.SendMail(HParaCtrl::kScanModeId, HParaCtrl::kScanModeMail, ParaOp::kSet, 5);
+  HObject owner(nullptr, HObject::AutoId{});
+  auto* pos = new HPwSampleGatePos(&owner);
+  pos->SetImageRange(0.0f, 12.0f, 0.2f, 0.5f);
+  pos->SetValue(4.0f);
+  sender.SendMail(HPwHprfSwitch::kObjectId, HPwHprfSwitch::kMailId, ParaOp::kSet, 1);
+  const int32_t count = info.PW_HprfGateCount;
+  ASSERT_GE(count, 1);
+  EXPECT_FLOAT_EQ(info.PW_HprfGates[count - 1], 4.0f) << "the sampled gate is the last";
+  const float prf = HFeParamFacade::GetPwScaleVelocity();
+  ASSERT_GT(prf, 0.0f);
+  const HPwHprfSampGate::Record expected = HPwHprfSampGate::ComputeGates(6.0f, prf);
+  pos->SetValue(6.0f);
+  ASSERT_EQ(info.PW_HprfGateCount, expected.count);
+  for (int32_t i = 0; i < expected.count; ++i) EXPECT_FLOAT_EQ(info.PW_HprfGates[i], expected.depths[i]) << i;
+  sender.SendMail(HPwHprfSwitch::kObjectId, HPwHprfSwitch::kMailId, ParaOp::kSet, 0);
+  EXPECT_EQ(info.PW_HprfGateCount, 0);
+}
+
 }  // namespace
