@@ -266,6 +266,12 @@ void HMDScanLine::SetLines(float first, float last) {
   m_minimum = static_cast<int32_t>(first) * 16;
 }
 
+int32_t HMDScanLine::GetDefaultValue() {
+  bool found = false;
+  const intptr_t direct = QueryPresetValue(DIRECT_MODE_PRESET_MAIL, found);
+  return found && direct != 0 ? m_minimum : (m_minimum + m_maximum) / 2;
+}
+
 void HMDScanLine::Apply() {
   const float line = static_cast<float>(m_value) / 16.0f;
   if (HFeParamFacade::IsMLineMode(m_scanMode))
@@ -298,6 +304,15 @@ float HPwSampleGatePos::ClampCentre(float centre, float length, float top, float
 }
 
 void HPwSampleGatePos::Clamp(float& v) { v = ClampCentre(v, m_gateLength, m_minimum, m_maximum, m_spacingMm); }
+
+float HPwSampleGatePos::DefaultCentre(float depthCm) {
+  constexpr int32_t kPresetMail = 24329;
+  bool found = false;
+  const intptr_t tenths = QueryPresetValue(kPresetMail, found);
+  float v = static_cast<float>(found ? tenths : 5) * depthCm / 10;
+  Clamp(v);
+  return v;
+}
 
 void HPwSampleGatePos::Apply() { HFeParamFacade::SetPwGatePos(m_value); }
 

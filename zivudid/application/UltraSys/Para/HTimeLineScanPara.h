@@ -201,6 +201,9 @@ class HMDScanLine : public HHoldableParameter<HDataParameter> {
   // fiftieth of the span (at least 1); the value is clamped into them.
   void SetLines(float first, float last);
   void SetScanMode(int32_t scanMode) { m_scanMode = scanMode; }
+  // The first displayed line when the preset enters modes at once, else
+  // the middle one.
+  int32_t GetDefaultValue() override;
   void Apply() override;
   void SendValue() override;
 
@@ -217,6 +220,9 @@ class HPwSampleGatePos : public HHoldableParameter<HFloatParameter> {
   // The image's depth range (cm), its sample spacing (mm) and the gate's
   // length (cm): the limits only, the owner places the value next.
   void SetImageRange(float top, float bottom, float spacingMm, float gateLength);
+  // Where the gate starts in an image depthCm deep: the preset's tenths of
+  // the depth, else the middle, kept inside the image.
+  float DefaultCentre(float depthCm);
   void Clamp(float& v) override;
   void Apply() override;
   // The centre kept half the gate and 1.5 samples below the top and half

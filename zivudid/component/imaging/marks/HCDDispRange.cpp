@@ -86,12 +86,14 @@ bool HCDDispRange::EnsureSet() {
   if (m_set) return true;
   HScanGeometry g;
   if (!Geometry(g)) return false;
-  const LineLimits line = LineLimitsOf(g);
-  m_line = (line.minimum + line.maximum) / 2;
-  // Without presets: the middle of the size range, the gate at mid-depth.
+  // The line and the gate where the preset puts them (the middle line and
+  // mid-depth without one); the gate length in the middle of its range.
+  m_lineParam->SetLines(static_cast<float>(g.LineFirst), static_cast<float>(g.LineLast));
+  m_line = m_lineParam->GetDefaultValue();
   m_gateSize = SnapGateSize((HPwSampleGateSize::kSizes[1] + HPwSampleGateSize::kSizes[12]) / 2);
   const float top = DepthOfSample(g, g.SampleFirst), bottom = DepthOfSample(g, g.SampleLast);
-  m_gateDepth = ClampGate(bottom / 2, m_gateSize, top, bottom, static_cast<float>(g.SampleSpacing));
+  m_gatePosParam->SetImageRange(top, bottom, static_cast<float>(g.SampleSpacing), m_gateSize);
+  m_gateDepth = m_gatePosParam->DefaultCentre(bottom);
   m_cwGateDepth = ClampGate(bottom / 2, 0, top, bottom, static_cast<float>(g.SampleSpacing));
   m_cwGateProbe = kNoProbe;
   m_set = true;

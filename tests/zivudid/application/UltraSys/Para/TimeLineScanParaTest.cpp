@@ -319,4 +319,28 @@ TEST(MDispPointRange, TheDefaultIsTheWholeStripPackedAndNothingClampsIt) {
   EXPECT_EQ(range.GetValue(), 479 << 16);
 }
 
+
+// Where the line and the gate start: the first displayed line when the
+// preset enters modes at once, else the middle; the gate at the preset's
+// tenths of the depth, else mid-depth, never outside the image.
+TEST(CursorDefaults, TheLineAndTheGateStartWhereThePresetSays) {
+  FakePresetProxy presets;
+  ChangeWatch parent;
+  HMDScanLine line(&parent);
+  line.SetLines(20, 100);
+  EXPECT_EQ(line.GetDefaultValue(), 960) << "no preset: the middle";
+  presets.values[DIRECT_MODE_PRESET_MAIL] = 1;
+  EXPECT_EQ(line.GetDefaultValue(), 320);
+  presets.values[DIRECT_MODE_PRESET_MAIL] = 0;
+  EXPECT_EQ(line.GetDefaultValue(), 960);
+
+  HPwSampleGatePos pos(&parent);
+  pos.SetImageRange(0.0f, 8.0f, 0.2f, 1.0f);
+  EXPECT_FLOAT_EQ(pos.DefaultCentre(8.0f), 4.0f);
+  presets.values[24329] = 3;
+  EXPECT_FLOAT_EQ(pos.DefaultCentre(8.0f), 2.4f);
+  presets.values[24329] = 10;
+  EXPECT_FLOAT_EQ(pos.DefaultCentre(8.0f), 7.5f) << "half the gate above the bottom";
+}
+
 }  // namespace

@@ -118,3 +118,6 @@ constexpr int32_t AM_COLOUR_KIND_SHOWN = 2461;
 // the M line's, the gate centre's and the gate length's changes.
 constexpr int32_t CURSOR_M_LINE_MAIL = 24366, CURSOR_D_LINE_MAIL = 24370, CURSOR_PW_GATE_MAIL = 24371;
 constexpr int32_t CURSOR_M_LINE_CHANGED = 1912, CURSOR_PW_GATE_POS_CHANGED = 1917, CURSOR_PW_GATE_SIZE_CHANGED = 1918;
+// The preset's choice that a mode key enters its mode at once (asked with
+// the default query).
+constexpr int32_t DIRECT_MODE_PRESET_MAIL = 31145;
