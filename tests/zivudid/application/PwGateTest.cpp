@@ -32,6 +32,7 @@
 #include "src/kernel/HProjectOption.h"
 #include "zivudid/component/imaging/views/HTimeLineViews.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
+#include "zivudid/application/UltraSys/Para/HTimeLineScanPara.h"
 #include "zivudid/component/imaging/marks/HCDDispRange.h"
 #include "zivudid/component/imaging/image/HMarkValues.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
@@ -140,6 +141,8 @@ TEST_F(PwGate, TheSpectrumComesFromWhereTheTrackballPutsTheGate) {
     MoveGateTo(c.depth);
     ASSERT_NEAR(Range()->GetGateDepth(), c.depth, 0.05f);
     EXPECT_FLOAT_EQ(GetFeParaInfo().PW_GatePos, Range()->GetGateDepth()) << "the front end's gate";
+    EXPECT_FLOAT_EQ(Range()->GatePosParameter().GetValue(), Range()->GetGateDepth()) << "the gate's parameter";
+    EXPECT_FLOAT_EQ(GetFeParaInfo().PW_GateSize, Range()->GateSizeParameter().GetValue());
     // Update: the spectrum runs.
     if (Mode() == 0x4008) Key(SDLK_F6);
     ASSERT_EQ(Mode(), 0x4004);

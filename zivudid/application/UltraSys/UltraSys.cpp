@@ -119,7 +119,7 @@ constexpr MailKey kMailKeys[] = {
     {53276, B_TRANSMITTER_ID, HBeGeomTransPara::kToggleZoomMail, "zoom"},
 };
 constexpr int32_t kFreezeDisplayMail = 24555;
-constexpr int32_t kDirectMarkSetting = 4082, kDirectMarkPreset = 31145;
+constexpr int32_t kDirectMarkSetting = 4082, kDirectMarkPreset = DIRECT_MODE_PRESET_MAIL;
 constexpr uint32_t kPresetDefaultQuery = 24;
 constexpr int32_t kSwitchPreset = 31146;
 constexpr int32_t kCinePlayer = HCinePlayerCtrl::kObjectId;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
 #include <utility>
 
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
@@ -17,11 +20,15 @@ HPwProbeFrq::TableSource& TableSourceSlot() {
 }
 }  // namespace
 
-HMScanPara::HMScanPara(HObject* parent, int32_t id) : HObject(parent, id) { new HMDESpeed(this); }
+HMScanPara::HMScanPara(HObject* parent, int32_t id) : HObject(parent, id) {
+  new HMDESpeed(this);
+  new HMDispPointRange(this);
+}
 
 HPWScanPara::HPWScanPara(HObject* parent, int32_t id) : HObject(parent, id) {
   new HPwScale(this);
   new HPwProbeFrq(this);
+  new HPwHprfSampGate(this);
   new HPwHprfSwitch(this);
   new HPwBCSync(this);
 }
@@ -245,4 +252,264 @@ void HPwProbeFrq::OnMail(HMessage& record) {
     return;
   }
   HDataParameter::OnMail(record);
+}
+
+// ------------------------------------------------------ cursor parameters
+
+HMDScanLine::HMDScanLine(HObject* parent) : HHoldableParameter(parent, kObjectId) {
+  Configure(kMailId, kTargetMailId, 8192, 0, 10, false, 0);
+}
+
+void HMDScanLine::SetLines(float first, float last) {
+  m_step = std::max(1, static_cast<int32_t>(last - first + 0.5f) / 50);
+  m_maximum = static_cast<int32_t>(last) * 16;
+  m_minimum = static_cast<int32_t>(first) * 16;
+}
+
+int32_t HMDScanLine::GetDefaultValue() {
+  bool found = false;
+  const intptr_t direct = QueryPresetValue(DIRECT_MODE_PRESET_MAIL, found);
+  return found && direct != 0 ? m_minimum : (m_minimum + m_maximum) / 2;
+}
+
+void HMDScanLine::Apply() {
+  const float line = static_cast<float>(m_value) / 16.0f;
+  if (HFeParamFacade::IsMLineMode(m_scanMode))
+    HFeParamFacade::SetMLine(line);
+  else
+    HFeParamFacade::SetDLine(line);
+}
+
+void HMDScanLine::SendValue() {
+  PublishValue(m_value);
+  PublishMail(kLineTargetMailId, ParaOp::kPublish, m_value);
+}
+
+HPwSampleGatePos::HPwSampleGatePos(HObject* parent) : HHoldableParameter(parent, kObjectId) {
+  Configure(kMailId, kTargetMailId, 1.0f, 0.0f, 0.01f, true, 0.5f);
+}
+
+void HPwSampleGatePos::SetImageRange(float top, float bottom, float spacingMm, float gateLength) {
+  m_spacingMm = spacingMm;
+  m_gateLength = gateLength;
+  m_maximum = bottom;
+  m_minimum = top;
+}
+
+float HPwSampleGatePos::ClampCentre(float centre, float length, float top, float bottom, float spacingMm) {
+  const float margin = 1.5f * spacingMm / 10;
+  if (top + margin > centre - length / 2) centre = top + length / 2 + margin;
+  if (bottom < centre + length / 2) centre = bottom - length / 2;
+  return centre;
+}
+
+void HPwSampleGatePos::Clamp(float& v) { v = ClampCentre(v, m_gateLength, m_minimum, m_maximum, m_spacingMm); }
+
+float HPwSampleGatePos::DefaultCentre(float depthCm) {
+  constexpr int32_t kPresetMail = 24329;
+  bool found = false;
+  const intptr_t tenths = QueryPresetValue(kPresetMail, found);
+  float v = static_cast<float>(found ? tenths : 5) * depthCm / 10;
+  Clamp(v);
+  return v;
+}
+
+void HPwSampleGatePos::Apply() { HFeParamFacade::SetPwGatePos(m_value); }
+
+HPwSampleGateSize::HPwSampleGateSize(HObject* parent) : HHoldableParameter(parent, kObjectId) {
+  Configure(kMailId, kTargetMailId, kDefaultMaximum, kDefaultMinimum, 0.05f, false, 0.0f);
+}
+
+size_t HPwSampleGateSize::Nearest(float x, size_t low, size_t high) {
+  size_t best = low;
+  for (size_t i = low; i <= high; ++i)
+    if (std::fabs(kSizes[i] - x) < std::fabs(kSizes[best] - x)) best = i;
+  return best;
+}
+
+size_t HPwSampleGateSize::HighIndex() const {
+  size_t high = 0;
+  for (size_t i = 0; i < std::size(kSizes); ++i)
+    if (kSizes[i] <= m_maximum + 0.0001f) high = i;
+  return high;
+}
+
+size_t HPwSampleGateSize::LowIndex() const {
+  for (size_t i = 0; i < std::size(kSizes); ++i)
+    if (kSizes[i] >= m_minimum - 0.0001f) return i;
+  return std::size(kSizes) - 1;
+}
+
+void HPwSampleGateSize::Clamp(float& v) {
+  const size_t low = LowIndex(), high = std::max(low, HighIndex());
+  const size_t i = Nearest(v);
+  if (i > high)
+    v = kSizes[m_wrap != 0 ? low : high];
+  else if (i < low)
+    v = kSizes[m_wrap != 0 ? high : low];
+  else
+    v = kSizes[i];
+}
+
+void HPwSampleGateSize::SetValue(float x) {
+  const size_t low = LowIndex(), high = std::max(low, HighIndex());
+  ChangeTo(kSizes[Nearest(x, low, high)]);
+}
+
+void HPwSampleGateSize::StepUp() {
+  float v = kSizes[std::min(Nearest(m_value) + 1, std::size(kSizes) - 1)];
+  ClampAndChange(v);
+}
+
+void HPwSampleGateSize::StepDown() {
+  const size_t i = Nearest(m_value);
+  ClampAndChange(kSizes[i == 0 ? 0 : i - 1]);
+}
+
+void HPwSampleGateSize::ResetToDefault() {
+  m_defaultMaximum = kDefaultMaximum;
+  m_defaultMinimum = kDefaultMinimum;
+  HFloatParameter::ResetToDefault();
+}
+
+void HPwSampleGateSize::SetImageSpan(float span) {
+  m_defaultMaximum = std::min(span, kDefaultMaximum);
+  if (m_defaultMaximum < m_defaultMinimum) return;
+  m_maximum = m_defaultMaximum;
+  m_minimum = m_defaultMinimum;
+}
+
+void HPwSampleGateSize::OnMail(HMessage& record) {
+  const uint8_t op = ParaOpOf(record);
+  if (record.mailId == kIgnoredMail) return;
+  if (record.mailId == kSetSizeMail) {
+    float x = 0;
+    if (record.data) std::memcpy(&x, reinterpret_cast<const void*>(record.data), sizeof x);
+    SetValue(x);
+    return;
+  }
+  if (record.mailId == kLimitsMail) {
+    if ((record.param & 0xFF) == 1) {
+      m_maximum = m_defaultMaximum;
+      m_minimum = m_defaultMinimum;
+    } else if (record.data) {
+      float limits[2] = {};
+      std::memcpy(limits, reinterpret_cast<const void*>(record.data), sizeof limits);
+      if (limits[1] < limits[0]) return;
+      m_minimum = limits[0];
+      m_maximum = limits[1];
+    }
+    SetValue(m_value);
+    return;
+  }
+  // A step by any count is one entry of the table.
+  if (record.mailId == kMailId && (op == ParaOp::kStepUpBy || op == ParaOp::kStepDownBy)) {
+    if (op == ParaOp::kStepUpBy)
+      StepUp();
+    else
+      StepDown();
+    record.result = Answer(m_value);
+    return;
+  }
+  HFloatParameter::OnMail(record);
+}
+
+void HPwSampleGateSize::BuildValueList(HMessage& record) {
+  // Entries 1..12 in hundredths of a centimetre, in both lists.
+  auto* list = reinterpret_cast<HParamValueList*>(record.data);
+  if (!list) return;
+  list->Release();
+  list->apart = 1;
+  list->entries = std::make_unique<std::vector<int32_t>>();
+  list->values = std::make_unique<std::vector<float>>();
+  for (size_t i = 1; i <= 12; ++i) {
+    const auto hundredths = static_cast<int32_t>(std::lround(kSizes[i] * 100));
+    list->entries->push_back(hundredths);
+    list->values->push_back(static_cast<float>(hundredths));
+  }
+  record.result = record.data;
+}
+
+void HPwSampleGateSize::Apply() { HFeParamFacade::SetPwGateSize(m_value); }
+
+namespace {
+HPwHprfSampGate::InputSource& HprfInputSlot() {
+  static HPwHprfSampGate::InputSource source;
+  return source;
+}
+
+HPwHprfSampGate::Inputs DefaultHprfInputs(HPwHprfSampGate& gate) {
+  HPwHprfSampGate::Inputs in;
+  if (const auto* sw = dynamic_cast<const HPwHprfSwitch*>(FindObjectById(HPwHprfSwitch::kObjectId)))
+    in.on = sw->GetValue() != 0;
+  if (const auto* pos = dynamic_cast<const HPwSampleGatePos*>(FindObjectById(HPwSampleGatePos::kObjectId)))
+    in.centreCm = pos->GetValue();
+  in.scanMode = static_cast<int32_t>(gate.SendMail(SCAN_MODE_PARAMETER_ID, SCAN_MODE_MAIL, ParaOp::kQuery, 0));
+  in.prfHz = HFeParamFacade::GetPwScaleVelocity();
+  return in;
+}
+}  // namespace
+
+void HPwHprfSampGate::SetInputSource(InputSource source) { HprfInputSlot() = std::move(source); }
+
+HPwHprfSampGate::HPwHprfSampGate(HObject* parent) : HParameter(parent, kObjectId) {
+  SetMailIds(kMailId, kTargetMailId);
+  // The scale, the gate, the scan mode and the switch move the gates.
+  for (int32_t node : {PW_SCALE_ID, HPwSampleGatePos::kObjectId, HPwSampleGateSize::kObjectId, SCAN_MODE_PARAMETER_ID,
+                       HPwHprfSwitch::kObjectId})
+    AddDependency(node);
+}
+
+HPwHprfSampGate::Record HPwHprfSampGate::ComputeGates(float centreCm, float prfHz) {
+  constexpr float kSoundSpeedCmPerS = 154000.0f;
+  Record r;
+  const float interval = prfHz > 0 ? kSoundSpeedCmPerS / (2 * prfHz) : 0;
+  int32_t above = 0;
+  while (interval > 0 && above + 1 < kMaxGates && centreCm - static_cast<float>(above + 1) * interval > 0) ++above;
+  r.count = above + 1;
+  for (int32_t i = 0; i <= above; ++i)
+    r.depths[static_cast<size_t>(i)] = centreCm - static_cast<float>(above - i) * interval;
+  return r;
+}
+
+void HPwHprfSampGate::Recalculate() {
+  const Inputs in = HprfInputSlot() ? HprfInputSlot()(*this) : DefaultHprfInputs(*this);
+  const bool pwMode = in.scanMode == 0 || in.scanMode == 5 || in.scanMode == 8;
+  if (in.on && pwMode) {
+    m_record = ComputeGates(in.centreCm, in.prfHz);
+    Update();
+  } else if (m_record.count != 0) {
+    m_record = Record{};
+    Update();
+  }
+}
+
+void HPwHprfSampGate::ResetToDefault() {
+  m_record.count = -1;
+  Recalculate();
+}
+
+void HPwHprfSampGate::OnMail(HMessage& record) {
+  if (record.mailId == kMailId && ParaOpOf(record) == ParaOp::kQuery) {
+    record.result = reinterpret_cast<intptr_t>(&m_record);
+    return;
+  }
+  HParameter::OnMail(record);
+}
+
+void HPwHprfSampGate::Apply() {
+  HFeParamFacade::SetPwGateTable(std::max(0, m_record.count), m_record.depths.data());
+}
+
+void HPwHprfSampGate::SendValue() { PublishValue(reinterpret_cast<intptr_t>(&m_record)); }
+
+HMDispPointRange::HMDispPointRange(HObject* parent) : HDataParameter(parent, kObjectId) {
+  Configure(kMailId, kTargetMailId, kLastSample, 0, 1, false, Pack(0, kLastSample));
+}
+
+void HMDispPointRange::ResetToDefault() {
+  m_maximum = kLastSample;
+  m_minimum = 0;
+  m_value = Pack(0, kLastSample);
+  Update();
 }

@@ -7,9 +7,11 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 
 #include "zivudid/application/UltraSys/Para/HBoolParameter.h"
 #include "zivudid/application/UltraSys/Para/HDataParameter.h"
+#include "zivudid/application/UltraSys/Para/HFloatParameter.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
@@ -137,4 +139,180 @@ class HPwProbeFrq : public HDataParameter {
   Table m_table;
   std::array<int32_t, 2> m_saved{}, m_max{}, m_min{};
   int32_t m_slot = 0;
+};
+
+// A cursor parameter that its owner can hold while it adjusts several at
+// once: a held change is stored and published but counted instead of
+// reaching the front end; the release applies it once when anything was
+// counted.
+template <class Base>
+class HHoldableParameter : public Base {
+ public:
+  using Base::Base;
+  void SetHold(bool on) {
+    if (on == (m_held != 0)) return;
+    m_held = on ? 1 : 0;
+    if (on)
+      m_heldChanges = 0;
+    else if (m_heldChanges != 0)
+      this->Update();
+  }
+  bool IsHeld() const { return m_held != 0; }
+  // Stores v as it is and runs the change sequence even when it equals the
+  // value, for an owner that has limited it already and must bring the
+  // front end to it again (a new scan mode aims another line).
+  template <class V>
+  void Place(V v) {
+    this->m_value = v;
+    this->Update();
+  }
+  int32_t GetHeldChanges() const { return m_heldChanges; }
+  void Update() override {
+    if (m_held == 0) {
+      Base::Update();
+      m_heldChanges = 0;
+      return;
+    }
+    this->NotifyParent(kParaChangeBegin, 0, 0);
+    ++m_heldChanges;
+    if (DependentsWhileHeld()) this->UpdateDependents();
+    this->SendValue();
+    this->NotifyParent(kParaChangeEnd, 0, 0);
+  }
+
+ protected:
+  virtual bool DependentsWhileHeld() const { return false; }
+
+ private:
+  uint8_t m_held = 0;
+  int32_t m_heldChanges = 0;
+};
+
+// The M/D scan line in sixteenths of a B line. The probe fires it as the M
+// line in the modes that trace one, else as the Zivudid line. Its limits
+// are the B image's displayed lines, which the cursor's owner gives.
+class HMDScanLine : public HHoldableParameter<HDataParameter> {
+ public:
+  static constexpr int32_t kObjectId = 3684, kMailId = CURSOR_D_LINE_MAIL, kLineMail = CURSOR_M_LINE_MAIL;
+  static constexpr int32_t kTargetMailId = 1916, kLineTargetMailId = CURSOR_M_LINE_CHANGED;
+  explicit HMDScanLine(HObject* parent);
+  bool IsOwnMail(int32_t mailId) const override { return mailId == kMailId || mailId == kLineMail; }
+  // The displayed lines first..last: limits in sixteenths, a step of a
+  // fiftieth of the span (at least 1); the value is clamped into them.
+  void SetLines(float first, float last);
+  void SetScanMode(int32_t scanMode) { m_scanMode = scanMode; }
+  // The first displayed line when the preset enters modes at once, else
+  // the middle one.
+  int32_t GetDefaultValue() override;
+  void Apply() override;
+  void SendValue() override;
+
+ private:
+  int32_t m_scanMode = 0;
+};
+
+// The PW gate's centre depth (cm). The centre keeps half the gate and 1.5
+// samples below the top of the image and half the gate above its bottom.
+class HPwSampleGatePos : public HHoldableParameter<HFloatParameter> {
+ public:
+  static constexpr int32_t kObjectId = 3588, kMailId = CURSOR_PW_GATE_MAIL, kTargetMailId = CURSOR_PW_GATE_POS_CHANGED;
+  explicit HPwSampleGatePos(HObject* parent);
+  // The image's depth range (cm), its sample spacing (mm) and the gate's
+  // length (cm): the limits only, the owner places the value next.
+  void SetImageRange(float top, float bottom, float spacingMm, float gateLength);
+  // Where the gate starts in an image depthCm deep: the preset's tenths of
+  // the depth, else the middle, kept inside the image.
+  float DefaultCentre(float depthCm);
+  void Clamp(float& v) override;
+  void Apply() override;
+  // The centre kept half the gate and 1.5 samples below the top and half
+  // the gate above the bottom (depths in cm, spacing in mm).
+  static float ClampCentre(float centre, float length, float top, float bottom, float spacingMm);
+
+ private:
+  float m_gateLength = 0;
+  float m_spacingMm = 0;
+};
+
+// The PW gate's length (cm), always one of the table's sizes.
+class HPwSampleGateSize : public HHoldableParameter<HFloatParameter> {
+ public:
+  static constexpr int32_t kObjectId = 3589, kMailId = 24372, kTargetMailId = CURSOR_PW_GATE_SIZE_CHANGED;
+  static constexpr int32_t kSetSizeMail = 24558, kLimitsMail = 24559, kIgnoredMail = 1943;
+  static constexpr float kSizes[] = {0.0f, 0.05f, 0.1f, 0.15f, 0.2f, 0.25f, 0.3f,
+                                     0.4f, 0.5f,  0.75f, 1.0f, 1.5f, 2.0f, 2.5f};
+  static constexpr float kDefaultMaximum = 2.0f, kDefaultMinimum = 0.05f;
+  explicit HPwSampleGateSize(HObject* parent);
+  bool IsOwnMail(int32_t mailId) const override {
+    return mailId == kMailId || mailId == kSetSizeMail || mailId == kLimitsMail;
+  }
+  void OnMail(HMessage& record) override;
+  void Clamp(float& v) override;
+  void SetValue(float x) override;
+  void StepUp() override;
+  void StepDown() override;
+  void ResetToDefault() override;
+  // The image's depth span (cm) caps the longest gate at 2 cm or the span
+  // (a span below the shortest gate changes nothing); the limits only.
+  void SetImageSpan(float span);
+  void Apply() override;
+  void BuildValueList(HMessage& record) override;
+  // The entry nearest to x among [low, high] (the first of equals).
+  static size_t Nearest(float x, size_t low = 0, size_t high = std::size(kSizes) - 1);
+
+ protected:
+  bool DependentsWhileHeld() const override { return true; }
+
+ private:
+  size_t HighIndex() const;
+  size_t LowIndex() const;
+  float m_defaultMaximum = kDefaultMaximum;
+  float m_defaultMinimum = kDefaultMinimum;
+};
+
+// The high-PRF gates: with the switch on in the PW modes, the depths of up
+// to six gates the probe samples together for the gate's centre.
+class HPwHprfSampGate : public HParameter {
+ public:
+  static constexpr int32_t kObjectId = 3648, kMailId = 24421, kTargetMailId = 1961;
+  static constexpr int32_t kMaxGates = 6;
+  struct Record {
+    int32_t count = 0;
+    std::array<float, kMaxGates> depths{};  // cm
+  };
+  explicit HPwHprfSampGate(HObject* parent);
+  void OnMail(HMessage& record) override;
+  void ResetToDefault() override;
+  void Recalculate() override;
+  void Apply() override;
+  void SendValue() override;
+  const Record& GetRecord() const { return m_record; }
+  // The gate's centre and every depth a whole number of pulse intervals'
+  // round trips above it that still lies below the face, shallowest first
+  // (six at most). No pulse rate: the gate alone.
+  static Record ComputeGates(float centreCm, float prfHz);
+  // Where the gate and the pulse rate come from; the siblings and the front
+  // end by default.
+  struct Inputs {
+    bool on = false;
+    int32_t scanMode = 0;
+    float centreCm = 0, prfHz = 0;
+  };
+  using InputSource = std::function<Inputs(HPwHprfSampGate&)>;
+  static void SetInputSource(InputSource source);
+
+ private:
+  Record m_record{-1, {}};
+};
+
+// The M image's displayed samples: start in the low 16 bits, end in the
+// high 16 bits. It reaches no register.
+class HMDispPointRange : public HDataParameter {
+ public:
+  static constexpr int32_t kObjectId = 3683, kMailId = 24461, kTargetMailId = 1990;
+  static constexpr int32_t kLastSample = 479;
+  explicit HMDispPointRange(HObject* parent);
+  void Clamp(int32_t&) override {}
+  void ResetToDefault() override;
+  static int32_t Pack(int32_t start, int32_t end) { return (end << 16) | (start & 0xFFFF); }
 };

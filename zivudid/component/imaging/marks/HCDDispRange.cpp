@@ -7,6 +7,7 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/Para/HParaCtrl.h"
+#include "zivudid/application/UltraSys/Para/HTimeLineScanPara.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
@@ -49,6 +50,9 @@ double PixelScale(const HScanGeometry& g) {
 }  // namespace
 
 HCDDispRange::HCDDispRange(HObject* parent) : HObject(parent, kObjectId) {
+  m_lineParam = new HMDScanLine(this);
+  m_gateSizeParam = new HPwSampleGateSize(this);
+  m_gatePosParam = new HPwSampleGatePos(this);
   for (int32_t mail : kModeMails) SubscribeMail(mail, DISP_MODE_CONTEXT_ID);
 }
 
@@ -57,18 +61,10 @@ HCDDispRange::~HCDDispRange() {
 }
 
 float HCDDispRange::ClampGate(float centre, float length, float top, float bottom, float spacingMm) {
-  const float margin = 1.5f * spacingMm / 10;
-  if (top + margin > centre - length / 2) centre = top + length / 2 + margin;
-  if (bottom < centre + length / 2) centre = bottom - length / 2;
-  return centre;
+  return HPwSampleGatePos::ClampCentre(centre, length, top, bottom, spacingMm);
 }
 
-float HCDDispRange::SnapGateSize(float x) {
-  float best = kGateSizes[1];
-  for (size_t i = 1; i <= 12; ++i)
-    if (std::fabs(kGateSizes[i] - x) < std::fabs(best - x)) best = kGateSizes[i];
-  return best;
-}
+float HCDDispRange::SnapGateSize(float x) { return HPwSampleGateSize::kSizes[HPwSampleGateSize::Nearest(x, 1, 12)]; }
 
 int32_t HCDDispRange::BImageId() const {
   const auto* proxy = reinterpret_cast<const HImgQueryProxy*>(
@@ -90,12 +86,14 @@ bool HCDDispRange::EnsureSet() {
   if (m_set) return true;
   HScanGeometry g;
   if (!Geometry(g)) return false;
-  const LineLimits line = LineLimitsOf(g);
-  m_line = (line.minimum + line.maximum) / 2;
-  // Without presets: the middle of the size range, the gate at mid-depth.
-  m_gateSize = SnapGateSize((kGateSizes[1] + kGateSizes[12]) / 2);
+  // The line and the gate where the preset puts them (the middle line and
+  // mid-depth without one); the gate length in the middle of its range.
+  m_lineParam->SetLines(static_cast<float>(g.LineFirst), static_cast<float>(g.LineLast));
+  m_line = m_lineParam->GetDefaultValue();
+  m_gateSize = SnapGateSize((HPwSampleGateSize::kSizes[1] + HPwSampleGateSize::kSizes[12]) / 2);
   const float top = DepthOfSample(g, g.SampleFirst), bottom = DepthOfSample(g, g.SampleLast);
-  m_gateDepth = ClampGate(bottom / 2, m_gateSize, top, bottom, static_cast<float>(g.SampleSpacing));
+  m_gatePosParam->SetImageRange(top, bottom, static_cast<float>(g.SampleSpacing), m_gateSize);
+  m_gateDepth = m_gatePosParam->DefaultCentre(bottom);
   m_cwGateDepth = ClampGate(bottom / 2, 0, top, bottom, static_cast<float>(g.SampleSpacing));
   m_cwGateProbe = kNoProbe;
   m_set = true;
@@ -145,19 +143,27 @@ void HCDDispRange::SendLine() {
   // The probe fires the line the cursor shows: the M line in the modes that
   // trace one, else the Zivudid line.
   const auto scanMode = static_cast<int32_t>(SendMail(SCAN_MODE_PARAMETER_ID, HParaCtrl::kScanModeMail, kQuery, 0));
-  const float line = static_cast<float>(m_line) / 16.0f;
-  if (HFeParamFacade::IsMLineMode(scanMode))
-    HFeParamFacade::SetMLine(line);
-  else
-    HFeParamFacade::SetDLine(line);
+  HScanGeometry g;
+  if (Geometry(g)) m_lineParam->SetLines(static_cast<float>(g.LineFirst), static_cast<float>(g.LineLast));
+  m_lineParam->SetScanMode(scanMode);
+  m_lineParam->Place(m_line);
   for (int32_t image : {kPwImage, kCwImage}) SendToImage(image, kDLineValue, m_line);
   for (int32_t image : {BImageId(), M_IMAGE_ID}) SendToImage(image, kMLineValue, m_line);
 }
 
 void HCDDispRange::SendGate() {
   // The probe samples where the gate is drawn.
-  HFeParamFacade::SetPwGatePos(m_gateDepth);
-  HFeParamFacade::SetPwGateSize(m_gateSize);
+  HFeParamFacade::BeginParaChange();
+  HScanGeometry g;
+  if (Geometry(g)) {
+    m_gateSizeParam->SetImageSpan(DepthOfSample(g, g.SampleLast) - DepthOfSample(g, g.SampleFirst));
+    m_gatePosParam->SetImageRange(DepthOfSample(g, g.SampleFirst), DepthOfSample(g, g.SampleLast),
+                                  static_cast<float>(g.SampleSpacing), m_gateSize);
+  }
+  // One download for both.
+  m_gatePosParam->Place(m_gateDepth);
+  m_gateSizeParam->Place(m_gateSize);
+  HFeParamFacade::EndParaChange();
   SendToImage(kPwImage, kGateDepthValue, reinterpret_cast<intptr_t>(&m_gateDepth));
   SendToImage(kPwImage, kGateSizeValue, reinterpret_cast<intptr_t>(&m_gateSize));
 }

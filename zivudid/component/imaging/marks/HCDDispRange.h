@@ -11,14 +11,13 @@
 #include "zivudid/component/imaging/views/HMarkActivation.h"
 
 struct HScanGeometry;
+class HMDScanLine;
+class HPwSampleGatePos;
+class HPwSampleGateSize;
 
 class HCDDispRange : public HObject {
  public:
   static constexpr int32_t kObjectId = CD_DISP_RANGE_ID;
-  // The gate lengths a gate takes (cm).
-  static constexpr float kGateSizes[] = {0.0f, 0.05f, 0.1f, 0.15f, 0.2f, 0.25f, 0.3f,
-                                         0.4f, 0.5f,  0.75f, 1.0f, 1.5f, 2.0f, 2.5f};
-
   explicit HCDDispRange(HObject* parent);
   ~HCDDispRange() override;
   const char* GetClassName() const override { return "HCDDispRange"; }
@@ -29,6 +28,10 @@ class HCDDispRange : public HObject {
   float GetGateDepth() const { return m_gateDepth; }
   float GetGateSize() const { return m_gateSize; }
   float GetCwGateDepth() const { return m_cwGateDepth; }
+  // The parameters that carry the line and the gate to the probe.
+  HMDScanLine& LineParameter() const { return *m_lineParam; }
+  HPwSampleGatePos& GatePosParameter() const { return *m_gatePosParam; }
+  HPwSampleGateSize& GateSizeParameter() const { return *m_gateSizeParam; }
 
   // The gate centre kept half the gate and 1.5 samples below the top and
   // half the gate above the bottom (depths in cm, spacing in mm).
@@ -50,6 +53,10 @@ class HCDDispRange : public HObject {
   void SendToImage(int32_t imageId, int32_t paraId, intptr_t value);
   int32_t BImageId() const;
 
+  // Children, owned through the object tree.
+  HMDScanLine* m_lineParam = nullptr;
+  HPwSampleGateSize* m_gateSizeParam = nullptr;
+  HPwSampleGatePos* m_gatePosParam = nullptr;
   bool m_set = false;
   int32_t m_line = 0;
   float m_gateDepth = 0;

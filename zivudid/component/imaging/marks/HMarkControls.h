@@ -36,9 +36,9 @@ enum HMarkMail : int32_t {
 // 2 steps up by the data, 3 down.
 constexpr uint16_t MARK_OP_STEP_UP = 2, MARK_OP_STEP_DOWN = 3;
 enum HMarkStepMail : int32_t {
-  MARK_STEP_M_LINE = 24366,
-  MARK_STEP_D_LINE = 24370,
-  MARK_STEP_PW_GATE = 24371,
+  MARK_STEP_M_LINE = CURSOR_M_LINE_MAIL,
+  MARK_STEP_D_LINE = CURSOR_D_LINE_MAIL,
+  MARK_STEP_PW_GATE = CURSOR_PW_GATE_MAIL,
   MARK_STEP_CW_GATE = 24446,
 };
 

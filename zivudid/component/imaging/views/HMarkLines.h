@@ -17,7 +17,7 @@
 
 // Child notification asking the view for a mark's converter (data: kind).
 constexpr int32_t VIEW_NOTIFY_MARK_CONVERT = 4021;
-constexpr int32_t MARK_CHANGE_M_LINE_STORED = 1912;
+constexpr int32_t MARK_CHANGE_M_LINE_STORED = CURSOR_M_LINE_CHANGED;
 constexpr int32_t MARK_CHANGE_B_LINE_RANGE = 1913;
 constexpr int32_t MARK_CHANGE_COLOR_M_KIND = 2385;
 constexpr uint32_t MARK_IDLE_COLOR = 0x00FF00;

@@ -11,11 +11,12 @@
 #include "zivudid/component/imaging/views/HMarkActivation.h"
 #include "zivudid/component/imaging/views/HMarkImgQuery.h"
 #include "zivudid/component/imaging/views/HParaAreaSpecs.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 
 // Gate changes of the mark images.
 constexpr int32_t MARK_CHANGE_LINE_POS = 1916;
-constexpr int32_t MARK_CHANGE_PW_GATE_POS = 1917;
-constexpr int32_t MARK_CHANGE_PW_GATE_SIZE = 1918;
+constexpr int32_t MARK_CHANGE_PW_GATE_POS = CURSOR_PW_GATE_POS_CHANGED;
+constexpr int32_t MARK_CHANGE_PW_GATE_SIZE = CURSOR_PW_GATE_SIZE_CHANGED;
 constexpr int32_t MARK_CHANGE_PW_HPRF_GATES = 1961;
 constexpr int32_t MARK_CHANGE_CW_GATE_POS = 1984;
 // The catalogue function of the sample-volume size.

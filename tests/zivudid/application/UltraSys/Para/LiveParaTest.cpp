@@ -16,6 +16,7 @@
 #include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
 #include "zivudid/application/UltraSys/Para/HParaCtrl.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
+#include "zivudid/application/UltraSys/Para/HTimeLineScanPara.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HScanSequence.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
@@ -311,6 +312,82 @@ TEST_F(LiveParaTest, TheMLineCorrelationIsTheProbesPersistenceByteOfItsLevel) {
   }
   EXPECT_NE(*std::min_element(weights.begin(), weights.end()), *std::max_element(weights.begin(), weights.end()))
       << "every level smooths alike";
+}
+
+
+// The cursor parameters aim the probe: the gate's centre and length are
+// where the probe's Zivudid words put its gate, a held change reaches it
+// only at the release, the M line is the line its M words fire, and the
+// high-PRF gates reach the front end's gate table.
+TEST_F(LiveParaTest, TheCursorParametersAimTheProbesGateAndLine) {
+  sender.SendMail(HParaCtrl::kScanModeId, HParaCtrl::kScanModeMail, ParaOp::kSet, 7);
+  HObject owner(nullptr, HObject::AutoId{});
+  auto* size = new HPwSampleGateSize(&owner);
+  auto* pos = new HPwSampleGatePos(&owner);
+  size->SetImageSpan(6.0f);
+  size->SetValue(0.5f);
+  pos->SetImageRange(0.0f, 6.0f, 0.2f, 0.5f);
+  for (const float cm : {1.5f, 3.0f, 4.5f}) {
+    pos->SetValue(cm);
+    EXPECT_NEAR(sim.ZivudidBeam().gateMm, cm * 10, 0.5) << cm;
+  }
+  EXPECT_NEAR(sim.ZivudidBeam().gateLengthMm, 5.0, 0.5);
+  size->SetValue(1.0f);
+  EXPECT_NEAR(sim.ZivudidBeam().gateLengthMm, 10.0, 0.5);
+
+  pos->SetHold(true);
+  pos->SetValue(2.0f);
+  EXPECT_NEAR(sim.ZivudidBeam().gateMm, 45.0, 0.5) << "held";
+  EXPECT_FLOAT_EQ(info.PW_GatePos, 4.5f);
+  pos->SetHold(false);
+  EXPECT_NEAR(sim.ZivudidBeam().gateMm, 20.0, 0.5) << "released";
+
+  Batch([] { HFeParamFacade::SetScanMode(9); });
+  const int32_t picture = HFeImgParam::GetInstance().m_Bc.BLineCount;
+  ASSERT_GT(picture, 2);
+  auto* line = new HMDScanLine(&owner);
+  line->SetScanMode(9);
+  line->SetLines(0, static_cast<float>(picture - 1));
+  const double scale = (HSimPhantom::kLines - 1.0) / (picture - 1.0);
+  for (const int32_t at : {picture / 4, picture - 1, 0}) {
+    line->SetValue(at * 16);
+    EXPECT_NEAR(sim.MLine(), at * scale, 2.0 * scale + 0.5) << at;
+  }
+
+  HPwHprfSampGate::SetInputSource([](HPwHprfSampGate&) { return HPwHprfSampGate::Inputs{true, 5, 4.0f, 30800.0f}; });
+  HFeParamFacade::SetHprf(true);
+  auto* hprf = new HPwHprfSampGate(&owner);
+  hprf->ResetToDefault();
+  HPwHprfSampGate::SetInputSource(nullptr);
+  ASSERT_EQ(hprf->GetRecord().count, 2);
+  EXPECT_EQ(info.PW_HprfGateCount, 2);
+  EXPECT_FLOAT_EQ(info.PW_HprfGates[0], 1.5f);
+  EXPECT_FLOAT_EQ(info.PW_HprfGates[1], 4.0f);
+}
+
+
+// In PW the high-PRF gates follow the switch and the gate through the
+// parameters' dependencies: switched on, the front end samples the gate
+// and the depths a pulse interval above it; a deeper gate moves them all;
+// switched off, no gates.
+TEST_F(LiveParaTest, TheHighPrfGatesFollowTheSwitchAndTheGate) {
+  sender.SendMail(HParaCtrl::kScanModeId, HParaCtrl::kScanModeMail, ParaOp::kSet, 5);
+  HObject owner(nullptr, HObject::AutoId{});
+  auto* pos = new HPwSampleGatePos(&owner);
+  pos->SetImageRange(0.0f, 12.0f, 0.2f, 0.5f);
+  pos->SetValue(4.0f);
+  sender.SendMail(HPwHprfSwitch::kObjectId, HPwHprfSwitch::kMailId, ParaOp::kSet, 1);
+  const int32_t count = info.PW_HprfGateCount;
+  ASSERT_GE(count, 1);
+  EXPECT_FLOAT_EQ(info.PW_HprfGates[count - 1], 4.0f) << "the sampled gate is the last";
+  const float prf = HFeParamFacade::GetPwScaleVelocity();
+  ASSERT_GT(prf, 0.0f);
+  const HPwHprfSampGate::Record expected = HPwHprfSampGate::ComputeGates(6.0f, prf);
+  pos->SetValue(6.0f);
+  ASSERT_EQ(info.PW_HprfGateCount, expected.count);
+  for (int32_t i = 0; i < expected.count; ++i) EXPECT_FLOAT_EQ(info.PW_HprfGates[i], expected.depths[i]) << i;
+  sender.SendMail(HPwHprfSwitch::kObjectId, HPwHprfSwitch::kMailId, ParaOp::kSet, 0);
+  EXPECT_EQ(info.PW_HprfGateCount, 0);
 }
 
 }  // namespace

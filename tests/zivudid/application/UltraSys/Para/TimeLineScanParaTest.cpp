@@ -171,4 +171,176 @@ TEST(MSweepSpeed, Op79AnswersTheLinesPerColumn) {
   EXPECT_EQ(speed.GetValue(), 1) << "the speed wraps";
 }
 
+
+// The gate length always stands on the table: steps go one entry whatever
+// the count, a length handed over takes the largest entry not above it,
+// and a shallow image cuts the longest gate to its depth.
+TEST(PwGateSize, TheLengthStandsOnTheTableAndTheImageLimitsIt) {
+  ChangeWatch parent;
+  HPwSampleGateSize size(&parent);
+  size.ResetToDefault();
+  struct Case {
+    const char* what;
+    float from;
+    int32_t mail;
+    uint8_t op;
+    float argument;
+    float expected;
+  };
+  const Case cases[] = {
+      {"step up", 0.3f, HPwSampleGateSize::kMailId, ParaOp::kStepUp, 0, 0.4f},
+      {"step down", 0.3f, HPwSampleGateSize::kMailId, ParaOp::kStepDown, 0, 0.25f},
+      {"a step by three is one entry", 0.3f, HPwSampleGateSize::kMailId, ParaOp::kStepUpBy, 3, 0.4f},
+      {"a step down by five is one entry", 0.75f, HPwSampleGateSize::kMailId, ParaOp::kStepDownBy, 5, 0.5f},
+      {"a length between entries", 1.0f, HPwSampleGateSize::kSetSizeMail, 0, 0.33f, 0.3f},
+      {"a length above the longest", 1.0f, HPwSampleGateSize::kSetSizeMail, 0, 9.0f, 2.0f},
+      {"the top does not wrap", 2.0f, HPwSampleGateSize::kMailId, ParaOp::kStepUp, 0, 2.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    size.SetValue(c.from);
+    ASSERT_FLOAT_EQ(size.GetValue(), c.from);
+    float argument = c.argument;
+    const intptr_t data = c.mail == HPwSampleGateSize::kSetSizeMail ? reinterpret_cast<intptr_t>(&argument)
+                                                                    : static_cast<intptr_t>(c.argument);
+    SendParaMail(size, c.mail, c.op, data);
+    EXPECT_FLOAT_EQ(size.GetValue(), c.expected);
+  }
+  size.SetImageSpan(1.5f);
+  size.SetValue(2.0f);
+  EXPECT_FLOAT_EQ(size.GetValue(), 1.5f) << "a 1.5 cm deep image";
+  const float limits[2] = {0.1f, 0.2f};
+  SendParaMail(size, HPwSampleGateSize::kLimitsMail, 0, reinterpret_cast<intptr_t>(limits));
+  EXPECT_FLOAT_EQ(size.GetValue(), 0.2f);
+  const float crossed[2] = {0.5f, 0.2f};
+  SendParaMail(size, HPwSampleGateSize::kLimitsMail, 0, reinterpret_cast<intptr_t>(crossed));
+  EXPECT_FLOAT_EQ(size.GetValue(), 0.2f) << "crossed limits are refused";
+  SendParaMail(size, HPwSampleGateSize::kLimitsMail, 1, 0);
+  size.SetValue(2.5f);
+  EXPECT_FLOAT_EQ(size.GetValue(), 1.5f) << "the image's limits again";
+}
+
+// The gate centre keeps the gate inside the image: half the gate and 1.5
+// samples below the top, half the gate above the bottom.
+TEST(PwGatePos, TheCentreKeepsTheGateInsideTheImage) {
+  ChangeWatch parent;
+  HPwSampleGatePos pos(&parent);
+  pos.SetImageRange(0.5f, 8.0f, 0.2f, 1.0f);
+  const struct {
+    float asked, expected;
+  } cases[] = {{0.0f, 0.5f + 0.5f + 0.03f}, {3.0f, 3.0f}, {7.9f, 7.5f}, {9.0f, 7.5f}};
+  for (const auto& c : cases) {
+    pos.SetValue(c.asked);
+    EXPECT_FLOAT_EQ(pos.GetValue(), c.expected) << c.asked;
+  }
+}
+
+// The line's limits are the B image's displayed lines in sixteenths; its
+// value goes out under both the Zivudid and the M line's change.
+TEST(MDScanLine, TheLineStaysOnTheDisplayedLinesAndIsPublishedTwice) {
+  ChangeWatch parent;
+  PublishTap dLine(HMDScanLine::kTargetMailId), mLine(HMDScanLine::kLineTargetMailId);
+  HMDScanLine line(&parent);
+  line.SetLines(20, 100);
+  EXPECT_EQ(SendParaMail(line, HMDScanLine::kMailId, ParaOp::kMinimum, 0).result, 320);
+  EXPECT_EQ(SendParaMail(line, HMDScanLine::kLineMail, ParaOp::kMaximum, 0).result, 1600);
+  EXPECT_EQ(line.GetStep(), 1) << "80 lines / 50";
+  SendParaMail(line, HMDScanLine::kLineMail, ParaOp::kSet, 1700);
+  EXPECT_EQ(line.GetValue(), 1600);
+  ASSERT_FALSE(dLine.seen.empty());
+  ASSERT_FALSE(mLine.seen.empty());
+  EXPECT_EQ(dLine.seen.back().second, 1600);
+  EXPECT_EQ(mLine.seen.back().second, 1600);
+  line.SetLines(0, 255);
+  EXPECT_EQ(line.GetStep(), 5);
+}
+
+// Held, a change is stored and published but counted; the release applies
+// it once, and only when something was counted.
+TEST(CursorHold, AHeldChangeIsPublishedAndAppliedOnceAtTheRelease) {
+  struct Counting : HMDScanLine {
+    using HMDScanLine::HMDScanLine;
+    void Apply() override { ++applied; }
+    int32_t applied = 0;
+  };
+  ChangeWatch parent;
+  PublishTap published(HMDScanLine::kTargetMailId);
+  Counting line(&parent);
+  line.SetLines(0, 100);
+  line.SetHold(true);
+  line.SetValue(160);
+  line.SetValue(320);
+  EXPECT_EQ(line.applied, 0);
+  EXPECT_EQ(line.GetHeldChanges(), 2);
+  EXPECT_EQ(published.seen.size(), 2u);
+  line.SetHold(false);
+  EXPECT_EQ(line.applied, 1);
+  line.SetHold(true);
+  line.SetHold(false);
+  EXPECT_EQ(line.applied, 1) << "nothing counted, nothing applied";
+}
+
+// High PRF: the gate and the depths a whole number of pulse intervals
+// above it, shallowest first, six at most; none without the switch or
+// outside the PW modes.
+TEST(HprfGates, TheGatesLieWholePulseIntervalsAboveTheSampledOne) {
+  // 154000 cm/s over twice 15400 Hz: 5 cm between gates.
+  const HPwHprfSampGate::Record two = HPwHprfSampGate::ComputeGates(7.0f, 15400.0f);
+  ASSERT_EQ(two.count, 2);
+  EXPECT_FLOAT_EQ(two.depths[0], 2.0f);
+  EXPECT_FLOAT_EQ(two.depths[1], 7.0f);
+  EXPECT_EQ(HPwHprfSampGate::ComputeGates(30.0f, 77000.0f).count, 6) << "1 cm apart: six at most";
+  EXPECT_EQ(HPwHprfSampGate::ComputeGates(3.0f, 0.0f).count, 1);
+
+  ChangeWatch parent;
+  HPwHprfSampGate::Inputs in{true, 5, 7.0f, 15400.0f};
+  HPwHprfSampGate::SetInputSource([&in](HPwHprfSampGate&) { return in; });
+  HPwHprfSampGate gate(&parent);
+  gate.ResetToDefault();
+  EXPECT_EQ(gate.GetRecord().count, 2);
+  const auto* answered = reinterpret_cast<const HPwHprfSampGate::Record*>(
+      SendParaMail(gate, HPwHprfSampGate::kMailId, ParaOp::kQuery, 0).result);
+  EXPECT_EQ(answered, &gate.GetRecord());
+  in.scanMode = 9;
+  gate.Recalculate();
+  EXPECT_EQ(gate.GetRecord().count, 0) << "not a PW mode";
+  in = {false, 5, 7.0f, 15400.0f};
+  gate.Recalculate();
+  EXPECT_EQ(gate.GetRecord().count, 0);
+  HPwHprfSampGate::SetInputSource(nullptr);
+}
+
+TEST(MDispPointRange, TheDefaultIsTheWholeStripPackedAndNothingClampsIt) {
+  ChangeWatch parent;
+  HMDispPointRange range(&parent);
+  range.SetValue(HMDispPointRange::Pack(40, 300));
+  EXPECT_EQ(range.GetValue(), (300 << 16) | 40) << "no clamp of a packed range";
+  range.ResetToDefault();
+  EXPECT_EQ(range.GetValue(), 479 << 16);
+}
+
+
+// Where the line and the gate start: the first displayed line when the
+// preset enters modes at once, else the middle; the gate at the preset's
+// tenths of the depth, else mid-depth, never outside the image.
+TEST(CursorDefaults, TheLineAndTheGateStartWhereThePresetSays) {
+  FakePresetProxy presets;
+  ChangeWatch parent;
+  HMDScanLine line(&parent);
+  line.SetLines(20, 100);
+  EXPECT_EQ(line.GetDefaultValue(), 960) << "no preset: the middle";
+  presets.values[DIRECT_MODE_PRESET_MAIL] = 1;
+  EXPECT_EQ(line.GetDefaultValue(), 320);
+  presets.values[DIRECT_MODE_PRESET_MAIL] = 0;
+  EXPECT_EQ(line.GetDefaultValue(), 960);
+
+  HPwSampleGatePos pos(&parent);
+  pos.SetImageRange(0.0f, 8.0f, 0.2f, 1.0f);
+  EXPECT_FLOAT_EQ(pos.DefaultCentre(8.0f), 4.0f);
+  presets.values[24329] = 3;
+  EXPECT_FLOAT_EQ(pos.DefaultCentre(8.0f), 2.4f);
+  presets.values[24329] = 10;
+  EXPECT_FLOAT_EQ(pos.DefaultCentre(8.0f), 7.5f) << "half the gate above the bottom";
+}
+
 }  // namespace

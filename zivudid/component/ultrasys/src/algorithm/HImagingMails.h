@@ -112,3 +112,12 @@ constexpr int32_t COLOUR_FREQUENCY_MAIL_SHOWN = 1946;
 constexpr int32_t FE_COLOUR_KIND_SHOWN = 2011;
 // The anatomical M image's colour kind, published by its colour mode.
 constexpr int32_t AM_COLOUR_KIND_SHOWN = 2461;
+
+// The cursor parameters' own mails (the mark controls step them) and the
+// changes they publish: the M/D line (both mails), the PW gate's centre;
+// the M line's, the gate centre's and the gate length's changes.
+constexpr int32_t CURSOR_M_LINE_MAIL = 24366, CURSOR_D_LINE_MAIL = 24370, CURSOR_PW_GATE_MAIL = 24371;
+constexpr int32_t CURSOR_M_LINE_CHANGED = 1912, CURSOR_PW_GATE_POS_CHANGED = 1917, CURSOR_PW_GATE_SIZE_CHANGED = 1918;
+// The preset's choice that a mode key enters its mode at once (asked with
+// the default query).
+constexpr int32_t DIRECT_MODE_PRESET_MAIL = 31145;
