@@ -873,7 +873,9 @@ TEST_F(MeasPresetRoad, AnItemAddedOnAFreshExamModeGoesIntoItsOwnPackageOnApply) 
           studyId = study->GetId();
         }
         EXPECT_NE(factoryStudy, nullptr);
-        if (factoryStudy) EXPECT_EQ(factoryStudy->SubOpIds(), factoryBefore);
+        if (factoryStudy) {
+          EXPECT_EQ(factoryStudy->SubOpIds(), factoryBefore);
+        }
         return Apply();
       },
       ExitAfterApply,
