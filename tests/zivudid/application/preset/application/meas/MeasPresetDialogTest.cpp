@@ -2028,7 +2028,7 @@ void ExamModeAppPackages(int32_t mode, const HMeasPackDefEx*& factory, std::vect
 
 // An exam mode with only factory packages is edited through a user package
 // the page makes for it: ">" and another sequence go into that package's
-// study under the Part's button rules, the factory study stays as it was,
+// study with the buttons a user package has, the factory study stays as it was,
 // and leaving without Apply takes the made package away again.
 TEST_F(MeasPresetDialog, AnExamModeWithOnlyFactoryPackagesIsEditedThroughItsOwnUserPackage) {
   const std::vector<int32_t> modes = MeasPresetExamModeIds();
