@@ -832,6 +832,67 @@ TEST_F(MeasPresetRoad, ANewPackageBuiltByClicksAndKeysReachesTheFileOnApply) {
   EXPECT_NE(line.find(" 7=0"), std::string::npos) << line;
 }
 
+// A fresh exam mode in the running program, without "New": the measure
+// page shows the exam mode's own user package, made for it, so the name
+// typed and the item ">" adds are that package's, the factory package's
+// study stays as it was, and "Apply" writes the package into the file.
+TEST_F(MeasPresetRoad, AnItemAddedOnAFreshExamModeGoesIntoItsOwnPackageOnApply) {
+  Pump();
+  HMeasPresetAppPanel* panel = nullptr;
+  int32_t row = -1, itemId = -1, studyId = -1;
+  std::vector<int32_t> factoryBefore;
+  const HMeasStudyDefEx* factoryStudy = nullptr;
+  std::vector<std::function<bool()>> steps = NewPackageSteps("Whippet", panel);
+  // No "New": the page's own package is typed into at once.
+  steps[1] = [&] {
+    if (!Dialog()) return false;
+    HMeasPackDefEx* package = Dialog()->GetMeasurePage()->GetPackage();
+    EXPECT_TRUE(package && package->IsCustom()) << "a user package is shown";
+    EXPECT_FALSE(Dialog()->IsModified());
+    return true;
+  };
+  const std::vector<std::function<bool()>> add = AddAvailableSteps(
+      panel, row, [](int32_t id) { return !HMeasDefManagerEx::Instance().FindStudyDef(id); },
+      [&](HListView* list) {
+        itemId = row >= 0 ? static_cast<int32_t>(list->GetItemData(row)) : -1;
+        const HMeasPackDefEx* source = HMeasDefManagerEx::Instance().FindPackDef(panel->GetSource()->GetItemData(
+            panel->GetSource()->GetCurSel()));
+        factoryStudy = source ? FindStudyDefInMap(*source, 0) : nullptr;
+        if (factoryStudy) factoryBefore = factoryStudy->SubOpIds();
+      });
+  steps.insert(steps.end(), add.begin(), add.end());
+  steps.insert(steps.end(), {
+      [&] {
+        HMeasPackDefEx* package = Dialog()->GetMeasurePage()->GetPackage();
+        HMeasStudyDefEx* study = package ? FindStudyDefInMap(*package, 0) : nullptr;
+        EXPECT_NE(study, nullptr);
+        if (study) {
+          EXPECT_TRUE(package->IsCustom());
+          EXPECT_STREQ(package->GetName(), "Whippet");
+          EXPECT_EQ(study->SubOpIds(), std::vector<int32_t>{itemId});
+          studyId = study->GetId();
+        }
+        EXPECT_NE(factoryStudy, nullptr);
+        if (factoryStudy) {
+          EXPECT_EQ(factoryStudy->SubOpIds(), factoryBefore);
+        }
+        return Apply();
+      },
+      ExitAfterApply,
+  });
+  const size_t count = steps.size();
+  SetupUser user(std::move(steps));
+  RunSetup();
+  EXPECT_EQ(user.done, count) << "the user did not get through Setup";
+  EXPECT_TRUE(boxes.questions.empty());
+  const std::string found = StoredMeasurements();
+  EXPECT_NE(found.find("\"Whippet\""), std::string::npos) << found;
+  const size_t at = found.find(" Study 1=" + std::to_string(studyId) + " ");
+  ASSERT_NE(at, std::string::npos) << found;
+  const std::string line = found.substr(at, found.find('\n', at) - at);
+  EXPECT_NE(line.find(std::to_string(itemId) + ":"), std::string::npos) << line;
+}
+
 // The custom measurement wizard from the measure page's "New", by the
 // window's pointer and keys: a new package named, "New", the calculation's
 // name typed, "Add Calc", Next, its formula typed over two items of the

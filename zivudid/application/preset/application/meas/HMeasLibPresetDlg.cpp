@@ -1096,7 +1096,15 @@ void HScanModeStudyPage::SetPackage(HMeasPackDefEx* package) {
 void HAppPresetTopPage::SetExamMode(int32_t examMode) {
   m_examMode = examMode;
   m_state.SetExamMode(static_cast<uint32_t>(examMode));
-  ShowPackage(ExamModePackage(examMode, kApplicationPackages));
+  // The exam mode's own user package is what the page edits; one is made
+  // when it has only factory ones (never edited in place).
+  m_state.LoadPackage();
+  HMeasPackDefEx* own = HMeasDefManagerEx::Instance().FindPackDef(m_state.GetCurrentPackageId());
+  ShowPackage(own ? own : ExamModePackage(examMode, kApplicationPackages));
+}
+
+void HAppPresetTopPage::DropUntouchedPackage() {
+  if (m_state.DropUntouchedPackage()) m_package = nullptr;
 }
 
 void HAppPresetTopPage::ShowPackage(HMeasPackDefEx* package) {
@@ -1115,11 +1123,13 @@ void HAppPresetTopPage::ShowPackage(HMeasPackDefEx* package) {
 bool HAppPresetTopPage::CommitPackage() {
   if (!m_package || !m_package->IsCustom()) return true;
   const int32_t id = m_package->GetId();
+  // The package made on show and left as it was changes nothing by going.
+  const bool untouched = !m_modified;
   if (!m_state.CommitPackage(id)) return false;
   if (m_state.GetCurrentPackageId() < 0) {
-    // An empty package without a name is gone.
-    m_modified = true;
-    ShowPackage(ExamModePackage(m_examMode, kApplicationPackages));
+    // An empty package without a name is gone; the caller shows the next.
+    if (!untouched) m_modified = true;
+    ShowPackage(nullptr);
     return true;
   }
   if (m_sameMenu) {
@@ -1908,6 +1918,9 @@ HMeasLibPresetDlgEx::~HMeasLibPresetDlgEx() {
   if (m_built && IsModified()) {
     if (HMeasPresetInfoAccessor* presets = GetMeasPresetInfoAccessorHolder().Get()) presets->ReloadMeasPresets();
     m_edits.Discard(MeasExamDatabase());
+  } else if (m_built) {
+    // Nothing to throw away but the package the page made to edit.
+    m_measure->DropUntouchedPackage();
   }
 }
 
@@ -2019,6 +2032,12 @@ void HMeasLibPresetDlgEx::FillExamCombo() {
 void HMeasLibPresetDlgEx::SelectExamMode(int16_t row, bool byUser) {
   if (!m_examCombo || row < 0) return;
   if (byUser && row == m_selectedRow) return;
+  // A package breaking the name rules keeps the exam mode it belongs to.
+  if (byUser && !m_measure->CommitPackage()) {
+    if (m_pages) m_pages->SetCurrentPage(m_measure);
+    m_examCombo->SetCurSel(m_selectedRow);
+    return;
+  }
   // The caliper choice made for the exam mode left goes into its package
   // first (in memory, written by Apply).
   if (byUser && m_caliper->HasUncommittedChoice()) m_caliper->CommitGeneral();
@@ -2105,6 +2124,9 @@ void HMeasLibPresetDlgEx::SaveData() {
   if (m_report->IsModified()) m_report->SaveTemplates(MeasPresetExamModeIds());
   m_edits.Apply(MeasExamDatabase());
   if (HMeasPresetInfoAccessor* presets = GetMeasPresetInfoAccessorHolder().Get()) presets->SaveMeasPresets();
+  // An empty nameless package went at the commit: the exam mode gets its
+  // fresh one only now, so no empty package is saved.
+  if (m_measure->GetState().GetCurrentPackageId() < 0) m_measure->RefreshForExamMode();
   m_measure->ClearModified();
   m_caliper->ClearModified();
 }

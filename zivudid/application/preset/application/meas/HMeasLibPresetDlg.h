@@ -319,6 +319,9 @@ class HAppPresetTopPage : public HAbstractPage {
   void SetExamMode(int32_t examMode);
   // The exam mode's package shown anew, after the stores changed under it.
   void RefreshForExamMode() { SetExamMode(m_examMode); }
+  // The exam mode's package made by the page and never touched goes, when
+  // the dialog closes with nothing to apply.
+  void DropUntouchedPackage();
   // "New": the package shown is committed first; a new user package with
   // empty studies under the scan-mode keys takes its place.
   void NewPackage();

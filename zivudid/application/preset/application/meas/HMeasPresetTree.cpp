@@ -670,7 +670,7 @@ bool HasContent(const HMeasPackDefEx& package) {
 
 void HAppPresetPackageState::ResetValuesB() { std::fill(std::begin(m_valuesB), std::end(m_valuesB), -1); }
 
-void HAppPresetPackageState::SelectDefaultPackage() {
+void HAppPresetPackageState::LoadPackage() {
   m_packageId = -1;
   HMeasPackIterator it(static_cast<int32_t>(m_examMode), kMeasUserPackageFilter, false);
   while (it.Next()) {
@@ -680,7 +680,15 @@ void HAppPresetPackageState::SelectDefaultPackage() {
       break;
     }
   }
-  if (m_packageId < 0) NewPackage(m_examMode);
+  if (m_packageId < 0) CreateDefaultPackage(m_examMode);
+}
+
+bool HAppPresetPackageState::DropUntouchedPackage() {
+  const HMeasPackDefEx* package = Manager().FindPackDef(m_packageId);
+  if (!m_newPackage || !package || !IsBlankName(package->GetName()) || HasContent(*package)) return false;
+  DeletePackage(m_packageId);
+  m_newPackage = 0;
+  return true;
 }
 
 int32_t HAppPresetPackageState::NewPackage(uint32_t examModeId) {

@@ -224,8 +224,15 @@ class HAppPresetPackageState {
   void SetPackageId(int32_t id) { m_packageId = id; }
   void ResetValuesB();
 
-  void SelectDefaultPackage();
+  // The exam mode's user application package (the one marked default, else
+  // the first); one is made when it has none, so a factory package is
+  // never what the page edits.
+  void LoadPackage();
   int32_t NewPackage(uint32_t examModeId);
+  int32_t CreateDefaultPackage(uint32_t examModeId) { return NewPackage(examModeId); }
+  // The package made here and never named nor filled goes again, leaving
+  // the definitions as they were; true when it went.
+  bool DropUntouchedPackage();
   bool CommitPackage(int32_t packageId);
   bool IsPackageNameUnique() const;
   void CollectPackages(std::vector<int32_t>& out, int32_t& outIndex);

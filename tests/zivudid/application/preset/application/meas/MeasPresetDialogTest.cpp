@@ -2012,15 +2012,39 @@ TEST_F(MeasPresetDialog, PropertysOkReportsTheChangedItemAndOpensTheExamsTransac
   EXPECT_FALSE(exam.Db().IsInTransaction()) << "rolled back as the dialog closed";
 }
 
-// A factory package is shown under the same button rules as a user one (the
-// sequence box always usable), yet neither ">" nor another sequence changes
-// it: the box shows the package's own sequence again.
-TEST_F(MeasPresetDialog, AFactoryPackageShowsTheSameButtonsYetKeepsItsStudyAndSequence) {
+// The exam mode's application packages: its factory ones and its own.
+void ExamModeAppPackages(int32_t mode, const HMeasPackDefEx*& factory, std::vector<int32_t>& own) {
+  factory = nullptr;
+  own.clear();
+  HMeasPackIterator it(mode, 1, true);
+  while (it.Next()) {
+    const HMeasPackDefEx* p = it.GetPackDef();
+    if (p->IsCustom())
+      own.push_back(p->GetId());
+    else if (!factory)
+      factory = p;
+  }
+}
+
+// An exam mode with only factory packages is edited through a user package
+// the page makes for it: ">" and another sequence go into that package's
+// study with the buttons a user package has, the factory study stays as it was,
+// and leaving without Apply takes the made package away again.
+TEST_F(MeasPresetDialog, AnExamModeWithOnlyFactoryPackagesIsEditedThroughItsOwnUserPackage) {
   const std::vector<int32_t> modes = MeasPresetExamModeIds();
   ASSERT_FALSE(modes.empty());
+  const HMeasPackDefEx* factory = nullptr;
+  std::vector<int32_t> own;
+  ExamModeAppPackages(modes[0], factory, own);
+  ASSERT_NE(factory, nullptr);
+  ASSERT_TRUE(own.empty()) << "the exam mode starts with factory packages only";
+  HMeasStudyDefEx* factoryStudy = FindStudyDefInMap(*factory, 0);
+  ASSERT_NE(factoryStudy, nullptr);
+  const std::vector<int32_t> before = factoryStudy->SubOpIds();
+  const int32_t factoryOrder = factoryStudy->GetProperty(MEAS_PROP_ORDER);
   HMeasPresetAppPanel* panel = nullptr;
   HMeasStudyDefEx* study = nullptr;
-  std::vector<int32_t> before;
+  int32_t picked = -1;
   int16_t sequenceRow = -1;
   auto enabled = [&](int32_t id) { return !panel->GetButton(id)->IsDisabled(); };
   Script({
@@ -2029,11 +2053,17 @@ TEST_F(MeasPresetDialog, AFactoryPackageShowsTheSameButtonsYetKeepsItsStudyAndSe
         panel = ShownStudyPanel();
         ASSERT_NE(panel, nullptr);
         const HMeasPackDefEx* package = Dialog()->GetMeasurePage()->GetPackage();
-        ASSERT_TRUE(package && !package->IsCustom()) << "the exam mode starts with a factory package";
+        ASSERT_TRUE(package && package->IsCustom());
+        EXPECT_STREQ(package->GetName(), "");
+        const HMeasPackDefEx* f = nullptr;
+        ExamModeAppPackages(modes[0], f, own);
+        EXPECT_EQ(own, std::vector<int32_t>{package->GetId()}) << "the exam mode offers it";
+        EXPECT_FALSE(Dialog()->IsModified()) << "making it is no edit";
         study = FindStudyDefInMap(*package, 0);
         ASSERT_NE(study, nullptr);
-        before = study->SubOpIds();
-        ASSERT_GE(SelectAvailable(panel, [](const HMeasStdOpDef&) { return true; }), 0);
+        EXPECT_TRUE(study->SubOpIds().empty());
+        picked = SelectAvailable(panel, [](const HMeasStdOpDef&) { return true; });
+        ASSERT_GE(picked, 0);
       },
       [&] {
         EXPECT_TRUE(enabled(HMeasPresetAppPanel::kAdd));
@@ -2044,17 +2074,58 @@ TEST_F(MeasPresetDialog, AFactoryPackageShowsTheSameButtonsYetKeepsItsStudyAndSe
         ClickCentre(panel->GetButton(HMeasPresetAppPanel::kAdd));
       },
       [&] {
-        EXPECT_EQ(study->SubOpIds(), before);
+        EXPECT_EQ(study->SubOpIds(), std::vector<int32_t>{picked});
+        EXPECT_EQ(factoryStudy->SubOpIds(), before);
+        EXPECT_TRUE(Dialog()->IsModified());
         panel->GetSequence()->SelectAndNotify(static_cast<int16_t>(sequenceRow == 2 ? 1 : 2));
       },
       [&] {
-        EXPECT_EQ(panel->GetSequence()->GetCurSel(), sequenceRow);
-        EXPECT_FALSE(Dialog()->IsModified());
-        LeaveAfterApply();
+        EXPECT_NE(panel->GetSequence()->GetCurSel(), sequenceRow);
+        EXPECT_NE(study->GetProperty(MEAS_PROP_ORDER), factoryOrder);
+        EXPECT_EQ(factoryStudy->GetProperty(MEAS_PROP_ORDER), factoryOrder);
+        boxes.answer = DLG_RESULT_CANCEL;
+        CloseSetupPage();
+        Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0);
       },
   });
   Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
   EXPECT_TRUE(ScriptDone());
+  ExamModeAppPackages(modes[0], factory, own);
+  EXPECT_TRUE(own.empty()) << "gone with the edits not applied";
+}
+
+// The package made on show and never touched leaves nothing behind: not
+// after another exam mode was chosen, not after the dialog closes, and the
+// stored files read as before.
+TEST_F(MeasPresetDialog, TheUntouchedPackageMadeOnShowLeavesNothingBehind) {
+  const std::vector<int32_t> modes = MeasPresetExamModeIds();
+  ASSERT_GE(modes.size(), 2u);
+  const std::string stored = StoredMeasurements();
+  auto ownOf = [](int32_t mode) {
+    const HMeasPackDefEx* factory = nullptr;
+    std::vector<int32_t> own;
+    ExamModeAppPackages(mode, factory, own);
+    return own.size();
+  };
+  Script({
+      [&] { Open(HPresetDlgMsgProcessor::kParamExamModeGiven, modes[0]); },
+      [&] {
+        EXPECT_EQ(ownOf(modes[0]), 1u);
+        Dialog()->GetExamCombo()->SelectAndNotify(1);
+      },
+      [&] {
+        EXPECT_EQ(ownOf(modes[0]), 0u) << "left for another exam mode";
+        EXPECT_EQ(ownOf(Dialog()->GetExamMode()), 1u);
+        EXPECT_FALSE(Dialog()->IsModified());
+        CloseSetupPage();
+        EXPECT_TRUE(boxes.boxes.empty()) << "nothing to save";
+        Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0);
+      },
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  EXPECT_TRUE(ScriptDone());
+  for (int32_t mode : modes) EXPECT_EQ(ownOf(mode), 0u) << mode;
+  EXPECT_EQ(StoredMeasurements(), stored);
 }
 
 }  // namespace
