@@ -297,7 +297,9 @@ void HMeasPresetAppPanel::ShowStudy(HMeasPackDefEx* package, int32_t key) {
     for (const auto& [name, id] : packages) m_source->InsertItem(Translate(name.c_str()), -1, id, nullptr, 0);
     m_source->SetCurSel(static_cast<int16_t>(ChooseSourceRow()));
     for (const HMeasItemFilter& row : kMeasItemFilters) m_filter->InsertItem(Translate(row.label), -1, 0, nullptr, 0);
-    SetFilter(static_cast<int32_t>(NotifyParent(kGetFilterRow, static_cast<uint16_t>(m_binding->Data().GetLookupKey()), 0)));
+    // No row kept (another exam mode was shown): the first filter.
+    const auto kept = static_cast<int32_t>(NotifyParent(kGetFilterRow, static_cast<uint16_t>(m_binding->Data().GetLookupKey()), 0));
+    SetFilter(kept >= 0 ? kept : 0);
     if (m_filter->GetCurSel() < 0) m_filter->SetCurSel(0);
     FillSequence();
     UpdateButtons();
@@ -1096,11 +1098,16 @@ void HScanModeStudyPage::SetPackage(HMeasPackDefEx* package) {
 void HAppPresetTopPage::SetExamMode(int32_t examMode) {
   m_examMode = examMode;
   m_state.SetExamMode(static_cast<uint32_t>(examMode));
+  m_state.ResetRows();
+  RefreshForExamMode();
+}
+
+void HAppPresetTopPage::RefreshForExamMode() {
   // The exam mode's own user package is what the page edits; one is made
   // when it has only factory ones (never edited in place).
   m_state.LoadPackage();
-  HMeasPackDefEx* own = HMeasDefManagerEx::Instance().FindPackDef(m_state.GetCurrentPackageId());
-  ShowPackage(own ? own : ExamModePackage(examMode, kApplicationPackages));
+  HMeasPackDefEx* own = HMeasDefManagerEx::Instance().FindPackDef(m_state.GetPackageId());
+  ShowPackage(own ? own : ExamModePackage(m_examMode, kApplicationPackages));
 }
 
 void HAppPresetTopPage::DropUntouchedPackage() {
@@ -1110,14 +1117,19 @@ void HAppPresetTopPage::DropUntouchedPackage() {
 void HAppPresetTopPage::ShowPackage(HMeasPackDefEx* package) {
   m_package = package;
   m_state.SetPackageId(m_package && m_package->IsCustom() ? m_package->GetId() : -1);
-  m_sameMenu = m_state.IsModesLinked();
+  m_sameMenu = m_state.UsesSameMenu();
+  RefreshName();
+  ForEachScanPage(m_scanPages, [&](HScanModeStudyPage* p) { p->SetPackage(m_package); });
+  ApplyMenuMode();
+}
+
+void HAppPresetTopPage::RefreshName() {
   if (m_name) {
     m_name->SetText(m_package ? m_package->GetName() : "");
+    // Only a user package takes another name.
     m_name->SetEnabled(m_package && m_package->IsCustom());
   }
   if (m_top) m_top->ShowStudy(m_package, MEAS_KEY_2D);
-  ForEachScanPage(m_scanPages, [&](HScanModeStudyPage* p) { p->SetPackage(m_package); });
-  ApplyMenuMode();
 }
 
 bool HAppPresetTopPage::CommitPackage() {
@@ -1125,26 +1137,38 @@ bool HAppPresetTopPage::CommitPackage() {
   const int32_t id = m_package->GetId();
   // The package made on show and left as it was changes nothing by going.
   const bool untouched = !m_modified;
-  if (!m_state.CommitPackage(id)) return false;
-  if (m_state.GetCurrentPackageId() < 0) {
+  if (!m_state.CommitPackage(id)) {
+    if (m_name) m_name->SetFocus();
+    return false;
+  }
+  if (m_state.GetPackageId() < 0) {
     // An empty package without a name is gone; the caller shows the next.
     if (!untouched) m_modified = true;
     ShowPackage(nullptr);
     return true;
   }
-  if (m_sameMenu) {
-    bool copy = true;
-    m_state.ApplySameMenuSetting(&copy, MEAS_KEY_2D);
-    ShowPackage(m_package);
-  }
+  // The 2D study is the one menu the top panel edits.
+  m_state.CommitSameMenu(m_sameMenu, MEAS_KEY_2D);
+  if (m_sameMenu) ShowPackage(m_package);
   return true;
+}
+
+bool HAppPresetTopPage::ValidatePackage() {
+  if (!m_package || !m_package->IsCustom() || m_state.IsUntouchedPackage()) return true;
+  if (m_state.ValidatePackage(m_package->GetId())) return true;
+  if (m_name) m_name->SetFocus();
+  return false;
+}
+
+void HAppPresetTopPage::CreateDefaultPackageAndShow() {
+  m_state.CreateDefaultPackage(static_cast<uint32_t>(m_examMode));
+  ShowPackage(HMeasDefManagerEx::Instance().FindPackDef(m_state.GetPackageId()));
+  m_modified = true;
 }
 
 void HAppPresetTopPage::NewPackage() {
   if (!CommitPackage()) return;
-  m_state.NewPackage(static_cast<uint32_t>(m_examMode));
-  ShowPackage(HMeasDefManagerEx::Instance().FindPackDef(m_state.GetCurrentPackageId()));
-  m_modified = true;
+  CreateDefaultPackageAndShow();
 }
 
 std::string HAppPresetTopPage::ExamModeName() {
@@ -1156,10 +1180,7 @@ std::string HAppPresetTopPage::ExamModeName() {
 }
 
 void HAppPresetTopPage::Advanced() {
-  if (!CommitPackage()) {
-    if (m_name) m_name->SetFocus();
-    return;
-  }
+  if (!CommitPackage()) return;
   std::vector<int32_t> ids;
   int32_t row = -1;
   m_state.CollectPackages(ids, row);
@@ -1173,13 +1194,13 @@ void HAppPresetTopPage::Advanced() {
   if (ok) {
     m_modified = true;
     if (ids.empty()) {
-      NewPackage();
+      CreateDefaultPackageAndShow();
       return;
     }
     const auto chosen = static_cast<size_t>(std::max(dialog.GetDefaultIndex(), 0));
     ShowPackage(manager.FindPackDef(ids[std::min(chosen, ids.size() - 1)]));
-  } else if (!manager.FindPackDef(m_state.GetCurrentPackageId())) {
-    NewPackage();
+  } else if (!manager.FindPackDef(m_state.GetPackageId())) {
+    CreateDefaultPackageAndShow();
   }
 }
 
@@ -1192,9 +1213,6 @@ void HAppPresetTopPage::OnPageShow() {
   m_name = f->CreateEditText(this, kNameEdit, 140, 20, 150, 23);
   m_name->SetMaxLength(kMaxNameChars);
   m_name->SetFocusIndex(3);
-  m_name->SetText(m_package ? m_package->GetName() : "");
-  // Only a user package takes another name.
-  m_name->SetEnabled(m_package && m_package->IsCustom());
   m_name->Show();
   m_sameMenuBox = f->CreateCheckBox(this, kSameMenu, 300, 20, 250, 23);
   m_sameMenuBox->SetText(Translate("Use same menu for all scan modes"));
@@ -1214,7 +1232,7 @@ void HAppPresetTopPage::OnPageShow() {
   line->Show();
   m_top = new HMeasPresetAppPanel(this, kTopPanel, 20, 69, 700, 241);
   m_top->SetFocusIndex(7);
-  m_top->ShowStudy(m_package, MEAS_KEY_2D);
+  RefreshName();
   m_scanPages = BuildScanPages<HAppPresetPage>(this, kScanPages, 10, 70, 743, 480, 6, kMeasureScanPages, m_package);
   ApplyMenuMode();
   NotifyParentData(MEAS_PRESET_NOTIFY_CUSTOM_BUTTONS, 1);
@@ -1234,7 +1252,7 @@ void HAppPresetTopPage::ApplyMenuMode() {
     m_scanPages->Hide();
     m_scanPages->SetVisibleFlag(false);
     m_top->SetVisibleFlag(true);
-    m_top->ShowStudy(m_package, MEAS_KEY_2D);
+    RefreshName();
     m_top->Show();
   } else {
     m_top->Hide();
@@ -1266,8 +1284,7 @@ void HAppPresetTopPage::ToggleSameMenu() {
   if (m_package && m_package->IsCustom()) {
     // The scan mode shown is the menu every scan mode takes.
     auto* shown = m_scanPages ? dynamic_cast<HScanModeStudyPage*>(m_scanPages->GetCurrentPage()) : nullptr;
-    bool copy = m_sameMenu;
-    m_state.ApplySameMenuSetting(&copy, shown ? shown->GetKey() : MEAS_KEY_2D);
+    m_state.CommitSameMenu(m_sameMenu, shown ? shown->GetKey() : MEAS_KEY_2D);
     m_modified = true;
   }
   ApplyMenuMode();
@@ -2116,9 +2133,17 @@ bool HMeasLibPresetDlgEx::IsModified() {
 }
 
 void HMeasLibPresetDlgEx::SaveData() {
-  if (!m_built || !IsModified()) return;
+  if (!m_built) return;
+  if (!IsModified()) {
+    // Nothing to apply: only the package's name is looked at.
+    if (!m_measure->ValidatePackage() && m_pages) m_pages->SetCurrentPage(m_measure);
+    return;
+  }
   // A package that breaks the name rules keeps the dialog on it, unsaved.
-  if (!m_measure->CommitPackage()) return;
+  if (!m_measure->CommitPackage()) {
+    if (m_pages) m_pages->SetCurrentPage(m_measure);
+    return;
+  }
   if (m_caliper->HasUncommittedChoice()) m_caliper->CommitGeneral();
   m_parameter->SaveValues();
   if (m_report->IsModified()) m_report->SaveTemplates(MeasPresetExamModeIds());
@@ -2126,7 +2151,7 @@ void HMeasLibPresetDlgEx::SaveData() {
   if (HMeasPresetInfoAccessor* presets = GetMeasPresetInfoAccessorHolder().Get()) presets->SaveMeasPresets();
   // An empty nameless package went at the commit: the exam mode gets its
   // fresh one only now, so no empty package is saved.
-  if (m_measure->GetState().GetCurrentPackageId() < 0) m_measure->RefreshForExamMode();
+  if (m_measure->GetState().GetPackageId() < 0) m_measure->RefreshForExamMode();
   m_measure->ClearModified();
   m_caliper->ClearModified();
 }

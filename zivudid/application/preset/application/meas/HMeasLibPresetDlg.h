@@ -314,19 +314,24 @@ class HAppPresetTopPage : public HAbstractPage {
   void OnChildMail(HChildMessage& record) override;
   void OnChildNotify(HChildMessage& record) override;
 
-  // The exam mode's package is looked up again; the name typed for the old
-  // one stays with it.
+  // Another exam mode: its package, and none of the rows the panels kept
+  // for the one before. The name typed for the old package stays with it.
   void SetExamMode(int32_t examMode);
-  // The exam mode's package shown anew, after the stores changed under it.
-  void RefreshForExamMode() { SetExamMode(m_examMode); }
+  // The exam mode's package looked up and shown anew, after the stores
+  // changed under it.
+  void RefreshForExamMode();
   // The exam mode's package made by the page and never touched goes, when
   // the dialog closes with nothing to apply.
   void DropUntouchedPackage();
   // "New": the package shown is committed first; a new user package with
   // empty studies under the scan-mode keys takes its place.
   void NewPackage();
-  // The package's name rules before it is left or saved; false keeps it.
+  // The package's name rules before it is left or saved, then its one-menu
+  // setting; false keeps it, with the name edit focused when shown.
   bool CommitPackage();
+  // The name rules alone (Apply with nothing to apply); the package made on
+  // show and never touched has no name to check yet.
+  bool ValidatePackage();
   // "Advanced": the exam mode's user packages in the package dialog; after
   // OK the dialog's default package (else its first) is shown.
   void Advanced();
@@ -349,6 +354,10 @@ class HAppPresetTopPage : public HAbstractPage {
   void RenamePackage();
   std::string ExamModeName();
   void ShowPackage(HMeasPackDefEx* package);
+  // The package's name in the edit and its 2D study in the top panel.
+  void RefreshName();
+  // A fresh user package of the exam mode, shown and counted as a change.
+  void CreateDefaultPackageAndShow();
 
   int32_t m_examMode = -1;
   HMeasPackDefEx* m_package = nullptr;

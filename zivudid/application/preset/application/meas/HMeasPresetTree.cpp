@@ -668,10 +668,13 @@ bool HasContent(const HMeasPackDefEx& package) {
 
 }  // namespace
 
-void HAppPresetPackageState::ResetValuesB() { std::fill(std::begin(m_valuesB), std::end(m_valuesB), -1); }
+void HAppPresetPackageState::ResetRows() {
+  for (int32_t* rows : {m_valuesA, m_valuesB, m_valuesC}) std::fill(rows, rows + 4, -1);
+}
 
 void HAppPresetPackageState::LoadPackage() {
   m_packageId = -1;
+  m_newPackage = 0;
   HMeasPackIterator it(static_cast<int32_t>(m_examMode), kMeasUserPackageFilter, false);
   while (it.Next()) {
     if (m_packageId < 0) m_packageId = it.GetPackDef()->GetId();
@@ -683,9 +686,13 @@ void HAppPresetPackageState::LoadPackage() {
   if (m_packageId < 0) CreateDefaultPackage(m_examMode);
 }
 
-bool HAppPresetPackageState::DropUntouchedPackage() {
+bool HAppPresetPackageState::IsUntouchedPackage() const {
   const HMeasPackDefEx* package = Manager().FindPackDef(m_packageId);
-  if (!m_newPackage || !package || !IsBlankName(package->GetName()) || HasContent(*package)) return false;
+  return m_newPackage && package && IsBlankName(package->GetName()) && !HasContent(*package);
+}
+
+bool HAppPresetPackageState::DropUntouchedPackage() {
+  if (!IsUntouchedPackage()) return false;
   DeletePackage(m_packageId);
   m_newPackage = 0;
   return true;
@@ -719,29 +726,28 @@ void HAppPresetPackageState::DeletePackage(int32_t packageId) {
 bool HAppPresetPackageState::CommitPackage(int32_t packageId) {
   HMeasPackDefEx* package = Manager().FindPackDef(packageId);
   if (!package) return false;
-  const bool content = HasContent(*package);
   const bool blank = IsBlankName(package->GetName());
   if (m_newPackage && !blank) m_modified = 1;
-  if (blank) {
-    if (content) {
-      ShowMessageBoxUi(Translate("Please input measure package name!"), "");
-      return false;
-    }
+  // Nothing in it and no name: nothing to keep, nothing to ask for.
+  if (blank && !HasContent(*package)) {
     DeletePackage(packageId);
     return true;
   }
-  if (!IsPackageNameUnique()) return false;
+  if (!ValidatePackage(packageId)) return false;
   for (int32_t key : kMeasPackageKeys) NamePackageStudy(FindStudyDefInMap(*package, key), package->GetName());
   return true;
 }
 
-bool HAppPresetPackageState::IsPackageNameUnique() const {
-  const HMeasPackDefEx* current = Manager().FindPackDef(m_packageId);
-  if (!current) return true;
+bool HAppPresetPackageState::ValidatePackage(int32_t packageId) const {
+  const HMeasPackDefEx* current = Manager().FindPackDef(packageId);
+  if (!current || IsBlankName(current->GetName())) {
+    ShowMessageBoxUi(Translate("Please input measure package name!"), "");
+    return false;
+  }
   HMeasPackIterator it(kMeasUserPackageFilter, false);
   while (it.Next()) {
     const HMeasPackDefEx* p = it.GetPackDef();
-    if (p->GetId() == m_packageId || std::strcmp(p->GetName(), current->GetName()) != 0) continue;
+    if (p->GetId() == packageId || std::strcmp(p->GetName(), current->GetName()) != 0) continue;
     ShowMessageBoxUi(Translate("The Package Already Exist"), "");
     return false;
   }
@@ -764,28 +770,33 @@ void HAppPresetPackageState::CollectPackages(std::vector<int32_t>& out, int32_t&
   }
 }
 
-bool HAppPresetPackageState::IsModesLinked() const {
+bool HAppPresetPackageState::UsesSameMenu() const {
   const HMeasPackDefEx* package = Manager().FindPackDef(m_packageId);
   const HMeasStudyDefEx* study = package ? FindStudyDefInMap(*package, 0) : nullptr;
-  return study && HasIntMapValue(study->Properties(), MEAS_PROP_SAME_MENU);
+  return study && study->GetProperty(MEAS_PROP_SAME_MENU) == 1;
 }
 
-void HAppPresetPackageState::SetSameMenuForAllModes(bool on) {
+void HAppPresetPackageState::SetSameMenu(bool on) {
   const HMeasPackDefEx* package = Manager().FindPackDef(m_packageId);
   if (!package) return;
+  // Off is the mark's absence, which reads -1.
   for (int32_t key : kMeasPackageKeys)
-    if (HMeasStudyDefEx* s = FindStudyDefInMap(*package, key)) s->SetProperty(MEAS_PROP_SAME_MENU, on ? 1 : -1);
+    if (HMeasStudyDefEx* s = FindStudyDefInMap(*package, key)) {
+      if (on)
+        s->SetProperty(MEAS_PROP_SAME_MENU, 1);
+      else
+        s->RemoveProperty(MEAS_PROP_SAME_MENU);
+    }
 }
 
-bool HAppPresetPackageState::ApplySameMenuSetting(bool* sameMenu, int32_t sourceKey) {
+bool HAppPresetPackageState::CommitSameMenu(bool sameMenu, int32_t currentKey) {
   HMeasPackDefEx* package = Manager().FindPackDef(m_packageId);
-  if (!package || !sameMenu) return true;
-  if (!*sameMenu) {
-    for (int32_t key : kMeasPackageKeys)
-      if (HMeasStudyDefEx* s = FindStudyDefInMap(*package, key)) s->RemoveProperty(MEAS_PROP_SAME_MENU);
+  if (!package) return true;
+  if (!sameMenu) {
+    SetSameMenu(false);
     return true;
   }
-  HMeasStudyDefEx* source = FindStudyDefInMap(*package, sourceKey);
+  HMeasStudyDefEx* source = FindStudyDefInMap(*package, currentKey);
   for (int32_t key : kMeasPackageKeys) {
     HMeasStudyDefEx* target = FindStudyDefInMap(*package, key);
     if (!source || !target || target == source) continue;
@@ -809,9 +820,7 @@ bool HAppPresetPackageState::ApplySameMenuSetting(bool* sameMenu, int32_t source
         target->RemoveProperty(property);
     }
   }
-  for (int32_t key : kMeasPackageKeys)
-    if (HMeasStudyDefEx* s = FindStudyDefInMap(*package, key)) s->SetProperty(MEAS_PROP_SAME_MENU, 1);
-  *sameMenu = false;
+  SetSameMenu(true);
   return true;
 }
 

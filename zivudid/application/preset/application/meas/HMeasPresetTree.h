@@ -211,8 +211,8 @@ class HAppPresetPackageState {
     kSetModified = 26515,
   };
 
-  uint32_t GetExamModeId() const { return m_examMode; }
-  int32_t GetCurrentPackageId() const { return m_packageId; }
+  uint32_t GetExamMode() const { return m_examMode; }
+  int32_t GetPackageId() const { return m_packageId; }
   bool IsModified() const { return m_modified != 0; }
   bool IsNewPackage() const { return m_newPackage != 0; }
   void SetModified() { m_modified = 1; }
@@ -222,7 +222,9 @@ class HAppPresetPackageState {
     m_newPackage = 0;
   }
   void SetPackageId(int32_t id) { m_packageId = id; }
-  void ResetValuesB();
+  // Every row kept for the panels forgotten (-1): they were another exam
+  // mode's.
+  void ResetRows();
 
   // The exam mode's user application package (the one marked default, else
   // the first); one is made when it has none, so a factory package is
@@ -230,19 +232,28 @@ class HAppPresetPackageState {
   void LoadPackage();
   int32_t NewPackage(uint32_t examModeId);
   int32_t CreateDefaultPackage(uint32_t examModeId) { return NewPackage(examModeId); }
+  // Made here, still without a name and empty: nothing the user did.
+  bool IsUntouchedPackage() const;
   // The package made here and never named nor filled goes again, leaving
   // the definitions as they were; true when it went.
   bool DropUntouchedPackage();
+  // A package's name: given, not only blanks, and no other user package's;
+  // false after the message that says what is wrong.
+  bool ValidatePackage(int32_t packageId) const;
+  // Before the package is left or saved: one without a name and without
+  // content goes (true); any other must be valid, and its studies take its
+  // name.
   bool CommitPackage(int32_t packageId);
-  bool IsPackageNameUnique() const;
   void CollectPackages(std::vector<int32_t>& out, int32_t& outIndex);
   // Removes the package, its studies' user contents and its rows.
   void DeletePackage(int32_t packageId);
-  bool IsModesLinked() const;
-  void SetSameMenuForAllModes(bool on);
-  // Copies the source key's study into the package's other scan-mode studies
-  // when *sameMenu is set (then clears it); else unlinks them.
-  bool ApplySameMenuSetting(bool* sameMenu, int32_t sourceKey);
+  // One menu for all scan modes: the package's 2D study says so.
+  bool UsesSameMenu() const;
+  // The scan-mode studies marked as sharing one menu, or not (unmarked).
+  void SetSameMenu(bool on);
+  // With one menu, the current key's study is copied into the package's
+  // other scan-mode studies and all are marked; without, the marks go.
+  bool CommitSameMenu(bool sameMenu, int32_t currentKey);
   // The panels' notifications answered; false for any other.
   bool HandleNotify(HChildMessage& message);
 

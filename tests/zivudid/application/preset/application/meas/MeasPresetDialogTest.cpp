@@ -898,7 +898,8 @@ TEST_F(MeasPresetDialog, TheTracesMenuBoxesExcludeEachOtherAndOnlineSelectIsKept
 // item into the study and "<<" takes them all out again, each a change the
 // page hears of; the buttons follow the tree; the sequence box writes the
 // study's sequence; the filter row chosen on 2D comes back after the M page
-// was shown, while the M page starts on its own row.
+// was shown, while the M page starts on its own row; another exam mode
+// starts every scan mode afresh.
 TEST_F(MeasPresetDialog, TheAppPanelMovesEveryItemAndKeepsEachScanModesFilter) {
   const std::vector<int32_t> modes = MeasPresetExamModeIds();
   ASSERT_FALSE(modes.empty());
@@ -960,6 +961,26 @@ TEST_F(MeasPresetDialog, TheAppPanelMovesEveryItemAndKeepsEachScanModesFilter) {
         panel = ShownStudyPanel();
         ASSERT_NE(panel, nullptr);
         EXPECT_EQ(panel->GetFilterRow(), 1);
+        Dialog()->GetExamCombo()->SelectAndNotify(1);
+      },
+      [&] {
+        // Another exam mode: no scan mode keeps the rows its panels left.
+        for (uint16_t key : {0, 1, 3})
+          for (int32_t mail : {HMeasPresetAppPanel::kGetSourceRow, HMeasPresetAppPanel::kGetFilterRow}) {
+            HChildMessage asked{0, mail, key, 0, 0};
+            ASSERT_TRUE(Dialog()->GetMeasurePage()->GetState().HandleNotify(asked));
+            EXPECT_EQ(asked.result, -1) << mail << " key " << key;
+          }
+        clickTab(1);
+      },
+      [&] {
+        // A panel without a kept row starts on the first filter, listed.
+        HMeasPresetAppPanel* m = ShownStudyPanel();
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->GetFilterRow(), 0);
+        const int32_t shown = m->GetAvailable()->GetItemCount();
+        m->SetFilter(0);
+        EXPECT_EQ(m->GetAvailable()->GetItemCount(), shown);
         boxes.answer = DLG_RESULT_CANCEL;
         CloseSetupPage();
         Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0);

@@ -471,17 +471,21 @@ TEST_F(PackageState, ANewPackageHasAStudyForEveryScanModeAndTheNameRulesHold) {
   }
   EXPECT_STREQ(FindStudyDefInMap(*made, 1)->GetName(), "TREE");
 
-  // Blanks only and nothing shown: the package goes, studies and rows with it.
+  // Blanks only and nothing shown: the rules alone refuse the name...
   const int32_t study2D = FindStudyDefInMap(*made, 0)->GetId();
   made->SetName("  ");
   FindStudyDefInMap(*made, 0)->ClearSubOps();
+  boxes.boxes.clear();
+  EXPECT_FALSE(state.ValidatePackage(id));
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Please input measure package name!"});
+  // ...and the commit lets the package go, studies and rows with it.
   boxes.boxes.clear();
   EXPECT_TRUE(state.CommitPackage(id));
   EXPECT_TRUE(boxes.boxes.empty());
   EXPECT_EQ(Manager().FindPackDef(id), nullptr);
   EXPECT_EQ(Manager().FindStudyDef(study2D), nullptr);
   EXPECT_FALSE(Manager().HasRowFor(id));
-  EXPECT_EQ(state.GetCurrentPackageId(), -1);
+  EXPECT_EQ(state.GetPackageId(), -1);
 }
 
 TEST_F(PackageState, OneMenuCopiesTheSourceScanModeIntoTheOthers) {
@@ -499,14 +503,11 @@ TEST_F(PackageState, OneMenuCopiesTheSourceScanModeIntoTheOthers) {
   m->SetProperty(MEAS_PROP_ORDER, 2);
   FindStudyDefInMap(*made, 3)->AddSubOp(PlainOp(1), -1, false);
 
-  bool off = false;
-  EXPECT_TRUE(state.ApplySameMenuSetting(&off, 1));
+  EXPECT_TRUE(state.CommitSameMenu(false, 1));
   EXPECT_TRUE(FindStudyDefInMap(*made, 0)->SubOpIds().empty());
-  EXPECT_FALSE(state.IsModesLinked());
+  EXPECT_FALSE(state.UsesSameMenu());
 
-  bool on = true;
-  EXPECT_TRUE(state.ApplySameMenuSetting(&on, 1));
-  EXPECT_FALSE(on);
+  EXPECT_TRUE(state.CommitSameMenu(true, 1));
   for (int32_t key : {0, 2, 3}) {
     SCOPED_TRACE(key);
     HMeasStudyDefEx* s = FindStudyDefInMap(*made, key);
@@ -516,12 +517,11 @@ TEST_F(PackageState, OneMenuCopiesTheSourceScanModeIntoTheOthers) {
     EXPECT_EQ(DefaultId(*s), user->GetId());
   }
   for (int32_t key : {0, 1, 3}) EXPECT_EQ(FindStudyDefInMap(*made, key)->GetProperty(MEAS_PROP_SAME_MENU), 1);
-  EXPECT_TRUE(state.IsModesLinked());
+  EXPECT_TRUE(state.UsesSameMenu());
   // Now listed by the other study and three of the package's.
   EXPECT_EQ(user->GetProperty(kMeasPropUseCount), 4);
 
-  bool unlink = false;
-  state.ApplySameMenuSetting(&unlink, 1);
+  state.CommitSameMenu(false, 1);
   for (int32_t key : {0, 1, 3}) EXPECT_EQ(FindStudyDefInMap(*made, key)->GetProperty(MEAS_PROP_SAME_MENU), -1);
   Manager().RemoveStudyDef(other->GetId());
 }
@@ -558,6 +558,12 @@ TEST_F(PackageState, ThePanelsValuesAreKeptPerScanModeSlot) {
   EXPECT_TRUE(state.IsModified());
   HChildMessage other{0, 26522, 0, 0, 0};
   EXPECT_FALSE(state.HandleNotify(other));
+  // Another exam mode: no key keeps a row.
+  state.ResetRows();
+  for (uint16_t key : keys)
+    for (int32_t mail : {HAppPresetPackageState::kGetValueA, HAppPresetPackageState::kGetValueB,
+                         HAppPresetPackageState::kGetValueC})
+      EXPECT_EQ(read(mail, key), -1) << mail << " key " << key;
 }
 
 }  // namespace
