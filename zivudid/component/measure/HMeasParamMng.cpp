@@ -48,6 +48,8 @@ HMeasParamMng* HMeasParamMng::GetInstance() {
   return &instance;
 }
 
+bool HMeasParamMng::RefreshRegistryEntry() { return RenewMeasParamUid(); }
+
 void HMeasParamMng::SetResultShown(bool shown) {
   if (shown == m_resultShown) return;
   m_resultShown = shown;

@@ -48,6 +48,9 @@ class HMeasParamMng {
   // when it loads.
   HMeasParamMng();
   static HMeasParamMng* GetInstance();
+  // The marker renewed, after the custom items changed under it; false
+  // when no new one could be registered.
+  bool RefreshRegistryEntry();
 
   // ----- the exam's species (0 dog .. 5 other) and its gestation length
   void SetSpecies(int32_t species);

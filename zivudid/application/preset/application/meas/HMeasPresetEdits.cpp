@@ -2,6 +2,8 @@
 
 #include "zivudid/application/preset/application/meas/HMeasLibPresetDlg.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
+#include "zivudid/component/measure/HMeasParamMng.h"
+#include "zivudid/component/measure/presets/HMeasInterfaces.h"
 
 bool HMeasPresetEdits::HandleMail(int32_t mailId, intptr_t data) {
   const auto* ids = reinterpret_cast<const std::set<int32_t>*>(data);
@@ -18,9 +20,13 @@ bool HMeasPresetEdits::HandleMail(int32_t mailId, intptr_t data) {
 }
 
 void HMeasPresetEdits::Apply(HDBMeasManage* exam) const {
-  if (!exam) return;
-  if (m_transactionOpened && exam->IsInTransaction()) exam->Commit();
-  exam->DeleteItemsById(std::vector<int32_t>(m_changed.begin(), m_changed.end()));
+  if (exam) {
+    if (m_transactionOpened && exam->IsInTransaction()) exam->Commit();
+    exam->DeleteItemsById(std::vector<int32_t>(m_changed.begin(), m_changed.end()));
+  }
+  if (m_changed.empty() && m_deleted.empty()) return;
+  if (HMeasPresetInfoAccessor* presets = GetMeasPresetInfoAccessorHolder().Get()) presets->SetPresetChangedFlag();
+  HMeasParamMng::GetInstance()->RefreshRegistryEntry();
 }
 
 void HMeasPresetEdits::Discard(HDBMeasManage* exam) const {

@@ -30,7 +30,11 @@ class HMeasPresetEdits {
 
   // "Apply": the transaction the panels opened is committed, then every
   // changed item's stored rows go (they were computed by the old
-  // definition). The ids stay: a later Apply does the same again.
+  // definition). When any definition changed or went, the results are to
+  // be computed afresh as Setup ends, and the custom items' marker is
+  // renewed, so that an exam stored under the old items has its rows
+  // renumbered when it loads. The ids stay: a later Apply does the same
+  // again.
   void Apply(HDBMeasManage* exam) const;
   // Leaving without "Apply": the exam's measurements go back to what they
   // held when the first panel opened the transaction.

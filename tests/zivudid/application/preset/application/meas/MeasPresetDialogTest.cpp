@@ -31,6 +31,7 @@
 #include "support/MeasPoolDump.h"
 #include "support/MeasResultRecords.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
+#include "zivudid/component/measure/HMeasParamMng.h"
 #include "support/RunProgram.h"
 #include "zivudid/component/presetframework/HDataServerBase.h"
 #include "zivudid/framework/widgets/HButton.h"
@@ -2001,6 +2002,71 @@ TEST_F(MeasPresetDialog, ApplyDropsTheChangedItemsStoredResultsAndLeavingWithout
   });
   EXPECT_FALSE(exam.Db().IsInTransaction());
   EXPECT_EQ(exam.StoredIds(), (std::set<int32_t>{kDeleted, kInside}));
+}
+
+// "Apply" with nothing to apply only checks the package's name: a nameless
+// package holding an item is refused with the message and nothing is
+// written or announced. Once the package is named and a definition went,
+// "Apply" writes it, tells the preset manager the results are to be
+// computed afresh when Setup ends, and registers a new custom items' marker.
+TEST_F(MeasPresetDialog, ApplyChecksOnlyTheNameWhenNothingChangedAndAnnouncesChangedDefinitions) {
+  const std::vector<int32_t> modes = MeasPresetExamModeIds();
+  ASSERT_FALSE(modes.empty());
+  HMeasDefManagerEx& manager = HMeasDefManagerEx::Instance();
+  HMeasGlobalIdGenerator& ids = *HMeasPoolDefEx::GetInstance()->Generator();
+  auto* package = new HMeasPackDefExCustom(ids.NextId(5), "");
+  auto* study = new HMeasStudyDefExCustom(ids.NextId(4), package->GetId(), "", -1);
+  ASSERT_TRUE(manager.AddStudyDef(study));
+  int32_t item = -1;
+  for (const auto& [id, def] : HMeasPoolDefEx::GetInstance()->Ops())
+    if (item < 0 && dynamic_cast<HMeasStdOpDef*>(def.get())) item = id;
+  ASSERT_GE(item, 0);
+  study->AddSubOp(item, -1, false);
+  package->SetModeStudy(0, study);
+  ASSERT_TRUE(manager.AddPackDef(package));
+  manager.AddRow(modes[0], package, false);
+  const std::string stored = StoredMeasurements();
+  auto marker = [] {
+    const char* uid = GetMeasIdNameMap().FindUid(kMeasParamUidId);
+    return std::string(uid ? uid : "");
+  };
+  // The marker of this run's custom items, as the program registers it.
+  ASSERT_TRUE(HMeasParamMng::GetInstance()->RefreshRegistryEntry());
+  const std::string first = marker();
+  ASSERT_FALSE(first.empty());
+  RunOnSetup({
+      [&] { Open(HPresetDlgMsgProcessor::kParamExamModeGiven, modes[0]); },
+      [&] {
+        ASSERT_EQ(Dialog()->GetMeasurePage()->GetPackage(), package);
+        EXPECT_FALSE(Dialog()->IsModified());
+        boxes.boxes.clear();
+        ClickCentre(Dialog()->GetApplyButton());
+      },
+      [&] {
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].text, "Please input measure package name!");
+        EXPECT_EQ(presets->MeasPresetsChanged(), 0);
+        EXPECT_EQ(marker(), first);
+        EXPECT_EQ(StoredMeasurements(), stored);
+        HEditText* name = Dialog()->GetMeasurePage()->GetNameEdit();
+        Click(name->GetX() + name->GetWidth() - 4, name->GetY() + name->GetHeight() / 2);
+      },
+      [&] { Type("Vet"); },
+      [&] {
+        std::set<int32_t> gone = {item};
+        Mail(HMeasLibPresetDlgEx::kObjectId, MAIL_MEAS_PRESET_IDS_DELETED, 0, reinterpret_cast<intptr_t>(&gone));
+        boxes.boxes.clear();
+        ClickCentre(Dialog()->GetApplyButton());
+      },
+      [&] {
+        for (const auto& b : boxes.boxes) ADD_FAILURE() << b.text;
+        EXPECT_EQ(presets->MeasPresetsChanged(), 1);
+        EXPECT_FALSE(marker().empty());
+        EXPECT_NE(marker(), first);
+        EXPECT_NE(StoredMeasurements().find("Vet"), std::string::npos);
+        LeaveAfterApply();
+      },
+  });
 }
 
 // OK in "Property" tells the dialog which definition changed and opens the
