@@ -388,6 +388,50 @@ HBaseMeasOpDef* HMeasItemPropertyController::ApplyStandalone() {
 
 // --------------------------------------------------------------- PW item
 
+namespace {
+
+constexpr int32_t kPointVelocityKind = 70, kVelocityMeaning = 32;
+// The codes a family might have: the method table's.
+constexpr int32_t kHighestMethodCode = 255;
+
+bool ToolYields(RULER_TYPE tool, int32_t kind) {
+  const MeasMethodRow* row = FindMeasMethod(tool);
+  for (int32_t i = 0; row && i < row->resultCount; ++i) {
+    const int32_t meaning = row->results[i].meaning;
+    if (meaning == kind || (kind == kPointVelocityKind && meaning == kVelocityMeaning)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+RULER_TYPE ToolForResultKinds(RULER_TYPE traceTool, const std::vector<int32_t>& kinds) {
+  std::vector<int32_t> tools;
+  ListMethodAlternatives(traceTool, tools);
+  std::vector<int32_t> able = tools;
+  for (int32_t kind : kinds) {
+    if (std::none_of(tools.begin(), tools.end(), [kind](int32_t t) { return ToolYields(t, kind); })) continue;
+    able.erase(std::remove_if(able.begin(), able.end(), [kind](int32_t t) { return !ToolYields(t, kind); }), able.end());
+  }
+  if (able.empty() || able.size() == tools.size()) return traceTool;
+  if (able.size() == 1) return able.front();
+  const std::set<int32_t> wanted(able.begin(), able.end());
+  std::vector<int32_t> offered;
+  for (int32_t code = 0; code <= kHighestMethodCode; ++code) {
+    if (!HasMethodAlternatives(code)) continue;
+    ListMethodAlternatives(code, offered);
+    if (std::set<int32_t>(offered.begin(), offered.end()) == wanted) return code;
+  }
+  return traceTool;
+}
+
+RULER_TYPE HMeasPWItemPropertyController::SetCheckedResults(const std::vector<int32_t>& itemIds) {
+  HMeasItemPropertyController::SetCheckedResults(itemIds);
+  std::vector<int32_t> kinds;
+  for (int32_t id : itemIds) kinds.push_back(GetResultKind(id));
+  return ToolForResultKinds(GetToolType(), kinds);
+}
+
 HMeasPWItemPropertyController::HMeasPWItemPropertyController(int32_t id) : HMeasItemPropertyController(id) {
   if (const HBaseMeasOpDef* op = GetOpDef()) {
     m_extendSubMenu = op->GetProperty(kPropExtendSubMenu);
@@ -1287,12 +1331,15 @@ std::vector<HMeasPropertyBaseController::ListParamStruct> HMeasItemPropertyPanel
 }
 
 int32_t HMeasItemPropertyPanel::ChosenToolType() const {
-  // A tool that offers no other methods keeps its own: nothing is chosen.
+  // A measurement's own tool that offers no other methods keeps itself:
+  // nothing is chosen. One the ticked results narrowed a trace to is.
+  const RULER_TYPE shown = m_controller.GetLastToolShown();
   std::vector<int32_t> tools;
   int32_t chosen = 0;
-  m_controller.GetToolList(m_controller.GetLastToolShown(), tools, chosen);
+  m_controller.GetToolList(shown, tools, chosen);
+  if (tools.empty()) return shown != m_controller.GetToolType() ? shown : 0;
   const int16_t row = m_method->GetCurSel();
-  return !tools.empty() && row >= 0 ? static_cast<int32_t>(m_method->GetItemData(row)) : 0;
+  return row >= 0 ? static_cast<int32_t>(m_method->GetItemData(row)) : 0;
 }
 
 void HMeasItemPropertyPanel::Apply() {

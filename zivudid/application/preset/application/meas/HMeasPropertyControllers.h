@@ -196,6 +196,13 @@ class HMeasItemPropertyController : public HMeasPropertyBaseController {
   std::vector<int32_t> m_changedOrderIds;
 };
 
+// Of the tools a trace's tool family offers, those that yield every result
+// kind given (a kind none of them yields constrains nothing; PV, the
+// velocity of one point, is a velocity caliper's): one tool alone is the
+// answer, several that another family offers exactly are that family, and
+// all of them, none, or a set no family offers leave the trace's own tool.
+RULER_TYPE ToolForResultKinds(RULER_TYPE traceTool, const std::vector<int32_t>& kinds);
+
 // A Zivudid trace item: also whether its results get a menu of their own.
 class HMeasPWItemPropertyController final : public HMeasItemPropertyController {
  public:
@@ -207,6 +214,9 @@ class HMeasPWItemPropertyController final : public HMeasItemPropertyController {
   int32_t GetCompositeMenu() const { return m_compositeMenu; }
   void SetPWItemProperties(const std::vector<ListParamStruct>& params, int32_t toolType, uint8_t onlineSelect,
                            bool extendSubMenu, bool compositeMenu);
+  // The tool the ticked results are measured with, worked out from their
+  // kinds (ToolForResultKinds).
+  RULER_TYPE SetCheckedResults(const std::vector<int32_t>& itemIds) override;
 
  private:
   void WriteMenus(HBaseMeasOpDef* def) const;

@@ -828,6 +828,78 @@ TEST_F(CustomResults, ATracesStoredMenusOpenTicked) {
   }
 }
 
+// The tool a trace's ticked results are measured with: of the trace
+// family's tools, those yielding every kind ticked, named by the family
+// that offers exactly them.
+TEST(TraceToolFromResults, TheTickedKindsNarrowTheTracesTools) {
+  const struct {
+    RULER_TYPE trace;
+    std::vector<int32_t> kinds;
+    RULER_TYPE tool;
+    const char* what;
+  } cases[] = {
+      {65, {}, 65, "nothing ticked: the trace's own"},
+      {65, {70}, 18, "PV alone: one point's velocity"},
+      {65, {70, 69, 32}, 18, "PV with its companions"},
+      {65, {41, 42}, 48, "PS and ED: two points or a trace"},
+      {65, {41, 42, 50, 53}, 48, "and their ratios"},
+      {65, {41, 47}, 66, "VTI takes a trace"},
+      {65, {21}, 66, "so does HR"},
+      {65, {255, 69}, 65, "kinds no tool yields constrain nothing"},
+      {65, {70, 41}, 65, "no one tool yields both"},
+      {48, {41}, 48, "every tool of the narrower family"},
+      {48, {45}, 66, "PPG within it"},
+      {18, {41}, 18, "a tool that is no family"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ToolForResultKinds(c.trace, c.kinds), c.tool) << c.what;
+}
+
+// In a trace's dialog the method list follows the results ticked: PS leaves
+// two points and the traces, VTI only the traces, PV (which unticks the
+// others) the velocity caliper alone; OK stores the tool shown.
+TEST_F(CustomResults, ATracesMethodListFollowsTheResultsTicked) {
+  const HMeasStdOpDef* general = FindStd([](const HMeasStdOpDef& op) { return op.GetMethod() == 65; });
+  ASSERT_NE(general, nullptr);
+  auto* own = new HMeasPseudoOpDefCustom(NewId(2), general);
+  std::vector<int32_t> named;
+  for (const auto& [id, item] : Pool().Items())
+    if (named.size() < 3 && item->GetName() && *item->GetName() && id != k1 && id != k2 && id != k3) named.push_back(id);
+  ASSERT_EQ(named.size(), 3u);
+  const int32_t kinds[] = {41, 47, 70};
+  for (size_t i = 0; i < named.size(); ++i) {
+    HMeasResultEntry e;
+    e.itemId = named[i];
+    e.code = kinds[i];
+    e.enabled = i == 0;
+    own->AddEntry(e, -1);
+  }
+  ASSERT_TRUE(Pool().AddOpDef(own));
+  HMeasPWItemPropertyController controller(own->GetId());
+  std::unique_ptr<HMeasPropertyBasePanel> base(controller.CreatePanel(Screen(), 0, 0));
+  auto& panel = dynamic_cast<UMeasPWItemPropertyPanel&>(*base);
+  auto tick = [&](int32_t item) {
+    auto* box = dynamic_cast<HCheckBoxListCell*>(panel.GetResultList()->GetCell(1, RowOf(panel, item)));
+    ASSERT_FALSE(box->IsChecked());
+    box->OnClick(0, 0, 0, 0, nullptr);
+  };
+  auto methods = [&] {
+    std::vector<int32_t> out;
+    for (int16_t i = 0; i < panel.GetMethodCombo()->GetCount(); ++i)
+      out.push_back(static_cast<int32_t>(panel.GetMethodCombo()->GetItemData(i)));
+    return out;
+  };
+  EXPECT_EQ(methods(), (std::vector<int32_t>{43, 32, 34}));
+  tick(named[1]);
+  EXPECT_EQ(methods(), (std::vector<int32_t>{32, 34}));
+  tick(named[2]);
+  EXPECT_FALSE(panel.IsRowChecked(RowOf(panel, named[0])));
+  EXPECT_EQ(methods(), std::vector<int32_t>{18});
+  panel.Apply();
+  HMeasPropertyBaseController::ApplyContext context;
+  controller.Apply(context);
+  EXPECT_EQ(own->GetProperty(10), 18);
+}
+
 // The dialog's OK and Cancel from its record answer as the dialog's own;
 // the pointer waits on OK; a controller that makes no panel gives a
 // dialog whose OK does nothing and whose Cancel ends it.
