@@ -165,7 +165,7 @@ int32_t SetVesselBit(int32_t mask, int32_t bit, bool checked) {
 HReportStudyConfigDlg::HReportStudyConfigDlg(HObject* parent, int32_t id, int32_t x, int32_t y,
                                              const HReportCustomStudyList* studies,
                                              const HReportPendingStudies* pending, HReportStudyRecord* record)
-    : HBaseDialog(parent, id, x, y, 240, 200, GetDialogFactory(0)), m_studies(studies), m_pending(pending),
+    : HBaseDialogEx(parent, id, x, y, 240, 200, 0, GetDialogFactory(0)), m_studies(studies), m_pending(pending),
       m_record(record) {
   CreateChildMailQueue(16);
   SetWidth(515);
@@ -226,7 +226,7 @@ HReportTemplateConfigDlg::HItemNode::HItemNode(HTreeNode* parent, HReportItemDat
 HReportTemplateConfigDlg::HReportTemplateConfigDlg(HObject* parent, int32_t id, int32_t x, int32_t y,
                                                    HReportTemplate* report, const HReportNameCompareList* names,
                                                    HReportCustomStudyList* studies, int32_t examMode)
-    : HBaseDialog(parent, id, x, y, 1365, 768 - Layout("MUF_FOOTER_HEIGHT"), GetDialogFactory(0)), m_report(report),
+    : HBaseDialogEx(parent, id, x, y, 1365, 768 - Layout("MUF_FOOTER_HEIGHT"), 0, GetDialogFactory(0)), m_report(report),
       m_names(names), m_studies(studies), m_examMode(examMode) {
   CreateChildMailQueue(32);
   SetWidth(1024);

@@ -16,7 +16,7 @@
 
 #include "zivudid/component/report/presets/HReportItemResolver.h"
 #include "zivudid/component/report/presets/HReportTemplate.h"
-#include "zivudid/framework/widgets/HBaseDialog.h"
+#include "zivudid/framework/widgets/HBaseDialogEx.h"
 #include "zivudid/framework/widgets/HTreeNode.h"
 
 class HButton;
@@ -79,7 +79,7 @@ struct HInsertChildNodeDef {
 // A template to copy another into: default values and no key yet.
 HReportTemplate* NewEmptyReportTemplate();
 
-class HReportStudyConfigDlg : public HBaseDialog {
+class HReportStudyConfigDlg : public HBaseDialogEx {
  public:
   enum : int32_t { kOk = 0x8000, kCancel = 0x8001, kLabel = 0x8002, kNameEdit = 0x8003 };
   static constexpr uint16_t kMaxNameChars = 100;
@@ -97,7 +97,7 @@ class HReportStudyConfigDlg : public HBaseDialog {
   HEditText* m_name = nullptr;
 };
 
-class HReportTemplateConfigDlg : public HBaseDialog {
+class HReportTemplateConfigDlg : public HBaseDialogEx {
  public:
   enum : int32_t {
     kAnatomyGroup = 32768,

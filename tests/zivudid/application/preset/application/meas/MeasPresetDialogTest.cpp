@@ -1200,6 +1200,8 @@ TEST_F(MeasPresetDialog, ANewReportTemplateIsMadeInTheEditorUpToFifty) {
   });
   WhenShown<HReportTemplateConfigDlg>([&](HReportTemplateConfigDlg* d) {
     editor = d;
+    // Opened by the page, it stands in the system layer, not in the page.
+    EXPECT_EQ(d->GetParent(), GetSystemLayer());
     Script({
         [&] { Type("Canine Vessels"); },
         [&] {
@@ -1227,7 +1229,8 @@ TEST_F(MeasPresetDialog, ANewReportTemplateIsMadeInTheEditorUpToFifty) {
     auto boxButton = [&](int32_t id) {
       ClickCentre(dynamic_cast<HGraphObject*>(Descendant(ShownDialog<HReportStudyConfigDlg>(), id)));
     };
-    WhenShown<HReportStudyConfigDlg>([&, addStudy, boxButton](HReportStudyConfigDlg*) {
+    WhenShown<HReportStudyConfigDlg>([&, addStudy, boxButton](HReportStudyConfigDlg* study) {
+      EXPECT_EQ(study->GetParent(), GetSystemLayer()) << "not the editor's child";
       Script({
           [&] { Type("Neck  "); },
           [&, boxButton] { boxButton(HReportStudyConfigDlg::kOk); },
