@@ -2051,7 +2051,7 @@ void HMeasLibPresetDlgEx::SelectExamMode(int16_t row, bool byUser) {
   if (byUser && row == m_selectedRow) return;
   // A package breaking the name rules keeps the exam mode it belongs to.
   if (byUser && !m_measure->CommitPackage()) {
-    if (m_pages) m_pages->SetCurrentPage(m_measure);
+    ShowRefusedPackageName();
     m_examCombo->SetCurSel(m_selectedRow);
     return;
   }
@@ -2062,6 +2062,11 @@ void HMeasLibPresetDlgEx::SelectExamMode(int16_t row, bool byUser) {
   m_examCombo->SetCurSel(row);
   m_examMode = m_examCombo->GetItemData(row);
   ShowExamMode();
+}
+
+void HMeasLibPresetDlgEx::ShowRefusedPackageName() {
+  if (m_pages) m_pages->SetCurrentPage(m_measure);
+  if (HEditText* name = m_measure->GetNameEdit()) name->SetFocus();
 }
 
 void HMeasLibPresetDlgEx::ShowExamMode() {
@@ -2136,12 +2141,12 @@ void HMeasLibPresetDlgEx::SaveData() {
   if (!m_built) return;
   if (!IsModified()) {
     // Nothing to apply: only the package's name is looked at.
-    if (!m_measure->ValidatePackage() && m_pages) m_pages->SetCurrentPage(m_measure);
+    if (!m_measure->ValidatePackage()) ShowRefusedPackageName();
     return;
   }
   // A package that breaks the name rules keeps the dialog on it, unsaved.
   if (!m_measure->CommitPackage()) {
-    if (m_pages) m_pages->SetCurrentPage(m_measure);
+    ShowRefusedPackageName();
     return;
   }
   if (m_caliper->HasUncommittedChoice()) m_caliper->CommitGeneral();

@@ -624,6 +624,8 @@ class HMeasLibPresetDlgEx : public HPanelCtrl {
   void ShowCustomButtons(bool on);
   // Every page takes the exam mode edited afresh.
   void ShowExamMode();
+  // A refused package name: the measure page shown, its name edit focused.
+  void ShowRefusedPackageName();
 
   HPageCtrl* m_pages = nullptr;
   HComboBox* m_examCombo = nullptr;

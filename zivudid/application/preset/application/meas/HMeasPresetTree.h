@@ -192,6 +192,8 @@ class HMeasPresetTreeBinding {
   HTreeView* m_tree;
   std::unique_ptr<HMeasPresetDataInterface> m_data;
 };
+// The application panel's tree editor, as the panel and its page name it.
+using HMeasPresetTreeEditor = HMeasPresetTreeBinding;
 
 // The application page's package state: the exam mode and package edited,
 // new or changed, the per-scan-mode values the panels keep through the

@@ -2052,6 +2052,8 @@ TEST_F(MeasPresetDialog, ApplyChecksOnlyTheNameWhenNothingChangedAndAnnouncesCha
         EXPECT_EQ(marker(), first);
         EXPECT_EQ(StoredMeasurements(), stored);
         HEditText* name = Dialog()->GetMeasurePage()->GetNameEdit();
+        ASSERT_NE(name, nullptr);
+        EXPECT_TRUE(name->IsFocused());
         Click(name->GetX() + name->GetWidth() - 4, name->GetY() + name->GetHeight() / 2);
       },
       [&] { Type("Vet"); },
