@@ -182,6 +182,18 @@ class MeasPresetDialog : public SetupFixture {
     const HRect r = Dialog()->GetPages()->GetEntry(index)->GetTab()->GetRect();
     Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
   }
+  // A user package of the exam mode with a 2D study of the same name.
+  static HMeasPackDefExCustom* AddUserPackage(int32_t mode, const char* name) {
+    HMeasDefManagerEx& manager = HMeasDefManagerEx::Instance();
+    HMeasGlobalIdGenerator& ids = *HMeasPoolDefEx::GetInstance()->Generator();
+    auto* package = new HMeasPackDefExCustom(ids.NextId(5), name);
+    auto* study = new HMeasStudyDefExCustom(ids.NextId(4), package->GetId(), name, -1);
+    EXPECT_TRUE(manager.AddStudyDef(study));
+    package->SetModeStudy(0, study);
+    EXPECT_TRUE(manager.AddPackDef(package));
+    manager.AddRow(mode, package, false);
+    return package;
+  }
   // The steps on the Setup screen, which ends with the last of them.
   void RunOnSetup(std::vector<std::function<void()>> steps) {
     Script(std::move(steps));
@@ -360,14 +372,7 @@ TEST_F(MeasPresetDialog, TheDialogAndItsParameterPageAreBuiltThroughTheLayoutInF
 TEST_F(MeasPresetDialog, AUserPackageTakesTheTypedNameAndApplyWritesIt) {
   const std::vector<int32_t> modes = MeasPresetExamModeIds();
   ASSERT_FALSE(modes.empty());
-  HMeasDefManagerEx& manager = HMeasDefManagerEx::Instance();
-  HMeasGlobalIdGenerator& ids = *HMeasPoolDefEx::GetInstance()->Generator();
-  auto* package = new HMeasPackDefExCustom(ids.NextId(5), "MyPack");
-  auto* study = new HMeasStudyDefExCustom(ids.NextId(4), package->GetId(), "MyPack", -1);
-  ASSERT_TRUE(manager.AddStudyDef(study));
-  package->SetModeStudy(0, study);
-  ASSERT_TRUE(manager.AddPackDef(package));
-  manager.AddRow(modes[0], package, false);
+  HMeasPackDefExCustom* package = AddUserPackage(modes[0], "MyPack");
   RunOnSetup({
       [&] { Open(HPresetDlgMsgProcessor::kParamExamModeGiven, modes[0]); },
       [&] {
@@ -2015,19 +2020,12 @@ TEST_F(MeasPresetDialog, ApplyDropsTheChangedItemsStoredResultsAndLeavingWithout
 TEST_F(MeasPresetDialog, ApplyChecksOnlyTheNameWhenNothingChangedAndAnnouncesChangedDefinitions) {
   const std::vector<int32_t> modes = MeasPresetExamModeIds();
   ASSERT_FALSE(modes.empty());
-  HMeasDefManagerEx& manager = HMeasDefManagerEx::Instance();
-  HMeasGlobalIdGenerator& ids = *HMeasPoolDefEx::GetInstance()->Generator();
-  auto* package = new HMeasPackDefExCustom(ids.NextId(5), "");
-  auto* study = new HMeasStudyDefExCustom(ids.NextId(4), package->GetId(), "", -1);
-  ASSERT_TRUE(manager.AddStudyDef(study));
+  HMeasPackDefExCustom* package = AddUserPackage(modes[0], "");
   int32_t item = -1;
   for (const auto& [id, def] : HMeasPoolDefEx::GetInstance()->Ops())
     if (item < 0 && dynamic_cast<HMeasStdOpDef*>(def.get())) item = id;
   ASSERT_GE(item, 0);
-  study->AddSubOp(item, -1, false);
-  package->SetModeStudy(0, study);
-  ASSERT_TRUE(manager.AddPackDef(package));
-  manager.AddRow(modes[0], package, false);
+  FindStudyDefInMap(*package, 0)->AddSubOp(item, -1, false);
   const std::string stored = StoredMeasurements();
   auto marker = [] {
     const char* uid = GetMeasIdNameMap().FindUid(kMeasParamUidId);

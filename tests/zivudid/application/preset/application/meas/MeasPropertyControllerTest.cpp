@@ -319,6 +319,25 @@ class CustomResults : public PropertyControllers {
     }
     return op;
   }
+  // A user stand-in for the trace, in the pool, with one result of each
+  // (kind, ticked) on a named item of its own (in items, in that order).
+  HMeasPseudoOpDefCustom* TraceStandIn(const HMeasStdOpDef* of, const std::vector<std::pair<int32_t, bool>>& kinds,
+                                       std::vector<int32_t>& items) {
+    auto* own = new HMeasPseudoOpDefCustom(NewId(2), of);
+    for (const auto& [id, item] : Pool().Items())
+      if (items.size() < kinds.size() && item->GetName() && *item->GetName() && id != k1 && id != k2 && id != k3)
+        items.push_back(id);
+    for (size_t i = 0; i < items.size(); ++i) {
+      HMeasResultEntry e;
+      e.itemId = items[i];
+      e.code = kinds[i].first;
+      e.enabled = kinds[i].second ? 1 : 0;
+      own->AddEntry(e, -1);
+    }
+    if (items.size() == kinds.size() && Pool().AddOpDef(own)) return own;
+    delete own;
+    return nullptr;
+  }
   int32_t k1 = -1, k2 = -1, k3 = -1;
 };
 
@@ -747,21 +766,10 @@ TEST_F(CustomResults, RowCaptionsAreCommittedAtOnceAndCancelPutsTheFirstBack) {
 // leaves the boxes shut from the start.
 TEST_F(CustomResults, AResultOfKind70UnticksTheOthersButItsCompanions) {
   ASSERT_NE(trace, nullptr);
-  auto* own = new HMeasPseudoOpDefCustom(NewId(2), trace);
   std::vector<int32_t> named;
-  for (const auto& [id, item] : Pool().Items())
-    if (named.size() < 4 && item->GetName() && *item->GetName() && id != k1 && id != k2 && id != k3) named.push_back(id);
-  ASSERT_EQ(named.size(), 4u);
   // Other, 69, 32 ticked; 70 not.
-  const int32_t kinds[] = {18, 69, 32, 70};
-  for (size_t i = 0; i < named.size(); ++i) {
-    HMeasResultEntry e;
-    e.itemId = named[i];
-    e.code = kinds[i];
-    e.enabled = kinds[i] != 70;
-    own->AddEntry(e, -1);
-  }
-  ASSERT_TRUE(Pool().AddOpDef(own));
+  HMeasPseudoOpDefCustom* own = TraceStandIn(trace, {{18, true}, {69, true}, {32, true}, {70, false}}, named);
+  ASSERT_NE(own, nullptr);
   HMeasPWItemPropertyController controller(own->GetId());
   std::unique_ptr<HMeasPropertyBasePanel> base(controller.CreatePanel(Screen(), 0, 0));
   auto& panel = dynamic_cast<UMeasPWItemPropertyPanel&>(*base);
@@ -860,20 +868,10 @@ TEST(TraceToolFromResults, TheTickedKindsNarrowTheTracesTools) {
 TEST_F(CustomResults, ATracesMethodListFollowsTheResultsTicked) {
   const HMeasStdOpDef* general = FindStd([](const HMeasStdOpDef& op) { return op.GetMethod() == 65; });
   ASSERT_NE(general, nullptr);
-  auto* own = new HMeasPseudoOpDefCustom(NewId(2), general);
   std::vector<int32_t> named;
-  for (const auto& [id, item] : Pool().Items())
-    if (named.size() < 3 && item->GetName() && *item->GetName() && id != k1 && id != k2 && id != k3) named.push_back(id);
-  ASSERT_EQ(named.size(), 3u);
-  const int32_t kinds[] = {41, 47, 70};
-  for (size_t i = 0; i < named.size(); ++i) {
-    HMeasResultEntry e;
-    e.itemId = named[i];
-    e.code = kinds[i];
-    e.enabled = i == 0;
-    own->AddEntry(e, -1);
-  }
-  ASSERT_TRUE(Pool().AddOpDef(own));
+  // PS ticked; VTI and PV not.
+  HMeasPseudoOpDefCustom* own = TraceStandIn(general, {{41, true}, {47, false}, {70, false}}, named);
+  ASSERT_NE(own, nullptr);
   HMeasPWItemPropertyController controller(own->GetId());
   std::unique_ptr<HMeasPropertyBasePanel> base(controller.CreatePanel(Screen(), 0, 0));
   auto& panel = dynamic_cast<UMeasPWItemPropertyPanel&>(*base);
