@@ -1107,14 +1107,14 @@ void HAppPresetTopPage::RefreshForExamMode() {
   // when it has only factory ones (never edited in place).
   m_state.LoadPackage();
   HMeasPackDefEx* own = HMeasDefManagerEx::Instance().FindPackDef(m_state.GetPackageId());
-  ShowPackage(own ? own : ExamModePackage(m_examMode, kApplicationPackages));
+  SelectPackage(own ? own : ExamModePackage(m_examMode, kApplicationPackages));
 }
 
 void HAppPresetTopPage::DropUntouchedPackage() {
   if (m_state.DropUntouchedPackage()) m_package = nullptr;
 }
 
-void HAppPresetTopPage::ShowPackage(HMeasPackDefEx* package) {
+void HAppPresetTopPage::SelectPackage(HMeasPackDefEx* package) {
   m_package = package;
   m_state.SetPackageId(m_package && m_package->IsCustom() ? m_package->GetId() : -1);
   m_sameMenu = m_state.UsesSameMenu();
@@ -1144,12 +1144,12 @@ bool HAppPresetTopPage::CommitPackage() {
   if (m_state.GetPackageId() < 0) {
     // An empty package without a name is gone; the caller shows the next.
     if (!untouched) m_modified = true;
-    ShowPackage(nullptr);
+    SelectPackage(nullptr);
     return true;
   }
   // The 2D study is the one menu the top panel edits.
   m_state.CommitSameMenu(m_sameMenu, MEAS_KEY_2D);
-  if (m_sameMenu) ShowPackage(m_package);
+  if (m_sameMenu) SelectPackage(m_package);
   return true;
 }
 
@@ -1162,7 +1162,7 @@ bool HAppPresetTopPage::ValidatePackage() {
 
 void HAppPresetTopPage::CreateDefaultPackageAndShow() {
   m_state.CreateDefaultPackage(static_cast<uint32_t>(m_examMode));
-  ShowPackage(HMeasDefManagerEx::Instance().FindPackDef(m_state.GetPackageId()));
+  SelectPackage(HMeasDefManagerEx::Instance().FindPackDef(m_state.GetPackageId()));
   m_modified = true;
 }
 
@@ -1198,7 +1198,7 @@ void HAppPresetTopPage::Advanced() {
       return;
     }
     const auto chosen = static_cast<size_t>(std::max(dialog.GetDefaultIndex(), 0));
-    ShowPackage(manager.FindPackDef(ids[std::min(chosen, ids.size() - 1)]));
+    SelectPackage(manager.FindPackDef(ids[std::min(chosen, ids.size() - 1)]));
   } else if (!manager.FindPackDef(m_state.GetPackageId())) {
     CreateDefaultPackageAndShow();
   }

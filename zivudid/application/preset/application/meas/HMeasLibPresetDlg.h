@@ -353,7 +353,9 @@ class HAppPresetTopPage : public HAbstractPage {
   // The typed name becomes the package's and its studies'.
   void RenamePackage();
   std::string ExamModeName();
-  void ShowPackage(HMeasPackDefEx* package);
+  // The package the page edits (a factory one only shown), its one-menu
+  // setting, name and studies shown.
+  void SelectPackage(HMeasPackDefEx* package);
   // The package's name in the edit and its 2D study in the top panel.
   void RefreshName();
   // A fresh user package of the exam mode, shown and counted as a change.
