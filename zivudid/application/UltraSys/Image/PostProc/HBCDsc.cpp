@@ -139,15 +139,32 @@ void HBCompactTable::Build(uint32_t stamp, const DscCoefEntry* entries, size_t s
     const int32_t dst = entries[start + i].dst;
     if (dst >= 0 && dst < DSC_PIXELS) last[static_cast<size_t>(dst)] = static_cast<int32_t>(i);
   }
+  // Written in place rather than appended: a table is rebuilt at every
+  // depth or width change, and an append per entry costs a call each time
+  // the compiler does not inline it.
+  m_places.resize(count);
+  m_weights.resize(count);
+  uint32_t* places = m_places.data();
+  uint32_t* weights = m_weights.data();
+  uint32_t kept = 0;
+  bool open = false;
+  Line current{};
   for (size_t i = 0; i < count; ++i) {
     const DscCoefEntry& e = entries[start + i];
     if (e.dst < 0 || e.dst >= DSC_PIXELS || last[static_cast<size_t>(e.dst)] != static_cast<int32_t>(i)) continue;
-    if (m_lines.empty() || m_lines.back().line != e.line) m_lines.push_back(Line{e.line, 0});
-    m_places.push_back(static_cast<uint32_t>(e.dst) | static_cast<uint32_t>(e.sample) << kPixelBits);
-    m_weights.push_back(static_cast<uint32_t>(e.w00) | static_cast<uint32_t>(e.w01) << 8 |
-                        static_cast<uint32_t>(e.w10) << 16 | static_cast<uint32_t>(e.w11) << 24);
-    m_lines.back().end = static_cast<uint32_t>(m_places.size());
+    if (!open || current.line != e.line) {
+      if (open) m_lines.push_back(current);
+      current = Line{e.line, 0};
+      open = true;
+    }
+    places[kept] = static_cast<uint32_t>(e.dst) | static_cast<uint32_t>(e.sample) << kPixelBits;
+    weights[kept] = static_cast<uint32_t>(e.w00) | static_cast<uint32_t>(e.w01) << 8 |
+                    static_cast<uint32_t>(e.w10) << 16 | static_cast<uint32_t>(e.w11) << 24;
+    current.end = ++kept;
   }
+  if (open) m_lines.push_back(current);
+  m_places.resize(kept);
+  m_weights.resize(kept);
 }
 
 void HBCompactTable::Convert(uint8_t* out, const uint8_t* W) const {
