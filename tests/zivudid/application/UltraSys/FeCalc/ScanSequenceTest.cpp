@@ -13,6 +13,7 @@
 
 #include "FeProbeFixture.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/HScanSequence.h"
@@ -39,6 +40,24 @@ class ScanSequenceTest : public FeProbeFixture {
     calc->EndParaChange();
   }
 };
+
+// A maximum frame rate below the probe's target of 30 slows the B line
+// period to it (A = ceil(4e7 / rate / 96) + 250 ticks over the 96 slots of
+// a group); one above the target, or none, leaves the target's rate.
+TEST_F(ScanSequenceTest, TheMaximumFrameRateSlowsTheScanTheProbePlays) {
+  const struct {
+    float maximum;
+    double fps;
+  } cases[] = {{15.0f, 4e7 / (96.0 * 28028)}, {100.0f, 4e7 / (96.0 * 14139)}, {10.0f, 4e7 / (96.0 * 41917)},
+               {0.0f, 4e7 / (96.0 * 14139)}};
+  info.CurScanMode = 0;
+  for (const auto& c : cases) {
+    HFeParamFacade::SetMaxFrameRate(c.maximum);
+    EXPECT_NEAR(image.GetFrameRate(), c.fps, 1e-3) << c.maximum;
+    EXPECT_EQ(sim.BFramePeriodUs(), std::lround(1e6 / c.fps)) << "the probe plays it: " << c.maximum;
+  }
+  EXPECT_FLOAT_EQ(image.GetMaxFrameRate(), HFeRegImage::kNoFrameRateLimit) << "0 limits nothing";
+}
 
 TEST_F(ScanSequenceTest, TheProbeScansAtTheFrameRateEachModeComputes) {
   // The linear probe's 128 lines less the one the scan range starts past
