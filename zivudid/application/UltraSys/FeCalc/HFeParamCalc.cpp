@@ -88,8 +88,7 @@ void HFeParamCalc::ReconfigureAndDownload() {
   ++m_downloads;
   CalcScanSequence();
   // The pulses and the element table of what the new sequence fires.
-  UpdateBTxWave();
-  UpdateCDTxWave();
+  UpdateTxWave();
   UpdateProbeElemCorr();
   // The pulser's supply for the mode and power the new sequence fires at.
   UpdateEmitVolt();

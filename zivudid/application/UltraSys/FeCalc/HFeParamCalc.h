@@ -80,6 +80,9 @@ class HFeParamCalc {
   void UpdateTxSinCosApod();
   // --- colour, Zivudid and M computations ---
   void UpdateCSSR();
+  // What image processing is told of a colour line's points: 512 for
+  // lines of 257 to 511 points, else 256.
+  void UpdateCPointMode();
   void UpdateCSampPointGap();
   void UpdateCCutbits();
   void UpdateCScanCtrl();
@@ -146,6 +149,12 @@ class HFeParamCalc {
   // length) and their half lengths; the element positions; the colour
   // transmit focus; the M gain; the B gray map of the dynamic range.
   void UpdateBTxWave();
+  // The B, then the colour and Zivudid transmit waveforms.
+  void UpdateTxWave();
+  // The probe's sound speed at the current level into the register image
+  // (a level without one keeps the image's: every time it converts would
+  // divide by it).
+  void UpdateSoundSpeed();
   void UpdateBHalfPulse();
   // The colour and Zivudid pulses' half lengths and apertures (Zivudid's
   // half pulse only in the PW modes).
