@@ -65,6 +65,11 @@ class HFeParamCalc {
   void UpdateSumCutOff();
   void UpdateSampPointGap();
   void UpdateBPrf();
+  // The frame rate of the sequence just built: the record takes it and the
+  // persistence weights, which are reckoned in frames, follow it; the
+  // screen and the image parameters are told it.
+  void SyncFrameRate();
+  void OnFrameRateChanged();
   void UpdateBFrameCorre();
   void UpdateBImgEnhance();
   void UpdateBGSup();

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "src/kernel/HObject.h"
@@ -57,6 +58,38 @@ TEST_F(ScanSequenceTest, TheMaximumFrameRateSlowsTheScanTheProbePlays) {
     EXPECT_EQ(sim.BFramePeriodUs(), std::lround(1e6 / c.fps)) << "the probe plays it: " << c.maximum;
   }
   EXPECT_FLOAT_EQ(image.GetMaxFrameRate(), HFeRegImage::kNoFrameRateLimit) << "0 limits nothing";
+}
+
+// The persistence weights are time constants in frames: when the scan's
+// frame rate changes (here by its maximum), the record takes the new rate,
+// the B weight is exp(-1 / (rate x k)) of the level's constant k, and the
+// colour weight the probe receives at once in control word 74 weakens with
+// a slower rate.
+TEST_F(ScanSequenceTest, ThePersistenceWeightsFollowTheFrameRateTheScanRunsAt) {
+  info.CurScanMode = 0;
+  HFeParamFacade::SetCPowerMode(1);
+  HFeParamFacade::SetCFrameCorre(3);
+  HFeParamFacade::SetBFrameCorre(5);
+  const float k = PodGetBAvgCoef(5);
+  ASSERT_GT(k, 0.0f);
+  const uint32_t corre = HSimProbe::kCtrlBase + 4 * 74;
+  std::vector<float> rates;
+  std::vector<uint32_t> colour;
+  for (const float maximum : {0.0f, 4.0f}) {
+    SCOPED_TRACE(maximum);
+    Received();
+    HFeParamFacade::SetMaxFrameRate(maximum);
+    const std::map<uint32_t, uint32_t> got = Received();
+    const float fps = image.GetFrameRate();
+    EXPECT_FLOAT_EQ(info.FrameRate, fps);
+    EXPECT_EQ(info.B_FrameCorre, static_cast<int32_t>(std::exp(-1.0f / (fps * k)) * 255.0f));
+    ASSERT_EQ(got.count(corre), 1u) << "the colour weights reach the probe";
+    rates.push_back(fps);
+    colour.push_back(got.at(corre) & 0xFFFFu);
+  }
+  ASSERT_LT(rates[1], rates[0] * 0.8f) << "the maximum must slow the scan";
+  EXPECT_LT(colour[1] & 0xFFu, colour[0] & 0xFFu);
+  EXPECT_LE(colour[1] >> 8, colour[0] >> 8) << "the second weight, capped at 200";
 }
 
 TEST_F(ScanSequenceTest, TheProbeScansAtTheFrameRateEachModeComputes) {
