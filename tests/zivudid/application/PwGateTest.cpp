@@ -76,7 +76,8 @@ class PwGate : public AppFixture {
   }
   // Trackball steps until the gate's centre is within half a millimetre of
   // depth (cm): steps of ten pixels (the pointer speeds larger ones up),
-  // then single pixels.
+  // then single pixels. Then the trackball rests until the probe has taken
+  // the gate (it holds the gate back while the user moves it).
   void MoveGateTo(float depth) {
     for (int16_t step : {10, 1})
       for (int32_t i = 0; i < 200 && std::fabs(Range()->GetGateDepth() - depth) > 0.05f; ++i) {
@@ -86,6 +87,8 @@ class PwGate : public AppFixture {
         // Past the depth by more than half a step: the finer steps go back.
         if ((Range()->GetGateDepth() - depth) * (before - depth) < 0 && step > 1) break;
       }
+    EXPECT_TRUE(Eventually([] { return Range()->GetAdjustState() == HCDDispRange::kIdle; }))
+        << "the moved gate never reaches the probe";
   }
   static int32_t PwLines() {
     HCineMemoryAccess cine(CINE_KIND_PW, 0);
@@ -138,8 +141,10 @@ TEST_F(PwGate, TheSpectrumComesFromWhereTheTrackballPutsTheGate) {
     const Case& c = cases[i];
     SCOPED_TRACE(c.name);
     // First beside the live B picture, then while the spectrum runs.
+    const float before = GetFeParaInfo().PW_GatePos;
     MoveGateTo(c.depth);
     ASSERT_NEAR(Range()->GetGateDepth(), c.depth, 0.05f);
+    ASSERT_GT(std::fabs(before - c.depth), 0.5f) << "the gate must move to show that the probe follows";
     EXPECT_FLOAT_EQ(GetFeParaInfo().PW_GatePos, Range()->GetGateDepth()) << "the front end's gate";
     EXPECT_FLOAT_EQ(Range()->GatePosParameter().GetValue(), Range()->GetGateDepth()) << "the gate's parameter";
     EXPECT_FLOAT_EQ(GetFeParaInfo().PW_GateSize, Range()->GateSizeParameter().GetValue());

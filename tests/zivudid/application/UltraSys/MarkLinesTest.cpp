@@ -28,6 +28,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HSpecOptimise.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/component/imaging/marks/HCDDispRange.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/imaging/marks/HMarkControls.h"
 #include "zivudid/component/imaging/views/HBImageArea.h"
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
@@ -157,7 +158,14 @@ TEST_F(MarkLines, EachModeShowsItsLineOverTheBPictureAndTheTrackballMovesIt) {
     if (c.dy != 0) {
       EXPECT_EQ(Range()->GetGateDepth() > gateBefore, c.dy > 0) << "the gate moves the trackball's way";
     }
-    // The front end takes the cursor's gate: the probe samples there.
+    // While the trackball moves it the front end keeps the gate it had;
+    // once the adjustment settles it takes the cursor's: the probe samples
+    // there.
+    if (c.gateMoves) {
+      EXPECT_FLOAT_EQ(GetFeParaInfo().PW_GatePos, gateBefore) << "held while moving";
+    }
+    sender.PublishMail(ADJUST_MAIL_FINISHED, 0, 0);
+    EXPECT_EQ(Range()->GetAdjustState(), HCDDispRange::kIdle);
     EXPECT_FLOAT_EQ(GetFeParaInfo().PW_GatePos, Range()->GetGateDepth());
     EXPECT_FLOAT_EQ(GetFeParaInfo().PW_GateSize, Range()->GetGateSize());
   }

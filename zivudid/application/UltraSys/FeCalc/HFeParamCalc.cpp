@@ -1,5 +1,6 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 
+#include <cmath>
 #include <cstdio>
 #include <new>
 
@@ -84,18 +85,32 @@ void HFeParamCalc::EndParaChange() {
   if (m_scanStopLevel == 0) ReconfigureAndDownload();
 }
 
+void HFeParamCalc::SyncFrameRate() { OnFrameRateChanged(); }
+
+void HFeParamCalc::OnFrameRateChanged() {
+  const float fps = GetFeRegImage().GetFrameRate();
+  // The persistence weights are time constants in frames: they follow the
+  // rate the new sequence scans at.
+  if (std::fabs(fps - m_info->FrameRate) > 1e-6f) {
+    m_info->FrameRate = fps;
+    UpdateBImgEnhance();
+    UpdateBFrameCorre();
+    UpdateCFrameCorreCoef();
+  }
+  // The frame rate the new sequence gives is the one the screen shows.
+  HFeNotifier::GetInstance().SetFrameRate(fps);
+  HFeImgFacade::GetInstance().SetBUploadFrameRate(fps);
+}
+
 void HFeParamCalc::ReconfigureAndDownload() {
   ++m_downloads;
   CalcScanSequence();
   // The pulses and the element table of what the new sequence fires.
-  UpdateBTxWave();
-  UpdateCDTxWave();
+  UpdateTxWave();
   UpdateProbeElemCorr();
   // The pulser's supply for the mode and power the new sequence fires at.
   UpdateEmitVolt();
-  // The frame rate the new sequence gives is the one the screen shows.
-  HFeNotifier::GetInstance().SetFrameRate(GetFeRegImage().GetFrameRate());
-  HFeImgFacade::GetInstance().SetBUploadFrameRate(GetFeRegImage().GetFrameRate());
+  SyncFrameRate();
   // The probe scans what the mode asks for from this sequence on (it is
   // stopped while the register image goes out).
   HFeCtrlParams::GetInstance().WriteScanCode(m_info->CurScanMode);

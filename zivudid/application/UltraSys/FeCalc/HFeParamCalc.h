@@ -65,6 +65,11 @@ class HFeParamCalc {
   void UpdateSumCutOff();
   void UpdateSampPointGap();
   void UpdateBPrf();
+  // The frame rate of the sequence just built: the record takes it and the
+  // persistence weights, which are reckoned in frames, follow it; the
+  // screen and the image parameters are told it.
+  void SyncFrameRate();
+  void OnFrameRateChanged();
   void UpdateBFrameCorre();
   void UpdateBImgEnhance();
   void UpdateBGSup();
@@ -80,6 +85,9 @@ class HFeParamCalc {
   void UpdateTxSinCosApod();
   // --- colour, Zivudid and M computations ---
   void UpdateCSSR();
+  // What image processing is told of a colour line's points: 512 for
+  // lines of 257 to 511 points, else 256.
+  void UpdateCPointMode();
   void UpdateCSampPointGap();
   void UpdateCCutbits();
   void UpdateCScanCtrl();
@@ -146,6 +154,12 @@ class HFeParamCalc {
   // length) and their half lengths; the element positions; the colour
   // transmit focus; the M gain; the B gray map of the dynamic range.
   void UpdateBTxWave();
+  // The B, then the colour and Zivudid transmit waveforms.
+  void UpdateTxWave();
+  // The probe's sound speed at the current level into the register image
+  // (a level without one keeps the image's: every time it converts would
+  // divide by it).
+  void UpdateSoundSpeed();
   void UpdateBHalfPulse();
   // The colour and Zivudid pulses' half lengths and apertures (Zivudid's
   // half pulse only in the PW modes).

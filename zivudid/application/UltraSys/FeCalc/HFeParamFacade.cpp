@@ -9,9 +9,11 @@
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeImgFacade.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
+#include "zivudid/application/UltraSys/FeCtrl/HFeCtrlParams.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
 
@@ -178,6 +180,22 @@ void HFeParamFacade::EnableEmitVolt() {
 }
 void HFeParamFacade::SetAuxChannel(bool on) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetAuxChannel(on);
+}
+void HFeParamFacade::SetMaxFrameRate(float fps) {
+  HFeParamCalc* c = HFeParamCalc::GetInstance();
+  if (!c) return;
+  c->BeginParaChange();
+  GetFeRegImage().SetMaxFrameRate(fps);
+  c->EndParaChange();
+}
+void HFeParamFacade::SetControlBit(bool on) {
+  constexpr int32_t kWord = 13, kBit = 5;
+  HFeRegImage& image = GetFeRegImage();
+  const bool was = (image.Ctrl(kWord) >> kBit & 1u) != 0;
+  if (was == on) return;
+  HFeCtrlParams& ctrl = HFeCtrlParams::GetInstance();
+  ctrl.SetCtrl13Bit5(on ? 1 : 0);
+  ctrl.WriteControlBlock();
 }
 void HFeParamFacade::SetThiPn(int32_t v) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetThiPn(v);

@@ -147,6 +147,11 @@ class HFeParamFacade {
   static void EnableEmitVolt();
   // The ECG channel beside the echo channels.
   static void SetAuxChannel(bool on);
+  // The highest frame rate the scan may run at (none at or below 0.01 fps);
+  // the scan set-up is rewritten with it at the end of the change.
+  static void SetMaxFrameRate(float fps);
+  // Bit 5 of control word 13; a change reaches the probe at once.
+  static void SetControlBit(bool on);
   // The pulse inversion switch; B persistence, enhancement and smoothing
   // (menu value); tissue Doppler (1 on); the colour frequency entry, line
   // density, focus position (0..1 of the box), ensemble level, velocity

@@ -87,8 +87,7 @@ void HFeParamCalc::ApplyCwSwitch() {
   }
   UpdateDHalfPulse();
   UpdateDEmitAper();
-  UpdateBTxWave();
-  UpdateCDTxWave();
+  UpdateTxWave();
   UpdateZivudidATGC();
   UpdateDSSR();
 }
@@ -215,8 +214,7 @@ bool HFeParamCalc::SetScanMode(int32_t mode) {
   UpdateBAtgc();
   UpdateCAtgc();
   UpdateBEmitDeltaFocus();
-  UpdateBTxWave();
-  UpdateCDTxWave();
+  UpdateTxWave();
   // The colour pulse's length and aperture follow the mode as the
   // Zivudid one's do.
   UpdateCTxHalfPulse();
@@ -299,8 +297,7 @@ void HFeParamCalc::SetDepth(int32_t level) {
   UpdateBEmitAper();
   UpdateBEmitFocusDepth();
   UpdateBAtgc();
-  UpdateBTxWave();
-  UpdateCDTxWave();
+  UpdateTxWave();
   // The gains' headroom first: the curves below are drawn under it.
   UpdateBWeightSumCutNum();
   UpdateBDspWeightSumCoef();
@@ -442,9 +439,7 @@ void HFeParamCalc::SetSoundSpeedLevel(int32_t value) {
   if (level < 0) return;
   p.TSI_Level = static_cast<int16_t>(level);
   UpdateSampPointGap();
-  // A level the probe gives no speed for leaves the image's speed: every
-  // time it converts would divide by it.
-  if (PodGetTsi(level) > 0) GetFeRegImage().SetSoundSpeed(PodGetTsi(level));
+  UpdateSoundSpeed();
   UpdateProbeElemCorr();
   UpdateBEmitDeltaFocus();
   UpdateBDspWeightSumCoef();

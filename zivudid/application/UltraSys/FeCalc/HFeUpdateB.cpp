@@ -379,9 +379,8 @@ void HFeParamCalc::UpdateMSubFrameLinCnt() {
 }
 
 void HFeParamCalc::RunProbeComputations() {
-  // The probe's sound speed at the current level: the PW gate's time is
-  // reckoned with it.
-  if (PodGetTsi(m_info->TSI_Level) > 0) GetFeRegImage().SetSoundSpeed(PodGetTsi(m_info->TSI_Level));
+  // The PW gate's time is reckoned with the level's sound speed.
+  UpdateSoundSpeed();
   UpdateRealChannel();
   UpdateSumCutOff();
   UpdateBSSR();

@@ -85,11 +85,16 @@ void HFeParamCalc::UpdateCSSR() {
   UpdateCSampPointGap();
   FE_FRAME(UpdateCSSR);
   UpdateCCutbits();
-  HFeImgFacade::GetInstance().SetSampPointGap(ColourPointMode(p.C_SampPointNum));
+  UpdateCPointMode();
   UpdateCDownSampleCoef();
   // The colour decimation lengthens the colour line.
   UpdateCTxLineNum();
   HFeCtrlParams::GetInstance().SetCSsrSpan(static_cast<uint32_t>(p.C_SampleCountCode));
+}
+
+// Called directly, never deferred.
+void HFeParamCalc::UpdateCPointMode() {
+  HFeImgFacade::GetInstance().SetSampPointGap(ColourPointMode(m_info->C_SampPointNum));
 }
 
 void HFeParamCalc::UpdateCSampPointGap() {
@@ -107,8 +112,8 @@ void HFeParamCalc::UpdateCSampPointGap() {
         std::lround(blind / static_cast<float>(p.CSSRDown) / static_cast<float>(setup.cDiv + 1)));
   }
   FE_FRAME(UpdateCSampPointGap);
+  UpdateCPointMode();
   HFeImgFacade& f = HFeImgFacade::GetInstance();
-  f.SetSampPointGap(ColourPointMode(p.C_SampPointNum));
   f.SendCSampPointGap16(p.C_SampleGap);
   f.SendCSampPointGap32(p.C_SampleGap);
 }

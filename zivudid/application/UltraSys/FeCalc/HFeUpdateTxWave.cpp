@@ -68,6 +68,17 @@ void WritePulse(const Pulse& pulse, int32_t dividerMode, uint8_t* flag, uint32_t
 int32_t HalfPulse(const Pulse& pulse) { return FeKernel::CalcHalfPulse(pulse.lengths, pulse.repeats, pulse.steps); }
 }  // namespace
 
+// Called directly: each waveform defers itself.
+void HFeParamCalc::UpdateTxWave() {
+  UpdateBTxWave();
+  UpdateCDTxWave();
+}
+
+// At once, never deferred: the members after it reckon times with it.
+void HFeParamCalc::UpdateSoundSpeed() {
+  if (PodGetTsi(m_info->TSI_Level) > 0) GetFeRegImage().SetSoundSpeed(PodGetTsi(m_info->TSI_Level));
+}
+
 void HFeParamCalc::UpdateBTxWave() {
   FE_FRAME(UpdateBTxWave);
   const FeParaInfo& p = *m_info;

@@ -289,6 +289,20 @@ HPwSampleGatePos::HPwSampleGatePos(HObject* parent) : HHoldableParameter(parent,
   Configure(kMailId, kTargetMailId, 1.0f, 0.0f, 0.01f, true, 0.5f);
 }
 
+void HPwSampleGatePos::OnMail(HMessage& record) {
+  const uint8_t op = ParaOpOf(record);
+  if (record.mailId == kMailId && (op == ParaOp::kStepUpBy || op == ParaOp::kStepDownBy)) {
+    // Pixels to cm; the float base then steps by the depth itself.
+    auto depth = static_cast<float>(static_cast<double>(record.data) * m_mmPerPixel / 10);
+    HMessage inDepth = record;
+    inDepth.data = reinterpret_cast<intptr_t>(&depth);
+    HHoldableParameter::OnMail(inDepth);
+    record.result = inDepth.result;
+    return;
+  }
+  HHoldableParameter::OnMail(record);
+}
+
 void HPwSampleGatePos::SetImageRange(float top, float bottom, float spacingMm, float gateLength) {
   m_spacingMm = spacingMm;
   m_gateLength = gateLength;

@@ -217,9 +217,16 @@ class HPwSampleGatePos : public HHoldableParameter<HFloatParameter> {
  public:
   static constexpr int32_t kObjectId = 3588, kMailId = CURSOR_PW_GATE_MAIL, kTargetMailId = CURSOR_PW_GATE_POS_CHANGED;
   explicit HPwSampleGatePos(HObject* parent);
+  // Ops 2 and 3 of its own mail carry a count of screen pixels of the
+  // current image, which step the centre by that many pixels' depth; the
+  // other ops are the float parameter's.
+  void OnMail(HMessage& record) override;
   // The image's depth range (cm), its sample spacing (mm) and the gate's
   // length (cm): the limits only, the owner places the value next.
   void SetImageRange(float top, float bottom, float spacingMm, float gateLength);
+  // Millimetres per screen pixel of the image the gate is drawn on, given
+  // by the owner, which knows the image.
+  void SetPixelScale(double mmPerPixel) { m_mmPerPixel = mmPerPixel; }
   // Where the gate starts in an image depthCm deep: the preset's tenths of
   // the depth, else the middle, kept inside the image.
   float DefaultCentre(float depthCm);
@@ -232,6 +239,7 @@ class HPwSampleGatePos : public HHoldableParameter<HFloatParameter> {
  private:
   float m_gateLength = 0;
   float m_spacingMm = 0;
+  double m_mmPerPixel = 0;
 };
 
 // The PW gate's length (cm), always one of the table's sizes.

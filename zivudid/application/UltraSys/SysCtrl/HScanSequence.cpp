@@ -36,6 +36,8 @@ bool LinkIsUsbOrWireless() {
 }
 }  // namespace
 
+float HScanSequence::TargetFrameRate() const { return std::min(PodGetBScanCtrlF0(), m_image.GetMaxFrameRate()); }
+
 HScanSequence::HScanSequence(HFeRegImage& image)
     : m_image(image), m_stagingA(kFrameWords, 0), m_stagingB(kFrameWords, 0), m_stagingC(kFrameWords, 0) {}
 
@@ -205,7 +207,7 @@ void HScanSequence::CopyToScanRam(const std::vector<uint32_t>& words, int32_t co
 
 bool HScanSequence::BuildScanSequence(const HScanSeqInput& in) {
   const double z = LinkIsUsbOrWireless() ? 16000.0 : 4000.0;
-  const float w = PodGetBScanCtrlF0();
+  const float w = TargetFrameRate();
   const int32_t il = std::max(in.lineInterleave, 1);
   const int32_t i = (2 * (in.compound ? 1 : 0) + 1) * il;
   int32_t d = m_bEntries / i;
@@ -402,7 +404,7 @@ int32_t HScanSequence::BuildBZivudid(const HScanSeqInput& in, int32_t i, int32_t
 
 int32_t HScanSequence::BuildBColour(const HScanSeqInput& in, int32_t il, int32_t d, int32_t e, int32_t a, int32_t l,
                                     int32_t wIdle, int32_t cwIdle, std::vector<uint32_t>& seq) {
-  const float w = PodGetBScanCtrlF0();
+  const float w = TargetFrameRate();
   // B idle slots that bring one B group to the target frame rate.
   int32_t f = static_cast<int32_t>(
       std::min(std::max(std::ceil(1e6 / std::trunc(w) * 40.0 / a - d), 1.0), 256.0));

@@ -86,6 +86,9 @@ class HScanSequence {
   // B with colour: per group the B lines, their idle slots, the colour
   // firings and theirs, balanced to fill a fifteenth of a second. Sets
   // the frame rate and answers the slots.
+  // The probe's target frame rate, no higher than the register image's
+  // maximum.
+  float TargetFrameRate() const;
   int32_t BuildBColour(const HScanSeqInput& in, int32_t il, int32_t d, int32_t e, int32_t a, int32_t l,
                        int32_t wIdle, int32_t cwIdle, std::vector<uint32_t>& seq);
   bool BuildScanSequence(const HScanSeqInput& in);

@@ -72,7 +72,7 @@ class HAsyncCineSaveCtrl : public HObject {
                            kSaveFutureCine = 24966;
   // The save thread's progress comes as the engine's save status
   // (MAIL_SAVE_STATUS), from the engine or posted to itself.
-  static constexpr int32_t kSaveDone = 2424, kDopplerRange = 2029;
+  static constexpr int32_t kSaveDone = 2424, kDopplerRange = CURSOR_ADJUST_STATE_MAIL;
   static constexpr int32_t kDisplayChanged = 2037, kModeAnnounce = FREEZE_MAIL_ANNOUNCE, kModeChanging = DISP_MODE_MAIL_CHANGING, kModeChanged = 2317;
   static constexpr int32_t kScanStopped = 24527, kImageInactive = 24560, kStandbyQuery = POWER_SAVE_MAIL_VETO;
   // Lengths when none are stored.

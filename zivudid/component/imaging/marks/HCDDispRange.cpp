@@ -54,10 +54,52 @@ HCDDispRange::HCDDispRange(HObject* parent) : HObject(parent, kObjectId) {
   m_gateSizeParam = new HPwSampleGateSize(this);
   m_gatePosParam = new HPwSampleGatePos(this);
   for (int32_t mail : kModeMails) SubscribeMail(mail, DISP_MODE_CONTEXT_ID);
+  SubscribeMail(ADJUST_MAIL_FINISHED, ANY_SENDER);
 }
 
 HCDDispRange::~HCDDispRange() {
+  UnsubscribeMail(ADJUST_MAIL_FINISHED, ANY_SENDER);
   for (int32_t mail : kModeMails) UnsubscribeMail(mail, DISP_MODE_CONTEXT_ID);
+}
+
+void HCDDispRangeAlarmee::OnInterrupt() {
+  if (m_owner.GetAdjustState() != HCDDispRange::kIdle) m_owner.Settle();
+}
+
+void HCDDispRange::SetAdjustState(AdjustState state) {
+  m_adjustState = state;
+  // The cine save waits while the cursors are being adjusted.
+  PublishMail(kAdjustStateMail, static_cast<uint16_t>(state), state);
+}
+
+void HCDDispRange::HoldChildren(bool on) {
+  m_lineParam->SetHold(on);
+  m_gateSizeParam->SetHold(on);
+  m_gatePosParam->SetHold(on);
+}
+
+void HCDDispRange::BeginAdjust() {
+  SetAdjustState(kAdjusting);
+  m_settleTimer.Start(kSettleMicroseconds, false);
+  HoldChildren(true);
+}
+
+void HCDDispRange::StartOrProlongAdjust() {
+  if (m_adjustState == kIdle)
+    BeginAdjust();
+  else
+    m_settleTimer.Start(kSettleMicroseconds, false);
+}
+
+void HCDDispRange::Settle() {
+  if (m_adjustState == kIdle) return;
+  SetAdjustState(kSettling);
+  m_settleTimer.Stop();
+  // What the holds kept back reaches the probe in one download.
+  HFeParamFacade::BeginParaChange();
+  HoldChildren(false);
+  HFeParamFacade::EndParaChange();
+  SetAdjustState(kIdle);
 }
 
 float HCDDispRange::ClampGate(float centre, float length, float top, float bottom, float spacingMm) {
@@ -111,26 +153,36 @@ void HCDDispRange::StepLine(uint16_t op, intptr_t count) {
   SendLine();
 }
 
-void HCDDispRange::StepGate(uint16_t op, intptr_t count, bool cw) {
+void HCDDispRange::StepGate(HMessage& record, bool cw) {
+  const uint16_t op = record.param & 0xFF;
   HScanGeometry g;
   int32_t probe = kNoProbe;
   if (!EnsureSet() || !Geometry(g, &probe)) return;
+  const float top = DepthOfSample(g, g.SampleFirst), bottom = DepthOfSample(g, g.SampleLast);
+  if (!cw) {
+    // The gate parameter steps itself by the count's screen pixels of the
+    // current image, inside the image.
+    m_gatePosParam->SetImageRange(top, bottom, static_cast<float>(g.SampleSpacing), m_gateSize);
+    m_gatePosParam->SetPixelScale(PixelScale(g));
+    if (std::fabs(m_gatePosParam->GetValue() - m_gateDepth) >= kTolerance) m_gatePosParam->Place(m_gateDepth);
+    m_gatePosParam->OnMail(record);
+    const float depth = m_gatePosParam->GetValue();
+    if (std::fabs(depth - m_gateDepth) < kTolerance) return;
+    m_gateDepth = depth;
+    SendToImage(kPwImage, kGateDepthValue, reinterpret_cast<intptr_t>(&m_gateDepth));
+    return;
+  }
   // A CW gate not yet placed on this probe's field steps from mid-depth.
-  if (cw && probe != m_cwGateProbe) SendCwGate();
-  if (cw) m_cwGateProbe = probe;
+  if (probe != m_cwGateProbe) SendCwGate();
+  m_cwGateProbe = probe;
   // The count is in screen pixels of the current image. The CW gate is a
   // focus point: no length.
-  float& gate = cw ? m_cwGateDepth : m_gateDepth;
-  const auto amount = static_cast<float>(static_cast<double>(count) * PixelScale(g) / 10);
-  const float top = DepthOfSample(g, g.SampleFirst), bottom = DepthOfSample(g, g.SampleLast);
-  const float depth = ClampGate(gate + (op == MARK_OP_STEP_UP ? amount : -amount), cw ? 0 : m_gateSize, top, bottom,
+  const auto amount = static_cast<float>(static_cast<double>(record.data) * PixelScale(g) / 10);
+  const float depth = ClampGate(m_cwGateDepth + (op == MARK_OP_STEP_UP ? amount : -amount), 0, top, bottom,
                                 static_cast<float>(g.SampleSpacing));
-  if (std::fabs(depth - gate) < kTolerance) return;
-  gate = depth;
-  if (cw)
-    SendCwGate();
-  else
-    SendGate();
+  if (std::fabs(depth - m_cwGateDepth) < kTolerance) return;
+  m_cwGateDepth = depth;
+  SendCwGate();
 }
 
 void HCDDispRange::SendToImage(int32_t imageId, int32_t paraId, intptr_t value) {
@@ -193,22 +245,37 @@ void HCDDispRange::OnMail(HMessage& record) {
   switch (record.mailId) {
     case MARK_STEP_M_LINE:
     case MARK_STEP_D_LINE:
-      if (op == MARK_OP_STEP_UP || op == MARK_OP_STEP_DOWN) StepLine(op, record.data);
+      if (op == MARK_OP_STEP_UP || op == MARK_OP_STEP_DOWN) {
+        StartOrProlongAdjust();
+        StepLine(op, record.data);
+      }
       if (op == kQuery) record.result = m_line;
       return;
     case MARK_STEP_PW_GATE:
     case MARK_STEP_CW_GATE: {
       const bool cw = record.mailId == MARK_STEP_CW_GATE;
-      if (op == MARK_OP_STEP_UP || op == MARK_OP_STEP_DOWN) StepGate(op, record.data, cw);
+      if (op == MARK_OP_STEP_UP || op == MARK_OP_STEP_DOWN) {
+        StartOrProlongAdjust();
+        StepGate(record, cw);
+      }
       if (op == kQuery) record.result = reinterpret_cast<intptr_t>(cw ? &m_cwGateDepth : &m_gateDepth);
       return;
     }
+    case kAdjustStateMail:
+      record.result = m_adjustState;
+      return;
+    case ADJUST_MAIL_FINISHED:
+      if (m_adjustState == kAdjusting) Settle();
+      return;
     case 2314:
     case DISP_MODE_CHANGED_MAIL: {
       const HViewImgQuery* b = QueryViewImage(B_TRANSMITTER_ID, IMG_PROXY_OWN);
       if (!b || !b->IsLive() || !EnsureSet()) return;
-      // One download for both, when no change of the mode holds it already.
+      // One download for both, when no change of the mode holds it already;
+      // an adjustment under way ends first, so that the new mode's values
+      // are not held from the probe.
       HFeParamFacade::BeginParaChange();
+      Settle();
       SendLine();
       SendGate();
       SendCwGate();

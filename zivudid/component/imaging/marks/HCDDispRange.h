@@ -7,7 +7,9 @@
 // current B image's scan; values are first set once it has one.
 #include <cstdint>
 
+#include "src/kernel/HInterrupt.h"
 #include "src/kernel/HObject.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/imaging/views/HMarkActivation.h"
 
 struct HScanGeometry;
@@ -15,15 +17,40 @@ class HMDScanLine;
 class HPwSampleGatePos;
 class HPwSampleGateSize;
 
+class HCDDispRange;
+
+// The settle timer: while the user keeps moving a cursor it is restarted,
+// so it fires once the moves have paused.
+class HCDDispRangeAlarmee : public HInterrupt {
+ public:
+  explicit HCDDispRangeAlarmee(HCDDispRange& owner) : m_owner(owner) {}
+  void OnInterrupt() override;
+
+ private:
+  HCDDispRange& m_owner;
+};
+
 class HCDDispRange : public HObject {
  public:
   static constexpr int32_t kObjectId = CD_DISP_RANGE_ID;
+  // Published with the adjust state as data (and parameter) at each change
+  // of it, and answered to a mail of that id.
+  static constexpr int32_t kAdjustStateMail = CURSOR_ADJUST_STATE_MAIL;
+  static constexpr uint32_t kSettleMicroseconds = 500000;
+  enum AdjustState : int32_t { kAdjusting = 0, kSettling = 1, kIdle = 2 };
   explicit HCDDispRange(HObject* parent);
   ~HCDDispRange() override;
   const char* GetClassName() const override { return "HCDDispRange"; }
   void OnMail(HMessage& record) override;
 
   bool IsSet() const { return m_set; }
+  AdjustState GetAdjustState() const { return m_adjustState; }
+  // While the user moves the line or a gate, the cursor parameters publish
+  // every new value for the display but hold it from the probe; the held
+  // values reach the probe together once the moves pause (the settle timer)
+  // or another part asks for them at once (mail 2003).
+  void BeginAdjust();
+  void Settle();
   int32_t GetLine() const { return m_line; }
   float GetGateDepth() const { return m_gateDepth; }
   float GetGateSize() const { return m_gateSize; }
@@ -45,8 +72,12 @@ class HCDDispRange : public HObject {
   bool Geometry(HScanGeometry& g, int32_t* probeId = nullptr) const;
   // Defaults the first time the scan is known.
   bool EnsureSet();
+  // Idle: BeginAdjust; else the settle timer starts again.
+  void StartOrProlongAdjust();
+  void SetAdjustState(AdjustState state);
+  void HoldChildren(bool on);
   void StepLine(uint16_t op, intptr_t count);
-  void StepGate(uint16_t op, intptr_t count, bool cw);
+  void StepGate(HMessage& record, bool cw);
   void SendLine();
   void SendGate();
   void SendCwGate();
@@ -66,4 +97,6 @@ class HCDDispRange : public HObject {
   // user moves it.
   static constexpr int32_t kNoProbe = -1;
   int32_t m_cwGateProbe = kNoProbe;
+  AdjustState m_adjustState = kIdle;
+  HCDDispRangeAlarmee m_settleTimer{*this};
 };

@@ -172,6 +172,28 @@ TEST_F(FeProbeTables, PulseInversionAndEnhancementReachTheControlBlock) {
   }
 }
 
+// The control bit reaches the probe at once, without a download, and
+// only when it changes; the rest of control word 13 stays as it was.
+TEST_F(FeProbeTables, TheControlBitReachesTheProbeAtOnceOnlyWhenItChanges) {
+  const uint32_t word = HSimProbe::kCtrlBase + 4 * 13;
+  Received();
+  const uint32_t before = image.Ctrl(13);
+  ASSERT_EQ(before >> 5 & 1u, 1u) << "on from the start";
+  const struct {
+    bool on;
+    bool written;
+  } cases[] = {{true, false}, {false, true}, {false, false}, {true, true}};
+  for (const auto& c : cases) {
+    HFeParamFacade::SetControlBit(c.on);
+    const std::map<uint32_t, uint32_t> got = Received();
+    ASSERT_EQ(got.count(word), c.written ? 1u : 0u) << c.on;
+    if (c.written) {
+      EXPECT_EQ(got.at(word) >> 5 & 1u, c.on ? 1u : 0u);
+      EXPECT_EQ(got.at(word) & ~(1u << 5), before & ~(1u << 5)) << "the word's other bits";
+    }
+  }
+}
+
 // The colour setters the probe sees: the frequency entry picks the high
 // halves of the apodisation steps, the velocity threshold the colour
 // type's threshold byte, the ensemble level the matrix of the flow state.

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "src/kernel/HObject.h"
@@ -13,6 +14,7 @@
 
 #include "FeProbeFixture.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/HScanSequence.h"
@@ -39,6 +41,56 @@ class ScanSequenceTest : public FeProbeFixture {
     calc->EndParaChange();
   }
 };
+
+// A maximum frame rate below the probe's target of 30 slows the B line
+// period to it (A = ceil(4e7 / rate / 96) + 250 ticks over the 96 slots of
+// a group); one above the target, or none, leaves the target's rate.
+TEST_F(ScanSequenceTest, TheMaximumFrameRateSlowsTheScanTheProbePlays) {
+  const struct {
+    float maximum;
+    double fps;
+  } cases[] = {{15.0f, 4e7 / (96.0 * 28028)}, {100.0f, 4e7 / (96.0 * 14139)}, {10.0f, 4e7 / (96.0 * 41917)},
+               {0.0f, 4e7 / (96.0 * 14139)}};
+  info.CurScanMode = 0;
+  for (const auto& c : cases) {
+    HFeParamFacade::SetMaxFrameRate(c.maximum);
+    EXPECT_NEAR(image.GetFrameRate(), c.fps, 1e-3) << c.maximum;
+    EXPECT_EQ(sim.BFramePeriodUs(), std::lround(1e6 / c.fps)) << "the probe plays it: " << c.maximum;
+  }
+  EXPECT_FLOAT_EQ(image.GetMaxFrameRate(), HFeRegImage::kNoFrameRateLimit) << "0 limits nothing";
+}
+
+// The persistence weights are time constants in frames: when the scan's
+// frame rate changes (here by its maximum), the record takes the new rate,
+// the B weight is exp(-1 / (rate x k)) of the level's constant k, and the
+// colour weight the probe receives at once in control word 74 weakens with
+// a slower rate.
+TEST_F(ScanSequenceTest, ThePersistenceWeightsFollowTheFrameRateTheScanRunsAt) {
+  info.CurScanMode = 0;
+  HFeParamFacade::SetCPowerMode(1);
+  HFeParamFacade::SetCFrameCorre(3);
+  HFeParamFacade::SetBFrameCorre(5);
+  const float k = PodGetBAvgCoef(5);
+  ASSERT_GT(k, 0.0f);
+  const uint32_t corre = HSimProbe::kCtrlBase + 4 * 74;
+  std::vector<float> rates;
+  std::vector<uint32_t> colour;
+  for (const float maximum : {0.0f, 4.0f}) {
+    SCOPED_TRACE(maximum);
+    Received();
+    HFeParamFacade::SetMaxFrameRate(maximum);
+    const std::map<uint32_t, uint32_t> got = Received();
+    const float fps = image.GetFrameRate();
+    EXPECT_FLOAT_EQ(info.FrameRate, fps);
+    EXPECT_EQ(info.B_FrameCorre, static_cast<int32_t>(std::exp(-1.0f / (fps * k)) * 255.0f));
+    ASSERT_EQ(got.count(corre), 1u) << "the colour weights reach the probe";
+    rates.push_back(fps);
+    colour.push_back(got.at(corre) & 0xFFFFu);
+  }
+  ASSERT_LT(rates[1], rates[0] * 0.8f) << "the maximum must slow the scan";
+  EXPECT_LT(colour[1] & 0xFFu, colour[0] & 0xFFu);
+  EXPECT_LE(colour[1] >> 8, colour[0] >> 8) << "the second weight, capped at 200";
+}
 
 TEST_F(ScanSequenceTest, TheProbeScansAtTheFrameRateEachModeComputes) {
   // The linear probe's 128 lines less the one the scan range starts past

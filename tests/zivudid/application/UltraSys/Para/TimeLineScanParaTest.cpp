@@ -235,6 +235,35 @@ TEST(PwGatePos, TheCentreKeepsTheGateInsideTheImage) {
   }
 }
 
+// Ops 2 and 3 count screen pixels: the centre moves by that many pixels'
+// depth of the image the gate is drawn on (0.25 mm a pixel here), and stays
+// inside the image; a step without a pixel scale moves nothing.
+TEST(PwGatePos, AStepOfScreenPixelsMovesTheCentreByTheirDepth) {
+  ChangeWatch parent;
+  HPwSampleGatePos pos(&parent);
+  pos.SetImageRange(0.5f, 8.0f, 0.2f, 1.0f);
+  pos.SetValue(4.0f);
+  const struct {
+    double mmPerPixel;
+    uint8_t op;
+    intptr_t pixels;
+    float expected;
+  } cases[] = {{0.25, ParaOp::kStepUpBy, 8, 4.2f},    {0.25, ParaOp::kStepDownBy, 20, 3.7f},
+               {0.5, ParaOp::kStepUpBy, 10, 4.2f},    {0.25, ParaOp::kStepUpBy, 10000, 7.5f},
+               {0.25, ParaOp::kStepDownBy, 10000, 1.03f}, {0.0, ParaOp::kStepUpBy, 50, 1.03f}};
+  for (const auto& c : cases) {
+    pos.SetPixelScale(c.mmPerPixel);
+    const HMessage answered = SendParaMail(pos, HPwSampleGatePos::kMailId, c.op, c.pixels);
+    EXPECT_NEAR(pos.GetValue(), c.expected, 1e-5) << int(c.op) << " by " << c.pixels << " at " << c.mmPerPixel;
+    ASSERT_NE(answered.result, 0);
+    EXPECT_FLOAT_EQ(*reinterpret_cast<const float*>(answered.result), pos.GetValue()) << "the answer is the centre";
+  }
+  // Op 4 still takes a float.
+  const float deeper = 5.0f;
+  SendParaMail(pos, HPwSampleGatePos::kMailId, ParaOp::kSet, reinterpret_cast<intptr_t>(&deeper));
+  EXPECT_FLOAT_EQ(pos.GetValue(), 5.0f);
+}
+
 // The line's limits are the B image's displayed lines in sixteenths; its
 // value goes out under both the Zivudid and the M line's change.
 TEST(MDScanLine, TheLineStaysOnTheDisplayedLinesAndIsPublishedTwice) {

@@ -2,11 +2,16 @@
 // the scan's lines and depths, and handed to the images that draw them.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <map>
+#include <vector>
 
+#include "src/kernel/HInterrupt.h"
 #include "src/kernel/HObject.h"
 #include "support/ConvexBScan.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/framework/commontool/HStopwatch.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
@@ -144,6 +149,86 @@ TEST_F(CursorValuesTest, NothingIsSetOrSentBeforeTheBImageHasAScan) {
   Step(MARK_STEP_M_LINE, 2, 5);
   EXPECT_TRUE(range.IsSet());
   EXPECT_EQ(m.last[1912], range.GetLine()) << "the M image takes the line as the B image does";
+}
+
+// Every adjust state the cursors' owner announces.
+class AdjustStates : public HObject {
+ public:
+  AdjustStates() { SubscribeMail(HCDDispRange::kAdjustStateMail, ANY_SENDER); }
+  void OnMail(HMessage& r) override {
+    if (r.mailId == HCDDispRange::kAdjustStateMail) seen.push_back(static_cast<int32_t>(r.data));
+  }
+  std::vector<int32_t> seen;
+};
+
+class CursorAdjustTest : public CursorValuesTest {
+ protected:
+  CursorAdjustTest() {
+    InstallCommonTimer(&clock);
+    InitTimers();
+    b.SetLive(true);
+    context.PublishMail(DISP_MODE_CHANGED_MAIL, 0, 0);
+  }
+  ~CursorAdjustTest() override {
+    StopAllTimers();
+    InstallCommonTimer(nullptr);
+  }
+  // One pass of the loop's timers after the clock moved.
+  void Pass(uint64_t us) {
+    clock.Advance(us);
+    ServiceTimers();
+  }
+  static float ProbeGate() { return GetFeParaInfo().PW_GatePos; }
+  HManualCommonTimerImp clock;
+  StripImage pw{3813, 2};
+  AdjustStates states;
+};
+
+// A drag of two seconds, a step every 100 ms: the PW image follows every
+// step, the probe keeps the gate it had until 500 ms after the last step and
+// then takes the last one; the owner announces adjusting, settling and idle
+// once each.
+TEST_F(CursorAdjustTest, TheProbeTakesTheDraggedGateOnceTheDragPauses) {
+  ASSERT_TRUE(range.IsSet());
+  const float before = range.GetGateDepth();
+  ASSERT_NEAR(ProbeGate(), before, 1e-5) << "a mode change sets the probe's gate at once";
+  for (int32_t i = 0; i < 20; ++i) {
+    Step(MARK_STEP_PW_GATE, MARK_OP_STEP_UP, 1);
+    ASSERT_NEAR(*reinterpret_cast<const float*>(pw.last[1917]), range.GetGateDepth(), 1e-6);
+    Pass(100000);
+    ASSERT_NEAR(ProbeGate(), before, 1e-5) << "held while dragging, step " << i;
+    ASSERT_EQ(range.GetAdjustState(), HCDDispRange::kAdjusting);
+  }
+  EXPECT_GT(range.GetGateDepth(), before + 0.03f);
+  for (int32_t i = 0; i < 3; ++i) Pass(100000);
+  EXPECT_NEAR(ProbeGate(), before, 1e-5) << "400 ms after the last step";
+  Pass(100000);
+  EXPECT_NEAR(ProbeGate(), range.GetGateDepth(), 1e-5) << "500 ms after it";
+  EXPECT_EQ(range.GetAdjustState(), HCDDispRange::kIdle);
+  EXPECT_EQ(states.seen, (std::vector<int32_t>{0, 1, 2}));
+  EXPECT_EQ(sender.SendMail(HCDDispRange::kObjectId, HCDDispRange::kAdjustStateMail, 9, 0), HCDDispRange::kIdle);
+  Pass(600000);
+  EXPECT_EQ(states.seen.size(), 3u) << "the timer ended with the adjustment";
+}
+
+// Mail 2003 during a drag hands the held values to the probe at once; in
+// the idle state it does nothing. A mode change ends a drag as well.
+TEST_F(CursorAdjustTest, AFinishedAdjustmentOrAModeChangeSettlesTheDragAtOnce) {
+  ASSERT_TRUE(range.IsSet());
+  sender.PublishMail(ADJUST_MAIL_FINISHED, 0, 0);
+  EXPECT_TRUE(states.seen.empty()) << "idle: nothing to settle";
+  Step(MARK_STEP_PW_GATE, MARK_OP_STEP_DOWN, 40);
+  EXPECT_EQ(sender.SendMail(HCDDispRange::kObjectId, HCDDispRange::kAdjustStateMail, 9, 0),
+            HCDDispRange::kAdjusting);
+  ASSERT_GT(std::fabs(ProbeGate() - range.GetGateDepth()), 0.05f);
+  sender.PublishMail(ADJUST_MAIL_FINISHED, 0, 0);
+  EXPECT_NEAR(ProbeGate(), range.GetGateDepth(), 1e-5);
+  EXPECT_EQ(states.seen, (std::vector<int32_t>{0, 1, 2}));
+  Step(MARK_STEP_PW_GATE, MARK_OP_STEP_UP, 40);
+  ASSERT_EQ(range.GetAdjustState(), HCDDispRange::kAdjusting);
+  context.PublishMail(DISP_MODE_CHANGED_MAIL, 0, 0);
+  EXPECT_EQ(range.GetAdjustState(), HCDDispRange::kIdle);
+  EXPECT_NEAR(ProbeGate(), range.GetGateDepth(), 1e-5) << "the new mode's gate is not held";
 }
 
 }  // namespace

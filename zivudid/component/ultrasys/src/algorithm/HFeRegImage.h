@@ -209,6 +209,7 @@ class HFeRegImage {
     std::memset(m_storage.data(), 0, m_storage.size() * sizeof(uint32_t));
     for (Block& b : m_blocks) b.dirty = 0;
     m_frameRate = 8.0f;
+    m_maxFrameRate = kNoFrameRateLimit;
     m_soundSpeed = 1540;
     m_scanMode = m_compound = m_cEnsemble = m_dPeriod = m_nullBeforeD = 0;
     m_bDepth = m_cDepth = m_pwGate = 0.0f;
@@ -313,6 +314,11 @@ class HFeRegImage {
 
   float GetFrameRate() const { return m_frameRate.load(); }
   void SetFrameRate(float fps) { m_frameRate.store(fps); }
+  // The highest frame rate the scan set-up may aim at: the probe's target
+  // rate above it is brought down to it. 4096 (the default) limits nothing.
+  static constexpr float kNoFrameRateLimit = 4096.0f;
+  float GetMaxFrameRate() const { return m_maxFrameRate; }
+  void SetMaxFrameRate(float fps) { m_maxFrameRate = fps > 0.01f ? fps : kNoFrameRateLimit; }
   int16_t GetSoundSpeed() const { return m_soundSpeed; }
   void SetSoundSpeed(int32_t value) { m_soundSpeed = static_cast<int16_t>(value); }
 
@@ -363,6 +369,7 @@ class HFeRegImage {
   std::atomic<uint32_t> m_colourConversion{0};
   std::atomic<bool> m_dscRowSampled{false};
   int16_t m_soundSpeed = 1540;
+  float m_maxFrameRate = kNoFrameRateLimit;
   int32_t m_scanMode = 0, m_compound = 0, m_cEnsemble = 0, m_dPeriod = 0, m_nullBeforeD = 0;
   float m_bDepth = 0, m_cDepth = 0, m_pwGate = 0;
   ScanSetup m_setup;

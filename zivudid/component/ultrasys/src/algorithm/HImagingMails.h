@@ -25,6 +25,9 @@ constexpr int32_t MITI_PANEL_MAIL_SHOWN = 3469;
 constexpr int32_t SAVE_MAIL_CINE = 1554;
 constexpr int32_t SAVE_MAIL_STILL = 1555;
 constexpr int32_t ADJUST_MAIL_FINISHED = 2003;
+// The Zivudid cursors' adjust state (0 adjusting, 1 settling, 2 idle), as
+// their owner publishes it.
+constexpr int32_t CURSOR_ADJUST_STATE_MAIL = 2029;
 constexpr int32_t COLOUR_SCALE_MAIL_CHANGED = 2291;
 constexpr int32_t FINDER_MAIL_SELECT = 2310;
 constexpr int32_t DISP_MODE_CHANGED_MAIL = 2313;
