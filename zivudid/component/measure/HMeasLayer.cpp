@@ -34,6 +34,10 @@ class HMeasLayer::Keeper : public HRulerView {
   bool IsDisplayInverted() override { return View() && View()->IsDisplayInverted(); }
   float GetMsPerPixel() override { return View() ? View()->GetMsPerPixel() : 0.0f; }
   int32_t GetZivudidAngle() override { return View() ? View()->GetZivudidAngle() : 0; }
+  int32_t GetZivudidSubKind() override { return View() ? View()->GetZivudidSubKind() : 0; }
+  void OnSpectralRegionState(bool inside) override {
+    if (View()) View()->OnSpectralRegionState(inside);
+  }
   bool IsInSpectralRegion(int32_t x) override { return View() && View()->IsInSpectralRegion(x); }
   bool IsImageFrozen() override { return !View() || View()->IsImageFrozen(); }
   bool GetColorScaleLimits(float& va, float& vb) override {
