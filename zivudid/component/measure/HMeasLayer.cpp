@@ -230,6 +230,10 @@ bool HMeasLayer::SaveGraphics(HElement* dataSet) {
   for (const auto& r : m_finished) rulers.push_back(r.get());
   std::vector<HMeasResultGroup> groups;
   SendMail(MEAS_RESULT_WINDOW_ID, MEAS_MAIL_RESULT_GROUPS, 0, reinterpret_cast<intptr_t>(&groups));
+  // What a waiting ruler's cursor stands for is no measurement to keep.
+  std::erase_if(groups, [](HMeasResultGroup& g) {
+    return std::erase_if(g.items, [](const HMeasResultItem& item) { return item.preview != 0; }) > 0 && g.items.empty();
+  });
   return HMeasGraphicsFile::Write(rulers, groups, dataSet);
 }
 

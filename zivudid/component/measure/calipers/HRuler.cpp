@@ -443,6 +443,9 @@ void HRuler::SendResults(const std::vector<HRulerValue>& set, bool preview) {
   m_results.hasResults = 1;
   m_results.imageMode = ImageModeOfView();
   controller->OnResults(m_results);
+  // The controller's rows do not show the preview yet: a ruler that waits
+  // after a finished measurement would put its cursor's depth into the
+  // result window as a panel of its own.
   if (preview) return;
   const MeasMethodRow* row = FindMeasMethod(m_request.methodCode);
   if (!row || row->resultCount == 0 || ReportsByMeaning()) {
@@ -650,10 +653,17 @@ HPoint HRulerLineBase::GetEndPoint() const {
   return line && !line->IsEmpty() ? line->End() : HPoint(480, 300);
 }
 
+namespace {
+// A switch of the measurement options; on without options.
+bool IsMeasSwitchOn(int32_t option) {
+  HMeasPresetInfoAccessor* presets = GetMeasPresetInfoAccessorHolder().Get();
+  return !presets || presets->GetMeasOption(option) != 0;
+}
+}  // namespace
+
 bool HRulerLineBase::IsKeepLineSettingOn() {
   constexpr int32_t kKeepLineOption = 2;
-  HMeasPresetInfoAccessor* presets = GetMeasPresetInfoAccessorHolder().Get();
-  return !presets || presets->GetMeasOption(kKeepLineOption) != 0;
+  return IsMeasSwitchOn(kKeepLineOption);
 }
 
 void HRulerLineBase::ApplyKeepLineSetting() {
@@ -704,6 +714,9 @@ HRulerEllipse::HRulerEllipse(HObject* parent, HRulerView* view, const HRulerStar
     : HSingleShapeDrawerRuler(parent, view, request) {
   auto* drawer = new HEllipseDrawer(this, Marks());
   drawer->SetLineStep(0);
+  // The dotted axes inside the outline as the measurement options say.
+  constexpr int32_t kEllipseAxesOption = 3;
+  drawer->SetShowAxes(IsMeasSwitchOn(kEllipseAxesOption));
   Install(drawer);
 }
 

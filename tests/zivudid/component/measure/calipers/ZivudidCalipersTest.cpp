@@ -1210,7 +1210,9 @@ TEST_F(ZivudidCalipers, BesideTheSpectrumTheHelpBarAsksForItAndTheViewHearsTheSi
     EXPECT_EQ(ruler->IsCursorInRegion(), m.inside);
     EXPECT_EQ(bar(), m.inside ? kept : std::string(HRuler::kRegionPrompt));
     EXPECT_EQ(ruler->GetHelpText(), kept) << "the kept text stays";
-    if (m.inside) EXPECT_EQ(ruler->GetResultSet().imageMode, 4) << "the spectrum's kind";
+    if (m.inside) {
+      EXPECT_EQ(ruler->GetResultSet().imageMode, 4) << "the spectrum's kind";
+    }
   }
   ruler.reset();
 
