@@ -66,6 +66,7 @@
 #include "zivudid/component/measure/calipers/HRulerVasTrace.h"
 #include "zivudid/component/measure/calipers/HRulerLV.h"
 #include "zivudid/component/measure/calipers/HZivudidDrawers.h"
+#include "zivudid/component/measure/calipers/HZivudidRulers.h"
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
 #include "zivudid/component/imaging/marks/HCDDispRange.h"
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
@@ -3576,8 +3577,8 @@ constexpr int32_t kMHeartRateOperation = 100412, kMHeartRateItem = 100119;
 // Frozen M/B (F2, Ctrl+F), Ctrl+C: the General M menu measures on the M
 // strip with its own scales: depth by the rows the depth axis counts, time
 // by the sweep's columns. Distance is vertical; Velocity's slope is the depth moved over the time
-// between its two points, Heart Rate one cycle over the time between its
-// two instants; both are shown and kept.
+// between its two points, Heart Rate the options' heart cycles over the
+// time between its two instants; both are shown and kept.
 TEST_F(MeasureModeWithProbe, OnAFrozenMStripTheSlopeAndTheHeartRateReadItsScales) {
   Key(SDLK_F2);
   ASSERT_TRUE(Eventually([] { return Mode() == 0x2001; })) << "M/B";
@@ -3643,7 +3644,11 @@ TEST_F(MeasureModeWithProbe, OnAFrozenMStripTheSlopeAndTheHeartRateReadItsScales
   ASSERT_EQ(rate->GetCursor().x, t2.x);
   Set();
   ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 3; }));
-  const int32_t bpm = static_cast<int32_t>(60000.0f / (100.0f * ms));
+  // The time spans the heart cycles the measurement options count: two
+  // unless the user set another number.
+  const int32_t cycles = HRulerTime::HeartCycles();
+  EXPECT_EQ(cycles, 2);
+  const int32_t bpm = static_cast<int32_t>(static_cast<float>(cycles) * 60000.0f / (100.0f * ms));
   for (const auto& row : watcher.rows) last[row.label] = row;
   EXPECT_EQ(last["HR"].value, static_cast<float>(bpm));
   ExpectStoredValues("m-strip-copy.db", {{kMHeartRateItem, bpm}, {kMVelocityItem, last["Vel"].value}}, 2);

@@ -34,6 +34,10 @@ class HMeasLayer::Keeper : public HRulerView {
   bool IsDisplayInverted() override { return View() && View()->IsDisplayInverted(); }
   float GetMsPerPixel() override { return View() ? View()->GetMsPerPixel() : 0.0f; }
   int32_t GetZivudidAngle() override { return View() ? View()->GetZivudidAngle() : 0; }
+  int32_t GetZivudidSubKind() override { return View() ? View()->GetZivudidSubKind() : 0; }
+  void OnSpectralRegionState(bool inside) override {
+    if (View()) View()->OnSpectralRegionState(inside);
+  }
   bool IsInSpectralRegion(int32_t x) override { return View() && View()->IsInSpectralRegion(x); }
   bool IsImageFrozen() override { return !View() || View()->IsImageFrozen(); }
   bool GetColorScaleLimits(float& va, float& vb) override {
@@ -226,6 +230,10 @@ bool HMeasLayer::SaveGraphics(HElement* dataSet) {
   for (const auto& r : m_finished) rulers.push_back(r.get());
   std::vector<HMeasResultGroup> groups;
   SendMail(MEAS_RESULT_WINDOW_ID, MEAS_MAIL_RESULT_GROUPS, 0, reinterpret_cast<intptr_t>(&groups));
+  // What a waiting ruler's cursor stands for is no measurement to keep.
+  std::erase_if(groups, [](HMeasResultGroup& g) {
+    return std::erase_if(g.items, [](const HMeasResultItem& item) { return item.preview != 0; }) > 0 && g.items.empty();
+  });
   return HMeasGraphicsFile::Write(rulers, groups, dataSet);
 }
 

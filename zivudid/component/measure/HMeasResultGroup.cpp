@@ -34,7 +34,8 @@ HMeasResultItem::HMeasResultItem(const HMeasResultItem& o)
       unit(o.unit),
       order(o.order),
       extra(o.extra),
-      entry(o.entry) {}
+      entry(o.entry),
+      preview(o.preview) {}
 
 HMeasResultItem& HMeasResultItem::operator=(const HMeasResultItem& o) {
   if (this == &o) return *this;
@@ -49,6 +50,7 @@ HMeasResultItem& HMeasResultItem::operator=(const HMeasResultItem& o) {
   properties = o.properties;
   order = o.order;
   entry = o.entry;
+  preview = o.preview;
   return *this;
 }
 

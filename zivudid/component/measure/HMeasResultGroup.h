@@ -39,6 +39,9 @@ class HMeasResultItem {
   // The repetition under which the exam keeps the value; -8 while it keeps
   // none (not compared).
   int32_t entry = -8;
+  // What a ruler's cursor stands for before its first point: shown, never
+  // kept (not compared).
+  uint8_t preview = 0;
 };
 
 class HMeasResultGroup {

@@ -34,6 +34,10 @@ class HBasicControllerInterface {
   // meaning and unit; an empty set (the values go blank) when the first
   // [Set] starts the measurement.
   virtual void OnResults(const HMeasResultSet& set) { (void)set; }
+  // Before the first [Set] the values the cursor stands for, each with its
+  // meaning and unit ("no value" for what the next [Set] starts to
+  // measure): shown while the cursor moves, never kept.
+  virtual void OnRulerPreview(const std::vector<HRulerValue>& set) { (void)set; }
   // The ruler's values, one per result of its method, in the method's order.
   virtual void OnRulerValues(const std::vector<float>& values) = 0;
   // The same with each value's unit (a unit id, 0 when the value has none),

@@ -315,6 +315,12 @@ void HRuler::MoveTo(int32_t x, int32_t y) {
   OnCursorMoved();
 }
 
+void HRuler::SetAtLastPosition() {
+  if (!m_drawer) return;
+  const HPoint at = m_drawer->GetLastPosition();
+  m_drawer->OnSetKey(at.x, at.y);
+}
+
 void HRuler::Back() {
   if (m_inputEnabled && m_started && m_drawer) m_drawer->OnBack(m_cursor.x, m_cursor.y);
 }
@@ -435,7 +441,11 @@ void HRuler::SendResults(const std::vector<HRulerValue>& set, bool preview) {
     m_results.AddResult(new HMeasResultFloat(r.value, r.meaning, r.unit));
   }
   m_results.hasResults = 1;
+  m_results.imageMode = ImageModeOfView();
   controller->OnResults(m_results);
+  // The controller's rows do not show the preview yet: a ruler that waits
+  // after a finished measurement would put its cursor's depth into the
+  // result window as a panel of its own.
   if (preview) return;
   const MeasMethodRow* row = FindMeasMethod(m_request.methodCode);
   if (!row || row->resultCount == 0 || ReportsByMeaning()) {
@@ -447,6 +457,24 @@ void HRuler::SendResults(const std::vector<HRulerValue>& set, bool preview) {
   std::vector<int32_t> units;
   const std::vector<float> values = MethodValues(m_results, &units);
   controller->OnRulerValuesInUnits(values, units);
+}
+
+int32_t HRuler::ImageModeOfView() const {
+  switch (m_view ? m_view->GetViewKind() : 6) {
+    case 0:
+    case 4:
+      return 0;
+    case 1:
+      return 1;
+    case 2:
+      return 2;
+    case 3:
+      return m_view->GetZivudidSubKind();
+    case 5:
+      return 3;
+    default:
+      return -1;
+  }
 }
 
 void HRuler::OnShapeChanged() {
@@ -482,6 +510,20 @@ bool HRuler::ReloadFromController() {
 
 void HRuler::ShowHelpText(const std::string& text) {
   m_help = text;
+  ShowPromptText(m_cursorInRegion ? text : std::string(kRegionPrompt));
+}
+
+void HRuler::UpdateSpectralRegionFlag() {
+  const bool inside = IsInSpectralRegion(m_cursor.x);
+  if (inside == m_cursorInRegion) return;
+  m_cursorInRegion = inside;
+  if (!inside)
+    ShowPromptText(kRegionPrompt);
+  else if (!m_help.empty())
+    ShowPromptText(m_help);
+}
+
+void HRuler::ShowPromptText(const std::string& text) {
   if (m_finished) return;
   if (text.empty()) {
     if (m_helpShown) ClearHelpBarText(this);
@@ -611,10 +653,17 @@ HPoint HRulerLineBase::GetEndPoint() const {
   return line && !line->IsEmpty() ? line->End() : HPoint(480, 300);
 }
 
+namespace {
+// A switch of the measurement options; on without options.
+bool IsMeasSwitchOn(int32_t option) {
+  HMeasPresetInfoAccessor* presets = GetMeasPresetInfoAccessorHolder().Get();
+  return !presets || presets->GetMeasOption(option) != 0;
+}
+}  // namespace
+
 bool HRulerLineBase::IsKeepLineSettingOn() {
   constexpr int32_t kKeepLineOption = 2;
-  HMeasPresetInfoAccessor* presets = GetMeasPresetInfoAccessorHolder().Get();
-  return !presets || presets->GetMeasOption(kKeepLineOption) != 0;
+  return IsMeasSwitchOn(kKeepLineOption);
 }
 
 void HRulerLineBase::ApplyKeepLineSetting() {
@@ -665,6 +714,9 @@ HRulerEllipse::HRulerEllipse(HObject* parent, HRulerView* view, const HRulerStar
     : HSingleShapeDrawerRuler(parent, view, request) {
   auto* drawer = new HEllipseDrawer(this, Marks());
   drawer->SetLineStep(0);
+  // The dotted axes inside the outline as the measurement options say.
+  constexpr int32_t kEllipseAxesOption = 3;
+  drawer->SetShowAxes(IsMeasSwitchOn(kEllipseAxesOption));
   Install(drawer);
 }
 

@@ -49,6 +49,8 @@ class HRulerView {
   virtual bool IsDisplayInverted() { return false; }
   virtual float GetMsPerPixel() { return 0.0f; }
   virtual int32_t GetZivudidAngle() { return 0; }
+  // Which kind of spectrum the view shows; 0 without one.
+  virtual int32_t GetZivudidSubKind() { return 0; }
   // Whether the image stands still (measurements that need it refuse a
   // running one).
   virtual bool IsImageFrozen() { return true; }
@@ -94,6 +96,10 @@ class HRulerView {
     const HRect r = GetImageRegion();
     return x >= r.left && x < r.right;
   }
+  // The cursor of a ruler measuring a spectrum stands inside (true) or
+  // beside (false) its spectral region: the view shows the ruler's cursor
+  // only inside.
+  virtual void OnSpectralRegionState(bool inside) { (void)inside; }
 };
 
 // One value of a ruler: its meaning, unit code and value.
@@ -107,6 +113,8 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
  public:
   // The value that stands for "no value".
   static constexpr float kNoValue = 1e16f;
+  // The help bar's text while a spectrum's ruler stands beside the spectrum.
+  static constexpr const char* kRegionPrompt = "Please place the cursor in the spectral region";
   // A point's value where the point is off the scanned image: no value
   // either, never a number to show or keep.
   static constexpr float kOffImage = -9999.0f;
@@ -190,6 +198,14 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
   static HPoint NudgedPosition(HPoint p, const HRect& region);
 
   bool IsStarted() const { return m_started; }
+  // Waiting for its first [Set].
+  virtual bool IsNotStarted() const { return !m_started; }
+  // The drawer takes a [Set] where the cursor last stood, as it remembers.
+  void SetAtLastPosition();
+  // After a move: a cursor that went into the spectral region shows the
+  // kept help text again, one that left it asks to be put back.
+  void UpdateSpectralRegionFlag();
+  bool IsCursorInRegion() const { return m_cursorInRegion; }
   // A ruler not started yet takes its controller's next item: the start
   // record filled again, its letter (none stays none), caliper style and
   // result id; false once started, or when the controller has gone.
@@ -260,6 +276,9 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
 
  private:
   bool HandleInput(HMessage& record);
+  void ShowPromptText(const std::string& text);
+  // The result set's image-mode word: which picture its values are of.
+  int32_t ImageModeOfView() const;
   // A preview (the cursor before the first [Set]) reaches the controller
   // as a result set only: its rows take no measured value from it.
   void SendResults(const std::vector<HRulerValue>& set, bool preview = false);
@@ -288,6 +307,7 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
   bool m_finished = false;
   bool m_helpShown = false;  // this ruler's request holds the help bar
   bool m_inputEnabled = true;
+  bool m_cursorInRegion = true;
   bool m_nudgeOnce = true;
   bool m_nudgeDefault = true;
 };

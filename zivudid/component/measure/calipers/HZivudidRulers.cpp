@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "zivudid/component/measure/calipers/HRulerGreyLevels.h"
+#include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 
@@ -36,20 +37,10 @@ float HZivudidRuler::VelocityAt(HPoint p) const {
 
 float HZivudidRuler::Gradient(float v) { return v == kNoValue ? kNoValue : 4.0f * v * v / 10000.0f; }
 
-void HZivudidRuler::ShowHelpText(const std::string& text) {
-  m_prompt = text;
-  HSingleShapeDrawerRuler::ShowHelpText(m_inRegion ? text : std::string(Translate(kRegionPrompt)));
-}
-
-void HZivudidRuler::OnCursorMoved() {
-  const bool inside = IsInSpectralRegion(GetCursor().x);
-  if (inside == m_inRegion) return;
-  m_inRegion = inside;
-  HSingleShapeDrawerRuler::ShowHelpText(inside ? m_prompt : std::string(Translate(kRegionPrompt)));
-}
-
 void HZivudidRuler::UpdateResultsAt(HPoint p) {
-  if (IsInSpectralRegion(p.x))
+  const bool inside = IsInSpectralRegion(p.x);
+  if (View()) View()->OnSpectralRegionState(inside);
+  if (inside)
     HSingleShapeDrawerRuler::UpdateResultsAt(p);
   else
     ClearAndReport();
@@ -360,11 +351,34 @@ void HRulerTime::FillResults(std::vector<HRulerValue>& set) {
     if (Asks(meaning)) set.push_back({meaning, unit, value});
   };
   add(19, ZIVUDID_UNIT_MS, t);
-  // One cycle: the preset's count of heart cycles is not kept yet.
-  add(21, ZIVUDID_UNIT_BPM, HeartRate(1, t));
+  add(21, ZIVUDID_UNIT_BPM, HeartRate(HeartCycles(), t));
   add(48, ZIVUDID_UNIT_MS, t);
   add(49, ZIVUDID_UNIT_MS, t);
   add(69, ZIVUDID_UNIT_DEGREE, static_cast<float>(Scales().angle));
+}
+
+int32_t HRulerTime::HeartCycles() {
+  constexpr int32_t kHeartCyclesOption = 1;
+  HMeasPresetInfoAccessor* presets = GetMeasPresetInfoAccessorHolder().Get();
+  const int32_t cycles = presets ? presets->GetMeasOption(kHeartCyclesOption) : 1;
+  // The options keep 0 to 8; none counted is one.
+  return cycles >= 1 && cycles <= 8 ? cycles : 1;
+}
+
+void HRulerTime::AddStandardResults(std::vector<HRulerValue>& set) {
+  HZivudidRuler::AddStandardResults(set);
+  if (Asks(21)) set.push_back({21, ZIVUDID_UNIT_BPM, kNoRate});
+}
+
+void HRulerTime::UpdateResultsAt(HPoint p) {
+  if (OnSpectrum())
+    HZivudidRuler::UpdateResultsAt(p);
+  else
+    HSingleShapeDrawerRuler::UpdateResultsAt(p);
+}
+
+bool HRulerTime::IsInProgress() const {
+  return IsStarted() && (!OnSpectrum() || IsInSpectralRegion(GetCursor().x));
 }
 
 HRulerRI::HRulerRI(HObject* parent, HRulerView* view, const HRulerStartInfo& request)

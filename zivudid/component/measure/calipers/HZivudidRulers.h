@@ -16,7 +16,6 @@
 // stands beside it.
 class HZivudidRuler : public HSingleShapeDrawerRuler {
  public:
-  static constexpr const char* kRegionPrompt = "Please place the cursor in the spectral region";
   HZivudidRuler(HObject* parent, HRulerView* view, const HRulerStartInfo& request);
   const char* GetClassName() const override { return "HZivudidRuler"; }
   const HZivudidScales& Scales() const { return m_scales; }
@@ -24,17 +23,17 @@ class HZivudidRuler : public HSingleShapeDrawerRuler {
   float VelocityAt(HPoint p) const;
   // The peak pressure gradient of a velocity, mmHg.
   static float Gradient(float v);
-  void ShowHelpText(const std::string& text) override;
-  // Beside the spectrum the cursor stands for no value at all.
+  // Beside the spectrum the cursor stands for no value at all; the view
+  // hears on which side of the region's edge it stands.
   void UpdateResultsAt(HPoint p) override;
 
  protected:
-  void OnCursorMoved() override;
+  void OnCursorMoved() override { UpdateSpectralRegionFlag(); }
+  // The view shows a spectrum (a time ruler also measures an M strip).
+  bool OnSpectrum() const { return View() && View()->GetViewKind() == 3; }
 
  private:
   HZivudidScales m_scales;
-  std::string m_prompt;
-  bool m_inRegion = true;
 };
 
 class HRulerVelo : public HZivudidRuler {
@@ -176,11 +175,25 @@ class HRulerTime : public HZivudidRuler {
   HRulerTime(HObject* parent, HRulerView* view, const HRulerStartInfo& request);
   const char* GetClassName() const override { return "HRulerTime"; }
   void FillResults(std::vector<HRulerValue>& set) override;
+  // Before the first [Set] a heart rate asked for stands as no rate yet.
+  void AddStandardResults(std::vector<HRulerValue>& set) override;
+  // The spectral region counts only on a spectrum; on an M strip the
+  // ruler is an ordinary one.
+  void UpdateResultsAt(HPoint p) override;
+  bool IsInProgress() const;
+  // The heart cycles the time spans, as the measurement options set it
+  // (one without them).
+  static int32_t HeartCycles();
   // A heart rate without a rate: no value, never a number to show or keep
   // (the smallest 32-bit integer would pass for a rate).
   static constexpr float kNoRate = HRuler::kNoValue;
   // The rate of cycles in t ms, truncated; no rate for no time.
   static float HeartRate(int32_t cycles, float t);
+
+ protected:
+  void OnCursorMoved() override {
+    if (OnSpectrum()) UpdateSpectralRegionFlag();
+  }
 };
 
 // The systolic peak and the end-diastolic velocity: resistance index and

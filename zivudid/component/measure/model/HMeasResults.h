@@ -151,6 +151,10 @@ class HMeasResultSet {
   int32_t ownerId;
   int32_t auxId = -1;
   uint8_t hasResults = 0;
+  // The picture the values are of: 0 a grey B image (or an outside one),
+  // 1 an M strip, 2 a colour B image, 3 a volume, a spectrum its kind; -1
+  // none of these.
+  int32_t imageMode = -1;
 
  private:
   std::vector<HMeasResult*> m_results;

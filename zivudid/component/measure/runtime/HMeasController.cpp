@@ -8,6 +8,7 @@
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
 #include "zivudid/component/measure/HIMTData.h"
+#include "zivudid/component/measure/HMeasLayer.h"
 #include "zivudid/component/measure/HMeasResultGroup.h"
 #include "zivudid/component/measure/HMeasRowData.h"
 #include "zivudid/component/measure/HObDating.h"
@@ -91,7 +92,13 @@ void HRulerController::OnRulerDeletedUnfinished() {
   // The layer let the ruler go before it was drawn (a new start, the rulers
   // dropped): what it showed is no measurement. A removal the layer tells
   // of starts the step again after this.
-  if (m_live && !m_complete) WithdrawOpenValues();
+  if (m_live && !m_complete) {
+    WithdrawOpenValues();
+  } else if (!m_complete) {
+    // Dropped by this controller (another item chosen): what the cursor
+    // stood for goes all the same.
+    if (const std::vector<size_t> dropped = DropPreviewRows(); !dropped.empty()) ShowOpenValues(dropped);
+  }
 }
 
 void HRulerController::WithdrawOpenValues() {
@@ -101,8 +108,12 @@ void HRulerController::WithdrawOpenValues() {
     HMeasResultGroup gone = MakeGroup(*this, m_number, GetKey());
     gone.valid = 0;
     PublishMail(MEAS_MAIL_RESULTS, 0, reinterpret_cast<intptr_t>(&gone));
+  } else if (const std::vector<size_t> dropped = DropPreviewRows(); !dropped.empty()) {
+    // Of a shared group only the cursor's rows go.
+    PublishMeasResults(*this, m_number, m_name, GetKey(), m_results, {}, dropped);
   }
   m_valuesShown = false;
+  m_previewRows.clear();
   for (Result& r : m_results) r.has = false;
 }
 
@@ -162,6 +173,7 @@ void HRulerController::FillRulerRequest(HRulerRequest& request) {
 
 bool HRulerController::Start() {
   m_live = m_complete = false;
+  m_previewAllowed = -1;
   HRulerRequest request;
   FillRulerRequest(request);
   m_live = SendMail(MEAS_LAYER_ID, MEAS_MAIL_START_RULER, 0, reinterpret_cast<intptr_t>(&request)) != 0;
@@ -201,6 +213,53 @@ void HRulerController::OnRulerInput() {
   if (!m_complete) ReplaceEarlier();
 }
 
+std::vector<size_t> HRulerController::DropPreviewRows() {
+  std::vector<size_t> dropped;
+  for (size_t i : m_previewRows)
+    if (i < m_results.size() && m_results[i].has) m_results[i].has = false, dropped.push_back(i);
+  m_previewRows.clear();
+  return dropped;
+}
+
+void HRulerController::OnRulerPreview(const std::vector<HRulerValue>& set) {
+  if (m_complete) return;
+  // The window shows a measurement by its number: the cursor of an item
+  // measured again stays out of the rows of the measurement it replaces
+  // until its first [Set].
+  if (m_previewAllowed < 0) m_previewAllowed = OthersShowNumber() ? 0 : 1;
+  if (m_previewAllowed == 0) return;
+  const std::vector<Result> before = m_results;
+  std::vector<size_t> dropped = DropPreviewRows();
+  for (size_t i = 0; i < m_results.size(); ++i) {
+    Result& r = m_results[i];
+    // A value the measurement holds already is no cursor's to replace.
+    if (r.has || !ValueForEntry(r, set, r.value)) continue;
+    r.has = true;
+    m_previewRows.push_back(i);
+    std::erase(dropped, i);
+  }
+  const bool same = std::equal(before.begin(), before.end(), m_results.begin(), m_results.end(),
+                               [](const Result& a, const Result& b) { return a.has == b.has && (!a.has || a.value == b.value); });
+  if (!same) ShowOpenValues(dropped);
+}
+
+void HRulerController::OnRulerStarted() {
+  if (const std::vector<size_t> dropped = DropPreviewRows(); !dropped.empty()) ShowOpenValues(dropped);
+}
+
+void HRulerController::ShowOpenValues(const std::vector<size_t>& dropped) {
+  PublishMeasResults(*this, m_number, m_name, GetKey(), m_results, m_previewRows, dropped);
+  m_valuesShown = std::any_of(m_results.begin(), m_results.end(), [](const Result& r) { return r.has; });
+}
+
+bool HRulerController::OthersShowNumber() {
+  std::vector<HMeasResultGroup> groups;
+  SendMail(MEAS_RESULT_WINDOW_ID, MEAS_MAIL_RESULT_GROUPS, 0, reinterpret_cast<intptr_t>(&groups));
+  return std::any_of(groups.begin(), groups.end(), [this](const HMeasResultGroup& g) {
+    return g.id == m_number && g.owner != this && !g.items.empty();
+  });
+}
+
 void HRulerController::OnRulerBackAtStart() {
   if (!m_complete) WithdrawOpenValues();
 }
@@ -221,22 +280,25 @@ void HRulerController::OnRulerValuesInUnits(const std::vector<float>& values, co
   OnRulerValuesByMeaning(set);
 }
 
-void HRulerController::OnRulerValuesByMeaning(const std::vector<HRulerValue>& set) {
-  const HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
-  for (Result& r : m_results) {
-    r.has = false;
-    const HBaseMeasItemDefEx* def = defs.FindItemDef(r.itemId);
-    const int32_t itemUnit = def ? def->GetUnit() : 0;
-    for (const HRulerValue& v : set) {
-      if (v.meaning != r.code || !IsMeasValue(v.value) || v.value == HRuler::kNoValue || v.value == HRuler::kOffImage)
-        continue;
-      // A unit of another kind than the item's is left as measured.
-      const bool converts = v.unit > 0 && itemUnit > 0 && GetUnitBase(v.unit) == GetUnitBase(itemUnit);
-      r.value = converts ? ConvertUnit(v.unit, v.value, itemUnit) : v.value;
-      r.has = true;
-    }
+bool HRulerController::ValueForEntry(const Result& r, const std::vector<HRulerValue>& set, float& value) const {
+  const HBaseMeasItemDefEx* def = HMeasDefManagerEx::Instance().FindItemDef(r.itemId);
+  const int32_t itemUnit = def ? def->GetUnit() : 0;
+  bool has = false;
+  for (const HRulerValue& v : set) {
+    if (v.meaning != r.code || !IsMeasValue(v.value) || v.value == HRuler::kNoValue || v.value == HRuler::kOffImage)
+      continue;
+    // A unit of another kind than the item's is left as measured.
+    const bool converts = v.unit > 0 && itemUnit > 0 && GetUnitBase(v.unit) == GetUnitBase(itemUnit);
+    value = converts ? ConvertUnit(v.unit, v.value, itemUnit) : v.value;
+    has = true;
   }
-  PublishMeasResults(*this, m_number, m_name, GetKey(), m_results);
+  return has;
+}
+
+void HRulerController::OnRulerValuesByMeaning(const std::vector<HRulerValue>& set) {
+  const std::vector<size_t> dropped = DropPreviewRows();
+  for (Result& r : m_results) r.has = ValueForEntry(r, set, r.value);
+  PublishMeasResults(*this, m_number, m_name, GetKey(), m_results, {}, dropped);
   m_valuesShown = m_valuesShown || std::any_of(m_results.begin(), m_results.end(), [](const Result& r) { return r.has; });
 }
 
@@ -326,11 +388,21 @@ HMeasResultGroup MakeGroup(HObject& sender, int32_t number, int32_t operationId)
 }  // namespace
 
 void PublishMeasResults(HObject& sender, int32_t number, const std::string& name, int32_t operationId,
-                        const std::vector<HMeasControllerResult>& results) {
+                        const std::vector<HMeasControllerResult>& results, const std::vector<size_t>& previewRows,
+                        const std::vector<size_t>& withdrawnRows) {
   HMeasResultGroup group = MakeGroup(sender, number, operationId);
   group.name = std::make_unique<std::string>(name);
-  for (const HMeasControllerResult& r : results)
-    if (r.has) group.items.push_back(MakeMeasResultItem(operationId, r.itemId, r.value));
+  const auto listed = [](const std::vector<size_t>& rows, size_t i) {
+    return std::find(rows.begin(), rows.end(), i) != rows.end();
+  };
+  for (size_t i = 0; i < results.size(); ++i) {
+    const HMeasControllerResult& r = results[i];
+    if (!r.has && !listed(withdrawnRows, i)) continue;
+    group.items.push_back(MakeMeasResultItem(operationId, r.itemId, r.value));
+    group.items.back().preview = listed(previewRows, i) ? 1 : 0;
+    // A row not shown takes its earlier value out of the window.
+    if (!r.has) group.items.back().shown = 0;
+  }
   if (!group.items.empty()) sender.PublishMail(MEAS_MAIL_RESULTS, 0, reinterpret_cast<intptr_t>(&group));
 }
 

@@ -46,9 +46,12 @@ std::unique_ptr<HMeasValue> MakeObValue(const HBaseMeasItemDefEx* def, float val
 HMeasResultItem MakeMeasResultItem(int32_t operationId, int32_t itemId, float value);
 // Publishes the results that have a value as one result group (mail 3460):
 // each row with its item's name, the qualifier text and whether the value
-// lies outside the item's limits.
+// lies outside the item's limits; the rows of the preview indices are the
+// cursor's values before the first [Set], the withdrawn ones leave the
+// window.
 void PublishMeasResults(HObject& sender, int32_t number, const std::string& name, int32_t operationId,
-                        const std::vector<HMeasControllerResult>& results);
+                        const std::vector<HMeasControllerResult>& results, const std::vector<size_t>& previewRows = {},
+                        const std::vector<size_t>& withdrawnRows = {});
 // Writes the results that have a value into the exam's database as newest
 // values of their items, noting where each went; answers how many were
 // written.
@@ -134,6 +137,11 @@ class HRulerController : public HMeasControlBaseElement, public HBasicController
   // A curve for the chart of a histogram or profile operation (mail 3433).
   void OnRulerCurve(int32_t meaning, const std::vector<int32_t>& samples) override;
   void OnRulerFinished() override;
+  // The rows the cursor's values reach show them until the first [Set],
+  // the rows holding a value already keep it.
+  void OnRulerPreview(const std::vector<HRulerValue>& set) override;
+  // The first [Set]: the cursor's values leave the rows.
+  void OnRulerStarted() override;
   // Each [Set]: an earlier measurement of this number gives way (26646).
   void OnRulerInput() override;
   // The ruler stepped back out of its first point: what it showed while
@@ -158,10 +166,21 @@ class HRulerController : public HMeasControlBaseElement, public HBasicController
  private:
   // The values of the open measurement leave the result window.
   void WithdrawOpenValues();
+  // The rows showing the cursor's values go blank again; the ones that did.
+  std::vector<size_t> DropPreviewRows();
+  // The rows as they stand go to the result window, the dropped ones out
+  // of it.
+  void ShowOpenValues(const std::vector<size_t>& dropped);
+  // Whether the window shows another measurement under this number.
+  bool OthersShowNumber();
+  // The value of a result entry in its item's unit, or false for none.
+  bool ValueForEntry(const Result& r, const std::vector<HRulerValue>& set, float& value) const;
   int32_t m_method;
   int32_t m_number;
   std::string m_name;
   std::vector<Result> m_results;
+  std::vector<size_t> m_previewRows;  // entries showing the cursor's values
+  int32_t m_previewAllowed = -1;      // for the ruler started: -1 not asked yet
   bool m_live = false;
   bool m_complete = false;
   bool m_curveShown = false;

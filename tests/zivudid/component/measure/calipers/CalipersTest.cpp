@@ -302,6 +302,40 @@ TEST_F(Calipers, TheFinishedLineStaysDrawnAsThePresetsLineOptionSays) {
   }
 }
 
+// The ellipse draws its two axes dotted inside the outline unless the
+// measurement options turn them off; the outline stays either way.
+TEST_F(Calipers, TheEllipsesAxesAreDrawnAsTheOptionsSay) {
+  class AxesOption : public LineOption {
+   public:
+    explicit AxesOption(int32_t axes) : LineOption(1), m_axes(axes) {}
+    int32_t GetMeasOption(int32_t code) override { return code == 3 ? m_axes : LineOption::GetMeasOption(code); }
+
+   private:
+    int32_t m_axes;
+  };
+  const struct {
+    int32_t option;  // -1: no options
+    bool axes;
+  } cases[] = {{-1, true}, {1, true}, {0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.option);
+    if (c.option >= 0) GetMeasPresetInfoAccessorHolder().Set(new AxesOption(c.option));
+    std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, &view, Request(5)));
+    GetMeasPresetInfoAccessorHolder().DeleteHeld();
+    ASSERT_STREQ(ruler->GetClassName(), "HRulerEllipse");
+    for (HPoint p : {HPoint(60, 70), HPoint(140, 70)}) {
+      ruler->MoveTo(p.x, p.y);
+      ruler->SetPoint(p.x, p.y);
+    }
+    ruler->MoveTo(140, 50);
+    ruler->SetPoint(140, 50);
+    ASSERT_TRUE(ruler->IsFinished());
+    EXPECT_FALSE(ruler->GetDrawer()->ShapePoints(0).empty()) << "the outline";
+    EXPECT_EQ(!ruler->GetDrawer()->ShapePoints(1).empty(), c.axes) << "the fixed axis";
+    EXPECT_EQ(!ruler->GetDrawer()->ShapePoints(2).empty(), c.axes) << "the axis across";
+  }
+}
+
 // The [Change] key as it is published (mail 78): a ruler being drawn takes
 // it, and it goes no further to the subscriber of before (the measurement
 // manager); an idle or a finished ruler leaves it, for the step to be

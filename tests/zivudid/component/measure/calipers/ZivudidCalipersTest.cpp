@@ -27,6 +27,8 @@
 #include "zivudid/component/measure/model/HMeasMethods.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
+#include "zivudid/framework/widgets/HStaticCtrls.h"
+#include "zivudid/framework/widgets/HHelpBarResManager.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 
 namespace {
@@ -205,6 +207,11 @@ class SpectrumView : public CaliperScreenView {
   // Columns left of this one are beside the spectrum.
   int32_t spectralFrom = 0;
   bool IsInSpectralRegion(int32_t x) override { return x >= spectralFrom && HRulerView::IsInSpectralRegion(x); }
+  int32_t subKind = 0;
+  int32_t GetZivudidSubKind() override { return subKind; }
+  // What the rulers told of their cursor's side of the region's edge.
+  std::vector<bool> regionStates;
+  void OnSpectralRegionState(bool inside) override { regionStates.push_back(inside); }
   // The scales of an upright view, as a ruler reads them.
   static HZivudidScales Scales() {
     HZivudidScales s;
@@ -1159,5 +1166,108 @@ TEST_F(ZivudidCalipers, BeforeTheFirstSetTheCursorStandsForItsVelocityButForNoPe
       EXPECT_EQ(r->unit, m == 69 ? 12000 : want == 80.0f ? 5002 : 4002) << m;
     }
     for (int32_t m : c.blank) EXPECT_EQ(set.FindResult(m), nullptr) << m;
+  }
+}
+
+namespace {
+// An M strip with a time scale, whose first 30 columns a spectrum's region
+// test would leave out.
+class TimeStripView : public CaliperScreenView {
+ public:
+  float GetMsPerPixel() override { return 4.0f; }
+  int32_t GetViewKind() override { return 1; }
+  bool IsInSpectralRegion(int32_t x) override { return x >= 30; }
+  std::vector<bool> regionStates;
+  void OnSpectralRegionState(bool inside) override { regionStates.push_back(inside); }
+};
+}  // namespace
+
+// Beside the spectrum the help bar asks for it and the kept help text comes
+// back inside; the view hears which side the cursor stands on, and the
+// values carry the spectrum's kind. A time ruler on an M strip knows no
+// spectral region.
+TEST_F(ZivudidCalipers, BesideTheSpectrumTheHelpBarAsksForItAndTheViewHearsTheSide) {
+  auto* help = new HHelpBarResManager(screen);
+  const auto bar = [&] {
+    const char* text = help->GetHelpBar()->GetText();
+    return std::string(text ? text : "");
+  };
+  spectrum.spectralFrom = 30;
+  spectrum.subKind = 4;
+  std::unique_ptr<HRuler> ruler = Started(24, {41});
+  const std::string kept = ruler->GetHelpText();
+  ASSERT_FALSE(kept.empty());
+  const struct {
+    int32_t x;
+    bool inside;
+  } moves[] = {{60, true}, {10, false}, {12, false}, {70, true}};
+  std::vector<bool> told;
+  for (const auto& m : moves) {
+    SCOPED_TRACE(m.x);
+    ruler->MoveTo(m.x, 20);
+    told.push_back(m.inside);
+    EXPECT_EQ(spectrum.regionStates, told);
+    EXPECT_EQ(ruler->IsCursorInRegion(), m.inside);
+    EXPECT_EQ(bar(), m.inside ? kept : std::string(HRuler::kRegionPrompt));
+    EXPECT_EQ(ruler->GetHelpText(), kept) << "the kept text stays";
+    if (m.inside) {
+      EXPECT_EQ(ruler->GetResultSet().imageMode, 4) << "the spectrum's kind";
+    }
+  }
+  ruler.reset();
+
+  TimeStripView strip;
+  HRulerRequest r;
+  r.methodCode = 11;
+  r.meanings = {19, 21};
+  r.listener = &listener;
+  std::unique_ptr<HRuler> time(CreateCaliperRuler(screen, &strip, r));
+  ASSERT_STREQ(time->GetClassName(), "HRulerTime");
+  time->MoveTo(10, 40);
+  EXPECT_TRUE(strip.regionStates.empty());
+  EXPECT_TRUE(time->IsCursorInRegion());
+  EXPECT_EQ(bar(), time->GetHelpText());
+  time->SetPoint(10, 40);
+  EXPECT_TRUE(static_cast<HRulerTime*>(time.get())->IsInProgress()) << "started on the strip's first columns";
+  EXPECT_EQ(time->GetResultSet().imageMode, 1) << "an M strip's";
+}
+
+// Before its first [Set] a time ruler asked for a heart rate stands for no
+// rate; the rate counts the heart cycles the measurement options set.
+TEST_F(ZivudidCalipers, TheHeartRateCountsTheCyclesTheOptionsSet) {
+  class Cycles : public HMeasPresetInfoAccessor {
+   public:
+    explicit Cycles(int32_t n) : m_n(n) {}
+    void GetExamReportTemplateId(int32_t, std::string&) override {}
+    HReportTemplate* GetReportTemplate(const std::string&) override { return nullptr; }
+    void GetReportTemplates(HReportTemplateList&) override {}
+    bool SaveReportTemplates(const HReportTemplateList&) override { return false; }
+    int32_t GetMeasOption(int32_t code) override { return code == 1 ? m_n : -1; }
+
+   private:
+    int32_t m_n;
+  };
+  const struct {
+    int32_t option;  // -1: no options
+    int32_t cycles;
+  } cases[] = {{-1, 1}, {1, 1}, {2, 2}, {3, 3}, {0, 1}, {9, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.option);
+    if (c.option >= 0) GetMeasPresetInfoAccessorHolder().Set(new Cycles(c.option));
+    EXPECT_EQ(HRulerTime::HeartCycles(), c.cycles);
+    std::unique_ptr<HRuler> ruler = Started(11, {19, 21});
+    std::vector<HRulerValue> before;
+    ruler->AddStandardResults(before);
+    ASSERT_EQ(std::count_if(before.begin(), before.end(), [](const HRulerValue& v) { return v.meaning == 21; }), 1);
+    const auto rate = std::find_if(before.begin(), before.end(), [](const HRulerValue& v) { return v.meaning == 21; });
+    EXPECT_EQ(rate->unit, 11000);
+    EXPECT_EQ(rate->value, HRulerTime::kNoRate);
+    ruler->MoveTo(50, 80);
+    ruler->SetPoint(50, 80);
+    ruler->MoveTo(150, 80);
+    ruler->SetPoint(150, 80);
+    ASSERT_TRUE(ruler->IsFinished());
+    EXPECT_EQ(Value(Results(*ruler), 21), std::trunc(c.cycles * 60000.0f / (100 * 4.0f)));
+    GetMeasPresetInfoAccessorHolder().DeleteHeld();
   }
 }

@@ -17,7 +17,9 @@
 #include "src/kernel/HMail.h"
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
+#include "zivudid/component/measure/HMeasLayer.h"
 #include "zivudid/component/measure/HMeasResultGroup.h"
+#include "zivudid/component/measure/HTouchMeasButtons.h"
 #include "zivudid/component/measure/HMeasRowData.h"
 #include "zivudid/component/measure/HMeasValue.h"
 #include "zivudid/component/measure/model/HGACalculator.h"
@@ -888,6 +890,103 @@ TEST_F(Runtime, ARulerSteppedBackOutOfItsFirstPointWithdrawsTheValuesItShowed) {
     (controller.*way.withdraw)();
     EXPECT_EQ(groups.valid.size(), finished) << "a finished measurement keeps its values";
     EXPECT_TRUE(shown());
+  }
+  layer.grantRulers = false;
+}
+
+// Before the first [Set] the rows the cursor's values reach show them and
+// follow the cursor; a row holding a measured value keeps it; the first
+// [Set], the ruler let go unfinished and a finished measurement leave
+// nothing of them.
+TEST_F(Runtime, BeforeTheFirstSetTheRowsShowTheCursorsValuesAndKeepNone) {
+  class Groups : public HObject {
+   public:
+    Groups() : HObject(nullptr, HObject::AutoId{}) { SubscribeMail(MEAS_MAIL_RESULTS, ANY_SENDER); }
+    ~Groups() override { UnsubscribeAllMails(); }
+    void OnMail(HMessage& r) override {
+      if (r.mailId != MEAS_MAIL_RESULTS) return;
+      const auto* g = reinterpret_cast<const HMeasResultGroup*>(r.data);
+      shown.push_back(g->valid ? std::count_if(g->items.begin(), g->items.end(), [](const auto& i) { return i.shown; }) : 0);
+    }
+    // Per publication the rows it shows (none for a group let go).
+    std::vector<std::ptrdiff_t> shown;
+  } groups;
+  constexpr int32_t kOwn = 990008;
+  auto* own = new HMeasOpDefCustom(kOwn, "Own", 8, -1);
+  own->SetMethod(24);
+  own->AddEntry(HMeasResultEntry{100005, 41, 1, 0}, -1);
+  own->AddEntry(HMeasResultEntry{100006, 42, 1, 0}, -1);
+  ASSERT_TRUE(HMeasPoolDefEx::GetInstance()->AddOpDef(own));
+  layer.grantRulers = true;
+  const float none = HRuler::kNoValue;
+  HRulerController controller(nullptr, *own, 2);
+  ASSERT_TRUE(controller.Start());
+  const auto rows = [&] {
+    std::vector<float> shown;
+    for (const auto& r : controller.Results()) shown.push_back(r.has ? r.value : -1.0f);
+    return shown;
+  };
+  const struct {
+    const char* name;
+    std::vector<HRulerValue> preview;
+    std::vector<float> rows;
+    bool published;
+  } moves[] = {
+      {"the peak under the cursor, no end-diastole yet", {{41, 0, 80.0f}, {42, 0, none}}, {80.0f, -1.0f}, true},
+      {"it follows the cursor", {{41, 0, 60.0f}, {42, 0, none}}, {60.0f, -1.0f}, true},
+      {"the same again is told once", {{41, 0, 60.0f}, {42, 0, none}}, {60.0f, -1.0f}, false},
+      {"beside the spectrum: nothing", {}, {-1.0f, -1.0f}, true},
+  };
+  for (const auto& m : moves) {
+    SCOPED_TRACE(m.name);
+    const size_t before = groups.shown.size();
+    controller.OnRulerPreview(m.preview);
+    EXPECT_EQ(rows(), m.rows);
+    EXPECT_EQ(groups.shown.size(), before + (m.published ? 1 : 0));
+    if (m.published) {
+      EXPECT_EQ(groups.shown.back(), std::count_if(m.rows.begin(), m.rows.end(), [](float v) { return v >= 0; }));
+    }
+  }
+  controller.OnRulerPreview({{41, 0, 70.0f}});
+  controller.OnRulerStarted();
+  EXPECT_EQ(rows(), (std::vector<float>{-1.0f, -1.0f})) << "the first [Set] blanks the cursor's values";
+  EXPECT_EQ(groups.shown.back(), 0);
+  controller.OnRulerValuesByMeaning({{42, 0, 20.0f}});
+  controller.OnRulerPreview({{41, 0, 50.0f}, {42, 0, 90.0f}});
+  EXPECT_EQ(rows(), (std::vector<float>{50.0f, 20.0f})) << "a measured value stays";
+  controller.OnRulerDeletedUnfinished();
+  EXPECT_EQ(groups.shown.back(), 0) << "let go unfinished: nothing stays in the window";
+  EXPECT_EQ(rows(), (std::vector<float>{-1.0f, -1.0f}));
+  controller.OnRulerPreview({{41, 0, 30.0f}});
+  controller.OnRulerValuesByMeaning({{41, 0, 40.0f}, {42, 0, 10.0f}});
+  EXPECT_EQ(rows(), (std::vector<float>{40.0f, 10.0f})) << "the drawn values replace the cursor's";
+  controller.OnRulerFinished();
+  const size_t finished = groups.shown.size();
+  controller.OnRulerPreview({{41, 0, 99.0f}});
+  EXPECT_EQ(rows(), (std::vector<float>{40.0f, 10.0f}));
+  EXPECT_EQ(groups.shown.size(), finished) << "a finished measurement takes no cursor values";
+
+  // The window showing another measurement under the number (the item
+  // measured again): the cursor stays out of its rows.
+  class Window : public HObject {
+   public:
+    Window() : HObject(nullptr, MEAS_RESULT_WINDOW_ID) {}
+    void OnMail(HMessage& r) override {
+      if (r.mailId != MEAS_MAIL_RESULT_GROUPS) return;
+      HMeasResultGroup g;
+      g.id = 2;
+      g.valid = 1;
+      g.owner = this;
+      g.items.push_back(MakeMeasResultItem(kOwn, 100005, 55.0f));
+      reinterpret_cast<std::vector<HMeasResultGroup>*>(r.data)->push_back(g);
+    }
+  } window;
+  for (int32_t number : {2, 3}) {
+    SCOPED_TRACE(number);
+    HRulerController again(nullptr, *own, number);
+    ASSERT_TRUE(again.Start());
+    again.OnRulerPreview({{41, 0, 70.0f}});
+    EXPECT_EQ(again.Results()[0].has, number == 3);
   }
   layer.grantRulers = false;
 }
