@@ -233,6 +233,9 @@ class HDBMeasManage : public HDataBase {
   void NotifyListDependents(int32_t category, int32_t source, int32_t item, const std::string& qualifier,
                             int32_t flags);
   void RebuildAllCalcItems();
+  // Changed items (the patient manager's): each dependant that uses no slot
+  // the item lacks is asked for every repetition under each qualifier its
+  // slots span, and so is each of its own dependants under that qualifier.
   void NotifyDependentsOfItems(const std::vector<int32_t>& ids);
   // The switchable OB formula items take the authors the exam stored.
   void LoadObAuthorSelections();

@@ -748,6 +748,41 @@ TEST_F(RecalcTest, AnItemMarkedChangedAsksLikeASavedFirstRepetition) {
   EXPECT_EQ(ConvertAgeToDays(40, 21000), 40);
 }
 
+// The patient manager's changed items: a dependant whose slots the item has
+// is asked under each qualifier its slots span, for every repetition, and
+// its own dependants after it under the same qualifier; a dependant split by
+// a slot the item lacks is passed over.
+TEST_F(RecalcTest, AChangedItemsDependantsAreAskedUnderEveryQualifierTheirSlotsSpan) {
+  HMeasPoolDefEx& pool = *HMeasPoolDefEx::GetInstance();
+  constexpr int32_t kSource = 990010, kFetal = 990011, kAfter = 990012;
+  auto* source = new HCalcItemDefCustomEx(kSource, "Source");
+  source->SetProperty(MEAS_PROP_PACKAGE, 2);
+  source->SetProperty(MEAS_PROP_FETUS, 1);
+  auto* fetal = new HCalcItemDefCustomEx(kFetal, "Fetal");
+  fetal->SetProperty(MEAS_PROP_PACKAGE, 2);
+  fetal->SetProperty(MEAS_PROP_FETUS, 1);
+  auto* after = new HCalcItemDefCustomEx(kAfter, "After");
+  after->SetProperty(MEAS_PROP_PACKAGE, 2);
+  for (HBaseMeasItemDefEx* def : std::initializer_list<HBaseMeasItemDefEx*>{source, fetal, after})
+    ASSERT_TRUE(pool.AddItemDef(def));
+  SetMeasDependentsProvider([](int32_t item, int32_t) {
+    if (item == kSource) return std::vector<int32_t>{kSided, kFetal};  // kSided uses side and distance
+    if (item == kFetal) return std::vector<int32_t>{kAfter};
+    return std::vector<int32_t>{};
+  });
+  db.NotifyDependentsOfItems({kSource, 424242});
+  std::vector<Request> expected;
+  for (int32_t f = 1; f <= 15; ++f) {
+    HMeasQualifier q;
+    q.SetFetus(f);
+    for (int32_t item : {kFetal, kAfter})
+      for (int i = 0; i < 3; ++i) expected.push_back({item, -8, 0, q.GetText()});
+  }
+  EXPECT_EQ(recorder.requests, expected) << "an unknown item asks nothing";
+  EXPECT_EQ(db.OpenRecalcBrackets(), 0);
+  for (int32_t id : {kSource, kFetal, kAfter}) pool.RemoveItemDef(id);
+}
+
 TEST_F(MeasDatabaseTest, CategoryItemIdsAndAnotherEngineTakeTheSameTable) {
   for (const auto& [item, q] : {std::pair{kDogHD, "Fetus=A"}, std::pair{kDogHD, "Fetus=A"}, std::pair{500, "Fetus=A"},
                                 std::pair{501, "Fetus=B"}})
