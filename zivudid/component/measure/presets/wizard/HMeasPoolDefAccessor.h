@@ -126,6 +126,10 @@ class MeasPoolDefAccessor {
   bool ApplyModifiedCalc(int32_t editedOpId, int32_t newOpId);
   // Formula, name and properties 1 to 16 (the shared-use count kept).
   void CopyCalcItem(HCalcItemDefCustomEx& dst, const HCalcItemDefCustomEx& src);
+  // The wizard's edits of a calculated item taken over: its name, the
+  // properties the edits hold and the formula; refused, nothing changed,
+  // when the new formula would read the item.
+  bool ApplyCalcItemEdits(HCalcItemDefCustomEx& edited, const HCalcItemDefCustomEx& edits);
   // Sub-operations (a stand-in by what it stands for), name and properties.
   void CopyCalcOp(HCalcOpDefCustom& dst, const HCalcOpDefCustom& src);
   // The item and the calculations reading it leave the pool; answers the

@@ -279,6 +279,18 @@ bool HMeasWizardCalcDataInterface::SetFormula(const std::string& text) {
     if (it == m_variables.end() || !IsCandidateName(it->second)) return false;
   }
   ResolveOperands();
+  if (const int32_t edited = GetEditedItemId(); edited >= 0) {
+    HFormulaDefCustomEx probe(resultUnit, m_variableFormula.c_str());
+    for (int32_t operand : usedItems) {
+      HFormulaRef ref;
+      ref.itemId = operand;
+      probe.AddVariable(ref);
+    }
+    if (GetMeasPoolDefAccessor()->IsCyclicFormula(edited, probe)) {
+      usedItems.clear();
+      return false;
+    }
+  }
   return true;
 }
 
@@ -800,6 +812,18 @@ void MeasPoolDefAccessor::CopyCalcItem(HCalcItemDefCustomEx& dst, const HCalcIte
     dst.SetFormula(std::make_unique<HFormulaDefCustomEx>(*formula));
   dst.SetName(src.GetName());
   CopyOwnProperties(dst, src);
+}
+
+bool MeasPoolDefAccessor::ApplyCalcItemEdits(HCalcItemDefCustomEx& edited, const HCalcItemDefCustomEx& edits) {
+  if (const HFormulaDefCustomEx* formula = edits.GetCustomFormula(); formula && IsCyclicFormula(edited.GetId(), *formula))
+    return false;
+  // The edits carry only what the wizard set: the item keeps the rest.
+  edited.SetName(edits.GetName());
+  for (int32_t key = 1; key <= 16; ++key)
+    if (HasIntMapValue(edits.Properties(), key)) edited.SetProperty(key, edits.GetProperty(key));
+  if (const HFormulaDefCustomEx* formula = edits.GetCustomFormula())
+    edited.SetFormula(std::make_unique<HFormulaDefCustomEx>(*formula));
+  return true;
 }
 
 void MeasPoolDefAccessor::CopyCalcOp(HCalcOpDefCustom& dst, const HCalcOpDefCustom& src) {
