@@ -637,14 +637,32 @@ void HDBMeasManage::RebuildCalcItems(const std::vector<int32_t>& ids) {
     // may be gone already. Without a known source its own rows tell.
     const int32_t source = FirstFormulaSource(def);
     const std::vector<std::string> qualifiers = CollectQualifiers(source >= 0 ? source : id);
+    std::vector<HMeasRowData> before;
+    access.ReadItemValues(id, before);
     HMeasDBRowKey key;
     key.dataId = id;
     key.dataItemId = 0;
     access.DeleteItemRows(key);
-    RecalcBracket bracket(this);
-    for (const std::string& q : qualifiers)
-      for (int32_t f : {MEAS_NOTICE_REP0, MEAS_NOTICE_REP1, MEAS_NOTICE_REP2})
-        NotifyListDependents(def->GetProperty(MEAS_PROP_PACKAGE), source, id, q, f);
+    {
+      RecalcBracket bracket(this);
+      for (const std::string& q : qualifiers)
+        for (int32_t f : {MEAS_NOTICE_REP0, MEAS_NOTICE_REP1, MEAS_NOTICE_REP2})
+          NotifyListDependents(def->GetProperty(MEAS_PROP_PACKAGE), source, id, q, f);
+    }
+    // A value asked for again that no receiver could give (an input the
+    // receivers cannot read, none listening) stays as stored: rebuilding
+    // must not lose it. One under a qualifier its source no longer holds
+    // is stale and stays gone.
+    std::vector<HMeasRowData> after;
+    access.ReadItemValues(id, after);
+    for (const HMeasRowData& row : before) {
+      if (row.dataItemId != 0 || std::find(qualifiers.begin(), qualifiers.end(), row.qualifier) == qualifiers.end())
+        continue;
+      const bool given = std::any_of(after.begin(), after.end(), [&](const HMeasRowData& r) {
+        return r.dataItemId == 0 && r.qualifier == row.qualifier && r.resultNo == row.resultNo;
+      });
+      if (!given) access.SaveRow(row);
+    }
   }
 }
 

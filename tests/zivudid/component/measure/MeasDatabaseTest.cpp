@@ -729,6 +729,31 @@ TEST_F(RecalcTest, ARebuiltCalculationIsAskedUnderEachQualifierItsSourceHoldsFor
   HMeasPoolDefEx::GetInstance()->RemoveItemDef(kTwice);
 }
 
+// Rebuilding deletes a calculation's values and asks for them again: a
+// value no receiver gives back (an input it cannot read) stays as stored,
+// one given back replaces it, and one under a qualifier its source no
+// longer holds stays gone.
+TEST_F(RecalcTest, ARebuildThatGetsNoValueBackKeepsTheStoredOne) {
+  const HBaseMeasItemDefEx* hd = HMeasPoolDefEx::GetInstance()->FindItemDef(kDogHD);
+  ASSERT_NE(hd, nullptr);
+  constexpr int32_t kTwice = 990003;
+  auto* twice = new HCalcItemDefCustomEx(kTwice, "Twice");
+  twice->SetProperty(MEAS_PROP_PACKAGE, 2);
+  twice->SetFormula(std::make_unique<HFormulaDefCustomEx>(3001, (std::string(hd->GetShortName()) + "*2").c_str()));
+  ASSERT_TRUE(HMeasPoolDefEx::GetInstance()->AddItemDef(twice));
+  ASSERT_TRUE(db.WriteRow(Result(kDogHD, 0, 2.0f, "Fetus=A"), false));
+  ASSERT_TRUE(db.WriteRow(Result(kTwice, 0, 4.0f, "Fetus=A"), false));
+  ASSERT_TRUE(db.WriteRow(Result(kTwice, 0, 5.0f, "Fetus=C"), false));
+  const char* values = "SELECT Qualifier, ResultNo, Value FROM TempHistTable WHERE DataId=990003 AND DataItemId=0 ORDER BY ResultNo;";
+  db.RebuildCalcItems({kTwice});
+  EXPECT_EQ(Query(db, values), "Fetus=A|-1|4.0000000\nFetus=A|0|4.0000000\n") << "nobody gave it back";
+  recorder.writeBack = true;
+  db.RebuildCalcItems({kTwice});
+  EXPECT_EQ(Query(db, values), "Fetus=A|-1|1.0000000\nFetus=A|0|1.0000000\n") << "the receiver's value";
+  EXPECT_EQ(db.OpenRecalcBrackets(), 0);
+  HMeasPoolDefEx::GetInstance()->RemoveItemDef(kTwice);
+}
+
 TEST_F(RecalcTest, AnItemMarkedChangedAsksLikeASavedFirstRepetition) {
   db.NotifyItemChanged(600);
   EXPECT_EQ(recorder.requests, (std::vector<Request>{{601, -8, 0, ""}, {602, -8, 0, ""}}));
