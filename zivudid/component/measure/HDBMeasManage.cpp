@@ -1,5 +1,7 @@
 #include "zivudid/component/measure/HDBMeasManage.h"
 
+#include "zivudid/component/measure/HMeasPatientKavrin.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -664,6 +666,11 @@ void HDBMeasManage::RebuildCalcItems(const std::vector<int32_t>& ids) {
       if (!given) access.SaveRow(row);
     }
   }
+}
+
+void HDBMeasManage::AfterHistoryLoad() {
+  RunMeasHistoryUpkeep(m_info, *this);
+  LoadObAuthorSelections();
 }
 
 void HDBMeasManage::RebuildAllCalcItems() {

@@ -244,11 +244,9 @@ class HDBMeasManage : public HDataBase {
   // to the id its UID has now, and those of items whose UID is gone
   // deleted; then it takes this run's marker. Rows without a UID stay.
   void RemapCustomItemIds();
-  void AfterHistoryLoad() {
-    RemapCustomItemIds();
-    EnsureSettingsRows();
-    LoadObAuthorSelections();
-  }
+  // A stored exam's rows just copied in: the installed upkeep (custom ids,
+  // settings rows, calculated items rebuilt), then the authors it holds.
+  void AfterHistoryLoad();
   void UpdateForExam(int32_t) {}
 
   // ----- the patient manager's calls
