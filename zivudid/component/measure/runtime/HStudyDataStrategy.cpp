@@ -29,13 +29,6 @@ bool HStudyDataStrategy::HasRows(const HMeasDBRowKey& key) {
   return m_study->HasResultFor(record);
 }
 
-void HStudyDataStrategy::SetPatientData(const MeasPatientInfo& info) {
-  if (HDBMeasManage* db = MeasExamDatabase()) db->SetPatientData(info);
-}
-
-void HStudyDataStrategy::GetPatientData(MeasPatientInfo& info) const {
-  if (HDBMeasManage* db = MeasExamDatabase()) db->GetPatientData(info);
-}
 
 bool HStudyDataStrategy::IsSame(const HDataStrategy& other) const {
   return other.GetKind() == KIND_STUDY && static_cast<const HStudyDataStrategy&>(other).m_study == m_study;

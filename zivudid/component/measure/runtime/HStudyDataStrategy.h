@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "zivudid/component/measure/HDBMeasManage.h"
+#include "zivudid/component/measure/runtime/HLiveDataStrategy.h"
 
 class HMeasIntegrateStudy;
 
-class HStudyDataStrategy : public HDataStrategy {
+class HStudyDataStrategy : public HLiveDataStrategy {
  public:
   explicit HStudyDataStrategy(HMeasIntegrateStudy* study = nullptr) : m_study(study) {}
   void Set(HMeasIntegrateStudy* study) { m_study = study; }
@@ -21,24 +21,10 @@ class HStudyDataStrategy : public HDataStrategy {
   bool ReadRows(std::vector<HMeasRowData>& rows) override;
   bool ReadRowsOfScanMode(std::vector<HMeasRowData>& rows) override;
   bool WriteRow(const HMeasResultRecord& record, bool recalc) override;
-  bool HasCategory(int32_t) override { return false; }
   bool HasRows(const HMeasDBRowKey& key) override;
-  bool DeleteItemRows(const HMeasDBRowKey&) override { return false; }
-  bool DeleteCategoryRows(const HMeasDBRowKey&) override { return false; }
-  bool DeleteQualifierRows(const std::string&) override { return false; }
-  bool DeleteAllRows() override { return false; }
-  bool IsLive() const override { return true; }
-  void SetPatientData(const MeasPatientInfo& info) override;
-  void GetPatientData(MeasPatientInfo& info) const override;
-  int32_t GetSelectMode(int32_t, const std::string&) override { return MEAS_RESULT_LAST; }
-  void BeginRecalculation() override {}
-  void EndRecalculation() override {}
-  void NotifyDependents(int32_t, int32_t, const std::string&) override {}
   int32_t GetKind() const override { return KIND_STUDY; }
   bool IsSame(const HDataStrategy& other) const override;
-  void RecalculateDependents(const HMeasResultRecord&, int32_t) override {}
   std::unique_ptr<HDataStrategy> Clone() const override { return std::make_unique<HStudyDataStrategy>(m_study); }
-  bool ReadAllRows(std::vector<HMeasRowData>&) override { return false; }
 
  private:
   HMeasIntegrateStudy* m_study;

@@ -10,6 +10,7 @@
 #include <set>
 #include <vector>
 
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/component/measure/presets/wizard/HMeasWizardData.h"
 
 class HBaseMeasItemDefEx;
@@ -34,7 +35,6 @@ class HReportItemRemovalListener {
 // The measurement preset dialog's answers while it edits report templates:
 // mail 26501 fills a pointer to the list it edits, 26459 answers its
 // listener.
-constexpr int32_t kMeasPresetDialogObjectId = 2153;
 constexpr int32_t MEAS_MAIL_EDITED_TEMPLATES = 26501;
 constexpr int32_t MEAS_MAIL_TEMPLATE_LISTENER = 26459;
 // The operation id a study keeps in place of one that left it.

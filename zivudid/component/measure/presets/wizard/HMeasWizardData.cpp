@@ -739,9 +739,9 @@ void MeasPoolDefAccessor::DeleteItem(int32_t itemId) {
   }
   std::vector<HReportTemplate*>* templates = nullptr;
   HObject asker;
-  asker.SendMail(kMeasPresetDialogObjectId, MEAS_MAIL_EDITED_TEMPLATES, 0, reinterpret_cast<intptr_t>(&templates));
+  asker.SendMail(MEAS_PRESET_DIALOG_ID, MEAS_MAIL_EDITED_TEMPLATES, 0, reinterpret_cast<intptr_t>(&templates));
   auto* listener = reinterpret_cast<HReportItemRemovalListener*>(
-      asker.SendMail(kMeasPresetDialogObjectId, MEAS_MAIL_TEMPLATE_LISTENER, 0, 0));
+      asker.SendMail(MEAS_PRESET_DIALOG_ID, MEAS_MAIL_TEMPLATE_LISTENER, 0, 0));
   RemoveItemsFromReportTemplates(gone, templates, listener);
 }
 

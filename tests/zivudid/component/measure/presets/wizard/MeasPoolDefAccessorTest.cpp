@@ -61,6 +61,12 @@ class MeasPoolDefAccessorTest : public ::testing::Test {
     }
     AccessedPool().AddOpDef(op);
   }
+  // A user calculation of the item running the sub-operations.
+  static void AddCalcOp(int32_t id, int32_t item, std::vector<int32_t> subOps) {
+    auto* op = new HCalcOpDefCustom(id, item, "calc op", 1, -1);
+    for (int32_t sub : subOps) op->AddSubOp(sub, -1, false);
+    AccessedPool().AddOpDef(op);
+  }
   MeasPoolDefAccessor& accessor = *GetMeasPoolDefAccessor();
 };
 
@@ -125,7 +131,7 @@ TEST_F(MeasPoolDefAccessorTest, AnOperandIsOfferedItsMeasurementsTheLeanestTicke
 // and hears of each report item that goes.
 class EditingDialog : public HObject, public HReportItemRemovalListener {
  public:
-  EditingDialog() : HObject(nullptr, kMeasPresetDialogObjectId) {}
+  EditingDialog() : HObject(nullptr, MEAS_PRESET_DIALOG_ID) {}
   void OnMail(HMessage& mail) override {
     if (mail.mailId == MEAS_MAIL_EDITED_TEMPLATES)
       *reinterpret_cast<std::vector<HReportTemplate*>**>(mail.data) = &templates;
@@ -157,12 +163,8 @@ TEST_F(MeasPoolDefAccessorTest, AnItemGoesWithWhatReadsItOutOfStudiesAndTemplate
     AddMeasurement(kOther, {kKeptC});
     AddCalc(kB, {kA});
     AddCalc(kC, {kB});
-    auto* opB = new HCalcOpDefCustom(kOpB, kB, "opB", 1, -1);
-    opB->AddSubOp(kM, -1, false);
-    AccessedPool().AddOpDef(opB);
-    auto* opC = new HCalcOpDefCustom(kOpC, kC, "opC", 1, -1);
-    opC->AddSubOp(kOpB, -1, false);
-    AccessedPool().AddOpDef(opC);
+    AddCalcOp(kOpB, kB, {kM});
+    AddCalcOp(kOpC, kC, {kOpB});
     HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
     auto* study = new HMeasStudyDefExCustom(kStudy, 1, "Study", -1);
     for (int32_t op : {kM, kOther, kOpB, kOpC}) study->AddSubOp(op, -1, false);
@@ -212,29 +214,22 @@ TEST_F(MeasPoolDefAccessorTest, AnItemGoesWithWhatReadsItOutOfStudiesAndTemplate
 }
 
 // DeleteOp without the operation itself keeps it but takes every user
-// calculation built on it (through other calculations too); a built-in
-// operation deletes nothing; an unchanged copy applies nothing and goes.
+// calculation built on it (through other calculations too); an unchanged
+// copy applies nothing and goes.
 TEST_F(MeasPoolDefAccessorTest, AnOperationsCalculationsGoWhileItStaysAndAnUnchangedCopyIsDropped) {
   constexpr int32_t kM = 920001, kOpB = 920002, kOpC = 920003, kB = 910001, kC = 910002;
   AddMeasurement(kM, {kA});
   AddCalc(kB, {kA});
   AddCalc(kC, {kB});
-  auto* opB = new HCalcOpDefCustom(kOpB, kB, "opB", 1, -1);
-  opB->AddSubOp(kM, -1, false);
-  AccessedPool().AddOpDef(opB);
-  auto* opC = new HCalcOpDefCustom(kOpC, kC, "opC", 1, -1);
-  opC->AddSubOp(kOpB, -1, false);
-  opC->AddSubOp(kOpC, -1, false);  // a ring, as a hostile file may hold
-  AccessedPool().AddOpDef(opC);
+  AddCalcOp(kOpB, kB, {kM});
+  AddCalcOp(kOpC, kC, {kOpB, kOpC});  // a ring, as a hostile file may hold
   std::set<int32_t> built;
   accessor.CollectDependentCalcOps(kM, built);
   EXPECT_EQ(built, (std::set<int32_t>{kOpB, kOpC}));
 
   constexpr int32_t kCopyOp = 920010, kCopyItem = 910010;
   AddCalc(kCopyItem, {kA});
-  auto* copy = new HCalcOpDefCustom(kCopyOp, kCopyItem, "opB", 1, -1);
-  copy->AddSubOp(kM, -1, false);
-  AccessedPool().AddOpDef(copy);
+  AddCalcOp(kCopyOp, kCopyItem, {kM});
   EXPECT_FALSE(accessor.ApplyModifiedCalc(kOpB, kCopyOp)) << "the same in all that counts";
   EXPECT_EQ(AccessedPool().FindOpDef(kCopyOp), nullptr);
   EXPECT_EQ(AccessedPool().FindItemDef(kCopyItem), nullptr);
