@@ -89,7 +89,8 @@ bool HMeasNextSubStudy::OnControllerFinished(int32_t itemId, const std::vector<H
   const int32_t at = m_list->FindEntry(itemId);
   const int32_t count = m_list->Count();
   for (int32_t step = 1; step <= count; ++step) {
-    const HMeasMenuItem& e = m_list->entries[static_cast<size_t>((std::max(at, 0) + step) % count)];
+    // An item off the menu (the General Distance) is followed by its first entry.
+    const HMeasMenuItem& e = m_list->entries[static_cast<size_t>((at + step) % count)];
     if (!e.enabled || e.skip || e.kind != 5 || m_finished.count(e.itemId)) continue;
     SelectItem(e.itemId, e.param);
     return true;
