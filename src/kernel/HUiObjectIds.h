@@ -54,6 +54,8 @@ constexpr int32_t SOFTKEY_BAR_ID = 865;
 // The measurement manager: the runtime's root, which the measurement layer
 // tells when a measurement's values go.
 constexpr int32_t MEAS_MANAGER_OBJECT_ID = 2141;
+// The measurement preset dialog (Setup's "Measure Preset").
+constexpr int32_t MEAS_PRESET_DIALOG_ID = 2153;
 // The soft-key bar shows its deliver tab again; the deliver panel's reset
 // asks for it.
 constexpr int32_t SK_MAIL_DELIVER_TAB = 807;

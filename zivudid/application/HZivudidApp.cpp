@@ -141,6 +141,7 @@
 #include "zivudid/component/measure/runtime/HMeasController.h"
 #include "zivudid/component/measure/runtime/HMeasManager.h"
 #include "zivudid/component/measure/runtime/HMeasParamMsgProcessor.h"
+#include "zivudid/component/measure/runtime/HMeasPatientKavrinInterfaceImp.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/framework/simulator/HScreen.h"
@@ -696,6 +697,10 @@ void HZivudidApplication::InitUltrasound() {
   // report keys to the report processor.
   RegisterMeasKeyItems();
   SetMeasExamDatabaseSource([] { return HPatientManager::Instance()->GetMeasDatabase(); });
+  // A stored exam loaded again is brought in line with this run's
+  // definitions, its calculations computed again.
+  static HMeasPatientKavrinInterfaceImp history;
+  SetMeasPatientKavrinInterface(&history);
   // The model's configuration says whether its menus offer the grey profile.
   SetMeasModelConfigFlag(SendMail(MAINTENANCE_SERVER_ID, HMaintConfigServer::MAIL_THIRD_FLAG,
                                   HMaintConfigServer::kQueryParam, 0) != 0);

@@ -1,5 +1,7 @@
 #include "zivudid/component/measure/HDBMeasManage.h"
 
+#include "zivudid/component/measure/HMeasPatientKavrin.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -84,6 +86,33 @@ std::string FetusQualifier(int32_t fetus) {
   HMeasQualifier q;
   q.SetFetus(fetus);
   return q.GetText();
+}
+
+// Every slot the first uses, the second uses too.
+bool SlotsWithin(const UsedSlots& a, const UsedSlots& b) {
+  return (!a.fetus || b.fetus) && (!a.loc || b.loc) && (!a.dist || b.dist) && (!a.wall || b.wall) &&
+         (!a.angle || b.angle);
+}
+
+// The qualifiers an item's values can be kept under, by the slots it uses:
+// each fetus; else each side, within it each distance when used; else each
+// distance; else the one without slots.
+std::vector<std::string> QualifiersOfSlots(const HBaseMeasItemDefEx* def) {
+  const UsedSlots u = SlotsOf(def);
+  std::vector<std::string> out;
+  if (u.fetus) {
+    for (int32_t f = 1; f <= 15; ++f) out.push_back(FetusQualifier(f));
+    return out;
+  }
+  if (!u.loc && !u.dist) return {DeriveQualifier(def, "")};
+  for (int32_t side = u.loc ? 1 : 0; side <= (u.loc ? 2 : 0); ++side)
+    for (int32_t dist = u.dist ? 1 : 0; dist <= (u.dist ? 3 : 0); ++dist) {
+      HMeasQualifier q;
+      if (side) q.SetLoc(side);
+      if (dist) q.SetDist(dist);
+      out.push_back(q.GetText());
+    }
+  return out;
 }
 
 // A calculated item whose definition asks for one request per repetition.
@@ -558,27 +587,10 @@ void HDBMeasManage::NotifyPatientItem(const std::vector<int32_t>& list, int32_t 
     const HBaseMeasItemDefEx* def = Pool().FindItemDef(d);
     if (!IsCalc(def)) continue;
     allRepetitions(d, "");
+    // A patient value reaches a distance only through its side.
     const UsedSlots u = SlotsOf(def);
-    if (u.fetus) {
-      for (int32_t f = 1; f <= 15; ++f) allRepetitions(d, FetusQualifier(f));
-    } else if (!u.loc && !u.dist) {
-      allRepetitions(d, DeriveQualifier(def, ""));
-    } else if (u.loc) {
-      for (int32_t side = 1; side <= 2; ++side) {
-        if (!u.dist) {
-          HMeasQualifier q;
-          q.SetLoc(side);
-          allRepetitions(d, q.GetText());
-          continue;
-        }
-        for (int32_t dist = 1; dist <= 3; ++dist) {
-          HMeasQualifier q;
-          q.SetLoc(side);
-          q.SetDist(dist);
-          allRepetitions(d, q.GetText());
-        }
-      }
-    }
+    if (u.dist && !u.loc && !u.fetus) continue;
+    for (const std::string& q : QualifiersOfSlots(def)) allRepetitions(d, q);
   }
 }
 
@@ -627,15 +639,38 @@ void HDBMeasManage::RebuildCalcItems(const std::vector<int32_t>& ids) {
     // may be gone already. Without a known source its own rows tell.
     const int32_t source = FirstFormulaSource(def);
     const std::vector<std::string> qualifiers = CollectQualifiers(source >= 0 ? source : id);
+    std::vector<HMeasRowData> before;
+    access.ReadItemValues(id, before);
     HMeasDBRowKey key;
     key.dataId = id;
     key.dataItemId = 0;
     access.DeleteItemRows(key);
-    RecalcBracket bracket(this);
-    for (const std::string& q : qualifiers)
-      for (int32_t f : {MEAS_NOTICE_REP0, MEAS_NOTICE_REP1, MEAS_NOTICE_REP2})
-        NotifyListDependents(def->GetProperty(MEAS_PROP_PACKAGE), source, id, q, f);
+    {
+      RecalcBracket bracket(this);
+      for (const std::string& q : qualifiers)
+        for (int32_t f : {MEAS_NOTICE_REP0, MEAS_NOTICE_REP1, MEAS_NOTICE_REP2})
+          NotifyListDependents(def->GetProperty(MEAS_PROP_PACKAGE), source, id, q, f);
+    }
+    // A value asked for again that no receiver could give (an input the
+    // receivers cannot read, none listening) stays as stored: rebuilding
+    // must not lose it. One under a qualifier its source no longer holds
+    // is stale and stays gone.
+    std::vector<HMeasRowData> after;
+    access.ReadItemValues(id, after);
+    for (const HMeasRowData& row : before) {
+      if (row.dataItemId != 0 || std::find(qualifiers.begin(), qualifiers.end(), row.qualifier) == qualifiers.end())
+        continue;
+      const bool given = std::any_of(after.begin(), after.end(), [&](const HMeasRowData& r) {
+        return r.dataItemId == 0 && r.qualifier == row.qualifier && r.resultNo == row.resultNo;
+      });
+      if (!given) access.SaveRow(row);
+    }
   }
+}
+
+void HDBMeasManage::AfterHistoryLoad() {
+  RunMeasHistoryUpkeep(m_info, *this);
+  LoadObAuthorSelections();
 }
 
 void HDBMeasManage::RebuildAllCalcItems() {
@@ -648,10 +683,33 @@ void HDBMeasManage::RebuildAllCalcItems() {
 }
 
 void HDBMeasManage::NotifyDependentsOfItems(const std::vector<int32_t>& ids) {
+  const HMeasDependentsProvider& provider = Dependents();
+  auto dependentsOf = [&](int32_t item, int32_t category) {
+    std::vector<int32_t> list = provider(item, category);
+    if (list.size() > 100) list.resize(100);
+    return list;
+  };
+  auto allRepetitions = [&](int32_t d, const std::string& q) {
+    for (int32_t f : {MEAS_NOTICE_REP0, MEAS_NOTICE_REP1, MEAS_NOTICE_REP2}) PublishRecalc(d, q, f);
+  };
   for (int32_t id : ids) {
     const HBaseMeasItemDefEx* def = Pool().FindItemDef(id);
     if (!def) continue;
-    NotifyDependents(def->GetProperty(MEAS_PROP_PACKAGE), id, "");
+    const int32_t category = def->GetProperty(MEAS_PROP_PACKAGE);
+    const std::vector<int32_t> dependents = dependentsOf(id, category);
+    const UsedSlots mine = SlotsOf(def);
+    RecalcBracket bracket(this);
+    for (int32_t p : dependents) {
+      const HBaseMeasItemDefEx* pdef = Pool().FindItemDef(p);
+      // A dependant split by a slot the changed item does not have cannot
+      // be told which of its values the change reaches.
+      if (!SlotsWithin(SlotsOf(pdef), mine)) continue;
+      const std::vector<int32_t> further = dependentsOf(p, category);
+      for (const std::string& q : QualifiersOfSlots(pdef)) {
+        allRepetitions(p, q);
+        for (int32_t d : further) allRepetitions(d, DeriveQualifier(Pool().FindItemDef(d), q));
+      }
+    }
   }
 }
 

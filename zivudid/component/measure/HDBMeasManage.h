@@ -233,6 +233,9 @@ class HDBMeasManage : public HDataBase {
   void NotifyListDependents(int32_t category, int32_t source, int32_t item, const std::string& qualifier,
                             int32_t flags);
   void RebuildAllCalcItems();
+  // Changed items (the patient manager's): each dependant that uses no slot
+  // the item lacks is asked for every repetition under each qualifier its
+  // slots span, and so is each of its own dependants under that qualifier.
   void NotifyDependentsOfItems(const std::vector<int32_t>& ids);
   // The switchable OB formula items take the authors the exam stored.
   void LoadObAuthorSelections();
@@ -241,11 +244,9 @@ class HDBMeasManage : public HDataBase {
   // to the id its UID has now, and those of items whose UID is gone
   // deleted; then it takes this run's marker. Rows without a UID stay.
   void RemapCustomItemIds();
-  void AfterHistoryLoad() {
-    RemapCustomItemIds();
-    EnsureSettingsRows();
-    LoadObAuthorSelections();
-  }
+  // A stored exam's rows just copied in: the installed upkeep (custom ids,
+  // settings rows, calculated items rebuilt), then the authors it holds.
+  void AfterHistoryLoad();
   void UpdateForExam(int32_t) {}
 
   // ----- the patient manager's calls

@@ -1,5 +1,7 @@
 #include "zivudid/component/measure/HPatientData.h"
 
+#include <cmath>
+
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/model/HGestation.h"
 #include "zivudid/framework/commontool/HDateTime.h"
@@ -265,4 +267,23 @@ void HPatientBasicInfoData::FillRequest(HPatientValueRequest& request) const {
     }
     default: break;
   }
+}
+
+void HPatientValueSlots::FillSlot(HPatientValueRequest& request, int32_t slot, int32_t unit) const {
+  request.state = 0;
+  if (slot < 0 || slot >= kSlotCount) return;
+  const float v = m_values[slot];
+  if (!(std::fabs(v) < 1e15f)) return;
+  request.unit = unit;
+  request.value = v;
+  request.state = v >= m_low && v <= m_high ? 2 : 1;
+}
+
+void HPatientValueSlots::FillByIndex(HPatientValueRequest& request, int32_t index, int32_t unit) const {
+  const bool repetition = index >= 0 && index <= 2;
+  if (repetition && index >= m_repetitions) {
+    request.state = 0;
+    return;
+  }
+  FillSlot(request, repetition ? index : kReportedSlot, unit);
 }

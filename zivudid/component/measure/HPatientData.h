@@ -104,14 +104,44 @@ class HPatientData {
   int32_t GetHasData() const { return m_hasData; }
   void SetValueKind(int32_t kind) { m_valueKind = kind; }
   int32_t GetValueKind() const { return m_valueKind; }
+  void SetUnit(int32_t unit) { m_unit = unit; }
+  int32_t GetUnit() const { return m_unit; }
   // Answers the request by its item and selection; the base answers nothing.
   virtual void FillRequest(HPatientValueRequest&) const {}
+  // Answers the value of repetition index 0 to 2 when the item holds that
+  // many, any other index the item's reported value; the base answers nothing.
+  virtual void FillRequestByIndex(HPatientValueRequest&, int32_t) const {}
 
  private:
   std::unique_ptr<HDataBaseInfo> m_info;
   int32_t m_item = -1;
   int32_t m_hasData = 0;
   int32_t m_valueKind = 0;
+  int32_t m_unit = 13000;
+};
+
+// The values a measured item's provider holds: repetitions 1 to 3 (slots 0
+// to 2), the last value (slot 3) and the reported one (slot 4), with the
+// item's plausible range. A slot without a number holds the no-value mark.
+class HPatientValueSlots {
+ public:
+  static constexpr int32_t kSlotCount = 5;
+  static constexpr int32_t kLastSlot = 3;
+  static constexpr int32_t kReportedSlot = 4;
+  void SetSlot(int32_t slot, float value) {
+    if (slot >= 0 && slot < kSlotCount) m_values[slot] = value;
+  }
+  void SetRepetitionCount(int32_t count) { m_repetitions = count; }
+  int32_t GetRepetitionCount() const { return m_repetitions; }
+  void SetRange(float low, float high) { m_low = low, m_high = high; }
+  // A number inside the range has state 2, outside it 1; none 0.
+  void FillSlot(HPatientValueRequest& request, int32_t slot, int32_t unit) const;
+  void FillByIndex(HPatientValueRequest& request, int32_t index, int32_t unit) const;
+
+ private:
+  float m_values[kSlotCount] = {1e16f, 1e16f, 1e16f, 1e16f, 1e16f};
+  int32_t m_repetitions = 0;
+  float m_low = -1e15f, m_high = 1e15f;
 };
 
 // The answers of the exam's patient record, refreshed before each question.
@@ -169,6 +199,13 @@ class HPatientUniversalMeasData : public HPatientData {
   explicit HPatientUniversalMeasData(int32_t category) : HPatientData(std::make_unique<HDataBaseInfo>(category)) {
     SetValueKind(2);
   }
+  HPatientValueSlots& Slots() { return m_slots; }
+  void FillRequestByIndex(HPatientValueRequest& request, int32_t index) const override {
+    m_slots.FillByIndex(request, index, GetUnit());
+  }
+
+ private:
+  HPatientValueSlots m_slots;
 };
 
 class HPatientOBMeasData : public HPatientData {
@@ -177,6 +214,13 @@ class HPatientOBMeasData : public HPatientData {
       : HPatientData(std::make_unique<HOBDataBaseInfo>(category, fetus)) {
     SetValueKind(3);
   }
+  HPatientValueSlots& Slots() { return m_slots; }
+  void FillRequestByIndex(HPatientValueRequest& request, int32_t index) const override {
+    m_slots.FillByIndex(request, index, GetUnit());
+  }
+
+ private:
+  HPatientValueSlots m_slots;
 };
 
 // A requested value of an item under a description.

@@ -729,6 +729,31 @@ TEST_F(RecalcTest, ARebuiltCalculationIsAskedUnderEachQualifierItsSourceHoldsFor
   HMeasPoolDefEx::GetInstance()->RemoveItemDef(kTwice);
 }
 
+// Rebuilding deletes a calculation's values and asks for them again: a
+// value no receiver gives back (an input it cannot read) stays as stored,
+// one given back replaces it, and one under a qualifier its source no
+// longer holds stays gone.
+TEST_F(RecalcTest, ARebuildThatGetsNoValueBackKeepsTheStoredOne) {
+  const HBaseMeasItemDefEx* hd = HMeasPoolDefEx::GetInstance()->FindItemDef(kDogHD);
+  ASSERT_NE(hd, nullptr);
+  constexpr int32_t kTwice = 990003;
+  auto* twice = new HCalcItemDefCustomEx(kTwice, "Twice");
+  twice->SetProperty(MEAS_PROP_PACKAGE, 2);
+  twice->SetFormula(std::make_unique<HFormulaDefCustomEx>(3001, (std::string(hd->GetShortName()) + "*2").c_str()));
+  ASSERT_TRUE(HMeasPoolDefEx::GetInstance()->AddItemDef(twice));
+  ASSERT_TRUE(db.WriteRow(Result(kDogHD, 0, 2.0f, "Fetus=A"), false));
+  ASSERT_TRUE(db.WriteRow(Result(kTwice, 0, 4.0f, "Fetus=A"), false));
+  ASSERT_TRUE(db.WriteRow(Result(kTwice, 0, 5.0f, "Fetus=C"), false));
+  const char* values = "SELECT Qualifier, ResultNo, Value FROM TempHistTable WHERE DataId=990003 AND DataItemId=0 ORDER BY ResultNo;";
+  db.RebuildCalcItems({kTwice});
+  EXPECT_EQ(Query(db, values), "Fetus=A|-1|4.0000000\nFetus=A|0|4.0000000\n") << "nobody gave it back";
+  recorder.writeBack = true;
+  db.RebuildCalcItems({kTwice});
+  EXPECT_EQ(Query(db, values), "Fetus=A|-1|1.0000000\nFetus=A|0|1.0000000\n") << "the receiver's value";
+  EXPECT_EQ(db.OpenRecalcBrackets(), 0);
+  HMeasPoolDefEx::GetInstance()->RemoveItemDef(kTwice);
+}
+
 TEST_F(RecalcTest, AnItemMarkedChangedAsksLikeASavedFirstRepetition) {
   db.NotifyItemChanged(600);
   EXPECT_EQ(recorder.requests, (std::vector<Request>{{601, -8, 0, ""}, {602, -8, 0, ""}}));
@@ -746,6 +771,41 @@ TEST_F(RecalcTest, AnItemMarkedChangedAsksLikeASavedFirstRepetition) {
     EXPECT_EQ(ResultNoFlags(c.resultNo, *c.record), c.flags) << c.resultNo;
   EXPECT_EQ(ConvertAgeToDays(-1, 21000), -1);
   EXPECT_EQ(ConvertAgeToDays(40, 21000), 40);
+}
+
+// The patient manager's changed items: a dependant whose slots the item has
+// is asked under each qualifier its slots span, for every repetition, and
+// its own dependants after it under the same qualifier; a dependant split by
+// a slot the item lacks is passed over.
+TEST_F(RecalcTest, AChangedItemsDependantsAreAskedUnderEveryQualifierTheirSlotsSpan) {
+  HMeasPoolDefEx& pool = *HMeasPoolDefEx::GetInstance();
+  constexpr int32_t kSource = 990010, kFetal = 990011, kAfter = 990012;
+  auto* source = new HCalcItemDefCustomEx(kSource, "Source");
+  source->SetProperty(MEAS_PROP_PACKAGE, 2);
+  source->SetProperty(MEAS_PROP_FETUS, 1);
+  auto* fetal = new HCalcItemDefCustomEx(kFetal, "Fetal");
+  fetal->SetProperty(MEAS_PROP_PACKAGE, 2);
+  fetal->SetProperty(MEAS_PROP_FETUS, 1);
+  auto* after = new HCalcItemDefCustomEx(kAfter, "After");
+  after->SetProperty(MEAS_PROP_PACKAGE, 2);
+  for (HBaseMeasItemDefEx* def : std::initializer_list<HBaseMeasItemDefEx*>{source, fetal, after})
+    ASSERT_TRUE(pool.AddItemDef(def));
+  SetMeasDependentsProvider([](int32_t item, int32_t) {
+    if (item == kSource) return std::vector<int32_t>{kSided, kFetal};  // kSided uses side and distance
+    if (item == kFetal) return std::vector<int32_t>{kAfter};
+    return std::vector<int32_t>{};
+  });
+  db.NotifyDependentsOfItems({kSource, 424242});
+  std::vector<Request> expected;
+  for (int32_t f = 1; f <= 15; ++f) {
+    HMeasQualifier q;
+    q.SetFetus(f);
+    for (int32_t item : {kFetal, kAfter})
+      for (int i = 0; i < 3; ++i) expected.push_back({item, -8, 0, q.GetText()});
+  }
+  EXPECT_EQ(recorder.requests, expected) << "an unknown item asks nothing";
+  EXPECT_EQ(db.OpenRecalcBrackets(), 0);
+  for (int32_t id : {kSource, kFetal, kAfter}) pool.RemoveItemDef(id);
 }
 
 TEST_F(MeasDatabaseTest, CategoryItemIdsAndAnotherEngineTakeTheSameTable) {

@@ -211,4 +211,44 @@ TEST(MeasPatientData, PatientItemsAreAnsweredByTheirIdAndSelection) {
   SetGestationDays(days);
 }
 
+// A measured item's provider answers a repetition index only while the
+// item holds that many; any other index its reported value; a number
+// outside the plausible range has state 1, a slot without one none.
+TEST(MeasPatientData, AnIndexAnswersItsRepetitionOrTheReportedValue) {
+  HPatientUniversalMeasData universal(2);
+  HPatientOBMeasData ob(10, 1);
+  for (HPatientData* provider : std::initializer_list<HPatientData*>{&universal, &ob}) {
+    HPatientValueSlots& slots = provider == &universal ? universal.Slots() : ob.Slots();
+    provider->SetUnit(1002);
+    slots.SetRange(1.0f, 10.0f);
+    slots.SetRepetitionCount(2);
+    slots.SetSlot(0, 2.0f);
+    slots.SetSlot(1, 12.0f);
+    slots.SetSlot(2, 4.0f);  // kept past the count: not a repetition
+    slots.SetSlot(HPatientValueSlots::kReportedSlot, 7.0f);
+    const struct {
+      int32_t index, state;
+      float value;
+    } cases[] = {{0, 2, 2.0f}, {1, 1, 12.0f}, {2, 0, 0}, {-1, 2, 7.0f}, {3, 2, 7.0f}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.index);
+      HPatientValueRequest request;
+      provider->FillRequestByIndex(request, c.index);
+      EXPECT_EQ(request.state, c.state);
+      if (c.state) {
+        EXPECT_EQ(request.value, c.value);
+        EXPECT_EQ(request.unit, 1002);
+      }
+    }
+    slots.SetSlot(HPatientValueSlots::kReportedSlot, 1e16f);
+    HPatientValueRequest none;
+    provider->FillRequestByIndex(none, 5);
+    EXPECT_EQ(none.state, 0) << "the no-value mark";
+  }
+  HPatientBasicInfoData basic;
+  HPatientValueRequest untouched;
+  basic.FillRequestByIndex(untouched, 0);
+  EXPECT_EQ(untouched.state, 0) << "the patient's record has no repetitions";
+}
+
 }  // namespace

@@ -44,13 +44,6 @@ bool HControllerDataStrategy::HasRows(const HMeasDBRowKey& key) {
   return ReadRows(rows);
 }
 
-void HControllerDataStrategy::SetPatientData(const MeasPatientInfo& info) {
-  if (HDBMeasManage* db = MeasExamDatabase()) db->SetPatientData(info);
-}
-
-void HControllerDataStrategy::GetPatientData(MeasPatientInfo& info) const {
-  if (HDBMeasManage* db = MeasExamDatabase()) db->GetPatientData(info);
-}
 
 bool HControllerDataStrategy::IsSame(const HDataStrategy& other) const {
   return other.GetKind() == KIND_CONTROLLER &&

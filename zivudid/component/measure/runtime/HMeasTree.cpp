@@ -21,6 +21,7 @@
 #include "zivudid/component/measure/runtime/HMeasMenus.h"
 #include "zivudid/component/measure/runtime/HMeasMenuInputController.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
+#include "zivudid/component/measure/runtime/HMeasStudyVariants.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/widgets/HMenuResManager.h"
 #include "zivudid/framework/widgets/HMenuSpecs.h"
@@ -346,12 +347,23 @@ void HMeasStudy::OnMeasureFinished() {
   // A value typed in is asked for once: started again, its dialog would
   // come back at every confirmation.
   const bool typed = m_controller && IsKeyInMethod(m_controller->GetMethod());
+  const int32_t item = m_currentItem;
+  std::vector<HMeasControllerResult> results;
+  if (m_steps) {
+    results = m_steps->MeasuredResults();
+    results.insert(results.end(), m_steps->CalcResults().begin(), m_steps->CalcResults().end());
+  } else {
+    results = m_controller->Results();
+  }
   DeleteController();
   m_nextNumber = m_nextNumber % 6 + 1;
   SendMail(HELP_BAR_MANAGER_ID, RES_MAIL_RELEASE, 0, 0);
   PublishMail(MEAS_MAIL_DONE, 0, 0);
+  if (OnControllerFinished(item, results)) return;
   if (m_lastItem >= 0 && !typed) SelectItem(m_lastItem, m_lastParam);
 }
+
+bool HMeasStudy::OnControllerFinished(int32_t, const std::vector<HMeasControllerResult>&) { return false; }
 
 void HMeasStudy::EndCurrentItem(bool forgetCurrent) {
   DeleteController();
@@ -365,7 +377,8 @@ bool HMeasStudy::OpenSubStudy(int32_t studyDefId) {
   // sub-studies are all plain ones.
   if (!HMeasDefManagerEx::Instance().FindStudyDef(studyDefId) || studyDefId == GetKey()) return false;
   auto* sub = dynamic_cast<HMeasStudy*>(FindChildByKey(studyDefId));
-  if (!sub) sub = new HMeasStudy(this, studyDefId, m_studyKind);
+  if (!sub) sub = CreateRunTimeStudy(this, studyDefId, HMeasDefManagerEx::Instance(), m_studyKind);
+  if (!sub) return false;
   sub->SetStudyKind(m_studyKind);
   EndCurrentItem(false);
   if (m_list) m_list->selected = m_list->start = -1;

@@ -18,6 +18,7 @@ class HMenuResApplicant;
 class HMenuElemSpec;
 class HRulerController;
 class HStepController;
+struct HMeasControllerResult;
 
 // Which measurement gives way to a newer one of its number: every
 // controller measuring that number but the one spared.
@@ -140,7 +141,7 @@ class HMeasStudy : public HMeasControlBaseElement {
   bool OpenSubStudy(int32_t studyDefId);
   // A current sub-study gives the menu and the measuring back to the study
   // that opened it.
-  void LeaveSubStudy();
+  virtual void LeaveSubStudy();
   // [Change]: the calculation's next step, else the menu's next item; a
   // measurement its last [Set] has just completed goes on as it was.
   void SkipToNextStep();
@@ -153,6 +154,10 @@ class HMeasStudy : public HMeasControlBaseElement {
 
  protected:
   virtual void BuildItemList();
+  // A measurement of the item was completed with these results (its
+  // controller already gone); true when the study chose what comes next
+  // itself, so that the item is not measured again.
+  virtual bool OnControllerFinished(int32_t itemId, const std::vector<HMeasControllerResult>& results);
   void MarkEntry(int32_t index, bool select);
   void DeleteController();
   void OnMeasureFinished();

@@ -34,6 +34,7 @@
 #include "zivudid/component/measure/runtime/HMeasManager.h"
 #include "zivudid/component/measure/runtime/HMeasMenus.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
+#include "zivudid/component/measure/runtime/HMeasStudyVariants.h"
 #include "zivudid/component/measure/runtime/HMeasTree.h"
 #include "zivudid/component/measure/runtime/HStepController.h"
 #include "src/kernel/HFormulaCalculator.h"
@@ -315,6 +316,188 @@ TEST_F(Runtime, ASubStudyTakesItsStudysMailsUntilReturnAndIsKept) {
   EXPECT_EQ(DeepestActiveStudy(Root()), gyn) << "a top study has nothing to return to";
   Mail(MEAS_MAIL_OPEN_STUDY, 257, kUterus);
   EXPECT_EQ(DeepestActiveStudy(Root()), uterus) << "the same node again";
+}
+
+HDBMeasManage* g_combiningExam = nullptr;
+HDBMeasManage* CombiningExam() { return g_combiningExam; }
+
+// Sub-studies of our own: a study over measure operations, one over a study.
+class SubStudies : public Runtime {
+ protected:
+  static constexpr int32_t kGyn = 5, kGynStudy = 112359;
+  static constexpr int32_t kOps[] = {990101, 990102, 990103, 990104};  // the last a trace: no B image offers it
+  static constexpr int32_t kItems[] = {100005, 100006, 100007, 100008};
+  static constexpr int32_t kSteps = 990110, kOfStudies = 990111, kTrace = 990112;
+  SubStudies() {
+    HMeasPoolDefEx& pool = *HMeasPoolDefEx::GetInstance();
+    auto* steps = new HMeasStudyDefExCustom(kSteps, -1, "Steps", -1);
+    for (size_t i = 0; i < 4; ++i) {
+      auto* op = new HMeasOpDefCustom(kOps[i], ("Op" + std::to_string(i)).c_str(), -1, -1);
+      op->SetMethod(i == 3 ? 48 : 1);
+      op->AddEntry(HMeasResultEntry{kItems[i], 3, 1, 0}, -1);
+      pool.AddOpDef(op);
+      steps->AddSubOp(kOps[i], -1, false);
+    }
+    steps->SetProperty(MEAS_PROP_ORDER, 3);
+    HMeasDefManagerEx::Instance().AddStudyDef(steps);
+    auto* ofStudies = new HMeasStudyDefExCustom(kOfStudies, -1, "OfStudies", -1);
+    ofStudies->AddSubOp(kSteps, -1, false);
+    ofStudies->SetProperty(MEAS_PROP_ORDER, 3);
+    HMeasDefManagerEx::Instance().AddStudyDef(ofStudies);
+    auto* trace = new HMeasOpDefCustom(kTrace, "Trace", -1, -1);
+    trace->SetMethod(65);
+    trace->SetProperty(MEAS_PROP_SUBMENU, 1);
+    pool.AddOpDef(trace);
+    pool.AddLink(kTrace, kItems[1]);
+    pool.AddLink(kTrace, kItems[0]);
+  }
+  HMeasStudy* Gyn() {
+    if (!Root()->SelectPackage(kGyn)) return nullptr;
+    return DeepestActiveStudy(Root());
+  }
+  // The ruler of the study's current item gives a value and is done.
+  void Finish(HMeasStudy* study, float value) {
+    HRulerController* ruler = study->GetController();
+    ASSERT_NE(ruler, nullptr);
+    ruler->OnRulerValuesByMeaning({{3, 0, value}});
+    ruler->OnRulerFinished();
+    // What the controller posts to the manager, which passes it on while
+    // measuring.
+    HMessage finished{};
+    finished.mailId = MEAS_MAIL_FINISHED;
+    Root()->OnMeasMail(finished);
+  }
+};
+
+TEST_F(SubStudies, TheFactoryChoosesTheStudyByOrderAndSubOperations) {
+  HMeasStudy* gyn = Gyn();
+  ASSERT_NE(gyn, nullptr);
+  const struct {
+    int32_t def;
+    const char* kind;
+  } cases[] = {{kSteps, "integrate"}, {kOfStudies, "next"}, {kGynStudy, "plain"}, {kTrace, "trace"},
+               {kOps[0], "none"},     {424242, "none"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.def);
+    std::unique_ptr<HMeasStudy> made(CreateRunTimeStudy(gyn, c.def, HMeasDefManagerEx::Instance(), 0));
+    const std::string kind = !made                                                  ? "none"
+                             : dynamic_cast<HMeasIntegrateStudy*>(made.get())      ? "integrate"
+                             : dynamic_cast<HMeasNextSubStudy*>(made.get())        ? "next"
+                             : dynamic_cast<HPWTraceFakeMeasStudy*>(made.get())    ? "trace"
+                                                                                    : "plain";
+    EXPECT_EQ(kind, c.kind);
+  }
+  HPWTraceFakeMeasStudy trace(gyn, kTrace, 0);
+  EXPECT_EQ(trace.CollectItemIds(), (std::vector<int32_t>{kItems[1], kItems[0]}));
+}
+
+// A step-through sub-study measures its enabled entries one after another
+// and gives the menu back after the last, not before; the disabled trace
+// does not hold it back. Entered again it starts over.
+TEST_F(SubStudies, AStepThroughStudyReturnsToItsParentAfterItsLastEnabledEntry) {
+  layer.grantRulers = true;
+  HMeasStudy* gyn = Gyn();
+  ASSERT_NE(gyn, nullptr);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    Mail(MEAS_MAIL_OPEN_STUDY, 257, kSteps);
+    auto* steps = dynamic_cast<HMeasNextSubStudy*>(DeepestActiveStudy(Root()));
+    ASSERT_NE(steps, nullptr);
+    EXPECT_TRUE(steps->FinishedItems().empty());
+    for (size_t i = 0; i < 3; ++i) {
+      ASSERT_EQ(DeepestActiveStudy(Root()), steps);
+      EXPECT_EQ(steps->GetCurrentItem(), kOps[i]);
+      Finish(steps, 1.0f + static_cast<float>(i));
+    }
+    EXPECT_EQ(DeepestActiveStudy(Root()), gyn) << "all three measured";
+  }
+  layer.grantRulers = false;
+}
+
+// The combining study keeps what each item measured and chooses, for a
+// combined item, the newest record no combined item used; a record another
+// combined item used is taken again; readers reach the choice through the
+// study's own strategy.
+TEST_F(SubStudies, ACombiningStudyChoosesItsRecordsAndAnswersThroughItsStrategy) {
+  HDBMeasManage exam{MeasPatientInfo{}, "MeasTable", nullptr};
+  g_combiningExam = &exam;
+  SetMeasExamDatabaseSource(&CombiningExam);
+  HMeasPoolDefEx& pool = *HMeasPoolDefEx::GetInstance();
+  constexpr int32_t kSum = 990120, kTwice = 990121, kWithExam = 990122;
+  auto calc = [&](int32_t id, std::vector<int32_t> inputs) {
+    auto* item = new HCalcItemDefCustomEx(id, ("C" + std::to_string(id)).c_str());
+    auto formula = std::make_unique<HFormulaDefCustomEx>(1002, "x");
+    for (int32_t in : inputs) {
+      HFormulaRef ref;
+      ref.itemId = in;
+      ref.varName = "v" + std::to_string(in);
+      formula->AddVariable(ref);
+    }
+    item->SetFormula(std::move(formula));
+    ASSERT_TRUE(pool.AddItemDef(item));
+  };
+  calc(kSum, {kItems[0], kItems[1]});
+  calc(kTwice, {kItems[0]});
+  calc(kWithExam, {kItems[0], 110221});
+  auto record = [](int32_t item, float value) {
+    HMeasResultRecord r;
+    r.dataId = item;
+    r.resultNo = 0;
+    r.store = true;
+    HResultDataItem v;
+    v.dataItemId = 0;
+    v.dataType = MEAS_TYPE_FLOAT;
+    v.valid = 2;
+    v.number = value;
+    r.items.push_back(v);
+    return r;
+  };
+  HMeasIntegrateStudy study(nullptr, kSteps, 0);
+  HMeasResultRecord none = record(kItems[0], 9.0f);
+  none.store = false;
+  study.AddResults({record(kItems[0], 2.0f), record(kItems[0], 3.0f), record(kItems[1], 5.0f), none});
+  HDataStrategy& strategy = *study.GetDataStrategy();
+  auto read = [&](int32_t item, int32_t resultNo) {
+    std::vector<HMeasRowData> rows(1);
+    rows[0].dataId = item;
+    rows[0].resultNo = resultNo;
+    const bool found = strategy.ReadRows(rows);
+    return found && rows.size() == 1 ? rows[0].number : -1.0f;
+  };
+  ASSERT_TRUE(study.PrepareResults(kSum));
+  EXPECT_EQ(read(kItems[0], MEAS_RESULT_LAST), 3.0f) << "the newest";
+  EXPECT_EQ(read(kItems[1], 0), 5.0f);
+  EXPECT_EQ(read(kItems[1], 1), -1.0f) << "another repetition";
+  HMeasDBRowKey key;
+  key.dataId = kItems[1];
+  EXPECT_TRUE(strategy.HasRows(key));
+
+  study.AddResults({record(kItems[0], 4.0f)});
+  EXPECT_FALSE(study.PrepareResults(kSum)) << "its own earlier input of B: no newer one";
+  EXPECT_EQ(read(kItems[0], MEAS_RESULT_LAST), 4.0f) << "the newer A";
+  ASSERT_TRUE(study.PrepareResults(kTwice));
+  EXPECT_EQ(read(kItems[0], MEAS_RESULT_LAST), 3.0f) << "the one the sum used, taken again";
+
+  EXPECT_FALSE(study.PrepareResults(kWithExam)) << "110221 not held by the exam";
+  EXPECT_FALSE(strategy.HasRows([] { HMeasDBRowKey k; k.dataId = 110221; return k; }()));
+  HMeasResultRecord held = record(110221, 7.0f);
+  held.resultNo = MEAS_RESULT_LAST;
+  held.items[0].dataType = MEAS_TYPE_INT;
+  held.items[0].integer = 7;
+  EXPECT_TRUE(strategy.WriteRow(held, true)) << "the last repetition goes into the exam too";
+  study.ClearResults();
+  study.AddResults({record(kItems[0], 2.0f)});
+  EXPECT_FALSE(study.PrepareResults(kWithExam)) << "read from the exam, yet the inputs stay short";
+  EXPECT_EQ(read(110221, MEAS_RESULT_LAST), 7.0f) << "what the strategy wrote into the exam";
+
+  EXPECT_EQ(strategy.GetKind(), HDataStrategy::KIND_STUDY);
+  EXPECT_TRUE(strategy == *strategy.Clone());
+  EXPECT_FALSE(strategy == HDataBaseDataStrategy(&exam));
+  EXPECT_EQ(strategy.GetSelectMode(kItems[0], ""), MEAS_RESULT_LAST);
+  EXPECT_FALSE(strategy.DeleteAllRows());
+  SetMeasExamDatabaseSource(nullptr);
+  g_combiningExam = nullptr;
+  for (int32_t id : {kSum, kTwice, kWithExam}) pool.RemoveItemDef(id);
 }
 
 }  // namespace

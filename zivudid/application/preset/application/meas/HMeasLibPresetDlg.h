@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/application/preset/application/meas/HMeasPresetEdits.h"
 #include "zivudid/application/preset/application/meas/HMeasPresetTree.h"
 #include "zivudid/component/measure/presets/HPWParameterServices.h"
@@ -567,7 +568,7 @@ class HParameterPresetPage : public HAbstractPage {
 
 class HMeasLibPresetDlgEx : public HPanelCtrl {
  public:
-  static constexpr int32_t kObjectId = 2153;
+  static constexpr int32_t kObjectId = MEAS_PRESET_DIALOG_ID;
   static constexpr int32_t kBuiltWidth = 824, kBuiltHeight = 738;
   enum : int32_t {
     kExamCombo = 32768,

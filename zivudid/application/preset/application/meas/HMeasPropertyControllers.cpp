@@ -1048,12 +1048,11 @@ void HMeasItemPropertyPanel::TakeModification(int32_t row, int32_t made, const s
   auto* result = dynamic_cast<HCalcItemDefCustomEx*>(ThePool().FindItemDef(made));
   if (!edited || !result || result == edited) return;
   if (!m_controller.HasCalcBackUp(edited->GetId())) m_controller.BackUpCalcItem(*edited);
-  edited->SetName(result->GetName());
-  for (int32_t k = 1; k <= kCopiedProperties; ++k)
-    if (HasIntMapValue(result->Properties(), k)) edited->SetProperty(k, result->GetProperty(k));
-  if (result->GetCustomFormula()) edited->SetFormula(std::make_unique<HFormulaDefCustomEx>(*result->GetCustomFormula()));
+  // A formula reading the item itself is refused: nothing is taken over.
+  const bool taken = GetMeasPoolDefAccessor()->ApplyCalcItemEdits(*edited, *result);
   // The wizard's item only carried the edits.
   ThePool().RemoveItemDef(made);
+  if (!taken) return;
   m_results->SetItemText(0, row, ToDisplayName(edited->GetName()).c_str());
   for (int32_t id : replaced) {
     m_controller.MarkDeleted(id);

@@ -884,13 +884,11 @@ void HMeasWizardAddMeasPanel::ModifyCalculation() {
       RunCalcItemWizard(this, new HMeasWizardCalcDataInterfaceForModifyItem(CalcCandidates(row), edited->GetId()));
   auto* result = made >= 0 ? dynamic_cast<HCalcItemDefCustomEx*>(pool->FindItemDef(made)) : nullptr;
   if (result && result != edited) {
-    edited->SetName(result->GetName());
-    constexpr int32_t kCopiedProperties = 16;
-    for (int32_t k = 1; k <= kCopiedProperties; ++k)
-      if (HasIntMapValue(result->Properties(), k)) edited->SetProperty(k, result->GetProperty(k));
-    if (result->GetCustomFormula()) edited->SetFormula(std::make_unique<HFormulaDefCustomEx>(*result->GetCustomFormula()));
+    // A formula reading the item itself is refused: nothing is taken over.
+    const bool taken = GetMeasPoolDefAccessor()->ApplyCalcItemEdits(*edited, *result);
     // The nested wizard's item only carried the edits.
     pool->RemoveItemDef(made);
+    if (!taken) return UpdateResultButtons();
     const std::string shown = StripNameMarker(edited->GetName() ? edited->GetName() : "");
     m_results->SetItemText(0, row, shown.c_str());
     const auto index = static_cast<size_t>(m_results->GetItemData(row));

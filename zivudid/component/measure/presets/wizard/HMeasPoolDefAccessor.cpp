@@ -50,11 +50,6 @@ void MeasPoolDefAccessor::CollectDependentCalcItems(int32_t itemId, std::set<int
   out.insert(found.begin(), found.end());
 }
 
-void MeasPoolDefAccessor::CollectDependentCalcOps(int32_t operationId, std::set<int32_t>& out) {
-  const std::set<int32_t> found = ::CollectDependentCalcOps(operationId);
-  out.insert(found.begin(), found.end());
-}
-
 bool MeasPoolDefAccessor::HasDependents(int32_t operationId) { return HasDependentCalcs(operationId); }
 
 void MeasPoolDefAccessor::CollectMeasuredOperands(const HCalcItemDefEx& calcItem, std::vector<int32_t>& out) {

@@ -10,14 +10,35 @@
 #include <set>
 #include <vector>
 
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/component/measure/presets/wizard/HMeasWizardData.h"
 
 class HBaseMeasItemDefEx;
 class HBaseMeasOpDef;
+class HCalcItemDefCustomEx;
 class HCalcItemDefEx;
 class HCalcOpDef;
+class HCalcOpDefCustom;
 class HFormulaDefEx;
 class HMeasOpDef;
+class HReportItemDataDef;
+class HReportTemplate;
+
+// Told of each report item that leaves a template because its measurement
+// item went: the item and the id of the group it was under.
+class HReportItemRemovalListener {
+ public:
+  virtual ~HReportItemRemovalListener() = default;
+  virtual void OnReportItemRemoved(const HReportItemDataDef& item, int32_t parentId) = 0;
+};
+
+// The measurement preset dialog's answers while it edits report templates:
+// mail 26501 fills a pointer to the list it edits, 26459 answers its
+// listener.
+constexpr int32_t MEAS_MAIL_EDITED_TEMPLATES = 26501;
+constexpr int32_t MEAS_MAIL_TEMPLATE_LISTENER = 26459;
+// The operation id a study keeps in place of one that left it.
+constexpr int32_t kMeasPlaceholderOpId = 1000;
 
 class MeasPoolDefAccessor {
  public:
@@ -27,8 +48,20 @@ class MeasPoolDefAccessor {
   // The user calculated items of the item's package whose formulas read it,
   // directly or through one another.
   void CollectDependentCalcItems(int32_t itemId, std::set<int32_t>& out);
+  // The user calculations from which the operation is reached through
+  // sub-operations (the operation itself not among them).
   void CollectDependentCalcOps(int32_t operationId, std::set<int32_t>& out);
+  // One step of that walk: the calculation goes on the path; reaching the
+  // target puts the whole path into out. A calculation already on the path
+  // is not entered again (a ring of sub-operations ends).
+  bool CollectPathsToOp(const HCalcOpDefCustom& op, int32_t targetId, std::set<int32_t>& out,
+                        std::vector<int32_t>& path);
   bool HasDependents(int32_t operationId);
+  // The studies under the keys 0, 1 and 3 of every package holding the
+  // operation directly, and the user studies nested in them that do.
+  void FindStudiesContaining(int32_t operationId, std::vector<int32_t>& out);
+  // Out of each of those studies; the place holder takes its menu position.
+  void RemoveOpFromStudies(int32_t operationId);
   // The measured items under the formula, in parameter order, each
   // calculated item walked once.
   void CollectMeasuredOperands(const HCalcItemDefEx& calcItem, std::vector<int32_t>& out);
@@ -71,8 +104,34 @@ class MeasPoolDefAccessor {
   // Whether dropping the user result takes others along: a calculation
   // reads it, or a calculation operation yields it.
   bool HasRelatedItems(int32_t itemId, int32_t category) const;
-  // The item's definition leaves the pool (false when there was none).
-  bool DeleteItem(int32_t itemId) const;
+  // The item goes with every user calculated item reading it: their
+  // entries leave the package's measurements, the calculations left without
+  // their item go, the graph and the pool forget them, and the report
+  // templates the preset dialog edits lose them.
+  void DeleteItem(int32_t itemId);
+  // The user calculations built on the user operation (and the operation
+  // itself when asked) leave the studies and the pool with their items.
+  void DeleteOp(int32_t operationId, bool includeSelf);
+  // The package's measurements lose the entries of the items; its user
+  // calculations of those items, or of none, go.
+  void RemoveDeletedItemsFromOps(const std::set<int32_t>& items, int32_t package);
+  // A user calculation's own stand-ins leave the pool and its list empties.
+  void RemoveOwnPseudoSubOps(int32_t operationId);
+  // The report items of the items leave the templates, each told to the
+  // listener first; nothing without templates.
+  void RemoveItemsFromReportTemplates(const std::set<int32_t>& items, std::vector<HReportTemplate*>* templates,
+                                      HReportItemRemovalListener* listener);
+  // The edited calculation takes over the new one when they differ (true);
+  // the new one leaves the pool either way.
+  bool ApplyModifiedCalc(int32_t editedOpId, int32_t newOpId);
+  // Formula, name and properties 1 to 16 (the shared-use count kept).
+  void CopyCalcItem(HCalcItemDefCustomEx& dst, const HCalcItemDefCustomEx& src);
+  // The wizard's edits of a calculated item taken over: its name, the
+  // properties the edits hold and the formula; refused, nothing changed,
+  // when the new formula would read the item.
+  bool ApplyCalcItemEdits(HCalcItemDefCustomEx& edited, const HCalcItemDefCustomEx& edits);
+  // Sub-operations (a stand-in by what it stands for), name and properties.
+  void CopyCalcOp(HCalcOpDefCustom& dst, const HCalcOpDefCustom& src);
   // The item and the calculations reading it leave the pool; answers the
   // ids that went.
   std::set<int32_t> DeleteCustomItem(int32_t itemId, int32_t category) const;

@@ -2,12 +2,17 @@
 
 #include "zivudid/component/measure/presets/wizard/HMeasPoolDefAccessor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "src/kernel/HFormulaCalculator.h"
+#include "src/kernel/HObject.h"
+#include "zivudid/component/report/presets/HReportTemplate.h"
+#include "zivudid/framework/commontool/HDepGraph.h"
 #include "zivudid/component/measure/model/HItemListCache.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
@@ -274,6 +279,18 @@ bool HMeasWizardCalcDataInterface::SetFormula(const std::string& text) {
     if (it == m_variables.end() || !IsCandidateName(it->second)) return false;
   }
   ResolveOperands();
+  if (const int32_t edited = GetEditedItemId(); edited >= 0) {
+    HFormulaDefCustomEx probe(resultUnit, m_variableFormula.c_str());
+    for (int32_t operand : usedItems) {
+      HFormulaRef ref;
+      ref.itemId = operand;
+      probe.AddVariable(ref);
+    }
+    if (GetMeasPoolDefAccessor()->IsCyclicFormula(edited, probe)) {
+      usedItems.clear();
+      return false;
+    }
+  }
   return true;
 }
 
@@ -504,16 +521,6 @@ int32_t StoodForOp(int32_t id) {
   return pseudo ? pseudo->GetRefOpId() : id;
 }
 
-// Whether the calculation reaches the target through its sub-operations.
-bool RunsOp(const HCalcOpDefCustom& calc, int32_t target, std::set<int32_t>& walked) {
-  if (!walked.insert(calc.GetId()).second) return false;
-  for (int32_t sub : calc.SubOpIds()) {
-    if (sub == target) return true;
-    if (const HCalcOpDefCustom* inner = FindUserCalcOp(sub); inner && RunsOp(*inner, target, walked)) return true;
-  }
-  return false;
-}
-
 bool LimitsDiffer(const HMeasLimit& a, const HMeasLimit& b) {
   return std::fabs(a.value - b.value) >= 1e-6f || a.unit != b.unit;
 }
@@ -612,30 +619,219 @@ bool MeasPoolDefAccessor::HasRelatedItems(int32_t itemId, int32_t category) cons
   return false;
 }
 
-bool MeasPoolDefAccessor::DeleteItem(int32_t itemId) const {
-  HMeasPoolDefEx& pool = *HMeasPoolDefEx::GetInstance();
-  if (!pool.FindItemDef(itemId)) return false;
-  pool.RemoveItemDef(itemId);
-  return true;
-}
-
 std::set<int32_t> MeasPoolDefAccessor::DeleteCustomItem(int32_t itemId, int32_t category) const {
+  HMeasPoolDefEx& pool = *HMeasPoolDefEx::GetInstance();
   std::set<int32_t> gone;
   std::set<int32_t> marked = CollectDependentItems(itemId, category);
   marked.insert(itemId);
   for (int32_t id : marked)
-    if (DeleteItem(id)) gone.insert(id);
+    if (pool.FindItemDef(id)) {
+      pool.RemoveItemDef(id);
+      gone.insert(id);
+    }
   return gone;
 }
 
 std::set<int32_t> CollectDependentCalcOps(int32_t opId) {
   std::set<int32_t> found;
-  for (const auto& [id, def] : HMeasPoolDefEx::GetInstance()->Ops()) {
-    if (id == opId || !IsUserCalcOp(def.get())) continue;
-    std::set<int32_t> walked;
-    if (RunsOp(*static_cast<const HCalcOpDefCustom*>(def.get()), opId, walked)) found.insert(id);
-  }
+  GetMeasPoolDefAccessor()->CollectDependentCalcOps(opId, found);
   return found;
+}
+
+void MeasPoolDefAccessor::CollectDependentCalcOps(int32_t operationId, std::set<int32_t>& out) {
+  for (const auto& [id, def] : HMeasPoolDefEx::GetInstance()->Ops()) {
+    if (id == operationId || !IsUserCalcOp(def.get()) || out.count(id)) continue;
+    std::vector<int32_t> path;
+    CollectPathsToOp(*static_cast<const HCalcOpDefCustom*>(def.get()), operationId, out, path);
+  }
+}
+
+bool MeasPoolDefAccessor::CollectPathsToOp(const HCalcOpDefCustom& op, int32_t targetId, std::set<int32_t>& out,
+                                           std::vector<int32_t>& path) {
+  path.push_back(op.GetId());
+  bool found = false;
+  for (int32_t sub : op.SubOpIds()) {
+    if (sub == targetId) {
+      out.insert(path.begin(), path.end());
+      found = true;
+      continue;
+    }
+    const HCalcOpDefCustom* inner = FindUserCalcOp(sub);
+    if (!inner || std::find(path.begin(), path.end(), sub) != path.end()) continue;
+    found = CollectPathsToOp(*inner, targetId, out, path) || found;
+  }
+  path.pop_back();
+  return found;
+}
+
+namespace {
+// The studies of a package the accessor searches: those of the keys 0, 1, 3.
+constexpr int32_t kSearchedStudyKeys[] = {0, 1, 3};
+
+void SearchStudy(HMeasStudyDefEx& study, int32_t operationId, std::vector<int32_t>& out, std::set<int32_t>& walked) {
+  if (!walked.insert(study.GetId()).second) return;
+  HMeasCompositeOpDef::SubOpIterator it(study, 15, 0);
+  while (it.Next()) {
+    HBaseMeasOpDef* sub = it.GetSubOpDef();
+    if (!sub || !(sub->GetType() & MEAS_KIND_USER)) continue;
+    if (auto* inner = dynamic_cast<HMeasStudyDefEx*>(sub)) {
+      SearchStudy(*inner, operationId, out, walked);
+    } else if ((sub->GetType() & (MEAS_KIND_MEASURE | MEAS_KIND_CALC)) && sub->GetId() == operationId) {
+      if (std::find(out.begin(), out.end(), study.GetId()) == out.end()) out.push_back(study.GetId());
+    }
+  }
+}
+
+// The study's menu position of the operation (place holders counted); -1
+// when it holds none there.
+int32_t MenuPositionOf(HMeasStudyDefEx& study, int32_t operationId) {
+  HMeasCompositeOpDef::SubOpIterator it(study, 47, 0);
+  int32_t position = 0;
+  while (it.Next()) {
+    if (it.GetSubOpId() == operationId) return position < study.CountSubOps(true) ? position : -1;
+    ++position;
+  }
+  return -1;
+}
+}  // namespace
+
+void MeasPoolDefAccessor::FindStudiesContaining(int32_t operationId, std::vector<int32_t>& out) {
+  std::set<int32_t> walked;
+  for (const auto& [packageId, package] : HMeasDefManagerEx::Instance().Packages()) {
+    if (!package) continue;
+    for (int32_t key : kSearchedStudyKeys)
+      if (HMeasStudyDefEx* study = FindStudyDefInMap(*package, key)) SearchStudy(*study, operationId, out, walked);
+  }
+}
+
+void MeasPoolDefAccessor::RemoveOpFromStudies(int32_t operationId) {
+  HMeasPoolDefEx& pool = *HMeasPoolDefEx::GetInstance();
+  std::vector<int32_t> studies;
+  FindStudiesContaining(operationId, studies);
+  for (int32_t id : studies) {
+    HMeasStudyDefEx* study = HMeasDefManagerEx::Instance().FindStudyDef(id);
+    if (!study) continue;
+    const int32_t position = MenuPositionOf(*study, operationId);
+    study->RemoveSubOp(operationId);
+    if (position < 0) continue;
+    if (!pool.FindOpDef(kMeasPlaceholderOpId)) pool.AddOpDef(new HPlaceHolderOpDef(kMeasPlaceholderOpId));
+    study->AddSubOp(kMeasPlaceholderOpId, position, true);
+  }
+}
+
+void MeasPoolDefAccessor::RemoveOwnPseudoSubOps(int32_t operationId) {
+  if (HCalcOpDefCustom* calc = FindUserCalcOp(operationId)) ::RemoveOwnPseudoSubOps(*calc);
+}
+
+void MeasPoolDefAccessor::DeleteItem(int32_t itemId) {
+  HMeasPoolDefEx& pool = *HMeasPoolDefEx::GetInstance();
+  const HBaseMeasItemDefEx* item = pool.FindItemDef(itemId);
+  if (!item) return;
+  const int32_t package = item->GetProperty(MEAS_PROP_PACKAGE);
+  std::set<int32_t> gone{itemId};
+  CollectDependentCalcItems(itemId, gone);
+  RemoveDeletedItemsFromOps(gone, package);
+  HItemListCache& cache = GetItemListCache();
+  for (int32_t id : gone) {
+    if (!pool.FindItemDef(id)) continue;
+    if (HDepGraph* graph = cache.GetGraph(package)) graph->RemoveNode(id);
+    pool.RemoveItemDef(id);
+  }
+  std::vector<HReportTemplate*>* templates = nullptr;
+  HObject asker;
+  asker.SendMail(MEAS_PRESET_DIALOG_ID, MEAS_MAIL_EDITED_TEMPLATES, 0, reinterpret_cast<intptr_t>(&templates));
+  auto* listener = reinterpret_cast<HReportItemRemovalListener*>(
+      asker.SendMail(MEAS_PRESET_DIALOG_ID, MEAS_MAIL_TEMPLATE_LISTENER, 0, 0));
+  RemoveItemsFromReportTemplates(gone, templates, listener);
+}
+
+void MeasPoolDefAccessor::RemoveDeletedItemsFromOps(const std::set<int32_t>& items, int32_t package) {
+  HMeasPoolDefEx& pool = *HMeasPoolDefEx::GetInstance();
+  std::vector<int32_t> noted;
+  for (const auto& [id, def] : pool.Ops()) {
+    if (!def || (def->GetProperty(MEAS_PROP_PACKAGE) != package && !def->IsInPackage(package))) continue;
+    if (auto* op = dynamic_cast<HMeasOpDef*>(def.get())) {
+      for (int32_t item : items) op->RemoveEntry(item);
+    } else if (const HCalcOpDefCustom* calc = FindUserCalcOp(id)) {
+      if (calc->GetItemId() < 0 || items.count(calc->GetItemId()) || !pool.FindItemDef(calc->GetItemId()))
+        noted.push_back(id);
+    }
+  }
+  for (int32_t id : noted) DeleteOp(id, true);
+}
+
+void MeasPoolDefAccessor::DeleteOp(int32_t operationId, bool includeSelf) {
+  HMeasPoolDefEx& pool = *HMeasPoolDefEx::GetInstance();
+  const HBaseMeasOpDef* self = pool.FindOpDef(operationId);
+  if (!self || !(self->GetType() & MEAS_KIND_USER)) return;
+  std::set<int32_t> ops;
+  CollectDependentCalcOps(operationId, ops);
+  if (includeSelf) ops.insert(operationId);
+  std::vector<int32_t> items;
+  for (int32_t id : ops) {
+    if (const HCalcOpDefCustom* calc = FindUserCalcOp(id)) {
+      items.push_back(calc->GetItemId());
+    } else if (const auto* op = dynamic_cast<const HMeasOpDefCustom*>(pool.FindOpDef(id))) {
+      for (int32_t i = 0; i < op->GetEntryCount(); ++i)
+        if (const HMeasResultEntry* e = op->GetEntry(i)) items.push_back(e->itemId);
+    }
+  }
+  for (int32_t id : ops) {
+    if (!pool.FindOpDef(id)) continue;
+    RemoveOpFromStudies(id);
+    RemoveOwnPseudoSubOps(id);
+    pool.RemoveOpDef(id);
+  }
+  for (int32_t item : items) DeleteItem(item);
+}
+
+void MeasPoolDefAccessor::RemoveItemsFromReportTemplates(const std::set<int32_t>& items,
+                                                         std::vector<HReportTemplate*>* templates,
+                                                         HReportItemRemovalListener* listener) {
+  if (!templates) return;
+  std::function<void(HReportItemDataDef&)> clean = [&](HReportItemDataDef& node) {
+    std::vector<const HReportItemDataDef*> noted;
+    for (int32_t i = 0; i < node.GetChildCount(); ++i) {
+      HReportItemDataDef* child = node.GetChild(i);
+      if (!child) continue;
+      if (items.count(child->GetMeasId())) {
+        if (listener) listener->OnReportItemRemoved(*child, node.GetId());
+        noted.push_back(child);
+      } else if (child->GetChildCount() > 0) {
+        clean(*child);
+      }
+    }
+    for (const HReportItemDataDef* child : noted) node.RemoveChild(child);
+  };
+  for (HReportTemplate* t : *templates)
+    if (t && t->GetReportItemRoot()) clean(*t->GetReportItemRoot());
+}
+
+void MeasPoolDefAccessor::CopyCalcItem(HCalcItemDefCustomEx& dst, const HCalcItemDefCustomEx& src) {
+  if (const HFormulaDefCustomEx* formula = src.GetCustomFormula())
+    dst.SetFormula(std::make_unique<HFormulaDefCustomEx>(*formula));
+  dst.SetName(src.GetName());
+  CopyOwnProperties(dst, src);
+}
+
+bool MeasPoolDefAccessor::ApplyCalcItemEdits(HCalcItemDefCustomEx& edited, const HCalcItemDefCustomEx& edits) {
+  if (const HFormulaDefCustomEx* formula = edits.GetCustomFormula(); formula && IsCyclicFormula(edited.GetId(), *formula))
+    return false;
+  // The edits carry only what the wizard set: the item keeps the rest.
+  edited.SetName(edits.GetName());
+  for (int32_t key = 1; key <= 16; ++key)
+    if (HasIntMapValue(edits.Properties(), key)) edited.SetProperty(key, edits.GetProperty(key));
+  if (const HFormulaDefCustomEx* formula = edits.GetCustomFormula())
+    edited.SetFormula(std::make_unique<HFormulaDefCustomEx>(*formula));
+  return true;
+}
+
+void MeasPoolDefAccessor::CopyCalcOp(HCalcOpDefCustom& dst, const HCalcOpDefCustom& src) {
+  ::RemoveOwnPseudoSubOps(dst);
+  for (int32_t sub : src.SubOpIds()) dst.AddSubOp(StoodForOp(sub), -1, false);
+  dst.SetName(src.GetOwnName().c_str());
+  dst.SetNameSourceId(src.GetNameSourceId());
+  CopyOwnProperties(dst, src);
 }
 
 namespace {
@@ -655,6 +851,10 @@ std::set<int32_t> DependentCalcs(int32_t opId) {
 bool HasDependentCalcs(int32_t opId) { return !DependentCalcs(opId).empty(); }
 
 bool ApplyModifiedCalc(int32_t editedOpId, int32_t resultOpId) {
+  return GetMeasPoolDefAccessor()->ApplyModifiedCalc(editedOpId, resultOpId);
+}
+
+bool MeasPoolDefAccessor::ApplyModifiedCalc(int32_t editedOpId, int32_t resultOpId) {
   HMeasPoolDefEx* pool = HMeasPoolDefEx::GetInstance();
   HCalcOpDefCustom* edited = FindUserCalcOp(editedOpId);
   HCalcOpDefCustom* made = FindUserCalcOp(resultOpId);
@@ -666,18 +866,12 @@ bool ApplyModifiedCalc(int32_t editedOpId, int32_t resultOpId) {
   bool changed = false;
   if (editedItem && madeItem && madeItem->GetCustomFormula() &&
       (CalcItemsDiffer(*editedItem, *madeItem) || CalcOpsDiffer(*edited, *made))) {
-    editedItem->SetFormula(std::make_unique<HFormulaDefCustomEx>(*madeItem->GetCustomFormula()));
-    editedItem->SetName(madeItem->GetName());
-    CopyOwnProperties(*editedItem, *madeItem);
-    RemoveOwnPseudoSubOps(*edited);
-    for (int32_t sub : made->SubOpIds()) edited->AddSubOp(StoodForOp(sub), -1, false);
-    edited->SetName(made->GetOwnName().c_str());
-    edited->SetNameSourceId(made->GetNameSourceId());
-    CopyOwnProperties(*edited, *made);
+    CopyCalcItem(*editedItem, *madeItem);
+    CopyCalcOp(*edited, *made);
     changed = true;
   }
   if (madeItem) pool->RemoveItemDef(madeItem->GetId());
-  RemoveOwnPseudoSubOps(*made);
+  ::RemoveOwnPseudoSubOps(*made);
   pool->RemoveOpDef(resultOpId);
   return changed;
 }

@@ -150,7 +150,11 @@ class HMeasWizardCalcDataInterface : public HMeasWizardDataInterface {
   static bool IsExcludedOperand(const HBaseMeasItemDefEx& item, int32_t packageId);
   // Translates, checks and resolves a typed formula; false leaves the map
   // and the variable formula as far as they got.
+  // False too when an operand reads the item being edited: the item would
+  // read itself.
   bool SetFormula(const std::string& text);
+  // The calculated item a change is for; -1 for a new one.
+  virtual int32_t GetEditedItemId() const { return -1; }
   static bool TranslateFormula(const std::string& text, std::string& variableFormula,
                                std::map<std::string, std::string>& variables);
   static bool CheckBrackets(const std::string& text, size_t& longestName);
@@ -237,7 +241,7 @@ class HMeasWizardCalcDataInterfaceForModifyItem final : public HMeasWizardCalcDa
   HMeasWizardCalcDataInterfaceForModifyItem(std::vector<int32_t> candidates, int32_t editedItemId);
   // Its own name is not another's.
   bool NameExists(const std::string& text) const override;
-  int32_t GetEditedItemId() const { return m_edited; }
+  int32_t GetEditedItemId() const override { return m_edited; }
 
  private:
   int32_t m_edited;
@@ -259,7 +263,7 @@ class HMeasWizardCalcDataInterfaceForModifyOp final : public HMeasWizardCalcData
   // The candidates keep leaving out the edited item and its readers.
   void Reset() override;
   int32_t GetEditedOpId() const { return m_editedOp; }
-  int32_t GetEditedItemId() const { return m_editedItem; }
+  int32_t GetEditedItemId() const override { return m_editedItem; }
 
  private:
   std::set<int32_t> m_excluded;

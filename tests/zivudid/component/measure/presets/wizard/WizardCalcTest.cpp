@@ -13,6 +13,7 @@
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
+#include "zivudid/component/measure/presets/wizard/HMeasPoolDefAccessor.h"
 #include "zivudid/component/measure/presets/wizard/HMeasWizardData.h"
 
 namespace {
@@ -450,6 +451,41 @@ TEST_F(WizardModifyOpTest, AnUnchangedCopyChangesNothingAndGoes) {
   EXPECT_FALSE(ApplyModifiedCalc(910001, sum.resultOpId));
   EXPECT_NE(Pool().FindOpDef(910001), nullptr);
   EXPECT_NE(Pool().FindOpDef(sum.resultOpId), nullptr);
+}
+
+// A changed formula may not take an operand that reads the item being
+// changed, even when a dialog offers it: the item would read itself. The
+// dialogs' last step refuses such a formula too and leaves the item as it was.
+TEST_F(WizardModifyOpTest, AFormulaReadingTheChangedItemIsRefused) {
+  const HMeasWizardCalcDataInterface sum = Made("Sum", "[A]+[B]");
+  const HMeasWizardCalcDataInterface twice = Made("Twice", "[Sum]*2");
+  HMeasWizardCalcDataInterfaceForModifyItem modify({900001, 900002, twice.resultItemId}, sum.resultItemId);
+  const struct {
+    const char* formula;
+    bool taken;
+  } cases[] = {{"[Twice]+[A]", false}, {"[Twice]", false}, {"[A]*[B]", true}};
+  for (const auto& c : cases) EXPECT_EQ(modify.SetFormula(c.formula), c.taken) << c.formula;
+
+  auto* edited = dynamic_cast<HCalcItemDefCustomEx*>(Pool().FindItemDef(sum.resultItemId));
+  ASSERT_NE(edited, nullptr);
+  const std::string before = edited->GetFormulaText();
+  HCalcItemDefCustomEx cyclic(990001, "Sum2");
+  auto reads = std::make_unique<HFormulaDefCustomEx>(13000, "M1");
+  HFormulaRef ref;
+  ref.itemId = twice.resultItemId;
+  reads->AddVariable(ref);
+  cyclic.SetFormula(std::move(reads));
+  EXPECT_FALSE(GetMeasPoolDefAccessor()->ApplyCalcItemEdits(*edited, cyclic));
+  EXPECT_EQ(edited->GetFormulaText(), before);
+  EXPECT_STRNE(edited->GetName(), cyclic.GetName());
+  HCalcItemDefCustomEx plain(990002, "Sum3");
+  plain.SetFormula(std::make_unique<HFormulaDefCustomEx>(13000, "M1*3"));
+  plain.SetProperty(MEAS_PROP_LOC, 1);
+  const int32_t package = edited->GetProperty(MEAS_PROP_PACKAGE);
+  EXPECT_TRUE(GetMeasPoolDefAccessor()->ApplyCalcItemEdits(*edited, plain));
+  EXPECT_STREQ(edited->GetFormulaText(), "M1*3");
+  EXPECT_EQ(edited->GetProperty(MEAS_PROP_LOC), 1);
+  EXPECT_EQ(edited->GetProperty(MEAS_PROP_PACKAGE), package) << "what the edits do not hold stays";
 }
 
 }  // namespace
