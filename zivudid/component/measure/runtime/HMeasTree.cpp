@@ -246,11 +246,11 @@ void HMeasStudy::BuildItemList() {
 }
 
 void HMeasStudy::ShowMenu() {
-  if (!m_list) BuildItemList();
-  UpdateItemStates(MeasViewMask(*this));
+  const uint32_t mask = MeasViewMask(*this);
+  UpdateItemStates(mask);
   const bool application = NotifyParent(MEAS_QUERY_IS_APPLICATION, 0, 0) > 0;
   HMeasStudyDefEx* study = HMeasDefManagerEx::Instance().FindStudyDef(GetKey());
-  m_menu = BuildStudyMenu(GetKey(), study, *m_list, MeasViewMask(*this), application);
+  m_menu = BuildStudyMenu(GetKey(), study, *m_list, mask, application);
   if (!m_menu || !m_menuApplicant) return;
   if (m_menuApplicant->Query(RES_TAG_ANY) == 2)
     m_menuApplicant->ShowMenu(m_menu.get(), 0);
@@ -300,8 +300,8 @@ bool HMeasStudy::SelectItem(int32_t itemId, int32_t param) {
   // The number's earlier measurement is gone from the window by now.
   ForgetMeasCommits(m_nextNumber);
   if (const auto* calc = dynamic_cast<const HCalcOpDef*>(def)) {
-    m_steps = new HStepController(this, *calc, m_nextNumber);
-    return m_steps->Start();
+    m_controller = new HStepController(this, *calc, m_nextNumber);
+    return m_controller->Start();
   }
   const auto* op = dynamic_cast<const HMeasOpDef*>(def);
   if (!op || !(op->GetType() & MEAS_KIND_MEASURE)) {
@@ -317,8 +317,8 @@ bool HMeasStudy::SelectItem(int32_t itemId, int32_t param) {
                             tools.end())
     HMeasParamMng::GetInstance()->GetRulerMethod(GetKey(), itemId, tool);
   // A value typed in has its dialog's controller; anything drawn a ruler's.
-  m_controller = CreateInputController(this, *op, m_nextNumber, tool);
-  if (!m_controller) m_controller = new HRulerController(this, *op, m_nextNumber, tool);
+  HRulerController* ruler = CreateInputController(this, *op, m_nextNumber, tool);
+  m_controller = ruler ? ruler : new HRulerController(this, *op, m_nextNumber, tool);
   // A refused ruler keeps the controller: the next selection replaces it.
   return m_controller->Start();
 }
@@ -379,26 +379,36 @@ bool HMeasStudy::RefreshPageMarks() {
   return changed;
 }
 
-HRulerController* HMeasStudy::GetController() const { return m_steps ? m_steps->CurrentStep() : m_controller; }
+HStepController* HMeasStudy::GetStepController() const {
+  return m_controller && m_controller->IsStepController() ? static_cast<HStepController*>(m_controller) : nullptr;
+}
+
+HRulerController* HMeasStudy::Ruler() const {
+  return m_controller && !m_controller->IsStepController() ? static_cast<HRulerController*>(m_controller) : nullptr;
+}
+
+HRulerController* HMeasStudy::GetController() const {
+  const HStepController* steps = GetStepController();
+  return steps ? steps->CurrentStep() : Ruler();
+}
 
 void HMeasStudy::DeleteController() {
   delete m_controller;
   m_controller = nullptr;
-  delete m_steps;
-  m_steps = nullptr;
 }
 
 // A drawn step: a calculation goes on with its next step; a finished
 // measurement's number is used, and the same item is measured again.
 void HMeasStudy::OnMeasureFinished() {
-  if (m_steps) {
-    if (m_steps->NextStep()) return;
-  } else if (!m_controller || !m_controller->IsComplete()) {
+  HRulerController* ruler = Ruler();
+  if (HStepController* steps = GetStepController()) {
+    if (steps->NextStep()) return;
+  } else if (!ruler || !ruler->IsComplete()) {
     return;
   }
   // A value typed in is asked for once: started again, its dialog would
   // come back at every confirmation.
-  const bool typed = m_controller && IsKeyInMethod(m_controller->GetMethod());
+  const bool typed = ruler && IsKeyInMethod(ruler->GetMethod());
   DeleteController();
   m_nextNumber = m_nextNumber % 6 + 1;
   SendMail(HELP_BAR_MANAGER_ID, RES_MAIL_RELEASE, 0, 0);
@@ -452,7 +462,7 @@ void HMeasStudy::LeaveSubStudy() {
 void HMeasStudy::SkipToNextStep() {
   const HRulerController* step = GetController();
   if (step && step->IsComplete()) return;
-  if (m_steps && m_steps->SkipToNextStep()) return;
+  if (HStepController* steps = GetStepController(); steps && steps->SkipToNextStep()) return;
   if (!m_list) return;
   // The next entry after the selected one that measures; none past the last.
   for (int32_t i = m_list->selected + 1; m_list->selected >= 0 && i < m_list->Count(); ++i) {
@@ -518,8 +528,7 @@ void HMeasStudy::RemoveControllers(const void* keep) {
 
 void HMeasStudy::RemoveController(const HMeasRemoveRequest& request) {
   HMeasControlBaseElement::RemoveController(request);  // the sub-studies'
-  const HBaseMeasController* own = m_steps ? static_cast<const HBaseMeasController*>(m_steps) : m_controller;
-  if (!own || own->GetNumber() != request.number || own == request.spare) return;
+  if (!m_controller || m_controller->GetNumber() != request.number || m_controller == request.spare) return;
   DeleteController();
   m_currentItem = -1;
 }
@@ -530,7 +539,7 @@ void HMeasStudy::OnChildNotify(HChildMessage& record) {
   // measurement stays.
   HMeasRemoveRequest request;
   request.number = static_cast<int32_t>(record.data);
-  request.spare = m_steps ? static_cast<const HObject*>(m_steps) : m_controller;
+  request.spare = m_controller;
   NotifyParent(MEAS_QUERY_REMOVE_CONTROLLER, 0, reinterpret_cast<intptr_t>(&request));
 }
 
@@ -573,7 +582,6 @@ intptr_t HMeasStudy::OnMeasMail(HMessage& mail) {
       RefreshPageMarks();
       return 0;
     case MEAS_MAIL_START_CONTROLLER:
-      if (m_steps) return m_steps->Start() ? 1 : 0;
       return m_controller && m_controller->Start() ? 1 : 0;
     case MEAS_MAIL_END_CONTROLLER:
       EndCurrentItem(mail.param != 0);

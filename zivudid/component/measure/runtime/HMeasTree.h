@@ -19,6 +19,7 @@ class HMeasPackDefEx;
 class HBaseMeasOpDef;
 class HMenuResApplicant;
 class HMenuElemSpec;
+class HBaseMeasController;
 class HRulerController;
 class HStepController;
 
@@ -124,7 +125,7 @@ class HMeasStudy : public HMeasControlBaseElement {
   // The ruler controller of the step being measured; null when none.
   HRulerController* GetController() const;
   // The step controller of a calculation being measured; null when none.
-  HStepController* GetStepController() const { return m_steps; }
+  HStepController* GetStepController() const;
   const HMeasMenuItemList* GetItemList() const { return m_list.get(); }
   // The menu last shown; null when none.
   const HMenuElemSpec* GetMenuSpec() const { return m_menu.get(); }
@@ -169,8 +170,10 @@ class HMeasStudy : public HMeasControlBaseElement {
   std::unique_ptr<HMeasMenuItemList> m_list;
   std::unique_ptr<HMenuElemSpec> m_menu;
   int32_t m_currentItem = -1;
-  HRulerController* m_controller = nullptr;  // a kernel child
-  HStepController* m_steps = nullptr;        // a kernel child
+  // The one controller of the item being measured: a ruler's, or the step
+  // controller of a calculation; a kernel child.
+  HBaseMeasController* m_controller = nullptr;
+  HRulerController* Ruler() const;
   int32_t m_nextNumber = 1;
   int32_t m_lastItem = -1, m_lastParam = -1;
   bool m_started = false;

@@ -1022,9 +1022,10 @@ class HoldingStudy : public HMeasStudy {
  public:
   using HMeasStudy::HMeasStudy;
   HRulerController* Hold(const HMeasOpDef& op, int32_t number) {
-    m_controller = new HRulerController(this, op, number);
+    auto* held = new HRulerController(this, op, number);
+    m_controller = held;
     m_currentItem = op.GetId();
-    return m_controller;
+    return held;
   }
 };
 }  // namespace
