@@ -413,6 +413,7 @@ void HMeasStudy::OnMeasureFinished() {
   m_nextNumber = m_nextNumber % 6 + 1;
   SendMail(HELP_BAR_MANAGER_ID, RES_MAIL_RELEASE, 0, 0);
   PublishMail(MEAS_MAIL_DONE, 0, 0);
+  if (OnControllerFinished(m_currentItem)) return;
   // The list's strategy may propose another entry than the one measured.
   if (m_list && m_list->current >= 0 && m_list->current < m_list->Count()) {
     const HMeasMenuItem& next = m_list->entries[static_cast<size_t>(m_list->current)];
@@ -436,7 +437,7 @@ bool HMeasStudy::OpenSubStudy(int32_t studyDefId) {
   // sub-studies are all plain ones.
   if (!HMeasDefManagerEx::Instance().FindStudyDef(studyDefId) || studyDefId == GetKey()) return false;
   auto* sub = dynamic_cast<HMeasStudy*>(FindChildByKey(studyDefId));
-  if (!sub) sub = new HMeasStudy(this, studyDefId, m_studyKind);
+  if (!sub) sub = MakeSubStudy(this, studyDefId, m_studyKind);
   sub->SetStudyKind(m_studyKind);
   EndCurrentItem(false);
   if (m_list) m_list->selected = m_list->start = -1;
@@ -457,6 +458,39 @@ void HMeasStudy::LeaveSubStudy() {
   PublishMail(MEAS_MAIL_STUDY_RESET, 0, GetKey());
   Deactivate();
   parent->Activate();
+}
+
+HMeasStudy* MakeSubStudy(HMeasStudy* parent, int32_t studyDefId, int32_t studyKind) {
+  const HMeasStudyDefEx* def = HMeasDefManagerEx::Instance().FindStudyDef(studyDefId);
+  if (def && HMeasMenuItemList::StrategyTypeOf(def->GetProperty(MEAS_PROP_ORDER)) == HDefaultMeasStrategy::AUTO)
+    return new HMeasNextSubStudy(parent, studyDefId, studyKind);
+  return new HMeasStudy(parent, studyDefId, studyKind);
+}
+
+void HMeasNextSubStudy::BuildItemList() {
+  HMeasStudy::BuildItemList();
+  if (m_list->Count() > 0) m_list->start = 0;
+}
+
+bool HMeasNextSubStudy::AllItemsMeasured() const {
+  if (!m_list) return false;
+  for (const HMeasMenuItem& e : m_list->entries)
+    if (e.enabled && !m_finished.count(e.itemId)) return false;
+  return true;
+}
+
+bool HMeasNextSubStudy::OnControllerFinished(int32_t itemId) {
+  m_finished.insert(itemId);
+  if (!m_list || !AllItemsMeasured()) return false;
+  m_list->selected = -1;
+  SendMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_LEAVE_SUBSTUDY, 0, 0);
+  return true;
+}
+
+void HMeasNextSubStudy::LeaveSubStudy() {
+  m_finished.clear();
+  if (m_list) m_list->current = -1;
+  HMeasStudy::LeaveSubStudy();
 }
 
 void HMeasStudy::SkipToNextStep() {

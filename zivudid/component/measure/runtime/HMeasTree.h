@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <set>
 #include <vector>
 
 #include "src/kernel/HObject.h"
@@ -148,7 +149,7 @@ class HMeasStudy : public HMeasControlBaseElement {
   bool OpenSubStudy(int32_t studyDefId);
   // A current sub-study gives the menu and the measuring back to the study
   // that opened it.
-  void LeaveSubStudy();
+  virtual void LeaveSubStudy();
   // [Change]: the calculation's next step, else the menu's next item; a
   // measurement its last [Set] has just completed goes on as it was.
   void SkipToNextStep();
@@ -161,6 +162,12 @@ class HMeasStudy : public HMeasControlBaseElement {
 
  protected:
   virtual void BuildItemList();
+  // A measurement of the item has just finished; true when the study then
+  // handed the measuring back to the study that opened it.
+  virtual bool OnControllerFinished(int32_t itemId) {
+    (void)itemId;
+    return false;
+  }
   void MarkEntry(int32_t index, bool select);
   void DeleteController();
   void OnMeasureFinished();
@@ -188,6 +195,26 @@ class HMeasTopStudy final : public HMeasStudy {
     m_list->headerKind = 0;
   }
 };
+
+// A sub-study that steps through its items from the first and, once each
+// enabled one has been measured, returns to the study that opened it.
+class HMeasNextSubStudy : public HMeasStudy {
+ public:
+  using HMeasStudy::HMeasStudy;
+  void LeaveSubStudy() override;
+  bool AllItemsMeasured() const;
+
+ protected:
+  void BuildItemList() override;
+  bool OnControllerFinished(int32_t itemId) override;
+
+ private:
+  std::set<int32_t> m_finished;
+};
+
+// The study a menu row opens: one that steps through its items when its
+// order is "next", else a plain one.
+HMeasStudy* MakeSubStudy(HMeasStudy* parent, int32_t studyDefId, int32_t studyKind);
 
 // The study of the empty package: no definition, no menu.
 class HMeasEmptyStudy : public HMeasStudy {

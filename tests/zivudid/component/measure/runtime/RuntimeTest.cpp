@@ -337,6 +337,46 @@ TEST_F(Runtime, ACaliperTitleOffersTheOtherModesStudiesOnlyWithTwoModesOnScreen)
   }
 }
 
+// A sub-study whose order is "next" steps through its items from the first
+// and hands the measuring back once each has been measured; opened again
+// it starts over.
+TEST_F(Runtime, ANextSubStudyReturnsOnceEachOfItsItemsIsMeasured) {
+  constexpr int32_t kGyn = 5, kUterus = 109036;
+  HMeasStudyDefEx* def = HMeasDefManagerEx::Instance().FindStudyDef(kUterus);
+  ASSERT_NE(def, nullptr);
+  def->SetProperty(MEAS_PROP_ORDER, 3);
+  ASSERT_TRUE(Root()->SelectPackage(kGyn));
+  HMeasStudy* gyn = DeepestActiveStudy(Root());
+  layer.grantRulers = true;
+  Mail(MEAS_MAIL_OPEN_STUDY, 257, kUterus);
+  auto* uterus = dynamic_cast<HMeasNextSubStudy*>(DeepestActiveStudy(Root()));
+  ASSERT_NE(uterus, nullptr);
+  const std::vector<HMeasMenuItem> entries = uterus->GetItemList()->entries;
+  ASSERT_EQ(entries.size(), 3u);
+  // The ruler drawn, then the layer's word that the measurement finished.
+  const auto measure = [&] {
+    HRulerController* ruler = uterus->GetController();
+    ASSERT_NE(ruler, nullptr);
+    ruler->OnRulerFinished();
+    HMessage finished(&sender, 0, MEAS_MAIL_FINISHED, 0, 0);
+    Root()->OnMeasMail(finished);
+  };
+  for (size_t i = 0; i < entries.size(); ++i) {
+    ASSERT_EQ(DeepestActiveStudy(Root()), uterus) << i;
+    EXPECT_EQ(uterus->GetCurrentItem(), entries[i].itemId) << "in their order";
+    EXPECT_EQ(uterus->AllItemsMeasured(), false);
+    measure();
+  }
+  EXPECT_EQ(DeepestActiveStudy(Root()), gyn) << "back once the third is measured";
+  Mail(MEAS_MAIL_OPEN_STUDY, 257, kUterus);
+  ASSERT_EQ(DeepestActiveStudy(Root()), uterus);
+  EXPECT_EQ(uterus->GetCurrentItem(), entries[0].itemId);
+  measure();
+  EXPECT_EQ(DeepestActiveStudy(Root()), uterus) << "started over";
+  def->SetProperty(MEAS_PROP_ORDER, 1);
+  layer.grantRulers = false;
+}
+
 // The active study answers for the fetuses: whether there are several and
 // which one new measurements are for, which it also takes from a mail.
 TEST_F(Runtime, TheActiveStudyAnswersAndTakesTheCurrentFetus) {
