@@ -710,9 +710,9 @@ void HZivudidApplication::InitUltrasound() {
   // the spectrum trace works out), then the report keys. Their mails do not
   // overlap, so the order only decides who is asked first.
   HMeasParamMsgProcessor::RegisterFunctionItems();
-  measurement->AddSubProcessor(new HPresetDlgMsgProcessor(measurement));
-  measurement->AddSubProcessor(new HMeasParamMsgProcessor(measurement));
-  measurement->AddSubProcessor(new HMeasRptProcessorLink(measurement, new HMeasRptMsgProcessor(this)));
+  measurement->AddProcessor(new HPresetDlgMsgProcessor(measurement));
+  measurement->AddProcessor(new HMeasParamMsgProcessor(measurement));
+  measurement->AddProcessor(new HMeasRptProcessorLink(measurement, new HMeasRptMsgProcessor(this)));
   new HPatientApp(this);
 }
 

@@ -47,8 +47,7 @@ int32_t MeasRulerMethodOf(const HMeasOpDef& op, int32_t chosen) {
 
 HRulerController::HRulerController(HMeasControlBaseElement* parent, const HMeasOpDef& op, int32_t number,
                                    int32_t chosen)
-    : HMeasControlBaseElement(parent, op.GetId()), m_method(MeasRulerMethodOf(op, chosen)),
-      m_number(number),
+    : HBaseMeasController(parent, op.GetId(), number), m_method(MeasRulerMethodOf(op, chosen)),
       m_name(op.GetName() ? op.GetName() : "") {
   for (int32_t i = 0; i < op.GetEntryCount(); ++i)
     if (const HMeasResultEntry* e = op.GetEntry(i); e && e->enabled) m_results.push_back({e->itemId, e->code, 0, false});

@@ -100,7 +100,24 @@ std::string MakeRulerPrompt(const char* text);
 // preferred one or the family's first.
 int32_t MeasRulerMethodOf(const HMeasOpDef& op, int32_t chosen);
 
-class HRulerController : public HMeasControlBaseElement, public HBasicControllerInterface {
+// What every controller of one measurement shares: the number that labels
+// it on the image and in the result window, and its start.
+class HBaseMeasController : public HMeasControlBaseElement {
+ public:
+  HBaseMeasController(HMeasControlBaseElement* parent, int32_t key, int32_t number)
+      : HMeasControlBaseElement(parent, key), m_number(number) {}
+  const char* GetClassName() const override { return "MeasController"; }
+  // False when the measurement cannot start (its ruler is refused).
+  virtual bool Start() = 0;
+  int32_t GetNumber() const { return m_number; }
+  // Runs the steps of a calculation rather than one ruler.
+  virtual bool IsStepController() const { return false; }
+
+ protected:
+  int32_t m_number;
+};
+
+class HRulerController : public HBaseMeasController, public HBasicControllerInterface {
  public:
   using Result = HMeasControllerResult;
 
@@ -109,10 +126,9 @@ class HRulerController : public HMeasControlBaseElement, public HBasicController
   // tools; any other value leaves the operation's own or preferred tool.
   HRulerController(HMeasControlBaseElement* parent, const HMeasOpDef& op, int32_t number, int32_t chosen = 255);
   ~HRulerController() override;
-  const char* GetClassName() const override { return "MeasController"; }
 
   // Asks the layer for the ruler; false when it refuses.
-  virtual bool Start();
+  bool Start() override;
   // The request Start sends: the method, the result codes the operation
   // keeps and the number's letter.
   void FillRulerRequest(HRulerRequest& request);
@@ -120,7 +136,6 @@ class HRulerController : public HMeasControlBaseElement, public HBasicController
   // A new number for the measurement: the calipers being drawn take its
   // letter.
   void SetNumber(int32_t number);
-  int32_t GetNumber() const { return m_number; }
   // The parent shows the ruler's prompt (mail 26655).
   void ShowPrompt(const char* text);
   // The parent drops an earlier measurement of the same number (26646).
@@ -176,7 +191,6 @@ class HRulerController : public HMeasControlBaseElement, public HBasicController
   // The value of a result entry in its item's unit, or false for none.
   bool ValueForEntry(const Result& r, const std::vector<HRulerValue>& set, float& value) const;
   int32_t m_method;
-  int32_t m_number;
   std::string m_name;
   std::vector<Result> m_results;
   std::vector<size_t> m_previewRows;  // entries showing the cursor's values

@@ -10,6 +10,7 @@
 #include "zivudid/component/measure/HTouchMeasButtons.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
+#include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/measure/runtime/HMeasCalcFunctions.h"
 #include "zivudid/component/measure/runtime/HMeasController.h"
 #include "zivudid/component/measure/runtime/HMeasParamMsgProcessor.h"
@@ -178,12 +179,12 @@ HMeasStateON::HMeasStateON(HMeasManager* manager) : HMeasState(manager) {
 
 // Trace (application packages) and Caliper (plain calipers) differ in their
 // key and indicator.
-class HMeasStateKind final : public HMeasStateON {
+template <bool Trace>
+class HMeasStateKind : public HMeasStateON {
  public:
-  HMeasStateKind(HMeasManager* manager, bool trace)
-      : HMeasStateON(manager), m_trace(trace) {}
-  void OnTraceKey() override { m_trace ? m_sub->OnOwnKey() : SwitchKind(); }
-  void OnCaliperKey() override { m_trace ? SwitchKind() : m_sub->OnOwnKey(); }
+  using HMeasStateON::HMeasStateON;
+  void OnTraceKey() override { Trace ? m_sub->OnOwnKey() : SwitchKind(); }
+  void OnCaliperKey() override { Trace ? SwitchKind() : m_sub->OnOwnKey(); }
   void OnDoingEntered() override {
     m_manager->MarkItem(OtherItem(), 1);
     m_manager->MarkItem(OwnItem(), 0);
@@ -191,15 +192,24 @@ class HMeasStateKind final : public HMeasStateON {
   void OnLeaving() override { m_manager->MarkItem(OwnItem(), 1); }
 
  private:
-  int32_t OwnItem() const { return m_trace ? MEAS_TRACE_INDICATOR_ITEM : MEAS_CALIPER_INDICATOR_ITEM; }
-  int32_t OtherItem() const { return m_trace ? MEAS_CALIPER_INDICATOR_ITEM : MEAS_TRACE_INDICATOR_ITEM; }
+  static int32_t OwnItem() { return Trace ? MEAS_TRACE_INDICATOR_ITEM : MEAS_CALIPER_INDICATOR_ITEM; }
+  static int32_t OtherItem() { return Trace ? MEAS_CALIPER_INDICATOR_ITEM : MEAS_TRACE_INDICATOR_ITEM; }
   void SwitchKind() {
     m_manager->SendMail(HMeasManager::kObjectId, MEAS_MAIL_END_CONTROLLER, 0, 0);
     m_sub->OnKindSwitch();
-    m_manager->ChangeState(m_trace ? HMeasManager::STATE_CALIPER : HMeasManager::STATE_TRACE);
-    m_manager->SelectMeasureKind(m_trace ? 0 : 1);
+    m_manager->ChangeState(Trace ? HMeasManager::STATE_CALIPER : HMeasManager::STATE_TRACE);
+    m_manager->SelectMeasureKind(Trace ? 0 : 1);
   }
-  bool m_trace;
+};
+
+class HMeasStateTrace final : public HMeasStateKind<true> {
+ public:
+  using HMeasStateKind::HMeasStateKind;
+};
+
+class HMeasStateCaliper final : public HMeasStateKind<false> {
+ public:
+  using HMeasStateKind::HMeasStateKind;
 };
 
 intptr_t HMeasState::OnMail(HMessage& mail) {
@@ -223,7 +233,7 @@ intptr_t HMeasState::OnMail(HMessage& mail) {
       HMeasParamMng::GetInstance()->ClearRulerChoices();
       RefreshDefaultQualifiers();
       UpdateVascularPSItems();
-      m_manager->ResetToInitialState();
+      m_manager->ResetMeasurement();
       m_manager->SendMail(MEAS_LAYER_ID, MEAS_MAIL_LAYER_PRESETS, 0, 0);
       return 0;
     case MEAS_MAIL_LAYER_FORWARD:
@@ -277,11 +287,10 @@ intptr_t HMeasStateDoing::OnMail(HMessage& mail) {
 
 HMeasManager::HMeasManager(HObject* parent, int32_t id)
     : HObject(parent, id), m_menuApplicant(std::make_unique<HMenuResApplicant>(this)) {
-  m_menuManager = new HObject(this, MEAS_MENU_MANAGER_ID);
+  m_menuManager = new HMeasMenuMngr(this);
   m_menuApplicant->SetMenuFlag(0);
-  m_states[STATE_OFF] = std::make_unique<HMeasStateOFF>(this);
-  m_states[STATE_TRACE] = std::make_unique<HMeasStateKind>(this, true);
-  m_states[STATE_CALIPER] = std::make_unique<HMeasStateKind>(this, false);
+  m_chain.Add(new HMeasMenuMsgProcessor(this));
+  for (int32_t i = STATE_OFF; i <= STATE_CALIPER; ++i) m_states[i] = CreateState(i);
   SendMail(MEAS_OPTION_STORE_ID, MEAS_OPTION_MAIL_REGISTER_CONSTANTS, 0, 0);
   RegisterMeasCalcFunctions();
   // Measurement mode keeps an item's last three repetitions, so that its
@@ -312,8 +321,28 @@ HMeasManager::~HMeasManager() {
   if (HoldsMeasureResources()) LeaveMeasureMode();
   if (m_menuApplicant->Query(RES_TAG_ANY)) m_menuApplicant->Release(RES_TAG_ANY);
   HMeasMenuFuncPackage::Instance().ResetSlots();
-  m_processors.clear();
+  m_chain.Clear();
   m_current = nullptr;
+}
+
+void HMeasStateDeleter::operator()(HMeasState* state) const { delete state; }
+
+HMeasStatePtr HMeasManager::CreateState(int32_t index) {
+  switch (index) {
+    case STATE_OFF: return HMeasStatePtr(new HMeasStateOFF(this));
+    case STATE_TRACE: return HMeasStatePtr(new HMeasStateTrace(this));
+    case STATE_CALIPER: return HMeasStatePtr(new HMeasStateCaliper(this));
+    default: return nullptr;
+  }
+}
+
+bool HMeasManager::StateIsOn(const HMeasState& state) const { return state.IsOn(); }
+
+void HMeasManager::OnImageLoaded(const HMessage& mail) {
+  // Only a load that names its exam mode in the high word changes the source.
+  if ((static_cast<uint32_t>(mail.data) >> 16) == 0) return;
+  HMeasImgInterface* image = GetMeasImgInterfaceHolder().Get();
+  OnParamSourceChanged(image ? image->GetExamModeId() : -1);
 }
 
 int32_t HMeasManager::CurrentStateIndex() const {
@@ -360,7 +389,7 @@ void HMeasManager::OnMeasureOff() {
   PublishMail(MEAS_MAIL_OFF, 0, 0);
 }
 
-void HMeasManager::ResetToInitialState() {
+void HMeasManager::ResetMeasurement() {
   if (m_current) m_current->Stop();
   if (m_current != m_states[STATE_OFF].get()) {
     SendMail(TOUCH_KEYBOARD_MANAGER_ID, MEAS_MAIL_TOUCH_PANEL, 0, 0);
@@ -417,9 +446,13 @@ intptr_t HMeasManager::Dispatch(HMessage& mail) {
     if ((mail.param >> 8) == 0) SendMail(MEAS_LAYER_ID, MEAS_MAIL_LAYER_ALLOW_RULER, 0, 1);
     mail.param &= 0xFF;
   }
+  return m_chain.Dispatch(mail);
+}
+
+intptr_t HMeasMsgProcessorChain::Dispatch(HMessage& mail) {
   for (const auto& p : m_processors)
     if (p->CanHandle(mail.mailId)) return p->Handle(mail);
-  return PassToState(mail);
+  return m_manager->PassToState(mail);
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include "src/kernel/HResManager.h"
 #include "src/kernel/HStateMails.h"
 #include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 
 class HMeasControlRootElement;
 class HMeasManager;
@@ -29,6 +30,43 @@ class HSubMeasMsgProcessor {
 };
 
 class HMeasState;
+// States are made and ended where their classes are known.
+struct HMeasStateDeleter {
+  void operator()(HMeasState* state) const;
+};
+using HMeasStatePtr = std::unique_ptr<HMeasState, HMeasStateDeleter>;
+
+// The processors every mail to the manager passes, in the order added; the
+// chain owns them. A mail none of them takes goes to the manager's state.
+class HMeasMsgProcessorChain {
+ public:
+  explicit HMeasMsgProcessorChain(HMeasManager* manager) : m_manager(manager) {}
+  void Add(HSubMeasMsgProcessor* processor) { m_processors.emplace_back(processor); }
+  void Clear() { m_processors.clear(); }
+  size_t Count() const { return m_processors.size(); }
+  intptr_t Dispatch(HMessage& mail);
+
+ private:
+  HMeasManager* m_manager;
+  std::vector<std::unique_ptr<HSubMeasMsgProcessor>> m_processors;
+};
+
+// The menu's place first in the chain: it takes no mail.
+class HMeasMenuMsgProcessor final : public HSubMeasMsgProcessor {
+ public:
+  using HSubMeasMsgProcessor::HSubMeasMsgProcessor;
+  intptr_t Handle(HMessage&) override { return 0; }
+  bool CanHandle(int32_t) const override { return false; }
+};
+
+// The manager's menu child (object 2143): it only holds that id.
+class HMeasMenuMngr final : public HObject {
+ public:
+  static constexpr int32_t kObjectId = MEAS_MENU_MANAGER_ID;
+  explicit HMeasMenuMngr(HObject* parent) : HObject(parent, kObjectId) {}
+  const char* GetClassName() const override { return "HMeasMenuMngr"; }
+  void OnMail(HMessage&) override {}
+};
 
 class HMeasManager : public HObject, public HRunMode {
  public:
@@ -43,14 +81,18 @@ class HMeasManager : public HObject, public HRunMode {
   void OnModeLeft() override { OnRunModeLeft(); }
 
   // The chain owns the processor from then on.
-  void AddSubProcessor(HSubMeasMsgProcessor* processor) { m_processors.emplace_back(processor); }
+  void AddProcessor(HSubMeasMsgProcessor* processor) { m_chain.Add(processor); }
+  // The state of index 0, 1 or 2; none for any other.
+  HMeasStatePtr CreateState(int32_t index);
+  bool StateIsOn(const HMeasState& state) const;
   void ChangeState(int32_t index);
   void EnterMeasureMode();
   void LeaveMeasureMode() { HRunMode::Leave(); }
   bool HoldsMeasureResources();
   bool SelectMeasureKind(int32_t kind);
   void OnMeasureOff();
-  void ResetToInitialState();
+  // Measuring ends and everything starts again from the presets.
+  void ResetMeasurement();
   void RebuildTree();
   void NotifyResume();
   intptr_t ForwardToTree(HMessage& mail);
@@ -60,6 +102,9 @@ class HMeasManager : public HObject, public HRunMode {
   // tree starts again from the empty package, so that the next key opens
   // the new exam mode's package.
   void OnParamSourceChanged(intptr_t examMode);
+  // An image loaded under an exam mode of its own (the high word of the
+  // mail's data set) does the same with the image's exam mode.
+  void OnImageLoaded(const HMessage& mail);
   // Marks one function item: flag 0 marks it selected, flag 1 takes the mark.
   void MarkItem(int32_t itemId, int32_t flag);
 
@@ -76,9 +121,9 @@ class HMeasManager : public HObject, public HRunMode {
   int32_t m_secondMenuReference = 0;
   HMeasControlRootElement* m_root = nullptr;  // a kernel child
   HMeasState* m_current = nullptr;
-  std::unique_ptr<HMeasState> m_states[3];
-  HObject* m_menuManager = nullptr;  // a kernel child, object 2143
-  std::vector<std::unique_ptr<HSubMeasMsgProcessor>> m_processors;
+  HMeasStatePtr m_states[3];
+  HMeasMenuMngr* m_menuManager = nullptr;  // a kernel child
+  HMeasMsgProcessorChain m_chain{this};
 };
 
 // The image's Clear All (1312) while measuring: the manager's tree takes the

@@ -24,6 +24,7 @@ constexpr int32_t kCommandKind = 21;
 constexpr int32_t kMenuRows = 16;
 constexpr size_t kMaxEntryText = 127;
 constexpr int32_t kCategoryApplication = 1, kCategoryCaliper = 2;
+constexpr uint16_t kReturnParam = 6;
 
 // The next slot of the package as a command to the manager; -1 when the
 // slots are used up (the entry is then left out).
@@ -97,14 +98,25 @@ void AddEntries(HMenuElemPackageSpec& page, int32_t studyId, const HMeasMenuItem
   }
 }
 
+}  // namespace
+
+int32_t MeasCurrentExamMode() {
+  HMeasImgInterface* image = GetMeasImgInterfaceHolder().Get();
+  return image ? image->GetExamModeId() : -1;
+}
+
+HMeasMenuBuilder::HMeasMenuBuilder(int32_t studyId, const HMeasStudyDefEx* study, const HMeasMenuItemList& list,
+                                   uint32_t modeMask)
+    : m_studyId(studyId), m_study(study), m_list(list), m_modeMask(modeMask) {}
+
 // Same-kind studies of the exam's other application packages.
-bool AddPackageSwitches(HMenuElemPackageSpec& title, int32_t currentStudy, int32_t studyKind) {
+bool HMeasMenuBuilder::AddSwitchEntries(HMenuElemPackageSpec& title) {
   bool added = false;
   HMeasPackIterator it(MeasCurrentExamMode(), kCategoryApplication, false);
   while (it.Next()) {
     const HMeasPackDefEx* package = it.GetPackDef();
-    const HMeasStudyDefEx* study = package ? FindStudyDefInMap(*package, studyKind) : nullptr;
-    if (!study || study->GetId() == currentStudy) continue;
+    const HMeasStudyDefEx* study = package ? FindStudyDefInMap(*package, m_list.studyKind) : nullptr;
+    if (!study || study->GetId() == m_studyId) continue;
     const int32_t slot = AddCommand(study->GetName(), MEAS_MAIL_SELECT_PACKAGE, package->GetId(), 0, FUNC_FLAG_OFF);
     if (slot < 0) break;
     title.AddElement(new HMenuCmdItemSpec(slot));
@@ -114,9 +126,9 @@ bool AddPackageSwitches(HMenuElemPackageSpec& title, int32_t currentStudy, int32
 }
 
 // Caliper studies of the other image modes on screen.
-bool AddModeSwitches(HMenuElemPackageSpec& title, int32_t currentStudy, uint32_t mask) {
+bool HCaliperMeasMenuBuilder::AddSwitchEntries(HMenuElemPackageSpec& title) {
   int32_t modes = 0;
-  for (int32_t k = 0; k < 6; ++k) modes += (mask >> k) & 1u;
+  for (int32_t k = 0; k < 6; ++k) modes += (m_modeMask >> k) & 1u;
   if (modes < 2) return false;
   HMeasPackIterator it(MeasCurrentExamMode(), kCategoryCaliper, false);
   bool added = false;
@@ -124,9 +136,9 @@ bool AddModeSwitches(HMenuElemPackageSpec& title, int32_t currentStudy, uint32_t
     const HMeasPackDefEx* package = it.GetPackDef();
     if (!package) continue;
     for (int32_t kind : {3, 1, 2, 0, 4, 5}) {
-      if (!(mask & (1u << kind))) continue;
+      if (!(m_modeMask & (1u << kind))) continue;
       const HMeasStudyDefEx* study = FindStudyDefInMap(*package, kind);
-      if (!study || study->GetId() == currentStudy) continue;
+      if (!study || study->GetId() == m_studyId) continue;
       const int32_t slot = AddCommand(study->GetName(), MEAS_MAIL_SELECT_KIND, kind, 0, FUNC_FLAG_OFF);
       if (slot < 0) return added;
       title.AddElement(new HMenuCmdItemSpec(slot));
@@ -137,38 +149,34 @@ bool AddModeSwitches(HMenuElemPackageSpec& title, int32_t currentStudy, uint32_t
   return added;
 }
 
-}  // namespace
-
-int32_t MeasCurrentExamMode() {
-  HMeasImgInterface* image = GetMeasImgInterfaceHolder().Get();
-  return image ? image->GetExamModeId() : -1;
+std::unique_ptr<HMenuElemSpec> HMeasMenuBuilder::BuildSpec() {
+  HMeasMenuFuncPackage::Instance().ResetSlots();
+  auto spec = std::make_unique<HCascadingMenuSpec>(nullptr, kMenuRows);
+  spec->SetId(1);
+  if (m_list.headerKind == 0) {
+    auto* title = new HMenuSelectableTitleSpec(TopTitle(m_study));
+    if (m_list.Count() > 0) AddSwitchEntries(*title);
+    spec->SetSubMenu(title);
+  } else if (m_list.headerKind == 1 || m_list.headerKind == 2) {
+    spec->SetSubMenu(new HMenuSelectableTitleSpec(m_study ? m_study->GetName() : ""));
+  } else {
+    return spec;
+  }
+  if (m_list.Count() == 0) return spec;
+  AddEntries(*spec, m_studyId, m_list);
+  if (m_list.headerKind != 0) {
+    const int32_t slot = AddCommand(Translate("Return"), MEAS_MAIL_LEAVE_SUBSTUDY, 0, kReturnParam, FUNC_FLAG_OFF);
+    if (slot >= 0) spec->AddElement(new HMenuCmdItemSpec(slot));
+  }
+  return spec;
 }
 
 std::unique_ptr<HMenuElemSpec> BuildStudyMenu(int32_t studyId, const HMeasStudyDefEx* study,
                                               const HMeasMenuItemList& list, uint32_t modeMask, bool application) {
-  HMeasMenuFuncPackage::Instance().ResetSlots();
-  auto spec = std::make_unique<HCascadingMenuSpec>(nullptr, kMenuRows);
-  spec->SetId(1);
-  if (list.headerKind == 0) {
-    auto* title = new HMenuSelectableTitleSpec(TopTitle(study));
-    if (list.Count() > 0) {
-      const bool switches = application ? AddPackageSwitches(*title, studyId, list.studyKind)
-                                        : AddModeSwitches(*title, studyId, modeMask);
-      (void)switches;
-    }
-    spec->SetSubMenu(title);
-  } else if (list.headerKind == 1 || list.headerKind == 2) {
-    spec->SetSubMenu(new HMenuSelectableTitleSpec(study ? study->GetName() : ""));
-  } else {
-    return spec;
-  }
-  if (list.Count() == 0) return spec;
-  AddEntries(*spec, studyId, list);
-  if (list.headerKind != 0) {
-    const int32_t slot = AddCommand(Translate("Return"), MEAS_MAIL_LEAVE_SUBSTUDY, 0, 6, FUNC_FLAG_OFF);
-    if (slot >= 0) spec->AddElement(new HMenuCmdItemSpec(slot));
-  }
-  return spec;
+  const std::unique_ptr<HMeasMenuBuilder> builder =
+      application ? std::make_unique<HMeasMenuBuilder>(studyId, study, list, modeMask)
+                  : std::make_unique<HCaliperMeasMenuBuilder>(studyId, study, list, modeMask);
+  return builder->BuildSpec();
 }
 
 int32_t DefaultPackageFor(int32_t kind, int32_t examModeId) {

@@ -7,8 +7,37 @@
 #include <memory>
 
 class HMenuElemSpec;
+class HMenuElemPackageSpec;
 class HMeasStudyDefEx;
 class HMeasMenuItemList;
+
+// Builds the menu of an application package's study: its title offers the
+// same-kind studies of the exam's other application packages.
+class HMeasMenuBuilder {
+ public:
+  HMeasMenuBuilder(int32_t studyId, const HMeasStudyDefEx* study, const HMeasMenuItemList& list, uint32_t modeMask);
+  HMeasMenuBuilder(const HMeasMenuBuilder&) = delete;
+  HMeasMenuBuilder& operator=(const HMeasMenuBuilder&) = delete;
+  virtual ~HMeasMenuBuilder() = default;
+  // The title's entries that switch to other studies; true when any was added.
+  virtual bool AddSwitchEntries(HMenuElemPackageSpec& title);
+  // The slots of the package are filled afresh.
+  std::unique_ptr<HMenuElemSpec> BuildSpec();
+
+ protected:
+  int32_t m_studyId;
+  const HMeasStudyDefEx* m_study;
+  const HMeasMenuItemList& m_list;
+  uint32_t m_modeMask;
+};
+
+// A caliper study's title offers the caliper studies of the other image
+// modes on screen, when there are at least two.
+class HCaliperMeasMenuBuilder final : public HMeasMenuBuilder {
+ public:
+  using HMeasMenuBuilder::HMeasMenuBuilder;
+  bool AddSwitchEntries(HMenuElemPackageSpec& title) override;
+};
 
 // Entry flags of the function items.
 constexpr uint8_t MEAS_ENTRY_DISABLED = 0x02;

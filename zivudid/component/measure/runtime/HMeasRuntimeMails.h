@@ -37,6 +37,13 @@ enum HMeasRuntimeMail : int32_t {
   MEAS_MAIL_DONE = 3440,
   MEAS_MAIL_GROWTH = 3449,
   MEAS_MAIL_STUDY_RESET = 3455,
+  // Element mails a study answers: whether the exam has several fetuses,
+  // the fetus new measurements are for (data: a new one), and the current
+  // measurement's start again.
+  MEAS_MAIL_MULTI_FETUS = 26368,
+  MEAS_MAIL_SET_CURRENT_FETUS = 26372,
+  MEAS_MAIL_START_CONTROLLER = 26404,
+  MEAS_MAIL_CURRENT_FETUS = 26434,
   MEAS_MAIL_LAYER_ALLOW_RULER = 26369,
   MEAS_MAIL_REFRESH_MENU = 26371,
   MEAS_MAIL_FINISHED = 26374,

@@ -117,9 +117,60 @@ HMeasStudy* DeepestActiveStudy(HMeasControlBaseElement* node) {
 
 // --------------------------------------------------------------- item list
 
-int32_t HMeasMenuItemList::FindEntry(int32_t itemId) const {
-  for (int32_t i = 0; i < Count(); ++i)
-    if (entries[static_cast<size_t>(i)].itemId == itemId) return i;
+bool ModeSupported(HBaseMeasOpDef& def, uint32_t modeMask, bool all) {
+  if (IsRapOperation(&def)) return true;
+  const int32_t type = def.GetType();
+  if (!(type & (MEAS_KIND_CALC | MEAS_KIND_STUDY))) {
+    const auto* op = dynamic_cast<const HMeasOpDef*>(&def);
+    const MeasMethodRow* row = op ? FindMeasMethod(op->GetMethod()) : nullptr;
+    for (const int32_t k : {3, 1, 2, 0, 4, 5})
+      if ((modeMask & (1u << k)) && row && row->OfferedIn(k)) return true;
+    return false;
+  }
+  auto* composite = dynamic_cast<HMeasCompositeOpDef*>(&def);
+  if (!composite) return false;
+  HMeasCompositeOpDef::SubOpIterator it(*composite, 15, 0);
+  bool none = true;
+  while (it.Next()) {
+    HBaseMeasOpDef* sub = it.GetSubOpDef();
+    if (!sub) continue;
+    none = false;
+    if (ModeSupported(*sub, modeMask, all) != all) return !all;
+  }
+  // Every one supported (all), or none of them (any) unless there is none.
+  return all || none;
+}
+
+void HMeasMenuItemList::RefreshEnabled(uint32_t modeMask) {
+  HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
+  for (HMeasMenuItem& e : entries) {
+    HBaseMeasOpDef* def = defs.FindDef(e.defId);
+    if (!def) continue;
+    e.enabled = (def->GetType() & MEAS_KIND_STUDY) ? e.opensStudy || ModeSupported(*def, modeMask, false)
+                                                    : ModeSupported(*def, modeMask, true);
+  }
+}
+
+int32_t HMeasMenuItemList::StrategyTypeOf(int32_t orderProperty) {
+  if (orderProperty == 2) return HDefaultMeasStrategy::LATEST;
+  if (orderProperty == 3) return HDefaultMeasStrategy::AUTO;
+  return HDefaultMeasStrategy::NONE;
+}
+
+int32_t HMeasMenuItemList::FindEntry(int32_t itemId) const { return FindEntryOfItem(itemId, entries); }
+
+void HMeasMenuItemList::SetSelection(int32_t itemId, int32_t param) {
+  selected = FindEntry(itemId);
+  current = strategy->ProposeEntry(itemId, entries, param);
+}
+
+int32_t HMeasMenuItemList::FindNext(int32_t from) const {
+  const int32_t n = Count();
+  for (int32_t step = 1; step <= n; ++step) {
+    const int32_t i = ((from < 0 ? -1 : from) + step) % n;
+    const HMeasMenuItem& e = entries[static_cast<size_t>(i)];
+    if (e.enabled && !e.skip) return i;
+  }
   return -1;
 }
 
@@ -156,10 +207,10 @@ void HMeasStudy::OnMail(HMessage& record) {
 void HMeasStudy::BuildItemList() {
   m_list = std::make_unique<HMeasMenuItemList>();
   m_list->studyKind = m_studyKind;
-  m_list->headerKind = IsSubStudy() ? 1 : 0;
   HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
   HMeasStudyDefEx* study = defs.FindStudyDef(GetKey());
   if (!study) return;
+  m_list->strategy = CreateItemStrategy(HMeasMenuItemList::StrategyTypeOf(study->GetProperty(MEAS_PROP_ORDER)));
   const uint32_t mask = MeasViewMask(*this);
   HMeasCompositeOpDef::SubOpIterator it(*study, 15, 0);
   while (it.Next()) {
@@ -173,38 +224,34 @@ void HMeasStudy::BuildItemList() {
     if (type & MEAS_KIND_STUDY) {
       e.kind = 1;
       e.opensStudy = def->GetProperty(MEAS_PROP_SUBMENU) == 1;
-      e.enabled = true;
     } else if (type & MEAS_KIND_CALC) {
       e.kind = 2;
-      e.enabled = true;
     } else if (type & MEAS_KIND_MEASURE) {
       e.kind = 5;
       const auto* op = dynamic_cast<const HMeasOpDef*>(def);
       const int32_t method = op ? op->GetMethod() : -1;
       e.param = method;
-      const MeasMethodRow* row = FindMeasMethod(method);
       // The right atrial pressure is typed in: it is offered whatever the
-      // image, and the automatic next choice passes over it (it would open
-      // its dialog unasked), as over the grey histograms and profiles.
-      const bool rap = IsRapOperation(def);
-      e.enabled = rap;
-      for (int32_t k = 0; k < 6 && row; ++k)
-        if ((mask & (1u << k)) && row->OfferedIn(k)) e.enabled = true;
-      e.skip = rap || method == 47 || (method >= 58 && method <= 62);
+      // image (ModeSupported), and the automatic next choice passes over it
+      // (it would open its dialog unasked), as over the grey histograms and
+      // profiles.
+      e.skip = IsRapOperation(def) || method == 47 || (method >= 58 && method <= 62);
     } else {
       continue;
     }
     if (m_list->FindEntry(e.itemId) >= 0) continue;
     m_list->entries.push_back(e);
   }
+  m_list->RefreshEnabled(mask);
   if (HBaseMeasOpDef* first = study->GetDefaultSubOpDef()) m_list->start = m_list->FindEntry(first->GetId());
 }
 
 void HMeasStudy::ShowMenu() {
-  if (!m_list) BuildItemList();
+  const uint32_t mask = MeasViewMask(*this);
+  UpdateItemStates(mask);
   const bool application = NotifyParent(MEAS_QUERY_IS_APPLICATION, 0, 0) > 0;
   HMeasStudyDefEx* study = HMeasDefManagerEx::Instance().FindStudyDef(GetKey());
-  m_menu = BuildStudyMenu(GetKey(), study, *m_list, MeasViewMask(*this), application);
+  m_menu = BuildStudyMenu(GetKey(), study, *m_list, mask, application);
   if (!m_menu || !m_menuApplicant) return;
   if (m_menuApplicant->Query(RES_TAG_ANY) == 2)
     m_menuApplicant->ShowMenu(m_menu.get(), 0);
@@ -239,8 +286,8 @@ bool HMeasStudy::SelectItem(int32_t itemId, int32_t param) {
     EndCurrentItem(true);
     return false;
   }
-  const int32_t index = m_list->FindEntry(itemId);
-  m_list->selected = index;
+  m_list->SetSelection(itemId, param);
+  const int32_t index = m_list->selected;
   m_currentItem = itemId;
   m_lastItem = itemId;
   m_lastParam = param;
@@ -254,8 +301,8 @@ bool HMeasStudy::SelectItem(int32_t itemId, int32_t param) {
   // The number's earlier measurement is gone from the window by now.
   ForgetMeasCommits(m_nextNumber);
   if (const auto* calc = dynamic_cast<const HCalcOpDef*>(def)) {
-    m_steps = new HStepController(this, *calc, m_nextNumber);
-    return m_steps->Start();
+    m_controller = new HStepController(this, *calc, m_nextNumber);
+    return m_controller->Start();
   }
   const auto* op = dynamic_cast<const HMeasOpDef*>(def);
   if (!op || !(op->GetType() & MEAS_KIND_MEASURE)) {
@@ -271,8 +318,8 @@ bool HMeasStudy::SelectItem(int32_t itemId, int32_t param) {
                             tools.end())
     HMeasParamMng::GetInstance()->GetRulerMethod(GetKey(), itemId, tool);
   // A value typed in has its dialog's controller; anything drawn a ruler's.
-  m_controller = CreateInputController(this, *op, m_nextNumber, tool);
-  if (!m_controller) m_controller = new HRulerController(this, *op, m_nextNumber, tool);
+  HRulerController* ruler = CreateInputController(this, *op, m_nextNumber, tool);
+  m_controller = ruler ? ruler : new HRulerController(this, *op, m_nextNumber, tool);
   // A refused ruler keeps the controller: the next selection replaces it.
   return m_controller->Start();
 }
@@ -304,6 +351,12 @@ HMeasQualifier CurrentQualifierOf(int32_t itemId) {
 }
 }  // namespace
 
+void HMeasStudy::UpdateItemStates(uint32_t modeMask) {
+  if (!m_list) BuildItemList();
+  m_list->RefreshEnabled(modeMask);
+  m_list->headerKind = 1;
+}
+
 bool HMeasStudy::RefreshPageMarks() {
   HDBMeasManage* database = MeasExamDatabase();
   if (!m_list || !database) return false;
@@ -327,39 +380,57 @@ bool HMeasStudy::RefreshPageMarks() {
   return changed;
 }
 
-HRulerController* HMeasStudy::GetController() const { return m_steps ? m_steps->CurrentStep() : m_controller; }
+HStepController* HMeasStudy::GetStepController() const {
+  return m_controller && m_controller->IsStepController() ? static_cast<HStepController*>(m_controller) : nullptr;
+}
+
+HRulerController* HMeasStudy::Ruler() const {
+  return m_controller && !m_controller->IsStepController() ? static_cast<HRulerController*>(m_controller) : nullptr;
+}
+
+HRulerController* HMeasStudy::GetController() const {
+  const HStepController* steps = GetStepController();
+  return steps ? steps->CurrentStep() : Ruler();
+}
 
 void HMeasStudy::DeleteController() {
   delete m_controller;
   m_controller = nullptr;
-  delete m_steps;
-  m_steps = nullptr;
 }
 
 // A drawn step: a calculation goes on with its next step; a finished
 // measurement's number is used, and the same item is measured again.
 void HMeasStudy::OnMeasureFinished() {
-  if (m_steps) {
-    if (m_steps->NextStep()) return;
-  } else if (!m_controller || !m_controller->IsComplete()) {
+  HRulerController* ruler = Ruler();
+  if (HStepController* steps = GetStepController()) {
+    if (steps->NextStep()) return;
+  } else if (!ruler || !ruler->IsComplete()) {
     return;
   }
   // A value typed in is asked for once: started again, its dialog would
   // come back at every confirmation.
-  const bool typed = m_controller && IsKeyInMethod(m_controller->GetMethod());
+  const bool typed = ruler && IsKeyInMethod(ruler->GetMethod());
   const int32_t item = m_currentItem;
   std::vector<HMeasControllerResult> results;
-  if (m_steps) {
-    results = m_steps->MeasuredResults();
-    results.insert(results.end(), m_steps->CalcResults().begin(), m_steps->CalcResults().end());
-  } else {
-    results = m_controller->Results();
+  if (HStepController* steps = GetStepController()) {
+    results = steps->MeasuredResults();
+    results.insert(results.end(), steps->CalcResults().begin(), steps->CalcResults().end());
+  } else if (ruler) {
+    results = ruler->Results();
   }
   DeleteController();
   m_nextNumber = m_nextNumber % 6 + 1;
   SendMail(HELP_BAR_MANAGER_ID, RES_MAIL_RELEASE, 0, 0);
   PublishMail(MEAS_MAIL_DONE, 0, 0);
   if (OnControllerFinished(item, results)) return;
+  // The list's strategy may propose another entry than the one measured.
+  if (m_list && m_list->current >= 0 && m_list->current < m_list->Count()) {
+    const HMeasMenuItem& next = m_list->entries[static_cast<size_t>(m_list->current)];
+    if (next.enabled && (next.kind == 2 || next.kind == 5)) {
+      SelectItem(next.itemId, next.param);
+      return;
+    }
+  }
   if (m_lastItem >= 0 && !typed) SelectItem(m_lastItem, m_lastParam);
 }
 
@@ -404,7 +475,7 @@ void HMeasStudy::LeaveSubStudy() {
 void HMeasStudy::SkipToNextStep() {
   const HRulerController* step = GetController();
   if (step && step->IsComplete()) return;
-  if (m_steps && m_steps->SkipToNextStep()) return;
+  if (HStepController* steps = GetStepController(); steps && steps->SkipToNextStep()) return;
   if (!m_list) return;
   // The next entry after the selected one that measures; none past the last.
   for (int32_t i = m_list->selected + 1; m_list->selected >= 0 && i < m_list->Count(); ++i) {
@@ -470,9 +541,7 @@ void HMeasStudy::RemoveControllers(const void* keep) {
 
 void HMeasStudy::RemoveController(const HMeasRemoveRequest& request) {
   HMeasControlBaseElement::RemoveController(request);  // the sub-studies'
-  const HObject* own = m_steps ? static_cast<const HObject*>(m_steps) : m_controller;
-  const int32_t number = m_steps ? m_steps->GetNumber() : m_controller ? m_controller->GetNumber() : 0;
-  if (!own || number != request.number || own == request.spare) return;
+  if (!m_controller || m_controller->GetNumber() != request.number || m_controller == request.spare) return;
   DeleteController();
   m_currentItem = -1;
 }
@@ -483,7 +552,7 @@ void HMeasStudy::OnChildNotify(HChildMessage& record) {
   // measurement stays.
   HMeasRemoveRequest request;
   request.number = static_cast<int32_t>(record.data);
-  request.spare = m_steps ? static_cast<const HObject*>(m_steps) : m_controller;
+  request.spare = m_controller;
   NotifyParent(MEAS_QUERY_REMOVE_CONTROLLER, 0, reinterpret_cast<intptr_t>(&request));
 }
 
@@ -515,6 +584,18 @@ intptr_t HMeasStudy::OnMeasMail(HMessage& mail) {
     case MEAS_MAIL_FINISHED:
       OnMeasureFinished();
       return 0;
+    case MEAS_MAIL_MULTI_FETUS:
+      mail.result = HMeasParamMng::GetInstance()->GetFetusCount() > 1 ? 1 : 0;
+      return mail.result;
+    case MEAS_MAIL_CURRENT_FETUS:
+      mail.result = HMeasParamMng::GetInstance()->GetFetus();
+      return mail.result;
+    case MEAS_MAIL_SET_CURRENT_FETUS:
+      HMeasParamMng::GetInstance()->SetFetus(static_cast<int32_t>(mail.data));
+      RefreshPageMarks();
+      return 0;
+    case MEAS_MAIL_START_CONTROLLER:
+      return m_controller && m_controller->Start() ? 1 : 0;
     case MEAS_MAIL_END_CONTROLLER:
       EndCurrentItem(mail.param != 0);
       return 0;
@@ -577,7 +658,7 @@ HMeasStudy* HMeasPackage::GetOrCreateTopStudy(int32_t kind) {
   const HMeasStudyDefEx* study = def ? FindStudyDefInMap(*def, kind) : nullptr;
   if (!study) return nullptr;
   if (auto* found = dynamic_cast<HMeasStudy*>(FindChildByKey(study->GetId()))) return found;
-  return new HMeasStudy(this, study->GetId(), kind);
+  return new HMeasTopStudy(this, study->GetId(), kind);
 }
 
 bool HMeasPackage::SelectStudyKind(int32_t kind) {

@@ -8,14 +8,19 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <set>
 #include <vector>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/component/measure/runtime/HMeasHelpers.h"
+#include "zivudid/component/measure/runtime/HMeasItemStrategy.h"
 
 class HMeasStudyDefEx;
 class HMeasPackDefEx;
+class HBaseMeasOpDef;
 class HMenuResApplicant;
 class HMenuElemSpec;
+class HBaseMeasController;
 class HRulerController;
 class HStepController;
 struct HMeasControllerResult;
@@ -61,24 +66,10 @@ class HMeasControlBaseElement : public HObject {
 // Whether a node's class name is the given one, letters of either case.
 bool IsMeasNodeOfClass(const HObject* node, const char* name);
 
-// One entry of a study's menu.
-struct HMeasMenuItem {
-  int32_t kind = 0;  // 0 none, 1 study, 2 composite operation, 5 plain operation
-  std::string text;
-  int32_t itemId = -1;
-  int32_t defId = -1;
-  int32_t param = 255;
-  int32_t angle = -1;
-  bool opensStudy = false;
-  bool enabled = false;
-  bool measured = false;
-  bool skip = false;
-};
-
 // The entries of a study's menu, its selection and its page of 15 entries.
 class HMeasMenuItemList {
  public:
-  static constexpr int32_t kPageSize = 15;
+  static constexpr int32_t kPageSize = MenuPageSize();
   int32_t headerKind = 0;  // 0 top menu, 1 or 2 sub-study menu
   int32_t studyKind = 6;
   std::vector<HMeasMenuItem> entries;
@@ -86,9 +77,24 @@ class HMeasMenuItemList {
   int32_t current = -1;
   int32_t start = -1;
   int32_t page = 1;
+  // What is proposed after a measurement; owned, never null.
+  std::unique_ptr<HDefaultMeasStrategy> strategy = CreateItemStrategy(HDefaultMeasStrategy::NONE);
 
+  // The strategy of the study's definition property 5: 2 the latest
+  // item again, 3 the next item to measure, anything else none.
+  static int32_t StrategyTypeOf(int32_t orderProperty);
   int32_t Count() const { return static_cast<int32_t>(entries.size()); }
   int32_t FindEntry(int32_t itemId) const;
+  // The item becomes the selected entry and the strategy's proposal the
+  // current one.
+  void SetSelection(int32_t itemId, int32_t param);
+  // The first entry after the index that is enabled and not passed over,
+  // wrapping to the start once; -1 when none.
+  int32_t FindNext(int32_t from) const;
+  // Each entry enabled as the image modes on screen support it: a plain
+  // operation by its method, a calculation when all its operations are, a
+  // study when it opens a study of its own or any of its operations is.
+  void RefreshEnabled(uint32_t modeMask);
   int32_t PageFirst() const { return kPageSize * (page - 1); }
   int32_t PageLast() const { return std::min(kPageSize * page - 1, Count() - 1); }
   bool CanNextPage() const { return page < static_cast<int32_t>((Count() - 0.5) / kPageSize) + 1; }
@@ -121,11 +127,14 @@ class HMeasStudy : public HMeasControlBaseElement {
   // The ruler controller of the step being measured; null when none.
   HRulerController* GetController() const;
   // The step controller of a calculation being measured; null when none.
-  HStepController* GetStepController() const { return m_steps; }
+  HStepController* GetStepController() const;
   const HMeasMenuItemList* GetItemList() const { return m_list.get(); }
   // The menu last shown; null when none.
   const HMenuElemSpec* GetMenuSpec() const { return m_menu.get(); }
   void ShowMenu();
+  // The list (made on first need) follows the image modes on screen; its
+  // menu is a sub-study's.
+  virtual void UpdateItemStates(uint32_t modeMask);
   void ResetStudy();
   bool SelectItem(int32_t itemId, int32_t param);
   // After the operation's entry took measured values: the entry after it
@@ -167,11 +176,23 @@ class HMeasStudy : public HMeasControlBaseElement {
   std::unique_ptr<HMeasMenuItemList> m_list;
   std::unique_ptr<HMenuElemSpec> m_menu;
   int32_t m_currentItem = -1;
-  HRulerController* m_controller = nullptr;  // a kernel child
-  HStepController* m_steps = nullptr;        // a kernel child
+  // The one controller of the item being measured: a ruler's, or the step
+  // controller of a calculation; a kernel child.
+  HBaseMeasController* m_controller = nullptr;
+  HRulerController* Ruler() const;
   int32_t m_nextNumber = 1;
   int32_t m_lastItem = -1, m_lastParam = -1;
   bool m_started = false;
+};
+
+// A package's own study of one image kind: its menu is the top menu.
+class HMeasTopStudy final : public HMeasStudy {
+ public:
+  using HMeasStudy::HMeasStudy;
+  void UpdateItemStates(uint32_t modeMask) override {
+    HMeasStudy::UpdateItemStates(modeMask);
+    m_list->headerKind = 0;
+  }
 };
 
 // The study of the empty package: no definition, no menu.
@@ -233,6 +254,12 @@ class HMeasControlRootElement : public HMeasControlBaseElement {
   intptr_t ReleaseOrFinish();
   int32_t m_lastPackage = 0;
 };
+
+// Whether the image modes of the mask can measure the definition: a plain
+// operation when its method is offered in one of them, a calculation or a
+// study over its operations, all of them or any of them; the typed-in
+// right atrial pressure always; one without operations counts as supported.
+bool ModeSupported(HBaseMeasOpDef& def, uint32_t modeMask, bool all);
 
 // The view mask the measurement layer reports.
 uint32_t MeasViewMask(HObject& asker);

@@ -22,7 +22,7 @@ float EvaluateMeasFormula(const char* formula, const std::vector<HMeasController
 }
 
 HStepController::HStepController(HMeasControlBaseElement* study, const HCalcOpDef& op, int32_t number)
-    : HMeasControlBaseElement(study, op.GetId()), m_number(number), m_name(op.GetName() ? op.GetName() : "") {
+    : HBaseMeasController(study, op.GetId(), number), m_name(op.GetName() ? op.GetName() : "") {
   const HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
   for (int32_t id : op.SubOpIds()) {
     const auto* sub = dynamic_cast<const HMeasOpDef*>(defs.FindDef(id));

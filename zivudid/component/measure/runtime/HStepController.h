@@ -12,17 +12,17 @@
 
 class HCalcOpDef;
 
-class HStepController : public HMeasControlBaseElement {
+class HStepController : public HBaseMeasController {
  public:
   enum State : int32_t { STATE_IDLE = 0, STATE_RUNNING = 1, STATE_DONE = 2 };
 
   // The parent is the study.
   HStepController(HMeasControlBaseElement* study, const HCalcOpDef& op, int32_t number);
   ~HStepController() override;
-  const char* GetClassName() const override { return "MeasController"; }
 
   // Starts the first step; false when there is none or its ruler is refused.
-  bool Start();
+  bool Start() override;
+  bool IsStepController() const override { return true; }
   // The current step is drawn: its values are kept and the next step starts
   // (true); after the last one the calculation is evaluated, shown and
   // written (false). Call it once the ruler's own call has returned.
@@ -33,7 +33,6 @@ class HStepController : public HMeasControlBaseElement {
   // The step being measured; null when none.
   HRulerController* CurrentStep() const { return m_step; }
   int32_t GetState() const { return m_state; }
-  int32_t GetNumber() const { return m_number; }
   // A step past the first replaces nothing: the calculation's first step
   // already made its number's earlier measurement give way.
   void OnChildNotify(HChildMessage& record) override;
@@ -54,7 +53,6 @@ class HStepController : public HMeasControlBaseElement {
   HRulerController* m_step = nullptr;  // a kernel child
   size_t m_cursor = 0;
   int32_t m_state = STATE_IDLE;
-  int32_t m_number;
   std::string m_name;
 };
 

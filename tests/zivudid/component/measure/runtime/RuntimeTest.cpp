@@ -37,6 +37,8 @@
 #include "zivudid/component/measure/runtime/HMeasStudyVariants.h"
 #include "zivudid/component/measure/runtime/HMeasTree.h"
 #include "zivudid/component/measure/runtime/HStepController.h"
+#include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/framework/widgets/HMenuSpecs.h"
 #include "src/kernel/HFormulaCalculator.h"
 
 namespace {
@@ -197,7 +199,7 @@ TEST(MeasMenuItemList, PagesOfFifteen) {
 // when it is 0, and the processors behind see the low byte alone.
 TEST_F(Runtime, TheChainTakesTheSelectionsHighByteOff) {
   std::vector<uint16_t> seen;
-  manager->AddSubProcessor(new Taker(manager.get(), MEAS_MAIL_SELECT_ITEM, &seen));
+  manager->AddProcessor(new Taker(manager.get(), MEAS_MAIL_SELECT_ITEM, &seen));
   EXPECT_EQ(Mail(MEAS_MAIL_SELECT_ITEM, 0x0103, 100010), 7);
   EXPECT_EQ(layer.Count(MEAS_MAIL_LAYER_ALLOW_RULER), 0u);
   EXPECT_EQ(Mail(MEAS_MAIL_SELECT_ITEM, 0x0004, 100010), 7);
@@ -283,6 +285,119 @@ TEST_F(Runtime, TheProxysExamModeChangeStartsTheTreeAgain) {
   EXPECT_EQ(Root()->GetFirstChild(), Root()->GetActivePackage()) << "the empty package";
 }
 
+// The manager makes its three states and no other; a state made again is
+// a new one, off for index 0 and measuring for the two kinds.
+TEST_F(Runtime, OnlyTheOffTraceAndCaliperStatesAreMade) {
+  for (int32_t index : {-1, 3, 4}) EXPECT_EQ(manager->CreateState(index), nullptr) << index;
+  const bool on[] = {false, true, true};
+  for (int32_t index = 0; index <= 2; ++index) {
+    const HMeasStatePtr state = manager->CreateState(index);
+    ASSERT_NE(state, nullptr) << index;
+    EXPECT_EQ(manager->StateIsOn(*state), on[index]) << index;
+  }
+  EXPECT_EQ(manager->CurrentStateIndex(), HMeasManager::STATE_OFF) << "the made ones are not the manager's";
+}
+
+// An image load changes the measuring source only when its mail names an
+// exam mode in the high word of its data.
+TEST_F(Runtime, AnImageLoadedUnderItsOwnExamModeStartsTheTreeAgain) {
+  ASSERT_TRUE(Root()->SelectPackage(10));
+  HObject loader;
+  manager->OnImageLoaded(HMessage(&loader, 0, 0, 0, 0x0000FFFF));
+  EXPECT_EQ(ActivePackage(), 10) << "no exam mode named";
+  manager->OnImageLoaded(HMessage(&loader, 0, 0, 0, 0x00010000));
+  EXPECT_EQ(ActivePackage(), -1) << "the empty package";
+  EXPECT_EQ(Root()->GetLastPackageKey(), 0);
+}
+
+// A caliper study's title switches to the caliper studies of the other
+// image modes on screen, and only when there are at least two.
+TEST_F(Runtime, ACaliperTitleOffersTheOtherModesStudiesOnlyWithTwoModesOnScreen) {
+  constexpr int32_t kGeneral2D = 112276;
+  HMeasMenuItemList list;
+  list.entries.resize(1);
+  list.studyKind = 0;
+  const HMeasStudyDefEx* study = HMeasDefManagerEx::Instance().FindStudyDef(kGeneral2D);
+  ASSERT_NE(study, nullptr);
+  HMenuSelectableTitleSpec alone("");
+  EXPECT_FALSE(HCaliperMeasMenuBuilder(kGeneral2D, study, list, 1).AddSwitchEntries(alone));
+  EXPECT_EQ(alone.GetChildCount(), 0) << "a plain title";
+  HMenuSelectableTitleSpec two("");
+  ASSERT_TRUE(HCaliperMeasMenuBuilder(kGeneral2D, study, list, 1 | 2).AddSwitchEntries(two));
+  ASSERT_EQ(two.GetChildCount(), 1) << "the M study; the B study is the current one";
+  const auto* entry = dynamic_cast<const HMenuCmdItemSpec*>(two.GetChild(0));
+  ASSERT_NE(entry, nullptr);
+  HFuncItem item;
+  GetFuncItemCatalog().Find(item, entry->GetFunctionId());
+  EXPECT_EQ(item.mail, MEAS_MAIL_SELECT_KIND);
+  EXPECT_EQ(item.data, 1);
+  // An application study's title switches packages, whatever the modes.
+  HMenuSelectableTitleSpec packages("");
+  ASSERT_TRUE(HMeasMenuBuilder(kGeneral2D, study, list, 1).AddSwitchEntries(packages));
+  for (int32_t i = 0; i < packages.GetChildCount(); ++i) {
+    GetFuncItemCatalog().Find(item, dynamic_cast<const HMenuCmdItemSpec*>(packages.GetChild(i))->GetFunctionId());
+    EXPECT_EQ(item.mail, MEAS_MAIL_SELECT_PACKAGE) << i;
+  }
+}
+
+// A sub-study whose order is "next" steps through its items from the first
+// and hands the measuring back once each has been measured; opened again
+// it starts over.
+TEST_F(Runtime, ANextSubStudyReturnsOnceEachOfItsItemsIsMeasured) {
+  constexpr int32_t kGyn = 5, kUterus = 109036;
+  HMeasStudyDefEx* def = HMeasDefManagerEx::Instance().FindStudyDef(kUterus);
+  ASSERT_NE(def, nullptr);
+  def->SetProperty(MEAS_PROP_ORDER, 3);
+  ASSERT_TRUE(Root()->SelectPackage(kGyn));
+  HMeasStudy* gyn = DeepestActiveStudy(Root());
+  layer.grantRulers = true;
+  Mail(MEAS_MAIL_OPEN_STUDY, 257, kUterus);
+  auto* uterus = dynamic_cast<HMeasNextSubStudy*>(DeepestActiveStudy(Root()));
+  ASSERT_NE(uterus, nullptr);
+  const std::vector<HMeasMenuItem> entries = uterus->GetItemList()->entries;
+  ASSERT_EQ(entries.size(), 3u);
+  // The ruler drawn, then the layer's word that the measurement finished.
+  const auto measure = [&] {
+    HRulerController* ruler = uterus->GetController();
+    ASSERT_NE(ruler, nullptr);
+    ruler->OnRulerFinished();
+    HMessage finished(&sender, 0, MEAS_MAIL_FINISHED, 0, 0);
+    Root()->OnMeasMail(finished);
+  };
+  for (size_t i = 0; i < entries.size(); ++i) {
+    ASSERT_EQ(DeepestActiveStudy(Root()), uterus) << i;
+    EXPECT_EQ(uterus->GetCurrentItem(), entries[i].itemId) << "in their order";
+    EXPECT_EQ(uterus->AllItemsMeasured(), false);
+    measure();
+  }
+  EXPECT_EQ(DeepestActiveStudy(Root()), gyn) << "back once the third is measured";
+  Mail(MEAS_MAIL_OPEN_STUDY, 257, kUterus);
+  ASSERT_EQ(DeepestActiveStudy(Root()), uterus);
+  EXPECT_EQ(uterus->GetCurrentItem(), entries[0].itemId);
+  measure();
+  EXPECT_EQ(DeepestActiveStudy(Root()), uterus) << "started over";
+  def->SetProperty(MEAS_PROP_ORDER, 1);
+  layer.grantRulers = false;
+}
+
+// The active study answers for the fetuses: whether there are several and
+// which one new measurements are for, which it also takes from a mail.
+TEST_F(Runtime, TheActiveStudyAnswersAndTakesTheCurrentFetus) {
+  ASSERT_TRUE(Root()->SelectPackage(10));
+  HMeasParamMng& params = *HMeasParamMng::GetInstance();
+  params.SetFetus(1);
+  params.SetFetusCount(1);
+  EXPECT_EQ(Mail(MEAS_MAIL_MULTI_FETUS), 0);
+  EXPECT_EQ(Mail(MEAS_MAIL_CURRENT_FETUS), 1);
+  params.SetFetusCount(2);
+  EXPECT_EQ(Mail(MEAS_MAIL_MULTI_FETUS), 1);
+  Mail(MEAS_MAIL_SET_CURRENT_FETUS, 0, 2);
+  EXPECT_EQ(params.GetFetus(), 2);
+  EXPECT_EQ(Mail(MEAS_MAIL_CURRENT_FETUS), 2);
+  params.SetFetus(1);
+  params.SetFetusCount(1);
+}
+
 // A row that opens a study makes that study current below the one that
 // opened it, with the sub-study menu's layout; an operation's id opens
 // nothing. While it is current the study's mails are its own, Return gives
@@ -303,6 +418,8 @@ TEST_F(Runtime, ASubStudyTakesItsStudysMailsUntilReturnAndIsKept) {
   ASSERT_NE(uterus->GetItemList(), nullptr);
   EXPECT_EQ(uterus->GetItemList()->headerKind, 1) << "the sub-study menu";
   EXPECT_EQ(gyn->GetItemList()->headerKind, 0);
+  EXPECT_NE(dynamic_cast<HMeasTopStudy*>(gyn), nullptr) << "the package's own study";
+  EXPECT_EQ(dynamic_cast<HMeasTopStudy*>(uterus), nullptr);
   EXPECT_EQ(uterus->GetCurrentItem(), kUterusL) << "its first length starts";
   EXPECT_FALSE(gyn->HasController());
   Mail(MEAS_MAIL_END_CONTROLLER, 1, 0);
@@ -1227,9 +1344,10 @@ class HoldingStudy : public HMeasStudy {
  public:
   using HMeasStudy::HMeasStudy;
   HRulerController* Hold(const HMeasOpDef& op, int32_t number) {
-    m_controller = new HRulerController(this, op, number);
+    auto* held = new HRulerController(this, op, number);
+    m_controller = held;
     m_currentItem = op.GetId();
-    return m_controller;
+    return held;
   }
 };
 }  // namespace

@@ -30,7 +30,7 @@ intptr_t HPresetDlgMsgProcessor::Handle(HMessage& mail) {
   if (dialog->CanShow() && mail.data < 0 && m_manager) {
     // Opened from the Setup entry: no measurement is left half done behind
     // it, and the presets count as changed.
-    m_manager->ResetToInitialState();
+    m_manager->ResetMeasurement();
     HObject sender;
     sender.SendMail(MEAS_LAYER_ID, MEAS_MAIL_LAYER_CLEAR, 0, 0);
     sender.SendMail(PRESET_MANAGER_ID, MAIL_MARK_EXAM_MODES_CHANGED, 0, 0);
