@@ -4,7 +4,6 @@ namespace {
 // The manager's select mails: open a study or package, choose an entry,
 // take a sub-item, select an item.
 constexpr int32_t kSelectMails[] = {26373, 26375, 26399, 26435};
-constexpr int32_t kOpenStudyMail = 26373;
 }  // namespace
 
 HMeasMenuFuncPackage& HMeasMenuFuncPackage::Instance() {
@@ -77,7 +76,7 @@ int32_t HMeasMenuFuncPackage::FindFuncIdByKey(int32_t data, uint16_t param) cons
 
 int32_t HMeasMenuFuncPackage::FindFuncIdBySelectData(int32_t data) const {
   for (const HFuncItem& item : items)
-    if (item.mail == kOpenStudyMail && item.data == data) return item.id;
+    if (item.mail == kSelectMails[0] && item.data == data) return item.id;
   return kNoFunction;
 }
 
