@@ -116,6 +116,9 @@ int32_t HMeasLayer::ColourGroupRulers(int32_t group, uint32_t colour) {
 }
 
 int32_t HMeasLayer::RulerState(int32_t key) const {
+  // The views' calipers: the oldest with the key tells.
+  for (const HRuler* r : MeasRulerList())
+    if (r->GetKey() == key) return r->IsFinished() ? 2 : r->IsStarted() ? 1 : 0;
   if (m_caliper && m_caliper->GetKey() == key) return m_caliper->IsFinished() ? 2 : m_caliper->IsStarted() ? 1 : 0;
   for (const auto& r : m_finished)
     if (r && r->GetKey() == key) return 2;
@@ -217,6 +220,7 @@ void HMeasLayer::OnMail(HMessage& record) {
       record.result = StartRuler(reinterpret_cast<const HRulerRequest*>(record.data));
       return;
     case MEAS_MAIL_END_RULER:
+      ForEachView([&record](HMeasView& v) { v.RemoveRuler(static_cast<int32_t>(record.data), record.param != 0); });
       if (m_ruler && m_ruler->GetKey() == record.data) m_ruler.reset();
       if (m_caliper && m_caliper->GetKey() == record.data) m_caliper.reset();
       return;
@@ -258,6 +262,7 @@ void HMeasLayer::OnMail(HMessage& record) {
 intptr_t HMeasLayer::StartRuler(const HRulerRequest* request) {
   if (!request) return 0;
   m_lastMethod = request->methodCode;
+  if (HasAnyView()) return StartRulerInView(*request);
   // Every view's current ruler ends first.
   m_ruler.reset();
   m_caliper.reset();
@@ -271,6 +276,24 @@ intptr_t HMeasLayer::StartRuler(const HRulerRequest* request) {
     m_caliper.reset(CreateRuler(this, m_keeper.get(), *request));
     if (m_caliper) m_caliper->AcquireTrackball();
   }
+  return 1;
+}
+
+// Over described areas the ruler is the chosen view's; the answer is 1
+// whether one started or not, as the controllers expect.
+intptr_t HMeasLayer::StartRulerInView(const HRulerRequest& request) {
+  if (m_state == 0) return 1;
+  for (HMeasView* v : m_views)
+    if (v) v->DiscardCurrentRuler();
+  ViewRequest wanted;
+  wanted.methodCode = request.methodCode;
+  HMeasView* view = ChooseView(wanted, true);
+  m_reselect = false;
+  if (!view) return 1;
+  if (m_jointActive && m_joint && view != m_joint) m_joint->MoveToBack();
+  view->MoveToFront();
+  // The trackball drives the new ruler, as it drives the layer's own.
+  if (view->StartRuler(request) && view->GetCurrentRuler()) view->GetCurrentRuler()->AcquireTrackball();
   return 1;
 }
 

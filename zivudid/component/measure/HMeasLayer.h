@@ -197,6 +197,7 @@ class HMeasLayer : public HLayer {
 
  private:
   intptr_t StartRuler(const HRulerRequest* request);
+  intptr_t StartRulerInView(const HRulerRequest& request);
   int32_t RulerState(int32_t key) const;
   bool SaveGraphics(HElement* dataSet);
   bool RestoreGraphics(HElement* dataSet);

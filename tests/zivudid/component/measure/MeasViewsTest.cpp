@@ -389,4 +389,38 @@ TEST_F(MeasViews, AReplacementKeepsOnlyTheKeptAreasViewsAndFreezingLeavesNoViewA
   EXPECT_EQ(at.result, 0);
 }
 
+TEST_F(MeasViews, ARulerRequestStartsInTheViewThatTakesItsMethodOnlyWhileMeasuring) {
+  HMeasAreaDesc b = Area(1, HMeasAreaDesc::kB, 0), m = Area(2, HMeasAreaDesc::kM, 500);
+  layer->SyncViews(List({b, m}), true);
+  HMeasView* bView = layer->GetView(0);
+  HMeasView* mView = layer->GetView(1);
+  HRulerRequest request;
+  request.reference = 31;
+  request.methodCode = kDistM;
+  EXPECT_EQ(Ask(MEAS_MAIL_START_RULER, reinterpret_cast<intptr_t>(&request)), 1);
+  EXPECT_TRUE(MeasRulerList().empty()) << "not measuring: nothing starts";
+  Measuring();
+  mView->SetHoverFlag(true);
+  EXPECT_EQ(Ask(MEAS_MAIL_START_RULER, reinterpret_cast<intptr_t>(&request)), 1);
+  EXPECT_FALSE(bView->HasCurrentRuler());
+  ASSERT_TRUE(mView->HasCurrentRuler());
+  EXPECT_EQ(mView->GetCurrentRuler()->GetParent(), mView);
+  EXPECT_EQ(Ask(MEAS_MAIL_RULER_STATE, 31), 0) << "placed, not started";
+  EXPECT_EQ(Ask(MEAS_MAIL_RULER_STATE, 32), 3);
+  // A method no view takes starts nothing, and still answers 1.
+  request.reference = 33;
+  request.methodCode = kVel;
+  EXPECT_EQ(Ask(MEAS_MAIL_START_RULER, reinterpret_cast<intptr_t>(&request)), 1);
+  EXPECT_EQ(Ask(MEAS_MAIL_RULER_STATE, 33), 3);
+  // The unfinished ruler of the key goes on the layer's word.
+  request.reference = 34;
+  request.methodCode = kDistM;
+  Ask(MEAS_MAIL_START_RULER, reinterpret_cast<intptr_t>(&request));
+  ASSERT_EQ(Ask(MEAS_MAIL_RULER_STATE, 34), 0);
+  HMessage end(nullptr, 0, MEAS_MAIL_END_RULER, 0, 34);
+  layer->OnMail(end);
+  EXPECT_EQ(Ask(MEAS_MAIL_RULER_STATE, 34), 3);
+  EXPECT_FALSE(mView->HasCurrentRuler());
+}
+
 }  // namespace measviews
