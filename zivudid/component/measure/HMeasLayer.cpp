@@ -186,6 +186,24 @@ void HMeasLayer::OnMail(HMessage& record) {
       record.result = p ? reinterpret_cast<intptr_t>(ViewAt(p[0], p[1])) : 0;
       return;
     }
+    case MEAS_LAYER_MAIL_HAS_FINISHED_RULER:
+      record.result = HasFinishedRuler(static_cast<int32_t>(record.data)) ? 1 : 0;
+      return;
+    case MEAS_LAYER_MAIL_RULER_COLOUR:
+      if (const auto* words = reinterpret_cast<const int32_t*>(record.data)) {
+        const int32_t key = words[0];
+        const auto colour = static_cast<uint32_t>(words[4]);
+        ForEachView([key, colour](HMeasView& v) { v.SetRulerColour(key, colour); });
+        for (const auto& r : m_finished)
+          if (r && r->GetKey() == key) r->SetMarkColor(colour);
+      }
+      return;
+    case MEAS_LAYER_MAIL_ACTIVE_RULER:
+      record.result = reinterpret_cast<intptr_t>(ActiveRuler());
+      return;
+    case MEAS_LAYER_MAIL_HAS_RESULT_VIEW:
+      record.result = m_resultView ? 1 : 0;
+      return;
     case MEAS_VIEW_MAIL_TOUCH_OWNER:
       m_touchOwner = reinterpret_cast<HMeasView*>(record.data);
       return;
@@ -356,6 +374,22 @@ void HMeasLayer::ForEachView(const std::function<void(HMeasView&)>& f) const {
   for (HMeasView* v : m_views)
     if (v) f(*v);
   if (m_joint) f(*m_joint);
+}
+
+bool HMeasLayer::HasFinishedRuler(int32_t key) const {
+  for (const HRuler* r : MeasRulerList())
+    if (r->GetKey() == key && r->IsFinished()) return true;
+  for (const auto& r : m_finished)
+    if (r && r->GetKey() == key) return true;
+  return false;
+}
+
+HRuler* HMeasLayer::ActiveRuler() const {
+  if (m_jointActive && m_joint && m_joint->HasCurrentRuler()) return m_joint->GetCurrentRuler();
+  for (HMeasView* v : m_views)
+    if (v && v->HasCurrentRuler()) return v->GetCurrentRuler();
+  // Without views the layer's own ruler takes the input.
+  return HasAnyView() ? nullptr : m_caliper.get();
 }
 
 bool HMeasLayer::HasAnyView() const {

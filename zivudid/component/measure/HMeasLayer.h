@@ -44,6 +44,15 @@ enum HMeasLayerMail : int32_t {
   // (data 2) B now; the grey area dropped the ruler being drawn (param 1).
   MEAS_MAIL_REFRESH_MENU = 26371,
   MEAS_MAIL_END_CONTROLLER = 26413,
+  // Whether a finished ruler of the measurement in the data stands.
+  MEAS_LAYER_MAIL_HAS_FINISHED_RULER = 26405,
+  // The rulers of a measurement take a colour: data int32 words, word 0 the
+  // measurement, word 4 the colour.
+  MEAS_LAYER_MAIL_RULER_COLOUR = 26406,
+  // The ruler that takes the input now; null when none.
+  MEAS_LAYER_MAIL_ACTIVE_RULER = 26475,
+  // 1 once the result view exists.
+  MEAS_LAYER_MAIL_HAS_RESULT_VIEW = 26486,
   // Child notice of a view's ruler: the area id at the point in the data.
   MEAS_LAYER_NOTIFY_AREA_AT = 26426,
   // Bit k for each image area of measurement kind k.
@@ -193,6 +202,8 @@ class HMeasLayer : public HLayer {
   bool IsJointViewActive() const { return m_jointActive; }
   HMeasView* GetTouchOwner() const { return m_touchOwner; }
   bool HasAnyView() const;
+  bool HasFinishedRuler(int32_t key) const;
+  HRuler* ActiveRuler() const;
   static constexpr int32_t kViewSlots = 4;
 
  private:

@@ -407,6 +407,11 @@ TEST_F(MeasViews, ARulerRequestStartsInTheViewThatTakesItsMethodOnlyWhileMeasuri
   EXPECT_EQ(mView->GetCurrentRuler()->GetParent(), mView);
   EXPECT_EQ(Ask(MEAS_MAIL_RULER_STATE, 31), 0) << "placed, not started";
   EXPECT_EQ(Ask(MEAS_MAIL_RULER_STATE, 32), 3);
+  EXPECT_EQ(Ask(MEAS_LAYER_MAIL_ACTIVE_RULER, 0), reinterpret_cast<intptr_t>(mView->GetCurrentRuler()));
+  EXPECT_EQ(Ask(MEAS_LAYER_MAIL_HAS_FINISHED_RULER, 31), 0) << "not finished";
+  const int32_t colour[5] = {31, 0, 0, 0, 0x00FF00};
+  Ask(MEAS_LAYER_MAIL_RULER_COLOUR, reinterpret_cast<intptr_t>(colour));
+  EXPECT_EQ(mView->GetCurrentRuler()->GetMarkColor(), 0x00FF00u);
   // A method no view takes starts nothing, and still answers 1.
   request.reference = 33;
   request.methodCode = kVel;
@@ -421,6 +426,8 @@ TEST_F(MeasViews, ARulerRequestStartsInTheViewThatTakesItsMethodOnlyWhileMeasuri
   layer->OnMail(end);
   EXPECT_EQ(Ask(MEAS_MAIL_RULER_STATE, 34), 3);
   EXPECT_FALSE(mView->HasCurrentRuler());
+  EXPECT_EQ(Ask(MEAS_LAYER_MAIL_ACTIVE_RULER, 0), 0);
+  EXPECT_EQ(Ask(MEAS_LAYER_MAIL_HAS_RESULT_VIEW, 0), 0) << "no view maker installed here";
 }
 
 }  // namespace measviews
