@@ -384,6 +384,36 @@ bool HMeasLayer::HasFinishedRuler(int32_t key) const {
   return false;
 }
 
+void HMeasLayer::StopCurrentRulers() {
+  if (m_jointActive && m_joint) m_joint->StopRuler();
+  for (HMeasView* v : m_views)
+    if (v) v->StopRuler();
+}
+
+void HMeasLayer::DiscardCurrentRulers() {
+  if (m_joint) {
+    m_joint->DiscardCurrentRuler();
+    return;
+  }
+  for (HMeasView* v : m_views)
+    if (v) v->DiscardCurrentRuler();
+}
+
+bool HMeasLayer::ViewHasCurrentRuler() const {
+  if (m_joint) return m_joint->HasCurrentRuler();
+  for (HMeasView* v : m_views)
+    if (v && v->HasCurrentRuler()) return true;
+  return false;
+}
+
+bool HMeasLayer::ResumeCurrentRuler() {
+  if (!ViewHasCurrentRuler()) return false;
+  if (m_jointActive && m_joint && m_joint->HasCurrentRuler()) m_joint->ResumeRuler();
+  for (HMeasView* v : m_views)
+    if (v && v->HasCurrentRuler()) return v->ResumeRuler();
+  return false;
+}
+
 HRuler* HMeasLayer::ActiveRuler() const {
   if (m_jointActive && m_joint && m_joint->HasCurrentRuler()) return m_joint->GetCurrentRuler();
   for (HMeasView* v : m_views)

@@ -203,6 +203,16 @@ class HMeasLayer : public HLayer {
   HMeasView* GetTouchOwner() const { return m_touchOwner; }
   bool HasAnyView() const;
   bool HasFinishedRuler(int32_t key) const;
+  // Every view's ruler being drawn stops (the joint view's first).
+  void StopCurrentRulers();
+  // With the joint view only its ruler goes, else every view's.
+  void DiscardCurrentRulers();
+  // The joint view's ruler and the first area view's take the trackball
+  // again; false when no view has a ruler being drawn.
+  bool ResumeCurrentRuler();
+  // Whether a view has a ruler being drawn (the joint view alone decides
+  // when there is one).
+  bool ViewHasCurrentRuler() const;
   HRuler* ActiveRuler() const;
   static constexpr int32_t kViewSlots = 4;
 

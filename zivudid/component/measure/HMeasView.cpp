@@ -208,6 +208,18 @@ void HMeasView::DiscardCurrentRuler() {
   delete gone;
 }
 
+void HMeasView::StopRuler() {
+  if (m_current && m_current->IsStarted() && m_touchButton && m_touchButton->IsShown()) m_touchButton->Hide();
+  DiscardCurrentRuler();
+  SetCursorShape(kCursorPlain);
+}
+
+bool HMeasView::ResumeRuler() {
+  if (!m_current) return false;
+  m_current->AcquireTrackball();
+  return true;
+}
+
 std::vector<HRuler*> HMeasView::Rulers() const {
   std::vector<HRuler*> mine;
   for (HRuler* r : MeasRulerList())

@@ -122,6 +122,10 @@ class HMeasView : public HGraphGroup, public HRulerView {
   // A caliper for the request; false when this view cannot draw it.
   bool StartRuler(const HRulerRequest& request);
   void DiscardCurrentRuler();
+  // The ruler being drawn stops and goes; the plain cursor shows.
+  void StopRuler();
+  // The ruler being drawn takes the trackball again; false without one.
+  bool ResumeRuler();
   // Drops every caliper of the view; unless silent, the key of the one being
   // drawn is published (MEAS_MAIL_RULER_REMOVED).
   void ClearRulers(bool silent);

@@ -430,4 +430,36 @@ TEST_F(MeasViews, ARulerRequestStartsInTheViewThatTakesItsMethodOnlyWhileMeasuri
   EXPECT_EQ(Ask(MEAS_LAYER_MAIL_HAS_RESULT_VIEW, 0), 0) << "no view maker installed here";
 }
 
+TEST_F(MeasViews, TheRulersBeingDrawnStopResumeAndGoAsTheJointViewDecides) {
+  Measuring();
+  HMeasAreaDesc left = Area(1, HMeasAreaDesc::kB, 0), right = Area(2, HMeasAreaDesc::kB, 400);
+  const HMeasAreaList dual = List({left, right}, 2, 1);
+  layer->SyncViews(dual, false);
+  HMeasView* a = layer->GetView(0);
+  HMeasView* b = layer->GetView(1);
+  EXPECT_FALSE(layer->ResumeCurrentRuler()) << "nothing being drawn";
+  ASSERT_NE(Started(b, 41), nullptr);
+  EXPECT_TRUE(layer->ViewHasCurrentRuler());
+  EXPECT_TRUE(layer->ResumeCurrentRuler());
+  // With a joint view only its ruler counts and only its ruler goes.
+  layer->UpdateJointView(dual);
+  ASSERT_NE(layer->GetJointView(), nullptr);
+  EXPECT_FALSE(layer->ViewHasCurrentRuler());
+  EXPECT_FALSE(layer->ResumeCurrentRuler());
+  layer->DiscardCurrentRulers();
+  EXPECT_TRUE(b->HasCurrentRuler()) << "the joint view alone was asked";
+  ASSERT_NE(Started(layer->GetJointView(), 42), nullptr);
+  ASSERT_NE(Started(a, 43), nullptr);
+  layer->DiscardCurrentRulers();
+  EXPECT_FALSE(layer->GetJointView()->HasCurrentRuler());
+  EXPECT_TRUE(a->HasCurrentRuler());
+  // Stopping reaches every view; the plain cursor shows.
+  layer->StopCurrentRulers();
+  for (HMeasView* v : {a, b, static_cast<HMeasView*>(layer->GetJointView())}) {
+    EXPECT_FALSE(v->HasCurrentRuler());
+    EXPECT_EQ(v->GetCursorShape(), HMeasView::kCursorPlain);
+  }
+  EXPECT_TRUE(MeasRulerList().empty());
+}
+
 }  // namespace measviews
