@@ -18,6 +18,14 @@ constexpr int32_t IMAGE_EXAM_MODE_MAIL_CHANGED = 2322;
 // Published by the imaging proxy before the images shown are replaced:
 // what was drawn on them goes.
 constexpr int32_t APP_IMG_ABOUT_TO_CHANGE = 2902;
+// The imaging proxy's notices of the images shown: the set was replaced,
+// one image of it changed, images stopped running on their own, a display
+// mode change completed, a volume's planes were laid out anew.
+constexpr int32_t APP_IMG_SET_CHANGED = 2892;
+constexpr int32_t APP_IMG_ONE_CHANGED = 2893;
+constexpr int32_t APP_IMG_FROZEN_IMAGES = 2894;
+constexpr int32_t APP_IMG_MODE_CHANGED = 2895;
+constexpr int32_t APP_IMG_VOLUME_SET = 2900;
 
 // The screens that close on the Freeze key: the key goes to the imaging
 // system itself, so its effect, the picture announced frozen or live other

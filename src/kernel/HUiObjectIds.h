@@ -78,6 +78,12 @@ constexpr int32_t MEAS_LAYER_ID = 2139;
 // load hands over the groups read from the file, every value in memory.
 constexpr int32_t MEAS_MAIL_SAVE_GRAPHICS = 26476;
 constexpr int32_t MEAS_MAIL_RESTORE_GRAPHICS = 26477;
+// What a caliper asks the object it is drawn on (a measurement view, an
+// axis): the rectangle it may draw in (result: a rectangle's address) and
+// the two display flags it draws by.
+constexpr int32_t CALIPER_MAIL_DRAW_BOUNDS = 27360;
+constexpr int32_t CALIPER_MAIL_FLAG_A = 27370;
+constexpr int32_t CALIPER_MAIL_FLAG_B = 27377;
 // The parameter layer of the main screen; the USB icon shell tells it about
 // USB storage.
 constexpr int32_t PARAM_LAYER_ID = 867;

@@ -160,6 +160,9 @@ void HAppLayer::CreateLayers() {
   SetMeasResultViewMaker([](HMeasLayer* layer) -> HObject* {
     return new HResultView(layer, MEAS_RESULT_VIEW_ID, 0, 0, false);
   });
+  SetMeasResultLayoutReset([](HObject* view) {
+    if (auto* r = dynamic_cast<HResultView*>(view)) r->OnImageLayoutChanged();
+  });
   m_measLayer->SetRulerView(new HBImageRulerView);
   m_measLayer->SetSpectrumRulerView(new HSpectrumRulerView);
   m_measLayer->SetMRulerView(new HMStripRulerView);

@@ -310,6 +310,45 @@ void HImgProxyForApp::BuildZivudidRecord(HAppZivudidRec& rec, const HModeImage* 
   if (!FillZivudidScale<HPwImg>(rec, shown)) FillZivudidScale<HCwImg>(rec, shown);
 }
 
+bool HImgProxyForApp::OnImageParamChanged(const HModeImage* image, const HDispModeInfo* given) {
+  const HDispModeInfo* info = given ? given : CurrentInfo();
+  if (!image || !info) return false;
+  BuildBRecord(m_single.b[0], image, *info);
+  HAppImgSet* set = RebuildImageSet(info);
+  const int32_t place = set->Find(m_single.b[0].imageId);
+  if (place < 0) return false;
+  Queue(APP_IMG_ONE_CHANGED, static_cast<uint16_t>(place), reinterpret_cast<intptr_t>(set));
+  return true;
+}
+
+const HAppImgRec* HImgProxyForApp::RefreshImageRecord(int32_t imageId, const HDispModeInfo* given) {
+  const HDispModeInfo* info = given ? given : CurrentInfo();
+  if (!info) return nullptr;
+  HAppImgRec* rec = nullptr;
+  for (int32_t i = 0; i < info->shown2DCount && i < 4 && !rec; ++i)
+    if (info->shown2D[i] && info->shown2D[i]->GetObjectId() == imageId) {
+      BuildBRecord(m_single.b[0], info->shown2D[i], *info);
+      rec = &m_single.b[0];
+    }
+  for (int32_t i = 0; i < info->shownMCount && i < 4 && !rec; ++i)
+    if (info->shownM[i] && info->shownM[i]->GetObjectId() == imageId) {
+      BuildRecord(m_single.timeLine[0], info->shownM[i], *info);
+      rec = &m_single.timeLine[0];
+    }
+  for (const HModeImage* spectrum : {info->pwImg, info->cwImg})
+    if (!rec && spectrum && spectrum->GetObjectId() == imageId) {
+      BuildZivudidRecord(m_single.zivudid, spectrum, *info);
+      m_single.zivudid.type = spectrum == info->pwImg ? APP_IMG_REC_PW : APP_IMG_REC_CW;
+      rec = &m_single.zivudid;
+    }
+  if (!rec && info->wideViewReconImg && info->wideViewReconImg->GetObjectId() == imageId) {
+    BuildRecord(m_single.wideView, info->wideViewReconImg, *info);
+    rec = &m_single.wideView;
+  }
+  if (rec) Queue(APP_IMG_RECORD_REFRESHED, 0, reinterpret_cast<intptr_t>(rec));
+  return rec;
+}
+
 HAppImgSet* HImgProxyForApp::RebuildImageSet(const HDispModeInfo* given) {
   const HDispModeInfo* info = given ? given : CurrentInfo();
   m_set.ClearItems();

@@ -25,10 +25,17 @@
 struct HDispModeInfo;
 class HModeImage;
 struct HScanGeometry;
+class HModeImage;
+struct HAppImgRec;
 
 class HImgProxyForApp : public HObject {
  public:
   static constexpr int32_t kObjectId = CHANGE_APP_PROXY_ID;
+  // Child notices the imaging root passes on: an image's record to refresh
+  // (data: its id; result: the record), an image's value changed (data:
+  // the image; result 1 when its change was queued).
+  static constexpr int32_t kRefreshRecordNotify = 4119;
+  static constexpr int32_t kImageParamNotify = 4120;
   explicit HImgProxyForApp(HObject* parent);
   ~HImgProxyForApp() override;
   const char* GetClassName() const override { return "HImgProxyForApp"; }
@@ -37,6 +44,13 @@ class HImgProxyForApp : public HObject {
   bool IsRebuilding() const { return m_resetPending != 0; }
   size_t QueuedCount() const { return m_queue.size(); }
   const HAppImgSet& GetImageSet() const { return m_set; }
+  // A value of the image changed: its B record is built anew and, when the
+  // image is one of the set, its change (2893) is queued with its place;
+  // false when it is not. The mode is the one shown unless one is given.
+  bool OnImageParamChanged(const HModeImage* image, const HDispModeInfo* given = nullptr);
+  // The record of one image of the mode, queued as refreshed (2896); null
+  // when the mode shows no image of that id.
+  const HAppImgRec* RefreshImageRecord(int32_t imageId, const HDispModeInfo* given = nullptr);
   // Builds the set from a mode description (the current one when null).
   HAppImgSet* RebuildImageSet(const HDispModeInfo* info);
 
@@ -69,6 +83,8 @@ class HImgProxyForApp : public HObject {
   intptr_t ImageByKey(const char* key);
 
   HAppImgSet m_set;
+  // The scratch records of single images (the first of each kind).
+  HAppImgSet m_single;
   int32_t m_frozenIds[4] = {};
   uint8_t m_modeChanging = 0;
   uint8_t m_subModeChanging = 0;

@@ -98,6 +98,16 @@ intptr_t UltraSysObjectTreeRoot::RunProbeChoice(HProbeChoiceRequest& request, bo
 }
 
 void UltraSysObjectTreeRoot::OnChildNotify(HChildMessage& record) {
+  if (record.mailId == HImgProxyForApp::kRefreshRecordNotify || record.mailId == HImgProxyForApp::kImageParamNotify) {
+    auto* proxy = dynamic_cast<HImgProxyForApp*>(FindObjectById(HImgProxyForApp::kObjectId));
+    record.result = 0;
+    if (!proxy) return;
+    if (record.mailId == HImgProxyForApp::kRefreshRecordNotify)
+      record.result = reinterpret_cast<intptr_t>(proxy->RefreshImageRecord(static_cast<int32_t>(record.data)));
+    else
+      record.result = proxy->OnImageParamChanged(reinterpret_cast<const HModeImage*>(record.data)) ? 1 : 0;
+    return;
+  }
   if (record.mailId == kCineSaveItems || record.mailId == kImageSaveItem) {
     // "Save Cine", its prospective and retrospective forms; "Save".
     static constexpr int32_t kCineItems[] = {0xB023, 0xD136, 0xD135};

@@ -1,18 +1,23 @@
 #include "zivudid/component/measure/HMeasLayer.h"
 
+#include <algorithm>
+
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/component/measure/HMeasResultGroup.h"
 #include "zivudid/component/measure/HMeasGraphicsFile.h"
 #include "zivudid/component/measure/HTouchMeasButtons.h"
 #include "zivudid/component/measure/calipers/HRulerFactory.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
+#include "zivudid/component/measure/model/HMeasMethods.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 
 namespace {
 HMeasResultViewMaker g_resultViewMaker = nullptr;
+HMeasResultLayoutReset g_resultLayoutReset = nullptr;
 }  // namespace
 
 void SetMeasResultViewMaker(HMeasResultViewMaker maker) { g_resultViewMaker = maker; }
+void SetMeasResultLayoutReset(HMeasResultLayoutReset reset) { g_resultLayoutReset = reset; }
 
 HObject* HMeasLayer::EnsureResultView() {
   if (!m_resultView && g_resultViewMaker) m_resultView = g_resultViewMaker(this);
@@ -70,6 +75,7 @@ class HMeasLayer::Keeper : public HRulerView {
 };
 
 HMeasLayer::HMeasLayer(HObject* parent, int32_t id) : HLayer(parent, id), m_keeper(std::make_unique<Keeper>(*this)) {
+  m_viewGroup = new HGraphGroup(this, -1, 0, 0);
   SubscribeMail(MEAS_LAYER_MAIL_OFF, ANY_SENDER);
 }
 
@@ -77,6 +83,8 @@ HMeasLayer::~HMeasLayer() {
   UnsubscribeAllMails();
   m_caliper.reset();
   ClearRulers();
+  // The views go with the group; nothing may name them after.
+  m_touchOwner = nullptr;
 }
 
 void HMeasLayer::SetRulerView(HRulerView* view) { m_view.reset(view); }
@@ -92,6 +100,7 @@ HRuler* HMeasLayer::CreateRuler(HObject* parent, HRulerView* view, const HRulerR
 void HMeasLayer::ClearRulers() { m_finished.clear(); }
 
 void HMeasLayer::ClearAllRulers() {
+  ForEachView([](HMeasView& v) { v.ClearRulers(false); });
   const int32_t open = m_ruler && !m_ruler->IsComplete() ? m_ruler->GetKey() : 0;
   m_ruler.reset();
   m_caliper.reset();
@@ -111,6 +120,9 @@ int32_t HMeasLayer::ColourGroupRulers(int32_t group, uint32_t colour) {
 }
 
 int32_t HMeasLayer::RulerState(int32_t key) const {
+  // The views' calipers: the oldest with the key tells.
+  for (const HRuler* r : MeasRulerList())
+    if (r->GetKey() == key) return r->IsFinished() ? 2 : r->IsStarted() ? 1 : 0;
   if (m_caliper && m_caliper->GetKey() == key) return m_caliper->IsFinished() ? 2 : m_caliper->IsStarted() ? 1 : 0;
   for (const auto& r : m_finished)
     if (r && r->GetKey() == key) return 2;
@@ -140,10 +152,64 @@ void HMeasLayer::OnMail(HMessage& record) {
     case MEAS_MAIL_KIND:
     case MEAS_MAIL_RESUMED:
       m_measuring = true;
+      m_state = 1;
+      RefreshViews(false);
       EnsureResultView();
+      EnterMeasureViews(record.mailId == MEAS_MAIL_RESUMED);
       return;
     case MEAS_LAYER_MAIL_OFF:
       m_measuring = false;
+      m_state = 0;
+      ForEachView([](HMeasView& v) { v.SetMouseTransparent(true); });
+      return;
+    case MEAS_MAIL_LAYER_SUSPEND:
+      m_state = 2;
+      ForEachView([](HMeasView& v) { v.LeaveMeasure(); });
+      return;
+    case MEAS_MAIL_LAYER_ALLOW_RULER:
+      m_reselect = record.data != 0;
+      return;
+    case MEAS_MAIL_LAYER_RESTART:
+      RefreshViews(true);
+      EnsureResultView();
+      return;
+    case MEAS_LAYER_MAIL_VIEW_TAKES_METHOD:
+      record.result = CanViewMeasure(static_cast<int32_t>(record.data)) ? 1 : 0;
+      return;
+    case MEAS_LAYER_MAIL_HALF_RECTS:
+      record.result = 0;
+      if (m_jointActive && record.data && m_views[0] && m_views[1]) {
+        auto* rects = reinterpret_cast<HRect*>(record.data);
+        rects[0] = m_views[0]->GetViewRect();
+        rects[1] = m_views[1]->GetViewRect();
+        record.result = 1;
+      }
+      return;
+    case MEAS_LAYER_MAIL_VIEW_AT: {
+      const auto* p = reinterpret_cast<const int16_t*>(record.data);
+      record.result = p ? reinterpret_cast<intptr_t>(ViewAt(p[0], p[1])) : 0;
+      return;
+    }
+    case MEAS_LAYER_MAIL_HAS_FINISHED_RULER:
+      record.result = HasFinishedRuler(static_cast<int32_t>(record.data)) ? 1 : 0;
+      return;
+    case MEAS_LAYER_MAIL_RULER_COLOUR:
+      if (const auto* words = reinterpret_cast<const int32_t*>(record.data)) {
+        const int32_t key = words[0];
+        const auto colour = static_cast<uint32_t>(words[4]);
+        ForEachView([key, colour](HMeasView& v) { v.SetRulerColour(key, colour); });
+        for (const auto& r : m_finished)
+          if (r && r->GetKey() == key) r->SetMarkColor(colour);
+      }
+      return;
+    case MEAS_LAYER_MAIL_ACTIVE_RULER:
+      record.result = reinterpret_cast<intptr_t>(ActiveRuler());
+      return;
+    case MEAS_LAYER_MAIL_HAS_RESULT_VIEW:
+      record.result = m_resultView ? 1 : 0;
+      return;
+    case MEAS_VIEW_MAIL_TOUCH_OWNER:
+      m_touchOwner = reinterpret_cast<HMeasView*>(record.data);
       return;
     case MEAS_LAYER_MAIL_RIGHT_BUTTON:
       record.result = m_measuring && UndoLastResult() ? 1 : 0;
@@ -162,15 +228,21 @@ void HMeasLayer::OnMail(HMessage& record) {
     case MEAS_MAIL_LAYER_CLEAR:
       if (m_resultView) SendMail(MEAS_RESULT_WINDOW_ID, MEAS_MAIL_LAYER_CLEAR, 0, record.data != 0 ? 1 : 0);
       return;
+    // The pad's mails go to the view that last took a touch.
     case MEAS_LAYER_MAIL_PAD_MOVE:
+      if (m_touchOwner) m_touchOwner->OnTouchMoveMail(record);
+      return;
     case MEAS_LAYER_MAIL_PAD_MOVE_FINE:
+      if (m_touchOwner) record.result = m_touchOwner->SetPointByTouch();
+      return;
     case MEAS_LAYER_MAIL_PAD_CONFIRM:
-      m_padMails.emplace_back(record.mailId, record.data);
+      if (m_touchOwner) m_touchOwner->OnTouchReleaseMail();
       return;
     case MEAS_MAIL_START_RULER:
       record.result = StartRuler(reinterpret_cast<const HRulerRequest*>(record.data));
       return;
     case MEAS_MAIL_END_RULER:
+      ForEachView([&record](HMeasView& v) { v.RemoveRuler(static_cast<int32_t>(record.data), record.param != 0); });
       if (m_ruler && m_ruler->GetKey() == record.data) m_ruler.reset();
       if (m_caliper && m_caliper->GetKey() == record.data) m_caliper.reset();
       return;
@@ -198,7 +270,11 @@ void HMeasLayer::OnMail(HMessage& record) {
       record.result = image && image->GetImageAreaCount() > 0 ? 1 : 0;
       return;
     case MEAS_MAIL_VIEW_MASK:
-      record.result = image ? static_cast<intptr_t>(image->GetAreaKindMask()) : 0;
+      // The views answer when the image side describes its areas to them.
+      if (HasAnyView())
+        record.result = static_cast<intptr_t>(ViewKindMask());
+      else
+        record.result = image ? static_cast<intptr_t>(image->GetAreaKindMask()) : 0;
       return;
     default:
       HLayer::OnMail(record);
@@ -208,6 +284,7 @@ void HMeasLayer::OnMail(HMessage& record) {
 intptr_t HMeasLayer::StartRuler(const HRulerRequest* request) {
   if (!request) return 0;
   m_lastMethod = request->methodCode;
+  if (HasAnyView()) return StartRulerInView(*request);
   // Every view's current ruler ends first.
   m_ruler.reset();
   m_caliper.reset();
@@ -221,6 +298,24 @@ intptr_t HMeasLayer::StartRuler(const HRulerRequest* request) {
     m_caliper.reset(CreateRuler(this, m_keeper.get(), *request));
     if (m_caliper) m_caliper->AcquireTrackball();
   }
+  return 1;
+}
+
+// Over described areas the ruler is the chosen view's; the answer is 1
+// whether one started or not, as the controllers expect.
+intptr_t HMeasLayer::StartRulerInView(const HRulerRequest& request) {
+  if (m_state == 0) return 1;
+  for (HMeasView* v : m_views)
+    if (v) v->DiscardCurrentRuler();
+  ViewRequest wanted;
+  wanted.methodCode = request.methodCode;
+  HMeasView* view = ChooseView(wanted, true);
+  m_reselect = false;
+  if (!view) return 1;
+  if (m_jointActive && m_joint && view != m_joint) m_joint->MoveToBack();
+  view->MoveToFront();
+  // The trackball drives the new ruler, as it drives the layer's own.
+  if (view->StartRuler(request) && view->GetCurrentRuler()) view->GetCurrentRuler()->AcquireTrackball();
   return 1;
 }
 
@@ -250,6 +345,443 @@ bool HMeasLayer::RestoreGraphics(HElement* dataSet) {
   return true;
 }
 
+void HMeasLayer::OnChildNotify(HChildMessage& record) {
+  if (record.mailId == MEAS_LAYER_NOTIFY_AREA_AT) {
+    record.result = 0;
+    const auto* p = reinterpret_cast<const int16_t*>(record.data);
+    if (!p) return;
+    for (HMeasView* v : m_views) {
+      if (!v) continue;
+      const HRect& r = v->GetViewRect();
+      if (p[0] >= r.left && p[0] < r.right && p[1] >= r.top && p[1] < r.bottom) {
+        record.result = v->GetAreaId();
+        return;
+      }
+    }
+    return;
+  }
+  if (record.mailId == MEAS_VIEW_NOTIFY_ANY_STARTED) {
+    record.result = 0;
+    if (m_joint) {
+      record.result = m_joint->HasStartedRuler() ? 1 : 0;
+      return;
+    }
+    for (HMeasView* v : m_views)
+      if (v && v->HasStartedRuler()) {
+        record.result = 1;
+        return;
+      }
+    return;
+  }
+  HLayer::OnChildNotify(record);
+}
+
+// ------------------------------------------------------------ the views
+
+void HMeasLayer::ForEachView(const std::function<void(HMeasView&)>& f) const {
+  for (HMeasView* v : m_views)
+    if (v) f(*v);
+  if (m_joint) f(*m_joint);
+}
+
+bool HMeasLayer::HasFinishedRuler(int32_t key) const {
+  for (const HRuler* r : MeasRulerList())
+    if (r->GetKey() == key && r->IsFinished()) return true;
+  for (const auto& r : m_finished)
+    if (r && r->GetKey() == key) return true;
+  return false;
+}
+
+void HMeasLayer::StopCurrentRulers() {
+  if (m_jointActive && m_joint) m_joint->StopRuler();
+  for (HMeasView* v : m_views)
+    if (v) v->StopRuler();
+}
+
+void HMeasLayer::DiscardCurrentRulers() {
+  if (m_joint) {
+    m_joint->DiscardCurrentRuler();
+    return;
+  }
+  for (HMeasView* v : m_views)
+    if (v) v->DiscardCurrentRuler();
+}
+
+bool HMeasLayer::ViewHasCurrentRuler() const {
+  if (m_joint) return m_joint->HasCurrentRuler();
+  for (HMeasView* v : m_views)
+    if (v && v->HasCurrentRuler()) return true;
+  return false;
+}
+
+bool HMeasLayer::ResumeCurrentRuler() {
+  if (!ViewHasCurrentRuler()) return false;
+  if (m_jointActive && m_joint && m_joint->HasCurrentRuler()) m_joint->ResumeRuler();
+  for (HMeasView* v : m_views)
+    if (v && v->HasCurrentRuler()) return v->ResumeRuler();
+  return false;
+}
+
+HRuler* HMeasLayer::ActiveRuler() const {
+  if (m_jointActive && m_joint && m_joint->HasCurrentRuler()) return m_joint->GetCurrentRuler();
+  for (HMeasView* v : m_views)
+    if (v && v->HasCurrentRuler()) return v->GetCurrentRuler();
+  // Without views the layer's own ruler takes the input.
+  return HasAnyView() ? nullptr : m_caliper.get();
+}
+
+bool HMeasLayer::HasAnyView() const {
+  for (HMeasView* v : m_views)
+    if (v) return true;
+  return false;
+}
+
+void HMeasLayer::EnterMeasureViews(bool withMenu) {
+  (void)withMenu;
+  ForEachView([](HMeasView& v) { v.EnterMeasure(); });
+}
+
+int32_t HMeasLayer::SlotOfArea(int32_t areaId) const {
+  int32_t slot = -1;
+  for (int32_t i = 0; i < kViewSlots; ++i)
+    if (m_views[i] && m_views[i]->GetAreaId() == areaId) slot = i;
+  return slot;
+}
+
+void HMeasLayer::DeleteView(int32_t slot) {
+  HMeasView* v = m_views[slot];
+  if (!v) return;
+  m_views[slot] = nullptr;
+  if (m_touchOwner == v) m_touchOwner = nullptr;
+  delete v;
+}
+
+void HMeasLayer::DeleteJointView() {
+  if (m_joint) {
+    if (m_touchOwner == m_joint) m_touchOwner = nullptr;
+    delete m_joint;
+    m_joint = nullptr;
+  }
+  m_jointActive = false;
+}
+
+bool HMeasLayer::RefreshViews(bool forced) {
+  HMeasImgInterface* image = GetMeasImgInterfaceHolder().Get();
+  HMeasAreaList list;
+  if (!image || !image->GetImageAreas(list, nullptr, nullptr)) return false;
+  SyncViews(list, forced);
+  UpdateJointView(list);
+  UpdateLiveFlags(list);
+  return true;
+}
+
+namespace {
+bool Degenerate(const HRect& r) { return r.right - r.left == 0 || r.bottom - r.top == 0; }
+}  // namespace
+
+bool HMeasLayer::SyncViews(const HMeasAreaList& list, bool forced) {
+  bool created = false;
+  for (int32_t i = 0; i < list.count && i < HMeasAreaList::kMaxAreas; ++i) {
+    const HMeasAreaDesc& entry = list.entries[i];
+    const int32_t slot = SlotOfArea(entry.areaId);
+    if (slot >= 0) {
+      HMeasView& view = *m_views[slot];
+      const HRect area(entry.x, entry.y, entry.x + entry.width, entry.y + entry.height);
+      const HRect& rect = view.GetViewRect();
+      const bool sameRect = (rect.left == area.left && rect.top == area.top && rect.right == area.right &&
+                             rect.bottom == area.bottom) ||
+                            (Degenerate(rect) && Degenerate(area));
+      if (MeasViewFitsArea(view.GetMeasKind(), entry) && sameRect) {
+        ApplyAreaSettings(view, entry);
+        continue;
+      }
+      DeleteView(slot);
+      DeleteJointView();
+    } else if (entry.type == HMeasAreaDesc::kVolume) {
+      continue;
+    }
+    if (m_state != 1 && !forced) continue;
+    HMeasView* view = CreateView(entry);
+    if (!view) continue;
+    // Layouts have at most four areas: a fifth view is not kept.
+    bool kept = false;
+    for (HMeasView*& s : m_views)
+      if (!s) {
+        s = view;
+        kept = true;
+        break;
+      }
+    if (!kept) {
+      delete view;
+      continue;
+    }
+    ApplyAreaSettings(*view, entry);
+    created = true;
+  }
+  return created;
+}
+
+HMeasView* HMeasLayer::CreateView(const HMeasAreaDesc& entry) {
+  const auto x = static_cast<int16_t>(entry.x), y = static_cast<int16_t>(entry.y);
+  const auto w = static_cast<int16_t>(entry.width), h = static_cast<int16_t>(entry.height);
+  HMeasView* view = nullptr;
+  switch (MeasViewKindOfArea(entry)) {
+    case MEAS_VIEW_GREY_B:
+      view = new HBMeasView(m_viewGroup, 0, x, y, w, h, entry.areaId);
+      break;
+    case MEAS_VIEW_COLOUR_B:
+      view = new HBMeasView(m_viewGroup, 0, x, y, w, h, entry.areaId);
+      view->SetKind(MEAS_VIEW_COLOUR_B);
+      break;
+    case MEAS_VIEW_M:
+      view = new HMMeasView(m_viewGroup, 0, x, y, w, h, entry.areaId);
+      break;
+    case MEAS_VIEW_SPECTRUM:
+      view = new HDMeasView(m_viewGroup, 0, x, y, w, h, entry.areaId);
+      break;
+    case MEAS_VIEW_EXTERNAL:
+      view = new HExtImgMeasView(m_viewGroup, 0, x, y, w, h, entry.areaId);
+      break;
+    case MEAS_VIEW_VOLUME:
+      view = new HVolumeMeasView(m_viewGroup, 0, x, y, w, h, entry.areaId);
+      break;
+    default:
+      return nullptr;
+  }
+  ApplyAreaSettings(*view, entry);
+  if (m_state == 1) view->SetMouseTransparent(false);
+  return view;
+}
+
+bool HMeasLayer::IsJointLayout(const HMeasAreaList& list) const {
+  if (list.jointAllowed == 0 || !HasAnyView() || list.layoutKind != 2 || list.count != 2) return false;
+  const HMeasAreaDesc& a = list.entries[0];
+  const HMeasAreaDesc& b = list.entries[1];
+  const HMeasAreaDesc::BTail& p = a.b;
+  const HMeasAreaDesc::BTail& q = b.b;
+  return p.scanShape == q.scanShape && !p.IsColour() && p.colourMode == q.colourMode && p.flagA == q.flagA &&
+         p.flagB == q.flagB && MeasScaleEqual(p.pixelScale, q.pixelScale) &&
+         (p.zoomed & 0xFF) == (q.zoomed & 0xFF) && p.rotation == q.rotation &&
+         (p.rotation == 0 || p.rotation == 180) && p.wordE == q.wordE && p.wordD == q.wordD &&
+         a.height == b.height && a.y == b.y;
+}
+
+void HMeasLayer::UpdateJointView(const HMeasAreaList& list) {
+  if (!IsJointLayout(list)) {
+    DeleteJointView();
+    return;
+  }
+  if (m_jointActive && m_joint) {
+    // Re-fit: the reference half's values again.
+    HMeasView* pair[2] = {};
+    int32_t n = 0;
+    for (HMeasView* v : m_views)
+      if (v && v->GetMeasKind() == MEAS_VIEW_GREY_B && n < 2) pair[n++] = v;
+    if (n == 2) {
+      HMeasView* reference = pair[0]->IsFrozen() ? pair[0] : pair[1]->IsFrozen() ? pair[1] : pair[0];
+      m_joint->CopySettings(*reference);
+    }
+    return;
+  }
+  m_jointActive = true;
+  CreateJointView();
+}
+
+void HMeasLayer::CreateJointView() {
+  HMeasView* pair[2] = {};
+  int32_t n = 0;
+  for (HMeasView* v : m_views)
+    if (v && v->GetMeasKind() == MEAS_VIEW_GREY_B && n < 2) pair[n++] = v;
+  if (n < 2) {
+    m_jointActive = false;
+    return;
+  }
+  HMeasView* left = pair[1]->GetViewRect().left < pair[0]->GetViewRect().left ? pair[1] : pair[0];
+  HMeasView* other = left == pair[0] ? pair[1] : pair[0];
+  const HRect& l = left->GetViewRect();
+  const HRect& o = other->GetViewRect();
+  if (m_joint) {
+    if (m_touchOwner == m_joint) m_touchOwner = nullptr;
+    delete m_joint;
+  }
+  m_joint = new HBMeasView(m_viewGroup, -1, static_cast<int16_t>(l.left), static_cast<int16_t>(l.top),
+                           static_cast<int16_t>(o.right - l.left), static_cast<int16_t>(l.bottom - l.top), -1);
+  HMeasView* reference = pair[0]->IsFrozen() ? pair[0] : pair[1]->IsFrozen() ? pair[1] : pair[0];
+  m_joint->CopySettings(*reference);
+  if (m_state == 1) m_joint->SetMouseTransparent(false);
+  m_joint->MoveToFront();
+  if (pair[0]->IsAllLive() && pair[1]->IsAllLive()) m_joint->SetAllLive(true);
+}
+
+void HMeasLayer::UpdateLiveFlags(const HMeasAreaList& list) {
+  bool anyFrozen = false;
+  for (int32_t i = 0; i < list.count && i < HMeasAreaList::kMaxAreas; ++i) anyFrozen |= list.entries[i].frozen;
+  ForEachView([anyFrozen](HMeasView& v) { v.SetAllLive(!anyFrozen); });
+}
+
+void HMeasLayer::SwitchColourKind(HMeasView& view, const HMeasAreaDesc& entry) {
+  const bool colour = entry.b.IsColour();
+  if (!colour && view.DropUnfitRulers()) SendMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_END_CONTROLLER, 1, 0);
+  view.SetKind(colour ? MEAS_VIEW_COLOUR_B : MEAS_VIEW_GREY_B);
+  ApplyAreaSettings(view, entry);
+}
+
+void HMeasLayer::OnAreasReplaced(const HMeasAreaList& list) {
+  DeleteJointView();
+  for (int32_t slot = 0; slot < kViewSlots; ++slot) {
+    if (!m_views[slot]) continue;
+    bool kept = false;
+    for (int32_t i = 0; i < list.count && i < HMeasAreaList::kMaxAreas; ++i)
+      kept |= list.entries[i].areaId == m_views[slot]->GetAreaId() && list.entries[i].keep != 0;
+    if (!kept) DeleteView(slot);
+  }
+  ResetResultLayout();
+  SyncViews(list, false);
+  UpdateJointView(list);
+  UpdateLiveFlags(list);
+}
+
+void HMeasLayer::OnLayoutChanged(const HMeasAreaList& list, int32_t changedArea) {
+  const HMeasAreaDesc* changed = nullptr;
+  for (int32_t i = 0; i < list.count && i < HMeasAreaList::kMaxAreas; ++i) {
+    const HMeasAreaDesc& entry = list.entries[i];
+    const int32_t slot = SlotOfArea(entry.areaId);
+    if (slot >= 0) m_views[slot]->SetFrozen(entry.frozen);
+    if (entry.areaId == changedArea) changed = &entry;
+  }
+  HMeasView* view = nullptr;
+  if (changed) {
+    const int32_t slot = SlotOfArea(changed->areaId);
+    view = slot >= 0 ? m_views[slot] : nullptr;
+    if (view) {
+      if (MeasViewFitsArea(view->GetMeasKind(), *changed)) {
+        ApplyAreaSettings(*view, *changed);
+        view->ClearRulers(false);
+      } else if ((view->GetMeasKind() == MEAS_VIEW_GREY_B || view->GetMeasKind() == MEAS_VIEW_COLOUR_B) &&
+                 changed->type == HMeasAreaDesc::kB) {
+        SwitchColourKind(*view, *changed);
+      }
+    }
+  }
+  UpdateJointView(list);
+  if (IsJointLayout(list) && m_joint) m_joint->ClearRulers(true);
+  if (changed && changed->frozen) ForEachView([](HMeasView& v) { v.SetAllLive(false); });
+  if (view && (view->GetMeasKind() == MEAS_VIEW_GREY_B || view->GetMeasKind() == MEAS_VIEW_COLOUR_B) &&
+      changed->type == HMeasAreaDesc::kB)
+    SendMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_REFRESH_MENU, 0, changed->b.IsColour() ? 2 : 0);
+}
+
+void HMeasLayer::OnImagesUnfrozen(const int32_t* ids, int32_t count) {
+  for (int32_t i = 0; ids && i < count; ++i) {
+    const int32_t slot = SlotOfArea(ids[i]);
+    if (slot >= 0) m_views[slot]->SetFrozen(false);
+  }
+  ForEachView([](HMeasView& v) { v.SetAllLive(true); });
+}
+
+void HMeasLayer::OnCurrentImageChanged(const HMeasAreaList& list) {
+  for (int32_t i = 0; i < list.count && i < HMeasAreaList::kMaxAreas; ++i) {
+    const int32_t slot = SlotOfArea(list.entries[i].areaId);
+    if (slot >= 0) m_views[slot]->SetCurrent(list.entries[i].current);
+  }
+}
+
+void HMeasLayer::OnVolumeChanged(const HMeasAreaList& list) {
+  for (HMeasView* v : m_views) {
+    auto* volume = dynamic_cast<HVolumeMeasView*>(v);
+    if (!v || v->GetMeasKind() != MEAS_VIEW_VOLUME || !volume) continue;
+    const HMeasAreaDesc* found = nullptr;
+    for (int32_t i = 0; i < list.count && i < HMeasAreaList::kMaxAreas; ++i)
+      if (list.entries[i].areaId == v->GetAreaId() && list.entries[i].type == HMeasAreaDesc::kVolume)
+        found = &list.entries[i];
+    if (found) {
+      volume->SetVolumeFlag(found->v.volumeFlag != 0);
+      continue;
+    }
+    for (int32_t slot = 0; slot < kViewSlots; ++slot) DeleteView(slot);
+    SyncViews(list, false);
+    if (list.jointAllowed != 0 && IsJointLayout(list))
+      UpdateJointView(list);
+    else
+      DeleteJointView();
+    UpdateLiveFlags(list);
+    return;
+  }
+}
+
+void HMeasLayer::ResetResultLayout() {
+  if (m_resultView && g_resultLayoutReset) g_resultLayoutReset(m_resultView);
+}
+
+HRect HMeasLayer::GetViewsBounds() const {
+  HRect bounds;
+  bool first = true;
+  for (HMeasView* v : m_views) {
+    if (!v) continue;
+    const HRect& r = v->GetViewRect();
+    if (first) {
+      bounds = r;
+      first = false;
+      continue;
+    }
+    bounds.left = std::min(bounds.left, r.left);
+    bounds.top = std::min(bounds.top, r.top);
+    bounds.right = std::max(bounds.right, r.right);
+    bounds.bottom = std::max(bounds.bottom, r.bottom);
+  }
+  return bounds;
+}
+
+namespace {
+bool Contains(const HRect& r, int16_t x, int16_t y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+}  // namespace
+
+HMeasView* HMeasLayer::ViewAt(int16_t x, int16_t y) const {
+  if (m_jointActive && m_joint) return Contains(m_joint->GetViewRect(), x, y) ? m_joint : nullptr;
+  for (HMeasView* v : m_views)
+    if (v && Contains(v->GetViewRect(), x, y)) return v;
+  return nullptr;
+}
+
+HMeasView* HMeasLayer::ChooseView(const ViewRequest& request, bool anyMethod) {
+  if (request.pointGiven) {
+    HMeasView* at = ViewAt(request.x, request.y);
+    if (at && at->IsPointerInside()) return at;
+  }
+  if (request.joint && m_jointActive && m_joint) return m_joint;
+  for (HMeasView* v : m_views)
+    if (v) v->DiscardCurrentRuler();
+  HMeasView *first = nullptr, *volume = nullptr, *current = nullptr;
+  for (HMeasView* v : m_views) {
+    if (!v) continue;
+    const bool accepts = v->AcceptsMethod(request.methodCode);
+    if (v->IsPointerInside() && (anyMethod || accepts) && !m_reselect) {
+      first = v;
+      break;
+    }
+    if (!accepts) continue;
+    auto* vol = dynamic_cast<HVolumeMeasView*>(v);
+    if (v->GetMeasKind() == MEAS_VIEW_VOLUME && vol && vol->GetVolumeFlag()) volume = v;
+    if (!first || v->IsPointerInside()) first = v;
+    if (v->IsCurrent()) current = v;
+  }
+  if (!m_reselect) return first;
+  return volume ? volume : current ? current : first;
+}
+
+bool HMeasLayer::CanViewMeasure(int32_t methodCode) const {
+  const MeasMethodRow* row = FindMeasMethod(methodCode);
+  if (!row) return false;
+  return (ViewKindMask() & row->modeMask) != 0;
+}
+
+uint32_t HMeasLayer::ViewKindMask() const {
+  uint32_t mask = 0;
+  for (HMeasView* v : m_views)
+    if (v && v->GetMeasKind() >= 0 && v->GetMeasKind() < 31) mask |= 1u << v->GetMeasKind();
+  return mask;
+}
+
 // ------------------------------------------------------ image-to-layer mails
 
 HImg2MeasLayerMsgProcessor::HImg2MeasLayerMsgProcessor(HObject* parent, int32_t id, HMeasLayer* subject)
@@ -257,6 +789,9 @@ HImg2MeasLayerMsgProcessor::HImg2MeasLayerMsgProcessor(HObject* parent, int32_t 
   SubscribeMail(APP_IMG_ABOUT_TO_CHANGE, ANY_SENDER);
   SubscribeMail(kClearMail, ANY_SENDER);
   SubscribeMail(MEAS_MAIL_KIND, ANY_SENDER);
+  for (int32_t mail : {APP_IMG_SET_CHANGED, APP_IMG_ONE_CHANGED, APP_IMG_FROZEN_IMAGES, APP_IMG_MODE_CHANGED,
+                       APP_IMG_VOLUME_SET})
+    SubscribeMail(mail, ANY_SENDER);
 }
 
 HImg2MeasLayerMsgProcessor::~HImg2MeasLayerMsgProcessor() { UnsubscribeAllMails(); }
@@ -276,6 +811,25 @@ void HImg2MeasLayerMsgProcessor::OnMail(HMessage& record) {
       // What was drawn belongs to images that are going.
       if (m_subject) m_subject->ClearAllRulers();
       return;
+    case APP_IMG_FROZEN_IMAGES:
+      if (m_subject) m_subject->OnImagesUnfrozen(reinterpret_cast<const int32_t*>(record.data), record.param);
+      return;
+    case APP_IMG_SET_CHANGED:
+    case APP_IMG_ONE_CHANGED:
+    case APP_IMG_MODE_CHANGED:
+    case APP_IMG_VOLUME_SET: {
+      // The image side describes the areas the notice is about; without
+      // such a description the views stay as they are.
+      HMeasImgInterface* image = GetMeasImgInterfaceHolder().Get();
+      HMeasAreaList list;
+      int32_t changed = -1;
+      if (!m_subject || !image || !image->GetImageAreas(list, &record, &changed)) return;
+      if (record.mailId == APP_IMG_SET_CHANGED) m_subject->OnAreasReplaced(list);
+      if (record.mailId == APP_IMG_ONE_CHANGED) m_subject->OnLayoutChanged(list, changed);
+      if (record.mailId == APP_IMG_MODE_CHANGED) m_subject->OnCurrentImageChanged(list);
+      if (record.mailId == APP_IMG_VOLUME_SET) m_subject->OnVolumeChanged(list);
+      return;
+    }
     default:
       HObject::OnMail(record);
   }

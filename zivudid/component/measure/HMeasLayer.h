@@ -1,16 +1,20 @@
 #pragma once
 // The layer of the measurement graphics (object 2139) and the processor that
 // routes the image's mails to it (object 2140). The calipers and result views
-// draw into the layer; until they exist it keeps the pad moves and confirms
-// of the measurement touch panel so that they are not lost unseen.
+// draw into the layer. Over each image area the image side describes the
+// layer keeps a measurement view, and a joint view over the two halves of a
+// matching dual layout; the pad's moves go to the view that last took a
+// touch.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "src/kernel/HStateMails.h"
 #include "src/kernel/HObject.h"
 #include "zivudid/component/measure/HMeasRuler.h"
+#include "zivudid/component/measure/HMeasView.h"
 #include "zivudid/component/measure/calipers/HRuler.h"
 #include "zivudid/framework/simulator/HLayer.h"
 
@@ -22,8 +26,35 @@ enum HMeasLayerMail : int32_t {
   MEAS_MAIL_RESUMED = 3462,
   MEAS_MAIL_KIND = 3463,
   MEAS_LAYER_MAIL_PAD_MOVE = 26619,
-  MEAS_LAYER_MAIL_PAD_MOVE_FINE = 26620,
   MEAS_LAYER_MAIL_PAD_CONFIRM = 26622,
+  // The next ruler request chooses its view afresh (data non-zero).
+  MEAS_MAIL_LAYER_ALLOW_RULER = 26369,
+  // Whether a view of the method's kind is on the screen (data: method).
+  MEAS_LAYER_MAIL_VIEW_TAKES_METHOD = 26392,
+  // With the joint view in use: the rectangles of the two halves, in the
+  // two rectangles the data points to; result 1.
+  MEAS_LAYER_MAIL_HALF_RECTS = 26398,
+  // The views are made afresh over the areas shown, measuring or not.
+  MEAS_MAIL_LAYER_RESTART = 26418,
+  // The view at the point the data points to (int16 x, y).
+  MEAS_LAYER_MAIL_VIEW_AT = 26479,
+  // Rulers stay as results; no view starts another.
+  MEAS_MAIL_LAYER_SUSPEND = 26585,
+  // To the manager: the area the layout changed is grey (data 0) or colour
+  // (data 2) B now; the grey area dropped the ruler being drawn (param 1).
+  MEAS_MAIL_REFRESH_MENU = 26371,
+  MEAS_MAIL_END_CONTROLLER = 26413,
+  // Whether a finished ruler of the measurement in the data stands.
+  MEAS_LAYER_MAIL_HAS_FINISHED_RULER = 26405,
+  // The rulers of a measurement take a colour: data int32 words, word 0 the
+  // measurement, word 4 the colour.
+  MEAS_LAYER_MAIL_RULER_COLOUR = 26406,
+  // The ruler that takes the input now; null when none.
+  MEAS_LAYER_MAIL_ACTIVE_RULER = 26475,
+  // 1 once the result view exists.
+  MEAS_LAYER_MAIL_HAS_RESULT_VIEW = 26486,
+  // Child notice of a view's ruler: the area id at the point in the data.
+  MEAS_LAYER_NOTIFY_AREA_AT = 26426,
   // Bit k for each image area of measurement kind k.
   MEAS_MAIL_VIEW_MASK = 26370,
   // Whether there is an image to measure in.
@@ -56,9 +87,6 @@ enum HMeasLayerMail : int32_t {
   MEAS_LAYER_MAIL_OFF = 3435,
   // Published with the key of a ruler the user took back.
   MEAS_MAIL_RULER_DELETED = 3424,
-  // Published with the key (data) of a ruler being drawn that the layer let
-  // go: its measurement starts the step again.
-  MEAS_MAIL_RULER_REMOVED = 3432,
   // The image's Clear key while measuring (the record of mail 1282 passed
   // on): the newest finished measurement goes with its results. Non-zero
   // when the layer took the key.
@@ -85,6 +113,9 @@ class HMeasLayer;
 // installs it, the view living in an area above the layer's.
 using HMeasResultViewMaker = HObject* (*)(HMeasLayer* layer);
 void SetMeasResultViewMaker(HMeasResultViewMaker maker);
+// Lays the result view's window out for a new image layout.
+using HMeasResultLayoutReset = void (*)(HObject* resultView);
+void SetMeasResultLayoutReset(HMeasResultLayoutReset reset);
 
 class HMeasLayer : public HLayer {
  public:
@@ -92,8 +123,7 @@ class HMeasLayer : public HLayer {
   ~HMeasLayer() override;
   const char* GetClassName() const override { return "HMeasLayer"; }
   void OnMail(HMessage& record) override;
-  // The pad mails taken so far, {mail, data}.
-  const std::vector<std::pair<int32_t, intptr_t>>& PadMails() const { return m_padMails; }
+  void OnChildNotify(HChildMessage& record) override;
   // Lengths the scripted ruler gives its steps, in order.
   void ScriptLengths(const std::vector<float>& lengths) { m_script.insert(m_script.end(), lengths.begin(), lengths.end()); }
   const HScriptedRuler* GetRuler() const { return m_ruler.get(); }
@@ -128,13 +158,82 @@ class HMeasLayer : public HLayer {
   bool UndoLastResult();
   // Whether measuring is on (between the manager's start and its end).
   bool IsMeasuring() const { return m_measuring; }
+  // 0 not measuring, 1 measuring, 2 results only.
+  int32_t GetMeasState() const { return m_state; }
+
+  // --- the views over the image areas ---
+  // The areas the image side shows now; false without the image interface
+  // or a description of the areas.
+  bool RefreshViews(bool forced);
+  // Each area keeps a view that fits it, else gets a new one (only while
+  // measuring, or forced); true when a view was made.
+  bool SyncViews(const HMeasAreaList& list, bool forced);
+  HMeasView* CreateView(const HMeasAreaDesc& entry);
+  static void ApplyAreaSettings(HMeasView& view, const HMeasAreaDesc& entry) { view.ApplyArea(entry); }
+  void UpdateJointView(const HMeasAreaList& list);
+  // Two side-by-side grey B halves of one geometry, joint measuring allowed.
+  bool IsJointLayout(const HMeasAreaList& list) const;
+  void CreateJointView();
+  void UpdateLiveFlags(const HMeasAreaList& list);
+  void SwitchColourKind(HMeasView& view, const HMeasAreaDesc& entry);
+  // What the image-to-layer processor calls on the imaging notices.
+  void OnAreasReplaced(const HMeasAreaList& list);
+  void OnLayoutChanged(const HMeasAreaList& list, int32_t changedArea);
+  void OnImagesUnfrozen(const int32_t* ids, int32_t count);
+  void OnCurrentImageChanged(const HMeasAreaList& list);
+  void OnVolumeChanged(const HMeasAreaList& list);
+  void ResetResultLayout();
+  // The union of the views' rectangles.
+  HRect GetViewsBounds() const;
+  HMeasView* ViewAt(int16_t x, int16_t y) const;
+  // A ruler request as the layer chooses its view by it.
+  struct ViewRequest {
+    int32_t methodCode = 0;
+    bool pointGiven = false;
+    int16_t x = 0, y = 0;
+    bool joint = false;
+  };
+  HMeasView* ChooseView(const ViewRequest& request, bool anyMethod);
+  bool CanViewMeasure(int32_t methodCode) const;
+  // Bit k for each area view of kind k.
+  uint32_t ViewKindMask() const;
+  HMeasView* GetView(int32_t slot) const { return slot >= 0 && slot < kViewSlots ? m_views[slot] : nullptr; }
+  HBMeasView* GetJointView() const { return m_joint; }
+  bool IsJointViewActive() const { return m_jointActive; }
+  HMeasView* GetTouchOwner() const { return m_touchOwner; }
+  bool HasAnyView() const;
+  bool HasFinishedRuler(int32_t key) const;
+  // Every view's ruler being drawn stops (the joint view's first).
+  void StopCurrentRulers();
+  // With the joint view only its ruler goes, else every view's.
+  void DiscardCurrentRulers();
+  // The joint view's ruler and the first area view's take the trackball
+  // again; false when no view has a ruler being drawn.
+  bool ResumeCurrentRuler();
+  // Whether a view has a ruler being drawn (the joint view alone decides
+  // when there is one).
+  bool ViewHasCurrentRuler() const;
+  HRuler* ActiveRuler() const;
+  static constexpr int32_t kViewSlots = 4;
 
  private:
   intptr_t StartRuler(const HRulerRequest* request);
+  intptr_t StartRulerInView(const HRulerRequest& request);
   int32_t RulerState(int32_t key) const;
   bool SaveGraphics(HElement* dataSet);
   bool RestoreGraphics(HElement* dataSet);
-  std::vector<std::pair<int32_t, intptr_t>> m_padMails;
+  int32_t SlotOfArea(int32_t areaId) const;
+  void DeleteView(int32_t slot);
+  void DeleteJointView();
+  void ForEachView(const std::function<void(HMeasView&)>& f) const;
+  void EnterMeasureViews(bool withMenu);
+  HMeasView* m_views[kViewSlots] = {};
+  HGraphGroup* m_viewGroup = nullptr;  // a child
+  HBMeasView* m_joint = nullptr;       // a child of the view group
+  bool m_jointActive = false;
+  int32_t m_state = 0;
+  bool m_reselect = false;
+  HMeasView* m_touchOwner = nullptr;
   std::deque<float> m_script;
   std::unique_ptr<HScriptedRuler> m_ruler;
   int32_t m_lastMethod = -1;

@@ -205,3 +205,40 @@ TEST_F(ImgProxyForApp, TheWideViewAndTheContrastPicturesHaveTheirLayouts) {
   info.contrastImg[1] = nullptr;
   EXPECT_EQ(proxy.RebuildImageSet(&info)->count, 0) << "no contrast picture, nothing listed";
 }
+
+namespace {
+
+TEST_F(ImgProxyForApp, AnImagesOwnChangeIsQueuedWithItsPlaceAndItsRefreshedRecord) {
+  HModeImage first(nullptr, "B1", 5002, HModeImage::kBC), second(nullptr, "B2", 5003, HModeImage::kBC);
+  HModeImage pw(nullptr, "PW", 5004, HModeImage::kPw), other(nullptr, "B3", 5009, HModeImage::kBC);
+  HDispModeInfo info;
+  info.modeId = 0x1211;  // dual B
+  info.shown2DCount = 2;
+  info.shown2D[0] = &first;
+  info.shown2D[1] = &second;
+  info.pwImg = &pw;
+  FromContext(DISP_MODE_MAIL_CHANGING, 0x1211, 0);
+  EndBatch();
+  app.heard.clear();
+  ProxyListener records;
+  records.SubscribeMail(APP_IMG_ONE_CHANGED, HImgProxyForApp::kObjectId);
+  records.SubscribeMail(APP_IMG_RECORD_REFRESHED, HImgProxyForApp::kObjectId);
+
+  EXPECT_TRUE(proxy.OnImageParamChanged(&second, &info));
+  EXPECT_FALSE(proxy.OnImageParamChanged(&other, &info)) << "not one of the set";
+  const HAppImgRec* rec = proxy.RefreshImageRecord(5004, &info);
+  ASSERT_NE(rec, nullptr);
+  EXPECT_EQ(rec->imageId, 5004);
+  EXPECT_EQ(rec->type, APP_IMG_REC_PW);
+  EXPECT_EQ(proxy.RefreshImageRecord(5009, &info), nullptr);
+  EXPECT_TRUE(records.heard.empty()) << "nothing before the batch ends";
+  EndBatch();
+  ASSERT_EQ(records.heard.size(), 2u);
+  EXPECT_EQ(records.heard[0].mailId, APP_IMG_ONE_CHANGED);
+  EXPECT_EQ(records.heard[0].param, 1) << "the second image of the set";
+  EXPECT_EQ(records.heard[0].data, reinterpret_cast<intptr_t>(&proxy.GetImageSet()));
+  EXPECT_EQ(records.heard[1], (ProxyHeardMail{APP_IMG_RECORD_REFRESHED, 0, reinterpret_cast<intptr_t>(rec)}));
+  records.UnsubscribeAllMails();
+}
+
+}  // namespace

@@ -26,6 +26,18 @@ class FunctionReceiver : public HObject {
   std::vector<int32_t> funcs;
 };
 
+// The measurement manager, whom the pool's items reach: one entry for each
+// select mail.
+class Manager : public HObject {
+ public:
+  explicit Manager(HObject* parent) : HObject(parent, HMeasMenuFuncPackage::kReceiver) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId == kSelectItemMail) selected.push_back(static_cast<int32_t>(r.data));
+  }
+  static constexpr int32_t kSelectItemMail = 26435;
+  std::vector<int32_t> selected;
+};
+
 // The assigned-result window: whether it takes a measurement and what it
 // answers to the start.
 class ResultWindow : public HObject {
@@ -53,7 +65,7 @@ class TouchMeasButtonsTest : public WidgetHarness {
     pad->Show();
   }
   ~TouchMeasButtonsTest() override {
-    HMeasMenuFuncPackage::Instance().Unbind(kFunc);
+    HMeasMenuFuncPackage::Instance().ResetUsedFromTop();
     HMeasPoolDefEx::GetInstance()->RemoveOpDef(kDef);
     delete pad;
   }
@@ -93,6 +105,14 @@ TEST_F(TouchMeasButtonsTest, AMeasurementStartsInTheResultWindowOnlyWhenItTakesI
       {"window takes it", true, 0, 1, 1, false},
   };
   ResultWindow window(App());
+  Manager manager(App());
+  // The pad's item selects the definition, as a menu row does.
+  HMeasMenuFuncPackage& pool = HMeasMenuFuncPackage::Instance();
+  HFuncItem selecting;
+  selecting.Set(0, 1, 0, 0, Manager::kSelectItemMail, 0, kDef, 0, "Touch", 1, "", 0);
+  const int32_t func = pool.AddItem(selecting);
+  ASSERT_EQ(func, HMeasMenuFuncPackage::kTopId);
+  EXPECT_EQ(pool.FindFuncItemByObject(func), kDef);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     HMeasPoolDefEx::GetInstance()->RemoveOpDef(kDef);
@@ -101,16 +121,17 @@ TEST_F(TouchMeasButtonsTest, AMeasurementStartsInTheResultWindowOnlyWhenItTakesI
       def->SetProperty(MEAS_PROP_START_THROUGH_UI, c.property);
       HMeasPoolDefEx::GetInstance()->AddOpDef(def);
     }
-    HMeasMenuFuncPackage::Instance().Bind(kFunc, kDef);
     window.canTake = c.canTake;
     window.startAnswer = c.startAnswer;
     window.started.clear();
-    Posted(kFunc);
-    auto* b = new HMeasCmdButton(pad, 10, 10, kFunc, false);
+    Settle();
+    manager.selected.clear();
+    auto* b = new HMeasCmdButton(pad, 10, 10, func, false);
     b->Show();
     Settle();
     Click(30, 30);
-    EXPECT_EQ(Posted(kFunc), c.throughUi ? 1 : 0);
+    Settle();
+    EXPECT_EQ(manager.selected.size(), c.throughUi ? 1u : 0u);
     EXPECT_EQ(b->IsHighlighted(), c.throughUi);
     EXPECT_EQ(window.started.empty(), !c.defined || c.property == 1 || c.canTake == 0);
     delete b;

@@ -124,24 +124,22 @@ void RegisterMeasFunctionItems() {
       {TOUCH_MEAS_TRACE_AUTO, "Auto Trace", "B.MOPID.GEN.Trace.Len"},
       {TOUCH_MEAS_TRACE_MANUAL, "Manual Trace", "B.MOPID.GEN.Trace.Len"},
   };
-  std::vector<HFuncItem> items;
+  // The pool's top holds the page's items, in the table's order; the
+  // catalogue takes each as the pool sets it.
+  HMeasMenuFuncPackage& pool = HMeasMenuFuncPackage::Instance();
+  pool.ResetUsedFromTop();
   for (const auto& f : functions) {
     const HBaseMeasOpDef* def = HMeasDefManagerEx::Instance().FindDefByName(f.definition);
     const auto* op = dynamic_cast<const HMeasOpDef*>(def);
     const int32_t defId = def ? def->GetId() : -1;
     // A measured item carries its method, as its menu row does.
     const uint16_t method = op && op->GetMethod() > 0 ? static_cast<uint16_t>(op->GetMethod() & 0xFF) : 0;
-    if (def)
-      HMeasMenuFuncPackage::Instance().Bind(f.id, defId);
-    else
-      HMeasMenuFuncPackage::Instance().Unbind(f.id);
     HFuncItem item;
     // Flag 1: not switched on yet.
     item.Set(f.id, kMeasCommandKind, 0, MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_SELECT_ITEM, 0, defId, method,
              Translate(f.name), 1, "", 0);
-    items.push_back(item);
+    pool.AddItem(item);
   }
-  GetFuncItemCatalog().AddItems(items);
 }
 }  // namespace
 

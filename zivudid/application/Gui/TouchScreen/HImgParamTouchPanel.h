@@ -53,17 +53,18 @@ class HImgParamTouchPanel : public HWidget {
   bool m_shownPanel = false;
 };
 
-// Function ids of the measurement page.
+// Function ids of the measurement page: the measurement menus' pool hands
+// them out from its top, in this order, each time the page registers them.
 enum HTouchMeasFuncId : int32_t {
-  TOUCH_MEAS_DISTANCE = 47104,
-  TOUCH_MEAS_AREA = 47105,
-  TOUCH_MEAS_VOLUME = 47106,
-  TOUCH_MEAS_VOLUME_LENGTH = 47107,
-  TOUCH_MEAS_VOLUME_WIDTH = 47108,
-  TOUCH_MEAS_VOLUME_HEIGHT = 47109,
-  TOUCH_MEAS_TRACE = 47110,
-  TOUCH_MEAS_TRACE_AUTO = 47111,
-  TOUCH_MEAS_TRACE_MANUAL = 47112,
+  TOUCH_MEAS_DISTANCE = 41472,
+  TOUCH_MEAS_AREA = TOUCH_MEAS_DISTANCE - 1,
+  TOUCH_MEAS_VOLUME = TOUCH_MEAS_DISTANCE - 2,
+  TOUCH_MEAS_VOLUME_LENGTH = TOUCH_MEAS_DISTANCE - 3,
+  TOUCH_MEAS_VOLUME_WIDTH = TOUCH_MEAS_DISTANCE - 4,
+  TOUCH_MEAS_VOLUME_HEIGHT = TOUCH_MEAS_DISTANCE - 5,
+  TOUCH_MEAS_TRACE = TOUCH_MEAS_DISTANCE - 6,
+  TOUCH_MEAS_TRACE_AUTO = TOUCH_MEAS_DISTANCE - 7,
+  TOUCH_MEAS_TRACE_MANUAL = TOUCH_MEAS_DISTANCE - 8,
 };
 
 // Lets the key presets check their touch layouts against the imaging

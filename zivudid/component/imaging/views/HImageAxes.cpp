@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/application/UltraSys/Para/HDepth.h"
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
 #include "zivudid/component/imaging/image/HAMImg.h"
@@ -18,10 +19,6 @@ namespace {
 // Axis rectangles stay inside the largest screen the layouts were made for.
 constexpr int32_t kMaxAxisRight = 1280;
 constexpr int32_t kMaxAxisTop = 1024;
-// Calipers ask their parent where they may draw.
-constexpr int32_t kNotifyDrawBounds = 27360;
-constexpr int32_t kNotifyCaliperA = 27370;
-constexpr int32_t kNotifyCaliperB = 27377;
 constexpr int32_t kSpallTickLength = 17;
 // When no font is bound: about half a "0".
 constexpr int32_t kHalfDigitHeight = 8;
@@ -518,11 +515,11 @@ void HBSpallAxis::GetFirstTick(int16_t& x, int16_t& y) const {
 
 void HBSpallAxis::OnChildNotify(HChildMessage& record) {
   switch (record.mailId) {
-    case kNotifyDrawBounds:
+    case CALIPER_MAIL_DRAW_BOUNDS:
       record.result = reinterpret_cast<intptr_t>(&m_clip);
       return;
-    case kNotifyCaliperA:
-    case kNotifyCaliperB:
+    case CALIPER_MAIL_FLAG_A:
+    case CALIPER_MAIL_FLAG_B:
       record.result = 0;
       return;
     default:

@@ -182,7 +182,7 @@ std::string FormatPoundsOunces(float value, int32_t unit) {
   return text;
 }
 
-std::string FormatGramsWithPounds(float value, int32_t unit) {
+std::string FormatGramsAndPounds(float value, int32_t unit) {
   std::string unitText, valueText;
   FormatPreferredValue(ConvertUnit(unit, value, 8001), 8001, unitText, valueText);
   return valueText + unitText + " (" + FormatPoundsOunces(value, unit) + ")";

@@ -84,6 +84,6 @@ int32_t DiffDays(int32_t a, int32_t b);
 // ounces read as one pound, never as 16 ounces.
 std::string FormatPoundsOunces(float value, int32_t unit);
 // "1500g (3 lbs 5 oz)".
-std::string FormatGramsWithPounds(float value, int32_t unit);
+std::string FormatGramsAndPounds(float value, int32_t unit);
 // Kind 4: an age in days as weeks and days ("6w3d"); other kinds: empty.
 std::string FormatGAOrDate(int32_t value, int32_t kind);

@@ -8,6 +8,7 @@
 
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/component/measure/presets/HBorderContour.h"
+#include "zivudid/component/measure/presets/HMeasAreaList.h"
 #include "zivudid/component/measure/presets/HEnvelopeCurve.h"
 #include "zivudid/component/measure/presets/HIMTBorders.h"
 #include "zivudid/component/report/presets/HReportTemplate.h"
@@ -78,6 +79,16 @@ class HMeasImgInterface {
     (void)index;
     list = HMeasImageList();
     return -1;
+  }
+  // The areas of the display as the measurement views read them: those on
+  // the screen now (message null) or those an imaging notice describes, with
+  // the id of the area the notice is about (-1 when none); false when the
+  // image side describes none.
+  virtual bool GetImageAreas(HMeasAreaList& list, const void* message, int32_t* changedArea) {
+    (void)message;
+    list = HMeasAreaList();
+    if (changedArea) *changedArea = -1;
+    return false;
   }
   // The M+B, PW+B and CW+B layouts' codes: 5 or 6 for the imaging side's
   // formats 1 and 2, else 4.

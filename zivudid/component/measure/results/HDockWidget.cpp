@@ -29,22 +29,23 @@ void HDockWidget::SetDockVisible(bool visible) {
   if (!visible) HColorChangableWidget::Hide();
 }
 
+void HDockWidget::StackFunctor::operator()(HDockWidget* w) {
+  if (!w->IsDockVisible()) return;
+  auto* graphParent = dynamic_cast<HGraphObject*>(w->GetParent());
+  const int32_t px = graphParent ? graphParent->GetX() : 0, py = graphParent ? graphParent->GetY() : 0;
+  w->MoveTo(static_cast<int16_t>(dock.GetX() - px), static_cast<int16_t>(dock.GetY() + offset - py));
+  w->SetWidth(dock.GetWidth());
+  w->Relayout();
+  offset = static_cast<int16_t>(offset + w->GetHeight());
+}
+
 void HDockWidget::Relayout() {
   if (m_docked.empty()) {
     if (!m_keepHeight) SetHeight(0);
     return;
   }
-  int16_t offset = 0;
-  for (HDockWidget* w : m_docked) {
-    if (!w->IsDockVisible()) continue;
-    auto* graphParent = dynamic_cast<HGraphObject*>(w->GetParent());
-    const int32_t px = graphParent ? graphParent->GetX() : 0, py = graphParent ? graphParent->GetY() : 0;
-    w->MoveTo(static_cast<int16_t>(GetX() - px), static_cast<int16_t>(GetY() + offset - py));
-    w->SetWidth(GetWidth());
-    w->Relayout();
-    offset = static_cast<int16_t>(offset + w->GetHeight());
-  }
-  SetHeight(offset);
+  const StackFunctor stacked = std::for_each(m_docked.begin(), m_docked.end(), StackFunctor{*this});
+  SetHeight(stacked.offset);
 }
 
 int32_t HDockWidget::GetContentWidth() {

@@ -18,6 +18,13 @@ class HDockWidget : public HColorChangableWidget {
 
   // Stacks the shown docked widgets from the top and takes their height.
   virtual void Relayout();
+  // Puts each shown docked widget below the ones before it, at the dock's
+  // left edge and width; the offset is the height stacked so far.
+  struct StackFunctor {
+    HDockWidget& dock;
+    int16_t offset = 0;
+    void operator()(HDockWidget* w);
+  };
   virtual int32_t GetContentWidth();
   virtual int32_t GetContentHeight();
   virtual void SetMouseTransparentTree(bool flag);

@@ -95,7 +95,7 @@ std::string FormatWeightText(float value, int32_t unit, int32_t mode) {
       return valueText + unitText;
     }
     case 1: return FormatPoundsOunces(value, unit);
-    case 2: return FormatGramsWithPounds(value, unit);
+    case 2: return FormatGramsAndPounds(value, unit);
     default: return "";
   }
 }
@@ -159,13 +159,19 @@ void HResultRow::SetValueText(const char* text) { SetTextIfDifferent(m_value, te
 const char* HResultRow::GetLabelText() const { return m_label->GetText(); }
 const char* HResultRow::GetValueText() const { return m_value->GetText(); }
 
-int32_t HResultRow::GetContentWidth() {
-  const char* label = m_label->GetText();
-  const char* value = m_value->GetText();
+int32_t HResultRow::MeasureLabel() {
+  const char* label = GetLabelText();
   m_labelWidth = static_cast<int16_t>(label && *label ? TextWidth(m_label->GetFont(), label) : 0);
-  m_valueWidth = static_cast<int16_t>(value && *value ? TextWidth(m_value->GetFont(), value) : 0);
-  return m_labelWidth + m_valueWidth + 20;
+  return m_labelWidth;
 }
+
+int32_t HResultRow::MeasureValue() {
+  const char* value = GetValueText();
+  m_valueWidth = static_cast<int16_t>(value && *value ? TextWidth(m_value->GetFont(), value) : 0);
+  return m_valueWidth;
+}
+
+int32_t HResultRow::GetContentWidth() { return MeasureLabel() + MeasureValue() + 20; }
 
 // The value's right edge lies at the row's right end.
 void HResultRow::Relayout() {
@@ -228,11 +234,13 @@ void HResultGroupPanel::SetNormalColorTree() {
 // Kind 0 stands for the picture of the group's number, kind 1 is the text
 // title, kind 2 none.
 void HResultGroupPanel::SetTitle(int32_t kind, int32_t number, const std::string* text) {
-  std::string title;
-  if (kind == 0) title = std::to_string(number);
-  else if (kind == 1 && text) title = *text;
-  SetTextIfDifferent(m_title, title.c_str());
+  if (kind == 0)
+    SetTitleText(std::to_string(number).c_str());
+  else
+    SetTitleText(kind == 1 && text ? text->c_str() : "");
 }
+
+void HResultGroupPanel::SetTitleText(const char* text) { SetTextIfDifferent(m_title, text ? text : ""); }
 
 void HResultGroupPanel::SyncRows(const std::vector<HMeasResultItem>& items) {
   std::vector<HDockWidget*> keep;

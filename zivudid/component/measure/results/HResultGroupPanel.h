@@ -55,6 +55,10 @@ class HResultRow : public HDockWidget {
   const char* GetValueText() const;
   HColorChangableWidget* GetLabelWidget() const { return m_label; }
   HColorChangableWidget* GetValueWidget() const { return m_value; }
+  // The width of the label's (the value's) text in its font, kept for the
+  // layout; 0 without a text.
+  int32_t MeasureLabel();
+  int32_t MeasureValue();
 
  private:
   HColorChangableWidget* m_label;
@@ -84,7 +88,9 @@ class HResultGroupPanel : public HDockWidget {
   // highest first.
   virtual void SortRows(const std::vector<int32_t>& order);
   void UpdateGroup(const HMeasResultGroup& group);
+  // Kind 0 shows the group's number, kind 1 its text, kind 2 nothing.
   void SetTitle(int32_t kind, int32_t number, const std::string* text);
+  void SetTitleText(const char* text);
 
   int32_t GetKey() const { return m_key; }
   int32_t GetTitleNumber() const { return m_titleNumber; }

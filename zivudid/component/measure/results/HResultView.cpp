@@ -97,7 +97,7 @@ bool HResultWindowPosList::StorePosition(const HResultWindowPos& position) {
   return true;
 }
 
-int32_t ResultPlacementKey(const HMeasImgInterface::DisplayLayout& layout, HMeasImgInterface* image) {
+int32_t HResultView::GetPlacementKey(const HMeasImgInterface::DisplayLayout& layout, HMeasImgInterface* image) {
   auto formatKey = [image](bool pw) {
     if (!image) return HMeasImgInterface::LayoutCodeOfFormat(0);
     return pw ? image->GetPwBLayoutCode() : image->GetMBLayoutCode();
@@ -121,7 +121,7 @@ HResultView::HResultView(HObject* parent, int32_t id, int16_t x, int16_t y, bool
     : HGraphGroup(parent, id, x, y), m_external(externalPlacement) {
   HMeasImgInterface* image = GetMeasImgInterfaceHolder().Get();
   if (image) AdjustDefaultPlacements();
-  m_placement.key = ResultPlacementKey(CurrentLayout(), image);
+  m_placement.key = GetPlacementKey(CurrentLayout(), image);
   ResolvePlacement();
   CreateWindows();
   SubscribeMail(POWER_MAIL_OFF, ANY_SENDER);
@@ -144,17 +144,29 @@ void HResultView::ResolvePlacement() {
   if (!m_external && !m_loaded) {
     std::vector<HResultWindowPos> stored;
     GetResultWindowPosList().GetPositions(stored, kResultWindowLayoutKeys + 1);
-    for (HResultWindowPos& entry : state.table)
-      for (const HResultWindowPos& s : stored)
-        if (s.key == entry.key && IsSet(s)) {
-          entry = s;
-          break;
-        }
+    for (HResultWindowPos& entry : state.table) MergeStoredPlacement(entry, stored);
     m_loaded = true;
   }
   for (const HResultWindowPos& entry : state.table)
     if (entry.key == m_placement.key && IsSet(entry)) {
       m_placement = entry;
+      return;
+    }
+}
+
+bool HResultView::MergeStoredPlacement(HResultWindowPos& entry, const std::vector<HResultWindowPos>& stored) {
+  for (const HResultWindowPos& s : stored)
+    if (s.key == entry.key && IsSet(s)) {
+      entry = s;
+      return true;
+    }
+  return false;
+}
+
+void HResultView::StoreDefaultPlacement(const HResultWindowPos& placement) {
+  for (HResultWindowPos& entry : State().table)
+    if (entry.key == placement.key) {
+      entry = placement;
       return;
     }
 }
@@ -203,14 +215,10 @@ void HResultView::PlaceWindow() {
 }
 
 void HResultView::OnImageLayoutChanged() {
-  const int32_t key = ResultPlacementKey(CurrentLayout(), GetMeasImgInterfaceHolder().Get());
+  const int32_t key = GetPlacementKey(CurrentLayout(), GetMeasImgInterfaceHolder().Get());
   if (key != m_placement.key) {
     if (!m_external) {
-      for (HResultWindowPos& entry : State().table)
-        if (entry.key == m_placement.key) {
-          entry = m_placement;
-          break;
-        }
+      StoreDefaultPlacement(m_placement);
       GetResultWindowPosList().StorePosition(m_placement);
     }
     m_placement.key = key;

@@ -33,8 +33,6 @@ HResultWindowPosList& GetResultWindowPosList();
 // Forgets the list and the run's default table (tests, a new run).
 void ResetResultWindowPlacements();
 
-// The layout key 0..8 of a display layout.
-int32_t ResultPlacementKey(const HMeasImgInterface::DisplayLayout& layout, HMeasImgInterface* image);
 
 class HResultView : public HGraphGroup {
  public:
@@ -43,6 +41,13 @@ class HResultView : public HGraphGroup {
   const char* GetClassName() const override { return "HResultView"; }
   void OnMail(HMessage& record) override;
 
+  // The layout key 0..8 of a display layout.
+  static int32_t GetPlacementKey(const HMeasImgInterface::DisplayLayout& layout, HMeasImgInterface* image);
+  // The first stored placement of the entry's key that has a place takes
+  // the entry's place whole; false when none does.
+  static bool MergeStoredPlacement(HResultWindowPos& entry, const std::vector<HResultWindowPos>& stored);
+  // The run's default of the placement's key becomes the placement.
+  static void StoreDefaultPlacement(const HResultWindowPos& placement);
   void OnImageLayoutChanged();
   void ReloadPlacement();
   void RefreshResultWindow();

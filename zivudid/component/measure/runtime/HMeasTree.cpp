@@ -594,7 +594,7 @@ intptr_t HMeasStudy::OnMeasMail(HMessage& mail) {
       HMeasParamMng::GetInstance()->SetFetus(static_cast<int32_t>(mail.data));
       RefreshPageMarks();
       return 0;
-    case MEAS_MAIL_START_CONTROLLER:
+    case MEAS_VIEW_MAIL_START_WAITING:
       return m_controller && m_controller->Start() ? 1 : 0;
     case MEAS_MAIL_END_CONTROLLER:
       EndCurrentItem(mail.param != 0);

@@ -173,8 +173,8 @@ TEST(Gestation, AgesByReferenceTypeDateOnTheExamsDay) {
 }
 
 TEST(Gestation, WeightTexts) {
-  EXPECT_EQ(FormatGramsWithPounds(1500, 8001), "1500g (3 lbs 5 oz)");
-  EXPECT_EQ(FormatGramsWithPounds(400, 8001), "400g (14 oz)");
+  EXPECT_EQ(FormatGramsAndPounds(1500, 8001), "1500g (3 lbs 5 oz)");
+  EXPECT_EQ(FormatGramsAndPounds(400, 8001), "400g (14 oz)");
   // 15.99 oz rounds to a whole pound.
   EXPECT_EQ(FormatPoundsOunces(15.99f, 8004), "1 lbs 0 oz");
   EXPECT_EQ(FormatGAOrDate(45, 4), "6w3d");

@@ -496,10 +496,25 @@ TEST(ResultPlacementKeys, EachImageLayoutHasItsKey) {
   const Case cases[] = {{{1, false, false}, 0}, {{0, true, false}, 1}, {{0, false, true}, 2}, {{2, false, false}, 3},
                         {{1, true, false}, 5},  {{1, false, true}, 6}, {{0, true, true}, 7},  {{3, false, false}, 7},
                         {{4, false, false}, 8}, {{0, false, false}, 8}};
-  for (const Case& c : cases) EXPECT_EQ(ResultPlacementKey(c.layout, &image), c.key) << c.layout.images2D;
+  for (const Case& c : cases) EXPECT_EQ(HResultView::GetPlacementKey(c.layout, &image), c.key) << c.layout.images2D;
   image.pwFormat = 7;
-  EXPECT_EQ(ResultPlacementKey({1, false, true}, &image), 4);
-  EXPECT_EQ(ResultPlacementKey({1, true, false}, nullptr), 4);
+  EXPECT_EQ(HResultView::GetPlacementKey({1, false, true}, &image), 4);
+  EXPECT_EQ(HResultView::GetPlacementKey({1, true, false}, nullptr), 4);
+}
+
+TEST(ResultPlacementKeys, AStoredPlacementReplacesItsKeysDefaultOnlyWhenItHasAPlace) {
+  const std::vector<HResultWindowPos> stored = {{3, -1, 200, 9, 9}, {4, 10, 20, 30, 40}, {3, 50, 60, 70, 80},
+                                                {3, 90, 100, 0, 0}};
+  struct Case {
+    int32_t key;
+    bool merged;
+    HResultWindowPos after;
+  } cases[] = {{3, true, {3, 50, 60, 70, 80}}, {4, true, {4, 10, 20, 30, 40}}, {5, false, {5, 640, 460, 0, 0}}};
+  for (const Case& c : cases) {
+    HResultWindowPos entry{c.key, 640, 460, 0, 0};
+    EXPECT_EQ(HResultView::MergeStoredPlacement(entry, stored), c.merged) << c.key;
+    EXPECT_EQ(entry, c.after) << c.key;
+  }
 }
 
 // The position store in a drive tree of its own, as the program has it.

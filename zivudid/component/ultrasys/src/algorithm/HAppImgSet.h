@@ -124,12 +124,11 @@ struct HAppImgSet {
   }
 };
 
-// Application notifications (published by the imaging proxy, object 4230).
-constexpr int32_t APP_IMG_SET_CHANGED = 2892;
-constexpr int32_t APP_IMG_ONE_CHANGED = 2893;
-constexpr int32_t APP_IMG_FROZEN_IMAGES = 2894;
-constexpr int32_t APP_IMG_MODE_CHANGED = 2895;
+// Application notifications (published by the imaging proxy, object 4230;
+// the ones the measurement views follow are in the kernel's list).
 constexpr int32_t APP_IMG_LIVE_AGAIN = 2901;
+// One image's record was built anew (data: the record).
+constexpr int32_t APP_IMG_RECORD_REFRESHED = 2896;
 // Queries (sent to the imaging proxy).
 constexpr int32_t APP_IMG_QUERY_SET = 25836;
 constexpr int32_t APP_IMG_QUERY_LINE_START_PACKED = 25837;

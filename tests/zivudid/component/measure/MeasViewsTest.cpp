@@ -1,0 +1,465 @@
+// The measurement views over the image areas: which view each area gets and
+// keeps, the joint view over matching halves, the values whose change drops
+// the calipers, the methods a view takes, and the touch controls.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "WidgetHarness.h"
+#include "zivudid/component/measure/HMeasLayer.h"
+#include "zivudid/component/measure/HMeasView.h"
+#include "zivudid/component/measure/presets/HMeasInterfaces.h"
+#include "zivudid/framework/simulator/HBitPattern.h"
+#include "zivudid/framework/widgets/HWidget.h"
+
+namespace measviews {
+
+constexpr int32_t kDistB = 1, kDistM = 8, kVel = 18, kColourVel = 20;
+
+HMeasAreaDesc Area(int32_t id, int32_t type, int32_t x, int32_t y = 60, int32_t w = 400, int32_t h = 300) {
+  HMeasAreaDesc a;
+  a.areaId = id;
+  a.type = type;
+  a.x = x;
+  a.y = y;
+  a.width = w;
+  a.height = h;
+  a.keep = 1;
+  return a;
+}
+
+HMeasAreaList List(std::vector<HMeasAreaDesc> areas, int32_t layoutKind = 1, int32_t jointAllowed = 0) {
+  HMeasAreaList list;
+  list.layoutKind = layoutKind;
+  list.jointAllowed = jointAllowed;
+  for (const HMeasAreaDesc& a : areas) list.entries[list.count++] = a;
+  return list;
+}
+
+// The published notices of a caliper that went while drawn.
+class DropListener : public HObject {
+ public:
+  explicit DropListener(HObject* parent) : HObject(parent, 0) { SubscribeMail(MEAS_MAIL_RULER_REMOVED, ANY_SENDER); }
+  ~DropListener() override { UnsubscribeAllMails(); }
+  void OnMail(HMessage& r) override {
+    if (r.mailId == MEAS_MAIL_RULER_REMOVED) keys.push_back(static_cast<int32_t>(r.data));
+  }
+  std::vector<int32_t> keys;
+};
+
+// What the measurement manager is told by the layer.
+class Manager : public HObject {
+ public:
+  explicit Manager(HObject* parent) : HObject(parent, MEAS_MANAGER_OBJECT_ID) {}
+  void OnMail(HMessage& r) override { mails.emplace_back(r.mailId, r.data); }
+  std::vector<std::pair<int32_t, intptr_t>> mails;
+};
+
+class MeasViews : public WidgetHarness {
+ protected:
+  MeasViews() : layer(new HMeasLayer(Screen(), MEAS_LAYER_ID)), drops(App()), manager(App()) {}
+  ~MeasViews() override { delete layer; }
+  void Measuring() {
+    HMessage m(nullptr, 0, MEAS_MAIL_KIND, 0, 0);
+    layer->OnMail(m);
+  }
+  intptr_t Ask(int32_t mail, intptr_t data) {
+    HMessage m(nullptr, 0, mail, 0, data);
+    layer->OnMail(m);
+    return m.result;
+  }
+  // A distance started on the view as if the pointer were over it.
+  HRuler* Started(HMeasView* view, int32_t key, int32_t method = kDistB) {
+    HRulerRequest request;
+    request.reference = key;
+    request.methodCode = method;
+    view->SetHoverFlag(true);
+    EXPECT_TRUE(view->StartRuler(request));
+    view->SetHoverFlag(false);
+    return view->GetCurrentRuler();
+  }
+  HMeasLayer* layer;
+  DropListener drops;
+  Manager manager;
+};
+
+TEST_F(MeasViews, EachAreaGetsTheViewOfItsKindOnlyWhileMeasuringOrForced) {
+  HMeasAreaDesc colour = Area(2, HMeasAreaDesc::kB, 420);
+  colour.b.colourMode = 3;
+  HMeasAreaDesc volume = Area(6, HMeasAreaDesc::kVolume, 0, 400);
+  volume.v.ready = 1;
+  const HMeasAreaList list = List({Area(1, HMeasAreaDesc::kB, 0), colour, Area(3, HMeasAreaDesc::kM, 0, 400),
+                                   Area(4, HMeasAreaDesc::kSpectrum, 420, 400)});
+  EXPECT_FALSE(layer->SyncViews(list, false)) << "not measuring";
+  EXPECT_FALSE(layer->HasAnyView());
+  Measuring();
+  EXPECT_TRUE(layer->SyncViews(list, false));
+  struct Case {
+    int32_t slot;
+    const char* cls;
+    int32_t kind;
+  } cases[] = {{0, "HBMeasView", 0}, {1, "HBMeasView", 2}, {2, "HMMeasView", 1}, {3, "HDMeasView", 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slot);
+    ASSERT_NE(layer->GetView(c.slot), nullptr);
+    EXPECT_STREQ(layer->GetView(c.slot)->GetClassName(), c.cls);
+    EXPECT_EQ(layer->GetView(c.slot)->GetMeasKind(), c.kind);
+  }
+  EXPECT_EQ(Ask(MEAS_MAIL_VIEW_MASK, 0), 0b1111);
+  EXPECT_EQ(Ask(MEAS_LAYER_MAIL_VIEW_TAKES_METHOD, kVel), 1);
+  // Volume views are never made by the synchronisation; other types none.
+  HMeasAreaDesc odd = Area(7, 9, 0);
+  HMeasView* before = layer->GetView(0);
+  EXPECT_FALSE(layer->SyncViews(List({Area(1, HMeasAreaDesc::kB, 0), volume, odd}), true));
+  EXPECT_EQ(layer->GetView(0), before) << "a fitting view stays";
+  // A changed rectangle gives the area a new view.
+  EXPECT_TRUE(layer->SyncViews(List({Area(1, HMeasAreaDesc::kB, 0, 60, 380)}), false));
+  EXPECT_EQ(layer->GetView(0)->GetViewRect().right, 380);
+  // Both rectangles degenerate: the view fits.
+  layer->OnAreasReplaced(List({}));
+  EXPECT_TRUE(layer->SyncViews(List({Area(8, HMeasAreaDesc::kM, 5, 5, 0, 10)}), false));
+  HMeasView* flat = layer->GetView(0);
+  EXPECT_FALSE(layer->SyncViews(List({Area(8, HMeasAreaDesc::kM, 5, 5, 30, 0)}), false));
+  EXPECT_EQ(layer->GetView(0), flat);
+  // Not measuring: an area whose view no longer fits is left without one.
+  HMessage off(nullptr, 0, MEAS_LAYER_MAIL_OFF, 0, 0);
+  layer->OnMail(off);
+  EXPECT_FALSE(layer->SyncViews(List({Area(8, HMeasAreaDesc::kSpectrum, 5, 5, 30, 0)}), false));
+  EXPECT_FALSE(layer->HasAnyView());
+}
+
+TEST_F(MeasViews, MatchingHalvesOfADualLayoutShareAJointViewAndADifferenceEndsIt) {
+  Measuring();
+  struct Case {
+    const char* what;
+    void (*change)(HMeasAreaDesc& right);
+    bool joint;
+  } cases[] = {
+      {"equal geometry", [](HMeasAreaDesc&) {}, true},
+      {"height", [](HMeasAreaDesc& r) { r.height = 299; }, false},
+      {"y", [](HMeasAreaDesc& r) { r.y = 61; }, false},
+      {"scale within 1e-6", [](HMeasAreaDesc& r) { r.b.pixelScale += 5e-7f; }, true},
+      {"scale by 1e-5", [](HMeasAreaDesc& r) { r.b.pixelScale += 1e-5f; }, false},
+      {"rotation", [](HMeasAreaDesc& r) { r.b.rotation = 180; }, false},
+      {"colour", [](HMeasAreaDesc& r) { r.b.colourMode = 1; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HMeasAreaDesc left = Area(1, HMeasAreaDesc::kB, 500), right = Area(2, HMeasAreaDesc::kB, 100);
+    c.change(right);
+    const HMeasAreaList list = List({left, right}, 2, 1);
+    layer->SyncViews(list, false);
+    layer->UpdateJointView(list);
+    EXPECT_EQ(layer->IsJointViewActive(), c.joint);
+    EXPECT_EQ(layer->GetJointView() != nullptr, c.joint);
+    if (c.joint) {
+      // The second area lies left: the joint view runs from its left edge.
+      const HRect& r = layer->GetJointView()->GetViewRect();
+      EXPECT_EQ(r.left, 100);
+      EXPECT_EQ(r.right, 900);
+      EXPECT_EQ(r.top, 60);
+      EXPECT_EQ(r.bottom, 360);
+      EXPECT_EQ(layer->GetJointView()->GetAreaId(), 1) << "the reference half's area";
+      EXPECT_EQ(layer->ViewAt(450, 100), layer->GetJointView());
+      HRect rects[2];
+      EXPECT_EQ(Ask(MEAS_LAYER_MAIL_HALF_RECTS, reinterpret_cast<intptr_t>(rects)), 1);
+      EXPECT_EQ(rects[0].left, 500);
+      EXPECT_EQ(rects[1].left, 100);
+    } else {
+      HRect rects[2] = {};
+      EXPECT_EQ(Ask(MEAS_LAYER_MAIL_HALF_RECTS, reinterpret_cast<intptr_t>(rects)), 0);
+      EXPECT_EQ(rects[0].left, 0) << "nothing written";
+    }
+    layer->OnAreasReplaced(List({}));
+    EXPECT_FALSE(layer->HasAnyView());
+  }
+  // Two halves with the same left edge: the first is the left one.
+  HMeasAreaDesc a = Area(1, HMeasAreaDesc::kB, 100, 60, 300), b = Area(2, HMeasAreaDesc::kB, 100, 60, 500);
+  const HMeasAreaList list = List({a, b}, 2, 1);
+  layer->SyncViews(list, false);
+  layer->UpdateJointView(list);
+  ASSERT_NE(layer->GetJointView(), nullptr);
+  EXPECT_EQ(layer->GetJointView()->GetViewRect().right, 600);
+  EXPECT_EQ(layer->GetJointView()->GetViewRect().bottom, 360);
+  // Joint measuring not allowed: none.
+  layer->UpdateJointView(List({a, b}, 2, 0));
+  EXPECT_EQ(layer->GetJointView(), nullptr);
+}
+
+TEST_F(MeasViews, AChangedValueTheCalipersStandOnDropsThemAndTellsTheOneBeingDrawn) {
+  Measuring();
+  HMeasAreaDesc area = Area(1, HMeasAreaDesc::kB, 0);
+  layer->SyncViews(List({area}), false);
+  HMeasView* view = layer->GetView(0);
+  struct Case {
+    const char* what;
+    void (*change)(HMeasAreaDesc& a);
+    bool drops;
+  } cases[] = {
+      {"scale by less than 1e-6", [](HMeasAreaDesc& a) { a.b.pixelScale += 5e-7f; }, false},
+      {"scale", [](HMeasAreaDesc& a) { a.b.pixelScale += 0.01f; }, true},
+      {"display flag A", [](HMeasAreaDesc& a) { a.b.flagA = 1; }, true},
+      {"rotation", [](HMeasAreaDesc& a) { a.b.rotation = 180; }, true},
+      {"word E", [](HMeasAreaDesc& a) { a.b.wordE = 3; }, true},
+      {"offset", [](HMeasAreaDesc& a) { a.b.offset = 4.0f; }, false},
+      {"scan shape", [](HMeasAreaDesc& a) { a.b.scanShape = 2; }, false},
+      {"goes live", [](HMeasAreaDesc& a) { a.frozen = false; }, false},
+      {"freezes", [](HMeasAreaDesc& a) { a.frozen = true; }, true},
+  };
+  int32_t key = 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    view->ClearRulers(true);
+    HRuler* ruler = Started(view, ++key);
+    ASSERT_NE(ruler, nullptr);
+    drops.keys.clear();
+    c.change(area);
+    view->ApplyArea(area);
+    EXPECT_EQ(view->HasCurrentRuler(), !c.drops);
+    EXPECT_EQ(view->Rulers().size(), c.drops ? 0u : 1u);
+    EXPECT_EQ(drops.keys, c.drops ? std::vector<int32_t>{key} : std::vector<int32_t>{});
+  }
+  EXPECT_TRUE(MeasRulerList().size() <= 1u);
+}
+
+TEST_F(MeasViews, AViewTakesTheMethodsOfItsKindAndNamesTheDistanceOfItsImage) {
+  Measuring();
+  HMeasAreaDesc colour = Area(2, HMeasAreaDesc::kB, 420);
+  colour.b.colourMode = 1;
+  layer->SyncViews(List({Area(1, HMeasAreaDesc::kB, 0), colour, Area(3, HMeasAreaDesc::kM, 0, 400),
+                         Area(4, HMeasAreaDesc::kSpectrum, 420, 400)}),
+                   false);
+  struct Case {
+    int32_t slot;
+    bool distB, distM, vel, colourVel;
+    int32_t code38, code42;
+  } cases[] = {{0, true, false, false, false, 1, 12},
+               {1, true, false, false, true, 1, 12},
+               {2, false, true, false, false, 8, 13},
+               {3, false, false, true, false, 38, 42}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slot);
+    HMeasView* v = layer->GetView(c.slot);
+    EXPECT_EQ(v->AcceptsMethod(kDistB), c.distB);
+    EXPECT_EQ(v->AcceptsMethod(kDistM), c.distM);
+    EXPECT_EQ(v->AcceptsMethod(kVel), c.vel);
+    EXPECT_EQ(v->AcceptsMethod(kColourVel), c.colourVel);
+    EXPECT_FALSE(v->AcceptsMethod(-77)) << "not in the method table";
+    EXPECT_EQ(v->ResolveMethodCode(38), c.code38);
+    EXPECT_EQ(v->ResolveMethodCode(42), c.code42);
+  }
+  // A refused method leaves no caliper; a view without a kind takes none.
+  HRulerRequest vel;
+  vel.methodCode = kVel;
+  layer->GetView(0)->SetHoverFlag(true);
+  EXPECT_FALSE(layer->GetView(0)->StartRuler(vel));
+  EXPECT_EQ(layer->GetView(0)->GetState(), 0);
+  layer->GetView(0)->SetKind(MEAS_VIEW_NONE);
+  EXPECT_FALSE(layer->GetView(0)->AcceptsMethod(kDistB));
+  // Results only: no view starts a caliper.
+  layer->GetView(1)->EnterMeasure();
+  layer->GetView(1)->LeaveMeasure();
+  HRulerRequest dist;
+  dist.methodCode = kDistB;
+  layer->GetView(1)->SetHoverFlag(true);
+  EXPECT_FALSE(layer->GetView(1)->StartRuler(dist));
+  EXPECT_EQ(layer->GetView(1)->GetState(), 2);
+}
+
+TEST_F(MeasViews, TurningColourBackToGreyDropsOnlyTheColourCalipersAndTellsTheManager) {
+  Measuring();
+  HMeasAreaDesc area = Area(1, HMeasAreaDesc::kB, 0);
+  area.b.colourMode = 3;
+  layer->SyncViews(List({area}), false);
+  HMeasView* view = layer->GetView(0);
+  ASSERT_EQ(view->GetMeasKind(), MEAS_VIEW_COLOUR_B);
+  ASSERT_NE(Started(view, 8, kColourVel), nullptr);
+  manager.mails.clear();
+  area.b.colourMode = 0;
+  layer->OnLayoutChanged(List({area}), 1);
+  EXPECT_EQ(layer->GetView(0), view) << "the view is kept";
+  EXPECT_EQ(view->GetMeasKind(), MEAS_VIEW_GREY_B);
+  EXPECT_FALSE(view->HasCurrentRuler());
+  EXPECT_TRUE(view->Rulers().empty());
+  EXPECT_EQ(manager.mails, (std::vector<std::pair<int32_t, intptr_t>>{{MEAS_MAIL_END_CONTROLLER, 0},
+                                                                      {MEAS_MAIL_REFRESH_MENU, 0}}));
+  // A distance is drawn in either: it stays through colour and back.
+  HRuler* distance = Started(view, 9);
+  ASSERT_NE(distance, nullptr);
+  manager.mails.clear();
+  area.b.colourMode = 1;
+  layer->OnLayoutChanged(List({area}), 1);
+  EXPECT_EQ(view->GetMeasKind(), MEAS_VIEW_COLOUR_B);
+  area.b.colourMode = 0;
+  layer->OnLayoutChanged(List({area}), 1);
+  EXPECT_EQ(view->GetMeasKind(), MEAS_VIEW_GREY_B);
+  EXPECT_EQ(view->GetCurrentRuler(), distance);
+  EXPECT_EQ(manager.mails, (std::vector<std::pair<int32_t, intptr_t>>{{MEAS_MAIL_REFRESH_MENU, 2},
+                                                                      {MEAS_MAIL_REFRESH_MENU, 0}}));
+}
+
+TEST_F(MeasViews, TheTouchButtonStandsBesideTheTouchAndTheMouseNoticeShowsOrHidesTheControls) {
+  Measuring();
+  layer->SyncViews(List({Area(1, HMeasAreaDesc::kB, 100, 60, 400, 300)}), false);
+  HMeasView* view = layer->GetView(0);
+  EXPECT_EQ(layer->GetTouchOwner(), view) << "the newest view";
+  ASSERT_NE(view->GetTouchButton(), nullptr);
+  view->OnDeviceNotice(0, "mouse");
+  EXPECT_TRUE(view->GetTouchMark()->GetVisibleFlag());
+  EXPECT_TRUE(view->GetTouchButton()->GetVisibleFlag());
+  struct Case {
+    int32_t x, y;
+    int32_t buttonX, buttonY;
+  } cases[] = {
+      {200, 200, 110, 85},  // beside, above the touch
+      {460, 200, 280, 85},  // near the right edge: to the left
+      {200, 90, 110, 30},   // near the top: level with it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x * 1000 + c.y);
+    HMessage up = PointerMail(0, c.x, c.y);
+    view->OnPointerUp(up);
+    int32_t bx = 0, by = 0, mx = 0, my = 0;
+    view->GetTouchButton()->GetRelativePosition(bx, by);
+    view->GetTouchMark()->GetRelativePosition(mx, my);
+    EXPECT_EQ(bx, c.buttonX);
+    EXPECT_EQ(by, c.buttonY);
+    EXPECT_EQ(mx, c.x - 100);
+    EXPECT_EQ(my, c.y - 60);
+  }
+  // The pad's move goes to the touch owner: the mark moves, clamped to the
+  // view, and the data becomes its screen point.
+  HMessage move(nullptr, 0, MEAS_LAYER_MAIL_PAD_MOVE, 0,
+                static_cast<intptr_t>(static_cast<uint32_t>(static_cast<uint16_t>(-500)) << 16 | 5u));
+  layer->OnMail(move);
+  int32_t mx = 0, my = 0;
+  view->GetTouchMark()->GetRelativePosition(mx, my);
+  EXPECT_EQ(mx, 105);
+  EXPECT_EQ(my, 0);
+  EXPECT_EQ(move.data, static_cast<intptr_t>((60u << 16) | 205u));
+  EXPECT_EQ(Ask(MEAS_LAYER_MAIL_PAD_MOVE_FINE, 0), static_cast<intptr_t>((60u << 16) | 205u));
+  // A notice for another device, or with a low byte, changes nothing.
+  view->OnDeviceNotice(256, "keyboard");
+  view->OnDeviceNotice(257, "mouse");
+  EXPECT_TRUE(view->GetTouchMark()->GetVisibleFlag());
+  view->OnDeviceNotice(256, "mouse");
+  EXPECT_FALSE(view->GetTouchMark()->GetVisibleFlag());
+  EXPECT_FALSE(view->GetTouchButton()->GetVisibleFlag());
+  EXPECT_FALSE(view->GetTouchMark()->IsShown());
+  // Without a touch owner the pad's mails do nothing.
+  layer->OnAreasReplaced(List({}));
+  EXPECT_EQ(layer->GetTouchOwner(), nullptr);
+  EXPECT_EQ(Ask(MEAS_LAYER_MAIL_PAD_MOVE_FINE, 0), 0);
+}
+
+TEST_F(MeasViews, AReplacementKeepsOnlyTheKeptAreasViewsAndFreezingLeavesNoViewAllLive) {
+  Measuring();
+  HMeasAreaDesc a = Area(1, HMeasAreaDesc::kB, 0), b = Area(2, HMeasAreaDesc::kB, 500);
+  layer->SyncViews(List({a, b}), false);
+  HMeasView* first = layer->GetView(0);
+  layer->UpdateLiveFlags(List({a, b}));
+  EXPECT_TRUE(first->IsAllLive());
+  b.frozen = true;
+  layer->OnLayoutChanged(List({a, b}), 2);
+  EXPECT_FALSE(first->IsAllLive());
+  EXPECT_TRUE(layer->GetView(1)->IsFrozen());
+  const int32_t unfrozen[] = {2};
+  layer->OnImagesUnfrozen(unfrozen, 1);
+  EXPECT_FALSE(layer->GetView(1)->IsFrozen());
+  EXPECT_TRUE(first->IsAllLive());
+  a.current = true;
+  layer->OnCurrentImageChanged(List({a}));
+  EXPECT_TRUE(first->IsCurrent());
+  b.keep = 0;
+  layer->OnAreasReplaced(List({a, b}));
+  EXPECT_EQ(layer->GetView(0), first);
+  ASSERT_NE(layer->GetView(1), nullptr) << "made anew while measuring";
+  const HRect bounds = layer->GetViewsBounds();
+  EXPECT_EQ(bounds.left, 0);
+  EXPECT_EQ(bounds.right, 900);
+  int16_t p[2] = {20, 100};
+  HChildMessage at;
+  at.mailId = MEAS_LAYER_NOTIFY_AREA_AT;
+  at.data = reinterpret_cast<intptr_t>(p);
+  layer->OnChildNotify(at);
+  EXPECT_EQ(at.result, 1);
+  p[0] = 950;
+  layer->OnChildNotify(at);
+  EXPECT_EQ(at.result, 0);
+}
+
+TEST_F(MeasViews, ARulerRequestStartsInTheViewThatTakesItsMethodOnlyWhileMeasuring) {
+  HMeasAreaDesc b = Area(1, HMeasAreaDesc::kB, 0), m = Area(2, HMeasAreaDesc::kM, 500);
+  layer->SyncViews(List({b, m}), true);
+  HMeasView* bView = layer->GetView(0);
+  HMeasView* mView = layer->GetView(1);
+  HRulerRequest request;
+  request.reference = 31;
+  request.methodCode = kDistM;
+  EXPECT_EQ(Ask(MEAS_MAIL_START_RULER, reinterpret_cast<intptr_t>(&request)), 1);
+  EXPECT_TRUE(MeasRulerList().empty()) << "not measuring: nothing starts";
+  Measuring();
+  mView->SetHoverFlag(true);
+  EXPECT_EQ(Ask(MEAS_MAIL_START_RULER, reinterpret_cast<intptr_t>(&request)), 1);
+  EXPECT_FALSE(bView->HasCurrentRuler());
+  ASSERT_TRUE(mView->HasCurrentRuler());
+  EXPECT_EQ(mView->GetCurrentRuler()->GetParent(), mView);
+  EXPECT_EQ(Ask(MEAS_MAIL_RULER_STATE, 31), 0) << "placed, not started";
+  EXPECT_EQ(Ask(MEAS_MAIL_RULER_STATE, 32), 3);
+  EXPECT_EQ(Ask(MEAS_LAYER_MAIL_ACTIVE_RULER, 0), reinterpret_cast<intptr_t>(mView->GetCurrentRuler()));
+  EXPECT_EQ(Ask(MEAS_LAYER_MAIL_HAS_FINISHED_RULER, 31), 0) << "not finished";
+  const int32_t colour[5] = {31, 0, 0, 0, 0x00FF00};
+  Ask(MEAS_LAYER_MAIL_RULER_COLOUR, reinterpret_cast<intptr_t>(colour));
+  EXPECT_EQ(mView->GetCurrentRuler()->GetMarkColor(), 0x00FF00u);
+  // A method no view takes starts nothing, and still answers 1.
+  request.reference = 33;
+  request.methodCode = kVel;
+  EXPECT_EQ(Ask(MEAS_MAIL_START_RULER, reinterpret_cast<intptr_t>(&request)), 1);
+  EXPECT_EQ(Ask(MEAS_MAIL_RULER_STATE, 33), 3);
+  // The unfinished ruler of the key goes on the layer's word.
+  request.reference = 34;
+  request.methodCode = kDistM;
+  Ask(MEAS_MAIL_START_RULER, reinterpret_cast<intptr_t>(&request));
+  ASSERT_EQ(Ask(MEAS_MAIL_RULER_STATE, 34), 0);
+  HMessage end(nullptr, 0, MEAS_MAIL_END_RULER, 0, 34);
+  layer->OnMail(end);
+  EXPECT_EQ(Ask(MEAS_MAIL_RULER_STATE, 34), 3);
+  EXPECT_FALSE(mView->HasCurrentRuler());
+  EXPECT_EQ(Ask(MEAS_LAYER_MAIL_ACTIVE_RULER, 0), 0);
+  EXPECT_EQ(Ask(MEAS_LAYER_MAIL_HAS_RESULT_VIEW, 0), 0) << "no view maker installed here";
+}
+
+TEST_F(MeasViews, TheRulersBeingDrawnStopResumeAndGoAsTheJointViewDecides) {
+  Measuring();
+  HMeasAreaDesc left = Area(1, HMeasAreaDesc::kB, 0), right = Area(2, HMeasAreaDesc::kB, 400);
+  const HMeasAreaList dual = List({left, right}, 2, 1);
+  layer->SyncViews(dual, false);
+  HMeasView* a = layer->GetView(0);
+  HMeasView* b = layer->GetView(1);
+  EXPECT_FALSE(layer->ResumeCurrentRuler()) << "nothing being drawn";
+  ASSERT_NE(Started(b, 41), nullptr);
+  EXPECT_TRUE(layer->ViewHasCurrentRuler());
+  EXPECT_TRUE(layer->ResumeCurrentRuler());
+  // With a joint view only its ruler counts and only its ruler goes.
+  layer->UpdateJointView(dual);
+  ASSERT_NE(layer->GetJointView(), nullptr);
+  EXPECT_FALSE(layer->ViewHasCurrentRuler());
+  EXPECT_FALSE(layer->ResumeCurrentRuler());
+  layer->DiscardCurrentRulers();
+  EXPECT_TRUE(b->HasCurrentRuler()) << "the joint view alone was asked";
+  ASSERT_NE(Started(layer->GetJointView(), 42), nullptr);
+  ASSERT_NE(Started(a, 43), nullptr);
+  layer->DiscardCurrentRulers();
+  EXPECT_FALSE(layer->GetJointView()->HasCurrentRuler());
+  EXPECT_TRUE(a->HasCurrentRuler());
+  // Stopping reaches every view; the plain cursor shows.
+  layer->StopCurrentRulers();
+  for (HMeasView* v : {a, b, static_cast<HMeasView*>(layer->GetJointView())}) {
+    EXPECT_FALSE(v->HasCurrentRuler());
+    EXPECT_EQ(v->GetCursorShape(), HMeasView::kCursorPlain);
+  }
+  EXPECT_TRUE(MeasRulerList().empty());
+}
+
+}  // namespace measviews
