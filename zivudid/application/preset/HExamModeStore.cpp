@@ -40,6 +40,7 @@
 #include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
 #include "zivudid/framework/simulator/HDisplayStartup.h"
+#include "zivudid/framework/simulator/HRegion.h"
 #include "zivudid/peripheral/file/HFileFind.h"
 
 namespace {
@@ -255,6 +256,14 @@ class HShapeDrawerInterfaceImp : public HShapeDrawerInterface {
 // The patient application's check of an exam's data.
 class HMeasPatientInfoAccessorImp : public HMeasPatientInfoAccessor {
  public:
+  HDataBase* GetMeasDataStore() override {
+    HObject asker;
+    return reinterpret_cast<HDataBase*>(asker.SendMail(kMeasPatientAppObjectId, MEAS_MAIL_EXAM_DATA_STORE, 0, 0));
+  }
+  void NotifyPatient(void* data) override {
+    HObject sender;
+    sender.SendMail(kMeasPatientAppObjectId, MEAS_MAIL_EXAM_NOTICE, 0, reinterpret_cast<intptr_t>(data));
+  }
   bool CheckExamData(void* data) override {
     constexpr int32_t kCheckExamDataMail = 26521;
     HObject asker;
@@ -336,10 +345,34 @@ class HMeasPresetInfoAccessorImp : public HMeasPresetInfoAccessor {
   }
   int32_t QueryUnitSystem() override { return static_cast<int32_t>(Send(GENERAL_STORE_ID, kGeneralUnitSystemMail, 24, 0)); }
   void NotifyGeneralPreset(int32_t value) override { Send(GENERAL_STORE_ID, kGeneralScreenLayoutMail, 9, value); }
+  intptr_t QueryExamMode26607(int32_t examMode, void* data) override { return ToExamMode(26607, examMode, data); }
+  intptr_t QueryExamMode26608(int32_t examMode, void* data) override { return ToExamMode(26608, examMode, data); }
+  void SendExamMode26494(int32_t examMode, void* data) override { ToExamMode(26494, examMode, data); }
+  void SendExamMode26495(int32_t examMode, void* data) override { ToExamMode(26495, examMode, data); }
+  // A user's exam mode shows the name the user gave it.
+  void GetConfigLibList(std::vector<std::pair<int32_t, std::string>>& list) override {
+    list.clear();
+    for (const ExamModeRecord* mode : m_library->Library().modes) {
+      const char* name = mode->userDefined && mode->userName[0] ? mode->userName : mode->shortName;
+      list.emplace_back(mode->id, name ? name : "");
+    }
+  }
+  void GetResultWindowRect(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) override {
+    HRect rect;
+    if (!ResultWindowRectOfScreen(static_cast<int32_t>(Send(GENERAL_STORE_ID, kGeneralScreenLayoutMail, 9, 0)), rect))
+      return;
+    left = rect.left;
+    top = rect.top;
+    right = rect.right;
+    bottom = rect.bottom;
+  }
   void SetPresetChangedFlag() override { Send(PRESET_MANAGER_ID, MAIL_MEAS_PRESETS_CHANGED, 0, 1); }
   void MarkPresetsChanged() override { Send(PRESET_MANAGER_ID, MAIL_MARK_EXAM_MODES_CHANGED, 0, 0); }
 
  private:
+  static intptr_t ToExamMode(int32_t mail, int32_t examMode, void* data) {
+    return Send(EXAM_MODE_MANAGER_ID, mail, static_cast<uint16_t>(examMode), reinterpret_cast<intptr_t>(data));
+  }
   const HExamModeConfigLibServer* m_library;
 };
 
