@@ -15,6 +15,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
+#include "zivudid/component/ultrasys/src/algorithm/HDispModeInfo.h"
 #include "zivudid/application/preset/HCommentExamModes.h"
 #include "zivudid/application/preset/HExamModeConfigLibServer.h"
 #include "zivudid/application/preset/HExamPodMap.h"
@@ -110,6 +111,53 @@ class HMeasImgInterfaceImp : public HMeasImgInterface {
       case 4: return 1u << 3;
       default: return 1u << 0;
     }
+  }
+  uint8_t GetDisplayModeSummary(HMeasDisplayModeSummary& out) override {
+    out = HMeasDisplayModeSummary();
+    HObject asker;
+    const auto* info = reinterpret_cast<const HDispModeInfo*>(asker.SendMail(DISP_MODE_CONTEXT_ID, DISP_MODE_MAIL_RECORD, 0, 0));
+    if (!info) return 0;
+    out.count2D = info->shown2DCount;
+    out.mode = info->modeId;
+    out.m = info->shownMCount > 0 ? 1 : 0;
+    out.mActive = info->activeMCount > 0 ? 1 : 0;
+    out.pw = info->pwShown;
+    out.pwActive = info->pwActive;
+    out.cw = info->cwShown;
+    out.cwActive = info->cwActive;
+    return out.cwActive;
+  }
+  void ReadTraceRows(int32_t kind, const std::vector<int32_t>& columns, int32_t count, int16_t* rows) override {
+    if (!rows || count <= 0) return;
+    HAppTraceRowsRequest request;
+    request.kind = kind;
+    request.firstColumn = columns.empty() ? 0 : columns.front();
+    request.count = count;
+    request.rows = rows;
+    std::fill_n(rows, count, static_cast<int16_t>(0));
+    HObject asker;
+    asker.SendMail(APP_IMG_PROXY_ID, APP_IMG_QUERY_TRACE_ROWS, 0, reinterpret_cast<intptr_t>(&request));
+  }
+  // The columns' envelopes as the strip keeps them: the PW strip's, else
+  // the CW strip's.
+  bool ReadEnvelopeColumns(int32_t first, int32_t last, int32_t kind, std::vector<int16_t>& out) override {
+    out.clear();
+    const HRealImgTool* tool = HRealImgTool::GetInstance();
+    if (!tool || first < 0 || last < first || last >= HRealImgTool::kMaxTraceColumns || kind < 0 || kind > 2)
+      return false;
+    int16_t trace[3];
+    const int16_t strip = tool->FirstHeldColumn(4) >= 0 ? 4 : 5;
+    for (int32_t column = first; column <= last; ++column)
+      out.push_back(tool->ReadColumnTrace(strip, column, trace) ? trace[kind] : static_cast<int16_t>(-1));
+    return true;
+  }
+  bool IsColumnAvailable(int32_t column) override {
+    HObject asker;
+    return asker.SendMail(APP_IMG_PROXY_ID, APP_IMG_QUERY_COLUMN_HELD, 0, column) != 0;
+  }
+  bool IsAutoCalcOn() override {
+    HObject asker;
+    return asker.SendMail(APP_IMG_PROXY_ID, APP_IMG_QUERY_AUTO_CALC, 0, 0) != 0;
   }
   // Our own border searches on the picture the main layer shows (the image
   // without the calipers drawn over it).

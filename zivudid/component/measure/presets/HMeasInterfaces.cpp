@@ -5,6 +5,7 @@
 
 #include "src/kernel/HObject.h"
 #include "src/kernel/HPowerIds.h"
+#include "zivudid/component/Maintenance/HMaintMails.h"
 #include "zivudid/component/measure/model/HGACalculator.h"
 #include "zivudid/component/measure/model/HGestation.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
@@ -266,9 +267,8 @@ void HMeasPresetInfoAccessor::GetConfigLibMap(std::map<int32_t, std::string>& ma
 }
 
 bool ModelConfigFlag() {
-  constexpr int32_t kModelConfigMail = 664;
   HObject asker;
-  return asker.SendMail(MAINTENANCE_SERVER_ID, kModelConfigMail, 9, 0) != 0;
+  return asker.SendMail(MAINTENANCE_SERVER_ID, MAINT_MAIL_MODEL_FLAG, MAINT_QUERY_PARAM, 0) != 0;
 }
 
 std::string HMeasPatientInfoAccessor::GetSexText(int32_t code) {

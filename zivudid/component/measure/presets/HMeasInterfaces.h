@@ -61,6 +61,17 @@ struct HMeasImageList {
   int32_t extra = 0;
 };
 
+// What the display mode shows, as the result layer reads it: the 2-D images,
+// the mode, whether an M image, a PW and a CW spectrum are shown and acted
+// on.
+struct HMeasDisplayModeSummary {
+  int32_t count2D = 0;
+  int32_t mode = 0;
+  uint8_t m = 0, mActive = 0;
+  uint8_t pw = 0, pwActive = 0;
+  uint8_t cw = 0, cwActive = 0;
+};
+
 struct HPoint;
 
 // The built-in package an exam-mode category (0 to 9) starts with; 9 for
@@ -140,6 +151,35 @@ class HMeasImgInterface {
     (void)points;
     return false;
   }
+  // The display mode's summary; answers whether the CW spectrum is acted on.
+  virtual uint8_t GetDisplayModeSummary(HMeasDisplayModeSummary& out) {
+    out = HMeasDisplayModeSummary();
+    return 0;
+  }
+  // count envelope rows of a kind (0 upper, 1 lower, 2 dominant peak, bins)
+  // of the shown spectrum from the list's first column on: -1 where a
+  // column holds none, 0 in every row without a spectrum.
+  virtual void ReadTraceRows(int32_t kind, const std::vector<int32_t>& columns, int32_t count, int16_t* rows) {
+    (void)kind;
+    (void)columns;
+    for (int32_t i = 0; i < count && rows; ++i) rows[i] = 0;
+  }
+  // The envelope rows of a kind of the columns first to last; false for an
+  // empty, negative or too long range.
+  virtual bool ReadEnvelopeColumns(int32_t first, int32_t last, int32_t kind, std::vector<int16_t>& out) {
+    (void)first;
+    (void)last;
+    (void)kind;
+    out.clear();
+    return false;
+  }
+  // Whether the shown spectrum still holds the column (yes without one).
+  virtual bool IsColumnAvailable(int32_t column) {
+    (void)column;
+    return true;
+  }
+  // The shown spectrum's automatic calculation switch.
+  virtual bool IsAutoCalcOn() { return false; }
   // The physiological-signal monitor's state word (0 without one).
   virtual int32_t GetPhysioState() { return 0; }
   // The image areas a measurement can be made in.
