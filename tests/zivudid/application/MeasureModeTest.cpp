@@ -3375,7 +3375,7 @@ TEST_F(MeasureZivudid, TheAutoTraceMeasuresTheEnvelopeFoundBetweenTwoColumns) {
   EXPECT_FALSE(images->ReadEnvelopeColumns(5, 4, 0, none));
   EXPECT_FALSE(images->ReadEnvelopeColumns(-1, 4, 0, none));
   EXPECT_TRUE(images->IsColumnAvailable(oldest));
-  EXPECT_EQ(images->IsColumnAvailable(oldest - 1), oldest == 0);
+  EXPECT_FALSE(images->IsColumnAvailable(oldest - 1));
   HMeasDisplayModeSummary summary;
   EXPECT_EQ(images->GetDisplayModeSummary(summary), 0);
   EXPECT_EQ(std::vector<int32_t>({summary.count2D, summary.pw, summary.cw}), std::vector<int32_t>({1, 1, 0}));

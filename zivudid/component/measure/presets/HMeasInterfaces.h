@@ -297,6 +297,9 @@ class HMeasPatientInfoAccessor {
   // The patient application's question and notice about the exam's data.
   bool QueryPatient(void* data) { return CheckExamData(data); }
   virtual void NotifyPatient(void* data) { (void)data; }
+  // The same notices by the mails they send.
+  void NotifyExam23059(void* data) { NotifyPatient(data); }
+  void NotifyExam26523(const std::vector<int32_t>& itemIds) { NotifyItemsChanged(itemIds); }
   // "Fetus A" to "Fetus O" and "A" to "O" for the fetuses 1 to 15; empty
   // for any other number.
   virtual std::string GetFetusName(int32_t fetus);
