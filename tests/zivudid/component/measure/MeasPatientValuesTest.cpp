@@ -216,3 +216,43 @@ TEST(MeasModelConfig, TheFlagIsTheMaintenanceServersAnswerAndOffWithoutIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two stored templates, one exam mode (5, the current one) naming the second.
+class TemplateStore : public HMeasPresetInfoAccessor {
+ public:
+  explicit TemplateStore(bool any) : m_any(any) {}
+  void GetExamReportTemplateId(int32_t mode, std::string& id) override { id = mode == 5 ? "Second" : ""; }
+  HReportTemplate* GetReportTemplate(const std::string&) override { return nullptr; }
+  void GetReportTemplates(HReportTemplateList& list) override {
+    if (!m_any) return;
+    for (const char* id : {"First", "Second"}) {
+      auto* t = new HReportTemplate;
+      t->id = id;
+      list.push_back(t);
+    }
+  }
+  bool SaveReportTemplates(const HReportTemplateList&) override { return false; }
+  int32_t QueryExamModeConfigValue() override { return 0x00070005; }
+
+ private:
+  bool m_any;
+};
+
+TEST(MeasReportTemplateName, TheExamModesTemplateElseTheFirstStoredAndNothingWithoutTemplates) {
+  const struct {
+    bool any;
+    int32_t mode;
+    const char* name;
+  } cases[] = {{true, 5, "Second"}, {true, -1, "Second"}, {true, 6, "First"}, {false, 6, "kept"}};
+  for (const auto& c : cases) {
+    GetMeasPresetInfoAccessorHolder().Set(new TemplateStore(c.any));
+    std::string text = "kept";
+    GetExamReportTemplateName(text, c.mode);
+    EXPECT_EQ(text, c.name) << c.mode << (c.any ? "" : " no templates");
+  }
+  GetMeasPresetInfoAccessorHolder().DeleteHeld();
+}
+
+}  // namespace

@@ -73,6 +73,14 @@ std::string ExamReportTemplateId(int32_t examModeId) {
   return id;
 }
 
+void GetExamReportTemplateName(std::string& text, int32_t examModeId) {
+  HMeasPresetInfoAccessor* a = GetMeasPresetInfoAccessorHolder().Get();
+  if (!a) return;
+  if (examModeId == -1) examModeId = a->QueryExamModeConfigValue() & 0xFFFF;
+  const std::string id = ExamReportTemplateId(examModeId);
+  if (!id.empty()) text = id;
+}
+
 // ---------------------------------------------------- preset forwards
 
 namespace {

@@ -530,3 +530,6 @@ HInterfaceHolder<HMeasSerialOutput>& GetMeasSerialOutputHolder();
 // The report template an exam mode uses: the accessor's answer, else the
 // exam mode's shipped template, else the id of the first template of all.
 std::string ExamReportTemplateId(int32_t examModeId);
+// The same into text for an exam mode (-1 the current one); text stays as it
+// was when no template is stored at all.
+void GetExamReportTemplateName(std::string& text, int32_t examModeId);
