@@ -70,11 +70,13 @@
 #include "zivudid/application/maintenance/HSystemInfoEntry.h"
 #include "zivudid/application/patient/HPatientApp.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
+#include "zivudid/component/patient/HExamState.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HPatientInterfaces.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/component/patient/HPatientVerifiers.h"
+#include "zivudid/component/measure/HMeasPatientValues.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/measure/presets/HMeasPresetStores.h"
 #include "zivudid/framework/commontool/ui/HInfoHandlerBox.h"
@@ -699,6 +701,37 @@ void HZivudidApplication::InitUltrasound() {
   // report keys to the report processor.
   RegisterMeasKeyItems();
   SetMeasExamDatabaseSource([] { return HPatientManager::Instance()->GetMeasDatabase(); });
+  SetMeasPatientRecordBridge(
+      {[](HMeasPatientData& out) {
+         HPatientRecord record;
+         HObject asker;
+         if (asker.SendMail(kPatientAppObjectId, PATIENT_MAIL_CURRENT_RECORD, PATIENT_RECORD_READ,
+                            reinterpret_cast<intptr_t>(&record)) == 0)
+           return false;
+         CopyFromPatientRecord(out, record);
+         return true;
+       },
+       [](const HMeasPatientData& data) {
+         HPatientRecord record;
+         HObject asker;
+         asker.SendMail(kPatientAppObjectId, PATIENT_MAIL_CURRENT_RECORD, PATIENT_RECORD_READ,
+                        reinterpret_cast<intptr_t>(&record));
+         CopyToPatientRecord(record, data);
+         return asker.SendMail(kPatientAppObjectId, PATIENT_MAIL_CURRENT_RECORD, PATIENT_RECORD_WRITE,
+                               reinterpret_cast<intptr_t>(&record)) != 0;
+       },
+       [](int32_t seriesKey, HMeasPatientData& out) {
+         HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
+         HPatientArchives* archives = manager->GetDefaultArchives(nullptr);
+         HPatientRecord record;
+         // The series names its study and patient, which the whole record needs.
+         const bool loaded = archives && archives->LoadSeries(seriesKey, record) &&
+                             archives->LoadRecord(record.series->TAG_PatientIndex, record.series->TAG_StudyIndex,
+                                                  seriesKey, record);
+         if (archives) manager->ReleaseArchives(archives);
+         if (loaded) CopyFromPatientRecord(out, record);
+         return loaded;
+       }});
   // The model's configuration says whether its menus offer the grey profile.
   SetMeasModelConfigFlag(ModelConfigFlag());
   // A stored exam's structured report carries the report's findings and

@@ -31,6 +31,7 @@
 #include "src/kernel/KernelGlue.h"
 #include "support/GoldenFrame.h"
 #include "support/MeasResultRecords.h"
+#include "zivudid/component/measure/HMeasPatientValues.h"
 #include "support/RunProgram.h"
 #include "support/StillFrame.h"
 #include "zivudid/application/HDicomCineReplay.h"
@@ -502,6 +503,30 @@ TEST_F(PatientRoad, TheObDatingAndTheCardBodyValuesReachTheArchive) {
                 "PatientBasicInfo p ON p.TAG_PatientIndex = s.TAG_PatientIndex WHERE p.TAG_PatientID = 'VET-CARD1';"),
             "61.5|3001|28.25|8000|2|140|90\n");
   EXPECT_EQ(boxes.shown, std::vector<std::string>{});
+
+  // The measurement package reads the current exam's record, hands a changed
+  // one back for the exam to take over, and reads a stored exam's.
+  HMeasPatientData current;
+  ASSERT_TRUE(GetCurrentPatientData(current));
+  EXPECT_EQ(current.patientId, "VET-CARD1");
+  EXPECT_EQ(std::make_pair(current.weight, current.weightUnit), std::make_pair(28.25f, 8000));
+  EXPECT_EQ(current.bpHigh, 140);
+  current.bpHigh = 150;
+  ASSERT_TRUE(SavePatientData(current));
+  EXPECT_EQ(Sql("SELECT e.TAG_BPHigh FROM PatientSeriesInfo e JOIN PatientBasicInfo p USING (TAG_PatientIndex) "
+                "WHERE p.TAG_PatientID = 'VET-CARD1';"),
+            "150\n");
+  int32_t obSeries = -1;
+  ASSERT_EQ(std::sscanf(Sql("SELECT e.TAG_SeriesIndex FROM PatientSeriesInfo e JOIN PatientBasicInfo p USING "
+                            "(TAG_PatientIndex) WHERE p.TAG_PatientID = 'VET-OB1';")
+                            .c_str(),
+                        "%d", &obSeries),
+            1);
+  HMeasPatientData stored;
+  ASSERT_TRUE(GetPatientDataOfSeries(obSeries, stored));
+  EXPECT_EQ(stored.patientId, "VET-OB1");
+  EXPECT_EQ(stored.lmp, packed);
+  EXPECT_FALSE(GetPatientDataOfSeries(obSeries + 1000, stored));
 }
 
 // With login in force, nothing is saved while nobody is logged in. Who logs

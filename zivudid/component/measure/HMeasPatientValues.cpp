@@ -7,7 +7,22 @@
 
 namespace {
 constexpr int32_t kSquareMetres = 2000;
+
+HMeasPatientRecordBridge& Bridge() {
+  static HMeasPatientRecordBridge bridge;
+  return bridge;
+}
 }  // namespace
+
+void SetMeasPatientRecordBridge(HMeasPatientRecordBridge bridge) { Bridge() = std::move(bridge); }
+
+bool GetCurrentPatientData(HMeasPatientData& out) { return Bridge().readCurrent && Bridge().readCurrent(out); }
+
+bool SavePatientData(const HMeasPatientData& record) { return Bridge().writeCurrent && Bridge().writeCurrent(record); }
+
+bool GetPatientDataOfSeries(int32_t seriesKey, HMeasPatientData& out) {
+  return Bridge().readSeries && Bridge().readSeries(seriesKey, out);
+}
 
 void ReleaseMeasDataSourceHolder() { GetMeasDataSourceHolder().DeleteHeld(); }
 

@@ -4,6 +4,7 @@
 // interface when the caller has one, else through the data store of the
 // current exam that the installed patient accessor names.
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -40,3 +41,18 @@ void ReadItemIntValues(std::vector<std::pair<int32_t, int32_t>>& items, HDBInter
 // The body surface area from the record's weight and species, in m²
 // (unit 2000), set only when above 0.
 void ComputeBSAData(HDBFloatData& out, const MeasResultDesc& record);
+
+// The patient manager's records as the measurement package receives them:
+// the current exam's, one written back for the current exam to take over,
+// and a stored exam's by its series key. The application installs the
+// copies (the patient manager lies above this package); without them each
+// answers false and the record is left as it was.
+struct HMeasPatientRecordBridge {
+  std::function<bool(HMeasPatientData&)> readCurrent;
+  std::function<bool(const HMeasPatientData&)> writeCurrent;
+  std::function<bool(int32_t seriesKey, HMeasPatientData&)> readSeries;
+};
+void SetMeasPatientRecordBridge(HMeasPatientRecordBridge bridge);
+bool GetCurrentPatientData(HMeasPatientData& out);
+bool SavePatientData(const HMeasPatientData& record);
+bool GetPatientDataOfSeries(int32_t seriesKey, HMeasPatientData& out);
