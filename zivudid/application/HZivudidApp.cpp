@@ -70,11 +70,14 @@
 #include "zivudid/application/maintenance/HSystemInfoEntry.h"
 #include "zivudid/application/patient/HPatientApp.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
+#include "zivudid/component/patient/HExamState.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HPatientInterfaces.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/component/patient/HPatientVerifiers.h"
+#include "zivudid/component/measure/HMeasPatientValues.h"
+#include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/measure/presets/HMeasPresetStores.h"
 #include "zivudid/framework/commontool/ui/HInfoHandlerBox.h"
 #include "src/kernel/HInputQueues.h"
@@ -131,6 +134,8 @@
 #include "zivudid/application/maintenance/HSelfTest.h"
 #include "zivudid/component/Maintenance/HMaintObjects.h"
 #include "zivudid/component/dicom/dicomapp/src/HDcmMng.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HSRMeasDataCollector.h"
+#include "zivudid/application/report/HReportFindings.h"
 #include "zivudid/framework/commontool/pictures/HImageFactories.h"
 #include "zivudid/peripheral/Print/localprint/HLocalPrintDC.h"
 #include "zivudid/framework/commontool/HStopwatch.h"
@@ -701,9 +706,51 @@ void HZivudidApplication::InitUltrasound() {
   // definitions, its calculations computed again.
   static HMeasPatientKavrinInterfaceImp history;
   SetMeasPatientKavrinInterface(&history);
+  SetMeasPatientRecordBridge(
+      {[](HMeasPatientData& out) {
+         HPatientRecord record;
+         HObject asker;
+         if (asker.SendMail(kPatientAppObjectId, PATIENT_MAIL_CURRENT_RECORD, PATIENT_RECORD_READ,
+                            reinterpret_cast<intptr_t>(&record)) == 0)
+           return false;
+         CopyFromPatientRecord(out, record);
+         return true;
+       },
+       [](const HMeasPatientData& data) {
+         HPatientRecord record;
+         HObject asker;
+         asker.SendMail(kPatientAppObjectId, PATIENT_MAIL_CURRENT_RECORD, PATIENT_RECORD_READ,
+                        reinterpret_cast<intptr_t>(&record));
+         CopyToPatientRecord(record, data);
+         return asker.SendMail(kPatientAppObjectId, PATIENT_MAIL_CURRENT_RECORD, PATIENT_RECORD_WRITE,
+                               reinterpret_cast<intptr_t>(&record)) != 0;
+       },
+       [](int32_t seriesKey, HMeasPatientData& out) {
+         HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
+         HPatientArchives* archives = manager->GetDefaultArchives(nullptr);
+         HPatientRecord record;
+         // The series names its study and patient, which the whole record needs.
+         const bool loaded = archives && archives->LoadSeries(seriesKey, record) &&
+                             archives->LoadRecord(record.series->TAG_PatientIndex, record.series->TAG_StudyIndex,
+                                                  seriesKey, record);
+         if (archives) manager->ReleaseArchives(archives);
+         if (loaded) CopyFromPatientRecord(out, record);
+         return loaded;
+       }});
   // The model's configuration says whether its menus offer the grey profile.
-  SetMeasModelConfigFlag(SendMail(MAINTENANCE_SERVER_ID, HMaintConfigServer::MAIL_THIRD_FLAG,
-                                  HMaintConfigServer::kQueryParam, 0) != 0);
+  SetMeasModelConfigFlag(ModelConfigFlag());
+  // A stored exam's structured report carries the report's findings and
+  // fetal scores as the report names them.
+  SetSRReportVocabulary({[] {
+                           std::vector<std::pair<int32_t, int32_t>> items;
+                           const HFindItemTool& tool = HFindItemTool::GetInstance();
+                           for (const auto* groups : {&tool.FetalGroups(), &tool.VascularGroups()})
+                             for (const HFindGroup& group : *groups)
+                               for (const HFindItem& item : group.items)
+                                 items.emplace_back(item.id, item.sided ? item.side : -1);
+                           return items;
+                         },
+                         [](int32_t item, int32_t score) { return FetalScoreText(item, score); }});
   auto* measurement = new HMeasManager(this, MEAS_MANAGER_OBJECT_ID);
   // The manager asks its sub-processors in this order: the preset dialog's
   // link, the spectrum parameters ("Auto Calc Parameter" opens which results

@@ -15,7 +15,7 @@
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
 #include "zivudid/application/periapp/usbprobe/HUsbProbeMng.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
-#include "zivudid/component/imaging/dispmode/HDispModeInfo.h"
+#include "zivudid/component/ultrasys/src/algorithm/HDispModeInfo.h"
 #include "zivudid/component/imaging/dispmode/HWideViewModeStates.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"

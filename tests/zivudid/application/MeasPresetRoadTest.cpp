@@ -2013,7 +2013,8 @@ TEST_F(MeasPresetRoad, AReportTemplatesItemsAreMovedInReorderedAndRemovedInItsEd
   Restart();
   HCompatibleItemManager own;
   HObject().SendMail(REPORT_CUSTOM_STUDY_STORE_ID, RPT_CUSTOM_STUDY_MAIL_GET, 0, reinterpret_cast<intptr_t>(&own));
-  EXPECT_TRUE(HReportCustomStudyList(&own).HasStudyName("Organs"));
+  const HReportCustomStudyList list(&own);
+  EXPECT_TRUE(ReportGroupNameExists(&list, "Organs"));
 }
 
 // "Property" on a factory distance added to a new package, by clicks: the

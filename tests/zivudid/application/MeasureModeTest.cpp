@@ -90,6 +90,8 @@
 #include "zivudid/component/measure/runtime/HMeasController.h"
 #include "zivudid/component/measure/runtime/HMeasMenuInputController.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
+#include "zivudid/component/imaging/views/HTimeLineViews.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HIMTData.h"
@@ -3346,6 +3348,38 @@ TEST_F(MeasureZivudid, TheAutoTraceMeasuresTheEnvelopeFoundBetweenTwoColumns) {
   ASSERT_NO_FATAL_FAILURE(ExpectTraceValues(watcher, numpy, last));
   ExpectWindowRows({"PS=" + numpy.text[0] + " cm/s", "TAMAX=" + numpy.text[2] + " cm/s"});
   ExpectStoredValues("zivudid-auto-copy.db", {{kDTracePsItem, last["PS"].value}, {kDTraceEdItem, last["ED"].value}}, 2);
+
+  // The measurement side reads the same envelope through the image
+  // adapter: rows of each kind as the strip keeps them, -1 where a column
+  // has none, and no column before the oldest one the strip still holds.
+  HMeasImgInterface* images = GetMeasImgInterfaceHolder().Get();
+  const HRealImgTool* tool = HRealImgTool::GetInstance();
+  ASSERT_TRUE(images && tool);
+  const int32_t oldest = tool->FirstHeldColumn(HSpecAutoCalcView::kPwStrip);
+  ASSERT_GE(oldest, 0);
+  constexpr int32_t kColumns = 64;
+  for (int32_t kind = 0; kind < 3; ++kind) {
+    std::vector<int16_t> rows(kColumns, 99), envelope;
+    images->ReadTraceRows(kind, {oldest}, kColumns, rows.data());
+    ASSERT_TRUE(images->ReadEnvelopeColumns(oldest, oldest + kColumns - 1, kind, envelope));
+    int32_t held = 0;
+    for (int32_t i = 0; i < kColumns; ++i) {
+      int16_t trace[3];
+      const int16_t expected = tool->ReadColumnTrace(HSpecAutoCalcView::kPwStrip, oldest + i, trace) ? trace[kind] : -1;
+      held += expected != -1;
+      EXPECT_EQ(rows[static_cast<size_t>(i)], expected) << "kind " << kind << " column " << oldest + i;
+      EXPECT_EQ(envelope[static_cast<size_t>(i)], expected) << "kind " << kind << " column " << oldest + i;
+    }
+    EXPECT_GT(held, kColumns / 2) << kind;
+  }
+  std::vector<int16_t> none;
+  EXPECT_FALSE(images->ReadEnvelopeColumns(5, 4, 0, none));
+  EXPECT_FALSE(images->ReadEnvelopeColumns(-1, 4, 0, none));
+  EXPECT_TRUE(images->IsColumnAvailable(oldest));
+  EXPECT_FALSE(images->IsColumnAvailable(oldest - 1));
+  HMeasDisplayModeSummary summary;
+  EXPECT_EQ(images->GetDisplayModeSummary(summary), 0);
+  EXPECT_EQ(std::vector<int32_t>({summary.count2D, summary.pw, summary.cw}), std::vector<int32_t>({1, 1, 0}));
 }
 
 // The General menu's velocity and acceleration: each point's velocity is its

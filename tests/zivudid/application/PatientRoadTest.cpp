@@ -18,6 +18,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "../component/dicom/dcmnet/NetTestSupport.h"
@@ -29,6 +30,8 @@
 #include "RegistrationSteps.h"
 #include "src/kernel/KernelGlue.h"
 #include "support/GoldenFrame.h"
+#include "support/MeasResultRecords.h"
+#include "zivudid/component/measure/HMeasPatientValues.h"
 #include "support/RunProgram.h"
 #include "support/StillFrame.h"
 #include "zivudid/application/HDicomCineReplay.h"
@@ -53,6 +56,8 @@
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomSendToTask.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomExamObjects.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomStructuredReport.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HSRMeasDataCollector.h"
+#include "zivudid/application/report/HReportFindings.h"
 #include "zivudid/component/patient/HExamState.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/component/dicom/dicomapp/src/worklist/HDicomDetailDialog.h"
@@ -498,6 +503,30 @@ TEST_F(PatientRoad, TheObDatingAndTheCardBodyValuesReachTheArchive) {
                 "PatientBasicInfo p ON p.TAG_PatientIndex = s.TAG_PatientIndex WHERE p.TAG_PatientID = 'VET-CARD1';"),
             "61.5|3001|28.25|8000|2|140|90\n");
   EXPECT_EQ(boxes.shown, std::vector<std::string>{});
+
+  // The measurement package reads the current exam's record, hands a changed
+  // one back for the exam to take over, and reads a stored exam's.
+  HMeasPatientData current;
+  ASSERT_TRUE(GetCurrentPatientData(current));
+  EXPECT_EQ(current.patientId, "VET-CARD1");
+  EXPECT_EQ(std::make_pair(current.weight, current.weightUnit), std::make_pair(28.25f, 8000));
+  EXPECT_EQ(current.bpHigh, 140);
+  current.bpHigh = 150;
+  ASSERT_TRUE(SavePatientData(current));
+  EXPECT_EQ(Sql("SELECT e.TAG_BPHigh FROM PatientSeriesInfo e JOIN PatientBasicInfo p USING (TAG_PatientIndex) "
+                "WHERE p.TAG_PatientID = 'VET-CARD1';"),
+            "150\n");
+  int32_t obSeries = -1;
+  ASSERT_EQ(std::sscanf(Sql("SELECT e.TAG_SeriesIndex FROM PatientSeriesInfo e JOIN PatientBasicInfo p USING "
+                            "(TAG_PatientIndex) WHERE p.TAG_PatientID = 'VET-OB1';")
+                            .c_str(),
+                        "%d", &obSeries),
+            1);
+  HMeasPatientData stored;
+  ASSERT_TRUE(GetPatientDataOfSeries(obSeries, stored));
+  EXPECT_EQ(stored.patientId, "VET-OB1");
+  EXPECT_EQ(stored.lmp, packed);
+  EXPECT_FALSE(GetPatientDataOfSeries(obSeries + 1000, stored));
 }
 
 // With login in force, nothing is saved while nobody is logged in. Who logs
@@ -1071,8 +1100,31 @@ TEST_F(DicomRoad, TheEndedExamsMeasurementsReachStorageAsAStructuredReport) {
   trackball.PublishMail(WN_LEFT_RELEASE, 0, 0);
   RunFor(300);
   ASSERT_TRUE(WriteFetusValue(HPatientManager::Instance()->GetMeasDatabase(), 108947, 2.0f, 3001)) << "the dog's HD";
+  // Fetus A's heart-rate score, as the report's score page keeps it.
+  ASSERT_TRUE(HPatientManager::Instance()->GetMeasDatabase()->WriteRow(
+      OneValueResult(7, 8047, MEAS_RESULT_LAST, 2, 0, "Fetus=A", MEAS_TYPE_INT), true));
   Key(SDLK_n, kCtrl);
   ASSERT_TRUE(Eventually([] { return CurrentId() != "VET-SR64"; }));
+  {
+    // The stored exam's data the report is made of: the score with what it
+    // says, and no score that was not given.
+    HPatientQueryRecord keys;
+    ASSERT_EQ(std::sscanf(Sql("SELECT TAG_PatientIndex, TAG_StudyIndex, TAG_SeriesIndex FROM PatientSeriesInfo;").c_str(),
+                          "%d|%d|%d", &keys.patientIndex, &keys.studyIndex, &keys.seriesIndex),
+              3);
+    HPatientArchives* archives = HPatientArchivesManager::Instance()->GetCurrentArchives(nullptr);
+    ASSERT_NE(archives, nullptr);
+    std::vector<HDcmSRMeasInfo> gathered;
+    HSRMeasDataCollector().Collect(*archives, keys.patientIndex, keys.studyIndex, keys.seriesIndex, gathered);
+    HPatientArchivesManager::Instance()->ReleaseArchives(archives);
+    std::vector<std::tuple<int32_t, int32_t, std::string, std::string>> scores;
+    for (const HDcmSRMeasInfo& v : gathered)
+      if (v.m_nItemId >= 8046 && v.m_nItemId <= 8052)
+        scores.emplace_back(v.m_nItemId, v.m_nFetus, v.m_strValues[0], v.m_strSecondTexts[0]);
+    EXPECT_EQ(scores, (std::vector<std::tuple<int32_t, int32_t, std::string, std::string>>{
+                          {8047, 1, "2", FetalScoreText(8047, 2)}}));
+    EXPECT_TRUE(std::any_of(gathered.begin(), gathered.end(), [](const HDcmSRMeasInfo& v) { return v.m_nItemId == 100005; }));
+  }
   const std::string row = Sql("SELECT Value, Unit FROM HistMeasTable WHERE DataId = 100005 AND ResultNo = -1;");
   double value = 0;
   int unit = 0;

@@ -21,6 +21,7 @@
 
 #include "AppFixture.h"
 #include "UltraSys/ImagingTreeSupport.h"
+#include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/application/UltraSys/FeCalc/HAutoZivudidScale.h"
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HResManager.h"
@@ -251,10 +252,14 @@ TEST_F(PwGateOnTouchScreen, ThePadsAutoCalcMeasuresTheVesselsCycle) {
   ASSERT_TRUE(holder && holder->applicant);
   EXPECT_NE(holder->applicant->GetOwner(), static_cast<HObject*>(HMsgManager::Instance()->GetScreen()))
       << "something holds the pointer";
+  HMeasImgInterface* images = GetMeasImgInterfaceHolder().Get();
+  ASSERT_NE(images, nullptr);
+  EXPECT_FALSE(images->IsAutoCalcOn()) << "the measurement side sees the calculation off before the press";
   Tap(autoCalc);
   const HRealDImgBePara* engine = HBeImgParam::GetPwPara(0);
   ASSERT_NE(engine, nullptr);
   ASSERT_TRUE(engine->AutoTraceSwitch) << "the engine's calculation is not on";
+  EXPECT_TRUE(images->IsAutoCalcOn()) << "the measurement side sees the spectrum's calculation on";
   ASSERT_TRUE(Eventually([&] { return tool->GetCycleMark(HSpecAutoCalcView::kPwStrip).measured; }))
       << "Auto Calc measured no cycle";
   const HSpecCycleMark mark = tool->GetCycleMark(HSpecAutoCalcView::kPwStrip);

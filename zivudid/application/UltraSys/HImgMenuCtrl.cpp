@@ -11,7 +11,7 @@
 #include "zivudid/application/preset/keypresets/HImgKPMPreset.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderFuncSelection.h"
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
-#include "zivudid/component/imaging/dispmode/HDispModeInfo.h"
+#include "zivudid/component/ultrasys/src/algorithm/HDispModeInfo.h"
 #include "zivudid/component/imaging/dispmode/HModeObjects.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"

@@ -10,7 +10,7 @@
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
 #include "zivudid/component/imaging/dispmode/HDispFormatInfo.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
-#include "zivudid/component/imaging/dispmode/HDispModeInfo.h"
+#include "zivudid/component/ultrasys/src/algorithm/HDispModeInfo.h"
 #include "zivudid/component/imaging/dispmode/HModeObjects.h"
 #include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
@@ -20,6 +20,9 @@
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
+#include "zivudid/component/ultrasys/src/algorithm/HTImgBeRecords.h"
 
 namespace {
 constexpr int32_t kFormatChanging = 2317, kFormatChanged = 2318, kImagesReplaced = 2347;
@@ -187,6 +190,15 @@ void HImgProxyForApp::OnMail(HMessage& record) {
     case APP_IMG_QUERY_EXAM_MODE:
       record.result = SendMail(HBeImgExamMode::kObjectId, HBeImgExamMode::kMailId, kValueQuery, 0);
       return;
+    case APP_IMG_QUERY_TRACE_ROWS:
+      record.result = ReadTraceRows(reinterpret_cast<HAppTraceRowsRequest*>(record.data));
+      return;
+    case APP_IMG_QUERY_COLUMN_HELD:
+      record.result = IsColumnHeld(static_cast<int32_t>(record.data));
+      return;
+    case APP_IMG_QUERY_AUTO_CALC:
+      record.result = IsAutoCalcOn();
+      return;
     case APP_IMG_QUERY_SHOWN_IMAGES:
       record.result = ShownImages();
       return;
@@ -205,6 +217,45 @@ void HImgProxyForApp::OnMail(HMessage& record) {
     default:
       HObject::OnMail(record);
   }
+}
+
+int16_t HImgProxyForApp::ShownSpectrum() {
+  const HDispModeInfo* info = CurrentInfo();
+  if (!info) return 0;
+  return info->pwShown && info->pwImg ? 4 : info->cwShown && info->cwImg ? 5 : 0;
+}
+
+intptr_t HImgProxyForApp::ReadTraceRows(HAppTraceRowsRequest* request) {
+  constexpr int32_t kMostRows = HRealImgTool::kMaxTraceColumns;
+  if (!request || !request->rows || request->count <= 0 || request->count > kMostRows) return 0;
+  const int16_t strip = ShownSpectrum();
+  std::fill_n(request->rows, request->count, static_cast<int16_t>(strip ? -1 : 0));
+  const HRealImgTool* tool = HRealImgTool::GetInstance();
+  if (!strip || !tool || request->kind < 0 || request->kind > 2) return 0;
+  int32_t read = 0;
+  for (int32_t i = 0; i < request->count; ++i) {
+    int16_t trace[3];
+    if (!tool->ReadColumnTrace(strip, request->firstColumn + i, trace)) continue;
+    request->rows[i] = trace[request->kind];
+    ++read;
+  }
+  return read;
+}
+
+// Columns older than the strip still holds were drawn over: no envelope of
+// theirs can be measured any more.
+intptr_t HImgProxyForApp::IsColumnHeld(int32_t column) {
+  const int16_t strip = ShownSpectrum();
+  const HRealImgTool* tool = HRealImgTool::GetInstance();
+  if (!strip || !tool) return 1;
+  const int32_t oldest = tool->FirstHeldColumn(strip);
+  return oldest < 0 || column >= oldest ? 1 : 0;
+}
+
+intptr_t HImgProxyForApp::IsAutoCalcOn() {
+  const int16_t strip = ShownSpectrum();
+  const HRealDImgBePara* record = strip == 4 ? HBeImgParam::GetPwPara(0) : strip == 5 ? HBeImgParam::GetCwPara(0) : nullptr;
+  return record && record->AutoTraceSwitch ? 1 : 0;
 }
 
 void HImgProxyForApp::Flush() {

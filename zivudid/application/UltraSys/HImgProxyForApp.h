@@ -76,6 +76,11 @@ class HImgProxyForApp : public HObject {
   static bool ScanGeometryOf(int32_t imageId, HScanGeometry& geometry);
   intptr_t LineStart(int32_t imageId, HPoint& point) const;
   intptr_t InsideScan(int32_t imageId, const HAppPointList* list) const;
+  // The spectrum shown (PW before CW): its strip kind, 4 or 5; 0 for none.
+  static int16_t ShownSpectrum();
+  static intptr_t ReadTraceRows(HAppTraceRowsRequest* request);
+  static intptr_t IsColumnHeld(int32_t column);
+  static intptr_t IsAutoCalcOn();
   intptr_t ScanToScreen(HAppScanPoint* record) const;
   intptr_t ScreenToScan(HAppScanPoint* record) const;
   intptr_t ShownImages();

@@ -101,7 +101,7 @@ class HMaintConfigServer : public HObject {
     MAIL_PRODUCT_LOGO_ON = 574,
     MAIL_BOOT_LOGO_PATH = 623,
     MAIL_HOSPITAL_LOGO = 652,
-    MAIL_THIRD_FLAG = 664,
+    MAIL_THIRD_FLAG = MAINT_MAIL_MODEL_FLAG,
   };
   explicit HMaintConfigServer(HObject* parent);
   void OnMail(HMessage& record) override;

@@ -1329,6 +1329,12 @@ void HPatientApp::OnMail(HMessage& record) {
     }
     return;
   }
+  // The measurement side reads and writes the open exam's patient values
+  // through its data store.
+  if (record.mailId == MEAS_MAIL_EXAM_DATA_STORE) {
+    record.result = reinterpret_cast<intptr_t>(static_cast<HDataBase*>(HPatientManager::Instance()->GetMeasDatabase()));
+    return;
+  }
   if (record.mailId == kRecycleBinMail) {
     record.result = ShowRecycleBin();
     return;

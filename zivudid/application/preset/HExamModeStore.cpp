@@ -15,6 +15,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
+#include "zivudid/component/ultrasys/src/algorithm/HDispModeInfo.h"
 #include "zivudid/application/preset/HCommentExamModes.h"
 #include "zivudid/application/preset/HExamModeConfigLibServer.h"
 #include "zivudid/application/preset/HExamPodMap.h"
@@ -40,6 +41,7 @@
 #include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
 #include "zivudid/framework/simulator/HDisplayStartup.h"
+#include "zivudid/framework/simulator/HRegion.h"
 #include "zivudid/peripheral/file/HFileFind.h"
 
 namespace {
@@ -109,6 +111,53 @@ class HMeasImgInterfaceImp : public HMeasImgInterface {
       case 4: return 1u << 3;
       default: return 1u << 0;
     }
+  }
+  uint8_t GetDisplayModeSummary(HMeasDisplayModeSummary& out) override {
+    out = HMeasDisplayModeSummary();
+    HObject asker;
+    const auto* info = reinterpret_cast<const HDispModeInfo*>(asker.SendMail(DISP_MODE_CONTEXT_ID, DISP_MODE_MAIL_RECORD, 0, 0));
+    if (!info) return 0;
+    out.count2D = info->shown2DCount;
+    out.mode = info->modeId;
+    out.m = info->shownMCount > 0 ? 1 : 0;
+    out.mActive = info->activeMCount > 0 ? 1 : 0;
+    out.pw = info->pwShown;
+    out.pwActive = info->pwActive;
+    out.cw = info->cwShown;
+    out.cwActive = info->cwActive;
+    return out.cwActive;
+  }
+  void ReadTraceRows(int32_t kind, const std::vector<int32_t>& columns, int32_t count, int16_t* rows) override {
+    if (!rows || count <= 0) return;
+    HAppTraceRowsRequest request;
+    request.kind = kind;
+    request.firstColumn = columns.empty() ? 0 : columns.front();
+    request.count = count;
+    request.rows = rows;
+    std::fill_n(rows, count, static_cast<int16_t>(0));
+    HObject asker;
+    asker.SendMail(APP_IMG_PROXY_ID, APP_IMG_QUERY_TRACE_ROWS, 0, reinterpret_cast<intptr_t>(&request));
+  }
+  // The columns' envelopes as the strip keeps them: the PW strip's, else
+  // the CW strip's.
+  bool ReadEnvelopeColumns(int32_t first, int32_t last, int32_t kind, std::vector<int16_t>& out) override {
+    out.clear();
+    const HRealImgTool* tool = HRealImgTool::GetInstance();
+    if (!tool || first < 0 || last < first || last >= HRealImgTool::kMaxTraceColumns || kind < 0 || kind > 2)
+      return false;
+    int16_t trace[3];
+    const int16_t strip = tool->FirstHeldColumn(4) >= 0 ? 4 : 5;
+    for (int32_t column = first; column <= last; ++column)
+      out.push_back(tool->ReadColumnTrace(strip, column, trace) ? trace[kind] : static_cast<int16_t>(-1));
+    return true;
+  }
+  bool IsColumnAvailable(int32_t column) override {
+    HObject asker;
+    return asker.SendMail(APP_IMG_PROXY_ID, APP_IMG_QUERY_COLUMN_HELD, 0, column) != 0;
+  }
+  bool IsAutoCalcOn() override {
+    HObject asker;
+    return asker.SendMail(APP_IMG_PROXY_ID, APP_IMG_QUERY_AUTO_CALC, 0, 0) != 0;
   }
   // Our own border searches on the picture the main layer shows (the image
   // without the calipers drawn over it).
@@ -255,6 +304,14 @@ class HShapeDrawerInterfaceImp : public HShapeDrawerInterface {
 // The patient application's check of an exam's data.
 class HMeasPatientInfoAccessorImp : public HMeasPatientInfoAccessor {
  public:
+  HDataBase* GetMeasDataStore() override {
+    HObject asker;
+    return reinterpret_cast<HDataBase*>(asker.SendMail(kMeasPatientAppObjectId, MEAS_MAIL_EXAM_DATA_STORE, 0, 0));
+  }
+  void NotifyPatient(void* data) override {
+    HObject sender;
+    sender.SendMail(kMeasPatientAppObjectId, MEAS_MAIL_EXAM_NOTICE, 0, reinterpret_cast<intptr_t>(data));
+  }
   bool CheckExamData(void* data) override {
     constexpr int32_t kCheckExamDataMail = 26521;
     HObject asker;
@@ -336,10 +393,34 @@ class HMeasPresetInfoAccessorImp : public HMeasPresetInfoAccessor {
   }
   int32_t QueryUnitSystem() override { return static_cast<int32_t>(Send(GENERAL_STORE_ID, kGeneralUnitSystemMail, 24, 0)); }
   void NotifyGeneralPreset(int32_t value) override { Send(GENERAL_STORE_ID, kGeneralScreenLayoutMail, 9, value); }
+  intptr_t QueryExamMode26607(int32_t examMode, void* data) override { return ToExamMode(26607, examMode, data); }
+  intptr_t QueryExamMode26608(int32_t examMode, void* data) override { return ToExamMode(26608, examMode, data); }
+  void SendExamMode26494(int32_t examMode, void* data) override { ToExamMode(26494, examMode, data); }
+  void SendExamMode26495(int32_t examMode, void* data) override { ToExamMode(26495, examMode, data); }
+  // A user's exam mode shows the name the user gave it.
+  void GetConfigLibList(std::vector<std::pair<int32_t, std::string>>& list) override {
+    list.clear();
+    for (const ExamModeRecord* mode : m_library->Library().modes) {
+      const char* name = mode->userDefined && mode->userName[0] ? mode->userName : mode->shortName;
+      list.emplace_back(mode->id, name ? name : "");
+    }
+  }
+  void GetResultWindowRect(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) override {
+    HRect rect;
+    if (!ResultWindowRectOfScreen(static_cast<int32_t>(Send(GENERAL_STORE_ID, kGeneralScreenLayoutMail, 9, 0)), rect))
+      return;
+    left = rect.left;
+    top = rect.top;
+    right = rect.right;
+    bottom = rect.bottom;
+  }
   void SetPresetChangedFlag() override { Send(PRESET_MANAGER_ID, MAIL_MEAS_PRESETS_CHANGED, 0, 1); }
   void MarkPresetsChanged() override { Send(PRESET_MANAGER_ID, MAIL_MARK_EXAM_MODES_CHANGED, 0, 0); }
 
  private:
+  static intptr_t ToExamMode(int32_t mail, int32_t examMode, void* data) {
+    return Send(EXAM_MODE_MANAGER_ID, mail, static_cast<uint16_t>(examMode), reinterpret_cast<intptr_t>(data));
+  }
   const HExamModeConfigLibServer* m_library;
 };
 

@@ -391,7 +391,7 @@ class HReportTextsProvider : public HReportDataProviderInterface {
   static constexpr const char* kFixedTextTag = "Text:";
   static MeasPatientInfo PatientInfoOf(const HCurExamReportData& data) {
     MeasPatientInfo info;
-    FillMeasPatientInfo(info, data.record ? *data.record : HPatientRecord());
+    CopyFromPatientRecord(info, data.record ? *data.record : HPatientRecord());
     return info;
   }
   // The averaged age's label names the averaging method.

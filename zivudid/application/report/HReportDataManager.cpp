@@ -179,7 +179,7 @@ bool HReportDataManager::OpenHistoryExam(int32_t seriesIndex) {
   }
   record.series->TAG_SeriesIndex = seriesIndex;
   MeasPatientInfo info;
-  FillMeasPatientInfo(info, record);
+  CopyFromPatientRecord(info, record);
   info.patientIndex = m_patientIndex;
   info.studyIndex = m_studyIndex;
   info.seriesIndex = seriesIndex;

@@ -1168,7 +1168,7 @@ std::string SiteText(int32_t objectId, int32_t mail) {
 const std::string& DefaultPpsaText() {
   static const std::string text = [] {
     MeasPatientInfo info;
-    FillMeasPatientInfo(info, HPatientRecord());
+    CopyFromPatientRecord(info, HPatientRecord());
     std::string out;
     PatientFieldTextMap(info).GetText("Patient PPSA", out);
     return out;
@@ -1261,7 +1261,7 @@ void HReportDataProvider::FillAgeByLastExam(HReportDataPair& tag) const {
   manager->ReleaseArchives(archives);
   if (!loaded) return;
   MeasPatientInfo before;
-  FillMeasPatientInfo(before, last);
+  CopyFromPatientRecord(before, last);
   const HExamObDating dating = DateExamPregnancy(before);
   HDateTime then;
   MsToDateTime(before.studyDateTime, then);

@@ -7,4 +7,7 @@
 constexpr int32_t MAINT_MAIL_MANUFACTURER = 570;
 // The product's name (data 0) or its second name (data 1).
 constexpr int32_t MAINT_MAIL_PRODUCT_NAME = 572;
+// The model configuration's flag byte: whether the operations the
+// definition pool marks as model-dependent are offered.
+constexpr int32_t MAINT_MAIL_MODEL_FLAG = 664;
 constexpr uint16_t MAINT_QUERY_PARAM = 9;

@@ -26,6 +26,8 @@ struct HDBData {
   int32_t unit = 13000;
   bool IsSet() const { return state != 0; }
   bool IsValid() const { return state == 2; }
+  // State 2 is also the value several rows combine to (their average).
+  bool IsAverage() const { return state == 2; }
   int32_t GetUnit() const { return unit; }
 };
 struct HDBIntData : HDBData {

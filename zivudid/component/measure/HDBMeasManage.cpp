@@ -193,6 +193,26 @@ int64_t ConvertAgeToDays(int32_t value, int32_t unit) {
   return static_cast<int64_t>(ConvertUnit(unit, static_cast<float>(value), kAgeDaysUnit));
 }
 
+HMeasPatientData::HMeasPatientData() {
+  constexpr int32_t kCm = 3001, kKg = 8000, kYears = 21003, kMmHg = 4002, kBpm = 11000, kNgPerMl = 1002,
+                    kPpsaCoefUnit = 22000, kNoObDate = 5;
+  gravida = para = ectopic = aborta = -1;
+  examType = -1;
+  heightUnit = kCm;
+  weightUnit = kKg;
+  ageUnit = kYears;
+  bpHigh = bpLow = hr = raPress = -1;
+  bpHighUnit = bpLowUnit = raPressUnit = kMmHg;
+  hrUnit = kBpm;
+  serumPsa = -1.0f;
+  serumPsaUnit = kNgPerMl;
+  ppsaCoef = 0.12f;
+  ppsaCoefUnit = kPpsaCoefUnit;
+  bpLeftLow = bpLeftHigh = bpRightLow = bpRightHigh = -1;
+  bpLeftLowUnit = bpLeftHighUnit = bpRightLowUnit = bpRightHighUnit = kMmHg;
+  eddInputType = kNoObDate;
+}
+
 namespace {
 const HMeasDependentsProvider& Dependents() {
   static const HMeasDependentsProvider builtin(&DefaultMeasDependents);

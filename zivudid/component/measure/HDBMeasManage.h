@@ -52,6 +52,13 @@ struct MeasPatientInfo {
       accession, description, primaryIndications, secondaryIndications, cpt4Code, cpt4Description;
 };
 
+// The patient data as the measurement package receives it from the
+// patient manager: the same fields, a new record holding no value in each
+// (the units being those the registration shows first).
+struct HMeasPatientData : MeasPatientInfo {
+  HMeasPatientData();
+};
+
 // One measured value as the patient manager and the report hand it over:
 // the item (DataId), the operation (MeasId), a repetition and its text.
 struct HMeasValueRecord {

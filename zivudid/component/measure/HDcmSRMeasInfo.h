@@ -18,6 +18,12 @@ struct HDcmSRMeasInfo {
   int32_t m_nLoc = -1;
   int32_t m_nAngle = -1;
   int32_t m_nWall = -1;
+  // 1 for the report's own items (findings, scores, texts); -1 otherwise.
+  int32_t m_nItemKind = -1;
+  // 3 for a value kept as text; 0 otherwise.
+  std::array<int32_t, 4> m_nValueKinds{};
+  // Beside a value: what a fetal score says.
+  std::array<std::string, 4> m_strSecondTexts;
   int32_t m_nValueCount = 1;  // 1: value 0 only; 2: values 0 to 3
   std::array<std::string, 4> m_strValues;  // 0 the reported value, 1-3 repetitions 0-2
   std::array<int32_t, 4> m_bValueValid{};  // the row's Valid state; 0 no value

@@ -44,7 +44,7 @@ bool IsValidMs(int64_t ms) {
 
 MeasPatientInfo BlockOf(const HPatientRecord& record) {
   MeasPatientInfo block;
-  FillMeasPatientInfo(block, record);
+  CopyFromPatientRecord(block, record);
   return block;
 }
 
@@ -752,10 +752,10 @@ void MapMeasFields(Block& b, Record& r, Copy copy) {
 }
 }  // namespace
 
-void FillMeasPatientInfo(MeasPatientInfo& block, const HPatientRecord& record) {
+void CopyFromPatientRecord(MeasPatientInfo& block, const HPatientRecord& record) {
   MapMeasFields(block, record, [](auto& to, const auto& from) { to = from; });
 }
 
-void StoreMeasPatientInfo(HPatientRecord& record, const MeasPatientInfo& block) {
+void CopyToPatientRecord(HPatientRecord& record, const MeasPatientInfo& block) {
   MapMeasFields(block, record, [](const auto& from, auto& to) { to = from; });
 }

@@ -195,5 +195,5 @@ bool LoadExamMeasurements(const HPatientRecord& record, HDBMeasManage* database,
 bool SaveExamMeasurements(const HPatientRecord& record, HDBMeasManage* database, HInfoHandlerStrategy* reporter);
 bool StampSeriesDicomInfo(const HPatientRecord& record, HInfoHandlerStrategy* reporter);
 void SendExamToStorage(const HPatientRecord& record);
-void FillMeasPatientInfo(MeasPatientInfo& block, const HPatientRecord& record);
-void StoreMeasPatientInfo(HPatientRecord& record, const MeasPatientInfo& block);
+void CopyFromPatientRecord(MeasPatientInfo& block, const HPatientRecord& record);
+void CopyToPatientRecord(HPatientRecord& record, const MeasPatientInfo& block);

@@ -376,7 +376,7 @@ bool ExportReports(const HPatientRecord& record, const char* folder, int32_t rep
   if (series.empty() || series != current.series->TAG_SeriesID) {
     // Another exam: its stored measurements, in a database of their own.
     MeasPatientInfo info;
-    FillMeasPatientInfo(info, record);
+    CopyFromPatientRecord(info, record);
     stored = std::make_unique<HDBMeasManage>(info, HDBMeasManage::kHistoryTable, nullptr);
     HPatientArchivesManager* archivesManager = HPatientArchivesManager::Instance();
     HPatientArchives* from = archives ? archives : archivesManager->GetCurrentArchives(nullptr);

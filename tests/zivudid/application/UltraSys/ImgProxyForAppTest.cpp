@@ -13,7 +13,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/HChangeObserver.h"
 #include "zivudid/component/imaging/image/HBeImgExamMode.h"
 #include "zivudid/component/imaging/dispmode/HDispFormatInfo.h"
-#include "zivudid/component/imaging/dispmode/HDispModeInfo.h"
+#include "zivudid/component/ultrasys/src/algorithm/HDispModeInfo.h"
 #include "zivudid/component/imaging/dispmode/HModeObjects.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 

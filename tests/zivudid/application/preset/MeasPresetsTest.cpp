@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <map>
 
 #include "PresetFixture.h"
 #include "support/MeasFixture.h"
@@ -165,6 +166,21 @@ TEST_F(MeasPresetsInTree, TheAccessorsApplicationQueriesReachTheirStores) {
   EXPECT_EQ(a.QueryExamModeConfig(32000), -1);
   const int32_t current = a.QueryExamModeConfigValue() & 0xFFFF;
   EXPECT_NE(std::find(modes.begin(), modes.end(), current), modes.end()) << current;
+  EXPECT_EQ(a.QueryConfigLib24071(), a.QueryExamModeConfigValue());
+  // The library's table: every exam mode under its id, by the name it shows.
+  std::vector<std::pair<int32_t, std::string>> table;
+  a.GetConfigLibList(table);
+  std::map<int32_t, std::string> names;
+  a.GetConfigLibMap(names);
+  ASSERT_EQ(table.size(), modes.size());
+  EXPECT_EQ(names.size(), modes.size());
+  for (size_t i = 0; i < table.size(); ++i) {
+    EXPECT_EQ(table[i].first, modes[i]);
+    const ExamModeRecord* record = library->Library().FindExamMode(static_cast<int16_t>(modes[i]));
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(table[i].second, record->shortName ? record->shortName : "") << modes[i];
+    EXPECT_EQ(names[modes[i]], table[i].second);
+  }
 
   Locale_Preset_Data locale;
   Mail(LOCALE_STORE_ID, MAIL_LOCALE_RECORD, 24, reinterpret_cast<intptr_t>(&locale));
@@ -174,6 +190,8 @@ TEST_F(MeasPresetsInTree, TheAccessorsApplicationQueriesReachTheirStores) {
   EXPECT_EQ(a.QueryLocaleValue(), 2);
   EXPECT_STREQ(a.QueryLocaleText(), "Riverside Vets");
   EXPECT_EQ(a.QueryLocaleCode(), locale.language);
+  EXPECT_EQ(a.QueryLocale51(), 2);
+  EXPECT_STREQ(a.QueryLocale23610(), "Riverside Vets");
 
   for (int32_t units : {1, 0}) {
     Mail(GENERAL_STORE_ID, 23567, 20, units);
@@ -186,6 +204,8 @@ TEST_F(MeasPresetsInTree, TheAccessorsApplicationQueriesReachTheirStores) {
   EXPECT_EQ(tree.MeasPresetsChanged(), 0);
   a.SetPresetChangedFlag();
   EXPECT_EQ(tree.MeasPresetsChanged(), 1);
+  a.SendPresetManager26531();
+  EXPECT_EQ(tree.ExamModesChanged(), 1);
 }
 
 }  // namespace

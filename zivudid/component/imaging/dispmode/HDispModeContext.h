@@ -15,7 +15,7 @@
 #include "src/kernel/HResManager.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/imaging/dispmode/HDispFormatInfo.h"
-#include "zivudid/component/imaging/dispmode/HDispModeInfo.h"
+#include "zivudid/component/ultrasys/src/algorithm/HDispModeInfo.h"
 #include "zivudid/component/imaging/dispmode/HDispModeState.h"
 #include "zivudid/component/imaging/dispmode/HImgParaBackup.h"
 #include "zivudid/framework/arch/HNestedState.h"

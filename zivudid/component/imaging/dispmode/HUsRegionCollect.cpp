@@ -5,7 +5,7 @@
 
 #include "src/kernel/HObject.h"
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
-#include "zivudid/component/imaging/dispmode/HDispModeInfo.h"
+#include "zivudid/component/ultrasys/src/algorithm/HDispModeInfo.h"
 #include "zivudid/component/imaging/dispmode/HModeObjects.h"
 #include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"

@@ -1,8 +1,11 @@
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 
 #include <atomic>
+#include <iterator>
 
 #include "src/kernel/HObject.h"
+#include "src/kernel/HPowerIds.h"
+#include "zivudid/component/Maintenance/HMaintMails.h"
 #include "zivudid/component/measure/model/HGACalculator.h"
 #include "zivudid/component/measure/model/HGestation.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
@@ -68,6 +71,14 @@ std::string ExamReportTemplateId(int32_t examModeId) {
   if (id.empty() && !all.empty()) id = all.front()->id;
   DeleteReportTemplates(all);
   return id;
+}
+
+void GetExamReportTemplateName(std::string& text, int32_t examModeId) {
+  HMeasPresetInfoAccessor* a = GetMeasPresetInfoAccessorHolder().Get();
+  if (!a) return;
+  if (examModeId == -1) examModeId = a->QueryExamModeConfigValue() & 0xFFFF;
+  const std::string id = ExamReportTemplateId(examModeId);
+  if (!id.empty()) text = id;
 }
 
 // ---------------------------------------------------- preset forwards
@@ -217,10 +228,14 @@ int32_t HMeasImgInterface::LayoutCodeOfFormat(intptr_t format) {
   }
 }
 
-int32_t HMeasImgInterface::MapPackageCode(int32_t code) {
+int32_t GetDefaultPackageOfCategory(int32_t category) {
   static constexpr int32_t kCodes[] = {9, 7, 5, 2, 3, 6, 8, 4, 17, 16};
-  return code >= 0 && code < static_cast<int32_t>(sizeof kCodes / sizeof kCodes[0]) ? kCodes[code] : 9;
+  return category >= 0 && category < static_cast<int32_t>(std::size(kCodes)) ? kCodes[category] : 9;
 }
+
+bool IsSpecialCategory(int32_t value) { return value == 22 || (value >= 31 && value <= 34); }
+
+int32_t HMeasImgInterface::MapPackageCode(int32_t code) { return GetDefaultPackageOfCategory(code); }
 
 const char* HMeasImgInterface::GetExamModeName(int32_t examModeId) {
   switch (examModeId) {
@@ -250,6 +265,24 @@ std::string HMeasPatientInfoAccessor::GetFetusLetter(int32_t fetus) {
 std::string HMeasPatientInfoAccessor::GetFetusName(int32_t fetus) {
   const std::string letter = GetFetusLetter(fetus);
   return letter.empty() ? letter : std::string(Translate("Fetus")) + " " + letter;
+}
+
+void HMeasPresetInfoAccessor::GetConfigLibMap(std::map<int32_t, std::string>& map) {
+  std::vector<std::pair<int32_t, std::string>> list;
+  GetConfigLibList(list);
+  map.clear();
+  for (auto& [id, name] : list) map[id] = std::move(name);
+}
+
+bool ModelConfigFlag() {
+  HObject asker;
+  return asker.SendMail(MAINTENANCE_SERVER_ID, MAINT_MAIL_MODEL_FLAG, MAINT_QUERY_PARAM, 0) != 0;
+}
+
+std::string HMeasPatientInfoAccessor::GetSexText(int32_t code) {
+  static const char* const texts[] = {"Male_Vet", "Female_Vet", "Male_Vet_neutered", "Female_Vet_neutered", "Unknown"};
+  if (code < 0 || code >= static_cast<int32_t>(std::size(texts))) return Translate("");
+  return Translate(texts[code]);
 }
 
 void HMeasPatientInfoAccessor::NotifyItemsChanged(const std::vector<int32_t>& itemIds) {

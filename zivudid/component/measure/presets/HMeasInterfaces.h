@@ -3,7 +3,9 @@
 // each kept in a process-wide holder; the exam-mode store installs the
 // application's implementations.
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "src/kernel/HUiObjectIds.h"
@@ -26,6 +28,7 @@ class HInterfaceHolder {
     m_held = impl;
   }
   void DeleteHeld() { Set(nullptr); }
+  void Install(T* impl) { Set(impl); }
   ~HInterfaceHolder() { delete m_held; }
 
  private:
@@ -59,7 +62,24 @@ struct HMeasImageList {
   int32_t extra = 0;
 };
 
+// What the display mode shows, as the result layer reads it: the 2-D images,
+// the mode, whether an M image, a PW and a CW spectrum are shown and acted
+// on.
+struct HMeasDisplayModeSummary {
+  int32_t count2D = 0;
+  int32_t mode = 0;
+  uint8_t m = 0, mActive = 0;
+  uint8_t pw = 0, pwActive = 0;
+  uint8_t cw = 0, cwActive = 0;
+};
+
 struct HPoint;
+
+// The built-in package an exam-mode category (0 to 9) starts with; 9 for
+// any other category.
+int32_t GetDefaultPackageOfCategory(int32_t category);
+// The emergency exam modes (22, 31 to 34), which keep their own templates.
+bool IsSpecialCategory(int32_t value);
 
 // What the measurement side asks of the image on screen.
 class HMeasImgInterface {
@@ -119,7 +139,7 @@ class HMeasImgInterface {
   virtual bool IsTypeOneOrTwo(int32_t type) { return type == 1 || type == 2; }
   virtual bool IsTypeThree(int32_t type) { return type == 3; }
   virtual bool IsType27(int32_t type) { return type == 27; }
-  virtual bool HasExamModeName(int32_t examModeId) { return GetExamModeName(examModeId) != nullptr; }
+  virtual bool HasExamModeName(int32_t examModeId) { return IsSpecialCategory(examModeId); }
   virtual const char* GetExamModeName(int32_t examModeId);
   // The exam mode of the image; -1 when none is known.
   virtual int32_t GetExamModeId() { return -1; }
@@ -142,6 +162,35 @@ class HMeasImgInterface {
     (void)points;
     return false;
   }
+  // The display mode's summary; answers whether the CW spectrum is acted on.
+  virtual uint8_t GetDisplayModeSummary(HMeasDisplayModeSummary& out) {
+    out = HMeasDisplayModeSummary();
+    return 0;
+  }
+  // count envelope rows of a kind (0 upper, 1 lower, 2 dominant peak, bins)
+  // of the shown spectrum from the list's first column on: -1 where a
+  // column holds none, 0 in every row without a spectrum.
+  virtual void ReadTraceRows(int32_t kind, const std::vector<int32_t>& columns, int32_t count, int16_t* rows) {
+    (void)kind;
+    (void)columns;
+    for (int32_t i = 0; i < count && rows; ++i) rows[i] = 0;
+  }
+  // The envelope rows of a kind of the columns first to last; false for an
+  // empty, negative or too long range.
+  virtual bool ReadEnvelopeColumns(int32_t first, int32_t last, int32_t kind, std::vector<int16_t>& out) {
+    (void)first;
+    (void)last;
+    (void)kind;
+    out.clear();
+    return false;
+  }
+  // Whether the shown spectrum still holds the column (yes without one).
+  virtual bool IsColumnAvailable(int32_t column) {
+    (void)column;
+    return true;
+  }
+  // The shown spectrum's automatic calculation switch.
+  virtual bool IsAutoCalcOn() { return false; }
   // The physiological-signal monitor's state word (0 without one).
   virtual int32_t GetPhysioState() { return 0; }
   // The image areas a measurement can be made in.
@@ -240,10 +289,28 @@ int32_t GetMeasPatientSpecies();
 // definitions changed (data: the std::vector<int32_t>).
 constexpr int32_t MEAS_MAIL_ITEMS_CHANGED = 26523;
 constexpr int32_t kMeasPatientAppObjectId = PATIENT_APP_OBJECT_ID;
+// To the patient application: the current exam's measurement data store
+// (an HDataBase*) as the result.
+constexpr int32_t MEAS_MAIL_EXAM_DATA_STORE = 26520;
+// To the patient application with data the measurement side hands on.
+constexpr int32_t MEAS_MAIL_EXAM_NOTICE = 23059;
+class HDataBase;
 class HMeasPatientInfoAccessor {
  public:
   virtual ~HMeasPatientInfoAccessor() = default;
   virtual int32_t GetPatientSpecies() { return GetMeasPatientSpecies(); }
+  // The current exam's measurement data store; null without an exam.
+  virtual HDataBase* GetMeasDataStore() { return nullptr; }
+  // "Male_Vet", "Female_Vet", "Male_Vet_neutered", "Female_Vet_neutered",
+  // "Unknown" for the codes 0 to 4, translated; empty for any other code.
+  virtual std::string GetSexText(int32_t code);
+  std::string SexCodeToText(int32_t code) { return GetSexText(code); }
+  // The patient application's question and notice about the exam's data.
+  bool QueryPatient(void* data) { return CheckExamData(data); }
+  virtual void NotifyPatient(void* data) { (void)data; }
+  // The same notices by the mails they send.
+  void NotifyExam23059(void* data) { NotifyPatient(data); }
+  void NotifyExam26523(const std::vector<int32_t>& itemIds) { NotifyItemsChanged(itemIds); }
   // "Fetus A" to "Fetus O" and "A" to "O" for the fetuses 1 to 15; empty
   // for any other number.
   virtual std::string GetFetusName(int32_t fetus);
@@ -383,6 +450,29 @@ class HMeasPresetInfoAccessor {
   // The room the result window may stand in on this screen; left as it is
   // when the layout does not say.
   virtual void GetResultWindowArea(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) {}
+  // An exam mode's preset server asked or told by mail (the exam mode's id
+  // as the parameter); 0 or nothing without it.
+  virtual intptr_t QueryExamMode26607(int32_t /*examMode*/, void* /*data*/) { return 0; }
+  virtual intptr_t QueryExamMode26608(int32_t /*examMode*/, void* /*data*/) { return 0; }
+  virtual void SendExamMode26494(int32_t /*examMode*/, void* /*data*/) {}
+  virtual void SendExamMode26495(int32_t /*examMode*/, void* /*data*/) {}
+  // The exam-mode configuration library's table: id and name of each entry.
+  virtual void GetConfigLibList(std::vector<std::pair<int32_t, std::string>>& list) { list.clear(); }
+  void GetConfigLibMap(std::map<int32_t, std::string>& map);
+  // The result window's rectangle from the layout for the screen size the
+  // general presets name; as it was when the size has no layout.
+  virtual void GetResultWindowRect(int32_t& /*left*/, int32_t& /*top*/, int32_t& /*right*/, int32_t& /*bottom*/) {}
+  // The same questions by the mails they send.
+  void SaveExamModePresets() { SaveMeasPresets(); }
+  void SendExamMode26464() { ReloadMeasPresets(); }
+  int32_t QueryConfigLib(int32_t examModeId) { return QueryExamModeConfig(examModeId); }
+  int32_t QueryConfigLib24071() { return QueryExamModeConfigValue(); }
+  int32_t QueryLocale51() { return QueryLocaleValue(); }
+  const char* QueryLocale23610() { return QueryLocaleText(); }
+  int32_t QueryLocale24065() { return QueryLocaleCode(); }
+  int32_t QueryGeneral23567() { return QueryUnitSystem(); }
+  void SendPresetManager26561() { SetPresetChangedFlag(); }
+  void SendPresetManager26531() { MarkPresetsChanged(); }
   // The whole option record: copied out of the store, or taken in by it
   // (which announces the change).
   void GetMeasOption(MeasOptionRecord* out);
@@ -422,6 +512,10 @@ class HMeasPresetInfoAccessor {
   static intptr_t Send(int32_t object, int32_t mail, uint16_t param, intptr_t data);
 };
 
+// The maintenance server's model configuration flag: whether operations the
+// definition pool marks as model-dependent are offered.
+bool ModelConfigFlag();
+
 HInterfaceHolder<HMeasImgInterface>& GetMeasImgInterfaceHolder();
 // At shut-down: the installed image interface is deleted and the holder is
 // empty again.
@@ -447,3 +541,6 @@ HInterfaceHolder<HMeasSerialOutput>& GetMeasSerialOutputHolder();
 // The report template an exam mode uses: the accessor's answer, else the
 // exam mode's shipped template, else the id of the first template of all.
 std::string ExamReportTemplateId(int32_t examModeId);
+// The same into text for an exam mode (-1 the current one); text stays as it
+// was when no template is stored at all.
+void GetExamReportTemplateName(std::string& text, int32_t examModeId);

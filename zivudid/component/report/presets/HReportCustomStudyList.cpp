@@ -7,8 +7,8 @@
 
 HReportItemDataDef* HReportCustomStudyList::GetRoot() const { return m_manager ? m_manager->GetRoot() : nullptr; }
 
-bool HReportCustomStudyList::HasStudyName(const std::string& name) const {
-  const HReportItemDataDef* root = GetRoot();
+bool ReportGroupNameExists(const HReportCustomStudyList* data, const std::string& name) {
+  const HReportItemDataDef* root = data ? data->GetRoot() : nullptr;
   if (!root) return false;
   for (int32_t i = 0; i < root->GetChildCount(); ++i)
     if (const HReportItemDataDef* c = root->GetChild(i); c && c->IsGroup() && name == c->GetName()) return true;

@@ -16,8 +16,6 @@ class HReportCustomStudyList {
   void SetManager(HCompatibleItemManager* manager) { m_manager = manager; }
   HCompatibleItemManager* GetManager() const { return m_manager; }
   HReportItemDataDef* GetRoot() const;
-  // A study directly under the root bears exactly this name (same bytes).
-  bool HasStudyName(const std::string& name) const;
   // For each id of the map, in key order, that the given manager finds: a
   // deep copy of that item under the root.
   void AddStudies(const HReportItemManager& from, const std::map<int32_t, std::string>& studies);
@@ -25,3 +23,7 @@ class HReportCustomStudyList {
  private:
   HCompatibleItemManager* m_manager;
 };
+
+// A group (a study or a folder) directly under the list's root bears exactly
+// this name (same bytes); false without a list or a root.
+bool ReportGroupNameExists(const HReportCustomStudyList* data, const std::string& name);

@@ -8,7 +8,7 @@
 
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderFuncSelection.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
-#include "zivudid/component/imaging/dispmode/HDispModeInfo.h"
+#include "zivudid/component/ultrasys/src/algorithm/HDispModeInfo.h"
 #include "zivudid/component/imaging/views/HMarkActivation.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"

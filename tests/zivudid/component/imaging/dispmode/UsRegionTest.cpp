@@ -10,7 +10,7 @@
 #include "support/ConvexBScan.h"
 #include "src/kernel/HObject.h"
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
-#include "zivudid/component/imaging/dispmode/HDispModeInfo.h"
+#include "zivudid/component/ultrasys/src/algorithm/HDispModeInfo.h"
 #include "zivudid/component/imaging/dispmode/HModeObjects.h"
 #include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
 #include "zivudid/component/imaging/dispmode/HUsRegionCollect.h"

@@ -12,7 +12,7 @@
 #include "tests/zivudid/component/imaging/views/FakeMarkImage.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
-#include "zivudid/component/imaging/dispmode/HDispModeInfo.h"
+#include "zivudid/component/ultrasys/src/algorithm/HDispModeInfo.h"
 #include "zivudid/component/imaging/image/HMarkValues.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/imaging/marks/HCDDispRange.h"

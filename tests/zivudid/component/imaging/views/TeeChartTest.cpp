@@ -13,7 +13,7 @@
 #include "FakeMarkImage.h"
 #include "OverlayGeometry.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
-#include "zivudid/component/imaging/dispmode/HDispModeInfo.h"
+#include "zivudid/component/ultrasys/src/algorithm/HDispModeInfo.h"
 #include "zivudid/component/imaging/views/HBTEEAngleChart.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 

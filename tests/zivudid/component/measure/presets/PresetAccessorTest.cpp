@@ -354,7 +354,10 @@ TEST(MeasImgInterfaceTables, PackageCodesExamModeNamesAndLayoutCodes) {
   HMeasImgInterface images;
   const std::pair<int32_t, int32_t> packages[] = {{0, 9}, {1, 7}, {2, 5}, {3, 2}, {4, 3}, {5, 6},
                                                   {6, 8}, {7, 4}, {8, 17}, {9, 16}, {10, 9}, {-1, 9}};
-  for (const auto& [code, mapped] : packages) EXPECT_EQ(images.MapPackageCode(code), mapped) << code;
+  for (const auto& [code, mapped] : packages) {
+    EXPECT_EQ(images.MapPackageCode(code), mapped) << code;
+    EXPECT_EQ(GetDefaultPackageOfCategory(code), mapped) << code;
+  }
   const std::pair<int32_t, const char*> modes[] = {{22, "EM_FAST"}, {31, "EM_ABD"}, {32, "EM_OB"},
                                                    {33, "EM_VAS"},  {34, "EM_SF"},  {35, nullptr},
                                                    {21, nullptr},   {0, nullptr}};

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "zivudid/component/measure/model/HMeasIds.h"
+#include "zivudid/component/report/presets/HReportCustomStudyList.h"
 #include "zivudid/component/report/presets/HReportItemResolver.h"
 #include "zivudid/component/report/presets/HReportItems.h"
 #include "zivudid/component/report/presets/HReportStudyItems.h"
@@ -134,6 +135,23 @@ TEST(ReportItemManager, ANewManagerHasItsRoot) {
   EXPECT_STREQ(root->GetAlias(), "root");
   EXPECT_STREQ(root->GetName(), "");
   EXPECT_EQ(m.FindItem(0), root);
+}
+
+// Only a group directly under the root counts, by the same bytes.
+TEST(ReportItemManager, AGroupNameExistsOnlyAsADirectGroupOfTheRoot) {
+  HCompatibleItemManager m;
+  m.AddItem(Group(70, "Organs"), 0);
+  m.AddItem(CreateReportItem(71, "Heart", "", REPORT_ITEM_MEAS_GROUP, 0), 0);
+  m.AddItem(Leaf(72, "Liver"), 0);
+  m.AddItem(Group(73, "Kidney"), 70);
+  const HReportCustomStudyList list(&m);
+  const struct {
+    const char* name;
+    bool exists;
+  } cases[] = {{"Organs", true}, {"Heart", true}, {"Liver", false}, {"Kidney", false}, {"organs", false}, {"", false}};
+  for (const auto& c : cases) EXPECT_EQ(ReportGroupNameExists(&list, c.name), c.exists) << c.name;
+  EXPECT_FALSE(ReportGroupNameExists(nullptr, "Organs"));
+  EXPECT_FALSE(ReportGroupNameExists(&list, std::string("Organs") + '\0'));
 }
 
 TEST(ReportItemManager, BuildsFromAFlatListWithACursor) {

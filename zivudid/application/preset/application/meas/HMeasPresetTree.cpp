@@ -110,6 +110,51 @@ void SetDefinitionProperty(int32_t id, int32_t key, int32_t value) {
   if (HBaseMeasOpDef* def = Manager().FindDef(id)) def->SetProperty(key, value);
 }
 
+namespace {
+// Studies of the manager first, then the pool's operations.
+const HBaseMeasOpDef* FindDefinition(int32_t id) {
+  if (const HMeasStudyDefEx* study = Manager().FindStudyDef(id)) return study;
+  return Pool().FindOpDef(id);
+}
+}  // namespace
+
+bool CompareDefinitions(int32_t a, int32_t b) {
+  const HBaseMeasOpDef* da = FindDefinition(a);
+  const HBaseMeasOpDef* db = FindDefinition(b);
+  if (!da || !db) return false;
+  if (a == b) return true;
+  const int32_t ta = da->GetType(), tb = db->GetType();
+  const bool studies = (ta & MEAS_KIND_STUDY) && (tb & MEAS_KIND_STUDY);
+  const auto* pseudo = dynamic_cast<const HMeasPseudoOpDef*>(db);
+  if (!(ta & MEAS_KIND_STUDY) && !(tb & MEAS_KIND_STUDY) && pseudo && pseudo->GetSourceOpId() == a) return true;
+  const bool calcs = (ta & MEAS_KIND_CALC) && (tb & MEAS_KIND_CALC);
+  const bool measures = (ta & MEAS_KIND_MEASURE) && (tb & MEAS_KIND_MEASURE);
+  if (!studies && !calcs && !measures) return false;
+  const char* na = da->GetName();
+  const char* nb = db->GetName();
+  return na && nb && std::strcmp(na, nb) == 0;
+}
+
+void SwapSubOps(int32_t itemA, int32_t itemB, int32_t studyId) {
+  HMeasStudyDefEx* study = Manager().FindStudyDef(studyId);
+  if (!study) return;
+  const HBaseMeasOpDef* defaultDef = study->GetDefaultSubOpDef();
+  const std::vector<int32_t>& ids = study->SubOpIds();
+  const auto first = std::find(ids.begin(), ids.end(), itemA);
+  const auto second = std::find(ids.begin(), ids.end(), itemB);
+  if (first != ids.end() && second != ids.end() && first != second) {
+    const int32_t i = static_cast<int32_t>(first - ids.begin()), j = static_cast<int32_t>(second - ids.begin());
+    const int32_t low = std::min(i, j), high = std::max(i, j);
+    const int32_t lowId = ids[static_cast<size_t>(low)], highId = ids[static_cast<size_t>(high)];
+    // The later one leaves first, so the earlier one's place stays put.
+    study->RemoveSubOp(highId);
+    study->RemoveSubOp(lowId);
+    study->AddSubOp(highId, low, false);
+    study->AddSubOp(lowId, high, false);
+  }
+  if (defaultDef) study->SetDefaultSubOp(defaultDef);
+}
+
 void DeleteCustomStudy(HMeasStudyDefEx& study) {
   if (!(study.GetType() & MEAS_KIND_USER)) return;
   // Its own user sub-operations go; shared ones only lose this use.
@@ -141,7 +186,7 @@ void AddPackageStudies(HMeasPackDefEx& package) {
   }
 }
 
-void ReleasePackageStudies(HMeasPackDefEx& package) {
+void DeletePackageStudies(HMeasPackDefEx& package) {
   if (!package.IsCustom()) return;
   std::vector<HMeasStudyDefEx*> studies;
   for (int32_t key : kMeasPackageKeys)
@@ -541,12 +586,7 @@ void HMeasPresetTreeBinding::SwapWithNext(HTreeNode* node) {
   HTreeNode* next = node && !node->IsLastChild() ? AsTreeNode(node->NextSibling()) : nullptr;
   HMeasStudyDefEx* study = parent ? Manager().FindStudyDef(parent->GetData()) : nullptr;
   if (!next || !study) return;
-  const HBaseMeasOpDef* defaultDef = study->GetDefaultSubOpDef();
-  const int32_t at = study->RemoveSubOp(next->GetData());
-  const std::vector<int32_t>& ids = study->SubOpIds();
-  const auto mine = std::find(ids.begin(), ids.end(), node->GetData());
-  if (at >= 0 && mine != ids.end()) study->AddSubOp(next->GetData(), static_cast<int32_t>(mine - ids.begin()), false);
-  if (defaultDef) study->SetDefaultSubOp(defaultDef);
+  SwapSubOps(node->GetData(), next->GetData(), study->GetId());
   // The next node moves in front of this one.
   HObject* prev = node->IsFirstChild() ? nullptr : node->PrevSibling();
   next->DetachFromParent();
@@ -714,7 +754,7 @@ int32_t HAppPresetPackageState::NewPackage(uint32_t examModeId) {
 void HAppPresetPackageState::DeletePackage(int32_t packageId) {
   HMeasPackDefEx* package = Manager().FindPackDef(packageId);
   if (!package) return;
-  ReleasePackageStudies(*package);
+  DeletePackageStudies(*package);
   std::vector<int32_t> keys;
   for (const HMeasDefManagerEx::Row& r : Manager().Rows())
     if (r.packageId == packageId) keys.push_back(r.key);

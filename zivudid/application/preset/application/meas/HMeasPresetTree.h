@@ -56,6 +56,14 @@ bool IsHistogramOrProfile(int32_t itemId);
 const char* GetDefDisplayName(int32_t id);
 void GetDefProperty(int32_t id, int32_t key, int32_t& out);
 void SetDefinitionProperty(int32_t id, int32_t key, int32_t value);
+// Whether a study's list already shows b when a is added: the same id; a
+// pseudo-operation standing for a (neither being a study); else two studies,
+// two calculations or two measurements of the same name. False when either
+// is not held.
+bool CompareDefinitions(int32_t a, int32_t b);
+// The two exchange places in the study's sub-operation list when both are
+// there; its default sub-operation stays the one it was.
+void SwapSubOps(int32_t itemA, int32_t itemB, int32_t studyId);
 // A user study loses its user sub-operations and its list is emptied; a
 // built-in study keeps its list.
 void DeleteCustomStudy(HMeasStudyDefEx& study);
@@ -67,7 +75,7 @@ void AddPackageStudies(HMeasPackDefEx& package);
 // Takes a user package's studies out of the system: their user contents,
 // and the user studies themselves from the definition manager. Nothing
 // happens to a built-in package.
-void ReleasePackageStudies(HMeasPackDefEx& package);
+void DeletePackageStudies(HMeasPackDefEx& package);
 
 class HMeasPresetDataInterface {
  public:

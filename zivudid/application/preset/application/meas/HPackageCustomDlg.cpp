@@ -156,7 +156,7 @@ HPackageCustomDlg::HPackageCustomDlg(const char* examModeName, int32_t examModeI
 HPackageCustomDlg::~HPackageCustomDlg() {
   // Left neither by OK nor by Cancel: the packages made here take their
   // studies with them.
-  for (const auto& made : m_made) ReleasePackageStudies(*made);
+  for (const auto& made : m_made) DeletePackageStudies(*made);
 }
 
 HButton* HPackageCustomDlg::GetButton(int32_t id) const {
@@ -191,7 +191,7 @@ void HPackageCustomDlg::PurgeNamelessPackages() {
   for (size_t i = 0; i < m_working.size(); ++i) {
     HMeasPackDefEx* p = m_working[i];
     if (!IsBlankName(p->GetName())) continue;
-    ReleasePackageStudies(*p);
+    DeletePackageStudies(*p);
     Packages().RemovePackDef(p->GetId());
     purged.push_back(i);
   }
@@ -370,7 +370,7 @@ int32_t HPackageCustomDlg::AddNewPackage(const std::string& name) {
 }
 
 void HPackageCustomDlg::DropNewPackage(HMeasPackDefEx* package) {
-  ReleasePackageStudies(*package);
+  DeletePackageStudies(*package);
   m_made.erase(std::remove_if(m_made.begin(), m_made.end(), [&](const auto& p) { return p.get() == package; }),
                m_made.end());
 }
@@ -406,7 +406,7 @@ void HPackageCustomDlg::OnOK() {
   }
   for (int32_t id : deleted)
     if (HMeasPackDefEx* p = Packages().FindPackDef(id)) {
-      ReleasePackageStudies(*p);
+      DeletePackageStudies(*p);
       Packages().RemovePackDef(id);
     }
   for (HMeasPackDefEx* p : m_working) {
@@ -415,7 +415,7 @@ void HPackageCustomDlg::OnOK() {
     if (Packages().AddPackDef(p)) {
       owned->release();
     } else {
-      ReleasePackageStudies(*p);
+      DeletePackageStudies(*p);
     }
   }
   m_made.clear();

@@ -195,7 +195,7 @@ void HReportStudyConfigDlg::OnOK() {
   TrimTrailingSpaces(name);
   const bool pendingHas = m_pending && std::any_of(m_pending->begin(), m_pending->end(),
                                                    [&](const auto& entry) { return entry.second == name; });
-  if ((m_studies && m_studies->HasStudyName(name)) || pendingHas) {
+  if (ReportGroupNameExists(m_studies, name) || pendingHas) {
     ShowWarningBoxUi(Translate("This user-defined study name exists!"));
     m_name->SetFocus();
     return;

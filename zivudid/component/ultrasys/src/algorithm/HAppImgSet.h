@@ -135,6 +135,9 @@ constexpr int32_t APP_IMG_QUERY_LINE_START_PACKED = 25837;
 constexpr int32_t APP_IMG_QUERY_LINE_START = 25838;
 constexpr int32_t APP_IMG_QUERY_INSIDE_SCAN = 25840;
 constexpr int32_t APP_IMG_QUERY_EXAM_MODE = 25841;
+constexpr int32_t APP_IMG_QUERY_AUTO_CALC = 25842;
+constexpr int32_t APP_IMG_QUERY_TRACE_ROWS = 25844;
+constexpr int32_t APP_IMG_QUERY_COLUMN_HELD = 25845;
 constexpr int32_t APP_IMG_QUERY_SHOWN_IMAGES = 25846;
 constexpr int32_t APP_IMG_QUERY_SCAN_TO_SCREEN = 25850;
 constexpr int32_t APP_IMG_QUERY_SCREEN_TO_SCAN = 25851;
@@ -155,6 +158,15 @@ struct HAppScanPoint {
 struct HAppPointList {
   const HPoint* points = nullptr;
   int32_t count = 0;
+};
+// The request of query 25844: count rows of the spectrum's envelope from a
+// strip column on, row kind 0 the upper, 1 the lower, 2 the dominant peak
+// (bins); -1 where a column holds none, 0 in every row without a spectrum.
+struct HAppTraceRowsRequest {
+  int32_t kind = 0;
+  int32_t firstColumn = 0;
+  int32_t count = 0;
+  int16_t* rows = nullptr;
 };
 // The answer of query 25846: the count, then the ids.
 struct HAppShownImages {

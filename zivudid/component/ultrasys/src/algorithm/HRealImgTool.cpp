@@ -76,6 +76,16 @@ bool HRealImgTool::ReadColumnTrace(int16_t kind, int32_t column, int16_t out[3])
   return true;
 }
 
+int32_t HRealImgTool::FirstHeldColumn(int16_t kind) const {
+  std::lock_guard<std::mutex> lock(m_showLock);
+  const int32_t k = kind == 4 ? 0 : kind == 5 ? 1 : -1;
+  if (k < 0) return -1;
+  const auto& columns = m_columnTraces[k];
+  for (size_t i = 0; i < columns.size(); ++i)
+    if (columns[i][0] >= 0) return static_cast<int32_t>(i);
+  return -1;
+}
+
 void HRealImgTool::ClearColumnTraces(int16_t kind) {
   std::lock_guard<std::mutex> lock(m_showLock);
   if (kind == 4) m_columnTraces[0].clear();

@@ -134,6 +134,8 @@ class HRealImgTool {
   // strip can be measured along it; false for a column not drawn yet.
   static constexpr int32_t kMaxTraceColumns = 4096;
   bool ReadColumnTrace(int16_t kind, int32_t column, int16_t out[3]) const;
+  // The lowest column whose envelope the strip still holds; -1 for none.
+  int32_t FirstHeldColumn(int16_t kind) const;
   // The strip cleared to start over: no column keeps the envelope of a
   // picture no longer shown.
   void ClearColumnTraces(int16_t kind);

@@ -141,6 +141,46 @@ TEST_F(MeasPresetTree, AddedItemsFollowTheSelectionAndRefusalsSayWhy) {
   EXPECT_EQ(std::count(root->SubOpIds().begin(), root->SubOpIds().end(), a), 1);
 }
 
+// Definitions compared for a study's list: the same id, a user copy named
+// by its source, or a pseudo-operation standing for it are the same; another
+// kind of the same name is not.
+TEST_F(MeasPresetTree, DefinitionsAreTheSameByIdSourceNameOrWhatAPseudoOperationStandsFor) {
+  const int32_t a = PlainOp(0), b = PlainOp(1);
+  ASSERT_GE(b, 0);
+  auto* copy = new HMeasOpDefCustom(NewId(11), "Copy", package->GetId(), a);
+  ASSERT_TRUE(Pool().AddOpDef(copy));
+  auto* other = new HMeasOpDefCustom(NewId(11), "Another", package->GetId(), -1);
+  ASSERT_TRUE(Pool().AddOpDef(other));
+  auto* sameNamedStudy = new HMeasStudyDefExCustom(NewId(4), -1, "Study", a);
+  Manager().AddStudyDef(sameNamedStudy);
+  auto* pseudo = new HMeasPseudoOpDefCustom(NewId(11), dynamic_cast<const HMeasOpDef*>(Pool().FindOpDef(a)));
+  ASSERT_TRUE(Pool().AddOpDef(pseudo));
+  const struct {
+    int32_t a, b;
+    bool same;
+  } pairs[] = {{a, a, true},          {a, copy->GetId(), true},   {copy->GetId(), a, true},
+               {a, b, false},         {a, other->GetId(), false}, {a, sameNamedStudy->GetId(), false},
+               {a, pseudo->GetId(), true}, {b, pseudo->GetId(), false},
+               {a, 987654321, false}, {987654321, 987654321, false}};
+  for (const auto& p : pairs) EXPECT_EQ(CompareDefinitions(p.a, p.b), p.same) << p.a << " " << p.b;
+}
+
+TEST_F(MeasPresetTree, SwappedSubOperationsExchangePlacesAndTheDefaultStays) {
+  const int32_t a = PlainOp(0), b = PlainOp(1), c = PlainOp(2);
+  ASSERT_GE(c, 0);
+  for (int32_t id : {a, b, c}) root->AddSubOp(id, -1, false);
+  root->SetDefaultSubOp(Pool().FindOpDef(b));
+  SwapSubOps(c, a, root->GetId());
+  EXPECT_EQ(root->SubOpIds(), (std::vector<int32_t>{c, b, a}));
+  EXPECT_EQ(DefaultId(*root), b);
+  SwapSubOps(b, 987654321, root->GetId());  // one of them is not there
+  SwapSubOps(a, c, 987654321);               // no such study
+  EXPECT_EQ(root->SubOpIds(), (std::vector<int32_t>{c, b, a}));
+  SwapSubOps(b, c, root->GetId());
+  EXPECT_EQ(root->SubOpIds(), (std::vector<int32_t>{b, c, a}));
+  EXPECT_EQ(DefaultId(*root), b);
+}
+
 TEST_F(MeasPresetTree, NewStudiesAreNamedAndPlacedOrRefused) {
   const int32_t a = PlainOp(0);
   root->AddSubOp(a, -1, false);

@@ -20,6 +20,7 @@
 #include "zivudid/component/measure/model/HGACalculator.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
 #include "zivudid/component/patient/HPatientArchives.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HSRMeasDataCollector.h"
 
 namespace HDicomStructuredReport {
 
@@ -29,10 +30,6 @@ namespace {
 constexpr const char* kComprehensiveSR = "1.2.840.10008.5.1.4.1.1.88.33";
 // The exam-info tree's SR identity.
 constexpr int64_t kSRGroup = 0x10011000;
-// The text items the report keeps among the measured values.
-bool IsReportText(int32_t dataId) { return dataId == 8053 || dataId == 8054 || dataId == 8055; }
-// The fetuses an exam can hold.
-constexpr int32_t kMaxSRFetuses = 15;
 
 // A stored number as a decimal string: at most 16 characters, no
 // trailing zeros.
@@ -65,6 +62,8 @@ void AddGestationalAge(HDBInterface& db, const std::string& qualifier, HDcmSRMea
 }
 }  // namespace
 
+bool IsReportTextId(int32_t dataId) { return dataId == 8053 || dataId == 8054 || dataId == 8055; }
+
 bool IsSRKind(int32_t examType, const std::vector<int32_t>& reportKinds) {
   return std::find(reportKinds.begin(), reportKinds.end(), examType) != reportKinds.end();
 }
@@ -93,8 +92,8 @@ std::vector<HDcmSRMeasInfo> MeasuredValues(const std::vector<HMeasRowData>& rows
   std::map<std::pair<int32_t, std::string>, Gathered> items;
   std::vector<std::pair<int32_t, std::string>> order;
   for (const HMeasRowData& r : rows) {
-    if (r.dataItemId != 0 && !IsReportText(r.dataId)) continue;
-    const bool text = IsReportText(r.dataId);
+    if (r.dataItemId != 0 && !IsReportTextId(r.dataId)) continue;
+    const bool text = IsReportTextId(r.dataId);
     if (!text && r.valid != 2) continue;
     const auto key = std::make_pair(r.dataId, r.qualifier);
     if (!items.count(key)) order.push_back(key);
@@ -118,7 +117,7 @@ std::vector<HDcmSRMeasInfo> MeasuredValues(const std::vector<HMeasRowData>& rows
     if (q.HasDist()) v.m_nDist = q.GetDist();
     if (q.HasWall()) v.m_nWall = q.GetWall();
     if (q.HasAngle()) v.m_nAngle = q.GetAngle();
-    const bool text = IsReportText(key.first);
+    const bool text = IsReportTextId(key.first);
     v.m_strValues[0] = text ? main->value : DecimalText(main->value);
     v.m_bValueValid[0] = !v.m_strValues[0].empty();
     v.m_nUnits.fill(main->unit);
@@ -168,28 +167,8 @@ std::unique_ptr<HDicomSRRequest> Prepare(HPatientArchives& archives, const HPati
   id.sopInstanceUid = text(0x00080018);
   id.seriesNumber = text(0x00200011);
   request->exam.record = record;
-  MeasPatientInfo info;
-  info.patientIndex = record.basic->TAG_PatientIndex;
-  info.studyIndex = record.study->TAG_StudyIndex;
-  info.seriesIndex = record.series->TAG_SeriesIndex;
-  info.examType = record.series->TAG_ExamType;
-  info.examMode = record.series->TAG_ExamMode;
-  info.species = record.basic->TAG_AnimalSpecies;
-  info.studyDateTime = record.study->TAG_StudyDateTime;
-  HDBMeasManage history(info, HDBMeasManage::kHistoryTable, nullptr);
-  std::vector<HMeasRowData> rows;
-  if (archives.GetExamTable() &&
-      archives.GetExamTable()->OpenHistoryDatabase(record, history.GetEngine(), HDBMeasManage::kHistoryTable, false))
-    history.ReadAllRows(rows);
-  HDBInterface ages(&history, -1);
-  // The measurement side's records, and the report's own texts beside them.
-  std::vector<HDcmSRMeasInfo>& measured = request->exam.measured;
-  ages.GetSRMeasInfo(std::clamp(record.series->TAG_Gestation, 1, kMaxSRFetuses), measured);
-  measured.erase(std::remove_if(measured.begin(), measured.end(),
-                                [](const HDcmSRMeasInfo& v) { return IsReportText(v.m_nItemId); }),
-                 measured.end());
-  for (HDcmSRMeasInfo& v : MeasuredValues(rows, nullptr))
-    if (IsReportText(v.m_nItemId)) measured.push_back(std::move(v));
+  HSRMeasDataCollector collector;
+  collector.Collect(archives, record, request->exam.measured);
   for (size_t i = 0; i < types.size(); ++i)
     request->exam.images.push_back({types[i], i < sopUids.size() ? sopUids[i] : ""});
   return request;

@@ -47,6 +47,8 @@ constexpr const char* kNotMadeText = "No structured report: no template fits the
 // the report's text items as text values. With the exam's database
 // interface each value also carries the gestational age derived from it.
 std::vector<HDcmSRMeasInfo> MeasuredValues(const std::vector<HMeasRowData>& rows, HDBInterface* ages = nullptr);
+// The report's prompt, comments and findings texts (8053 to 8055).
+bool IsReportTextId(int32_t dataId);
 // What the report of the exam needs, read from its archive; none when the
 // exam has no report (its kind has no template, it was never measured).
 std::unique_ptr<HDicomSRRequest> Prepare(HPatientArchives& archives, const HPatientQueryRecord& query,
