@@ -1,4 +1,5 @@
 #include "zivudid/component/patient/annotation/HBodyMark.h"
+#include "zivudid/component/patient/annotation/HBodyMarkInterfaces.h"
 
 #include <algorithm>
 #include <iterator>
@@ -496,7 +497,7 @@ class HBodyMarkProbeMovingState : public HBitPatternMovingState {
     const bool toBrowser = HBodyMarkProbeCtrl::ClampDrag(probe->GetRect(), m_limit, PointerX(mail), PointerY(mail), mx, my);
     if (mx || my) MoveObjectBy(mx, my, false);
     if (!toBrowser) return;
-    probe->PostMail(BODYMARK_BROWSER_ID, BODYMARK_BROWSER_MAIL_POINTER_IN, 0, 0);
+    GetBodyMarkEventNotify().PointerToBrowser(probe);
     // Last: this state goes with the drag.
     probe->EndDrag();
   }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "src/kernel/HInputMails.h"
 #include "src/kernel/HObject.h"
 #include "zivudid/component/patient/annotation/HAnnotationConverters.h"
 #include "zivudid/component/patient/annotation/HCommentBoard.h"
@@ -24,6 +25,8 @@ constexpr int32_t BODYMARK_MAIL_TOGGLE = 3777;
 // The mail an image keeps a slot's 88-byte block with (parameter = slot).
 constexpr int32_t BODYMARK_MAIL_STORE_BLOCK = 24961;
 constexpr int32_t BODYMARK_MAIL_IS_ACTIVE = 4383;
+// To the layer: the newest mark's corner (data: two 32-bit words, x then y).
+constexpr int32_t BODYMARK_MAIL_LAST_POSITION = 27504;
 // To the mail front: the library the browser shows (parameter 2 the next,
 // 3 the one before, 9 asks the current one's id).
 constexpr int32_t BODYMARK_MAIL_SELECT_LIBRARY = 3781;
@@ -47,10 +50,15 @@ struct BodyMarkRecord {
   // name without its NUL.
   bool Decode(const uint8_t* block);
 };
+// Hands a slot's record to the image area, which keeps it with its images.
+void ReportBodyMarkToArea(int32_t areaId, const BodyMarkRecord& record, int32_t slot);
 
 class HBodyMarkBrowser;
 class HBodyMarkLayer;
 class HMouseResApplicant;
+class HResourceApplicant;
+class HElement;
+struct HAnnotationSource;
 struct HBodyMarkDrag;
 
 // The picture of a mark dragged out of the browser: it follows the
@@ -162,6 +170,19 @@ class HBodyMarkLayer : public HLayer {
   void ClearAll();
   bool ClearIfAny();
   bool DeleteLastMark();
+  // The oldest mark that is selected or edited goes; true when one went.
+  bool DeleteSelectedMark();
+  // Every dock records where its marks stand and how their markers point.
+  void StorePositions();
+  void RemoveAllDocks();
+  // The marks are shown again; the docks are left as they are.
+  void ResetShown();
+  void ShowAll();
+  void HideAll();
+  // The browser shows the library at that page.
+  void ShowLibrary(HBodyMarkLibDef* library, int32_t page, int32_t item);
+  // The newest mark's top-left corner on the screen, (-1, -1) without one.
+  void LastMarkPosition(int32_t& x, int32_t& y) const;
   void DeselectAll();
   // The image area whose dock body-mark mode makes when no layout gave
   // the layer its areas.
@@ -191,8 +212,8 @@ class HBodyMarkLayer : public HLayer {
   // What the "Display" key prints: "On" or "Off", as the marks are.
   const HBoolToStrWithValue* DisplayConverter() const { return &m_displayText; }
   // The soft keys of body-mark mode, shown while it is on.
-  virtual void ShowSoftKeys() {}
-  virtual void HideSoftKeys() {}
+  void ShowSoftKeys();
+  void HideSoftKeys();
   // The image area being worked on (its object id), whose dock a mark goes
   // into; -1 when none is known (the first dock then).
   virtual int32_t ActiveAreaId() const { return -1; }
@@ -214,7 +235,8 @@ class HBodyMarkLayer : public HLayer {
   // While body-mark mode is on the pointer is the layer's: the screen hands
   // its presses and moves to the marks under it.
   std::unique_ptr<HMouseResApplicant> m_pointer;
-  HBodyMarkBrowser* m_browser = nullptr;  // a child of the system layer
+  HBodyMarkBrowser* m_browser = nullptr;  // opened through the browser interface
+  std::unique_ptr<HResourceApplicant> m_softKeys;
   bool m_shown = true;
   HBoolToStrWithValue m_displayText{"On", "Off"};
   void DropFloating();
@@ -233,8 +255,16 @@ class HBodyMarkLayerMng : public HObject {
   const char* GetClassName() const override { return "HBodyMarkLayerMng"; }
   HBodyMarkLayer* GetLayer() const { return m_layer; }
   void OnMail(HMessage& record) override;
+  // The shown marks' definitions as one block of the image file's data
+  // set; 1 when the set took it.
+  int32_t StoreBodyMarks(HElement* container);
+  // The definitions an image file carries that the pools lack are added;
+  // 1 when the block was read whole.
+  int32_t RestoreBodyMarks(const HAnnotationSource* source);
 
  private:
   static constexpr int32_t kMails[] = {COMMENT_MAIL_CLEAR, COMMENT_MAIL_CLEAR_ALL, COMMENT_MAIL_EXAM_CLOSING};
+  static constexpr int32_t kUpdateModeKey = UPDATE_MODE_KEY_MAIL;
   HBodyMarkLayer* m_layer;  // not owned
+  bool m_updateKey = false;  // subscribed to the "Update Mode" key
 };
