@@ -372,7 +372,13 @@ std::unique_ptr<HBodyMarkLibDef> HBodyMarkLibPool::Remove(const HBodyMarkLibDef*
   return out;
 }
 
-HBodyMarkLibList HBodyMarkLibList::ForExam(int32_t exam, bool nonEmptyOnly) {
+HBodyMarkLibList HBodyMarkLibList::ForExam(int32_t exam, bool nonEmptyOnly) { return ForExam(exam, nonEmptyOnly, false); }
+
+HBodyMarkLibList HBodyMarkLibList::ForExamShown(int32_t exam, bool nonEmptyOnly) {
+  return ForExam(exam, nonEmptyOnly, true);
+}
+
+HBodyMarkLibList HBodyMarkLibList::ForExam(int32_t exam, bool nonEmptyOnly, bool shownOnly) {
   HBodyMarkLibList list;
   HBodyMarkLibPool& pool = HBodyMarkLibPool::Instance();
   if (const int32_t id = pool.ExamLibId(exam)) {
@@ -380,7 +386,8 @@ HBodyMarkLibList HBodyMarkLibList::ForExam(int32_t exam, bool nonEmptyOnly) {
     if (!nonEmptyOnly || (lib && lib->VisibleCount() >= 1)) list.m_libs.push_back(lib);
   }
   for (int32_t i = 0; i < pool.Count(); ++i)
-    if (pool.At(i)->GetKind() == 0) list.m_libs.push_back(pool.At(i));
+    if (pool.At(i)->GetKind() == 0 && (!shownOnly || GetBodyMarkInterface().IsLibraryShown(pool.At(i)->Id())))
+      list.m_libs.push_back(pool.At(i));
   for (int32_t i = 0; i < pool.Count(); ++i)
     if (pool.At(i)->GetKind() == 1) {
       if (!nonEmptyOnly || pool.At(i)->VisibleCount() >= 1) list.m_libs.push_back(pool.At(i));

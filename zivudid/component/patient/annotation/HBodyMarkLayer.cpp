@@ -354,7 +354,7 @@ HBodyMarkLayer::HBodyMarkLayer(HObject* parent, int32_t id, HObject* control, in
   SetMouseTransparent(true);
   m_displayText.SetValue(m_shown);
   SubscribeMail(BODYMARK_MAIL_TOGGLE, ANY_SENDER);
-  if (HBodyMarkPresetParamInterface* param = BodyMarkConfig().param) param->Init();
+  if (HBodyMarkPresetParamInterface* param = BodyMarkConfig().param) param->InitSettings();
 }
 
 HBodyMarkLayer::~HBodyMarkLayer() {
@@ -498,19 +498,43 @@ void HBodyMarkLayer::ToggleShown() {
     HideAll();
 }
 
-void HBodyMarkLayer::NextLibrary(bool forward) {
-  if (!m_browser) return;
-  const HBodyMarkLibList all = HBodyMarkLibList::ForExam(m_examMode, true);
+std::vector<HBodyMarkLibDef*> HBodyMarkLayer::ShownLibraries() const {
+  HBodyMarkLibList all = HBodyMarkLibList::ForExamShown(m_examMode, true);
   std::vector<HBodyMarkLibDef*> shown;
   for (int32_t i = 0; i < all.Count(); ++i)
-    if (HBodyMarkLibDef* lib = all.At(i);
-        lib && lib->VisibleCount() > 0 && (lib->GetKind() != 0 || GetBodyMarkInterface().IsLibraryShown(lib->Id())))
-      shown.push_back(lib);
+    if (HBodyMarkLibDef* lib = all.At(i); lib && lib->VisibleCount() > 0) shown.push_back(lib);
+  return shown;
+}
+
+void HBodyMarkLayer::NextLibrary(bool forward) {
+  if (!m_browser) return;
+  std::vector<HBodyMarkLibDef*> shown = ShownLibraries();
   if (shown.empty()) return;
   if (!forward) std::reverse(shown.begin(), shown.end());
   auto at = std::find(shown.begin(), shown.end(), m_browser->Library());
   HBodyMarkLibDef* next = at == shown.end() || at + 1 == shown.end() ? shown.front() : *(at + 1);
   ShowLibrary(next, 0, -1);
+}
+
+intptr_t HBodyMarkLayer::SelectLibrary(uint16_t what, intptr_t data) {
+  HBodyMarkLibDef* current = m_browser ? m_browser->Library() : nullptr;
+  switch (what) {
+    case 9:
+      return current ? current->Id() : 0;
+    case 2:
+    case 3:
+      if (m_active) NextLibrary(what == 2);
+      return 0;
+    case 4: {
+      // The entry the library menu numbers from 1.
+      const std::vector<HBodyMarkLibDef*> shown = ShownLibraries();
+      if (m_active && data >= 1 && data <= static_cast<intptr_t>(shown.size()))
+        ShowLibrary(shown[static_cast<size_t>(data - 1)], 0, -1);
+      return 0;
+    }
+    default:
+      return 0;
+  }
 }
 
 void HBodyMarkLayer::CloseBrowser() {
@@ -557,6 +581,12 @@ void HBodyMarkLayer::TurnOff() {
   UnsubscribeMail(WN_LEFT_RELEASE, ANY_SENDER);
   // Every mark's place and probe are kept.
   StorePositions();
+}
+
+bool HBodyMarkLayer::OnExitKey() {
+  if (!m_active) return false;
+  TurnOff();
+  return true;
 }
 
 void HBodyMarkLayer::ClearAll() {
@@ -650,10 +680,7 @@ void HBodyMarkLayer::OnMail(HMessage& record) {
       Toggle();
       return;
     case INPUT_MAIL_CLOSE:
-      if (m_active) {
-        TurnOff();
-        MarkHandled(record);
-      }
+      if (OnExitKey()) MarkHandled(record);
       return;
     case BODYMARK_MAIL_IS_ACTIVE:
       record.result = m_active ? 1 : 0;
@@ -681,11 +708,7 @@ void HBodyMarkLayer::OnMail(HMessage& record) {
       record.result = m_shown ? 1 : 0;
       return;
     case BODYMARK_MAIL_SELECT_LIBRARY:
-      if (record.param == 9) {
-        record.result = m_browser && m_browser->Library() ? m_browser->Library()->Id() : 0;
-        return;
-      }
-      if (m_active && (record.param == 2 || record.param == 3)) NextLibrary(record.param == 2);
+      record.result = SelectLibrary(record.param, record.data);
       return;
     case BODYMARK_MAIL_DRAG_OUT:
       if (record.param == 1) {

@@ -167,6 +167,8 @@ class HBodyMarkLayer : public HLayer {
   HBodyMarkDock* GetDock(int32_t i) const { return m_docks[static_cast<size_t>(i)]; }
   void Toggle();
   void TurnOff();
+  // The "Exit" key ends body-mark mode; true when it did (the key is taken).
+  bool OnExitKey();
   void ClearAll();
   bool ClearIfAny();
   bool DeleteLastMark();
@@ -206,6 +208,9 @@ class HBodyMarkLayer : public HLayer {
   // exam mode's next (or previous) library that has marks to show, round
   // at either end.
   void NextLibrary(bool forward = true);
+  // The "Library" key's mail: 2 the next library, 3 the one before, 4 the
+  // list's entry `data` (from 1), 9 answers the shown library's id.
+  intptr_t SelectLibrary(uint16_t what, intptr_t data);
   // Whether the marks are shown; hidden, none can be laid either.
   bool MarksShown() const { return m_shown; }
   void ToggleShown();
@@ -220,6 +225,8 @@ class HBodyMarkLayer : public HLayer {
 
  private:
   void TurnOn();
+  // The exam mode's libraries that have marks to show, in the list's order.
+  std::vector<HBodyMarkLibDef*> ShownLibraries() const;
   void OpenBrowser(HBodyMarkLibDef* library, int32_t bodyMarkId);
   void CloseBrowser();
   HBodyMarkDock* TargetDock() const;

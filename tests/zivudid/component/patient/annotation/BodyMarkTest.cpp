@@ -960,3 +960,31 @@ TEST_F(BodyMarks, TheOldestWorkedOnMarkGoesAndTheNewestsCornerIsAnswered) {
   layer.LastMarkPosition(corner[0], corner[1]);
   EXPECT_EQ(std::pair(corner[0], corner[1]), std::pair(-1, -1));
 }
+
+// The library menu's entries count from 1 over the exam mode's libraries
+// that show marks; an entry outside the list changes nothing, and the
+// shown library's id is answered.
+TEST_F(BodyMarks, TheLibraryMenuPicksTheExamModesShownLibrariesCountingFromOne) {
+  HMultiEncResManager knobs(nullptr, 11);
+  HGraphGroup system(nullptr, SYSTEM_LAYER_ID, 0, 0, 1368, 768);
+  HBodyMarkLayer layer(nullptr, BODY_MARK_LAYER_ID, nullptr, 0);
+  layer.Relayout({{0, HRect(160, 60, 800, 540)}});
+  EXPECT_EQ(layer.SelectLibrary(9, 0), 0) << "no browser, no library";
+  layer.Toggle();
+  HBodyMarkLibList all = HBodyMarkLibList::ForExamShown(0, true);
+  std::vector<int32_t> ids;
+  for (int32_t i = 0; i < all.Count(); ++i)
+    if (all.At(i)->VisibleCount() > 0) ids.push_back(all.At(i)->Id());
+  ASSERT_GE(ids.size(), 2u);
+  for (size_t k = ids.size(); k >= 1; --k) {
+    layer.SelectLibrary(4, static_cast<intptr_t>(k));
+    EXPECT_EQ(HObject().SendMail(BODY_MARK_LAYER_ID, BODYMARK_MAIL_SELECT_LIBRARY, 9, 0), ids[k - 1]) << k;
+  }
+  for (intptr_t outside : {intptr_t{0}, static_cast<intptr_t>(ids.size() + 1)}) {
+    layer.SelectLibrary(4, outside);
+    EXPECT_EQ(layer.SelectLibrary(9, 0), ids[0]) << outside;
+  }
+  layer.SelectLibrary(3, 0);
+  EXPECT_EQ(layer.SelectLibrary(9, 0), ids.back()) << "the one before the first is the last";
+  layer.Toggle();
+}
