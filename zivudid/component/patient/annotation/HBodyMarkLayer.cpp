@@ -392,19 +392,37 @@ void HBodyMarkLayer::Relayout(const std::vector<std::pair<int32_t, HRect>>& area
   TurnOff();
 }
 
-HBodyMarkDock* HBodyMarkLayer::TargetDock() const {
-  const int32_t active = ActiveAreaId();
+HBodyMarkDock* HBodyMarkLayer::DockForArea(int32_t areaId) const {
   for (HBodyMarkDock* d : m_docks)
-    if (d && d->AreaId() == active) return d;
-  return m_docks[0];
+    if (d && d->AreaId() == areaId) return d;
+  return nullptr;
 }
 
-void HBodyMarkLayer::Toggle() {
-  if (m_active)
-    TurnOff();
-  else
-    TurnOn();
+HBodyMarkDock* HBodyMarkLayer::TargetDock() const {
+  HBodyMarkDock* dock = DockForArea(ActiveAreaId());
+  return dock ? dock : m_docks[0];
 }
+
+void HBodyMarkStateOff::Toggle(HBodyMarkLayer& layer) { layer.TurnOn(); }
+// Nothing is on, but nothing stays selected either.
+void HBodyMarkStateOff::TurnOff(HBodyMarkLayer& layer) { layer.DeselectAll(); }
+
+void HBodyMarkStateActive::Toggle(HBodyMarkLayer& layer) { layer.LeaveActive(); }
+void HBodyMarkStateActive::TurnOff(HBodyMarkLayer& layer) { layer.LeaveActive(); }
+bool HBodyMarkStateActive::OnExitKey(HBodyMarkLayer& layer) {
+  layer.LeaveActive();
+  return true;
+}
+void HBodyMarkStateActive::NextLibrary(HBodyMarkLayer& layer, bool forward) { layer.StepLibrary(forward); }
+
+HBodyMarkState& HBodyMarkLayer::State() const {
+  static HBodyMarkStateOff off;
+  static HBodyMarkStateActive active;
+  if (m_active) return active;
+  return off;
+}
+
+void HBodyMarkLayer::Toggle() { State().Toggle(*this); }
 
 void HBodyMarkLayer::TurnOn() {
   if (DockCount() == 0) {
@@ -506,7 +524,9 @@ std::vector<HBodyMarkLibDef*> HBodyMarkLayer::ShownLibraries() const {
   return shown;
 }
 
-void HBodyMarkLayer::NextLibrary(bool forward) {
+void HBodyMarkLayer::NextLibrary(bool forward) { State().NextLibrary(*this, forward); }
+
+void HBodyMarkLayer::StepLibrary(bool forward) {
   if (!m_browser) return;
   std::vector<HBodyMarkLibDef*> shown = ShownLibraries();
   if (shown.empty()) return;
@@ -567,9 +587,10 @@ void HBodyMarkLayer::DropFloating() {
     if (d) d->EndDrag();
 }
 
-void HBodyMarkLayer::TurnOff() {
+void HBodyMarkLayer::TurnOff() { State().TurnOff(*this); }
+
+void HBodyMarkLayer::LeaveActive() {
   DeselectAll();
-  if (!m_active) return;
   m_active = false;
   DropFloating();
   CloseBrowser();
@@ -583,11 +604,7 @@ void HBodyMarkLayer::TurnOff() {
   StorePositions();
 }
 
-bool HBodyMarkLayer::OnExitKey() {
-  if (!m_active) return false;
-  TurnOff();
-  return true;
-}
+bool HBodyMarkLayer::OnExitKey() { return State().OnExitKey(*this); }
 
 void HBodyMarkLayer::ClearAll() {
   for (HBodyMarkDock* d : m_docks)

@@ -147,7 +147,43 @@ class HBodyMarkDock : public HGraphGroup {
   bool m_hover = false;                   // a mark is framed under a dragged picture
 };
 
+// What the layer's commands do depends on whether body-mark mode is on:
+// one state object for each answer, shared by every layer (they keep
+// nothing of their own).
+class HBodyMarkState {
+ public:
+  virtual int32_t GetStateId() const = 0;
+  virtual void Toggle(HBodyMarkLayer& layer) = 0;
+  virtual void TurnOff(HBodyMarkLayer& layer) = 0;
+  virtual bool OnExitKey(HBodyMarkLayer& layer) = 0;
+  virtual void NextLibrary(HBodyMarkLayer& layer, bool forward) = 0;
+
+ protected:
+  ~HBodyMarkState() = default;
+};
+
+class HBodyMarkStateOff : public HBodyMarkState {
+ public:
+  int32_t GetStateId() const override { return 0; }
+  void Toggle(HBodyMarkLayer& layer) override;
+  void TurnOff(HBodyMarkLayer& layer) override;
+  bool OnExitKey(HBodyMarkLayer&) override { return false; }
+  void NextLibrary(HBodyMarkLayer&, bool) override {}
+};
+
+class HBodyMarkStateActive : public HBodyMarkState {
+ public:
+  int32_t GetStateId() const override { return 1; }
+  void Toggle(HBodyMarkLayer& layer) override;
+  void TurnOff(HBodyMarkLayer& layer) override;
+  bool OnExitKey(HBodyMarkLayer& layer) override;
+  void NextLibrary(HBodyMarkLayer& layer, bool forward) override;
+};
+
 class HBodyMarkLayer : public HLayer {
+  friend class HBodyMarkStateOff;
+  friend class HBodyMarkStateActive;
+
  public:
   static constexpr int32_t kDocks = 4;
   // The mark laid when body-mark mode starts and the exam mode's own
@@ -162,9 +198,12 @@ class HBodyMarkLayer : public HLayer {
   int32_t GetFlags() const { return m_flags; }
 
   bool IsActive() const { return m_active; }
+  HBodyMarkState& State() const;
   int32_t DockCount() const;
   int32_t MarkCount() const;
   HBodyMarkDock* GetDock(int32_t i) const { return m_docks[static_cast<size_t>(i)]; }
+  // The dock over that image area, or null.
+  HBodyMarkDock* DockForArea(int32_t areaId) const;
   void Toggle();
   void TurnOff();
   // The "Exit" key ends body-mark mode; true when it did (the key is taken).
@@ -225,6 +264,8 @@ class HBodyMarkLayer : public HLayer {
 
  private:
   void TurnOn();
+  void LeaveActive();
+  void StepLibrary(bool forward);
   // The exam mode's libraries that have marks to show, in the list's order.
   std::vector<HBodyMarkLibDef*> ShownLibraries() const;
   void OpenBrowser(HBodyMarkLibDef* library, int32_t bodyMarkId);

@@ -846,7 +846,9 @@ TEST_F(BodyMarks, TheLayerReachesTheApplicationOnlyThroughItsInterfaces) {
   {
     HBodyMarkLayer layer(nullptr, 0, nullptr, 0);
     layer.Relayout({{4097, HRect(160, 60, 800, 540)}});
+    EXPECT_FALSE(layer.OnExitKey()) << "Exit is left to others while the mode is off";
     layer.Toggle();
+    EXPECT_EQ(layer.State().GetStateId(), 1);
     ASSERT_NE(browsers.GetBrowser(), nullptr);
     EXPECT_EQ(browsers.GetBrowser(), layer.GetBrowser());
     EXPECT_EQ(browsers.GetBrowser()->GetParent(), &system);
@@ -857,7 +859,8 @@ TEST_F(BodyMarks, TheLayerReachesTheApplicationOnlyThroughItsInterfaces) {
     layer.NextLibrary();
     EXPECT_NE(browsers.GetShownLibrary()->Id(), 1007);
     app.calls.clear();
-    layer.Toggle();
+    EXPECT_TRUE(layer.OnExitKey());
+    EXPECT_EQ(layer.State().GetStateId(), 0);
     EXPECT_EQ(browsers.GetBrowser(), nullptr);
     const std::vector<std::string> off = {"keys hidden", "end", "key off", "report 4097/0 6"};
     EXPECT_EQ(app.calls, off);
@@ -932,6 +935,8 @@ TEST_F(BodyMarks, TheOldestWorkedOnMarkGoesAndTheNewestsCornerIsAnswered) {
   HMultiEncResManager knobs(nullptr, 11);
   HBodyMarkLayer layer(nullptr, BODY_MARK_LAYER_ID, nullptr, 0);
   layer.Relayout({{0, HRect(160, 60, 800, 540)}, {1, HRect(800, 60, 1360, 540)}});
+  EXPECT_EQ(layer.DockForArea(1), layer.GetDock(1));
+  EXPECT_EQ(layer.DockForArea(7), nullptr);
   HBodyMarkCtrl* a = layer.GetDock(0)->PlaceMark(0, 1006, 6);
   HBodyMarkCtrl* b = layer.GetDock(1)->PlaceMark(0, 1006, 3);
   HBodyMarkCtrl* c = layer.GetDock(0)->PlaceMark(1, 1006, 7);
