@@ -6,6 +6,8 @@
 // nowhere else.
 #include <cstdint>
 
+// Published by the "Update Mode" key; body-mark mode steps its library on it.
+constexpr int32_t UPDATE_MODE_KEY_MAIL = 1314;
 constexpr int32_t KNOB_MANAGER_ID = 11;
 constexpr int32_t KNOB_MANAGER2_ID = 863;
 constexpr int32_t FOCUS_MANAGER_ID = 12;

@@ -19,9 +19,11 @@
 #include "AppFixture.h"
 #include "SavedStills.h"
 #include "SetupRoad.h"
+#include "zivudid/application/Gui/HBodyMarkInterfaceImp.h"
 #include "zivudid/application/preset/HAppTempStore.h"
 #include "zivudid/application/preset/HBodyMarkPresetDlg.h"
 #include "zivudid/application/preset/HSetupPages.h"
+#include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "zivudid/framework/simulator/HCursor.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
@@ -209,9 +211,26 @@ class AnnotationRoad : public AppFixture {
   }
 };
 
+namespace {
+// The lamps the UI centre announces for the "Body Mark" key: true lit.
+class BodyMarkKeyLamps : public HObject {
+ public:
+  BodyMarkKeyLamps() { SubscribeMail(UI_MAIL_OFF_STATES, ANY_SENDER); }
+  ~BodyMarkKeyLamps() override { UnsubscribeMail(UI_MAIL_OFF_STATES, ANY_SENDER); }
+  void OnMail(HMessage& record) override {
+    const auto* ids = reinterpret_cast<const int32_t*>(record.data);
+    for (int32_t i = 0; ids && i < (record.param & 0xFF); ++i)
+      if (ids[i] == BODYMARK_KEY_FUNCTION) lit.push_back((record.param >> 8) == 0);
+  }
+  std::vector<bool> lit;
+};
+}  // namespace
+
 TEST_F(AnnotationRoad, CtrlBLaysTheDogOnTheFrozenImageAndTheKnobTurnsItsMarker) {
   ASSERT_TRUE(FreezeAPicture());
+  BodyMarkKeyLamps lamps;
   Key(SDLK_b, kRoadCtrl);
+  EXPECT_EQ(lamps.lit, std::vector<bool>{true}) << "the key's lamp follows body-mark mode";
   HBodyMarkCtrl* mark = Mark();
   ASSERT_NE(mark, nullptr) << "no body mark was laid";
   EXPECT_EQ(mark->BodyMarkId(), 6);
@@ -229,6 +248,7 @@ TEST_F(AnnotationRoad, CtrlBLaysTheDogOnTheFrozenImageAndTheKnobTurnsItsMarker) 
   EXPECT_EQ(Mark(), mark);
   EXPECT_EQ(mark->GetStateId(), 0);
   EXPECT_EQ(Layer()->GetDock(0)->Record(0).direction, 9) << "the image keeps the turned marker";
+  EXPECT_EQ(lamps.lit, (std::vector<bool>{true, false}));
 }
 
 // While the marker is edited the trackball carries it over its mark and the

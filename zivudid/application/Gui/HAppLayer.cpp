@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "zivudid/application/Gui/HBodyMarkInterfaceImp.h"
 #include "zivudid/application/Gui/HBodyMarkPresetParamImp.h"
 #include "zivudid/application/Gui/HGuiObjectIds.h"
 #include "zivudid/application/Gui/HMeasGUIMsgProcessor.h"
@@ -72,7 +73,6 @@ class HAppBodyMarkLayer : public HBodyMarkLayer {
   }
   ~HAppBodyMarkLayer() override {
     UnsubscribeMail(DISP_FORMAT_MAIL, ANY_SENDER);
-    HAppBodyMarkLayer::HideSoftKeys();
   }
   void OnMail(HMessage& record) override {
     if (record.mailId != DISP_FORMAT_MAIL) {
@@ -102,23 +102,6 @@ class HAppBodyMarkLayer : public HBodyMarkLayer {
         return view->GetImgId();
     return -1;
   }
-  void ShowSoftKeys() override {
-    if (!m_keys) m_keys = std::make_unique<HMultiButtonResApplicant>(this);
-    if (m_keys->Query(0xFFFF)) return;
-    HMultiButtonPackageSpec package;
-    // "Library" prints the shown library's name, "Display" whether the
-    // marks are shown; each press steps it.
-    package.AddButton(new HCmdMultiButtonSpec(MEAS_EXIT_KEY_ITEM));
-    HAnnotationConverters* shown = AnnotationConverters();
-    package.AddButton(new HParamMultiButtonSpec(BODYMARK_FUNC_LIBRARY, shown ? &shown->libraryId : nullptr, false,
-                                                SOFTKEY_ANY_SENDER));
-    package.AddButton(new HParamMultiButtonSpec(BODYMARK_FUNC_DISPLAY, DisplayConverter(), false, BODY_MARK_LAYER_ID));
-    package.AddButton(new HCmdMultiButtonSpec(kClearAllFunction));
-    m_keys->Apply(&package, Translate("Picto"), 0, 2);
-  }
-  void HideSoftKeys() override {
-    if (m_keys && m_keys->Query(0xFFFF)) m_keys->Release(0xFFFF);
-  }
 
  private:
   // The B images the image layer shows, by image id, with their pictures'
@@ -135,7 +118,6 @@ class HAppBodyMarkLayer : public HBodyMarkLayer {
       }
     return out;
   }
-  std::unique_ptr<HMultiButtonResApplicant> m_keys;
   std::vector<std::pair<int32_t, HRect>> m_areas;
 };
 }  // namespace
@@ -146,6 +128,7 @@ void HAppLayer::CreateLayers() {
   // The body marks reach the application's data through its interface;
   // their soft keys and help texts print values through shared converters.
   InstallBodyMarkPresetParam();
+  InstallBodyMarkAppInterfaces();
   InstallAnnotationConverters();
   m_bodyMarkLayer = new HAppBodyMarkLayer(this, BODY_MARK_LAYER_ID);
   m_layers[1] = m_bodyMarkLayer;

@@ -17,10 +17,8 @@ namespace {
 
 constexpr const char* kBuiltInFolder = "C:\\T7\\app\\bodymark_vet\\";
 
-// Every mail goes from a sender that lives for the one call.
 intptr_t Ask(int32_t receiver, int32_t mail, uint16_t param, intptr_t data) {
-  HObject sender;
-  return sender.SendMail(receiver, mail, param, data);
+  return AskForBodyMarks(receiver, mail, param, data);
 }
 
 int32_t LayoutValue(const char* name) { return HLayoutInfoFile::Instance().GetValue(name); }
@@ -92,6 +90,11 @@ bool HBodyMarkPresetParamInterfaceImp::IsInImageArea(HBodyMarkPoint p) {
   const int32_t x = LayoutValue("IMAGE_AREA_POSI_X"), y = LayoutValue("IMAGE_AREA_POSI_Y");
   const int32_t w = LayoutValue("IMAGE_AREA_WIDTH"), h = LayoutValue("IMAGE_AREA_HEIGHT");
   return x <= p.x && p.x < x + w && y <= p.y && p.y < y + h;
+}
+
+intptr_t AskForBodyMarks(int32_t receiver, int32_t mail, uint16_t param, intptr_t data) {
+  HObject sender;
+  return sender.SendMail(receiver, mail, param, data);
 }
 
 HBodyMarkPresetParamInterfaceImp& InstallBodyMarkPresetParam() {

@@ -28,3 +28,7 @@ class HBodyMarkPresetParamInterfaceImp : public HBodyMarkPresetParamInterface {
 // Makes the run's implementation and puts it among the component's
 // configuration values; a second call changes nothing.
 HBodyMarkPresetParamInterfaceImp& InstallBodyMarkPresetParam();
+
+// Every mail of the body-mark interfaces goes from a sender that lives for
+// the one call.
+intptr_t AskForBodyMarks(int32_t receiver, int32_t mail, uint16_t param, intptr_t data);

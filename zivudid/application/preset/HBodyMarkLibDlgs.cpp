@@ -304,11 +304,11 @@ HBodyMarkDef* HBodyMarkCustomEditingDlg::SelectedCustomDef() const {
 
 void HBodyMarkCustomEditingDlg::OnButton(int32_t id) {
   switch (id) {
-    case kExport: Export(); return;
+    case kExport: ExportBodyMarkData(); return;
     case kAdd: Add(); return;
     case kEdit: Edit(); return;
     case kDelete: Delete(); return;
-    case kLoad: Load(); return;
+    case kLoad: LoadBodyMarkData(); return;
     default: return;
   }
 }
@@ -360,7 +360,7 @@ void HBodyMarkCustomEditingDlg::SaveAndRebuild() {
   UpdateButtons();
 }
 
-void HBodyMarkCustomEditingDlg::Export() {
+void HBodyMarkCustomEditingDlg::ExportBodyMarkData() {
   const std::string path = ChooseFile(false, "Export Data");
   if (path.empty()) return;
   HDataServerBase* store = CommonStore();
@@ -390,7 +390,7 @@ void HBodyMarkCustomEditingDlg::Export() {
   fs.DeleteFile(staging.c_str());
 }
 
-void HBodyMarkCustomEditingDlg::Load() {
+void HBodyMarkCustomEditingDlg::LoadBodyMarkData() {
   const std::string path = ChooseFile(true, "Load Data");
   if (path.empty()) return;
   HDataServerBase* store = CommonStore();

@@ -179,8 +179,8 @@ class HBodyMarkCustomEditingDlg : public HBodyMarkBrowserDlg {
   void Add();
   void Edit();
   void Delete();
-  void Export();
-  void Load();
+  void ExportBodyMarkData();
+  void LoadBodyMarkData();
   HBodyMarkDef* SelectedCustomDef() const;
   void SaveAndRebuild();
   int32_t m_customLibrary = -1;

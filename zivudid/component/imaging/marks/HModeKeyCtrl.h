@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 
+#include "src/kernel/HInputMails.h"
 #include "src/kernel/HObject.h"
 #include "zivudid/component/imaging/image/HColorModeCtrl.h"
 
@@ -19,7 +20,7 @@ class HModeKeyCtrl : public HObject {
  public:
   static constexpr int32_t kObjectId = 3804;
   static constexpr int32_t kBlockMail = 25248;
-  static constexpr int32_t kUpdateKey = 1314, kBKey = HColorModeCtrl::kBKey;
+  static constexpr int32_t kUpdateKey = UPDATE_MODE_KEY_MAIL, kBKey = HColorModeCtrl::kBKey;
   static constexpr int32_t kUpdateItem = 53251, kBItem = 53280;
   static constexpr int32_t kMKey = 25040, kPwKey = 25042, kColourKey = HColorModeCtrl::kColourKey;
   // The service trigger that dumps the front end's FPGA memory to a file.

@@ -391,11 +391,11 @@ auto HBodyMarkPresetCommonSvr::WithCustomState(Run run) {
 }
 
 bool HBodyMarkPresetCommonSvr::ExportCustom(std::vector<uint8_t>& out) {
-  return WithCustomState([&] { return HBodyMarkDataExport::Serialize(*this, out); });
+  return WithCustomState([&] { return HBodyMarkDataExport::SerializeBodyMarkData(*this, out); });
 }
 
 HBodyMarkDataExport::Import HBodyMarkPresetCommonSvr::ImportCustom(const uint8_t* bytes, int32_t length) {
-  return WithCustomState([&] { return HBodyMarkDataExport::Deserialize(*this, bytes, length); });
+  return WithCustomState([&] { return HBodyMarkDataExport::DeserializeBodyMarkData(*this, bytes, length); });
 }
 
 bool HBodyMarkPresetCommonSvr::ExportCustomToFile(const char* path, std::string& error) {

@@ -1,4 +1,5 @@
 #include "zivudid/component/patient/annotation/HBodyMark.h"
+#include "zivudid/component/patient/annotation/HBodyMarkInterfaces.h"
 
 #include <algorithm>
 #include <iterator>
@@ -371,7 +372,13 @@ std::unique_ptr<HBodyMarkLibDef> HBodyMarkLibPool::Remove(const HBodyMarkLibDef*
   return out;
 }
 
-HBodyMarkLibList HBodyMarkLibList::ForExam(int32_t exam, bool nonEmptyOnly) {
+HBodyMarkLibList HBodyMarkLibList::ForExam(int32_t exam, bool nonEmptyOnly) { return ForExam(exam, nonEmptyOnly, false); }
+
+HBodyMarkLibList HBodyMarkLibList::ForExamShown(int32_t exam, bool nonEmptyOnly) {
+  return ForExam(exam, nonEmptyOnly, true);
+}
+
+HBodyMarkLibList HBodyMarkLibList::ForExam(int32_t exam, bool nonEmptyOnly, bool shownOnly) {
   HBodyMarkLibList list;
   HBodyMarkLibPool& pool = HBodyMarkLibPool::Instance();
   if (const int32_t id = pool.ExamLibId(exam)) {
@@ -379,7 +386,8 @@ HBodyMarkLibList HBodyMarkLibList::ForExam(int32_t exam, bool nonEmptyOnly) {
     if (!nonEmptyOnly || (lib && lib->VisibleCount() >= 1)) list.m_libs.push_back(lib);
   }
   for (int32_t i = 0; i < pool.Count(); ++i)
-    if (pool.At(i)->GetKind() == 0) list.m_libs.push_back(pool.At(i));
+    if (pool.At(i)->GetKind() == 0 && (!shownOnly || GetBodyMarkInterface().IsLibraryShown(pool.At(i)->Id())))
+      list.m_libs.push_back(pool.At(i));
   for (int32_t i = 0; i < pool.Count(); ++i)
     if (pool.At(i)->GetKind() == 1) {
       if (!nonEmptyOnly || pool.At(i)->VisibleCount() >= 1) list.m_libs.push_back(pool.At(i));
@@ -496,7 +504,7 @@ class HBodyMarkProbeMovingState : public HBitPatternMovingState {
     const bool toBrowser = HBodyMarkProbeCtrl::ClampDrag(probe->GetRect(), m_limit, PointerX(mail), PointerY(mail), mx, my);
     if (mx || my) MoveObjectBy(mx, my, false);
     if (!toBrowser) return;
-    probe->PostMail(BODYMARK_BROWSER_ID, BODYMARK_BROWSER_MAIL_POINTER_IN, 0, 0);
+    GetBodyMarkEventNotify().PointerToBrowser(probe);
     // Last: this state goes with the drag.
     probe->EndDrag();
   }

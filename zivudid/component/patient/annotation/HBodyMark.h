@@ -292,6 +292,8 @@ class HBodyMarkLibPool {
 class HBodyMarkLibList {
  public:
   static HBodyMarkLibList ForExam(int32_t exam, bool nonEmptyOnly);
+  // The same without the standard libraries the system does not offer.
+  static HBodyMarkLibList ForExamShown(int32_t exam, bool nonEmptyOnly);
   static HBodyMarkLibList ByKind(int32_t kind, bool nonEmptyOnly);
   bool Next() { return ++m_cursor < Count(); }
   bool Prev() {
@@ -310,6 +312,7 @@ class HBodyMarkLibList {
   int32_t Count() const { return static_cast<int32_t>(m_libs.size()); }
 
  private:
+  static HBodyMarkLibList ForExam(int32_t exam, bool nonEmptyOnly, bool shownOnly);
   std::vector<HBodyMarkLibDef*> m_libs;  // not owned; entries may be null
   int32_t m_cursor = -1;
 };

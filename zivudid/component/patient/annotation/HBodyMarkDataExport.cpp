@@ -55,7 +55,7 @@ void BuildHeader(uint8_t out[kHeaderBytes]) {
   std::memcpy(out, header.Bytes(), PsdHeader::kSize);
 }
 
-bool Serialize(HDataServerBase& server, std::vector<uint8_t>& out, int32_t capacity) {
+bool SerializeBodyMarkData(HDataServerBase& server, std::vector<uint8_t>& out, int32_t capacity) {
   out.assign(static_cast<size_t>(capacity > kHeaderBytes ? capacity : kHeaderBytes), 0);
   BuildHeader(out.data());
   // One byte more than may be kept: a block that reaches it did not fit.
@@ -72,7 +72,7 @@ bool Serialize(HDataServerBase& server, std::vector<uint8_t>& out, int32_t capac
   return true;
 }
 
-Import Deserialize(HDataServerBase& server, const uint8_t* bytes, int32_t length) {
+Import DeserializeBodyMarkData(HDataServerBase& server, const uint8_t* bytes, int32_t length) {
   if (!bytes || length < kHeaderBytes) return Import::kWrongFile;
   if (std::strncmp(reinterpret_cast<const char*>(bytes + 4), "BIN", 4) != 0 ||
       std::strncmp(reinterpret_cast<const char*>(bytes + 8), "T7", 3) != 0)
@@ -89,7 +89,7 @@ Import Deserialize(HDataServerBase& server, const uint8_t* bytes, int32_t length
 
 bool ExportToFile(HDataServerBase& server, const char* path, std::string& error) {
   std::vector<uint8_t> bytes;
-  if (!Serialize(server, bytes)) {
+  if (!SerializeBodyMarkData(server, bytes)) {
     error = "Saving Failed";
     return false;
   }
@@ -113,7 +113,7 @@ bool ImportFromFile(HDataServerBase& server, const char* path, std::string& erro
   const int32_t n = f.Read(bytes.data(), kBufferBytes);
   f.Close();
   // Another store's block, or one cut short, changes nothing either.
-  if (Deserialize(server, bytes.data(), n > 0 ? n : 0) == Import::kApplied) return true;
+  if (DeserializeBodyMarkData(server, bytes.data(), n > 0 ? n : 0) == Import::kApplied) return true;
   error = "Wrong file data!";
   return false;
 }

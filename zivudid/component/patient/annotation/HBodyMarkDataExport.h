@@ -19,12 +19,12 @@ void BuildHeader(uint8_t out[kHeaderBytes]);
 
 // The header and the store's block; false when the block does not fit in
 // capacity bytes (a cut file would be refused on the other scanner).
-bool Serialize(HDataServerBase& server, std::vector<uint8_t>& out, int32_t capacity = kBufferBytes);
+bool SerializeBodyMarkData(HDataServerBase& server, std::vector<uint8_t>& out, int32_t capacity = kBufferBytes);
 
 enum class Import { kApplied, kWrongFile, kOtherBlock, kDamaged };
 // Checks the header and the whole block's records first; only a block that
 // is all there, and is the body-mark store's, is read into the store.
-Import Deserialize(HDataServerBase& server, const uint8_t* bytes, int32_t length);
+Import DeserializeBodyMarkData(HDataServerBase& server, const uint8_t* bytes, int32_t length);
 
 // The export written beside path and put in its place in one step; the
 // import read whole (at most the buffer's size). The error is the text the

@@ -7,6 +7,7 @@
 #include "zivudid/component/patient/annotation/HAnnotationConverters.h"
 #include "zivudid/component/patient/annotation/HAnnotationFile.h"
 #include "zivudid/component/patient/annotation/HBodyMarkBrowser.h"
+#include "zivudid/component/patient/annotation/HBodyMarkInterfaces.h"
 #include "zivudid/component/patient/annotation/HBodyMarkPresetParam.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 #include "src/kernel/HMail.h"
@@ -159,9 +160,7 @@ void HBodyMarkDock::StoreSlot(int32_t slot, HBodyMarkCtrl* mark) {
 }
 
 void HBodyMarkDock::Report(int32_t slot) {
-  uint8_t block[BodyMarkRecord::kBlockBytes];
-  m_records[static_cast<size_t>(slot)].Encode(block);
-  SendMail(m_areaId, BODYMARK_MAIL_STORE_BLOCK, static_cast<uint16_t>(slot), reinterpret_cast<intptr_t>(block));
+  GetBodyMarkEventNotify().OnRecordChanged(m_areaId, m_records[static_cast<size_t>(slot)], slot);
 }
 
 void HBodyMarkDock::DeleteMark(HBodyMarkCtrl* mark) {
@@ -355,12 +354,13 @@ HBodyMarkLayer::HBodyMarkLayer(HObject* parent, int32_t id, HObject* control, in
   SetMouseTransparent(true);
   m_displayText.SetValue(m_shown);
   SubscribeMail(BODYMARK_MAIL_TOGGLE, ANY_SENDER);
-  if (HBodyMarkPresetParamInterface* param = BodyMarkConfig().param) param->Init();
+  if (HBodyMarkPresetParamInterface* param = BodyMarkConfig().param) param->InitSettings();
 }
 
 HBodyMarkLayer::~HBodyMarkLayer() {
   delete m_floating;
   CloseBrowser();
+  HideSoftKeys();
   UnsubscribeMail(BODYMARK_MAIL_TOGGLE, ANY_SENDER);
   if (m_active) {
     UnsubscribeMail(INPUT_MAIL_CLOSE, ANY_SENDER);
@@ -392,19 +392,37 @@ void HBodyMarkLayer::Relayout(const std::vector<std::pair<int32_t, HRect>>& area
   TurnOff();
 }
 
-HBodyMarkDock* HBodyMarkLayer::TargetDock() const {
-  const int32_t active = ActiveAreaId();
+HBodyMarkDock* HBodyMarkLayer::DockForArea(int32_t areaId) const {
   for (HBodyMarkDock* d : m_docks)
-    if (d && d->AreaId() == active) return d;
-  return m_docks[0];
+    if (d && d->AreaId() == areaId) return d;
+  return nullptr;
 }
 
-void HBodyMarkLayer::Toggle() {
-  if (m_active)
-    TurnOff();
-  else
-    TurnOn();
+HBodyMarkDock* HBodyMarkLayer::TargetDock() const {
+  HBodyMarkDock* dock = DockForArea(ActiveAreaId());
+  return dock ? dock : m_docks[0];
 }
+
+void HBodyMarkStateOff::Toggle(HBodyMarkLayer& layer) { layer.TurnOn(); }
+// Nothing is on, but nothing stays selected either.
+void HBodyMarkStateOff::TurnOff(HBodyMarkLayer& layer) { layer.DeselectAll(); }
+
+void HBodyMarkStateActive::Toggle(HBodyMarkLayer& layer) { layer.LeaveActive(); }
+void HBodyMarkStateActive::TurnOff(HBodyMarkLayer& layer) { layer.LeaveActive(); }
+bool HBodyMarkStateActive::OnExitKey(HBodyMarkLayer& layer) {
+  layer.LeaveActive();
+  return true;
+}
+void HBodyMarkStateActive::NextLibrary(HBodyMarkLayer& layer, bool forward) { layer.StepLibrary(forward); }
+
+HBodyMarkState& HBodyMarkLayer::State() const {
+  static HBodyMarkStateOff off;
+  static HBodyMarkStateActive active;
+  if (m_active) return active;
+  return off;
+}
+
+void HBodyMarkLayer::Toggle() { State().Toggle(*this); }
 
 void HBodyMarkLayer::TurnOn() {
   if (DockCount() == 0) {
@@ -424,6 +442,8 @@ void HBodyMarkLayer::TurnOn() {
   if (!m_pointer) m_pointer = std::make_unique<HMouseResApplicant>(this, MOUSE_MANAGER_ID);
   m_pointer->Apply(true, true, 0, RES_DEFAULT_PRIORITY, true, nullptr, true, nullptr, 0);
   PublishMail(BODYMARK_MAIL_INPUT_STARTS, 0, 0);
+  GetBodyMarkEventNotify().OnModeStart();
+  GetBodyMarkEventNotify().EnableBodyMarkInput(true);
   SubscribeMail(INPUT_MAIL_CLOSE, ANY_SENDER);
   // The "Change" key publishes its release.
   SubscribeMail(WN_LEFT_RELEASE, ANY_SENDER);
@@ -449,7 +469,7 @@ void HBodyMarkLayer::TurnOn() {
   }
   // The category's library, or the abdominal one where the category names
   // a library the pool does not hold.
-  const HBodyMarkLibDef* shown = pool.FindShown(BodyMarkLibraryOfCategory(m_examCategory));
+  const HBodyMarkLibDef* shown = pool.FindShown(GetBodyMarkInterface().GetLibraryOfCategory(m_examCategory));
   int32_t libraryId = shown ? shown->Id() : 1006, bodyMarkId = kDefaultBodyMark;
   if (auto* own = dynamic_cast<HBodyMarkLibDefDefault*>(pool.Find(m_examMode + 1))) {
     if (own->DefaultBodyMarkId() >= 0 && HBodyMarkDefPool::Instance().Find(own->DefaultBodyMarkId())) {
@@ -473,44 +493,73 @@ void HBodyMarkLayer::OpenBrowser(HBodyMarkLibDef* library, int32_t bodyMarkId) {
       index = i;
       break;
     }
-  // The layer lays the starting mark itself, so the first layout neither
-  // moves the pointer nor lays one.
-  m_browser = new HBodyMarkBrowser(parent, BODYMARK_BROWSER_ID, library, index, false);
-  m_browser->Show();
+  m_browser = GetBodyMarkBrowserInterface().OpenBrowser(parent, BODYMARK_BROWSER_ID, library, index);
+}
+
+void HBodyMarkLayer::ShowSoftKeys() {
+  HBodyMarkInterface& marks = GetBodyMarkInterface();
+  if (!m_softKeys) m_softKeys.reset(marks.CreateSoftKeyApplicant(this));
+  if (m_softKeys) marks.ShowSoftKeys(m_softKeys.get(), this);
+}
+
+void HBodyMarkLayer::HideSoftKeys() {
+  if (m_softKeys) GetBodyMarkInterface().HideSoftKeys(m_softKeys.get());
 }
 
 void HBodyMarkLayer::ToggleShown() {
   m_shown = !m_shown;
   m_displayText.SetValue(m_shown);
   PublishMail(BODYMARK_MAIL_SHOWN_NOTICE, 65, m_shown ? 1 : 0);
-  for (HBodyMarkDock* d : m_docks)
-    if (d) {
-      if (m_shown)
-        d->Show();
-      else
-        d->Hide();
-    }
+  if (m_shown)
+    ShowAll();
+  else
+    HideAll();
 }
 
-void HBodyMarkLayer::NextLibrary(bool forward) {
-  if (!m_browser) return;
-  const HBodyMarkLibList all = HBodyMarkLibList::ForExam(m_examMode, true);
+std::vector<HBodyMarkLibDef*> HBodyMarkLayer::ShownLibraries() const {
+  HBodyMarkLibList all = HBodyMarkLibList::ForExamShown(m_examMode, true);
   std::vector<HBodyMarkLibDef*> shown;
   for (int32_t i = 0; i < all.Count(); ++i)
-    if (HBodyMarkLibDef* lib = all.At(i);
-        lib && lib->VisibleCount() > 0 && (lib->GetKind() != 0 || IsBodyMarkLibraryAvailable(lib->Id())))
-      shown.push_back(lib);
+    if (HBodyMarkLibDef* lib = all.At(i); lib && lib->VisibleCount() > 0) shown.push_back(lib);
+  return shown;
+}
+
+void HBodyMarkLayer::NextLibrary(bool forward) { State().NextLibrary(*this, forward); }
+
+void HBodyMarkLayer::StepLibrary(bool forward) {
+  if (!m_browser) return;
+  std::vector<HBodyMarkLibDef*> shown = ShownLibraries();
   if (shown.empty()) return;
   if (!forward) std::reverse(shown.begin(), shown.end());
   auto at = std::find(shown.begin(), shown.end(), m_browser->Library());
   HBodyMarkLibDef* next = at == shown.end() || at + 1 == shown.end() ? shown.front() : *(at + 1);
-  m_browser->Layout(next, 0, -1);
+  ShowLibrary(next, 0, -1);
+}
+
+intptr_t HBodyMarkLayer::SelectLibrary(uint16_t what, intptr_t data) {
+  HBodyMarkLibDef* current = m_browser ? m_browser->Library() : nullptr;
+  switch (what) {
+    case 9:
+      return current ? current->Id() : 0;
+    case 2:
+    case 3:
+      if (m_active) NextLibrary(what == 2);
+      return 0;
+    case 4: {
+      // The entry the library menu numbers from 1.
+      const std::vector<HBodyMarkLibDef*> shown = ShownLibraries();
+      if (m_active && data >= 1 && data <= static_cast<intptr_t>(shown.size()))
+        ShowLibrary(shown[static_cast<size_t>(data - 1)], 0, -1);
+      return 0;
+    }
+    default:
+      return 0;
+  }
 }
 
 void HBodyMarkLayer::CloseBrowser() {
   if (!m_browser) return;
-  // The system layer may have taken its children with it already.
-  if (FindObjectById(BODYMARK_BROWSER_ID) == m_browser) delete m_browser;
+  GetBodyMarkBrowserInterface().CloseBrowser();
   m_browser = nullptr;
 }
 
@@ -538,22 +587,24 @@ void HBodyMarkLayer::DropFloating() {
     if (d) d->EndDrag();
 }
 
-void HBodyMarkLayer::TurnOff() {
+void HBodyMarkLayer::TurnOff() { State().TurnOff(*this); }
+
+void HBodyMarkLayer::LeaveActive() {
   DeselectAll();
-  if (!m_active) return;
   m_active = false;
   DropFloating();
   CloseBrowser();
   HideSoftKeys();
+  GetBodyMarkEventNotify().OnModeEnd();
+  GetBodyMarkEventNotify().EnableBodyMarkInput(false);
   if (m_pointer) m_pointer->Release(RES_TAG_ANY);
   UnsubscribeMail(INPUT_MAIL_CLOSE, ANY_SENDER);
   UnsubscribeMail(WN_LEFT_RELEASE, ANY_SENDER);
   // Every mark's place and probe are kept.
-  for (HBodyMarkDock* d : m_docks)
-    if (d)
-      for (int32_t s = 0; s < HBodyMarkDock::kSlots; ++s)
-        if (HBodyMarkCtrl* m = d->GetMark(s)) d->StoreSlot(s, m);
+  StorePositions();
 }
+
+bool HBodyMarkLayer::OnExitKey() { return State().OnExitKey(*this); }
 
 void HBodyMarkLayer::ClearAll() {
   for (HBodyMarkDock* d : m_docks)
@@ -582,19 +633,77 @@ bool HBodyMarkLayer::DeleteLastMark() {
   return false;
 }
 
+bool HBodyMarkLayer::DeleteSelectedMark() {
+  for (auto at = m_order.begin(); at != m_order.end(); ++at)
+    for (HBodyMarkDock* d : m_docks)
+      for (int32_t s = 0; d && s < HBodyMarkDock::kSlots; ++s)
+        if (HBodyMarkCtrl* m = d->GetMark(s); m && m->GetObjectId() == *at && m->GetStateId() != 0) {
+          m_order.erase(at);
+          d->DeleteMark(m);
+          return true;
+        }
+  return false;
+}
+
+void HBodyMarkLayer::StorePositions() {
+  for (HBodyMarkDock* d : m_docks)
+    for (int32_t s = 0; d && s < HBodyMarkDock::kSlots; ++s)
+      if (HBodyMarkCtrl* m = d->GetMark(s)) d->StoreSlot(s, m);
+}
+
+void HBodyMarkLayer::RemoveAllDocks() {
+  for (HBodyMarkDock*& d : m_docks) {
+    delete d;
+    d = nullptr;
+  }
+  m_order.clear();
+}
+
+void HBodyMarkLayer::ResetShown() {
+  m_shown = true;
+  m_displayText.SetValue(m_shown);
+}
+
+void HBodyMarkLayer::ShowAll() {
+  for (HBodyMarkDock* d : m_docks)
+    if (d) d->Show();
+}
+
+void HBodyMarkLayer::HideAll() {
+  for (HBodyMarkDock* d : m_docks)
+    if (d) d->Hide();
+}
+
+void HBodyMarkLayer::ShowLibrary(HBodyMarkLibDef* library, int32_t page, int32_t item) {
+  GetBodyMarkBrowserInterface().ShowLibrary(library, page, item);
+}
+
+void HBodyMarkLayer::LastMarkPosition(int32_t& x, int32_t& y) const {
+  x = y = -1;
+  for (auto at = m_order.rbegin(); at != m_order.rend(); ++at)
+    for (HBodyMarkDock* d : m_docks)
+      for (int32_t s = 0; d && s < HBodyMarkDock::kSlots; ++s)
+        if (HBodyMarkCtrl* m = d->GetMark(s); m && m->GetObjectId() == *at) {
+          const HRect& r = m->GetRect();
+          x = r.left;
+          y = r.top;
+          return;
+        }
+}
+
 void HBodyMarkLayer::OnMail(HMessage& record) {
   switch (record.mailId) {
     case BODYMARK_MAIL_TOGGLE:
       Toggle();
       return;
     case INPUT_MAIL_CLOSE:
-      if (m_active) {
-        TurnOff();
-        MarkHandled(record);
-      }
+      if (OnExitKey()) MarkHandled(record);
       return;
     case BODYMARK_MAIL_IS_ACTIVE:
       record.result = m_active ? 1 : 0;
+      return;
+    case BODYMARK_MAIL_LAST_POSITION:
+      if (auto* out = reinterpret_cast<int32_t*>(record.data)) LastMarkPosition(out[0], out[1]);
       return;
     case BODYMARK_MAIL_MODE_OFF:
     case BODYMARK_MAIL_EDIT_ENDED:
@@ -616,11 +725,7 @@ void HBodyMarkLayer::OnMail(HMessage& record) {
       record.result = m_shown ? 1 : 0;
       return;
     case BODYMARK_MAIL_SELECT_LIBRARY:
-      if (record.param == 9) {
-        record.result = m_browser && m_browser->Library() ? m_browser->Library()->Id() : 0;
-        return;
-      }
-      if (m_active && (record.param == 2 || record.param == 3)) NextLibrary(record.param == 2);
+      record.result = SelectLibrary(record.param, record.data);
       return;
     case BODYMARK_MAIL_DRAG_OUT:
       if (record.param == 1) {
@@ -690,6 +795,7 @@ HBodyMarkLayerMng::HBodyMarkLayerMng(HObject* parent, int32_t id, HBodyMarkLayer
 
 HBodyMarkLayerMng::~HBodyMarkLayerMng() {
   for (int32_t mail : kMails) UnsubscribeMail(mail, ANY_SENDER);
+  if (m_updateKey) UnsubscribeMail(kUpdateModeKey, ANY_SENDER);
 }
 
 void HBodyMarkLayerMng::OnMail(HMessage& record) {
@@ -713,24 +819,44 @@ void HBodyMarkLayerMng::OnMail(HMessage& record) {
       // The next animal starts without the last one's marks.
       m_layer->ClearAll();
       return;
+    case BODYMARK_MAIL_MODE_STARTED:
+      // While body-mark mode is on the "Update Mode" key steps the library.
+      if (!m_updateKey) SubscribeMail(kUpdateModeKey, ANY_SENDER);
+      m_updateKey = true;
+      return;
+    case BODYMARK_MAIL_MODE_ENDED:
+      if (m_updateKey) UnsubscribeMail(kUpdateModeKey, ANY_SENDER);
+      m_updateKey = false;
+      return;
+    case kUpdateModeKey:
+      if (m_layer->IsActive()) m_layer->NextLibrary();
+      return;
     case BODYMARK_MAIL_STORE_DEFS:
-      if (auto* set = reinterpret_cast<HElement*>(record.data)) {
-        std::unique_ptr<HGroupElement> block = HAnnotationFile::BuildBodyMarkBlock(
-            HAnnotationFile::CollectBodyMarks(*m_layer, m_layer->Positions().List()));
-        record.result = block && set->AddChild(block.get()) ? 1 : 0;
-        if (record.result) block.release();
-      }
+      if (auto* set = reinterpret_cast<HElement*>(record.data)) record.result = StoreBodyMarks(set);
       return;
     case BODYMARK_MAIL_RESTORE_DEFS:
-      if (const auto* source = reinterpret_cast<const HAnnotationSource*>(record.data); source && source->file) {
-        HBodyMarkFileBlock block;
-        const HAnnotationRead read = HAnnotationFile::ReadBodyMarkBlock(source->dataSet, *source->file, block);
-        // What was read whole is kept even when another definition was bad.
-        HAnnotationFile::AddUnknownDefinitions(block);
-        record.result = AnnotationReadResult(read);
-      }
+      if (const auto* source = reinterpret_cast<const HAnnotationSource*>(record.data))
+        record.result = RestoreBodyMarks(source);
       return;
     default:
       m_layer->OnMail(record);
   }
+}
+
+int32_t HBodyMarkLayerMng::StoreBodyMarks(HElement* container) {
+  if (!container) return 0;
+  std::unique_ptr<HGroupElement> block =
+      HAnnotationFile::BuildBodyMarkBlock(HAnnotationFile::CollectBodyMarks(*m_layer, m_layer->Positions().List()));
+  if (!block || !container->AddChild(block.get())) return 0;
+  block.release();
+  return 1;
+}
+
+int32_t HBodyMarkLayerMng::RestoreBodyMarks(const HAnnotationSource* source) {
+  if (!source || !source->file) return 0;
+  HBodyMarkFileBlock block;
+  const HAnnotationRead read = HAnnotationFile::ReadBodyMarkBlock(source->dataSet, *source->file, block);
+  // What was read whole is kept even when another definition was bad.
+  HAnnotationFile::AddUnknownDefinitions(block);
+  return static_cast<int32_t>(AnnotationReadResult(read));
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "src/kernel/HInputMails.h"
 #include "src/kernel/HObject.h"
 #include "zivudid/component/patient/annotation/HAnnotationConverters.h"
 #include "zivudid/component/patient/annotation/HCommentBoard.h"
@@ -24,6 +25,8 @@ constexpr int32_t BODYMARK_MAIL_TOGGLE = 3777;
 // The mail an image keeps a slot's 88-byte block with (parameter = slot).
 constexpr int32_t BODYMARK_MAIL_STORE_BLOCK = 24961;
 constexpr int32_t BODYMARK_MAIL_IS_ACTIVE = 4383;
+// To the layer: the newest mark's corner (data: two 32-bit words, x then y).
+constexpr int32_t BODYMARK_MAIL_LAST_POSITION = 27504;
 // To the mail front: the library the browser shows (parameter 2 the next,
 // 3 the one before, 9 asks the current one's id).
 constexpr int32_t BODYMARK_MAIL_SELECT_LIBRARY = 3781;
@@ -47,10 +50,15 @@ struct BodyMarkRecord {
   // name without its NUL.
   bool Decode(const uint8_t* block);
 };
+// Hands a slot's record to the image area, which keeps it with its images.
+void ReportBodyMarkToArea(int32_t areaId, const BodyMarkRecord& record, int32_t slot);
 
 class HBodyMarkBrowser;
 class HBodyMarkLayer;
 class HMouseResApplicant;
+class HResourceApplicant;
+class HElement;
+struct HAnnotationSource;
 struct HBodyMarkDrag;
 
 // The picture of a mark dragged out of the browser: it follows the
@@ -139,7 +147,43 @@ class HBodyMarkDock : public HGraphGroup {
   bool m_hover = false;                   // a mark is framed under a dragged picture
 };
 
+// What the layer's commands do depends on whether body-mark mode is on:
+// one state object for each answer, shared by every layer (they keep
+// nothing of their own).
+class HBodyMarkState {
+ public:
+  virtual int32_t GetStateId() const = 0;
+  virtual void Toggle(HBodyMarkLayer& layer) = 0;
+  virtual void TurnOff(HBodyMarkLayer& layer) = 0;
+  virtual bool OnExitKey(HBodyMarkLayer& layer) = 0;
+  virtual void NextLibrary(HBodyMarkLayer& layer, bool forward) = 0;
+
+ protected:
+  ~HBodyMarkState() = default;
+};
+
+class HBodyMarkStateOff : public HBodyMarkState {
+ public:
+  int32_t GetStateId() const override { return 0; }
+  void Toggle(HBodyMarkLayer& layer) override;
+  void TurnOff(HBodyMarkLayer& layer) override;
+  bool OnExitKey(HBodyMarkLayer&) override { return false; }
+  void NextLibrary(HBodyMarkLayer&, bool) override {}
+};
+
+class HBodyMarkStateActive : public HBodyMarkState {
+ public:
+  int32_t GetStateId() const override { return 1; }
+  void Toggle(HBodyMarkLayer& layer) override;
+  void TurnOff(HBodyMarkLayer& layer) override;
+  bool OnExitKey(HBodyMarkLayer& layer) override;
+  void NextLibrary(HBodyMarkLayer& layer, bool forward) override;
+};
+
 class HBodyMarkLayer : public HLayer {
+  friend class HBodyMarkStateOff;
+  friend class HBodyMarkStateActive;
+
  public:
   static constexpr int32_t kDocks = 4;
   // The mark laid when body-mark mode starts and the exam mode's own
@@ -154,14 +198,32 @@ class HBodyMarkLayer : public HLayer {
   int32_t GetFlags() const { return m_flags; }
 
   bool IsActive() const { return m_active; }
+  HBodyMarkState& State() const;
   int32_t DockCount() const;
   int32_t MarkCount() const;
   HBodyMarkDock* GetDock(int32_t i) const { return m_docks[static_cast<size_t>(i)]; }
+  // The dock over that image area, or null.
+  HBodyMarkDock* DockForArea(int32_t areaId) const;
   void Toggle();
   void TurnOff();
+  // The "Exit" key ends body-mark mode; true when it did (the key is taken).
+  bool OnExitKey();
   void ClearAll();
   bool ClearIfAny();
   bool DeleteLastMark();
+  // The oldest mark that is selected or edited goes; true when one went.
+  bool DeleteSelectedMark();
+  // Every dock records where its marks stand and how their markers point.
+  void StorePositions();
+  void RemoveAllDocks();
+  // The marks are shown again; the docks are left as they are.
+  void ResetShown();
+  void ShowAll();
+  void HideAll();
+  // The browser shows the library at that page.
+  void ShowLibrary(HBodyMarkLibDef* library, int32_t page, int32_t item);
+  // The newest mark's top-left corner on the screen, (-1, -1) without one.
+  void LastMarkPosition(int32_t& x, int32_t& y) const;
   void DeselectAll();
   // The image area whose dock body-mark mode makes when no layout gave
   // the layer its areas.
@@ -185,20 +247,27 @@ class HBodyMarkLayer : public HLayer {
   // exam mode's next (or previous) library that has marks to show, round
   // at either end.
   void NextLibrary(bool forward = true);
+  // The "Library" key's mail: 2 the next library, 3 the one before, 4 the
+  // list's entry `data` (from 1), 9 answers the shown library's id.
+  intptr_t SelectLibrary(uint16_t what, intptr_t data);
   // Whether the marks are shown; hidden, none can be laid either.
   bool MarksShown() const { return m_shown; }
   void ToggleShown();
   // What the "Display" key prints: "On" or "Off", as the marks are.
   const HBoolToStrWithValue* DisplayConverter() const { return &m_displayText; }
   // The soft keys of body-mark mode, shown while it is on.
-  virtual void ShowSoftKeys() {}
-  virtual void HideSoftKeys() {}
+  void ShowSoftKeys();
+  void HideSoftKeys();
   // The image area being worked on (its object id), whose dock a mark goes
   // into; -1 when none is known (the first dock then).
   virtual int32_t ActiveAreaId() const { return -1; }
 
  private:
   void TurnOn();
+  void LeaveActive();
+  void StepLibrary(bool forward);
+  // The exam mode's libraries that have marks to show, in the list's order.
+  std::vector<HBodyMarkLibDef*> ShownLibraries() const;
   void OpenBrowser(HBodyMarkLibDef* library, int32_t bodyMarkId);
   void CloseBrowser();
   HBodyMarkDock* TargetDock() const;
@@ -214,7 +283,8 @@ class HBodyMarkLayer : public HLayer {
   // While body-mark mode is on the pointer is the layer's: the screen hands
   // its presses and moves to the marks under it.
   std::unique_ptr<HMouseResApplicant> m_pointer;
-  HBodyMarkBrowser* m_browser = nullptr;  // a child of the system layer
+  HBodyMarkBrowser* m_browser = nullptr;  // opened through the browser interface
+  std::unique_ptr<HResourceApplicant> m_softKeys;
   bool m_shown = true;
   HBoolToStrWithValue m_displayText{"On", "Off"};
   void DropFloating();
@@ -233,8 +303,16 @@ class HBodyMarkLayerMng : public HObject {
   const char* GetClassName() const override { return "HBodyMarkLayerMng"; }
   HBodyMarkLayer* GetLayer() const { return m_layer; }
   void OnMail(HMessage& record) override;
+  // The shown marks' definitions as one block of the image file's data
+  // set; 1 when the set took it.
+  int32_t StoreBodyMarks(HElement* container);
+  // The definitions an image file carries that the pools lack are added;
+  // 1 when the block was read whole.
+  int32_t RestoreBodyMarks(const HAnnotationSource* source);
 
  private:
   static constexpr int32_t kMails[] = {COMMENT_MAIL_CLEAR, COMMENT_MAIL_CLEAR_ALL, COMMENT_MAIL_EXAM_CLOSING};
+  static constexpr int32_t kUpdateModeKey = UPDATE_MODE_KEY_MAIL;
   HBodyMarkLayer* m_layer;  // not owned
+  bool m_updateKey = false;  // subscribed to the "Update Mode" key
 };

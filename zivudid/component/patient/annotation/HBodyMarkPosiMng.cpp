@@ -45,9 +45,9 @@ void HBodyMarkPosiMng::SetPosition(int32_t key, int32_t slot, int32_t x, int32_t
 }
 
 void HBodyMarkPosiMng::Reload() {
-  if (HBodyMarkPresetParamInterface* param = BodyMarkConfig().param) param->LoadPlacements(m_list);
+  if (HBodyMarkPresetParamInterface* param = BodyMarkConfig().param) param->LoadPositions(m_list);
 }
 
 void HBodyMarkPosiMng::Save() const {
-  if (HBodyMarkPresetParamInterface* param = BodyMarkConfig().param) param->SavePlacements(m_list);
+  if (HBodyMarkPresetParamInterface* param = BodyMarkConfig().param) param->SavePositions(m_list);
 }

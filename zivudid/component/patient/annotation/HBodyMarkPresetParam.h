@@ -50,6 +50,12 @@ class HBodyMarkPresetParamInterface {
   virtual int32_t IsPlacementStoreEnabled() { return 1; }
   virtual bool IsInImageArea(HBodyMarkPoint point) = 0;
 
+  // The layer's words for the same operations.
+  void InitSettings() { Init(); }
+  bool IsAppReady() { return IsPlacementStoreEnabled() != 0; }
+  void LoadPositions(Placements& list) { LoadPlacements(list); }
+  void SavePositions(const Placements& list) { SavePlacements(list); }
+
  protected:
   // Never deleted through this base: the one implementation lives for the run.
   ~HBodyMarkPresetParamInterface() = default;

@@ -76,11 +76,11 @@ TEST_F(BodyMarkExport, TheHeaderIsTheGoldenOneAndAReadBackExportIsTheSameFile) {
 TEST_F(BodyMarkExport, WhatIsNotAWholeBodyMarkExportIsRefusedAndChangesNothing) {
   store.names = "kept";
   std::vector<uint8_t> good;
-  ASSERT_TRUE(ex::Serialize(store, good));
+  ASSERT_TRUE(ex::SerializeBodyMarkData(store, good));
   MarksStore comments(2052);
   comments.names = "Liver";
   std::vector<uint8_t> otherStore;
-  ASSERT_TRUE(ex::Serialize(comments, otherStore));
+  ASSERT_TRUE(ex::SerializeBodyMarkData(comments, otherStore));
   std::vector<uint8_t> presetFile = good;
   std::memcpy(presetFile.data() + 4, "PSD", 4);
   std::vector<uint8_t> otherProduct = good;
@@ -109,7 +109,7 @@ TEST_F(BodyMarkExport, WhatIsNotAWholeBodyMarkExportIsRefusedAndChangesNothing) 
   for (const Case& c : cases) {
     MarksStore target;
     target.names = "before";
-    EXPECT_EQ(ex::Deserialize(target, c.bytes.data(), c.length), c.want) << c.what;
+    EXPECT_EQ(ex::DeserializeBodyMarkData(target, c.bytes.data(), c.length), c.want) << c.what;
     EXPECT_EQ(target.names, c.want == ex::Import::kApplied ? "kept" : "before") << c.what;
   }
   std::string error;
@@ -130,8 +130,8 @@ TEST_F(BodyMarkExport, AnExportThatFillsTheBufferFailsAndLeavesTheOldFile) {
   EXPECT_EQ(root.ReadFile("D:\\marks.bin"), "old");
   std::vector<uint8_t> bytes;
   store.names = "fits";
-  EXPECT_TRUE(ex::Serialize(store, bytes, 200));
-  EXPECT_FALSE(ex::Serialize(store, bytes, ex::kHeaderBytes + 40)) << "the end record would not fit";
+  EXPECT_TRUE(ex::SerializeBodyMarkData(store, bytes, 200));
+  EXPECT_FALSE(ex::SerializeBodyMarkData(store, bytes, ex::kHeaderBytes + 40)) << "the end record would not fit";
 }
 
 TEST(BodyMarkExportPath, TheDiscsTemporaryFileGetsItsSeparator) {

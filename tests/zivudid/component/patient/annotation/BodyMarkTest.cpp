@@ -18,9 +18,11 @@
 #include "zivudid/component/patient/annotation/HAnnotationConverters.h"
 #include "zivudid/component/patient/annotation/HBodyMark.h"
 #include "zivudid/component/patient/annotation/HBodyMarkBrowser.h"
+#include "zivudid/component/patient/annotation/HBodyMarkInterfaces.h"
 #include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
 #include "zivudid/component/patient/annotation/HBodyMarkPresetParam.h"
 #include "zivudid/component/patient/annotation/HPointListPicture.h"
+#include "zivudid/framework/simulator/HScreen.h"
 
 namespace {
 
@@ -802,3 +804,192 @@ TEST(BodyMarkRecords, EncodedLittleEndianAndCheckedOnTheWayBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// The application as the layer reaches it: each call written down.
+struct RecordedApplication : HBodyMarkInterface, HBodyMarkEventNotifyInterface {
+  std::vector<std::string> calls;
+  std::vector<BodyMarkRecord> reported;
+  HResourceApplicant* applicant = nullptr;
+  void ShowMultiButtons(HResourceApplicant* a, HBodyMarkLayer* layer) override {
+    calls.push_back(a == applicant && layer ? "keys shown" : "keys shown elsewhere");
+  }
+  void HideMultiButtons(HResourceApplicant*) override { calls.push_back("keys hidden"); }
+  HResourceApplicant* CreateMultiButtonApplicant(HObject* owner) override {
+    calls.push_back("applicant");
+    return applicant = new HResourceApplicant(owner);
+  }
+  int32_t GetLibraryOfExamMode(int32_t) override { return 1006; }
+  int32_t GetLibraryOfCategory(int32_t) override { return 1007; }
+  void OnLayerActivated() override { calls.push_back("start"); }
+  void OnLayerDeactivated() override { calls.push_back("end"); }
+  void SetBodyMarkKeyActive(bool on) override { calls.push_back(on ? "key on" : "key off"); }
+  void OnMarkEditing(bool) override {}
+  void ReportPlacement(int32_t area, const BodyMarkRecord& r, int32_t slot) override {
+    calls.push_back("report " + std::to_string(area) + "/" + std::to_string(slot) + " " + std::to_string(r.id));
+    reported.push_back(r);
+  }
+};
+
+}  // namespace
+
+// Body-mark mode starts and ends through the application's interfaces: its
+// soft keys, the browser kept by the browser interface, the key's lamp, and
+// every record of a slot handed to the image area through the notices.
+TEST_F(BodyMarks, TheLayerReachesTheApplicationOnlyThroughItsInterfaces) {
+  HMultiEncResManager knobs(nullptr, 11);
+  HGraphGroup system(nullptr, SYSTEM_LAYER_ID, 0, 0, 1368, 768);
+  RecordedApplication app;
+  InstallBodyMarkInterfaces(&app, nullptr, &app);
+  HBodyMarkBrowserInterface& browsers = GetBodyMarkBrowserInterface();
+  {
+    HBodyMarkLayer layer(nullptr, 0, nullptr, 0);
+    layer.Relayout({{4097, HRect(160, 60, 800, 540)}});
+    EXPECT_FALSE(layer.OnExitKey()) << "Exit is left to others while the mode is off";
+    layer.Toggle();
+    EXPECT_EQ(layer.State().GetStateId(), 1);
+    ASSERT_NE(browsers.GetBrowser(), nullptr);
+    EXPECT_EQ(browsers.GetBrowser(), layer.GetBrowser());
+    EXPECT_EQ(browsers.GetBrowser()->GetParent(), &system);
+    EXPECT_EQ(browsers.GetShownLibrary()->Id(), 1007) << "the category's library, as the interface names it";
+    const std::vector<std::string> on = {"start", "key on", "applicant", "keys shown", "report 4097/0 6"};
+    EXPECT_EQ(app.calls, on);
+    // The "Change" key shows the next library through the interface.
+    layer.NextLibrary();
+    EXPECT_NE(browsers.GetShownLibrary()->Id(), 1007);
+    app.calls.clear();
+    EXPECT_TRUE(layer.OnExitKey());
+    EXPECT_EQ(layer.State().GetStateId(), 0);
+    EXPECT_EQ(browsers.GetBrowser(), nullptr);
+    const std::vector<std::string> off = {"keys hidden", "end", "key off", "report 4097/0 6"};
+    EXPECT_EQ(app.calls, off);
+    app.calls.clear();
+    layer.ClearAll();
+    ASSERT_EQ(app.calls, std::vector<std::string>{"report 4097/0 -1"});
+    EXPECT_TRUE(app.reported.back().IsEmpty()) << "an emptied slot reports a cleared record";
+  }
+  InstallBodyMarkInterfaces(nullptr, nullptr, nullptr);
+}
+
+// The browser keeper pages within the strip's pages and forgets a strip
+// its parent took away.
+TEST_F(BodyMarks, TheBrowserKeeperPagesWithinItsPagesAndForgetsAStripTakenAway) {
+  HBodyMarkBrowserInterfaceImp keeper;
+  HBodyMarkLibDefStd library(1900, "Test");
+  for (int32_t i = 0; i < 20; ++i)
+    library.AddDef(HBodyMarkDefPool::Instance().At(i % HBodyMarkDefPool::Instance().Count()), -1, true);
+  auto* parent = new HGraphGroup(nullptr, SYSTEM_LAYER_ID, 0, 0, 1368, 768);
+  HBodyMarkBrowser* browser = keeper.CreateBrowser(parent, BODYMARK_BROWSER_ID, &library, -1);
+  ASSERT_EQ(keeper.GetBrowser(), browser);
+  EXPECT_FALSE(keeper.IsBrowserSuspended());
+  const struct {
+    bool forward;
+    int32_t page;
+  } steps[] = {{false, 0}, {true, 1}, {true, 2}, {true, 2}, {false, 1}};
+  for (const auto& s : steps) {
+    keeper.StepBrowserPage(s.forward);
+    EXPECT_EQ(browser->CurrentPage(), s.page) << s.forward;
+  }
+  HBodyMarkLibDefStd other(1901, "Other");
+  other.AddDef(HBodyMarkDefPool::Instance().At(0), -1, true);
+  keeper.ShowLibrary(&other, 3, -1);
+  EXPECT_EQ(keeper.GetShownLibrary(), &other);
+  EXPECT_EQ(browser->CurrentPage(), 0) << "clamped to the one page";
+  delete parent;  // the strip goes with it
+  EXPECT_EQ(keeper.GetBrowser(), nullptr);
+  EXPECT_EQ(keeper.GetShownLibrary(), nullptr);
+  keeper.DestroyBrowser();  // nothing left to delete
+  keeper.ShowLibrary(&library, 0, -1);
+}
+
+// While body-mark mode is on, the "Update Mode" key steps the library the
+// browser shows; before and after it does not.
+TEST_F(BodyMarks, TheUpdateModeKeyStepsTheLibraryOnlyWhileBodyMarkModeIsOn) {
+  HMultiEncResManager knobs(nullptr, 11);
+  HGraphGroup system(nullptr, SYSTEM_LAYER_ID, 0, 0, 1368, 768);
+  HBodyMarkLayer layer(nullptr, BODY_MARK_LAYER_ID, nullptr, 0);
+  new HBodyMarkLayerMng(&layer, BODY_MARK_LAYER_MNG_ID, &layer);
+  layer.Relayout({{0, HRect(160, 60, 800, 540)}});
+  HObject key;
+  key.PublishMail(UPDATE_MODE_KEY_MAIL, 0, 0);  // nobody listens yet
+  layer.Toggle();
+  ASSERT_NE(layer.GetBrowser(), nullptr);
+  const HBodyMarkLibDef* first = layer.GetBrowser()->Library();
+  key.PublishMail(UPDATE_MODE_KEY_MAIL, 0, 0);
+  EXPECT_EQ(layer.GetBrowser()->Library(), first) << "the component's notices do not start the key";
+  HObject().SendMail(BODY_MARK_LAYER_MNG_ID, BODYMARK_MAIL_MODE_STARTED, 0, 0);
+  key.PublishMail(UPDATE_MODE_KEY_MAIL, 0, 0);
+  EXPECT_NE(layer.GetBrowser()->Library(), first);
+  HObject().SendMail(BODY_MARK_LAYER_MNG_ID, BODYMARK_MAIL_MODE_ENDED, 0, 0);
+  const HBodyMarkLibDef* second = layer.GetBrowser()->Library();
+  key.PublishMail(UPDATE_MODE_KEY_MAIL, 0, 0);
+  EXPECT_EQ(layer.GetBrowser()->Library(), second);
+  layer.Toggle();
+}
+
+// Of the marks on the screen the oldest one being worked on goes; the
+// newest one's corner is answered; the docks go and the marks come back
+// shown.
+TEST_F(BodyMarks, TheOldestWorkedOnMarkGoesAndTheNewestsCornerIsAnswered) {
+  HMultiEncResManager knobs(nullptr, 11);
+  HBodyMarkLayer layer(nullptr, BODY_MARK_LAYER_ID, nullptr, 0);
+  layer.Relayout({{0, HRect(160, 60, 800, 540)}, {1, HRect(800, 60, 1360, 540)}});
+  EXPECT_EQ(layer.DockForArea(1), layer.GetDock(1));
+  EXPECT_EQ(layer.DockForArea(7), nullptr);
+  HBodyMarkCtrl* a = layer.GetDock(0)->PlaceMark(0, 1006, 6);
+  HBodyMarkCtrl* b = layer.GetDock(1)->PlaceMark(0, 1006, 3);
+  HBodyMarkCtrl* c = layer.GetDock(0)->PlaceMark(1, 1006, 7);
+  ASSERT_TRUE(a && b && c);
+  int32_t corner[2] = {0, 0};
+  HObject().SendMail(BODY_MARK_LAYER_ID, BODYMARK_MAIL_LAST_POSITION, 0, reinterpret_cast<intptr_t>(corner));
+  EXPECT_EQ(std::pair(corner[0], corner[1]), std::pair(c->GetRect().left, c->GetRect().top));
+  EXPECT_FALSE(layer.DeleteSelectedMark()) << "none is selected or edited";
+  b->BeginEdit(false);
+  c->BeginEdit(false);
+  EXPECT_TRUE(layer.DeleteSelectedMark());
+  EXPECT_EQ(layer.GetDock(1)->GetMark(0), nullptr) << "the older of the two edited";
+  ASSERT_EQ(layer.GetDock(0)->GetMark(1), c);
+  EXPECT_EQ(layer.CreationOrder(), (std::vector<int32_t>{a->GetObjectId(), c->GetObjectId()}));
+  layer.StorePositions();
+  EXPECT_EQ(layer.GetDock(0)->Record(1).id, 7);
+  layer.DeselectAll();
+  layer.ToggleShown();
+  EXPECT_FALSE(layer.MarksShown());
+  layer.ResetShown();
+  EXPECT_TRUE(layer.MarksShown());
+  EXPECT_FALSE(layer.GetDock(0)->IsShown()) << "the docks are left as they were";
+  layer.RemoveAllDocks();
+  EXPECT_EQ(layer.DockCount(), 0);
+  EXPECT_TRUE(layer.CreationOrder().empty());
+  layer.LastMarkPosition(corner[0], corner[1]);
+  EXPECT_EQ(std::pair(corner[0], corner[1]), std::pair(-1, -1));
+}
+
+// The library menu's entries count from 1 over the exam mode's libraries
+// that show marks; an entry outside the list changes nothing, and the
+// shown library's id is answered.
+TEST_F(BodyMarks, TheLibraryMenuPicksTheExamModesShownLibrariesCountingFromOne) {
+  HMultiEncResManager knobs(nullptr, 11);
+  HGraphGroup system(nullptr, SYSTEM_LAYER_ID, 0, 0, 1368, 768);
+  HBodyMarkLayer layer(nullptr, BODY_MARK_LAYER_ID, nullptr, 0);
+  layer.Relayout({{0, HRect(160, 60, 800, 540)}});
+  EXPECT_EQ(layer.SelectLibrary(9, 0), 0) << "no browser, no library";
+  layer.Toggle();
+  HBodyMarkLibList all = HBodyMarkLibList::ForExamShown(0, true);
+  std::vector<int32_t> ids;
+  for (int32_t i = 0; i < all.Count(); ++i)
+    if (all.At(i)->VisibleCount() > 0) ids.push_back(all.At(i)->Id());
+  ASSERT_GE(ids.size(), 2u);
+  for (size_t k = ids.size(); k >= 1; --k) {
+    layer.SelectLibrary(4, static_cast<intptr_t>(k));
+    EXPECT_EQ(HObject().SendMail(BODY_MARK_LAYER_ID, BODYMARK_MAIL_SELECT_LIBRARY, 9, 0), ids[k - 1]) << k;
+  }
+  for (intptr_t outside : {intptr_t{0}, static_cast<intptr_t>(ids.size() + 1)}) {
+    layer.SelectLibrary(4, outside);
+    EXPECT_EQ(layer.SelectLibrary(9, 0), ids[0]) << outside;
+  }
+  layer.SelectLibrary(3, 0);
+  EXPECT_EQ(layer.SelectLibrary(9, 0), ids.back()) << "the one before the first is the last";
+  layer.Toggle();
+}
