@@ -1136,7 +1136,7 @@ void BodyMarkExports() {
   }
   HPlainDataServer other(nullptr, 0, 2052, "CommentPreset", nullptr, nullptr);
   std::vector<uint8_t> bytes;
-  if (HBodyMarkDataExport::Serialize(other, bytes)) Put("body_mark_export", "store2052", bytes);
+  if (HBodyMarkDataExport::SerializeBodyMarkData(other, bytes)) Put("body_mark_export", "store2052", bytes);
 }
 
 // AVI files as the cine export writes them: Motion-JPEG and uncompressed,
