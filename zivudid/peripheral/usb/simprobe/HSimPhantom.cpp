@@ -419,16 +419,15 @@ void HSimPhantom::EchoByNoisePart(double low, double high, uint8_t* parts) {
   // bit can move it, a few thousand m either side of a step (x moves by at
   // most 0.01 / (r u) 2^-53 a step of m). So a part whose samples this far
   // outside either end agree holds no step: every word in it gives that.
-  // The sample grows with the amplitude (the sum does), so where the least
-  // and the greatest amplitude agree on a part, every one between does.
+  // The sample grows with the amplitude (the sum does): the greatest
+  // amplitude with the most noise and the least with the least bound all.
   constexpr uint64_t kMargin = uint64_t{1} << 24;
   for (uint64_t p = 0; p < kNoiseParts; ++p) {
     const uint64_t start = p * kPart, end = start + kPart - 1;
     const uint64_t first = (p == 0 ? 0 : start - kMargin) << 11;
     const uint64_t last = (p + 1 == kNoiseParts ? kTop : end + kMargin) << 11;
-    const uint8_t v = NoisyEcho(low, first);
-    const bool same = NoisyEcho(low, last) == v && NoisyEcho(high, first) == v && NoisyEcho(high, last) == v;
-    parts[p] = same ? v : kMixedNoise;
+    const uint8_t v = NoisyEcho(low, last);
+    parts[p] = NoisyEcho(high, first) == v ? v : kMixedNoise;
   }
 }
 
@@ -542,6 +541,7 @@ void HSimPhantom::EnsureMSamples() const {
   if (m_mSamplesLine != centre) {
     m_mSamples.resize(kLineBytes);
     m_mEchoParts.resize(kLineBytes * kNoiseParts);
+    m_mPartsMade = 0;
     for (int32_t j = 0; j < kLineBytes; ++j) {
       int32_t s = std::min(j, kSamples - 1);
       const double along = s * m_sampleMm;
@@ -563,7 +563,6 @@ void HSimPhantom::EnsureMSamples() const {
       const double spread = kEchoSpread * m.tissue;
       const double most = 32.0 * m.reach * m.fade;
       m.stillBeyond = m.reach <= 0.0 ? -1.0 : spread > 0.0 ? std::log(most / spread) + 1.0 : HUGE_VAL;
-      EchoByNoisePart(m.tissue, m.tissue + spread, &m_mEchoParts[static_cast<size_t>(j) * kNoiseParts]);
     }
     m_mSamplesLine = centre;
   }
@@ -589,11 +588,19 @@ void HSimPhantom::MakeMLine(uint8_t* out, double timeMs, uint64_t lineSeed) cons
   HSimRandom noise(m_seed ^ Mix(lineSeed * 131 + 3));
   const double wall = WallDepthMm(timeMs);
   const double septum = wall + 12.0 + 3.0 * m_heart.Contraction(timeMs);
+  // A few samples' noise parts a line, so that a new line or tissue holds
+  // the probe's lines back by no more than a fraction of a millisecond; the
+  // samples whose parts are still to come are computed meanwhile.
+  constexpr int32_t kPartsALine = 8;
+  for (int32_t k = 0; k < kPartsALine && m_mPartsMade < kLineBytes; ++k, ++m_mPartsMade) {
+    const double tissue = m_mSamples[static_cast<size_t>(m_mPartsMade)].tissue;
+    EchoByNoisePart(tissue, tissue + kEchoSpread * tissue, &m_mEchoParts[static_cast<size_t>(m_mPartsMade) * kNoiseParts]);
+  }
   for (int32_t j = 0; j < kLineBytes; ++j) {
     const MSample& m = m_mSamples[static_cast<size_t>(j)];
     const double dw = (m.z - wall) / 1.2, ds = (m.z - septum) / 1.5;
     const uint64_t word = noise.Next();
-    if (std::min(dw * dw, ds * ds) > m.stillBeyond) {
+    if (j < m_mPartsMade && std::min(dw * dw, ds * ds) > m.stillBeyond) {
       const uint8_t known = m_mEchoParts[static_cast<size_t>(j) * kNoiseParts + (word >> 56)];
       if (known != kMixedNoise) {
         out[j] = known;

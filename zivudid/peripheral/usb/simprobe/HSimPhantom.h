@@ -259,8 +259,10 @@ class HSimPhantom {
   static constexpr size_t kNoiseParts = 256;
   void EnsureMSamples() const;
   mutable std::vector<MSample> m_mSamples;
-  // EchoByNoisePart of each M sample's tissue, kNoiseParts bytes a sample.
+  // EchoByNoisePart of each M sample's tissue, kNoiseParts bytes a sample,
+  // made for the first m_mPartsMade samples so far.
   mutable std::vector<uint8_t> m_mEchoParts;
+  mutable int32_t m_mPartsMade = 0;
   // Where the colour lines cross the vessel, made again for another head or
   // colour sampling: line i's samples in the lumen are entries first[i] to
   // first[i + 1] - 1 of inside (the sample) and r (its distance from the
