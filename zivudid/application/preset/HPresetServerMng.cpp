@@ -129,7 +129,12 @@ HPresetServerMng::HPresetServerMng(HObject* parent, int32_t objectId, int32_t se
   SetKeyName("PRESET DATA");
   SetRootFolder(true);
   SetFolderName(GetPresetCurrentPath().c_str());
-  CreateSubServers();
+  {
+    // A first start writes each store's defaults, dozens of new files in a
+    // few folders: each folder is flushed once, at the end.
+    HFolderFlushBatch batch;
+    CreateSubServers();
+  }
   SubscribeMail(MAIL_INSTALL_FACTORY, ANY_SENDER);
 }
 

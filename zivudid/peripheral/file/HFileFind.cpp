@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "zivudid/peripheral/file/HDrvSymbol.h"
 #include "zivudid/peripheral/file/HFile.h"
@@ -253,13 +254,19 @@ bool HFsObj::MakeParentFolders(const char* path) {
     return false;
   }
   std::string p(path);
+  // The separators, stepping over double-byte characters (whose second
+  // byte may be a backslash).
+  std::vector<size_t> separators;
   for (size_t i = 3; i < p.size();) {
     size_t step = static_cast<size_t>(CharSize(p.c_str() + i));
-    if (step == 1 && p[i] == '\\') {
-      std::string prefix = p.substr(0, i);
-      if (!IsDirectory(prefix.c_str()) && !MakeDir(prefix.c_str()) && m_error != FILE_ERR_EXISTS) return false;
-    }
+    if (step == 1 && p[i] == '\\') separators.push_back(i);
     i += step ? step : 1;
+  }
+  // Mostly the parent is there already: one look rather than one a level.
+  if (!separators.empty() && IsDirectory(p.substr(0, separators.back()).c_str())) separators.clear();
+  for (size_t i : separators) {
+    std::string prefix = p.substr(0, i);
+    if (!IsDirectory(prefix.c_str()) && !MakeDir(prefix.c_str()) && m_error != FILE_ERR_EXISTS) return false;
   }
   m_error = FILE_ERR_NONE;
   return true;

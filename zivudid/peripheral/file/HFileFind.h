@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "zivudid/peripheral/file/HMediumFile.h"
 
@@ -52,6 +54,25 @@ class HFsObj {
 
  private:
   int32_t m_error = FILE_ERR_NONE;
+};
+
+// While one lives on a thread, a file the file layer puts in place there
+// under a name that did not exist yet has its folder flushed once, when the
+// batch ends, rather than at once; a replaced file's folder is flushed at
+// once as ever. So a power cut in a batch can lose only files that were not
+// there before it (a first start's defaults, written again at the next).
+class HFolderFlushBatch {
+ public:
+  HFolderFlushBatch();
+  ~HFolderFlushBatch();
+  HFolderFlushBatch(const HFolderFlushBatch&) = delete;
+  HFolderFlushBatch& operator=(const HFolderFlushBatch&) = delete;
+  // Host folders waiting for the batch's end (tests).
+  const std::vector<std::string>& Pending() const { return m_folders; }
+
+ private:
+  bool m_owner = false;
+  std::vector<std::string> m_folders;
 };
 
 class HFile;

@@ -17,6 +17,7 @@
 #include <filesystem>
 
 #include "zivudid/peripheral/file/HDrvSymbol.h"
+#include "zivudid/peripheral/file/HFileFind.h"
 #include "zivudid/peripheral/file/HFileText.h"
 #include "zivudid/peripheral/file/HHostPath.h"
 #include "zivudid/peripheral/file/HResourcePack.h"
@@ -493,14 +494,41 @@ int32_t FlushHostFile(std::FILE* file) {
   return FILE_ERR_NONE;
 }
 
+namespace {
+
+// The batch of folder flushes open on this thread, if any.
+thread_local std::vector<std::string>* t_folderFlushes = nullptr;
+
+}  // namespace
+
+HFolderFlushBatch::HFolderFlushBatch() {
+  if (t_folderFlushes) return;
+  t_folderFlushes = &m_folders;
+  m_owner = true;
+}
+
+HFolderFlushBatch::~HFolderFlushBatch() {
+  if (!m_owner) return;
+  t_folderFlushes = nullptr;
+  for (const std::string& folder : m_folders) FlushHostFolder(folder);
+}
+
 bool HWinFile::Replace(const char* fromPath, const char* toPath) {
   std::string from, to;
   if (!HostPath(fromPath, from) || !HostPath(toPath, to)) return false;
+  struct stat st;
+  const bool fresh = lstat(to.c_str(), &st) != 0;
   m_error = ReplaceHostFile(from, to);
   if (m_error != FILE_ERR_NONE) return false;
   // The rename is on disk only with its folder: after a power cut the folder
   // names the old file or the new one.
-  return FlushFolder(to.substr(0, to.rfind('/')));
+  const std::string folder = to.substr(0, to.rfind('/'));
+  if (fresh && t_folderFlushes) {
+    if (std::find(t_folderFlushes->begin(), t_folderFlushes->end(), folder) == t_folderFlushes->end())
+      t_folderFlushes->push_back(folder);
+    return true;
+  }
+  return FlushFolder(folder);
 }
 
 bool HWinFile::FlushFolder(const std::string& hostFolder) {

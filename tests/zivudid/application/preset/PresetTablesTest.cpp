@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "support/TempRoot.h"
 #include "zivudid/application/preset/HDicomResultText.h"
@@ -68,6 +69,22 @@ TEST(PresetPackage, PacksRelativePathsAndUnpacksOnlyWholeCheckedPackages) {
   ASSERT_TRUE(UnpackPackage("D:\\Q\\", in, options));
   in.Close();
   EXPECT_EQ(root.ReadFile("D:\\Q\\sub\\b.PSD"), std::string(4097, 'b'));
+  // Into an empty folder, into one that holds other files and under a name
+  // that starts the files' names (no closing backslash): the package's files
+  // join what is there, and no staging folder is left.
+  std::filesystem::create_directories(root.Host("D:\\E"));
+  root.WriteFile("D:\\F\\keep.txt", "kept");
+  root.WriteFile("D:\\F\\a.PSD", "old");
+  for (const char* target : {"D:\\E\\", "D:\\F\\", "D:\\G\\pre"}) {
+    ASSERT_TRUE(in.Open("D:\\pack.bin", HFile::MODE_READ));
+    ASSERT_TRUE(UnpackPackage(target, in, options)) << target;
+    in.Close();
+    EXPECT_EQ(root.ReadFile(std::string(target) + "a.PSD"), "12345") << target;
+    EXPECT_EQ(root.ReadFile(std::string(target) + "sub\\b.PSD"), std::string(4097, 'b')) << target;
+  }
+  EXPECT_EQ(root.ReadFile("D:\\F\\keep.txt"), "kept");
+  for (const char* folder : {"D:\\Q.staging", "D:\\E.staging", "D:\\F.staging", "D:\\G\\pre.staging", "D:\\G\\pre"})
+    EXPECT_FALSE(HFsObj().IsDirectory(folder)) << folder;
   // One changed byte: refused before anything is written.
   std::string bad = bytes;
   bad[bad.size() - 20] ^= 1;

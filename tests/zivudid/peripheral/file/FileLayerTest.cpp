@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
@@ -106,6 +108,36 @@ TEST_F(FileLayer, ReplacingRefusesReadOnlyTargetsAndPassesTheTargetsModeOn) {
   ASSERT_TRUE(fs.ReplaceFile("D:\\r\\new.tmp", "D:\\r\\target"));
   EXPECT_EQ(root.ReadFile("D:\\r\\target"), "new");
   EXPECT_EQ(root.Mode("D:\\r\\target"), 0600u);
+}
+
+// In a batch the folder of a file put in place under a new name waits for
+// the batch's end, listed once; a file replaced over an old one has its folder
+// flushed at once, and so has another thread's new file. Nested batches keep
+// the outer one's list.
+TEST_F(FileLayer, ABatchDefersOnlyTheFolderFlushesOfItsThreadsNewNames) {
+  root.WriteFile("D:\\a\\old", "0");
+  for (const char* temp : {"D:\\a\\1.tmp", "D:\\a\\2.tmp", "D:\\a\\3.tmp", "D:\\b\\c\\4.tmp", "D:\\b\\5.tmp"})
+    root.WriteFile(temp, temp);
+  HFsObj fs;
+  {
+    HFolderFlushBatch batch;
+    HFolderFlushBatch inner;
+    ASSERT_TRUE(fs.ReplaceFile("D:\\a\\1.tmp", "D:\\a\\one"));
+    ASSERT_TRUE(fs.ReplaceFile("D:\\b\\c\\4.tmp", "D:\\b\\c\\four"));
+    ASSERT_TRUE(fs.ReplaceFile("D:\\a\\2.tmp", "D:\\a\\two"));
+    ASSERT_TRUE(fs.ReplaceFile("D:\\a\\3.tmp", "D:\\a\\old"));
+    std::thread other([] { EXPECT_TRUE(HFsObj().ReplaceFile("D:\\b\\5.tmp", "D:\\b\\five")); });
+    other.join();
+    EXPECT_EQ(batch.Pending(), (std::vector<std::string>{root.Host("D:\\a"), root.Host("D:\\b\\c")}));
+    EXPECT_TRUE(inner.Pending().empty());
+  }
+  EXPECT_EQ(root.ReadFile("D:\\a\\one"), "D:\\a\\1.tmp");
+  EXPECT_EQ(root.ReadFile("D:\\a\\old"), "D:\\a\\3.tmp");
+  EXPECT_EQ(root.ReadFile("D:\\b\\five"), "D:\\b\\5.tmp");
+  // The batch has ended: the next batch starts with nothing waiting.
+  root.WriteFile("D:\\a\\6.tmp", "6");
+  ASSERT_TRUE(fs.ReplaceFile("D:\\a\\6.tmp", "D:\\a\\six"));
+  EXPECT_TRUE(HFolderFlushBatch().Pending().empty());
 }
 
 // Media and copied folders are outside input: a link under a drive letter

@@ -279,6 +279,14 @@ bool UnpackPackage(const char* target, HFile& file, const HUnpackOptions& o) {
     if (!ok) break;
   }
   HFsObj fs;
+  // Into a folder that holds nothing yet the staged folder moves whole: one
+  // step on the disc rather than one for each file, and the folder holds
+  // either none of the package or all of it. (A target without a closing
+  // backslash is the start of its files' names, not a folder.)
+  const std::string whole = staging.substr(0, staging.size() - 1), into = whole.substr(0, whole.size() - 8);
+  if (ok && folder.back() == '\\' && HFileUtil::IsFolderEmpty(into.c_str()) && fs.MakeParentFolders(into.c_str()) &&
+      (!fs.IsDirectory(into.c_str()) || fs.RemoveDir(into.c_str())) && fs.ReplaceFile(whole.c_str(), into.c_str()))
+    return true;
   for (size_t i = 0; ok && i < chosen.size(); ++i) {
     std::string to = folder + WithoutLead(chosen[i]->path);
     ok = fs.MakeParentFolders(to.c_str()) && fs.ReplaceFile((staging + WithoutLead(chosen[i]->path)).c_str(), to.c_str());

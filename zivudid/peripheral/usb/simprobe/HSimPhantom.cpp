@@ -404,6 +404,33 @@ uint8_t HSimPhantom::NoisyEcho(double amplitude, uint64_t word) {
   return Compress(amplitude + 0.01 * Rayleigh(UniformOf(word)));
 }
 
+namespace {
+
+// How far above its tissue an M sample's noise parts reach, relative to it
+// (about a tenth of a step of the curve).
+constexpr double kEchoSpread = 1e-3;
+
+}  // namespace
+
+void HSimPhantom::EchoByNoisePart(double low, double high, uint8_t* parts) {
+  constexpr uint64_t kTop = (uint64_t{1} << 53) - 1;  // the largest of the word's top 53 bits m (u = 1)
+  constexpr uint64_t kPart = uint64_t{1} << 45;
+  // The computed sample falls as m grows, but for where a logarithm's last
+  // bit can move it, a few thousand m either side of a step (x moves by at
+  // most 0.01 / (r u) 2^-53 a step of m). So a part whose samples this far
+  // outside either end agree holds no step: every word in it gives that.
+  // The sample grows with the amplitude (the sum does): the greatest
+  // amplitude with the most noise and the least with the least bound all.
+  constexpr uint64_t kMargin = uint64_t{1} << 24;
+  for (uint64_t p = 0; p < kNoiseParts; ++p) {
+    const uint64_t start = p * kPart, end = start + kPart - 1;
+    const uint64_t first = (p == 0 ? 0 : start - kMargin) << 11;
+    const uint64_t last = (p + 1 == kNoiseParts ? kTop : end + kMargin) << 11;
+    const uint8_t v = NoisyEcho(low, last);
+    parts[p] = NoisyEcho(high, first) == v ? v : kMixedNoise;
+  }
+}
+
 uint8_t HSimPhantom::Compress(double amplitude) {
   double db = 20.0 * std::log10(amplitude + 1e-4);
   double v = (db + 40.0) / 64.0 * 254.0;
@@ -513,6 +540,8 @@ void HSimPhantom::EnsureMSamples() const {
   const int32_t centre = m_mLine;
   if (m_mSamplesLine != centre) {
     m_mSamples.resize(kLineBytes);
+    m_mEchoParts.resize(kLineBytes * kNoiseParts);
+    m_mPartsMade = 0;
     for (int32_t j = 0; j < kLineBytes; ++j) {
       int32_t s = std::min(j, kSamples - 1);
       const double along = s * m_sampleMm;
@@ -526,6 +555,14 @@ void HSimPhantom::EnsureMSamples() const {
       m.reach = std::clamp(x - (kWallLeftMm - 1.0), 0.0, 1.0) * std::clamp(kWallRightMm + 1.0 - x, 0.0, 1.0);
       m.fade = std::pow(10.0, -kAttenuationDbPerMm * along / 20.0);
       m.vessel = VesselDistanceMm(x, z) / kVesselRadiusMm;
+      // Most samples lie away from the wall and the septum at each moment:
+      // what those add to the tissue there, reach x fade x (20 e^-dw^2 +
+      // 12 e^-ds^2), stays below the spread once the lesser squared distance
+      // passes ln(32 reach fade / spread), taken one further for the
+      // rounding.
+      const double spread = kEchoSpread * m.tissue;
+      const double most = 32.0 * m.reach * m.fade;
+      m.stillBeyond = m.reach <= 0.0 ? -1.0 : spread > 0.0 ? std::log(most / spread) + 1.0 : HUGE_VAL;
     }
     m_mSamplesLine = centre;
   }
@@ -551,14 +588,28 @@ void HSimPhantom::MakeMLine(uint8_t* out, double timeMs, uint64_t lineSeed) cons
   HSimRandom noise(m_seed ^ Mix(lineSeed * 131 + 3));
   const double wall = WallDepthMm(timeMs);
   const double septum = wall + 12.0 + 3.0 * m_heart.Contraction(timeMs);
+  // A few samples' noise parts a line, so that a new line or tissue holds
+  // the probe's lines back by no more than a fraction of a millisecond; the
+  // samples whose parts are still to come are computed meanwhile.
+  constexpr int32_t kPartsALine = 8;
+  for (int32_t k = 0; k < kPartsALine && m_mPartsMade < kLineBytes; ++k, ++m_mPartsMade) {
+    const double tissue = m_mSamples[static_cast<size_t>(m_mPartsMade)].tissue;
+    EchoByNoisePart(tissue, tissue + kEchoSpread * tissue, &m_mEchoParts[static_cast<size_t>(m_mPartsMade) * kNoiseParts]);
+  }
   for (int32_t j = 0; j < kLineBytes; ++j) {
     const MSample& m = m_mSamples[static_cast<size_t>(j)];
-    double a = m.tissue;
-    if (m.reach > 0.0) {
-      double dw = (m.z - wall) / 1.2, ds = (m.z - septum) / 1.5;
-      a += m.reach * (20.0 * Bell(dw * dw) + 12.0 * Bell(ds * ds)) * m.fade;
+    const double dw = (m.z - wall) / 1.2, ds = (m.z - septum) / 1.5;
+    const uint64_t word = noise.Next();
+    if (j < m_mPartsMade && std::min(dw * dw, ds * ds) > m.stillBeyond) {
+      const uint8_t known = m_mEchoParts[static_cast<size_t>(j) * kNoiseParts + (word >> 56)];
+      if (known != kMixedNoise) {
+        out[j] = known;
+        continue;
+      }
     }
-    out[j] = NoisyEcho(a, noise.Next());
+    double a = m.tissue;
+    if (m.reach > 0.0) a += m.reach * (20.0 * Bell(dw * dw) + 12.0 * Bell(ds * ds)) * m.fade;
+    out[j] = NoisyEcho(a, word);
   }
 }
 

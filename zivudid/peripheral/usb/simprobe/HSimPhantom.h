@@ -217,6 +217,11 @@ class HSimPhantom {
   // HSimRandom::Uniform makes of the word. The same byte, mostly without
   // either logarithm: the M lines take half a million a second.
   static uint8_t NoisyEcho(double amplitude, uint64_t word);
+  // NoisyEcho of the amplitudes from low to high by the word's top 8 bits
+  // (the noise's u in 256 equal parts): the byte every such amplitude and
+  // every word of a part give, or kMixedNoise where they give more than one.
+  static constexpr uint8_t kMixedNoise = 0xFF;
+  static void EchoByNoisePart(double low, double high, uint8_t* parts);
 
  private:
   // Makes the tissue when a setting changed it since it was last made.
@@ -246,9 +251,18 @@ class HSimPhantom {
     double fade;
     // Distance from the vessel's axis over its radius (below 1: blood).
     double vessel;
+    // Beyond this squared distance (in the wall's or septum's widths) from
+    // both, what they add to the tissue's echo stays within the spread its
+    // noise parts hold (m_mEchoParts).
+    double stillBeyond;
   };
+  static constexpr size_t kNoiseParts = 256;
   void EnsureMSamples() const;
   mutable std::vector<MSample> m_mSamples;
+  // EchoByNoisePart of each M sample's tissue, kNoiseParts bytes a sample,
+  // made for the first m_mPartsMade samples so far.
+  mutable std::vector<uint8_t> m_mEchoParts;
+  mutable int32_t m_mPartsMade = 0;
   // Where the colour lines cross the vessel, made again for another head or
   // colour sampling: line i's samples in the lumen are entries first[i] to
   // first[i + 1] - 1 of inside (the sample) and r (its distance from the

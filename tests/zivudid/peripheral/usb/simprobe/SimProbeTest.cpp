@@ -167,6 +167,38 @@ TEST(SimPhantom, ANoisyEchoIsTheCompressedSumOfItsAmplitudeAndItsNoise) {
   EXPECT_GT(checked, 1000000);
 }
 
+// The noise parts of a stretch of amplitudes give NoisyEcho's byte for every
+// amplitude of the stretch and every word of a part they know: at both ends
+// of each part, the low bits clear and set, and at random; faint echoes
+// (whose noise crosses many steps of the curve) and bright ones alike.
+TEST(SimPhantom, TheNoisePartsOfAnEchoGiveItsNoisyEchoForEveryWordTheyKnow) {
+  const double onStep = std::pow(10.0, (100 * 64.0 / 254.0 - 40.0) / 20.0) - 1e-4;
+  const struct {
+    double low, high;
+    int32_t leastKnown;  // of the 256 parts
+  } cases[] = {{0.0, 0.0, 180},       {0.004, 0.004004, 180}, {0.05, 0.05005, 200}, {0.2, 0.2002, 210},
+               {1.0, 1.001, 210},     {3.7, 3.7037, 180},     {onStep, onStep * 1.001, 210},
+               {0.3, 0.3, 220},       {40.0, 40.04, 256}};
+  HSimRandom words(23);
+  for (const auto& c : cases) {
+    uint8_t parts[256];
+    Phantom::EchoByNoisePart(c.low, c.high, parts);
+    const int32_t known =
+        static_cast<int32_t>(std::count_if(parts, parts + 256, [](uint8_t v) { return v != Phantom::kMixedNoise; }));
+    EXPECT_GE(known, c.leastKnown) << c.low;
+    const auto check = [&](double a, uint64_t w) {
+      const uint8_t v = parts[w >> 56];
+      if (v != Phantom::kMixedNoise) {
+        ASSERT_EQ(v, Phantom::NoisyEcho(a, w)) << a << " word " << w;
+      }
+    };
+    for (uint64_t p = 0; p < 256; ++p)
+      for (uint64_t w : {p << 56, p << 56 | 0x7FF, p << 56 | (uint64_t{1} << 56) - 1, p << 56 | (uint64_t{1} << 56) - 0x800})
+        for (double a : {c.low, c.high}) check(a, w);
+    for (int32_t i = 0; i < 100000; ++i) check(c.low + (c.high - c.low) * words.Uniform(), words.Next());
+  }
+}
+
 TEST(SimPhantom, ColourFlowPulsesAndAliasesInSystole) {
   Phantom p(3);
   std::vector<uint8_t> sys(Phantom::kLines * Phantom::kLineBytes), dia(sys.size());
