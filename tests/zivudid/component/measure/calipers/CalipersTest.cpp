@@ -54,8 +54,10 @@ class Listener : public HBasicControllerInterface {
   std::vector<std::vector<float>> values;
   int complete = 0;
   int resultSets = 0;
+  std::vector<std::vector<HRulerValue>> previews;
   void OnRulerValues(const std::vector<float>& v) override { values.push_back(v); }
   void OnResults(const HMeasResultSet&) override { ++resultSets; }
+  void OnRulerPreview(const std::vector<HRulerValue>& set) override { previews.push_back(set); }
   void OnRulerFinished() override { ++complete; }
 };
 
@@ -1560,4 +1562,43 @@ TEST_F(Calipers, BeforeTheFirstSetTheResultsAreTheCursorsDepthAndNoValueForTheRe
     ruler->SetPoint(c.to.x, c.to.y);
     EXPECT_EQ(ruler->GetResultSet().FindResult(HMeasResult::MEANING_DEPTH), nullptr);
   }
+}
+
+// The trackball's moves before the first [Set] hand the controller what the
+// cursor stands for, to show and keep nothing of; the screen's hover
+// re-check (a move of no distance) is no move and tells it nothing, nor do
+// moves after the first [Set].
+TEST_F(Calipers, OnlyATrackballStepBeforeTheFirstSetShowsTheControllerTheCursorsValues) {
+  SkinLineView skin;
+  skin.answering = true;
+  HRulerRequest start = Request(1);
+  start.meanings = {15};
+  std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, &skin, start));
+  ASSERT_NE(ruler, nullptr);
+  const auto step = [&](int16_t dx, int16_t dy) {
+    HMessage move;
+    move.mailId = INPUT_MAIL_MOVE;
+    move.data = static_cast<intptr_t>(static_cast<uint32_t>(static_cast<uint16_t>(dx)) |
+                                      (static_cast<uint32_t>(static_cast<uint16_t>(dy)) << 16));
+    ruler->HandleMailA(move, 0);
+  };
+  const struct {
+    const char* name;
+    int16_t dx, dy;
+    size_t previews;
+  } moves[] = {{"hover re-check", 0, 0, 0}, {"a step", 3, 2, 1}, {"hover re-check again", 0, 0, 1}, {"another step", -1, 0, 2}};
+  for (const auto& m : moves) {
+    step(m.dx, m.dy);
+    EXPECT_EQ(listener.previews.size(), m.previews) << m.name;
+  }
+  ASSERT_FALSE(listener.previews.empty());
+  const std::vector<HRulerValue>& last = listener.previews.back();
+  EXPECT_TRUE(std::any_of(last.begin(), last.end(), [](const HRulerValue& v) { return v.meaning == 31 && v.unit == 3002; }))
+      << "the cursor's depth";
+  EXPECT_TRUE(std::any_of(last.begin(), last.end(), [](const HRulerValue& v) { return v.meaning == 15 && v.value == HRuler::kNoValue; }))
+      << "what the measurement asks, as no value";
+  EXPECT_TRUE(listener.values.empty());
+  ruler->SetPoint(ruler->GetCursor().x, ruler->GetCursor().y);
+  step(4, 4);
+  EXPECT_EQ(listener.previews.size(), 2u) << "started";
 }
