@@ -1383,6 +1383,8 @@ TEST(RulerFactory, CodesGiveTheirRulerClassOrNone) {
                            : code == 27                          ? "HRulerPSA"
                            : code == 28                          ? "HRulerRAP"
                            : code == 39                          ? "HRulerLVSimpsonTrace"
+                           : code == 40                          ? "HRulerLVSimpsonSpline"
+                           : code == 88                          ? "HECGHRRuler"
                            : code == 81                          ? "HPISARuler"
                            : code == 17                          ? "HRulerIMT"
                            : code == 14                          ? "HRulerJoint"
