@@ -260,7 +260,7 @@ class HShapeDrawerOwner {
 class HShapeDrawerInterface {
  public:
   virtual ~HShapeDrawerInterface() = default;
-  virtual int32_t GetEncoderResourceId() { return 11; }
+  virtual int32_t GetDrawerEncoderId() { return 11; }
   // Passes the point up from the drawer to its owner, which may rewrite it;
   // true only when the owner answers that it lies on the scanned image.
   virtual bool AskOwnerAboutPoint(HPoint& point, HShapeDrawerOwner& owner) {
