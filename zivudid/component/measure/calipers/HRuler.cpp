@@ -317,6 +317,23 @@ void HRuler::MoveTo(int32_t x, int32_t y, bool report) {
   OnCursorMoved();
 }
 
+bool HRuler::PointerMove(int32_t& x, int32_t& y) {
+  if (!m_inputEnabled || !IsInsideImage(x, y) || !m_drawer) return false;
+  m_drawer->AdjustPoint(x, y);
+  m_cursor = HPoint(x, y);
+  // The finger is no trackball: the drawer takes it as a pointer move,
+  // which also records where it stands.
+  m_drawer->OnMove(x, y);
+  DrawCursor();
+  if (!m_started && !m_finished && !IsReadyAtStart()) UpdateResultsAt(m_cursor);
+  OnCursorMoved();
+  return true;
+}
+
+void HRuler::ReattachMarks() {
+  if (m_marks) m_marks->AttachToManager();
+}
+
 void HRuler::SetAtLastPosition() {
   if (!m_drawer) return;
   const HPoint at = m_drawer->GetLastPosition();

@@ -27,6 +27,7 @@
 #include "zivudid/component/measure/calipers/HTwoAnchorDrawer.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/framework/arch/HInputResManager.h"
+#include "zivudid/framework/simulator/HPatternManager.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
@@ -1564,6 +1565,71 @@ TEST_F(Calipers, BeforeTheFirstSetTheResultsAreTheCursorsDepthAndNoValueForTheRe
     ruler->SetPoint(c.to.x, c.to.y);
     EXPECT_EQ(ruler->GetResultSet().FindResult(HMeasResult::MEANING_DEPTH), nullptr);
   }
+}
+
+// A finished distance whose marks left the screen's pattern list is put
+// back in it, once however often it is asked, and still shows its marks.
+TEST_F(Calipers, MarksTakenOffTheScreensPatternListArePutBackOnce) {
+  std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, &view, Request(1)));
+  ASSERT_NE(ruler, nullptr);
+  ruler->MoveTo(40, 30);
+  ruler->SetPoint(40, 30);
+  ruler->MoveTo(120, 90);
+  ruler->SetPoint(120, 90);
+  ASSERT_TRUE(ruler->IsFinished());
+  // The ruler's mark group, the newest group on the screen.
+  HBitPtnGroup* marks = nullptr;
+  for (HObject* c = screen->GetFirstChild(); c; c = c->NextSibling() == screen->GetFirstChild() ? nullptr : c->NextSibling())
+    if (auto* g = dynamic_cast<HBitPtnGroup*>(c)) marks = g;
+  ASSERT_NE(marks, nullptr);
+  HPatternManager* patterns = marks->GetPatternManager();
+  ASSERT_NE(patterns, nullptr);
+  ASSERT_GT(patterns->IndexOfOwner(marks), 0);
+  const int32_t entries = patterns->EntryCount();
+  marks->DetachFromManager();
+  EXPECT_LE(patterns->IndexOfOwner(marks), 0) << "taken off";
+  EXPECT_EQ(patterns->EntryCount(), entries - 1);
+  ruler->ReattachMarks();
+  ruler->ReattachMarks();
+  EXPECT_GT(patterns->IndexOfOwner(marks), 0);
+  EXPECT_EQ(patterns->EntryCount(), entries) << "once";
+  EXPECT_EQ(Px(HPoint(40, 30)), kInactive) << "the start mark";
+}
+
+// A finger on the image moves the caliper as the drawer allows: the M
+// strip's vertical distance keeps its column once started, and the point is
+// handed back so; the values follow the finger only before the first [Set];
+// outside the image nothing moves.
+TEST_F(Calipers, ATouchMoveIsWrittenBackAsTheDrawerAdjustsItAndShowsTheValuesBeforeTheFirstSet) {
+  SkinLineView skin;
+  HRulerRequest start = Request(8);
+  start.meanings = {15};
+  std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, &skin, start));
+  ASSERT_NE(ruler, nullptr);
+  ASSERT_STREQ(ruler->GetClassName(), "HRulerDistance");
+  const struct {
+    const char* name;
+    bool setFirst;
+    HPoint to, want;
+    bool moved;
+    size_t previews;
+  } moves[] = {
+      {"before the first [Set]", false, {60, 80}, {60, 80}, true, 1},
+      {"outside the image", false, {500, 80}, {500, 80}, false, 1},
+      {"started: the column stays", true, {90, 100}, {60, 100}, true, 1},
+  };
+  for (const auto& m : moves) {
+    SCOPED_TRACE(m.name);
+    if (m.setFirst) ruler->SetPoint(ruler->GetCursor().x, ruler->GetCursor().y);
+    int32_t x = m.to.x, y = m.to.y;
+    EXPECT_EQ(ruler->PointerMove(x, y), m.moved);
+    EXPECT_EQ(HPoint(x, y), m.want);
+    if (m.moved) {
+      EXPECT_EQ(ruler->GetCursor(), m.want);
+    }
+    EXPECT_EQ(listener.previews.size(), m.previews);
+  }
+  EXPECT_FALSE(listener.values.empty()) << "once started the distance follows the finger";
 }
 
 // The trackball's moves before the first [Set] hand the controller what the
