@@ -95,7 +95,7 @@ bool HRuler::AcquireTrackball() {
     if (!m_knob) {
       // The knob resource the installed drawer customisation names.
       HShapeDrawerInterface* custom = GetShapeDrawerInterfaceHolder().Get();
-      m_knob = std::make_unique<HMultiEncoderResApplicant>(this, custom ? custom->GetDrawerEncoderId() : KNOB_MANAGER_ID);
+      m_knob = std::make_unique<HMultiEncoderResApplicant>(this, custom ? custom->GetEncoderResourceId() : KNOB_MANAGER_ID);
     }
     if (m_knob->Query(RES_TAG_ANY) == 0) m_knob->Apply(kTrackballTag, kTrackballPriority, nullptr, nullptr);
   }

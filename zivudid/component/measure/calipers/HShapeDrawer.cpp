@@ -29,7 +29,7 @@ void HShapeDrawerState::AcquireEncoders(HShapeDrawer& drawer) {
   if (!owner) return;
   // The knob resource the installed drawer customisation names.
   HShapeDrawerInterface* custom = GetShapeDrawerInterfaceHolder().Get();
-  m_encoders = std::make_unique<HMultiEncoderResApplicant>(owner, custom ? custom->GetDrawerEncoderId() : KNOB_MANAGER_ID);
+  m_encoders = std::make_unique<HMultiEncoderResApplicant>(owner, custom ? custom->GetEncoderResourceId() : KNOB_MANAGER_ID);
   m_encoders->Apply(0, 2, nullptr, nullptr);
 }
 
