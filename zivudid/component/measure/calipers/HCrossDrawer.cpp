@@ -360,6 +360,10 @@ class HCrossDrawerState0 : public HShapeDrawerState {
   void OnBack(HShapeDrawer& d, int32_t, int32_t) override { d.GoBackToState(Previous()); }
 };
 
+// The last state of both crosses: the label at the first line, and the
+// ruler learns that the cross is done.
+class HCrossDrawerState4 : public HLabelledEndState {};
+
 class HDistCrossDrawerState1 : public HShapeDrawerState {
  public:
   HDistCrossDrawerState1() {
@@ -526,7 +530,7 @@ void HDistCrossDrawer::CreateStates() {
   AddState(new HDistCrossDrawerState1);
   AddState(new HDistCrossDrawerState2);
   AddState(new HDistCrossDrawerState3);
-  AddState(new HLabelledEndState);
+  AddState(new HCrossDrawerState4);
 }
 
 // --- the area cross ---
@@ -640,10 +644,10 @@ class HAreaCrossDrawerState3 : public HShapeDrawerState {
   }
 };
 
-class HAreaCrossDrawerState4 : public HLabelledEndState {
+class HAreaCrossDrawerState4 : public HCrossDrawerState4 {
  public:
   void Enter(HShapeDrawer& d) override {
-    HLabelledEndState::Enter(d);
+    HCrossDrawerState4::Enter(d);
     const HPoint end = AreaOf(d).SecondLine().End();
     d.MoveCursorTo(end.x, end.y);
   }
