@@ -1055,8 +1055,22 @@ TEST_F(MeasureModeWithProbe, TheTrackballPlacesADistanceMeasuredByTheImagesPixel
   trackball(-5, -5);
   const HPoint start = ruler->GetCursor();
   ASSERT_NE(start, centre) << "the trackball moves the caliper's cursor";
+  // Before the first [Set] the window shows the depth the cursor stands at,
+  // from the skin line through it.
+  HPoint skin = start;
+  ASSERT_EQ(HBImageRulerView().QueryPointOnImage(&skin), 1) << "the cursor stands on the scan";
+  char depthRow[32];
+  std::snprintf(depthRow, sizeof depthRow, "Depth=%.2f cm",
+                std::hypot(double(start.x - skin.x), double(start.y - skin.y)) * double(spacing) / 10.0);
+  const auto depthShown = [&] {
+    const std::vector<std::string> rows = WindowRows();
+    return std::any_of(rows.begin(), rows.end(), [](const std::string& r) { return r.rfind("Depth=", 0) == 0; });
+  };
+  EXPECT_TRUE(Eventually([&] { return WindowRows() == std::vector<std::string>{depthRow}; }))
+      << depthRow << ": " << ::testing::PrintToString(WindowRows());
   set();
   ASSERT_TRUE(ruler->IsStarted());
+  EXPECT_TRUE(Eventually([&] { return !depthShown(); })) << "the first [Set] takes it back";
   EXPECT_EQ(ruler->GetHelpText(), "[Set] End point;[Update] Switch") << "the machine's prompt for the state";
   // The prompt stands on the help bar.
   auto* help = dynamic_cast<HHelpBarResManager*>(FindObjectById(HELP_BAR_MANAGER_ID));

@@ -296,7 +296,7 @@ class HMeasImgInterfaceImp : public HMeasImgInterface {
 // switches the moving point on this machine.
 class HShapeDrawerInterfaceImp : public HShapeDrawerInterface {
  public:
-  int32_t GetEncoderResourceId() override { return 11; }
+  int32_t GetDrawerEncoderId() override { return 11; }
   // A table is built for each question: cheap, and always in the current
   // language.
   const char* GetDrawerPrompt(const char* key) override { return CaliperPromptTable().Find(key); }

@@ -83,7 +83,7 @@ void HBaseEllipse::SetMajorAxis(const HLine& line, float halfWidth) {
   SetAxes(m_axis1.Start(), m_axis1.End(), m_axis2.Start(), m_axis2.End());
 }
 
-void HBaseEllipse::AdjustMinorAxis(float delta) {
+void HBaseEllipse::ChangeSemiAxis(float delta) {
   float half = m_axis2.Length() / 2;
   float h = delta < 3.0f - std::trunc(half) ? 3.0f : delta + half;
   m_axis2 = HLine::PerpendicularThroughMid(m_axis1, h);

@@ -35,7 +35,7 @@ class HBaseEllipse : public HShape {
   void SetAxis1(const HLine& line) { m_axis1 = line; }
   void SetAxis2(const HLine& line) { m_axis2 = line; }
   void SetMajorAxis(const HLine& line, float halfWidth);
-  void AdjustMinorAxis(float delta);
+  void ChangeSemiAxis(float delta);
   uint32_t Area() const;
   const HLine& Axis1() const { return m_axis1; }
   const HLine& Axis2() const { return m_axis2; }

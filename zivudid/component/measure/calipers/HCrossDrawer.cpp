@@ -246,7 +246,7 @@ bool CrossesFirstLine(const HLine& second, const HLine& first, HPoint f) {
 
 using namespace CrossGeometry;
 
-const HLine* HCrossDrawer::GetLine(int32_t i) const { return i == 0 ? &m_first : i == 1 ? &m_second : nullptr; }
+const HLine* HCrossDrawer::GetLine(int32_t i) const { return i == 0 ? &firstLine : i == 1 ? &secondLine : nullptr; }
 
 bool HCrossDrawer::IsSecondLineStarted() const {
   const HShapeDrawerState* now = CurrentState();
@@ -254,21 +254,21 @@ bool HCrossDrawer::IsSecondLineStarted() const {
 }
 
 void HCrossDrawer::SetAnchor(int32_t index, HPoint p) {
-  if (index == 0) m_first.SetStart(p);
-  if (index == 1) m_first.SetEnd(p);
-  if (index == 2) m_second.SetStart(p);
-  if (index == 3) m_second.SetEnd(p);
+  if (index == 0) firstLine.SetStart(p);
+  if (index == 1) firstLine.SetEnd(p);
+  if (index == 2) secondLine.SetStart(p);
+  if (index == 3) secondLine.SetEnd(p);
 }
 
 const HPoint* HCrossDrawer::GetAnchor(int32_t index) const {
   if (index < 0 || index > 3) return nullptr;
-  const HLine& line = index < 2 ? m_first : m_second;
+  const HLine& line = index < 2 ? firstLine : secondLine;
   auto* self = const_cast<HCrossDrawer*>(this);
   self->m_anchors[index] = index % 2 == 0 ? line.Start() : line.End();
   return &m_anchors[index];
 }
 
-void HCrossDrawer::DrawLabel(int32_t index) { DrawLabelAt(index, m_first.Start().x, m_first.Start().y); }
+void HCrossDrawer::DrawLabel(int32_t index) { DrawLabelAt(index, firstLine.Start().x, firstLine.Start().y); }
 
 void HCrossDrawer::RedrawMarks(bool inactive) {
   for (int32_t i = 0; i < 4; ++i) {
@@ -287,9 +287,9 @@ void HCrossDrawer::DrawTick(int32_t pattern, HPoint p, bool parallel, bool clamp
   if (clamp) p = ClampInsideRect(p, GetImageRegion());
   HLine tick;
   if (parallel)
-    BuildParallelSegment(tick, m_first, p, kTickLength, false);
+    BuildParallelSegment(tick, firstLine, p, kTickLength, false);
   else
-    BuildPerpendicularSegment(tick, m_first, p, kTickLength, false);
+    BuildPerpendicularSegment(tick, firstLine, p, kTickLength, false);
   SetLineStep(0);
   DrawLine(tick, pattern);
   SetLineStep(kDottedStep);
@@ -299,27 +299,27 @@ void HCrossDrawer::DrawPerpendicularTick(int32_t pattern, HPoint p, bool clamp) 
 void HCrossDrawer::DrawParallelTick(int32_t pattern, HPoint p, bool clamp) { DrawTick(pattern, p, true, clamp); }
 
 void HCrossDrawer::DrawFirstTicks(bool clampEnd) {
-  DrawPerpendicularTick(2, m_first.Start());
-  DrawPerpendicularTick(3, m_first.End(), clampEnd);
+  DrawPerpendicularTick(2, firstLine.Start());
+  DrawPerpendicularTick(3, firstLine.End(), clampEnd);
 }
 
 void HCrossDrawer::DrawSecondTicks(bool clampStart, bool clampEnd) {
-  DrawParallelTick(4, m_second.Start(), clampStart);
-  DrawParallelTick(5, m_second.End(), clampEnd);
+  DrawParallelTick(4, secondLine.Start(), clampStart);
+  DrawParallelTick(5, secondLine.End(), clampEnd);
 }
 
 std::unique_ptr<HShapePersistObject> HCrossDrawer::CreatePersistShape() const {
-  return std::make_unique<HPersistDistCross>(m_first, m_second);
+  return std::make_unique<HPersistDistCross>(firstLine, secondLine);
 }
 
 void HCrossDrawer::RestoreShape(const HShapePersistObject& shape) {
   const auto* cross = dynamic_cast<const HPersistDistCross*>(&shape);
   if (!cross) return;
-  m_first = HLine(cross->points[0], cross->points[1]);
-  m_second = HLine(cross->points[2], cross->points[3]);
+  firstLine = HLine(cross->points[0], cross->points[1]);
+  secondLine = HLine(cross->points[2], cross->points[3]);
   RedrawMarks(false);
-  DrawLine(m_first, 0);
-  DrawLine(m_second, 1);
+  DrawLine(firstLine, 0);
+  DrawLine(secondLine, 1);
   DrawFirstTicks(false);
   DrawSecondTicks(false, false);
   DrawLabel(0);
@@ -359,6 +359,10 @@ class HCrossDrawerState0 : public HShapeDrawerState {
   }
   void OnBack(HShapeDrawer& d, int32_t, int32_t) override { d.GoBackToState(Previous()); }
 };
+
+// The last state of both crosses: the label at the first line, and the
+// ruler learns that the cross is done.
+class HCrossDrawerState4 : public HLabelledEndState {};
 
 class HDistCrossDrawerState1 : public HShapeDrawerState {
  public:
@@ -526,7 +530,7 @@ void HDistCrossDrawer::CreateStates() {
   AddState(new HDistCrossDrawerState1);
   AddState(new HDistCrossDrawerState2);
   AddState(new HDistCrossDrawerState3);
-  AddState(new HLabelledEndState);
+  AddState(new HCrossDrawerState4);
 }
 
 // --- the area cross ---
@@ -640,10 +644,10 @@ class HAreaCrossDrawerState3 : public HShapeDrawerState {
   }
 };
 
-class HAreaCrossDrawerState4 : public HLabelledEndState {
+class HAreaCrossDrawerState4 : public HCrossDrawerState4 {
  public:
   void Enter(HShapeDrawer& d) override {
-    HLabelledEndState::Enter(d);
+    HCrossDrawerState4::Enter(d);
     const HPoint end = AreaOf(d).SecondLine().End();
     d.MoveCursorTo(end.x, end.y);
   }
@@ -675,13 +679,13 @@ void HAreaCrossDrawer::DrawLinesEllipse() {
   DrawLine(SecondLine(), 1);
   ClearShapePattern(6);
   DrawShape(ellipse, 6, true);
-  m_areaEllipse = ellipse;
+  areaEllipse = ellipse;
 }
 
 void HAreaCrossDrawer::CollapseSecondLine() {
-  const HPoint mid = m_areaEllipse.Axis1().MidPoint();
+  const HPoint mid = areaEllipse.Axis1().MidPoint();
   SecondLine() = HLine(mid, mid);
-  m_areaEllipse.SetAxis2(SecondLine());
+  areaEllipse.SetAxis2(SecondLine());
 }
 
 void HAreaCrossDrawer::RestoreShape(const HShapePersistObject& shape) {

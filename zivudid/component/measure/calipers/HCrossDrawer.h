@@ -69,12 +69,12 @@ class HCrossDrawer : public HShapeDrawer {
 
   // 0 the first line, 1 the second; null otherwise.
   const HLine* GetLine(int32_t i) const;
-  HLine& FirstLine() { return m_first; }
-  HLine& SecondLine() { return m_second; }
+  HLine& FirstLine() { return firstLine; }
+  HLine& SecondLine() { return secondLine; }
   // The first line is complete: the second is being placed or is done.
   bool IsSecondLineStarted() const;
-  bool KeepsSecondStart() const { return m_keepSecondStart; }
-  void SetKeepSecondStart(bool keep) { m_keepSecondStart = keep; }
+  bool KeepsSecondStart() const { return keepSecondStart; }
+  void SetKeepSecondStart(bool keep) { keepSecondStart = keep; }
 
   void DrawLine(const HLine& line, int32_t pattern);
   // A solid tick across the first line at p, or along it; clamp keeps the
@@ -87,9 +87,9 @@ class HCrossDrawer : public HShapeDrawer {
  private:
   void DrawTick(int32_t pattern, HPoint p, bool parallel, bool clamp);
 
-  HLine m_first, m_second;
+  HLine firstLine, secondLine;
   HPoint m_anchors[4];
-  bool m_keepSecondStart = false;
+  bool keepSecondStart = false;
 };
 
 // The cross of the area ruler: the second line starts anywhere along the
@@ -100,7 +100,7 @@ class HAreaCrossDrawer : public HCrossDrawer {
   void RestoreShape(const HShapePersistObject& shape) override;
 
   // The ellipse as last built while placing; a restore leaves it.
-  const HCrossEllipse& GetAreaEllipse() const { return m_areaEllipse; }
+  const HCrossEllipse& GetAreaEllipse() const { return areaEllipse; }
   // Builds the ellipse of the two lines, draws the second line and it, and
   // keeps a copy.
   void DrawLinesEllipse();
@@ -112,7 +112,7 @@ class HAreaCrossDrawer : public HCrossDrawer {
   void CreateStates() override;
 
  private:
-  HCrossEllipse m_areaEllipse;
+  HCrossEllipse areaEllipse;
 };
 
 // The cross of the two-distance ruler.

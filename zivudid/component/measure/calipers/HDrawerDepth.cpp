@@ -45,37 +45,37 @@ void HDrawerDepth::CreateStates() {
 }
 
 void HDrawerDepth::UpdateDepthPoint(int32_t x, int32_t y) {
-  m_depthPoint.SetEnd(HPoint(x, y));
+  depthPoint.SetEnd(HPoint(x, y));
   HPoint origin(x, y);
   if (HShapeDrawerInterface* face = GetShapeDrawerInterfaceHolder().Get()) {
-    m_pointOnImage = face->AskOwnerAboutPoint(origin, Handler());
+    pointOnImage = face->AskOwnerAboutPoint(origin, Handler());
   } else {
     // A view that cannot tell leaves the last answer standing.
     const int32_t answer = Handler().QueryPointOnImage(&origin);
-    if (answer >= 0) m_pointOnImage = answer == 1;
+    if (answer >= 0) pointOnImage = answer == 1;
   }
-  m_depthPoint.SetStart(origin);
+  depthPoint.SetStart(origin);
 }
 
 void HDrawerDepth::RedrawMarks(bool inactive) {
-  const HPoint end = m_depthPoint.End();
+  const HPoint end = depthPoint.End();
   DrawCursorMark(0, end.x, end.y, !inactive);
 }
 
 bool HDrawerDepth::IsInside(const HRect& rect) const {
-  const HPoint p = m_depthPoint.End();
+  const HPoint p = depthPoint.End();
   return CurrentState() && p.x >= rect.left && p.x < rect.right && p.y >= rect.top && p.y < rect.bottom;
 }
 
 std::unique_ptr<HShapePersistObject> HDrawerDepth::CreatePersistShape() const {
-  return std::make_unique<HPersistLine>(m_depthPoint.Start(), m_depthPoint.End());
+  return std::make_unique<HPersistLine>(depthPoint.Start(), depthPoint.End());
 }
 
 void HDrawerDepth::RestoreShape(const HShapePersistObject& shape) {
   const auto* line = dynamic_cast<const HPersistLine*>(&shape);
   if (!line) return;
-  m_depthPoint.SetStart(line->points[0]);
-  m_depthPoint.SetEnd(line->points[1]);
+  depthPoint.SetStart(line->points[0]);
+  depthPoint.SetEnd(line->points[1]);
   RedrawMarks(true);
   DrawLabelAt(0, line->points[1].x, line->points[1].y);
 }

@@ -15,14 +15,14 @@ class HDrawerDepth : public HShapeDrawer {
   // The measured point is (x, y); its origin comes from the view.
   void UpdateDepthPoint(int32_t x, int32_t y);
   // From the depth origin (start) to the measured point (end).
-  const HLine& DepthLine() const { return m_depthPoint; }
-  bool IsPointOnImage() const { return m_pointOnImage; }
+  const HLine& DepthLine() const { return depthPoint; }
+  bool IsPointOnImage() const { return pointOnImage; }
 
  protected:
   void CreatePatterns() override;
   void CreateStates() override;
 
  private:
-  HLine m_depthPoint;
-  bool m_pointOnImage = false;
+  HLine depthPoint;
+  bool pointOnImage = false;
 };

@@ -117,7 +117,7 @@ std::vector<HPoint> HIMTCursor::Points() const {
 }
 
 HDrawerIMT::HDrawerIMT(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks, int32_t kind, float mmPerPixel)
-    : HTwoAnchorDrawer(handler, marks), m_kind(kind), m_scale(mmPerPixel), m_cursor(HRect(), mmPerPixel) {
+    : HTwoAnchorDrawer(handler, marks), m_kind(kind), m_scale(mmPerPixel), imtCursor(HRect(), mmPerPixel) {
   (void)m_kind;
   Build();
   SetLineStep(0);
@@ -137,35 +137,35 @@ void HDrawerIMT::CreateStates() {
 void HDrawerIMT::ShowCursor(bool shown) {
   m_shown = shown;
   ClearShapePattern(kGaugePattern);
-  if (shown) PutPoints(0, kGaugePattern, m_cursor.Points());
+  if (shown) PutPoints(0, kGaugePattern, imtCursor.Points());
 }
 
 void HDrawerIMT::FitCursorToImage() {
   if (m_cursorRegion == GetImageRegion()) return;
   m_cursorRegion = GetImageRegion();
-  const HPoint centre = m_cursor.GetCentre();
-  const int32_t angle = m_cursor.GetAngle();
-  m_cursor = HIMTCursor(m_cursorRegion, m_scale);
-  m_cursor.SetAngleAndCentre(angle, centre.x, centre.y);
-  m_cursor.ComputeLines();
+  const HPoint centre = imtCursor.GetCentre();
+  const int32_t angle = imtCursor.GetAngle();
+  imtCursor = HIMTCursor(m_cursorRegion, m_scale);
+  imtCursor.SetAngleAndCentre(angle, centre.x, centre.y);
+  imtCursor.ComputeLines();
 }
 
 void HDrawerIMT::PlaceCursor(int32_t angle, HPoint p) {
   FitCursorToImage();
-  m_cursor.SetAngleAndCentre(angle, p.x, p.y);
+  imtCursor.SetAngleAndCentre(angle, p.x, p.y);
   MoveCursorTo(p.x, p.y);
   if (m_shown) ShowCursor(true);
 }
 
 HPoint HDrawerIMT::PointAlongAxis(float d) const {
-  const int32_t a = m_cursor.GetAngle();
+  const int32_t a = imtCursor.GetAngle();
   const int32_t k = ((360 - a) % 360 + 90) % 360;
   const HPoint o = m_firstPoint;
   if (k == 90) return HPoint(o.x, o.y + static_cast<int32_t>(0.5f - d));
   if (k == 0) return HPoint(o.x + static_cast<int32_t>(d + 0.5f), o.y);
   if (k == 180) return HPoint(o.x + static_cast<int32_t>(0.5f - d), o.y);
   if (k == 270) return HPoint(o.x, o.y + static_cast<int32_t>(d + 0.5f));
-  const HLine& second = m_cursor.GetSecondLine();
+  const HLine& second = imtCursor.GetSecondLine();
   const float length = second.Length();
   if (length <= 0) return o;
   const float ux = static_cast<float>(second.End().x - second.Start().x) / length;
@@ -176,7 +176,7 @@ HPoint HDrawerIMT::PointAlongAxis(float d) const {
 HLine HDrawerIMT::MakeTick(HPoint p, int32_t b) const {
   if (b == 0 || b == 180 || b == 360) return HLine(p.x, p.y + 10, p.x, p.y - 10);
   if (b == 90 || b == 270) return HLine(p.x + 10, p.y, p.x - 10, p.y);
-  const HLine& first = m_cursor.GetFirstLine();
+  const HLine& first = imtCursor.GetFirstLine();
   const float length = first.Length();
   if (length <= 0) return HLine(p, p);
   const float ux = static_cast<float>(first.End().x - first.Start().x) / length;
@@ -185,13 +185,13 @@ HLine HDrawerIMT::MakeTick(HPoint p, int32_t b) const {
                static_cast<int32_t>(p.x - 10 * ux + 0.5f), static_cast<int32_t>(p.y - 10 * uy + 0.5f));
 }
 
-HLine HDrawerIMT::MovedTo(const HLine& line, HPoint p) {
+HLine HDrawerIMT::MoveLineTo(const HLine& line, HPoint p) {
   const HPoint mid = line.MidPoint();
   return line + (p - mid);
 }
 
 void HDrawerIMT::BuildSideLines() {
-  const HPoint a = m_axis.Start(), b = m_axis.End();
+  const HPoint a = axisLine.Start(), b = axisLine.End();
   HPoint nearEnd, farEnd;
   bool firstBefore;
   if (a.y == b.y) {
@@ -208,29 +208,29 @@ void HDrawerIMT::BuildSideLines() {
 }
 
 void HDrawerIMT::SlideSecondPoint(int32_t x, int32_t y) {
-  const HLine moved = MovedTo(m_firstTick, HPoint(x, y));
-  m_secondPoint = moved.Intersection(m_axis);
+  const HLine moved = MoveLineTo(m_firstTick, HPoint(x, y));
+  m_secondPoint = moved.Intersection(axisLine);
   SetAnchor(1, m_secondPoint);
-  m_secondTick = MovedTo(m_secondTick, m_secondPoint);
+  m_secondTick = MoveLineTo(m_secondTick, m_secondPoint);
   BuildSideLines();
 }
 
 void HDrawerIMT::FixFirstPoint(int32_t x, int32_t y) {
-  m_cursor.SetCentre(x, y);
+  imtCursor.SetCentre(x, y);
   ShowCursor(false);
-  m_placed = true;
+  cursorPlaced = true;
   m_firstPoint = HPoint(x, y);
   SetAnchor(0, m_firstPoint);
-  m_axis = m_cursor.GetPerpendicularLine();
+  axisLine = imtCursor.GetPerpendicularLine();
   const HRect& r = GetImageRegion();
   m_secondPoint = PointAlongAxis(10.0f);
   if (!Inside(m_secondPoint, r)) m_secondPoint = PointAlongAxis(-10.0f);
   if (!Inside(m_secondPoint, r)) m_secondPoint = PointAlongAxis(0.0f);
   SetAnchor(1, m_secondPoint);
   MoveCursorTo(m_secondPoint.x, m_secondPoint.y);
-  const HLine tick = MakeTick(m_firstPoint, m_cursor.GetAngle() - 90);
-  m_firstTick = MovedTo(tick, m_firstPoint);
-  m_secondTick = MovedTo(tick, m_secondPoint);
+  const HLine tick = MakeTick(m_firstPoint, imtCursor.GetAngle() - 90);
+  m_firstTick = MoveLineTo(tick, m_firstPoint);
+  m_secondTick = MoveLineTo(tick, m_secondPoint);
   BuildSideLines();
   DrawShapes();
 }
@@ -245,5 +245,5 @@ void HDrawerIMT::DrawShapes() {
 
 void HDrawerIMT::RedrawMarks(bool inactive) {
   (void)inactive;
-  if (m_placed && !(m_firstPoint == m_secondPoint)) DrawShapes();
+  if (cursorPlaced && !(m_firstPoint == m_secondPoint)) DrawShapes();
 }

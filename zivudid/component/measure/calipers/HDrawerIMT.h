@@ -26,12 +26,12 @@ class HDrawerIMT : public HTwoAnchorDrawer {
   static constexpr int32_t kGaugePattern = 4;
   HDrawerIMT(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks, int32_t kind, float mmPerPixel);
   void RedrawMarks(bool inactive) override;
-  bool IsCursorPlaced() const { return m_placed; }
-  void SetCursorPlaced(bool placed) { m_placed = placed; }
+  bool IsCursorPlaced() const { return cursorPlaced; }
+  void SetCursorPlaced(bool placed) { cursorPlaced = placed; }
   HPoint FirstPoint() const { return m_firstPoint; }
   HPoint SecondPoint() const { return m_secondPoint; }
-  int32_t GetCursorAngle() const { return m_cursor.GetAngle(); }
-  HIMTCursor& Cursor() { return m_cursor; }
+  int32_t GetCursorAngle() const { return imtCursor.GetAngle(); }
+  HIMTCursor& Cursor() { return imtCursor; }
   // The gauge at the point, turned to the angle.
   void PlaceCursor(int32_t angle, HPoint p);
   void ShowCursor(bool shown);
@@ -42,7 +42,7 @@ class HDrawerIMT : public HTwoAnchorDrawer {
   // The state steps.
   HPoint PointAlongAxis(float d) const;
   HLine MakeTick(HPoint p, int32_t b) const;
-  static HLine MovedTo(const HLine& line, HPoint p);
+  static HLine MoveLineTo(const HLine& line, HPoint p);
   void BuildSideLines();
   void SlideSecondPoint(int32_t x, int32_t y);
   // The first [Set]: the first point, the second next to it on the cross line.
@@ -56,11 +56,11 @@ class HDrawerIMT : public HTwoAnchorDrawer {
  private:
   int32_t m_kind;
   float m_scale;
-  HIMTCursor m_cursor;
+  HIMTCursor imtCursor;
   HRect m_cursorRegion;
-  bool m_placed = false;
+  bool cursorPlaced = false;
   bool m_shown = false;
   HPoint m_firstPoint, m_secondPoint;
-  HLine m_axis;
+  HLine axisLine;
   HLine m_firstTick, m_secondTick, m_firstSide, m_secondSide;
 };

@@ -85,8 +85,8 @@ void HDrawerSegment::DrawAxis() {
 void HDrawerSegment::SetContour(const std::vector<HPoint>& points) {
   // A second outline (after stepping back) replaces everything of the first.
   m_contour.clear();
-  m_rotated.clear();
-  m_diameters.clear();
+  rotatedContour.clear();
+  discDiameters.clear();
   m_chords.clear();
   if (points.empty()) return;
   m_baseLine = HLine(points.back(), points.front());
@@ -100,16 +100,16 @@ void HDrawerSegment::SetContour(const std::vector<HPoint>& points) {
   m_contour = points;
   m_contour.insert(m_contour.end(), basePixels.begin(), basePixels.end());
   const HPoint mid = m_baseLine.MidPoint();
-  m_apexIndex = 0;
+  apexIndex = 0;
   float farthest = -1.0f;
   for (size_t i = 0; i < m_contour.size(); ++i) {
     const float d = HLine::PointDistance(mid, m_contour[i]);
     if (d > farthest) {
       farthest = d;
-      m_apexIndex = static_cast<int32_t>(i);
+      apexIndex = static_cast<int32_t>(i);
     }
   }
-  m_axis = HLine(mid, m_contour[static_cast<size_t>(m_apexIndex)]);
+  m_axis = HLine(mid, m_contour[static_cast<size_t>(apexIndex)]);
   MoveCursorTo(m_axis.End().x, m_axis.End().y);
   DrawAxis();
 }
@@ -117,28 +117,28 @@ void HDrawerSegment::SetContour(const std::vector<HPoint>& points) {
 void HDrawerSegment::SlideApexAlongContour(HPoint c) {
   const auto count = static_cast<int32_t>(m_contour.size());
   if (count == 0) return;
-  const HPoint apex = m_contour[static_cast<size_t>(m_apexIndex)];
+  const HPoint apex = m_contour[static_cast<size_t>(apexIndex)];
   if (c == apex) return;
   const auto s = static_cast<int32_t>(HLine::PointDistance(apex, c));
   auto wrap = [count](int32_t i) { return ((i % count) + count) % count; };
-  const int32_t low = wrap(m_apexIndex - s), high = wrap(m_apexIndex + s);
+  const int32_t low = wrap(apexIndex - s), high = wrap(apexIndex + s);
   const HPoint pl = m_contour[static_cast<size_t>(low)], ph = m_contour[static_cast<size_t>(high)];
   if (pl == ph) {
-    m_apexIndex = m_lastDirection == 1 ? high : low;
+    apexIndex = lastDirection == 1 ? high : low;
   } else {
     const float dApex = HLine::PointDistance(apex, c);
     const float dLow = HLine::PointDistance(pl, c), dHigh = HLine::PointDistance(ph, c);
     if (dApex > dLow || dApex > dHigh) {
       if (dLow > dHigh) {
-        m_apexIndex = high;
-        m_lastDirection = 1;
+        apexIndex = high;
+        lastDirection = 1;
       } else {
-        m_apexIndex = low;
-        m_lastDirection = 0;
+        apexIndex = low;
+        lastDirection = 0;
       }
     }
   }
-  m_axis.SetEnd(m_contour[static_cast<size_t>(m_apexIndex)]);
+  m_axis.SetEnd(m_contour[static_cast<size_t>(apexIndex)]);
 }
 
 void HDrawerSegment::RotateToAxis() {
@@ -147,11 +147,11 @@ void HDrawerSegment::RotateToAxis() {
   if (end.y != start.y)
     theta = std::atan(static_cast<float>(end.x - start.x) / static_cast<float>(start.y - end.y));
   const float c = std::cos(theta), s = std::sin(theta);
-  m_rotated.assign(m_contour.size() * 2, 0.0f);
+  rotatedContour.assign(m_contour.size() * 2, 0.0f);
   for (size_t i = 0; i < m_contour.size(); ++i) {
     const float x = m_contour[i].x, y = m_contour[i].y;
-    m_rotated[2 * i] = x * c + y * s;
-    m_rotated[2 * i + 1] = y * c - x * s;
+    rotatedContour[2 * i] = x * c + y * s;
+    rotatedContour[2 * i + 1] = y * c - x * s;
   }
   m_endX = end.x * c + end.y * s;
   m_endY = end.y * c - end.x * s;
@@ -160,7 +160,7 @@ void HDrawerSegment::RotateToAxis() {
 }
 
 void HDrawerSegment::ComputeDiscs() {
-  m_diameters.assign(static_cast<size_t>(m_discCount), 0.0f);
+  discDiameters.assign(static_cast<size_t>(m_discCount), 0.0f);
   m_chords.clear();
   const float step = (m_startY - m_endY) / static_cast<float>(m_discCount);
   const auto n = static_cast<int32_t>(m_contour.size());
@@ -169,19 +169,19 @@ void HDrawerSegment::ComputeDiscs() {
     const float h = m_endY + static_cast<float>(f) * step;
     int32_t p = -1, q = -1;
     for (int32_t i = 0; i + 1 < n; ++i) {
-      const float a = m_rotated[2 * static_cast<size_t>(i) + 1] - h;
-      const float b = m_rotated[2 * static_cast<size_t>(i) + 3] - h;
+      const float a = rotatedContour[2 * static_cast<size_t>(i) + 1] - h;
+      const float b = rotatedContour[2 * static_cast<size_t>(i) + 3] - h;
       if ((a > 0 && b > 0) || (a < 0 && b < 0)) continue;
-      const float x = m_rotated[2 * static_cast<size_t>(i)];
-      if (p < 0 || x > m_rotated[2 * static_cast<size_t>(p)]) p = i;
-      if (q < 0 || x < m_rotated[2 * static_cast<size_t>(q)]) q = i;
+      const float x = rotatedContour[2 * static_cast<size_t>(i)];
+      if (p < 0 || x > rotatedContour[2 * static_cast<size_t>(p)]) p = i;
+      if (q < 0 || x < rotatedContour[2 * static_cast<size_t>(q)]) q = i;
     }
     if (p < 0) {
       m_chords.emplace_back(apex, apex);
       continue;
     }
     m_chords.emplace_back(m_contour[static_cast<size_t>(p)], m_contour[static_cast<size_t>(q)]);
-    m_diameters[static_cast<size_t>(f)] = m_rotated[2 * static_cast<size_t>(p)] - m_rotated[2 * static_cast<size_t>(q)];
+    discDiameters[static_cast<size_t>(f)] = rotatedContour[2 * static_cast<size_t>(p)] - rotatedContour[2 * static_cast<size_t>(q)];
   }
 }
 
@@ -209,7 +209,7 @@ void HDrawerSegment::RestoreShape(const HShapePersistObject& shape) {
   m_chords.clear();
   for (const HPersistLine& line : record->lines)
     if (static_cast<int32_t>(m_chords.size()) < m_discCount) m_chords.emplace_back(line.points[0], line.points[1]);
-  m_diameters.clear();
+  discDiameters.clear();
   DrawAxis();
   DrawDiscs();
   ClearShapePattern(m_discCount + 1);

@@ -24,11 +24,11 @@ class HDrawerSegment : public HShapeDrawer {
   HLine GetAxis() const { return m_axis; }
   const HLine& GetBaseLine() const { return m_baseLine; }
   // Empty until the discs are computed (and after a restore).
-  const std::vector<float>& GetDiscDiameters() const { return m_diameters; }
+  const std::vector<float>& GetDiscDiameters() const { return discDiameters; }
   const std::vector<HLine>& GetChords() const { return m_chords; }
   int32_t GetDiscCount() const { return m_discCount; }
   const std::vector<HPoint>& GetContour() const { return m_contour; }
-  int32_t GetApexIndex() const { return m_apexIndex; }
+  int32_t GetApexIndex() const { return apexIndex; }
 
   // The state steps.
   void SlideApexAlongContour(HPoint c);
@@ -44,12 +44,12 @@ class HDrawerSegment : public HShapeDrawer {
  private:
   int32_t m_discCount;
   std::vector<HPoint> m_contour;
-  std::vector<float> m_rotated;  // x', y' per contour point
+  std::vector<float> rotatedContour;  // x', y' per contour point
   HLine m_baseLine;
   HLine m_axis;
-  int32_t m_apexIndex = 0;
-  int32_t m_lastDirection = 1;
+  int32_t apexIndex = 0;
+  int32_t lastDirection = 1;
   float m_endX = 0, m_endY = 0, m_startX = 0, m_startY = 0;
-  std::vector<float> m_diameters;
+  std::vector<float> discDiameters;
   std::vector<HLine> m_chords;
 };

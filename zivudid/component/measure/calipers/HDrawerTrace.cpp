@@ -176,11 +176,11 @@ void HDrawerTrace::DrawTrace(bool dashed) {
   AppendShapePoints(0, all.points);
 }
 
-void HDrawerTrace::DrawLabel(int32_t index) { DrawLabelAt(index, m_start.x, m_start.y); }
+void HDrawerTrace::DrawLabel(int32_t index) { DrawLabelAt(index, startPoint.x, startPoint.y); }
 
 void HDrawerTrace::RedrawMarks(bool inactive) {
   const HPoint last = m_trace.GetLastPoint();
-  DrawCursorMark(0, m_start.x, m_start.y, !inactive);
+  DrawCursorMark(0, startPoint.x, startPoint.y, !inactive);
   DrawCursorMark(1, last.x, last.y, !inactive);
 }
 
@@ -197,7 +197,7 @@ bool HDrawerTrace::IsInside(const HRect& r) const {
 std::unique_ptr<HShapePersistObject> HDrawerTrace::CreatePersistShape() const {
   auto record = std::make_unique<HPersistErose>();
   record->points.assign(m_trace.Points(), m_trace.Points() + m_trace.Count());
-  if (m_closed && (record->points.empty() || record->points.back() != m_start)) record->points.push_back(m_start);
+  if (m_closed && (record->points.empty() || record->points.back() != startPoint)) record->points.push_back(startPoint);
   return record;
 }
 
@@ -207,7 +207,7 @@ void HDrawerTrace::RestoreShape(const HShapePersistObject& shape) {
   m_trace.Clear();
   for (const HPoint& p : record->points)
     m_trace.AddPoint(nullptr, static_cast<int16_t>(p.x), static_cast<int16_t>(p.y), false);
-  if (!record->points.empty()) m_start = record->points.front();
+  if (!record->points.empty()) startPoint = record->points.front();
   RedrawMarks(true);
   DrawTrace(false);
   DrawLabel(0);

@@ -40,9 +40,9 @@ class HDrawerTrace : public HShapeDrawer {
   const HErose* GetCurrentShape() const;
   bool IsClosed() const { return m_closed; }
   void SetClosed(bool closed) { m_closed = closed; }
-  HPoint StartPoint() const { return m_start; }
-  void SetStartPoint(HPoint p) { m_start = p; }
-  std::vector<HPoint>& RedoStack() { return m_redo; }
+  HPoint StartPoint() const { return startPoint; }
+  void SetStartPoint(HPoint p) { startPoint = p; }
+  std::vector<HPoint>& RedoStack() { return redoStack; }
   // Adds the point to the outline. Drawn solid, only the segment it adds is
   // drawn: a hand trace of thousands of points is not drawn whole again at
   // each one. A styled line (its dashes run along the whole outline) is.
@@ -62,6 +62,6 @@ class HDrawerTrace : public HShapeDrawer {
  private:
   HErose m_trace;
   bool m_closed = false;
-  HPoint m_start;
-  std::vector<HPoint> m_redo;
+  HPoint startPoint;
+  std::vector<HPoint> redoStack;
 };

@@ -101,12 +101,12 @@ class HEllipseDrawerState2 : public HEllipseDrawerState {
     const auto dy = static_cast<int16_t>(y - d.GetLastPosition().y);
     if ((dx == 0 && dy == 0) || dx == dy) return;
     HEllipse trial(e.Ellipse().Axis1(), e.Ellipse().Axis2());
-    trial.AdjustMinorAxis(static_cast<float>(dx - dy));
+    trial.ChangeSemiAxis(static_cast<float>(dx - dy));
     const HRect& r = d.GetImageRegion();
     if (static_cast<int32_t>(trial.Axis2().Length()) > r.Width() + r.Height()) return;
     const int32_t size = std::abs(dx) + std::abs(dy);
     const bool wider = (dx >= 0 && dy <= 0) || (dx != 0 && dy != 0 && (dx > 0) == (dy > 0) && dx > dy);
-    e.Ellipse().AdjustMinorAxis(static_cast<float>(wider ? size : -size));
+    e.Ellipse().ChangeSemiAxis(static_cast<float>(wider ? size : -size));
     e.DrawOutline();
     if (e.ShowsAxes()) e.DrawAxis(e.Ellipse().Axis2(), 2);
     d.NotifyShapeChanged();
@@ -185,7 +185,7 @@ void HEllipseDrawer::RestoreAxes(HPoint p1, HPoint p2, HPoint q1, HPoint q2) {
   RedrawMarks(true);
   ClearShapePattern(0);
   DrawShape(m_ellipse, 0, false);
-  if (m_showAxes) {
+  if (showAxes) {
     DrawAxis(m_ellipse.Axis1(), 1);
     DrawAxis(m_ellipse.Axis2(), 2);
   }

@@ -26,8 +26,8 @@ class HEllipseDrawer : public HShapeDrawer {
   const HEllipse& Ellipse() const { return m_ellipse; }
   // None before the first point.
   const HEllipse* GetCurrentShape() const;
-  bool ShowsAxes() const { return m_showAxes; }
-  void SetShowAxes(bool show) { m_showAxes = show; }
+  bool ShowsAxes() const { return showAxes; }
+  void SetShowAxes(bool show) { showAxes = show; }
   // The outline solid into pattern 0, the axes dotted when they are shown.
   void DrawOutline();
   void DrawAxis(const HLine& axis, int32_t pattern);
@@ -38,5 +38,5 @@ class HEllipseDrawer : public HShapeDrawer {
 
  private:
   HEllipse m_ellipse;
-  bool m_showAxes = true;
+  bool showAxes = true;
 };

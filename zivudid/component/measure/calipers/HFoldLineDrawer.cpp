@@ -106,7 +106,7 @@ class HFoldLineDrawerState1 : public HFoldLineDrawerState {
     HFoldLine& line = f.FoldLine();
     const int32_t n = line.GetCount();
     d.DrawCursorMark(n, x, y, true);
-    HLine* last = line.LastSegment();
+    HLine* last = line.GetLastSegment();
     if (last && last->Start() == last->End() && !f.Moved()) {
       line.RemoveLastSegment();
       d.ClearShapePattern(n - 1);
@@ -128,7 +128,7 @@ class HFoldLineDrawerState1 : public HFoldLineDrawerState {
     const int32_t n = line.GetCount();
     d.ClearShapePattern(n - 1);
     d.ClearCursorPattern(n - 1);
-    if (const HLine* last = line.LastSegment()) d.MoveCursorTo(last->Start().x, last->Start().y);
+    if (const HLine* last = line.GetLastSegment()) d.MoveCursorTo(last->Start().x, last->Start().y);
     line.RemoveLastSegment();
     f.SetMoved(false);
     d.GoBackToState(Previous());
@@ -172,7 +172,7 @@ void HFoldLineDrawer::CreateStates() {
 
 void HFoldLineDrawer::DrawSegments(int32_t x, int32_t y) {
   m_moved = true;
-  HLine* last = m_line.LastSegment();
+  HLine* last = m_line.GetLastSegment();
   if (!last || last->Start() == HPoint(x, y)) return;
   const HRect r = GetImageRegion();
   if (x < r.left || x >= r.right || y < r.top || y >= r.bottom) return;

@@ -26,7 +26,7 @@ class HFoldLine : public HShape, public HShapePersistObject {
   void CopyFrom(const HFoldLine& other);
   void AddSegment(const HLine& line);
   void RemoveLastSegment();
-  HLine* LastSegment() { return m_segments.empty() ? nullptr : &m_segments.back(); }
+  HLine* GetLastSegment() { return m_segments.empty() ? nullptr : &m_segments.back(); }
   const HLine* GetSegment(int32_t i) const;
   int32_t GetCount() const { return static_cast<int32_t>(m_segments.size()); }
   int32_t GetCapacity() const { return m_capacity; }

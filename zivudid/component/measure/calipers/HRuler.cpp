@@ -160,7 +160,9 @@ bool HRuler::HandleInput(HMessage& record) {
       if (m_finished) return false;
       const int32_t x = std::clamp<int32_t>(m_cursor.x + StepX(record.data), m_region.left, m_region.right - 1);
       const int32_t y = std::clamp<int32_t>(m_cursor.y + StepY(record.data), m_region.top, m_region.bottom - 1);
-      MoveTo(x, y);
+      // The screen's hover re-check sends a move of no distance: the
+      // cursor stays where it was and so do the values it stands for.
+      MoveTo(x, y, record.data != 0);
       record.result = 1;
       return true;
     }
@@ -301,7 +303,7 @@ void HRuler::SetPoint(int32_t x, int32_t y) {
   DrawCursor();
 }
 
-void HRuler::MoveTo(int32_t x, int32_t y) {
+void HRuler::MoveTo(int32_t x, int32_t y, bool report) {
   if (!m_inputEnabled || !IsInsideImage(x, y) || !m_drawer) return;
   if (HPoint(x, y) == m_cursor && m_started) return;
   m_drawer->AdjustPoint(x, y);
@@ -311,8 +313,25 @@ void HRuler::MoveTo(int32_t x, int32_t y) {
   m_drawer->SetLastPosition(m_cursor.x, m_cursor.y);
   DrawCursor();
   // A ruler whose values stand from the start reports its own.
+  if (report && !m_started && !m_finished && !IsReadyAtStart()) UpdateResultsAt(m_cursor);
+  OnCursorMoved();
+}
+
+bool HRuler::PointerMove(int32_t& x, int32_t& y) {
+  if (!m_inputEnabled || !IsInsideImage(x, y) || !m_drawer) return false;
+  m_drawer->AdjustPoint(x, y);
+  m_cursor = HPoint(x, y);
+  // The finger is no trackball: the drawer takes it as a pointer move,
+  // which also records where it stands.
+  m_drawer->OnMove(x, y);
+  DrawCursor();
   if (!m_started && !m_finished && !IsReadyAtStart()) UpdateResultsAt(m_cursor);
   OnCursorMoved();
+  return true;
+}
+
+void HRuler::ReattachMarks() {
+  if (m_marks) m_marks->AttachToManager();
 }
 
 void HRuler::SetAtLastPosition() {
@@ -443,10 +462,12 @@ void HRuler::SendResults(const std::vector<HRulerValue>& set, bool preview) {
   m_results.hasResults = 1;
   m_results.imageMode = ImageModeOfView();
   controller->OnResults(m_results);
-  // The controller's rows do not show the preview yet: a ruler that waits
-  // after a finished measurement would put its cursor's depth into the
-  // result window as a panel of its own.
-  if (preview) return;
+  // Before the first [Set] the rows show what the cursor stands for and
+  // keep none of it.
+  if (preview) {
+    controller->OnRulerPreview(set);
+    return;
+  }
   const MeasMethodRow* row = FindMeasMethod(m_request.methodCode);
   if (!row || row->resultCount == 0 || ReportsByMeaning()) {
     // These listeners take every value as it was measured, the ones that

@@ -163,8 +163,16 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
   // The cursor's velocity is no peak, minimum or gradient yet: those
   // meanings become "no value".
   static void BlankZivudidPeakResults(std::vector<HRulerValue>& set);
-  // A trackball move to (x, y); ignored outside the image.
-  void MoveTo(int32_t x, int32_t y);
+  // A trackball move to (x, y); ignored outside the image. report: before
+  // the first [Set] the values at the cursor go to the controller.
+  void MoveTo(int32_t x, int32_t y, bool report = true);
+  // A touch move to (x, y), written back as the drawer adjusts it; false
+  // (and nothing changed) when input is off or the point lies outside the
+  // image.
+  bool PointerMove(int32_t& x, int32_t& y);
+  // The marks back in the screen's pattern list after something took them
+  // out; already there, they stay once.
+  void ReattachMarks();
   void Back();
   // The [Change] key: taken (true) by a ruler being drawn, whose drawer
   // switches what it moves; mail 78 taken is marked handled.

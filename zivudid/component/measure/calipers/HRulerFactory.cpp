@@ -65,7 +65,9 @@ enum RulerKind : int32_t {
   RULER_SPLINE_L,
   RULER_HIST_SPLINE,
   RULER_FOLD_LINE,
-  RULER_IMT_ROI
+  RULER_IMT_ROI,
+  RULER_LV_SPLINE,
+  RULER_ECG_HR
 };
 
 struct RulerRow {
@@ -112,6 +114,8 @@ constexpr RulerRow kRulers[] = {
     {27, RULER_PSA, "HRulerPSA"},                     // Key In
     {28, RULER_RAP, "HRulerRAP"},                     // Key In
     {39, RULER_LV_TRACE, "HRulerLVSimpsonTrace"},     // Trace#02
+    {40, RULER_LV_SPLINE, "HRulerLVSimpsonSpline"},   // Spline
+    {88, RULER_ECG_HR, "HECGHRRuler"},                // ECG#01
     {81, RULER_PISA, "HPISARuler"},                   // PISA
     {17, RULER_IMT, "HRulerIMT"},                     // IMT
     {14, RULER_JOINT, "HRulerJoint"},                 // Joint#2
@@ -207,6 +211,10 @@ HRuler* CreateCaliperRuler(HObject* parent, HRulerView* view, const HRulerStartI
       return new (std::nothrow) HRulerRAP(parent, view, request);
     case RULER_LV_TRACE:
       return new (std::nothrow) HRulerLVSimpsonTrace(parent, view, request);
+    case RULER_LV_SPLINE:
+      return new (std::nothrow) HRulerLVSimpsonSpline(parent, view, request);
+    case RULER_ECG_HR:
+      return new (std::nothrow) HECGHRRuler(parent, view, request);
     case RULER_PISA:
       return new (std::nothrow) HPISARuler(parent, view, request);
     case RULER_IMT:

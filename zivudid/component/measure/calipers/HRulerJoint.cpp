@@ -17,9 +17,15 @@ const char* JointPrompt(int32_t variant) {
   }
 }
 
-class HJointDrawerState0 : public HShapeDrawerState {
+// A joint line's states prompt by the line they place.
+class HJointDrawerState : public HShapeDrawerState {
  public:
-  explicit HJointDrawerState0(int32_t variant) { SetHelpText(JointPrompt(variant)); }
+  explicit HJointDrawerState(int32_t variant) { SetHelpText(JointPrompt(variant)); }
+};
+
+class HJointDrawerState0 : public HJointDrawerState {
+ public:
+  explicit HJointDrawerState0(int32_t variant) : HJointDrawerState(variant) {}
   void Enter(HShapeDrawer& d) override {
     JointOf(d).ShowJointCursor(true);
     JointOf(d).SetActive(true);

@@ -1,8 +1,11 @@
 #include "zivudid/component/measure/calipers/HRulerLV.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "zivudid/component/measure/calipers/HCursorShapeSet.h"
 #include "zivudid/component/measure/calipers/HDrawerTrace.h"
+#include "zivudid/component/measure/calipers/HSplineDrawer.h"
 
 namespace {
 constexpr int32_t kLVVolumeMeaning = 64, kLVDiscHeightMeaning = 66, kLVAxisMeaning = 67, kLVAreaMeaning = 74;
@@ -65,4 +68,25 @@ std::vector<HPoint> HRulerLVSimpsonTrace::GetContourPoints() const {
   if (copy.Count() > 0 && (sink.points.empty() || !(sink.points.back() == copy.GetLastPoint())))
     sink.points.push_back(copy.GetLastPoint());
   return sink.points;
+}
+
+HRulerLVSimpsonSpline::HRulerLVSimpsonSpline(HObject* parent, HRulerView* view, const HRulerStartInfo& request)
+    : HRulerLV(parent, view, request), m_spline(new HSplineDrawer(this, Marks(), false)) {
+  m_spline->SetLineStep(0);
+  m_spline->SetMarkStyle(GetRulerMarkSize());
+  SetNudgeDefault(false);
+  SetDrawers(m_spline, m_segment, nullptr, nullptr);
+}
+
+std::vector<HPoint> HRulerLVSimpsonSpline::GetContourPoints() const {
+  // The curve's pixels as drawn, segment after segment, so that the axis
+  // ends where the curve does.
+  const HImpSpline& curve = m_spline->Spline();
+  std::vector<uint32_t> packed(static_cast<size_t>(std::max(curve.CountPoints(), 0)));
+  packed.resize(static_cast<size_t>(curve.CollectPoints(packed.data(), static_cast<int32_t>(packed.size()))));
+  std::vector<HPoint> points;
+  points.reserve(packed.size());
+  for (uint32_t p : packed)
+    points.emplace_back(static_cast<int16_t>(p & 0xFFFF), static_cast<int16_t>(p >> 16));
+  return points;
 }

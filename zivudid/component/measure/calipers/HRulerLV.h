@@ -8,6 +8,7 @@
 #include "zivudid/component/measure/calipers/HRuler.h"
 
 class HDrawerTrace;
+class HSplineDrawer;
 
 class HRulerLV : public HMultipleShapeDrawerRuler {
  public:
@@ -45,4 +46,15 @@ class HRulerLVSimpsonTrace : public HRulerLV {
 
  private:
   HDrawerTrace* m_trace;
+};
+
+// The outline as an open spline of at most twelve points.
+class HRulerLVSimpsonSpline : public HRulerLV {
+ public:
+  HRulerLVSimpsonSpline(HObject* parent, HRulerView* view, const HRulerStartInfo& request);
+  const char* GetClassName() const override { return "HRulerLVSimpsonSpline"; }
+  std::vector<HPoint> GetContourPoints() const override;
+
+ private:
+  HSplineDrawer* m_spline;
 };

@@ -25,7 +25,7 @@ class HSplineDrawer : public HShapeDrawer {
   std::unique_ptr<HShapePersistObject> CreatePersistShape() const override;
   void RestoreShape(const HShapePersistObject& shape) override;
 
-  const HSpline& Spline() const { return m_spline; }
+  const HImpSpline& Spline() const { return m_spline; }
   int32_t GetControlCount() const { return m_spline.GetControlCount(); }
   int32_t GetMaximum() const { return m_maximum; }
   bool Moved() const { return m_moved; }

@@ -169,6 +169,14 @@ class HRulerSlope : public HSingleShapeDrawerRuler {
   float m_msPerPixel;
 };
 
+// The heart rate the ECG trace gives: the measurement takes its value from
+// the ECG, so the ruler places nothing and measures nothing itself.
+class HECGHRRuler : public HRuler {
+ public:
+  HECGHRRuler(HObject* parent, HRulerView* view, const HRulerStartInfo& request) : HRuler(parent, view, request) {}
+  const char* GetClassName() const override { return "HECGHRRuler"; }
+};
+
 // The time between two instants and the heart rate of the cycles in it.
 class HRulerTime : public HZivudidRuler {
  public:

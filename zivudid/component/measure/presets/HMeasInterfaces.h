@@ -260,7 +260,10 @@ class HShapeDrawerOwner {
 class HShapeDrawerInterface {
  public:
   virtual ~HShapeDrawerInterface() = default;
-  virtual int32_t GetEncoderResourceId() { return 11; }
+  // The multi-encoder the drawer states apply for: the installed
+  // implementation answers it, the drawers ask through the framework's name.
+  virtual int32_t GetDrawerEncoderId() { return 11; }
+  int32_t GetEncoderResourceId() { return GetDrawerEncoderId(); }
   // Passes the point up from the drawer to its owner, which may rewrite it;
   // true only when the owner answers that it lies on the scanned image.
   virtual bool AskOwnerAboutPoint(HPoint& point, HShapeDrawerOwner& owner) {

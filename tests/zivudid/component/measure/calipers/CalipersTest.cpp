@@ -27,6 +27,7 @@
 #include "zivudid/component/measure/calipers/HTwoAnchorDrawer.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/framework/arch/HInputResManager.h"
+#include "zivudid/framework/simulator/HPatternManager.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
@@ -54,8 +55,10 @@ class Listener : public HBasicControllerInterface {
   std::vector<std::vector<float>> values;
   int complete = 0;
   int resultSets = 0;
+  std::vector<std::vector<HRulerValue>> previews;
   void OnRulerValues(const std::vector<float>& v) override { values.push_back(v); }
   void OnResults(const HMeasResultSet&) override { ++resultSets; }
+  void OnRulerPreview(const std::vector<HRulerValue>& set) override { previews.push_back(set); }
   void OnRulerFinished() override { ++complete; }
 };
 
@@ -1381,6 +1384,8 @@ TEST(RulerFactory, CodesGiveTheirRulerClassOrNone) {
                            : code == 27                          ? "HRulerPSA"
                            : code == 28                          ? "HRulerRAP"
                            : code == 39                          ? "HRulerLVSimpsonTrace"
+                           : code == 40                          ? "HRulerLVSimpsonSpline"
+                           : code == 88                          ? "HECGHRRuler"
                            : code == 81                          ? "HPISARuler"
                            : code == 17                          ? "HRulerIMT"
                            : code == 14                          ? "HRulerJoint"
@@ -1560,4 +1565,108 @@ TEST_F(Calipers, BeforeTheFirstSetTheResultsAreTheCursorsDepthAndNoValueForTheRe
     ruler->SetPoint(c.to.x, c.to.y);
     EXPECT_EQ(ruler->GetResultSet().FindResult(HMeasResult::MEANING_DEPTH), nullptr);
   }
+}
+
+// A finished distance whose marks left the screen's pattern list is put
+// back in it, once however often it is asked, and still shows its marks.
+TEST_F(Calipers, MarksTakenOffTheScreensPatternListArePutBackOnce) {
+  std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, &view, Request(1)));
+  ASSERT_NE(ruler, nullptr);
+  ruler->MoveTo(40, 30);
+  ruler->SetPoint(40, 30);
+  ruler->MoveTo(120, 90);
+  ruler->SetPoint(120, 90);
+  ASSERT_TRUE(ruler->IsFinished());
+  // The ruler's mark group, the newest group on the screen.
+  HBitPtnGroup* marks = nullptr;
+  for (HObject* c = screen->GetFirstChild(); c; c = c->NextSibling() == screen->GetFirstChild() ? nullptr : c->NextSibling())
+    if (auto* g = dynamic_cast<HBitPtnGroup*>(c)) marks = g;
+  ASSERT_NE(marks, nullptr);
+  HPatternManager* patterns = marks->GetPatternManager();
+  ASSERT_NE(patterns, nullptr);
+  ASSERT_GT(patterns->IndexOfOwner(marks), 0);
+  const int32_t entries = patterns->EntryCount();
+  marks->DetachFromManager();
+  EXPECT_LE(patterns->IndexOfOwner(marks), 0) << "taken off";
+  EXPECT_EQ(patterns->EntryCount(), entries - 1);
+  ruler->ReattachMarks();
+  ruler->ReattachMarks();
+  EXPECT_GT(patterns->IndexOfOwner(marks), 0);
+  EXPECT_EQ(patterns->EntryCount(), entries) << "once";
+  EXPECT_EQ(Px(HPoint(40, 30)), kInactive) << "the start mark";
+}
+
+// A finger on the image moves the caliper as the drawer allows: the M
+// strip's vertical distance keeps its column once started, and the point is
+// handed back so; the values follow the finger only before the first [Set];
+// outside the image nothing moves.
+TEST_F(Calipers, ATouchMoveIsWrittenBackAsTheDrawerAdjustsItAndShowsTheValuesBeforeTheFirstSet) {
+  SkinLineView skin;
+  HRulerRequest start = Request(8);
+  start.meanings = {15};
+  std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, &skin, start));
+  ASSERT_NE(ruler, nullptr);
+  ASSERT_STREQ(ruler->GetClassName(), "HRulerDistance");
+  const struct {
+    const char* name;
+    bool setFirst;
+    HPoint to, want;
+    bool moved;
+    size_t previews;
+  } moves[] = {
+      {"before the first [Set]", false, {60, 80}, {60, 80}, true, 1},
+      {"outside the image", false, {500, 80}, {500, 80}, false, 1},
+      {"started: the column stays", true, {90, 100}, {60, 100}, true, 1},
+  };
+  for (const auto& m : moves) {
+    SCOPED_TRACE(m.name);
+    if (m.setFirst) ruler->SetPoint(ruler->GetCursor().x, ruler->GetCursor().y);
+    int32_t x = m.to.x, y = m.to.y;
+    EXPECT_EQ(ruler->PointerMove(x, y), m.moved);
+    EXPECT_EQ(HPoint(x, y), m.want);
+    if (m.moved) {
+      EXPECT_EQ(ruler->GetCursor(), m.want);
+    }
+    EXPECT_EQ(listener.previews.size(), m.previews);
+  }
+  EXPECT_FALSE(listener.values.empty()) << "once started the distance follows the finger";
+}
+
+// The trackball's moves before the first [Set] hand the controller what the
+// cursor stands for, to show and keep nothing of; the screen's hover
+// re-check (a move of no distance) is no move and tells it nothing, nor do
+// moves after the first [Set].
+TEST_F(Calipers, OnlyATrackballStepBeforeTheFirstSetShowsTheControllerTheCursorsValues) {
+  SkinLineView skin;
+  skin.answering = true;
+  HRulerRequest start = Request(1);
+  start.meanings = {15};
+  std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, &skin, start));
+  ASSERT_NE(ruler, nullptr);
+  const auto step = [&](int16_t dx, int16_t dy) {
+    HMessage move;
+    move.mailId = INPUT_MAIL_MOVE;
+    move.data = static_cast<intptr_t>(static_cast<uint32_t>(static_cast<uint16_t>(dx)) |
+                                      (static_cast<uint32_t>(static_cast<uint16_t>(dy)) << 16));
+    ruler->HandleMailA(move, 0);
+  };
+  const struct {
+    const char* name;
+    int16_t dx, dy;
+    size_t previews;
+  } moves[] = {{"hover re-check", 0, 0, 0}, {"a step", 3, 2, 1}, {"hover re-check again", 0, 0, 1}, {"another step", -1, 0, 2}};
+  for (const auto& m : moves) {
+    step(m.dx, m.dy);
+    EXPECT_EQ(listener.previews.size(), m.previews) << m.name;
+  }
+  ASSERT_FALSE(listener.previews.empty());
+  const std::vector<HRulerValue>& last = listener.previews.back();
+  EXPECT_TRUE(std::any_of(last.begin(), last.end(), [](const HRulerValue& v) { return v.meaning == 31 && v.unit == 3002; }))
+      << "the cursor's depth";
+  EXPECT_TRUE(std::any_of(last.begin(), last.end(), [](const HRulerValue& v) { return v.meaning == 15 && v.value == HRuler::kNoValue; }))
+      << "what the measurement asks, as no value";
+  EXPECT_TRUE(listener.values.empty());
+  ruler->SetPoint(ruler->GetCursor().x, ruler->GetCursor().y);
+  step(4, 4);
+  EXPECT_EQ(listener.previews.size(), 2u) << "started";
 }

@@ -17,6 +17,7 @@
 #include "zivudid/component/measure/calipers/HBasicControllerInterface.h"
 #include "zivudid/component/measure/calipers/HRulerLV.h"
 #include "zivudid/component/measure/calipers/HRulerStore.h"
+#include "zivudid/component/measure/calipers/HSplineDrawer.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 
 namespace cardiac_calipers {
@@ -178,6 +179,44 @@ TEST_F(CardiacCalipers, AnOpenOutlineIsClosedByItsBaseLineAndTheApexSlidesAlongI
   const float discs = kPi / 4.0f * 8.0f * 8.0f * (11.0f / 20.0f) * 12.825f / 1000.0f;
   ASSERT_FALSE(listener.byMeaning.empty());
   EXPECT_NEAR(Value(listener.byMeaning.back(), 64), discs, 0.02f * discs);
+}
+
+// The ventricle drawn as an open spline through seven points of the same
+// half ellipse: the [Set] twice on its last point ends the curve, whose drawn
+// pixels become the outline the base line closes; the discs give the same
+// half ellipsoid as the hand trace does.
+TEST_F(CardiacCalipers, ASplineOutlineIsCutIntoDiscsAsATracedOneIs) {
+  std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, &view, Request(40, {64, 67})));
+  ASSERT_NE(ruler, nullptr);
+  EXPECT_STREQ(ruler->GetClassName(), "HRulerLVSimpsonSpline");
+  auto* lv = dynamic_cast<HRulerLV*>(ruler.get());
+  ASSERT_NE(lv, nullptr);
+  auto* spline = dynamic_cast<HSplineDrawer*>(ruler->GetDrawer());
+  ASSERT_NE(spline, nullptr) << "the curve first";
+  EXPECT_EQ(spline->GetMaximum(), 12);
+  for (int32_t deg = 0; deg <= 180; deg += 30) {
+    const float t = kPi + static_cast<float>(deg) * kPi / 180.0f;
+    const HPoint p(static_cast<int32_t>(std::lround(100 + 40 * std::cos(t))),
+                   static_cast<int32_t>(std::lround(130 + 110 * std::sin(t))));
+    ruler->MoveTo(p.x, p.y);
+    ruler->SetPoint(p.x, p.y);
+  }
+  ASSERT_NE(ruler->GetDrawer(), lv->Segment()) << "the curve goes on until its last point is set again";
+  ruler->SetPoint(140, 130);
+  ASSERT_EQ(ruler->GetDrawer(), lv->Segment());
+  HDrawerSegment* segment = lv->Segment();
+  const std::vector<HPoint> curve = spline->CurvePixels();
+  EXPECT_EQ(lv->GetContourPoints(), curve) << "the drawn pixels, segment after segment";
+  EXPECT_EQ(segment->GetBaseLine().Start(), curve.back());
+  EXPECT_EQ(segment->GetBaseLine().End(), curve.front());
+  EXPECT_NEAR(segment->GetAxis().End().y, 20, 1) << "the apex of the cavity";
+  ruler->SetPoint(segment->GetAxis().End().x, segment->GetAxis().End().y);
+  ASSERT_TRUE(ruler->IsFinished());
+  EXPECT_EQ(listener.complete, 1);
+  const float discs = kPi / 4.0f * 8.0f * 8.0f * (11.0f / 20.0f) * 12.825f / 1000.0f;
+  ASSERT_FALSE(listener.byMeaning.empty());
+  EXPECT_NEAR(Value(listener.byMeaning.back(), 64), discs, 0.04f * discs);
+  EXPECT_NEAR(Value(listener.byMeaning.back(), 67), 11.0f, 0.2f) << "mm";
 }
 
 // The discs as an image file keeps them, read back by a ruler of the same

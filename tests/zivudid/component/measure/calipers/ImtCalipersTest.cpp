@@ -129,7 +129,7 @@ TEST_F(ImtCalipers, TheKnobTurnsTheGaugeUntilTheRulerLetsItGo) {
   // gauge claims that one, which no manager here answers.
   class OtherKnob : public HShapeDrawerInterface {
    public:
-    int32_t GetEncoderResourceId() override { return KNOB_MANAGER_ID + 100; }
+    int32_t GetDrawerEncoderId() override { return KNOB_MANAGER_ID + 100; }
   };
   GetShapeDrawerInterfaceHolder().Set(new OtherKnob);
   std::unique_ptr<HRuler> elsewhere = Ruler();
