@@ -44,3 +44,8 @@ std::vector<int32_t> HCommentPresetParamCheckInterface::GetPackages() {
   for (int32_t p = 0; p < kPackages; ++p) packages.push_back(p);
   return packages;
 }
+
+HCommentToolInterface& HCommentToolInterface::GetInstance() {
+  static HCommentToolInterface tool;
+  return tool;
+}

@@ -79,8 +79,18 @@ class HCommentPresetParamCheckInterface {
   virtual int32_t GetPackageOfExamMode(int32_t) { return -1; }
   // Every package, 0 to 9.
   static std::vector<int32_t> GetPackages();
+  // The packages whose built-in comment libraries are offered: every one.
+  virtual void FillAvailableCategories(std::vector<int32_t>& out) { out = GetPackages(); }
   // The exam modes configured for the connected probe.
   virtual std::vector<int32_t> GetExamModesOfProbe() { return {}; }
+};
+
+// The comment tools' own entry for the rest of the program; it keeps no
+// state and is made on first request.
+class HCommentToolInterface {
+ public:
+  static HCommentToolInterface& GetInstance();
+  virtual ~HCommentToolInterface() = default;
 };
 
 // The installed implementations, or the do-nothing bases before (and
