@@ -291,9 +291,17 @@ intptr_t HCommentBoard::PublishSize(int32_t mail, int32_t size) {
   return reinterpret_cast<intptr_t>(name);
 }
 
-void HCommentBoard::StepArrowSize(int32_t param) { m_arrowSize = StepSize(m_arrowSize, param); }
+void HCommentBoard::StepArrowSize(int32_t param) {
+  const int32_t was = m_arrowSize;
+  m_arrowSize = StepSize(m_arrowSize, param);
+  if (m_arrowSize != was) GetCommentEventNotify().NotifyArrowSizeChanged(m_arrowSize);
+}
 
-void HCommentBoard::StepFontSize(int32_t param) { m_fontSize = StepSize(m_fontSize, param); }
+void HCommentBoard::StepFontSize(int32_t param) {
+  const int32_t was = m_fontSize;
+  m_fontSize = StepSize(m_fontSize, param);
+  if (m_fontSize != was) GetCommentEventNotify().NotifyFontSizeChanged(m_fontSize);
+}
 
 void HCommentBoard::ToggleShown() {
   // What is typed is placed first: hidden, nothing is typed into.

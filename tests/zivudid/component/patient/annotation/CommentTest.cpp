@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HMail.h"
@@ -11,6 +12,7 @@
 #include "zivudid/component/patient/annotation/HCommentCells.h"
 #include "zivudid/component/patient/annotation/HCommentFileSource.h"
 #include "zivudid/component/patient/annotation/HCommentLib.h"
+#include "zivudid/component/patient/annotation/HCommentServices.h"
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/peripheral/file/HDataSet.h"
@@ -397,6 +399,13 @@ TEST_F(Board, TheSizeKeysStepRoundAndNewCommentsTakeTheirSizes) {
     int32_t size;
     const char* name;
   };
+  // What the program is told of each change (an ask changes nothing).
+  struct Told : HCommentEventNotifyInterface {
+    void NotifyArrowSizeChanged(int32_t size) override { arrows.push_back(size); }
+    void NotifyFontSizeChanged(int32_t size) override { fonts.push_back(size); }
+    std::vector<int32_t> arrows, fonts;
+  } told;
+  SetCommentServices({&told, nullptr, nullptr, nullptr});
   EXPECT_EQ(board.GetArrowSize(), 2);
   EXPECT_EQ(board.GetFontSize(), 0);
   for (const Case& c : {Case{2, 0, "Small"}, Case{3, 2, "Big"}, Case{3, 1, "Mid"}, Case{9, 1, "Mid"}}) {
@@ -407,6 +416,9 @@ TEST_F(Board, TheSizeKeysStepRoundAndNewCommentsTakeTheirSizes) {
     EXPECT_EQ(step(COMMENT_MAIL_FONT_SIZE, c.param), c.name) << c.param;
     EXPECT_EQ(board.GetFontSize(), c.size);
   }
+  SetCommentServices({});
+  EXPECT_EQ(told.arrows, (std::vector<int32_t>{0, 2, 1}));
+  EXPECT_EQ(told.fonts, (std::vector<int32_t>{2, 0, 1}));
   Mail(COMMENT_MAIL_ARROW_KEY);
   Press(13);
   Mail(COMMENT_MAIL_TEXT_KEY);
