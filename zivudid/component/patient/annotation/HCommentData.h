@@ -158,6 +158,10 @@ class HCommentDataModel {
   bool AddCustomText(int32_t library, const char* text);
   // The target emptied and given the compacted copy's items and the name.
   void StoreInto(HCommentLibDef* target, const char* name);
+  // The stores read again (every exam mode's, or the shared one alone);
+  // the copy follows on its next use.
+  void RefreshExamModes() { m_layer.ReloadLibraries(); }
+  void RefreshPresets() { m_layer.ReloadCommentPresets(); }
   bool IsModified() const { return m_modified; }
   void ClearModified() { m_modified = false; }
   HCommentDataLayer& Layer() { return m_layer; }

@@ -252,6 +252,13 @@ TEST_F(CommentData, LibrariesAreMadeUnderTheExamModeAndTheStoresAreToldWhatChang
 
   layer.ReloadLibraries();
   EXPECT_EQ(comm.reloaded, (std::vector<int32_t>{-1, 4, 7, 9})) << "the shared store, then every exam mode";
+  // The editing model asks the same of the data layer.
+  HCommentDataModel model;
+  comm.reloaded.clear();
+  model.RefreshPresets();
+  EXPECT_EQ(comm.reloaded, (std::vector<int32_t>{-1}));
+  model.RefreshExamModes();
+  EXPECT_EQ(comm.reloaded, (std::vector<int32_t>{-1, -1, 4, 7, 9}));
   layer.ReloadExamMode(7);
   EXPECT_EQ(comm.factory, (std::vector<int32_t>{7}));
   EXPECT_EQ(layer.ListExamModes(2).size(), 2u);
