@@ -14,6 +14,7 @@
 #include "zivudid/framework/widgets/HMenuParamItems.h"
 #include "zivudid/framework/widgets/HMenuSpecs.h"
 #include "zivudid/component/presetframework/HDataServerBase.h"
+#include "zivudid/component/ultrasys/src/algorithm/HAppImgSet.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
@@ -65,8 +66,19 @@ void HCommentEventNotifyImp::NotifyEnglishChanged(bool on) {
   Ask(APP_TEMP_STORE_ID, MAIL_APPTEMP_SET_MENU_LANGUAGE, 0, on ? 1 : 0);
 }
 
+// As if the "arrow" key were pressed: the board and whoever follows the key
+// hear it.
+void HCommentEventNotifyImp::NotifyArrowKey() {
+  HObject sender;
+  sender.PublishMail(COMMENT_MAIL_ARROW_KEY, 0, 0);
+}
+
 void HKeyBoardControlForCommentImp::SetCommentKeyState(bool on) { SetKeyOn(kCommentKeyItem, on); }
 void HKeyBoardControlForCommentImp::SetArrowKeyState(bool on) { SetKeyOn(kArrowKeyItem, on); }
+
+void HCommentCommImp::SetFontSizeKeyState(bool masked) {
+  Ask(UI_CENTER_ID, UI_MAIL_SET_MASKED, masked ? 1 : 0, COMMENT_FUNC_FONT_SIZE);
+}
 
 std::vector<HCommentExamModeEntry> HCommentCommImp::GetExamModeList(size_t capacity) {
   std::vector<HCommentExamModeEntry> out;
@@ -101,6 +113,12 @@ void HCommentCommImp::ReloadCommentBlock(int32_t examMode) {
 
 int32_t HCommentPresetParamCheckImp::GetDefaultFontSize() {
   return ApplicationRuns() ? static_cast<int32_t>(Ask(GENERAL_STORE_ID, MAIL_GENERAL_COMMENT_FONT_SIZE, kQuery, 0)) : 0;
+}
+int32_t HCommentPresetParamCheckImp::GetSecondSizeSetting() {
+  return ApplicationRuns() ? static_cast<int32_t>(Ask(GENERAL_STORE_ID, MAIL_GENERAL_COMMENT_SECOND_SIZE, kQuery, 0)) : 0;
+}
+int32_t HCommentPresetParamCheckImp::GetCurrentExamKey() {
+  return static_cast<int32_t>(Ask(APP_IMG_PROXY_ID, APP_IMG_QUERY_EXAM_MODE, kQuery, 0));
 }
 bool HCommentPresetParamCheckImp::IsClearOnChange() {
   return ApplicationRuns() && Ask(GENERAL_STORE_ID, MAIL_GENERAL_CLEAR_COMMENTS, kQuery, 0) != 0;

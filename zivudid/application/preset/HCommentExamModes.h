@@ -32,6 +32,7 @@ class HCommentEventNotifyImp : public HCommentEventNotifyInterface {
   void OnTraceStarted() override;
   void OnTraceEnded() override;
   void NotifyEnglishChanged(bool on) override;
+  void NotifyArrowKey() override;
 };
 class HKeyBoardControlForCommentImp : public HKeyBoardControlForCommentInterface {
  public:
@@ -40,6 +41,7 @@ class HKeyBoardControlForCommentImp : public HKeyBoardControlForCommentInterface
 };
 class HCommentCommImp : public HCommentCommInterface {
  public:
+  void SetFontSizeKeyState(bool masked) override;
   std::vector<HCommentExamModeEntry> GetExamModeList(size_t capacity) override;
   // "Arrow Size", "Font Size" and, in a language other than English,
   // "English", each asking and stepping the board as its soft key does.
@@ -53,7 +55,9 @@ class HCommentCommImp : public HCommentCommInterface {
 class HCommentPresetParamCheckImp : public HCommentPresetParamCheckInterface {
  public:
   int32_t GetDefaultFontSize() override;
+  int32_t GetSecondSizeSetting() override;
   bool IsClearOnChange() override;
+  int32_t GetCurrentExamKey() override;
   int32_t GetLanguage() override;
   int32_t GetPackageOfExamMode(int32_t examMode) override;
   std::vector<int32_t> GetExamModesOfProbe() override;

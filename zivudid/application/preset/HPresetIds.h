@@ -48,6 +48,8 @@ enum HPresetMailId : int32_t {
   // To the general store: the comment font size (0..2), and whether
   // comments go when the exam mode or the probe changes.
   MAIL_GENERAL_COMMENT_FONT_SIZE = 23581,
+  // To the general store: its other three-step comment size.
+  MAIL_GENERAL_COMMENT_SECOND_SIZE = 23580,
   MAIL_GENERAL_CLEAR_COMMENTS = 23582,
   // To the exam-mode store (parameter: the exam mode): its comment store
   // read again, put back to its factory block, written.

@@ -291,9 +291,17 @@ intptr_t HCommentBoard::PublishSize(int32_t mail, int32_t size) {
   return reinterpret_cast<intptr_t>(name);
 }
 
-void HCommentBoard::StepArrowSize(int32_t param) { m_arrowSize = StepSize(m_arrowSize, param); }
+void HCommentBoard::StepArrowSize(int32_t param) {
+  const int32_t was = m_arrowSize;
+  m_arrowSize = StepSize(m_arrowSize, param);
+  if (m_arrowSize != was) GetCommentEventNotify().NotifyArrowSizeChanged(m_arrowSize);
+}
 
-void HCommentBoard::StepFontSize(int32_t param) { m_fontSize = StepSize(m_fontSize, param); }
+void HCommentBoard::StepFontSize(int32_t param) {
+  const int32_t was = m_fontSize;
+  m_fontSize = StepSize(m_fontSize, param);
+  if (m_fontSize != was) GetCommentEventNotify().NotifyFontSizeChanged(m_fontSize);
+}
 
 void HCommentBoard::ToggleShown() {
   // What is typed is placed first: hidden, nothing is typed into.
@@ -750,6 +758,24 @@ bool RestoreComments(const HCommentRecords& records, HCommentFileSource& target)
   return true;
 }
 
+std::unique_ptr<HGroupElement> HCommentFileWriter::BuildGroup() const {
+  return HAnnotationFile::BuildCommentGroup(CollectComments(m_source));
+}
+
+bool HCommentFileWriter::WriteTo(HElement& dataSet) const {
+  std::unique_ptr<HGroupElement> group = BuildGroup();
+  if (!group || !dataSet.AddChild(group.get())) return false;
+  group.release();
+  return true;
+}
+
+HAnnotationRead HCommentFileReader::Read(HElement* dataSet, HFile& file) const {
+  HCommentRecords records;
+  const HAnnotationRead read = HAnnotationFile::ReadCommentGroup(dataSet, file, records);
+  if (read != HAnnotationRead::kRead) return read;
+  return RestoreComments(records, m_target) ? HAnnotationRead::kRead : HAnnotationRead::kBad;
+}
+
 // ----------------------------------------------------------------- mails
 
 void HCommentBoard::OnMail(HMessage& record) {
@@ -851,18 +877,13 @@ void HCommentBoard::OnMail(HMessage& record) {
       if (auto* set = reinterpret_cast<HElement*>(record.data)) {
         // Listed through the file source, as the file code sees the board.
         HCommentFileSourceImp source(*this);
-        std::unique_ptr<HGroupElement> group = HAnnotationFile::BuildCommentGroup(CollectComments(source));
-        record.result = group && set->AddChild(group.get()) ? 1 : 0;
-        if (record.result) group.release();
+        record.result = HCommentFileWriter(source).WriteTo(*set) ? 1 : 0;
       }
       return;
     case COMMENT_MAIL_READ_FILE:
       if (const auto* source = reinterpret_cast<const HAnnotationSource*>(record.data); source && source->file) {
-        HCommentRecords records;
-        const HAnnotationRead read = HAnnotationFile::ReadCommentGroup(source->dataSet, *source->file, records);
-        // A damaged group puts nothing back.
         HCommentFileSourceImp target(*this);
-        record.result = AnnotationReadResult(read, read == HAnnotationRead::kRead && RestoreComments(records, target));
+        record.result = AnnotationReadResult(HCommentFileReader(target).Read(source->dataSet, *source->file));
       }
       return;
     case COMMENT_MAIL_CLEAR_ALL:

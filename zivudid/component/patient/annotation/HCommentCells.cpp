@@ -59,9 +59,14 @@ HFontDescriptor* HCommentFontTable::GetFont(int32_t index) {
   if (!row) {
     row = std::make_unique<HFontDescriptor>();
     const HFontConfig& config = HFontConfig::Instance();
-    if (HFontManager* manager = GetFontManager())
-      manager->LoadFontPair(config.GetEnglishFont(GetGroupName(index)), config.GetChineseFont(GetGroupName(index)),
-                            row.get());
+    const HFontAttribute latin = config.GetEnglishFont(GetGroupName(index));
+    const HFontAttribute chinese = config.GetChineseFont(GetGroupName(index));
+    if (HFontManager* manager = GetFontManager()) {
+      if (IsSameFontParams(latin, chinese))
+        manager->LoadFont(latin, row.get());
+      else
+        manager->LoadFontPair(latin, chinese, row.get());
+    }
   }
   return row->IsBound() ? row.get() : nullptr;
 }

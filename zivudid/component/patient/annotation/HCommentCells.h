@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/src/HFontManager.h"
 #include "graphics/src/Hfontdesc.h"
 #include "src/kernel/HResManager.h"
 #include "zivudid/component/patient/annotation/HCommentLib.h"
@@ -53,8 +54,11 @@ class HCommentFontTable {
   static int32_t GetRow(int32_t index) { return index == 1 || index == 2 ? index : 0; }
   static int32_t GetSizeValue(int32_t index) { return 16 + 4 * GetRow(index); }
   static const char* GetGroupName(int32_t index);
+  // Made from the group's Latin font alone when its Chinese one is the same.
   HFontDescriptor* GetFont(int32_t index);
   void ReleaseAllFonts();
+  // Every field the same, the faces byte for byte.
+  static bool IsSameFontParams(const HFontAttribute& a, const HFontAttribute& b) { return a == b; }
 
  private:
   HCommentFontTable() = default;

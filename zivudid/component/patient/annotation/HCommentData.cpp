@@ -102,8 +102,8 @@ bool HCommentDataLayer::AssignLibraryToExam(int32_t examMode, HCommentLibDef* li
 void HCommentDataLayer::FileUnderExam(int32_t examMode, HCommentLibDef* library) {
   Libraries().Assign(library->GetId(), examMode);
   Libraries().RefreshAvailability();
-  GetCommentComm().SaveCommonComments();
-  GetCommentComm().SaveComments(examMode);
+  SaveCommentPresets();
+  ReportExamMode(examMode);
 }
 
 HCommentLibDef* HCommentDataLayer::GetStandardLibraryForExam(int32_t examMode) const {
@@ -139,14 +139,155 @@ HCommentLibDef* HCommentDataLayer::GetUserLibrary(int32_t library) const {
 }
 
 void HCommentDataLayer::ReloadLibraries() {
-  GetCommentComm().ReloadCommonComments();
-  for (const HCommentExamModeEntry& mode : GetCommentComm().GetExamModeList(64)) GetCommentComm().ReloadComments(mode.id);
-  Libraries().RefreshAvailability();
+  ReloadCommentPresetStore();
+  for (const HCommentExamModeEntry& mode : ListExamModes(64)) ReportExamModeReload(mode.id);
+  RefreshAvailability();
 }
 
 void HCommentDataLayer::ReloadCommentPresets() {
-  GetCommentComm().ReloadCommonComments();
+  ReloadCommentPresetStore();
   Libraries().RefreshAvailability();
+}
+
+void HCommentDataLayer::ReloadExamMode(int32_t examMode) { ReloadExamModeStore(examMode); }
+
+void HCommentDataLayer::SaveCommentPresets() { GetCommentComm().SaveCommonComments(); }
+void HCommentDataLayer::ReloadCommentPresetStore() { GetCommentComm().ReloadCommonComments(); }
+void HCommentDataLayer::ReportExamMode(int32_t examMode) { GetCommentComm().SaveComments(examMode); }
+void HCommentDataLayer::ReportExamModeReload(int32_t examMode) { GetCommentComm().ReloadComments(examMode); }
+void HCommentDataLayer::ReloadExamModeStore(int32_t examMode) { GetCommentComm().ReloadCommentBlock(examMode); }
+
+HCommentLibDef* HCommentDataLayer::FindLibraryById(int32_t id) const { return Libraries().FindById(id); }
+
+int32_t HCommentDataLayer::FindCustomCommentId(const char* text) const {
+  HCommentDefPool& defs = Definitions();
+  for (int32_t i = 0; text && i < defs.GetCount(); ++i)
+    if (const HCommentDef* def = defs.GetAt(i); def->IsCustom() && SameText(def->GetText(), text)) return def->GetId();
+  return 0;
+}
+
+HCommentLibDef* HCommentDataLayer::CreateTouchpadLibrary(int32_t examMode, const char* name) {
+  if (!name || IsLibraryNameUsed(name, nullptr)) return nullptr;
+  HCommentLibDef* lib = Libraries().GetOrCreateTouchpad(examMode + HCommentLibDefPool::kTouchpadOffset, name);
+  if (lib) lib->SetName(name);
+  return lib;
+}
+
+HCommentLibDef* HCommentDataLayer::CreateExamLibrary(int32_t examMode, const char* name) {
+  HCommentLibDef* lib = Libraries().GetOrCreateDefault(examMode + HCommentLibDefPool::kDefaultOffset, name ? name : "");
+  if (lib && name) lib->SetName(name);
+  return lib;
+}
+
+HCommentLibDef* HCommentDataLayer::FirstTouchpadLibrary(int32_t examMode, bool nonEmptyOnly) const {
+  const HCommentLibDefPool::ExamLibIterator libs(examMode, nonEmptyOnly);
+  for (int32_t i = 0; i < libs.GetCount(); ++i)
+    if (HCommentLibDef* lib = libs.GetAt(i); lib->GetType() == kTouchpadType) return lib;
+  return nullptr;
+}
+
+int32_t HCommentDataLayer::CategoryOfLibrary(const HCommentLibDef& library) {
+  switch (library.GetType()) {
+    case 0:
+      return CommentCategoryOfLibrary(library.GetId());
+    case 1:
+      return CommentCategoryOfLibrary(library.GetId() - HCommentLibDefPool::kUserOffset);
+    default:
+      return -1;
+  }
+}
+
+bool HCommentDataLayer::Offers(const HCommentLibDef& library) const {
+  // The standard libraries come in the exam's list whether they hold
+  // anything or not.
+  const int32_t category = CategoryOfLibrary(library);
+  return category >= 0 && library.GetRowCount() > 0 && IsCategoryAvailable(category);
+}
+
+namespace {
+
+HCommentLibraryEntry EntryOf(const HCommentLibDef& lib) {
+  const char* name = lib.GetName();
+  std::string text = name ? name : "";
+  if (text.size() > 63) text.resize(63);
+  return {lib.GetId(), text};
+}
+
+}  // namespace
+
+std::vector<HCommentLibraryEntry> HCommentDataLayer::ListAvailableLibraries(int32_t examMode, size_t capacity) const {
+  std::vector<HCommentLibraryEntry> out;
+  const HCommentLibDefPool::ExamLibIterator libs(examMode, true);
+  for (int32_t i = 0; i < libs.GetCount() && out.size() < capacity; ++i)
+    if (const HCommentLibDef* lib = libs.GetAt(i); Offers(*lib)) out.push_back(EntryOf(*lib));
+  return out;
+}
+
+int32_t HCommentDataLayer::IndexOfAvailableLibrary(int32_t examMode, int32_t n) const {
+  const HCommentLibDefPool::ExamLibIterator libs(examMode, true);
+  int32_t found = 0;
+  for (int32_t i = 0; i < libs.GetCount(); ++i) {
+    if (!Offers(*libs.GetAt(i))) continue;
+    if (found == n) return i;
+    ++found;
+  }
+  return found;
+}
+
+std::vector<HCommentLibraryEntry> HCommentDataLayer::ListStandardLibraries(size_t capacity) const {
+  std::vector<HCommentLibraryEntry> out;
+  HCommentLibDefPool& pool = Libraries();
+  for (int32_t i = 0; i < pool.GetCount() && out.size() < capacity; ++i)
+    if (const HCommentLibDef* lib = pool.GetAt(i); lib && lib->GetType() == 0) out.push_back(EntryOf(*lib));
+  return out;
+}
+
+int32_t HCommentDataLayer::GetLibraryExams(int32_t library, int32_t except, std::vector<int32_t>& out) const {
+  Libraries().ListOtherExamModes(library, except, out);
+  return static_cast<int32_t>(out.size());
+}
+
+void HCommentDataLayer::ListCategoriesOfComment(std::vector<int32_t>& out, const HCommentDef* comment) const {
+  out.clear();
+  if (!comment) return;
+  // The user's own comments belong to the user-defined companions, the
+  // built-in terms to the built-in libraries.
+  const int32_t type = comment->IsCustom() ? 1 : 0;
+  const int32_t offset = comment->IsCustom() ? HCommentLibDefPool::kUserOffset : 0;
+  HCommentLibDefPool& pool = Libraries();
+  for (int32_t i = 0; i < pool.GetCount(); ++i)
+    if (const HCommentLibDef* lib = pool.GetAt(i); lib && lib->GetType() == type && lib->ContainsId(comment->GetId()))
+      out.push_back(lib->GetId() - offset);
+}
+
+bool HCommentDataLayer::IsCategoryAvailable(int32_t category) const { return Libraries().IsCategoryAvailable(category); }
+
+bool HCommentDataLayer::IsLibraryAvailable(int32_t library) const {
+  const HCommentLibDef* lib = FindLibraryById(library);
+  const int32_t standard = lib && lib->GetType() == 1 ? library - HCommentLibDefPool::kUserOffset : library;
+  return IsCategoryAvailable(GetLibraryCategory(standard));
+}
+
+bool HCommentDataLayer::IsCommentAvailable(const HCommentDef* comment) const {
+  if (!comment) return false;
+  if (comment->GetId() == HCommentDefPool::kBlankId) return true;
+  std::vector<int32_t> libraries;
+  ListCategoriesOfComment(libraries, comment);
+  for (int32_t library : libraries)
+    if (IsCategoryAvailable(GetLibraryCategory(library))) return true;
+  return false;
+}
+
+void HCommentDataLayer::RefreshAvailability() {
+  std::vector<int32_t> categories;
+  GetCommentPresetParamCheck().FillAvailableCategories(categories);
+  Libraries().SetAvailableCategories(categories);
+  HCommentDefPool& defs = Definitions();
+  for (int32_t i = 0; i < defs.GetCount(); ++i) defs.GetAt(i)->SetAvailable(IsCommentAvailable(defs.GetAt(i)));
+}
+
+std::vector<HCommentExamModeEntry> HCommentDataLayer::ListExamModes(size_t capacity) const {
+  return GetCommentComm().GetExamModeList(capacity);
 }
 
 // ---------------------------------------------------------- editing model

@@ -9,6 +9,14 @@
 #include <vector>
 
 #include "zivudid/component/patient/annotation/HCommentLib.h"
+#include "zivudid/component/patient/annotation/HCommentServices.h"
+
+// A library as the menus and Setup list it: its id and shown name.
+struct HCommentLibraryEntry {
+  int32_t id = 0;
+  std::string name;  // at most 63 bytes
+  bool operator==(const HCommentLibraryEntry&) const = default;
+};
 
 class HCommentDataLayer {
  public:
@@ -52,12 +60,65 @@ class HCommentDataLayer {
   // The category of a standard library; 0 for any other id.
   static int32_t GetLibraryCategory(int32_t library) { return CommentCategoryOfLibrary(library); }
 
+  HCommentLibDef* FindLibraryById(int32_t id) const;
+  // The id of the user's own comment of exactly that text; 0 for none.
+  int32_t FindCustomCommentId(const char* text) const;
+  // The exam mode's touch-pad library (exam mode + 3040), made when missing
+  // and given the name; null when another library already bears it.
+  HCommentLibDef* CreateTouchpadLibrary(int32_t examMode, const char* name);
+  // The exam mode's own library (exam mode + 10), made when missing and
+  // given the name.
+  HCommentLibDef* CreateExamLibrary(int32_t examMode, const char* name);
+  HCommentLibDef* FirstTouchpadLibrary(int32_t examMode, bool nonEmptyOnly) const;
+
+  // The libraries the exam mode's menu may offer: its non-empty standard and
+  // user-defined ones of an offered category, in the exam's order, at most
+  // `capacity` (names cut to 63 bytes).
+  std::vector<HCommentLibraryEntry> ListAvailableLibraries(int32_t examMode, size_t capacity) const;
+  // Where the n-th of those (from 0) stands in the exam's list; the number
+  // of them when there are fewer.
+  int32_t IndexOfAvailableLibrary(int32_t examMode, int32_t n) const;
+  // Every built-in library, at most `capacity`.
+  std::vector<HCommentLibraryEntry> ListStandardLibraries(size_t capacity) const;
+  // The exam modes the library is filed under, but `except`; their number.
+  int32_t GetLibraryExams(int32_t library, int32_t except, std::vector<int32_t>& out) const;
+  // The built-in libraries a comment belongs to: for the user's own one the
+  // standard library of every user-defined library holding it, for a
+  // built-in term every built-in library holding it.
+  void ListCategoriesOfComment(std::vector<int32_t>& out, const HCommentDef* comment) const;
+  bool IsCategoryAvailable(int32_t category) const;
+  // Whether a library's category is offered (a user-defined library counts
+  // as its standard library).
+  bool IsLibraryAvailable(int32_t library) const;
+  // The blank placeholder always; else whether a library it belongs to is
+  // of an offered category.
+  bool IsCommentAvailable(const HCommentDef* comment) const;
+  // The offered categories asked again and every comment's shown flag set.
+  void RefreshAvailability();
+  // The exam modes the program knows, at most `capacity`.
+  std::vector<HCommentExamModeEntry> ListExamModes(size_t capacity) const;
+
   // The stores read again and the libraries' availability recomputed.
   void ReloadLibraries();
   void ReloadCommentPresets();
+  // The exam mode's comment store put back to its factory block.
+  void ReloadExamMode(int32_t examMode);
 
  private:
   void FileUnderExam(int32_t examMode, HCommentLibDef* library);
+  // What the stores are told: the shared comment presets written or read
+  // again, and the exam-mode store's copy of one exam mode written, read
+  // again or put back.
+  static void SaveCommentPresets();
+  static void ReloadCommentPresetStore();
+  static void ReportExamMode(int32_t examMode);
+  static void ReportExamModeReload(int32_t examMode);
+  static void ReloadExamModeStore(int32_t examMode);
+  // The category a library's texts count under; -1 for an exam or touch-pad
+  // library.
+  static int32_t CategoryOfLibrary(const HCommentLibDef& library);
+  // A non-empty standard or user-defined library of an offered category.
+  bool Offers(const HCommentLibDef& library) const;
 };
 
 // A working copy of one library (a clone: the same definitions), its rows
@@ -97,6 +158,10 @@ class HCommentDataModel {
   bool AddCustomText(int32_t library, const char* text);
   // The target emptied and given the compacted copy's items and the name.
   void StoreInto(HCommentLibDef* target, const char* name);
+  // The stores read again (every exam mode's, or the shared one alone);
+  // the copy follows on its next use.
+  void RefreshExamModes() { m_layer.ReloadLibraries(); }
+  void RefreshPresets() { m_layer.ReloadCommentPresets(); }
   bool IsModified() const { return m_modified; }
   void ClearModified() { m_modified = false; }
   HCommentDataLayer& Layer() { return m_layer; }

@@ -4,8 +4,10 @@
 // and makes them again when it is opened, through this interface, never
 // through the board's own objects.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "zivudid/component/patient/annotation/HAnnotationFile.h"
 #include "zivudid/component/patient/annotation/HCommentBoard.h"
 
 class HCommentFileSource {
@@ -45,3 +47,34 @@ class HCommentFileSourceImp : public HCommentFileSource {
 // arrows, lines); false at the first one refused, what came before staying.
 HCommentRecords CollectComments(const HCommentFileSource& source);
 bool RestoreComments(const HCommentRecords& records, HCommentFileSource& target);
+
+// The comments a source lists, as the image file's comment group.
+class HCommentFileWriter {
+ public:
+  explicit HCommentFileWriter(const HCommentFileSource& source) : m_source(source) {}
+  // Null, with nothing left made, when an element could not be made.
+  std::unique_ptr<HGroupElement> BuildGroup() const;
+  // The group added to the data set; false (the set as it was) when it
+  // could not be made or taken.
+  bool WriteTo(HElement& dataSet) const;
+
+ private:
+  const HCommentFileSource& m_source;
+};
+
+// The image file's comment group put back through a source. A damaged
+// group puts nothing back (it is read whole before anything is made); a
+// board that fills keeps what it took. The opener then says the file is
+// damaged.
+class HCommentFileReader {
+ public:
+  explicit HCommentFileReader(HCommentFileSource& target) : m_target(target) {}
+  // Absent: no group in the set. Bad: a damaged group, or one the board
+  // cannot hold.
+  HAnnotationRead Read(HElement* dataSet, HFile& file) const;
+  // True only when a group was there and every comment of it came back.
+  bool ReadFrom(HElement* dataSet, HFile& file) const { return Read(dataSet, file) == HAnnotationRead::kRead; }
+
+ private:
+  HCommentFileSource& m_target;
+};

@@ -17,7 +17,7 @@ void AppendTexts(HCascadingMenuSpec& spec, const HCommentLibDef* lib, bool engli
   if (!lib) return;
   for (int32_t r = 0; r < lib->GetRowCount(); ++r)
     if (const HCommentDef* def = lib->GetRow(r); def && def->GetText() && *def->GetText())
-      spec.AddElement(new HCommentMenuItemSpec(def, english));
+      GetCommentComm().AddCommentItem(spec, def, english);
 }
 
 bool SameName(const HCommentLibDef* a, const HCommentLibDef* b) {
@@ -57,7 +57,7 @@ std::unique_ptr<HCascadingMenuSpec> HCommentMenu::BuildCommentLibraryMenu(const 
   for (int32_t i = 0; i < libs.GetCount(); ++i) {
     const HCommentLibDef* other = libs.GetAt(i);
     if (other == library || (other->GetType() == 2 && other->GetRowCount() == 0)) continue;
-    title->AddElement(new HMenuShareFuncItemSpec(COMMENT_FUNC_PICK_LIBRARY, other->GetName(), i));
+    GetCommentComm().AddLibraryItem(*title, other->GetName(), i);
   }
   if (library) {
     AppendTexts(*spec, library, english);

@@ -1,6 +1,7 @@
 #include "zivudid/component/patient/annotation/HCommentServices.h"
 
 #include "zivudid/component/patient/annotation/HCommentLib.h"
+#include "zivudid/component/patient/annotation/HCommentMenu.h"
 
 namespace {
 
@@ -43,4 +44,17 @@ std::vector<int32_t> HCommentPresetParamCheckInterface::GetPackages() {
   std::vector<int32_t> packages;
   for (int32_t p = 0; p < kPackages; ++p) packages.push_back(p);
   return packages;
+}
+
+HCommentToolInterface& HCommentToolInterface::GetInstance() {
+  static HCommentToolInterface tool;
+  return tool;
+}
+
+void HCommentCommInterface::AddLibraryItem(HMenuElemPackageSpec& spec, const char* name, int32_t index) {
+  spec.AddElement(new HMenuShareFuncItemSpec(COMMENT_FUNC_PICK_LIBRARY, name, index));
+}
+
+void HCommentCommInterface::AddCommentItem(HMenuElemPackageSpec& spec, const HCommentDef* comment, bool english) {
+  spec.AddElement(new HCommentMenuItemSpec(comment, english));
 }

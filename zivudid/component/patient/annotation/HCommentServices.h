@@ -11,6 +11,8 @@
 #include <vector>
 
 class HCascadingMenuSpec;
+class HCommentDef;
+class HMenuElemPackageSpec;
 
 class HCommentEventNotifyInterface {
  public:
@@ -23,6 +25,11 @@ class HCommentEventNotifyInterface {
   virtual void OnTraceStarted() {}
   virtual void OnTraceEnded() {}
   virtual void NotifyEnglishChanged(bool) {}
+  // The "arrow" key pressed on the board's behalf; the arrow and font sizes
+  // stepped (the index now on).
+  virtual void NotifyArrowKey() {}
+  virtual void NotifyFontSizeChanged(int32_t) {}
+  virtual void NotifyArrowSizeChanged(int32_t) {}
 };
 
 class HKeyBoardControlForCommentInterface {
@@ -45,6 +52,13 @@ class HCommentCommInterface {
  public:
   static constexpr size_t kExamModeNameChars = 63;
   virtual ~HCommentCommInterface() = default;
+  // The "Font Size" key masked (true) or offered.
+  virtual void SetFontSizeKeyState(bool) {}
+  // A menu's rows: a library of the title's list (its index in that list)
+  // and a library text. They need nothing of the program, so the base
+  // appends them too.
+  virtual void AddLibraryItem(HMenuElemPackageSpec& spec, const char* name, int32_t index);
+  virtual void AddCommentItem(HMenuElemPackageSpec& spec, const HCommentDef* comment, bool english);
   // The exam modes the program knows, in its order, at most `capacity`.
   virtual std::vector<HCommentExamModeEntry> GetExamModeList(size_t) { return {}; }
   // The rows that change what the board's size and language keys change,
@@ -71,16 +85,31 @@ class HCommentPresetParamCheckInterface {
   virtual ~HCommentPresetParamCheckInterface() = default;
   // The general presets' comment font size (0..2).
   virtual int32_t GetDefaultFontSize() { return 0; }
+  // The general presets' other comment size (0..2); nothing reads it yet.
+  virtual int32_t GetSecondSizeSetting() { return 0; }
   // Whether comments go when the exam mode or the probe changes.
   virtual bool IsClearOnChange() { return false; }
+  // The key of the current probe and exam mode that comment libraries are
+  // filed under.
+  virtual int32_t GetCurrentExamKey() { return 0; }
   // The user-interface language; 1 is English.
   virtual int32_t GetLanguage() { return 1; }
   // The package (0..9) of an exam mode; -1 for none.
   virtual int32_t GetPackageOfExamMode(int32_t) { return -1; }
   // Every package, 0 to 9.
   static std::vector<int32_t> GetPackages();
+  // The packages whose built-in comment libraries are offered: every one.
+  virtual void FillAvailableCategories(std::vector<int32_t>& out) { out = GetPackages(); }
   // The exam modes configured for the connected probe.
   virtual std::vector<int32_t> GetExamModesOfProbe() { return {}; }
+};
+
+// The comment tools' own entry for the rest of the program; it keeps no
+// state and is made on first request.
+class HCommentToolInterface {
+ public:
+  static HCommentToolInterface& GetInstance();
+  virtual ~HCommentToolInterface() = default;
 };
 
 // The installed implementations, or the do-nothing bases before (and

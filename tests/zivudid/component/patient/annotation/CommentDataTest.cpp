@@ -1,6 +1,7 @@
 // The comment data layer and the library editing model over the real pools.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -43,8 +44,31 @@ class CommentData : public ::testing::Test {
   struct Comm : HCommentCommInterface {
     void SaveCommonComments() override { saved.push_back(-1); }
     void SaveComments(int32_t examMode) override { saved.push_back(examMode); }
-    std::vector<int32_t> saved;
+    void ReloadCommonComments() override { reloaded.push_back(-1); }
+    void ReloadComments(int32_t examMode) override { reloaded.push_back(examMode); }
+    void ReloadCommentBlock(int32_t examMode) override { factory.push_back(examMode); }
+    std::vector<HCommentExamModeEntry> GetExamModeList(size_t capacity) override {
+      std::vector<HCommentExamModeEntry> out{{4, "Abdomen"}, {7, "Heart"}, {9, "Thyroid"}};
+      if (out.size() > capacity) out.resize(capacity);
+      return out;
+    }
+    std::vector<int32_t> saved, reloaded, factory;
   } comm;
+  // Offers only the packages it is given.
+  struct Check : HCommentPresetParamCheckInterface {
+    void FillAvailableCategories(std::vector<int32_t>& out) override { out = offered; }
+    std::vector<int32_t> offered;
+  } check;
+  void Offer(std::vector<int32_t> categories) {
+    check.offered = std::move(categories);
+    SetCommentServices({nullptr, nullptr, &comm, &check});
+    layer.RefreshAvailability();
+  }
+  static std::vector<int32_t> Ids(const std::vector<HCommentLibraryEntry>& entries) {
+    std::vector<int32_t> out;
+    for (const HCommentLibraryEntry& e : entries) out.push_back(e.id);
+    return out;
+  }
   HCommentDataLayer layer;
 };
 
@@ -101,6 +125,144 @@ TEST_F(CommentData, AnExamLibraryIsSavedUnlessItsNameIsAnothersAndAUsersCommentG
   EXPECT_EQ(Defs().FindById(id), nullptr) << "its last reference gone";
   EXPECT_EQ(HCommentDataLayer::GetLibraryCategory(1021), 3);
   EXPECT_EQ(HCommentDataLayer::GetLibraryCategory(5000), 0);
+}
+
+TEST_F(CommentData, TheMenuOffersTheExamsNonEmptyLibrariesOfOfferedCategoriesInItsOrder) {
+  // Exam mode 7 has its own library and the abdominal companion filed under
+  // it, ahead of the standard libraries.
+  ASSERT_TRUE(layer.SaveExamLibrary(7, "Mine", {Defs().FindById(310)}));
+  ASSERT_NE(layer.AddCustomComment(1020, "Gall sludge"), nullptr);
+  ASSERT_TRUE(layer.AssignLibraryToExam(7, layer.GetUserLibrary(1020)));
+  {
+    const HCommentLibDefPool::ExamLibIterator list(7, true);
+    ASSERT_GE(list.GetCount(), 3);
+    ASSERT_EQ(list.GetAt(0)->GetType(), 2);
+    ASSERT_EQ(list.GetAt(1)->GetId(), 2030);
+  }
+  // What each offer should list: the exam's list, less the exam and
+  // touch-pad libraries, the empty ones and those of other categories. (A
+  // library whose texts are all hidden counts as empty.)
+  const auto expected = [](const HCommentLibDefPool::ExamLibIterator& list, const std::vector<int32_t>& offered) {
+    std::vector<int32_t> ids;
+    for (int32_t i = 0; i < list.GetCount(); ++i) {
+      const HCommentLibDef* lib = list.GetAt(i);
+      const int32_t base = lib->GetType() == 1 ? lib->GetId() - 1010 : lib->GetId();
+      if (lib->GetType() < 2 && lib->GetRowCount() > 0 &&
+          std::count(offered.begin(), offered.end(), HCommentDataLayer::GetLibraryCategory(base)))
+        ids.push_back(lib->GetId());
+    }
+    return ids;
+  };
+  for (const std::vector<int32_t>& offered : {std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 3}, {0}, {}}) {
+    Offer(offered);
+    const HCommentLibDefPool::ExamLibIterator list(7, true);
+    const std::vector<int32_t> ids = Ids(layer.ListAvailableLibraries(7, 64));
+    EXPECT_EQ(ids, expected(list, offered)) << offered.size() << " categories offered";
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 2030), std::count(offered.begin(), offered.end(), 0))
+        << "the companion counts as the abdominal library";
+    EXPECT_EQ(layer.IndexOfAvailableLibrary(7, 99), static_cast<int32_t>(ids.size())) << "fewer: the number found";
+    for (size_t n = 0; n < ids.size(); ++n)
+      EXPECT_EQ(list.GetAt(layer.IndexOfAvailableLibrary(7, static_cast<int32_t>(n)))->GetId(), ids[n]);
+    for (int32_t library : {1020, 1021, 1023, 2030})
+      EXPECT_EQ(layer.IsLibraryAvailable(library),
+                std::count(offered.begin(), offered.end(), HCommentDataLayer::GetLibraryCategory(
+                                                               library == 2030 ? 1020 : library)) == 1)
+          << library;
+  }
+  Offer({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+  EXPECT_EQ(layer.ListAvailableLibraries(7, 2).size(), 2u) << "at most the room given";
+  const std::vector<HCommentLibraryEntry> standard = layer.ListStandardLibraries(64);
+  EXPECT_EQ(standard.size(), 10u);
+  for (const HCommentLibraryEntry& e : standard) {
+    EXPECT_EQ(layer.FindLibraryById(e.id)->GetType(), 0);
+    EXPECT_LE(e.name.size(), 63u);
+  }
+}
+
+TEST_F(CommentData, ACommentIsShownOnlyWhereALibraryOfAnOfferedCategoryHoldsIt) {
+  HCommentDef* typed = layer.AddCustomComment(1021, "Mitral jet");
+  ASSERT_NE(typed, nullptr);
+  std::vector<int32_t> libraries;
+  layer.ListCategoriesOfComment(libraries, typed);
+  EXPECT_EQ(libraries, (std::vector<int32_t>{1021})) << "the companion's standard library";
+  // A built-in term of the cardiac library, and the categories of every
+  // built-in library holding it.
+  HCommentDef* term = Libs().FindById(1021)->GetRawAt(0);
+  layer.ListCategoriesOfComment(libraries, term);
+  ASSERT_FALSE(libraries.empty());
+  std::vector<int32_t> termCategories;
+  for (int32_t library : libraries) {
+    EXPECT_EQ(Libs().FindById(library)->GetType(), 0);
+    EXPECT_TRUE(Libs().FindById(library)->ContainsId(term->GetId()));
+    termCategories.push_back(HCommentDataLayer::GetLibraryCategory(library));
+  }
+  std::vector<int32_t> others;
+  for (int32_t c = 0; c < 10; ++c)
+    if (!std::count(termCategories.begin(), termCategories.end(), c)) others.push_back(c);
+  HCommentDef* blank = Defs().FindById(HCommentDefPool::kBlankId);
+  ASSERT_NE(blank, nullptr);
+  const struct {
+    std::vector<int32_t> offered;
+    bool typed, term;
+  } cases[] = {
+      {{3}, true, true},
+      {others, std::count(others.begin(), others.end(), 3) == 1, false},
+      {{}, false, false},
+      {termCategories, std::count(termCategories.begin(), termCategories.end(), 3) == 1, true},
+  };
+  for (const auto& c : cases) {
+    Offer(c.offered);
+    EXPECT_EQ(layer.IsCommentAvailable(typed), c.typed) << c.offered.size();
+    EXPECT_EQ(typed->IsAvailable(), c.typed) << "the shown flag follows";
+    EXPECT_EQ(layer.IsCommentAvailable(term), c.term) << c.offered.size();
+    EXPECT_EQ(term->IsAvailable(), c.term);
+    EXPECT_TRUE(layer.IsCommentAvailable(blank));
+    EXPECT_TRUE(blank->IsAvailable());
+  }
+}
+
+TEST_F(CommentData, LibrariesAreMadeUnderTheExamModeAndTheStoresAreToldWhatChanged) {
+  HCommentLibDef* exam = layer.CreateExamLibrary(9, "Neck");
+  ASSERT_NE(exam, nullptr);
+  EXPECT_EQ(exam->GetId(), 19);
+  EXPECT_EQ(layer.CreateExamLibrary(9, "Throat"), exam) << "made once, renamed";
+  EXPECT_STREQ(exam->GetName(), "Throat");
+  const char* standard = Libs().FindById(1020)->GetName();
+  EXPECT_EQ(layer.CreateTouchpadLibrary(9, standard), nullptr) << "a name another library bears";
+  HCommentLibDef* pad = layer.CreateTouchpadLibrary(9, "Pad");
+  ASSERT_NE(pad, nullptr);
+  EXPECT_EQ(pad->GetId(), 9 + 3040);
+  EXPECT_EQ(pad->GetType(), 3);
+  EXPECT_EQ(layer.CreateTouchpadLibrary(9, "Pad"), pad) << "its own name is no clash";
+  EXPECT_EQ(layer.FirstTouchpadLibrary(9, false), nullptr) << "not filed yet";
+  ASSERT_TRUE(layer.AssignLibraryToExam(9, pad));
+  ASSERT_TRUE(layer.AssignLibraryToExam(4, exam));
+  EXPECT_EQ(layer.FirstTouchpadLibrary(9, false), pad);
+  EXPECT_EQ(layer.FirstTouchpadLibrary(9, true), nullptr) << "it is empty";
+  std::vector<int32_t> exams;
+  EXPECT_EQ(layer.GetLibraryExams(pad->GetId(), -1, exams), 1);
+  EXPECT_EQ(layer.GetLibraryExams(pad->GetId(), 9, exams), 0);
+  EXPECT_EQ(comm.saved, (std::vector<int32_t>{-1, 9, -1, 4}));
+
+  HCommentDef* typed = layer.AddCustomComment(1020, "Nodule");
+  ASSERT_NE(typed, nullptr);
+  EXPECT_EQ(layer.FindCustomCommentId("Nodule"), typed->GetId());
+  EXPECT_EQ(layer.FindCustomCommentId("nodule"), 0) << "byte for byte";
+  EXPECT_EQ(layer.FindCustomCommentId(Defs().FindById(310)->GetText()), 0) << "a built-in term is no custom one";
+
+  layer.ReloadLibraries();
+  EXPECT_EQ(comm.reloaded, (std::vector<int32_t>{-1, 4, 7, 9})) << "the shared store, then every exam mode";
+  // The editing model asks the same of the data layer.
+  HCommentDataModel model;
+  comm.reloaded.clear();
+  model.RefreshPresets();
+  EXPECT_EQ(comm.reloaded, (std::vector<int32_t>{-1}));
+  model.RefreshExamModes();
+  EXPECT_EQ(comm.reloaded, (std::vector<int32_t>{-1, -1, 4, 7, 9}));
+  layer.ReloadExamMode(7);
+  EXPECT_EQ(comm.factory, (std::vector<int32_t>{7}));
+  EXPECT_EQ(layer.ListExamModes(2).size(), 2u);
+  EXPECT_EQ(&HCommentToolInterface::GetInstance(), &HCommentToolInterface::GetInstance());
 }
 
 TEST_F(CommentData, TheModelsRowsTrimCompactAndStoreWithoutEmptyRows) {

@@ -4,14 +4,19 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HMail.h"
 #include "zivudid/component/patient/annotation/HCommentBoard.h"
 #include "zivudid/component/patient/annotation/HCommentCells.h"
+#include "zivudid/component/patient/annotation/HCommentFileSource.h"
 #include "zivudid/component/patient/annotation/HCommentLib.h"
+#include "zivudid/component/patient/annotation/HCommentServices.h"
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/peripheral/file/HDataSet.h"
+#include "zivudid/peripheral/file/HFile.h"
 
 namespace {
 
@@ -394,6 +399,13 @@ TEST_F(Board, TheSizeKeysStepRoundAndNewCommentsTakeTheirSizes) {
     int32_t size;
     const char* name;
   };
+  // What the program is told of each change (an ask changes nothing).
+  struct Told : HCommentEventNotifyInterface {
+    void NotifyArrowSizeChanged(int32_t size) override { arrows.push_back(size); }
+    void NotifyFontSizeChanged(int32_t size) override { fonts.push_back(size); }
+    std::vector<int32_t> arrows, fonts;
+  } told;
+  SetCommentServices({&told, nullptr, nullptr, nullptr});
   EXPECT_EQ(board.GetArrowSize(), 2);
   EXPECT_EQ(board.GetFontSize(), 0);
   for (const Case& c : {Case{2, 0, "Small"}, Case{3, 2, "Big"}, Case{3, 1, "Mid"}, Case{9, 1, "Mid"}}) {
@@ -404,6 +416,9 @@ TEST_F(Board, TheSizeKeysStepRoundAndNewCommentsTakeTheirSizes) {
     EXPECT_EQ(step(COMMENT_MAIL_FONT_SIZE, c.param), c.name) << c.param;
     EXPECT_EQ(board.GetFontSize(), c.size);
   }
+  SetCommentServices({});
+  EXPECT_EQ(told.arrows, (std::vector<int32_t>{0, 2, 1}));
+  EXPECT_EQ(told.fonts, (std::vector<int32_t>{2, 0, 1}));
   Mail(COMMENT_MAIL_ARROW_KEY);
   Press(13);
   Mail(COMMENT_MAIL_TEXT_KEY);
@@ -519,6 +534,48 @@ TEST_F(Board, TheBoardHoldsAtMost32CommentsAndOnlyInsideIt) {
   many.arrows.assign(33, HCommentArrowRecord{5, 5, 1, 1});
   EXPECT_FALSE(board.Restore(many));
   EXPECT_EQ(board.CommentCount(), 32);
+}
+
+TEST_F(Board, TheFileMailsWriteTheBoardsCommentsAndPutThemBackOnlyWhereTheyFit) {
+  HCommentRecords stored;
+  stored.texts.push_back({12, 34, 1, "Liver"});
+  stored.arrows.push_back({0, 0, 23, 2});
+  stored.traces.push_back({{{10, 10}, {40, 10}}});
+  ASSERT_TRUE(board.Restore(stored));
+  const auto write = [this](HDataSet& set) {
+    HMessage m(nullptr, 0, COMMENT_MAIL_WRITE_FILE, 0, reinterpret_cast<intptr_t>(&set));
+    board.OnMail(m);
+    return m.result;
+  };
+  HFile file;
+  const auto read = [&](HDataSet& set) {
+    HAnnotationSource source{&set, &file};
+    HMessage m(nullptr, 0, COMMENT_MAIL_READ_FILE, 0, reinterpret_cast<intptr_t>(&source));
+    board.OnMail(m);
+    return m.result;
+  };
+  HDataSet set(TAG_KIND_INT);
+  ASSERT_EQ(write(set), 1);
+  board.ClearAll();
+  EXPECT_EQ(read(set), ANNOTATION_READ_DONE);
+  EXPECT_TRUE(board.Collect() == stored);
+  HDataSet none(TAG_KIND_INT);
+  EXPECT_EQ(read(none), ANNOTATION_READ_NONE);
+  EXPECT_EQ(board.CommentCount(), 3) << "nothing added, nothing taken";
+  // A board with room for one more takes the text and refuses the rest.
+  for (int32_t i = 0; i < 28; ++i) ASSERT_NE(board.AddArrow(i, 20, 0, 1), nullptr);
+  EXPECT_EQ(read(set), ANNOTATION_READ_DAMAGED);
+  EXPECT_EQ(board.CommentCount(), 32);
+  // The writer alone: an empty board gives the group with its three empty
+  // sections.
+  board.ClearAll();
+  HCommentFileSourceImp source(board);
+  const std::unique_ptr<HGroupElement> group = HCommentFileWriter(source).BuildGroup();
+  ASSERT_NE(group, nullptr);
+  HDataSet empty(TAG_KIND_INT);
+  ASSERT_TRUE(HCommentFileWriter(source).WriteTo(empty));
+  EXPECT_TRUE(HCommentFileReader(source).ReadFrom(&empty, file));
+  EXPECT_EQ(board.CommentCount(), 0);
 }
 
 TEST_F(Board, InACommentModeClearAllStopsAtTheBoardOtherwiseItGoesOn) {
