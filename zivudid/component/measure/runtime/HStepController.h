@@ -44,7 +44,7 @@ class HStepController : public HBaseMeasController {
 
  private:
   bool StartStep();
-  void EvaluateCalcItems();
+  void EvaluateCalcItems() override;
 
   std::vector<int32_t> m_ops;  // the measure operations, one per step
   std::vector<int32_t> m_calcItems;
