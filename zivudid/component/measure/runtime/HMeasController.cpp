@@ -69,6 +69,38 @@ void HBaseMeasController::StoreResult(const HUnivMeasData& record) {
   m_records.push_back(record);
 }
 
+void HBaseMeasController::TakeRulerResults(const std::vector<HMeasControllerResult>& results, int32_t recordKind) {
+  const HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
+  const HBaseMeasOpDef* op = defs.FindDef(GetKey());
+  for (const HMeasControllerResult& r : results) {
+    if (r.itemId < 0) continue;
+    const HBaseMeasItemDefEx* item = defs.FindItemDef(r.itemId);
+    HUnivMeasData record;
+    record.operationId = GetKey();
+    record.itemId = r.itemId;
+    record.property1 = op ? op->GetProperty(MEAS_PROP_PACKAGE) : -1;
+    HMeasQualifier qualifier;
+    FillQualifier(qualifier, item);
+    record.qualifier = qualifier.GetText();
+    record.entry = r.entry;
+    record.recordKind = recordKind;
+    HResultDataItem value;
+    value.dataItemId = MEAS_VALUE_KIND_MAIN;
+    value.dataType = MEAS_TYPE_FLOAT;
+    // Controllers keep their values in the item's unit.
+    value.unit = item ? item->GetUnit() : 0;
+    value.valid = MEAS_STATE_VALID;
+    if (r.has && IsMeasValue(r.value)) {
+      record.assigned = 1;
+      value.number = r.value;
+      value.valid = InItemRange(r.value, value.unit, item);
+    }
+    record.values.push_back(value);
+    m_handler->Adjust(record);
+    StoreResult(record);
+  }
+}
+
 void HBaseMeasController::ForgetDataIndex(const HUnivMeasData& record) {
   for (HUnivMeasData& r : m_records) {
     if (r.itemId != record.itemId || r.entry != record.entry) continue;
@@ -859,6 +891,10 @@ std::vector<HMeasControllerResult> UpdateDependentCalcItems(const std::vector<HM
   return computed;
 }
 
+bool HRulerController::BelongsToOperation(int32_t itemId) const {
+  return std::any_of(m_results.begin(), m_results.end(), [&](const Result& r) { return r.itemId == itemId; });
+}
+
 void HRulerController::OnRulerFinished() {
   m_complete = true;
   m_committed += CommitMeasResults(m_results);
@@ -871,6 +907,7 @@ void HRulerController::OnRulerFinished() {
     PublishMeasResults(*this, m_number, m_name, GetKey(), shown);
   }
   ReportStoredEntries(*this, m_number, GetKey(), m_results);
+  TakeRulerResults(m_results);
   // The study goes on once the ruler's call has returned: it deletes this
   // controller then.
   PostMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_FINISHED, 0, 0);

@@ -187,6 +187,10 @@ class HBaseMeasController : public HMeasControlBaseElement {
   virtual void AnnounceRemoval();
   // Replaces the item's earlier record; the newest is last.
   void StoreResult(const HUnivMeasData& record);
+  // Each result of an item becomes the item's record (completed by the
+  // data handler): valid with its range state when it has a value, else
+  // not valid. Results of no item are skipped.
+  void TakeRulerResults(const std::vector<HMeasControllerResult>& results, int32_t recordKind = -1);
   void ClearResults() { m_records.clear(); }
   // The record of the item and data index gets index -1.
   void ForgetDataIndex(const HUnivMeasData& record);
@@ -284,6 +288,7 @@ class HRulerController : public HBaseMeasController, public HBasicControllerInte
 
   bool IsLive() const { return m_live; }
   bool IsComplete() const override { return m_complete; }
+  bool BelongsToOperation(int32_t itemId) const override;
   int32_t GetMethod() const { return m_method; }
   int32_t GetOperationId() const { return GetKey(); }
   const std::vector<Result>& Results() const { return m_results; }

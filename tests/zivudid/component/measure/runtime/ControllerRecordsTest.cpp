@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -109,6 +110,29 @@ TEST(ControllerRecords, StoringAnItemAgainReplacesItsRecordAndMovesItLast) {
 
   c.ClearResults();
   EXPECT_FALSE(c.OwnsRecord(1));
+}
+
+TEST(ControllerRecords, ARulersResultsOfAnItemBecomeRecordsValidOnlyWithAValue) {
+  RecordsController c(7, 1);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  c.TakeRulerResults({{1, 3, 2.5f, true, 0}, {2, 4, 0.0f, false}, {-1, 5, 1.0f, true}, {3, 6, nan, true},
+                      {4, 7, -2e15f, true}},
+                     4);
+  const struct {
+    int32_t item;
+    uint8_t valid;
+  } expected[] = {{1, 1}, {2, 0}, {3, 0}, {4, 0}};
+  ASSERT_EQ(c.Records().size(), std::size(expected)) << "no record without an item";
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(c.Records()[i].itemId, expected[i].item);
+    EXPECT_EQ(c.Records()[i].assigned, expected[i].valid);
+    EXPECT_EQ(c.Records()[i].recordKind, 4);
+    ASSERT_EQ(c.Records()[i].values.size(), 1u);
+    EXPECT_EQ(c.Records()[i].values[0].dataType, MEAS_TYPE_FLOAT);
+  }
+  EXPECT_EQ(c.Records()[0].values[0].number, 2.5f);
+  EXPECT_EQ(c.Records()[0].entry, 0);
 }
 
 TEST(ControllerRecords, AReadGivesOneRowPerValueOfEachMatchingValidRecordElseTheRequest) {

@@ -1117,6 +1117,12 @@ TEST_F(Runtime, ALiveRulerLetsAWithdrawnValueGoAndEndsItsRuler) {
   controller.OnRulerFinished();
   ASSERT_EQ(controller.CommittedCount(), 1);
   ASSERT_TRUE(controller.IsLive());
+  // The drawn value is the item's stored record, under the index it went to.
+  ASSERT_EQ(controller.Records().size(), 1u);
+  EXPECT_EQ(controller.Records()[0].itemId, kItem);
+  EXPECT_EQ(controller.Records()[0].assigned, 1);
+  EXPECT_EQ(controller.Records()[0].values[0].number, 2.5f);
+  EXPECT_EQ(controller.Records()[0].entry, 0);
   const size_t ended = layer.Count(MEAS_MAIL_END_RULER);
   const struct {
     const char* name;
