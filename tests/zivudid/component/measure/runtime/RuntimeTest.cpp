@@ -32,6 +32,7 @@
 #include "zivudid/component/measure/calipers/HRuler.h"
 #include "zivudid/component/measure/runtime/HMeasController.h"
 #include "zivudid/component/measure/runtime/HMeasManager.h"
+#include "zivudid/component/measure/runtime/HMeasMenuControllers.h"
 #include "zivudid/component/measure/runtime/HMeasMenus.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/component/measure/runtime/HMeasStudyVariants.h"
@@ -506,6 +507,49 @@ TEST_F(SubStudies, TheFactoryChoosesTheStudyByOrderAndSubOperations) {
   }
   HPWTraceFakeMeasStudy trace(gyn, kTrace, 0);
   EXPECT_EQ(trace.CollectItemIds(), (std::vector<int32_t>{kItems[1], kItems[0]}));
+}
+
+// Each item's entries come from a node of its kind: an operation its own
+// entry, a study an entry opening it, a trace with a sub-menu one entry
+// opening it, a trace with links one entry per link pointing back to it,
+// a trace with neither its own entry.
+TEST_F(SubStudies, EachItemsMenuEntriesComeFromANodeOfItsKind) {
+  HMeasPoolDefEx& pool = *HMeasPoolDefEx::GetInstance();
+  constexpr int32_t kLinked = 990113, kBare = 990114;
+  for (const int32_t id : {kLinked, kBare}) {
+    auto* op = new HMeasOpDefCustom(id, id == kLinked ? "Linked" : "Bare", -1, -1);
+    op->SetMethod(48);
+    op->SetProperty(MEAS_PROP_LINKED, id == kLinked ? 3 : 0);
+    pool.AddOpDef(op);
+  }
+  for (const int32_t link : {kOps[2], kOps[0], kOps[1]}) pool.AddLink(kLinked, link);
+  HMeasStudy* gyn = Gyn();
+  ASSERT_NE(gyn, nullptr);
+  const struct {
+    int32_t def;
+    std::vector<int32_t> kinds, items;
+    bool opensStudy, skip;
+  } cases[] = {
+      {kOps[0], {5}, {kOps[0]}, false, false},
+      {kSteps, {1}, {kSteps}, true, true},  // a sub-menu study
+      {kTrace, {1}, {kTrace}, true, true},
+      {kLinked, {5, 5, 5}, {kOps[2], kOps[0], kOps[1]}, false, false},
+      {kBare, {5}, {kBare}, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.def);
+    std::vector<HMeasMenuItem> entries;
+    const int32_t added = CreateMenuController(gyn, c.def)->FillMenuEntries(entries);
+    ASSERT_EQ(added, static_cast<int32_t>(c.kinds.size()));
+    ASSERT_EQ(entries.size(), c.kinds.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+      EXPECT_EQ(entries[i].kind, c.kinds[i]);
+      EXPECT_EQ(entries[i].itemId, c.items[i]);
+      EXPECT_EQ(entries[i].defId, c.kinds.size() > 1 ? c.def : c.items[i]);
+      EXPECT_EQ(entries[i].opensStudy, c.opensStudy);
+      EXPECT_EQ(entries[i].skip, c.skip);
+    }
+  }
 }
 
 // A step-through sub-study measures its enabled entries one after another
