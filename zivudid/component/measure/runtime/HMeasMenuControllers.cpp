@@ -6,8 +6,8 @@
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 
 namespace {
-// Entries of the left side measure at angle 5, all others at 1.
-int32_t EntryAngle() { return HMeasParamMng::GetInstance()->GetLocation() == 1 ? 5 : 1; }
+// Entries measured on the left side take angle 5, all others 1.
+int32_t EntryAngle() { return HMeasParamMng::GetInstance()->GetSide() == 1 ? 5 : 1; }
 
 HMeasMenuItem EntryOf(const HBaseMeasOpDef& def) {
   HMeasMenuItem e;
@@ -32,12 +32,19 @@ int32_t MethodOf(const HBaseMeasOpDef& def) {
 
 bool IsTraceMethod(int32_t method) { return method == 48 || method == 65; }
 
+bool IsTraceSubMenu(int32_t key) {
+  const HBaseMeasOpDef* def = HMeasDefManagerEx::Instance().FindDef(key);
+  return def && (def->GetType() & MEAS_KIND_MEASURE) && IsTraceMethod(MethodOf(*def)) &&
+         def->GetProperty(MEAS_PROP_SUBMENU) > 0;
+}
+
 int32_t HMenuController::FillMenuEntries(std::vector<HMeasMenuItem>& entries) {
   const HBaseMeasOpDef* def = HMeasDefManagerEx::Instance().FindDef(GetKey());
   if (!def) return 0;
   HMeasMenuItem e = EntryOf(*def);
   const int32_t type = def->GetType();
   if (type & MEAS_KIND_CALC) {
+    // A composite is measured in steps here, never opened as a study.
     e.kind = 2;
   } else if (type & MEAS_KIND_MEASURE) {
     e.kind = 5;
@@ -49,6 +56,7 @@ int32_t HMenuController::FillMenuEntries(std::vector<HMeasMenuItem>& entries) {
     // profiles.
     e.skip = IsRapOperation(def) || method == 47 || (method >= 58 && method <= 62);
   }
+  e.enabled = true;
   entries.push_back(e);
   return 1;
 }
@@ -67,7 +75,7 @@ int32_t HStudyMenuController::FillMenuEntries(std::vector<HMeasMenuItem>& entrie
 int32_t HTraceMenuController::FillMenuEntries(std::vector<HMeasMenuItem>& entries) {
   const HBaseMeasOpDef* def = HMeasDefManagerEx::Instance().FindDef(GetKey());
   if (!def) return 0;
-  if (def->GetProperty(MEAS_PROP_SUBMENU) > 0) {
+  if (IsTraceSubMenu(GetKey())) {
     HMeasMenuItem e = EntryOf(*def);
     e.kind = 1;
     e.opensStudy = e.skip = true;

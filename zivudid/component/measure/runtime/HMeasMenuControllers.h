@@ -31,5 +31,7 @@ class HTraceMenuController : public HMenuController {
 
 // The spectrum's trace methods.
 bool IsTraceMethod(int32_t method);
+// A trace operation whose links are offered on a menu of their own.
+bool IsTraceSubMenu(int32_t key);
 // The kind of menu node a definition's entries come from.
 std::unique_ptr<HMenuController> CreateMenuController(HMeasControlBaseElement* study, int32_t key);

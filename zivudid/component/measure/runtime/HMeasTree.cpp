@@ -426,9 +426,11 @@ void HMeasStudy::EndCurrentItem(bool forgetCurrent) {
 }
 
 bool HMeasStudy::OpenSubStudy(int32_t studyDefId) {
-  // Only a study definition makes a sub-study here; the catalogue's
-  // sub-studies are all plain ones.
-  if (!HMeasDefManagerEx::Instance().FindStudyDef(studyDefId) || studyDefId == GetKey()) return false;
+  // Only a study definition or a trace's sub-menu makes a sub-study here;
+  // the catalogue's sub-studies are all plain ones.
+  if ((!HMeasDefManagerEx::Instance().FindStudyDef(studyDefId) && !IsTraceSubMenu(studyDefId)) ||
+      studyDefId == GetKey())
+    return false;
   auto* sub = dynamic_cast<HMeasStudy*>(FindChildByKey(studyDefId));
   if (!sub) sub = CreateRunTimeStudy(this, studyDefId, HMeasDefManagerEx::Instance(), m_studyKind);
   if (!sub) return false;

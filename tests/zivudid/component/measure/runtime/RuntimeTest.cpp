@@ -550,6 +550,8 @@ TEST_F(SubStudies, EachItemsMenuEntriesComeFromANodeOfItsKind) {
       EXPECT_EQ(entries[i].skip, c.skip);
     }
   }
+  Mail(MEAS_MAIL_OPEN_STUDY, 257, kTrace);
+  EXPECT_NE(dynamic_cast<HPWTraceFakeMeasStudy*>(DeepestActiveStudy(Root())), nullptr) << "the trace's entry opens it";
 }
 
 // A step-through sub-study measures its enabled entries one after another
