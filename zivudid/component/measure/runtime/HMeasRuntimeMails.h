@@ -122,6 +122,8 @@ enum HMeasTreeQuery : int32_t {
   // A controller tells its parent its operation's result items (data the
   // id vector).
   MEAS_QUERY_ITEM_IDS = 26634,
+  // Whether an item is one of the parent's operation's (data the item id).
+  MEAS_QUERY_BELONGS = 26642,
 };
 
 // Picks a node of the run-time tree: the manager answers mail 26420 (data

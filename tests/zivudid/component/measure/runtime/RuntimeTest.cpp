@@ -33,6 +33,7 @@
 #include "zivudid/component/measure/runtime/HMeasController.h"
 #include "zivudid/component/measure/runtime/HMeasManager.h"
 #include "zivudid/component/measure/runtime/HMeasMenuControllers.h"
+#include "zivudid/component/measure/runtime/HPromptlyController.h"
 #include "zivudid/component/measure/runtime/HMeasMenus.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/component/measure/runtime/HMeasStudyVariants.h"
@@ -746,6 +747,71 @@ std::vector<float> ExamValues(HDBMeasManage& exam, int32_t item) {
 // from the values the exam holds (the average of repetitions); a later value
 // replaces the calculation's one value, and a calculation that reads
 // calculations follows them in the same pass.
+// The uterus volume computed at once from the three lengths the exam holds:
+// kept as the controller's record, shown while its parent counts the item
+// as its own, and blank in the window once a result-window controller goes.
+class ItemOwner : public HMeasControlBaseElement {
+ public:
+  ItemOwner() : HMeasControlBaseElement(nullptr, 1) {}
+  void OnChildNotify(HChildMessage& record) override {
+    if (record.mailId == MEAS_QUERY_BELONGS) record.result = record.data == owned;
+  }
+  intptr_t owned = 0;
+};
+
+class ShownRows : public HObject {
+ public:
+  ShownRows() : HObject(nullptr, HObject::AutoId{}) { SubscribeMail(MEAS_MAIL_RESULTS, ANY_SENDER); }
+  ~ShownRows() override { UnsubscribeAllMails(); }
+  void OnMail(HMessage& r) override {
+    if (r.mailId == MEAS_MAIL_RESULTS)
+      for (const HMeasResultItem& item : reinterpret_cast<const HMeasResultGroup*>(r.data)->items) shown.push_back(item.shown);
+  }
+  std::vector<int> shown;
+};
+
+TEST_F(Runtime, APromptlyControllerComputesItsItemAtOnceFromTheExamsValues) {
+  HDBMeasManage exam{MeasPatientInfo{}, "MeasTable", nullptr};
+  constexpr int32_t kUtL = 101687, kUtH = 101688, kUtW = 101692, kUtVol = 101862;
+  HDataBaseDataStrategy onExam(&exam);
+  PromptlyCreateInfo info;
+  info.key = 7;
+  info.itemId = kUtVol;
+  info.bindingIndex = MEAS_RESULT_NONE;
+  info.primary = &onExam;
+  info.compute = 1;
+  ItemOwner owner;
+  ShownRows rows;
+  {
+    HPromptlyController early(&owner, info);
+    early.EvaluateCalcItems();
+    ASSERT_EQ(early.Records().size(), 1u);
+    EXPECT_EQ(early.Records()[0].assigned, 0) << "no lengths yet";
+  }
+  g_exam = &exam;
+  SetMeasExamDatabaseSource(&Exam);
+  std::vector<HMeasControllerResult> lengths = {{kUtL, 15, 6, true}, {kUtH, 15, 3, true}, {kUtW, 15, 4, true}};
+  ASSERT_EQ(CommitMeasResults(lengths), 3);
+  {
+    HResultWindowController window(&owner, info);
+    window.Run();
+    ASSERT_EQ(window.Records().size(), 1u);
+    EXPECT_EQ(window.Records()[0].assigned, 1);
+    EXPECT_FLOAT_EQ(window.Records()[0].values[0].number, 0.523f * 6 * 3 * 4);
+    EXPECT_TRUE(rows.shown.empty()) << "the parent does not count the item as its own";
+    owner.owned = kUtVol;
+    window.PublishResults();
+    EXPECT_EQ(rows.shown, std::vector<int>{1});
+  }
+  EXPECT_EQ(rows.shown, (std::vector<int>{1, 0})) << "blank once the controller is gone";
+  info.compute = 0;
+  HPromptlyController idle(&owner, info);
+  idle.EvaluateCalcItems();
+  EXPECT_TRUE(idle.Records().empty()) << "nothing computed without the flag";
+  SetMeasExamDatabaseSource(nullptr);
+  g_exam = nullptr;
+}
+
 TEST_F(Runtime, BoundCalculationsComputeOnceTheExamHoldsTheirInputs) {
   HDBMeasManage exam{MeasPatientInfo{}, "MeasTable", nullptr};
   g_exam = &exam;
