@@ -383,7 +383,7 @@ void HResultGroupSource::CopyItems(std::vector<HMeasResultItem>& out) const {
 
 // ---------------------------------------------------------------- locator
 
-bool HGroupIdFindFunctor::Accept(HObject* node) const {
+bool HGroupIdFindFunctor::Test(HObject* node) const {
   const auto* c = dynamic_cast<const HResultRecordController*>(node);
   return c && c->GetGroupId() == m_groupId;
 }

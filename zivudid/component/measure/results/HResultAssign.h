@@ -14,6 +14,7 @@
 #include "zivudid/component/measure/HMeasRowData.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/component/measure/runtime/HMeasTree.h"
+#include "zivudid/component/measure/runtime/HUnivMeasData.h"
 
 class HBaseMeasOpDef;
 class HDBMeasManage;
@@ -23,27 +24,6 @@ class HDataBaseDataStrategy;
 
 // The fixed colour a group's measurement graphics take after an assignment.
 constexpr uint32_t kAssignedGraphicsColour = 0xFFFF00;
-
-// One measured or computed result of a controller as an assignment moves it.
-struct HUnivMeasData {
-  int32_t operationId = -1;
-  int32_t itemId = -1;
-  // Property 1 of the operation: its package; -1 when it has none.
-  int32_t property1 = -1;
-  std::string qualifier;
-  // The repetition the exam keeps the value under (0, 1, 2), or the
-  // assignment's mode while there is none.
-  int32_t entry = MEAS_RESULT_NEXT;
-  // 1: the record counts.
-  uint8_t assigned = 0;
-  // The first value is the one an assignment reads: kind (dataItemId),
-  // unit, value type (dataType), range state (valid: 0 no value, 1 outside
-  // the item's limits, 2 inside or not compared).
-  std::vector<HResultDataItem> values;
-  // Items of the result window's group that a new value of this record
-  // takes off the window with its own row.
-  std::vector<int32_t> hiddenItems;
-};
 
 // The controller behind a result group once its measurement is over: the
 // group's records, with its calculation's sub-operations as child
@@ -142,10 +122,10 @@ class HResultGroupSource {
 // ---------------------------------------------------------------- locator
 
 // Accepts a record controller of the group id.
-class HGroupIdFindFunctor : public HMeasControllerFindFunctor {
+class HGroupIdFindFunctor : public HFindFunctor {
  public:
   explicit HGroupIdFindFunctor(int32_t groupId) : m_groupId(groupId) {}
-  bool Accept(HObject* node) const override;
+  bool Test(HObject* node) const override;
 
  private:
   int32_t m_groupId;

@@ -8,6 +8,7 @@
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
 #include "zivudid/component/measure/HIMTData.h"
+#include "zivudid/component/measure/HMeasParamMng.h"
 #include "zivudid/component/measure/HMeasLayer.h"
 #include "zivudid/component/measure/HMeasResultGroup.h"
 #include "zivudid/component/measure/HMeasRowData.h"
@@ -24,6 +25,7 @@
 #include "zivudid/component/measure/model/HMeasUnitDisplay.h"
 #include "zivudid/component/measure/model/HObAuthors.h"
 #include "zivudid/component/measure/model/HObMeasStudyDef.h"
+#include "zivudid/component/measure/runtime/HMeasControllerDataHandler.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/component/measure/runtime/HStepController.h"
 #include "zivudid/framework/commontool/HUnits.h"
@@ -36,6 +38,298 @@ constexpr int32_t kImtRoiMethod = 82;
 
 
 bool IsMeasValue(float value) { return std::isfinite(value) && value > -1e15f; }
+
+int32_t InItemRange(float value, int32_t unit, const HBaseMeasItemDefEx* item) {
+  if (value > 1e15f) return MEAS_STATE_NO_VALUE;
+  if (!item) return MEAS_STATE_VALID;
+  const HMeasLimit upper = item->GetMaxValue();
+  const HMeasLimit lower = item->GetMinValue();
+  const float hi = ConvertUnit(upper.unit, upper.value, unit);
+  const float lo = ConvertUnit(lower.unit, lower.value, unit);
+  return value > lo - 1e-6f && value < hi + 1e-6f ? MEAS_STATE_VALID : MEAS_STATE_OUTSIDE;
+}
+
+HBaseMeasController::HBaseMeasController(HMeasControlBaseElement* parent, int32_t key, int32_t number,
+                                         const HDataStrategy* destination, int32_t measurementId)
+    : HMeasControlBaseElement(parent, key), m_number(number),
+      m_destination(destination ? destination->Clone() : nullptr), m_measurementId(measurementId),
+      m_handler(CreateMeasControllerDataHandler(key)) {}
+
+HBaseMeasController::HBaseMeasController(HMeasControlBaseElement* parent, const ControllerCreateInfo& info)
+    : HMeasControlBaseElement(parent, info.key), m_number(info.number), m_primary(info.primary),
+      m_secondary(info.secondary), m_destination(info.destination ? info.destination->Clone() : nullptr),
+      m_measurementId(info.measurementId), m_handler(CreateMeasControllerDataHandler(info.key)) {}
+
+HBaseMeasController::~HBaseMeasController() = default;
+
+void HBaseMeasController::StoreResult(const HUnivMeasData& record) {
+  const auto same = std::find_if(m_records.begin(), m_records.end(),
+                                 [&](const HUnivMeasData& r) { return r.itemId == record.itemId; });
+  if (same != m_records.end()) m_records.erase(same);
+  m_records.push_back(record);
+}
+
+void HBaseMeasController::TakeRulerResults(const std::vector<HMeasControllerResult>& results, int32_t recordKind) {
+  const HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
+  const HBaseMeasOpDef* op = defs.FindDef(GetKey());
+  for (const HMeasControllerResult& r : results) {
+    if (r.itemId < 0) continue;
+    const HBaseMeasItemDefEx* item = defs.FindItemDef(r.itemId);
+    HUnivMeasData record;
+    record.operationId = GetKey();
+    record.itemId = r.itemId;
+    record.property1 = op ? op->GetProperty(MEAS_PROP_PACKAGE) : -1;
+    HMeasQualifier qualifier;
+    FillQualifier(qualifier, item);
+    record.qualifier = qualifier.GetText();
+    record.entry = r.entry;
+    record.recordKind = recordKind;
+    HResultDataItem value;
+    value.dataItemId = MEAS_VALUE_KIND_MAIN;
+    value.dataType = MEAS_TYPE_FLOAT;
+    // Controllers keep their values in the item's unit.
+    value.unit = item ? item->GetUnit() : 0;
+    value.valid = MEAS_STATE_VALID;
+    if (r.has && IsMeasValue(r.value)) {
+      record.assigned = 1;
+      value.number = r.value;
+      value.valid = InItemRange(r.value, value.unit, item);
+    }
+    record.values.push_back(value);
+    m_handler->Adjust(record);
+    StoreResult(record);
+  }
+}
+
+void HBaseMeasController::ForgetDataIndex(const HUnivMeasData& record) {
+  for (HUnivMeasData& r : m_records) {
+    if (r.itemId != record.itemId || r.entry != record.entry) continue;
+    r.entry = -1;
+    return;
+  }
+}
+
+bool HBaseMeasController::GetDataRecord(int32_t itemId, HUnivMeasData& out) const {
+  for (const HUnivMeasData& r : m_records) {
+    if (r.itemId != itemId) continue;
+    out = r;
+    return true;
+  }
+  return false;
+}
+
+bool HBaseMeasController::OwnsRecord(int32_t itemId) const {
+  return std::any_of(m_records.begin(), m_records.end(), [&](const HUnivMeasData& r) { return r.itemId == itemId; });
+}
+
+bool HBaseMeasController::MergeDataRecords(std::vector<HMeasRowData>& rows, bool matchKind) {
+  if (rows.empty()) return false;
+  const HMeasRowData request = rows.front();
+  rows.clear();
+  bool matched = false;
+  for (const HUnivMeasData& r : m_records) {
+    if (!r.assigned || r.itemId != request.dataId || r.qualifier != request.qualifier) continue;
+    if (matchKind && r.recordKind != request.scanMode) continue;
+    matched = true;
+    for (const HResultDataItem& v : r.values) {
+      HMeasRowData row;
+      row.category = r.property1;
+      row.dataId = r.itemId;
+      row.qualifier = r.qualifier;
+      row.resultNo = r.entry;
+      row.edit = r.extra;
+      row.scanMode = r.recordKind;
+      row.dataItemId = v.dataItemId;
+      row.unit = v.unit;
+      row.valid = v.valid;
+      row.dataType = v.dataType;
+      switch (v.dataType) {
+        case MEAS_TYPE_FLOAT:
+          row.number = v.number;
+          break;
+        case MEAS_TYPE_INT:
+        case MEAS_TYPE_HR:
+        case MEAS_TYPE_INT2:
+          row.integer = v.integer;
+          row.number = static_cast<float>(v.integer);
+          break;
+        case MEAS_TYPE_DATE: {
+          int32_t year = 0, month = 0, day = 0;
+          HDate::JulianDayToYMD(v.integer, year, month, day);
+          row.integer = year * 65536 + month * 256 + day;
+          break;
+        }
+        case MEAS_TYPE_INT_ARRAY:
+        case MEAS_TYPE_FLOAT_ARRAY:
+        case MEAS_TYPE_TEXT:
+          row.value = v.text;
+          break;
+        default:
+          break;
+      }
+      rows.push_back(std::move(row));
+    }
+  }
+  if (!matched) rows.push_back(request);
+  return matched;
+}
+
+void HBaseMeasController::WriteDataRecords(int32_t mode) {
+  if (!m_destination) return;
+  const HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
+  for (const HUnivMeasData& stored : m_records) {
+    const HBaseMeasItemDefEx* def = defs.FindItemDef(stored.itemId);
+    if (def && def->GetProperty(MEAS_PROP_PACKAGE) == 1) continue;
+    HUnivMeasData copy = stored;
+    // The OB age, due date and second table value are computed again
+    // whenever the value is read.
+    std::erase_if(copy.values, [](const HResultDataItem& v) {
+      return v.dataItemId == MEAS_VALUE_KIND_GA || v.dataItemId == MEAS_VALUE_KIND_EDD ||
+             v.dataItemId == MEAS_VALUE_KIND_OB_SECOND;
+    });
+    HMeasResultRecord record;
+    record.category = copy.property1;
+    record.dataId = copy.itemId;
+    record.qualifier = copy.qualifier;
+    record.resultNo = copy.entry;
+    record.scanMode = copy.recordKind;
+    record.store = copy.assigned != 0;
+    record.items = copy.values;
+    record.measId = copy.operationId;
+    m_destination->WriteRow(record, mode != 0);
+    const auto* calc = dynamic_cast<const HCalcItemDefEx*>(def);
+    if (calc && calc->GetCalcFlag() == 0 && copy.assigned && copy.entry == 0 && !copy.values.empty() &&
+        copy.values.front().valid == MEAS_STATE_OUTSIDE) {
+      record.resultNo = -1;
+      m_destination->WriteRow(record, mode != 0);
+    }
+  }
+}
+
+int32_t HBaseMeasController::GetMainValueUnit(const HUnivMeasData& record) {
+  for (const HResultDataItem& v : record.values)
+    if (v.dataItemId == MEAS_VALUE_KIND_MAIN) return v.unit;
+  return 0;
+}
+
+namespace {
+int32_t ItemClass(const HBaseMeasItemDefEx* item, float value, int32_t unit) {
+  if (InItemRange(value, unit, item) == MEAS_STATE_VALID && value <= 1e15f) return 0;
+  if (value > GetUnitOffset(unit) - 1e-6f && value < GetUnitMaximum(unit) + 1e-6f) return 1;
+  return 2;
+}
+}  // namespace
+
+int32_t HBaseMeasController::GetRangeClass(const HUnivMeasData& record) {
+  const HResultDataItem* main = nullptr;
+  for (const HResultDataItem& v : record.values)
+    if (v.dataItemId == MEAS_VALUE_KIND_MAIN) {
+      main = &v;
+      break;
+    }
+  if (!main || !record.assigned) return 2;
+  const HBaseMeasItemDefEx* item = HMeasDefManagerEx::Instance().FindItemDef(record.itemId);
+  switch (main->dataType) {
+    case MEAS_TYPE_FLOAT:
+      if (!IsMeasValue(main->number) || main->number >= 1e15f) return 0;
+      return ItemClass(item, main->number, main->unit);
+    case MEAS_TYPE_INT:
+      return ItemClass(item, static_cast<float>(main->integer), main->unit);
+    case MEAS_TYPE_HR:
+      if (main->integer == INT32_MIN) return 0;
+      if (main->integer < 0) return 2;
+      return ItemClass(item, static_cast<float>(main->integer), main->unit);
+    default:
+      return 0;
+  }
+}
+
+void HBaseMeasController::FillQualifier(HMeasQualifier& qualifier, const HBaseMeasItemDefEx* item) const {
+  if (!item) return;
+  const HMeasParamMng* params = HMeasParamMng::GetInstance();
+  const auto applies = [&](int32_t key) {
+    const int32_t v = item->GetProperty(key);
+    return v != -1 && v != 0;
+  };
+  if (applies(MEAS_PROP_FETUS)) qualifier.SetFetus(params->GetQualifierFetus());
+  if (applies(MEAS_PROP_LOC)) qualifier.SetLoc(params->GetSide());
+  if (applies(MEAS_PROP_DIST)) qualifier.SetDist(params->GetLocation());
+  if (applies(MEAS_PROP_WALL)) qualifier.SetWall(params->GetWall());
+  if (applies(MEAS_PROP_ANGLE)) qualifier.SetAngle(params->GetAngle());
+}
+
+void HBaseMeasController::GetQualifierProperties(int32_t itemId, std::vector<HMeasResultItemProperty>& out) const {
+  HMeasQualifier qualifier;
+  FillQualifier(qualifier, HMeasDefManagerEx::Instance().FindItemDef(itemId));
+  int32_t fetusCount = 0;
+  if (HDBMeasManage* database = MeasExamDatabase()) {
+    MeasPatientInfo info;
+    database->GetPatientData(info);
+    fetusCount = info.gestation;
+  }
+  const int32_t slots[] = {fetusCount > 1 ? qualifier.GetFetus() : -1, qualifier.GetLoc(), qualifier.GetDist(),
+                           qualifier.GetWall(), qualifier.GetAngle()};
+  for (int32_t type = 0; type < 5; ++type)
+    if (slots[type] != -1) out.push_back({type, slots[type]});
+}
+
+int32_t HBaseMeasController::LookupValue(int32_t itemId, const std::string& qualifier) {
+  if (const auto it = m_indexCache.find(itemId); it != m_indexCache.end()) return it->second;
+  int32_t index = -1;
+  if (HDBMeasManage* database = MeasExamDatabase()) {
+    HDBInterface db(database, -1);
+    HMeasQualifier q;
+    q.SetText(qualifier);
+    index = static_cast<int16_t>(db.GetNextResultNo(itemId, &q));
+  }
+  m_indexCache[itemId] = index;
+  return index;
+}
+
+intptr_t HBaseMeasController::ReportItemIds(int32_t, std::vector<int32_t>& ids) {
+  return NotifyParent(MEAS_QUERY_ITEM_IDS, 0, reinterpret_cast<intptr_t>(&ids));
+}
+
+void HBaseMeasController::BuildResultRow(HMeasResultGroup& group, const HUnivMeasData& record) const {
+  group.id = m_number;
+  HMeasResultItem row;
+  row.key = std::make_unique<std::string>(MakeResultKey(record.operationId, record.itemId));
+  row.shown = record.assigned;
+  if (record.assigned) {
+    GetQualifierProperties(record.itemId, row.properties);
+    const HBaseMeasItemDefEx* def = HMeasDefManagerEx::Instance().FindItemDef(record.itemId);
+    if (def && def->GetName()) row.label = std::make_unique<std::string>(ShownMeasName(def->GetName()));
+    row.kind = GetRangeClass(record);
+    row.value = MakeMeasValue(record);
+    row.unit = GetMainValueUnit(record);
+    row.entry = record.entry;
+    row.extra = m_resultFlag;
+  }
+  row.order = record.itemId;
+  group.items.push_back(std::move(row));
+}
+
+void HBaseMeasController::PublishResults() {
+  HMeasResultGroup group;
+  group.id = m_number;
+  group.valid = 1;
+  group.owner = this;
+  group.word1 = GetKey();
+  std::vector<int32_t> ids;
+  ReportItemIds(GetKey(), ids);
+  for (const HUnivMeasData& r : m_records)
+    if (BelongsToOperation(r.itemId)) BuildResultRow(group, r);
+  if (!group.items.empty()) PublishMail(MEAS_MAIL_RESULTS, 0, reinterpret_cast<intptr_t>(&group));
+}
+
+void HBaseMeasController::AnnounceRemoval() {
+  HMeasResultGroup group;
+  group.id = m_number;
+  group.valid = 0;
+  group.owner = this;
+  group.word1 = GetKey();
+  PublishMail(MEAS_MAIL_RESULTS, 0, reinterpret_cast<intptr_t>(&group));
+}
 
 int32_t MeasRulerMethodOf(const HMeasOpDef& op, int32_t chosen) {
   std::vector<int32_t> tools;
@@ -179,7 +473,7 @@ bool HRulerController::Start() {
   return m_live;
 }
 
-void HRulerController::SetNumber(int32_t number) {
+void HRulerController::SetNumber(int32_t number, int32_t) {
   m_number = number;
   SendMail(MEAS_LAYER_ID, MEAS_MAIL_REFRESH_RULER, 0, reinterpret_cast<intptr_t>(MeasNumberLabel(number)));
 }
@@ -597,6 +891,10 @@ std::vector<HMeasControllerResult> UpdateDependentCalcItems(const std::vector<HM
   return computed;
 }
 
+bool HRulerController::BelongsToOperation(int32_t itemId) const {
+  return std::any_of(m_results.begin(), m_results.end(), [&](const Result& r) { return r.itemId == itemId; });
+}
+
 void HRulerController::OnRulerFinished() {
   m_complete = true;
   m_committed += CommitMeasResults(m_results);
@@ -609,8 +907,21 @@ void HRulerController::OnRulerFinished() {
     PublishMeasResults(*this, m_number, m_name, GetKey(), shown);
   }
   ReportStoredEntries(*this, m_number, GetKey(), m_results);
+  TakeRulerResults(m_results);
   // The study goes on once the ruler's call has returned: it deletes this
   // controller then.
   PostMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_FINISHED, 0, 0);
 }
 
+
+bool HMeasControllerFindFunctorById::Test(HObject* node) const {
+  const auto* controller = dynamic_cast<const HBaseMeasController*>(node);
+  if (!controller || !IsMeasNodeOfClass(node, "MeasController") || controller->GetKey() != m_operationId) return false;
+  const int32_t side = HMeasParamMng::GetInstance()->GetSide();
+  for (const HUnivMeasData& r : controller->Records()) {
+    HMeasQualifier qualifier;
+    qualifier.SetText(r.qualifier);
+    if (qualifier.GetLoc() == side) return true;
+  }
+  return false;
+}

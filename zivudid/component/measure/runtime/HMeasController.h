@@ -13,6 +13,7 @@
 #include "zivudid/component/measure/HDBMeasManage.h"
 #include "zivudid/component/measure/HMeasRuler.h"
 #include "zivudid/component/measure/runtime/HMeasTree.h"
+#include "zivudid/component/measure/runtime/HUnivMeasData.h"
 
 class HDBMeasManage;
 class HMeasOpDef;
@@ -100,12 +101,41 @@ std::string MakeRulerPrompt(const char* text);
 // preferred one or the family's first.
 int32_t MeasRulerMethodOf(const HMeasOpDef& op, int32_t chosen);
 
+class HDataStrategy;
+class HMeasControllerDataHandler;
+class HMeasQualifier;
+class HMeasResultGroup;
+struct HMeasResultItemProperty;
+
+// How a controller is made: its operation, number and measurement id, and
+// the strategies its calculations read through and its records go to.
+struct ControllerCreateInfo {
+  int32_t key = -1;
+  int16_t number = -1;
+  int32_t measurementId = -1;
+  int32_t mode = 1;
+  int32_t flags = 0;
+  HDataStrategy* primary = nullptr;
+  HDataStrategy* secondary = nullptr;
+  // Copied: the controller writes through a clone of it.
+  const HDataStrategy* destination = nullptr;
+  int32_t flags2 = 1;
+};
+
+// Whether the value lies within the item's limits (converted to the unit,
+// 1e-6 of slack): 2 inside, 1 outside, 0 for no value (above 1e15).
+int32_t InItemRange(float value, int32_t unit, const HBaseMeasItemDefEx* item);
+
 // What every controller of one measurement shares: the number that labels
-// it on the image and in the result window, and its start.
+// it on the image and in the result window, its start, and its results as
+// stored records, one per result item, which it shows (mail 3460), reads
+// back for calculations and writes into the exam through its destination.
 class HBaseMeasController : public HMeasControlBaseElement {
  public:
-  HBaseMeasController(HMeasControlBaseElement* parent, int32_t key, int32_t number)
-      : HMeasControlBaseElement(parent, key), m_number(number) {}
+  HBaseMeasController(HMeasControlBaseElement* parent, int32_t key, int32_t number,
+                      const HDataStrategy* destination = nullptr, int32_t measurementId = -1);
+  HBaseMeasController(HMeasControlBaseElement* parent, const ControllerCreateInfo& info);
+  ~HBaseMeasController() override = 0;
   const char* GetClassName() const override { return "MeasController"; }
   // False when the measurement cannot start (its ruler is refused).
   virtual bool Start() = 0;
@@ -113,8 +143,97 @@ class HBaseMeasController : public HMeasControlBaseElement {
   // Runs the steps of a calculation rather than one ruler.
   virtual bool IsStepController() const { return false; }
 
+  // ----- what the kinds of controllers answer; the base says no
+  virtual bool Restart() { return false; }
+  virtual bool HasPendingAutoStart() const { return false; }
+  virtual bool IsGone() const { return false; }
+  virtual bool DropOpenRuler() { return false; }
+  virtual void ReleaseRuler() {}
+  virtual bool IsStarted() const { return false; }
+  virtual bool IsFinished() const { return false; }
+  virtual void SetNumber(int32_t, int32_t = 0) {}
+  virtual void SetStepState(int32_t) {}
+  virtual void FlushRulerResults() {}
+  virtual void ForgetRuler() {}
+  virtual bool IsComplete() const { return false; }
+  virtual void AbortRuler() {}
+  virtual bool IsWaiting() const { return false; }
+  virtual bool IsMeasured() const { return false; }
+  virtual void FillRulerRequest(HRulerRequest&) {}
+  virtual void CollectRulerInfo(std::vector<int32_t>&) {}
+  virtual void SetOption(int32_t) {}
+  virtual void SetRulerParameter(int32_t) {}
+  virtual void EvaluateCalcItems() {}
+  virtual void CommitResults() {}
+  // Whether the item is one of the operation's own results.
+  virtual bool BelongsToOperation(int32_t) const { return false; }
+
+  // ----- the stored records
+  std::vector<HUnivMeasData>* GetDataRecords() { return &m_records; }
+  const std::vector<HUnivMeasData>& Records() const { return m_records; }
+  // The first row is the request (item, qualifier; with matchKind also the
+  // record kind in its scan-mode field): it is replaced by one row per value
+  // of every valid record that matches, or stays alone when none does.
+  virtual bool MergeDataRecords(std::vector<HMeasRowData>& rows, bool matchKind = false);
+  virtual bool GetDataRecord(int32_t itemId, HUnivMeasData& out) const;
+  virtual bool OwnsRecord(int32_t itemId) const;
+  // Each record (its derived OB values left out, they are computed again
+  // on reading) through the destination strategy; a calculation whose
+  // first value lies outside its limits a second time under index -1.
+  virtual void WriteDataRecords(int32_t mode);
+  // The records the operation owns as one result group (mail 3460).
+  virtual void PublishResults();
+  // The result window drops this measurement's group (mail 3460).
+  virtual void AnnounceRemoval();
+  // Replaces the item's earlier record; the newest is last.
+  void StoreResult(const HUnivMeasData& record);
+  // Each result of an item becomes the item's record (completed by the
+  // data handler): valid with its range state when it has a value, else
+  // not valid. Results of no item are skipped.
+  void TakeRulerResults(const std::vector<HMeasControllerResult>& results, int32_t recordKind = -1);
+  void ClearResults() { m_records.clear(); }
+  // The record of the item and data index gets index -1.
+  void ForgetDataIndex(const HUnivMeasData& record);
+  void BuildResultRow(HMeasResultGroup& group, const HUnivMeasData& record) const;
+
+  // ----- reading values of the exam
+  // The index the exam keeps the item's value under for the qualifier;
+  // -1 without an exam. Answers are kept until ResetValueCache.
+  virtual int32_t LookupValue(int32_t itemId, const std::string& qualifier);
+  virtual void ResetValueCache() { m_indexCache.clear(); }
+  // The parent is told the operation's result items (26634).
+  virtual intptr_t ReportItemIds(int32_t operationId, std::vector<int32_t>& ids);
+
+  // ----- qualifiers and value classes
+  // The current fetus, side, position, wall and angle the item uses.
+  void FillQualifier(HMeasQualifier& qualifier, const HBaseMeasItemDefEx* item) const;
+  // The qualifier's slots as row properties; the fetus only with twins or
+  // more.
+  void GetQualifierProperties(int32_t itemId, std::vector<HMeasResultItemProperty>& out) const;
+  static int32_t GetMainValueUnit(const HUnivMeasData& record);
+  // 0 no value, 1 outside the item's limits but within its unit's range,
+  // 2 outside both; a record without a main value, or not valid, 2.
+  static int32_t GetRangeClass(const HUnivMeasData& record);
+
+  int32_t GetMeasurementId() const { return m_measurementId; }
+  HMeasControllerDataHandler* GetDataHandler() const { return m_handler.get(); }
+  HDataStrategy* GetDestinationStrategy() const { return m_destination.get(); }
+  HDataStrategy* GetPrimaryStrategy() const { return m_primary; }
+  HDataStrategy* GetSecondaryStrategy() const { return m_secondary; }
+
  protected:
   int32_t m_number;
+  std::vector<int32_t> m_itemIds;
+
+ private:
+  std::vector<HUnivMeasData> m_records;
+  HDataStrategy* m_primary = nullptr;
+  HDataStrategy* m_secondary = nullptr;
+  std::unique_ptr<HDataStrategy> m_destination;
+  int32_t m_measurementId = -1;
+  std::unique_ptr<HMeasControllerDataHandler> m_handler;
+  std::map<int32_t, int32_t> m_indexCache;
+  uint8_t m_resultFlag = 0;
 };
 
 class HRulerController : public HBaseMeasController, public HBasicControllerInterface {
@@ -131,11 +250,11 @@ class HRulerController : public HBaseMeasController, public HBasicControllerInte
   bool Start() override;
   // The request Start sends: the method, the result codes the operation
   // keeps and the number's letter.
-  void FillRulerRequest(HRulerRequest& request);
+  void FillRulerRequest(HRulerRequest& request) override;
   void RefillStartRecord(HRulerRequest& record) override { FillRulerRequest(record); }
   // A new number for the measurement: the calipers being drawn take its
   // letter.
-  void SetNumber(int32_t number);
+  void SetNumber(int32_t number, int32_t = 0) override;
   // The parent shows the ruler's prompt (mail 26655).
   void ShowPrompt(const char* text);
   // The parent drops an earlier measurement of the same number (26646).
@@ -168,7 +287,8 @@ class HRulerController : public HBaseMeasController, public HBasicControllerInte
   void OnMail(HMessage& record) override;
 
   bool IsLive() const { return m_live; }
-  bool IsComplete() const { return m_complete; }
+  bool IsComplete() const override { return m_complete; }
+  bool BelongsToOperation(int32_t itemId) const override;
   int32_t GetMethod() const { return m_method; }
   int32_t GetOperationId() const { return GetKey(); }
   const std::vector<Result>& Results() const { return m_results; }

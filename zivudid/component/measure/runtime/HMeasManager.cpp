@@ -483,11 +483,11 @@ void HMeasManager::OnMail(HMessage& record) {
         study->MoveAfter(static_cast<int32_t>(record.data));
       return;
     case MEAS_MAIL_FIND: {
-      const auto* functor = reinterpret_cast<const HMeasControllerFindFunctor*>(record.data);
+      const auto* functor = reinterpret_cast<const HFindFunctor*>(record.data);
       HObject* found = nullptr;
       if (functor && m_root)
         HMeasControlBaseElement::Travel(m_root, [&](HObject* node) {
-          if (!found && functor->Accept(node)) found = node;
+          if (functor->Test(node)) found = node;
         });
       record.result = reinterpret_cast<intptr_t>(found);
       return;

@@ -119,14 +119,30 @@ enum HMeasTreeQuery : int32_t {
   MEAS_QUERY_PROMPT = 26655,
   // A controller's measurement replaces an earlier one of its number (data).
   MEAS_QUERY_REPLACE_EARLIER = 26646,
+  // A controller tells its parent its operation's result items (data the
+  // id vector).
+  MEAS_QUERY_ITEM_IDS = 26634,
+  // Whether an item is one of the parent's operation's (data the item id).
+  MEAS_QUERY_BELONGS = 26642,
 };
 
 // Picks a node of the run-time tree: the manager answers mail 26420 (data
-// the functor) with the first controller it accepts, depth first.
-class HMeasControllerFindFunctor {
+// the functor) with the last controller it accepts, depth first.
+class HFindFunctor {
  public:
-  virtual ~HMeasControllerFindFunctor() = default;
-  virtual bool Accept(HObject* node) const = 0;
+  virtual ~HFindFunctor() = default;
+  virtual bool Test(HObject* node) const = 0;
+};
+
+// Accepts a controller of the operation that holds a record measured on
+// the side chosen now.
+class HMeasControllerFindFunctorById : public HFindFunctor {
+ public:
+  explicit HMeasControllerFindFunctorById(int32_t operationId) : m_operationId(operationId) {}
+  bool Test(HObject* node) const override;
+
+ private:
+  int32_t m_operationId;
 };
 
 // Study kinds: the image kind a study serves.

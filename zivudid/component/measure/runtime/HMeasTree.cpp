@@ -19,6 +19,7 @@
 #include "zivudid/component/measure/runtime/HMeasController.h"
 #include "zivudid/component/measure/runtime/HStepController.h"
 #include "zivudid/component/measure/runtime/HMeasMenus.h"
+#include "zivudid/component/measure/runtime/HMeasMenuControllers.h"
 #include "zivudid/component/measure/runtime/HMeasMenuInputController.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/component/measure/runtime/HMeasStudyVariants.h"
@@ -217,30 +218,11 @@ void HMeasStudy::BuildItemList() {
     HBaseMeasOpDef* def = it.GetSubOpDef();
     // Another species' items stay off the menu of this patient's exam.
     if (!def || !IsDefinitionForPatientSpecies(*def)) continue;
-    HMeasMenuItem e;
-    e.text = ShownMeasName(def->GetName());
-    e.itemId = e.defId = def->GetId();
-    const int32_t type = def->GetType();
-    if (type & MEAS_KIND_STUDY) {
-      e.kind = 1;
-      e.opensStudy = def->GetProperty(MEAS_PROP_SUBMENU) == 1;
-    } else if (type & MEAS_KIND_CALC) {
-      e.kind = 2;
-    } else if (type & MEAS_KIND_MEASURE) {
-      e.kind = 5;
-      const auto* op = dynamic_cast<const HMeasOpDef*>(def);
-      const int32_t method = op ? op->GetMethod() : -1;
-      e.param = method;
-      // The right atrial pressure is typed in: it is offered whatever the
-      // image (ModeSupported), and the automatic next choice passes over it
-      // (it would open its dialog unasked), as over the grey histograms and
-      // profiles.
-      e.skip = IsRapOperation(def) || method == 47 || (method >= 58 && method <= 62);
-    } else {
-      continue;
-    }
-    if (m_list->FindEntry(e.itemId) >= 0) continue;
-    m_list->entries.push_back(e);
+    // A node of the item's kind makes its entries and goes again.
+    std::vector<HMeasMenuItem> made;
+    CreateMenuController(this, def->GetId())->FillMenuEntries(made);
+    for (const HMeasMenuItem& e : made)
+      if (e.kind != 0 && m_list->FindEntry(e.itemId) < 0) m_list->entries.push_back(e);
   }
   m_list->RefreshEnabled(mask);
   if (HBaseMeasOpDef* first = study->GetDefaultSubOpDef()) m_list->start = m_list->FindEntry(first->GetId());
@@ -444,9 +426,11 @@ void HMeasStudy::EndCurrentItem(bool forgetCurrent) {
 }
 
 bool HMeasStudy::OpenSubStudy(int32_t studyDefId) {
-  // Only a study definition makes a sub-study here; the catalogue's
-  // sub-studies are all plain ones.
-  if (!HMeasDefManagerEx::Instance().FindStudyDef(studyDefId) || studyDefId == GetKey()) return false;
+  // Only a study definition or a trace's sub-menu makes a sub-study here;
+  // the catalogue's sub-studies are all plain ones.
+  if ((!HMeasDefManagerEx::Instance().FindStudyDef(studyDefId) && !IsTraceSubMenu(studyDefId)) ||
+      studyDefId == GetKey())
+    return false;
   auto* sub = dynamic_cast<HMeasStudy*>(FindChildByKey(studyDefId));
   if (!sub) sub = CreateRunTimeStudy(this, studyDefId, HMeasDefManagerEx::Instance(), m_studyKind);
   if (!sub) return false;

@@ -1,5 +1,7 @@
 #include "zivudid/component/measure/runtime/HStepController.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 #include "src/kernel/HFormulaCalculator.h"
@@ -66,6 +68,8 @@ bool HStepController::NextStep() {
   m_step = nullptr;
   m_state = STATE_DONE;
   EvaluateCalcItems();
+  TakeRulerResults(m_measured);
+  TakeRulerResults(m_calc);
   PublishMeasResults(*this, m_number, m_name, GetKey(), m_calc);
   CommitMeasResults(m_calc);
   NoteMeasCommits(m_number, m_calc);
@@ -115,4 +119,8 @@ void HStepController::EvaluateCalcItems() {
 void HStepController::OnChildNotify(HChildMessage& record) {
   if (record.mailId == MEAS_QUERY_REPLACE_EARLIER && m_cursor > 0) return;
   HMeasControlBaseElement::OnChildNotify(record);
+}
+
+bool HStepController::BelongsToOperation(int32_t itemId) const {
+  return std::find(m_calcItems.begin(), m_calcItems.end(), itemId) != m_calcItems.end();
 }

@@ -23,6 +23,8 @@ class HStepController : public HBaseMeasController {
   // Starts the first step; false when there is none or its ruler is refused.
   bool Start() override;
   bool IsStepController() const override { return true; }
+  // The calculation's own items; the steps' items are theirs.
+  bool BelongsToOperation(int32_t itemId) const override;
   // The current step is drawn: its values are kept and the next step starts
   // (true); after the last one the calculation is evaluated, shown and
   // written (false). Call it once the ruler's own call has returned.
@@ -44,7 +46,7 @@ class HStepController : public HBaseMeasController {
 
  private:
   bool StartStep();
-  void EvaluateCalcItems();
+  void EvaluateCalcItems() override;
 
   std::vector<int32_t> m_ops;  // the measure operations, one per step
   std::vector<int32_t> m_calcItems;

@@ -91,7 +91,7 @@ class ManagerStandIn : public HObject {
   void OnMail(HMessage& r) override {
     mails.push_back(r.mailId);
     if (r.mailId == MEAS_MAIL_FIND && live)
-      r.result = reinterpret_cast<const HMeasControllerFindFunctor*>(r.data)->Accept(live) ? reinterpret_cast<intptr_t>(live) : 0;
+      r.result = reinterpret_cast<const HFindFunctor*>(r.data)->Test(live) ? reinterpret_cast<intptr_t>(live) : 0;
   }
   std::vector<int32_t> mails;
   HObject* live = nullptr;

@@ -32,6 +32,8 @@
 #include "zivudid/component/measure/calipers/HRuler.h"
 #include "zivudid/component/measure/runtime/HMeasController.h"
 #include "zivudid/component/measure/runtime/HMeasManager.h"
+#include "zivudid/component/measure/runtime/HMeasMenuControllers.h"
+#include "zivudid/component/measure/runtime/HPromptlyController.h"
 #include "zivudid/component/measure/runtime/HMeasMenus.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/component/measure/runtime/HMeasStudyVariants.h"
@@ -508,6 +510,51 @@ TEST_F(SubStudies, TheFactoryChoosesTheStudyByOrderAndSubOperations) {
   EXPECT_EQ(trace.CollectItemIds(), (std::vector<int32_t>{kItems[1], kItems[0]}));
 }
 
+// Each item's entries come from a node of its kind: an operation its own
+// entry, a study an entry opening it, a trace with a sub-menu one entry
+// opening it, a trace with links one entry per link pointing back to it,
+// a trace with neither its own entry.
+TEST_F(SubStudies, EachItemsMenuEntriesComeFromANodeOfItsKind) {
+  HMeasPoolDefEx& pool = *HMeasPoolDefEx::GetInstance();
+  constexpr int32_t kLinked = 990113, kBare = 990114;
+  for (const int32_t id : {kLinked, kBare}) {
+    auto* op = new HMeasOpDefCustom(id, id == kLinked ? "Linked" : "Bare", -1, -1);
+    op->SetMethod(48);
+    op->SetProperty(MEAS_PROP_LINKED, id == kLinked ? 3 : 0);
+    pool.AddOpDef(op);
+  }
+  for (const int32_t link : {kOps[2], kOps[0], kOps[1]}) pool.AddLink(kLinked, link);
+  HMeasStudy* gyn = Gyn();
+  ASSERT_NE(gyn, nullptr);
+  const struct {
+    int32_t def;
+    std::vector<int32_t> kinds, items;
+    bool opensStudy, skip;
+  } cases[] = {
+      {kOps[0], {5}, {kOps[0]}, false, false},
+      {kSteps, {1}, {kSteps}, true, true},  // a sub-menu study
+      {kTrace, {1}, {kTrace}, true, true},
+      {kLinked, {5, 5, 5}, {kOps[2], kOps[0], kOps[1]}, false, false},
+      {kBare, {5}, {kBare}, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.def);
+    std::vector<HMeasMenuItem> entries;
+    const int32_t added = CreateMenuController(gyn, c.def)->FillMenuEntries(entries);
+    ASSERT_EQ(added, static_cast<int32_t>(c.kinds.size()));
+    ASSERT_EQ(entries.size(), c.kinds.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+      EXPECT_EQ(entries[i].kind, c.kinds[i]);
+      EXPECT_EQ(entries[i].itemId, c.items[i]);
+      EXPECT_EQ(entries[i].defId, c.kinds.size() > 1 ? c.def : c.items[i]);
+      EXPECT_EQ(entries[i].opensStudy, c.opensStudy);
+      EXPECT_EQ(entries[i].skip, c.skip);
+    }
+  }
+  Mail(MEAS_MAIL_OPEN_STUDY, 257, kTrace);
+  EXPECT_NE(dynamic_cast<HPWTraceFakeMeasStudy*>(DeepestActiveStudy(Root())), nullptr) << "the trace's entry opens it";
+}
+
 // A step-through sub-study measures its enabled entries one after another
 // and gives the menu back after the last, not before; the disabled trace
 // does not hold it back. Entered again it starts over.
@@ -700,6 +747,71 @@ std::vector<float> ExamValues(HDBMeasManage& exam, int32_t item) {
 // from the values the exam holds (the average of repetitions); a later value
 // replaces the calculation's one value, and a calculation that reads
 // calculations follows them in the same pass.
+// The uterus volume computed at once from the three lengths the exam holds:
+// kept as the controller's record, shown while its parent counts the item
+// as its own, and blank in the window once a result-window controller goes.
+class ItemOwner : public HMeasControlBaseElement {
+ public:
+  ItemOwner() : HMeasControlBaseElement(nullptr, 1) {}
+  void OnChildNotify(HChildMessage& record) override {
+    if (record.mailId == MEAS_QUERY_BELONGS) record.result = record.data == owned;
+  }
+  intptr_t owned = 0;
+};
+
+class ShownRows : public HObject {
+ public:
+  ShownRows() : HObject(nullptr, HObject::AutoId{}) { SubscribeMail(MEAS_MAIL_RESULTS, ANY_SENDER); }
+  ~ShownRows() override { UnsubscribeAllMails(); }
+  void OnMail(HMessage& r) override {
+    if (r.mailId == MEAS_MAIL_RESULTS)
+      for (const HMeasResultItem& item : reinterpret_cast<const HMeasResultGroup*>(r.data)->items) shown.push_back(item.shown);
+  }
+  std::vector<int> shown;
+};
+
+TEST_F(Runtime, APromptlyControllerComputesItsItemAtOnceFromTheExamsValues) {
+  HDBMeasManage exam{MeasPatientInfo{}, "MeasTable", nullptr};
+  constexpr int32_t kUtL = 101687, kUtH = 101688, kUtW = 101692, kUtVol = 101862;
+  HDataBaseDataStrategy onExam(&exam);
+  PromptlyCreateInfo info;
+  info.key = 7;
+  info.itemId = kUtVol;
+  info.bindingIndex = MEAS_RESULT_NONE;
+  info.primary = &onExam;
+  info.compute = 1;
+  ItemOwner owner;
+  ShownRows rows;
+  {
+    HPromptlyController early(&owner, info);
+    early.EvaluateCalcItems();
+    ASSERT_EQ(early.Records().size(), 1u);
+    EXPECT_EQ(early.Records()[0].assigned, 0) << "no lengths yet";
+  }
+  g_exam = &exam;
+  SetMeasExamDatabaseSource(&Exam);
+  std::vector<HMeasControllerResult> lengths = {{kUtL, 15, 6, true}, {kUtH, 15, 3, true}, {kUtW, 15, 4, true}};
+  ASSERT_EQ(CommitMeasResults(lengths), 3);
+  {
+    HResultWindowController window(&owner, info);
+    window.Run();
+    ASSERT_EQ(window.Records().size(), 1u);
+    EXPECT_EQ(window.Records()[0].assigned, 1);
+    EXPECT_FLOAT_EQ(window.Records()[0].values[0].number, 0.523f * 6 * 3 * 4);
+    EXPECT_TRUE(rows.shown.empty()) << "the parent does not count the item as its own";
+    owner.owned = kUtVol;
+    window.PublishResults();
+    EXPECT_EQ(rows.shown, std::vector<int>{1});
+  }
+  EXPECT_EQ(rows.shown, (std::vector<int>{1, 0})) << "blank once the controller is gone";
+  info.compute = 0;
+  HPromptlyController idle(&owner, info);
+  idle.EvaluateCalcItems();
+  EXPECT_TRUE(idle.Records().empty()) << "nothing computed without the flag";
+  SetMeasExamDatabaseSource(nullptr);
+  g_exam = nullptr;
+}
+
 TEST_F(Runtime, BoundCalculationsComputeOnceTheExamHoldsTheirInputs) {
   HDBMeasManage exam{MeasPatientInfo{}, "MeasTable", nullptr};
   g_exam = &exam;
@@ -1117,6 +1229,12 @@ TEST_F(Runtime, ALiveRulerLetsAWithdrawnValueGoAndEndsItsRuler) {
   controller.OnRulerFinished();
   ASSERT_EQ(controller.CommittedCount(), 1);
   ASSERT_TRUE(controller.IsLive());
+  // The drawn value is the item's stored record, under the index it went to.
+  ASSERT_EQ(controller.Records().size(), 1u);
+  EXPECT_EQ(controller.Records()[0].itemId, kItem);
+  EXPECT_EQ(controller.Records()[0].assigned, 1);
+  EXPECT_EQ(controller.Records()[0].values[0].number, 2.5f);
+  EXPECT_EQ(controller.Records()[0].entry, 0);
   const size_t ended = layer.Count(MEAS_MAIL_END_RULER);
   const struct {
     const char* name;

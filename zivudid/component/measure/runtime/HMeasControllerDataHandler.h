@@ -1,0 +1,47 @@
+#pragma once
+// What a controller does to a result record before it stores it (its data
+// handler), and how a stored record becomes the value a result row shows.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "zivudid/component/measure/HMeasRowData.h"
+#include "zivudid/component/measure/runtime/HUnivMeasData.h"
+
+class HMeasValue;
+
+// Completes a new record before it is stored; the plain form leaves it.
+class HMeasControllerDataHandler {
+ public:
+  virtual ~HMeasControllerDataHandler() = default;
+  virtual void Adjust(HUnivMeasData&) {}
+};
+
+// The hip type is measured as a number and shown as its type's text.
+class HHIPMeasControllerDataHandler : public HMeasControllerDataHandler {
+ public:
+  static constexpr int32_t kHipTypeItem = 100039;
+  void Adjust(HUnivMeasData& record) override;
+};
+
+// The handler an operation's controller keeps: the hip type's for the hip
+// operation, else the plain one.
+std::unique_ptr<HMeasControllerDataHandler> CreateMeasControllerDataHandler(int32_t operationId);
+
+// The first value of the kind of a valid record; otherwise the out value's
+// kind becomes "none" and false is answered.
+bool FindValueEntry(const HUnivMeasData& record, HResultDataItem& out, int32_t kind);
+// 18 for no values, 17 for a record with an OB age, 10 for a heart rate,
+// else the type of the last main value (18 when none).
+int32_t GetValueKind(const HUnivMeasData& record);
+// The shown value of the record; null when it has none to show.
+std::unique_ptr<HMeasValue> MakeMeasValue(const HUnivMeasData& record);
+std::unique_ptr<HMeasValue> MakeMeasValue(const HUnivMeasData& record, int32_t kind);
+// The main value as a number, date, list or text; null for other types.
+std::unique_ptr<HMeasValue> MakePlainValue(const HUnivMeasData& record);
+// The rate from the main value, the cycles from the low 16 bits of the
+// second heart-rate value; the last of each kind counts.
+std::unique_ptr<HMeasValue> MakeHeartRateValue(const HUnivMeasData& record);
+// The first row of the value kind; otherwise the out row's kind becomes
+// "none" and false is answered.
+bool FindRowByKind(const std::vector<HMeasRowData>& rows, HMeasRowData& out, int32_t kind);
