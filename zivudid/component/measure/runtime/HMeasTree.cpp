@@ -9,6 +9,7 @@
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HMeasMenuFuncPackage.h"
+#include "zivudid/component/measure/HMeasDefHelpers.h"
 #include "zivudid/component/measure/HMeasParamMng.h"
 #include "zivudid/component/measure/HMeasStartRecord.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
@@ -141,13 +142,47 @@ bool ModeSupported(HBaseMeasOpDef& def, uint32_t modeMask, bool all) {
   return all || none;
 }
 
+bool Available(HBaseMeasOpDef& def, HObject& asker) {
+  const int32_t type = def.GetType();
+  if (type & (MEAS_KIND_CALC | MEAS_KIND_STUDY)) return AvailableAll(def, !(type & MEAS_KIND_STUDY), asker);
+  const auto* op = dynamic_cast<const HMeasOpDef*>(&def);
+  if (!op || !IsLayerGatedMethod(op->GetMethod())) return true;
+  return asker.SendMail(MEAS_LAYER_ID, MEAS_MAIL_FROZEN, 0, 0) > 0;
+}
+
+bool AvailableAll(HBaseMeasOpDef& def, bool all, HObject& asker) {
+  auto* composite = dynamic_cast<HMeasCompositeOpDef*>(&def);
+  if (!composite) return Available(def, asker);
+  HMeasCompositeOpDef::SubOpIterator it(*composite, 15, 0);
+  bool none = true;
+  while (it.Next()) {
+    HBaseMeasOpDef* sub = it.GetSubOpDef();
+    if (!sub) continue;
+    none = false;
+    const int32_t type = sub->GetType();
+    const bool can = (type & MEAS_KIND_STUDY)   ? AvailableAll(*sub, false, asker)
+                     : (type & MEAS_KIND_CALC) ? AvailableAll(*sub, true, asker)
+                                               : Available(*sub, asker);
+    if (can != all) return !all;
+  }
+  return all || none;
+}
+
 void HMeasMenuItemList::RefreshEnabled(uint32_t modeMask) {
   HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
+  // Asks the layer whether its picture stands still.
+  HObject asker;
   for (HMeasMenuItem& e : entries) {
     HBaseMeasOpDef* def = defs.FindDef(e.defId);
     if (!def) continue;
-    e.enabled = (def->GetType() & MEAS_KIND_STUDY) ? e.opensStudy || ModeSupported(*def, modeMask, false)
-                                                    : ModeSupported(*def, modeMask, true);
+    const int32_t type = def->GetType();
+    if (type & MEAS_KIND_STUDY)
+      e.enabled = e.opensStudy || (ModeSupported(*def, modeMask, false) && AvailableAll(*def, false, asker));
+    else if (type & MEAS_KIND_CALC)
+      e.enabled = ModeSupported(*def, modeMask, true) && AvailableAll(*def, true, asker);
+    else
+      e.enabled = ModeSupported(*def, modeMask, true) && Available(*def, asker);
+    e.enabled = ApplyEnableCheck(*def, e.enabled, asker);
   }
 }
 
