@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 #include "src/kernel/HMail.h"
 #include "src/kernel/HResManager.h"
@@ -118,6 +119,25 @@ HMeasStudy* DeepestActiveStudy(HMeasControlBaseElement* node) {
 
 // --------------------------------------------------------------- item list
 
+namespace {
+// Whether every operation of a composite passes (all) or any of them does;
+// one without operations passes; none for a definition that is no
+// composite.
+std::optional<bool> OverSubOps(HBaseMeasOpDef& def, bool all, const std::function<bool(HBaseMeasOpDef&)>& each) {
+  auto* composite = dynamic_cast<HMeasCompositeOpDef*>(&def);
+  if (!composite) return std::nullopt;
+  HMeasCompositeOpDef::SubOpIterator it(*composite, 15, 0);
+  bool none = true;
+  while (it.Next()) {
+    HBaseMeasOpDef* sub = it.GetSubOpDef();
+    if (!sub) continue;
+    none = false;
+    if (each(*sub) != all) return !all;
+  }
+  return all || none;
+}
+}  // namespace
+
 bool ModeSupported(HBaseMeasOpDef& def, uint32_t modeMask, bool all) {
   if (IsRapOperation(&def)) return true;
   const int32_t type = def.GetType();
@@ -128,18 +148,7 @@ bool ModeSupported(HBaseMeasOpDef& def, uint32_t modeMask, bool all) {
       if ((modeMask & (1u << k)) && row && row->OfferedIn(k)) return true;
     return false;
   }
-  auto* composite = dynamic_cast<HMeasCompositeOpDef*>(&def);
-  if (!composite) return false;
-  HMeasCompositeOpDef::SubOpIterator it(*composite, 15, 0);
-  bool none = true;
-  while (it.Next()) {
-    HBaseMeasOpDef* sub = it.GetSubOpDef();
-    if (!sub) continue;
-    none = false;
-    if (ModeSupported(*sub, modeMask, all) != all) return !all;
-  }
-  // Every one supported (all), or none of them (any) unless there is none.
-  return all || none;
+  return OverSubOps(def, all, [&](HBaseMeasOpDef& sub) { return ModeSupported(sub, modeMask, all); }).value_or(false);
 }
 
 bool Available(HBaseMeasOpDef& def, HObject& asker) {
@@ -151,21 +160,13 @@ bool Available(HBaseMeasOpDef& def, HObject& asker) {
 }
 
 bool AvailableAll(HBaseMeasOpDef& def, bool all, HObject& asker) {
-  auto* composite = dynamic_cast<HMeasCompositeOpDef*>(&def);
-  if (!composite) return Available(def, asker);
-  HMeasCompositeOpDef::SubOpIterator it(*composite, 15, 0);
-  bool none = true;
-  while (it.Next()) {
-    HBaseMeasOpDef* sub = it.GetSubOpDef();
-    if (!sub) continue;
-    none = false;
-    const int32_t type = sub->GetType();
-    const bool can = (type & MEAS_KIND_STUDY)   ? AvailableAll(*sub, false, asker)
-                     : (type & MEAS_KIND_CALC) ? AvailableAll(*sub, true, asker)
-                                               : Available(*sub, asker);
-    if (can != all) return !all;
-  }
-  return all || none;
+  const std::optional<bool> over = OverSubOps(def, all, [&asker](HBaseMeasOpDef& sub) {
+    const int32_t type = sub.GetType();
+    if (type & MEAS_KIND_STUDY) return AvailableAll(sub, false, asker);
+    if (type & MEAS_KIND_CALC) return AvailableAll(sub, true, asker);
+    return Available(sub, asker);
+  });
+  return over ? *over : Available(def, asker);
 }
 
 void HMeasMenuItemList::RefreshEnabled(uint32_t modeMask) {
