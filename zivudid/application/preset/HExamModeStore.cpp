@@ -220,9 +220,10 @@ class HMeasImgInterfaceImp : public HMeasImgInterface {
     if (!set || !ImagingStopped()) return false;
     DescribeImageAreas(*set, list);
     if (list.count == 0) return false;
-    if (record && changedArea && record->mailId == APP_IMG_ONE_CHANGED && record->param >= 0 &&
-        record->param < std::min(set->count, HAppImgSet::kFirstGroup) && set->items[record->param])
-      *changedArea = set->items[record->param]->imageId;
+    const auto place = static_cast<int32_t>(record ? record->param : 0);
+    if (record && changedArea && record->mailId == APP_IMG_ONE_CHANGED && place >= 0 &&
+        place < std::min(set->count, HAppImgSet::kFirstGroup) && set->items[place])
+      *changedArea = set->items[place]->imageId;
     return true;
   }
   int32_t GetImageListOfMail(HMeasImageList& list, const void* description, int32_t index) override {
