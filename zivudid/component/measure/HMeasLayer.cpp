@@ -214,20 +214,13 @@ void HMeasLayer::OnMail(HMessage& record) {
   switch (record.mailId) {
     case MEAS_MAIL_KIND:
     case MEAS_MAIL_RESUMED:
-      m_measuring = true;
-      m_state = 1;
-      RefreshViews(false);
-      EnsureResultView();
-      EnterMeasureViews(record.mailId == MEAS_MAIL_RESUMED);
+      EnterMeasureWithMenu(record.mailId == MEAS_MAIL_RESUMED);
       return;
     case MEAS_LAYER_MAIL_OFF:
-      m_measuring = false;
-      m_state = 0;
-      ForEachView([](HMeasView& v) { v.SetMouseTransparent(true); });
+      ExitMeasure();
       return;
     case MEAS_MAIL_LAYER_SUSPEND:
-      m_state = 2;
-      ForEachView([](HMeasView& v) { v.LeaveMeasure(); });
+      ShowResultsOnly();
       return;
     case MEAS_MAIL_LAYER_ALLOW_RULER:
       m_reselect = record.data != 0;
@@ -275,7 +268,7 @@ void HMeasLayer::OnMail(HMessage& record) {
       m_touchOwner = reinterpret_cast<HMeasView*>(record.data);
       return;
     case MEAS_LAYER_MAIL_RIGHT_BUTTON:
-      record.result = m_measuring && UndoLastResult() ? 1 : 0;
+      record.result = OnRightButtonKey() ? 1 : 0;
       return;
     case MEAS_MAIL_RULER_STATE:
       record.result = RulerState(static_cast<int32_t>(record.data));
@@ -511,10 +504,28 @@ bool HMeasLayer::HasAnyView() const {
   return false;
 }
 
-void HMeasLayer::EnterMeasureViews(bool withMenu) {
+void HMeasLayer::EnterMeasureWithMenu(bool withMenu) {
   (void)withMenu;
+  m_measuring = true;
+  m_state = 1;
+  RefreshViews(false);
+  EnsureResultView();
   ForEachView([](HMeasView& v) { v.EnterMeasure(); });
 }
+
+void HMeasLayer::ExitMeasure() {
+  m_measuring = false;
+  m_state = 0;
+  ForEachView([](HMeasView& v) { v.SetMouseTransparent(true); });
+}
+
+void HMeasLayer::ShowResultsOnly() {
+  m_state = 2;
+  ForEachView([](HMeasView& v) { v.LeaveMeasure(); });
+}
+
+// The image's Clear key while measuring takes back the newest measurement.
+bool HMeasLayer::OnRightButtonKey() { return m_measuring && UndoLastResult(); }
 
 int32_t HMeasLayer::SlotOfArea(int32_t areaId) const {
   int32_t slot = -1;

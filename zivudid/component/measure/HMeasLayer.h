@@ -166,6 +166,13 @@ class HMeasLayer : public HLayer {
   bool IsMeasuring() const { return m_measuring; }
   // 0 not measuring, 1 measuring, 2 results only.
   int32_t GetMeasState() const { return m_state; }
+  // Measuring starts (the views over the areas take the mouse), ends, or
+  // only shows its results.
+  void EnterMeasureWithMenu(bool withMenu);
+  void ExitMeasure();
+  void ShowResultsOnly();
+  // The image's Clear key; true when it took back a measurement.
+  bool OnRightButtonKey();
   // The answer to MEAS_MAIL_FROZEN; false (unanswered) without a view.
   bool AnswerFrozen(intptr_t& result) const;
 
@@ -242,7 +249,6 @@ class HMeasLayer : public HLayer {
   HRulerView* ImageSourceOf(int32_t kind) const;
   // Deletes the finished rulers, the layer's and the views', that match.
   void DropFinishedRulers(const std::function<bool(const HRuler&)>& which);
-  void EnterMeasureViews(bool withMenu);
   HMeasView* m_views[kViewSlots] = {};
   HGraphGroup* m_viewGroup = nullptr;  // a child
   HBMeasView* m_joint = nullptr;       // a child of the view group
