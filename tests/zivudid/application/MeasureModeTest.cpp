@@ -1043,6 +1043,12 @@ TEST_F(MeasureModeWithProbe, TheTrackballPlacesADistanceMeasuredByTheImagesPixel
   HRuler* ruler = layer->GetCaliper();
   EXPECT_STREQ(ruler->GetClassName(), "HRulerLine");
   EXPECT_EQ(ruler->GetHelpText(), "[Set] Start point");
+  // The frozen image's area has its view, in which the ruler starts.
+  HMeasView* view = layer->GetView(0);
+  ASSERT_NE(view, nullptr);
+  EXPECT_STREQ(view->GetClassName(), "HBMeasView");
+  EXPECT_EQ(ruler->GetParent(), view);
+  EXPECT_EQ(layer->GetView(1), nullptr) << "one image, one area";
   const float spacing = HBImageRulerView().GetMmPerPixel();
   ASSERT_GT(spacing, 0.0f) << "the frozen B image has a scale";
   EXPECT_EQ(ruler->GetMmPerPixel(), spacing);

@@ -204,6 +204,28 @@ class HMeasImgInterfaceImp : public HMeasImgInterface {
     ConvertImageSet(*set, list);
     return true;
   }
+  // The areas of the stopped screen, from the set a notice carries or else
+  // the proxy's current one; a live screen and an empty set describe none.
+  // A notice about one image names it by its place in the set.
+  bool GetImageAreas(HMeasAreaList& list, const void* message, int32_t* changedArea) override {
+    list = HMeasAreaList();
+    if (changedArea) *changedArea = -1;
+    const auto* record = static_cast<const HMessage*>(message);
+    // Only these notices carry the set; the others are answered from the
+    // proxy's.
+    const bool carriesSet = record && (record->mailId == APP_IMG_SET_CHANGED || record->mailId == APP_IMG_ONE_CHANGED ||
+                                       record->mailId == APP_IMG_MODE_CHANGED);
+    const auto* set = carriesSet ? reinterpret_cast<const HAppImgSet*>(record->data) : nullptr;
+    if (!set) set = ImageSet();
+    if (!set || !ImagingStopped()) return false;
+    DescribeImageAreas(*set, list);
+    if (list.count == 0) return false;
+    const auto place = static_cast<int32_t>(record ? record->param : 0);
+    if (record && changedArea && record->mailId == APP_IMG_ONE_CHANGED && place >= 0 &&
+        place < std::min(set->count, HAppImgSet::kFirstGroup) && set->items[place])
+      *changedArea = set->items[place]->imageId;
+    return true;
+  }
   int32_t GetImageListOfMail(HMeasImageList& list, const void* description, int32_t index) override {
     list = HMeasImageList();
     const auto* set = static_cast<const HAppImgSet*>(description);

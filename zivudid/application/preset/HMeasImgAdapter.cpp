@@ -48,6 +48,79 @@ void ConvertImageSet(const HAppImgSet& from, HMeasImageList& to) {
     if (from.items[i] && ConvertImageRecord(*from.items[i], to.images[to.count])) ++to.count;
 }
 
+namespace {
+// The set's own storage of the kind holding the record, or null: an item
+// is read as its kind's record only where the set keeps that kind.
+template <class Rec, size_t N>
+const Rec* StoredAs(const HAppImgRec* item, const Rec (&storage)[N]) {
+  for (const Rec& r : storage)
+    if (item == &r) return &r;
+  return nullptr;
+}
+template <class Rec>
+const Rec* StoredAs(const HAppImgRec* item, const Rec& storage) {
+  return item == &storage ? &storage : nullptr;
+}
+}  // namespace
+
+void DescribeImageAreas(const HAppImgSet& from, HMeasAreaList& to) {
+  to = HMeasAreaList();
+  const int32_t n = std::clamp(from.count, 0, HAppImgSet::kFirstGroup);
+  for (int32_t i = 0; i < n && to.count < HMeasAreaList::kMaxAreas; ++i) {
+    const HAppImgRec* item = from.items[i];
+    if (!item) continue;
+    HMeasAreaDesc& a = to.entries[to.count];
+    a = HMeasAreaDesc();
+    a.keep = 1;
+    a.areaId = item->imageId;
+    a.x = item->left;
+    a.y = item->top;
+    a.width = item->width;
+    a.height = item->height;
+    a.live = item->live != 0;
+    a.frozen = item->frozen != 0;
+    a.current = item->display != 0;
+    switch (item->type) {
+      case APP_IMG_REC_B:
+        a.type = HMeasAreaDesc::kB;
+        if (const HAppBImgRec* b = StoredAs(item, from.b)) {
+          a.b.scanShape = b->scanShape;
+          a.b.pixelScale = b->pixelScale;
+          a.b.colourMode = b->colorMode;
+        }
+        break;
+      case APP_IMG_REC_TIME_LINE:
+        a.type = HMeasAreaDesc::kM;
+        break;
+      case APP_IMG_REC_PW:
+      case APP_IMG_REC_CW:
+        a.type = HMeasAreaDesc::kSpectrum;
+        a.d.spectrumKind = item->type == APP_IMG_REC_PW ? 4 : 5;
+        if (const HAppZivudidRec* d = StoredAs(item, from.zivudid)) {
+          a.d.velocityScale = d->scalePerRow;
+          a.d.baselineRow = d->baselineRow - item->top;
+          a.d.inverted = d->inverted;
+          a.d.minVelocity = d->minimum;
+          a.d.maxVelocity = d->maximum;
+        }
+        break;
+      case APP_IMG_REC_WIDE_VIEW:
+        a.type = HMeasAreaDesc::kExternal;
+        if (const HAppWideViewRec* w = StoredAs(item, from.wideView)) a.e.pixelScale = w->scale;
+        break;
+      case APP_IMG_REC_VOLUME:
+        a.type = HMeasAreaDesc::kVolume;
+        a.v.ready = 1;
+        if (const HAppVolumeRec* v = StoredAs(item, from.volume)) a.v.volumeFlag = v->viewFlag;
+        break;
+      default:
+        continue;
+    }
+    ++to.count;
+  }
+  to.layoutKind = to.count == 2 ? 2 : 1;
+}
+
 bool ResultWindowRectOfScreen(int32_t screenSize, HRect& rect) {
   static const char* const kSizes[] = {"800_600", "1024_768", "640_480"};
   if (screenSize < 0 || screenSize > 2) return false;

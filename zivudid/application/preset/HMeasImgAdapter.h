@@ -11,6 +11,12 @@
 bool ConvertImageRecord(const HAppImgRec& from, HMeasImageInfo& to);
 // The set's images in display order, at most the list's four.
 void ConvertImageSet(const HAppImgSet& from, HMeasImageList& to);
+// The set's images as the measurement views' areas, in display order, at
+// most four: 2-D images are B areas with their scan shape, scale and colour
+// mode, time lines M areas, PW and CW spectra areas with their velocity
+// scale, the wide view an outside picture, volumes volume areas. An area is
+// named by its image, so its view stays while the image does.
+void DescribeImageAreas(const HAppImgSet& from, HMeasAreaList& to);
 
 struct HRect;
 // The result window's place from the layout for a screen-size index (0

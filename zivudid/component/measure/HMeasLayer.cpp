@@ -87,17 +87,79 @@ HMeasLayer::~HMeasLayer() {
   m_touchOwner = nullptr;
 }
 
-void HMeasLayer::SetRulerView(HRulerView* view) { m_view.reset(view); }
+void HMeasLayer::SetRulerView(HRulerView* view) {
+  m_view.reset(view);
+  ForEachView([this](HMeasView& v) { v.SetImageSource(ImageSourceOf(v.GetMeasKind())); });
+}
 
-void HMeasLayer::SetSpectrumRulerView(HRulerView* view) { m_spectrumView.reset(view); }
+void HMeasLayer::SetSpectrumRulerView(HRulerView* view) {
+  m_spectrumView.reset(view);
+  ForEachView([this](HMeasView& v) { v.SetImageSource(ImageSourceOf(v.GetMeasKind())); });
+}
 
-void HMeasLayer::SetMRulerView(HRulerView* view) { m_mView.reset(view); }
+void HMeasLayer::SetMRulerView(HRulerView* view) {
+  m_mView.reset(view);
+  ForEachView([this](HMeasView& v) { v.SetImageSource(ImageSourceOf(v.GetMeasKind())); });
+}
+
+// A view measures with the installed geometry of its picture's family: the
+// strip's for M and spectrum areas, the 2-D image's for the rest.
+HRulerView* HMeasLayer::ImageSourceOf(int32_t kind) const {
+  switch (kind) {
+    case MEAS_VIEW_M: return m_mView.get();
+    case MEAS_VIEW_SPECTRUM: return m_spectrumView.get();
+    case MEAS_VIEW_NONE: return nullptr;
+    default: return m_view.get();
+  }
+}
+
+bool HMeasLayer::IsOwnView(const HObject* object) const {
+  if (!object) return false;
+  if (object == m_joint) return true;
+  for (HMeasView* v : m_views)
+    if (v && v == object) return true;
+  return false;
+}
+
+std::vector<HRuler*> HMeasLayer::GetFinishedRulers() const {
+  std::vector<HRuler*> finished;
+  for (const auto& r : m_finished)
+    if (r) finished.push_back(r.get());
+  for (HRuler* r : MeasRulerList())
+    if (r->IsFinished() && IsOwnView(r->GetParent())) finished.push_back(r);
+  return finished;
+}
+
+void HMeasLayer::DropFinishedRulers(const std::function<bool(const HRuler&)>& which) {
+  std::erase_if(m_finished, [&which](const std::unique_ptr<HRuler>& r) { return !r || which(*r); });
+  // A snapshot: deleting a ruler may change the list.
+  const std::vector<HRuler*> listed = MeasRulerList();
+  for (HRuler* r : listed) {
+    if (!r->IsFinished() || !IsOwnView(r->GetParent()) || !which(*r)) continue;
+    std::vector<HRuler*>& list = MeasRulerList();
+    const auto at = std::find(list.begin(), list.end(), r);
+    if (at == list.end()) continue;
+    list.erase(at);
+    delete r;
+  }
+}
+
+bool HMeasLayer::AnswerFrozen(intptr_t& result) const {
+  const HMeasView* view = m_jointActive && m_joint ? m_joint : nullptr;
+  for (HMeasView* v : m_views)
+    if (!view && v) view = v;
+  if (!view) return false;
+  result = view->IsFrozen() ? 1 : 0;
+  return true;
+}
 
 HRuler* HMeasLayer::CreateRuler(HObject* parent, HRulerView* view, const HRulerRequest& request) {
   return CreateCaliperRuler(parent, view, request);
 }
 
-void HMeasLayer::ClearRulers() { m_finished.clear(); }
+void HMeasLayer::ClearRulers() {
+  DropFinishedRulers([](const HRuler&) { return true; });
+}
 
 void HMeasLayer::ClearAllRulers() {
   ForEachView([](HMeasView& v) { v.ClearRulers(false); });
@@ -111,8 +173,8 @@ void HMeasLayer::ClearAllRulers() {
 
 int32_t HMeasLayer::ColourGroupRulers(int32_t group, uint32_t colour) {
   int32_t n = 0;
-  for (const auto& r : m_finished)
-    if (r && r->GetGroup() == group) {
+  for (HRuler* r : GetFinishedRulers())
+    if (r->GetGroup() == group) {
       r->SetMarkColor(colour);
       ++n;
     }
@@ -130,9 +192,10 @@ int32_t HMeasLayer::RulerState(int32_t key) const {
 }
 
 bool HMeasLayer::UndoLastResult() {
-  if (m_finished.empty()) return false;
-  const int32_t group = m_finished.back()->GetGroup();
-  const int32_t key = m_finished.back()->GetKey();
+  const std::vector<HRuler*> finished = GetFinishedRulers();
+  if (finished.empty()) return false;
+  const int32_t group = finished.back()->GetGroup();
+  const int32_t key = finished.back()->GetKey();
   // The exam forgets the values first: the result windows and the menu's
   // marks then show what it still holds.
   SendMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_UNDO_RESULTS, 0, group);
@@ -141,7 +204,7 @@ bool HMeasLayer::UndoLastResult() {
   gone.valid = 0;
   PublishMail(MEAS_MAIL_RESULTS, 0, reinterpret_cast<intptr_t>(&gone));
   // A measurement of several steps goes whole, as its values went.
-  std::erase_if(m_finished, [group](const std::unique_ptr<HRuler>& r) { return !r || r->GetGroup() == group; });
+  DropFinishedRulers([group](const HRuler& r) { return r.GetGroup() == group; });
   PublishMail(MEAS_MAIL_RULER_DELETED, 0, key);
   return true;
 }
@@ -151,20 +214,13 @@ void HMeasLayer::OnMail(HMessage& record) {
   switch (record.mailId) {
     case MEAS_MAIL_KIND:
     case MEAS_MAIL_RESUMED:
-      m_measuring = true;
-      m_state = 1;
-      RefreshViews(false);
-      EnsureResultView();
-      EnterMeasureViews(record.mailId == MEAS_MAIL_RESUMED);
+      EnterMeasureWithMenu(record.mailId == MEAS_MAIL_RESUMED);
       return;
     case MEAS_LAYER_MAIL_OFF:
-      m_measuring = false;
-      m_state = 0;
-      ForEachView([](HMeasView& v) { v.SetMouseTransparent(true); });
+      ExitMeasure();
       return;
     case MEAS_MAIL_LAYER_SUSPEND:
-      m_state = 2;
-      ForEachView([](HMeasView& v) { v.LeaveMeasure(); });
+      ShowResultsOnly();
       return;
     case MEAS_MAIL_LAYER_ALLOW_RULER:
       m_reselect = record.data != 0;
@@ -212,15 +268,19 @@ void HMeasLayer::OnMail(HMessage& record) {
       m_touchOwner = reinterpret_cast<HMeasView*>(record.data);
       return;
     case MEAS_LAYER_MAIL_RIGHT_BUTTON:
-      record.result = m_measuring && UndoLastResult() ? 1 : 0;
+      record.result = OnRightButtonKey() ? 1 : 0;
       return;
     case MEAS_MAIL_RULER_STATE:
       record.result = RulerState(static_cast<int32_t>(record.data));
       return;
+    case MEAS_MAIL_FROZEN:
+      AnswerFrozen(record.result);
+      return;
     case MEAS_MAIL_REFRESH_RULER:
-      if (m_caliper) m_caliper->SetLabel(record.data ? reinterpret_cast<const char*>(record.data) : "");
+      if (HRuler* drawn = ActiveRuler()) drawn->SetLabel(record.data ? reinterpret_cast<const char*>(record.data) : "");
       return;
     case MEAS_MAIL_LAYER_DROP_RULERS:
+      ForEachView([](HMeasView& v) { v.ClearRulers(true); });
       m_ruler.reset();
       m_caliper.reset();
       ClearRulers();
@@ -242,14 +302,16 @@ void HMeasLayer::OnMail(HMessage& record) {
       record.result = StartRuler(reinterpret_cast<const HRulerRequest*>(record.data));
       return;
     case MEAS_MAIL_END_RULER:
-      ForEachView([&record](HMeasView& v) { v.RemoveRuler(static_cast<int32_t>(record.data), record.param != 0); });
+      // A controller that goes ends the ruler it was drawing; what it
+      // finished stays on the image as the layer's own finished rulers do.
+      ForEachView([&record](HMeasView& v) { v.RemoveRuler(static_cast<int32_t>(record.data), false); });
       if (m_ruler && m_ruler->GetKey() == record.data) m_ruler.reset();
       if (m_caliper && m_caliper->GetKey() == record.data) m_caliper.reset();
       return;
     case MEAS_MAIL_RULER_CONFIRM:
       // A scripted length stands in for the calipers while one is queued;
       // otherwise the calipers take the [Set] key from the trackball.
-      if (m_ruler && (!m_script.empty() || !m_caliper)) m_ruler->Confirm(m_script);
+      if (m_ruler && (!m_script.empty() || !ActiveRuler())) m_ruler->Confirm(m_script);
       return;
     case MEAS_MAIL_SAVE_GRAPHICS:
       record.result = SaveGraphics(reinterpret_cast<HElement*>(record.data)) ? 1 : 0;
@@ -307,22 +369,28 @@ intptr_t HMeasLayer::StartRulerInView(const HRulerRequest& request) {
   if (m_state == 0) return 1;
   for (HMeasView* v : m_views)
     if (v) v->DiscardCurrentRuler();
+  m_ruler.reset();
+  m_caliper.reset();
+  // The scripted lengths stand in for the calipers' values, as without views.
+  if (request.methodCode != 0 && request.methodCode != kNoMeasMethodCode)
+    m_ruler = std::make_unique<HScriptedRuler>(request);
   ViewRequest wanted;
   wanted.methodCode = request.methodCode;
-  HMeasView* view = ChooseView(wanted, true);
+  HMeasView* view = TrackballView(request.methodCode);
+  if (!view) view = ChooseView(wanted, true);
   m_reselect = false;
   if (!view) return 1;
   if (m_jointActive && m_joint && view != m_joint) m_joint->MoveToBack();
   view->MoveToFront();
   // The trackball drives the new ruler, as it drives the layer's own.
-  if (view->StartRuler(request) && view->GetCurrentRuler()) view->GetCurrentRuler()->AcquireTrackball();
+  if (view->StartRuler(request, true) && view->GetCurrentRuler()) view->GetCurrentRuler()->AcquireTrackball();
   return 1;
 }
 
 // The finished calipers and the groups the result window shows.
 bool HMeasLayer::SaveGraphics(HElement* dataSet) {
   std::vector<const HRuler*> rulers;
-  for (const auto& r : m_finished) rulers.push_back(r.get());
+  for (const HRuler* r : GetFinishedRulers()) rulers.push_back(r);
   std::vector<HMeasResultGroup> groups;
   SendMail(MEAS_RESULT_WINDOW_ID, MEAS_MAIL_RESULT_GROUPS, 0, reinterpret_cast<intptr_t>(&groups));
   // What a waiting ruler's cursor stands for is no measurement to keep.
@@ -436,10 +504,28 @@ bool HMeasLayer::HasAnyView() const {
   return false;
 }
 
-void HMeasLayer::EnterMeasureViews(bool withMenu) {
+void HMeasLayer::EnterMeasureWithMenu(bool withMenu) {
   (void)withMenu;
+  m_measuring = true;
+  m_state = 1;
+  RefreshViews(false);
+  EnsureResultView();
   ForEachView([](HMeasView& v) { v.EnterMeasure(); });
 }
+
+void HMeasLayer::ExitMeasure() {
+  m_measuring = false;
+  m_state = 0;
+  ForEachView([](HMeasView& v) { v.SetMouseTransparent(true); });
+}
+
+void HMeasLayer::ShowResultsOnly() {
+  m_state = 2;
+  ForEachView([](HMeasView& v) { v.LeaveMeasure(); });
+}
+
+// The image's Clear key while measuring takes back the newest measurement.
+bool HMeasLayer::OnRightButtonKey() { return m_measuring && UndoLastResult(); }
 
 int32_t HMeasLayer::SlotOfArea(int32_t areaId) const {
   int32_t slot = -1;
@@ -549,7 +635,10 @@ HMeasView* HMeasLayer::CreateView(const HMeasAreaDesc& entry) {
       return nullptr;
   }
   ApplyAreaSettings(*view, entry);
+  view->SetImageSource(ImageSourceOf(view->GetMeasKind()));
   if (m_state == 1) view->SetMouseTransparent(false);
+  // Its calipers draw with it.
+  view->Show();
   return view;
 }
 
@@ -608,8 +697,10 @@ void HMeasLayer::CreateJointView() {
                            static_cast<int16_t>(o.right - l.left), static_cast<int16_t>(l.bottom - l.top), -1);
   HMeasView* reference = pair[0]->IsFrozen() ? pair[0] : pair[1]->IsFrozen() ? pair[1] : pair[0];
   m_joint->CopySettings(*reference);
+  m_joint->SetImageSource(ImageSourceOf(MEAS_VIEW_GREY_B));
   if (m_state == 1) m_joint->SetMouseTransparent(false);
   m_joint->MoveToFront();
+  m_joint->Show();
   if (pair[0]->IsAllLive() && pair[1]->IsAllLive()) m_joint->SetAllLive(true);
 }
 
@@ -767,6 +858,20 @@ HMeasView* HMeasLayer::ChooseView(const ViewRequest& request, bool anyMethod) {
   }
   if (!m_reselect) return first;
   return volume ? volume : current ? current : first;
+}
+
+// With no pointer over a view the trackball draws: the strips take the
+// methods they accept before the 2-D images do (a spectrum's, then an M
+// line's), as on a display of one image.
+HMeasView* HMeasLayer::TrackballView(int32_t methodCode) const {
+  for (HMeasView* v : m_views)
+    if (v && v->IsPointerInside()) return nullptr;
+  if (m_jointActive && m_joint && m_joint->AcceptsMethod(methodCode)) return m_joint;
+  for (const int32_t kind : {MEAS_VIEW_SPECTRUM, MEAS_VIEW_M, MEAS_VIEW_COLOUR_B, MEAS_VIEW_GREY_B, MEAS_VIEW_EXTERNAL,
+                             MEAS_VIEW_VOLUME})
+    for (HMeasView* v : m_views)
+      if (v && v->GetMeasKind() == kind && v->AcceptsMethod(methodCode)) return v;
+  return nullptr;
 }
 
 bool HMeasLayer::CanViewMeasure(int32_t methodCode) const {

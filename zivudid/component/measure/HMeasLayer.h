@@ -105,6 +105,10 @@ enum HMeasLayerMail : int32_t {
   MEAS_MAIL_UNDO_RESULTS = 26692,
   // A controller's result group (data): shown, or removed with valid 0.
   MEAS_MAIL_RESULTS = 3460,
+  // Whether the image measured on stands still (the joint view's while it
+  // is in use, else the first view's); non-zero lets the methods that read
+  // the frozen picture run. Unanswered (0) without views.
+  MEAS_MAIL_FROZEN = 26592,
 };
 
 class HElement;
@@ -142,10 +146,12 @@ class HMeasLayer : public HLayer {
   // A new ruler of the request's method on the view; null when the method
   // has none. The caller owns it.
   static HRuler* CreateRuler(HObject* parent, HRulerView* view, const HRulerRequest& request);
-  // The ruler being drawn, and the finished ones that stay on the image.
-  HRuler* GetCaliper() const { return m_caliper.get(); }
-  const std::vector<std::unique_ptr<HRuler>>& GetFinishedRulers() const { return m_finished; }
-  // Drops the finished rulers from the image.
+  // The ruler being drawn (a view's when the layer has views), and the
+  // finished ones that stay on the image, the layer's own first, then the
+  // views', oldest first.
+  HRuler* GetCaliper() const { return ActiveRuler(); }
+  std::vector<HRuler*> GetFinishedRulers() const;
+  // Drops the finished rulers from the image, the views' too.
   void ClearRulers();
   // The images are about to change: every ruler goes, and the one being
   // drawn is announced (MEAS_MAIL_RULER_REMOVED).
@@ -160,6 +166,15 @@ class HMeasLayer : public HLayer {
   bool IsMeasuring() const { return m_measuring; }
   // 0 not measuring, 1 measuring, 2 results only.
   int32_t GetMeasState() const { return m_state; }
+  // Measuring starts (the views over the areas take the mouse), ends, or
+  // only shows its results.
+  void EnterMeasureWithMenu(bool withMenu);
+  void ExitMeasure();
+  void ShowResultsOnly();
+  // The image's Clear key; true when it took back a measurement.
+  bool OnRightButtonKey();
+  // The answer to MEAS_MAIL_FROZEN; false (unanswered) without a view.
+  bool AnswerFrozen(intptr_t& result) const;
 
   // --- the views over the image areas ---
   // The areas the image side shows now; false without the image interface
@@ -194,6 +209,9 @@ class HMeasLayer : public HLayer {
     bool joint = false;
   };
   HMeasView* ChooseView(const ViewRequest& request, bool anyMethod);
+  // The view a request goes to while no pointer is over a view; null when a
+  // pointer is, or no view takes the method.
+  HMeasView* TrackballView(int32_t methodCode) const;
   bool CanViewMeasure(int32_t methodCode) const;
   // Bit k for each area view of kind k.
   uint32_t ViewKindMask() const;
@@ -226,7 +244,11 @@ class HMeasLayer : public HLayer {
   void DeleteView(int32_t slot);
   void DeleteJointView();
   void ForEachView(const std::function<void(HMeasView&)>& f) const;
-  void EnterMeasureViews(bool withMenu);
+  bool IsOwnView(const HObject* object) const;
+  // The installed picture geometry a view of the kind measures with.
+  HRulerView* ImageSourceOf(int32_t kind) const;
+  // Deletes the finished rulers, the layer's and the views', that match.
+  void DropFinishedRulers(const std::function<bool(const HRuler&)>& which);
   HMeasView* m_views[kViewSlots] = {};
   HGraphGroup* m_viewGroup = nullptr;  // a child
   HBMeasView* m_joint = nullptr;       // a child of the view group

@@ -60,9 +60,43 @@ bool MeasViewFitsArea(int32_t kind, const HMeasAreaDesc& area) {
 
 // ------------------------------------------------------------------ base
 
+// What a caliper of the view asks: the picture's own geometry when the view
+// has a source, else the view's area values; a finished caliper is always
+// the view's to keep.
+class HMeasView::SourceGeometry : public HRulerView {
+ public:
+  explicit SourceGeometry(HMeasView& owner) : m_owner(owner) {}
+  HRect GetImageRegion() override { return Target().GetImageRegion(); }
+  float GetMmPerPixel() override { return Target().GetMmPerPixel(); }
+  void OnRulerFinished(HRuler* ruler) override { m_owner.OnRulerFinished(ruler); }
+  int32_t QueryPointOnImage(HPoint* point) override { return Target().QueryPointOnImage(point); }
+  float GetVelocityPerPixel() override { return Target().GetVelocityPerPixel(); }
+  int32_t GetBaselineRow() override { return Target().GetBaselineRow(); }
+  bool IsDisplayInverted() override { return Target().IsDisplayInverted(); }
+  float GetMsPerPixel() override { return Target().GetMsPerPixel(); }
+  int32_t GetZivudidAngle() override { return Target().GetZivudidAngle(); }
+  int32_t GetZivudidSubKind() override { return Target().GetZivudidSubKind(); }
+  bool IsImageFrozen() override { return Target().IsImageFrozen(); }
+  bool GetBeamLine(HPoint p, HLine& line) override { return Target().GetBeamLine(p, line); }
+  bool GetColorScaleLimits(float& va, float& vb) override { return Target().GetColorScaleLimits(va, vb); }
+  bool ReadEnvelopeLevels(int32_t x, int32_t count, int16_t* levels) override {
+    return Target().ReadEnvelopeLevels(x, count, levels);
+  }
+  float GetDepthFigure() override { return Target().GetDepthFigure(); }
+  int32_t GetDisplayModeCode() override { return Target().GetDisplayModeCode(); }
+  bool GetReferencePoint(HPoint& point) override { return Target().GetReferencePoint(point); }
+  int32_t GetViewKind() override { return Target().GetViewKind(); }
+  bool IsInSpectralRegion(int32_t x) override { return Target().IsInSpectralRegion(x); }
+  void OnSpectralRegionState(bool inside) override { Target().OnSpectralRegionState(inside); }
+
+ private:
+  HRulerView& Target() const { return m_owner.m_source ? *m_owner.m_source : static_cast<HRulerView&>(m_owner); }
+  HMeasView& m_owner;
+};
+
 HMeasView::HMeasView(HObject* parent, int32_t id, int16_t x, int16_t y, int16_t width, int16_t height,
                      int32_t areaId)
-    : HGraphGroup(parent, id, x, y, width, height), m_areaId(areaId) {
+    : HGraphGroup(parent, id, x, y, width, height), m_areaId(areaId), m_geometry(std::make_unique<SourceGeometry>(*this)) {
   m_viewRect = HRect(x, y, x + width, y + height);
   SetCursorShape(kCursorMeasure);
   SetMouseTransparent(true);
@@ -177,7 +211,7 @@ bool HMeasView::AcceptsMethod(int32_t methodCode) const {
   return row && row->OfferedIn(m_kind);
 }
 
-bool HMeasView::StartRuler(const HRulerRequest& request) {
+bool HMeasView::StartRuler(const HRulerRequest& request, bool byTrackball) {
   if (m_state == 2) return false;
   if (!AcceptsMethod(request.methodCode)) {
     m_state = 0;
@@ -186,10 +220,10 @@ bool HMeasView::StartRuler(const HRulerRequest& request) {
   }
   DiscardCurrentRuler();
   m_state = 1;
-  if (!IsValueEntryMethod(request.methodCode) && !IsHover() && !IsTouchPressed()) return false;
+  if (!byTrackball && !IsValueEntryMethod(request.methodCode) && !IsHover() && !IsTouchPressed()) return false;
   HRulerRequest copy = request;
   copy.methodCode = ResolveMethodCode(copy.methodCode);
-  HRuler* ruler = CreateCaliperRuler(this, this, copy);
+  HRuler* ruler = CreateCaliperRuler(this, m_geometry.get(), copy);
   if (!ruler) {
     SetCursorShape(kCursorPlain);
     return false;

@@ -7,6 +7,7 @@
 // stands on changes. The layer keeps one view per area and a joint view
 // over the two halves of a matching dual layout.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "src/kernel/HUiObjectIds.h"
@@ -119,8 +120,15 @@ class HMeasView : public HGraphGroup, public HRulerView {
   virtual void ApplyArea(const HMeasAreaDesc& area);
 
   bool AcceptsMethod(int32_t methodCode) const;
-  // A caliper for the request; false when this view cannot draw it.
-  bool StartRuler(const HRulerRequest& request);
+  // A caliper for the request; false when this view cannot draw it. A
+  // caliper the trackball will drive starts without the pointer over the
+  // view.
+  bool StartRuler(const HRulerRequest& request, bool byTrackball = false);
+  // The picture's own geometry (its scan lines, depth figure and the scales
+  // its axes show), which the calipers of this view then ask in place of the
+  // area's described values; null: the area's values. Not owned.
+  void SetImageSource(HRulerView* source) { m_source = source; }
+  HRulerView* GetImageSource() const { return m_source; }
   void DiscardCurrentRuler();
   // The ruler being drawn stops and goes; the plain cursor shows.
   void StopRuler();
@@ -201,6 +209,11 @@ class HMeasView : public HGraphGroup, public HRulerView {
   bool m_allLive = false;
   int32_t m_kind = MEAS_VIEW_NONE;
   bool m_pointerInside = false;
+
+ private:
+  class SourceGeometry;
+  HRulerView* m_source = nullptr;
+  std::unique_ptr<SourceGeometry> m_geometry;
 };
 
 // A 2-D image, grey or colour.

@@ -67,6 +67,80 @@ TEST(MeasImgAdapter, EachImagingKindBecomesItsMeasurementKindAndVolumesAreNotLis
   EXPECT_TRUE(list.images[1].IsLive());
 }
 
+// The areas the measurement views are made over: every kind of the set's
+// images, each with the values of its own record, named by its image.
+TEST(MeasImgAdapter, EachImageOfTheSetBecomesTheAreaOfItsKindWithItsRecordsValues) {
+  HAppImgSet set;
+  Header(set.b[1], 2, false);
+  set.b[1].scanShape = 1;
+  set.b[1].pixelScale = 0.025f;
+  set.b[1].colorMode = 1;
+  set.b[1].display = 1;
+  Header(set.zivudid, 3, true);
+  set.zivudid.type = APP_IMG_REC_CW;
+  set.zivudid.scalePerRow = 0.5f;
+  set.zivudid.baselineRow = 140;
+  set.zivudid.minimum = -60.0f;
+  set.zivudid.maximum = 80.0f;
+  Header(set.wideView, 5, false);
+  set.wideView.scale = 0.3f;
+  Header(set.volume[2], 6, false);
+  set.volume[2].viewFlag = 1;
+  set.items[0] = &set.b[1];
+  set.items[1] = &set.zivudid;
+  set.items[2] = &set.wideView;
+  set.items[3] = &set.volume[2];
+  set.count = 4;
+  HMeasAreaList list;
+  DescribeImageAreas(set, list);
+  ASSERT_EQ(list.count, 4);
+  EXPECT_EQ(list.jointAllowed, 0);
+  const struct {
+    int32_t id, type;
+    bool live, current;
+  } expected[] = {{2, HMeasAreaDesc::kB, false, true},
+                  {3, HMeasAreaDesc::kSpectrum, true, false},
+                  {5, HMeasAreaDesc::kExternal, false, true},
+                  {6, HMeasAreaDesc::kVolume, false, false}};
+  for (int32_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const HMeasAreaDesc& a = list.entries[i];
+    EXPECT_EQ(a.areaId, expected[i].id);
+    EXPECT_EQ(a.type, expected[i].type);
+    EXPECT_EQ(a.keep, 1);
+    EXPECT_EQ(a.live, expected[i].live);
+    EXPECT_EQ(a.frozen, !expected[i].live);
+    EXPECT_EQ(a.current, expected[i].current);
+    EXPECT_EQ(a.x, 10 * expected[i].id);
+    EXPECT_EQ(a.y, 20);
+    EXPECT_EQ(a.width, 300);
+    EXPECT_EQ(a.height, 400);
+  }
+  EXPECT_EQ(list.entries[0].b.scanShape, 1);
+  EXPECT_FLOAT_EQ(list.entries[0].b.pixelScale, 0.025f);
+  EXPECT_TRUE(list.entries[0].b.IsColour());
+  EXPECT_EQ(list.entries[1].d.spectrumKind, 5);
+  EXPECT_FLOAT_EQ(list.entries[1].d.velocityScale, 0.5f);
+  EXPECT_EQ(list.entries[1].d.baselineRow, 120) << "rows count from the strip's top";
+  EXPECT_FLOAT_EQ(list.entries[1].d.minVelocity, -60.0f);
+  EXPECT_FLOAT_EQ(list.entries[1].d.maxVelocity, 80.0f);
+  EXPECT_FLOAT_EQ(list.entries[2].e.pixelScale, 0.3f);
+  EXPECT_EQ(list.entries[3].v.ready, 1);
+  EXPECT_EQ(list.entries[3].v.volumeFlag, 1);
+
+  // A B item that is not one of the set's B records keeps the defaults: it
+  // is never read as one.
+  HAppImgRec stranger(APP_IMG_REC_B);
+  Header(stranger, 7, false);
+  set.items[0] = &stranger;
+  set.count = 2;
+  DescribeImageAreas(set, list);
+  ASSERT_EQ(list.count, 2);
+  EXPECT_EQ(list.layoutKind, 2);
+  EXPECT_EQ(list.entries[0].areaId, 7);
+  EXPECT_FLOAT_EQ(list.entries[0].b.pixelScale, HMeasAreaDesc().b.pixelScale);
+}
+
 TEST(MeasImgAdapter, ACountBeyondTheShownItemsOrTheListIsCut) {
   HAppImgSet set;
   for (int32_t i = 0; i < 4; ++i) {

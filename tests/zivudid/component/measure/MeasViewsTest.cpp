@@ -462,4 +462,89 @@ TEST_F(MeasViews, TheRulersBeingDrawnStopResumeAndGoAsTheJointViewDecides) {
   EXPECT_TRUE(MeasRulerList().empty());
 }
 
+// The picture's own geometry as the application installs it.
+class PictureGeometry : public HRulerView {
+ public:
+  HRect GetImageRegion() override { return HRect(0, 60, 400, 360); }
+  float GetMmPerPixel() override { return 0.5f; }
+  float GetDepthFigure() override { return 9.0f; }
+};
+
+// A distance the trackball draws, started by the layer's request, finished
+// by two points.
+HRuler* DrawnDistance(HMeasLayer& layer, int32_t key, int32_t group, int16_t y) {
+  HRulerRequest request;
+  request.reference = key;
+  request.group = group;
+  request.methodCode = kDistB;
+  HMessage start(nullptr, 0, MEAS_MAIL_START_RULER, 0, reinterpret_cast<intptr_t>(&request));
+  layer.OnMail(start);
+  HRuler* ruler = layer.GetCaliper();
+  if (!ruler) return nullptr;
+  ruler->SetPointFromPointer(100, y);
+  ruler->SetPointFromPointer(180, y);
+  return ruler;
+}
+
+TEST_F(MeasViews, ATrackballRulerMeasuresWithThePicturesGeometryAndItsMarksStayAmongTheLayersResults) {
+  layer->SetRulerView(new PictureGeometry);
+  Measuring();
+  HMeasAreaDesc b = Area(1, HMeasAreaDesc::kB, 0);
+  b.b.pixelScale = 0.02f;  // the area's own 0.2 mm a pixel, which the picture overrides
+  layer->SyncViews(List({b}), false);
+  HMeasView* view = layer->GetView(0);
+  ASSERT_NE(view, nullptr);
+  HRuler* first = DrawnDistance(*layer, 51, 7, 100);
+  ASSERT_NE(first, nullptr) << "the trackball's ruler starts without the pointer over the view";
+  EXPECT_EQ(first->GetParent(), view);
+  EXPECT_FLOAT_EQ(first->GetMmPerPixel(), 0.5f);
+  EXPECT_FLOAT_EQ(first->GetDepthFigure(), 9.0f);
+  ASSERT_TRUE(first->IsFinished());
+  EXPECT_EQ(layer->GetCaliper(), nullptr) << "nothing is being drawn";
+  // The controller that goes ends only what it was drawing.
+  HMessage end(nullptr, 0, MEAS_MAIL_END_RULER, 1, 51);
+  layer->OnMail(end);
+  HRuler* second = DrawnDistance(*layer, 52, 8, 200);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(layer->GetFinishedRulers(), (std::vector<HRuler*>{first, second}));
+  EXPECT_EQ(Ask(MEAS_LAYER_MAIL_HAS_FINISHED_RULER, 51), 1);
+  EXPECT_EQ(layer->ColourGroupRulers(7, 0x00FF00u), 1);
+  EXPECT_EQ(first->GetMarkColor(), 0x00FF00u);
+  // Taking back goes to the newest measurement only; the next clear takes the rest.
+  EXPECT_TRUE(layer->UndoLastResult());
+  EXPECT_EQ(layer->GetFinishedRulers(), (std::vector<HRuler*>{first}));
+  EXPECT_EQ(manager.mails.back(), std::make_pair(static_cast<int32_t>(MEAS_MAIL_UNDO_RESULTS), intptr_t{8}));
+  layer->ClearRulers();
+  EXPECT_TRUE(layer->GetFinishedRulers().empty());
+  EXPECT_TRUE(MeasRulerList().empty());
+  EXPECT_FALSE(layer->UndoLastResult());
+}
+
+TEST_F(MeasViews, TheFrozenAnswerIsTheJointViewsOrTheFirstViewsAndNoneWithoutViews) {
+  const auto frozen = [&] {
+    HMessage m(nullptr, 0, MEAS_MAIL_FROZEN, 0, 0);
+    m.result = -5;
+    layer->OnMail(m);
+    return m.result;
+  };
+  EXPECT_EQ(frozen(), -5) << "no view: unanswered";
+  Measuring();
+  HMeasAreaDesc left = Area(1, HMeasAreaDesc::kB, 0), right = Area(2, HMeasAreaDesc::kB, 400);
+  const struct {
+    bool leftFrozen, rightFrozen, joint;
+    intptr_t answer;
+  } cases[] = {{false, false, false, 0}, {true, false, false, 1}, {false, true, false, 0},
+               {false, true, true, 1}, {true, true, true, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.leftFrozen << c.rightFrozen << c.joint);
+    left.frozen = c.leftFrozen;
+    right.frozen = c.rightFrozen;
+    const HMeasAreaList dual = List({left, right}, 2, c.joint ? 1 : 0);
+    layer->SyncViews(dual, false);
+    layer->UpdateJointView(dual);
+    ASSERT_EQ(layer->IsJointViewActive(), c.joint);
+    EXPECT_EQ(frozen(), c.answer);
+  }
+}
+
 }  // namespace measviews

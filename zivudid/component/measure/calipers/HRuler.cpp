@@ -61,7 +61,14 @@ HRuler::HRuler(HObject* parent, HRulerView* view, const HRulerStartInfo& request
   }
   m_cursor = HPoint((m_region.left + m_region.right) / 2, (m_region.top + m_region.bottom) / 2);
   m_trackball = std::make_unique<HMouseResApplicant>(this, MOUSE_MANAGER_ID);
-  m_marks = new HBitPtnGroup(parent, -1, m_region.left, m_region.top, std::max(m_region.Width(), 1),
+  // The region is on the screen; the marks are placed from their parent,
+  // which need not stand at the screen's origin (a measurement view).
+  int32_t originX = 0, originY = 0;
+  if (const auto* g = dynamic_cast<const HGraphObject*>(parent)) {
+    originX = g->GetX();
+    originY = g->GetY();
+  }
+  m_marks = new HBitPtnGroup(parent, -1, m_region.left - originX, m_region.top - originY, std::max(m_region.Width(), 1),
                              std::max(m_region.Height(), 1));
   m_marks->SetColor(ActiveColour());
   m_cursorMark = m_marks->CreateMember(-1, 0, 0);

@@ -78,7 +78,6 @@ enum HMeasRuntimeMail : int32_t {
   MEAS_MAIL_RELEASE_OR_FINISH = 26576,
   MEAS_MAIL_REBUILD = 26577,
   MEAS_MAIL_PRESETS_CHANGED = 26578,
-  MEAS_MAIL_FROZEN = 26592,
   MEAS_MAIL_STARTED = 3453,
   // To the result window: data an HMeasResultGroup whose items name where
   // the exam keeps their values (the item's entry).

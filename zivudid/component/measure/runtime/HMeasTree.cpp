@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 #include "src/kernel/HMail.h"
 #include "src/kernel/HResManager.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HMeasMenuFuncPackage.h"
+#include "zivudid/component/measure/HMeasDefHelpers.h"
 #include "zivudid/component/measure/HMeasParamMng.h"
 #include "zivudid/component/measure/HMeasStartRecord.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
@@ -118,6 +120,25 @@ HMeasStudy* DeepestActiveStudy(HMeasControlBaseElement* node) {
 
 // --------------------------------------------------------------- item list
 
+namespace {
+// Whether every operation of a composite passes (all) or any of them does;
+// one without operations passes; none for a definition that is no
+// composite.
+std::optional<bool> OverSubOps(HBaseMeasOpDef& def, bool all, const std::function<bool(HBaseMeasOpDef&)>& each) {
+  auto* composite = dynamic_cast<HMeasCompositeOpDef*>(&def);
+  if (!composite) return std::nullopt;
+  HMeasCompositeOpDef::SubOpIterator it(*composite, 15, 0);
+  bool none = true;
+  while (it.Next()) {
+    HBaseMeasOpDef* sub = it.GetSubOpDef();
+    if (!sub) continue;
+    none = false;
+    if (each(*sub) != all) return !all;
+  }
+  return all || none;
+}
+}  // namespace
+
 bool ModeSupported(HBaseMeasOpDef& def, uint32_t modeMask, bool all) {
   if (IsRapOperation(&def)) return true;
   const int32_t type = def.GetType();
@@ -128,27 +149,42 @@ bool ModeSupported(HBaseMeasOpDef& def, uint32_t modeMask, bool all) {
       if ((modeMask & (1u << k)) && row && row->OfferedIn(k)) return true;
     return false;
   }
-  auto* composite = dynamic_cast<HMeasCompositeOpDef*>(&def);
-  if (!composite) return false;
-  HMeasCompositeOpDef::SubOpIterator it(*composite, 15, 0);
-  bool none = true;
-  while (it.Next()) {
-    HBaseMeasOpDef* sub = it.GetSubOpDef();
-    if (!sub) continue;
-    none = false;
-    if (ModeSupported(*sub, modeMask, all) != all) return !all;
-  }
-  // Every one supported (all), or none of them (any) unless there is none.
-  return all || none;
+  return OverSubOps(def, all, [&](HBaseMeasOpDef& sub) { return ModeSupported(sub, modeMask, all); }).value_or(false);
+}
+
+bool Available(HBaseMeasOpDef& def, HObject& asker) {
+  const int32_t type = def.GetType();
+  if (type & (MEAS_KIND_CALC | MEAS_KIND_STUDY)) return AvailableAll(def, !(type & MEAS_KIND_STUDY), asker);
+  const auto* op = dynamic_cast<const HMeasOpDef*>(&def);
+  if (!op || !IsLayerGatedMethod(op->GetMethod())) return true;
+  return asker.SendMail(MEAS_LAYER_ID, MEAS_MAIL_FROZEN, 0, 0) > 0;
+}
+
+bool AvailableAll(HBaseMeasOpDef& def, bool all, HObject& asker) {
+  const std::optional<bool> over = OverSubOps(def, all, [&asker](HBaseMeasOpDef& sub) {
+    const int32_t type = sub.GetType();
+    if (type & MEAS_KIND_STUDY) return AvailableAll(sub, false, asker);
+    if (type & MEAS_KIND_CALC) return AvailableAll(sub, true, asker);
+    return Available(sub, asker);
+  });
+  return over ? *over : Available(def, asker);
 }
 
 void HMeasMenuItemList::RefreshEnabled(uint32_t modeMask) {
   HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
+  // Asks the layer whether its picture stands still.
+  HObject asker;
   for (HMeasMenuItem& e : entries) {
     HBaseMeasOpDef* def = defs.FindDef(e.defId);
     if (!def) continue;
-    e.enabled = (def->GetType() & MEAS_KIND_STUDY) ? e.opensStudy || ModeSupported(*def, modeMask, false)
-                                                    : ModeSupported(*def, modeMask, true);
+    const int32_t type = def->GetType();
+    if (type & MEAS_KIND_STUDY)
+      e.enabled = e.opensStudy || (ModeSupported(*def, modeMask, false) && AvailableAll(*def, false, asker));
+    else if (type & MEAS_KIND_CALC)
+      e.enabled = ModeSupported(*def, modeMask, true) && AvailableAll(*def, true, asker);
+    else
+      e.enabled = ModeSupported(*def, modeMask, true) && Available(*def, asker);
+    e.enabled = ApplyEnableCheck(*def, e.enabled, asker);
   }
 }
 

@@ -260,6 +260,12 @@ class HMeasControlRootElement : public HMeasControlBaseElement {
 // study over its operations, all of them or any of them; the typed-in
 // right atrial pressure always; one without operations counts as supported.
 bool ModeSupported(HBaseMeasOpDef& def, uint32_t modeMask, bool all);
+// Whether the picture lets the definition run: a plain operation whose
+// method reads the layer's picture only while the layer answers that its
+// image is frozen, the others always; a calculation or study over its
+// operations, all of them or any of them (one without operations can).
+bool Available(HBaseMeasOpDef& def, HObject& asker);
+bool AvailableAll(HBaseMeasOpDef& def, bool all, HObject& asker);
 
 // The view mask the measurement layer reports.
 uint32_t MeasViewMask(HObject& asker);

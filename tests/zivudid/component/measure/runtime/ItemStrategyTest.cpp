@@ -188,4 +188,29 @@ TEST_F(ItemStrategy, OnlyTheGreyHistogramAndProfileFollowTheFrozenImage) {
   EXPECT_FALSE(IsRegisteredOperation(kUnknown));
 }
 
+// The histogram and profile read the picture the layer shows: a menu offers
+// them only while the layer answers that it stands still; a study is
+// available when any of its operations is, and needs all of them with all.
+TEST_F(ItemStrategy, TheEntriesThatReadTheLayersPictureWaitForItToStandStill) {
+  FrozenLayer layer;
+  HObject asker;
+  HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
+  HBaseMeasOpDef* study = defs.FindStudyDef(kGeneral2D);
+  ASSERT_NE(study, nullptr);
+  HMeasMenuItemList list;
+  list.entries = {Entry(kHist, true), Entry(kDistance, false), Entry(kProfile, true)};
+  for (const bool frozen : {false, true}) {
+    SCOPED_TRACE(frozen);
+    layer.frozen = frozen;
+    EXPECT_EQ(Available(*defs.FindDef(kHist), asker), frozen);
+    EXPECT_TRUE(Available(*defs.FindDef(kDistance), asker));
+    EXPECT_TRUE(AvailableAll(*study, false, asker));
+    EXPECT_EQ(AvailableAll(*study, true, asker), frozen);
+    list.RefreshEnabled(1);
+    EXPECT_EQ(list.entries[0].enabled, frozen);
+    EXPECT_TRUE(list.entries[1].enabled);
+    EXPECT_EQ(list.entries[2].enabled, frozen);
+  }
+}
+
 }  // namespace
