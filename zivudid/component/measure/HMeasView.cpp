@@ -419,7 +419,10 @@ void HMeasView::OnTouchMoveMail(HMessage& record) {
   const int32_t sx = m_viewRect.left + mx, sy = m_viewRect.top + my;
   record.data = static_cast<intptr_t>(static_cast<uint32_t>(sx & 0xFFFF) | (static_cast<uint32_t>(sy & 0xFFFF) << 16));
   if (m_current) {
-    m_current->MoveTo(sx, sy);
+    // A finger is a pointer, not a trackball: the ruler's drawer may move
+    // the point (onto a line, within the picture) before taking it.
+    int32_t px = sx, py = sy;
+    m_current->PointerMove(px, py);
     MarkHandled(record);
   }
 }
