@@ -229,7 +229,11 @@ void HBodyMarkDock::RestoreMarks() {
     if (!mark) continue;
     if (mark->HasProbe()) {
       mark->SetDirection(r.direction);
-      mark->SetProbePosition(r.probeX, r.probeY);
+      // A marker the record puts off its mark (a damaged file) stays where
+      // the mark's own definition puts it.
+      const HRect& m = mark->GetRect();
+      if (r.probeX >= 0 && r.probeY >= 0 && r.probeX < m.Width() && r.probeY < m.Height())
+        mark->SetProbePosition(r.probeX, r.probeY);
     }
     mark->Show();
     m_marks[slot] = mark;

@@ -1048,6 +1048,7 @@ TEST_F(BodyMarks, ADockLaysTheMarksItsAreasRecordsNameAgain) {
       {"a drawn mark renumbered", Kept(10007, 2000, 4, 20, 30, "Mine"), 10002, 1},
       {"a drawn mark still numbered so", Kept(10002, 2000, 4, 20, 30, "Mine"), 10002, 0},
       {"a drawn mark whose name is gone", Kept(10009, 2000, 4, 20, 30, "Gone"), -1, 1},
+      {"a marker put off its mark", Kept(6, 1006, 4, 5000, -7), 6, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1071,6 +1072,11 @@ TEST_F(BodyMarks, ADockLaysTheMarksItsAreasRecordsNameAgain) {
     EXPECT_EQ(area.reports[1], c.reports);
     EXPECT_EQ(area.kept[1].id, c.laidId == -1 ? -1 : c.laidId) << "the area keeps what the dock shows";
     EXPECT_EQ(layer.MarkCount(), c.laidId == -1 ? 1 : 2);
+    if (second && second->GetProbe()) {
+      const HRect& m = second->GetRect();
+      const int32_t px = second->GetProbe()->GetX() - m.left, py = second->GetProbe()->GetY() - m.top;
+      EXPECT_TRUE(px >= 0 && py >= 0 && px < m.Width() && py < m.Height()) << px << "," << py;
+    }
     EXPECT_EQ(layer.CreationOrder().size(), static_cast<size_t>(layer.MarkCount()));
 
     // An image opened over the area: its records replace the marks.
