@@ -876,6 +876,11 @@ TEST_F(AnnotationRoad, F10KeepsTheBodyMarksAndCommentsAndTheStripsThumbnailBring
   ASSERT_EQ(comments.arrows.size(), 1u);
   const HBodyMarkFileBlock marks = HAnnotationFile::CollectBodyMarks(*Layer(), Layer()->Positions().List());
   ASSERT_EQ(marks.defs.size(), 1u);
+  ASSERT_NE(Mark(), nullptr);
+  const int32_t markX = Mark()->GetX(), markY = Mark()->GetY();
+  const int32_t markerX = Mark()->GetProbe()->GetX(), markerY = Mark()->GetProbe()->GetY();
+  const int32_t direction = Mark()->GetProbe()->GetDirection();
+  ASSERT_NE(direction, 6) << "the knob turned the marker off the mark's own direction";
 
   Key(SDLK_F10);
   std::vector<fs::path> stills;
@@ -915,7 +920,18 @@ TEST_F(AnnotationRoad, F10KeepsTheBodyMarksAndCommentsAndTheStripsThumbnailBring
   // shown are the ones it was saved with.
   ASSERT_NO_FATAL_FAILURE(ReopenTheOnlyStill());
   EXPECT_TRUE(board->Collect() == comments) << "the comments are back";
-  EXPECT_EQ(Layer()->MarkCount(), 0) << "the marks of the live image went with it";
+  // The marks of the live image went with it; the still's are laid again
+  // where they were, their marker turned as it was, and drawn.
+  ASSERT_TRUE(Eventually([&] { return Layer()->MarkCount() == 1; })) << "the still's mark is back";
+  ASSERT_NE(Mark(), nullptr);
+  EXPECT_EQ(Mark()->BodyMarkId(), 6);
+  EXPECT_EQ(Mark()->GetProbe()->GetDirection(), direction);
+  using Place = std::pair<int32_t, int32_t>;
+  EXPECT_EQ(Place(Mark()->GetX(), Mark()->GetY()), Place(markX, markY));
+  EXPECT_EQ(Place(Mark()->GetProbe()->GetX(), Mark()->GetProbe()->GetY()), Place(markerX, markerY));
+  EXPECT_TRUE(HAnnotationFile::CollectBodyMarks(*Layer(), Layer()->Positions().List()) == marks)
+      << "the body-mark block the image would be saved with again is the one read";
+  EXPECT_FALSE(Blank(Crop(UiFrame(), markX, markY, 56, 70)));
 }
 
 TEST_F(AnnotationRoad, OnATouchScreenThePanelShowsTheDogAndItsButtonsTurnTheMarker) {

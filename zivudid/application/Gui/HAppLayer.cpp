@@ -90,6 +90,10 @@ class HAppBodyMarkLayer : public HBodyMarkLayer {
     std::vector<std::pair<int32_t, HRect>> areas = ShownBImages();
     if (areas == m_areas) return;
     m_areas = std::move(areas);
+    // The images keep the marks' records and a new dock lays what its
+    // image keeps: the marks of the layout before are taken from the
+    // images too, so that the new layout's docks start empty.
+    if (MarkCount() > 0) ClearAll();
     // One B image: its dock is made over the image area when body-mark mode
     // starts. Two or more: a dock over each, marks going to the current one.
     Relayout(m_areas.size() > 1 ? m_areas : std::vector<std::pair<int32_t, HRect>>{});

@@ -39,7 +39,7 @@ constexpr int32_t BODYMARK_PRESET_PAGE_ID = 0x5E12;
 
 // The rows of a list: the mark column (the default row carries the font's
 // mark glyph after six spaces), then the mark's outline.
-void FillMarks(HListView* list, const std::vector<int32_t>& ids, int32_t markedId, int32_t selectRow) {
+void FillMarkListWithSelection(HListView* list, const std::vector<int32_t>& ids, int32_t markedId, int32_t selectRow) {
   std::vector<HPresetPageParts::Row> rows;
   for (int32_t id : ids)
     if (HBodyMarkDefPool::Instance().Find(id))
@@ -52,6 +52,10 @@ void FillMarks(HListView* list, const std::vector<int32_t>& ids, int32_t markedI
   if (selectRow >= 0 && selectRow < list->GetItemCount()) list->SetItemSelected(selectRow, true);
   list->Refresh(0);
 }
+
+// The rows without a default mark. The mark column stays, empty, so that
+// both lists' columns line up under their shared header.
+void FillMarkList(HListView* list, const std::vector<int32_t>& ids) { FillMarkListWithSelection(list, ids, -1, -1); }
 
 // The standard library of the exam mode's application category.
 int32_t LibraryOfExamMode(HObject& asker, int32_t exam) {
@@ -274,12 +278,12 @@ void HBodyMarkPresetDlg::FillAvailable() {
                              ? HBodyMarkLibPool::Instance().Find(m_libraries[static_cast<size_t>(pick)])
                              : nullptr;
   for (int32_t i = 0; lib && i < lib->RefCount(); ++i) m_available.push_back(lib->GetRef(i).id);
-  FillMarks(m_availableList, m_available, -1, -1);
+  FillMarkList(m_availableList, m_available);
   UpdateButtons();
 }
 
 void HBodyMarkPresetDlg::FillSelected(int32_t selectRow) {
-  FillMarks(m_selectedList, m_selected, m_defaultId, selectRow);
+  FillMarkListWithSelection(m_selectedList, m_selected, m_defaultId, selectRow);
   UpdateButtons();
 }
 

@@ -262,6 +262,8 @@ class HMenuShareFuncItemSpec : public HMenuItemSpec {
       : HMenuItemSpec(functionId), m_text(text), m_value(value) {}
   HMenuShareFuncItemSpec* Clone() const override { return new HMenuShareFuncItemSpec(*this); }
   HMenuElement* CreateElement() const override;
+  const char* GetText() const { return m_text; }
+  int32_t GetValue() const { return m_value; }
 
  private:
   HMenuShareFuncItemSpec(const HMenuShareFuncItemSpec&) = default;

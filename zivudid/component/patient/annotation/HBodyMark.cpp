@@ -136,7 +136,7 @@ const HPointList& HBodyMarkDefStd::GetPicture() {
   if (m_cache.empty()) {
     char path[255] = {};
     HPointList loaded;
-    if (JoinPath(BodyMarkFolder().c_str(), m_file, path, sizeof path)) loaded = LoadPointList(path);
+    if (JoinPath(BodyMarkFolder().c_str(), m_file, path, sizeof path)) loaded = LoadBitmapAsPointList(path);
     m_cache = HPointListPicture::IsValid(loaded) ? loaded : BodyMarkPlaceholderPicture();
   }
   return m_cache;
@@ -150,7 +150,9 @@ HBodyMarkDefCustom::HBodyMarkDefCustom(int16_t id, bool probe, int16_t px, int16
 
 // -------------------------------------------------------------- libraries
 
-std::string HBodyMarkLibDef::GetName() const { return Translate(m_name.c_str()); }
+const char* HBodyMarkLibDef::ShownName() const { return Translate(m_name.c_str()); }
+
+std::string HBodyMarkLibDef::GetName() const { return ShownName(); }
 
 HBodyMarkLibDefCustom::HBodyMarkLibDefCustom(int32_t id) : HBodyMarkLibDef(id) { SetName("User-defined"); }
 
@@ -417,17 +419,17 @@ HBodyMarkProbeGlyph HBodyMarkProbeGlyph::Create(int32_t direction) {
   HBodyMarkProbeGlyph g;
   g.m_direction = Wrap24(direction);
   char path[255] = {};
-  HPointList source;
-  if (JoinPath(BodyMarkFolder().c_str(), "stdef.bmp", path, sizeof path)) source = LoadPointList(path);
-  if (!HPointListPicture::IsValid(source)) source = ProbeMarkerPicture();
-  g.m_picture = HPointListTransform(source).Rotate(g.m_direction * 15.0, 8, 8);
+  if (JoinPath(BodyMarkFolder().c_str(), "stdef.bmp", path, sizeof path)) g.m_source = LoadBitmapAsPointList(path);
+  if (!HPointListPicture::IsValid(g.m_source)) g.m_source = ProbeMarkerPicture();
+  g.m_picture = HPointListTransform(g.m_source).Rotate(g.m_direction * 15.0, 8, 8);
   return g;
 }
 
 HBodyMarkProbeGlyph HBodyMarkProbeGlyph::CreateLarge(int32_t direction) {
   HBodyMarkProbeGlyph g;
   g.m_direction = Wrap24(direction);
-  const HPointList turned = HPointListTransform(LargeProbeMarkerPicture()).Rotate(g.m_direction * 15.0, 8, 8);
+  g.m_source = LargeProbeMarkerPicture();
+  const HPointList turned = HPointListTransform(g.m_source).Rotate(g.m_direction * 15.0, 8, 8);
   // Only the marker's own 16 x 16 corner is enlarged, so the panel's copy
   // is 64 x 64.
   HPointList corner = HPointListPicture::Make(16, 16, 0, 250, 506);
@@ -963,7 +965,10 @@ void HBodyMarkCtrl::OnMouseMove(HMessage& mail) { m_state->OnMouseMove(*this, ma
 
 void HBodyMarkCtrl::DelegateCallA(intptr_t other, intptr_t ownTag, intptr_t otherTag) {
   HGraphGroup::DelegateCallA(other, ownTag, otherTag);
-  const auto* to = reinterpret_cast<const HObject*>(other);
+  OnMouseResLost(reinterpret_cast<const HObject*>(other));
+}
+
+void HBodyMarkCtrl::OnMouseResLost(const HObject* to) {
   if (m_state->GetStateId() != 3 || to == this || to == m_probe) return;
   // Whoever took the pointer ends the drag: the mark stays where it was
   // carried to, and body-mark mode ends.

@@ -154,6 +154,9 @@ class HBodyMarkLibDef {
   HBodyMarkLibDef(const HBodyMarkLibDef&) = delete;
   HBodyMarkLibDef& operator=(const HBodyMarkLibDef&) = delete;
   virtual std::string GetName() const;
+  // The name as shown, held by the language table or the library (menus
+  // keep the pointer while they are up).
+  const char* ShownName() const;
   // 0 standard, 1 user-defined, 2 an exam mode's own.
   virtual int32_t GetKind() const = 0;
 
@@ -325,10 +328,14 @@ class HBodyMarkProbeGlyph {
   // panel.
   static HBodyMarkProbeGlyph CreateLarge(int32_t direction);
   const HPointList& Picture() const { return m_picture; }
+  // What the marker was turned from: the folder's "stdef.bmp", or the
+  // built-in picture when that cannot be read.
+  const HPointList& SourcePicture() const { return m_source; }
   int32_t Direction() const { return m_direction; }
 
  private:
   HPointList m_picture;
+  HPointList m_source;
   int32_t m_direction = 0;
 };
 
@@ -445,8 +452,10 @@ class HBodyMarkCtrl : public HGraphGroup {
   void OnPointerUp(HMessage& mail) override;
   // Whether the last press came from the touch screen.
   bool TouchPressed() const { return m_touch; }
-  // The pointer passed from the carried mark to another object.
+  // The pointer manager's word to the previous holder of the pointer.
   void DelegateCallA(intptr_t other, intptr_t ownTag, intptr_t otherTag) override;
+  // The pointer passed from the carried mark to `newHolder`.
+  void OnMouseResLost(const HObject* newHolder);
   // Where the last press on the mark was (screen coordinates).
   int16_t PressX() const { return m_pressX; }
   int16_t PressY() const { return m_pressY; }

@@ -56,51 +56,41 @@ HPointList BodyMarkThumbnail(HBodyMarkDef& def, int32_t height) {
 
 // --------------------------------------------------------------- thumbnail
 
-HBodyMarkBrowserItem::HBodyMarkBrowserItem(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
-                                           int32_t height, HBodyMarkDef* def)
+HAbstractBitmapItem::HAbstractBitmapItem(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
+                                         int32_t height, const HPointList& picture)
     : HColorChangableWidget(parent, id, x, y, width, height) {
-  SetBorderColor(kItemBorderColour);
-  if (!def) return;
-  const HPointList small = BodyMarkThumbnail(*def, height);
-  const int32_t pw = HPointListPicture::Width(small), ph = HPointListPicture::Height(small);
+  if (picture.empty()) return;
+  const int32_t pw = HPointListPicture::Width(picture), ph = HPointListPicture::Height(picture);
   m_picture = new HSinglePtn(this, kPictureId, (width - pw) / 2, (height - ph) / 2, pw, ph);
-  AppendPicturePoints(m_picture, small, m_picture->GetX(), m_picture->GetY());
+  AppendPicturePoints(m_picture, picture, m_picture->GetX(), m_picture->GetY());
   m_picture->SetColor(kItemColour);
   // The item takes the pointer, not its picture.
   m_picture->SetMouseTransparent(true);
-  SubscribeMail(INPUT_MAIL_SELECT, ANY_SENDER);
 }
 
-HBodyMarkBrowserItem::~HBodyMarkBrowserItem() { UnsubscribeMail(INPUT_MAIL_SELECT, ANY_SENDER); }
+void HAbstractBitmapItem::Pick() { NotifyParent(kNotifyPick, 0, GetObjectId()); }
 
-void HBodyMarkBrowserItem::Pick() { NotifyParent(kNotifyPick, 0, GetObjectId()); }
-
-void HBodyMarkBrowserItem::OnLButtonDown(HMessage& mail) {
+void HAbstractBitmapItem::OnLButtonDown(HMessage& mail) {
   m_pressed = true;
   m_lastX = PointerX(mail);
   m_lastY = PointerY(mail);
   HColorChangableWidget::OnLButtonDown(mail);
 }
 
-void HBodyMarkBrowserItem::OnLButtonUp(HMessage& mail) {
+void HAbstractBitmapItem::OnLButtonUp(HMessage& mail) {
   HColorChangableWidget::OnLButtonUp(mail);
   if (!m_pressed) return;
   m_pressed = false;
   Pick();
 }
 
-void HBodyMarkBrowserItem::OnTouchDown(HMessage& mail) {
+void HAbstractBitmapItem::OnTouchDown(HMessage& mail) {
   m_pressed = true;
   Pick();
   OnLButtonDown(mail);
 }
 
-void HBodyMarkBrowserItem::OnRButtonDown(HMessage& mail) {
-  TakeNewestMark(*this);
-  HColorChangableWidget::OnRButtonDown(mail);
-}
-
-void HBodyMarkBrowserItem::OnMouseMove(HMessage& mail) {
+void HAbstractBitmapItem::OnMouseMove(HMessage& mail) {
   const int16_t x = PointerX(mail), y = PointerY(mail);
   if (m_pressed && (std::abs(x - m_lastX) > 2 || std::abs(y - m_lastY) > 2)) {
     m_pressed = false;
@@ -111,21 +101,49 @@ void HBodyMarkBrowserItem::OnMouseMove(HMessage& mail) {
   HColorChangableWidget::OnMouseMove(mail);
 }
 
-void HBodyMarkBrowserItem::OnMouseEnter(HMessage& mail) {
+void HAbstractBitmapItem::OnMouseEnter(HMessage& mail) {
   HColorChangableWidget::OnMouseEnter(mail);
   if (m_picture) m_picture->SetColor(kHoverColour);
   NotifyParent(kNotifyEntered, 0, GetObjectId());
-  SetBorder(0, 1);
 }
 
-void HBodyMarkBrowserItem::OnMouseLeave() {
+void HAbstractBitmapItem::OnMouseLeave() {
   HColorChangableWidget::OnMouseLeave();
   if (m_picture) m_picture->SetColor(kItemColour);
-  SetBorder(0, 1);
   if (m_pressed) {
     m_pressed = false;
     Pick();
   }
+}
+
+namespace {
+HPointList ThumbnailOf(HBodyMarkDef* def, int32_t height) {
+  return def ? BodyMarkThumbnail(*def, height) : HPointList();
+}
+}  // namespace
+
+HBodyMarkBrowserItem::HBodyMarkBrowserItem(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
+                                           int32_t height, HBodyMarkDef* def)
+    : HAbstractBitmapItem(parent, id, x, y, width, height, ThumbnailOf(def, height)) {
+  SetBorderColor(kItemBorderColour);
+  if (def) SubscribeMail(INPUT_MAIL_SELECT, ANY_SENDER);
+}
+
+HBodyMarkBrowserItem::~HBodyMarkBrowserItem() { UnsubscribeMail(INPUT_MAIL_SELECT, ANY_SENDER); }
+
+void HBodyMarkBrowserItem::OnRButtonDown(HMessage& mail) {
+  TakeNewestMark(*this);
+  HAbstractBitmapItem::OnRButtonDown(mail);
+}
+
+void HBodyMarkBrowserItem::OnMouseEnter(HMessage& mail) {
+  HAbstractBitmapItem::OnMouseEnter(mail);
+  SetBorder(0, 1);
+}
+
+void HBodyMarkBrowserItem::OnMouseLeave() {
+  SetBorder(0, 1);
+  HAbstractBitmapItem::OnMouseLeave();
 }
 
 bool HBodyMarkBrowserItem::PickOnSelect(HMessage& record) {
@@ -137,11 +155,11 @@ bool HBodyMarkBrowserItem::PickOnSelect(HMessage& record) {
 }
 
 void HBodyMarkBrowserItem::OnBroadcast(HMessage& record) {
-  if (!PickOnSelect(record)) HColorChangableWidget::OnBroadcast(record);
+  if (!PickOnSelect(record)) HAbstractBitmapItem::OnBroadcast(record);
 }
 
 void HBodyMarkBrowserItem::OnMail(HMessage& record) {
-  if (!PickOnSelect(record)) HColorChangableWidget::OnMail(record);
+  if (!PickOnSelect(record)) HAbstractBitmapItem::OnMail(record);
 }
 
 // ----------------------------------------------------------------- browser

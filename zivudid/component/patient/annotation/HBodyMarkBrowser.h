@@ -47,33 +47,51 @@ struct HBodyMarkDrag {
 
 // One thumbnail: the mark's picture scaled to the strip's height, green
 // while the pointer is over it.
-class HBodyMarkBrowserItem : public HColorChangableWidget {
+// A thumbnail: the scaled picture centred in the item. A press and release
+// picks it, a press moved more than two pixels drags it out; the pointer
+// over it colours the picture and tells the parent.
+class HAbstractBitmapItem : public HColorChangableWidget {
+ public:
+  // Child notices to the parent: pick me, a drag started, the pointer came.
+  enum : int32_t { kNotifyPick = 300, kNotifyDrag = 301, kNotifyEntered = 303 };
+  // An empty picture leaves the item without one.
+  HAbstractBitmapItem(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
+                      const HPointList& picture);
+  void OnLButtonDown(HMessage& mail) override;
+  void OnLButtonUp(HMessage& mail) override;
+  void OnTouchDown(HMessage& mail) override;
+  void OnMouseMove(HMessage& mail) override;
+  void OnMouseEnter(HMessage& mail) override;
+  void OnMouseLeave() override;
+  HSinglePtn* GetPicture() const { return m_picture; }
+
+ protected:
+  void Pick();
+
+ private:
+  bool m_pressed = false;
+  int16_t m_lastX = 0, m_lastY = 0;
+  HSinglePtn* m_picture = nullptr;  // child
+};
+
+// The browser's thumbnail of one body mark: its border answers the
+// pointer, the multifunction control's press picks it under the pointer.
+class HBodyMarkBrowserItem : public HAbstractBitmapItem {
  public:
   static constexpr int32_t kFirstId = 2721;
-  // Child notices to the browser: pick me, a drag started, the pointer came.
-  enum : int32_t { kNotifyPick = 300, kNotifyDrag = 301, kNotifyEntered = 303 };
   HBodyMarkBrowserItem(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
                        HBodyMarkDef* def);
   ~HBodyMarkBrowserItem() override;
   const char* GetClassName() const override { return "HBitmapItem"; }
   int32_t GetKind() const override { return 80; }
-  void OnLButtonDown(HMessage& mail) override;
-  void OnLButtonUp(HMessage& mail) override;
-  void OnTouchDown(HMessage& mail) override;
   void OnRButtonDown(HMessage& mail) override;
-  void OnMouseMove(HMessage& mail) override;
   void OnMouseEnter(HMessage& mail) override;
   void OnMouseLeave() override;
   void OnBroadcast(HMessage& record) override;
   void OnMail(HMessage& record) override;
-  HSinglePtn* GetPicture() const { return m_picture; }
 
  private:
-  void Pick();
   bool PickOnSelect(HMessage& record);
-  bool m_pressed = false;
-  int16_t m_lastX = 0, m_lastY = 0;
-  HSinglePtn* m_picture = nullptr;  // child
 };
 
 class HBodyMarkBrowser : public HColorChangableWidget {

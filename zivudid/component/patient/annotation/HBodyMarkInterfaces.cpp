@@ -54,6 +54,16 @@ void ReportBodyMarkToArea(int32_t areaId, const BodyMarkRecord& record, int32_t 
   HObject().SendMail(areaId, BODYMARK_MAIL_STORE_BLOCK, static_cast<uint16_t>(slot), reinterpret_cast<intptr_t>(block));
 }
 
+BodyMarkRecord FetchBodyMarkFromArea(int32_t areaId, int32_t slot) {
+  uint8_t block[BodyMarkRecord::kBlockBytes];
+  BodyMarkRecord record;
+  // An area that does not answer leaves the empty record in the block.
+  record.Encode(block);
+  HObject().SendMail(areaId, BODYMARK_MAIL_LOAD_BLOCK, static_cast<uint16_t>(slot), reinterpret_cast<intptr_t>(block));
+  BodyMarkRecord read;
+  return read.Decode(block) ? read : BodyMarkRecord();
+}
+
 HBodyMarkInterface& GetBodyMarkInterface() {
   static HComponentBodyMarkInterface fallback;
   return Current().marks ? *Current().marks : fallback;

@@ -15,6 +15,7 @@
 #include "src/kernel/HResManager.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/simulator/HScreen.h"
+#include "zivudid/framework/widgets/HMenuSpecs.h"
 #include "zivudid/framework/widgets/HWidget.h"
 
 namespace {
@@ -57,6 +58,11 @@ bool BodyMarkRecord::Decode(const uint8_t* block) {
 
 // ------------------------------------------------------------------ docks
 
+namespace {
+// Marks the user drew are numbered above this.
+constexpr int32_t kCustomIdsAbove = 10000;
+}  // namespace
+
 HBodyMarkDock::HBodyMarkDock(HBodyMarkLayer* layer, int32_t areaId, int32_t positionKey, const HRect& rect,
                              HBodyMarkPosiMng* positions)
     : HGraphGroup(layer, -1, rect.left - layer->GetX(), rect.top - layer->GetY(), rect.Width(), rect.Height()),
@@ -67,6 +73,8 @@ HBodyMarkDock::HBodyMarkDock(HBodyMarkLayer* layer, int32_t areaId, int32_t posi
   SetMouseTransparent(true);
   CreateChildMailQueue(32);
   if (m_positions) m_positions->Reload();
+  LoadRecords();
+  RestoreMarks();
 }
 
 HBodyMarkDock::~HBodyMarkDock() {
@@ -186,6 +194,52 @@ void HBodyMarkDock::Deselect() {
 
 void HBodyMarkDock::BeginEdit(int32_t slot, bool link) {
   if (HBodyMarkCtrl* m = GetMark(slot)) m->BeginEdit(link);
+}
+
+void HBodyMarkDock::LoadRecords() {
+  for (int32_t s = 0; s < kSlots; ++s) m_records[static_cast<size_t>(s)] = FetchBodyMarkFromArea(m_areaId, s);
+}
+
+void HBodyMarkDock::RestoreMarks() {
+  std::vector<int32_t>& order = m_layer->CreationOrder();
+  for (int32_t s = 0; s < kSlots; ++s) {
+    const auto slot = static_cast<size_t>(s);
+    if (HBodyMarkCtrl* old = m_marks[slot]) {
+      order.erase(std::remove(order.begin(), order.end(), old->GetObjectId()), order.end());
+      m_marks[slot] = nullptr;
+      delete old;
+    }
+    BodyMarkRecord& r = m_records[slot];
+    // A user-drawn mark's number may have changed since (another file's
+    // marks took it): its name is what identifies it.
+    if (r.id > kCustomIdsAbove) {
+      const int32_t found = HBodyMarkDefPool::Instance().FindCustomIdByName(r.name.c_str());
+      if (found < 0) {
+        r = BodyMarkRecord();
+        Report(s);
+        continue;
+      }
+      if (found != r.id) {
+        r.id = found;
+        Report(s);
+      }
+    }
+    if (r.IsEmpty()) continue;
+    HBodyMarkCtrl* mark = CreateMark(s, r.libraryId, r.id);
+    if (!mark) continue;
+    if (mark->HasProbe()) {
+      mark->SetDirection(r.direction);
+      // A marker the record puts off its mark (a damaged file) stays where
+      // the mark's own definition puts it.
+      const HRect& m = mark->GetRect();
+      if (r.probeX >= 0 && r.probeY >= 0 && r.probeX < m.Width() && r.probeY < m.Height())
+        mark->SetProbePosition(r.probeX, r.probeY);
+    }
+    mark->Show();
+    m_marks[slot] = mark;
+    order.push_back(mark->GetObjectId());
+    if (m_positions) m_positions->SetPosition(m_positionKey, s, mark->GetX() - GetX(), mark->GetY() - GetY());
+  }
 }
 
 void HBodyMarkDock::OnChildNotify(HChildMessage& record) {
@@ -424,18 +478,34 @@ HBodyMarkState& HBodyMarkLayer::State() const {
 
 void HBodyMarkLayer::Toggle() { State().Toggle(*this); }
 
-void HBodyMarkLayer::TurnOn() {
+bool HBodyMarkLayer::MakeDefaultDock() {
+  // The single image area until the display layouts hand theirs over.
+  HRect area;
+  area.left = Layout("IMAGE_AREA_POSI_X");
+  area.top = Layout("IMAGE_AREA_POSI_Y");
+  area.right = area.left + Layout("IMAGE_AREA_WIDTH");
+  area.bottom = area.top + Layout("IMAGE_AREA_HEIGHT");
+  if (area.Width() <= 0 || area.Height() <= 0) return false;
+  m_docks[0] = new HBodyMarkDock(this, m_defaultArea, 0, area, &m_positions);
+  m_docks[0]->Show();
+  return true;
+}
+
+void HBodyMarkLayer::RestoreDocks() {
+  // A new dock takes its area's records as it is made.
   if (DockCount() == 0) {
-    // The single image area until the display layouts hand theirs over.
-    HRect area;
-    area.left = Layout("IMAGE_AREA_POSI_X");
-    area.top = Layout("IMAGE_AREA_POSI_Y");
-    area.right = area.left + Layout("IMAGE_AREA_WIDTH");
-    area.bottom = area.top + Layout("IMAGE_AREA_HEIGHT");
-    if (area.Width() <= 0 || area.Height() <= 0) return;
-    m_docks[0] = new HBodyMarkDock(this, m_defaultArea, 0, area, &m_positions);
-    m_docks[0]->Show();
+    MakeDefaultDock();
+    return;
   }
+  for (HBodyMarkDock* d : m_docks) {
+    if (!d) continue;
+    d->LoadRecords();
+    d->RestoreMarks();
+  }
+}
+
+void HBodyMarkLayer::TurnOn() {
+  if (DockCount() == 0 && !MakeDefaultDock()) return;
   for (HBodyMarkDock* d : m_docks)
     if (d && d->AnyMarkActive()) d->Deselect();
   m_active = true;
@@ -858,5 +928,28 @@ int32_t HBodyMarkLayerMng::RestoreBodyMarks(const HAnnotationSource* source) {
   const HAnnotationRead read = HAnnotationFile::ReadBodyMarkBlock(source->dataSet, *source->file, block);
   // What was read whole is kept even when another definition was bad.
   HAnnotationFile::AddUnknownDefinitions(block);
+  // The opened image's areas now keep its records: the marks come back.
+  m_layer->RestoreDocks();
   return static_cast<int32_t>(AnnotationReadResult(read));
+}
+
+std::unique_ptr<HCascadingMenuSpec> HBodyMarkLayerMng::BuildLibraryMenu(const HBodyMarkLibDef* library, int32_t,
+                                                                        const HParamToStr* displayConverter) const {
+  const int32_t rows = Layout("MUF_VisibleMenu_MaxNum");
+  auto menu = std::make_unique<HCascadingMenuSpec>(nullptr, rows > 0 ? rows : 1);
+  HBodyMarkInterface& app = GetBodyMarkInterface();
+  auto offered = [&app](const HBodyMarkLibDef* lib) { return lib->GetKind() != 0 || app.IsLibraryAvailable(lib->Id()); };
+  HMenuSelectableTitleSpec* title =
+      library && offered(library) ? new HMenuSelectableTitleSpec(library->ShownName()) : nullptr;
+  // Positions count as the "Library" mail's entries do.
+  const std::vector<HBodyMarkLibDef*> shown = m_layer->ShownLibraries();
+  for (size_t i = 0; title && i < shown.size(); ++i) {
+    const HBodyMarkLibDef* other = shown[i];
+    if (other == library || !offered(other)) continue;
+    title->AddElement(new HMenuShareFuncItemSpec(BODYMARK_FUNC_LIBRARY, other->ShownName(), static_cast<int32_t>(i) + 1));
+  }
+  menu->AddElement(
+      new HMenuParamItemSpec(BODYMARK_FUNC_DISPLAY, displayConverter, static_cast<int32_t>(MAIL_BROADCAST), 0));
+  if (title) menu->SetSubMenu(title);
+  return menu;
 }

@@ -24,6 +24,8 @@ constexpr int32_t BODY_MARK_LAYER_MNG_ID = 1405;
 constexpr int32_t BODYMARK_MAIL_TOGGLE = 3777;
 // The mail an image keeps a slot's 88-byte block with (parameter = slot).
 constexpr int32_t BODYMARK_MAIL_STORE_BLOCK = 24961;
+// The image area answers a slot's block.
+constexpr int32_t BODYMARK_MAIL_LOAD_BLOCK = 24962;
 constexpr int32_t BODYMARK_MAIL_IS_ACTIVE = 4383;
 // To the layer: the newest mark's corner (data: two 32-bit words, x then y).
 constexpr int32_t BODYMARK_MAIL_LAST_POSITION = 27504;
@@ -52,9 +54,14 @@ struct BodyMarkRecord {
 };
 // Hands a slot's record to the image area, which keeps it with its images.
 void ReportBodyMarkToArea(int32_t areaId, const BodyMarkRecord& record, int32_t slot);
+// The slot's record the image area keeps (a saved image's, once it is
+// opened); empty when the area keeps none or what it keeps is no record.
+BodyMarkRecord FetchBodyMarkFromArea(int32_t areaId, int32_t slot);
 
 class HBodyMarkBrowser;
 class HBodyMarkLayer;
+class HCascadingMenuSpec;
+class HParamToStr;
 class HMouseResApplicant;
 class HResourceApplicant;
 class HElement;
@@ -114,6 +121,12 @@ class HBodyMarkDock : public HGraphGroup {
   void DeleteAllMarks();
   void Deselect();
   void BeginEdit(int32_t slot, bool link);
+  // Takes the area's records again (a saved image opened over the area).
+  void LoadRecords();
+  // Lays the marks the records name again, each where its record puts its
+  // marker; a user-drawn mark is found by its name, and one that no longer
+  // exists is reported gone so that the image forgets it.
+  void RestoreMarks();
   int32_t AreaId() const { return m_areaId; }
   const BodyMarkRecord& Record(int32_t slot) const { return m_records[static_cast<size_t>(slot)]; }
   void OnChildNotify(HChildMessage& record) override;
@@ -238,6 +251,9 @@ class HBodyMarkLayer : public HLayer {
   // Docks over the given areas (object id, screen rectangle); the first
   // four count.
   void Relayout(const std::vector<std::pair<int32_t, HRect>>& areas);
+  // Every dock lays its area's marks again from the records the area now
+  // keeps; without a dock, the single image area gets one first.
+  void RestoreDocks();
   void OnMail(HMessage& record) override;
   // The strip of the library's thumbnails while body-mark mode is on.
   HBodyMarkBrowser* GetBrowser() const { return m_browser; }
@@ -261,16 +277,19 @@ class HBodyMarkLayer : public HLayer {
   // The image area being worked on (its object id), whose dock a mark goes
   // into; -1 when none is known (the first dock then).
   virtual int32_t ActiveAreaId() const { return -1; }
+  // The exam mode's libraries that have marks to show, in the list's order.
+  std::vector<HBodyMarkLibDef*> ShownLibraries() const;
 
  private:
   void TurnOn();
   void LeaveActive();
   void StepLibrary(bool forward);
-  // The exam mode's libraries that have marks to show, in the list's order.
-  std::vector<HBodyMarkLibDef*> ShownLibraries() const;
   void OpenBrowser(HBodyMarkLibDef* library, int32_t bodyMarkId);
   void CloseBrowser();
   HBodyMarkDock* TargetDock() const;
+  // The dock over the single image area when no layout gave the layer its
+  // areas; false when the layout names no image area.
+  bool MakeDefaultDock();
   HObject* m_control;
   int32_t m_flags;
   std::array<HBodyMarkDock*, kDocks> m_docks{};
@@ -309,6 +328,13 @@ class HBodyMarkLayerMng : public HObject {
   // The definitions an image file carries that the pools lack are added;
   // 1 when the block was read whole.
   int32_t RestoreBodyMarks(const HAnnotationSource* source);
+  // The image screen's body-mark menu: a title row with `library`'s name
+  // whose sub-menu offers the exam mode's other shown libraries (the
+  // function carries the position "Library" selects by), then "Display".
+  // No title row without a library, or for a standard one the application
+  // does not offer.
+  std::unique_ptr<HCascadingMenuSpec> BuildLibraryMenu(const HBodyMarkLibDef* library, int32_t unused,
+                                                       const HParamToStr* displayConverter) const;
 
  private:
   static constexpr int32_t kMails[] = {COMMENT_MAIL_CLEAR, COMMENT_MAIL_CLEAR_ALL, COMMENT_MAIL_EXAM_CLOSING};

@@ -87,7 +87,7 @@ HPointList FromBitmap(const uint8_t* bytes, size_t size) {
 
 }  // namespace HPointListPicture
 
-HPointList LoadPointList(const char* path) {
+HPointList LoadBitmapAsPointList(const char* path) {
   char* bytes = nullptr;
   const int64_t n = path ? ReadWholeFile(path, bytes) : -1;
   HPointList out;

@@ -39,7 +39,7 @@ HPointList FromBitmap(const uint8_t* bytes, size_t size);
 
 // Reads the file (a system path) and makes its point list; empty when the
 // file cannot be read or is not such a picture.
-HPointList LoadPointList(const char* path);
+HPointList LoadBitmapAsPointList(const char* path);
 
 // Turns, mirrors and enlarges a point-list picture on its own canvas.
 class HPointListTransform {

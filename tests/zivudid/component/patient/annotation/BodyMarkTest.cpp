@@ -23,6 +23,7 @@
 #include "zivudid/component/patient/annotation/HBodyMarkPresetParam.h"
 #include "zivudid/component/patient/annotation/HPointListPicture.h"
 #include "zivudid/framework/simulator/HScreen.h"
+#include "zivudid/framework/widgets/HMenuSpecs.h"
 
 namespace {
 
@@ -283,6 +284,8 @@ TEST_F(BodyMarks, TheProbeGlyphTurnsInStepsOf15Degrees) {
   EXPECT_EQ(HBodyMarkProbeGlyph::Create(-1).Direction(), 23);
   EXPECT_EQ(PointSet(HBodyMarkProbeGlyph::Create(6).Picture()),
             PointSet(HPointListTransform(ProbeMarkerPicture()).Rotate(90, 8, 8)));
+  EXPECT_EQ(PointSet(HBodyMarkProbeGlyph::Create(6).SourcePicture()), PointSet(ProbeMarkerPicture()))
+      << "without the folder's picture the built-in one is turned";
   const HBodyMarkProbeGlyph large = HBodyMarkProbeGlyph::CreateLarge(0);
   EXPECT_EQ(HPointListPicture::Width(large.Picture()), 64);
   EXPECT_EQ(HPointListPicture::Count(large.Picture()), 51 * 16);
@@ -992,4 +995,137 @@ TEST_F(BodyMarks, TheLibraryMenuPicksTheExamModesShownLibrariesCountingFromOne) 
   layer.SelectLibrary(3, 0);
   EXPECT_EQ(layer.SelectLibrary(9, 0), ids.back()) << "the one before the first is the last";
   layer.Toggle();
+}
+
+namespace {
+
+// An image area that keeps its two slots' blocks as the image does.
+class KeepingArea : public HObject {
+ public:
+  explicit KeepingArea(int32_t id) : HObject(nullptr, id) {}
+  void OnMail(HMessage& record) override {
+    auto* block = reinterpret_cast<uint8_t*>(record.data);
+    if (!block || record.param > 1) return;
+    if (record.mailId == BODYMARK_MAIL_STORE_BLOCK) {
+      kept[record.param].Decode(block);
+      ++reports[record.param];
+    }
+    if (record.mailId == BODYMARK_MAIL_LOAD_BLOCK) kept[record.param].Encode(block);
+  }
+  BodyMarkRecord kept[2];
+  int32_t reports[2] = {0, 0};
+};
+
+BodyMarkRecord Kept(int32_t id, int32_t library, int32_t direction, int32_t px, int32_t py, const char* name = "") {
+  BodyMarkRecord r;
+  r.id = id;
+  r.libraryId = library;
+  r.direction = direction;
+  r.probeX = px;
+  r.probeY = py;
+  r.name = name;
+  return r;
+}
+
+}  // namespace
+
+// A dock made over an area lays the marks the area's records name, each
+// marker turned and placed as recorded; a drawn mark is found by its name
+// (its record takes the new number), one whose name is gone is reported
+// empty. The layer rebuilt after an image was opened lays the new records.
+TEST_F(BodyMarks, ADockLaysTheMarksItsAreasRecordsNameAgain) {
+  HBodyMarkDefPool& pool = HBodyMarkDefPool::Instance();
+  const HPointList picture = HPointListPicture::Make(56, 70, 0, 0, 0);
+  pool.Add(std::make_unique<HBodyMarkDefCustom>(10002, true, 20, 30, 0, picture, "Mine"));
+  struct Case {
+    const char* what;
+    BodyMarkRecord slot1;
+    int32_t laidId;  // -1: nothing laid, reported empty
+    int32_t reports;
+  };
+  const Case cases[] = {
+      {"a standard mark", Kept(3, 1006, 0, 0, 0), 3, 0},
+      {"a drawn mark renumbered", Kept(10007, 2000, 4, 20, 30, "Mine"), 10002, 1},
+      {"a drawn mark still numbered so", Kept(10002, 2000, 4, 20, 30, "Mine"), 10002, 0},
+      {"a drawn mark whose name is gone", Kept(10009, 2000, 4, 20, 30, "Gone"), -1, 1},
+      {"a marker put off its mark", Kept(6, 1006, 4, 5000, -7), 6, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KeepingArea area(4097);
+    area.kept[0] = Kept(6, 1006, 9, 12, 40);
+    area.kept[1] = c.slot1;
+    HBodyMarkLayer layer(nullptr, 0, nullptr, 0);
+    layer.Relayout({{4097, HRect(160, 60, 800, 540)}});
+    HBodyMarkDock* dock = layer.GetDock(0);
+    ASSERT_NE(dock, nullptr);
+    HBodyMarkCtrl* dog = dock->GetMark(0);
+    ASSERT_NE(dog, nullptr);
+    EXPECT_EQ(dog->BodyMarkId(), 6);
+    ASSERT_NE(dog->GetProbe(), nullptr);
+    EXPECT_EQ(dog->GetProbe()->GetDirection(), 9);
+    EXPECT_EQ(dog->GetProbe()->GetX() - dog->GetX(), 12);
+    EXPECT_EQ(dog->GetProbe()->GetY() - dog->GetY(), 40);
+    EXPECT_EQ(area.reports[0], 0) << "a mark laid again is not reported";
+    HBodyMarkCtrl* second = dock->GetMark(1);
+    EXPECT_EQ(second ? second->BodyMarkId() : -1, c.laidId);
+    EXPECT_EQ(area.reports[1], c.reports);
+    EXPECT_EQ(area.kept[1].id, c.laidId == -1 ? -1 : c.laidId) << "the area keeps what the dock shows";
+    EXPECT_EQ(layer.MarkCount(), c.laidId == -1 ? 1 : 2);
+    if (second && second->GetProbe()) {
+      const HRect& m = second->GetRect();
+      const int32_t px = second->GetProbe()->GetX() - m.left, py = second->GetProbe()->GetY() - m.top;
+      EXPECT_TRUE(px >= 0 && py >= 0 && px < m.Width() && py < m.Height()) << px << "," << py;
+    }
+    EXPECT_EQ(layer.CreationOrder().size(), static_cast<size_t>(layer.MarkCount()));
+
+    // An image opened over the area: its records replace the marks.
+    area.kept[0] = BodyMarkRecord();
+    area.kept[1] = Kept(7, 1006, 2, 0, 0);
+    layer.RestoreDocks();
+    EXPECT_EQ(dock->GetMark(0), nullptr);
+    ASSERT_NE(dock->GetMark(1), nullptr);
+    EXPECT_EQ(dock->GetMark(1)->BodyMarkId(), 7);
+    EXPECT_EQ(dock->GetMark(1)->GetProbe()->GetDirection(), 2);
+    EXPECT_EQ(layer.CreationOrder(), std::vector<int32_t>{dock->GetMark(1)->GetObjectId()});
+  }
+}
+
+// The body-mark menu: a title row named after the given library, whose
+// sub-menu offers the exam mode's other shown libraries by the position
+// "Library" selects; "Display" last. Without a library only "Display".
+TEST_F(BodyMarks, TheLibraryMenuOffersTheOtherShownLibrariesByTheirPosition) {
+  HBodyMarkLayer layer(nullptr, BODY_MARK_LAYER_ID, nullptr, 0);
+  HBodyMarkLayerMng front(nullptr, BODY_MARK_LAYER_MNG_ID, &layer);
+  const std::vector<HBodyMarkLibDef*> shown = layer.ShownLibraries();
+  ASSERT_GE(shown.size(), 3u);
+  for (int32_t given : {-1, 0, 1}) {
+    SCOPED_TRACE(given);
+    const HBodyMarkLibDef* library = given < 0 ? nullptr : shown[static_cast<size_t>(given)];
+    std::unique_ptr<HCascadingMenuSpec> menu = front.BuildLibraryMenu(library, 0, layer.DisplayConverter());
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->GetChildCount(), 1);
+    const auto* display = dynamic_cast<const HMenuParamItemSpec*>(menu->GetChild(0));
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(display->GetFunctionId(), BODYMARK_FUNC_DISPLAY);
+    EXPECT_EQ(display->GetConverter(), layer.DisplayConverter());
+    const auto* title = dynamic_cast<const HMenuSelectableTitleSpec*>(menu->GetHeaderSpec());
+    if (!library) {
+      EXPECT_EQ(title, nullptr);
+      continue;
+    }
+    ASSERT_NE(title, nullptr);
+    EXPECT_STREQ(title->GetTitle(), library->ShownName());
+    std::vector<int32_t> positions, expected;
+    for (int32_t i = 0; i < title->GetChildCount(); ++i) {
+      const auto* item = dynamic_cast<const HMenuShareFuncItemSpec*>(title->GetChild(i));
+      ASSERT_NE(item, nullptr);
+      EXPECT_EQ(item->GetFunctionId(), BODYMARK_FUNC_LIBRARY);
+      EXPECT_STREQ(item->GetText(), shown[static_cast<size_t>(item->GetValue() - 1)]->ShownName());
+      positions.push_back(item->GetValue());
+    }
+    for (int32_t k = 1; k <= static_cast<int32_t>(shown.size()); ++k)
+      if (k != given + 1) expected.push_back(k);
+    EXPECT_EQ(positions, expected);
+  }
 }
