@@ -174,3 +174,29 @@ TEST_F(FailedSave, ASaveOnAWriteProtectedDriveSaysSo) {
 }
 
 }  // namespace
+
+// A reserve larger than the disk leaves no room: the new exam is stored
+// with its low-space notice, and a save into it is refused before anything
+// is written.
+TEST_F(FailedSave, ADataDriveWithNoRoomAboveItsReserveRefusesTheSave) {
+  HHostArchiveSaveStrategy host;
+  HPatientRecord exam = Patient("ROOM");
+  ASSERT_TRUE(manager->NewExam(&exam, &reporter, nullptr, EXAM_OP_NEW));
+  EXPECT_TRUE(reporter.messages.empty());
+  ASSERT_TRUE(manager->EndExam(&reporter, EXAM_OP_END_QUIET));
+  root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini", "[CONFIG]\nPatDiskDeadLine=100000000\n");
+  HEnvironmentConfig::Instance().Reset();
+  HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
+  HEnvironmentConfig::Instance().Load();
+  HPatientRecord next = Patient("FULL");
+  ASSERT_TRUE(manager->NewExam(&next, &reporter, nullptr, EXAM_OP_NEW));
+  EXPECT_EQ(reporter.messages, std::vector<std::string>{"FreeSpace Less Warning"});
+  const std::string rows = Rows();
+  const std::set<std::string> folders = Folders();
+  EXPECT_FALSE(manager->SaveExamFile(1, &host, 0, &reporter));
+  EXPECT_EQ(reporter.errors,
+            std::vector<std::string>{"Operation failed. No enough space. Please clean the disk and retry."});
+  EXPECT_EQ(Rows(), rows);
+  EXPECT_EQ(Folders(), folders);
+  HEnvironmentConfig::Instance().Reset();
+}
