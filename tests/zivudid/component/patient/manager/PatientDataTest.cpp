@@ -409,7 +409,10 @@ TEST(PatientDicomTexts, DatesTimesAgesAndNamesConvertBothWays) {
     EXPECT_STREQ(back, c.valid ? c.text : "");
     HDate date;
     EXPECT_EQ(DicomTextToDate(c.text, date), c.valid);
-    if (c.valid) EXPECT_TRUE(DateToDicomText(date, back, sizeof back) && std::string(back) == c.text);
+    if (c.valid) {
+      EXPECT_TRUE(DateToDicomText(date, back, sizeof back));
+      EXPECT_STREQ(back, c.text);
+    }
   }
   char tooSmall[8] = "x";
   EXPECT_FALSE(DateToDicomText(HDate::HDateYMD(2012, 6, 1), tooSmall, sizeof tooSmall));
