@@ -184,10 +184,7 @@ TEST_F(FailedSave, ADataDriveWithNoRoomAboveItsReserveRefusesTheSave) {
   ASSERT_TRUE(manager->NewExam(&exam, &reporter, nullptr, EXAM_OP_NEW));
   EXPECT_TRUE(reporter.messages.empty());
   ASSERT_TRUE(manager->EndExam(&reporter, EXAM_OP_END_QUIET));
-  root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini", "[CONFIG]\nPatDiskDeadLine=100000000\n");
-  HEnvironmentConfig::Instance().Reset();
-  HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
-  HEnvironmentConfig::Instance().Load();
+  UseConfig("PatDiskDeadLine=100000000\n");
   HPatientRecord next = Patient("FULL");
   ASSERT_TRUE(manager->NewExam(&next, &reporter, nullptr, EXAM_OP_NEW));
   EXPECT_EQ(reporter.messages, std::vector<std::string>{"FreeSpace Less Warning"});

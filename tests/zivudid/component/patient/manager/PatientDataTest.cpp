@@ -536,10 +536,7 @@ TEST_F(PatientTest, TheDiskChecksWarnWhenLowAndTreatAnUnreadableDriveAsFull) {
   LoadDictionary(kPairs, sizeof kPairs - 1);
   EXPECT_FALSE(CheckDiskFreeSpace(1.0, &reporter, true));
   // A reserve beyond the disk leaves no room at any share; 0.29 reads 29.
-  root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini", "[CONFIG]\nPatDiskDeadLine=100000000\n");
-  HEnvironmentConfig::Instance().Reset();
-  HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
-  HEnvironmentConfig::Instance().Load();
+  UseConfig("PatDiskDeadLine=100000000\n");
   EXPECT_FALSE(CheckDiskFreeSpace(0.29, &reporter, true));
   EXPECT_FALSE(CheckDiskFreeSpace(0, &reporter, false));
   HEnvironmentConfig::Instance().Reset();
