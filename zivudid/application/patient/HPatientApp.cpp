@@ -463,23 +463,12 @@ void HPatientInfoInputDialog::CheckId() {
 void HPatientInfoInputDialog::OnChildMail(HChildMessage& record) {
   if (record.mailId == WN_CLICK) {
     switch (record.senderId) {
-      case HPatientInfoForm::kNewPatientId:
-        if (EndCurrentExam()) PrepareNewPatient(), ShowRecord(), m_changed = true;
-        return;
-      case HPatientInfoForm::kNewExamId:
-        if (EndCurrentExam()) PrepareNewExam(), m_changed = true;
-        return;
-      case HPatientInfoForm::kCancelExamId:
-        if (ValidateAndCollect() && SendMail(HPatientApp::kObjectId, HPatientApp::kExamOperationMail,
-                                             HPatientApp::kOpCancel, reinterpret_cast<intptr_t>(&m_record)) != 0)
-          PrepareNewPatient(), m_changed = true;
-        return;
-      case HPatientInfoForm::kPatientListId:
-        EndDialog(kPatientListResult);
-        return;
-      case HPatientInfoForm::kWorkListId:
-        RunWorkList();
-        return;
+      case HPatientInfoForm::kNewPatientId: OnNewPatient(); return;
+      case HPatientInfoForm::kNewExamId: OnNewExam(); return;
+      case HPatientInfoForm::kPauseExamId: OnPauseExam(); return;
+      case HPatientInfoForm::kCancelExamId: OnCancelExam(); return;
+      case HPatientInfoForm::kPatientListId: EndDialog(kPatientListResult); return;
+      case HPatientInfoForm::kWorkListId: OnWorkList(); return;
       default:
         break;
     }
@@ -491,7 +480,27 @@ void HPatientInfoInputDialog::OnChildMail(HChildMessage& record) {
   HBaseDialog::OnChildMail(record);
 }
 
-void HPatientInfoInputDialog::RunWorkList() {
+void HPatientInfoInputDialog::OnNewPatient() {
+  if (EndCurrentExam()) PrepareNewPatient(), ShowRecord(), m_changed = true;
+}
+
+void HPatientInfoInputDialog::OnNewExam() {
+  if (EndCurrentExam()) PrepareNewExam(), m_changed = true;
+}
+
+void HPatientInfoInputDialog::OnPauseExam() { HandOverExam(HPatientApp::kOpPause); }
+
+void HPatientInfoInputDialog::OnCancelExam() { HandOverExam(HPatientApp::kOpCancel); }
+
+void HPatientInfoInputDialog::HandOverExam(uint16_t operation) {
+  // The exam goes with what the fields hold; once the application took it,
+  // the dialog starts over with a new animal.
+  if (ValidateAndCollect() && SendMail(HPatientApp::kObjectId, HPatientApp::kExamOperationMail, operation,
+                                       reinterpret_cast<intptr_t>(&m_record)) != 0)
+    PrepareNewPatient(), m_changed = true;
+}
+
+void HPatientInfoInputDialog::OnWorkList() {
   // The patient key must not accept this dialog under the worklist.
   UnsubscribeMail(kAcceptMail, ANY_SENDER);
   auto worklist = std::make_unique<HWorkListDlg>(nullptr, HWorkListDlg::kObjectId, 0, 0);
@@ -538,9 +547,14 @@ void HPatientInfoInputDialog::OnOK() {
 }
 
 void HPatientInfoInputDialog::OnMail(HMessage& record) {
-  if (record.mailId == kWorkListMail) {
-    if (IsRunning() && m_editable) RunWorkList();
-    return;
+  switch (record.mailId) {
+    case kWorkListMail:
+      if (IsRunning() && m_editable) OnWorkList();
+      return;
+    case HPatientApp::kEndExamMail: OnNewPatient(); return;
+    case kPauseExamMail: OnPauseExam(); return;
+    case kCancelExamMail: OnCancelExam(); return;
+    default: break;
   }
   if (record.mailId == kAcceptMail) {
     if (!IsRunning()) return;

@@ -39,6 +39,10 @@ class HPatientInfoInputDialog : public HBaseDialog {
   static constexpr int32_t kAcceptMail = 11;
   // Opens the worklist from within the dialog, as its WorkList button does.
   static constexpr int32_t kWorkListMail = 30478;
+  // The exam keys while the dialog is up: the exam paused or cancelled with
+  // what the fields hold; End Exam (HPatientApp::kEndExamMail) starts a new
+  // animal.
+  static constexpr int32_t kPauseExamMail = 23865, kCancelExamMail = 23866;
   static constexpr int32_t kPatientListResult = HPatientInfoForm::kPatientListId;
   static constexpr const char* kIdExistsQuestion = "The ID existed, load data?";
   static constexpr const char* kExamExistedText = "The exam of the patient has already existed!";
@@ -84,7 +88,13 @@ class HPatientInfoInputDialog : public HBaseDialog {
   bool CheckAge();
   void CheckId();
   // The worklist dialog; its chosen exam fills the fields.
-  void RunWorkList();
+  void OnWorkList();
+  // New Patient and New Exam end the running exam first.
+  void OnNewPatient();
+  void OnNewExam();
+  void OnPauseExam();
+  void OnCancelExam();
+  void HandOverExam(uint16_t operation);
   void LoadRecord(bool editable);
   void StartFromAnonymous();
   void PrepareNewExam();

@@ -39,12 +39,3 @@ std::string ArchiveQueryText(HDBSession* db, const std::string& sql) {
 std::string ArchiveWhere(const char* column, int64_t value) {
   return std::string(" WHERE ") + column + "=" + std::to_string(value);
 }
-
-std::string ArchiveQuote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) {
-    if (c == '\'') quoted += '\'';
-    quoted += c;
-  }
-  return quoted + "'";
-}

@@ -17,5 +17,3 @@ int64_t ArchiveQueryInt(HDBSession* db, const std::string& sql);
 std::string ArchiveQueryText(HDBSession* db, const std::string& sql);
 // " WHERE column=value".
 std::string ArchiveWhere(const char* column, int64_t value);
-// The text as an SQL string literal, quotes doubled.
-std::string ArchiveQuote(const std::string& text);

@@ -596,6 +596,7 @@ bool HPatientArchives::AddExam(HPatientRecord& record, HInfoHandlerStrategy* rep
     record = before;  // no half-given indexes
     return false;
   }
+  CheckNewExamDiskSpace(reporter);
   WarnOfLimits(reporter);
   return true;
 }
@@ -1042,8 +1043,6 @@ bool LeadingNumber(const char* text, double& value) {
   return error == std::errc() && stop != text;
 }
 
-bool g_spaceErrorShown = false;
-bool g_spaceWarningShown = false;
 }  // namespace
 
 HPatientDiskLimits ReadPatientDiskLimits(const char* deadLine, const char* startWarning, const char* newExamWarning) {
@@ -1091,16 +1090,78 @@ bool GetDriveSpace(const char* drive, uint32_t& totalKb, uint32_t& availableKb) 
   return true;
 }
 
-bool HPatientArchives::CheckSpaceBeforeSave(HInfoHandlerStrategy* reporter) {
+namespace {
+// The translated pattern with its first "%s" replaced by the argument and
+// "%%" by "%"; any other byte is kept, so a language file never becomes a
+// format string.
+std::string FillTextPlaceholder(const char* pattern, const char* argument) {
+  std::string out;
+  bool filled = false;
+  for (const char* p = pattern; *p; ++p) {
+    if (p[0] == '%' && p[1] == '%') {
+      out += '%';
+      ++p;
+    } else if (!filled && p[0] == '%' && p[1] == 's') {
+      out += argument;
+      filled = true;
+      ++p;
+    } else {
+      out += *p;
+    }
+  }
+  return out;
+}
+
+// The disk messages' re-entry flags: one message of each kind at a time.
+bool g_fullWarningShown = false;
+bool g_fullRefusalShown = false;
+
+void ShowFullWarning(HInfoHandlerStrategy* handler) {
+  if (g_fullWarningShown || !handler) return;
+  g_fullWarningShown = true;
+  handler->ShowWarning(Translate("No Space Warning"));
+  g_fullWarningShown = false;
+}
+}  // namespace
+
+bool CheckDiskFreeSpace(double ratio, HInfoHandlerStrategy* handler, bool warn) {
+  const std::string& data = PatientDataSettings::Instance().patientDataFolder;
+  if (data.empty()) return false;
+  const char root[] = {data[0], ':', '\\', 0};
   HFsObj fs;
-  uint32_t kilobytes = 0;
-  if (!fs.GetDiskFreeSpace(m_folder.c_str(), kilobytes)) return true;
-  // Full once no more than the reserve is left.
-  if (static_cast<int64_t>(kilobytes) > PatientDiskReserveKiB()) return true;
-  if (!g_spaceErrorShown) {
-    g_spaceErrorShown = true;
-    ShowError(reporter, kNoSpace);
-    g_spaceErrorShown = false;
+  uint32_t total = 0, free = 0;
+  if (!fs.GetDiskTotalSpace(root, total) || !fs.GetDiskFreeSpace(root, free)) return false;
+  const int64_t reserve = PatientDiskReserveKiB();
+  const double usableTotal = reserve < int64_t(total) ? double(int64_t(total) - reserve) : 0.0;
+  const double usableFree = reserve < int64_t(free) ? double(int64_t(free) - reserve) : 0.0;
+  if (usableFree > usableTotal * ratio) return true;
+  if (warn && handler) {
+    char percent[16] = {};
+    IntToDecimal(static_cast<int32_t>((ratio + 0.001) * 100.0), percent);
+    const std::string text = FillTextPlaceholder(Translate("FreeSpace Less Warning"), percent);
+    handler->ShowMessage(text.c_str(), Translate("Warning"));
+  }
+  return false;
+}
+
+bool CheckStartupDiskSpace(HInfoHandlerStrategy* handler) {
+  return CheckDiskFreeSpace(PatientDiskLimits().startWarning, handler, true);
+}
+
+bool CheckNewExamDiskSpace(HInfoHandlerStrategy* handler) {
+  return CheckDiskFreeSpace(PatientDiskLimits().newExamWarning, handler, true);
+}
+
+void WarnIfDiskFull(HInfoHandlerStrategy* handler) {
+  if (!CheckDiskFreeSpace(0, handler, false)) ShowFullWarning(handler);
+}
+
+bool RefuseIfDiskFull(HInfoHandlerStrategy* handler) {
+  if (CheckDiskFreeSpace(0, handler, false)) return true;
+  if (!g_fullRefusalShown && handler) {
+    g_fullRefusalShown = true;
+    handler->ShowError(Translate(kNoSpace));
+    g_fullRefusalShown = false;
   }
   return false;
 }
@@ -1110,10 +1171,7 @@ void HPatientArchives::CheckSpaceAfterSave(HInfoHandlerStrategy* reporter) {
   uint32_t kilobytes = 0;
   if (!fs.GetDiskFreeSpace(m_folder.c_str(), kilobytes)) return;
   if (static_cast<int64_t>(kilobytes) > PatientDiskReserveKiB()) return;
-  if (g_spaceWarningShown || !reporter) return;
-  g_spaceWarningShown = true;
-  reporter->ShowMessage(Translate("No Space Warning"), nullptr);
-  g_spaceWarningShown = false;
+  ShowFullWarning(reporter);
 }
 
 bool LoadPatientRecord(HPatientArchives* archives, const HPatientQueryRecord& key, HPatientRecord& record) {

@@ -185,9 +185,8 @@ class HPatientArchives {
   // The patient's latest series dated before the given time; 0 for none.
   int32_t GetLatestSeriesBefore(int32_t patientIndex, int64_t seriesDateTime);
 
-  // The space checks around a save: an error when space is short (false),
-  // an information when it is low; each box at most once at a time.
-  bool CheckSpaceBeforeSave(HInfoHandlerStrategy* reporter);
+  // After a copy into these archives: "No Space Warning" once no more than
+  // the reserve is free on their drive (at most one box at a time).
   void CheckSpaceAfterSave(HInfoHandlerStrategy* reporter);
   // Warns when the archive holds as many patients (or, counting exams, as
   // many exams) as the settings allow.
@@ -355,3 +354,17 @@ int64_t PatientDiskReserveKiB();
 // back a tenth of its reserve. Drive S answers 0 and 0. False when either
 // figure cannot be read (both are then written, 0 for what failed).
 bool GetDriveSpace(const char* drive, uint32_t& totalKb, uint32_t& availableKb);
+
+// Whether the patient-data drive has room: its free space less the
+// reserve above the share ratio of its total less the reserve. A drive
+// whose space cannot be read has none. When it is low and warn is set, the
+// handler is told the share in percent.
+bool CheckDiskFreeSpace(double ratio, HInfoHandlerStrategy* handler, bool warn);
+// The same at the start-up and at a new exam, with their shares.
+bool CheckStartupDiskSpace(HInfoHandlerStrategy* handler);
+bool CheckNewExamDiskSpace(HInfoHandlerStrategy* handler);
+// The drive is full once no more than the reserve is free: the first warns
+// ("No Space Warning"), the second refuses with an error and answers false.
+// Neither shows a second message while its first is up.
+void WarnIfDiskFull(HInfoHandlerStrategy* handler);
+bool RefuseIfDiskFull(HInfoHandlerStrategy* handler);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "src/kernel/HInterrupt.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
 #include "zivudid/component/measure/model/HGestation.h"
 #include "zivudid/component/measure/HObDating.h"
@@ -64,6 +65,184 @@ int32_t DicomLetterToSex(const char* letter, const char* neutered) {
 }
 
 const char* ObDateKindText(int32_t kind) { return GetGaBasisName(kind); }
+
+namespace {
+// The pairs in the order the lookup walks them.
+constexpr struct {
+  int32_t code;
+  const char* text;
+} kArchiveErrors[] = {
+    {0, ""},
+    {5, "Add server config fail"},
+    {4, "Exam is not exist or in use"},
+    {2, "Exam has no valid file"},
+    {1, "No dicom server"},
+    {9, "Open file fail!"},
+    {3, "Operate database fail"},
+    {7, "Prepare image data fail"},
+    {6, "Prepare patient dicom data fail"},
+    {10, "Patient database can't open"},
+    {11, "Destination has not enough space"},
+    {12, "Can't access active exam"},
+    {13, "Commit burn task failed"},
+    {14, "Burn task time out"},
+    {15, "DICOM task time out"},
+    {16, "Notify return failed"},
+    {17, "Commit transaction failed"},
+    {18, "There is an unspecified problem."},
+};
+
+// The decimal number of the leading digits of at most count characters (and
+// never more than nine, which an int holds); 0 without one.
+int32_t LeadingDigits(const char* text, size_t count) {
+  int32_t value = 0;
+  for (size_t i = 0; i < std::min<size_t>(count, 9) && text[i] >= '0' && text[i] <= '9'; ++i)
+    value = value * 10 + (text[i] - '0');
+  return value;
+}
+
+void Empty(char* buffer, int32_t size) {
+  if (buffer && size > 0) *buffer = '\0';
+}
+}  // namespace
+
+const char* ArchiveErrorKey(int32_t code) {
+  for (const auto& entry : kArchiveErrors)
+    if (entry.code == code) return entry.text;
+  return "Failed";
+}
+
+const char* ArchiveErrorText(int32_t code) { return Translate(ArchiveErrorKey(code)); }
+
+int32_t ExamTypeFromText(const char* text) {
+  if (!text) return 8;
+  static constexpr struct {
+    const char* name;
+    int32_t code;
+  } kTypes[] = {{"ABD", 4}, {"OB", 0}, {"GYN", 1}, {"CARD", 2}, {"VAS", 3}, {"SMP", 6}, {"PED", 7}, {"URO", 5}};
+  for (const auto& type : kTypes)
+    if (std::strcmp(text, type.name) == 0) return type.code;
+  return 8;
+}
+
+bool AgeFromDate(HDate birth, int32_t* value, int32_t* unit) {
+  if (!value || !unit || !birth.IsValid()) return false;
+  HDate today;
+  GetCurrentDate(today);
+  if (birth > today) return false;
+  const int32_t days = birth.DaysBetween(today);
+  if (days >= 365) {
+    *value = days / 365;
+    *unit = 21003;
+  } else if (days > 29) {
+    *value = days / 30;
+    *unit = 21002;
+  } else {
+    *value = days;
+    *unit = 21000;
+  }
+  return true;
+}
+
+bool AgeFromPackedDate(int32_t packed, int32_t* value, int32_t* unit) {
+  if (value) *value = -1;
+  if (unit) *unit = 21003;
+  const HDate birth = HDate::HDateYMD(packed >> 16, (packed >> 8) & 0xFF, packed & 0xFF);
+  if (!birth.IsValid()) return false;
+  return AgeFromDate(birth, value, unit);
+}
+
+bool PackedDateToDicomText(int32_t packed, char* buffer, int32_t size) {
+  Empty(buffer, size);
+  const int32_t year = packed >> 16, month = (packed >> 8) & 0xFF, day = packed & 0xFF;
+  if (!buffer || size <= 8 || !HDate::IsValidYMD(year, month, day)) return false;
+  std::snprintf(buffer, static_cast<size_t>(size), "%.4d%.2d%.2d", year, month, day);
+  return true;
+}
+
+bool DateToDicomText(HDate date, char* buffer, int32_t size) {
+  Empty(buffer, size);
+  if (!date.IsValid()) return false;
+  return PackedDateToDicomText(PackDate(date.GetYear(), date.GetMonth(), date.GetDay()), buffer, size);
+}
+
+bool DicomTextToPackedDate(const char* text, int32_t& packed) {
+  packed = 0;
+  if (!text || std::strlen(text) != 8) return false;
+  const int32_t year = LeadingDigits(text, 4), month = LeadingDigits(text + 4, 2), day = LeadingDigits(text + 6, 2);
+  if (!HDate::IsValidYMD(year, month, day)) return false;
+  packed = PackDate(year, month, day);
+  return true;
+}
+
+bool DicomTextToDate(const char* text, HDate& date) {
+  int32_t packed = 0;
+  if (!DicomTextToPackedDate(text, packed)) return false;
+  return date.SetYMD(packed >> 16, (packed >> 8) & 0xFF, packed & 0xFF);
+}
+
+bool TimeToDicomText(HTime time, char* buffer, int32_t size) {
+  Empty(buffer, size);
+  if (!buffer || size <= 0 || !time.IsValid()) return false;
+  const std::string text = FormatDateTime(HDateTime(HDate(), time), "%H%M%S");
+  const size_t length = std::min(text.size(), static_cast<size_t>(size - 1));
+  std::memcpy(buffer, text.data(), length);
+  buffer[length] = '\0';
+  return true;
+}
+
+bool DicomTextToTime(const char* text, HTime& time) {
+  if (!text || !*text) return false;
+  const size_t length = std::strlen(text);
+  const int32_t hours = length > 1 ? LeadingDigits(text, 2) : 0;
+  const int32_t minutes = length > 3 ? LeadingDigits(text + 2, 2) : 0;
+  const int32_t seconds = length > 5 ? LeadingDigits(text + 4, 2) : 0;
+  if (hours > 23 || minutes > 59 || seconds > 59) return false;
+  return time.Set(hours, minutes, seconds, 0);
+}
+
+bool DateTimeToDicomText(const HDateTime& dateTime, char* buffer, int32_t& size) {
+  if (!buffer || !dateTime.IsValid()) {
+    size = -1;
+    return false;
+  }
+  if (size <= 14) {
+    size = 15;
+    return false;
+  }
+  std::snprintf(buffer, static_cast<size_t>(size), "%.4d%.2d%.2d%.2d%.2d%.2d", dateTime.GetYear(),
+                dateTime.GetMonth(), dateTime.GetDay(), dateTime.GetHour(), dateTime.GetMinute(),
+                dateTime.GetSecond());
+  return true;
+}
+
+bool ParseDicomAge(int32_t& value, int32_t& unit, const char* text) {
+  if (!text) return false;
+  const size_t length = std::strlen(text);
+  if (length <= 2) return false;
+  switch (text[length - 1]) {
+    case 'D': unit = 21000; break;
+    case 'W': unit = 21001; break;
+    case 'M': unit = 21002; break;
+    default: unit = 21003; break;
+  }
+  value = LeadingDigits(text, length);
+  return true;
+}
+
+void JoinPersonName(const char* a, const char* b, const char* c, char* buffer, int32_t size, char separator) {
+  if (!buffer || size <= 0) return;
+  const size_t room = static_cast<size_t>(size - 1);
+  std::string joined;
+  for (const char* part : {c, a, b}) {
+    if (!part || !*part) continue;
+    if (!joined.empty()) joined += separator;
+    joined.append(part, std::min(std::strlen(part), room));
+  }
+  joined.resize(std::min(joined.size(), room));
+  std::memcpy(buffer, joined.data(), joined.size());
+  buffer[joined.size()] = '\0';
+}
 
 bool IsAgeWithinLimit(int32_t value, int32_t unit) {
   if (unit == 21002) return value <= 1800;

@@ -40,6 +40,44 @@ const char* SexToDicomNeutered(int32_t code);
 // is "ALTERED"; any other letter 4.
 int32_t DicomLetterToSex(const char* letter, const char* neutered = nullptr);
 const char* ObDateKindText(int32_t kind);
+// The untranslated text of an archive error code of the transfer and
+// DICOM tasks; "Failed" for an unknown one (8 included).
+const char* ArchiveErrorKey(int32_t code);
+// The same, translated.
+const char* ArchiveErrorText(int32_t code);
+// The exam type code of its exact name ("ABD" 4 ... "URO" 5); 8 for none.
+int32_t ExamTypeFromText(const char* text);
+
+// The age of an animal born on the date, at today's date: whole years from
+// 365 days on, else whole months from 30 days on, else days (units 21003,
+// 21002, 21000). False, outputs untouched, for a missing output, an invalid
+// date or one after today.
+bool AgeFromDate(HDate birth, int32_t* value, int32_t* unit);
+// The same from a packed date; value -1 and unit 21003 first.
+bool AgeFromPackedDate(int32_t packed, int32_t* value, int32_t* unit);
+
+// DICOM DA, TM and DT texts. Each writer empties its buffer first and
+// writes only into a buffer with room for the whole text.
+bool DateToDicomText(HDate date, char* buffer, int32_t size);
+bool PackedDateToDicomText(int32_t packed, char* buffer, int32_t size);
+// Exactly eight digits forming a valid date; packed is 0 otherwise.
+bool DicomTextToPackedDate(const char* text, int32_t& packed);
+bool DicomTextToDate(const char* text, HDate& date);
+bool TimeToDicomText(HTime time, char* buffer, int32_t size);
+// "HH", "HHMM", "HHMMSS" and fractions after the seconds; a missing part
+// is 0. False for an empty text or hours, minutes or seconds out of range.
+bool DicomTextToTime(const char* text, HTime& time);
+// size: in, the buffer's; -1 when the value cannot be written, 15 when the
+// buffer is too small for the fourteen digits.
+bool DateTimeToDicomText(const HDateTime& dateTime, char* buffer, int32_t& size);
+// DICOM AS ("003Y"): the leading number and the unit of the last letter
+// (D 21000, W 21001, M 21002, otherwise years). False, nothing set, for a
+// text of two characters or fewer.
+bool ParseDicomAge(int32_t& value, int32_t& unit, const char* text);
+// The non-empty parts c, a, b in this order joined by the separator, cut to
+// size - 1 characters; DICOM makes a person name of (first, middle, last).
+void JoinPersonName(const char* a, const char* b, const char* c, char* buffer, int32_t size, char separator);
+
 bool IsAgeWithinLimit(int32_t value, int32_t unit);
 float CalcBsaFromWeight(float weight, int32_t weightUnit);
 float CalcBsaFromWeightAndHeight(float weight, int32_t weightUnit, float height, int32_t heightUnit);

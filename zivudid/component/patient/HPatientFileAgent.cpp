@@ -72,8 +72,10 @@ HPatientFileAgent::HPatientFileAgent() : m_files(std::make_unique<HPatientFileMa
 HPatientFileAgent::~HPatientFileAgent() = default;
 
 bool HPatientFileAgent::BeginSave(HInfoHandlerStrategy* reporter) {
+  // Until the archives are there the data drive may not be either; the
+  // save makes both.
   HPatientArchives* archives = Archives().GetDefaultArchives(reporter);
-  const bool room = !archives || archives->CheckSpaceBeforeSave(reporter);
+  const bool room = !archives || RefuseIfDiskFull(reporter);
   Archives().ReleaseArchives(archives);
   if (!room) return false;
   if (IsSavingFile()) {
@@ -167,9 +169,7 @@ bool HPatientFileAgent::SaveExamFile(int32_t type, HPatientFileSaveStrategy* str
         reporter->ShowError(Translate("Generate folder failed. No enough space or disk is in write-protect."));
     }
   }
-  HPatientArchives* archives = Archives().GetDefaultArchives(reporter);
-  if (archives) archives->CheckSpaceAfterSave(reporter);
-  Archives().ReleaseArchives(archives);
+  WarnIfDiskFull(reporter);
   return ok;
 }
 

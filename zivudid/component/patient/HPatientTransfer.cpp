@@ -256,7 +256,7 @@ int32_t HPatientTransCopyFileNotify::OnProgress(uint64_t, uint64_t) {
 // ------------------------------------------------------------ row copy
 
 bool HExamRowCopy::CopyKeyedRow(const HDBTableDef& def, const char* key, int32_t source, int32_t& destination,
-                                const std::string& assignments) {
+                                std::vector<HDBColumnValue> assignments) {
   const std::string table = def.name;
   const std::string columns = ArchiveColumnList(def, false);
   if (ArchiveQueryInt(m_db, "SELECT COUNT(*) FROM " + SourceTable(def.name) + ArchiveWhere(key, source)) != 1 ||
@@ -265,15 +265,18 @@ bool HExamRowCopy::CopyKeyedRow(const HDBTableDef& def, const char* key, int32_t
                          .c_str()))
     return false;
   const int64_t added = m_db->LastInsertRowId();
+  // The values (folder names among them) are bound, never spliced into the
+  // statement.
+  HQueryExpression copy(2);
+  copy.AddAnd(MakeInt64Equal(key, added));
   if (destination < 1) {
     destination = static_cast<int32_t>(added);
-    return m_db->Execute(("UPDATE " + table + " SET " + assignments + ArchiveWhere(key, added)).c_str());
+    return m_db->UpdateRecords(table.c_str(), assignments.data(), static_cast<int32_t>(assignments.size()), &copy);
   }
   // The exam's old row gives its key to the copy.
+  assignments.insert(assignments.begin(), HDBColumnValue(key, destination));
   return m_db->Execute(("DELETE FROM " + table + ArchiveWhere(key, destination)).c_str()) &&
-         m_db->Execute(("UPDATE " + table + " SET " + key + "=" + std::to_string(destination) + "," + assignments +
-                        ArchiveWhere(key, added))
-                           .c_str());
+         m_db->UpdateRecords(table.c_str(), assignments.data(), static_cast<int32_t>(assignments.size()), &copy);
 }
 
 bool HExamRowCopy::CopyTreeRows(const HDBTableDef& def, int32_t source, int32_t oldDestination, int32_t destination) {
@@ -292,22 +295,23 @@ bool HExamRowCopy::CopyTreeRows(const HDBTableDef& def, int32_t source, int32_t 
 
 bool HExamRowCopy::CopyPatientRow(const std::string& patientPath) {
   return CopyKeyedRow(PatientBasicInfo, "TAG_PatientIndex", m_s.patient, m_d.patient,
-                      "TAG_PatientPath=" + ArchiveQuote(patientPath));
+                      {HDBColumnValue("TAG_PatientPath", patientPath.c_str(), false)});
 }
 
 bool HExamRowCopy::CopyStudyRows(const std::string& studyPath) {
   const int32_t old = m_d.study;
   return CopyKeyedRow(PatientStudyInfo, "TAG_StudyIndex", m_s.study, m_d.study,
-                      "TAG_PatientIndex=" + std::to_string(m_d.patient) + ",TAG_StudyPath=" + ArchiveQuote(studyPath)) &&
+                      {HDBColumnValue("TAG_PatientIndex", m_d.patient),
+                       HDBColumnValue("TAG_StudyPath", studyPath.c_str(), false)}) &&
          CopyTreeRows(PatientStudyInfoEx, m_s.study, old, m_d.study);
 }
 
 bool HExamRowCopy::CopySeriesRows(const std::string& seriesName) {
   const int32_t old = m_d.series;
   return CopyKeyedRow(PatientSeriesInfo, "TAG_SeriesIndex", m_s.series, m_d.series,
-                      "TAG_PatientIndex=" + std::to_string(m_d.patient) + ",TAG_StudyIndex=" +
-                          std::to_string(m_d.study) + ",TAG_IsBackedUp=0,TAG_StoreClientStatus=0,TAG_SeriesPath=" +
-                          ArchiveQuote(seriesName)) &&
+                      {HDBColumnValue("TAG_PatientIndex", m_d.patient), HDBColumnValue("TAG_StudyIndex", m_d.study),
+                       HDBColumnValue("TAG_IsBackedUp", 0), HDBColumnValue("TAG_StoreClientStatus", 0),
+                       HDBColumnValue("TAG_SeriesPath", seriesName.c_str(), false)}) &&
          CopyTreeRows(PatientSeriesInfoEx, m_s.series, old, m_d.series);
 }
 

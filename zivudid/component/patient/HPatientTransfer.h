@@ -22,6 +22,7 @@
 #include "zivudid/component/patient/HBurnCDRWModel.h"
 #include "zivudid/component/patient/HExamListSource.h"
 #include "zivudid/component/patient/HPatientVerifiers.h"
+#include "zivudid/component/patient/database/HDBValue.h"
 #include "zivudid/framework/commontool/tasks/HTaskObject.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
 #include "zivudid/peripheral/file/HFileUtil.h"
@@ -114,7 +115,7 @@ class HExamRowCopy {
   // Inserts the keyed source row under a new key, then puts it in place of
   // the old destination row (same key) or gives the new key out.
   bool CopyKeyedRow(const HDBTableDef& def, const char* key, int32_t source, int32_t& destination,
-                    const std::string& assignments);
+                    std::vector<HDBColumnValue> assignments);
   bool CopyTreeRows(const HDBTableDef& def, int32_t source, int32_t oldDestination, int32_t destination);
   bool CopySeriesLevelRows(const HDBTableDef& def, bool withKey, bool existed);
   HDBSession* m_db;

@@ -96,6 +96,8 @@ class HRecycleArchives {
   void GetConflictInfo(HRecycleConflictInfo& info);
 
  private:
+  // The series row takes its folder name, bound as a value.
+  bool SetSeriesPath(int32_t series, const std::string& name);
   int32_t Ask(int32_t code);
   void RememberChoice(int32_t answer, bool all);
   int32_t CheckRestoreConflict(const PatientElement& e, int32_t& P, int32_t& S, int32_t& Se);

@@ -32,6 +32,13 @@ struct FileByName : HQueryExpression {
 };
 }  // namespace
 
+bool HRecycleArchives::SetSeriesPath(int32_t series, const std::string& name) {
+  const HDBColumnValue path("TAG_SeriesPath", name.c_str(), false);
+  HQueryExpression bySeries(2);
+  bySeries.AddAnd(MakeIntEqual("TAG_SeriesIndex", series));
+  return m_session->UpdateRecords(PatientSeriesInfo.name, &path, 1, &bySeries);
+}
+
 void HRecycleArchives::SetActiveExamIds(const std::string& patientId, const std::string& seriesId) {
   m_activePatientId = patientId;
   m_activeSeriesId = seriesId;
@@ -226,8 +233,7 @@ bool HRecycleArchives::PlaceSeriesFiles(const std::string& binFolder, int32_t P,
   std::string name = folder.substr(cut + 1);
   std::vector<std::string> made;
   if (!ClaimArchiveFolder(folder.substr(0, cut), name, made) ||
-      !m_session->Execute(("UPDATE PatientSeriesInfo SET TAG_SeriesPath=" + ArchiveQuote(name) +
-                           KeyIs("TAG_SeriesIndex", Se)).c_str()))
+      !SetSeriesPath(Se, name))
     return false;
   const std::string target = folder.substr(0, cut) + "\\" + name;
   std::vector<std::string> names;

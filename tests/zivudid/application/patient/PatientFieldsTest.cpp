@@ -219,4 +219,61 @@ TEST_F(RegistrationChecks, TheShownDialogOffersTheExamButtonsButNotPauseExam) {
   EXPECT_FALSE(Form().animalId->IsDisabled());
 }
 
+// The patient application's side of the exam keys: each request it gets,
+// the animal it was handed, and one answer for all.
+class ExamOperations : public HObject {
+ public:
+  ExamOperations(HObject* parent, intptr_t answer) : HObject(parent, HPatientApp::kObjectId), m_answer(answer) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId != HPatientApp::kExamOperationMail) return;
+    asked.push_back(r.param);
+    ids.push_back(r.data ? reinterpret_cast<const HPatientRecord*>(r.data)->basic->TAG_PatientID : "(none)");
+    r.result = m_answer;
+  }
+  std::vector<int32_t> asked;
+  std::vector<std::string> ids;
+
+ private:
+  intptr_t m_answer;
+};
+
+// Pause and Cancel hand the exam over with what the fields hold, New
+// Patient asks for the running exam's end; by key mail as by button. Taken,
+// the dialog starts over with a new animal; refused, the fields stay.
+TEST_F(RegistrationChecks, PauseCancelAndNewPatientGoToTheApplicationByKeyAndByButton) {
+  const struct {
+    bool click;
+    int32_t id;
+    uint16_t operation;
+    const char* handed;
+  } roads[] = {
+      {false, HPatientInfoInputDialog::kPauseExamMail, HPatientApp::kOpPause, "VET-7"},
+      {true, HPatientInfoForm::kPauseExamId, HPatientApp::kOpPause, "VET-7"},
+      {false, HPatientInfoInputDialog::kCancelExamMail, HPatientApp::kOpCancel, "VET-7"},
+      {true, HPatientInfoForm::kCancelExamId, HPatientApp::kOpCancel, "VET-7"},
+      {false, HPatientApp::kEndExamMail, HPatientApp::kOpEnd, "(none)"},
+      {true, HPatientInfoForm::kNewPatientId, HPatientApp::kOpEnd, "(none)"},
+  };
+  for (const intptr_t answer : {intptr_t{0}, intptr_t{1}}) {
+    for (const auto& road : roads) {
+      SCOPED_TRACE(std::to_string(road.id) + (road.click ? " clicked, answer " : " mailed, answer ") +
+                   std::to_string(answer));
+      ExamOperations app(App(), answer);
+      Form().animalId->SetText("VET-7");
+      Form().lastName->SetText("Rex");
+      if (road.click) {
+        HChildMessage click{road.id, WN_CLICK, 0, 0, 0};
+        dialog->OnChildMail(click);
+      } else {
+        HMessage key{};
+        key.mailId = road.id;
+        dialog->OnMail(key);
+      }
+      EXPECT_EQ(app.asked, std::vector<int32_t>{road.operation});
+      EXPECT_EQ(app.ids, std::vector<std::string>{road.handed});
+      EXPECT_EQ(std::string(Form().animalId->GetText()), answer ? "" : "VET-7");
+    }
+  }
+}
+
 }  // namespace

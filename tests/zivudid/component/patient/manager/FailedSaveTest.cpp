@@ -174,3 +174,26 @@ TEST_F(FailedSave, ASaveOnAWriteProtectedDriveSaysSo) {
 }
 
 }  // namespace
+
+// A reserve larger than the disk leaves no room: the new exam is stored
+// with its low-space notice, and a save into it is refused before anything
+// is written.
+TEST_F(FailedSave, ADataDriveWithNoRoomAboveItsReserveRefusesTheSave) {
+  HHostArchiveSaveStrategy host;
+  HPatientRecord exam = Patient("ROOM");
+  ASSERT_TRUE(manager->NewExam(&exam, &reporter, nullptr, EXAM_OP_NEW));
+  EXPECT_TRUE(reporter.messages.empty());
+  ASSERT_TRUE(manager->EndExam(&reporter, EXAM_OP_END_QUIET));
+  UseConfig("PatDiskDeadLine=100000000\n");
+  HPatientRecord next = Patient("FULL");
+  ASSERT_TRUE(manager->NewExam(&next, &reporter, nullptr, EXAM_OP_NEW));
+  EXPECT_EQ(reporter.messages, std::vector<std::string>{"FreeSpace Less Warning"});
+  const std::string rows = Rows();
+  const std::set<std::string> folders = Folders();
+  EXPECT_FALSE(manager->SaveExamFile(1, &host, 0, &reporter));
+  EXPECT_EQ(reporter.errors,
+            std::vector<std::string>{"Operation failed. No enough space. Please clean the disk and retry."});
+  EXPECT_EQ(Rows(), rows);
+  EXPECT_EQ(Folders(), folders);
+  HEnvironmentConfig::Instance().Reset();
+}

@@ -5,6 +5,7 @@
 #include "zivudid/component/patient/HPatientDataUtil.h"
 #include "zivudid/component/patient/HPatientVerifiers.h"
 #include "zivudid/component/patient/database/HDBEventNotify.h"
+#include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/commontool/pictures/HToolkitValues.h"
 
 namespace {
@@ -387,3 +388,172 @@ TEST_F(PatientTest, TheErrorLogStaysBounded) {
 }
 
 }  // namespace
+
+TEST(PatientDicomTexts, DatesTimesAgesAndNamesConvertBothWays) {
+  const struct {
+    const char* text;
+    bool valid;
+    int32_t packed;
+  } dates[] = {
+      {"20120601", true, Day(2012, 6, 1)}, {"17520914", true, Day(1752, 9, 14)}, {"17520913", false, 0},
+      {"20120230", false, 0},              {"2012061", false, 0},                {"201206011", false, 0},
+      {"", false, 0},                      {nullptr, false, 0},
+  };
+  for (const auto& c : dates) {
+    SCOPED_TRACE(c.text ? c.text : "(none)");
+    int32_t packed = 7;
+    EXPECT_EQ(DicomTextToPackedDate(c.text, packed), c.valid);
+    EXPECT_EQ(packed, c.packed);
+    char back[9] = "x";
+    EXPECT_EQ(PackedDateToDicomText(c.packed, back, sizeof back), c.valid);
+    EXPECT_STREQ(back, c.valid ? c.text : "");
+    HDate date;
+    EXPECT_EQ(DicomTextToDate(c.text, date), c.valid);
+    if (c.valid) {
+      EXPECT_TRUE(DateToDicomText(date, back, sizeof back));
+      EXPECT_STREQ(back, c.text);
+    }
+  }
+  char tooSmall[8] = "x";
+  EXPECT_FALSE(DateToDicomText(HDate::HDateYMD(2012, 6, 1), tooSmall, sizeof tooSmall));
+  EXPECT_STREQ(tooSmall, "");
+
+  const struct {
+    const char* text;
+    bool valid;
+    int32_t h, m, s;
+  } times[] = {{"235959", true, 23, 59, 59}, {"0930", true, 9, 30, 0},    {"07", true, 7, 0, 0},
+               {"101010.123", true, 10, 10, 10}, {"240000", false, 0, 0, 0}, {"1260", false, 0, 0, 0},
+               {"", false, 0, 0, 0}};
+  for (const auto& c : times) {
+    SCOPED_TRACE(c.text);
+    HTime time(5);
+    EXPECT_EQ(DicomTextToTime(c.text, time), c.valid);
+    if (!c.valid) continue;
+    EXPECT_EQ(time, HTime::HTimeHMS(c.h, c.m, c.s, 0));
+    char text[7] = {};
+    EXPECT_TRUE(TimeToDicomText(time, text, sizeof text));
+    EXPECT_EQ(std::string(text), std::string(c.text).substr(0, 6) + std::string(6 - std::min<size_t>(6, std::strlen(c.text)), '0'));
+  }
+  char cut[5] = {};
+  EXPECT_TRUE(TimeToDicomText(HTime::HTimeHMS(12, 34, 56, 0), cut, sizeof cut));
+  EXPECT_STREQ(cut, "1234");
+
+  const HDateTime when(HDate::HDateYMD(2012, 6, 1), HTime::HTimeHMS(8, 5, 9, 0));
+  char stamp[15] = {};
+  int32_t size = 14;
+  EXPECT_FALSE(DateTimeToDicomText(when, stamp, size));
+  EXPECT_EQ(size, 15);
+  EXPECT_TRUE(DateTimeToDicomText(when, stamp, size));
+  EXPECT_STREQ(stamp, "20120601080509");
+  EXPECT_FALSE(DateTimeToDicomText(HDateTime(), stamp, size));
+  EXPECT_EQ(size, -1);
+
+  const struct {
+    const char* text;
+    bool read;
+    int32_t value, unit;
+  } ages[] = {{"003Y", true, 3, 21003}, {"012M", true, 12, 21002}, {"006W", true, 6, 21001},
+              {"000D", true, 0, 21000}, {"45X", true, 45, 21003},  {"9Y", false, -5, -5},
+              {"99999999999999Y", true, 999999999, 21003}};
+  for (const auto& c : ages) {
+    SCOPED_TRACE(c.text);
+    int32_t value = -5, unit = -5;
+    EXPECT_EQ(ParseDicomAge(value, unit, c.text), c.read);
+    EXPECT_EQ(value, c.value);
+    EXPECT_EQ(unit, c.unit);
+  }
+
+  const struct {
+    const char *first, *middle, *last;
+    int32_t size;
+    const char* want;
+  } names[] = {{"Rex", "J", "Smith", 1000, "Smith^Rex^J"}, {"Rex", "", "Smith", 1000, "Smith^Rex"},
+               {"", "J", "", 1000, "J"},                   {"", "", "", 1000, ""},
+               {"Rex", nullptr, "Smith", 8, "Smith^R"}};
+  for (const auto& c : names) {
+    char buffer[1000] = "x";
+    JoinPersonName(c.first, c.middle, c.last, buffer, c.size, '^');
+    EXPECT_STREQ(buffer, c.want);
+  }
+}
+
+// The age is counted at the program's clock, 1 June 2012.
+TEST_F(PatientTest, AgesCountYearsThenMonthsThenDaysUpToToday) {
+  const struct {
+    int32_t packed;
+    bool valid;
+    int32_t value, unit;
+  } cases[] = {
+      {Day(2010, 6, 1), true, 2, 21003},  {Day(2011, 6, 2), true, 1, 21003},  {Day(2011, 6, 3), true, 12, 21002}, {Day(2012, 5, 1), true, 1, 21002},
+      {Day(2012, 5, 3), true, 29, 21000}, {Day(2012, 6, 1), true, 0, 21000},  {Day(2012, 6, 2), false, -1, 21003},
+      {Day(2012, 2, 30), false, -1, 21003},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.packed);
+    int32_t value = 9, unit = 9;
+    EXPECT_EQ(AgeFromPackedDate(c.packed, &value, &unit), c.valid);
+    EXPECT_EQ(value, c.value);
+    EXPECT_EQ(unit, c.unit);
+  }
+  int32_t unit = 0;
+  EXPECT_FALSE(AgeFromDate(HDate::HDateYMD(2010, 1, 1), nullptr, &unit));
+}
+
+TEST(PatientCodes, ArchiveErrorsAndExamTypesByName) {
+  const struct {
+    int32_t code;
+    const char* text;
+  } errors[] = {{0, ""},
+                {1, "No dicom server"},
+                {8, "Failed"},
+                {11, "Destination has not enough space"},
+                {13, "Commit burn task failed"},
+                {18, "There is an unspecified problem."},
+                {19, "Failed"},
+                {-1, "Failed"}};
+  for (const auto& c : errors) EXPECT_STREQ(ArchiveErrorKey(c.code), c.text) << c.code;
+  for (int32_t type = 0; type < 8; ++type) EXPECT_EQ(ExamTypeFromText(ExamTypeText(type, 0)), type) << type;
+  for (const char* none : {"ob", "Card", "", "CART"}) EXPECT_EQ(ExamTypeFromText(none), 8) << none;
+  EXPECT_EQ(ExamTypeFromText(nullptr), 8);
+}
+
+// Every ratio reaches the drive's real figures: a share of 1 is always low
+// (what is free never exceeds the total), 0 only on a full drive; a drive
+// without a folder counts as full and the full-drive messages show.
+TEST_F(PatientTest, TheDiskChecksWarnWhenLowAndTreatAnUnreadableDriveAsFull) {
+  root.WriteFile("D:\\T7\\PATIENTDATA\\kept", "");
+  RecordingReporter reporter;
+  EXPECT_TRUE(CheckDiskFreeSpace(0, &reporter, true));
+  EXPECT_TRUE(RefuseIfDiskFull(&reporter));
+  WarnIfDiskFull(&reporter);
+  EXPECT_TRUE(reporter.messages.empty() && reporter.errors.empty() && reporter.warnings.empty());
+  EXPECT_FALSE(CheckDiskFreeSpace(1.0, &reporter, false));
+  EXPECT_TRUE(reporter.messages.empty());
+  // The language's text takes the share once; nothing else in it is a
+  // format.
+  static const char kPairs[] = "FreeSpace Less Warning\0Only %s%% free %d %s\0";
+  LoadDictionary(kPairs, sizeof kPairs - 1);
+  EXPECT_FALSE(CheckDiskFreeSpace(1.0, &reporter, true));
+  // A reserve beyond the disk leaves no room at any share; 0.29 reads 29.
+  UseConfig("PatDiskDeadLine=100000000\n");
+  EXPECT_FALSE(CheckDiskFreeSpace(0.29, &reporter, true));
+  EXPECT_FALSE(CheckDiskFreeSpace(0, &reporter, false));
+  HEnvironmentConfig::Instance().Reset();
+  UnloadLanguage();
+  EXPECT_EQ(reporter.messages, (std::vector<std::string>{"Only 100% free %d %s", "Only 29% free %d %s"}));
+
+  std::string& data = PatientDataSettings::Instance().patientDataFolder;
+  const std::string kept = data;
+  data = "Q:\\T7\\PATIENTDATA";
+  RecordingReporter full;
+  EXPECT_FALSE(CheckDiskFreeSpace(0, &full, true));
+  EXPECT_TRUE(full.messages.empty()) << "an unreadable drive is not reported as low";
+  EXPECT_FALSE(RefuseIfDiskFull(&full));
+  WarnIfDiskFull(&full);
+  EXPECT_EQ(full.errors, std::vector<std::string>{"Operation failed. No enough space. Please clean the disk and retry."});
+  EXPECT_EQ(full.warnings, std::vector<std::string>{"No Space Warning"});
+  EXPECT_FALSE(CheckNewExamDiskSpace(&full));
+  EXPECT_FALSE(CheckStartupDiskSpace(&full));
+  data = kept;
+}

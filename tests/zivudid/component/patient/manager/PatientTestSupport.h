@@ -129,8 +129,18 @@ class PatientTest : public ::testing::Test {
     SetPatientFileHandler(nullptr);
     HDicomAppInterface::SetInstance(nullptr);
     SetDBHost(nullptr);
+    // A test that stopped half way leaves no configuration to the next.
+    HEnvironmentConfig::Instance().Reset();
   }
 
+  // The program's configuration file holds these lines (after "[CONFIG]"),
+  // loaded; the test resets it when done.
+  void UseConfig(const std::string& lines) {
+    root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini", "[CONFIG]\n" + lines);
+    HEnvironmentConfig::Instance().Reset();
+    HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
+    HEnvironmentConfig::Instance().Load();
+  }
   std::string DatabaseFile() const { return root.Host(std::string(kFolder) + "\\PATIENTINFO.UDB"); }
   std::string Sql(const std::string& command) {
     ProgramResult r = RunProgram({"sqlite3", DatabaseFile(), command});
