@@ -222,6 +222,8 @@ class HBaseMeasController : public HMeasControlBaseElement {
   HDataStrategy* GetSecondaryStrategy() const { return m_secondary; }
 
  protected:
+  // The strategy the records are written through from now on; null: none.
+  void SetDestinationStrategy(std::unique_ptr<HDataStrategy> destination) { m_destination = std::move(destination); }
   int32_t m_number;
   std::vector<int32_t> m_itemIds;
 

@@ -16,6 +16,7 @@
 #include "zivudid/component/measure/model/HMeasMethods.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
+#include "zivudid/component/measure/runtime/HAutoCalcController.h"
 #include "zivudid/component/measure/runtime/HMeasController.h"
 #include "zivudid/component/measure/runtime/HStepController.h"
 #include "zivudid/component/measure/runtime/HMeasMenus.h"
@@ -692,7 +693,11 @@ void HMeasEmptyPackage::Activate() {
 
 // -------------------------------------------------------------------- root
 
-HMeasControlRootElement::HMeasControlRootElement(HObject* manager) : HMeasControlBaseElement(manager, 0) {}
+HMeasControlRootElement::HMeasControlRootElement(HObject* manager) : HMeasControlBaseElement(manager, 0) {
+  CreateAutoCalcController();
+}
+
+void HMeasControlRootElement::CreateAutoCalcController() { new HAutoCalcController(this); }
 
 HMeasPackage* HMeasControlRootElement::GetActivePackage() const { return dynamic_cast<HMeasPackage*>(GetActive()); }
 
@@ -742,6 +747,7 @@ void HMeasControlRootElement::Reset(bool notify) {
     SendMail(MEAS_LAYER_ID, MEAS_MAIL_LAYER_RESET_DONE, 0, 0);
   }
   ActivateEmptyPackage();
+  CreateAutoCalcController();
 }
 
 void HMeasControlRootElement::ResetForNewSource() {
@@ -752,6 +758,7 @@ void HMeasControlRootElement::ResetForNewSource() {
   m_lastPackage = 0;
   PublishMail(MEAS_MAIL_STUDY_RESET, 0, 0);
   ActivateEmptyPackage();
+  CreateAutoCalcController();
 }
 
 void HMeasControlRootElement::ActivateEmptyPackage() { SetActive(new HMeasEmptyPackage(this)); }
