@@ -33,6 +33,7 @@
 #include "zivudid/component/measure/presets/HPWParameterServices.h"
 #include "zivudid/component/measure/runtime/HAutoCalcController.h"
 #include "zivudid/component/measure/runtime/HMeasController.h"
+#include "zivudid/component/measure/runtime/HMeasControllerBuilder.h"
 #include "zivudid/component/measure/runtime/HMeasManager.h"
 #include "zivudid/component/measure/runtime/HMeasMenuControllers.h"
 #include "zivudid/component/measure/runtime/HPromptlyController.h"
@@ -905,6 +906,31 @@ TEST_F(Runtime, TheAutomaticResultsAreKeptShownAgainAndClearedFromTheWindowsOnly
 
   Root()->Reset(false);
   EXPECT_NE(Root()->FindChildByKey(kMeasAutocalcId), nullptr) << "made again with the tree";
+}
+
+// The builder makes a calculation's steps once per request (an operation
+// met again inside itself gives nothing) and a ruler for a drawn operation.
+TEST_F(Runtime, TheBuilderMakesEachCalculationOncePerRequestAndARulerForAMeasurement) {
+  constexpr int32_t kRatio = 100489;  // two distances
+  HMeasControlBaseElement study(nullptr, 3);
+  HMeasControllerBuilder builder(study);
+  EXPECT_EQ(builder.GetViewMask(), 1u) << "one B image";
+  EXPECT_EQ(builder.Build(&study, 3, 1, 255, 1), nullptr) << "no definition";
+  HBaseMeasController* ratio = builder.Build(&study, 3, kRatio, 255, 1);
+  ASSERT_NE(ratio, nullptr);
+  EXPECT_TRUE(ratio->IsStepController());
+  EXPECT_TRUE(dynamic_cast<HStepController*>(ratio)->HasSteps());
+  EXPECT_EQ(builder.Build(&study, 3, kRatio, 255, 1), nullptr) << "already built in this request";
+  delete ratio;
+
+  const auto* calc = dynamic_cast<const HCalcOpDef*>(HMeasDefManagerEx::Instance().FindDef(kRatio));
+  ASSERT_NE(calc, nullptr);
+  HMeasControllerBuilder again(study);
+  HBaseMeasController* ruler = again.Build(&study, 3, calc->SubOpIds().front(), 255, 2);
+  ASSERT_NE(dynamic_cast<HRulerController*>(ruler), nullptr);
+  EXPECT_EQ(ruler->GetNumber(), 2);
+  EXPECT_EQ(again.GetRulerCount(), 1);
+  delete ruler;
 }
 
 TEST_F(Runtime, BoundCalculationsComputeOnceTheExamHoldsTheirInputs) {
