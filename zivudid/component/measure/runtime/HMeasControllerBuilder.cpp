@@ -109,10 +109,14 @@ HBaseMeasController* HMeasControllerBuilder::BuildComposite(HMeasControlBaseElem
 HBaseMeasController* HMeasControllerBuilder::Build(HMeasControlBaseElement* study, int32_t studyId, int32_t itemId,
                                                    int32_t param, int32_t number) {
   const HBaseMeasOpDef* def = HMeasDefManagerEx::Instance().FindDef(itemId);
-  if (!def) return nullptr;
-  const auto* op = dynamic_cast<const HMeasOpDef*>(def);
+  return def ? BuildFor(study, studyId, *def, param, number) : nullptr;
+}
+
+HBaseMeasController* HMeasControllerBuilder::BuildFor(HMeasControlBaseElement* parent, int32_t studyId,
+                                                      const HBaseMeasOpDef& def, int32_t param, int32_t number) {
+  const auto* op = dynamic_cast<const HMeasOpDef*>(&def);
   if (!op || !(op->GetType() & MEAS_KIND_MEASURE))
-    return def->GetType() & (MEAS_KIND_CALC | MEAS_KIND_STUDY) ? BuildComposite(study, *def, number) : nullptr;
+    return def.GetType() & (MEAS_KIND_CALC | MEAS_KIND_STUDY) ? BuildComposite(parent, def, number) : nullptr;
   // An operation of several tools started without one measures with the
   // tool the study chose last.
   int32_t tool = param;
@@ -120,11 +124,16 @@ HBaseMeasController* HMeasControllerBuilder::Build(HMeasControlBaseElement* stud
   GetMethodExtraMeanings(op->GetMethod(), tools);
   if (!tools.empty() && std::find(tools.begin(), tools.end(), static_cast<int32_t>(static_cast<uint16_t>(param))) ==
                             tools.end())
-    HMeasParamMng::GetInstance()->GetRulerMethod(studyId, itemId, tool);
+    HMeasParamMng::GetInstance()->GetRulerMethod(studyId, op->GetId(), tool);
   // A value typed in has its dialog's controller; anything drawn a ruler's.
-  if (HRulerController* input = CreateInputController(study, *op, number, tool)) return input;
+  if (HRulerController* input = CreateInputController(parent, *op, number, tool)) return input;
+  return BuildRulerStep(parent, *op, number, tool);
+}
+
+HBaseMeasController* HMeasControllerBuilder::BuildRulerStep(HMeasControlBaseElement* parent, const HMeasOpDef& op,
+                                                            int32_t number, int32_t tool) {
   ++m_rulerCount;
-  return new HRulerController(study, *op, number, tool);
+  return new HRulerController(parent, op, number, tool);
 }
 
 HPromptlyController* HMeasControllerBuilder::CreatePromptlyController(HMeasControlBaseElement* study,

@@ -37,6 +37,11 @@ class HMeasControllerBuilder {
   // method without its dialog. param: the menu entry's (its tool).
   HBaseMeasController* Build(HMeasControlBaseElement* study, int32_t studyId, int32_t itemId, int32_t param,
                              int32_t number);
+  HBaseMeasController* BuildFor(HMeasControlBaseElement* parent, int32_t studyId, const HBaseMeasOpDef& def,
+                                int32_t param, int32_t number);
+  // The ruler of a drawn operation, with the tool chosen.
+  HBaseMeasController* BuildRulerStep(HMeasControlBaseElement* parent, const HMeasOpDef& op, int32_t number,
+                                      int32_t tool);
   // A calculation's controller, once per operation of the request (the
   // visited set breaks operations that contain each other).
   HBaseMeasController* BuildComposite(HMeasControlBaseElement* parent, const HBaseMeasOpDef& def, int32_t number);
