@@ -933,6 +933,27 @@ TEST_F(Runtime, TheBuilderMakesEachCalculationOncePerRequestAndARulerForAMeasure
   delete ruler;
 }
 
+// A ruler of a later step is armed by its first start and asks the layer
+// only on the second.
+TEST_F(Runtime, AnAutoStartRulerSendsItsRequestOnlyOnTheSecondStart) {
+  constexpr int32_t kRatio = 100489;  // two distances
+  const auto* calc = dynamic_cast<const HCalcOpDef*>(HMeasDefManagerEx::Instance().FindDef(kRatio));
+  ASSERT_NE(calc, nullptr);
+  const auto* op = dynamic_cast<const HMeasOpDef*>(HMeasDefManagerEx::Instance().FindDef(calc->SubOpIds().front()));
+  ASSERT_NE(op, nullptr);
+  HMeasControlBaseElement study(nullptr, 3);
+  layer.grantRulers = true;
+  HAutoStartRulerController ruler(&study, *op, 1);
+  EXPECT_TRUE(ruler.HasPendingAutoStart());
+  EXPECT_FALSE(ruler.Start());
+  EXPECT_EQ(layer.Count(MEAS_MAIL_START_RULER), 0u);
+  EXPECT_TRUE(ruler.HasPendingAutoStart());
+  EXPECT_TRUE(ruler.Start());
+  EXPECT_EQ(layer.Count(MEAS_MAIL_START_RULER), 1u);
+  EXPECT_FALSE(ruler.HasPendingAutoStart());
+  EXPECT_TRUE(ruler.IsLive());
+}
+
 TEST_F(Runtime, BoundCalculationsComputeOnceTheExamHoldsTheirInputs) {
   HDBMeasManage exam{MeasPatientInfo{}, "MeasTable", nullptr};
   g_exam = &exam;
