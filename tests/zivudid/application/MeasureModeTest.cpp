@@ -87,6 +87,7 @@
 #include "zivudid/component/measure/results/HGraphResultWindow.h"
 #include "support/GoldenFrame.h"
 #include "zivudid/framework/commontool/HDateTime.h"
+#include "zivudid/component/measure/runtime/HAutoCalcController.h"
 #include "zivudid/component/measure/runtime/HMeasController.h"
 #include "zivudid/component/measure/runtime/HMeasMenuInputController.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
@@ -715,7 +716,10 @@ TEST_F(MeasureMode, AnotherImageExamModeEndsMeasuringAndStartsTheTreeAgain) {
   EXPECT_EQ(manager->GetRoot()->GetLastPackageKey(), 0) << "no package is kept to resume";
   HObject* only = manager->GetRoot()->GetFirstChild();
   ASSERT_NE(only, nullptr);
-  EXPECT_TRUE(only->IsOnlyChild()) << "only the empty package";
+  // The empty package, and the automatic results' controller the root
+  // always keeps.
+  EXPECT_EQ(only->NextSibling(), manager->GetRoot()->GetLastChild()) << "the empty package and one more";
+  EXPECT_NE(dynamic_cast<HAutoCalcController*>(manager->GetRoot()->GetLastChild()), nullptr);
   EXPECT_EQ(only, manager->GetRoot()->GetActivePackage());
   Key(SDLK_m, kMeasKeyCtrl);
   ASSERT_TRUE(Eventually([&] { return Study() && ActivePackage() == kDogObPackage; }));

@@ -109,7 +109,7 @@ bool HSetPWParameterService::Execute() {
   if (!replaced) Current().push_back(*m_values);
   PushIntoAutocalc(*m_values);
   HObject sender;
-  sender.PublishMail(PW_MAIL_PARAMETERS_APPLIED, 0, 0);
+  sender.PublishMail(MEAS_MAIL_AUTO_RESULTS, 0, 0);
   if (m_publish) sender.PublishMail(PW_MAIL_PARAMETERS_CHANGED, 0, reinterpret_cast<intptr_t>(m_values));
   return true;
 }

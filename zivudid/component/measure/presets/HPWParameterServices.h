@@ -20,9 +20,12 @@ struct HPWAutoTraceParameterData {
 using HPWParameterValues = HPWAutoTraceParameterData;
 
 
-// Published after a record came into force, and with the record itself when
-// the caller asks.
-constexpr int32_t PW_MAIL_PARAMETERS_APPLIED = 3461;
+// The automatic trace results: parameter 1 with a list of stored result
+// records, parameter 0 without data clears them from the result windows.
+// A record coming into force publishes the clear, as the results shown were
+// measured under the parameters it replaces; with the record itself (3452)
+// when the caller asks.
+constexpr int32_t MEAS_MAIL_AUTO_RESULTS = 3461;
 constexpr int32_t PW_MAIL_PARAMETERS_CHANGED = 3452;
 // To the exam-mode server manager (object 258), the exam mode in the
 // parameter: keep a stored record, or copy it out.

@@ -925,3 +925,13 @@ bool HMeasControllerFindFunctorById::Test(HObject* node) const {
   }
   return false;
 }
+
+bool HAutoStartRulerController::Start() {
+  if (m_skipFirstStart) {
+    m_skipFirstStart = false;
+    return false;
+  }
+  const bool started = HRulerController::Start();
+  m_checkArea = false;
+  return started;
+}

@@ -222,6 +222,8 @@ class HBaseMeasController : public HMeasControlBaseElement {
   HDataStrategy* GetSecondaryStrategy() const { return m_secondary; }
 
  protected:
+  // The strategy the records are written through from now on; null: none.
+  void SetDestinationStrategy(std::unique_ptr<HDataStrategy> destination) { m_destination = std::move(destination); }
   int32_t m_number;
   std::vector<int32_t> m_itemIds;
 
@@ -321,4 +323,20 @@ class HRulerController : public HBaseMeasController, public HBasicControllerInte
   bool m_valuesShown = false;
   int32_t m_committed = 0;
   std::vector<int32_t> m_leftCalcItems;
+};
+
+// A ruler controller of a step that is not the first: the step's first
+// start only arms it (the ruler comes with the next request), so that the
+// steps before it keep the layer's ruler. While armed it answers that a
+// start is pending.
+class HAutoStartRulerController : public HRulerController {
+ public:
+  using HRulerController::HRulerController;
+  // False, and nothing sent, on the first call; the ruler after that.
+  bool Start() override;
+  bool HasPendingAutoStart() const override { return m_checkArea; }
+
+ private:
+  bool m_skipFirstStart = true;
+  bool m_checkArea = true;
 };

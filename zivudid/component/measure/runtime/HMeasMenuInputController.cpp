@@ -1,6 +1,7 @@
 #include "zivudid/component/measure/runtime/HMeasMenuInputController.h"
 
 #include "zivudid/component/measure/HDBMeasManage.h"
+#include "zivudid/component/measure/calipers/HRuler.h"
 #include "zivudid/component/measure/calipers/HMeasInputDialogs.h"
 #include "zivudid/framework/widgets/HBaseDialog.h"
 

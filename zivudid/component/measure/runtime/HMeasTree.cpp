@@ -18,7 +18,9 @@
 #include "zivudid/component/measure/model/HMeasMethods.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
+#include "zivudid/component/measure/runtime/HAutoCalcController.h"
 #include "zivudid/component/measure/runtime/HMeasController.h"
+#include "zivudid/component/measure/runtime/HMeasControllerBuilder.h"
 #include "zivudid/component/measure/runtime/HStepController.h"
 #include "zivudid/component/measure/runtime/HMeasMenus.h"
 #include "zivudid/component/measure/runtime/HMeasMenuControllers.h"
@@ -318,28 +320,15 @@ bool HMeasStudy::SelectItem(int32_t itemId, int32_t param) {
   HBaseMeasOpDef* def = HMeasDefManagerEx::Instance().FindDef(itemId);
   // The number's earlier measurement is gone from the window by now.
   ForgetMeasCommits(m_nextNumber);
-  if (const auto* calc = dynamic_cast<const HCalcOpDef*>(def)) {
-    m_controller = new HStepController(this, *calc, m_nextNumber);
-    return m_controller->Start();
-  }
-  const auto* op = dynamic_cast<const HMeasOpDef*>(def);
-  if (!op || !(op->GetType() & MEAS_KIND_MEASURE)) {
+  const bool measured = dynamic_cast<const HMeasOpDef*>(def) && (def->GetType() & MEAS_KIND_MEASURE);
+  if (!dynamic_cast<const HCalcOpDef*>(def) && !measured) {
     SendMail(MEAS_LAYER_ID, MEAS_MAIL_LAYER_ALLOW_RULER, 0, 0);
     return true;
   }
-  // An operation of several tools started without one measures with the
-  // tool this study chose last.
-  int32_t tool = param;
-  std::vector<int32_t> tools;
-  GetMethodExtraMeanings(op->GetMethod(), tools);
-  if (!tools.empty() && std::find(tools.begin(), tools.end(), static_cast<int32_t>(static_cast<uint16_t>(param))) ==
-                            tools.end())
-    HMeasParamMng::GetInstance()->GetRulerMethod(GetKey(), itemId, tool);
-  // A value typed in has its dialog's controller; anything drawn a ruler's.
-  HRulerController* ruler = CreateInputController(this, *op, m_nextNumber, tool);
-  m_controller = ruler ? ruler : new HRulerController(this, *op, m_nextNumber, tool);
+  HMeasControllerBuilder builder(*this);
+  m_controller = builder.Build(this, GetKey(), itemId, param, m_nextNumber);
   // A refused ruler keeps the controller: the next selection replaces it.
-  return m_controller->Start();
+  return m_controller && m_controller->Start();
 }
 
 void HMeasStudy::MoveAfter(int32_t operationId) {
@@ -728,7 +717,11 @@ void HMeasEmptyPackage::Activate() {
 
 // -------------------------------------------------------------------- root
 
-HMeasControlRootElement::HMeasControlRootElement(HObject* manager) : HMeasControlBaseElement(manager, 0) {}
+HMeasControlRootElement::HMeasControlRootElement(HObject* manager) : HMeasControlBaseElement(manager, 0) {
+  CreateAutoCalcController();
+}
+
+void HMeasControlRootElement::CreateAutoCalcController() { new HAutoCalcController(this); }
 
 HMeasPackage* HMeasControlRootElement::GetActivePackage() const { return dynamic_cast<HMeasPackage*>(GetActive()); }
 
@@ -778,6 +771,7 @@ void HMeasControlRootElement::Reset(bool notify) {
     SendMail(MEAS_LAYER_ID, MEAS_MAIL_LAYER_RESET_DONE, 0, 0);
   }
   ActivateEmptyPackage();
+  CreateAutoCalcController();
 }
 
 void HMeasControlRootElement::ResetForNewSource() {
@@ -788,6 +782,7 @@ void HMeasControlRootElement::ResetForNewSource() {
   m_lastPackage = 0;
   PublishMail(MEAS_MAIL_STUDY_RESET, 0, 0);
   ActivateEmptyPackage();
+  CreateAutoCalcController();
 }
 
 void HMeasControlRootElement::ActivateEmptyPackage() { SetActive(new HMeasEmptyPackage(this)); }

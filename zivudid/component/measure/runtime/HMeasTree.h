@@ -249,6 +249,8 @@ class HMeasControlRootElement : public HMeasControlBaseElement {
  private:
   HMeasPackage* FindOrCreatePackage(int32_t packageId);
   void ActivateEmptyPackage();
+  // The child that takes the automatic trace results (key 101).
+  void CreateAutoCalcController();
   // Clear All while measuring: the ruler being drawn, else every finished
   // measurement with its values; non-zero when something went.
   intptr_t ReleaseOrFinish();

@@ -30,7 +30,10 @@
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/measure/HMeasRuler.h"
 #include "zivudid/component/measure/calipers/HRuler.h"
+#include "zivudid/component/measure/presets/HPWParameterServices.h"
+#include "zivudid/component/measure/runtime/HAutoCalcController.h"
 #include "zivudid/component/measure/runtime/HMeasController.h"
+#include "zivudid/component/measure/runtime/HMeasControllerBuilder.h"
 #include "zivudid/component/measure/runtime/HMeasManager.h"
 #include "zivudid/component/measure/runtime/HMeasMenuControllers.h"
 #include "zivudid/component/measure/runtime/HPromptlyController.h"
@@ -283,7 +286,10 @@ TEST_F(Runtime, TheProxysExamModeChangeStartsTheTreeAgain) {
   proxy.PublishMail(IMAGE_EXAM_MODE_MAIL_CHANGED, 0, 7);
   EXPECT_EQ(Root()->GetLastPackageKey(), 0);
   ASSERT_NE(Root()->GetFirstChild(), nullptr);
-  EXPECT_TRUE(Root()->GetFirstChild()->IsOnlyChild());
+  // The empty package, and the automatic results' controller the root
+  // always has.
+  EXPECT_EQ(Root()->GetFirstChild()->NextSibling(), Root()->GetLastChild()) << "two children";
+  EXPECT_NE(dynamic_cast<HAutoCalcController*>(Root()->GetLastChild()), nullptr);
   EXPECT_EQ(Root()->GetFirstChild(), Root()->GetActivePackage()) << "the empty package";
 }
 
@@ -810,6 +816,142 @@ TEST_F(Runtime, APromptlyControllerComputesItsItemAtOnceFromTheExamsValues) {
   EXPECT_TRUE(idle.Records().empty()) << "nothing computed without the flag";
   SetMeasExamDatabaseSource(nullptr);
   g_exam = nullptr;
+}
+
+// The groups shown: their id, operation, whether shown, and their rows' items.
+class ShownGroups : public HObject {
+ public:
+  ShownGroups() : HObject(nullptr, HObject::AutoId{}) { SubscribeMail(MEAS_MAIL_RESULTS, ANY_SENDER); }
+  ~ShownGroups() override { UnsubscribeAllMails(); }
+  void OnMail(HMessage& r) override {
+    if (r.mailId != MEAS_MAIL_RESULTS) return;
+    const auto& g = *reinterpret_cast<const HMeasResultGroup*>(r.data);
+    Group got{g.id, g.word1, g.valid, {}};
+    for (const HMeasResultItem& item : g.items) got.items.push_back(item.order);
+    groups.push_back(got);
+  }
+  struct Group {
+    int32_t id, operation, valid;
+    std::vector<int32_t> items;
+  };
+  std::vector<Group> groups;
+};
+
+HUnivMeasData AutoRecord(int32_t itemId, float value) {
+  HUnivMeasData r;
+  r.operationId = kMeasAutocalcId;
+  r.itemId = itemId;
+  r.property1 = 18;  // a result, not a patient value
+  r.entry = 0;
+  r.assigned = 1;
+  HResultDataItem v;
+  v.dataItemId = MEAS_VALUE_KIND_MAIN;
+  v.dataType = MEAS_TYPE_FLOAT;
+  v.number = value;
+  v.valid = MEAS_STATE_VALID;
+  r.values.push_back(v);
+  return r;
+}
+
+TEST_F(Runtime, TheAutomaticResultsAreKeptShownAgainAndClearedFromTheWindowsOnly) {
+  auto* automatic = dynamic_cast<HAutoCalcController*>(Root()->FindChildByKey(kMeasAutocalcId));
+  ASSERT_NE(automatic, nullptr) << "the root makes it";
+  constexpr int32_t kPs = 100136, kEd = 100137, kForeign = 101687;  // the last a uterus length
+  ShownGroups shown;
+  std::vector<HUnivMeasData> none;
+  sender.PublishMail(MEAS_MAIL_AUTO_RESULTS, 1, reinterpret_cast<intptr_t>(&none));
+  sender.PublishMail(MEAS_MAIL_AUTO_RESULTS, 0, 0);
+  EXPECT_TRUE(shown.groups.empty()) << "nothing kept: nothing shown and nothing to clear";
+
+  std::vector<HUnivMeasData> results = {AutoRecord(kPs, 80), AutoRecord(kEd, 20), AutoRecord(kPs, 90),
+                                        AutoRecord(kForeign, 5)};
+  sender.PublishMail(MEAS_MAIL_AUTO_RESULTS, 1, reinterpret_cast<intptr_t>(&results));
+  ASSERT_EQ(shown.groups.size(), 1u);
+  EXPECT_EQ(shown.groups[0].id, 1) << "the automatic group";
+  EXPECT_EQ(shown.groups[0].operation, kMeasAutocalcId);
+  EXPECT_EQ(shown.groups[0].items, (std::vector<int32_t>{kEd, kPs})) << "the later PS only, no foreign item";
+  HUnivMeasData ps;
+  ASSERT_TRUE(automatic->GetDataRecord(kPs, ps));
+  EXPECT_EQ(ps.values[0].number, 90.0f);
+
+  sender.PublishMail(MEAS_MAIL_AUTO_RESULTS, 1, reinterpret_cast<intptr_t>(&none));
+  ASSERT_EQ(shown.groups.size(), 2u);
+  EXPECT_EQ(shown.groups[1].items, (std::vector<int32_t>{kEd, kPs})) << "the kept ones again";
+
+  // New trace parameters clear what was measured under the old ones.
+  HPWParameterValues values{};
+  HSetPWParameterService(0, &values, false).Execute();
+  ASSERT_EQ(shown.groups.size(), 3u);
+  EXPECT_EQ(shown.groups[2].valid, 0);
+  EXPECT_EQ(shown.groups[2].id, 1);
+  EXPECT_EQ(automatic->Records().size(), 3u) << "the records stay";
+  ClearCurrentPWParameterRecords();
+
+  automatic->WriteDataRecords(0);  // no exam open: nothing, and no strategy left behind
+  EXPECT_EQ(automatic->GetDestinationStrategy(), nullptr);
+  HDBMeasManage exam{MeasPatientInfo{}, "MeasTable", nullptr};
+  g_exam = &exam;
+  SetMeasExamDatabaseSource(&Exam);
+  automatic->WriteDataRecords(0);
+  std::vector<HMeasRowData> rows;
+  exam.ReadAllRows(rows);
+  std::map<int32_t, std::vector<float>> written;
+  for (const HMeasRowData& r : rows)
+    if (r.dataItemId == 0 && r.resultNo >= 0) written[r.dataId].push_back(r.number);
+  // Items of the general package (PS, ED) are written by no controller.
+  EXPECT_EQ(written, (std::map<int32_t, std::vector<float>>{{kForeign, {5.0f}}}));
+  EXPECT_EQ(automatic->GetDestinationStrategy(), nullptr);
+  SetMeasExamDatabaseSource(nullptr);
+  g_exam = nullptr;
+
+  Root()->Reset(false);
+  EXPECT_NE(Root()->FindChildByKey(kMeasAutocalcId), nullptr) << "made again with the tree";
+}
+
+// The builder makes a calculation's steps once per request (an operation
+// met again inside itself gives nothing) and a ruler for a drawn operation.
+TEST_F(Runtime, TheBuilderMakesEachCalculationOncePerRequestAndARulerForAMeasurement) {
+  constexpr int32_t kRatio = 100489;  // two distances
+  HMeasControlBaseElement study(nullptr, 3);
+  HMeasControllerBuilder builder(study);
+  EXPECT_EQ(builder.GetViewMask(), 1u) << "one B image";
+  EXPECT_EQ(builder.Build(&study, 3, 1, 255, 1), nullptr) << "no definition";
+  HBaseMeasController* ratio = builder.Build(&study, 3, kRatio, 255, 1);
+  ASSERT_NE(ratio, nullptr);
+  EXPECT_TRUE(ratio->IsStepController());
+  EXPECT_TRUE(dynamic_cast<HStepController*>(ratio)->HasSteps());
+  EXPECT_EQ(builder.Build(&study, 3, kRatio, 255, 1), nullptr) << "already built in this request";
+  delete ratio;
+
+  const auto* calc = dynamic_cast<const HCalcOpDef*>(HMeasDefManagerEx::Instance().FindDef(kRatio));
+  ASSERT_NE(calc, nullptr);
+  HMeasControllerBuilder again(study);
+  HBaseMeasController* ruler = again.Build(&study, 3, calc->SubOpIds().front(), 255, 2);
+  ASSERT_NE(dynamic_cast<HRulerController*>(ruler), nullptr);
+  EXPECT_EQ(ruler->GetNumber(), 2);
+  EXPECT_EQ(again.GetRulerCount(), 1);
+  delete ruler;
+}
+
+// A ruler of a later step is armed by its first start and asks the layer
+// only on the second.
+TEST_F(Runtime, AnAutoStartRulerSendsItsRequestOnlyOnTheSecondStart) {
+  constexpr int32_t kRatio = 100489;  // two distances
+  const auto* calc = dynamic_cast<const HCalcOpDef*>(HMeasDefManagerEx::Instance().FindDef(kRatio));
+  ASSERT_NE(calc, nullptr);
+  const auto* op = dynamic_cast<const HMeasOpDef*>(HMeasDefManagerEx::Instance().FindDef(calc->SubOpIds().front()));
+  ASSERT_NE(op, nullptr);
+  HMeasControlBaseElement study(nullptr, 3);
+  layer.grantRulers = true;
+  HAutoStartRulerController ruler(&study, *op, 1);
+  EXPECT_TRUE(ruler.HasPendingAutoStart());
+  EXPECT_FALSE(ruler.Start());
+  EXPECT_EQ(layer.Count(MEAS_MAIL_START_RULER), 0u);
+  EXPECT_TRUE(ruler.HasPendingAutoStart());
+  EXPECT_TRUE(ruler.Start());
+  EXPECT_EQ(layer.Count(MEAS_MAIL_START_RULER), 1u);
+  EXPECT_FALSE(ruler.HasPendingAutoStart());
+  EXPECT_TRUE(ruler.IsLive());
 }
 
 TEST_F(Runtime, BoundCalculationsComputeOnceTheExamHoldsTheirInputs) {

@@ -1,0 +1,142 @@
+#include "zivudid/component/measure/runtime/HMeasControllerBuilder.h"
+
+#include <algorithm>
+
+#include "src/kernel/HUiObjectIds.h"
+#include "zivudid/component/measure/HMeasParamMng.h"
+#include "zivudid/component/measure/HMeasView.h"
+#include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/model/HMeasDefs.h"
+#include "zivudid/component/measure/model/HMeasMethods.h"
+#include "zivudid/component/measure/model/HMeasPoolDefEx.h"
+#include "zivudid/component/measure/runtime/HMeasMenuInputController.h"
+#include "zivudid/component/measure/runtime/HMeasTree.h"
+#include "zivudid/component/measure/runtime/HStepController.h"
+
+namespace {
+constexpr int32_t kTraceMethod = 18;
+constexpr int32_t kTraceCycleCode = 41;
+constexpr int32_t kTraceOwnCode = 69;
+constexpr int32_t kHeldBackCode = 45;
+constexpr size_t kMostCodes = 255;
+}  // namespace
+
+bool IsTraceResultCode(int32_t code) { return code == 70 || code == 41 || code == 42 || code == 43; }
+
+bool IsValueEntryMethod(int32_t method) {
+  switch (method) {
+    case 22: case 23: case 25: case 26: case 27: case 28: case 88: case 89:
+      return true;
+    default:
+      return false;
+  }
+}
+
+HMeasControllerBuilder::HMeasControllerBuilder(HObject& asker) : m_viewMask(MeasViewMask(asker)), m_asker(&asker) {}
+
+std::vector<HRulerCode> HMeasControllerBuilder::RulerCodesOf(const HMeasOpDef& op, int32_t method) {
+  const bool trace = method == kTraceMethod;
+  std::vector<HRulerCode> codes;
+  bool envelopeKept = false, cycleKept = false, ownSeen = false;
+  int32_t heldBack = -1;
+  for (int32_t i = 0; i < op.GetEntryCount() && codes.size() < kMostCodes; ++i) {
+    const HMeasResultEntry* e = op.GetEntry(i);
+    if (!e) continue;
+    if (e->code == kTraceOwnCode) ownSeen = true;
+    if (trace && IsTraceResultCode(e->code)) {
+      // One envelope result per trace, the first one that is measured.
+      if (envelopeKept || !e->enabled) continue;
+      envelopeKept = true;
+      cycleKept = e->code == kTraceCycleCode;
+      codes.push_back({e->code, e->itemId});
+      continue;
+    }
+    if (e->code == kHeldBackCode) {
+      heldBack = e->itemId;
+      continue;
+    }
+    codes.push_back({e->code, e->itemId});
+  }
+  if (trace && !envelopeKept) {
+    codes.push_back({kTraceCycleCode, 0});
+    cycleKept = true;
+  }
+  if ((trace || op.GetProperty(MEAS_PROP_TRACE_SUB) > 0) && !ownSeen) codes.push_back({kTraceOwnCode, 0});
+  if (heldBack >= 0 && (!trace || cycleKept)) codes.push_back({kHeldBackCode, heldBack});
+  const auto* pseudo = dynamic_cast<const HMeasPseudoOpDef*>(&op);
+  const auto* ref = pseudo && !trace ? dynamic_cast<const HMeasOpDef*>(HMeasPoolDefEx::GetInstance()->FindRefOpDef(*pseudo))
+                                     : nullptr;
+  for (int32_t i = 0; ref && i < ref->GetEntryCount(); ++i) {
+    const HMeasResultEntry* e = ref->GetEntry(i);
+    if (!e) continue;
+    auto same = std::find_if(codes.begin(), codes.end(), [&](const HRulerCode& c) { return c.itemId == e->itemId; });
+    if (same != codes.end()) same->code = e->code;
+    else if (std::none_of(codes.begin(), codes.end(), [&](const HRulerCode& c) { return c.code == e->code; }))
+      codes.push_back({e->code, 0});
+  }
+  return codes;
+}
+
+bool HMeasControllerBuilder::IsAutoStartNeeded(HObject& step) const {
+  if (m_asker->SendMail(MEAS_LAYER_ID, MEAS_VIEW_MAIL_WAITS_FOR_RULER, 0, 0) == 0) return true;
+  for (HObject* node = &step; node && node->GetParent(); node = node->GetParent()) {
+    if (IsMeasNodeOfClass(node->GetParent(), "MeasStudy")) return false;
+    if (!node->IsFirstChild()) return true;
+  }
+  return false;
+}
+
+HBaseMeasController* HMeasControllerBuilder::CreateItemController(HMeasControlBaseElement* parent,
+                                                                  const HBaseMeasOpDef& def, int32_t number) {
+  // The head-circumference, histogram, hip and weight kinds keep the step
+  // controller's behaviour here.
+  if (const auto* calc = dynamic_cast<const HCalcOpDef*>(&def)) return new HStepController(parent, *calc, number);
+  return nullptr;
+}
+
+HBaseMeasController* HMeasControllerBuilder::BuildComposite(HMeasControlBaseElement* parent, const HBaseMeasOpDef& def,
+                                                            int32_t number) {
+  if (m_visited.size() >= kMostVisited || !m_visited.insert(def.GetId()).second) return nullptr;
+  HBaseMeasController* step = CreateItemController(parent, def, number);
+  auto* steps = dynamic_cast<HStepController*>(step);
+  if (steps && !steps->HasSteps()) {
+    delete step;
+    return nullptr;
+  }
+  return step;
+}
+
+HBaseMeasController* HMeasControllerBuilder::Build(HMeasControlBaseElement* study, int32_t studyId, int32_t itemId,
+                                                   int32_t param, int32_t number) {
+  const HBaseMeasOpDef* def = HMeasDefManagerEx::Instance().FindDef(itemId);
+  return def ? BuildFor(study, studyId, *def, param, number) : nullptr;
+}
+
+HBaseMeasController* HMeasControllerBuilder::BuildFor(HMeasControlBaseElement* parent, int32_t studyId,
+                                                      const HBaseMeasOpDef& def, int32_t param, int32_t number) {
+  const auto* op = dynamic_cast<const HMeasOpDef*>(&def);
+  if (!op || !(op->GetType() & MEAS_KIND_MEASURE))
+    return def.GetType() & (MEAS_KIND_CALC | MEAS_KIND_STUDY) ? BuildComposite(parent, def, number) : nullptr;
+  // An operation of several tools started without one measures with the
+  // tool the study chose last.
+  int32_t tool = param;
+  std::vector<int32_t> tools;
+  GetMethodExtraMeanings(op->GetMethod(), tools);
+  if (!tools.empty() && std::find(tools.begin(), tools.end(), static_cast<int32_t>(static_cast<uint16_t>(param))) ==
+                            tools.end())
+    HMeasParamMng::GetInstance()->GetRulerMethod(studyId, op->GetId(), tool);
+  // A value typed in has its dialog's controller; anything drawn a ruler's.
+  if (HRulerController* input = CreateInputController(parent, *op, number, tool)) return input;
+  return BuildRulerStep(parent, *op, number, tool);
+}
+
+HBaseMeasController* HMeasControllerBuilder::BuildRulerStep(HMeasControlBaseElement* parent, const HMeasOpDef& op,
+                                                            int32_t number, int32_t tool) {
+  ++m_rulerCount;
+  return new HRulerController(parent, op, number, tool);
+}
+
+HPromptlyController* HMeasControllerBuilder::CreatePromptlyController(HMeasControlBaseElement* study,
+                                                                      const PromptlyCreateInfo& info) {
+  return new HPromptlyController(study, info);
+}
