@@ -641,6 +641,67 @@ TEST_F(Board, TheTraceKeyDrawsLinesThatCountOnceTheyHoldTwoPoints) {
   EXPECT_EQ(board.CommentCount(), 1);
 }
 
+// Every state answers the mode keys and Exit itself: the own key turns
+// comments off, the other mode's key goes there, the trace key goes into
+// a line and back; a line left by the other mode's key says so (3964).
+TEST_F(Board, EachStateTakesTheModeKeysAndExitWhereItsRowSays) {
+  struct Listener : HObject {
+    Listener() : HObject(nullptr, 0x7A03) { SubscribeMail(COMMENT_MAIL_TRACE_LEFT_BY_KEY, ANY_SENDER); }
+    ~Listener() override { UnsubscribeAllMails(); }
+    void OnMail(HMessage&) override { ++told; }
+    int32_t told = 0;
+  } listener;
+  using B = HCommentBoard;
+  // How each state is reached from off.
+  const std::vector<std::vector<int32_t>> reach = {
+      {}, {COMMENT_MAIL_ARROW_KEY}, {COMMENT_MAIL_TEXT_KEY}, {COMMENT_MAIL_TEXT_KEY, COMMENT_MAIL_TRACE_KEY},
+      {COMMENT_MAIL_ARROW_KEY, COMMENT_MAIL_TRACE_KEY}};
+  struct Case {
+    B::Mode from;
+    int32_t key;
+    B::Mode to;
+    bool toldLeft, handled;
+  };
+  const int32_t text = COMMENT_MAIL_TEXT_KEY, arrow = COMMENT_MAIL_ARROW_KEY, trace = COMMENT_MAIL_TRACE_KEY,
+                exit = INPUT_MAIL_CLOSE;
+  for (const Case& c : {Case{B::kOff, text, B::kText, false, false}, Case{B::kOff, arrow, B::kArrow, false, false},
+                        Case{B::kOff, trace, B::kOff, false, false}, Case{B::kOff, exit, B::kOff, false, false},
+                        Case{B::kArrow, text, B::kText, false, false}, Case{B::kArrow, arrow, B::kOff, false, false},
+                        Case{B::kArrow, trace, B::kArrowTrace, false, false},
+                        Case{B::kArrow, exit, B::kOff, false, true}, Case{B::kText, text, B::kOff, false, false},
+                        Case{B::kText, arrow, B::kArrow, false, false},
+                        Case{B::kText, trace, B::kTextTrace, false, false}, Case{B::kText, exit, B::kOff, false, true},
+                        Case{B::kTextTrace, text, B::kOff, false, false},
+                        Case{B::kTextTrace, arrow, B::kArrow, true, false},
+                        Case{B::kTextTrace, trace, B::kText, false, false},
+                        Case{B::kTextTrace, exit, B::kOff, false, true},
+                        Case{B::kArrowTrace, text, B::kText, true, false},
+                        Case{B::kArrowTrace, arrow, B::kOff, false, false},
+                        Case{B::kArrowTrace, trace, B::kArrow, false, false},
+                        Case{B::kArrowTrace, exit, B::kOff, false, true}}) {
+    board.TurnOff();
+    for (int32_t k : reach[static_cast<size_t>(c.from - 1)]) Mail(k);
+    ASSERT_EQ(board.GetMode(), c.from);
+    listener.told = 0;
+    HMessage m(nullptr, 0, c.key, 0, 0);
+    board.OnMail(m);
+    EXPECT_EQ(board.GetMode(), c.to) << c.from << " key " << c.key;
+    EXPECT_EQ(listener.told, c.toldLeft ? 1 : 0) << c.from << " key " << c.key;
+    if (c.key == exit) {
+      EXPECT_EQ(IsHandled(m), c.handled) << "Exit is the board's only while comments are on, from " << c.from;
+    }
+    // The name tells on from off; one predicate per family; what may be
+    // picked up follows the state.
+    const HCommentState& s = board.GetState();
+    EXPECT_STREQ(s.GetName(), c.to == B::kOff ? "HCommentOff" : "HCommentOn");
+    EXPECT_EQ(s.IsArrowMode(), c.to == B::kArrow);
+    EXPECT_EQ(s.IsTextMode(), c.to == B::kText);
+    EXPECT_EQ(s.IsTraceMode(), c.to == B::kTextTrace || c.to == B::kArrowTrace);
+    EXPECT_EQ(s.MayTake(COMMENT_KIND_ARROW), c.to == B::kOff || c.to == B::kArrow) << c.to;
+    EXPECT_EQ(s.MayTake(COMMENT_KIND_TEXT), c.to != B::kArrow) << c.to;
+  }
+}
+
 TEST_F(Board, StoredLinesComeBackAsTheyWereAndASeventeenthLineDoesNotStart) {
   HCommentRecords stored;
   // Closed (ending where it began), open, then fifteen more.
