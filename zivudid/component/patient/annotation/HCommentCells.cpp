@@ -201,11 +201,31 @@ void HCommentArrowCell::Turn(int32_t steps) {
   Build();
 }
 
+void HCommentArrowCellOff::OnEnter(HCommentArrowCell& cell) {
+  if (cell.m_pattern) cell.m_pattern->SetColor(HCommentArrowCell::kColour);
+}
+
+void HCommentArrowCellActive::OnEnter(HCommentArrowCell& cell) {
+  cell.m_pattern->SetColor(COMMENT_CARRIED_COLOUR);
+  if (!cell.m_knob) cell.m_knob = std::make_unique<HMultiEncoderResApplicant>(&cell, KNOB_MANAGER_ID);
+  cell.m_knob->Apply(0, 2, nullptr, nullptr);
+}
+
+void HCommentArrowCellActive::OnExit(HCommentArrowCell& cell) {
+  // The knob goes back to whoever held it before.
+  if (cell.m_knob) cell.m_knob->Release(RES_TAG_ANY);
+}
+
+void HCommentArrowCell::ChangeCellState(HCommentArrowCellState& state) {
+  if (&state == m_cellState) return;
+  m_cellState->OnExit(*this);
+  m_cellState = &state;
+  m_cellState->OnEnter(*this);
+}
+
 void HCommentArrowCell::OnLButtonDown(HMessage&) {
   if (!CommentCarryOnPress(*this, COMMENT_KIND_ARROW) || !IsCommentCarried(*this)) return;
-  m_pattern->SetColor(COMMENT_CARRIED_COLOUR);
-  if (!m_knob) m_knob = std::make_unique<HMultiEncoderResApplicant>(this, KNOB_MANAGER_ID);
-  m_knob->Apply(0, 2, nullptr, nullptr);
+  ChangeCellState(m_active);
 }
 
 void HCommentArrowCell::OnBroadcast(HMessage& record) {
@@ -222,8 +242,7 @@ void HCommentArrowCell::OnBroadcast(HMessage& record) {
 
 void HCommentArrowCell::ResetState() {
   HGraphGroup::ResetState();
-  if (m_pattern) m_pattern->SetColor(kColour);
-  if (m_knob) m_knob->Release(RES_TAG_ANY);
+  ChangeCellState(m_off);
 }
 
 // ------------------------------------------------------------------ texts

@@ -92,6 +92,36 @@ class HArrowDef {
 // Wraps an angle index (any number of steps) into 0..23.
 inline int32_t WrapCommentAngle(int32_t a) { return ((a % 24) + 24) % 24; }
 
+class HCommentArrowCell;
+
+// An arrow is off (yellow) or active: picked up, cyan, carried by the
+// trackball and turned by the knob. The cell owns one of each and switches
+// between them; they are never deleted through the base.
+class HCommentArrowCellState {
+ public:
+  virtual void OnEnter(HCommentArrowCell&) {}
+  virtual void OnExit(HCommentArrowCell&) {}
+  // 0 off, 1 active.
+  virtual int32_t GetKind() const { return 2; }
+  virtual int32_t GetFlags() const { return 2; }
+
+ protected:
+  ~HCommentArrowCellState() = default;
+};
+
+class HCommentArrowCellOff final : public HCommentArrowCellState {
+ public:
+  void OnEnter(HCommentArrowCell& cell) override;
+  int32_t GetKind() const override { return 0; }
+};
+
+class HCommentArrowCellActive final : public HCommentArrowCellState {
+ public:
+  void OnEnter(HCommentArrowCell& cell) override;
+  void OnExit(HCommentArrowCell& cell) override;
+  int32_t GetKind() const override { return 1; }
+};
+
 class HCommentArrowCell : public HGraphGroup {
  public:
   static constexpr uint32_t kColour = 0xFFFF00;
@@ -110,9 +140,16 @@ class HCommentArrowCell : public HGraphGroup {
   // Put down (also when the pointer went elsewhere): yellow again, and the
   // knob goes back to whoever held it before.
   void ResetState() override;
+  const HCommentArrowCellState& GetCellState() const { return *m_cellState; }
 
  private:
+  friend class HCommentArrowCellOff;
+  friend class HCommentArrowCellActive;
+  void ChangeCellState(HCommentArrowCellState& state);
   void Build();
+  HCommentArrowCellOff m_off;
+  HCommentArrowCellActive m_active;
+  HCommentArrowCellState* m_cellState = &m_off;
   HSinglePtn* m_pattern = nullptr;
   int32_t m_angle, m_size;
   int32_t m_hotX = 0, m_hotY = 0;

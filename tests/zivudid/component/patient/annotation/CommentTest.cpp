@@ -282,9 +282,11 @@ TEST_F(Board, TheKnobTurnsACarriedArrowAboutItsTip) {
     return std::pair<int32_t, int32_t>{arrow->GetX() - glyph.HotX(), arrow->GetY() - glyph.HotY()};
   };
   const auto placed = tip();
+  EXPECT_EQ(arrow->GetCellState().GetKind(), 0) << "placed, off";
   HMessage press(nullptr, 0, INPUT_MAIL_LEFT_BUTTON, 0, 0);
   arrow->OnLButtonDown(press);
   ASSERT_TRUE(IsCommentCarried(*arrow));
+  EXPECT_EQ(arrow->GetCellState().GetKind(), 1) << "picked up, active";
   EXPECT_EQ(arrow->GetPattern()->GetColor(), COMMENT_CARRIED_COLOUR);
   struct Step {
     uint16_t direction;
@@ -301,6 +303,7 @@ TEST_F(Board, TheKnobTurnsACarriedArrowAboutItsTip) {
   }
   EXPECT_EQ(board.GetNextArrowAngle(), 3) << "the next arrow is not turned meanwhile";
   arrow->ResetState();
+  EXPECT_EQ(arrow->GetCellState().GetKind(), 0);
   EXPECT_EQ(arrow->GetPattern()->GetColor(), HCommentArrowCell::kColour);
   HMessage knob(nullptr, 11, INPUT_MAIL_KNOB_STEP, 2, 2);
   knobs.OnMail(knob);
