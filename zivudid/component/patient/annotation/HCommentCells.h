@@ -141,6 +141,8 @@ class HCommentArrowCell : public HGraphGroup {
   // knob goes back to whoever held it before.
   void ResetState() override;
   const HCommentArrowCellState& GetCellState() const { return *m_cellState; }
+  // Picked up (by a press or the Change key): active.
+  void PickedUp() { ChangeCellState(m_active); }
 
  private:
   friend class HCommentArrowCellOff;
@@ -162,6 +164,56 @@ class HCommentArrowCell : public HGraphGroup {
 constexpr int32_t COMMENT_MAIL_EDITING_QUERY = 3944;
 // The text being typed is done (as a press on it).
 constexpr int32_t COMMENT_MAIL_FINISH_EDITING = 3937;
+
+class HCommentTextCell;
+
+// The states of a text cell. The cell owns one of each and switches between
+// them as it is typed into, carried, hovered or left; entering one gives the
+// text its colour, and typing takes the keys and the help bar only while it
+// lasts. They are never deleted through the base.
+class HCommentTextCellState {
+ public:
+  virtual void OnEnter(HCommentTextCell&) {}
+  virtual void OnExit(HCommentTextCell&) {}
+  // 0 off, 1 hovered, 2 editing, 3 dragging.
+  virtual int32_t GetKind() const = 0;
+
+ protected:
+  ~HCommentTextCellState() = default;
+};
+
+class HCommentTextCellOff final : public HCommentTextCellState {
+ public:
+  void OnEnter(HCommentTextCell& cell) override;
+  int32_t GetKind() const override { return 0; }
+};
+
+class HCommentTextCellOff2Active final : public HCommentTextCellState {
+ public:
+  void OnEnter(HCommentTextCell& cell) override;
+  int32_t GetKind() const override { return 1; }
+};
+
+// Typed into or carried: drawn in the carried colour.
+class HCommentTextCellActive : public HCommentTextCellState {
+ public:
+  void OnEnter(HCommentTextCell& cell) override;
+
+ protected:
+  ~HCommentTextCellActive() = default;
+};
+
+class HCommentTextCellEditing final : public HCommentTextCellActive {
+ public:
+  void OnEnter(HCommentTextCell& cell) override;
+  void OnExit(HCommentTextCell& cell) override;
+  int32_t GetKind() const override { return 2; }
+};
+
+class HCommentTextCellDragging final : public HCommentTextCellActive {
+ public:
+  int32_t GetKind() const override { return 3; }
+};
 
 // A text on the board: off (yellow), hovered by the pointer (yellow),
 // being typed into (cyan, with its caret) or carried by the trackball
@@ -219,7 +271,9 @@ class HCommentTextCell : public HRectView {
   int32_t FontIndex() const { return m_font; }
   int32_t LineHeight() const;
   void Paint(HPainter& painter) override;
-  State GetCellState() const;
+  State GetCellState() const { return static_cast<State>(m_cellState->GetKind()); }
+  // Picked up (by a press or the Change key): carried.
+  void PickedUp() { SyncCellState(); }
   uint32_t TextColour() const { return m_colour; }
   // The board types into the cell, or stops.
   void SetEditing(bool on);
@@ -232,14 +286,21 @@ class HCommentTextCell : public HRectView {
   // of the pointer moves the user makes).
   void PointerMovedOff() {
     m_hovered = false;
-    UpdateColour();
+    SyncCellState();
   }
   void ResetState() override;
   void OnMail(HMessage& record) override;
 
  private:
   void Measure();
-  void UpdateColour();
+  friend class HCommentTextCellOff;
+  friend class HCommentTextCellOff2Active;
+  friend class HCommentTextCellActive;
+  friend class HCommentTextCellEditing;
+  // The state the cell's flags and its carrying call for, entered when it
+  // is not the one it is in.
+  void SyncCellState();
+  void SetTextColour(uint32_t colour);
   int32_t TextWidth(size_t n) const;
   std::string m_text;
   std::unique_ptr<HCommentTextIterator> m_walk;
@@ -249,6 +310,11 @@ class HCommentTextCell : public HRectView {
   int32_t m_font;
   uint32_t m_colour = kColour;
   bool m_editing = false, m_hovered = false;
+  HCommentTextCellOff m_off;
+  HCommentTextCellOff2Active m_hover;
+  HCommentTextCellEditing m_typing;
+  HCommentTextCellDragging m_dragging;
+  HCommentTextCellState* m_cellState = &m_off;
 };
 
 // A line drawn by hand over the whole board: the first press starts it,

@@ -518,11 +518,17 @@ TEST_F(Board, TheChangeKeyCarriesTheNextOlderCommentInTurn) {
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(board.GetMode(), HCommentBoard::kText);
   EXPECT_EQ(text->GetCellState(), HCommentTextCell::kStateDragging);
+  EXPECT_EQ(text->TextColour(), COMMENT_CARRIED_COLOUR);
   EXPECT_EQ(text->Caret(), 5u);
   Mail(COMMENT_MAIL_CHANGE_KEY);
   EXPECT_EQ(board.GetMode(), HCommentBoard::kArrow);
   EXPECT_TRUE(IsCommentCarried(*all[0]));
+  auto* arrow = dynamic_cast<HCommentArrowCell*>(all[0]);
+  ASSERT_NE(arrow, nullptr);
+  EXPECT_EQ(arrow->GetCellState().GetKind(), 1) << "the arrow is taken as a press takes it";
+  EXPECT_EQ(arrow->GetPattern()->GetColor(), COMMENT_CARRIED_COLOUR);
   EXPECT_NE(text->GetCellState(), HCommentTextCell::kStateDragging) << "the text is put down";
+  EXPECT_EQ(text->TextColour(), HCommentTextCell::kColour);
 }
 
 TEST_F(Board, TheBoardHoldsAtMost32CommentsAndOnlyInsideIt) {
