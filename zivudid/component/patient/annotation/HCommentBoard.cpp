@@ -36,7 +36,7 @@ HCommentBoard::HCommentBoard(HObject* parent, int32_t id, int32_t x, int32_t y, 
   for (int32_t mail :
        {COMMENT_MAIL_TEXT_KEY, COMMENT_MAIL_ARROW_KEY, COMMENT_MAIL_TRACE_KEY, COMMENT_MAIL_CLEAR_ALL, INPUT_MAIL_CLOSE,
         COMMENT_MAIL_MENU_SHOWN, COMMENT_MAIL_EXAM_CLOSING, COMMENT_MAIL_FILE_CLOSED, COMMENT_MAIL_PROBE_EXAM_APPLIED,
-        COMMENT_MAIL_EXAM_MODE_CHANGED, COMMENT_MAIL_FREEZE_CHANGED})
+        COMMENT_MAIL_EXAM_MODE_CHANGED, COMMENT_MAIL_FREEZE_CHANGED, COMMENT_MAIL_HOME_VALUE})
     SubscribeMail(mail, ANY_SENDER);
   SetLibrary(HCommentLibDefPool::GetInstance().GetAt(0));
   SetMouseTransparent(true);
@@ -840,6 +840,9 @@ HAnnotationRead HCommentFileReader::Read(HElement* dataSet, HFile& file) const {
 
 // ----------------------------------------------------------------- mails
 
+void HCommentBoard::SubscribeUpdateMode() { SubscribeMail(UPDATE_MODE_KEY_MAIL, ANY_SENDER); }
+void HCommentBoard::UnsubscribeUpdateMode() { UnsubscribeMail(UPDATE_MODE_KEY_MAIL, ANY_SENDER); }
+
 void HCommentBoard::OnMail(HMessage& record) {
   switch (record.mailId) {
     case COMMENT_MAIL_TEXT_KEY:
@@ -925,6 +928,19 @@ void HCommentBoard::OnMail(HMessage& record) {
       if (IsOn()) {
         SelectNextComment();
         MarkHandled(record);
+      }
+      return;
+    case UPDATE_MODE_KEY_MAIL:
+      // Only while subscribed: the key is the Change key, and nobody else's.
+      if (IsOn()) SelectNextComment();
+      MarkHandled(record);
+      return;
+    case COMMENT_MAIL_HOME_VALUE:
+      if (record.data) {
+        uint32_t packed = 0;
+        std::memcpy(&packed, reinterpret_cast<const void*>(record.data), sizeof packed);
+        m_homeX = static_cast<int16_t>(packed & 0xFFFF);
+        m_homeY = static_cast<int16_t>(packed >> 16);
       }
       return;
     case COMMENT_MAIL_MENU_SHOWN:

@@ -77,6 +77,8 @@ constexpr int32_t COMMENT_FUNC_ARROW_SIZE = 36868, COMMENT_FUNC_FONT_SIZE = 3686
 // The store that keeps the home across runs (object 2897): set (data: the
 // point, x in the low and y in the high half of a 32-bit word), and asked.
 constexpr int32_t COMMENT_MAIL_STORE_HOME = 27927, COMMENT_MAIL_STORED_HOME = 27928;
+// The home given from elsewhere (data: a pointer to the packed point).
+constexpr int32_t COMMENT_MAIL_HOME_VALUE = 3955;
 
 class HCommentLibDef;
 class HSortingIterator;
@@ -265,6 +267,9 @@ class HCommentBoard : public HCommentBoardBase {
   // The comment before the one taken last (the newest at first) is taken:
   // a text carried with its caret at the end, an arrow carried.
   void SelectNextComment();
+  // While subscribed, the "Update Mode" key serves as the Change key.
+  void SubscribeUpdateMode();
+  void UnsubscribeUpdateMode();
   static constexpr int32_t kFirstArrowAngle = 3;
   HCommentBoard(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
                 HCommentMenu* menu, int32_t kind);

@@ -531,6 +531,37 @@ TEST_F(Board, TheChangeKeyCarriesTheNextOlderCommentInTurn) {
   EXPECT_EQ(text->TextColour(), HCommentTextCell::kColour);
 }
 
+// Another screen may give the home (a packed point, x in the low half) and
+// lend the "Update Mode" key as the Change key for a while.
+TEST_F(Board, TheHomeMayComeFromElsewhereAndUpdateModeServesAsChangeWhileLent) {
+  HObject sender(nullptr, 0x7A04);
+  const uint32_t packed = (200u << 16) | 120u;
+  sender.PublishMail(COMMENT_MAIL_HOME_VALUE, 0, reinterpret_cast<intptr_t>(&packed));
+  int32_t x = 0, y = 0;
+  board.GetHome(x, y);
+  EXPECT_EQ(std::make_pair(x, y), std::make_pair(120, 200));
+  sender.PublishMail(COMMENT_MAIL_HOME_VALUE, 0, 0);
+  board.GetHome(x, y);
+  EXPECT_EQ(std::make_pair(x, y), std::make_pair(120, 200)) << "no value, no change";
+
+  board.AddTextCell(10, 100, 0, "Liver");
+  Mail(COMMENT_MAIL_ARROW_KEY);
+  auto* text = dynamic_cast<HCommentTextCell*>(board.Comments().at(0));
+  ASSERT_NE(text, nullptr);
+  sender.PublishMail(UPDATE_MODE_KEY_MAIL, 0, 0);
+  EXPECT_NE(text->GetCellState(), HCommentTextCell::kStateDragging) << "not lent yet";
+  board.SubscribeUpdateMode();
+  sender.PublishMail(UPDATE_MODE_KEY_MAIL, 0, 0);
+  EXPECT_EQ(text->GetCellState(), HCommentTextCell::kStateDragging);
+  EXPECT_EQ(board.GetMode(), HCommentBoard::kText);
+  board.UnsubscribeUpdateMode();
+  Mail(COMMENT_MAIL_TEXT_KEY);
+  ASSERT_EQ(board.GetMode(), HCommentBoard::kOff);
+  Mail(COMMENT_MAIL_ARROW_KEY);
+  sender.PublishMail(UPDATE_MODE_KEY_MAIL, 0, 0);
+  EXPECT_NE(text->GetCellState(), HCommentTextCell::kStateDragging) << "given back";
+}
+
 TEST_F(Board, TheBoardHoldsAtMost32CommentsAndOnlyInsideIt) {
   for (int32_t i = 0; i < 32; ++i) ASSERT_NE(board.AddArrow(i, 20, 0, 1), nullptr);
   EXPECT_EQ(board.AddArrow(40, 20, 0, 1), nullptr);
