@@ -168,6 +168,7 @@ void HCommentArrowReady::OnArrowKey(HCommentBoardBase& board) {
 void HCommentArrowReady::OnTraceKey(HCommentBoardBase& board) { board.ChangeMode(HCommentBoardBase::kArrowTrace); }
 void HCommentArrowReady::OnLibrarySelected(HCommentBoardBase& board) { board.ChangeMode(HCommentBoardBase::kText); }
 bool HCommentArrowReady::MayTake(int32_t kind) const { return kind == COMMENT_KIND_ARROW; }
+void HCommentArrowReady::Turn(int32_t steps) { m_angle = WrapCommentAngle(m_angle + steps); }
 
 void HCommentTextReady::OnTextKey(HCommentBoardBase& board) {
   board.FinishFocused();
@@ -648,8 +649,8 @@ void HCommentBoard::OnKey(HMessage& key) {
       NextPoint(x, y);
       x = std::clamp(x, 0, std::max(0, GetRect().Width() - 20));
       y = std::clamp(y, 10, std::max(10, GetRect().Height() - 10));
-      const HArrowDef glyph(m_arrowAngle, m_arrowSize);
-      if (HCommentArrowCell* a = AddArrow(std::max(0, x + glyph.HotX()), std::max(0, y + glyph.HotY()), m_arrowAngle,
+      const HArrowDef glyph(GetNextArrowAngle(), m_arrowSize);
+      if (HCommentArrowCell* a = AddArrow(std::max(0, x + glyph.HotX()), std::max(0, y + glyph.HotY()), glyph.Angle(),
                                           m_arrowSize))
         SetRememberedPosition(x, y + a->GetRect().Height() + 1);
       return;
@@ -994,7 +995,7 @@ void HCommentBoard::OnMail(HMessage& record) {
 void HCommentBoard::OnBroadcast(HMessage& record) {
   if (record.mailId == INPUT_MAIL_KNOB_STEP && GetState().IsArrowMode()) {
     const auto steps = static_cast<int32_t>(record.data);
-    m_arrowAngle = WrapCommentAngle(m_arrowAngle + (record.param == 2 ? steps : -steps));
+    ArrowMode().Turn(record.param == 2 ? steps : -steps);
     return;
   }
   if (record.mailId == INPUT_MAIL_KNOB_STEP && GetState().IsTextMode()) {
@@ -1045,6 +1046,12 @@ void HCommentBoard::OnChildMail(HChildMessage& record) {
 
 void HCommentBoard::OnChildNotify(HChildMessage& record) {
   switch (record.mailId) {
+    case COMMENT_NOTIFY_ASK_OFF:
+      if (record.data && !IsOn()) *reinterpret_cast<uint8_t*>(record.data) = 1;
+      return;
+    case COMMENT_NOTIFY_ASK_ANGLE:
+      record.result = GetNextArrowAngle();
+      return;
     case COMMENT_NOTIFY_ADDED:
       if (record.data == COMMENT_ADDED_TRACE) {
         if (m_traceCount >= COMMENT_MAX_TRACES || m_count >= COMMENT_MAX_OBJECTS) {

@@ -155,15 +155,22 @@ class HCommentOn : public HCommentState {
   const char* GetName() const override { return "HCommentOn"; }
 };
 
+// Arrow mode keeps the angle of the next arrow (the knob turns it).
 class HCommentArrowReady : public HCommentOn {
  public:
   using HCommentOn::HCommentOn;
+  static constexpr int32_t kFirstAngle = 3;
+  int32_t Angle() const { return m_angle; }
+  void Turn(int32_t steps);
   bool IsArrowMode() const override { return true; }
   void OnTextKey(HCommentBoardBase& board) override;
   void OnArrowKey(HCommentBoardBase& board) override;
   void OnTraceKey(HCommentBoardBase& board) override;
   void OnLibrarySelected(HCommentBoardBase& board) override;
   bool MayTake(int32_t kind) const override;
+
+ private:
+  int32_t m_angle = kFirstAngle;
 };
 
 class HCommentTextReady : public HCommentOn {
@@ -213,6 +220,7 @@ class HCommentBoardBase : public HGraphGroup, public HNestedStateContext {
   HCommentState& GetState() const { return *static_cast<HCommentState*>(GetCurrentState()); }
   Mode GetMode() const { return static_cast<Mode>(GetState().GetId()); }
   bool IsOn() const;
+  HCommentArrowReady& ArrowMode() const { return *static_cast<HCommentArrowReady*>(m_root->FindState(kArrow)); }
   // Leaves the state it is in for another (nothing when it is there).
   virtual void ChangeMode(Mode mode) = 0;
   // The cell being typed into is finished before the board turns off.
@@ -270,7 +278,7 @@ class HCommentBoard : public HCommentBoardBase {
   // While subscribed, the "Update Mode" key serves as the Change key.
   void SubscribeUpdateMode();
   void UnsubscribeUpdateMode();
-  static constexpr int32_t kFirstArrowAngle = 3;
+  static constexpr int32_t kFirstArrowAngle = HCommentArrowReady::kFirstAngle;
   HCommentBoard(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
                 HCommentMenu* menu, int32_t kind);
   ~HCommentBoard() override;
@@ -326,7 +334,7 @@ class HCommentBoard : public HCommentBoardBase {
   virtual void HideSoftKeys() {}
   HCommentMenu* GetMenu() const { return m_menu; }
   int32_t GetBoardKind() const { return m_kind; }
-  int32_t GetNextArrowAngle() const { return m_arrowAngle; }
+  int32_t GetNextArrowAngle() const { return ArrowMode().Angle(); }
   // The exam mode whose library the knob and the menu offer, and that
   // library (the exam's own one with texts, else its category's).
   void SetExamMode(int32_t examMode) { m_examMode = examMode; }
@@ -389,7 +397,6 @@ class HCommentBoard : public HCommentBoardBase {
   // Ends the line being drawn; one too short to be a line goes.
   void EndTrace();
   void NewTrace();
-  int32_t m_arrowAngle = kFirstArrowAngle;
   int32_t m_rememberedX = 0, m_rememberedY = 0;
   std::unique_ptr<HMultiEncoderResApplicant> m_encoder;
   // The pointer, while a comment mode is on: the screen hands presses to

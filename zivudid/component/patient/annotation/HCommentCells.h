@@ -22,6 +22,9 @@ constexpr int32_t COMMENT_NOTIFY_REMOVED = 4030;
 // May a comment of this kind (parameter; data = the comment) be picked up
 // now? The board's mode decides: 1 yes.
 constexpr int32_t COMMENT_NOTIFY_MAY_TAKE = 4035;
+// Is the board off (data: a byte set to 1 when it is)? The angle the next
+// arrow takes (answered).
+constexpr int32_t COMMENT_NOTIFY_ASK_OFF = 407, COMMENT_NOTIFY_ASK_ANGLE = 4034;
 constexpr int32_t COMMENT_KIND_ARROW = 8, COMMENT_KIND_TEXT = 9, COMMENT_KIND_TRACE = 10;
 constexpr int32_t COMMENT_MAX_OBJECTS = 32, COMMENT_MAX_TRACES = 16;
 // Data of COMMENT_NOTIFY_ADDED for a trace; the board answers 0 when it

@@ -302,6 +302,9 @@ TEST_F(Board, TheKnobTurnsACarriedArrowAboutItsTip) {
     EXPECT_EQ(tip(), placed) << "the tip stays at " << s.angle;
   }
   EXPECT_EQ(board.GetNextArrowAngle(), 3) << "the next arrow is not turned meanwhile";
+  HChildMessage angle{0, COMMENT_NOTIFY_ASK_ANGLE, 0, 0, 0};
+  board.OnChildNotify(angle);
+  EXPECT_EQ(angle.result, 3) << "what a cell is told of the next arrow";
   arrow->ResetState();
   EXPECT_EQ(arrow->GetCellState().GetKind(), 0);
   EXPECT_EQ(arrow->GetPattern()->GetColor(), HCommentArrowCell::kColour);
@@ -739,6 +742,11 @@ TEST_F(Board, EachStateTakesTheModeKeysAndExitWhereItsRowSays) {
     EXPECT_EQ(s.IsTraceMode(), c.to == B::kTextTrace || c.to == B::kArrowTrace);
     EXPECT_EQ(s.MayTake(COMMENT_KIND_ARROW), c.to == B::kOff || c.to == B::kArrow) << c.to;
     EXPECT_EQ(s.MayTake(COMMENT_KIND_TEXT), c.to != B::kArrow) << c.to;
+    // A cell asks whether the board is off.
+    uint8_t off = 0;
+    HChildMessage ask{0, COMMENT_NOTIFY_ASK_OFF, 0, reinterpret_cast<intptr_t>(&off), 0};
+    board.OnChildNotify(ask);
+    EXPECT_EQ(off, c.to == B::kOff ? 1 : 0) << c.to;
   }
 }
 
