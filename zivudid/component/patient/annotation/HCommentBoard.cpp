@@ -169,6 +169,14 @@ void HCommentArrowReady::OnTraceKey(HCommentBoardBase& board) { board.ChangeMode
 void HCommentArrowReady::OnLibrarySelected(HCommentBoardBase& board) { board.ChangeMode(HCommentBoardBase::kText); }
 bool HCommentArrowReady::MayTake(int32_t kind) const { return kind == COMMENT_KIND_ARROW; }
 void HCommentArrowReady::Turn(int32_t steps) { m_angle = WrapCommentAngle(m_angle + steps); }
+bool HCommentTextReady::OnEncoder(HCommentBoardBase& board, int32_t steps) {
+  board.StepLibraryText(steps);
+  return true;
+}
+bool HCommentTraceReady::OnEncoder(HCommentBoardBase& board, int32_t steps) {
+  board.StepTrace(steps);
+  return true;
+}
 
 void HCommentTextReady::OnTextKey(HCommentBoardBase& board) {
   board.FinishFocused();
@@ -993,21 +1001,9 @@ void HCommentBoard::OnMail(HMessage& record) {
 }
 
 void HCommentBoard::OnBroadcast(HMessage& record) {
-  if (record.mailId == INPUT_MAIL_KNOB_STEP && GetState().IsArrowMode()) {
+  if (record.mailId == INPUT_MAIL_KNOB_STEP) {
     const auto steps = static_cast<int32_t>(record.data);
-    ArrowMode().Turn(record.param == 2 ? steps : -steps);
-    return;
-  }
-  if (record.mailId == INPUT_MAIL_KNOB_STEP && GetState().IsTextMode()) {
-    const auto steps = static_cast<int32_t>(record.data);
-    StepLibraryText(record.param == 2 ? steps : -steps);
-    return;
-  }
-  if (record.mailId == INPUT_MAIL_KNOB_STEP && GetState().IsTraceMode()) {
-    // The knob takes the line's points back, or draws them again.
-    const auto steps = static_cast<int32_t>(record.data);
-    if (m_trace) m_trace->Step(record.param == 2 ? steps : -steps);
-    return;
+    if (GetState().OnEncoder(*this, record.param == 2 ? steps : -steps)) return;
   }
   HGraphGroup::OnBroadcast(record);
 }

@@ -135,6 +135,9 @@ class HCommentState : public HNestedState {
   virtual void OnLibrarySelected(HCommentBoardBase&) {}
   // Whether a comment of this kind (8 arrow, 9 text) may be picked up now.
   virtual bool MayTake(int32_t kind) const { return false; }
+  // A knob turn (negative steps: back); false when the state has no use
+  // for it.
+  virtual bool OnEncoder(HCommentBoardBase&, int32_t) { return false; }
   virtual const char* GetName() const { return "HCommentState"; }
 };
 
@@ -162,6 +165,10 @@ class HCommentArrowReady : public HCommentOn {
   static constexpr int32_t kFirstAngle = 3;
   int32_t Angle() const { return m_angle; }
   void Turn(int32_t steps);
+  bool OnEncoder(HCommentBoardBase&, int32_t steps) override {
+    Turn(steps);
+    return true;
+  }
   bool IsArrowMode() const override { return true; }
   void OnTextKey(HCommentBoardBase& board) override;
   void OnArrowKey(HCommentBoardBase& board) override;
@@ -177,6 +184,7 @@ class HCommentTextReady : public HCommentOn {
  public:
   using HCommentOn::HCommentOn;
   bool IsTextMode() const override { return true; }
+  bool OnEncoder(HCommentBoardBase& board, int32_t steps) override;
   void OnTextKey(HCommentBoardBase& board) override;
   void OnArrowKey(HCommentBoardBase& board) override;
   void OnTraceKey(HCommentBoardBase& board) override;
@@ -190,6 +198,7 @@ class HCommentTraceReady : public HCommentOn {
  public:
   using HCommentOn::HCommentOn;
   bool IsTraceMode() const override { return true; }
+  bool OnEncoder(HCommentBoardBase& board, int32_t steps) override;
   void OnTraceKey(HCommentBoardBase& board) override;
   bool MayTake(int32_t kind) const override;
 };
@@ -225,6 +234,10 @@ class HCommentBoardBase : public HGraphGroup, public HNestedStateContext {
   virtual void ChangeMode(Mode mode) = 0;
   // The cell being typed into is finished before the board turns off.
   virtual void FinishFocused() {}
+  // The knob in text mode walks the library's texts; in a line mode it takes
+  // the line's points back or draws them again.
+  virtual void StepLibraryText(int32_t steps) = 0;
+  virtual void StepTrace(int32_t steps) = 0;
 
  protected:
   // Switches the tree alone; ChangeMode does the rest.
@@ -349,7 +362,10 @@ class HCommentBoard : public HCommentBoardBase {
   bool InsertLibraryText(const char* text);
   // Steps through the current library's texts, offering each in turn in
   // the comment being edited.
-  void StepLibraryText(int32_t steps);
+  void StepLibraryText(int32_t steps) override;
+  void StepTrace(int32_t steps) override {
+    if (m_trace) m_trace->Step(steps);
+  }
 
   // Comment objects, newest last.
   std::vector<HGraphObject*> Comments() const;

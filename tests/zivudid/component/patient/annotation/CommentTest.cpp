@@ -750,6 +750,26 @@ TEST_F(Board, EachStateTakesTheModeKeysAndExitWhereItsRowSays) {
   }
 }
 
+// In a line mode the knob is the line's: back takes its newest points
+// away, on draws them again; the next arrow's angle stays.
+TEST_F(Board, InALineModeTheKnobTakesTheLinesPointsBackAndDrawsThemAgain) {
+  Mail(COMMENT_MAIL_ARROW_KEY);
+  Mail(COMMENT_MAIL_TRACE_KEY);
+  ASSERT_EQ(board.GetMode(), HCommentBoard::kArrowTrace);
+  ASSERT_NE(board.GetOpenTrace(), nullptr);
+  for (int32_t x : {100, 110, 120, 130}) board.GetOpenTrace()->AddPoint(x, 160);
+  ASSERT_EQ(board.GetOpenTrace()->Outline().size(), 4u);
+  const auto turn = [&](uint16_t direction, intptr_t steps) {
+    HMessage knob(nullptr, 11, INPUT_MAIL_KNOB_STEP, direction, steps);
+    board.OnBroadcast(knob);
+  };
+  turn(3, 2);
+  EXPECT_EQ(board.GetOpenTrace()->Outline().size(), 2u);
+  turn(2, 1);
+  EXPECT_EQ(board.GetOpenTrace()->Outline().size(), 3u);
+  EXPECT_EQ(board.GetNextArrowAngle(), HCommentBoard::kFirstArrowAngle);
+}
+
 TEST_F(Board, StoredLinesComeBackAsTheyWereAndASeventeenthLineDoesNotStart) {
   HCommentRecords stored;
   // Closed (ending where it began), open, then fifteen more.
