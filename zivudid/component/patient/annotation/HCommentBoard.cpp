@@ -253,7 +253,7 @@ void HCommentBoard::ChangeMode(Mode mode) {
   ShowMenu();
   ShowSoftKeys();
   if (IsTraceMode(mode)) {
-    NewTrace();
+    CreateTrace();
     if (!wasTrace) GetCommentEventNotify().OnTraceStarted();
   }
   // Typing goes to the board (through its layer, which holds the keyboard
@@ -281,7 +281,7 @@ void HCommentBoard::OnTextKey() {
 void HCommentBoard::OnArrowKey() { GetState().OnArrowKey(*this); }
 void HCommentBoard::OnTraceKey() { GetState().OnTraceKey(*this); }
 
-void HCommentBoard::NewTrace() {
+void HCommentBoard::StartTrace() {
   if (!m_trace) m_trace = new HCommentTrace(this);
 }
 
@@ -638,7 +638,7 @@ void HCommentBoard::OnKey(HMessage& key) {
     if (code == kBackspace || code == kDelete) {
       delete m_trace;
       m_trace = nullptr;
-      NewTrace();
+      CreateTrace();
       return;
     }
     if (!printable || code == ' ') return;
@@ -740,7 +740,7 @@ bool HCommentBoard::DeleteNewest() {
   delete all.back();
   if (open) {
     m_trace = nullptr;
-    if (GetState().IsTraceMode()) NewTrace();
+    if (GetState().IsTraceMode()) CreateTrace();
   }
   return true;
 }
@@ -751,7 +751,7 @@ void HCommentBoard::ClearAll() {
     if (c == m_trace) m_trace = nullptr;
     delete c;
   }
-  if (GetState().IsTraceMode()) NewTrace();
+  if (GetState().IsTraceMode()) CreateTrace();
 }
 
 HCommentTrace* HCommentBoard::AddTrace(const std::vector<HPatternPoint>& points) {
@@ -1036,7 +1036,7 @@ void HCommentBoard::OnChildMail(HChildMessage& record) {
   // The line drawn is done: the next one waits for the trackball.
   if (m_trace && m_trace->IsFinished() && GetState().IsTraceMode()) {
     m_trace = nullptr;
-    NewTrace();
+    CreateTrace();
   }
 }
 

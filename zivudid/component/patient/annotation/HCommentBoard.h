@@ -238,6 +238,8 @@ class HCommentBoardBase : public HGraphGroup, public HNestedStateContext {
   // the line's points back or draws them again.
   virtual void StepLibraryText(int32_t steps) = 0;
   virtual void StepTrace(int32_t steps) = 0;
+  // A line mode waits for the next stroke: a fresh line (none here).
+  virtual void CreateTrace() {}
 
  protected:
   // Switches the tree alone; ChangeMode does the rest.
@@ -363,6 +365,7 @@ class HCommentBoard : public HCommentBoardBase {
   // Steps through the current library's texts, offering each in turn in
   // the comment being edited.
   void StepLibraryText(int32_t steps) override;
+  void CreateTrace() override { StartTrace(); }
   void StepTrace(int32_t steps) override {
     if (m_trace) m_trace->Step(steps);
   }
@@ -412,7 +415,7 @@ class HCommentBoard : public HCommentBoardBase {
   HCommentTrace* m_trace = nullptr;  // a child
   // Ends the line being drawn; one too short to be a line goes.
   void EndTrace();
-  void NewTrace();
+  void StartTrace();
   int32_t m_rememberedX = 0, m_rememberedY = 0;
   std::unique_ptr<HMultiEncoderResApplicant> m_encoder;
   // The pointer, while a comment mode is on: the screen hands presses to
