@@ -26,7 +26,7 @@ constexpr int32_t kCellId = -1;
 
 HCommentBoard::HCommentBoard(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
                              HCommentMenu* menu, int32_t kind)
-    : HGraphGroup(parent, id, x, y, width, height),
+    : HCommentBoardBase(parent, id, x, y, width, height),
       m_menu(menu),
       m_kind(kind),
       m_encoder(std::make_unique<HMultiEncoderResApplicant>(this, 11)),
@@ -36,7 +36,7 @@ HCommentBoard::HCommentBoard(HObject* parent, int32_t id, int32_t x, int32_t y, 
   for (int32_t mail :
        {COMMENT_MAIL_TEXT_KEY, COMMENT_MAIL_ARROW_KEY, COMMENT_MAIL_TRACE_KEY, COMMENT_MAIL_CLEAR_ALL, INPUT_MAIL_CLOSE,
         COMMENT_MAIL_MENU_SHOWN, COMMENT_MAIL_EXAM_CLOSING, COMMENT_MAIL_FILE_CLOSED, COMMENT_MAIL_PROBE_EXAM_APPLIED,
-        COMMENT_MAIL_EXAM_MODE_CHANGED, COMMENT_MAIL_FREEZE_CHANGED})
+        COMMENT_MAIL_EXAM_MODE_CHANGED, COMMENT_MAIL_FREEZE_CHANGED, COMMENT_MAIL_HOME_VALUE})
     SubscribeMail(mail, ANY_SENDER);
   SetLibrary(HCommentLibDefPool::GetInstance().GetAt(0));
   SetMouseTransparent(true);
@@ -128,22 +128,103 @@ void HCommentBoard::PointAtNextPoint() {
   SendMail(SCREEN_OBJECT_ID, RES_MAIL_CURSOR_POS, 0, PackData(GetY() + y + HalfLine(m_fontSize), GetX() + x));
 }
 
+// ------------------------------------------------------------- states
+
+HCommentBoardBase::HCommentBoardBase(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height)
+    : HGraphGroup(parent, id, x, y, width, height), m_root(std::make_unique<HNestedRootState>(0)) {
+  auto* off = new HCommentOff(m_root.get(), kOff);
+  auto* arrow = new HCommentArrowReady(m_root.get(), kArrow);
+  auto* text = new HCommentTextReady(m_root.get(), kText);
+  new HCommentTextSubTrace(text, kTextTrace);
+  new HCommentArrowSubTrace(arrow, kArrowTrace);
+  // Nothing is taken while off: entering it has nothing to give back.
+  SetCurrentState(off);
+}
+
+HCommentBoardBase::~HCommentBoardBase() {
+  SetCurrentState(nullptr);
+  m_root.reset();
+}
+
+bool HCommentBoardBase::IsOn() const { return std::strcmp(GetState().GetName(), "HCommentOn") == 0; }
+
+void HCommentBoardBase::SwitchState(Mode mode) {
+  if (GetMode() != mode) GetState().ChangeTo(*this, mode);
+}
+
+bool HCommentState::TurnOff(HCommentBoardBase& board) {
+  board.ChangeMode(HCommentBoardBase::kOff);
+  return true;
+}
+
+void HCommentOff::OnTextKey(HCommentBoardBase& board) { board.ChangeMode(HCommentBoardBase::kText); }
+void HCommentOff::OnArrowKey(HCommentBoardBase& board) { board.ChangeMode(HCommentBoardBase::kArrow); }
+
+void HCommentArrowReady::OnTextKey(HCommentBoardBase& board) { board.ChangeMode(HCommentBoardBase::kText); }
+void HCommentArrowReady::OnArrowKey(HCommentBoardBase& board) {
+  board.FinishFocused();
+  board.ChangeMode(HCommentBoardBase::kOff);
+}
+void HCommentArrowReady::OnTraceKey(HCommentBoardBase& board) { board.ChangeMode(HCommentBoardBase::kArrowTrace); }
+void HCommentArrowReady::OnLibrarySelected(HCommentBoardBase& board) { board.ChangeMode(HCommentBoardBase::kText); }
+bool HCommentArrowReady::MayTake(int32_t kind) const { return kind == COMMENT_KIND_ARROW; }
+void HCommentArrowReady::Turn(int32_t steps) { m_angle = WrapCommentAngle(m_angle + steps); }
+bool HCommentTextReady::OnEncoder(HCommentBoardBase& board, int32_t steps) {
+  board.StepLibraryText(steps);
+  return true;
+}
+bool HCommentTraceReady::OnEncoder(HCommentBoardBase& board, int32_t steps) {
+  board.StepTrace(steps);
+  return true;
+}
+
+void HCommentTextReady::OnTextKey(HCommentBoardBase& board) {
+  board.FinishFocused();
+  board.ChangeMode(HCommentBoardBase::kOff);
+}
+void HCommentTextReady::OnArrowKey(HCommentBoardBase& board) { board.ChangeMode(HCommentBoardBase::kArrow); }
+void HCommentTextReady::OnTraceKey(HCommentBoardBase& board) { board.ChangeMode(HCommentBoardBase::kTextTrace); }
+bool HCommentTextReady::MayTake(int32_t kind) const { return kind == COMMENT_KIND_TEXT; }
+
+void HCommentTraceReady::OnTraceKey(HCommentBoardBase& board) {
+  board.FinishFocused();
+  board.ChangeMode(static_cast<HCommentBoardBase::Mode>(GetParent()->GetId()));
+}
+bool HCommentTraceReady::MayTake(int32_t kind) const { return kind == COMMENT_KIND_TEXT; }
+
+namespace {
+// A line mode left for the other mode by its key.
+void LeaveTraceFor(HCommentBoardBase& board, HCommentBoardBase::Mode mode) {
+  board.PublishMail(COMMENT_MAIL_TRACE_LEFT_BY_KEY, 65, 0);
+  board.ChangeMode(mode);
+}
+void FinishAndTurnOff(HCommentBoardBase& board) {
+  board.FinishFocused();
+  board.ChangeMode(HCommentBoardBase::kOff);
+}
+}  // namespace
+
+void HCommentTextSubTrace::OnTextKey(HCommentBoardBase& board) { FinishAndTurnOff(board); }
+void HCommentTextSubTrace::OnArrowKey(HCommentBoardBase& board) { LeaveTraceFor(board, HCommentBoardBase::kArrow); }
+void HCommentArrowSubTrace::OnTextKey(HCommentBoardBase& board) { LeaveTraceFor(board, HCommentBoardBase::kText); }
+void HCommentArrowSubTrace::OnArrowKey(HCommentBoardBase& board) { FinishAndTurnOff(board); }
+
 // ------------------------------------------------------------------ modes
 
 void HCommentBoard::ChangeMode(Mode mode) {
-  if (mode == m_mode) return;
-  if (m_mode == kText) CommitTyped();
-  const bool wasTrace = IsTraceMode(m_mode);
+  if (mode == GetMode()) return;
+  if (GetState().IsTextMode()) CommitTyped();
+  const bool wasTrace = GetState().IsTraceMode();
   if (wasTrace) EndTrace();
-  if (m_mode != kOff) {
+  if (IsOn()) {
     m_encoder->Release(RES_TAG_ANY);
     m_pointer->Release(RES_TAG_ANY);
   }
   // A comment being carried is put down where it stands.
   for (HGraphObject* c : Comments())
     if (IsCommentCarried(*c)) c->ResetState();
-  const Mode was = m_mode;
-  m_mode = mode;
+  const Mode was = GetMode();
+  SwitchState(mode);
   NotifyModeChange(was, mode);
   if (wasTrace && !IsTraceMode(mode)) GetCommentEventNotify().OnTraceEnded();
   // Off, the board lets the pointer through to what lies below (the body
@@ -172,7 +253,7 @@ void HCommentBoard::ChangeMode(Mode mode) {
   ShowMenu();
   ShowSoftKeys();
   if (IsTraceMode(mode)) {
-    NewTrace();
+    CreateTrace();
     if (!wasTrace) GetCommentEventNotify().OnTraceStarted();
   }
   // Typing goes to the board (through its layer, which holds the keyboard
@@ -193,24 +274,14 @@ void HCommentBoard::NotifyModeChange(Mode was, Mode now) {
 }
 
 void HCommentBoard::OnTextKey() {
-  ChangeMode(m_mode == kText || m_mode == kTextTrace ? kOff : kText);
+  GetState().OnTextKey(*this);
   // Typing starts where the next text goes.
-  if (m_mode == kText) PointAtNextPoint();
+  if (GetState().IsTextMode()) PointAtNextPoint();
 }
-void HCommentBoard::OnArrowKey() {
-  ChangeMode(m_mode == kArrow || m_mode == kArrowTrace ? kOff : kArrow);
-}
-void HCommentBoard::OnTraceKey() {
-  switch (m_mode) {
-    case kText: ChangeMode(kTextTrace); return;
-    case kArrow: ChangeMode(kArrowTrace); return;
-    case kTextTrace: ChangeMode(kText); return;
-    case kArrowTrace: ChangeMode(kArrow); return;
-    default: return;
-  }
-}
+void HCommentBoard::OnArrowKey() { GetState().OnArrowKey(*this); }
+void HCommentBoard::OnTraceKey() { GetState().OnTraceKey(*this); }
 
-void HCommentBoard::NewTrace() {
+void HCommentBoard::StartTrace() {
   if (!m_trace) m_trace = new HCommentTrace(this);
 }
 
@@ -221,7 +292,7 @@ void HCommentBoard::EndTrace() {
   trace->Finish();
   if (trace->Outline().size() < 2) delete trace;
 }
-void HCommentBoard::TurnOff() { ChangeMode(kOff); }
+void HCommentBoard::TurnOff() { GetState().TurnOff(*this); }
 
 void HCommentBoard::ShowMenu() {
   if (!m_menu) return;
@@ -244,7 +315,7 @@ void HCommentBoard::ShowLibraryMenu(int32_t index) {
   if (!lib) return;
   SetLibrary(lib);
   if (m_editing) m_editing->DropLibraryWalk();
-  if (m_mode == kOff) {
+  if (!IsOn()) {
     ChangeMode(kText);
     return;
   }
@@ -364,11 +435,11 @@ void HCommentBoard::ToggleEnglish() {
   m_english = !m_english;
   GetCommentEventNotify().NotifyEnglishChanged(m_english);
   PublishMail(COMMENT_MAIL_ENGLISH_SHOWN, 65, m_english ? 1 : 0);
-  if (m_mode != kOff) ShowMenu();
+  if (IsOn()) ShowMenu();
 }
 
 void HCommentBoard::DeleteWord() {
-  if (m_mode != kText || !m_shown) return;
+  if (!GetState().IsTextMode() || !m_shown) return;
   HCommentTextCell* cell = m_editing;
   size_t at = cell ? cell->Caret() : 0;
   if (!cell) {
@@ -390,7 +461,7 @@ void HCommentBoard::DeleteWord() {
 }
 
 void HCommentBoard::SelectNextComment() {
-  if (m_mode == kOff) return;
+  if (!IsOn()) return;
   // From the one taken now (carried or typed into) towards the older ones;
   // the newest when none is.
   const std::vector<HGraphObject*> all = Comments();
@@ -406,7 +477,7 @@ void HCommentBoard::SelectNextComment() {
     const bool text = dynamic_cast<HCommentTextCell*>(c) != nullptr;
     if (!text && !dynamic_cast<HCommentArrowCell*>(c)) continue;
     const Mode wanted = text ? kText : kArrow;
-    if (m_mode != wanted) ChangeMode(wanted);
+    if (GetMode() != wanted) ChangeMode(wanted);
     // Taken as a press on it takes it; the pointer goes onto it.
     if (!CommentCarryOnPress(*c, text ? COMMENT_KIND_TEXT : COMMENT_KIND_ARROW)) return;
     int32_t px = c->GetX() + c->GetRect().Width() / 2, py = c->GetY() + c->GetRect().Height() / 2;
@@ -497,7 +568,7 @@ void HCommentBoard::EndEditing() {
 
 bool HCommentBoard::InsertLibraryText(const char* text) {
   if (!text || !*text || std::strcmp(text, " ") == 0) return false;
-  if (m_mode != kText) ChangeMode(kText);
+  if (!GetState().IsTextMode()) ChangeMode(kText);
   if (!m_editing) {
     SetEditingCell(NewTypedCell());
     if (!m_editing) return false;
@@ -561,13 +632,13 @@ std::vector<std::string> HCommentBoard::GetComments() const {
 void HCommentBoard::OnKey(HMessage& key) {
   const int32_t code = key.param & 0xff, modifiers = key.param >> 8;
   const bool printable = (modifiers & ~1) == 0 && code >= 32 && code < 127;
-  if (IsTraceMode(m_mode)) {
+  if (GetState().IsTraceMode()) {
     // Backspace and Delete take the line being drawn away; a character ends
     // it and is typed, upper-cased, as a new text.
     if (code == kBackspace || code == kDelete) {
       delete m_trace;
       m_trace = nullptr;
-      NewTrace();
+      CreateTrace();
       return;
     }
     if (!printable || code == ' ') return;
@@ -579,15 +650,15 @@ void HCommentBoard::OnKey(HMessage& key) {
     m_editing->InsertChar(static_cast<char>(code >= 'a' && code <= 'z' ? code - 'a' + 'A' : code), GetRect());
     return;
   }
-  if (m_mode == kArrow) {
+  if (GetState().IsArrowMode()) {
     if (code == kEnter) {
       // The tip goes to the next point, kept a little inside the board.
       int32_t x = 0, y = 0;
       NextPoint(x, y);
       x = std::clamp(x, 0, std::max(0, GetRect().Width() - 20));
       y = std::clamp(y, 10, std::max(10, GetRect().Height() - 10));
-      const HArrowDef glyph(m_arrowAngle, m_arrowSize);
-      if (HCommentArrowCell* a = AddArrow(std::max(0, x + glyph.HotX()), std::max(0, y + glyph.HotY()), m_arrowAngle,
+      const HArrowDef glyph(GetNextArrowAngle(), m_arrowSize);
+      if (HCommentArrowCell* a = AddArrow(std::max(0, x + glyph.HotX()), std::max(0, y + glyph.HotY()), glyph.Angle(),
                                           m_arrowSize))
         SetRememberedPosition(x, y + a->GetRect().Height() + 1);
       return;
@@ -595,7 +666,7 @@ void HCommentBoard::OnKey(HMessage& key) {
     if (!printable || code == ' ') return;
     ChangeMode(kText);
   }
-  if (HCommentTextCell* carried = m_mode == kText ? CarriedText() : nullptr;
+  if (HCommentTextCell* carried = GetState().IsTextMode() ? CarriedText() : nullptr;
       carried && OnCarriedTextKey(carried, code, printable))
     return;
   if (code == kEnter) {
@@ -615,7 +686,7 @@ void HCommentBoard::OnKey(HMessage& key) {
     return;
   }
   if (!printable) return;
-  if (m_mode == kOff) {
+  if (!IsOn()) {
     ChangeMode(kText);
     PointAtNextPoint();
   }
@@ -669,7 +740,7 @@ bool HCommentBoard::DeleteNewest() {
   delete all.back();
   if (open) {
     m_trace = nullptr;
-    if (IsTraceMode(m_mode)) NewTrace();
+    if (GetState().IsTraceMode()) CreateTrace();
   }
   return true;
 }
@@ -680,7 +751,7 @@ void HCommentBoard::ClearAll() {
     if (c == m_trace) m_trace = nullptr;
     delete c;
   }
-  if (IsTraceMode(m_mode)) NewTrace();
+  if (GetState().IsTraceMode()) CreateTrace();
 }
 
 HCommentTrace* HCommentBoard::AddTrace(const std::vector<HPatternPoint>& points) {
@@ -778,6 +849,9 @@ HAnnotationRead HCommentFileReader::Read(HElement* dataSet, HFile& file) const {
 
 // ----------------------------------------------------------------- mails
 
+void HCommentBoard::SubscribeUpdateMode() { SubscribeMail(UPDATE_MODE_KEY_MAIL, ANY_SENDER); }
+void HCommentBoard::UnsubscribeUpdateMode() { UnsubscribeMail(UPDATE_MODE_KEY_MAIL, ANY_SENDER); }
+
 void HCommentBoard::OnMail(HMessage& record) {
   switch (record.mailId) {
     case COMMENT_MAIL_TEXT_KEY:
@@ -790,10 +864,7 @@ void HCommentBoard::OnMail(HMessage& record) {
       OnTraceKey();
       return;
     case INPUT_MAIL_CLOSE:
-      if (m_mode != kOff) {
-        TurnOff();
-        MarkHandled(record);
-      }
+      if (GetState().TurnOff(*this)) MarkHandled(record);
       return;
     case COMMENT_MAIL_CLEAR: {
       // A text being typed goes first (or, still empty, keeps the key);
@@ -803,7 +874,7 @@ void HCommentBoard::OnMail(HMessage& record) {
       if (typed == 2) EndEditing();
       if (typed != 0)
         MarkHandled(record);
-      else if (m_mode != kOff && DeleteNewest())
+      else if (IsOn() && DeleteNewest())
         MarkHandled(record);
       else
         PublishMail(COMMENT_MAIL_CLEAR, record.param, record.data);
@@ -863,9 +934,22 @@ void HCommentBoard::OnMail(HMessage& record) {
       DeleteWord();
       return;
     case COMMENT_MAIL_CHANGE_KEY:
-      if (m_mode != kOff) {
+      if (IsOn()) {
         SelectNextComment();
         MarkHandled(record);
+      }
+      return;
+    case UPDATE_MODE_KEY_MAIL:
+      // Only while subscribed: the key is the Change key, and nobody else's.
+      if (IsOn()) SelectNextComment();
+      MarkHandled(record);
+      return;
+    case COMMENT_MAIL_HOME_VALUE:
+      if (record.data) {
+        uint32_t packed = 0;
+        std::memcpy(&packed, reinterpret_cast<const void*>(record.data), sizeof packed);
+        m_homeX = static_cast<int16_t>(packed & 0xFFFF);
+        m_homeY = static_cast<int16_t>(packed >> 16);
       }
       return;
     case COMMENT_MAIL_MENU_SHOWN:
@@ -891,7 +975,7 @@ void HCommentBoard::OnMail(HMessage& record) {
       // it goes on to the body marks.
       if (m_count >= 1) {
         ClearAll();
-        if (m_mode != kOff) MarkHandled(record);
+        if (IsOn()) MarkHandled(record);
       }
       return;
     case COMMENT_MAIL_INSERT_LIBRARY_TEXT:
@@ -907,8 +991,8 @@ void HCommentBoard::OnMail(HMessage& record) {
       } else if (record.param == 4 && record.data) {
         SetLibrary(reinterpret_cast<HCommentLibDef*>(record.data));
         if (m_editing) m_editing->DropLibraryWalk();
-        if (m_mode == kArrow) ChangeMode(kText);
-        if (m_mode != kOff) ShowMenu();
+        GetState().OnLibrarySelected(*this);
+        if (IsOn()) ShowMenu();
       }
       return;
     default:
@@ -917,21 +1001,9 @@ void HCommentBoard::OnMail(HMessage& record) {
 }
 
 void HCommentBoard::OnBroadcast(HMessage& record) {
-  if (record.mailId == INPUT_MAIL_KNOB_STEP && m_mode == kArrow) {
+  if (record.mailId == INPUT_MAIL_KNOB_STEP) {
     const auto steps = static_cast<int32_t>(record.data);
-    m_arrowAngle = WrapCommentAngle(m_arrowAngle + (record.param == 2 ? steps : -steps));
-    return;
-  }
-  if (record.mailId == INPUT_MAIL_KNOB_STEP && m_mode == kText) {
-    const auto steps = static_cast<int32_t>(record.data);
-    StepLibraryText(record.param == 2 ? steps : -steps);
-    return;
-  }
-  if (record.mailId == INPUT_MAIL_KNOB_STEP && IsTraceMode(m_mode)) {
-    // The knob takes the line's points back, or draws them again.
-    const auto steps = static_cast<int32_t>(record.data);
-    if (m_trace) m_trace->Step(record.param == 2 ? steps : -steps);
-    return;
+    if (GetState().OnEncoder(*this, record.param == 2 ? steps : -steps)) return;
   }
   HGraphGroup::OnBroadcast(record);
 }
@@ -962,14 +1034,20 @@ void HCommentBoard::OnChildMail(HChildMessage& record) {
     return;
   }
   // The line drawn is done: the next one waits for the trackball.
-  if (m_trace && m_trace->IsFinished() && IsTraceMode(m_mode)) {
+  if (m_trace && m_trace->IsFinished() && GetState().IsTraceMode()) {
     m_trace = nullptr;
-    NewTrace();
+    CreateTrace();
   }
 }
 
 void HCommentBoard::OnChildNotify(HChildMessage& record) {
   switch (record.mailId) {
+    case COMMENT_NOTIFY_ASK_OFF:
+      if (record.data && !IsOn()) *reinterpret_cast<uint8_t*>(record.data) = 1;
+      return;
+    case COMMENT_NOTIFY_ASK_ANGLE:
+      record.result = GetNextArrowAngle();
+      return;
     case COMMENT_NOTIFY_ADDED:
       if (record.data == COMMENT_ADDED_TRACE) {
         if (m_traceCount >= COMMENT_MAX_TRACES || m_count >= COMMENT_MAX_OBJECTS) {
@@ -988,8 +1066,8 @@ void HCommentBoard::OnChildNotify(HChildMessage& record) {
 
     case COMMENT_NOTIFY_ACTIVATED:
       // A double press types into a placed text, unless comments are off.
-      if (auto* cell = reinterpret_cast<HCommentTextCell*>(record.data); cell && m_mode != kOff) {
-        if (m_mode != kText) ChangeMode(kText);
+      if (auto* cell = reinterpret_cast<HCommentTextCell*>(record.data); cell && IsOn()) {
+        if (!GetState().IsTextMode()) ChangeMode(kText);
         if (m_editing != cell) CommitTyped();
         SetEditingCell(cell);
       }
@@ -998,8 +1076,7 @@ void HCommentBoard::OnChildNotify(HChildMessage& record) {
       // Off, any comment; arrow mode its arrows, text mode its texts; never
       // the text being typed, nor anything while lines are drawn over them.
       record.result = record.data != reinterpret_cast<intptr_t>(static_cast<HGraphObject*>(m_editing)) &&
-                              (m_mode == kOff || (m_mode == kArrow && record.param == COMMENT_KIND_ARROW) ||
-                               (m_mode == kText && record.param == COMMENT_KIND_TEXT))
+                              GetState().MayTake(static_cast<int32_t>(record.param))
                           ? 1
                           : 0;
       return;

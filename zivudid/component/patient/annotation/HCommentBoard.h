@@ -13,6 +13,7 @@
 
 #include "src/kernel/HObject.h"
 #include "src/kernel/HStateMails.h"
+#include "zivudid/framework/arch/HNestedState.h"
 #include "zivudid/component/patient/annotation/HCommentCells.h"
 #include "zivudid/component/patient/annotation/HCommentMenu.h"
 #include "zivudid/framework/simulator/HGraphObject.h"
@@ -76,6 +77,8 @@ constexpr int32_t COMMENT_FUNC_ARROW_SIZE = 36868, COMMENT_FUNC_FONT_SIZE = 3686
 // The store that keeps the home across runs (object 2897): set (data: the
 // point, x in the low and y in the high half of a 32-bit word), and asked.
 constexpr int32_t COMMENT_MAIL_STORE_HOME = 27927, COMMENT_MAIL_STORED_HOME = 27928;
+// The home given from elsewhere (data: a pointer to the packed point).
+constexpr int32_t COMMENT_MAIL_HOME_VALUE = 3955;
 
 class HCommentLibDef;
 class HSortingIterator;
@@ -108,12 +111,148 @@ struct HCommentRecords {
   bool operator==(const HCommentRecords&) const = default;
 };
 
+// A line mode was left by the text or arrow key (straight into the other
+// mode).
+constexpr int32_t COMMENT_MAIL_TRACE_LEFT_BY_KEY = 3964;
+
+class HCommentBoardBase;
+
+// One state of the board. The mode keys and Exit ask the state where to go;
+// the predicates tell the mode families apart; the name tells on from off.
+class HCommentState : public HNestedState {
+ public:
+  HCommentState(HNestedState* parent, int32_t id) : HNestedState(parent, id) {}
+  bool OnMessage(HNestedStateContext&, HMessage&) override { return false; }
+  virtual bool IsArrowMode() const { return false; }
+  virtual bool IsTextMode() const { return false; }
+  virtual bool IsTraceMode() const { return false; }
+  virtual void OnTextKey(HCommentBoardBase&) {}
+  virtual void OnArrowKey(HCommentBoardBase&) {}
+  virtual void OnTraceKey(HCommentBoardBase&) {}
+  // Back to off; false when already off.
+  virtual bool TurnOff(HCommentBoardBase& board);
+  // A library picked from the menu.
+  virtual void OnLibrarySelected(HCommentBoardBase&) {}
+  // Whether a comment of this kind (8 arrow, 9 text) may be picked up now.
+  virtual bool MayTake(int32_t kind) const { return false; }
+  // A knob turn (negative steps: back); false when the state has no use
+  // for it.
+  virtual bool OnEncoder(HCommentBoardBase&, int32_t) { return false; }
+  virtual const char* GetName() const { return "HCommentState"; }
+};
+
+class HCommentOff : public HCommentState {
+ public:
+  using HCommentState::HCommentState;
+  void OnTextKey(HCommentBoardBase& board) override;
+  void OnArrowKey(HCommentBoardBase& board) override;
+  bool TurnOff(HCommentBoardBase&) override { return false; }
+  bool MayTake(int32_t) const override { return true; }
+  const char* GetName() const override { return "HCommentOff"; }
+};
+
+// What the three "on" states share.
+class HCommentOn : public HCommentState {
+ public:
+  using HCommentState::HCommentState;
+  const char* GetName() const override { return "HCommentOn"; }
+};
+
+// Arrow mode keeps the angle of the next arrow (the knob turns it).
+class HCommentArrowReady : public HCommentOn {
+ public:
+  using HCommentOn::HCommentOn;
+  static constexpr int32_t kFirstAngle = 3;
+  int32_t Angle() const { return m_angle; }
+  void Turn(int32_t steps);
+  bool OnEncoder(HCommentBoardBase&, int32_t steps) override {
+    Turn(steps);
+    return true;
+  }
+  bool IsArrowMode() const override { return true; }
+  void OnTextKey(HCommentBoardBase& board) override;
+  void OnArrowKey(HCommentBoardBase& board) override;
+  void OnTraceKey(HCommentBoardBase& board) override;
+  void OnLibrarySelected(HCommentBoardBase& board) override;
+  bool MayTake(int32_t kind) const override;
+
+ private:
+  int32_t m_angle = kFirstAngle;
+};
+
+class HCommentTextReady : public HCommentOn {
+ public:
+  using HCommentOn::HCommentOn;
+  bool IsTextMode() const override { return true; }
+  bool OnEncoder(HCommentBoardBase& board, int32_t steps) override;
+  void OnTextKey(HCommentBoardBase& board) override;
+  void OnArrowKey(HCommentBoardBase& board) override;
+  void OnTraceKey(HCommentBoardBase& board) override;
+  bool MayTake(int32_t kind) const override;
+};
+
+// A line drawn by hand, entered from text or arrow mode: the trace key goes
+// back there, the mode key of the other mode goes straight to it, and the
+// own mode key turns comments off.
+class HCommentTraceReady : public HCommentOn {
+ public:
+  using HCommentOn::HCommentOn;
+  bool IsTraceMode() const override { return true; }
+  bool OnEncoder(HCommentBoardBase& board, int32_t steps) override;
+  void OnTraceKey(HCommentBoardBase& board) override;
+  bool MayTake(int32_t kind) const override;
+};
+
+class HCommentTextSubTrace : public HCommentTraceReady {
+ public:
+  using HCommentTraceReady::HCommentTraceReady;
+  void OnTextKey(HCommentBoardBase& board) override;
+  void OnArrowKey(HCommentBoardBase& board) override;
+};
+
+class HCommentArrowSubTrace : public HCommentTraceReady {
+ public:
+  using HCommentTraceReady::HCommentTraceReady;
+  void OnTextKey(HCommentBoardBase& board) override;
+  void OnArrowKey(HCommentBoardBase& board) override;
+};
+
+// The board's state tree and the state it is in. A state asks the board to
+// change mode; the board takes and gives back what the mode needs and then
+// switches the tree.
+class HCommentBoardBase : public HGraphGroup, public HNestedStateContext {
+ public:
+  // Ids of the states in the tree (the root is 0).
+  enum Mode : int32_t { kOff = 1, kArrow = 2, kText = 3, kTextTrace = 4, kArrowTrace = 5 };
+  HCommentBoardBase(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
+  ~HCommentBoardBase() override;
+  HCommentState& GetState() const { return *static_cast<HCommentState*>(GetCurrentState()); }
+  Mode GetMode() const { return static_cast<Mode>(GetState().GetId()); }
+  bool IsOn() const;
+  HCommentArrowReady& ArrowMode() const { return *static_cast<HCommentArrowReady*>(m_root->FindState(kArrow)); }
+  // Leaves the state it is in for another (nothing when it is there).
+  virtual void ChangeMode(Mode mode) = 0;
+  // The cell being typed into is finished before the board turns off.
+  virtual void FinishFocused() {}
+  // The knob in text mode walks the library's texts; in a line mode it takes
+  // the line's points back or draws them again.
+  virtual void StepLibraryText(int32_t steps) = 0;
+  virtual void StepTrace(int32_t steps) = 0;
+  // A line mode waits for the next stroke: a fresh line (none here).
+  virtual void CreateTrace() {}
+
+ protected:
+  // Switches the tree alone; ChangeMode does the rest.
+  void SwitchState(Mode mode);
+
+ private:
+  std::unique_ptr<HNestedRootState> m_root;
+};
+
 // A group over the image area: it has no area of its own, so the image
 // shows through wherever no comment stands.
-class HCommentBoard : public HGraphGroup {
+class HCommentBoard : public HCommentBoardBase {
  public:
-  // The two line modes return to the mode they were entered from.
-  enum Mode : int32_t { kOff = 1, kArrow = 2, kText = 3, kTextTrace = 4, kArrowTrace = 5 };
   static bool IsTraceMode(Mode m) { return m == kTextTrace || m == kArrowTrace; }
   static constexpr int32_t kArrowSize = 2;
   // Arrow and font sizes: 0 "Small", 1 "Mid", 2 "Big".
@@ -151,17 +290,21 @@ class HCommentBoard : public HGraphGroup {
   // The comment before the one taken last (the newest at first) is taken:
   // a text carried with its caret at the end, an arrow carried.
   void SelectNextComment();
-  static constexpr int32_t kFirstArrowAngle = 3;
+  // While subscribed, the "Update Mode" key serves as the Change key.
+  void SubscribeUpdateMode();
+  void UnsubscribeUpdateMode();
+  static constexpr int32_t kFirstArrowAngle = HCommentArrowReady::kFirstAngle;
   HCommentBoard(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
                 HCommentMenu* menu, int32_t kind);
   ~HCommentBoard() override;
   const char* GetClassName() const override { return "HCommentBoard"; }
 
-  Mode GetMode() const { return m_mode; }
   void OnTextKey();
   void OnArrowKey();
   void OnTraceKey();
   void TurnOff();
+  void ChangeMode(Mode mode) override;
+  void FinishFocused() override { CommitTyped(); }
   // The line being drawn in a line mode (none otherwise).
   HCommentTrace* GetOpenTrace() const { return m_trace; }
 
@@ -206,7 +349,7 @@ class HCommentBoard : public HGraphGroup {
   virtual void HideSoftKeys() {}
   HCommentMenu* GetMenu() const { return m_menu; }
   int32_t GetBoardKind() const { return m_kind; }
-  int32_t GetNextArrowAngle() const { return m_arrowAngle; }
+  int32_t GetNextArrowAngle() const { return ArrowMode().Angle(); }
   // The exam mode whose library the knob and the menu offer, and that
   // library (the exam's own one with texts, else its category's).
   void SetExamMode(int32_t examMode) { m_examMode = examMode; }
@@ -221,7 +364,11 @@ class HCommentBoard : public HGraphGroup {
   bool InsertLibraryText(const char* text);
   // Steps through the current library's texts, offering each in turn in
   // the comment being edited.
-  void StepLibraryText(int32_t steps);
+  void StepLibraryText(int32_t steps) override;
+  void CreateTrace() override { StartTrace(); }
+  void StepTrace(int32_t steps) override {
+    if (m_trace) m_trace->Step(steps);
+  }
 
   // Comment objects, newest last.
   std::vector<HGraphObject*> Comments() const;
@@ -248,7 +395,6 @@ class HCommentBoard : public HGraphGroup {
   // Keys while a text is carried: Enter puts it down, Backspace and
   // Delete take it away, a character types over it.
   bool OnCarriedTextKey(HCommentTextCell* cell, int32_t code, bool printable);
-  void ChangeMode(Mode mode);
   // The program told which of the text and arrow modes ended and began.
   void NotifyModeChange(Mode was, Mode now);
   // The next point relative to the board, the board's middle when unset.
@@ -264,14 +410,12 @@ class HCommentBoard : public HGraphGroup {
   void RemoveText(HCommentTextCell* cell);
   HCommentMenu* m_menu;  // not owned
   int32_t m_kind;
-  Mode m_mode = kOff;
   HCommentTextCell* m_editing = nullptr;  // a child
   int32_t m_count = 0, m_traceCount = 0;
   HCommentTrace* m_trace = nullptr;  // a child
   // Ends the line being drawn; one too short to be a line goes.
   void EndTrace();
-  void NewTrace();
-  int32_t m_arrowAngle = kFirstArrowAngle;
+  void StartTrace();
   int32_t m_rememberedX = 0, m_rememberedY = 0;
   std::unique_ptr<HMultiEncoderResApplicant> m_encoder;
   // The pointer, while a comment mode is on: the screen hands presses to

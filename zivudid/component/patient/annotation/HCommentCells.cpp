@@ -154,6 +154,10 @@ bool CommentCarryOnPress(HGraphObject& comment, int32_t kind) {
                                      reinterpret_cast<intptr_t>(&comment)) != 1)
     return false;
   comment.SetState(new HGraphObjectRealTimeMovingState(&comment, board->GetRect(), false));
+  if (auto* text = dynamic_cast<HCommentTextCell*>(&comment))
+    text->PickedUp();
+  else if (auto* arrow = dynamic_cast<HCommentArrowCell*>(&comment))
+    arrow->PickedUp();
   return true;
 }
 
@@ -201,11 +205,30 @@ void HCommentArrowCell::Turn(int32_t steps) {
   Build();
 }
 
+void HCommentArrowCellOff::OnEnter(HCommentArrowCell& cell) {
+  if (cell.m_pattern) cell.m_pattern->SetColor(HCommentArrowCell::kColour);
+}
+
+void HCommentArrowCellActive::OnEnter(HCommentArrowCell& cell) {
+  cell.m_pattern->SetColor(COMMENT_CARRIED_COLOUR);
+  if (!cell.m_knob) cell.m_knob = std::make_unique<HMultiEncoderResApplicant>(&cell, KNOB_MANAGER_ID);
+  cell.m_knob->Apply(0, 2, nullptr, nullptr);
+}
+
+void HCommentArrowCellActive::OnExit(HCommentArrowCell& cell) {
+  // The knob goes back to whoever held it before.
+  if (cell.m_knob) cell.m_knob->Release(RES_TAG_ANY);
+}
+
+void HCommentArrowCell::ChangeCellState(HCommentArrowCellState& state) {
+  if (&state == m_cellState) return;
+  m_cellState->OnExit(*this);
+  m_cellState = &state;
+  m_cellState->OnEnter(*this);
+}
+
 void HCommentArrowCell::OnLButtonDown(HMessage&) {
-  if (!CommentCarryOnPress(*this, COMMENT_KIND_ARROW) || !IsCommentCarried(*this)) return;
-  m_pattern->SetColor(COMMENT_CARRIED_COLOUR);
-  if (!m_knob) m_knob = std::make_unique<HMultiEncoderResApplicant>(this, KNOB_MANAGER_ID);
-  m_knob->Apply(0, 2, nullptr, nullptr);
+  CommentCarryOnPress(*this, COMMENT_KIND_ARROW);
 }
 
 void HCommentArrowCell::OnBroadcast(HMessage& record) {
@@ -222,8 +245,7 @@ void HCommentArrowCell::OnBroadcast(HMessage& record) {
 
 void HCommentArrowCell::ResetState() {
   HGraphGroup::ResetState();
-  if (m_pattern) m_pattern->SetColor(kColour);
-  if (m_knob) m_knob->Release(RES_TAG_ANY);
+  ChangeCellState(m_off);
 }
 
 // ------------------------------------------------------------------ texts
@@ -412,36 +434,47 @@ void HCommentTextCell::Paint(HPainter& painter) {
   }
 }
 
-HCommentTextCell::State HCommentTextCell::GetCellState() const {
-  if (m_editing) return kStateEditing;
-  if (IsCommentCarried(*this)) return kStateDragging;
-  return m_hovered ? kStateHovered : kStateOff;
+void HCommentTextCellOff::OnEnter(HCommentTextCell& cell) { cell.SetTextColour(HCommentTextCell::kColour); }
+void HCommentTextCellOff2Active::OnEnter(HCommentTextCell& cell) { cell.SetTextColour(HCommentTextCell::kColour); }
+void HCommentTextCellActive::OnEnter(HCommentTextCell& cell) { cell.SetTextColour(COMMENT_CARRIED_COLOUR); }
+
+void HCommentTextCellEditing::OnEnter(HCommentTextCell& cell) {
+  HCommentTextCellActive::OnEnter(cell);
+  cell.SubscribeMail(COMMENT_MAIL_EDITING_QUERY, ANY_SENDER);
+  cell.SubscribeMail(INPUT_MAIL_SELECT, ANY_SENDER);
+  // The bar keeps the request; what it shows is its own rule.
+  ShowHelpBarText(&cell, Translate("[TB] Finish editing"));
 }
 
-void HCommentTextCell::UpdateColour() {
-  const State state = GetCellState();
-  const uint32_t colour = state == kStateEditing || state == kStateDragging ? COMMENT_CARRIED_COLOUR : kColour;
+void HCommentTextCellEditing::OnExit(HCommentTextCell& cell) {
+  cell.m_walk.reset();
+  cell.UnsubscribeMail(COMMENT_MAIL_EDITING_QUERY, ANY_SENDER);
+  cell.UnsubscribeMail(INPUT_MAIL_SELECT, ANY_SENDER);
+  ClearHelpBarText(&cell);
+}
+
+void HCommentTextCell::SetTextColour(uint32_t colour) {
   if (colour == m_colour) return;
   m_colour = colour;
   Invalidate();
 }
 
+void HCommentTextCell::SyncCellState() {
+  HCommentTextCellState* want = m_editing                 ? static_cast<HCommentTextCellState*>(&m_typing)
+                                : IsCommentCarried(*this) ? static_cast<HCommentTextCellState*>(&m_dragging)
+                                : m_hovered               ? static_cast<HCommentTextCellState*>(&m_hover)
+                                                          : static_cast<HCommentTextCellState*>(&m_off);
+  if (want == m_cellState) return;
+  m_cellState->OnExit(*this);
+  m_cellState = want;
+  m_cellState->OnEnter(*this);
+}
+
 void HCommentTextCell::SetEditing(bool on) {
   if (on == m_editing) return;
   m_editing = on;
-  if (on) {
-    SubscribeMail(COMMENT_MAIL_EDITING_QUERY, ANY_SENDER);
-    SubscribeMail(INPUT_MAIL_SELECT, ANY_SENDER);
-    // The bar keeps the request; what it shows is its own rule.
-    ShowHelpBarText(this, Translate("[TB] Finish editing"));
-  } else {
-    m_walk.reset();
-    UnsubscribeMail(COMMENT_MAIL_EDITING_QUERY, ANY_SENDER);
-    UnsubscribeMail(INPUT_MAIL_SELECT, ANY_SENDER);
-    ClearHelpBarText(this);
-  }
   Invalidate();
-  UpdateColour();
+  SyncCellState();
 }
 
 void HCommentTextCell::OnMail(HMessage& record) {
@@ -472,7 +505,7 @@ void HCommentTextCell::OnLButtonDown(HMessage&) {
     return;
   }
   CommentCarryOnPress(*this, COMMENT_KIND_TEXT);
-  UpdateColour();
+  SyncCellState();
 }
 
 void HCommentTextCell::OnLButtonExtra(HMessage& mail) {
@@ -487,7 +520,7 @@ void HCommentTextCell::OnLButtonExtra(HMessage& mail) {
   // and the board types into it at the pointer.
   if (IsCommentCarried(*this)) ResetState();
   NotifyParent(COMMENT_NOTIFY_ACTIVATED, 0, reinterpret_cast<intptr_t>(this));
-  UpdateColour();
+  SyncCellState();
   if (m_editing) SetCaretFromX(PointerX(mail));
 }
 
@@ -502,18 +535,18 @@ void HCommentTextCell::OnRButtonDown(HMessage&) {
 void HCommentTextCell::OnMouseEnter(HMessage& mail) {
   HRectView::OnMouseEnter(mail);
   m_hovered = true;
-  UpdateColour();
+  SyncCellState();
 }
 
 void HCommentTextCell::OnMouseLeave() {
   HRectView::OnMouseLeave();
   m_hovered = false;
-  UpdateColour();
+  SyncCellState();
 }
 
 void HCommentTextCell::ResetState() {
   HRectView::ResetState();
-  UpdateColour();
+  SyncCellState();
 }
 
 // ----------------------------------------------------------------- traces

@@ -22,6 +22,9 @@ constexpr int32_t COMMENT_NOTIFY_REMOVED = 4030;
 // May a comment of this kind (parameter; data = the comment) be picked up
 // now? The board's mode decides: 1 yes.
 constexpr int32_t COMMENT_NOTIFY_MAY_TAKE = 4035;
+// Is the board off (data: a byte set to 1 when it is)? The angle the next
+// arrow takes (answered).
+constexpr int32_t COMMENT_NOTIFY_ASK_OFF = 407, COMMENT_NOTIFY_ASK_ANGLE = 4034;
 constexpr int32_t COMMENT_KIND_ARROW = 8, COMMENT_KIND_TEXT = 9, COMMENT_KIND_TRACE = 10;
 constexpr int32_t COMMENT_MAX_OBJECTS = 32, COMMENT_MAX_TRACES = 16;
 // Data of COMMENT_NOTIFY_ADDED for a trace; the board answers 0 when it
@@ -92,6 +95,36 @@ class HArrowDef {
 // Wraps an angle index (any number of steps) into 0..23.
 inline int32_t WrapCommentAngle(int32_t a) { return ((a % 24) + 24) % 24; }
 
+class HCommentArrowCell;
+
+// An arrow is off (yellow) or active: picked up, cyan, carried by the
+// trackball and turned by the knob. The cell owns one of each and switches
+// between them; they are never deleted through the base.
+class HCommentArrowCellState {
+ public:
+  virtual void OnEnter(HCommentArrowCell&) {}
+  virtual void OnExit(HCommentArrowCell&) {}
+  // 0 off, 1 active.
+  virtual int32_t GetKind() const { return 2; }
+  virtual int32_t GetFlags() const { return 2; }
+
+ protected:
+  ~HCommentArrowCellState() = default;
+};
+
+class HCommentArrowCellOff final : public HCommentArrowCellState {
+ public:
+  void OnEnter(HCommentArrowCell& cell) override;
+  int32_t GetKind() const override { return 0; }
+};
+
+class HCommentArrowCellActive final : public HCommentArrowCellState {
+ public:
+  void OnEnter(HCommentArrowCell& cell) override;
+  void OnExit(HCommentArrowCell& cell) override;
+  int32_t GetKind() const override { return 1; }
+};
+
 class HCommentArrowCell : public HGraphGroup {
  public:
   static constexpr uint32_t kColour = 0xFFFF00;
@@ -110,9 +143,18 @@ class HCommentArrowCell : public HGraphGroup {
   // Put down (also when the pointer went elsewhere): yellow again, and the
   // knob goes back to whoever held it before.
   void ResetState() override;
+  const HCommentArrowCellState& GetCellState() const { return *m_cellState; }
+  // Picked up (by a press or the Change key): active.
+  void PickedUp() { ChangeCellState(m_active); }
 
  private:
+  friend class HCommentArrowCellOff;
+  friend class HCommentArrowCellActive;
+  void ChangeCellState(HCommentArrowCellState& state);
   void Build();
+  HCommentArrowCellOff m_off;
+  HCommentArrowCellActive m_active;
+  HCommentArrowCellState* m_cellState = &m_off;
   HSinglePtn* m_pattern = nullptr;
   int32_t m_angle, m_size;
   int32_t m_hotX = 0, m_hotY = 0;
@@ -125,6 +167,56 @@ class HCommentArrowCell : public HGraphGroup {
 constexpr int32_t COMMENT_MAIL_EDITING_QUERY = 3944;
 // The text being typed is done (as a press on it).
 constexpr int32_t COMMENT_MAIL_FINISH_EDITING = 3937;
+
+class HCommentTextCell;
+
+// The states of a text cell. The cell owns one of each and switches between
+// them as it is typed into, carried, hovered or left; entering one gives the
+// text its colour, and typing takes the keys and the help bar only while it
+// lasts. They are never deleted through the base.
+class HCommentTextCellState {
+ public:
+  virtual void OnEnter(HCommentTextCell&) {}
+  virtual void OnExit(HCommentTextCell&) {}
+  // 0 off, 1 hovered, 2 editing, 3 dragging.
+  virtual int32_t GetKind() const = 0;
+
+ protected:
+  ~HCommentTextCellState() = default;
+};
+
+class HCommentTextCellOff final : public HCommentTextCellState {
+ public:
+  void OnEnter(HCommentTextCell& cell) override;
+  int32_t GetKind() const override { return 0; }
+};
+
+class HCommentTextCellOff2Active final : public HCommentTextCellState {
+ public:
+  void OnEnter(HCommentTextCell& cell) override;
+  int32_t GetKind() const override { return 1; }
+};
+
+// Typed into or carried: drawn in the carried colour.
+class HCommentTextCellActive : public HCommentTextCellState {
+ public:
+  void OnEnter(HCommentTextCell& cell) override;
+
+ protected:
+  ~HCommentTextCellActive() = default;
+};
+
+class HCommentTextCellEditing final : public HCommentTextCellActive {
+ public:
+  void OnEnter(HCommentTextCell& cell) override;
+  void OnExit(HCommentTextCell& cell) override;
+  int32_t GetKind() const override { return 2; }
+};
+
+class HCommentTextCellDragging final : public HCommentTextCellActive {
+ public:
+  int32_t GetKind() const override { return 3; }
+};
 
 // A text on the board: off (yellow), hovered by the pointer (yellow),
 // being typed into (cyan, with its caret) or carried by the trackball
@@ -182,7 +274,9 @@ class HCommentTextCell : public HRectView {
   int32_t FontIndex() const { return m_font; }
   int32_t LineHeight() const;
   void Paint(HPainter& painter) override;
-  State GetCellState() const;
+  State GetCellState() const { return static_cast<State>(m_cellState->GetKind()); }
+  // Picked up (by a press or the Change key): carried.
+  void PickedUp() { SyncCellState(); }
   uint32_t TextColour() const { return m_colour; }
   // The board types into the cell, or stops.
   void SetEditing(bool on);
@@ -195,14 +289,21 @@ class HCommentTextCell : public HRectView {
   // of the pointer moves the user makes).
   void PointerMovedOff() {
     m_hovered = false;
-    UpdateColour();
+    SyncCellState();
   }
   void ResetState() override;
   void OnMail(HMessage& record) override;
 
  private:
   void Measure();
-  void UpdateColour();
+  friend class HCommentTextCellOff;
+  friend class HCommentTextCellOff2Active;
+  friend class HCommentTextCellActive;
+  friend class HCommentTextCellEditing;
+  // The state the cell's flags and its carrying call for, entered when it
+  // is not the one it is in.
+  void SyncCellState();
+  void SetTextColour(uint32_t colour);
   int32_t TextWidth(size_t n) const;
   std::string m_text;
   std::unique_ptr<HCommentTextIterator> m_walk;
@@ -212,6 +313,11 @@ class HCommentTextCell : public HRectView {
   int32_t m_font;
   uint32_t m_colour = kColour;
   bool m_editing = false, m_hovered = false;
+  HCommentTextCellOff m_off;
+  HCommentTextCellOff2Active m_hover;
+  HCommentTextCellEditing m_typing;
+  HCommentTextCellDragging m_dragging;
+  HCommentTextCellState* m_cellState = &m_off;
 };
 
 // A line drawn by hand over the whole board: the first press starts it,

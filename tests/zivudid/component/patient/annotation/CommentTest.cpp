@@ -282,9 +282,11 @@ TEST_F(Board, TheKnobTurnsACarriedArrowAboutItsTip) {
     return std::pair<int32_t, int32_t>{arrow->GetX() - glyph.HotX(), arrow->GetY() - glyph.HotY()};
   };
   const auto placed = tip();
+  EXPECT_EQ(arrow->GetCellState().GetKind(), 0) << "placed, off";
   HMessage press(nullptr, 0, INPUT_MAIL_LEFT_BUTTON, 0, 0);
   arrow->OnLButtonDown(press);
   ASSERT_TRUE(IsCommentCarried(*arrow));
+  EXPECT_EQ(arrow->GetCellState().GetKind(), 1) << "picked up, active";
   EXPECT_EQ(arrow->GetPattern()->GetColor(), COMMENT_CARRIED_COLOUR);
   struct Step {
     uint16_t direction;
@@ -300,7 +302,11 @@ TEST_F(Board, TheKnobTurnsACarriedArrowAboutItsTip) {
     EXPECT_EQ(tip(), placed) << "the tip stays at " << s.angle;
   }
   EXPECT_EQ(board.GetNextArrowAngle(), 3) << "the next arrow is not turned meanwhile";
+  HChildMessage angle{0, COMMENT_NOTIFY_ASK_ANGLE, 0, 0, 0};
+  board.OnChildNotify(angle);
+  EXPECT_EQ(angle.result, 3) << "what a cell is told of the next arrow";
   arrow->ResetState();
+  EXPECT_EQ(arrow->GetCellState().GetKind(), 0);
   EXPECT_EQ(arrow->GetPattern()->GetColor(), HCommentArrowCell::kColour);
   HMessage knob(nullptr, 11, INPUT_MAIL_KNOB_STEP, 2, 2);
   knobs.OnMail(knob);
@@ -515,11 +521,48 @@ TEST_F(Board, TheChangeKeyCarriesTheNextOlderCommentInTurn) {
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(board.GetMode(), HCommentBoard::kText);
   EXPECT_EQ(text->GetCellState(), HCommentTextCell::kStateDragging);
+  EXPECT_EQ(text->TextColour(), COMMENT_CARRIED_COLOUR);
   EXPECT_EQ(text->Caret(), 5u);
   Mail(COMMENT_MAIL_CHANGE_KEY);
   EXPECT_EQ(board.GetMode(), HCommentBoard::kArrow);
   EXPECT_TRUE(IsCommentCarried(*all[0]));
+  auto* arrow = dynamic_cast<HCommentArrowCell*>(all[0]);
+  ASSERT_NE(arrow, nullptr);
+  EXPECT_EQ(arrow->GetCellState().GetKind(), 1) << "the arrow is taken as a press takes it";
+  EXPECT_EQ(arrow->GetPattern()->GetColor(), COMMENT_CARRIED_COLOUR);
   EXPECT_NE(text->GetCellState(), HCommentTextCell::kStateDragging) << "the text is put down";
+  EXPECT_EQ(text->TextColour(), HCommentTextCell::kColour);
+}
+
+// Another screen may give the home (a packed point, x in the low half) and
+// lend the "Update Mode" key as the Change key for a while.
+TEST_F(Board, TheHomeMayComeFromElsewhereAndUpdateModeServesAsChangeWhileLent) {
+  HObject sender(nullptr, 0x7A04);
+  const uint32_t packed = (200u << 16) | 120u;
+  sender.PublishMail(COMMENT_MAIL_HOME_VALUE, 0, reinterpret_cast<intptr_t>(&packed));
+  int32_t x = 0, y = 0;
+  board.GetHome(x, y);
+  EXPECT_EQ(std::make_pair(x, y), std::make_pair(120, 200));
+  sender.PublishMail(COMMENT_MAIL_HOME_VALUE, 0, 0);
+  board.GetHome(x, y);
+  EXPECT_EQ(std::make_pair(x, y), std::make_pair(120, 200)) << "no value, no change";
+
+  board.AddTextCell(10, 100, 0, "Liver");
+  Mail(COMMENT_MAIL_ARROW_KEY);
+  auto* text = dynamic_cast<HCommentTextCell*>(board.Comments().at(0));
+  ASSERT_NE(text, nullptr);
+  sender.PublishMail(UPDATE_MODE_KEY_MAIL, 0, 0);
+  EXPECT_NE(text->GetCellState(), HCommentTextCell::kStateDragging) << "not lent yet";
+  board.SubscribeUpdateMode();
+  sender.PublishMail(UPDATE_MODE_KEY_MAIL, 0, 0);
+  EXPECT_EQ(text->GetCellState(), HCommentTextCell::kStateDragging);
+  EXPECT_EQ(board.GetMode(), HCommentBoard::kText);
+  board.UnsubscribeUpdateMode();
+  Mail(COMMENT_MAIL_TEXT_KEY);
+  ASSERT_EQ(board.GetMode(), HCommentBoard::kOff);
+  Mail(COMMENT_MAIL_ARROW_KEY);
+  sender.PublishMail(UPDATE_MODE_KEY_MAIL, 0, 0);
+  EXPECT_NE(text->GetCellState(), HCommentTextCell::kStateDragging) << "given back";
 }
 
 TEST_F(Board, TheBoardHoldsAtMost32CommentsAndOnlyInsideIt) {
@@ -639,6 +682,92 @@ TEST_F(Board, TheTraceKeyDrawsLinesThatCountOnceTheyHoldTwoPoints) {
   Mail(COMMENT_MAIL_CLEAR);
   EXPECT_EQ(board.Collect().traces.size(), 1u);
   EXPECT_EQ(board.CommentCount(), 1);
+}
+
+// Every state answers the mode keys and Exit itself: the own key turns
+// comments off, the other mode's key goes there, the trace key goes into
+// a line and back; a line left by the other mode's key says so (3964).
+TEST_F(Board, EachStateTakesTheModeKeysAndExitWhereItsRowSays) {
+  struct Listener : HObject {
+    Listener() : HObject(nullptr, 0x7A03) { SubscribeMail(COMMENT_MAIL_TRACE_LEFT_BY_KEY, ANY_SENDER); }
+    ~Listener() override { UnsubscribeAllMails(); }
+    void OnMail(HMessage&) override { ++told; }
+    int32_t told = 0;
+  } listener;
+  using B = HCommentBoard;
+  // How each state is reached from off.
+  const std::vector<std::vector<int32_t>> reach = {
+      {}, {COMMENT_MAIL_ARROW_KEY}, {COMMENT_MAIL_TEXT_KEY}, {COMMENT_MAIL_TEXT_KEY, COMMENT_MAIL_TRACE_KEY},
+      {COMMENT_MAIL_ARROW_KEY, COMMENT_MAIL_TRACE_KEY}};
+  struct Case {
+    B::Mode from;
+    int32_t key;
+    B::Mode to;
+    bool toldLeft, handled;
+  };
+  const int32_t text = COMMENT_MAIL_TEXT_KEY, arrow = COMMENT_MAIL_ARROW_KEY, trace = COMMENT_MAIL_TRACE_KEY,
+                exit = INPUT_MAIL_CLOSE;
+  for (const Case& c : {Case{B::kOff, text, B::kText, false, false}, Case{B::kOff, arrow, B::kArrow, false, false},
+                        Case{B::kOff, trace, B::kOff, false, false}, Case{B::kOff, exit, B::kOff, false, false},
+                        Case{B::kArrow, text, B::kText, false, false}, Case{B::kArrow, arrow, B::kOff, false, false},
+                        Case{B::kArrow, trace, B::kArrowTrace, false, false},
+                        Case{B::kArrow, exit, B::kOff, false, true}, Case{B::kText, text, B::kOff, false, false},
+                        Case{B::kText, arrow, B::kArrow, false, false},
+                        Case{B::kText, trace, B::kTextTrace, false, false}, Case{B::kText, exit, B::kOff, false, true},
+                        Case{B::kTextTrace, text, B::kOff, false, false},
+                        Case{B::kTextTrace, arrow, B::kArrow, true, false},
+                        Case{B::kTextTrace, trace, B::kText, false, false},
+                        Case{B::kTextTrace, exit, B::kOff, false, true},
+                        Case{B::kArrowTrace, text, B::kText, true, false},
+                        Case{B::kArrowTrace, arrow, B::kOff, false, false},
+                        Case{B::kArrowTrace, trace, B::kArrow, false, false},
+                        Case{B::kArrowTrace, exit, B::kOff, false, true}}) {
+    board.TurnOff();
+    for (int32_t k : reach[static_cast<size_t>(c.from - 1)]) Mail(k);
+    ASSERT_EQ(board.GetMode(), c.from);
+    listener.told = 0;
+    HMessage m(nullptr, 0, c.key, 0, 0);
+    board.OnMail(m);
+    EXPECT_EQ(board.GetMode(), c.to) << c.from << " key " << c.key;
+    EXPECT_EQ(listener.told, c.toldLeft ? 1 : 0) << c.from << " key " << c.key;
+    if (c.key == exit) {
+      EXPECT_EQ(IsHandled(m), c.handled) << "Exit is the board's only while comments are on, from " << c.from;
+    }
+    // The name tells on from off; one predicate per family; what may be
+    // picked up follows the state.
+    const HCommentState& s = board.GetState();
+    EXPECT_STREQ(s.GetName(), c.to == B::kOff ? "HCommentOff" : "HCommentOn");
+    EXPECT_EQ(s.IsArrowMode(), c.to == B::kArrow);
+    EXPECT_EQ(s.IsTextMode(), c.to == B::kText);
+    EXPECT_EQ(s.IsTraceMode(), c.to == B::kTextTrace || c.to == B::kArrowTrace);
+    EXPECT_EQ(s.MayTake(COMMENT_KIND_ARROW), c.to == B::kOff || c.to == B::kArrow) << c.to;
+    EXPECT_EQ(s.MayTake(COMMENT_KIND_TEXT), c.to != B::kArrow) << c.to;
+    // A cell asks whether the board is off.
+    uint8_t off = 0;
+    HChildMessage ask{0, COMMENT_NOTIFY_ASK_OFF, 0, reinterpret_cast<intptr_t>(&off), 0};
+    board.OnChildNotify(ask);
+    EXPECT_EQ(off, c.to == B::kOff ? 1 : 0) << c.to;
+  }
+}
+
+// In a line mode the knob is the line's: back takes its newest points
+// away, on draws them again; the next arrow's angle stays.
+TEST_F(Board, InALineModeTheKnobTakesTheLinesPointsBackAndDrawsThemAgain) {
+  Mail(COMMENT_MAIL_ARROW_KEY);
+  Mail(COMMENT_MAIL_TRACE_KEY);
+  ASSERT_EQ(board.GetMode(), HCommentBoard::kArrowTrace);
+  ASSERT_NE(board.GetOpenTrace(), nullptr);
+  for (int32_t x : {100, 110, 120, 130}) board.GetOpenTrace()->AddPoint(x, 160);
+  ASSERT_EQ(board.GetOpenTrace()->Outline().size(), 4u);
+  const auto turn = [&](uint16_t direction, intptr_t steps) {
+    HMessage knob(nullptr, 11, INPUT_MAIL_KNOB_STEP, direction, steps);
+    board.OnBroadcast(knob);
+  };
+  turn(3, 2);
+  EXPECT_EQ(board.GetOpenTrace()->Outline().size(), 2u);
+  turn(2, 1);
+  EXPECT_EQ(board.GetOpenTrace()->Outline().size(), 3u);
+  EXPECT_EQ(board.GetNextArrowAngle(), HCommentBoard::kFirstArrowAngle);
 }
 
 TEST_F(Board, StoredLinesComeBackAsTheyWereAndASeventeenthLineDoesNotStart) {
