@@ -266,3 +266,84 @@ void HFeColorMode::SendValue() {
     PublishMail(v.targetMail, ParaOp::kPublish, v.value);
   }
 }
+
+HCDispLineRange::HCDispLineRange(HObject* parent) : HHoldableParameter(parent, kObjectId) {
+  Configure(kMailId, kTargetMailId, 0xFFFF, 0, 1, false, 0);
+}
+
+int32_t HCDispLineRange::Pack(float first, float last) {
+  const auto sixteenths = [](float v) { return static_cast<int32_t>(v * 16.0f + 0.5f) & 0xFFFF; };
+  return (sixteenths(last) << 16) | sixteenths(first);
+}
+
+int32_t HCDispLineRange::Normalise(int32_t packed, float lower, float upper) {
+  if (!(upper > lower)) return packed;
+  return NormaliseLines(FirstOf(packed), LastOf(packed), lower, upper);
+}
+
+int32_t HCDispLineRange::NormaliseLines(float first, float last, float lower, float upper) {
+  if (last < first) std::swap(first, last);
+  const float narrowest = (upper - lower + 1) / 10, widest = upper - lower;
+  const float centre = (first + last) / 2;
+  const float width = std::clamp(last - first, narrowest, widest);
+  first = centre - width / 2;
+  last = centre + width / 2;
+  // Shifted whole inside the span.
+  if (first < lower) last += lower - first, first = lower;
+  if (last > upper) first -= last - upper, last = upper;
+  return Pack(first, last);
+}
+
+void HCDispLineRange::OnMail(HMessage& record) {
+  if (record.mailId == kMailId && ParaOpOf(record) == ParaOp::kQuery) {
+    record.result = static_cast<intptr_t>((static_cast<uint32_t>(m_value & 0xFFFF) << 16) |
+                                          (static_cast<uint32_t>(m_value) >> 16 & 0xFFFF));
+    return;
+  }
+  HHoldableParameter::OnMail(record);
+}
+
+void HCDispLineRange::SetBounds(float lower, float upper) {
+  m_lower = lower;
+  m_upper = upper;
+}
+
+void HCDispLineRange::Clamp(int32_t& v) { v = Normalise(v, m_lower, m_upper); }
+
+void HCDispLineRange::ResetToDefault() {
+  if (!HasBounds()) return;
+  bool found = false;
+  const intptr_t tenths = QueryPresetValue(kWidthPresetMail, found);
+  const float r0 = found && tenths > 0 ? static_cast<float>(tenths) / 10.0f : 0.5f;
+  const float margin = std::trunc((1.0f - r0) * (m_upper - m_lower + 1)) / 2;
+  m_value = Normalise(Pack(m_lower + margin, m_upper - margin), m_lower, m_upper);
+  Update();
+}
+
+void HCDispLineRange::Recalculate() {
+  // No box set yet: the front end keeps its own lines.
+  if (!HasBounds() || m_value == 0) return;
+  ClampAndChange(m_value);
+}
+
+void HCDispLineRange::Apply() {
+  // One download: the colour lines and the scan sequence they time.
+  HFeParamFacade::BeginParaChange();
+  HFeParamFacade::SetCDispLineRange(static_cast<int32_t>(std::lround(First())), static_cast<int32_t>(std::lround(Last())));
+  HFeParamFacade::EndParaChange();
+}
+
+int32_t HCDispLineRange::StepSixteenths() const {
+  return std::max(1, static_cast<int32_t>((m_upper - m_lower) * 16.0f) / 50);
+}
+
+void HCDispLineRange::MoveBy(int32_t n) {
+  const float b = static_cast<float>(n * StepSixteenths()) / 16.0f;
+  // Moved whole: the width stays where a side meets the span's edge.
+  ClampAndChange(NormaliseLines(First() + b, Last() + b, m_lower, m_upper));
+}
+
+void HCDispLineRange::ResizeBy(int32_t n) {
+  const float b = static_cast<float>(n * StepSixteenths()) / 16.0f;
+  ClampAndChange(NormaliseLines(First() - b, Last() + b, m_lower, m_upper));
+}

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/Para/HCScanPara.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/Para/HParaCtrl.h"
 #include "zivudid/application/UltraSys/Para/HTimeLineScanPara.h"
@@ -50,6 +51,7 @@ double PixelScale(const HScanGeometry& g) {
 }  // namespace
 
 HCDDispRange::HCDDispRange(HObject* parent) : HObject(parent, kObjectId) {
+  m_lineRangeParam = new HCDispLineRange(this);
   m_lineParam = new HMDScanLine(this);
   m_gateSizeParam = new HPwSampleGateSize(this);
   m_gatePosParam = new HPwSampleGatePos(this);
@@ -73,6 +75,7 @@ void HCDDispRange::SetAdjustState(AdjustState state) {
 }
 
 void HCDDispRange::HoldChildren(bool on) {
+  m_lineRangeParam->SetHold(on);
   m_lineParam->SetHold(on);
   m_gateSizeParam->SetHold(on);
   m_gatePosParam->SetHold(on);
@@ -131,6 +134,9 @@ bool HCDDispRange::EnsureSet() {
   // The line and the gate where the preset puts them (the middle line and
   // mid-depth without one); the gate length in the middle of its range.
   m_lineParam->SetLines(static_cast<float>(g.LineFirst), static_cast<float>(g.LineLast));
+  // The colour box may span the displayed lines; where it lies stays as the
+  // front end has it until a box is set.
+  m_lineRangeParam->SetBounds(static_cast<float>(g.LineFirst), static_cast<float>(g.LineLast));
   m_line = m_lineParam->GetDefaultValue();
   m_gateSize = SnapGateSize((HPwSampleGateSize::kSizes[1] + HPwSampleGateSize::kSizes[12]) / 2);
   const float top = DepthOfSample(g, g.SampleFirst), bottom = DepthOfSample(g, g.SampleLast);

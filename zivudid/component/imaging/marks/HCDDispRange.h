@@ -13,6 +13,7 @@
 #include "zivudid/component/imaging/views/HMarkActivation.h"
 
 struct HScanGeometry;
+class HCDispLineRange;
 class HMDScanLine;
 class HPwSampleGatePos;
 class HPwSampleGateSize;
@@ -55,7 +56,8 @@ class HCDDispRange : public HObject {
   float GetGateDepth() const { return m_gateDepth; }
   float GetGateSize() const { return m_gateSize; }
   float GetCwGateDepth() const { return m_cwGateDepth; }
-  // The parameters that carry the line and the gate to the probe.
+  // The parameters that carry the colour box, the line and the gate to the probe.
+  HCDispLineRange& LineRangeParameter() const { return *m_lineRangeParam; }
   HMDScanLine& LineParameter() const { return *m_lineParam; }
   HPwSampleGatePos& GatePosParameter() const { return *m_gatePosParam; }
   HPwSampleGateSize& GateSizeParameter() const { return *m_gateSizeParam; }
@@ -85,6 +87,7 @@ class HCDDispRange : public HObject {
   int32_t BImageId() const;
 
   // Children, owned through the object tree.
+  HCDispLineRange* m_lineRangeParam = nullptr;
   HMDScanLine* m_lineParam = nullptr;
   HPwSampleGateSize* m_gateSizeParam = nullptr;
   HPwSampleGatePos* m_gatePosParam = nullptr;

@@ -391,3 +391,40 @@ TEST_F(LiveParaTest, TheHighPrfGatesFollowTheSwitchAndTheGate) {
 }
 
 }  // namespace
+
+// The colour box's lines through its parameter: the front end colours
+// inside the box's frame lines and the probe plays fewer colour firings for
+// a narrower box; a move keeps the width and stays in the span; a held box
+// reaches the probe only at the release.
+TEST_F(LiveParaTest, TheColourBoxsLinesAreTheColourLinesTheProbeFires) {
+  sender.SendMail(HParaCtrl::kScanModeId, HParaCtrl::kScanModeMail, ParaOp::kSet, 8);
+  const int32_t n = calc->CalcBLineCount();
+  ASSERT_GT(n, 64);
+  HObject owner(nullptr, HObject::AutoId{});
+  auto* box = new HCDispLineRange(&owner);
+  box->SetBounds(0, static_cast<float>(n - 1));
+  const auto place = [&](int32_t first, int32_t last) {
+    sender.SendMail(HCDispLineRange::kObjectId, HCDispLineRange::kMailId, ParaOp::kSet,
+                    HCDispLineRange::Pack(static_cast<float>(first), static_cast<float>(last)));
+    EXPECT_EQ(info.C_DispLineStart, first + 1);
+    EXPECT_EQ(info.C_DispLineEnd, last - 1);
+    return sim.Timing().ticks;
+  };
+  const auto wide = place(4, n - 5);
+  const auto narrow = place(n / 2 - 8, n / 2 + 8);
+  EXPECT_LT(narrow, wide) << "a narrow box fires fewer colour lines";
+
+  const float width = box->Last() - box->First();
+  box->MoveBy(1000);
+  EXPECT_FLOAT_EQ(box->Last(), static_cast<float>(n - 1)) << "moved to the span's edge";
+  EXPECT_FLOAT_EQ(box->Last() - box->First(), width);
+  EXPECT_EQ(info.C_DispLineEnd, n - 2);
+
+  box->SetHold(true);
+  box->ResizeBy(1000);
+  EXPECT_EQ(info.C_DispLineEnd, n - 2) << "held";
+  EXPECT_EQ(info.C_DispLineStart, static_cast<int32_t>(std::lround(box->Last() - width)) + 1) << "held";
+  box->SetHold(false);
+  EXPECT_EQ(info.C_DispLineStart, 1) << "released: the whole span";
+  EXPECT_GT(sim.Timing().ticks, narrow);
+}

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ParaTestSupport.h"
+#include "zivudid/application/UltraSys/Para/HCScanPara.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
 #include "zivudid/application/UltraSys/Para/HTimeLineScanPara.h"
 
@@ -373,3 +374,35 @@ TEST(CursorDefaults, TheLineAndTheGateStartWhereThePresetSays) {
 }
 
 }  // namespace
+
+// The colour box is normalised into its span: at least a tenth of the span
+// wide, at most the span, shifted whole inside it; the query answers the
+// halves the other way round; the default is the span's middle half.
+TEST(ColourLineRange, TheBoxKeepsItsWidthInsideTheSpan) {
+  struct Case {
+    const char* name;
+    float first, last, wantFirst, wantLast;
+  } cases[] = {
+      {"inside", 20, 60, 20, 60},
+      {"narrower than a tenth", 50, 51, 45.45f, 55.55f},
+      {"wider than the span", -20, 140, 0, 100},
+      {"past the top", 90, 130, 60, 100},
+      {"past the start", 0.5f, 5, 0, 10.1f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int32_t packed = HCDispLineRange::NormaliseLines(c.first, c.last, 0, 100);
+    if (c.first >= 0) EXPECT_EQ(HCDispLineRange::Normalise(HCDispLineRange::Pack(c.first, c.last), 0, 100), packed);
+    EXPECT_NEAR(HCDispLineRange::FirstOf(packed), c.wantFirst, 0.07);
+    EXPECT_NEAR(HCDispLineRange::LastOf(packed), c.wantLast, 0.07);
+  }
+  HObject owner(nullptr, HObject::AutoId{});
+  auto* box = new HCDispLineRange(&owner);
+  box->SetBounds(0, 99);
+  box->ResetToDefault();
+  EXPECT_FLOAT_EQ(box->First(), 25);
+  EXPECT_FLOAT_EQ(box->Last(), 74);
+  HObject sender(nullptr, HObject::AutoId{});
+  EXPECT_EQ(sender.SendMail(HCDispLineRange::kObjectId, HCDispLineRange::kMailId, ParaOp::kQuery, 0),
+            (25 * 16) << 16 | 74 * 16);
+}
