@@ -282,7 +282,9 @@ int32_t HCDispLineRange::Normalise(int32_t packed, float lower, float upper) {
 }
 
 int32_t HCDispLineRange::NormaliseLines(float first, float last, float lower, float upper) {
-  if (last < first) std::swap(first, last);
+  // Crossed ends (a box shrunk past nothing) meet at their middle, and the
+  // box then takes the narrowest width there.
+  if (last < first) first = last = (first + last) / 2;
   const float narrowest = (upper - lower + 1) / 10, widest = upper - lower;
   const float centre = (first + last) / 2;
   const float width = std::clamp(last - first, narrowest, widest);

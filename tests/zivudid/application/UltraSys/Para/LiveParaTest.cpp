@@ -426,5 +426,9 @@ TEST_F(LiveParaTest, TheColourBoxsLinesAreTheColourLinesTheProbeFires) {
   EXPECT_EQ(info.C_DispLineStart, static_cast<int32_t>(std::lround(box->Last() - width)) + 1) << "held";
   box->SetHold(false);
   EXPECT_EQ(info.C_DispLineStart, 1) << "released: the whole span";
-  EXPECT_GT(sim.Timing().ticks, narrow);
+  const auto whole = sim.Timing().ticks;
+  EXPECT_GT(whole, narrow);
+  box->ResizeBy(-1000);
+  EXPECT_NEAR(box->Last() - box->First(), n / 10.0f, 0.1f) << "shrunk to the narrowest box";
+  EXPECT_LT(sim.Timing().ticks, whole);
 }

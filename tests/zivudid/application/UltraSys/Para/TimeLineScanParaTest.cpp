@@ -388,6 +388,7 @@ TEST(ColourLineRange, TheBoxKeepsItsWidthInsideTheSpan) {
       {"wider than the span", -20, 140, 0, 100},
       {"past the top", 90, 130, 60, 100},
       {"past the start", 0.5f, 5, 0, 10.1f},
+      {"crossed", 70, 30, 44.95f, 55.05f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
