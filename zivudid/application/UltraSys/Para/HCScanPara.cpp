@@ -349,3 +349,68 @@ void HCDispLineRange::ResizeBy(int32_t n) {
   const float b = static_cast<float>(n * StepSixteenths()) / 16.0f;
   ClampAndChange(NormaliseLines(First() - b, Last() + b, m_lower, m_upper));
 }
+
+HCDispPointRange::HCDispPointRange(HObject* parent) : HHoldableParameter(parent, kObjectId) {
+  Configure(kMailId, kTargetMailId, 0x7FFFFFFF, 0, 1, false, 0);
+}
+
+int32_t HCDispPointRange::Normalise(int32_t first, int32_t last, const Image& image) {
+  if (!(image.lastPoint > image.firstPoint) || !(image.spacingMm > 0)) return Pack(first, last);
+  if (last < first) first = last = (first + last) / 2;
+  if (last - first + 1 < kMinimumPoints) {
+    const int32_t grow = (first - last + kMinimumPoints - 1) / 2 + 1;
+    first -= grow;
+    last += grow;
+  }
+  const int32_t count = image.lastPoint - image.firstPoint + 1;
+  if (last - first + 1 > count) {
+    const int32_t excess = last - first + 1 - count;
+    first += excess / 2;
+    last = first + count - 1;
+  }
+  if (first < image.firstPoint) last += image.firstPoint - first, first = image.firstPoint;
+  if (last > image.lastPoint) first -= last - image.lastPoint, last = image.lastPoint;
+  // Colour never reaches below 250 mm: the box moves up, its top no higher
+  // than the image's.
+  const float deepest = static_cast<float>(last) * image.spacingMm + image.originMm;
+  if (deepest > kDeepestMm) {
+    const auto up = static_cast<int32_t>((deepest - kDeepestMm) / image.spacingMm);
+    first -= up;
+    last -= up;
+    if (first < image.firstPoint && last > image.firstPoint) first = image.firstPoint;
+  }
+  return Pack(std::max(first, 0), std::max(last, 0));
+}
+
+void HCDispPointRange::SetBounds(int32_t firstPoint, int32_t lastPoint, float spacingMm, float originMm) {
+  m_image = {firstPoint, lastPoint, spacingMm, originMm};
+}
+
+void HCDispPointRange::Clamp(int32_t& v) { v = Normalise(v & 0xFFFF, v >> 16 & 0xFFFF, m_image); }
+
+void HCDispPointRange::ResetToDefault() {
+  if (!HasBounds()) return;
+  bool found = false;
+  const intptr_t tenths = QueryPresetValue(kHeightPresetMail, found);
+  const float r = found && tenths > 0 ? static_cast<float>(tenths) / 10.0f : 0.5f;
+  const intptr_t twentieths = QueryPresetValue(kCentrePresetMail, found);
+  const float f = std::clamp(found ? static_cast<float>(twentieths) / 20.0f : 0.5f, r / 2, 1 - r / 2);
+  const auto c = static_cast<float>(m_image.lastPoint - m_image.firstPoint + 1);
+  const int32_t first = static_cast<int32_t>((f - r / 2) * c) + m_image.firstPoint;
+  const int32_t last = m_image.lastPoint - static_cast<int32_t>((1 - f - r / 2) * c);
+  m_value = Normalise(first, last, m_image);
+  Update();
+}
+
+void HCDispPointRange::Apply() {
+  HFeParamFacade::BeginParaChange();
+  HFeParamFacade::SetCDispPointRange(First(), Last());
+  HFeParamFacade::EndParaChange();
+}
+
+void HCDispPointRange::MoveBy(int32_t n) {
+  // Moved whole: the height stays where a side meets the image's edge.
+  ClampAndChange(Normalise(First() + n, Last() + n, m_image));
+}
+
+void HCDispPointRange::ResizeBy(int32_t n) { ClampAndChange(Normalise(First() - n, Last() + n, m_image)); }

@@ -201,3 +201,38 @@ class HCDispLineRange : public HHoldableParameter<HDataParameter> {
   int32_t StepSixteenths() const;
   float m_lower = 0, m_upper = 0;
 };
+
+// The colour box's points (samples down the lines): the first in the low
+// 16 bits, the last in the high 16 bits. The box keeps at least 48 points,
+// at most the image's, stays inside the image and above 250 mm; the front
+// end samples colour only there.
+class HCDispPointRange : public HHoldableParameter<HDataParameter> {
+ public:
+  static constexpr int32_t kObjectId = 3645, kMailId = 24410, kTargetMailId = 1954;
+  static constexpr int32_t kMinimumPoints = 48;
+  static constexpr float kDeepestMm = 250.0f;
+  // The preset's box height in tenths of the image, its centre in
+  // twentieths.
+  static constexpr int32_t kHeightPresetMail = 24323, kCentrePresetMail = 24528;
+  explicit HCDispPointRange(HObject* parent);
+  // The image's points, their spacing and the depth of point 0 (mm).
+  void SetBounds(int32_t firstPoint, int32_t lastPoint, float spacingMm, float originMm);
+  bool HasBounds() const { return m_image.lastPoint > m_image.firstPoint && m_image.spacingMm > 0; }
+  void Clamp(int32_t& v) override;
+  void ResetToDefault() override;
+  void Apply() override;
+  // n points: the box moves, or grows at both ends.
+  void MoveBy(int32_t n);
+  void ResizeBy(int32_t n);
+  int32_t First() const { return m_value & 0xFFFF; }
+  int32_t Last() const { return m_value >> 16 & 0xFFFF; }
+  static int32_t Pack(int32_t first, int32_t last) { return (last << 16) | (first & 0xFFFF); }
+  struct Image {
+    int32_t firstPoint, lastPoint;
+    float spacingMm, originMm;
+  };
+  static int32_t Normalise(int32_t first, int32_t last, const Image& image);
+
+ private:
+  Image m_image{0, 0, 0, 0};
+};

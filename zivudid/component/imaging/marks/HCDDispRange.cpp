@@ -52,6 +52,7 @@ double PixelScale(const HScanGeometry& g) {
 
 HCDDispRange::HCDDispRange(HObject* parent) : HObject(parent, kObjectId) {
   m_lineRangeParam = new HCDispLineRange(this);
+  m_pointRangeParam = new HCDispPointRange(this);
   m_lineParam = new HMDScanLine(this);
   m_gateSizeParam = new HPwSampleGateSize(this);
   m_gatePosParam = new HPwSampleGatePos(this);
@@ -76,6 +77,7 @@ void HCDDispRange::SetAdjustState(AdjustState state) {
 
 void HCDDispRange::HoldChildren(bool on) {
   m_lineRangeParam->SetHold(on);
+  m_pointRangeParam->SetHold(on);
   m_lineParam->SetHold(on);
   m_gateSizeParam->SetHold(on);
   m_gatePosParam->SetHold(on);
@@ -137,6 +139,8 @@ bool HCDDispRange::EnsureSet() {
   // The colour box may span the displayed lines; where it lies stays as the
   // front end has it until a box is set.
   m_lineRangeParam->SetBounds(static_cast<float>(g.LineFirst), static_cast<float>(g.LineLast));
+  m_pointRangeParam->SetBounds(static_cast<int32_t>(g.SampleFirst), static_cast<int32_t>(g.SampleLast),
+                               static_cast<float>(g.SampleSpacing), static_cast<float>(g.StartDepth));
   m_line = m_lineParam->GetDefaultValue();
   m_gateSize = SnapGateSize((HPwSampleGateSize::kSizes[1] + HPwSampleGateSize::kSizes[12]) / 2);
   const float top = DepthOfSample(g, g.SampleFirst), bottom = DepthOfSample(g, g.SampleLast);

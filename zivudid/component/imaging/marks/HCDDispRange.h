@@ -14,6 +14,7 @@
 
 struct HScanGeometry;
 class HCDispLineRange;
+class HCDispPointRange;
 class HMDScanLine;
 class HPwSampleGatePos;
 class HPwSampleGateSize;
@@ -58,6 +59,7 @@ class HCDDispRange : public HObject {
   float GetCwGateDepth() const { return m_cwGateDepth; }
   // The parameters that carry the colour box, the line and the gate to the probe.
   HCDispLineRange& LineRangeParameter() const { return *m_lineRangeParam; }
+  HCDispPointRange& PointRangeParameter() const { return *m_pointRangeParam; }
   HMDScanLine& LineParameter() const { return *m_lineParam; }
   HPwSampleGatePos& GatePosParameter() const { return *m_gatePosParam; }
   HPwSampleGateSize& GateSizeParameter() const { return *m_gateSizeParam; }
@@ -88,6 +90,7 @@ class HCDDispRange : public HObject {
 
   // Children, owned through the object tree.
   HCDispLineRange* m_lineRangeParam = nullptr;
+  HCDispPointRange* m_pointRangeParam = nullptr;
   HMDScanLine* m_lineParam = nullptr;
   HPwSampleGateSize* m_gateSizeParam = nullptr;
   HPwSampleGatePos* m_gatePosParam = nullptr;

@@ -432,3 +432,33 @@ TEST_F(LiveParaTest, TheColourBoxsLinesAreTheColourLinesTheProbeFires) {
   EXPECT_NEAR(box->Last() - box->First(), n / 10.0f, 0.1f) << "shrunk to the narrowest box";
   EXPECT_LT(sim.Timing().ticks, whole);
 }
+
+// The colour box's points through their parameter: the front end's colour
+// sample window (the words the probe reads at 0x8110) follows a move down
+// and a shrink, and a held box waits for the release.
+TEST_F(LiveParaTest, TheColourBoxsPointsAreTheSamplesTheProbeColours) {
+  sender.SendMail(HParaCtrl::kScanModeId, HParaCtrl::kScanModeMail, ParaOp::kSet, 8);
+  HObject owner(nullptr, HObject::AutoId{});
+  auto* box = new HCDispPointRange(&owner);
+  box->SetBounds(0, 479, 0.15f, 0);
+  const auto window = [&] {
+    const uint32_t w = GetFeRegImage().Ctrl((0x8110 - HFeRegImage::kControlBase) / 4);
+    return std::pair<int32_t, int32_t>(static_cast<int32_t>(w & 0xFFFF), static_cast<int32_t>(w >> 16));
+  };
+  sender.SendMail(HCDispPointRange::kObjectId, HCDispPointRange::kMailId, ParaOp::kSet, HCDispPointRange::Pack(100, 300));
+  EXPECT_EQ(info.C_DispPointStart, 100);
+  EXPECT_EQ(info.C_DispPointEnd, 300);
+  const auto placed = window();
+  ASSERT_GT(placed.second, placed.first);
+  box->MoveBy(100);
+  EXPECT_EQ(info.C_DispPointStart, 200);
+  const auto moved = window();
+  EXPECT_GT(moved.first, placed.first) << "the window starts deeper";
+  EXPECT_NEAR(moved.second - moved.first, placed.second - placed.first, 1) << "and keeps its length";
+  box->SetHold(true);
+  box->ResizeBy(-1000);
+  EXPECT_EQ(window(), moved) << "held";
+  box->SetHold(false);
+  EXPECT_EQ(box->Last() - box->First() + 1, 49);
+  EXPECT_LT(window().second - window().first, moved.second - moved.first) << "released: the shortest box";
+}

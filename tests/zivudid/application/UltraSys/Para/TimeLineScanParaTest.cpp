@@ -407,3 +407,32 @@ TEST(ColourLineRange, TheBoxKeepsItsWidthInsideTheSpan) {
   EXPECT_EQ(sender.SendMail(HCDispLineRange::kObjectId, HCDispLineRange::kMailId, ParaOp::kQuery, 0),
             (25 * 16) << 16 | 74 * 16);
 }
+
+// The colour box's points: at least 48, at most the image's, inside the
+// image, never below 250 mm; the default is the image's middle half.
+TEST(ColourPointRange, TheBoxKeepsItsHeightInsideTheImageAndAbove250Mm) {
+  const HCDispPointRange::Image shallow{0, 479, 0.15f, 0}, deep{0, 479, 1.0f, 0};
+  struct Case {
+    const char* name;
+    HCDispPointRange::Image image;
+    int32_t first, last, wantFirst, wantLast;
+  } cases[] = {
+      {"inside", shallow, 100, 200, 100, 200},
+      {"shorter than 48", shallow, 100, 110, 81, 129},
+      {"crossed", shallow, 200, 100, 126, 174},
+      {"longer than the image", shallow, -10, 600, 0, 479},
+      {"past the bottom", shallow, 450, 520, 409, 479},
+      {"below 250 mm", deep, 300, 400, 150, 250},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int32_t packed = HCDispPointRange::Normalise(c.first, c.last, c.image);
+    EXPECT_EQ(packed, HCDispPointRange::Pack(c.wantFirst, c.wantLast));
+  }
+  HObject owner(nullptr, HObject::AutoId{});
+  auto* box = new HCDispPointRange(&owner);
+  box->SetBounds(0, 479, 0.15f, 0);
+  box->ResetToDefault();
+  EXPECT_EQ(box->First(), 120);
+  EXPECT_EQ(box->Last(), 359);
+}
