@@ -56,6 +56,7 @@ HCDDispRange::HCDDispRange(HObject* parent) : HObject(parent, kObjectId) {
   m_lineParam = new HMDScanLine(this);
   m_gateSizeParam = new HPwSampleGateSize(this);
   m_gatePosParam = new HPwSampleGatePos(this);
+  m_cwGateParam = new HCwGatePos(this);
   for (int32_t mail : kModeMails) SubscribeMail(mail, DISP_MODE_CONTEXT_ID);
   SubscribeMail(ADJUST_MAIL_FINISHED, ANY_SENDER);
 }
@@ -81,6 +82,7 @@ void HCDDispRange::HoldChildren(bool on) {
   m_lineParam->SetHold(on);
   m_gateSizeParam->SetHold(on);
   m_gatePosParam->SetHold(on);
+  m_cwGateParam->SetHold(on);
 }
 
 void HCDDispRange::BeginAdjust() {
@@ -244,9 +246,10 @@ void HCDDispRange::SendCwGate() {
     const bool placedHere = probe == m_cwGateProbe && m_cwGateDepth >= top && m_cwGateDepth <= bottom;
     if (!placedHere) m_cwGateProbe = kNoProbe;
     m_cwGateDepth = ClampGate(placedHere ? m_cwGateDepth : bottom / 2, 0, top, bottom, spacing);
+    m_cwGateParam->SetImageRange(top, bottom);
   }
-  // The probe focuses CW where the gate is drawn.
-  HFeParamFacade::SetCwGatePos(m_cwGateDepth);
+  // The probe focuses CW where the gate is drawn (once a drag pauses).
+  m_cwGateParam->Place(m_cwGateDepth);
   SendToImage(kCwImage, kCwGateValue, reinterpret_cast<intptr_t>(&m_cwGateDepth));
 }
 

@@ -15,6 +15,7 @@
 struct HScanGeometry;
 class HCDispLineRange;
 class HCDispPointRange;
+class HCwGatePos;
 class HMDScanLine;
 class HPwSampleGatePos;
 class HPwSampleGateSize;
@@ -63,6 +64,7 @@ class HCDDispRange : public HObject {
   HMDScanLine& LineParameter() const { return *m_lineParam; }
   HPwSampleGatePos& GatePosParameter() const { return *m_gatePosParam; }
   HPwSampleGateSize& GateSizeParameter() const { return *m_gateSizeParam; }
+  HCwGatePos& CwGateParameter() const { return *m_cwGateParam; }
 
   // The gate centre kept half the gate and 1.5 samples below the top and
   // half the gate above the bottom (depths in cm, spacing in mm).
@@ -94,6 +96,7 @@ class HCDDispRange : public HObject {
   HMDScanLine* m_lineParam = nullptr;
   HPwSampleGateSize* m_gateSizeParam = nullptr;
   HPwSampleGatePos* m_gatePosParam = nullptr;
+  HCwGatePos* m_cwGateParam = nullptr;
   bool m_set = false;
   int32_t m_line = 0;
   float m_gateDepth = 0;

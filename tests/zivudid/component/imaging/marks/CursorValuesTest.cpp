@@ -229,6 +229,13 @@ TEST_F(CursorAdjustTest, AFinishedAdjustmentOrAModeChangeSettlesTheDragAtOnce) {
   context.PublishMail(DISP_MODE_CHANGED_MAIL, 0, 0);
   EXPECT_EQ(range.GetAdjustState(), HCDDispRange::kIdle);
   EXPECT_NEAR(ProbeGate(), range.GetGateDepth(), 1e-5) << "the new mode's gate is not held";
+  // The CW gate is held with the others and released by the same settle.
+  const float cwBefore = GetFeParaInfo().CW_GatePos;
+  Step(MARK_STEP_CW_GATE, MARK_OP_STEP_UP, 40);
+  ASSERT_GT(std::fabs(range.GetCwGateDepth() - cwBefore), 0.05f);
+  EXPECT_FLOAT_EQ(GetFeParaInfo().CW_GatePos, cwBefore) << "held while dragging";
+  sender.PublishMail(ADJUST_MAIL_FINISHED, 0, 0);
+  EXPECT_FLOAT_EQ(GetFeParaInfo().CW_GatePos, range.GetCwGateDepth());
 }
 
 }  // namespace
