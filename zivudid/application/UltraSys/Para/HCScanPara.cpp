@@ -11,7 +11,7 @@
 // Named, not anonymous: the folder is compiled as one unit.
 namespace colour_mode {
 constexpr int32_t kColourLineRange = HCScanPara::kColourLineRangeId, kColourLineRangeMail = HCScanPara::kColourLineRangeMail;
-constexpr int32_t kColourPointRange = 3645, kColourPointRangeMail = 24410;
+constexpr int32_t kColourPointRange = HCDispPointRange::kObjectId, kColourPointRangeMail = HCDispPointRange::kMailId;
 enum : size_t { kMain, kB, kPwTissue, kM };
 }  // namespace colour_mode
 

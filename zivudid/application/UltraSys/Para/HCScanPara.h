@@ -167,7 +167,7 @@ class HFeColorMode : public HParameter {
 class HCDispLineRange : public HHoldableParameter<HDataParameter> {
  public:
   static constexpr int32_t kObjectId = HCScanPara::kColourLineRangeId, kMailId = HCScanPara::kColourLineRangeMail;
-  static constexpr int32_t kTargetMailId = 1921;
+  static constexpr int32_t kTargetMailId = COLOUR_LINE_RANGE_CHANGED;
   // The preset's box width in tenths of the span.
   static constexpr int32_t kWidthPresetMail = 24324;
   explicit HCDispLineRange(HObject* parent);
@@ -208,7 +208,7 @@ class HCDispLineRange : public HHoldableParameter<HDataParameter> {
 // end samples colour only there.
 class HCDispPointRange : public HHoldableParameter<HDataParameter> {
  public:
-  static constexpr int32_t kObjectId = 3645, kMailId = 24410, kTargetMailId = 1954;
+  static constexpr int32_t kObjectId = 3645, kMailId = 24410, kTargetMailId = COLOUR_POINT_RANGE_CHANGED;
   static constexpr int32_t kMinimumPoints = 48;
   static constexpr float kDeepestMm = 250.0f;
   // The preset's box height in tenths of the image, its centre in

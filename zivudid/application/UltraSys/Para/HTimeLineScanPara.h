@@ -246,7 +246,7 @@ class HPwSampleGatePos : public HHoldableParameter<HFloatParameter> {
 // gives the image's depth range and holds it while the user drags it.
 class HCwGatePos : public HHoldableParameter<HFloatParameter> {
  public:
-  static constexpr int32_t kObjectId = 3676, kMailId = 24446, kTargetMailId = 1984;
+  static constexpr int32_t kObjectId = 3676, kMailId = CURSOR_CW_GATE_MAIL, kTargetMailId = CURSOR_CW_GATE_POS_CHANGED;
   explicit HCwGatePos(HObject* parent);
   // The limits only; the owner places the value next.
   void SetImageRange(float top, float bottom) {

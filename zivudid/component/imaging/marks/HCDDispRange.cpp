@@ -9,6 +9,8 @@
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/Para/HParaCtrl.h"
 #include "zivudid/application/UltraSys/Para/HTimeLineScanPara.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
@@ -106,6 +108,10 @@ void HCDDispRange::Settle() {
   HFeParamFacade::BeginParaChange();
   HoldChildren(false);
   HFeParamFacade::EndParaChange();
+  if (m_boxMoved) {
+    m_boxMoved = false;
+    if (SuspendsColourWhileBoxMoves()) PublishMail(kColourResumedMail, 0, 0);
+  }
   SetAdjustState(kIdle);
 }
 
@@ -253,6 +259,31 @@ void HCDDispRange::SendCwGate() {
   SendToImage(kCwImage, kCwGateValue, reinterpret_cast<intptr_t>(&m_cwGateDepth));
 }
 
+void HCDDispRange::NoteBoxMoved() {
+  if (m_boxMoved) return;
+  m_boxMoved = true;
+  // The one USB probe that cannot change its colour lines while it colours
+  // has its colour display suspended until the box is applied.
+  if (SuspendsColourWhileBoxMoves()) PublishMail(kColourSuspendedMail, 0, 0);
+}
+
+bool HCDDispRange::SuspendsColourWhileBoxMoves() {
+  return HProbeLink::GetInstance().GetLinkType() == kUsbLink && GetFeParaInfo().ProbeCode == kSuspendingProbe;
+}
+
+void HCDDispRange::StepBox(bool resize, intptr_t data) {
+  const auto lateral = static_cast<int16_t>(data & 0xFFFF);
+  const auto depth = static_cast<int16_t>(data >> 16 & 0xFFFF);
+  if (lateral == 0 && depth == 0) return;
+  NoteBoxMoved();
+  StartOrProlongAdjust();
+  // A box not placed yet starts where the preset puts it.
+  if (m_lineRangeParam->GetValue() == 0) m_lineRangeParam->ResetToDefault();
+  if (m_pointRangeParam->GetValue() == 0) m_pointRangeParam->ResetToDefault();
+  if (lateral != 0) resize ? m_lineRangeParam->ResizeBy(lateral) : m_lineRangeParam->MoveBy(lateral);
+  if (depth != 0) resize ? m_pointRangeParam->ResizeBy(depth) : m_pointRangeParam->MoveBy(depth);
+}
+
 void HCDDispRange::OnMail(HMessage& record) {
   const uint16_t op = record.param & 0xFF;
   switch (record.mailId) {
@@ -274,6 +305,10 @@ void HCDDispRange::OnMail(HMessage& record) {
       if (op == kQuery) record.result = reinterpret_cast<intptr_t>(cw ? &m_cwGateDepth : &m_gateDepth);
       return;
     }
+    case kMoveBoxMail:
+    case kResizeBoxMail:
+      if (record.data != 0 && EnsureSet()) StepBox(record.mailId == kResizeBoxMail, record.data);
+      return;
     case kAdjustStateMail:
       record.result = m_adjustState;
       return;

@@ -40,6 +40,12 @@ class HCDDispRange : public HObject {
   // of it, and answered to a mail of that id.
   static constexpr int32_t kAdjustStateMail = CURSOR_ADJUST_STATE_MAIL;
   static constexpr uint32_t kSettleMicroseconds = 500000;
+  // The colour box finder's steps: lateral steps in the low 16 bits of the
+  // data, depth steps in the high 16 bits (each signed).
+  static constexpr int32_t kMoveBoxMail = 24411, kResizeBoxMail = 24412;
+  // Published around a box change on the USB probe that needs it.
+  static constexpr int32_t kColourSuspendedMail = 1969, kColourResumedMail = 1968;
+  static constexpr int32_t kUsbLink = 4, kSuspendingProbe = 49;
   enum AdjustState : int32_t { kAdjusting = 0, kSettling = 1, kIdle = 2 };
   explicit HCDDispRange(HObject* parent);
   ~HCDDispRange() override;
@@ -83,6 +89,9 @@ class HCDDispRange : public HObject {
   void SetAdjustState(AdjustState state);
   void HoldChildren(bool on);
   void StepLine(uint16_t op, intptr_t count);
+  void StepBox(bool resize, intptr_t data);
+  void NoteBoxMoved();
+  static bool SuspendsColourWhileBoxMoves();
   void StepGate(HMessage& record, bool cw);
   void SendLine();
   void SendGate();
@@ -107,5 +116,6 @@ class HCDDispRange : public HObject {
   static constexpr int32_t kNoProbe = -1;
   int32_t m_cwGateProbe = kNoProbe;
   AdjustState m_adjustState = kIdle;
+  bool m_boxMoved = false;
   HCDDispRangeAlarmee m_settleTimer{*this};
 };

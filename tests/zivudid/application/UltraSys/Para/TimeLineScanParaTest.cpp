@@ -393,7 +393,9 @@ TEST(ColourLineRange, TheBoxKeepsItsWidthInsideTheSpan) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const int32_t packed = HCDispLineRange::NormaliseLines(c.first, c.last, 0, 100);
-    if (c.first >= 0) EXPECT_EQ(HCDispLineRange::Normalise(HCDispLineRange::Pack(c.first, c.last), 0, 100), packed);
+    if (c.first >= 0) {
+      EXPECT_EQ(HCDispLineRange::Normalise(HCDispLineRange::Pack(c.first, c.last), 0, 100), packed);
+    }
     EXPECT_NEAR(HCDispLineRange::FirstOf(packed), c.wantFirst, 0.07);
     EXPECT_NEAR(HCDispLineRange::LastOf(packed), c.wantLast, 0.07);
   }
