@@ -144,11 +144,7 @@ bool HCDDispRange::EnsureSet() {
   // The line and the gate where the preset puts them (the middle line and
   // mid-depth without one); the gate length in the middle of its range.
   m_lineParam->SetLines(static_cast<float>(g.LineFirst), static_cast<float>(g.LineLast));
-  // The colour box may span the displayed lines; where it lies stays as the
-  // front end has it until a box is set.
-  m_lineRangeParam->SetBounds(static_cast<float>(g.LineFirst), static_cast<float>(g.LineLast));
-  m_pointRangeParam->SetBounds(static_cast<int32_t>(g.SampleFirst), static_cast<int32_t>(g.SampleLast),
-                               static_cast<float>(g.SampleSpacing), static_cast<float>(g.StartDepth));
+  BoundBox(g);
   m_line = m_lineParam->GetDefaultValue();
   m_gateSize = SnapGateSize((HPwSampleGateSize::kSizes[1] + HPwSampleGateSize::kSizes[12]) / 2);
   const float top = DepthOfSample(g, g.SampleFirst), bottom = DepthOfSample(g, g.SampleLast);
@@ -259,6 +255,14 @@ void HCDDispRange::SendCwGate() {
   SendToImage(kCwImage, kCwGateValue, reinterpret_cast<intptr_t>(&m_cwGateDepth));
 }
 
+void HCDDispRange::BoundBox(const HScanGeometry& g) {
+  // The colour box may span the displayed lines and samples; where it lies
+  // stays as the front end has it until a box is set.
+  m_lineRangeParam->SetBounds(static_cast<float>(g.LineFirst), static_cast<float>(g.LineLast));
+  m_pointRangeParam->SetBounds(static_cast<int32_t>(g.SampleFirst), static_cast<int32_t>(g.SampleLast),
+                               static_cast<float>(g.SampleSpacing), static_cast<float>(g.StartDepth));
+}
+
 void HCDDispRange::NoteBoxMoved() {
   if (m_boxMoved) return;
   m_boxMoved = true;
@@ -275,6 +279,9 @@ void HCDDispRange::StepBox(bool resize, intptr_t data) {
   const auto lateral = static_cast<int16_t>(data & 0xFFFF);
   const auto depth = static_cast<int16_t>(data >> 16 & 0xFFFF);
   if (lateral == 0 && depth == 0) return;
+  // The scan may have changed since the cursors were first set.
+  HScanGeometry g;
+  if (Geometry(g)) BoundBox(g);
   NoteBoxMoved();
   StartOrProlongAdjust();
   // A box not placed yet starts where the preset puts it.

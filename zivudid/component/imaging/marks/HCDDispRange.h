@@ -90,6 +90,7 @@ class HCDDispRange : public HObject {
   void HoldChildren(bool on);
   void StepLine(uint16_t op, intptr_t count);
   void StepBox(bool resize, intptr_t data);
+  void BoundBox(const HScanGeometry& g);
   void NoteBoxMoved();
   static bool SuspendsColourWhileBoxMoves();
   void StepGate(HMessage& record, bool cw);
