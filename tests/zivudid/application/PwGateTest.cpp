@@ -313,7 +313,9 @@ TEST_F(CwGate, TheTrackballMovesTheCwGateTheProbeFocusesAndTheCursorShowsIt) {
   for (int16_t dy : {10, 10, 10, -4}) Trackball(dy);
   const float moved = Range()->GetCwGateDepth();
   ASSERT_GT(moved, start + 0.2f) << "the trackball moves the CW gate deeper";
-  EXPECT_FLOAT_EQ(GetFeParaInfo().CW_GatePos, moved) << "the front end's CW gate";
+  // The gate reaches the front end once the drag pauses.
+  EXPECT_TRUE(Eventually([&] { return GetFeParaInfo().CW_GatePos == moved; }))
+      << "the front end's CW gate " << GetFeParaInfo().CW_GatePos << ", the cursor's " << moved;
   EXPECT_FLOAT_EQ(GetFeParaInfo().PW_GatePos, pwGate) << "the PW gate stays";
   // The probe holds the gate's one-way time (within a millimetre of the
   // cursor's depth).

@@ -11,7 +11,7 @@
 // Named, not anonymous: the folder is compiled as one unit.
 namespace colour_mode {
 constexpr int32_t kColourLineRange = HCScanPara::kColourLineRangeId, kColourLineRangeMail = HCScanPara::kColourLineRangeMail;
-constexpr int32_t kColourPointRange = 3645, kColourPointRangeMail = 24410;
+constexpr int32_t kColourPointRange = HCDispPointRange::kObjectId, kColourPointRangeMail = HCDispPointRange::kMailId;
 enum : size_t { kMain, kB, kPwTissue, kM };
 }  // namespace colour_mode
 
@@ -266,3 +266,151 @@ void HFeColorMode::SendValue() {
     PublishMail(v.targetMail, ParaOp::kPublish, v.value);
   }
 }
+
+HCDispLineRange::HCDispLineRange(HObject* parent) : HHoldableParameter(parent, kObjectId) {
+  Configure(kMailId, kTargetMailId, 0xFFFF, 0, 1, false, 0);
+}
+
+int32_t HCDispLineRange::Pack(float first, float last) {
+  const auto sixteenths = [](float v) { return static_cast<int32_t>(v * 16.0f + 0.5f) & 0xFFFF; };
+  return (sixteenths(last) << 16) | sixteenths(first);
+}
+
+int32_t HCDispLineRange::Normalise(int32_t packed, float lower, float upper) {
+  if (!(upper > lower)) return packed;
+  return NormaliseLines(FirstOf(packed), LastOf(packed), lower, upper);
+}
+
+int32_t HCDispLineRange::NormaliseLines(float first, float last, float lower, float upper) {
+  // Crossed ends (a box shrunk past nothing) meet at their middle, and the
+  // box then takes the narrowest width there.
+  if (last < first) first = last = (first + last) / 2;
+  const float narrowest = (upper - lower + 1) / 10, widest = upper - lower;
+  const float centre = (first + last) / 2;
+  const float width = std::clamp(last - first, narrowest, widest);
+  first = centre - width / 2;
+  last = centre + width / 2;
+  // Shifted whole inside the span.
+  if (first < lower) last += lower - first, first = lower;
+  if (last > upper) first -= last - upper, last = upper;
+  return Pack(first, last);
+}
+
+void HCDispLineRange::OnMail(HMessage& record) {
+  if (record.mailId == kMailId && ParaOpOf(record) == ParaOp::kQuery) {
+    record.result = static_cast<intptr_t>((static_cast<uint32_t>(m_value & 0xFFFF) << 16) |
+                                          (static_cast<uint32_t>(m_value) >> 16 & 0xFFFF));
+    return;
+  }
+  HHoldableParameter::OnMail(record);
+}
+
+void HCDispLineRange::SetBounds(float lower, float upper) {
+  m_lower = lower;
+  m_upper = upper;
+}
+
+void HCDispLineRange::Clamp(int32_t& v) { v = Normalise(v, m_lower, m_upper); }
+
+void HCDispLineRange::ResetToDefault() {
+  if (!HasBounds()) return;
+  bool found = false;
+  const intptr_t tenths = QueryPresetValue(kWidthPresetMail, found);
+  const float r0 = found && tenths > 0 ? static_cast<float>(tenths) / 10.0f : 0.5f;
+  const float margin = std::trunc((1.0f - r0) * (m_upper - m_lower + 1)) / 2;
+  m_value = Normalise(Pack(m_lower + margin, m_upper - margin), m_lower, m_upper);
+  Update();
+}
+
+void HCDispLineRange::Recalculate() {
+  // No box set yet: the front end keeps its own lines.
+  if (!HasBounds() || m_value == 0) return;
+  ClampAndChange(m_value);
+}
+
+void HCDispLineRange::Apply() {
+  // One download: the colour lines and the scan sequence they time.
+  HFeParamFacade::BeginParaChange();
+  HFeParamFacade::SetCDispLineRange(static_cast<int32_t>(std::lround(First())), static_cast<int32_t>(std::lround(Last())));
+  HFeParamFacade::EndParaChange();
+}
+
+int32_t HCDispLineRange::StepSixteenths() const {
+  return std::max(1, static_cast<int32_t>((m_upper - m_lower) * 16.0f) / 50);
+}
+
+void HCDispLineRange::MoveBy(int32_t n) {
+  const float b = static_cast<float>(n * StepSixteenths()) / 16.0f;
+  // Moved whole: the width stays where a side meets the span's edge.
+  ClampAndChange(NormaliseLines(First() + b, Last() + b, m_lower, m_upper));
+}
+
+void HCDispLineRange::ResizeBy(int32_t n) {
+  const float b = static_cast<float>(n * StepSixteenths()) / 16.0f;
+  ClampAndChange(NormaliseLines(First() - b, Last() + b, m_lower, m_upper));
+}
+
+HCDispPointRange::HCDispPointRange(HObject* parent) : HHoldableParameter(parent, kObjectId) {
+  Configure(kMailId, kTargetMailId, 0x7FFFFFFF, 0, 1, false, 0);
+}
+
+int32_t HCDispPointRange::Normalise(int32_t first, int32_t last, const Image& image) {
+  if (!(image.lastPoint > image.firstPoint) || !(image.spacingMm > 0)) return Pack(first, last);
+  if (last < first) first = last = (first + last) / 2;
+  if (last - first + 1 < kMinimumPoints) {
+    const int32_t grow = (first - last + kMinimumPoints - 1) / 2 + 1;
+    first -= grow;
+    last += grow;
+  }
+  const int32_t count = image.lastPoint - image.firstPoint + 1;
+  if (last - first + 1 > count) {
+    const int32_t excess = last - first + 1 - count;
+    first += excess / 2;
+    last = first + count - 1;
+  }
+  if (first < image.firstPoint) last += image.firstPoint - first, first = image.firstPoint;
+  if (last > image.lastPoint) first -= last - image.lastPoint, last = image.lastPoint;
+  // Colour never reaches below 250 mm: the box moves up, its top no higher
+  // than the image's.
+  const float deepest = static_cast<float>(last) * image.spacingMm + image.originMm;
+  if (deepest > kDeepestMm) {
+    const auto up = static_cast<int32_t>((deepest - kDeepestMm) / image.spacingMm);
+    first -= up;
+    last -= up;
+    if (first < image.firstPoint && last > image.firstPoint) first = image.firstPoint;
+  }
+  return Pack(std::max(first, 0), std::max(last, 0));
+}
+
+void HCDispPointRange::SetBounds(int32_t firstPoint, int32_t lastPoint, float spacingMm, float originMm) {
+  m_image = {firstPoint, lastPoint, spacingMm, originMm};
+}
+
+void HCDispPointRange::Clamp(int32_t& v) { v = Normalise(v & 0xFFFF, v >> 16 & 0xFFFF, m_image); }
+
+void HCDispPointRange::ResetToDefault() {
+  if (!HasBounds()) return;
+  bool found = false;
+  const intptr_t tenths = QueryPresetValue(kHeightPresetMail, found);
+  const float r = found && tenths > 0 ? static_cast<float>(tenths) / 10.0f : 0.5f;
+  const intptr_t twentieths = QueryPresetValue(kCentrePresetMail, found);
+  const float f = std::clamp(found ? static_cast<float>(twentieths) / 20.0f : 0.5f, r / 2, 1 - r / 2);
+  const auto c = static_cast<float>(m_image.lastPoint - m_image.firstPoint + 1);
+  const int32_t first = static_cast<int32_t>((f - r / 2) * c) + m_image.firstPoint;
+  const int32_t last = m_image.lastPoint - static_cast<int32_t>((1 - f - r / 2) * c);
+  m_value = Normalise(first, last, m_image);
+  Update();
+}
+
+void HCDispPointRange::Apply() {
+  HFeParamFacade::BeginParaChange();
+  HFeParamFacade::SetCDispPointRange(First(), Last());
+  HFeParamFacade::EndParaChange();
+}
+
+void HCDispPointRange::MoveBy(int32_t n) {
+  // Moved whole: the height stays where a side meets the image's edge.
+  ClampAndChange(Normalise(First() + n, Last() + n, m_image));
+}
+
+void HCDispPointRange::ResizeBy(int32_t n) { ClampAndChange(Normalise(First() - n, Last() + n, m_image)); }

@@ -8,6 +8,7 @@
 #include "zivudid/application/UltraSys/Para/HDataParameter.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
+#include "zivudid/application/UltraSys/Para/HTimeLineScanPara.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
@@ -155,4 +156,83 @@ class HFeColorMode : public HParameter {
   std::array<Value, 4> m_values{};
   // The colour-M kind the front end was last given.
   int32_t m_mApplied = 0;
+};
+
+// The colour box's lines in sixteenths of a line: the first in the low 16
+// bits, the last in the high 16 bits. The box keeps at least a tenth of the
+// widest span, at most the span itself, and stays inside it; the front end
+// fires colour lines only for the box, so a narrower box scans faster. Its
+// owner gives the span (the displayed B lines) and may hold it while the
+// user drags the box.
+class HCDispLineRange : public HHoldableParameter<HDataParameter> {
+ public:
+  static constexpr int32_t kObjectId = HCScanPara::kColourLineRangeId, kMailId = HCScanPara::kColourLineRangeMail;
+  static constexpr int32_t kTargetMailId = COLOUR_LINE_RANGE_CHANGED;
+  // The preset's box width in tenths of the span.
+  static constexpr int32_t kWidthPresetMail = 24324;
+  explicit HCDispLineRange(HObject* parent);
+  // A query answers the first line in the high half and the last in the
+  // low half, the order the cine and restore records read.
+  void OnMail(HMessage& record) override;
+  // The lines the box may span; the box is normalised into them.
+  void SetBounds(float lower, float upper);
+  bool HasBounds() const { return m_upper > m_lower; }
+  void Clamp(int32_t& v) override;
+  // The span narrowed about its centre to the preset's width (half without
+  // one); nothing before the span is known.
+  void ResetToDefault() override;
+  void Recalculate() override;
+  void Apply() override;
+  // n steps of a fiftieth of the span (at least one sixteenth): the box
+  // moves, or widens at both ends.
+  void MoveBy(int32_t n);
+  void ResizeBy(int32_t n);
+  float First() const { return FirstOf(m_value); }
+  float Last() const { return LastOf(m_value); }
+
+  static int32_t Pack(float first, float last);
+  static float FirstOf(int32_t packed) { return static_cast<float>(packed & 0xFFFF) / 16.0f; }
+  static float LastOf(int32_t packed) { return static_cast<float>((packed >> 16) & 0xFFFF) / 16.0f; }
+  static int32_t Normalise(int32_t packed, float lower, float upper);
+  // The same for a box in lines, which may lie partly outside the span.
+  static int32_t NormaliseLines(float first, float last, float lower, float upper);
+
+ private:
+  int32_t StepSixteenths() const;
+  float m_lower = 0, m_upper = 0;
+};
+
+// The colour box's points (samples down the lines): the first in the low
+// 16 bits, the last in the high 16 bits. The box keeps at least 48 points,
+// at most the image's, stays inside the image and above 250 mm; the front
+// end samples colour only there.
+class HCDispPointRange : public HHoldableParameter<HDataParameter> {
+ public:
+  static constexpr int32_t kObjectId = 3645, kMailId = 24410, kTargetMailId = COLOUR_POINT_RANGE_CHANGED;
+  static constexpr int32_t kMinimumPoints = 48;
+  static constexpr float kDeepestMm = 250.0f;
+  // The preset's box height in tenths of the image, its centre in
+  // twentieths.
+  static constexpr int32_t kHeightPresetMail = 24323, kCentrePresetMail = 24528;
+  explicit HCDispPointRange(HObject* parent);
+  // The image's points, their spacing and the depth of point 0 (mm).
+  void SetBounds(int32_t firstPoint, int32_t lastPoint, float spacingMm, float originMm);
+  bool HasBounds() const { return m_image.lastPoint > m_image.firstPoint && m_image.spacingMm > 0; }
+  void Clamp(int32_t& v) override;
+  void ResetToDefault() override;
+  void Apply() override;
+  // n points: the box moves, or grows at both ends.
+  void MoveBy(int32_t n);
+  void ResizeBy(int32_t n);
+  int32_t First() const { return m_value & 0xFFFF; }
+  int32_t Last() const { return m_value >> 16 & 0xFFFF; }
+  static int32_t Pack(int32_t first, int32_t last) { return (last << 16) | (first & 0xFFFF); }
+  struct Image {
+    int32_t firstPoint, lastPoint;
+    float spacingMm, originMm;
+  };
+  static int32_t Normalise(int32_t first, int32_t last, const Image& image);
+
+ private:
+  Image m_image{0, 0, 0, 0};
 };

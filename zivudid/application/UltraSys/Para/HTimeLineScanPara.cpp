@@ -330,6 +330,12 @@ float HPwSampleGatePos::DefaultCentre(float depthCm) {
 
 void HPwSampleGatePos::Apply() { HFeParamFacade::SetPwGatePos(m_value); }
 
+HCwGatePos::HCwGatePos(HObject* parent) : HHoldableParameter(parent, kObjectId) {
+  Configure(kMailId, kTargetMailId, 1.0f, 0.0f, 0.01f, false, 0.5f);
+}
+
+void HCwGatePos::Apply() { HFeParamFacade::SetCwGatePos(m_value); }
+
 HPwSampleGateSize::HPwSampleGateSize(HObject* parent) : HHoldableParameter(parent, kObjectId) {
   Configure(kMailId, kTargetMailId, kDefaultMaximum, kDefaultMinimum, 0.05f, false, 0.0f);
 }

@@ -242,6 +242,20 @@ class HPwSampleGatePos : public HHoldableParameter<HFloatParameter> {
   double m_mmPerPixel = 0;
 };
 
+// The CW gate's (focus) depth (cm): the probe focuses CW there. Its owner
+// gives the image's depth range and holds it while the user drags it.
+class HCwGatePos : public HHoldableParameter<HFloatParameter> {
+ public:
+  static constexpr int32_t kObjectId = 3676, kMailId = CURSOR_CW_GATE_MAIL, kTargetMailId = CURSOR_CW_GATE_POS_CHANGED;
+  explicit HCwGatePos(HObject* parent);
+  // The limits only; the owner places the value next.
+  void SetImageRange(float top, float bottom) {
+    m_minimum = top;
+    m_maximum = bottom;
+  }
+  void Apply() override;
+};
+
 // The PW gate's length (cm), always one of the table's sizes.
 class HPwSampleGateSize : public HHoldableParameter<HFloatParameter> {
  public:

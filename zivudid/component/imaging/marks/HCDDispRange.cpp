@@ -5,9 +5,12 @@
 #include <cmath>
 
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/Para/HCScanPara.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/Para/HParaCtrl.h"
 #include "zivudid/application/UltraSys/Para/HTimeLineScanPara.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
@@ -50,9 +53,12 @@ double PixelScale(const HScanGeometry& g) {
 }  // namespace
 
 HCDDispRange::HCDDispRange(HObject* parent) : HObject(parent, kObjectId) {
+  m_lineRangeParam = new HCDispLineRange(this);
+  m_pointRangeParam = new HCDispPointRange(this);
   m_lineParam = new HMDScanLine(this);
   m_gateSizeParam = new HPwSampleGateSize(this);
   m_gatePosParam = new HPwSampleGatePos(this);
+  m_cwGateParam = new HCwGatePos(this);
   for (int32_t mail : kModeMails) SubscribeMail(mail, DISP_MODE_CONTEXT_ID);
   SubscribeMail(ADJUST_MAIL_FINISHED, ANY_SENDER);
 }
@@ -73,9 +79,12 @@ void HCDDispRange::SetAdjustState(AdjustState state) {
 }
 
 void HCDDispRange::HoldChildren(bool on) {
+  m_lineRangeParam->SetHold(on);
+  m_pointRangeParam->SetHold(on);
   m_lineParam->SetHold(on);
   m_gateSizeParam->SetHold(on);
   m_gatePosParam->SetHold(on);
+  m_cwGateParam->SetHold(on);
 }
 
 void HCDDispRange::BeginAdjust() {
@@ -99,6 +108,10 @@ void HCDDispRange::Settle() {
   HFeParamFacade::BeginParaChange();
   HoldChildren(false);
   HFeParamFacade::EndParaChange();
+  if (m_boxMoved) {
+    m_boxMoved = false;
+    if (SuspendsColourWhileBoxMoves()) PublishMail(kColourResumedMail, 0, 0);
+  }
   SetAdjustState(kIdle);
 }
 
@@ -131,6 +144,7 @@ bool HCDDispRange::EnsureSet() {
   // The line and the gate where the preset puts them (the middle line and
   // mid-depth without one); the gate length in the middle of its range.
   m_lineParam->SetLines(static_cast<float>(g.LineFirst), static_cast<float>(g.LineLast));
+  BoundBox(g);
   m_line = m_lineParam->GetDefaultValue();
   m_gateSize = SnapGateSize((HPwSampleGateSize::kSizes[1] + HPwSampleGateSize::kSizes[12]) / 2);
   const float top = DepthOfSample(g, g.SampleFirst), bottom = DepthOfSample(g, g.SampleLast);
@@ -234,10 +248,47 @@ void HCDDispRange::SendCwGate() {
     const bool placedHere = probe == m_cwGateProbe && m_cwGateDepth >= top && m_cwGateDepth <= bottom;
     if (!placedHere) m_cwGateProbe = kNoProbe;
     m_cwGateDepth = ClampGate(placedHere ? m_cwGateDepth : bottom / 2, 0, top, bottom, spacing);
+    m_cwGateParam->SetImageRange(top, bottom);
   }
-  // The probe focuses CW where the gate is drawn.
-  HFeParamFacade::SetCwGatePos(m_cwGateDepth);
+  // The probe focuses CW where the gate is drawn (once a drag pauses).
+  m_cwGateParam->Place(m_cwGateDepth);
   SendToImage(kCwImage, kCwGateValue, reinterpret_cast<intptr_t>(&m_cwGateDepth));
+}
+
+void HCDDispRange::BoundBox(const HScanGeometry& g) {
+  // The colour box may span the displayed lines and samples; where it lies
+  // stays as the front end has it until a box is set.
+  m_lineRangeParam->SetBounds(static_cast<float>(g.LineFirst), static_cast<float>(g.LineLast));
+  m_pointRangeParam->SetBounds(static_cast<int32_t>(g.SampleFirst), static_cast<int32_t>(g.SampleLast),
+                               static_cast<float>(g.SampleSpacing), static_cast<float>(g.StartDepth));
+}
+
+void HCDDispRange::NoteBoxMoved() {
+  if (m_boxMoved) return;
+  m_boxMoved = true;
+  // The one USB probe that cannot change its colour lines while it colours
+  // has its colour display suspended until the box is applied.
+  if (SuspendsColourWhileBoxMoves()) PublishMail(kColourSuspendedMail, 0, 0);
+}
+
+bool HCDDispRange::SuspendsColourWhileBoxMoves() {
+  return HProbeLink::GetInstance().GetLinkType() == kUsbLink && GetFeParaInfo().ProbeCode == kSuspendingProbe;
+}
+
+void HCDDispRange::StepBox(bool resize, intptr_t data) {
+  const auto lateral = static_cast<int16_t>(data & 0xFFFF);
+  const auto depth = static_cast<int16_t>(data >> 16 & 0xFFFF);
+  if (lateral == 0 && depth == 0) return;
+  // The scan may have changed since the cursors were first set.
+  HScanGeometry g;
+  if (Geometry(g)) BoundBox(g);
+  NoteBoxMoved();
+  StartOrProlongAdjust();
+  // A box not placed yet starts where the preset puts it.
+  if (m_lineRangeParam->GetValue() == 0) m_lineRangeParam->ResetToDefault();
+  if (m_pointRangeParam->GetValue() == 0) m_pointRangeParam->ResetToDefault();
+  if (lateral != 0) resize ? m_lineRangeParam->ResizeBy(lateral) : m_lineRangeParam->MoveBy(lateral);
+  if (depth != 0) resize ? m_pointRangeParam->ResizeBy(depth) : m_pointRangeParam->MoveBy(depth);
 }
 
 void HCDDispRange::OnMail(HMessage& record) {
@@ -261,6 +312,10 @@ void HCDDispRange::OnMail(HMessage& record) {
       if (op == kQuery) record.result = reinterpret_cast<intptr_t>(cw ? &m_cwGateDepth : &m_gateDepth);
       return;
     }
+    case kMoveBoxMail:
+    case kResizeBoxMail:
+      if (record.data != 0 && EnsureSet()) StepBox(record.mailId == kResizeBoxMail, record.data);
+      return;
     case kAdjustStateMail:
       record.result = m_adjustState;
       return;

@@ -13,6 +13,9 @@
 #include "zivudid/component/imaging/views/HMarkActivation.h"
 
 struct HScanGeometry;
+class HCDispLineRange;
+class HCDispPointRange;
+class HCwGatePos;
 class HMDScanLine;
 class HPwSampleGatePos;
 class HPwSampleGateSize;
@@ -37,6 +40,12 @@ class HCDDispRange : public HObject {
   // of it, and answered to a mail of that id.
   static constexpr int32_t kAdjustStateMail = CURSOR_ADJUST_STATE_MAIL;
   static constexpr uint32_t kSettleMicroseconds = 500000;
+  // The colour box finder's steps: lateral steps in the low 16 bits of the
+  // data, depth steps in the high 16 bits (each signed).
+  static constexpr int32_t kMoveBoxMail = 24411, kResizeBoxMail = 24412;
+  // Published around a box change on the USB probe that needs it.
+  static constexpr int32_t kColourSuspendedMail = 1969, kColourResumedMail = 1968;
+  static constexpr int32_t kUsbLink = 4, kSuspendingProbe = 49;
   enum AdjustState : int32_t { kAdjusting = 0, kSettling = 1, kIdle = 2 };
   explicit HCDDispRange(HObject* parent);
   ~HCDDispRange() override;
@@ -55,10 +64,13 @@ class HCDDispRange : public HObject {
   float GetGateDepth() const { return m_gateDepth; }
   float GetGateSize() const { return m_gateSize; }
   float GetCwGateDepth() const { return m_cwGateDepth; }
-  // The parameters that carry the line and the gate to the probe.
+  // The parameters that carry the colour box, the line and the gate to the probe.
+  HCDispLineRange& LineRangeParameter() const { return *m_lineRangeParam; }
+  HCDispPointRange& PointRangeParameter() const { return *m_pointRangeParam; }
   HMDScanLine& LineParameter() const { return *m_lineParam; }
   HPwSampleGatePos& GatePosParameter() const { return *m_gatePosParam; }
   HPwSampleGateSize& GateSizeParameter() const { return *m_gateSizeParam; }
+  HCwGatePos& CwGateParameter() const { return *m_cwGateParam; }
 
   // The gate centre kept half the gate and 1.5 samples below the top and
   // half the gate above the bottom (depths in cm, spacing in mm).
@@ -77,6 +89,10 @@ class HCDDispRange : public HObject {
   void SetAdjustState(AdjustState state);
   void HoldChildren(bool on);
   void StepLine(uint16_t op, intptr_t count);
+  void StepBox(bool resize, intptr_t data);
+  void BoundBox(const HScanGeometry& g);
+  void NoteBoxMoved();
+  static bool SuspendsColourWhileBoxMoves();
   void StepGate(HMessage& record, bool cw);
   void SendLine();
   void SendGate();
@@ -85,9 +101,12 @@ class HCDDispRange : public HObject {
   int32_t BImageId() const;
 
   // Children, owned through the object tree.
+  HCDispLineRange* m_lineRangeParam = nullptr;
+  HCDispPointRange* m_pointRangeParam = nullptr;
   HMDScanLine* m_lineParam = nullptr;
   HPwSampleGateSize* m_gateSizeParam = nullptr;
   HPwSampleGatePos* m_gatePosParam = nullptr;
+  HCwGatePos* m_cwGateParam = nullptr;
   bool m_set = false;
   int32_t m_line = 0;
   float m_gateDepth = 0;
@@ -98,5 +117,6 @@ class HCDDispRange : public HObject {
   static constexpr int32_t kNoProbe = -1;
   int32_t m_cwGateProbe = kNoProbe;
   AdjustState m_adjustState = kIdle;
+  bool m_boxMoved = false;
   HCDDispRangeAlarmee m_settleTimer{*this};
 };

@@ -39,7 +39,7 @@ enum HMarkStepMail : int32_t {
   MARK_STEP_M_LINE = CURSOR_M_LINE_MAIL,
   MARK_STEP_D_LINE = CURSOR_D_LINE_MAIL,
   MARK_STEP_PW_GATE = CURSOR_PW_GATE_MAIL,
-  MARK_STEP_CW_GATE = 24446,
+  MARK_STEP_CW_GATE = CURSOR_CW_GATE_MAIL,
 };
 
 // A trackball step turned into image directions: the B image's rotation

@@ -18,7 +18,7 @@ constexpr int32_t MARK_CHANGE_LINE_POS = 1916;
 constexpr int32_t MARK_CHANGE_PW_GATE_POS = CURSOR_PW_GATE_POS_CHANGED;
 constexpr int32_t MARK_CHANGE_PW_GATE_SIZE = CURSOR_PW_GATE_SIZE_CHANGED;
 constexpr int32_t MARK_CHANGE_PW_HPRF_GATES = 1961;
-constexpr int32_t MARK_CHANGE_CW_GATE_POS = 1984;
+constexpr int32_t MARK_CHANGE_CW_GATE_POS = CURSOR_CW_GATE_POS_CHANGED;
 // The catalogue function of the sample-volume size.
 constexpr int32_t FUNC_PW_SAMPLE_VOLUME = 53482;
 // Asked of the current B image with parameter 9: its Zivudid kind.

@@ -391,3 +391,74 @@ TEST_F(LiveParaTest, TheHighPrfGatesFollowTheSwitchAndTheGate) {
 }
 
 }  // namespace
+
+// The colour box's lines through its parameter: the front end colours
+// inside the box's frame lines and the probe plays fewer colour firings for
+// a narrower box; a move keeps the width and stays in the span; a held box
+// reaches the probe only at the release.
+TEST_F(LiveParaTest, TheColourBoxsLinesAreTheColourLinesTheProbeFires) {
+  sender.SendMail(HParaCtrl::kScanModeId, HParaCtrl::kScanModeMail, ParaOp::kSet, 8);
+  const int32_t n = calc->CalcBLineCount();
+  ASSERT_GT(n, 64);
+  HObject owner(nullptr, HObject::AutoId{});
+  auto* box = new HCDispLineRange(&owner);
+  box->SetBounds(0, static_cast<float>(n - 1));
+  const auto place = [&](int32_t first, int32_t last) {
+    sender.SendMail(HCDispLineRange::kObjectId, HCDispLineRange::kMailId, ParaOp::kSet,
+                    HCDispLineRange::Pack(static_cast<float>(first), static_cast<float>(last)));
+    EXPECT_EQ(info.C_DispLineStart, first + 1);
+    EXPECT_EQ(info.C_DispLineEnd, last - 1);
+    return sim.Timing().ticks;
+  };
+  const auto wide = place(4, n - 5);
+  const auto narrow = place(n / 2 - 8, n / 2 + 8);
+  EXPECT_LT(narrow, wide) << "a narrow box fires fewer colour lines";
+
+  const float width = box->Last() - box->First();
+  box->MoveBy(1000);
+  EXPECT_FLOAT_EQ(box->Last(), static_cast<float>(n - 1)) << "moved to the span's edge";
+  EXPECT_FLOAT_EQ(box->Last() - box->First(), width);
+  EXPECT_EQ(info.C_DispLineEnd, n - 2);
+
+  box->SetHold(true);
+  box->ResizeBy(1000);
+  EXPECT_EQ(info.C_DispLineEnd, n - 2) << "held";
+  EXPECT_EQ(info.C_DispLineStart, static_cast<int32_t>(std::lround(box->Last() - width)) + 1) << "held";
+  box->SetHold(false);
+  EXPECT_EQ(info.C_DispLineStart, 1) << "released: the whole span";
+  const auto whole = sim.Timing().ticks;
+  EXPECT_GT(whole, narrow);
+  box->ResizeBy(-1000);
+  EXPECT_NEAR(box->Last() - box->First(), n / 10.0f, 0.1f) << "shrunk to the narrowest box";
+  EXPECT_LT(sim.Timing().ticks, whole);
+}
+
+// The colour box's points through their parameter: the front end's colour
+// sample window (the words the probe reads at 0x8110) follows a move down
+// and a shrink, and a held box waits for the release.
+TEST_F(LiveParaTest, TheColourBoxsPointsAreTheSamplesTheProbeColours) {
+  sender.SendMail(HParaCtrl::kScanModeId, HParaCtrl::kScanModeMail, ParaOp::kSet, 8);
+  HObject owner(nullptr, HObject::AutoId{});
+  auto* box = new HCDispPointRange(&owner);
+  box->SetBounds(0, 479, 0.15f, 0);
+  const auto window = [&] {
+    const uint32_t w = GetFeRegImage().Ctrl((0x8110 - HFeRegImage::kControlBase) / 4);
+    return std::pair<int32_t, int32_t>(static_cast<int32_t>(w & 0xFFFF), static_cast<int32_t>(w >> 16));
+  };
+  sender.SendMail(HCDispPointRange::kObjectId, HCDispPointRange::kMailId, ParaOp::kSet, HCDispPointRange::Pack(100, 300));
+  EXPECT_EQ(info.C_DispPointStart, 100);
+  EXPECT_EQ(info.C_DispPointEnd, 300);
+  const auto placed = window();
+  ASSERT_GT(placed.second, placed.first);
+  box->MoveBy(100);
+  EXPECT_EQ(info.C_DispPointStart, 200);
+  const auto moved = window();
+  EXPECT_GT(moved.first, placed.first) << "the window starts deeper";
+  EXPECT_NEAR(moved.second - moved.first, placed.second - placed.first, 1) << "and keeps its length";
+  box->SetHold(true);
+  box->ResizeBy(-1000);
+  EXPECT_EQ(window(), moved) << "held";
+  box->SetHold(false);
+  EXPECT_EQ(box->Last() - box->First() + 1, 49);
+  EXPECT_LT(window().second - window().first, moved.second - moved.first) << "released: the shortest box";
+}

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ParaTestSupport.h"
+#include "zivudid/application/UltraSys/Para/HCScanPara.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
 #include "zivudid/application/UltraSys/Para/HTimeLineScanPara.h"
 
@@ -373,3 +374,67 @@ TEST(CursorDefaults, TheLineAndTheGateStartWhereThePresetSays) {
 }
 
 }  // namespace
+
+// The colour box is normalised into its span: at least a tenth of the span
+// wide, at most the span, shifted whole inside it; the query answers the
+// halves the other way round; the default is the span's middle half.
+TEST(ColourLineRange, TheBoxKeepsItsWidthInsideTheSpan) {
+  struct Case {
+    const char* name;
+    float first, last, wantFirst, wantLast;
+  } cases[] = {
+      {"inside", 20, 60, 20, 60},
+      {"narrower than a tenth", 50, 51, 45.45f, 55.55f},
+      {"wider than the span", -20, 140, 0, 100},
+      {"past the top", 90, 130, 60, 100},
+      {"past the start", 0.5f, 5, 0, 10.1f},
+      {"crossed", 70, 30, 44.95f, 55.05f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int32_t packed = HCDispLineRange::NormaliseLines(c.first, c.last, 0, 100);
+    if (c.first >= 0) {
+      EXPECT_EQ(HCDispLineRange::Normalise(HCDispLineRange::Pack(c.first, c.last), 0, 100), packed);
+    }
+    EXPECT_NEAR(HCDispLineRange::FirstOf(packed), c.wantFirst, 0.07);
+    EXPECT_NEAR(HCDispLineRange::LastOf(packed), c.wantLast, 0.07);
+  }
+  HObject owner(nullptr, HObject::AutoId{});
+  auto* box = new HCDispLineRange(&owner);
+  box->SetBounds(0, 99);
+  box->ResetToDefault();
+  EXPECT_FLOAT_EQ(box->First(), 25);
+  EXPECT_FLOAT_EQ(box->Last(), 74);
+  HObject sender(nullptr, HObject::AutoId{});
+  EXPECT_EQ(sender.SendMail(HCDispLineRange::kObjectId, HCDispLineRange::kMailId, ParaOp::kQuery, 0),
+            (25 * 16) << 16 | 74 * 16);
+}
+
+// The colour box's points: at least 48, at most the image's, inside the
+// image, never below 250 mm; the default is the image's middle half.
+TEST(ColourPointRange, TheBoxKeepsItsHeightInsideTheImageAndAbove250Mm) {
+  const HCDispPointRange::Image shallow{0, 479, 0.15f, 0}, deep{0, 479, 1.0f, 0};
+  struct Case {
+    const char* name;
+    HCDispPointRange::Image image;
+    int32_t first, last, wantFirst, wantLast;
+  } cases[] = {
+      {"inside", shallow, 100, 200, 100, 200},
+      {"shorter than 48", shallow, 100, 110, 81, 129},
+      {"crossed", shallow, 200, 100, 126, 174},
+      {"longer than the image", shallow, -10, 600, 0, 479},
+      {"past the bottom", shallow, 450, 520, 409, 479},
+      {"below 250 mm", deep, 300, 400, 150, 250},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int32_t packed = HCDispPointRange::Normalise(c.first, c.last, c.image);
+    EXPECT_EQ(packed, HCDispPointRange::Pack(c.wantFirst, c.wantLast));
+  }
+  HObject owner(nullptr, HObject::AutoId{});
+  auto* box = new HCDispPointRange(&owner);
+  box->SetBounds(0, 479, 0.15f, 0);
+  box->ResetToDefault();
+  EXPECT_EQ(box->First(), 120);
+  EXPECT_EQ(box->Last(), 359);
+}

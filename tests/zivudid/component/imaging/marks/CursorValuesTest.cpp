@@ -10,14 +10,16 @@
 #include "src/kernel/HInterrupt.h"
 #include "src/kernel/HObject.h"
 #include "support/ConvexBScan.h"
+#include "zivudid/application/UltraSys/Para/HCScanPara.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
-#include "zivudid/framework/commontool/HStopwatch.h"
-#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
-#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/marks/HCDDispRange.h"
 #include "zivudid/component/imaging/marks/HMarkControls.h"
 #include "zivudid/component/imaging/views/HViewImgQuery.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
+#include "zivudid/framework/commontool/HStopwatch.h"
 
 namespace {
 
@@ -229,6 +231,72 @@ TEST_F(CursorAdjustTest, AFinishedAdjustmentOrAModeChangeSettlesTheDragAtOnce) {
   context.PublishMail(DISP_MODE_CHANGED_MAIL, 0, 0);
   EXPECT_EQ(range.GetAdjustState(), HCDDispRange::kIdle);
   EXPECT_NEAR(ProbeGate(), range.GetGateDepth(), 1e-5) << "the new mode's gate is not held";
+  // The CW gate is held with the others and released by the same settle.
+  const float cwBefore = GetFeParaInfo().CW_GatePos;
+  Step(MARK_STEP_CW_GATE, MARK_OP_STEP_UP, 40);
+  ASSERT_GT(std::fabs(range.GetCwGateDepth() - cwBefore), 0.05f);
+  EXPECT_FLOAT_EQ(GetFeParaInfo().CW_GatePos, cwBefore) << "held while dragging";
+  sender.PublishMail(ADJUST_MAIL_FINISHED, 0, 0);
+  EXPECT_FLOAT_EQ(GetFeParaInfo().CW_GatePos, range.GetCwGateDepth());
+}
+
+
+// The colour box finder's steps move and resize the box: the front end takes
+// the box once the drag pauses; on the USB probe 49 the colour display is
+// suspended (1969) at the first step and resumed (1968) when the box is
+// applied, on other probes neither is published.
+TEST_F(CursorAdjustTest, TheFindersStepsMoveTheColourBoxAndProbe49SuspendsColourMeanwhile) {
+  ASSERT_TRUE(range.IsSet());
+  struct Suspends : HObject {
+    Suspends() {
+      SubscribeMail(HCDDispRange::kColourSuspendedMail, ANY_SENDER);
+      SubscribeMail(HCDDispRange::kColourResumedMail, ANY_SENDER);
+    }
+    void OnMail(HMessage& r) override { seen.push_back(r.mailId); }
+    std::vector<int32_t> seen;
+  } suspends;
+  const auto step = [&](int32_t mail, int16_t lateral, int16_t depth) {
+    sender.SendMail(HCDDispRange::kObjectId, mail, 0,
+                    static_cast<intptr_t>(static_cast<uint32_t>(static_cast<uint16_t>(depth)) << 16 |
+                                          static_cast<uint16_t>(lateral)));
+  };
+  FeParaInfo& info = GetFeParaInfo();
+  const int32_t code = info.ProbeCode;
+  struct Case {
+    const char* name;
+    int32_t link, probe;
+    std::vector<int32_t> published;
+  } cases[] = {
+      {"USB probe 49", 4, 49, {1969, 1968}},
+      {"another USB probe", 4, 50, {}},
+      {"probe 49 without USB", 2, 49, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HProbeLink::GetInstance().SetLinkType(0);
+    HProbeLink::GetInstance().SetLinkType(c.link);
+    info.ProbeCode = c.probe;
+    suspends.seen.clear();
+    const HCDispLineRange& lines = range.LineRangeParameter();
+    const HCDispPointRange& points = range.PointRangeParameter();
+    const int32_t applied = info.C_DispLineStart;
+    step(HCDDispRange::kMoveBoxMail, 3, 0);
+    step(HCDDispRange::kMoveBoxMail, 2, 10);
+    step(HCDDispRange::kResizeBoxMail, 0, 5);
+    const float first = lines.First();
+    EXPECT_EQ(points.Last() - points.First() + 1 >= HCDispPointRange::kMinimumPoints, true);
+    EXPECT_EQ(range.GetAdjustState(), HCDDispRange::kAdjusting);
+    EXPECT_EQ(info.C_DispLineStart, applied) << "held while dragging";
+    EXPECT_EQ(suspends.seen, c.published.empty() ? c.published : std::vector<int32_t>{1969});
+    for (int32_t i = 0; i < 5; ++i) Pass(100000);
+    EXPECT_EQ(range.GetAdjustState(), HCDDispRange::kIdle);
+    EXPECT_EQ(info.C_DispLineStart, static_cast<int32_t>(std::lround(first)) + 1) << "the box's first line";
+    EXPECT_EQ(info.C_DispPointStart, points.First());
+    EXPECT_EQ(info.C_DispPointEnd, points.Last());
+    EXPECT_EQ(suspends.seen, c.published);
+  }
+  HProbeLink::GetInstance().SetLinkType(0);
+  info.ProbeCode = code;
 }
 
 }  // namespace

@@ -121,6 +121,10 @@ constexpr int32_t AM_COLOUR_KIND_SHOWN = 2461;
 // the M line's, the gate centre's and the gate length's changes.
 constexpr int32_t CURSOR_M_LINE_MAIL = 24366, CURSOR_D_LINE_MAIL = 24370, CURSOR_PW_GATE_MAIL = 24371;
 constexpr int32_t CURSOR_M_LINE_CHANGED = 1912, CURSOR_PW_GATE_POS_CHANGED = 1917, CURSOR_PW_GATE_SIZE_CHANGED = 1918;
+// The CW gate's own mail and its change; the colour box's line and point
+// range changes.
+constexpr int32_t CURSOR_CW_GATE_MAIL = 24446, CURSOR_CW_GATE_POS_CHANGED = 1984;
+constexpr int32_t COLOUR_LINE_RANGE_CHANGED = 1921, COLOUR_POINT_RANGE_CHANGED = 1954;
 // The preset's choice that a mode key enters its mode at once (asked with
 // the default query).
 constexpr int32_t DIRECT_MODE_PRESET_MAIL = 31145;
