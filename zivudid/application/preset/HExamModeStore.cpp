@@ -30,7 +30,6 @@
 #include "zivudid/application/preset/HSiteStores.h"
 #include "zivudid/component/imaging/presets/HExamImgPresetServer.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderPackages.h"
-#include "zivudid/component/measure/HMeasPatientValues.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/measure/presets/HMeasPresetStores.h"
 #include "zivudid/component/measure/presets/HPWParameterServices.h"
@@ -336,7 +335,6 @@ class HMeasPatientInfoAccessorImp : public HMeasPatientInfoAccessor {
 class HMeasPatientInterfaceImp : public HMeasPatientInterface {
  public:
   bool IsExamDateMissing() override { return true; }
-  bool ExamOperation4(std::vector<HMeasRowData>& rows) override { return ::ExamOperation4(rows); }
 };
 
 // The general presets' fields the measurement side asks about.

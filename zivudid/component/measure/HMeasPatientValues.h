@@ -67,3 +67,9 @@ bool SavePatientData(const HMeasPatientData& record);
 bool SaveOwnPatientData(const HMeasPatientData& record);
 const HMeasPatientData& OwnPatientData();
 bool GetPatientDataOfSeries(int32_t seriesKey, HMeasPatientData& out);
+// The accessor's names of the same: a stored exam's record by its series
+// key, and the current exam's record written back.
+inline bool ReadArchivePatientInfo(int32_t seriesKey, HMeasPatientData& out) {
+  return GetPatientDataOfSeries(seriesKey, out);
+}
+inline bool WritePatientInfo(const HMeasPatientData& record) { return SavePatientData(record); }

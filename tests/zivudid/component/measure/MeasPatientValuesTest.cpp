@@ -122,8 +122,12 @@ TEST_F(MeasPatientValues, TheAdaptersReadAnExamsRecordItsRowsAndKeepTheOwnRecord
                                 return true;
                               },
                               nullptr});
+  EXPECT_FALSE(ReadArchivePatientInfo(7, record)) << "no archive installed";
   HMeasPatientData mine = record;
   mine.weight = 14.0f;
+  ASSERT_TRUE(WritePatientInfo(mine));
+  ASSERT_EQ(taken.size(), 1u);
+  taken.clear();
   ASSERT_TRUE(SaveOwnPatientData(mine));
   ASSERT_EQ(taken.size(), 1u);
   EXPECT_FLOAT_EQ(taken[0].weight, 14.0f);

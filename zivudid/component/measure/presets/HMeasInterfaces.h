@@ -330,7 +330,6 @@ constexpr int32_t MEAS_MAIL_EXAM_DATA_STORE = 26520;
 // To the patient application with data the measurement side hands on.
 constexpr int32_t MEAS_MAIL_EXAM_NOTICE = 23059;
 class HDataBase;
-struct HMeasRowData;
 class HMeasPatientInfoAccessor {
  public:
   virtual ~HMeasPatientInfoAccessor() = default;
@@ -366,12 +365,6 @@ class HMeasPatientInterface {
   // Yes: the GA calculator dates with the GA tables rather than the growth
   // tables.
   virtual bool IsExamDateMissing() = 0;
-  // The current exam's stored rows of the key the list's first row names;
-  // false without an exam.
-  virtual bool ExamOperation4(std::vector<HMeasRowData>& rows) {
-    (void)rows;
-    return false;
-  }
 };
 class HObject;
 
