@@ -6,6 +6,8 @@
 #include <set>
 #include <strings.h>
 
+#include "src/kernel/HObject.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/component/measure/HMeasParamMng.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
@@ -156,6 +158,13 @@ bool IsImperial() {
 
 int32_t GetLengthDisplayUnit() { return IsImperial() ? 3003 : 3001; }
 int32_t GetWeightDisplayUnit() { return IsImperial() ? 8003 : 8000; }
+
+bool QueryResultShown() {
+  constexpr int32_t kMenuItemQuery = 26436;
+  constexpr uint16_t kResultItem = 9;
+  HObject asker;
+  return asker.SendMail(MEAS_MANAGER_OBJECT_ID, kMenuItemQuery, kResultItem, 0) != 0;
+}
 
 int32_t ParseNumberAfterUnderscore(const char* text) {
   if (!text) return -1;

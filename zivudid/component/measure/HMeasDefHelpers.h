@@ -50,6 +50,9 @@ float GetOpFloatAttribute(int32_t operationId);
 // Inch and lbs in the imperial unit system, else cm and kg.
 int32_t GetLengthDisplayUnit();
 int32_t GetWeightDisplayUnit();
+// Whether the measurement manager shows the result window (its answer to
+// the "Result" menu item's query); no without a manager.
+bool QueryResultShown();
 // The decimal number after the first "_" (of "Row_12": 12; of a text
 // without one, the whole text) and before it
 // (of "3_x": 3; of a text without one, the whole text); -1 for no text.

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "src/kernel/HObject.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/component/measure/HMeasDefHelpers.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
@@ -133,3 +135,25 @@ TEST_F(MeasDefHelpers, UnitsFollowTheUnitSystemAndWidgetNamesGiveTheirNumbers) {
 }
 
 }  // namespace
+
+namespace {
+// The measurement manager's answer to a menu item's query.
+class MenuQueryManager : public HObject {
+ public:
+  explicit MenuQueryManager(intptr_t shown) : HObject(nullptr, MEAS_MANAGER_OBJECT_ID), m_shown(shown) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId == 26436 && r.param == 9) r.result = m_shown;
+  }
+
+ private:
+  intptr_t m_shown;
+};
+}  // namespace
+
+TEST(MeasResultShown, TheManagersAnswerForTheResultItemElseNo) {
+  EXPECT_FALSE(QueryResultShown()) << "no manager";
+  for (const intptr_t shown : {intptr_t{1}, intptr_t{0}, intptr_t{2}}) {
+    MenuQueryManager manager(shown);
+    EXPECT_EQ(QueryResultShown(), shown != 0) << shown;
+  }
+}
