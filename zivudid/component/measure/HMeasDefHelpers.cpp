@@ -160,10 +160,9 @@ int32_t GetLengthDisplayUnit() { return IsImperial() ? 3003 : 3001; }
 int32_t GetWeightDisplayUnit() { return IsImperial() ? 8003 : 8000; }
 
 bool QueryResultShown() {
-  constexpr int32_t kMenuItemQuery = 26436;
   constexpr uint16_t kResultItem = 9;
   HObject asker;
-  return asker.SendMail(MEAS_MANAGER_OBJECT_ID, kMenuItemQuery, kResultItem, 0) != 0;
+  return asker.SendMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_PARAM_QUERY, kResultItem, 0) != 0;
 }
 
 int32_t ParseNumberAfterUnderscore(const char* text) {

@@ -327,6 +327,9 @@ constexpr int32_t kMeasPatientAppObjectId = PATIENT_APP_OBJECT_ID;
 // To the patient application: the current exam's measurement data store
 // (an HDataBase*) as the result.
 constexpr int32_t MEAS_MAIL_EXAM_DATA_STORE = 26520;
+// To the measurement manager: the state of a menu item (parameter the
+// item), answered with the item's flag.
+constexpr int32_t MEAS_MAIL_PARAM_QUERY = 26436;
 // To the patient application with data the measurement side hands on.
 constexpr int32_t MEAS_MAIL_EXAM_NOTICE = 23059;
 class HDataBase;
