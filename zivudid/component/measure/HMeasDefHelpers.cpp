@@ -12,6 +12,7 @@
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
 #include "zivudid/component/measure/model/HMeasMethods.h"
+#include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 
@@ -107,6 +108,15 @@ void CollectSubOperationIds(const HBaseMeasOpDef& definition, std::vector<int32_
   if (!composite) return;
   HMeasCompositeOpDef::SubOpIterator it(*const_cast<HMeasCompositeOpDef*>(composite), 15, 0);
   while (it.Next()) out.push_back(it.GetSubOpId());
+}
+
+int32_t CollectOperationItemDefinitions(int32_t operationId, std::vector<const HBaseMeasItemDefEx*>& out) {
+  const HMeasOpDef* op = FindMeasOperation(operationId);
+  if (!op) return -1;
+  for (int32_t i = 0; i < op->GetEntryCount(); ++i)
+    if (const HMeasResultEntry* e = op->GetEntry(i))
+      if (const HBaseMeasItemDefEx* item = HMeasPoolDefEx::GetInstance()->FindItemDef(e->itemId)) out.push_back(item);
+  return static_cast<int32_t>(out.size());
 }
 
 int32_t FindItemWithEntryValue(int32_t operationId, int32_t value) {

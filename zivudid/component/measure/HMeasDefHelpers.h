@@ -33,6 +33,10 @@ void CollectCoveredOperationIds(int32_t definitionId, std::vector<int32_t>& out)
 // The same for an operation; a composite empties the list.
 void CollectCoveredOperationIdsOfOperation(int32_t definitionId, std::vector<int32_t>& out);
 void CollectSubOperationIds(const HBaseMeasOpDef& definition, std::vector<int32_t>& out);
+// Appends the item definitions of the operation's result entries (those
+// the pool holds, in entry order); the list's size after, or -1 when the id
+// is not an operation.
+int32_t CollectOperationItemDefinitions(int32_t operationId, std::vector<const HBaseMeasItemDefEx*>& out);
 // The item of the operation's first result with this entry value; -1 for
 // none.
 int32_t FindItemWithEntryValue(int32_t operationId, int32_t value);
