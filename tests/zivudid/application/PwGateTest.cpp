@@ -263,6 +263,16 @@ TEST_F(PwGateOnTouchScreen, ThePadsAutoCalcMeasuresTheVesselsCycle) {
   ASSERT_TRUE(Eventually([&] { return tool->GetCycleMark(HSpecAutoCalcView::kPwStrip).measured; }))
       << "Auto Calc measured no cycle";
   const HSpecCycleMark mark = tool->GetCycleMark(HSpecAutoCalcView::kPwStrip);
+  // The measurement side is handed the cycle the strip shows marked (the
+  // strip runs on, so its columns are checked against what it holds).
+  HPWAutoTraceSegment segment;
+  ASSERT_TRUE(Eventually([&] { return (segment = images->GetAutoTraceSegment()).valid == 1; }))
+      << "no marked cycle reached the measurement side";
+  EXPECT_EQ(segment.envelopeKind, mark.side);
+  EXPECT_GT(segment.sampleCount, 0);
+  EXPECT_EQ(segment.sampleCount, segment.end.column - segment.start.column);
+  EXPECT_GE(segment.start.column, tool->FirstHeldColumn(HSpecAutoCalcView::kPwStrip));
+  EXPECT_EQ(images->GetPeakVelocitySegment().envelopeKind, mark.side == 2 ? 2 : 1);
   const auto* pw = dynamic_cast<const HPwImg*>(FindObjectById(HPwImg::kObjectId));
   ASSERT_NE(pw, nullptr);
   const double cmPerBin = (pw->GetDispParaRec().velocity[1] - pw->GetDispParaRec().velocity[0]) / 256.0;

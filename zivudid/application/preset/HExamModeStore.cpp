@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
 #include "zivudid/component/ultrasys/src/algorithm/HDispModeInfo.h"
@@ -158,6 +159,17 @@ class HMeasImgInterfaceImp : public HMeasImgInterface {
   bool IsAutoCalcOn() override {
     HObject asker;
     return asker.SendMail(APP_IMG_PROXY_ID, APP_IMG_QUERY_AUTO_CALC, 0, 0) != 0;
+  }
+  HPWAutoTraceSegment GetAutoTraceSegment() override { return SegmentOfShownStrip(false); }
+  HPWAutoTraceSegment GetPeakVelocitySegment() override { return SegmentOfShownStrip(true); }
+  void* GetAutoTraceParams() override { return &HFeImgParam::GetInstance().m_AutoTrace; }
+  // The cycle the PW strip's calculation marked, else the CW strip's.
+  static HPWAutoTraceSegment SegmentOfShownStrip(bool peakVelocity) {
+    const HRealImgTool* tool = HRealImgTool::GetInstance();
+    if (!tool) return HPWAutoTraceSegment();
+    const int16_t strip = tool->FirstHeldColumn(4) >= 0 ? 4 : 5;
+    const HSpecCycleMark mark = tool->GetCycleMark(strip);
+    return MakeAutoTraceSegment(mark.valid, mark.measured, mark.startColumn, mark.endColumn, mark.side, peakVelocity);
   }
   // Our own border searches on the picture the main layer shows (the image
   // without the calipers drawn over it).

@@ -762,6 +762,46 @@ std::unique_ptr<HPatientDataItem> HDBInterface::CreatePatientDataItem(int32_t it
   return entry;
 }
 
+bool HDBInterface::FillPatientValueSlots(int32_t item, HMeasQualifier* q, HPatientValueSlots& slots, int32_t& unit) {
+  unit = 13000;
+  bool any = false;
+  int32_t repetitions = 0;
+  const auto take = [&](int32_t code, int32_t slot) {
+    HDBFloatData d;
+    GetFloatData(&d, item, code, q);
+    if (!d.IsSet()) return false;
+    slots.SetSlot(slot, d.value);
+    unit = d.unit;
+    any = true;
+    return true;
+  };
+  for (int32_t repetition = 0; repetition < 3; ++repetition)
+    if (take(repetition, repetition)) repetitions = repetition + 1;
+  take(MEAS_RESULT_LAST, HPatientValueSlots::kLastSlot);
+  take(MEAS_RESULT_DEFAULT, HPatientValueSlots::kReportedSlot);
+  slots.SetRepetitionCount(repetitions);
+  return any;
+}
+
+namespace {
+template <class Provider>
+std::unique_ptr<HPatientData> FilledProvider(std::unique_ptr<Provider> provider, HDBInterface& db, int32_t item,
+                                             HMeasQualifier* q) {
+  int32_t unit = 13000;
+  provider->SetItem(item);
+  provider->SetHasData(db.FillPatientValueSlots(item, q, provider->Slots(), unit) ? 1 : 0);
+  provider->SetUnit(unit);
+  return provider;
+}
+}  // namespace
+
+std::unique_ptr<HPatientData> HDBInterface::LoadPatientData(int32_t item, HMeasQualifier* q) {
+  const int32_t category = GetItemCategory(item);
+  const int32_t fetus = q ? q->GetFetus() : 0;
+  if (fetus > 0) return FilledProvider(std::make_unique<HPatientOBMeasData>(category, fetus), *this, item, q);
+  return FilledProvider(std::make_unique<HPatientUniversalMeasData>(category), *this, item, q);
+}
+
 bool HDBInterface::SetExamDateTime(const HDBDateTimeData* value) {
   MeasPatientInfo info;
   m_strategy->GetPatientData(info);

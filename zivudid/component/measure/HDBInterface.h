@@ -13,8 +13,10 @@
 #include "zivudid/framework/commontool/HDateTime.h"
 
 class HMeasQualifier;
+class HPatientData;
 class HPatientBasicInfoData;
 class HPatientDataItem;
+class HPatientValueSlots;
 class HStringList;
 class HVarTable;
 struct HDcmSRMeasInfo;
@@ -263,6 +265,15 @@ class HDBInterface {
   // The patient data of an item: the patient's own for 1024 to 1054, else
   // one fetus's obstetric item of the item's category.
   std::unique_ptr<HPatientDataItem> CreatePatientDataItem(int32_t item, int32_t value, int32_t fetus);
+  // A measured item's values as the exam holds them under the qualifier:
+  // repetitions 1 to 3 (slots 0 to 2), the last value (slot 3) and the one
+  // reported (slot 4), with the number of repetitions and the values' unit
+  // (13000 when none is held); false when the item holds none.
+  bool FillPatientValueSlots(int32_t item, HMeasQualifier* q, HPatientValueSlots& slots, int32_t& unit);
+  // The provider of a measured item filled from the exam: one fetus's
+  // obstetric provider when the qualifier names a fetus, else the item's
+  // category's own.
+  std::unique_ptr<HPatientData> LoadPatientData(int32_t item, HMeasQualifier* q);
 
  private:
   enum CacheKind { CACHE_NONE, CACHE_ITEM, CACHE_GUID };

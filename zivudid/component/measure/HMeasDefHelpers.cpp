@@ -6,10 +6,13 @@
 #include <set>
 #include <strings.h>
 
+#include "src/kernel/HObject.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/component/measure/HMeasParamMng.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
 #include "zivudid/component/measure/model/HMeasMethods.h"
+#include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 
@@ -107,6 +110,15 @@ void CollectSubOperationIds(const HBaseMeasOpDef& definition, std::vector<int32_
   while (it.Next()) out.push_back(it.GetSubOpId());
 }
 
+int32_t CollectOperationItemDefinitions(int32_t operationId, std::vector<const HBaseMeasItemDefEx*>& out) {
+  const HMeasOpDef* op = FindMeasOperation(operationId);
+  if (!op) return -1;
+  for (int32_t i = 0; i < op->GetEntryCount(); ++i)
+    if (const HMeasResultEntry* e = op->GetEntry(i))
+      if (const HBaseMeasItemDefEx* item = HMeasPoolDefEx::GetInstance()->FindItemDef(e->itemId)) out.push_back(item);
+  return static_cast<int32_t>(out.size());
+}
+
 int32_t FindItemWithEntryValue(int32_t operationId, int32_t value) {
   const HMeasOpDef* op = FindMeasOperation(operationId);
   if (!op) return -1;
@@ -156,6 +168,12 @@ bool IsImperial() {
 
 int32_t GetLengthDisplayUnit() { return IsImperial() ? 3003 : 3001; }
 int32_t GetWeightDisplayUnit() { return IsImperial() ? 8003 : 8000; }
+
+bool QueryResultShown() {
+  constexpr uint16_t kResultItem = 9;
+  HObject asker;
+  return asker.SendMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_PARAM_QUERY, kResultItem, 0) != 0;
+}
 
 int32_t ParseNumberAfterUnderscore(const char* text) {
   if (!text) return -1;

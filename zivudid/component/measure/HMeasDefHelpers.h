@@ -33,6 +33,10 @@ void CollectCoveredOperationIds(int32_t definitionId, std::vector<int32_t>& out)
 // The same for an operation; a composite empties the list.
 void CollectCoveredOperationIdsOfOperation(int32_t definitionId, std::vector<int32_t>& out);
 void CollectSubOperationIds(const HBaseMeasOpDef& definition, std::vector<int32_t>& out);
+// Appends the item definitions of the operation's result entries (those
+// the pool holds, in entry order); the list's size after, or -1 when the id
+// is not an operation.
+int32_t CollectOperationItemDefinitions(int32_t operationId, std::vector<const HBaseMeasItemDefEx*>& out);
 // The item of the operation's first result with this entry value; -1 for
 // none.
 int32_t FindItemWithEntryValue(int32_t operationId, int32_t value);
@@ -50,6 +54,9 @@ float GetOpFloatAttribute(int32_t operationId);
 // Inch and lbs in the imperial unit system, else cm and kg.
 int32_t GetLengthDisplayUnit();
 int32_t GetWeightDisplayUnit();
+// Whether the measurement manager shows the result window (its answer to
+// the "Result" menu item's query); no without a manager.
+bool QueryResultShown();
 // The decimal number after the first "_" (of "Row_12": 12; of a text
 // without one, the whole text) and before it
 // (of "3_x": 3; of a text without one, the whole text); -1 for no text.

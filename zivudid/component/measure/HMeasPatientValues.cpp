@@ -20,6 +20,20 @@ bool GetCurrentPatientData(HMeasPatientData& out) { return Bridge().readCurrent 
 
 bool SavePatientData(const HMeasPatientData& record) { return Bridge().writeCurrent && Bridge().writeCurrent(record); }
 
+namespace {
+HMeasPatientData& OwnRecord() {
+  static HMeasPatientData own;
+  return own;
+}
+}  // namespace
+
+const HMeasPatientData& OwnPatientData() { return OwnRecord(); }
+
+bool SaveOwnPatientData(const HMeasPatientData& record) {
+  OwnRecord() = record;
+  return SavePatientData(OwnRecord());
+}
+
 bool GetPatientDataOfSeries(int32_t seriesKey, HMeasPatientData& out) {
   return Bridge().readSeries && Bridge().readSeries(seriesKey, out);
 }
@@ -40,6 +54,17 @@ bool ReadPatientRecordFrom(HDBInterface* database, MeasResultDesc& record) {
   if (!store) return false;
   store->GetPatientData(record);
   return true;
+}
+
+bool ReadFromDatabase(HDBInterface* database, HMeasPatientData& record) {
+  if (!database) return false;
+  database->GetPatientData(&record);
+  return true;
+}
+
+bool ExamOperation4(std::vector<HMeasRowData>& rows) {
+  HDataBase* store = GetMeasDataStore();
+  return store && store->ReadRows(rows);
 }
 
 bool WritePatientRecord(HDBInterface* database, const MeasResultDesc& record) {

@@ -13,6 +13,7 @@
 
 class HDBInterface;
 struct HDBFloatData;
+struct HMeasRowData;
 
 using HMeasDataSourceHolder = HInterfaceHolder<HMeasPatientInfoAccessor>;
 // Deletes the installed accessor; the holder is empty again.
@@ -25,6 +26,12 @@ HDataBase* GetMeasDataStore();
 // false when neither is there (the record is left as it was).
 bool ReadPatientRecordFrom(HDBInterface* database, MeasResultDesc& record);
 bool WritePatientRecord(HDBInterface* database, const MeasResultDesc& record);
+// The patient record an exam's interface holds; false without one.
+bool ReadFromDatabase(HDBInterface* database, HMeasPatientData& record);
+// The current exam's rows of the key the list's first row names (item,
+// qualifier, repetition), as its measurement store reads them; false
+// without a store or a key.
+bool ExamOperation4(std::vector<HMeasRowData>& rows);
 
 // The right atrial pressure and its unit (the item is not read); false
 // without a record to read it from.
@@ -55,4 +62,14 @@ struct HMeasPatientRecordBridge {
 void SetMeasPatientRecordBridge(HMeasPatientRecordBridge bridge);
 bool GetCurrentPatientData(HMeasPatientData& out);
 bool SavePatientData(const HMeasPatientData& record);
+// The same through the record the accessor keeps of its own: the record
+// stays kept after it is handed on (the last one saved).
+bool SaveOwnPatientData(const HMeasPatientData& record);
+const HMeasPatientData& OwnPatientData();
 bool GetPatientDataOfSeries(int32_t seriesKey, HMeasPatientData& out);
+// The accessor's names of the same: a stored exam's record by its series
+// key, and the current exam's record written back.
+inline bool ReadArchivePatientInfo(int32_t seriesKey, HMeasPatientData& out) {
+  return GetPatientDataOfSeries(seriesKey, out);
+}
+inline bool WritePatientInfo(const HMeasPatientData& record) { return SavePatientData(record); }

@@ -197,3 +197,11 @@ bool StampSeriesDicomInfo(const HPatientRecord& record, HInfoHandlerStrategy* re
 void SendExamToStorage(const HPatientRecord& record);
 void CopyFromPatientRecord(MeasPatientInfo& block, const HPatientRecord& record);
 void CopyToPatientRecord(HPatientRecord& record, const MeasPatientInfo& block);
+// The same copies by the names the measurement side's patient accessor
+// gives them: the measurement block from a record, a record from the block.
+inline void FillMeasPatientInfo(MeasPatientInfo& block, const HPatientRecord& record) {
+  CopyFromPatientRecord(block, record);
+}
+inline void FillArchivePatientInfo(HPatientRecord& record, const MeasPatientInfo& block) {
+  CopyToPatientRecord(record, block);
+}

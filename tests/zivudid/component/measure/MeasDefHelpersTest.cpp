@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "src/kernel/HObject.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/component/measure/HMeasDefHelpers.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
@@ -133,3 +135,49 @@ TEST_F(MeasDefHelpers, UnitsFollowTheUnitSystemAndWidgetNamesGiveTheirNumbers) {
 }
 
 }  // namespace
+
+namespace {
+// The measurement manager's answer to a menu item's query.
+class MenuQueryManager : public HObject {
+ public:
+  explicit MenuQueryManager(intptr_t shown) : HObject(nullptr, MEAS_MANAGER_OBJECT_ID), m_shown(shown) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId == 26436 && r.param == 9) r.result = m_shown;
+  }
+
+ private:
+  intptr_t m_shown;
+};
+}  // namespace
+
+TEST(MeasResultShown, TheManagersAnswerForTheResultItemElseNo) {
+  EXPECT_FALSE(QueryResultShown()) << "no manager";
+  for (const intptr_t shown : {intptr_t{1}, intptr_t{0}, intptr_t{2}}) {
+    MenuQueryManager manager(shown);
+    EXPECT_EQ(QueryResultShown(), shown != 0) << shown;
+  }
+}
+
+TEST_F(MeasDefHelpers, AnOperationsEntriesGiveTheItemDefinitionsThePoolHolds) {
+  const HMeasOpDef* builtin = dynamic_cast<const HMeasOpDef*>(HMeasPoolDefEx::GetInstance()->FindOpDef(115911));
+  ASSERT_NE(builtin, nullptr);
+  std::vector<int32_t> held;
+  for (int32_t i = 0; i < builtin->GetEntryCount(); ++i)
+    if (HMeasPoolDefEx::GetInstance()->FindItemDef(builtin->GetEntry(i)->itemId))
+      held.push_back(builtin->GetEntry(i)->itemId);
+  ASSERT_FALSE(held.empty());
+  // An own operation over a held item, one the pool does not hold, and the
+  // held one's neighbour when the built-in operation has another.
+  const int32_t second = held.size() > 1 ? held[1] : held.front();
+  Make(990105, 1, {held.front(), 987654, second});
+  std::vector<const HBaseMeasItemDefEx*> defs{nullptr};
+  const size_t expected = second == held.front() ? 2u : 3u;
+  EXPECT_EQ(CollectOperationItemDefinitions(990105, defs), static_cast<int32_t>(expected))
+      << "appended after what the list held";
+  ASSERT_EQ(defs.size(), expected);
+  EXPECT_EQ(defs[0], nullptr);
+  EXPECT_EQ(defs[1]->GetId(), held.front());
+  EXPECT_EQ(defs.back()->GetId(), second);
+  EXPECT_EQ(CollectOperationItemDefinitions(-5, defs), -1);
+  EXPECT_EQ(defs.size(), expected);
+}

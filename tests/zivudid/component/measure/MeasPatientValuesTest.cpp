@@ -87,6 +87,103 @@ TEST_F(MeasPatientValues, IntegerValuesAreReadForTheFetusAskedForOrWithoutOne) {
   EXPECT_EQ(untouched[0].second, -7);
 }
 
+// An exam's interface answers its own patient record; the current exam's
+// store answers its rows of a key; a record saved as the accessor's own is
+// kept after the current exam took it over.
+TEST_F(MeasPatientValues, TheAdaptersReadAnExamsRecordItsRowsAndKeepTheOwnRecordSaved) {
+  MeasPatientInfo info = DogExam();
+  info.weight = 12.5f;
+  stored.SetPatientData(info);
+  HDBInterface other(&stored, -1);
+  HMeasPatientData record;
+  EXPECT_FALSE(ReadFromDatabase(nullptr, record));
+  ASSERT_TRUE(ReadFromDatabase(&other, record));
+  EXPECT_FLOAT_EQ(record.weight, 12.5f);
+  EXPECT_EQ(record.species, info.species);
+
+  std::vector<HMeasRowData> rows(1);
+  rows[0].dataId = kScoreItem;
+  rows[0].resultNo = MEAS_RESULT_LAST;
+  EXPECT_FALSE(ExamOperation4(rows)) << "no accessor, no store";
+  GetMeasDataSourceHolder().Install(new StoreAccessor(&current));
+  current.RefreshExam(false);
+  ASSERT_TRUE(current.WriteRow(OneValueResult(10, kScoreItem, MEAS_RESULT_LAST, 2, 0, "", MEAS_TYPE_INT), true));
+  ASSERT_TRUE(current.WriteRow(OneValueResult(10, kOtherScoreItem, MEAS_RESULT_LAST, 1, 0, "", MEAS_TYPE_INT), true));
+  ASSERT_TRUE(ExamOperation4(rows));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].dataId, kScoreItem);
+  EXPECT_EQ(rows[0].value, "2");
+  std::vector<HMeasRowData> none;
+  EXPECT_FALSE(ExamOperation4(none)) << "no key";
+
+  std::vector<HMeasPatientData> taken;
+  SetMeasPatientRecordBridge({nullptr, [&](const HMeasPatientData& r) {
+                                taken.push_back(r);
+                                return true;
+                              },
+                              nullptr});
+  EXPECT_FALSE(ReadArchivePatientInfo(7, record)) << "no archive installed";
+  HMeasPatientData mine = record;
+  mine.weight = 14.0f;
+  ASSERT_TRUE(WritePatientInfo(mine));
+  ASSERT_EQ(taken.size(), 1u);
+  taken.clear();
+  ASSERT_TRUE(SaveOwnPatientData(mine));
+  ASSERT_EQ(taken.size(), 1u);
+  EXPECT_FLOAT_EQ(taken[0].weight, 14.0f);
+  EXPECT_FLOAT_EQ(OwnPatientData().weight, 14.0f);
+  SetMeasPatientRecordBridge({});
+  mine.weight = 3.0f;
+  EXPECT_FALSE(SaveOwnPatientData(mine)) << "nobody takes it over";
+  EXPECT_FLOAT_EQ(OwnPatientData().weight, 3.0f);
+}
+
+// A provider loaded from the exam answers each repetition it holds, the
+// reported value for any other index, and nothing for an item not measured;
+// a fetus's provider holds that fetus's values only.
+TEST_F(MeasPatientValues, AProviderLoadedFromTheExamAnswersItsRepetitionsAndReportedValue) {
+  constexpr int32_t kItem = 8047, kMm = 1000;
+  current.RefreshExam(false);
+  const struct {
+    int32_t repetition;
+    float value;
+    const char* qualifier;
+  } rows[] = {{0, 3.0f, ""}, {1, 4.0f, ""}, {MEAS_RESULT_LAST, 4.0f, ""}, {0, 9.0f, "Fetus=B"},
+              {MEAS_RESULT_LAST, 9.0f, "Fetus=B"}};
+  for (const auto& r : rows)
+    ASSERT_TRUE(current.WriteRow(OneValueResult(10, kItem, r.repetition, r.value, kMm, r.qualifier), true));
+  HDBInterface db(&current, -1);
+  const struct {
+    const char* fetus;
+    int32_t index;
+    int32_t state;
+    float value;
+  } cases[] = {{"", 0, 2, 3.0f},  {"", 1, 2, 4.0f},  {"", 2, 0, 0.0f},        {"", 3, 2, 4.0f}, {"", -1, 2, 4.0f},
+               {"B", 0, 2, 9.0f}, {"B", 1, 0, 0.0f}, {"B", 4, 2, 9.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "fetus " << c.fetus << " index " << c.index);
+    HMeasQualifier q;
+    if (*c.fetus) q.SetFetus(c.fetus[0] - 'A' + 1);
+    const std::unique_ptr<HPatientData> provider = db.LoadPatientData(kItem, *c.fetus ? &q : nullptr);
+    ASSERT_NE(provider, nullptr);
+    EXPECT_EQ(provider->GetHasData(), 1);
+    EXPECT_EQ(provider->GetInfo().GetFetus(), *c.fetus ? 2 : 0);
+    HPatientValueRequest request;
+    request.state = -7;
+    provider->FillRequestByIndex(request, c.index);
+    EXPECT_EQ(request.state, c.state);
+    if (c.state) {
+      EXPECT_FLOAT_EQ(request.value, c.value);
+      EXPECT_EQ(request.unit, kMm);
+    }
+  }
+  const std::unique_ptr<HPatientData> none = db.LoadPatientData(kOtherScoreItem, nullptr);
+  EXPECT_EQ(none->GetHasData(), 0);
+  HPatientValueRequest request;
+  none->FillRequestByIndex(request, 3);
+  EXPECT_EQ(request.state, 0);
+}
+
 TEST(MeasPatientBsa, TheAreaIsSetOnlyFromAWeight) {
   MeasPatientInfo dog = DogExam();
   HDBFloatData bsa;

@@ -294,3 +294,17 @@ void AdjustValueKindForRAP(int32_t itemId, int32_t& valueKind) {
   constexpr int32_t kRapItem = 113310, kRapKind = 1051;
   if (itemId == kRapItem) valueKind = kRapKind;
 }
+
+HPWAutoTraceSegment MakeAutoTraceSegment(bool valid, bool measured, int32_t startColumn, int32_t endColumn,
+                                         int32_t side, bool peakVelocity) {
+  HPWAutoTraceSegment segment;
+  if (!valid || startColumn < 0 || endColumn < startColumn) return segment;
+  const int32_t kind = side == 2 || side == 3 ? side : 1;
+  segment.valid = 1;
+  segment.start.column = startColumn;
+  segment.end.column = endColumn;
+  segment.drawCurve = measured ? 1 : 0;
+  segment.sampleCount = endColumn - startColumn;
+  segment.envelopeKind = peakVelocity ? (kind == 2 ? 2 : 1) : kind;
+  return segment;
+}

@@ -81,6 +81,30 @@ int32_t GetDefaultPackageOfCategory(int32_t category);
 // The emergency exam modes (22, 31 to 34), which keep their own templates.
 bool IsSpecialCategory(int32_t value);
 
+// The cycle the automatic spectral trace found last, as the imaging side
+// describes it: start and end (screen x, y and strip column), three points
+// of the imaging side's own use, whether to draw the envelope curve, the
+// cycle's columns and the envelope it is read along (1 upper, 2 lower, 3
+// dominant). A fresh record holds no cycle: zeros, every column -1.
+struct HPWAutoTracePoint {
+  int32_t x = 0, y = 0, column = -1;
+};
+struct HPWAutoTraceSegment {
+  uint8_t valid = 0;
+  HPWAutoTracePoint start, end;
+  HPWAutoTracePoint further[3];
+  int32_t drawCurve = 0;
+  int32_t sampleCount = 0;
+  int32_t envelopeKind = 0;
+};
+// The segment of a strip's cycle mark (columns start to end, the side the
+// calculation followed, whether the cycle was measured). The peak-velocity
+// segment reads the same cycle along its side's outer envelope (the lower
+// one for a lower trace, else the upper one). A mark without a cycle, or
+// with columns that run backwards, gives the fresh record.
+HPWAutoTraceSegment MakeAutoTraceSegment(bool valid, bool measured, int32_t startColumn, int32_t endColumn,
+                                         int32_t side, bool peakVelocity);
+
 // What the measurement side asks of the image on screen.
 class HMeasImgInterface {
  public:
@@ -191,6 +215,14 @@ class HMeasImgInterface {
   }
   // The shown spectrum's automatic calculation switch.
   virtual bool IsAutoCalcOn() { return false; }
+  // The automatic calculation's last cycle on the shown spectrum, and the
+  // same cycle for its peak velocity; a record without a cycle when none
+  // was found.
+  virtual HPWAutoTraceSegment GetAutoTraceSegment() { return HPWAutoTraceSegment(); }
+  virtual HPWAutoTraceSegment GetPeakVelocitySegment() { return HPWAutoTraceSegment(); }
+  // The front end's record of the automatic border tools' angles, sizes and
+  // factors, which they read and write in place; null without a front end.
+  virtual void* GetAutoTraceParams() { return nullptr; }
   // The physiological-signal monitor's state word (0 without one).
   virtual int32_t GetPhysioState() { return 0; }
   // The image areas a measurement can be made in.
@@ -295,6 +327,9 @@ constexpr int32_t kMeasPatientAppObjectId = PATIENT_APP_OBJECT_ID;
 // To the patient application: the current exam's measurement data store
 // (an HDataBase*) as the result.
 constexpr int32_t MEAS_MAIL_EXAM_DATA_STORE = 26520;
+// To the measurement manager: the state of a menu item (parameter the
+// item), answered with the item's flag.
+constexpr int32_t MEAS_MAIL_PARAM_QUERY = 26436;
 // To the patient application with data the measurement side hands on.
 constexpr int32_t MEAS_MAIL_EXAM_NOTICE = 23059;
 class HDataBase;

@@ -10,6 +10,7 @@
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
 #include "zivudid/component/measure/HMeasLayer.h"
+#include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/measure/HMeasParamMng.h"
 #include "zivudid/component/measure/presets/HMeasOptionPresetSvr.h"
 #include "zivudid/framework/arch/HUICenter.h"
@@ -61,7 +62,6 @@ enum HMeasRuntimeMail : int32_t {
   MEAS_MAIL_SELECT_ITEM = 26435,
   // A menu entry's choice (data the item, parameter the chosen value).
   MEAS_MAIL_ITEM_CHOICE = 26375,
-  MEAS_MAIL_PARAM_QUERY = 26436,
   MEAS_MAIL_SELECT_KIND = 26437,
   MEAS_MAIL_DB_FETUSES = 26440,
   MEAS_MAIL_LEAVE_SUBSTUDY = 26443,

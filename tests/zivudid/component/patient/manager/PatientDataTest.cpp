@@ -2,6 +2,7 @@
 
 #include "PatientTestSupport.h"
 #include "zivudid/component/measure/HObDating.h"
+#include "zivudid/component/patient/HExamState.h"
 #include "zivudid/component/patient/HPatientDataUtil.h"
 #include "zivudid/component/patient/HPatientVerifiers.h"
 #include "zivudid/component/patient/database/HDBEventNotify.h"
@@ -556,4 +557,23 @@ TEST_F(PatientTest, TheDiskChecksWarnWhenLowAndTreatAnUnreadableDriveAsFull) {
   EXPECT_FALSE(CheckNewExamDiskSpace(&full));
   EXPECT_FALSE(CheckStartupDiskSpace(&full));
   data = kept;
+
+// The measurement block takes the record's values and gives them back: a
+// value changed in the block reaches a record, the others come along.
+TEST(PatientMeasBlock, TheBlockTakesTheRecordsValuesAndGivesThemBack) {
+  HPatientRecord record;
+  record.study->TAG_Weight = 12.5f;
+  record.series->TAG_RAPress = 7;
+  record.basic->TAG_AnimalHost = "Ada Quill";
+  MeasPatientInfo block;
+  FillMeasPatientInfo(block, record);
+  EXPECT_FLOAT_EQ(block.weight, 12.5f);
+  EXPECT_EQ(block.raPress, 7);
+  EXPECT_EQ(block.host, "Ada Quill");
+  block.weight = 14.0f;
+  HPatientRecord written;
+  FillArchivePatientInfo(written, block);
+  EXPECT_FLOAT_EQ(written.study->TAG_Weight, 14.0f);
+  EXPECT_EQ(written.series->TAG_RAPress, 7);
+  EXPECT_EQ(written.basic->TAG_AnimalHost, "Ada Quill");
 }

@@ -278,25 +278,54 @@ HMeasPresetTreeBinding::HMeasPresetTreeBinding(HTreeView* tree, std::unique_ptr<
 
 HMeasPresetTreeBinding::~HMeasPresetTreeBinding() = default;
 
-HTreeNode* HMeasPresetTreeBinding::BuildStudyNode(HTreeNode* parent, int32_t studyId) {
-  if (studyId == -1) studyId = m_data->GetStudyId();
-  HMeasStudyDefEx* study = Manager().FindStudyDef(studyId);
-  if (!study) return nullptr;
-  auto* node = new HTreeNode(parent, NodeLabel(studyId, false).c_str());
-  node->SetData(studyId);
+HTreeNode* HMeasPresetTreeBinding::MakeDefinitionTreeNode(HTreeNode* parent, int32_t definitionId, bool markDefault) {
+  if (definitionId == -1) definitionId = m_data->GetStudyId();
+  HMeasStudyDefEx* study = Manager().FindStudyDef(definitionId);
+  if (!study && !Manager().FindDef(definitionId)) return nullptr;
+  auto* node = new HTreeNode(parent, NodeLabel(definitionId, markDefault).c_str());
+  node->SetData(definitionId);
+  if (!study) return node;
   const HBaseMeasOpDef* defaultDef = study->GetDefaultSubOpDef();
   for (int32_t id : study->SubOpIds()) {
     const HBaseMeasOpDef* sub = study->FindSubOpDef(id);
     if (!sub || (sub->GetType() & MEAS_KIND_PLACEHOLDER) || !Pool().IsOpDefAvailable(sub)) continue;
-    if (Manager().FindStudyDef(id)) {
-      BuildStudyNode(node, id);
-      continue;
-    }
-    auto* child = new HTreeNode(node, NodeLabel(id, sub == defaultDef).c_str());
-    child->SetData(id);
+    MakeDefinitionTreeNode(node, id, !Manager().FindStudyDef(id) && sub == defaultDef);
   }
   SetStudyIcon(node);
   return node;
+}
+
+HTreeNode* HMeasPresetTreeBinding::FindNodeBelow(HTreeNode* node, int32_t id) {
+  if (!node) return nullptr;
+  if (node->GetData() == id) return node;
+  for (HObject* c = node->GetFirstChild(); c; c = c->IsLastChild() ? nullptr : c->NextSibling())
+    if (HTreeNode* found = FindNodeBelow(AsTreeNode(c), id)) return found;
+  return nullptr;
+}
+
+bool HMeasPresetTreeBinding::RefreshNodeText(HTreeNode* node, int32_t definitionId) {
+  HTreeNode* target = FindNodeBelow(node, definitionId);
+  if (!target) return false;
+  const HMeasStudyDefEx* study = Manager().FindStudyDef(definitionId);
+  const HBaseMeasOpDef* op = study ? nullptr : Pool().FindOpDef(definitionId);
+  if (!study && !op) return false;
+  target->SetText(study ? study->GetName() : op->GetName());
+  return true;
+}
+
+void HMeasPresetTreeBinding::MarkDefaultNode(HTreeNode* node, HDefaultMarkRequest& request) {
+  HTreeNode* target = FindNodeBelow(node, request.target);
+  if (!target) return;
+  if (request.target == request.excluded) {
+    request.target = -1;
+    return;
+  }
+  target->SetText((std::string(target->GetText()) + kDefaultMark + "    ").c_str());
+}
+
+void HMeasPresetTreeBinding::MoveItemNodeUp(HTreeNode* node) {
+  if (!node || !node->GetParent() || node->IsFirstChild()) return;
+  SwapWithNext(AsTreeNode(node->PrevSibling()));
 }
 
 void HMeasPresetTreeBinding::DeleteRoot() {
@@ -320,7 +349,7 @@ void HMeasPresetTreeBinding::InstallRoot(HTreeNode* root) {
 
 void HMeasPresetTreeBinding::RebuildTree() {
   DeleteRoot();
-  InstallRoot(BuildStudyNode(nullptr, -1));
+  InstallRoot(MakeDefinitionTreeNode(nullptr, -1, false));
 }
 
 void HMeasPresetTreeBinding::LoadPackageStudy(int32_t packageId) {
@@ -329,7 +358,7 @@ void HMeasPresetTreeBinding::LoadPackageStudy(int32_t packageId) {
     RefreshTree();
     return;
   }
-  InstallRoot(BuildStudyNode(nullptr, -1));
+  InstallRoot(MakeDefinitionTreeNode(nullptr, -1, false));
 }
 
 void HMeasPresetTreeBinding::RefreshTree() {
@@ -425,8 +454,7 @@ HTreeNode* HMeasPresetTreeBinding::InsertNode(HTreeNode* parent, HTreeNode* afte
   study->AddSubOp(id, position, false);
   if (defaultDef) study->SetDefaultSubOp(defaultDef);
   CountUses(id);
-  HTreeNode* node = Manager().FindStudyDef(id) ? BuildStudyNode(nullptr, id) : new HTreeNode(nullptr, NodeLabel(id, false).c_str());
-  node->SetData(id);
+  HTreeNode* node = MakeDefinitionTreeNode(nullptr, id, false);
   if (afterNode)
     afterNode->InsertSiblingAfter(node);
   else
@@ -599,8 +627,7 @@ void HMeasPresetTreeBinding::SwapWithNext(HTreeNode* node) {
 }
 
 void HMeasPresetTreeBinding::MoveSelectedUp() {
-  HTreeNode* s = GetSelectedNode();
-  if (CanMoveUp()) SwapWithNext(AsTreeNode(s->PrevSibling()));
+  if (CanMoveUp()) MoveItemNodeUp(GetSelectedNode());
 }
 
 void HMeasPresetTreeBinding::MoveSelectedDown() {
@@ -628,10 +655,7 @@ void HMeasPresetTreeBinding::RenameSelectedNode(int32_t newId) {
   HTreeNode* s = GetSelectedNode();
   if (!s) return;
   s->SetData(newId);
-  if (const HBaseMeasOpDef* op = Pool().FindOpDef(newId)) {
-    s->SetText(op->GetName());
-    RefreshTree();
-  }
+  if (RefreshNodeText(s, newId)) RefreshTree();
 }
 
 void HMeasPresetTreeBinding::RefreshSelectedStudyIcon() {

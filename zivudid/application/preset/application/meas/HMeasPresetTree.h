@@ -181,6 +181,26 @@ class HMeasPresetTreeBinding {
   void RenameSelectedNode(int32_t newId);
   void RefreshSelectedStudyIcon();
 
+  // A node for a definition (a study of the manager, else the pool's) under
+  // parent, with its name (and the default marker when markDefault); a
+  // study's node gets one node per shown sub-operation, its default marked.
+  // -1 is the study edited; null for an unknown id.
+  HTreeNode* MakeDefinitionTreeNode(HTreeNode* parent, int32_t definitionId, bool markDefault);
+  // The node at or below node whose data is the id takes the name of that
+  // study or operation; false when there is no such node or definition.
+  bool RefreshNodeText(HTreeNode* node, int32_t definitionId);
+  // The node at or below node standing for the request's target gets the
+  // default marker after its text, unless the target is the excluded id
+  // (then the request's target becomes -1).
+  struct HDefaultMarkRequest {
+    int32_t excluded = -1;
+    int32_t target = -1;
+  };
+  void MarkDefaultNode(HTreeNode* node, HDefaultMarkRequest& request);
+  // Exchanges the node with its previous sibling, in the tree and in the
+  // study's list; nothing for a first child or a node without parent.
+  void MoveItemNodeUp(HTreeNode* node);
+
   // The "Available Items" of a package's study for one filter row.
   static void CollectAvailableItems(int32_t packageId, int32_t modeKey, int32_t filterIndex, std::set<int32_t>& seen,
                                     std::vector<int32_t>& out);
@@ -189,7 +209,7 @@ class HMeasPresetTreeBinding {
   static bool IsEditableItem(int32_t itemId);
 
  private:
-  HTreeNode* BuildStudyNode(HTreeNode* parent, int32_t studyId);
+  static HTreeNode* FindNodeBelow(HTreeNode* node, int32_t id);
   HTreeNode* InsertNode(HTreeNode* parent, HTreeNode* afterNode, int32_t id);
   // The node and what it alone used go; the selection is the caller's.
   void RemoveNode(HTreeNode* node);

@@ -154,6 +154,18 @@ struct HFeSetupValues {
   int32_t dBurstSize = 0;
 };
 
+// What the automatic border tools (endocardium trace) search with: the
+// angles of their rays, the sizes of the search and the factors of the
+// smoothing and of the edge threshold. The tools read and write it in place.
+struct HFeAutoTracePara {
+  int32_t startAngleDeg = 0;
+  int32_t angleStepDeg = 10;
+  int32_t rayLength = 120;
+  int32_t searchBox = 9;
+  float smoothFactor = 0.5f;
+  float edgeFactor = 0.35f;
+};
+
 class HFeImgParam {
  public:
   static HFeImgParam& GetInstance();
@@ -168,6 +180,7 @@ class HFeImgParam {
   HZivudidProcPara m_PwProc;
   HZivudidProcPara m_CwProc;
   HGapFillPara m_GapFill;
+  HFeAutoTracePara m_AutoTrace;
   // Raised by a front-end change that restarts the Zivudid processing of
   // the kind; the processing clears it when it restarts.
   std::atomic<uint8_t> m_bPwRestart{0};

@@ -607,3 +607,47 @@ TEST_F(PackageState, ThePanelsValuesAreKeptPerScanModeSlot) {
 }
 
 }  // namespace
+
+// The node operations: a definition's node and its study's children, the
+// text taken from the definition again, the default marker put on a node
+// unless its id is excluded, and a first child that never moves up.
+TEST_F(MeasPresetTree, DefinitionNodesAreMadeRenamedMarkedAndMovedUp) {
+  const int32_t a = PlainOp(0), b = PlainOp(1);
+  auto* inner = new HMeasStudyDefExCustom(NewId(4), -1, "Inner", -1);
+  Manager().AddStudyDef(inner);
+  inner->AddSubOp(b, -1, false);
+  inner->SetDefaultSubOp(Pool().FindOpDef(b));
+  for (int32_t id : {a, inner->GetId()}) root->AddSubOp(id, -1, false);
+
+  std::unique_ptr<HTreeNode> made(binding->MakeDefinitionTreeNode(nullptr, inner->GetId(), true));
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->GetData(), inner->GetId());
+  EXPECT_EQ(std::string(made->GetText()), std::string("Inner") + "  \x19");
+  ASSERT_NE(made->GetFirstChild(), nullptr);
+  auto* child = AsTreeNode(made->GetFirstChild());
+  EXPECT_EQ(child->GetData(), b);
+  EXPECT_NE(std::string(child->GetText()).find("  \x19"), std::string::npos) << "the study's default";
+  EXPECT_EQ(binding->MakeDefinitionTreeNode(nullptr, -12345, false), nullptr);
+
+  Rebuild();
+  HTreeNode* top = view.GetRootNode();
+  Node(a)->SetText("stale");
+  EXPECT_TRUE(binding->RefreshNodeText(top, a));
+  EXPECT_EQ(std::string(Node(a)->GetText()), Pool().FindOpDef(a)->GetName());
+  EXPECT_FALSE(binding->RefreshNodeText(top, -12345));
+
+  HMeasPresetTreeBinding::HDefaultMarkRequest excluded{a, a};
+  binding->MarkDefaultNode(top, excluded);
+  EXPECT_EQ(excluded.target, -1);
+  EXPECT_EQ(std::string(Node(a)->GetText()), Pool().FindOpDef(a)->GetName());
+  HMeasPresetTreeBinding::HDefaultMarkRequest marked{-1, a};
+  binding->MarkDefaultNode(top, marked);
+  EXPECT_EQ(marked.target, a);
+  EXPECT_EQ(std::string(Node(a)->GetText()), std::string(Pool().FindOpDef(a)->GetName()) + "  \x19    ");
+
+  binding->MoveItemNodeUp(Node(a));
+  EXPECT_EQ(root->SubOpIds(), (std::vector<int32_t>{a, inner->GetId()})) << "a first child stays";
+  binding->MoveItemNodeUp(Node(inner->GetId()));
+  EXPECT_EQ(root->SubOpIds(), (std::vector<int32_t>{inner->GetId(), a}));
+  EXPECT_EQ(Shown(), root->SubOpIds());
+}
