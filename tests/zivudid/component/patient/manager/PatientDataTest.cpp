@@ -557,6 +557,7 @@ TEST_F(PatientTest, TheDiskChecksWarnWhenLowAndTreatAnUnreadableDriveAsFull) {
   EXPECT_FALSE(CheckNewExamDiskSpace(&full));
   EXPECT_FALSE(CheckStartupDiskSpace(&full));
   data = kept;
+}
 
 // The measurement block takes the record's values and gives them back: a
 // value changed in the block reaches a record, the others come along.
