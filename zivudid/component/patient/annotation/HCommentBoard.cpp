@@ -146,7 +146,7 @@ HCommentBoardBase::~HCommentBoardBase() {
   m_root.reset();
 }
 
-bool HCommentBoardBase::IsOn() const { return std::strcmp(GetState().GetName(), "HCommentOn") == 0; }
+bool HCommentBoardBase::IsOn() const { return GetMode() != kOff; }
 
 void HCommentBoardBase::SwitchState(Mode mode) {
   if (GetMode() != mode) GetState().ChangeTo(*this, mode);
