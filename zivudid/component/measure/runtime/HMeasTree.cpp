@@ -341,8 +341,7 @@ void HMeasStudy::OnQualifierChange(const HMessage& mail) {
   }
   if (mail.mailId != MEAS_MAIL_SIDE) return;
   HMeasParamMng* params = HMeasParamMng::GetInstance();
-  const auto side = static_cast<int32_t>(mail.data);
-  params->SetSide(side <= 0 ? 2 : side > 2 ? 1 : side);
+  params->SetSide(static_cast<int32_t>(mail.data));
   if (m_list)
     for (HMeasMenuItem& e : m_list->entries) e.angle = params->GetSide() == 1 ? 5 : 1;
   ShowMenu();

@@ -1894,3 +1894,60 @@ TEST_F(Runtime, TheHelpersReadTheExamsIntegerSeparateTheMenuAndPlaceTheRowsOnce)
   EXPECT_FALSE(InitResultRowLayout(again, 1)) << "once per run";
   EXPECT_EQ(again[0][1], 8);
 }
+
+// A mode group's menu id stands for the member its parameter names (255 the
+// first); a qualifier change ends the measurement, nothing stays selected,
+// and a new side turns every entry's angle choices; the "Result" switch
+// tells the result view; an empty ruler asks the layer for no method.
+TEST_F(Runtime, TheStudyResolvesGroupsEndsOnQualifierChangesAndAsksForEmptyRulers) {
+  const struct {
+    int32_t item, param, resolvedItem, resolvedParam;
+    bool resolved;
+  } groups[] = {{100000, 255, 100001, 0, true}, {100000, 52, 100002, 0, true}, {100004, 255, 100005, 0, true},
+                {100004, 57, 100007, 0, true},  {100004, 51, 100004, 51, false}, {100010, 255, 100010, 255, false}};
+  for (const auto& g : groups) {
+    int32_t item = g.item, param = g.param;
+    EXPECT_EQ(ResolveModeGroup(item, param), g.resolved) << g.item << "/" << g.param;
+    EXPECT_EQ(item, g.resolvedItem) << g.item << "/" << g.param;
+    EXPECT_EQ(param, g.resolvedParam) << g.item << "/" << g.param;
+  }
+
+  layer.grantRulers = true;
+  ASSERT_TRUE(Root()->SelectMeasureKind(0));
+  HMeasStudy* study = DeepestActiveStudy(Root());
+  ASSERT_NE(study, nullptr);
+  ASSERT_TRUE(study->SelectItem(100010, 1));
+  ASSERT_TRUE(study->HasController());
+  HMeasParamMng& params = *HMeasParamMng::GetInstance();
+  const struct {
+    int32_t mail;
+    intptr_t data;
+    int32_t side, angle;
+  } changes[] = {{MEAS_MAIL_SIDE, 1, 1, 5}, {MEAS_MAIL_SIDE, 0, 2, 1}, {MEAS_MAIL_SIDE, 7, 1, 5},
+                 {MEAS_MAIL_WALL_CHANGED, 2, 1, 5}};
+  for (const auto& c : changes) {
+    study->SelectItem(100010, 1);
+    TreeMail(Root(), c.mail, c.data);
+    EXPECT_FALSE(study->HasController()) << c.mail << " " << c.data;
+    EXPECT_EQ(study->GetItemList()->selected, -1);
+    EXPECT_EQ(params.GetSide(), c.side) << c.mail << " " << c.data;
+    for (const HMeasMenuItem& e : study->GetItemList()->entries) EXPECT_EQ(e.angle, c.angle) << e.itemId;
+  }
+  params.SetSide(2);
+
+  struct ResultView : HObject {
+    ResultView() : HObject(nullptr, MEAS_RESULT_VIEW_ID) {}
+    void OnMail(HMessage& r) override {
+      if (r.mailId == MEAS_MAIL_STATE_ACTIVE) shown.push_back(r.param);
+    }
+    std::vector<uint16_t> shown;
+  } view;
+  TreeMail(Root(), MEAS_MAIL_RESULT_SHOWN, 0);
+  TreeMail(Root(), MEAS_MAIL_RESULT_SHOWN, 1);
+  EXPECT_EQ(view.shown, (std::vector<uint16_t>{0, 1}));
+
+  layer.request = HRulerRequest();
+  layer.request.methodCode = 77;
+  study->RequestEmptyRuler();
+  EXPECT_EQ(layer.request.methodCode, 0);
+}
