@@ -1714,6 +1714,17 @@ TEST_F(Runtime, TheTreeWalksFindCollectClearAndFinishWhatTheStudiesHold) {
   EXPECT_EQ(second->GetCurrentItem(), -1);
   EXPECT_TRUE(second->IsAutoNext()) << "put back after the walk";
   EXPECT_EQ(Root()->Find(finished), c) << "controllers that are no study's current one stay";
+
+  // A study that is not the one measuring lets its controllers go once all
+  // of them have finished.
+  auto* done = new HoldingStudy(package, 9005, 0);
+  new FlaggedController(done, *op, 5, false, true);
+  auto* open = new FlaggedController(done, *op, 6, false, false);
+  EXPECT_FALSE(done->CheckAllDone());
+  EXPECT_EQ(done->CollectControllers(own), 2);
+  delete open;
+  EXPECT_TRUE(done->CheckAllDone());
+  EXPECT_EQ(done->CollectControllers(own), 0);
 }
 
 // A package made active again resumes the first study that still measures
