@@ -881,7 +881,10 @@ intptr_t HMeasStudy::OnMeasMail(HMessage& mail) {
 HMeasPackage::HMeasPackage(HMeasControlBaseElement* parent, int32_t packageId, bool application)
     : HMeasControlBaseElement(parent, packageId), m_application(application) {}
 
-HMeasPackage::~HMeasPackage() = default;
+HMeasPackage::~HMeasPackage() {
+  // Its measurements go with it: the charts' single number is free again.
+  if (GetActive()) HMeasStudyState::ResetAllNumbers();
+}
 
 void HMeasPackage::OnChildNotify(HChildMessage& record) {
   switch (record.mailId) {
