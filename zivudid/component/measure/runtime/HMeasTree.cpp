@@ -799,7 +799,8 @@ intptr_t HMeasStudy::OnMeasMail(HMessage& mail) {
       ShowMenu();
       return 0;
     case MEAS_MAIL_FINISHED:
-      OnMeasureFinished();
+      // A controller that goes on by itself takes the notice as its own.
+      if (!m_controller || !m_controller->HasPendingAutoStart()) OnMeasureFinished();
       return 0;
     case MEAS_VIEW_MAIL_WAITS_FOR_RULER:
       mail.result = m_controller && m_controller->HasPendingAutoStart() ? 1 : 0;
@@ -917,9 +918,7 @@ HMeasStudy* HMeasPackage::GetOrCreateTopStudy(int32_t kind) {
 bool HMeasPackage::SelectStudyKind(int32_t kind) {
   HMeasStudy* study = GetOrCreateTopStudy(kind);
   if (!study) return false;
-  study->SetStudyKind(kind);
-  SwitchActive(GetActive(), study);
-  SetActive(study);
+  SetActiveStudy(study, kind);
   return true;
 }
 
@@ -937,7 +936,7 @@ HMeasStudy* HMeasPackage::FindResumableStudy() {
 void HMeasPackage::SetActiveStudy(HMeasStudy* study, int32_t kind) {
   if (!study) return;
   study->SetStudyKind(kind);
-  SwitchActive(GetActive() == study ? nullptr : GetActive(), study);
+  SwitchActive(GetActive(), study);
   SetActive(study);
 }
 
@@ -963,7 +962,9 @@ void HMeasPackage::Activate() {
     SetActive(resumable);
     return;
   }
-  SetActiveStudy(top, kind);
+  // The top study already active is not stepped back first.
+  SwitchActive(GetActive() == top ? nullptr : GetActive(), top);
+  SetActive(top);
 }
 
 intptr_t HMeasPackage::OnMeasMail(HMessage& mail) {
