@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "src/kernel/HInputQueues.h"
 #include "src/kernel/HMail.h"
 #include "zivudid/component/measure/HDBInterface.h"
 #include "support/MeasResultRecords.h"
@@ -1961,4 +1962,24 @@ TEST_F(Runtime, TheStudyResolvesGroupsEndsOnQualifierChangesAndAsksForEmptyRuler
   layer.request.methodCode = 77;
   study->RequestEmptyRuler();
   EXPECT_EQ(layer.request.methodCode, 0);
+
+  // Without a proposal the last item is measured again at once; the item
+  // that ends a list never is: the General Distance is asked for instead.
+  const auto posted = [] {
+    std::vector<std::pair<int32_t, intptr_t>> out;
+    for (HMessage m; PopMail(m);)
+      if (m.mailId == MEAS_MAIL_SELECT_ITEM) out.push_back({m.param, m.data});
+    return out;
+  };
+  study->SelectItem(110561, 0);
+  study->EndCurrentController(true);
+  posted();
+  study->SelectNextOrLast(0);
+  EXPECT_EQ(posted(), (std::vector<std::pair<int32_t, intptr_t>>{{0x0101, 100010}}));
+  EXPECT_FALSE(study->HasController()) << "nothing measures until the distance is chosen";
+  study->SelectItem(100010, 1);
+  study->EndCurrentController(true);
+  study->SelectNextOrLast(1);
+  EXPECT_TRUE(study->HasController()) << "the distance again";
+  EXPECT_TRUE(posted().empty());
 }
