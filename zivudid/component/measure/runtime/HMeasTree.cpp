@@ -29,7 +29,6 @@
 #include "zivudid/component/measure/runtime/HMeasStudyVariants.h"
 #include "zivudid/component/measure/runtime/HMeasStudyStates.h"
 #include "zivudid/component/measure/runtime/HPromptlyController.h"
-#include "zivudid/component/measure/runtime/HControllerDataStrategy.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/widgets/HMenuResManager.h"
 #include "zivudid/framework/widgets/HMenuSpecs.h"
