@@ -154,6 +154,11 @@ HMeasStudy* DeepestActiveStudy(HMeasControlBaseElement* node) {
   return deepest;
 }
 
+void RefreshActiveStudy(HMeasControlBaseElement* node) {
+  HMeasStudy* study = DeepestActiveStudy(node);
+  if (HMeasMenuItemList* list = study ? study->GetItemList() : nullptr) list->RefreshEnabled(MeasViewMask(*study));
+}
+
 // --------------------------------------------------------------- item list
 
 namespace {

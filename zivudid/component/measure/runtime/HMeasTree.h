@@ -206,6 +206,7 @@ class HMeasStudy : public HMeasControlBaseElement {
   // The step controller of a calculation being measured; null when none.
   HStepController* GetStepController() const;
   const HMeasMenuItemList* GetItemList() const { return m_list.get(); }
+  HMeasMenuItemList* GetItemList() { return m_list.get(); }
   // The menu last shown; null when none.
   const HMenuElemSpec* GetMenuSpec() const { return m_menu.get(); }
   // The menu is built (PrepareMenu) and the selection kept on its page.
@@ -380,6 +381,10 @@ bool AvailableAll(HBaseMeasOpDef& def, bool all, HObject& asker);
 uint32_t MeasViewMask(HObject& asker);
 // The deepest active study below a node; null when none.
 HMeasStudy* DeepestActiveStudy(HMeasControlBaseElement* node);
+// The deepest active study below the node takes the views now on screen:
+// its entries are enabled as their image modes allow (nothing without a
+// list).
+void RefreshActiveStudy(HMeasControlBaseElement* node);
 
 // ------------------------------------------------------------ tree walks
 

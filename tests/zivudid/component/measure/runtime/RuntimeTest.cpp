@@ -1766,6 +1766,21 @@ TEST_F(Runtime, APackageResumesTheStudyThatMeasuresOnlyWhileItsKindIsOnScreen) {
   package->SetActiveStudy(top, MEAS_STUDY_B);
   EXPECT_EQ(package->GetActive(), top);
   EXPECT_EQ(top->GetStudyKind(), MEAS_STUDY_B);
+
+  // The active study's entries follow the views on screen: the spectrum's
+  // time only with a spectrum view.
+  const auto timeEnabled = [&] {
+    for (const HMeasMenuItem& e : top->GetItemList()->entries)
+      if (e.text == "Time") return e.enabled ? 1 : 0;
+    return -1;
+  };
+  ASSERT_NE(top->GetItemList(), nullptr);
+  mask = 1u << 0;
+  RefreshActiveStudy(Root());
+  EXPECT_EQ(timeEnabled(), 0);
+  mask = (1u << 0) | (1u << 3);
+  RefreshActiveStudy(Root());
+  EXPECT_EQ(timeEnabled(), 1);
 }
 
 // The four study states: the charts' items go to their chart's state, the
