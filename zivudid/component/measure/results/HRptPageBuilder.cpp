@@ -204,22 +204,37 @@ bool HRptPageBuilder::AddGenerated(HRptGroupData& target, const HReportItemDataD
   if (generated.empty()) return false;
   HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
   HRptGroupData temporary(RPT_GROUP_MEASURED);
+  size_t added = 0;
   for (const auto& e : generated) {
+    // A side or distance the template item names itself picks that copy
+    // alone (another item of the template names the other side).
+    bool other = false, variant = false;
+    for (int32_t key : {RPT_QUALIFIER_SIDE, RPT_QUALIFIER_DIST}) {
+      if (def.IsGroup()) break;
+      if (!def.HasProperty(key)) {
+        variant = variant || e->HasProperty(key);
+      } else if (!e->HasProperty(key)) {
+        e->AddProperty(key, def.GetProperty(key));
+      } else if (e->GetProperty(key) != def.GetProperty(key)) {
+        other = true;
+      }
+    }
+    if (other) continue;
     // The template's own name for its measurement stands; the generated
     // copy's is the definition's package-qualified one ("OB Dog CRL" for a
     // row the template calls "CRL"). A side's or distance's copy keeps the
     // name that tells it apart.
-    if (!def.IsGroup() && MeasIdOf(*e) == MeasIdOf(def) && !e->HasProperty(RPT_QUALIFIER_SIDE) &&
-        !e->HasProperty(RPT_QUALIFIER_DIST) && def.GetName() && *def.GetName())
+    if (!def.IsGroup() && !variant && MeasIdOf(*e) == MeasIdOf(def) && def.GetName() && *def.GetName())
       e->SetName(def.GetName());
     if (topLevel)
       if (const HBaseMeasItemDefEx* m = defs.FindItemDef(MeasIdOf(*e)); m && m->GetProperty(MEAS_PROP_FETUS) != 0)
         e->AddProperty(RPT_QUALIFIER_FETUS, m->GetProperty(MEAS_PROP_FETUS));
     AddTemplateItem(temporary, *e);
+    ++added;
   }
   // A merge keeps one entry a template item: the first side's row alone,
   // had the sides of one item not all been moved in.
-  if (!def.IsGroup() && (IsObTableItemId(def.GetId()) || generated.size() > 1)) MoveRowsInto(target, temporary);
+  if (!def.IsGroup() && (IsObTableItemId(def.GetId()) || added > 1)) MoveRowsInto(target, temporary);
   else MergeGroupInto(target, temporary);
   return true;
 }
