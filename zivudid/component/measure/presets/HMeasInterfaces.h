@@ -191,6 +191,19 @@ class HMeasImgInterface {
     out = HMeasDisplayModeSummary();
     return 0;
   }
+  // The imaging side's automatic envelope trace of the shown spectrum: count
+  // levels of the envelope kind the mode names (0 upper, 1 lower, 2 the side
+  // with more flow, as ReadTraceRows) from the strip's column
+  // source on, -1 where a column holds none. Without a spectrum whose trace
+  // is kept the output is cleared.
+  virtual void TraceZivudidEnvelope(int32_t mode, int32_t source, int32_t count, int16_t* output, int32_t extra,
+                                    bool flag) {
+    (void)mode;
+    (void)source;
+    (void)extra;
+    (void)flag;
+    for (int32_t i = 0; i < count && output; ++i) output[i] = 0;
+  }
   // count envelope rows of a kind (0 upper, 1 lower, 2 dominant peak, bins)
   // of the shown spectrum from the list's first column on: -1 where a
   // column holds none, 0 in every row without a spectrum.
