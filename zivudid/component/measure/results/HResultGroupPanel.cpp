@@ -380,10 +380,13 @@ std::string HResultGroupPanel::ValueText(const HMeasResultItem& item, Rows& rows
   return t;
 }
 
+void HResultGroupPanel::SetRowLabel(Rows& rows, const HMeasResultItem& item) {
+  if (rows[0]) rows[0]->SetLabelText(LabelText(item).c_str());
+}
+
 void HResultGroupPanel::UpdateRow(Rows& rows, const HMeasResultItem& item) {
   if (!rows[0]) return;
-  const std::string label = LabelText(item);
-  rows[0]->SetLabelText(label.c_str());
+  SetRowLabel(rows, item);
   const std::string t = ValueText(item, rows);
   const bool transparent = item.extra != 0;
   rows[0]->SetMouseTransparent(transparent);

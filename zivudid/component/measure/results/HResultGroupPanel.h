@@ -115,6 +115,8 @@ class HResultGroupPanel : public HDockWidget {
  protected:
   virtual void CreateRows(Rows& rows, const HMeasResultItem& item);
   virtual void UpdateRow(Rows& rows, const HMeasResultItem& item);
+  // The first row's label: the item's name with its qualifiers.
+  virtual void SetRowLabel(Rows& rows, const HMeasResultItem& item);
   // item: the row's item, when there is one.
   virtual std::string FormatValue(float value, int32_t unit, const HMeasResultItem* item);
   virtual HResultRow* NewRow(const char* key) { return new HResultRow(this, -1, 0, 0, key); }
