@@ -33,6 +33,7 @@
 #include "zivudid/component/imaging/dispmode/HModeObjects.h"
 #include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/marks/HModeKeyCtrl.h"
 #include "MeasureSteps.h"
 #include "FetusValueSteps.h"
 #include "PcKeyboard.h"
@@ -2367,6 +2368,11 @@ TEST_F(MeasureModeWithProbe, TheChangeKeySwitchesTheEndsOrLeavesTheItemForTheNex
   Trackball(3, 3);
   EXPECT_EQ(line->GetStartPoint(), second);
   EXPECT_EQ(line->GetEndPoint(), distance->GetCursor()) << "the first point follows the trackball";
+  // The Update key switches the ends too.
+  const HPoint moved = distance->GetCursor();
+  PostUiInput(HModeKeyCtrl::kUpdateItem, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return distance->GetCursor() == second; })) << "the cursor goes to the other end";
+  EXPECT_EQ(line->GetStartPoint(), moved) << "the end just moved is the fixed one now";
   Back();
   ASSERT_TRUE(Eventually([&] { return !distance->IsStarted(); })) << "back to its start";
   Key(SDLK_RETURN, kMeasKeyCtrl);

@@ -1053,9 +1053,12 @@ void HImg2MeasLayerMsgProcessor::OnMail(HMessage& record) {
         MarkHandled(record);
       return;
     case MEAS_MAIL_KIND:
-      // The newest subscriber hears a mail first.
-      UnsubscribeMail(kClearMail, ANY_SENDER);
-      SubscribeMail(kClearMail, ANY_SENDER);
+      // The newest subscriber hears a mail first: a ruler being drawn takes
+      // the Clear and the Update key before the image's own uses of them.
+      for (const int32_t key : {kClearMail, static_cast<int32_t>(UPDATE_MODE_KEY_MAIL)}) {
+        UnsubscribeMail(key, ANY_SENDER);
+        SubscribeMail(key, ANY_SENDER);
+      }
       return;
     case UPDATE_MODE_KEY_MAIL:
       if (m_subject && m_subject->OnAdvanceKey(record)) MarkHandled(record);

@@ -307,10 +307,11 @@ class HMeasLayer : public HLayer {
   std::unique_ptr<HMouseResApplicant> m_mouse;
 };
 
-// The image's Clear key (1282) reaches the layer while it measures; from
-// the start of each measurement on this processor hears the key before
-// every other subscriber, so a measurement taken back is not also taken as
-// a comment's or a body mark's.
+// The image's Clear key (1282) and its Update key (1314) reach the layer
+// while it measures; from the start of each measurement on this processor
+// hears them before every other subscriber, so a measurement taken back is
+// not also taken as a comment's or a body mark's, and the ends a ruler
+// switches do not also switch the image's active side.
 class HImg2MeasLayerMsgProcessor : public HObject {
  public:
   static constexpr int32_t kClearMail = CLEAR_MAIL_NEWEST;
