@@ -33,6 +33,7 @@
 #include "zivudid/component/imaging/dispmode/HModeObjects.h"
 #include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/marks/HModeKeyCtrl.h"
 #include "MeasureSteps.h"
 #include "zivudid/component/measure/results/HMeasResultFactory.h"
 #include "zivudid/component/measure/runtime/HMeasStudyStates.h"
@@ -1199,6 +1200,67 @@ TEST_F(MeasureModeWithProbe, AnImageSetChangeClearsTheCalipersAndTheOpenDistance
   ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 1 && !watcher.rows.empty(); }));
   EXPECT_EQ(watcher.rows.back().label, "Dist");
   EXPECT_GT(watcher.rows.back().value, 0.0f);
+
+  // The dual layout's two frozen halves show one geometry: the calipers
+  // measure them as one picture, and a distance runs from the left half
+  // into the right one by the pictures' pixel spacing.
+  Key(SDLK_c, kMeasKeyCtrl);
+  ASSERT_TRUE(Eventually([&] { return Manager()->CurrentStateIndex() == HMeasManager::STATE_OFF; }));
+  Key(SDLK_f, kMeasKeyCtrl);
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  auto* context = dynamic_cast<HDispModeContext*>(FindObjectById(HDispModeContext::kObjectId));
+  ASSERT_NE(context, nullptr);
+  // The dual key twice: the second half is scanned too.
+  Key(SDLK_d, kMeasKeyCtrl);
+  ASSERT_TRUE(Eventually([&] { return context->GetCurrentModeId() == 0x1211; }))
+      << std::hex << context->GetCurrentModeId();
+  Key(SDLK_d, kMeasKeyCtrl);
+  ASSERT_TRUE(Eventually([&] { return context->GetCurrentModeId() == 0x1212; }))
+      << std::hex << context->GetCurrentModeId();
+  ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D, 1) > 0; }));
+  Key(SDLK_f, kMeasKeyCtrl);
+  ASSERT_TRUE(Eventually(Frozen));
+  Key(SDLK_c, kMeasKeyCtrl);
+  ASSERT_TRUE(Eventually([&] { return layer->GetCaliper() && layer->GetJointView(); }))
+      << "a view over each half and the joint view over both";
+  HMeasView* halves[2] = {layer->GetView(0), layer->GetView(1)};
+  ASSERT_TRUE(halves[0] && halves[1]);
+  HMeasView* left = halves[0]->GetViewRect().left < halves[1]->GetViewRect().left ? halves[0] : halves[1];
+  HMeasView* right = left == halves[0] ? halves[1] : halves[0];
+  const HRect joint = layer->GetJointView()->GetViewRect();
+  EXPECT_EQ(joint.left, left->GetViewRect().left);
+  EXPECT_EQ(joint.right, right->GetViewRect().right);
+  HRuler* across = layer->GetCaliper();
+  EXPECT_EQ(across->GetParent(), layer->GetJointView());
+  EXPECT_EQ(across->GetRegion().right, joint.right) << "its cursor may go into either half";
+  const float spacing = across->GetMmPerPixel();
+  ASSERT_GT(spacing, 0.0f);
+  const int32_t boundary = right->GetViewRect().left;
+  const auto moveTo = [&](bool toLeft) {
+    for (int32_t i = 0; i < 60; ++i) {
+      const int32_t x = across->GetCursor().x;
+      if (toLeft ? x < boundary - 40 : x > boundary + 40) return true;
+      Trackball(toLeft ? -10 : 10, 0);
+    }
+    return false;
+  };
+  watcher.rows.clear();
+  ASSERT_TRUE(moveTo(true));
+  const HPoint start = across->GetCursor();
+  Set();
+  ASSERT_TRUE(moveTo(false));
+  const HPoint end = across->GetCursor();
+  Set();
+  ASSERT_TRUE(Eventually([&] { return across->IsFinished() && !watcher.rows.empty(); }));
+  EXPECT_EQ(across->GetParent(), layer->GetJointView()) << "it lies in neither half alone";
+  EXPECT_EQ(watcher.rows.back().label, "Dist");
+  EXPECT_NEAR(watcher.rows.back().value, std::hypot(double(end.x - start.x), double(end.y - start.y)) * spacing / 10.0,
+              1e-3);
+  HMeasRulerRecord record;
+  record.key = across->GetKey();
+  ASSERT_TRUE(layer->DescribeRuler(&record));
+  EXPECT_EQ(record.areaId, -1) << "the joint picture's";
+  EXPECT_EQ(std::vector<int32_t>({record.points[0], record.points[2]}), std::vector<int32_t>({start.x, end.x}));
 }
 
 // What the application side hears from the imaging proxy (object 4230).
@@ -2317,6 +2379,11 @@ TEST_F(MeasureModeWithProbe, TheChangeKeySwitchesTheEndsOrLeavesTheItemForTheNex
   Trackball(3, 3);
   EXPECT_EQ(line->GetStartPoint(), second);
   EXPECT_EQ(line->GetEndPoint(), distance->GetCursor()) << "the first point follows the trackball";
+  // The Update key switches the ends too.
+  const HPoint moved = distance->GetCursor();
+  PostUiInput(HModeKeyCtrl::kUpdateItem, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return distance->GetCursor() == second; })) << "the cursor goes to the other end";
+  EXPECT_EQ(line->GetStartPoint(), moved) << "the end just moved is the fixed one now";
   Back();
   ASSERT_TRUE(Eventually([&] { return !distance->IsStarted(); })) << "back to its start";
   Key(SDLK_RETURN, kMeasKeyCtrl);

@@ -18,7 +18,16 @@
 
 namespace {
 
-HBImageView* BView() { return dynamic_cast<HBImageView*>(FindObjectById(VIEW_ID_SINGLE_B)); }
+// The B picture the calipers measure on: the single one, or on a dual
+// layout the first half shown (both halves of a picture measured as one
+// share their scale).
+HBImageView* BView() {
+  auto* single = dynamic_cast<HBImageView*>(FindObjectById(VIEW_ID_SINGLE_B));
+  if (single && single->IsShown()) return single;
+  for (const int32_t id : {VIEW_ID_DUAL_B_LEFT, VIEW_ID_DUAL_B_RIGHT})
+    if (auto* half = dynamic_cast<HBImageView*>(FindObjectById(id)); half && half->IsShown()) return half;
+  return single;
+}
 
 bool Usable(double s) { return std::isfinite(s) && s > 0; }
 

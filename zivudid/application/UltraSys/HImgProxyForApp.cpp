@@ -18,6 +18,8 @@
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
+#include "zivudid/component/imaging/image/HSystemBodyMarkParaKeeper.h"
+#include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
@@ -214,6 +216,9 @@ void HImgProxyForApp::OnMail(HMessage& record) {
     case APP_IMG_QUERY_IMAGE_BY_KEY:
       record.result = ImageByKey(reinterpret_cast<const char*>(record.data));
       return;
+    case APP_IMG_LINKED_CHANGE:
+      LinkedChange(reinterpret_cast<HCineCommandRecord*>(record.data));
+      return;
     default:
       HObject::OnMail(record);
   }
@@ -252,10 +257,53 @@ intptr_t HImgProxyForApp::IsColumnHeld(int32_t column) {
   return oldest < 0 || column >= oldest ? 1 : 0;
 }
 
-intptr_t HImgProxyForApp::IsAutoCalcOn() {
-  const int16_t strip = ShownSpectrum();
+int32_t HImgProxyForApp::ContainerIdOf(int32_t imageId, int32_t mode) {
+  constexpr int32_t kRender = 3472, kFirstView = 3509, kLastView = 3512;
+  constexpr int32_t kFirstStrip = 3867, kFirstLine = 3871, kLastLine = 3882, kLinesPerStrip = 3;
+  if (imageId >= kFirstView && imageId <= kLastView) return kRender;
+  if (imageId >= kFirstLine && imageId <= kLastLine) return kFirstStrip + (imageId - kFirstLine) / kLinesPerStrip;
+  if (mode == 0xb000 && imageId == 3737) return 3914;
+  if (mode == 0xb000 && imageId == 3738) return 3915;
+  return imageId;
+}
+
+void HImgProxyForApp::LinkedChange(HCineCommandRecord* change, const HDispModeInfo* given) {
+  if (!change) return;
+  const HDispModeInfo* info = given ? given : CurrentInfo();
+  const int32_t mode = info ? info->modeId : -1;
+  const int32_t passed = change->targetId;
+  change->targetId = ContainerIdOf(passed, mode);
+  const HAppImgSet* set = RebuildImageSet(info);
+  if (set->Find(passed) < 0) return;
+  bool linked = false;
+  for (const int32_t group : {HAppImgSet::kFirstGroup, HAppImgSet::kSecondGroup}) {
+    const HAppImgRec* const* members = set->items + group;
+    if (std::none_of(members, members + HAppImgSet::kGroupSize,
+                     [passed](const HAppImgRec* r) { return r && r->imageId == passed; }))
+      continue;
+    for (int32_t i = 0; i < HAppImgSet::kGroupSize && members[i]; ++i)
+      SendMail(ContainerIdOf(members[i]->imageId, mode), BODYMARK_MAIL_STORE_BLOCK, static_cast<uint16_t>(change->slot),
+               change->data);
+    linked = true;
+    break;
+  }
+  if (!linked) SendMail(DISP_MODE_CONTEXT_ID, BODYMARK_MAIL_STORE_BLOCK, 0, reinterpret_cast<intptr_t>(change));
+  SendMail(BODY_MARK_KEEPER_ID, HSystemBodyMarkParaKeeper::kWriteMail, static_cast<uint16_t>(change->slot), change->data);
+}
+
+void HImgProxyForApp::FillZivudidStates(HAppZivudidRec& rec, int16_t strip) {
   const HRealDImgBePara* record = strip == 4 ? HBeImgParam::GetPwPara(0) : strip == 5 ? HBeImgParam::GetCwPara(0) : nullptr;
-  return record && record->AutoTraceSwitch ? 1 : 0;
+  rec.zivudidState1 = record && record->AutoTraceSwitch ? 1 : 0;
+  rec.zivudidState2 = record && record->MaxVelTrace ? 1 : 0;
+  rec.zivudidState3 = record && record->AvgVelTrace ? 1 : 0;
+  rec.zivudidState4 = record ? record->TraceRng : 0;
+}
+
+// The spectrum's first trace state: the PW strip's, else the CW strip's.
+intptr_t HImgProxyForApp::IsAutoCalcOn() {
+  HAppZivudidRec states;
+  FillZivudidStates(states, ShownSpectrum());
+  return states.zivudidState1;
 }
 
 void HImgProxyForApp::Flush() {
@@ -359,6 +407,7 @@ void HImgProxyForApp::BuildZivudidRecord(HAppZivudidRec& rec, const HModeImage* 
   rec.inverted = 0;
   const HImg* shown = image->GetImage();
   if (!FillZivudidScale<HPwImg>(rec, shown)) FillZivudidScale<HCwImg>(rec, shown);
+  FillZivudidStates(rec, image == info.pwImg ? 4 : image == info.cwImg ? 5 : 0);
 }
 
 bool HImgProxyForApp::OnImageParamChanged(const HModeImage* image, const HDispModeInfo* given) {
@@ -478,11 +527,9 @@ HAppImgSet* HImgProxyForApp::RebuildImageSet(const HDispModeInfo* given) {
       m_set.layout = 12;
     }
   } else if (OneOf(mode, {0x9001, 0x9002})) {
-    // Both contrast pictures while the dual live view is on (the display
-    // settings' first contrast byte); else the second, the one the contrast
-    // is shown in.
-    HDispModeContext* context = Context();
-    const bool dual = context && context->Settings().flags[0] != 0;
+    // Both contrast pictures while the dual live switch is on; else the
+    // second, the one the contrast is shown in.
+    const bool dual = SendMail(CONTRAST_DUAL_LIVE_ID, CONTRAST_DUAL_LIVE_MAIL, kValueQuery, 0) == 1;
     if (dual && info->contrastImg[0] && info->contrastImg[1]) {
       addB(0, info->contrastImg[0]);
       addB(1, info->contrastImg[1]);

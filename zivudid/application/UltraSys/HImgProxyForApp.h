@@ -28,6 +28,7 @@ struct HScanGeometry;
 class HModeImage;
 struct HAppImgRec;
 
+struct HCineCommandRecord;
 class HImgProxyForApp : public HObject {
  public:
   static constexpr int32_t kObjectId = CHANGE_APP_PROXY_ID;
@@ -47,6 +48,15 @@ class HImgProxyForApp : public HObject {
   // A value of the image changed: its B record is built anew and, when the
   // image is one of the set, its change (2893) is queued with its place;
   // false when it is not. The mode is the one shown unless one is given.
+  // The linked change: the image's link group's images (else the
+  // display-mode context) and the body-mark keeper take the payload.
+  // The record's id becomes its container's. given: the mode to use in
+  // place of the context's current one.
+  void LinkedChange(HCineCommandRecord* change, const HDispModeInfo* given = nullptr);
+  // The image that holds the one named, in the display mode: a volume
+  // view's render image, an anatomical M line's strip, the zoom pair's
+  // images in their own mode; any other is its own.
+  static int32_t ContainerIdOf(int32_t imageId, int32_t mode);
   bool OnImageParamChanged(const HModeImage* image, const HDispModeInfo* given = nullptr);
   // The record of one image of the mode, queued as refreshed (2896); null
   // when the mode shows no image of that id.
@@ -81,6 +91,9 @@ class HImgProxyForApp : public HObject {
   static intptr_t ReadTraceRows(HAppTraceRowsRequest* request);
   static intptr_t IsColumnHeld(int32_t column);
   static intptr_t IsAutoCalcOn();
+  // The trace states of the PW (strip 4) or CW (5) parameter block; all 0
+  // for another strip.
+  static void FillZivudidStates(HAppZivudidRec& rec, int16_t strip);
   intptr_t ScanToScreen(HAppScanPoint* record) const;
   intptr_t ScreenToScan(HAppScanPoint* record) const;
   intptr_t ShownImages();

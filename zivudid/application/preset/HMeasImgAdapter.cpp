@@ -63,6 +63,11 @@ const Rec* StoredAs(const HAppImgRec* item, const Rec& storage) {
 }
 }  // namespace
 
+namespace {
+// The image set's layout code of two B images side by side.
+constexpr int32_t kDualLayoutCode = 2;
+}  // namespace
+
 void DescribeImageAreas(const HAppImgSet& from, HMeasAreaList& to) {
   to = HMeasAreaList();
   const int32_t n = std::clamp(from.count, 0, HAppImgSet::kFirstGroup);
@@ -119,6 +124,12 @@ void DescribeImageAreas(const HAppImgSet& from, HMeasAreaList& to) {
     ++to.count;
   }
   to.layoutKind = to.count == 2 ? 2 : 1;
+  // Two B images of a dual layout may be measured as one picture; the
+  // measurement layer still asks that both halves share one geometry.
+  to.jointAllowed = from.layout == kDualLayoutCode && to.count == 2 && to.entries[0].type == HMeasAreaDesc::kB &&
+                            to.entries[1].type == HMeasAreaDesc::kB
+                        ? 1
+                        : 0;
 }
 
 bool ResultWindowRectOfScreen(int32_t screenSize, HRect& rect) {

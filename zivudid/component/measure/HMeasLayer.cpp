@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "src/kernel/HInputMails.h"
+#include "src/kernel/HResManager.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/component/measure/HMeasResultGroup.h"
 #include "zivudid/component/measure/HMeasGraphicsFile.h"
@@ -73,7 +75,10 @@ class HMeasLayer::Keeper : public HRulerView {
   HMeasLayer& m_layer;
 };
 
-HMeasLayer::HMeasLayer(HObject* parent, int32_t id) : HLayer(parent, id), m_keeper(std::make_unique<Keeper>(*this)) {
+HMeasLayer::HMeasLayer(HObject* parent, int32_t id)
+    : HLayer(parent, id),
+      m_keeper(std::make_unique<Keeper>(*this)),
+      m_mouse(std::make_unique<HMouseResApplicant>(this, MOUSE_MANAGER_ID)) {
   m_viewGroup = new HGraphGroup(this, -1, 0, 0);
   SubscribeMail(MEAS_LAYER_MAIL_OFF, ANY_SENDER);
 }
@@ -195,17 +200,22 @@ bool HMeasLayer::UndoLastResult() {
   if (finished.empty()) return false;
   const int32_t group = finished.back()->GetGroup();
   const int32_t key = finished.back()->GetKey();
-  // The exam forgets the values first: the result windows and the menu's
-  // marks then show what it still holds.
-  SendMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_UNDO_RESULTS, 0, group);
-  HMeasResultGroup gone;
-  gone.id = group;
-  gone.valid = 0;
-  PublishMail(MEAS_MAIL_RESULTS, 0, reinterpret_cast<intptr_t>(&gone));
+  UndoRulerResults(*this, *finished.back());
   // A measurement of several steps goes whole, as its values went.
   DropFinishedRulers([group](const HRuler& r) { return r.GetGroup() == group; });
   PublishMail(MEAS_MAIL_RULER_DELETED, 0, key);
   return true;
+}
+
+void UndoRulerResults(HObject& from, const HRuler& ruler) {
+  const int32_t group = ruler.GetGroup();
+  // The exam forgets the values first: the result windows and the menu's
+  // marks then show what it still holds.
+  from.SendMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_UNDO_RESULTS, 0, group);
+  HMeasResultGroup gone;
+  gone.id = group;
+  gone.valid = 0;
+  from.PublishMail(MEAS_MAIL_RESULTS, 0, reinterpret_cast<intptr_t>(&gone));
 }
 
 void HMeasLayer::OnMail(HMessage& record) {
@@ -239,6 +249,15 @@ void HMeasLayer::OnMail(HMessage& record) {
         rects[1] = m_views[1]->GetViewRect();
         record.result = 1;
       }
+      return;
+    case MEAS_MAIL_RULER_METHOD:
+      FocusViewForRequest(static_cast<int32_t>(record.data));
+      return;
+    case MEAS_LAYER_MAIL_RESTORE_RULER:
+      record.result = reinterpret_cast<intptr_t>(RestoreRuler(reinterpret_cast<const HMeasRulerRecord*>(record.data)));
+      return;
+    case MEAS_LAYER_MAIL_DESCRIBE_RULER:
+      record.result = DescribeRuler(reinterpret_cast<HMeasRulerRecord*>(record.data)) ? 1 : 0;
       return;
     case MEAS_LAYER_MAIL_VIEW_AT: {
       const auto* p = reinterpret_cast<const int16_t*>(record.data);
@@ -376,7 +395,13 @@ intptr_t HMeasLayer::StartRulerInView(const HRulerRequest& request) {
   ViewRequest wanted;
   wanted.methodCode = request.methodCode;
   HMeasView* view = TrackballView(request.methodCode);
-  if (!view) view = ChooseView(wanted, true);
+  if (!view) {
+    view = ChooseView(wanted, true);
+    // Chosen afresh under a pointer: the cursor goes into the chosen view
+    // (the joint view's: into the half being worked on). A trackball ruler
+    // starts in its image's middle by itself.
+    if (m_reselect && request.methodCode != 0 && view) CenterCursorInView(CursorTarget(view), &wanted);
+  }
   m_reselect = false;
   if (!view) return 1;
   if (m_jointActive && m_joint && view != m_joint) m_joint->MoveToBack();
@@ -425,6 +450,10 @@ void HMeasLayer::OnChildNotify(HChildMessage& record) {
         return;
       }
     }
+    return;
+  }
+  if (record.mailId == MEAS_VIEW_NOTIFY_MOVE_RULER) {
+    record.result = MoveRulerToView(reinterpret_cast<HRuler*>(record.data)) ? 1 : 0;
     return;
   }
   if (record.mailId == MEAS_VIEW_NOTIFY_ANY_STARTED) {
@@ -696,6 +725,7 @@ void HMeasLayer::CreateJointView() {
                            static_cast<int16_t>(o.right - l.left), static_cast<int16_t>(l.bottom - l.top), -1);
   HMeasView* reference = pair[0]->IsFrozen() ? pair[0] : pair[1]->IsFrozen() ? pair[1] : pair[0];
   m_joint->CopySettings(*reference);
+  m_joint->SetJoint(true);
   m_joint->SetImageSource(ImageSourceOf(MEAS_VIEW_GREY_B));
   if (m_state == 1) m_joint->SetMouseTransparent(false);
   m_joint->MoveToFront();
@@ -865,12 +895,126 @@ HMeasView* HMeasLayer::ChooseView(const ViewRequest& request, bool anyMethod) {
 HMeasView* HMeasLayer::TrackballView(int32_t methodCode) const {
   for (HMeasView* v : m_views)
     if (v && v->IsPointerInside()) return nullptr;
-  if (m_jointActive && m_joint && m_joint->AcceptsMethod(methodCode)) return m_joint;
+  if (m_jointActive && m_joint && MeasMethodAllowsJointImage(methodCode) && m_joint->AcceptsMethod(methodCode))
+    return m_joint;
   for (const int32_t kind : {MEAS_VIEW_SPECTRUM, MEAS_VIEW_M, MEAS_VIEW_COLOUR_B, MEAS_VIEW_GREY_B, MEAS_VIEW_EXTERNAL,
                              MEAS_VIEW_VOLUME})
     for (HMeasView* v : m_views)
       if (v && v->GetMeasKind() == kind && v->AcceptsMethod(methodCode)) return v;
   return nullptr;
+}
+
+HMeasView* HMeasLayer::CursorTarget(HMeasView* view) const {
+  if (!view || view != m_joint) return view;
+  for (HMeasView* v : m_views)
+    if (v && v->IsCurrent()) return v;
+  return view;
+}
+
+void HMeasLayer::CenterCursorInView(HMeasView* view, const ViewRequest* request) {
+  if (!view) return;
+  m_mouse->ResumeClaim(0);
+  m_mouse->ShowCursor(true, 0);
+  if (request && request->pointGiven) {
+    m_mouse->SetCursorPosition(request->x, request->y, 0);
+    SendTickMail();
+    return;
+  }
+  if (view->IsPointerInside() && !m_reselect) return;
+  const HRect& r = view->GetViewRect();
+  m_mouse->SetCursorPosition(static_cast<int16_t>(r.left + (r.right - r.left) / 2),
+                             static_cast<int16_t>(r.top + (r.bottom - r.top) / 2), 0);
+  // A move of no distance tells the view now under the cursor.
+  SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, 0);
+  view->SetPointerInside(true);
+}
+
+bool HMeasLayer::FocusViewForRequest(int32_t methodCode) {
+  ViewRequest request;
+  request.methodCode = methodCode;
+  request.joint = MeasMethodAllowsJointImage(methodCode);
+  HMeasView* found = ChooseView(request, false);
+  if (!found) return false;
+  if (m_jointActive && m_joint && found != m_joint) m_joint->MoveToBack();
+  found->MoveToFront();
+  const int32_t kind = found->GetMeasKind();
+  if (ViewHasCurrentRuler()) return true;
+  HMeasView* target = nullptr;
+  if (m_joint && request.joint) {
+    if (m_joint->GetMeasKind() != kind) return true;
+    target = m_joint;
+  } else {
+    HMeasView *volume = nullptr, *current = nullptr, *first = nullptr;
+    for (HMeasView* v : m_views) {
+      if (!v || v->GetMeasKind() != kind) continue;
+      auto* vol = dynamic_cast<HVolumeMeasView*>(v);
+      if (!volume && kind == MEAS_VIEW_VOLUME && vol && vol->GetVolumeFlag()) volume = v;
+      if (v->IsCurrent()) current = v;
+      if (!first) first = v;
+    }
+    target = volume ? volume : current ? current : first;
+  }
+  if (!target) return true;
+  m_mouse->ResumeClaim(0);
+  m_mouse->ShowCursor(true, 0);
+  const HRect& r = CursorTarget(target)->GetViewRect();
+  m_mouse->SetCursorPosition(static_cast<int16_t>(r.left + (r.right - r.left) / 2),
+                             static_cast<int16_t>(r.top + (r.bottom - r.top) / 2), 0);
+  if (!target->HasCurrentRuler()) target->SetCursorShape(HMeasView::kCursorMeasure);
+  SendTickMail();
+  return true;
+}
+
+HRuler* HMeasLayer::RestoreRuler(const HMeasRulerRecord* record) {
+  if (!record) return nullptr;
+  HMeasView* target = nullptr;
+  if (m_joint && record->areaId == -1) {
+    target = m_joint;
+  } else {
+    for (HMeasView* v : m_views)
+      if (v && v->GetAreaId() == record->areaId) {
+        target = v;
+        break;
+      }
+  }
+  return target ? target->RecreateRuler(*record) : nullptr;
+}
+
+bool HMeasLayer::DescribeRuler(HMeasRulerRecord* record) {
+  if (!record) return false;
+  bool found = false;
+  if (m_joint && m_joint->DescribeRuler(*record)) {
+    record->areaId = -1;
+    found = true;
+  }
+  for (HMeasView* v : m_views)
+    if (v && v->DescribeRuler(*record)) found = true;
+  return found;
+}
+
+bool HMeasLayer::MoveRulerToView(HRuler* ruler) {
+  if (!m_joint || !ruler || !ruler->IsFinished()) return false;
+  for (HMeasView* v : m_views) {
+    if (!v || v == ruler->GetParent() || !ruler->LiesIn(v->GetViewRect())) continue;
+    ruler->MoveToView(v, v->Geometry());
+    v->MoveToFront();
+    return true;
+  }
+  return false;
+}
+
+bool HMeasLayer::OnAdvanceKey(HMessage& record) {
+  if (m_state != 1 || IsHandled(record)) return false;
+  if (m_joint && m_joint->HasCurrentRuler()) m_joint->GetCurrentRuler()->OnChangeKey(record);
+  HMeasView* view = nullptr;
+  for (HMeasView* v : m_views)
+    if (v && v->HasCurrentRuler()) {
+      view = v;
+      break;
+    }
+  if (!view) view = m_views[0];
+  if (view && view->HasCurrentRuler()) view->GetCurrentRuler()->OnChangeKey(record);
+  return IsHandled(record);
 }
 
 bool HMeasLayer::CanViewMeasure(int32_t methodCode) const {
@@ -893,6 +1037,7 @@ HImg2MeasLayerMsgProcessor::HImg2MeasLayerMsgProcessor(HObject* parent, int32_t 
   SubscribeMail(APP_IMG_ABOUT_TO_CHANGE, ANY_SENDER);
   SubscribeMail(kClearMail, ANY_SENDER);
   SubscribeMail(MEAS_MAIL_KIND, ANY_SENDER);
+  SubscribeMail(UPDATE_MODE_KEY_MAIL, ANY_SENDER);
   for (int32_t mail : {APP_IMG_SET_CHANGED, APP_IMG_ONE_CHANGED, APP_IMG_FROZEN_IMAGES, APP_IMG_MODE_CHANGED,
                        APP_IMG_VOLUME_SET})
     SubscribeMail(mail, ANY_SENDER);
@@ -907,9 +1052,15 @@ void HImg2MeasLayerMsgProcessor::OnMail(HMessage& record) {
         MarkHandled(record);
       return;
     case MEAS_MAIL_KIND:
-      // The newest subscriber hears a mail first.
-      UnsubscribeMail(kClearMail, ANY_SENDER);
-      SubscribeMail(kClearMail, ANY_SENDER);
+      // The newest subscriber hears a mail first: a ruler being drawn takes
+      // the Clear and the Update key before the image's own uses of them.
+      for (const int32_t key : {kClearMail, static_cast<int32_t>(UPDATE_MODE_KEY_MAIL)}) {
+        UnsubscribeMail(key, ANY_SENDER);
+        SubscribeMail(key, ANY_SENDER);
+      }
+      return;
+    case UPDATE_MODE_KEY_MAIL:
+      if (m_subject && m_subject->OnAdvanceKey(record)) MarkHandled(record);
       return;
     case APP_IMG_ABOUT_TO_CHANGE:
       // What was drawn belongs to images that are going.

@@ -31,6 +31,14 @@ enum HMeasLayerMail : int32_t {
   MEAS_MAIL_LAYER_ALLOW_RULER = 26369,
   // Whether a view of the method's kind is on the screen (data: method).
   MEAS_LAYER_MAIL_VIEW_TAKES_METHOD = 26392,
+  // The view that would take the method in the data comes to the top and,
+  // while no ruler is being drawn, the cursor to its middle.
+  MEAS_MAIL_RULER_METHOD = 26381,
+  // A finished ruler drawn again from the record in the data (result: the
+  // ruler, null when none), and the record filled from the ruler of its
+  // measurement (its area -1 when the joint view holds it).
+  MEAS_LAYER_MAIL_RESTORE_RULER = 26396,
+  MEAS_LAYER_MAIL_DESCRIBE_RULER = 26397,
   // With the joint view in use: the rectangles of the two halves, in the
   // two rectangles the data points to; result 1.
   MEAS_LAYER_MAIL_HALF_RECTS = 26398,
@@ -53,8 +61,6 @@ enum HMeasLayerMail : int32_t {
   MEAS_LAYER_MAIL_ACTIVE_RULER = 26475,
   // 1 once the result view exists.
   MEAS_LAYER_MAIL_HAS_RESULT_VIEW = 26486,
-  // Child notice of a view's ruler: the area id at the point in the data.
-  MEAS_LAYER_NOTIFY_AREA_AT = 26426,
   // Bit k for each image area of measurement kind k.
   MEAS_MAIL_VIEW_MASK = 26370,
   // Whether there is an image to measure in.
@@ -113,6 +119,10 @@ enum HMeasLayerMail : int32_t {
 
 class HElement;
 class HMeasLayer;
+class HMouseResApplicant;
+// The measurement runtime takes back what the ruler measured: the exam
+// forgets its values and the result windows its group.
+void UndoRulerResults(HObject& from, const HRuler& ruler);
 // Makes the layer's result view (object 2148) as its child; the application
 // installs it, the view living in an area above the layer's.
 using HMeasResultViewMaker = HObject* (*)(HMeasLayer* layer);
@@ -173,6 +183,28 @@ class HMeasLayer : public HLayer {
   void ShowResultsOnly();
   // The image's Clear key; true when it took back a measurement.
   bool OnRightButtonKey();
+  // The view that would take the method comes to the top; while no ruler
+  // is being drawn the cursor goes to the middle of the view of that kind
+  // (the joint view's, for a method the joint image takes). False when no
+  // view would take it.
+  bool FocusViewForRequest(int32_t methodCode);
+  // The cursor to the request's point, or to the view's middle when the
+  // pointer is not over it yet (or the view is chosen afresh); the view
+  // then counts the pointer as inside.
+  struct ViewRequest;
+  void CenterCursorInView(HMeasView* view, const ViewRequest* request);
+  // A finished ruler from its record, in the view of its area (the joint
+  // view's for area -1); null without a record or such a view.
+  HRuler* RestoreRuler(const HMeasRulerRecord* record);
+  // Fills the record from the views' ruler of its measurement; false when
+  // none holds it.
+  bool DescribeRuler(HMeasRulerRecord* record);
+  // A finished ruler on the joint view that lies within one half goes to
+  // that half's view; true when it moved.
+  bool MoveRulerToView(HRuler* ruler);
+  // The Update key while measuring: the ruler being drawn switches what it
+  // moves, as the [Change] key does. True when a ruler took it.
+  bool OnAdvanceKey(HMessage& record);
   // The answer to MEAS_MAIL_FROZEN; false (unanswered) without a view.
   bool AnswerFrozen(intptr_t& result) const;
 
@@ -241,6 +273,9 @@ class HMeasLayer : public HLayer {
   bool SaveGraphics(HElement* dataSet);
   bool RestoreGraphics(HElement* dataSet);
   int32_t SlotOfArea(int32_t areaId) const;
+  // Where the cursor goes for a view: the joint view's half being worked on
+  // (the first area view marked current), else the view itself.
+  HMeasView* CursorTarget(HMeasView* view) const;
   void DeleteView(int32_t slot);
   void DeleteJointView();
   void ForEachView(const std::function<void(HMeasView&)>& f) const;
@@ -268,12 +303,15 @@ class HMeasLayer : public HLayer {
   std::unique_ptr<Keeper> m_keeper;
   std::unique_ptr<HRuler> m_caliper;
   std::vector<std::unique_ptr<HRuler>> m_finished;
+  // The cursor the layer moves into a view; it holds no claim of its own.
+  std::unique_ptr<HMouseResApplicant> m_mouse;
 };
 
-// The image's Clear key (1282) reaches the layer while it measures; from
-// the start of each measurement on this processor hears the key before
-// every other subscriber, so a measurement taken back is not also taken as
-// a comment's or a body mark's.
+// The image's Clear key (1282) and its Update key (1314) reach the layer
+// while it measures; from the start of each measurement on this processor
+// hears them before every other subscriber, so a measurement taken back is
+// not also taken as a comment's or a body mark's, and the ends a ruler
+// switches do not also switch the image's active side.
 class HImg2MeasLayerMsgProcessor : public HObject {
  public:
   static constexpr int32_t kClearMail = CLEAR_MAIL_NEWEST;

@@ -1,12 +1,14 @@
 #include "zivudid/component/measure/HMeasView.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/component/measure/HMeasParamMng.h"
 #include "zivudid/component/measure/calipers/HRulerFactory.h"
 #include "zivudid/component/measure/model/HMeasMethods.h"
+#include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
@@ -67,7 +69,7 @@ bool MeasViewFitsArea(int32_t kind, const HMeasAreaDesc& area) {
 class HMeasView::SourceGeometry : public HRulerView {
  public:
   explicit SourceGeometry(HMeasView& owner) : m_owner(owner) {}
-  HRect GetImageRegion() override { return Target().GetImageRegion(); }
+  HRect GetImageRegion() override { return m_owner.m_joint ? m_owner.GetRect() : Target().GetImageRegion(); }
   float GetMmPerPixel() override { return Target().GetMmPerPixel(); }
   void OnRulerFinished(HRuler* ruler) override { m_owner.OnRulerFinished(ruler); }
   int32_t QueryPointOnImage(HPoint* point) override { return Target().QueryPointOnImage(point); }
@@ -85,7 +87,9 @@ class HMeasView::SourceGeometry : public HRulerView {
   int32_t GetDisplayModeCode() override { return Target().GetDisplayModeCode(); }
   bool GetReferencePoint(HPoint& point) override { return Target().GetReferencePoint(point); }
   int32_t GetViewKind() override { return Target().GetViewKind(); }
-  bool IsInSpectralRegion(int32_t x) override { return Target().IsInSpectralRegion(x); }
+  bool IsInSpectralRegion(int32_t x) override {
+    return m_owner.m_joint ? HRulerView::IsInSpectralRegion(x) : Target().IsInSpectralRegion(x);
+  }
   void OnSpectralRegionState(bool inside) override { Target().OnSpectralRegionState(inside); }
 
  private:
@@ -103,6 +107,8 @@ HMeasView::HMeasView(HObject* parent, int32_t id, int16_t x, int16_t y, int16_t 
 }
 
 HMeasView::~HMeasView() { ClearRulers(true); }
+
+HRulerView* HMeasView::Geometry() const { return m_geometry.get(); }
 
 void HMeasView::CreateTouchControls() {
   m_touchMark = new HSinglePtn(this, -1, 8, 95, 16, 16);
@@ -139,9 +145,10 @@ void HMeasView::OnChildNotify(HChildMessage& record) {
       OnRulerFinished(m_current);
       return;
     case MEAS_VIEW_NOTIFY_STOP_FOR_RULER:
-      if (m_state == 1 && HasStartedRuler()) SetCursorShape(kCursorPlain);
+      StopForRuler();
       return;
     case MEAS_VIEW_NOTIFY_RESUME_FOR_RULER:
+      ResumeForRuler();
       return;
     case CALIPER_MAIL_DRAW_BOUNDS:
       record.result = reinterpret_cast<intptr_t>(&m_viewRect);
@@ -200,6 +207,8 @@ void HMeasView::OnRulerFinished(HRuler* ruler) {
   if (!m_current || m_current != ruler || !m_current->IsFinished()) return;
   m_current = nullptr;
   SetCursorShape(kCursorMeasure);
+  // The layer may hand the finished ruler to the view it lies in.
+  NotifyParent(MEAS_VIEW_NOTIFY_MOVE_RULER, 0, reinterpret_cast<intptr_t>(ruler));
   AskRestart();
   m_state = 0;
 }
@@ -313,6 +322,57 @@ bool HMeasView::DropUnfitRulers() {
 void HMeasView::SetRulerColour(int32_t key, uint32_t colour) {
   for (HRuler* r : Rulers())
     if (r->GetKey() == key) r->SetMarkColor(colour);
+}
+
+namespace {
+// "A" to "H" stand for the letters 1 to 8; anything else for none.
+int16_t LabelIndexOf(const std::string& label) {
+  return label.size() == 1 && label[0] >= 'A' && label[0] <= 'H' ? static_cast<int16_t>(label[0] - 'A' + 1) : 0;
+}
+}  // namespace
+
+HRuler* HMeasView::RecreateRuler(const HMeasRulerRecord& record) {
+  HRulerRequest request;
+  request.reference = record.key;
+  request.methodCode = ResolveMethodCode(record.methodCode);
+  request.label = GetRulerLabelText(record.labelIndex);
+  request.listener = record.owner;
+  HRuler* ruler = CreateCaliperRuler(this, m_geometry.get(), request);
+  if (!ruler) return nullptr;
+  MeasRulerList().push_back(ruler);
+  HPoint points[HMeasRulerRecord::kMaxPoints];
+  const int32_t n = std::clamp(record.pointCount, 0, HMeasRulerRecord::kMaxPoints);
+  for (int32_t i = 0; i < n; ++i) points[i] = HPoint(record.points[2 * i], record.points[2 * i + 1]);
+  ruler->RestorePoints(points, n);
+  return ruler;
+}
+
+bool HMeasView::DescribeRuler(HMeasRulerRecord& record) const {
+  bool found = false;
+  for (HRuler* r : Rulers()) {
+    if (r->GetKey() != record.key) continue;
+    found = true;
+    record.areaId = m_areaId;
+    record.methodCode = r->GetMethod();
+    record.labelIndex = LabelIndexOf(r->GetLabel());
+    HPoint points[HMeasRulerRecord::kMaxPoints];
+    record.pointCount = r->DescribePoints(points, HMeasRulerRecord::kMaxPoints);
+    for (int32_t i = 0; i < record.pointCount; ++i) {
+      record.points[2 * i] = static_cast<int16_t>(points[i].x);
+      record.points[2 * i + 1] = static_cast<int16_t>(points[i].y);
+    }
+  }
+  return found;
+}
+
+void HMeasView::StopForRuler() {
+  if (m_state != 1 || !HasStartedRuler()) return;
+  m_current->ReleaseTrackball();
+  if (!m_current->IsNotStarted()) SetCursorShape(kCursorPlain);
+}
+
+void HMeasView::ResumeForRuler() {
+  if (m_state == 1 && m_current) m_current->AcquireTrackball();
 }
 
 void HMeasView::SetFrozen(bool frozen) {
@@ -470,12 +530,33 @@ void HBMeasView::OnChildNotify(HChildMessage& record) {
     case MEAS_VIEW_QUERY_SCAN_SHAPE:
       record.result = m_scanShape;
       return;
+    case MEAS_VIEW_QUERY_DEPTH: {
+      const float depth = DepthAtPoint(reinterpret_cast<const HPoint*>(record.data));
+      uint32_t bits = 0;
+      std::memcpy(&bits, &depth, sizeof bits);
+      record.result = static_cast<intptr_t>(bits);
+      return;
+    }
     case MEAS_VIEW_QUERY_ROTATION:
       record.result = m_rotation;
       return;
     default:
       HMeasView::OnChildNotify(record);
   }
+}
+
+float HBMeasView::DepthAtPoint(const HPoint* point) {
+  constexpr float kNoDepth = -9999.0f;
+  HMeasImgInterface* image = GetMeasImgInterfaceHolder().Get();
+  if (!point || !image) return kNoDepth;
+  // The area under the point, as the layer knows it, else this view's own.
+  int16_t at[2] = {static_cast<int16_t>(point->x), static_cast<int16_t>(point->y)};
+  intptr_t area = NotifyParent(MEAS_LAYER_NOTIFY_AREA_AT, 0, reinterpret_cast<intptr_t>(at));
+  if (area <= 0) area = m_areaId;
+  HPoint origin = *point;
+  if (image->IsPointInImage(static_cast<int32_t>(area), &origin) < 0) return kNoDepth;
+  const float dx = static_cast<float>(point->x - origin.x), dy = static_cast<float>(point->y - origin.y);
+  return std::sqrt(dx * dx + dy * dy) * m_pixelScale * 10.0f;
 }
 
 bool HBMeasView::GetColorScaleLimits(float& va, float& vb) {

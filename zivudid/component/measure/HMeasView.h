@@ -44,6 +44,8 @@ std::vector<HRuler*>& MeasRulerList();
 enum HMeasViewMail : int32_t {
   MEAS_VIEW_TOUCH_BUTTON_CHILD = 1381,
   MEAS_VIEW_NOTIFY_TOUCH_UP = 117,
+  // Child notice of a view's ruler: the area id at the point in the data.
+  MEAS_LAYER_NOTIFY_AREA_AT = 26426,
   MEAS_VIEW_NOTIFY_MOVE_RULER = 26427,
   MEAS_VIEW_NOTIFY_RULER_FINISHED = 26594,
   MEAS_VIEW_NOTIFY_ANY_STARTED = 26637,
@@ -59,6 +61,7 @@ enum HMeasViewMail : int32_t {
   MEAS_VIEW_QUERY_OFFSET = 27372,
   MEAS_VIEW_QUERY_KIND = 27373,
   MEAS_VIEW_QUERY_VALUE_F = 27374,
+  MEAS_VIEW_QUERY_DEPTH = 27375,
   MEAS_VIEW_QUERY_SCAN_SHAPE = 27376,
   MEAS_VIEW_QUERY_ROTATION = 27378,
   MEAS_VIEW_QUERY_SPECTRUM_KIND = 27379,
@@ -77,6 +80,22 @@ enum HMeasViewMail : int32_t {
   // parameter 0 from the manager it hides the measurement page.
   MEAS_MAIL_TOUCH_PANEL = 23891,
 };
+
+// A finished ruler as the runtime keeps it to draw it again: its
+// measurement, method, area, letter (1 to 8 for "A" to "H", 0 none) and the
+// points set, at most eight (the 32 bytes a record holds; a larger count
+// is cut to them), and the controller it reports to.
+struct HMeasRulerRecord {
+  static constexpr int32_t kMaxPoints = 8;
+  int32_t key = 0;
+  int32_t methodCode = 0;
+  int32_t areaId = 0;
+  int16_t labelIndex = 0;
+  int32_t pointCount = 0;
+  int16_t points[2 * kMaxPoints] = {};
+  HBasicControllerInterface* owner = nullptr;
+};
+static_assert(sizeof(HMeasRulerRecord::points) == 32, "a record holds 32 bytes of points");
 
 class HMeasView : public HGraphGroup, public HRulerView {
  public:
@@ -129,6 +148,10 @@ class HMeasView : public HGraphGroup, public HRulerView {
   // area's described values; null: the area's values. Not owned.
   void SetImageSource(HRulerView* source) { m_source = source; }
   HRulerView* GetImageSource() const { return m_source; }
+  // The joint view spans both halves of a dual layout: its calipers move
+  // within its own rectangle, whatever one half's picture spans.
+  void SetJoint(bool joint) { m_joint = joint; }
+  bool IsJoint() const { return m_joint; }
   void DiscardCurrentRuler();
   // The ruler being drawn stops and goes; the plain cursor shows.
   void StopRuler();
@@ -142,6 +165,16 @@ class HMeasView : public HGraphGroup, public HRulerView {
   // was among them.
   bool DropUnfitRulers();
   void SetRulerColour(int32_t key, uint32_t colour);
+  // A finished ruler drawn again from its record; null when the method has
+  // no ruler. The view owns it as it owns the ones drawn on it.
+  HRuler* RecreateRuler(const HMeasRulerRecord& record);
+  // Fills the record (area, method, letter, points) from this view's ruler
+  // of the record's measurement; false when the view holds none.
+  bool DescribeRuler(HMeasRulerRecord& record) const;
+  // The ruler being drawn lets go of the trackball for a while (a dialog
+  // of its own opens), and takes it again.
+  void StopForRuler();
+  void ResumeForRuler();
   void SetFrozen(bool frozen);
   bool HasCurrentRuler() const { return m_current != nullptr; }
   bool HasStartedRuler() const { return m_current && m_current->IsStarted(); }
@@ -213,7 +246,12 @@ class HMeasView : public HGraphGroup, public HRulerView {
  private:
   class SourceGeometry;
   HRulerView* m_source = nullptr;
+  bool m_joint = false;
   std::unique_ptr<SourceGeometry> m_geometry;
+
+ public:
+  // What the view's calipers ask for their geometry.
+  HRulerView* Geometry() const;
 };
 
 // A 2-D image, grey or colour.
@@ -230,6 +268,10 @@ class HBMeasView : public HMeasView {
   void ApplyArea(const HMeasAreaDesc& area) override;
   float GetPixelScale() const { return m_pixelScale; }
   int32_t GetRotation() const { return m_rotation; }
+  // The depth of a screen point: its distance from the start of its scan
+  // line, by the pixel scale; -9999 without a point, without the image
+  // interface, or when the interface cannot place the point.
+  float DepthAtPoint(const HPoint* point);
   int32_t GetScanShape() const { return m_scanShape; }
   float GetOffset() const { return m_offset; }
 

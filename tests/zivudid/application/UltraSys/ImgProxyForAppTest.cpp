@@ -11,11 +11,16 @@
 #include "src/kernel/HStateMails.h"
 #include "zivudid/application/UltraSys/HImgProxyForApp.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeObserver.h"
+#include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/image/HBeImgExamMode.h"
+#include "zivudid/component/imaging/image/HSystemBodyMarkParaKeeper.h"
+#include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
 #include "zivudid/component/imaging/dispmode/HDispFormatInfo.h"
 #include "zivudid/component/ultrasys/src/algorithm/HDispModeInfo.h"
 #include "zivudid/component/imaging/dispmode/HModeObjects.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 namespace {
 
@@ -202,6 +207,20 @@ TEST_F(ImgProxyForApp, TheWideViewAndTheContrastPicturesHaveTheirLayouts) {
     EXPECT_EQ(set->items[0], &set->b[0]);
     EXPECT_EQ(set->items[0]->imageId, 5003) << mode;
   }
+  // With the dual live switch on, both pictures, linked.
+  struct DualLive : HObject {
+    DualLive() : HObject(nullptr, CONTRAST_DUAL_LIVE_ID) {}
+    void OnMail(HMessage& r) override {
+      if (r.mailId == CONTRAST_DUAL_LIVE_MAIL && r.param == 9) r.result = 1;
+    }
+  } dualLive;
+  set = proxy.RebuildImageSet(&info);
+  EXPECT_EQ(set->layout, 2);
+  ASSERT_EQ(set->count, 2);
+  EXPECT_EQ(std::vector<int32_t>({set->items[0]->imageId, set->items[1]->imageId}), std::vector<int32_t>({5002, 5003}));
+  EXPECT_EQ(std::vector<const HAppImgRec*>(set->items + HAppImgSet::kFirstGroup, set->items + HAppImgSet::kFirstGroup + 3),
+            std::vector<const HAppImgRec*>({set->items[0], set->items[1], nullptr}))
+      << "a change to one applies to both";
   info.contrastImg[1] = nullptr;
   EXPECT_EQ(proxy.RebuildImageSet(&info)->count, 0) << "no contrast picture, nothing listed";
 }
@@ -226,10 +245,22 @@ TEST_F(ImgProxyForApp, AnImagesOwnChangeIsQueuedWithItsPlaceAndItsRefreshedRecor
 
   EXPECT_TRUE(proxy.OnImageParamChanged(&second, &info));
   EXPECT_FALSE(proxy.OnImageParamChanged(&other, &info)) << "not one of the set";
+  // The spectrum's record carries its parameter block's trace states.
+  HRealDImgBePara& pwBlock = *HBeImgParam::GetPwPara(0);
+  const HRealDImgBePara kept = pwBlock;
+  pwBlock.AutoTraceSwitch = true;
+  pwBlock.MaxVelTrace = false;
+  pwBlock.AvgVelTrace = true;
+  pwBlock.TraceRng = 3;
   const HAppImgRec* rec = proxy.RefreshImageRecord(5004, &info);
+  pwBlock = kept;
   ASSERT_NE(rec, nullptr);
   EXPECT_EQ(rec->imageId, 5004);
   EXPECT_EQ(rec->type, APP_IMG_REC_PW);
+  const auto* spectrum = static_cast<const HAppZivudidRec*>(rec);
+  EXPECT_EQ(std::vector<int32_t>({spectrum->zivudidState1, spectrum->zivudidState2, spectrum->zivudidState3,
+                                  spectrum->zivudidState4}),
+            std::vector<int32_t>({1, 0, 1, 3}));
   EXPECT_EQ(proxy.RefreshImageRecord(5009, &info), nullptr);
   EXPECT_TRUE(records.heard.empty()) << "nothing before the batch ends";
   EndBatch();
@@ -242,3 +273,68 @@ TEST_F(ImgProxyForApp, AnImagesOwnChangeIsQueuedWithItsPlaceAndItsRefreshedRecor
 }
 
 }  // namespace
+
+namespace {
+// An image that records the body-mark payloads it is given.
+class PayloadTaker : public HObject {
+ public:
+  explicit PayloadTaker(int32_t id) : HObject(nullptr, id) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId == BODYMARK_MAIL_STORE_BLOCK) taken.emplace_back(r.param, r.data);
+  }
+  std::vector<std::pair<uint16_t, intptr_t>> taken;
+};
+}  // namespace
+
+TEST_F(ImgProxyForApp, ALinkedChangeReachesEveryImageOfItsGroupAndTheBodyMarkKeeperTakesTheRecord) {
+  HModeImage first(nullptr, "B1", 5002, HModeImage::kBC), second(nullptr, "B2", 5003, HModeImage::kBC);
+  PayloadTaker firstTaker(5002), secondTaker(5003);
+  HSystemBodyMarkParaKeeper keeper(nullptr);
+  HDispModeInfo info;
+  info.shown2DCount = 2;
+  info.shown2D[0] = &first;
+  info.shown2D[1] = &second;
+  HSystemBodyMarkParaKeeper::Record mark{};
+  mark[0] = 42;
+  HCineCommandRecord change;
+  change.data = reinterpret_cast<intptr_t>(mark.data());
+  change.slot = 1;
+  const struct {
+    int32_t mode, target;
+    size_t eachTakes;
+    bool kept;
+  } cases[] = {{0x1401, 5003, 1, true},    // the synchronised pair is one link group
+               {0x1211, 5003, 0, true},    // dual B links nothing: the display context takes it
+               {0x1401, 5009, 0, false}};  // not an image of the set: nothing at all
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.mode << " " << std::dec << c.target);
+    firstTaker.taken.clear();
+    secondTaker.taken.clear();
+    keeper.Init();
+    info.modeId = c.mode;
+    change.targetId = c.target;
+    proxy.LinkedChange(&change, &info);
+    const std::vector<std::pair<uint16_t, intptr_t>> expected(c.eachTakes, {uint16_t{1}, change.data});
+    EXPECT_EQ(firstTaker.taken, expected);
+    EXPECT_EQ(secondTaker.taken, expected);
+    EXPECT_EQ(keeper.GetSlot(1)[0], c.kept ? 42 : 0xFF);
+    EXPECT_EQ(keeper.GetSlot(0)[0], 0xFF) << "the other slot stays empty";
+  }
+  // The keeper answers both slots, the first first.
+  uint8_t both[2 * HSystemBodyMarkParaKeeper::kRecordBytes] = {};
+  keeper.SendMail(HSystemBodyMarkParaKeeper::kObjectId, HSystemBodyMarkParaKeeper::kWriteMail, 1,
+                  reinterpret_cast<intptr_t>(mark.data()));
+  keeper.SendMail(HSystemBodyMarkParaKeeper::kObjectId, HSystemBodyMarkParaKeeper::kWriteMail, 2,
+                  reinterpret_cast<intptr_t>(mark.data()));
+  keeper.SendMail(HSystemBodyMarkParaKeeper::kObjectId, HSystemBodyMarkParaKeeper::kReadMail, 0,
+                  reinterpret_cast<intptr_t>(both));
+  int32_t ids[2] = {};
+  std::memcpy(&ids[0], both, sizeof ids[0]);
+  std::memcpy(&ids[1], both + HSystemBodyMarkParaKeeper::kRecordBytes, sizeof ids[1]);
+  EXPECT_EQ(std::vector<int32_t>(ids, ids + 2), std::vector<int32_t>({-1, 42})) << "slot 2 does not exist";
+  // Volume views and anatomical M lines are held by their images.
+  EXPECT_EQ(HImgProxyForApp::ContainerIdOf(3511, 0x7000), 3472);
+  EXPECT_EQ(HImgProxyForApp::ContainerIdOf(3875, 0xa000), 3868);
+  EXPECT_EQ(HImgProxyForApp::ContainerIdOf(3737, 0xb000), 3914);
+  EXPECT_EQ(HImgProxyForApp::ContainerIdOf(3737, 0x1101), 3737);
+}

@@ -139,6 +139,24 @@ TEST(MeasImgAdapter, EachImageOfTheSetBecomesTheAreaOfItsKindWithItsRecordsValue
   EXPECT_EQ(list.layoutKind, 2);
   EXPECT_EQ(list.entries[0].areaId, 7);
   EXPECT_FLOAT_EQ(list.entries[0].b.pixelScale, HMeasAreaDesc().b.pixelScale);
+
+  // Only the dual layout's two B images may be measured as one picture.
+  set.items[0] = &set.b[0];
+  set.items[1] = &set.b[1];
+  Header(set.b[0], 1, false);
+  const struct {
+    int32_t layout, count;
+    HAppImgRec* second;
+    int32_t joint;
+  } layouts[] = {{2, 2, &set.b[1], 1}, {1, 2, &set.b[1], 0}, {2, 1, &set.b[1], 0}, {2, 2, &set.zivudid, 0}};
+  for (const auto& c : layouts) {
+    SCOPED_TRACE(testing::Message() << c.layout << " " << c.count);
+    set.layout = c.layout;
+    set.count = c.count;
+    set.items[1] = c.second;
+    DescribeImageAreas(set, list);
+    EXPECT_EQ(list.jointAllowed, c.joint);
+  }
 }
 
 TEST(MeasImgAdapter, ACountBeyondTheShownItemsOrTheListIsCut) {

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "WidgetHarness.h"
+#include "src/kernel/HInputMails.h"
 #include "zivudid/component/measure/HMeasLayer.h"
 #include "zivudid/component/measure/HMeasView.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
@@ -545,6 +547,247 @@ TEST_F(MeasViews, TheFrozenAnswerIsTheJointViewsOrTheFirstViewsAndNoneWithoutVie
     ASSERT_EQ(layer->IsJointViewActive(), c.joint);
     EXPECT_EQ(frozen(), c.answer);
   }
+}
+
+// The scan lines of a sector whose apex is at (200, 0): a point's line
+// starts where the sector's top edge (y 60) crosses the line to the apex.
+class SectorImage : public HMeasImgInterface {
+ public:
+  int32_t IsPointInImage(int32_t image, HPoint* point) override {
+    asked.push_back(image);
+    if (!point || image == kUnknown) return -1;
+    const float t = 60.0f / static_cast<float>(point->y);
+    point->x = static_cast<int16_t>(200 + (point->x - 200) * t);
+    point->y = 60;
+    return 1;
+  }
+  static constexpr int32_t kUnknown = 9;
+  std::vector<int32_t> asked;
+};
+
+TEST_F(MeasViews, TheDepthOfAPointIsItsDistanceFromItsScanLinesStartByTheAreasScale) {
+  Measuring();
+  HMeasAreaDesc b = Area(1, HMeasAreaDesc::kB, 0);
+  b.b.pixelScale = 0.02f;  // 0.2 mm a pixel
+  layer->SyncViews(List({b}), false);
+  auto* view = dynamic_cast<HBMeasView*>(layer->GetView(0));
+  ASSERT_NE(view, nullptr);
+  const HPoint below(200, 160), aside(300, 120);
+  EXPECT_FLOAT_EQ(view->DepthAtPoint(&below), -9999.0f) << "no image interface";
+  auto* image = new SectorImage;
+  GetMeasImgInterfaceHolder().Set(image);
+  EXPECT_FLOAT_EQ(view->DepthAtPoint(nullptr), -9999.0f);
+  // Straight below the apex: 100 pixels down the line; aside: from (250, 60).
+  EXPECT_NEAR(view->DepthAtPoint(&below), 20.0f, 1e-4);
+  EXPECT_NEAR(view->DepthAtPoint(&aside), std::hypot(50.0f, 60.0f) * 0.2f, 1e-3);
+  EXPECT_EQ(image->asked.back(), 1) << "the area the layer finds at the point";
+  // The rulers' query answers the float's bits.
+  HPoint q = below;
+  HChildMessage ask;
+  ask.mailId = MEAS_VIEW_QUERY_DEPTH;
+  ask.data = reinterpret_cast<intptr_t>(&q);
+  view->OnChildNotify(ask);
+  float depth = 0;
+  const auto bits = static_cast<uint32_t>(ask.result);
+  std::memcpy(&depth, &bits, sizeof depth);
+  EXPECT_NEAR(depth, 20.0f, 1e-4);
+  // An area the image side does not know gives no depth.
+  layer->OnAreasReplaced(List({}));
+  layer->SyncViews(List({Area(SectorImage::kUnknown, HMeasAreaDesc::kB, 0)}), false);
+  auto* unknown = dynamic_cast<HBMeasView*>(layer->GetView(0));
+  ASSERT_NE(unknown, nullptr);
+  EXPECT_FLOAT_EQ(unknown->DepthAtPoint(&below), -9999.0f);
+  GetMeasImgInterfaceHolder().Set(nullptr);
+}
+
+TEST_F(MeasViews, OnTheJointImageADistanceMayCrossTheHalvesAndOneWithinAHalfGoesToIt) {
+  layer->SetRulerView(new PictureGeometry);  // one half's picture: x 0 to 400
+  Measuring();
+  const HMeasAreaList dual = List({Area(1, HMeasAreaDesc::kB, 0), Area(2, HMeasAreaDesc::kB, 400)}, 2, 1);
+  layer->SyncViews(dual, false);
+  layer->UpdateJointView(dual);
+  HBMeasView* joint = layer->GetJointView();
+  ASSERT_NE(joint, nullptr);
+  // Only the methods drawn on the plain picture go to the joint view.
+  const struct {
+    int32_t method;
+    bool joint;
+  } methods[] = {{kDistB, true}, {17, false}, {22, false}, {kDistM, false}, {999, false}};
+  for (const auto& m : methods) {
+    SCOPED_TRACE(m.method);
+    EXPECT_EQ(MeasMethodAllowsJointImage(m.method), m.joint);
+    EXPECT_EQ(layer->TrackballView(m.method) == joint, m.joint);
+  }
+  HRulerRequest request;
+  request.reference = 61;
+  request.methodCode = kDistB;
+  EXPECT_EQ(Ask(MEAS_MAIL_START_RULER, reinterpret_cast<intptr_t>(&request)), 1);
+  HRuler* across = layer->GetCaliper();
+  ASSERT_NE(across, nullptr);
+  EXPECT_EQ(across->GetParent(), joint);
+  EXPECT_EQ(across->GetRegion().right, 800) << "the joint rectangle, not one half's picture";
+  across->SetPointFromPointer(300, 100);
+  across->SetPointFromPointer(600, 100);
+  ASSERT_TRUE(across->IsFinished());
+  EXPECT_EQ(across->GetParent(), joint) << "it lies in neither half";
+  HMeasRulerRecord spanned;
+  spanned.key = 61;
+  ASSERT_TRUE(layer->DescribeRuler(&spanned));
+  EXPECT_EQ(spanned.areaId, -1) << "the joint view's";
+  EXPECT_EQ(std::vector<int16_t>(spanned.points, spanned.points + 4), (std::vector<int16_t>{300, 100, 600, 100}));
+  request.reference = 62;
+  Ask(MEAS_MAIL_START_RULER, reinterpret_cast<intptr_t>(&request));
+  HRuler* within = layer->GetCaliper();
+  ASSERT_NE(within, nullptr);
+  within->SetPointFromPointer(450, 200);
+  within->SetPointFromPointer(700, 200);
+  ASSERT_TRUE(within->IsFinished());
+  EXPECT_EQ(within->GetParent(), layer->GetView(1)) << "the right half takes it";
+  EXPECT_EQ(layer->GetView(1)->Rulers(), std::vector<HRuler*>{within});
+  // Its marks stand where they were drawn: the half's origin is 400 to the right.
+  EXPECT_EQ(layer->GetFinishedRulers(), (std::vector<HRuler*>{across, within}));
+  // Clearing the right half takes only what is its own.
+  layer->GetView(1)->ClearRulers(true);
+  EXPECT_EQ(layer->GetFinishedRulers(), std::vector<HRuler*>{across});
+}
+
+TEST_F(MeasViews, ARulersRecordDrawsItAgainInTheViewOfItsAreaAndTheJointViewsAreaIsMinusOne) {
+  Measuring();
+  const HMeasAreaList dual = List({Area(1, HMeasAreaDesc::kB, 0), Area(2, HMeasAreaDesc::kB, 400)}, 2, 1);
+  layer->SyncViews(dual, false);
+  HMeasView* right = layer->GetView(1);
+  HRulerRequest request;
+  request.reference = 71;
+  request.methodCode = kDistB;
+  request.label = "C";
+  right->SetHoverFlag(true);
+  ASSERT_TRUE(right->StartRuler(request));
+  right->SetHoverFlag(false);
+  HRuler* drawn = right->GetCurrentRuler();
+  drawn->SetPointFromPointer(450, 120);
+  drawn->SetPointFromPointer(520, 180);
+  ASSERT_TRUE(drawn->IsFinished());
+  HMeasRulerRecord record;
+  record.key = 71;
+  EXPECT_EQ(Ask(MEAS_LAYER_MAIL_DESCRIBE_RULER, reinterpret_cast<intptr_t>(&record)), 1);
+  EXPECT_EQ(record.areaId, 2);
+  EXPECT_EQ(record.methodCode, kDistB);
+  EXPECT_EQ(record.labelIndex, 3);
+  ASSERT_EQ(record.pointCount, 2);
+  EXPECT_EQ(std::vector<int16_t>(record.points, record.points + 4), (std::vector<int16_t>{450, 120, 520, 180}));
+  HMeasRulerRecord none;
+  none.key = 99;
+  EXPECT_EQ(Ask(MEAS_LAYER_MAIL_DESCRIBE_RULER, reinterpret_cast<intptr_t>(&none)), 0);
+  // Drawn again from the record: finished, the same letter and points.
+  right->ClearRulers(true);
+  auto* again = reinterpret_cast<HRuler*>(Ask(MEAS_LAYER_MAIL_RESTORE_RULER, reinterpret_cast<intptr_t>(&record)));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->GetParent(), right);
+  EXPECT_TRUE(again->IsFinished());
+  EXPECT_EQ(again->GetLabel(), "C");
+  HMeasRulerRecord described;
+  described.key = 71;
+  ASSERT_TRUE(layer->DescribeRuler(&described));
+  EXPECT_EQ(std::vector<int16_t>(described.points, described.points + 4), (std::vector<int16_t>{450, 120, 520, 180}));
+  // No view of the area, no record: nothing drawn. A claimed count past the
+  // record's eight points reads only those.
+  record.areaId = 5;
+  EXPECT_EQ(Ask(MEAS_LAYER_MAIL_RESTORE_RULER, reinterpret_cast<intptr_t>(&record)), 0);
+  EXPECT_EQ(Ask(MEAS_LAYER_MAIL_RESTORE_RULER, 0), 0);
+  record.areaId = 1;
+  record.key = 72;
+  record.pointCount = 4000;
+  auto* clamped = reinterpret_cast<HRuler*>(Ask(MEAS_LAYER_MAIL_RESTORE_RULER, reinterpret_cast<intptr_t>(&record)));
+  ASSERT_NE(clamped, nullptr);
+  EXPECT_TRUE(clamped->IsFinished());
+  // The joint view's rulers are described with area -1 and drawn there again.
+  layer->UpdateJointView(dual);
+  ASSERT_NE(layer->GetJointView(), nullptr);
+  record.areaId = -1;
+  record.key = 73;
+  record.pointCount = 2;
+  record.points[0] = 300;
+  record.points[2] = 600;
+  HRuler* jointRuler = layer->RestoreRuler(&record);
+  ASSERT_NE(jointRuler, nullptr);
+  EXPECT_EQ(jointRuler->GetParent(), layer->GetJointView());
+  HMeasRulerRecord ofJoint;
+  ofJoint.key = 73;
+  ASSERT_TRUE(layer->DescribeRuler(&ofJoint));
+  EXPECT_EQ(ofJoint.areaId, -1);
+}
+
+TEST_F(MeasViews, TheFocusedRequestBringsItsViewUpAndTheCursorIntoTheViewOfItsKind) {
+  Measuring();
+  HMeasAreaDesc m = Area(3, HMeasAreaDesc::kM, 0, 400, 400, 200);
+  HMeasAreaDesc right = Area(2, HMeasAreaDesc::kB, 400);
+  right.current = true;
+  layer->SyncViews(List({Area(1, HMeasAreaDesc::kB, 0), right, m}), false);
+  HMeasView* left = layer->GetView(0);
+  HMeasView* b = layer->GetView(1);
+  HMeasView* mView = layer->GetView(2);
+  const auto topmost = [&] { return dynamic_cast<HGraphObject*>(left->GetParent())->GraphChildren().front(); };
+  left->SetCursorShape(HMeasView::kCursorPlain);
+  b->SetCursorShape(HMeasView::kCursorPlain);
+  Ask(MEAS_MAIL_RULER_METHOD, kDistM);
+  EXPECT_EQ(topmost(), mView);
+  // The first view that takes the method comes up; among the views of its
+  // kind the current one takes the cursor.
+  EXPECT_TRUE(layer->FocusViewForRequest(kDistB));
+  EXPECT_EQ(topmost(), left);
+  EXPECT_EQ(b->GetCursorShape(), HMeasView::kCursorMeasure);
+  EXPECT_EQ(left->GetCursorShape(), HMeasView::kCursorPlain);
+  EXPECT_FALSE(layer->FocusViewForRequest(999)) << "no view takes an unknown method";
+  // On a joint layout the joint view takes a 2-D distance; while it draws
+  // one, the cursor stays where it is.
+  layer->OnAreasReplaced(List({}));
+  const HMeasAreaList dual = List({Area(1, HMeasAreaDesc::kB, 0), right}, 2, 1);
+  layer->SyncViews(dual, false);
+  layer->UpdateJointView(dual);
+  HBMeasView* joint = layer->GetJointView();
+  ASSERT_NE(joint, nullptr);
+  ASSERT_NE(Started(joint, 81), nullptr);
+  joint->SetCursorShape(HMeasView::kCursorPlain);
+  EXPECT_TRUE(layer->FocusViewForRequest(kDistB));
+  EXPECT_TRUE(joint->HasCurrentRuler());
+  EXPECT_EQ(joint->GetCursorShape(), HMeasView::kCursorPlain);
+  mView = layer->GetView(1);
+  ASSERT_NE(mView, nullptr);
+  // Centring the cursor counts the pointer inside, once it is not yet.
+  EXPECT_FALSE(mView->IsPointerInside());
+  layer->CenterCursorInView(mView, nullptr);
+  EXPECT_TRUE(mView->IsPointerInside());
+  layer->CenterCursorInView(nullptr, nullptr);
+}
+
+TEST_F(MeasViews, TheUpdateKeyAndTheRulersOwnPauseReachOnlyARulerBeingDrawn) {
+  Measuring();
+  layer->SyncViews(List({Area(1, HMeasAreaDesc::kB, 0)}), false);
+  HMeasView* view = layer->GetView(0);
+  const auto advance = [&] {
+    HMessage key(nullptr, 0, UPDATE_MODE_KEY_MAIL, 0, 0);
+    return layer->OnAdvanceKey(key);
+  };
+  EXPECT_FALSE(advance()) << "no ruler";
+  HRuler* ruler = Started(view, 91);
+  ASSERT_NE(ruler, nullptr);
+  EXPECT_FALSE(advance()) << "no point set yet";
+  ruler->SetPointFromPointer(100, 100);
+  EXPECT_TRUE(advance());
+  // The ruler's dialog pauses it: the trackball goes and comes back.
+  ruler->AcquireTrackball();
+  ASSERT_NE(ruler->TrackballState(), 0);
+  HChildMessage stop;
+  stop.mailId = MEAS_VIEW_NOTIFY_STOP_FOR_RULER;
+  view->OnChildNotify(stop);
+  EXPECT_EQ(ruler->TrackballState(), 0);
+  EXPECT_EQ(view->GetCursorShape(), HMeasView::kCursorPlain);
+  HChildMessage resume;
+  resume.mailId = MEAS_VIEW_NOTIFY_RESUME_FOR_RULER;
+  view->OnChildNotify(resume);
+  EXPECT_NE(ruler->TrackballState(), 0);
+  layer->ShowResultsOnly();
+  EXPECT_FALSE(advance()) << "results only";
 }
 
 }  // namespace measviews

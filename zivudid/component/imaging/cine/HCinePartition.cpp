@@ -5,6 +5,7 @@
 #include <typeinfo>
 
 #include "zivudid/component/imaging/cine/HCineSyncTable.h"
+#include "zivudid/component/imaging/image/HSystemBodyMarkParaKeeper.h"
 
 namespace {
 // Bytes after a block's id that a reset clears; the rest belongs to the
@@ -16,6 +17,8 @@ constexpr float kSweepPeriods[] = {0.0f, 4.0f, 8.0f, 16.0f};
 HCinePartition::HCinePartition(int32_t objectId, int32_t index) : HObject(nullptr, objectId), m_index(index) {
   for (BodyMarkBlock& b : m_blocks) ResetBlock(b);
 }
+
+static_assert(HCinePartition::kBodyMarkBytes == HSystemBodyMarkParaKeeper::kRecordBytes, "the keeper holds the partitions' records");
 
 void HCinePartition::ResetBlock(BodyMarkBlock& block) {
   std::memset(block.data(), 0, kResetBytes);

@@ -12,6 +12,7 @@
 #include "src/kernel/HObject.h"
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "zivudid/component/imaging/image/HImg.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 class HCineFrameTable;
 
@@ -52,7 +53,7 @@ class HCinePartition : public HObject, public HImgCinePartition {
   // Parameter ids with a meaning of their own here.
   static constexpr int32_t kWholeRecord = 2300;
   static constexpr int32_t kChangeList = 24455;
-  static constexpr int32_t kBodyMarkKeeper = 3832;
+  static constexpr int32_t kBodyMarkKeeper = BODY_MARK_KEEPER_ID;
 
   // A list of changes (id 24455) points at this.
   struct ChangeList {

@@ -9,6 +9,7 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Para/HAMOnOff.h"
 #include "zivudid/application/UltraSys/Para/HParaBCSync.h"
+#include "zivudid/component/imaging/dispmode/HContrastDualLive.h"
 #include "zivudid/application/UltraSys/Para/HDispFormatPara.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
@@ -71,6 +72,7 @@ HDispModeContext::HDispModeContext(HObject* parent) : HObject(parent, kObjectId)
   new HParaAMBDispFormat(this);
   new HAMOnOff(this);
   new HParaBCSync(this);
+  new HContrastDualLive(this);
   for (int32_t& w : m_settings.words) w = 0;
   m_settings.flags[0] = 1;
   m_settings.flags[1] = 0;

@@ -6,6 +6,7 @@
 #include "zivudid/component/imaging/image/HBCImgBiopsyParams.h"
 #include "zivudid/component/imaging/image/HBeImgExamMode.h"
 #include "zivudid/component/imaging/image/HPunctureShelf.h"
+#include "zivudid/component/imaging/image/HSystemBodyMarkParaKeeper.h"
 #include "zivudid/component/imaging/image/HColorModeCtrl.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 
@@ -13,6 +14,7 @@ HBackendControllers::HBackendControllers(HObject* parent) : HObject(parent, kObj
   new HFeHolderManager(this);
   new HPunctureShelf(this);
   new HColorModeCtrl(this);
+  new HSystemBodyMarkParaKeeper(this);
   // Before the images: their colour maps are chosen by its key.
   new HBeImgExamMode(this);
   // The single B image of the live screen; the display modes take it over.

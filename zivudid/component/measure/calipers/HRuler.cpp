@@ -341,6 +341,58 @@ void HRuler::ReattachMarks() {
   if (m_marks) m_marks->AttachToManager();
 }
 
+int32_t HRuler::DescribePoints(HPoint* points, int32_t max) const {
+  int32_t n = 0;
+  if (!m_drawer || !points) return 0;
+  for (; n < max; ++n) {
+    const HPoint* anchor = m_drawer->GetAnchor(n);
+    if (!anchor) break;
+    points[n] = *anchor;
+  }
+  return n;
+}
+
+bool HRuler::RestorePoints(const HPoint* points, int32_t count) {
+  if (!m_drawer) return false;
+  for (int32_t i = 0; points && i < count && m_drawer && !m_finished; ++i) {
+    MoveTo(points[i].x, points[i].y, false);
+    SetPointQuietly(points[i].x, points[i].y);
+  }
+  // A record of fewer points than the drawer takes still stands finished.
+  if (!m_finished) HRuler::RestoreShapes({});
+  return true;
+}
+
+bool HRuler::LiesIn(const HRect& rect) const {
+  HPoint points[8];
+  const int32_t n = DescribePoints(points, 8);
+  if (n == 0) return false;
+  return std::all_of(points, points + n, [&rect](HPoint p) {
+    return p.x >= rect.left && p.x < rect.right && p.y >= rect.top && p.y < rect.bottom;
+  });
+}
+
+void HRuler::MoveToView(HObject* view, HRulerView* geometry) {
+  if (!view) return;
+  int32_t oldX = 0, oldY = 0, newX = 0, newY = 0;
+  if (const auto* g = dynamic_cast<const HGraphObject*>(GetParent())) {
+    oldX = g->GetX();
+    oldY = g->GetY();
+  }
+  if (const auto* g = dynamic_cast<const HGraphObject*>(view)) {
+    newX = g->GetX();
+    newY = g->GetY();
+  }
+  SetParent(view);
+  if (geometry) m_view = geometry;
+  if (m_marks) {
+    int32_t x = 0, y = 0;
+    m_marks->GetRelativePosition(x, y);
+    m_marks->SetParent(view);
+    m_marks->MoveTo(x + oldX - newX, y + oldY - newY);
+  }
+}
+
 void HRuler::SetAtLastPosition() {
   if (!m_drawer) return;
   const HPoint at = m_drawer->GetLastPosition();

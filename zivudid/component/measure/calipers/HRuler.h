@@ -166,6 +166,18 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
   // The marks back in the screen's pattern list after something took them
   // out; already there, they stay once.
   void ReattachMarks();
+  // The points the user set, in the order set (the drawer's anchors), at
+  // most max of them; the count written.
+  int32_t DescribePoints(HPoint* points, int32_t max) const;
+  // Sets the points again as the user did, quietly, and stands finished
+  // whatever the drawer made of them; false without a drawer.
+  bool RestorePoints(const HPoint* points, int32_t count);
+  // Whether every point set lies in the rectangle (left and top inside,
+  // right and bottom outside); false with none set.
+  bool LiesIn(const HRect& rect) const;
+  // A finished ruler changes hands: the view, its geometry and the parent
+  // of its marks, which stay where they stand on the screen.
+  void MoveToView(HObject* view, HRulerView* geometry);
   void Back();
   // The [Change] key: taken (true) by a ruler being drawn, whose drawer
   // switches what it moves; mail 78 taken is marked handled.

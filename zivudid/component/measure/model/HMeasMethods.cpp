@@ -203,6 +203,11 @@ bool IsPlainBMethod(int32_t code) {
   return !Listed(kExcluded, code);
 }
 
+bool MeasMethodAllowsJointImage(int32_t code) {
+  // The plain 2-D methods' row flag and exclusions, less the typed values.
+  return FindMeasMethod(code) != nullptr && IsPlainBMethod(code) && !IsKeyInMethod(code);
+}
+
 bool IsKeyInMethod(int32_t code) {
   static const int32_t kKeyIn[] = {22, 23, 25, 26, 27, 28, 88, 89};
   return Listed(kKeyIn, code);

@@ -37,6 +37,12 @@ const char* GetMeasMethodName(int32_t code);
 // A caliper's label letter, "A" to "H" for the label indexes 1 to 8; the
 // translated empty text for any other.
 const char* GetRulerLabel(int32_t index);
+// The runtime's word for the same letters.
+inline const char* GetRulerLabelText(int32_t index) { return GetRulerLabel(index); }
+// Whether a method may be measured on the joint image over both halves of
+// a dual layout: a 2-D method that draws on the picture, not one that reads
+// the picture's grey levels or colours, or types its value in.
+bool MeasMethodAllowsJointImage(int32_t code);
 bool IsPlainBMethod(int32_t code);
 bool IsKeyInMethod(int32_t code);
 inline bool IsNoMethod(int32_t code) { return code == -1; }

@@ -141,7 +141,14 @@ void HIMTResultPanel::UpdateRow(Rows& rows, const HMeasResultItem& item) {
   BuildHeaderText(item);
   m_header->SetMouseTransparent(item.extra != 0);
   HAssignedResultGroupPanel::UpdateRow(rows, item);
-  if (!rows[0]) return;
-  // The captions stand for the IMT items' own labels.
-  if (const IMTMarker* m = FindIMTMarker(ItemOf(&item))) rows[0]->SetLabelText(Translate(m->caption));
+}
+
+// The captions stand for the IMT items' own labels.
+void HIMTResultPanel::SetRowLabel(Rows& rows, const HMeasResultItem& item) {
+  const IMTMarker* m = FindIMTMarker(ItemOf(&item));
+  if (!m) {
+    HAssignedResultGroupPanel::SetRowLabel(rows, item);
+    return;
+  }
+  if (rows[0]) rows[0]->SetLabelText(Translate(m->caption));
 }

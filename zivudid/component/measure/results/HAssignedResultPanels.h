@@ -50,6 +50,7 @@ class HIMTResultPanel : public HAssignedResultGroupPanel {
 
  protected:
   void UpdateRow(Rows& rows, const HMeasResultItem& item) override;
+  void SetRowLabel(Rows& rows, const HMeasResultItem& item) override;
 
  private:
   HResultRow* m_header;  // a child

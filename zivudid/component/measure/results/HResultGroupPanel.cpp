@@ -15,6 +15,8 @@
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/framework/commontool/HToolkit.h"
+#include "zivudid/framework/simulator/HImage.h"
+#include "zivudid/framework/widgets/HStaticCtrls.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/commontool/HUnits.h"
 
@@ -213,7 +215,7 @@ std::vector<HResultRow*> HResultGroupPanel::DockedRows() const {
   return rows;
 }
 
-int32_t HResultGroupPanel::GetContentWidth() { return kResultTitleColumn + HDockWidget::GetContentWidth(); }
+int32_t HResultGroupPanel::GetContentWidth() { return TitleWidth() + HDockWidget::GetContentWidth(); }
 
 int32_t HResultGroupPanel::GetContentHeight() {
   int32_t sum = 0;
@@ -240,7 +242,24 @@ void HResultGroupPanel::SetTitle(int32_t kind, int32_t number, const std::string
     SetTitleText(kind == 1 && text ? text->c_str() : "");
 }
 
-void HResultGroupPanel::SetTitleText(const char* text) { SetTextIfDifferent(m_title, text ? text : ""); }
+void HResultGroupPanel::SetTitleText(const char* text) {
+  if (m_titlePicture && m_titlePicture->IsShown()) m_titlePicture->Hide();
+  if (m_titlePicture) m_titlePicture->SetVisibleFlag(false);
+  SetTextIfDifferent(m_title, text ? text : "");
+}
+
+void HResultGroupPanel::SetTitlePicture(const HImage* picture) {
+  if (!picture) return;
+  if (!m_titlePicture) m_titlePicture = new HPicture(this, -1, 0, 1, picture->GetWidth(), picture->GetHeight());
+  m_titlePicture->SetImage(picture);
+  SetTextIfDifferent(m_title, "");
+  m_titlePicture->SetVisibleFlag(true);
+  m_titlePicture->Show();
+}
+
+int32_t HResultGroupPanel::TitleWidth() const {
+  return m_titlePicture && m_titlePicture->GetVisibleFlag() ? m_titlePicture->GetWidth() : kResultTitleColumn;
+}
 
 void HResultGroupPanel::SyncRows(const std::vector<HMeasResultItem>& items) {
   std::vector<HDockWidget*> keep;
@@ -380,10 +399,13 @@ std::string HResultGroupPanel::ValueText(const HMeasResultItem& item, Rows& rows
   return t;
 }
 
+void HResultGroupPanel::SetRowLabel(Rows& rows, const HMeasResultItem& item) {
+  if (rows[0]) rows[0]->SetLabelText(LabelText(item).c_str());
+}
+
 void HResultGroupPanel::UpdateRow(Rows& rows, const HMeasResultItem& item) {
   if (!rows[0]) return;
-  const std::string label = LabelText(item);
-  rows[0]->SetLabelText(label.c_str());
+  SetRowLabel(rows, item);
   const std::string t = ValueText(item, rows);
   const bool transparent = item.extra != 0;
   rows[0]->SetMouseTransparent(transparent);
@@ -465,7 +487,7 @@ void HResultGroupPanel::UpdateGroup(const HMeasResultGroup& group) {
 // The first row draws no line above it; the others one, so that the rows
 // are separated and the panel frames them. Rows stack up from the bottom.
 void HResultGroupPanel::Relayout() {
-  const int32_t w = kResultTitleColumn;
+  const int32_t w = TitleWidth();
   bool first = true;
   for (HDockWidget* row : m_docked) {
     row->SetBorder(first ? 0 : 3, 1);

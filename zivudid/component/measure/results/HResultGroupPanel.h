@@ -34,6 +34,9 @@ std::string FormatWeightText(float value, int32_t unit);
 // the first place is not looked for); 0 when no number starts the text.
 float ParseMarkedNumber(const char* text);
 
+class HImage;
+class HPicture;
+
 class HResultRow : public HDockWidget {
  public:
   HResultRow(HObject* parent, int32_t id, int32_t x, int32_t y, const char* key);
@@ -91,6 +94,11 @@ class HResultGroupPanel : public HDockWidget {
   // Kind 0 shows the group's number, kind 1 its text, kind 2 nothing.
   void SetTitle(int32_t kind, int32_t number, const std::string* text);
   void SetTitleText(const char* text);
+  // The group's picture as its title, in the picture's own size; the rows
+  // start right of it. A text title takes its place again. Not owned.
+  void SetTitlePicture(const HImage* picture);
+  // The width the title takes at the panel's left.
+  int32_t TitleWidth() const;
 
   int32_t GetKey() const { return m_key; }
   int32_t GetTitleNumber() const { return m_titleNumber; }
@@ -115,6 +123,8 @@ class HResultGroupPanel : public HDockWidget {
  protected:
   virtual void CreateRows(Rows& rows, const HMeasResultItem& item);
   virtual void UpdateRow(Rows& rows, const HMeasResultItem& item);
+  // The first row's label: the item's name with its qualifiers.
+  virtual void SetRowLabel(Rows& rows, const HMeasResultItem& item);
   // item: the row's item, when there is one.
   virtual std::string FormatValue(float value, int32_t unit, const HMeasResultItem* item);
   virtual HResultRow* NewRow(const char* key) { return new HResultRow(this, -1, 0, 0, key); }
@@ -122,6 +132,7 @@ class HResultGroupPanel : public HDockWidget {
  private:
   void FillObRows(const HMeasResultItem& item, Rows& rows, std::string& text);
   HColorChangableWidget* m_title;
+  HPicture* m_titlePicture = nullptr;  // a child, made with the first picture
   int32_t m_key;
   int32_t m_titleNumber = -1;
   bool m_needsUpdate = false;

@@ -13,6 +13,7 @@
 #include "support/BareMeasPresets.h"
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
+#include "zivudid/framework/simulator/HImage.h"
 #include "zivudid/component/measure/HMeasResultGroup.h"
 #include "zivudid/component/measure/HMeasValue.h"
 #include "zivudid/component/measure/HMeasLayer.h"
@@ -229,6 +230,26 @@ TEST_F(ResultWindowTest, RowsFollowTheirGroupsItems) {
   Settle();
   ASSERT_EQ(panel->DockedRows().size(), 1u);
   EXPECT_STREQ(panel->DockedRows()[0]->GetLabelText(), "Vol");
+
+  // A picture as the title: the rows start right of it, and a text title
+  // takes its place again.
+  HResultRow* vol = panel->DockedRows()[0];
+  const std::vector<uint32_t> pixels(26 * 18, 0xFAFAFA);
+  const HImage picture(26, 18, pixels.data());
+  const int32_t textWidth = panel->GetContentWidth();
+  panel->SetTitlePicture(nullptr);
+  panel->SetTitlePicture(&picture);
+  panel->Relayout();
+  const auto rowX = [vol] {
+    int32_t x = 0, y = 0;
+    vol->GetRelativePosition(x, y);
+    return x;
+  };
+  EXPECT_EQ(rowX(), 26);
+  EXPECT_EQ(panel->GetContentWidth(), textWidth + 26 - kResultTitleColumn);
+  panel->SetTitleText("1");
+  panel->Relayout();
+  EXPECT_EQ(rowX(), kResultTitleColumn);
 
   window->ClearResults();
   HMeasResultGroup empty;

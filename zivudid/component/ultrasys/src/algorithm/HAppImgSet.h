@@ -73,6 +73,10 @@ struct HAppZivudidRec : HAppImgRec {
   int32_t baselineRow = 0;
   uint8_t inverted = 0;
   float minimum = 0, maximum = 0;
+  // The spectrum's trace states: the automatic trace on, the peak and the
+  // mean velocity traced, and the range the trace follows.
+  uint8_t zivudidState1 = 0, zivudidState2 = 0, zivudidState3 = 0;
+  int32_t zivudidState4 = 0;
 };
 
 struct HAppWideViewRec : HAppImgRec {
@@ -133,6 +137,10 @@ constexpr int32_t APP_IMG_RECORD_REFRESHED = 2896;
 constexpr int32_t APP_IMG_QUERY_SET = 25836;
 constexpr int32_t APP_IMG_QUERY_LINE_START_PACKED = 25837;
 constexpr int32_t APP_IMG_QUERY_LINE_START = 25838;
+// Data: {image id, payload, slot} (the cine command's record): the image
+// and the images linked with it take the payload; the id becomes the
+// image's container's.
+constexpr int32_t APP_IMG_LINKED_CHANGE = 25839;
 constexpr int32_t APP_IMG_QUERY_INSIDE_SCAN = 25840;
 constexpr int32_t APP_IMG_QUERY_EXAM_MODE = 25841;
 constexpr int32_t APP_IMG_QUERY_AUTO_CALC = 25842;

@@ -46,6 +46,10 @@ constexpr int32_t AM_MARK_CONTROL_ID = 3891;
 constexpr int32_t AM_ON_OFF_ID = 3898;
 // The B/colour synchronisation switch of the display modes.
 constexpr int32_t BC_SYNC_PARA_ID = 3798;
+// The keeper of the body-mark records across layout changes.
+constexpr int32_t BODY_MARK_KEEPER_ID = 3832;
+// The contrast display's switch: both pictures live side by side.
+constexpr int32_t CONTRAST_DUAL_LIVE_ID = 3860;
 // The gray curve editor, which opens the B image's gray curve dialog (an
 // id of its own: 3798 is the synchronisation switch's).
 constexpr int32_t GRAY_CURVE_EDITOR_ID = 3799;
