@@ -58,6 +58,7 @@
 #include "zivudid/framework/widgets/HCtrlFactory.h"
 #include "zivudid/framework/widgets/HPageCtrl.h"
 #include "zivudid/framework/widgets/HToolBar.h"
+#include "zivudid/framework/widgets/HTypedListCells.h"
 
 namespace {
 // Kind 6 items carry their own mail; this one is published.
@@ -104,9 +105,13 @@ constexpr int32_t kLastNameLongest = 64, kLastNameShortest = 30, kFirstNameLonge
 constexpr int32_t kRegistrationItem = 45059;
 // The application used last; the dialog opens on it for a record of none.
 int32_t g_lastExamType = EXAM_TYPE_ABD;
-// The offer order; the first is where an unknown type lands.
-constexpr int32_t kExamTypes[] = {EXAM_TYPE_ABD, EXAM_TYPE_OB,  EXAM_TYPE_GYN, EXAM_TYPE_CARD,
-                                  EXAM_TYPE_VAS, EXAM_TYPE_URO, EXAM_TYPE_SMP, EXAM_TYPE_PED};
+// The mails the dialog hears while it runs, and the function items kept
+// usable under it (the patient key, the patient list, the two exam events'
+// items, the two accepts').
+constexpr int32_t kDialogMails[] = {HPatientInfoInputDialog::kAcceptMail,  HPatientInfoInputDialog::kPatientListMail,
+                                    HPatientInfoInputDialog::kExamEventA,  HPatientInfoInputDialog::kExamEventB,
+                                    HPatientInfoInputDialog::kOkMailA,     HPatientInfoInputDialog::kOkMailB};
+constexpr int32_t kKeptItems[] = {0xB003, 0xB006, 0xD039, 0xD1F8, 0xD008, 0xD020};
 
 int32_t LanguageCode(HObject* asker) {
   return static_cast<int32_t>(asker->SendMail(LOCALE_STORE_ID, MAIL_LOCALE_LANGUAGE_FIELD, 24, 0));
@@ -131,10 +136,10 @@ HPatientInfoInputDialog::HPatientInfoInputDialog(const HPatientRecord* record, c
   if (record) m_record = *record;
   // A new patient gets an ID made from the clock when the settings say so.
   m_autoId = SendMail(GENERAL_STORE_ID, kAutoIdSettingMail, kSettingQuery, 0) == 1;
-  SubscribeMail(kAcceptMail, ANY_SENDER);
+  for (int32_t mail : kDialogMails) SubscribeMail(mail, ANY_SENDER);
   // The patient key stays usable while the dialog runs: it accepts.
-  const int32_t keep = HPatientApp::kPatientInfoItem;
-  SetModalMailFilter(&keep, 1, true);
+  SetModalMailFilter(kKeptItems, static_cast<int32_t>(std::size(kKeptItems)), true);
+  BuildExamTypeList();
   m_form.Build(this, LanguageCode(this));
   m_form.SetPageRecord(&m_record);
   m_form.unitSystem = SendMail(GENERAL_STORE_ID, kUnitSystemSettingMail, kSettingQuery, 0) == 1 ? 1 : 0;
@@ -143,6 +148,8 @@ HPatientInfoInputDialog::HPatientInfoInputDialog(const HPatientRecord* record, c
   // The dialog base takes presses of these ids as OK and Cancel.
   m_form.ok->SetObjectId(DIALOG_OK_ID);
   m_form.cancel->SetObjectId(DIALOG_CANCEL_ID);
+  // The detail view until the user's stored view says otherwise.
+  m_form.viewToggle->SetState(false);
   HDate today;
   GetCurrentDate(today);
   const int32_t dateFormat = static_cast<int32_t>(SendMail(LOCALE_STORE_ID, MAIL_LOCALE_DATE_FORMAT, 24, 0));
@@ -168,14 +175,22 @@ HPatientInfoInputDialog::HPatientInfoInputDialog(const HPatientRecord* record, c
                                                                                               : m_form.lastName);
 }
 
-HPatientInfoInputDialog::~HPatientInfoInputDialog() { UnsubscribeMail(kAcceptMail, ANY_SENDER); }
+HPatientInfoInputDialog::~HPatientInfoInputDialog() {
+  for (int32_t mail : kDialogMails) UnsubscribeMail(mail, ANY_SENDER);
+}
+
+void HPatientInfoInputDialog::BuildExamTypeList() {
+  if (!m_examTypes.empty()) return;
+  m_examTypes = {EXAM_TYPE_ABD, EXAM_TYPE_OB,  EXAM_TYPE_GYN, EXAM_TYPE_CARD,
+                 EXAM_TYPE_VAS, EXAM_TYPE_URO, EXAM_TYPE_SMP, EXAM_TYPE_PED};
+}
 
 void HPatientInfoInputDialog::StampNow() {
   m_record.study->TAG_StudyDateTime = DateTimeToMs(LocalDateTimeNow());
   m_record.series->TAG_SeriesDateTime = m_record.study->TAG_StudyDateTime;
 }
 
-void HPatientInfoInputDialog::Show() {
+void HPatientInfoInputDialog::OnShow() {
   for (int32_t id : {HExamInfoPageVAS::kPageId, HExamInfoPageURO::kPageId, HExamInfoPagePED::kPageId})
     m_form.pages->RemovePageById(id);
   SetTitle(Translate("Animal Info"));
@@ -199,9 +214,14 @@ void HPatientInfoInputDialog::Show() {
     LoadRecord(m_editable);
   }
   UpdateButtons();
+}
+
+void HPatientInfoInputDialog::Show() {
+  OnShow();
   HBaseDialog::Show();
   // Showing the dialog shows its children: these stay hidden (the user
   // cannot switch the view; Pause Exam is reached by mail only).
+  m_form.viewToggle->Hide();
   m_form.dataInBox->Hide();
   m_form.pauseExam->Hide();
   int32_t stored = 1;
@@ -223,9 +243,43 @@ void HPatientInfoInputDialog::CollapseDetails() {
   m_form.buttonRow->MoveTo(m_form.pages->GetX() - GetX(), m_form.pages->GetY() - GetY() + 30);
   m_form.pages->Hide();
   m_viewState = 0;
+  m_form.viewToggle->SetState(true);
 }
 
-void HPatientInfoInputDialog::ShowActivePage() {
+void HPatientInfoInputDialog::ExpandDetails() {
+  const int32_t whole = GetHeight(), pages = m_form.pages->GetHeight();
+  MoveTo(0, 0);
+  SetHeight(whole + pages);
+  m_form.buttonRow->MoveTo(m_form.pages->GetX() - GetX(), m_form.pages->GetY() - GetY() + pages + 20);
+  m_form.pages->Show();
+  m_viewState = 1;
+  m_form.viewToggle->SetState(false);
+}
+
+void HPatientInfoInputDialog::ToggleDetails() {
+  // The press flipped the toggle already.
+  if (m_form.viewToggle->GetState()) CollapseDetails();
+  else ExpandDetails();
+}
+
+void HPatientInfoInputDialog::OnBirthDateNotify(int32_t kind) {
+  if (m_form.birth->IsEmpty()) return;
+  if (kind == WN_FOCUS_LOST) {
+    int32_t value = -1, unit = kAgeUnitYears;
+    m_form.age->GetAge(value, unit);
+    if (value <= 0) m_form.birth->SelectAll();
+    return;
+  }
+  if (kind != WN_FOCUS_GAINED && kind != WN_TEXT_CHANGED) return;
+  HDate date;
+  if (m_form.birth->GetDate(date) && date.IsValid()) m_form.age->SetBirthDate(PackedDate(date), true);
+}
+
+void HPatientInfoInputDialog::RefreshAgeAndPage() {
+  // A birth date without a stored age: the panel waits for the date's.
+  const int32_t value = m_record.study->TAG_PatientsAgeValue;
+  if (m_record.basic->TAG_Birth > 0 && value == -1) m_form.age->SetAge(-1, kAgeUnitYears);
+  else m_form.age->SetAge(value, m_record.study->TAG_PatientsAgeUnit);
   auto* page = dynamic_cast<HExamInfoPageBase*>(m_form.pages->GetCurrentPage());
   if (!page) return;
   page->Recompute();
@@ -244,8 +298,7 @@ HExamInfoPageBase* HPatientInfoInputDialog::GetExamPage(int32_t examType) const 
 
 void HPatientInfoInputDialog::SelectExamPage(int32_t examType) {
   if (examType == EXAM_TYPE_NONE) examType = g_lastExamType;
-  if (std::find(std::begin(kExamTypes), std::end(kExamTypes), examType) == std::end(kExamTypes))
-    examType = kExamTypes[0];
+  if (std::find(m_examTypes.begin(), m_examTypes.end(), examType) == m_examTypes.end()) examType = m_examTypes[0];
   if (HExamInfoPageBase* page = GetExamPage(examType)) m_form.pages->SetCurrentPageById(page->GetObjectId());
 }
 
@@ -353,11 +406,16 @@ void HPatientInfoInputDialog::SetFieldsEnabled(bool on) {
            m_form.ageLabel, m_form.age, m_form.newPatient, m_form.newExam, m_form.ok, m_form.workList, m_form.host,
            m_form.lastName, m_form.lastNameLabel, m_form.firstNameLabel, m_form.firstName, m_form.miLabel, m_form.mi})
     if (w) w->SetEnabled(on);
+  SetPagesEditable(on);
+  m_editable = on;
+  UpdateButtons();
+}
+
+void HPatientInfoInputDialog::SetPagesEditable(bool on) {
+  // The pages in the control: those removed on show are not touched.
   for (int32_t i = 0; i < m_form.pages->GetPageCount(); ++i)
     if (auto* page = dynamic_cast<HExamInfoPageBase*>(m_form.pages->GetEntry(i)->GetPage())) page->SetEditable(on);
-  m_editable = on;
   if (auto* page = dynamic_cast<HExamInfoPageBase*>(m_form.pages->GetCurrentPage())) page->ApplyEditable();
-  UpdateButtons();
 }
 
 void HPatientInfoInputDialog::UpdateButtons() {
@@ -386,7 +444,7 @@ void HPatientInfoInputDialog::LoadRecord(bool editable) {
   const HPatientRecord kept = m_record;
   SelectExamPage(m_record.series->TAG_ExamType);
   m_record = kept;
-  ShowActivePage();
+  RefreshAgeAndPage();
 }
 
 void HPatientInfoInputDialog::StartFromAnonymous() {
@@ -402,7 +460,7 @@ void HPatientInfoInputDialog::StartFromAnonymous() {
   const HPatientRecord kept = m_record;
   SelectExamPage(m_record.series->TAG_ExamType);
   m_record = kept;
-  ShowActivePage();
+  RefreshAgeAndPage();
 }
 
 void HPatientInfoInputDialog::PrepareNewExam() {
@@ -469,9 +527,14 @@ void HPatientInfoInputDialog::OnChildMail(HChildMessage& record) {
       case HPatientInfoForm::kCancelExamId: OnCancelExam(); return;
       case HPatientInfoForm::kPatientListId: EndDialog(kPatientListResult); return;
       case HPatientInfoForm::kWorkListId: OnWorkList(); return;
+      case HPatientInfoForm::kViewToggleId: ToggleDetails(); return;
       default:
         break;
     }
+  }
+  if (record.senderId == HPatientInfoForm::kBirthId) {
+    OnBirthDateNotify(record.mailId);
+    return;
   }
   if (record.senderId == HPatientInfoForm::kAnimalIdId && record.mailId == WN_FOCUS_LOST) {
     CheckId();
@@ -530,7 +593,7 @@ void HPatientInfoInputDialog::OnWorkList() {
   const HPatientRecord kept = m_record;
   SelectExamPage(m_record.series->TAG_ExamType);
   m_record = kept;
-  ShowActivePage();
+  RefreshAgeAndPage();
   m_changed = true;
   if (result == HWorkListDlg::kStartExamResult) OnOK();
 }
@@ -554,9 +617,28 @@ void HPatientInfoInputDialog::OnMail(HMessage& record) {
     case HPatientApp::kEndExamMail: OnNewPatient(); return;
     case kPauseExamMail: OnPauseExam(); return;
     case kCancelExamMail: OnCancelExam(); return;
+    case kCancelKeyMail: OnCancel(); return;
+    case kPatientListKeyMail: EndDialog(kPatientListResult); return;
+    case kNewExamKeyMail:
+      if (EndCurrentExam()) PrepareNewExam(), m_changed = true;
+      return;
     default: break;
   }
-  if (record.mailId == kAcceptMail) {
+  // The rest are published: they are this dialog's only while it runs.
+  const bool published = record.mailId == kPatientListMail || record.mailId == kOkMailA ||
+                         record.mailId == kOkMailB || record.mailId == kExamEventA || record.mailId == kExamEventB;
+  if (published) {
+    if (!IsRunning()) return;
+    if (record.mailId == kExamEventA || record.mailId == kExamEventB) {
+      OnExamEvent(record);
+      return;
+    }
+    MarkHandled(record);
+    if (record.mailId == kPatientListMail) EndDialog(kPatientListResult);
+    else OnOK();
+    return;
+  }
+  if (record.mailId == kAcceptMail || record.mailId == kAcceptKeyMail) {
     if (!IsRunning()) return;
     MarkHandled(record);
     // An ID of the archive typed but not yet checked: leaving the field
@@ -570,6 +652,21 @@ void HPatientInfoInputDialog::OnMail(HMessage& record) {
     return;
   }
   HBaseDialog::OnMail(record);
+}
+
+void HPatientInfoInputDialog::OnExamEvent(HMessage& record) {
+  // A record only shown goes away first; one that validates still becomes
+  // the exam's.
+  if (!m_editable) {
+    Hide();
+    EndDialog(DIALOG_CANCEL);
+  }
+  MarkHandled(record);
+  if (!ValidateAndCollect()) return;
+  Hide();
+  g_lastExamType = m_record.series->TAG_ExamType;
+  EndDialog(DIALOG_OK);
+  m_examAccepted = true;
 }
 
 // ------------------------------------------------------------ application

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "src/kernel/HObject.h"
 #include "zivudid/application/Gui/HParamLayer.h"
@@ -43,6 +44,15 @@ class HPatientInfoInputDialog : public HBaseDialog {
   // what the fields hold; End Exam (HPatientApp::kEndExamMail) starts a new
   // animal.
   static constexpr int32_t kPauseExamMail = 23865, kCancelExamMail = 23866;
+  // The soft keys' accept and cancel; a new exam for the same animal (the
+  // running one ends first); the patient list instead of the dialog.
+  static constexpr int32_t kAcceptKeyMail = 23838, kCancelKeyMail = 23839, kNewExamKeyMail = 23821,
+                           kPatientListKeyMail = 23822;
+  // Published while the dialog runs: the patient list asked for (ends the
+  // dialog with Patient List), the two accepts that act as OK, and the two
+  // exam events that take the fields as they stand as the exam's.
+  static constexpr int32_t kPatientListMail = 3171, kOkMailA = 2455, kOkMailB = 2456, kExamEventA = 1941,
+                           kExamEventB = 2036;
   static constexpr int32_t kPatientListResult = HPatientInfoForm::kPatientListId;
   static constexpr const char* kIdExistsQuestion = "The ID existed, load data?";
   static constexpr const char* kExamExistedText = "The exam of the patient has already existed!";
@@ -69,6 +79,12 @@ class HPatientInfoInputDialog : public HBaseDialog {
   // when no entry was taken.
   HPatientInfoEx* GetWorklistTrees() const { return m_worklistTrees.get(); }
   bool IsEditable() const { return m_editable; }
+  // An exam event closed the dialog with OK: the caller takes the record
+  // as the exam's.
+  bool IsExamAccepted() const { return m_examAccepted; }
+  // The applications offered, in offer order; the first is where a type
+  // not offered lands.
+  const std::vector<int32_t>& GetExamTypes() const { return m_examTypes; }
   // Before it shows: false shows the record without letting it change.
   void SetEditingAllowed(bool on) { m_editable = on; }
   // Widgets to record with every check; false (and the reason shown) when
@@ -80,8 +96,19 @@ class HPatientInfoInputDialog : public HBaseDialog {
   static constexpr const char* kViewStateKey = "TAG_PatientInfoDialogState";
   int32_t GetViewState() const { return m_viewState; }
   void CollapseDetails();
+  void ExpandDetails();
 
  private:
+  void BuildExamTypeList();
+  // What showing the dialog does before it is drawn: the pages in use, the
+  // fields' limits, the record shown.
+  void OnShow();
+  // The view toggle pressed: its new state 1 collapses, 0 expands.
+  void ToggleDetails();
+  // The birth date edited: its age is shown while it changes; leaving it
+  // without an age selects its text for another try.
+  void OnBirthDateNotify(int32_t kind);
+  void OnExamEvent(HMessage& record);
   void ShowRecord();
   bool CollectFields();
   bool CheckBirthDate();
@@ -100,10 +127,12 @@ class HPatientInfoInputDialog : public HBaseDialog {
   void PrepareNewExam();
   void PrepareNewPatient();
   void SetFieldsEnabled(bool on);
+  void SetPagesEditable(bool on);
   void UpdateButtons();
   void SelectExamPage(int32_t examType);
-  // The current page shows the record.
-  void ShowActivePage();
+  // The age panel shows the record's age (none while a birth date stands
+  // without one) and the current page recomputes and shows the record.
+  void RefreshAgeAndPage();
   bool EndCurrentExam();
   void StampNow();
 
@@ -115,7 +144,9 @@ class HPatientInfoInputDialog : public HBaseDialog {
   bool m_currentDatabase = false;
   bool m_changed = false;
   bool m_autoId = false;
+  bool m_examAccepted = false;
   int32_t m_viewState = 1;
+  std::vector<int32_t> m_examTypes;
 };
 
 // The "Task Management" tool button shows what the background DICOM sends

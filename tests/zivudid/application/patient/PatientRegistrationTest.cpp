@@ -17,6 +17,7 @@
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 #include "zivudid/framework/widgets/HPageCtrl.h"
+#include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/framework/commontool/tasks/HUserConvention.h"
 
 namespace {
@@ -149,6 +150,60 @@ TEST_F(PatientRegistration, TheExitMailRemovesTheBackupFolderButNotThePatientDat
   EXPECT_FALSE(std::filesystem::exists(root.Host("D:\\T7\\BACKUP")));
   EXPECT_EQ(root.ReadFile("D:\\T7\\PATIENTDATA\\PATIENTINFO.UDB"), "data");
   settings = saved;
+}
+
+// What ends the running dialog besides its buttons: the soft keys' mails
+// sent to it and the mails published while it runs. Published ones are
+// taken as handled, so the patient list is not opened behind the dialog as
+// well; an exam event takes the fields as the exam's.
+TEST_F(PatientRegistration, ItsKeysAndThePublishedMailsEndItAsTheirRowSays) {
+  const struct {
+    int32_t mail;
+    bool published;
+    intptr_t result;
+    bool accepted;
+  } rows[] = {
+      {HPatientInfoInputDialog::kCancelKeyMail, false, DIALOG_CANCEL, false},
+      {HPatientInfoInputDialog::kPatientListKeyMail, false, HPatientInfoInputDialog::kPatientListResult, false},
+      {HPatientInfoInputDialog::kAcceptKeyMail, false, DIALOG_OK, false},
+      {HPatientInfoInputDialog::kPatientListMail, true, HPatientInfoInputDialog::kPatientListResult, false},
+      {HPatientInfoInputDialog::kOkMailA, true, DIALOG_OK, false},
+      {HPatientInfoInputDialog::kOkMailB, true, DIALOG_OK, false},
+      {HPatientInfoInputDialog::kExamEventA, true, DIALOG_OK, true},
+      {HPatientInfoInputDialog::kExamEventB, true, DIALOG_OK, true},
+  };
+  int rounds = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.mail);
+    intptr_t result = -1;
+    bool running = true, accepted = false;
+    HObject sender;
+    WhenShown([&](HPatientInfoInputDialog* d) {
+      d->GetForm().lastName->SetText("Rex");
+      if (row.published) {
+        sender.PublishMail(row.mail, 0, 0);
+      } else {
+        HMessage key{};
+        key.mailId = row.mail;
+        d->OnMail(key);
+      }
+      result = d->GetResult();
+      running = d->IsRunning();
+      accepted = d->IsExamAccepted();
+      if (running) d->EndDialog(DIALOG_CANCEL);
+    });
+    PostUiInput(HPatientApp::kPatientInfoItem, UI_CLICK, 0);
+    Settle();
+    ASSERT_TRUE(ScriptDone());
+    ++rounds;
+    EXPECT_FALSE(running);
+    EXPECT_EQ(result, row.result);
+    EXPECT_EQ(accepted, row.accepted);
+    // The Patient List result opens the list after the dialog; never a
+    // second screen while it ran.
+    EXPECT_EQ(Dialog(), nullptr);
+  }
+  EXPECT_EQ(HBaseDialog::GetModalCount(), 0);
 }
 
 }  // namespace
