@@ -26,6 +26,11 @@
 #include "zivudid/component/patient/HPatientFileSaveStrategy.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/patient/HPatientManager.h"
+#include "zivudid/component/patient/HPatientAppSettings.h"
+#include "zivudid/component/dicom/dicomapp/src/HDicomAppToolkit.h"
+#include "zivudid/component/Maintenance/HMaintMails.h"
+#include "zivudid/application/preset/keypresets/HInstallPresetServer.h"
+#include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/commontool/ui/HInfoHandlerBox.h"
 #include "zivudid/application/patient/HPatientTaskWorker.h"
@@ -68,6 +73,7 @@ constexpr int32_t kBodyMarksToImage = 8;
 // Server kinds of the DICOM application: storage and print.
 constexpr int32_t kDicomStorage = 3, kDicomPrint = 11;
 constexpr uint16_t kSettingQuery = 9;
+constexpr int32_t kConfirmEndExamSettingMail = 23570, kSaveAreaSettingMail = 23576, kDefaultSpeciesSettingMail = 1141;
 constexpr int32_t kAutoIdSettingMail = 23575, kUnitSystemSettingMail = MAIL_GENERAL_UNIT_SYSTEM, kBsaFormulaSettingMail = 23568;
 
 // The function buttons the patient side puts on the system tool bar.
@@ -857,7 +863,73 @@ intptr_t HPatientApp::ShowRegistration() {
   return result;
 }
 
+namespace {
+const char* ConfigText(const char* key, const char* fallback) {
+  const char* value = HEnvironmentConfig::Instance().GetValue(key);
+  return value && *value ? value : fallback;
+}
+}  // namespace
+
+void HPatientApp::ReadAutoSendSettings() {
+  PatientAppSettings& settings = PatientAppSettings::Instance();
+  settings.autoPrintAfterSave = Setting(kPrintOnSaveMail);
+  settings.autoDicomPrintStill = Setting(kDicomPrintOnSaveMail);
+  settings.autoDicomStoreStill = Setting(kDicomStoreOnSaveMail);
+  settings.autoDicomStoreCine = Setting(kDicomStoreCineOnSaveMail);
+}
+
 void HPatientApp::ReadPatientSettings() {
+  PatientAppSettings& settings = PatientAppSettings::Instance();
+  const auto general = [this](int32_t mail) {
+    return static_cast<int32_t>(SendMail(GENERAL_STORE_ID, mail, kSettingQuery, 0));
+  };
+  const auto locale = [this](int32_t mail, uint16_t param) { return SendMail(LOCALE_STORE_ID, mail, param, 0); };
+  const auto text = [](intptr_t answer) { return answer ? std::string(reinterpret_cast<const char*>(answer)) : ""; };
+  PatientDataSettings::Instance().temporaryFolder = ConfigText("PatTempDir", "D:\\T7\\temporary\\PatientInfo");
+  settings.registrationOption = general(kBsaFormulaSettingMail);
+  settings.localeSetting51 = static_cast<int32_t>(locale(MAIL_LOCALE_DATE_FORMAT, 24));
+  settings.localeSetting23604 = locale(MAIL_LOCALE_TIME_FORMAT, 24) != 0 ? 2 : 0;
+  settings.localeSetting24065 = static_cast<int32_t>(locale(MAIL_LOCALE_LANGUAGE_FIELD, 24));
+  settings.newExamEntryMode = general(kEntryModeSettingMail);
+  settings.machineAddressText = FormatMachineAddress(
+      reinterpret_cast<const uint8_t*>(SendMail(INSTALL_PRESET_SERVER_ID, MAIL_INSTALL_HARDWARE_ADDRESS, 24, 0)));
+  settings.generalSetting23574 = general(kEndExamDicomSendMail) == 1;
+  settings.confirmEndExam = general(kConfirmEndExamSettingMail) == 1;
+  settings.autoPatientId = general(kQuickExamSettingMail) == 1;
+  settings.productWord = "T7";
+  settings.srKinds = {0, 1, 2, 3, 4, 5};
+  settings.mfrFileType = 2;
+  settings.stillFileType = 1;
+  settings.clipFileType = 23;
+  settings.pictureFileType = 0;
+  settings.localeText23610 = text(locale(MAIL_LOCALE_HOSPITAL_NAME, kSettingQuery));
+  settings.maintText570 = text(SendMail(MAINTENANCE_SERVER_ID, MAINT_MAIL_MANUFACTURER, MAINT_QUERY_PARAM, 0));
+  DcmFrmDataStruct::DcmLocalConfig local;
+  HDicomAppToolkit::GetInstance().GetLocalConfig(local);
+  settings.dicomLocalText1 = std::string(local.associate.aeTitle, strnlen(local.associate.aeTitle, sizeof local.associate.aeTitle));
+  settings.dicomLocalText2 = std::string(local.associate.host, strnlen(local.associate.host, sizeof local.associate.host));
+  char version[256];
+  int32_t length = sizeof version;
+  settings.softwareVersion = GetSoftwareVersion(version, length) ? version : "";
+  settings.maintText572 = text(SendMail(MAINTENANCE_SERVER_ID, MAINT_MAIL_PRODUCT_NAME, MAINT_QUERY_PARAM, 0));
+  settings.localSettingsLoaded = true;
+  settings.systemImageSetting = static_cast<int32_t>(SendMail(SYSTEM_STORE_ID, kDefaultSpeciesSettingMail, 24, 0));
+  settings.patientDataFolder = ConfigText("PatDBHostPathEx", ConfigText("PatDBHostPath", "D:\\T7\\PATIENTDATA"));
+  settings.patientDbDefaultDir = ConfigText("PatDBDefaultDir", "");
+  settings.patientDbBackupPath = ConfigText("PatDBBackupPath", "");
+  // The still's area as the settings choose it; saves capture the whole
+  // screen until a still's type asks for its own area.
+  HRect area(settings.saveArea[0], settings.saveArea[1], settings.saveArea[2], settings.saveArea[3]);
+  GetImageSaveArea(general(kSaveAreaSettingMail), area);
+  settings.saveArea[0] = area.left;
+  settings.saveArea[1] = area.top;
+  settings.saveArea[2] = area.right;
+  settings.saveArea[3] = area.bottom;
+  const HPatientDiskLimits limits = PatientDiskLimits();
+  settings.diskDeadLineMB = limits.deadLineMB;
+  settings.diskStartWarning = limits.startWarning;
+  settings.diskNewExamWarning = limits.newExamWarning;
+  ReadAutoSendSettings();
   // Backup and restore ask here about exams the destination holds already.
   PatientDataSettings::Instance().copyConflict = &AskCopyConflict;
   // The bin's restore asks about items that collide with the archive.
@@ -1020,13 +1092,16 @@ bool HSaveNonsystemFileToLocal::Save(HInfoHandlerStrategy* reporter) {
 
 bool HPatientApp::SaveAndDistribute(HSaveFileToLocal& saver) {
   RefreshExamSettings();
+  // Setup may have changed what saves are handed on to since the start.
+  ReadAutoSendSettings();
+  const PatientAppSettings& settings = PatientAppSettings::Instance();
   const HPatientQueryRecord before = CurrentExamFiles();
   if (!saver.Save(&GetInfoHandlerBox())) return false;
   const int32_t type = saver.GetFileType();
-  const bool print = Setting(kPrintOnSaveMail), dicomPrint = Setting(kDicomPrintOnSaveMail),
-             dicomStore = Setting(kDicomStoreOnSaveMail), dicomCine = Setting(kDicomStoreCineOnSaveMail);
-  const bool wanted = (type == 0 || type == 1 || type == 2) && (print || dicomPrint || dicomStore || type == 2) &&
-                      (dicomCine || type != 2);
+  const bool wanted = (type == 0 || type == 1 || type == 2) &&
+                      (settings.autoPrintAfterSave || settings.autoDicomPrintStill || settings.autoDicomStoreStill ||
+                       type == 2) &&
+                      (settings.autoDicomStoreCine || type != 2);
   if (!wanted) return true;
   // Only what this save added goes on: the exam's earlier files were sent
   // (or not) when they were saved.
@@ -1140,7 +1215,7 @@ void HPatientApp::OpenPatientEntry(int32_t mode) {
 }
 
 void HPatientApp::AutoPrint(const HPatientQueryRecord& saved, int32_t type) {
-  if ((type != 0 && type != 1) || saved.files.empty() || !Setting(kPrintOnSaveMail)) return;
+  if ((type != 0 && type != 1) || saved.files.empty() || !PatientAppSettings::Instance().autoPrintAfterSave) return;
   PrintServiceInfo printer;
   if (SendMail(PRINT_SERVICE_ID, MAIL_PRINT_SERVICE_QUERY, PRINT_QUERY_DEFAULT_SERVICE,
                reinterpret_cast<intptr_t>(&printer)) != 1) {
@@ -1166,8 +1241,9 @@ void HPatientApp::AutoPrint(const HPatientQueryRecord& saved, int32_t type) {
 }
 
 void HPatientApp::AutoSendToDicom(const HPatientQueryRecord& saved, int32_t type) {
-  const bool dicomPrint = Setting(kDicomPrintOnSaveMail), dicomStore = Setting(kDicomStoreOnSaveMail),
-             dicomCine = Setting(kDicomStoreCineOnSaveMail);
+  const PatientAppSettings& settings = PatientAppSettings::Instance();
+  const bool dicomPrint = settings.autoDicomPrintStill, dicomStore = settings.autoDicomStoreStill,
+             dicomCine = settings.autoDicomStoreCine;
   if (saved.files.empty() || !(dicomPrint || dicomStore || dicomCine)) return;
   HDicomAppInterface* dicom = HDicomAppInterface::GetInstance();
   std::vector<std::string> servers;

@@ -373,6 +373,8 @@ class HPatientApp : public HObject {
   // The patient data's settings this application installs: the questions
   // a copy and the bin's restore ask when they meet what the archive holds.
   void ReadPatientSettings();
+  // The four settings that hand a save on, read afresh.
+  void ReadAutoSendSettings();
   bool LoginAllows() const;
   // Ends the current exam with the end-of-exam settings read afresh.
   bool EndExamWithSettings(int32_t operation);

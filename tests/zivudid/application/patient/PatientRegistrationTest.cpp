@@ -11,6 +11,7 @@
 #include "WidgetHarness.h"
 #include "support/TempRoot.h"
 #include "zivudid/component/patient/HPatientRecord.h"
+#include "zivudid/component/patient/HPatientAppSettings.h"
 #include "src/kernel/HInputQueues.h"
 #include "zivudid/application/patient/HPatientApp.h"
 #include "zivudid/component/patient/HExamInfoPages.h"
@@ -204,6 +205,28 @@ TEST_F(PatientRegistration, ItsKeysAndThePublishedMailsEndItAsTheirRowSays) {
     EXPECT_EQ(Dialog(), nullptr);
   }
   EXPECT_EQ(HBaseDialog::GetModalCount(), 0);
+}
+
+// The version goes only into a buffer that holds it with its end; the
+// length says how long it is either way. The hardware address is twelve
+// upper-case hex digits.
+TEST(PatientAppSettingsTexts, TheVersionFitsOrIsRefusedAndTheAddressIsTwelveHexDigits) {
+  const struct {
+    int32_t length;
+    bool given, copied;
+    const char* text;
+  } rows[] = {{7, true, false, ""}, {8, true, true, "V2.3.30"}, {256, true, true, "V2.3.30"}, {256, false, false, ""}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.length);
+    char buffer[256] = {};
+    int32_t length = row.length;
+    EXPECT_EQ(GetSoftwareVersion(row.given ? buffer : nullptr, length), row.copied);
+    EXPECT_EQ(length, 7);
+    EXPECT_STREQ(buffer, row.text);
+  }
+  const uint8_t address[6] = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
+  EXPECT_EQ(FormatMachineAddress(address), "001A2B3C4D5E");
+  EXPECT_EQ(FormatMachineAddress(nullptr), "");
 }
 
 }  // namespace
