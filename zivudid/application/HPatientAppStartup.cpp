@@ -78,20 +78,6 @@ HPatientManagerInterfaceImp* g_face = nullptr;
 // The writer of the program's own image and cine files for the save
 // strategies: the file handler saves frames and application data at the
 // path the strategy chose in the exam's folder.
-//
-// Who shows (variant 1) or writes (variant 0) a file of each type: the
-// object, which gets the path by mail 31057. The first row of a type and
-// variant decides. BMP and JPEG pictures are written by a writer function
-// (below) rather than a row; AVI clips have no writer here.
-struct FileFunction {
-  int32_t type, command, variant;
-};
-constexpr FileFunction kFileFunctions[] = {
-    {0, 260, 1},  {14, 260, 1}, {16, 260, 1}, {16, 256, 0}, {1, 260, 1},  {1, 266, 0},  {2, 260, 1},
-    {2, 266, 0},  {23, 260, 1}, {35, 262, 1}, {0, 263, 1},  {0, 264, 1},  {0, 261, 1},  {14, 261, 1},
-    {16, 261, 1}, {1, 261, 1},  {2, 261, 1},  {23, 261, 1},
-};
-
 // Writes the screen's rectangle as a picture of the path's type, as the
 // user sees it; the photo view makes the capture.
 bool WriteScreenPicture(const char* path, int32_t left, int32_t top, int32_t right, int32_t bottom) {
@@ -106,26 +92,46 @@ bool WriteCineClip(const char* path, int32_t, int32_t, int32_t, int32_t) {
   return clips && clips->SaveCineAsAvi(path);
 }
 
+}  // namespace
+
+void BuildFileFuncMap(std::vector<FILE_FUNC_MAP*>& map) {
+  const intptr_t mail = FILE_MAIL_HAND_OVER, picture = reinterpret_cast<intptr_t>(&WriteScreenPicture),
+                 clip = reinterpret_cast<intptr_t>(&WriteCineClip);
+  const FILE_FUNC_MAP rows[] = {
+      {0, 260, 1, mail},  {0, 265, 0, picture}, {14, 260, 1, mail}, {14, 265, 0, picture}, {16, 260, 1, mail},
+      {16, 256, 0, mail}, {1, 260, 1, mail},    {1, 266, 0, mail},  {2, 260, 1, mail},     {2, 266, 0, mail},
+      {23, 259, 0, clip}, {23, 260, 1, mail},   {35, 262, 1, mail}, {0, 263, 1, mail},     {0, 264, 1, mail},
+      {0, 261, 1, mail},  {14, 261, 1, mail},   {16, 261, 1, mail}, {1, 261, 1, mail},     {2, 261, 1, mail},
+      {23, 261, 1, mail},
+  };
+  for (const FILE_FUNC_MAP& row : rows) map.push_back(new FILE_FUNC_MAP(row));
+}
+
+void ClearFileFuncMap(std::vector<FILE_FUNC_MAP*>& map) {
+  for (FILE_FUNC_MAP* row : map) delete row;
+  map.clear();
+}
+
+bool FindFileFunction(const std::vector<FILE_FUNC_MAP*>& map, int32_t type, int32_t variant, int32_t& command,
+                      intptr_t& handler) {
+  for (const FILE_FUNC_MAP* row : map) {
+    if (row->fileType != type || row->variant != variant) continue;
+    command = row->command;
+    handler = row->handler;
+    return true;
+  }
+  return false;
+}
+
+namespace {
 class HPatientFileHandlerInterfaceImp : public HPatientFileHandlerInterface {
  public:
-  bool GetFileHandler(int32_t type, int32_t mode, int32_t& receiver, intptr_t& second) override {
-    if (mode == 0 && (type == 0 || type == 14)) {
-      receiver = HPhotoView::kId;
-      second = reinterpret_cast<intptr_t>(&WriteScreenPicture);
-      return true;
-    }
-    if (mode == 0 && type == 23) {
-      receiver = HAnimationHandler::kId;
-      second = reinterpret_cast<intptr_t>(&WriteCineClip);
-      return true;
-    }
-    for (const FileFunction& f : kFileFunctions) {
-      if (f.type != type || f.variant != mode) continue;
-      receiver = f.command;
-      second = FILE_MAIL_HAND_OVER;
-      return true;
-    }
-    return false;
+  HPatientFileHandlerInterfaceImp() { BuildFileFuncMap(m_functions); }
+  ~HPatientFileHandlerInterfaceImp() override { ClearFileFuncMap(m_functions); }
+  HPatientFileHandlerInterfaceImp(const HPatientFileHandlerInterfaceImp&) = delete;
+  HPatientFileHandlerInterfaceImp& operator=(const HPatientFileHandlerInterfaceImp&) = delete;
+  bool FindFileFunction(int32_t type, int32_t variant, int32_t& command, intptr_t& handler) override {
+    return ::FindFileFunction(m_functions, type, variant, command, handler);
   }
   // The program's own files, and the pictures and clips that have writers.
   bool CanSaveFile(int32_t type) override { return IsOwnFileType(type) || IsWrittenFileType(type); }
@@ -165,6 +171,9 @@ class HPatientFileHandlerInterfaceImp : public HPatientFileHandlerInterface {
  private:
   static bool IsOwnFileType(int32_t type) { return type == 1 || type == 2; }
   static bool IsWrittenFileType(int32_t type) { return type == 0 || type == 14 || type == 23; }
+
+  // Who shows (variant 1) or writes (variant 0) each file type.
+  std::vector<FILE_FUNC_MAP*> m_functions;
 };
 
 bool HPatientFileHandlerInterfaceImp::ConnectNetworkStorage(std::string (&service)[6], const char* drive,

@@ -699,6 +699,7 @@ HPatientApp::HPatientApp(HObject* parent) : HObject(parent, kObjectId) {
   SubscribeMail(PATIENT_MAIL_EXAMS_DELETED, ANY_SENDER);
   new HDissociativeFileHandler(this);
   new HPatientSessionManager(this);
+  HBurnMng::Instance()->AddBurnQueryUser(&m_burnCtrl);
   // The Patient List (Ctrl+O) and the review of the current exam (Ctrl+V)
   // are published for whichever patient screen is open to take first.
   struct Opener {
@@ -798,6 +799,7 @@ HImageListWindow* HPatientApp::GetImageList() const {
 }
 
 HPatientApp::~HPatientApp() {
+  HBurnMng::Instance()->RemoveBurnQueryUser(&m_burnCtrl);
   SetReportAppToolkit(m_previousReportToolkit);
   SetReportTemplateKeySource(m_previousReportKey);
   delete GetImageList();
@@ -1359,11 +1361,30 @@ void HPatientApp::OnPowerOffRequest(HMessage& record) {
   }
   // A file half saved would be lost with the power.
   if (!ended || IsSavingFile()) record.result = 1;
+  else m_burnCtrl.SetApplicationExiting(true);
+}
+
+void HPatientApp::OnStandbyRequest(HMessage& record) {
+  // Refused while background work runs (it would stop halfway); no new
+  // work starts from the standby's start to its end.
+  if (record.data != 1) return;
+  if (record.mailId == POWER_SAVE_MAIL_VETO) {
+    if (GetTaskMng()->IsBusy()) record.result = 1;
+    return;
+  }
+  GetTaskMng()->SetAddingEnabled(false);
+  m_burnCtrl.SetStandby(true);
+}
+
+void HPatientApp::OnStandbyEnd() {
+  GetTaskMng()->SetAddingEnabled(true);
+  m_burnCtrl.SetStandby(false);
 }
 
 void HPatientApp::OnApplicationExit() {
   if (m_exiting) return;
   m_exiting = true;
+  m_burnCtrl.SetApplicationExiting(true);
   HHostPatientArchivesCheck::DestroyInstance();
   const PatientDataSettings& settings = PatientDataSettings::Instance();
   if (!settings.backupFolder.empty())
@@ -1379,18 +1400,12 @@ void HPatientApp::OnMail(HMessage& record) {
     OnPowerOffRequest(record);
     return;
   }
-  // Standby: refused while background work runs (it would stop halfway);
-  // no new work starts from the standby's start to its end.
-  if (record.mailId == POWER_SAVE_MAIL_VETO) {
-    if (record.data == 1 && GetTaskMng()->IsBusy()) record.result = 1;
-    return;
-  }
-  if (record.mailId == POWER_SAVE_MAIL_BACKGROUND) {
-    if (record.data == 1) GetTaskMng()->SetAddingEnabled(false);
+  if (record.mailId == POWER_SAVE_MAIL_VETO || record.mailId == POWER_SAVE_MAIL_BACKGROUND) {
+    OnStandbyRequest(record);
     return;
   }
   if (record.mailId == POWER_MAIL_SAVE_STATE) {
-    GetTaskMng()->SetAddingEnabled(true);
+    OnStandbyEnd();
     return;
   }
   if (record.mailId == HPatientInfoInputDialog::kAcceptMail) {

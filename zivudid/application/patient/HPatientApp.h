@@ -6,6 +6,7 @@
 // bar (task management, "Preset", help). The animal's fields, the exam
 // actions and the taking over of the edited record come with the rest of the
 // patient screens.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -24,6 +25,7 @@
 #include "zivudid/component/report/template/HReportAppToolkit.h"
 #include "zivudid/framework/commontool/tasks/HTaskMngStateNotify.h"
 #include "zivudid/framework/widgets/HBaseDialog.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
 
 struct HExamNodeData;
 class HButton;
@@ -212,6 +214,25 @@ class HPowerOffStages {
   int32_t m_stage = 1;
 };
 
+// The patient side's answers to the disc writer: whether the program is
+// on its way out and whether the machine is in standby. The writer's
+// thread reads them; the application thread sets them. The patient side
+// never objects itself: busy work refuses the power-off and the standby
+// through their mails.
+class HBurnCtrl : public HQueryUser {
+ public:
+  bool IsApplicationExiting() const { return m_exiting.load(); }
+  bool IsInStandby() const { return m_standby.load(); }
+  void SetApplicationExiting(bool on) { m_exiting = on; }
+  void SetStandby(bool on) { m_standby = on; }
+  bool CanPowerOff() override { return true; }
+  bool CanStandby() override { return true; }
+
+ private:
+  std::atomic<bool> m_exiting{false};
+  std::atomic<bool> m_standby{false};
+};
+
 class HPatientApp : public HObject {
  public:
   static constexpr int32_t kObjectId = kPatientAppObjectId;
@@ -290,6 +311,7 @@ class HPatientApp : public HObject {
   // copy stops and the backup folder goes.
   static constexpr int32_t kAppExitMail = PATIENT_MAIL_USER_DATA_GOES;
   bool IsExiting() const { return m_exiting; }
+  const HBurnCtrl& GetBurnCtrl() const { return m_burnCtrl; }
   // The imaging screen's parameter layer, which holds the thumbnail strip.
   static constexpr int32_t kParamLayerId = PARAM_LAYER_ID;
   // Without the imaging screen's layer (a program without a screen) there
@@ -354,7 +376,12 @@ class HPatientApp : public HObject {
   void OnApplicationExit();
   // The switch's question (mail 77): answered 1 while not ready.
   void OnPowerOffRequest(HMessage& record);
+  // The standby's question (refused while background work runs), its start
+  // (no new work from then on) and its end.
+  void OnStandbyRequest(HMessage& record);
+  void OnStandbyEnd();
   bool m_exiting = false;
+  HBurnCtrl m_burnCtrl;
   HPowerOffStages m_powerOff;
   // The background-task manager's state listener, which it owns once its
   // worker has started; the DICOM sender reports to it as well.

@@ -34,7 +34,7 @@ struct SavingScope {
 intptr_t HPatientFileManager::Tell(int32_t type, uint16_t what, const char* path) {
   int32_t receiver = -1;
   intptr_t mail = -1;
-  if (!GetPatientFileHandler().GetFileHandler(type, 1, receiver, mail) || receiver < 0 || mail < 0) return 0;
+  if (!GetPatientFileHandler().FindFileFunction(type, 1, receiver, mail) || receiver < 0 || mail < 0) return 0;
   return SendMail(receiver, static_cast<int32_t>(mail), what, reinterpret_cast<intptr_t>(path));
 }
 
@@ -158,7 +158,7 @@ bool HPatientFileAgent::SaveExamFile(int32_t type, HPatientFileSaveStrategy* str
     bool refused = false;
     if (PrepareSaveTarget(request, strategy, reporter, refused)) {
       const bool written = strategy->Save(type, request, flags, GetExamSettings().captureArea, reporter);
-      m_files->SetRegister(strategy->IsRegistered());
+      m_files->SetRegister(strategy->WasStored());
       ok = written && (!m_files->GetRegister() || RegisterExamFile(request, type, reporter));
       if (!ok) TakeBackFailedSave(request, before, true, reporter);
     } else {

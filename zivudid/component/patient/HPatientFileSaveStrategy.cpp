@@ -69,7 +69,7 @@ bool HPatientFileSaveStrategy::WriteFile(const int32_t* captureArea, int32_t typ
   if (type == 1 || type == 2) return Handler().SaveImageFile(captureArea, flags, path);
   int32_t receiver = -1;
   intptr_t second = -1;
-  if (!Handler().GetFileHandler(type, 0, receiver, second) || receiver < 0 || second < 0) {
+  if (!Handler().FindFileFunction(type, 0, receiver, second) || receiver < 0 || second < 0) {
     ShowError(reporter, "File save failed.");
     return false;
   }

@@ -142,9 +142,9 @@ class HPatientFileHandlerInterface {
   using Writer = bool (*)(const char* path, int32_t left, int32_t top, int32_t right, int32_t bottom);
 
   virtual ~HPatientFileHandlerInterface() = default;
-  // mode 0 writes, 1 shows: the receiving object and a mail id (or, for the
-  // writers of types 0, 14 and 23, a Writer); false when there is none.
-  virtual bool GetFileHandler(int32_t type, int32_t mode, int32_t& receiver, intptr_t& second) { return false; }
+  // variant 0 writes, 1 shows: the receiving object and a mail id (or, for
+  // the writers of types 0, 14 and 23, a Writer); false when there is none.
+  virtual bool FindFileFunction(int32_t type, int32_t variant, int32_t& command, intptr_t& handler) { return false; }
   virtual bool CanSaveFile(int32_t type) { return false; }
   virtual bool CanSaveToUsb(int32_t type) { return false; }
   virtual bool SaveImageFile(const int32_t* captureArea, int32_t flags, const char* path) { return false; }

@@ -11,8 +11,10 @@
 #include "WidgetHarness.h"
 #include "support/TempRoot.h"
 #include "zivudid/component/patient/HPatientRecord.h"
+#include "zivudid/application/HPatientAppStartup.h"
 #include "zivudid/component/patient/HPatientAppSettings.h"
 #include "src/kernel/HInputQueues.h"
+#include "src/kernel/HPowerIds.h"
 #include "zivudid/application/patient/HPatientApp.h"
 #include "zivudid/component/patient/HExamInfoPages.h"
 #include "zivudid/framework/widgets/HButton.h"
@@ -227,6 +229,64 @@ TEST(PatientAppSettingsTexts, TheVersionFitsOrIsRefusedAndTheAddressIsTwelveHexD
   const uint8_t address[6] = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
   EXPECT_EQ(FormatMachineAddress(address), "001A2B3C4D5E");
   EXPECT_EQ(FormatMachineAddress(nullptr), "");
+}
+
+// The first row of a type and variant names who shows or writes the file:
+// the players get the path by mail, pictures and clips are written by the
+// two writer functions; a type without a row leaves the outputs alone.
+TEST(FileFunctions, TheFirstRowOfATypeAndVariantNamesItsObjectAndHandler) {
+  std::vector<FILE_FUNC_MAP*> map;
+  BuildFileFuncMap(map);
+  EXPECT_EQ(map.size(), 21u);
+  constexpr intptr_t kMail = 31057, kPicture = -1, kClip = -2, kNone = -3;
+  intptr_t picture = 0, clip = 0;
+  int32_t command = 0;
+  ASSERT_TRUE(FindFileFunction(map, 0, 0, command, picture));
+  ASSERT_TRUE(FindFileFunction(map, 23, 0, command, clip));
+  EXPECT_NE(picture, kMail);
+  EXPECT_NE(clip, kMail);
+  EXPECT_NE(picture, clip);
+  const struct {
+    int32_t type, variant, command;
+    intptr_t handler;
+  } rows[] = {
+      {0, 1, 260, kMail},    {0, 0, 265, kPicture}, {14, 0, 265, kPicture}, {16, 1, 260, kMail},
+      {16, 0, 256, kMail},   {1, 0, 266, kMail},    {2, 0, 266, kMail},     {23, 0, 259, kClip},
+      {23, 1, 260, kMail},   {35, 1, 262, kMail},   {35, 0, -7, kNone},     {42, 1, -7, kNone},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::to_string(row.type) + "/" + std::to_string(row.variant));
+    int32_t found = -7;
+    intptr_t handler = kNone;
+    EXPECT_EQ(FindFileFunction(map, row.type, row.variant, found, handler), row.handler != kNone);
+    EXPECT_EQ(found, row.command);
+    EXPECT_EQ(handler, row.handler == kPicture ? picture : row.handler == kClip ? clip : row.handler);
+  }
+  ClearFileFuncMap(map);
+  EXPECT_TRUE(map.empty());
+}
+
+// The disc writer's answers: in standby from the standby's start to its
+// end, exiting after maintenance's exit mail; neither before.
+TEST_F(PatientRegistration, TheBurnControlFollowsTheStandbyAndTheExit) {
+  const HBurnCtrl& burn = patients->GetBurnCtrl();
+  EXPECT_FALSE(burn.IsInStandby());
+  EXPECT_FALSE(burn.IsApplicationExiting());
+  HObject power;
+  EXPECT_EQ(power.PublishMail(POWER_SAVE_MAIL_VETO, 0, 1), 0) << "nothing runs: no refusal";
+  EXPECT_FALSE(burn.IsInStandby()) << "asked, not yet in standby";
+  power.PublishMail(POWER_SAVE_MAIL_BACKGROUND, 0, 1);
+  EXPECT_TRUE(burn.IsInStandby());
+  power.PublishMail(POWER_MAIL_SAVE_STATE, 0, 0);
+  EXPECT_FALSE(burn.IsInStandby());
+  EXPECT_FALSE(burn.IsApplicationExiting());
+  TempRoot root;
+  PatientDataSettings& settings = PatientDataSettings::Instance();
+  const PatientDataSettings saved = settings;
+  settings.backupFolder.clear();
+  patients->PublishMail(HPatientApp::kAppExitMail, 0, 0);
+  EXPECT_TRUE(burn.IsApplicationExiting());
+  settings = saved;
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ class TestFileHandlers : public HPatientFileHandlerInterface {
                     f.Write(bytes.data(), static_cast<int32_t>(bytes.size())) == static_cast<int32_t>(bytes.size());
     return f.Close() && ok;
   }
-  bool GetFileHandler(int32_t type, int32_t mode, int32_t& receiver, intptr_t& second) override {
+  bool FindFileFunction(int32_t type, int32_t mode, int32_t& receiver, intptr_t& second) override {
     if (mode != 0 || (type != 0 && type != 14)) return false;
     receiver = 1;
     second = reinterpret_cast<intptr_t>(&WritePicture);
