@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -893,8 +894,12 @@ void HPatientApp::ReadPatientSettings() {
   settings.localeSetting23604 = locale(MAIL_LOCALE_TIME_FORMAT, 24) != 0 ? 2 : 0;
   settings.localeSetting24065 = static_cast<int32_t>(locale(MAIL_LOCALE_LANGUAGE_FIELD, 24));
   settings.newExamEntryMode = general(kEntryModeSettingMail);
-  settings.machineAddressText = FormatMachineAddress(
-      reinterpret_cast<const uint8_t*>(SendMail(INSTALL_PRESET_SERVER_ID, MAIL_INSTALL_HARDWARE_ADDRESS, 24, 0)));
+  if (const auto* mac = reinterpret_cast<const uint8_t*>(
+          SendMail(INSTALL_PRESET_SERVER_ID, MAIL_INSTALL_HARDWARE_ADDRESS, 24, 0))) {
+    HHardwareAddress address;
+    std::memcpy(address.data(), mac, address.size());
+    settings.machineAddressText = FormatHardwareAddress(address, "");
+  }
   settings.generalSetting23574 = general(kEndExamDicomSendMail) == 1;
   settings.confirmEndExam = general(kConfirmEndExamSettingMail) == 1;
   settings.autoPatientId = general(kQuickExamSettingMail) == 1;

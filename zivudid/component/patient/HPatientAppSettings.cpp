@@ -1,6 +1,5 @@
 #include "zivudid/component/patient/HPatientAppSettings.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -21,12 +20,4 @@ bool GetSoftwareVersion(char* buffer, int32_t& length) {
   }
   length = kLength;
   return fits;
-}
-
-std::string FormatMachineAddress(const uint8_t* address) {
-  if (!address) return {};
-  char text[13];
-  std::snprintf(text, sizeof text, "%02X%02X%02X%02X%02X%02X", address[0], address[1], address[2], address[3],
-                address[4], address[5]);
-  return text;
 }

@@ -46,5 +46,3 @@ struct PatientAppSettings {
 // length (characters with the terminating zero) holds the whole text; the
 // length is set to the text's length in any case. False when not copied.
 bool GetSoftwareVersion(char* buffer, int32_t& length);
-// Six address bytes as "%02X" each, no separators.
-std::string FormatMachineAddress(const uint8_t* address);

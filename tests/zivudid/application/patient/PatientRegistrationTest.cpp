@@ -210,9 +210,8 @@ TEST_F(PatientRegistration, ItsKeysAndThePublishedMailsEndItAsTheirRowSays) {
 }
 
 // The version goes only into a buffer that holds it with its end; the
-// length says how long it is either way. The hardware address is twelve
-// upper-case hex digits.
-TEST(PatientAppSettingsTexts, TheVersionFitsOrIsRefusedAndTheAddressIsTwelveHexDigits) {
+// length says how long it is either way.
+TEST(PatientAppSettingsTexts, TheVersionIsCopiedOnlyIntoABufferThatHoldsIt) {
   const struct {
     int32_t length;
     bool given, copied;
@@ -226,9 +225,6 @@ TEST(PatientAppSettingsTexts, TheVersionFitsOrIsRefusedAndTheAddressIsTwelveHexD
     EXPECT_EQ(length, 7);
     EXPECT_STREQ(buffer, row.text);
   }
-  const uint8_t address[6] = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
-  EXPECT_EQ(FormatMachineAddress(address), "001A2B3C4D5E");
-  EXPECT_EQ(FormatMachineAddress(nullptr), "");
 }
 
 // The first row of a type and variant names who shows or writes the file:
