@@ -10,6 +10,8 @@
 #include "zivudid/application/periapp/player/HMediaPlayers.h"
 #include "zivudid/application/report/HCurExamReport.h"
 #include "zivudid/application/report/HReportScreenHelpers.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
 #include "zivudid/component/measure/presets/HPWParameterServices.h"
@@ -36,19 +38,24 @@ class HPatientManagerInterfaceImp : public HPatientManagerInterface {
   void PublishPatientRecord(const HPatientRecord& record) override {
     m_sender.PublishMail(4379, 65, reinterpret_cast<intptr_t>(&record));
   }
-  void PublishFormatsChanged() override { m_sender.PublishMail(PATIENT_MAIL_FORMATS_CHANGED, 0, 0); }
+  void RequestEndExam() override { m_sender.PublishMail(PATIENT_MAIL_FORMATS_CHANGED, 0, 0); }
   void PublishExamClosing() override { m_sender.PublishMail(1300, 0, 0); }
-  void PublishImageListReset() override { m_sender.PublishMail(3172, 0, 0); }
-  void NotifyFileClosed() override { m_sender.PublishMail(1313, 0, 0); }
-  void PublishExamChanged() override { m_sender.PublishMail(1328, 0, 0); }
-  void PublishExamChanging() override { m_sender.PublishMail(1329, 0, 0); }
-  void SetFetusCount(int32_t count) override { m_sender.PostMail(2141, 26439, 0, count); }
+  void PublishExamClosingToScreens() override { m_sender.PublishMail(3172, 0, 0); }
+  void PublishExamQuery() override { m_sender.PublishMail(1313, 0, 0); }
+  void PublishPatientRecordDone() override { m_sender.PublishMail(1328, 0, 0); }
+  void PublishExamStateChanged() override { m_sender.PublishMail(1329, 0, 0); }
+  void PostFetusCount(int32_t count) override { m_sender.PostMail(2141, 26439, 0, count); }
   void RefreshMeasStudy() override { m_sender.SendMail(2141, 26451, 0, 0); }
   // Posted: the save that asks for it is still under way and would refuse
   // the exam the registration starts.
   void OpenRegistration() override { m_sender.PostMail(1660, 25888, 0, 0); }
-  void PostPage(int32_t value) override { m_sender.PostMail(1660, 3177, 0, value); }
-  bool IsBusy() override { return m_sender.SendMail(870, 23860, 0, 0) == 1; }
+  void OpenPatientEntry(int32_t value) override { m_sender.PostMail(1660, 3177, 0, value); }
+  bool IsSetupOpen() override { return m_sender.SendMail(870, 23860, 0, 0) == 1; }
+  bool IsImagingFrozen() override { return m_sender.SendMail(IMAGING_SYSTEM_ID, MAIL_IMAGING_STOPPED, 0, 0) != 0; }
+  int32_t UnfreezeImaging() override {
+    if (!IsImagingFrozen()) return 0;
+    return static_cast<int32_t>(m_sender.SendMail(IMAGING_SYSTEM_ID, IMAGING_MAIL_FREEZE, 0, 0));
+  }
   // A new exam's operator: who the login mirror says is logged in.
   const char* GetUserName() override { return HPatientSessionManager::OperatorName(); }
   // The fetus's report by each report template of the exam, beside the path.
@@ -61,7 +68,7 @@ class HPatientManagerInterfaceImp : public HPatientManagerInterface {
     return done;
   }
   // A new exam records the exam mode it is scanned in, which picks its report.
-  void GetCurrentModeAndProbe(int32_t& examMode, int32_t& probeId) override {
+  void GetExamModeAndProbe(int32_t& examMode, int32_t& probeId) override {
     const int32_t mode = MeasCurrentExamMode();
     if (mode >= 0) examMode = mode;
   }
@@ -147,7 +154,7 @@ class HPatientFileHandlerInterfaceImp : public HPatientFileHandlerInterface {
   }
   // A stored picture is shown only at a size the screen saves: another
   // size is refused with a message.
-  bool LoadPicture(const char* path) override {
+  bool CheckPictureSize(const char* path) override {
     auto* view = dynamic_cast<HPhotoView*>(FindObjectById(HPhotoView::kId));
     if (!view || !view->LoadPicture(path) || !view->GetImage()) return false;
     const int32_t w = view->GetImage()->GetWidth(), h = view->GetImage()->GetHeight();
@@ -157,7 +164,7 @@ class HPatientFileHandlerInterfaceImp : public HPatientFileHandlerInterface {
     ShowMessageBox(Translate("Opening failed. Image size error."), Translate("Warning"));
     return false;
   }
-  bool SaveImageFile(const int32_t* captureArea, int32_t flags, const char* path) override {
+  bool SaveOwnImageFile(const int32_t* captureArea, int32_t flags, const char* path) override {
     HSysFileHandler handler(nullptr);
     if (captureArea) handler.SetSaveArea(HRect(captureArea[0], captureArea[1], captureArea[2], captureArea[3]));
     return handler.SaveFile(flags, path);

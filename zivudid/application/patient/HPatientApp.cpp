@@ -1044,9 +1044,7 @@ bool HPatientApp::EndExamWithSettings(int32_t operation) {
   return HPatientManager::Instance()->EndExam(&GetInfoHandlerBox(), operation);
 }
 
-namespace {
-// The files of the current exam, in the order saved.
-HPatientQueryRecord CurrentExamFiles() {
+HPatientQueryRecord HPatientApp::FillExamData() {
   HPatientRecord current;
   HPatientManager::Instance()->GetCurrentRecord(current);
   HPatientQueryRecord files = MakeQueryRecord(current);
@@ -1058,6 +1056,8 @@ HPatientQueryRecord CurrentExamFiles() {
   HPatientArchivesManager::Instance()->ReleaseArchives(archives);
   return files;
 }
+
+namespace {
 
 // The whole screen as the save area while it lives (or until Restore); the
 // area the settings chose is back afterwards.
@@ -1102,7 +1102,7 @@ bool HPatientApp::SaveAndDistribute(HSaveFileToLocal& saver) {
   // Setup may have changed what saves are handed on to since the start.
   ReadAutoSendSettings();
   const PatientAppSettings& settings = PatientAppSettings::Instance();
-  const HPatientQueryRecord before = CurrentExamFiles();
+  const HPatientQueryRecord before = FillExamData();
   if (!saver.Save(&GetInfoHandlerBox())) return false;
   const int32_t type = saver.GetFileType();
   const bool wanted = (type == 0 || type == 1 || type == 2) &&
@@ -1112,7 +1112,7 @@ bool HPatientApp::SaveAndDistribute(HSaveFileToLocal& saver) {
   if (!wanted) return true;
   // Only what this save added goes on: the exam's earlier files were sent
   // (or not) when they were saved.
-  HPatientQueryRecord saved = CurrentExamFiles();
+  HPatientQueryRecord saved = FillExamData();
   std::vector<std::string> added;
   for (const std::string& path : saved.files)
     if (std::find(before.files.begin(), before.files.end(), path) == before.files.end()) added.push_back(path);
@@ -1160,9 +1160,16 @@ bool HPatientApp::SaveWithStrategy(int32_t type, HPatientFileSaveStrategy& strat
   return HPatientManager::Instance()->SaveExamFile(type, &strategy, value, &GetInfoHandlerBox());
 }
 
+bool HPatientApp::CollectDefaultNetworkStorage(std::vector<HNetworkStoragePresetData>& servers) {
+  const size_t before = servers.size();
+  for (const HNetworkStoragePresetData& service : QueryNetworkStorageServices())
+    if (service.isDefault) servers.push_back(service);
+  return servers.size() > before;
+}
+
 bool HPatientApp::HasDefaultNetworkStorage() {
-  const std::vector<HNetworkStoragePresetData> services = QueryNetworkStorageServices();
-  return std::any_of(services.begin(), services.end(), [](const HNetworkStoragePresetData& s) { return s.isDefault; });
+  std::vector<HNetworkStoragePresetData> servers;
+  return CollectDefaultNetworkStorage(servers);
 }
 
 void HPatientApp::SendToNetworkStorage(intptr_t data) {
@@ -1173,9 +1180,9 @@ void HPatientApp::SendToNetworkStorage(intptr_t data) {
   request.singleType = SEND_TYPE_JPG;
   request.multiType = SEND_TYPE_AVI;
   request.reportType = SEND_TYPE_NONE;
-  for (const HNetworkStoragePresetData& service : QueryNetworkStorageServices())
-    if (service.isDefault) request.networkServices.push_back(service.name);
-  if (request.networkServices.empty()) return;
+  std::vector<HNetworkStoragePresetData> servers;
+  if (!CollectDefaultNetworkStorage(servers)) return;
+  for (const HNetworkStoragePresetData& service : servers) request.networkServices.push_back(service.name);
   HPatientArchives* archives = HPatientArchivesManager::Instance()->GetArchivesByPath(saved->archiveFolder.c_str(), nullptr);
   HPatientRecord record;
   const bool loaded =
@@ -1267,24 +1274,19 @@ void HPatientApp::AutoSendToDicom(const HPatientQueryRecord& saved, int32_t type
       dicom->SendFilesToServers(kDicomStorage, cine, servers);
     }
   }
-  if (dicomPrint && type != 2) {
-    dicom->GetDefaultServers(kDicomPrint, servers);
-    if (servers.empty()) GetInfoHandlerBox().ShowError(Translate(kNoDicomServer));
-    else if (!dicom->SendFilesToServers(kDicomPrint, saved, servers))
-      GetInfoHandlerBox().ShowError(Translate(kDicomPrintUnavailable));
-  }
+  if (dicomPrint && type != 2) PrintSavedFile(saved);
 }
 
-void HPatientApp::SendSavedFile(int32_t kind, intptr_t data) {
-  std::unique_ptr<HPatientQueryRecord> saved(reinterpret_cast<HPatientQueryRecord*>(data));
-  if (!saved) return;
+void HPatientApp::PrintSavedFile(const HPatientQueryRecord& saved) { SendSavedFile(kDicomPrint, saved); }
+
+void HPatientApp::SendSavedFile(int32_t kind, const HPatientQueryRecord& saved) {
   std::vector<std::string> servers;
   HDicomAppInterface* dicom = HDicomAppInterface::GetInstance();
   // The strategy found the servers before it saved; they may have gone
   // since, and a print that cannot go is said, not dropped.
   dicom->GetDefaultServers(kind, servers);
   if (servers.empty()) GetInfoHandlerBox().ShowError(Translate(kNoDicomServer));
-  else if (!dicom->SendFilesToServers(kind, *saved, servers) && kind == kDicomPrint)
+  else if (!dicom->SendFilesToServers(kind, saved, servers) && kind == kDicomPrint)
     GetInfoHandlerBox().ShowError(Translate(kDicomPrintUnavailable));
 }
 
@@ -1505,9 +1507,15 @@ void HPatientApp::OnMail(HMessage& record) {
   if (record.mailId == kDicomStoreSavedMail || record.mailId == kDicomPrintSavedMail ||
       record.mailId == kNetworkSavedMail) {
     // The record is this object's from now on, whatever becomes of it.
-    if (!LoginAllows()) delete reinterpret_cast<HPatientQueryRecord*>(record.data);
-    else if (record.mailId == kNetworkSavedMail) SendToNetworkStorage(record.data);
-    else SendSavedFile(record.mailId == kDicomStoreSavedMail ? kDicomStorage : kDicomPrint, record.data);
+    if (record.mailId == kNetworkSavedMail) {
+      if (LoginAllows()) SendToNetworkStorage(record.data);
+      else delete reinterpret_cast<HPatientQueryRecord*>(record.data);
+      return;
+    }
+    const std::unique_ptr<HPatientQueryRecord> saved(reinterpret_cast<HPatientQueryRecord*>(record.data));
+    if (!saved || !LoginAllows()) return;
+    if (record.mailId == kDicomPrintSavedMail) PrintSavedFile(*saved);
+    else SendSavedFile(kDicomStorage, *saved);
     return;
   }
   if (record.mailId == kPatientEntryMail) {

@@ -30,6 +30,7 @@
 struct HExamNodeData;
 class HButton;
 class HExamInfoPageBase;
+struct HNetworkStoragePresetData;
 class HImageListWindow;
 class HPageCtrl;
 
@@ -361,6 +362,11 @@ class HPatientApp : public HObject {
   static int32_t GetStillSaveFileType();
   static int32_t GetCineSaveFileType();
   bool HasDefaultNetworkStorage();
+  // Appends every default network storage server; false when none.
+  bool CollectDefaultNetworkStorage(std::vector<HNetworkStoragePresetData>& servers);
+  // The current exam's keys and names with its files as the archive holds
+  // them (none without archives).
+  static HPatientQueryRecord FillExamData();
   void SendToNetworkStorage(intptr_t data);
   void OpenPatientEntry(int32_t mode);
   void ShowWorklist();
@@ -371,7 +377,11 @@ class HPatientApp : public HObject {
   // A saved picture (type 0 or 1) printed on the default print service
   // when the setting asks: one picture a page, the page's width.
   void AutoPrint(const HPatientQueryRecord& saved, int32_t type);
-  void SendSavedFile(int32_t kind, intptr_t data);
+  // Sends the record's files to the kind's default servers; says so when
+  // there is none.
+  void SendSavedFile(int32_t kind, const HPatientQueryRecord& saved);
+  // The saved still on the default DICOM print servers.
+  void PrintSavedFile(const HPatientQueryRecord& saved);
   bool Setting(int32_t mail);
   void OnApplicationExit();
   // The switch's question (mail 77): answered 1 while not ready.

@@ -68,7 +68,7 @@ void HPatientManager::CopyFormats() {
 void HPatientManager::ApplyDateTimeFormats() {
   CopyFormats();
   m_context->OnSettingsChanged();
-  GetPatientManagerInterface().PublishFormatsChanged();
+  GetPatientManagerInterface().RequestEndExam();
 }
 
 bool HPatientManager::NewExam(HPatientRecord* record, HInfoHandlerStrategy* reporter, HPatientInfoEx* trees,
