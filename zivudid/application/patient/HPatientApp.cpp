@@ -74,7 +74,7 @@ constexpr int32_t kBodyMarksToImage = 8;
 // Server kinds of the DICOM application: storage and print.
 constexpr int32_t kDicomStorage = 3, kDicomPrint = 11;
 constexpr uint16_t kSettingQuery = 9;
-constexpr int32_t kConfirmEndExamSettingMail = 23570, kSaveAreaSettingMail = 23576, kDefaultSpeciesSettingMail = 1141;
+constexpr int32_t kConfirmEndExamSettingMail = 23570, kDefaultSpeciesSettingMail = 1141;
 constexpr int32_t kAutoIdSettingMail = 23575, kUnitSystemSettingMail = MAIL_GENERAL_UNIT_SYSTEM, kBsaFormulaSettingMail = 23568;
 
 // The function buttons the patient side puts on the system tool bar.
@@ -115,9 +115,9 @@ int32_t g_lastExamType = EXAM_TYPE_ABD;
 // The mails the dialog hears while it runs, and the function items kept
 // usable under it (the patient key, the patient list, the two exam events'
 // items, the two accepts').
-constexpr int32_t kDialogMails[] = {HPatientInfoInputDialog::kAcceptMail,  HPatientInfoInputDialog::kPatientListMail,
-                                    HPatientInfoInputDialog::kExamEventA,  HPatientInfoInputDialog::kExamEventB,
-                                    HPatientInfoInputDialog::kOkMailA,     HPatientInfoInputDialog::kOkMailB};
+constexpr int32_t kDialogMails[] = {HPatientInfoInputDialog::kAcceptMail, HAmbreloDialog::kPatientListMail,
+                                    PROBE_MAIL_KEY_EVENT, HPatientInfoInputDialog::kExamKeyNotice,
+                                    MODE_MAIL_B_KEY, PROBE_MAIL_CONNECTION};
 constexpr int32_t kKeptItems[] = {0xB003, 0xB006, 0xD039, 0xD1F8, 0xD008, 0xD020};
 
 int32_t LanguageCode(HObject* asker) {
@@ -624,28 +624,29 @@ void HPatientInfoInputDialog::OnMail(HMessage& record) {
     case HPatientApp::kEndExamMail: OnNewPatient(); return;
     case kPauseExamMail: OnPauseExam(); return;
     case kCancelExamMail: OnCancelExam(); return;
-    case kCancelKeyMail: OnCancel(); return;
+    case DLG_MAIL_CANCEL: OnCancel(); return;
     case kPatientListKeyMail: EndDialog(kPatientListResult); return;
-    case kNewExamKeyMail:
+    case HAmbreloDialog::kNewExamMail:
       if (EndCurrentExam()) PrepareNewExam(), m_changed = true;
       return;
     default: break;
   }
   // The rest are published: they are this dialog's only while it runs.
-  const bool published = record.mailId == kPatientListMail || record.mailId == kOkMailA ||
-                         record.mailId == kOkMailB || record.mailId == kExamEventA || record.mailId == kExamEventB;
+  const bool examKey = record.mailId == PROBE_MAIL_KEY_EVENT || record.mailId == kExamKeyNotice;
+  const bool published = examKey || record.mailId == HAmbreloDialog::kPatientListMail ||
+                         record.mailId == MODE_MAIL_B_KEY || record.mailId == PROBE_MAIL_CONNECTION;
   if (published) {
     if (!IsRunning()) return;
-    if (record.mailId == kExamEventA || record.mailId == kExamEventB) {
+    if (examKey) {
       OnExamEvent(record);
       return;
     }
     MarkHandled(record);
-    if (record.mailId == kPatientListMail) EndDialog(kPatientListResult);
+    if (record.mailId == HAmbreloDialog::kPatientListMail) EndDialog(kPatientListResult);
     else OnOK();
     return;
   }
-  if (record.mailId == kAcceptMail || record.mailId == kAcceptKeyMail) {
+  if (record.mailId == kAcceptMail || record.mailId == DLG_MAIL_CONFIRM) {
     if (!IsRunning()) return;
     MarkHandled(record);
     // An ID of the archive typed but not yet checked: leaving the field
@@ -924,14 +925,8 @@ void HPatientApp::ReadPatientSettings() {
   settings.patientDataFolder = ConfigText("PatDBHostPathEx", ConfigText("PatDBHostPath", "D:\\T7\\PATIENTDATA"));
   settings.patientDbDefaultDir = ConfigText("PatDBDefaultDir", "");
   settings.patientDbBackupPath = ConfigText("PatDBBackupPath", "");
-  // The still's area as the settings choose it; saves capture the whole
-  // screen until a still's type asks for its own area.
-  HRect area(settings.saveArea[0], settings.saveArea[1], settings.saveArea[2], settings.saveArea[3]);
-  GetImageSaveArea(general(kSaveAreaSettingMail), area);
-  settings.saveArea[0] = area.left;
-  settings.saveArea[1] = area.top;
-  settings.saveArea[2] = area.right;
-  settings.saveArea[3] = area.bottom;
+  // The save area stays the whole screen, as the exam's saves capture it.
+  std::copy(std::begin(GetExamSettings().captureArea), std::end(GetExamSettings().captureArea), settings.saveArea);
   const HPatientDiskLimits limits = PatientDiskLimits();
   settings.diskDeadLineMB = limits.deadLineMB;
   settings.diskStartWarning = limits.startWarning;
@@ -1123,9 +1118,9 @@ bool HPatientApp::SaveAndDistribute(HSaveFileToLocal& saver) {
 }
 
 int32_t HPatientApp::GetStillSaveFileType() {
-  // Under a dialog the imaging is not what the user sees: the screen is
-  // kept as a picture.
-  return HBaseDialog::GetModalCount() > 0 ? 0 : 1;
+  // Under a dialog or Setup the imaging is not what the user sees: the
+  // screen is kept as a picture.
+  return HBaseDialog::GetModalCount() > 0 || GetPatientManagerInterface().IsSetupOpen() ? 0 : 1;
 }
 
 int32_t HPatientApp::GetCineSaveFileType() { return 23; }

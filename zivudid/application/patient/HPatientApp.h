@@ -47,15 +47,15 @@ class HPatientInfoInputDialog : public HBaseDialog {
   // what the fields hold; End Exam (HPatientApp::kEndExamMail) starts a new
   // animal.
   static constexpr int32_t kPauseExamMail = 23865, kCancelExamMail = 23866;
-  // The soft keys' accept and cancel; a new exam for the same animal (the
-  // running one ends first); the patient list instead of the dialog.
-  static constexpr int32_t kAcceptKeyMail = 23838, kCancelKeyMail = 23839, kNewExamKeyMail = 23821,
-                           kPatientListKeyMail = 23822;
-  // Published while the dialog runs: the patient list asked for (ends the
-  // dialog with Patient List), the two accepts that act as OK, and the two
-  // exam events that take the fields as they stand as the exam's.
-  static constexpr int32_t kPatientListMail = 3171, kOkMailA = 2455, kOkMailB = 2456, kExamEventA = 1941,
-                           kExamEventB = 2036;
+  // The soft keys' accept and cancel (the dialogs' DLG_MAIL_CONFIRM and
+  // DLG_MAIL_CANCEL), a new exam for the same animal (the running one ends
+  // first, 23821) and the patient list instead of the dialog.
+  static constexpr int32_t kPatientListKeyMail = 23822;
+  // Published while the dialog runs and taken as handled: the patient list
+  // asked for (3171) ends the dialog with Patient List; the B key and a
+  // probe connected (2455, 2456) act as OK; the Exam key's two notices
+  // (1941 and this one) take the fields as they stand as the exam's.
+  static constexpr int32_t kExamKeyNotice = 2036;
   static constexpr int32_t kPatientListResult = HPatientInfoForm::kPatientListId;
   static constexpr const char* kIdExistsQuestion = "The ID existed, load data?";
   static constexpr const char* kExamExistedText = "The exam of the patient has already existed!";

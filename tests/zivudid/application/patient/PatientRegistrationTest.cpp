@@ -16,6 +16,7 @@
 #include "src/kernel/HInputQueues.h"
 #include "src/kernel/HPowerIds.h"
 #include "zivudid/application/patient/HPatientApp.h"
+#include "zivudid/application/patient/HAmbreloDialog.h"
 #include "zivudid/component/patient/HExamInfoPages.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
@@ -166,14 +167,14 @@ TEST_F(PatientRegistration, ItsKeysAndThePublishedMailsEndItAsTheirRowSays) {
     intptr_t result;
     bool accepted;
   } rows[] = {
-      {HPatientInfoInputDialog::kCancelKeyMail, false, DIALOG_CANCEL, false},
+      {DLG_MAIL_CANCEL, false, DIALOG_CANCEL, false},
       {HPatientInfoInputDialog::kPatientListKeyMail, false, HPatientInfoInputDialog::kPatientListResult, false},
-      {HPatientInfoInputDialog::kAcceptKeyMail, false, DIALOG_OK, false},
-      {HPatientInfoInputDialog::kPatientListMail, true, HPatientInfoInputDialog::kPatientListResult, false},
-      {HPatientInfoInputDialog::kOkMailA, true, DIALOG_OK, false},
-      {HPatientInfoInputDialog::kOkMailB, true, DIALOG_OK, false},
-      {HPatientInfoInputDialog::kExamEventA, true, DIALOG_OK, true},
-      {HPatientInfoInputDialog::kExamEventB, true, DIALOG_OK, true},
+      {DLG_MAIL_CONFIRM, false, DIALOG_OK, false},
+      {HAmbreloDialog::kPatientListMail, true, HPatientInfoInputDialog::kPatientListResult, false},
+      {MODE_MAIL_B_KEY, true, DIALOG_OK, false},
+      {PROBE_MAIL_CONNECTION, true, DIALOG_OK, false},
+      {PROBE_MAIL_KEY_EVENT, true, DIALOG_OK, true},
+      {HPatientInfoInputDialog::kExamKeyNotice, true, DIALOG_OK, true},
   };
   int rounds = 0;
   for (const auto& row : rows) {
