@@ -76,6 +76,10 @@ bool SaveAreaOfPicture(int32_t width, int32_t height, HRect& rect) {
   return HSysFileHandler::SaveAreaOfSize(width, height, rect);
 }
 
+int32_t HDicomAppToolkit::ReadUltrasoundRegions(const std::string& path, HUsRegion* regions, int32_t capacity) {
+  return HOwnFile::ReadUsRegions(path, regions, capacity);
+}
+
 bool HDicomAppToolkit::DecodeImage(const std::string& path, HOwnFileCover& picture) {
   HOwnFileInfo info;
   if (!HOwnFile::Load(path, info) || !info.hasCover) return false;

@@ -13,6 +13,7 @@
 #include "zivudid/framework/simulator/HRegion.h"
 
 struct HOwnFileCover;
+struct HUsRegion;
 
 class HDicomAppToolkitInterface {
  public:
@@ -30,6 +31,9 @@ class HDicomAppToolkitInterface {
   // on, also when the commit is refused). Must be called on the
   // application thread.
   virtual bool CommitTransaction(const DcmFrmDataStruct::DcmID& transactionId, DcmShareData* images) = 0;
+  // The ultrasound regions an image file of the program recorded, at most
+  // capacity; how many were read (0 for none or an unreadable file).
+  virtual int32_t ReadUltrasoundRegions(const std::string& path, HUsRegion* regions, int32_t capacity) = 0;
   // The picture of one of the program's image files (a cine's cover).
   virtual bool DecodeImage(const std::string& path, HOwnFileCover& picture) = 0;
   // The screen area an image file was saved from, known by the picture's
@@ -67,6 +71,7 @@ class HDicomAppToolkit : public HDicomAppToolkitInterface {
   void GetServersByName(const std::vector<std::string>& names, int32_t serviceType,
                               std::vector<DcmFrmDataStruct::DcmRemoteConfig>& configs) override;
   bool CommitTransaction(const DcmFrmDataStruct::DcmID& transactionId, DcmShareData* images) override;
+  int32_t ReadUltrasoundRegions(const std::string& path, HUsRegion* regions, int32_t capacity) override;
   bool DecodeImage(const std::string& path, HOwnFileCover& picture) override;
   bool GetSaveArea(const std::string& path, HRect& rect) override;
   bool SetSeriesText(int32_t seriesIndex, const char* uid) override;
