@@ -1105,6 +1105,8 @@ bool HPatientApp::SaveAndDistribute(HSaveFileToLocal& saver) {
                        type == 2) &&
                       (settings.autoDicomStoreCine || type != 2);
   if (!wanted) return true;
+  // The cine is stored; background tasks may start again.
+  GetTaskMng()->SetCineStorageRunning(false);
   // Only what this save added goes on: the exam's earlier files were sent
   // (or not) when they were saved.
   HPatientQueryRecord saved = FillExamData();
@@ -1447,11 +1449,24 @@ void HPatientApp::OnMail(HMessage& record) {
       record.result = 0;
       return;
     }
+    // A cine stored from live imaging takes the background worker's place:
+    // it waits while a background task runs, and no task starts meanwhile.
+    const bool liveCine = record.mailId == kSaveCineMail && record.data == kLiveCineStorage &&
+                          SendMail(IMAGING_SYSTEM_ID, MAIL_IMAGING_STOPPED, 0, 0) == 0;
+    if (liveCine) {
+      if (GetTaskMng()->IsBusy()) {
+        GetInfoHandlerBox().ShowMessage(Translate(kBackgroundBusy), Translate("Warning"));
+        record.result = 0;
+        return;
+      }
+      GetTaskMng()->SetCineStorageRunning(true);
+    }
     // The body marks on screen go with the saved picture.
     SendMail(BODY_MARK_LAYER_MNG_ID, kBodyMarksToImage, 0, 0);
     HSaveSystemFileToLocal saver(record.mailId == kSaveStillMail ? GetStillSaveFileType() : 2,
                                  static_cast<int32_t>(record.data));
     record.result = SaveAndDistribute(saver) ? 1 : 0;
+    if (liveCine) GetTaskMng()->SetCineStorageRunning(false);
     return;
   }
   if (record.mailId == kFullScreenStillMail) {

@@ -248,6 +248,10 @@ class HPatientApp : public HObject {
   // A still (1555) or a cine (1554, data the live kind) saved into the
   // current exam; the Save keys publish them.
   static constexpr int32_t kSaveCineMail = SAVE_MAIL_CINE, kSaveStillMail = SAVE_MAIL_STILL;
+  // The cine mail's data for a cine stored from live imaging, and what a
+  // busy background worker makes it say.
+  static constexpr int32_t kLiveCineStorage = 2;
+  static constexpr const char* kBackgroundBusy = "Backgroud task is running, please retry later.";
   // A picture of the whole screen onto the USB stick, not into the exam
   // (the header's USB spot sends it).
   static constexpr int32_t kUsbStillMail = 25878;

@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "WidgetHarness.h"
+#include "support/MessageBoxes.h"
 #include "support/TempRoot.h"
+#include "zivudid/framework/commontool/tasks/HTaskMng.h"
 #include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/application/HPatientAppStartup.h"
 #include "zivudid/component/patient/HPatientAppSettings.h"
@@ -284,6 +289,45 @@ TEST_F(PatientRegistration, TheBurnControlFollowsTheStandbyAndTheExit) {
   patients->PublishMail(HPatientApp::kAppExitMail, 0, 0);
   EXPECT_TRUE(burn.IsApplicationExiting());
   settings = saved;
+}
+
+// A task that holds the background worker until it is let go; the flag is
+// shared, so that a test that ends early never leaves it waiting on a
+// flag that is gone.
+class HeldTask : public HTaskObject {
+ public:
+  explicit HeldTask(std::shared_ptr<std::atomic<bool>> release)
+      : HTaskObject(nullptr, nullptr), m_release(std::move(release)) {
+    SetPermissions(true, false, true);
+  }
+  bool Execute() override {
+    HTaskObject::Execute();
+    while (!m_release->load()) std::this_thread::yield();
+    SetState(TASK_SUCCESS, nullptr, 1.0, nullptr, false);
+    return true;
+  }
+
+ private:
+  std::shared_ptr<std::atomic<bool>> m_release;
+};
+
+// A cine stored from live imaging waits while a background task runs: the
+// user is told to retry and nothing is saved.
+TEST_F(PatientRegistration, ALiveCineIsRefusedWhileABackgroundTaskRuns) {
+  BoxStandIn seen;
+  auto release = std::make_shared<std::atomic<bool>>(false);
+  struct LetGo {
+    std::shared_ptr<std::atomic<bool>> flag;
+    ~LetGo() { *flag = true; }
+  } letGo{release};
+  ASSERT_TRUE(GetTaskMng()->AddTask(new HeldTask(release), nullptr));
+  const auto busy = [] { return GetTaskMng()->IsBusy(); };
+  for (int64_t spin = 0; spin < 50000000 && !busy(); ++spin) std::this_thread::yield();
+  ASSERT_TRUE(busy());
+  HObject saver;
+  EXPECT_EQ(saver.SendMail(HPatientApp::kObjectId, HPatientApp::kSaveCineMail, 0, HPatientApp::kLiveCineStorage), 0);
+  EXPECT_EQ(seen.shown, std::vector<std::string>{std::string("Warning: ") + HPatientApp::kBackgroundBusy});
+  EXPECT_FALSE(GetTaskMng()->IsCineStorageRunning());
 }
 
 }  // namespace
