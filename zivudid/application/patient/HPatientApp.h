@@ -1,11 +1,11 @@
 #pragma once
-// The patient side's face to the rest of the program, so far as far as the
-// registration goes: the patient key (function 0xB003, published as mail 11)
-// opens the registration dialog, "Animal Info", with the application pages
-// of the exam information; and the patient side's buttons on the system tool
-// bar (task management, "Preset", help). The animal's fields, the exam
-// actions and the taking over of the edited record come with the rest of the
-// patient screens.
+// The patient side's face to the rest of the program: the patient key
+// (function 0xB003, published as mail 11) opens the registration dialog,
+// "Animal Info", with the animal's fields and the application pages of the
+// exam information; the exam operations; saves into the exam handed on as
+// the settings ask; the patient screens; the patient side of power-off,
+// standby and exit; and its buttons on the system tool bar (task
+// management, "Preset", help).
 #include <atomic>
 #include <cstdint>
 #include <memory>
