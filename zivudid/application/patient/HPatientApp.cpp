@@ -1138,7 +1138,7 @@ bool HPatientApp::SaveStillToUsb(int32_t value) {
   // area is back afterwards.
   WholeScreenSaveArea whole;
   HUSBSaveStrategy usb;
-  return HPatientManager::Instance()->SaveFileOnly(0, &usb, value, &GetInfoHandlerBox());
+  return HPatientManager::Instance()->SaveToTarget(0, &usb, value, &GetInfoHandlerBox());
 }
 
 bool HPatientApp::SaveCineToUsb(int32_t value) {
@@ -1149,7 +1149,7 @@ bool HPatientApp::SaveCineToUsb(int32_t value) {
   }
   // The clip goes to the stick alone: the exam keeps no file of it.
   HUSBSaveStrategy usb;
-  return HPatientManager::Instance()->SaveFileOnly(GetCineSaveFileType(), &usb, value, &GetInfoHandlerBox());
+  return HPatientManager::Instance()->SaveToTarget(GetCineSaveFileType(), &usb, value, &GetInfoHandlerBox());
 }
 
 bool HPatientApp::SaveWithStrategy(int32_t type, HPatientFileSaveStrategy& strategy, int32_t value) {
@@ -1539,7 +1539,7 @@ void HPatientApp::OnMail(HMessage& record) {
   if (record.mailId == MEDIA_MAIL_REVIEW_CLOSED) {
     // The picture's Exit: the review ends, and with it a reviewed exam
     // that had ended.
-    HPatientManager::Instance()->CloseExamFile(false, &GetInfoHandlerBox());
+    HPatientManager::Instance()->CloseReviewedFile(false, &GetInfoHandlerBox());
     return;
   }
   if (record.mailId == kCurrentRecordMail) {

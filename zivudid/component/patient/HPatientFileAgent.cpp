@@ -173,7 +173,7 @@ bool HPatientFileAgent::SaveExamFile(int32_t type, HPatientFileSaveStrategy* str
   return ok;
 }
 
-bool HPatientFileAgent::SaveFileOnly(int32_t type, HPatientFileSaveStrategy* strategy, int32_t flags,
+bool HPatientFileAgent::SaveToTarget(int32_t type, HPatientFileSaveStrategy* strategy, int32_t flags,
                                      HInfoHandlerStrategy* reporter) {
   if (!strategy || !BeginSave(reporter)) return false;
   SavingScope saving;
@@ -258,11 +258,11 @@ bool HPatientFileAgent::OpenExamFile(const HPatientQueryRecord& file, HInfoHandl
   if (type == HPatientFileManager::kNoType) type = 16;
   if (m_files->OpenFile(type, path.c_str())) return true;
   if (reporter) reporter->ShowMessage(Translate("Open file failed."), Translate("Warning"));
-  CloseExamFile(false, reporter);
+  CloseReviewedFile(false, reporter);
   return false;
 }
 
-void HPatientFileAgent::CloseExamFile(bool keepExam, HInfoHandlerStrategy* reporter) {
+void HPatientFileAgent::CloseReviewedFile(bool keepFrozen, HInfoHandlerStrategy* reporter) {
   if (!m_files->IsFileShown()) return;
   m_files->CloseShownFile();
   Face().PublishExamQuery();
@@ -272,6 +272,7 @@ void HPatientFileAgent::CloseExamFile(bool keepExam, HInfoHandlerStrategy* repor
   if (!IsAnonymousPatientId(current.basic->TAG_PatientID.c_str()) &&
       current.series->TAG_ExamStatus != EXAM_IN_PROGRESS && manager->EndExam(reporter, EXAM_OP_END_ASKED))
     Face().OpenPatientEntry(10);
-  // The review over, the imaging runs again unless the caller keeps it.
-  if (!keepExam) Face().UnfreezeImaging();
+  // The review over, the imaging runs again unless the caller keeps it
+  // frozen.
+  if (!keepFrozen) Face().UnfreezeImaging();
 }
