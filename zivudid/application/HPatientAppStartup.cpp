@@ -226,18 +226,23 @@ bool ReadOwnFileCover(const char* path, HDIB& picture, HLargeBuffer& pixels) {
 
 constexpr int32_t kBackupPagesPerStep = 250, kBackupIntervalSeconds = 60;
 
-const char* ConfigOr(const char* key, const char* fallback) {
+}  // namespace
+
+const char* PatientConfigText(const char* key, const char* fallback) {
   const char* value = HEnvironmentConfig::Instance().GetValue(key);
   return value && *value ? value : fallback;
 }
-}  // namespace
+
+const char* PatientDataRoot() {
+  return PatientConfigText("PatDBHostPathEx", PatientConfigText("PatDBHostPath", "D:\\T7\\PATIENTDATA"));
+}
 
 void StartPatientApplication() {
   HPatientStartupSettings& settings = HPatientManager::StartupSettings();
-  settings.patientDataFolder = ConfigOr("PatDBHostPathEx", ConfigOr("PatDBHostPath", "D:\\T7\\PATIENTDATA"));
-  settings.defaultFolder = ConfigOr("PatDBDefaultDir", "");
-  settings.backupFolder = ConfigOr("PatDBBackupPath", "");
-  PatientDataSettings::Instance().temporaryFolder = ConfigOr("PatTempDir", "D:\\T7\\temporary\\PatientInfo");
+  settings.patientDataFolder = PatientDataRoot();
+  settings.defaultFolder = PatientConfigText("PatDBDefaultDir", "");
+  settings.backupFolder = PatientConfigText("PatDBBackupPath", "");
+  PatientDataSettings::Instance().temporaryFolder = PatientConfigText("PatTempDir", "D:\\T7\\temporary\\PatientInfo");
   // A save cut short by a crash or power cut left only its temporaries,
   // never a file the database names: they go before anything saves again.
   HOwnFile::ClearStaleSaveFiles(settings.patientDataFolder);
@@ -248,7 +253,7 @@ void StartPatientApplication() {
   HPatientArchives* archives = HPatientArchivesManager::Instance()->GetDefaultArchives(nullptr);
   // Where the configuration asks for it, deleted exams and files wait in
   // the archive's recycle bin until it is emptied.
-  if (archives && std::string(ConfigOr("PatRecycleBin", "0")) == "1") archives->EnableRecycleBin(true);
+  if (archives && std::string(PatientConfigText("PatRecycleBin", "0")) == "1") archives->EnableRecycleBin(true);
   // The default database is copied in the background while it changes.
   if (!settings.backupFolder.empty()) {
     HHostPatientArchivesCheck* check = HHostPatientArchivesCheck::GetInstance();

@@ -10,6 +10,10 @@
 class HInfoHandlerStrategy;
 
 void StartPatientApplication();
+// A key of the configuration, or the fallback when it is missing or empty.
+const char* PatientConfigText(const char* key, const char* fallback);
+// The patient database's root folder as the configuration names it.
+const char* PatientDataRoot();
 void StopPatientApplication();
 // The writer of own image and cine files behind the save strategies, the
 // patient identification those files carry, the objects that show stored

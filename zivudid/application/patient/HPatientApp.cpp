@@ -31,7 +31,6 @@
 #include "zivudid/component/dicom/dicomapp/src/HDicomAppToolkit.h"
 #include "zivudid/component/Maintenance/HMaintMails.h"
 #include "zivudid/application/preset/keypresets/HInstallPresetServer.h"
-#include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/commontool/ui/HInfoHandlerBox.h"
 #include "zivudid/application/patient/HPatientTaskWorker.h"
@@ -867,13 +866,6 @@ intptr_t HPatientApp::ShowRegistration() {
   return result;
 }
 
-namespace {
-const char* ConfigText(const char* key, const char* fallback) {
-  const char* value = HEnvironmentConfig::Instance().GetValue(key);
-  return value && *value ? value : fallback;
-}
-}  // namespace
-
 void HPatientApp::ReadAutoSendSettings() {
   PatientAppSettings& settings = PatientAppSettings::Instance();
   settings.autoPrintAfterSave = Setting(kPrintOnSaveMail);
@@ -889,7 +881,7 @@ void HPatientApp::ReadPatientSettings() {
   };
   const auto locale = [this](int32_t mail, uint16_t param) { return SendMail(LOCALE_STORE_ID, mail, param, 0); };
   const auto text = [](intptr_t answer) { return answer ? std::string(reinterpret_cast<const char*>(answer)) : ""; };
-  PatientDataSettings::Instance().temporaryFolder = ConfigText("PatTempDir", "D:\\T7\\temporary\\PatientInfo");
+  PatientDataSettings::Instance().temporaryFolder = PatientConfigText("PatTempDir", "D:\\T7\\temporary\\PatientInfo");
   settings.registrationOption = general(kBsaFormulaSettingMail);
   settings.localeSetting51 = static_cast<int32_t>(locale(MAIL_LOCALE_DATE_FORMAT, 24));
   settings.localeSetting23604 = locale(MAIL_LOCALE_TIME_FORMAT, 24) != 0 ? 2 : 0;
@@ -914,17 +906,18 @@ void HPatientApp::ReadPatientSettings() {
   settings.maintText570 = text(SendMail(MAINTENANCE_SERVER_ID, MAINT_MAIL_MANUFACTURER, MAINT_QUERY_PARAM, 0));
   DcmFrmDataStruct::DcmLocalConfig local;
   HDicomAppToolkit::GetInstance().GetLocalConfig(local);
-  settings.dicomLocalText1 = std::string(local.associate.aeTitle, strnlen(local.associate.aeTitle, sizeof local.associate.aeTitle));
-  settings.dicomLocalText2 = std::string(local.associate.host, strnlen(local.associate.host, sizeof local.associate.host));
+  const auto field = [](const char* text, size_t size) { return std::string(text, strnlen(text, size)); };
+  settings.dicomLocalText1 = field(local.associate.aeTitle, sizeof local.associate.aeTitle);
+  settings.dicomLocalText2 = field(local.associate.host, sizeof local.associate.host);
   char version[256];
   int32_t length = sizeof version;
   settings.softwareVersion = GetSoftwareVersion(version, length) ? version : "";
   settings.maintText572 = text(SendMail(MAINTENANCE_SERVER_ID, MAINT_MAIL_PRODUCT_NAME, MAINT_QUERY_PARAM, 0));
   settings.localSettingsLoaded = true;
   settings.systemImageSetting = static_cast<int32_t>(SendMail(SYSTEM_STORE_ID, kDefaultSpeciesSettingMail, 24, 0));
-  settings.patientDataFolder = ConfigText("PatDBHostPathEx", ConfigText("PatDBHostPath", "D:\\T7\\PATIENTDATA"));
-  settings.patientDbDefaultDir = ConfigText("PatDBDefaultDir", "");
-  settings.patientDbBackupPath = ConfigText("PatDBBackupPath", "");
+  settings.patientDataFolder = PatientDataRoot();
+  settings.patientDbDefaultDir = PatientConfigText("PatDBDefaultDir", "");
+  settings.patientDbBackupPath = PatientConfigText("PatDBBackupPath", "");
   // The save area stays the whole screen, as the exam's saves capture it.
   std::copy(std::begin(GetExamSettings().captureArea), std::end(GetExamSettings().captureArea), settings.saveArea);
   const HPatientDiskLimits limits = PatientDiskLimits();

@@ -39,7 +39,8 @@ void HDicomAppToolkit::GetLocalConfig(DcmFrmDataStruct::DcmLocalConfig& localCon
 }
 
 void HDicomAppToolkit::GetDefaultServers(int32_t serviceType, std::vector<DcmRemoteConfig>& configs) {
-  for (const DcmRemoteConfig& c : HDicomPresetCache::GetInstance().GetDefaultServices(serviceType)) configs.push_back(c);
+  for (const DcmRemoteConfig& c : HDicomPresetCache::GetInstance().GetDefaultServices(serviceType))
+    configs.push_back(c);
 }
 
 void HDicomAppToolkit::GetDefaultServerNames(int32_t serviceType, std::vector<std::string>& names) {
