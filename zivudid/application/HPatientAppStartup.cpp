@@ -10,6 +10,8 @@
 #include "zivudid/application/periapp/player/HMediaPlayers.h"
 #include "zivudid/application/report/HCurExamReport.h"
 #include "zivudid/application/report/HReportScreenHelpers.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
 #include "zivudid/component/measure/presets/HPWParameterServices.h"
@@ -36,19 +38,24 @@ class HPatientManagerInterfaceImp : public HPatientManagerInterface {
   void PublishPatientRecord(const HPatientRecord& record) override {
     m_sender.PublishMail(4379, 65, reinterpret_cast<intptr_t>(&record));
   }
-  void PublishFormatsChanged() override { m_sender.PublishMail(PATIENT_MAIL_FORMATS_CHANGED, 0, 0); }
+  void RequestEndExam() override { m_sender.PublishMail(PATIENT_MAIL_FORMATS_CHANGED, 0, 0); }
   void PublishExamClosing() override { m_sender.PublishMail(1300, 0, 0); }
-  void PublishImageListReset() override { m_sender.PublishMail(3172, 0, 0); }
-  void NotifyFileClosed() override { m_sender.PublishMail(1313, 0, 0); }
-  void PublishExamChanged() override { m_sender.PublishMail(1328, 0, 0); }
-  void PublishExamChanging() override { m_sender.PublishMail(1329, 0, 0); }
-  void SetFetusCount(int32_t count) override { m_sender.PostMail(2141, 26439, 0, count); }
+  void PublishExamClosingToScreens() override { m_sender.PublishMail(3172, 0, 0); }
+  void PublishExamQuery() override { m_sender.PublishMail(1313, 0, 0); }
+  void PublishPatientRecordDone() override { m_sender.PublishMail(1328, 0, 0); }
+  void PublishExamStateChanged() override { m_sender.PublishMail(1329, 0, 0); }
+  void PostFetusCount(int32_t count) override { m_sender.PostMail(2141, 26439, 0, count); }
   void RefreshMeasStudy() override { m_sender.SendMail(2141, 26451, 0, 0); }
   // Posted: the save that asks for it is still under way and would refuse
   // the exam the registration starts.
   void OpenRegistration() override { m_sender.PostMail(1660, 25888, 0, 0); }
-  void PostPage(int32_t value) override { m_sender.PostMail(1660, 3177, 0, value); }
-  bool IsBusy() override { return m_sender.SendMail(870, 23860, 0, 0) == 1; }
+  void OpenPatientEntry(int32_t value) override { m_sender.PostMail(1660, 3177, 0, value); }
+  bool IsSetupOpen() override { return m_sender.SendMail(870, 23860, 0, 0) == 1; }
+  bool IsImagingFrozen() override { return m_sender.SendMail(IMAGING_SYSTEM_ID, MAIL_IMAGING_STOPPED, 0, 0) != 0; }
+  int32_t UnfreezeImaging() override {
+    if (!IsImagingFrozen()) return 0;
+    return static_cast<int32_t>(m_sender.SendMail(IMAGING_SYSTEM_ID, IMAGING_MAIL_FREEZE, 0, 0));
+  }
   // A new exam's operator: who the login mirror says is logged in.
   const char* GetUserName() override { return HPatientSessionManager::OperatorName(); }
   // The fetus's report by each report template of the exam, beside the path.
@@ -61,7 +68,7 @@ class HPatientManagerInterfaceImp : public HPatientManagerInterface {
     return done;
   }
   // A new exam records the exam mode it is scanned in, which picks its report.
-  void GetCurrentModeAndProbe(int32_t& examMode, int32_t& probeId) override {
+  void GetExamModeAndProbe(int32_t& examMode, int32_t& probeId) override {
     const int32_t mode = MeasCurrentExamMode();
     if (mode >= 0) examMode = mode;
   }
@@ -78,20 +85,6 @@ HPatientManagerInterfaceImp* g_face = nullptr;
 // The writer of the program's own image and cine files for the save
 // strategies: the file handler saves frames and application data at the
 // path the strategy chose in the exam's folder.
-//
-// Who shows (variant 1) or writes (variant 0) a file of each type: the
-// object, which gets the path by mail 31057. The first row of a type and
-// variant decides. BMP and JPEG pictures are written by a writer function
-// (below) rather than a row; AVI clips have no writer here.
-struct FileFunction {
-  int32_t type, command, variant;
-};
-constexpr FileFunction kFileFunctions[] = {
-    {0, 260, 1},  {14, 260, 1}, {16, 260, 1}, {16, 256, 0}, {1, 260, 1},  {1, 266, 0},  {2, 260, 1},
-    {2, 266, 0},  {23, 260, 1}, {35, 262, 1}, {0, 263, 1},  {0, 264, 1},  {0, 261, 1},  {14, 261, 1},
-    {16, 261, 1}, {1, 261, 1},  {2, 261, 1},  {23, 261, 1},
-};
-
 // Writes the screen's rectangle as a picture of the path's type, as the
 // user sees it; the photo view makes the capture.
 bool WriteScreenPicture(const char* path, int32_t left, int32_t top, int32_t right, int32_t bottom) {
@@ -106,26 +99,46 @@ bool WriteCineClip(const char* path, int32_t, int32_t, int32_t, int32_t) {
   return clips && clips->SaveCineAsAvi(path);
 }
 
+}  // namespace
+
+void BuildFileFuncMap(std::vector<FILE_FUNC_MAP*>& map) {
+  const intptr_t mail = FILE_MAIL_HAND_OVER, picture = reinterpret_cast<intptr_t>(&WriteScreenPicture),
+                 clip = reinterpret_cast<intptr_t>(&WriteCineClip);
+  const FILE_FUNC_MAP rows[] = {
+      {0, 260, 1, mail},  {0, 265, 0, picture}, {14, 260, 1, mail}, {14, 265, 0, picture}, {16, 260, 1, mail},
+      {16, 256, 0, mail}, {1, 260, 1, mail},    {1, 266, 0, mail},  {2, 260, 1, mail},     {2, 266, 0, mail},
+      {23, 259, 0, clip}, {23, 260, 1, mail},   {35, 262, 1, mail}, {0, 263, 1, mail},     {0, 264, 1, mail},
+      {0, 261, 1, mail},  {14, 261, 1, mail},   {16, 261, 1, mail}, {1, 261, 1, mail},     {2, 261, 1, mail},
+      {23, 261, 1, mail},
+  };
+  for (const FILE_FUNC_MAP& row : rows) map.push_back(new FILE_FUNC_MAP(row));
+}
+
+void ClearFileFuncMap(std::vector<FILE_FUNC_MAP*>& map) {
+  for (FILE_FUNC_MAP* row : map) delete row;
+  map.clear();
+}
+
+bool FindFileFunction(const std::vector<FILE_FUNC_MAP*>& map, int32_t type, int32_t variant, int32_t& command,
+                      intptr_t& handler) {
+  for (const FILE_FUNC_MAP* row : map) {
+    if (row->fileType != type || row->variant != variant) continue;
+    command = row->command;
+    handler = row->handler;
+    return true;
+  }
+  return false;
+}
+
+namespace {
 class HPatientFileHandlerInterfaceImp : public HPatientFileHandlerInterface {
  public:
-  bool GetFileHandler(int32_t type, int32_t mode, int32_t& receiver, intptr_t& second) override {
-    if (mode == 0 && (type == 0 || type == 14)) {
-      receiver = HPhotoView::kId;
-      second = reinterpret_cast<intptr_t>(&WriteScreenPicture);
-      return true;
-    }
-    if (mode == 0 && type == 23) {
-      receiver = HAnimationHandler::kId;
-      second = reinterpret_cast<intptr_t>(&WriteCineClip);
-      return true;
-    }
-    for (const FileFunction& f : kFileFunctions) {
-      if (f.type != type || f.variant != mode) continue;
-      receiver = f.command;
-      second = FILE_MAIL_HAND_OVER;
-      return true;
-    }
-    return false;
+  HPatientFileHandlerInterfaceImp() { BuildFileFuncMap(m_functions); }
+  ~HPatientFileHandlerInterfaceImp() override { ClearFileFuncMap(m_functions); }
+  HPatientFileHandlerInterfaceImp(const HPatientFileHandlerInterfaceImp&) = delete;
+  HPatientFileHandlerInterfaceImp& operator=(const HPatientFileHandlerInterfaceImp&) = delete;
+  bool FindFileFunction(int32_t type, int32_t variant, int32_t& command, intptr_t& handler) override {
+    return ::FindFileFunction(m_functions, type, variant, command, handler);
   }
   // The program's own files, and the pictures and clips that have writers.
   bool CanSaveFile(int32_t type) override { return IsOwnFileType(type) || IsWrittenFileType(type); }
@@ -141,7 +154,7 @@ class HPatientFileHandlerInterfaceImp : public HPatientFileHandlerInterface {
   }
   // A stored picture is shown only at a size the screen saves: another
   // size is refused with a message.
-  bool LoadPicture(const char* path) override {
+  bool CheckPictureSize(const char* path) override {
     auto* view = dynamic_cast<HPhotoView*>(FindObjectById(HPhotoView::kId));
     if (!view || !view->LoadPicture(path) || !view->GetImage()) return false;
     const int32_t w = view->GetImage()->GetWidth(), h = view->GetImage()->GetHeight();
@@ -151,7 +164,7 @@ class HPatientFileHandlerInterfaceImp : public HPatientFileHandlerInterface {
     ShowMessageBox(Translate("Opening failed. Image size error."), Translate("Warning"));
     return false;
   }
-  bool SaveImageFile(const int32_t* captureArea, int32_t flags, const char* path) override {
+  bool SaveOwnImageFile(const int32_t* captureArea, int32_t flags, const char* path) override {
     HSysFileHandler handler(nullptr);
     if (captureArea) handler.SetSaveArea(HRect(captureArea[0], captureArea[1], captureArea[2], captureArea[3]));
     return handler.SaveFile(flags, path);
@@ -165,6 +178,9 @@ class HPatientFileHandlerInterfaceImp : public HPatientFileHandlerInterface {
  private:
   static bool IsOwnFileType(int32_t type) { return type == 1 || type == 2; }
   static bool IsWrittenFileType(int32_t type) { return type == 0 || type == 14 || type == 23; }
+
+  // Who shows (variant 1) or writes (variant 0) each file type.
+  std::vector<FILE_FUNC_MAP*> m_functions;
 };
 
 bool HPatientFileHandlerInterfaceImp::ConnectNetworkStorage(std::string (&service)[6], const char* drive,
@@ -210,18 +226,23 @@ bool ReadOwnFileCover(const char* path, HDIB& picture, HLargeBuffer& pixels) {
 
 constexpr int32_t kBackupPagesPerStep = 250, kBackupIntervalSeconds = 60;
 
-const char* ConfigOr(const char* key, const char* fallback) {
+}  // namespace
+
+const char* PatientConfigText(const char* key, const char* fallback) {
   const char* value = HEnvironmentConfig::Instance().GetValue(key);
   return value && *value ? value : fallback;
 }
-}  // namespace
+
+const char* PatientDataRoot() {
+  return PatientConfigText("PatDBHostPathEx", PatientConfigText("PatDBHostPath", "D:\\T7\\PATIENTDATA"));
+}
 
 void StartPatientApplication() {
   HPatientStartupSettings& settings = HPatientManager::StartupSettings();
-  settings.patientDataFolder = ConfigOr("PatDBHostPathEx", ConfigOr("PatDBHostPath", "D:\\T7\\PATIENTDATA"));
-  settings.defaultFolder = ConfigOr("PatDBDefaultDir", "");
-  settings.backupFolder = ConfigOr("PatDBBackupPath", "");
-  PatientDataSettings::Instance().temporaryFolder = ConfigOr("PatTempDir", "D:\\T7\\temporary\\PatientInfo");
+  settings.patientDataFolder = PatientDataRoot();
+  settings.defaultFolder = PatientConfigText("PatDBDefaultDir", "");
+  settings.backupFolder = PatientConfigText("PatDBBackupPath", "");
+  PatientDataSettings::Instance().temporaryFolder = PatientConfigText("PatTempDir", "D:\\T7\\temporary\\PatientInfo");
   // A save cut short by a crash or power cut left only its temporaries,
   // never a file the database names: they go before anything saves again.
   HOwnFile::ClearStaleSaveFiles(settings.patientDataFolder);
@@ -232,7 +253,7 @@ void StartPatientApplication() {
   HPatientArchives* archives = HPatientArchivesManager::Instance()->GetDefaultArchives(nullptr);
   // Where the configuration asks for it, deleted exams and files wait in
   // the archive's recycle bin until it is emptied.
-  if (archives && std::string(ConfigOr("PatRecycleBin", "0")) == "1") archives->EnableRecycleBin(true);
+  if (archives && std::string(PatientConfigText("PatRecycleBin", "0")) == "1") archives->EnableRecycleBin(true);
   // The default database is copied in the background while it changes.
   if (!settings.backupFolder.empty()) {
     HHostPatientArchivesCheck* check = HHostPatientArchivesCheck::GetInstance();

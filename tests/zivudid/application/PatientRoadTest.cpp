@@ -195,21 +195,37 @@ class PatientRoad : public AppFixture {
 
 TEST_F(PatientRoad, AnAnimalRegisteredScannedSavedAndEndedIsKnownAfterARestart) {
   RunFor(1000);
-  Register({[](HPatientInfoInputDialog* d) {
-    const HPatientInfoForm& f = d->GetForm();
-    EXPECT_FALSE(f.animalId->IsDisabled());
-    f.animalId->SetText("VET-0042");
-    f.lastName->SetText("Rex");
-    f.host->SetText("Ada Smith");
-    f.species->SetCurSel(1);
-    f.sex->SetCurSel(3);
-    f.age->SetAge(4, kAgeUnitYears);
-    Accept();
-  }});
+  // The birth date typed gives the age; the pages in use are offered.
+  HDate today;
+  GetCurrentDate(today);
+  const int32_t birth = ((today.GetYear() - 4) << 16) | (today.GetMonth() << 8) | std::min(today.GetDay(), 28);
+  std::vector<std::string> tabs;
+  int32_t age = -1, unit = -1;
+  Register({[birth](HPatientInfoInputDialog* d) {
+              const HPatientInfoForm& f = d->GetForm();
+              EXPECT_FALSE(f.animalId->IsDisabled());
+              f.animalId->SetText("VET-0042");
+              f.lastName->SetText("Rex");
+              f.host->SetText("Ada Smith");
+              f.species->SetCurSel(1);
+              f.sex->SetCurSel(3);
+              f.birth->SetDateValue(birth);
+              f.birth->NotifyParentAsync(WN_TEXT_CHANGED, 0, 0);
+            },
+            [&](HPatientInfoInputDialog* d) {
+              const HPatientInfoForm& f = d->GetForm();
+              f.age->GetAge(age, unit);
+              for (int32_t i = 0; i < f.pages->GetPageCount(); ++i)
+                tabs.push_back(f.pages->GetEntry(i)->GetTab()->GetText());
+              Accept();
+            }});
+  EXPECT_EQ(age, 4);
+  EXPECT_EQ(unit, kAgeUnitYears);
+  EXPECT_EQ(tabs, (std::vector<std::string>{"ABD", "OB", "GYN", "CARD", "SMP"}));
   EXPECT_EQ(CurrentId(), "VET-0042");
-  EXPECT_EQ(Sql("SELECT TAG_PatientID, TAG_PatientsLastName, TAG_AnimalHost, TAG_AnimalSpecies, TAG_PatientsSex "
-                "FROM PatientBasicInfo;"),
-            "VET-0042|Rex|Ada Smith|1|3\n");
+  EXPECT_EQ(Sql("SELECT TAG_PatientID, TAG_PatientsLastName, TAG_AnimalHost, TAG_AnimalSpecies, TAG_PatientsSex, "
+                "TAG_Birth FROM PatientBasicInfo;"),
+            "VET-0042|Rex|Ada Smith|1|3|" + std::to_string(birth) + "\n");
   EXPECT_EQ(Sql("SELECT TAG_PatientsAgeValue, TAG_PatientsAgeUnit FROM PatientStudyInfo;"), "4|21003\n");
 
   for (size_t saved = 1; saved <= 3; ++saved) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -26,6 +27,10 @@
 #include "zivudid/component/patient/HPatientFileSaveStrategy.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/patient/HPatientManager.h"
+#include "zivudid/component/patient/HPatientAppSettings.h"
+#include "zivudid/component/dicom/dicomapp/src/HDicomAppToolkit.h"
+#include "zivudid/component/Maintenance/HMaintMails.h"
+#include "zivudid/application/preset/keypresets/HInstallPresetServer.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/commontool/ui/HInfoHandlerBox.h"
 #include "zivudid/application/patient/HPatientTaskWorker.h"
@@ -58,6 +63,7 @@
 #include "zivudid/framework/widgets/HCtrlFactory.h"
 #include "zivudid/framework/widgets/HPageCtrl.h"
 #include "zivudid/framework/widgets/HToolBar.h"
+#include "zivudid/framework/widgets/HTypedListCells.h"
 
 namespace {
 // Kind 6 items carry their own mail; this one is published.
@@ -67,6 +73,7 @@ constexpr int32_t kBodyMarksToImage = 8;
 // Server kinds of the DICOM application: storage and print.
 constexpr int32_t kDicomStorage = 3, kDicomPrint = 11;
 constexpr uint16_t kSettingQuery = 9;
+constexpr int32_t kConfirmEndExamSettingMail = 23570, kDefaultSpeciesSettingMail = 1141;
 constexpr int32_t kAutoIdSettingMail = 23575, kUnitSystemSettingMail = MAIL_GENERAL_UNIT_SYSTEM, kBsaFormulaSettingMail = 23568;
 
 // The function buttons the patient side puts on the system tool bar.
@@ -104,9 +111,13 @@ constexpr int32_t kLastNameLongest = 64, kLastNameShortest = 30, kFirstNameLonge
 constexpr int32_t kRegistrationItem = 45059;
 // The application used last; the dialog opens on it for a record of none.
 int32_t g_lastExamType = EXAM_TYPE_ABD;
-// The offer order; the first is where an unknown type lands.
-constexpr int32_t kExamTypes[] = {EXAM_TYPE_ABD, EXAM_TYPE_OB,  EXAM_TYPE_GYN, EXAM_TYPE_CARD,
-                                  EXAM_TYPE_VAS, EXAM_TYPE_URO, EXAM_TYPE_SMP, EXAM_TYPE_PED};
+// The mails the dialog hears while it runs, and the function items kept
+// usable under it (the patient key, the patient list, the two exam events'
+// items, the two accepts').
+constexpr int32_t kDialogMails[] = {HPatientInfoInputDialog::kAcceptMail, HAmbreloDialog::kPatientListMail,
+                                    PROBE_MAIL_KEY_EVENT, HPatientInfoInputDialog::kExamKeyNotice,
+                                    MODE_MAIL_B_KEY, PROBE_MAIL_CONNECTION};
+constexpr int32_t kKeptItems[] = {0xB003, 0xB006, 0xD039, 0xD1F8, 0xD008, 0xD020};
 
 int32_t LanguageCode(HObject* asker) {
   return static_cast<int32_t>(asker->SendMail(LOCALE_STORE_ID, MAIL_LOCALE_LANGUAGE_FIELD, 24, 0));
@@ -131,10 +142,10 @@ HPatientInfoInputDialog::HPatientInfoInputDialog(const HPatientRecord* record, c
   if (record) m_record = *record;
   // A new patient gets an ID made from the clock when the settings say so.
   m_autoId = SendMail(GENERAL_STORE_ID, kAutoIdSettingMail, kSettingQuery, 0) == 1;
-  SubscribeMail(kAcceptMail, ANY_SENDER);
+  for (int32_t mail : kDialogMails) SubscribeMail(mail, ANY_SENDER);
   // The patient key stays usable while the dialog runs: it accepts.
-  const int32_t keep = HPatientApp::kPatientInfoItem;
-  SetModalMailFilter(&keep, 1, true);
+  SetModalMailFilter(kKeptItems, static_cast<int32_t>(std::size(kKeptItems)), true);
+  BuildExamTypeList();
   m_form.Build(this, LanguageCode(this));
   m_form.SetPageRecord(&m_record);
   m_form.unitSystem = SendMail(GENERAL_STORE_ID, kUnitSystemSettingMail, kSettingQuery, 0) == 1 ? 1 : 0;
@@ -143,6 +154,8 @@ HPatientInfoInputDialog::HPatientInfoInputDialog(const HPatientRecord* record, c
   // The dialog base takes presses of these ids as OK and Cancel.
   m_form.ok->SetObjectId(DIALOG_OK_ID);
   m_form.cancel->SetObjectId(DIALOG_CANCEL_ID);
+  // The detail view until the user's stored view says otherwise.
+  m_form.viewToggle->SetState(false);
   HDate today;
   GetCurrentDate(today);
   const int32_t dateFormat = static_cast<int32_t>(SendMail(LOCALE_STORE_ID, MAIL_LOCALE_DATE_FORMAT, 24, 0));
@@ -168,14 +181,22 @@ HPatientInfoInputDialog::HPatientInfoInputDialog(const HPatientRecord* record, c
                                                                                               : m_form.lastName);
 }
 
-HPatientInfoInputDialog::~HPatientInfoInputDialog() { UnsubscribeMail(kAcceptMail, ANY_SENDER); }
+HPatientInfoInputDialog::~HPatientInfoInputDialog() {
+  for (int32_t mail : kDialogMails) UnsubscribeMail(mail, ANY_SENDER);
+}
+
+void HPatientInfoInputDialog::BuildExamTypeList() {
+  if (!m_examTypes.empty()) return;
+  m_examTypes = {EXAM_TYPE_ABD, EXAM_TYPE_OB,  EXAM_TYPE_GYN, EXAM_TYPE_CARD,
+                 EXAM_TYPE_VAS, EXAM_TYPE_URO, EXAM_TYPE_SMP, EXAM_TYPE_PED};
+}
 
 void HPatientInfoInputDialog::StampNow() {
   m_record.study->TAG_StudyDateTime = DateTimeToMs(LocalDateTimeNow());
   m_record.series->TAG_SeriesDateTime = m_record.study->TAG_StudyDateTime;
 }
 
-void HPatientInfoInputDialog::Show() {
+void HPatientInfoInputDialog::OnShow() {
   for (int32_t id : {HExamInfoPageVAS::kPageId, HExamInfoPageURO::kPageId, HExamInfoPagePED::kPageId})
     m_form.pages->RemovePageById(id);
   SetTitle(Translate("Animal Info"));
@@ -199,9 +220,14 @@ void HPatientInfoInputDialog::Show() {
     LoadRecord(m_editable);
   }
   UpdateButtons();
+}
+
+void HPatientInfoInputDialog::Show() {
+  OnShow();
   HBaseDialog::Show();
   // Showing the dialog shows its children: these stay hidden (the user
   // cannot switch the view; Pause Exam is reached by mail only).
+  m_form.viewToggle->Hide();
   m_form.dataInBox->Hide();
   m_form.pauseExam->Hide();
   int32_t stored = 1;
@@ -223,9 +249,43 @@ void HPatientInfoInputDialog::CollapseDetails() {
   m_form.buttonRow->MoveTo(m_form.pages->GetX() - GetX(), m_form.pages->GetY() - GetY() + 30);
   m_form.pages->Hide();
   m_viewState = 0;
+  m_form.viewToggle->SetState(true);
 }
 
-void HPatientInfoInputDialog::ShowActivePage() {
+void HPatientInfoInputDialog::ExpandDetails() {
+  const int32_t whole = GetHeight(), pages = m_form.pages->GetHeight();
+  MoveTo(0, 0);
+  SetHeight(whole + pages);
+  m_form.buttonRow->MoveTo(m_form.pages->GetX() - GetX(), m_form.pages->GetY() - GetY() + pages + 20);
+  m_form.pages->Show();
+  m_viewState = 1;
+  m_form.viewToggle->SetState(false);
+}
+
+void HPatientInfoInputDialog::ToggleDetails() {
+  // The press flipped the toggle already.
+  if (m_form.viewToggle->GetState()) CollapseDetails();
+  else ExpandDetails();
+}
+
+void HPatientInfoInputDialog::OnBirthDateNotify(int32_t kind) {
+  if (m_form.birth->IsEmpty()) return;
+  if (kind == WN_FOCUS_LOST) {
+    int32_t value = -1, unit = kAgeUnitYears;
+    m_form.age->GetAge(value, unit);
+    if (value <= 0) m_form.birth->SelectAll();
+    return;
+  }
+  if (kind != WN_FOCUS_GAINED && kind != WN_TEXT_CHANGED) return;
+  HDate date;
+  if (m_form.birth->GetDate(date) && date.IsValid()) m_form.age->SetBirthDate(PackedDate(date), true);
+}
+
+void HPatientInfoInputDialog::RefreshAgeAndPage() {
+  // A birth date without a stored age: the panel waits for the date's.
+  const int32_t value = m_record.study->TAG_PatientsAgeValue;
+  if (m_record.basic->TAG_Birth > 0 && value == -1) m_form.age->SetAge(-1, kAgeUnitYears);
+  else m_form.age->SetAge(value, m_record.study->TAG_PatientsAgeUnit);
   auto* page = dynamic_cast<HExamInfoPageBase*>(m_form.pages->GetCurrentPage());
   if (!page) return;
   page->Recompute();
@@ -244,8 +304,7 @@ HExamInfoPageBase* HPatientInfoInputDialog::GetExamPage(int32_t examType) const 
 
 void HPatientInfoInputDialog::SelectExamPage(int32_t examType) {
   if (examType == EXAM_TYPE_NONE) examType = g_lastExamType;
-  if (std::find(std::begin(kExamTypes), std::end(kExamTypes), examType) == std::end(kExamTypes))
-    examType = kExamTypes[0];
+  if (std::find(m_examTypes.begin(), m_examTypes.end(), examType) == m_examTypes.end()) examType = m_examTypes[0];
   if (HExamInfoPageBase* page = GetExamPage(examType)) m_form.pages->SetCurrentPageById(page->GetObjectId());
 }
 
@@ -353,11 +412,16 @@ void HPatientInfoInputDialog::SetFieldsEnabled(bool on) {
            m_form.ageLabel, m_form.age, m_form.newPatient, m_form.newExam, m_form.ok, m_form.workList, m_form.host,
            m_form.lastName, m_form.lastNameLabel, m_form.firstNameLabel, m_form.firstName, m_form.miLabel, m_form.mi})
     if (w) w->SetEnabled(on);
+  SetPagesEditable(on);
+  m_editable = on;
+  UpdateButtons();
+}
+
+void HPatientInfoInputDialog::SetPagesEditable(bool on) {
+  // The pages in the control: those removed on show are not touched.
   for (int32_t i = 0; i < m_form.pages->GetPageCount(); ++i)
     if (auto* page = dynamic_cast<HExamInfoPageBase*>(m_form.pages->GetEntry(i)->GetPage())) page->SetEditable(on);
-  m_editable = on;
   if (auto* page = dynamic_cast<HExamInfoPageBase*>(m_form.pages->GetCurrentPage())) page->ApplyEditable();
-  UpdateButtons();
 }
 
 void HPatientInfoInputDialog::UpdateButtons() {
@@ -386,7 +450,7 @@ void HPatientInfoInputDialog::LoadRecord(bool editable) {
   const HPatientRecord kept = m_record;
   SelectExamPage(m_record.series->TAG_ExamType);
   m_record = kept;
-  ShowActivePage();
+  RefreshAgeAndPage();
 }
 
 void HPatientInfoInputDialog::StartFromAnonymous() {
@@ -402,7 +466,7 @@ void HPatientInfoInputDialog::StartFromAnonymous() {
   const HPatientRecord kept = m_record;
   SelectExamPage(m_record.series->TAG_ExamType);
   m_record = kept;
-  ShowActivePage();
+  RefreshAgeAndPage();
 }
 
 void HPatientInfoInputDialog::PrepareNewExam() {
@@ -469,9 +533,14 @@ void HPatientInfoInputDialog::OnChildMail(HChildMessage& record) {
       case HPatientInfoForm::kCancelExamId: OnCancelExam(); return;
       case HPatientInfoForm::kPatientListId: EndDialog(kPatientListResult); return;
       case HPatientInfoForm::kWorkListId: OnWorkList(); return;
+      case HPatientInfoForm::kViewToggleId: ToggleDetails(); return;
       default:
         break;
     }
+  }
+  if (record.senderId == HPatientInfoForm::kBirthId) {
+    OnBirthDateNotify(record.mailId);
+    return;
   }
   if (record.senderId == HPatientInfoForm::kAnimalIdId && record.mailId == WN_FOCUS_LOST) {
     CheckId();
@@ -530,7 +599,7 @@ void HPatientInfoInputDialog::OnWorkList() {
   const HPatientRecord kept = m_record;
   SelectExamPage(m_record.series->TAG_ExamType);
   m_record = kept;
-  ShowActivePage();
+  RefreshAgeAndPage();
   m_changed = true;
   if (result == HWorkListDlg::kStartExamResult) OnOK();
 }
@@ -554,9 +623,29 @@ void HPatientInfoInputDialog::OnMail(HMessage& record) {
     case HPatientApp::kEndExamMail: OnNewPatient(); return;
     case kPauseExamMail: OnPauseExam(); return;
     case kCancelExamMail: OnCancelExam(); return;
+    case DLG_MAIL_CANCEL: OnCancel(); return;
+    case kPatientListKeyMail: EndDialog(kPatientListResult); return;
+    case HAmbreloDialog::kNewExamMail:
+      if (EndCurrentExam()) PrepareNewExam(), m_changed = true;
+      return;
     default: break;
   }
-  if (record.mailId == kAcceptMail) {
+  // The rest are published: they are this dialog's only while it runs.
+  const bool examKey = record.mailId == PROBE_MAIL_KEY_EVENT || record.mailId == kExamKeyNotice;
+  const bool published = examKey || record.mailId == HAmbreloDialog::kPatientListMail ||
+                         record.mailId == MODE_MAIL_B_KEY || record.mailId == PROBE_MAIL_CONNECTION;
+  if (published) {
+    if (!IsRunning()) return;
+    if (examKey) {
+      OnExamEvent(record);
+      return;
+    }
+    MarkHandled(record);
+    if (record.mailId == HAmbreloDialog::kPatientListMail) EndDialog(kPatientListResult);
+    else OnOK();
+    return;
+  }
+  if (record.mailId == kAcceptMail || record.mailId == DLG_MAIL_CONFIRM) {
     if (!IsRunning()) return;
     MarkHandled(record);
     // An ID of the archive typed but not yet checked: leaving the field
@@ -570,6 +659,21 @@ void HPatientInfoInputDialog::OnMail(HMessage& record) {
     return;
   }
   HBaseDialog::OnMail(record);
+}
+
+void HPatientInfoInputDialog::OnExamEvent(HMessage& record) {
+  // A record only shown goes away first; one that validates still becomes
+  // the exam's.
+  if (!m_editable) {
+    Hide();
+    EndDialog(DIALOG_CANCEL);
+  }
+  MarkHandled(record);
+  if (!ValidateAndCollect()) return;
+  Hide();
+  g_lastExamType = m_record.series->TAG_ExamType;
+  EndDialog(DIALOG_OK);
+  m_examAccepted = true;
 }
 
 // ------------------------------------------------------------ application
@@ -596,6 +700,7 @@ HPatientApp::HPatientApp(HObject* parent) : HObject(parent, kObjectId) {
   SubscribeMail(PATIENT_MAIL_EXAMS_DELETED, ANY_SENDER);
   new HDissociativeFileHandler(this);
   new HPatientSessionManager(this);
+  HBurnMng::Instance()->AddBurnQueryUser(&m_burnCtrl);
   // The Patient List (Ctrl+O) and the review of the current exam (Ctrl+V)
   // are published for whichever patient screen is open to take first.
   struct Opener {
@@ -695,6 +800,7 @@ HImageListWindow* HPatientApp::GetImageList() const {
 }
 
 HPatientApp::~HPatientApp() {
+  HBurnMng::Instance()->RemoveBurnQueryUser(&m_burnCtrl);
   SetReportAppToolkit(m_previousReportToolkit);
   SetReportTemplateKeySource(m_previousReportKey);
   delete GetImageList();
@@ -760,7 +866,65 @@ intptr_t HPatientApp::ShowRegistration() {
   return result;
 }
 
+void HPatientApp::ReadAutoSendSettings() {
+  PatientAppSettings& settings = PatientAppSettings::Instance();
+  settings.autoPrintAfterSave = Setting(kPrintOnSaveMail);
+  settings.autoDicomPrintStill = Setting(kDicomPrintOnSaveMail);
+  settings.autoDicomStoreStill = Setting(kDicomStoreOnSaveMail);
+  settings.autoDicomStoreCine = Setting(kDicomStoreCineOnSaveMail);
+}
+
 void HPatientApp::ReadPatientSettings() {
+  PatientAppSettings& settings = PatientAppSettings::Instance();
+  const auto general = [this](int32_t mail) {
+    return static_cast<int32_t>(SendMail(GENERAL_STORE_ID, mail, kSettingQuery, 0));
+  };
+  const auto locale = [this](int32_t mail, uint16_t param) { return SendMail(LOCALE_STORE_ID, mail, param, 0); };
+  const auto text = [](intptr_t answer) { return answer ? std::string(reinterpret_cast<const char*>(answer)) : ""; };
+  PatientDataSettings::Instance().temporaryFolder = PatientConfigText("PatTempDir", "D:\\T7\\temporary\\PatientInfo");
+  settings.registrationOption = general(kBsaFormulaSettingMail);
+  settings.localeSetting51 = static_cast<int32_t>(locale(MAIL_LOCALE_DATE_FORMAT, 24));
+  settings.localeSetting23604 = locale(MAIL_LOCALE_TIME_FORMAT, 24) != 0 ? 2 : 0;
+  settings.localeSetting24065 = static_cast<int32_t>(locale(MAIL_LOCALE_LANGUAGE_FIELD, 24));
+  settings.newExamEntryMode = general(kEntryModeSettingMail);
+  if (const auto* mac = reinterpret_cast<const uint8_t*>(
+          SendMail(INSTALL_PRESET_SERVER_ID, MAIL_INSTALL_HARDWARE_ADDRESS, 24, 0))) {
+    HHardwareAddress address;
+    std::memcpy(address.data(), mac, address.size());
+    settings.machineAddressText = FormatHardwareAddress(address, "");
+  }
+  settings.generalSetting23574 = general(kEndExamDicomSendMail) == 1;
+  settings.confirmEndExam = general(kConfirmEndExamSettingMail) == 1;
+  settings.autoPatientId = general(kQuickExamSettingMail) == 1;
+  settings.productWord = "T7";
+  settings.srKinds = {0, 1, 2, 3, 4, 5};
+  settings.mfrFileType = 2;
+  settings.stillFileType = 1;
+  settings.clipFileType = 23;
+  settings.pictureFileType = 0;
+  settings.localeText23610 = text(locale(MAIL_LOCALE_HOSPITAL_NAME, kSettingQuery));
+  settings.maintText570 = text(SendMail(MAINTENANCE_SERVER_ID, MAINT_MAIL_MANUFACTURER, MAINT_QUERY_PARAM, 0));
+  DcmFrmDataStruct::DcmLocalConfig local;
+  HDicomAppToolkit::GetInstance().GetLocalConfig(local);
+  const auto field = [](const char* text, size_t size) { return std::string(text, strnlen(text, size)); };
+  settings.dicomLocalText1 = field(local.associate.aeTitle, sizeof local.associate.aeTitle);
+  settings.dicomLocalText2 = field(local.associate.host, sizeof local.associate.host);
+  char version[256];
+  int32_t length = sizeof version;
+  settings.softwareVersion = GetSoftwareVersion(version, length) ? version : "";
+  settings.maintText572 = text(SendMail(MAINTENANCE_SERVER_ID, MAINT_MAIL_PRODUCT_NAME, MAINT_QUERY_PARAM, 0));
+  settings.localSettingsLoaded = true;
+  settings.systemImageSetting = static_cast<int32_t>(SendMail(SYSTEM_STORE_ID, kDefaultSpeciesSettingMail, 24, 0));
+  settings.patientDataFolder = PatientDataRoot();
+  settings.patientDbDefaultDir = PatientConfigText("PatDBDefaultDir", "");
+  settings.patientDbBackupPath = PatientConfigText("PatDBBackupPath", "");
+  // The save area stays the whole screen, as the exam's saves capture it.
+  std::copy(std::begin(GetExamSettings().captureArea), std::end(GetExamSettings().captureArea), settings.saveArea);
+  const HPatientDiskLimits limits = PatientDiskLimits();
+  settings.diskDeadLineMB = limits.deadLineMB;
+  settings.diskStartWarning = limits.startWarning;
+  settings.diskNewExamWarning = limits.newExamWarning;
+  ReadAutoSendSettings();
   // Backup and restore ask here about exams the destination holds already.
   PatientDataSettings::Instance().copyConflict = &AskCopyConflict;
   // The bin's restore asks about items that collide with the archive.
@@ -868,9 +1032,7 @@ bool HPatientApp::EndExamWithSettings(int32_t operation) {
   return HPatientManager::Instance()->EndExam(&GetInfoHandlerBox(), operation);
 }
 
-namespace {
-// The files of the current exam, in the order saved.
-HPatientQueryRecord CurrentExamFiles() {
+HPatientQueryRecord HPatientApp::FillExamData() {
   HPatientRecord current;
   HPatientManager::Instance()->GetCurrentRecord(current);
   HPatientQueryRecord files = MakeQueryRecord(current);
@@ -882,6 +1044,8 @@ HPatientQueryRecord CurrentExamFiles() {
   HPatientArchivesManager::Instance()->ReleaseArchives(archives);
   return files;
 }
+
+namespace {
 
 // The whole screen as the save area while it lives (or until Restore); the
 // area the settings chose is back afterwards.
@@ -923,17 +1087,22 @@ bool HSaveNonsystemFileToLocal::Save(HInfoHandlerStrategy* reporter) {
 
 bool HPatientApp::SaveAndDistribute(HSaveFileToLocal& saver) {
   RefreshExamSettings();
-  const HPatientQueryRecord before = CurrentExamFiles();
+  // Setup may have changed what saves are handed on to since the start.
+  ReadAutoSendSettings();
+  const PatientAppSettings& settings = PatientAppSettings::Instance();
+  const HPatientQueryRecord before = FillExamData();
   if (!saver.Save(&GetInfoHandlerBox())) return false;
   const int32_t type = saver.GetFileType();
-  const bool print = Setting(kPrintOnSaveMail), dicomPrint = Setting(kDicomPrintOnSaveMail),
-             dicomStore = Setting(kDicomStoreOnSaveMail), dicomCine = Setting(kDicomStoreCineOnSaveMail);
-  const bool wanted = (type == 0 || type == 1 || type == 2) && (print || dicomPrint || dicomStore || type == 2) &&
-                      (dicomCine || type != 2);
+  const bool wanted = (type == 0 || type == 1 || type == 2) &&
+                      (settings.autoPrintAfterSave || settings.autoDicomPrintStill || settings.autoDicomStoreStill ||
+                       type == 2) &&
+                      (settings.autoDicomStoreCine || type != 2);
   if (!wanted) return true;
+  // The cine is stored; background tasks may start again.
+  GetTaskMng()->SetCineStorageRunning(false);
   // Only what this save added goes on: the exam's earlier files were sent
   // (or not) when they were saved.
-  HPatientQueryRecord saved = CurrentExamFiles();
+  HPatientQueryRecord saved = FillExamData();
   std::vector<std::string> added;
   for (const std::string& path : saved.files)
     if (std::find(before.files.begin(), before.files.end(), path) == before.files.end()) added.push_back(path);
@@ -944,9 +1113,9 @@ bool HPatientApp::SaveAndDistribute(HSaveFileToLocal& saver) {
 }
 
 int32_t HPatientApp::GetStillSaveFileType() {
-  // Under a dialog the imaging is not what the user sees: the screen is
-  // kept as a picture.
-  return HBaseDialog::GetModalCount() > 0 ? 0 : 1;
+  // Under a dialog or Setup the imaging is not what the user sees: the
+  // screen is kept as a picture.
+  return HBaseDialog::GetModalCount() > 0 || GetPatientManagerInterface().IsSetupOpen() ? 0 : 1;
 }
 
 int32_t HPatientApp::GetCineSaveFileType() { return 23; }
@@ -962,7 +1131,7 @@ bool HPatientApp::SaveStillToUsb(int32_t value) {
   // area is back afterwards.
   WholeScreenSaveArea whole;
   HUSBSaveStrategy usb;
-  return HPatientManager::Instance()->SaveFileOnly(0, &usb, value, &GetInfoHandlerBox());
+  return HPatientManager::Instance()->SaveToTarget(0, &usb, value, &GetInfoHandlerBox());
 }
 
 bool HPatientApp::SaveCineToUsb(int32_t value) {
@@ -973,7 +1142,7 @@ bool HPatientApp::SaveCineToUsb(int32_t value) {
   }
   // The clip goes to the stick alone: the exam keeps no file of it.
   HUSBSaveStrategy usb;
-  return HPatientManager::Instance()->SaveFileOnly(GetCineSaveFileType(), &usb, value, &GetInfoHandlerBox());
+  return HPatientManager::Instance()->SaveToTarget(GetCineSaveFileType(), &usb, value, &GetInfoHandlerBox());
 }
 
 bool HPatientApp::SaveWithStrategy(int32_t type, HPatientFileSaveStrategy& strategy, int32_t value) {
@@ -981,9 +1150,16 @@ bool HPatientApp::SaveWithStrategy(int32_t type, HPatientFileSaveStrategy& strat
   return HPatientManager::Instance()->SaveExamFile(type, &strategy, value, &GetInfoHandlerBox());
 }
 
+bool HPatientApp::CollectDefaultNetworkStorage(std::vector<HNetworkStoragePresetData>& servers) {
+  const size_t before = servers.size();
+  for (const HNetworkStoragePresetData& service : QueryNetworkStorageServices())
+    if (service.isDefault) servers.push_back(service);
+  return servers.size() > before;
+}
+
 bool HPatientApp::HasDefaultNetworkStorage() {
-  const std::vector<HNetworkStoragePresetData> services = QueryNetworkStorageServices();
-  return std::any_of(services.begin(), services.end(), [](const HNetworkStoragePresetData& s) { return s.isDefault; });
+  std::vector<HNetworkStoragePresetData> servers;
+  return CollectDefaultNetworkStorage(servers);
 }
 
 void HPatientApp::SendToNetworkStorage(intptr_t data) {
@@ -994,9 +1170,9 @@ void HPatientApp::SendToNetworkStorage(intptr_t data) {
   request.singleType = SEND_TYPE_JPG;
   request.multiType = SEND_TYPE_AVI;
   request.reportType = SEND_TYPE_NONE;
-  for (const HNetworkStoragePresetData& service : QueryNetworkStorageServices())
-    if (service.isDefault) request.networkServices.push_back(service.name);
-  if (request.networkServices.empty()) return;
+  std::vector<HNetworkStoragePresetData> servers;
+  if (!CollectDefaultNetworkStorage(servers)) return;
+  for (const HNetworkStoragePresetData& service : servers) request.networkServices.push_back(service.name);
   HPatientArchives* archives = HPatientArchivesManager::Instance()->GetArchivesByPath(saved->archiveFolder.c_str(), nullptr);
   HPatientRecord record;
   const bool loaded =
@@ -1043,7 +1219,7 @@ void HPatientApp::OpenPatientEntry(int32_t mode) {
 }
 
 void HPatientApp::AutoPrint(const HPatientQueryRecord& saved, int32_t type) {
-  if ((type != 0 && type != 1) || saved.files.empty() || !Setting(kPrintOnSaveMail)) return;
+  if ((type != 0 && type != 1) || saved.files.empty() || !PatientAppSettings::Instance().autoPrintAfterSave) return;
   PrintServiceInfo printer;
   if (SendMail(PRINT_SERVICE_ID, MAIL_PRINT_SERVICE_QUERY, PRINT_QUERY_DEFAULT_SERVICE,
                reinterpret_cast<intptr_t>(&printer)) != 1) {
@@ -1069,8 +1245,9 @@ void HPatientApp::AutoPrint(const HPatientQueryRecord& saved, int32_t type) {
 }
 
 void HPatientApp::AutoSendToDicom(const HPatientQueryRecord& saved, int32_t type) {
-  const bool dicomPrint = Setting(kDicomPrintOnSaveMail), dicomStore = Setting(kDicomStoreOnSaveMail),
-             dicomCine = Setting(kDicomStoreCineOnSaveMail);
+  const PatientAppSettings& settings = PatientAppSettings::Instance();
+  const bool dicomPrint = settings.autoDicomPrintStill, dicomStore = settings.autoDicomStoreStill,
+             dicomCine = settings.autoDicomStoreCine;
   if (saved.files.empty() || !(dicomPrint || dicomStore || dicomCine)) return;
   HDicomAppInterface* dicom = HDicomAppInterface::GetInstance();
   std::vector<std::string> servers;
@@ -1087,24 +1264,19 @@ void HPatientApp::AutoSendToDicom(const HPatientQueryRecord& saved, int32_t type
       dicom->SendFilesToServers(kDicomStorage, cine, servers);
     }
   }
-  if (dicomPrint && type != 2) {
-    dicom->GetDefaultServers(kDicomPrint, servers);
-    if (servers.empty()) GetInfoHandlerBox().ShowError(Translate(kNoDicomServer));
-    else if (!dicom->SendFilesToServers(kDicomPrint, saved, servers))
-      GetInfoHandlerBox().ShowError(Translate(kDicomPrintUnavailable));
-  }
+  if (dicomPrint && type != 2) PrintSavedFile(saved);
 }
 
-void HPatientApp::SendSavedFile(int32_t kind, intptr_t data) {
-  std::unique_ptr<HPatientQueryRecord> saved(reinterpret_cast<HPatientQueryRecord*>(data));
-  if (!saved) return;
+void HPatientApp::PrintSavedFile(const HPatientQueryRecord& saved) { SendSavedFile(kDicomPrint, saved); }
+
+void HPatientApp::SendSavedFile(int32_t kind, const HPatientQueryRecord& saved) {
   std::vector<std::string> servers;
   HDicomAppInterface* dicom = HDicomAppInterface::GetInstance();
   // The strategy found the servers before it saved; they may have gone
   // since, and a print that cannot go is said, not dropped.
   dicom->GetDefaultServers(kind, servers);
   if (servers.empty()) GetInfoHandlerBox().ShowError(Translate(kNoDicomServer));
-  else if (!dicom->SendFilesToServers(kind, *saved, servers) && kind == kDicomPrint)
+  else if (!dicom->SendFilesToServers(kind, saved, servers) && kind == kDicomPrint)
     GetInfoHandlerBox().ShowError(Translate(kDicomPrintUnavailable));
 }
 
@@ -1186,11 +1358,30 @@ void HPatientApp::OnPowerOffRequest(HMessage& record) {
   }
   // A file half saved would be lost with the power.
   if (!ended || IsSavingFile()) record.result = 1;
+  else m_burnCtrl.SetApplicationExiting(true);
+}
+
+void HPatientApp::OnStandbyRequest(HMessage& record) {
+  // Refused while background work runs (it would stop halfway); no new
+  // work starts from the standby's start to its end.
+  if (record.data != 1) return;
+  if (record.mailId == POWER_SAVE_MAIL_VETO) {
+    if (GetTaskMng()->IsBusy()) record.result = 1;
+    return;
+  }
+  GetTaskMng()->SetAddingEnabled(false);
+  m_burnCtrl.SetStandby(true);
+}
+
+void HPatientApp::OnStandbyEnd() {
+  GetTaskMng()->SetAddingEnabled(true);
+  m_burnCtrl.SetStandby(false);
 }
 
 void HPatientApp::OnApplicationExit() {
   if (m_exiting) return;
   m_exiting = true;
+  m_burnCtrl.SetApplicationExiting(true);
   HHostPatientArchivesCheck::DestroyInstance();
   const PatientDataSettings& settings = PatientDataSettings::Instance();
   if (!settings.backupFolder.empty())
@@ -1206,18 +1397,12 @@ void HPatientApp::OnMail(HMessage& record) {
     OnPowerOffRequest(record);
     return;
   }
-  // Standby: refused while background work runs (it would stop halfway);
-  // no new work starts from the standby's start to its end.
-  if (record.mailId == POWER_SAVE_MAIL_VETO) {
-    if (record.data == 1 && GetTaskMng()->IsBusy()) record.result = 1;
-    return;
-  }
-  if (record.mailId == POWER_SAVE_MAIL_BACKGROUND) {
-    if (record.data == 1) GetTaskMng()->SetAddingEnabled(false);
+  if (record.mailId == POWER_SAVE_MAIL_VETO || record.mailId == POWER_SAVE_MAIL_BACKGROUND) {
+    OnStandbyRequest(record);
     return;
   }
   if (record.mailId == POWER_MAIL_SAVE_STATE) {
-    GetTaskMng()->SetAddingEnabled(true);
+    OnStandbyEnd();
     return;
   }
   if (record.mailId == HPatientInfoInputDialog::kAcceptMail) {
@@ -1257,11 +1442,24 @@ void HPatientApp::OnMail(HMessage& record) {
       record.result = 0;
       return;
     }
+    // A cine stored from live imaging takes the background worker's place:
+    // it waits while a background task runs, and no task starts meanwhile.
+    const bool liveCine = record.mailId == kSaveCineMail && record.data == kLiveCineStorage &&
+                          SendMail(IMAGING_SYSTEM_ID, MAIL_IMAGING_STOPPED, 0, 0) == 0;
+    if (liveCine) {
+      if (GetTaskMng()->IsBusy()) {
+        GetInfoHandlerBox().ShowMessage(Translate(kBackgroundBusy), Translate("Warning"));
+        record.result = 0;
+        return;
+      }
+      GetTaskMng()->SetCineStorageRunning(true);
+    }
     // The body marks on screen go with the saved picture.
     SendMail(BODY_MARK_LAYER_MNG_ID, kBodyMarksToImage, 0, 0);
     HSaveSystemFileToLocal saver(record.mailId == kSaveStillMail ? GetStillSaveFileType() : 2,
                                  static_cast<int32_t>(record.data));
     record.result = SaveAndDistribute(saver) ? 1 : 0;
+    if (liveCine) GetTaskMng()->SetCineStorageRunning(false);
     return;
   }
   if (record.mailId == kFullScreenStillMail) {
@@ -1312,9 +1510,15 @@ void HPatientApp::OnMail(HMessage& record) {
   if (record.mailId == kDicomStoreSavedMail || record.mailId == kDicomPrintSavedMail ||
       record.mailId == kNetworkSavedMail) {
     // The record is this object's from now on, whatever becomes of it.
-    if (!LoginAllows()) delete reinterpret_cast<HPatientQueryRecord*>(record.data);
-    else if (record.mailId == kNetworkSavedMail) SendToNetworkStorage(record.data);
-    else SendSavedFile(record.mailId == kDicomStoreSavedMail ? kDicomStorage : kDicomPrint, record.data);
+    if (record.mailId == kNetworkSavedMail) {
+      if (LoginAllows()) SendToNetworkStorage(record.data);
+      else delete reinterpret_cast<HPatientQueryRecord*>(record.data);
+      return;
+    }
+    const std::unique_ptr<HPatientQueryRecord> saved(reinterpret_cast<HPatientQueryRecord*>(record.data));
+    if (!saved || !LoginAllows()) return;
+    if (record.mailId == kDicomPrintSavedMail) PrintSavedFile(*saved);
+    else SendSavedFile(kDicomStorage, *saved);
     return;
   }
   if (record.mailId == kPatientEntryMail) {
@@ -1328,7 +1532,7 @@ void HPatientApp::OnMail(HMessage& record) {
   if (record.mailId == MEDIA_MAIL_REVIEW_CLOSED) {
     // The picture's Exit: the review ends, and with it a reviewed exam
     // that had ended.
-    HPatientManager::Instance()->CloseExamFile(false, &GetInfoHandlerBox());
+    HPatientManager::Instance()->CloseReviewedFile(false, &GetInfoHandlerBox());
     return;
   }
   if (record.mailId == kCurrentRecordMail) {

@@ -1,14 +1,16 @@
 #pragma once
-// The patient side's face to the rest of the program, so far as far as the
-// registration goes: the patient key (function 0xB003, published as mail 11)
-// opens the registration dialog, "Animal Info", with the application pages
-// of the exam information; and the patient side's buttons on the system tool
-// bar (task management, "Preset", help). The animal's fields, the exam
-// actions and the taking over of the edited record come with the rest of the
-// patient screens.
+// The patient side's face to the rest of the program: the patient key
+// (function 0xB003, published as mail 11) opens the registration dialog,
+// "Animal Info", with the animal's fields and the application pages of the
+// exam information; the exam operations; saves into the exam handed on as
+// the settings ask; the patient screens; the patient side of power-off,
+// standby and exit; and its buttons on the system tool bar (task
+// management, "Preset", help).
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "src/kernel/HObject.h"
 #include "zivudid/application/Gui/HParamLayer.h"
@@ -23,10 +25,12 @@
 #include "zivudid/component/report/template/HReportAppToolkit.h"
 #include "zivudid/framework/commontool/tasks/HTaskMngStateNotify.h"
 #include "zivudid/framework/widgets/HBaseDialog.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
 
 struct HExamNodeData;
 class HButton;
 class HExamInfoPageBase;
+struct HNetworkStoragePresetData;
 class HImageListWindow;
 class HPageCtrl;
 
@@ -43,6 +47,15 @@ class HPatientInfoInputDialog : public HBaseDialog {
   // what the fields hold; End Exam (HPatientApp::kEndExamMail) starts a new
   // animal.
   static constexpr int32_t kPauseExamMail = 23865, kCancelExamMail = 23866;
+  // The soft keys' accept and cancel (the dialogs' DLG_MAIL_CONFIRM and
+  // DLG_MAIL_CANCEL), a new exam for the same animal (the running one ends
+  // first, 23821) and the patient list instead of the dialog.
+  static constexpr int32_t kPatientListKeyMail = 23822;
+  // Published while the dialog runs and taken as handled: the patient list
+  // asked for (3171) ends the dialog with Patient List; the B key and a
+  // probe connected (2455, 2456) act as OK; the Exam key's two notices
+  // (1941 and this one) take the fields as they stand as the exam's.
+  static constexpr int32_t kExamKeyNotice = 2036;
   static constexpr int32_t kPatientListResult = HPatientInfoForm::kPatientListId;
   static constexpr const char* kIdExistsQuestion = "The ID existed, load data?";
   static constexpr const char* kExamExistedText = "The exam of the patient has already existed!";
@@ -69,6 +82,12 @@ class HPatientInfoInputDialog : public HBaseDialog {
   // when no entry was taken.
   HPatientInfoEx* GetWorklistTrees() const { return m_worklistTrees.get(); }
   bool IsEditable() const { return m_editable; }
+  // An exam event closed the dialog with OK: the caller takes the record
+  // as the exam's.
+  bool IsExamAccepted() const { return m_examAccepted; }
+  // The applications offered, in offer order; the first is where a type
+  // not offered lands.
+  const std::vector<int32_t>& GetExamTypes() const { return m_examTypes; }
   // Before it shows: false shows the record without letting it change.
   void SetEditingAllowed(bool on) { m_editable = on; }
   // Widgets to record with every check; false (and the reason shown) when
@@ -80,8 +99,19 @@ class HPatientInfoInputDialog : public HBaseDialog {
   static constexpr const char* kViewStateKey = "TAG_PatientInfoDialogState";
   int32_t GetViewState() const { return m_viewState; }
   void CollapseDetails();
+  void ExpandDetails();
 
  private:
+  void BuildExamTypeList();
+  // What showing the dialog does before it is drawn: the pages in use, the
+  // fields' limits, the record shown.
+  void OnShow();
+  // The view toggle pressed: its new state 1 collapses, 0 expands.
+  void ToggleDetails();
+  // The birth date edited: its age is shown while it changes; leaving it
+  // without an age selects its text for another try.
+  void OnBirthDateNotify(int32_t kind);
+  void OnExamEvent(HMessage& record);
   void ShowRecord();
   bool CollectFields();
   bool CheckBirthDate();
@@ -100,10 +130,12 @@ class HPatientInfoInputDialog : public HBaseDialog {
   void PrepareNewExam();
   void PrepareNewPatient();
   void SetFieldsEnabled(bool on);
+  void SetPagesEditable(bool on);
   void UpdateButtons();
   void SelectExamPage(int32_t examType);
-  // The current page shows the record.
-  void ShowActivePage();
+  // The age panel shows the record's age (none while a birth date stands
+  // without one) and the current page recomputes and shows the record.
+  void RefreshAgeAndPage();
   bool EndCurrentExam();
   void StampNow();
 
@@ -115,7 +147,9 @@ class HPatientInfoInputDialog : public HBaseDialog {
   bool m_currentDatabase = false;
   bool m_changed = false;
   bool m_autoId = false;
+  bool m_examAccepted = false;
   int32_t m_viewState = 1;
+  std::vector<int32_t> m_examTypes;
 };
 
 // The "Task Management" tool button shows what the background DICOM sends
@@ -181,6 +215,25 @@ class HPowerOffStages {
   int32_t m_stage = 1;
 };
 
+// The patient side's answers to the disc writer: whether the program is
+// on its way out and whether the machine is in standby. The writer's
+// thread reads them; the application thread sets them. The patient side
+// never objects itself: busy work refuses the power-off and the standby
+// through their mails.
+class HBurnCtrl : public HQueryUser {
+ public:
+  bool IsApplicationExiting() const { return m_exiting.load(); }
+  bool IsInStandby() const { return m_standby.load(); }
+  void SetApplicationExiting(bool on) { m_exiting = on; }
+  void SetStandby(bool on) { m_standby = on; }
+  bool CanPowerOff() override { return true; }
+  bool CanStandby() override { return true; }
+
+ private:
+  std::atomic<bool> m_exiting{false};
+  std::atomic<bool> m_standby{false};
+};
+
 class HPatientApp : public HObject {
  public:
   static constexpr int32_t kObjectId = kPatientAppObjectId;
@@ -195,6 +248,10 @@ class HPatientApp : public HObject {
   // A still (1555) or a cine (1554, data the live kind) saved into the
   // current exam; the Save keys publish them.
   static constexpr int32_t kSaveCineMail = SAVE_MAIL_CINE, kSaveStillMail = SAVE_MAIL_STILL;
+  // The cine mail's data for a cine stored from live imaging, and what a
+  // busy background worker makes it say.
+  static constexpr int32_t kLiveCineStorage = 2;
+  static constexpr const char* kBackgroundBusy = "Backgroud task is running, please retry later.";
   // A picture of the whole screen onto the USB stick, not into the exam
   // (the header's USB spot sends it).
   static constexpr int32_t kUsbStillMail = 25878;
@@ -259,6 +316,7 @@ class HPatientApp : public HObject {
   // copy stops and the backup folder goes.
   static constexpr int32_t kAppExitMail = PATIENT_MAIL_USER_DATA_GOES;
   bool IsExiting() const { return m_exiting; }
+  const HBurnCtrl& GetBurnCtrl() const { return m_burnCtrl; }
   // The imaging screen's parameter layer, which holds the thumbnail strip.
   static constexpr int32_t kParamLayerId = PARAM_LAYER_ID;
   // Without the imaging screen's layer (a program without a screen) there
@@ -308,6 +366,11 @@ class HPatientApp : public HObject {
   static int32_t GetStillSaveFileType();
   static int32_t GetCineSaveFileType();
   bool HasDefaultNetworkStorage();
+  // Appends every default network storage server; false when none.
+  bool CollectDefaultNetworkStorage(std::vector<HNetworkStoragePresetData>& servers);
+  // The current exam's keys and names with its files as the archive holds
+  // them (none without archives).
+  static HPatientQueryRecord FillExamData();
   void SendToNetworkStorage(intptr_t data);
   void OpenPatientEntry(int32_t mode);
   void ShowWorklist();
@@ -318,12 +381,21 @@ class HPatientApp : public HObject {
   // A saved picture (type 0 or 1) printed on the default print service
   // when the setting asks: one picture a page, the page's width.
   void AutoPrint(const HPatientQueryRecord& saved, int32_t type);
-  void SendSavedFile(int32_t kind, intptr_t data);
+  // Sends the record's files to the kind's default servers; says so when
+  // there is none.
+  void SendSavedFile(int32_t kind, const HPatientQueryRecord& saved);
+  // The saved still on the default DICOM print servers.
+  void PrintSavedFile(const HPatientQueryRecord& saved);
   bool Setting(int32_t mail);
   void OnApplicationExit();
   // The switch's question (mail 77): answered 1 while not ready.
   void OnPowerOffRequest(HMessage& record);
+  // The standby's question (refused while background work runs), its start
+  // (no new work from then on) and its end.
+  void OnStandbyRequest(HMessage& record);
+  void OnStandbyEnd();
   bool m_exiting = false;
+  HBurnCtrl m_burnCtrl;
   HPowerOffStages m_powerOff;
   // The background-task manager's state listener, which it owns once its
   // worker has started; the DICOM sender reports to it as well.
@@ -342,6 +414,8 @@ class HPatientApp : public HObject {
   // The patient data's settings this application installs: the questions
   // a copy and the bin's restore ask when they meet what the archive holds.
   void ReadPatientSettings();
+  // The four settings that hand a save on, read afresh.
+  void ReadAutoSendSettings();
   bool LoginAllows() const;
   // Ends the current exam with the end-of-exam settings read afresh.
   bool EndExamWithSettings(int32_t operation);

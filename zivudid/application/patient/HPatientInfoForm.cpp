@@ -12,6 +12,7 @@
 #include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/framework/widgets/HPageCtrl.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
+#include "zivudid/framework/widgets/HTypedListCells.h"
 
 namespace {
 constexpr int32_t kDialogWidth = 1024, kDialogHeight = 768;
@@ -141,6 +142,11 @@ void HPatientInfoForm::BuildFields(bool layoutB) {
 void HPatientInfoForm::BuildButtons(bool layoutB) {
   const Place dataIn = layoutB ? Place{970, 0, 41, 31} : Place{930, 10, 61, 31};
   dataInBox = m_factory->CreateGroupBox(m_dialog, kDataInBoxId, dataIn.x, dataIn.y, dataIn.w, dataIn.h);
+  const Place toggle = layoutB ? Place{0, 10, 16, 16, 17} : Place{20, 10, 21, 16, 19};
+  viewToggle = new HBoolButton(dataInBox, kViewToggleId, toggle.x, toggle.y, toggle.w, toggle.h);
+  viewToggle->SetStateText(Translate("Detail"), true);
+  viewToggle->SetStateText(Translate("Basic"), false);
+  viewToggle->SetFocusIndex(toggle.tab);
   const Place row = layoutB ? Place{30, 650, 951, 45} : Place{30, 640, 951, 44};
   buttonRow = m_factory->CreateGroupBox(m_dialog, kButtonRowId, row.x, row.y, row.w, row.h);
   buttonRow->Show();

@@ -10,6 +10,7 @@
 
 class HAgeInputPanel;
 class HBaseDialog;
+class HBoolButton;
 class HButton;
 class HCtrlAbstractFactory;
 class HDateEditCtrl;
@@ -25,7 +26,7 @@ class HPatientInfoForm : public HExamPageHost {
   static constexpr int32_t kChineseLanguage = 13;
   enum Id : int32_t {
     kMiLabelId = 32769, kMiId = 32772, kFirstNameLabelId = 32778, kFirstNameId = 32781,
-    kDataInBoxId = 32964, kButtonRowId = 32966, kNewPatientId = 32967, kNewExamId = 32968,
+    kDataInBoxId = 32964, kViewToggleId = 32965, kButtonRowId = 32966, kNewPatientId = 32967, kNewExamId = 32968,
     kPauseExamId = 32969, kCancelExamId = 32970, kPatientListId = 32971, kWorkListId = 32972,
     kCancelId = 32973, kOkId = 32974, kPatientBoxId = 32975, kAgeLabelId = 32976, kBirthId = 32977,
     kGenderLabelId = 32978, kBirthLabelId = 32979, kAgeId = 32980, kSexId = 32981, kAnimalIdId = 32982,
@@ -82,6 +83,8 @@ class HPatientInfoForm : public HExamPageHost {
   HLabel* hostLabel = nullptr;
   HEditText* host = nullptr;
   HGroupBox* dataInBox = nullptr;
+  // Switches between the detail and the basic view; kept hidden.
+  HBoolButton* viewToggle = nullptr;
   HGroupBox* buttonRow = nullptr;
   HButton* newPatient = nullptr;
   HButton* newExam = nullptr;

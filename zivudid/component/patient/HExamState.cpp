@@ -74,13 +74,13 @@ bool KeepMeasEnteredValues(HPatientRecord& record, HDBMeasManage* meas, HInfoHan
 // The screens forget the closing exam; its measurements leave memory.
 void CloseExamScreens(HDBMeasManage* meas) {
   Face().PublishExamClosing();
-  Face().PublishImageListReset();
+  Face().PublishExamClosingToScreens();
   meas->RefreshExam(false);
   meas->SetPatientInfo(MeasPatientInfo());
 }
 
 void ToEmpty(HExamContext& context, HInfoHandlerStrategy* reporter) {
-  Face().PublishExamChanging();
+  Face().PublishExamStateChanged();
   context.SetState(HStateEmpty::Instance());
   HStateEmpty::Instance()->OnEnter(context, HPatientRecord(), reporter);
 }
@@ -90,7 +90,7 @@ void TakeRecord(HExamContext& context, const HPatientRecord& record) {
   const int32_t fetuses = context.GetRecord().series->TAG_Gestation;
   context.SetRecord(record);
   context.GetMeasDatabase()->SetPatientInfo(BlockOf(record));
-  if (record.series->TAG_Gestation != fetuses) Face().SetFetusCount(record.series->TAG_Gestation);
+  if (record.series->TAG_Gestation != fetuses) Face().PostFetusCount(record.series->TAG_Gestation);
 }
 }  // namespace
 
@@ -121,7 +121,7 @@ HStatePause* HStatePause::Instance() { return StateInstance<HStatePause>(); }
 bool HStateEmpty::OnEnter(HExamContext& context, const HPatientRecord& record, HInfoHandlerStrategy*) {
   context.SetRecord(record);
   Face().PublishPatientRecord(record);
-  Face().PublishExamChanged();
+  Face().PublishPatientRecordDone();
   return true;
 }
 
@@ -134,7 +134,7 @@ bool HStateAnonymous::OnEnter(HExamContext& context, const HPatientRecord& given
   TakeRecord(context, record);
   Face().RefreshMeasStudy();
   Face().PublishPatientRecord(record);
-  Face().PublishExamChanged();
+  Face().PublishPatientRecordDone();
   return true;
 }
 
@@ -143,10 +143,10 @@ void EnterExam(HExamContext& context, const HPatientRecord& record, HInfoHandler
   const int32_t fetuses = context.GetRecord().series->TAG_Gestation;
   context.SetRecord(record);
   LoadExamMeasurements(record, context.GetMeasDatabase(), reporter);
-  if (record.series->TAG_Gestation != fetuses) Face().SetFetusCount(record.series->TAG_Gestation);
+  if (record.series->TAG_Gestation != fetuses) Face().PostFetusCount(record.series->TAG_Gestation);
   Face().RefreshMeasStudy();
   Face().PublishPatientRecord(record);
-  Face().PublishExamChanged();
+  Face().PublishPatientRecordDone();
 }
 }  // namespace
 
@@ -162,8 +162,8 @@ bool HStateReview::OnEnter(HExamContext& context, const HPatientRecord& record, 
 }
 
 void EnterAnonymousState(HExamContext& context, HInfoHandlerStrategy* reporter) {
-  Face().ReloadExamSetup();
-  Face().PublishExamChanging();
+  Face().NotifyExamStarted();
+  Face().PublishExamStateChanged();
   context.OpenExam();
   context.SetState(HStateAnonymous::Instance());
   HStateAnonymous::Instance()->OnEnter(context, HPatientRecord(), reporter);
@@ -174,8 +174,8 @@ void EnterAnonymousState(HExamContext& context, HInfoHandlerStrategy* reporter) 
 bool HStateEmpty::NewExam(HExamContext& context, HPatientRecord& record, HInfoHandlerStrategy* reporter,
                           HPatientInfoEx* trees) {
   if (IsAnonymous(record)) {
-    if (context.GetLastOperation() == EXAM_OP_NEW) Face().ReloadExamSetup();
-    Face().PublishExamChanging();
+    if (context.GetLastOperation() == EXAM_OP_NEW) Face().NotifyExamStarted();
+    Face().PublishExamStateChanged();
     context.OpenExam();
     context.SetState(HStateAnonymous::Instance());
     return HStateAnonymous::Instance()->OnEnter(context, record, reporter);
@@ -186,8 +186,8 @@ bool HStateEmpty::NewExam(HExamContext& context, HPatientRecord& record, HInfoHa
     EnterAnonymousState(context, reporter);
     return false;
   }
-  Face().ReloadExamSetup();
-  Face().PublishExamChanging();
+  Face().NotifyExamStarted();
+  Face().PublishExamStateChanged();
   context.OpenExam();
   context.SetState(HStateNormal::Instance());
   return HStateNormal::Instance()->OnEnter(context, record, reporter);
@@ -207,11 +207,11 @@ bool HStateAnonymous::NewExam(HExamContext& context, HPatientRecord& record, HIn
     meas->RefreshExam(false);
     meas->SetPatientInfo(MeasPatientInfo());
     Face().PublishExamClosing();
-    Face().PublishImageListReset();
+    Face().PublishExamClosingToScreens();
   } else {
     SaveExamMeasurements(record, meas, reporter);
   }
-  Face().PublishExamChanging();
+  Face().PublishExamStateChanged();
   context.SetState(HStateNormal::Instance());
   return HStateNormal::Instance()->OnEnter(context, record, reporter);
 }
@@ -242,9 +242,9 @@ bool HStateEmpty::Reopen(HExamContext& context, HPatientRecord& record, HInfoHan
     return false;
   }
   if (!IsExamSetupChanged(record) ||
-      !Face().SwitchModeAndProbe(record.series->TAG_ExamMode, record.series->TAG_ProbeId))
-    Face().ReloadExamSetup();
-  Face().PublishExamChanging();
+      !Face().SelectExamModeAndProbe(record.series->TAG_ExamMode, record.series->TAG_ProbeId))
+    Face().NotifyExamStarted();
+  Face().PublishExamStateChanged();
   context.OpenExam();
   context.SetState(HStateNormal::Instance());
   return HStateNormal::Instance()->OnEnter(context, record, reporter);
@@ -259,7 +259,7 @@ bool HStateEmpty::ResumeExam(HExamContext& context, HPatientRecord& record, HInf
 }
 
 bool HStateEmpty::ReviewExam(HExamContext& context, HPatientRecord& record, HInfoHandlerStrategy* reporter) {
-  Face().PublishExamChanging();
+  Face().PublishExamStateChanged();
   context.OpenExam();
   context.SetState(HStateReview::Instance());
   return HStateReview::Instance()->OnEnter(context, record, reporter);
@@ -304,7 +304,7 @@ bool HStateNormal::PauseExam(HExamContext& context, HPatientRecord& record, HInf
   if (!StoreMeasurements(record, meas, reporter)) return false;
   CloseExamScreens(meas);
   HDicomAppInterface::GetInstance()->ReportExamEvent(record, 1);
-  Face().PublishExamChanging();
+  Face().PublishExamStateChanged();
   context.SetState(HStatePause::Instance());
   return true;
 }
@@ -487,7 +487,7 @@ bool HExamContext::EndExam(HInfoHandlerStrategy* reporter, int32_t code) {
 }
 
 void HExamContext::ReturnToAnonymous(const HPatientRecord& anonymous, HInfoHandlerStrategy* reporter) {
-  Face().PublishExamChanging();
+  Face().PublishExamStateChanged();
   SetState(HStateAnonymous::Instance());
   HStateAnonymous::Instance()->OnEnter(*this, anonymous, reporter);
 }
@@ -555,14 +555,14 @@ void CompleteExamDefaults(HPatientRecord& record) {
 
 void FillExamModeAndProbe(HPatientRecord& record) {
   int32_t mode = -1, probe = -1;
-  Face().GetCurrentModeAndProbe(mode, probe);
+  Face().GetExamModeAndProbe(mode, probe);
   if (record.series->TAG_ExamMode < 0 && mode >= 0) record.series->TAG_ExamMode = mode;
   if (record.series->TAG_ProbeId < 0 && probe >= 0) record.series->TAG_ProbeId = probe;
 }
 
 bool IsExamSetupChanged(const HPatientRecord& record) {
   int32_t mode = -1, probe = -1;
-  Face().GetCurrentModeAndProbe(mode, probe);
+  Face().GetExamModeAndProbe(mode, probe);
   return mode != record.series->TAG_ExamMode || probe != record.series->TAG_ProbeId;
 }
 
@@ -572,7 +572,7 @@ bool ConfirmEndExam(const HPatientRecord&, HInfoHandlerStrategy* reporter) {
                          Translate("OK"), Translate("Cancel")))
     return false;
   ResetSendRecordCounter();
-  return Face().FlushPendingDicomJob();
+  return Face().CommitPendingDicom();
 }
 
 void ResolveExamIndexes(HPatientRecord& record, HPatientInfoEx* trees, HInfoHandlerStrategy* reporter) {

@@ -34,13 +34,13 @@ struct SavingScope {
 intptr_t HPatientFileManager::Tell(int32_t type, uint16_t what, const char* path) {
   int32_t receiver = -1;
   intptr_t mail = -1;
-  if (!GetPatientFileHandler().GetFileHandler(type, 1, receiver, mail) || receiver < 0 || mail < 0) return 0;
+  if (!GetPatientFileHandler().FindFileFunction(type, 1, receiver, mail) || receiver < 0 || mail < 0) return 0;
   return SendMail(receiver, static_cast<int32_t>(mail), what, reinterpret_cast<intptr_t>(path));
 }
 
 bool HPatientFileManager::OpenFile(int32_t type, const char* path) {
-  if (IsPicture(type) && !GetPatientFileHandler().LoadPicture(path)) return false;
-  if (IsBmpOrJpeg(type) && !Face().HoldLiveImage()) SendMail(IMAGING_SYSTEM_ID, 24972, 0, 1);
+  if (IsPicture(type) && !GetPatientFileHandler().CheckPictureSize(path)) return false;
+  if (IsBmpOrJpeg(type) && !Face().IsImagingFrozen()) SendMail(IMAGING_SYSTEM_ID, 24972, 0, 1);
   if (m_fileShown) Tell(m_shownType, 2, nullptr);
   if (!Tell(type, 1, path)) return false;
   m_shownType = type;
@@ -90,7 +90,7 @@ bool HPatientFileAgent::EnsureExamForSave(HInfoHandlerStrategy* reporter, bool& 
   HPatientRecord current;
   manager->GetCurrentRecord(current);
   if (!IsAnonymousPatientId(current.basic->TAG_PatientID.c_str())) return true;
-  refused = Face().IsModalDialogOpen() || Face().IsBusy();
+  refused = Face().IsModalDialogOpen() || Face().IsSetupOpen();
   if (refused) return false;
   // Without quick exams the registration page opens instead.
   refused = !GetExamSettings().quickExam;
@@ -158,7 +158,7 @@ bool HPatientFileAgent::SaveExamFile(int32_t type, HPatientFileSaveStrategy* str
     bool refused = false;
     if (PrepareSaveTarget(request, strategy, reporter, refused)) {
       const bool written = strategy->Save(type, request, flags, GetExamSettings().captureArea, reporter);
-      m_files->SetRegister(strategy->IsRegistered());
+      m_files->SetRegister(strategy->WasStored());
       ok = written && (!m_files->GetRegister() || RegisterExamFile(request, type, reporter));
       if (!ok) TakeBackFailedSave(request, before, true, reporter);
     } else {
@@ -173,7 +173,7 @@ bool HPatientFileAgent::SaveExamFile(int32_t type, HPatientFileSaveStrategy* str
   return ok;
 }
 
-bool HPatientFileAgent::SaveFileOnly(int32_t type, HPatientFileSaveStrategy* strategy, int32_t flags,
+bool HPatientFileAgent::SaveToTarget(int32_t type, HPatientFileSaveStrategy* strategy, int32_t flags,
                                      HInfoHandlerStrategy* reporter) {
   if (!strategy || !BeginSave(reporter)) return false;
   SavingScope saving;
@@ -232,12 +232,12 @@ bool HPatientFileAgent::GetExamFilePath(const HPatientQueryRecord& file, std::st
   bool ok = archives && archives->GetSeriesFolder(file, folder);
   if (!ok) {
     Archives().ReleaseArchives(archives);
-    Face().ReloadExamSetup();
+    Face().NotifyExamStarted();
     return false;
   }
   const int32_t type = GetFileTypeByExtension(file.fileName.c_str());
   if (IsCurrentExamFile(file)) {
-    if (type == 1 || type == 2) Face().NotifyFileClosed();
+    if (type == 1 || type == 2) Face().PublishExamQuery();
     m_openedOtherPicture = false;
   } else {
     m_openedOtherPicture = IsBmpOrJpeg(type);
@@ -258,19 +258,21 @@ bool HPatientFileAgent::OpenExamFile(const HPatientQueryRecord& file, HInfoHandl
   if (type == HPatientFileManager::kNoType) type = 16;
   if (m_files->OpenFile(type, path.c_str())) return true;
   if (reporter) reporter->ShowMessage(Translate("Open file failed."), Translate("Warning"));
-  CloseExamFile(false, reporter);
+  CloseReviewedFile(false, reporter);
   return false;
 }
 
-void HPatientFileAgent::CloseExamFile(bool keepExam, HInfoHandlerStrategy* reporter) {
+void HPatientFileAgent::CloseReviewedFile(bool keepFrozen, HInfoHandlerStrategy* reporter) {
   if (!m_files->IsFileShown()) return;
   m_files->CloseShownFile();
-  Face().NotifyFileClosed();
+  Face().PublishExamQuery();
   HPatientManager* manager = HPatientManager::Instance();
   HPatientRecord current;
   manager->GetCurrentRecord(current);
   if (!IsAnonymousPatientId(current.basic->TAG_PatientID.c_str()) &&
       current.series->TAG_ExamStatus != EXAM_IN_PROGRESS && manager->EndExam(reporter, EXAM_OP_END_ASKED))
-    Face().PostPage(10);
-  if (!keepExam && Face().HoldLiveImage()) Face().ReloadExamSetup();
+    Face().OpenPatientEntry(10);
+  // The review over, the imaging runs again unless the caller keeps it
+  // frozen.
+  if (!keepFrozen) Face().UnfreezeImaging();
 }

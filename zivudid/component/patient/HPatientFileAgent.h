@@ -56,10 +56,10 @@ class HPatientFileAgent {
   ~HPatientFileAgent();
 
   bool SaveExamFile(int32_t type, HPatientFileSaveStrategy* strategy, int32_t flags, HInfoHandlerStrategy* reporter);
-  bool SaveFileOnly(int32_t type, HPatientFileSaveStrategy* strategy, int32_t flags, HInfoHandlerStrategy* reporter);
+  bool SaveToTarget(int32_t type, HPatientFileSaveStrategy* strategy, int32_t flags, HInfoHandlerStrategy* reporter);
   bool OpenExamFile(const HPatientQueryRecord& file, HInfoHandlerStrategy* reporter);
   bool GetExamFilePath(const HPatientQueryRecord& file, std::string& folder, HInfoHandlerStrategy* reporter);
-  void CloseExamFile(bool keepExam, HInfoHandlerStrategy* reporter);
+  void CloseReviewedFile(bool keepFrozen, HInfoHandlerStrategy* reporter);
   bool IsCurrentExamFile(const HPatientQueryRecord& file) const;
   bool RegisterExamFile(HExamFileRequest& request, int32_t type, HInfoHandlerStrategy* reporter);
   HPatientFileManager* GetFileManager() const { return m_files.get(); }

@@ -53,7 +53,8 @@ HPatientQueryRecord* QueryOf(const HExamFileRequest& request) {
 }  // namespace
 
 bool HPatientFileSaveStrategy::PrepareFileName(HExamFileRequest& request, int32_t type) {
-  if (type == 1 || type == 2) GetPatientManagerInterface().HoldLiveImage();
+  if ((type == 1 || type == 2) && !GetPatientManagerInterface().IsImagingFrozen())
+    GetPatientManagerInterface().OnLiveImageSave();
   if (type == 27) return false;
   char stamp[32];
   MakeUniqueName(stamp, sizeof stamp);
@@ -66,10 +67,10 @@ bool HPatientFileSaveStrategy::PrepareFileName(HExamFileRequest& request, int32_
 
 bool HPatientFileSaveStrategy::WriteFile(const int32_t* captureArea, int32_t type, int32_t flags, const char* path,
                                          HInfoHandlerStrategy* reporter) {
-  if (type == 1 || type == 2) return Handler().SaveImageFile(captureArea, flags, path);
+  if (type == 1 || type == 2) return Handler().SaveOwnImageFile(captureArea, flags, path);
   int32_t receiver = -1;
   intptr_t second = -1;
-  if (!Handler().GetFileHandler(type, 0, receiver, second) || receiver < 0 || second < 0) {
+  if (!Handler().FindFileFunction(type, 0, receiver, second) || receiver < 0 || second < 0) {
     ShowError(reporter, "File save failed.");
     return false;
   }

@@ -16,7 +16,8 @@ class HPatientFileSaveStrategy {
   // captureArea: left, top, right, bottom.
   virtual bool Save(int32_t type, HExamFileRequest& request, int32_t flags, const int32_t* captureArea,
                     HInfoHandlerStrategy* reporter) = 0;
-  bool IsRegistered() const { return m_registered; }
+  // The file went where the strategy sends it.
+  bool WasStored() const { return m_registered; }
   void SetExamTypeText(const char* text) { m_examType = text ? text : ""; }
   const std::string& GetExamTypeText() const { return m_examType; }
   const std::string& GetFileName() const { return m_fileName; }

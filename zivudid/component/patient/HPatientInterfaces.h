@@ -25,17 +25,21 @@ constexpr int32_t PATIENT_MAIL_USER_DATA_GOES = 805;
 class HPatientManagerInterface {
  public:
   virtual ~HPatientManagerInterface() = default;
-  // Object 870 answers mail 23860 with 1.
-  virtual bool IsBusy() { return false; }
+  // Setup is open: object 870 answers mail 23860 with 1.
+  virtual bool IsSetupOpen() { return false; }
   // A modal dialog of the widget toolkit is open.
   virtual bool IsModalDialogOpen() { return false; }
-  // Mail 24973 to the imaging system; true when it holds the live image.
-  virtual bool HoldLiveImage() { return false; }
-  virtual void ReleaseLiveImageIfHeld() {}
+  // Mail 24973 to the imaging system: the imaging is frozen.
+  virtual bool IsImagingFrozen() { return false; }
+  // Told before an own image or cine file is stored from live imaging.
+  virtual void OnLiveImageSave() {}
+  // Unfreezes frozen imaging (mail 24972); the imaging system's answer,
+  // or false when it was live.
+  virtual int32_t UnfreezeImaging() { return 0; }
   // Mail 3177 to the patient application.
-  virtual void PostPage(int32_t value) {}
+  virtual void OpenPatientEntry(int32_t value) {}
   // Mail 3176 to the patient application: the exam's pending DICOM job.
-  virtual bool FlushPendingDicomJob() { return true; }
+  virtual bool CommitPendingDicom() { return true; }
   // The reports of one fetus (from 1) of the exam, named after the path,
   // from the exam's measurements; the archive holds the exam (none: the
   // current one). The files written are appended to `written`.
@@ -47,8 +51,8 @@ class HPatientManagerInterface {
   // The exam type of the current exam mode; 9 when none is known.
   virtual int32_t GetCurrentExamType() { return 9; }
   // The outputs keep the caller's values when nothing answers.
-  virtual void GetCurrentModeAndProbe(int32_t& examMode, int32_t& probeId) {}
-  virtual bool SwitchModeAndProbe(int32_t examMode, int32_t probeId) { return false; }
+  virtual void GetExamModeAndProbe(int32_t& examMode, int32_t& probeId) {}
+  virtual bool SelectExamModeAndProbe(int32_t examMode, int32_t probeId) { return false; }
   // The logged-in user, or none.
   virtual const char* GetUserName() { return nullptr; }
   // Mail 25888: the registration page.
@@ -57,15 +61,15 @@ class HPatientManagerInterface {
   // drive-space query); false when it cannot be read.
   virtual bool GetDriveSpace(const char* drive, uint32_t& totalKb, uint32_t& availableKb);
   virtual void PublishPatientRecord(const HPatientRecord& record) {}  // mail 4379
-  virtual void PublishFormatsChanged() {}                               // PATIENT_MAIL_FORMATS_CHANGED
+  virtual void RequestEndExam() {}                               // PATIENT_MAIL_FORMATS_CHANGED
   virtual void PublishExamClosing() {}                                  // mail 1300
-  virtual void PublishImageListReset() {}                               // mail 3172
-  virtual void SetFetusCount(int32_t count) {}                          // mail 26439
+  virtual void PublishExamClosingToScreens() {}                               // mail 3172
+  virtual void PostFetusCount(int32_t count) {}                         // mail 26439
   virtual void RefreshMeasStudy() {}                                    // mail 26451
-  virtual void NotifyFileClosed() {}                                    // mail 1313
-  virtual void ReloadExamSetup() {}                                     // notification 2554
-  virtual void PublishExamChanged() {}                                  // mail 1328
-  virtual void PublishExamChanging() {}                                 // mail 1329
+  virtual void PublishExamQuery() {}                                    // mail 1313
+  virtual void NotifyExamStarted() {}                                     // notification 2554
+  virtual void PublishPatientRecordDone() {}                                  // mail 1328
+  virtual void PublishExamStateChanged() {}                                 // mail 1329
   // Automatic sending: on when the program was started with a first
   // command-line word; the second word names the destination.
   virtual bool IsAutoSendEnabled() { return false; }
@@ -142,13 +146,15 @@ class HPatientFileHandlerInterface {
   using Writer = bool (*)(const char* path, int32_t left, int32_t top, int32_t right, int32_t bottom);
 
   virtual ~HPatientFileHandlerInterface() = default;
-  // mode 0 writes, 1 shows: the receiving object and a mail id (or, for the
-  // writers of types 0, 14 and 23, a Writer); false when there is none.
-  virtual bool GetFileHandler(int32_t type, int32_t mode, int32_t& receiver, intptr_t& second) { return false; }
+  // variant 0 writes, 1 shows: the receiving object and a mail id (or, for
+  // the writers of types 0, 14 and 23, a Writer); false when there is none.
+  virtual bool FindFileFunction(int32_t type, int32_t variant, int32_t& command, intptr_t& handler) { return false; }
   virtual bool CanSaveFile(int32_t type) { return false; }
   virtual bool CanSaveToUsb(int32_t type) { return false; }
-  virtual bool SaveImageFile(const int32_t* captureArea, int32_t flags, const char* path) { return false; }
-  virtual bool LoadPicture(const char* path) { return false; }
+  virtual bool SaveOwnImageFile(const int32_t* captureArea, int32_t flags, const char* path) { return false; }
+  // Loads a stored picture for showing; false (with a message) when it is
+  // not at a size the screen saves.
+  virtual bool CheckPictureSize(const char* path) { return false; }
   // The destination chosen for removable media, or empty when no drive is there.
   virtual std::string GetRemovableDestination() { return {}; }
   // A network storage service as a send carries it: the local folder (written

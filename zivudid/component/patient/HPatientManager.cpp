@@ -68,7 +68,7 @@ void HPatientManager::CopyFormats() {
 void HPatientManager::ApplyDateTimeFormats() {
   CopyFormats();
   m_context->OnSettingsChanged();
-  GetPatientManagerInterface().PublishFormatsChanged();
+  GetPatientManagerInterface().RequestEndExam();
 }
 
 bool HPatientManager::NewExam(HPatientRecord* record, HInfoHandlerStrategy* reporter, HPatientInfoEx* trees,
@@ -167,15 +167,15 @@ bool HPatientManager::SaveExamFile(int32_t type, HPatientFileSaveStrategy* strat
   return m_agent->SaveExamFile(type, strategy, flags, reporter);
 }
 
-bool HPatientManager::SaveFileOnly(int32_t type, HPatientFileSaveStrategy* strategy, int32_t flags,
+bool HPatientManager::SaveToTarget(int32_t type, HPatientFileSaveStrategy* strategy, int32_t flags,
                                    HInfoHandlerStrategy* reporter) {
-  return m_agent->SaveFileOnly(type, strategy, flags, reporter);
+  return m_agent->SaveToTarget(type, strategy, flags, reporter);
 }
 
 bool HPatientManager::OpenExamFile(const HPatientQueryRecord& file, HInfoHandlerStrategy* reporter) {
   return m_agent->OpenExamFile(file, reporter);
 }
 
-void HPatientManager::CloseExamFile(bool keepExam, HInfoHandlerStrategy* reporter) {
-  m_agent->CloseExamFile(keepExam, reporter);
+void HPatientManager::CloseReviewedFile(bool keepFrozen, HInfoHandlerStrategy* reporter) {
+  m_agent->CloseReviewedFile(keepFrozen, reporter);
 }

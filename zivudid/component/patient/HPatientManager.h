@@ -69,9 +69,9 @@ class HPatientManager : public HObject {
   void StoreExamMeasurements(HInfoHandlerStrategy* reporter) { m_context->StoreExamMeasurements(reporter); }
 
   bool SaveExamFile(int32_t type, HPatientFileSaveStrategy* strategy, int32_t flags, HInfoHandlerStrategy* reporter);
-  bool SaveFileOnly(int32_t type, HPatientFileSaveStrategy* strategy, int32_t flags, HInfoHandlerStrategy* reporter);
+  bool SaveToTarget(int32_t type, HPatientFileSaveStrategy* strategy, int32_t flags, HInfoHandlerStrategy* reporter);
   bool OpenExamFile(const HPatientQueryRecord& file, HInfoHandlerStrategy* reporter);
-  void CloseExamFile(bool keepExam, HInfoHandlerStrategy* reporter);
+  void CloseReviewedFile(bool keepFrozen, HInfoHandlerStrategy* reporter);
   HPatientFileAgent* GetFileAgent() const { return m_agent.get(); }
 
   const char* GetClassName() const override { return "HPatientManager"; }

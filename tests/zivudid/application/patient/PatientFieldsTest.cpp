@@ -21,6 +21,7 @@
 #include "zivudid/framework/widgets/HPageCtrl.h"
 #include "zivudid/framework/widgets/HDateEditCtrl.h"
 #include "zivudid/framework/widgets/HEditText.h"
+#include "zivudid/framework/widgets/HTypedListCells.h"
 
 namespace {
 
@@ -217,6 +218,35 @@ TEST_F(RegistrationChecks, TheShownDialogOffersTheExamButtonsButNotPauseExam) {
   // A new animal: nothing of an exam in progress to cancel yet.
   EXPECT_TRUE(Form().cancelExam->IsDisabled());
   EXPECT_FALSE(Form().animalId->IsDisabled());
+}
+
+// The birth date typed shows its age at once, in the unit that suits it;
+// the hidden view toggle, were it pressed, folds the pages away and back to
+// the same height.
+TEST_F(RegistrationChecks, ABirthDateShowsItsAgeAndTheViewToggleFoldsThePagesAwayAndBack) {
+  const struct {
+    HDate birth;
+    int32_t age, unit;
+  } rows[] = {{HDate::HDateYMD(2009, 5, 1), 3, kAgeUnitYears}, {HDate::HDateYMD(2012, 5, 26), 7, kAgeUnitDays}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.age);
+    Form().birth->SetDate(row.birth);
+    HChildMessage typed{HPatientInfoForm::kBirthId, WN_TEXT_CHANGED, 0, 0, 0};
+    dialog->OnChildMail(typed);
+    int32_t age = -1, unit = -1;
+    Form().age->GetAge(age, unit);
+    EXPECT_EQ(age, row.age);
+    EXPECT_EQ(unit, row.unit);
+  }
+  const int32_t whole = dialog->GetHeight();
+  for (const int32_t view : {0, 1}) {
+    Form().viewToggle->SetState(!Form().viewToggle->GetState());
+    HChildMessage click{HPatientInfoForm::kViewToggleId, WN_CLICK, 0, 0, 0};
+    dialog->OnChildMail(click);
+    EXPECT_EQ(dialog->GetViewState(), view);
+    EXPECT_EQ(dialog->GetPageCtrl()->IsShown(), view == 1);
+    EXPECT_EQ(dialog->GetHeight(), view == 1 ? whole : whole - dialog->GetPageCtrl()->GetHeight());
+  }
 }
 
 // The patient application's side of the exam keys: each request it gets,

@@ -3,20 +3,30 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "WidgetHarness.h"
+#include "support/MessageBoxes.h"
 #include "support/TempRoot.h"
+#include "zivudid/framework/commontool/tasks/HTaskMng.h"
 #include "zivudid/component/patient/HPatientRecord.h"
+#include "zivudid/application/HPatientAppStartup.h"
+#include "zivudid/component/patient/HPatientAppSettings.h"
 #include "src/kernel/HInputQueues.h"
+#include "src/kernel/HPowerIds.h"
 #include "zivudid/application/patient/HPatientApp.h"
+#include "zivudid/application/patient/HAmbreloDialog.h"
 #include "zivudid/component/patient/HExamInfoPages.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 #include "zivudid/framework/widgets/HPageCtrl.h"
+#include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/framework/commontool/tasks/HUserConvention.h"
 
 namespace {
@@ -149,6 +159,175 @@ TEST_F(PatientRegistration, TheExitMailRemovesTheBackupFolderButNotThePatientDat
   EXPECT_FALSE(std::filesystem::exists(root.Host("D:\\T7\\BACKUP")));
   EXPECT_EQ(root.ReadFile("D:\\T7\\PATIENTDATA\\PATIENTINFO.UDB"), "data");
   settings = saved;
+}
+
+// What ends the running dialog besides its buttons: the soft keys' mails
+// sent to it and the mails published while it runs. Published ones are
+// taken as handled, so the patient list is not opened behind the dialog as
+// well; an exam event takes the fields as the exam's.
+TEST_F(PatientRegistration, ItsKeysAndThePublishedMailsEndItAsTheirRowSays) {
+  const struct {
+    int32_t mail;
+    bool published;
+    intptr_t result;
+    bool accepted;
+  } rows[] = {
+      {DLG_MAIL_CANCEL, false, DIALOG_CANCEL, false},
+      {HPatientInfoInputDialog::kPatientListKeyMail, false, HPatientInfoInputDialog::kPatientListResult, false},
+      {DLG_MAIL_CONFIRM, false, DIALOG_OK, false},
+      {HAmbreloDialog::kPatientListMail, true, HPatientInfoInputDialog::kPatientListResult, false},
+      {MODE_MAIL_B_KEY, true, DIALOG_OK, false},
+      {PROBE_MAIL_CONNECTION, true, DIALOG_OK, false},
+      {PROBE_MAIL_KEY_EVENT, true, DIALOG_OK, true},
+      {HPatientInfoInputDialog::kExamKeyNotice, true, DIALOG_OK, true},
+  };
+  int rounds = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.mail);
+    intptr_t result = -1;
+    bool running = true, accepted = false;
+    HObject sender;
+    WhenShown([&](HPatientInfoInputDialog* d) {
+      d->GetForm().lastName->SetText("Rex");
+      if (row.published) {
+        sender.PublishMail(row.mail, 0, 0);
+      } else {
+        HMessage key{};
+        key.mailId = row.mail;
+        d->OnMail(key);
+      }
+      result = d->GetResult();
+      running = d->IsRunning();
+      accepted = d->IsExamAccepted();
+      if (running) d->EndDialog(DIALOG_CANCEL);
+    });
+    PostUiInput(HPatientApp::kPatientInfoItem, UI_CLICK, 0);
+    Settle();
+    ASSERT_TRUE(ScriptDone());
+    ++rounds;
+    EXPECT_FALSE(running);
+    EXPECT_EQ(result, row.result);
+    EXPECT_EQ(accepted, row.accepted);
+    // The Patient List result opens the list after the dialog; never a
+    // second screen while it ran.
+    EXPECT_EQ(Dialog(), nullptr);
+  }
+  EXPECT_EQ(HBaseDialog::GetModalCount(), 0);
+}
+
+// The version goes only into a buffer that holds it with its end; the
+// length says how long it is either way.
+TEST(PatientAppSettingsTexts, TheVersionIsCopiedOnlyIntoABufferThatHoldsIt) {
+  const struct {
+    int32_t length;
+    bool given, copied;
+    const char* text;
+  } rows[] = {{7, true, false, ""}, {8, true, true, "V2.3.30"}, {256, true, true, "V2.3.30"}, {256, false, false, ""}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.length);
+    char buffer[256] = {};
+    int32_t length = row.length;
+    EXPECT_EQ(GetSoftwareVersion(row.given ? buffer : nullptr, length), row.copied);
+    EXPECT_EQ(length, 7);
+    EXPECT_STREQ(buffer, row.text);
+  }
+}
+
+// The first row of a type and variant names who shows or writes the file:
+// the players get the path by mail, pictures and clips are written by the
+// two writer functions; a type without a row leaves the outputs alone.
+TEST(FileFunctions, TheFirstRowOfATypeAndVariantNamesItsObjectAndHandler) {
+  std::vector<FILE_FUNC_MAP*> map;
+  BuildFileFuncMap(map);
+  EXPECT_EQ(map.size(), 21u);
+  constexpr intptr_t kMail = 31057, kPicture = -1, kClip = -2, kNone = -3;
+  intptr_t picture = 0, clip = 0;
+  int32_t command = 0;
+  ASSERT_TRUE(FindFileFunction(map, 0, 0, command, picture));
+  ASSERT_TRUE(FindFileFunction(map, 23, 0, command, clip));
+  EXPECT_NE(picture, kMail);
+  EXPECT_NE(clip, kMail);
+  EXPECT_NE(picture, clip);
+  const struct {
+    int32_t type, variant, command;
+    intptr_t handler;
+  } rows[] = {
+      {0, 1, 260, kMail},    {0, 0, 265, kPicture}, {14, 0, 265, kPicture}, {16, 1, 260, kMail},
+      {16, 0, 256, kMail},   {1, 0, 266, kMail},    {2, 0, 266, kMail},     {23, 0, 259, kClip},
+      {23, 1, 260, kMail},   {35, 1, 262, kMail},   {35, 0, -7, kNone},     {42, 1, -7, kNone},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::to_string(row.type) + "/" + std::to_string(row.variant));
+    int32_t found = -7;
+    intptr_t handler = kNone;
+    EXPECT_EQ(FindFileFunction(map, row.type, row.variant, found, handler), row.handler != kNone);
+    EXPECT_EQ(found, row.command);
+    EXPECT_EQ(handler, row.handler == kPicture ? picture : row.handler == kClip ? clip : row.handler);
+  }
+  ClearFileFuncMap(map);
+  EXPECT_TRUE(map.empty());
+}
+
+// The disc writer's answers: in standby from the standby's start to its
+// end, exiting after maintenance's exit mail; neither before.
+TEST_F(PatientRegistration, TheBurnControlFollowsTheStandbyAndTheExit) {
+  const HBurnCtrl& burn = patients->GetBurnCtrl();
+  EXPECT_FALSE(burn.IsInStandby());
+  EXPECT_FALSE(burn.IsApplicationExiting());
+  HObject power;
+  EXPECT_EQ(power.PublishMail(POWER_SAVE_MAIL_VETO, 0, 1), 0) << "nothing runs: no refusal";
+  EXPECT_FALSE(burn.IsInStandby()) << "asked, not yet in standby";
+  power.PublishMail(POWER_SAVE_MAIL_BACKGROUND, 0, 1);
+  EXPECT_TRUE(burn.IsInStandby());
+  power.PublishMail(POWER_MAIL_SAVE_STATE, 0, 0);
+  EXPECT_FALSE(burn.IsInStandby());
+  EXPECT_FALSE(burn.IsApplicationExiting());
+  TempRoot root;
+  PatientDataSettings& settings = PatientDataSettings::Instance();
+  const PatientDataSettings saved = settings;
+  settings.backupFolder.clear();
+  patients->PublishMail(HPatientApp::kAppExitMail, 0, 0);
+  EXPECT_TRUE(burn.IsApplicationExiting());
+  settings = saved;
+}
+
+// A task that holds the background worker until it is let go; the flag is
+// shared, so that a test that ends early never leaves it waiting on a
+// flag that is gone.
+class HeldTask : public HTaskObject {
+ public:
+  explicit HeldTask(std::shared_ptr<std::atomic<bool>> release)
+      : HTaskObject(nullptr, nullptr), m_release(std::move(release)) {
+    SetPermissions(true, false, true);
+  }
+  bool Execute() override {
+    HTaskObject::Execute();
+    while (!m_release->load()) std::this_thread::yield();
+    SetState(TASK_SUCCESS, nullptr, 1.0, nullptr, false);
+    return true;
+  }
+
+ private:
+  std::shared_ptr<std::atomic<bool>> m_release;
+};
+
+// A cine stored from live imaging waits while a background task runs: the
+// user is told to retry and nothing is saved.
+TEST_F(PatientRegistration, ALiveCineIsRefusedWhileABackgroundTaskRuns) {
+  BoxStandIn seen;
+  auto release = std::make_shared<std::atomic<bool>>(false);
+  struct LetGo {
+    std::shared_ptr<std::atomic<bool>> flag;
+    ~LetGo() { *flag = true; }
+  } letGo{release};
+  ASSERT_TRUE(GetTaskMng()->AddTask(new HeldTask(release), nullptr));
+  const auto busy = [] { return GetTaskMng()->IsBusy(); };
+  for (int64_t spin = 0; spin < 50000000 && !busy(); ++spin) std::this_thread::yield();
+  ASSERT_TRUE(busy());
+  HObject saver;
+  EXPECT_EQ(saver.SendMail(HPatientApp::kObjectId, HPatientApp::kSaveCineMail, 0, HPatientApp::kLiveCineStorage), 0);
+  EXPECT_EQ(seen.shown, std::vector<std::string>{std::string("Warning: ") + HPatientApp::kBackgroundBusy});
+  EXPECT_FALSE(GetTaskMng()->IsCineStorageRunning());
 }
 
 }  // namespace

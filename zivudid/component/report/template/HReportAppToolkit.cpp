@@ -32,7 +32,7 @@ HReportAppToolkitInterface& GetReportAppToolkit() {
   return installed ? *installed : fallback;
 }
 
-HTemplateNodeList* HReportAppToolkit::LoadTemplate(const char* path) {
+HTemplateNodeList* HReportAppToolkit::ParseReportTemplate(const char* path) {
   if (!path || !*path) {
     Warn("Report Template Missing!");
     return nullptr;

@@ -9,14 +9,14 @@ class HReportAppToolkitInterface {
   virtual ~HReportAppToolkitInterface() = default;
   // The template at path, parsed; none when the path is empty or the file
   // cannot be read as a template (after a warning). The caller owns it.
-  virtual HTemplateNodeList* LoadTemplate(const char* path) = 0;
+  virtual HTemplateNodeList* ParseReportTemplate(const char* path) = 0;
 };
 
 class HReportAppToolkit : public HReportAppToolkitInterface {
  public:
   // Warns "Report Template Missing!" for an empty path and "Report Template
   // Error!" for a file that gives no template.
-  HTemplateNodeList* LoadTemplate(const char* path) override;
+  HTemplateNodeList* ParseReportTemplate(const char* path) override;
 };
 
 // Installs the toolkit (not owned; none: the default one) and returns the

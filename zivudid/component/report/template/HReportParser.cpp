@@ -24,7 +24,7 @@ std::vector<std::string> Split(const std::string& text, const std::string& separ
 }  // namespace
 
 HTemplateNodeList* ReadReportTemplate(const char* path) {
-  HTemplateNodeList* tree = GetReportAppToolkit().LoadTemplate(path);
+  HTemplateNodeList* tree = GetReportAppToolkit().ParseReportTemplate(path);
   return tree ? tree : new HTemplateNodeList;
 }
 

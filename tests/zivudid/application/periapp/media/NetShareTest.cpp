@@ -51,6 +51,8 @@ TEST_F(NetShare, AServiceConnectsWithItsLoginAsDriveZAndFailsWithTheReasonOtherw
       {"no such share", "10.0.0.7", "vet", "s3cret!", "Scans", false, "The shared directory does not exist"},
       {"no such server", "10.0.0.9", "vet", "s3cret!", "Exams", false, "Failed to connect the server"},
       {"a host that climbs", "../10.0.0.7", "vet", "s3cret!", "Exams", false, "Failed to connect the server"},
+      {"a sub-folder that climbs", "10.0.0.7", "vet", "s3cret!", "Exams\\ward\\..\\..\\..\\10.0.0.8\\Public", false,
+       "The shared directory does not exist"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

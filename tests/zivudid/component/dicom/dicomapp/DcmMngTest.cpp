@@ -316,19 +316,24 @@ TEST_F(DicomAppToolkitTest, ServersAreChosenByTypeDefaultListAndName) {
   HDicomPresetCache::GetInstance().ChangeServerListAndDefaults(
       {service("Store A", 3), service("Printer", 11), service("Store B", 3)}, {"Store B"});
   HDicomAppToolkit& kit = HDicomAppToolkit::GetInstance();
-  EXPECT_TRUE(kit.HasDefaultServer(3));
-  EXPECT_FALSE(kit.HasDefaultServer(11));
+  EXPECT_TRUE(kit.HasDefaultServers(3));
+  EXPECT_FALSE(kit.HasDefaultServers(11));
   std::vector<DcmFrmDataStruct::DcmRemoteConfig> configs;
-  kit.GetDefaultRemoteConfigs(3, configs);
+  kit.GetDefaultServers(3, configs);
   ASSERT_EQ(configs.size(), 1u);
   EXPECT_STREQ(configs[0].service.serviceName, "Store B");
   configs.clear();
-  kit.GetRemoteConfigsByName({"Store A", "Printer", "Store A"}, 3, configs);
+  kit.GetServersByName({"Store A", "Printer", "Store A"}, 3, configs);
   ASSERT_EQ(configs.size(), 2u);
   EXPECT_STREQ(configs[1].service.serviceName, "Store A");
   std::vector<std::string> names = {"kept"};
   EXPECT_EQ(kit.ListServerNames(3, names), 3);
   EXPECT_EQ(names, (std::vector<std::string>{"kept", "Store A", "Store B"}));
+  names = {"kept"};
+  kit.GetDefaultServerNames(3, names);
+  EXPECT_EQ(names, (std::vector<std::string>{"kept", "Store B"})) << "only the default ones";
+  kit.GetDefaultServerNames(11, names);
+  EXPECT_EQ(names, (std::vector<std::string>{"kept", "Store B"})) << "no default printer: nothing added";
   // No manager: the commit is refused and the images do not stay behind.
   DcmFrmDataStruct::DcmID id = DcmFrmDataStruct::DcmID::New();
   EXPECT_FALSE(kit.CommitTransaction(id, new DcmFileParameterShareData({})));
@@ -385,7 +390,7 @@ TEST_F(DicomAppToolkitTest, SaveAreasExamTextsAndTheDeviceRecord) {
   HDicomDeviceInfo device;
   {
     Maintenance server;
-    kit.GetDeviceInfo(device);
+    kit.FillJobData(device);
   }
   EXPECT_EQ(device.manufacturer, "Maker");
   EXPECT_EQ(device.modelName, "Model 9");

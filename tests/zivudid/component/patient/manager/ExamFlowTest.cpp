@@ -375,11 +375,11 @@ TEST_F(PatientTest, SavesAreGuardedAndNamed) {
 
   // A USB save without a removable drive fails without a message.
   HUSBSaveStrategy usb;
-  EXPECT_FALSE(manager->SaveFileOnly(1, &usb, 0, &reporter));
+  EXPECT_FALSE(manager->SaveToTarget(1, &usb, 0, &reporter));
   EXPECT_EQ(reporter.errors.size(), 1u);
   root.WriteFile("F:\\disk", "");
   files.usbDestination = "F:\\export";
-  EXPECT_TRUE(manager->SaveFileOnly(1, &usb, 0, &reporter));
+  EXPECT_TRUE(manager->SaveToTarget(1, &usb, 0, &reporter));
   EXPECT_EQ(Sql("SELECT count(*) FROM ExamFiles;"), "3\n");
 
   // Automatic sending takes the registered single-frame files only.

@@ -55,7 +55,7 @@ class FailedSave : public PatientTest {
 
 class FailingFileHandlers : public TestFileHandlers {
  public:
-  bool SaveImageFile(const int32_t*, int32_t, const char* path) override {
+  bool SaveOwnImageFile(const int32_t*, int32_t, const char* path) override {
     // A writer that fails part way leaves its file behind for the caller.
     WriteBytes(path, "half");
     return false;

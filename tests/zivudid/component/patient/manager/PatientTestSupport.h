@@ -40,16 +40,16 @@ class RecordingReporter : public HInfoHandlerStrategy {
 
 class RecordingFace : public HPatientManagerInterface {
  public:
-  bool FlushPendingDicomJob() override {
+  bool CommitPendingDicom() override {
     ++flushes;
     return true;
   }
   int32_t GetCurrentExamType() override { return 4; }
   void OpenRegistration() override { ++registrations; }
   void PublishExamClosing() override { ++closing; }
-  void PublishImageListReset() override { ++resets; }
-  void PublishExamChanging() override { ++changing; }
-  void SetFetusCount(int32_t count) override { fetusCounts.push_back(count); }
+  void PublishExamClosingToScreens() override { ++resets; }
+  void PublishExamStateChanged() override { ++changing; }
+  void PostFetusCount(int32_t count) override { fetusCounts.push_back(count); }
   bool IsAutoSendEnabled() override { return !autoSendTo.empty(); }
   const char* GetAutoSendDestination() override { return autoSendTo.c_str(); }
   void AutoSend(const HPatientQueryRecord& record, const char* destination) override {
@@ -75,7 +75,7 @@ class TestFileHandlers : public HPatientFileHandlerInterface {
                     f.Write(bytes.data(), static_cast<int32_t>(bytes.size())) == static_cast<int32_t>(bytes.size());
     return f.Close() && ok;
   }
-  bool GetFileHandler(int32_t type, int32_t mode, int32_t& receiver, intptr_t& second) override {
+  bool FindFileFunction(int32_t type, int32_t mode, int32_t& receiver, intptr_t& second) override {
     if (mode != 0 || (type != 0 && type != 14)) return false;
     receiver = 1;
     second = reinterpret_cast<intptr_t>(&WritePicture);
@@ -83,7 +83,7 @@ class TestFileHandlers : public HPatientFileHandlerInterface {
   }
   bool CanSaveFile(int32_t) override { return true; }
   bool CanSaveToUsb(int32_t) override { return true; }
-  bool SaveImageFile(const int32_t*, int32_t, const char* path) override {
+  bool SaveOwnImageFile(const int32_t*, int32_t, const char* path) override {
     written.emplace_back(path);
     return WriteBytes(path, "image file");
   }

@@ -293,7 +293,7 @@ TEST(TemplateSafety, MissingAndUnreadableTemplatesWarnAndGiveAnEmptyTree) {
 TEST(TemplateSafety, TheParserReadsThroughTheInstalledToolkit) {
   class Counting : public HReportAppToolkitInterface {
    public:
-    HTemplateNodeList* LoadTemplate(const char* path) override {
+    HTemplateNodeList* ParseReportTemplate(const char* path) override {
       paths.push_back(path ? path : "");
       return nullptr;
     }

@@ -1,6 +1,7 @@
 #include "zivudid/component/dicom/dicomapp/src/HDicomAppToolkit.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "src/kernel/HObject.h"
 #include "src/kernel/HPowerIds.h"
@@ -18,6 +19,7 @@
 #include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/component/patient/HPatientAppSettings.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HDiscStatusMng.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
 
@@ -28,7 +30,7 @@ HDicomAppToolkit& HDicomAppToolkit::GetInstance() {
   return instance;
 }
 
-bool HDicomAppToolkit::HasDefaultServer(int32_t serviceType) {
+bool HDicomAppToolkit::HasDefaultServers(int32_t serviceType) {
   return !HDicomPresetCache::GetInstance().GetDefaultServices(serviceType).empty();
 }
 
@@ -36,11 +38,17 @@ void HDicomAppToolkit::GetLocalConfig(DcmFrmDataStruct::DcmLocalConfig& localCon
   localConfig = HDicomPresetCache::GetInstance().GetLocalConfig();
 }
 
-void HDicomAppToolkit::GetDefaultRemoteConfigs(int32_t serviceType, std::vector<DcmRemoteConfig>& configs) {
-  for (const DcmRemoteConfig& c : HDicomPresetCache::GetInstance().GetDefaultServices(serviceType)) configs.push_back(c);
+void HDicomAppToolkit::GetDefaultServers(int32_t serviceType, std::vector<DcmRemoteConfig>& configs) {
+  for (const DcmRemoteConfig& c : HDicomPresetCache::GetInstance().GetDefaultServices(serviceType))
+    configs.push_back(c);
 }
 
-void HDicomAppToolkit::GetRemoteConfigsByName(const std::vector<std::string>& names, int32_t serviceType,
+void HDicomAppToolkit::GetDefaultServerNames(int32_t serviceType, std::vector<std::string>& names) {
+  for (const DcmRemoteConfig& c : HDicomPresetCache::GetInstance().GetDefaultServices(serviceType))
+    names.emplace_back(c.service.serviceName, strnlen(c.service.serviceName, sizeof c.service.serviceName));
+}
+
+void HDicomAppToolkit::GetServersByName(const std::vector<std::string>& names, int32_t serviceType,
                                               std::vector<DcmRemoteConfig>& configs) {
   HDicomTextList list(names.begin(), names.end());
   for (const DcmRemoteConfig& c : HDicomPresetCache::GetInstance().GetServicesByName(list, serviceType))
@@ -69,6 +77,10 @@ bool SaveAreaOfPicture(int32_t width, int32_t height, HRect& rect) {
   return HSysFileHandler::SaveAreaOfSize(width, height, rect);
 }
 
+int32_t HDicomAppToolkit::ReadUltrasoundRegions(const std::string& path, HUsRegion* regions, int32_t capacity) {
+  return HOwnFile::ReadUsRegions(path, regions, capacity);
+}
+
 bool HDicomAppToolkit::DecodeImage(const std::string& path, HOwnFileCover& picture) {
   HOwnFileInfo info;
   if (!HOwnFile::Load(path, info) || !info.hasCover) return false;
@@ -83,12 +95,12 @@ bool HDicomAppToolkit::GetSaveArea(const std::string& path, HRect& rect) {
   return true;
 }
 
-bool HDicomAppToolkit::SetMppsSopInstanceUid(int32_t seriesIndex, const char* uid) {
+bool HDicomAppToolkit::SetSeriesText(int32_t seriesIndex, const char* uid) {
   HPatientManager* manager = HPatientManager::Instance();
   return manager && uid && manager->SetSeriesMppsUid(seriesIndex, uid, nullptr);
 }
 
-void HDicomAppToolkit::GetDeviceInfo(HDicomDeviceInfo& record) {
+void HDicomAppToolkit::FillJobData(HDicomDeviceInfo& record) {
   // The maintenance server's texts, when it runs; the record's own otherwise.
   HObject asker;
   const auto ask = [&asker](int32_t mail) {
@@ -105,7 +117,10 @@ void HDicomAppToolkit::GetDeviceInfo(HDicomDeviceInfo& record) {
     record.serialNumber = hex;
   }
   record.stationName = HNetAdapterManager::GetInstance().StationName();
-  record.softwareVersion = kSystemSoftwareVersion;
+  // What the patient application read at its start, once it has.
+  const PatientAppSettings& settings = PatientAppSettings::Instance();
+  if (!settings.machineAddressText.empty()) record.serialNumber = settings.machineAddressText;
+  record.softwareVersion = settings.softwareVersion.empty() ? kSystemSoftwareVersion : settings.softwareVersion;
 }
 
 bool HDicomAppToolkit::CheckDisc(char driveLetter) {

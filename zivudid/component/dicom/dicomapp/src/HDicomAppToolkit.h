@@ -13,34 +13,39 @@
 #include "zivudid/framework/simulator/HRegion.h"
 
 struct HOwnFileCover;
+struct HUsRegion;
 
 class HDicomAppToolkitInterface {
  public:
   virtual ~HDicomAppToolkitInterface() = default;
   // True when a server of the type is on the default list.
-  virtual bool HasDefaultServer(int32_t serviceType) = 0;
+  virtual bool HasDefaultServers(int32_t serviceType) = 0;
   virtual void GetLocalConfig(DcmFrmDataStruct::DcmLocalConfig& localConfig) = 0;
   // Appends copies, in the store's order.
-  virtual void GetDefaultRemoteConfigs(int32_t serviceType, std::vector<DcmFrmDataStruct::DcmRemoteConfig>& configs) = 0;
+  virtual void GetDefaultServers(int32_t serviceType, std::vector<DcmFrmDataStruct::DcmRemoteConfig>& configs) = 0;
   // Appends each server of the type once per given name it carries.
-  virtual void GetRemoteConfigsByName(const std::vector<std::string>& names, int32_t serviceType,
+  virtual void GetServersByName(const std::vector<std::string>& names, int32_t serviceType,
                                       std::vector<DcmFrmDataStruct::DcmRemoteConfig>& configs) = 0;
   // Hands the transaction and its images to the DICOM manager, which
   // commits them on the application thread (the images are its from then
   // on, also when the commit is refused). Must be called on the
   // application thread.
   virtual bool CommitTransaction(const DcmFrmDataStruct::DcmID& transactionId, DcmShareData* images) = 0;
+  // The ultrasound regions an image file of the program recorded, at most
+  // capacity; how many were read (0 for none or an unreadable file).
+  virtual int32_t ReadUltrasoundRegions(const std::string& path, HUsRegion* regions, int32_t capacity) = 0;
   // The picture of one of the program's image files (a cine's cover).
   virtual bool DecodeImage(const std::string& path, HOwnFileCover& picture) = 0;
   // The screen area an image file was saved from, known by the picture's
   // size; false when it cannot be decoded. An image of another size leaves
   // the rectangle as it was.
   virtual bool GetSaveArea(const std::string& path, HRect& rect) = 0;
-  // The current exam's series of that index takes the MPPS instance UID,
-  // and its archive row with it; true when an archive took it.
-  virtual bool SetMppsSopInstanceUid(int32_t seriesIndex, const char* uid) = 0;
+  // The one text of a series the DICOM side sets, its MPPS instance UID:
+  // the current exam's series of that index takes it, and its archive row
+  // with it; true when an archive took it.
+  virtual bool SetSeriesText(int32_t seriesIndex, const char* uid) = 0;
   // What every sender writes about the device and where it stands.
-  virtual void GetDeviceInfo(HDicomDeviceInfo& record) = 0;
+  virtual void FillJobData(HDicomDeviceInfo& record) = 0;
   // "OB", "GYN", ... for the exam types that have a text.
   virtual bool ExamTypeToText(int32_t examType, std::string& text) = 0;
   // Appends every configured server name of the type; the count afterwards.
@@ -60,20 +65,24 @@ bool SaveAreaOfPicture(int32_t width, int32_t height, HRect& rect);
 class HDicomAppToolkit : public HDicomAppToolkitInterface {
  public:
   static HDicomAppToolkit& GetInstance();
-  bool HasDefaultServer(int32_t serviceType) override;
+  bool HasDefaultServers(int32_t serviceType) override;
   void GetLocalConfig(DcmFrmDataStruct::DcmLocalConfig& localConfig) override;
-  void GetDefaultRemoteConfigs(int32_t serviceType, std::vector<DcmFrmDataStruct::DcmRemoteConfig>& configs) override;
-  void GetRemoteConfigsByName(const std::vector<std::string>& names, int32_t serviceType,
+  void GetDefaultServers(int32_t serviceType, std::vector<DcmFrmDataStruct::DcmRemoteConfig>& configs) override;
+  void GetServersByName(const std::vector<std::string>& names, int32_t serviceType,
                               std::vector<DcmFrmDataStruct::DcmRemoteConfig>& configs) override;
   bool CommitTransaction(const DcmFrmDataStruct::DcmID& transactionId, DcmShareData* images) override;
+  int32_t ReadUltrasoundRegions(const std::string& path, HUsRegion* regions, int32_t capacity) override;
   bool DecodeImage(const std::string& path, HOwnFileCover& picture) override;
   bool GetSaveArea(const std::string& path, HRect& rect) override;
-  bool SetMppsSopInstanceUid(int32_t seriesIndex, const char* uid) override;
-  void GetDeviceInfo(HDicomDeviceInfo& record) override;
+  bool SetSeriesText(int32_t seriesIndex, const char* uid) override;
+  void FillJobData(HDicomDeviceInfo& record) override;
   bool ExamTypeToText(int32_t examType, std::string& text) override;
   int32_t ListServerNames(int32_t serviceType, std::vector<std::string>& names) override;
   bool CheckDisc(char driveLetter) override;
   const char* GetSessionText() override;
+  // Appends the name of every default server of the type, in the store's
+  // order; none: the list stays as it was.
+  virtual void GetDefaultServerNames(int32_t serviceType, std::vector<std::string>& names);
 
  private:
   HDicomAppToolkit() = default;

@@ -30,7 +30,7 @@ bool HFrmFileDirectSender::Send(const HDicomExamContext& exam, const HDicomInsta
   // program saves from cannot say which of its pixels they calibrate, so
   // it is not sent as an ultrasound image at all.
   if (!SaveAreaOfPicture(cover.width, cover.height, m_saveArea)) return Refuse(error, "Image size error");
-  m_regionCount = HOwnFile::ReadUsRegions(file.sourcePath, m_regions, kMaxUsRegions);
+  m_regionCount = HDicomAppToolkit::GetInstance().ReadUltrasoundRegions(file.sourcePath, m_regions, kMaxUsRegions);
   node.reset(HDicomExamObjects::MakeImageDataset(exam, kUltrasoundImage, file, cover.width, cover.height, rgb));
   if (!node) return Refuse(error, "Prepare image data fail");
   if (m_regionCount > 0)
@@ -99,7 +99,7 @@ bool HCineFileSender::End(const HDicomExamContext& exam, const HDicomInstanceReq
     return Fail("Prepare image data fail");
   }
   HUsRegion regions[kMaxUsRegions];
-  const int32_t count = HOwnFile::ReadUsRegions(file.sourcePath, regions, kMaxUsRegions);
+  const int32_t count = HDicomAppToolkit::GetInstance().ReadUltrasoundRegions(file.sourcePath, regions, kMaxUsRegions);
   if (count > 0) HDicomExamObjects::PutUltrasoundRegions(*node, regions, count, originX, originY, m_width, m_height);
   return true;
 }

@@ -53,7 +53,7 @@ std::string* TextOf(HDicomDeviceInfo& info, int32_t i) {
 // model, the build's version, the host's hardware address), then what the
 // presets hold now.
 void ReadPresets(HDicomDeviceInfo& v) {
-  HDicomAppToolkit::GetInstance().GetDeviceInfo(v);
+  HDicomAppToolkit::GetInstance().FillJobData(v);
   HObject asker;
   if (const auto* name = reinterpret_cast<const char*>(
           asker.SendMail(LOCALE_STORE_ID, MAIL_LOCALE_HOSPITAL_NAME, kHospitalQuery, 0)))
