@@ -211,8 +211,6 @@ EXCEPTIONS = {
                   'change notice to its parent'),
     ('mail', 70): ('FILE_DLG_MAIL_UNLOCK kTreeNotifyNodePath', 'the file dialogs\' unlock broadcast; a file tree '
                    'view\'s notice'),
-    ('mail', 2036): ('kProbeEventB kExamKeyNotice', 'the Exam key\'s second notice as the probe slots and the '
-                     'registration dialog each hear it'),
     ('mail', 3203): ('kOpenItemMail kNetworkCineMail', 'the image list window\'s open-item mail; the patient '
                      'application\'s cine saved and copied to network storage'),
 }

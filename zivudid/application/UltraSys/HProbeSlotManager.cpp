@@ -35,7 +35,7 @@ constexpr int32_t kVolumeProbeAngleMail = 24525;
 constexpr int32_t kWarnNoProbe = 24435;
 constexpr int32_t kWarnUnsupportedSlot = 24436;
 constexpr int32_t kProbeEventA = PROBE_MAIL_KEY_EVENT;
-constexpr int32_t kProbeEventB = 2036;
+constexpr int32_t kProbeEventB = PROBE_MAIL_KEY_EVENT_B;
 // A post is handled after the mail that made it returns; no mail makes this
 // many, so the oldest record is long read when it goes.
 constexpr size_t kPostedKept = 256;

@@ -55,7 +55,7 @@ class HPatientInfoInputDialog : public HBaseDialog {
   // asked for (3171) ends the dialog with Patient List; the B key and a
   // probe connected (2455, 2456) act as OK; the Exam key's two notices
   // (1941 and this one) take the fields as they stand as the exam's.
-  static constexpr int32_t kExamKeyNotice = 2036;
+  static constexpr int32_t kExamKeyNotice = PROBE_MAIL_KEY_EVENT_B;
   static constexpr int32_t kPatientListResult = HPatientInfoForm::kPatientListId;
   static constexpr const char* kIdExistsQuestion = "The ID existed, load data?";
   static constexpr const char* kExamExistedText = "The exam of the patient has already existed!";

@@ -60,6 +60,9 @@ constexpr int32_t PROBE_MAIL_CURRENT = 24434;
 // choice on it (data 255: the USB probe's patient form), and the choice's
 // dialog closes on it again.
 constexpr int32_t PROBE_MAIL_KEY_EVENT = 1941;
+// The Exam key's second notice: the probe slots take it as the first, and
+// the patient dialog takes the fields as they stand on either.
+constexpr int32_t PROBE_MAIL_KEY_EVENT_B = 2036;
 constexpr int32_t CW_SCALE_MAIL = 24444;
 constexpr int32_t COLOUR_SCALE_MAIL_LIMITS = 24465;
 constexpr int32_t PW_OPTIMISE_MAIL = 24477;
