@@ -276,7 +276,7 @@ void HRptTemplateExamMapSvr::TakeName(const char* text) {
   if (ApplyEmDefault(mode) || EmergencyTemplateOf(mode)) return;
   HMeasPresetInfoAccessor* accessor = GetMeasPresetInfoAccessorHolder().Get();
   std::vector<int32_t> modes;
-  if (accessor) accessor->GetExamModeIds(modes);
+  if (accessor) accessor->ListExamModeIds(modes);
   // A mode outside the configured ones keeps only a name some template bears.
   if (std::find(modes.begin(), modes.end(), mode) == modes.end() &&
       !(accessor && accessor->HasReportTemplate(m_currentName))) {
