@@ -181,6 +181,44 @@ TEST_F(MeasPresetTree, SwappedSubOperationsExchangePlacesAndTheDefaultStays) {
   EXPECT_EQ(DefaultId(*root), b);
 }
 
+// An item goes into a study as the user's own definition: a built-in
+// measurement as it is, a stand-in or a built-in study as a new copy; the
+// study takes the item's side and keeps its default item.
+TEST_F(MeasPresetTree, AnInsertedItemIsTheUsersOwnAndTheStudyKeepsItsDefault) {
+  const int32_t a = PlainOp(0), b = PlainOp(1);
+  ASSERT_GE(b, 0);
+  root->AddSubOp(a, -1, false);
+  root->SetDefaultSubOp(Pool().FindOpDef(a));
+  auto* pseudo = new HMeasPseudoOpDefCustom(NewId(11), dynamic_cast<const HMeasOpDef*>(Pool().FindOpDef(b)));
+  ASSERT_TRUE(Pool().AddOpDef(pseudo));
+  pseudo->SetProperty(MEAS_PROP_LOC, 1);
+  int32_t builtinStudy = -1;
+  for (const auto& [id, study] : Manager().Studies())
+    if (!(study->GetType() & MEAS_KIND_USER)) {
+      builtinStudy = id;
+      break;
+    }
+  ASSERT_GE(builtinStudy, 0);
+
+  const HBaseMeasOpDef* same = InsertItemIntoStudy(b, root->GetId(), 0);
+  ASSERT_NE(same, nullptr);
+  EXPECT_EQ(same->GetId(), b) << "a built-in measurement is not copied";
+  const HBaseMeasOpDef* stand = InsertItemIntoStudy(pseudo->GetId(), root->GetId(), -1);
+  ASSERT_NE(stand, nullptr);
+  EXPECT_NE(stand->GetId(), pseudo->GetId());
+  EXPECT_TRUE((stand->GetType() & MEAS_KIND_PSEUDO) && CompareDefinitions(b, stand->GetId()));
+  EXPECT_EQ(root->GetProperty(MEAS_PROP_LOC), 1) << "the item's side";
+  const HBaseMeasOpDef* study = InsertItemIntoStudy(builtinStudy, root->GetId(), 1);
+  ASSERT_NE(study, nullptr);
+  EXPECT_TRUE(study->GetType() & MEAS_KIND_USER);
+  EXPECT_NE(study->GetId(), builtinStudy);
+  EXPECT_EQ(root->SubOpIds(), (std::vector<int32_t>{b, study->GetId(), a, stand->GetId()}));
+  EXPECT_EQ(DefaultId(*root), a);
+  EXPECT_EQ(InsertItemIntoStudy(987654321, root->GetId(), -1), nullptr);
+  EXPECT_EQ(InsertItemIntoStudy(a, 987654321, -1), nullptr);
+  EXPECT_EQ(root->SubOpIds().size(), 4u);
+}
+
 TEST_F(MeasPresetTree, NewStudiesAreNamedAndPlacedOrRefused) {
   const int32_t a = PlainOp(0);
   root->AddSubOp(a, -1, false);
