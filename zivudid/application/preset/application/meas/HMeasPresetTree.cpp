@@ -6,6 +6,7 @@
 #include "src/kernel/HMail.h"
 #include "zivudid/application/preset/application/meas/HMeasBlankText.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/report/presets/HReportItems.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/widgets/HTreeNode.h"
@@ -148,6 +149,29 @@ HBaseMeasOpDef* InsertItemIntoStudy(int32_t itemId, int32_t studyId, int32_t pos
   study->AddSubOp(inserted->GetId(), position, false);
   if (defaultDef) study->SetDefaultSubOp(defaultDef);
   return inserted;
+}
+
+void UpdateReportItemStates(HReportItemDataDef& item) {
+  bool all = true;
+  for (int32_t i = 0; i < item.GetChildCount(); ++i) {
+    HReportItemDataDef* child = item.GetChild(i);
+    if (!child) continue;
+    if (child->IsGroup())
+      UpdateReportItemStates(*child);
+    else
+      child->SetEnabled(IsReportItemAvailable(*child));
+    all = all && child->IsEnabled();
+  }
+  item.SetEnabled(item.GetId() != 0 && item.GetChildCount() > 0 && all);
+}
+
+bool IsReportItemAvailable(const HReportItemDataDef& item) {
+  if (item.IsOperation()) {
+    const HBaseMeasOpDef* op = Pool().FindOpDef(item.GetMeasId());
+    return op && Pool().IsOpDefAvailable(op);
+  }
+  const HBaseMeasItemDefEx* def = Pool().FindItemDef(item.GetMeasId());
+  return def && Pool().IsItemInPresentPackage(*def);
 }
 
 void SwapSubOps(int32_t itemA, int32_t itemB, int32_t studyId) {

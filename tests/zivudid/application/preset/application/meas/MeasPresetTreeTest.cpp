@@ -12,6 +12,7 @@
 #include "SetupFixture.h"
 #include "zivudid/application/preset/application/meas/HMeasPresetTree.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/report/presets/HReportItems.h"
 #include "zivudid/framework/widgets/HTreeNode.h"
 #include "zivudid/framework/widgets/HTreeView.h"
 
@@ -217,6 +218,36 @@ TEST_F(MeasPresetTree, AnInsertedItemIsTheUsersOwnAndTheStudyKeepsItsDefault) {
   EXPECT_EQ(InsertItemIntoStudy(987654321, root->GetId(), -1), nullptr);
   EXPECT_EQ(InsertItemIntoStudy(a, 987654321, -1), nullptr);
   EXPECT_EQ(root->SubOpIds().size(), 4u);
+}
+
+// A template's items are enabled while the definitions held offer what
+// they stand for; a group only with an id and every child enabled.
+TEST_F(MeasPresetTree, AReportItemIsEnabledWhileItsDefinitionIsOfferedAndAGroupWhileAllAre) {
+  const int32_t a = PlainOp(0);
+  ASSERT_GE(a, 0);
+  HReportItemCompatibleDataDef root(0, "root", "", REPORT_ITEM_GROUP, -1);
+  auto* good = new HReportItemCompatibleDataDef(11, "good", "", REPORT_ITEM_MEAS_GROUP, -1);
+  good->AddChild(new HReportItemCompatibleDataDef(12, "op", "", REPORT_ITEM_MEASURE, a));
+  root.AddChild(good);
+  auto* bad = new HReportItemCompatibleDataDef(13, "bad", "", REPORT_ITEM_GROUP, -1);
+  bad->AddChild(new HReportItemCompatibleDataDef(14, "op", "", REPORT_ITEM_MEASURE, a));
+  bad->AddChild(new HReportItemCompatibleDataDef(15, "gone", "", REPORT_ITEM_CALC, 987654321));
+  root.AddChild(bad);
+  root.AddChild(new HReportItemCompatibleDataDef(16, "empty", "", REPORT_ITEM_GROUP, -1));
+  UpdateReportItemStates(root);
+  const struct {
+    const HReportItemDataDef* item;
+    bool enabled;
+  } cases[] = {{good, true}, {good->GetChild(0), true}, {bad, false}, {bad->GetChild(0), true},
+               {bad->GetChild(1), false}, {root.GetChild(2), false}, {&root, false}};
+  for (const auto& c : cases) EXPECT_EQ(c.item->IsEnabled(), c.enabled) << c.item->GetId();
+  root.RemoveChild(bad);
+  root.RemoveChild(root.GetChild(1));
+  UpdateReportItemStates(root);
+  EXPECT_FALSE(root.IsEnabled()) << "the root has no id";
+  good->SetId(0);
+  UpdateReportItemStates(root);
+  EXPECT_FALSE(good->IsEnabled());
 }
 
 TEST_F(MeasPresetTree, NewStudiesAreNamedAndPlacedOrRefused) {
