@@ -3,6 +3,7 @@
 // which special operation an id is, the items an operation or a study
 // measures, a definition's name, the units lengths and weights show in,
 // and the row numbers in child widget names.
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>

@@ -100,14 +100,12 @@ intptr_t HMeasPresetInfoAccessor::Send(int32_t object, int32_t mail, uint16_t pa
 }
 
 namespace {
-// The exam-mode server manager, which routes a record to the exam mode named
-// in the parameter.
-constexpr int32_t kExamModeManagerId = 258;
-
 int32_t ToExamModeStore(int32_t mail, int32_t examMode, HPWAutoTraceParameterData* record) {
   HObject sender;
+  // The exam-mode server manager (object 258) routes the record to the exam
+  // mode named in the parameter.
   const intptr_t answer =
-      sender.SendMail(kExamModeManagerId, mail, static_cast<uint16_t>(examMode), reinterpret_cast<intptr_t>(record));
+      sender.SendMail(258, mail, static_cast<uint16_t>(examMode), reinterpret_cast<intptr_t>(record));
   return answer > 0 ? 1 : 0;
 }
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
+#include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/measure/presets/HMeasPoolPresetServers.h"
 #include "zivudid/component/presetframework/HMetaRowCells.h"
 #include "zivudid/component/report/presets/HReportCustomStudies.h"
