@@ -31,6 +31,9 @@ class PatientFieldTextMap {
   int32_t m_unitSystem = 0;
 };
 
+// The measurement side's report items of patient data are this one table.
+using HReportPatientItems = PatientFieldTextMap;
+
 // The obstetric dating of an exam by its reference date, at the exam date
 // and for the exam's species: the age in days (-1 without a valid one), the
 // due date and the LMP-equivalent date (packed, 0 for none).

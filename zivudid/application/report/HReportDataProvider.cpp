@@ -381,7 +381,7 @@ std::string HReportDataProvider::GetCaption(const std::string& tag) const {
 
 std::string HReportDataProvider::PatientField(const std::string& key) const {
   std::string text;
-  PatientFieldTextMap(m_database).GetText(key, text);
+  HReportPatientItems(m_database).GetText(key, text);
   return text;
 }
 

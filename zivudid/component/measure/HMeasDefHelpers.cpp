@@ -9,9 +9,12 @@
 #include "src/kernel/HObject.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/component/measure/HMeasParamMng.h"
+#include "zivudid/component/measure/HTouchMeasButtons.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
 #include "zivudid/component/measure/model/HMeasMethods.h"
+#include "zivudid/component/measure/model/HObAuthors.h"
+#include "zivudid/component/measure/model/HObMeasStudyDef.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/framework/commontool/HTranslate.h"
@@ -76,6 +79,18 @@ bool IsStepComposite(const HBaseMeasOpDef* definition) {
          HasIntMapValue(definition->Properties(), kStepProperty) && definition->GetProperty(kStepProperty) == 0;
 }
 
+bool IsKeyInOnlyDefinition(const HBaseMeasOpDef* definition) {
+  if (!definition || !(definition->GetType() & MEAS_KIND_USER)) return false;
+  auto* composite = dynamic_cast<const HMeasCompositeOpDef*>(definition);
+  if (!composite) return false;
+  HMeasCompositeOpDef::SubOpIterator it(*const_cast<HMeasCompositeOpDef*>(composite), 15, 1);
+  while (it.Next()) {
+    const auto* op = dynamic_cast<const HMeasOpDef*>(it.GetSubOpDef());
+    if (op && (op->GetType() & MEAS_KIND_MEASURE) && !IsKeyInMethod(op->GetMethod())) return false;
+  }
+  return true;
+}
+
 bool IsLayerGatedMethod(int32_t code) {
   for (int32_t c : {20, 47, 58, 59, 60, 61, 62, 81, 82})
     if (c == code) return true;
@@ -117,6 +132,53 @@ int32_t CollectOperationItemDefinitions(int32_t operationId, std::vector<const H
     if (const HMeasResultEntry* e = op->GetEntry(i))
       if (const HBaseMeasItemDefEx* item = HMeasPoolDefEx::GetInstance()->FindItemDef(e->itemId)) out.push_back(item);
   return static_cast<int32_t>(out.size());
+}
+
+namespace {
+bool DefinitionContains(const HBaseMeasOpDef& def, int32_t id, std::set<const HBaseMeasOpDef*>& seen) {
+  if (const auto* op = dynamic_cast<const HMeasOpDef*>(&def)) {
+    for (int32_t i = 0; i < op->GetEntryCount(); ++i)
+      if (const HMeasResultEntry* e = op->GetEntry(i); e && e->enabled && e->itemId == id) return true;
+    return false;
+  }
+  if (const auto* calc = dynamic_cast<const HCalcOpDef*>(&def)) {
+    for (const auto& [item, flag] : calc->items)
+      if (item == id) return true;
+    if (calc->items.empty() && calc->GetItemId() > 0 && calc->GetItemId() == id) return true;
+  }
+  auto* composite = dynamic_cast<const HMeasCompositeOpDef*>(&def);
+  // A study may list itself, or two studies each other.
+  if (!composite || !seen.insert(&def).second) return false;
+  HMeasCompositeOpDef::SubOpIterator it(*const_cast<HMeasCompositeOpDef*>(composite), 15, 0);
+  while (it.Next())
+    if (const HBaseMeasOpDef* sub = it.GetSubOpDef(); sub && DefinitionContains(*sub, id, seen)) return true;
+  return false;
+}
+}  // namespace
+
+bool ContainsOperation(int32_t definitionId, int32_t operationId) {
+  if (IsObTableItemId(operationId)) {
+    const char* key = GetDefinitionName(definitionId);
+    if (key && std::strcmp(key, "COPID.OB.EFW") == 0) return operationId == ConvertToNewMeasId(38000);
+    if (key && std::strcmp(key, "COPID.OB.EFW1") == 0) return operationId == ConvertToNewMeasId(38032);
+    return GetObAuthorTable().IsSwitchableItemEnabled(operationId);
+  }
+  const HBaseMeasOpDef* def = FindDefinition(definitionId);
+  std::set<const HBaseMeasOpDef*> seen;
+  return def && DefinitionContains(*def, operationId, seen);
+}
+
+int32_t GetIndexedSubOperationId(const HBaseMeasOpDef& composite) {
+  const auto* c = dynamic_cast<const HMeasCompositeOpDef*>(&composite);
+  return c ? c->GetDefaultSubOpId() : -1;
+}
+
+bool CanOfferOperation(int32_t definitionId) {
+  const HBaseMeasOpDef* def = FindDefinition(definitionId);
+  if (!def || def->GetProperty(MEAS_PROP_START_THROUGH_UI) == 1) return false;
+  HObject asker;
+  return asker.SendMail(MEAS_RESULT_WINDOW_ID, MEAS_RESULT_MAIL_CAN_TAKE, 0, 0) > 0 &&
+         asker.SendMail(MEAS_RESULT_WINDOW_ID, MEAS_RESULT_MAIL_START, 0, definitionId) > 0;
 }
 
 int32_t FindItemWithEntryValue(int32_t operationId, int32_t value) {

@@ -3,6 +3,7 @@
 // which special operation an id is, the items an operation or a study
 // measures, a definition's name, the units lengths and weights show in,
 // and the row numbers in child widget names.
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -19,6 +20,9 @@ bool IsHistogramOperation(int32_t definitionId);
 bool IsProfileOperation(int32_t definitionId);
 // A composite whose steps run one after another (its property 6 is 0).
 bool IsStepComposite(const HBaseMeasOpDef* definition);
+// A user's definition whose measurements are all typed in or taken from a
+// device (none drawn); true also when it has no measurement.
+bool IsKeyInOnlyDefinition(const HBaseMeasOpDef* definition);
 // Methods whose sub-operation is offered only while the measurement layer
 // allows it.
 bool IsLayerGatedMethod(int32_t code);
@@ -37,6 +41,17 @@ void CollectSubOperationIds(const HBaseMeasOpDef& definition, std::vector<int32_
 // the pool holds, in entry order); the list's size after, or -1 when the id
 // is not an operation.
 int32_t CollectOperationItemDefinitions(int32_t operationId, std::vector<const HBaseMeasItemDefEx*>& out);
+// Whether the definition measures the item: an operation by one of its
+// enabled results, an item by one of its operations, a composite by one of
+// its sub-operations. An OB table item is asked of the two fetal weights by
+// the item each computes, else of the author table.
+bool ContainsOperation(int32_t definitionId, int32_t operationId);
+// The composite's sub-operation its index property points to; -1 for none.
+int32_t GetIndexedSubOperationId(const HBaseMeasOpDef& composite);
+// Whether the result window takes the definition's selection as the target
+// of its selected values (a definition not started through the UI only):
+// the window says it can and then does.
+bool CanOfferOperation(int32_t definitionId);
 // The item of the operation's first result with this entry value; -1 for
 // none.
 int32_t FindItemWithEntryValue(int32_t operationId, int32_t value);

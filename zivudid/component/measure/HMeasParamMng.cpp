@@ -15,7 +15,9 @@
 #include "zivudid/component/measure/model/HMeasMethods.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/measure/presets/HChannelMng.h"
+#include "zivudid/component/measure/model/HMeasUnitDisplay.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
+#include "zivudid/component/measure/presets/HPWParameterServices.h"
 
 namespace {
 // The measurement option that starts the patient-date mode.
@@ -126,6 +128,39 @@ void HMeasParamMng::ResetToDefaults() {
   SendPatientDateKeyState();
   RefreshDefaultQualifiers();
   UpdateVascularPSItems();
+}
+
+void HMeasParamMng::Initialize() {
+  BuildSelectedItems();
+  SendPatientDateKeyState();
+  m_speciesGestation = {0, 64};
+  RefreshDisplayUnits();
+  RefreshDefaultQualifiers();
+}
+
+void HMeasParamMng::LoadFromPreset() {
+  ReloadPatientDateMode();
+  ClearRulerChoices();
+  SendPatientDateKeyState();
+  RefreshDisplayUnits();
+  RefreshDefaultQualifiers();
+  UpdateVascularPSItems();
+  HMeasImgInterface* image = GetMeasImgInterfaceHolder().Get();
+  if (image) ApplyPWParameterPreset(image->GetExamModeId(), 0);
+}
+
+void HMeasParamMng::RefreshDisplayUnits() {
+  HMeasPresetInfoAccessor* presets = GetMeasPresetInfoAccessorHolder().Get();
+  if (!presets) return;
+  for (int32_t family : {3000, 2000, 6000, 10000, 5000, 17000, 15000}) SetPreferredUnitOfBase(family, presets->GetPreferredUnit(family));
+}
+
+bool HMeasParamMng::ApplyPWParameterPreset(int32_t examMode, int32_t flag) {
+  HPWAutoTraceParameterData values;
+  HGetPWParameterPresetService read(examMode, &values);
+  if (!read.Execute()) return false;
+  HSetPWParameterService apply(examMode, &values, flag != 0);
+  return apply.Execute();
 }
 
 void HMeasParamMng::TogglePatientDateMode() {

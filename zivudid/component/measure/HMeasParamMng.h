@@ -88,6 +88,21 @@ class HMeasParamMng {
   int32_t GetAgeMethod() const { return m_ageMethod; }
   int32_t GetUSGAMethod() const { return m_ageMethod; }
 
+  // ----- once after the measurement manager is made: the selected items,
+  // the patient-date key, the species pair, the display units and the
+  // default qualifiers
+  void Initialize();
+  // After the measurement preset changed: the patient-date mode, the
+  // tools chosen, the display units, the default qualifiers and the exam
+  // mode's stored PW trace parameters taken again.
+  void LoadFromPreset();
+  // The unit each of the seven unit families is shown in becomes the one
+  // the measurement preset chooses for it.
+  static void RefreshDisplayUnits();
+  // The exam mode's stored PW trace parameters come into force (published
+  // with flag 1); false when they could not be read.
+  static bool ApplyPWParameterPreset(int32_t examMode, int32_t flag);
+
   // ----- resets
   void ResetForMeasurement();
   void ResetQualifiers();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "src/kernel/HInputQueues.h"
+#include "zivudid/component/measure/HMeasDefHelpers.h"
 #include "zivudid/component/measure/HMeasMenuFuncPackage.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/framework/arch/HUICenter.h"
@@ -35,17 +36,9 @@ void ShowAsOpen(HWidget* w, bool open) {
 
 }  // namespace
 
-bool AssignSelectedResults(HObject& asker, int32_t defId) {
-  const HBaseMeasOpDef* def = HMeasDefManagerEx::Instance().FindDef(defId);
-  return def && def->GetProperty(MEAS_PROP_START_THROUGH_UI) != 1 &&
-         asker.SendMail(MEAS_RESULT_WINDOW_ID, MEAS_RESULT_MAIL_CAN_TAKE, 0, 0) > 0 &&
-         asker.SendMail(MEAS_RESULT_WINDOW_ID, MEAS_RESULT_MAIL_START, 0, defId) > 0;
-}
-
 bool StartTouchMeasure(int32_t funcId) {
   const int32_t defId = HMeasMenuFuncPackage::Instance().FindFuncItemByObject(funcId);
-  HObject asker;
-  if (AssignSelectedResults(asker, defId)) return false;
+  if (CanOfferOperation(defId)) return false;
   // A measurement nobody else takes always starts through the UI centre.
   PostUiInput(funcId, UI_CLICK, 0);
   return true;

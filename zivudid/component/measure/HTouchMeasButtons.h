@@ -28,9 +28,6 @@ constexpr int32_t MEAS_RESULT_WINDOW_ID = 2149;
 constexpr int32_t MEAS_RESULT_MAIL_CAN_TAKE = 0x67E3;
 constexpr int32_t MEAS_RESULT_MAIL_START = 0x67E4;
 class HObject;
-// Asks the result window to move the selected group's values to the
-// definition instead of measuring it anew; true when it did.
-bool AssignSelectedResults(HObject& asker, int32_t defId);
 
 // Starts the measurement of a function: true when it went to the UI
 // centre, false when the result window took it.

@@ -10,10 +10,12 @@
 #include "src/kernel/HObject.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/component/measure/HMeasDefHelpers.h"
+#include "zivudid/component/measure/HTouchMeasButtons.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
 #include "zivudid/component/measure/model/HMeasIds.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
+#include "zivudid/component/measure/model/HObMeasStudyDef.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 
 namespace {
@@ -180,4 +182,94 @@ TEST_F(MeasDefHelpers, AnOperationsEntriesGiveTheItemDefinitionsThePoolHolds) {
   EXPECT_EQ(defs.back()->GetId(), second);
   EXPECT_EQ(CollectOperationItemDefinitions(-5, defs), -1);
   EXPECT_EQ(defs.size(), expected);
+}
+
+// A user study measures what its operations measure by their enabled
+// results, also when it lists itself; it is typed in only while all its
+// measurements are; its indexed sub-operation is its default one. The two
+// fetal weights each contain the weight item they compute.
+TEST_F(MeasDefHelpers, AStudyContainsWhatItsOperationsMeasureAndIsTypedInWhileTheyAre) {
+  HMeasOpDefCustom* typed = Make(990110, 25, {5, 7});
+  typed->AddEntry([] {
+    HMeasResultEntry off;
+    off.itemId = 9;
+    off.enabled = 0;
+    return off;
+  }(), -1);
+  HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
+  auto* study = new HMeasStudyDefExCustom(990120, 1, "own study", -1);
+  ASSERT_TRUE(defs.AddStudyDef(study));
+  study->AddSubOp(990110, -1, false);
+  study->AddSubOp(990120, -1, false);
+  EXPECT_EQ(GetIndexedSubOperationId(*study), -1) << "no default yet";
+  study->SetDefaultSubOp(typed);
+  EXPECT_EQ(GetIndexedSubOperationId(*study), 990110);
+  const struct {
+    int32_t definition, item;
+    bool contained;
+  } cases[] = {{990120, 7, true}, {990120, 9, false}, {990110, 5, true}, {990110, 9, false},
+               {990120, 8, false}, {-5, 5, false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(ContainsOperation(c.definition, c.item), c.contained) << c.definition << " " << c.item;
+
+  EXPECT_TRUE(IsKeyInOnlyDefinition(study));
+  Make(990111, 1, {5});
+  study->AddSubOp(990111, -1, false);
+  EXPECT_FALSE(IsKeyInOnlyDefinition(study)) << "a drawn measurement";
+  EXPECT_FALSE(IsKeyInOnlyDefinition(defs.FindDef(115911))) << "not a user's";
+  EXPECT_FALSE(IsKeyInOnlyDefinition(nullptr));
+  defs.RemoveStudyDef(990120);
+
+  const int32_t weight = ConvertToNewMeasId(38000), secondWeight = ConvertToNewMeasId(38032);
+  GetMeasIdNameMap().Add(990112, "COPID.OB.EFW");
+  Make(990112, 1, {});
+  EXPECT_TRUE(ContainsOperation(990112, weight));
+  EXPECT_FALSE(ContainsOperation(990112, secondWeight));
+  GetMeasIdNameMap().Remove(990112);
+}
+
+namespace {
+// The result window's two answers, and what it was asked.
+class AssignWindow : public HObject {
+ public:
+  AssignWindow(intptr_t canTake, intptr_t started)
+      : HObject(nullptr, MEAS_RESULT_WINDOW_ID), m_canTake(canTake), m_started(started) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId == MEAS_RESULT_MAIL_CAN_TAKE) {
+      ++asked;
+      r.result = m_canTake;
+    } else if (r.mailId == MEAS_RESULT_MAIL_START) {
+      startedWith = r.data;
+      r.result = m_started;
+    }
+  }
+  int32_t asked = 0;
+  intptr_t startedWith = -1;
+
+ private:
+  intptr_t m_canTake, m_started;
+};
+}  // namespace
+
+// The window takes the selection only when it says it can and then starts
+// with the definition; a definition started through the UI is never
+// offered, and the window is not asked about it.
+TEST_F(MeasDefHelpers, TheResultWindowTakesTheSelectionOnlyWhenItCanAndStarts) {
+  HMeasOpDefCustom* op = Make(990113, 1, {5});
+  op->SetProperty(MEAS_PROP_PACKAGE, 3);
+  const struct {
+    intptr_t canTake, started;
+    bool offered;
+    intptr_t startedWith;
+  } cases[] = {{1, 1, true, 990113}, {1, 0, false, 990113}, {0, 1, false, -1}, {2, 3, true, 990113}};
+  for (const auto& c : cases) {
+    AssignWindow window(c.canTake, c.started);
+    EXPECT_EQ(CanOfferOperation(990113), c.offered) << c.canTake << c.started;
+    EXPECT_EQ(window.startedWith, c.startedWith);
+  }
+  AssignWindow window(1, 1);
+  op->SetProperty(MEAS_PROP_START_THROUGH_UI, 1);
+  EXPECT_FALSE(CanOfferOperation(990113));
+  EXPECT_FALSE(CanOfferOperation(-5));
+  EXPECT_EQ(window.asked, 0);
 }

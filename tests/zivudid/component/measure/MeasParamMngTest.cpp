@@ -6,13 +6,17 @@
 #include <algorithm>
 #include <string>
 
+#include "src/kernel/HObject.h"
 #include "zivudid/component/measure/HMeasParamMng.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
 #include "zivudid/component/measure/model/HMeasIds.h"
 #include "zivudid/component/measure/model/HMeasMethods.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
+#include "zivudid/component/measure/model/HMeasUnitDisplay.h"
 #include "zivudid/component/measure/presets/HChannelMng.h"
+#include "zivudid/component/measure/presets/HMeasInterfaces.h"
+#include "zivudid/component/measure/presets/HPWParameterServices.h"
 
 namespace {
 
@@ -142,6 +146,75 @@ TEST(MeasParamMngTest, ThePatientDateModeFlipsAndAResetTakesTheDefaults) {
   EXPECT_EQ(std::vector<int32_t>({m.GetPWScope(), m.IsResultShown(), m.GetFetus(), m.GetSide(), m.GetLocation(),
                                   m.GetWall(), m.GetAngle(), m.StudyChoiceCount()}),
             std::vector<int32_t>({2, 1, 1, 2, 3, 2, -1, 0}));
+}
+
+namespace {
+// The measurement preset's unit choices (options 10 to 16).
+class UnitChoices : public HMeasPresetInfoAccessor {
+ public:
+  void GetExamReportTemplateId(int32_t, std::string&) override {}
+  HReportTemplate* GetReportTemplate(const std::string&) override { return nullptr; }
+  void GetReportTemplates(HReportTemplateList&) override {}
+  bool SaveReportTemplates(const HReportTemplateList&) override { return false; }
+  int32_t GetMeasOption(int32_t code) override {
+    // Lengths in mm, areas in cm2, volumes in cm3, times in s, velocities
+    // in their own unit; a slope unit of another family and an
+    // acceleration unit that is no unit at all.
+    const int32_t units[] = {3002, 2002, 6000, 10000, 5002, 5002, 15999};
+    return code >= 10 && code <= 16 ? units[code - 10] : 0;
+  }
+};
+
+class ExamModeImage : public HMeasImgInterface {
+ public:
+  int32_t GetExamModeId() override { return 7; }
+};
+
+// The exam-mode manager: exam mode 7 stores a record with MD and RI.
+class ExamModeStores : public HObject {
+ public:
+  ExamModeStores() : HObject(nullptr, 258) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId != PW_MAIL_FETCH_PRESET || r.param != 7) return;
+    auto* values = reinterpret_cast<HPWAutoTraceParameterData*>(r.data);
+    *values = HPWAutoTraceParameterData();
+    values->MD = values->RI = 1;
+    r.result = 1;
+  }
+};
+}  // namespace
+
+// A changed measurement preset brings its display units (only units of the
+// family they are chosen for) and the measured exam mode's stored PW trace
+// parameters into force; a new manager's start takes the units too.
+TEST(MeasParamMngTest, APresetChangeTakesItsUnitsAndTheExamModesStoredTraceParameters) {
+  ResetPreferredUnits();
+  ClearCurrentPWParameterRecords();
+  HMeasParamMng m;
+  m.LoadFromPreset();
+  EXPECT_EQ(GetPreferredUnitOfBase(3000), 3001) << "no preset accessor: the units stay";
+  EXPECT_TRUE(CurrentPWParameterRecords().empty()) << "no image: no exam mode";
+
+  GetMeasPresetInfoAccessorHolder().Set(new UnitChoices);
+  GetMeasImgInterfaceHolder().Set(new ExamModeImage);
+  ExamModeStores stores;
+  m.LoadFromPreset();
+  const std::pair<int32_t, int32_t> shown[] = {{3000, 3002}, {2000, 2002}, {6000, 6000}, {10000, 10000},
+                                               {5000, 5002}, {17000, 17002}, {15000, 15001}};
+  for (auto [family, unit] : shown) EXPECT_EQ(GetPreferredUnitOfBase(family), unit) << family;
+  ASSERT_EQ(CurrentPWParameterRecords().size(), 1u);
+  const HPWAutoTraceParameterData& inForce = CurrentPWParameterRecords().front();
+  EXPECT_EQ(std::vector<int32_t>({inForce.examMode, inForce.MD, inForce.RI, inForce.PS}),
+            std::vector<int32_t>({7, 1, 1, 0}));
+  EXPECT_FALSE(HMeasParamMng::ApplyPWParameterPreset(-1, 1));
+
+  ResetPreferredUnits();
+  m.Initialize();
+  EXPECT_EQ(GetPreferredUnitOfBase(10000), 10000);
+  GetMeasImgInterfaceHolder().DeleteHeld();
+  GetMeasPresetInfoAccessorHolder().DeleteHeld();
+  ResetPreferredUnits();
+  ClearCurrentPWParameterRecords();
 }
 
 // The run-time helpers: caliper letters by their 16-bit index, one

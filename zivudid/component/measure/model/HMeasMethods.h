@@ -66,6 +66,9 @@ using RULER_TYPE = int32_t;
 // methods listed for it; the others only themselves.
 inline bool HasMethodAlternatives(int32_t code) { return HasMethodExtraMeanings(code); }
 inline void ListMethodAlternatives(int32_t code, std::vector<int32_t>& list) { GetMethodExtraMeanings(code, list); }
+// The caliper tools a family method offers, in the order offered (an
+// empty list for any other method).
+inline void GetRulerTypesOfMethod(int32_t code, std::vector<RULER_TYPE>& tools) { GetMethodExtraMeanings(code, tools); }
 // A tool's translated name; the translated empty text for an unknown one.
 inline const char* GetRulerTypeName(RULER_TYPE tool) { return GetMeasMethodName(tool); }
 

@@ -18,6 +18,13 @@ void MaskToModeCode(int32_t mask, int32_t& result);
 // items (and items mapped to 255) through the items their formulas use.
 void GetItemsModeCode(const std::vector<int32_t>& itemIds, const HMeasItemCodeMap& codes, int32_t& result);
 
+// A Zivudid trace's method recomputed from the kinds of the results it
+// keeps; the method stays when they decide nothing.
+inline void DeriveZivudidTraceMethod(const std::vector<int32_t>& tickedItemIds, const HMeasItemCodeMap& kindById,
+                                     int32_t& methodCode) {
+  GetItemsModeCode(tickedItemIds, kindById, methodCode);
+}
+
 inline bool IsZivudidTraceMethod(int32_t code) { return code == 48 || code == 65; }
 // A measured operation whose method, or whose referred operation's method,
 // is a Zivudid trace.

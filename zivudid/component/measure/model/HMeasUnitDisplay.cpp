@@ -1,6 +1,8 @@
 #include "zivudid/component/measure/model/HMeasUnitDisplay.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstdlib>
 
 #include "zivudid/framework/commontool/HToolkit.h"
@@ -13,8 +15,12 @@ struct Preferred {
 // Non-negative velocities are shown in their own family's cm/s: the unit
 // table converts only inside a family, so the signed family's cm/s would
 // show every such value as 0.
-constexpr Preferred kPreferred[] = {{3000, 3001},   {2000, 2000},   {6000, 6001},  {10000, 10002},
+constexpr Preferred kPreferredAtStart[] = {{3000, 3001},   {2000, 2000},   {6000, 6001},  {10000, 10002},
                                     {5000, 5002},   {17000, 17002}, {15000, 15001}};
+// The display units in force, one per family of the table above.
+Preferred g_preferred[std::size(kPreferredAtStart)] = {
+    kPreferredAtStart[0], kPreferredAtStart[1], kPreferredAtStart[2], kPreferredAtStart[3],
+    kPreferredAtStart[4], kPreferredAtStart[5], kPreferredAtStart[6]};
 constexpr float kTolerance = 0.000001f;
 // The range check's edges, in double: in float the tolerance vanishes next
 // to a maximum such as 999.9 cm and the maximum itself would fall outside.
@@ -70,8 +76,20 @@ int32_t SelectUnitByLimits(HUnitValue& v, const int32_t* units, const int32_t* l
   return v.decimals;
 }
 
+bool SetPreferredUnitOfBase(int32_t family, int32_t unit) {
+  if (!FindUnit(unit) || GetUnitBase(unit) != family) return false;
+  for (Preferred& p : g_preferred)
+    if (p.family == family) {
+      p.unit = unit;
+      return true;
+    }
+  return false;
+}
+
+void ResetPreferredUnits() { std::copy(std::begin(kPreferredAtStart), std::end(kPreferredAtStart), g_preferred); }
+
 int32_t GetPreferredUnitOfBase(int32_t family) {
-  for (const Preferred& p : kPreferred)
+  for (const Preferred& p : g_preferred)
     if (p.family == family) return p.unit;
   return 0;
 }

@@ -27,6 +27,11 @@ int32_t SelectUnitByLimits(HUnitValue& v, const int32_t* units, const int32_t* l
 // The unit a family (its thousand block) is shown in; 0 for a family
 // without one.
 int32_t GetPreferredUnitOfBase(int32_t family);
+// The unit a family is shown in from now on; refused (false) for a unit
+// that is not of the family, or a family without a shown unit.
+bool SetPreferredUnitOfBase(int32_t family, int32_t unit);
+// The families' shown units as they are before any is chosen.
+void ResetPreferredUnits();
 // The unit a unit's values are shown in: its family's, else itself.
 int32_t GetPreferredUnit(int32_t unit);
 // Whether the value lies inside the range of the unit it is shown in.

@@ -116,6 +116,25 @@ intptr_t HMeasPresetInfoAccessor::Send(int32_t object, int32_t mail, uint16_t pa
   return sender.SendMail(object, mail, param, data);
 }
 
+namespace {
+int32_t ToExamModeStore(int32_t mail, int32_t examMode, HPWAutoTraceParameterData* record) {
+  HObject sender;
+  // The exam-mode server manager (object 258) routes the record to the exam
+  // mode named in the parameter.
+  const intptr_t answer =
+      sender.SendMail(258, mail, static_cast<uint16_t>(examMode), reinterpret_cast<intptr_t>(record));
+  return answer > 0 ? 1 : 0;
+}
+}  // namespace
+
+int32_t HMeasPresetInfoAccessor::SetPWParameters(int32_t examMode, HPWAutoTraceParameterData* record) {
+  return ToExamModeStore(PW_MAIL_STORE_PRESET, examMode, record);
+}
+
+int32_t HMeasPresetInfoAccessor::GetPWParameters(int32_t examMode, HPWAutoTraceParameterData* record) {
+  return ToExamModeStore(PW_MAIL_FETCH_PRESET, examMode, record);
+}
+
 int32_t HMeasPresetInfoAccessor::GetMeasOption(int32_t code) {
   return static_cast<int32_t>(Send(kMeasOptionStoreId, MEAS_PRESET_MAIL_GET_DATA, 0, code));
 }

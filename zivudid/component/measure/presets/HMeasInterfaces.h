@@ -487,6 +487,7 @@ T* KeepMade(Made* made) {
 }
 
 struct MeasOptionRecord;
+struct HPWAutoTraceParameterData;
 struct ObFormulaSlot;
 struct HCustomObTable;
 struct HObTablePartRemoval;
@@ -509,6 +510,13 @@ class HMeasPresetInfoAccessor {
   virtual bool SaveReportTemplates(const HReportTemplateList& list) = 0;
   // The ids of the exam modes the measurement packages are offered to.
   virtual void GetExamModeIds(std::vector<int32_t>& ids) { ids.clear(); }
+  // The same list as the report template map asks for it.
+  void ListExamModeIds(std::vector<int32_t>& ids) { GetExamModeIds(ids); }
+  // An exam mode's stored PW trace parameter record, kept by (1 when it was
+  // stored) or copied out of (1 when filled) that exam mode's store; 0 when
+  // no exam-mode manager answers.
+  static int32_t SetPWParameters(int32_t examMode, HPWAutoTraceParameterData* record);
+  static int32_t GetPWParameters(int32_t examMode, HPWAutoTraceParameterData* record);
   // Every exam mode's measurement preset stores write their files, or read
   // them again (the application's stores; nothing without them).
   virtual void SaveMeasPresets() {}

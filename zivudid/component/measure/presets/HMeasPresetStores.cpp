@@ -11,6 +11,7 @@
 
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
+#include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/measure/presets/HMeasPoolPresetServers.h"
 #include "zivudid/component/presetframework/HMetaRowCells.h"
 #include "zivudid/component/report/presets/HReportCustomStudies.h"
@@ -276,7 +277,7 @@ void HRptTemplateExamMapSvr::TakeName(const char* text) {
   if (ApplyEmDefault(mode) || EmergencyTemplateOf(mode)) return;
   HMeasPresetInfoAccessor* accessor = GetMeasPresetInfoAccessorHolder().Get();
   std::vector<int32_t> modes;
-  if (accessor) accessor->GetExamModeIds(modes);
+  if (accessor) accessor->ListExamModeIds(modes);
   // A mode outside the configured ones keeps only a name some template bears.
   if (std::find(modes.begin(), modes.end(), mode) == modes.end() &&
       !(accessor && accessor->HasReportTemplate(m_currentName))) {

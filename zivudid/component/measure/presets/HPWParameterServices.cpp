@@ -6,6 +6,7 @@
 #include "src/kernel/HObject.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
+#include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/commontool/HUnits.h"
 
@@ -73,12 +74,6 @@ void PushIntoAutocalc(const HPWAutoTraceParameterData& values) {
   }
   HMeasPoolDefEx::GetInstance()->RefreshAutocalc(&fresh);
 }
-
-intptr_t SendToExamMode(int32_t examMode, int32_t mail, HPWAutoTraceParameterData* values) {
-  HObject sender;
-  // The exam-mode server manager (object 258), which owns those stores.
-  return sender.SendMail(258, mail, static_cast<uint16_t>(examMode), reinterpret_cast<intptr_t>(values));
-}
 }  // namespace
 
 const std::vector<HPWAutoTraceParameterData>& CurrentPWParameterRecords() { return Current(); }
@@ -116,7 +111,7 @@ bool HSetPWParameterService::Execute() {
 
 bool HGetPWParameterPresetService::Execute() {
   if (!m_values || m_examMode < 0) return false;
-  const bool found = SendToExamMode(m_examMode, PW_MAIL_FETCH_PRESET, m_values) > 0;
+  const bool found = HMeasPresetInfoAccessor::GetPWParameters(m_examMode, m_values) > 0;
   m_values->examMode = m_examMode;
   PushIntoAutocalc(*m_values);
   if (!found) {
@@ -129,7 +124,7 @@ bool HGetPWParameterPresetService::Execute() {
 
 bool HSetPWParameterPresetService::Execute() {
   if (!m_values || m_examMode < 0) return false;
-  return SendToExamMode(m_examMode, PW_MAIL_STORE_PRESET, m_values) > 0;
+  return HMeasPresetInfoAccessor::SetPWParameters(m_examMode, m_values) > 0;
 }
 
 // --- the map ---

@@ -61,7 +61,7 @@ int32_t HTraceItemSplitter::MethodCodeOf(int32_t itemId) const {
   if (it == m_codes.end()) return kNoMethod;
   if (it->second != kMeasCalculatedEntry) return TableMethod(it->second);
   int32_t method = kNoMethod;
-  GetItemsModeCode({itemId}, m_codes, method);
+  DeriveZivudidTraceMethod({itemId}, m_codes, method);
   return method;
 }
 

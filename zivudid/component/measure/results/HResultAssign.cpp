@@ -7,6 +7,7 @@
 
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
+#include "zivudid/component/measure/HMeasDefHelpers.h"
 #include "zivudid/component/measure/HMeasLayer.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
@@ -78,13 +79,7 @@ int32_t ResultItemOfKey(const HMeasResultItem& item) { return ResultKeyItem(item
 // ---------------------------------------------------------------- helpers
 
 bool OperationContainsItem(const HBaseMeasOpDef* op, int32_t itemId) {
-  if (!op) return false;
-  for (const ResultSlot& r : ResultSlots(op))
-    if (r.item == itemId && r.enabled) return true;
-  if (HasAssignKind(op, MEAS_KIND_CALC | MEAS_KIND_STUDY))
-    for (const HBaseMeasOpDef* sub : SubOperations(op))
-      if (sub != op && OperationContainsItem(sub, itemId)) return true;
-  return false;
+  return op && ContainsOperation(op->GetId(), itemId);
 }
 
 bool IsSameUnitFamily(int32_t unitA, int32_t unitB) {

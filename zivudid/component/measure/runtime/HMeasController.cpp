@@ -333,7 +333,7 @@ void HBaseMeasController::AnnounceRemoval() {
 
 int32_t MeasRulerMethodOf(const HMeasOpDef& op, int32_t chosen) {
   std::vector<int32_t> tools;
-  GetMethodExtraMeanings(op.GetMethod(), tools);
+  GetRulerTypesOfMethod(op.GetMethod(), tools);
   const int32_t tool = static_cast<int32_t>(static_cast<uint16_t>(chosen));
   if (std::find(tools.begin(), tools.end(), tool) != tools.end()) return tool;
   return GetEffectiveMethod(op.GetMethod(), op.GetProperty(MEAS_PROP_SECOND_METHOD));

@@ -121,7 +121,7 @@ HBaseMeasController* HMeasControllerBuilder::BuildFor(HMeasControlBaseElement* p
   // tool the study chose last.
   int32_t tool = param;
   std::vector<int32_t> tools;
-  GetMethodExtraMeanings(op->GetMethod(), tools);
+  GetRulerTypesOfMethod(op->GetMethod(), tools);
   if (!tools.empty() && std::find(tools.begin(), tools.end(), static_cast<int32_t>(static_cast<uint16_t>(param))) ==
                             tools.end())
     HMeasParamMng::GetInstance()->GetRulerMethod(studyId, op->GetId(), tool);

@@ -4,6 +4,7 @@
 
 #include "src/kernel/HObject.h"
 #include "src/kernel/HUiObjectIds.h"
+#include "zivudid/component/measure/HMeasDefHelpers.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
 #include "zivudid/component/measure/model/HMeasMethods.h"
@@ -25,16 +26,7 @@ int32_t FindEntryOfItem(int32_t itemId, const std::vector<HMeasMenuItem>& entrie
 int32_t HDefaultMeasStrategy::ProposeEntry(int32_t, const std::vector<HMeasMenuItem>&, int32_t) const { return -1; }
 
 bool IsValueEntryOnlyCalc(const HBaseMeasOpDef& def) {
-  const int32_t type = def.GetType();
-  if (!(type & MEAS_KIND_USER) || !(type & MEAS_KIND_CALC)) return false;
-  const auto* calc = dynamic_cast<const HMeasCompositeOpDef*>(&def);
-  if (!calc) return false;
-  HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
-  for (const int32_t id : calc->SubOpIds()) {
-    const auto* op = dynamic_cast<const HMeasOpDef*>(defs.FindDef(id));
-    if (op && (op->GetType() & MEAS_KIND_MEASURE) && !IsKeyInMethod(op->GetMethod())) return false;
-  }
-  return true;
+  return (def.GetType() & MEAS_KIND_CALC) && IsKeyInOnlyDefinition(&def);
 }
 
 int32_t HAutoItemStrategy::ProposeEntry(int32_t itemId, const std::vector<HMeasMenuItem>& entries, int32_t) const {

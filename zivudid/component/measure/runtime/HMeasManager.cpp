@@ -7,6 +7,7 @@
 #include "zivudid/component/measure/HMeasMenuFuncPackage.h"
 #include "zivudid/component/measure/HMeasParamMng.h"
 #include "zivudid/component/measure/HMeasRowData.h"
+#include "zivudid/component/measure/HMeasDefHelpers.h"
 #include "zivudid/component/measure/HTouchMeasButtons.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
@@ -231,9 +232,7 @@ intptr_t HMeasState::OnMail(HMessage& mail) {
       return 0;
     case MEAS_MAIL_PRESETS_CHANGED:
       // The studies' tools were chosen among the old preset's operations.
-      HMeasParamMng::GetInstance()->ClearRulerChoices();
-      RefreshDefaultQualifiers();
-      UpdateVascularPSItems();
+      HMeasParamMng::GetInstance()->LoadFromPreset();
       m_manager->ResetMeasurement();
       m_manager->SendMail(MEAS_LAYER_ID, MEAS_MAIL_LAYER_PRESETS, 0, 0);
       return 0;
@@ -304,8 +303,9 @@ HMeasManager::HMeasManager(HObject* parent, int32_t id)
   // A new manager measures with the preset just loaded: no study has
   // chosen a tool yet.
   HMeasParamMng::GetInstance()->ClearRulerChoices();
-  // Values stored without a slot their item carries take the preset's default.
-  RefreshDefaultQualifiers();
+  // Values stored without a slot their item carries take the preset's
+  // default; values show in the preset's units.
+  HMeasParamMng::GetInstance()->Initialize();
   UpdateVascularPSItems();
   m_root = new HMeasControlRootElement(this);
   m_root->Reset(false);
@@ -446,7 +446,7 @@ intptr_t HMeasManager::Dispatch(HMessage& mail) {
   if (mail.mailId == MEAS_MAIL_SELECT_ITEM) {
     // The user's choice of an item takes the selected group's values when
     // the result window can give them; nothing is measured anew then.
-    if ((mail.param >> 8) == 0 && AssignSelectedResults(*this, static_cast<int32_t>(mail.data))) return 1;
+    if ((mail.param >> 8) == 0 && CanOfferOperation(static_cast<int32_t>(mail.data))) return 1;
     if ((mail.param >> 8) == 0) SendMail(MEAS_LAYER_ID, MEAS_MAIL_LAYER_ALLOW_RULER, 0, 1);
     mail.param &= 0xFF;
   }

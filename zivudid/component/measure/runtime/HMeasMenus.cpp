@@ -61,7 +61,7 @@ bool AddToolChoices(HMenuElemPackageSpec& page, int32_t studyId, const HMeasMenu
                     int32_t row) {
   const auto* op = dynamic_cast<const HMeasOpDef*>(HMeasDefManagerEx::Instance().FindDef(e.itemId));
   std::vector<int32_t> tools;
-  if (op) GetMethodExtraMeanings(op->GetMethod(), tools);
+  if (op) GetRulerTypesOfMethod(op->GetMethod(), tools);
   if (tools.size() < 2) return false;
   int32_t current = -1;
   HMeasParamMng::GetInstance()->GetRulerMethod(studyId, e.itemId, current);

@@ -446,7 +446,7 @@ void HMeasStudy::BuildItemList() {
       if (e.kind != 0 && m_list->FindEntry(e.itemId) < 0) m_list->entries.push_back(e);
   }
   m_list->RefreshEnabled(mask);
-  if (HBaseMeasOpDef* first = study->GetDefaultSubOpDef()) m_list->start = m_list->FindEntry(first->GetId());
+  if (const int32_t first = GetIndexedSubOperationId(*study); first != -1) m_list->start = m_list->FindEntry(first);
 }
 
 void HMeasStudy::ShowMenu() {

@@ -49,6 +49,10 @@ class HReportItemDataDef {
   virtual int32_t GetChildCount() const = 0;
   virtual bool IsHidden() const { return false; }
   virtual void SetHidden(bool) {}
+  // Whether what the item stands for is offered by the definitions held
+  // now; kept apart from the template's own hidden flag.
+  virtual bool IsEnabled() const { return true; }
+  virtual void SetEnabled(bool) {}
   virtual void SetNote(const char*) {}
   virtual std::string GetNote() const { return {}; }
   virtual bool CanAddChild(const HReportItemDataDef*) const { return true; }
@@ -96,6 +100,8 @@ class HReportItemCompatibleDataDef final : public HReportItemDataDef {
   int32_t GetChildCount() const override { return static_cast<int32_t>(m_children.size()); }
   bool IsHidden() const override { return m_hidden; }
   void SetHidden(bool hidden) override { m_hidden = hidden; }
+  bool IsEnabled() const override { return m_enabled; }
+  void SetEnabled(bool enabled) override { m_enabled = enabled; }
   void SetNote(const char* note) override { m_note = note ? note : ""; }
   std::string GetNote() const override { return m_note; }
   bool CanAddChild(const HReportItemDataDef* item) const override { return !HasConflictingChild(item); }
@@ -116,6 +122,7 @@ class HReportItemCompatibleDataDef final : public HReportItemDataDef {
   std::string m_name;
   std::string m_alias;
   bool m_hidden = false;
+  bool m_enabled = true;
   std::string m_note;
   std::vector<HReportItemPropertyPairDataDef> m_properties;
   std::vector<HReportItemDataDef*> m_children;

@@ -65,6 +65,21 @@ TEST(MeasMethods, ClassificationHelpers) {
   EXPECT_FALSE(HasMethodExtraMeanings(1));
 }
 
+// The tools each family offers, in the order its menu offers them; a list
+// filled before is emptied, also for a method that offers none.
+TEST(MeasMethods, EachFamilyOffersItsRulerToolsInOrder) {
+  const std::pair<int32_t, std::vector<RULER_TYPE>> cases[] = {
+      {44, {5, 6}},      {45, {54, 55}},     {46, {6}},      {47, {59, 58, 61}}, {48, {43, 32, 34}},
+      {49, {39}},        {50, {51, 52, 53}}, {63, {64, 6}},  {65, {18, 43, 32, 34}}, {66, {32, 34}},
+      {67, {39, 75}},    {68, {39, 76}},     {69, {73}},     {70, {74}},         {80, {5, 6, 77}},
+      {84, {25}},        {85, {87, 25}},     {86, {87, 25}}, {43, {}},           {255, {}}};
+  for (const auto& [code, want] : cases) {
+    std::vector<RULER_TYPE> tools = {99};
+    GetRulerTypesOfMethod(code, tools);
+    EXPECT_EQ(tools, want) << code;
+  }
+}
+
 // The family codes are exactly 44 to 50, 63, 65 to 70, 80 and 84 to 86;
 // an operation of a family measures with its chosen tool or the first one.
 TEST(MeasMethods, FamilyMethodsMeasureWithTheirChosenOrFirstTool) {

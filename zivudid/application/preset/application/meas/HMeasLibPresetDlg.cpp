@@ -1488,6 +1488,8 @@ void HReportPresetPage::MarkDefault(const std::string& key, int32_t examMode) {
   chosen->AddExamMode(examMode);
 }
 
+void HReportPresetPage::OnReportItemRemoved(const HReportItemDataDef&, int32_t) { m_modified = true; }
+
 HReportTemplate* HReportPresetPage::FindTemplate(const std::string& key) const {
   for (HReportTemplate* t : m_templates)
     if (t->id == key) return t;
@@ -2175,6 +2177,16 @@ void HMeasLibPresetDlgEx::ShowCustomButtons(bool on) {
 void HMeasLibPresetDlgEx::OnMail(HMessage& r) {
   if (r.mailId == MAIL_CURRENT_EXAM_MODE) {
     r.result = static_cast<int16_t>(m_examMode);
+    return;
+  }
+  // A definition deleted while the dialog is open takes its items out of
+  // the templates the "Report" page edits, not only out of the store's.
+  if (r.mailId == MEAS_MAIL_EDITED_TEMPLATES) {
+    if (r.data && m_report) *reinterpret_cast<HReportTemplateList**>(r.data) = &m_report->EditedTemplates();
+    return;
+  }
+  if (r.mailId == MEAS_MAIL_TEMPLATE_LISTENER) {
+    r.result = m_report ? reinterpret_cast<intptr_t>(static_cast<HReportItemRemovalListener*>(m_report)) : 0;
     return;
   }
   if (m_edits.HandleMail(r.mailId, r.data)) return;

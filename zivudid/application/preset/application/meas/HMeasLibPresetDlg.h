@@ -14,6 +14,7 @@
 #include "zivudid/application/preset/application/meas/HMeasPresetEdits.h"
 #include "zivudid/application/preset/application/meas/HMeasPresetTree.h"
 #include "zivudid/component/measure/presets/HPWParameterServices.h"
+#include "zivudid/component/measure/presets/wizard/HMeasPoolDefAccessor.h"
 #include "zivudid/component/report/presets/HReportTemplate.h"
 #include "zivudid/framework/widgets/HPageCtrl.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
@@ -424,7 +425,7 @@ class HGeneralPresetTopPage : public HAbstractPage {
 };
 
 // "Report": the report templates offered to the exam mode.
-class HReportPresetPage : public HAbstractPage {
+class HReportPresetPage : public HAbstractPage, public HReportItemRemovalListener {
  public:
   enum : int32_t {
     kListLabel = 32795,
@@ -477,6 +478,12 @@ class HReportPresetPage : public HAbstractPage {
   HListView* GetList() const { return m_list; }
   HButton* GetButton(int32_t id) const;
   const HReportTemplateList& GetTemplates() const { return m_templates; }
+  // The list the definitions' deletions take report items out of while
+  // the dialog is open.
+  HReportTemplateList& EditedTemplates() { return m_templates; }
+  // A template lost an item with its measurement: "Apply" writes the
+  // templates again.
+  void OnReportItemRemoved(const HReportItemDataDef& item, int32_t parentId) override;
   // The user's own report studies the editors offer and add to.
   HCompatibleItemManager& GetCustomStudies() { return m_customStudies; }
 

@@ -6,6 +6,7 @@
 #include "src/kernel/HMail.h"
 #include "zivudid/application/preset/application/meas/HMeasBlankText.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/report/presets/HReportItems.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/widgets/HTreeNode.h"
@@ -133,6 +134,44 @@ bool CompareDefinitions(int32_t a, int32_t b) {
   const char* na = da->GetName();
   const char* nb = db->GetName();
   return na && nb && std::strcmp(na, nb) == 0;
+}
+
+HBaseMeasOpDef* InsertItemIntoStudy(int32_t itemId, int32_t studyId, int32_t position) {
+  HMeasStudyDefEx* study = Manager().FindStudyDef(studyId);
+  auto* def = const_cast<HBaseMeasOpDef*>(FindDefinition(itemId));
+  if (!study || !def) return nullptr;
+  const int32_t type = def->GetType();
+  HBaseMeasOpDef* inserted = !(type & MEAS_KIND_USER) || (type & MEAS_KIND_PSEUDO) ? def->Clone() : def;
+  if (!inserted) return nullptr;
+  for (int32_t key : {MEAS_PROP_LOC, MEAS_PROP_DIST, MEAS_PROP_FETUS})
+    if (HasIntMapValue(def->Properties(), key)) study->SetProperty(key, def->GetProperty(key));
+  const HBaseMeasOpDef* defaultDef = study->GetDefaultSubOpDef();
+  study->AddSubOp(inserted->GetId(), position, false);
+  if (defaultDef) study->SetDefaultSubOp(defaultDef);
+  return inserted;
+}
+
+void UpdateReportItemStates(HReportItemDataDef& item) {
+  bool all = true;
+  for (int32_t i = 0; i < item.GetChildCount(); ++i) {
+    HReportItemDataDef* child = item.GetChild(i);
+    if (!child) continue;
+    if (child->IsGroup())
+      UpdateReportItemStates(*child);
+    else
+      child->SetEnabled(IsReportItemAvailable(*child));
+    all = all && child->IsEnabled();
+  }
+  item.SetEnabled(item.GetId() != 0 && item.GetChildCount() > 0 && all);
+}
+
+bool IsReportItemAvailable(const HReportItemDataDef& item) {
+  if (item.IsOperation()) {
+    const HBaseMeasOpDef* op = Pool().FindOpDef(item.GetMeasId());
+    return op && Pool().IsOpDefAvailable(op);
+  }
+  const HBaseMeasItemDefEx* def = Pool().FindItemDef(item.GetMeasId());
+  return def && Pool().IsItemInPresentPackage(*def);
 }
 
 void SwapSubOps(int32_t itemA, int32_t itemB, int32_t studyId) {
@@ -442,19 +481,17 @@ HTreeNode* HMeasPresetTreeBinding::InsertNode(HTreeNode* parent, HTreeNode* afte
   HMeasStudyDefEx* study = parent ? Manager().FindStudyDef(parent->GetData()) : nullptr;
   if (!study || study->ContainsSubOp(id) || !Manager().FindDef(id)) return nullptr;
   if (afterNode && afterNode->GetParent() != parent) afterNode = nullptr;
-  // The id goes after the one the node stands for; the default item keeps
-  // its definition though positions shift.
-  const HBaseMeasOpDef* defaultDef = study->GetDefaultSubOpDef();
+  // The id goes after the one the node stands for.
   const std::vector<int32_t>& ids = study->SubOpIds();
   int32_t position = -1;
   if (afterNode) {
     auto at = std::find(ids.begin(), ids.end(), afterNode->GetData());
     if (at != ids.end()) position = static_cast<int32_t>(at - ids.begin()) + 1;
   }
-  study->AddSubOp(id, position, false);
-  if (defaultDef) study->SetDefaultSubOp(defaultDef);
-  CountUses(id);
-  HTreeNode* node = MakeDefinitionTreeNode(nullptr, id, false);
+  const HBaseMeasOpDef* inserted = InsertItemIntoStudy(id, study->GetId(), position);
+  if (!inserted) return nullptr;
+  CountUses(inserted->GetId());
+  HTreeNode* node = MakeDefinitionTreeNode(nullptr, inserted->GetId(), false);
   if (afterNode)
     afterNode->InsertSiblingAfter(node);
   else

@@ -16,6 +16,7 @@ class HBaseMeasOpDef;
 struct HChildMessage;
 class HMeasPackDefEx;
 class HMeasStudyDefEx;
+class HReportItemDataDef;
 class HTreeNode;
 class HTreeView;
 
@@ -61,6 +62,19 @@ void SetDefinitionProperty(int32_t id, int32_t key, int32_t value);
 // two calculations or two measurements of the same name. False when either
 // is not held.
 bool CompareDefinitions(int32_t a, int32_t b);
+// The item goes into the study's list at the position (-1: the end) as a
+// user's own definition: a built-in study or a stand-in is copied first.
+// The study takes the item's side, distance and fetus properties, and its
+// default sub-operation stays the one it was. The definition put in, or
+// null when the item or the study is not held.
+HBaseMeasOpDef* InsertItemIntoStudy(int32_t itemId, int32_t studyId, int32_t position);
+// Each plain item below the report item is enabled while the definitions
+// held offer what it stands for; a group is enabled when it has an id and
+// children, all of them enabled.
+void UpdateReportItemStates(HReportItemDataDef& item);
+// An operation's item: the pool holds the operation and offers it; another
+// item: the pool holds the item and one of its packages is present.
+bool IsReportItemAvailable(const HReportItemDataDef& item);
 // The two exchange places in the study's sub-operation list when both are
 // there; its default sub-operation stays the one it was.
 void SwapSubOps(int32_t itemA, int32_t itemB, int32_t studyId);

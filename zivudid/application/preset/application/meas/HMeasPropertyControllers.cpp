@@ -228,7 +228,7 @@ void HMeasItemPropertyController::DeleteMarkedItems() {
 void HMeasItemPropertyController::GetToolList(int32_t methodCode, std::vector<int32_t>& tools,
                                               int32_t& selected) const {
   if (!IsCompositeMethodCode(methodCode)) return;
-  GetMethodExtraMeanings(methodCode, tools);
+  GetRulerTypesOfMethod(methodCode, tools);
   const HBaseMeasOpDef* op = GetOpDef();
   if (!op || !HasIntMapValue(op->Properties(), kPropToolType)) return;
   const auto at = std::find(tools.begin(), tools.end(), op->GetProperty(kPropToolType));

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "zivudid/application/preset/application/meas/HMeasBlankText.h"
+#include "zivudid/application/preset/application/meas/HMeasPresetTree.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasIds.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
@@ -15,6 +16,7 @@
 #include "zivudid/component/report/presets/HReportItemResolver.h"
 #include "zivudid/component/report/presets/HReportTemplate.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
+#include "zivudid/framework/commontool/HToolkit.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/widgets/HButton.h"
@@ -380,6 +382,8 @@ void HReportTemplateConfigDlg::Load() {
   m_available->SetSelectionMode(0);
   m_available->SetSortable(true);
   if (!m_tree->GetRootNode()) {
+    // Items of packages the machine lacks stay in the template, marked.
+    if (HReportItemDataDef* items = t.GetReportItemRoot()) UpdateReportItemStates(*items);
     auto* root = new HItemNode(nullptr, t.GetReportItemRoot());
     root->SetText(GetReportTemplateDisplayName(t).c_str());
     m_tree->SetRootNode(root);

@@ -26,6 +26,8 @@
 #include "zivudid/component/measure/model/HMeasPresetMails.h"
 #include "zivudid/component/measure/runtime/HMeasMenus.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
+#include "zivudid/component/measure/presets/wizard/HMeasPoolDefAccessor.h"
+#include "zivudid/component/report/presets/HReportItems.h"
 #include "zivudid/framework/widgets/HListItem.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "support/MeasPoolDump.h"
@@ -1137,6 +1139,40 @@ TEST_F(MeasPresetDialog, TheReportPagesDefaultOrderAndDeletionReachTheStores) {
   EXPECT_EQ(after.back(), "K-Alpha");
   EXPECT_EQ(std::count(after.begin(), after.end(), "K-Beta"), 0);
   EXPECT_EQ(ExamReportTemplateId(modes[0]), "K-Alpha");
+}
+
+// A user's item deleted while the dialog is open leaves the templates the
+// "Report" page edits, and the page has something to apply; without the
+// dialog nobody answers for the templates.
+TEST_F(MeasPresetDialog, AnItemDeletedWhileTheDialogIsOpenLeavesTheTemplatesItsReportPageEdits) {
+  const std::vector<int32_t> modes = MeasPresetExamModeIds();
+  ASSERT_FALSE(modes.empty());
+  AddStoredTemplates({{"K-Gamma", "Gamma"}});
+  HReportTemplateList* noDialog = nullptr;
+  Mail(MEAS_PRESET_DIALOG_ID, MEAS_MAIL_EDITED_TEMPLATES, 0, reinterpret_cast<intptr_t>(&noDialog));
+  EXPECT_EQ(noDialog, nullptr);
+  constexpr int32_t kItem = 100000777;
+  RunOnSetup({
+      [&] { Open(HPresetDlgMsgProcessor::kParamExamModeGiven, modes[0]); },
+      [&] {
+        ASSERT_NE(Dialog(), nullptr);
+        HReportPresetPage* page = Dialog()->GetReportPage();
+        ASSERT_NE(page, nullptr);
+        ASSERT_FALSE(page->EditedTemplates().empty());
+        HReportItemDataDef* root = page->EditedTemplates().front()->GetReportItemRoot();
+        ASSERT_NE(root, nullptr);
+        ASSERT_TRUE(HMeasPoolDefEx::GetInstance()->AddItemDef(new HCalcItemDefCustomEx(kItem, "Gone")));
+        const int32_t before = root->GetChildCount();
+        root->AddChild(new HReportItemCompatibleDataDef(990777, "Gone", "", REPORT_ITEM_CALC, kItem));
+        EXPECT_FALSE(page->IsModified());
+        MeasPoolDefAccessor().DeleteItem(kItem);
+        EXPECT_EQ(root->GetChildCount(), before);
+        EXPECT_EQ(HMeasPoolDefEx::GetInstance()->FindItemDef(kItem), nullptr);
+        EXPECT_TRUE(page->IsModified());
+        ClickCentre(Dialog()->GetApplyButton());
+      },
+      [&] { LeaveAfterApply(); },
+  });
 }
 
 // The report's package choices: the report packages the pool holds, the

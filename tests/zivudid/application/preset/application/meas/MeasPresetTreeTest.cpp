@@ -12,6 +12,7 @@
 #include "SetupFixture.h"
 #include "zivudid/application/preset/application/meas/HMeasPresetTree.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/report/presets/HReportItems.h"
 #include "zivudid/framework/widgets/HTreeNode.h"
 #include "zivudid/framework/widgets/HTreeView.h"
 
@@ -179,6 +180,74 @@ TEST_F(MeasPresetTree, SwappedSubOperationsExchangePlacesAndTheDefaultStays) {
   SwapSubOps(b, c, root->GetId());
   EXPECT_EQ(root->SubOpIds(), (std::vector<int32_t>{b, c, a}));
   EXPECT_EQ(DefaultId(*root), b);
+}
+
+// An item goes into a study as the user's own definition: a built-in
+// measurement as it is, a stand-in or a built-in study as a new copy; the
+// study takes the item's side and keeps its default item.
+TEST_F(MeasPresetTree, AnInsertedItemIsTheUsersOwnAndTheStudyKeepsItsDefault) {
+  const int32_t a = PlainOp(0), b = PlainOp(1);
+  ASSERT_GE(b, 0);
+  root->AddSubOp(a, -1, false);
+  root->SetDefaultSubOp(Pool().FindOpDef(a));
+  auto* pseudo = new HMeasPseudoOpDefCustom(NewId(11), dynamic_cast<const HMeasOpDef*>(Pool().FindOpDef(b)));
+  ASSERT_TRUE(Pool().AddOpDef(pseudo));
+  pseudo->SetProperty(MEAS_PROP_LOC, 1);
+  int32_t builtinStudy = -1;
+  for (const auto& [id, study] : Manager().Studies())
+    if (!(study->GetType() & MEAS_KIND_USER)) {
+      builtinStudy = id;
+      break;
+    }
+  ASSERT_GE(builtinStudy, 0);
+
+  const HBaseMeasOpDef* same = InsertItemIntoStudy(b, root->GetId(), 0);
+  ASSERT_NE(same, nullptr);
+  EXPECT_EQ(same->GetId(), b) << "a built-in measurement is not copied";
+  const HBaseMeasOpDef* stand = InsertItemIntoStudy(pseudo->GetId(), root->GetId(), -1);
+  ASSERT_NE(stand, nullptr);
+  EXPECT_NE(stand->GetId(), pseudo->GetId());
+  EXPECT_TRUE((stand->GetType() & MEAS_KIND_PSEUDO) && CompareDefinitions(b, stand->GetId()));
+  EXPECT_EQ(root->GetProperty(MEAS_PROP_LOC), 1) << "the item's side";
+  const HBaseMeasOpDef* study = InsertItemIntoStudy(builtinStudy, root->GetId(), 1);
+  ASSERT_NE(study, nullptr);
+  EXPECT_TRUE(study->GetType() & MEAS_KIND_USER);
+  EXPECT_NE(study->GetId(), builtinStudy);
+  EXPECT_EQ(root->SubOpIds(), (std::vector<int32_t>{b, study->GetId(), a, stand->GetId()}));
+  EXPECT_EQ(DefaultId(*root), a);
+  EXPECT_EQ(InsertItemIntoStudy(987654321, root->GetId(), -1), nullptr);
+  EXPECT_EQ(InsertItemIntoStudy(a, 987654321, -1), nullptr);
+  EXPECT_EQ(root->SubOpIds().size(), 4u);
+}
+
+// A template's items are enabled while the definitions held offer what
+// they stand for; a group only with an id and every child enabled.
+TEST_F(MeasPresetTree, AReportItemIsEnabledWhileItsDefinitionIsOfferedAndAGroupWhileAllAre) {
+  const int32_t a = PlainOp(0);
+  ASSERT_GE(a, 0);
+  HReportItemCompatibleDataDef root(0, "root", "", REPORT_ITEM_GROUP, -1);
+  auto* good = new HReportItemCompatibleDataDef(11, "good", "", REPORT_ITEM_MEAS_GROUP, -1);
+  good->AddChild(new HReportItemCompatibleDataDef(12, "op", "", REPORT_ITEM_MEASURE, a));
+  root.AddChild(good);
+  auto* bad = new HReportItemCompatibleDataDef(13, "bad", "", REPORT_ITEM_GROUP, -1);
+  bad->AddChild(new HReportItemCompatibleDataDef(14, "op", "", REPORT_ITEM_MEASURE, a));
+  bad->AddChild(new HReportItemCompatibleDataDef(15, "gone", "", REPORT_ITEM_CALC, 987654321));
+  root.AddChild(bad);
+  root.AddChild(new HReportItemCompatibleDataDef(16, "empty", "", REPORT_ITEM_GROUP, -1));
+  UpdateReportItemStates(root);
+  const struct {
+    const HReportItemDataDef* item;
+    bool enabled;
+  } cases[] = {{good, true}, {good->GetChild(0), true}, {bad, false}, {bad->GetChild(0), true},
+               {bad->GetChild(1), false}, {root.GetChild(2), false}, {&root, false}};
+  for (const auto& c : cases) EXPECT_EQ(c.item->IsEnabled(), c.enabled) << c.item->GetId();
+  root.RemoveChild(bad);
+  root.RemoveChild(root.GetChild(1));
+  UpdateReportItemStates(root);
+  EXPECT_FALSE(root.IsEnabled()) << "the root has no id";
+  good->SetId(0);
+  UpdateReportItemStates(root);
+  EXPECT_FALSE(good->IsEnabled());
 }
 
 TEST_F(MeasPresetTree, NewStudiesAreNamedAndPlacedOrRefused) {
