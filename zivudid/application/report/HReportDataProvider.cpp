@@ -8,6 +8,7 @@
 #include "zivudid/application/report/HGrowCurveInfo.h"
 #include "zivudid/application/report/HPatientFieldTextMap.h"
 #include "zivudid/application/report/HReportDataHandler.h"
+#include "zivudid/application/report/HReportDataManager.h"
 #include "zivudid/component/measure/HMeasParamMng.h"
 #include "zivudid/application/report/HReportFindings.h"
 #include "zivudid/application/report/HReportGrowthCurve.h"
