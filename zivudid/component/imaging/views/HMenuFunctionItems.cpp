@@ -48,6 +48,14 @@ HFuncItem ParamItem(int32_t id, int32_t receiver, int32_t mail, int32_t notice, 
   return item;
 }
 
+// An item (kind 6) whose press always carries the same parameter.
+constexpr int32_t kFixedKind = 6;
+HFuncItem FixedItem(int32_t id, int32_t receiver, int32_t mail, uint16_t param, const char* name) {
+  HFuncItem item;
+  item.Set(id, kFixedKind, 0, receiver, mail, 0, 0, param, name, kCommand, "", 0);
+  return item;
+}
+
 }  // namespace
 
 std::vector<HFuncItem> MenuFunctionItems() {
@@ -97,6 +105,10 @@ std::vector<HFuncItem> MenuFunctionItems() {
       Item(COMMENT_FUNC_LIBRARY, COMMENT_BOARD_ID, COMMENT_MAIL_LIBRARY_STEP, "Library", kCommand),
       ParamItem(COMMENT_FUNC_ENGLISH, COMMENT_BOARD_ID, COMMENT_MAIL_ENGLISH, COMMENT_MAIL_ENGLISH_SHOWN, 0, "English"),
       Item(COMMENT_FUNC_DELETE_WORD, COMMENT_BOARD_ID, COMMENT_MAIL_DELETE_WORD, "Delete Word", kCommand),
+      // The comment library page in Setup, for the current exam (it stays
+      // offered while Setup is up).
+      FixedItem(COMMENT_FUNC_PRESET, COMMENT_BOARD_ID, COMMENT_MAIL_OPEN_PRESET, COMMENT_PRESET_FOR_CURRENT_EXAM,
+                "Comment Preset"),
       // Clear goes to the comment board first, which passes it on to the
       // body marks when it has no comment to take.
       Item(kClearItem, COMMENT_BOARD_ID, COMMENT_MAIL_CLEAR, "Clear", kCommand),
