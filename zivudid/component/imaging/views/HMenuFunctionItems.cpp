@@ -5,6 +5,7 @@
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
 #include "zivudid/component/patient/annotation/HBodyMarkBrowser.h"
 #include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
+#include "zivudid/component/patient/annotation/HCommentServices.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/framework/arch/HUICenter.h"
@@ -21,7 +22,7 @@ constexpr int32_t kBiopsyMail = 2284;
 constexpr int32_t kPublish = -10;
 // The comment keys: text comments, arrows; Clear, which the comments and
 // then the body marks take in that order, and Clear All for both.
-constexpr int32_t kCommentItem = 45060, kArrowItem = 45064, kClearItem = MENU_FUNC_CLEAR, kClearAllItem = MENU_FUNC_CLEAR_ALL;
+constexpr int32_t kCommentItem = COMMENT_KEY_ITEM, kArrowItem = 45064, kClearItem = MENU_FUNC_CLEAR, kClearAllItem = MENU_FUNC_CLEAR_ALL;
 // The display-mode context takes the quad key as this mail.
 constexpr int32_t kQuadKeyMail = 25039;
 constexpr int32_t kWideViewKeyMail = 25063;

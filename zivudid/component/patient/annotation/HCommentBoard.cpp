@@ -13,6 +13,7 @@
 #include "src/kernel/HResManager.h"
 #include "zivudid/component/patient/annotation/HAnnotationFile.h"
 #include "zivudid/component/patient/annotation/HBodyMarkPosiMng.h"
+#include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/component/patient/annotation/HCommentLib.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
@@ -686,6 +687,10 @@ std::vector<std::string> HCommentBoard::GetComments() const {
 }
 
 void HCommentBoard::OnKey(HMessage& key) {
+  // While the "Comment" key is masked, typing makes no comments.
+  std::vector<HFuncItem> item;
+  GetCommentComm().AddCommentKeyItem(item);
+  if (!item.empty() && (item.front().flags & FUNC_FLAG_MASKED)) return;
   const int32_t code = key.param & 0xff, modifiers = key.param >> 8;
   GetState().OnKey(*this, code, (modifiers & ~1) == 0 && code >= 32 && code < 127);
 }

@@ -21,6 +21,7 @@
 #include "zivudid/component/patient/annotation/HBodyMarkInterfaces.h"
 #include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
 #include "zivudid/component/patient/annotation/HBodyMarkPresetParam.h"
+#include "zivudid/component/patient/annotation/HCommentLib.h"
 #include "zivudid/component/patient/annotation/HPointListPicture.h"
 #include "zivudid/framework/simulator/HScreen.h"
 #include "zivudid/framework/widgets/HMenuSpecs.h"
@@ -321,7 +322,7 @@ TEST_F(BodyMarks, TheControlShowsItsPictogramAndTurnsItsMarkerWithTheEncoder) {
 
 // What a converter gives for a value, released.
 std::string TextOf(const HParamToStr& c, intptr_t value) {
-  char* text = c.Convert(value);
+  char* text = c.ToText(value);
   std::string out = text ? text : "<none>";
   delete[] text;
   return out;
@@ -345,6 +346,9 @@ TEST_F(BodyMarks, TheConvertersPrintTheirValuesAsTheKeysShowThem) {
   const char* arrow = "Big";
   const HBodyMarkLibDef* abdomen = HBodyMarkLibPool::Instance().Find(1006);
   ASSERT_NE(abdomen, nullptr);
+  // The current exam's menu libraries: the exam's standard one first.
+  const HCommentLibDef* menuFirst = HCommentLibDefPool::GetInstance().GetLibraryForExamMode(0);
+  ASSERT_NE(menuFirst, nullptr);
   struct Case {
     const HParamToStr* converter;
     intptr_t value;
@@ -354,6 +358,9 @@ TEST_F(BodyMarks, TheConvertersPrintTheirValuesAsTheKeysShowThem) {
            Case{&c.libraryId, 0, ""},
            Case{&c.libraryId, 1006, abdomen->GetName()},
            Case{&c.libraryId, 4321, ""},       // names no library
+           Case{&c.commentLibraryName, 0, menuFirst->GetName()},
+           Case{&c.commentLibraryName, 64, ""},  // past the list's end
+           Case{&c.commentLibraryName, -1, ""},
            Case{&fresh, 0, "(0/0)"},
            Case{&second, 77, "(2/5)"},         // the value is not used
            Case{&long1, 0, "(1000/100"},       // cut at nine characters

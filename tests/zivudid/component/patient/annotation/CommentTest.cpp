@@ -14,6 +14,7 @@
 #include "zivudid/component/patient/annotation/HCommentLib.h"
 #include "zivudid/component/patient/annotation/HCommentServices.h"
 #include "zivudid/framework/arch/HInputResManager.h"
+#include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 #include "zivudid/peripheral/file/HFile.h"
@@ -1103,4 +1104,19 @@ TEST_F(Board, TheCommentsUnderAnAreaGoAndTheRestStay) {
     EXPECT_EQ(board.CommentCount(), c.goes ? 1 : 2) << c.what;
     EXPECT_EQ(board.GetComments().front(), "Far") << c.what;
   }
+}
+
+// The "Comment" key masked (a screen that wants no comments): typing makes
+// none; offered again, it does.
+TEST_F(Board, TypingMakesNoCommentWhileTheCommentKeyIsMasked) {
+  HFuncItem key;
+  key.Set(COMMENT_KEY_ITEM, 0, 0, 0, COMMENT_MAIL_TEXT_KEY, 0, 0, 0, "Comment", 1, "", 0);
+  GetFuncItemCatalog().AddItem(key);
+  for (const bool masked : {true, false}) {
+    GetFuncItemCatalog().SetItemFlags(COMMENT_KEY_ITEM, FUNC_FLAG_MASKED, masked);
+    Type("Liver");
+    EXPECT_EQ(board.GetMode(), masked ? HCommentBoard::kOff : HCommentBoard::kText) << masked;
+    EXPECT_EQ(board.GetTypedComment() != nullptr, !masked) << masked;
+  }
+  GetFuncItemCatalog().RemoveItem(COMMENT_KEY_ITEM);
 }
