@@ -25,9 +25,6 @@ namespace {
 constexpr int32_t kBackspace = 8, kEnter = 13, kDelete = 127;
 // Ids of the comment objects: dynamic, never entered in the id map.
 constexpr int32_t kCellId = -1;
-// The run-mode resource's manager (the board holds none yet; losing it
-// would end comment mode as losing the menu does).
-constexpr int32_t kRunModeManagerId = 27;
 }  // namespace
 
 HCommentBoard::HCommentBoard(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
@@ -287,6 +284,8 @@ void HCommentBoard::ReloadPresets() {
   if (HCommentLibDef* lib = HCommentLibDefPool::GetInstance().GetLibraryForExamMode(m_examMode)) SetLibrary(lib);
   SetFontSize(GetCommentPresetParamCheck().GetDefaultFontSize());
   m_arrowSize = kArrowSize;
+  // The fonts are loaded again as the reloaded presets name them.
+  HCommentFontTable::GetInstance().ReleaseFonts();
 }
 
 void HCommentBoard::NotifyModeChange(Mode was, Mode now) {
@@ -1075,8 +1074,9 @@ void HCommentBoard::OnMail(HMessage& record) {
       OpenPresetDialog(record);
       return;
     case RES_MAIL_LOST:
-      // The menu (or the run mode) taken by someone else ends comment mode.
-      if (record.data == kMenuManagerId || record.data == kRunModeManagerId) TurnOff();
+      // The menu (or the run mode, which the board holds none of yet) taken
+      // by someone else ends comment mode.
+      if (record.data == kMenuManagerId || record.data == MODE_MANAGER_ID) TurnOff();
       return;
     // Notices that others hear too: none is marked handled.
     case COMMENT_MAIL_EXAM_CLOSING:

@@ -71,6 +71,14 @@ HFontDescriptor* HCommentFontTable::GetFont(int32_t index) {
   return row->IsBound() ? row.get() : nullptr;
 }
 
+void HCommentFontTable::ReleaseFonts() {
+  for (std::unique_ptr<HFontDescriptor>& row : m_fonts) {
+    if (!row || !row->IsBound()) continue;
+    if (HFontManager* manager = GetFontManager()) manager->ReleaseFont(row.get());
+    row.reset();
+  }
+}
+
 void HCommentFontTable::ReleaseAllFonts() {
   for (std::unique_ptr<HFontDescriptor>& row : m_fonts) {
     if (row && row->IsBound())

@@ -61,6 +61,9 @@ class HCommentFontTable {
   static const char* GetGroupName(int32_t index);
   // Made from the group's Latin font alone when its Chinese one is the same.
   HFontDescriptor* GetFont(int32_t index);
+  // The loaded fonts go (the next use loads them again); a size whose font
+  // could not be had stays without one.
+  void ReleaseFonts();
   void ReleaseAllFonts();
   // Every field the same, the faces byte for byte.
   static bool IsSameFontParams(const HFontAttribute& a, const HFontAttribute& b) { return a == b; }

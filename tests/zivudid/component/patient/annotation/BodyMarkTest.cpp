@@ -129,12 +129,22 @@ TEST(PointListPicture, OutsideWordsAreCheckedForSizeAndPlace) {
   EXPECT_FALSE(HPointListPicture::IsValid(negative));
 }
 
-TEST(PointListTransform, MirroringTwiceAndFourQuarterTurnsGiveThePictureBack) {
+TEST(PointListTransform, MirroringTwiceFourQuarterTurnsAndAShiftBackGiveThePictureBack) {
   const HPointList& probe = ProbeMarkerPicture();
   ASSERT_EQ(HPointListPicture::Count(probe), 51);
   const HPointList mirrored = HPointListTransform(probe).MirrorX();
   EXPECT_NE(PointSet(mirrored), PointSet(probe));
   EXPECT_EQ(PointSet(HPointListTransform(mirrored).MirrorX()), PointSet(probe));
+  const HPointList flipped = HPointSetTool::MirrorUpDown(probe);
+  EXPECT_NE(PointSet(flipped), PointSet(probe));
+  EXPECT_EQ(PointSet(HPointSetTool::MirrorUpDown(flipped)), PointSet(probe));
+  // Shifted there and back: what left the canvas is gone, the rest returns.
+  const HPointList right = HPointSetTool::Shift(probe, 3, 0);
+  const Points back = PointSet(HPointSetTool::Shift(right, -3, 0));
+  const Points all = PointSet(probe);
+  EXPECT_TRUE(std::includes(all.begin(), all.end(), back.begin(), back.end()));
+  const int32_t width = HPointListPicture::Width(probe);
+  for (const auto& [x, y] : all) EXPECT_EQ(back.count({x, y}) == 1, x + 3 < width) << x << "," << y;
   HPointList turned = probe;
   for (int32_t i = 0; i < 4; ++i) turned = HPointListTransform(turned).Rotate(90, 8, 8);
   EXPECT_EQ(PointSet(turned), PointSet(probe));
