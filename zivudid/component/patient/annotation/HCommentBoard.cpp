@@ -709,6 +709,21 @@ void HCommentOff::OnKey(HCommentBoard& board, int32_t code, bool printable) {
 }
 
 void HCommentArrowReady::OnKey(HCommentBoard& board, int32_t code, bool printable) {
+  // A carried arrow takes the keys: Backspace and Delete take it away,
+  // Enter puts it down.
+  for (HGraphObject* c : board.Comments()) {
+    auto* arrow = dynamic_cast<HCommentArrowCell*>(c);
+    if (!arrow || !IsCommentCarried(*arrow)) continue;
+    if (code == kBackspace || code == kDelete) {
+      delete arrow;
+      return;
+    }
+    if (code == kEnter) {
+      arrow->ResetState();
+      return;
+    }
+    break;
+  }
   if (code == kEnter) {
     board.DropArrowAtNextPoint();
     return;

@@ -693,13 +693,16 @@ TEST_F(Board, TheTraceKeyDrawsLinesThatCountOnceTheyHoldTwoPoints) {
 // Every state answers the mode keys and Exit itself: the own key turns
 // comments off, the other mode's key goes there, the trace key goes into
 // a line and back; a line left by the other mode's key says so (3964).
+// Counts how often a line mode said it was left by a mode key.
+struct TraceLeftListener : HObject {
+  TraceLeftListener() : HObject(nullptr, 0x7A03) { SubscribeMail(COMMENT_MAIL_TRACE_LEFT_BY_KEY, ANY_SENDER); }
+  ~TraceLeftListener() override { UnsubscribeAllMails(); }
+  void OnMail(HMessage&) override { ++told; }
+  int32_t told = 0;
+};
+
 TEST_F(Board, EachStateTakesTheModeKeysAndExitWhereItsRowSays) {
-  struct Listener : HObject {
-    Listener() : HObject(nullptr, 0x7A03) { SubscribeMail(COMMENT_MAIL_TRACE_LEFT_BY_KEY, ANY_SENDER); }
-    ~Listener() override { UnsubscribeAllMails(); }
-    void OnMail(HMessage&) override { ++told; }
-    int32_t told = 0;
-  } listener;
+  TraceLeftListener listener;
   using B = HCommentBoard;
   // How each state is reached from off.
   const std::vector<std::vector<int32_t>> reach = {
@@ -930,12 +933,7 @@ TEST_F(LibraryBoard, APickedLibraryTextIsTypedWithABlank) {
 // press; a line mode's character leaves it for text; the secondary button
 // takes the newest comment in every mode but off.
 TEST_F(Board, EachStateAnswersTheKeysPressesAndTouchesOnTheBoardItself) {
-  struct Listener : HObject {
-    Listener() : HObject(nullptr, 0x7A04) { SubscribeMail(COMMENT_MAIL_TRACE_LEFT_BY_KEY, ANY_SENDER); }
-    ~Listener() override { UnsubscribeAllMails(); }
-    void OnMail(HMessage&) override { ++told; }
-    int32_t told = 0;
-  } listener;
+  TraceLeftListener listener;
   using B = HCommentBoard;
   enum Input { kChar, kErase, kPress, kSecondary, kTouch };
   struct Case {
@@ -1028,7 +1026,14 @@ TEST_F(Board, ACommentsStateAnswersThePressesOnIt) {
   board.OnLButtonDown(onArrow);
   EXPECT_EQ(board.GetMode(), HCommentBoard::kArrow);
   EXPECT_EQ(arrow->GetCellState().GetKind(), 1) << "carried";
+  // Carried, Enter puts it down (no second arrow); picked up again, a
+  // press does.
+  Press(13);
+  EXPECT_EQ(arrow->GetCellState().GetKind(), 0) << "put down by Enter";
+  EXPECT_EQ(board.Collect().arrows.size(), 1u);
   HMessage press(nullptr, 0, INPUT_MAIL_LEFT_BUTTON, 0, 0);
+  arrow->OnLButtonDown(press);
+  ASSERT_EQ(arrow->GetCellState().GetKind(), 1);
   arrow->OnLButtonDown(press);
   EXPECT_EQ(arrow->GetCellState().GetKind(), 0) << "put down";
   Mail(COMMENT_MAIL_TEXT_KEY);
@@ -1069,6 +1074,12 @@ TEST_F(Board, ACommentsStateAnswersThePressesOnIt) {
   Drain();
   EXPECT_TRUE(board.Comments().empty()) << "a carried arrow: itself";
   EXPECT_EQ(board.CommentCount(), 0);
+  // Carried, Delete takes an arrow away too.
+  Press(13);
+  ASSERT_EQ(board.Comments().size(), 1u);
+  board.Comments()[0]->OnLButtonDown(press);
+  Press(127);
+  EXPECT_TRUE(board.Comments().empty());
 }
 
 // An area's comments go: the texts and arrows that overlap it, the lines
