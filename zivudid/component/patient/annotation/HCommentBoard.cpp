@@ -573,8 +573,11 @@ void HCommentBoard::CommitTyped() {
     delete cell;
     return;
   }
-  // The next comment goes below this one.
-  SetRememberedPosition(cell->GetX() - GetX(), cell->GetY() - GetY() + cell->LineHeight() + 4);
+  // The next comment goes below this one, but never below the board (where
+  // typing would make nothing).
+  const int32_t height = cell->GetRect().Height();
+  SetRememberedPosition(cell->GetX() - GetX(), std::clamp(cell->GetY() - GetY() + cell->LineHeight() + 4, 0,
+                                                          std::max(0, GetRect().Height() - height)));
 }
 
 void HCommentBoard::FinishTyped(Then then) {
@@ -1092,6 +1095,7 @@ void HCommentBoard::OnMail(HMessage& record) {
       // The menu (or the run mode, which the board holds none of yet) taken
       // by someone else ends comment mode.
       if (record.data == kMenuManagerId || record.data == MODE_MANAGER_ID) TurnOff();
+      HGraphGroup::OnMail(record);
       return;
     // Notices that others hear too: none is marked handled.
     case COMMENT_MAIL_EXAM_CLOSING:

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "src/kernel/HInputMails.h"
+#include "src/kernel/HLoopMails.h"
+#include "src/kernel/HResManager.h"
 #include "src/kernel/HMail.h"
 #include "zivudid/component/patient/annotation/HCommentBoard.h"
 #include "zivudid/component/patient/annotation/HCommentCells.h"
@@ -370,8 +372,15 @@ TEST_F(Board, TheExamsEndAClosedFileAndImageChangesClearAsTheSettingSays) {
   struct Case {
     int32_t mail;
     bool clearOnChange, cleared, off;
+    intptr_t data = 0;
+    bool broadcast = false;
   };
-  for (const Case& c : {Case{COMMENT_MAIL_EXAM_CLOSING, false, true, true},
+  // Also: the presets being loaded (a broadcast) clear and end comment
+  // mode; the menu taken by someone else ends it, the pointer does not.
+  for (const Case& c : {Case{LOOP_MAIL_BROADCAST_5, false, true, true, 0, true},
+                        Case{RES_MAIL_LOST, false, false, true, 16},
+                        Case{RES_MAIL_LOST, false, false, false, MOUSE_MANAGER_ID},
+                        Case{COMMENT_MAIL_EXAM_CLOSING, false, true, true},
                         Case{COMMENT_MAIL_FILE_CLOSED, false, true, false},
                         Case{COMMENT_MAIL_PROBE_EXAM_APPLIED, false, false, true},
                         Case{COMMENT_MAIL_PROBE_EXAM_APPLIED, true, true, true},
@@ -385,12 +394,15 @@ TEST_F(Board, TheExamsEndAClosedFileAndImageChangesClearAsTheSettingSays) {
     Press(13);
     Type("Spl");
     ASSERT_EQ(board.GetMode(), HCommentBoard::kText);
-    HMessage m(nullptr, 0, c.mail, 0, 0);
-    board.OnMail(m);
+    HMessage m(nullptr, 0, c.mail, 0, c.data);
+    if (c.broadcast)
+      board.OnBroadcast(m);
+    else
+      board.OnMail(m);
     EXPECT_FALSE(IsHandled(m)) << c.mail;
     EXPECT_EQ(board.CommentCount() == 0, c.cleared) << c.mail << " " << c.clearOnChange;
     EXPECT_EQ(board.GetMode() == HCommentBoard::kOff, c.off) << c.mail;
-    if (!c.cleared) {
+    if (!c.cleared && c.off) {
       EXPECT_EQ(board.GetComments(), (std::vector<std::string>{"Liver", "Spl"})) << "the typed text is kept";
     }
     if (board.GetMode() != HCommentBoard::kOff) board.TurnOff();
@@ -1130,4 +1142,16 @@ TEST_F(Board, TypingMakesNoCommentWhileTheCommentKeyIsMasked) {
     EXPECT_EQ(board.GetTypedComment() != nullptr, !masked) << masked;
   }
   GetFuncItemCatalog().RemoveItem(COMMENT_KEY_ITEM);
+}
+
+// A text left by turning comments off puts the next one below it, but never
+// below the board: typing there would make nothing.
+TEST_F(Board, TheNextTextStaysOnTheBoardHoweverManyWereTypedBelowEachOther) {
+  for (int32_t i = 0; i < 30; ++i) {
+    Mail(COMMENT_MAIL_TEXT_KEY);
+    Type("Liver");
+    Mail(COMMENT_MAIL_TEXT_KEY);
+    ASSERT_EQ(board.CommentCount(), i + 1) << "text " << i;
+  }
+  for (const HCommentTextRecord& t : board.Collect().texts) EXPECT_LT(t.y, board.GetRect().Height());
 }
