@@ -1264,10 +1264,11 @@ void HCommentBoard::OnChildMail(HChildMessage& record) {
     HGraphGroup::OnChildMail(record);
     return;
   }
-  // The line drawn is done: the next one waits for the trackball.
+  // The line drawn is done (it gave the trackball back): the board takes the
+  // pointer again and the next line waits for it.
   if (m_trace && m_trace->IsFinished() && GetState().IsTraceMode()) {
     m_trace = nullptr;
-    CreateTrace();
+    static_cast<HCommentTraceReady&>(GetState()).ReapplyTracePointer(*this);
   }
 }
 
