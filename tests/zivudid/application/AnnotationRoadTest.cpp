@@ -753,6 +753,18 @@ TEST_F(AnnotationRoad, CtrlTTypesACommentCtrlADropsAnArrowAndCtrlSemicolonClears
   WindowInputCapture().MouseMove(x + 310, y + 200);
   Pump();
   ExpectGoldenFrame(Golden("comment_liver_arrow.png"), Crop(UiFrame(), x, y, 160, 120), 160, 120);
+  // A click on the picture drops another arrow with its tip there; Clear
+  // takes it, the newest, away again.
+  WindowInputCapture().ButtonDown(HInputCapture::BUTTON_LEFT, x + 310, y + 200, 0, false);
+  WindowInputCapture().ButtonUp(HInputCapture::BUTTON_LEFT, x + 310, y + 200, 0);
+  Pump();
+  const HCommentRecords clicked = board->Collect();
+  ASSERT_EQ(clicked.arrows.size(), 2u);
+  const HArrowDef glyph(clicked.arrows[1].angle, clicked.arrows[1].size);
+  EXPECT_EQ(area.left + clicked.arrows[1].x - glyph.HotX(), x + 310);
+  EXPECT_EQ(area.top + clicked.arrows[1].y - glyph.HotY(), y + 200);
+  Key(SDLK_SEMICOLON, kRoadCtrl);
+  EXPECT_EQ(board->Collect().arrows, placed.arrows);
   Key(SDLK_a, kRoadCtrl);
   EXPECT_EQ(board->GetMode(), HCommentBoard::kOff);
   EXPECT_FALSE(keyOn(45064));

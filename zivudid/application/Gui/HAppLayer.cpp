@@ -14,9 +14,12 @@
 #include "zivudid/application/Gui/HSoftKeyIds.h"
 #include "src/kernel/HProjectOption.h"
 #include "zivudid/application/preset/HAppTempStore.h"
+#include "zivudid/application/preset/HCommentPresetDlg.h"
+#include "zivudid/application/preset/HSetupPages.h"
 #include "zivudid/application/preset/HLocalePresetServer.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
+#include "zivudid/component/ultrasys/src/algorithm/HAppImgSet.h"
 #include "zivudid/component/imaging/views/HImageLayer.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/component/imaging/views/HMenuFunctionItems.h"
@@ -260,8 +263,24 @@ class HAppCommentBoard : public HCommentBoard {
     // the last run, while the application is there to ask.
     if (SendMail(APPLICATION_OBJECT_ID, APP_MAIL_IS_PRESENT, 0, 0) != 0)
       RestoreEnglish(SendMail(APP_TEMP_STORE_ID, MAIL_APPTEMP_GET_MENU_LANGUAGE, 0, 0) != 0);
+    SubscribeMail(APP_IMG_MODE_CHANGED, ANY_SENDER);
+    SubscribeMail(APP_IMG_LIVE_AGAIN, ANY_SENDER);
   }
-  ~HAppCommentBoard() override { HAppCommentBoard::HideSoftKeys(); }
+  void OnMail(HMessage& record) override {
+    // A display mode change takes the comments off its live current image,
+    // and images running again take them off every live one, when the
+    // general preset says changes clear them.
+    if ((record.mailId == APP_IMG_MODE_CHANGED || record.mailId == APP_IMG_LIVE_AGAIN) && record.data &&
+        IsClearOnChange()) {
+      const auto* set = reinterpret_cast<const HAppImgSet*>(record.data);
+      for (int32_t i = 0; i < set->count && i < HAppImgSet::kFirstGroup; ++i)
+        if (const HAppImgRec* area = set->items[i];
+            area && area->live && (record.mailId == APP_IMG_LIVE_AGAIN || area->display))
+          EraseCommentsUnder(HRect(area->left, area->top, area->left + area->width, area->top + area->height));
+    }
+    HCommentBoard::OnMail(record);
+  }
+  ~HAppCommentBoard() override { HAppCommentBoard::ReleaseSoftKeys(); }
   void ShowSoftKeys() override {
     if (!m_keys) m_keys = std::make_unique<HMultiButtonResApplicant>(this);
     if (m_keys->Query(0xFFFF)) return;
@@ -277,9 +296,23 @@ class HAppCommentBoard : public HCommentBoard {
     }
     m_keys->Apply(&package, Translate("ABC"), 0, 2);
   }
-  void HideSoftKeys() override {
+  void ReleaseSoftKeys() override {
     if (m_keys && m_keys->Query(0xFFFF)) m_keys->Release(0xFFFF);
   }
+  // The comment library page in Setup, for the exam the key names (its
+  // parameter 79: the current one); the menu's library becomes the exam's
+  // first one that holds comments.
+  void OpenPresetPanel(HMessage& mail) override {
+    HObject* setup = FindObjectById(SETUP_TREE_DIALOG_ID);
+    if (!setup) return;
+    const int32_t exam =
+        mail.param == COMMENT_PRESET_FOR_CURRENT_EXAM ? GetCommentPresetParamCheck().GetCurrentExamKey() : static_cast<int32_t>(mail.data);
+    CloseSetupPage();
+    ShowSetupPage(new HCommentPresetDlg(setup, kPresetPanelId, 200, 0, exam), kPresetPanelId);
+    HCommentLibDefPool::ProbeLibIteratorForMenu libs(exam, true);
+    if (libs.GetCount() > 0) SetLibrary(libs.GetAt(0));
+  }
+  static constexpr int32_t kPresetPanelId = 946;
   // Under the first language the built-in terms are not offered in English
   // as well.
   bool OffersEnglishTexts() override { return GetCommentPresetParamCheck().GetLanguage() != 1; }

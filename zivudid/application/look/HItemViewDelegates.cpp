@@ -475,7 +475,7 @@ void HSkinListViewUIDel::DrawReportRow(HListView* list, HListItem* item, int32_t
       if (!MeetsClip(p, cx, y, cx + cw, y + rh)) continue;
       // Cells follow their column's alignment, as the header shows it.
       cell->SetAlign(list->GetColumnAlign(c));
-      if (cell->HasOwnPaint()) {
+      if (cell->IsOwnerDrawn()) {
         cell->Paint(cx, y, cw, p, text, back);
       } else {
         DrawCell(list, cell, cx, y, cw, rh, text);

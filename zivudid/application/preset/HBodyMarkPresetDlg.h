@@ -25,7 +25,7 @@ class HBodyMarkListCell : public HListCell {
   static constexpr int32_t kColourRole = 97;
   HBodyMarkListCell(HListItem* owner, int32_t definitionId);
   int32_t DefinitionId() const { return m_id; }
-  bool HasOwnPaint() override { return true; }
+  bool IsOwnerDrawn() override { return true; }
   void Paint(int32_t x, int32_t y, int32_t width, HPainter& painter, uint32_t textColour, uint32_t backColour) override;
   bool IsLess(HListCell* other) override;
 

@@ -326,7 +326,7 @@ bool HCommentPresetDlg::Save() {
   const int32_t exam = CurrentExamMode();
   const std::string name = m_nameEdit->GetText() ? m_nameEdit->GetText() : "";
   HCommentDataLayer& layer = m_model->Layer();
-  HCommentLibDef* lib = layer.GetOrCreateExamLibrary(exam, name.empty() ? nullptr : name.c_str());
+  HCommentLibDef* lib = layer.SaveUserLibrary(exam, name.empty() ? nullptr : name.c_str());
   if (!lib) {
     ShowErrorBoxUi(Translate("Library name existed!"));
     return false;

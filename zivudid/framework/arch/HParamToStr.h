@@ -13,6 +13,9 @@ class HParamToStr {
   virtual bool SecondOption() const { return true; }
   // The value is a 32-bit number, or for text converters a pointer to a text.
   virtual char* Convert(intptr_t value) const = 0;
+  // The same under the name the annotation tools call it by; the caller
+  // frees the text with delete[].
+  char* ToText(intptr_t value) const { return Convert(value); }
 };
 
 // Decimal; empty for the "no value" marker (upper 16 bits exactly 1).

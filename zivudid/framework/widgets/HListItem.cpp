@@ -56,7 +56,7 @@ void HListCell::RepaintRow() {
   if (m_owner) m_owner->Repaint();
 }
 
-int32_t HListCell::GetTextX(int32_t w) {
+int32_t HListCell::GetTextOffset(int32_t w) {
   HListView* view = GetListView();
   const int32_t t = HWidget::TextWidth(view ? view->GetFont() : HWidget::GetDefaultFont(), GetText());
   switch (m_align) {

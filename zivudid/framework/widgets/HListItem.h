@@ -37,12 +37,12 @@ class HListCell {
 
   virtual const char* GetText();
   virtual void SetText(const char* text);
-  // Only cells whose HasOwnPaint answers true are painted this way; the rest
+  // Only cells whose IsOwnerDrawn answers true are painted this way; the rest
   // by the list view's look (icon and text placed by the column).
   virtual void Paint(int32_t x, int32_t y, int32_t width, HPainter& painter, uint32_t textColour,
                      uint32_t backColour) {}
-  virtual bool HasOwnPaint() { return false; }
-  virtual int32_t GetTextX(int32_t columnWidth);
+  virtual bool IsOwnerDrawn() { return false; }
+  virtual int32_t GetTextOffset(int32_t columnWidth);
   virtual int16_t GetValue() const { return m_value; }
   virtual HImage* GetIcon();
   virtual void SetIcon(const char* name, uint32_t keyColour);

@@ -56,7 +56,7 @@ void PaintCellDefault(HPainter& p, HListView* list, HListItem* row, int32_t colu
   }
   const char* t = cell->GetText();
   if (!t || !*t) return;
-  const int32_t tx = std::max(textLeft, cell->GetTextX(width));
+  const int32_t tx = std::max(textLeft, cell->GetTextOffset(width));
   const int32_t th = list->GetFont() ? list->GetFont()->GetHeight() : 0;
   p.SetColor(text);
   p.DrawTextEllipsis(x + tx, y + (height - th) / 2, width - tx, t);
@@ -102,7 +102,7 @@ void PaintDetails(HPainter& p, HListView* list) {
         cell->SetAlign(list->GetColumnAlign(c));
         const int32_t x = row->GetCellX(c) - list->GetHOffset();
         const int32_t w = list->GetColumnWidths()[static_cast<size_t>(c)];
-        if (cell->HasOwnPaint()) {
+        if (cell->IsOwnerDrawn()) {
           cell->Paint(x, y, w, p, text, back);
         } else {
           PaintCellDefault(p, list, row, c, x, y, w, r, text);

@@ -5,6 +5,7 @@
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
 #include "zivudid/component/patient/annotation/HBodyMarkBrowser.h"
 #include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
+#include "zivudid/component/patient/annotation/HCommentServices.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/framework/arch/HUICenter.h"
@@ -21,7 +22,7 @@ constexpr int32_t kBiopsyMail = 2284;
 constexpr int32_t kPublish = -10;
 // The comment keys: text comments, arrows; Clear, which the comments and
 // then the body marks take in that order, and Clear All for both.
-constexpr int32_t kCommentItem = 45060, kArrowItem = 45064, kClearItem = MENU_FUNC_CLEAR, kClearAllItem = MENU_FUNC_CLEAR_ALL;
+constexpr int32_t kCommentItem = COMMENT_KEY_ITEM, kArrowItem = 45064, kClearItem = MENU_FUNC_CLEAR, kClearAllItem = MENU_FUNC_CLEAR_ALL;
 // The display-mode context takes the quad key as this mail.
 constexpr int32_t kQuadKeyMail = 25039;
 constexpr int32_t kWideViewKeyMail = 25063;
@@ -45,6 +46,14 @@ constexpr int32_t kParameterKind = 19;
 HFuncItem ParamItem(int32_t id, int32_t receiver, int32_t mail, int32_t notice, int32_t data, const char* name) {
   HFuncItem item;
   item.Set(id, kParameterKind, 0, receiver, mail, notice, data, 0, name, kCommand, "", 0);
+  return item;
+}
+
+// An item (kind 6) whose press always carries the same parameter.
+constexpr int32_t kFixedKind = 6;
+HFuncItem FixedItem(int32_t id, int32_t receiver, int32_t mail, uint16_t param, const char* name) {
+  HFuncItem item;
+  item.Set(id, kFixedKind, 0, receiver, mail, 0, 0, param, name, kCommand, "", 0);
   return item;
 }
 
@@ -97,6 +106,10 @@ std::vector<HFuncItem> MenuFunctionItems() {
       Item(COMMENT_FUNC_LIBRARY, COMMENT_BOARD_ID, COMMENT_MAIL_LIBRARY_STEP, "Library", kCommand),
       ParamItem(COMMENT_FUNC_ENGLISH, COMMENT_BOARD_ID, COMMENT_MAIL_ENGLISH, COMMENT_MAIL_ENGLISH_SHOWN, 0, "English"),
       Item(COMMENT_FUNC_DELETE_WORD, COMMENT_BOARD_ID, COMMENT_MAIL_DELETE_WORD, "Delete Word", kCommand),
+      // The comment library page in Setup, for the current exam (it stays
+      // offered while Setup is up).
+      FixedItem(COMMENT_FUNC_PRESET, COMMENT_BOARD_ID, COMMENT_MAIL_OPEN_PRESET, COMMENT_PRESET_FOR_CURRENT_EXAM,
+                "Comment Preset"),
       // Clear goes to the comment board first, which passes it on to the
       // body marks when it has no comment to take.
       Item(kClearItem, COMMENT_BOARD_ID, COMMENT_MAIL_CLEAR, "Clear", kCommand),

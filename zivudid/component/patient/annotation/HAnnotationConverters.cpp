@@ -8,6 +8,8 @@
 
 #include "zivudid/component/patient/annotation/HBodyMark.h"
 #include "zivudid/component/patient/annotation/HCommentBoard.h"
+#include "zivudid/component/patient/annotation/HCommentLib.h"
+#include "zivudid/component/patient/annotation/HCommentServices.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 
 namespace {
@@ -30,6 +32,13 @@ std::unique_ptr<HAnnotationConverters>& Shared() {
 char* HLibIdToStr::Convert(intptr_t libraryId) const {
   const HBodyMarkLibDef* lib = libraryId != 0 ? HBodyMarkLibPool::Instance().Find(static_cast<int32_t>(libraryId)) : nullptr;
   return CopyCut(lib ? lib->GetName() : std::string(), kMaxChars);
+}
+
+char* HLibIndexToStr::Convert(intptr_t index) const {
+  HCommentLibDefPool::ProbeLibIteratorForMenu libs(GetCommentPresetParamCheck().GetCurrentExamKey(), true);
+  const HCommentLibDef* lib =
+      index >= 0 && index < libs.GetCount() ? libs.GetAt(static_cast<int32_t>(index)) : nullptr;
+  return CopyCut(lib && lib->GetName() ? lib->GetName() : "", kMaxChars);
 }
 
 char* HLibPageToStr::Convert(intptr_t) const {

@@ -16,6 +16,15 @@ class HLibIdToStr : public HParamToStr {
   char* Convert(intptr_t libraryId) const override;
 };
 
+// The name of the comment library at the value's place in the current
+// exam's menu list (the libraries with comments); empty past its end or
+// when there is none; at most 63 characters.
+class HLibIndexToStr : public HParamToStr {
+ public:
+  static constexpr size_t kMaxChars = 63;
+  char* Convert(intptr_t index) const override;
+};
+
 // "(page/count)" of the body-mark browser, whatever the value; at most 9
 // characters (longer texts are cut).
 class HLibPageToStr : public HParamToStr {
@@ -78,6 +87,7 @@ struct HAnnotationConverters {
   HCommArrowSizeToStr fontSize;
   HBoolToStr commentEnglish{"English", "Chinese#02"};
   HLibIdToStr libraryId;
+  HLibIndexToStr commentLibraryName;
   HLibPageToStr libraryPage;
   HSizeToStr commentFontSize{1};
 };

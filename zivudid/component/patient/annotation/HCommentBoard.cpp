@@ -7,15 +7,18 @@
 #include <cstring>
 
 #include "src/kernel/HInputMails.h"
+#include "src/kernel/HLoopMails.h"
 #include "src/kernel/HMail.h"
 #include "src/kernel/HProjectOption.h"
 #include "src/kernel/HResManager.h"
 #include "zivudid/component/patient/annotation/HAnnotationFile.h"
 #include "zivudid/component/patient/annotation/HBodyMarkPosiMng.h"
+#include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/component/patient/annotation/HCommentLib.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/framework/widgets/HMenuOperate.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 
 namespace {
@@ -60,6 +63,7 @@ void HCommentBoard::SetLibrary(HCommentLibDef* lib) {
 }
 
 HCommentBoard::~HCommentBoard() {
+  OnFinal();
   UnsubscribeAllMails();
   m_encoder->Release(RES_TAG_ANY);
   HideMenu();
@@ -103,12 +107,19 @@ int32_t LetterM(int32_t size) {
 }
 }  // namespace
 
-void HCommentBoard::TypingPoint(int32_t& x, int32_t& y) const {
+void HCommentBoard::TypingPoint(int32_t& x, int32_t& y, bool insideOnly) const {
   NextPoint(x, y);
-  const HAbstractScreen* screen = GetTheScreen();
+  HAbstractScreen* screen = GetTheScreen();
   const HCursor* cursor = screen ? screen->GetCursor() : nullptr;
   const HRect& r = GetRect();
   if (!cursor || !r.ContainsPoint(cursor->GetX(), cursor->GetY())) return;
+  if (!insideOnly) {
+    // Over the board means the board or one of its comments is what the
+    // pointer hovers over, not a menu lying on it.
+    bool over = false;
+    for (HGraphObject* o = screen->GetHoverObject(); o && !over; o = AsGraphObject(o->GetParent())) over = o == this;
+    if (!over) return;
+  }
   // The pointer stands at the middle of the text's first line, kept a
   // letter inside the right edge and half a line inside the top and bottom.
   const int32_t h = HalfLine(m_fontSize);
@@ -219,6 +230,7 @@ void HCommentBoard::ChangeMode(Mode mode) {
   if (IsOn()) {
     m_encoder->Release(RES_TAG_ANY);
     m_pointer->Release(RES_TAG_ANY);
+    ExtraLeaveHook();
   }
   // A comment being carried is put down where it stands.
   for (HGraphObject* c : Comments())
@@ -236,18 +248,11 @@ void HCommentBoard::ChangeMode(Mode mode) {
     HideSoftKeys();
     return;
   }
-  // Clear All, Exit and the Change key reach the board before the body
-  // marks while a comment mode is on: the newest subscription is served
-  // first.
-  for (int32_t mail : {COMMENT_MAIL_CLEAR_ALL, INPUT_MAIL_CLOSE, COMMENT_MAIL_CHANGE_KEY}) {
-    UnsubscribeMail(mail, ANY_SENDER);
-    SubscribeMail(mail, ANY_SENDER);
-  }
+  RefreshSubscriptions();
   if (!m_shown) ToggleShown();
   // The knob turns the next arrow, or walks the library's texts.
   m_encoder->Apply(0, 2, nullptr, nullptr);
-  if (HProjectOption::GetInstance().GetValue(PROJECT_OPTION_TOUCH_SCREEN) == 0)
-    m_pointer->Apply(true, true, 0, RES_DEFAULT_PRIORITY, true, nullptr, true, nullptr, 0);
+  ApplyPointer();
   if (mode == kText)
     if (HCommentLibDef* lib = HCommentLibDefPool::GetInstance().GetLibraryForExamMode(m_examMode)) SetLibrary(lib);
   ShowMenu();
@@ -260,6 +265,27 @@ void HCommentBoard::ChangeMode(Mode mode) {
   // for it) while a comment mode is on.
   if (HGraphObject* layer = AsGraphObject(GetParent()); layer && !layer->IsFocused()) layer->SetFocus();
   PublishMail(COMMENT_MAIL_MODE_ENTERED, static_cast<uint16_t>(mode), 0);
+  ExtraEnterHook();
+}
+
+void HCommentBoard::RefreshSubscriptions() {
+  // Clear All, Exit and the Change key reach the board before the body
+  // marks while a comment mode is on: the newest subscription is served
+  // first.
+  for (int32_t mail : {COMMENT_MAIL_CLEAR_ALL, INPUT_MAIL_CLOSE, COMMENT_MAIL_CHANGE_KEY}) {
+    UnsubscribeMail(mail, ANY_SENDER);
+    SubscribeMail(mail, ANY_SENDER);
+  }
+}
+
+void HCommentBoard::ReloadPresets() {
+  ClearAll();
+  TurnOff();
+  if (HCommentLibDef* lib = HCommentLibDefPool::GetInstance().GetLibraryForExamMode(m_examMode)) SetLibrary(lib);
+  SetFontSize(GetCommentPresetParamCheck().GetDefaultFontSize());
+  m_arrowSize = kArrowSize;
+  // The fonts are loaded again as the reloaded presets name them.
+  HCommentFontTable::GetInstance().ReleaseFonts();
 }
 
 void HCommentBoard::NotifyModeChange(Mode was, Mode now) {
@@ -294,9 +320,12 @@ void HCommentBoard::EndTrace() {
 }
 void HCommentBoard::TurnOff() { GetState().TurnOff(*this); }
 
+void HCommentBoard::BuildMenuSpec() {
+  m_menuSpec = m_menu ? m_menu->BuildCommentMenu(m_english, m_examMode, CurrentLibrary()) : nullptr;
+}
+
 void HCommentBoard::ShowMenu() {
-  if (!m_menu) return;
-  m_menuSpec = m_menu->BuildCommentMenu(m_english, m_examMode, CurrentLibrary());
+  BuildMenuSpec();
   if (!m_menuSpec) return;
   if (m_menuApplicant->Query(0xFFFF) == 2)
     m_menuApplicant->ShowMenu(m_menuSpec.get(), 0);
@@ -431,6 +460,11 @@ int32_t HCommentBoard::StepLibraryMenu(int32_t param) {
   return m_libraryIndex;
 }
 
+int32_t HCommentBoard::ToggleLibraryFlag(int32_t param) {
+  if (param != 9) ToggleEnglish();
+  return m_english ? 1 : 0;
+}
+
 void HCommentBoard::ToggleEnglish() {
   m_english = !m_english;
   GetCommentEventNotify().NotifyEnglishChanged(m_english);
@@ -438,8 +472,10 @@ void HCommentBoard::ToggleEnglish() {
   if (IsOn()) ShowMenu();
 }
 
-void HCommentBoard::DeleteWord() {
-  if (!GetState().IsTextMode() || !m_shown) return;
+void HCommentTextReady::DeleteWord(HCommentBoard& board) { board.DeleteWordNow(); }
+
+void HCommentBoard::DeleteWordNow() {
+  if (!m_shown) return;
   HCommentTextCell* cell = m_editing;
   size_t at = cell ? cell->Caret() : 0;
   if (!cell) {
@@ -460,8 +496,9 @@ void HCommentBoard::DeleteWord() {
   cell->SetText(left);
 }
 
-void HCommentBoard::SelectNextComment() {
-  if (!IsOn()) return;
+void HCommentOn::SelectNextComment(HCommentBoard& board) { board.SelectNextCommentNow(); }
+
+void HCommentBoard::SelectNextCommentNow() {
   // From the one taken now (carried or typed into) towards the older ones;
   // the newest when none is.
   const std::vector<HGraphObject*> all = Comments();
@@ -480,12 +517,13 @@ void HCommentBoard::SelectNextComment() {
     if (GetMode() != wanted) ChangeMode(wanted);
     // Taken as a press on it takes it; the pointer goes onto it.
     if (!CommentCarryOnPress(*c, text ? COMMENT_KIND_TEXT : COMMENT_KIND_ARROW)) return;
-    int32_t px = c->GetX() + c->GetRect().Width() / 2, py = c->GetY() + c->GetRect().Height() / 2;
     if (auto* cell = dynamic_cast<HCommentTextCell*>(c)) {
       cell->MoveCaret(HCommentTextCell::kKeyEnd);
-      px = cell->CaretX();
+      cell->MovePointerToCell();
+    } else {
+      SendMail(SCREEN_OBJECT_ID, RES_MAIL_CURSOR_POS, 0,
+               PackData(c->GetY() + c->GetRect().Height() / 2, c->GetX() + c->GetRect().Width() / 2));
     }
-    SendMail(SCREEN_OBJECT_ID, RES_MAIL_CURSOR_POS, 0, PackData(py, px));
     return;
   }
 }
@@ -535,8 +573,11 @@ void HCommentBoard::CommitTyped() {
     delete cell;
     return;
   }
-  // The next comment goes below this one.
-  SetRememberedPosition(cell->GetX() - GetX(), cell->GetY() - GetY() + cell->LineHeight() + 4);
+  // The next comment goes below this one, but never below the board (where
+  // typing would make nothing).
+  const int32_t height = cell->GetRect().Height();
+  SetRememberedPosition(cell->GetX() - GetX(), std::clamp(cell->GetY() - GetY() + cell->LineHeight() + 4, 0,
+                                                          std::max(0, GetRect().Height() - height)));
 }
 
 void HCommentBoard::FinishTyped(Then then) {
@@ -566,11 +607,29 @@ void HCommentBoard::EndEditing() {
   m_editing = nullptr;
 }
 
-bool HCommentBoard::InsertLibraryText(const char* text) {
+bool HCommentState::InsertLibraryText(HCommentBoard& board, const char* text) {
   if (!text || !*text || std::strcmp(text, " ") == 0) return false;
-  if (!GetState().IsTextMode()) ChangeMode(kText);
+  board.ChangeMode(HCommentBoardBase::kText);
+  return board.GetState().IsTextMode() && board.GetState().InsertLibraryText(board, text);
+}
+bool HCommentState::InsertLibraryTextAtPoint(HCommentBoard& board, const char* text) {
+  if (!text || !*text || std::strcmp(text, " ") == 0) return false;
+  board.ChangeMode(HCommentBoardBase::kText);
+  return board.GetState().IsTextMode() && board.GetState().InsertLibraryTextAtPoint(board, text);
+}
+bool HCommentTextReady::InsertLibraryText(HCommentBoard& board, const char* text) {
+  return board.TypeLibraryText(text, false);
+}
+bool HCommentTextReady::InsertLibraryTextAtPoint(HCommentBoard& board, const char* text) {
+  return board.TypeLibraryText(text, true);
+}
+
+bool HCommentBoard::TypeLibraryText(const char* text, bool insideOnly) {
+  if (!text || !*text || std::strcmp(text, " ") == 0) return false;
   if (!m_editing) {
-    SetEditingCell(NewTypedCell());
+    int32_t x = 0, y = 0;
+    TypingPoint(x, y, insideOnly);
+    SetEditingCell(AddTextCell(x, y, m_fontSize, ""));
     if (!m_editing) return false;
   }
   const std::string before = m_editing->GetText();
@@ -630,73 +689,194 @@ std::vector<std::string> HCommentBoard::GetComments() const {
 }
 
 void HCommentBoard::OnKey(HMessage& key) {
+  // While the "Comment" key is masked, typing makes no comments.
+  std::vector<HFuncItem> item;
+  GetCommentComm().AddCommentKeyItem(item);
+  if (!item.empty() && (item.front().flags & FUNC_FLAG_MASKED)) return;
   const int32_t code = key.param & 0xff, modifiers = key.param >> 8;
-  const bool printable = (modifiers & ~1) == 0 && code >= 32 && code < 127;
-  if (GetState().IsTraceMode()) {
-    // Backspace and Delete take the line being drawn away; a character ends
-    // it and is typed, upper-cased, as a new text.
+  GetState().OnKey(*this, code, (modifiers & ~1) == 0 && code >= 32 && code < 127);
+}
+
+namespace {
+int32_t UpperCase(int32_t code) { return code >= 'a' && code <= 'z' ? code - 'a' + 'A' : code; }
+}  // namespace
+
+void HCommentOff::OnKey(HCommentBoard& board, int32_t code, bool printable) {
+  const bool erase = code == kBackspace || code == kDelete;
+  if (!erase && (!printable || code == ' ')) return;
+  board.ChangeMode(HCommentBoardBase::kText);
+  // Refused (the resources were not to be had): still off.
+  if (!board.GetState().IsTextMode()) return;
+  board.PointAtNextPoint();
+  if (!erase) board.GetState().OnKey(board, code, printable);
+}
+
+void HCommentArrowReady::OnKey(HCommentBoard& board, int32_t code, bool printable) {
+  // A carried arrow takes the keys: Backspace and Delete take it away,
+  // Enter puts it down.
+  for (HGraphObject* c : board.Comments()) {
+    auto* arrow = dynamic_cast<HCommentArrowCell*>(c);
+    if (!arrow || !IsCommentCarried(*arrow)) continue;
     if (code == kBackspace || code == kDelete) {
-      delete m_trace;
-      m_trace = nullptr;
-      CreateTrace();
+      delete arrow;
       return;
     }
-    if (!printable || code == ' ') return;
-    ChangeMode(kText);
-    if (!m_editing) {
-      SetEditingCell(NewTypedCell());
-      if (!m_editing) return;
-    }
-    m_editing->InsertChar(static_cast<char>(code >= 'a' && code <= 'z' ? code - 'a' + 'A' : code), GetRect());
-    return;
-  }
-  if (GetState().IsArrowMode()) {
     if (code == kEnter) {
-      // The tip goes to the next point, kept a little inside the board.
-      int32_t x = 0, y = 0;
-      NextPoint(x, y);
-      x = std::clamp(x, 0, std::max(0, GetRect().Width() - 20));
-      y = std::clamp(y, 10, std::max(10, GetRect().Height() - 10));
-      const HArrowDef glyph(GetNextArrowAngle(), m_arrowSize);
-      if (HCommentArrowCell* a = AddArrow(std::max(0, x + glyph.HotX()), std::max(0, y + glyph.HotY()), glyph.Angle(),
-                                          m_arrowSize))
-        SetRememberedPosition(x, y + a->GetRect().Height() + 1);
+      arrow->ResetState();
       return;
     }
-    if (!printable || code == ' ') return;
-    ChangeMode(kText);
+    break;
   }
-  if (HCommentTextCell* carried = GetState().IsTextMode() ? CarriedText() : nullptr;
-      carried && OnCarriedTextKey(carried, code, printable))
-    return;
   if (code == kEnter) {
-    FinishTyped(Then::kNextLine);
+    board.DropArrowAtNextPoint();
+    return;
+  }
+  if (!printable || code == ' ') return;
+  // A text begins at once where the pointer stands.
+  board.ChangeMode(HCommentBoardBase::kText);
+  if (board.GetState().IsTextMode()) board.GetState().OnKey(board, UpperCase(code), true);
+}
+
+void HCommentTraceReady::OnKey(HCommentBoard& board, int32_t code, bool printable) {
+  if (code == kBackspace || code == kDelete) {
+    board.DropOpenTrace();
+    return;
+  }
+  if (!printable || code == ' ') return;
+  if (GetParent()->GetId() == HCommentBoardBase::kArrow)
+    LeaveTraceFor(board, HCommentBoardBase::kText);
+  else
+    board.ChangeMode(HCommentBoardBase::kText);
+  if (board.GetState().IsTextMode()) board.TypeCharacter(static_cast<char>(UpperCase(code)));
+}
+
+void HCommentTraceReady::ReapplyTracePointer(HCommentBoard& board) {
+  board.m_pointer->Release(RES_TAG_ANY);
+  board.ApplyPointer();
+  if (!board.GetOpenTrace()) board.CreateTrace();
+}
+
+void HCommentTextReady::OnKey(HCommentBoard& board, int32_t code, bool printable) {
+  if (HCommentTextCell* carried = board.CarriedText(); carried && board.OnCarriedTextKey(carried, code, printable))
+    return;
+  HCommentTextCell* const editing = board.m_editing;
+  if (code == kEnter) {
+    board.FinishTyped(HCommentBoard::Then::kNextLine);
     return;
   }
   // The caret keys move in the text being typed.
-  if (m_editing && m_editing->MoveCaret(code)) return;
+  if (editing && editing->MoveCaret(code)) return;
   if (code == kBackspace || code == kDelete) {
-    if (!m_editing) return;
+    if (!editing) return;
     if (code == kBackspace)
-      m_editing->DeleteBackward();
+      editing->DeleteBackward();
     else
-      m_editing->DeleteForward();
+      editing->DeleteForward();
     // Emptied, the text goes, and the pointer waits where it began.
-    if (m_editing->GetText().empty()) RemoveText(m_editing);
+    if (editing->GetText().empty()) board.RemoveText(editing);
     return;
   }
-  if (!printable) return;
-  if (!IsOn()) {
-    ChangeMode(kText);
-    PointAtNextPoint();
-  }
+  if (!printable || (code == ' ' && !editing)) return;
+  board.TypeCharacter(static_cast<char>(code));
+}
+
+void HCommentBoard::TypeCharacter(char c) {
   if (!m_editing) {
-    if (code == ' ') return;
     SetEditingCell(NewTypedCell());
     if (!m_editing) return;
   }
   // Nothing is typed past the board's right edge.
-  m_editing->InsertChar(static_cast<char>(code), GetRect());
+  m_editing->InsertChar(c, GetRect());
+}
+
+void HCommentBoard::DropOpenTrace() {
+  delete m_trace;
+  m_trace = nullptr;
+  CreateTrace();
+}
+
+void HCommentBoard::ApplyPointer() {
+  if (HProjectOption::GetInstance().GetValue(PROJECT_OPTION_TOUCH_SCREEN) == 0)
+    m_pointer->Apply(true, true, 0, RES_DEFAULT_PRIORITY, true, nullptr, true, nullptr, 0);
+}
+
+HCommentArrowCell* HCommentBoard::DropArrowAt(int32_t x, int32_t y) {
+  // The tip is kept a little inside the board.
+  x = std::clamp(x, 0, std::max(0, GetRect().Width() - 20));
+  y = std::clamp(y, 10, std::max(10, GetRect().Height() - 10));
+  // What is typed is done before an arrow comes.
+  CommitTyped();
+  const HArrowDef glyph(GetNextArrowAngle(), m_arrowSize);
+  HCommentArrowCell* arrow =
+      AddArrow(std::max(0, x + glyph.HotX()), std::max(0, y + glyph.HotY()), glyph.Angle(), m_arrowSize);
+  // The next text goes after it.
+  if (arrow) SetRememberedPosition(arrow->GetX() - GetX() + arrow->GetRect().Width(), arrow->GetY() - GetY() + 5);
+  return arrow;
+}
+
+void HCommentBoard::DropArrowAtNextPoint() {
+  int32_t x = 0, y = 0;
+  NextPoint(x, y);
+  x = std::clamp(x, 0, std::max(0, GetRect().Width() - 20));
+  y = std::clamp(y, 10, std::max(10, GetRect().Height() - 10));
+  // Enter after Enter stacks the arrows downwards.
+  if (HCommentArrowCell* a = DropArrowAt(x, y)) SetRememberedPosition(x, y + a->GetRect().Height() + 1);
+}
+
+void HCommentArrowReady::OnPress(HCommentBoard& board, int32_t x, int32_t y) {
+  HCommentArrowCell* arrow = board.DropArrowAt(x - board.GetX(), y - board.GetY());
+  // The pointer goes on to the right, ready for the next one.
+  if (arrow) board.SendMail(SCREEN_OBJECT_ID, RES_MAIL_CURSOR_POS, 0, PackData(y, x + arrow->GetRect().Width() + 1));
+}
+
+void HCommentArrowReady::OnTouchPress(HCommentBoard& board, int32_t x, int32_t y) {
+  board.DropArrowAt(x - board.GetX() + 10, y - board.GetY() - 10);
+}
+
+void HCommentTextReady::OnPress(HCommentBoard& board, int32_t x, int32_t y) {
+  board.CommitTyped();
+  // Arrows are not for text mode to pick up, so a press on one comes here.
+  const std::vector<HGraphObject*> all = board.Comments();
+  for (auto it = all.rbegin(); it != all.rend(); ++it)
+    if (auto* arrow = dynamic_cast<HCommentArrowCell*>(*it); arrow && arrow->GetRect().ContainsPoint(x, y)) {
+      board.ChangeMode(HCommentBoardBase::kArrow);
+      if (board.GetState().IsArrowMode()) CommentCarryOnPress(*arrow, COMMENT_KIND_ARROW);
+      return;
+    }
+  board.StartTextAt(x - board.GetX(), y - board.GetY());
+}
+
+void HCommentBoard::StartTextAt(int32_t x, int32_t y) {
+  // The press is the middle of the new text's first line, kept a letter
+  // inside the right edge and half a line inside the top and bottom.
+  const int32_t h = HalfLine(m_fontSize);
+  x = std::clamp(x, 0, std::max(0, GetRect().Width() - LetterM(m_fontSize)));
+  y = std::clamp(y, h, std::max(h, GetRect().Height() - h)) - h;
+  SetRememberedPosition(x, y);
+  SetEditingCell(AddTextCell(x, y, m_fontSize, ""));
+}
+
+void HCommentTextReady::FinishText(HCommentBoard& board) { board.FinishTyped(HCommentBoard::Then::kAfter); }
+
+void HCommentOn::OnSecondaryPress(HCommentBoard& board) {
+  board.DeleteNewest();
+}
+
+void HCommentBoard::OnLButtonDown(HMessage& mail) {
+  HGraphGroup::OnLButtonDown(mail);
+  GetState().OnPress(*this, PointerX(mail), PointerY(mail));
+}
+
+void HCommentBoard::OnRButtonDown(HMessage& mail) {
+  HGraphGroup::OnRButtonDown(mail);
+  GetState().OnSecondaryPress(*this);
+}
+
+void HCommentBoard::OnTouchDown(HMessage& mail) {
+  HGraphGroup::OnTouchDown(mail);
+  // A line mode's stroke may begin with the touch.
+  if (GetState().IsTraceMode() && !m_trace) CreateTrace();
+  GetState().OnTouchPress(*this, PointerX(mail), PointerY(mail));
 }
 
 // ------------------------------------------------------------ the objects
@@ -752,6 +932,31 @@ void HCommentBoard::ClearAll() {
     delete c;
   }
   if (GetState().IsTraceMode()) CreateTrace();
+}
+
+void HCommentBoard::EraseCommentsUnder(const HRect& area) {
+  const auto overlaps = [&](const HRect& r) {
+    return r.left < area.right && area.left < r.right && r.top < area.bottom && area.top < r.bottom;
+  };
+  std::vector<HGraphObject*> texts, arrows, lines;
+  for (HGraphObject* c : Comments()) {
+    if (dynamic_cast<HCommentTextCell*>(c)) {
+      if (overlaps(c->GetRect())) texts.push_back(c);
+    } else if (dynamic_cast<HCommentArrowCell*>(c)) {
+      if (overlaps(c->GetRect())) arrows.push_back(c);
+    } else if (auto* line = dynamic_cast<HCommentTrace*>(c)) {
+      // Strictly inside: a line along the area's border stays.
+      for (const HPatternPoint& p : line->Outline()) {
+        const int32_t x = GetX() + p.x, y = GetY() + p.y;
+        if (x > area.left && x < area.right && y > area.top && y < area.bottom) {
+          lines.push_back(c);
+          break;
+        }
+      }
+    }
+  }
+  for (const std::vector<HGraphObject*>* group : {&texts, &arrows, &lines})
+    for (HGraphObject* c : *group) c->NotifyParentAsync(COMMENT_NOTIFY_DELETE_ME, 0, reinterpret_cast<intptr_t>(c));
 }
 
 HCommentTrace* HCommentBoard::AddTrace(const std::vector<HPatternPoint>& points) {
@@ -881,7 +1086,16 @@ void HCommentBoard::OnMail(HMessage& record) {
       return;
     }
     case COMMENT_MAIL_FINISH_EDITING:
-      FinishTyped(Then::kAfter);
+      GetState().FinishText(*this);
+      return;
+    case COMMENT_MAIL_OPEN_PRESET:
+      OpenPresetDialog(record);
+      return;
+    case RES_MAIL_LOST:
+      // The menu (or the run mode, which the board holds none of yet) taken
+      // by someone else ends comment mode.
+      if (record.data == kMenuManagerId || record.data == MODE_MANAGER_ID) TurnOff();
+      HGraphGroup::OnMail(record);
       return;
     // Notices that others hear too: none is marked handled.
     case COMMENT_MAIL_EXAM_CLOSING:
@@ -927,8 +1141,7 @@ void HCommentBoard::OnMail(HMessage& record) {
       record.result = StepLibraryMenu(record.param);
       return;
     case COMMENT_MAIL_ENGLISH:
-      if (record.param != 9) ToggleEnglish();
-      record.result = m_english ? 1 : 0;
+      record.result = ToggleLibraryFlag(record.param);
       return;
     case COMMENT_MAIL_DELETE_WORD:
       DeleteWord();
@@ -981,6 +1194,9 @@ void HCommentBoard::OnMail(HMessage& record) {
     case COMMENT_MAIL_INSERT_LIBRARY_TEXT:
       record.result = InsertLibraryText(reinterpret_cast<const char*>(record.data)) ? 1 : 0;
       return;
+    case COMMENT_MAIL_INSERT_LIBRARY_TEXT_AT_POINT:
+      record.result = InsertLibraryTextAtPoint(reinterpret_cast<const char*>(record.data)) ? 1 : 0;
+      return;
     case COMMENT_MAIL_SHOW_LIBRARY:
       ShowLibraryMenu(static_cast<int32_t>(record.data));
       PublishMail(COMMENT_MAIL_LIBRARY_INDEX, 65, record.data);
@@ -1001,6 +1217,12 @@ void HCommentBoard::OnMail(HMessage& record) {
 }
 
 void HCommentBoard::OnBroadcast(HMessage& record) {
+  if (record.mailId == LOOP_MAIL_BROADCAST_5) {
+    // The presets are being loaded: what the comments stood on goes.
+    ClearAll();
+    TurnOff();
+    return;
+  }
   if (record.mailId == INPUT_MAIL_KNOB_STEP) {
     const auto steps = static_cast<int32_t>(record.data);
     if (GetState().OnEncoder(*this, record.param == 2 ? steps : -steps)) return;
@@ -1011,32 +1233,42 @@ void HCommentBoard::OnBroadcast(HMessage& record) {
 void HCommentBoard::OnChildMail(HChildMessage& record) {
   if (record.mailId == COMMENT_NOTIFY_FINISHED) {
     if (m_editing && record.data == reinterpret_cast<intptr_t>(static_cast<HGraphObject*>(m_editing)))
-      FinishTyped(Then::kAfter);
+      GetState().FinishText(*this);
     return;
   }
   if (record.mailId == COMMENT_NOTIFY_DELETE_ME) {
-    // Posted: the text may have gone meanwhile.
-    for (HGraphObject* c : Comments())
-      if (auto* cell = dynamic_cast<HCommentTextCell*>(c);
-          cell && record.data == reinterpret_cast<intptr_t>(static_cast<HGraphObject*>(cell))) {
+    // Posted: the comment may have gone meanwhile.
+    for (HGraphObject* c : Comments()) {
+      if (record.data != reinterpret_cast<intptr_t>(c)) continue;
+      if (auto* cell = dynamic_cast<HCommentTextCell*>(c)) {
         RemoveText(cell);
         return;
       }
+      const bool open = c == m_trace;
+      delete c;
+      // The line being drawn went: the next one waits.
+      if (open) {
+        m_trace = nullptr;
+        if (GetState().IsTraceMode()) CreateTrace();
+      }
+      return;
+    }
     return;
   }
   if (record.mailId == INPUT_MAIL_RIGHT_BUTTON) {
-    // The secondary button on a placed text takes the newest comment.
-    DeleteNewest();
+    // The secondary button on a placed text: as one on the board.
+    GetState().OnSecondaryPress(*this);
     return;
   }
   if (record.mailId != COMMENT_NOTIFY_TRACE_DONE) {
     HGraphGroup::OnChildMail(record);
     return;
   }
-  // The line drawn is done: the next one waits for the trackball.
+  // The line drawn is done (it gave the trackball back): the board takes the
+  // pointer again and the next line waits for it.
   if (m_trace && m_trace->IsFinished() && GetState().IsTraceMode()) {
     m_trace = nullptr;
-    CreateTrace();
+    static_cast<HCommentTraceReady&>(GetState()).ReapplyTracePointer(*this);
   }
 }
 
@@ -1047,6 +1279,10 @@ void HCommentBoard::OnChildNotify(HChildMessage& record) {
       return;
     case COMMENT_NOTIFY_ASK_ANGLE:
       record.result = GetNextArrowAngle();
+      return;
+    case COMMENT_NOTIFY_ARROW_PLACED:
+      if (const auto* arrow = reinterpret_cast<const HGraphObject*>(record.data))
+        SetRememberedPosition(arrow->GetX() - GetX() + arrow->GetRect().Width(), arrow->GetY() - GetY() + 5);
       return;
     case COMMENT_NOTIFY_ADDED:
       if (record.data == COMMENT_ADDED_TRACE) {
@@ -1062,6 +1298,7 @@ void HCommentBoard::OnChildNotify(HChildMessage& record) {
     case COMMENT_NOTIFY_REMOVED:
       if (record.data == COMMENT_ADDED_TRACE && m_traceCount > 0) --m_traceCount;
       if (m_count > 0) --m_count;
+      GetState().OnCommentRemoved(*this);
       return;
 
     case COMMENT_NOTIFY_ACTIVATED:
@@ -1070,6 +1307,7 @@ void HCommentBoard::OnChildNotify(HChildMessage& record) {
         if (!GetState().IsTextMode()) ChangeMode(kText);
         if (m_editing != cell) CommitTyped();
         SetEditingCell(cell);
+        RefreshSubscriptions();
       }
       return;
     case COMMENT_NOTIFY_MAY_TAKE:

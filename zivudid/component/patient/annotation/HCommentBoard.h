@@ -36,7 +36,10 @@ constexpr int32_t COMMENT_MAIL_TRACE_SHOWN = 3967;
 constexpr int32_t COMMENT_FUNC_TRACE = 45109;
 // A library text picked (data: the text); the current library asked for
 // (parameter 9, answered as the result) or chosen (parameter 4, data).
-constexpr int32_t COMMENT_MAIL_INSERT_LIBRARY_TEXT = 3943;
+constexpr int32_t COMMENT_MAIL_INSERT_LIBRARY_TEXT = 3943, COMMENT_MAIL_INSERT_LIBRARY_TEXT_AT_POINT = 3954;
+// The comment preset panel asked for (parameter 79: for the current exam).
+constexpr int32_t COMMENT_MAIL_OPEN_PRESET = 27906, COMMENT_PRESET_FOR_CURRENT_EXAM = 79;
+constexpr int32_t COMMENT_FUNC_PRESET = 36870;
 constexpr int32_t COMMENT_MAIL_LIBRARY = 27904;
 // Published with parameter 65 and the index of the library now shown.
 constexpr int32_t COMMENT_MAIL_LIBRARY_INDEX = 3946;
@@ -116,9 +119,12 @@ struct HCommentRecords {
 constexpr int32_t COMMENT_MAIL_TRACE_LEFT_BY_KEY = 3964;
 
 class HCommentBoardBase;
+class HCommentBoard;
 
 // One state of the board. The mode keys and Exit ask the state where to go;
 // the predicates tell the mode families apart; the name tells on from off.
+// Keys, presses and touches that reach the board itself (no comment under
+// the pointer, no cell holding the keyboard) are the state's to answer.
 class HCommentState : public HNestedState {
  public:
   HCommentState(HNestedState* parent, int32_t id) : HNestedState(parent, id) {}
@@ -139,6 +145,25 @@ class HCommentState : public HNestedState {
   // for it.
   virtual bool OnEncoder(HCommentBoardBase&, int32_t) { return false; }
   virtual const char* GetName() const { return "HCommentState"; }
+  // A key (code and whether it is a printable character without Ctrl/Alt).
+  virtual void OnKey(HCommentBoard&, int32_t, bool) {}
+  // The primary and secondary buttons and a touch on the board (screen
+  // coordinates).
+  virtual void OnPress(HCommentBoard&, int32_t, int32_t) {}
+  virtual void OnSecondaryPress(HCommentBoard&) {}
+  virtual void OnTouchPress(HCommentBoard&, int32_t, int32_t) {}
+  // The text being typed is done; the next one goes after it.
+  virtual void FinishText(HCommentBoard&) {}
+  // A library text picked: into the text being typed, else a new one at the
+  // pointer when it hovers over the board (inside the board's rectangle for
+  // the second form), else at the next point. False when nothing was typed.
+  // Outside text mode the board goes there first.
+  virtual bool InsertLibraryText(HCommentBoard& board, const char* text);
+  virtual bool InsertLibraryTextAtPoint(HCommentBoard& board, const char* text);
+  virtual void DeleteWord(HCommentBoard&) {}
+  virtual void SelectNextComment(HCommentBoard&) {}
+  // A comment went from the board.
+  virtual void OnCommentRemoved(HCommentBoard&) {}
 };
 
 class HCommentOff : public HCommentState {
@@ -147,6 +172,9 @@ class HCommentOff : public HCommentState {
   void OnTextKey(HCommentBoardBase& board) override;
   void OnArrowKey(HCommentBoardBase& board) override;
   bool TurnOff(HCommentBoardBase&) override { return false; }
+  // A printable key turns text mode on and is typed; Backspace and Delete
+  // turn it on and do nothing more.
+  void OnKey(HCommentBoard& board, int32_t code, bool printable) override;
   bool MayTake(int32_t) const override { return true; }
   const char* GetName() const override { return "HCommentOff"; }
 };
@@ -156,6 +184,9 @@ class HCommentOn : public HCommentState {
  public:
   using HCommentState::HCommentState;
   const char* GetName() const override { return "HCommentOn"; }
+  // The secondary button takes the newest comment, whatever the mode.
+  void OnSecondaryPress(HCommentBoard& board) override;
+  void SelectNextComment(HCommentBoard& board) override;
 };
 
 // Arrow mode keeps the angle of the next arrow (the knob turns it).
@@ -175,6 +206,13 @@ class HCommentArrowReady : public HCommentOn {
   void OnTraceKey(HCommentBoardBase& board) override;
   void OnLibrarySelected(HCommentBoardBase& board) override;
   bool MayTake(int32_t kind) const override;
+  // Enter drops an arrow at the next point; a character goes to text mode
+  // upper-cased, the pointer where it stands.
+  void OnKey(HCommentBoard& board, int32_t code, bool printable) override;
+  // An arrow at the pointer; the pointer goes on to the right of it.
+  void OnPress(HCommentBoard& board, int32_t x, int32_t y) override;
+  // An arrow at the touch (the tip a little up and right of the finger).
+  void OnTouchPress(HCommentBoard& board, int32_t x, int32_t y) override;
 
  private:
   int32_t m_angle = kFirstAngle;
@@ -189,6 +227,16 @@ class HCommentTextReady : public HCommentOn {
   void OnArrowKey(HCommentBoardBase& board) override;
   void OnTraceKey(HCommentBoardBase& board) override;
   bool MayTake(int32_t kind) const override;
+  void OnKey(HCommentBoard& board, int32_t code, bool printable) override;
+  // The text being typed is done and a new one starts at the press (an
+  // arrow there, which text mode may not pick up, takes the press in arrow
+  // mode instead).
+  void OnPress(HCommentBoard& board, int32_t x, int32_t y) override;
+  void OnTouchPress(HCommentBoard& board, int32_t x, int32_t y) override { OnPress(board, x, y); }
+  void FinishText(HCommentBoard& board) override;
+  bool InsertLibraryText(HCommentBoard& board, const char* text) override;
+  bool InsertLibraryTextAtPoint(HCommentBoard& board, const char* text) override;
+  void DeleteWord(HCommentBoard& board) override;
 };
 
 // A line drawn by hand, entered from text or arrow mode: the trace key goes
@@ -201,6 +249,11 @@ class HCommentTraceReady : public HCommentOn {
   bool OnEncoder(HCommentBoardBase& board, int32_t steps) override;
   void OnTraceKey(HCommentBoardBase& board) override;
   bool MayTake(int32_t kind) const override;
+  // Backspace and Delete take the line being drawn away; a character ends
+  // it and is typed, upper-cased, as a new text.
+  void OnKey(HCommentBoard& board, int32_t code, bool printable) override;
+  // The pointer handed to the line again (a fresh line waits for it).
+  void ReapplyTracePointer(HCommentBoard& board);
 };
 
 class HCommentTextSubTrace : public HCommentTraceReady {
@@ -240,6 +293,24 @@ class HCommentBoardBase : public HGraphGroup, public HNestedStateContext {
   virtual void StepTrace(int32_t steps) = 0;
   // A line mode waits for the next stroke: a fresh line (none here).
   virtual void CreateTrace() {}
+  // Whether leaving the board's area clears it (never here).
+  virtual bool ClearsOnLeave() { return false; }
+  // The menu's texts switch between the user's language and English
+  // (parameter 9 asks); answers the switch.
+  virtual int32_t ToggleLibraryFlag(int32_t param) = 0;
+  // The comment preset's page (none here).
+  virtual void OpenPresetDialog(HMessage&) {}
+  // The presets were loaded again: the board is cleared and off, and takes
+  // its library, font and arrow sizes from them anew.
+  virtual void ReloadPresets() = 0;
+  // Whenever a mode is entered or a comment activated: the board's keys
+  // (Clear All, Exit, Change) are served by it before anyone else.
+  virtual void RefreshSubscriptions() = 0;
+  // Room for a board that must do more as a mode begins and ends, and as
+  // it goes.
+  virtual void ExtraEnterHook() {}
+  virtual void ExtraLeaveHook() {}
+  virtual void OnFinal() {}
 
  protected:
   // Switches the tree alone; ChangeMode does the rest.
@@ -286,10 +357,10 @@ class HCommentBoard : public HCommentBoardBase {
   void ToggleEnglish();
   // In text mode: the text being typed loses the word at its caret, else
   // the newest text its last word; a text left blank goes.
-  void DeleteWord();
+  void DeleteWord() { GetState().DeleteWord(*this); }
   // The comment before the one taken last (the newest at first) is taken:
   // a text carried with its caret at the end, an arrow carried.
-  void SelectNextComment();
+  void SelectNextComment() { GetState().SelectNextComment(*this); }
   // While subscribed, the "Update Mode" key serves as the Change key.
   void SubscribeUpdateMode();
   void UnsubscribeUpdateMode();
@@ -335,6 +406,10 @@ class HCommentBoard : public HCommentBoardBase {
   // its last character back, Enter places it (in arrow mode: drops an
   // arrow at the next point).
   void OnKey(HMessage& key) override;
+  // Presses and touches on the board itself go to the state.
+  void OnLButtonDown(HMessage& mail) override;
+  void OnRButtonDown(HMessage& mail) override;
+  void OnTouchDown(HMessage& mail) override;
   void OnMail(HMessage& record) override;
   void OnBroadcast(HMessage& record) override;
   void OnChildNotify(HChildMessage& record) override;
@@ -346,7 +421,20 @@ class HCommentBoard : public HCommentBoardBase {
   // Whether a probe, exam or exam-mode change takes the comments away.
   virtual bool IsClearOnChange() { return false; }
   virtual void ShowSoftKeys() {}
-  virtual void HideSoftKeys() {}
+  void HideSoftKeys() { ReleaseSoftKeys(); }
+  virtual void ReleaseSoftKeys() {}
+  int32_t ToggleLibraryFlag(int32_t param) override;
+  void ReloadPresets() override;
+  void RefreshSubscriptions() override;
+  void OpenPresetDialog(HMessage& mail) override { OpenPresetPanel(mail); }
+  // The comment preset panel (mail 27906; parameter 79: for the current
+  // exam, else the exam the data names); none without Setup.
+  virtual void OpenPresetPanel(HMessage&) {}
+  // As the presets were loaded again (the patient side asks).
+  virtual void ResetBoard() { ReloadPresets(); }
+  // The menu of the current library, built anew (none without a menu
+  // manager).
+  void BuildMenuSpec();
   HCommentMenu* GetMenu() const { return m_menu; }
   int32_t GetBoardKind() const { return m_kind; }
   int32_t GetNextArrowAngle() const { return ArrowMode().Angle(); }
@@ -361,7 +449,8 @@ class HCommentBoard : public HCommentBoardBase {
   void ShowLibraryMenu(int32_t index);
   // A library text typed into the comment being edited, or into a new one
   // at the next point; a blank follows it.
-  bool InsertLibraryText(const char* text);
+  bool InsertLibraryText(const char* text) { return GetState().InsertLibraryText(*this, text); }
+  bool InsertLibraryTextAtPoint(const char* text) { return GetState().InsertLibraryTextAtPoint(*this, text); }
   // Steps through the current library's texts, offering each in turn in
   // the comment being edited.
   void StepLibraryText(int32_t steps) override;
@@ -380,13 +469,39 @@ class HCommentBoard : public HCommentBoardBase {
   HCommentTrace* AddTrace(const std::vector<HPatternPoint>& points);
   bool DeleteNewest();
   void ClearAll();
+  // The comments under an area of the screen go (later, each asking the
+  // board as an emptied text does): texts and arrows that overlap it, lines
+  // with a point inside it.
+  void EraseCommentsUnder(const HRect& area);
   // What an image file keeps of the board, and putting it back.
   HCommentRecords Collect() const;
   // False when a record is refused (board full, outside it): what came
   // before it stays.
   bool Restore(const HCommentRecords& records);
 
+ protected:
+  void SetLibrary(HCommentLibDef* lib);
+
  private:
+  friend class HCommentOff;
+  friend class HCommentOn;
+  friend class HCommentArrowReady;
+  friend class HCommentTextReady;
+  friend class HCommentTraceReady;
+  // What the states do to the board.
+  void TypeCharacter(char c);
+  void DropOpenTrace();
+  void ApplyPointer();
+  // An arrow with its tip at a point relative to the board (kept a little
+  // inside it), the next text after it; none when the board is full.
+  HCommentArrowCell* DropArrowAt(int32_t x, int32_t y);
+  void DropArrowAtNextPoint();
+  // An empty text, typed into, whose first line's middle is at a point
+  // relative to the board.
+  void StartTextAt(int32_t x, int32_t y);
+  bool TypeLibraryText(const char* text, bool insideOnly);
+  void DeleteWordNow();
+  void SelectNextCommentNow();
   // The cell typed into from now on (none: typing stops); the one before
   // is off again.
   void SetEditingCell(HCommentTextCell* cell);
@@ -401,7 +516,9 @@ class HCommentBoard : public HCommentBoardBase {
   void NextPoint(int32_t& x, int32_t& y) const;
   // Where a text typed now starts (its corner relative to the board): at
   // the pointer when it stands on the board, else at the next point.
-  void TypingPoint(int32_t& x, int32_t& y) const;
+  // A library text picked from elsewhere (insideOnly false) counts the
+  // pointer only while it hovers over the board itself.
+  void TypingPoint(int32_t& x, int32_t& y, bool insideOnly = true) const;
   HCommentTextCell* NewTypedCell();
   // The pointer to where the next text goes.
   void PointAtNextPoint();
@@ -425,7 +542,6 @@ class HCommentBoard : public HCommentBoardBase {
   // The library in the pool, found again by its id once the pool was
   // rebuilt or a library taken out of it (a preset load does both).
   HCommentLibDef* CurrentLibrary() const;
-  void SetLibrary(HCommentLibDef* lib);
   mutable HCommentLibDef* m_library = nullptr;
   mutable int32_t m_libraryId = 0;
   mutable uint32_t m_libraryGeneration = 0;

@@ -71,6 +71,14 @@ HFontDescriptor* HCommentFontTable::GetFont(int32_t index) {
   return row->IsBound() ? row.get() : nullptr;
 }
 
+void HCommentFontTable::ReleaseFonts() {
+  for (std::unique_ptr<HFontDescriptor>& row : m_fonts) {
+    if (!row || !row->IsBound()) continue;
+    if (HFontManager* manager = GetFontManager()) manager->ReleaseFont(row.get());
+    row.reset();
+  }
+}
+
 void HCommentFontTable::ReleaseAllFonts() {
   for (std::unique_ptr<HFontDescriptor>& row : m_fonts) {
     if (row && row->IsBound())
@@ -174,8 +182,9 @@ HCommentArrowCell::HCommentArrowCell(HGraphObject* board, int32_t id, int32_t x,
 
 HCommentArrowCell::~HCommentArrowCell() { NotifyParent(COMMENT_NOTIFY_REMOVED, 0, 0); }
 
-void HCommentArrowCell::Build() {
-  const HArrowDef glyph(m_angle, m_size);
+void HCommentArrowCell::Build(bool framed) {
+  m_framed = framed;
+  const HArrowDrawDef glyph(m_angle, m_size, framed);
   m_hotX = glyph.HotX();
   m_hotY = glyph.HotY();
   const bool shown = IsShown();
@@ -202,11 +211,30 @@ void HCommentArrowCell::Turn(int32_t steps) {
   m_angle = WrapCommentAngle(m_angle + steps);
   const HArrowDef glyph(m_angle, m_size);
   MoveBy(tipX + glyph.HotX() - GetX(), tipY + glyph.HotY() - GetY());
-  Build();
+  // Turned while carried, it shows the box it turns in.
+  Build(m_cellState == &m_active);
 }
 
 void HCommentArrowCellOff::OnEnter(HCommentArrowCell& cell) {
+  if (cell.m_framed) cell.Build(false);
   if (cell.m_pattern) cell.m_pattern->SetColor(HCommentArrowCell::kColour);
+}
+
+void HCommentArrowCellOff::OnPress(HCommentArrowCell& cell) { CommentCarryOnPress(cell, COMMENT_KIND_ARROW); }
+
+void HCommentArrowCellOff::OnSecondaryPress(HCommentArrowCell& cell) {
+  cell.NotifyParentAsync(INPUT_MAIL_RIGHT_BUTTON, 0, reinterpret_cast<intptr_t>(static_cast<HGraphObject*>(&cell)));
+}
+
+void HCommentArrowCellActive::OnPress(HCommentArrowCell& cell) {
+  cell.ResetState();
+  cell.NotifyParent(COMMENT_NOTIFY_ARROW_PLACED, 0, reinterpret_cast<intptr_t>(static_cast<HGraphObject*>(&cell)));
+}
+
+void HCommentArrowCellActive::OnSecondaryPress(HCommentArrowCell& cell) {
+  cell.ResetState();
+  // Later: the board deletes it.
+  cell.NotifyParentAsync(COMMENT_NOTIFY_DELETE_ME, 0, reinterpret_cast<intptr_t>(static_cast<HGraphObject*>(&cell)));
 }
 
 void HCommentArrowCellActive::OnEnter(HCommentArrowCell& cell) {
@@ -227,8 +255,15 @@ void HCommentArrowCell::ChangeCellState(HCommentArrowCellState& state) {
   m_cellState->OnEnter(*this);
 }
 
-void HCommentArrowCell::OnLButtonDown(HMessage&) {
-  CommentCarryOnPress(*this, COMMENT_KIND_ARROW);
+void HCommentArrowCell::OnLButtonDown(HMessage&) { m_cellState->OnPress(*this); }
+void HCommentArrowCell::OnRButtonDown(HMessage&) { m_cellState->OnSecondaryPress(*this); }
+void HCommentArrowCell::OnTouchDown(HMessage& mail) {
+  HGraphGroup::OnTouchDown(mail);
+  m_cellState->OnTouchPress(*this);
+}
+void HCommentArrowCell::OnPointerUp(HMessage& mail) {
+  m_cellState->OnTouchRelease(*this);
+  HGraphGroup::OnPointerUp(mail);
 }
 
 void HCommentArrowCell::OnBroadcast(HMessage& record) {
@@ -498,38 +533,66 @@ void HCommentTextCell::OnMail(HMessage& record) {
   }
 }
 
-void HCommentTextCell::OnLButtonDown(HMessage&) {
-  if (m_editing) {
-    // Later: finishing may delete an empty cell.
-    NotifyParentAsync(COMMENT_NOTIFY_FINISHED, 0, reinterpret_cast<intptr_t>(this));
-    return;
-  }
-  CommentCarryOnPress(*this, COMMENT_KIND_TEXT);
-  SyncCellState();
+namespace {
+intptr_t AsData(HCommentTextCell& cell) { return reinterpret_cast<intptr_t>(static_cast<HGraphObject*>(&cell)); }
+}  // namespace
+
+void HCommentTextCellState::OnPress(HCommentTextCell& cell) {
+  CommentCarryOnPress(cell, COMMENT_KIND_TEXT);
+  cell.SyncCellState();
 }
 
-void HCommentTextCell::OnLButtonExtra(HMessage& mail) {
-  if (m_editing) {
-    // Typed into already, a double press marks the word under the pointer:
-    // the caret goes to its end.
-    SetCaretFromX(PointerX(mail));
-    MoveCaretToWordEnd();
-    return;
-  }
+void HCommentTextCellState::OnSecondaryPress(HCommentTextCell& cell) {
+  cell.NotifyParentAsync(INPUT_MAIL_RIGHT_BUTTON, 0, AsData(cell));
+}
+
+void HCommentTextCellState::OnDoublePress(HCommentTextCell& cell, int32_t x) {
   // The first press of the two picked the text up: it stays where it is,
   // and the board types into it at the pointer.
-  if (IsCommentCarried(*this)) ResetState();
-  NotifyParent(COMMENT_NOTIFY_ACTIVATED, 0, reinterpret_cast<intptr_t>(this));
-  SyncCellState();
-  if (m_editing) SetCaretFromX(PointerX(mail));
+  if (IsCommentCarried(cell)) cell.ResetState();
+  cell.NotifyParent(COMMENT_NOTIFY_ACTIVATED, 0, AsData(cell));
+  cell.SyncCellState();
+  if (cell.m_editing) cell.SetCaretFromX(x);
 }
 
-void HCommentTextCell::OnRButtonDown(HMessage&) {
-  const State state = GetCellState();
-  // Typed into, the text goes unless it is still empty (then the newest
-  // comment does); carried, it goes; placed, the newest comment goes.
-  const bool own = (state == kStateEditing && !m_text.empty()) || state == kStateDragging;
-  NotifyParentAsync(own ? COMMENT_NOTIFY_DELETE_ME : INPUT_MAIL_RIGHT_BUTTON, 0, reinterpret_cast<intptr_t>(this));
+void HCommentTextCellState::MovePointerToCell(HCommentTextCell& cell) {
+  cell.SendMail(SCREEN_OBJECT_ID, RES_MAIL_CURSOR_POS, 0,
+                PackData(cell.GetY() + cell.GetRect().Height() / 2, cell.CaretX()));
+}
+
+void HCommentTextCellEditing::OnPress(HCommentTextCell& cell) {
+  cell.NotifyParentAsync(COMMENT_NOTIFY_FINISHED, 0, AsData(cell));
+}
+
+void HCommentTextCellEditing::OnSecondaryPress(HCommentTextCell& cell) {
+  cell.NotifyParentAsync(cell.m_text.empty() ? INPUT_MAIL_RIGHT_BUTTON : COMMENT_NOTIFY_DELETE_ME, 0, AsData(cell));
+}
+
+void HCommentTextCellEditing::OnDoublePress(HCommentTextCell& cell, int32_t x) {
+  cell.SetCaretFromX(x);
+  cell.MoveCaretToWordEnd();
+}
+
+void HCommentTextCellEditing::DropIterator(HCommentTextCell& cell) { cell.m_walk.reset(); }
+
+void HCommentTextCellDragging::OnSecondaryPress(HCommentTextCell& cell) {
+  cell.NotifyParentAsync(COMMENT_NOTIFY_DELETE_ME, 0, AsData(cell));
+}
+
+void HCommentTextCellDragging::OnTouchRelease(HCommentTextCell& cell) {
+  if (IsCommentCarried(cell)) cell.ResetState();
+}
+
+void HCommentTextCell::OnLButtonDown(HMessage&) { m_cellState->OnPress(*this); }
+void HCommentTextCell::OnLButtonExtra(HMessage& mail) { m_cellState->OnDoublePress(*this, PointerX(mail)); }
+void HCommentTextCell::OnRButtonDown(HMessage&) { m_cellState->OnSecondaryPress(*this); }
+void HCommentTextCell::OnTouchDown(HMessage& mail) {
+  HRectView::OnTouchDown(mail);
+  m_cellState->OnTouchPress(*this);
+}
+void HCommentTextCell::OnPointerUp(HMessage& mail) {
+  m_cellState->OnTouchRelease(*this);
+  HRectView::OnPointerUp(mail);
 }
 
 void HCommentTextCell::OnMouseEnter(HMessage& mail) {

@@ -36,6 +36,8 @@ constexpr int32_t COMMENT_NOTIFY_TRACE_DONE = 27929;
 constexpr uint32_t COMMENT_CARRIED_COLOUR = 0x00FFFF;
 // A text cell asks the board to type into it (a double press).
 constexpr int32_t COMMENT_NOTIFY_ACTIVATED = 4032;
+// An arrow was put down (data: the arrow): the next text goes after it.
+constexpr int32_t COMMENT_NOTIFY_ARROW_PLACED = 401;
 // A press on the text being typed: it is done.
 constexpr int32_t COMMENT_NOTIFY_FINISHED = 406;
 // A text asks to go (data: the text); the pointer waits where it began.
@@ -59,6 +61,9 @@ class HCommentFontTable {
   static const char* GetGroupName(int32_t index);
   // Made from the group's Latin font alone when its Chinese one is the same.
   HFontDescriptor* GetFont(int32_t index);
+  // The loaded fonts go (the next use loads them again); a size whose font
+  // could not be had stays without one.
+  void ReleaseFonts();
   void ReleaseAllFonts();
   // Every field the same, the faces byte for byte.
   static bool IsSameFontParams(const HFontAttribute& a, const HFontAttribute& b) { return a == b; }
@@ -92,6 +97,17 @@ class HArrowDef {
   std::vector<HPatternPoint> m_points;
 };
 
+// The glyph as a carried arrow shows it after a turn: framed by its
+// canvas's outline, so the user sees the box the arrow turns in.
+class HArrowDrawDef : public HArrowDef {
+ public:
+  HArrowDrawDef(int32_t angle, int32_t size, bool frame) : HArrowDef(angle, size, frame), m_frame(frame) {}
+  bool HasFrame() const { return m_frame; }
+
+ private:
+  bool m_frame;
+};
+
 // Wraps an angle index (any number of steps) into 0..23.
 inline int32_t WrapCommentAngle(int32_t a) { return ((a % 24) + 24) % 24; }
 
@@ -107,6 +123,10 @@ class HCommentArrowCellState {
   // 0 off, 1 active.
   virtual int32_t GetKind() const { return 2; }
   virtual int32_t GetFlags() const { return 2; }
+  virtual void OnPress(HCommentArrowCell&) {}
+  virtual void OnSecondaryPress(HCommentArrowCell&) {}
+  virtual void OnTouchPress(HCommentArrowCell& cell) { OnPress(cell); }
+  virtual void OnTouchRelease(HCommentArrowCell&) {}
 
  protected:
   ~HCommentArrowCellState() = default;
@@ -116,6 +136,10 @@ class HCommentArrowCellOff final : public HCommentArrowCellState {
  public:
   void OnEnter(HCommentArrowCell& cell) override;
   int32_t GetKind() const override { return 0; }
+  // Picked up, if the board's mode allows.
+  void OnPress(HCommentArrowCell& cell) override;
+  // The board's newest comment goes (not necessarily this arrow).
+  void OnSecondaryPress(HCommentArrowCell& cell) override;
 };
 
 class HCommentArrowCellActive final : public HCommentArrowCellState {
@@ -123,6 +147,10 @@ class HCommentArrowCellActive final : public HCommentArrowCellState {
   void OnEnter(HCommentArrowCell& cell) override;
   void OnExit(HCommentArrowCell& cell) override;
   int32_t GetKind() const override { return 1; }
+  // Put down where it stands; the next text goes after it.
+  void OnPress(HCommentArrowCell& cell) override;
+  // Put down and taken away.
+  void OnSecondaryPress(HCommentArrowCell& cell) override;
 };
 
 class HCommentArrowCell : public HGraphGroup {
@@ -138,6 +166,9 @@ class HCommentArrowCell : public HGraphGroup {
   void Turn(int32_t steps);
   const HSinglePtn* GetPattern() const { return m_pattern; }
   void OnLButtonDown(HMessage& mail) override;
+  void OnRButtonDown(HMessage& mail) override;
+  void OnTouchDown(HMessage& mail) override;
+  void OnPointerUp(HMessage& mail) override;
   // While it is carried the knob turns it (the tip staying where it is).
   void OnBroadcast(HMessage& record) override;
   // Put down (also when the pointer went elsewhere): yellow again, and the
@@ -151,7 +182,8 @@ class HCommentArrowCell : public HGraphGroup {
   friend class HCommentArrowCellOff;
   friend class HCommentArrowCellActive;
   void ChangeCellState(HCommentArrowCellState& state);
-  void Build();
+  // Framed after a turn while it is carried.
+  void Build(bool framed = false);
   HCommentArrowCellOff m_off;
   HCommentArrowCellActive m_active;
   HCommentArrowCellState* m_cellState = &m_off;
@@ -159,6 +191,7 @@ class HCommentArrowCell : public HGraphGroup {
   int32_t m_angle, m_size;
   int32_t m_hotX = 0, m_hotY = 0;
   std::unique_ptr<HMultiEncoderResApplicant> m_knob;
+  bool m_framed = false;
 };
 
 // Asked of the text being typed (published by the board): 0 none typed,
@@ -180,6 +213,19 @@ class HCommentTextCellState {
   virtual void OnExit(HCommentTextCell&) {}
   // 0 off, 1 hovered, 2 editing, 3 dragging.
   virtual int32_t GetKind() const = 0;
+  // Placed or hovered, a press picks the text up (the board's mode
+  // permitting); a double press types into it at the pointer; the
+  // secondary button takes the board's newest comment.
+  virtual void OnPress(HCommentTextCell& cell);
+  virtual void OnSecondaryPress(HCommentTextCell& cell);
+  virtual void OnDoublePress(HCommentTextCell& cell, int32_t x);
+  virtual void OnTouchPress(HCommentTextCell& cell) { OnPress(cell); }
+  virtual void OnTouchDouble(HCommentTextCell& cell, int32_t x) { OnDoublePress(cell, x); }
+  virtual void OnTouchRelease(HCommentTextCell&) {}
+  // The pointer onto the cell's caret.
+  virtual void MovePointerToCell(HCommentTextCell& cell);
+  // The knob's walk through library texts goes (only typing keeps one).
+  virtual void DropIterator(HCommentTextCell&) {}
 
  protected:
   ~HCommentTextCellState() = default;
@@ -211,11 +257,24 @@ class HCommentTextCellEditing final : public HCommentTextCellActive {
   void OnEnter(HCommentTextCell& cell) override;
   void OnExit(HCommentTextCell& cell) override;
   int32_t GetKind() const override { return 2; }
+  // A press is done typing (later: finishing may take an empty text away).
+  void OnPress(HCommentTextCell& cell) override;
+  // The text goes, unless it is still empty (then the board's newest does).
+  void OnSecondaryPress(HCommentTextCell& cell) override;
+  // The caret to the end of the word under the pointer.
+  void OnDoublePress(HCommentTextCell& cell, int32_t x) override;
+  void DropIterator(HCommentTextCell& cell) override;
+  // One library text on, as a knob step forward does.
+  bool NextLibraryText(HCommentTextCell& cell, const HRect& bounds);
 };
 
 class HCommentTextCellDragging final : public HCommentTextCellActive {
  public:
   int32_t GetKind() const override { return 3; }
+  // Carried, the secondary button takes it away.
+  void OnSecondaryPress(HCommentTextCell& cell) override;
+  // A touch that carried it puts it down where the finger leaves it.
+  void OnTouchRelease(HCommentTextCell& cell) override;
 };
 
 // A text on the board: off (yellow), hovered by the pointer (yellow),
@@ -259,7 +318,9 @@ class HCommentTextCell : public HRectView {
   // texts' English words.
   void SetLibraryWalk(std::unique_ptr<HCommentTextIterator> walk, bool english);
   bool HasLibraryWalk() const;
-  void DropLibraryWalk() { m_walk.reset(); }
+  void DropLibraryWalk() { m_cellState->DropIterator(*this); }
+  // The pointer onto the caret.
+  void MovePointerToCell() { m_cellState->MovePointerToCell(*this); }
   // The walk moved by steps (negative: back) and on to the first text that
   // fits inside `bounds` (screen), once round at most; true when such a
   // text now stands in the cell.
@@ -283,6 +344,12 @@ class HCommentTextCell : public HRectView {
   void OnLButtonDown(HMessage& mail) override;
   void OnLButtonExtra(HMessage& mail) override;
   void OnRButtonDown(HMessage& mail) override;
+  void OnTouchDown(HMessage& mail) override;
+  void OnPointerUp(HMessage& mail) override;
+  // Drawn by the look registered for comment texts.
+  static constexpr int32_t kWidgetKind = 67;
+  int32_t GetWidgetKind() const { return kWidgetKind; }
+  int32_t GetKind() const override { return GetWidgetKind(); }
   void OnMouseEnter(HMessage& mail) override;
   void OnMouseLeave() override;
   // The board moved the pointer off the cell (the screen tells a cell only
@@ -300,6 +367,8 @@ class HCommentTextCell : public HRectView {
   friend class HCommentTextCellOff2Active;
   friend class HCommentTextCellActive;
   friend class HCommentTextCellEditing;
+  friend class HCommentTextCellState;
+  friend class HCommentTextCellDragging;
   // The state the cell's flags and its carrying call for, entered when it
   // is not the one it is in.
   void SyncCellState();

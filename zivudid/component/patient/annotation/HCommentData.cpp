@@ -274,7 +274,7 @@ bool HCommentDataLayer::IsCommentAvailable(const HCommentDef* comment) const {
   std::vector<int32_t> libraries;
   ListCategoriesOfComment(libraries, comment);
   for (int32_t library : libraries)
-    if (IsCategoryAvailable(GetLibraryCategory(library))) return true;
+    if (IsCategoryAvailable(GetCategoryOfLibrary(library))) return true;
   return false;
 }
 

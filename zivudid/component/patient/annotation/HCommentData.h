@@ -38,6 +38,8 @@ class HCommentDataLayer {
   // The first exam library (type 2) of the exam mode's list, else a new one
   // (exam mode + 10); its name becomes `name`.
   HCommentLibDef* GetOrCreateExamLibrary(int32_t examMode, const char* name);
+  // The same, under the name the preset panel knows it by.
+  HCommentLibDef* SaveUserLibrary(int32_t examMode, const char* name) { return GetOrCreateExamLibrary(examMode, name); }
   // The library emptied and given the comments (each once), named, filed
   // under the exam mode and both stores written. False, with nothing
   // changed, when another library bears the name.
@@ -59,6 +61,7 @@ class HCommentDataLayer {
   HCommentLibDef* GetUserLibrary(int32_t library) const;
   // The category of a standard library; 0 for any other id.
   static int32_t GetLibraryCategory(int32_t library) { return CommentCategoryOfLibrary(library); }
+  static int32_t GetCategoryOfLibrary(int32_t library) { return GetLibraryCategory(library); }
 
   HCommentLibDef* FindLibraryById(int32_t id) const;
   // The id of the user's own comment of exactly that text; 0 for none.

@@ -6,7 +6,10 @@
 
 #include "zivudid/component/patient/annotation/HCommentData.h"
 #include "zivudid/component/patient/annotation/HCommentLib.h"
+#include "src/kernel/HMail.h"
+#include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/framework/widgets/HListView.h"
+#include "zivudid/framework/widgets/HWidget.h"
 #include "zivudid/framework/widgets/HViewHeader.h"
 
 namespace {
@@ -29,17 +32,69 @@ void HCommentListCell::SetDef(const HCommentDef* def) {
   SetText(def->GetText());
 }
 
+int64_t CompareAsNumbers(const char* a, const char* b) {
+  return std::strtoll(a ? a : "", nullptr, 10) - std::strtoll(b ? b : "", nullptr, 10);
+}
+
+void HCommentEditRecord::SetText(const char* t) {
+  std::memset(text, 0, sizeof text);
+  if (t) std::strncpy(text, t, kTextChars);
+}
+
+void HCommentListCell::SetFromRecord(const HCommentEditRecord* record) {
+  if (!record) return;
+  m_defId = record->id;
+  SetText(record->text);
+}
+
 bool HCommentListCell::IsLess(HListCell* other) {
   const char* mine = GetText();
   const char* theirs = other ? other->GetText() : nullptr;
-  if (mine && theirs && DigitsOnly(mine) && DigitsOnly(theirs))
-    return std::strtoll(mine, nullptr, 10) < std::strtoll(theirs, nullptr, 10);
+  if (mine && theirs && DigitsOnly(mine) && DigitsOnly(theirs)) return CompareAsNumbers(mine, theirs) < 0;
   HListView* view = GetListView();
   return CompareCommentTexts(mine, theirs, view ? view->GetFont() : nullptr) < 0;
 }
 
-HCommentListViewOper::HCommentListViewOper(HListView* list, int32_t spareRows)
-    : m_list(list), m_columns(list ? list->GetColumnCount() : 0), m_spareRows(spareRows) {
+void HCommentEditTextListCell::SetDef(const HCommentDef* def) {
+  if (!def) return;
+  auto record = std::make_unique<HCommentEditRecord>();
+  record->id = def->GetId();
+  record->SetText(def->GetText());
+  SetRecord(std::move(record));
+}
+
+void HCommentEditTextListCell::SetRecord(std::unique_ptr<HCommentEditRecord> record) {
+  m_record = std::move(record);
+  if (m_record) SetText(m_record->text);
+}
+
+void HCommentEditTextListCell::CommitEdit() {
+  if (!GetEditor()) return;
+  const std::string typed = GetEditor()->GetText() ? GetEditor()->GetText() : "";
+  HEditTextListCell::EndEdit();
+  if (!m_record) m_record = std::make_unique<HCommentEditRecord>();
+  if (typed != m_record->text) {
+    m_record->SetText(typed.c_str());
+    m_record->changed = 1;
+  }
+}
+
+void HCommentEditTextListCell::EndEdit() {
+  if (!GetEditor()) return;
+  CommitEdit();
+  HObject anyone;
+  HObject& from = GetListView() ? static_cast<HObject&>(*GetListView()) : anyone;
+  from.PostMail(MAIL_PUBLISH, COMMENT_MAIL_CELL_EDITED, 0, m_row);
+}
+
+bool HCommentEditTextListCell::OnChildMail(HChildMessage& record) {
+  if (record.mailId != WN_FOCUS_LOST) return false;
+  CommitEdit();
+  return true;
+}
+
+HCommentListViewOper::HCommentListViewOper(HListView* list, int32_t spareRows, bool readOnly)
+    : m_list(list), m_columns(list ? list->GetColumnCount() : 0), m_spareRows(spareRows), m_readOnly(readOnly) {
   if (m_columns < 1) m_columns = 1;
 }
 
@@ -56,6 +111,12 @@ void HCommentListViewOper::Fill(HCommentDataModel& model) {
   for (int32_t first = 0; first < n; first += m_columns) {
     auto* item = new HListItem(0, nullptr);
     for (int32_t c = 0; c < m_columns; ++c) {
+      if (!m_readOnly) {
+        auto* edit = new HCommentEditTextListCell(item, first + c);
+        edit->SetDef(model.GetRow(first + c));
+        item->AddCell(edit);
+        continue;
+      }
       auto* cell = new HCommentListCell(item);
       cell->SetDef(model.GetRow(first + c));
       item->AddCell(cell);

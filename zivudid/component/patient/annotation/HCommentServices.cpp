@@ -2,6 +2,7 @@
 
 #include "zivudid/component/patient/annotation/HCommentLib.h"
 #include "zivudid/component/patient/annotation/HCommentMenu.h"
+#include "zivudid/framework/arch/HUICenter.h"
 
 namespace {
 
@@ -49,6 +50,12 @@ std::vector<int32_t> HCommentPresetParamCheckInterface::GetPackages() {
 HCommentToolInterface& HCommentToolInterface::GetInstance() {
   static HCommentToolInterface tool;
   return tool;
+}
+
+void HCommentCommInterface::AddCommentKeyItem(std::vector<HFuncItem>& list) {
+  HFuncItem item;
+  GetFuncItemCatalog().Find(item, COMMENT_KEY_ITEM);
+  list.push_back(item);
 }
 
 void HCommentCommInterface::AddLibraryItem(HMenuElemPackageSpec& spec, const char* name, int32_t index) {

@@ -12,6 +12,10 @@
 
 class HCascadingMenuSpec;
 class HCommentDef;
+class HFuncItem;
+
+// The "Comment" key's function item.
+constexpr int32_t COMMENT_KEY_ITEM = 45060;
 class HMenuElemPackageSpec;
 
 class HCommentEventNotifyInterface {
@@ -54,6 +58,10 @@ class HCommentCommInterface {
   virtual ~HCommentCommInterface() = default;
   // The "Font Size" key masked (true) or offered.
   virtual void SetFontSizeKeyState(bool) {}
+  // The "Comment" key's item as the catalogue holds it now, appended; the
+  // board takes no typing while it is masked. It needs nothing of the
+  // program, so the base does it.
+  virtual void AddCommentKeyItem(std::vector<HFuncItem>& list);
   // A menu's rows: a library of the title's list (its index in that list)
   // and a library text. They need nothing of the program, so the base
   // appends them too.

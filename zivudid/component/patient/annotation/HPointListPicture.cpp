@@ -1,5 +1,6 @@
 #include "zivudid/component/patient/annotation/HPointListPicture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -149,5 +150,28 @@ HPointList HPointListTransform::Enlarge(int32_t factor) const {
         if (Count(out) >= kMaxPoints) return out;
         AddPoint(out, X(m_source, i) * factor + dx, Y(m_source, i) * factor + dy);
       }
+  return out;
+}
+
+HPointList HPointSetTool::MirrorUpDown(const HPointList& picture) {
+  using namespace HPointListPicture;
+  HPointList out = picture;
+  const int32_t h = Height(picture);
+  for (int32_t i = 0; i < Count(out) && out.size() >= static_cast<size_t>(kHeaderWords + 2 * i + 2); ++i)
+    out[static_cast<size_t>(kHeaderWords + 2 * i + 1)] = static_cast<int16_t>(h - 1 - Y(picture, i));
+  return out;
+}
+
+HPointList HPointSetTool::Shift(const HPointList& picture, int32_t dx, int32_t dy) {
+  using namespace HPointListPicture;
+  HPointList out = picture;
+  out.resize(std::min(out.size(), static_cast<size_t>(kHeaderWords)));
+  if (out.size() < static_cast<size_t>(kHeaderWords)) return out;
+  out[0] = 0;
+  const int32_t w = Width(picture), h = Height(picture);
+  for (int32_t i = 0; i < Count(picture) && picture.size() >= static_cast<size_t>(kHeaderWords + 2 * i + 2); ++i) {
+    const int32_t x = X(picture, i) + dx, y = Y(picture, i) + dy;
+    if (x >= 0 && y >= 0 && x < w && y < h) AddPoint(out, x, y);
+  }
   return out;
 }

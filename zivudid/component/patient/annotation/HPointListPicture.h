@@ -58,3 +58,16 @@ class HPointListTransform {
  private:
   HPointList m_source;
 };
+
+// What the mark drawing offers over a picture: each operation gives the
+// changed picture, on the same canvas.
+namespace HPointSetTool {
+// Every point moved by (dx, dy); those that leave the canvas are dropped.
+HPointList Shift(const HPointList& picture, int32_t dx, int32_t dy);
+inline HPointList MirrorLeftRight(const HPointList& picture) { return HPointListTransform(picture).MirrorX(); }
+// y -> height - 1 - y.
+HPointList MirrorUpDown(const HPointList& picture);
+inline HPointList Rotate(const HPointList& picture, double degrees, int32_t cx, int32_t cy) {
+  return HPointListTransform(picture).Rotate(degrees, cx, cy);
+}
+}  // namespace HPointSetTool

@@ -21,6 +21,7 @@
 #include "zivudid/component/patient/annotation/HBodyMarkInterfaces.h"
 #include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
 #include "zivudid/component/patient/annotation/HBodyMarkPresetParam.h"
+#include "zivudid/component/patient/annotation/HCommentLib.h"
 #include "zivudid/component/patient/annotation/HPointListPicture.h"
 #include "zivudid/framework/simulator/HScreen.h"
 #include "zivudid/framework/widgets/HMenuSpecs.h"
@@ -128,12 +129,22 @@ TEST(PointListPicture, OutsideWordsAreCheckedForSizeAndPlace) {
   EXPECT_FALSE(HPointListPicture::IsValid(negative));
 }
 
-TEST(PointListTransform, MirroringTwiceAndFourQuarterTurnsGiveThePictureBack) {
+TEST(PointListTransform, MirroringTwiceFourQuarterTurnsAndAShiftBackGiveThePictureBack) {
   const HPointList& probe = ProbeMarkerPicture();
   ASSERT_EQ(HPointListPicture::Count(probe), 51);
   const HPointList mirrored = HPointListTransform(probe).MirrorX();
   EXPECT_NE(PointSet(mirrored), PointSet(probe));
   EXPECT_EQ(PointSet(HPointListTransform(mirrored).MirrorX()), PointSet(probe));
+  const HPointList flipped = HPointSetTool::MirrorUpDown(probe);
+  EXPECT_NE(PointSet(flipped), PointSet(probe));
+  EXPECT_EQ(PointSet(HPointSetTool::MirrorUpDown(flipped)), PointSet(probe));
+  // Shifted there and back: what left the canvas is gone, the rest returns.
+  const HPointList right = HPointSetTool::Shift(probe, 3, 0);
+  const Points back = PointSet(HPointSetTool::Shift(right, -3, 0));
+  const Points all = PointSet(probe);
+  EXPECT_TRUE(std::includes(all.begin(), all.end(), back.begin(), back.end()));
+  const int32_t width = HPointListPicture::Width(probe);
+  for (const auto& [x, y] : all) EXPECT_EQ(back.count({x, y}) == 1, x + 3 < width) << x << "," << y;
   HPointList turned = probe;
   for (int32_t i = 0; i < 4; ++i) turned = HPointListTransform(turned).Rotate(90, 8, 8);
   EXPECT_EQ(PointSet(turned), PointSet(probe));
@@ -321,7 +332,7 @@ TEST_F(BodyMarks, TheControlShowsItsPictogramAndTurnsItsMarkerWithTheEncoder) {
 
 // What a converter gives for a value, released.
 std::string TextOf(const HParamToStr& c, intptr_t value) {
-  char* text = c.Convert(value);
+  char* text = c.ToText(value);
   std::string out = text ? text : "<none>";
   delete[] text;
   return out;
@@ -345,6 +356,9 @@ TEST_F(BodyMarks, TheConvertersPrintTheirValuesAsTheKeysShowThem) {
   const char* arrow = "Big";
   const HBodyMarkLibDef* abdomen = HBodyMarkLibPool::Instance().Find(1006);
   ASSERT_NE(abdomen, nullptr);
+  // The current exam's menu libraries: the exam's standard one first.
+  const HCommentLibDef* menuFirst = HCommentLibDefPool::GetInstance().GetLibraryForExamMode(0);
+  ASSERT_NE(menuFirst, nullptr);
   struct Case {
     const HParamToStr* converter;
     intptr_t value;
@@ -354,6 +368,9 @@ TEST_F(BodyMarks, TheConvertersPrintTheirValuesAsTheKeysShowThem) {
            Case{&c.libraryId, 0, ""},
            Case{&c.libraryId, 1006, abdomen->GetName()},
            Case{&c.libraryId, 4321, ""},       // names no library
+           Case{&c.commentLibraryName, 0, menuFirst->GetName()},
+           Case{&c.commentLibraryName, 64, ""},  // past the list's end
+           Case{&c.commentLibraryName, -1, ""},
            Case{&fresh, 0, "(0/0)"},
            Case{&second, 77, "(2/5)"},         // the value is not used
            Case{&long1, 0, "(1000/100"},       // cut at nine characters

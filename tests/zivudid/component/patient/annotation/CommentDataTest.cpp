@@ -10,7 +10,11 @@
 #include "zivudid/component/patient/annotation/HCommentData.h"
 #include "zivudid/component/patient/annotation/HCommentListView.h"
 #include "graphics/src/Hfontdesc.h"
+#include "zivudid/framework/simulator/HUIManager.h"
+#include "zivudid/framework/widgets/HCtrlFactory.h"
+#include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/framework/widgets/HListView.h"
+#include "zivudid/framework/widgets/HWidget.h"
 #include "zivudid/framework/widgets/HViewHeader.h"
 #include "zivudid/component/patient/annotation/HCommentLib.h"
 #include "zivudid/component/patient/annotation/HCommentServices.h"
@@ -329,10 +333,10 @@ namespace {
 
 // A list of `columns` columns the operator lays a model out in.
 struct Grid {
-  explicit Grid(int32_t columns, int32_t spare) : list(nullptr, 1, 0, 0, 400, 300, nullptr) {
+  explicit Grid(int32_t columns, int32_t spare, bool readOnly = true) : list(nullptr, 1, 0, 0, 400, 300, nullptr) {
     const std::vector<int16_t> widths(static_cast<size_t>(columns), 100);
     list.SetColumnWidthsAndHeader(columns, widths.data());
-    oper = std::make_unique<HCommentListViewOper>(&list, spare);
+    oper = std::make_unique<HCommentListViewOper>(&list, spare, readOnly);
   }
   HListView list;
   std::unique_ptr<HCommentListViewOper> oper;
@@ -393,6 +397,52 @@ TEST_F(CommentData, TheListMovesCommentsInsideTheGridAndTypesLibraryTextsIntoThe
   grid.oper->SelectCell(0, true);
   grid.oper->InsertText(model, "Bladder", true);
   EXPECT_EQ(Texts(model), (std::vector<std::string>{"Spleen", "Bladder", "Kidney", "Heart", "Liver", ""}));
+}
+
+// A typed-over cell: what the edit box holds when it loses the focus is
+// shown and marks the cell's record changed; the same text again leaves it
+// unchanged; a cell not being edited has nothing to commit.
+TEST_F(CommentData, AnEditableListCellKeepsWhatWasTypedAndMarksItChanged) {
+  // The toolkit's edit box, without a look.
+  struct PlainEdit : HAbstractUIDelegate {
+    void Paint(HPainter&, HRectView*) override {}
+    HWidget* Create(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t w, int32_t h,
+                    HCtrlAbstractFactory*) override {
+      return new HEditText(parent, id, x, y, w, h);
+    }
+  };
+  HUIManager::Instance().RegisterDelegate(KIND_EDIT_TEXT, new PlainEdit);
+  Grid grid(2, 0, false);
+  HCommentLibDef lib = LibraryOf({"Liver", "Kidney", "Spleen"});
+  HCommentDataModel model;
+  model.LoadLibrary(&lib);
+  grid.oper->Fill(model);
+  struct Case {
+    int32_t index;
+    const char* typed;  // nullptr: no edit box opened
+    const char* shown;
+    uint8_t changed;
+  };
+  for (const Case& c : {Case{1, "Kidneys", "Kidneys", 1}, Case{0, "Liver", "Liver", 0}, Case{2, nullptr, "Spleen", 0},
+                        Case{3, "Aorta", "Aorta", 1}}) {
+    auto* cell = dynamic_cast<HCommentEditTextListCell*>(grid.list.GetItem(c.index / 2)->GetCell(c.index % 2));
+    ASSERT_NE(cell, nullptr) << c.index;
+    EXPECT_EQ(cell->GetRow(), c.index);
+    if (c.typed) {
+      cell->BeginEdit(0, 0, 100, 20, nullptr);
+      ASSERT_NE(cell->GetEditor(), nullptr) << c.index;
+      cell->GetEditor()->SetText(c.typed);
+    }
+    HChildMessage lost{0, WN_FOCUS_LOST, 0, 0, 0};
+    EXPECT_TRUE(cell->OnChildMail(lost));
+    EXPECT_EQ(cell->GetEditor(), nullptr);
+    EXPECT_STREQ(cell->GetText(), c.shown) << c.index;
+    ASSERT_NE(cell->GetRecord(), nullptr) << c.index;
+    EXPECT_STREQ(cell->GetRecord()->text, c.shown) << c.index;
+    EXPECT_EQ(cell->GetRecord()->changed, c.changed) << c.index;
+  }
+  EXPECT_EQ(CompareAsNumbers("10", "2"), 8);
+  EXPECT_EQ(CompareAsNumbers("", "3"), -3);
 }
 
 TEST_F(CommentData, ListCellsSortNumbersAsNumbersAndTextsWithoutCase) {

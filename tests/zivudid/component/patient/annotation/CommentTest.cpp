@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "src/kernel/HInputMails.h"
+#include "src/kernel/HLoopMails.h"
+#include "src/kernel/HResManager.h"
 #include "src/kernel/HMail.h"
 #include "zivudid/component/patient/annotation/HCommentBoard.h"
 #include "zivudid/component/patient/annotation/HCommentCells.h"
@@ -14,6 +16,7 @@
 #include "zivudid/component/patient/annotation/HCommentLib.h"
 #include "zivudid/component/patient/annotation/HCommentServices.h"
 #include "zivudid/framework/arch/HInputResManager.h"
+#include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 #include "zivudid/peripheral/file/HFile.h"
@@ -77,6 +80,11 @@ class Board : public ::testing::Test {
   void Mail(int32_t mail) {
     HMessage m(nullptr, 0, mail, 0, 0);
     board.OnMail(m);
+  }
+  // What the comments posted to the board, handed over as the loop would.
+  void Drain() {
+    HChildMessage m{};
+    while (board.GetChildMailQueue()->Pop(m)) board.OnChildMail(m);
   }
   HMultiEncResManager knobs;
   SettableBoard board;
@@ -364,8 +372,15 @@ TEST_F(Board, TheExamsEndAClosedFileAndImageChangesClearAsTheSettingSays) {
   struct Case {
     int32_t mail;
     bool clearOnChange, cleared, off;
+    intptr_t data = 0;
+    bool broadcast = false;
   };
-  for (const Case& c : {Case{COMMENT_MAIL_EXAM_CLOSING, false, true, true},
+  // Also: the presets being loaded (a broadcast) clear and end comment
+  // mode; the menu taken by someone else ends it, the pointer does not.
+  for (const Case& c : {Case{LOOP_MAIL_BROADCAST_5, false, true, true, 0, true},
+                        Case{RES_MAIL_LOST, false, false, true, 16},
+                        Case{RES_MAIL_LOST, false, false, false, MOUSE_MANAGER_ID},
+                        Case{COMMENT_MAIL_EXAM_CLOSING, false, true, true},
                         Case{COMMENT_MAIL_FILE_CLOSED, false, true, false},
                         Case{COMMENT_MAIL_PROBE_EXAM_APPLIED, false, false, true},
                         Case{COMMENT_MAIL_PROBE_EXAM_APPLIED, true, true, true},
@@ -379,12 +394,15 @@ TEST_F(Board, TheExamsEndAClosedFileAndImageChangesClearAsTheSettingSays) {
     Press(13);
     Type("Spl");
     ASSERT_EQ(board.GetMode(), HCommentBoard::kText);
-    HMessage m(nullptr, 0, c.mail, 0, 0);
-    board.OnMail(m);
+    HMessage m(nullptr, 0, c.mail, 0, c.data);
+    if (c.broadcast)
+      board.OnBroadcast(m);
+    else
+      board.OnMail(m);
     EXPECT_FALSE(IsHandled(m)) << c.mail;
     EXPECT_EQ(board.CommentCount() == 0, c.cleared) << c.mail << " " << c.clearOnChange;
     EXPECT_EQ(board.GetMode() == HCommentBoard::kOff, c.off) << c.mail;
-    if (!c.cleared) {
+    if (!c.cleared && c.off) {
       EXPECT_EQ(board.GetComments(), (std::vector<std::string>{"Liver", "Spl"})) << "the typed text is kept";
     }
     if (board.GetMode() != HCommentBoard::kOff) board.TurnOff();
@@ -687,13 +705,16 @@ TEST_F(Board, TheTraceKeyDrawsLinesThatCountOnceTheyHoldTwoPoints) {
 // Every state answers the mode keys and Exit itself: the own key turns
 // comments off, the other mode's key goes there, the trace key goes into
 // a line and back; a line left by the other mode's key says so (3964).
+// Counts how often a line mode said it was left by a mode key.
+struct TraceLeftListener : HObject {
+  TraceLeftListener() : HObject(nullptr, 0x7A03) { SubscribeMail(COMMENT_MAIL_TRACE_LEFT_BY_KEY, ANY_SENDER); }
+  ~TraceLeftListener() override { UnsubscribeAllMails(); }
+  void OnMail(HMessage&) override { ++told; }
+  int32_t told = 0;
+};
+
 TEST_F(Board, EachStateTakesTheModeKeysAndExitWhereItsRowSays) {
-  struct Listener : HObject {
-    Listener() : HObject(nullptr, 0x7A03) { SubscribeMail(COMMENT_MAIL_TRACE_LEFT_BY_KEY, ANY_SENDER); }
-    ~Listener() override { UnsubscribeAllMails(); }
-    void OnMail(HMessage&) override { ++told; }
-    int32_t told = 0;
-  } listener;
+  TraceLeftListener listener;
   using B = HCommentBoard;
   // How each state is reached from off.
   const std::vector<std::vector<int32_t>> reach = {
@@ -915,3 +936,222 @@ TEST_F(LibraryBoard, APickedLibraryTextIsTypedWithABlank) {
 }
 
 }  // namespace
+
+// Keys, presses and touches that reach the board itself are the state's:
+// off, a character or an erase key turns text mode on (only the character
+// is typed), a press does nothing; arrow mode drops an arrow with its tip
+// at the press (a touch: a little up and right of the finger) and a
+// character goes to text mode upper-cased; text mode starts a text at the
+// press; a line mode's character leaves it for text; the secondary button
+// takes the newest comment in every mode but off.
+TEST_F(Board, EachStateAnswersTheKeysPressesAndTouchesOnTheBoardItself) {
+  TraceLeftListener listener;
+  using B = HCommentBoard;
+  enum Input { kChar, kErase, kPress, kSecondary, kTouch };
+  struct Case {
+    std::vector<int32_t> reach;
+    Input input;
+    B::Mode to;
+    size_t arrows, texts;  // after the input (the old text and any typed one)
+    const char* typed;     // nullptr: nothing being typed
+    int32_t tipX, tipY;    // of the newest arrow, relative to the board
+    bool toldLeft;
+  };
+  const int32_t text = COMMENT_MAIL_TEXT_KEY, arrow = COMMENT_MAIL_ARROW_KEY, trace = COMMENT_MAIL_TRACE_KEY;
+  // The press and the touch at (300, 260) on the screen: (300, 200) on the
+  // board.
+  const int32_t px = 300, py = 260;
+  for (const Case& c : {
+           Case{{}, kChar, B::kText, 0, 2, "q", 0, 0, false},
+           Case{{}, kErase, B::kText, 0, 1, nullptr, 0, 0, false},
+           Case{{}, kPress, B::kOff, 0, 1, nullptr, 0, 0, false},
+           Case{{}, kSecondary, B::kOff, 0, 1, nullptr, 0, 0, false},
+           Case{{arrow}, kChar, B::kText, 0, 2, "Q", 0, 0, false},
+           Case{{arrow}, kPress, B::kArrow, 1, 1, nullptr, 300, 200, false},
+           Case{{arrow}, kTouch, B::kArrow, 1, 1, nullptr, 310, 190, false},
+           Case{{arrow}, kSecondary, B::kArrow, 0, 0, nullptr, 0, 0, false},
+           Case{{text}, kPress, B::kText, 0, 1, "", 0, 0, false},
+           Case{{text}, kTouch, B::kText, 0, 1, "", 0, 0, false},
+           Case{{text}, kSecondary, B::kText, 0, 0, nullptr, 0, 0, false},
+           Case{{arrow, trace}, kChar, B::kText, 0, 2, "Q", 0, 0, true},
+           Case{{text, trace}, kSecondary, B::kTextTrace, 0, 0, nullptr, 0, 0, false},
+       }) {
+    board.TurnOff();
+    board.ClearAll();
+    ASSERT_NE(board.AddTextCell(20, 20, 0, "Liver"), nullptr);
+    for (int32_t k : c.reach) Mail(k);
+    listener.told = 0;
+    const B::Mode from = board.GetMode();
+    HMessage at(nullptr, 0, INPUT_MAIL_LEFT_BUTTON, 0, PackData(py, px));
+    switch (c.input) {
+      case kChar: Press('q'); break;
+      case kErase: Press(8); break;
+      case kPress: board.OnLButtonDown(at); break;
+      case kSecondary: board.OnRButtonDown(at); break;
+      case kTouch: board.OnTouchDown(at); break;
+    }
+    const std::string row = std::to_string(from) + " input " + std::to_string(c.input);
+    EXPECT_EQ(board.GetMode(), c.to) << row;
+    const HCommentRecords r = board.Collect();
+    EXPECT_EQ(r.arrows.size(), c.arrows) << row;
+    EXPECT_EQ(r.texts.size(), c.texts) << row;
+    EXPECT_EQ(listener.told, c.toldLeft ? 1 : 0) << row;
+    if (c.typed) {
+      ASSERT_NE(board.GetTypedComment(), nullptr) << row;
+      EXPECT_EQ(*board.GetTypedComment(), c.typed) << row;
+    } else {
+      EXPECT_EQ(board.GetTypedComment(), nullptr) << row;
+    }
+    if (c.arrows == 1) {
+      const HCommentArrowRecord& a = r.arrows[0];
+      const HArrowDef glyph(a.angle, a.size);
+      EXPECT_EQ(a.x - glyph.HotX(), c.tipX) << row;
+      EXPECT_EQ(a.y - glyph.HotY(), c.tipY) << row;
+    }
+    if (c.input == kPress && c.to == B::kText) {
+      // The text begun at the press: its first line's middle is there.
+      Type("Spleen");
+      board.CommitTyped();
+      const HCommentRecords typed = board.Collect();
+      ASSERT_EQ(typed.texts.size(), 2u);
+      EXPECT_EQ(typed.texts[1].x, px);
+      EXPECT_LT(typed.texts[1].y, py - 60);
+    }
+  }
+}
+
+// A press on a comment is the comment state's: placed, it is picked up
+// (an arrow in text mode, which may not pick arrows up, goes through the
+// board to arrow mode); carried, it is put down (an arrow's next text then
+// goes after it); the secondary button takes a carried or typed comment
+// itself, and the board's newest from a placed one.
+TEST_F(Board, ACommentsStateAnswersThePressesOnIt) {
+  Mail(COMMENT_MAIL_ARROW_KEY);
+  Press(13);
+  auto* arrow = dynamic_cast<HCommentArrowCell*>(board.Comments().at(0));
+  ASSERT_NE(arrow, nullptr);
+  Mail(COMMENT_MAIL_TEXT_KEY);
+  ASSERT_EQ(board.GetMode(), HCommentBoard::kText);
+  // Text mode's press over the arrow (the screen hands it to the board).
+  const HRect ar = arrow->GetRect();
+  HMessage onArrow(nullptr, 0, INPUT_MAIL_LEFT_BUTTON, 0, PackData(ar.top + 5, ar.left + 5));
+  board.OnLButtonDown(onArrow);
+  EXPECT_EQ(board.GetMode(), HCommentBoard::kArrow);
+  EXPECT_EQ(arrow->GetCellState().GetKind(), 1) << "carried";
+  // Carried, Enter puts it down (no second arrow); picked up again, a
+  // press does.
+  Press(13);
+  EXPECT_EQ(arrow->GetCellState().GetKind(), 0) << "put down by Enter";
+  EXPECT_EQ(board.Collect().arrows.size(), 1u);
+  HMessage press(nullptr, 0, INPUT_MAIL_LEFT_BUTTON, 0, 0);
+  arrow->OnLButtonDown(press);
+  ASSERT_EQ(arrow->GetCellState().GetKind(), 1);
+  arrow->OnLButtonDown(press);
+  EXPECT_EQ(arrow->GetCellState().GetKind(), 0) << "put down";
+  Mail(COMMENT_MAIL_TEXT_KEY);
+  Type("Aorta");
+  board.CommitTyped();
+  const HCommentRecords r = board.Collect();
+  ASSERT_EQ(r.texts.size(), 1u);
+  EXPECT_EQ(r.texts[0].x, arrow->GetX() - board.GetX() + arrow->GetRect().Width()) << "after the arrow put down";
+
+  // The secondary button: which comment goes.
+  HCommentTextCell* older = board.AddTextCell(10, 10, 0, "Liver");
+  ASSERT_NE(older, nullptr);
+  const auto texts = [&] { return board.GetComments(); };
+  struct Case {
+    const char* what;
+    std::vector<std::string> left;
+  };
+  // Newest first: a placed text's secondary press takes the newest
+  // ("Liver"); a carried one itself; an arrow carried itself.
+  HMessage secondary(nullptr, 0, INPUT_MAIL_RIGHT_BUTTON, 0, 0);
+  HCommentTextCell* aorta = nullptr;
+  for (HGraphObject* c : board.Comments())
+    if (auto* t = dynamic_cast<HCommentTextCell*>(c); t && t->GetText() == "Aorta") aorta = t;
+  ASSERT_NE(aorta, nullptr);
+  aorta->OnRButtonDown(secondary);
+  Drain();
+  EXPECT_EQ(texts(), std::vector<std::string>{"Aorta"}) << "placed: the board's newest went";
+  aorta->OnLButtonDown(press);
+  ASSERT_EQ(aorta->GetCellState(), HCommentTextCell::kStateDragging);
+  aorta->OnRButtonDown(secondary);
+  Drain();
+  EXPECT_TRUE(texts().empty()) << "carried: itself";
+  ASSERT_EQ(board.Comments().size(), 1u);
+  Mail(COMMENT_MAIL_ARROW_KEY);
+  arrow->OnLButtonDown(press);
+  ASSERT_EQ(arrow->GetCellState().GetKind(), 1);
+  arrow->OnRButtonDown(secondary);
+  Drain();
+  EXPECT_TRUE(board.Comments().empty()) << "a carried arrow: itself";
+  EXPECT_EQ(board.CommentCount(), 0);
+  // Carried, Delete takes an arrow away too.
+  Press(13);
+  ASSERT_EQ(board.Comments().size(), 1u);
+  board.Comments()[0]->OnLButtonDown(press);
+  Press(127);
+  EXPECT_TRUE(board.Comments().empty());
+}
+
+// An area's comments go: the texts and arrows that overlap it, the lines
+// with a point strictly inside it (one along its border stays).
+TEST_F(Board, TheCommentsUnderAnAreaGoAndTheRestStay) {
+  // The area on the screen: (100, 160)-(300, 260), on the board
+  // (100, 100)-(300, 200).
+  const HRect area(100, 160, 300, 260);
+  struct Case {
+    const char* what;
+    int32_t kind;  // 0 text, 1 arrow, 2 line
+    std::vector<HPatternPoint> at;  // the corner, or the line's points (board)
+    bool goes;
+  };
+  for (const Case& c : {
+           Case{"a text inside", 0, {{150, 150}}, true},
+           Case{"a text reaching in from the left", 0, {{98, 120}}, true},
+           Case{"a text below", 0, {{150, 200}}, false},
+           Case{"an arrow over the top edge", 1, {{120, 90}}, true},
+           Case{"an arrow beside it", 1, {{300, 120}}, false},
+           Case{"a line through it", 2, {{50, 150}, {150, 150}, {350, 150}}, true},
+           Case{"a line on its border", 2, {{100, 100}, {200, 100}, {300, 100}}, false},
+       }) {
+    board.ClearAll();
+    ASSERT_NE(board.AddTextCell(600, 400, 0, "Far"), nullptr);
+    const HPatternPoint p = c.at[0];
+    const bool added = c.kind == 0   ? board.AddTextCell(p.x, p.y, 0, "Liver") != nullptr
+                       : c.kind == 1 ? board.AddArrow(p.x, p.y, 0, 1) != nullptr
+                                     : board.AddTrace(c.at) != nullptr;
+    ASSERT_TRUE(added) << c.what;
+    board.EraseCommentsUnder(area);
+    Drain();
+    EXPECT_EQ(board.CommentCount(), c.goes ? 1 : 2) << c.what;
+    EXPECT_EQ(board.GetComments().front(), "Far") << c.what;
+  }
+}
+
+// The "Comment" key masked (a screen that wants no comments): typing makes
+// none; offered again, it does.
+TEST_F(Board, TypingMakesNoCommentWhileTheCommentKeyIsMasked) {
+  HFuncItem key;
+  key.Set(COMMENT_KEY_ITEM, 0, 0, 0, COMMENT_MAIL_TEXT_KEY, 0, 0, 0, "Comment", 1, "", 0);
+  GetFuncItemCatalog().AddItem(key);
+  for (const bool masked : {true, false}) {
+    GetFuncItemCatalog().SetItemFlags(COMMENT_KEY_ITEM, FUNC_FLAG_MASKED, masked);
+    Type("Liver");
+    EXPECT_EQ(board.GetMode(), masked ? HCommentBoard::kOff : HCommentBoard::kText) << masked;
+    EXPECT_EQ(board.GetTypedComment() != nullptr, !masked) << masked;
+  }
+  GetFuncItemCatalog().RemoveItem(COMMENT_KEY_ITEM);
+}
+
+// A text left by turning comments off puts the next one below it, but never
+// below the board: typing there would make nothing.
+TEST_F(Board, TheNextTextStaysOnTheBoardHoweverManyWereTypedBelowEachOther) {
+  for (int32_t i = 0; i < 30; ++i) {
+    Mail(COMMENT_MAIL_TEXT_KEY);
+    Type("Liver");
+    Mail(COMMENT_MAIL_TEXT_KEY);
+    ASSERT_EQ(board.CommentCount(), i + 1) << "text " << i;
+  }
+  for (const HCommentTextRecord& t : board.Collect().texts) EXPECT_LT(t.y, board.GetRect().Height());
+}
