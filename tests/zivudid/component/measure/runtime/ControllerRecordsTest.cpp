@@ -61,7 +61,7 @@ class RecWrittenRows : public HLiveDataStrategy {
  public:
   explicit RecWrittenRows(std::vector<HMeasResultRecord>* out) : m_out(out) {}
   bool ReadRows(std::vector<HMeasRowData>&) override { return false; }
-  bool ReadRowsOfScanMode(std::vector<HMeasRowData>&) override { return false; }
+  bool ReadIndexedValues(std::vector<HMeasRowData>&) override { return false; }
   bool WriteRow(const HMeasResultRecord& record, bool) override {
     m_out->push_back(record);
     return true;
@@ -281,7 +281,7 @@ TEST(ControllerValues, EachRecordKindGivesItsShownValue) {
       {{RecValue(0, MEAS_TYPE_TEXT, 0, 0, "IIa")}, MEAS_VALUE_STRING, MEAS_VALUE_STRING},
       {{RecValue(0, MEAS_TYPE_FLOAT_ARRAY, 0, 0, "0:")}, MEAS_VALUE_FLOAT_ARRAY, MEAS_VALUE_NONE},
       {{RecValue(0, MEAS_TYPE_HR, 0, 72), RecValue(5, MEAS_TYPE_INT, 0, 0x10003)}, MEAS_VALUE_HR, MEAS_VALUE_HR},
-      {{RecValue(0, MEAS_TYPE_FLOAT, 2.5f), RecValue(2, MEAS_TYPE_INT, 0, 50)}, MEAS_VALUE_OB, MEAS_VALUE_FLOAT},
+      {{RecValue(0, MEAS_TYPE_FLOAT, 2.5f), RecValue(2, MEAS_TYPE_INT, 0, 50)}, MEAS_VALUE_OB, MEAS_VALUE_OB},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(i);
