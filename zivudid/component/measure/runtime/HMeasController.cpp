@@ -524,6 +524,11 @@ bool HRulerController::IsGone() const {
          kNoRuler;
 }
 
+bool HRulerController::CanMeasureInViews() const {
+  return const_cast<HRulerController*>(this)->SendMail(MEAS_LAYER_ID, MEAS_LAYER_MAIL_VIEW_TAKES_METHOD, 0, m_method) !=
+         0;
+}
+
 void HRulerController::FlushRulerResults() {
   if (!m_complete) ClearRulerResults();
 }

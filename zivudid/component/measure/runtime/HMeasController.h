@@ -163,6 +163,8 @@ class HBaseMeasController : public HMeasControlBaseElement {
   virtual void AbortRuler() {}
   virtual bool IsWaiting() const { return false; }
   virtual bool IsMeasured() const { return false; }
+  // Whether a view on screen takes what the controller measures with.
+  virtual bool CanMeasureInViews() const { return false; }
   virtual void FillRulerRequest(HRulerRequest&) {}
   virtual void CollectRulerInfo(std::vector<int32_t>&) {}
   virtual void SetOption(int32_t) {}
@@ -310,6 +312,8 @@ class HRulerController : public HBaseMeasController, public HBasicControllerInte
   bool DropOpenRuler() override;
   // The layer holds no ruler of this controller.
   bool IsGone() const override;
+  // A view on screen accepts the method (26392).
+  bool CanMeasureInViews() const override;
   // An open step's values go.
   void FlushRulerResults() override;
   // The step's values go and a new ruler is asked for.

@@ -42,11 +42,12 @@ std::vector<HRulerCode> HMeasControllerBuilder::RulerCodesOf(const HMeasOpDef& o
   int32_t heldBack = -1;
   for (int32_t i = 0; i < op.GetEntryCount() && codes.size() < kMostCodes; ++i) {
     const HMeasResultEntry* e = op.GetEntry(i);
-    if (!e) continue;
+    // An item the presets do not measure is not asked for.
+    if (!e || !e->enabled) continue;
     if (e->code == kTraceOwnCode) ownSeen = true;
     if (trace && IsTraceResultCode(e->code)) {
-      // One envelope result per trace, the first one that is measured.
-      if (envelopeKept || !e->enabled) continue;
+      // One envelope result per trace, the first one.
+      if (envelopeKept) continue;
       envelopeKept = true;
       cycleKept = e->code == kTraceCycleCode;
       codes.push_back({e->code, e->itemId});

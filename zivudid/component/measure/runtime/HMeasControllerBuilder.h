@@ -56,10 +56,10 @@ class HMeasControllerBuilder {
                                             int32_t number, bool composite = true);
   // A controller computing an incoming result's item at once.
   HPromptlyController* CreatePromptlyController(HMeasControlBaseElement* study, const PromptlyCreateInfo& info);
-  // The codes a ruler of the operation reports, in order: a trace (method
-  // 18) keeps its first envelope result and adds 41 when it has none and 69
-  // (as does an operation with property 13); a pseudo operation takes the
-  // codes of the operation it stands for.
+  // The codes a ruler of the operation reports, in order, of the items the
+  // presets measure: a trace (method 18) keeps its first envelope result
+  // and adds 41 when it has none and 69 (as does an operation with property
+  // 13); a pseudo operation takes the codes of the operation it stands for.
   static std::vector<HRulerCode> RulerCodesOf(const HMeasOpDef& op, int32_t method);
   // Whether a new ruler of the step starts only on the second request:
   // when the layer asks for it (26403 answers 0), or when the step is not

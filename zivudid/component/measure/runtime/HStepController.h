@@ -63,6 +63,7 @@ class HStepController : public HBaseMeasController {
   bool DropOpenRuler() override;
   bool IsGone() const override;
   bool IsComplete() const override;
+  bool CanMeasureInViews() const override { return m_step && m_step->CanMeasureInViews(); }
   void FlushRulerResults() override;
   // A calculation request for an item of this measurement (mail 3430): the
   // item is kept by a result window of its own, the previous one for the

@@ -72,7 +72,10 @@ class LayerStandIn : public HObject {
     }
     if (r.mailId == MEAS_MAIL_REFRESH_RULER) refreshedLabel = r.data ? reinterpret_cast<const char*>(r.data) : "(null)";
     if (r.mailId == MEAS_MAIL_RULER_STATE) r.result = rulerState;
+    if (r.mailId == MEAS_LAYER_MAIL_VIEW_TAKES_METHOD) r.result = r.data == viewMethod ? 1 : 0;
   }
+  // The one method a view on screen takes (26392).
+  intptr_t viewMethod = 1;
   // The answer to a ruler's state (26591): 3 no such ruler.
   intptr_t rulerState = 3;
   // Whether ruler requests are granted.
@@ -1704,6 +1707,9 @@ TEST_F(Runtime, ARulerControllerAsksForTheBuildersCodesAndTellsItsParentTheRuler
     }
   }
   EXPECT_EQ(ruler->GetRulerParameter(), 2.5f);
+  EXPECT_EQ(ruler->CanMeasureInViews(), ruler->GetMethod() == layer.viewMethod);
+  layer.viewMethod = ruler->GetMethod() + 1;
+  EXPECT_FALSE(ruler->CanMeasureInViews());
   ruler->SetCallbackValue(0x1FFFF);
   EXPECT_EQ(ruler->GetCallbackValue(), -1) << "16 bits, sign kept";
   layer.mails.clear();
